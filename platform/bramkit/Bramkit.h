@@ -1,0 +1,123 @@
+// Utility library used by the server programs: files, paths, strings, installation
+// folders, locks and tracing. Texts are UTF-8 unless a function says otherwise.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Bramkit {
+
+void* f_malloc(std::size_t size);
+void f_free(void* p);
+
+class FileTool {
+public:
+    static bool exists(const std::string& path);
+    // Exists, is a regular file and holds at least one byte.
+    static bool existsAndIsNotEmpty(const std::string& path);
+    // Whole file as bytes; empty when it cannot be read. `text` drops a UTF-8 byte order mark.
+    static std::string readFile(const std::string& path, bool text);
+    // The last component of a path ('/' and '\\' both separate).
+    static std::string fileNameFromPath(const std::string& path);
+    // A path that names an existing regular file.
+    static bool isFilePathValid(const std::string& path);
+    // File type codes by extension; 0 for an unknown type.
+    enum FileType : int32_t {
+        TypeUnknown = 0,
+        TypeBinary = 17,
+        TypeMotorolaS = 18,
+        TypeIntelHex = 103,
+    };
+    static int32_t getFileType(const std::string& fileName);
+    // True when `name` is a relative path that stays below its folder: no root, no drive
+    // letter, no ".." component, no NUL.
+    static bool isContainedRelativePath(const std::string& name);
+};
+
+class PathString {
+public:
+    PathString() = default;
+    explicit PathString(std::string path) : m_path(std::move(path)) {}
+    // Appends one path component with a single separator between.
+    PathString& changeDir(const std::string& component);
+    const std::string& str() const { return m_path; }
+    operator const std::string&() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+class SystemInformation {
+public:
+    // Folder of the running program; BRAMKIT_INSTALLATION_PATH moves it.
+    static std::string getInstallationPath();
+    // Configuration folder; BRAMKIT_CONFIG_PATH moves it, else $XDG_CONFIG_HOME/kelmot.
+    static std::string getConfigPath();
+    static std::string getHostName();
+};
+
+class StringUtils {
+public:
+    // Replaces every occurrence; returns how many were replaced.
+    static std::size_t findAndReplace(std::u16string& text, const std::u16string& what,
+                                      const std::u16string& with);
+    static std::size_t findAndReplace(std::string& text, const std::string& what,
+                                      const std::string& with);
+    static bool endsWith(const std::u16string& text, const std::u16string& suffix);
+    // True when any element of the list ends with the suffix.
+    static bool endsWith(const std::vector<std::u16string>& texts, const std::u16string& suffix);
+    static bool contains(const std::u16string& text, const std::u16string& part);
+    // Strict conversions: malformed input (or a lone surrogate) gives false and an empty text.
+    static bool utf8ToUtf16(const std::string& in, std::u16string& out);
+    static bool utf16ToUtf8(const std::u16string& in, std::string& out);
+};
+
+// Unnamed semaphore used as a re-entrant critical section.
+class Semaphore {
+public:
+    void lock() { m_mutex.lock(); }
+    void unlock() { m_mutex.unlock(); }
+    bool tryLock() { return m_mutex.try_lock(); }
+
+    class Lock {
+    public:
+        explicit Lock(Semaphore& s) : m_s(s) { m_s.lock(); }
+        ~Lock() { m_s.unlock(); }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        Semaphore& m_s;
+    };
+
+private:
+    std::recursive_mutex m_mutex;
+};
+
+class ErrorHandler {
+public:
+    using Listener = std::function<void(int level, const std::string& line)>;
+    static std::atomic<int> m_listenerCount;
+    static std::atomic<int> m_debugTraceLevel;
+    static int addListener(Listener listener);
+    static void removeListener(int id);
+    static void dispatch(int level, const std::string& line);
+};
+
+class TraceHelper {
+public:
+    // Written only when listeners exist and the debug level is at least 3.
+    static void InfoTrace(const char* file, int line, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+    // Written only when listeners exist and the debug level is at least 1.
+    static void ErrorTrace(const char* file, int line, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+    static bool infoEnabled();
+};
+
+}  // namespace Bramkit

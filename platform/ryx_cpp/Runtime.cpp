@@ -1,0 +1,464 @@
+#include "platform/ryx_cpp/Runtime.h"
+
+#include "platform/bramkit/Bramkit.h"
+#include "platform/ryx_cpp/Simulation.h"
+
+#include <picojson.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace ryx::detail {
+
+std::string u8(const WString& w)
+{
+    std::string s;
+    Bramkit::StringUtils::utf16ToUtf8(w, s);
+    return s;
+}
+
+WString u16(const std::string& s)
+{
+    WString w;
+    Bramkit::StringUtils::utf8ToUtf16(s, w);
+    return w;
+}
+
+namespace {
+
+using picojson::array;
+using picojson::object;
+using picojson::value;
+
+const value* member(const object& o, const char* key)
+{
+    auto it = o.find(key);
+    return it == o.end() ? nullptr : &it->second;
+}
+
+WString text(const object& o, const char* key, const WString& fallback = {})
+{
+    const auto* v = member(o, key);
+    return v && v->is<std::string>() ? u16(v->get<std::string>()) : fallback;
+}
+
+bool flag(const object& o, const char* key, bool fallback)
+{
+    const auto* v = member(o, key);
+    return v && v->is<bool>() ? v->get<bool>() : fallback;
+}
+
+double number(const object& o, const char* key, double fallback)
+{
+    const auto* v = member(o, key);
+    return v && v->is<double>() ? v->get<double>() : fallback;
+}
+
+const array& list(const object& o, const char* key)
+{
+    static const array empty;
+    const auto* v = member(o, key);
+    return v && v->is<array>() ? v->get<array>() : empty;
+}
+
+const object& obj(const value& v)
+{
+    static const object empty;
+    return v.is<object>() ? v.get<object>() : empty;
+}
+
+std::vector<WString> texts(const object& o, const char* key)
+{
+    std::vector<WString> r;
+    for (const auto& e : list(o, key))
+        if (e.is<std::string>())
+            r.push_back(u16(e.get<std::string>()));
+    return r;
+}
+
+std::vector<PortForwardingGroup> groups(const array& a)
+{
+    std::vector<PortForwardingGroup> r;
+    for (const auto& g : a) {
+        PortForwardingGroup group;
+        group.name = text(obj(g), "name");
+        for (const auto& p : list(obj(g), "ports"))
+            if (p.is<double>())
+                group.entries.push_back({static_cast<uint16_t>(p.get<double>())});
+        r.push_back(group);
+    }
+    return r;
+}
+
+PortForwardingSettings forwardingSettings(const object& o)
+{
+    PortForwardingSettings s;
+    s.enabled = flag(o, "enabled", false);
+    s.host = text(o, "host");
+    s.sourcePort = static_cast<uint32_t>(number(o, "sourcePort", 0));
+    s.targetPort = static_cast<uint32_t>(number(o, "targetPort", 0));
+    return s;
+}
+
+ProjectDef project(const object& o)
+{
+    ProjectDef p;
+    p.name = text(o, "name");
+    for (const auto& v : list(o, "vehicleInformations"))
+        p.vehicleInformations.push_back({text(obj(v), "name"), texts(obj(v), "otx")});
+    for (const auto& t : list(o, "targets")) {
+        TargetDef d;
+        d.name = text(obj(t), "name");
+        d.state = static_cast<int32_t>(number(obj(t), "state", 1));
+        d.ecu = text(obj(t), "ecu", d.name);
+        d.variant = text(obj(t), "variant", d.name);
+        d.sessions = texts(obj(t), "flashSessions");
+        p.targets.push_back(d);
+    }
+    return p;
+}
+
+std::vector<RemoteDef> remotesOf(const object& root)
+{
+    std::vector<RemoteDef> r;
+    for (const auto& e : list(root, "remoteServers")) {
+        const auto& o = obj(e);
+        RemoteDef d;
+        d.address = text(o, "address");
+        for (const auto& p : list(o, "ports"))
+            if (p.is<double>())
+                d.ports.push_back(static_cast<uint32_t>(p.get<double>()));
+        d.enabled = flag(o, "enabled", true);
+        d.reachable = flag(o, "reachable", true);
+        if (const auto* pf = member(o, "portForwarding"))
+            d.portForwarding = forwardingSettings(obj(*pf));
+        d.groups = groups(list(o, "portForwardings"));
+        r.push_back(d);
+    }
+    return r;
+}
+
+std::map<WString, WString> textMap(const object& o, const char* key)
+{
+    std::map<WString, WString> r;
+    if (const auto* v = member(o, key))
+        for (const auto& [k, t] : obj(*v))
+            if (t.is<std::string>())
+                r[u16(k)] = u16(t.get<std::string>());
+    return r;
+}
+
+long long stampOf(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0)
+        return 0;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec + st.st_size;
+}
+
+}  // namespace
+
+WString RemoteDef::key() const
+{
+    if (address.find(u"::") != WString::npos)
+        return address;
+    return address + u":" + u16(std::to_string(ports.empty() ? 0 : ports.front()));
+}
+
+Runtime::Runtime()
+{
+    dpduVersions = {{u"2.2.0", 1}};
+    featureSwitches.groups = {{u"Mode", {{u"Simulation", false}, {u"Vehicle", true}}}};
+    portForwardings = {{u"default", {{8011}}}};
+}
+
+Runtime::~Runtime()
+{
+    stopAllDiagServers();
+    stopAllJobs();
+}
+
+void Runtime::loadFromEnvironment()
+{
+    const char* path = std::getenv("RYX_CPP_SCENARIO");
+    if (path && *path)
+        loadScenarioText(Bramkit::FileTool::readFile(path, true), path);
+    else
+        loadScenarioText("{}", "");
+}
+
+void Runtime::loadScenarioText(const std::string& json, const std::string& path)
+{
+    value doc;
+    std::string err = picojson::parse(doc, json);
+    if (!err.empty() || !doc.is<object>())
+        throw std::runtime_error("scenario " + path + ": " + (err.empty() ? "not an object" : err));
+    const auto& root = doc.get<object>();
+    std::lock_guard lock(mutex);
+    m_scenarioPath = path;
+    m_scenarioStamp = stampOf(path);
+    {
+        std::lock_guard l(m_logMutex);
+        m_logPath = u8(text(root, "callLog"));
+    }
+    if (const auto* s = member(root, "settings")) {
+        const auto& o = obj(*s);
+        settings.projectsPath = text(o, "projectsPath");
+        settings.tracesPath = text(o, "tracesPath");
+        settings.reportsPath = text(o, "reportsPath");
+        settings.tracing = settings.jobTracing = flag(o, "tracing", false);
+    }
+    if (const auto* c = member(root, "configuration")) {
+        const auto& o = obj(*c);
+        configuration.brokerUrl = text(o, "brokerUrl");
+        configuration.brokerUrlFile = text(o, "brokerUrlFile");
+        configuration.tracing = flag(o, "tracing", false);
+        if (const auto* pf = member(o, "portForwarding"))
+            configuration.portForwarding = forwardingSettings(obj(*pf));
+    }
+    if (const auto* c = member(root, "serverConfiguration")) {
+        const auto& o = obj(*c);
+        serverConfiguration = {};
+        serverConfiguration.startSequence = text(o, "startSequence");
+        serverConfiguration.f1Sequence = text(o, "f1Sequence");
+        serverConfiguration.f2Sequence = text(o, "f2Sequence");
+        for (const auto& a : list(o, "serverAddresses"))
+            serverConfiguration.ServerAddresses.push_back(
+                {text(obj(a), "ipAddress"), static_cast<int32_t>(number(obj(a), "port", 58000))});
+    }
+    if (const auto* f = member(root, "featureSwitches")) {
+        featureSwitches.groups.clear();
+        for (const auto& g : obj(*f).empty() && f->is<array>() ? f->get<array>() : array{}) {
+            FeatureSwitchGroup group;
+            group.name = text(obj(g), "name");
+            for (const auto& s : list(obj(g), "switches"))
+                group.switches.push_back({text(obj(s), "name"), flag(obj(s), "enabled", false)});
+            featureSwitches.groups.push_back(group);
+        }
+    }
+    serverVersion = text(root, "serverVersion", serverVersion);
+    cosVersion = text(root, "cosVersion", cosVersion);
+    hardwareType = static_cast<int32_t>(number(root, "hardwareType", hardwareType));
+    if (const auto* d = member(root, "dpduVersions")) {
+        dpduVersions.clear();
+        for (const auto& e : d->is<array>() ? d->get<array>() : array{})
+            dpduVersions.push_back({text(obj(e), "version"), static_cast<int32_t>(number(obj(e), "kind", 0))});
+    }
+    vin = u8(text(root, "vin"));
+    projects.clear();
+    for (const auto& p : list(root, "projects"))
+        projects.push_back(project(obj(p)));
+    if (member(root, "portForwardings"))
+        portForwardings = groups(list(root, "portForwardings"));
+    remotes = remotesOf(root);
+    faults.clear();
+    for (const auto& f : list(root, "faults")) {
+        const auto& o = obj(f);
+        FaultDef d;
+        d.call = u8(text(o, "call"));
+        d.code = static_cast<int32_t>(number(o, "code", 1));
+        d.message = text(o, "message", u"injected fault");
+        d.hasDetail = member(o, "detail") != nullptr;
+        d.detail = text(o, "detail");
+        d.skip = static_cast<int>(number(o, "skip", 0));
+        d.times = static_cast<int>(number(o, "times", -1));
+        faults.push_back(d);
+    }
+    if (const auto* j = member(root, "jobs")) {
+        const auto& o = obj(*j);
+        jobDurationMs = static_cast<int>(number(o, "durationMs", jobDurationMs));
+        hangKinds.clear();
+        for (const auto& k : texts(o, "hang"))
+            hangKinds.push_back(u8(k));
+        serviceErrors = textMap(o, "serviceErrors");
+        quickTestErrors = textMap(o, "quickTestErrors");
+        flashErrors = textMap(o, "flashErrors");
+    }
+    loadProjectsFolder();
+}
+
+void Runtime::loadProjectsFolder()
+{
+    std::string folder = u8(settings.projectsPath);
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec))
+        return;
+    std::vector<fs::path> dirs;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_directory(ec) && fs::is_regular_file(e.path() / "project.json", ec))
+            dirs.push_back(e.path());
+    std::sort(dirs.begin(), dirs.end());
+    for (const auto& d : dirs) {
+        value doc;
+        if (!picojson::parse(doc, Bramkit::FileTool::readFile((d / "project.json").string(), true)).empty())
+            continue;  // a broken project file leaves that project out
+        ProjectDef p = project(obj(doc));
+        if (p.name.empty())
+            p.name = u16(d.filename().string());
+        p.folder = d.string();
+        projects.push_back(p);
+    }
+}
+
+void Runtime::refreshRemotes()
+{
+    if (m_scenarioPath.empty())
+        return;
+    long long stamp = stampOf(m_scenarioPath);
+    if (stamp == m_scenarioStamp)
+        return;
+    value doc;
+    if (!picojson::parse(doc, Bramkit::FileTool::readFile(m_scenarioPath, true)).empty() || !doc.is<object>())
+        return;  // half-written file: keep what we have and look again next time
+    m_scenarioStamp = stamp;
+    remotes = remotesOf(doc.get<object>());
+}
+
+const ProjectDef* Runtime::findProject(const WString& name) const
+{
+    for (const auto& p : projects)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+void Runtime::log(const std::string& line)
+{
+    std::lock_guard lock(m_logMutex);
+    m_log.push_back(line);
+    if (!m_logPath.empty()) {
+        std::ofstream out(m_logPath, std::ios::app);
+        out << line << '\n';
+    }
+}
+
+void Runtime::enter(const char* name, std::initializer_list<std::string> args)
+{
+    std::string line = name;
+    for (const auto& a : args)
+        line += "\t" + a;
+    log(line);
+    std::lock_guard lock(mutex);
+    for (auto& f : faults) {
+        if (f.call != name)
+            continue;
+        if (f.seen++ < f.skip)
+            continue;
+        if (f.times >= 0 && f.fired >= f.times)
+            continue;
+        ++f.fired;
+        std::shared_ptr<ErrorDetail> detail;
+        if (f.hasDetail)
+            detail = std::make_shared<ErrorDetail>(ErrorDetail{f.detail});
+        throw PlimoApiException(f.code, f.message, detail);
+    }
+}
+
+std::vector<std::string> Runtime::callLog()
+{
+    std::lock_guard lock(m_logMutex);
+    return m_log;
+}
+
+void Runtime::clearCallLog()
+{
+    std::lock_guard lock(m_logMutex);
+    m_log.clear();
+}
+
+bool Runtime::hangs(const char* kind)
+{
+    std::lock_guard lock(mutex);
+    return std::find(hangKinds.begin(), hangKinds.end(), kind) != hangKinds.end();
+}
+
+JobHandle Runtime::startJob(std::function<void(Job&, JobHandle)> body)
+{
+    std::lock_guard lock(m_jobMutex);
+    for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+        if (it->second->ended) {
+            it->second->thread.join();
+            it = m_jobs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    JobHandle handle;
+    {
+        std::lock_guard l(mutex);
+        handle = nextHandle++;
+    }
+    auto job = std::make_shared<Job>();
+    Job* raw = job.get();
+    job->thread = std::thread([raw, handle, body = std::move(body)] {
+        body(*raw, handle);
+        raw->ended = true;
+    });
+    m_jobs[handle] = job;
+    return handle;
+}
+
+void Runtime::cancelJob(JobHandle handle)
+{
+    std::lock_guard lock(m_jobMutex);
+    auto it = m_jobs.find(handle);
+    if (it != m_jobs.end())
+        it->second->cancel = true;
+}
+
+void Runtime::stopAllJobs()
+{
+    m_shutdown = true;
+    std::map<JobHandle, std::shared_ptr<Job>> jobs;
+    {
+        std::lock_guard lock(m_jobMutex);
+        jobs.swap(m_jobs);
+    }
+    for (auto& [h, j] : jobs) {
+        j->cancel = true;
+        if (j->thread.joinable())
+            j->thread.join();
+    }
+    m_shutdown = false;
+}
+
+std::shared_ptr<Runtime> globalRuntime()
+{
+    static std::mutex m;
+    static std::shared_ptr<Runtime> rt;
+    std::lock_guard lock(m);
+    if (!rt) {
+        rt = std::make_shared<Runtime>();
+        rt->loadFromEnvironment();
+    }
+    return rt;
+}
+
+}  // namespace ryx::detail
+
+namespace ryx::sim {
+
+void loadScenarioText(const std::string& json) { detail::globalRuntime()->loadScenarioText(json, ""); }
+
+void loadScenarioFile(const std::string& path)
+{
+    detail::globalRuntime()->loadScenarioText(Bramkit::FileTool::readFile(path, true), path);
+}
+
+std::vector<std::string> callLog() { return detail::globalRuntime()->callLog(); }
+void clearCallLog() { detail::globalRuntime()->clearCallLog(); }
+
+std::string statusText()
+{
+    auto rt = detail::globalRuntime();
+    std::lock_guard lock(rt->mutex);
+    return detail::u8(rt->statusText);
+}
+
+}  // namespace ryx::sim
