@@ -95,8 +95,10 @@ void PlimoApi::initialize() { m_rt->enter("initialize"); }
 void PlimoApi::deinitialize()
 {
     m_rt->enter("deinitialize");
-    m_rt->stopAllJobs();
     m_rt->stopAllDiagServers();
+    m_rt->stopAllJobs();
+    std::lock_guard lock(m_rt->mutex);
+    m_rt->handler.reset();
 }
 
 WString PlimoApi::startServer(const WString& address)

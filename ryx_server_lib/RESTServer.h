@@ -1,0 +1,99 @@
+// The REST API of the server: HTTP listener, route tree and handlers.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace ryx {
+class PlimoApi;
+class PlimoApiException;
+}  // namespace ryx
+
+namespace ryx_server {
+
+class ServerHandlerSequence;
+class RESTServer;
+
+constexpr int RestPort = 8011;
+
+// Port of the listener: 8011, or RYX_SERVER_REST_PORT (0 picks a free port).
+int restPortSetting();
+
+// Thrown by a handler to end the request with a status.
+enum class StatusCode : int { BadRequest = 400, NotFound = 404, InternalServerError = 500 };
+
+using RouteVariables = std::unordered_map<std::string, std::u16string>;
+using RouteHandler = void (RESTServer::*)(const httplib::Request&, httplib::Response&, const RouteVariables&);
+
+std::vector<std::string> splitString(const std::string& text, const std::string& delimiter);
+
+class FunctionMap {
+public:
+    FunctionMap();
+    void add(const std::string& routeKey, RouteHandler handler);
+    void insert(RouteHandler handler, const std::vector<std::string>& segments, std::size_t index);
+    void execute(RESTServer* restServer, const httplib::Request& request, httplib::Response& response,
+                 const std::vector<std::string>& segments, std::size_t index) const;
+
+private:
+    RouteHandler handler = nullptr;
+    std::vector<uint64_t> variableIndexes;
+    std::vector<std::string> variableNames;
+    std::unordered_map<std::string, std::shared_ptr<FunctionMap>> children;
+};
+
+std::shared_ptr<ryx::PlimoApi> getHandlerApi();
+void sendErrorResponse(const ryx::PlimoApiException& e, httplib::Response& response);
+
+class RESTServer {
+public:
+    RESTServer(std::atomic<bool>* stopRequested, std::shared_ptr<ServerHandlerSequence> sequenceHandler);
+    ~RESTServer();
+    RESTServer(const RESTServer&) = delete;
+    RESTServer& operator=(const RESTServer&) = delete;
+
+    // True once the listener serves; false when it cannot bind its port.
+    bool start(std::shared_ptr<ryx::PlimoApi> clientApi);
+    bool stop();
+    int port() const { return m_boundPort; }
+
+    void handleRequest(const httplib::Request& request, httplib::Response& response, const std::string& method);
+    void logRequest(const httplib::Request& request);
+
+    void getConfigurations(const httplib::Request&, httplib::Response&, const RouteVariables&);
+    void getTracing(const httplib::Request&, httplib::Response&, const RouteVariables&);
+    void putTracing(const httplib::Request&, httplib::Response&, const RouteVariables&);
+    void getProjectOtx(const httplib::Request&, httplib::Response&, const RouteVariables&);
+    void putStop(const httplib::Request&, httplib::Response&, const RouteVariables&);
+    void getVersion(const httplib::Request&, httplib::Response&, const RouteVariables&);
+    void getHealth(const httplib::Request&, httplib::Response&, const RouteVariables&);
+    void putUpdate(const httplib::Request&, httplib::Response&, const RouteVariables&);
+    void getSimulation(const httplib::Request&, httplib::Response&, const RouteVariables&);
+    void putSimulation(const httplib::Request&, httplib::Response&, const RouteVariables&);
+    void putScripts(const httplib::Request&, httplib::Response&, const RouteVariables&);
+    void putSequenceAbort(const httplib::Request&, httplib::Response&, const RouteVariables&);
+
+private:
+    void listen();
+
+    std::unique_ptr<httplib::Server> server;
+    std::thread listenThread;
+    std::atomic<bool>* stopRequested;
+    FunctionMap routes;
+    std::shared_ptr<ServerHandlerSequence> sequenceHandler;
+    std::atomic<bool> m_listenEnded{false};
+    std::atomic<int> m_boundPort{0};
+};
+
+}  // namespace ryx_server

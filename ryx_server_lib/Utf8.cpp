@@ -1,0 +1,64 @@
+#include "ryx_server_lib/Utf8.h"
+
+#include "platform/bramkit/Bramkit.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace ryx_server {
+
+toUtf8::toUtf8(const std::u16string& text, uint32_t codePage)
+{
+    std::string out;
+    if (codePage == CodePageLatin) {
+        for (char16_t c : text)
+            out.push_back(c < 256 ? static_cast<char>(c) : '?');
+    } else if (!Bramkit::StringUtils::utf16ToUtf8(text, out)) {
+        return;
+    }
+    if (out.empty())
+        return;
+    length = static_cast<int32_t>(out.size() + 1);
+    buffer = static_cast<char*>(Bramkit::f_malloc(out.size() + 1));
+    std::memcpy(buffer, out.data(), out.size());
+    buffer[out.size()] = '\0';
+}
+
+toUtf8::~toUtf8() { Bramkit::f_free(buffer); }
+
+toWide::toWide(const std::string& text, uint32_t codePage) : source(&text)
+{
+    std::u16string out;
+    if (codePage == CodePageLatin) {
+        for (unsigned char c : text)
+            out.push_back(c);
+    } else if (!Bramkit::StringUtils::utf8ToUtf16(text, out)) {
+        return;
+    }
+    if (out.empty())
+        return;
+    length = static_cast<int32_t>(out.size() + 1);
+    buffer = static_cast<char16_t*>(Bramkit::f_malloc((out.size() + 1) * sizeof(char16_t)));
+    std::memcpy(buffer, out.data(), out.size() * sizeof(char16_t));
+    buffer[out.size()] = u'\0';
+}
+
+toWide::~toWide() { Bramkit::f_free(buffer); }
+
+std::u16string formatWString(const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, ap);
+    va_end(ap);
+    return wide(text);
+}
+
+}  // namespace ryx_server
