@@ -111,11 +111,36 @@ void answerOk(httplib::Response& response)
 
 picojson::value str(const std::u16string& w) { return picojson::value(utf8(w)); }
 
+// The parser limits the nesting of arrays but not of objects; a body nested deeper than
+// its limit would recurse until the stack runs out.
+bool nestingWithinLimit(const std::string& text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit)
+                return false;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 // The body as JSON, or 400.
 picojson::value parseBody(const httplib::Request& request)
 {
     picojson::value v;
-    if (!picojson::parse(v, request.body).empty())
+    if (!nestingWithinLimit(request.body, 100) || !picojson::parse(v, request.body).empty())
         throw StatusCode::BadRequest;
     return v;
 }
@@ -414,6 +439,24 @@ void RESTServer::getProjectOtx(const httplib::Request&, httplib::Response& respo
         bool browse = configuration->browseProjects;
         configuration->browseProjects = true;
         getHandlerApi()->setConfiguration(configuration);
+        // A failed browse must not leave a project selected or the browse flag raised.
+        struct Restore {
+            std::shared_ptr<ryx::ClientConfiguration> configuration;
+            bool browse;
+            bool armed = true;
+            ~Restore()
+            {
+                if (!armed)
+                    return;
+                try {
+                    getHandlerApi()->selectProject(u"");
+                    configuration->browseProjects = browse;
+                    getHandlerApi()->setConfiguration(configuration);
+                } catch (const PlimoApiException&) {
+                    // the answer reports the first failure
+                }
+            }
+        } restore{configuration, browse};
         if (!getHandlerApi()->getSelectedProject().empty())
             getHandlerApi()->selectProject(u"");
         auto it = variables.find("PROJECTNAME");
@@ -429,6 +472,7 @@ void RESTServer::getProjectOtx(const httplib::Request&, httplib::Response& respo
                     otx.push_back(picojson::value(picojson::object{{"name", str(service->name)},
                                                                    {"vehicleInformation", str(vi)}}));
         }
+        restore.armed = false;
         getHandlerApi()->selectProject(u"");
         configuration->browseProjects = browse;
         getHandlerApi()->setConfiguration(configuration);
