@@ -136,14 +136,14 @@ void PlimoApi::setStatusText(const WString& text)
 std::shared_ptr<ServerConfiguration> PlimoApi::getServerConfiguration()
 {
     m_rt->enter("getServerConfiguration");
-    std::lock_guard lock(m_rt->mutex);
+    std::shared_lock lock(m_rt->mutex);
     return std::make_shared<ServerConfiguration>(m_rt->serverConfiguration);
 }
 
 std::shared_ptr<ClientSettings> PlimoApi::getSettings()
 {
     m_rt->enter("getSettings");
-    std::lock_guard lock(m_rt->mutex);
+    std::shared_lock lock(m_rt->mutex);
     return std::make_shared<ClientSettings>(m_rt->settings);
 }
 
@@ -191,7 +191,7 @@ void PlimoApi::applyConfiguration() { m_rt->enter("applyConfiguration"); }
 std::shared_ptr<FeatureSwitches> PlimoApi::getFeatureSwitches()
 {
     m_rt->enter("getFeatureSwitches");
-    std::lock_guard lock(m_rt->mutex);
+    std::shared_lock lock(m_rt->mutex);
     return std::make_shared<FeatureSwitches>(m_rt->featureSwitches);
 }
 
@@ -227,14 +227,14 @@ void PlimoApi::installUpdates(const std::vector<std::shared_ptr<UpdatePackageInf
 WString PlimoApi::getServerVersion()
 {
     m_rt->enter("getServerVersion");
-    std::lock_guard lock(m_rt->mutex);
+    std::shared_lock lock(m_rt->mutex);
     return m_rt->serverVersion;
 }
 
 std::vector<std::shared_ptr<VersionRecord>> PlimoApi::getDpduVersion()
 {
     m_rt->enter("getDpduVersion");
-    std::lock_guard lock(m_rt->mutex);
+    std::shared_lock lock(m_rt->mutex);
     std::vector<std::shared_ptr<VersionRecord>> r;
     for (const auto& v : m_rt->dpduVersions)
         r.push_back(std::make_shared<VersionRecord>(v));
@@ -244,7 +244,7 @@ std::vector<std::shared_ptr<VersionRecord>> PlimoApi::getDpduVersion()
 std::shared_ptr<DeviceInfo> PlimoApi::getDeviceInfo()
 {
     m_rt->enter("getDeviceInfo");
-    std::lock_guard lock(m_rt->mutex);
+    std::shared_lock lock(m_rt->mutex);
     return std::make_shared<DeviceInfo>(DeviceInfo{m_rt->cosVersion, m_rt->hardwareType});
 }
 

@@ -206,6 +206,7 @@ void Runtime::loadScenarioText(const std::string& json, const std::string& path)
     {
         std::lock_guard l(m_logMutex);
         m_logPath = u8(text(root, "callLog"));
+        m_logging = !m_logPath.empty();
     }
     if (const auto* s = member(root, "settings")) {
         const auto& o = obj(*s);
@@ -270,6 +271,7 @@ void Runtime::loadScenarioText(const std::string& json, const std::string& path)
         d.times = static_cast<int>(number(o, "times", -1));
         faults.push_back(d);
     }
+    m_hasFaults = !faults.empty();
     if (const auto* j = member(root, "jobs")) {
         const auto& o = obj(*j);
         jobDurationMs = static_cast<int>(number(o, "durationMs", jobDurationMs));
@@ -331,7 +333,8 @@ const ProjectDef* Runtime::findProject(const WString& name) const
 void Runtime::log(const std::string& line)
 {
     std::lock_guard lock(m_logMutex);
-    m_log.push_back(line);
+    if (m_record)
+        m_log.push_back(line);
     if (!m_logPath.empty()) {
         std::ofstream out(m_logPath, std::ios::app);
         out << line << '\n';
@@ -340,10 +343,14 @@ void Runtime::log(const std::string& line)
 
 void Runtime::enter(const char* name, std::initializer_list<std::string> args)
 {
-    std::string line = name;
-    for (const auto& a : args)
-        line += "\t" + a;
-    log(line);
+    if (m_logging || m_record) {
+        std::string line = name;
+        for (const auto& a : args)
+            line += "\t" + a;
+        log(line);
+    }
+    if (!m_hasFaults)
+        return;
     std::lock_guard lock(mutex);
     for (auto& f : faults) {
         if (f.call != name)
@@ -451,6 +458,7 @@ void loadScenarioFile(const std::string& path)
     detail::globalRuntime()->loadScenarioText(Bramkit::FileTool::readFile(path, true), path);
 }
 
+void recordCalls(bool on) { detail::globalRuntime()->recordCalls(on); }
 std::vector<std::string> callLog() { return detail::globalRuntime()->callLog(); }
 void clearCallLog() { detail::globalRuntime()->clearCallLog(); }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,8 +86,9 @@ public:
     void log(const std::string& line);
     std::vector<std::string> callLog();
     void clearCallLog();
+    void recordCalls(bool on) { m_record = on; }
 
-    std::mutex mutex;
+    std::shared_mutex mutex;
     // state under `mutex`
     ServerConfiguration serverConfiguration;
     ClientSettings settings;
@@ -131,6 +133,9 @@ private:
     void loadProjectsFolder();
     std::string m_scenarioPath;
     long long m_scenarioStamp = 0;
+    std::atomic<bool> m_record{false};     // in memory, for tests in-process
+    std::atomic<bool> m_logging{false};    // anything to log to at all
+    std::atomic<bool> m_hasFaults{false};
     std::mutex m_logMutex;
     std::vector<std::string> m_log;
     std::string m_logPath;

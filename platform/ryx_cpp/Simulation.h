@@ -35,7 +35,9 @@ namespace ryx::sim {
 // Replaces the scenario (JSON text); throws std::runtime_error on bad JSON.
 void loadScenarioText(const std::string& json);
 void loadScenarioFile(const std::string& path);
-// Calls recorded since start (or the last clear), each "name\targ\targ...".
+// Keeps the calls in memory from now on (the call log file is written either way).
+void recordCalls(bool on);
+// Calls recorded since recording began (or the last clear), each "name\targ\targ...".
 std::vector<std::string> callLog();
 void clearCallLog();
 std::string statusText();
