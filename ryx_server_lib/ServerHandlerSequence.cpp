@@ -104,13 +104,16 @@ void ServerHandlerSequence::setLedColor(const std::string& basePath, const LedCo
     bool all = true;
     for (int i = 0; i < 3; ++i) {
         // Without O_CREAT: a device without this LED gets no stray files.
-        fds[i] = ::open((base + channels[i]).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        fds[i] = ::open((base + channels[i]).c_str(), O_WRONLY | O_CLOEXEC);
         all = all && fds[i] >= 0;
     }
     if (all)
         for (int i = 0; i < 3; ++i) {
             std::string v = std::to_string(values[i]);
-            ssize_t n = ::write(fds[i], v.data(), v.size());
+            // A sysfs attribute ignores the truncation; a plain file needs it.
+            int t = ::ftruncate(fds[i], 0);
+            ssize_t n = ::pwrite(fds[i], v.data(), v.size(), 0);
+            (void)t;
             (void)n;
         }
     for (int fd : fds)
