@@ -263,7 +263,8 @@ void ServerHandlerSequence::onSequenceRequest(const WString& name, std::shared_p
         return;
     auto forwardings = api->getPortForwardings();
     if (forwardings && !forwardings->groups.empty()) {
-        runSequence(name, api, ScriptOrigin::Configuration);
+        // The request arrives over the diagnostic server's network connection.
+        runSequence(name, api, ScriptOrigin::Outside);
         handled = true;
     }
 }

@@ -38,9 +38,9 @@ inline constexpr LedColor LedBlue{0, 0, 255};
 inline constexpr LedColor LedGreen{0, 255, 0};
 inline constexpr LedColor LedRed{255, 0, 0};
 
-// Where a script name comes from. Names from outside (REST, buttons) must stay inside
-// the scripts folder; the device's own configuration and the client library may also
-// name a script by its path.
+// Where a script name comes from. Names from outside (REST, buttons, requests over the
+// diagnostic server) must stay inside the scripts folder; the device's own start
+// sequence may also name a script by its path.
 enum class ScriptOrigin { Configuration, Outside };
 
 // How long cancel and abort wait for a job before they leave it running;

@@ -24,7 +24,7 @@ TEST(Program, StartsWithRestAndStopsThroughTheApi)
     box.writeScenario(R"({"callLog": ")" + box.callLogPath() + R"(", "settings": {"projectsPath": "/p"},
         "serverVersion": "9.1.0", "cosVersion": "4.2", "hardwareType": 100})");
     // "--REST" first: the address and the port still are the first two positional arguments.
-    ServerProcess server(box, {"--REST", "--non_interactive", "127.0.0.1", "0", "--watchdogPresent", "--dbus"});
+    ServerProcess server(box, {"--REST", "--non_interactive", "127.0.0.1", "0", "--watchdogPresent", "--dbus", "--sovd"});
     int port = server.restPort();
     ASSERT_GT(port, 0) << server.output();
     ASSERT_TRUE(server.waitFor("REST server started"));
@@ -36,7 +36,8 @@ TEST(Program, StartsWithRestAndStopsThroughTheApi)
     std::string out = server.output();
     const char* lines[] = {"server address: 127.0.0.1:", "project path: /p", "server version: 9.1.0",
                            "cos version: 4.2", "server device: Raspberry", "REST API Listening in http://localhost:",
-                           "REST server started", "Shutting down ryx_server", "REST API stop listening in http://localhost:"};
+                           "REST server started", "SOVD server started", "Shutting down ryx_server",
+                           "REST API stop listening in http://localhost:"};
     std::size_t last = 0;
     for (const char* l : lines) {
         SCOPED_TRACE(l);
@@ -50,6 +51,7 @@ TEST(Program, StartsWithRestAndStopsThroughTheApi)
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(stops[0].rfind("stopServer\t127.0.0.1:", 0), 0u);
     EXPECT_EQ(box.callsOf("setStatusText\tShutting down").size(), 1u);
+    EXPECT_EQ(box.callsOf("stopSovdServer").size(), 1u);
 }
 
 TEST(Program, ConsoleKeyQStops)
@@ -76,6 +78,8 @@ TEST(Program, HelpMissingAddressAndExceptionsGiveTheirExitCodes)
         {{"127.0.0.1", "x-helpy"}, "", 0, {"Usage: "}, false},
         {{"?"}, "", 0, {"Usage: "}, false},
         {{}, "", 1, {"Missing ServerAddresses configuration", "Usage: ", "Shutting down ryx_server"}, true},
+        {{"--delayedStart"}, "", 1, {"starting server with a 2sec delay (from restart request)", "Missing ServerAddresses"},
+         true},
         {{"--non_interactive", "127.0.0.1", "0"}, R"([{"call": "getServerVersion", "code": 44, "message": "no version",
            "detail": "version detail"}])", 2, {"Exception caught: version detail code: 44", "Shutting down ryx_server"}, true},
         {{"--non_interactive", "127.0.0.1", "0"}, R"([{"call": "startServer", "code": -4, "message": "busy"}])", 2,
@@ -102,13 +106,15 @@ TEST(Program, ConfiguredAddressesWithPlaceholdersAndRetries)
         "configuration": {"brokerUrl": "https://configured.invalid/a", "brokerUrlFile": ")" + box.path("broker.txt") + R"("},
         "serverConfiguration": {"serverAddresses": [{"ipAddress": "$$BROKERURL$$", "port": 58000},
                                                     {"ipAddress": "127.0.0.1", "port": 0}],
-                                "startSequence": "start.json"},
+                                "startSequence": ")" + box.path("elsewhere/start.json") + R"("},
         "faults": [{"call": "startServer", "code": 3, "message": "no network", "times": 2}]})");
-    box.writeScript("start.json", R"({"type": 400, "resultLight": true, "actions": []})");
+    // The device's own start sequence may name its script by a path.
+    writeFile(box.path("elsewhere/start.json"), R"({"type": 400, "resultLight": true, "actions": []})");
     ServerProcess server(box, {"--non_interactive"});
     // Both addresses fail in the first pass; the second pass starts them.
     ASSERT_TRUE(server.waitFor("waiting for network...", 5000ms)) << server.output();
-    ASSERT_TRUE(server.waitFor("Running start sequence: start.json", 5000ms)) << server.output();
+    ASSERT_TRUE(server.waitFor("Running start sequence: " + box.path("elsewhere/start.json"), 5000ms))
+        << server.output();
     std::string out = server.output();
     EXPECT_NE(at(out, "startServer(https://override.invalid/b\n) failed. Exception caught : no network code : 3"),
               SIZE_MAX)
@@ -116,6 +122,8 @@ TEST(Program, ConfiguredAddressesWithPlaceholdersAndRetries)
     EXPECT_NE(at(out, "startServer(127.0.0.1:0) failed. Exception caught : no network code : 3"), SIZE_MAX);
     EXPECT_NE(at(out, "server address: https://override.invalid/b\n"), SIZE_MAX);
     EXPECT_NE(at(out, "server address: 127.0.0.1:"), SIZE_MAX);
+    for (int i = 0; i < 300 && box.led() != "0,255,0"; ++i)
+        std::this_thread::sleep_for(10ms);
     EXPECT_EQ(box.led(), "0,255,0");
 }
 

@@ -136,7 +136,9 @@ TEST(Sequences, ScriptsRunTheirActionsAndReportFailures)
           "selectProject\tCarXYZ"},
          {"selectProject\tABC_Car"}},
         {"unlock.json", Green, {"startService\tECU1\tUnlock", "stopService\t", "selectProject\t"}, {}},
-        {box.path("elsewhere/byPath.json"), Green, {"selectProject\tCarXYZ"}, {}},
+        // A request from outside names a script of the scripts folder only.
+        {box.path("elsewhere/byPath.json"), Red, {}, {"selectProject\tCarXYZ"}},
+        {"../elsewhere/byPath.json", Red, {}, {"selectProject\tCarXYZ"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -162,7 +164,7 @@ TEST(Sequences, ScriptsRunTheirActionsAndReportFailures)
     auto from = box.calls().size();
     EXPECT_EQ(diagCommand(diag, "RUN missing.json"), "HANDLED");
     EXPECT_TRUE(server.waitFor("File not found: " + box.path("config/RyxServerScripts/missing.json")));
-    EXPECT_EQ(box.led(), "7,255,0");
+    EXPECT_EQ(box.led(), "7,0,0");  // as the refused script before left it
     EXPECT_FALSE(has(since(box, from), "setStatusText\tIdle"));
 }
 
