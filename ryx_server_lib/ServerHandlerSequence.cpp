@@ -540,7 +540,8 @@ bool ServerHandlerSequence::runQuicktestAction(std::shared_ptr<PlimoApi> api, co
                         ok = false;
                     }
             }
-            if (ok && reportConfig && !m_stopRequested) {
+            // A report is written for a quick test with failures as well: it shows them.
+            if (reportConfig && !m_stopRequested && !m_quickTestReporter.abandoned()) {
                 WString report = api->createVehicleReport(reportName, config, results, reportConfig);
                 INFO("ryx_server::runQuicktestAction: %s finas report craeted", utf8(report).c_str());
             }

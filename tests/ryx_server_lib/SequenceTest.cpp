@@ -92,7 +92,7 @@ TEST(Sequences, ScriptsRunTheirActionsAndReportFailures)
          "vehicleReport": {"reportName": "R1", "text1": "a", "text2": "b", "scope": "All"}}]})");
     box.writeScript("badquicktest.json", R"({"type": 400, "resultLight": true, "actions": [
         {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"},
-        {"type": 418, "targetNames": ["ECU_BAD"]}]})");
+        {"type": 418, "targetNames": ["ECU_BAD"], "vehicleReport": {"reportName": "R2"}}]})");
     box.writeScript("auto.json", R"({"type": 400, "resultLight": true, "actions": [
         {"type": 403, "projectName": "AUTO_SELECT", "vehicleInformation": "VI1"}]})");
     box.writeScript("unlock.json", R"({"type": 400, "resultLight": true, "actions": [
@@ -130,7 +130,7 @@ TEST(Sequences, ScriptsRunTheirActionsAndReportFailures)
           "performQuickTest\tECU1,ECU1,ECU2\tsteps=35 dtcMask=12 options=true,false testTypes=2",
           "createVehicleReport\tR1\t3\ta,b,1", "stopService\t"},
          {}},
-        {"badquicktest.json", Red, {"performQuickTest\tECU_BAD"}, {"createVehicleReport"}},
+        {"badquicktest.json", Red, {"performQuickTest\tECU_BAD", "createVehicleReport\tR2\t1"}, {}},
         {"auto.json", Green,
          {"selectProject\tVIN_Reader", "selectVehicleInformation\tDefaultVIT", "executeServiceSync\tUDS_CAN_D\tHexService",
           "selectProject\tCarXYZ"},
