@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -36,6 +37,15 @@ void restoreTerminal()
 {
     if (terminalChanged)
         tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+}
+
+// Ctrl+C and the like still end the program at once, but not with a console left
+// without echo.
+void restoreTerminalAndDie(int sig)
+{
+    restoreTerminal();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
 }
 
 }  // namespace
@@ -315,6 +325,8 @@ void keyboardThreadProc(ServerApplication* application)
         if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
             terminalChanged = true;
             std::atexit(restoreTerminal);
+            for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+                std::signal(sig, restoreTerminalAndDie);
         }
     }
     char c = 0;
