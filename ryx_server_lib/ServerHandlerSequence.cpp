@@ -664,12 +664,6 @@ void ServerHandlerSequence::startF2ScriptThread(const WString& name, std::shared
     startScriptThread(2, name, std::move(api));
 }
 
-WString ServerHandlerSequence::buttonSequence(int button)
-{
-    std::lock_guard lock(m_buttonMutex);
-    return watch(button).sequenceName;
-}
-
 void ServerHandlerSequence::changeF1Sequence(const WString& name, std::shared_ptr<PlimoApi> api)
 {
     std::lock_guard lock(m_buttonMutex);

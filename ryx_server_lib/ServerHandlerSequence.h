@@ -158,7 +158,6 @@ public:
     void changeF2Sequence(const WString& name, std::shared_ptr<PlimoApi> api);
     void stopScriptThreads();
     void watchProximitySensor(int button);
-    WString buttonSequence(int button);
 
     // Actions
     void runServiceList(std::shared_ptr<PlimoApi> api, const WString& target, const WString& serviceName,

@@ -332,3 +332,27 @@ TEST(RestListener, SecondServerOnTheSamePortFailsClearly)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
 }
+
+TEST(RestAnswers, VersionWithoutDpduAndSwitchNamesInOtherCase)
+{
+    Sandbox box;
+    box.writeScenario(R"({"dpduVersions": [{"version": "3", "kind": 2}],
+        "featureSwitches": [{"name": "A", "switches": [{"name": "simulation", "enabled": true}]},
+                            {"name": "B", "switches": [{"name": "Simulation", "enabled": true}]},
+                            {"name": "C", "switches": [{"name": "Other", "enabled": true}]}]})");
+    ServerProcess server(box, RestArgs);
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    httplib::Client c("127.0.0.1", port);
+    auto r = c.Get("/ryx/v1/version");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, R"({"cosVersion":"1.0","version":"1.0.0"})");
+    r = c.Get("/ryx/v1/simulation");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, R"({"enabled":true})");
+    // Disabling stops after the group where both changes were made.
+    r = c.Put("/ryx/v1/simulation", R"({"enable":false})", "application/json");
+    ASSERT_TRUE(r);
+    r = c.Get("/ryx/v1/simulation");
+    EXPECT_EQ(r->body, R"({"enabled":false})");
+}
