@@ -229,15 +229,19 @@ TEST(Sequences, ButtonTouchRunsItsSequenceAndAbortCancelsTheJob)
 TEST(Sequences, HangingJobsLeaveCancelAndAbortBounded)
 {
     Sandbox box;
-    box.writeScenario(scenario(box, R"({"durationMs": 20, "hang": ["service"]})",
+    box.writeScenario(scenario(box, R"({"durationMs": 1500, "hang": ["flash"]})",
                                R"(, "faults": [{"call": "performQuickTest", "code": 5, "message": "no tester"}])"));
-    box.writeScript("hang.json", R"({"type": 400, "resultLight": true, "actions": [
-        {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"},
-        {"type": 402, "serviceName": "JobA"},
-        {"type": 403, "projectName": "CarXYZ", "vehicleInformation": "VI1"}]})");
     box.writeScript("throws.json", R"({"type": 400, "resultLight": true, "actions": [
         {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"},
         {"type": 418, "targetNames": ["ECU1"]}]})");
+    box.writeScript("long.json", R"({"type": 400, "resultLight": true, "actions": [
+        {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"},
+        {"type": 402, "serviceName": "JobA"},
+        {"type": 403, "projectName": "CarXYZ", "vehicleInformation": "VI1"}]})");
+    box.writeScript("hang.json", R"({"type": 400, "resultLight": true, "actions": [
+        {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"},
+        {"type": 421, "targetNames": ["ECU1"]},
+        {"type": 403, "projectName": "CarXYZ", "vehicleInformation": "VI1"}]})");
     ServerProcess server(box, Args, {{"RYX_SERVER_JOB_WAIT_MS", "500"}});
     int diag = server.diagPort();
     int port = server.restPort();
@@ -245,33 +249,45 @@ TEST(Sequences, HangingJobsLeaveCancelAndAbortBounded)
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(15, 0);
 
-    // A job whose start throws fails its sequence and is not waited for later.
+    // A job whose start throws fails its sequence and is not waited for later: the abort
+    // of the next sequence's job finds nothing left over.
     EXPECT_EQ(diagCommand(diag, "RUN throws.json"), "HANDLED");
     EXPECT_EQ(box.led(), Red);
     EXPECT_TRUE(server.waitFor("Exception caught: no tester code: 5"));
-
-    auto run = std::async(std::launch::async, [&] { return diagCommand(diag, "RUN hang.json", 20000ms); });
+    auto run = std::async(std::launch::async, [&] { return diagCommand(diag, "RUN long.json", 20000ms); });
     ASSERT_TRUE(waitUntil([&] { return !box.callsOf("executeService").empty(); }, 3000ms));
-    auto begin = std::chrono::steady_clock::now();
     auto r = client.Put("/ryx/v1/sequence/abort", "", "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 2000ms);
-    // The sequence ends as failed instead of waiting for ever.
+    ASSERT_EQ(run.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(run.get(), "HANDLED");
+    EXPECT_EQ(box.led(), Green);
+    EXPECT_EQ(box.callsOf("selectProject\tCarXYZ").size(), 1u);
+    EXPECT_EQ(server.output().find("left running"), std::string::npos) << server.output();
+
+    // A job that never ends: the abort gives up on it after its limit and the sequence
+    // ends as failed instead of waiting for ever.
+    run = std::async(std::launch::async, [&] { return diagCommand(diag, "RUN hang.json", 20000ms); });
+    ASSERT_TRUE(waitUntil([&] { return !box.callsOf("executeFlashSessions").empty(); }, 3000ms));
+    auto begin = std::chrono::steady_clock::now();
+    r = client.Put("/ryx/v1/sequence/abort", "", "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 3000ms);
     ASSERT_EQ(run.wait_for(5s), std::future_status::ready);
     EXPECT_EQ(run.get(), "HANDLED");
     EXPECT_EQ(box.led(), Red);
     EXPECT_TRUE(server.waitFor("did not end; it is left running")) << server.output();
-    EXPECT_TRUE(box.callsOf("selectProject\tCarXYZ").empty());
+    EXPECT_EQ(box.callsOf("selectProject\tCarXYZ").size(), 1u);
 
     // Cancel from the library while a sequence hangs: bounded as well.
     run = std::async(std::launch::async, [&] { return diagCommand(diag, "RUN hang.json", 20000ms); });
-    ASSERT_TRUE(waitUntil([&] { return box.callsOf("executeService").size() == 2; }, 3000ms));
+    ASSERT_TRUE(waitUntil([&] { return box.callsOf("executeFlashSessions").size() == 2; }, 3000ms));
     begin = std::chrono::steady_clock::now();
     EXPECT_EQ(diagCommand(diag, "CANCEL"), "HANDLED");
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 3000ms);
     ASSERT_EQ(run.wait_for(5s), std::future_status::ready);
-    EXPECT_EQ(box.callsOf("selectProject\t").size() >= 2, true);
+    EXPECT_EQ(box.callsOf("selectProject\tCarXYZ").size(), 1u);  // the rest of the sequence is skipped
 
     r = client.Put("/ryx/v1/stop", "", "application/json");
     ASSERT_TRUE(r);
