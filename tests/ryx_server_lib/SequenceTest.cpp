@@ -220,10 +220,14 @@ TEST(Sequences, ButtonTouchRunsItsSequenceAndAbortCancelsTheJob)
     EXPECT_TRUE(waitUntil([&] { return box.led() == Red; }, 1000ms)) << box.led();
     EXPECT_EQ(box.callsOf("selectProject\tCarXYZ").size(), 1u);
 
+    // Stopping while a button's sequence waits for its job: the watch ends after it.
+    box.setSensor(1, 9000);
+    ASSERT_TRUE(waitUntil([&] { return box.callsOf("executeService").size() == 2; }, 9000ms)) << server.output();
     r = client.Put("/ryx/v1/stop", "", "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(server.waitExit(10000ms), std::optional<int>(0)) << server.output();
     EXPECT_EQ(box.led(), White);
+    EXPECT_EQ(box.callsOf("selectProject\tCarXYZ").size(), 1u);  // the rest of that sequence is skipped
 }
 
 TEST(Sequences, HangingJobsLeaveCancelAndAbortBounded)
