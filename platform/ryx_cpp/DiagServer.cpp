@@ -27,21 +27,39 @@ public:
         if (m_thread.joinable())
             m_thread.join();
         ::close(m_fd);
-        for (auto& t : m_clients)
-            t.join();
+        for (auto& c : m_clients)
+            c.thread.join();
     }
 
 private:
+    struct Client {
+        std::atomic<bool> done{false};
+        std::thread thread;
+    };
+
     void acceptLoop()
     {
         while (!m_stop) {
+            // Connections that ended give their threads back.
+            for (auto it = m_clients.begin(); it != m_clients.end();) {
+                if (it->done) {
+                    it->thread.join();
+                    it = m_clients.erase(it);
+                } else {
+                    ++it;
+                }
+            }
             pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0)
                 continue;
             int c = ::accept(m_fd, nullptr, nullptr);
             if (c < 0)
                 continue;
-            m_clients.emplace_back([this, c] { serve(c); });
+            auto& client = m_clients.emplace_back();
+            client.thread = std::thread([this, c, &client] {
+                serve(c);
+                client.done = true;
+            });
         }
     }
 
@@ -81,7 +99,7 @@ private:
     int m_fd;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
-    std::list<std::thread> m_clients;
+    std::list<Client> m_clients;
 };
 
 WString Runtime::startDiagServer(const WString& address)
