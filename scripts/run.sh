@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-if [ -x build/app/kelmot ]; then
-  exec build/app/kelmot "$@"
+if [ -x build/bin/kelmot ]; then
+  exec build/bin/kelmot "$@"
 fi
 echo "The desktop program is not built yet. Built so far:"
-find build -maxdepth 3 -type f -executable \( -name 'ryx_server*' -o -path 'build/bench/*' \) | sort
+ls build/bin build/bench 2>/dev/null
