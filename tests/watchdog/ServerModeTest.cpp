@@ -1,0 +1,173 @@
+// Server mode with the real ryx_server next to the watchdog.
+#include "Processes.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace wdtest;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr auto Interval = 200ms;
+
+class ServerMode : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        marker = "server-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        port = freePort();
+        for (const char* d : {"config/RyxServerScripts", "install/Update", "projects"})
+            fs::create_directories(box.path(d));
+        for (const char* c : {"red", "green", "blue"}) {
+            std::string led = box.path(std::string("device/sys/class/leds/2.") + c + "/brightness");
+            fs::create_directories(fs::path(led).parent_path());
+            writeFileAtomically(led, "0");
+        }
+        writeFileAtomically(box.path("scenario.json"),
+                            R"({"serverConfiguration": {"serverAddresses": [{"ipAddress": "127.0.0.1", "port": 0}]}})");
+        env = {
+            {"RYX_CPP_SCENARIO", box.path("scenario.json")},
+            {"BRAMKIT_CONFIG_PATH", box.path("config")},
+            {"BRAMKIT_INSTALLATION_PATH", box.path("install")},
+            {"RYX_SERVER_DEVICE_ROOT", box.path("device")},
+            {"RYX_SERVER_REST_PORT", std::to_string(port)},
+            {"RYX_WATCHDOG_SCOPE", marker},
+            {"RYX_WATCHDOG_INTERVAL_MS", std::to_string(Interval.count())},
+            {"RYX_WATCHDOG_PAUSE_MS", "500"},
+        };
+    }
+
+    void TearDown() override
+    {
+        // The watchdog first, so that it starts nothing more; then what it started.
+        if (watchdog)
+            watchdog->kill();
+        for (pid_t pid : servers())
+            endProcess(pid);
+        EXPECT_TRUE(servers().empty());
+    }
+
+    Child& startWatchdog(const std::vector<std::string>& args)
+    {
+        watchdog = std::make_unique<Child>(watchdogBinary(), args, env, box.path("watchdog.txt"), box.root());
+        return *watchdog;
+    }
+
+    std::vector<pid_t> servers() const { return processesWith("ryx_server", "RYX_WATCHDOG_SCOPE=" + marker); }
+
+    // Servers other than `old`, waited for up to `limit`.
+    std::vector<pid_t> waitForServer(pid_t old, std::chrono::milliseconds limit) const
+    {
+        auto end = Clock::now() + limit;
+        for (;;) {
+            auto found = servers();
+            found.erase(std::remove(found.begin(), found.end(), old), found.end());
+            if (!found.empty() || Clock::now() > end)
+                return found;
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
+    static inline int counter = 0;
+    Folder box;
+    std::string marker;
+    int port = 0;
+    std::map<std::string, std::string> env;
+    std::unique_ptr<Child> watchdog;
+};
+
+TEST_F(ServerMode, StartsTheMissingServerAndStartsItAgainAfterItWasKilled)
+{
+    auto started = Clock::now();
+    Child& wd = startWatchdog({"-s", "--REST"});
+    ASSERT_TRUE(waitForHealth(port, 15s)) << wd.output();
+    auto startTime = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    auto first = servers();
+    ASSERT_EQ(first.size(), 1u) << wd.output();
+    EXPECT_EQ(countOf(wd.output(), "RYX server not present. Starting it...\n"), 1);
+    EXPECT_EQ(countOf(wd.output(), "restarting server: ryx_server\n"), 1);
+
+    ::kill(first[0], SIGKILL);
+    auto killed = Clock::now();
+    auto limit = Interval + std::max<std::chrono::milliseconds>(3s, 2 * startTime);
+    auto second = waitForServer(first[0], limit);
+    ASSERT_EQ(second.size(), 1u) << wd.output();
+    ASSERT_TRUE(waitForHealth(port, limit - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed)))
+        << "no answer " << limit.count() << " ms after the kill\n" << wd.output();
+
+    // The killed server was the watchdog's child: its exit status is collected.
+    auto end = Clock::now() + 3s;
+    while (fs::exists("/proc/" + std::to_string(first[0])) && Clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(first[0]))) << "the killed server is left a zombie";
+
+    // Several checks with the server running start nothing more.
+    std::this_thread::sleep_for(8 * Interval);
+    EXPECT_EQ(servers(), second);
+    EXPECT_EQ(countOf(wd.output(), "restarting server: ryx_server\n"), 2) << wd.output();
+}
+
+TEST_F(ServerMode, LeavesARunningServerAlone)
+{
+    Child server(serverBinary(), {"--non_interactive", "--REST"}, env, box.path("server.txt"), box.root());
+    ASSERT_TRUE(waitForHealth(port, 15s)) << server.output();
+    Child& wd = startWatchdog({"--server"});
+    std::this_thread::sleep_for(8 * Interval);
+    EXPECT_EQ(wd.output().find("not present"), std::string::npos) << wd.output();
+    EXPECT_EQ(servers(), std::vector<pid_t>{server.pid()});
+
+    // It was watching: once the server is gone it starts one.
+    server.kill();
+    EXPECT_TRUE(wd.waitFor("restarting server: ryx_server\n", Interval + 3s)) << wd.output();
+    EXPECT_EQ(waitForServer(server.pid(), 3s).size(), 1u);
+}
+
+TEST_F(ServerMode, StartsTheServerByPathInASessionOfItsOwn)
+{
+    Child& wd = startWatchdog({"--server", "--REST", "--delayedStart", "--other"});
+    auto found = waitForServer(0, 5s);
+    ASSERT_EQ(found.size(), 1u) << wd.output();
+    std::vector<std::string> expected{serverBinary(), "--non_interactive", "--watchdogPresent", "--delayedStart",
+                                      "--REST"};
+    EXPECT_EQ(commandLineOf(found[0]), expected);
+    auto stat = statFieldsOf(found[0]);
+    ASSERT_EQ(stat.size(), 5u);
+    EXPECT_EQ(stat[1], std::to_string(wd.pid())) << "started through a shell or another process";
+    EXPECT_EQ(stat[3], std::to_string(found[0])) << "not the leader of a session of its own";
+    EXPECT_EQ(stat[4], "0") << "still has a controlling terminal";
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(found[0]) + "/fd/0"), "/dev/null");
+}
+
+TEST_F(ServerMode, PrintsTheUsageForAMissingOrUnknownMode)
+{
+    const std::vector<std::vector<std::string>> cases{
+        {}, {"--Server"}, {"-S"}, {"--BRIDGE"}, {"-B"}, {"--delayedStart", "--server"}, {"server"}};
+    for (const auto& args : cases) {
+        Child wd(watchdogBinary(), args, env, box.path("usage.txt"), box.root());
+        auto code = wd.waitExit(5s);
+        std::string joined;
+        for (const auto& a : args)
+            joined += a + " ";
+        ASSERT_TRUE(code.has_value()) << joined;
+        EXPECT_EQ(*code, 0) << joined;
+        EXPECT_EQ(wd.output(), "Usage: " + watchdogBinary() +
+                                   " [option]\n"
+                                   "Valid options (one option only): \n"
+                                   "   --bridge or -b if you want the automatic socket bridge functionality\n"
+                                   "   --server or -s for the server keepalive \n"
+                                   "Extra option can be:\n"
+                                   "   --delayedStart\n")
+            << joined;
+    }
+    EXPECT_TRUE(servers().empty());
+}
+
+}  // namespace

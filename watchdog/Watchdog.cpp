@@ -1,0 +1,382 @@
+#include "watchdog/Watchdog.h"
+
+#include "ryx_server_lib/Utf8.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace watchdog {
+
+using ryx::PlimoApi;
+using ryx::PlimoApiException;
+using ryx::WString;
+using ryx_server::utf8;
+using ryx_server::wide;
+
+const std::string serverProgramName = "ryx_server";
+
+namespace {
+
+std::thread restartThread;
+std::map<WString, std::shared_ptr<PlimoApi>> remoteConnections;
+std::map<WString, std::shared_ptr<ryx::PortForwardingHandle>> portForwardings;
+std::shared_ptr<PlimoApi> bridgeApi;
+WString hostName;
+WString hostAddress;
+
+std::chrono::milliseconds durationSetting(const char* name, std::chrono::milliseconds fallback)
+{
+    const char* v = std::getenv(name);
+    if (!v || !*v)
+        return fallback;
+    char* end = nullptr;
+    long long ms = std::strtoll(v, &end, 10);
+    return (*end == '\0' && ms >= 0) ? std::chrono::milliseconds(ms) : fallback;
+}
+
+constexpr const char* ScopeSetting = "RYX_WATCHDOG_SCOPE";
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool environmentHolds(const std::string& pid, const std::string& entry)
+{
+    std::string env = readWhole("/proc/" + pid + "/environ");
+    std::size_t start = 0;
+    while (start < env.size()) {
+        std::size_t end = env.find('\0', start);
+        if (end == std::string::npos)
+            end = env.size();
+        if (env.compare(start, end - start, entry) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string ownFolder()
+{
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : self.parent_path().string();
+}
+
+// The remote is dropped: a failure to hang up changes nothing for this pass.
+void hangUp(const std::shared_ptr<PlimoApi>& remote)
+{
+    try {
+        remote->disconnect();
+    } catch (...) {
+    }
+}
+
+bool validPort(uint32_t port) { return port != 0 && port <= 0xFFFF; }
+
+// Steps of one remote after its connection; true when the connection is kept.
+bool forwardRemote(const WString& key, const std::shared_ptr<PlimoApi>& remote)
+{
+    auto configuration = remote->getConfiguration();
+    if (!configuration)
+        return false;
+    const auto& settings = configuration->portForwarding;
+    bool forUs = settings.host.empty() || settings.host == hostName ||
+                 (!hostAddress.empty() && settings.host == hostAddress);
+    if (!forUs)
+        return false;
+    // A port beyond 16 bits would be cut on creation and never be found again.
+    if (!settings.enabled || !validPort(settings.sourcePort) || !validPort(settings.targetPort))
+        return false;
+    if (auto existing = remote->getPortForwardings()) {
+        for (const auto& group : existing->groups)
+            for (const auto& entry : group.entries)
+                if (entry.port == settings.targetPort) {
+                    // Kept and probed like ours, so it is not connected anew every pass.
+                    remoteConnections[key] = remote;
+                    return true;
+                }
+    }
+    auto handle = remote->createPortForwarding(static_cast<uint16_t>(settings.sourcePort),
+                                               static_cast<uint16_t>(settings.targetPort));
+    if (!handle)
+        return false;
+    remoteConnections[key] = remote;
+    portForwardings[key] = handle;
+    printMessage("created port forwarding on server: %s, on ports: %u <-> %u\n", utf8(key).c_str(),
+                 settings.sourcePort, settings.targetPort);
+    return true;
+}
+
+void readHostIdentity()
+{
+    char buffer[1024];
+    std::memset(buffer, 0, sizeof buffer);
+    gethostname(buffer, sizeof buffer - 1);
+    hostName = wide(buffer);
+    hostAddress.clear();
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(buffer, nullptr, &hints, &found) == 0 && found) {
+        char text[INET_ADDRSTRLEN] = {};
+        auto* address = reinterpret_cast<sockaddr_in*>(found->ai_addr);
+        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text))
+            hostAddress = wide(text);
+        freeaddrinfo(found);
+    }
+}
+
+void joinRestartThread()
+{
+    if (restartThread.joinable())
+        restartThread.join();
+}
+
+}  // namespace
+
+std::chrono::milliseconds watchInterval() { return durationSetting("RYX_WATCHDOG_INTERVAL_MS", std::chrono::seconds(5)); }
+std::chrono::milliseconds restartPause() { return durationSetting("RYX_WATCHDOG_PAUSE_MS", std::chrono::seconds(20)); }
+
+void printMessage(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+void printWatchdogUsage(const std::string& programPath)
+{
+    std::cout << "Usage: " << programPath << " [option]" << std::endl
+              << "Valid options (one option only): " << std::endl
+              << "   --bridge or -b if you want the automatic socket bridge functionality" << std::endl
+              << "   --server or -s for the server keepalive " << std::endl
+              << "Extra option can be:" << std::endl
+              << "   --delayedStart" << std::endl;
+}
+
+std::map<uint32_t, std::string> enumerateProcesses()
+{
+    std::map<uint32_t, std::string> table;
+    const char* scope = std::getenv(ScopeSetting);
+    std::string scopeEntry = scope && *scope ? std::string(ScopeSetting) + "=" + scope : std::string();
+    const uint32_t self = static_cast<uint32_t>(getpid());
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        std::string pid = it->path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        uint32_t id = static_cast<uint32_t>(std::strtoul(pid.c_str(), nullptr, 10));
+        if (id == 0 || id == self)
+            continue;
+        // "pid (name) state ...": the name may hold spaces and parentheses itself.
+        std::string stat = readWhole("/proc/" + pid + "/stat");
+        std::size_t open = stat.find('(');
+        std::size_t close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= stat.size())
+            continue;  // ended meanwhile
+        char state = stat[close + 2];
+        if (state == 'Z' || state == 'X')
+            continue;  // ended, only its exit status is left
+        if (!scopeEntry.empty() && !environmentHolds(pid, scopeEntry))
+            continue;
+        table[id] = stat.substr(open + 1, close - open - 1);
+    }
+    return table;
+}
+
+uint32_t findServerProcess()
+{
+    // Exact: a part of the name would also find "ryx_server_watchdog".
+    for (const auto& [id, name] : enumerateProcesses())
+        if (name == serverProgramName)
+            return id;
+    return 0;
+}
+
+void reapChildren()
+{
+    int status = 0;
+    while (waitpid(-1, &status, WNOHANG) > 0) {
+    }
+}
+
+std::vector<std::string> buildStartCommand(bool delayedStart, bool rest)
+{
+    std::vector<std::string> command{ownFolder() + "/" + serverProgramName, "--non_interactive", "--watchdogPresent"};
+    if (delayedStart)
+        command.push_back("--delayedStart");
+    if (rest)
+        command.push_back("--REST");
+    return command;
+}
+
+void restartServer(std::shared_ptr<PlimoApi> clientApi, bool delayedStart, bool rest)
+{
+    std::cout << "restarting server: " << serverProgramName << std::endl;
+    std::vector<std::string> command = buildStartCommand(delayedStart, rest);
+    std::vector<char*> argv;
+    for (auto& a : command)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    // No shell; a session of its own, so the server outlives this terminal and its signals.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    int error = posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        printMessage("could not start %s: %s\n", argv[0], std::strerror(error));
+}
+
+void startRestartThread(std::shared_ptr<PlimoApi> clientApi, bool delayedStart, bool rest)
+{
+    joinRestartThread();
+    restartThread = std::thread(restartServer, std::move(clientApi), delayedStart, rest);
+}
+
+WString remoteKey(const ryx::RemoteServer& remote)
+{
+    if (remote.address.find(u"::") != WString::npos || remote.ports.empty())
+        return remote.address;
+    return remote.address + u":" + wide(std::to_string(remote.ports.front()));
+}
+
+void runBridgeCycle()
+{
+    auto remotes = bridgeApi->getRemoteServers();
+    for (const auto& server : remotes) {
+        if (!server || !server->enabled || server->address.empty() || server->ports.empty())
+            continue;
+        WString key = remoteKey(*server);
+        if (remoteConnections.count(key))
+            continue;
+        std::shared_ptr<PlimoApi> remote;
+        bool kept = false;
+        try {
+            remote = bridgeApi->connectRemoteApi(key);
+            if (!remote)
+                continue;
+            kept = forwardRemote(key, remote);
+        } catch (const PlimoApiException& e) {
+            printMessage("Exception catched: %s'\n", utf8(e.getMessage()).c_str());
+        } catch (...) {
+            printMessage("Unknown Exception catched'\n");
+        }
+        if (remote && !kept)
+            hangUp(remote);
+    }
+
+    std::set<WString> broken;
+    for (const auto& [key, remote] : remoteConnections) {
+        try {
+            remote->getPortForwardings();
+        } catch (const PlimoApiException& e) {
+            printMessage("PlimoApiException catched: %s'\n", utf8(e.getMessage()).c_str());
+            broken.insert(key);
+            hangUp(remote);
+        } catch (...) {
+            printMessage("Unknown Exception catched'\n");
+            broken.insert(key);
+            hangUp(remote);
+        }
+    }
+    for (const auto& key : broken) {
+        printMessage("Removing broken conneciton to remote api:%s'\n", utf8(key).c_str());
+        remoteConnections.erase(key);
+        portForwardings.erase(key);
+    }
+}
+
+int watchdogMain(int argc, char** argv)
+{
+    std::string program = argc > 0 && argv[0] ? argv[0] : "ryx_server_watchdog";
+    if (argc < 2) {
+        printWatchdogUsage(program);
+        return 0;
+    }
+    std::string mode = argv[1];
+    bool bridge = mode == "--bridge" || mode == "-b";
+    bool server = mode == "--server" || mode == "-s";
+    bool delayedStart = false;
+    bool rest = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--delayedStart")
+            delayedStart = true;
+        if (a == "--REST")
+            rest = true;
+    }
+
+    int exitCode = 0;
+    try {
+        if (bridge) {
+            readHostIdentity();
+            bridgeApi = ryx::getPlimoApi();
+            bridgeApi->initialize();
+        } else if (server) {
+            ryx::RyxGlobals::init();
+        } else {
+            printWatchdogUsage(program);
+            return 0;
+        }
+        auto clientApi = ryx::getPlimoApi();
+        const auto interval = watchInterval();
+        const auto pause = restartPause();
+        for (;;) {
+            if (bridge) {
+                runBridgeCycle();
+            } else {
+                reapChildren();
+                if (findServerProcess() == 0) {
+                    std::cout << "RYX server not present. Starting it..." << std::endl;
+                    startRestartThread(clientApi, delayedStart, rest);
+                    std::this_thread::sleep_for(pause);
+                }
+            }
+            std::this_thread::sleep_for(interval);
+        }
+    } catch (const PlimoApiException& e) {
+        printMessage("main: Exception catched: %s'\n", utf8(e.getMessage()).c_str());
+        exitCode = 1;
+    } catch (...) {
+        printMessage("main: Unknown Exception catched'\n");
+        exitCode = 1;
+    }
+    joinRestartThread();
+    return exitCode;
+}
+
+}  // namespace watchdog
