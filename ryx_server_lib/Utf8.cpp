@@ -50,13 +50,7 @@ std::u16string formatWString(const char* format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    va_list copy;
-    va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, ap);
+    std::string text = Bramkit::StringUtils::vformat(format, ap);
     va_end(ap);
     return wide(text);
 }

@@ -310,7 +310,7 @@ void ErrorHandler::dispatch(int level, const std::string& line)
         l(level, line);
 }
 
-static void vtrace(int level, const char* kind, const char* file, int line, const char* format, va_list ap)
+std::string StringUtils::vformat(const char* format, va_list ap)
 {
     va_list copy;
     va_copy(copy, ap);
@@ -319,6 +319,12 @@ static void vtrace(int level, const char* kind, const char* file, int line, cons
     std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
     if (n > 0)
         std::vsnprintf(text.data(), text.size() + 1, format, ap);
+    return text;
+}
+
+static void vtrace(int level, const char* kind, const char* file, int line, const char* format, va_list ap)
+{
+    std::string text = StringUtils::vformat(format, ap);
     char prefix[512];
     std::snprintf(prefix, sizeof prefix, "[%s] %s(%d): ", kind, file, line);
     ErrorHandler::dispatch(level, prefix + text);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -75,6 +76,8 @@ public:
     // Strict conversions: malformed input (or a lone surrogate) gives false and an empty text.
     static bool utf8ToUtf16(const std::string& in, std::u16string& out);
     static bool utf16ToUtf8(const std::u16string& in, std::string& out);
+    // printf formatting into a std::string of the needed length.
+    static std::string vformat(const char* format, va_list ap);
 };
 
 // Unnamed semaphore used as a re-entrant critical section.
