@@ -6,7 +6,7 @@ set(KELMOT_TESTDATA_DEFAULT "${CMAKE_SOURCE_DIR}/../shared/testdata" CACHE PATH
 # add_subdirectory for every direct child of DIR that has a CMakeLists.txt, recursing into
 # children that only group further folders.
 function(kelmot_add_folders dir)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*)
+  file(GLOB children CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*)
   list(SORT children)
   foreach(child ${children})
     if(EXISTS ${CMAKE_SOURCE_DIR}/${child}/CMakeLists.txt)
@@ -18,7 +18,7 @@ function(kelmot_add_folders dir)
 endfunction()
 
 function(kelmot_add_test_folders dir)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*)
+  file(GLOB children CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*)
   list(SORT children)
   foreach(child ${children})
     if(child STREQUAL "tests/support")
