@@ -222,8 +222,8 @@ HRESULT parseNumber(std::u16string_view text, double& out)
     double v = 0;
     auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
     if (res.ec == std::errc::result_out_of_range) {
-        // Underflow reads as zero; overflow is an error.
-        if (std::fabs(v) < 1) { out = 0; return S_OK; }
+        // Underflow (a negative exponent) reads as zero; overflow is an error.
+        if (ascii.find("e-") != std::string::npos) { out = 0; return S_OK; }
         return DISP_E_OVERFLOW;
     }
     if (res.ec != std::errc() || res.ptr != ascii.data() + ascii.size()) return DISP_E_TYPEMISMATCH;
