@@ -765,7 +765,11 @@ std::u16string formatNumber(double d, int digits, int leading, int parens, int g
 {
     bool neg = d < 0;
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, std::fabs(d));
+    // Halves round away from zero here, unlike Round.
+    double m = std::pow(10.0, digits);
+    double a = std::fabs(d);
+    if (a * m < 1e15) a = std::floor(a * m + 0.5) / m;
+    std::snprintf(buf, sizeof buf, "%.*f", digits, a);
     std::string s = buf;
     size_t dot = s.find('.');
     std::string ip = dot == std::string::npos ? s : s.substr(0, dot);

@@ -825,8 +825,8 @@ Flow ForStmt::exec(Frame& f)
         bool lng = from.t == tLong || to.t == tLong || step.t == tLong;
         int64_t i = from.i, end = to.i, st = step.i;
         for (;;) {
-            if (st >= 0 ? i > end : i < end) break;
             *var = lng ? Value::lng(static_cast<int32_t>(i)) : Value::integer(static_cast<int16_t>(i));
+            if (st >= 0 ? i > end : i < end) break;
             Flow fl = execBlock(body, f);
             if (fl == Flow::ExitFor) break;
             if (fl != Flow::Normal) return fl;
@@ -845,7 +845,12 @@ Flow ForStmt::exec(Frame& f)
                 i = static_cast<int64_t>(cur.i) + st;
             }
             if (i > INT32_MAX || i < INT32_MIN || (!lng && (i > 32767 || i < -32768))) {
-                if (st >= 0 ? i > end : i < end) break;
+                if (st >= 0 ? i > end : i < end) {
+                    // The counter ends one step past the bound, in a wider type if need be.
+                    *var = Value::dbl(static_cast<double>(i));
+                    if (i <= INT32_MAX && i >= INT32_MIN) *var = Value::lng(static_cast<int32_t>(i));
+                    break;
+                }
                 raise(6);
             }
         }

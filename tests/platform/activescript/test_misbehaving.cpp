@@ -1,0 +1,79 @@
+// Scripts that misbehave end with an error, never a crash or a hang.
+#include "tests/platform/activescript/testobjects.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+TEST(Misbehaving, AbortEndsEndlessLoopsOfEveryKind)
+{
+    const char16_t* loops[] = {
+        u"Do : Loop",
+        u"While True : Wend",
+        u"For i = 1 To 2 Step 0 : Next",
+        u"Sub S() : Do : x = x + 1 : Loop : End Sub\r\nS",
+        u"For Each x In Array(1)\r\n Do While True : Loop\r\nNext",
+    };
+    for (const char16_t* text : loops) {
+        SimpleScriptHost host;
+        ASSERT_EQ(host.parse(text), S_OK);
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            host.engine()->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 0);
+        });
+        host.start();
+        stopper.join();
+        ASSERT_EQ(host.errors.size(), 1u) << u8(text);
+        EXPECT_EQ(host.errors[0].scode, E_ABORT);
+    }
+}
+
+TEST(Misbehaving, AbortIsNotCaughtByOnErrorResumeNext)
+{
+    SimpleScriptHost host;
+    ASSERT_EQ(host.parse(u"On Error Resume Next\r\nDo\r\n  x = x + 1\r\nLoop\r\nWScript.Echo 1"), S_OK);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        host.engine()->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 0);
+    });
+    host.start();
+    stopper.join();
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].scode, E_ABORT);
+}
+
+TEST(Misbehaving, HostileTextsGiveErrors)
+{
+    struct Case {
+        std::u16string text;
+        int number;
+    };
+    std::u16string deepParens = std::u16string(5000, u'(') + u"1" + std::u16string(5000, u')');
+    std::u16string deepIfs;
+    for (int i = 0; i < 3000; ++i) deepIfs += u"If True Then\r\n";
+    std::u16string deepNot = u"x = " + std::u16string(20000, u'-') + u"1";
+    const Case cases[] = {
+        {u"x = " + deepParens, 28},
+        {deepIfs, 28},
+        {deepNot, 28},
+        {u"ReDim a(100000, 100000, 100000)", 7},
+        {u"x = Space(-1)", 5},
+        {u"Class C : Public Default Property Get V() : Set V = Me : End Property : End Class\r\nSet o = New C\r\nx = o + 1", 438},
+        {u"Function F(n) : F = F(n) & \"x\" : End Function\r\nF 1", 28},
+        {u"x = \"\xD800\"", 0},
+    };
+    for (const Case& c : cases) {
+        ScriptRun r = runScript(c.text);
+        if (c.number) {
+            EXPECT_TRUE(r.failed) << u8(c.text.substr(0, 40));
+            EXPECT_EQ(r.errorNumber, c.number) << u8(c.text.substr(0, 40)) << ": " << r.description;
+        } else {
+            EXPECT_FALSE(r.failed) << r.description;
+        }
+    }
+}
+
+}  // namespace
