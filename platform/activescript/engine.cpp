@@ -279,7 +279,10 @@ public:
         if (!interp_) return E_UNEXPECTED;
         Interp& in = *interp_;
         bool outer = running_ == 0;
-        if (outer) in.stackLimit = 0;
+        if (outer) {
+            in.stackLimit = 0;  // the host may call from another thread than last time
+            in.interrupt.store(false);  // an interrupt while nothing ran stops nothing
+        }
         ++running_;
         if (site_) site_->OnEnterScript();
         HRESULT hr = S_OK;
@@ -443,10 +446,11 @@ HRESULT Engine::SetScriptState(SCRIPTSTATE s)
         if (state_ == s) return S_OK;
         SCRIPTSTATE before = state_;
         state_ = s;
-        HRESULT hr = S_OK;
-        if (before == SCRIPTSTATE_INITIALIZED || before == SCRIPTSTATE_DISCONNECTED) hr = runPending();
+        // A run-time error of the global code has been reported through the site; the
+        // script is started all the same, so that its procedures can be called.
+        if (before == SCRIPTSTATE_INITIALIZED || before == SCRIPTSTATE_DISCONNECTED) runPending();
         if (site_) site_->OnStateChange(s);
-        return hr;
+        return S_OK;
     }
     case SCRIPTSTATE_DISCONNECTED:
         if (state_ == SCRIPTSTATE_INITIALIZED) return E_UNEXPECTED;

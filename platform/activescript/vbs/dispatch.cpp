@@ -209,6 +209,7 @@ ScriptError errorFromHresult(HRESULT hr, EXCEPINFO* info, const std::u16string& 
         e.scode = info->scode ? info->scode : (info->wCode ? vbsScode(info->wCode) : E_FAIL);
         e.description = std::u16string(ole::bstrView(info->bstrDescription));
         e.source = std::u16string(ole::bstrView(info->bstrSource));
+        if (e.source.empty()) e.source = u"VBScript runtime error";
         if (e.description.empty()) {
             int32_t n = errNumberOf(e.scode);
             e.description = n > 0 && n < 65536 ? errorMessage(n) : u"Unknown runtime error";

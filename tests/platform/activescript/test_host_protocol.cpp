@@ -3,6 +3,7 @@
 // member id, error positions, state changes, close and release.
 #include "platform/activescript/activscp.h"
 #include "platform/ole/classreg.h"
+#include "platform/ole/typelib.h"
 #include "tests/platform/activescript/testobjects.h"
 
 #include <gtest/gtest.h>
@@ -304,11 +305,15 @@ TEST(HostProtocol, InterruptEndsARunningMacroWithAbort)
     std::vector<MEMBERID> ids;
     e.functions(true, names, ids);
     ASSERT_EQ(names, std::vector<std::string>({"Spin"}));
+    std::atomic<bool> done{false};
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        e.script->InterruptScriptThread(SCRIPTTHREADID_BASE, nullptr, 0);
+        while (!done) {  // an interrupt before the macro runs is dropped: repeat it
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            e.script->InterruptScriptThread(SCRIPTTHREADID_BASE, nullptr, 0);
+        }
     });
     HRESULT hr = e.invoke(ids[0]);
+    done = true;
     stopper.join();
     EXPECT_EQ(hr, E_ABORT);
     ASSERT_EQ(site.reports.size(), 1u);
@@ -336,6 +341,74 @@ TEST(HostProtocol, GetItemInfoAndStatesRefuseMisuse)
     EXPECT_EQ(closed->GetScriptDispatch(nullptr, &d), E_UNEXPECTED);
     closed->Release();
     app->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostProtocol, TypeLibraryConstantsAreVisibleToScripts)
+{
+    auto desc = std::make_shared<ole::TypeLibDesc>();
+    desc->libid = ole::guidOf("{5A0C6E21-7D3B-4F8A-9C11-2B3D4E5F6071}");
+    desc->major = 8;
+    desc->minor = 0;
+    desc->name = u"KelmotTest";
+    auto en = std::make_shared<ole::TypeDesc>();
+    en->name = u"Channels";
+    en->kind = TKIND_ENUM;
+    en->consts.push_back({u"chImport", COleVariant(int32_t(1))});
+    en->consts.push_back({u"chExport", COleVariant(int32_t(2))});
+    desc->types.push_back(en);
+    ole::ComPtr<ITypeLib> lib = ole::makeTypeLib(desc);
+    ASSERT_EQ(RegisterTypeLib(lib.get(), u"/tmp/KelmotTest.tlb", nullptr), S_OK);
+
+    SimpleScriptHost host;
+    auto* out = new OutputObject;
+    host.addItem(u"WScript", out);
+    EXPECT_EQ(host.engine()->AddTypeLib(desc->libid, 8, 0, 0), S_OK);
+    EXPECT_EQ(host.engine()->AddTypeLib(desc->libid, 9, 0, 0), TYPE_E_LIBNOTREGISTERED);
+    ASSERT_EQ(host.parse(u"WScript.Echo chImport + chExport, CHEXPORT"), S_OK);
+    host.start();
+    EXPECT_EQ(out->lines, std::vector<std::string>({"3 2"}));
+    host.close();
+    out->Release();
+}
+
+class RecordingPrompter : public ScriptPrompter {
+public:
+    int messageBox(HWND, const std::u16string& prompt, int buttons, const std::u16string& title) override
+    {
+        seen.push_back(u8(prompt) + "|" + std::to_string(buttons) + "|" + u8(title));
+        return 6;
+    }
+    bool inputBox(HWND, const std::u16string& prompt, const std::u16string& title, const std::u16string& def,
+                  std::u16string& result) override
+    {
+        seen.push_back(u8(prompt) + "|" + u8(title) + "|" + u8(def));
+        result = u"typed";
+        return true;
+    }
+    std::vector<std::string> seen;
+};
+
+TEST(HostProtocol, MsgBoxAndInputBoxGoThroughThePrompter)
+{
+    const char16_t* text =
+        u"WScript.Echo MsgBox(\"Proceed?\", vbYesNo + vbQuestion, \"Macro\") = vbYes\r\n"
+        u"WScript.Echo InputBox(\"Name?\", \"Ask\", \"anon\")\r\n"
+        u"MsgBox \"plain\"\r\n";
+    RecordingPrompter prompter;
+    setScriptPrompter(&prompter);
+    ScriptRun r = runScript(text);
+    setScriptPrompter(nullptr);
+    EXPECT_FALSE(r.failed) << r.description;
+    EXPECT_EQ(r.out, std::vector<std::string>({"True", "typed"}));
+    EXPECT_EQ(prompter.seen, std::vector<std::string>({"Proceed?|36|Macro", "Name?|Ask|anon", "plain|0|VBScript"}));
+
+    // Without a prompter nothing is shown: OK and an empty answer.
+    r = runScript(u"WScript.Echo MsgBox(\"x\"), \"[\" & InputBox(\"y\") & \"]\"");
+    EXPECT_EQ(r.out, std::vector<std::string>({"1 []"}));
 }
 
 }  // namespace

@@ -4,9 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <thread>
 
 namespace {
+
+// Interrupts the engine until the script has ended (an interrupt before it runs is dropped).
+class Stopper {
+public:
+    explicit Stopper(IActiveScript* e)
+        : thread_([this, e] {
+              while (!done_) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                  e->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 0);
+              }
+          }) {}
+    ~Stopper()
+    {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
 
 TEST(Misbehaving, AbortEndsEndlessLoopsOfEveryKind)
 {
@@ -20,12 +42,10 @@ TEST(Misbehaving, AbortEndsEndlessLoopsOfEveryKind)
     for (const char16_t* text : loops) {
         SimpleScriptHost host;
         ASSERT_EQ(host.parse(text), S_OK);
-        std::thread stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            host.engine()->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 0);
-        });
-        host.start();
-        stopper.join();
+        {
+            Stopper stopper(host.engine());
+            host.start();
+        }
         ASSERT_EQ(host.errors.size(), 1u) << u8(text);
         EXPECT_EQ(host.errors[0].scode, E_ABORT);
     }
@@ -35,12 +55,10 @@ TEST(Misbehaving, AbortIsNotCaughtByOnErrorResumeNext)
 {
     SimpleScriptHost host;
     ASSERT_EQ(host.parse(u"On Error Resume Next\r\nDo\r\n  x = x + 1\r\nLoop\r\nWScript.Echo 1"), S_OK);
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        host.engine()->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 0);
-    });
-    host.start();
-    stopper.join();
+    {
+        Stopper stopper(host.engine());
+        host.start();
+    }
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0].scode, E_ABORT);
 }
