@@ -38,7 +38,7 @@ public:
 
     static COleVariant fromBool(bool b) { return COleVariant(int32_t(b), VT_BOOL); }
     static COleVariant null() { COleVariant v; v.vt = VT_NULL; return v; }
-    static COleVariant date(DATE d) { return COleVariant(d, VT_DATE); }
+    static COleVariant fromDate(DATE d) { return COleVariant(d, VT_DATE); }
     // The "missing argument" marker: VT_ERROR with DISP_E_PARAMNOTFOUND.
     static COleVariant missing() { return COleVariant(DISP_E_PARAMNOTFOUND, VT_ERROR); }
     // A by-reference variant pointing at target (which the caller keeps alive).

@@ -408,9 +408,9 @@ const ole::DispatchTable& FileObj::table()
         }).types(VT_DISPATCH);
         t->property(u"Attributes", 1003 + 3, [p](DispCall& c) { return c.ret(attributesOf(p(c), false)); },
                     [p](DispCall& c) { return setAttributes(c, p(c)); }).types(VT_I4);
-        t->property(u"DateCreated", 1007, [p](DispCall& c) { return c.ret(COleVariant::date(stampOf(p(c), Stamp::Created))); }).types(VT_DATE);
-        t->property(u"DateLastModified", 1008, [p](DispCall& c) { return c.ret(COleVariant::date(stampOf(p(c), Stamp::Modified))); }).types(VT_DATE);
-        t->property(u"DateLastAccessed", 1009, [p](DispCall& c) { return c.ret(COleVariant::date(stampOf(p(c), Stamp::Accessed))); }).types(VT_DATE);
+        t->property(u"DateCreated", 1007, [p](DispCall& c) { return c.ret(COleVariant::fromDate(stampOf(p(c), Stamp::Created))); }).types(VT_DATE);
+        t->property(u"DateLastModified", 1008, [p](DispCall& c) { return c.ret(COleVariant::fromDate(stampOf(p(c), Stamp::Modified))); }).types(VT_DATE);
+        t->property(u"DateLastAccessed", 1009, [p](DispCall& c) { return c.ret(COleVariant::fromDate(stampOf(p(c), Stamp::Accessed))); }).types(VT_DATE);
         t->property(u"Size", 1010, [p](DispCall& c) {
             std::error_code ec;
             uintmax_t n = fs::file_size(p(c), ec);
@@ -565,9 +565,9 @@ const ole::DispatchTable& FolderObj::table()
         }).types(VT_DISPATCH);
         t->property(u"Attributes", 1006, [p](DispCall& c) { return c.ret(attributesOf(p(c), true)); },
                     [p](DispCall& c) { return setAttributes(c, p(c)); }).types(VT_I4);
-        t->property(u"DateCreated", 1007, [p](DispCall& c) { return c.ret(COleVariant::date(stampOf(p(c), Stamp::Created))); }).types(VT_DATE);
-        t->property(u"DateLastModified", 1008, [p](DispCall& c) { return c.ret(COleVariant::date(stampOf(p(c), Stamp::Modified))); }).types(VT_DATE);
-        t->property(u"DateLastAccessed", 1009, [p](DispCall& c) { return c.ret(COleVariant::date(stampOf(p(c), Stamp::Accessed))); }).types(VT_DATE);
+        t->property(u"DateCreated", 1007, [p](DispCall& c) { return c.ret(COleVariant::fromDate(stampOf(p(c), Stamp::Created))); }).types(VT_DATE);
+        t->property(u"DateLastModified", 1008, [p](DispCall& c) { return c.ret(COleVariant::fromDate(stampOf(p(c), Stamp::Modified))); }).types(VT_DATE);
+        t->property(u"DateLastAccessed", 1009, [p](DispCall& c) { return c.ret(COleVariant::fromDate(stampOf(p(c), Stamp::Accessed))); }).types(VT_DATE);
         t->property(u"Size", 1010, [p](DispCall& c) { return c.ret(sizeValue(treeSize(p(c)))); });
         t->property(u"Type", 1011, [](DispCall& c) { return c.ret(u"File folder"); }).types(VT_BSTR);
         t->property(u"IsRootFolder", 10000, [p, isRoot](DispCall& c) { return c.retBool(isRoot(p(c))); }).types(VT_BOOL);
