@@ -280,7 +280,6 @@ public:
         Interp& in = *interp_;
         bool outer = running_ == 0;
         if (outer) {
-            in.stackLimit = 0;  // the host may call from another thread than last time
             in.interrupt.store(false);  // an interrupt while nothing ran stops nothing
         }
         ++running_;

@@ -233,6 +233,7 @@ ScriptError errorFromHresult(HRESULT hr, EXCEPINFO* info, const std::u16string& 
     default:
         if (HRESULT_FACILITY(hr) == FACILITY_CONTROL) {
             vbs(static_cast<int>(HRESULT_CODE(hr)));
+            e.name.clear();  // the object's own error, not one about the name
         } else {
             e.scode = hr;
             e.description = hr == E_FAIL ? u"Unspecified error"

@@ -2,8 +2,7 @@
 
 #include "platform/activescript/vbs/lexer.h"
 #include "platform/activescript/vbs/ops.h"
-
-#include <pthread.h>
+#include "platform/activescript/vbs/stack.h"
 
 #include <cmath>
 #include <new>
@@ -1109,25 +1108,7 @@ Unit& Interp::addUnit(std::unique_ptr<Unit> unit)
 
 void Interp::checkStack()
 {
-    char probe;
-    if (stackLimit == 0) {
-        pthread_attr_t attr;
-        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-            void* addr = nullptr;
-            size_t size = 0;
-            pthread_attr_getstack(&attr, &addr, &size);
-            pthread_attr_destroy(&attr);
-            uintptr_t low = reinterpret_cast<uintptr_t>(addr);
-            uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
-            // Keep a reserve for the host's own frames and the error report.
-            uintptr_t reserve = std::min<size_t>(size / 4, 512 * 1024);
-            stackLimit = low + reserve;
-            if (here < stackLimit) stackLimit = here - 64 * 1024;
-        } else {
-            stackLimit = reinterpret_cast<uintptr_t>(&probe) - 512 * 1024;
-        }
-    }
-    if (reinterpret_cast<uintptr_t>(&probe) < stackLimit || depth > 100000) raise(28);
+    if (stackIsLow() || depth > 100000) raise(28);
 }
 
 void Interp::runGlobal(Unit& unit)

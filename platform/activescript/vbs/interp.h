@@ -124,7 +124,6 @@ public:
     std::atomic<bool> interrupt{false};
     bool closing = false;
     int depth = 0;
-    uintptr_t stackLimit = 0;  // lowest stack address calls may reach
     uint32_t randSeed = 0x50000;
     float lastRnd = 0;
 

@@ -1,11 +1,12 @@
 #include "platform/activescript/vbs/ast.h"
 #include "platform/activescript/vbs/errors.h"
 #include "platform/activescript/vbs/lexer.h"
+#include "platform/activescript/vbs/stack.h"
 
 namespace vbs {
 namespace {
 
-const int kMaxNesting = 400;  // expression and block depth; deeper texts are refused, not crashed on
+const int kMaxNesting = 256;  // expression and block depth; deeper texts are refused, not crashed on
 
 class Parser {
 public:
@@ -108,7 +109,10 @@ private:
         Parser& p;
         explicit DepthGuard(Parser& pp) : p(pp)
         {
-            if (++p.depth_ > kMaxNesting) raiseCompile(28, p.cur().line, p.cur().col);
+            if (++p.depth_ > kMaxNesting || stackIsLow()) {
+                --p.depth_;
+                raiseCompile(28, p.cur().line, p.cur().col);
+            }
         }
         ~DepthGuard() { --p.depth_; }
     };

@@ -95,3 +95,31 @@ TEST(Misbehaving, HostileTextsGiveErrors)
 }
 
 }  // namespace
+
+#include <pthread.h>
+
+namespace {
+
+void* recurseOnSmallStack(void* arg)
+{
+    auto* r = static_cast<ScriptRun*>(arg);
+    *r = runScript(u"Function Deep(n)\r\n  Deep = Deep(n + 1) + 1\r\nEnd Function\r\nx = Deep(1)");
+    return nullptr;
+}
+
+TEST(Misbehaving, RecursionOnASmallThreadStackIsAnErrorToo)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 512 * 1024);
+    ScriptRun r;
+    pthread_t t;
+    ASSERT_EQ(pthread_create(&t, &attr, recurseOnSmallStack, &r), 0);
+    pthread_join(t, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.errorNumber, 28);
+    EXPECT_EQ(r.line, 2);
+}
+
+}  // namespace
