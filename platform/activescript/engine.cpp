@@ -278,6 +278,7 @@ public:
     {
         if (!interp_) return E_UNEXPECTED;
         Interp& in = *interp_;
+        AddRef();  // a host may let the engine go from inside a call of the script
         bool outer = running_ == 0;
         if (outer) {
             in.interrupt.store(false);  // an interrupt while nothing ran stops nothing
@@ -319,6 +320,8 @@ public:
         }
         if (site_) site_->OnLeaveScript();
         --running_;
+        if (running_ == 0) closedWhileRunning_.reset();
+        Release();
         return hr;
     }
 
@@ -395,6 +398,7 @@ private:
     std::vector<std::unique_ptr<Source>> sources_;
     int running_ = 0;
     int abortLine_ = -1;
+    std::unique_ptr<Interp> closedWhileRunning_;  // kept until the running script has unwound
 };
 
 HRESULT Engine::ParseScriptText(LPCOLESTR code, LPCOLESTR, IUnknown*, LPCOLESTR, DWORD_PTR cookie,
@@ -479,15 +483,18 @@ HRESULT Engine::SetScriptState(SCRIPTSTATE s)
 HRESULT Engine::Close()
 {
     if (state_ == SCRIPTSTATE_CLOSED) return S_OK;
-    if (running_ > 0) {
-        // Closing from inside a running script: stop it first.
-        interp_->interrupt.store(true);
-    }
     std::unique_ptr<Interp> in = std::move(interp_);
-    sources_.clear();
     state_ = SCRIPTSTATE_CLOSED;
     if (site_) site_->OnStateChange(SCRIPTSTATE_CLOSED);
-    in.reset();
+    if (running_ > 0) {
+        // Closed from inside a call of the script: it stops, and goes when it has unwound.
+        in->interrupt.store(true);
+        for (auto& src : sources_) src->unit = nullptr;
+        closedWhileRunning_ = std::move(in);
+    } else {
+        in.reset();
+        sources_.clear();
+    }
     if (site_) {
         IActiveScriptSite* s = site_;
         site_ = nullptr;

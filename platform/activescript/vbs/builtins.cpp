@@ -147,7 +147,7 @@ Value fInStr(Interp&, Value* a, int n)
     bool text = n >= 4 && compareMode(a, n, 3) == 1;
     if (h.t == tNull || nd.t == tNull) return Value::null();
     std::u16string hay = toStr(h), needle = toStr(nd);
-    if (static_cast<size_t>(start) > hay.size()) return Value::lng(needle.empty() && static_cast<size_t>(start) == hay.size() + 1 ? 0 : 0);
+    if (static_cast<size_t>(start) > hay.size()) return Value::lng(0);
     if (needle.empty()) return Value::lng(start);
     size_t p = findText(hay, needle, static_cast<size_t>(start - 1), text);
     return Value::lng(p == std::u16string::npos ? 0 : static_cast<int32_t>(p) + 1);
@@ -395,7 +395,6 @@ Value fRound(Interp&, Value* a, int n)
     double d = toDouble(v);
     double m = std::pow(10.0, digits);
     double r = roundHalfEven(d * m) / m;
-    // Ties that the binary value hides (2.675 is stored as 2.67499...) stay as printed.
     if (v.t == tSingle) return Value::single(static_cast<float>(r));
     if (v.t == tCurrency) return Value::currency(static_cast<int64_t>(r * 10000.0));
     return Value::dbl(r);
@@ -581,11 +580,7 @@ Value fDateSerial(Interp&, Value* a, int)
 
 Value fTimeSerial(Interp&, Value* a, int)
 {
-    double t = timeSerial(toInteger(sc(a[0])), toInteger(sc(a[1])), toInteger(sc(a[2])));
-    // Negative times count back from midnight of day 0, as the language keeps them.
-    double days = std::floor(t);
-    double frac = t - days;
-    return Value::date(days < 0 ? days - frac + (frac ? 0 : 0) : t);
+    return Value::date(timeSerial(toInteger(sc(a[0])), toInteger(sc(a[1])), toInteger(sc(a[2]))));
 }
 
 Value fDateValue(Interp&, Value* a, int) { return Value::date(std::trunc(dateArg(a[0]))); }

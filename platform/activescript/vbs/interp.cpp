@@ -818,7 +818,7 @@ Flow ForStmt::exec(Frame& f)
     Value to = scalar(this->to->eval(f));
     Value step = this->step ? scalar(this->step->eval(f)) : Value::integer(1);
     Value* var = this->var->ref(f);
-    if (!var) raise(1040 == 0 ? 0 : 501);
+    if (!var) raise(501, static_cast<NameExpr*>(this->var.get())->name);
     auto isInt = [](const Value& v) { return v.t == tInteger || v.t == tLong; };
     if (isInt(from) && isInt(to) && isInt(step)) {
         bool lng = from.t == tLong || to.t == tLong || step.t == tLong;

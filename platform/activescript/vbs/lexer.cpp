@@ -139,11 +139,10 @@ std::vector<Token> tokenize(const std::u16string& src)
             t.text = src.substr(start, i - start);
             auto it = keywords().find(lowerName(t.text));
             if (it != keywords().end()) {
-                if (it->second.kw == K_Explicit || true) {}
                 t.kw = it->second.kw;
                 t.reserved = it->second.reserved;
-                // Rem starts a comment; it is no keyword we keep.
             }
+            // Rem starts a comment that runs to the end of the line.
             if (t.kw == K_None && sameName(t.text, u"rem") && (i >= n || !isIdentChar(src[i]))) {
                 while (i < n && src[i] != u'\r' && src[i] != u'\n') ++i;
                 continue;

@@ -123,3 +123,33 @@ TEST(Misbehaving, RecursionOnASmallThreadStackIsAnErrorToo)
 }
 
 }  // namespace
+
+namespace {
+
+IActiveScript* g_closing = nullptr;
+
+TEST(Misbehaving, HostClosingTheEngineFromInsideACallStopsTheScript)
+{
+    static ole::DispatchTable table(u"Closer");
+    static bool built = false;
+    if (!built) {
+        built = true;
+        table.method(u"CloseEngine", 1, [](ole::DispCall&) -> HRESULT {
+            g_closing->Close();
+            return S_OK;
+        });
+    }
+    SimpleScriptHost host;
+    auto* closer = new ole::DispatchObject(table);
+    host.addItem(u"Closer", closer);
+    closer->Release();
+    g_closing = host.engine();
+    ASSERT_EQ(host.parse(u"Sub Run()\r\n  Closer.CloseEngine\r\n  Do : Loop\r\nEnd Sub\r\nRun\r\nDo : Loop"), S_OK);
+    host.start();
+    SCRIPTSTATE s;
+    host.engine()->GetScriptState(&s);
+    EXPECT_EQ(s, SCRIPTSTATE_CLOSED);
+    EXPECT_EQ(host.call(u"Run"), E_UNEXPECTED);
+}
+
+}  // namespace
