@@ -296,6 +296,12 @@ HRESULT DispCall::bind(DISPPARAMS* p)
     return S_OK;
 }
 
+COleVariant& DispCall::scratch()
+{
+    if (!scratch_) scratch_ = std::make_unique<std::deque<COleVariant>>();
+    return scratch_->emplace_back();
+}
+
 bool DispCall::has(size_t i) const
 {
     if (i >= slots_.size() || !slots_[i]) return false;
@@ -310,9 +316,9 @@ const VARIANT& DispCall::value(size_t i)
     if (!v) return empty_;
     if (v->vt == (VT_BYREF | VT_VARIANT)) return v->pvarVal ? *v->pvarVal : static_cast<const VARIANT&>(empty_);
     if (v->vt & VT_BYREF) {
-        scratch_.emplace_back();
-        VariantCopyInd(&scratch_.back(), v);
-        return scratch_.back();
+        COleVariant& copy = scratch();
+        VariantCopyInd(&copy, v);
+        return copy;
     }
     return *v;
 }
@@ -322,9 +328,9 @@ const VARIANT& DispCall::putValue()
     if (!put_) return empty_;
     if (put_->vt == (VT_BYREF | VT_VARIANT)) return put_->pvarVal ? *put_->pvarVal : static_cast<const VARIANT&>(empty_);
     if (put_->vt & VT_BYREF) {
-        scratch_.emplace_back();
-        VariantCopyInd(&scratch_.back(), put_);
-        return scratch_.back();
+        COleVariant& copy = scratch();
+        VariantCopyInd(&copy, put_);
+        return copy;
     }
     return *put_;
 }
@@ -474,14 +480,16 @@ HRESULT DispatchObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info)
     return table_.getTypeInfo(index, info);
 }
 
-HRESULT DispatchObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids)
+HRESULT DispatchObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids)
 {
+    if (!(riid == IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     return table_.getIDsOfNames(names, count, ids);
 }
 
-HRESULT DispatchObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+HRESULT DispatchObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                EXCEPINFO* info, UINT* argErr)
 {
+    if (!(riid == IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     AddRef();  // a member may drop the caller's last reference
     HRESULT hr = table_.invoke(this, id, flags, params, result, info, argErr);
     Release();

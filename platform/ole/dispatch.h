@@ -172,7 +172,8 @@ private:
     std::vector<VARIANT*> slots_;
     std::vector<UINT> rgIndex_;  // rgvarg index of each slot, for argErr
     VARIANT* put_ = nullptr;
-    std::deque<COleVariant> scratch_;
+    std::unique_ptr<std::deque<COleVariant>> scratch_;  // made on first use: most calls need none
+    COleVariant& scratch();
     COleVariant empty_;
     COleVariant discard_;
 };
