@@ -199,8 +199,7 @@ HRESULT DispatchTable::invoke(void* self, DISPID id, WORD flags, DISPPARAMS* par
         else if (m->putRef) handler = &m->putRef;
         else if (m->readOnlyIgnored) handler = nullptr;
         else {
-            fillException(info, CTL_E_SETNOTSUPPORTED, u"Object doesn't support this action: setting "
-                          u"a read-only property", source_);
+            fillException(info, CTL_E_SETNOTSUPPORTED, u"Set not supported (read-only property)", source_);
             return DISP_E_EXCEPTION;
         }
     } else {

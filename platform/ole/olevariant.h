@@ -27,6 +27,7 @@ public:
         if (vt == VT_BOOL) boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
         else iVal = v;
     }
+    COleVariant(bool v) { VariantInit(this); vt = VT_BOOL; boolVal = v ? VARIANT_TRUE : VARIANT_FALSE; }
     COleVariant(uint8_t v) { VariantInit(this); vt = VT_UI1; bVal = v; }
     COleVariant(int64_t v) { VariantInit(this); vt = VT_I8; llVal = v; }
     COleVariant(double v, VARTYPE type = VT_R8) { VariantInit(this); vt = type == VT_DATE ? VT_DATE : VT_R8; dblVal = v; }

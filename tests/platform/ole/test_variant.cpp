@@ -58,6 +58,9 @@ TEST(Guid, ParsesAndFormats)
     EXPECT_EQ(CLSIDFromString(buf, &c), S_OK);
     EXPECT_EQ(c, g);
     EXPECT_EQ(CLSIDFromString(u"nonsense", &c), CO_E_CLASSSTRING);
+    // Constants written the usual way, as an aggregate.
+    static const GUID literal = {0xB54F3741, 0x5B07, 0x11CF, {0xA4, 0xB0, 0x00, 0xAA, 0x00, 0x4A, 0x55, 0xE8}};
+    EXPECT_EQ(literal, g);
 }
 
 // One conversion: source, target type, flags, expected result and the text of the outcome.
