@@ -100,6 +100,13 @@ int32_t countArg(const Value& v)
     return n;
 }
 
+int32_t lengthArg(const Value& v)
+{
+    int32_t n = countArg(v);
+    if (static_cast<size_t>(n) > kMaxString) raise(14);
+    return n;
+}
+
 Value fLeft(Interp&, Value* a, int)
 {
     Value v = sc(a[0]);
@@ -190,6 +197,7 @@ Value fReplace(Interp&, Value* a, int n)
         size_t p = hay.find(needle, pos);
         if (p == std::u16string::npos || (count >= 0 && done >= count)) break;
         out.append(s, pos, p - pos);
+        if (out.size() + r.size() > kMaxString) raise(14);
         out += r;
         pos = p + f.size();
         ++done;
@@ -268,13 +276,13 @@ Value fStrReverse(Interp&, Value* a, int) { return Value::str(reversed(toStrOrEm
 
 Value fSpace(Interp&, Value* a, int)
 {
-    int32_t k = countArg(a[0]);
+    int32_t k = lengthArg(a[0]);
     return Value::str(std::u16string(static_cast<size_t>(k), u' '));
 }
 
 Value fString(Interp&, Value* a, int)
 {
-    int32_t k = countArg(a[0]);
+    int32_t k = lengthArg(a[0]);
     Value c = sc(a[1]);
     if (c.t == tNull) return c;
     char16_t ch;

@@ -467,9 +467,28 @@ public:
     }
 
 protected:
+    // Objects that let go of others as they go (a long linked list) are taken down one
+    // after the other, not by recursion as deep as the list.
     void finalRelease() override
     {
+        thread_local int destroying = 0;
+        thread_local std::vector<ClassObject*> pending;
         refs_ = 1;  // Class_Terminate may take and drop references to Me
+        if (destroying > 0) {
+            pending.push_back(this);
+            return;
+        }
+        ++destroying;
+        destroy();
+        while (!pending.empty()) {
+            ClassObject* next = pending.back();
+            pending.pop_back();
+            next->destroy();
+        }
+        --destroying;
+    }
+    void destroy()
+    {
         in_.runTerminate(&inst_);
         delete this;
     }

@@ -12,6 +12,9 @@ namespace vbs {
 
 // ---- arrays
 
+// Larger arrays are refused with "Out of memory" rather than risking the process.
+const size_t kMaxElements = size_t(1) << 25;
+
 ArrRep* newArray(const std::vector<int32_t>& ubounds)
 {
     auto* a = new ArrRep;
@@ -24,7 +27,7 @@ ArrRep* newArray(const std::vector<int32_t>& ubounds)
         a->lbound.push_back(0);
         a->count.push_back(ub + 1);
         total *= static_cast<size_t>(ub + 1);
-        if (total > (size_t(1) << 28)) {
+        if (total > kMaxElements) {
             delete a;
             raise(7);
         }
@@ -159,12 +162,24 @@ bool truth(const Value& v0)
     return toBool(scalar(v));
 }
 
+// Literals, other constants and operators on them: nothing that needs a running frame.
+bool isConstExpr(Expr* e)
+{
+    if (dynamic_cast<LitExpr*>(e)) return true;
+    if (auto* n = dynamic_cast<NameExpr*>(e)) return n->kind == NameKind::Const;
+    if (auto* p = dynamic_cast<ParenExpr*>(e)) return isConstExpr(p->e.get());
+    if (auto* u = dynamic_cast<UnaryExpr*>(e)) return isConstExpr(u->e.get());
+    if (auto* b = dynamic_cast<BinExpr*>(e)) return isConstExpr(b->l.get()) && isConstExpr(b->r.get());
+    return false;
+}
+
 void evalConst(ConstDef* c, Resolver& r)
 {
     if (c->done) return;
     if (c->busy) raiseCompile(1045, c->line, c->col);
     c->busy = true;
     c->expr->resolve(r);
+    if (!isConstExpr(c->expr.get())) raiseCompile(1045, c->line, c->col);
     Frame f;
     f.in = &r.in;
     try {
@@ -535,6 +550,7 @@ Value BinExpr::eval(Frame& f)
         }
     }
     if (op == Op::Concat && a.t == tString && b.t == tString) {
+        if (a.string().size() + b.string().size() > kMaxString) raise(14);
         if (a.s->refs == 1) {  // the left side is ours alone: append in place
             a.s->s += b.string();
             return a;
@@ -720,6 +736,7 @@ Flow DimStmt::exec(Frame& f)
                 inner = 1;
                 for (size_t d = 0; d + 1 < a->count.size(); ++d) inner *= static_cast<size_t>(a->count[d]);
             }
+            if (inner * static_cast<size_t>(newCount) > kMaxElements) raise(7);
             a->count.back() = newCount;
             a->data.resize(inner * static_cast<size_t>(newCount));
             continue;

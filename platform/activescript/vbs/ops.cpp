@@ -441,6 +441,7 @@ Value binary(Op op, const Value& a0, const Value& b0, uint8_t lit)
     switch (op) {
     case Op::Add:
         if (a.t == tString && b.t == tString) {
+            if (a.string().size() + b.string().size() > kMaxString) raise(14);
             Value r = Value::str(a.string());
             r.s->s += b.string();
             return r;
@@ -489,7 +490,9 @@ Value binary(Op op, const Value& a0, const Value& b0, uint8_t lit)
         Value x = scalar(a), y = scalar(b);
         if (x.t == tNull && y.t == tNull) return Value::null();
         Value r = Value::str(toStrOrEmpty(x));
-        r.s->s += toStrOrEmpty(y);
+        std::u16string ys = toStrOrEmpty(y);
+        if (r.string().size() + ys.size() > kMaxString) raise(14);
+        r.s->s += ys;
         return r;
     }
     case Op::Eq: case Op::Ne: case Op::Lt: case Op::Gt: case Op::Le: case Op::Ge: {

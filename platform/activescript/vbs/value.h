@@ -17,6 +17,9 @@ enum VType : uint16_t {
     tRef = 0x4000,     // a by-reference slot: points at the caller's variable
 };
 
+// Longer strings are refused with "Out of string space".
+constexpr size_t kMaxString = size_t(1) << 27;
+
 struct StrRep {
     int refs = 1;
     std::u16string s;

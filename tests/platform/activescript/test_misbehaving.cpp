@@ -153,3 +153,45 @@ TEST(Misbehaving, HostClosingTheEngineFromInsideACallStopsTheScript)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Misbehaving, ResourceHungryScriptsGetErrors)
+{
+    struct Case {
+        const char16_t* text;
+        int number;
+    };
+    const Case cases[] = {
+        {u"ReDim a(10)\r\nReDim Preserve a(2000000000)", 7},
+        {u"x = Space(2000000000)", 14},
+        {u"s = String(67108865, \"x\")\r\ns = s & s", 14},
+        {u"Function F(x) : Const C = x : F = C : End Function", 1045},
+        {u"Const A = B\r\nConst B = A", 1045},
+    };
+    for (const Case& c : cases) {
+        ScriptRun r = runScript(c.text);
+        EXPECT_TRUE(r.failed) << u8(c.text);
+        EXPECT_EQ(r.errorNumber, c.number) << u8(c.text) << ": " << r.description;
+    }
+}
+
+TEST(Misbehaving, LongChainsOfObjectsAreReleasedWithoutDeepRecursion)
+{
+    ScriptRun r = runScript(
+        u"Class Link : Public NextLink : End Class\r\n"
+        u"Dim head, n, i\r\n"
+        u"Set head = Nothing\r\n"
+        u"For i = 1 To 300000\r\n"
+        u"  Set n = New Link\r\n"
+        u"  Set n.NextLink = head\r\n"
+        u"  Set head = n\r\n"
+        u"Next\r\n"
+        u"Set n = Nothing\r\n"
+        u"Set head = Nothing\r\n"
+        u"WScript.Echo \"released\"\r\n");
+    EXPECT_FALSE(r.failed) << r.description;
+    EXPECT_EQ(r.out, std::vector<std::string>({"released"}));
+}
+
+}  // namespace
