@@ -293,14 +293,15 @@ public:
             if (info) fillExcepInfo(e, info);
             hr = outer ? SCRIPT_E_REPORTED : DISP_E_EXCEPTION;
             if (info) hr = DISP_E_EXCEPTION;
-        } catch (const ScriptAbort&) {
+        } catch (const ScriptAbort& a) {
             if (outer) {
                 in.interrupt.store(false);
                 ScriptError e;
                 e.scode = E_ABORT;
                 e.description = u"Script stopped";
                 e.source = u"VBScript runtime error";
-                e.line = abortLine_;
+                e.line = a.line;
+                e.unit = a.unit;
                 report(e);
             }
             if (info) {
@@ -397,7 +398,6 @@ private:
     std::unique_ptr<Interp> interp_;
     std::vector<std::unique_ptr<Source>> sources_;
     int running_ = 0;
-    int abortLine_ = -1;
     std::unique_ptr<Interp> closedWhileRunning_;  // kept until the running script has unwound
 };
 

@@ -19,7 +19,10 @@ struct ScriptError {
 };
 
 // The host stopped the script; On Error cannot catch it.
-struct ScriptAbort {};
+struct ScriptAbort {
+    int line = -1;  // where it stopped, as in ScriptError
+    int unit = -1;
+};
 
 constexpr int32_t vbsScode(int number) { return static_cast<int32_t>(0x800A0000u | static_cast<uint32_t>(number)); }
 // Err.Number of an scode: VBScript's own errors as their short number.

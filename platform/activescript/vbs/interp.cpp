@@ -578,6 +578,12 @@ Flow execBlock(const Block& b, Frame& f)
             }
             if (!f.resumeNext) throw;
             f.in->setErr(e);
+        } catch (ScriptAbort& a) {
+            if (a.line < 0) {
+                a.line = s->line;
+                a.unit = f.proc ? f.proc->unitIndex : -1;
+            }
+            throw;
         } catch (const std::bad_alloc&) {
             if (!f.resumeNext) {
                 ScriptError e;
@@ -772,8 +778,23 @@ Value* EraseStmt::var_ref(Frame& f)
 
 Flow IfStmt::exec(Frame& f)
 {
-    for (auto& br : branches)
-        if (truth(br.first->eval(f))) return execBlock(br.second, f);
+    for (auto& br : branches) {
+        bool taken;
+        try {
+            taken = truth(br.first->eval(f));
+        } catch (ScriptError& e) {
+            if (!f.resumeNext) throw;
+            // As the language has it: resuming after a failed condition goes on with the
+            // statement after it, the first of the branch.
+            if (e.line < 0) {
+                e.line = line;
+                e.col = col;
+            }
+            f.in->setErr(e);
+            taken = true;
+        }
+        if (taken) return execBlock(br.second, f);
+    }
     return execBlock(elseBlock, f);
 }
 

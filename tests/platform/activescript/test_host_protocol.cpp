@@ -318,6 +318,8 @@ TEST(HostProtocol, InterruptEndsARunningMacroWithAbort)
     EXPECT_EQ(hr, E_ABORT);
     ASSERT_EQ(site.reports.size(), 1u);
     EXPECT_EQ(site.reports[0].scode, E_ABORT);
+    EXPECT_GE(site.reports[0].line, 1u);  // inside the loop
+    EXPECT_LE(site.reports[0].line, 3u);
     // The engine is usable afterwards.
     e.release();
     app->Release();

@@ -32,6 +32,10 @@ Function Guarded()
 End Function
 WScript.Echo Guarded()
 '> guarded 13
+Dim none
+Set none = Nothing
+If none.Value = 1 Then WScript.Echo "entered after a failed condition", Err.Number Else WScript.Echo "else"
+'> entered after a failed condition 91
 Undefined_Thing 1
 WScript.Echo Err.Number
 '> 13
