@@ -483,6 +483,8 @@ HRESULT Engine::SetScriptState(SCRIPTSTATE s)
 HRESULT Engine::Close()
 {
     if (state_ == SCRIPTSTATE_CLOSED) return S_OK;
+    // The script's objects go first, while their Class_Terminate can still run.
+    if (running_ == 0 && interp_) run([](Interp& i) { i.clearGlobals(); }, nullptr);
     std::unique_ptr<Interp> in = std::move(interp_);
     state_ = SCRIPTSTATE_CLOSED;
     if (site_) site_->OnStateChange(SCRIPTSTATE_CLOSED);

@@ -423,8 +423,7 @@ int compare(const Value& a0, const Value& b0, bool text, uint8_t lit)
             int r = n < d ? -1 : n == d ? 0 : 1;
             return as ? -r : r;
         }
-        if (stringIsLiteral) raise(13);
-        // A number is less than any string.
+        // A number is less than any string (also a literal one that is no number).
         return as ? 1 : -1;
     }
     if (a.t == tCurrency && b.t == tCurrency) return a.cy < b.cy ? -1 : a.cy == b.cy ? 0 : 1;

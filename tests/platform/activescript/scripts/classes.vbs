@@ -67,3 +67,6 @@ On Error GoTo 0
 x.Owner = "end"
 Set x = Nothing
 '> closing end
+Set x = New Account
+x.Owner = "at close"
+'> closing at close

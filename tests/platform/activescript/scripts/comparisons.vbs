@@ -11,3 +11,5 @@ WScript.Echo StrComp("a", "A"), StrComp("a", "A", vbTextCompare), StrComp("a", "
 '> 1 0 -1 1
 WScript.Echo True = -1, False = 0, True > False
 '> True True False
+WScript.Echo n = "", n < "abc", "abc" > n
+'> False True True
