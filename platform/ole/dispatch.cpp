@@ -490,7 +490,7 @@ HRESULT DispatchObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPAR
 {
     if (!(riid == IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     AddRef();  // a member may drop the caller's last reference
-    HRESULT hr = table_.invoke(this, id, flags, params, result, info, argErr);
+    HRESULT hr = table_.invoke(static_cast<DispatchObject*>(this), id, flags, params, result, info, argErr);
     Release();
     return hr;
 }

@@ -8,11 +8,13 @@
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 
 namespace ole {
 
 class DispCall;
+class DispatchObject;
 using DispHandler = std::function<HRESULT(DispCall&)>;
 
 enum class MemberKind : uint8_t { Method, Property };
@@ -106,8 +108,14 @@ public:
     DispCall(const DispCall&) = delete;
     DispCall& operator=(const DispCall&) = delete;
 
+    // The object the call is for: a DispatchObject hands itself, others what they passed to
+    // DispatchTable::invoke.
     template <class T>
-    T& self() const { return *static_cast<T*>(self_); }
+    T& self() const
+    {
+        if constexpr (std::is_base_of_v<DispatchObject, T>) return *static_cast<T*>(static_cast<DispatchObject*>(self_));
+        else return *static_cast<T*>(self_);
+    }
     WORD flags() const { return flags_; }
     bool isPut() const { return (flags_ & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0; }
     bool isPutRef() const { return (flags_ & DISPATCH_PROPERTYPUTREF) != 0; }
