@@ -87,6 +87,27 @@ bool tokenize(std::string_view line, std::vector<std::string>& out)
 
 bool isQuoted(const std::string& w) { return !w.empty() && w[0] == '"'; }
 std::u16string unquoted(const std::string& w) { return fromUtf8(std::string_view(w).substr(1)); }
+// A name as read: plain or quoted.
+std::u16string nameOf(const std::string& w) { return isQuoted(w) ? unquoted(w) : fromUtf8(w); }
+
+// Parameter names only ever are identifiers; anything else is written by its position.
+std::string paramToken(std::u16string_view n, size_t index)
+{
+    bool ok = !n.empty();
+    for (char16_t c : n)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) ok = false;
+    return ok ? toUtf8(n) : "arg" + std::to_string(index + 1);
+}
+
+// Names are written plain when they are identifiers, quoted otherwise, so any name reads back.
+std::string nameToken(std::u16string_view n)
+{
+    bool plain = !n.empty() && n[0] != '"' && n[0] != '#';
+    for (char16_t c : n)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-'))
+            plain = false;
+    return plain ? toUtf8(n) : quote(n);
+}
 
 bool parseInt(const std::string& w, long long& v)
 {
@@ -133,29 +154,29 @@ std::string formatTypeLib(const TypeLibDesc& lib)
     std::ostringstream out;
     out << "kelmot-typelib 1\n";
     out << "library " << formatGuidA(lib.libid) << ' ' << lib.major << '.' << lib.minor << ' '
-        << toUtf8(lib.name);
+        << nameToken(lib.name);
     if (!lib.doc.empty()) out << ' ' << quote(lib.doc);
     out << '\n';
     for (const auto& t : lib.types) {
         const char* kind = "dispatch";
         for (const auto& k : kKinds)
             if (k.kind == t->kind) kind = k.name;
-        out << "type " << kind << ' ' << formatGuidA(t->guid) << ' ' << toUtf8(t->name);
+        out << "type " << kind << ' ' << formatGuidA(t->guid) << ' ' << nameToken(t->name);
         if (!t->doc.empty()) out << ' ' << quote(t->doc);
         out << '\n';
         for (const FuncInfo& f : t->funcs) {
             const char* ik = "method";
             for (const auto& k : kInvokeKinds)
                 if (k.kind == f.kind) ik = k.name;
-            out << "  func " << f.id << ' ' << ik << ' ' << toUtf8(f.name) << ' ' << varTypeName(f.result) << ' '
+            out << "  func " << f.id << ' ' << ik << ' ' << nameToken(f.name) << ' ' << varTypeName(f.result) << ' '
                 << f.optional;
             for (size_t p = 0; p < f.params.size(); ++p)
                 out << ' ' << varTypeName(p < f.paramTypes.size() ? f.paramTypes[p] : VARTYPE(VT_VARIANT)) << ':'
-                    << toUtf8(f.params[p]);
+                    << paramToken(f.params[p], p);
             out << '\n';
         }
         for (const ConstInfo& c : t->consts)
-            out << "  const " << toUtf8(c.name) << ' ' << varTypeName(c.value.vt) << ' ' << formatValue(c.value) << '\n';
+            out << "  const " << nameToken(c.name) << ' ' << varTypeName(c.value.vt) << ' ' << formatValue(c.value) << '\n';
         for (const GUID& g : t->interfaces) out << "  implements " << formatGuidA(g) << '\n';
     }
     return out.str();
@@ -197,7 +218,7 @@ HRESULT parseTypeLib(std::string_view text, std::shared_ptr<TypeLibDesc>& result
                 return bad("malformed version");
             lib->major = static_cast<WORD>(major);
             lib->minor = static_cast<WORD>(minor);
-            lib->name = fromUtf8(w[3]);
+            lib->name = nameOf(w[3]);
             if (w.size() == 5) {
                 if (!isQuoted(w[4])) return bad("documentation must be quoted");
                 lib->doc = unquoted(w[4]);
@@ -213,7 +234,7 @@ HRESULT parseTypeLib(std::string_view text, std::shared_ptr<TypeLibDesc>& result
                 if (w[1] == k.name) { type->kind = k.kind; known = true; }
             if (!known) return bad("unknown type kind");
             if (!parseGuid(w[2], type->guid)) return bad("malformed type id");
-            type->name = fromUtf8(w[3]);
+            type->name = nameOf(w[3]);
             if (w.size() == 5) {
                 if (!isQuoted(w[4])) return bad("documentation must be quoted");
                 type->doc = unquoted(w[4]);
@@ -229,7 +250,7 @@ HRESULT parseTypeLib(std::string_view text, std::shared_ptr<TypeLibDesc>& result
             for (const auto& k : kInvokeKinds)
                 if (w[2] == k.name) { f.kind = k.kind; known = true; }
             if (!known) return bad("unknown func kind");
-            f.name = fromUtf8(w[3]);
+            f.name = nameOf(w[3]);
             if (!varTypeOfName(w[4], f.result)) return bad("unknown result type");
             if (!parseInt(w[5], opt) || opt < -1 || opt > 255) return bad("malformed optional count");
             f.optional = static_cast<SHORT>(opt);
@@ -257,7 +278,7 @@ HRESULT parseTypeLib(std::string_view text, std::shared_ptr<TypeLibDesc>& result
                 // Numbers are written with '.', as the conversions read them.
                 if (FAILED(VariantChangeType(&value, &text, 0, vt))) return bad("malformed constant value");
             }
-            type->consts.push_back({fromUtf8(w[1]), std::move(value)});
+            type->consts.push_back({nameOf(w[1]), std::move(value)});
         } else if (key == "implements") {
             if (!type) return bad("implements outside a type");
             GUID g;

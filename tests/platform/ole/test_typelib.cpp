@@ -37,7 +37,7 @@ std::shared_ptr<ole::TypeLibDesc> sampleLib(WORD minor)
     lib->libid = kLib;
     lib->major = 8;
     lib->minor = minor;
-    lib->name = u"Sample";
+    lib->name = u"Sample Library";  // written quoted, read back whole
     lib->doc = u"Sample \"quoted\" library";
     auto app = std::make_shared<ole::TypeDesc>();
     app->name = u"IApp";
@@ -83,6 +83,7 @@ TEST(TypeLib, WritesLoadsAndDescribes)
     BSTR name = nullptr, doc = nullptr;
     ASSERT_EQ(lib->GetDocumentation(-1, &name, &doc, nullptr, nullptr), S_OK);
     EXPECT_EQ(ole::bstrView(doc), u"Sample \"quoted\" library");
+    EXPECT_EQ(ole::bstrView(name), u"Sample Library");
     SysFreeString(name);
     SysFreeString(doc);
 
