@@ -71,7 +71,8 @@ public:
     void setTypeInfo(std::shared_ptr<const TypeDesc> t) { desc_ = std::move(t); }
 
     // The IDispatch operations over the table, for objects that carry their own reference
-    // count (the framework's command targets). self is handed to the callbacks.
+    // count (the framework's command targets). self is handed to the callbacks (see
+    // DispCall::self for the pointer to pass).
     HRESULT getIDsOfNames(LPOLESTR* names, UINT count, DISPID* ids) const;
     HRESULT invoke(void* self, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* info, UINT* argErr) const;
@@ -108,13 +109,16 @@ public:
     DispCall(const DispCall&) = delete;
     DispCall& operator=(const DispCall&) = delete;
 
-    // The object the call is for: a DispatchObject hands itself, others what they passed to
-    // DispatchTable::invoke.
+    // The object the call is for. A class that names `using DispatchBase = B;` is handed to
+    // DispatchTable::invoke as a B* (DispatchObject does so for itself), so members of classes
+    // derived from B find their object whatever the layout of the derivation.
     template <class T>
     T& self() const
     {
-        if constexpr (std::is_base_of_v<DispatchObject, T>) return *static_cast<T*>(static_cast<DispatchObject*>(self_));
-        else return *static_cast<T*>(self_);
+        if constexpr (requires { typename T::DispatchBase; })
+            return *static_cast<T*>(static_cast<typename T::DispatchBase*>(self_));
+        else
+            return *static_cast<T*>(self_);
     }
     WORD flags() const { return flags_; }
     bool isPut() const { return (flags_ & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0; }
@@ -190,6 +194,7 @@ private:
 // table's interface id. Created with one reference held by the creator.
 class DispatchObject : public IDispatch {
 public:
+    using DispatchBase = DispatchObject;
     explicit DispatchObject(const DispatchTable& table) : table_(table) {}
     DispatchObject(const DispatchObject&) = delete;
     DispatchObject& operator=(const DispatchObject&) = delete;

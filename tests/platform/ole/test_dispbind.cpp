@@ -161,4 +161,33 @@ TEST(DispBind, TypeInformationFromSignatures)
     EXPECT_EQ(open->result, VT_BOOL);
 }
 
+// The dispatch base need not come first: members still find their object.
+struct Payload {
+    virtual ~Payload() = default;
+    int32_t value = 41;
+};
+class Mixed : public Payload, public ole::DispatchObject {
+public:
+    Mixed() : DispatchObject(table()) {}
+    int32_t Next() { return ++value; }
+    static const ole::DispatchTable& table()
+    {
+        static ole::DispatchTable* t = [] {
+            auto* t = new ole::DispatchTable(u"IMixed");
+            ole::addMethod(*t, u"Next", 1, &Mixed::Next, VT_I4);
+            return t;
+        }();
+        return *t;
+    }
+};
+
+TEST(DispBind, ObjectFoundWhateverTheBaseOrder)
+{
+    auto m = ole::ComPtr<Mixed>::attach(new Mixed);
+    ASSERT_NE(static_cast<void*>(static_cast<ole::DispatchObject*>(m.get())), static_cast<void*>(m.get()));
+    COleVariant r;
+    ASSERT_EQ(call(m.get(), u"Next", {}, &r), S_OK);
+    EXPECT_EQ(r.lVal, 42);
+}
+
 }  // namespace
