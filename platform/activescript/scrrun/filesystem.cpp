@@ -107,7 +107,7 @@ HRESULT moveOne(const fs::path& from, const fs::path& to, bool folder)
     fs::rename(from, to, ec);
     if (ec == std::errc::cross_device_link) {
         ec.clear();
-        fs::copy(from, to, fs::copy_options::recursive, ec);
+        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
         if (!ec) fs::remove_all(from, ec);
     }
     return fsError(ec, true);
@@ -161,16 +161,20 @@ HRESULT deleteFolders(const fs::path& spec, bool force)
     if (!force) {
         for (const fs::path& d : dirs) {
             std::error_code ec;
-            for (fs::recursive_directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec))
-                if (isReadOnly(it->path())) return CTL_E_PERMISSIONDENIED;
+            for (fs::recursive_directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec)) {
+                std::error_code e2;
+                if (!it->is_symlink(e2) && isReadOnly(it->path())) return CTL_E_PERMISSIONDENIED;
+            }
         }
     }
     for (const fs::path& d : dirs) {
         std::error_code ec;
         if (force) {
+            // Links are removed as links; what they point at is never touched.
             for (fs::recursive_directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec)) {
                 std::error_code e2;
-                fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, e2);
+                if (!it->is_symlink(e2))
+                    fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow, e2);
             }
             ec.clear();
         }
@@ -191,8 +195,19 @@ HRESULT copyTree(const fs::path& from, const fs::path& to, bool overwrite)
     if (ec) return fsError(ec, true);
     for (const auto& e : entries) {
         std::error_code e2;
-        HRESULT hr = e.is_directory(e2) ? copyTree(e.path(), to / e.path().filename(), overwrite)
-                                        : copyOneFile(e.path(), to / e.path().filename(), overwrite);
+        fs::path target = to / e.path().filename();
+        HRESULT hr;
+        if (e.is_symlink(e2)) {
+            // Copied as links: a link to a parent folder must not make the copy endless.
+            if (fs::exists(fs::symlink_status(target, e2))) {
+                if (!overwrite) return CTL_E_FILEALREADYEXISTS;
+                fs::remove(target, e2);
+            }
+            fs::copy_symlink(e.path(), target, e2);
+            hr = fsError(e2, false);
+        } else {
+            hr = e.is_directory(e2) ? copyTree(e.path(), target, overwrite) : copyOneFile(e.path(), target, overwrite);
+        }
         if (FAILED(hr)) return hr;
     }
     return S_OK;

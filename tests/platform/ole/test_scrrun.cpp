@@ -379,6 +379,18 @@ TEST_F(FileSystem, FileAndFolderOperations)
     EXPECT_TRUE(fs::exists(dir.path / "src/b.log"));  // nothing deleted
     EXPECT_EQ(call(fso.get(), u"DeleteFile", {dir.at("src/a.txt"), b(true)}).hr, S_OK);
 
+    // Links inside a folder are copied and deleted as links; their targets stay as they are.
+    dir.write("outside/keep.txt", "K");
+    fs::permissions(dir.path / "outside/keep.txt", fs::perms::owner_write, fs::perm_options::remove);
+    call(fso.get(), u"CreateFolder", {dir.at("linked")});
+    fs::create_symlink(dir.path / "outside", dir.path / "linked/toOutside");
+    fs::create_symlink(dir.path / "linked", dir.path / "linked/loop");
+    EXPECT_EQ(call(fso.get(), u"CopyFolder", {dir.at("linked"), dir.at("linkcopy")}).hr, S_OK);
+    EXPECT_TRUE(fs::is_symlink(dir.path / "linkcopy/loop"));
+    EXPECT_EQ(call(fso.get(), u"DeleteFolder", {dir.at("linked"), b(true)}).hr, S_OK);
+    EXPECT_EQ(dir.bytes("outside/keep.txt"), "K");
+    EXPECT_EQ(fs::status(dir.path / "outside/keep.txt").permissions() & fs::perms::owner_write, fs::perms::none);
+
     // No network paths or drives on this system.
     EXPECT_FALSE(call(fso.get(), u"FolderExists", {v("\\\\server\\share")}).value.boolVal);
     EXPECT_EQ(call(fso.get(), u"GetFolder", {v("//server/share/x")}).hr, CTL_E_PATHNOTFOUND);
