@@ -115,7 +115,10 @@ std::shared_ptr<const TypeDesc> DispatchTable::typeDesc() const
             f.optional = -1;
         } else {
             while (static_cast<int>(f.params.size()) < limit)
-                f.params.push_back(u"arg" + std::u16string(1, static_cast<char16_t>(u'1' + f.params.size())));
+            {
+                std::string n = "arg" + std::to_string(f.params.size() + 1);
+                f.params.emplace_back(n.begin(), n.end());
+            }
             f.optional = static_cast<SHORT>(limit - m.required);
         }
         f.paramTypes = m.paramTypes;
