@@ -466,7 +466,7 @@ ULONG DispatchObject::AddRef() { return ++refs_; }
 ULONG DispatchObject::Release()
 {
     ULONG n = --refs_;
-    if (n == 0) delete this;
+    if (n == 0) onFinalRelease();
     return n;
 }
 

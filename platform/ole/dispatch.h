@@ -214,6 +214,8 @@ protected:
     ~DispatchObject() override = default;
     // Further interfaces of a derived class.
     virtual HRESULT queryExtra(REFIID riid, void** object) { return E_NOINTERFACE; }
+    // The last reference is gone; by default the object deletes itself.
+    virtual void onFinalRelease() { delete this; }
 
 private:
     const DispatchTable& table_;

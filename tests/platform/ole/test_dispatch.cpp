@@ -305,6 +305,28 @@ TEST_F(DispatchTest, ByReferenceArgumentsAreWrittenBack)
     EXPECT_EQ(n, 7);
 }
 
+TEST_F(DispatchTest, MalformedCallsAreRefused)
+{
+    DISPPARAMS noArray;
+    noArray.cArgs = 2;
+    EXPECT_EQ(w->Invoke(6, IID_NULL, 0, DISPATCH_METHOD, &noArray, nullptr, nullptr, nullptr), E_INVALIDARG);
+    VARIANT one[1];
+    VariantInit(&one[0]);
+    DISPID ids[2] = {0, 1};
+    DISPPARAMS tooManyNamed;
+    tooManyNamed.rgvarg = one;
+    tooManyNamed.cArgs = 1;
+    tooManyNamed.rgdispidNamedArgs = ids;
+    tooManyNamed.cNamedArgs = 2;
+    EXPECT_EQ(w->Invoke(6, IID_NULL, 0, DISPATCH_METHOD, &tooManyNamed, nullptr, nullptr, nullptr), E_INVALIDARG);
+    // A put without any value.
+    DISPPARAMS empty;
+    EXPECT_EQ(w->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYPUT, &empty, nullptr, nullptr, nullptr), DISP_E_PARAMNOTOPTIONAL);
+    EXPECT_EQ(w->Invoke(1, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), S_OK);  // no params at all
+    const GUID other = ole::guidOf("{11111111-2222-3333-4444-555555555555}");
+    EXPECT_EQ(w->Invoke(1, other, 0, DISPATCH_METHOD, &empty, nullptr, nullptr, nullptr), DISP_E_UNKNOWNINTERFACE);
+}
+
 TEST_F(DispatchTest, ExceptionsBecomeExcepInfo)
 {
     std::vector<COleVariant> none;
