@@ -454,7 +454,7 @@ TEST_F(FileSystem, FileAndFolderObjects)
     call(text2.get(), u"Close");
     EXPECT_TRUE(fs::exists(dir.path / "f/made.txt"));
     auto temp = object(call(fso.get(), u"GetSpecialFolder", {v(int32_t(2))}).value);
-    EXPECT_EQ(text(call(temp.get(), u"Path").value), fs::temp_directory_path().string());
+    EXPECT_TRUE(fs::equivalent(text(call(temp.get(), u"Path").value), fs::temp_directory_path()));
     EXPECT_EQ(call(fso.get(), u"GetSpecialFolder", {v(int32_t(7))}).hr, CTL_E_ILLEGALFUNCTIONCALL);
 }
 
