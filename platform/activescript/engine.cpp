@@ -137,7 +137,7 @@ private:
 
 class Engine final : public IActiveScript, public IActiveScriptParse, public InterpHost {
 public:
-    Engine() : interp_(std::make_unique<Interp>(this)) {}
+    Engine() : interp_(std::make_shared<Interp>(this)) {}
 
     // IUnknown
     HRESULT QueryInterface(REFIID riid, void** object) override
@@ -321,7 +321,10 @@ public:
         }
         if (site_) site_->OnLeaveScript();
         --running_;
-        if (running_ == 0) closedWhileRunning_.reset();
+        if (running_ == 0 && closedWhileRunning_) {
+            closedWhileRunning_->shutdown();
+            closedWhileRunning_.reset();
+        }
         Release();
         return hr;
     }
@@ -395,10 +398,10 @@ private:
     ULONG refs_ = 1;
     SCRIPTSTATE state_ = SCRIPTSTATE_UNINITIALIZED;
     IActiveScriptSite* site_ = nullptr;
-    std::unique_ptr<Interp> interp_;
+    std::shared_ptr<Interp> interp_;
     std::vector<std::unique_ptr<Source>> sources_;
     int running_ = 0;
-    std::unique_ptr<Interp> closedWhileRunning_;  // kept until the running script has unwound
+    std::shared_ptr<Interp> closedWhileRunning_;  // kept until the running script has unwound
 };
 
 HRESULT Engine::ParseScriptText(LPCOLESTR code, LPCOLESTR, IUnknown*, LPCOLESTR, DWORD_PTR cookie,
@@ -485,7 +488,7 @@ HRESULT Engine::Close()
     if (state_ == SCRIPTSTATE_CLOSED) return S_OK;
     // The script's objects go first, while their Class_Terminate can still run.
     if (running_ == 0 && interp_) run([](Interp& i) { i.clearGlobals(); }, nullptr);
-    std::unique_ptr<Interp> in = std::move(interp_);
+    std::shared_ptr<Interp> in = std::move(interp_);
     state_ = SCRIPTSTATE_CLOSED;
     if (site_) site_->OnStateChange(SCRIPTSTATE_CLOSED);
     if (running_ > 0) {
@@ -494,6 +497,7 @@ HRESULT Engine::Close()
         for (auto& src : sources_) src->unit = nullptr;
         closedWhileRunning_ = std::move(in);
     } else {
+        in->shutdown();
         in.reset();
         sources_.clear();
     }

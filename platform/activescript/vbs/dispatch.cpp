@@ -422,7 +422,7 @@ struct InArgs {
 
 class ClassObject final : public RefCounted {
 public:
-    ClassObject(Interp& in, ClassDef* cls) : in_(in)
+    ClassObject(Interp& in, ClassDef* cls) : in_(in.shared_from_this())
     {
         inst_.cls = cls;
         inst_.fields.resize(static_cast<size_t>(cls->nFields));
@@ -445,6 +445,7 @@ public:
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ei,
                    UINT*) override
     {
+        if (in_->closing) return E_UNEXPECTED;
         int member = id == DISPID_VALUE ? -1 : id - 1;
         if (member >= static_cast<int>(inst_.cls->members.size()) || member < -1) return DISP_E_MEMBERNOTFOUND;
         bool put = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
@@ -454,7 +455,7 @@ public:
         try {
             InArgs a;
             a.read(dp, put);
-            Value r = in_.classInvoke(&inst_, member, kind, a.vals.data(), static_cast<int>(a.vals.size()), false);
+            Value r = in_->classInvoke(&inst_, member, kind, a.vals.data(), static_cast<int>(a.vals.size()), false);
             a.writeBack();
             if (result) toVariant(r, result);
             return S_OK;
@@ -489,19 +490,20 @@ protected:
     }
     void destroy()
     {
-        in_.runTerminate(&inst_);
+        in_->runTerminate(&inst_);
         delete this;
     }
 
 private:
-    Interp& in_;
+    std::shared_ptr<Interp> in_;
     ClassInst inst_;
 };
 
 // The Err object.
 class ErrObject final : public RefCounted {
 public:
-    explicit ErrObject(Interp& in) : in_(in) {}
+    explicit ErrObject(Interp& in) : in_(&in) {}
+    void detach() { in_ = nullptr; }
 
     HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
     {
@@ -521,12 +523,13 @@ public:
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* dp, VARIANT* result, EXCEPINFO* ei,
                    UINT*) override
     {
+        if (!in_) return E_UNEXPECTED;
         try {
             InArgs a;
             bool put = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
             a.read(dp, put);
             std::vector<Value>& v = a.vals;
-            ErrState& e = in_.err;
+            ErrState& e = in_->err;
             Value r;
             auto text = [&](std::u16string& field) {
                 if (put) field = toStrOrEmpty(scalar(v.back()));
@@ -575,13 +578,13 @@ private:
         se.fromObject = true;
         throw se;
     }
-    Interp& in_;
+    Interp* in_;
 };
 
 // GetRef: calling the object's default member calls the procedure.
 class ProcRef final : public RefCounted {
 public:
-    ProcRef(Interp& in, Proc* p) : in_(in), proc_(p) {}
+    ProcRef(Interp& in, Proc* p) : in_(in.shared_from_this()), proc_(p) {}
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID* ids) override
     {
         if (ids) ids[0] = DISPID_UNKNOWN;
@@ -591,10 +594,11 @@ public:
                    UINT*) override
     {
         if (id != DISPID_VALUE) return DISP_E_MEMBERNOTFOUND;
+        if (in_->closing) return E_UNEXPECTED;
         try {
             InArgs a;
             a.read(dp, false);
-            Value r = in_.callProc(proc_, nullptr, a.vals.data(), static_cast<int>(a.vals.size()));
+            Value r = in_->callProc(proc_, nullptr, a.vals.data(), static_cast<int>(a.vals.size()));
             a.writeBack();
             if (result) toVariant(r, result);
             return S_OK;
@@ -607,7 +611,7 @@ public:
     }
 
 private:
-    Interp& in_;
+    std::shared_ptr<Interp> in_;
     Proc* proc_;
 };
 
@@ -672,6 +676,10 @@ ClassInst* asInstance(IDispatch* o)
 
 IDispatch* newInstance(Interp& in, ClassDef* cls) { return new ClassObject(in, cls); }
 IDispatch* newErrObject(Interp& in) { return new ErrObject(in); }
+void detachErrObject(IDispatch* err)
+{
+    if (auto* e = dynamic_cast<ErrObject*>(err)) e->detach();
+}
 IDispatch* newProcRef(Interp& in, Proc* p) { return new ProcRef(in, p); }
 
 }  // namespace vbs

@@ -1006,11 +1006,25 @@ Interp::Interp(InterpHost* h) : host(h)
 
 Interp::~Interp()
 {
+    shutdown();
+}
+
+void Interp::shutdown()
+{
+    if (closing) return;
     closing = true;
     clearGlobals();
-    if (errObject) releaseObject(errObject);
-    for (auto& it : items)
+    if (errObject) {
+        detachErrObject(errObject);
+        releaseObject(errObject);
+        errObject = nullptr;
+    }
+    for (auto& it : items) {
         if (it->obj) releaseObject(it->obj);
+        it->obj = nullptr;
+        it->loaded = true;
+    }
+    host = nullptr;
 }
 
 void Interp::clearGlobals()

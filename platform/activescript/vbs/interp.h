@@ -73,10 +73,14 @@ struct ErrState {
     void clear() { *this = ErrState(); }
 };
 
-class Interp {
+// Made with std::make_shared: script objects that the host still holds keep it (and so
+// their classes) alive after the engine has closed; they then refuse calls.
+class Interp : public std::enable_shared_from_this<Interp> {
 public:
     explicit Interp(InterpHost* host);
     ~Interp();
+    // Closes for good: variables, items and the host are let go, objects refuse calls.
+    void shutdown();
 
     // Adds a parsed text: binds its names; throws ScriptError (compile) on a name clash.
     Unit& addUnit(std::unique_ptr<Unit> unit);
@@ -143,6 +147,7 @@ ClassInst* asInstance(IDispatch* o);
 // A new instance of a script class (one reference, Class_Initialize not yet run).
 IDispatch* newInstance(Interp& in, ClassDef* cls);
 IDispatch* newErrObject(Interp& in);
+void detachErrObject(IDispatch* err);
 IDispatch* newProcRef(Interp& in, Proc* p);  // GetRef
 IDispatch* createObject(const std::u16string& progId);  // raises 429
 

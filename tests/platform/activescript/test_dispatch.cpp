@@ -98,6 +98,7 @@ TEST_F(Fixture, ByReferenceArgumentsAreWrittenBack)
     EXPECT_EQ(a.toString(), u"y");
     EXPECT_EQ(b.toString(), u"x");
     dp.cArgs = 1;
+    r.Clear();
     EXPECT_EQ(disp->Invoke(swap, IID_NULL, 0, DISPATCH_METHOD, &dp, &r, nullptr, nullptr), DISP_E_BADPARAMCOUNT);
     disp->Release();
 }
@@ -133,6 +134,19 @@ TEST(Dispatch, ObjectCallsIntoTheScriptAndBack)
         u"WScript.Echo Err.Number\r\n");
     EXPECT_FALSE(r.failed) << r.description;
     EXPECT_EQ(r.out, std::vector<std::string>({"hello", "13"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fixture, ScriptObjectsOutlivingTheEngineRefuseCalls)
+{
+    widget->AddRef();
+    host.close();
+    COleVariant r;
+    EXPECT_EQ(ole::invokeByName(widget, u"Describe", DISPATCH_METHOD, {COleVariant(u">")}, &r), E_UNEXPECTED);
+    widget->Release();  // the last reference: goes without running script code
 }
 
 }  // namespace
