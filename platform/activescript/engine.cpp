@@ -6,16 +6,10 @@
 #include "platform/activescript/vbs/interp.h"
 #include "platform/activescript/vbs/lexer.h"
 #include "platform/activescript/vbs/ops.h"
+#include "platform/activescript/scrrun/scrrun.h"
 #include "platform/ole/classreg.h"
 #include "platform/ole/typeinfo.h"
-#if __has_include("platform/ole/typelib.h")
 #include "platform/ole/typelib.h"
-#define KELMOT_HAVE_TYPELIB 1
-#endif
-#if __has_include("platform/activescript/scrrun/scrrun.h")
-#include "platform/activescript/scrrun/scrrun.h"
-#define KELMOT_HAVE_SCRRUN 1
-#endif
 
 #include <atomic>
 #include <memory>
@@ -218,6 +212,7 @@ public:
     }
     HRESULT InterruptScriptThread(SCRIPTTHREADID, const EXCEPINFO*, DWORD) override
     {
+        std::lock_guard<std::mutex> lock(interpMutex_);  // called from other threads
         if (Interp* in = interp_.get()) in->interrupt.store(true);
         return S_OK;
     }
@@ -399,6 +394,7 @@ private:
     SCRIPTSTATE state_ = SCRIPTSTATE_UNINITIALIZED;
     IActiveScriptSite* site_ = nullptr;
     std::shared_ptr<Interp> interp_;
+    std::mutex interpMutex_;  // guards interp_ against InterruptScriptThread
     std::vector<std::unique_ptr<Source>> sources_;
     int running_ = 0;
     std::shared_ptr<Interp> closedWhileRunning_;  // kept until the running script has unwound
@@ -488,7 +484,11 @@ HRESULT Engine::Close()
     if (state_ == SCRIPTSTATE_CLOSED) return S_OK;
     // The script's objects go first, while their Class_Terminate can still run.
     if (running_ == 0 && interp_) run([](Interp& i) { i.clearGlobals(); }, nullptr);
-    std::shared_ptr<Interp> in = std::move(interp_);
+    std::shared_ptr<Interp> in;
+    {
+        std::lock_guard<std::mutex> lock(interpMutex_);
+        in = std::move(interp_);
+    }
     state_ = SCRIPTSTATE_CLOSED;
     if (site_) site_->OnStateChange(SCRIPTSTATE_CLOSED);
     if (running_ > 0) {
@@ -512,7 +512,6 @@ HRESULT Engine::Close()
 HRESULT Engine::AddTypeLib(REFGUID libid, DWORD major, DWORD minor, DWORD)
 {
     if (!usable()) return E_UNEXPECTED;
-#ifdef KELMOT_HAVE_TYPELIB
     ITypeLib* lib = nullptr;
     HRESULT hr = LoadRegTypeLib(libid, static_cast<WORD>(major), static_cast<WORD>(minor), 0, &lib);
     if (FAILED(hr) || !lib) return FAILED(hr) ? hr : TYPE_E_LIBNOTREGISTERED;
@@ -524,12 +523,6 @@ HRESULT Engine::AddTypeLib(REFGUID libid, DWORD major, DWORD minor, DWORD)
     }
     lib->Release();
     return S_OK;
-#else
-    (void)libid;
-    (void)major;
-    (void)minor;
-    return TYPE_E_LIBNOTREGISTERED;
-#endif
 }
 
 ScriptDispatch::ScriptDispatch(Engine* e) : engine_(e) { engine_->AddRef(); }
@@ -626,10 +619,8 @@ HRESULT ScriptDispatch::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* 
 
 IActiveScript* createVBScriptEngine()
 {
-#ifdef KELMOT_HAVE_SCRRUN
     static std::once_flag once;
     std::call_once(once, [] { registerScriptingRuntime(); });
-#endif
     return new vbs::Engine();
 }
 
@@ -650,10 +641,7 @@ namespace vbs {
 
 IDispatch* createObject(const std::u16string& progId)
 {
-#ifdef KELMOT_HAVE_SCRRUN
-    static std::once_flag once;
-    std::call_once(once, [] { registerScriptingRuntime(); });
-#endif
+    registerScriptingRuntime();  // idempotent; engines made without createVBScriptEngine need it too
     IDispatch* d = nullptr;
     HRESULT hr = ole::createObject(progId, &d);
     if (FAILED(hr) || !d) raise(429, progId);
