@@ -133,7 +133,9 @@ TEST(TypeLib, RegistrationIsFoundByIdAndCompatibleVersion)
         EXPECT_EQ(LoadRegTypeLib(kLib, q.major, q.minor, 0, reg.out()), q.hr);
         BSTR path = nullptr;
         EXPECT_EQ(QueryPathOfRegTypeLib(kLib, q.major, q.minor, 0, &path), q.hr);
-        if (SUCCEEDED(q.hr)) EXPECT_EQ(fs::path(ole::toUtf8(ole::bstrView(path))).filename(), q.file);
+        if (SUCCEEDED(q.hr)) {
+            EXPECT_EQ(fs::path(ole::toUtf8(ole::bstrView(path))).filename(), q.file);
+        }
         SysFreeString(path);
     }
     ASSERT_EQ(UnRegisterTypeLib(kLib, 8, 5, 0), S_OK);
