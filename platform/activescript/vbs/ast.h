@@ -149,8 +149,10 @@ struct CallStmt : Stmt {
 struct AssignStmt : Stmt {
     ExprPtr lhs, rhs;
     bool isSet = false;
+    // s = s & x & y: the right operands, appended in place when s holds the only reference
+    std::vector<Expr*> appends;
     Flow exec(Frame& f) override;
-    void resolve(Resolver& r) override { lhs->resolve(r); rhs->resolve(r); }
+    void resolve(Resolver& r) override;
 };
 
 struct DimItem {

@@ -685,8 +685,88 @@ void CallStmt::resolve(Resolver& r)
     e->resolve(r);
 }
 
+// An expression that cannot run script code that assigns variables (no procedure calls),
+// so that appending to a variable in place gives the same result as building a new text.
+bool isPureExpr(Expr* e)
+{
+    if (dynamic_cast<LitExpr*>(e)) return true;
+    if (auto* n = dynamic_cast<NameExpr*>(e))
+        return n->kind == NameKind::Local || n->kind == NameKind::Global || n->kind == NameKind::Field ||
+               n->kind == NameKind::Const || (n->kind == NameKind::Builtin && n->builtin->minArgs == 0);
+    if (auto* p = dynamic_cast<ParenExpr*>(e)) return isPureExpr(p->e.get());
+    if (auto* u = dynamic_cast<UnaryExpr*>(e)) return isPureExpr(u->e.get());
+    if (auto* b = dynamic_cast<BinExpr*>(e)) return isPureExpr(b->l.get()) && isPureExpr(b->r.get());
+    if (auto* c = dynamic_cast<CallExpr*>(e)) {
+        auto* n = dynamic_cast<NameExpr*>(c->target.get());
+        if (!n) return false;
+        if (n->kind != NameKind::Builtin) return false;
+        for (auto& a : c->args)
+            if (a && !isPureExpr(a.get())) return false;
+        return true;
+    }
+    return false;
+}
+
+void AssignStmt::resolve(Resolver& r)
+{
+    lhs->resolve(r);
+    rhs->resolve(r);
+    auto* target = dynamic_cast<NameExpr*>(lhs.get());
+    if (isSet || !target ||
+        (target->kind != NameKind::Local && target->kind != NameKind::Global && target->kind != NameKind::Field))
+        return;
+    std::vector<Expr*> tail;
+    Expr* e = rhs.get();
+    while (auto* cat = dynamic_cast<BinExpr*>(e)) {
+        if (cat->op != Op::Concat || !isPureExpr(cat->r.get())) return;
+        tail.push_back(cat->r.get());
+        e = cat->l.get();
+    }
+    auto* left = dynamic_cast<NameExpr*>(e);
+    if (tail.empty() || !left || left->kind != target->kind || left->slot != target->slot || left->gptr != target->gptr)
+        return;
+    appends.assign(tail.rbegin(), tail.rend());
+}
+
 Flow AssignStmt::exec(Frame& f)
 {
+    if (!appends.empty()) {
+        Value* var = lhs->ref(f);
+        if (var && var->t == tString && var->s->refs == 1) {
+            // Operands are evaluated in order; each may be anything, so each is checked.
+            size_t i = 0;
+            for (; i < appends.size(); ++i) {
+                Value v = appends[i]->eval(f);
+                var = lhs->ref(f);
+                if (!var || var->t != tString || var->s->refs != 1) {
+                    // The operand changed the variable; finish the general way.
+                    Value acc = var ? *var : Value();
+                    acc = binary(Op::Concat, acc, v);
+                    for (++i; i < appends.size(); ++i) acc = binary(Op::Concat, acc, appends[i]->eval(f));
+                    lhs->assign(f, std::move(acc), false);
+                    return Flow::Normal;
+                }
+                const Value& sv = v.target();
+                if (sv.t == tString) {
+                    if (var->string().size() + sv.string().size() > kMaxString) raise(14);
+                    var->s->s += sv.string();
+                } else {
+                    std::u16string t = toStrOrEmpty(scalar(sv));
+                    var = lhs->ref(f);
+                    if (!var || var->t != tString || var->s->refs != 1) {
+                        Value acc = var ? *var : Value();
+                        acc = binary(Op::Concat, acc, Value::str(std::move(t)));
+                        for (++i; i < appends.size(); ++i) acc = binary(Op::Concat, acc, appends[i]->eval(f));
+                        lhs->assign(f, std::move(acc), false);
+                        return Flow::Normal;
+                    }
+                    if (var->string().size() + t.size() > kMaxString) raise(14);
+                    var->s->s += t;
+                }
+            }
+            return Flow::Normal;
+        }
+    }
     Value v = rhs->eval(f);
     lhs->assign(f, std::move(v), isSet);
     return Flow::Normal;

@@ -23,3 +23,17 @@ WScript.Echo Len(vbCrLf), Asc(vbTab), Len(vbNullString), "x" & vbNullString & "y
 '> 2 9 0 xy
 WScript.Echo "say ""hi""", Len(123), IsNull(Len(Null)), IsNull(Left(Null, 1))
 '> say "hi" 3 True True
+Dim acc, copy, k
+acc = "a"
+copy = acc
+For k = 1 To 3 : acc = acc & k & "-" & Null : Next
+WScript.Echo acc, copy, Len(acc)
+'> a1-2-3- a 7
+Sub AppendTo(ByRef target, ByVal piece) : target = target & piece : End Sub
+AppendTo acc, "!"
+WScript.Echo acc
+'> a1-2-3-!
+Function Grow() : acc = "reset" : Grow = "+" : End Function
+acc = acc & Grow()
+WScript.Echo acc
+'> a1-2-3-!+
