@@ -1170,8 +1170,24 @@ int Interp::findDispEntry(const std::u16string& lname) const
 
 Unit& Interp::addUnit(std::unique_ptr<Unit> unit)
 {
-    Unit& u = *unit;
-    int index = static_cast<int>(units.size());
+    // A text that fails to resolve leaves the names as they were; its tree is kept, since
+    // constants already resolved may point into it.
+    auto savedNames = names;
+    auto savedDisp = dispEntries;
+    try {
+        return bindUnit(std::move(unit));
+    } catch (...) {
+        names = std::move(savedNames);
+        dispEntries = std::move(savedDisp);
+        throw;
+    }
+}
+
+Unit& Interp::bindUnit(std::unique_ptr<Unit> unit)
+{
+    units.push_back(std::move(unit));
+    Unit& u = *units.back();
+    int index = static_cast<int>(units.size()) - 1;
     u.global->unitIndex = index;
     for (auto& p : u.procs) p->unitIndex = index;
     for (auto& c : u.classes)
@@ -1234,8 +1250,7 @@ Unit& Interp::addUnit(std::unique_ptr<Unit> unit)
             for (auto& b : m.bounds) b->resolve(r);
         }
     }
-    units.push_back(std::move(unit));
-    return *units.back();
+    return u;
 }
 
 void Interp::checkStack()

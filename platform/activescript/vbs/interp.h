@@ -84,6 +84,7 @@ public:
 
     // Adds a parsed text: binds its names; throws ScriptError (compile) on a name clash.
     Unit& addUnit(std::unique_ptr<Unit> unit);
+    Unit& bindUnit(std::unique_ptr<Unit> unit);
     // Runs the global code of a unit.
     void runGlobal(Unit& unit);
     NamedItem* addItem(const std::u16string& name);

@@ -414,3 +414,23 @@ TEST(HostProtocol, MsgBoxAndInputBoxGoThroughThePrompter)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostProtocol, TextThatFailsToBindLeavesNoFunctionsBehind)
+{
+    SimpleScriptHost host;
+    ASSERT_EQ(host.parse(u"Function Kept()\r\n  Kept = 1\r\nEnd Function\r\n"), S_OK);
+    EXPECT_NE(host.parse(u"Function Dropped()\r\nEnd Function\r\nDim v\r\nConst C = v\r\n", 3), S_OK);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].scode, CTL_E(1045));
+    EXPECT_EQ(host.errors[0].line, 6u);
+    EXPECT_EQ(host.errors[0].lineText, u"Const C = v");
+    host.start();
+    COleVariant r;
+    EXPECT_EQ(host.call(u"Kept", {}, &r), S_OK);
+    EXPECT_EQ(r.toInt(), 1);
+    EXPECT_EQ(host.call(u"Dropped"), DISP_E_UNKNOWNNAME);
+}
+
+}  // namespace
