@@ -75,6 +75,8 @@ struct NameExpr : Expr {
     void assign(Frame& f, Value v, bool isSet) override;
     void resolve(Resolver& r) override;
     bool isName() const override { return true; }
+    // A name unknown when its text was bound may come from a text parsed later.
+    bool lateBind(Interp& in);
 };
 
 struct MeExpr : Expr {

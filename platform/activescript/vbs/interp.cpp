@@ -299,8 +299,34 @@ void NameExpr::resolve(Resolver& r)
     gptr = gn.var;
 }
 
+bool NameExpr::lateBind(Interp& in)
+{
+    if (kind != NameKind::Undefined) return false;
+    auto g = in.names.find(lname);
+    if (g != in.names.end()) {
+        switch (g->second.kind) {
+        case Interp::GlobalName::Var: kind = NameKind::Global; gptr = g->second.var; return true;
+        case Interp::GlobalName::Proc: kind = NameKind::Proc; proc = g->second.proc; return true;
+        case Interp::GlobalName::Const:
+            if (!g->second.cdef->done) return false;
+            kind = NameKind::Const;
+            gptr = &g->second.cdef->value;
+            return true;
+        default: return false;
+        }
+    }
+    auto it = in.itemsByName.find(lname);
+    if (it != in.itemsByName.end()) {
+        kind = NameKind::Item;
+        item = it->second;
+        return true;
+    }
+    return false;
+}
+
 Value NameExpr::eval(Frame& f)
 {
+    if (kind == NameKind::Undefined && lateBind(*f.in)) return eval(f);
     switch (kind) {
     case NameKind::Local: return f.slots[slot].target();
     case NameKind::Global: return *gptr;
@@ -320,6 +346,7 @@ Value NameExpr::eval(Frame& f)
 
 Value* NameExpr::ref(Frame& f)
 {
+    if (kind == NameKind::Undefined) lateBind(*f.in);
     switch (kind) {
     case NameKind::Local: return &f.slots[slot].target();
     case NameKind::Global: return gptr;
@@ -428,6 +455,7 @@ Value CallExpr::call(Frame& f, bool statement)
             return dispInvoke(in, o, std::u16string(), kind, a.p, a.n);
         }
         default:
+            if (ne->lateBind(in)) return call(f, statement);
             return ne->eval(f);  // raises
         }
     }
@@ -486,6 +514,10 @@ void NewExpr::resolve(Resolver& r)
 
 Value NewExpr::eval(Frame& f)
 {
+    if (!cls) {
+        auto it = f.in->names.find(lowerName(name));
+        if (it != f.in->names.end() && it->second.kind == Interp::GlobalName::Class) cls = it->second.cls;
+    }
     if (!cls) raise(506, name);
     Value r = Value::adoptObject(newInstance(*f.in, cls));
     ClassInst* inst = asInstance(r.o);
@@ -627,6 +659,7 @@ Flow CallStmt::exec(Frame& f)
     switch (form) {
     case 0: {
         auto* ne = static_cast<NameExpr*>(e.get());
+        if (ne->kind == NameKind::Undefined) ne->lateBind(*f.in);
         switch (ne->kind) {
         case NameKind::Proc: f.in->callProc(ne->proc, nullptr, nullptr, 0); break;
         case NameKind::Member: f.in->classInvoke(f.me, ne->member, CallKind::Call, nullptr, 0, true); break;

@@ -434,3 +434,22 @@ TEST(HostProtocol, TextThatFailsToBindLeavesNoFunctionsBehind)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostProtocol, TextsParsedLaterAreReachedFromEarlierOnes)
+{
+    SimpleScriptHost host;
+    auto* out = new OutputObject;
+    host.addItem(u"WScript", out);
+    ASSERT_EQ(host.parse(u"Option Explicit\r\nSub First()\r\n  WScript.Echo Doubled(2), Shared, New Later Is Nothing\r\nEnd Sub\r\n"), S_OK);
+    ASSERT_EQ(host.parse(u"Dim Shared\r\nShared = \"s\"\r\nFunction Doubled(x) : Doubled = x * 2 : End Function\r\nClass Later : End Class\r\n"), S_OK);
+    host.start();
+    EXPECT_EQ(host.call(u"First"), S_OK);
+    EXPECT_EQ(out->lines, std::vector<std::string>({"4 s False"}));
+    EXPECT_TRUE(host.errors.empty());
+    host.close();
+    out->Release();
+}
+
+}  // namespace
