@@ -240,7 +240,8 @@ const ArrRep* arrayArg(const Value& v, int dims = 1)
 
 Value fJoin(Interp&, Value* a, int n)
 {
-    const ArrRep* arr = arrayArg(a[0]);
+    const ArrRep* arr = arrayArg(a[0], 0);
+    if (arr->dims() > 1) raise(9);
     std::u16string d = given(a, n, 1) ? toStr(sc(a[1])) : u" ";
     std::u16string out;
     for (size_t i = 0; i < arr->data.size(); ++i) {
@@ -401,6 +402,7 @@ Value fRound(Interp&, Value* a, int n)
     if (digits < 0) raise(5);
     if (v.t == tInteger || v.t == tLong || v.t == tByte) return v;
     double d = toDouble(v);
+    if (digits > 15) return v.t == tSingle || v.t == tCurrency ? v : Value::dbl(d);
     double m = std::pow(10.0, digits);
     double r = roundHalfEven(d * m) / m;
     if (v.t == tSingle) return Value::single(static_cast<float>(r));
@@ -495,7 +497,8 @@ Value fIsArray(Interp&, Value* a, int) { return Value::boolean(a[0].target().t =
 
 Value fFilter(Interp&, Value* a, int n)
 {
-    const ArrRep* arr = arrayArg(a[0]);
+    const ArrRep* arr = arrayArg(a[0], 0);
+    if (arr->dims() > 1) raise(9);
     Value m = sc(a[1]);
     if (m.t == tNull) raise(94);
     std::u16string match = toStr(m);
@@ -618,6 +621,7 @@ Value fDateAdd(Interp&, Value* a, int)
 {
     int iv = intervalOf(a[0]);
     double num = std::trunc(toDouble(sc(a[1])));
+    if (std::fabs(num) > 4e6) raise(5);  // beyond any date in any unit
     Value dv = sc(a[2]);
     if (dv.t == tNull) return dv;
     double d = dateArg(dv);
@@ -767,7 +771,7 @@ Value fFormatDateTime(Interp&, Value* a, int n)
 std::u16string formatNumber(double d, int digits, int leading, int parens, int group)
 {
     bool neg = d < 0;
-    char buf[400];
+    char buf[700];  // 309 digits, the point and 255 decimals at most
     // Halves round away from zero here, unlike Round.
     double m = std::pow(10.0, digits);
     double a = std::fabs(d);

@@ -55,6 +55,7 @@ double timeSerial(int hour, int minute, int second)
 DateParts splitDate(double date)
 {
     DateParts p;
+    if (!validDateRange(date)) return p;  // values from outside may be anything
     // The fraction is the time of day also for negative dates (-1.25 is 29 Dec 1899, 06:00).
     double whole = std::trunc(date);
     double frac = std::fabs(date - whole);

@@ -318,6 +318,7 @@ int daysInMonth(int y, int m)
 
 bool parseDateText(const std::u16string& text, double& out)
 {
+    if (text.size() > 64) return false;  // no date is longer; keeps the patterns below cheap
     std::string s;
     for (char16_t c : text) {
         if (c > 0x7F) return false;

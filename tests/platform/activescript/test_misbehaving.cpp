@@ -195,3 +195,19 @@ TEST(Misbehaving, LongChainsOfObjectsAreReleasedWithoutDeepRecursion)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Misbehaving, OutlandishArgumentsOfBuiltinsAreErrorsOrPlainResults)
+{
+    ScriptRun r = runScript(
+        u"WScript.Echo IsDate(String(100000, \" \") & \"1/1/2000\"), Len(FormatNumber(1E+300, 255)) > 500\r\n"
+        u"WScript.Echo Round(1.5, 200), Join(Filter(Split(\"\"), \"x\"), \",\") = \"\"\r\n"
+        u"Dim e() : WScript.Echo \"[\" & Join(e) & \"]\"\r\n"
+        u"On Error Resume Next\r\n"
+        u"x = DateAdd(\"s\", 1E+300, Now) : WScript.Echo Err.Number\r\n");
+    EXPECT_FALSE(r.failed) << r.description;
+    EXPECT_EQ(r.out, std::vector<std::string>({"False True", "1.5 True", "[]", "5"}));
+}
+
+}  // namespace
