@@ -31,6 +31,22 @@ ULONG RefCounted::Release()
 
 // ---- conversions
 
+namespace {
+// Arrays in arrays go across the boundary up to this depth.
+const int kMaxNesting = 64;
+thread_local int g_nesting = 0;
+struct Nesting {
+    Nesting()
+    {
+        if (++g_nesting > kMaxNesting) {
+            --g_nesting;
+            raise(28);
+        }
+    }
+    ~Nesting() { --g_nesting; }
+};
+}  // namespace
+
 void toVariant(const Value& v0, VARIANT* out)
 {
     const Value& v = v0.target();
@@ -54,6 +70,7 @@ void toVariant(const Value& v0, VARIANT* out)
         if (v.o) v.o->AddRef();
         break;
     case tArray: {
+        Nesting guard;
         const ArrRep* a = v.a;
         std::vector<SAFEARRAYBOUND> b(static_cast<size_t>(std::max(1, a->dims())));
         for (int d = 0; d < a->dims(); ++d) {
@@ -66,7 +83,13 @@ void toVariant(const Value& v0, VARIANT* out)
         void* data = nullptr;
         SafeArrayAccessData(sa, &data);
         auto* vars = static_cast<VARIANT*>(data);
-        for (size_t i = 0; i < a->data.size(); ++i) toVariant(a->data[i], &vars[i]);
+        try {
+            for (size_t i = 0; i < a->data.size(); ++i) toVariant(a->data[i], &vars[i]);
+        } catch (...) {
+            SafeArrayUnaccessData(sa);
+            SafeArrayDestroy(sa);
+            throw;
+        }
         SafeArrayUnaccessData(sa);
         out->vt = VT_ARRAY | VT_VARIANT;
         out->parray = sa;
@@ -126,6 +149,7 @@ Value fromVariant(const VARIANT& v)
         SAFEARRAY* sa = (vt & VT_BYREF) ? (v.pparray ? *v.pparray : nullptr) : v.parray;
         VARTYPE et = vt & VT_TYPEMASK;
         if (!sa) return Value();
+        Nesting guard;
         UINT dims = SafeArrayGetDim(sa);
         auto* a = new ArrRep;
         Value r = Value::array(a);
@@ -142,6 +166,10 @@ Value fromVariant(const VARIANT& v)
         void* data = nullptr;
         if (total && SUCCEEDED(SafeArrayAccessData(sa, &data)) && data) {
             UINT size = SafeArrayGetElemsize(sa);
+            struct Unaccess {
+                SAFEARRAY* sa;
+                ~Unaccess() { SafeArrayUnaccessData(sa); }
+            } unaccess{sa};
             for (size_t i = 0; i < total; ++i) {
                 const char* p = static_cast<const char*>(data) + i * size;
                 if (et == VT_VARIANT) {
@@ -153,7 +181,6 @@ Value fromVariant(const VARIANT& v)
                     a->data[i] = fromScalar(et, tmp);  // tmp borrows; nothing to clear
                 }
             }
-            SafeArrayUnaccessData(sa);
         }
         return r;
     }

@@ -36,9 +36,25 @@ ArrRep* newArray(const std::vector<int32_t>& ubounds)
     return a;
 }
 
+// Arrays nested as deep as a script likes (a = Array(a) in a loop) go one after the
+// other, not by recursion as deep as the nesting.
 void releaseArray(ArrRep* a)
 {
-    if (--a->refs == 0) delete a;
+    if (--a->refs != 0) return;
+    thread_local int active = 0;
+    thread_local std::vector<ArrRep*> pending;
+    if (active) {
+        pending.push_back(a);
+        return;
+    }
+    ++active;
+    delete a;
+    while (!pending.empty()) {
+        ArrRep* next = pending.back();
+        pending.pop_back();
+        delete next;
+    }
+    --active;
 }
 
 ArrRep* uniqueArray(Value& v)

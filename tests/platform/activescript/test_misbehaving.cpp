@@ -211,3 +211,21 @@ TEST(Misbehaving, OutlandishArgumentsOfBuiltinsAreErrorsOrPlainResults)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Misbehaving, DeeplyNestedArraysAreReleasedAndRefusedAtTheBoundary)
+{
+    ScriptRun r = runScript(
+        u"a = Empty\r\n"
+        u"For i = 1 To 200000 : a = Array(a) : Next\r\n"
+        u"On Error Resume Next\r\n"
+        u"WScript.Echo Obj.Sum(a)\r\n"
+        u"WScript.Echo Err.Number\r\n"
+        u"a = Empty\r\n"
+        u"WScript.Echo \"released\"\r\n");
+    EXPECT_FALSE(r.failed) << r.description;
+    EXPECT_EQ(r.out, std::vector<std::string>({"28", "released"}));
+}
+
+}  // namespace
