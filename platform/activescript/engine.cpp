@@ -313,6 +313,13 @@ public:
             e.source = u"VBScript runtime error";
             if (outer) report(e);
             hr = E_OUTOFMEMORY;
+        } catch (...) {
+            ScriptError e;
+            e.scode = vbsScode(51);
+            e.description = errorMessage(51);
+            e.source = u"VBScript runtime error";
+            if (outer) report(e);
+            hr = E_FAIL;
         }
         if (site_) site_->OnLeaveScript();
         --running_;

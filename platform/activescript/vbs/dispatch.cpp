@@ -4,6 +4,7 @@
 #include "platform/activescript/vbs/ops.h"
 
 #include <cstring>
+#include <new>
 
 namespace vbs {
 
@@ -491,6 +492,10 @@ public:
             return DISP_E_EXCEPTION;
         } catch (const ScriptAbort&) {
             return E_ABORT;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (...) {
+            return E_FAIL;  // nothing may leave a call from outside
         }
     }
 
@@ -583,6 +588,8 @@ public:
         } catch (const ScriptError& e) {
             fillExcepInfo(e, ei);
             return DISP_E_EXCEPTION;
+        } catch (...) {
+            return E_FAIL;
         }
     }
 
@@ -634,6 +641,10 @@ public:
             return DISP_E_EXCEPTION;
         } catch (const ScriptAbort&) {
             return E_ABORT;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (...) {
+            return E_FAIL;  // nothing may leave a call from outside
         }
     }
 

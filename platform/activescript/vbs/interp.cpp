@@ -1408,8 +1408,9 @@ void Interp::runTerminate(ClassInst* inst)
     if (!inst->cls->term || closing) return;
     try {
         callProc(inst->cls->term, inst, nullptr, 0);
-    } catch (const ScriptError&) {
-        // An error in Class_Terminate has nowhere to go; the object goes anyway.
+    } catch (...) {
+        // An error in Class_Terminate has nowhere to go (this runs inside a release); the
+        // object goes anyway. A stop request stays set and ends the script at its next check.
     }
 }
 
