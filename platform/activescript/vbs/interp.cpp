@@ -817,6 +817,10 @@ Flow AssignStmt::exec(Frame& f)
         }
     }
     Value v = rhs->eval(f);
+    if (isSet && v.target().t != tObject) {
+        auto* n = dynamic_cast<NameExpr*>(rhs.get());
+        raise(424, n ? n->name : std::u16string());
+    }
     lhs->assign(f, std::move(v), isSet);
     return Flow::Normal;
 }
