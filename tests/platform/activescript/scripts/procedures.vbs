@@ -59,3 +59,7 @@ WScript.Echo Greet("Ann", "Hello")
 Sub Later()
   WScript.Echo "defined after use"
 End Sub
+Sub Defined() : WScript.Echo "first definition" : End Sub
+Sub Defined() : WScript.Echo "second definition" : End Sub
+Defined
+'> second definition
