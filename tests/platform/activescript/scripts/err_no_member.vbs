@@ -1,0 +1,2 @@
+Obj.NoSuchMember 1
+'! 438 1

@@ -1,0 +1,4 @@
+Dim o
+Set o = Nothing
+o.Foo = 1
+'! 91 3

@@ -1,0 +1,2 @@
+Err.Raise 1234, "Source", "A raised error"
+'! 1234 1

@@ -1,0 +1,3 @@
+WScript.Echo "no"
+x = (1 + 2
+'! 1006 2

@@ -1,0 +1,3 @@
+Dim s
+s = "unterminated
+'! 1033 2
