@@ -79,8 +79,10 @@ function(kelmot_test name)
   if(NOT KT_TIMEOUT)
     set(KT_TIMEOUT 600)
   endif()
+  # Each test executable gets a registry folder of its own, so no test touches the user's
+  # settings or another test's.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${KT_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELMOT_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry/${name}")
 endfunction()
 
 # kelmot_bench(name SOURCES ... [LIBS ...]): built with everything, never run by the tests.
