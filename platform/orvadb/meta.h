@@ -173,6 +173,10 @@ bool removeObject(ODBObject* child);          // from its owner's List or Child 
 bool moveItem(ODBObject* o, const MemberMeta* m, uint32_t from, uint32_t to);
 // First item of a List whose short name is name (exact), borrowed.
 ODBObject* findItem(const ODBObject* o, const MemberMeta* m, std::u16string_view name);
+// As getItem (Child: index 0) and findItem, with the reference taken under the database's lock:
+// safe while another thread changes the list.
+ODBObjectPtr itemRef(const ODBObject* o, const MemberMeta* m, uint32_t i);
+ODBObjectPtr findItemRef(const ODBObject* o, const MemberMeta* m, std::u16string_view name);
 
 // ---- foreign content (kept for a lossless round trip)
 enum class ForeignKind : uint8_t { Element, Comment, ProcessingInstruction, Attribute, Text };
