@@ -90,18 +90,18 @@ void SafeXmlReader::fail(const std::string& reason)
         m_error = formatXmlError(m_name, line(), reason);
 }
 
-int SafeXmlReader::next()
+int SafeXmlReader::checkRead(int rc)
 {
-    if (!m_error.empty() || !m_reader)
-        return -1;
-    int rc = xmlTextReaderRead(m_reader);
     if (rc < 0 || !m_parserMessage.empty()) {
         m_error = formatXmlError(m_name, m_parserLine ? m_parserLine : line(),
                                  m_parserMessage.empty() ? "malformed XML" : m_parserMessage);
         return -1;
     }
-    if (rc == 0)
-        return 0;
+    return rc;
+}
+
+int SafeXmlReader::checkNode()
+{
     switch (xmlTextReaderNodeType(m_reader)) {
     case XML_READER_TYPE_DOCUMENT_TYPE:
         fail("document type declarations are not accepted");
@@ -118,6 +118,27 @@ int SafeXmlReader::next()
         return -1;
     }
     return 1;
+}
+
+int SafeXmlReader::next()
+{
+    if (!m_error.empty() || !m_reader)
+        return -1;
+    if (m_pending) {
+        m_pending = false;
+        return checkNode();
+    }
+    int rc = checkRead(xmlTextReaderRead(m_reader));
+    return rc == 1 ? checkNode() : rc;
+}
+
+int SafeXmlReader::skip()
+{
+    if (!m_error.empty() || !m_reader)
+        return -1;
+    int rc = checkRead(xmlTextReaderNext(m_reader));
+    m_pending = rc == 1;
+    return rc;
 }
 
 } // namespace odx

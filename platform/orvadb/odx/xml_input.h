@@ -24,6 +24,8 @@ public:
 
     // 1: positioned on the next node; 0: end of document; -1: error (see error()).
     int next();
+    // Skips the current node with its subtree; the following next() gives the node after it.
+    int skip();
     xmlTextReaderPtr raw() const { return m_reader; }
     int line() const;
     const std::string& displayName() const { return m_name; }
@@ -42,6 +44,9 @@ private:
     std::string m_error;
     std::string m_parserMessage;
     int m_parserLine = 0;
+    bool m_pending = false;
+    int checkNode();
+    int checkRead(int rc);
 };
 
 // Parser options every ODX, PDX-index and comparison read uses.

@@ -46,3 +46,77 @@ void writeFile(const std::filesystem::path& p, const std::string& content)
 }
 
 } // namespace odxtest
+
+#include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx/odx_document.h"
+
+#include <algorithm>
+
+namespace odxtest {
+
+bool Captured::contains(const std::string& part) const
+{
+    for (const auto& l : lines)
+        if (l.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string Captured::all() const
+{
+    std::string s;
+    for (const auto& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+Captured& captured()
+{
+    static Captured c;
+    return c;
+}
+
+void resetCapture() { captured() = Captured(); }
+
+long captureCallback(const char16_t* message, long, long)
+{
+    if (message)
+        captured().lines.push_back(orvadb::toUtf8(message));
+    else
+        ++captured().progressCalls;
+    return 0;
+}
+
+std::string databaseState(ODB* db)
+{
+    std::string s = "undo " + std::to_string(db->getUndoCount()) + " pending " +
+                    std::to_string(db->hasPendingChanges()) + "\n";
+    OmxKelmotDbPtr root = db->getRoot();
+    ODBObject* r = root.object();
+    for (uint32_t l = 0; r && l < r->getListCount(); ++l)
+        for (uint32_t i = 0; i < r->getChildCount(l); ++i) {
+            std::string doc, error;
+            odx::writeDocument(r->getChild(l, i), doc, error);
+            s += std::to_string(l) + ":" + doc + "\n";
+        }
+    return s;
+}
+
+std::vector<std::filesystem::path> testdataFiles()
+{
+    std::vector<std::filesystem::path> out;
+    auto dir = testdataDir();
+    if (dir.empty())
+        return out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file())
+            continue;
+        std::string ext = e.path().extension().string();
+        if (ext == ".pdx" || ext == ".odx" || ext.rfind(".odx-", 0) == 0)
+            out.push_back(e.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace odxtest

@@ -1,0 +1,751 @@
+// Streaming ODX reader on the class metadata. Objects and wrappers are streamed; leaf elements
+// (texts, references, foreign content) are expanded one at a time, so memory stays near the size
+// of the model.
+#include "platform/orvadb/odx/odx_document.h"
+
+#include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx/odx_model_index.h"
+#include "platform/orvadb/odx/xml_input.h"
+
+#include <libxml/tree.h>
+#include <libxml/xmlreader.h>
+
+#include <cstring>
+#include <set>
+
+namespace odx {
+
+using orvadb::ForeignEntry;
+using orvadb::ForeignKind;
+
+void Messages::error(const std::string& line)
+{
+    ++errors;
+    if (emit)
+        emit(line);
+}
+
+void Messages::warning(const std::string& line)
+{
+    ++warnings;
+    if (emit)
+        emit(line);
+}
+
+void Messages::info(const std::string& line)
+{
+    if (emit)
+        emit(line);
+}
+
+namespace {
+
+const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
+const char* kXmlnsNs = "http://www.w3.org/2000/xmlns/";
+
+std::string cstr(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+const char* cc(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+
+bool isBlank(const char* s)
+{
+    for (; *s; ++s)
+        if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n')
+            return false;
+    return true;
+}
+
+std::string escapeText(std::string_view s, bool attribute)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += attribute ? "&quot;" : "\""; break;
+        case '\t': out += attribute ? "&#9;" : "\t"; break;
+        case '\n': out += attribute ? "&#10;" : "\n"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string attributeXml(const std::string& name, const std::string& value)
+{
+    return name + "=\"" + escapeText(value, true) + "\"";
+}
+
+std::string takeXml(xmlChar* s)
+{
+    std::string out = cstr(s);
+    xmlFree(s);
+    return out;
+}
+
+struct Frame {
+    enum Type { Object, Wrapper } type = Object;
+    ODBObject* obj = nullptr;
+    const ClassIndex* idx = nullptr;
+    std::string element;
+    int cursor = -1;
+    uint32_t known = 0;
+    std::vector<ForeignEntry> foreign;
+    std::string content;
+    bool hasContent = false;
+    // wrapper frames
+    const SlotMap* items = nullptr;
+    uint32_t ordinal = 0;
+    uint32_t itemCount = 0;
+    int wcursor = -1;
+    size_t foreignMark = 0;
+};
+
+} // namespace
+
+struct DocumentReader::Impl {
+    ODB* db;
+    Messages& msg;
+    const ReadOptions& opt;
+    std::vector<ReadReference>& refs;
+    SafeXmlReader r;
+    std::string file;
+    bool is201 = false;
+    std::set<std::string> warned;
+    std::vector<Frame> stack;
+    bool failed = false;
+
+    Impl(ODB* d, Messages& m, const ReadOptions& o, std::vector<ReadReference>& rf, const std::string& f)
+        : db(d), msg(m), opt(o), refs(rf), file(f) {}
+
+    std::string where() { return file + "(" + std::to_string(r.line()) + ")"; }
+
+    void warnOnce(const std::string& key, const std::string& text)
+    {
+        if (warned.insert(key).second)
+            msg.warning("Warning: " + where() + ": " + text);
+    }
+
+    void error(const std::string& reason)
+    {
+        if (!failed)
+            msg.error(formatXmlError(file, r.line(), reason));
+        failed = true;
+    }
+
+    // ---- foreign content
+    std::string outerXml() { return takeXml(xmlTextReaderReadOuterXml(r.raw())); }
+
+    void addForeign(Frame& f, uint32_t position, ForeignKind kind, std::string xml)
+    {
+        f.foreign.push_back({position, kind, std::move(xml)});
+    }
+
+    // The frame that owns foreign content at the current place, and the position there.
+    Frame& foreignOwner(uint32_t& position)
+    {
+        Frame& top = stack.back();
+        if (top.type == Frame::Wrapper) {
+            position = insidePosition(top.ordinal, top.itemCount);
+            return stack[stack.size() - 2];
+        }
+        position = top.known;
+        return top;
+    }
+
+    int keepElementForeign(const std::string& why)
+    {
+        const char* name = cc(xmlTextReaderConstName(r.raw()));
+        std::string owner = stack.back().type == Frame::Wrapper ? stack.back().element : stack.back().element;
+        warnOnce(owner + "/" + name + "/" + why, "<" + std::string(name) + "> in <" + owner + "> " + why +
+                                                      "; kept unchanged as foreign XML");
+        std::string xml = outerXml();
+        uint32_t pos;
+        Frame& f = foreignOwner(pos);
+        addForeign(f, pos, ForeignKind::Element, std::move(xml));
+        return r.skip();
+    }
+
+    void keepNodeForeign(int type)
+    {
+        uint32_t pos;
+        Frame& f = foreignOwner(pos);
+        const xmlChar* v = xmlTextReaderConstValue(r.raw());
+        if (type == XML_READER_TYPE_COMMENT) {
+            addForeign(f, pos, ForeignKind::Comment, "<!--" + cstr(v) + "-->");
+        } else if (type == XML_READER_TYPE_PROCESSING_INSTRUCTION) {
+            std::string pi = "<?" + cstr(xmlTextReaderConstName(r.raw()));
+            if (v && *v)
+                pi += " " + cstr(v);
+            addForeign(f, pos, ForeignKind::ProcessingInstruction, pi + "?>");
+        } else {
+            warnOnce(stack.back().element + "#text", "text in <" + stack.back().element +
+                                                         "> is not part of the model; kept unchanged");
+            addForeign(f, pos, ForeignKind::Text, escapeText(cc(v), false));
+        }
+    }
+
+    // ---- scalar members
+    void setScalar(ODBObject* o, const MemberMeta* m, const std::string& text)
+    {
+        if (!orvadb::setTextUtf8(o, m, text))
+            error("the value of " + std::string(m->xmlName) + " was refused by the database");
+        else if (m->kind == orvadb::MemberKind::Enum && orvadb::getEnum(o, m) < 0 && !text.empty())
+            warnOnce(std::string(m->xmlName) + "=" + text, "\"" + text + "\" is not a value of " +
+                                                                m->xmlName + "; kept as text");
+    }
+
+    // ---- class selection
+    const ClassMeta* resolveClass(const MemberMeta* m, const char* name, std::string& xsi)
+    {
+        xmlChar* t = xmlTextReaderGetAttributeNs(r.raw(), BAD_CAST "type", BAD_CAST kXsiNs);
+        xsi = takeXml(t);
+        const ClassMeta* c = orvadb::findClassForElement(m->itemClass, name, xsi);
+        if (!c && m->itemClass && (!*m->xmlName || std::strcmp(m->xmlName, name) == 0)) {
+            // the member names the element; the item class itself stands for it
+            c = orvadb::findClassForElement(m->itemClass, m->itemClass->element, xsi);
+            if (!c && *m->xmlName)
+                c = m->itemClass;
+        }
+        return c;
+    }
+
+    // ---- objects
+    bool startObject(ODBObject* owner, const MemberMeta* m, const ClassMeta* cls, const char* name,
+                     const std::string& xsi, ODBObjectPtr* detachedOut)
+    {
+        ODBObjectPtr obj = owner ? orvadb::createObject(owner, m, cls->id) : orvadb::createDetached(db, cls->id);
+        if (!obj) {
+            error("<" + std::string(name) + "> cannot be created in the database");
+            return false;
+        }
+        if (detachedOut)
+            *detachedOut = obj;
+        Frame f;
+        f.type = Frame::Object;
+        f.obj = obj.get();
+        f.idx = &classIndex(cls);
+        f.element = name;
+        readObjectAttributes(f, xsi);
+        bool empty = xmlTextReaderIsEmptyElement(r.raw()) == 1;
+        stack.push_back(std::move(f));
+        if (empty)
+            finishObject();
+        return !failed;
+    }
+
+    void readObjectAttributes(Frame& f, const std::string& xsi)
+    {
+        xmlTextReaderPtr x = r.raw();
+        const MemberMeta* self = selfReference(*f.idx, f.element);
+        ODBReference::Data link;
+        bool hasLink = false;
+        uint32_t order = 0;
+        if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+            do {
+                const char* qn = cc(xmlTextReaderConstName(x));
+                const char* local = cc(xmlTextReaderConstLocalName(x));
+                const char* ns = cc(xmlTextReaderConstNamespaceUri(x));
+                std::string value = cc(xmlTextReaderConstValue(x));
+                if (*ns) {
+                    if (std::strcmp(ns, kXsiNs) == 0 && std::strcmp(local, "type") == 0 && xsi == f.idx->cls->xsiType)
+                        continue;
+                    if (std::strcmp(ns, kXmlnsNs) != 0 && std::strcmp(ns, kXsiNs) != 0)
+                        warnOnce(f.element + "@" + qn, "attribute " + std::string(qn) + " of <" + f.element +
+                                                           "> is not part of the model; kept unchanged");
+                    f.foreign.push_back({order++, ForeignKind::Attribute, attributeXml(qn, value)});
+                    continue;
+                }
+                auto it = f.idx->attributes.find(qn);
+                if (it != f.idx->attributes.end()) {
+                    setScalar(f.obj, it->second, value);
+                    continue;
+                }
+                if (self) {
+                    std::string_view n = qn;
+                    if (n == "ID-REF") { link.idRef = orvadb::fromUtf8(value); hasLink = true; continue; }
+                    if (n == "DOCREF") { link.docRef = orvadb::fromUtf8(value); hasLink = true; continue; }
+                    if (n == "DOCTYPE") { link.docType = orvadb::fromUtf8(convertDocType(value)); hasLink = true; continue; }
+                    if (n == "REVISION") { link.revision = orvadb::fromUtf8(value); hasLink = true; continue; }
+                }
+                warnOnce(f.element + "@" + qn, "attribute " + std::string(qn) + " of <" + f.element +
+                                                   "> is not part of the model; kept unchanged");
+                f.foreign.push_back({order++, ForeignKind::Attribute, attributeXml(qn, value)});
+            } while (xmlTextReaderMoveToNextAttribute(x) == 1);
+            xmlTextReaderMoveToElement(x);
+        }
+        if (hasLink) {
+            ODBReferencePtr h = orvadb::getReference(f.obj, self);
+            if (h) {
+                h->setOdxLink(link.idRef, link.docRef, link.docType, link.revision);
+                refs.push_back({h, file, r.line()});
+            }
+        }
+    }
+
+    void finishObject()
+    {
+        Frame& f = stack.back();
+        if (f.hasContent && f.idx->content)
+            setScalar(f.obj, f.idx->content, f.content);
+        if (!f.foreign.empty())
+            orvadb::setForeign(f.obj, std::move(f.foreign));
+        stack.pop_back();
+    }
+
+    // ---- leaf elements
+    // Reads a text element into a scalar; false when its shape does not fit (then it stays foreign).
+    bool readScalarElement(ODBObject* o, const MemberMeta* m)
+    {
+        xmlNodePtr n = xmlTextReaderExpand(r.raw());
+        if (!n)
+            return false;
+        if (n->properties || n->nsDef)
+            return false;
+        if (m->form == orvadb::MemberForm::Markup) {
+            setScalar(o, m, takeXml(xmlTextReaderReadInnerXml(r.raw())));
+            return true;
+        }
+        std::string text;
+        for (xmlNodePtr c = n->children; c; c = c->next) {
+            if (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE)
+                return false;
+            text += cc(c->content);
+        }
+        setScalar(o, m, text);
+        return true;
+    }
+
+    bool readReferenceElement(ODBObject* o, const MemberMeta* m, SlotRole role)
+    {
+        xmlNodePtr n = xmlTextReaderExpand(r.raw());
+        if (!n || n->nsDef)
+            return false;
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            if (c->type != XML_TEXT_NODE || !isBlank(cc(c->content)))
+                return false;
+        ODBReference::Data d;
+        for (xmlAttrPtr a = n->properties; a; a = a->next) {
+            if (a->ns)
+                return false;
+            std::string_view name = cc(a->name);
+            xmlChar* raw = xmlNodeListGetString(n->doc, a->children, 1);
+            MString v = orvadb::fromUtf8(cc(raw));
+            std::string v8 = cc(raw);
+            xmlFree(raw);
+            if (role == SlotRole::OdxLink && name == "ID-REF") d.idRef = v;
+            else if (role == SlotRole::OdxLink && name == "DOCREF") d.docRef = v;
+            else if (role == SlotRole::OdxLink && name == "DOCTYPE") d.docType = orvadb::fromUtf8(convertDocType(v8));
+            else if (role == SlotRole::OdxLink && name == "REVISION") d.revision = v;
+            else if (role == SlotRole::SnRef && name == "SHORT-NAME") d.snRef = v;
+            else if (role == SlotRole::SnPathRef && name == "SHORT-NAME-PATH") d.snPathRef = v;
+            else return false;
+        }
+        ODBReferencePtr h = m->kind == orvadb::MemberKind::RefList ? orvadb::insertReference(o, m)
+                                                                   : orvadb::getReference(o, m);
+        if (!h) {
+            error("the reference <" + std::string(cc(n->name)) + "> was refused by the database");
+            return true;
+        }
+        if (role == SlotRole::OdxLink)
+            h->setOdxLink(d.idRef, d.docRef, d.docType, d.revision);
+        else if (role == SlotRole::SnRef)
+            h->setSnRef(d.snRef);
+        else
+            h->setSnPathRef(d.snPathRef);
+        refs.push_back({h, file, r.line()});
+        return true;
+    }
+
+    // ---- ODX 2.0.1
+    std::string convertDocType(const std::string& t) const
+    {
+        return is201 && t == "COMPARAM-SPEC" ? "COMPARAM-SUBSET" : t;
+    }
+    const char* convertName(const char* name) const
+    {
+        if (!is201)
+            return name;
+        const std::string& parent = stack.empty() ? std::string() : stack.back().element;
+        if (parent == "COMPARAM-REF" && std::strcmp(name, "VALUE") == 0)
+            return "SIMPLE-VALUE";
+        return name;
+    }
+
+    bool skipByOption(const char* name)
+    {
+        return (!opt.descriptions && std::strcmp(name, "DESC") == 0) || (!opt.sdgs && std::strcmp(name, "SDGS") == 0);
+    }
+
+    // ---- dispatch inside an object or a wrapper; returns the reader's rc for the next step
+    int childElement()
+    {
+        xmlTextReaderPtr x = r.raw();
+        const char* name = convertName(cc(xmlTextReaderConstName(x)));
+        if (*cc(xmlTextReaderConstNamespaceUri(x)))
+            return keepElementForeign("is in a foreign namespace");
+        if (skipByOption(name))
+            return r.skip();
+        size_t top = stack.size() - 1;
+        bool inWrapper = stack[top].type == Frame::Wrapper;
+        size_t ownerIndex = inWrapper ? top - 1 : top;
+        const SlotMap& map = inWrapper ? *stack[top].items : stack[top].idx->children;
+        auto it = map.find(name);
+        if (it == map.end())
+            return keepElementForeign("is not part of the model");
+        const Slot& s = it->second;
+        if (inWrapper) {
+            if (s.order < stack[top].wcursor)
+                return keepElementForeign("stands out of the ODX order");
+        } else if (s.order < stack[top].cursor || (s.order == stack[top].cursor && !s.repeatable)) {
+            return keepElementForeign("stands out of the ODX order");
+        }
+        ODBObject* owner = stack[ownerIndex].obj;
+        auto advance = [&] {
+            if (inWrapper) {
+                stack[top].wcursor = s.order;
+                ++stack[top].itemCount;
+            } else {
+                stack[top].cursor = s.order;
+                ++stack[top].known;
+            }
+        };
+        switch (s.role) {
+        case SlotRole::ScalarElem:
+            if (!readScalarElement(owner, s.member))
+                return keepElementForeign("has a shape the model does not hold");
+            advance();
+            return r.skip();
+        case SlotRole::OdxLink:
+        case SlotRole::SnRef:
+        case SlotRole::SnPathRef:
+            if (!readReferenceElement(owner, s.member, s.role))
+                return keepElementForeign("has a shape the model does not hold");
+            advance();
+            return r.skip();
+        case SlotRole::Child:
+        case SlotRole::Item: {
+            std::string xsi;
+            const ClassMeta* c = resolveClass(s.member, name, xsi);
+            if (!c)
+                return keepElementForeign("has no class in the model");
+            advance();
+            startObject(owner, s.member, c, name, xsi, nullptr);
+            return failed ? -1 : r.next();
+        }
+        case SlotRole::Wrapper: {
+            advance();
+            Frame w;
+            w.type = Frame::Wrapper;
+            w.obj = owner;
+            w.element = name;
+            w.items = &stack[top].idx->wrappers.at(s.member->wrapperName);
+            w.ordinal = stack[top].known - 1;
+            w.foreignMark = stack[top].foreign.size();
+            if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+                do {
+                    std::string qn = cc(xmlTextReaderConstName(x));
+                    warnOnce(std::string(name) + "@" + qn, "attribute " + qn + " of <" + name +
+                                                               "> is not part of the model; kept unchanged");
+                    stack[top].foreign.push_back({insidePosition(w.ordinal, 0), ForeignKind::Attribute,
+                                                  attributeXml(qn, cc(xmlTextReaderConstValue(x)))});
+                } while (xmlTextReaderMoveToNextAttribute(x) == 1);
+                xmlTextReaderMoveToElement(x);
+            }
+            bool empty = xmlTextReaderIsEmptyElement(x) == 1;
+            stack.push_back(std::move(w));
+            if (empty)
+                finishWrapper();
+            return r.next();
+        }
+        }
+        return 1;
+    }
+
+    // A wrapper that ended without model items is kept whole as foreign XML, since the writer
+    // writes wrappers only around items.
+    void finishWrapper()
+    {
+        Frame w = std::move(stack.back());
+        stack.pop_back();
+        Frame& owner = stack.back();
+        bool holdsItems = false;
+        for (const auto& g : owner.idx->plan) {
+            if (std::string_view(g.wrapper) != w.element)
+                continue;
+            for (const MemberMeta* m : g.members) {
+                uint32_t n = m->kind == orvadb::MemberKind::RefList ? orvadb::getReferenceCount(owner.obj, m)
+                                                                    : orvadb::getItemCount(owner.obj, m);
+                holdsItems = holdsItems || n > 0;
+            }
+        }
+        if (holdsItems)
+            return;
+        std::string attrs, inner;
+        std::vector<ForeignEntry> keep;
+        for (size_t i = 0; i < owner.foreign.size(); ++i) {
+            ForeignEntry& e = owner.foreign[i];
+            if (i >= w.foreignMark && isInsideWrapper(e.position) && wrapperOrdinalOf(e.position) == w.ordinal) {
+                if (e.kind == ForeignKind::Attribute)
+                    attrs += " " + e.xml;
+                else
+                    inner += e.xml;
+            } else {
+                keep.push_back(std::move(e));
+            }
+        }
+        owner.foreign = std::move(keep);
+        --owner.known;
+        std::string xml = "<" + w.element + attrs + (inner.empty() ? "/>" : ">" + inner + "</" + w.element + ">");
+        owner.foreign.push_back({owner.known, ForeignKind::Element, std::move(xml)});
+    }
+
+    // ---- the document
+    bool run(ReadDocument& out, bool catalogRoot)
+    {
+        std::string prolog, rootStart, inner, epilog;
+        std::vector<std::string> before;   // per container
+        int state = 0;                      // 0 before the root, 1 inside <ODX>, 2 after it
+        int rc = r.next();
+        while (rc == 1 && !failed) {
+            xmlTextReaderPtr x = r.raw();
+            int type = xmlTextReaderNodeType(x);
+            if (!stack.empty()) {
+                rc = step(type);
+                continue;
+            }
+            std::string node;
+            if (type == XML_READER_TYPE_COMMENT)
+                node = "<!--" + cstr(xmlTextReaderConstValue(x)) + "-->";
+            else if (type == XML_READER_TYPE_PROCESSING_INSTRUCTION)
+                node = "<?" + cstr(xmlTextReaderConstName(x)) + " " + cstr(xmlTextReaderConstValue(x)) + "?>";
+            if (!node.empty()) {
+                (state == 0 ? prolog : state == 1 ? inner : epilog) += node;
+                rc = r.next();
+                continue;
+            }
+            const char* name = cc(xmlTextReaderConstName(x));
+            if (type == XML_READER_TYPE_ELEMENT && state == 0) {
+                if (catalogRoot) {
+                    if (std::strcmp(name, "CATALOG") != 0) {
+                        error("the root element is <" + std::string(name) + ">, not <CATALOG>");
+                        break;
+                    }
+                    if (!startContainer(name, out))
+                        break;
+                    before.push_back(prolog);
+                    state = 2;
+                    rc = r.next();
+                    continue;
+                }
+                if (std::strcmp(name, "ODX") != 0) {
+                    error("the root element is <" + std::string(name) + ">, not <ODX>");
+                    break;
+                }
+                if (!readRootAttributes(rootStart, out))
+                    break;
+                if (xmlTextReaderIsEmptyElement(x) == 1) {
+                    error("the document holds no ODX data");
+                    break;
+                }
+                state = 1;
+            } else if (type == XML_READER_TYPE_ELEMENT && state == 1) {
+                if (is201 && std::strcmp(name, "COMPARAM-SPEC") == 0)
+                    name = "COMPARAM-SUBSET";
+                if (!startContainer(name, out))
+                    break;
+                before.push_back(inner);
+                inner.clear();
+            } else if (type == XML_READER_TYPE_END_ELEMENT && state == 1) {
+                state = 2;
+            } else if ((type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA) && state == 1) {
+                if (!isBlank(cc(xmlTextReaderConstValue(x)))) {
+                    warnOnce("ODX#text", "text in <ODX> is not part of the model; kept unchanged");
+                    inner += escapeText(cc(xmlTextReaderConstValue(x)), false);
+                }
+            }
+            rc = r.next();
+        }
+        if (rc < 0 && !failed) {
+            failed = true;
+            msg.error(r.error());
+        }
+        if (failed)
+            return false;
+        if (out.containers.empty()) {
+            error(catalogRoot ? "the index holds no catalog" : "the document holds no ODX data");
+            return false;
+        }
+        for (size_t i = 0; i < out.containers.size(); ++i) {
+            std::string env;
+            if (catalogRoot)
+                env = before[i] + "<KELMOT-DOCUMENT/>" + epilog;
+            else
+                env = prolog + rootStart + before[i] + "<KELMOT-DOCUMENT/>" +
+                      (i + 1 == out.containers.size() ? inner : "") + "</ODX>" + epilog;
+            orvadb::addForeign(out.containers[i].get(), {kEnvelopePosition, ForeignKind::Element, env});
+        }
+        return true;
+    }
+
+    bool readRootAttributes(std::string& rootStart, ReadDocument& out)
+    {
+        xmlTextReaderPtr x = r.raw();
+        rootStart = "<ODX";
+        std::string version, legacyVersion;
+        if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+            do {
+                std::string qn = cc(xmlTextReaderConstName(x));
+                std::string value = cc(xmlTextReaderConstValue(x));
+                if (qn == "MODEL-VERSION")
+                    version = value;
+                else if (qn == "VERSION" && !*cc(xmlTextReaderConstNamespaceUri(x)))
+                    legacyVersion = value;
+                else
+                    rootStart += " " + attributeXml(qn, value);
+            } while (xmlTextReaderMoveToNextAttribute(x) == 1);
+            xmlTextReaderMoveToElement(x);
+        }
+        if (version.empty() && !legacyVersion.empty()) {
+            msg.warning("Warning: " + where() + ": <ODX> has VERSION=\"" + legacyVersion +
+                        "\" instead of MODEL-VERSION; read as MODEL-VERSION=\"" + legacyVersion + "\"");
+            version = legacyVersion;
+        } else if (!legacyVersion.empty()) {
+            rootStart += " " + attributeXml("VERSION", legacyVersion);
+        }
+        if (version.empty()) {
+            msg.warning("Warning: " + where() + ": <ODX> declares no MODEL-VERSION; read as 2.2.0");
+            version = "2.2.0";
+        }
+        out.modelVersion = version;
+        if (version.rfind("2.0", 0) == 0) {
+            is201 = true;
+            out.converted201 = true;
+            msg.warning("Warning: " + where() + ": ODX " + version + " document converted to ODX 2.2.0");
+        } else if (version != "2.2.0") {
+            msg.warning("Warning: " + where() + ": MODEL-VERSION \"" + version + "\" is read as ODX 2.2.0");
+        }
+        rootStart += " MODEL-VERSION=\"2.2.0\">";
+        return true;
+    }
+
+    bool startContainer(const char* name, ReadDocument& out)
+    {
+        const ClassMeta* rootCls = orvadb::classMeta(2);
+        if (!rootCls) {
+            error("the object model has no database root");
+            return false;
+        }
+        const ClassIndex& ri = classIndex(rootCls);
+        auto it = ri.children.find(name);
+        if (it == ri.children.end() || it->second.role != SlotRole::Item) {
+            error("<" + std::string(name) + "> is not a kind of ODX document");
+            return false;
+        }
+        std::string xsi;
+        const ClassMeta* c = resolveClass(it->second.member, name, xsi);
+        if (!c) {
+            error("<" + std::string(name) + "> is not a kind of ODX document");
+            return false;
+        }
+        ODBObjectPtr container;
+        if (!startObject(nullptr, it->second.member, c, name, xsi, &container))
+            return false;
+        out.containers.push_back(container);
+        return true;
+    }
+
+    int step(int type)
+    {
+        switch (type) {
+        case XML_READER_TYPE_ELEMENT:
+            return childElement();
+        case XML_READER_TYPE_END_ELEMENT:
+            if (stack.back().type == Frame::Wrapper)
+                finishWrapper();
+            else
+                finishObject();
+            return r.next();
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_CDATA:
+        case XML_READER_TYPE_WHITESPACE:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE: {
+            Frame& f = stack.back();
+            const char* v = cc(xmlTextReaderConstValue(r.raw()));
+            if (f.type == Frame::Object && f.idx->content) {
+                f.content += v;
+                f.hasContent = true;
+            } else if (!isBlank(v)) {
+                keepNodeForeign(type);
+            }
+            return r.next();
+        }
+        case XML_READER_TYPE_COMMENT:
+        case XML_READER_TYPE_PROCESSING_INSTRUCTION:
+            keepNodeForeign(type);
+            return r.next();
+        default:
+            return r.next();
+        }
+    }
+};
+
+DocumentReader::DocumentReader(ODB* db, Messages& messages, const ReadOptions& options, std::vector<ReadReference>& refs)
+    : m_db(db), m_messages(messages), m_options(options), m_refs(refs)
+{
+}
+
+bool DocumentReader::readFile(const std::string& path, const std::string& displayName, ReadDocument& out)
+{
+    Impl impl(m_db, m_messages, m_options, m_refs, displayName);
+    out.file = displayName;
+    if (!impl.r.openFile(path, displayName)) {
+        m_messages.error(impl.r.error());
+        return false;
+    }
+    size_t refMark = m_refs.size();
+    bool ok = impl.run(out, false);
+    if (!ok) {
+        out.containers.clear();
+        m_refs.resize(refMark);
+    }
+    return ok;
+}
+
+bool DocumentReader::readMemory(const std::string& data, const std::string& displayName, ReadDocument& out)
+{
+    Impl impl(m_db, m_messages, m_options, m_refs, displayName);
+    out.file = displayName;
+    if (!impl.r.openMemory(data.data(), data.size(), displayName)) {
+        m_messages.error(impl.r.error());
+        return false;
+    }
+    size_t refMark = m_refs.size();
+    bool ok = impl.run(out, false);
+    if (!ok) {
+        out.containers.clear();
+        m_refs.resize(refMark);
+    }
+    return ok;
+}
+
+bool DocumentReader::readCatalogMemory(const std::string& data, const std::string& displayName, ReadDocument& out)
+{
+    Impl impl(m_db, m_messages, m_options, m_refs, displayName);
+    out.file = displayName;
+    if (!impl.r.openMemory(data.data(), data.size(), displayName)) {
+        m_messages.error(impl.r.error());
+        return false;
+    }
+    size_t refMark = m_refs.size();
+    bool ok = impl.run(out, true);
+    if (!ok) {
+        out.containers.clear();
+        m_refs.resize(refMark);
+    }
+    return ok;
+}
+
+} // namespace odx
