@@ -54,7 +54,7 @@ std::unique_ptr<ClassIndex> build(const ClassMeta* cls)
         using K = orvadb::MemberKind;
         using F = orvadb::MemberForm;
         if (m->isScalar()) {
-            if (empty(m->xmlName))
+            if (empty(m->xmlName) && m->form != F::Content)
                 continue;   // database-only state
             if (m->form == F::Attr)
                 idx->attributes.emplace(m->xmlName, m);

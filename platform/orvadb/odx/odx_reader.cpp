@@ -136,7 +136,28 @@ struct DocumentReader::Impl {
     }
 
     // ---- foreign content
-    std::string outerXml() { return takeXml(xmlTextReaderReadOuterXml(r.raw())); }
+    // Serialised from the reader's own tree, so namespace declarations of the ancestors are not
+    // repeated on the fragment (it goes back under the same ancestors).
+    std::string dumpNode(xmlNodePtr n)
+    {
+        xmlBufferPtr b = xmlBufferCreate();
+        xmlNodeDump(b, n->doc, n, 0, 0);
+        std::string out(reinterpret_cast<const char*>(xmlBufferContent(b)), static_cast<size_t>(xmlBufferLength(b)));
+        xmlBufferFree(b);
+        return out;
+    }
+    std::string outerXml()
+    {
+        xmlNodePtr n = xmlTextReaderExpand(r.raw());
+        return n ? dumpNode(n) : std::string();
+    }
+    std::string innerXml(xmlNodePtr n)
+    {
+        std::string out;
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            out += dumpNode(c);
+        return out;
+    }
 
     void addForeign(Frame& f, uint32_t position, ForeignKind kind, std::string xml)
     {
@@ -305,7 +326,7 @@ struct DocumentReader::Impl {
         if (n->properties || n->nsDef)
             return false;
         if (m->form == orvadb::MemberForm::Markup) {
-            setScalar(o, m, takeXml(xmlTextReaderReadInnerXml(r.raw())));
+            setScalar(o, m, innerXml(n));
             return true;
         }
         std::string text;

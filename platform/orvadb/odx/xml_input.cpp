@@ -124,10 +124,6 @@ int SafeXmlReader::next()
 {
     if (!m_error.empty() || !m_reader)
         return -1;
-    if (m_pending) {
-        m_pending = false;
-        return checkNode();
-    }
     int rc = checkRead(xmlTextReaderRead(m_reader));
     return rc == 1 ? checkNode() : rc;
 }
@@ -137,8 +133,7 @@ int SafeXmlReader::skip()
     if (!m_error.empty() || !m_reader)
         return -1;
     int rc = checkRead(xmlTextReaderNext(m_reader));
-    m_pending = rc == 1;
-    return rc;
+    return rc == 1 ? checkNode() : rc;
 }
 
 } // namespace odx

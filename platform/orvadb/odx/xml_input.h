@@ -24,7 +24,7 @@ public:
 
     // 1: positioned on the next node; 0: end of document; -1: error (see error()).
     int next();
-    // Skips the current node with its subtree; the following next() gives the node after it.
+    // Skips the current node with its subtree and moves to the node after it (same results as next()).
     int skip();
     xmlTextReaderPtr raw() const { return m_reader; }
     int line() const;
@@ -44,7 +44,6 @@ private:
     std::string m_error;
     std::string m_parserMessage;
     int m_parserLine = 0;
-    bool m_pending = false;
     int checkNode();
     int checkRead(int rc);
 };
