@@ -112,8 +112,8 @@ long quiet(const char16_t*, long, long) { return 0; }
 int warnings = 0;
 long countWarnings(const char16_t* m, long, long)
 {
-    if (m && m[0] == u'W')
-        ++warnings;
+    if (m && m[0] == u'W' && ++warnings <= 5)
+        std::fprintf(stderr, "%s\n", orvadb::toUtf8(m).c_str());
     if (m && m[0] == u'E') {
         std::string s = orvadb::toUtf8(m);
         std::fprintf(stderr, "%s\n", s.c_str());
@@ -158,8 +158,7 @@ int main(int argc, char** argv)
                 container = root->getChild(l, 0);
         std::string out, error;
         t = now();
-        bool written = container && odx::writeDocument(container, out, error) &&
-                       odx::writeFileAtomically(path + ".export", out, error);
+        bool written = container && odx::writeDocumentToFile(container, nullptr, path + ".export", error);
         double exportTime = now() - t;
         double floorWrite = bareWrite(path, floorRead);
         db->release();

@@ -190,9 +190,8 @@ bool startODXExport(ODB* db, ExportData& data, OdxExportCallback callback)
             e.fileName = orvadb::fromUtf8(e.filePath.empty() ? proposedName(container)
                                                              : fs::path(orvadb::toUtf8(e.filePath)).filename().string());
         fs::path path = e.filePath.empty() ? folder / orvadb::toUtf8(e.fileName) : fs::path(orvadb::toUtf8(e.filePath));
-        std::string doc, error;
-        bool written = writeDocumentOf(container, container == obj ? nullptr : obj, doc, error) &&
-                       writeFileAtomically(path.string(), doc, error);
+        std::string error;
+        bool written = writeDocumentToFile(container, container == obj ? nullptr : obj, path.string(), error);
         if (!written) {
             out.say("Error: " + path.string() + ": " + error);
             ok = false;

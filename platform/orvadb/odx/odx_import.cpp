@@ -200,8 +200,13 @@ bool ImportRun::attach()
 
 void ImportRun::reportUnresolved()
 {
+    // a document that points at many absent ones would otherwise bury every other message
+    const size_t kMaxReported = 100;
+    size_t unresolved = 0;
     for (const ReadReference& r : m_refs) {
         if (!r.ref || r.ref->getState() != ODBReference::Unresolved)
+            continue;
+        if (++unresolved > kMaxReported)
             continue;
         const auto& d = r.ref->data();
         std::string what = d.kind == ODBReference::OdxLink ? "ODXLINK \"" + orvadb::toUtf8(r.ref->getTargetText()) + "\""
@@ -210,6 +215,9 @@ void ImportRun::reportUnresolved()
         m_messages.warning("Warning: " + r.file + "(" + std::to_string(r.line) + "): the " + what +
                            " cannot be resolved; it is kept and resolves once its target is imported");
     }
+    if (unresolved > kMaxReported)
+        m_messages.warning("Warning: " + std::to_string(unresolved - kMaxReported) +
+                           " more references cannot be resolved; they are kept as well");
 }
 
 bool ImportRun::finish()
@@ -383,6 +391,7 @@ long importPDXToDatabase(ODB* db, const char16_t* pdxPath, OdxProgressCallback c
     ODBObject* catalog = run.catalog();
     std::vector<IndexFile> files = indexFiles(index);
     std::set<std::string> listed{indexName};
+    std::vector<orvadb::ForeignEntry> payloads;
     long total = static_cast<long>(files.size());
     long current = 0;
     for (const IndexFile& f : files) {
@@ -414,8 +423,8 @@ long importPDXToDatabase(ODB* db, const char16_t* pdxPath, OdxProgressCallback c
                     for (auto& c : run.document(d).containers)
                         run.setFileName(c.get(), member);
         } else {
-            orvadb::addForeign(catalog, {kPayloadPosition, orvadb::ForeignKind::ProcessingInstruction,
-                                         member + "\n" + base64Encode(data)});
+            payloads.push_back({kPayloadPosition, orvadb::ForeignKind::ProcessingInstruction,
+                                member + "\n" + base64Encode(data)});
         }
         run.progress(total, current);
     }
@@ -429,7 +438,13 @@ long importPDXToDatabase(ODB* db, const char16_t* pdxPath, OdxProgressCallback c
             continue;
         }
         run.warn("Warning: " + pdxName + ": the member \"" + n + "\" is not listed in index.xml; kept with the catalog");
-        orvadb::addForeign(catalog, {kPayloadPosition, orvadb::ForeignKind::ProcessingInstruction, n + "\n" + base64Encode(data)});
+        payloads.push_back({kPayloadPosition, orvadb::ForeignKind::ProcessingInstruction, n + "\n" + base64Encode(data)});
+    }
+    if (!payloads.empty()) {
+        std::vector<orvadb::ForeignEntry> all = orvadb::getForeign(catalog);
+        for (auto& p : payloads)
+            all.push_back(std::move(p));
+        orvadb::setForeign(catalog, std::move(all));
     }
     if (!run.finish())
         return kPdxImportFailed;

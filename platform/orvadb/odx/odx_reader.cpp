@@ -309,7 +309,8 @@ struct DocumentReader::Impl {
     void finishObject()
     {
         Frame& f = stack.back();
-        if (f.hasContent && f.idx->content)
+        // whitespace between child elements is layout, not content
+        if (f.hasContent && f.idx->content && (!isBlank(f.content.c_str()) || (f.known == 0 && f.foreign.empty())))
             setScalar(f.obj, f.idx->content, f.content);
         if (!f.foreign.empty())
             orvadb::setForeign(f.obj, std::move(f.foreign));

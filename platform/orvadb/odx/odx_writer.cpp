@@ -35,6 +35,11 @@ int appendToString(void* ctx, const char* buffer, int len)
     return len;
 }
 
+int appendToFile(void* ctx, const char* buffer, int len)
+{
+    return std::fwrite(buffer, 1, static_cast<size_t>(len), static_cast<FILE*>(ctx)) == static_cast<size_t>(len) ? len : -1;
+}
+
 std::string unescape(std::string_view s)
 {
     std::string out;
@@ -90,9 +95,9 @@ std::string elementNameOf(const std::string& xml)
 
 class Writer {
 public:
-    explicit Writer(std::string& out)
+    Writer(xmlOutputWriteCallback sink, void* ctx)
     {
-        xmlOutputBufferPtr buf = xmlOutputBufferCreateIO(appendToString, nullptr, &out, nullptr);
+        xmlOutputBufferPtr buf = xmlOutputBufferCreateIO(sink, nullptr, ctx, nullptr);
         m_w = xmlNewTextWriter(buf);
         if (m_w) {
             xmlTextWriterSetIndent(m_w, 1);
@@ -334,9 +339,10 @@ bool writeDocument(ODBObject* container, std::string& out, std::string& error)
     return writeDocumentOf(container, nullptr, out, error);
 }
 
-bool writeDocumentOf(ODBObject* container, const ODBObject* layer, std::string& out, std::string& error)
+namespace {
+
+bool writeTo(ODBObject* container, const ODBObject* layer, xmlOutputWriteCallback sink, void* ctx, std::string& error)
 {
-    out.clear();
     if (!container) {
         error = "nothing to write";
         return false;
@@ -356,7 +362,7 @@ bool writeDocumentOf(ODBObject* container, const ODBObject* layer, std::string& 
         prefix = envelope.substr(0, mark);
         suffix = envelope.substr(mark + std::strlen(kDocumentMark));
     }
-    Writer w(out);
+    Writer w(sink, ctx);
     w.setOnly(layer);
     if (!w.w()) {
         error = "the XML writer cannot be created";
@@ -371,6 +377,41 @@ bool writeDocumentOf(ODBObject* container, const ODBObject* layer, std::string& 
     w.check(xmlTextWriterEndDocument(w.w()));
     if (!w.ok()) {
         error = "the XML writer failed";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeDocumentOf(ODBObject* container, const ODBObject* layer, std::string& out, std::string& error)
+{
+    out.clear();
+    return writeTo(container, layer, appendToString, &out, error);
+}
+
+bool writeDocumentToFile(ODBObject* container, const ODBObject* layer, const std::string& path, std::string& error)
+{
+    std::filesystem::path target(path);
+    std::filesystem::path temp = target;
+    temp += ".kelmot-" + std::to_string(getpid()) + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        error = "\"" + path + "\" cannot be written";
+        return false;
+    }
+    std::vector<char> buffer(1 << 20);
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+    bool ok = writeTo(container, layer, appendToFile, f, error);
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    std::error_code ec;
+    if (ok)
+        std::filesystem::rename(temp, target, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(temp, ec);
+        if (error.empty() || ec)
+            error = "\"" + path + "\" cannot be written";
         return false;
     }
     return true;

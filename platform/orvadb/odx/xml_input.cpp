@@ -1,6 +1,7 @@
 #include "platform/orvadb/odx/xml_input.h"
 
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
 namespace odx {
@@ -73,7 +74,15 @@ bool SafeXmlReader::openMemory(const char* data, size_t size, const std::string&
 
 int SafeXmlReader::line() const
 {
-    return m_reader ? xmlTextReaderGetParserLineNumber(m_reader) : 0;
+    if (!m_reader)
+        return 0;
+    // the node's own line; the parser itself may already be further on
+    if (xmlNodePtr n = xmlTextReaderCurrentNode(m_reader)) {
+        long l = xmlGetLineNo(n);
+        if (l > 0)
+            return static_cast<int>(l);
+    }
+    return xmlTextReaderGetParserLineNumber(m_reader);
 }
 
 void SafeXmlReader::noteParserError(const char* message, int line)
