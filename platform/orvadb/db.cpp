@@ -304,7 +304,7 @@ ODBObject* copyTree(const ODBObject* src, DbImpl* dst) {
             break;
         case MemberKind::Ref:
             if (ODBReference* r = refHolder(src, m, false))
-                if (r->getKind()) refHolder(o, m, true)->m_data = r->m_data;
+                if (r->getKind()) refHolder(o, m, true)->setRaw(r->data());
             break;
         case MemberKind::RefList:
             if (RefList* l = refList(src, m, false)) {
@@ -312,8 +312,8 @@ ODBObject* copyTree(const ODBObject* src, DbImpl* dst) {
                 for (ODBReference* r : *l) {
                     ODBReference* n = new ODBReference;
                     n->m_owner = o;
-                    n->m_member = m;
-                    n->m_data = r->m_data;
+                    n->m_slot = m->slot;
+                    n->setRaw(r->data());
                     n->AddRef();
                     nl->push_back(n);
                 }

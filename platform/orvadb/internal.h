@@ -90,6 +90,8 @@ struct DbImpl {
     std::unordered_set<uint32_t> dirty;       // ids whose rows must be rewritten or deleted
     bool storedEverything = false;            // the file holds a row for every object
     MString lastError;
+    std::string passwordHash;   // salted hash, empty: no password
+    bool passwordChanged = false;
 };
 
 DbImpl* dbOf(const ODBObject* o);
@@ -139,6 +141,8 @@ bool reopenAt(DbImpl* db, const std::string& path);
 bool fileInUse(const std::string& path);
 
 std::string pathUtf8(const char16_t* p);
+std::string hashPassword(std::u16string_view password);
+bool verifyPassword(const std::string& stored, std::u16string_view password);
 std::u16string_view textOf(const ODBObject* o, const MemberMeta* m);   // empty when absent
 
 void walk(ODBObject* o, void (*fn)(ODBObject*, void*), void* ctx);

@@ -80,7 +80,7 @@ std::vector<ParentLink> parentLinks(ODBObject* layer, std::string_view kind) {
                     if (rm->kind != MemberKind::Ref) continue;
                     ODBReference* r = refHolder(ni, rm, false);
                     if (!r) continue;
-                    if (r->getKind() == ODBReference::SnRef) link.excluded.insert(r->m_data.snRef);
+                    if (r->getKind() == ODBReference::SnRef) link.excluded.insert(MString(r->text(4)));
                     else if (r->getKind() == ODBReference::OdxLink) {
                         ODBObjectPtr x(r->getTarget(), false);
                         if (x) link.excluded.insert(x->getShortName());

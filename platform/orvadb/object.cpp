@@ -454,7 +454,7 @@ ODBReference* refHolder(const ODBObject* o, const MemberMeta* m, bool create) {
     if (!v && create) {
         ODBReference* r = new ODBReference;
         r->m_owner = const_cast<ODBObject*>(o);
-        r->m_member = m;
+        r->m_slot = m->slot;
         r->AddRef();
         v = reinterpret_cast<uint64_t>(r);
     }
@@ -606,7 +606,7 @@ void applyOp(DbImpl* db, const Op& op, bool fwd) {
         raise(db, scalarEvent(o, op.m), o);
         break;
     case Op::Reference:
-        op.ref->m_data = fwd ? op.newR : op.oldR;
+        op.ref->setRaw(fwd ? op.newR : op.oldR);
         markDirty(db, o);
         raise(db, 0, o);
         break;

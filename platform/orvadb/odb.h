@@ -62,6 +62,12 @@ public:
     // Close without saving (when still open) and free the database.
     void release();
 
+    // Database password: stored only as a salted hash and written with the next write. An empty
+    // password removes it; checkPassword of a database without one accepts only the empty text.
+    bool hasPassword() const;
+    bool checkPassword(std::u16string_view password) const;
+    bool setPassword(std::u16string_view password);
+
     // Why the last refused or failed operation failed ("Database is read-only", ...).
     MString getLastError() const;
 

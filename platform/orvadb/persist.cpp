@@ -12,7 +12,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace orvadb {
 namespace {
@@ -46,9 +48,9 @@ struct Out {
         uint32_t n = static_cast<uint32_t>(b.size() - at);
         std::memcpy(&b[at - 4], &n, 4);
     }
-    void ref(const ODBReference::Data& d) {
-        u32(d.kind);
-        text(d.idRef); text(d.docRef); text(d.docType); text(d.revision); text(d.snRef); text(d.snPathRef);
+    void ref(const ODBReference* r) {
+        u32(r->getKind());
+        for (int i = 0; i < 6; ++i) text(r->text(i));
     }
 };
 
@@ -79,11 +81,18 @@ struct In {
         p += n;
         return s;
     }
-    ODBReference::Data ref() {
-        ODBReference::Data d;
-        d.kind = num<uint32_t>();
-        d.idRef = text(); d.docRef = text(); d.docType = text(); d.revision = text(); d.snRef = text(); d.snPathRef = text();
-        return d;
+    // Fills the holder straight from the blob (the texts need not be aligned).
+    bool ref(ODBReference* r) {
+        uint32_t kind = num<uint32_t>();
+        std::u16string_view t[6];
+        for (auto& v : t) {
+            uint32_t n = num<uint32_t>();
+            if (!ok || !need(size_t(n) * 2)) return false;
+            v = std::u16string_view(reinterpret_cast<const char16_t*>(p), n);
+            p += size_t(n) * 2;
+        }
+        r->setPacked(kind, t);
+        return ok;
     }
 };
 
@@ -95,9 +104,14 @@ void encode(const ODBObject* o, Out& out) {
         if (!s[m->slot] && !(m->isScalar() && m->kind != MemberKind::Text && isPresent(o, m))) continue;
         switch (m->kind) {
         case MemberKind::Text: {
+            // Latin-1 texts (nearly all of ODX) take one byte a character
             size_t at = out.beginField(m->slot);
             std::u16string_view t = textOf(o, m);
-            out.b.append(reinterpret_cast<const char*>(t.data()), t.size() * 2);
+            bool narrow = true;
+            for (char16_t ch : t) narrow &= ch < 0x100;
+            out.u8(narrow ? 1 : 0);
+            if (narrow) for (char16_t ch : t) out.b += static_cast<char>(ch);
+            else out.b.append(reinterpret_cast<const char*>(t.data()), t.size() * 2);
             out.endField(at);
             break;
         }
@@ -105,7 +119,7 @@ void encode(const ODBObject* o, Out& out) {
             ODBReference* r = refHolder(o, m, false);
             if (!r || !r->getKind()) break;
             size_t at = out.beginField(m->slot);
-            out.ref(r->m_data);
+            out.ref(r);
             out.endField(at);
             break;
         }
@@ -114,7 +128,7 @@ void encode(const ODBObject* o, Out& out) {
             if (!l || l->empty()) break;
             size_t at = out.beginField(m->slot);
             out.u32(static_cast<uint32_t>(l->size()));
-            for (ODBReference* r : *l) out.ref(r->m_data);
+            for (ODBReference* r : *l) out.ref(r);
             out.endField(at);
             break;
         }
@@ -160,24 +174,32 @@ void encode(const ODBObject* o, Out& out) {
     }
 }
 
+// Child ids of one list, kept flat until every row is read.
 struct Link {
     ODBObject* owner;
     const MemberMeta* m;
+    size_t first, count;
+};
+struct Links {
+    std::vector<Link> lists;
     std::vector<uint32_t> ids;
 };
 
 // stored (class, slot) -> current member; built from the file's members table
 struct SlotMap {
-    std::map<DbObjectClass, std::vector<const MemberMeta*>> byClass;
+    std::vector<std::vector<const MemberMeta*>> byClass;   // by class id
     bool identical = true;
+    std::vector<const MemberMeta*>& of(DbObjectClass c) {
+        if (byClass.size() <= c) byClass.resize(c + 1u);
+        return byClass[c];
+    }
     const MemberMeta* get(DbObjectClass c, uint16_t slot) const {
-        auto it = byClass.find(c);
-        if (it == byClass.end() || slot >= it->second.size()) return nullptr;
-        return it->second[slot];
+        if (c >= byClass.size() || slot >= byClass[c].size()) return nullptr;
+        return byClass[c][slot];
     }
 };
 
-bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, std::vector<Link>& links) {
+bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Links& links) {
     In in{data, data + size};
     uint64_t* s = o->slots();
     DbObjectClass cls = o->getClassId();
@@ -212,20 +234,23 @@ bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, std
         if (!m) continue;   // member no longer in the model
         switch (m->kind) {
         case MemberKind::Text: {
-            if (len % 2) return false;
-            Text* t = Text::make(std::u16string_view(u"", 0));
-            t = static_cast<Text*>(std::realloc(t, sizeof(uint32_t) + len + 2));
+            if (len < 1) return false;
+            bool narrow = f.p[0] == 1;
+            size_t n = narrow ? len - 1 : (len - 1) / 2;
+            if (!narrow && (len - 1) % 2) return false;
+            Text* t = static_cast<Text*>(std::malloc(sizeof(uint32_t) + n * 2 + 2));
             if (!t) return false;
-            t->len = len / 2;
-            std::memcpy(t->c, f.p, len);   // the blob need not be aligned
-            t->c[len / 2] = 0;
+            t->len = static_cast<uint32_t>(n);
+            const unsigned char* src = reinterpret_cast<const unsigned char*>(f.p + 1);
+            if (narrow) for (size_t i = 0; i < n; ++i) t->c[i] = src[i];
+            else std::memcpy(t->c, src, n * 2);   // the blob need not be aligned
+            t->c[n] = 0;
+            if (s[m->slot]) Text::free(reinterpret_cast<Text*>(s[m->slot]));
             s[m->slot] = reinterpret_cast<uint64_t>(t);
             break;
         }
         case MemberKind::Ref: {
-            ODBReference::Data d = f.ref();
-            if (!f.ok) return false;
-            refHolder(o, m, true)->m_data = std::move(d);
+            if (!f.ref(refHolder(o, m, true))) return false;
             break;
         }
         case MemberKind::RefList: {
@@ -234,10 +259,10 @@ bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, std
             for (uint32_t i = 0; i < n && f.ok; ++i) {
                 ODBReference* r = new ODBReference;
                 r->m_owner = o;
-                r->m_member = m;
+                r->m_slot = m->slot;
                 r->AddRef();
-                r->m_data = f.ref();
                 l->push_back(r);
+                if (!f.ref(r)) return false;
             }
             if (!f.ok) return false;
             break;
@@ -245,9 +270,10 @@ bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, std
         case MemberKind::Child:
         case MemberKind::List: {
             if (len % 4) return false;
-            Link k{o, m, std::vector<uint32_t>(len / 4)};
-            std::memcpy(k.ids.data(), f.p, len);
-            links.push_back(std::move(k));
+            size_t at = links.ids.size();
+            links.ids.resize(at + len / 4);
+            std::memcpy(links.ids.data() + at, f.p, len);
+            links.lists.push_back({o, m, at, len / 4});
             break;
         }
         default: {
@@ -332,6 +358,16 @@ struct RowWriter {
     }
 };
 
+bool writePassword(sqlite3* sql, DbImpl* db) {
+    if (db->passwordHash.empty()) {
+        Stmt st(sql, "DELETE FROM info WHERE key = ?");
+        if (!st) return false;
+        sqlite3_bind_text(st.s, 1, "password", -1, SQLITE_STATIC);
+        return sqlite3_step(st.s) == SQLITE_DONE;
+    }
+    return setInfoText(sql, "password", db->passwordHash.c_str());
+}
+
 bool writeTree(sqlite3* sql, DbImpl* db) {
     RowWriter w(sql);
     if (!w.ins) return false;
@@ -341,7 +377,7 @@ bool writeTree(sqlite3* sql, DbImpl* db) {
         if (c->ok) c->ok = c->w->put(o);
     }, &ctx);
     return ctx.ok && setInfo(sql, "root", db->root->getId()) && setInfo(sql, "nextid", db->nextId) &&
-           setInfo(sql, "version", kOrvadbApiVersion);
+           setInfo(sql, "version", kOrvadbApiVersion) && writePassword(sql, db);
 }
 
 int lockFile(const std::string& path, bool exclusive) {
@@ -395,19 +431,30 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
         return false;
     };
     if (!openConnection(db, path, readOnly)) return fail(1, u"Database is damaged");
-    {
-        Stmt qc(db->sql, "PRAGMA quick_check(1)");
-        if (!qc || sqlite3_step(qc.s) != SQLITE_ROW ||
-            std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(qc.s, 0) ? sqlite3_column_text(qc.s, 0)
-                                                                                   : reinterpret_cast<const unsigned char*>("")),
-                        "ok") != 0)
-            return fail(1, u"Database is damaged");
-    }
+    // The integrity check reads the whole file: it runs on a connection of its own while the
+    // rows are read, and its answer decides at the end.
+    std::atomic<int> checked{0};   // 1 ok, 2 damaged
+    std::thread checker([&checked, path] {
+        sqlite3* c = nullptr;
+        bool ok = sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+        if (ok) {
+            Stmt qc(c, "PRAGMA quick_check(1)");
+            const unsigned char* t = qc && sqlite3_step(qc.s) == SQLITE_ROW ? sqlite3_column_text(qc.s, 0) : nullptr;
+            ok = t && std::strcmp(reinterpret_cast<const char*>(t), "ok") == 0;
+        }
+        sqlite3_close_v2(c);
+        checked = ok ? 1 : 2;
+    });
+    struct Join {
+        std::thread& t;
+        ~Join() { if (t.joinable()) t.join(); }
+    } joiner{checker};
     std::string format, rootText, nextText, version;
     if (!getInfo(db->sql, "format", format) || format != kFormat || !getInfo(db->sql, "root", rootText) ||
         !getInfo(db->sql, "nextid", nextText))
         return fail(1, u"Not a Kelmot database");
     getInfo(db->sql, "version", version);
+    getInfo(db->sql, "password", db->passwordHash);
     uint32_t rootId = static_cast<uint32_t>(std::strtoul(rootText.c_str(), nullptr, 10));
 
     SlotMap map;
@@ -424,22 +471,29 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
             const MemberMeta* m = cm && name ? cm->member(name) : nullptr;
             if (m && static_cast<int>(m->kind) != kind) m = nullptr;
             if (slot < 0 || slot > 0xFFFF) return fail(1, u"Database is damaged");
-            auto& v = map.byClass[c];
+            auto& v = map.of(c);
             if (v.size() <= static_cast<size_t>(slot)) v.resize(slot + 1, nullptr);
             v[slot] = m;
             if (!m || m->slot != slot) map.identical = false;
         }
         if (rc != SQLITE_DONE) return fail(1, u"Database is damaged");
         for (const ClassMeta* c : allClasses()) {
-            auto it = map.byClass.find(c->id);
-            if (it == map.byClass.end() || it->second.size() != c->members.size()) map.identical = false;
+            if (c->id >= map.byClass.size() || map.byClass[c->id].size() != c->members.size()) map.identical = false;
         }
     }
 
     std::vector<ODBObject*> loaded;
-    std::vector<Link> links;
+    Links links;
     bool ok = true;
     int unknown = 0;
+    {
+        Stmt mx(db->sql, "SELECT max(id), count(*) FROM objects");
+        if (mx && sqlite3_step(mx.s) == SQLITE_ROW) {
+            int64_t maxId = sqlite3_column_int64(mx.s, 0);
+            if (maxId > 0 && maxId < 0xFFFFFFFFll) db->byId.resize(static_cast<size_t>(maxId) + 1, nullptr);
+            loaded.reserve(static_cast<size_t>(sqlite3_column_int64(mx.s, 1)));
+        }
+    }
     {
         Stmt st(db->sql, "SELECT id, class, data FROM objects");
         if (!st) return fail(1, u"Database is damaged");
@@ -463,9 +517,10 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
     ODBObject* root = rootId < db->byId.size() ? db->byId[rootId] : nullptr;
     if (ok && (!root || root->getClassId() != 2)) ok = false;
     if (ok) {
-        for (Link& k : links) {
-            if (k.m->kind == MemberKind::List) objList(k.owner, k.m, true)->reserve(k.ids.size());
-            for (uint32_t id : k.ids) {
+        for (Link& k : links.lists) {
+            if (k.m->kind == MemberKind::List) objList(k.owner, k.m, true)->reserve(k.count);
+            for (size_t i = k.first; i < k.first + k.count; ++i) {
+                uint32_t id = links.ids[i];
                 ODBObject* c = id < db->byId.size() ? db->byId[id] : nullptr;
                 if (!c || c->getParent() || c == root || c == k.owner) continue;
                 if (k.m->itemClass && !c->getClassMeta()->isA(k.m->itemClass)) continue;
@@ -478,7 +533,15 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
         root->AddRef();
         db->root = root;
         walk(root, [](ODBObject* x, void*) { x->m_flags |= ODBObject::kAttached | ODBObject::kStored; }, nullptr);
+        // objects the root does not reach may hold each other in a cycle: let go of their children
+        for (ODBObject* o : loaded) {
+            if (o->isAttached()) continue;
+            for (const MemberMeta* m : o->getClassMeta()->objectMembers)
+                while (ODBObject* c = rawRemove(o, m, 0)) c->Release();
+        }
     }
+    checker.join();
+    if (checked != 1) ok = false;
     for (ODBObject* o : loaded) o->Release();
     if (!ok) {
         if (db->root) { ODBObject* r = db->root; db->root = nullptr; r->Release(); }
@@ -568,7 +631,7 @@ bool writeIncremental(DbImpl* db) {
                 sqlite3_reset(del.s);
             }
         }
-        ok = ok && setInfo(sql, "nextid", db->nextId);
+        ok = ok && setInfo(sql, "nextid", db->nextId) && (!db->passwordChanged || writePassword(sql, db));
     }
     if (ok) ok = exec(sql, "COMMIT");
     if (!ok) {
@@ -578,6 +641,7 @@ bool writeIncremental(DbImpl* db) {
     }
     db->storedEverything = true;
     db->dirty.clear();
+    db->passwordChanged = false;
     return true;
 }
 

@@ -3,7 +3,10 @@
 #include "platform/orvadb/internal.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <new>
 
 using namespace orvadb;
 
@@ -22,17 +25,18 @@ constexpr DbObjectClass kCategory = 33;
 
 bool setData(ODBReference* r, const ODBReference::Data& d) {
     ODBObject* owner = r->m_owner;
-    if (!owner) { r->m_data = d; return true; }
+    if (!owner) { r->setRaw(d); return true; }
     Guard g(owner);
     if (!beginChange(g.db)) return false;
-    if (r->m_data == d) return true;
+    ODBReference::Data old = r->data();
+    if (old == d) return true;
     Op op{Op::Reference};
     op.obj = ODBObjectPtr(owner);
-    op.m = r->m_member;
+    op.m = r->getMember();
     op.ref = ODBReferencePtr(r);
-    op.oldR = r->m_data;
+    op.oldR = std::move(old);
     op.newR = d;
-    r->m_data = d;
+    r->setRaw(d);
     DbImpl* live = liveDb(g.db, owner);
     markDirty(live, owner);
     record(live, std::move(op));
@@ -111,9 +115,9 @@ const ODBObject* enclosingLayer(const ODBObject* o) {
 
 ODBObject* resolveOdxLink(DbImpl* db, const ODBReference* r) {
     ensureOdxIndex(db);
-    auto range = db->odxIds.equal_range(r->m_data.idRef);
+    auto range = db->odxIds.equal_range(r->text(0));
     if (range.first == range.second) return nullptr;
-    const MString& docRef = r->m_data.docRef;
+    std::u16string_view docRef = r->text(1);
     if (!docRef.empty()) {
         for (auto it = range.first; it != range.second; ++it) {
             const ODBObject* l = enclosingLayer(it->second);
@@ -130,6 +134,67 @@ ODBObject* resolveOdxLink(DbImpl* db, const ODBReference* r) {
 
 }  // namespace
 
+ODBReference::~ODBReference() { std::free(m_texts); }
+
+const MemberMeta* ODBReference::getMember() const {
+    if (!m_owner || m_slot == 0xFFFF) return nullptr;
+    const ClassMeta* c = m_owner->getClassMeta();
+    return m_slot < c->members.size() ? c->members[m_slot] : nullptr;
+}
+
+void ODBReference::setPacked(uint32_t kind, const std::u16string_view* t) {
+    uint8_t mask = 0;
+    size_t count = 0, chars = 0;
+    for (int i = 0; i < 6; ++i)
+        if (!t[i].empty()) { mask |= uint8_t(1u << i); ++count; chars += t[i].size(); }
+    void* block = nullptr;
+    if (mask) {
+        block = std::malloc(count * 4 + chars * 2);
+        if (!block) throw std::bad_alloc();
+        uint32_t* lens = static_cast<uint32_t*>(block);
+        char* at = static_cast<char*>(block) + count * 4;
+        for (int i = 0; i < 6; ++i) {
+            if (t[i].empty()) continue;
+            *lens++ = static_cast<uint32_t>(t[i].size());
+            std::memcpy(at, t[i].data(), t[i].size() * 2);
+            at += t[i].size() * 2;
+        }
+    }
+    std::free(m_texts);
+    m_texts = block;
+    m_mask = mask;
+    m_kind = static_cast<uint8_t>(kind);
+}
+
+void ODBReference::setRaw(const Data& d) {
+    std::u16string_view t[6] = {d.idRef, d.docRef, d.docType, d.revision, d.snRef, d.snPathRef};
+    setPacked(d.kind, t);
+}
+
+std::u16string_view ODBReference::text(int i) const {
+    if (!(m_mask & (1u << i))) return {};
+    const uint32_t* lens = static_cast<const uint32_t*>(m_texts);
+    int count = __builtin_popcount(m_mask);
+    const char* at = static_cast<const char*>(m_texts) + count * 4;
+    int k = 0;
+    for (int j = 0; j < i; ++j)
+        if (m_mask & (1u << j)) at += lens[k++] * 2;
+    return {reinterpret_cast<const char16_t*>(at), lens[k]};
+}
+
+ODBReference::Data ODBReference::data() const {
+    Guard g(m_owner);
+    Data d;
+    d.kind = m_kind;
+    d.idRef = MString(text(0));
+    d.docRef = MString(text(1));
+    d.docType = MString(text(2));
+    d.revision = MString(text(3));
+    d.snRef = MString(text(4));
+    d.snPathRef = MString(text(5));
+    return d;
+}
+
 void ODBReference::Release() const {
     if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
@@ -142,19 +207,19 @@ uint32_t ODBReference::getState() const {
     return Resolved;
 }
 
-MString ODBReference::getIdRef() const { Guard g(m_owner); return m_data.idRef; }
-MString ODBReference::getDocRef() const { Guard g(m_owner); return m_data.docRef; }
-MString ODBReference::getDocType() const { Guard g(m_owner); return m_data.docType; }
-MString ODBReference::getRevision() const { Guard g(m_owner); return m_data.revision; }
-MString ODBReference::getSnRef() const { Guard g(m_owner); return m_data.snRef; }
-MString ODBReference::getSnPathRef() const { Guard g(m_owner); return m_data.snPathRef; }
+MString ODBReference::getIdRef() const { Guard g(m_owner); return MString(text(0)); }
+MString ODBReference::getDocRef() const { Guard g(m_owner); return MString(text(1)); }
+MString ODBReference::getDocType() const { Guard g(m_owner); return MString(text(2)); }
+MString ODBReference::getRevision() const { Guard g(m_owner); return MString(text(3)); }
+MString ODBReference::getSnRef() const { Guard g(m_owner); return MString(text(4)); }
+MString ODBReference::getSnPathRef() const { Guard g(m_owner); return MString(text(5)); }
 
 MString ODBReference::getTargetText() const {
     Guard g(m_owner);
-    switch (m_data.kind) {
-    case OdxLink: return m_data.docRef.empty() ? m_data.idRef : m_data.docRef + u"::" + m_data.idRef;
-    case SnRef: return m_data.snRef;
-    case SnPathRef: return m_data.snPathRef;
+    switch (m_kind) {
+    case OdxLink: return text(1).empty() ? MString(text(0)) : MString(text(1)) + u"::" + MString(text(0));
+    case SnRef: return MString(text(4));
+    case SnPathRef: return MString(text(5));
     default: return {};
     }
 }
@@ -192,15 +257,15 @@ ODBObject* ODBReference::getTarget() const {
     if (!m_owner) return nullptr;
     Guard g(m_owner);
     ODBObject* t = nullptr;
-    switch (m_data.kind) {
+    switch (m_kind) {
     case OdxLink:
         if (g.db) t = resolveOdxLink(g.db, this);
         break;
     case SnRef:
-        if (!m_data.snRef.empty()) t = findNamedInScope(m_owner, m_data.snRef);
+        if (!text(4).empty()) t = findNamedInScope(m_owner, text(4));
         break;
     case SnPathRef: {
-        std::u16string_view p = m_data.snPathRef;
+        std::u16string_view p = text(5);
         size_t dot = p.find(u'.');
         t = findNamedInScope(m_owner, p.substr(0, dot));
         while (t && dot != std::u16string_view::npos) {
@@ -219,7 +284,7 @@ ODBObject* ODBReference::getTarget() const {
 
 bool ODBReference::setTarget(ODBObject* obj) {
     if (!obj) return setData(this, Data{});
-    const MemberMeta* m = m_member;
+    const MemberMeta* m = getMember();
     Guard g(m_owner);
     if (m_owner && obj->m_db != m_owner->m_db) {
         if (g.db) g.db->lastError = u"Target in another database";
@@ -310,7 +375,7 @@ ODBReferencePtr insertReference(ODBObject* o, const MemberMeta* m, int index) {
                                                                       : static_cast<uint32_t>(index);
     ODBReference* r = new ODBReference;
     r->m_owner = o;
-    r->m_member = m;
+    r->m_slot = m->slot;
     r->AddRef();
     l->insert(l->begin() + at, r);
     DbImpl* live = liveDb(g.db, o);

@@ -96,7 +96,7 @@ public:
     void AddRef() const { m_refs.fetch_add(1, std::memory_order_relaxed); }
     void Release() const;
 
-    uint32_t getKind() const { return m_data.kind; }
+    uint32_t getKind() const { return m_kind; }
     // 128 resolved, 64 set but unresolvable, 0 empty.
     uint32_t getState() const;
     MString getIdRef() const;
@@ -120,21 +120,34 @@ public:
     void reset();
 
     ODBObject* getOwner() const { return m_owner; }
-    const orvadb::MemberMeta* getMember() const { return m_member; }
+    const orvadb::MemberMeta* getMember() const;
 
-public:
+    // All texts and the kind at once, for readers, writers and copies.
     struct Data {
         uint32_t kind = 0;
         MString idRef, docRef, docType, revision, snRef, snPathRef;
         bool operator==(const Data&) const = default;
     };
-    const Data& data() const { return m_data; }
-    void assign(const Data& d);   // through undo and events
+    Data data() const;
+    void assign(const Data& d);   // a recorded change, with its event
+
+    // Internal layout; do not use outside the engine. The texts are packed into one block:
+    // a 32-bit length per text present (bit i of m_mask: text i, in the order of Data), then the
+    // UTF-16 contents.
+    ODBReference() = default;
+    ODBReference(const ODBReference&) = delete;
+    ODBReference& operator=(const ODBReference&) = delete;
+    ~ODBReference();
+    void setRaw(const Data& d);
+    void setPacked(uint32_t kind, const std::u16string_view* texts);   // six texts
+    std::u16string_view text(int i) const;
 
     mutable std::atomic<uint32_t> m_refs{0};
+    uint8_t m_kind = 0;
+    uint8_t m_mask = 0;
+    uint16_t m_slot = 0xFFFF;     // the owner's member that holds it
     ODBObject* m_owner = nullptr;
-    const orvadb::MemberMeta* m_member = nullptr;
-    Data m_data;
+    void* m_texts = nullptr;
 };
 
 // Generic handle: null or one owned reference.

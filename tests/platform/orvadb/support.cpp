@@ -46,6 +46,32 @@ static void dumpInto(const ODBObject* o, bool ids, std::string& out, int depth) 
         out += ind + "  foreign " + std::to_string(f.position) + " " + std::to_string(int(f.kind)) + " " + f.xml + "\n";
 }
 
+std::string missingModel() {
+    struct Need { DbObjectClass owner, item; };
+    const Need needs[] = {{kRoot, kContainer}, {kContainer, kBaseVariant}, {kContainer, kEcuVariant},
+                          {kContainer, kProtocol}, {kBaseVariant, kDiagService}, {kBaseVariant, kRequest},
+                          {kBaseVariant, kDiagDataDictionarySpec}, {kDiagDataDictionarySpec, kDataObjectProp},
+                          {kRequest, kParam}, {kBaseVariant, kParentRef}, {kEcuVariant, kParentRef},
+                          {kParentRef, kNotInheritedDiagComm}};
+    std::string out;
+    for (const Need& n : needs) {
+        const ClassMeta* o = classMeta(n.owner);
+        const ClassMeta* i = classMeta(n.item);
+        bool ok = false;
+        if (o && i)
+            for (const MemberMeta* m : o->objectMembers) ok |= m->itemClass && i->isA(m->itemClass);
+        if (!ok) out += std::to_string(n.owner) + " holding " + std::to_string(n.item) + "; ";
+    }
+    const ClassMeta* p = classMeta(kParam);
+    if (!p || !p->memberByXml("SEMANTIC", MemberForm::Attr)) out += "PARAM SEMANTIC; ";
+    bool paramRef = false;
+    for (const ClassMeta* c : allClasses())
+        if (p && c->isA(p))
+            for (const MemberMeta* m : c->members) paramRef |= m->kind == MemberKind::Ref;
+    if (!paramRef) out += "a PARAM kind with a reference; ";
+    return out;
+}
+
 std::string dump(const ODBObject* o, bool withIds) {
     std::string s;
     if (o) dumpInto(o, withIds, s, 0);

@@ -92,6 +92,14 @@ inline void addNotInheritedDiagComm(ODBObject* parentRef, const char16_t* name) 
     r->setSnRef(name);
 }
 
+// What the tests need of the model table; empty when all is there, else what is missing.
+std::string missingModel();
+#define REQUIRE_MODEL()                                                            \
+    do {                                                                           \
+        std::string missing_ = ::odbtest::missingModel();                          \
+        if (!missing_.empty()) GTEST_SKIP() << "model table lacks " << missing_;    \
+    } while (0)
+
 std::string dump(const ODBObject* o, bool withIds = false);
 // Sets every scalar member of o to a value of its kind (texts "v<slot>"), and lexical forms on
 // the numbers where lexical is set.

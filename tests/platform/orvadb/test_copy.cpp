@@ -9,6 +9,7 @@ using namespace odbtest;
 namespace {
 
 TEST(Copy, DeepCopyIntoAnotherDatabaseKeepsReferencesAndExtras) {
+    REQUIRE_MODEL();
     ODB* src = createKelmotDb(nullptr);
     ODB* clip = createKelmotDb(nullptr);
     SmallModel s(src), c(clip);
@@ -58,6 +59,7 @@ TEST(Copy, DeepCopyIntoAnotherDatabaseKeepsReferencesAndExtras) {
 }
 
 TEST(Threads, WorkerWritesWhileAnotherThreadReads) {
+    REQUIRE_MODEL();
     ODB* db = createKelmotDb(nullptr);
     SmallModel m(db);
     ODBObjectPtr req = add(m.bv.get(), kRequest, u"RQ");

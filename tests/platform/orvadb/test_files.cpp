@@ -46,6 +46,7 @@ void buildRich(ODB* db) {
 }
 
 TEST(Files, WriteOpenRoundTripOfEveryMemberKind) {
+    REQUIRE_MODEL();
     TempDir tmp;
     std::u16string path = tmp.file("a.qyd");
     ODB* db = createKelmotDb(path.c_str());
@@ -69,6 +70,7 @@ TEST(Files, WriteOpenRoundTripOfEveryMemberKind) {
 }
 
 TEST(Files, IncrementalWriteStoresChangesAndRemovals) {
+    REQUIRE_MODEL();
     TempDir tmp;
     std::u16string path = tmp.file("b.qyd");
     ODB* db = createKelmotDb(path.c_str());
@@ -108,6 +110,7 @@ TEST(Files, IncrementalWriteStoresChangesAndRemovals) {
 }
 
 TEST(Files, SaveAsWritesEverythingAndMovesTheDatabase) {
+    REQUIRE_MODEL();
     TempDir tmp;
     ODB* mem = createKelmotDb(nullptr);
     EXPECT_TRUE(mem->isInMemory());
@@ -129,6 +132,7 @@ TEST(Files, SaveAsWritesEverythingAndMovesTheDatabase) {
 }
 
 TEST(Files, InUseByAnotherProcess) {
+    REQUIRE_MODEL();
     TempDir tmp;
     std::u16string path = tmp.file("d.qyd");
     ODB* db = createKelmotDb(path.c_str());
@@ -148,6 +152,7 @@ TEST(Files, InUseByAnotherProcess) {
 }
 
 TEST(Files, DamagedAndForeignFilesGiveError1AndStayUntouched) {
+    REQUIRE_MODEL();
     TempDir tmp;
     std::u16string good = tmp.file("good.qyd");
     ODB* db = createKelmotDb(good.c_str());
@@ -194,6 +199,7 @@ TEST(Files, DamagedAndForeignFilesGiveError1AndStayUntouched) {
 }
 
 TEST(Files, ReadOnlyOpenOfWriteProtectedFile) {
+    REQUIRE_MODEL();
     TempDir tmp;
     std::u16string path = tmp.file("ro.qyd");
     ODB* db = createKelmotDb(path.c_str());
@@ -227,6 +233,7 @@ TEST(Files, ReadOnlyOpenOfWriteProtectedFile) {
 }
 
 TEST(Files, FailedWriteKeepsThePreviousFile) {
+    REQUIRE_MODEL();
     TempDir tmp;
     std::u16string path = tmp.file("keep.qyd");
     ODB* db = createKelmotDb(path.c_str());
@@ -248,6 +255,7 @@ TEST(Files, FailedWriteKeepsThePreviousFile) {
 }
 
 TEST(Files, SeveralDatabasesAtOnceAndCloseWithSave) {
+    REQUIRE_MODEL();
     TempDir tmp;
     std::u16string path = tmp.file("e.qyd");
     ODB* a = createKelmotDb(path.c_str());
@@ -266,6 +274,49 @@ TEST(Files, SeveralDatabasesAtOnceAndCloseWithSave) {
     OmxKelmotDbPtr root = again->getRoot();
     EXPECT_EQ(getItemCount(root.get(), holderOf(root.get(), kContainer)), 1u);
     again->release();
+}
+
+}  // namespace
+
+#include "platform/orvadb/internal.h"
+
+namespace {
+
+TEST(Files, PasswordIsStoredAsSaltedHashOnly) {
+    // PBKDF2-HMAC-SHA256 known answer (RFC 7914: "passwd", "salt", 1 round)
+    EXPECT_TRUE(orvadb::verifyPassword(
+        "pbkdf2-sha256:1:73616c74:55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc", u"passwd"));
+    EXPECT_FALSE(orvadb::verifyPassword(
+        "pbkdf2-sha256:1:73616c74:55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc", u"Passwd"));
+    EXPECT_NE(orvadb::hashPassword(u"x"), orvadb::hashPassword(u"x"));   // salted
+
+    TempDir tmp;
+    std::u16string path = tmp.file("pw.qyd");
+    ODB* db = createKelmotDb(path.c_str());
+    EXPECT_FALSE(db->hasPassword());
+    EXPECT_TRUE(db->checkPassword(u""));
+    ASSERT_TRUE(db->setPassword(u"Geheim\u00e4123"));
+    EXPECT_TRUE(db->isModified());
+    ASSERT_TRUE(db->write());
+    db->release();
+    std::ifstream in(u8(path), std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(bytes.find("Geheim"), std::string::npos);
+
+    ODB* again = openKelmotDb(path.c_str(), false);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->hasPassword());
+    EXPECT_TRUE(again->checkPassword(u"Geheim\u00e4123"));
+    EXPECT_FALSE(again->checkPassword(u"geheim\u00e4123"));
+    EXPECT_FALSE(again->checkPassword(u""));
+    ASSERT_TRUE(again->setPassword(u""));   // removed with the next write
+    ASSERT_TRUE(again->write());
+    again->release();
+    ODB* third = openKelmotDb(path.c_str(), true);
+    ASSERT_TRUE(third);
+    EXPECT_FALSE(third->hasPassword());
+    EXPECT_FALSE(third->setPassword(u"x"));   // read-only
+    third->release();
 }
 
 }  // namespace

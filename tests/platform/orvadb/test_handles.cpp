@@ -11,6 +11,7 @@ struct Handles : ::testing::Test {
 };
 
 TEST_F(Handles, ReferenceAccounting) {
+    REQUIRE_MODEL();
     SmallModel m(db);
     ODBObject* bv = m.bv.get();
     const uint32_t base = bv->getRefCount();
@@ -67,6 +68,7 @@ TEST_F(Handles, ReferenceAccounting) {
 }
 
 TEST_F(Handles, ObjectOutlivesItsRemovalWhileHeld) {
+    REQUIRE_MODEL();
     SmallModel m(db);
     ODBObjectPtr held = m.ev;
     m.ev = ODBObjectPtr();

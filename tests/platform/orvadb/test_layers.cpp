@@ -17,6 +17,7 @@ struct Layers : ::testing::Test {
         return s;
     }
     void SetUp() override {
+        REQUIRE_MODEL();
         pr = add(m.container.get(), kProtocol, u"PR");
         setId(pr.get(), u"PR");
         setId(m.bv.get(), u"BV");
@@ -40,6 +41,7 @@ struct Layers : ::testing::Test {
 };
 
 TEST_F(Layers, OwnAndAvailableCollections) {
+    REQUIRE_MODEL();
     EXPECT_EQ(names(getOwnElements(m.ev.get(), "DIAG-COMMS")), "Common@EV ");
     EXPECT_EQ(names(getAvailableElements(m.ev.get(), "DIAG-COMMS")), "Common@EV BaseOnly@BV ProtoOnly@PR ");
     EXPECT_EQ(names(getAvailableElements(m.bv.get(), "DIAG-COMMS")), "BaseOnly@BV Hidden@BV Common@BV ProtoOnly@PR ");
@@ -48,6 +50,7 @@ TEST_F(Layers, OwnAndAvailableCollections) {
 }
 
 TEST_F(Layers, StatesRelativeToALayer) {
+    REQUIRE_MODEL();
     ODBObjectPtr other = add(m.container.get(), kBaseVariant, u"OTHER");
     ODBObjectPtr otherSvc = svc(other.get(), u"Foreign");
     struct Case { ODBObject* element; ODBObject* layer; int state; const char* what; };
@@ -73,6 +76,7 @@ struct Messages : OdbEventCallback {
 };
 
 TEST_F(Layers, CyclicParentReferencesAreCutAndReported) {
+    REQUIRE_MODEL();
     Messages msgs;
     db->setEventCallback(&msgs);
     addParentRef(pr.get(), m.ev.get());   // PR -> EV closes the cycle EV -> BV -> PR -> EV

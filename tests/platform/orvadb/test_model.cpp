@@ -14,6 +14,7 @@ struct Model : ::testing::Test {
 };
 
 TEST_F(Model, PathTextsAndLookup) {
+    REQUIRE_MODEL();
     ODBObjectPtr svc = add(m.bv.get(), kDiagService, u"ReadDID");
     ODBObjectPtr req = add(m.bv.get(), kRequest, u"RQ_ReadDID");
     ODBObjectPtr p1 = add(req.get(), kParam, u"SID");
@@ -43,6 +44,7 @@ TEST_F(Model, PathTextsAndLookup) {
 }
 
 TEST_F(Model, ScalarValuesPresenceAndLexicalForms) {
+    REQUIRE_MODEL();
     ODBObjectPtr svc = add(m.bv.get(), kDiagService, u"S");
     fillScalars(svc.get());
     const ClassMeta* c = svc->getClassMeta();
@@ -96,23 +98,56 @@ TEST_F(Model, ScalarValuesPresenceAndLexicalForms) {
 }
 
 TEST_F(Model, TypedInterfaces) {
+    REQUIRE_MODEL();
+    OmxKelmotDbPtr root = db->getRoot();
+    ASSERT_TRUE(root);
+    root->setOdxVersion(u"2.2.0");
+    EXPECT_EQ(u8(root->getOdxVersion()), "2.2.0");
+    root->setOdxVersion(static_cast<const char16_t*>(nullptr));   // null: no text
+    EXPECT_FALSE(root->hasOdxVersion());
+    root->setOdxVersion(u"");
+    EXPECT_TRUE(root->hasOdxVersion());
+    EXPECT_FALSE(root->hasLegacy());
+    root->setLegacy(true);
+    EXPECT_TRUE(root->getLegacy());
+    root->setConsistencyState(-2);
+    EXPECT_EQ(root->getConsistencyState(), -2);
+    root->removeConsistencyState();
+    EXPECT_FALSE(root->hasConsistencyState());
+
+    // lists: append names the new child, find, move up and down, remove
+    EXPECT_EQ(root->getDiagLayerContainersCount(), 1u);
+    OmxDiagLayerContainerPtr a = root->appendDiagLayerContainers();
+    OmxDiagLayerContainerPtr b = root->appendDiagLayerContainers();
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(a->getShortName().empty());
+    EXPECT_NE(a->getShortName(), b->getShortName());
+    EXPECT_EQ(root->findDiagLayerContainers(b->getShortName()), b);
+    EXPECT_EQ(root->moveDiagLayerContainersUp(2), 1);
+    EXPECT_EQ(root->getDiagLayerContainers(1), b);
+    EXPECT_EQ(root->moveDiagLayerContainersUp(0), 0);   // already first
+    EXPECT_EQ(root->moveDiagLayerContainersDown(1), 2);
+    EXPECT_TRUE(root->removeDiagLayerContainers(a.get()));
+    EXPECT_FALSE(root->removeDiagLayerContainers(a.get()));
+    EXPECT_EQ(root->getDiagLayerContainersCount(), 2u);
+
     OmxBaseVariantPtr bv{m.bv};
     ASSERT_TRUE(bv);
-    EXPECT_EQ(u8(bv->getShortName()), "BV");
     bv->setShortName(u"BV2");
     EXPECT_EQ(u8(m.bv->getShortName()), "BV2");
-    OmxDiagServicePtr svc{add(m.bv.get(), kDiagService, u"S")};
-    ASSERT_TRUE(svc);
-    svc->setSemantic(u"DATA");
-    EXPECT_TRUE(svc->hasSemantic());
-    EXPECT_EQ(u8(svc->getSemantic()), "DATA");
-    svc->setSemantic(static_cast<const char16_t*>(nullptr));   // null: no text
-    EXPECT_FALSE(svc->hasSemantic());
-    svc->setSemantic(u"");
-    EXPECT_TRUE(svc->hasSemantic());
+    bv->setOdxId(u"ID.BV");
+    EXPECT_EQ(findByOdxId(db, u"ID.BV"), m.bv.get());
+    // an optional child: absent, created on demand, removed
+    EXPECT_FALSE(bv->getLongName());
+    auto ln = bv->getOrCreateLongName();
+    ASSERT_TRUE(ln);
+    EXPECT_EQ(bv->getOrCreateLongName(), ln);
+    bv->removeLongName();
+    EXPECT_FALSE(bv->hasLongName());
 }
 
 TEST_F(Model, ReferenceResolution) {
+    REQUIRE_MODEL();
     ODBObjectPtr dop = add(ddds(m.bv.get()).get(), kDataObjectProp, u"DOP_Temp");
     setId(dop.get(), u"BV.DOP_Temp");
     ODBObjectPtr svc = add(m.bv.get(), kDiagService, u"ReadTemp");
@@ -182,6 +217,7 @@ TEST_F(Model, ReferenceResolution) {
 }
 
 TEST_F(Model, ListsAndChildren) {
+    REQUIRE_MODEL();
     ODBObjectPtr req = add(m.bv.get(), kRequest, u"RQ");
     const MemberMeta* params = holderOf(req.get(), kParam);
     ODBObjectPtr a = add(req.get(), kParam, u"A");

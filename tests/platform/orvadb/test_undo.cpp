@@ -31,6 +31,7 @@ struct Undo : ::testing::Test {
 };
 
 TEST_F(Undo, EveryChangeRaisesItsEventBeforeReturning) {
+    REQUIRE_MODEL();
     ODBObjectPtr req = add(m.bv.get(), kRequest, u"RQ");
     ODBObjectPtr a = add(req.get(), kParam, u"A");
     ODBObjectPtr b = add(req.get(), kParam, u"B");
@@ -53,6 +54,7 @@ TEST_F(Undo, EveryChangeRaisesItsEventBeforeReturning) {
 }
 
 TEST_F(Undo, MixedStepsRestoreExactlyWithEvents) {
+    REQUIRE_MODEL();
     ODBObjectPtr req = add(m.bv.get(), kRequest, u"RQ");
     ODBObjectPtr a = add(req.get(), kParam, u"A");
     ODBObjectPtr b = add(req.get(), kParam, u"B");
@@ -105,6 +107,7 @@ TEST_F(Undo, MixedStepsRestoreExactlyWithEvents) {
 }
 
 TEST_F(Undo, UncommittedChangesAreUndoneAsOneStep) {
+    REQUIRE_MODEL();
     const std::string s0 = dump(m.root.get(), true);
     const uint32_t steps = db->getUndoCount();
     add(m.bv.get(), kDiagService, u"S1");
@@ -115,6 +118,7 @@ TEST_F(Undo, UncommittedChangesAreUndoneAsOneStep) {
 }
 
 TEST_F(Undo, RecordingOffKeepsNoStepsAndTransactionsGroup) {
+    REQUIRE_MODEL();
     db->setUndoRecording(false);
     add(m.bv.get(), kDiagService, u"S1");
     db->commit(true);
@@ -134,6 +138,7 @@ TEST_F(Undo, RecordingOffKeepsNoStepsAndTransactionsGroup) {
 }
 
 TEST_F(Undo, DetachedTreesAreBuiltSilently) {
+    REQUIRE_MODEL();
     rec.log.clear();
     ODBObjectPtr cont = createDetached(db, kContainer);
     cont->setShortName(u"NEW");
@@ -148,6 +153,7 @@ TEST_F(Undo, DetachedTreesAreBuiltSilently) {
 }
 
 TEST_F(Undo, ChangeStates) {
+    REQUIRE_MODEL();
     TempDir tmp;
     ODB* f = createKelmotDb(tmp.file("s.qyd").c_str());
     ASSERT_TRUE(f);
@@ -169,6 +175,7 @@ TEST_F(Undo, ChangeStates) {
 }
 
 TEST_F(Undo, LargeStepIsUndoneWhole) {
+    REQUIRE_MODEL();
     db->setEventCallback(nullptr);
     ODBObjectPtr req = add(m.bv.get(), kRequest, u"RQ");
     db->commit(true);
