@@ -6,6 +6,7 @@
 #include "platform/orvadb/types.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ struct ReadOptions {
 // A reference read from a file, checked once every document of the import is in place.
 struct ReadReference {
     ODBReferencePtr ref;
-    std::string file;
+    std::shared_ptr<const std::string> file;
     int line = 0;
 };
 

@@ -212,7 +212,7 @@ void ImportRun::reportUnresolved()
         std::string what = d.kind == ODBReference::OdxLink ? "ODXLINK \"" + orvadb::toUtf8(r.ref->getTargetText()) + "\""
                            : d.kind == ODBReference::SnRef ? "SNREF \"" + orvadb::toUtf8(d.snRef) + "\""
                                                            : "SNPATHREF \"" + orvadb::toUtf8(d.snPathRef) + "\"";
-        m_messages.warning("Warning: " + r.file + "(" + std::to_string(r.line) + "): the " + what +
+        m_messages.warning("Warning: " + *r.file + "(" + std::to_string(r.line) + "): the " + what +
                            " cannot be resolved; it is kept and resolves once its target is imported");
     }
     if (unresolved > kMaxReported)

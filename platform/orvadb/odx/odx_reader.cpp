@@ -11,6 +11,7 @@
 #include <libxml/xmlreader.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 
 namespace odx {
@@ -89,7 +90,7 @@ struct Frame {
     enum Type { Object, Wrapper } type = Object;
     ODBObject* obj = nullptr;
     const ClassIndex* idx = nullptr;
-    std::string element;
+    const char* element = "";   // the reader's dictionary (or a literal) keeps the text
     int cursor = -1;
     uint32_t known = 0;
     std::vector<ForeignEntry> foreign;
@@ -112,13 +113,14 @@ struct DocumentReader::Impl {
     std::vector<ReadReference>& refs;
     SafeXmlReader r;
     std::string file;
+    std::shared_ptr<const std::string> fileName;
     bool is201 = false;
     std::set<std::string> warned;
     std::vector<Frame> stack;
     bool failed = false;
 
     Impl(ODB* d, Messages& m, const ReadOptions& o, std::vector<ReadReference>& rf, const std::string& f)
-        : db(d), msg(m), opt(o), refs(rf), file(f) {}
+        : db(d), msg(m), opt(o), refs(rf), file(f), fileName(std::make_shared<const std::string>(f)) {}
 
     std::string where() { return file + "(" + std::to_string(r.line()) + ")"; }
 
@@ -176,17 +178,56 @@ struct DocumentReader::Impl {
         return top;
     }
 
-    int keepElementForeign(const std::string& why)
+    void keepForeignXml(const std::string& name, const std::string& why, std::string xml)
     {
-        const char* name = cc(xmlTextReaderConstName(r.raw()));
-        std::string owner = stack.back().type == Frame::Wrapper ? stack.back().element : stack.back().element;
-        warnOnce(owner + "/" + name + "/" + why, "<" + std::string(name) + "> in <" + owner + "> " + why +
+        const std::string owner = stack.back().element;
+        warnOnce(owner + "/" + name + "/" + why, "<" + name + "> in <" + owner + "> " + why +
                                                       "; kept unchanged as foreign XML");
-        std::string xml = outerXml();
         uint32_t pos;
         Frame& f = foreignOwner(pos);
         addForeign(f, pos, ForeignKind::Element, std::move(xml));
+    }
+
+    int keepElementForeign(const std::string& why)
+    {
+        keepForeignXml(cc(xmlTextReaderConstName(r.raw())), why, outerXml());
         return r.skip();
+    }
+
+    // A leaf read node by node turned out to hold more than the model takes: the element is kept
+    // whole, from what was read so far (xml) and the rest of it, starting at the current node.
+    int keepRestForeign(std::string xml, const std::string& name, int depth)
+    {
+        xmlTextReaderPtr x = r.raw();
+        int rc = 1;
+        while (rc == 1) {
+            int type = xmlTextReaderNodeType(x);
+            if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(x) == depth)
+                break;
+            const char* v = cc(xmlTextReaderConstValue(x));
+            if (type == XML_READER_TYPE_ELEMENT) {
+                xml += outerXml();
+                rc = r.skip();
+                continue;
+            }
+            if (type == XML_READER_TYPE_COMMENT)
+                xml += std::string("<!--") + v + "-->";
+            else if (type == XML_READER_TYPE_PROCESSING_INSTRUCTION)
+                xml += "<?" + cstr(xmlTextReaderConstName(x)) + (*v ? std::string(" ") + v : "") + "?>";
+            else
+                xml += escapeText(v, false);
+            rc = r.next();
+        }
+        if (rc != 1)
+            return rc;
+        keepForeignXml(name, "has a shape the model does not hold", xml + "</" + name + ">");
+        return r.next();
+    }
+
+    static bool isTextNode(int type)
+    {
+        return type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA || type == XML_READER_TYPE_WHITESPACE ||
+               type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
     }
 
     void keepNodeForeign(int type)
@@ -202,7 +243,7 @@ struct DocumentReader::Impl {
                 pi += " " + cstr(v);
             addForeign(f, pos, ForeignKind::ProcessingInstruction, pi + "?>");
         } else {
-            warnOnce(stack.back().element + "#text", "text in <" + stack.back().element +
+            warnOnce(std::string(stack.back().element) + "#text", "text in <" + std::string(stack.back().element) +
                                                          "> is not part of the model; kept unchanged");
             addForeign(f, pos, ForeignKind::Text, escapeText(cc(v), false));
         }
@@ -274,7 +315,7 @@ struct DocumentReader::Impl {
                     if (std::strcmp(ns, kXsiNs) == 0 && std::strcmp(local, "type") == 0 && xsi == f.idx->cls->xsiType)
                         continue;
                     if (std::strcmp(ns, kXmlnsNs) != 0 && std::strcmp(ns, kXsiNs) != 0)
-                        warnOnce(f.element + "@" + qn, "attribute " + std::string(qn) + " of <" + f.element +
+                        warnOnce(std::string(f.element) + "@" + qn, "attribute " + std::string(qn) + " of <" + f.element +
                                                            "> is not part of the model; kept unchanged");
                     f.foreign.push_back({order++, ForeignKind::Attribute, attributeXml(qn, value)});
                     continue;
@@ -291,7 +332,7 @@ struct DocumentReader::Impl {
                     if (n == "DOCTYPE") { link.docType = orvadb::fromUtf8(convertDocType(value)); hasLink = true; continue; }
                     if (n == "REVISION") { link.revision = orvadb::fromUtf8(value); hasLink = true; continue; }
                 }
-                warnOnce(f.element + "@" + qn, "attribute " + std::string(qn) + " of <" + f.element +
+                warnOnce(std::string(f.element) + "@" + qn, "attribute " + std::string(qn) + " of <" + f.element +
                                                    "> is not part of the model; kept unchanged");
                 f.foreign.push_back({order++, ForeignKind::Attribute, attributeXml(qn, value)});
             } while (xmlTextReaderMoveToNextAttribute(x) == 1);
@@ -301,7 +342,7 @@ struct DocumentReader::Impl {
             ODBReferencePtr h = orvadb::getReference(f.obj, self);
             if (h) {
                 h->setOdxLink(link.idRef, link.docRef, link.docType, link.revision);
-                refs.push_back({h, file, r.line()});
+                refs.push_back({h, fileName, r.line()});
             }
         }
     }
@@ -318,58 +359,96 @@ struct DocumentReader::Impl {
     }
 
     // ---- leaf elements
-    // Reads a text element into a scalar; false when its shape does not fit (then it stays foreign).
-    bool readScalarElement(ODBObject* o, const MemberMeta* m)
+    // DESC and other inner markup: the element's children as XML text. False when the element
+    // has attributes (then it stays foreign whole).
+    bool readMarkupElement(ODBObject* o, const MemberMeta* m)
     {
         xmlNodePtr n = xmlTextReaderExpand(r.raw());
-        if (!n)
+        if (!n || n->properties || n->nsDef)
             return false;
-        if (n->properties || n->nsDef)
-            return false;
-        if (m->form == orvadb::MemberForm::Markup) {
-            setScalar(o, m, innerXml(n));
-            return true;
-        }
-        std::string text;
-        for (xmlNodePtr c = n->children; c; c = c->next) {
-            if (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE)
-                return false;
-            text += cc(c->content);
-        }
-        setScalar(o, m, text);
+        setScalar(o, m, innerXml(n));
         return true;
     }
 
-    bool readReferenceElement(ODBObject* o, const MemberMeta* m, SlotRole role)
+    // A text element, read node by node (expanding every leaf costs a third of an import).
+    // Returns the reader's rc after the element; `advance` runs once the value is taken.
+    template <class F>
+    int readTextElement(ODBObject* o, const MemberMeta* m, F advance)
     {
-        xmlNodePtr n = xmlTextReaderExpand(r.raw());
-        if (!n || n->nsDef)
-            return false;
-        for (xmlNodePtr c = n->children; c; c = c->next)
-            if (c->type != XML_TEXT_NODE || !isBlank(cc(c->content)))
-                return false;
+        xmlTextReaderPtr x = r.raw();
+        if (xmlTextReaderHasAttributes(x) == 1)
+            return keepElementForeign("has a shape the model does not hold");
+        if (xmlTextReaderIsEmptyElement(x) == 1) {
+            setScalar(o, m, std::string());
+            advance();
+            return r.next();
+        }
+        const char* name = cc(xmlTextReaderConstName(x));
+        int depth = xmlTextReaderDepth(x);
+        std::string text;
+        int rc;
+        while ((rc = r.next()) == 1) {
+            int type = xmlTextReaderNodeType(x);
+            if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(x) == depth) {
+                setScalar(o, m, text);
+                advance();
+                return r.next();
+            }
+            if (!isTextNode(type))
+                return keepRestForeign("<" + std::string(name) + ">" + escapeText(text, false), name, depth);
+            text += cc(xmlTextReaderConstValue(x));
+        }
+        return rc;
+    }
+
+    template <class F>
+    int readReferenceElement(ODBObject* o, const MemberMeta* m, SlotRole role, F advance)
+    {
+        xmlTextReaderPtr x = r.raw();
         ODBReference::Data d;
-        for (xmlAttrPtr a = n->properties; a; a = a->next) {
-            if (a->ns)
-                return false;
-            std::string_view name = cc(a->name);
-            xmlChar* raw = xmlNodeListGetString(n->doc, a->children, 1);
-            MString v = orvadb::fromUtf8(cc(raw));
-            std::string v8 = cc(raw);
-            xmlFree(raw);
-            if (role == SlotRole::OdxLink && name == "ID-REF") d.idRef = v;
-            else if (role == SlotRole::OdxLink && name == "DOCREF") d.docRef = v;
-            else if (role == SlotRole::OdxLink && name == "DOCTYPE") d.docType = orvadb::fromUtf8(convertDocType(v8));
-            else if (role == SlotRole::OdxLink && name == "REVISION") d.revision = v;
-            else if (role == SlotRole::SnRef && name == "SHORT-NAME") d.snRef = v;
-            else if (role == SlotRole::SnPathRef && name == "SHORT-NAME-PATH") d.snPathRef = v;
-            else return false;
+        std::string startTag = "<" + cstr(xmlTextReaderConstName(x));
+        if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+            bool fits = true;
+            do {
+                std::string_view name = cc(xmlTextReaderConstName(x));
+                std::string v8 = cc(xmlTextReaderConstValue(x));
+                startTag += " " + attributeXml(std::string(name), v8);
+                if (*cc(xmlTextReaderConstNamespaceUri(x))) fits = false;
+                else if (role == SlotRole::OdxLink && name == "ID-REF") d.idRef = orvadb::fromUtf8(v8);
+                else if (role == SlotRole::OdxLink && name == "DOCREF") d.docRef = orvadb::fromUtf8(v8);
+                else if (role == SlotRole::OdxLink && name == "DOCTYPE") d.docType = orvadb::fromUtf8(convertDocType(v8));
+                else if (role == SlotRole::OdxLink && name == "REVISION") d.revision = orvadb::fromUtf8(v8);
+                else if (role == SlotRole::SnRef && name == "SHORT-NAME") d.snRef = orvadb::fromUtf8(v8);
+                else if (role == SlotRole::SnPathRef && name == "SHORT-NAME-PATH") d.snPathRef = orvadb::fromUtf8(v8);
+                else fits = false;
+            } while (xmlTextReaderMoveToNextAttribute(x) == 1);
+            xmlTextReaderMoveToElement(x);
+            if (!fits)
+                return keepElementForeign("has a shape the model does not hold");
+        }
+        int line = r.line();
+        std::string name = cc(xmlTextReaderConstName(x));
+        int rc = 1;
+        if (xmlTextReaderIsEmptyElement(x) != 1) {
+            int depth = xmlTextReaderDepth(x);
+            std::string blank;
+            while ((rc = r.next()) == 1) {
+                int type = xmlTextReaderNodeType(x);
+                if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(x) == depth)
+                    break;
+                const char* v = cc(xmlTextReaderConstValue(x));
+                if (!isTextNode(type) || !isBlank(v))
+                    return keepRestForeign(startTag + ">" + blank, name, depth);
+                blank += v;
+            }
+            if (rc != 1)
+                return rc;
         }
         ODBReferencePtr h = m->kind == orvadb::MemberKind::RefList ? orvadb::insertReference(o, m)
                                                                    : orvadb::getReference(o, m);
         if (!h) {
-            error("the reference <" + std::string(cc(n->name)) + "> was refused by the database");
-            return true;
+            error("the reference <" + name + "> was refused by the database");
+            return -1;
         }
         if (role == SlotRole::OdxLink)
             h->setOdxLink(d.idRef, d.docRef, d.docType, d.revision);
@@ -377,8 +456,9 @@ struct DocumentReader::Impl {
             h->setSnRef(d.snRef);
         else
             h->setSnPathRef(d.snPathRef);
-        refs.push_back({h, file, r.line()});
-        return true;
+        refs.push_back({std::move(h), fileName, line});
+        advance();
+        return r.next();
     }
 
     // ---- ODX 2.0.1
@@ -390,8 +470,8 @@ struct DocumentReader::Impl {
     {
         if (!is201)
             return name;
-        const std::string& parent = stack.empty() ? std::string() : stack.back().element;
-        if (parent == "COMPARAM-REF" && std::strcmp(name, "VALUE") == 0)
+        const char* parent = stack.empty() ? "" : stack.back().element;
+        if (std::strcmp(parent, "COMPARAM-REF") == 0 && std::strcmp(name, "VALUE") == 0)
             return "SIMPLE-VALUE";
         return name;
     }
@@ -436,17 +516,16 @@ struct DocumentReader::Impl {
         };
         switch (s.role) {
         case SlotRole::ScalarElem:
-            if (!readScalarElement(owner, s.member))
+            if (s.member->form != orvadb::MemberForm::Markup)
+                return readTextElement(owner, s.member, advance);
+            if (!readMarkupElement(owner, s.member))
                 return keepElementForeign("has a shape the model does not hold");
             advance();
             return r.skip();
         case SlotRole::OdxLink:
         case SlotRole::SnRef:
         case SlotRole::SnPathRef:
-            if (!readReferenceElement(owner, s.member, s.role))
-                return keepElementForeign("has a shape the model does not hold");
-            advance();
-            return r.skip();
+            return readReferenceElement(owner, s.member, s.role, advance);
         case SlotRole::Child:
         case SlotRole::Item: {
             std::string xsi;
@@ -495,7 +574,7 @@ struct DocumentReader::Impl {
         Frame& owner = stack.back();
         bool holdsItems = false;
         for (const auto& g : owner.idx->plan) {
-            if (std::string_view(g.wrapper) != w.element)
+            if (std::strcmp(g.wrapper, w.element) != 0)
                 continue;
             for (const MemberMeta* m : g.members) {
                 uint32_t n = m->kind == orvadb::MemberKind::RefList ? orvadb::getReferenceCount(owner.obj, m)
@@ -520,7 +599,8 @@ struct DocumentReader::Impl {
         }
         owner.foreign = std::move(keep);
         --owner.known;
-        std::string xml = "<" + w.element + attrs + (inner.empty() ? "/>" : ">" + inner + "</" + w.element + ">");
+        std::string we = w.element;
+        std::string xml = "<" + we + attrs + (inner.empty() ? "/>" : ">" + inner + "</" + we + ">");
         owner.foreign.push_back({owner.known, ForeignKind::Element, std::move(xml)});
     }
 
