@@ -80,6 +80,8 @@ private:
 bool writeDocument(ODBObject* container, std::string& out, std::string& error);
 // The same with only one diagnostic layer of the container (layer null: all of them).
 bool writeDocumentOf(ODBObject* container, const ODBObject* layer, std::string& out, std::string& error);
+// The container element alone, without the file around it.
+bool writeContainer(ODBObject* container, std::string& out, std::string& error);
 // Streams the document into a file through a temporary file in the same folder, so that a
 // failure leaves the previous file as it was.
 bool writeDocumentToFile(ODBObject* container, const ODBObject* layer, const std::string& path, std::string& error);

@@ -143,6 +143,18 @@ void ImportRun::setFileName(ODBObject* container, const std::string& name)
         orvadb::setTextUtf8(container, m, name);
 }
 
+namespace {
+
+// Equal documents give equal text through the one writer; the envelope (comments and attributes
+// of the file around the document) does not count.
+bool sameContent(ODBObject* a, ODBObject* b)
+{
+    std::string x, y, error;
+    return writeContainer(a, x, error) && writeContainer(b, y, error) && x == y;
+}
+
+} // namespace
+
 bool ImportRun::attach()
 {
     const orvadb::ClassMeta* rootCls = orvadb::classMeta(2);
@@ -169,17 +181,33 @@ bool ImportRun::attach()
                 continue;
             }
             MString name = c->getShortName();
-            for (const Placed& p : placed) {
-                if (p.list == list && p.obj->getShortName() == name) {
-                    say("Error: " + d.file + ": the " + kindName(c->getClassMeta()) + " \"" + orvadb::toUtf8(name) +
-                        "\" is also in " + p.doc->file + "; a document may be imported only once");
+            std::string what = "the " + kindName(c->getClassMeta()) + " \"" + orvadb::toUtf8(name) + "\"";
+            // the same document again (a shared comparam subset of two templates, a package
+            // imported twice) is no conflict: the copy that is there already stays
+            const Placed* twin = nullptr;
+            for (const Placed& p : placed)
+                if (p.list == list && p.obj->getShortName() == name)
+                    twin = &p;
+            if (twin) {
+                if (sameContent(twin->obj, c.get())) {
+                    m_messages.warning("Warning: " + d.file + ": " + what + " is also in " + twin->doc->file +
+                                       " with the same content; it is imported once");
+                } else {
+                    say("Error: " + d.file + ": " + what + " is also in " + twin->doc->file +
+                        " with other content; a document may be imported only once");
                     ok = false;
                 }
+                continue;
             }
-            if (orvadb::findItem(rootObj, list, name)) {
-                say("Error: " + d.file + ": the " + kindName(c->getClassMeta()) + " \"" + orvadb::toUtf8(name) +
-                    "\" is already in the database");
-                ok = false;
+            if (ODBObject* there = orvadb::findItem(rootObj, list, name)) {
+                if (sameContent(there, c.get())) {
+                    m_messages.warning("Warning: " + d.file + ": " + what +
+                                       " is already in the database with the same content; it is kept as it is");
+                } else {
+                    say("Error: " + d.file + ": " + what + " is already in the database with other content");
+                    ok = false;
+                }
+                continue;
             }
             placed.push_back({list, c.get(), &d});
         }

@@ -245,6 +245,9 @@ private:
         case MemberKind::RefList:
             return orvadb::getReferenceCount(o, m);
         case MemberKind::Ref: {
+            // never create a holder just to look at it
+            if (orvadb::getReferenceCount(o, m) == 0)
+                return 0;
             ODBReferencePtr h = orvadb::getReference(o, m);
             return h && h->getKind() != ODBReference::None ? 1 : 0;
         }
@@ -298,6 +301,8 @@ private:
 
     void linkAttributes(ODBObject* o, const MemberMeta* self)
     {
+        if (orvadb::getReferenceCount(o, self) == 0)
+            return;
         ODBReferencePtr h = orvadb::getReference(o, self);
         if (h && h->getKind() == ODBReference::OdxLink)
             writeLink(h->data());
@@ -341,7 +346,8 @@ bool writeDocument(ODBObject* container, std::string& out, std::string& error)
 
 namespace {
 
-bool writeTo(ODBObject* container, const ODBObject* layer, xmlOutputWriteCallback sink, void* ctx, std::string& error)
+bool writeTo(ODBObject* container, const ODBObject* layer, xmlOutputWriteCallback sink, void* ctx, std::string& error,
+             bool withEnvelope = true)
 {
     if (!container) {
         error = "nothing to write";
@@ -355,7 +361,9 @@ bool writeTo(ODBObject* container, const ODBObject* layer, xmlOutputWriteCallbac
             envelope = e.xml;
     size_t mark = envelope.find(kDocumentMark);
     std::string prefix, suffix;
-    if (mark == std::string::npos) {
+    if (!withEnvelope) {
+        // the container alone
+    } else if (mark == std::string::npos) {
         prefix = catalog ? "" : kDefaultOdxStart;
         suffix = catalog ? "" : "</ODX>";
     } else {
@@ -388,6 +396,12 @@ bool writeDocumentOf(ODBObject* container, const ODBObject* layer, std::string& 
 {
     out.clear();
     return writeTo(container, layer, appendToString, &out, error);
+}
+
+bool writeContainer(ODBObject* container, std::string& out, std::string& error)
+{
+    out.clear();
+    return writeTo(container, nullptr, appendToString, &out, error, false);
 }
 
 bool writeDocumentToFile(ODBObject* container, const ODBObject* layer, const std::string& path, std::string& error)

@@ -112,7 +112,7 @@ std::string indexXml(const std::vector<std::string>& files)
 void collectRefs(ODBObject* o, std::vector<ODBReferencePtr>& out)
 {
     for (const orvadb::MemberMeta* m : o->getClassMeta()->members) {
-        if (m->kind == orvadb::MemberKind::Ref) {
+        if (m->kind == orvadb::MemberKind::Ref && orvadb::getReferenceCount(o, m)) {
             ODBReferencePtr h = orvadb::getReference(o, m);
             if (h && h->getKind())
                 out.push_back(h);
@@ -180,7 +180,12 @@ TEST(OdxImport, BadInputGivesAMessageAndLeavesTheDatabaseAlone)
     ScratchDir dir;
     writeFile(dir / "A.odx-cs", kSubsetA);
     writeFile(dir / "S.odx-c", kSpecUsingA);
-    writeFile(dir / "S2.odx-c", kSpecUsingA);
+    std::string otherS = kSpecUsingA;
+    otherS.replace(otherS.find("<SHORT-NAME>PS</SHORT-NAME>"), 27, "<SHORT-NAME>PS2</SHORT-NAME>");
+    writeFile(dir / "S2.odx-c", otherS);
+    std::string otherA = kSubsetA;
+    otherA.replace(otherA.find("Subset A"), 8, "Subset B");
+    writeFile(dir / "A2.odx-cs", otherA);
     writeFile(dir / "truncated.odx-d", std::string(kSpecUsingA).substr(0, 300));
     writeFile(dir / "root.odx", "<CATALOG><SHORT-NAME>x</SHORT-NAME></CATALOG>");
     writeFile(dir / "kind.odx", "<ODX MODEL-VERSION=\"2.2.0\"><FOO-SPEC><SHORT-NAME>x</SHORT-NAME></FOO-SPEC></ODX>");
@@ -205,8 +210,8 @@ TEST(OdxImport, BadInputGivesAMessageAndLeavesTheDatabaseAlone)
         {"empty file", {"empty.odx"}, "", "empty.odx("},
         {"missing file", {"nowhere.odx-d"}, "", "does not exist"},
         {"good file then a broken one", {"S.odx-c", "truncated.odx-d"}, "", "truncated.odx-d("},
-        {"same short name twice in one import", {"S.odx-c", "S2.odx-c"}, "", "is also in"},
-        {"short name already in the database", {"A.odx-cs"}, "", "already in the database"},
+        {"same short name twice in one import", {"S.odx-c", "S2.odx-c"}, "", "with other content"},
+        {"short name already in the database", {"A2.odx-cs"}, "", "already in the database with other content"},
         {"PDX that is not a zip", {}, "text.pdx", "not a PDX package"},
         {"PDX without index.xml", {}, "noindex.pdx", "has no index.xml"},
         {"zip entry ../x", {}, "dotdot.pdx", "\"../x\" points outside the package"},
@@ -233,6 +238,26 @@ TEST(OdxImport, BadInputGivesAMessageAndLeavesTheDatabaseAlone)
         EXPECT_EQ(databaseState(d.db), before) << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "x"));
+}
+
+TEST(OdxImport, TheSameDocumentAgainIsImportedOnce)
+{
+    ScratchDir dir;
+    writeFile(dir / "A.odx-cs", kSubsetA);
+    // the same document from another writer: other layout, other leading comment
+    std::string again = std::string("<!-- another writer -->\n") + kSubsetA;
+    again.replace(again.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"), 39, "");
+    writeFile(dir / "again.odx-cs", again);
+    Db d;
+    ASSERT_TRUE(importFiles(d.db, {dir / "A.odx-cs"}));
+    resetCapture();
+    ASSERT_TRUE(importFiles(d.db, {dir / "again.odx-cs", dir / "A.odx-cs"})) << captured().all();
+    EXPECT_TRUE(captured().contains("already in the database with the same content")) << captured().all();
+    OmxKelmotDbPtr root = d.db->getRoot();
+    size_t count = 0;
+    for (uint32_t l = 0; l < root.object()->getListCount(); ++l)
+        count += root.object()->getChildCount(l);
+    EXPECT_EQ(count, 1u);
 }
 
 TEST(OdxImport, DanglingOdxLinkIsKeptReportedAndResolvesLater)
