@@ -4,10 +4,12 @@
 #include "platform/orvadb/orvadb.h"
 
 #include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -132,7 +134,23 @@ void build(Gen& g, size_t target) {
 
 }  // namespace
 
-int main() {
+// The open figures, measured in a process of their own: bench --open <file> <objects> <text bytes>
+int openOnly(const char* path, size_t objects, size_t textBytes) {
+    size_t rss0 = rssBytes();
+    auto t0 = Clock::now();
+    ODB* opened = openKelmotDb(fromUtf8(path).c_str(), false);
+    double tOpen = seconds(t0);
+    size_t rss1 = rssBytes();
+    std::printf("open: %.0f objects/s (%.2f s, %s)\n", objects / tOpen, tOpen, opened ? "ok" : "FAILED");
+    std::printf("memory after open: %.0f bytes/object resident, %.0f bytes/object apart from text contents\n",
+                double(rss1 - rss0) / objects, (double(rss1) - double(rss0) - double(textBytes)) / objects);
+    if (opened) opened->release();
+    return opened ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string_view(argv[1]) == "--open")
+        return openOnly(argv[2], std::strtoull(argv[3], nullptr, 10), std::strtoull(argv[4], nullptr, 10));
     if (!classMeta(2)) {
         std::printf("no model table: nothing to measure\n");
         return 1;
@@ -204,16 +222,17 @@ int main() {
     std::printf("undo of a step of %zu changes: %.1f ms\n", changed, tUndo * 1e3);
     db->release();
 
-    malloc_trim(0);
-    size_t rss2 = rssBytes();
-    t0 = Clock::now();
-    ODB* opened = openKelmotDb(file.c_str(), false);
-    double tOpen = seconds(t0);
-    size_t rss3 = rssBytes();
-    std::printf("open: %.0f objects/s (%.2f s, %s)\n", g.objects / tOpen, tOpen, opened ? "ok" : "FAILED");
-    std::printf("memory after open: %.0f bytes/object apart from text contents\n",
-                (double(rss3) - double(rss2) - double(g.textBytes)) / g.objects);
-    if (opened) opened->release();
+    // open in a fresh process, as a user opens a file
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::string objects = std::to_string(g.objects), texts = std::to_string(g.textBytes);
+        std::string path = toUtf8(file);
+        execl("/proc/self/exe", "orvadb_bench", "--open", path.c_str(), objects.c_str(), texts.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
     if (!getenv("KEEP")) std::filesystem::remove_all(dir); else std::printf("%s\n", (dir / "bench.qyd").c_str());
     return 0;
 }

@@ -14,8 +14,25 @@ struct sqlite3;
 namespace orvadb {
 
 // A text value in a slot: length-prefixed UTF-16, one allocation.
+// Bump allocation for a load (slab.cpp); memory from it is given back with slabFree.
+class SlabArena {
+public:
+    SlabArena() = default;
+    SlabArena(const SlabArena&) = delete;
+    SlabArena& operator=(const SlabArena&) = delete;
+    ~SlabArena() { seal(); }
+    void* alloc(size_t n);   // null when n is too large or no memory: use malloc then
+    void seal();
+private:
+    char* m_cur = nullptr;
+    char* m_end = nullptr;
+    void* m_chunk = nullptr;
+};
+void slabFree(void* p);
+
 struct Text {
-    uint32_t len;
+    uint32_t len : 31;
+    uint32_t slab : 1;
     char16_t c[1];
     std::u16string_view view() const { return {c, len}; }
     static Text* make(std::u16string_view s);
@@ -100,7 +117,7 @@ uint16_t registerDb(DbImpl* db);
 void unregisterDb(DbImpl* db);
 
 // object lifecycle
-ODBObject* allocObject(const ClassMeta* c);          // count 0, no id, no database
+ODBObject* allocObject(const ClassMeta* c, SlabArena* arena = nullptr);   // count 0, no id, no database
 void registerObject(DbImpl* db, ODBObject* o, uint32_t id);   // id 0: next free id
 void freeObjectMemory(ODBObject* o);
 

@@ -81,12 +81,16 @@ Text* Text::make(std::u16string_view s) {
     Text* t = static_cast<Text*>(std::malloc(sizeof(uint32_t) + sizeof(char16_t) * (s.size() + 1)));
     if (!t) throw std::bad_alloc();
     t->len = static_cast<uint32_t>(s.size());
+    t->slab = 0;
     if (!s.empty()) std::memcpy(t->c, s.data(), s.size() * sizeof(char16_t));
     t->c[s.size()] = 0;
     return t;
 }
 
-void Text::free(Text* t) { std::free(t); }
+void Text::free(Text* t) {
+    if (t && t->slab) slabFree(t);
+    else std::free(t);
+}
 
 // ---------------------------------------------------------------- databases table
 
@@ -151,12 +155,17 @@ DbImpl* dbOf(const ODBObject* o) { return o->m_db ? g_dbs[o->m_db] : nullptr; }
 
 // ---------------------------------------------------------------- object memory
 
-ODBObject* allocObject(const ClassMeta* c) {
+ODBObject* allocObject(const ClassMeta* c, SlabArena* arena) {
     size_t n = c->members.size();
-    void* p = std::calloc(1, sizeof(ODBObject) + sizeof(uint64_t) * (n + bitWords(n)));
+    size_t size = sizeof(ODBObject) + sizeof(uint64_t) * (n + bitWords(n));
+    void* p = arena ? arena->alloc(size) : nullptr;
+    bool slab = p != nullptr;
+    if (slab) std::memset(p, 0, size);
+    else p = std::calloc(1, size);
     if (!p) throw std::bad_alloc();
     ODBObject* o = new (p) Obj();
     o->m_class = c->id;
+    if (slab) o->m_flags |= ODBObject::kSlab;
     return o;
 }
 
@@ -211,7 +220,8 @@ void freeObjectMemory(ODBObject* o) {
     }
     delete o->m_extras;
     o->m_extras = nullptr;
-    std::free(o);
+    if (o->m_flags & ODBObject::kSlab) slabFree(o);
+    else std::free(o);
 }
 
 }  // namespace orvadb

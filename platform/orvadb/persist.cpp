@@ -199,7 +199,7 @@ struct SlotMap {
     }
 };
 
-bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Links& links) {
+bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Links& links, SlabArena& arena) {
     In in{data, data + size};
     uint64_t* s = o->slots();
     DbObjectClass cls = o->getClassId();
@@ -238,9 +238,13 @@ bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Lin
             bool narrow = f.p[0] == 1;
             size_t n = narrow ? len - 1 : (len - 1) / 2;
             if (!narrow && (len - 1) % 2) return false;
-            Text* t = static_cast<Text*>(std::malloc(sizeof(uint32_t) + n * 2 + 2));
+            size_t bytes = sizeof(uint32_t) + n * 2 + 2;
+            Text* t = static_cast<Text*>(arena.alloc(bytes));
+            bool slab = t != nullptr;
+            if (!t) t = static_cast<Text*>(std::malloc(bytes));
             if (!t) return false;
             t->len = static_cast<uint32_t>(n);
+            t->slab = slab ? 1 : 0;
             const unsigned char* src = reinterpret_cast<const unsigned char*>(f.p + 1);
             if (narrow) for (size_t i = 0; i < n; ++i) t->c[i] = src[i];
             else std::memcpy(t->c, src, n * 2);   // the blob need not be aligned
@@ -484,6 +488,7 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
 
     std::vector<ODBObject*> loaded;
     Links links;
+    SlabArena arena;
     bool ok = true;
     int unknown = 0;
     {
@@ -504,13 +509,13 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
             if (id <= 0 || id > 0xFFFFFFFFll) { ok = false; break; }
             if (!c) { ++unknown; continue; }
             if (static_cast<uint32_t>(id) < db->byId.size() && db->byId[id]) { ok = false; break; }
-            ODBObject* o = allocObject(c);
+            ODBObject* o = allocObject(c, &arena);
             o->AddRef();
             registerObject(db, o, static_cast<uint32_t>(id));
             loaded.push_back(o);
             const char* data = static_cast<const char*>(sqlite3_column_blob(st.s, 2));
             int size = sqlite3_column_bytes(st.s, 2);
-            if (!decode(o, map, data, static_cast<size_t>(size), links)) { ok = false; break; }
+            if (!decode(o, map, data, static_cast<size_t>(size), links, arena)) { ok = false; break; }
         }
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) ok = false;
     }

@@ -67,6 +67,7 @@ public:
     static constexpr uint16_t kAttached = 1;
     static constexpr uint16_t kDirty = 2;      // attributes changed since the last write
     static constexpr uint16_t kStored = 4;     // has a row in the file
+    static constexpr uint16_t kSlab = 8;       // memory from a load's slab
     uint64_t* slots() { return reinterpret_cast<uint64_t*>(this + 1); }
     const uint64_t* slots() const { return reinterpret_cast<const uint64_t*>(this + 1); }
 
