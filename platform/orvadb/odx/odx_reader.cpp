@@ -262,8 +262,18 @@ struct DocumentReader::Impl {
     // ---- class selection
     const ClassMeta* resolveClass(const MemberMeta* m, const char* name, std::string& xsi)
     {
-        xmlChar* t = xmlTextReaderGetAttributeNs(r.raw(), BAD_CAST "type", BAD_CAST kXsiNs);
-        xsi = takeXml(t);
+        xmlTextReaderPtr x = r.raw();
+        xsi = takeXml(xmlTextReaderGetAttributeNs(x, BAD_CAST "type", BAD_CAST kXsiNs));
+        if (xsi.empty() && xmlTextReaderHasAttributes(x) == 1) {
+            // the prefix was never declared: the attribute is just called "xsi:type"
+            if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+                do
+                    if (std::strcmp(cc(xmlTextReaderConstName(x)), "xsi:type") == 0)
+                        xsi = cc(xmlTextReaderConstValue(x));
+                while (xmlTextReaderMoveToNextAttribute(x) == 1);
+                xmlTextReaderMoveToElement(x);
+            }
+        }
         const ClassMeta* c = orvadb::findClassForElement(m->itemClass, name, xsi);
         if (!c && m->itemClass && (!*m->xmlName || std::strcmp(m->xmlName, name) == 0)) {
             // the member names the element; the item class itself stands for it
@@ -285,6 +295,9 @@ struct DocumentReader::Impl {
         }
         if (detachedOut)
             *detachedOut = obj;
+        if (xsi.empty() && *cls->xsiType)
+            warnOnce(std::string(name) + "!xsi", "<" + std::string(name) + "> has no xsi:type; read as xsi:type=\"" +
+                                                     cls->xsiType + "\"");
         Frame f;
         f.type = Frame::Object;
         f.obj = obj.get();
@@ -320,6 +333,8 @@ struct DocumentReader::Impl {
                     f.foreign.push_back({order++, ForeignKind::Attribute, attributeXml(qn, value)});
                     continue;
                 }
+                if (std::strcmp(qn, "xsi:type") == 0 && xsi == f.idx->cls->xsiType)
+                    continue;
                 auto it = f.idx->attributes.find(qn);
                 if (it != f.idx->attributes.end()) {
                     setScalar(f.obj, it->second, value);
@@ -670,6 +685,9 @@ struct DocumentReader::Impl {
             }
             rc = r.next();
         }
+        for (const auto& w : r.takeWarnings())
+            if (warned.insert("ns" + w.substr(w.find("): "))).second)
+                msg.warning("Warning: " + w + "; read as it stands");
         if (rc < 0 && !failed) {
             failed = true;
             msg.error(r.error());

@@ -87,6 +87,12 @@ int SafeXmlReader::line() const
 
 void SafeXmlReader::noteParserError(const char* message, int line)
 {
+    std::string text = trimmed(message ? message : "");
+    // other writers forget to declare xsi; the document is still readable
+    if (text.rfind("Namespace prefix", 0) == 0) {
+        m_warnings.push_back(m_name + "(" + std::to_string(line) + "): " + text);
+        return;
+    }
     if (m_parserMessage.empty()) {
         m_parserMessage = trimmed(message ? message : "malformed XML");
         m_parserLine = line;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 typedef struct _xmlTextReader* xmlTextReaderPtr;
 
@@ -36,6 +37,9 @@ public:
 
     // libxml2 reports through this; keeps the first message.
     void noteParserError(const char* message, int line);
+    // Problems that do not stop the reading (an undeclared namespace prefix), as
+    // "<file>(<line>): <reason>"; taken out by the caller.
+    std::vector<std::string> takeWarnings() { return std::move(m_warnings); }
 
 private:
     bool setup();
@@ -43,6 +47,7 @@ private:
     std::string m_name;
     std::string m_error;
     std::string m_parserMessage;
+    std::vector<std::string> m_warnings;
     int m_parserLine = 0;
     int checkNode();
     int checkRead(int rc);

@@ -347,6 +347,22 @@ TEST(OdxImport, LenientInputIsImportedWithAWarningPerDeviation)
     EXPECT_TRUE(odx::compareXmlCanonical(expected, exported(d.db, "L"), &diff)) << diff.text();
 }
 
+TEST(OdxImport, AnUndeclaredXsiPrefixIsReadWithAWarning)
+{
+    std::string source = kSubsetA;
+    const std::string decl = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+    source.replace(source.find(decl), decl.size(), "");
+    ScratchDir dir;
+    writeFile(dir / "A.odx-cs", source);
+    Db d;
+    resetCapture();
+    ASSERT_TRUE(importFiles(d.db, {dir / "A.odx-cs"})) << captured().all();
+    EXPECT_TRUE(captured().contains("Namespace prefix xsi")) << captured().all();
+    std::string out = exported(d.db, "A");
+    EXPECT_EQ(out.find("xsi:type=\"STANDARD-LENGTH-TYPE\""), out.rfind("xsi:type=\"STANDARD-LENGTH-TYPE\"")) << out;
+    EXPECT_NE(out.find("xsi:type=\"STANDARD-LENGTH-TYPE\""), std::string::npos) << out;
+}
+
 TEST(OdxImport, Odx201DocumentsAreConvertedTo220)
 {
     // In 2.0.1 a comparam spec held the comparams itself; a COMPARAM-REF carried VALUE.
