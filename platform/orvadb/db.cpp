@@ -50,6 +50,7 @@ void teardown(DbImpl* d) {
     d->byId.clear();
     d->dirty.clear();
     closeFile(d);
+    d->arena.seal();
     d->open = false;
 }
 
@@ -292,7 +293,7 @@ namespace {
 
 ODBObject* copyTree(const ODBObject* src, DbImpl* dst) {
     const ClassMeta* c = src->getClassMeta();
-    ODBObject* o = allocObject(c);
+    ODBObject* o = allocObject(c, dst ? &dst->arena : nullptr);
     o->AddRef();
     if (dst) registerObject(dst, o, 0);
     uint64_t* s = o->slots();
@@ -300,7 +301,7 @@ ODBObject* copyTree(const ODBObject* src, DbImpl* dst) {
     for (const MemberMeta* m : c->members) {
         switch (m->kind) {
         case MemberKind::Text:
-            if (from[m->slot]) s[m->slot] = reinterpret_cast<uint64_t>(Text::make(textOf(src, m)));
+            if (from[m->slot]) s[m->slot] = reinterpret_cast<uint64_t>(Text::make(textOf(src, m), dst ? &dst->arena : nullptr));
             break;
         case MemberKind::Ref:
             if (ODBReference* r = refHolder(src, m, false))

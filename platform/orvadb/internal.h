@@ -35,7 +35,7 @@ struct Text {
     uint32_t slab : 1;
     char16_t c[1];
     std::u16string_view view() const { return {c, len}; }
-    static Text* make(std::u16string_view s);
+    static Text* make(std::u16string_view s, SlabArena* arena = nullptr);
     static void free(Text* t);
 };
 
@@ -108,6 +108,7 @@ struct DbImpl {
     bool storedEverything = false;            // the file holds a row for every object
     MString lastError;
     std::string passwordHash;   // salted hash, empty: no password
+    SlabArena arena;            // memory of the objects this database creates
     bool passwordChanged = false;
 };
 

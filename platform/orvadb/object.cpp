@@ -77,11 +77,14 @@ std::string pathUtf8(const char16_t* p) {
     return toUtf8(std::u16string_view(p));
 }
 
-Text* Text::make(std::u16string_view s) {
-    Text* t = static_cast<Text*>(std::malloc(sizeof(uint32_t) + sizeof(char16_t) * (s.size() + 1)));
+Text* Text::make(std::u16string_view s, SlabArena* arena) {
+    size_t bytes = sizeof(uint32_t) + sizeof(char16_t) * (s.size() + 1);
+    Text* t = arena ? static_cast<Text*>(arena->alloc(bytes)) : nullptr;
+    bool slab = t != nullptr;
+    if (!t) t = static_cast<Text*>(std::malloc(bytes));
     if (!t) throw std::bad_alloc();
     t->len = static_cast<uint32_t>(s.size());
-    t->slab = 0;
+    t->slab = slab ? 1 : 0;
     if (!s.empty()) std::memcpy(t->c, s.data(), s.size() * sizeof(char16_t));
     t->c[s.size()] = 0;
     return t;
@@ -428,7 +431,7 @@ void applyScalar(ODBObject* o, const MemberMeta* m, const ScalarState& s) {
     uint64_t* slot = &o->slots()[m->slot];
     if (m->kind == MemberKind::Text) {
         if (*slot) Text::free(reinterpret_cast<Text*>(*slot));
-        *slot = s.present ? reinterpret_cast<uint64_t>(Text::make(s.text)) : 0;
+        *slot = s.present ? reinterpret_cast<uint64_t>(Text::make(s.text, db ? &db->arena : nullptr)) : 0;
     } else {
         *slot = s.present ? s.bits : 0;
         setPresentBit(o, m, s.present);
@@ -976,7 +979,7 @@ ODBObjectPtr createDetached(ODB* db, DbObjectClass cls) {
     DbImpl* d = db->impl();
     std::lock_guard<std::recursive_mutex> l(d->mu);
     if (!beginChange(d)) return {};
-    ODBObject* o = allocObject(c);
+    ODBObject* o = allocObject(c, &d->arena);
     registerObject(d, o, 0);
     return ODBObjectPtr(o);
 }
