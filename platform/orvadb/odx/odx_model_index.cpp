@@ -54,8 +54,12 @@ std::unique_ptr<ClassIndex> build(const ClassMeta* cls)
         using K = orvadb::MemberKind;
         using F = orvadb::MemberForm;
         if (m->isScalar()) {
-            if (empty(m->xmlName) && m->form != F::Content)
+            if (empty(m->xmlName) && m->form != F::Content && m->form != F::Markup)
                 continue;   // database-only state
+            if (m->form == F::Markup && empty(m->xmlName)) {
+                idx->markup = idx->markup ? idx->markup : m;
+                continue;
+            }
             if (m->form == F::Attr)
                 idx->attributes.emplace(m->xmlName, m);
             else if (m->form == F::Content)

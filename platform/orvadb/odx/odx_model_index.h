@@ -38,6 +38,7 @@ struct ClassIndex {
     std::unordered_map<std::string_view, SlotMap> wrappers;   // wrapper -> (item element -> slot)
     std::unordered_map<std::string_view, const MemberMeta*> attributes;  // Attr scalars
     const MemberMeta* content = nullptr;                   // Content scalar
+    const MemberMeta* markup = nullptr;                    // Markup scalar without a name: the inner XML
     std::vector<const MemberMeta*> selfRefs;               // Ref members named like an element itself
     // Members that hold elements, in order, wrappers grouped (the writer's plan).
     struct Group {

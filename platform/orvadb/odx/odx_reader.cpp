@@ -118,6 +118,7 @@ struct DocumentReader::Impl {
     std::set<std::string> warned;
     std::vector<Frame> stack;
     bool failed = false;
+    bool consumed = false;   // startObject took the element's subtree as well
 
     Impl(ODB* d, Messages& m, const ReadOptions& o, std::vector<ReadReference>& rf, const std::string& f)
         : db(d), msg(m), opt(o), refs(rf), file(f), fileName(std::make_shared<const std::string>(f)) {}
@@ -305,6 +306,14 @@ struct DocumentReader::Impl {
         f.element = name;
         readObjectAttributes(f, xsi);
         bool empty = xmlTextReaderIsEmptyElement(r.raw()) == 1;
+        consumed = false;
+        if (!empty && f.idx->markup) {
+            // the element's whole inner XML is one text (DESC)
+            if (xmlNodePtr n = xmlTextReaderExpand(r.raw()))
+                setScalar(f.obj, f.idx->markup, innerXml(n));
+            consumed = true;
+            empty = true;
+        }
         stack.push_back(std::move(f));
         if (empty)
             finishObject();
@@ -549,7 +558,7 @@ struct DocumentReader::Impl {
                 return keepElementForeign("has no class in the model");
             advance();
             startObject(owner, s.member, c, name, xsi, nullptr);
-            return failed ? -1 : r.next();
+            return failed ? -1 : consumed ? r.skip() : r.next();
         }
         case SlotRole::Wrapper: {
             advance();

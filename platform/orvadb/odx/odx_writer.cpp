@@ -150,6 +150,11 @@ public:
             foreignAttribute(e->xml);
         if (idx.content && orvadb::hasValue(o, idx.content))
             check(xmlTextWriterWriteString(m_w, X(orvadb::getTextUtf8(o, idx.content))));
+        if (idx.markup && orvadb::hasValue(o, idx.markup)) {
+            std::string inner = orvadb::getTextUtf8(o, idx.markup);
+            if (!inner.empty())
+                check(xmlTextWriterWriteRaw(m_w, X(inner)));
+        }
 
         size_t next = 0;
         uint32_t counter = 0;
