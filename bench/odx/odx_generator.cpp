@@ -83,7 +83,12 @@ void baseVariant(Out& o, int v)
         }
         o.p("          </DATA-OBJECT-PROP>\n");
     }
-    o.p("        </DATA-OBJECT-PROPS>\n        <TABLES>\n");
+    o.p("        </DATA-OBJECT-PROPS>\n        <UNIT-SPEC>\n          <UNITS>\n");
+    const char* units[] = {"km/h", "rpm", "degC", "V"};
+    for (int u = 0; u < 4; ++u)
+        o.p("            <UNIT ID=\"BV.%d.UNIT.%d\">\n              <SHORT-NAME>UNIT_%d</SHORT-NAME>\n"
+            "              <DISPLAY-NAME>%s</DISPLAY-NAME>\n            </UNIT>\n", v, u, u, units[u]);
+    o.p("          </UNITS>\n        </UNIT-SPEC>\n        <TABLES>\n");
     for (int t = 0; t < tables; ++t) {
         o.p("          <TABLE ID=\"BV.%d.TAB.%d\">\n            <SHORT-NAME>TAB_%d</SHORT-NAME>\n"
             "            <KEY-DOP-REF ID-REF=\"BV.%d.DOP.%d\"/>\n", v, t, t, v, t * 3 + 1);
@@ -94,12 +99,7 @@ void baseVariant(Out& o, int v)
                 v, t, r, r, r, v, (r * 7) % dops);
         o.p("          </TABLE>\n");
     }
-    o.p("        </TABLES>\n        <UNIT-SPEC>\n          <UNITS>\n");
-    const char* units[] = {"km/h", "rpm", "degC", "V"};
-    for (int u = 0; u < 4; ++u)
-        o.p("            <UNIT ID=\"BV.%d.UNIT.%d\">\n              <SHORT-NAME>UNIT_%d</SHORT-NAME>\n"
-            "              <DISPLAY-NAME>%s</DISPLAY-NAME>\n            </UNIT>\n", v, u, u, units[u]);
-    o.p("          </UNITS>\n        </UNIT-SPEC>\n      </DIAG-DATA-DICTIONARY-SPEC>\n      <DIAG-COMMS>\n");
+    o.p("        </TABLES>\n      </DIAG-DATA-DICTIONARY-SPEC>\n      <DIAG-COMMS>\n");
     for (int s = 0; s < services; ++s)
         o.p("        <DIAG-SERVICE ID=\"BV.%d.DS.%d\" SEMANTIC=\"%s\">\n          <SHORT-NAME>Read_%d</SHORT-NAME>\n"
             "          <LONG-NAME>Read data identifier %d</LONG-NAME>\n"
