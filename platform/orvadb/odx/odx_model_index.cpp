@@ -24,17 +24,44 @@ void addSlot(SlotMap& map, std::string_view name, const Slot& slot)
         map.emplace(name, slot);   // the first member naming an element keeps it
 }
 
+void subtreeClasses(const ClassMeta* c, std::vector<const ClassMeta*>& out)
+{
+    out.push_back(c);
+    for (const ClassMeta* d : c->derived)
+        subtreeClasses(d, out);
+}
+
+// The class an element of the member always is, when its subtree offers no choice.
+const ClassMeta* fixedClassFor(const MemberMeta* m, std::string_view element)
+{
+    if (!m->itemClass)
+        return nullptr;
+    std::vector<const ClassMeta*> all;
+    subtreeClasses(m->itemClass, all);
+    const ClassMeta* found = nullptr;
+    int count = 0;
+    for (const ClassMeta* c : all) {
+        if (element != c->element)
+            continue;
+        if (!empty(c->xsiType))
+            return nullptr;
+        found = c;
+        ++count;
+    }
+    return count == 1 ? found : nullptr;
+}
+
 void addItemSlots(SlotMap& map, const MemberMeta* m, int order, bool repeatable)
 {
     if (m->kind == orvadb::MemberKind::List || m->kind == orvadb::MemberKind::Child) {
         SlotRole role = m->kind == orvadb::MemberKind::List ? SlotRole::Item : SlotRole::Child;
         if (!empty(m->xmlName)) {
-            addSlot(map, m->xmlName, {m, role, order, repeatable});
+            addSlot(map, m->xmlName, {m, role, order, repeatable, fixedClassFor(m, m->xmlName)});
         } else if (m->itemClass) {
             std::vector<std::string_view> names;
             subtreeElements(m->itemClass, names);
             for (auto n : names)
-                addSlot(map, n, {m, role, order, repeatable});
+                addSlot(map, n, {m, role, order, repeatable, fixedClassFor(m, n)});
         }
         return;
     }

@@ -28,6 +28,8 @@ struct Slot {
     SlotRole role = SlotRole::ScalarElem;
     int order = 0;            // position of the member (the group's first member for wrappers)
     bool repeatable = false;  // may stand several times in a row
+    // Child/Item: the one class that element can be (no xsi:type variants), else null.
+    const ClassMeta* fixedClass = nullptr;
 };
 
 using SlotMap = std::unordered_map<std::string_view, Slot>;

@@ -202,7 +202,7 @@ struct DocumentReader::Impl {
         xmlTextReaderPtr x = r.raw();
         int rc = 1;
         while (rc == 1) {
-            int type = xmlTextReaderNodeType(x);
+            int type = r.type();
             if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(x) == depth)
                 break;
             const char* v = cc(xmlTextReaderConstValue(x));
@@ -333,17 +333,18 @@ struct DocumentReader::Impl {
                 const char* local = cc(xmlTextReaderConstLocalName(x));
                 const char* ns = cc(xmlTextReaderConstNamespaceUri(x));
                 std::string value = cc(xmlTextReaderConstValue(x));
+                bool xsiType = *ns ? std::strcmp(ns, kXsiNs) == 0 && std::strcmp(local, "type") == 0
+                                   : std::strcmp(qn, "xsi:type") == 0;
+                // the class says it; any other xsi:type stays as it was written
+                if (xsiType && *f.idx->cls->xsiType && value == f.idx->cls->xsiType)
+                    continue;
                 if (*ns) {
-                    if (std::strcmp(ns, kXsiNs) == 0 && std::strcmp(local, "type") == 0 && xsi == f.idx->cls->xsiType)
-                        continue;
                     if (std::strcmp(ns, kXmlnsNs) != 0 && std::strcmp(ns, kXsiNs) != 0)
                         warnOnce(std::string(f.element) + "@" + qn, "attribute " + std::string(qn) + " of <" + f.element +
                                                            "> is not part of the model; kept unchanged");
                     f.foreign.push_back({order++, ForeignKind::Attribute, attributeXml(qn, value)});
                     continue;
                 }
-                if (std::strcmp(qn, "xsi:type") == 0 && xsi == f.idx->cls->xsiType)
-                    continue;
                 auto it = f.idx->attributes.find(qn);
                 if (it != f.idx->attributes.end()) {
                     setScalar(f.obj, it->second, value);
@@ -412,7 +413,7 @@ struct DocumentReader::Impl {
         std::string text;
         int rc;
         while ((rc = r.next()) == 1) {
-            int type = xmlTextReaderNodeType(x);
+            int type = r.type();
             if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(x) == depth) {
                 setScalar(o, m, text);
                 advance();
@@ -457,7 +458,7 @@ struct DocumentReader::Impl {
             int depth = xmlTextReaderDepth(x);
             std::string blank;
             while ((rc = r.next()) == 1) {
-                int type = xmlTextReaderNodeType(x);
+                int type = r.type();
                 if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(x) == depth)
                     break;
                 const char* v = cc(xmlTextReaderConstValue(x));
@@ -553,7 +554,7 @@ struct DocumentReader::Impl {
         case SlotRole::Child:
         case SlotRole::Item: {
             std::string xsi;
-            const ClassMeta* c = resolveClass(s.member, name, xsi);
+            const ClassMeta* c = s.fixedClass ? s.fixedClass : resolveClass(s.member, name, xsi);
             if (!c)
                 return keepElementForeign("has no class in the model");
             advance();
@@ -637,7 +638,7 @@ struct DocumentReader::Impl {
         int rc = r.next();
         while (rc == 1 && !failed) {
             xmlTextReaderPtr x = r.raw();
-            int type = xmlTextReaderNodeType(x);
+            int type = r.type();
             if (!stack.empty()) {
                 rc = step(type);
                 continue;

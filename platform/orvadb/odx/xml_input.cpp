@@ -117,7 +117,14 @@ int SafeXmlReader::checkRead(int rc)
 
 int SafeXmlReader::checkNode()
 {
-    switch (xmlTextReaderNodeType(m_reader)) {
+    m_type = xmlTextReaderNodeType(m_reader);
+    switch (m_type) {
+    case XML_READER_TYPE_ELEMENT:
+        if (xmlTextReaderDepth(m_reader) > kMaxXmlDepth) {
+            fail("elements are nested too deeply");
+            return -1;
+        }
+        return 1;
     case XML_READER_TYPE_DOCUMENT_TYPE:
         fail("document type declarations are not accepted");
         return -1;
@@ -126,13 +133,8 @@ int SafeXmlReader::checkNode()
         fail("entity references are not accepted");
         return -1;
     default:
-        break;
+        return 1;
     }
-    if (xmlTextReaderDepth(m_reader) > kMaxXmlDepth) {
-        fail("elements are nested too deeply");
-        return -1;
-    }
-    return 1;
 }
 
 int SafeXmlReader::next()

@@ -28,6 +28,8 @@ public:
     // Skips the current node with its subtree and moves to the node after it (same results as next()).
     int skip();
     xmlTextReaderPtr raw() const { return m_reader; }
+    // libxml2's node type of the node next() or skip() moved to.
+    int type() const { return m_type; }
     int line() const;
     const std::string& displayName() const { return m_name; }
 
@@ -48,6 +50,7 @@ private:
     std::string m_error;
     std::string m_parserMessage;
     std::vector<std::string> m_warnings;
+    int m_type = 0;
     int m_parserLine = 0;
     int checkNode();
     int checkRead(int rc);
