@@ -11,6 +11,7 @@
 #include <libxml/xmlwriter.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,9 +21,18 @@
 
 namespace {
 
-double now()
+double wall()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Ratios are taken on the process's CPU time: a busy machine stretches wall-clock times of the
+// floor and of the import unequally.
+double now()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
 // Peak resident memory since the last reset, in bytes.
@@ -145,9 +155,11 @@ int main(int argc, char** argv)
         warnings = 0;
         ImportSettings settings(countWarnings);
         settings.setImportProperties(false, false, false, true, true, false, false, false);
+        double w = wall();
         double t = now();
         bool ok = importODXToDatabase(db, {orvadb::fromUtf8(path)}, nullptr, settings, countWarnings, false);
         double importTime = now() - t;
+        double importWall = wall() - w;
         uint64_t peak = peakBytes() > base ? peakBytes() - base : 0;
 
         OmxKelmotDbPtr rootPtr = db->getRoot();
@@ -157,18 +169,21 @@ int main(int argc, char** argv)
             if (root->getChildCount(l))
                 container = root->getChild(l, 0);
         std::string out, error;
+        w = wall();
         t = now();
         bool written = container && odx::writeDocumentToFile(container, nullptr, path + ".export", error);
         double exportTime = now() - t;
+        double exportWall = wall() - w;
         double floorWrite = bareWrite(path, floorRead);
         db->release();
 
-        std::printf("%.0f MB: import %s in %.2f s (%.1f MB/s, %.2fx the bare parse of %.2f s), %d warning(s)\n", size,
-                    ok ? "ok" : "FAILED", importTime, size / importTime, importTime / floorRead, floorRead, warnings);
+        std::printf("%.0f MB: import %s in %.2f s CPU, %.2f s wall (%.1f MB/s, %.2fx the bare parse of %.2f s), %d warning(s)\n",
+                    size, ok ? "ok" : "FAILED", importTime, importWall, size / importTime, importTime / floorRead, floorRead,
+                    warnings);
         std::printf("%.0f MB: peak memory of the import %.0f MB (%.2fx the file)\n", size, peak / 1048576.0,
                     peak / 1048576.0 / size);
-        std::printf("%.0f MB: export %s in %.2f s (%.2fx the bare XML writing of %.2f s)\n", size,
-                    written ? "ok" : "FAILED", exportTime, exportTime / floorWrite, floorWrite);
+        std::printf("%.0f MB: export %s in %.2f s CPU, %.2f s wall (%.2fx the bare XML writing of %.2f s)\n", size,
+                    written ? "ok" : "FAILED", exportTime, exportWall, exportTime / floorWrite, floorWrite);
         std::fflush(stdout);
         fs::remove(path);
         fs::remove(path + ".export");

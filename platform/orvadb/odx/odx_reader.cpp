@@ -10,6 +10,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -251,8 +252,51 @@ struct DocumentReader::Impl {
     }
 
     // ---- scalar members
+    // Canonical decimal integer text (what the typed setter would write back unchanged).
+    static bool canonicalInteger(const std::string& t, int64_t& v)
+    {
+        size_t i = t.size() > 0 && t[0] == '-' ? 1 : 0;
+        size_t digits = t.size() - i;
+        if (digits == 0 || digits > 18 || (t[i] == '0' && (digits > 1 || i == 1)))
+            return false;
+        int64_t x = 0;
+        for (size_t k = i; k < t.size(); ++k) {
+            if (t[k] < '0' || t[k] > '9')
+                return false;
+            x = x * 10 + (t[k] - '0');
+        }
+        v = i ? -x : x;
+        return true;
+    }
+
+    // Typed setters where the text is in canonical form: no text conversion and no lexical form.
+    bool setCanonical(ODBObject* o, const MemberMeta* m, const std::string& text)
+    {
+        using K = orvadb::MemberKind;
+        int64_t v;
+        switch (m->kind) {
+        case K::Int:
+            return canonicalInteger(text, v) && v >= INT32_MIN && v <= INT32_MAX && orvadb::setInt(o, m, v);
+        case K::UInt:
+            return canonicalInteger(text, v) && v >= 0 && v <= UINT32_MAX && orvadb::setInt(o, m, v);
+        case K::Int64:
+            return canonicalInteger(text, v) && orvadb::setInt(o, m, v);
+        case K::Bool:
+            return (text == "true" || text == "false") && orvadb::setBool(o, m, text == "true");
+        case K::Enum:
+            if (m->enumeration)
+                if (const orvadb::EnumValueMeta* e = m->enumeration->byText(text))
+                    return orvadb::setEnum(o, m, e->value);
+            return false;
+        default:
+            return false;
+        }
+    }
+
     void setScalar(ODBObject* o, const MemberMeta* m, const std::string& text)
     {
+        if (m->kind != orvadb::MemberKind::Text && m->kind != orvadb::MemberKind::Double && setCanonical(o, m, text))
+            return;
         if (!orvadb::setTextUtf8(o, m, text))
             error("the value of " + std::string(m->xmlName) + " was refused by the database");
         else if (m->kind == orvadb::MemberKind::Enum && orvadb::getEnum(o, m) < 0 && !text.empty())

@@ -175,6 +175,25 @@ TEST(OdxImport, ReadsAndWritesBackAFixture)
     EXPECT_EQ(container(d.db, "A"), nullptr);
 }
 
+TEST(OdxImport, ValuesKeepTheirSpelling)
+{
+    // typed members (a bit length, an enumeration) written back exactly as they were read
+    for (const char* bits : {"8", "08", " 8", "0", "4294967295", "99999999999", "x1"}) {
+        for (const char* type : {"A_UINT32", "A_FLOAT64", "A_BOGUS"}) {
+            std::string source = kSubsetA;
+            const std::string length = "<BIT-LENGTH>8<", base = "BASE-DATA-TYPE=\"A_UINT32\"";
+            source.replace(source.find(length), length.size(), std::string("<BIT-LENGTH>") + bits + "<");
+            source.replace(source.find(base), base.size(), std::string("BASE-DATA-TYPE=\"") + type + "\"");
+            ScratchDir dir;
+            writeFile(dir / "A.odx-cs", source);
+            Db d;
+            ASSERT_TRUE(importFiles(d.db, {dir / "A.odx-cs"})) << bits << " " << type;
+            odx::XmlDifference diff;
+            EXPECT_TRUE(odx::compareXmlCanonical(source, exported(d.db, "A"), &diff)) << bits << " " << type << ": " << diff.text();
+        }
+    }
+}
+
 TEST(OdxImport, BadInputGivesAMessageAndLeavesTheDatabaseAlone)
 {
     ScratchDir dir;
