@@ -104,7 +104,12 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
         }
         if (!imported) {
             res.stage = "import";
-            res.message = res.lines.empty() ? "the import failed" : res.lines.back();
+            res.message = "the import failed";
+            for (const auto& l : res.lines)
+                if (l.rfind("Error", 0) == 0) {
+                    res.message = l;   // the cause, not the closing line
+                    break;
+                }
             return res;
         }
         if (!c.db->write()) {

@@ -574,3 +574,32 @@ TEST(OdxExport, WritesEntriesAndNeverLeavesAHalfFile)
     EXPECT_TRUE(captured().contains("Error")) << captured().all();
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
+
+TEST(OdxExport, OneLayerGoesOutInItsContainerAlone)
+{
+    const char* dlc = R"(<ODX MODEL-VERSION="2.2.0"><DIAG-LAYER-CONTAINER ID="DLC"><SHORT-NAME>DLC</SHORT-NAME>
+      <PROTOCOLS><PROTOCOL ID="P1"><SHORT-NAME>P1</SHORT-NAME></PROTOCOL></PROTOCOLS>
+      <BASE-VARIANTS><BASE-VARIANT ID="BV1"><SHORT-NAME>BV1</SHORT-NAME></BASE-VARIANT>
+        <BASE-VARIANT ID="BV2"><SHORT-NAME>BV2</SHORT-NAME></BASE-VARIANT></BASE-VARIANTS>
+    </DIAG-LAYER-CONTAINER></ODX>)";
+    ScratchDir dir;
+    writeFile(dir / "dlc.odx-d", dlc);
+    Db d;
+    ASSERT_TRUE(importFiles(d.db, {dir / "dlc.odx-d"}));
+    ODBObject* container = ::container(d.db, "DLC");
+    ASSERT_NE(container, nullptr);
+    ODBObject* bv2 = nullptr;
+    for (uint32_t l = 0; l < container->getListCount(); ++l)
+        for (uint32_t i = 0; i < container->getChildCount(l); ++i)
+            if (orvadb::toUtf8(container->getChild(l, i)->getShortName()) == "BV2")
+                bv2 = container->getChild(l, i);
+    ASSERT_NE(bv2, nullptr);
+    ExportData job;
+    job.entries.emplace_back(bv2, orvadb::fromUtf8((dir / "bv2.odx-d").string()));
+    resetCapture();
+    ASSERT_TRUE(startODXExport(d.db, job, captureCallback)) << captured().all();
+    odx::XmlDifference diff;
+    EXPECT_TRUE(odx::compareXmlCanonical(R"(<ODX MODEL-VERSION="2.2.0"><DIAG-LAYER-CONTAINER ID="DLC"><SHORT-NAME>DLC</SHORT-NAME>
+      <BASE-VARIANTS><BASE-VARIANT ID="BV2"><SHORT-NAME>BV2</SHORT-NAME></BASE-VARIANT></BASE-VARIANTS>
+    </DIAG-LAYER-CONTAINER></ODX>)", readFile(dir / "bv2.odx-d"), &diff)) << diff.text();
+}
