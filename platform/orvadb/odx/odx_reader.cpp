@@ -253,7 +253,7 @@ struct DocumentReader::Impl {
 
     // ---- scalar members
     // Canonical decimal integer text (what the typed setter would write back unchanged).
-    static bool canonicalInteger(const std::string& t, int64_t& v)
+    static bool canonicalInteger(std::string_view t, int64_t& v)
     {
         size_t i = t.size() > 0 && t[0] == '-' ? 1 : 0;
         size_t digits = t.size() - i;
@@ -270,7 +270,7 @@ struct DocumentReader::Impl {
     }
 
     // Typed setters where the text is in canonical form: no text conversion and no lexical form.
-    bool setCanonical(ODBObject* o, const MemberMeta* m, const std::string& text)
+    bool setCanonical(ODBObject* o, const MemberMeta* m, std::string_view text)
     {
         using K = orvadb::MemberKind;
         int64_t v;
@@ -293,14 +293,14 @@ struct DocumentReader::Impl {
         }
     }
 
-    void setScalar(ODBObject* o, const MemberMeta* m, const std::string& text)
+    void setScalar(ODBObject* o, const MemberMeta* m, std::string_view text)
     {
         if (m->kind != orvadb::MemberKind::Text && m->kind != orvadb::MemberKind::Double && setCanonical(o, m, text))
             return;
         if (!orvadb::setTextUtf8(o, m, text))
             error("the value of " + std::string(m->xmlName) + " was refused by the database");
         else if (m->kind == orvadb::MemberKind::Enum && orvadb::getEnum(o, m) < 0 && !text.empty())
-            warnOnce(std::string(m->xmlName) + "=" + text, "\"" + text + "\" is not a value of " +
+            warnOnce(std::string(m->xmlName) + "=" + std::string(text), "\"" + std::string(text) + "\" is not a value of " +
                                                                 m->xmlName + "; kept as text");
     }
 
@@ -376,7 +376,7 @@ struct DocumentReader::Impl {
                 const char* qn = cc(xmlTextReaderConstName(x));
                 const char* local = cc(xmlTextReaderConstLocalName(x));
                 const char* ns = cc(xmlTextReaderConstNamespaceUri(x));
-                std::string value = cc(xmlTextReaderConstValue(x));
+                std::string_view value = cc(xmlTextReaderConstValue(x));
                 bool xsiType = *ns ? std::strcmp(ns, kXsiNs) == 0 && std::strcmp(local, "type") == 0
                                    : std::strcmp(qn, "xsi:type") == 0;
                 // the class says it; any other xsi:type stays as it was written
@@ -386,7 +386,7 @@ struct DocumentReader::Impl {
                     if (std::strcmp(ns, kXmlnsNs) != 0 && std::strcmp(ns, kXsiNs) != 0)
                         warnOnce(std::string(f.element) + "@" + qn, "attribute " + std::string(qn) + " of <" + f.element +
                                                            "> is not part of the model; kept unchanged");
-                    f.foreign.push_back({order++, ForeignKind::Attribute, attributeXml(qn, value)});
+                    f.foreign.push_back({order++, ForeignKind::Attribute, attributeXml(qn, std::string(value))});
                     continue;
                 }
                 auto it = f.idx->attributes.find(qn);
@@ -398,12 +398,12 @@ struct DocumentReader::Impl {
                     std::string_view n = qn;
                     if (n == "ID-REF") { link.idRef = orvadb::fromUtf8(value); hasLink = true; continue; }
                     if (n == "DOCREF") { link.docRef = orvadb::fromUtf8(value); hasLink = true; continue; }
-                    if (n == "DOCTYPE") { link.docType = orvadb::fromUtf8(convertDocType(value)); hasLink = true; continue; }
+                    if (n == "DOCTYPE") { link.docType = orvadb::fromUtf8(convertDocType(std::string(value))); hasLink = true; continue; }
                     if (n == "REVISION") { link.revision = orvadb::fromUtf8(value); hasLink = true; continue; }
                 }
                 warnOnce(std::string(f.element) + "@" + qn, "attribute " + std::string(qn) + " of <" + f.element +
                                                    "> is not part of the model; kept unchanged");
-                f.foreign.push_back({order++, ForeignKind::Attribute, attributeXml(qn, value)});
+                f.foreign.push_back({order++, ForeignKind::Attribute, attributeXml(qn, std::string(value))});
             } while (xmlTextReaderMoveToNextAttribute(x) == 1);
             xmlTextReaderMoveToElement(x);
         }
@@ -475,31 +475,44 @@ struct DocumentReader::Impl {
     {
         xmlTextReaderPtr x = r.raw();
         ODBReference::Data d;
-        std::string startTag = "<" + cstr(xmlTextReaderConstName(x));
+        unsigned present = 0;   // which of the holder's attributes stood there, for a fallback
         if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
             bool fits = true;
             do {
                 std::string_view name = cc(xmlTextReaderConstName(x));
-                std::string v8 = cc(xmlTextReaderConstValue(x));
-                startTag += " " + attributeXml(std::string(name), v8);
+                std::string_view v8 = cc(xmlTextReaderConstValue(x));
                 if (*cc(xmlTextReaderConstNamespaceUri(x))) fits = false;
-                else if (role == SlotRole::OdxLink && name == "ID-REF") d.idRef = orvadb::fromUtf8(v8);
-                else if (role == SlotRole::OdxLink && name == "DOCREF") d.docRef = orvadb::fromUtf8(v8);
-                else if (role == SlotRole::OdxLink && name == "DOCTYPE") d.docType = orvadb::fromUtf8(convertDocType(v8));
-                else if (role == SlotRole::OdxLink && name == "REVISION") d.revision = orvadb::fromUtf8(v8);
-                else if (role == SlotRole::SnRef && name == "SHORT-NAME") d.snRef = orvadb::fromUtf8(v8);
-                else if (role == SlotRole::SnPathRef && name == "SHORT-NAME-PATH") d.snPathRef = orvadb::fromUtf8(v8);
+                else if (role == SlotRole::OdxLink && name == "ID-REF") { d.idRef = orvadb::fromUtf8(v8); present |= 1; }
+                else if (role == SlotRole::OdxLink && name == "DOCREF") { d.docRef = orvadb::fromUtf8(v8); present |= 2; }
+                else if (role == SlotRole::OdxLink && name == "DOCTYPE") { d.docType = orvadb::fromUtf8(convertDocType(std::string(v8))); present |= 4; }
+                else if (role == SlotRole::OdxLink && name == "REVISION") { d.revision = orvadb::fromUtf8(v8); present |= 8; }
+                else if (role == SlotRole::SnRef && name == "SHORT-NAME") { d.snRef = orvadb::fromUtf8(v8); present |= 16; }
+                else if (role == SlotRole::SnPathRef && name == "SHORT-NAME-PATH") { d.snPathRef = orvadb::fromUtf8(v8); present |= 32; }
                 else fits = false;
-            } while (xmlTextReaderMoveToNextAttribute(x) == 1);
+            } while (fits && xmlTextReaderMoveToNextAttribute(x) == 1);
             xmlTextReaderMoveToElement(x);
             if (!fits)
                 return keepElementForeign("has a shape the model does not hold");
         }
+        auto startTag = [&] {
+            std::string t(1, '<');
+            t += cc(xmlTextReaderConstName(x));
+            const char* names[] = {"ID-REF", "DOCREF", "DOCTYPE", "REVISION", "SHORT-NAME", "SHORT-NAME-PATH"};
+            const MString* values[] = {&d.idRef, &d.docRef, &d.docType, &d.revision, &d.snRef, &d.snPathRef};
+            for (int i = 0; i < 6; ++i) {
+                if (present & (1u << i)) {
+                    t += ' ';
+                    t += attributeXml(names[i], orvadb::toUtf8(*values[i]));
+                }
+            }
+            return t;
+        };
         int line = r.line();
-        std::string name = cc(xmlTextReaderConstName(x));
+        const char* name = cc(xmlTextReaderConstName(x));
         int rc = 1;
         if (xmlTextReaderIsEmptyElement(x) != 1) {
             int depth = xmlTextReaderDepth(x);
+            std::string tag = startTag();
             std::string blank;
             while ((rc = r.next()) == 1) {
                 int type = r.type();
@@ -507,7 +520,7 @@ struct DocumentReader::Impl {
                     break;
                 const char* v = cc(xmlTextReaderConstValue(x));
                 if (!isTextNode(type) || !isBlank(v))
-                    return keepRestForeign(startTag + ">" + blank, name, depth);
+                    return keepRestForeign(tag + ">" + blank, name, depth);
                 blank += v;
             }
             if (rc != 1)
@@ -516,7 +529,7 @@ struct DocumentReader::Impl {
         ODBReferencePtr h = m->kind == orvadb::MemberKind::RefList ? orvadb::insertReference(o, m)
                                                                    : orvadb::getReference(o, m);
         if (!h) {
-            error("the reference <" + name + "> was refused by the database");
+            error("the reference <" + std::string(name) + "> was refused by the database");
             return -1;
         }
         if (role == SlotRole::OdxLink)

@@ -348,6 +348,11 @@ TEST(OdxImport, LenientInputIsImportedWithAWarningPerDeviation)
         <PHYSICAL-DEFAULT-VALUE>0.50</PHYSICAL-DEFAULT-VALUE>
         <DATA-OBJECT-PROP-REF ID-REF="CS.A.DOP_X" DOCREF="A" DOCTYPE="COMPARAM-SUBSET"/>
       </COMPARAM>
+      <COMPARAM ID="CS.L.CP2" CPTYPE="STANDARD" PARAM-CLASS="TIMING" CPUSAGE="ECU-COMM">
+        <SHORT-NAME>CP2</SHORT-NAME>
+        <PHYSICAL-DEFAULT-VALUE>1<!-- ms --> more</PHYSICAL-DEFAULT-VALUE>
+        <DATA-OBJECT-PROP-REF ID-REF="CS.A.DOP_X" DOCREF=""> <!-- shared --> </DATA-OBJECT-PROP-REF>
+      </COMPARAM>
       <!-- last -->
     </COMPARAMS>
   </COMPARAM-SUBSET>
@@ -358,7 +363,8 @@ TEST(OdxImport, LenientInputIsImportedWithAWarningPerDeviation)
     Db d;
     resetCapture();
     ASSERT_TRUE(importFiles(d.db, {dir / "L.odx-cs"})) << captured().all();
-    for (const char* w : {"VERSION=\"2.2.0\" instead of MODEL-VERSION", "VENDOR-FLAG", "<VENDOR-EXTENSION>"})
+    for (const char* w : {"VERSION=\"2.2.0\" instead of MODEL-VERSION", "VENDOR-FLAG", "<VENDOR-EXTENSION>",
+                          "<PHYSICAL-DEFAULT-VALUE> in <COMPARAM> has a shape", "<DATA-OBJECT-PROP-REF> in <COMPARAM> has a shape"})
         EXPECT_TRUE(captured().contains(w)) << w << "\n" << captured().all();
     std::string expected = source;
     expected.replace(expected.find("VERSION=\"2.2.0\""), 15, "MODEL-VERSION=\"2.2.0\"");
