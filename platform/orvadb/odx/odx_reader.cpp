@@ -80,12 +80,6 @@ std::string attributeXml(const std::string& name, const std::string& value)
     return name + "=\"" + escapeText(value, true) + "\"";
 }
 
-std::string takeXml(xmlChar* s)
-{
-    std::string out = cstr(s);
-    xmlFree(s);
-    return out;
-}
 
 struct Frame {
     enum Type { Object, Wrapper } type = Object;
@@ -120,6 +114,7 @@ struct DocumentReader::Impl {
     std::vector<Frame> stack;
     bool failed = false;
     bool consumed = false;   // startObject took the element's subtree as well
+    std::string xsiScratch, textScratch;
 
     Impl(ODB* d, Messages& m, const ReadOptions& o, std::vector<ReadReference>& rf, const std::string& f)
         : db(d), msg(m), opt(o), refs(rf), file(f), fileName(std::make_shared<const std::string>(f)) {}
@@ -308,16 +303,18 @@ struct DocumentReader::Impl {
     const ClassMeta* resolveClass(const MemberMeta* m, const char* name, std::string& xsi)
     {
         xmlTextReaderPtr x = r.raw();
-        xsi = takeXml(xmlTextReaderGetAttributeNs(x, BAD_CAST "type", BAD_CAST kXsiNs));
-        if (xsi.empty() && xmlTextReaderHasAttributes(x) == 1) {
-            // the prefix was never declared: the attribute is just called "xsi:type"
-            if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
-                do
-                    if (std::strcmp(cc(xmlTextReaderConstName(x)), "xsi:type") == 0)
-                        xsi = cc(xmlTextReaderConstValue(x));
-                while (xmlTextReaderMoveToNextAttribute(x) == 1);
-                xmlTextReaderMoveToElement(x);
-            }
+        xsi.clear();
+        if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+            do {
+                const char* local = cc(xmlTextReaderConstLocalName(x));
+                // an undeclared prefix leaves the attribute just called "xsi:type"
+                if ((std::strcmp(local, "type") == 0 && std::strcmp(cc(xmlTextReaderConstNamespaceUri(x)), kXsiNs) == 0) ||
+                    std::strcmp(cc(xmlTextReaderConstName(x)), "xsi:type") == 0) {
+                    xsi = cc(xmlTextReaderConstValue(x));
+                    break;
+                }
+            } while (xmlTextReaderMoveToNextAttribute(x) == 1);
+            xmlTextReaderMoveToElement(x);
         }
         const ClassMeta* c = orvadb::findClassForElement(m->itemClass, name, xsi);
         if (!c && m->itemClass && (!*m->xmlName || std::strcmp(m->xmlName, name) == 0)) {
@@ -454,7 +451,8 @@ struct DocumentReader::Impl {
         }
         const char* name = cc(xmlTextReaderConstName(x));
         int depth = xmlTextReaderDepth(x);
-        std::string text;
+        std::string& text = textScratch;
+        text.clear();
         int rc;
         while ((rc = r.next()) == 1) {
             int type = r.type();
@@ -610,7 +608,8 @@ struct DocumentReader::Impl {
             return readReferenceElement(owner, s.member, s.role, advance);
         case SlotRole::Child:
         case SlotRole::Item: {
-            std::string xsi;
+            std::string& xsi = xsiScratch;   // keeps its buffer from element to element
+            xsi.clear();
             const ClassMeta* c = s.fixedClass ? s.fixedClass : resolveClass(s.member, name, xsi);
             if (!c)
                 return keepElementForeign("has no class in the model");
