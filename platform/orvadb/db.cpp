@@ -2,6 +2,8 @@
 #include "platform/orvadb/internal.h"
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <atomic>
 #include <unordered_set>
 
@@ -156,8 +158,12 @@ bool ODB::write(const char16_t* path) {
     if (!d->open || !d->root) { d->lastError = u"Database is closed"; return false; }
     std::string target = pathUtf8(path);
     std::string own = toUtf8(d->path);
+    auto same = [](const std::string& a, const std::string& b) {
+        std::error_code e1, e2;
+        return a == b || std::filesystem::weakly_canonical(a, e1) == std::filesystem::weakly_canonical(b, e2);
+    };
     bool ok;
-    if (target.empty() || target == own) {
+    if (target.empty() || (!own.empty() && same(target, own))) {
         if (own.empty()) { d->lastError = u"The database has no file"; return false; }
         if (d->readOnly) { d->lastError = u"Database is read-only"; return false; }
         ok = writeIncremental(d);
@@ -359,6 +365,51 @@ ODBObjectPtr copyObject(ODBObject* src, ODBObject* owner, const MemberMeta* m, i
     ODBObjectPtr copy(copyTree(src, ddb), false);
     if (!insertObject(owner, m, copy.get(), index)) return {};
     return copy;
+}
+
+bool copyFrom(ODBObject* dst, ODBObject* src) {
+    if (!dst || !src || dst == src || !isCopyable(src) || !src->getClassMeta()->isA(dst->getClassMeta())) return false;
+    DbImpl* sdb = dbOf(src);
+    DbImpl* ddb = dbOf(dst);
+    std::unique_lock<std::recursive_mutex> ls, ld;
+    if (sdb && ddb && sdb != ddb) {
+        std::lock(sdb->mu, ddb->mu);
+        ls = std::unique_lock<std::recursive_mutex>(sdb->mu, std::adopt_lock);
+        ld = std::unique_lock<std::recursive_mutex>(ddb->mu, std::adopt_lock);
+    } else if (sdb || ddb) {
+        ls = std::unique_lock<std::recursive_mutex>((sdb ? sdb : ddb)->mu);
+    }
+    if (!beginChange(ddb)) return false;
+    for (ODBObject* a = dst; a; a = a->getParent())
+        if (a == src) return false;   // src would contain its own copy
+    for (const MemberMeta* m : dst->getClassMeta()->members) {
+        switch (m->kind) {
+        case MemberKind::Ref: {
+            ODBReference* r = refHolder(src, m, false);
+            getReference(dst, m)->assign(r ? r->data() : ODBReference::Data{});
+            break;
+        }
+        case MemberKind::RefList: {
+            while (getReferenceCount(dst, m)) removeReferenceAt(dst, m, 0);
+            uint32_t n = getReferenceCount(src, m);
+            for (uint32_t i = 0; i < n; ++i)
+                insertReference(dst, m)->assign(getReferenceAt(src, m, i)->data());
+            break;
+        }
+        case MemberKind::Child:
+        case MemberKind::List: {
+            while (ODBObject* c = getItem(dst, m, 0)) removeObject(c);
+            uint32_t n = getItemCount(src, m);
+            for (uint32_t i = 0; i < n; ++i) copyObject(getItem(src, m, i), dst, m);
+            break;
+        }
+        default:
+            setScalar(dst, m, captureScalar(src, m));
+            break;
+        }
+    }
+    setForeign(dst, getForeign(src));
+    return true;
 }
 
 std::vector<ODBObjectPtr> collectReferencedObjects(ODBObject* src) {

@@ -125,6 +125,7 @@ void freeObjectMemory(ODBObject* o);
 // raw (unrecorded, no events) state access for undo, load and copy
 ScalarState captureScalar(const ODBObject* o, const MemberMeta* m);
 void applyScalar(ODBObject* o, const MemberMeta* m, const ScalarState& s);
+bool setScalar(ODBObject* o, const MemberMeta* m, const ScalarState& s);   // recorded, raised
 ObjList* objList(const ODBObject* o, const MemberMeta* m, bool create);
 RefList* refList(const ODBObject* o, const MemberMeta* m, bool create);
 ODBReference* refHolder(const ODBObject* o, const MemberMeta* m, bool create);

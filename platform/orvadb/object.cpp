@@ -799,6 +799,12 @@ bool setScalarState(ODBObject* o, const MemberMeta* m, const ScalarState& s) {
     return true;
 }
 
+}  // namespace
+
+bool setScalar(ODBObject* o, const MemberMeta* m, const ScalarState& s) { return setScalarState(o, m, s); }
+
+namespace {
+
 bool setTyped(ODBObject* o, const MemberMeta* m, uint64_t bits) {
     ScalarState s;
     s.present = true;

@@ -98,6 +98,10 @@ MString getClassAttributeName(unsigned int cls, unsigned int index);
 // Deep copy of src (any database) with everything it contains into owner's member m at index
 // (-1 append). References keep their texts (and so resolve again where their targets exist).
 ODBObjectPtr copyObject(ODBObject* src, ODBObject* owner, const orvadb::MemberMeta* m, int index = -1);
+// Makes dst a deep copy of src (any database): every member of dst's class takes src's value,
+// children and references are copied, dst keeps its place and id. src must be of dst's class
+// or of a class derived from it. Recorded and raised like single changes.
+bool copyFrom(ODBObject* dst, ODBObject* src);
 // Targets of the references held in src's subtree that lie outside it, each once, in order.
 std::vector<ODBObjectPtr> collectReferencedObjects(ODBObject* src);
 // Whether an object can be copied (false for the root).

@@ -199,6 +199,14 @@ void ODBReference::Release() const {
     if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
+DbObjectClass ODBReference::getTargetClass() const {
+    ODBObject* t = getTarget();
+    if (!t) return 0;
+    DbObjectClass c = t->getClassId();
+    t->Release();
+    return c;
+}
+
 uint32_t ODBReference::getState() const {
     if (!getKind()) return Empty;
     ODBObject* t = getTarget();

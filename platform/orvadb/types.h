@@ -120,6 +120,8 @@ public:
     bool setTarget(ODBObject* obj);
     void reset();
 
+    // Class of the resolved target, 0 when unresolvable.
+    DbObjectClass getTargetClass() const;
     ODBObject* getOwner() const { return m_owner; }
     const orvadb::MemberMeta* getMember() const;
 

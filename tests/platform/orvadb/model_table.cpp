@@ -215,7 +215,7 @@ TEST(ModelTable, MembersAreValidUniqueIdentifiersWithKnownTypes) {
     // Operations every object already has: a member of the same name would hide them.
     const std::set<std::string> reserved = {
         "Id", "ClassId", "ClassMeta", "Parent", "Database", "Path", "ListCount", "ListClass", "Child",
-        "ChildCount", "OwnerMember", "IndexInOwner", "RefCount", "State"};
+        "ChildCount", "OwnerMember", "IndexInOwner", "RefCount"};
     for (const ClassRow& c : classRows()) {
         std::map<std::string, int> seen;
         for (const MemberRow* r : m.members(&c)) ++seen[r->name];
@@ -226,6 +226,9 @@ TEST(ModelTable, MembersAreValidUniqueIdentifiersWithKnownTypes) {
         std::string where = r.owner + "::" + r.name;
         EXPECT_TRUE(isIdentifier(r.name)) << where;
         EXPECT_FALSE(reserved.count(r.name)) << where << " hides an operation of every object";
+        // a layer element answers its inheritance state
+        if (const ClassRow* owner = m.cls(r.owner); owner && m.isA(owner->id, 4))
+            EXPECT_NE(r.name, "State") << where;
         if (isScalar(r.kind)) {
             EXPECT_TRUE(r.form == "Attr" || r.form == "Elem" || r.form == "Content" || r.form == "Markup") << where << ": form " << r.form;
             if (r.form == "Elem") EXPECT_FALSE(r.xml.empty()) << where << ": an element member needs its element";
@@ -466,25 +469,42 @@ TEST(ModelTable, XsiTypeKindsAndTheirEnumerations) {
         for (const ClassRow* k : m.chain(&c)) found = found || (k != &c && k->element == c.element && k->xsi.empty());
         EXPECT_TRUE(found) << c.name << ": no base of it is the plain " << c.element;
     }
-    struct Kinds {
-        const char* enumName;
-        const char* baseClass;
+    struct Kind {
+        std::string cls, member, enumName;
     };
-    const std::vector<Kinds> kinds = {
-        {"ParamType", "Param"}, {"DiagCodedTypeType", "DiagCodedType"}, {"TargetAddrOffsetType", "TargetAddrOffset"},
-        {"FlashdataType", "Flashdata"}, {"InfoComponentType", "InfoComponent"}, {"LogicalLinkType", "LogicalLink"},
-        {"FilterType", "Filter"}, {"PhysSegmentType", "PhysSegment"}, {"ParentRefType", "ParentRef"}};
-    for (const Kinds& k : kinds) {
-        const ClassRow* base = m.cls(k.baseClass);
-        ASSERT_TRUE(base) << k.baseClass;
+    const std::vector<Kind> kinds = {
+#define ODB_KIND(Name, Member, EnumName) {#Name, #Member, #EnumName},
+#include "platform/orvadb/model/kinds.def"
+#undef ODB_KIND
+    };
+    std::set<std::string> withKinds;
+    for (const Kind& k : kinds) {
+        const ClassRow* base = m.cls(k.cls);
+        ASSERT_TRUE(base) << "kinds of " << k.cls << ": no such class";
+        EXPECT_TRUE(base->xsi.empty() && !base->element.empty()) << k.cls << " is no plain element";
+        EXPECT_TRUE(m.enums.count(k.enumName)) << k.cls << ": no enumeration " << k.enumName;
+        EXPECT_TRUE(withKinds.insert(k.cls).second) << "second kind enumeration of " << k.cls;
+        EXPECT_TRUE(isIdentifier(k.member)) << k.member;
         std::set<std::string> xsis, texts;
-        for (const ClassRow* c : m.subtree(base))
-            if (!c->xsi.empty()) xsis.insert(c->xsi);
+        for (const ClassRow* c : m.subtree(base)) {
+            for (const MemberRow* r : m.members(c))
+                EXPECT_NE(r->name, k.member) << c->name << ": member " << r->name << " is also the kind of " << k.cls;
+            if (c->xsi.empty()) continue;
+            xsis.insert(c->xsi);
+            EXPECT_EQ(c->element, base->element) << c->name;
+            EXPECT_FALSE(m.own.count(c->name)) << c->name << ": a kind adds no members; they stand on " << k.cls;
+        }
         for (const EnumRow& e : enumRows())
             if (e.enumName == k.enumName && !e.ident.empty()) texts.insert(e.text);
         texts.erase(base->element);   // a plain element stands for itself (LOGICAL-LINK)
-        EXPECT_EQ(texts, xsis) << k.enumName << " against the kinds of " << k.baseClass;
+        EXPECT_EQ(texts, xsis) << k.enumName << " against the kinds of " << k.cls;
     }
+    for (const ClassRow& c : classRows())
+        if (!c.xsi.empty()) {
+            bool listed = false;
+            for (const ClassRow* k : m.chain(&c)) listed = listed || withKinds.count(k->name);
+            EXPECT_TRUE(listed) << c.name << ": its element's kinds have no enumeration in kinds.def";
+        }
     // Parameter kinds: the class ids follow the enumeration.
     std::map<std::string, unsigned> classOfXsi;
     for (const ClassRow* c : m.subtree(m.cls("Param"))) classOfXsi[c->xsi] = c->id;

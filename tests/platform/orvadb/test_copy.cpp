@@ -54,6 +54,20 @@ TEST(Copy, DeepCopyIntoAnotherDatabaseKeepsReferencesAndExtras) {
     clip->undo();
     EXPECT_FALSE(dopCopy->getParent());
     EXPECT_FALSE(copyObject(s.root.get(), c.bv.get(), holderOf(c.bv.get(), kRequest)));
+
+    // copy-from: an existing object takes over src's content and keeps its place and id
+    ODBObjectPtr target = add(c.bv.get(), kRequest, u"OLD");
+    add(target.get(), kParam, u"GONE");
+    uint32_t id = target->getId();
+    clip->commit(true);
+    const std::string before = dump(c.root.get(), true);
+    ASSERT_TRUE(copyFrom(target.get(), req.get()));
+    EXPECT_EQ(dump(target.get()), dump(req.get()));
+    EXPECT_EQ(target->getId(), id);
+    EXPECT_FALSE(copyFrom(req.get(), s.bv.get()));   // not of the request's class
+    clip->commit(true);
+    clip->undo();
+    EXPECT_EQ(dump(c.root.get(), true), before);
     src->release();
     clip->release();
 }

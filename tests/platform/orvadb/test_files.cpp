@@ -145,6 +145,11 @@ TEST(Files, InUseByAnotherProcess) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_EQ(WEXITSTATUS(status), 2);
+    // nor is it replaced by a new database while in use
+    EXPECT_EQ(createKelmotDb(path.c_str()), nullptr);
+    EXPECT_EQ(getLastKelmotDbError(), 2);
+    SmallModel m(db);
+    EXPECT_TRUE(db->write());
     db->release();
     ODB* now = openKelmotDb(path.c_str(), false);
     EXPECT_TRUE(now);
