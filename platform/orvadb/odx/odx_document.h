@@ -5,6 +5,7 @@
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/types.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,9 @@ struct ReadReference {
     int line = 0;
 };
 
+// A deque: it grows without moving (and so without recounting) the holders it has.
+using ReadReferences = std::deque<ReadReference>;
+
 struct ReadDocument {
     std::string file;                      // name used in messages
     std::vector<ODBObjectPtr> containers;  // detached, in document order
@@ -58,7 +62,7 @@ struct ReadDocument {
 
 class DocumentReader {
 public:
-    DocumentReader(ODB* db, Messages& messages, const ReadOptions& options, std::vector<ReadReference>& refs);
+    DocumentReader(ODB* db, Messages& messages, const ReadOptions& options, ReadReferences& refs);
 
     // An ODX document: <ODX> with one or more containers. False (with an error line) when the
     // document is refused; then nothing of it is kept.
@@ -72,7 +76,7 @@ private:
     ODB* m_db;
     Messages& m_messages;
     ReadOptions m_options;
-    std::vector<ReadReference>& m_refs;
+    ReadReferences& m_refs;
 };
 
 // Writes one container (or catalog) as a whole document into `out` (UTF-8). A catalog is written

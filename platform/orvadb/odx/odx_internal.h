@@ -50,7 +50,7 @@ private:
     OdxProgressCallback m_callback;
     ReadOptions m_options;
     Messages m_messages;
-    std::vector<ReadReference> m_refs;
+    ReadReferences m_refs;
     std::vector<ReadDocument> m_docs;
     ODBObjectPtr m_catalog;
 };

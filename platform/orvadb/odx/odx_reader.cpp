@@ -105,7 +105,7 @@ struct DocumentReader::Impl {
     ODB* db;
     Messages& msg;
     const ReadOptions& opt;
-    std::vector<ReadReference>& refs;
+    ReadReferences& refs;
     SafeXmlReader r;
     std::string file;
     std::shared_ptr<const std::string> fileName;
@@ -115,8 +115,9 @@ struct DocumentReader::Impl {
     bool failed = false;
     bool consumed = false;   // startObject took the element's subtree as well
     std::string xsiScratch, textScratch;
+    ODBReference::Data refScratch;
 
-    Impl(ODB* d, Messages& m, const ReadOptions& o, std::vector<ReadReference>& rf, const std::string& f)
+    Impl(ODB* d, Messages& m, const ReadOptions& o, ReadReferences& rf, const std::string& f)
         : db(d), msg(m), opt(o), refs(rf), file(f), fileName(std::make_shared<const std::string>(f)) {}
 
     std::string where() { return file + "(" + std::to_string(r.line()) + ")"; }
@@ -468,11 +469,31 @@ struct DocumentReader::Impl {
         return rc;
     }
 
+    // UTF-8 to UTF-16 into a buffer that keeps its capacity; ASCII (nearly every ODX name) directly.
+    static void widen(std::string_view in, MString& out)
+    {
+        out.resize(in.size());
+        for (size_t i = 0; i < in.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(in[i]);
+            if (c >= 0x80) {
+                out = orvadb::fromUtf8(in);
+                return;
+            }
+            out[i] = c;
+        }
+    }
+
     template <class F>
     int readReferenceElement(ODBObject* o, const MemberMeta* m, SlotRole role, F advance)
     {
         xmlTextReaderPtr x = r.raw();
-        ODBReference::Data d;
+        ODBReference::Data& d = refScratch;
+        d.idRef.clear();
+        d.docRef.clear();
+        d.docType.clear();
+        d.revision.clear();
+        d.snRef.clear();
+        d.snPathRef.clear();
         unsigned present = 0;   // which of the holder's attributes stood there, for a fallback
         if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
             bool fits = true;
@@ -480,12 +501,12 @@ struct DocumentReader::Impl {
                 std::string_view name = cc(xmlTextReaderConstName(x));
                 std::string_view v8 = cc(xmlTextReaderConstValue(x));
                 if (*cc(xmlTextReaderConstNamespaceUri(x))) fits = false;
-                else if (role == SlotRole::OdxLink && name == "ID-REF") { d.idRef = orvadb::fromUtf8(v8); present |= 1; }
-                else if (role == SlotRole::OdxLink && name == "DOCREF") { d.docRef = orvadb::fromUtf8(v8); present |= 2; }
-                else if (role == SlotRole::OdxLink && name == "DOCTYPE") { d.docType = orvadb::fromUtf8(convertDocType(std::string(v8))); present |= 4; }
-                else if (role == SlotRole::OdxLink && name == "REVISION") { d.revision = orvadb::fromUtf8(v8); present |= 8; }
-                else if (role == SlotRole::SnRef && name == "SHORT-NAME") { d.snRef = orvadb::fromUtf8(v8); present |= 16; }
-                else if (role == SlotRole::SnPathRef && name == "SHORT-NAME-PATH") { d.snPathRef = orvadb::fromUtf8(v8); present |= 32; }
+                else if (role == SlotRole::OdxLink && name == "ID-REF") { widen(v8, d.idRef); present |= 1; }
+                else if (role == SlotRole::OdxLink && name == "DOCREF") { widen(v8, d.docRef); present |= 2; }
+                else if (role == SlotRole::OdxLink && name == "DOCTYPE") { widen(is201 ? convertDocType(std::string(v8)) : v8, d.docType); present |= 4; }
+                else if (role == SlotRole::OdxLink && name == "REVISION") { widen(v8, d.revision); present |= 8; }
+                else if (role == SlotRole::SnRef && name == "SHORT-NAME") { widen(v8, d.snRef); present |= 16; }
+                else if (role == SlotRole::SnPathRef && name == "SHORT-NAME-PATH") { widen(v8, d.snPathRef); present |= 32; }
                 else fits = false;
             } while (fits && xmlTextReaderMoveToNextAttribute(x) == 1);
             xmlTextReaderMoveToElement(x);
@@ -878,7 +899,7 @@ struct DocumentReader::Impl {
     }
 };
 
-DocumentReader::DocumentReader(ODB* db, Messages& messages, const ReadOptions& options, std::vector<ReadReference>& refs)
+DocumentReader::DocumentReader(ODB* db, Messages& messages, const ReadOptions& options, ReadReferences& refs)
     : m_db(db), m_messages(messages), m_options(options), m_refs(refs)
 {
 }
