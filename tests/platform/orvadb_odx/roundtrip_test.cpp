@@ -28,9 +28,11 @@ TEST_P(RealFileRoundTrip, IsLossless)
     for (const auto& l : r.lines)
         lines += "  " + l + "\n";
     EXPECT_TRUE(r.lossless) << GetParam() << "\n" << r.text() << "\nimport messages:\n" << lines;
-    // Real files are valid ODX: the model must know all of them.
-    for (const auto& l : r.lines)
+    // Real files are valid ODX: the model must know all of them, so nothing stays foreign.
+    for (const auto& l : r.lines) {
         EXPECT_EQ(l.rfind("Error", 0), std::string::npos) << l;
+        EXPECT_EQ(l.find("kept unchanged"), std::string::npos) << l;
+    }
     if (!lines.empty())
         std::printf("%s: %zu message(s)\n%s", GetParam().c_str(), r.lines.size(), lines.c_str());
 }
