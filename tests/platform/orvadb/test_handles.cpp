@@ -139,3 +139,16 @@ TEST(ClassIds, TableIsConsistent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Enums, TableFunctionsFollowTheModel) {
+    EXPECT_EQ(getEnumCount(eOmxParamType{}), 12u);
+    EXPECT_EQ(u8(getEnumStringByIndex(eOmxParamType{}, 1)), "VALUE");
+    EXPECT_EQ(getEnumValueByIndex(eOmxParamType{}, 1, false), eOmxParamType_Value);
+    EXPECT_EQ(u8(getEnumStringByValue(eOmxParamType_TableKey)), "TABLE-KEY");
+    EXPECT_TRUE(getEnumStringByIndex(eOmxParamType{}, 12).empty());
+    EXPECT_TRUE(getEnumStringByValue(static_cast<eOmxParamType>(99)).empty());
+}
+
+}  // namespace
