@@ -572,6 +572,26 @@ TEST(OdxExport, WritesEntriesAndNeverLeavesAHalfFile)
     EXPECT_NE(written.find("encoding=\"UTF-8\""), std::string::npos);
     EXPECT_NE(written.find("MODEL-VERSION=\"2.2.0\""), std::string::npos);
 
+    // a container made in the database has no file of origin: short name and kind's extension
+    OmxKelmotDbPtr root = d.db->getRoot();
+    const orvadb::MemberMeta* subsets = nullptr;
+    for (const orvadb::MemberMeta* m : root.object()->getClassMeta()->members)
+        if (m->kind == orvadb::MemberKind::List && m->itemClass && std::string(m->itemClass->element) == "COMPARAM-SUBSET")
+            subsets = m;
+    ASSERT_NE(subsets, nullptr);
+    ODBObjectPtr made = orvadb::createObject(root.object(), subsets, subsets->itemClass->id);
+    ASSERT_TRUE(made);
+    made->setShortName(u"Made");
+    ExportData fresh;
+    fresh.exportFolder = orvadb::fromUtf8((dir / "out").string());
+    fresh.entries.emplace_back(made.get());
+    ASSERT_TRUE(startODXExport(d.db, fresh, captureCallback)) << captured().all();
+    odx::XmlDifference diff;
+    EXPECT_TRUE(odx::compareXmlCanonical(
+        "<ODX xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" MODEL-VERSION=\"2.2.0\" "
+        "xsi:noNamespaceSchemaLocation=\"odx.xsd\"><COMPARAM-SUBSET><SHORT-NAME>Made</SHORT-NAME></COMPARAM-SUBSET></ODX>",
+        readFile(dir / "out" / "Made.odx-cs"), &diff)) << diff.text();
+
     // a target that cannot be written: reported, false, and no stray file
     ExportData bad;
     bad.entries.emplace_back(container(d.db, "A"), orvadb::fromUtf8((dir / "missing" / "x.odx-cs").string()));
