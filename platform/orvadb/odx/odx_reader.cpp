@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -908,6 +909,11 @@ bool DocumentReader::readFile(const std::string& path, const std::string& displa
 {
     Impl impl(m_db, m_messages, m_options, m_refs, displayName);
     out.file = displayName;
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) == 0 && !ec) {
+        m_messages.error(formatXmlError(displayName, 1, "the file is empty"));
+        return false;
+    }
     if (!impl.r.openFile(path, displayName)) {
         m_messages.error(impl.r.error());
         return false;
@@ -925,6 +931,10 @@ bool DocumentReader::readMemory(const std::string& data, const std::string& disp
 {
     Impl impl(m_db, m_messages, m_options, m_refs, displayName);
     out.file = displayName;
+    if (data.empty()) {
+        m_messages.error(formatXmlError(displayName, 1, "the file is empty"));
+        return false;
+    }
     if (!impl.r.openMemory(data.data(), data.size(), displayName)) {
         m_messages.error(impl.r.error());
         return false;

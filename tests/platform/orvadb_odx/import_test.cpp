@@ -226,7 +226,7 @@ TEST(OdxImport, BadInputGivesAMessageAndLeavesTheDatabaseAlone)
         {"truncated XML", {"truncated.odx-d"}, "", "truncated.odx-d("},
         {"wrong root", {"root.odx"}, "", "not <ODX>"},
         {"unknown document kind", {"kind.odx"}, "", "is not a kind of ODX document"},
-        {"empty file", {"empty.odx"}, "", "empty.odx("},
+        {"empty file", {"empty.odx"}, "", "empty.odx(1): the file is empty"},
         {"missing file", {"nowhere.odx-d"}, "", "does not exist"},
         {"good file then a broken one", {"S.odx-c", "truncated.odx-d"}, "", "truncated.odx-d("},
         {"same short name twice in one import", {"S.odx-c", "S2.odx-c"}, "", "with other content"},
