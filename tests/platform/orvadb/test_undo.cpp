@@ -47,6 +47,14 @@ TEST_F(Undo, EveryChangeRaisesItsEventBeforeReturning) {
     std::vector<std::string> expect{"changed A", "relabelled A2", "moved A2", "deleted B", "inserted ",
                                     "message 6 hello"};
     EXPECT_EQ(rec.log, expect);
+    // an object reports its references as messages
+    rec.log.clear();
+    ODBObjectPtr pr = addParentRef(m.ev.get(), m.bv.get());
+    rec.log.clear();
+    pr->report();
+    ASSERT_EQ(rec.log.size(), 1u);
+    EXPECT_EQ(rec.log[0].substr(0, 10), "message 1 ");
+    EXPECT_NE(rec.log[0].find("<BaseVariant::BV>"), std::string::npos) << rec.log[0];
     // setting the same value again is no change
     rec.log.clear();
     setText(a.get(), sem, u"DATA");
