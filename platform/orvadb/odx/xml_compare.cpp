@@ -99,9 +99,13 @@ std::map<std::string, std::string> attributesOf(xmlNode* n)
 {
     std::map<std::string, std::string> out;
     for (xmlAttr* a = n->properties; a; a = a->next) {
-        std::string name = str(a->name);
-        if (a->ns && a->ns->href)
-            name = "{" + str(a->ns->href) + "}" + name;
+        std::string name;
+        if (a->ns && a->ns->href) {
+            name += '{';
+            name += str(a->ns->href);
+            name += '}';
+        }
+        name += str(a->name);
         xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
         out[name] = str(v);
         xmlFree(v);
@@ -152,7 +156,11 @@ public:
             int index = ++seen[name];
             if (name != qname(y.node) || uri(x.node) != uri(y.node))
                 return differ(path, describe(x), describe(y));
-            std::string childPath = path + "/" + name + (index > 1 ? "[" + std::to_string(index) + "]" : "");
+            std::string childPath = path;
+            childPath += '/';
+            childPath += name;
+            if (index > 1)
+                childPath += '[' + std::to_string(index) + ']';
             if (!element(x.node, y.node, childPath))
                 return false;
         }
