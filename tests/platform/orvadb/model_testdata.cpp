@@ -47,12 +47,16 @@ struct Frame {
     enum Kind { Document, Object, Wrapper, Leaf, OdxLink, SnRef, SnPathRef, Skip } kind;
     const ClassMeta* cls = nullptr;   // Object: its class; Wrapper: the owner's class
     std::string element;
+    // Object: the member that took the last child element, for the order check
+    int lastMember = -1;
+    std::string lastChild;
 };
 
 // Checks one document; adds "<where>" -> first file to `unknown`.
 class Scanner {
 public:
-    Scanner(std::map<std::string, std::string>& unknown, std::string file) : m_unknown(unknown), m_file(std::move(file)) {}
+    Scanner(std::map<std::string, std::string>& unknown, std::map<std::string, std::string>& misordered, std::string file)
+        : m_unknown(unknown), m_misordered(misordered), m_file(std::move(file)) {}
 
     void run(xmlTextReaderPtr r) {
         while (xmlTextReaderRead(r) == 1) {
@@ -82,15 +86,15 @@ private:
                 checkAttributes(r, name, nullptr, {"MODEL-VERSION"});
                 return {Frame::Document, root(), name};
             }
-            return child(r, root(), name, xsi, "(document)");
+            return child(r, root(), name, xsi, "(document)", nullptr);
         }
-        const Frame& top = m_stack.back();
+        Frame& top = m_stack.back();
         const std::string where = top.element + "/" + name;
         switch (top.kind) {
         case Frame::Document:
-            return child(r, root(), name, xsi, where);
+            return child(r, root(), name, xsi, where, nullptr);
         case Frame::Object:
-            return child(r, top.cls, name, xsi, where);
+            return child(r, top.cls, name, xsi, where, &top);
         case Frame::Wrapper:
             for (const MemberMeta* m : top.cls->members) {
                 if (!is(m->wrapperName, top.element)) continue;
@@ -106,11 +110,26 @@ private:
         }
     }
 
+    // The writer writes the members of an object in table order: the child elements of an object
+    // in a file must come in that order too (items of one list may interleave only in a wrapper).
+    void noteOrder(Frame* parent, int member, const std::string& name) {
+        if (!parent) return;
+        if (member < parent->lastMember)
+            m_misordered.emplace(std::string(parent->cls->name) + ": <" + name + "> after <" + parent->lastChild + ">", m_file);
+        else {
+            parent->lastMember = member;
+            parent->lastChild = name;
+        }
+    }
+
     Frame child(xmlTextReaderPtr r, const ClassMeta* cls, const std::string& name, const std::string& xsi,
-                const std::string& where) {
-        for (const MemberMeta* m : cls->members) {
+                const std::string& where, Frame* parent) {
+        for (size_t i = 0; i < cls->members.size(); ++i) {
+            const MemberMeta* m = cls->members[i];
+            const int index = static_cast<int>(i);
             if (m->isScalar()) {
                 if (m->form == MemberForm::Elem && is(m->xmlName, name)) {
+                    noteOrder(parent, index, name);
                     checkAttributes(r, where, nullptr, {});
                     return {Frame::Leaf, nullptr, name};
                 }
@@ -118,13 +137,17 @@ private:
             }
             if (*m->wrapperName) {
                 if (is(m->wrapperName, name)) {
+                    noteOrder(parent, index, name);
                     checkAttributes(r, where, nullptr, {});
                     return {Frame::Wrapper, cls, name};
                 }
                 continue;
             }
             if (m->kind == MemberKind::Ref && selfLink(cls, m)) continue;
-            if (std::optional<Frame> f = item(r, m, name, xsi, where)) return *f;
+            if (std::optional<Frame> f = item(r, m, name, xsi, where)) {
+                noteOrder(parent, index, name);
+                return *f;
+            }
         }
         miss(where);
         return {Frame::Skip, nullptr, name};
@@ -213,24 +236,36 @@ private:
     }
 
     std::map<std::string, std::string>& m_unknown;
+    std::map<std::string, std::string>& m_misordered;
     std::string m_file;
     std::vector<Frame> m_stack;
 };
 
-bool scanBuffer(const std::string& data, const std::string& file, std::map<std::string, std::string>& unknown) {
+using Findings = std::map<std::string, std::string>;   // what -> first file
+
+bool scanBuffer(const std::string& data, const std::string& file, Findings& unknown, Findings& misordered) {
     xmlTextReaderPtr r = xmlReaderForMemory(data.data(), static_cast<int>(data.size()), file.c_str(), nullptr,
                                             XML_PARSE_NONET);
     if (!r) return false;
-    Scanner(unknown, file).run(r);
+    Scanner(unknown, misordered, file).run(r);
     xmlFreeTextReader(r);
     return true;
 }
 
-TEST(ModelTestdata, EveryElementAndAttributeOfTheTestdataIsKnown) {
-    std::filesystem::path dir = testdataDir();
-    if (dir.empty()) GTEST_SKIP() << "no test data folder (set KELMOT_TESTDATA)";
-    std::map<std::string, std::string> unknown;   // what -> first file
+// Scans every ODX document of the test data once for both tests.
+struct Scan {
+    Findings unknown, misordered;
     int documents = 0;
+};
+
+const Scan& scanTestdata(const std::filesystem::path& dir) {
+    static Scan scan;
+    static bool done = false;
+    if (done) return scan;
+    done = true;
+    Findings& unknown = scan.unknown;
+    Findings& misordered = scan.misordered;
+    int& documents = scan.documents;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
         if (!e.is_regular_file()) continue;
         const std::string path = e.path().string();
@@ -239,12 +274,13 @@ TEST(ModelTestdata, EveryElementAndAttributeOfTheTestdataIsKnown) {
             std::ifstream in(e.path(), std::ios::binary);
             std::stringstream ss;
             ss << in.rdbuf();
-            EXPECT_TRUE(scanBuffer(ss.str(), path, unknown)) << path;
+            EXPECT_TRUE(scanBuffer(ss.str(), path, unknown, misordered)) << path;
             ++documents;
         } else if (e.path().extension() == ".pdx") {
             int err = 0;
             zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
-            ASSERT_TRUE(z) << path << ": not a zip archive";
+            EXPECT_TRUE(z) << path << ": not a zip archive";
+            if (!z) continue;
             for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
                 std::string member = zip_get_name(z, i, 0);
                 if (!isOdxName(member) && member != "index.xml") continue;
@@ -252,19 +288,40 @@ TEST(ModelTestdata, EveryElementAndAttributeOfTheTestdataIsKnown) {
                 zip_stat_index(z, i, 0, &st);
                 std::string data(st.size, '\0');
                 zip_file_t* f = zip_fopen_index(z, i, 0);
-                ASSERT_TRUE(f) << path << ":" << member;
+                EXPECT_TRUE(f) << path << ":" << member;
+                if (!f) continue;
                 EXPECT_EQ(zip_fread(f, data.data(), st.size), static_cast<zip_int64_t>(st.size));
                 zip_fclose(f);
-                EXPECT_TRUE(scanBuffer(data, path + ":" + member, unknown)) << path << ":" << member;
+                EXPECT_TRUE(scanBuffer(data, path + ":" + member, unknown, misordered)) << path << ":" << member;
                 ++documents;
             }
             zip_close(z);
         }
     }
-    EXPECT_GT(documents, 0) << "no ODX documents in " << dir;
+    return scan;
+}
+
+std::string listed(const Findings& f) {
     std::string list;
-    for (auto& [what, file] : unknown) list += "  " + what + "   (" + file + ")\n";
-    EXPECT_TRUE(unknown.empty()) << unknown.size() << " names of the test data are not in the model tables:\n" << list;
+    for (auto& [what, file] : f) list += "  " + what + "   (" + file + ")\n";
+    return list;
+}
+
+TEST(ModelTestdata, EveryElementAndAttributeOfTheTestdataIsKnown) {
+    std::filesystem::path dir = testdataDir();
+    if (dir.empty()) GTEST_SKIP() << "no test data folder (set KELMOT_TESTDATA)";
+    const Scan& scan = scanTestdata(dir);
+    EXPECT_GT(scan.documents, 0) << "no ODX documents in " << dir;
+    EXPECT_TRUE(scan.unknown.empty()) << scan.unknown.size() << " names of the test data are not in the model tables:\n"
+                                      << listed(scan.unknown);
+}
+
+TEST(ModelTestdata, ChildElementsOfTheTestdataFollowTheMemberOrder) {
+    std::filesystem::path dir = testdataDir();
+    if (dir.empty()) GTEST_SKIP() << "no test data folder (set KELMOT_TESTDATA)";
+    const Scan& scan = scanTestdata(dir);
+    EXPECT_TRUE(scan.misordered.empty()) << "child elements in another order than the members of their class:\n"
+                                         << listed(scan.misordered);
 }
 
 }  // namespace
