@@ -302,12 +302,12 @@ ODBObject* copyTree(const ODBObject* src, DbImpl* dst) {
     ODBObject* o = allocObject(c, dst ? &dst->arena : nullptr);
     o->AddRef();
     if (dst) registerObject(dst, o, 0);
-    uint64_t* s = o->slots();
-    const uint64_t* from = src->slots();
+    SlabArena* arena = dst ? &dst->arena : nullptr;
+    slotReserve(o, slotCount(src), arena);
     for (const MemberMeta* m : c->members) {
         switch (m->kind) {
         case MemberKind::Text:
-            if (from[m->slot]) s[m->slot] = reinterpret_cast<uint64_t>(Text::make(textOf(src, m), dst ? &dst->arena : nullptr));
+            if (slotGet(src, m->slot)) slotSet(o, m->slot, reinterpret_cast<uint64_t>(Text::make(textOf(src, m), arena)), arena);
             break;
         case MemberKind::Ref:
             if (ODBReference* r = refHolder(src, m, false))
@@ -334,10 +334,7 @@ ODBObject* copyTree(const ODBObject* src, DbImpl* dst) {
                 for (ODBObject* ch : *l) rawInsert(o, m, copyTree(ch, dst), 0xFFFFFFFFu);
             break;
         default:
-            if (isPresent(src, m)) {
-                s[m->slot] = from[m->slot];
-                setPresentBit(o, m, true);
-            }
+            if (slotHas(src, m->slot)) slotSet(o, m->slot, slotGet(src, m->slot), arena);
             break;
         }
     }

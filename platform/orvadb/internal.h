@@ -134,7 +134,14 @@ ODBObject* rawRemove(ODBObject* owner, const MemberMeta* m, uint32_t index);   /
 void rawMove(ODBObject* owner, const MemberMeta* m, uint32_t from, uint32_t to);
 ObjectExtras* extras(ODBObject* o, bool create);
 bool isPresent(const ODBObject* o, const MemberMeta* m);
-void setPresentBit(ODBObject* o, const MemberMeta* m, bool on);
+// The value slots of an object: a small block of (slot, 64-bit value) pairs of the present
+// members. Pointer values are never 0 while their entry exists.
+uint64_t slotGet(const ODBObject* o, uint16_t slot);   // 0 when absent
+bool slotHas(const ODBObject* o, uint16_t slot);
+void slotSet(ODBObject* o, uint16_t slot, uint64_t v, SlabArena* arena = nullptr);
+void slotErase(ODBObject* o, uint16_t slot);
+void slotReserve(ODBObject* o, size_t n, SlabArena* arena);
+uint16_t slotCount(const ODBObject* o);
 
 // attachment: subtree becomes part of / leaves the tree
 void attachSubtree(DbImpl* db, ODBObject* o);

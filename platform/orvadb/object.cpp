@@ -105,19 +105,65 @@ struct Obj final : ODBObject {
     Obj() = default;
 };
 
-inline size_t bitWords(size_t n) { return (n + 63) / 64; }
-
 inline Text* slotText(const ODBObject* o, const MemberMeta* m) {
-    return reinterpret_cast<Text*>(o->slots()[m->slot]);
+    return reinterpret_cast<Text*>(slotGet(o, m->slot));
 }
 
 template <class T>
 inline T* slotPtr(const ODBObject* o, const MemberMeta* m) {
-    return reinterpret_cast<T*>(o->slots()[m->slot]);
+    return reinterpret_cast<T*>(slotGet(o, m->slot));
 }
 
-inline const uint64_t* bitsOf(const ODBObject* o) {
-    return o->slots() + o->getClassMeta()->members.size();
+// [count, cap, slab flag][slot numbers][values]
+struct SlotBlock {
+    uint16_t count;
+    uint16_t cap;
+    uint16_t slab;
+    uint16_t pad;
+    uint16_t* idx() { return reinterpret_cast<uint16_t*>(this + 1); }
+    uint64_t* vals() { return reinterpret_cast<uint64_t*>(reinterpret_cast<char*>(this + 1) + ((cap * 2 + 7) & ~7)); }
+    static size_t bytes(size_t cap) { return sizeof(SlotBlock) + ((cap * 2 + 7) & ~size_t(7)) + cap * 8; }
+};
+
+SlotBlock* blockOf(const ODBObject* o) { return static_cast<SlotBlock*>(o->m_vals); }
+
+int findIdx(SlotBlock* b, uint16_t slot) {
+    if (!b) return -1;
+    uint16_t* ix = b->idx();
+    for (int i = 0; i < b->count; ++i)
+        if (ix[i] == slot) return i;
+    return -1;
+}
+
+void freeBlock(SlotBlock* b) {
+    if (!b) return;
+    if (b->slab) slabFree(b);
+    else std::free(b);
+}
+
+SlotBlock* newBlock(size_t cap, SlabArena* arena) {
+    size_t n = SlotBlock::bytes(cap);
+    SlotBlock* b = arena ? static_cast<SlotBlock*>(arena->alloc(n)) : nullptr;
+    bool slab = b != nullptr;
+    if (!b) b = static_cast<SlotBlock*>(std::malloc(n));
+    if (!b) throw std::bad_alloc();
+    b->count = 0;
+    b->cap = static_cast<uint16_t>(cap);
+    b->slab = slab ? 1 : 0;
+    b->pad = 0;
+    return b;
+}
+
+void growTo(ODBObject* o, size_t cap, SlabArena* arena) {
+    SlotBlock* old = blockOf(o);
+    SlotBlock* b = newBlock(cap, arena);
+    if (old) {
+        b->count = old->count;
+        std::memcpy(b->idx(), old->idx(), old->count * 2);
+        std::memcpy(b->vals(), old->vals(), old->count * 8);
+        freeBlock(old);
+    }
+    o->m_vals = b;
 }
 
 struct Guard {
@@ -158,9 +204,50 @@ DbImpl* dbOf(const ODBObject* o) { return o->m_db ? g_dbs[o->m_db] : nullptr; }
 
 // ---------------------------------------------------------------- object memory
 
+uint64_t slotGet(const ODBObject* o, uint16_t slot) {
+    SlotBlock* b = blockOf(o);
+    int i = findIdx(b, slot);
+    return i < 0 ? 0 : b->vals()[i];
+}
+
+bool slotHas(const ODBObject* o, uint16_t slot) { return findIdx(blockOf(o), slot) >= 0; }
+
+uint16_t slotCount(const ODBObject* o) { return blockOf(o) ? blockOf(o)->count : 0; }
+
+void slotReserve(ODBObject* o, size_t n, SlabArena* arena) {
+    SlotBlock* b = blockOf(o);
+    if (b && b->cap >= n) return;
+    growTo(o, n, arena);
+}
+
+void slotSet(ODBObject* o, uint16_t slot, uint64_t v, SlabArena* arena) {
+    SlotBlock* b = blockOf(o);
+    int i = findIdx(b, slot);
+    if (i >= 0) { b->vals()[i] = v; return; }
+    if (!b || b->count == b->cap) {
+        if (!arena) {
+            DbImpl* db = dbOf(o);
+            arena = db ? &db->arena : nullptr;
+        }
+        growTo(o, b ? std::max<size_t>(b->cap * 2, 4) : 6, arena);
+        b = blockOf(o);
+    }
+    b->idx()[b->count] = slot;
+    b->vals()[b->count] = v;
+    ++b->count;
+}
+
+void slotErase(ODBObject* o, uint16_t slot) {
+    SlotBlock* b = blockOf(o);
+    int i = findIdx(b, slot);
+    if (i < 0) return;
+    --b->count;
+    b->idx()[i] = b->idx()[b->count];
+    b->vals()[i] = b->vals()[b->count];
+}
+
 ODBObject* allocObject(const ClassMeta* c, SlabArena* arena) {
-    size_t n = c->members.size();
-    size_t size = sizeof(ODBObject) + sizeof(uint64_t) * (n + bitWords(n));
+    size_t size = sizeof(ODBObject);
     void* p = arena ? arena->alloc(size) : nullptr;
     bool slab = p != nullptr;
     if (slab) std::memset(p, 0, size);
@@ -183,9 +270,8 @@ void registerObject(DbImpl* db, ODBObject* o, uint32_t id) {
 
 void freeObjectMemory(ODBObject* o) {
     const ClassMeta* c = o->getClassMeta();
-    uint64_t* s = o->slots();
     for (const MemberMeta* m : c->members) {
-        uint64_t v = s[m->slot];
+        uint64_t v = slotGet(o, m->slot);
         if (!v) continue;
         switch (m->kind) {
         case MemberKind::Text:
@@ -219,8 +305,9 @@ void freeObjectMemory(ODBObject* o) {
         default:
             break;
         }
-        s[m->slot] = 0;
     }
+    freeBlock(blockOf(o));
+    o->m_vals = nullptr;
     delete o->m_extras;
     o->m_extras = nullptr;
     if (o->m_flags & ODBObject::kSlab) slabFree(o);
@@ -369,7 +456,7 @@ std::u16string_view textOf(const ODBObject* o, const MemberMeta* m) {
 }
 
 bool isPresent(const ODBObject* o, const MemberMeta* m) {
-    uint64_t v = o->slots()[m->slot];
+    uint64_t v = slotGet(o, m->slot);
     switch (m->kind) {
     case MemberKind::Text:
     case MemberKind::Child:
@@ -381,14 +468,8 @@ bool isPresent(const ODBObject* o, const MemberMeta* m) {
     case MemberKind::List:
         return v && !reinterpret_cast<ObjList*>(v)->empty();
     default:
-        return (bitsOf(o)[m->slot / 64] >> (m->slot % 64)) & 1;
+        return slotHas(o, m->slot);
     }
-}
-
-void setPresentBit(ODBObject* o, const MemberMeta* m, bool on) {
-    uint64_t* b = o->slots() + o->getClassMeta()->members.size();
-    if (on) b[m->slot / 64] |= uint64_t(1) << (m->slot % 64);
-    else b[m->slot / 64] &= ~(uint64_t(1) << (m->slot % 64));
 }
 
 ObjectExtras* extras(ODBObject* o, bool create) {
@@ -409,7 +490,7 @@ ScalarState captureScalar(const ODBObject* o, const MemberMeta* m) {
     if (m->kind == MemberKind::Text) {
         if (Text* t = slotText(o, m)) s.text = MString(t->view());
     } else if (s.present) {
-        s.bits = o->slots()[m->slot];
+        s.bits = slotGet(o, m->slot);
     }
     if (const MString* l = lexicalOf(o, m)) {
         s.hasLexical = true;
@@ -428,13 +509,14 @@ void applyScalar(ODBObject* o, const MemberMeta* m, const ScalarState& s) {
     const ClassMeta* c = o->getClassMeta();
     bool idMember = c->odxId == m && db && o->isAttached();
     if (idMember) indexOdxId(db, o, false);
-    uint64_t* slot = &o->slots()[m->slot];
     if (m->kind == MemberKind::Text) {
-        if (*slot) Text::free(reinterpret_cast<Text*>(*slot));
-        *slot = s.present ? reinterpret_cast<uint64_t>(Text::make(s.text, db ? &db->arena : nullptr)) : 0;
+        if (uint64_t old = slotGet(o, m->slot)) Text::free(reinterpret_cast<Text*>(old));
+        if (s.present) slotSet(o, m->slot, reinterpret_cast<uint64_t>(Text::make(s.text, db ? &db->arena : nullptr)));
+        else slotErase(o, m->slot);
+    } else if (s.present) {
+        slotSet(o, m->slot, s.bits);
     } else {
-        *slot = s.present ? s.bits : 0;
-        setPresentBit(o, m, s.present);
+        slotErase(o, m->slot);
     }
     if (s.hasLexical) {
         ObjectExtras* x = extras(o, true);
@@ -451,25 +533,32 @@ void applyScalar(ODBObject* o, const MemberMeta* m, const ScalarState& s) {
 }
 
 ObjList* objList(const ODBObject* o, const MemberMeta* m, bool create) {
-    uint64_t& v = const_cast<ODBObject*>(o)->slots()[m->slot];
-    if (!v && create) v = reinterpret_cast<uint64_t>(new ObjList);
+    uint64_t v = slotGet(o, m->slot);
+    if (!v && create) {
+        v = reinterpret_cast<uint64_t>(new ObjList);
+        slotSet(const_cast<ODBObject*>(o), m->slot, v);
+    }
     return reinterpret_cast<ObjList*>(v);
 }
 
 RefList* refList(const ODBObject* o, const MemberMeta* m, bool create) {
-    uint64_t& v = const_cast<ODBObject*>(o)->slots()[m->slot];
-    if (!v && create) v = reinterpret_cast<uint64_t>(new RefList);
+    uint64_t v = slotGet(o, m->slot);
+    if (!v && create) {
+        v = reinterpret_cast<uint64_t>(new RefList);
+        slotSet(const_cast<ODBObject*>(o), m->slot, v);
+    }
     return reinterpret_cast<RefList*>(v);
 }
 
 ODBReference* refHolder(const ODBObject* o, const MemberMeta* m, bool create) {
-    uint64_t& v = const_cast<ODBObject*>(o)->slots()[m->slot];
+    uint64_t v = slotGet(o, m->slot);
     if (!v && create) {
         ODBReference* r = new ODBReference;
         r->m_owner = const_cast<ODBObject*>(o);
         r->m_slot = m->slot;
         r->AddRef();
         v = reinterpret_cast<uint64_t>(r);
+        slotSet(const_cast<ODBObject*>(o), m->slot, v);
     }
     return reinterpret_cast<ODBReference*>(v);
 }
@@ -478,7 +567,7 @@ void rawInsert(ODBObject* owner, const MemberMeta* m, ODBObject* child, uint32_t
     child->m_parent = owner;
     child->m_ownerSlot = m->slot;
     if (m->kind == MemberKind::Child) {
-        owner->slots()[m->slot] = reinterpret_cast<uint64_t>(child);
+        slotSet(owner, m->slot, reinterpret_cast<uint64_t>(child));
         return;
     }
     ObjList* l = objList(owner, m, true);
@@ -489,14 +578,14 @@ void rawInsert(ODBObject* owner, const MemberMeta* m, ODBObject* child, uint32_t
 ODBObject* rawRemove(ODBObject* owner, const MemberMeta* m, uint32_t index) {
     ODBObject* child = nullptr;
     if (m->kind == MemberKind::Child) {
-        child = reinterpret_cast<ODBObject*>(owner->slots()[m->slot]);
-        owner->slots()[m->slot] = 0;
+        child = reinterpret_cast<ODBObject*>(slotGet(owner, m->slot));
+        slotErase(owner, m->slot);
     } else {
         ObjList* l = objList(owner, m, false);
         if (!l || index >= l->size()) return nullptr;
         child = (*l)[index];
         l->erase(l->begin() + index);
-        if (l->empty()) { delete l; owner->slots()[m->slot] = 0; }
+        if (l->empty()) { delete l; slotErase(owner, m->slot); }
     }
     if (child) {
         child->m_parent = nullptr;
@@ -848,7 +937,7 @@ MString getText(const ODBObject* o, const MemberMeta* m) {
     if (const MString* l = lexicalOf(o, m)) return *l;
     if (m->kind == MemberKind::Text) return MString(textOf(o, m));
     if (!isPresent(o, m)) return {};
-    return canonical(m, o->slots()[m->slot]);
+    return canonical(m, slotGet(o, m->slot));
 }
 
 std::string getTextUtf8(const ODBObject* o, const MemberMeta* m) { return toUtf8(getText(o, m)); }
@@ -884,7 +973,7 @@ int64_t getInt(const ODBObject* o, const MemberMeta* m) {
     if (!memberOf(o, m)) return 0;
     Guard g(o);
     if (!isPresent(o, m)) return m->kind == MemberKind::Enum ? -1 : 0;
-    uint64_t b = o->slots()[m->slot];
+    uint64_t b = slotGet(o, m->slot);
     switch (m->kind) {
     case MemberKind::Int:
     case MemberKind::Enum: return static_cast<int32_t>(b);
@@ -906,7 +995,7 @@ double getDouble(const ODBObject* o, const MemberMeta* m) {
     Guard g(o);
     if (!isPresent(o, m)) return 0;
     double d;
-    uint64_t b = o->slots()[m->slot];
+    uint64_t b = slotGet(o, m->slot);
     std::memcpy(&d, &b, sizeof d);
     return d;
 }

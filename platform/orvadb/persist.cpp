@@ -99,9 +99,8 @@ struct In {
 void encode(const ODBObject* o, Out& out) {
     out.b.clear();
     const ClassMeta* c = o->getClassMeta();
-    const uint64_t* s = o->slots();
     for (const MemberMeta* m : c->members) {
-        if (!s[m->slot] && !(m->isScalar() && m->kind != MemberKind::Text && isPresent(o, m))) continue;
+        if (!slotHas(o, m->slot)) continue;
         switch (m->kind) {
         case MemberKind::Text: {
             // Latin-1 texts (nearly all of ODX) take one byte a character
@@ -134,7 +133,7 @@ void encode(const ODBObject* o, Out& out) {
         }
         case MemberKind::Child: {
             size_t at = out.beginField(m->slot);
-            out.u32(reinterpret_cast<const ODBObject*>(s[m->slot])->getId());
+            out.u32(reinterpret_cast<const ODBObject*>(slotGet(o, m->slot))->getId());
             out.endField(at);
             break;
         }
@@ -148,7 +147,7 @@ void encode(const ODBObject* o, Out& out) {
         }
         default: {
             size_t at = out.beginField(m->slot);
-            out.u64(s[m->slot]);
+            out.u64(slotGet(o, m->slot));
             out.endField(at);
             break;
         }
@@ -201,8 +200,19 @@ struct SlotMap {
 
 bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Links& links, SlabArena& arena) {
     In in{data, data + size};
-    uint64_t* s = o->slots();
     DbObjectClass cls = o->getClassId();
+    {   // one block of exactly the members stored
+        In scan{data, data + size};
+        size_t fields = 0;
+        while (scan.ok && scan.p < scan.e) {
+            uint16_t slot = scan.num<uint16_t>();
+            uint32_t len = scan.num<uint32_t>();
+            if (!scan.need(len)) break;
+            scan.p += len;
+            fields += slot < kLexicalTag;
+        }
+        if (fields) slotReserve(o, fields, &arena);
+    }
     while (in.ok && in.p < in.e) {
         uint16_t slot = in.num<uint16_t>();
         uint32_t len = in.num<uint32_t>();
@@ -249,8 +259,8 @@ bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Lin
             if (narrow) for (size_t i = 0; i < n; ++i) t->c[i] = src[i];
             else std::memcpy(t->c, src, n * 2);   // the blob need not be aligned
             t->c[n] = 0;
-            if (s[m->slot]) Text::free(reinterpret_cast<Text*>(s[m->slot]));
-            s[m->slot] = reinterpret_cast<uint64_t>(t);
+            if (uint64_t old = slotGet(o, m->slot)) Text::free(reinterpret_cast<Text*>(old));
+            slotSet(o, m->slot, reinterpret_cast<uint64_t>(t), &arena);
             break;
         }
         case MemberKind::Ref: {
@@ -283,8 +293,7 @@ bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Lin
         default: {
             uint64_t v = f.num<uint64_t>();
             if (!f.ok) return false;
-            s[m->slot] = v;
-            setPresentBit(o, m, true);
+            slotSet(o, m->slot, v, &arena);
             break;
         }
         }
@@ -529,7 +538,7 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
                 ODBObject* c = id < db->byId.size() ? db->byId[id] : nullptr;
                 if (!c || c->getParent() || c == root || c == k.owner) continue;
                 if (k.m->itemClass && !c->getClassMeta()->isA(k.m->itemClass)) continue;
-                if (k.m->kind == MemberKind::Child && k.owner->slots()[k.m->slot]) continue;
+                if (k.m->kind == MemberKind::Child && slotGet(k.owner, k.m->slot)) continue;
                 c->AddRef();
                 rawInsert(k.owner, k.m, c, 0xFFFFFFFFu);
             }

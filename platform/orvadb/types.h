@@ -22,8 +22,8 @@ std::string toUtf8(std::u16string_view s);
 MString fromUtf8(std::string_view s);
 }
 
-// Every object of the model. The object owns its attribute slots (laid out by its class meta,
-// allocated right behind the object) and is shared through an intrusive atomic count. The tree
+// Every object of the model. The object owns its attribute values (slots numbered by its class
+// meta; only the present ones are stored) and is shared through an intrusive atomic count. The tree
 // holds one reference per child; handles hold one each; undo steps hold removed objects.
 class ODBObject {
 public:
@@ -68,8 +68,6 @@ public:
     static constexpr uint16_t kDirty = 2;      // attributes changed since the last write
     static constexpr uint16_t kStored = 4;     // has a row in the file
     static constexpr uint16_t kSlab = 8;       // memory from a load's slab
-    uint64_t* slots() { return reinterpret_cast<uint64_t*>(this + 1); }
-    const uint64_t* slots() const { return reinterpret_cast<const uint64_t*>(this + 1); }
 
 protected:
     ODBObject() = default;
@@ -85,6 +83,7 @@ public:
     uint16_t m_flags = 0;
     ODBObject* m_parent = nullptr;
     orvadb::ObjectExtras* m_extras = nullptr;   // lexical forms and foreign XML, rarely present
+    void* m_vals = nullptr;     // the present members only: slot numbers and values (object.cpp)
 };
 
 // A reference holder: one ODXLINK / SNREF / SNPATHREF of an object. Owned by its object's slot
