@@ -142,6 +142,8 @@ void slotSet(ODBObject* o, uint16_t slot, uint64_t v, SlabArena* arena = nullptr
 void slotErase(ODBObject* o, uint16_t slot);
 void slotReserve(ODBObject* o, size_t n, SlabArena* arena);
 uint16_t slotCount(const ODBObject* o);
+// A new empty holder with one reference, for owner's member `slot`.
+ODBReference* newHolder(ODBObject* owner, uint16_t slot, SlabArena* arena = nullptr);
 
 // attachment: subtree becomes part of / leaves the tree
 void attachSubtree(DbImpl* db, ODBObject* o);

@@ -82,7 +82,7 @@ struct In {
         return s;
     }
     // Fills the holder straight from the blob (the texts need not be aligned).
-    bool ref(ODBReference* r) {
+    bool ref(ODBReference* r, SlabArena* arena) {
         uint32_t kind = num<uint32_t>();
         std::u16string_view t[6];
         for (auto& v : t) {
@@ -91,7 +91,7 @@ struct In {
             v = std::u16string_view(reinterpret_cast<const char16_t*>(p), n);
             p += size_t(n) * 2;
         }
-        r->setPacked(kind, t);
+        r->setPacked(kind, t, arena);
         return ok;
     }
 };
@@ -264,19 +264,21 @@ bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Lin
             break;
         }
         case MemberKind::Ref: {
-            if (!f.ref(refHolder(o, m, true))) return false;
+            ODBReference* r = refHolder(o, m, false);
+            if (!r) {
+                r = newHolder(o, m->slot, &arena);
+                slotSet(o, m->slot, reinterpret_cast<uint64_t>(r), &arena);
+            }
+            if (!f.ref(r, &arena)) return false;
             break;
         }
         case MemberKind::RefList: {
             uint32_t n = f.num<uint32_t>();
             RefList* l = refList(o, m, true);
             for (uint32_t i = 0; i < n && f.ok; ++i) {
-                ODBReference* r = new ODBReference;
-                r->m_owner = o;
-                r->m_slot = m->slot;
-                r->AddRef();
+                ODBReference* r = newHolder(o, m->slot, &arena);
                 l->push_back(r);
-                if (!f.ref(r)) return false;
+                if (!f.ref(r, &arena)) return false;
             }
             if (!f.ok) return false;
             break;

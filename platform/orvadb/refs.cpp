@@ -134,7 +134,15 @@ ODBObject* resolveOdxLink(DbImpl* db, const ODBReference* r) {
 
 }  // namespace
 
-ODBReference::~ODBReference() { std::free(m_texts); }
+namespace {
+void freeTexts(void* block, uint8_t mask) {
+    if (!block) return;
+    if (mask & 0x80) slabFree(block);
+    else std::free(block);
+}
+}  // namespace
+
+ODBReference::~ODBReference() { freeTexts(m_texts, m_mask); }
 
 const MemberMeta* ODBReference::getMember() const {
     if (!m_owner || m_slot == 0xFFFF) return nullptr;
@@ -142,14 +150,18 @@ const MemberMeta* ODBReference::getMember() const {
     return m_slot < c->members.size() ? c->members[m_slot] : nullptr;
 }
 
-void ODBReference::setPacked(uint32_t kind, const std::u16string_view* t) {
+void ODBReference::setPacked(uint32_t kind, const std::u16string_view* t, SlabArena* arena) {
     uint8_t mask = 0;
     size_t count = 0, chars = 0;
     for (int i = 0; i < 6; ++i)
         if (!t[i].empty()) { mask |= uint8_t(1u << i); ++count; chars += t[i].size(); }
     void* block = nullptr;
+    bool slab = false;
     if (mask) {
-        block = std::malloc(count * 4 + chars * 2);
+        size_t bytes = count * 4 + chars * 2;
+        block = arena ? arena->alloc(bytes) : nullptr;
+        slab = block != nullptr;
+        if (!block) block = std::malloc(bytes);
         if (!block) throw std::bad_alloc();
         uint32_t* lens = static_cast<uint32_t*>(block);
         char* at = static_cast<char*>(block) + count * 4;
@@ -160,9 +172,9 @@ void ODBReference::setPacked(uint32_t kind, const std::u16string_view* t) {
             at += t[i].size() * 2;
         }
     }
-    std::free(m_texts);
+    freeTexts(m_texts, m_mask);
     m_texts = block;
-    m_mask = mask;
+    m_mask = uint8_t(mask | (m_mask & 0x40) | (slab ? 0x80 : 0));
     m_kind = static_cast<uint8_t>(kind);
 }
 
@@ -174,7 +186,7 @@ void ODBReference::setRaw(const Data& d) {
 std::u16string_view ODBReference::text(int i) const {
     if (!(m_mask & (1u << i))) return {};
     const uint32_t* lens = static_cast<const uint32_t*>(m_texts);
-    int count = __builtin_popcount(m_mask);
+    int count = __builtin_popcount(m_mask & 0x3Fu);
     const char* at = static_cast<const char*>(m_texts) + count * 4;
     int k = 0;
     for (int j = 0; j < i; ++j)
@@ -196,8 +208,27 @@ ODBReference::Data ODBReference::data() const {
 }
 
 void ODBReference::Release() const {
-    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    ODBReference* self = const_cast<ODBReference*>(this);
+    bool slab = m_mask & 0x40;
+    self->~ODBReference();
+    if (slab) slabFree(self);
+    else ::operator delete(self);
 }
+
+namespace orvadb {
+ODBReference* newHolder(ODBObject* owner, uint16_t slot, SlabArena* arena) {
+    void* p = arena ? arena->alloc(sizeof(ODBReference)) : nullptr;
+    bool slab = p != nullptr;
+    if (!p) p = ::operator new(sizeof(ODBReference));
+    ODBReference* r = new (p) ODBReference;
+    if (slab) r->m_mask = 0x40;
+    r->m_owner = owner;
+    r->m_slot = slot;
+    r->AddRef();
+    return r;
+}
+}  // namespace orvadb
 
 DbObjectClass ODBReference::getTargetClass() const {
     ODBObject* t = getTarget();

@@ -15,6 +15,7 @@ class ODBObject;
 class ODBReference;
 
 namespace orvadb {
+class SlabArena;
 struct ClassMeta;
 struct MemberMeta;
 struct ObjectExtras;
@@ -141,12 +142,13 @@ public:
     ODBReference& operator=(const ODBReference&) = delete;
     ~ODBReference();
     void setRaw(const Data& d);
-    void setPacked(uint32_t kind, const std::u16string_view* texts);   // six texts
+    // six texts; the block comes from arena when one is given
+    void setPacked(uint32_t kind, const std::u16string_view* texts, orvadb::SlabArena* arena = nullptr);
     std::u16string_view text(int i) const;
 
     mutable std::atomic<uint32_t> m_refs{0};
     uint8_t m_kind = 0;
-    uint8_t m_mask = 0;
+    uint8_t m_mask = 0;           // bits 0-5 texts present, 6 holder and 7 texts in a slab
     uint16_t m_slot = 0xFFFF;     // the owner's member that holds it
     ODBObject* m_owner = nullptr;
     void* m_texts = nullptr;
