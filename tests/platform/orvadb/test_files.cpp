@@ -42,6 +42,23 @@ void buildRich(ODB* db) {
     addForeign(req.get(), {0xFFFFFFFFu, ForeignKind::Comment, "<!-- \xc3\xa4 -->"});
     addForeign(req.get(), {2, ForeignKind::Element, std::string(100000, 'x')});
     ODBObjectPtr pr = addParentRef(m.ev.get(), m.bv.get());
+    // one object for every scalar kind the table has, wherever such a class can stand
+    for (MemberKind k : {MemberKind::Int, MemberKind::UInt, MemberKind::Int64, MemberKind::Double,
+                         MemberKind::Bool, MemberKind::Enum}) {
+        bool done = false;
+        for (ODBObject* owner : {m.bv.get(), ddds(m.bv.get()).get(), svc.get(), req.get(), dop.get()}) {
+            for (const MemberMeta* om : owner->getClassMeta()->objectMembers) {
+                for (const ClassMeta* c : allClasses()) {
+                    if (done || !*c->element || !om->itemClass || !c->isA(om->itemClass) || !firstOfKind(c, k)) continue;
+                    if (om->kind == MemberKind::Child && getChildObject(owner, om)) continue;
+                    ODBObjectPtr o = createObject(owner, om, c->id);
+                    if (!o) continue;
+                    fillScalars(o.get(), true);
+                    done = true;
+                }
+            }
+        }
+    }
     db->commit(true);
 }
 
