@@ -224,7 +224,7 @@ void formatInteger(std::u16string& out, const Spec& spec, char conv, uint64_t bi
     if (text.size() < static_cast<size_t>(spec.precision))
       text.insert(0, static_cast<size_t>(spec.precision) - text.size(), '0');
   }
-  std::string prefix;
+  std::string_view prefix;
   if (isSigned) {
     if (negative)
       prefix = "-";
@@ -263,17 +263,20 @@ void formatFloating(std::u16string& out, const Spec& spec, char conv, double v) 
     std::to_chars_result r = precision < 0
                                  ? std::to_chars(buf, buf + sizeof buf, mag, fmt)
                                  : std::to_chars(buf, buf + sizeof buf, mag, fmt, precision);
-    text.assign(buf, r.ptr);
-    if (lower == 'a') text.insert(0, "0x");
+    if (lower == 'a') text = "0x";
+    text.append(buf, r.ptr);
     if (spec.alt && text.find('.') == std::string::npos) {
-      const size_t e = text.find_first_of(lower == 'a' ? "p" : "e");
-      text.insert(e == std::string::npos ? text.size() : e, ".");
+      const size_t e = text.find(lower == 'a' ? 'p' : 'e');
+      if (e == std::string::npos)
+        text.push_back('.');
+      else
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>(e), '.');
     }
   }
   if (upper)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
-  std::string prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+  const std::string_view prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
   std::u16string body;
   appendAscii(body, prefix);
   appendAscii(body, text);

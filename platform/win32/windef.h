@@ -120,14 +120,30 @@ typedef WORD ATOM;
 typedef LONG HRESULT;
 typedef DWORD LCID;
 
+#ifndef CALLBACK
 #define CALLBACK
+#endif
+#ifndef WINAPI
 #define WINAPI
+#endif
+#ifndef APIENTRY
 #define APIENTRY
+#endif
+#ifndef PASCAL
 #define PASCAL
+#endif
+#ifndef CDECL
 #define CDECL
+#endif
+#ifndef FAR
 #define FAR
+#endif
+#ifndef NEAR
 #define NEAR
+#endif
+#ifndef CONST
 #define CONST const
+#endif
 
 struct POINT {
   LONG x;
