@@ -1287,9 +1287,12 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     default:
       w->show();
       if (w->isWindow() && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE) {
-        w->raise();
-        w->activateWindow();
-        if (QGuiApplication::platformName() == QLatin1String("offscreen")) QApplication::setActiveWindow(w);
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+          QApplication::setActiveWindow(w);
+        } else {
+          w->raise();
+          w->activateWindow();
+        }
       }
       break;
   }

@@ -59,12 +59,8 @@ static QWidget* target(CWnd* w) {
 void typeText(CWnd* w, const char* text) {
   QWidget* q = w ? w->GetQWidget() : nullptr;
   if (!q) return;
-  for (const char* p = text; *p; ++p) {
-    char c = *p;
-    int key = c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : c >= 'A' && c <= 'Z' ? Qt::Key_A + (c - 'A') : c;
-    Qt::KeyboardModifiers m = c >= 'A' && c <= 'Z' ? Qt::ShiftModifier : Qt::NoModifier;
-    QTest::keyClick(q, static_cast<Qt::Key>(key), m);
-  }
+  QWidget* f = QApplication::focusWidget();
+  QTest::keyClicks(f && (f == q || q->isAncestorOf(f)) ? f : q, QString::fromUtf8(text));
 }
 void pressKey(CWnd* w, int key, int mods) {
   QWidget* q = w ? w->GetQWidget() : nullptr;
