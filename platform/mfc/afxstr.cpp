@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 
 namespace {
 
@@ -821,3 +822,5 @@ BOOL CString::LoadString(UINT id) {
 std::string CString::ToUtf8() const { return QString::fromUtf16(s_.c_str(), GetLength()).toStdString(); }
 
 CString CString::FromUtf8(std::string_view utf8) { return CString(fromUtf8(utf8.data(), utf8.size())); }
+
+void PrintTo(const CString& s, std::ostream* os) { *os << '"' << s.ToUtf8() << '"'; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -240,6 +241,9 @@ class CString {
 inline CStringFormatArg::CStringFormatArg(const CString& s) : CStringFormatArg(s.GetString()) {}
 
 typedef CString CStringW;
+
+// Test frameworks print a CString as its UTF-8 text in quotes.
+void PrintTo(const CString& s, std::ostream* os);
 
 template <>
 struct std::hash<CString> {

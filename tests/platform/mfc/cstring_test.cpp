@@ -7,7 +7,6 @@
 
 #include "platform/mfc/afxstr.h"
 
-void PrintTo(const CString& s, std::ostream* os) { *os << '"' << s.ToUtf8() << '"'; }
 
 namespace {
 
