@@ -1124,7 +1124,15 @@ KWindow* createWindow(CWnd* wnd, LPCTSTR cls, LPCTSTR name, DWORD style, DWORD e
   } else {
     w->setGeometry(rect);
   }
-  if (style & WS_DISABLED) w->setEnabled(false);
+  if (style & WS_DISABLED) {
+    if (k->kind == Kind::Static) {
+      QPalette p = w->palette();
+      p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+      w->setPalette(p);
+    } else {
+      w->setEnabled(false);
+    }
+  }
   if (!(style & WS_VISIBLE)) w->hide();
   QObject::connect(w, &QObject::destroyed, [k]() { widgetGone(k); });
   k->native->attach(k);

@@ -259,7 +259,9 @@ void CDialog::EndDialog(int n) {
 
 namespace afx {
 INT_PTR runModal(CDialog* dlg, std::function<void()> whenRunning) {
+  QPointer<QWidget> activeBefore = QApplication::activeWindow();
   CWnd* owner = dlg->m_pParentWnd ? dlg->m_pParentWnd->GetTopLevelParent() : nullptr;
+  if (!owner) owner = CWnd::FromQWidget(activeBefore);
   if (!owner) owner = AfxGetMainWnd();
   HWND before = ::GetFocus();
   if (!dlg->CreateFromTemplate(dlg->GetTemplateId(), owner, TRUE)) return -1;
@@ -281,7 +283,10 @@ INT_PTR runModal(CDialog* dlg, std::function<void()> whenRunning) {
     result = dlg->GetModalResult();
   }
   if (IsWindow(h)) dlg->DestroyWindow();
-  if (owner && owner->GetSafeHwnd()) owner->SetActiveWindow();
+  if (activeBefore) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) QApplication::setActiveWindow(activeBefore);
+    else activeBefore->activateWindow();
+  }
   if (IsWindow(before)) ::SetFocus(before);
   return result;
 }

@@ -292,14 +292,27 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT) {
   std::map<QAction*, UINT> ids;
   fillQMenu(&qm, d, ids);
   UINT chosen = 0;
+  QPointer<QWidget> focusBefore = QApplication::focusWidget();
+  QPointer<QWidget> activeBefore = QApplication::activeWindow();
+  struct Restore {
+    QPointer<QWidget>& f;
+    QPointer<QWidget>& a;
+    // The menu only borrowed the focus: give it back without a focus change of the window.
+    ~Restore() {
+      if (a && QApplication::activeWindow() != a) QApplication::setActiveWindow(a);
+      if (f && QApplication::focusWidget() != f) f->setFocus(Qt::PopupFocusReason);
+    }
+  };
   if (g_popupChooser) {
     // The menu really opens (its focus effects included); the test picks while it is up.
     QTimer::singleShot(0, &qm, [&]() {
       chosen = g_popupChooser(this);
       qm.close();
     });
+    Restore r{focusBefore, activeBefore};
     qm.exec(QPoint(x, y));
   } else {
+    Restore r{focusBefore, activeBefore};
     QAction* a = qm.exec(QPoint(x, y));
     auto it = ids.find(a);
     if (it != ids.end()) chosen = it->second;

@@ -567,9 +567,21 @@ bool routeMouse(KWindow* k, QWidget* self, QMouseEvent* e, bool viewport) {
   return true;
 }
 
+KWindow* g_popupKept = nullptr;  // the window whose focus a pop-up only borrowed
+
 bool routeFocus(KWindow* k, QWidget* self, QFocusEvent* fe) {
   // Pop-up menus and a combo's own list do not take the focus away in Windows.
-  if (fe->reason() == Qt::PopupFocusReason) return false;
+  QWidget* active = QApplication::activeWindow();
+  bool popupActive = QApplication::activePopupWidget() || (active && active->windowType() == Qt::Popup);
+  if (fe->type() == QEvent::FocusOut && (fe->reason() == Qt::PopupFocusReason || popupActive)) {
+    g_popupKept = k;
+    return false;
+  }
+  if (fe->type() == QEvent::FocusIn && (fe->reason() == Qt::PopupFocusReason || g_popupKept == k)) {
+    g_popupKept = nullptr;
+    return false;
+  }
+  g_popupKept = nullptr;
   HWND h = toHandle(k);
   if (fe->type() == QEvent::FocusOut) {
     KWindow* nf = windowOfWidget(QApplication::focusWidget());
@@ -1504,7 +1516,7 @@ DWORD CWnd::GetStyle() const {
   if (!k) return 0;
   DWORD s = k->style & ~(WS_VISIBLE | WS_DISABLED);
   if (!k->widget->isHidden()) s |= WS_VISIBLE;
-  if (k->widget->testAttribute(Qt::WA_ForceDisabled)) s |= WS_DISABLED;
+  if (k->kind == Kind::Static ? (k->style & WS_DISABLED) : k->widget->testAttribute(Qt::WA_ForceDisabled)) s |= WS_DISABLED;
   return s;
 }
 DWORD CWnd::GetExStyle() const {
@@ -1728,14 +1740,24 @@ BOOL IsWindowVisible(HWND h) {
 }
 BOOL IsWindowEnabled(HWND h) {
   KWindow* k = fromHandle(h);
-  return k && k->widget->isEnabled();
+  if (!k) return FALSE;
+  if (k->kind == Kind::Static) return !(k->style & WS_DISABLED);
+  return k->widget->isEnabled();
 }
 BOOL EnableWindow(HWND h, BOOL enable) {
   KWindow* k = fromHandle(h);
   if (!k) return FALSE;
-  BOOL wasDisabled = k->widget->testAttribute(Qt::WA_ForceDisabled);
+  BOOL wasDisabled = k->kind == Kind::Static ? (k->style & WS_DISABLED) != 0 : k->widget->testAttribute(Qt::WA_ForceDisabled);
   if (wasDisabled == !enable) return wasDisabled;
-  k->widget->setEnabled(enable != FALSE);
+  if (k->kind == Kind::Static) {
+    // A static takes no input anyway; in Windows its children (panels placed in a disabled
+    // frame) stay usable, so only its look changes.
+    QPalette p = k->widget->palette();
+    p.setColor(QPalette::WindowText, QApplication::palette().color(enable ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    k->widget->setPalette(p);
+  } else {
+    k->widget->setEnabled(enable != FALSE);
+  }
   if (enable) k->style &= ~WS_DISABLED;
   else k->style |= WS_DISABLED;
   if (fromHandle(h)) callWndProc(k, WM_ENABLE, enable ? 1 : 0, 0);
