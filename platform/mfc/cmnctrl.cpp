@@ -749,11 +749,17 @@ class TreeNative : public NativeClass {
                        TreeData* d = tdata(tk);
                        if (!d || d->guard) return;
                        TvNode* n = cur.isValid() ? d->model->node(cur) : nullptr;
-                       if (!treeSelect(tk, n, g_lastSelAction) && (tk = fromHandle(h))) {
+                       // Only the user's keys and clicks move the caret; Qt's own moves (on
+                       // focus or layout) are put back.
+                       if (g_lastSelAction == TVC_UNKNOWN || !treeSelect(tk, n, g_lastSelAction)) {
+                         if (!(tk = fromHandle(h))) return;
                          // Refused: put the caret back.
                          d->guard = true;
-                         twidget(tk)->selectionModel()->setCurrentIndex(d->model->indexOf(d->selected),
-                                                                        QItemSelectionModel::ClearAndSelect);
+                         if (d->selected)
+                           twidget(tk)->selectionModel()->setCurrentIndex(d->model->indexOf(d->selected),
+                                                                          QItemSelectionModel::ClearAndSelect);
+                         else
+                           twidget(tk)->selectionModel()->clear();
                          d->guard = false;
                        }
                      });
