@@ -455,6 +455,7 @@ void formatCore(std::u16string& out, LPCTSTR format, ArgSource& args) {
 }  // namespace
 
 void AfxSetStringResourceLoader(AfxStringResourceLoader loader) { g_loader = loader; }
+AfxStringResourceLoader AfxGetStringResourceLoader() { return g_loader.load(); }
 
 CString::CString(LPCTSTR text) {
   if (text && reinterpret_cast<uintptr_t>(text) <= 0xFFFF)

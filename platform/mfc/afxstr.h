@@ -59,6 +59,7 @@ class CStringFormatArg {
 // Supplies a string-table text to CString::LoadString; installed by the resource layer.
 typedef BOOL (*AfxStringResourceLoader)(UINT id, CString& text);
 void AfxSetStringResourceLoader(AfxStringResourceLoader loader);
+AfxStringResourceLoader AfxGetStringResourceLoader();
 
 class CString {
  public:

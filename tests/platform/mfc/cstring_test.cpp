@@ -288,14 +288,17 @@ BOOL testStrings(UINT id, CString& text) {
 }
 
 TEST(CString, LoadStringThroughTheResourceLoader) {
-  CString s;
+  const AfxStringResourceLoader installed = AfxGetStringResourceLoader();
+  AfxSetStringResourceLoader(nullptr);
+  CString s(u"before");
   EXPECT_FALSE(s.LoadString(61447));
+  EXPECT_EQ(s, u"before");  // a failed load leaves the text
   AfxSetStringResourceLoader(testStrings);
   EXPECT_TRUE(s.LoadString(61447));
   EXPECT_EQ(s, u"from the string table");
   EXPECT_FALSE(s.LoadString(1));
   EXPECT_EQ(CString(reinterpret_cast<LPCTSTR>(uintptr_t{61447})), u"from the string table");
-  AfxSetStringResourceLoader(nullptr);
+  AfxSetStringResourceLoader(installed);
 }
 
 }  // namespace
