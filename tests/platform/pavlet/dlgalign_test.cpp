@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/mfc/afxres.h"
+#include "platform/mfc/afxwin.h"
 #include "platform/pavlet/dlgalign.h"
 
 namespace {
@@ -86,6 +88,66 @@ TEST(DlgAlign, SizeKindsAndFirstDistances) {
   align.Compute(rc(0, 0, 10, 10), rects, first, firstClient);
   EXPECT_GE(rects.at(11).right, rects.at(11).left);
   EXPECT_GE(rects.at(13).bottom, rects.at(13).top);
+}
+
+constexpr UINT kAlignTemplate = 28903;
+const AFX_DLGITEM kAlignItems[] = {
+    RcControl(u"", 2150, u"STATIC", SS_BLACKFRAME, 10, 10, 50, 30),
+    RcDefPushButton(u"OK", IDOK, 10, 50, 40, 14),
+    RcPushButton(u"Cancel", IDCANCEL, 60, 50, 40, 14),
+};
+AFX_RESOURCES(pavletAlignTest) {
+  AfxRegisterDialogTemplate({kAlignTemplate, u"Align", 0, 0, 200, 120,
+                             DS_SETFONT | DS_CONTROL | WS_CHILD, 0, nullptr, 0,
+                             kAlignItems, AFX_DIALOG_ITEMS_COUNT(kAlignItems)});
+}
+
+RECT itemRect(CWnd& dlg, int id) {
+  RECT r;
+  dlg.GetDlgItem(id)->GetWindowRect(&r);
+  dlg.ScreenToClient(&r);
+  return r;
+}
+
+// The rules place real dialog items, and follow the page when it is resized.
+TEST(DlgAlign, AlignsTheItemsOfADialog) {
+  CWnd frame;
+  ASSERT_TRUE(frame.Create(nullptr, u"", WS_VISIBLE | WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 1));
+  CDialog dlg;
+  ASSERT_TRUE(dlg.Create(kAlignTemplate, &frame));
+  RECT before;
+  dlg.GetDlgItem(IDCANCEL)->GetWindowRect(&before);
+  const LONG buttonW = before.right - before.left, buttonH = before.bottom - before.top;
+  CDlgAlign align;
+  align.AddItem(IDCANCEL, 0, 4, 0);  // keeps its distance to the right edge
+  align.AddItem(IDCANCEL, 0, 5, 0);  // and to the bottom edge
+  align.AddItem(2150, 0, 0, 8);
+  align.AddItem(2150, 0, 2, 8);
+  align.AddItem(2150, 0, 8, -8);
+  align.AddItem(2150, IDCANCEL, 13, -buttonH - 16);  // placed after its reference
+  align.AddItem(IDOK, IDCANCEL, 2, 0);
+  align.AddItem(IDOK, IDCANCEL, 0, -buttonW - 8);
+  align.InitItems(&dlg);
+  const RECT cancelFirst = itemRect(dlg, IDCANCEL);
+  RECT client;
+  dlg.GetClientRect(&client);
+  const LONG rightGap = client.right - cancelFirst.right, bottomGap = client.bottom - cancelFirst.bottom;
+
+  dlg.MoveWindow(0, 0, 600, 400, TRUE);
+  align.AlignItems(&dlg);
+  dlg.GetClientRect(&client);
+  EXPECT_GT(client.right, 500);  // the dialog did grow
+  const RECT cancel = itemRect(dlg, IDCANCEL), ok = itemRect(dlg, IDOK), area = itemRect(dlg, 2150);
+  EXPECT_EQ(client.right - cancel.right, rightGap);
+  EXPECT_EQ(client.bottom - cancel.bottom, bottomGap);
+  EXPECT_EQ(cancel.right - cancel.left, buttonW);
+  EXPECT_EQ(ok.top, cancel.top);
+  EXPECT_EQ(ok.right, cancel.left - 8);
+  EXPECT_EQ(area.left, 8);
+  EXPECT_EQ(area.top, 8);
+  EXPECT_EQ(area.right, client.right - 8);
+  EXPECT_EQ(area.bottom, cancel.top - 16);
+  frame.DestroyWindow();
 }
 
 }  // namespace
