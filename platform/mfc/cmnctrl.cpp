@@ -196,8 +196,10 @@ static QPixmap imageAt(const CImageList* l, int i) {
 // ================================================================ list control
 namespace {
 
+inline QString uq(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
 struct LvRow {
-  std::vector<QString> texts;
+  std::vector<std::u16string> texts;  // short texts stay inside the string: no allocation
   LPARAM data = 0;
   int image = -1;
   UINT state = 0;
@@ -219,14 +221,34 @@ class ListModel : public QAbstractTableModel {
   bool checkboxes = false;
   int rowHeight = 0;
 
-  int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : static_cast<int>(rows.size()); }
+  // Rows appended in a run are told to the view in one go (at the next other call on the list
+  // or when the event loop runs): inserting 100,000 rows one signal each is too slow.
+  int committed = 0;
+  bool flushQueued = false;
+  void flush() {
+    int n = static_cast<int>(rows.size());
+    if (committed < n) {
+      beginInsertRows(QModelIndex(), committed, n - 1);
+      committed = n;
+      endInsertRows();
+    }
+  }
+  void queueFlush() {
+    if (flushQueued) return;
+    flushQueued = true;
+    QTimer::singleShot(0, this, [this]() {
+      flushQueued = false;
+      flush();
+    });
+  }
+  int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : committed; }
   int columnCount(const QModelIndex& p) const override { return p.isValid() ? 0 : std::max<int>(1, static_cast<int>(cols.size())); }
   QVariant data(const QModelIndex& i, int role) const override {
     if (!i.isValid() || i.row() >= static_cast<int>(rows.size())) return QVariant();
     const LvRow& r = rows[static_cast<size_t>(i.row())];
     switch (role) {
       case Qt::DisplayRole:
-        return i.column() < static_cast<int>(r.texts.size()) ? r.texts[static_cast<size_t>(i.column())] : QString();
+        return i.column() < static_cast<int>(r.texts.size()) ? uq(r.texts[static_cast<size_t>(i.column())]) : QString();
       case Qt::DecorationRole:
         if (i.column() == 0 && small) {
           QPixmap p = imageAt(small, r.image);
@@ -269,9 +291,15 @@ class ListModel : public QAbstractTableModel {
   using QAbstractItemModel::endRemoveColumns;
   using QAbstractItemModel::endRemoveRows;
   using QAbstractItemModel::endResetModel;
-  void rowChanged(int r) { emit dataChanged(index(r, 0), index(r, columnCount(QModelIndex()) - 1)); }
+  void rowChanged(int r) {
+    if (r < committed) emit dataChanged(index(r, 0), index(r, columnCount(QModelIndex()) - 1));
+  }
+  void cellChanged(int r, int c) {
+    if (r < committed) emit dataChanged(index(r, c), index(r, c));
+  }
   void reset() {
     beginResetModel();
+    committed = static_cast<int>(rows.size());
     endResetModel();
   }
   KWindow* kw = nullptr;
@@ -475,6 +503,7 @@ class ListNative : public NativeClass {
 
   LRESULT proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) override {
     HWND h = toHandle(k);
+    if (ListData* d = ldata(k)) d->model->flush();
     switch (msg) {
       case WM_KEYDOWN: {
         NMLVKEYDOWN nm{};
@@ -1230,12 +1259,15 @@ int CHeaderCtrl::OrderToIndex(int o) const {
 // ================================================================ CListCtrl
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
-#define LIST_DATA(ret)                    \
+#define LIST_DATA_NOFLUSH(ret)            \
   KWindow* k = fromHandle(GetSafeHwnd()); \
   ListData* d = ldata(k);                 \
   if (!d) return ret;                     \
   ListModel* m = d->model;                \
   (void)m
+#define LIST_DATA(ret)     \
+  LIST_DATA_NOFLUSH(ret); \
+  m->flush()
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create(u"SysListView32", nullptr, style, rect, parent, id);
@@ -1314,7 +1346,7 @@ int CListCtrl::InsertColumn(int nCol, const LVCOLUMN* c) {
     m->beginInsertColumns(QModelIndex(), at, at);
     m->cols.insert(m->cols.begin() + at, col);
     for (auto& r : m->rows)
-      if (static_cast<int>(r.texts.size()) > at) r.texts.insert(r.texts.begin() + at, QString());
+      if (static_cast<int>(r.texts.size()) > at) r.texts.insert(r.texts.begin() + at, std::u16string());
     m->endInsertColumns();
   }
   QHeaderView* hv = lwidget(k)->header();
@@ -1380,7 +1412,7 @@ BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
   if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
     int w = cx == LVSCW_AUTOSIZE_USEHEADER ? hv->fontMetrics().horizontalAdvance(m->cols[static_cast<size_t>(nCol)].title) + 12 : 0;
     for (const auto& r : m->rows)
-      if (nCol < static_cast<int>(r.texts.size())) w = std::max(w, lwidget(k)->fontMetrics().horizontalAdvance(r.texts[static_cast<size_t>(nCol)]) + 12);
+      if (nCol < static_cast<int>(r.texts.size())) w = std::max(w, lwidget(k)->fontMetrics().horizontalAdvance(uq(r.texts[static_cast<size_t>(nCol)])) + 12);
     cx = w;
   }
   hv->resizeSection(nCol, cx);
@@ -1393,18 +1425,18 @@ BOOL CListCtrl::GetColumnOrderArray(LPINT a, int n) {
 }
 
 int CListCtrl::GetItemCount() const {
-  LIST_DATA(0);
+  LIST_DATA_NOFLUSH(0);
   return static_cast<int>(m->rows.size());
 }
 
 int CListCtrl::InsertItem(const LVITEM* it) {
-  LIST_DATA(-1);
+  LIST_DATA_NOFLUSH(-1);
   if (!it || it->iSubItem != 0) return -1;
   int n = static_cast<int>(m->rows.size());
   int at = it->iItem < 0 || it->iItem > n ? n : it->iItem;
   LvRow r;
   r.texts.resize(std::max<size_t>(1, m->cols.size()));
-  if ((it->mask & LVIF_TEXT) && it->pszText && it->pszText != LPSTR_TEXTCALLBACK) r.texts[0] = qs(it->pszText);
+  if ((it->mask & LVIF_TEXT) && it->pszText && it->pszText != LPSTR_TEXTCALLBACK) r.texts[0] = it->pszText;
   if (it->mask & LVIF_PARAM) r.data = it->lParam;
   if (it->mask & LVIF_IMAGE) r.image = it->iImage;
   if (it->mask & LVIF_INDENT) r.indent = it->iIndent;
@@ -1414,14 +1446,21 @@ int CListCtrl::InsertItem(const LVITEM* it) {
     bool asc = GetStyle() & LVS_SORTASCENDING;
     at = 0;
     while (at < n) {
-      int c = m->rows[static_cast<size_t>(at)].texts[0].compare(r.texts[0], Qt::CaseInsensitive);
+      int c = uq(m->rows[static_cast<size_t>(at)].texts[0]).compare(uq(r.texts[0]), Qt::CaseInsensitive);
       if (asc ? c > 0 : c < 0) break;
       ++at;
     }
   }
-  m->beginInsertRows(QModelIndex(), at, at);
-  m->rows.insert(m->rows.begin() + at, std::move(r));
-  m->endInsertRows();
+  if (at == n) {
+    m->rows.push_back(std::move(r));
+    m->queueFlush();
+  } else {
+    m->flush();
+    m->beginInsertRows(QModelIndex(), at, at);
+    m->rows.insert(m->rows.begin() + at, std::move(r));
+    ++m->committed;
+    m->endInsertRows();
+  }
   if (d->selectionMark >= at) ++d->selectionMark;
   NMLISTVIEW nm{};
   nm.hdr.code = LVN_INSERTITEM;
@@ -1456,6 +1495,7 @@ BOOL CListCtrl::DeleteItem(int nItem) {
   d->guard = true;
   m->beginRemoveRows(QModelIndex(), nItem, nItem);
   m->rows.erase(m->rows.begin() + nItem);
+  --m->committed;
   m->endRemoveRows();
   d->guard = false;
   if (d->selectionMark == nItem) d->selectionMark = -1;
@@ -1481,6 +1521,7 @@ BOOL CListCtrl::DeleteAllItems() {
   d->guard = true;
   m->beginResetModel();
   m->rows.clear();
+  m->committed = 0;
   m->endResetModel();
   d->guard = false;
   d->selectionMark = -1;
@@ -1491,7 +1532,7 @@ BOOL CListCtrl::GetItem(LVITEM* it) const {
   if (!it || it->iItem < 0 || it->iItem >= static_cast<int>(m->rows.size())) return FALSE;
   const LvRow& r = m->rows[static_cast<size_t>(it->iItem)];
   if ((it->mask & LVIF_TEXT) && it->pszText) {
-    QString t = it->iSubItem < static_cast<int>(r.texts.size()) ? r.texts[static_cast<size_t>(it->iSubItem)] : QString();
+    QString t = it->iSubItem < static_cast<int>(r.texts.size()) ? uq(r.texts[static_cast<size_t>(it->iSubItem)]) : QString();
     copyText(t, it->pszText, it->cchTextMax);
   }
   if (it->mask & LVIF_PARAM) it->lParam = r.data;
@@ -1501,18 +1542,19 @@ BOOL CListCtrl::GetItem(LVITEM* it) const {
   return TRUE;
 }
 BOOL CListCtrl::SetItem(const LVITEM* it) {
-  LIST_DATA(FALSE);
+  LIST_DATA_NOFLUSH(FALSE);
   if (!it || it->iItem < 0 || it->iItem >= static_cast<int>(m->rows.size())) return FALSE;
   LvRow& r = m->rows[static_cast<size_t>(it->iItem)];
   if (it->mask & LVIF_TEXT) {
     if (it->iSubItem < 0 || it->iSubItem >= std::max<int>(1, static_cast<int>(m->cols.size()))) return FALSE;
     if (static_cast<int>(r.texts.size()) <= it->iSubItem) r.texts.resize(static_cast<size_t>(it->iSubItem) + 1);
-    r.texts[static_cast<size_t>(it->iSubItem)] = qs(it->pszText);
+    r.texts[static_cast<size_t>(it->iSubItem)] = it->pszText ? it->pszText : u"";
   }
   if (it->mask & LVIF_PARAM) r.data = it->lParam;
   if (it->mask & LVIF_IMAGE) r.image = it->iImage;
   if (it->mask & LVIF_INDENT) r.indent = it->iIndent;
-  m->rowChanged(it->iItem);
+  if ((it->mask & ~LVIF_TEXT) == 0) m->cellChanged(it->iItem, it->iSubItem);
+  else m->rowChanged(it->iItem);
   if (it->mask & LVIF_STATE) return SetItemState(it->iItem, it->state, it->stateMask);
   return TRUE;
 }
@@ -1529,10 +1571,10 @@ BOOL CListCtrl::SetItem(int nItem, int nSub, UINT mask, LPCTSTR text, int image,
   return SetItem(&it);
 }
 CString CListCtrl::GetItemText(int nItem, int nSub) const {
-  LIST_DATA(CString());
+  LIST_DATA_NOFLUSH(CString());
   if (nItem < 0 || nItem >= static_cast<int>(m->rows.size())) return CString();
   const LvRow& r = m->rows[static_cast<size_t>(nItem)];
-  return nSub >= 0 && nSub < static_cast<int>(r.texts.size()) ? cs(r.texts[static_cast<size_t>(nSub)]) : CString();
+  return nSub >= 0 && nSub < static_cast<int>(r.texts.size()) ? CString(r.texts[static_cast<size_t>(nSub)]) : CString();
 }
 int CListCtrl::GetItemText(int nItem, int nSub, LPTSTR buf, int n) const {
   CString s = GetItemText(nItem, nSub);
@@ -1547,12 +1589,12 @@ BOOL CListCtrl::SetItemText(int nItem, int nSub, LPCTSTR text) {
   return SetItem(&it);
 }
 DWORD_PTR CListCtrl::GetItemData(int nItem) const {
-  LIST_DATA(0);
+  LIST_DATA_NOFLUSH(0);
   if (nItem < 0 || nItem >= static_cast<int>(m->rows.size())) return 0;
   return static_cast<DWORD_PTR>(m->rows[static_cast<size_t>(nItem)].data);
 }
 BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR v) {
-  LIST_DATA(FALSE);
+  LIST_DATA_NOFLUSH(FALSE);
   if (nItem < 0 || nItem >= static_cast<int>(m->rows.size())) return FALSE;
   m->rows[static_cast<size_t>(nItem)].data = static_cast<LPARAM>(v);
   return TRUE;
@@ -1655,8 +1697,8 @@ int CListCtrl::FindItem(LVFINDINFO* fi, int start) const {
     const LvRow& r = m->rows[static_cast<size_t>(i)];
     if ((fi->flags & LVFI_PARAM) && r.data == fi->lParam) return i;
     if (fi->flags & LVFI_PARTIAL) {
-      if (r.texts[0].startsWith(s, Qt::CaseInsensitive)) return i;
-    } else if ((fi->flags & LVFI_STRING) && r.texts[0].compare(s, Qt::CaseInsensitive) == 0) {
+      if (uq(r.texts[0]).startsWith(s, Qt::CaseInsensitive)) return i;
+    } else if ((fi->flags & LVFI_STRING) && uq(r.texts[0]).compare(s, Qt::CaseInsensitive) == 0) {
       return i;
     }
   }
@@ -1779,6 +1821,7 @@ static BOOL sortRows(KWindow* k, PFNLVCOMPARE cmp, DWORD_PTR data, bool byIndex)
   ListData* d = ldata(k);
   if (!d || !cmp) return FALSE;
   ListModel* m = d->model;
+  m->flush();
   std::vector<int> order(m->rows.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
