@@ -33,6 +33,21 @@ BEGIN_MESSAGE_MAP(CHostDialog, CDialog)
   ON_EN_CHANGE(kEditId, OnEditChange)
 END_MESSAGE_MAP()
 
+// An editor as the field editors build them: its own reflected EN_CHANGE first ("ends here"),
+// the value edit's map behind it.
+class CCountingUNumEdit : public CJQVEditUNumRadix {
+ public:
+  int commits = 0;
+
+ protected:
+  afx_msg void onChangeNotify() { ++commits; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCountingUNumEdit, CJQVEditUNumRadix)
+  ON_CONTROL_REFLECT(EN_CHANGE, onChangeNotify)
+END_MESSAGE_MAP()
+
 class ValueEdit : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(host.Create(kHostTemplate, nullptr)); }
@@ -155,6 +170,27 @@ TEST_F(ValueEdit, SignedFloatAndPdu) {
     EXPECT_TRUE(edit.IsNull());
     edit.UnsubclassWindow();
   }
+}
+
+TEST_F(ValueEdit, HolderFollowsTheTextThroughReflection) {
+  CJQVEditPdu edit;
+  ASSERT_TRUE(edit.SubclassDlgItem(kEditId, &host));
+  edit.SetWindowText(u"ab 1");
+  EXPECT_EQ(edit.GetValue().GetString(), u"AB 01");  // the holder, without reading the window
+}
+
+TEST_F(ValueEdit, DerivedEditorsChainToTheValueEditsMap) {
+  CCountingUNumEdit edit;
+  ASSERT_TRUE(edit.SubclassDlgItem(kEditId, &host));
+  edit.SetPresentationHandling(true, e_JQVHex);
+  host.changes = 0;
+  edit.SetWindowText(u"");
+  type(edit, u"fz1");  // the key check of the base map still applies
+  EXPECT_EQ(text(edit), u"f1");
+  EXPECT_EQ(edit.commits, 3);  // one change for the emptying, one per accepted key
+  EXPECT_EQ(host.changes, 0);  // the derived entry ends the notification
+  edit.SendMessage(WM_KEYDOWN, VK_F9, 1);
+  EXPECT_EQ(text(edit), u"241");
 }
 
 TEST_F(ValueEdit, ReadOnlyEditTakesNoKeys) {
