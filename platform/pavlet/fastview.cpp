@@ -11,6 +11,7 @@ BEGIN_MESSAGE_MAP(CFastView, CWnd)
   ON_WM_PAINT()
   ON_WM_SIZE()
   ON_WM_VSCROLL()
+  ON_WM_HSCROLL()
   ON_WM_MOUSEWHEEL()
   ON_WM_KEYDOWN()
   ON_WM_ERASEBKGND()
@@ -38,7 +39,7 @@ CFastView::CFastView() = default;
 CFastView::~CFastView() = default;
 
 BOOL CFastView::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CWnd::Create(nullptr, u"", dwStyle | WS_VSCROLL, rect, pParentWnd, nID);
+  return CWnd::Create(nullptr, u"", dwStyle | WS_VSCROLL | WS_HSCROLL, rect, pParentWnd, nID);
 }
 
 CFastViewChannel* CFastView::GetChannel(int channel) {
@@ -132,6 +133,40 @@ void CFastView::UpdateVScroll(int channel) {
   si.nPage = static_cast<UINT>(GetVisibleLineCount());
   si.nPos = ch->topLine;
   SetScrollInfo(SB_VERT, &si, TRUE);
+  // Columns: the channel's longest line in characters.
+  si.nMax = std::max(0, std::min(ch->lineLength, 32767) - 1);
+  si.nPage = static_cast<UINT>(visibleColumns());
+  si.nPos = ch->leftColumn;
+  SetScrollInfo(SB_HORZ, &si, TRUE);
+}
+
+int CFastView::visibleColumns() const {
+  const RECT r = linesRect();
+  return std::max(1, static_cast<int>((r.right - r.left) / m_charWidth));
+}
+
+void CFastView::scrollColumnTo(int column) {
+  CFastViewChannel* ch = GetChannel();
+  const int maxColumn = std::max(0, std::min(ch->lineLength, 32767) - visibleColumns());
+  ch->leftColumn = std::clamp(column, 0, maxColumn);
+  UpdateVScroll(ch->number);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CFastView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
+  CFastViewChannel* ch = GetChannel();
+  const int page = visibleColumns();
+  switch (nSBCode) {
+    case SB_LINELEFT: scrollColumnTo(ch->leftColumn - 1); break;
+    case SB_LINERIGHT: scrollColumnTo(ch->leftColumn + 1); break;
+    case SB_PAGELEFT: scrollColumnTo(ch->leftColumn - page); break;
+    case SB_PAGERIGHT: scrollColumnTo(ch->leftColumn + page); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: scrollColumnTo(static_cast<int>(nPos)); break;
+    case SB_LEFT: scrollColumnTo(0); break;
+    case SB_RIGHT: scrollColumnTo(ch->lineLength); break;
+    default: break;
+  }
 }
 
 void CFastView::UpdateLayout() {

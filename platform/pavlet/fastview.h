@@ -69,10 +69,13 @@ class CFastView : public CWnd {
  protected:
   virtual RECT linesRect() const;
   void scrollTo(int topLine);
+  void scrollColumnTo(int column);
+  int visibleColumns() const;
 
   afx_msg void OnPaint();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
 

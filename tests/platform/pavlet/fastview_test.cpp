@@ -87,6 +87,15 @@ TEST_F(FastView, SelectionScrollsOnlyWhenAsked) {
   EXPECT_EQ(view.GetSelLineText(), u"line 41");
   view.DeSelLine();
   EXPECT_EQ(view.GetSelLine(), -1);
+  // Columns scroll within the channel's line length.
+  view.GetChannel()->lineLength = 80;
+  view.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), 0);
+  EXPECT_EQ(view.GetChannel()->leftColumn, 1);
+  view.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0), 0);
+  EXPECT_LT(view.GetChannel()->leftColumn, 80);
+  EXPECT_GT(view.GetChannel()->leftColumn, 1);
+  view.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LEFT, 0), 0);
+  EXPECT_EQ(view.GetChannel()->leftColumn, 0);
   // A channel that follows its selection scrolls by itself.
   view.GetChannel()->flags |= CFastViewChannel::FollowSelection;
   view.ChangeSelLine(49, false);
