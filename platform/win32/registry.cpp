@@ -429,7 +429,8 @@ bool writeFileAtomically(const std::string& folder, const std::string& file,
       done += static_cast<size_t>(n);
     }
   }
-  ok = ok && ::fsync(fd) == 0;
+  // No fsync: a setting is written on every change, and a flush per value would make saving
+  // many values slow; the rename alone keeps readers and a crashed program from half a file.
   ok = ::close(fd) == 0 && ok;
   ok = ok && std::rename(tmp.c_str(), file.c_str()) == 0;
   if (!ok) ::unlink(tmp.c_str());
