@@ -14,7 +14,10 @@ class CImageList : public CObject {
   CImageList() = default;
   ~CImageList() override;
   operator HIMAGELIST() const { return m_hImageList; }
-  HIMAGELIST GetSafeHandle() const { return this ? m_hImageList : nullptr; }
+  HIMAGELIST GetSafeHandle() const {
+    const CImageList* self = AfxLaunder(this);
+    return self ? self->m_hImageList : nullptr;
+  }
   static CImageList* FromHandle(HIMAGELIST h);
   BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow);
   BOOL Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask);

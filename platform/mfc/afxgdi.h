@@ -13,7 +13,10 @@ class CGdiObject : public CObject {
   CGdiObject() = default;
   ~CGdiObject() override;
   operator HGDIOBJ() const { return m_hObject; }
-  HGDIOBJ GetSafeHandle() const { return this ? m_hObject : nullptr; }
+  HGDIOBJ GetSafeHandle() const {
+    const CGdiObject* self = AfxLaunder(this);
+    return self ? self->m_hObject : nullptr;
+  }
   static CGdiObject* FromHandle(HGDIOBJ h);
   BOOL Attach(HGDIOBJ h);
   HGDIOBJ Detach();
@@ -108,7 +111,10 @@ class CDC : public CObject {
   CDC();
   ~CDC() override;
   operator HDC() const { return m_hDC; }
-  HDC GetSafeHdc() const { return this ? m_hDC : nullptr; }
+  HDC GetSafeHdc() const {
+    const CDC* self = AfxLaunder(this);
+    return self ? self->m_hDC : nullptr;
+  }
   static CDC* FromHandle(HDC hDC);
   BOOL Attach(HDC hDC);
   HDC Detach();

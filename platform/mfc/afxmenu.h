@@ -12,7 +12,10 @@ class CMenu : public CObject {
   CMenu() = default;
   ~CMenu() override;
   operator HMENU() const { return m_hMenu; }
-  HMENU GetSafeHmenu() const { return this ? m_hMenu : nullptr; }
+  HMENU GetSafeHmenu() const {
+    const CMenu* self = AfxLaunder(this);
+    return self ? self->m_hMenu : nullptr;
+  }
   static CMenu* FromHandle(HMENU hMenu);
   BOOL Attach(HMENU hMenu);
   HMENU Detach();

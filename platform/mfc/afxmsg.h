@@ -19,6 +19,7 @@
   const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
     typedef theClass ThisClass;                                                     \
     typedef baseClass TheBaseClass;                                                 \
+    static_assert(sizeof(ThisClass) >= sizeof(TheBaseClass), "");                   \
     static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
 #define BEGIN_TEMPLATE_MESSAGE_MAP(theClass, type_name, baseClass)                 \
@@ -30,6 +31,7 @@
   const AFX_MSGMAP* theClass<type_name>::GetThisMessageMap() {                      \
     typedef theClass<type_name> ThisClass;                                          \
     typedef baseClass TheBaseClass;                                                 \
+    static_assert(sizeof(ThisClass) >= sizeof(TheBaseClass), "");                   \
     static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
 #define END_MESSAGE_MAP()                                                           \

@@ -27,6 +27,14 @@ class CGdiObject;
 
 #define afx_msg
 
+// MFC code calls GetSafeHwnd() and friends on null pointers; the compiler may not assume this
+// is non-null there.
+template <class T>
+inline const T* AfxLaunder(const T* p) {
+  const T* volatile v = p;
+  return v;
+}
+
 // ---------------------------------------------------------------- geometry helpers
 class CSize : public SIZE {
  public:
@@ -201,8 +209,11 @@ class CWnd : public CCmdTarget {
   CWnd();
   ~CWnd() override;
 
-  operator HWND() const { return this ? m_hWnd : nullptr; }
-  HWND GetSafeHwnd() const { return this ? m_hWnd : nullptr; }
+  operator HWND() const { return GetSafeHwnd(); }
+  HWND GetSafeHwnd() const {
+    const CWnd* self = AfxLaunder(this);
+    return self ? self->m_hWnd : nullptr;
+  }
   // The C++ object of a window (the layer gives every window one).
   static CWnd* FromHandle(HWND hWnd);
   static CWnd* FromHandlePermanent(HWND hWnd);

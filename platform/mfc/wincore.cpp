@@ -504,7 +504,13 @@ bool routeKey(KWindow* k, QWidget* self, QKeyEvent* e, bool press) {
   UINT charMsg = alt ? WM_SYSCHAR : WM_CHAR;
   CtxPush ctx(k, self, e, false, chars.empty() ? downMsg : charMsg);
   MSG m{h, downMsg, vk, lp, g_msgTime, {}};
-  if (!pumpInput(m)) {
+  bool eaten = pumpInput(m);
+  if (!eaten && vk == VK_F1 && !alt && fromHandle(h)) {
+    // F1 asks the focus window for help; unhandled, WM_HELP goes on to the parents.
+    HELPINFO hi{sizeof(HELPINFO), HELPINFO_WINDOW, k->id, h, 0, {g_msgPos.x(), g_msgPos.y()}};
+    callWndProc(k, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+  }
+  if (!eaten) {
     for (char16_t ch : chars) {
       if (!fromHandle(h)) break;
       MSG c{h, charMsg, ch, lp, g_msgTime, {}};
@@ -2071,12 +2077,6 @@ namespace {
 struct GlobalBlock {
   std::vector<char> bytes;
 };
-std::vector<QString>& pendingClip() {
-  static std::vector<QString> v;
-  return v;
-}
-QString g_clipRead;
-std::u16string g_clipBuffer;
 GlobalBlock* g_clipHandle = nullptr;
 bool g_clipOpen = false;
 }  // namespace

@@ -303,3 +303,53 @@ TEST(Messages, DestroyingAParentDestroysItsChildrenAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+class HelpParent : public CWnd {
+ public:
+  int helpId = -1;
+
+ protected:
+  afx_msg BOOL OnHelpInfo(HELPINFO* hi) {
+    helpId = hi->iCtrlId;
+    return TRUE;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(HelpParent, CWnd)
+  ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+TEST(Messages, F1BubblesWmHelpUpToAHandler) {
+  HelpParent top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, u"h", WS_OVERLAPPED, CRect(0, 0, 200, 100), nullptr, 0));
+  CWnd middle;
+  ASSERT_TRUE(middle.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &top, 1));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &middle, 77));
+  kelmot::test::showActive(&top);
+  edit.SetFocus();
+  kelmot::test::pressKey(&edit, Qt::Key_F1);
+  EXPECT_EQ(top.helpId, 77);
+}
+
+TEST(Clipboard, UnicodeTextKeepsItsLineBreaks) {
+  const char16_t text[] = u"line 1\r\nline 2";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_FALSE(OpenClipboard(nullptr));  // already open
+  EmptyClipboard();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof(text));
+  memcpy(GlobalLock(h), text, sizeof(text));
+  GlobalUnlock(h);
+  EXPECT_TRUE(SetClipboardData(CF_UNICODETEXT, h) != nullptr);
+  CloseClipboard();
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  auto* got = static_cast<const char16_t*>(GlobalLock(GetClipboardData(CF_UNICODETEXT)));
+  ASSERT_TRUE(got != nullptr);
+  EXPECT_EQ(std::u16string(got), std::u16string(text));
+  CloseClipboard();
+}
+
+}  // namespace
