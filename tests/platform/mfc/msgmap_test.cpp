@@ -353,3 +353,31 @@ TEST(Clipboard, UnicodeTextKeepsItsLineBreaks) {
 }
 
 }  // namespace
+
+namespace {
+
+class ClickParent : public CWnd {
+ public:
+  std::vector<CPoint> downs;
+
+ protected:
+  afx_msg void OnLButtonDown(UINT, CPoint p) { downs.push_back(p); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ClickParent, CWnd)
+  ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+TEST(Messages, ClickOnADisabledChildReachesTheParent) {
+  ClickParent top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, u"c", WS_OVERLAPPED, CRect(0, 0, 200, 100), nullptr, 0));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_DISABLED, CRect(20, 10, 120, 30), &top, 5));
+  kelmot::test::showActive(&top);
+  kelmot::test::click(&edit, 5, 5);
+  ASSERT_EQ(top.downs.size(), 1u);
+  EXPECT_EQ(top.downs[0], CPoint(25, 15));  // in the parent's client coordinates
+  EXPECT_NE(CWnd::GetFocus(), &edit);
+}
+
+}  // namespace
