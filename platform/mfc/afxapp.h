@@ -114,6 +114,7 @@ class CRecentFileList {
   // Empty text for unused places.
   CString& operator[](int nIndex) { return m_arrNames[static_cast<size_t>(nIndex)]; }
   // Most recent first; a path already listed (ignoring case) moves to the top.
+  virtual ~CRecentFileList() = default;
   virtual void Add(LPCTSTR lpszPathName);
   virtual void Remove(int nIndex);
   virtual void ReadList();

@@ -248,11 +248,13 @@ BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) {
 }
 
 BOOL CToolBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, CRect, UINT id) {
-  m_dwStyle = style & 0xFFFF0000 ? (style & (CBRS_ALIGN_ANY | CBRS_BORDER_ANY | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_GRIPPER | CBRS_SIZE_DYNAMIC | CBRS_FLOAT_MULTI)) : style;
   m_dwStyle = style;
   DWORD ws = (style & WS_VISIBLE) | WS_CHILD;
   if (!CWnd::CreateEx(0, u"ToolbarWindow32", nullptr, ws | ctrlStyle, CRect(0, 0, 100, 26), parent, id)) return FALSE;
-  if (auto* t = qobject_cast<QToolBar*>(GetQWidget())) t->setMovable((style & CBRS_GRIPPER) != 0);
+  if (auto* t = qobject_cast<QToolBar*>(GetQWidget())) {
+    t->setMovable((style & CBRS_GRIPPER) != 0);
+    t->setObjectName(QStringLiteral("Bar-%1").arg(id));  // the frame's saved layout finds it by name
+  }
   if (auto* f = DYNAMIC_DOWNCAST(CFrameWnd, parent)) AttachToFrame(f, dockIdOfStyle(style));
   return TRUE;
 }

@@ -691,6 +691,10 @@ BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
 END_MESSAGE_MAP()
 
 CMDIChildWnd::CMDIChildWnd() = default;
+CMDIChildWnd::~CMDIChildWnd() {
+  for (auto& e : activeChildren())
+    if (e.second == this) e.second = nullptr;
+}
 
 BOOL CMDIChildWnd::Create(LPCTSTR, LPCTSTR name, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
                           CCreateContext* ctx) {

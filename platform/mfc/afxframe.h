@@ -147,6 +147,7 @@ class CMDIChildWnd : public CFrameWnd {
   DECLARE_DYNCREATE(CMDIChildWnd)
  public:
   CMDIChildWnd();
+  ~CMDIChildWnd() override;
   virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName,
                       DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
                       const RECT& rect = rectDefault, CMDIFrameWnd* pParentWnd = nullptr,
