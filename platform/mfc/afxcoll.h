@@ -2,8 +2,6 @@
 // (MFC's hashing, bucket order of iteration), and the named and typed-pointer forms.
 #pragma once
 
-#include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 #include <utility>
 #include <vector>
