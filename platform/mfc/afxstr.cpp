@@ -253,7 +253,7 @@ void formatFloating(std::u16string& out, const Spec& spec, char conv, double v) 
   if (std::isnan(v) || std::isinf(v)) {
     text = std::isnan(v) ? "nan" : "inf";
   } else {
-    char buf[512];
+    char buf[1024];  // the longest: 309 integer digits and 300 decimals
     const std::chars_format fmt = lower == 'f'   ? std::chars_format::fixed
                                   : lower == 'e' ? std::chars_format::scientific
                                   : lower == 'a' ? std::chars_format::hex
@@ -265,7 +265,7 @@ void formatFloating(std::u16string& out, const Spec& spec, char conv, double v) 
                                  ? std::to_chars(buf, buf + sizeof buf, mag, fmt)
                                  : std::to_chars(buf, buf + sizeof buf, mag, fmt, precision);
     if (lower == 'a') text = "0x";
-    text.append(buf, r.ptr);
+    if (r.ec == std::errc()) text.append(buf, r.ptr);
     if (spec.alt && text.find('.') == std::string::npos) {
       const size_t e = text.find(lower == 'a' ? 'p' : 'e');
       if (e == std::string::npos)

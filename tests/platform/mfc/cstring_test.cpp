@@ -93,6 +93,7 @@ TEST(CStringFormat, ConversionsAsTheWindowsRuntimeWritesThem) {
        u"1.79769313486232e+308"},
       {"%.15g of denormal", fmt(u"%.15g", 4.9406564584124654e-324), u"4.94065645841247e-324"},
       {"%g of int argument", fmt(u"%g", 3), u"3"},
+      {"huge precision", fmt(u"%.400f", 1e308).Left(3) + fmt(u"%d", fmt(u"%.400f", 1e308).GetLength()), u"100610"},
       {"inf and nan", fmt(u"%f %F %g", std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity(),
                           std::numeric_limits<double>::quiet_NaN()),
