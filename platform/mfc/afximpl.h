@@ -40,6 +40,7 @@ struct KWindow {
   KWindow* owner = nullptr;
   std::map<UINT_PTR, QTimer*> timers;
   HFONT font = nullptr;
+  HFONT ownedFont = nullptr;  // a dialog's template font, freed with the dialog
   QString text;               // window text of windows that show none
   QPoint lastPos{INT_MIN, INT_MIN};
   QSize lastSize{-1, -1};

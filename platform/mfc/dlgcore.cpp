@@ -212,6 +212,7 @@ BOOL CDialog::CreateFromTemplate(UINT id, CWnd* parent, BOOL modal) {
   fd->type = GdiData::Font;
   fd->font = font;
   k->font = reinterpret_cast<HFONT>(newGdi(fd));
+  k->ownedFont = k->font;
   if (!child) {
     k->widget->setWindowTitle(qs(t->caption));
     k->widget->setFixedSize(r.size());

@@ -220,8 +220,6 @@ void AfxRunPrompt(const AfxPromptRequest& r, AfxPromptAnswer& a) {
     return;
   }
   if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
-    QObject ctx;
-    ctx.moveToThread(QCoreApplication::instance()->thread());
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&]() { runOnUiThread(r, a); }, Qt::BlockingQueuedConnection);
     return;
   }

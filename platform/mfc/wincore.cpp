@@ -1829,6 +1829,7 @@ BOOL DestroyWindow(HWND h) {
   }
   k->timers.clear();
   if (g_lastKilled == k) g_lastKilled = nullptr;
+  if (g_popupKept == k) g_popupKept = nullptr;
   // WM_NCDESTROY detaches the C++ object and runs PostNcDestroy (which may delete it).
   CWnd* obj = k->wnd;
   bool owns = k->ownsWnd;
@@ -1856,6 +1857,7 @@ BOOL DestroyWindow(HWND h) {
       delete w;
     }
   }
+  if (k->ownedFont) deleteGdi(k->ownedFont);
   delete k;
   return TRUE;
 }
