@@ -23,6 +23,10 @@ typedef WINDOWPLACEMENT* LPWINDOWPLACEMENT;
 BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* lpwndpl);
 BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* lpwndpl);
 
+// Shows the menu as the frame's menu bar; each pop-up is filled when it opens, after
+// WM_INITMENUPOPUP to the frame has run the update handlers.
+void AfxBuildMenuBar(CFrameWnd* pFrame, CMenu* pMenu);
+
 // Dropped files: the HDROP of WM_DROPFILES.
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPTSTR lpszFile, UINT cch);
 BOOL DragQueryPoint(HDROP hDrop, POINT* ppt);

@@ -6,8 +6,11 @@
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QSplitter>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <string>
@@ -190,6 +193,13 @@ AFX_RESOURCES(framework_test) {
   AfxRegisterString(ID_TOOL_VIEW, u"Runs the view's tool\nView tool");
   static const UINT buttons[] = {ID_TOOL_VIEW, ID_SEPARATOR, ID_TOOL_NOBODY, ID_TOOL_APP};
   AfxRegisterToolBar(IDR_TOOLBAR, buttons, 4);
+  static const AFX_MENUITEM menu[] = {
+      {0, MF_POPUP, 0, u"&Tools"},
+      {1, 0, ID_TOOL_VIEW, u"&View tool"},
+      {1, MF_SEPARATOR, 0, nullptr},
+      {1, 0, ID_TOOL_NOBODY, u"&Nobody's"},
+  };
+  AfxRegisterMenu(IDR_MAINFRAME, menu, 4);
 }
 
 class Framework : public ::testing::Test {
@@ -353,6 +363,28 @@ TEST_F(Framework, ToolbarButtonsFollowTheirUpdateHandlersOnIdle) {
   EXPECT_EQ(width, 130);
 }
 
+TEST_F(Framework, MenuBarPopupsAreUpdatedByTheHandlersWhenTheyOpen) {
+  QMenuBar* bar = qobject_cast<QMainWindow*>(main_->GetQWidget())->menuBar();
+  ASSERT_EQ(bar->actions().size(), 1);
+  QMenu* tools = bar->actions().front()->menu();
+  ASSERT_NE(tools, nullptr);
+  auto open = [&]() {
+    emit tools->aboutToShow();
+    return tools->actions();
+  };
+  QList<QAction*> items = open();
+  ASSERT_EQ(items.size(), 3);
+  EXPECT_TRUE(items[1]->isSeparator());
+  EXPECT_FALSE(items[0]->isEnabled());
+  EXPECT_FALSE(items[2]->isEnabled());
+  ASSERT_NE(app_->OpenDocumentFile(file("menu.qyd")), nullptr);
+  items = open();
+  EXPECT_TRUE(items[0]->isEnabled());
+  EXPECT_TRUE(items[0]->isChecked());
+  items[0]->trigger();
+  EXPECT_EQ(g_toolPressed, 1);
+}
+
 TEST_F(Framework, SplitsTheChildFrameIntoTwoViewsOfOneDocument) {
   CDocument* d = app_->OpenDocumentFile(file("split.qyd"));
   ASSERT_NE(d, nullptr);
@@ -477,6 +509,19 @@ TEST_F(Framework, OpensFilesDroppedOntoTheFrame) {
   POSITION tp = app_->m_expert->GetFirstDocPosition();
   ASSERT_NE(tp, nullptr);
   EXPECT_EQ(app_->m_expert->GetNextDoc(tp)->GetPathName(), path);
+}
+
+TEST(Run, IdlesWhenTheLoopWaits) {
+  struct IdleApp : CWinApp {
+    int idles = 0;
+    BOOL OnIdle(LONG n) override {
+      ++idles;
+      return CWinApp::OnIdle(n);
+    }
+  } app;
+  QTimer::singleShot(30, [] { QCoreApplication::quit(); });
+  app.Run();
+  EXPECT_GT(app.idles, 0);
 }
 
 TEST(CommandLine, ParsesSwitchesAndTheFileName) {
