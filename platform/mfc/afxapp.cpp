@@ -530,6 +530,7 @@ int CWinApp::RunApplication() {
     if (m_pMainWnd && m_pMainWnd->GetSafeHwnd()) m_pMainWnd->DestroyWindow();
     return ExitInstance();
   }
+  if (m_pMainWnd && !AfxGetMainWnd()) AfxSetMainWnd(m_pMainWnd);
   return Run();
 }
 
