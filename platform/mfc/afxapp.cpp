@@ -59,7 +59,7 @@ DWORD CWinThread::ResumeThread() {
 void CWinThread::start() {
   m_running = true;
   bool autoDelete = m_bAutoDelete;
-  m_thread = std::thread([this, autoDelete]() {
+  std::thread t([this, autoDelete]() {
     t_thread = this;
     m_nThreadID = GetCurrentThreadId();
     DWORD code = m_pfnThreadProc ? m_pfnThreadProc(m_pThreadParams) : (InitInstance() ? Run() : ExitInstance());
@@ -68,8 +68,9 @@ void CWinThread::start() {
     m_running = false;
     if (autoDelete) delete this;
   });
-  // A thread that deletes itself cannot be joined by anybody.
-  if (autoDelete) m_thread.detach();
+  // A thread that deletes itself may already be gone: touch nothing of it after the start.
+  if (autoDelete) t.detach();
+  else m_thread = std::move(t);
 }
 
 DWORD CWinThread::Join() {

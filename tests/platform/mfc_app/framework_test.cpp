@@ -11,6 +11,8 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <atomic>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <string>
@@ -579,6 +581,25 @@ TEST(Threads, WorkersRunAndSynchronise) {
   EXPECT_TRUE(s.started.Lock(0));  // manual reset stays signalled
   delete a;
   delete b;
+  // A worker's call into the user-interface thread runs there while that thread pumps.
+  struct Marshal {
+    std::atomic<bool> done{false};
+    bool onUi = false;
+  } m;
+  CWinThread* w = AfxBeginThread(
+      [](LPVOID p) -> UINT {
+        auto* mm = static_cast<Marshal*>(p);
+        AfxRunOnUIThread([](void* q) { static_cast<Marshal*>(q)->onUi = AfxIsUIThread() != FALSE; }, mm);
+        mm->done = true;
+        return 0;
+      },
+      &m);
+  ASSERT_NE(w, nullptr);
+  QElapsedTimer clock;
+  clock.start();
+  while (!m.done && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(m.done);
+  EXPECT_TRUE(m.onUi);
   CEvent autoReset;
   EXPECT_FALSE(autoReset.Lock(1));
   autoReset.SetEvent();
