@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QSplitter>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -283,6 +284,19 @@ TEST_F(Framework, OpensDocumentsInTheirTemplatesAndSwitchesTheActiveChild) {
   d1->OnCloseDocument();
   EXPECT_EQ(main_->GetMDIChildCount(), 1);
   EXPECT_EQ(main_->MDIGetActive(), f2);
+}
+
+TEST_F(Framework, ClosingTheSubWindowClosesTheDocument) {
+  CDocument* d = app_->OpenDocumentFile(file("close.qyd"));
+  ASSERT_NE(d, nullptr);
+  auto* child = static_cast<CMDIChildWnd*>(frameOf(d));
+  QPointer<QWidget> sub = child->GetSubWindowWidget();
+  ASSERT_FALSE(sub.isNull());
+  sub->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(app_->GetOpenDocumentCount(), 0);
+  EXPECT_EQ(main_->GetMDIChildCount(), 0);
+  EXPECT_EQ(main_->MDIGetActive(), nullptr);
 }
 
 TEST_F(Framework, AFailedOpenLeavesNoDocumentAndNoFrame) {
