@@ -3,6 +3,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/mfc/afxapp.h"
 #include "platform/mfc/afximpl.h"
 #include "platform/mfc/afxprompt.h"
 
@@ -1711,7 +1712,12 @@ BOOL CWnd::SetMenu(CMenu* m) {
 }
 
 // ================================================================ free functions
-CWnd* AfxGetMainWnd() { return g_mainWnd; }
+// The application's main window when it has one (MFC's rule), else the one set here.
+CWnd* AfxGetMainWnd() {
+  CWinApp* app = AfxGetApp();
+  if (app && app->m_pMainWnd) return app->m_pMainWnd;
+  return g_mainWnd;
+}
 void AfxSetMainWnd(CWnd* w) { g_mainWnd = w; }
 BOOL AfxIsUIThread() { return isUiThread(); }
 
