@@ -24,6 +24,7 @@ class CBrush;
 class CPen;
 class CRgn;
 class CGdiObject;
+struct WINDOWPLACEMENT;
 
 #define afx_msg
 
@@ -336,6 +337,10 @@ class CWnd : public CCmdTarget {
   CFont* GetFont() const;
   HICON SetIcon(HICON hIcon, BOOL bBigIcon);
   HICON GetIcon(BOOL bBigIcon) const;
+  // Over the free functions of afxframe.h.
+  BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
+  BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
+  void DragAcceptFiles(BOOL bAccept = TRUE);
 
   // Timers: WM_TIMER(id) on the user-interface thread.
   UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void (*lpfnTimer)(HWND, UINT, UINT_PTR, DWORD) = nullptr);

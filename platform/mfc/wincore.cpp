@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/mfc/afxapp.h"
+#include "platform/mfc/afxframe.h"
 #include "platform/mfc/afximpl.h"
 #include "platform/mfc/afxprompt.h"
 
@@ -1554,6 +1555,9 @@ CFont* CWnd::GetFont() const {
 HICON CWnd::SetIcon(HICON h, BOOL big) {
   return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(h)));
 }
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* p) const { return ::GetWindowPlacement(GetSafeHwnd(), p); }
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* p) { return ::SetWindowPlacement(GetSafeHwnd(), p); }
+void CWnd::DragAcceptFiles(BOOL accept) { ::DragAcceptFiles(GetSafeHwnd(), accept); }
 HICON CWnd::GetIcon(BOOL big) const {
   return reinterpret_cast<HICON>(SendMessage(WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
 }
