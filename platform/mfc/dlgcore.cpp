@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/mfc/afxapp.h"
 #include "platform/mfc/afximpl.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/mfc/afxres.h"
@@ -278,8 +279,16 @@ INT_PTR runModal(CDialog* dlg, std::function<void()> whenRunning) {
     }
     QEventLoop loop;
     dlg->m_pLoop = &loop;
+    // The application's idle work (command states of bars) goes on while the dialog waits.
+    QMetaObject::Connection idle;
+    if (QAbstractEventDispatcher* disp = QAbstractEventDispatcher::instance()) {
+      idle = QObject::connect(disp, &QAbstractEventDispatcher::aboutToBlock, &loop, []() {
+        if (CWinApp* app = AfxGetApp()) app->OnIdle(0);
+      });
+    }
     if (whenRunning) QTimer::singleShot(0, &loop, [whenRunning]() { whenRunning(); });
     if (!dlg->m_bEnded) loop.exec();
+    QObject::disconnect(idle);
     dlg->m_pLoop = nullptr;
     result = dlg->GetModalResult();
   }
