@@ -1,0 +1,688 @@
+// Control bars over QToolBar, QStatusBar and QDockWidget; the dock state in the profile.
+#include "platform/mfc/afxbars.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <map>
+#include <mutex>
+
+#include "platform/mfc/afximpl.h"
+
+using afx::KWindow;
+
+namespace {
+
+afx::NativeClass* plainNative() { return new afx::NativeClass; }
+QWidget* makeToolBar(DWORD, QWidget* parent) {
+  auto* t = new afx::LayerWidget<QToolBar>(parent);
+  t->setIconSize(QSize(16, 16));
+  return t;
+}
+QWidget* makeStatusBar(DWORD, QWidget* parent) { return new afx::LayerWidget<QStatusBar>(parent); }
+
+// A dock widget takes the first window made inside it as its content.
+class DockHost : public afx::LayerWidget<QDockWidget> {
+ public:
+  using afx::LayerWidget<QDockWidget>::LayerWidget;
+  void adopt() {
+    if (widget()) return;
+    for (QObject* o : children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w && !w->isWindow() && afx::windowOfWidget(w) != kw && dynamic_cast<afx::LayerHost*>(w)) {
+        setWidget(w);
+        return;
+      }
+    }
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ChildPolished || e->type() == QEvent::Show) adopt();
+    return afx::LayerWidget<QDockWidget>::event(e);
+  }
+};
+QWidget* makeDockBar(DWORD, QWidget* parent) {
+  auto* d = new DockHost(parent);
+  d->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  return d;
+}
+
+void registerBarClasses() {
+  static std::once_flag once;
+  std::call_once(once, []() {
+    afx::registerClass(u"ToolbarWindow32", {afx::Kind::Generic, &makeToolBar, &plainNative});
+    afx::registerClass(u"msctls_statusbar32", {afx::Kind::Generic, &makeStatusBar, &plainNative});
+    afx::registerClass(u"AfxDockBar", {afx::Kind::Generic, &makeDockBar, &plainNative});
+  });
+}
+
+struct ToolBarResource {
+  std::vector<UINT> ids;
+  UINT bitmap = 0;
+};
+std::map<UINT, ToolBarResource>& toolBars() {
+  static std::map<UINT, ToolBarResource> m;
+  return m;
+}
+
+QMainWindow* mainOf(CFrameWnd* f) { return qobject_cast<QMainWindow*>(f ? f->GetQWidget() : nullptr); }
+
+Qt::DockWidgetArea dockArea(UINT id) {
+  switch (id) {
+    case AFX_IDW_DOCKBAR_LEFT: return Qt::LeftDockWidgetArea;
+    case AFX_IDW_DOCKBAR_RIGHT: return Qt::RightDockWidgetArea;
+    case AFX_IDW_DOCKBAR_TOP: return Qt::TopDockWidgetArea;
+    default: return Qt::BottomDockWidgetArea;
+  }
+}
+Qt::ToolBarArea barArea(UINT id) {
+  switch (id) {
+    case AFX_IDW_DOCKBAR_LEFT: return Qt::LeftToolBarArea;
+    case AFX_IDW_DOCKBAR_RIGHT: return Qt::RightToolBarArea;
+    case AFX_IDW_DOCKBAR_BOTTOM: return Qt::BottomToolBarArea;
+    default: return Qt::TopToolBarArea;
+  }
+}
+UINT idOfDockArea(Qt::DockWidgetArea a) {
+  switch (a) {
+    case Qt::LeftDockWidgetArea: return AFX_IDW_DOCKBAR_LEFT;
+    case Qt::RightDockWidgetArea: return AFX_IDW_DOCKBAR_RIGHT;
+    case Qt::TopDockWidgetArea: return AFX_IDW_DOCKBAR_TOP;
+    default: return AFX_IDW_DOCKBAR_BOTTOM;
+  }
+}
+UINT idOfBarArea(Qt::ToolBarArea a) {
+  switch (a) {
+    case Qt::LeftToolBarArea: return AFX_IDW_DOCKBAR_LEFT;
+    case Qt::RightToolBarArea: return AFX_IDW_DOCKBAR_RIGHT;
+    case Qt::BottomToolBarArea: return AFX_IDW_DOCKBAR_BOTTOM;
+    default: return AFX_IDW_DOCKBAR_TOP;
+  }
+}
+UINT dockIdOfStyle(DWORD s) {
+  if (s & CBRS_ALIGN_BOTTOM) return AFX_IDW_DOCKBAR_BOTTOM;
+  if (s & CBRS_ALIGN_LEFT) return AFX_IDW_DOCKBAR_LEFT;
+  if (s & CBRS_ALIGN_RIGHT) return AFX_IDW_DOCKBAR_RIGHT;
+  return AFX_IDW_DOCKBAR_TOP;
+}
+
+}  // namespace
+
+void AfxRegisterToolBar(UINT id, const UINT* ids, int count, UINT bitmap) {
+  ToolBarResource r;
+  r.ids.assign(ids, ids + std::max(0, count));
+  r.bitmap = bitmap;
+  toolBars()[id] = r;
+}
+
+// ================================================================ CControlBar
+IMPLEMENT_DYNAMIC(CControlBar, CWnd)
+IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
+IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
+
+CControlBar::CControlBar() { registerBarClasses(); }
+CControlBar::~CControlBar() {
+  if (m_pDockSite)
+    if (POSITION p = m_pDockSite->m_listControlBars.Find(this)) m_pDockSite->m_listControlBars.RemoveAt(p);
+}
+
+void CControlBar::PostNcDestroy() {
+  if (m_pDockSite)
+    if (POSITION p = m_pDockSite->m_listControlBars.Find(this)) m_pDockSite->m_listControlBars.RemoveAt(p);
+  m_pDockSite = nullptr;
+  if (m_bAutoDelete) delete this;
+}
+
+void CControlBar::EnableDocking(DWORD style) {
+  m_dwDockStyle = style;
+  QWidget* w = GetQWidget();
+  if (auto* d = qobject_cast<QDockWidget*>(w)) {
+    Qt::DockWidgetAreas a;
+    if (style & CBRS_ALIGN_LEFT) a |= Qt::LeftDockWidgetArea;
+    if (style & CBRS_ALIGN_RIGHT) a |= Qt::RightDockWidgetArea;
+    if (style & CBRS_ALIGN_TOP) a |= Qt::TopDockWidgetArea;
+    if (style & CBRS_ALIGN_BOTTOM) a |= Qt::BottomDockWidgetArea;
+    d->setAllowedAreas(a);
+  } else if (auto* t = qobject_cast<QToolBar*>(w)) {
+    Qt::ToolBarAreas a;
+    if (style & CBRS_ALIGN_LEFT) a |= Qt::LeftToolBarArea;
+    if (style & CBRS_ALIGN_RIGHT) a |= Qt::RightToolBarArea;
+    if (style & CBRS_ALIGN_TOP) a |= Qt::TopToolBarArea;
+    if (style & CBRS_ALIGN_BOTTOM) a |= Qt::BottomToolBarArea;
+    t->setAllowedAreas(a);
+    t->setMovable(style != 0);
+  }
+}
+
+BOOL CControlBar::IsFloating() const {
+  QWidget* w = GetQWidget();
+  if (auto* d = qobject_cast<QDockWidget*>(w)) return d->isFloating();
+  if (auto* t = qobject_cast<QToolBar*>(w)) return t->isFloating();
+  return FALSE;
+}
+
+BOOL CControlBar::IsVisible() const {
+  QWidget* w = GetQWidget();
+  return w && !w->isHidden();
+}
+
+UINT CControlBar::GetDockBarID() const {
+  QWidget* w = GetQWidget();
+  QMainWindow* mw = mainOf(m_pDockSite);
+  if (!w || !mw) return 0;
+  if (IsFloating()) return AFX_IDW_DOCKBAR_FLOAT;
+  if (auto* d = qobject_cast<QDockWidget*>(w)) return idOfDockArea(mw->dockWidgetArea(d));
+  if (auto* t = qobject_cast<QToolBar*>(w)) return idOfBarArea(mw->toolBarArea(t));
+  return AFX_IDW_DOCKBAR_BOTTOM;
+}
+
+CSize CControlBar::CalcFixedLayout(BOOL, BOOL) {
+  QWidget* w = GetQWidget();
+  QSize s = w ? w->sizeHint() : QSize();
+  return CSize(s.width(), s.height());
+}
+
+void CControlBar::AttachToFrame(CFrameWnd* frame, UINT dockBarId) {
+  if (!frame) return;
+  if (!frame->m_listControlBars.Find(this)) frame->m_listControlBars.AddTail(this);
+  m_pDockSite = frame;
+  QMainWindow* mw = mainOf(frame);
+  QWidget* w = GetQWidget();
+  if (!mw || !w) return;
+  bool hidden = w->isHidden();
+  if (auto* d = qobject_cast<QDockWidget*>(w)) {
+    if (d->isFloating()) d->setFloating(false);
+    mw->addDockWidget(dockArea(dockBarId), d);
+  } else if (auto* t = qobject_cast<QToolBar*>(w)) {
+    mw->addToolBar(barArea(dockBarId), t);
+  } else if (auto* s = qobject_cast<QStatusBar*>(w)) {
+    mw->setStatusBar(s);
+  }
+  w->setVisible(!hidden);
+}
+
+void CControlBar::SetFloating(BOOL f) {
+  if (auto* d = qobject_cast<QDockWidget*>(GetQWidget())) d->setFloating(f != FALSE);
+}
+
+// ================================================================ CToolBar
+struct CToolBar::Button {
+  UINT id = 0;
+  UINT style = TBBS_BUTTON;
+  int image = -1;
+  QAction* action = nullptr;
+  CString text;
+};
+
+namespace {
+class CToolCmdUI : public CCmdUI {
+ public:
+  QAction* action = nullptr;
+  void Enable(BOOL on) override {
+    m_bEnableChanged = TRUE;
+    if (action && action->isEnabled() != (on != FALSE)) action->setEnabled(on != FALSE);
+  }
+  void SetCheck(int check) override {
+    if (!action) return;
+    if (!action->isCheckable()) action->setCheckable(true);
+    if (action->isChecked() != (check != 0)) action->setChecked(check != 0);
+  }
+  void SetText(LPCTSTR) override {}
+};
+}  // namespace
+
+CToolBar::CToolBar() : m_pCtrl(new CToolBarCtrl(this)) {}
+CToolBar::~CToolBar() {
+  for (Button* b : m_buttons) delete b;
+  delete m_pCtrl;
+}
+
+BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) {
+  return CreateEx(parent, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), id);
+}
+
+BOOL CToolBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, CRect, UINT id) {
+  m_dwStyle = style;
+  DWORD ws = (style & WS_VISIBLE) | WS_CHILD;
+  if (!CWnd::CreateEx(0, u"ToolbarWindow32", nullptr, ws | ctrlStyle, CRect(0, 0, 100, 26), parent, id)) return FALSE;
+  if (auto* t = qobject_cast<QToolBar*>(GetQWidget())) {
+    t->setMovable((style & CBRS_GRIPPER) != 0);
+    t->setObjectName(QStringLiteral("Bar-%1").arg(id));  // the frame's saved layout finds it by name
+  }
+  if (auto* f = DYNAMIC_DOWNCAST(CFrameWnd, parent)) AttachToFrame(f, dockIdOfStyle(style));
+  return TRUE;
+}
+
+BOOL CToolBar::LoadToolBar(UINT id) {
+  auto it = toolBars().find(id);
+  if (it == toolBars().end()) return FALSE;
+  if (!SetButtons(it->second.ids.data(), static_cast<int>(it->second.ids.size()))) return FALSE;
+  QPixmap strip = it->second.bitmap ? afx::findBitmap(it->second.bitmap) : afx::findBitmap(id);
+  if (!strip.isNull()) {
+    for (Button* b : m_buttons)
+      if (b->action && b->image >= 0 && (b->image + 1) * 16 <= strip.width())
+        b->action->setIcon(QIcon(strip.copy(b->image * 16, 0, 16, strip.height())));
+  }
+  return TRUE;
+}
+
+BOOL CToolBar::SetButtons(const UINT* ids, int count) {
+  for (Button* b : m_buttons) delete b;
+  m_buttons.clear();
+  int image = 0;
+  for (int i = 0; i < count; ++i) {
+    auto* b = new Button;
+    b->id = ids ? ids[i] : 0;
+    b->style = b->id == ID_SEPARATOR ? TBBS_SEPARATOR : TBBS_BUTTON;
+    if (b->id != ID_SEPARATOR) b->image = image++;
+    if (b->id != ID_SEPARATOR) {
+      if (LPCTSTR s = AfxFindStringResource(b->id)) {
+        // The tip is the part after the line break of the command's prompt string.
+        QString full = afx::qs(s);
+        b->text = afx::cs(full.contains(QLatin1Char('\n')) ? full.section(QLatin1Char('\n'), 1) : full);
+      }
+    }
+    m_buttons.push_back(b);
+  }
+  rebuild();
+  return TRUE;
+}
+
+void CToolBar::rebuild() {
+  auto* t = qobject_cast<QToolBar*>(GetQWidget());
+  if (!t) return;
+  t->clear();
+  HWND self = m_hWnd;
+  for (Button* b : m_buttons) {
+    if (b->style & TBBS_SEPARATOR) {
+      b->action = t->addSeparator();
+      continue;
+    }
+    QAction* a = t->addAction(afx::qs(b->text));
+    a->setToolTip(afx::qs(b->text));
+    UINT id = b->id;
+    QObject::connect(a, &QAction::triggered, t, [self, id]() {
+      CWnd* bar = CWnd::FromHandlePermanent(self);
+      auto* tb = DYNAMIC_DOWNCAST(CToolBar, bar);
+      CWnd* owner = tb && tb->m_pDockSite ? static_cast<CWnd*>(tb->m_pDockSite) : (bar ? bar->GetParent() : nullptr);
+      if (owner) ::SendMessage(owner->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    });
+    b->action = a;
+  }
+}
+
+int CToolBar::GetCount() const { return static_cast<int>(m_buttons.size()); }
+int CToolBar::CommandToIndex(UINT id) const {
+  for (size_t i = 0; i < m_buttons.size(); ++i)
+    if (m_buttons[i]->id == id) return static_cast<int>(i);
+  return -1;
+}
+UINT CToolBar::GetItemID(int i) const {
+  return i >= 0 && i < GetCount() ? m_buttons[static_cast<size_t>(i)]->id : 0;
+}
+QAction* CToolBar::GetButtonAction(int i) const {
+  return i >= 0 && i < GetCount() ? m_buttons[static_cast<size_t>(i)]->action : nullptr;
+}
+
+void CToolBar::GetItemRect(int i, LPRECT r) const {
+  *r = RECT{0, 0, 0, 0};
+  auto* t = qobject_cast<QToolBar*>(GetQWidget());
+  QAction* a = GetButtonAction(i);
+  if (!t || !a) return;
+  QRect g = t->actionGeometry(a);
+  *r = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+UINT CToolBar::GetButtonStyle(int i) const {
+  if (i < 0 || i >= GetCount()) return 0;
+  const Button* b = m_buttons[static_cast<size_t>(i)];
+  UINT s = b->style;
+  if (b->action && !b->action->isEnabled()) s |= TBBS_DISABLED;
+  if (b->action && b->action->isChecked()) s |= TBBS_CHECKED;
+  return s;
+}
+
+void CToolBar::SetButtonStyle(int i, UINT style) {
+  if (i < 0 || i >= GetCount()) return;
+  Button* b = m_buttons[static_cast<size_t>(i)];
+  b->style = style & ~(TBBS_DISABLED | TBBS_CHECKED);
+  if (!b->action) return;
+  b->action->setEnabled(!(style & TBBS_DISABLED));
+  if (style & (TBBS_CHECKBOX | TBBS_CHECKED)) {
+    b->action->setCheckable(true);
+    b->action->setChecked(style & TBBS_CHECKED);
+  }
+  if ((style & TBSTYLE_DROPDOWN) && !b->action->menu()) {
+    // The arrow asks the owner what to show (TBN_DROPDOWN); the owner shows its own menu.
+    auto* t = qobject_cast<QToolBar*>(GetQWidget());
+    auto* m = new QMenu(t);
+    HWND self = m_hWnd;
+    int index = i;
+    QObject::connect(m, &QMenu::aboutToShow, m, [self, index, m]() {
+      QTimer::singleShot(0, m, [m]() { m->close(); });
+      auto* tb = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(self));
+      if (!tb) return;
+      NMTOOLBAR nm{};
+      nm.hdr.hwndFrom = self;
+      nm.hdr.idFrom = static_cast<UINT_PTR>(tb->GetDlgCtrlID());
+      nm.hdr.code = TBN_DROPDOWN;
+      nm.iItem = static_cast<int>(tb->GetItemID(index));
+      tb->GetItemRect(index, &nm.rcButton);
+      CWnd* owner = tb->m_pDockSite ? static_cast<CWnd*>(tb->m_pDockSite) : tb->GetParent();
+      if (owner) ::SendMessage(owner->GetSafeHwnd(), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+    });
+    b->action->setMenu(m);
+    if (auto* btn = qobject_cast<QToolButton*>(t->widgetForAction(b->action))) btn->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+}
+
+void CToolBar::SetButtonText(int i, LPCTSTR text) {
+  if (i < 0 || i >= GetCount()) return;
+  Button* b = m_buttons[static_cast<size_t>(i)];
+  b->text = text ? text : u"";
+  if (b->action) b->action->setText(afx::qs(b->text));
+}
+CString CToolBar::GetButtonText(int i) const {
+  return i >= 0 && i < GetCount() ? m_buttons[static_cast<size_t>(i)]->text : CString();
+}
+
+BYTE CToolBar::GetButtonState(int i) const {
+  QAction* a = GetButtonAction(i);
+  if (!a) return 0;
+  BYTE s = 0;
+  if (a->isEnabled()) s |= TBSTATE_ENABLED;
+  if (a->isChecked()) s |= TBSTATE_CHECKED;
+  if (!a->isVisible()) s |= TBSTATE_HIDDEN;
+  return s;
+}
+
+void CToolBar::SetButtonState(int i, BYTE s) {
+  QAction* a = GetButtonAction(i);
+  if (!a) return;
+  a->setEnabled(s & TBSTATE_ENABLED);
+  if (s & TBSTATE_CHECKED) a->setCheckable(true);
+  if (a->isCheckable()) a->setChecked(s & TBSTATE_CHECKED);
+  a->setVisible(!(s & TBSTATE_HIDDEN));
+}
+
+void CToolBar::SetImageList(CImageList* list, BOOL disabled) {
+  if (!list || disabled) return;  // Qt derives the disabled look from the normal image
+  for (Button* b : m_buttons) {
+    if (!b->action || b->image < 0 || b->image >= list->GetImageCount()) continue;
+    HICON h = list->ExtractIcon(b->image);
+    b->action->setIcon(QIcon(AfxPixmapFromIcon(h)));
+    DestroyIcon(h);
+  }
+}
+
+CToolBarCtrl& CToolBar::GetToolBarCtrl() const { return *m_pCtrl; }
+
+void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disable) {
+  for (size_t i = 0; i < m_buttons.size(); ++i) {
+    Button* b = m_buttons[i];
+    if (b->style & TBBS_SEPARATOR || !b->action) continue;
+    CToolCmdUI ui;
+    ui.action = b->action;
+    ui.m_nID = b->id;
+    ui.m_nIndex = static_cast<UINT>(i);
+    ui.m_nIndexMax = static_cast<UINT>(m_buttons.size());
+    ui.m_pOther = this;
+    ui.DoUpdate(target, disable);
+  }
+}
+
+CImageList* CToolBarCtrl::SetImageList(CImageList* l) {
+  m_bar->SetImageList(l, FALSE);
+  return nullptr;
+}
+CImageList* CToolBarCtrl::SetDisabledImageList(CImageList* l) {
+  m_bar->SetImageList(l, TRUE);
+  return nullptr;
+}
+DWORD CToolBarCtrl::SetExtendedStyle(DWORD s) {
+  DWORD old = m_exStyle;
+  m_exStyle = s;
+  return old;
+}
+BOOL CToolBarCtrl::EnableButton(int id, BOOL on) {
+  int i = m_bar->CommandToIndex(static_cast<UINT>(id));
+  if (QAction* a = m_bar->GetButtonAction(i)) {
+    a->setEnabled(on);
+    return TRUE;
+  }
+  return FALSE;
+}
+BOOL CToolBarCtrl::CheckButton(int id, BOOL on) {
+  int i = m_bar->CommandToIndex(static_cast<UINT>(id));
+  if (QAction* a = m_bar->GetButtonAction(i)) {
+    a->setCheckable(true);
+    a->setChecked(on);
+    return TRUE;
+  }
+  return FALSE;
+}
+BOOL CToolBarCtrl::IsButtonEnabled(int id) const {
+  QAction* a = m_bar->GetButtonAction(m_bar->CommandToIndex(static_cast<UINT>(id)));
+  return a && a->isEnabled();
+}
+BOOL CToolBarCtrl::IsButtonChecked(int id) const {
+  QAction* a = m_bar->GetButtonAction(m_bar->CommandToIndex(static_cast<UINT>(id)));
+  return a && a->isChecked();
+}
+int CToolBarCtrl::GetState(int id) const {
+  int i = m_bar->CommandToIndex(static_cast<UINT>(id));
+  return i < 0 ? -1 : m_bar->GetButtonState(i);
+}
+BOOL CToolBarCtrl::SetState(int id, UINT s) {
+  int i = m_bar->CommandToIndex(static_cast<UINT>(id));
+  if (i < 0) return FALSE;
+  m_bar->SetButtonState(i, static_cast<BYTE>(s));
+  return TRUE;
+}
+BOOL CToolBarCtrl::GetItemRect(int i, LPRECT r) const {
+  m_bar->GetItemRect(i, r);
+  return TRUE;
+}
+
+// ================================================================ CStatusBar
+struct CStatusBar::Pane {
+  UINT id = 0;
+  UINT style = SBPS_NORMAL;
+  int width = 0;
+  QLabel* label = nullptr;
+  CString text;
+};
+
+namespace {
+class CStatusCmdUI : public CCmdUI {
+ public:
+  CStatusBar* bar = nullptr;
+  void Enable(BOOL on) override {
+    m_bEnableChanged = TRUE;
+    UINT s = bar->GetPaneStyle(static_cast<int>(m_nIndex));
+    UINT n = on ? s & ~SBPS_DISABLED : s | SBPS_DISABLED;
+    if (n != s) bar->SetPaneStyle(static_cast<int>(m_nIndex), n);
+  }
+  void SetCheck(int check) override {
+    UINT s = bar->GetPaneStyle(static_cast<int>(m_nIndex));
+    UINT n = check ? s | SBPS_POPOUT : s & ~SBPS_POPOUT;
+    if (n != s) bar->SetPaneStyle(static_cast<int>(m_nIndex), n);
+  }
+  void SetText(LPCTSTR text) override { bar->SetPaneText(static_cast<int>(m_nIndex), text); }
+};
+}  // namespace
+
+CStatusBar::CStatusBar() = default;
+CStatusBar::~CStatusBar() {
+  for (Pane* p : m_panes) delete p;
+}
+
+BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
+  m_dwStyle = style;
+  if (!CWnd::CreateEx(0, u"msctls_statusbar32", nullptr, (style & WS_VISIBLE) | WS_CHILD, CRect(0, 0, 100, 20), parent, id))
+    return FALSE;
+  if (auto* f = DYNAMIC_DOWNCAST(CFrameWnd, parent)) AttachToFrame(f, AFX_IDW_DOCKBAR_BOTTOM);
+  return TRUE;
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
+  auto* sb = qobject_cast<QStatusBar*>(GetQWidget());
+  if (!sb) return FALSE;
+  for (Pane* p : m_panes) {
+    delete p->label;
+    delete p;
+  }
+  m_panes.clear();
+  for (int i = 0; i < count; ++i) {
+    auto* p = new Pane;
+    p->id = ids ? ids[i] : 0;
+    if (p->id != ID_SEPARATOR)
+      if (LPCTSTR s = AfxFindStringResource(p->id)) p->text = s;
+    p->label = new QLabel(afx::qs(p->text), sb);
+    if (i == 0) {
+      p->style = SBPS_NOBORDERS | SBPS_STRETCH;
+      sb->addWidget(p->label, 1);
+    } else {
+      p->width = p->label->sizeHint().width();
+      sb->addPermanentWidget(p->label);
+    }
+    m_panes.push_back(p);
+  }
+  return TRUE;
+}
+
+int CStatusBar::CommandToIndex(UINT id) const {
+  for (size_t i = 0; i < m_panes.size(); ++i)
+    if (m_panes[i]->id == id) return static_cast<int>(i);
+  return -1;
+}
+UINT CStatusBar::GetItemID(int i) const { return i >= 0 && i < GetCount() ? m_panes[static_cast<size_t>(i)]->id : 0; }
+
+void CStatusBar::GetPaneInfo(int i, UINT& id, UINT& style, int& width) const {
+  id = style = 0;
+  width = 0;
+  if (i < 0 || i >= GetCount()) return;
+  const Pane* p = m_panes[static_cast<size_t>(i)];
+  id = p->id;
+  style = p->style;
+  width = p->width;
+}
+
+void CStatusBar::SetPaneInfo(int i, UINT id, UINT style, int width) {
+  if (i < 0 || i >= GetCount()) return;
+  Pane* p = m_panes[static_cast<size_t>(i)];
+  p->id = id;
+  p->width = width;
+  SetPaneStyle(i, style);
+  if (!(style & SBPS_STRETCH) && width > 0) p->label->setFixedWidth(width);
+}
+
+UINT CStatusBar::GetPaneStyle(int i) const { return i >= 0 && i < GetCount() ? m_panes[static_cast<size_t>(i)]->style : 0; }
+
+void CStatusBar::SetPaneStyle(int i, UINT style) {
+  if (i < 0 || i >= GetCount()) return;
+  Pane* p = m_panes[static_cast<size_t>(i)];
+  p->style = style;
+  // A disabled indicator shows no text, as in Windows.
+  p->label->setText(style & SBPS_DISABLED ? QString() : afx::qs(p->text));
+  p->label->setFrameShape(style & SBPS_NOBORDERS ? QFrame::NoFrame : QFrame::Panel);
+  p->label->setFrameShadow(style & SBPS_POPOUT ? QFrame::Raised : QFrame::Sunken);
+}
+
+CString CStatusBar::GetPaneText(int i) const { return i >= 0 && i < GetCount() ? m_panes[static_cast<size_t>(i)]->text : CString(); }
+
+BOOL CStatusBar::SetPaneText(int i, LPCTSTR text, BOOL) {
+  if (i < 0 || i >= GetCount()) return FALSE;
+  Pane* p = m_panes[static_cast<size_t>(i)];
+  CString t(text ? text : u"");
+  if (t == p->text) return TRUE;
+  p->text = t;
+  if (!(p->style & SBPS_DISABLED)) p->label->setText(afx::qs(t));
+  return TRUE;
+}
+
+void CStatusBar::GetItemRect(int i, LPRECT r) const {
+  *r = RECT{0, 0, 0, 0};
+  if (i < 0 || i >= GetCount()) return;
+  QRect g = m_panes[static_cast<size_t>(i)]->label->geometry();
+  *r = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+void CStatusBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disable) {
+  for (size_t i = 0; i < m_panes.size(); ++i) {
+    if (m_panes[i]->id == ID_SEPARATOR) continue;
+    CStatusCmdUI ui;
+    ui.bar = this;
+    ui.m_nID = m_panes[i]->id;
+    ui.m_nIndex = static_cast<UINT>(i);
+    ui.m_nIndexMax = static_cast<UINT>(m_panes.size());
+    ui.m_pOther = this;
+    // Indicators without handler stay as they are (no automatic disabling).
+    ui.DoUpdate(target, FALSE);
+  }
+  (void)disable;
+}
+
+// ================================================================ CDockState
+void CDockState::Clear() {
+  for (INT_PTR i = 0; i < m_arrBarInfo.GetSize(); ++i) delete static_cast<CControlBarInfo*>(m_arrBarInfo[i]);
+  m_arrBarInfo.RemoveAll();
+  m_layout.RemoveAll();
+}
+
+void CDockState::SaveState(LPCTSTR profile) const {
+  CWinApp* app = AfxGetApp();
+  if (!app || !profile) return;
+  CString summary;
+  summary.Format(u"%s-Summary", profile);
+  app->WriteProfileInt(summary, u"Bars", static_cast<int>(m_arrBarInfo.GetSize()));
+  if (m_layout.GetSize() > 0)
+    app->WriteProfileBinary(summary, u"Layout", const_cast<BYTE*>(m_layout.GetData()), static_cast<UINT>(m_layout.GetSize()));
+  for (INT_PTR i = 0; i < m_arrBarInfo.GetSize(); ++i) {
+    auto* info = static_cast<CControlBarInfo*>(m_arrBarInfo[i]);
+    CString sec;
+    sec.Format(u"%s-Bar%d", profile, static_cast<int>(i));
+    app->WriteProfileInt(sec, u"BarID", static_cast<int>(info->m_nBarID));
+    app->WriteProfileInt(sec, u"Visible", info->m_bVisible ? 1 : 0);
+    app->WriteProfileInt(sec, u"Floating", info->m_bFloating ? 1 : 0);
+    app->WriteProfileInt(sec, u"MRUDockID", static_cast<int>(info->m_nDockBarID));
+    app->WriteProfileInt(sec, u"XPos", info->m_pointPos.x);
+    app->WriteProfileInt(sec, u"YPos", info->m_pointPos.y);
+  }
+}
+
+void CDockState::LoadState(LPCTSTR profile) {
+  Clear();
+  CWinApp* app = AfxGetApp();
+  if (!app || !profile) return;
+  CString summary;
+  summary.Format(u"%s-Summary", profile);
+  int n = static_cast<int>(app->GetProfileInt(summary, u"Bars", 0));
+  // A damaged count must not make us read without end.
+  n = std::clamp(n, 0, 256);
+  for (int i = 0; i < n; ++i) {
+    CString sec;
+    sec.Format(u"%s-Bar%d", profile, i);
+    auto* info = new CControlBarInfo;
+    info->m_nBarID = app->GetProfileInt(sec, u"BarID", 0);
+    info->m_bVisible = app->GetProfileInt(sec, u"Visible", 1) != 0;
+    info->m_bFloating = app->GetProfileInt(sec, u"Floating", 0) != 0;
+    info->m_nDockBarID = app->GetProfileInt(sec, u"MRUDockID", 0);
+    info->m_pointPos.x = static_cast<int>(app->GetProfileInt(sec, u"XPos", 0));
+    info->m_pointPos.y = static_cast<int>(app->GetProfileInt(sec, u"YPos", 0));
+    m_arrBarInfo.Add(info);
+  }
+  LPBYTE data = nullptr;
+  UINT bytes = 0;
+  if (app->GetProfileBinary(summary, u"Layout", &data, &bytes)) {
+    m_layout.SetSize(bytes);
+    std::copy_n(data, bytes, m_layout.GetData());
+    delete[] data;
+  }
+}

@@ -1,0 +1,1018 @@
+// Frames over QMainWindow, the MDI area, MDI children, splitters, dropped files, placement.
+#include "platform/mfc/afxframe.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <mutex>
+
+#include "platform/mfc/afxbars.h"
+#include "platform/mfc/afximpl.h"
+
+using afx::KWindow;
+
+namespace {
+
+afx::NativeClass* plainNative() { return new afx::NativeClass; }
+QWidget* makeFrame(DWORD, QWidget* parent) {
+  auto* w = new afx::LayerWidget<QMainWindow>(parent);
+  w->setDockNestingEnabled(true);
+  return w;
+}
+QWidget* makeMdiClient(DWORD, QWidget* parent) { return new afx::LayerWidget<QMdiArea>(parent); }
+QWidget* makeSplitter(DWORD, QWidget* parent) {
+  auto* s = new afx::LayerWidget<QSplitter>(parent);
+  s->setChildrenCollapsible(false);
+  return s;
+}
+
+QMainWindow* mainWindowOf(const CWnd* w) { return qobject_cast<QMainWindow*>(w ? w->GetQWidget() : nullptr); }
+QMdiArea* mdiAreaOf(HWND h) {
+  KWindow* k = afx::fromHandle(h);
+  return k ? qobject_cast<QMdiArea*>(k->widget) : nullptr;
+}
+
+// Commands that the MDI frame hands to its active child come back to it afterwards.
+thread_local int t_routingFromMDI = 0;
+
+struct DropData {
+  std::vector<CString> files;
+  POINT pt{0, 0};
+};
+
+class DropFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w) return false;
+    if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
+      auto* de = static_cast<QDropEvent*>(e);
+      if (de->mimeData() && de->mimeData()->hasUrls()) {
+        de->acceptProposedAction();
+        return true;
+      }
+      return false;
+    }
+    if (e->type() == QEvent::Drop) {
+      auto* de = static_cast<QDropEvent*>(e);
+      if (!de->mimeData() || !de->mimeData()->hasUrls()) return false;
+      CStringArray paths;
+      for (const QUrl& u : de->mimeData()->urls())
+        if (u.isLocalFile()) paths.Add(afx::cs(u.toLocalFile()));
+      de->acceptProposedAction();
+      KWindow* k = afx::windowOfWidget(w);
+      if (k && k->wnd && paths.GetSize() > 0) {
+        QPoint p = de->position().toPoint();
+        AfxDropFiles(k->wnd, paths, POINT{p.x(), p.y()});
+      }
+      return true;
+    }
+    return false;
+  }
+};
+
+// Fills a Qt menu from the frame's menu just before it opens, after the update handlers ran.
+void fillFromMenu(QMenu* qm, CMenu* menu, HWND frame) {
+  qm->clear();
+  UINT n = menu->GetMenuItemCount();
+  for (UINT i = 0; i < n; ++i) {
+    UINT state = menu->GetMenuState(i, MF_BYPOSITION);
+    if (state & MF_SEPARATOR) {
+      qm->addSeparator();
+      continue;
+    }
+    CString text;
+    menu->GetMenuString(i, text, MF_BYPOSITION);
+    QString t = afx::qs(text);
+    if (CMenu* sub = menu->GetSubMenu(static_cast<int>(i))) {
+      QMenu* qs = qm->addMenu(t);
+      QObject::connect(qs, &QMenu::aboutToShow, qs, [qs, sub, frame]() {
+        ::SendMessage(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub->m_hMenu), 0);
+        fillFromMenu(qs, sub, frame);
+      });
+      continue;
+    }
+    UINT id = menu->GetMenuItemID(static_cast<int>(i));
+    QAction* a = qm->addAction(t);
+    a->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
+    if (state & MF_CHECKED) {
+      a->setCheckable(true);
+      a->setChecked(true);
+    }
+    a->setData(id);
+    QObject::connect(a, &QAction::triggered, a, [frame, id]() {
+      if (IsWindow(frame)) ::SendMessage(frame, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    });
+  }
+}
+
+}  // namespace
+
+void AfxBuildMenuBar(CFrameWnd* frame, CMenu* menu) {
+  auto* mw = qobject_cast<QMainWindow*>(frame ? frame->GetQWidget() : nullptr);
+  if (!mw) return;
+  QMenuBar* bar = mw->menuBar();
+  bar->clear();
+  if (!menu || !menu->m_hMenu) return;
+  HWND h = frame->GetSafeHwnd();
+  UINT n = menu->GetMenuItemCount();
+  for (UINT i = 0; i < n; ++i) {
+    CMenu* sub = menu->GetSubMenu(static_cast<int>(i));
+    CString text;
+    menu->GetMenuString(i, text, MF_BYPOSITION);
+    if (!sub) {
+      UINT id = menu->GetMenuItemID(static_cast<int>(i));
+      QAction* a = bar->addAction(afx::qs(text));
+      QObject::connect(a, &QAction::triggered, a, [h, id]() { ::SendMessage(h, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
+      continue;
+    }
+    QMenu* qm = bar->addMenu(afx::qs(text));
+    QObject::connect(qm, &QMenu::aboutToShow, qm, [qm, sub, h]() {
+      ::SendMessage(h, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub->m_hMenu), 0);
+      fillFromMenu(qm, sub, h);
+    });
+  }
+}
+
+namespace afx {
+void registerFrameClasses() {
+  static std::once_flag once;
+  std::call_once(once, []() {
+    registerClass(u"AfxFrameWnd", {Kind::Generic, &makeFrame, &plainNative});
+    registerClass(u"MDICLIENT", {Kind::Generic, &makeMdiClient, &plainNative});
+    registerClass(u"AfxSplitterWnd", {Kind::Generic, &makeSplitter, &plainNative});
+  });
+}
+}  // namespace afx
+
+// ================================================================ dropped files, placement
+UINT DragQueryFile(HDROP h, UINT i, LPTSTR buf, UINT cch) {
+  auto* d = reinterpret_cast<DropData*>(h);
+  if (!d) return 0;
+  if (i == 0xFFFFFFFFu) return static_cast<UINT>(d->files.size());
+  if (i >= d->files.size()) return 0;
+  const CString& f = d->files[i];
+  UINT n = static_cast<UINT>(f.GetLength());
+  if (!buf || cch == 0) return n;
+  UINT c = std::min(n, cch - 1);
+  std::copy_n(static_cast<LPCTSTR>(f), c, buf);
+  buf[c] = 0;
+  return c;
+}
+BOOL DragQueryPoint(HDROP h, POINT* pt) {
+  auto* d = reinterpret_cast<DropData*>(h);
+  if (!d || !pt) return FALSE;
+  *pt = d->pt;
+  return TRUE;
+}
+void DragFinish(HDROP h) { delete reinterpret_cast<DropData*>(h); }
+
+void DragAcceptFiles(HWND h, BOOL accept) {
+  KWindow* k = afx::fromHandle(h);
+  if (!k) return;
+  static const char* kFilter = "kelmotDropFilter";
+  QWidget* w = k->widget;
+  auto* f = w->findChild<DropFilter*>(QString::fromLatin1(kFilter), Qt::FindDirectChildrenOnly);
+  if (accept && !f) {
+    f = new DropFilter(w);
+    f->setObjectName(QString::fromLatin1(kFilter));
+    w->installEventFilter(f);
+  } else if (!accept && f) {
+    delete f;
+  }
+  w->setAcceptDrops(accept != FALSE);
+}
+
+void AfxDropFiles(CWnd* wnd, const CStringArray& paths, POINT pt) {
+  auto* d = new DropData;
+  for (INT_PTR i = 0; i < paths.GetSize(); ++i) d->files.push_back(paths[i]);
+  d->pt = pt;
+  HWND h = wnd->GetSafeHwnd();
+  // The handler frees the data with DragFinish; a window without handler leaves it to us.
+  LRESULT handled = 0;
+  if (!wnd->OnWndMsg(WM_DROPFILES, reinterpret_cast<WPARAM>(d), 0, &handled) || !IsWindow(h)) {
+    delete d;
+  }
+}
+
+BOOL GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
+  KWindow* k = afx::fromHandle(h);
+  if (!k || !wp) return FALSE;
+  QWidget* w = k->widget;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) w = sub;
+  wp->length = sizeof(WINDOWPLACEMENT);
+  bool max = w->isMaximized();
+  bool min = w->isMinimized();
+  wp->flags = max ? WPF_RESTORETOMAXIMIZED : 0;
+  wp->showCmd = min ? SW_SHOWMINIMIZED : max ? SW_SHOWMAXIMIZED : w->isVisible() ? SW_SHOWNORMAL : SW_HIDE;
+  QRect r = (max || min) && w->isWindow() ? w->normalGeometry() : w->geometry();
+  if (!r.isValid()) r = w->geometry();
+  wp->rcNormalPosition = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  wp->ptMinPosition = POINT{-1, -1};
+  wp->ptMaxPosition = POINT{-1, -1};
+  return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp) {
+  KWindow* k = afx::fromHandle(h);
+  if (!k || !wp) return FALSE;
+  QWidget* w = k->widget;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) w = sub;
+  const RECT& r = wp->rcNormalPosition;
+  if (r.right > r.left && r.bottom > r.top) {
+    if (w->isMaximized() || w->isMinimized()) w->showNormal();
+    w->setGeometry(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+  }
+  switch (wp->showCmd) {
+    case SW_SHOWMAXIMIZED: w->showMaximized(); break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+      if (wp->flags & WPF_RESTORETOMAXIMIZED) w->setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+      else w->showMinimized();
+      break;
+    case SW_HIDE: w->hide(); break;
+    default: w->showNormal(); break;
+  }
+  afx::notifyGeometry(k);
+  return TRUE;
+}
+
+// ================================================================ CFrameWnd
+IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_CLOSE()
+  ON_WM_DROPFILES()
+  ON_WM_INITMENUPOPUP()
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+END_MESSAGE_MAP()
+
+const RECT CFrameWnd::rectDefault = {0, 0, 800, 600};
+
+CFrameWnd::CFrameWnd() { afx::registerFrameClasses(); }
+CFrameWnd::~CFrameWnd() {
+  if (AfxGetMainWnd() == this) AfxSetMainWnd(nullptr);
+  if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+}
+
+BOOL CFrameWnd::Create(LPCTSTR, LPCTSTR name, DWORD style, const RECT& rect, CWnd* parent, LPCTSTR menuName,
+                       DWORD ex, CCreateContext* ctx) {
+  (void)menuName;
+  m_strTitle = name ? name : u"";
+  m_pCreateContext = ctx;
+  RECT r = rect;
+  if (r.right <= r.left || r.bottom <= r.top) r = rectDefault;
+  // Shown by ActivateFrame, once the views exist.
+  BOOL ok = CWnd::CreateEx(ex, u"AfxFrameWnd", name, style & ~WS_VISIBLE, r, parent, 0, ctx);
+  m_pCreateContext = nullptr;
+  return ok;
+}
+
+BOOL CFrameWnd::LoadFrame(UINT id, DWORD style, CWnd* parent, CCreateContext* ctx) {
+  m_nIDHelp = id;
+  CString title;
+  if (LPCTSTR s = AfxFindStringResource(id)) {
+    title = afx::cs(afx::qs(s).section(QLatin1Char('\n'), 0, 0));
+  }
+  if (!Create(nullptr, title, style, rectDefault, parent, nullptr, 0, ctx)) return FALSE;
+  if (m_menu.LoadMenu(id)) {
+    m_hMenuDefault = m_menu.m_hMenu;
+    SetMenu(&m_menu);
+    // MDI children share the main frame's menu bar, as in Windows.
+    if (!DYNAMIC_DOWNCAST(CMDIChildWnd, this)) AfxBuildMenuBar(this, &m_menu);
+  }
+  m_hAccelTable = ::LoadAccelerators(AfxGetInstanceHandle(), MAKEINTRESOURCE(id));
+  if (HICON icon = nullptr; icon) SetIcon(icon, TRUE);
+  return TRUE;
+}
+
+int CFrameWnd::OnCreate(LPCREATESTRUCT cs) {
+  if (CWnd::OnCreate(cs) == -1) return -1;
+  auto* ctx = cs ? static_cast<CCreateContext*>(cs->lpCreateParams) : nullptr;
+  if (!OnCreateClient(cs, ctx)) return -1;
+  RecalcLayout();
+  return 0;
+}
+
+BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
+  if (ctx && ctx->m_pNewViewClass) return CreateView(ctx, AFX_IDW_PANE_FIRST) != nullptr;
+  return TRUE;
+}
+
+CWnd* CFrameWnd::CreateView(CCreateContext* ctx, UINT nID) {
+  if (!ctx || !ctx->m_pNewViewClass) return nullptr;
+  CObject* o = ctx->m_pNewViewClass->CreateObject();
+  auto* view = dynamic_cast<CWnd*>(o);
+  if (!view) {
+    delete o;
+    return nullptr;
+  }
+  CRect r(0, 0, 0, 0);
+  if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, r, this, nID, ctx)) {
+    if (!view->GetSafeHwnd()) delete view;
+    return nullptr;
+  }
+  RecalcLayout();
+  return view;
+}
+
+void CFrameWnd::RecalcLayout(BOOL) {
+  QMainWindow* mw = mainWindowOf(this);
+  if (!mw) return;
+  CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST);
+  if (pane && pane->GetQWidget() && mw->centralWidget() != pane->GetQWidget()) {
+    mw->setCentralWidget(pane->GetQWidget());
+    pane->GetQWidget()->show();
+  }
+}
+
+void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL visible) {
+  CView* view = GetActiveView();
+  if (!view) {
+    // The first view of the document in this frame becomes the active one.
+    CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST);
+    view = DYNAMIC_DOWNCAST(CView, pane);
+    if (!view && doc) {
+      POSITION pos = doc->GetFirstViewPosition();
+      while (pos && !view) {
+        CView* v = doc->GetNextView(pos);
+        if (v->GetParentFrame() == this) view = v;
+      }
+    }
+    if (view) SetActiveView(view, FALSE);
+  }
+  // Every view of the frame gets its initial update.
+  if (doc) {
+    POSITION pos = doc->GetFirstViewPosition();
+    while (pos) {
+      CView* v = doc->GetNextView(pos);
+      if (v->GetParentFrame() == this) v->OnInitialUpdate();
+    }
+  } else if (view) {
+    view->OnInitialUpdate();
+  }
+  OnUpdateFrameTitle(TRUE);
+  if (visible) {
+    ActivateFrame();
+    if (view) view->OnActivateView(TRUE, view, view);
+  }
+}
+
+void CFrameWnd::ActivateFrame(int cmd) {
+  if (cmd == -1) cmd = IsWindowVisible() ? SW_SHOW : SW_SHOWNORMAL;
+  ShowWindow(cmd);
+  BringWindowToTop();
+}
+
+void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
+  CDocument* doc = GetActiveDocument();
+  CString t = m_strTitle;
+  if (addToTitle && doc && !doc->GetTitle().IsEmpty()) t = t.IsEmpty() ? doc->GetTitle() : t + u" - " + doc->GetTitle();
+  SetWindowText(t);
+}
+
+void CFrameWnd::SetActiveView(CView* v, BOOL notify) {
+  CView* old = m_pViewActive;
+  if (v == old) return;
+  m_pViewActive = v;
+  if (notify && old && old->GetSafeHwnd()) old->OnActivateView(FALSE, v, old);
+  if (notify && v) v->OnActivateView(TRUE, v, old);
+}
+
+CDocument* CFrameWnd::GetActiveDocument() {
+  CView* v = GetActiveView();
+  return v ? v->GetDocument() : nullptr;
+}
+
+CMDIFrameWnd* CFrameWnd::GetMDIFrame() {
+  if (auto* c = DYNAMIC_DOWNCAST(CMDIChildWnd, this)) return c->GetMDIFrame();
+  return nullptr;
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  // The active view first (it passes on to its document and the document's template).
+  if (CView* v = GetActiveView(); v && v->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  CMDIFrameWnd* mdi = GetMDIFrame();
+  if (mdi) {
+    // A child routes on to the main frame only when the command did not come from it.
+    if (t_routingFromMDI) return FALSE;
+    if (mdi->CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  }
+  CWinApp* app = AfxGetApp();
+  return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
+  if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)) {
+    if (m_hAccelTable && ::TranslateAccelerator(m_hWnd, m_hAccelTable, msg)) return TRUE;
+    if (CMDIFrameWnd* mdi = GetMDIFrame(); mdi && mdi->m_hAccelTable &&
+                                           ::TranslateAccelerator(mdi->m_hWnd, mdi->m_hAccelTable, msg))
+      return TRUE;
+  }
+  return CWnd::PreTranslateMessage(msg);
+}
+
+void CFrameWnd::PostNcDestroy() { delete this; }
+
+void CFrameWnd::OnDestroy() {
+  m_pViewActive = nullptr;
+  POSITION pos = m_listControlBars.GetHeadPosition();
+  while (pos) static_cast<CControlBar*>(m_listControlBars.GetNext(pos))->m_pDockSite = nullptr;
+  m_listControlBars.RemoveAll();
+  CWnd::OnDestroy();
+}
+
+void CFrameWnd::OnClose() {
+  CDocument* doc = GetActiveDocument();
+  if (doc && !doc->CanCloseFrame(this)) return;
+  CWinApp* app = AfxGetApp();
+  if (app && (app->m_pMainWnd == this || AfxGetMainWnd() == this)) {
+    if (!app->SaveAllModified()) return;
+    app->CloseAllDocuments(FALSE);
+    DestroyWindow();
+    if (QCoreApplication::instance()) QCoreApplication::quit();
+    return;
+  }
+  if (doc && doc->GetFirstViewPosition()) {
+    // The document goes when its last view does.
+    int others = 0;
+    POSITION pos = doc->GetFirstViewPosition();
+    while (pos)
+      if (doc->GetNextView(pos)->GetParentFrame() != this) ++others;
+    if (!others) {
+      doc->OnCloseDocument();
+      return;
+    }
+  }
+  DestroyWindow();
+}
+
+void CFrameWnd::OnDropFiles(HDROP h) {
+  UINT n = DragQueryFile(h, 0xFFFFFFFFu, nullptr, 0);
+  std::vector<CString> files;
+  for (UINT i = 0; i < n; ++i) {
+    TCHAR buf[MAX_PATH + 1];
+    DragQueryFile(h, i, buf, MAX_PATH);
+    files.emplace_back(buf);
+  }
+  DragFinish(h);
+  if (CWinApp* app = AfxGetApp())
+    for (const CString& f : files) app->OpenDocumentFile(f);
+}
+
+void CFrameWnd::OnInitMenuPopup(CMenu* menu, UINT, BOOL sys) {
+  if (!sys && menu) OnInitMenuPopupUpdate(menu);
+}
+
+void CFrameWnd::OnInitMenuPopupUpdate(CMenu* menu) {
+  UINT n = menu->GetMenuItemCount();
+  for (UINT i = 0; i < n; ++i) {
+    UINT id = menu->GetMenuItemID(static_cast<int>(i));
+    if (id == 0 || id == static_cast<UINT>(-1)) continue;  // separators and pop-ups
+    CCmdUI ui;
+    ui.m_pMenu = menu;
+    ui.m_nID = id;
+    ui.m_nIndex = i;
+    ui.m_nIndexMax = n;
+    ui.DoUpdate(this, m_bAutoMenuEnable && (id < 0xF000));
+  }
+}
+
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
+  OnUpdateCmdUIBars(TRUE);
+  return 0;
+}
+
+void CFrameWnd::OnUpdateCmdUIBars(BOOL disable) {
+  POSITION pos = m_listControlBars.GetHeadPosition();
+  while (pos) {
+    auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+    if (bar->GetSafeHwnd()) bar->OnUpdateCmdUI(this, disable);
+  }
+}
+
+// ---- docking ----
+void CFrameWnd::EnableDocking(DWORD style) { m_dwDockStyle = style; }
+
+static Qt::ToolBarArea toolBarArea(UINT dockBarId, DWORD style) {
+  switch (dockBarId) {
+    case AFX_IDW_DOCKBAR_LEFT: return Qt::LeftToolBarArea;
+    case AFX_IDW_DOCKBAR_RIGHT: return Qt::RightToolBarArea;
+    case AFX_IDW_DOCKBAR_BOTTOM: return Qt::BottomToolBarArea;
+    case AFX_IDW_DOCKBAR_TOP: return Qt::TopToolBarArea;
+    default: break;
+  }
+  if (style & CBRS_ALIGN_TOP) return Qt::TopToolBarArea;
+  if (style & CBRS_ALIGN_BOTTOM) return Qt::BottomToolBarArea;
+  if (style & CBRS_ALIGN_LEFT) return Qt::LeftToolBarArea;
+  if (style & CBRS_ALIGN_RIGHT) return Qt::RightToolBarArea;
+  return Qt::TopToolBarArea;
+}
+
+void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT) {
+  if (!bar || !bar->GetSafeHwnd()) return;
+  UINT id = dockBarId;
+  if (!id) {
+    Qt::ToolBarArea a = toolBarArea(0, bar->m_dwDockStyle & m_dwDockStyle ? bar->m_dwDockStyle & m_dwDockStyle : bar->m_dwStyle);
+    id = a == Qt::LeftToolBarArea ? AFX_IDW_DOCKBAR_LEFT : a == Qt::RightToolBarArea ? AFX_IDW_DOCKBAR_RIGHT
+         : a == Qt::BottomToolBarArea ? AFX_IDW_DOCKBAR_BOTTOM : AFX_IDW_DOCKBAR_TOP;
+  }
+  bar->AttachToFrame(this, id);
+  bar->SetFloating(FALSE);
+}
+
+void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint pt, DWORD) {
+  if (!bar || !bar->GetSafeHwnd()) return;
+  if (!bar->m_pDockSite) bar->AttachToFrame(this, AFX_IDW_DOCKBAR_TOP);
+  bar->SetFloating(TRUE);
+  if (QWidget* w = bar->GetQWidget(); w && w->isWindow()) w->move(pt.x, pt.y);
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL) {
+  if (!bar || !bar->GetSafeHwnd()) return;
+  bar->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT id) {
+  POSITION pos = m_listControlBars.GetHeadPosition();
+  while (pos) {
+    auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+    if (static_cast<UINT>(bar->GetDlgCtrlID()) == id) return bar;
+  }
+  return nullptr;
+}
+
+void CFrameWnd::GetDockState(CDockState& state) const {
+  state.Clear();
+  POSITION pos = m_listControlBars.GetHeadPosition();
+  while (pos) {
+    auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+    if (!bar->GetSafeHwnd() || bar->IsKindOf(RUNTIME_CLASS(CStatusBar))) continue;
+    auto* info = new CControlBarInfo;
+    info->m_nBarID = static_cast<UINT>(bar->GetDlgCtrlID());
+    info->m_bVisible = bar->IsVisible();
+    info->m_bFloating = bar->IsFloating();
+    info->m_nDockBarID = bar->GetDockBarID();
+    CRect r;
+    bar->GetWindowRect(&r);
+    info->m_pointPos = r.TopLeft();
+    state.m_arrBarInfo.Add(info);
+  }
+  if (QMainWindow* mw = mainWindowOf(this)) {
+    QByteArray b = mw->saveState();
+    state.m_layout.SetSize(b.size());
+    for (int i = 0; i < b.size(); ++i) state.m_layout[i] = static_cast<BYTE>(b[i]);
+  }
+}
+
+void CFrameWnd::SetDockState(const CDockState& state) {
+  for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i) {
+    auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
+    CControlBar* bar = GetControlBar(info->m_nBarID);
+    if (!bar) continue;
+    if (info->m_bFloating) {
+      FloatControlBar(bar, info->m_pointPos);
+    } else {
+      DockControlBar(bar, info->m_nDockBarID);
+    }
+    ShowControlBar(bar, info->m_bVisible, FALSE);
+  }
+  if (QMainWindow* mw = mainWindowOf(this); mw && state.m_layout.GetSize() > 0) {
+    QByteArray b(reinterpret_cast<const char*>(state.m_layout.GetData()), static_cast<int>(state.m_layout.GetSize()));
+    mw->restoreState(b);
+  }
+}
+
+void CFrameWnd::LoadBarState(LPCTSTR profile) {
+  CDockState s;
+  s.LoadState(profile);
+  SetDockState(s);
+}
+
+void CFrameWnd::SaveBarState(LPCTSTR profile) const {
+  CDockState s;
+  GetDockState(s);
+  s.SaveState(profile);
+}
+
+// ================================================================ MDI frame
+IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
+  ON_COMMAND(ID_WINDOW_CASCADE, OnWindowCascade)
+  ON_COMMAND(ID_WINDOW_TILE_HORZ, OnWindowTile)
+  ON_COMMAND(ID_WINDOW_TILE_VERT, OnWindowTile)
+  ON_COMMAND(ID_NEXT_PANE, OnWindowNext)
+END_MESSAGE_MAP()
+
+namespace {
+// The MDI frame's own record of its active child: Qt forgets the active sub-window whenever
+// the top-level window loses activation, Windows does not.
+std::map<const CMDIFrameWnd*, CMDIChildWnd*>& activeChildren() {
+  static std::map<const CMDIFrameWnd*, CMDIChildWnd*> m;
+  return m;
+}
+CMDIChildWnd* childOfSub(QMdiSubWindow* sub) {
+  if (!sub || !sub->widget()) return nullptr;
+  KWindow* k = afx::windowOfWidget(sub->widget());
+  return k ? DYNAMIC_DOWNCAST(CMDIChildWnd, k->wnd) : nullptr;
+}
+void noteActivation(CMDIFrameWnd* frame, CMDIChildWnd* now) {
+  CMDIChildWnd*& cur = activeChildren()[frame];
+  if (cur == now || !now) return;
+  CMDIChildWnd* old = cur;
+  cur = now;
+  HWND ho = old ? old->GetSafeHwnd() : nullptr;
+  HWND hn = now->GetSafeHwnd();
+  if (ho) ::SendMessage(ho, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(ho), reinterpret_cast<LPARAM>(hn));
+  if (hn) ::SendMessage(hn, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(ho), reinterpret_cast<LPARAM>(hn));
+  frame->OnUpdateFrameTitle(TRUE);
+}
+}  // namespace
+
+CMDIFrameWnd::CMDIFrameWnd() = default;
+
+BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*) {
+  KWindow* fk = afx::fromHandle(m_hWnd);
+  KWindow* k = afx::createWindow(nullptr, u"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                 QRect(0, 0, 100, 100), fk, static_cast<int>(AFX_IDW_PANE_FIRST));
+  if (!k) return FALSE;
+  m_hWndMDIClient = afx::toHandle(k);
+  auto* area = qobject_cast<QMdiArea*>(k->widget);
+  CMDIFrameWnd* self = this;
+  QObject::connect(area, &QMdiArea::subWindowActivated, area, [self](QMdiSubWindow* sub) {
+    if (CMDIChildWnd* c = childOfSub(sub)) noteActivation(self, c);
+  });
+  QObject::connect(area, &QObject::destroyed, [self]() { activeChildren().erase(self); });
+  k->widget->show();
+  return TRUE;
+}
+
+void CMDIFrameWnd::RecalcLayout(BOOL notify) {
+  QMainWindow* mw = mainWindowOf(this);
+  KWindow* k = afx::fromHandle(m_hWndMDIClient);
+  if (mw && k && mw->centralWidget() != k->widget) mw->setCentralWidget(k->widget);
+  (void)notify;
+}
+
+BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  if (CMDIChildWnd* child = MDIGetActive()) {
+    ++t_routingFromMDI;
+    BOOL r = child->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    --t_routingFromMDI;
+    if (r) return TRUE;
+  }
+  return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+CFrameWnd* CMDIFrameWnd::GetActiveFrame() {
+  CMDIChildWnd* c = MDIGetActive();
+  return c ? static_cast<CFrameWnd*>(c) : this;
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* maximized) const {
+  auto it = activeChildren().find(this);
+  CMDIChildWnd* c = it == activeChildren().end() ? nullptr : it->second;
+  if (c && !c->GetSafeHwnd()) c = nullptr;
+  if (maximized) *maximized = c && c->IsZoomed();
+  return c;
+}
+
+void CMDIFrameWnd::MDIActivate(CWnd* w) {
+  auto* c = DYNAMIC_DOWNCAST(CMDIChildWnd, w);
+  if (!c) return;
+  QMdiArea* area = mdiAreaOf(m_hWndMDIClient);
+  QWidget* sw = c->GetSubWindowWidget();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(sw); area && sub) area->setActiveSubWindow(sub);
+  noteActivation(this, c);
+}
+
+void CMDIFrameWnd::MDIMaximize(CWnd* w) {
+  if (auto* c = DYNAMIC_DOWNCAST(CMDIChildWnd, w)) c->MDIMaximize();
+}
+void CMDIFrameWnd::MDIRestore(CWnd* w) {
+  if (auto* c = DYNAMIC_DOWNCAST(CMDIChildWnd, w)) c->MDIRestore();
+}
+
+int CMDIFrameWnd::GetMDIChildCount() const {
+  QMdiArea* area = mdiAreaOf(m_hWndMDIClient);
+  int n = 0;
+  if (area)
+    for (QMdiSubWindow* s : area->subWindowList())
+      if (childOfSub(s)) ++n;
+  return n;
+}
+
+CMDIChildWnd* CMDIFrameWnd::GetMDIChild(int index) const {
+  QMdiArea* area = mdiAreaOf(m_hWndMDIClient);
+  if (!area) return nullptr;
+  int n = 0;
+  for (QMdiSubWindow* s : area->subWindowList())
+    if (CMDIChildWnd* c = childOfSub(s)) {
+      if (n++ == index) return c;
+    }
+  return nullptr;
+}
+
+static void activateByOffset(CMDIFrameWnd* f, int step) {
+  int n = f->GetMDIChildCount();
+  if (n < 2) return;
+  CMDIChildWnd* cur = f->MDIGetActive();
+  int at = 0;
+  for (int i = 0; i < n; ++i)
+    if (f->GetMDIChild(i) == cur) at = i;
+  f->MDIActivate(f->GetMDIChild((at + step + n) % n));
+}
+void CMDIFrameWnd::MDINext() { activateByOffset(this, 1); }
+void CMDIFrameWnd::MDIPrev() { activateByOffset(this, -1); }
+void CMDIFrameWnd::MDICascade() {
+  if (QMdiArea* a = mdiAreaOf(m_hWndMDIClient)) a->cascadeSubWindows();
+}
+void CMDIFrameWnd::MDITile(int) {
+  if (QMdiArea* a = mdiAreaOf(m_hWndMDIClient)) a->tileSubWindows();
+}
+
+void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
+  CString t = m_strTitle;
+  CMDIChildWnd* c = MDIGetActive();
+  CDocument* doc = c ? c->GetActiveDocument() : nullptr;
+  if (addToTitle && doc && !doc->GetTitle().IsEmpty()) t = t.IsEmpty() ? doc->GetTitle() : t + u" - " + doc->GetTitle();
+  SetWindowText(t);
+}
+
+// ================================================================ MDI child
+IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
+  ON_WM_MDIACTIVATE()
+END_MESSAGE_MAP()
+
+CMDIChildWnd::CMDIChildWnd() = default;
+CMDIChildWnd::~CMDIChildWnd() {
+  for (auto& e : activeChildren())
+    if (e.second == this) e.second = nullptr;
+}
+
+BOOL CMDIChildWnd::Create(LPCTSTR, LPCTSTR name, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
+                          CCreateContext* ctx) {
+  if (!parent) parent = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd());
+  if (!parent || !parent->m_hWndMDIClient) return FALSE;
+  m_pMDIFrame = parent;
+  CWnd* client = CWnd::FromHandle(parent->m_hWndMDIClient);
+  m_strTitle = name ? name : u"";
+  RECT r = rect;
+  if (r.right <= r.left || r.bottom <= r.top) r = RECT{0, 0, 400, 300};
+  m_pCreateContext = ctx;
+  BOOL ok = CWnd::CreateEx(0, u"AfxFrameWnd", name, (style | WS_CHILD) & ~WS_VISIBLE, r, client, 0, ctx);
+  m_pCreateContext = nullptr;
+  if (!ok) return FALSE;
+  QMdiArea* area = mdiAreaOf(parent->m_hWndMDIClient);
+  QWidget* w = GetQWidget();
+  QMdiSubWindow* sub = area->addSubWindow(w);
+  sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  sub->resize(r.right - r.left, r.bottom - r.top);
+  return TRUE;
+}
+
+BOOL CMDIChildWnd::LoadFrame(UINT id, DWORD style, CWnd* parent, CCreateContext* ctx) {
+  m_nIDHelp = id;
+  CString title;
+  if (LPCTSTR s = AfxFindStringResource(id)) title = afx::cs(afx::qs(s).section(QLatin1Char('\n'), 0, 0));
+  return Create(nullptr, title, style, rectDefault, DYNAMIC_DOWNCAST(CMDIFrameWnd, parent), ctx);
+}
+
+QWidget* CMDIChildWnd::GetSubWindowWidget() const {
+  QWidget* w = GetQWidget();
+  return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+}
+
+void CMDIChildWnd::ActivateFrame(int cmd) {
+  QWidget* sub = GetSubWindowWidget();
+  if (!sub) return;
+  if (cmd == SW_SHOWMAXIMIZED) sub->showMaximized();
+  else if (cmd == SW_HIDE) sub->hide();
+  else sub->show();
+  GetQWidget()->show();
+  if (m_pMDIFrame && cmd != SW_HIDE) m_pMDIFrame->MDIActivate(this);
+}
+
+void CMDIChildWnd::MDIActivate() {
+  if (m_pMDIFrame) m_pMDIFrame->MDIActivate(this);
+}
+void CMDIChildWnd::MDIDestroy() { DestroyWindow(); }
+void CMDIChildWnd::MDIMaximize() {
+  if (QWidget* s = GetSubWindowWidget()) s->showMaximized();
+}
+void CMDIChildWnd::MDIRestore() {
+  if (QWidget* s = GetSubWindowWidget()) s->showNormal();
+}
+BOOL CMDIChildWnd::IsZoomed() const {
+  QWidget* s = GetSubWindowWidget();
+  return s && s->isMaximized();
+}
+
+void CMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle) {
+  CDocument* doc = GetActiveDocument();
+  CString t = addToTitle && doc ? doc->GetTitle() : m_strTitle;
+  SetWindowText(t);
+  if (QWidget* s = GetSubWindowWidget()) s->setWindowTitle(afx::qs(t));
+  if (m_pMDIFrame && m_pMDIFrame->MDIGetActive() == this) m_pMDIFrame->OnUpdateFrameTitle(TRUE);
+}
+
+void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd*, CWnd*) {
+  if (CView* v = GetActiveView()) v->OnActivateView(activate, v, v);
+}
+
+BOOL CMDIChildWnd::DestroyWindow() {
+  CMDIFrameWnd* mdi = m_pMDIFrame;
+  QPointer<QWidget> sub = GetSubWindowWidget();
+  bool wasActive = mdi && mdi->MDIGetActive() == this;
+  if (wasActive) activeChildren()[mdi] = nullptr;
+  BOOL r = CFrameWnd::DestroyWindow();  // may delete this
+  if (sub) sub->deleteLater();
+  if (wasActive && mdi) {
+    // Windows activates the next child.
+    if (CMDIChildWnd* next = mdi->GetMDIChild(0)) mdi->MDIActivate(next);
+    else mdi->OnUpdateFrameTitle(TRUE);
+  }
+  return r;
+}
+
+// ================================================================ splitter
+IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
+
+CSplitterWnd::CSplitterWnd() { afx::registerFrameClasses(); }
+CSplitterWnd::~CSplitterWnd() = default;
+
+static QSplitter* splitterOf(const CWnd* w) { return qobject_cast<QSplitter*>(w ? w->GetQWidget() : nullptr); }
+
+BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int cols, DWORD style, UINT id) {
+  if (!parent || rows < 1 || cols < 1 || rows > 16 || cols > 16) return FALSE;
+  m_nRows = rows;
+  m_nCols = cols;
+  m_colIdeal.assign(static_cast<size_t>(cols), 0);
+  m_colMin.assign(static_cast<size_t>(cols), 0);
+  m_rowIdeal.assign(static_cast<size_t>(rows), 0);
+  m_rowMin.assign(static_cast<size_t>(rows), 0);
+  if (!CWnd::CreateEx(0, u"AfxSplitterWnd", nullptr, style | WS_CHILD, CRect(0, 0, 100, 100), parent, id)) return FALSE;
+  QSplitter* s = splitterOf(this);
+  // One row: the panes side by side; otherwise rows of horizontal splitters.
+  s->setOrientation(rows == 1 ? Qt::Horizontal : Qt::Vertical);
+  if (rows > 1 && cols > 1)
+    for (int r = 0; r < rows; ++r) {
+      auto* row = new QSplitter(Qt::Horizontal, s);
+      row->setChildrenCollapsible(false);
+      s->addWidget(row);
+    }
+  // A splitter in a pane of another splitter takes that pane's place.
+  if (auto* outer = DYNAMIC_DOWNCAST(CSplitterWnd, parent)) {
+    int pr = 0, pc = 0;
+    int rel = static_cast<int>(id) - static_cast<int>(AFX_IDW_PANE_FIRST);
+    pr = rel / 16;
+    pc = rel % 16;
+    outer->PlacePane(this, pr, pc);
+  } else if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, parent)) {
+    frame->RecalcLayout();
+  }
+  return TRUE;
+}
+
+void CSplitterWnd::PlacePane(CWnd* pane, int row, int col) {
+  QSplitter* s = splitterOf(this);
+  QWidget* w = pane ? pane->GetQWidget() : nullptr;
+  if (!s || !w) return;
+  QSplitter* target = s;
+  int index = m_nRows == 1 ? col : row;
+  if (m_nRows > 1 && m_nCols > 1) {
+    target = qobject_cast<QSplitter*>(s->widget(row));
+    index = col;
+  }
+  if (!target) return;
+  // Cells fill in order; a later cell placed first goes after the ones there.
+  int at = 0;
+  for (int i = 0; i < target->count(); ++i) {
+    KWindow* k = afx::windowOfWidget(target->widget(i));
+    int id = k ? k->id - static_cast<int>(AFX_IDW_PANE_FIRST) : 0;
+    int other = m_nRows > 1 && m_nCols > 1 ? id % 16 : (m_nRows == 1 ? id % 16 : id / 16);
+    if (other < index) at = i + 1;
+  }
+  target->insertWidget(at, w);
+  w->show();
+}
+
+BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* cls, SIZE size, CCreateContext* ctx) {
+  if (row < 0 || col < 0 || row >= m_nRows || col >= m_nCols || !cls) return FALSE;
+  if (GetPane(row, col)) return FALSE;
+  CObject* o = cls->CreateObject();
+  auto* wnd = dynamic_cast<CWnd*>(o);
+  if (!wnd) {
+    delete o;
+    return FALSE;
+  }
+  CCreateContext local;
+  if (!ctx) ctx = &local;
+  UINT id = static_cast<UINT>(IdFromRowCol(row, col));
+  if (!wnd->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, size.cx, size.cy), this, id, ctx)) {
+    if (!wnd->GetSafeHwnd()) delete wnd;
+    return FALSE;
+  }
+  PlacePane(wnd, row, col);
+  if (m_nRows == 1 || (m_nRows > 1 && m_nCols > 1)) {
+    if (size.cx > 0) m_colIdeal[static_cast<size_t>(col)] = size.cx;
+  }
+  if (m_nCols == 1 || (m_nRows > 1 && m_nCols > 1)) {
+    if (size.cy > 0) m_rowIdeal[static_cast<size_t>(row)] = size.cy;
+  }
+  RecalcLayout();
+  return TRUE;
+}
+
+CWnd* CSplitterWnd::GetPane(int row, int col) const {
+  return GetDlgItem(IdFromRowCol(row, col));
+}
+
+BOOL CSplitterWnd::IsChildPane(CWnd* w, int* pr, int* pc) {
+  if (!w || w->GetParent() != this) return FALSE;
+  int rel = w->GetDlgCtrlID() - static_cast<int>(AFX_IDW_PANE_FIRST);
+  if (rel < 0 || rel / 16 >= m_nRows || rel % 16 >= m_nCols) return FALSE;
+  if (pr) *pr = rel / 16;
+  if (pc) *pc = rel % 16;
+  return TRUE;
+}
+
+void CSplitterWnd::SetColumnInfo(int col, int ideal, int min) {
+  if (col < 0 || col >= m_nCols) return;
+  m_colIdeal[static_cast<size_t>(col)] = ideal;
+  m_colMin[static_cast<size_t>(col)] = min;
+}
+void CSplitterWnd::SetRowInfo(int row, int ideal, int min) {
+  if (row < 0 || row >= m_nRows) return;
+  m_rowIdeal[static_cast<size_t>(row)] = ideal;
+  m_rowMin[static_cast<size_t>(row)] = min;
+}
+
+void CSplitterWnd::GetColumnInfo(int col, int& cur, int& min) const {
+  cur = min = 0;
+  if (col < 0 || col >= m_nCols) return;
+  min = m_colMin[static_cast<size_t>(col)];
+  CWnd* p = GetPane(0, col);
+  cur = p && p->GetQWidget() && p->GetQWidget()->isVisible() ? p->GetQWidget()->width() : m_colIdeal[static_cast<size_t>(col)];
+}
+void CSplitterWnd::GetRowInfo(int row, int& cur, int& min) const {
+  cur = min = 0;
+  if (row < 0 || row >= m_nRows) return;
+  min = m_rowMin[static_cast<size_t>(row)];
+  CWnd* p = GetPane(row, 0);
+  cur = p && p->GetQWidget() && p->GetQWidget()->isVisible() ? p->GetQWidget()->height() : m_rowIdeal[static_cast<size_t>(row)];
+}
+
+void CSplitterWnd::RecalcLayout() {
+  QSplitter* s = splitterOf(this);
+  if (!s) return;
+  auto apply = [](QSplitter* sp, const std::vector<int>& ideal, const std::vector<int>& min) {
+    QList<int> sizes;
+    int n = sp->count();
+    for (int i = 0; i < n; ++i) {
+      int v = i < static_cast<int>(ideal.size()) ? std::max(ideal[static_cast<size_t>(i)], min[static_cast<size_t>(i)]) : 0;
+      sizes << (v > 0 ? v : 100);
+      if (i < static_cast<int>(min.size()) && min[static_cast<size_t>(i)] > 0) {
+        QWidget* w = sp->widget(i);
+        if (sp->orientation() == Qt::Horizontal) w->setMinimumWidth(min[static_cast<size_t>(i)]);
+        else w->setMinimumHeight(min[static_cast<size_t>(i)]);
+      }
+    }
+    sp->setSizes(sizes);
+  };
+  if (m_nRows == 1) apply(s, m_colIdeal, m_colMin);
+  else if (m_nCols == 1) apply(s, m_rowIdeal, m_rowMin);
+  else {
+    apply(s, m_rowIdeal, m_rowMin);
+    for (int r = 0; r < s->count(); ++r)
+      if (auto* row = qobject_cast<QSplitter*>(s->widget(r))) apply(row, m_colIdeal, m_colMin);
+  }
+}
+
+CWnd* CSplitterWnd::GetActivePane(int* pr, int* pc) {
+  CWnd* f = CWnd::GetFocus();
+  for (CWnd* w = f; w; w = w->GetParent())
+    if (IsChildPane(w, pr, pc)) return w;
+  auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, GetParentOfKind(RUNTIME_CLASS(CFrameWnd)));
+  CView* v = frame ? frame->GetActiveView() : nullptr;
+  if (v && IsChildPane(v, pr, pc)) return v;
+  return nullptr;
+}
+
+void CSplitterWnd::SetActivePane(int row, int col, CWnd* w) {
+  if (!w) w = GetPane(row, col);
+  if (!w) return;
+  auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, GetParentOfKind(RUNTIME_CLASS(CFrameWnd)));
+  if (auto* v = DYNAMIC_DOWNCAST(CView, w); v && frame) frame->SetActiveView(v, TRUE);
+  else w->SetFocus();
+}

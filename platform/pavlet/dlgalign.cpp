@@ -1,0 +1,101 @@
+#include "platform/pavlet/dlgalign.h"
+
+#include "platform/mfc/afxwin.h"
+
+void CDlgAlign::AddItem(int id, int referenceId, int kind, int a, int b, int, int) {
+  m_rules.push_back(Rule{id, referenceId, kind, a, b});
+}
+
+void CDlgAlign::DeleteAllItems() {
+  m_rules.clear();
+  m_first.clear();
+  m_initialised = false;
+}
+
+bool CDlgAlign::capture(CWnd* window, std::map<int, RECT>& rects, RECT& client) const {
+  if (!window || !window->GetSafeHwnd()) return false;
+  window->GetClientRect(&client);
+  for (const Rule& r : m_rules) {
+    for (int id : {r.id, r.ref}) {
+      if (id == 0 || rects.count(id)) continue;
+      CWnd* item = window->GetDlgItem(id);
+      if (!item || !item->GetSafeHwnd()) continue;
+      RECT rc;
+      item->GetWindowRect(&rc);
+      window->ScreenToClient(&rc);
+      rects[id] = rc;
+    }
+  }
+  return true;
+}
+
+void CDlgAlign::InitItems(CWnd* window) {
+  m_first.clear();
+  m_initialised = capture(window, m_first, m_firstClient);
+}
+
+void CDlgAlign::AlignItems(CWnd* window) {
+  if (!m_initialised) InitItems(window);
+  std::map<int, RECT> rects;
+  RECT client;
+  if (!capture(window, rects, client)) return;
+  const std::map<int, RECT> before = rects;
+  Compute(client, rects, m_first, m_firstClient);
+  for (const auto& [id, rc] : rects) {
+    const RECT& old = before.at(id);
+    if (rc.left == old.left && rc.top == old.top && rc.right == old.right && rc.bottom == old.bottom)
+      continue;
+    if (CWnd* item = window->GetDlgItem(id))
+      item->MoveWindow(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+  }
+}
+
+void CDlgAlign::Compute(const RECT& client, std::map<int, RECT>& rects,
+                        const std::map<int, RECT>& first, const RECT& firstClient) const {
+  for (const Rule& r : m_rules) {
+    auto it = rects.find(r.id);
+    if (it == rects.end()) continue;  // an item the window does not have
+    RECT ref;
+    RECT firstRef;
+    if (r.ref == 0) {
+      ref = client;
+      firstRef = firstClient;
+    } else {
+      auto rit = rects.find(r.ref);
+      if (rit == rects.end()) continue;
+      ref = rit->second;
+      auto fit = first.find(r.ref);
+      firstRef = fit != first.end() ? fit->second : ref;
+    }
+    RECT& rc = it->second;
+    auto fit = first.find(r.id);
+    const RECT firstRc = fit != first.end() ? fit->second : rc;
+    const LONG w = rc.right - rc.left, h = rc.bottom - rc.top;
+    const LONG refW = ref.right - ref.left, refH = ref.bottom - ref.top;
+    switch (r.kind) {
+      case 0: rc.left = ref.left + r.a; rc.right = rc.left + w; break;
+      case 1: rc.left = ref.right + r.a; rc.right = rc.left + w; break;
+      case 2: rc.top = ref.top + r.a; rc.bottom = rc.top + h; break;
+      case 3: rc.top = ref.bottom + r.a; rc.bottom = rc.top + h; break;
+      case 4:
+        rc.right = ref.right - (firstRef.right - firstRc.right) + r.a;
+        rc.left = rc.right - w;
+        break;
+      case 5:
+        rc.bottom = ref.bottom - (firstRef.bottom - firstRc.bottom) + r.a;
+        rc.top = rc.bottom - h;
+        break;
+      case 6: rc.right = rc.left + refW + r.a; break;
+      case 7: rc.bottom = rc.top + refH + r.a; break;
+      case 8: rc.right = ref.right + r.a; break;
+      case 9: rc.right = rc.left + refW * r.a / 100 + r.b; break;
+      case 10: rc.bottom = rc.top + r.b; break;
+      case 11: rc.right = ref.right - (firstRef.right - firstRc.right) + r.a; break;
+      case 12: rc.bottom = ref.bottom - (firstRef.bottom - firstRc.bottom) + r.a; break;
+      case 13: rc.bottom = ref.bottom + r.a; break;
+      default: break;
+    }
+    if (rc.right < rc.left) rc.right = rc.left;
+    if (rc.bottom < rc.top) rc.bottom = rc.top;
+  }
+}

@@ -1,0 +1,133 @@
+// Value edits: edit controls that hold a typed value (unsigned numbers in a radix, signed
+// numbers, floating point, byte strings, texts). They are ordinary edits (EN_CHANGE on every
+// text change, EN_KILLFOCUS), refuse keys that cannot lead to a value, and give the canonical
+// text of what was typed.
+#pragma once
+
+#include <memory>
+
+#include "platform/mfc/afxwin.h"
+#include "platform/pavlet/jqvvalue.h"
+
+class CJQVEdit : public CEdit {
+  DECLARE_DYNAMIC(CJQVEdit)
+ public:
+  ~CJQVEdit() override;
+
+  // Puts a value in; the field shows its canonical text. FALSE for a text that is no valid
+  // value (the field then shows the nearest value).
+  virtual BOOL SetString(LPCTSTR text, int flags = 0);
+  virtual CString GetErrorText() const;
+  // The canonical text of what the field holds now (the window text read as a value).
+  virtual CString GetString(int flags = 0);
+  // Whether a text may stand in the field while typing, and whether one key may be typed.
+  virtual BOOL TestContent(LPCTSTR text) const;
+  virtual BOOL TestKey(UINT nChar) const;
+  // Whether a text is a valid value (the field is not changed).
+  virtual BOOL TestValue(LPCTSTR text);
+  virtual int GetType() const;
+  virtual BOOL IsNull();
+  // Whether the window text is a valid value.
+  virtual BOOL Check();
+  // Replaces the window text by its canonical text when the two differ.
+  virtual void CopyValidString();
+  virtual void setSytle(DWORD dwStyle);
+
+  // The change handling of the control: the value holder follows the window text.
+  virtual void OnChange();
+
+  // The value holder: set from text, get text.
+  CJQVValue& GetValue() { return *m_value; }
+  const CJQVValue& GetValue() const { return *m_value; }
+
+ protected:
+  explicit CJQVEdit(std::unique_ptr<CJQVValue> value);
+  CString windowText() const;
+
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg BOOL OnChangeReflect();
+
+  std::unique_ptr<CJQVValue> m_value;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// Unsigned 32-bit numbers with a range and a presentation (e_JQVValuePresentation).
+class CJQVEditUNum : public CJQVEdit {
+  DECLARE_DYNAMIC(CJQVEditUNum)
+ public:
+  CJQVEditUNum();
+  int GetValuePresentation() const;
+  void SetRange(uint32_t minimum, uint32_t maximum);
+
+ protected:
+  CJQVValueUNum& unum() { return static_cast<CJQVValueUNum&>(*m_value); }
+  const CJQVValueUNum& unum() const { return static_cast<const CJQVValueUNum&>(*m_value); }
+};
+
+// The unsigned edit whose presentation can be switched: by the program, and by the user
+// (F9 cycles hexadecimal, decimal, binary) while presentation handling is on. The number
+// shown is converted at each switch. The first presentation is decimal.
+class CJQVEditUNumRadix : public CJQVEditUNum {
+  DECLARE_DYNAMIC(CJQVEditUNumRadix)
+ public:
+  CJQVEditUNumRadix();
+  void SetValuePresentation(int presentation);
+  void SetPresentationHandling(bool on, int presentation);
+  bool GetPresentationHandling() const { return m_handling; }
+  BOOL SubclassDlgItem(UINT nID, CWnd* pParent) override;
+
+ protected:
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  bool m_handling = false;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// Signed 32-bit numbers.
+class CJQVEditSNum : public CJQVEdit {
+  DECLARE_DYNAMIC(CJQVEditSNum)
+ public:
+  CJQVEditSNum();
+  void SetRange(int32_t minimum, int32_t maximum);
+};
+
+// Floating-point numbers of 32 or 64 bits (64 until SetBitLength says otherwise).
+class CJQVEditFloat : public CJQVEdit {
+  DECLARE_DYNAMIC(CJQVEditFloat)
+ public:
+  CJQVEditFloat();
+  void SetBitLength(e_JQVFloatBitLength bits);
+  e_JQVFloatBitLength GetBitLength() const;
+};
+
+// Byte strings in hexadecimal ("01 A2 FF").
+class CJQVEditPdu : public CJQVEdit {
+  DECLARE_DYNAMIC(CJQVEditPdu)
+ public:
+  CJQVEditPdu();
+};
+
+class CJQVEditAscii : public CJQVEdit {
+  DECLARE_DYNAMIC(CJQVEditAscii)
+ public:
+  CJQVEditAscii();
+};
+
+class CJQVEditShortname : public CJQVEdit {
+  DECLARE_DYNAMIC(CJQVEditShortname)
+ public:
+  CJQVEditShortname();
+};
+
+class CJQVEditLongname : public CJQVEdit {
+  DECLARE_DYNAMIC(CJQVEditLongname)
+ public:
+  CJQVEditLongname();
+};
+
+class CJQVEditDescription : public CJQVEdit {
+  DECLARE_DYNAMIC(CJQVEditDescription)
+ public:
+  CJQVEditDescription();
+};

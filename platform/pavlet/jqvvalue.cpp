@@ -1,0 +1,289 @@
+#include "platform/pavlet/jqvvalue.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cfloat>
+#include <cmath>
+
+#include "platform/win32/wtext.h"
+
+namespace {
+
+int digitOf(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return 99;
+}
+
+CString ascii(const char* begin, const char* end) {
+  CString s;
+  for (const char* p = begin; p != end; ++p) s.AppendChar(static_cast<char16_t>(*p));
+  return s;
+}
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- unsigned
+
+int CJQVValueUNum::radix() const {
+  return m_presentation == e_JQVHex ? 16 : m_presentation == e_JQVBin ? 2 : 10;
+}
+
+void CJQVValueUNum::SetRange(uint32_t minimum, uint32_t maximum) {
+  if (minimum > maximum) std::swap(minimum, maximum);
+  m_min = minimum;
+  m_max = maximum;
+  if (!m_null) SetValue(m_value);
+}
+
+void CJQVValueUNum::SetValue(uint32_t v) {
+  m_null = false;
+  m_value = v < m_min ? m_min : v > m_max ? m_max : v;
+}
+
+CString CJQVValueUNum::Format(uint32_t v, int presentation) {
+  char buf[40];
+  const int base = presentation == e_JQVHex ? 16 : presentation == e_JQVBin ? 2 : 10;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, base);
+  CString s = ascii(buf, r.ptr);
+  return s.MakeUpper();
+}
+
+BOOL CJQVValueUNum::SetString(LPCTSTR text, int) {
+  m_error.Empty();
+  CString t(text);
+  t.Trim();
+  if (t.IsEmpty()) {
+    m_null = true;
+    m_value = 0;
+    return TRUE;
+  }
+  char16_t* end = nullptr;
+  errno = 0;
+  const uint32_t v = wcstoul(t, &end, radix());
+  const bool overflow = errno == ERANGE;
+  const bool complete = end == t.GetString() + t.GetLength() && end != t.GetString();
+  SetValue(v);
+  if (overflow) return fail(u"The number is too large.");
+  if (!complete) return fail(u"The text is no number of this presentation.");
+  if (v < m_min || v > m_max) {
+    CString e;
+    e.Format(u"The value must lie between %s and %s.", Format(m_min, m_presentation),
+             Format(m_max, m_presentation));
+    return fail(e);
+  }
+  return TRUE;
+}
+
+CString CJQVValueUNum::GetString(int) const {
+  return m_null ? CString() : Format(m_value, m_presentation);
+}
+
+BOOL CJQVValueUNum::TestContent(LPCTSTR text) const {
+  const CString t(text);
+  int i = 0;
+  const int base = radix();
+  if (base == 16 && t.GetLength() >= 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) i = 2;
+  uint64_t v = 0;
+  bool any = false;
+  for (; i < t.GetLength(); ++i) {
+    const int d = digitOf(t[i]);
+    if (d >= base) return FALSE;
+    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+    if (v > m_max) return FALSE;
+    any = true;
+  }
+  return any || t.GetLength() <= 2;
+}
+
+// ---------------------------------------------------------------- signed
+
+void CJQVValueSNum::SetRange(int32_t minimum, int32_t maximum) {
+  if (minimum > maximum) std::swap(minimum, maximum);
+  m_min = minimum;
+  m_max = maximum;
+  if (!m_null) m_value = m_value < m_min ? m_min : m_value > m_max ? m_max : m_value;
+}
+
+BOOL CJQVValueSNum::SetString(LPCTSTR text, int) {
+  m_error.Empty();
+  CString t(text);
+  t.Trim();
+  if (t.IsEmpty()) {
+    m_null = true;
+    m_value = 0;
+    return TRUE;
+  }
+  m_null = false;
+  char16_t* end = nullptr;
+  errno = 0;
+  const int32_t v = wcstol(t, &end, 10);
+  const bool overflow = errno == ERANGE;
+  const bool complete = end == t.GetString() + t.GetLength() && end != t.GetString();
+  m_value = v < m_min ? m_min : v > m_max ? m_max : v;
+  if (overflow) return fail(u"The number is out of range.");
+  if (!complete) return fail(u"The text is no whole number.");
+  if (v != m_value) {
+    CString e;
+    e.Format(u"The value must lie between %d and %d.", m_min, m_max);
+    return fail(e);
+  }
+  return TRUE;
+}
+
+CString CJQVValueSNum::GetString(int) const {
+  CString s;
+  if (!m_null) s.Format(u"%d", m_value);
+  return s;
+}
+
+BOOL CJQVValueSNum::TestContent(LPCTSTR text) const {
+  const CString t(text);
+  int i = 0;
+  bool negative = false;
+  if (t.GetLength() > 0 && t[0] == u'-') {
+    if (m_min >= 0) return FALSE;
+    negative = true;
+    i = 1;
+  }
+  int64_t v = 0;
+  for (; i < t.GetLength(); ++i) {
+    if (t[i] < u'0' || t[i] > u'9') return FALSE;
+    v = v * 10 + (t[i] - u'0');
+    if (negative ? -v < m_min : v > m_max) return FALSE;
+  }
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- floating point
+
+BOOL CJQVValueFloat::SetString(LPCTSTR text, int) {
+  m_error.Empty();
+  CString t(text);
+  t.Trim();
+  if (t.IsEmpty()) {
+    m_null = true;
+    m_value = 0.0;
+    return TRUE;
+  }
+  m_null = false;
+  char16_t* end = nullptr;
+  double v = wcstod(t, &end);
+  const bool complete = end == t.GetString() + t.GetLength() && end != t.GetString();
+  if (std::isnan(v)) {
+    m_value = 0.0;
+    return fail(u"The text is no number.");
+  }
+  const double limit = m_bits == e_JQVFloat32 ? FLT_MAX : DBL_MAX;
+  const bool outside = std::fabs(v) > limit;
+  if (outside) v = std::copysign(limit, v);
+  m_value = m_bits == e_JQVFloat32 ? static_cast<double>(static_cast<float>(v)) : v;
+  if (outside) return fail(u"The number is out of range.");
+  if (!complete) return fail(u"The text is no number.");
+  return TRUE;
+}
+
+CString CJQVValueFloat::GetString(int) const {
+  if (m_null) return CString();
+  char buf[64];
+  const auto r = m_bits == e_JQVFloat32
+                     ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(m_value))
+                     : std::to_chars(buf, buf + sizeof buf, m_value);
+  return ascii(buf, r.ptr);
+}
+
+BOOL CJQVValueFloat::TestContent(LPCTSTR text) const {
+  // sign? digits* ("." digits*)? ([eE] sign? digits*)?
+  const CString t(text);
+  int i = 0;
+  const int n = t.GetLength();
+  auto digits = [&] {
+    while (i < n && t[i] >= u'0' && t[i] <= u'9') ++i;
+  };
+  if (i < n && (t[i] == u'-' || t[i] == u'+')) ++i;
+  digits();
+  if (i < n && t[i] == u'.') {
+    ++i;
+    digits();
+  }
+  if (i < n && (t[i] == u'e' || t[i] == u'E') && i > 0) {
+    ++i;
+    if (i < n && (t[i] == u'-' || t[i] == u'+')) ++i;
+    digits();
+  }
+  return i == n;
+}
+
+// ---------------------------------------------------------------- byte strings
+
+BOOL CJQVValuePdu::SetString(LPCTSTR text, int) {
+  m_error.Empty();
+  m_bytes.clear();
+  const CString t(text);
+  bool bad = false;
+  int i = 0;
+  while (i < t.GetLength() && !bad) {
+    while (i < t.GetLength() && isBlank(t[i])) ++i;
+    const int start = i;
+    while (i < t.GetLength() && digitOf(t[i]) < 16) ++i;
+    int len = i - start;
+    if (i < t.GetLength() && !isBlank(t[i])) bad = true;
+    // A group of odd length takes its first digit as a byte of its own: "ABC" is 0A BC.
+    int k = start;
+    if (len % 2) {
+      m_bytes.push_back(static_cast<uint8_t>(digitOf(t[k])));
+      ++k;
+      --len;
+    }
+    for (; k < i; k += 2)
+      m_bytes.push_back(static_cast<uint8_t>(digitOf(t[k]) * 16 + digitOf(t[k + 1])));
+  }
+  m_null = m_bytes.empty();
+  return bad ? fail(u"Only hexadecimal digits and blanks are allowed.") : TRUE;
+}
+
+CString CJQVValuePdu::GetString(int) const {
+  CString s;
+  for (size_t k = 0; k < m_bytes.size(); ++k) s.AppendFormat(k ? u" %02X" : u"%02X", m_bytes[k]);
+  return s;
+}
+
+BOOL CJQVValuePdu::TestContent(LPCTSTR text) const {
+  for (const char16_t* p = text; p && *p; ++p)
+    if (!isBlank(*p) && digitOf(*p) >= 16) return FALSE;
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- texts
+
+BOOL CJQVValueText::SetString(LPCTSTR text, int) {
+  m_error.Empty();
+  m_text = text;
+  m_null = m_text.IsEmpty();
+  return TestContent(text) ? TRUE : fail(u"The text holds characters that are not allowed.");
+}
+
+BOOL CJQVValueText::TestContent(LPCTSTR text) const {
+  for (const char16_t* p = text; p && *p; ++p) {
+    const char16_t c = *p;
+    switch (m_type) {
+      case e_JQVShortname:
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+              c == u'_'))
+          return FALSE;
+        break;
+      case e_JQVAscii:
+        if (c < 0x20 || c > 0x7E) return FALSE;
+        break;
+      case e_JQVDescription:
+        break;
+      default:
+        if (c < 0x20) return FALSE;
+        break;
+    }
+  }
+  return TRUE;
+}

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "platform/mfc/afxres.h"
+#include "platform/pavlet/jqvedit.h"
+
+namespace {
+
+constexpr UINT kHostTemplate = 28901;
+constexpr int kEditId = 1000;
+
+const AFX_DLGITEM kHostItems[] = {
+    RcEditText(kEditId, 7, 7, 120, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
+};
+
+AFX_RESOURCES(pavletEditTest) {
+  AfxRegisterDialogTemplate({kHostTemplate, u"Host", 0, 0, 140, 30,
+                             DS_SETFONT | WS_POPUP | WS_CAPTION, 0, nullptr, 0, kHostItems,
+                             AFX_DIALOG_ITEMS_COUNT(kHostItems)});
+}
+
+// A dialog that counts the EN_CHANGE notifications it sees of its edit.
+class CHostDialog : public CDialog {
+ public:
+  CHostDialog() : CDialog(kHostTemplate, nullptr) {}
+  int changes = 0;
+
+ protected:
+  afx_msg void OnEditChange() { ++changes; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHostDialog, CDialog)
+  ON_EN_CHANGE(kEditId, OnEditChange)
+END_MESSAGE_MAP()
+
+// An editor as the field editors build them: its own reflected EN_CHANGE first ("ends here"),
+// the value edit's map behind it.
+class CCountingUNumEdit : public CJQVEditUNumRadix {
+ public:
+  int commits = 0;
+
+ protected:
+  afx_msg void onChangeNotify() { ++commits; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCountingUNumEdit, CJQVEditUNumRadix)
+  ON_CONTROL_REFLECT(EN_CHANGE, onChangeNotify)
+END_MESSAGE_MAP()
+
+class ValueEdit : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(host.Create(kHostTemplate, nullptr)); }
+  void TearDown() override { host.DestroyWindow(); }
+
+  CString text(CWnd& w) {
+    CString s;
+    w.GetWindowText(s);
+    return s;
+  }
+  // Types one character as the keyboard would deliver it.
+  void type(CWnd& w, const char16_t* keys) {
+    for (; *keys; ++keys) w.SendMessage(WM_CHAR, *keys, 1);
+  }
+
+  CHostDialog host;
+};
+
+TEST_F(ValueEdit, RadixPresentationsConvertTheShownNumber) {
+  CJQVEditUNumRadix edit;
+  EXPECT_EQ(edit.GetValuePresentation(), e_JQVDec);  // state before the window exists is kept
+  edit.SetValuePresentation(e_JQVHex);
+  ASSERT_TRUE(edit.SubclassDlgItem(kEditId, &host));
+  EXPECT_EQ(edit.GetValuePresentation(), e_JQVHex);
+  edit.SetWindowText(u"ff");
+  EXPECT_EQ(edit.GetString(0), u"FF");
+  edit.SetPresentationHandling(true, e_JQVDec);
+  EXPECT_EQ(text(edit), u"255");
+  edit.SetValuePresentation(e_JQVBin);
+  EXPECT_EQ(text(edit), u"11111111");
+  edit.SetValuePresentation(7);  // any other value is decimal
+  EXPECT_EQ(edit.GetValuePresentation(), e_JQVDec);
+  EXPECT_EQ(text(edit), u"255");
+  // F9 cycles the presentation while presentation handling is on.
+  edit.SendMessage(WM_KEYDOWN, VK_F9, 1);
+  EXPECT_EQ(edit.GetValuePresentation(), e_JQVBin);
+  edit.SendMessage(WM_KEYDOWN, VK_F9, 1);
+  EXPECT_EQ(edit.GetValuePresentation(), e_JQVHex);
+  EXPECT_EQ(text(edit), u"FF");
+  EXPECT_TRUE(edit.IsKindOf(RUNTIME_CLASS(CJQVEditUNum)));
+  EXPECT_TRUE(edit.IsKindOf(RUNTIME_CLASS(CEdit)));
+}
+
+TEST_F(ValueEdit, SettingTheTextNotifiesTheParentEveryTime) {
+  CJQVEditUNumRadix edit;
+  ASSERT_TRUE(edit.SubclassDlgItem(kEditId, &host));
+  host.changes = 0;
+  edit.SetString(u"0x1F");  // decimal: reads 0 up to the x, an invalid text
+  EXPECT_EQ(host.changes, 1);
+  edit.SetValuePresentation(e_JQVHex);
+  EXPECT_TRUE(edit.SetString(u"0x1F"));
+  EXPECT_EQ(text(edit), u"1F");
+  const int before = host.changes;
+  edit.SetWindowText(u"1F");  // the same text again
+  EXPECT_EQ(host.changes, before + 1);
+  edit.SetWindowText(u"0x1f");
+  edit.CopyValidString();
+  EXPECT_EQ(text(edit), u"1F");
+}
+
+TEST_F(ValueEdit, TypingRefusesKeysThatLeadNowhere) {
+  CJQVEditUNumRadix edit;
+  edit.SetRange(0, 255);
+  ASSERT_TRUE(edit.SubclassDlgItem(kEditId, &host));
+  edit.SetPresentationHandling(true, e_JQVDec);
+  edit.SetWindowText(u"");
+  type(edit, u"2a56");  // 'a' is no decimal digit; 256 would leave the range
+  EXPECT_EQ(text(edit), u"25");
+  edit.SetWindowText(u"");
+  edit.SetValuePresentation(e_JQVHex);
+  type(edit, u"0xfg");
+  EXPECT_EQ(text(edit), u"0xf");
+  EXPECT_EQ(edit.GetString(0), u"F");
+  edit.SetValuePresentation(e_JQVBin);
+  edit.SetWindowText(u"");
+  type(edit, u"1021");
+  EXPECT_EQ(text(edit), u"101");
+  // A value beyond the range is refused as a value and shown as the nearest one.
+  edit.SetValuePresentation(e_JQVDec);
+  EXPECT_FALSE(edit.SetString(u"300"));
+  EXPECT_EQ(text(edit), u"255");
+  EXPECT_FALSE(edit.TestValue(u"256"));
+  EXPECT_TRUE(edit.TestValue(u"12"));
+  EXPECT_EQ(text(edit), u"255");  // testing leaves the field alone
+}
+
+TEST_F(ValueEdit, SignedFloatAndPdu) {
+  {
+    CJQVEditSNum edit;
+    ASSERT_TRUE(edit.SubclassDlgItem(kEditId, &host));
+    edit.SetWindowText(u"");
+    type(edit, u"-1x2");
+    EXPECT_EQ(text(edit), u"-12");
+    EXPECT_EQ(edit.GetString(0), u"-12");
+    EXPECT_EQ(edit.GetType(), e_JQVSNum);
+    edit.UnsubclassWindow();
+  }
+  {
+    CJQVEditFloat edit;
+    ASSERT_TRUE(edit.SubclassDlgItem(kEditId, &host));
+    edit.SetWindowText(u"");
+    type(edit, u"1.5.e3");
+    EXPECT_EQ(text(edit), u"1.5e3");
+    edit.OnChange();
+    EXPECT_EQ(edit.GetValue().GetString(), u"1500");
+    edit.SetBitLength(e_JQVFloat32);
+    EXPECT_FALSE(edit.SetString(u"1e40"));
+    EXPECT_FALSE(edit.GetErrorText().IsEmpty() && edit.Check());
+    edit.UnsubclassWindow();
+  }
+  {
+    CJQVEditPdu edit;
+    ASSERT_TRUE(edit.SubclassDlgItem(kEditId, &host));
+    edit.SetWindowText(u"");
+    type(edit, u"1a zb2");
+    EXPECT_EQ(text(edit), u"1a b2");
+    EXPECT_EQ(edit.GetString(0), u"1A B2");
+    EXPECT_FALSE(edit.IsNull());
+    edit.SetWindowText(u"");
+    EXPECT_TRUE(edit.IsNull());
+    edit.UnsubclassWindow();
+  }
+}
+
+TEST_F(ValueEdit, HolderFollowsTheTextThroughReflection) {
+  CJQVEditPdu edit;
+  ASSERT_TRUE(edit.SubclassDlgItem(kEditId, &host));
+  edit.SetWindowText(u"ab 1");
+  EXPECT_EQ(edit.GetValue().GetString(), u"AB 01");  // the holder, without reading the window
+}
+
+TEST_F(ValueEdit, DerivedEditorsChainToTheValueEditsMap) {
+  CCountingUNumEdit edit;
+  ASSERT_TRUE(edit.SubclassDlgItem(kEditId, &host));
+  edit.SetPresentationHandling(true, e_JQVHex);
+  host.changes = 0;
+  edit.SetWindowText(u"");
+  type(edit, u"fz1");  // the key check of the base map still applies
+  EXPECT_EQ(text(edit), u"f1");
+  EXPECT_EQ(edit.commits, 3);  // one change for the emptying, one per accepted key
+  EXPECT_EQ(host.changes, 0);  // the derived entry ends the notification
+  edit.SendMessage(WM_KEYDOWN, VK_F9, 1);
+  EXPECT_EQ(text(edit), u"241");
+}
+
+TEST_F(ValueEdit, ReadOnlyEditTakesNoKeys) {
+  CJQVEditUNumRadix edit;
+  ASSERT_TRUE(edit.SubclassDlgItem(kEditId, &host));
+  edit.SetWindowText(u"12");
+  edit.SetReadOnly(TRUE);
+  edit.SetSel(2, 2);
+  type(edit, u"3");
+  EXPECT_EQ(text(edit), u"12");
+}
+
+}  // namespace
