@@ -1,0 +1,193 @@
+// odx_bench [MEGABYTES...]: import and export speed of generated ODX (default 10, 50, 150 MB),
+// with the floors of libxml2 alone: a streaming read with no model, and writing the same
+// document's nodes with the XML writer.
+#include "bench/odx/odx_generator.h"
+#include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx/odx_document.h"
+#include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/odx/xml_input.h"
+
+#include <libxml/xmlreader.h>
+#include <libxml/xmlwriter.h>
+
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+double wall()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Ratios are taken on the process's CPU time: a busy machine stretches wall-clock times of the
+// floor and of the import unequally.
+double now()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// Peak resident memory since the last reset, in bytes.
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+uint64_t peakBytes()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+    return 0;
+}
+uint64_t currentBytes()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+    return 0;
+}
+
+double bareRead(const std::string& path)
+{
+    double t = now();
+    odx::SafeXmlReader r;
+    r.openFile(path, path);
+    long nodes = 0;
+    while (r.next() == 1)
+        ++nodes;
+    return now() - t + nodes * 0.0;
+}
+
+int sink(void* ctx, const char*, int len)
+{
+    *static_cast<uint64_t*>(ctx) += static_cast<uint64_t>(len);
+    return len;
+}
+
+// Time of writing the document's nodes through the XML writer, without the reading.
+double bareWrite(const std::string& path, double readTime)
+{
+    uint64_t written = 0;
+    double t = now();
+    xmlTextWriterPtr w = xmlNewTextWriter(xmlOutputBufferCreateIO(sink, nullptr, &written, nullptr));
+    xmlTextWriterSetIndent(w, 1);
+    xmlTextWriterStartDocument(w, "1.0", "UTF-8", nullptr);
+    odx::SafeXmlReader r;
+    r.openFile(path, path);
+    while (r.next() == 1) {
+        xmlTextReaderPtr x = r.raw();
+        switch (xmlTextReaderNodeType(x)) {
+        case XML_READER_TYPE_ELEMENT: {
+            bool empty = xmlTextReaderIsEmptyElement(x);
+            xmlTextWriterStartElement(w, xmlTextReaderConstName(x));
+            if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+                do
+                    xmlTextWriterWriteAttribute(w, xmlTextReaderConstName(x), xmlTextReaderConstValue(x));
+                while (xmlTextReaderMoveToNextAttribute(x) == 1);
+                xmlTextReaderMoveToElement(x);
+            }
+            if (empty)
+                xmlTextWriterEndElement(w);
+            break;
+        }
+        case XML_READER_TYPE_END_ELEMENT:
+            xmlTextWriterEndElement(w);
+            break;
+        case XML_READER_TYPE_TEXT:
+            xmlTextWriterWriteString(w, xmlTextReaderConstValue(x));
+            break;
+        default:
+            break;
+        }
+    }
+    xmlTextWriterEndDocument(w);
+    xmlFreeTextWriter(w);
+    return now() - t - readTime;
+}
+
+long quiet(const char16_t*, long, long) { return 0; }
+
+int warnings = 0;
+long countWarnings(const char16_t* m, long, long)
+{
+    if (m && m[0] == u'W' && ++warnings <= 5)
+        std::fprintf(stderr, "%s\n", orvadb::toUtf8(m).c_str());
+    if (m && m[0] == u'E') {
+        std::string s = orvadb::toUtf8(m);
+        std::fprintf(stderr, "%s\n", s.c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<uint64_t> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+    if (sizes.empty())
+        sizes = {10, 50, 150};
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("odx_bench_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (uint64_t mb : sizes) {
+        std::string path = (dir / ("generated_" + std::to_string(mb) + ".odx-d")).string();
+        uint64_t bytes = odxbench::generateOdx(path, mb << 20);
+        double size = bytes / 1048576.0;
+        double floorRead = bareRead(path);
+
+        resetPeak();
+        uint64_t base = currentBytes();
+        ODB* db = createKelmotDb(nullptr);
+        warnings = 0;
+        ImportSettings settings(countWarnings);
+        settings.setImportProperties(false, false, false, true, true, false, false, false);
+        double w = wall();
+        double t = now();
+        bool ok = importODXToDatabase(db, {orvadb::fromUtf8(path)}, nullptr, settings, countWarnings, false);
+        double importTime = now() - t;
+        double importWall = wall() - w;
+        uint64_t peak = peakBytes() > base ? peakBytes() - base : 0;
+
+        OmxKelmotDbPtr rootPtr = db->getRoot();
+        ODBObject* root = rootPtr.object();
+        ODBObject* container = nullptr;
+        for (uint32_t l = 0; root && l < root->getListCount() && !container; ++l)
+            if (root->getChildCount(l))
+                container = root->getChild(l, 0);
+        std::string out, error;
+        w = wall();
+        t = now();
+        bool written = container && odx::writeDocumentToFile(container, nullptr, path + ".export", error);
+        double exportTime = now() - t;
+        double exportWall = wall() - w;
+        double floorWrite = bareWrite(path, floorRead);
+        db->release();
+
+        std::printf("%.0f MB: import %s in %.2f s CPU, %.2f s wall (%.1f MB/s, %.2fx the bare parse of %.2f s), %d warning(s)\n",
+                    size, ok ? "ok" : "FAILED", importTime, importWall, size / importTime, importTime / floorRead, floorRead,
+                    warnings);
+        std::printf("%.0f MB: peak memory of the import %.0f MB (%.2fx the file)\n", size, peak / 1048576.0,
+                    peak / 1048576.0 / size);
+        std::printf("%.0f MB: export %s in %.2f s CPU, %.2f s wall (%.2fx the bare XML writing of %.2f s)\n", size,
+                    written ? "ok" : "FAILED", exportTime, exportWall, exportTime / floorWrite, floorWrite);
+        std::fflush(stdout);
+        fs::remove(path);
+        fs::remove(path + ".export");
+    }
+    fs::remove_all(dir);
+    return 0;
+}

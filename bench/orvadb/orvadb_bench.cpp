@@ -1,0 +1,238 @@
+// Object database benchmark: a generated model of about 1,000,000 objects (layers, services,
+// requests, parameters, DOPs, units); create, full write, open, incremental write, undo, memory.
+// No arguments; one line per figure.
+#include "platform/orvadb/orvadb.h"
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace orvadb;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+size_t rssBytes() {
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+const MemberMeta* holderOf(const ODBObject* owner, DbObjectClass item) {
+    const ClassMeta* ic = classMeta(item);
+    if (!owner || !ic) return nullptr;
+    for (const MemberMeta* m : owner->getClassMeta()->objectMembers)
+        if (m->itemClass && ic->isA(m->itemClass)) return m;
+    return nullptr;
+}
+
+// A concrete class of the subtree of `base` with an element of its own (a PARAM kind, ...).
+DbObjectClass concrete(DbObjectClass base, const char* xsi) {
+    for (const ClassMeta* c : allClasses())
+        if (c->isA(classMeta(base)) && *c->element && (!xsi || std::string_view(c->xsiType) == xsi)) return c->id;
+    return base;
+}
+
+struct Gen {
+    ODB* db;
+    size_t objects = 0;
+    size_t textBytes = 0;
+    std::vector<ODBObjectPtr> some;   // objects changed later
+
+    ODBObjectPtr add(ODBObject* owner, DbObjectClass cls, const std::string& name, const std::string& id) {
+        const MemberMeta* m = holderOf(owner, cls);
+        if (!m) return {};
+        ODBObjectPtr o = createObject(owner, m, cls);
+        if (!o) return {};
+        ++objects;
+        const ClassMeta* c = o->getClassMeta();
+        if (c->shortName) text(o.get(), c->shortName, name);
+        if (c->odxId && !id.empty()) text(o.get(), c->odxId, id);
+        return o;
+    }
+    void text(ODBObject* o, const MemberMeta* m, const std::string& t) {
+        setTextUtf8(o, m, t);
+        textBytes += t.size() * 2;
+    }
+    void scalar(ODBObject* o, const char* xml, const std::string& v) {
+        const ClassMeta* c = o->getClassMeta();
+        const MemberMeta* m = c->memberByXml(xml, MemberForm::Attr);
+        if (!m) m = c->memberByXml(xml, MemberForm::Elem);
+        if (!m) return;
+        setTextUtf8(o, m, v);
+        if (m->kind == MemberKind::Text) textBytes += v.size() * 2;
+    }
+    void link(ODBObject* o, const char* odxlinkElem, const std::string& id) {
+        for (const MemberMeta* m : o->getClassMeta()->members) {
+            if (m->kind == MemberKind::Ref && std::string_view(m->xmlName) == odxlinkElem) {
+                getReference(o, m)->setOdxLink(fromUtf8(id));
+                textBytes += id.size() * 2;
+                return;
+            }
+        }
+    }
+};
+
+void build(Gen& g, size_t target) {
+    OmxKelmotDbPtr root = g.db->getRoot();
+    const DbObjectClass paramCls = concrete(16, "VALUE");
+    const DbObjectClass constCls = concrete(16, "CODED-CONST");
+    int layerNo = 0;
+    for (int c = 0; g.objects < target; ++c) {
+        std::string cn = "DLC_Powertrain_" + std::to_string(c);
+        ODBObjectPtr cont = g.add(root.get(), 23, cn, cn);
+        for (int l = 0; l < 4 && g.objects < target; ++l, ++layerNo) {
+            std::string ln = "BV_EngineControl_" + std::to_string(layerNo);
+            ODBObjectPtr layer = g.add(cont.get(), 47, ln, ln);
+            const MemberMeta* dm = holderOf(layer.get(), 52);
+            ODBObjectPtr dd = dm ? createObject(layer.get(), dm, 52) : ODBObjectPtr();
+            ++g.objects;
+            for (int u = 0; u < 100; ++u) {
+                std::string un = "Unit_DegreeCelsius_" + std::to_string(u);
+                ODBObjectPtr unit = g.add(dd.get(), 18, un, ln + "." + un);
+                if (unit) g.scalar(unit.get(), "DISPLAY-NAME", "degC");
+            }
+            for (int d = 0; d < 2400; ++d) {
+                std::string dn = "DOP_CoolantTemperature_" + std::to_string(d);
+                ODBObjectPtr dop = g.add(dd.get(), 44, dn, ln + "." + dn);
+                if (!dop) break;
+                g.link(dop.get(), "UNIT-REF", ln + ".Unit_DegreeCelsius_" + std::to_string(d % 100));
+            }
+            for (int s = 0; s < 1500; ++s) {
+                std::string sn = "ReadDataByIdentifier_" + std::to_string(s);
+                ODBObjectPtr svc = g.add(layer.get(), 14, sn, ln + "." + sn);
+                g.scalar(svc.get(), "SEMANTIC", "CURRENTDATA");
+                std::string rn = "RQ_" + sn;
+                ODBObjectPtr req = g.add(layer.get(), 6, rn, ln + "." + rn);
+                g.link(svc.get(), "REQUEST-REF", ln + "." + rn);
+                if (s % 100 == 0) g.some.push_back(svc);
+                for (int p = 0; p < 12; ++p) {
+                    ODBObjectPtr par = g.add(req.get(), p < 2 ? constCls : paramCls,
+                                             p == 0 ? "SID" : "Param_Value_" + std::to_string(p), "");
+                    if (!par) break;
+                    g.scalar(par.get(), "SEMANTIC", p == 0 ? "SERVICE-ID" : "DATA");
+                    g.scalar(par.get(), "BYTE-POSITION", std::to_string(p));
+                    if (p < 2) g.scalar(par.get(), "CODED-VALUE", p == 0 ? "34" : "61840");
+                    else g.link(par.get(), "DOP-REF", ln + ".DOP_CoolantTemperature_" + std::to_string((s + p) % 2400));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// The open figures, measured in a process of their own: bench --open <file> <objects> <text bytes>
+int openOnly(const char* path, size_t objects, size_t textBytes) {
+    size_t rss0 = rssBytes();
+    auto t0 = Clock::now();
+    ODB* opened = openKelmotDb(fromUtf8(path).c_str(), false);
+    double tOpen = seconds(t0);
+    size_t rss1 = rssBytes();
+    std::printf("open: %.0f objects/s (%.2f s, %s)\n", objects / tOpen, tOpen, opened ? "ok" : "FAILED");
+    std::printf("memory after open: %.0f bytes/object resident, %.0f bytes/object apart from text contents\n",
+                double(rss1 - rss0) / objects, (double(rss1) - double(rss0) - double(textBytes)) / objects);
+    if (opened) opened->release();
+    return opened ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string_view(argv[1]) == "--open")
+        return openOnly(argv[2], std::strtoull(argv[3], nullptr, 10), std::strtoull(argv[4], nullptr, 10));
+    if (!classMeta(2)) {
+        std::printf("no model table: nothing to measure\n");
+        return 1;
+    }
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("orvadb-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::u16string file = fromUtf8((dir / "bench.qyd").string());
+
+    malloc_trim(0);
+    size_t rss0 = rssBytes();
+    ODB* db = createKelmotDb(nullptr);
+    db->setUndoRecording(false);
+    Gen g{db};
+    auto t0 = Clock::now();
+    build(g, 1000000);
+    double tCreate = seconds(t0);
+    size_t rss1 = rssBytes();
+    std::printf("objects: %zu\n", g.objects);
+    std::printf("create: %.0f objects/s (%.2f s)\n", g.objects / tCreate, tCreate);
+    std::printf("memory: %.0f bytes/object resident, %.0f bytes/object apart from text contents\n",
+                double(rss1 - rss0) / g.objects, double(rss1 - rss0 - g.textBytes) / g.objects);
+
+    t0 = Clock::now();
+    bool ok = db->write(file.c_str());
+    double tWrite = seconds(t0);
+    std::printf("full write: %.0f objects/s (%.2f s, %s, %.1f MB)\n", g.objects / tWrite, tWrite, ok ? "ok" : "FAILED",
+                std::filesystem::file_size(dir / "bench.qyd") / 1e6);
+
+    // incremental write after changing 100 objects
+    const MemberMeta* sem = nullptr;
+    for (size_t i = 0; i < 100 && i < g.some.size(); ++i) {
+        ODBObject* o = g.some[i].get();
+        sem = o->getClassMeta()->memberByXml("SEMANTIC", MemberForm::Attr);
+        if (sem) setTextUtf8(o, sem, "CHANGED");
+    }
+    t0 = Clock::now();
+    ok = db->write();
+    double tInc = seconds(t0);
+    std::printf("incremental write of 100 changes: %.1f ms (%.2f%% of a full write, %s)\n", tInc * 1e3,
+                100 * tInc / tWrite, ok ? "ok" : "FAILED");
+
+    // undo of one step of 10,000 changes
+    db->setUndoRecording(true);
+    db->commit(true);
+    size_t changed = 0;
+    OmxKelmotDbPtr root = db->getRoot();
+    struct Ctx { size_t* n; } ctx{&changed};
+    std::vector<ODBObjectPtr> targets;
+    for (const ODBObjectPtr& s : g.some) targets.push_back(s);
+    ODBObject* cont = getItem(root.get(), holderOf(root.get(), 23), 0);
+    ODBObject* layer = getItem(cont, holderOf(cont, 47), 0);
+    const MemberMeta* reqs = holderOf(layer, 6);
+    for (uint32_t r = 0; changed < 10000 && r < getItemCount(layer, reqs); ++r) {
+        ODBObject* req = getItem(layer, reqs, r);
+        const MemberMeta* ps = holderOf(req, 16);
+        for (uint32_t p = 0; changed < 10000 && p < getItemCount(req, ps); ++p) {
+            ODBObject* par = getItem(req, ps, p);
+            if (const MemberMeta* m = par->getClassMeta()->memberByXml("SEMANTIC", MemberForm::Attr)) {
+                setTextUtf8(par, m, "UNDO-ME");
+                ++changed;
+            }
+        }
+    }
+    (void)ctx;
+    db->commit(true);
+    t0 = Clock::now();
+    db->undo();
+    double tUndo = seconds(t0);
+    std::printf("undo of a step of %zu changes: %.1f ms\n", changed, tUndo * 1e3);
+    db->release();
+
+    // open in a fresh process, as a user opens a file
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::string objects = std::to_string(g.objects), texts = std::to_string(g.textBytes);
+        std::string path = toUtf8(file);
+        execl("/proc/self/exe", "orvadb_bench", "--open", path.c_str(), objects.c_str(), texts.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!getenv("KEEP")) std::filesystem::remove_all(dir); else std::printf("%s\n", (dir / "bench.qyd").c_str());
+    return 0;
+}

@@ -1,0 +1,398 @@
+// The database: open, create, commit, undo and redo, write, close; deep copy between databases.
+#include "platform/orvadb/internal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_set>
+
+using namespace orvadb;
+
+namespace {
+
+std::atomic<int> g_lastError{0};
+constexpr size_t kMaxUndoSteps = 1000;
+
+ODB* newDatabase() {
+    const ClassMeta* rc = classMeta(2);
+    if (!rc) return nullptr;
+    auto impl = std::make_unique<DbImpl>();
+    if (!registerDb(impl.get())) return nullptr;
+    DbImpl* d = impl.get();
+    ODB* db = new ODB(std::move(impl));
+    d->self = db;
+    return db;
+}
+
+void makeRoot(DbImpl* d) {
+    ODBObject* r = allocObject(classMeta(2));
+    r->AddRef();
+    registerObject(d, r, 0);
+    r->m_flags |= ODBObject::kAttached;
+    d->root = r;
+}
+
+void teardown(DbImpl* d) {
+    std::lock_guard<std::recursive_mutex> l(d->mu);
+    d->pending.clear();
+    d->undo.clear();
+    d->redo.clear();
+    d->odxIds.clear();
+    d->odxIndexValid = false;
+    for (ODBObject* o : d->byId)
+        if (o) o->m_flags &= ~ODBObject::kAttached;
+    if (ODBObject* r = d->root) {
+        d->root = nullptr;
+        r->Release();
+    }
+    // objects still held outside belong to no database from now on
+    for (ODBObject* o : d->byId)
+        if (o) o->m_db = 0;
+    d->byId.clear();
+    d->dirty.clear();
+    closeFile(d);
+    d->arena.seal();
+    d->open = false;
+}
+
+uint32_t concernedId(const Step& s, bool undo) {
+    if (s.ops.empty()) return 0;
+    const Op& op = s.ops.front();
+    switch (op.type) {
+    case Op::Insert: return (undo ? op.obj : op.child)->getId();
+    case Op::Remove: return (undo ? op.child : op.obj)->getId();
+    case Op::Move: return op.child->getId();
+    default: return op.obj->getId();
+    }
+}
+
+MString decimal(uint32_t v) { return fromUtf8(std::to_string(v)); }
+
+}  // namespace
+
+ODB::ODB(std::unique_ptr<DbImpl> impl) : m_impl(std::move(impl)) {}
+
+ODB::~ODB() {
+    if (m_impl->open) teardown(m_impl.get());
+    unregisterDb(m_impl.get());
+}
+
+MString ODB::getFilePath() const { std::lock_guard<std::recursive_mutex> l(m_impl->mu); return m_impl->path; }
+bool ODB::isReadOnly() const { return m_impl->readOnly; }
+bool ODB::isInMemory() const { std::lock_guard<std::recursive_mutex> l(m_impl->mu); return m_impl->path.empty(); }
+bool ODB::canWrite() const {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    return m_impl->open && !m_impl->readOnly && !m_impl->path.empty();
+}
+uint32_t ODB::getVersion() const { return kOrvadbApiVersion; }
+
+OmxKelmotDbPtr ODB::getRoot() const {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    return OmxKelmotDbPtr(m_impl->root);
+}
+
+ODBObjectPtr ODB::findObjectById(uint32_t id) const {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    if (id >= m_impl->byId.size()) return {};
+    ODBObject* o = m_impl->byId[id];
+    return o && o->isAttached() ? ODBObjectPtr(o) : ODBObjectPtr();
+}
+
+ODBObjectPtr ODB::findObjectByPath(std::u16string_view path) const {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    ODBObject* cur = m_impl->root;
+    if (!cur) return {};
+    while (!path.empty()) {
+        if (path.front() != u'<') return {};
+        size_t end = path.find(u'>');
+        if (end == std::u16string_view::npos) return {};
+        std::u16string_view seg = path.substr(1, end - 1);
+        path.remove_prefix(end + 1);
+        size_t sep = seg.find(u"::");
+        if (sep == std::u16string_view::npos) return {};
+        std::string cls = toUtf8(seg.substr(0, sep));
+        std::u16string_view name = seg.substr(sep + 2);
+        ODBObject* next = nullptr;
+        for (const MemberMeta* m : cur->getClassMeta()->objectMembers) {
+            uint32_t n = getItemCount(cur, m);
+            for (uint32_t i = 0; i < n && !next; ++i) {
+                ODBObject* c = getItem(cur, m, i);
+                const ClassMeta* cm = c->getClassMeta();
+                if (cls != cm->name) continue;
+                std::u16string_view sn = cm->shortName ? textOf(c, cm->shortName) : std::u16string_view();
+                if (sn.empty() ? decimal(i + 1) == name : sn == name) next = c;
+            }
+            if (next) break;
+        }
+        if (!next) return {};
+        cur = next;
+    }
+    return cur == m_impl->root ? ODBObjectPtr() : ODBObjectPtr(cur);
+}
+
+void ODB::commit(bool closeStep) {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    DbImpl* d = m_impl.get();
+    if (!closeStep || d->txDepth > 0) return;
+    if (!d->pending.empty()) {
+        d->undo.push_back(Step{std::move(d->pending)});
+        d->pending.clear();
+        if (d->undo.size() > kMaxUndoSteps) d->undo.erase(d->undo.begin());
+    }
+    d->pendingChanges = false;
+}
+
+void ODB::beginTransaction() { std::lock_guard<std::recursive_mutex> l(m_impl->mu); ++m_impl->txDepth; }
+
+void ODB::endTransaction() {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    if (m_impl->txDepth > 0 && --m_impl->txDepth == 0) commit(true);
+}
+
+void ODB::markModified() { std::lock_guard<std::recursive_mutex> l(m_impl->mu); m_impl->modified = true; }
+
+bool ODB::write(const char16_t* path) {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    DbImpl* d = m_impl.get();
+    if (!d->open || !d->root) { d->lastError = u"Database is closed"; return false; }
+    std::string target = pathUtf8(path);
+    std::string own = toUtf8(d->path);
+    bool ok;
+    if (target.empty() || target == own) {
+        if (own.empty()) { d->lastError = u"The database has no file"; return false; }
+        if (d->readOnly) { d->lastError = u"Database is read-only"; return false; }
+        ok = writeIncremental(d);
+    } else {
+        if (fileInUse(target)) { d->lastError = u"Database is in use"; return false; }
+        ok = writeAll(d, target);
+        if (ok) {
+            if (!reopenAt(d, target)) { d->lastError = u"The written file could not be opened"; return false; }
+            d->readOnly = false;
+            d->storedEverything = true;
+            d->dirty.clear();
+        }
+    }
+    if (ok) d->modified = false;
+    return ok;
+}
+
+void ODB::setUndoRecording(bool on) {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    if (!on) commit(true);
+    m_impl->recording = on;
+}
+
+bool ODB::isUndoRecording() const { return m_impl->recording; }
+uint32_t ODB::getUndoCount() const {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    return static_cast<uint32_t>(m_impl->undo.size() + (m_impl->pending.empty() ? 0 : 1));
+}
+uint32_t ODB::getRedoCount() const {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    return static_cast<uint32_t>(m_impl->redo.size());
+}
+
+MString ODB::undo() {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    DbImpl* d = m_impl.get();
+    if (d->readOnly || !d->open) return {};
+    if (d->txDepth == 0) commit(true);
+    if (d->undo.empty()) return {};
+    Step s = std::move(d->undo.back());
+    d->undo.pop_back();
+    d->replaying = true;
+    for (auto it = s.ops.rbegin(); it != s.ops.rend(); ++it) applyOp(d, *it, false);
+    d->replaying = false;
+    d->modified = true;
+    uint32_t id = concernedId(s, true);
+    d->redo.push_back(std::move(s));
+    return decimal(id);
+}
+
+MString ODB::redo() {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    DbImpl* d = m_impl.get();
+    if (d->readOnly || !d->open || d->redo.empty()) return {};
+    Step s = std::move(d->redo.back());
+    d->redo.pop_back();
+    d->replaying = true;
+    for (const Op& op : s.ops) applyOp(d, op, true);
+    d->replaying = false;
+    d->modified = true;
+    uint32_t id = concernedId(s, false);
+    d->undo.push_back(std::move(s));
+    return decimal(id);
+}
+
+bool ODB::hasPendingChanges() const { std::lock_guard<std::recursive_mutex> l(m_impl->mu); return m_impl->pendingChanges; }
+bool ODB::isModified() const { std::lock_guard<std::recursive_mutex> l(m_impl->mu); return m_impl->modified; }
+
+void ODB::setEventCallback(OdbEventCallback* cb) { std::lock_guard<std::recursive_mutex> l(m_impl->mu); m_impl->cb = cb; }
+OdbEventCallback* ODB::getEventCallback() const { return m_impl->cb; }
+
+void ODB::postMessage(int kind, const MString& text) {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    if (m_impl->cb) m_impl->cb->message(kind, text);
+}
+
+bool ODB::close(bool save) {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    if (!m_impl->open) return false;
+    bool ok = true;
+    if (save && canWrite() && m_impl->modified) ok = write(nullptr);
+    teardown(m_impl.get());
+    return ok;
+}
+
+void ODB::release() {
+    if (m_impl->open) close(false);
+    delete this;
+}
+
+MString ODB::getLastError() const { std::lock_guard<std::recursive_mutex> l(m_impl->mu); return m_impl->lastError; }
+
+// ---------------------------------------------------------------- free functions
+
+ODB* openKelmotDb(const char16_t* path, bool readOnly, bool) {
+    std::string p = pathUtf8(path);
+    if (p.empty()) { g_lastError = 3; return nullptr; }
+    ODB* db = newDatabase();
+    if (!db) { g_lastError = 3; return nullptr; }
+    int err = 0;
+    if (!loadFile(db->impl(), p, readOnly, err)) {
+        g_lastError = err;
+        db->impl()->open = false;
+        delete db;
+        return nullptr;
+    }
+    g_lastError = 0;
+    return db;
+}
+
+int getLastKelmotDbError() { return g_lastError; }
+
+ODB* createKelmotDb(const char16_t* path, const void*) {
+    ODB* db = newDatabase();
+    if (!db) { g_lastError = 3; return nullptr; }
+    DbImpl* d = db->impl();
+    makeRoot(d);
+    std::string p = pathUtf8(path);
+    if (!p.empty() && !createFile(d, p)) {
+        g_lastError = fileInUse(p) ? 2 : 3;
+        delete db;
+        return nullptr;
+    }
+    g_lastError = 0;
+    return db;
+}
+
+uint32_t getApiVersion() { return kOrvadbApiVersion; }
+
+// ---------------------------------------------------------------- deep copy
+
+namespace {
+
+ODBObject* copyTree(const ODBObject* src, DbImpl* dst) {
+    const ClassMeta* c = src->getClassMeta();
+    ODBObject* o = allocObject(c, dst ? &dst->arena : nullptr);
+    o->AddRef();
+    if (dst) registerObject(dst, o, 0);
+    uint64_t* s = o->slots();
+    const uint64_t* from = src->slots();
+    for (const MemberMeta* m : c->members) {
+        switch (m->kind) {
+        case MemberKind::Text:
+            if (from[m->slot]) s[m->slot] = reinterpret_cast<uint64_t>(Text::make(textOf(src, m), dst ? &dst->arena : nullptr));
+            break;
+        case MemberKind::Ref:
+            if (ODBReference* r = refHolder(src, m, false))
+                if (r->getKind()) refHolder(o, m, true)->setRaw(r->data());
+            break;
+        case MemberKind::RefList:
+            if (RefList* l = refList(src, m, false)) {
+                RefList* nl = refList(o, m, true);
+                for (ODBReference* r : *l) {
+                    ODBReference* n = new ODBReference;
+                    n->m_owner = o;
+                    n->m_slot = m->slot;
+                    n->setRaw(r->data());
+                    n->AddRef();
+                    nl->push_back(n);
+                }
+            }
+            break;
+        case MemberKind::Child:
+            if (ODBObject* ch = getChildObject(src, m)) rawInsert(o, m, copyTree(ch, dst), 0);
+            break;
+        case MemberKind::List:
+            if (ObjList* l = objList(src, m, false))
+                for (ODBObject* ch : *l) rawInsert(o, m, copyTree(ch, dst), 0xFFFFFFFFu);
+            break;
+        default:
+            if (isPresent(src, m)) {
+                s[m->slot] = from[m->slot];
+                setPresentBit(o, m, true);
+            }
+            break;
+        }
+    }
+    if (src->m_extras) o->m_extras = new ObjectExtras(*src->m_extras);
+    return o;
+}
+
+}  // namespace
+
+ODBObjectPtr copyObject(ODBObject* src, ODBObject* owner, const MemberMeta* m, int index) {
+    if (!src || !owner || !isCopyable(src)) return {};
+    DbImpl* sdb = dbOf(src);
+    DbImpl* ddb = dbOf(owner);
+    std::unique_lock<std::recursive_mutex> ls, ld;
+    if (sdb && ddb && sdb != ddb) {
+        std::lock(sdb->mu, ddb->mu);
+        ls = std::unique_lock<std::recursive_mutex>(sdb->mu, std::adopt_lock);
+        ld = std::unique_lock<std::recursive_mutex>(ddb->mu, std::adopt_lock);
+    } else if (sdb || ddb) {
+        ls = std::unique_lock<std::recursive_mutex>((sdb ? sdb : ddb)->mu);
+    }
+    if (!beginChange(ddb)) return {};
+    for (ODBObject* a = owner; a; a = a->getParent())
+        if (a == src) return {};
+    ODBObjectPtr copy(copyTree(src, ddb), false);
+    if (!insertObject(owner, m, copy.get(), index)) return {};
+    return copy;
+}
+
+std::vector<ODBObjectPtr> collectReferencedObjects(ODBObject* src) {
+    std::vector<ODBObjectPtr> out;
+    if (!src) return out;
+    DbImpl* db = dbOf(src);
+    std::unique_lock<std::recursive_mutex> l;
+    if (db) l = std::unique_lock<std::recursive_mutex>(db->mu);
+    struct Ctx {
+        std::vector<ODBReference*> refs;
+        std::unordered_set<const ODBObject*> inside;
+    } ctx;
+    walk(src, [](ODBObject* o, void* p) {
+        Ctx* c = static_cast<Ctx*>(p);
+        c->inside.insert(o);
+        for (const MemberMeta* m : o->getClassMeta()->members) {
+            if (m->kind == MemberKind::Ref) {
+                if (ODBReference* r = refHolder(o, m, false)) c->refs.push_back(r);
+            } else if (m->kind == MemberKind::RefList) {
+                if (RefList* rl = refList(o, m, false))
+                    for (ODBReference* r : *rl) c->refs.push_back(r);
+            }
+        }
+    }, &ctx);
+    std::unordered_set<const ODBObject*> seen;
+    for (ODBReference* r : ctx.refs) {
+        ODBObjectPtr t(r->getTarget(), false);
+        if (!t || ctx.inside.count(t.get())) continue;
+        bool inCopy = false;
+        for (ODBObject* a = t.get(); a; a = a->getParent())
+            if (a == src) inCopy = true;
+        if (!inCopy && seen.insert(t.get()).second) out.push_back(t);
+    }
+    return out;
+}
+
+bool isCopyable(const ODBObject* o) { return o && o->getClassId() != 2; }

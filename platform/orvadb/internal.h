@@ -1,0 +1,168 @@
+// Engine internals shared by the orvadb sources; not for users of the library.
+#pragma once
+
+#include "platform/orvadb/meta.h"
+#include "platform/orvadb/odb.h"
+
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct sqlite3;
+
+namespace orvadb {
+
+// A text value in a slot: length-prefixed UTF-16, one allocation.
+// Bump allocation for a load (slab.cpp); memory from it is given back with slabFree.
+class SlabArena {
+public:
+    SlabArena() = default;
+    SlabArena(const SlabArena&) = delete;
+    SlabArena& operator=(const SlabArena&) = delete;
+    ~SlabArena() { seal(); }
+    void* alloc(size_t n);   // null when n is too large or no memory: use malloc then
+    void seal();
+private:
+    char* m_cur = nullptr;
+    char* m_end = nullptr;
+    void* m_chunk = nullptr;
+};
+void slabFree(void* p);
+
+struct Text {
+    uint32_t len : 31;
+    uint32_t slab : 1;
+    char16_t c[1];
+    std::u16string_view view() const { return {c, len}; }
+    static Text* make(std::u16string_view s, SlabArena* arena = nullptr);
+    static void free(Text* t);
+};
+
+using ObjList = std::vector<ODBObject*>;
+using RefList = std::vector<ODBReference*>;
+
+struct ObjectExtras {
+    std::vector<std::pair<uint16_t, MString>> lexical;   // slot -> source text
+    std::vector<ForeignEntry> foreign;
+    bool empty() const { return lexical.empty() && foreign.empty(); }
+};
+
+// Snapshot of one scalar member, for undo.
+struct ScalarState {
+    bool present = false;
+    uint64_t bits = 0;
+    MString text;
+    bool hasLexical = false;
+    MString lexical;
+};
+
+struct Op {
+    enum Type : uint8_t { Scalar, Reference, Insert, Remove, Move, Foreign, RefInsert, RefRemove };
+    explicit Op(Type t) : type(t) {}
+    Type type;
+    ODBObjectPtr obj;              // the object changed, or the owner of a list
+    const MemberMeta* m = nullptr;
+    uint32_t from = 0, to = 0;     // indices
+    ODBObjectPtr child;
+    ODBReferencePtr ref;
+    ScalarState oldS, newS;
+    ODBReference::Data oldR, newR;
+    std::vector<ForeignEntry> oldF, newF;
+};
+
+struct Step {
+    std::vector<Op> ops;
+};
+
+struct DbImpl {
+    ODB* self = nullptr;
+    uint16_t index = 0;
+    mutable std::recursive_mutex mu;
+
+    MString path;
+    bool readOnly = false;
+    bool open = true;
+    sqlite3* sql = nullptr;
+    int lockFd = -1;
+
+    ODBObject* root = nullptr;                // one reference held
+    std::vector<ODBObject*> byId;             // live objects of this database, by id
+    uint32_t nextId = 1;
+
+    bool odxIndexValid = false;
+    std::unordered_multimap<std::u16string_view, ODBObject*> odxIds;
+
+    OdbEventCallback* cb = nullptr;
+
+    bool recording = true;
+    int txDepth = 0;
+    std::vector<Op> pending;
+    std::vector<Step> undo, redo;
+    bool pendingChanges = false;
+    bool modified = false;
+    bool replaying = false;
+
+    // persistence
+    std::unordered_set<uint32_t> dirty;       // ids whose rows must be rewritten or deleted
+    bool storedEverything = false;            // the file holds a row for every object
+    MString lastError;
+    std::string passwordHash;   // salted hash, empty: no password
+    SlabArena arena;            // memory of the objects this database creates
+    bool passwordChanged = false;
+};
+
+DbImpl* dbOf(const ODBObject* o);
+DbImpl* dbByIndex(uint16_t i);
+uint16_t registerDb(DbImpl* db);
+void unregisterDb(DbImpl* db);
+
+// object lifecycle
+ODBObject* allocObject(const ClassMeta* c, SlabArena* arena = nullptr);   // count 0, no id, no database
+void registerObject(DbImpl* db, ODBObject* o, uint32_t id);   // id 0: next free id
+void freeObjectMemory(ODBObject* o);
+
+// raw (unrecorded, no events) state access for undo, load and copy
+ScalarState captureScalar(const ODBObject* o, const MemberMeta* m);
+void applyScalar(ODBObject* o, const MemberMeta* m, const ScalarState& s);
+ObjList* objList(const ODBObject* o, const MemberMeta* m, bool create);
+RefList* refList(const ODBObject* o, const MemberMeta* m, bool create);
+ODBReference* refHolder(const ODBObject* o, const MemberMeta* m, bool create);
+void rawInsert(ODBObject* owner, const MemberMeta* m, ODBObject* child, uint32_t index);  // adopts a reference
+ODBObject* rawRemove(ODBObject* owner, const MemberMeta* m, uint32_t index);   // gives the reference back
+void rawMove(ODBObject* owner, const MemberMeta* m, uint32_t from, uint32_t to);
+ObjectExtras* extras(ODBObject* o, bool create);
+bool isPresent(const ODBObject* o, const MemberMeta* m);
+void setPresentBit(ODBObject* o, const MemberMeta* m, bool on);
+
+// attachment: subtree becomes part of / leaves the tree
+void attachSubtree(DbImpl* db, ODBObject* o);
+void detachSubtree(DbImpl* db, ODBObject* o);
+void markDirty(DbImpl* db, ODBObject* o);
+void indexOdxId(DbImpl* db, ODBObject* o, bool add);
+void ensureOdxIndex(DbImpl* db);
+
+// change recording and events
+DbImpl* liveDb(DbImpl* db, const ODBObject* o);   // null for objects outside the tree
+bool beginChange(DbImpl* db);      // false (and lastError) when the change is refused
+void record(DbImpl* db, Op&& op);
+void raise(DbImpl* db, int event, ODBObject* o);   // 0 changed 1 deleted 2 moved 3 inserted 4 relabelled
+void applyOp(DbImpl* db, const Op& op, bool forward);
+
+// persistence
+bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err);
+bool createFile(DbImpl* db, const std::string& path);
+bool writeIncremental(DbImpl* db);
+bool writeAll(DbImpl* db, const std::string& path);
+void closeFile(DbImpl* db);
+bool reopenAt(DbImpl* db, const std::string& path);
+bool fileInUse(const std::string& path);
+
+std::string pathUtf8(const char16_t* p);
+std::string hashPassword(std::u16string_view password);
+bool verifyPassword(const std::string& stored, std::u16string_view password);
+std::u16string_view textOf(const ODBObject* o, const MemberMeta* m);   // empty when absent
+
+void walk(ODBObject* o, void (*fn)(ODBObject*, void*), void* ctx);
+
+}  // namespace orvadb

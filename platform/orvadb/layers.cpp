@@ -1,0 +1,246 @@
+// Inheritance of diagnostic layers, found through the XML names of the model table (PARENT-REFS,
+// NOT-INHERITED-*, IMPORT-REFS), so it needs no per-class code.
+#include "platform/orvadb/layers.h"
+#include "platform/orvadb/internal.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace orvadb {
+namespace {
+
+constexpr DbObjectClass kLayer = 1;
+
+struct Guard {
+    DbImpl* db;
+    std::unique_lock<std::recursive_mutex> lk;
+    explicit Guard(const ODBObject* o) : db(o ? dbOf(o) : nullptr) {
+        if (db) lk = std::unique_lock<std::recursive_mutex>(db->mu);
+    }
+};
+
+const MemberMeta* listByWrapper(const ODBObject* o, std::string_view wrapper, MemberKind kind) {
+    for (const MemberMeta* m : o->getClassMeta()->members)
+        if (m->kind == kind && wrapper == m->wrapperName) return m;
+    return nullptr;
+}
+
+// The objects that hold the lists of a layer: the layer and its single children.
+std::vector<ODBObject*> holders(ODBObject* layer) {
+    std::vector<ODBObject*> v{layer};
+    for (const MemberMeta* m : layer->getClassMeta()->objectMembers)
+        if (m->kind == MemberKind::Child)
+            if (ODBObject* c = getChildObject(layer, m)) v.push_back(c);
+    return v;
+}
+
+ODBObject* refTarget(ODBObject* o) {
+    for (const MemberMeta* m : o->getClassMeta()->members) {
+        if (m->kind != MemberKind::Ref) continue;
+        ODBReference* r = refHolder(o, m, false);
+        if (r && r->getKind()) return r->getTarget();
+    }
+    return nullptr;
+}
+
+// The element kinds a NOT-INHERITED list removes.
+bool notInheritedCovers(std::string_view list, std::string_view kind) {
+    if (list.substr(0, 14) != "NOT-INHERITED-") return false;
+    list.remove_prefix(14);
+    if (list == "DIAG-COMMS") return kind == "DIAG-COMMS";
+    if (list == "VARIABLES") return kind == "DIAG-VARIABLES";
+    if (list == "DOPS")
+        return kind != "TABLES" && kind != "DIAG-COMMS" && kind != "DIAG-VARIABLES" &&
+               kind != "GLOBAL-NEG-RESPONSES";
+    return list == kind;
+}
+
+struct ParentLink {
+    ODBObjectPtr layer;
+    std::set<MString> excluded;
+};
+
+std::vector<ParentLink> parentLinks(ODBObject* layer, std::string_view kind) {
+    std::vector<ParentLink> out;
+    const MemberMeta* prs = listByWrapper(layer, "PARENT-REFS", MemberKind::List);
+    if (!prs) return out;
+    uint32_t n = getItemCount(layer, prs);
+    for (uint32_t i = 0; i < n; ++i) {
+        ODBObject* pr = getItem(layer, prs, i);
+        ODBObjectPtr t(refTarget(pr), false);
+        if (!t || !t->isA(kLayer)) continue;
+        ParentLink link{t, {}};
+        for (const MemberMeta* m : pr->getClassMeta()->members) {
+            if (m->kind != MemberKind::List || !notInheritedCovers(m->wrapperName, kind)) continue;
+            uint32_t k = getItemCount(pr, m);
+            for (uint32_t j = 0; j < k; ++j) {
+                ODBObject* ni = getItem(pr, m, j);
+                for (const MemberMeta* rm : ni->getClassMeta()->members) {
+                    if (rm->kind != MemberKind::Ref) continue;
+                    ODBReference* r = refHolder(ni, rm, false);
+                    if (!r) continue;
+                    if (r->getKind() == ODBReference::SnRef) link.excluded.insert(MString(r->text(4)));
+                    else if (r->getKind() == ODBReference::OdxLink) {
+                        ODBObjectPtr x(r->getTarget(), false);
+                        if (x) link.excluded.insert(x->getShortName());
+                    }
+                }
+            }
+        }
+        out.push_back(std::move(link));
+    }
+    return out;
+}
+
+struct Entry {
+    ODBObjectPtr element;
+    int depth;   // 0 own, 1 direct parent, 2.. further up
+};
+
+void report(ODBObject* layer, ODBObject* parent) {
+    DbImpl* db = dbOf(layer);
+    if (db && db->cb)
+        db->cb->message(2, u"Warning: cyclic parent reference from " + layer->getShortName() + u" to " +
+                               parent->getShortName() + u" is ignored");
+}
+
+// Available elements of a kind with the depth they come from; `stack` cuts cycles.
+void available(ODBObject* layer, std::string_view kind, std::vector<ODBObject*>& stack,
+               std::vector<Entry>& out, std::map<MString, size_t>& byName, int depth,
+               std::vector<std::pair<ODBObjectPtr, int>>* eliminated) {
+    stack.push_back(layer);
+    for (ODBObjectPtr& e : getOwnElements(layer, kind)) {
+        MString n = e->getShortName();
+        if (byName.count(n)) continue;
+        byName[n] = out.size();
+        out.push_back({e, depth});
+    }
+    for (ParentLink& p : parentLinks(layer, kind)) {
+        if (std::find(stack.begin(), stack.end(), p.layer.get()) != stack.end()) {
+            report(layer, p.layer.get());
+            continue;
+        }
+        std::vector<Entry> sub;
+        std::map<MString, size_t> subNames;
+        available(p.layer.get(), kind, stack, sub, subNames, depth + 1, eliminated);
+        for (Entry& e : sub) {
+            MString n = e.element->getShortName();
+            if (p.excluded.count(n)) {
+                if (eliminated) eliminated->push_back({e.element, depth + 1});
+                continue;
+            }
+            if (byName.count(n)) continue;
+            byName[n] = out.size();
+            out.push_back(e);
+        }
+    }
+    stack.pop_back();
+}
+
+}  // namespace
+
+ODBObject* owningLayer(const ODBObject* o) {
+    for (; o; o = o->getParent())
+        if (o->isA(kLayer)) return const_cast<ODBObject*>(o);
+    return nullptr;
+}
+
+std::vector<ODBObjectPtr> getParentLayers(ODBObject* layer) {
+    std::vector<ODBObjectPtr> out;
+    if (!layer) return out;
+    Guard g(layer);
+    for (ParentLink& p : parentLinks(layer, "")) out.push_back(p.layer);
+    return out;
+}
+
+std::vector<ODBObjectPtr> getImportLayers(ODBObject* layer) {
+    std::vector<ODBObjectPtr> out;
+    if (!layer) return out;
+    Guard g(layer);
+    const MemberMeta* m = listByWrapper(layer, "IMPORT-REFS", MemberKind::RefList);
+    uint32_t n = m ? getReferenceCount(layer, m) : 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        ODBReferencePtr r = getReferenceAt(layer, m, i);
+        ODBObjectPtr t(r ? r->getTarget() : nullptr, false);
+        if (t && t->isA(kLayer)) out.push_back(t);
+    }
+    return out;
+}
+
+std::string_view elementKind(const ODBObject* e) {
+    const MemberMeta* m = e ? e->getOwnerMember() : nullptr;
+    return m ? std::string_view(m->wrapperName) : std::string_view();
+}
+
+std::vector<ODBObjectPtr> getOwnElements(ODBObject* layer, std::string_view kind) {
+    std::vector<ODBObjectPtr> out;
+    if (!layer || kind.empty()) return out;
+    Guard g(layer);
+    for (ODBObject* h : holders(layer)) {
+        const MemberMeta* m = listByWrapper(h, kind, MemberKind::List);
+        uint32_t n = m ? getItemCount(h, m) : 0;
+        for (uint32_t i = 0; i < n; ++i) out.emplace_back(getItem(h, m, i));
+    }
+    return out;
+}
+
+std::vector<ODBObjectPtr> getAvailableElements(ODBObject* layer, std::string_view kind) {
+    std::vector<ODBObjectPtr> out;
+    if (!layer || kind.empty()) return out;
+    Guard g(layer);
+    std::vector<ODBObject*> stack;
+    std::vector<Entry> entries;
+    std::map<MString, size_t> names;
+    available(layer, kind, stack, entries, names, 0, nullptr);
+    for (Entry& e : entries) out.push_back(e.element);
+    return out;
+}
+
+std::vector<ODBObjectPtr> getReferencedElements(ODBObject* layer, std::string_view kind) {
+    std::vector<ODBObjectPtr> out;
+    if (!layer || kind.empty()) return out;
+    Guard g(layer);
+    for (ODBObject* h : holders(layer)) {
+        const MemberMeta* m = listByWrapper(h, kind, MemberKind::RefList);
+        uint32_t n = m ? getReferenceCount(h, m) : 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            ODBReferencePtr r = getReferenceAt(h, m, i);
+            ODBObjectPtr t(r ? r->getTarget() : nullptr, false);
+            if (t) out.push_back(t);
+        }
+    }
+    return out;
+}
+
+int getLayerState(ODBObject* element, ODBObject* layer) {
+    if (!element || !layer || !layer->isA(kLayer)) return kLayerStateNone;
+    Guard g(layer);
+    std::string_view kind = elementKind(element);
+    ODBObject* home = owningLayer(element);
+    if (kind.empty() || !home || home == element) return kLayerStateNone;
+    std::vector<ODBObject*> stack;
+    if (home == layer) {
+        MString name = element->getShortName();
+        for (ParentLink& p : parentLinks(layer, kind)) {
+            if (p.layer.get() == layer || p.excluded.count(name)) continue;
+            std::vector<Entry> sub;
+            std::map<MString, size_t> names;
+            stack.assign(1, layer);
+            available(p.layer.get(), kind, stack, sub, names, 1, nullptr);
+            if (names.count(name)) return kLayerStateOverriding;
+        }
+        return kLayerStateOwn;
+    }
+    std::vector<Entry> entries;
+    std::map<MString, size_t> names;
+    std::vector<std::pair<ODBObjectPtr, int>> eliminated;
+    available(layer, kind, stack, entries, names, 0, &eliminated);
+    for (Entry& e : entries)
+        if (e.element.get() == element) return e.depth <= 1 ? kLayerStateInherited : kLayerStateInheritedIndirect;
+    for (auto& e : eliminated)
+        if (e.first.get() == element) return kLayerStateEliminated;
+    return kLayerStateNotVisible;
+}
+
+}  // namespace orvadb

@@ -1,0 +1,40 @@
+// Global index of every member of the model table, in table order (engine internal).
+#pragma once
+
+#include "platform/orvadb/classes.h"
+
+namespace orvadb {
+enum MemberIndex : uint16_t {
+#if defined(ORVADB_HAVE_CLASSES) && __has_include("platform/orvadb/model/members.def")
+#define ODB_MEMBERS_BEGIN(N)
+#define ODB_MEMBERS_END(N)
+#define ODB_TEXT(N, M, F, X) kM_##N##_##M,
+#define ODB_INT(N, M, F, X) kM_##N##_##M,
+#define ODB_UINT(N, M, F, X) kM_##N##_##M,
+#define ODB_INT64(N, M, F, X) kM_##N##_##M,
+#define ODB_DOUBLE(N, M, F, X) kM_##N##_##M,
+#define ODB_BOOL(N, M, F, X) kM_##N##_##M,
+#define ODB_ENUM(N, M, E, F, X) kM_##N##_##M,
+#define ODB_REF(N, M, L, S, P) kM_##N##_##M,
+#define ODB_REFLIST(N, M, W, L, S, P) kM_##N##_##M,
+#define ODB_CHILD(N, M, I, X) kM_##N##_##M,
+#define ODB_LIST(N, M, I, W, X) kM_##N##_##M,
+#include "platform/orvadb/model/members.def"
+#undef ODB_MEMBERS_BEGIN
+#undef ODB_MEMBERS_END
+#undef ODB_TEXT
+#undef ODB_INT
+#undef ODB_UINT
+#undef ODB_INT64
+#undef ODB_DOUBLE
+#undef ODB_BOOL
+#undef ODB_ENUM
+#undef ODB_REF
+#undef ODB_REFLIST
+#undef ODB_CHILD
+#undef ODB_LIST
+#endif
+    kMemberCount_
+};
+const MemberMeta* memberAt(uint16_t globalIndex);
+}  // namespace orvadb

@@ -1,0 +1,1160 @@
+// Objects: slots, scalar values, children, lists, change recording and events.
+#include "platform/orvadb/internal.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace orvadb {
+
+// ---------------------------------------------------------------- texts
+
+std::string toUtf8(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+MString fromUtf8(std::string_view s) {
+    MString out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        uint32_t c;
+        int n;
+        if (b < 0x80) { c = b; n = 0; }
+        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; n = 1; }
+        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; n = 2; }
+        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; n = 3; }
+        else { out += u'\xFFFD'; ++i; continue; }
+        bool ok = true;
+        for (int k = 1; k <= n; ++k) {
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) { ok = false; break; }
+            c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        }
+        if (!ok) { out += u'\xFFFD'; ++i; continue; }
+        i += n + 1;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+std::string pathUtf8(const char16_t* p) {
+    if (!p) return {};
+    return toUtf8(std::u16string_view(p));
+}
+
+Text* Text::make(std::u16string_view s, SlabArena* arena) {
+    size_t bytes = sizeof(uint32_t) + sizeof(char16_t) * (s.size() + 1);
+    Text* t = arena ? static_cast<Text*>(arena->alloc(bytes)) : nullptr;
+    bool slab = t != nullptr;
+    if (!t) t = static_cast<Text*>(std::malloc(bytes));
+    if (!t) throw std::bad_alloc();
+    t->len = static_cast<uint32_t>(s.size());
+    t->slab = slab ? 1 : 0;
+    if (!s.empty()) std::memcpy(t->c, s.data(), s.size() * sizeof(char16_t));
+    t->c[s.size()] = 0;
+    return t;
+}
+
+void Text::free(Text* t) {
+    if (t && t->slab) slabFree(t);
+    else std::free(t);
+}
+
+// ---------------------------------------------------------------- databases table
+
+namespace {
+DbImpl* g_dbs[65536];
+std::mutex g_dbsMu;
+
+struct Obj final : ODBObject {
+    Obj() = default;
+};
+
+inline size_t bitWords(size_t n) { return (n + 63) / 64; }
+
+inline Text* slotText(const ODBObject* o, const MemberMeta* m) {
+    return reinterpret_cast<Text*>(o->slots()[m->slot]);
+}
+
+template <class T>
+inline T* slotPtr(const ODBObject* o, const MemberMeta* m) {
+    return reinterpret_cast<T*>(o->slots()[m->slot]);
+}
+
+inline const uint64_t* bitsOf(const ODBObject* o) {
+    return o->slots() + o->getClassMeta()->members.size();
+}
+
+struct Guard {
+    DbImpl* db;
+    std::unique_lock<std::recursive_mutex> lk;
+    explicit Guard(const ODBObject* o) : db(o ? dbOf(o) : nullptr) {
+        if (db) lk = std::unique_lock<std::recursive_mutex>(db->mu);
+    }
+};
+
+bool memberOf(const ODBObject* o, const MemberMeta* m) {
+    if (!o || !m) return false;
+    const ClassMeta* c = o->getClassMeta();
+    return c && m->owner && m->slot < c->members.size() && c->members[m->slot] == m;
+}
+}  // namespace
+
+uint16_t registerDb(DbImpl* db) {
+    std::lock_guard<std::mutex> l(g_dbsMu);
+    for (uint32_t i = 1; i < 65536; ++i) {
+        if (!g_dbs[i]) {
+            g_dbs[i] = db;
+            db->index = static_cast<uint16_t>(i);
+            return db->index;
+        }
+    }
+    return 0;
+}
+
+void unregisterDb(DbImpl* db) {
+    std::lock_guard<std::mutex> l(g_dbsMu);
+    if (db->index) g_dbs[db->index] = nullptr;
+    db->index = 0;
+}
+
+DbImpl* dbByIndex(uint16_t i) { return i ? g_dbs[i] : nullptr; }
+DbImpl* dbOf(const ODBObject* o) { return o->m_db ? g_dbs[o->m_db] : nullptr; }
+
+// ---------------------------------------------------------------- object memory
+
+ODBObject* allocObject(const ClassMeta* c, SlabArena* arena) {
+    size_t n = c->members.size();
+    size_t size = sizeof(ODBObject) + sizeof(uint64_t) * (n + bitWords(n));
+    void* p = arena ? arena->alloc(size) : nullptr;
+    bool slab = p != nullptr;
+    if (slab) std::memset(p, 0, size);
+    else p = std::calloc(1, size);
+    if (!p) throw std::bad_alloc();
+    ODBObject* o = new (p) Obj();
+    o->m_class = c->id;
+    if (slab) o->m_flags |= ODBObject::kSlab;
+    return o;
+}
+
+void registerObject(DbImpl* db, ODBObject* o, uint32_t id) {
+    if (!id) id = db->nextId++;
+    else if (id >= db->nextId) db->nextId = id + 1;
+    o->m_id = id;
+    o->m_db = db->index;
+    if (db->byId.size() <= id) db->byId.resize(std::max<size_t>(id + 1, db->byId.size() * 3 / 2), nullptr);
+    db->byId[id] = o;
+}
+
+void freeObjectMemory(ODBObject* o) {
+    const ClassMeta* c = o->getClassMeta();
+    uint64_t* s = o->slots();
+    for (const MemberMeta* m : c->members) {
+        uint64_t v = s[m->slot];
+        if (!v) continue;
+        switch (m->kind) {
+        case MemberKind::Text:
+            Text::free(reinterpret_cast<Text*>(v));
+            break;
+        case MemberKind::Ref: {
+            ODBReference* r = reinterpret_cast<ODBReference*>(v);
+            r->m_owner = nullptr;
+            r->Release();
+            break;
+        }
+        case MemberKind::RefList: {
+            RefList* l = reinterpret_cast<RefList*>(v);
+            for (ODBReference* r : *l) { r->m_owner = nullptr; r->Release(); }
+            delete l;
+            break;
+        }
+        case MemberKind::Child: {
+            ODBObject* ch = reinterpret_cast<ODBObject*>(v);
+            ch->m_parent = nullptr;
+            ch->m_ownerSlot = 0xFFFF;
+            ch->Release();
+            break;
+        }
+        case MemberKind::List: {
+            ObjList* l = reinterpret_cast<ObjList*>(v);
+            for (ODBObject* ch : *l) { ch->m_parent = nullptr; ch->m_ownerSlot = 0xFFFF; ch->Release(); }
+            delete l;
+            break;
+        }
+        default:
+            break;
+        }
+        s[m->slot] = 0;
+    }
+    delete o->m_extras;
+    o->m_extras = nullptr;
+    if (o->m_flags & ODBObject::kSlab) slabFree(o);
+    else std::free(o);
+}
+
+}  // namespace orvadb
+
+using namespace orvadb;
+
+// ---------------------------------------------------------------- ODBObject
+
+void ODBObject::Release() const {
+    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    ODBObject* self = const_cast<ODBObject*>(this);
+    DbImpl* db = dbOf(self);
+    if (db) {
+        std::lock_guard<std::recursive_mutex> l(db->mu);
+        if (self->m_id < db->byId.size() && db->byId[self->m_id] == self) db->byId[self->m_id] = nullptr;
+        freeObjectMemory(self);
+    } else {
+        freeObjectMemory(self);
+    }
+}
+
+const ClassMeta* ODBObject::getClassMeta() const { return classMeta(m_class); }
+
+bool ODBObject::isA(DbObjectClass c) const {
+    if (c == m_class) return true;
+    const ClassMeta* me = getClassMeta();
+    const ClassMeta* b = classMeta(c);
+    return me && b && me->isA(b);
+}
+
+ODBObject* ODBObject::cast(DbObjectClass c) { return isA(c) ? this : nullptr; }
+const ODBObject* ODBObject::cast(DbObjectClass c) const { return isA(c) ? this : nullptr; }
+
+ODB* ODBObject::getDatabase() const {
+    DbImpl* db = dbOf(this);
+    return db ? db->self : nullptr;
+}
+
+MString ODBObject::getShortName() const {
+    const ClassMeta* c = getClassMeta();
+    if (!c || !c->shortName) return {};
+    Guard g(this);
+    return MString(textOf(this, c->shortName));
+}
+
+void ODBObject::setShortName(std::u16string_view name) {
+    const ClassMeta* c = getClassMeta();
+    if (c && c->shortName) orvadb::setText(this, c->shortName, name);
+}
+
+const MemberMeta* ODBObject::getOwnerMember() const {
+    if (!m_parent || m_ownerSlot == 0xFFFF) return nullptr;
+    const ClassMeta* c = m_parent->getClassMeta();
+    return m_ownerSlot < c->members.size() ? c->members[m_ownerSlot] : nullptr;
+}
+
+int ODBObject::getIndexInOwner() const {
+    Guard g(this);
+    const MemberMeta* m = getOwnerMember();
+    if (!m) return -1;
+    if (m->kind == MemberKind::Child) return 0;
+    ObjList* l = objList(m_parent, m, false);
+    if (!l) return -1;
+    auto it = std::find(l->begin(), l->end(), this);
+    return it == l->end() ? -1 : static_cast<int>(it - l->begin());
+}
+
+MString ODBObject::getPath() const {
+    Guard g(this);
+    std::vector<const ODBObject*> chain;
+    for (const ODBObject* o = this; o && o->m_parent; o = o->m_parent) chain.push_back(o);
+    if (chain.empty() && !(g.db && g.db->root == this)) chain.push_back(this);
+    MString out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const ODBObject* o = *it;
+        const ClassMeta* c = o->getClassMeta();
+        out += u'<';
+        out += fromUtf8(c ? c->name : "?");
+        out += u"::";
+        MString name = c && c->shortName ? MString(textOf(o, c->shortName)) : MString();
+        if (name.empty()) {
+            int i = o->getIndexInOwner();
+            std::string n = std::to_string(i < 0 ? 1 : i + 1);
+            name = fromUtf8(n);
+        }
+        out += name;
+        out += u'>';
+    }
+    return out;
+}
+
+uint32_t ODBObject::getListCount() const {
+    const ClassMeta* c = getClassMeta();
+    return c ? static_cast<uint32_t>(c->objectMembers.size()) : 0;
+}
+
+DbObjectClass ODBObject::getListClass(uint32_t list) const {
+    const ClassMeta* c = getClassMeta();
+    if (!c || list >= c->objectMembers.size() || !c->objectMembers[list]->itemClass) return 0;
+    return c->objectMembers[list]->itemClass->id;
+}
+
+uint32_t ODBObject::getChildCount(uint32_t list) const {
+    const ClassMeta* c = getClassMeta();
+    if (!c || list >= c->objectMembers.size()) return 0;
+    return getItemCount(this, c->objectMembers[list]);
+}
+
+ODBObject* ODBObject::getChild(uint32_t list, uint32_t index) const {
+    const ClassMeta* c = getClassMeta();
+    if (!c || list >= c->objectMembers.size()) return nullptr;
+    return getItem(this, c->objectMembers[list], index);
+}
+
+void ODBObject::report() const {
+    Guard g(this);
+    if (!g.db || !g.db->cb) return;
+    const ClassMeta* c = getClassMeta();
+    MString path = getPath();
+    auto one = [&](const MemberMeta* m, ODBReference* r) {
+        if (!r || !r->getKind()) return;
+        ODBObjectPtr t(r->getTarget(), false);
+        MString line = path + u" " + fromUtf8(m->name) + u": " + r->getTargetText() +
+                       (t ? u" -> " + t->getPath() : MString(u" (unresolved)"));
+        g.db->cb->message(1, line);
+    };
+    for (const MemberMeta* m : c->members) {
+        if (m->kind == MemberKind::Ref) one(m, refHolder(this, m, false));
+        if (m->kind == MemberKind::RefList)
+            if (RefList* l = refList(this, m, false))
+                for (ODBReference* r : *l) one(m, r);
+    }
+}
+
+namespace orvadb {
+
+// ---------------------------------------------------------------- raw state
+
+std::u16string_view textOf(const ODBObject* o, const MemberMeta* m) {
+    Text* t = slotText(o, m);
+    return t ? t->view() : std::u16string_view();
+}
+
+bool isPresent(const ODBObject* o, const MemberMeta* m) {
+    uint64_t v = o->slots()[m->slot];
+    switch (m->kind) {
+    case MemberKind::Text:
+    case MemberKind::Child:
+        return v != 0;
+    case MemberKind::Ref:
+        return v && reinterpret_cast<ODBReference*>(v)->getKind() != 0;
+    case MemberKind::RefList:
+        return v && !reinterpret_cast<RefList*>(v)->empty();
+    case MemberKind::List:
+        return v && !reinterpret_cast<ObjList*>(v)->empty();
+    default:
+        return (bitsOf(o)[m->slot / 64] >> (m->slot % 64)) & 1;
+    }
+}
+
+void setPresentBit(ODBObject* o, const MemberMeta* m, bool on) {
+    uint64_t* b = o->slots() + o->getClassMeta()->members.size();
+    if (on) b[m->slot / 64] |= uint64_t(1) << (m->slot % 64);
+    else b[m->slot / 64] &= ~(uint64_t(1) << (m->slot % 64));
+}
+
+ObjectExtras* extras(ODBObject* o, bool create) {
+    if (!o->m_extras && create) o->m_extras = new ObjectExtras;
+    return o->m_extras;
+}
+
+static const MString* lexicalOf(const ODBObject* o, const MemberMeta* m) {
+    if (!o->m_extras) return nullptr;
+    for (auto& e : o->m_extras->lexical)
+        if (e.first == m->slot) return &e.second;
+    return nullptr;
+}
+
+ScalarState captureScalar(const ODBObject* o, const MemberMeta* m) {
+    ScalarState s;
+    s.present = isPresent(o, m);
+    if (m->kind == MemberKind::Text) {
+        if (Text* t = slotText(o, m)) s.text = MString(t->view());
+    } else if (s.present) {
+        s.bits = o->slots()[m->slot];
+    }
+    if (const MString* l = lexicalOf(o, m)) {
+        s.hasLexical = true;
+        s.lexical = *l;
+    }
+    return s;
+}
+
+static bool sameState(const ScalarState& a, const ScalarState& b) {
+    return a.present == b.present && a.bits == b.bits && a.text == b.text &&
+           a.hasLexical == b.hasLexical && a.lexical == b.lexical;
+}
+
+void applyScalar(ODBObject* o, const MemberMeta* m, const ScalarState& s) {
+    DbImpl* db = dbOf(o);
+    const ClassMeta* c = o->getClassMeta();
+    bool idMember = c->odxId == m && db && o->isAttached();
+    if (idMember) indexOdxId(db, o, false);
+    uint64_t* slot = &o->slots()[m->slot];
+    if (m->kind == MemberKind::Text) {
+        if (*slot) Text::free(reinterpret_cast<Text*>(*slot));
+        *slot = s.present ? reinterpret_cast<uint64_t>(Text::make(s.text, db ? &db->arena : nullptr)) : 0;
+    } else {
+        *slot = s.present ? s.bits : 0;
+        setPresentBit(o, m, s.present);
+    }
+    if (s.hasLexical) {
+        ObjectExtras* x = extras(o, true);
+        bool found = false;
+        for (auto& e : x->lexical)
+            if (e.first == m->slot) { e.second = s.lexical; found = true; }
+        if (!found) x->lexical.emplace_back(m->slot, s.lexical);
+    } else if (o->m_extras) {
+        auto& l = o->m_extras->lexical;
+        l.erase(std::remove_if(l.begin(), l.end(), [&](auto& e) { return e.first == m->slot; }), l.end());
+        if (o->m_extras->empty()) { delete o->m_extras; o->m_extras = nullptr; }
+    }
+    if (idMember) indexOdxId(db, o, true);
+}
+
+ObjList* objList(const ODBObject* o, const MemberMeta* m, bool create) {
+    uint64_t& v = const_cast<ODBObject*>(o)->slots()[m->slot];
+    if (!v && create) v = reinterpret_cast<uint64_t>(new ObjList);
+    return reinterpret_cast<ObjList*>(v);
+}
+
+RefList* refList(const ODBObject* o, const MemberMeta* m, bool create) {
+    uint64_t& v = const_cast<ODBObject*>(o)->slots()[m->slot];
+    if (!v && create) v = reinterpret_cast<uint64_t>(new RefList);
+    return reinterpret_cast<RefList*>(v);
+}
+
+ODBReference* refHolder(const ODBObject* o, const MemberMeta* m, bool create) {
+    uint64_t& v = const_cast<ODBObject*>(o)->slots()[m->slot];
+    if (!v && create) {
+        ODBReference* r = new ODBReference;
+        r->m_owner = const_cast<ODBObject*>(o);
+        r->m_slot = m->slot;
+        r->AddRef();
+        v = reinterpret_cast<uint64_t>(r);
+    }
+    return reinterpret_cast<ODBReference*>(v);
+}
+
+void rawInsert(ODBObject* owner, const MemberMeta* m, ODBObject* child, uint32_t index) {
+    child->m_parent = owner;
+    child->m_ownerSlot = m->slot;
+    if (m->kind == MemberKind::Child) {
+        owner->slots()[m->slot] = reinterpret_cast<uint64_t>(child);
+        return;
+    }
+    ObjList* l = objList(owner, m, true);
+    if (index > l->size()) index = static_cast<uint32_t>(l->size());
+    l->insert(l->begin() + index, child);
+}
+
+ODBObject* rawRemove(ODBObject* owner, const MemberMeta* m, uint32_t index) {
+    ODBObject* child = nullptr;
+    if (m->kind == MemberKind::Child) {
+        child = reinterpret_cast<ODBObject*>(owner->slots()[m->slot]);
+        owner->slots()[m->slot] = 0;
+    } else {
+        ObjList* l = objList(owner, m, false);
+        if (!l || index >= l->size()) return nullptr;
+        child = (*l)[index];
+        l->erase(l->begin() + index);
+        if (l->empty()) { delete l; owner->slots()[m->slot] = 0; }
+    }
+    if (child) {
+        child->m_parent = nullptr;
+        child->m_ownerSlot = 0xFFFF;
+    }
+    return child;
+}
+
+void rawMove(ODBObject* owner, const MemberMeta* m, uint32_t from, uint32_t to) {
+    ObjList* l = objList(owner, m, false);
+    if (!l || from >= l->size() || to >= l->size() || from == to) return;
+    ODBObject* c = (*l)[from];
+    l->erase(l->begin() + from);
+    l->insert(l->begin() + to, c);
+}
+
+void walk(ODBObject* o, void (*fn)(ODBObject*, void*), void* ctx) {
+    fn(o, ctx);
+    for (const MemberMeta* m : o->getClassMeta()->objectMembers) {
+        if (m->kind == MemberKind::Child) {
+            if (ODBObject* c = getChildObject(o, m)) walk(c, fn, ctx);
+        } else if (ObjList* l = objList(o, m, false)) {
+            for (size_t i = 0; i < l->size(); ++i) walk((*l)[i], fn, ctx);
+        }
+    }
+}
+
+void markDirty(DbImpl* db, ODBObject* o) {
+    if (!db) return;
+    o->m_flags |= ODBObject::kDirty;
+    if (!db->storedEverything) return;   // the next write stores everything anyway
+    db->dirty.insert(o->m_id);
+    if (db->dirty.size() > 200000) {
+        db->storedEverything = false;
+        db->dirty.clear();
+    }
+}
+
+void attachSubtree(DbImpl* db, ODBObject* o) {
+    walk(o, [](ODBObject* x, void* d) {
+        DbImpl* db = static_cast<DbImpl*>(d);
+        x->m_flags |= ODBObject::kAttached;
+        markDirty(db, x);
+        indexOdxId(db, x, true);
+    }, db);
+}
+
+void detachSubtree(DbImpl* db, ODBObject* o) {
+    walk(o, [](ODBObject* x, void* d) {
+        DbImpl* db = static_cast<DbImpl*>(d);
+        indexOdxId(db, x, false);
+        x->m_flags &= ~ODBObject::kAttached;
+        markDirty(db, x);
+    }, db);
+}
+
+void indexOdxId(DbImpl* db, ODBObject* o, bool add) {
+    if (!db || !db->odxIndexValid) return;
+    const ClassMeta* c = o->getClassMeta();
+    if (!c->odxId) return;
+    Text* t = slotText(o, c->odxId);
+    if (!t) return;
+    if (add) {
+        db->odxIds.emplace(t->view(), o);
+        return;
+    }
+    auto r = db->odxIds.equal_range(t->view());
+    for (auto it = r.first; it != r.second; ++it)
+        if (it->second == o) { db->odxIds.erase(it); break; }
+}
+
+void ensureOdxIndex(DbImpl* db) {
+    if (db->odxIndexValid || !db->root) return;
+    db->odxIds.clear();
+    db->odxIndexValid = true;
+    walk(db->root, [](ODBObject* x, void* d) { indexOdxId(static_cast<DbImpl*>(d), x, true); }, db);
+}
+
+// ---------------------------------------------------------------- recording and events
+
+DbImpl* liveDb(DbImpl* db, const ODBObject* o) { return o && o->isAttached() ? db : nullptr; }
+
+bool beginChange(DbImpl* db) {
+    if (!db) return true;
+    if (!db->open) { db->lastError = u"Database is closed"; return false; }
+    if (db->readOnly) { db->lastError = u"Database is read-only"; return false; }
+    return true;
+}
+
+void record(DbImpl* db, Op&& op) {
+    if (!db || db->replaying) return;
+    db->pendingChanges = true;
+    db->modified = true;
+    db->redo.clear();
+    if (db->recording) db->pending.push_back(std::move(op));
+    else db->undo.clear();
+}
+
+void raise(DbImpl* db, int event, ODBObject* o) {
+    if (!db || !db->cb || !o) return;
+    switch (event) {
+    case 0: db->cb->objectChanged(o); break;
+    case 1: db->cb->objectDeleted(o); break;
+    case 2: db->cb->objectMoved(o); break;
+    case 3: db->cb->objectInserted(o); break;
+    case 4: db->cb->objectRelabelled(o); break;
+    }
+}
+
+static int scalarEvent(const ODBObject* o, const MemberMeta* m) {
+    return o->getClassMeta()->shortName == m ? 4 : 0;
+}
+
+void applyOp(DbImpl* db, const Op& op, bool fwd) {
+    ODBObject* o = op.obj.get();
+    switch (op.type) {
+    case Op::Scalar:
+        applyScalar(o, op.m, fwd ? op.newS : op.oldS);
+        markDirty(db, o);
+        raise(db, scalarEvent(o, op.m), o);
+        break;
+    case Op::Reference:
+        op.ref->setRaw(fwd ? op.newR : op.oldR);
+        markDirty(db, o);
+        raise(db, 0, o);
+        break;
+    case Op::Insert:
+    case Op::Remove: {
+        bool insert = (op.type == Op::Insert) == fwd;
+        ODBObject* c = op.child.get();
+        if (insert) {
+            c->AddRef();
+            rawInsert(o, op.m, c, op.from);
+            if (o->isAttached()) attachSubtree(db, c);
+            markDirty(db, o);
+            raise(db, 3, c);
+        } else {
+            int idx = c->m_parent == o ? c->getIndexInOwner() : -1;
+            if (idx < 0) break;
+            ODBObjectPtr keep(rawRemove(o, op.m, static_cast<uint32_t>(idx)), false);
+            detachSubtree(db, c);
+            markDirty(db, o);
+            raise(db, 1, c);
+        }
+        break;
+    }
+    case Op::Move:
+        if (fwd) rawMove(o, op.m, op.from, op.to);
+        else rawMove(o, op.m, op.to, op.from);
+        markDirty(db, o);
+        raise(db, 2, op.child.get());
+        break;
+    case Op::Foreign: {
+        ObjectExtras* x = extras(o, true);
+        x->foreign = fwd ? op.newF : op.oldF;
+        if (x->empty()) { delete o->m_extras; o->m_extras = nullptr; }
+        markDirty(db, o);
+        raise(db, 0, o);
+        break;
+    }
+    case Op::RefInsert:
+    case Op::RefRemove: {
+        bool insert = (op.type == Op::RefInsert) == fwd;
+        RefList* l = refList(o, op.m, true);
+        if (insert) {
+            op.ref->AddRef();
+            op.ref->m_owner = o;
+            l->insert(l->begin() + std::min<size_t>(op.from, l->size()), op.ref.get());
+        } else {
+            auto it = std::find(l->begin(), l->end(), op.ref.get());
+            if (it != l->end()) { l->erase(it); op.ref->Release(); }
+        }
+        markDirty(db, o);
+        raise(db, 0, o);
+        break;
+    }
+    }
+}
+
+// ---------------------------------------------------------------- scalar values
+
+namespace {
+
+std::u16string_view trim(std::u16string_view s) {
+    while (!s.empty() && (s.front() == u' ' || s.front() == u'\t' || s.front() == u'\n' || s.front() == u'\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\n' || s.back() == u'\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string ascii(std::u16string_view s) {
+    std::string a;
+    a.reserve(s.size());
+    for (char16_t c : s) a += c < 0x80 ? static_cast<char>(c) : '?';
+    return a;
+}
+
+MString canonical(const MemberMeta* m, uint64_t bits) {
+    char buf[64];
+    std::to_chars_result r{buf, {}};
+    switch (m->kind) {
+    case MemberKind::Int: r = std::to_chars(buf, buf + 64, static_cast<int32_t>(bits)); break;
+    case MemberKind::UInt: r = std::to_chars(buf, buf + 64, static_cast<uint32_t>(bits)); break;
+    case MemberKind::Int64: r = std::to_chars(buf, buf + 64, static_cast<int64_t>(bits)); break;
+    case MemberKind::Double: {
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isinf(d)) return d > 0 ? u"INF" : u"-INF";
+        if (std::isnan(d)) return u"NaN";
+        r = std::to_chars(buf, buf + 64, d);
+        break;
+    }
+    case MemberKind::Bool: return bits ? u"true" : u"false";
+    case MemberKind::Enum: {
+        const EnumValueMeta* v = m->enumeration ? m->enumeration->byValue(static_cast<int32_t>(bits)) : nullptr;
+        return v ? fromUtf8(v->text) : MString();
+    }
+    default: return {};
+    }
+    return fromUtf8(std::string_view(buf, r.ptr - buf));
+}
+
+// Parses text into bits; false when it does not parse.
+bool parseScalar(const MemberMeta* m, std::u16string_view text, uint64_t& bits) {
+    std::string a = ascii(trim(text));
+    const char* b = a.data();
+    const char* e = b + a.size();
+    if (b != e && *b == '+' && m->kind != MemberKind::Enum) ++b;
+    switch (m->kind) {
+    case MemberKind::Int: {
+        int32_t v;
+        auto r = std::from_chars(b, e, v);
+        if (r.ec != std::errc() || r.ptr != e) return false;
+        bits = static_cast<uint32_t>(v);
+        return true;
+    }
+    case MemberKind::UInt: {
+        uint32_t v;
+        auto r = std::from_chars(b, e, v);
+        if (r.ec != std::errc() || r.ptr != e) return false;
+        bits = v;
+        return true;
+    }
+    case MemberKind::Int64: {
+        int64_t v;
+        auto r = std::from_chars(b, e, v);
+        if (r.ec != std::errc() || r.ptr != e) return false;
+        bits = static_cast<uint64_t>(v);
+        return true;
+    }
+    case MemberKind::Double: {
+        double v;
+        std::string_view sv(b, e - b);
+        if (sv == "INF") v = HUGE_VAL;
+        else if (sv == "-INF") v = -HUGE_VAL;
+        else if (sv == "NaN") v = NAN;
+        else {
+            auto r = std::from_chars(b, e, v);
+            if (r.ec != std::errc() || r.ptr != e || b == e) return false;
+        }
+        std::memcpy(&bits, &v, sizeof v);
+        return true;
+    }
+    case MemberKind::Bool: {
+        std::string_view sv(b, e - b);
+        if (sv == "true" || sv == "1") { bits = 1; return true; }
+        if (sv == "false" || sv == "0") { bits = 0; return true; }
+        return false;
+    }
+    case MemberKind::Enum: {
+        const EnumValueMeta* v = m->enumeration ? m->enumeration->byText(toUtf8(text)) : nullptr;
+        if (!v) return false;
+        bits = static_cast<uint32_t>(v->value);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+uint64_t enumUnknownBits() { return static_cast<uint32_t>(-1); }
+
+bool setScalarState(ODBObject* o, const MemberMeta* m, const ScalarState& s) {
+    if (!memberOf(o, m) || !m->isScalar()) return false;
+    Guard g(o);
+    if (!beginChange(g.db)) return false;
+    ScalarState old = captureScalar(o, m);
+    if (sameState(old, s)) return true;
+    applyScalar(o, m, s);
+    DbImpl* live = liveDb(g.db, o);
+    markDirty(live, o);
+    Op op{Op::Scalar};
+    op.obj = ODBObjectPtr(o);
+    op.m = m;
+    op.oldS = std::move(old);
+    op.newS = s;
+    record(live, std::move(op));
+    raise(live, scalarEvent(o, m), o);
+    return true;
+}
+
+bool setTyped(ODBObject* o, const MemberMeta* m, uint64_t bits) {
+    ScalarState s;
+    s.present = true;
+    s.bits = bits;
+    return setScalarState(o, m, s);
+}
+
+}  // namespace
+
+bool hasValue(const ODBObject* o, const MemberMeta* m) {
+    if (!memberOf(o, m)) return false;
+    Guard g(o);
+    return isPresent(o, m);
+}
+
+bool removeValue(ODBObject* o, const MemberMeta* m) {
+    if (!memberOf(o, m)) return false;
+    if (m->isScalar()) return setScalarState(o, m, ScalarState{});
+    Guard g(o);
+    switch (m->kind) {
+    case MemberKind::Ref:
+        if (ODBReference* r = refHolder(o, m, false)) r->reset();
+        return true;
+    case MemberKind::RefList:
+        while (getReferenceCount(o, m)) if (!removeReferenceAt(o, m, 0)) return false;
+        return true;
+    case MemberKind::Child:
+        if (ODBObject* c = getChildObject(o, m)) return removeObject(c);
+        return true;
+    case MemberKind::List:
+        while (ODBObject* c = getItem(o, m, 0)) if (!removeObject(c)) return false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+MString getText(const ODBObject* o, const MemberMeta* m) {
+    if (!memberOf(o, m) || !m->isScalar()) return {};
+    Guard g(o);
+    if (const MString* l = lexicalOf(o, m)) return *l;
+    if (m->kind == MemberKind::Text) return MString(textOf(o, m));
+    if (!isPresent(o, m)) return {};
+    return canonical(m, o->slots()[m->slot]);
+}
+
+std::string getTextUtf8(const ODBObject* o, const MemberMeta* m) { return toUtf8(getText(o, m)); }
+
+bool setText(ODBObject* o, const MemberMeta* m, std::u16string_view text) {
+    if (!memberOf(o, m) || !m->isScalar()) return false;
+    ScalarState s;
+    s.present = true;
+    if (m->kind == MemberKind::Text) {
+        s.text = MString(text);
+        return setScalarState(o, m, s);
+    }
+    uint64_t bits = 0;
+    if (parseScalar(m, text, bits)) {
+        s.bits = bits;
+        if (canonical(m, bits) != text) {
+            s.hasLexical = true;
+            s.lexical = MString(text);
+        }
+    } else {
+        s.bits = m->kind == MemberKind::Enum ? enumUnknownBits() : 0;
+        s.hasLexical = true;
+        s.lexical = MString(text);
+    }
+    return setScalarState(o, m, s);
+}
+
+bool setTextUtf8(ODBObject* o, const MemberMeta* m, std::string_view text) {
+    return setText(o, m, fromUtf8(text));
+}
+
+int64_t getInt(const ODBObject* o, const MemberMeta* m) {
+    if (!memberOf(o, m)) return 0;
+    Guard g(o);
+    if (!isPresent(o, m)) return m->kind == MemberKind::Enum ? -1 : 0;
+    uint64_t b = o->slots()[m->slot];
+    switch (m->kind) {
+    case MemberKind::Int:
+    case MemberKind::Enum: return static_cast<int32_t>(b);
+    case MemberKind::UInt: return static_cast<uint32_t>(b);
+    case MemberKind::Int64: return static_cast<int64_t>(b);
+    case MemberKind::Bool: return b ? 1 : 0;
+    case MemberKind::Double: {
+        double d;
+        std::memcpy(&d, &b, sizeof d);
+        return static_cast<int64_t>(d);
+    }
+    default: return 0;
+    }
+}
+
+double getDouble(const ODBObject* o, const MemberMeta* m) {
+    if (!memberOf(o, m)) return 0;
+    if (m->kind != MemberKind::Double) return static_cast<double>(getInt(o, m));
+    Guard g(o);
+    if (!isPresent(o, m)) return 0;
+    double d;
+    uint64_t b = o->slots()[m->slot];
+    std::memcpy(&d, &b, sizeof d);
+    return d;
+}
+
+bool getBool(const ODBObject* o, const MemberMeta* m) { return getInt(o, m) != 0 && hasValue(o, m); }
+int32_t getEnum(const ODBObject* o, const MemberMeta* m) { return static_cast<int32_t>(getInt(o, m)); }
+
+bool setInt(ODBObject* o, const MemberMeta* m, int64_t v) {
+    if (!memberOf(o, m)) return false;
+    switch (m->kind) {
+    case MemberKind::Int:
+    case MemberKind::Enum: return setTyped(o, m, static_cast<uint32_t>(static_cast<int32_t>(v)));
+    case MemberKind::UInt: return setTyped(o, m, static_cast<uint32_t>(v));
+    case MemberKind::Int64: return setTyped(o, m, static_cast<uint64_t>(v));
+    case MemberKind::Bool: return setTyped(o, m, v ? 1 : 0);
+    case MemberKind::Double: return setDouble(o, m, static_cast<double>(v));
+    default: return false;
+    }
+}
+
+bool setDouble(ODBObject* o, const MemberMeta* m, double v) {
+    if (!memberOf(o, m)) return false;
+    if (m->kind != MemberKind::Double) return setInt(o, m, static_cast<int64_t>(v));
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof v);
+    return setTyped(o, m, b);
+}
+
+bool setBool(ODBObject* o, const MemberMeta* m, bool v) { return setInt(o, m, v ? 1 : 0); }
+bool setEnum(ODBObject* o, const MemberMeta* m, int32_t v) { return setInt(o, m, v); }
+
+bool hasLexical(const ODBObject* o, const MemberMeta* m) {
+    if (!memberOf(o, m)) return false;
+    Guard g(o);
+    return lexicalOf(o, m) != nullptr;
+}
+
+MString getLexical(const ODBObject* o, const MemberMeta* m) {
+    if (!memberOf(o, m)) return {};
+    Guard g(o);
+    const MString* l = lexicalOf(o, m);
+    return l ? *l : MString();
+}
+
+bool setLexical(ODBObject* o, const MemberMeta* m, std::u16string_view text) {
+    if (!memberOf(o, m) || !m->isScalar() || m->kind == MemberKind::Text) return false;
+    Guard g(o);
+    ScalarState s = captureScalar(o, m);
+    s.hasLexical = true;
+    s.lexical = MString(text);
+    if (!s.present) {
+        s.present = true;
+        s.bits = m->kind == MemberKind::Enum ? enumUnknownBits() : 0;
+    }
+    return setScalarState(o, m, s);
+}
+
+bool clearLexical(ODBObject* o, const MemberMeta* m) {
+    if (!memberOf(o, m)) return false;
+    Guard g(o);
+    ScalarState s = captureScalar(o, m);
+    if (!s.hasLexical) return true;
+    s.hasLexical = false;
+    s.lexical.clear();
+    return setScalarState(o, m, s);
+}
+
+// ---------------------------------------------------------------- children and lists
+
+ODBObjectPtr createDetached(ODB* db, DbObjectClass cls) {
+    const ClassMeta* c = classMeta(cls);
+    if (!c) return {};
+    if (!db) {
+        return ODBObjectPtr(allocObject(c));
+    }
+    DbImpl* d = db->impl();
+    std::lock_guard<std::recursive_mutex> l(d->mu);
+    if (!beginChange(d)) return {};
+    ODBObject* o = allocObject(c, &d->arena);
+    registerObject(d, o, 0);
+    return ODBObjectPtr(o);
+}
+
+bool insertObject(ODBObject* owner, const MemberMeta* m, ODBObject* child, int index) {
+    if (!memberOf(owner, m) || !m->holdsObjects() || !child || child->getParent() || child == owner)
+        return false;
+    if (m->itemClass && !child->getClassMeta()->isA(m->itemClass)) return false;
+    Guard g(owner);
+    if (child->m_db != owner->m_db) { if (g.db) g.db->lastError = u"Object of another database"; return false; }
+    if (g.db && g.db->root == child) return false;
+    for (ODBObject* a = owner; a; a = a->m_parent)
+        if (a == child) return false;
+    if (!beginChange(g.db)) return false;
+    if (m->kind == MemberKind::Child) {
+        if (ODBObject* old = getChildObject(owner, m))
+            if (!removeObject(old)) return false;
+        index = 0;
+    }
+    ObjList* l = m->kind == MemberKind::List ? objList(owner, m, false) : nullptr;
+    uint32_t size = l ? static_cast<uint32_t>(l->size()) : 0;
+    uint32_t at = index < 0 || static_cast<uint32_t>(index) > size ? size : static_cast<uint32_t>(index);
+    child->AddRef();
+    rawInsert(owner, m, child, at);
+    DbImpl* live = liveDb(g.db, owner);
+    if (live) attachSubtree(live, child);
+    markDirty(live, owner);
+    Op op{Op::Insert};
+    op.obj = ODBObjectPtr(owner);
+    op.m = m;
+    op.from = at;
+    op.child = ODBObjectPtr(child);
+    record(live, std::move(op));
+    raise(live, 3, child);
+    return true;
+}
+
+ODBObjectPtr createObject(ODBObject* owner, const MemberMeta* m, DbObjectClass cls, int index) {
+    if (!memberOf(owner, m) || !m->holdsObjects()) return {};
+    if (!cls && m->itemClass) cls = m->itemClass->id;
+    const ClassMeta* c = classMeta(cls);
+    if (!c || (m->itemClass && !c->isA(m->itemClass))) return {};
+    Guard g(owner);
+    if (!beginChange(g.db)) return {};
+    ODBObjectPtr o = createDetached(g.db ? g.db->self : nullptr, cls);
+    if (!o || !insertObject(owner, m, o.get(), index)) return {};
+    return o;
+}
+
+ODBObject* getChildObject(const ODBObject* o, const MemberMeta* m) {
+    if (!memberOf(o, m) || m->kind != MemberKind::Child) return nullptr;
+    return slotPtr<ODBObject>(o, m);
+}
+
+uint32_t getItemCount(const ODBObject* o, const MemberMeta* m) {
+    if (!memberOf(o, m)) return 0;
+    Guard g(o);
+    if (m->kind == MemberKind::Child) return slotPtr<ODBObject>(o, m) ? 1 : 0;
+    if (m->kind != MemberKind::List) return 0;
+    ObjList* l = objList(o, m, false);
+    return l ? static_cast<uint32_t>(l->size()) : 0;
+}
+
+ODBObject* getItem(const ODBObject* o, const MemberMeta* m, uint32_t i) {
+    if (!memberOf(o, m)) return nullptr;
+    Guard g(o);
+    if (m->kind == MemberKind::Child) return i == 0 ? slotPtr<ODBObject>(o, m) : nullptr;
+    if (m->kind != MemberKind::List) return nullptr;
+    ObjList* l = objList(o, m, false);
+    return l && i < l->size() ? (*l)[i] : nullptr;
+}
+
+bool removeObject(ODBObject* child) {
+    if (!child) return false;
+    Guard g(child);
+    ODBObject* owner = child->getParent();
+    const MemberMeta* m = child->getOwnerMember();
+    if (!owner || !m) return false;
+    if (!beginChange(g.db)) return false;
+    int idx = child->getIndexInOwner();
+    if (idx < 0) return false;
+    DbImpl* live = liveDb(g.db, owner);
+    ODBObjectPtr keep(rawRemove(owner, m, static_cast<uint32_t>(idx)), false);
+    if (live) detachSubtree(live, child);
+    markDirty(live, owner);
+    raise(live, 1, child);
+    Op op{Op::Remove};
+    op.obj = ODBObjectPtr(owner);
+    op.m = m;
+    op.from = static_cast<uint32_t>(idx);
+    op.child = keep;
+    record(live, std::move(op));
+    return true;
+}
+
+bool moveItem(ODBObject* o, const MemberMeta* m, uint32_t from, uint32_t to) {
+    if (!memberOf(o, m) || m->kind != MemberKind::List) return false;
+    Guard g(o);
+    ObjList* l = objList(o, m, false);
+    if (!l || from >= l->size() || to >= l->size()) return false;
+    if (from == to) return true;
+    if (!beginChange(g.db)) return false;
+    ODBObject* c = (*l)[from];
+    rawMove(o, m, from, to);
+    DbImpl* live = liveDb(g.db, o);
+    markDirty(live, o);
+    Op op{Op::Move};
+    op.obj = ODBObjectPtr(o);
+    op.m = m;
+    op.from = from;
+    op.to = to;
+    op.child = ODBObjectPtr(c);
+    record(live, std::move(op));
+    raise(live, 2, c);
+    return true;
+}
+
+ODBObject* findItem(const ODBObject* o, const MemberMeta* m, std::u16string_view name) {
+    if (!memberOf(o, m)) return nullptr;
+    Guard g(o);
+    uint32_t n = getItemCount(o, m);
+    for (uint32_t i = 0; i < n; ++i) {
+        ODBObject* c = getItem(o, m, i);
+        const ClassMeta* cm = c->getClassMeta();
+        if (cm->shortName && textOf(c, cm->shortName) == name) return c;
+    }
+    return nullptr;
+}
+
+ODBObjectPtr itemRef(const ODBObject* o, const MemberMeta* m, uint32_t i) {
+    if (!o) return {};
+    Guard g(o);
+    return ODBObjectPtr(getItem(o, m, i));
+}
+
+ODBObjectPtr findItemRef(const ODBObject* o, const MemberMeta* m, std::u16string_view name) {
+    if (!o) return {};
+    Guard g(o);
+    return ODBObjectPtr(findItem(o, m, name));
+}
+
+// ---------------------------------------------------------------- foreign content
+
+std::vector<ForeignEntry> getForeign(const ODBObject* o) {
+    if (!o) return {};
+    Guard g(o);
+    return o->m_extras ? o->m_extras->foreign : std::vector<ForeignEntry>();
+}
+
+bool setForeign(ODBObject* o, std::vector<ForeignEntry> entries) {
+    if (!o) return false;
+    Guard g(o);
+    if (!beginChange(g.db)) return false;
+    std::vector<ForeignEntry> old = o->m_extras ? o->m_extras->foreign : std::vector<ForeignEntry>();
+    if (old == entries) return true;
+    Op op{Op::Foreign};
+    op.obj = ODBObjectPtr(o);
+    op.oldF = std::move(old);
+    op.newF = std::move(entries);
+    ObjectExtras* x = extras(o, true);
+    x->foreign = op.newF;
+    if (x->empty()) { delete o->m_extras; o->m_extras = nullptr; }
+    DbImpl* live = liveDb(g.db, o);
+    markDirty(live, o);
+    record(live, std::move(op));
+    raise(live, 0, o);
+    return true;
+}
+
+bool addForeign(ODBObject* o, ForeignEntry entry) {
+    if (!o) return false;
+    Guard g(o);
+    std::vector<ForeignEntry> v = getForeign(o);
+    v.push_back(std::move(entry));
+    return setForeign(o, std::move(v));
+}
+
+}  // namespace orvadb

@@ -1,0 +1,97 @@
+// Reading and writing of one ODX document (or a PDX index) on the class metadata. Internal to
+// the import and export functions.
+#pragma once
+
+#include "platform/orvadb/meta.h"
+#include "platform/orvadb/types.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace odx {
+
+// Positions of foreign entries beyond the count of known children (see ODX_NOTES).
+constexpr uint32_t kEnvelopePosition = 0xFFFFFFFFu;
+constexpr uint32_t kPayloadPosition = 0xFFFFFFFEu;
+constexpr uint32_t kInsideWrapper = 0x80000000u;
+constexpr uint32_t kMaxWrapperOrdinal = 0x7FFu;
+constexpr uint32_t kMaxWrapperItems = 0xFFFFFu;
+inline bool isInsideWrapper(uint32_t p) { return p < kPayloadPosition && (p & kInsideWrapper); }
+inline uint32_t insidePosition(uint32_t ordinal, uint32_t items)
+{
+    return kInsideWrapper | ((ordinal < kMaxWrapperOrdinal ? ordinal : kMaxWrapperOrdinal) << 20) |
+           (items < kMaxWrapperItems ? items : kMaxWrapperItems);
+}
+inline uint32_t wrapperOrdinalOf(uint32_t p) { return (p >> 20) & kMaxWrapperOrdinal; }
+inline uint32_t wrapperItemsOf(uint32_t p) { return p & kMaxWrapperItems; }
+
+// Lines for the user ("Error: ...", "Warning: ...").
+struct Messages {
+    std::function<void(const std::string&)> emit;
+    int errors = 0;
+    int warnings = 0;
+    void error(const std::string& line);
+    void warning(const std::string& line);
+    void info(const std::string& line);
+};
+
+struct ReadOptions {
+    bool descriptions = true;   // DESC elements
+    bool sdgs = true;           // SDGS elements
+};
+
+// A reference read from a file, checked once every document of the import is in place.
+struct ReadReference {
+    ODBReferencePtr ref;
+    std::shared_ptr<const std::string> file;
+    int line = 0;
+};
+
+struct ReadDocument {
+    std::string file;                      // name used in messages
+    std::vector<ODBObjectPtr> containers;  // detached, in document order
+    std::string modelVersion;              // as declared ("2.2.0", "2.0.1", ...)
+    bool converted201 = false;
+};
+
+class DocumentReader {
+public:
+    DocumentReader(ODB* db, Messages& messages, const ReadOptions& options, std::vector<ReadReference>& refs);
+
+    // An ODX document: <ODX> with one or more containers. False (with an error line) when the
+    // document is refused; then nothing of it is kept.
+    bool readFile(const std::string& path, const std::string& displayName, ReadDocument& out);
+    bool readMemory(const std::string& data, const std::string& displayName, ReadDocument& out);
+    // A PDX index: the CATALOG element is the root itself.
+    bool readCatalogMemory(const std::string& data, const std::string& displayName, ReadDocument& out);
+
+private:
+    struct Impl;
+    ODB* m_db;
+    Messages& m_messages;
+    ReadOptions m_options;
+    std::vector<ReadReference>& m_refs;
+};
+
+// Writes one container (or catalog) as a whole document into `out` (UTF-8). A catalog is written
+// with CATALOG as its root, every other container inside <ODX MODEL-VERSION="2.2.0">.
+bool writeDocument(ODBObject* container, std::string& out, std::string& error);
+// The same with only one diagnostic layer of the container (layer null: all of them).
+bool writeDocumentOf(ODBObject* container, const ODBObject* layer, std::string& out, std::string& error);
+// The container element alone, without the file around it.
+bool writeContainer(ODBObject* container, std::string& out, std::string& error);
+// Streams the document into a file through a temporary file in the same folder, so that a
+// failure leaves the previous file as it was.
+bool writeDocumentToFile(ODBObject* container, const ODBObject* layer, const std::string& path, std::string& error);
+
+// Writes to a file through a temporary file in the same folder, so that a failure leaves the
+// previous file as it was.
+bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error);
+
+// Base64 of PDX payloads.
+std::string base64Encode(const std::string& data);
+bool base64Decode(const std::string& text, std::string& out);
+
+} // namespace odx

@@ -1,0 +1,269 @@
+#include "platform/orvadb/odx/odx_export.h"
+
+#include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx/odx_document.h"
+#include "platform/orvadb/odx/odx_internal.h"
+#include "platform/orvadb/odx/pdx_archive.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+using namespace odx;
+namespace fs = std::filesystem;
+
+ExportFileEntry::ExportFileEntry(ODBObject* container, std::u16string_view path)
+    : filePath(path), object(container)
+{
+}
+
+namespace {
+
+struct KindInfo {
+    DbObjectClass cls;
+    const char* extension;
+};
+const KindInfo kKinds[] = {{23, ".odx-d"}, {12, ".odx-c"}, {331, ".odx-cs"}, {34, ".odx-v"},
+                           {50, ".odx-f"},  {167, ".odx-m"}, {362, ".odx-e"}, {380, ".odx-fd"}};
+
+class Reporter {
+public:
+    Reporter(ODB* db, OdxExportCallback cb) : m_db(db), m_cb(cb) {}
+    void say(const std::string& line)
+    {
+        MString t = orvadb::fromUtf8(line);
+        if (m_cb)
+            m_cb(t.c_str(), 0, 0);
+        else if (m_db)
+            m_db->postMessage(1, t);
+    }
+
+private:
+    ODB* m_db;
+    OdxExportCallback m_cb;
+};
+
+ODBObject* containerOf(ODBObject* o)
+{
+    for (ODBObject* p = o; p; p = p->getParent())
+        for (const auto& k : kKinds)
+            if (p->isA(k.cls))
+                return p;
+    return nullptr;
+}
+
+std::string proposedName(ODBObject* container)
+{
+    if (const orvadb::MemberMeta* m = fileNameMember(container->getClassMeta())) {
+        std::string f = orvadb::getTextUtf8(container, m);
+        if (!f.empty())
+            return fs::path(f).filename().string();
+    }
+    return orvadb::toUtf8(container->getShortName()) + odxExtensionOf(container->getClassId());
+}
+
+ODBObject* findCatalog(ODB* db, const MString& name)
+{
+    OmxKelmotDbPtr root = db->getRoot();
+    const orvadb::ClassMeta* rc = orvadb::classMeta(2);
+    if (!root || !rc)
+        return nullptr;
+    for (const orvadb::MemberMeta* m : rc->members)
+        if (m->kind == orvadb::MemberKind::List && m->itemClass && std::string_view(m->itemClass->element) == "CATALOG")
+            return orvadb::findItem(root.object(), m, name);
+    return nullptr;
+}
+
+// The containers of the database by their ODX file name.
+std::map<std::string, ODBObject*> containersByFileName(ODB* db)
+{
+    std::map<std::string, ODBObject*> out;
+    OmxKelmotDbPtr root = db->getRoot();
+    ODBObject* r = root.object();
+    if (!r)
+        return out;
+    for (uint32_t l = 0; l < r->getListCount(); ++l)
+        for (uint32_t i = 0; i < r->getChildCount(l); ++i) {
+            ODBObject* c = r->getChild(l, i);
+            if (c && *odxExtensionOf(c->getClassId()))
+                out.emplace(proposedName(c), c);
+        }
+    return out;
+}
+
+// Everything a catalog's package holds: index.xml first, then its files in catalog order.
+bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>& members,
+                    std::vector<std::pair<std::string, ODBObject*>>* odxFiles, Reporter& out, long& result)
+{
+    ODBObject* catalog = findCatalog(db, catalogName);
+    if (!catalog) {
+        out.say("Error: the PDX catalog \"" + orvadb::toUtf8(catalogName) + "\" is not in the database");
+        result = 3;
+        return false;
+    }
+    std::string index, error;
+    if (!writeDocument(catalog, index, error)) {
+        out.say("Error: index.xml: " + error);
+        result = 4;
+        return false;
+    }
+    std::map<std::string, std::string> payloads;
+    for (const auto& e : orvadb::getForeign(catalog)) {
+        if (e.position != kPayloadPosition)
+            continue;
+        size_t nl = e.xml.find('\n');
+        if (nl == std::string::npos)
+            continue;
+        std::string bytes;
+        if (base64Decode(e.xml.substr(nl + 1), bytes))
+            payloads[e.xml.substr(0, nl)] = std::move(bytes);
+    }
+    members.push_back({"index.xml", index, ""});
+    auto containers = containersByFileName(db);
+    bool ok = true;
+    std::set<std::string> done{"index.xml"};
+    for (const auto& [name, mime] : catalogFileList(index)) {
+        if (!done.insert(name).second)
+            continue;
+        if (!isSafeArchiveName(name)) {
+            out.say("Error: the catalog names the file \"" + name + "\", which cannot be written into a package");
+            ok = false;
+            continue;
+        }
+        auto c = containers.find(name);
+        if (c != containers.end()) {
+            std::string doc;
+            if (!writeDocument(c->second, doc, error)) {
+                out.say("Error: " + name + ": " + error);
+                ok = false;
+                continue;
+            }
+            members.push_back({name, std::move(doc), ""});
+            if (odxFiles)
+                odxFiles->emplace_back(name, c->second);
+            continue;
+        }
+        auto p = payloads.find(name);
+        if (p != payloads.end()) {
+            members.push_back({name, p->second, ""});
+            payloads.erase(p);
+            continue;
+        }
+        out.say("Warning: the catalog's file \"" + name + "\" is not in the database; the package goes without it");
+    }
+    for (auto& [name, bytes] : payloads)
+        if (done.insert(name).second && isSafeArchiveName(name))
+            members.push_back({name, std::move(bytes), ""});
+    if (!ok)
+        result = 4;
+    return ok;
+}
+
+} // namespace
+
+const char* odxExtensionOf(DbObjectClass cls)
+{
+    for (const auto& k : kKinds)
+        if (orvadb::isA(cls, k.cls))
+            return k.extension;
+    return "";
+}
+
+bool startODXExport(ODB* db, ExportData& data, OdxExportCallback callback)
+{
+    Reporter out(db, callback ? callback : data.progress);
+    if (!db) {
+        out.say("Error: no database to export");
+        return false;
+    }
+    bool ok = true;
+    fs::path folder = orvadb::toUtf8(data.exportFolder);
+    for (ExportFileEntry& e : data.entries) {
+        ODBObject* obj = e.object.get();
+        ODBObject* container = obj ? containerOf(obj) : nullptr;
+        if (!container) {
+            out.say("Error: an export entry names no ODX container");
+            ok = false;
+            continue;
+        }
+        if (e.fileName.empty())
+            e.fileName = orvadb::fromUtf8(e.filePath.empty() ? proposedName(container)
+                                                             : fs::path(orvadb::toUtf8(e.filePath)).filename().string());
+        fs::path path = e.filePath.empty() ? folder / orvadb::toUtf8(e.fileName) : fs::path(orvadb::toUtf8(e.filePath));
+        std::string error;
+        bool written = writeDocumentToFile(container, container == obj ? nullptr : obj, path.string(), error);
+        if (!written) {
+            out.say("Error: " + path.string() + ": " + error);
+            ok = false;
+            continue;
+        }
+        out.say("Exported " + path.string());
+    }
+    return ok;
+}
+
+long exportDatabaseData(ODB* db, ExportData& data)
+{
+    if (!db)
+        return 5;
+    Reporter out(db, data.progress);
+    if (data.catalogName.empty())
+        return startODXExport(db, data, data.progress) ? 0 : 4;
+    std::vector<PdxMember> members;
+    std::vector<std::pair<std::string, ODBObject*>> odx;
+    long result = 0;
+    if (!collectPackage(db, data.catalogName, members, &odx, out, result))
+        return result;
+    fs::path folder = orvadb::toUtf8(data.exportFolder);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    for (const PdxMember& m : members) {
+        fs::path p = folder / m.name;
+        fs::create_directories(p.parent_path(), ec);
+        std::string error;
+        if (!writeFileAtomically(p.string(), m.data, error)) {
+            out.say("Error: " + error);
+            return 4;
+        }
+    }
+    for (const auto& [name, obj] : odx) {
+        ExportFileEntry e;
+        e.objectId = orvadb::fromUtf8(std::to_string(obj->getId()));
+        e.fileName = orvadb::fromUtf8(name);
+        data.entries.push_back(std::move(e));
+    }
+    return 0;
+}
+
+bool writePDXPackage(ODB* db, const MString& catalogName, const MString& pdxPath, OdxExportCallback callback)
+{
+    Reporter out(db, callback);
+    if (!db) {
+        out.say("Error: no database to export");
+        return false;
+    }
+    std::vector<PdxMember> members;
+    long result = 0;
+    if (!collectPackage(db, catalogName, members, nullptr, out, result))
+        return false;
+    std::string error;
+    if (!writePdxArchive(orvadb::toUtf8(pdxPath), members, error)) {
+        out.say("Error: " + error);
+        return false;
+    }
+    return true;
+}
+
+MString getPDXCatalogShortName(const char16_t* pdxPath)
+{
+    if (!pdxPath || !*pdxPath)
+        return {};
+    PdxArchive zip;
+    std::string error, index;
+    if (!zip.open(orvadb::toUtf8(pdxPath), getPdxExtractLimit(), error))
+        return {};
+    std::string name = zip.find("index.xml");
+    if (name.empty() || !zip.read(name, index, error))
+        return {};
+    return orvadb::fromUtf8(catalogShortName(index));
+}

@@ -1,0 +1,55 @@
+// ODX and PDX export of an object database.
+#pragma once
+
+#include "platform/orvadb/types.h"
+
+#include <string_view>
+#include <vector>
+
+class ODB;
+
+using OdxExportCallback = long (*)(const char16_t* message, long total, long current);
+
+// One file of an export job.
+struct ExportFileEntry {
+    MString objectId;   // decimal object id, filled by the PDX export
+    MString fileName;   // name without folder
+    MString filePath;   // full path; empty: the export folder and the file name
+    ODBObjectPtr object;   // the container (or a diagnostic layer: its container with that layer only)
+
+    explicit ExportFileEntry(ODBObject* container = nullptr, std::u16string_view path = {});
+};
+
+// An export job.
+struct ExportData {
+    std::vector<ExportFileEntry> entries;
+    std::vector<MString> texts1;   // left empty by the program; unused
+    std::vector<MString> texts2;   // left empty by the program; unused
+    MString exportFolder;
+    MString pdxFilePath;
+    OdxExportCallback progress = nullptr;
+    MString catalogName;
+    bool quiet = false;
+};
+
+// Writes every entry of the job into its file (UTF-8, MODEL-VERSION "2.2.0"), one container per
+// file. An entry without a path is written into the export folder under its file name, or under
+// the container's ODX file name, or under its short name and the kind's extension. True when
+// every file was written; a file that cannot be written is reported and left as it was.
+bool startODXExport(ODB* db, ExportData& data, OdxExportCallback callback);
+
+// The database root's export: with a catalog name, writes the catalog's "index.xml", its ODX files
+// and its other files into the export folder and lists the ODX files as entries (object id and
+// file name); without one, the same as startODXExport. 0 on success; 3 when the catalog is
+// missing; 4 when a file could not be written; 5 without a database.
+long exportDatabaseData(ODB* db, ExportData& data);
+
+// Writes the catalog's package (zip with "index.xml" and its members) to pdxPath. True when written.
+bool writePDXPackage(ODB* db, const MString& catalogName, const MString& pdxPath, OdxExportCallback callback);
+
+// The SHORT-NAME of the CATALOG in a package's "index.xml"; empty for an empty path, a missing or
+// unreadable package, or an index without a name.
+MString getPDXCatalogShortName(const char16_t* pdxPath);
+
+// File extension of a container kind (".odx-d", ...), empty for other classes.
+const char* odxExtensionOf(DbObjectClass cls);

@@ -1,0 +1,496 @@
+#include "platform/orvadb/odx/odx_import.h"
+
+#include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx/odx_document.h"
+#include "platform/orvadb/odx/odx_internal.h"
+#include "platform/orvadb/odx/pdx_archive.h"
+#include "platform/orvadb/odx/xml_input.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <filesystem>
+
+using namespace odx;
+
+// ---- ImportSettings
+
+ImportSettings::ImportSettings() = default;
+ImportSettings::ImportSettings(OdxProgressCallback progress) : m_progress(progress) {}
+ImportSettings::~ImportSettings() = default;
+
+void ImportSettings::setImportProperties(bool p1, bool p2, bool p3, bool descriptions, bool sdgs, bool p6, bool p7, bool p8)
+{
+    bool v[8] = {p1, p2, p3, descriptions, sdgs, p6, p7, p8};
+    for (int i = 0; i < 8; ++i)
+        m_properties[i] = v[i];
+}
+
+bool ImportSettings::getImportProperty(int position) const
+{
+    return position >= 1 && position <= 8 && m_properties[position - 1];
+}
+
+std::set<MString> ImportSettings::getAccessKeys(const MString& key) const
+{
+    std::lock_guard<std::mutex> g(m_accessLock);
+    return m_accessKeys[key];
+}
+
+void ImportSettings::registerAccessKey(const MString& key, const MString& accessKey) const
+{
+    std::lock_guard<std::mutex> g(m_accessLock);
+    m_accessKeys[key].insert(accessKey);
+}
+
+namespace odx {
+
+namespace {
+
+const orvadb::MemberMeta* rootListFor(const orvadb::ClassMeta* rootCls, const orvadb::ClassMeta* cls)
+{
+    for (const orvadb::MemberMeta* m : rootCls->members)
+        if (m->kind == orvadb::MemberKind::List && m->itemClass && cls->isA(m->itemClass))
+            return m;
+    return nullptr;
+}
+
+std::string kindName(const orvadb::ClassMeta* cls) { return *cls->element ? cls->element : cls->name; }
+
+} // namespace
+
+const orvadb::MemberMeta* fileNameMember(const orvadb::ClassMeta* cls)
+{
+    for (const char* n : {"FileName", "OdxFileName", "ODXFileName"})
+        if (const orvadb::MemberMeta* m = cls->member(n))
+            if (m->kind == orvadb::MemberKind::Text)
+                return m;
+    return nullptr;
+}
+
+ImportRun::ImportRun(ODB* db, OdxProgressCallback callback, const ReadOptions& options)
+    : m_db(db), m_callback(callback), m_options(options)
+{
+    m_messages.emit = [this](const std::string& line) { say(line); };
+}
+
+void ImportRun::say(const std::string& line)
+{
+    MString text = orvadb::fromUtf8(line);
+    if (m_callback)
+        m_callback(text.c_str(), 0, 0);
+    if (m_db)
+        m_db->postMessage(6, text);
+}
+
+void ImportRun::progress(long total, long current)
+{
+    if (m_callback)
+        m_callback(nullptr, total, current);
+}
+
+bool ImportRun::usable()
+{
+    if (!m_db) {
+        say("Error: no database to import into");
+        return false;
+    }
+    if (m_db->isReadOnly()) {
+        say("Error: the database is read-only; nothing was imported");
+        return false;
+    }
+    if (!orvadb::classMeta(2)) {
+        say("Error: the object model has no database root");
+        return false;
+    }
+    return true;
+}
+
+bool ImportRun::readFile(const std::string& path, const std::string& display)
+{
+    DocumentReader reader(m_db, m_messages, m_options, m_refs);
+    ReadDocument doc;
+    if (!reader.readFile(path, display, doc))
+        return false;
+    m_docs.push_back(std::move(doc));
+    return true;
+}
+
+bool ImportRun::readMemory(const std::string& data, const std::string& display)
+{
+    DocumentReader reader(m_db, m_messages, m_options, m_refs);
+    ReadDocument doc;
+    if (!reader.readMemory(data, display, doc))
+        return false;
+    m_docs.push_back(std::move(doc));
+    return true;
+}
+
+bool ImportRun::readCatalog(const std::string& data, const std::string& display)
+{
+    DocumentReader reader(m_db, m_messages, m_options, m_refs);
+    ReadDocument doc;
+    if (!reader.readCatalogMemory(data, display, doc))
+        return false;
+    m_catalog = doc.containers.front();
+    m_docs.push_back(std::move(doc));
+    return true;
+}
+
+void ImportRun::setFileName(ODBObject* container, const std::string& name)
+{
+    if (const orvadb::MemberMeta* m = fileNameMember(container->getClassMeta()))
+        orvadb::setTextUtf8(container, m, name);
+}
+
+namespace {
+
+// Equal documents give equal text through the one writer; the envelope (comments and attributes
+// of the file around the document) does not count.
+bool sameContent(ODBObject* a, ODBObject* b)
+{
+    std::string x, y, error;
+    return writeContainer(a, x, error) && writeContainer(b, y, error) && x == y;
+}
+
+} // namespace
+
+bool ImportRun::attach()
+{
+    const orvadb::ClassMeta* rootCls = orvadb::classMeta(2);
+    OmxKelmotDbPtr root = m_db->getRoot();
+    ODBObject* rootObj = root.object();
+    if (!rootObj) {
+        say("Error: the database has no root");
+        return false;
+    }
+    // A document is known by its kind and short name; it may stand only once.
+    struct Placed {
+        const orvadb::MemberMeta* list;
+        ODBObject* obj;
+        const ReadDocument* doc;
+    };
+    std::vector<Placed> placed;
+    bool ok = true;
+    for (const ReadDocument& d : m_docs) {
+        for (const ODBObjectPtr& c : d.containers) {
+            const orvadb::MemberMeta* list = rootListFor(rootCls, c->getClassMeta());
+            if (!list) {
+                say("Error: " + d.file + ": <" + kindName(c->getClassMeta()) + "> has no place in the database");
+                ok = false;
+                continue;
+            }
+            MString name = c->getShortName();
+            std::string what = "the " + kindName(c->getClassMeta()) + " \"" + orvadb::toUtf8(name) + "\"";
+            // the same document again (a shared comparam subset of two templates, a package
+            // imported twice) is no conflict: the copy that is there already stays
+            const Placed* twin = nullptr;
+            for (const Placed& p : placed)
+                if (p.list == list && p.obj->getShortName() == name)
+                    twin = &p;
+            if (twin) {
+                if (sameContent(twin->obj, c.get())) {
+                    m_messages.warning("Warning: " + d.file + ": " + what + " is also in " + twin->doc->file +
+                                       " with the same content; it is imported once");
+                } else {
+                    say("Error: " + d.file + ": " + what + " is also in " + twin->doc->file +
+                        " with other content; a document may be imported only once");
+                    ok = false;
+                }
+                continue;
+            }
+            if (ODBObject* there = orvadb::findItem(rootObj, list, name)) {
+                if (sameContent(there, c.get())) {
+                    m_messages.warning("Warning: " + d.file + ": " + what +
+                                       " is already in the database with the same content; it is kept as it is");
+                } else {
+                    say("Error: " + d.file + ": " + what + " is already in the database with other content");
+                    ok = false;
+                }
+                continue;
+            }
+            placed.push_back({list, c.get(), &d});
+        }
+    }
+    if (!ok)
+        return false;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (!orvadb::insertObject(rootObj, placed[i].list, placed[i].obj)) {
+            say("Error: " + placed[i].doc->file + ": the database refused the document");
+            // take back what went in before
+            for (size_t j = 0; j < i; ++j)
+                orvadb::removeObject(placed[j].obj);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ImportRun::reportUnresolved()
+{
+    // a document that points at many absent ones would otherwise bury every other message
+    const size_t kMaxReported = 100;
+    size_t unresolved = 0;
+    for (const ReadReference& r : m_refs) {
+        if (!r.ref || r.ref->getState() != ODBReference::Unresolved)
+            continue;
+        if (++unresolved > kMaxReported)
+            continue;
+        const auto& d = r.ref->data();
+        std::string what = d.kind == ODBReference::OdxLink ? "ODXLINK \"" + orvadb::toUtf8(r.ref->getTargetText()) + "\""
+                           : d.kind == ODBReference::SnRef ? "SNREF \"" + orvadb::toUtf8(d.snRef) + "\""
+                                                           : "SNPATHREF \"" + orvadb::toUtf8(d.snPathRef) + "\"";
+        m_messages.warning("Warning: " + *r.file + "(" + std::to_string(r.line) + "): the " + what +
+                           " cannot be resolved; it is kept and resolves once its target is imported");
+    }
+    if (unresolved > kMaxReported)
+        m_messages.warning("Warning: " + std::to_string(unresolved - kMaxReported) +
+                           " more references cannot be resolved; they are kept as well");
+}
+
+bool ImportRun::finish()
+{
+    if (m_messages.errors > 0 || !attach()) {
+        m_docs.clear();
+        m_refs.clear();
+        m_catalog = ODBObjectPtr();
+        say("Error: the import failed; the database is unchanged");
+        return false;
+    }
+    reportUnresolved();
+    bool converted = false;
+    for (const ReadDocument& d : m_docs)
+        converted = converted || d.converted201;
+    if (converted) {
+        OmxKelmotDbPtr root = m_db->getRoot();
+        const orvadb::ClassMeta* rc = orvadb::classMeta(2);
+        if (const orvadb::MemberMeta* v = rc->member("OdxVersion"))
+            orvadb::setTextUtf8(root.object(), v, "2.0.1");
+    }
+    m_db->commit(true);
+    return true;
+}
+
+} // namespace odx
+
+bool importODXToDatabase(ODB* db, const std::vector<MString>& files, const char16_t* basePath,
+                         ImportSettings& settings, OdxProgressCallback callback, bool)
+{
+    ReadOptions options;
+    options.descriptions = settings.importDescriptions();
+    options.sdgs = settings.importSdgs();
+    ImportRun run(db, callback ? callback : settings.getProgressCallback(), options);
+    if (!run.usable())
+        return false;
+    std::filesystem::path base = basePath && *basePath ? std::filesystem::path(orvadb::toUtf8(basePath)) : std::filesystem::path();
+    long total = static_cast<long>(files.size());
+    for (long i = 0; i < total; ++i) {
+        std::filesystem::path p = orvadb::toUtf8(files[i]);
+        if (p.is_relative() && !base.empty())
+            p = base / p;
+        std::string display = orvadb::toUtf8(files[i]);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(p, ec)) {
+            run.say("Error: " + display + "(0): the file does not exist or cannot be read");
+            run.failRead();
+        } else {
+            size_t before = run.documentCount();
+            if (run.readFile(p.string(), display))
+                for (size_t d = before; d < run.documentCount(); ++d)
+                    for (auto& c : run.document(d).containers)
+                        run.setFileName(c.get(), p.filename().string());
+        }
+        run.progress(total, i + 1);
+    }
+    return run.finish();
+}
+
+namespace {
+
+bool isOdxMember(const std::string& name, const std::string& mime)
+{
+    std::string ext = std::filesystem::path(name).extension().string();
+    for (auto& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".odx" || ext.rfind(".odx-", 0) == 0)
+        return true;
+    return mime.rfind("application/x-asam.odx", 0) == 0;
+}
+
+struct IndexFile {
+    std::string name;
+    std::string mime;
+};
+
+std::vector<IndexFile> indexFiles(const std::string& index)
+{
+    std::vector<IndexFile> out;
+    xmlDocPtr doc = xmlReadMemory(index.data(), static_cast<int>(index.size()), nullptr, nullptr,
+                                  safeXmlParseOptions() | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc)
+        return out;
+    std::vector<xmlNodePtr> todo{xmlDocGetRootElement(doc)};
+    while (!todo.empty()) {
+        xmlNodePtr n = todo.back();
+        todo.pop_back();
+        for (xmlNodePtr c = n ? n->last : nullptr; c; c = c->prev)
+            if (c->type == XML_ELEMENT_NODE)
+                todo.push_back(c);
+        if (n && n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, BAD_CAST "FILE")) {
+            xmlChar* t = xmlNodeGetContent(n);
+            xmlChar* m = xmlGetProp(n, BAD_CAST "MIME-TYPE");
+            std::string name = t ? reinterpret_cast<const char*>(t) : "";
+            size_t a = name.find_first_not_of(" \t\r\n"), b = name.find_last_not_of(" \t\r\n");
+            name = a == std::string::npos ? "" : name.substr(a, b - a + 1);
+            out.push_back({name, m ? reinterpret_cast<const char*>(m) : ""});
+            xmlFree(t);
+            xmlFree(m);
+        }
+    }
+    xmlFreeDoc(doc);
+    return out;
+}
+
+} // namespace
+
+namespace odx {
+std::vector<std::pair<std::string, std::string>> catalogFileList(const std::string& indexXml)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto& f : indexFiles(indexXml))
+        out.emplace_back(f.name, f.mime);
+    return out;
+}
+std::string catalogShortName(const std::string& indexXml)
+{
+    std::string name;
+    xmlDocPtr doc = xmlReadMemory(indexXml.data(), static_cast<int>(indexXml.size()), nullptr, nullptr,
+                                  safeXmlParseOptions() | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc)
+        return name;
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    if (root && xmlStrEqual(root->name, BAD_CAST "CATALOG"))
+        for (xmlNodePtr c = root->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "SHORT-NAME")) {
+                xmlChar* t = xmlNodeGetContent(c);
+                name = t ? reinterpret_cast<const char*>(t) : "";
+                xmlFree(t);
+                break;
+            }
+    xmlFreeDoc(doc);
+    return name;
+}
+
+} // namespace odx
+
+long importPDXToDatabase(ODB* db, const char16_t* pdxPath, OdxProgressCallback callback, const ImportSettings* settings)
+{
+    ReadOptions options;
+    if (settings) {
+        options.descriptions = settings->importDescriptions();
+        options.sdgs = settings->importSdgs();
+    }
+    ImportRun run(db, callback, options);
+    if (!run.usable())
+        return kPdxImportFailed;
+    std::string path = pdxPath ? orvadb::toUtf8(pdxPath) : std::string();
+    std::string pdxName = std::filesystem::path(path).filename().string();
+    PdxArchive zip;
+    std::string error;
+    if (path.empty() || !zip.open(path, getPdxExtractLimit(), error)) {
+        run.say("Error: " + (path.empty() ? std::string("(no file)") : path) + ": " +
+                (error.empty() ? "no package given" : error) + "; nothing was imported");
+        return kPdxImportFailed;
+    }
+    std::string indexName = zip.find("index.xml");
+    std::string index;
+    if (indexName.empty()) {
+        run.say("Error: " + path + ": the package has no index.xml; nothing was imported");
+        return kPdxImportFailed;
+    }
+    if (!zip.read(indexName, index, error)) {
+        run.say("Error: " + path + ": " + error + "; nothing was imported");
+        return kPdxImportFailed;
+    }
+    if (!run.readCatalog(index, pdxName + "/" + indexName)) {
+        run.finish();
+        return kPdxImportFailed;
+    }
+    ODBObject* catalog = run.catalog();
+    std::vector<IndexFile> files = indexFiles(index);
+    std::set<std::string> listed{indexName};
+    std::vector<orvadb::ForeignEntry> payloads;
+    long total = static_cast<long>(files.size());
+    long current = 0;
+    for (const IndexFile& f : files) {
+        ++current;
+        if (!isSafeArchiveName(f.name)) {
+            run.say("Error: " + pdxName + "/" + indexName + ": the catalog names the file \"" + f.name +
+                    "\", which points outside the package");
+            run.failRead();
+            continue;
+        }
+        std::string member = zip.find(f.name);
+        if (member.empty()) {
+            run.say("Error: " + pdxName + ": the file \"" + f.name + "\" is listed in index.xml but missing in the package");
+            run.failRead();
+            continue;
+        }
+        if (!listed.insert(member).second)
+            continue;
+        std::string data;
+        if (!zip.read(member, data, error)) {
+            run.say("Error: " + pdxName + ": " + error);
+            run.failRead();
+            continue;
+        }
+        if (isOdxMember(member, f.mime)) {
+            size_t before = run.documentCount();
+            if (run.readMemory(data, pdxName + "/" + member))
+                for (size_t d = before; d < run.documentCount(); ++d)
+                    for (auto& c : run.document(d).containers)
+                        run.setFileName(c.get(), member);
+        } else {
+            payloads.push_back({kPayloadPosition, orvadb::ForeignKind::ProcessingInstruction,
+                                member + "\n" + base64Encode(data)});
+        }
+        run.progress(total, current);
+    }
+    for (const std::string& n : zip.names()) {
+        if (listed.count(n))
+            continue;
+        std::string data;
+        if (!zip.read(n, data, error)) {
+            run.say("Error: " + pdxName + ": " + error);
+            run.failRead();
+            continue;
+        }
+        run.warn("Warning: " + pdxName + ": the member \"" + n + "\" is not listed in index.xml; kept with the catalog");
+        payloads.push_back({kPayloadPosition, orvadb::ForeignKind::ProcessingInstruction, n + "\n" + base64Encode(data)});
+    }
+    if (!payloads.empty()) {
+        std::vector<orvadb::ForeignEntry> all = orvadb::getForeign(catalog);
+        for (auto& p : payloads)
+            all.push_back(std::move(p));
+        orvadb::setForeign(catalog, std::move(all));
+    }
+    if (!run.finish())
+        return kPdxImportFailed;
+    return run.warnings() > 0 ? kPdxImportedWithWarnings : kPdxImported;
+}
+
+bool convertDatabaseToOdx220(ODB* db)
+{
+    if (!db || db->isReadOnly())
+        return false;
+    OmxKelmotDbPtr root = db->getRoot();
+    const orvadb::ClassMeta* rc = orvadb::classMeta(2);
+    if (!root || !rc)
+        return false;
+    if (const orvadb::MemberMeta* l = rc->member("Legacy"))
+        orvadb::setBool(root.object(), l, false);
+    if (const orvadb::MemberMeta* v = rc->member("OdxVersion"))
+        orvadb::setTextUtf8(root.object(), v, "2.2.0");
+    db->commit(true);
+    return true;
+}

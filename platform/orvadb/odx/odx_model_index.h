@@ -1,0 +1,58 @@
+// Lookup tables of the ODX reader and writer, built once from the class metadata: which member
+// of a class an XML child element belongs to, and in what role.
+#pragma once
+
+#include "platform/orvadb/meta.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace odx {
+
+using orvadb::ClassMeta;
+using orvadb::MemberMeta;
+
+enum class SlotRole : uint8_t {
+    ScalarElem,   // text element (Elem or Markup form)
+    Child,        // single child object
+    Item,         // an item of a List standing in the owner or in a wrapper
+    Wrapper,      // wrapper element of one or more List/RefList members
+    OdxLink,      // reference element of a Ref/RefList
+    SnRef,
+    SnPathRef,
+};
+
+struct Slot {
+    const MemberMeta* member = nullptr;
+    SlotRole role = SlotRole::ScalarElem;
+    int order = 0;            // position of the member (the group's first member for wrappers)
+    bool repeatable = false;  // may stand several times in a row
+    // Child/Item: the one class that element can be (no xsi:type variants), else null.
+    const ClassMeta* fixedClass = nullptr;
+};
+
+using SlotMap = std::unordered_map<std::string_view, Slot>;
+
+struct ClassIndex {
+    const ClassMeta* cls = nullptr;
+    SlotMap children;                                      // element -> slot
+    std::unordered_map<std::string_view, SlotMap> wrappers;   // wrapper -> (item element -> slot)
+    std::unordered_map<std::string_view, const MemberMeta*> attributes;  // Attr scalars
+    const MemberMeta* content = nullptr;                   // Content scalar
+    const MemberMeta* markup = nullptr;                    // Markup scalar without a name: the inner XML
+    std::vector<const MemberMeta*> selfRefs;               // Ref members named like an element itself
+    // Members that hold elements, in order, wrappers grouped (the writer's plan).
+    struct Group {
+        const char* wrapper = "";                          // "" for a member standing alone
+        std::vector<const MemberMeta*> members;
+    };
+    std::vector<Group> plan;
+};
+
+const ClassIndex& classIndex(const ClassMeta* cls);
+
+// Ref member of cls whose ODXLINK element is the element itself ("owner itself"), or null.
+const MemberMeta* selfReference(const ClassIndex& index, std::string_view element);
+
+} // namespace odx

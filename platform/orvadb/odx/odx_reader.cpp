@@ -1,0 +1,937 @@
+// Streaming ODX reader on the class metadata. Objects and wrappers are streamed; leaf elements
+// (texts, references, foreign content) are expanded one at a time, so memory stays near the size
+// of the model.
+#include "platform/orvadb/odx/odx_document.h"
+
+#include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx/odx_model_index.h"
+#include "platform/orvadb/odx/xml_input.h"
+
+#include <libxml/tree.h>
+#include <libxml/xmlreader.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <set>
+
+namespace odx {
+
+using orvadb::ForeignEntry;
+using orvadb::ForeignKind;
+
+void Messages::error(const std::string& line)
+{
+    ++errors;
+    if (emit)
+        emit(line);
+}
+
+void Messages::warning(const std::string& line)
+{
+    ++warnings;
+    if (emit)
+        emit(line);
+}
+
+void Messages::info(const std::string& line)
+{
+    if (emit)
+        emit(line);
+}
+
+namespace {
+
+const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
+const char* kXmlnsNs = "http://www.w3.org/2000/xmlns/";
+
+std::string cstr(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+const char* cc(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+
+bool isBlank(const char* s)
+{
+    for (; *s; ++s)
+        if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n')
+            return false;
+    return true;
+}
+
+std::string escapeText(std::string_view s, bool attribute)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += attribute ? "&quot;" : "\""; break;
+        case '\t': out += attribute ? "&#9;" : "\t"; break;
+        case '\n': out += attribute ? "&#10;" : "\n"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string attributeXml(const std::string& name, const std::string& value)
+{
+    return name + "=\"" + escapeText(value, true) + "\"";
+}
+
+
+struct Frame {
+    enum Type { Object, Wrapper } type = Object;
+    ODBObject* obj = nullptr;
+    const ClassIndex* idx = nullptr;
+    const char* element = "";   // the reader's dictionary (or a literal) keeps the text
+    int cursor = -1;
+    uint32_t known = 0;
+    std::vector<ForeignEntry> foreign;
+    std::string content;
+    bool hasContent = false;
+    // wrapper frames
+    const SlotMap* items = nullptr;
+    uint32_t ordinal = 0;
+    uint32_t itemCount = 0;
+    int wcursor = -1;
+    size_t foreignMark = 0;
+};
+
+} // namespace
+
+struct DocumentReader::Impl {
+    ODB* db;
+    Messages& msg;
+    const ReadOptions& opt;
+    std::vector<ReadReference>& refs;
+    SafeXmlReader r;
+    std::string file;
+    std::shared_ptr<const std::string> fileName;
+    bool is201 = false;
+    std::set<std::string> warned;
+    std::vector<Frame> stack;
+    bool failed = false;
+    bool consumed = false;   // startObject took the element's subtree as well
+    std::string xsiScratch, textScratch;
+
+    Impl(ODB* d, Messages& m, const ReadOptions& o, std::vector<ReadReference>& rf, const std::string& f)
+        : db(d), msg(m), opt(o), refs(rf), file(f), fileName(std::make_shared<const std::string>(f)) {}
+
+    std::string where() { return file + "(" + std::to_string(r.line()) + ")"; }
+
+    void warnOnce(const std::string& key, const std::string& text)
+    {
+        if (warned.insert(key).second)
+            msg.warning("Warning: " + where() + ": " + text);
+    }
+
+    void error(const std::string& reason)
+    {
+        if (!failed)
+            msg.error(formatXmlError(file, r.line(), reason));
+        failed = true;
+    }
+
+    // ---- foreign content
+    // Serialised from the reader's own tree, so namespace declarations of the ancestors are not
+    // repeated on the fragment (it goes back under the same ancestors).
+    std::string dumpNode(xmlNodePtr n)
+    {
+        xmlBufferPtr b = xmlBufferCreate();
+        xmlNodeDump(b, n->doc, n, 0, 0);
+        std::string out(reinterpret_cast<const char*>(xmlBufferContent(b)), static_cast<size_t>(xmlBufferLength(b)));
+        xmlBufferFree(b);
+        return out;
+    }
+    std::string outerXml()
+    {
+        xmlNodePtr n = xmlTextReaderExpand(r.raw());
+        return n ? dumpNode(n) : std::string();
+    }
+    std::string innerXml(xmlNodePtr n)
+    {
+        std::string out;
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            out += dumpNode(c);
+        return out;
+    }
+
+    void addForeign(Frame& f, uint32_t position, ForeignKind kind, std::string xml)
+    {
+        f.foreign.push_back({position, kind, std::move(xml)});
+    }
+
+    // The frame that owns foreign content at the current place, and the position there.
+    Frame& foreignOwner(uint32_t& position)
+    {
+        Frame& top = stack.back();
+        if (top.type == Frame::Wrapper) {
+            position = insidePosition(top.ordinal, top.itemCount);
+            return stack[stack.size() - 2];
+        }
+        position = top.known;
+        return top;
+    }
+
+    void keepForeignXml(const std::string& name, const std::string& why, std::string xml)
+    {
+        const std::string owner = stack.back().element;
+        warnOnce(owner + "/" + name + "/" + why, "<" + name + "> in <" + owner + "> " + why +
+                                                      "; kept unchanged as foreign XML");
+        uint32_t pos;
+        Frame& f = foreignOwner(pos);
+        addForeign(f, pos, ForeignKind::Element, std::move(xml));
+    }
+
+    int keepElementForeign(const std::string& why)
+    {
+        keepForeignXml(cc(xmlTextReaderConstName(r.raw())), why, outerXml());
+        return r.skip();
+    }
+
+    // A leaf read node by node turned out to hold more than the model takes: the element is kept
+    // whole, from what was read so far (xml) and the rest of it, starting at the current node.
+    int keepRestForeign(std::string xml, const std::string& name, int depth)
+    {
+        xmlTextReaderPtr x = r.raw();
+        int rc = 1;
+        while (rc == 1) {
+            int type = r.type();
+            if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(x) == depth)
+                break;
+            const char* v = cc(xmlTextReaderConstValue(x));
+            if (type == XML_READER_TYPE_ELEMENT) {
+                xml += outerXml();
+                rc = r.skip();
+                continue;
+            }
+            if (type == XML_READER_TYPE_COMMENT)
+                xml += std::string("<!--") + v + "-->";
+            else if (type == XML_READER_TYPE_PROCESSING_INSTRUCTION)
+                xml += "<?" + cstr(xmlTextReaderConstName(x)) + (*v ? std::string(" ") + v : "") + "?>";
+            else
+                xml += escapeText(v, false);
+            rc = r.next();
+        }
+        if (rc != 1)
+            return rc;
+        keepForeignXml(name, "has a shape the model does not hold", xml + "</" + name + ">");
+        return r.next();
+    }
+
+    static bool isTextNode(int type)
+    {
+        return type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA || type == XML_READER_TYPE_WHITESPACE ||
+               type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
+    }
+
+    void keepNodeForeign(int type)
+    {
+        uint32_t pos;
+        Frame& f = foreignOwner(pos);
+        const xmlChar* v = xmlTextReaderConstValue(r.raw());
+        if (type == XML_READER_TYPE_COMMENT) {
+            addForeign(f, pos, ForeignKind::Comment, "<!--" + cstr(v) + "-->");
+        } else if (type == XML_READER_TYPE_PROCESSING_INSTRUCTION) {
+            std::string pi = "<?" + cstr(xmlTextReaderConstName(r.raw()));
+            if (v && *v)
+                pi += " " + cstr(v);
+            addForeign(f, pos, ForeignKind::ProcessingInstruction, pi + "?>");
+        } else {
+            warnOnce(std::string(stack.back().element) + "#text", "text in <" + std::string(stack.back().element) +
+                                                         "> is not part of the model; kept unchanged");
+            addForeign(f, pos, ForeignKind::Text, escapeText(cc(v), false));
+        }
+    }
+
+    // ---- scalar members
+    // Canonical decimal integer text (what the typed setter would write back unchanged).
+    static bool canonicalInteger(std::string_view t, int64_t& v)
+    {
+        size_t i = t.size() > 0 && t[0] == '-' ? 1 : 0;
+        size_t digits = t.size() - i;
+        if (digits == 0 || digits > 18 || (t[i] == '0' && (digits > 1 || i == 1)))
+            return false;
+        int64_t x = 0;
+        for (size_t k = i; k < t.size(); ++k) {
+            if (t[k] < '0' || t[k] > '9')
+                return false;
+            x = x * 10 + (t[k] - '0');
+        }
+        v = i ? -x : x;
+        return true;
+    }
+
+    // Typed setters where the text is in canonical form: no text conversion and no lexical form.
+    bool setCanonical(ODBObject* o, const MemberMeta* m, std::string_view text)
+    {
+        using K = orvadb::MemberKind;
+        int64_t v;
+        switch (m->kind) {
+        case K::Int:
+            return canonicalInteger(text, v) && v >= INT32_MIN && v <= INT32_MAX && orvadb::setInt(o, m, v);
+        case K::UInt:
+            return canonicalInteger(text, v) && v >= 0 && v <= UINT32_MAX && orvadb::setInt(o, m, v);
+        case K::Int64:
+            return canonicalInteger(text, v) && orvadb::setInt(o, m, v);
+        case K::Bool:
+            return (text == "true" || text == "false") && orvadb::setBool(o, m, text == "true");
+        case K::Enum:
+            if (m->enumeration)
+                if (const orvadb::EnumValueMeta* e = m->enumeration->byText(text))
+                    return orvadb::setEnum(o, m, e->value);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    void setScalar(ODBObject* o, const MemberMeta* m, std::string_view text)
+    {
+        if (m->kind != orvadb::MemberKind::Text && m->kind != orvadb::MemberKind::Double && setCanonical(o, m, text))
+            return;
+        if (!orvadb::setTextUtf8(o, m, text))
+            error("the value of " + std::string(m->xmlName) + " was refused by the database");
+        else if (m->kind == orvadb::MemberKind::Enum && orvadb::getEnum(o, m) < 0 && !text.empty())
+            warnOnce(std::string(m->xmlName) + "=" + std::string(text), "\"" + std::string(text) + "\" is not a value of " +
+                                                                m->xmlName + "; kept as text");
+    }
+
+    // ---- class selection
+    const ClassMeta* resolveClass(const MemberMeta* m, const char* name, std::string& xsi)
+    {
+        xmlTextReaderPtr x = r.raw();
+        xsi.clear();
+        if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+            do {
+                const char* local = cc(xmlTextReaderConstLocalName(x));
+                // an undeclared prefix leaves the attribute just called "xsi:type"
+                if ((std::strcmp(local, "type") == 0 && std::strcmp(cc(xmlTextReaderConstNamespaceUri(x)), kXsiNs) == 0) ||
+                    std::strcmp(cc(xmlTextReaderConstName(x)), "xsi:type") == 0) {
+                    xsi = cc(xmlTextReaderConstValue(x));
+                    break;
+                }
+            } while (xmlTextReaderMoveToNextAttribute(x) == 1);
+            xmlTextReaderMoveToElement(x);
+        }
+        const ClassMeta* c = orvadb::findClassForElement(m->itemClass, name, xsi);
+        if (!c && m->itemClass && (!*m->xmlName || std::strcmp(m->xmlName, name) == 0)) {
+            // the member names the element; the item class itself stands for it
+            c = orvadb::findClassForElement(m->itemClass, m->itemClass->element, xsi);
+            if (!c && *m->xmlName)
+                c = m->itemClass;
+        }
+        return c;
+    }
+
+    // ---- objects
+    bool startObject(ODBObject* owner, const MemberMeta* m, const ClassMeta* cls, const char* name,
+                     const std::string& xsi, ODBObjectPtr* detachedOut)
+    {
+        ODBObjectPtr obj = owner ? orvadb::createObject(owner, m, cls->id) : orvadb::createDetached(db, cls->id);
+        if (!obj) {
+            error("<" + std::string(name) + "> cannot be created in the database");
+            return false;
+        }
+        if (detachedOut)
+            *detachedOut = obj;
+        if (xsi.empty() && *cls->xsiType)
+            warnOnce(std::string(name) + "!xsi", "<" + std::string(name) + "> has no xsi:type; read as xsi:type=\"" +
+                                                     cls->xsiType + "\"");
+        Frame f;
+        f.type = Frame::Object;
+        f.obj = obj.get();
+        f.idx = &classIndex(cls);
+        f.element = name;
+        readObjectAttributes(f, xsi);
+        bool empty = xmlTextReaderIsEmptyElement(r.raw()) == 1;
+        consumed = false;
+        if (!empty && f.idx->markup) {
+            // the element's whole inner XML is one text (DESC)
+            if (xmlNodePtr n = xmlTextReaderExpand(r.raw()))
+                setScalar(f.obj, f.idx->markup, innerXml(n));
+            consumed = true;
+            empty = true;
+        }
+        stack.push_back(std::move(f));
+        if (empty)
+            finishObject();
+        return !failed;
+    }
+
+    void readObjectAttributes(Frame& f, const std::string& xsi)
+    {
+        xmlTextReaderPtr x = r.raw();
+        const MemberMeta* self = selfReference(*f.idx, f.element);
+        ODBReference::Data link;
+        bool hasLink = false;
+        uint32_t order = 0;
+        if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+            do {
+                const char* qn = cc(xmlTextReaderConstName(x));
+                const char* local = cc(xmlTextReaderConstLocalName(x));
+                const char* ns = cc(xmlTextReaderConstNamespaceUri(x));
+                std::string_view value = cc(xmlTextReaderConstValue(x));
+                bool xsiType = *ns ? std::strcmp(ns, kXsiNs) == 0 && std::strcmp(local, "type") == 0
+                                   : std::strcmp(qn, "xsi:type") == 0;
+                // the class says it; any other xsi:type stays as it was written
+                if (xsiType && *f.idx->cls->xsiType && value == f.idx->cls->xsiType)
+                    continue;
+                if (*ns) {
+                    if (std::strcmp(ns, kXmlnsNs) != 0 && std::strcmp(ns, kXsiNs) != 0)
+                        warnOnce(std::string(f.element) + "@" + qn, "attribute " + std::string(qn) + " of <" + f.element +
+                                                           "> is not part of the model; kept unchanged");
+                    f.foreign.push_back({order++, ForeignKind::Attribute, attributeXml(qn, std::string(value))});
+                    continue;
+                }
+                auto it = f.idx->attributes.find(qn);
+                if (it != f.idx->attributes.end()) {
+                    setScalar(f.obj, it->second, value);
+                    continue;
+                }
+                if (self) {
+                    std::string_view n = qn;
+                    if (n == "ID-REF") { link.idRef = orvadb::fromUtf8(value); hasLink = true; continue; }
+                    if (n == "DOCREF") { link.docRef = orvadb::fromUtf8(value); hasLink = true; continue; }
+                    if (n == "DOCTYPE") { link.docType = orvadb::fromUtf8(convertDocType(std::string(value))); hasLink = true; continue; }
+                    if (n == "REVISION") { link.revision = orvadb::fromUtf8(value); hasLink = true; continue; }
+                }
+                warnOnce(std::string(f.element) + "@" + qn, "attribute " + std::string(qn) + " of <" + f.element +
+                                                   "> is not part of the model; kept unchanged");
+                f.foreign.push_back({order++, ForeignKind::Attribute, attributeXml(qn, std::string(value))});
+            } while (xmlTextReaderMoveToNextAttribute(x) == 1);
+            xmlTextReaderMoveToElement(x);
+        }
+        if (hasLink) {
+            ODBReferencePtr h = orvadb::getReference(f.obj, self);
+            if (h) {
+                h->setOdxLink(link.idRef, link.docRef, link.docType, link.revision);
+                refs.push_back({h, fileName, r.line()});
+            }
+        }
+    }
+
+    void finishObject()
+    {
+        Frame& f = stack.back();
+        // whitespace between child elements is layout, not content
+        if (f.hasContent && f.idx->content && (!isBlank(f.content.c_str()) || (f.known == 0 && f.foreign.empty())))
+            setScalar(f.obj, f.idx->content, f.content);
+        if (!f.foreign.empty())
+            orvadb::setForeign(f.obj, std::move(f.foreign));
+        stack.pop_back();
+    }
+
+    // ---- leaf elements
+    // DESC and other inner markup: the element's children as XML text. False when the element
+    // has attributes (then it stays foreign whole).
+    bool readMarkupElement(ODBObject* o, const MemberMeta* m)
+    {
+        xmlNodePtr n = xmlTextReaderExpand(r.raw());
+        if (!n || n->properties || n->nsDef)
+            return false;
+        setScalar(o, m, innerXml(n));
+        return true;
+    }
+
+    // A text element, read node by node (expanding every leaf costs a third of an import).
+    // Returns the reader's rc after the element; `advance` runs once the value is taken.
+    template <class F>
+    int readTextElement(ODBObject* o, const MemberMeta* m, F advance)
+    {
+        xmlTextReaderPtr x = r.raw();
+        if (xmlTextReaderHasAttributes(x) == 1)
+            return keepElementForeign("has a shape the model does not hold");
+        if (xmlTextReaderIsEmptyElement(x) == 1) {
+            setScalar(o, m, std::string());
+            advance();
+            return r.next();
+        }
+        const char* name = cc(xmlTextReaderConstName(x));
+        int depth = xmlTextReaderDepth(x);
+        std::string& text = textScratch;
+        text.clear();
+        int rc;
+        while ((rc = r.next()) == 1) {
+            int type = r.type();
+            if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(x) == depth) {
+                setScalar(o, m, text);
+                advance();
+                return r.next();
+            }
+            if (!isTextNode(type))
+                return keepRestForeign("<" + std::string(name) + ">" + escapeText(text, false), name, depth);
+            text += cc(xmlTextReaderConstValue(x));
+        }
+        return rc;
+    }
+
+    template <class F>
+    int readReferenceElement(ODBObject* o, const MemberMeta* m, SlotRole role, F advance)
+    {
+        xmlTextReaderPtr x = r.raw();
+        ODBReference::Data d;
+        unsigned present = 0;   // which of the holder's attributes stood there, for a fallback
+        if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+            bool fits = true;
+            do {
+                std::string_view name = cc(xmlTextReaderConstName(x));
+                std::string_view v8 = cc(xmlTextReaderConstValue(x));
+                if (*cc(xmlTextReaderConstNamespaceUri(x))) fits = false;
+                else if (role == SlotRole::OdxLink && name == "ID-REF") { d.idRef = orvadb::fromUtf8(v8); present |= 1; }
+                else if (role == SlotRole::OdxLink && name == "DOCREF") { d.docRef = orvadb::fromUtf8(v8); present |= 2; }
+                else if (role == SlotRole::OdxLink && name == "DOCTYPE") { d.docType = orvadb::fromUtf8(convertDocType(std::string(v8))); present |= 4; }
+                else if (role == SlotRole::OdxLink && name == "REVISION") { d.revision = orvadb::fromUtf8(v8); present |= 8; }
+                else if (role == SlotRole::SnRef && name == "SHORT-NAME") { d.snRef = orvadb::fromUtf8(v8); present |= 16; }
+                else if (role == SlotRole::SnPathRef && name == "SHORT-NAME-PATH") { d.snPathRef = orvadb::fromUtf8(v8); present |= 32; }
+                else fits = false;
+            } while (fits && xmlTextReaderMoveToNextAttribute(x) == 1);
+            xmlTextReaderMoveToElement(x);
+            if (!fits)
+                return keepElementForeign("has a shape the model does not hold");
+        }
+        auto startTag = [&] {
+            std::string t(1, '<');
+            t += cc(xmlTextReaderConstName(x));
+            const char* names[] = {"ID-REF", "DOCREF", "DOCTYPE", "REVISION", "SHORT-NAME", "SHORT-NAME-PATH"};
+            const MString* values[] = {&d.idRef, &d.docRef, &d.docType, &d.revision, &d.snRef, &d.snPathRef};
+            for (int i = 0; i < 6; ++i) {
+                if (present & (1u << i)) {
+                    t += ' ';
+                    t += attributeXml(names[i], orvadb::toUtf8(*values[i]));
+                }
+            }
+            return t;
+        };
+        int line = r.line();
+        const char* name = cc(xmlTextReaderConstName(x));
+        int rc = 1;
+        if (xmlTextReaderIsEmptyElement(x) != 1) {
+            int depth = xmlTextReaderDepth(x);
+            std::string tag = startTag();
+            std::string blank;
+            while ((rc = r.next()) == 1) {
+                int type = r.type();
+                if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(x) == depth)
+                    break;
+                const char* v = cc(xmlTextReaderConstValue(x));
+                if (!isTextNode(type) || !isBlank(v))
+                    return keepRestForeign(tag + ">" + blank, name, depth);
+                blank += v;
+            }
+            if (rc != 1)
+                return rc;
+        }
+        ODBReferencePtr h = m->kind == orvadb::MemberKind::RefList ? orvadb::insertReference(o, m)
+                                                                   : orvadb::getReference(o, m);
+        if (!h) {
+            error("the reference <" + std::string(name) + "> was refused by the database");
+            return -1;
+        }
+        if (role == SlotRole::OdxLink)
+            h->setOdxLink(d.idRef, d.docRef, d.docType, d.revision);
+        else if (role == SlotRole::SnRef)
+            h->setSnRef(d.snRef);
+        else
+            h->setSnPathRef(d.snPathRef);
+        refs.push_back({std::move(h), fileName, line});
+        advance();
+        return r.next();
+    }
+
+    // ---- ODX 2.0.1
+    std::string convertDocType(const std::string& t) const
+    {
+        return is201 && t == "COMPARAM-SPEC" ? "COMPARAM-SUBSET" : t;
+    }
+    const char* convertName(const char* name) const
+    {
+        if (!is201)
+            return name;
+        const char* parent = stack.empty() ? "" : stack.back().element;
+        if (std::strcmp(parent, "COMPARAM-REF") == 0 && std::strcmp(name, "VALUE") == 0)
+            return "SIMPLE-VALUE";
+        return name;
+    }
+
+    bool skipByOption(const char* name)
+    {
+        return (!opt.descriptions && std::strcmp(name, "DESC") == 0) || (!opt.sdgs && std::strcmp(name, "SDGS") == 0);
+    }
+
+    // ---- dispatch inside an object or a wrapper; returns the reader's rc for the next step
+    int childElement()
+    {
+        xmlTextReaderPtr x = r.raw();
+        const char* name = convertName(cc(xmlTextReaderConstName(x)));
+        if (*cc(xmlTextReaderConstNamespaceUri(x)))
+            return keepElementForeign("is in a foreign namespace");
+        if (skipByOption(name))
+            return r.skip();
+        size_t top = stack.size() - 1;
+        bool inWrapper = stack[top].type == Frame::Wrapper;
+        size_t ownerIndex = inWrapper ? top - 1 : top;
+        const SlotMap& map = inWrapper ? *stack[top].items : stack[top].idx->children;
+        auto it = map.find(name);
+        if (it == map.end())
+            return keepElementForeign("is not part of the model");
+        const Slot& s = it->second;
+        if (inWrapper) {
+            if (s.order < stack[top].wcursor)
+                return keepElementForeign("stands out of the ODX order");
+        } else if (s.order < stack[top].cursor || (s.order == stack[top].cursor && !s.repeatable)) {
+            return keepElementForeign("stands out of the ODX order");
+        }
+        ODBObject* owner = stack[ownerIndex].obj;
+        auto advance = [&] {
+            if (inWrapper) {
+                stack[top].wcursor = s.order;
+                ++stack[top].itemCount;
+            } else {
+                stack[top].cursor = s.order;
+                ++stack[top].known;
+            }
+        };
+        switch (s.role) {
+        case SlotRole::ScalarElem:
+            if (s.member->form != orvadb::MemberForm::Markup)
+                return readTextElement(owner, s.member, advance);
+            if (!readMarkupElement(owner, s.member))
+                return keepElementForeign("has a shape the model does not hold");
+            advance();
+            return r.skip();
+        case SlotRole::OdxLink:
+        case SlotRole::SnRef:
+        case SlotRole::SnPathRef:
+            return readReferenceElement(owner, s.member, s.role, advance);
+        case SlotRole::Child:
+        case SlotRole::Item: {
+            std::string& xsi = xsiScratch;   // keeps its buffer from element to element
+            xsi.clear();
+            const ClassMeta* c = s.fixedClass ? s.fixedClass : resolveClass(s.member, name, xsi);
+            if (!c)
+                return keepElementForeign("has no class in the model");
+            advance();
+            startObject(owner, s.member, c, name, xsi, nullptr);
+            return failed ? -1 : consumed ? r.skip() : r.next();
+        }
+        case SlotRole::Wrapper: {
+            advance();
+            Frame w;
+            w.type = Frame::Wrapper;
+            w.obj = owner;
+            w.element = name;
+            w.items = &stack[top].idx->wrappers.at(s.member->wrapperName);
+            w.ordinal = stack[top].known - 1;
+            w.foreignMark = stack[top].foreign.size();
+            if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+                do {
+                    std::string qn = cc(xmlTextReaderConstName(x));
+                    warnOnce(std::string(name) + "@" + qn, "attribute " + qn + " of <" + name +
+                                                               "> is not part of the model; kept unchanged");
+                    stack[top].foreign.push_back({insidePosition(w.ordinal, 0), ForeignKind::Attribute,
+                                                  attributeXml(qn, cc(xmlTextReaderConstValue(x)))});
+                } while (xmlTextReaderMoveToNextAttribute(x) == 1);
+                xmlTextReaderMoveToElement(x);
+            }
+            bool empty = xmlTextReaderIsEmptyElement(x) == 1;
+            stack.push_back(std::move(w));
+            if (empty)
+                finishWrapper();
+            return r.next();
+        }
+        }
+        return 1;
+    }
+
+    // A wrapper that ended without model items is kept whole as foreign XML, since the writer
+    // writes wrappers only around items.
+    void finishWrapper()
+    {
+        Frame w = std::move(stack.back());
+        stack.pop_back();
+        Frame& owner = stack.back();
+        bool holdsItems = false;
+        for (const auto& g : owner.idx->plan) {
+            if (std::strcmp(g.wrapper, w.element) != 0)
+                continue;
+            for (const MemberMeta* m : g.members) {
+                uint32_t n = m->kind == orvadb::MemberKind::RefList ? orvadb::getReferenceCount(owner.obj, m)
+                                                                    : orvadb::getItemCount(owner.obj, m);
+                holdsItems = holdsItems || n > 0;
+            }
+        }
+        if (holdsItems)
+            return;
+        std::string attrs, inner;
+        std::vector<ForeignEntry> keep;
+        for (size_t i = 0; i < owner.foreign.size(); ++i) {
+            ForeignEntry& e = owner.foreign[i];
+            if (i >= w.foreignMark && isInsideWrapper(e.position) && wrapperOrdinalOf(e.position) == w.ordinal) {
+                if (e.kind == ForeignKind::Attribute)
+                    attrs += " " + e.xml;
+                else
+                    inner += e.xml;
+            } else {
+                keep.push_back(std::move(e));
+            }
+        }
+        owner.foreign = std::move(keep);
+        --owner.known;
+        std::string we = w.element;
+        std::string xml = "<" + we + attrs + (inner.empty() ? "/>" : ">" + inner + "</" + we + ">");
+        owner.foreign.push_back({owner.known, ForeignKind::Element, std::move(xml)});
+    }
+
+    // ---- the document
+    bool run(ReadDocument& out, bool catalogRoot)
+    {
+        std::string prolog, rootStart, inner, epilog;
+        std::vector<std::string> before;   // per container
+        int state = 0;                      // 0 before the root, 1 inside <ODX>, 2 after it
+        int rc = r.next();
+        while (rc == 1 && !failed) {
+            xmlTextReaderPtr x = r.raw();
+            int type = r.type();
+            if (!stack.empty()) {
+                rc = step(type);
+                continue;
+            }
+            std::string node;
+            if (type == XML_READER_TYPE_COMMENT)
+                node = "<!--" + cstr(xmlTextReaderConstValue(x)) + "-->";
+            else if (type == XML_READER_TYPE_PROCESSING_INSTRUCTION)
+                node = "<?" + cstr(xmlTextReaderConstName(x)) + " " + cstr(xmlTextReaderConstValue(x)) + "?>";
+            if (!node.empty()) {
+                (state == 0 ? prolog : state == 1 ? inner : epilog) += node;
+                rc = r.next();
+                continue;
+            }
+            const char* name = cc(xmlTextReaderConstName(x));
+            if (type == XML_READER_TYPE_ELEMENT && state == 0) {
+                if (catalogRoot) {
+                    if (std::strcmp(name, "CATALOG") != 0) {
+                        error("the root element is <" + std::string(name) + ">, not <CATALOG>");
+                        break;
+                    }
+                    if (!startContainer(name, out))
+                        break;
+                    before.push_back(prolog);
+                    state = 2;
+                    rc = r.next();
+                    continue;
+                }
+                if (std::strcmp(name, "ODX") != 0) {
+                    error("the root element is <" + std::string(name) + ">, not <ODX>");
+                    break;
+                }
+                if (!readRootAttributes(rootStart, out))
+                    break;
+                if (xmlTextReaderIsEmptyElement(x) == 1) {
+                    error("the document holds no ODX data");
+                    break;
+                }
+                state = 1;
+            } else if (type == XML_READER_TYPE_ELEMENT && state == 1) {
+                if (is201 && std::strcmp(name, "COMPARAM-SPEC") == 0)
+                    name = "COMPARAM-SUBSET";
+                if (!startContainer(name, out))
+                    break;
+                before.push_back(inner);
+                inner.clear();
+            } else if (type == XML_READER_TYPE_END_ELEMENT && state == 1) {
+                state = 2;
+            } else if ((type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA) && state == 1) {
+                if (!isBlank(cc(xmlTextReaderConstValue(x)))) {
+                    warnOnce("ODX#text", "text in <ODX> is not part of the model; kept unchanged");
+                    inner += escapeText(cc(xmlTextReaderConstValue(x)), false);
+                }
+            }
+            rc = r.next();
+        }
+        for (const auto& w : r.takeWarnings())
+            if (warned.insert("ns" + w.substr(w.find("): "))).second)
+                msg.warning("Warning: " + w + "; read as it stands");
+        if (rc < 0 && !failed) {
+            failed = true;
+            msg.error(r.error());
+        }
+        if (failed)
+            return false;
+        if (out.containers.empty()) {
+            error(catalogRoot ? "the index holds no catalog" : "the document holds no ODX data");
+            return false;
+        }
+        for (size_t i = 0; i < out.containers.size(); ++i) {
+            std::string env;
+            if (catalogRoot)
+                env = before[i] + "<KELMOT-DOCUMENT/>" + epilog;
+            else
+                env = prolog + rootStart + before[i] + "<KELMOT-DOCUMENT/>" +
+                      (i + 1 == out.containers.size() ? inner : "") + "</ODX>" + epilog;
+            orvadb::addForeign(out.containers[i].get(), {kEnvelopePosition, ForeignKind::Element, env});
+        }
+        return true;
+    }
+
+    bool readRootAttributes(std::string& rootStart, ReadDocument& out)
+    {
+        xmlTextReaderPtr x = r.raw();
+        rootStart = "<ODX";
+        std::string version, legacyVersion;
+        if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+            do {
+                std::string qn = cc(xmlTextReaderConstName(x));
+                std::string value = cc(xmlTextReaderConstValue(x));
+                if (qn == "MODEL-VERSION")
+                    version = value;
+                else if (qn == "VERSION" && !*cc(xmlTextReaderConstNamespaceUri(x)))
+                    legacyVersion = value;
+                else
+                    rootStart += " " + attributeXml(qn, value);
+            } while (xmlTextReaderMoveToNextAttribute(x) == 1);
+            xmlTextReaderMoveToElement(x);
+        }
+        if (version.empty() && !legacyVersion.empty()) {
+            msg.warning("Warning: " + where() + ": <ODX> has VERSION=\"" + legacyVersion +
+                        "\" instead of MODEL-VERSION; read as MODEL-VERSION=\"" + legacyVersion + "\"");
+            version = legacyVersion;
+        } else if (!legacyVersion.empty()) {
+            rootStart += " " + attributeXml("VERSION", legacyVersion);
+        }
+        if (version.empty()) {
+            msg.warning("Warning: " + where() + ": <ODX> declares no MODEL-VERSION; read as 2.2.0");
+            version = "2.2.0";
+        }
+        out.modelVersion = version;
+        if (version.rfind("2.0", 0) == 0) {
+            is201 = true;
+            out.converted201 = true;
+            msg.warning("Warning: " + where() + ": ODX " + version + " document converted to ODX 2.2.0");
+        } else if (version != "2.2.0") {
+            msg.warning("Warning: " + where() + ": MODEL-VERSION \"" + version + "\" is read as ODX 2.2.0");
+        }
+        rootStart += " MODEL-VERSION=\"2.2.0\">";
+        return true;
+    }
+
+    bool startContainer(const char* name, ReadDocument& out)
+    {
+        const ClassMeta* rootCls = orvadb::classMeta(2);
+        if (!rootCls) {
+            error("the object model has no database root");
+            return false;
+        }
+        const ClassIndex& ri = classIndex(rootCls);
+        auto it = ri.children.find(name);
+        if (it == ri.children.end() || it->second.role != SlotRole::Item) {
+            error("<" + std::string(name) + "> is not a kind of ODX document");
+            return false;
+        }
+        std::string xsi;
+        const ClassMeta* c = resolveClass(it->second.member, name, xsi);
+        if (!c) {
+            error("<" + std::string(name) + "> is not a kind of ODX document");
+            return false;
+        }
+        ODBObjectPtr container;
+        if (!startObject(nullptr, it->second.member, c, name, xsi, &container))
+            return false;
+        out.containers.push_back(container);
+        return true;
+    }
+
+    int step(int type)
+    {
+        switch (type) {
+        case XML_READER_TYPE_ELEMENT:
+            return childElement();
+        case XML_READER_TYPE_END_ELEMENT:
+            if (stack.back().type == Frame::Wrapper)
+                finishWrapper();
+            else
+                finishObject();
+            return r.next();
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_CDATA:
+        case XML_READER_TYPE_WHITESPACE:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE: {
+            Frame& f = stack.back();
+            const char* v = cc(xmlTextReaderConstValue(r.raw()));
+            if (f.type == Frame::Object && f.idx->content) {
+                f.content += v;
+                f.hasContent = true;
+            } else if (!isBlank(v)) {
+                keepNodeForeign(type);
+            }
+            return r.next();
+        }
+        case XML_READER_TYPE_COMMENT:
+        case XML_READER_TYPE_PROCESSING_INSTRUCTION:
+            keepNodeForeign(type);
+            return r.next();
+        default:
+            return r.next();
+        }
+    }
+};
+
+DocumentReader::DocumentReader(ODB* db, Messages& messages, const ReadOptions& options, std::vector<ReadReference>& refs)
+    : m_db(db), m_messages(messages), m_options(options), m_refs(refs)
+{
+}
+
+bool DocumentReader::readFile(const std::string& path, const std::string& displayName, ReadDocument& out)
+{
+    Impl impl(m_db, m_messages, m_options, m_refs, displayName);
+    out.file = displayName;
+    if (!impl.r.openFile(path, displayName)) {
+        m_messages.error(impl.r.error());
+        return false;
+    }
+    size_t refMark = m_refs.size();
+    bool ok = impl.run(out, false);
+    if (!ok) {
+        out.containers.clear();
+        m_refs.resize(refMark);
+    }
+    return ok;
+}
+
+bool DocumentReader::readMemory(const std::string& data, const std::string& displayName, ReadDocument& out)
+{
+    Impl impl(m_db, m_messages, m_options, m_refs, displayName);
+    out.file = displayName;
+    if (!impl.r.openMemory(data.data(), data.size(), displayName)) {
+        m_messages.error(impl.r.error());
+        return false;
+    }
+    size_t refMark = m_refs.size();
+    bool ok = impl.run(out, false);
+    if (!ok) {
+        out.containers.clear();
+        m_refs.resize(refMark);
+    }
+    return ok;
+}
+
+bool DocumentReader::readCatalogMemory(const std::string& data, const std::string& displayName, ReadDocument& out)
+{
+    Impl impl(m_db, m_messages, m_options, m_refs, displayName);
+    out.file = displayName;
+    if (!impl.r.openMemory(data.data(), data.size(), displayName)) {
+        m_messages.error(impl.r.error());
+        return false;
+    }
+    size_t refMark = m_refs.size();
+    bool ok = impl.run(out, true);
+    if (!ok) {
+        out.containers.clear();
+        m_refs.resize(refMark);
+    }
+    return ok;
+}
+
+} // namespace odx

@@ -1,0 +1,204 @@
+#include "platform/orvadb/odx/odx_roundtrip.h"
+
+#include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx/odx_document.h"
+#include "platform/orvadb/odx/odx_export.h"
+#include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/odx/pdx_archive.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace odx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+thread_local std::vector<std::string>* t_lines = nullptr;
+
+long collect(const char16_t* message, long, long)
+{
+    if (message && t_lines)
+        t_lines->push_back(orvadb::toUtf8(message));
+    return 0;
+}
+
+bool looksLikeZip(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char magic[2] = {};
+    in.read(magic, 2);
+    return magic[0] == 'P' && magic[1] == 'K';
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool isXmlMember(const std::string& name)
+{
+    std::string ext = fs::path(name).extension().string();
+    return ext == ".xml" || ext == ".odx" || ext.rfind(".odx-", 0) == 0;
+}
+
+struct DbCloser {
+    ODB* db = nullptr;
+    ~DbCloser()
+    {
+        if (db)
+            db->release();
+    }
+};
+
+} // namespace
+
+std::string RoundTripResult::text() const
+{
+    if (lossless)
+        return "lossless";
+    std::string s = stage + " failed";
+    if (!member.empty())
+        s += " in " + member;
+    if (stage == "compare")
+        s += ": " + difference.path + "\n  expected: " + difference.expected + "\n  found:    " + difference.found;
+    else if (!message.empty())
+        s += ": " + message;
+    return s;
+}
+
+RoundTripResult roundTripFile(const std::string& path, const std::string& workDir)
+{
+    RoundTripResult res;
+    t_lines = &res.lines;
+    struct Reset {
+        ~Reset() { t_lines = nullptr; }
+    } reset;
+    std::error_code ec;
+    fs::create_directories(workDir, ec);
+    fs::path dbPath = fs::path(workDir) / "roundtrip.qyd";
+    fs::remove(dbPath, ec);
+    bool pdx = looksLikeZip(path);
+    MString dbPath16 = orvadb::fromUtf8(dbPath.string());
+
+    {
+        DbCloser c{createKelmotDb(dbPath16.c_str())};
+        if (!c.db) {
+            res.stage = "import";
+            res.message = "no database could be created at " + dbPath.string();
+            return res;
+        }
+        bool imported;
+        if (pdx) {
+            imported = importPDXToDatabase(c.db, orvadb::fromUtf8(path).c_str(), collect) < kPdxImportFailed;
+        } else {
+            ImportSettings settings(collect);
+            settings.setImportProperties(false, false, false, true, true, false, false, false);
+            imported = importODXToDatabase(c.db, {orvadb::fromUtf8(path)}, nullptr, settings, collect, false);
+        }
+        if (!imported) {
+            res.stage = "import";
+            res.message = "the import failed";
+            for (const auto& l : res.lines)
+                if (l.rfind("Error", 0) == 0) {
+                    res.message = l;   // the cause, not the closing line
+                    break;
+                }
+            return res;
+        }
+        if (!c.db->write()) {
+            res.stage = "write";
+            res.message = orvadb::toUtf8(c.db->getLastError());
+            return res;
+        }
+        c.db->close(false);
+    }
+
+    DbCloser c{openKelmotDb(dbPath16.c_str(), false)};
+    if (!c.db) {
+        res.stage = "open";
+        res.message = "the database cannot be opened again (error " + std::to_string(getLastKelmotDbError()) + ")";
+        return res;
+    }
+    std::string original = readAll(path);
+    if (!pdx) {
+        OmxKelmotDbPtr root = c.db->getRoot();
+        ODBObject* r = root.object();
+        std::vector<ODBObject*> containers;
+        for (uint32_t l = 0; r && l < r->getListCount(); ++l)
+            for (uint32_t i = 0; i < r->getChildCount(l); ++i)
+                containers.push_back(r->getChild(l, i));
+        if (containers.size() != 1) {
+            res.stage = "export";
+            res.message = "the file gave " + std::to_string(containers.size()) + " documents, not one";
+            return res;
+        }
+        ExportData job;
+        job.exportFolder = orvadb::fromUtf8(workDir);
+        job.entries.emplace_back(containers[0], orvadb::fromUtf8((fs::path(workDir) / "export.odx").string()));
+        if (!startODXExport(c.db, job, collect)) {
+            res.stage = "export";
+            res.message = res.lines.empty() ? "the export failed" : res.lines.back();
+            return res;
+        }
+        std::string exported = readAll((fs::path(workDir) / "export.odx").string());
+        if (!compareXmlCanonical(original, exported, &res.difference)) {
+            res.stage = "compare";
+            return res;
+        }
+        res.lossless = true;
+        return res;
+    }
+
+    MString catalog = getPDXCatalogShortName(orvadb::fromUtf8(path).c_str());
+    fs::path out = fs::path(workDir) / "export.pdx";
+    if (!writePDXPackage(c.db, catalog, orvadb::fromUtf8(out.string()), collect)) {
+        res.stage = "export";
+        res.message = res.lines.empty() ? "the package was not written" : res.lines.back();
+        return res;
+    }
+    PdxArchive a, b;
+    std::string error;
+    if (!a.open(path, getPdxExtractLimit(), error) || !b.open(out.string(), getPdxExtractLimit(), error)) {
+        res.stage = "export";
+        res.message = error;
+        return res;
+    }
+    std::set<std::string> na(a.names().begin(), a.names().end()), nb(b.names().begin(), b.names().end());
+    for (const auto& n : na) {
+        if (!nb.count(n)) {
+            res.stage = "compare";
+            res.member = n;
+            res.difference = {"/", "member " + n, "no such member"};
+            return res;
+        }
+        std::string x, y;
+        a.read(n, x, error);
+        b.read(n, y, error);
+        bool same = isXmlMember(n) ? compareXmlCanonical(x, y, &res.difference) : x == y;
+        if (!same) {
+            res.stage = "compare";
+            res.member = n;
+            if (!isXmlMember(n))
+                res.difference = {"/", std::to_string(x.size()) + " bytes", std::to_string(y.size()) + " other bytes"};
+            return res;
+        }
+    }
+    for (const auto& n : nb)
+        if (!na.count(n)) {
+            res.stage = "compare";
+            res.member = n;
+            res.difference = {"/", "no such member", "member " + n};
+            return res;
+        }
+    res.lossless = true;
+    return res;
+}
+
+} // namespace odx

@@ -1,0 +1,25 @@
+// Round trip of an ODX file or PDX package through a database file: import into a new database,
+// write the .qyd, open it again, export, and compare with the original after canonicalisation.
+#pragma once
+
+#include "platform/orvadb/odx/xml_compare.h"
+
+#include <string>
+#include <vector>
+
+namespace odx {
+
+struct RoundTripResult {
+    bool lossless = false;
+    std::string stage;                // where it failed: "import", "write", "open", "export", "compare"
+    std::string member;               // PDX member that differs
+    XmlDifference difference;         // first difference (compare stage)
+    std::string message;              // text of a failure before the compare
+    std::vector<std::string> lines;   // the import's messages
+    std::string text() const;         // "lossless" or the failure in one or more lines
+};
+
+// workDir receives the database and the exported files.
+RoundTripResult roundTripFile(const std::string& path, const std::string& workDir);
+
+} // namespace odx

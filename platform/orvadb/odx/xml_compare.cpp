@@ -1,0 +1,241 @@
+#include "platform/orvadb/odx/xml_compare.h"
+
+#include "platform/orvadb/odx/xml_input.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace odx {
+
+namespace {
+
+struct DocFree {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+std::string str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+
+bool isBlank(const std::string& s)
+{
+    return s.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+std::string shortened(const std::string& s)
+{
+    return s.size() > 200 ? s.substr(0, 200) + "..." : s;
+}
+
+// One significant child: adjacent text and CDATA merge; whitespace-only text between
+// markup disappears.
+struct Item {
+    enum Kind { Element, Text, Comment, Pi } kind;
+    xmlNode* node = nullptr;
+    std::string value;
+};
+
+std::vector<Item> significantChildren(xmlNode* first)
+{
+    std::vector<Item> out;
+    std::string pending;
+    bool hasPending = false;
+    auto flush = [&] {
+        if (hasPending && !isBlank(pending))
+            out.push_back({Item::Text, nullptr, pending});
+        pending.clear();
+        hasPending = false;
+    };
+    for (xmlNode* n = first; n; n = n->next) {
+        switch (n->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            pending += str(n->content);
+            hasPending = true;
+            break;
+        case XML_ELEMENT_NODE:
+            flush();
+            out.push_back({Item::Element, n, {}});
+            break;
+        case XML_COMMENT_NODE:
+            flush();
+            out.push_back({Item::Comment, n, str(n->content)});
+            break;
+        case XML_PI_NODE:
+            flush();
+            out.push_back({Item::Pi, n, str(n->name) + " " + str(n->content)});
+            break;
+        default:
+            break;
+        }
+    }
+    flush();
+    return out;
+}
+
+std::string qname(xmlNode* n)
+{
+    std::string name = str(n->name);
+    if (n->ns && n->ns->prefix)
+        name = str(n->ns->prefix) + ":" + name;
+    return name;
+}
+
+std::string describe(const Item& item)
+{
+    switch (item.kind) {
+    case Item::Element: return "element <" + qname(item.node) + ">";
+    case Item::Text: return "text \"" + shortened(item.value) + "\"";
+    case Item::Comment: return "comment <!--" + shortened(item.value) + "-->";
+    case Item::Pi: return "processing instruction <?" + shortened(item.value) + "?>";
+    }
+    return {};
+}
+
+std::map<std::string, std::string> attributesOf(xmlNode* n)
+{
+    std::map<std::string, std::string> out;
+    for (xmlAttr* a = n->properties; a; a = a->next) {
+        std::string name = str(a->name);
+        if (a->ns && a->ns->href)
+            name = "{" + str(a->ns->href) + "}" + name;
+        xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
+        out[name] = str(v);
+        xmlFree(v);
+    }
+    return out;
+}
+
+std::map<std::string, std::string> namespacesOf(xmlNode* n)
+{
+    std::map<std::string, std::string> out;
+    for (xmlNs* ns = n->nsDef; ns; ns = ns->next)
+        out[ns->prefix ? "xmlns:" + str(ns->prefix) : "xmlns"] = str(ns->href);
+    return out;
+}
+
+std::string showMap(const std::map<std::string, std::string>& m)
+{
+    std::string s;
+    for (const auto& [k, v] : m)
+        s += (s.empty() ? "" : " ") + k + "=\"" + shortened(v) + "\"";
+    return s.empty() ? "(none)" : s;
+}
+
+class Comparer {
+public:
+    explicit Comparer(XmlDifference* diff) : m_diff(diff) {}
+
+    bool children(xmlNode* a, xmlNode* b, const std::string& path)
+    {
+        auto ia = significantChildren(a);
+        auto ib = significantChildren(b);
+        std::map<std::string, int> seen;
+        for (size_t i = 0; i < ia.size() || i < ib.size(); ++i) {
+            if (i >= ia.size())
+                return differ(path, "nothing more", describe(ib[i]));
+            if (i >= ib.size())
+                return differ(path, describe(ia[i]), "nothing more");
+            const Item& x = ia[i];
+            const Item& y = ib[i];
+            if (x.kind != y.kind)
+                return differ(path, describe(x), describe(y));
+            if (x.kind != Item::Element) {
+                if (x.value != y.value)
+                    return differ(path, describe(x), describe(y));
+                continue;
+            }
+            std::string name = qname(x.node);
+            int index = ++seen[name];
+            if (name != qname(y.node) || uri(x.node) != uri(y.node))
+                return differ(path, describe(x), describe(y));
+            std::string childPath = path + "/" + name + (index > 1 ? "[" + std::to_string(index) + "]" : "");
+            if (!element(x.node, y.node, childPath))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static std::string uri(xmlNode* n) { return n->ns ? str(n->ns->href) : ""; }
+
+    bool element(xmlNode* a, xmlNode* b, const std::string& path)
+    {
+        auto na = namespacesOf(a), nb = namespacesOf(b);
+        if (na != nb)
+            return differ(path, "namespaces " + showMap(na), "namespaces " + showMap(nb));
+        auto aa = attributesOf(a), ab = attributesOf(b);
+        if (aa != ab) {
+            for (const auto& [k, v] : aa) {
+                auto it = ab.find(k);
+                if (it == ab.end())
+                    return differ(path, "attribute " + k + "=\"" + shortened(v) + "\"", "no attribute " + k);
+                if (it->second != v)
+                    return differ(path, "attribute " + k + "=\"" + shortened(v) + "\"",
+                                  "attribute " + k + "=\"" + shortened(it->second) + "\"");
+            }
+            for (const auto& [k, v] : ab)
+                if (!aa.count(k))
+                    return differ(path, "no attribute " + k, "attribute " + k + "=\"" + shortened(v) + "\"");
+        }
+        return children(a->children, b->children, path);
+    }
+
+    bool differ(const std::string& path, const std::string& expected, const std::string& found)
+    {
+        if (m_diff)
+            *m_diff = {path.empty() ? "/" : path, expected, found};
+        return false;
+    }
+
+    XmlDifference* m_diff;
+};
+
+DocPtr parse(const std::string& text)
+{
+    if (text.size() > static_cast<size_t>(INT32_MAX))
+        return nullptr;
+    xmlResetLastError();
+    return DocPtr(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                safeXmlParseOptions() | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+}
+
+std::string lastParseError()
+{
+    const xmlError* e = xmlGetLastError();
+    if (!e || !e->message)
+        return "not well-formed XML";
+    std::string m = e->message;
+    while (!m.empty() && (m.back() == '\n' || m.back() == ' '))
+        m.pop_back();
+    return "not well-formed XML (line " + std::to_string(e->line) + ": " + m + ")";
+}
+
+} // namespace
+
+std::string XmlDifference::text() const
+{
+    return path + ": expected " + expected + ", found " + found;
+}
+
+bool compareXmlCanonical(const std::string& expected, const std::string& found, XmlDifference* diff)
+{
+    DocPtr a = parse(expected);
+    if (!a) {
+        if (diff)
+            *diff = {"/", "well-formed XML", "expected side is " + lastParseError()};
+        return false;
+    }
+    DocPtr b = parse(found);
+    if (!b) {
+        if (diff)
+            *diff = {"/", "well-formed XML", lastParseError()};
+        return false;
+    }
+    return Comparer(diff).children(a->children, b->children, "");
+}
+
+} // namespace odx

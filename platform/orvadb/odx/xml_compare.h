@@ -1,0 +1,21 @@
+// Canonical comparison of two XML documents, for round-trip checks: whitespace-only text between
+// elements and the order of attributes do not count; element order, texts, attributes, comments,
+// processing instructions and namespaces do.
+#pragma once
+
+#include <string>
+
+namespace odx {
+
+struct XmlDifference {
+    std::string path;      // element path, e.g. /ODX/COMPARAM-SPEC/ADMIN-DATA/DOC-REVISIONS/DOC-REVISION[2]
+    std::string expected;
+    std::string found;
+    std::string text() const;  // "<path>: expected <expected>, found <found>"
+};
+
+// True when equal. Otherwise (or when either side is not well-formed) false with the first
+// difference in document order.
+bool compareXmlCanonical(const std::string& expected, const std::string& found, XmlDifference* diff);
+
+} // namespace odx

@@ -1,0 +1,672 @@
+// .qyd files: an SQLite database of our own schema. One row per object (class, owner, a blob of
+// its present members); the member numbering of the blobs is stored with the file, so a file
+// stays readable when the model table grows. Every statement binds its values.
+#include "platform/orvadb/internal.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+namespace orvadb {
+namespace {
+
+constexpr const char* kFormat = "kelmot-qyd";
+constexpr uint16_t kForeignTag = 0xFFFF;
+constexpr uint16_t kLexicalTag = 0xFFFE;
+
+const char* kSchema =
+    "CREATE TABLE info(key TEXT PRIMARY KEY, value);"
+    "CREATE TABLE members(class INTEGER NOT NULL, slot INTEGER NOT NULL, name TEXT NOT NULL,"
+    " kind INTEGER NOT NULL, PRIMARY KEY(class, slot));"
+    "CREATE TABLE objects(id INTEGER PRIMARY KEY, class INTEGER NOT NULL, owner INTEGER NOT NULL,"
+    " data BLOB NOT NULL);";
+
+// ---- blob encoding
+
+struct Out {
+    std::string b;
+    void u8(uint8_t v) { b += static_cast<char>(v); }
+    void u16(uint16_t v) { b.append(reinterpret_cast<const char*>(&v), 2); }
+    void u32(uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); }
+    void u64(uint64_t v) { b.append(reinterpret_cast<const char*>(&v), 8); }
+    void text(std::u16string_view s) {
+        u32(static_cast<uint32_t>(s.size()));
+        b.append(reinterpret_cast<const char*>(s.data()), s.size() * 2);
+    }
+    void bytes(std::string_view s) { u32(static_cast<uint32_t>(s.size())); b.append(s); }
+    size_t beginField(uint16_t slot) { u16(slot); u32(0); return b.size(); }
+    void endField(size_t at) {
+        uint32_t n = static_cast<uint32_t>(b.size() - at);
+        std::memcpy(&b[at - 4], &n, 4);
+    }
+    void ref(const ODBReference* r) {
+        u32(r->getKind());
+        for (int i = 0; i < 6; ++i) text(r->text(i));
+    }
+};
+
+struct In {
+    const char* p;
+    const char* e;
+    bool ok = true;
+    bool need(size_t n) { if (static_cast<size_t>(e - p) < n) ok = false; return ok; }
+    template <class T> T num() {
+        T v{};
+        if (!need(sizeof(T))) return v;
+        std::memcpy(&v, p, sizeof(T));
+        p += sizeof(T);
+        return v;
+    }
+    MString text() {
+        uint32_t n = num<uint32_t>();
+        if (!ok || !need(size_t(n) * 2)) return {};
+        MString s(n, u'\0');
+        std::memcpy(s.data(), p, size_t(n) * 2);
+        p += size_t(n) * 2;
+        return s;
+    }
+    std::string bytes() {
+        uint32_t n = num<uint32_t>();
+        if (!ok || !need(n)) return {};
+        std::string s(p, n);
+        p += n;
+        return s;
+    }
+    // Fills the holder straight from the blob (the texts need not be aligned).
+    bool ref(ODBReference* r) {
+        uint32_t kind = num<uint32_t>();
+        std::u16string_view t[6];
+        for (auto& v : t) {
+            uint32_t n = num<uint32_t>();
+            if (!ok || !need(size_t(n) * 2)) return false;
+            v = std::u16string_view(reinterpret_cast<const char16_t*>(p), n);
+            p += size_t(n) * 2;
+        }
+        r->setPacked(kind, t);
+        return ok;
+    }
+};
+
+void encode(const ODBObject* o, Out& out) {
+    out.b.clear();
+    const ClassMeta* c = o->getClassMeta();
+    const uint64_t* s = o->slots();
+    for (const MemberMeta* m : c->members) {
+        if (!s[m->slot] && !(m->isScalar() && m->kind != MemberKind::Text && isPresent(o, m))) continue;
+        switch (m->kind) {
+        case MemberKind::Text: {
+            // Latin-1 texts (nearly all of ODX) take one byte a character
+            size_t at = out.beginField(m->slot);
+            std::u16string_view t = textOf(o, m);
+            bool narrow = true;
+            for (char16_t ch : t) narrow &= ch < 0x100;
+            out.u8(narrow ? 1 : 0);
+            if (narrow) for (char16_t ch : t) out.b += static_cast<char>(ch);
+            else out.b.append(reinterpret_cast<const char*>(t.data()), t.size() * 2);
+            out.endField(at);
+            break;
+        }
+        case MemberKind::Ref: {
+            ODBReference* r = refHolder(o, m, false);
+            if (!r || !r->getKind()) break;
+            size_t at = out.beginField(m->slot);
+            out.ref(r);
+            out.endField(at);
+            break;
+        }
+        case MemberKind::RefList: {
+            RefList* l = refList(o, m, false);
+            if (!l || l->empty()) break;
+            size_t at = out.beginField(m->slot);
+            out.u32(static_cast<uint32_t>(l->size()));
+            for (ODBReference* r : *l) out.ref(r);
+            out.endField(at);
+            break;
+        }
+        case MemberKind::Child: {
+            size_t at = out.beginField(m->slot);
+            out.u32(reinterpret_cast<const ODBObject*>(s[m->slot])->getId());
+            out.endField(at);
+            break;
+        }
+        case MemberKind::List: {
+            ObjList* l = objList(o, m, false);
+            if (!l || l->empty()) break;
+            size_t at = out.beginField(m->slot);
+            for (ODBObject* ch : *l) out.u32(ch->getId());
+            out.endField(at);
+            break;
+        }
+        default: {
+            size_t at = out.beginField(m->slot);
+            out.u64(s[m->slot]);
+            out.endField(at);
+            break;
+        }
+        }
+    }
+    if (const ObjectExtras* x = o->m_extras) {
+        for (auto& l : x->lexical) {
+            size_t at = out.beginField(kLexicalTag);
+            out.u16(l.first);
+            out.text(l.second);
+            out.endField(at);
+        }
+        if (!x->foreign.empty()) {
+            size_t at = out.beginField(kForeignTag);
+            out.u32(static_cast<uint32_t>(x->foreign.size()));
+            for (const ForeignEntry& f : x->foreign) {
+                out.u32(f.position);
+                out.u8(static_cast<uint8_t>(f.kind));
+                out.bytes(f.xml);
+            }
+            out.endField(at);
+        }
+    }
+}
+
+// Child ids of one list, kept flat until every row is read.
+struct Link {
+    ODBObject* owner;
+    const MemberMeta* m;
+    size_t first, count;
+};
+struct Links {
+    std::vector<Link> lists;
+    std::vector<uint32_t> ids;
+};
+
+// stored (class, slot) -> current member; built from the file's members table
+struct SlotMap {
+    std::vector<std::vector<const MemberMeta*>> byClass;   // by class id
+    bool identical = true;
+    std::vector<const MemberMeta*>& of(DbObjectClass c) {
+        if (byClass.size() <= c) byClass.resize(c + 1u);
+        return byClass[c];
+    }
+    const MemberMeta* get(DbObjectClass c, uint16_t slot) const {
+        if (c >= byClass.size() || slot >= byClass[c].size()) return nullptr;
+        return byClass[c][slot];
+    }
+};
+
+bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Links& links, SlabArena& arena) {
+    In in{data, data + size};
+    uint64_t* s = o->slots();
+    DbObjectClass cls = o->getClassId();
+    while (in.ok && in.p < in.e) {
+        uint16_t slot = in.num<uint16_t>();
+        uint32_t len = in.num<uint32_t>();
+        if (!in.ok || !in.need(len)) return false;
+        In f{in.p, in.p + len};
+        in.p += len;
+        if (slot == kLexicalTag) {
+            uint16_t st = f.num<uint16_t>();
+            MString t = f.text();
+            const MemberMeta* m = map.get(cls, st);
+            if (!f.ok) return false;
+            if (m) extras(o, true)->lexical.emplace_back(m->slot, std::move(t));
+            continue;
+        }
+        if (slot == kForeignTag) {
+            uint32_t n = f.num<uint32_t>();
+            ObjectExtras* x = extras(o, true);
+            for (uint32_t i = 0; i < n && f.ok; ++i) {
+                ForeignEntry e;
+                e.position = f.num<uint32_t>();
+                e.kind = static_cast<ForeignKind>(f.num<uint8_t>());
+                e.xml = f.bytes();
+                x->foreign.push_back(std::move(e));
+            }
+            if (!f.ok) return false;
+            continue;
+        }
+        const MemberMeta* m = map.get(cls, slot);
+        if (!m) continue;   // member no longer in the model
+        switch (m->kind) {
+        case MemberKind::Text: {
+            if (len < 1) return false;
+            bool narrow = f.p[0] == 1;
+            size_t n = narrow ? len - 1 : (len - 1) / 2;
+            if (!narrow && (len - 1) % 2) return false;
+            size_t bytes = sizeof(uint32_t) + n * 2 + 2;
+            Text* t = static_cast<Text*>(arena.alloc(bytes));
+            bool slab = t != nullptr;
+            if (!t) t = static_cast<Text*>(std::malloc(bytes));
+            if (!t) return false;
+            t->len = static_cast<uint32_t>(n);
+            t->slab = slab ? 1 : 0;
+            const unsigned char* src = reinterpret_cast<const unsigned char*>(f.p + 1);
+            if (narrow) for (size_t i = 0; i < n; ++i) t->c[i] = src[i];
+            else std::memcpy(t->c, src, n * 2);   // the blob need not be aligned
+            t->c[n] = 0;
+            if (s[m->slot]) Text::free(reinterpret_cast<Text*>(s[m->slot]));
+            s[m->slot] = reinterpret_cast<uint64_t>(t);
+            break;
+        }
+        case MemberKind::Ref: {
+            if (!f.ref(refHolder(o, m, true))) return false;
+            break;
+        }
+        case MemberKind::RefList: {
+            uint32_t n = f.num<uint32_t>();
+            RefList* l = refList(o, m, true);
+            for (uint32_t i = 0; i < n && f.ok; ++i) {
+                ODBReference* r = new ODBReference;
+                r->m_owner = o;
+                r->m_slot = m->slot;
+                r->AddRef();
+                l->push_back(r);
+                if (!f.ref(r)) return false;
+            }
+            if (!f.ok) return false;
+            break;
+        }
+        case MemberKind::Child:
+        case MemberKind::List: {
+            if (len % 4) return false;
+            size_t at = links.ids.size();
+            links.ids.resize(at + len / 4);
+            std::memcpy(links.ids.data() + at, f.p, len);
+            links.lists.push_back({o, m, at, len / 4});
+            break;
+        }
+        default: {
+            uint64_t v = f.num<uint64_t>();
+            if (!f.ok) return false;
+            s[m->slot] = v;
+            setPresentBit(o, m, true);
+            break;
+        }
+        }
+    }
+    return in.ok;
+}
+
+// ---- SQLite helpers
+
+struct Stmt {
+    sqlite3_stmt* s = nullptr;
+    Stmt(sqlite3* db, const char* sql) { if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) s = nullptr; }
+    ~Stmt() { sqlite3_finalize(s); }
+    explicit operator bool() const { return s != nullptr; }
+};
+
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool setInfo(sqlite3* db, const char* key, int64_t value) {
+    Stmt st(db, "INSERT OR REPLACE INTO info(key, value) VALUES(?, ?)");
+    if (!st) return false;
+    sqlite3_bind_text(st.s, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(st.s, 2, value);
+    return sqlite3_step(st.s) == SQLITE_DONE;
+}
+
+bool setInfoText(sqlite3* db, const char* key, const char* value) {
+    Stmt st(db, "INSERT OR REPLACE INTO info(key, value) VALUES(?, ?)");
+    if (!st) return false;
+    sqlite3_bind_text(st.s, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_text(st.s, 2, value, -1, SQLITE_STATIC);
+    return sqlite3_step(st.s) == SQLITE_DONE;
+}
+
+bool getInfo(sqlite3* db, const char* key, std::string& value) {
+    Stmt st(db, "SELECT value FROM info WHERE key = ?");
+    if (!st) return false;
+    sqlite3_bind_text(st.s, 1, key, -1, SQLITE_STATIC);
+    if (sqlite3_step(st.s) != SQLITE_ROW) return false;
+    const unsigned char* t = sqlite3_column_text(st.s, 0);
+    value = t ? reinterpret_cast<const char*>(t) : "";
+    return true;
+}
+
+bool writeMembers(sqlite3* db) {
+    if (!exec(db, "DELETE FROM members")) return false;
+    Stmt st(db, "INSERT INTO members(class, slot, name, kind) VALUES(?, ?, ?, ?)");
+    if (!st) return false;
+    for (const ClassMeta* c : allClasses()) {
+        for (const MemberMeta* m : c->members) {
+            sqlite3_bind_int(st.s, 1, c->id);
+            sqlite3_bind_int(st.s, 2, m->slot);
+            sqlite3_bind_text(st.s, 3, m->name, -1, SQLITE_STATIC);
+            sqlite3_bind_int(st.s, 4, static_cast<int>(m->kind));
+            if (sqlite3_step(st.s) != SQLITE_DONE) return false;
+            sqlite3_reset(st.s);
+        }
+    }
+    return true;
+}
+
+struct RowWriter {
+    Stmt ins;
+    Out out;
+    explicit RowWriter(sqlite3* db) : ins(db, "INSERT OR REPLACE INTO objects(id, class, owner, data) VALUES(?, ?, ?, ?)") {}
+    bool put(const ODBObject* o) {
+        encode(o, out);
+        sqlite3_bind_int64(ins.s, 1, o->getId());
+        sqlite3_bind_int(ins.s, 2, o->getClassId());
+        sqlite3_bind_int64(ins.s, 3, o->getParent() ? o->getParent()->getId() : 0);
+        sqlite3_bind_blob(ins.s, 4, out.b.data(), static_cast<int>(out.b.size()), SQLITE_STATIC);
+        bool ok = sqlite3_step(ins.s) == SQLITE_DONE;
+        sqlite3_reset(ins.s);
+        return ok;
+    }
+};
+
+bool writePassword(sqlite3* sql, DbImpl* db) {
+    if (db->passwordHash.empty()) {
+        Stmt st(sql, "DELETE FROM info WHERE key = ?");
+        if (!st) return false;
+        sqlite3_bind_text(st.s, 1, "password", -1, SQLITE_STATIC);
+        return sqlite3_step(st.s) == SQLITE_DONE;
+    }
+    return setInfoText(sql, "password", db->passwordHash.c_str());
+}
+
+bool writeTree(sqlite3* sql, DbImpl* db) {
+    RowWriter w(sql);
+    if (!w.ins) return false;
+    struct Ctx { RowWriter* w; bool ok; } ctx{&w, true};
+    walk(db->root, [](ODBObject* o, void* p) {
+        Ctx* c = static_cast<Ctx*>(p);
+        if (c->ok) c->ok = c->w->put(o);
+    }, &ctx);
+    return ctx.ok && setInfo(sql, "root", db->root->getId()) && setInfo(sql, "nextid", db->nextId) &&
+           setInfo(sql, "version", kOrvadbApiVersion) && writePassword(sql, db);
+}
+
+int lockFile(const std::string& path, bool exclusive) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        ::close(fd);
+        return -2;
+    }
+    return fd;
+}
+
+bool openConnection(DbImpl* db, const std::string& path, bool readOnly) {
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(path.c_str(), &db->sql, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db->sql);
+        db->sql = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(db->sql, 2000);
+    return true;
+}
+
+}  // namespace
+
+void closeFile(DbImpl* db) {
+    if (db->sql) sqlite3_close_v2(db->sql);
+    db->sql = nullptr;
+    if (db->lockFd >= 0) ::close(db->lockFd);
+    db->lockFd = -1;
+}
+
+bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
+    err = 3;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) { db->lastError = u"File not found"; return false; }
+    char head[16] = {};
+    size_t n = std::fread(head, 1, 16, f);
+    std::fclose(f);
+    if (n != 16 || std::memcmp(head, "SQLite format 3", 16) != 0) { err = 1; db->lastError = u"Database is damaged"; return false; }
+    if (!readOnly && ::access(path.c_str(), W_OK) != 0) readOnly = true;
+    int fd = lockFile(path, !readOnly);
+    if (fd == -2) { err = 2; db->lastError = u"Database is in use"; return false; }
+    if (fd < 0) { db->lastError = u"Cannot open the file"; return false; }
+    db->lockFd = fd;
+    db->readOnly = readOnly;
+    auto fail = [&](int e, const char16_t* why) {
+        closeFile(db);
+        err = e;
+        db->lastError = why;
+        return false;
+    };
+    if (!openConnection(db, path, readOnly)) return fail(1, u"Database is damaged");
+    // The integrity check reads the whole file: it runs on a connection of its own while the
+    // rows are read, and its answer decides at the end.
+    std::atomic<int> checked{0};   // 1 ok, 2 damaged
+    std::thread checker([&checked, path] {
+        sqlite3* c = nullptr;
+        bool ok = sqlite3_open_v2(path.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+        if (ok) {
+            Stmt qc(c, "PRAGMA quick_check(1)");
+            const unsigned char* t = qc && sqlite3_step(qc.s) == SQLITE_ROW ? sqlite3_column_text(qc.s, 0) : nullptr;
+            ok = t && std::strcmp(reinterpret_cast<const char*>(t), "ok") == 0;
+        }
+        sqlite3_close_v2(c);
+        checked = ok ? 1 : 2;
+    });
+    struct Join {
+        std::thread& t;
+        ~Join() { if (t.joinable()) t.join(); }
+    } joiner{checker};
+    std::string format, rootText, nextText, version;
+    if (!getInfo(db->sql, "format", format) || format != kFormat || !getInfo(db->sql, "root", rootText) ||
+        !getInfo(db->sql, "nextid", nextText))
+        return fail(1, u"Not a Kelmot database");
+    getInfo(db->sql, "version", version);
+    getInfo(db->sql, "password", db->passwordHash);
+    uint32_t rootId = static_cast<uint32_t>(std::strtoul(rootText.c_str(), nullptr, 10));
+
+    SlotMap map;
+    {
+        Stmt st(db->sql, "SELECT class, slot, name, kind FROM members");
+        if (!st) return fail(1, u"Database is damaged");
+        int rc;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+            DbObjectClass c = static_cast<DbObjectClass>(sqlite3_column_int(st.s, 0));
+            int slot = sqlite3_column_int(st.s, 1);
+            const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 2));
+            int kind = sqlite3_column_int(st.s, 3);
+            const ClassMeta* cm = classMeta(c);
+            const MemberMeta* m = cm && name ? cm->member(name) : nullptr;
+            if (m && static_cast<int>(m->kind) != kind) m = nullptr;
+            if (slot < 0 || slot > 0xFFFF) return fail(1, u"Database is damaged");
+            auto& v = map.of(c);
+            if (v.size() <= static_cast<size_t>(slot)) v.resize(slot + 1, nullptr);
+            v[slot] = m;
+            if (!m || m->slot != slot) map.identical = false;
+        }
+        if (rc != SQLITE_DONE) return fail(1, u"Database is damaged");
+        for (const ClassMeta* c : allClasses()) {
+            if (c->id >= map.byClass.size() || map.byClass[c->id].size() != c->members.size()) map.identical = false;
+        }
+    }
+
+    std::vector<ODBObject*> loaded;
+    Links links;
+    SlabArena arena;
+    bool ok = true;
+    int unknown = 0;
+    {
+        Stmt mx(db->sql, "SELECT max(id), count(*) FROM objects");
+        if (mx && sqlite3_step(mx.s) == SQLITE_ROW) {
+            int64_t maxId = sqlite3_column_int64(mx.s, 0);
+            if (maxId > 0 && maxId < 0xFFFFFFFFll) db->byId.resize(static_cast<size_t>(maxId) + 1, nullptr);
+            loaded.reserve(static_cast<size_t>(sqlite3_column_int64(mx.s, 1)));
+        }
+    }
+    {
+        Stmt st(db->sql, "SELECT id, class, data FROM objects");
+        if (!st) return fail(1, u"Database is damaged");
+        int rc;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+            int64_t id = sqlite3_column_int64(st.s, 0);
+            const ClassMeta* c = classMeta(static_cast<DbObjectClass>(sqlite3_column_int(st.s, 1)));
+            if (id <= 0 || id > 0xFFFFFFFFll) { ok = false; break; }
+            if (!c) { ++unknown; continue; }
+            if (static_cast<uint32_t>(id) < db->byId.size() && db->byId[id]) { ok = false; break; }
+            ODBObject* o = allocObject(c, &arena);
+            o->AddRef();
+            registerObject(db, o, static_cast<uint32_t>(id));
+            loaded.push_back(o);
+            const char* data = static_cast<const char*>(sqlite3_column_blob(st.s, 2));
+            int size = sqlite3_column_bytes(st.s, 2);
+            if (!decode(o, map, data, static_cast<size_t>(size), links, arena)) { ok = false; break; }
+        }
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) ok = false;
+    }
+    ODBObject* root = rootId < db->byId.size() ? db->byId[rootId] : nullptr;
+    if (ok && (!root || root->getClassId() != 2)) ok = false;
+    if (ok) {
+        for (Link& k : links.lists) {
+            if (k.m->kind == MemberKind::List) objList(k.owner, k.m, true)->reserve(k.count);
+            for (size_t i = k.first; i < k.first + k.count; ++i) {
+                uint32_t id = links.ids[i];
+                ODBObject* c = id < db->byId.size() ? db->byId[id] : nullptr;
+                if (!c || c->getParent() || c == root || c == k.owner) continue;
+                if (k.m->itemClass && !c->getClassMeta()->isA(k.m->itemClass)) continue;
+                if (k.m->kind == MemberKind::Child && k.owner->slots()[k.m->slot]) continue;
+                c->AddRef();
+                rawInsert(k.owner, k.m, c, 0xFFFFFFFFu);
+            }
+        }
+        // a cycle in the owner links would leave objects unreachable from the root; they drop out
+        root->AddRef();
+        db->root = root;
+        walk(root, [](ODBObject* x, void*) { x->m_flags |= ODBObject::kAttached | ODBObject::kStored; }, nullptr);
+        // objects the root does not reach may hold each other in a cycle: let go of their children
+        for (ODBObject* o : loaded) {
+            if (o->isAttached()) continue;
+            for (const MemberMeta* m : o->getClassMeta()->objectMembers)
+                while (ODBObject* c = rawRemove(o, m, 0)) c->Release();
+        }
+    }
+    checker.join();
+    if (checked != 1) ok = false;
+    for (ODBObject* o : loaded) o->Release();
+    if (!ok) {
+        if (db->root) { ODBObject* r = db->root; db->root = nullptr; r->Release(); }
+        db->byId.clear();
+        return fail(1, u"Database is damaged");
+    }
+    db->nextId = std::max<uint32_t>(db->nextId, static_cast<uint32_t>(std::strtoul(nextText.c_str(), nullptr, 10)));
+    db->path = fromUtf8(path);
+    // rows in another numbering of members, or rows of unknown classes: the next write rewrites all
+    db->storedEverything = map.identical && unknown == 0;
+    if (unknown && db->cb) db->cb->message(3, u"Objects of unknown classes were dropped");
+    err = 0;
+    return true;
+}
+
+namespace {
+bool syncFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+}  // namespace
+
+bool writeAll(DbImpl* db, const std::string& path) {
+    std::string tmp = path + ".tmp-" + std::to_string(::getpid());
+    ::unlink(tmp.c_str());
+    sqlite3* sql = nullptr;
+    if (sqlite3_open_v2(tmp.c_str(), &sql, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(sql);
+        ::unlink(tmp.c_str());
+        db->lastError = u"Cannot create the file";
+        return false;
+    }
+    bool ok = exec(sql, "PRAGMA journal_mode=OFF") && exec(sql, "PRAGMA synchronous=OFF") &&
+              exec(sql, "BEGIN") && exec(sql, kSchema) && setInfoText(sql, "format", kFormat) &&
+              writeMembers(sql) && writeTree(sql, db) && exec(sql, "COMMIT");
+    if (sqlite3_close(sql) != SQLITE_OK) ok = false;
+    ok = ok && syncFile(tmp) && std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        db->lastError = u"The file could not be written";
+    }
+    return ok;
+}
+
+bool createFile(DbImpl* db, const std::string& path) {
+    int probe = lockFile(path, true);
+    if (probe == -2) { db->lastError = u"Database is in use"; return false; }
+    if (probe >= 0) ::close(probe);
+    if (!writeAll(db, path)) return false;
+    int fd = lockFile(path, true);
+    if (fd < 0 || !openConnection(db, path, false)) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    db->lockFd = fd;
+    db->path = fromUtf8(path);
+    walk(db->root, [](ODBObject* x, void*) { x->m_flags |= ODBObject::kStored; }, nullptr);
+    db->storedEverything = true;
+    db->dirty.clear();
+    return true;
+}
+
+bool writeIncremental(DbImpl* db) {
+    sqlite3* sql = db->sql;
+    if (!sql) return false;
+    if (!exec(sql, "BEGIN IMMEDIATE")) { db->lastError = u"The file could not be written"; return false; }
+    bool ok = true;
+    if (!db->storedEverything) {
+        ok = exec(sql, "DELETE FROM objects") && writeMembers(sql) && writeTree(sql, db);
+    } else {
+        RowWriter w(sql);
+        Stmt del(sql, "DELETE FROM objects WHERE id = ?");
+        ok = w.ins && del;
+        for (uint32_t id : db->dirty) {
+            if (!ok) break;
+            ODBObject* o = id < db->byId.size() ? db->byId[id] : nullptr;
+            if (o && o->isAttached()) {
+                ok = w.put(o);
+                o->m_flags |= ODBObject::kStored;
+            } else {
+                sqlite3_bind_int64(del.s, 1, id);
+                ok = sqlite3_step(del.s) == SQLITE_DONE;
+                sqlite3_reset(del.s);
+            }
+        }
+        ok = ok && setInfo(sql, "nextid", db->nextId) && (!db->passwordChanged || writePassword(sql, db));
+    }
+    if (ok) ok = exec(sql, "COMMIT");
+    if (!ok) {
+        exec(sql, "ROLLBACK");
+        db->lastError = u"The file could not be written";
+        return false;
+    }
+    db->storedEverything = true;
+    db->dirty.clear();
+    db->passwordChanged = false;
+    return true;
+}
+
+bool reopenAt(DbImpl* db, const std::string& path) {
+    closeFile(db);
+    int fd = lockFile(path, true);
+    if (fd < 0 || !openConnection(db, path, false)) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    db->lockFd = fd;
+    db->path = fromUtf8(path);
+    return true;
+}
+
+bool fileInUse(const std::string& path) {
+    int fd = lockFile(path, true);
+    if (fd == -2) return true;
+    if (fd >= 0) ::close(fd);
+    return false;
+}
+
+}  // namespace orvadb

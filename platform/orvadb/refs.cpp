@@ -1,0 +1,413 @@
+// Reference holders and their resolution: ODXLINK through the ODX id index (with DOCREF),
+// SNREF and SNPATHREF by short names in the scope of the holder.
+#include "platform/orvadb/internal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <new>
+
+using namespace orvadb;
+
+namespace {
+
+struct Guard {
+    DbImpl* db;
+    std::unique_lock<std::recursive_mutex> lk;
+    explicit Guard(const ODBObject* o) : db(o ? dbOf(o) : nullptr) {
+        if (db) lk = std::unique_lock<std::recursive_mutex>(db->mu);
+    }
+};
+
+constexpr DbObjectClass kLayer = 1;
+constexpr DbObjectClass kCategory = 33;
+
+bool setData(ODBReference* r, const ODBReference::Data& d) {
+    ODBObject* owner = r->m_owner;
+    if (!owner) { r->setRaw(d); return true; }
+    Guard g(owner);
+    if (!beginChange(g.db)) return false;
+    ODBReference::Data old = r->data();
+    if (old == d) return true;
+    Op op{Op::Reference};
+    op.obj = ODBObjectPtr(owner);
+    op.m = r->getMember();
+    op.ref = ODBReferencePtr(r);
+    op.oldR = std::move(old);
+    op.newR = d;
+    r->setRaw(d);
+    DbImpl* live = liveDb(g.db, owner);
+    markDirty(live, owner);
+    record(live, std::move(op));
+    raise(live, 0, owner);
+    return true;
+}
+
+// Breadth-first search below `scope` (scope itself excluded) for a named object, skipping the
+// subtree `skip` that was searched already.
+ODBObject* findNamedBelow(ODBObject* scope, std::u16string_view name, const ODBObject* skip) {
+    std::deque<ODBObject*> q{scope};
+    while (!q.empty()) {
+        ODBObject* o = q.front();
+        q.pop_front();
+        for (const MemberMeta* m : o->getClassMeta()->objectMembers) {
+            uint32_t n = getItemCount(o, m);
+            for (uint32_t i = 0; i < n; ++i) {
+                ODBObject* c = getItem(o, m, i);
+                const ClassMeta* cm = c->getClassMeta();
+                if (cm->shortName && textOf(c, cm->shortName) == name) return c;
+                if (c != skip) q.push_back(c);
+            }
+        }
+    }
+    return nullptr;
+}
+
+ODBObject* findNamedInScope(ODBObject* from, std::u16string_view name) {
+    const ODBObject* searched = nullptr;
+    for (ODBObject* a = from; a; a = a->getParent()) {
+        if (ODBObject* hit = findNamedBelow(a, name, searched)) return hit;
+        searched = a;
+        if (a->isA(kLayer)) {
+            // a layer's short names also reach into what it inherits
+            for (const MemberMeta* m : a->getClassMeta()->members) {
+                if (m->kind != MemberKind::List || std::string_view(m->wrapperName) != "PARENT-REFS") continue;
+                uint32_t n = getItemCount(a, m);
+                for (uint32_t i = 0; i < n; ++i) {
+                    ODBObject* pr = getItem(a, m, i);
+                    for (const MemberMeta* rm : pr->getClassMeta()->members) {
+                        if (rm->kind != MemberKind::Ref) continue;
+                        ODBReference* h = refHolder(pr, rm, false);
+                        if (!h || h->getKind() != ODBReference::OdxLink) continue;
+                        ODBObjectPtr p(h->getTarget(), false);
+                        if (p && p.get() != a)
+                            if (ODBObject* hit = findNamedBelow(p.get(), name, nullptr)) return hit;
+                    }
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+MString docShortName(const ODBObject* doc) { return doc ? doc->getShortName() : MString(); }
+
+MString docTypeOf(const ODBObject* doc) {
+    if (!doc) return {};
+    if (doc->isA(kLayer)) return u"LAYER";
+    std::string_view e = doc->getClassMeta()->element;
+    if (e == "DIAG-LAYER-CONTAINER") return u"CONTAINER";
+    return fromUtf8(e);
+}
+
+const ODBObject* enclosingCategory(const ODBObject* o) {
+    for (; o; o = o->getParent())
+        if (o->isA(kCategory)) return o;
+    return nullptr;
+}
+
+const ODBObject* enclosingLayer(const ODBObject* o) {
+    for (; o; o = o->getParent())
+        if (o->isA(kLayer)) return o;
+    return nullptr;
+}
+
+ODBObject* resolveOdxLink(DbImpl* db, const ODBReference* r) {
+    ensureOdxIndex(db);
+    auto range = db->odxIds.equal_range(r->text(0));
+    if (range.first == range.second) return nullptr;
+    std::u16string_view docRef = r->text(1);
+    if (!docRef.empty()) {
+        for (auto it = range.first; it != range.second; ++it) {
+            const ODBObject* l = enclosingLayer(it->second);
+            const ODBObject* c = enclosingCategory(it->second);
+            if ((l && l->getShortName() == docRef) || (c && c->getShortName() == docRef)) return it->second;
+        }
+        return nullptr;
+    }
+    const ODBObject* myCat = enclosingCategory(r->m_owner);
+    for (auto it = range.first; it != range.second; ++it)
+        if (enclosingCategory(it->second) == myCat) return it->second;
+    return range.first->second;
+}
+
+}  // namespace
+
+ODBReference::~ODBReference() { std::free(m_texts); }
+
+const MemberMeta* ODBReference::getMember() const {
+    if (!m_owner || m_slot == 0xFFFF) return nullptr;
+    const ClassMeta* c = m_owner->getClassMeta();
+    return m_slot < c->members.size() ? c->members[m_slot] : nullptr;
+}
+
+void ODBReference::setPacked(uint32_t kind, const std::u16string_view* t) {
+    uint8_t mask = 0;
+    size_t count = 0, chars = 0;
+    for (int i = 0; i < 6; ++i)
+        if (!t[i].empty()) { mask |= uint8_t(1u << i); ++count; chars += t[i].size(); }
+    void* block = nullptr;
+    if (mask) {
+        block = std::malloc(count * 4 + chars * 2);
+        if (!block) throw std::bad_alloc();
+        uint32_t* lens = static_cast<uint32_t*>(block);
+        char* at = static_cast<char*>(block) + count * 4;
+        for (int i = 0; i < 6; ++i) {
+            if (t[i].empty()) continue;
+            *lens++ = static_cast<uint32_t>(t[i].size());
+            std::memcpy(at, t[i].data(), t[i].size() * 2);
+            at += t[i].size() * 2;
+        }
+    }
+    std::free(m_texts);
+    m_texts = block;
+    m_mask = mask;
+    m_kind = static_cast<uint8_t>(kind);
+}
+
+void ODBReference::setRaw(const Data& d) {
+    std::u16string_view t[6] = {d.idRef, d.docRef, d.docType, d.revision, d.snRef, d.snPathRef};
+    setPacked(d.kind, t);
+}
+
+std::u16string_view ODBReference::text(int i) const {
+    if (!(m_mask & (1u << i))) return {};
+    const uint32_t* lens = static_cast<const uint32_t*>(m_texts);
+    int count = __builtin_popcount(m_mask);
+    const char* at = static_cast<const char*>(m_texts) + count * 4;
+    int k = 0;
+    for (int j = 0; j < i; ++j)
+        if (m_mask & (1u << j)) at += lens[k++] * 2;
+    return {reinterpret_cast<const char16_t*>(at), lens[k]};
+}
+
+ODBReference::Data ODBReference::data() const {
+    Guard g(m_owner);
+    Data d;
+    d.kind = m_kind;
+    d.idRef = MString(text(0));
+    d.docRef = MString(text(1));
+    d.docType = MString(text(2));
+    d.revision = MString(text(3));
+    d.snRef = MString(text(4));
+    d.snPathRef = MString(text(5));
+    return d;
+}
+
+void ODBReference::Release() const {
+    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+uint32_t ODBReference::getState() const {
+    if (!getKind()) return Empty;
+    ODBObject* t = getTarget();
+    if (!t) return Unresolved;
+    t->Release();
+    return Resolved;
+}
+
+MString ODBReference::getIdRef() const { Guard g(m_owner); return MString(text(0)); }
+MString ODBReference::getDocRef() const { Guard g(m_owner); return MString(text(1)); }
+MString ODBReference::getDocType() const { Guard g(m_owner); return MString(text(2)); }
+MString ODBReference::getRevision() const { Guard g(m_owner); return MString(text(3)); }
+MString ODBReference::getSnRef() const { Guard g(m_owner); return MString(text(4)); }
+MString ODBReference::getSnPathRef() const { Guard g(m_owner); return MString(text(5)); }
+
+MString ODBReference::getTargetText() const {
+    Guard g(m_owner);
+    switch (m_kind) {
+    case OdxLink: return text(1).empty() ? MString(text(0)) : MString(text(1)) + u"::" + MString(text(0));
+    case SnRef: return MString(text(4));
+    case SnPathRef: return MString(text(5));
+    default: return {};
+    }
+}
+
+void ODBReference::setOdxLink(std::u16string_view idRef, std::u16string_view docRef,
+                              std::u16string_view docType, std::u16string_view revision) {
+    Data d;
+    d.kind = OdxLink;
+    d.idRef = MString(idRef);
+    d.docRef = MString(docRef);
+    d.docType = MString(docType);
+    d.revision = MString(revision);
+    setData(this, d);
+}
+
+void ODBReference::setSnRef(std::u16string_view shortName) {
+    Data d;
+    d.kind = SnRef;
+    d.snRef = MString(shortName);
+    setData(this, d);
+}
+
+void ODBReference::setSnPathRef(std::u16string_view path) {
+    Data d;
+    d.kind = SnPathRef;
+    d.snPathRef = MString(path);
+    setData(this, d);
+}
+
+void ODBReference::reset() { setData(this, Data{}); }
+
+void ODBReference::assign(const Data& d) { setData(this, d); }
+
+ODBObject* ODBReference::getTarget() const {
+    if (!m_owner) return nullptr;
+    Guard g(m_owner);
+    ODBObject* t = nullptr;
+    switch (m_kind) {
+    case OdxLink:
+        if (g.db) t = resolveOdxLink(g.db, this);
+        break;
+    case SnRef:
+        if (!text(4).empty()) t = findNamedInScope(m_owner, text(4));
+        break;
+    case SnPathRef: {
+        std::u16string_view p = text(5);
+        size_t dot = p.find(u'.');
+        t = findNamedInScope(m_owner, p.substr(0, dot));
+        while (t && dot != std::u16string_view::npos) {
+            p.remove_prefix(dot + 1);
+            dot = p.find(u'.');
+            t = findNamedBelow(t, p.substr(0, dot), nullptr);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (t) t->AddRef();
+    return t;
+}
+
+bool ODBReference::setTarget(ODBObject* obj) {
+    if (!obj) return setData(this, Data{});
+    const MemberMeta* m = getMember();
+    Guard g(m_owner);
+    if (m_owner && obj->m_db != m_owner->m_db) {
+        if (g.db) g.db->lastError = u"Target in another database";
+        return false;
+    }
+    const ClassMeta* c = obj->getClassMeta();
+    Data d;
+    bool linkAllowed = !m || *m->xmlName;
+    if (linkAllowed && c->odxId && isPresent(obj, c->odxId)) {
+        d.kind = OdxLink;
+        d.idRef = MString(textOf(obj, c->odxId));
+        const ODBObject* tdoc = enclosingDocument(obj);
+        const ODBObject* mydoc = m_owner ? enclosingDocument(m_owner) : nullptr;
+        if (tdoc && tdoc != mydoc) {
+            d.docRef = docShortName(tdoc);
+            d.docType = docTypeOf(tdoc);
+        }
+        return setData(this, d);
+    }
+    if ((!m || *m->snrefName) && c->shortName && isPresent(obj, c->shortName)) {
+        d.kind = SnRef;
+        d.snRef = MString(textOf(obj, c->shortName));
+        return setData(this, d);
+    }
+    if (g.db) g.db->lastError = u"The target cannot be referenced by this reference";
+    return false;
+}
+
+namespace orvadb {
+
+ODBObject* enclosingDocument(const ODBObject* o) {
+    const ODBObject* l = enclosingLayer(o);
+    if (l) return const_cast<ODBObject*>(l);
+    return const_cast<ODBObject*>(enclosingCategory(o));
+}
+
+ODBObject* findByOdxId(ODB* db, std::u16string_view id, std::u16string_view docRef) {
+    if (!db) return nullptr;
+    DbImpl* d = db->impl();
+    std::lock_guard<std::recursive_mutex> l(d->mu);
+    ensureOdxIndex(d);
+    auto range = d->odxIds.equal_range(id);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (docRef.empty()) return it->second;
+        const ODBObject* ly = enclosingLayer(it->second);
+        const ODBObject* c = enclosingCategory(it->second);
+        if ((ly && ly->getShortName() == docRef) || (c && c->getShortName() == docRef)) return it->second;
+    }
+    return nullptr;
+}
+
+static bool isMember(const ODBObject* o, const MemberMeta* m) {
+    if (!o || !m) return false;
+    const ClassMeta* c = o->getClassMeta();
+    return m->slot < c->members.size() && c->members[m->slot] == m;
+}
+
+ODBReferencePtr getReference(ODBObject* o, const MemberMeta* m) {
+    if (!isMember(o, m) || m->kind != MemberKind::Ref) return {};
+    Guard g(o);
+    return ODBReferencePtr(refHolder(o, m, true));
+}
+
+uint32_t getReferenceCount(const ODBObject* o, const MemberMeta* m) {
+    if (!isMember(o, m)) return 0;
+    Guard g(o);
+    if (m->kind == MemberKind::Ref) return isPresent(o, m) ? 1 : 0;
+    if (m->kind != MemberKind::RefList) return 0;
+    RefList* l = refList(o, m, false);
+    return l ? static_cast<uint32_t>(l->size()) : 0;
+}
+
+ODBReferencePtr getReferenceAt(const ODBObject* o, const MemberMeta* m, uint32_t i) {
+    if (!isMember(o, m)) return {};
+    Guard g(o);
+    if (m->kind == MemberKind::Ref) return i == 0 ? ODBReferencePtr(refHolder(o, m, true)) : ODBReferencePtr();
+    if (m->kind != MemberKind::RefList) return {};
+    RefList* l = refList(o, m, false);
+    return l && i < l->size() ? ODBReferencePtr((*l)[i]) : ODBReferencePtr();
+}
+
+ODBReferencePtr insertReference(ODBObject* o, const MemberMeta* m, int index) {
+    if (!isMember(o, m) || m->kind != MemberKind::RefList) return {};
+    Guard g(o);
+    if (!beginChange(g.db)) return {};
+    RefList* l = refList(o, m, true);
+    uint32_t at = index < 0 || static_cast<size_t>(index) > l->size() ? static_cast<uint32_t>(l->size())
+                                                                      : static_cast<uint32_t>(index);
+    ODBReference* r = new ODBReference;
+    r->m_owner = o;
+    r->m_slot = m->slot;
+    r->AddRef();
+    l->insert(l->begin() + at, r);
+    DbImpl* live = liveDb(g.db, o);
+    markDirty(live, o);
+    Op op{Op::RefInsert};
+    op.obj = ODBObjectPtr(o);
+    op.m = m;
+    op.from = at;
+    op.ref = ODBReferencePtr(r);
+    record(live, std::move(op));
+    raise(live, 0, o);
+    return ODBReferencePtr(r);
+}
+
+bool removeReferenceAt(ODBObject* o, const MemberMeta* m, uint32_t i) {
+    if (!isMember(o, m) || m->kind != MemberKind::RefList) return false;
+    Guard g(o);
+    RefList* l = refList(o, m, false);
+    if (!l || i >= l->size()) return false;
+    if (!beginChange(g.db)) return false;
+    ODBReferencePtr r((*l)[i], false);
+    l->erase(l->begin() + i);
+    DbImpl* live = liveDb(g.db, o);
+    markDirty(live, o);
+    Op op{Op::RefRemove};
+    op.obj = ODBObjectPtr(o);
+    op.m = m;
+    op.from = i;
+    op.ref = r;
+    record(live, std::move(op));
+    raise(live, 0, o);
+    return true;
+}
+
+}  // namespace orvadb

@@ -1,0 +1,191 @@
+// Events, undo and redo, change states.
+#include "support.h"
+
+#include <algorithm>
+#include <chrono>
+
+using namespace odbtest;
+
+namespace {
+
+struct Recorder : OdbEventCallback {
+    std::vector<std::string> log;
+    void add(const char* what, ODBObject* o) { log.push_back(std::string(what) + " " + u8(o->getShortName())); }
+    void objectChanged(ODBObject* o) override { add("changed", o); }
+    void objectDeleted(ODBObject* o) override { add("deleted", o); }
+    void objectMoved(ODBObject* o) override { add("moved", o); }
+    void objectInserted(ODBObject* o) override { add("inserted", o); }
+    void objectRelabelled(ODBObject* o) override { add("relabelled", o); }
+    void message(int kind, const MString& t) override { log.push_back("message " + std::to_string(kind) + " " + u8(t)); }
+};
+
+struct Undo : ::testing::Test {
+    ODB* db = createKelmotDb(nullptr);
+    SmallModel m{db};
+    Recorder rec;
+    void SetUp() override {
+        db->commit(true);
+        db->setEventCallback(&rec);
+    }
+    void TearDown() override { db->release(); }
+};
+
+TEST_F(Undo, EveryChangeRaisesItsEventBeforeReturning) {
+    REQUIRE_MODEL();
+    ODBObjectPtr req = add(m.bv.get(), kRequest, u"RQ");
+    ODBObjectPtr a = add(req.get(), kParam, u"A");
+    ODBObjectPtr b = add(req.get(), kParam, u"B");
+    rec.log.clear();
+    const MemberMeta* sem = scalar(a.get(), "SEMANTIC");
+    ASSERT_TRUE(sem);
+    setText(a.get(), sem, u"DATA");
+    a->setShortName(u"A2");
+    moveItem(req.get(), a->getOwnerMember(), 0, 1);
+    removeObject(b.get());
+    ODBObjectPtr c = add(req.get(), kParam);
+    db->postMessage(6, u"hello");
+    std::vector<std::string> expect{"changed A", "relabelled A2", "moved A2", "deleted B", "inserted ",
+                                    "message 6 hello"};
+    EXPECT_EQ(rec.log, expect);
+    // setting the same value again is no change
+    rec.log.clear();
+    setText(a.get(), sem, u"DATA");
+    EXPECT_TRUE(rec.log.empty());
+}
+
+TEST_F(Undo, MixedStepsRestoreExactlyWithEvents) {
+    REQUIRE_MODEL();
+    ODBObjectPtr req = add(m.bv.get(), kRequest, u"RQ");
+    ODBObjectPtr a = add(req.get(), kParam, u"A");
+    ODBObjectPtr b = add(req.get(), kParam, u"B");
+    ODBObjectPtr c = add(req.get(), kParam, u"C");
+    db->commit(true);
+    const std::string s0 = dump(m.root.get(), true);
+    const uint32_t steps = db->getUndoCount();
+
+    // one step of attribute changes, an insert, a removal, a move and foreign content
+    fillScalars(a.get(), true);
+    ODBObjectPtr d = add(req.get(), kParam, u"D", 0);
+    fillScalars(d.get());
+    ASSERT_TRUE(removeObject(b.get()));
+    ASSERT_TRUE(moveItem(req.get(), a->getOwnerMember(), 1, 2));
+    addForeign(c.get(), {1, ForeignKind::Element, "<UNKNOWN/>"});
+    c->setShortName(u"C2");
+    EXPECT_TRUE(db->hasPendingChanges());
+    db->commit(true);
+    EXPECT_FALSE(db->hasPendingChanges());
+    EXPECT_EQ(db->getUndoCount(), steps + 1);
+    // a second step
+    ODBObjectPtr e = add(req.get(), kParam, u"E");
+    db->commit(true);
+    const std::string s2 = dump(m.root.get(), true);
+
+    rec.log.clear();
+    EXPECT_EQ(u8(db->undo()), std::to_string(req->getId()));   // insert of E undone: its owner
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"relabelled ", "deleted "}));   // named after insertion
+    const std::string s1 = dump(m.root.get(), true);
+    rec.log.clear();
+    MString concerned = db->undo();
+    EXPECT_FALSE(concerned.empty());
+    EXPECT_EQ(dump(m.root.get(), true), s0);
+    EXPECT_FALSE(rec.log.empty());
+    EXPECT_NE(std::find(rec.log.begin(), rec.log.end(), "inserted B"), rec.log.end());
+    EXPECT_NE(std::find(rec.log.begin(), rec.log.end(), "deleted "), rec.log.end());   // D, nameless again before its insert is undone
+    EXPECT_NE(std::find(rec.log.begin(), rec.log.end(), "relabelled C"), rec.log.end());
+    EXPECT_EQ(db->getRedoCount(), 2u);
+
+    EXPECT_FALSE(db->redo().empty());
+    EXPECT_EQ(dump(m.root.get(), true), s1);
+    EXPECT_FALSE(db->redo().empty());
+    EXPECT_EQ(dump(m.root.get(), true), s2);
+    EXPECT_TRUE(db->redo().empty());
+
+    // a new change drops the redo steps
+    db->undo();
+    a->setShortName(u"Z");
+    EXPECT_EQ(db->getRedoCount(), 0u);
+}
+
+TEST_F(Undo, UncommittedChangesAreUndoneAsOneStep) {
+    REQUIRE_MODEL();
+    const std::string s0 = dump(m.root.get(), true);
+    const uint32_t steps = db->getUndoCount();
+    add(m.bv.get(), kDiagService, u"S1");
+    add(m.bv.get(), kDiagService, u"S2");
+    EXPECT_EQ(db->getUndoCount(), steps + 1);
+    db->undo();
+    EXPECT_EQ(dump(m.root.get(), true), s0);
+}
+
+TEST_F(Undo, RecordingOffKeepsNoStepsAndTransactionsGroup) {
+    REQUIRE_MODEL();
+    db->setUndoRecording(false);
+    add(m.bv.get(), kDiagService, u"S1");
+    db->commit(true);
+    EXPECT_EQ(db->getUndoCount(), 0u);
+    EXPECT_TRUE(db->undo().empty());
+    db->setUndoRecording(true);
+
+    db->beginTransaction();
+    add(m.bv.get(), kDiagService, u"S2");
+    db->commit(true);   // inside a transaction: the step stays open
+    add(m.bv.get(), kDiagService, u"S3");
+    db->endTransaction();
+    EXPECT_EQ(db->getUndoCount(), 1u);
+    db->undo();
+    EXPECT_FALSE(findItem(m.bv.get(), holderOf(m.bv.get(), kDiagService), u"S2"));
+    EXPECT_TRUE(findItem(m.bv.get(), holderOf(m.bv.get(), kDiagService), u"S1"));
+}
+
+TEST_F(Undo, DetachedTreesAreBuiltSilently) {
+    REQUIRE_MODEL();
+    rec.log.clear();
+    ODBObjectPtr cont = createDetached(db, kContainer);
+    cont->setShortName(u"NEW");
+    ODBObjectPtr layer = add(cont.get(), kBaseVariant, u"L");
+    EXPECT_TRUE(rec.log.empty());
+    EXPECT_FALSE(db->hasPendingChanges());
+    ASSERT_TRUE(insertObject(m.root.get(), holderOf(m.root.get(), kContainer), cont.get()));
+    EXPECT_EQ(rec.log, std::vector<std::string>{"inserted NEW"});
+    EXPECT_EQ(u8(layer->getPath()), "<DiagLayerContainer::NEW><BaseVariant::L>");
+    db->undo();
+    EXPECT_FALSE(cont->getParent());
+}
+
+TEST_F(Undo, ChangeStates) {
+    REQUIRE_MODEL();
+    TempDir tmp;
+    ODB* f = createKelmotDb(tmp.file("s.qyd").c_str());
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->hasPendingChanges());
+    EXPECT_FALSE(f->isModified());
+    SmallModel fm(f);
+    EXPECT_TRUE(f->hasPendingChanges());
+    EXPECT_TRUE(f->isModified());
+    f->commit(true);
+    EXPECT_FALSE(f->hasPendingChanges());
+    EXPECT_TRUE(f->isModified());
+    ASSERT_TRUE(f->write());
+    EXPECT_FALSE(f->isModified());
+    f->undo();
+    EXPECT_TRUE(f->isModified());
+    EXPECT_FALSE(f->hasPendingChanges());
+    f->markModified();
+    f->release();
+}
+
+TEST_F(Undo, LargeStepIsUndoneWhole) {
+    REQUIRE_MODEL();
+    db->setEventCallback(nullptr);
+    ODBObjectPtr req = add(m.bv.get(), kRequest, u"RQ");
+    db->commit(true);
+    for (int i = 0; i < 10000; ++i) add(req.get(), kParam);
+    db->commit(true);
+    auto t0 = std::chrono::steady_clock::now();
+    db->undo();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(getItemCount(req.get(), holderOf(req.get(), kParam)), 0u);
+    RecordProperty("undo_10000_ms", static_cast<int>(ms));
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "tests/platform/orvadb_odx/test_support.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace odxtest {
+
+std::filesystem::path testdataDir()
+{
+    const char* env = std::getenv("KELMOT_TESTDATA");
+    std::filesystem::path p = env && *env ? env : KELMOT_TESTDATA_DEFAULT;
+    std::error_code ec;
+    return std::filesystem::is_directory(p, ec) ? p : std::filesystem::path();
+}
+
+ScratchDir::ScratchDir()
+{
+    static std::atomic<int> counter{0};
+    m_path = std::filesystem::temp_directory_path() /
+             ("kelmot_odx_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(m_path);
+    std::filesystem::create_directories(m_path);
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+std::string readFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& content)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+} // namespace odxtest
+
+#include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx/odx_document.h"
+
+#include <algorithm>
+
+namespace odxtest {
+
+bool Captured::contains(const std::string& part) const
+{
+    for (const auto& l : lines)
+        if (l.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string Captured::all() const
+{
+    std::string s;
+    for (const auto& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+Captured& captured()
+{
+    static Captured c;
+    return c;
+}
+
+void resetCapture() { captured() = Captured(); }
+
+long captureCallback(const char16_t* message, long, long)
+{
+    if (message)
+        captured().lines.push_back(orvadb::toUtf8(message));
+    else
+        ++captured().progressCalls;
+    return 0;
+}
+
+std::string databaseState(ODB* db)
+{
+    std::string s = "undo " + std::to_string(db->getUndoCount()) + " pending " +
+                    std::to_string(db->hasPendingChanges()) + "\n";
+    OmxKelmotDbPtr root = db->getRoot();
+    ODBObject* r = root.object();
+    for (uint32_t l = 0; r && l < r->getListCount(); ++l)
+        for (uint32_t i = 0; i < r->getChildCount(l); ++i) {
+            std::string doc, error;
+            odx::writeDocument(r->getChild(l, i), doc, error);
+            s += std::to_string(l) + ":" + doc + "\n";
+        }
+    return s;
+}
+
+std::vector<std::filesystem::path> testdataFiles()
+{
+    std::vector<std::filesystem::path> out;
+    auto dir = testdataDir();
+    if (dir.empty())
+        return out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file())
+            continue;
+        std::string ext = e.path().extension().string();
+        if (ext == ".pdx" || ext == ".odx" || ext.rfind(".odx-", 0) == 0)
+            out.push_back(e.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace odxtest

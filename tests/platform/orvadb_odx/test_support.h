@@ -1,0 +1,55 @@
+// Shared helpers of the ODX tests: the real test data folder and scratch folders.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace odxtest {
+
+// KELMOT_TESTDATA, else the compiled-in default; empty when the folder is absent.
+std::filesystem::path testdataDir();
+
+// A fresh empty folder below the system's temporary folder, removed by the destructor.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string readFile(const std::filesystem::path& p);
+void writeFile(const std::filesystem::path& p, const std::string& content);
+
+} // namespace odxtest
+
+#include "platform/orvadb/types.h"
+
+#include <vector>
+
+class ODB;
+
+namespace odxtest {
+
+// Lines the import and export report, gathered from the progress callback.
+struct Captured {
+    std::vector<std::string> lines;
+    long progressCalls = 0;
+    bool contains(const std::string& part) const;
+    std::string all() const;
+};
+Captured& captured();   // cleared by resetCapture()
+void resetCapture();
+long captureCallback(const char16_t* message, long total, long current);
+
+// What a failed import must leave alone: every top-level container with its ODX text, the undo
+// count and the change states.
+std::string databaseState(ODB* db);
+
+// Every ODX file and PDX package below the test data folder, sorted; empty when absent.
+std::vector<std::filesystem::path> testdataFiles();
+
+} // namespace odxtest
