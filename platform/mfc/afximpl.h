@@ -1,0 +1,193 @@
+// The window layer's inside: what an HWND is, the widgets behind windows and the routing of
+// Qt events into Windows messages. Only the layer's own sources include this.
+#pragma once
+
+#include <QtWidgets>
+#include <map>
+#include <memory>
+#include <vector>
+#include <functional>
+
+#include "platform/mfc/afxwin.h"
+#include "platform/mfc/afxres.h"
+
+namespace afx {
+
+enum class Kind { Generic, Dialog, Edit, Button, Static, Combo, ListBox, ListView, Header, TreeView, Tab, Spin, Progress, ScrollBar };
+
+struct KWindow;
+
+// The window class's own behaviour: what DefWindowProc runs for a window of that class.
+class NativeClass {
+ public:
+  virtual ~NativeClass() = default;
+  virtual LRESULT proc(KWindow* w, UINT msg, WPARAM wp, LPARAM lp);
+  virtual void attach(KWindow* w) {}
+  virtual bool focusable(KWindow* w) const { return false; }
+};
+
+// What an HWND points to.
+struct KWindow {
+  QWidget* widget = nullptr;
+  CWnd* wnd = nullptr;
+  bool ownsWnd = false;  // a C++ object the layer made for a template item; deleted with it
+  Kind kind = Kind::Generic;
+  std::unique_ptr<NativeClass> native;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  int id = 0;
+  KWindow* parent = nullptr;  // parent window, or the owner of a pop-up
+  KWindow* owner = nullptr;
+  std::map<UINT_PTR, QTimer*> timers;
+  HFONT font = nullptr;
+  QString text;               // window text of windows that show none
+  QPoint lastPos{INT_MIN, INT_MIN};
+  QSize lastSize{-1, -1};
+  int listHeight = 0;         // combo: the dropped list
+  int redrawOff = 0;
+  bool destroying = false;
+  bool creating = false;      // no notifications while the window is being built
+  CMenu* menu = nullptr;
+  HICON icons[2] = {nullptr, nullptr};
+  int scroll[2][4] = {{0, 100, 0, 0}, {0, 100, 0, 0}};  // min, max, page, pos
+  void* extra = nullptr;      // class data owned by the native class
+};
+
+inline HWND toHandle(KWindow* k) { return reinterpret_cast<HWND>(k); }
+KWindow* fromHandle(HWND h);          // null when not a live window
+KWindow* windowOfWidget(const QWidget* w);  // the nearest window at or above the widget
+KWindow* parentOf(KWindow* k);
+
+// The widget side of a window.
+class LayerHost {
+ public:
+  virtual ~LayerHost() = default;
+  KWindow* kw = nullptr;
+  virtual bool callNative(QEvent* e, bool viewport) = 0;
+};
+
+bool routeEvent(QWidget* self, LayerHost* host, QEvent* e, bool viewport, bool& result);
+
+template <class Q>
+class LayerWidget : public Q, public LayerHost {
+ public:
+  using Q::Q;
+  bool callNative(QEvent* e, bool viewport) override { return Q::event(e); }
+
+ protected:
+  bool event(QEvent* e) override {
+    bool r = false;
+    if (kw && routeEvent(this, this, e, false, r)) return r;
+    return Q::event(e);
+  }
+  // Windows moves the focus only through the dialog manager.
+  bool focusNextPrevChild(bool) override { return false; }
+};
+
+template <class Q>
+class LayerScrollWidget : public LayerWidget<Q> {
+ public:
+  using LayerWidget<Q>::LayerWidget;
+  bool callNative(QEvent* e, bool viewport) override {
+    return viewport ? Q::viewportEvent(e) : Q::event(e);
+  }
+
+ protected:
+  bool viewportEvent(QEvent* e) override {
+    bool r = false;
+    if (this->kw && routeEvent(this, this, e, true, r)) return r;
+    return Q::viewportEvent(e);
+  }
+};
+
+// Runs the widget's own handling of the Qt event behind the message being handled, if the
+// message came from one; else makes an equivalent event. Returns whether anything ran.
+bool runNative(KWindow* k, UINT msg, WPARAM wp, LPARAM lp);
+// A notification to the parent: WM_COMMAND(MAKEWPARAM(id, code), hwnd).
+void notifyParent(KWindow* k, UINT code);
+LRESULT sendNotify(KWindow* k, NMHDR* hdr);  // WM_NOTIFY to the parent; fills hwndFrom/idFrom
+LRESULT callWndProc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp);
+void notifyGeometry(KWindow* k);
+void setFocusTo(KWindow* k, Qt::FocusReason reason);
+
+QString qs(LPCTSTR s);
+QString qs(LPCTSTR s, int n);
+CString cs(const QString& s);
+int copyText(const QString& s, LPTSTR buffer, int max);  // WM_GETTEXT-style copy
+QColor qcolor(COLORREF c);
+COLORREF colorref(const QColor& c);
+QFont fontOf(HFONT h);
+HFONT defaultGuiFont();
+QFont dialogFont(LPCTSTR face, int points);
+
+// Window classes by name.
+struct ClassInfo {
+  Kind kind;
+  QWidget* (*make)(DWORD style, QWidget* parent);
+  NativeClass* (*native)();
+};
+const ClassInfo* findClass(LPCTSTR name, DWORD style);
+void registerClass(const char16_t* name, const ClassInfo& info);
+
+// Creates the window for wnd (which may be null: the layer then makes one of the right class).
+KWindow* createWindow(CWnd* wnd, LPCTSTR cls, LPCTSTR name, DWORD style, DWORD exStyle,
+                      const QRect& rect, KWindow* parent, int id);
+CWnd* makeDefaultObject(Kind kind);
+
+// Paint session: the painter of the paint event in progress.
+struct PaintSession {
+  KWindow* k;
+  QWidget* target;
+  QPainter* painter = nullptr;
+  QRect rect;
+  bool erased = false;
+  QPainter* get();
+  ~PaintSession();
+};
+PaintSession* currentPaint(KWindow* k);
+
+// GDI objects behind the handles.
+struct GdiData {
+  enum Type { Pen, Brush, Font, Bitmap, Region, Icon } type;
+  QPen pen;
+  QBrush brush;
+  QFont font;
+  QPixmap pixmap;
+  QRegion region;
+  bool nullPen = false;
+  bool nullBrush = false;
+  bool stock = false;
+  CGdiObject* owner = nullptr;  // permanent C++ object, if any
+  CGdiObject* temp = nullptr;   // the object FromHandle gave out
+  LOGFONT lf{};
+};
+GdiData* gdi(HGDIOBJ h);
+HGDIOBJ newGdi(GdiData* d);
+void deleteGdi(HGDIOBJ h);
+QPixmap iconPixmap(HICON h);
+HICON iconFromPixmap(const QPixmap& p);
+
+struct DcState;
+DcState* newDcState(QPainter* painter, bool ownsPainter, QWidget* widget, KWindow* k);
+QPixmap* dcSurface(CDC* dc);
+// Gives dc the state (and makes it the state's owner).
+void adoptDc(CDC* dc, DcState* s);
+
+// Registries of resources.
+const AFX_MENUITEM* findMenu(UINT id, int* count);
+QPixmap findBitmap(UINT id);
+QPixmap findIcon(UINT id);
+
+// Runs a modal dialog; whenRunning (if any) is called once inside its loop.
+INT_PTR runModal(CDialog* dlg, std::function<void()> whenRunning);
+// Dialog units of a dialog (from its font).
+QSize dialogBaseUnits(const QFont& f);
+void destroyChildrenOf(KWindow* k);
+void registerWindow(KWindow* k);
+void widgetGone(KWindow* k);
+void setMessageModifiers(Qt::KeyboardModifiers m);
+QString stripMnemonic(const QString& s);
+// Sends WM_DRAWITEM for an owner-drawn control from inside its paint event.
+void ownerDraw(KWindow* k, UINT ctlType, UINT itemID, UINT state, ULONG_PTR data, const QRect& r);
+
+}  // namespace afx

@@ -1,0 +1,513 @@
+// Dialogs: the resource registries, dialogs built from templates, the modal loop, the dialog
+// manager (Tab, Enter, Escape) and DDX.
+#include <QtWidgets>
+#include <map>
+#include <mutex>
+
+#include "platform/mfc/afximpl.h"
+#include "platform/mfc/afxprompt.h"
+#include "platform/mfc/afxres.h"
+
+using namespace afx;
+
+// ================================================================ resources
+namespace {
+std::mutex g_resLock;
+std::map<UINT, AFX_DLGTEMPLATE>& dialogs() {
+  static std::map<UINT, AFX_DLGTEMPLATE> m;
+  return m;
+}
+std::map<UINT, std::vector<AFX_MENUITEM>>& menus() {
+  static std::map<UINT, std::vector<AFX_MENUITEM>> m;
+  return m;
+}
+std::map<UINT, std::vector<ACCEL>>& accels() {
+  static std::map<UINT, std::vector<ACCEL>> m;
+  return m;
+}
+struct ImageRes {
+  const char* path = nullptr;
+  const char* const* xpm = nullptr;
+};
+std::map<UINT, ImageRes>& bitmaps() {
+  static std::map<UINT, ImageRes> m;
+  return m;
+}
+std::map<UINT, ImageRes>& icons() {
+  static std::map<UINT, ImageRes> m;
+  return m;
+}
+std::map<UINT, std::u16string>& strings() {
+  static std::map<UINT, std::u16string> m;
+  return m;
+}
+QPixmap loadImage(const ImageRes& r) {
+  if (r.xpm) return QPixmap(r.xpm);
+  if (r.path) return QPixmap(QString::fromUtf8(r.path));
+  return QPixmap();
+}
+}  // namespace
+
+void AfxRegisterDialogTemplate(const AFX_DLGTEMPLATE& t) {
+  std::lock_guard<std::mutex> g(g_resLock);
+  dialogs()[t.id] = t;
+}
+const AFX_DLGTEMPLATE* AfxFindDialogTemplate(UINT id) {
+  std::lock_guard<std::mutex> g(g_resLock);
+  auto it = dialogs().find(id);
+  return it == dialogs().end() ? nullptr : &it->second;
+}
+void AfxRegisterMenu(UINT id, const AFX_MENUITEM* items, int count) {
+  std::lock_guard<std::mutex> g(g_resLock);
+  menus()[id].assign(items, items + count);
+}
+void AfxRegisterAccelerators(UINT id, const ACCEL* entries, int count) {
+  std::lock_guard<std::mutex> g(g_resLock);
+  accels()[id].assign(entries, entries + count);
+}
+void AfxRegisterBitmap(UINT id, const char* path) {
+  std::lock_guard<std::mutex> g(g_resLock);
+  bitmaps()[id] = {path, nullptr};
+}
+void AfxRegisterBitmapXpm(UINT id, const char* const* xpm) {
+  std::lock_guard<std::mutex> g(g_resLock);
+  bitmaps()[id] = {nullptr, xpm};
+}
+void AfxRegisterIcon(UINT id, const char* path) {
+  std::lock_guard<std::mutex> g(g_resLock);
+  icons()[id] = {path, nullptr};
+}
+void AfxRegisterIconXpm(UINT id, const char* const* xpm) {
+  std::lock_guard<std::mutex> g(g_resLock);
+  icons()[id] = {nullptr, xpm};
+}
+void AfxRegisterString(UINT id, LPCTSTR text) {
+  std::lock_guard<std::mutex> g(g_resLock);
+  strings()[id] = text ? text : u"";
+}
+LPCTSTR AfxFindStringResource(UINT id) {
+  std::lock_guard<std::mutex> g(g_resLock);
+  auto it = strings().find(id);
+  return it == strings().end() ? nullptr : it->second.c_str();
+}
+
+namespace {
+BOOL loadString(UINT id, CString& out) {
+  LPCTSTR s = AfxFindStringResource(id);
+  if (!s) return FALSE;
+  out = s;
+  return TRUE;
+}
+struct StringLoaderInit {
+  StringLoaderInit() { AfxSetStringResourceLoader(&loadString); }
+} g_stringLoaderInit;
+}  // namespace
+
+namespace afx {
+const AFX_MENUITEM* findMenu(UINT id, int* count) {
+  std::lock_guard<std::mutex> g(g_resLock);
+  auto it = menus().find(id);
+  if (it == menus().end()) return nullptr;
+  *count = static_cast<int>(it->second.size());
+  return it->second.data();
+}
+const std::vector<ACCEL>* findAccelerators(UINT id) {
+  std::lock_guard<std::mutex> g(g_resLock);
+  auto it = accels().find(id);
+  return it == accels().end() ? nullptr : &it->second;
+}
+QPixmap findBitmap(UINT id) {
+  ImageRes r;
+  {
+    std::lock_guard<std::mutex> g(g_resLock);
+    auto it = bitmaps().find(id);
+    if (it == bitmaps().end()) return QPixmap();
+    r = it->second;
+  }
+  return loadImage(r);
+}
+QPixmap findIcon(UINT id) {
+  ImageRes r;
+  {
+    std::lock_guard<std::mutex> g(g_resLock);
+    auto it = icons().find(id);
+    if (it == icons().end()) return QPixmap();
+    r = it->second;
+  }
+  return loadImage(r);
+}
+
+QFont dialogFont(LPCTSTR face, int points) {
+  QFont f = QApplication::font();
+  QString name = qs(face);
+  // The Windows dialog fonts are not here: the system's own sans face stands in for them.
+  if (!name.isEmpty() && name != QLatin1String("MS Sans Serif") && name != QLatin1String("MS Shell Dlg") &&
+      name != QLatin1String("MS Shell Dlg 2") && name != QLatin1String("Microsoft Sans Serif"))
+    f.setFamily(name);
+  f.setPointSize(points > 0 ? points : 8);
+  return f;
+}
+
+QSize dialogBaseUnits(const QFont& f) {
+  QFontMetrics fm(f);
+  int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return QSize((w / 26 + 1) / 2, fm.height());
+}
+}  // namespace afx
+
+static QRect duToPixels(const QSize& base, int x, int y, int cx, int cy) {
+  auto px = [&](int v) { return (v * base.width() + 2) / 4; };
+  auto py = [&](int v) { return (v * base.height() + 4) / 8; };
+  return QRect(px(x), py(y), px(cx), py(cy));
+}
+
+// ================================================================ CDialog
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+  ON_COMMAND(IDOK, OnOK)
+  ON_COMMAND(IDCANCEL, OnCancel)
+  ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+END_MESSAGE_MAP()
+
+CDialog::CDialog() = default;
+CDialog::CDialog(UINT id, CWnd* parent) : m_nIDHelp(id), m_pParentWnd(parent), m_nIDTemplate(id) {}
+CDialog::CDialog(LPCTSTR name, CWnd* parent) : m_pParentWnd(parent) {
+  if (IS_INTRESOURCE(name)) m_nIDTemplate = m_nIDHelp = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
+}
+CDialog::~CDialog() {
+  if (m_hWnd) DestroyWindow();
+}
+
+BOOL CDialog::Create(UINT id, CWnd* parent) {
+  m_nIDTemplate = m_nIDHelp = id;
+  if (parent) m_pParentWnd = parent;
+  return CreateFromTemplate(id, parent, FALSE);
+}
+BOOL CDialog::Create(LPCTSTR name, CWnd* parent) {
+  if (!IS_INTRESOURCE(name)) return FALSE;
+  return Create(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)), parent);
+}
+
+BOOL CDialog::CreateFromTemplate(UINT id, CWnd* parent, BOOL modal) {
+  const AFX_DLGTEMPLATE* t = AfxFindDialogTemplate(id);
+  if (!t || m_hWnd) return FALSE;
+  DWORD style = t->style;
+  if (modal) style = (style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_CAPTION;
+  bool child = style & WS_CHILD;
+  KWindow* pk = parent ? fromHandle(parent->GetSafeHwnd()) : nullptr;
+  if (child && !pk) return FALSE;
+  QFont font = dialogFont(t->fontName, t->fontSize);
+  QSize base = dialogBaseUnits(font);
+  QRect r = duToPixels(base, t->x, t->y, t->cx, t->cy);
+  m_bModal = modal;
+  m_bEnded = FALSE;
+  m_nModalResult = -1;
+  KWindow* k = createWindow(this, u"#32770", t->caption, style & ~WS_VISIBLE, t->exStyle, r, pk, child ? 0 : 0);
+  if (!k) return FALSE;
+  if (style & DS_CONTROL) k->exStyle |= WS_EX_CONTROLPARENT;
+  HWND h = m_hWnd;
+  k->widget->setFont(font);
+  auto* fd = new GdiData;
+  fd->type = GdiData::Font;
+  fd->font = font;
+  k->font = reinterpret_cast<HFONT>(newGdi(fd));
+  if (!child) {
+    k->widget->setWindowTitle(qs(t->caption));
+    k->widget->setFixedSize(r.size());
+  }
+  for (int i = 0; i < t->count; ++i) {
+    const AFX_DLGITEM& it = t->items[i];
+    QRect ir = duToPixels(base, it.x, it.y, it.cx, it.cy);
+    KWindow* ik = createWindow(nullptr, it.className, it.text, it.style, it.exStyle, ir, k, it.id);
+    if (!ik) continue;
+    ik->font = k->font;
+    ik->widget->setFont(font);
+    if (it.style & WS_VISIBLE) ik->widget->show();
+  }
+  notifyGeometry(k);
+  if (!fromHandle(h)) return FALSE;
+  LRESULT focusFirst = callWndProc(k, WM_INITDIALOG, 0, 0);
+  if (!fromHandle(h)) return FALSE;
+  m_bFocusFirst = focusFirst != 0;
+  if (style & WS_VISIBLE) k->widget->show();
+  if (!modal && !child && (style & WS_VISIBLE)) ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::EndDialog(int n) {
+  m_nModalResult = n;
+  m_bEnded = TRUE;
+  if (m_pLoop) {
+    static_cast<QEventLoop*>(m_pLoop)->exit(n);
+  } else if (!m_bModal && m_hWnd) {
+    ShowWindow(SW_HIDE);
+  }
+}
+
+namespace afx {
+INT_PTR runModal(CDialog* dlg, std::function<void()> whenRunning) {
+  CWnd* owner = dlg->m_pParentWnd ? dlg->m_pParentWnd->GetTopLevelParent() : nullptr;
+  if (!owner) owner = AfxGetMainWnd();
+  HWND before = ::GetFocus();
+  if (!dlg->CreateFromTemplate(dlg->GetTemplateId(), owner, TRUE)) return -1;
+  HWND h = dlg->m_hWnd;
+  INT_PTR result = dlg->GetModalResult();
+  if (!dlg->m_bEnded) {
+    QWidget* w = dlg->GetQWidget();
+    w->setWindowModality(Qt::ApplicationModal);
+    dlg->CenterWindow(owner);
+    dlg->ShowWindow(SW_SHOW);
+    if (dlg->m_bFocusFirst) {
+      if (CWnd* first = dlg->GetNextDlgTabItem(nullptr)) dlg->GotoDlgCtrl(first);
+    }
+    QEventLoop loop;
+    dlg->m_pLoop = &loop;
+    if (whenRunning) QTimer::singleShot(0, &loop, [whenRunning]() { whenRunning(); });
+    if (!dlg->m_bEnded) loop.exec();
+    dlg->m_pLoop = nullptr;
+    result = dlg->GetModalResult();
+  }
+  if (IsWindow(h)) dlg->DestroyWindow();
+  if (owner && owner->GetSafeHwnd()) owner->SetActiveWindow();
+  if (IsWindow(before)) ::SetFocus(before);
+  return result;
+}
+}  // namespace afx
+
+INT_PTR CDialog::DoModal() {
+  const AFX_DLGTEMPLATE* t = AfxFindDialogTemplate(m_nIDTemplate);
+  AfxPromptRequest req;
+  req.kind = AfxPromptKind::ModalDialog;
+  req.templateId = m_nIDTemplate;
+  req.dialog = this;
+  req.className = CString(GetRuntimeClass()->m_lpszClassName);
+  if (t) req.caption = CString(t->caption ? t->caption : u"");
+  AfxPromptAnswer ans;
+  AfxRunPrompt(req, ans);
+  return ans.result;
+}
+
+BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      return 0;
+    case DM_GETDEFID:
+      return MAKELONG(m_nDefID, 0x534B);
+    case DM_SETDEFID:
+      m_nDefID = static_cast<UINT>(wParam);
+      return TRUE;
+    case WM_ERASEBKGND: {
+      auto b = reinterpret_cast<HBRUSH>(SendMessage(WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(m_hWnd)));
+      CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+      if (b && dc) {
+        CRect r;
+        GetClientRect(&r);
+        dc->FillRect(&r, CBrush::FromHandle(b));
+        return 1;
+      }
+      return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+    default:
+      return CWnd::DefWindowProc(message, wParam, lParam);
+  }
+}
+
+void CDialog::GotoDlgCtrl(CWnd* c) {
+  if (!c) return;
+  c->SetFocus();
+  if (c->SendMessage(WM_GETDLGCODE) & DLGC_HASSETSEL) c->SendMessage(EM_SETSEL, 0, -1);
+}
+void CDialog::NextDlgCtrl() const {
+  if (CWnd* n = GetNextDlgTabItem(CWnd::GetFocus(), FALSE)) const_cast<CDialog*>(this)->GotoDlgCtrl(n);
+}
+void CDialog::PrevDlgCtrl() const {
+  if (CWnd* n = GetNextDlgTabItem(CWnd::GetFocus(), TRUE)) const_cast<CDialog*>(this)->GotoDlgCtrl(n);
+}
+void CDialog::SetDefID(UINT id) { m_nDefID = id; }
+DWORD CDialog::GetDefID() const { return MAKELONG(m_nDefID, 0x534B); }
+void CDialog::MapDialogRect(LPRECT r) const {
+  QWidget* w = GetQWidget();
+  QSize base = dialogBaseUnits(w ? w->font() : dialogFont(nullptr, 8));
+  QRect p = duToPixels(base, r->left, r->top, r->right - r->left, r->bottom - r->top);
+  *r = CRect(p.left(), p.top(), p.left() + p.width(), p.top() + p.height());
+}
+
+// The dialog whose tab order a control belongs to: child dialogs (DS_CONTROL, panels) take
+// part in their parent dialog's order.
+static CWnd* tabRoot(CWnd* dlg) {
+  CWnd* root = dlg;
+  for (;;) {
+    KWindow* k = fromHandle(root->GetSafeHwnd());
+    if (!k || !(k->style & WS_CHILD) || !(k->exStyle & WS_EX_CONTROLPARENT) || !k->parent) break;
+    root = k->parent->wnd;
+    if (!root) break;
+  }
+  return root ? root : dlg;
+}
+
+BOOL CDialog::IsDialogMessage(MSG* m) {
+  if (m->hwnd != m_hWnd && !::IsChild(m_hWnd, m->hwnd)) return FALSE;
+  if (m->message == WM_CHAR) {
+    // The characters of the navigation keys the dialog took.
+    UINT code = static_cast<UINT>(::SendMessage(m->hwnd, WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m)));
+    if ((m->wParam == 9 || m->wParam == 13 || m->wParam == 27) && !(code & (DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTMESSAGE))) return TRUE;
+    return FALSE;
+  }
+  if (m->message != WM_KEYDOWN) return FALSE;
+  UINT code = static_cast<UINT>(::SendMessage(m->hwnd, WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m)));
+  if (code & DLGC_WANTMESSAGE) return FALSE;
+  HWND self = m_hWnd;
+  switch (m->wParam) {
+    case VK_TAB: {
+      if (code & DLGC_WANTTAB) return FALSE;
+      if (GetKeyState(VK_CONTROL) < 0) return FALSE;
+      CWnd* root = tabRoot(this);
+      CWnd* next = root->GetNextDlgTabItem(CWnd::FromHandle(m->hwnd), GetKeyState(VK_SHIFT) < 0);
+      if (next) {
+        next->SetFocus();
+        if (IsWindow(next->m_hWnd) && (next->SendMessage(WM_GETDLGCODE) & DLGC_HASSETSEL)) next->SendMessage(EM_SETSEL, 0, -1);
+      }
+      return TRUE;
+    }
+    case VK_RETURN: {
+      if (code & DLGC_WANTALLKEYS) return FALSE;
+      UINT def = LOWORD(static_cast<DWORD>(SendMessage(DM_GETDEFID)));
+      // The focused push button is the default while it has the focus.
+      if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && ::GetDlgCtrlID(m->hwnd)) def = static_cast<UINT>(::GetDlgCtrlID(m->hwnd));
+      CWnd* btn = GetDlgItem(static_cast<int>(def));
+      if (btn && !btn->IsWindowEnabled()) return TRUE;
+      SendMessage(WM_COMMAND, MAKEWPARAM(def, BN_CLICKED), reinterpret_cast<LPARAM>(btn ? btn->m_hWnd : nullptr));
+      (void)self;
+      return TRUE;
+    }
+    case VK_ESCAPE: {
+      if (code & DLGC_WANTALLKEYS) return FALSE;
+      CWnd* btn = GetDlgItem(IDCANCEL);
+      SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(btn ? btn->m_hWnd : nullptr));
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* m) {
+  if (m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST) return IsDialogMessage(m);
+  return FALSE;
+}
+
+// ================================================================ DDX
+HWND CDataExchange::PrepareCtrl(int id) {
+  CWnd* w = m_pDlgWnd ? m_pDlgWnd->GetDlgItem(id) : nullptr;
+  return w ? w->m_hWnd : nullptr;
+}
+void CDataExchange::Fail() { throw CUserException(); }
+
+void DDX_Control(CDataExchange* dx, int id, CWnd& ctl) {
+  if (ctl.m_hWnd) return;
+  if (!ctl.SubclassDlgItem(static_cast<UINT>(id), dx->m_pDlgWnd)) dx->Fail();
+}
+void DDX_Text(CDataExchange* dx, int id, CString& v) {
+  HWND h = dx->PrepareCtrl(id);
+  CWnd* w = CWnd::FromHandle(h);
+  if (!w) return;
+  if (dx->m_bSaveAndValidate) w->GetWindowText(v);
+  else w->SetWindowText(v);
+}
+static void ddxNumber(CDataExchange* dx, int id, double& v, bool integer, bool isUnsigned) {
+  CWnd* w = CWnd::FromHandle(dx->PrepareCtrl(id));
+  if (!w) return;
+  if (dx->m_bSaveAndValidate) {
+    CString s;
+    w->GetWindowText(s);
+    bool ok = false;
+    QString q = qs(s.GetString()).trimmed();
+    double d = integer ? static_cast<double>(q.toLongLong(&ok)) : q.toDouble(&ok);
+    if (!ok || (isUnsigned && d < 0)) {
+      AfxMessageBox(integer ? u"Please enter an integer." : u"Please enter a number.", MB_OK | MB_ICONEXCLAMATION);
+      w->SetFocus();
+      dx->Fail();
+    }
+    v = d;
+  } else {
+    QString t = integer ? QString::number(static_cast<qlonglong>(v)) : QString::number(v, 'g', 15);
+    w->SetWindowText(reinterpret_cast<LPCTSTR>(t.utf16()));
+  }
+}
+void DDX_Text(CDataExchange* dx, int id, int& v) {
+  double d = v;
+  ddxNumber(dx, id, d, true, false);
+  v = static_cast<int>(d);
+}
+void DDX_Text(CDataExchange* dx, int id, UINT& v) {
+  double d = v;
+  ddxNumber(dx, id, d, true, true);
+  v = static_cast<UINT>(d);
+}
+void DDX_Text(CDataExchange* dx, int id, double& v) { ddxNumber(dx, id, v, false, false); }
+void DDX_Check(CDataExchange* dx, int id, int& v) {
+  CWnd* w = CWnd::FromHandle(dx->PrepareCtrl(id));
+  if (!w) return;
+  if (dx->m_bSaveAndValidate) v = static_cast<int>(w->SendMessage(BM_GETCHECK));
+  else w->SendMessage(BM_SETCHECK, static_cast<WPARAM>(v));
+}
+void DDX_Radio(CDataExchange* dx, int id, int& v) {
+  CWnd* w = CWnd::FromHandle(dx->PrepareCtrl(id));
+  if (!w) return;
+  // The group runs from this button to the next item with WS_GROUP.
+  int index = 0;
+  if (dx->m_bSaveAndValidate) v = -1;
+  for (CWnd* c = w; c; c = c->GetWindow(GW_HWNDNEXT), ++index) {
+    if (c != w && (c->GetStyle() & WS_GROUP)) break;
+    if (dx->m_bSaveAndValidate) {
+      if (c->SendMessage(BM_GETCHECK) == BST_CHECKED) v = index;
+    } else {
+      c->SendMessage(BM_SETCHECK, index == v ? BST_CHECKED : BST_UNCHECKED);
+    }
+  }
+}
+void DDX_CBIndex(CDataExchange* dx, int id, int& i) {
+  CWnd* w = CWnd::FromHandle(dx->PrepareCtrl(id));
+  if (!w) return;
+  if (dx->m_bSaveAndValidate) i = static_cast<int>(w->SendMessage(CB_GETCURSEL));
+  else w->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(static_cast<INT_PTR>(i)));
+}
+void DDX_CBString(CDataExchange* dx, int id, CString& v) {
+  CWnd* w = CWnd::FromHandle(dx->PrepareCtrl(id));
+  if (!w) return;
+  if (dx->m_bSaveAndValidate) {
+    w->GetWindowText(v);
+  } else if (w->SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(v.GetString())) == CB_ERR) {
+    w->SetWindowText(v);
+  }
+}
+void DDX_LBIndex(CDataExchange* dx, int id, int& i) {
+  CWnd* w = CWnd::FromHandle(dx->PrepareCtrl(id));
+  if (!w) return;
+  if (dx->m_bSaveAndValidate) i = static_cast<int>(w->SendMessage(LB_GETCURSEL));
+  else w->SendMessage(LB_SETCURSEL, static_cast<WPARAM>(static_cast<INT_PTR>(i)));
+}
+void DDV_MaxChars(CDataExchange* dx, const CString& v, int n) {
+  if (dx->m_bSaveAndValidate && v.GetLength() > n) {
+    AfxMessageBox(u"The text is too long.", MB_OK | MB_ICONEXCLAMATION);
+    dx->Fail();
+  }
+}

@@ -1,0 +1,283 @@
+// The prompter: message boxes, modal dialogs and file dialogs shown, scripted or answered hidden.
+#include <QtWidgets>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/mfc/afximpl.h"
+#include "platform/mfc/afxprompt.h"
+#include "platform/mfc/afxres.h"
+
+using namespace afx;
+
+namespace {
+AfxPromptMode g_mode = AfxPromptMode::Normal;
+CPrompter* g_custom = nullptr;
+std::function<void(const CString&)> g_hiddenSink;
+std::deque<AfxPromptStep> g_script;
+std::function<void(const AfxPromptRequest&)> g_unexpected;
+std::vector<CString> g_log;
+
+const char16_t* kindName(AfxPromptKind k) {
+  switch (k) {
+    case AfxPromptKind::MessageBox: return u"message box";
+    case AfxPromptKind::ModalDialog: return u"dialog";
+    case AfxPromptKind::FileOpen: return u"file open";
+    case AfxPromptKind::FileSave: return u"file save";
+    case AfxPromptKind::Folder: return u"folder";
+  }
+  return u"prompt";
+}
+
+CString describe(const AfxPromptRequest& r) {
+  QString s = QString::fromUtf16(kindName(r.kind)) + QStringLiteral(": ");
+  if (r.kind == AfxPromptKind::ModalDialog) {
+    s += QString::number(r.templateId) + QLatin1Char(' ') + qs(r.className.GetString());
+    if (!r.caption.IsEmpty()) s += QStringLiteral(" \"") + qs(r.caption.GetString()) + QLatin1Char('"');
+  } else {
+    s += qs(r.text.GetString());
+    if (!r.caption.IsEmpty()) s += QStringLiteral(" (") + qs(r.caption.GetString()) + QLatin1Char(')');
+  }
+  return cs(s);
+}
+
+bool matches(const AfxPromptStep& st, const AfxPromptRequest& r) {
+  bool sameKind = st.kind == r.kind ||
+                  (st.kind == AfxPromptKind::FileOpen && r.kind == AfxPromptKind::FileSave && false);
+  if (!sameKind) return false;
+  if (st.templateId && st.templateId != r.templateId) return false;
+  if (st.match.IsEmpty()) return true;
+  QString m = qs(st.match.GetString());
+  return qs(r.text.GetString()).contains(m) || qs(r.caption.GetString()).contains(m) ||
+         qs(r.className.GetString()).contains(m);
+}
+
+int showMessageBox(const AfxPromptRequest& r) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setText(qs(r.text.GetString()));
+  box.setWindowTitle(r.caption.IsEmpty() ? QApplication::applicationName() : qs(r.caption.GetString()));
+  switch (r.type & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
+  switch (r.type & MB_TYPEMASK) {
+    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE: buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}}; break;
+    case MB_YESNOCANCEL: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+  }
+  QMessageBox::StandardButtons set;
+  for (auto& b : buttons) set |= b.first;
+  box.setStandardButtons(set);
+  size_t def = ((r.type & MB_DEFMASK) >> 8);
+  if (def < buttons.size()) box.setDefaultButton(buttons[def].first);
+  int res = box.exec();
+  for (auto& b : buttons)
+    if (b.first == res) return b.second;
+  return buttons.size() == 1 ? IDOK : IDCANCEL;
+}
+
+// "Text (*.txt)|*.txt|All (*.*)|*.*||" as Qt filters.
+QString qtFilter(const CString& f) {
+  QStringList parts = qs(f.GetString()).split(QLatin1Char('|'));
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) break;
+    QString pat = parts[i + 1];
+    pat.replace(QLatin1Char(';'), QLatin1Char(' '));
+    QString label = parts[i];
+    out << (label.contains(QLatin1Char('(')) ? label.left(label.indexOf(QLatin1Char('('))).trimmed() : label) +
+               QStringLiteral(" (") + pat + QLatin1Char(')');
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
+void showFileDialog(const AfxPromptRequest& r, AfxPromptAnswer& a) {
+  QString dir = qs(r.initialDir.GetString());
+  QString name = qs(r.fileName.GetString());
+  QString start = name.isEmpty() ? dir : (dir.isEmpty() ? name : QDir(dir).filePath(name));
+  QString title = qs(r.caption.GetString());
+  QString filter = qtFilter(r.filter);
+  a.paths.clear();
+  if (r.kind == AfxPromptKind::Folder) {
+    QString d = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+    if (!d.isEmpty()) a.paths.push_back(cs(QDir::toNativeSeparators(d)));
+  } else if (r.kind == AfxPromptKind::FileSave) {
+    QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, start, filter, nullptr,
+                                             (r.flags & OFN_OVERWRITEPROMPT) ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
+    if (!f.isEmpty()) a.paths.push_back(cs(f));
+  } else if (r.flags & OFN_ALLOWMULTISELECT) {
+    for (const QString& f : QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, start, filter)) a.paths.push_back(cs(f));
+  } else {
+    QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, start, filter);
+    if (!f.isEmpty()) a.paths.push_back(cs(f));
+  }
+  a.result = a.paths.empty() ? IDCANCEL : IDOK;
+}
+
+void runOnUiThread(const AfxPromptRequest& r, AfxPromptAnswer& a);
+
+void hiddenAnswer(const AfxPromptRequest& r, AfxPromptAnswer& a) {
+  a.paths.clear();
+  a.result = r.kind == AfxPromptKind::MessageBox ? AfxSafeMessageBoxAnswer(r.type) : IDCANCEL;
+  CString line = describe(r);
+  if (g_hiddenSink) {
+    g_hiddenSink(line);
+  } else {
+    QByteArray u = qs(line.GetString()).toUtf8();
+    fprintf(stderr, "%s\n", u.constData());
+  }
+}
+
+void scriptedAnswer(const AfxPromptRequest& r, AfxPromptAnswer& a) {
+  g_log.push_back(describe(r));
+  if (g_script.empty() || !matches(g_script.front(), r)) {
+    // Unexpected: answered as the hidden mode would, then reported.
+    a.result = r.kind == AfxPromptKind::MessageBox ? AfxSafeMessageBoxAnswer(r.type) : IDCANCEL;
+    a.paths.clear();
+    if (g_unexpected) g_unexpected(r);
+    return;
+  }
+  AfxPromptStep st = g_script.front();
+  g_script.pop_front();
+  if (r.kind == AfxPromptKind::ModalDialog && r.dialog) {
+    CDialog* dlg = r.dialog;
+    // The dialog really runs: built, initialised, shown and looped; the step acts inside.
+    a.result = static_cast<int>(runModal(dlg, [dlg, st]() {
+      int res = st.onDialog ? st.onDialog(*dlg) : st.answer;
+      if (dlg->m_pLoop && !dlg->m_bEnded) dlg->EndDialog(res);
+    }));
+    return;
+  }
+  a.result = st.answer;
+  a.paths = st.paths;
+  if ((r.kind == AfxPromptKind::FileOpen || r.kind == AfxPromptKind::FileSave || r.kind == AfxPromptKind::Folder) && a.paths.empty() && a.result == IDOK)
+    a.result = IDCANCEL;
+}
+
+void runOnUiThread(const AfxPromptRequest& r, AfxPromptAnswer& a) {
+  switch (g_mode) {
+    case AfxPromptMode::Hidden:
+      hiddenAnswer(r, a);
+      return;
+    case AfxPromptMode::Script:
+      scriptedAnswer(r, a);
+      return;
+    case AfxPromptMode::Normal:
+      break;
+  }
+  if (g_custom) {
+    g_custom->Prompt(r, a);
+    return;
+  }
+  switch (r.kind) {
+    case AfxPromptKind::MessageBox:
+      a.result = showMessageBox(r);
+      break;
+    case AfxPromptKind::ModalDialog:
+      a.result = r.dialog ? static_cast<int>(runModal(r.dialog, nullptr)) : IDCANCEL;
+      break;
+    default:
+      showFileDialog(r, a);
+      break;
+  }
+}
+}  // namespace
+
+AfxPromptMode AfxGetPromptMode() { return g_mode; }
+void AfxSetPromptMode(AfxPromptMode m) { g_mode = m; }
+void AfxSetPrompter(CPrompter* p) { g_custom = p; }
+void AfxSetHiddenOutput(std::function<void(const CString&)> sink) { g_hiddenSink = std::move(sink); }
+void AfxPromptScriptClear() {
+  g_script.clear();
+  g_log.clear();
+}
+void AfxPromptScriptAdd(const AfxPromptStep& st) { g_script.push_back(st); }
+size_t AfxPromptScriptRemaining() { return g_script.size(); }
+void AfxSetUnexpectedPromptHandler(std::function<void(const AfxPromptRequest&)> h) { g_unexpected = std::move(h); }
+const std::vector<CString>& AfxPromptLog() { return g_log; }
+
+int AfxSafeMessageBoxAnswer(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+    case MB_CANCELTRYCONTINUE: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDOK;
+  }
+}
+
+void AfxRunPrompt(const AfxPromptRequest& r, AfxPromptAnswer& a) {
+  if (!QCoreApplication::instance()) {
+    hiddenAnswer(r, a);
+    return;
+  }
+  if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+    QObject ctx;
+    ctx.moveToThread(QCoreApplication::instance()->thread());
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&]() { runOnUiThread(r, a); }, Qt::BlockingQueuedConnection);
+    return;
+  }
+  runOnUiThread(r, a);
+}
+
+int AfxMessageBox(LPCTSTR text, UINT type, UINT) {
+  AfxPromptRequest r;
+  r.kind = AfxPromptKind::MessageBox;
+  r.text = CString(text ? text : u"");
+  r.type = type;
+  AfxPromptAnswer a;
+  AfxRunPrompt(r, a);
+  return a.result;
+}
+int AfxMessageBox(UINT id, UINT type, UINT help) {
+  LPCTSTR s = AfxFindStringResource(id);
+  return AfxMessageBox(s ? s : u"", type, help);
+}
+int MessageBox(HWND, LPCTSTR text, LPCTSTR caption, UINT type) {
+  AfxPromptRequest r;
+  r.kind = AfxPromptKind::MessageBox;
+  r.text = CString(text ? text : u"");
+  r.caption = CString(caption ? caption : u"");
+  r.type = type;
+  AfxPromptAnswer a;
+  AfxRunPrompt(r, a);
+  return a.result;
+}
+
+// ---- CFileDialog ----
+CFileDialog::CFileDialog(BOOL open, LPCTSTR defExt, LPCTSTR fileName, DWORD flags, LPCTSTR filter, CWnd*)
+    : m_bOpen(open), m_defExt(defExt ? defExt : u""), m_fileName(fileName ? fileName : u""), m_filter(filter ? filter : u"") {
+  m_ofn.Flags = flags;
+}
+INT_PTR CFileDialog::DoModal() {
+  AfxPromptRequest r;
+  r.kind = m_bOpen ? AfxPromptKind::FileOpen : AfxPromptKind::FileSave;
+  r.initialDir = m_ofn.lpstrInitialDir ? CString(m_ofn.lpstrInitialDir) : m_initialDir;
+  r.fileName = m_fileName;
+  r.filter = m_filter;
+  r.defExt = m_defExt;
+  r.flags = m_ofn.Flags;
+  r.caption = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : m_title;
+  r.okText = m_okText;
+  AfxPromptAnswer a;
+  AfxRunPrompt(r, a);
+  m_paths = a.paths;
+  if (a.result == IDOK && !m_paths.empty() && !m_defExt.IsEmpty() && !m_bOpen) {
+    QString p = qs(m_paths[0].GetString());
+    if (QFileInfo(p).suffix().isEmpty()) m_paths[0] = cs(p + QLatin1Char('.') + qs(m_defExt.GetString()));
+  }
+  return a.result == IDOK && !m_paths.empty() ? IDOK : IDCANCEL;
+}
+CString CFileDialog::GetPathName() const { return m_paths.empty() ? CString() : m_paths[0]; }
+CString CFileDialog::GetFileName() const { return cs(QFileInfo(qs(GetPathName().GetString())).fileName()); }
+CString CFileDialog::GetFileExt() const { return cs(QFileInfo(qs(GetPathName().GetString())).suffix()); }
+CString CFileDialog::GetFileTitle() const { return cs(QFileInfo(qs(GetPathName().GetString())).completeBaseName()); }
+CString CFileDialog::GetFolderPath() const { return cs(QFileInfo(qs(GetPathName().GetString())).absolutePath()); }
