@@ -1,0 +1,267 @@
+#include "navigators/OutputView.h"
+
+#include <algorithm>
+
+namespace {
+
+const UINT g_addLineMessage = RegisterWindowMessage(u"COutputView::addLineMessage");
+constexpr UINT kCallOnUiThread = WM_USER + 0x4712;
+COutputView* g_jobOutputView = nullptr;
+
+bool startsWith(const CString& text, const char16_t* prefix) {
+    const std::u16string_view t(text.GetString(), static_cast<size_t>(text.GetLength()));
+    const std::u16string_view p(prefix);
+    return t.size() >= p.size() && t.compare(0, p.size(), p) == 0;
+}
+
+bool isErrorLine(const CString& t) { return startsWith(t, u"Error") || startsWith(t, u"Fatal Error"); }
+
+}  // namespace
+
+UINT outputViewAddLineMessage() { return g_addLineMessage; }
+
+COutputLine::COutputLine(LPCTSTR text, int channel) : m_text(text ? text : u""), m_channel(channel) {
+    if (isErrorLine(m_text))
+        m_textColor = 0x0000FF;
+    else if (startsWith(m_text, u"Warning"))
+        m_textColor = 0x008000;
+}
+
+const char16_t* const COutputView::kChannelNames[kOutputChannelCount] = {
+    u"Info", u"Import", u"Export", u"Consistency", u"Find", u"Interpretation"};
+
+IMPLEMENT_DYNCREATE(COutputView, CWnd)
+
+BEGIN_MESSAGE_MAP(COutputView, CWnd)
+    ON_WM_TIMER()
+    ON_REGISTERED_MESSAGE(g_addLineMessage, OnAddLineMessage)
+    ON_MESSAGE(kCallOnUiThread, OnCallOnUiThread)
+END_MESSAGE_MAP()
+
+COutputView::COutputView() = default;
+
+COutputView::~COutputView() {
+    if (g_jobOutputView == this) g_jobOutputView = nullptr;
+    for (auto& list : m_lines)
+        for (COutputLine* l : list) delete l;
+    for (COutputLine* l : m_savedConsistency) delete l;
+    for (COutputLine* l : m_pending) delete l;
+}
+
+COutputView* COutputView::jobOutputView() { return g_jobOutputView; }
+
+BOOL COutputView::CreateView(CWnd* parent, UINT id) {
+    if (!Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(), parent, id)) return FALSE;
+    OnInitialUpdate();
+    return TRUE;
+}
+
+void COutputView::OnInitialUpdate() {
+    if (m_initialised) return;
+    m_initialised = true;
+    g_jobOutputView = this;
+}
+
+bool COutputView::onUiThread() const { return AfxIsUIThread(); }
+
+// ---------------------------------------------------------------- any thread
+
+void COutputView::addLine(LPCTSTR text, int channel) { queueLine(new COutputLine(text, channel)); }
+
+void COutputView::queueLine(COutputLine* line) {
+    if (!line) return;
+    {
+        Bramkit::Semaphore::Lock lock(m_lock);
+        if (m_pending.size() + 1 > m_pending.capacity())
+            m_pending.reserve(std::max<size_t>(128, m_pending.capacity() * 2));
+        m_pending.push_back(line);
+    }
+    // Posting happens outside the lock. One message stands for every line queued until the
+    // user-interface thread takes it, so a long import does not flood the message queue.
+    if (!onUiThread()) {
+        if (!m_messagePosted.exchange(true) && m_hWnd) PostMessage(g_addLineMessage, 0, 0);
+    } else {
+        startFlushTimer();
+    }
+}
+
+// ---------------------------------------------------------------- user-interface thread
+
+LRESULT COutputView::OnAddLineMessage(WPARAM, LPARAM) {
+    m_messagePosted = false;
+    startFlushTimer();
+    return 0;
+}
+
+void COutputView::startFlushTimer() {
+    if (m_flushTimerSet || !m_hWnd) return;
+    bool empty;
+    {
+        Bramkit::Semaphore::Lock lock(m_lock);
+        empty = m_pending.empty();
+    }
+    if (empty) return;
+    SetTimer(kFlushTimer, 100);
+    m_flushTimerSet = true;
+}
+
+void COutputView::OnTimer(UINT_PTR id) {
+    m_flushTimerSet = false;
+    KillTimer(id);
+    flush();
+}
+
+void COutputView::flush() {
+    if (!onUiThread()) {
+        runOnUiThread([this] { flush(); });
+        return;
+    }
+    // Take the queue under the lock and store outside it: workers never wait for a flush.
+    std::vector<COutputLine*> lines;
+    {
+        Bramkit::Semaphore::Lock lock(m_lock);
+        lines.swap(m_pending);
+    }
+    if (lines.empty()) return;
+    std::vector<bool> touched(7, false);
+    for (COutputLine* l : lines) storeLine(l, touched);
+    if (m_hWnd && m_currentChannel >= 0 && m_currentChannel < 7 && touched[m_currentChannel])
+        Invalidate(FALSE);
+}
+
+void COutputView::storeLine(COutputLine* line, std::vector<bool>& touched) {
+    if (line->m_text.Find(u'\n') >= 0) {
+        const std::u16string_view t(line->m_text.GetString(), static_cast<size_t>(line->m_text.GetLength()));
+        size_t start = 0;
+        while (start <= t.size()) {
+            size_t end = t.find(u'\n', start);
+            if (end == std::u16string_view::npos) end = t.size();
+            if (end > start) {
+                auto* piece = new COutputLine;
+                piece->m_text = CString(t.substr(start, end - start));
+                piece->m_channel = line->m_channel;
+                piece->m_background = line->m_background;
+                piece->m_textColor = line->m_textColor;
+                storeLine(piece, touched);
+            }
+            start = end + 1;
+        }
+        delete line;
+        return;
+    }
+    if (line->m_channel < 0) line->m_channel = m_currentChannel;
+    if (isErrorLine(line->m_text) && line->m_channel != m_currentChannel && line->m_channel < 7)
+        showChannel(line->m_channel);
+    if (line->m_channel >= 7) {
+        delete line;
+        return;
+    }
+    m_lines[line->m_channel].push_back(line);
+    touched[line->m_channel] = true;
+}
+
+void COutputView::showChannel(int channel) {
+    // The tabbed base is not there yet: the shown channel is kept here, also before the window
+    // exists (then it is the channel to show once it does).
+    m_currentChannel = channel;
+    if (m_hWnd) Invalidate(FALSE);
+}
+
+void COutputView::runOnUiThread(const std::function<void()>& fn) {
+    if (onUiThread() || !m_hWnd) {
+        fn();
+        return;
+    }
+    SendMessage(kCallOnUiThread, 0, reinterpret_cast<LPARAM>(&fn));
+}
+
+LRESULT COutputView::OnCallOnUiThread(WPARAM, LPARAM lParam) {
+    (*reinterpret_cast<const std::function<void()>*>(lParam))();
+    return 0;
+}
+
+void COutputView::clearChannel(int channel, bool show) {
+    if (!onUiThread() && m_hWnd) {
+        runOnUiThread([=, this] { clearChannel(channel, show); });
+        return;
+    }
+    flush();
+    if (channel > 6) return;
+    if (channel < 0) channel = m_currentChannel;
+    if (show && channel != m_currentChannel) showChannel(channel);
+    for (COutputLine* l : m_lines[channel]) delete l;
+    m_lines[channel].clear();
+    if (m_hWnd) Invalidate(FALSE);
+}
+
+void COutputView::selectChannel(int channel) {
+    if (channel < 0 || channel > 6) return;
+    if (!onUiThread() && m_hWnd) {
+        runOnUiThread([=, this] { selectChannel(channel); });
+        return;
+    }
+    if (channel != m_currentChannel) showChannel(channel);
+}
+
+int COutputView::getLineCount(int channel) {
+    if (channel == -1) channel = m_currentChannel;
+    if (channel < 0 || channel > 6) return 0;
+    return static_cast<int>(m_lines[channel].size());
+}
+
+COutputLineList* COutputView::getChannelLines(int channel) {
+    flush();
+    if (channel < 1 || channel > 6) return nullptr;
+    return &m_lines[channel];
+}
+
+void COutputView::setConsistencyLines(const COutputLineList& lines) {
+    for (COutputLine* l : m_savedConsistency) delete l;
+    m_savedConsistency.clear();
+    for (const COutputLine* l : lines) {
+        auto* copy = new COutputLine;
+        copy->m_text = l->m_text;
+        copy->m_channel = l->m_channel;
+        copy->m_background = l->m_background;
+        copy->m_textColor = l->m_textColor;
+        m_savedConsistency.push_back(copy);
+    }
+    m_filtered = false;
+}
+
+void COutputView::resetCheckFilter() {
+    flush();
+    for (COutputLine* l : m_lines[kOutputConsistency]) delete l;
+    m_lines[kOutputConsistency].clear();
+    m_filtered = false;
+    for (const COutputLine* l : m_savedConsistency) {
+        auto* copy = new COutputLine;
+        copy->m_text = l->m_text;
+        copy->m_channel = l->m_channel;
+        copy->m_background = l->m_background;
+        copy->m_textColor = l->m_textColor;
+        queueLine(copy);
+    }
+}
+
+bool COutputView::isAdminDataReference(LPCTSTR text) {
+    if (!text) return false;
+    const std::u16string_view t(text);
+    for (const char16_t* key : {u"<CompanyDocInfo", u"<DocRevision", u"<CompanyRevisionInfo",
+                                u"<ProjectInfo", u"<ProjectIdent", u"<AdminData", u"<Role",
+                                u"<Modification", u"<Sdg", u"<Sd", u"<CompanySpecificInfo"})
+        if (t.find(key) != std::u16string_view::npos) return true;
+    return false;
+}
+
+CString COutputView::pathOfLine(const CString& line) {
+    std::u16string_view t(line.GetString(), static_cast<size_t>(line.GetLength()));
+    const std::u16string_view undefined = u"<Undefined>";
+    if (size_t u = t.find(undefined); u != std::u16string_view::npos) t = t.substr(u + undefined.size());
+    const size_t lt = t.find(u'<');
+    if (lt == std::u16string_view::npos) return CString();
+    t = t.substr(lt);
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i] == u'>' && (i + 1 >= t.size() || t[i + 1] != u'<')) return CString(t.substr(0, i + 1));
+    return CString(t);
+}
