@@ -79,7 +79,8 @@ void COutputView::queueLine(COutputLine* line) {
     // Posting happens outside the lock. One message stands for every line queued until the
     // user-interface thread takes it, so a long import does not flood the message queue.
     if (!onUiThread()) {
-        if (!m_messagePosted.exchange(true) && m_hWnd) PostMessage(g_addLineMessage, 0, 0);
+        if (m_hWnd && !m_messagePosted.exchange(true) && !PostMessage(g_addLineMessage, 0, 0))
+            m_messagePosted = false;
     } else {
         startFlushTimer();
     }
