@@ -46,6 +46,7 @@ COutputView::~COutputView() {
         for (COutputLine* l : list) delete l;
     for (COutputLine* l : m_savedConsistency) delete l;
     for (COutputLine* l : m_pending) delete l;
+    for (size_t i = m_backlogPos; i < m_backlog.size(); ++i) delete m_backlog[i];
 }
 
 COutputView* COutputView::jobOutputView() { return g_jobOutputView; }
@@ -109,7 +110,11 @@ void COutputView::startFlushTimer() {
 void COutputView::OnTimer(UINT_PTR id) {
     m_flushTimerSet = false;
     KillTimer(id);
-    flush();
+    // A long burst is stored in slices, so that the user-interface thread stays responsive.
+    if (!storeQueued(kFlushSlice)) {
+        SetTimer(kFlushTimer, 1);
+        m_flushTimerSet = true;
+    }
 }
 
 void COutputView::flush() {
@@ -117,17 +122,28 @@ void COutputView::flush() {
         runOnUiThread([this] { flush(); });
         return;
     }
-    // Take the queue under the lock and store outside it: workers never wait for a flush.
-    std::vector<COutputLine*> lines;
-    {
-        Bramkit::Semaphore::Lock lock(m_lock);
-        lines.swap(m_pending);
-    }
-    if (lines.empty()) return;
+    storeQueued(SIZE_MAX);
+}
+
+bool COutputView::storeQueued(size_t limit) {
     std::vector<bool> touched(7, false);
-    for (COutputLine* l : lines) storeLine(l, touched);
+    size_t stored = 0;
+    for (;;) {
+        if (m_backlogPos == m_backlog.size()) {
+            m_backlog.clear();
+            m_backlogPos = 0;
+            // Take the queue under the lock and store outside it: workers never wait for a flush.
+            Bramkit::Semaphore::Lock lock(m_lock);
+            m_backlog.swap(m_pending);
+        }
+        if (m_backlog.empty()) break;
+        if (stored == limit) break;
+        storeLine(m_backlog[m_backlogPos++], touched);
+        ++stored;
+    }
     if (m_hWnd && m_currentChannel >= 0 && m_currentChannel < 7 && touched[m_currentChannel])
         Invalidate(FALSE);
+    return m_backlog.empty();
 }
 
 void COutputView::storeLine(COutputLine* line, std::vector<bool>& touched) {

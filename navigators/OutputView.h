@@ -44,6 +44,7 @@ public:
 
     static const char16_t* const kChannelNames[kOutputChannelCount];
     static constexpr UINT_PTR kFlushTimer = 4711;
+    static constexpr size_t kFlushSlice = 4096;   // lines stored per timer tick
 
     // ---- any thread
     void addLine(LPCTSTR text, int channel);
@@ -83,6 +84,8 @@ protected:
 private:
     void startFlushTimer();
     void storeLine(COutputLine* line, std::vector<bool>& touched);
+    // Stores up to limit queued lines; true when nothing is left.
+    bool storeQueued(size_t limit);
     void showChannel(int channel);
     bool onUiThread() const;
     // Runs fn on the user-interface thread and waits for it (without holding the queue lock).
@@ -90,6 +93,9 @@ private:
 
     COutputLineList m_lines[7];
     std::vector<COutputLine*> m_pending;   // guarded by m_lock
+    // Lines taken from the queue and not stored yet (user-interface thread only).
+    std::vector<COutputLine*> m_backlog;
+    size_t m_backlogPos = 0;
     Bramkit::Semaphore m_lock;
     std::atomic<bool> m_messagePosted{false};
     bool m_flushTimerSet = false;
