@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "navigators/NavigatorTrees.h"
+
 namespace {
 
 const UINT g_addLineMessage = RegisterWindowMessage(u"COutputView::addLineMessage");
@@ -34,6 +36,7 @@ IMPLEMENT_DYNCREATE(COutputView, CWnd)
 
 BEGIN_MESSAGE_MAP(COutputView, CWnd)
     ON_WM_TIMER()
+    ON_WM_KEYDOWN()
     ON_REGISTERED_MESSAGE(g_addLineMessage, OnAddLineMessage)
     ON_MESSAGE(kCallOnUiThread, OnCallOnUiThread)
 END_MESSAGE_MAP()
@@ -281,4 +284,54 @@ CString COutputView::pathOfLine(const CString& line) {
     for (size_t i = 0; i < t.size(); ++i)
         if (t[i] == u'>' && (i + 1 >= t.size() || t[i + 1] != u'<')) return CString(t.substr(0, i + 1));
     return CString(t);
+}
+
+CString COutputView::getLineText(int channel, int line) const {
+    if (channel < 0 || channel > 6 || line < 0 || line >= static_cast<int>(m_lines[channel].size()))
+        return CString();
+    auto it = m_lines[channel].begin();
+    std::advance(it, line);
+    return (*it)->m_text;
+}
+
+bool COutputView::navigateFromLine(LPCTSTR text) {
+    const CString path = pathOfLine(CString(text ? text : u""));
+    if (path.IsEmpty() || !m_activeChildFrame) return false;
+    CLocationTree* locations = m_activeChildFrame->getLocationTree();
+    if (!locations || locations->selectByPath(path, true) != 1) return true;
+    if (isAdminDataReference(path)) return true;
+    CItemTree* items = m_activeChildFrame->getItemTree();
+    return items && items->selectByPath(path) == 1;
+}
+
+void COutputView::stepToMessage(bool backwards) {
+    const int count = getLineCount(m_currentChannel);
+    auto isStop = [](const CString& t) {
+        const std::u16string_view v(t.GetString(), static_cast<size_t>(t.GetLength()));
+        return v.substr(0, 5) == u"Error" || v.substr(0, 7) == u"Warning";
+    };
+    int found = -1;
+    if (!backwards) {
+        for (int i = m_selectedLine < 0 ? 0 : m_selectedLine + 1; i < count && found < 0; ++i)
+            if (isStop(getLineText(m_currentChannel, i))) found = i;
+    } else {
+        for (int i = m_selectedLine < 0 ? count - 1 : m_selectedLine - 1; i >= 0 && found < 0; --i)
+            if (isStop(getLineText(m_currentChannel, i))) found = i;
+    }
+    m_selectedLine = found;
+    if (found < 0) {
+        MessageBeep(0);
+        if (m_hWnd) Invalidate(FALSE);
+    }
+    navigateFromLine(getLineText(m_currentChannel, m_selectedLine));
+}
+
+void COutputView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (nChar == VK_RETURN) {
+        navigateFromLine(getLineText(m_currentChannel, m_selectedLine));
+    } else if (nChar == VK_F4) {
+        stepToMessage((GetKeyState(VK_SHIFT) & 0x8000) != 0);
+    } else {
+        CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+    }
 }

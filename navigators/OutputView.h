@@ -62,6 +62,15 @@ public:
     void setActiveEcuViewFrame(CECUViewFrame* frame) { m_activeEcuViewFrame = frame; m_activeChildFrame = nullptr; }
     CChildFrame* getActiveChildFrame() const { return m_activeChildFrame; }
     static bool isAdminDataReference(LPCTSTR text);
+    // Goes to the object a line names; false when the caller may try another line.
+    bool navigateFromLine(LPCTSTR text);
+    // Enter navigates from the selected line; F4 and Shift+F4 step through "Error" and
+    // "Warning" lines of the channel shown and navigate from the one found.
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void stepToMessage(bool backwards);
+    int getSelectedLine() const { return m_selectedLine; }
+    void selectLine(int line) { m_selectedLine = line; }
+    CString getLineText(int channel, int line) const;
     // The object path a line names ("" when none).
     static CString pathOfLine(const CString& line);
 
@@ -102,6 +111,7 @@ private:
     CChildFrame* m_activeChildFrame = nullptr;
     CECUViewFrame* m_activeEcuViewFrame = nullptr;
     int m_currentChannel = 0;
+    int m_selectedLine = -1;
     bool m_initialised = false;
     bool m_filtered = false;
     COutputLineList m_savedConsistency;

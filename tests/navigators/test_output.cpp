@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "navigators/NavigatorTrees.h"
 #include "navigators/OutputView.h"
 #include "tests/support/kelmot_test_support.h"
 
@@ -152,4 +153,65 @@ TEST_F(Windowed, FloodWithoutDeadlockWhileTheWorkerClearsAndReads) {
     worker.join();
     EXPECT_EQ(clearedCount, kLines);
     EXPECT_EQ(view.getLineCount(1), kLines);
+}
+
+namespace {
+
+struct FakeLocations : CLocationTree {
+    std::vector<std::string> calls;
+    int answer = 1;
+    int selectByPath(const CString& path, bool edit) override {
+        calls.push_back(u8(path) + (edit ? " edit" : ""));
+        return answer;
+    }
+    HTREEITEM findItemByShortName(const CString&, HTREEITEM) override { return nullptr; }
+    CItemInfo* getItemInfo(HTREEITEM) const override { return nullptr; }
+};
+struct FakeItems : CItemTree {
+    std::vector<std::string> calls;
+    int selectByPath(const CString& path) override { calls.push_back(u8(path)); return 1; }
+    bool showObjectAtPath(const CString&, DbObjectClass) override { return false; }
+    bool hasWindow() const override { return true; }
+    CItemInfo* getItemInfo(HTREEITEM) const override { return nullptr; }
+    HTREEITEM getParentItem(HTREEITEM) const override { return nullptr; }
+};
+struct FakeFrame : CChildFrame {
+    FakeLocations locations;
+    FakeItems items;
+    CItemTree* getItemTree() override { return &items; }
+    CLocationTree* getLocationTree() override { return &locations; }
+    void selectInPropertyPage(const CString&) override {}
+};
+
+}  // namespace
+
+TEST(OutputView, StepsThroughErrorsAndWarningsAndNavigates) {
+    COutputView v;
+    FakeFrame frame;
+    for (const char16_t* t : {u"path of the database", u"Error 1: <A::L><B::S> bad", u"    more",
+                              u"Fatal Error: not a stop", u"Warning: <A::L> odd", u"Info"})
+        v.addLine(t, 3);
+    v.selectChannel(3);
+    v.flush();
+    EXPECT_FALSE(v.navigateFromLine(u"Error: <A::L>"));   // no frame yet
+    v.setActiveChildFrame(&frame);
+    const struct { bool back; int from, to; } cases[] = {
+        {false, -1, 1}, {false, 1, 4}, {false, 4, -1}, {true, -1, 4}, {true, 4, 1}, {true, 1, -1},
+    };
+    for (const auto& k : cases) {
+        v.selectLine(k.from);
+        v.stepToMessage(k.back);
+        EXPECT_EQ(v.getSelectedLine(), k.to) << k.from << (k.back ? " back" : "");
+    }
+    frame.locations.calls.clear();
+    frame.items.calls.clear();
+    v.selectLine(1);
+    v.stepToMessage(false);
+    EXPECT_EQ(frame.locations.calls, (std::vector<std::string>{"<A::L> edit"}));
+    EXPECT_EQ(frame.items.calls, (std::vector<std::string>{"<A::L>"}));
+    // The Category Navigator refuses: the line still counts as handled, the Data Navigator is left.
+    frame.locations.answer = 0;
+    EXPECT_TRUE(v.navigateFromLine(u"Error 1: <A::L><B::S> bad"));
+    EXPECT_EQ(frame.items.calls.size(), 1u);
+    EXPECT_FALSE(v.navigateFromLine(u"    more"));
 }
