@@ -41,6 +41,9 @@ DbManager::DbManager(DbClipboard* clipboard) : m_clipboard(clipboard) { liveMana
 
 DbManager::~DbManager() {
     liveManagers().erase(this);
+    // Views that outlive their manager must not unregister from a freed one.
+    for (auto& [view, serial] : m_views)
+        if (view->m_manager == this) view->m_manager = nullptr;
     m_currentElement = nullptr;
     m_descriptionObject = nullptr;
     m_copySource = nullptr;

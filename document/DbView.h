@@ -53,6 +53,7 @@ public:
     bool isReadOnlyView() const { return m_readOnly; }
 
 protected:
+    friend class DbManager;
     DbManager* m_manager = nullptr;
     // Set at attachment when the database is read-only or edit-blocked; never cleared here.
     bool m_readOnly = false;

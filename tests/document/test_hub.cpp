@@ -179,6 +179,14 @@ TEST(DbManagerEvents, DatabaseEventsReachEveryRegisteredView) {
     b.destroyView();   // unregistering twice is harmless
     EXPECT_EQ(m.getViewCount(), 1u);
     m.closeDatabase(true, false);
+
+    // A view that outlives its manager is left unattached, not pointing at a freed one.
+    Recorder survivor;
+    {
+        DbManager gone(nullptr);
+        survivor.setDbManager(&gone);
+    }
+    EXPECT_EQ(survivor.getDbManager(), nullptr);
 }
 
 namespace {
