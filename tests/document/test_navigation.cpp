@@ -246,3 +246,23 @@ TEST(DbViewAttach, ThroughTheParentChainWithTheReadOnlyMark) {
     EXPECT_EQ(u8(text), "unchanged");
     m.closeDatabase(true, false);
 }
+
+TEST_F(Navigation, ReferenceResolutionByContextClass) {
+    OmxTablePtr table = bv->getOrCreateDiagDataDictionarySpec()->appendTables();
+    table->setShortName(u"T");
+    orvadb::setText(table.object(), table.object()->getClassMeta()->odxId, u"T.ID");
+    ODBObjectPtr row(table->appendTableRows());
+    row->setShortName(u"R");
+    OmxTableRowConnectorPtr connector(orvadb::createDetached(db, 339));
+    ASSERT_TRUE(connector->setTableRefTarget(table.object()));
+    struct Case { const char16_t* text; bool resolved; };
+    for (const Case& k : {Case{u"R", true}, Case{u"Missing", false}}) {
+        frame.locations.calls.clear();
+        EXPECT_EQ(m.resolveReferenceTarget(k.text, connector.object()), k.resolved);
+        EXPECT_EQ(frame.locations.calls.size(), k.resolved ? 1u : 0u);
+        if (k.resolved) EXPECT_EQ(frame.locations.calls[0], "location " + u8(row->getPath()));
+    }
+    // A context without a lookup and a missing context resolve nothing.
+    EXPECT_FALSE(m.resolveReferenceTarget(u"R", bv.object()));
+    EXPECT_FALSE(m.resolveReferenceTarget(u"R", nullptr));
+}
