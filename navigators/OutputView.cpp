@@ -16,6 +16,8 @@ bool startsWith(const CString& text, const char16_t* prefix) {
     return t.size() >= p.size() && t.compare(0, p.size(), p) == 0;
 }
 
+bool startsWithBlanks(const CString& t) { return startsWith(t, u"    "); }
+
 bool isErrorLine(const CString& t) { return startsWith(t, u"Error") || startsWith(t, u"Fatal Error"); }
 
 }  // namespace
@@ -333,5 +335,20 @@ void COutputView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         stepToMessage((GetKeyState(VK_SHIFT) & 0x8000) != 0);
     } else {
         CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+    }
+}
+
+void COutputView::navigateFromClickedLine(int line) {
+    const int count = getLineCount(m_currentChannel);
+    if (line < 0 || line >= count) return;
+    m_selectedLine = line;
+    const CString text = getLineText(m_currentChannel, line);
+    if (navigateFromLine(text)) return;
+    if (!startsWithBlanks(text)) {
+        for (int i = line + 1; i <= count; ++i)
+            if (navigateFromLine(getLineText(m_currentChannel, i))) return;
+    } else {
+        for (int i = line - 1; i >= 1; --i)
+            if (navigateFromLine(getLineText(m_currentChannel, i))) return;
     }
 }

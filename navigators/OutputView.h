@@ -68,6 +68,9 @@ public:
     // "Warning" lines of the channel shown and navigate from the one found.
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     void stepToMessage(bool backwards);
+    // A double click on a line: that line, else its neighbours (forwards, or backwards from an
+    // indented continuation line) until one leads somewhere.
+    void navigateFromClickedLine(int line);
     int getSelectedLine() const { return m_selectedLine; }
     void selectLine(int line) { m_selectedLine = line; }
     CString getLineText(int channel, int line) const;

@@ -215,3 +215,19 @@ TEST(OutputView, StepsThroughErrorsAndWarningsAndNavigates) {
     EXPECT_EQ(frame.items.calls.size(), 1u);
     EXPECT_FALSE(v.navigateFromLine(u"    more"));
 }
+
+TEST(OutputView, DoubleClickOnAContinuationLineGoesUpToItsMessage) {
+    COutputView v;
+    FakeFrame frame;
+    for (const char16_t* t : {u"header", u"Error 2: <A::L><B::S> bad", u"    no path", u"    none either",
+                              u"Info: later <A::X>"})
+        v.addLine(t, 4);
+    v.selectChannel(4);
+    v.flush();
+    v.setActiveChildFrame(&frame);
+    v.navigateFromClickedLine(3);
+    EXPECT_EQ(frame.items.calls, (std::vector<std::string>{"<A::L><B::S>"}));
+    frame.items.calls.clear();
+    v.navigateFromClickedLine(0);   // not indented: forwards
+    EXPECT_EQ(frame.items.calls, (std::vector<std::string>{"<A::L><B::S>"}));
+}
