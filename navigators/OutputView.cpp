@@ -352,3 +352,36 @@ void COutputView::navigateFromClickedLine(int line) {
             if (navigateFromLine(getLineText(m_currentChannel, i))) return;
     }
 }
+
+void COutputView::filterConsistencyLines(const std::vector<CString>& keys) {
+    flush();
+    for (COutputLine* l : m_lines[kOutputConsistency]) delete l;
+    m_lines[kOutputConsistency].clear();
+    auto copyOf = [](const COutputLine* l) {
+        auto* c = new COutputLine;
+        c->m_text = l->m_text;
+        c->m_channel = l->m_channel;
+        c->m_background = l->m_background;
+        c->m_textColor = l->m_textColor;
+        return c;
+    };
+    auto isStop = [](const CString& t) { return startsWith(t, u"Error") || startsWith(t, u"Warning"); };
+    // The last two saved lines are the check's summary.
+    const std::vector<const COutputLine*> saved(m_savedConsistency.begin(), m_savedConsistency.end());
+    const size_t end = saved.size() >= 2 ? saved.size() - 2 : 0;
+    for (const CString& key : keys) {
+        bool inMessage = false;
+        for (size_t i = 0; i < end; ++i) {
+            const COutputLine* l = saved[i];
+            const bool match = l->m_text.Find(key) >= 0;
+            if (match) {
+                inMessage = true;
+                queueLine(copyOf(l));
+            } else if (inMessage) {
+                if (isStop(l->m_text)) inMessage = false;
+                else queueLine(copyOf(l));
+            }
+        }
+    }
+    m_filtered = true;
+}

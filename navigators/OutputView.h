@@ -57,6 +57,9 @@ public:
     COutputLineList* getChannelLines(int channel);
     void setConsistencyLines(const COutputLineList& lines);
     void resetCheckFilter();
+    // The filter behind applyCheckFilter, once its dialog gave the keys: the Consistency
+    // channel shows only the saved messages that contain a key.
+    void filterConsistencyLines(const std::vector<CString>& keys);
     bool isFiltered() const { return m_filtered; }
     void setActiveChildFrame(CChildFrame* frame) { m_activeChildFrame = frame; m_activeEcuViewFrame = nullptr; }
     void setActiveEcuViewFrame(CECUViewFrame* frame) { m_activeEcuViewFrame = frame; m_activeChildFrame = nullptr; }

@@ -231,3 +231,28 @@ TEST(OutputView, DoubleClickOnAContinuationLineGoesUpToItsMessage) {
     v.navigateFromClickedLine(0);   // not indented: forwards
     EXPECT_EQ(frame.items.calls, (std::vector<std::string>{"<A::L><B::S>"}));
 }
+
+TEST(OutputView, ConsistencyFilterByRuleAndReset) {
+    COutputView v;
+    COutputLineList saved;
+    std::vector<std::unique_ptr<COutputLine>> owned;
+    for (const char16_t* t : {u"/db/path.qyd", u"Error R1: <A::L> first", u"    detail 1",
+                              u"Warning R2: <A::L> second", u"    detail 2", u"Error R3: third",
+                              u"Checked 3 rules", u"3 messages"}) {
+        owned.push_back(std::make_unique<COutputLine>(t, 3));
+        saved.push_back(owned.back().get());
+    }
+    v.setConsistencyLines(saved);
+    v.filterConsistencyLines({CString(u"R1"), CString(u"R3")});
+    v.flush();
+    EXPECT_TRUE(v.isFiltered());
+    EXPECT_EQ(texts(v, 3), (std::vector<std::string>{"Error R1: <A::L> first", "    detail 1", "Error R3: third"}));
+    v.resetCheckFilter();
+    v.flush();
+    EXPECT_FALSE(v.isFiltered());
+    EXPECT_EQ(texts(v, 3).size(), 8u);
+    v.filterConsistencyLines({});
+    v.flush();
+    EXPECT_TRUE(v.isFiltered());
+    EXPECT_EQ(v.getLineCount(3), 0);
+}
