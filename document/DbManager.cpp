@@ -1,0 +1,325 @@
+#include "document/DbManager.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <exception>
+#include <set>
+
+#include "document/DbView.h"
+#include "document/KelEdiXDoc.h"
+#include "navigators/ItemInfo.h"
+#include "navigators/NavigatorTrees.h"
+#include "navigators/OutputView.h"
+#include "platform/mfc/afxprompt.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/orvadb/orvadb.h"
+
+namespace {
+
+// Every live manager, so that a freed tree record can be forgotten by whoever stored it.
+std::set<DbManager*>& liveManagers() {
+    static std::set<DbManager*> managers;
+    return managers;
+}
+
+MString toM(const CString& s) { return MString(s.GetString()); }
+
+}  // namespace
+
+DbHubServices& dbHubServices() {
+    static DbHubServices services;
+    return services;
+}
+
+CKelEdiXDoc* getActiveDocument() {
+    auto& f = dbHubServices().activeDocument;
+    return f ? f() : nullptr;
+}
+
+DbManager::DbManager(DbClipboard* clipboard) : m_clipboard(clipboard) { liveManagers().insert(this); }
+
+DbManager::~DbManager() {
+    liveManagers().erase(this);
+    // Views that outlive their manager must not unregister from a freed one.
+    for (auto& [view, serial] : m_views)
+        if (view->m_manager == this) view->m_manager = nullptr;
+    m_currentElement = nullptr;
+    m_descriptionObject = nullptr;
+    m_copySource = nullptr;
+    m_pasteTarget = nullptr;
+    m_pasteMap.clear();
+    if (m_database) {
+        m_database->setEventCallback(nullptr);
+        m_database->release();
+        m_database = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- connection
+
+bool DbManager::openDatabase(const CString& path, bool readOnly) {
+    m_readOnly = readOnly;
+    const MString p = toM(path);
+    ODB* db = nullptr;
+    try {
+        if (::access(orvadb::toUtf8(p).c_str(), F_OK) != 0)
+            db = createKelmotDb(p.c_str(), nullptr);
+        else
+            db = openKelmotDb(p.c_str(), readOnly, false);
+    } catch (const std::exception& e) {
+        m_lastError = CString(e.what());
+        return false;
+    }
+    if (m_database && m_database != db) {
+        m_database->setEventCallback(nullptr);
+        m_database->release();
+    }
+    m_database = db;
+    if (!db) {
+        switch (getLastKelmotDbError()) {
+        case 1: m_lastError = u"Database is corrupted!"; break;
+        case 2: m_lastError = u"Check for other JQV applications using that database!"; break;
+        default: m_lastError = u"Unknown Error!"; break;
+        }
+        return false;
+    }
+    db->setEventCallback(this);
+    RecentAccessPaths paths;
+    if (auto& find = dbHubServices().findRecentAccessEntry; find && find(path, paths)) {
+        m_locationPath = paths.locationPath;
+        m_itemTreePath = paths.itemTreePath;
+        m_ecuViewPath = paths.ecuViewPath;
+    }
+    broadcast([](DbView* v) { v->onDatabaseOpened(); });
+    return true;
+}
+
+bool DbManager::closeDatabase(bool silent, bool save) {
+    if (!m_database) return false;
+    bool doSave = save;
+    if (save && !silent && m_database->isModified() && m_database->canWrite()) {
+        CString text;
+        text.Format(u"Save changes in %s?", CString(m_database->getFilePath()));
+        const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return false;
+        doSave = answer == IDYES;
+    } else if (save && !m_database->isModified()) {
+        doSave = false;
+    }
+    broadcast([](DbView* v) { v->onDatabaseClosing(); });
+    selectElement(nullptr, false);
+    setCurrentLocation(nullptr);
+    broadcast([](DbView* v) { v->onDatabaseClosed(); });
+    ODB* db = m_database;
+    m_database = nullptr;
+    db->setEventCallback(nullptr);
+    db->close(doSave);
+    db->release();
+    return true;
+}
+
+OmxKelmotDbPtr DbManager::getDatabaseRoot() const {
+    return m_database ? m_database->getRoot() : OmxKelmotDbPtr();
+}
+
+uint32_t DbManager::getApiVersion() { return ::getApiVersion(); }
+
+void DbManager::stampOdxVersion() {
+    OmxKelmotDbPtr root = getDatabaseRoot();
+    if (!root) return;
+    root->setLegacy(false);
+    root->setOdxVersion(u"2.2.0");
+    m_database->commit(true);
+}
+
+// ---------------------------------------------------------------- registry and broadcast
+
+void DbManager::registerView(DbView* view) {
+    if (!view) return;
+    m_views.try_emplace(view, m_nextSerial++);
+}
+
+void DbManager::unregisterView(DbView* view) { m_views.erase(view); }
+
+int DbManager::enableNotifications(bool enable) {
+    if (enable) {
+        --m_suspensionCount;
+        m_notificationsEnabled = m_suspensionCount == 0;
+    } else {
+        ++m_suspensionCount;
+        m_notificationsEnabled = false;
+    }
+    return m_suspensionCount;
+}
+
+std::vector<std::pair<DbView*, uint64_t>> DbManager::snapshotViews() const {
+    return {m_views.begin(), m_views.end()};
+}
+
+template <class F>
+void DbManager::broadcast(F&& call) {
+    if (!m_notificationsEnabled) return;
+    const auto views = snapshotViews();
+    for (const auto& [view, serial] : views) {
+        // A receiver may destroy other views (a pane destroying its page and its editors).
+        auto it = m_views.find(view);
+        if (it == m_views.end() || it->second != serial) continue;
+        call(view);
+    }
+}
+
+void DbManager::objectChanged(ODBObject* o) { broadcast([o](DbView* v) { v->onObjectChanged(o); }); }
+void DbManager::objectDeleted(ODBObject* o) { broadcast([o](DbView* v) { v->onObjectDeleted(o); }); }
+void DbManager::objectMoved(ODBObject* o) { broadcast([o](DbView* v) { v->onObjectMoved(o); }); }
+void DbManager::objectInserted(ODBObject* o) { broadcast([o](DbView* v) { v->onObjectInserted(o); }); }
+void DbManager::objectRelabelled(ODBObject* o) {
+    broadcast([o](DbView* v) { v->onObjectRelabelled(o); });
+}
+
+int DbManager::channelOfMessageKind(int kind) {
+    switch (kind) {
+    case 1: case 3: case 4: return kOutputInfo;
+    case 2: return kOutputConsistency;
+    case 5: return kOutputInterpretation;
+    case 6: return kOutputImport;
+    default: return -1;
+    }
+}
+
+void DbManager::message(int kind, const MString& text) {
+    if (m_outputView) m_outputView->addLine(text.c_str(), channelOfMessageKind(kind));
+}
+
+void DbManager::notifyBeforeSave() { broadcast([](DbView* v) { v->onBeforeSave(); }); }
+void DbManager::notifySdgSelected(ODBObject* o) { broadcast([o](DbView* v) { v->onSdgSelected(o); }); }
+void DbManager::notifyReload() { broadcast([](DbView* v) { v->onReload(); }); }
+void DbManager::notifyDeleteCommand() { broadcast([](DbView* v) { v->onDeleteCommand(); }); }
+void DbManager::notifyNewCommand() { broadcast([](DbView* v) { v->onNewCommand(); }); }
+
+void DbManager::notifyEditCommand() {
+    if (!m_notificationsEnabled) return;
+    CKelEdiXDoc* doc = getActiveDocument();
+    if (!doc) return;
+    doc->commitDatabase();
+    broadcast([](DbView* v) { v->onEditCommand(); });
+}
+
+void DbManager::notifyListSelection(ODBObject* object) {
+    broadcast([object](DbView* v) { v->onListSelection(object); });
+    if (!object) return;
+    switch (object->getClassId()) {
+    case 29: case 68: case 118: case 120: case 121: case 123: case 125: case 126: case 134:
+    case 158: case 390:
+        return;
+    default:
+        setDescriptionObject(object);
+    }
+}
+
+void DbManager::setDescriptionObject(ODBObject* object) {
+    m_descriptionObject = object;
+    auto& follow = dbHubServices().setElementPropertiesAvailable;
+    broadcast([this, object, &follow](DbView* v) {
+        v->onDescriptionObject(this, object);
+        if (follow) follow(this, object);
+    });
+}
+
+// ---------------------------------------------------------------- location and selection
+
+bool DbManager::hasCurrentOdxCategory() const {
+    if (!m_database) return false;
+    return m_curDiagLayerContainer || m_curComparamSpec || m_curComparamSubset ||
+           m_curMultipleEcuJobSpec || m_curVehicleInfoSpec || m_curFlash ||
+           m_curFunctionDictionary || m_curEcuConfig;
+}
+
+OmxOdxCategoryPtr DbManager::getCurrentOdxCategory() const {
+    const ODBObject* order[] = {
+        m_curDiagLayerContainer.object(), m_curComparamSpec.object(), m_curComparamSubset.object(),
+        m_curMultipleEcuJobSpec.object(), m_curVehicleInfoSpec.object(),
+        m_curFunctionDictionary.object(), m_curEcuConfig.object(), m_curFlash.object()};
+    for (const ODBObject* o : order)
+        if (o) return OmxOdxCategoryPtr(const_cast<ODBObject*>(o));
+    return {};
+}
+
+void DbManager::setCurrentLocation(ODBObject* location) {
+    // Keep the location alive while receivers drop their handles to it.
+    ODBObjectPtr hold(location);
+    ODBObjectPtr oldLayer(m_curDiagLayer.object());
+    broadcast([&](DbView* v) { v->onLocationChanging(oldLayer.get(), location); });
+    m_curDiagLayer = location;
+    m_curComparamSpec = location;
+    m_curComparamSubset = location;
+    m_curMultipleEcuJobSpec = location;
+    m_curVehicleInfoSpec = location;
+    m_curFlash = location;
+    m_curCatalog = location;
+    m_curDiagLayerContainer = location;
+    m_curEcuConfig = location;
+    m_curFunctionDictionary = location;
+    m_editBlocked = false;
+    m_locationPath = location ? CString(location->getPath()) : CString();
+    broadcast([location](DbView* v) { v->onLocationChanged(location); });
+    broadcast([location](DbView* v) { v->onLocationSelected(location); });
+    setDescriptionObject(location);
+}
+
+void DbManager::selectElement(ODBObject* element, bool force) {
+    ODBObjectPtr hold(element);
+    if (element && element->getClassId() == 161 && element->getParent())
+        element = element->getParent();
+    m_currentElement = element;
+    if (m_notificationsEnabled || force) {
+        const auto views = snapshotViews();
+        for (const auto& [view, serial] : views) {
+            auto it = m_views.find(view);
+            if (it == m_views.end() || it->second != serial) continue;
+            view->onElementSelected(element);
+        }
+    }
+    if (m_outputView) {
+        m_outputView->clearChannel(kOutputInfo, false);
+        if (CKelEdiXDoc* doc = getActiveDocument())
+            m_outputView->addLine(doc->GetPathName(), kOutputInfo);
+        if (element) {
+            CString line;
+            line.Format(u"References to %s", CString(element->getPath()));
+            m_outputView->addLine(line, kOutputInfo);
+            element->report();
+        }
+    }
+    setDescriptionObject(element);
+}
+
+ODBObject* DbManager::getCurrentElement() const {
+    ODBObject* o = m_currentElement.get();
+    if (o) o->AddRef();
+    return o;
+}
+
+void DbManager::selectEcuViewElement(CItemInfo* item) {
+    ODBObjectPtr object(item ? item->getObject() : nullptr);
+    m_currentElement = object;
+    m_ecuViewItem = item;
+    broadcast([item](DbView* v) { v->onEcuViewElementSelected(item); });
+    setDescriptionObject(object.get());
+}
+
+void DbManager::forgetItemInfo(CItemInfo* item) {
+    for (DbManager* m : liveManagers())
+        if (m->m_ecuViewItem == item) m->m_ecuViewItem = nullptr;
+}
+
+void DbManager::reloadRecentAccessPaths() {
+    if (!m_database) return;
+    RecentAccessPaths paths;
+    auto& find = dbHubServices().findRecentAccessEntry;
+    if (find && find(CString(m_database->getFilePath()), paths)) {
+        m_locationPath = paths.locationPath;
+        m_itemTreePath = paths.itemTreePath;
+        m_ecuViewPath = paths.ecuViewPath;
+    }
+}

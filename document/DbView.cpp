@@ -1,0 +1,32 @@
+#include "document/DbView.h"
+
+#include "document/DbManager.h"
+#include "platform/mfc/afxwin.h"
+
+DbView::~DbView() { destroyView(); }
+
+void DbView::destroyView() {
+    if (m_manager) m_manager->unregisterView(this);
+}
+
+void DbView::setDbManager(DbManager* manager) {
+    m_manager = manager;
+    if (manager) manager->registerView(this);
+}
+
+DbView* dbViewOf(CWnd* window) { return dynamic_cast<DbView*>(window); }
+
+void DbView::attachToDbManager(CWnd* window) {
+    if (!window) window = dynamic_cast<CWnd*>(this);
+    if (!window) return;
+    DbView* view = dbViewOf(window);
+    if (!view) view = this;
+    for (CWnd* p = window->GetParent(); p; p = p->GetParent()) {
+        DbView* parentView = dbViewOf(p);
+        if (!parentView || !parentView->m_manager) continue;
+        DbManager* manager = parentView->m_manager;
+        view->setDbManager(manager);
+        if (manager->isReadOnly() || manager->isEditBlocked()) view->m_readOnly = true;
+        return;
+    }
+}

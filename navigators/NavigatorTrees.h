@@ -1,0 +1,42 @@
+// What the hub calls of the two navigator trees of the Expert-View and of its child frame.
+// The trees and the frame are built on the tree view and MDI child classes of the window
+// layer; these are the operations they keep.
+#pragma once
+
+#include "platform/mfc/afxstr.h"
+#include "platform/win32/windef.h"
+#include "platform/orvadb/types.h"
+
+class CItemInfo;
+
+// The Category Navigator.
+class CLocationTree {
+public:
+    virtual ~CLocationTree() = default;
+    // 1 when the location named by the path's first segment was selected.
+    virtual int selectByPath(const CString& path, bool edit) = 0;
+    // First item in tree order whose record's object has that short name; null: the root.
+    virtual HTREEITEM findItemByShortName(const CString& text, HTREEITEM start = nullptr) = 0;
+    virtual CItemInfo* getItemInfo(HTREEITEM item) const = 0;
+};
+
+// The Data Navigator.
+class CItemTree {
+public:
+    virtual ~CItemTree() = default;
+    // 1 when an item was selected, 0 when nothing is left to try.
+    virtual int selectByPath(const CString& path) = 0;
+    virtual bool showObjectAtPath(const CString& path, DbObjectClass cls) = 0;
+    virtual bool hasWindow() const = 0;
+    virtual CItemInfo* getItemInfo(HTREEITEM item) const = 0;
+    virtual HTREEITEM getParentItem(HTREEITEM item) const = 0;
+};
+
+// The Expert-View child frame.
+class CChildFrame {
+public:
+    virtual ~CChildFrame() = default;
+    virtual CItemTree* getItemTree() = 0;
+    virtual CLocationTree* getLocationTree() = 0;
+    virtual void selectInPropertyPage(const CString& path) = 0;
+};

@@ -1,0 +1,124 @@
+// The output area: six channels of coloured lines. Lines may be added from any thread; they
+// are queued under a lock and stored by the user-interface thread.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "platform/bramkit/Bramkit.h"
+#include "platform/mfc/afxwin.h"
+
+class CChildFrame;
+class CECUViewFrame;
+
+class COutputLine {
+public:
+    COutputLine() = default;
+    // Sets text and channel and applies the colour rule.
+    COutputLine(LPCTSTR text, int channel);
+    CString m_text;
+    int m_channel = -1;               // -1: the channel shown when the line is stored
+    COLORREF m_background = 0xFFFFFF;
+    COLORREF m_textColor = 0;
+};
+
+using COutputLineList = std::list<COutputLine*>;
+
+// Channels by number; the numbers are the tab indices.
+enum : int { kOutputInfo = 0, kOutputImport = 1, kOutputExport = 2, kOutputConsistency = 3,
+             kOutputFind = 4, kOutputInterpretation = 5, kOutputChannelCount = 6 };
+
+// The registered message a worker posts; registered at start-up.
+UINT outputViewAddLineMessage();
+
+// A tabbed line view of the UI library is the intended base; until it exists the view derives
+// from CWnd and keeps the shown channel itself.
+class COutputView : public CWnd {
+    DECLARE_DYNCREATE(COutputView)
+public:
+    COutputView();
+    ~COutputView() override;
+
+    static const char16_t* const kChannelNames[kOutputChannelCount];
+    static constexpr UINT_PTR kFlushTimer = 4711;
+    static constexpr size_t kFlushSlice = 4096;   // lines stored per timer tick
+
+    // ---- any thread
+    void addLine(LPCTSTR text, int channel);
+    void queueLine(COutputLine* line);
+
+    // ---- user-interface thread (from another thread the call is carried over to it)
+    void clearChannel(int channel, bool show);
+    void selectChannel(int channel);
+    int getLineCount(int channel);
+    COutputLineList* getChannelLines(int channel);
+    void setConsistencyLines(const COutputLineList& lines);
+    void resetCheckFilter();
+    // The filter behind applyCheckFilter, once its dialog gave the keys: the Consistency
+    // channel shows only the saved messages that contain a key.
+    void filterConsistencyLines(const std::vector<CString>& keys);
+    bool isFiltered() const { return m_filtered; }
+    void setActiveChildFrame(CChildFrame* frame) { m_activeChildFrame = frame; m_activeEcuViewFrame = nullptr; }
+    void setActiveEcuViewFrame(CECUViewFrame* frame) { m_activeEcuViewFrame = frame; m_activeChildFrame = nullptr; }
+    CChildFrame* getActiveChildFrame() const { return m_activeChildFrame; }
+    static bool isAdminDataReference(LPCTSTR text);
+    // Goes to the object a line names; false when the caller may try another line.
+    bool navigateFromLine(LPCTSTR text);
+    // Enter navigates from the selected line; F4 and Shift+F4 step through "Error" and
+    // "Warning" lines of the channel shown and navigate from the one found.
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void stepToMessage(bool backwards);
+    // A double click on a line: that line, else its neighbours (forwards, or backwards from an
+    // indented continuation line) until one leads somewhere.
+    void navigateFromClickedLine(int line);
+    int getSelectedLine() const { return m_selectedLine; }
+    void selectLine(int line) { m_selectedLine = line; }
+    CString getLineText(int channel, int line) const;
+    // The object path a line names ("" when none).
+    static CString pathOfLine(const CString& line);
+
+    // The channel in front (the remembered one before the window is initialised).
+    int getCurrentChannel() const { return m_currentChannel; }
+    // Creates the six tabs once; publishes the view as the process-wide output view.
+    virtual void OnInitialUpdate();
+    BOOL CreateView(CWnd* parent, UINT id);
+    // Stores every queued line now (user-interface thread).
+    void flush();
+
+    static COutputView* jobOutputView();
+
+protected:
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg LRESULT OnAddLineMessage(WPARAM, LPARAM);
+    afx_msg LRESULT OnCallOnUiThread(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void startFlushTimer();
+    void storeLine(COutputLine* line, std::vector<bool>& touched);
+    // Stores up to limit queued lines; true when nothing is left.
+    bool storeQueued(size_t limit);
+    void showChannel(int channel);
+    bool onUiThread() const;
+    // Runs fn on the user-interface thread and waits for it (without holding the queue lock).
+    void runOnUiThread(const std::function<void()>& fn);
+
+    COutputLineList m_lines[7];
+    std::vector<COutputLine*> m_pending;   // guarded by m_lock
+    // Lines taken from the queue and not stored yet (user-interface thread only).
+    std::vector<COutputLine*> m_backlog;
+    size_t m_backlogPos = 0;
+    Bramkit::Semaphore m_lock;
+    std::atomic<bool> m_messagePosted{false};
+    bool m_flushTimerSet = false;
+    CChildFrame* m_activeChildFrame = nullptr;
+    CECUViewFrame* m_activeEcuViewFrame = nullptr;
+    int m_currentChannel = 0;
+    int m_selectedLine = -1;
+    bool m_initialised = false;
+    bool m_filtered = false;
+    COutputLineList m_savedConsistency;
+};
