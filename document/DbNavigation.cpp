@@ -226,7 +226,7 @@ bool DbManager::resolveReferenceTarget(const CString& textIn, ODBObject* context
     }
     case 350: {   // SNREF-TO-TABLEROW: the table by short name in the enclosing layers
         OmxSnrefToTablerowPtr c(context);
-        const MString tableName = c->getTableRef()->getTargetText();
+        const MString tableName = c->getMyTableRef()->getTargetText();
         if (tableName.empty()) return false;
         std::vector<ODBObjectPtr> layers;
         collectInherited(ancestorOfClass(context, 1), layers);
