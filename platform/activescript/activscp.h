@@ -6,11 +6,7 @@
 
 #include <string>
 
-#ifndef KELMOT_HWND_DEFINED
-#define KELMOT_HWND_DEFINED
-struct HWND__;
-using HWND = HWND__*;
-#endif
+#include "platform/win32/windef.h"
 
 using DWORD_PTR = uintptr_t;
 

@@ -1,6 +1,7 @@
 // Basic Windows types with their Windows sizes. `long` is 64-bit on this platform, so every
 // type that Windows keeps in 32 bits is spelled with a fixed-width type here.
 #pragma once
+#include "platform/ole/oletypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -207,16 +208,7 @@ constexpr COLORREF CLR_NONE = 0xFFFFFFFFu;
 constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 
-#define S_OK ((HRESULT)0)
-#define S_FALSE ((HRESULT)1)
-#define E_FAIL ((HRESULT)0x80004005)
-#define E_INVALIDARG ((HRESULT)0x80070057)
-#define E_OUTOFMEMORY ((HRESULT)0x8007000E)
-#define E_NOTIMPL ((HRESULT)0x80004001)
-#define E_NOINTERFACE ((HRESULT)0x80004002)
-#define E_POINTER ((HRESULT)0x80004003)
-#define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
-#define FAILED(hr) (((HRESULT)(hr)) < 0)
+// S_OK, E_FAIL, SUCCEEDED ... come with the automation layer's scalar types.
 
 constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
