@@ -42,10 +42,17 @@ std::string toUtf8(std::u16string_view s) {
     return out;
 }
 
-MString fromUtf8(std::string_view s) {
-    MString out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
+namespace {
+
+// Appends the UTF-16 of `s` to `out`.
+void appendUtf8(std::string_view s, MString& out) {
+    // the ASCII run at the start (most texts are ASCII throughout) widens in one pass
+    size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    size_t at = out.size();
+    out.resize(at + i);
+    for (size_t k = 0; k < i; ++k) out[at + k] = static_cast<unsigned char>(s[k]);
+    for (; i < s.size();) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         uint32_t c;
         int n;
@@ -69,6 +76,14 @@ MString fromUtf8(std::string_view s) {
             out += static_cast<char16_t>(c);
         }
     }
+}
+
+}  // namespace
+
+MString fromUtf8(std::string_view s) {
+    MString out;
+    out.reserve(s.size());
+    appendUtf8(s, out);
     return out;
 }
 
@@ -980,6 +995,15 @@ bool setText(ODBObject* o, const MemberMeta* m, std::u16string_view text) {
 }
 
 bool setTextUtf8(ODBObject* o, const MemberMeta* m, std::string_view text) {
+    if (m && m->kind == MemberKind::Text) {
+        // converted into a buffer that keeps its capacity: the member copies the text anyway,
+        // and nothing reads the state once it is applied and recorded
+        thread_local ScalarState s;
+        s.present = true;
+        s.text.clear();
+        appendUtf8(text, s.text);
+        return setScalarState(o, m, s);
+    }
     MString wide = fromUtf8(text);
     std::u16string_view view = wide;
     return setTextOwned(o, m, view, &wide);
