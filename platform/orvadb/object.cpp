@@ -42,10 +42,17 @@ std::string toUtf8(std::u16string_view s) {
     return out;
 }
 
-MString fromUtf8(std::string_view s) {
-    MString out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
+namespace {
+
+// Appends the UTF-16 of `s` to `out`.
+void appendUtf8(std::string_view s, MString& out) {
+    // the ASCII run at the start (most texts are ASCII throughout) widens in one pass
+    size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    size_t at = out.size();
+    out.resize(at + i);
+    for (size_t k = 0; k < i; ++k) out[at + k] = static_cast<unsigned char>(s[k]);
+    for (; i < s.size();) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         uint32_t c;
         int n;
@@ -69,6 +76,14 @@ MString fromUtf8(std::string_view s) {
             out += static_cast<char16_t>(c);
         }
     }
+}
+
+}  // namespace
+
+MString fromUtf8(std::string_view s) {
+    MString out;
+    out.reserve(s.size());
+    appendUtf8(s, out);
     return out;
 }
 
@@ -873,10 +888,15 @@ bool setScalarState(ODBObject* o, const MemberMeta* m, const ScalarState& s) {
     if (!memberOf(o, m) || !m->isScalar()) return false;
     Guard g(o);
     if (!beginChange(g.db)) return false;
+    DbImpl* live = liveDb(g.db, o);
+    if (!live) {
+        // a detached object's change is neither recorded nor raised: no old state is needed
+        applyScalar(o, m, s);
+        return true;
+    }
     ScalarState old = captureScalar(o, m);
     if (sameState(old, s)) return true;
     applyScalar(o, m, s);
-    DbImpl* live = liveDb(g.db, o);
     markDirty(live, o);
     Op op{Op::Scalar};
     op.obj = ODBObjectPtr(o);
@@ -942,12 +962,15 @@ MString getText(const ODBObject* o, const MemberMeta* m) {
 
 std::string getTextUtf8(const ODBObject* o, const MemberMeta* m) { return toUtf8(getText(o, m)); }
 
-bool setText(ODBObject* o, const MemberMeta* m, std::u16string_view text) {
+namespace {
+
+// `owned` holds `text` when the caller converted it already; a text member takes it over.
+bool setTextOwned(ODBObject* o, const MemberMeta* m, std::u16string_view text, MString* owned) {
     if (!memberOf(o, m) || !m->isScalar()) return false;
     ScalarState s;
     s.present = true;
     if (m->kind == MemberKind::Text) {
-        s.text = MString(text);
+        s.text = owned ? std::move(*owned) : MString(text);
         return setScalarState(o, m, s);
     }
     uint64_t bits = 0;
@@ -955,18 +978,35 @@ bool setText(ODBObject* o, const MemberMeta* m, std::u16string_view text) {
         s.bits = bits;
         if (canonical(m, bits) != text) {
             s.hasLexical = true;
-            s.lexical = MString(text);
+            s.lexical = owned ? std::move(*owned) : MString(text);
         }
     } else {
         s.bits = m->kind == MemberKind::Enum ? enumUnknownBits() : 0;
         s.hasLexical = true;
-        s.lexical = MString(text);
+        s.lexical = owned ? std::move(*owned) : MString(text);
     }
     return setScalarState(o, m, s);
 }
 
+}  // namespace
+
+bool setText(ODBObject* o, const MemberMeta* m, std::u16string_view text) {
+    return setTextOwned(o, m, text, nullptr);
+}
+
 bool setTextUtf8(ODBObject* o, const MemberMeta* m, std::string_view text) {
-    return setText(o, m, fromUtf8(text));
+    if (m && m->kind == MemberKind::Text) {
+        // converted into a buffer that keeps its capacity: the member copies the text anyway,
+        // and nothing reads the state once it is applied and recorded
+        thread_local ScalarState s;
+        s.present = true;
+        s.text.clear();
+        appendUtf8(text, s.text);
+        return setScalarState(o, m, s);
+    }
+    MString wide = fromUtf8(text);
+    std::u16string_view view = wide;
+    return setTextOwned(o, m, view, &wide);
 }
 
 int64_t getInt(const ODBObject* o, const MemberMeta* m) {
@@ -1100,7 +1140,8 @@ bool insertObject(ODBObject* owner, const MemberMeta* m, ODBObject* child, int i
     child->AddRef();
     rawInsert(owner, m, child, at);
     DbImpl* live = liveDb(g.db, owner);
-    if (live) attachSubtree(live, child);
+    if (!live) return true;   // into a detached tree: nothing to record or raise
+    attachSubtree(live, child);
     markDirty(live, owner);
     Op op{Op::Insert};
     op.obj = ODBObjectPtr(owner);

@@ -28,6 +28,12 @@ bool setData(ODBReference* r, const ODBReference::Data& d) {
     if (!owner) { r->setRaw(d); return true; }
     Guard g(owner);
     if (!beginChange(g.db)) return false;
+    DbImpl* live = liveDb(g.db, owner);
+    if (!live) {
+        // a detached holder's change is neither recorded nor raised
+        r->setRaw(d);
+        return true;
+    }
     ODBReference::Data old = r->data();
     if (old == d) return true;
     Op op{Op::Reference};
@@ -37,7 +43,6 @@ bool setData(ODBReference* r, const ODBReference::Data& d) {
     op.oldR = std::move(old);
     op.newR = d;
     r->setRaw(d);
-    DbImpl* live = liveDb(g.db, owner);
     markDirty(live, owner);
     record(live, std::move(op));
     raise(live, 0, owner);

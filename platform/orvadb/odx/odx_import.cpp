@@ -214,6 +214,10 @@ bool ImportRun::attach()
     }
     if (!ok)
         return false;
+    // with the id index built first, attaching fills it in its own walk; the check of the
+    // references then needs no second walk over the whole database
+    if (!m_refs.empty())
+        orvadb::findByOdxId(m_db, u"");
     for (size_t i = 0; i < placed.size(); ++i) {
         if (!orvadb::insertObject(rootObj, placed[i].list, placed[i].obj)) {
             say("Error: " + placed[i].doc->file + ": the database refused the document");
