@@ -20,19 +20,7 @@ enum MemberIndex : uint16_t {
 #define ODB_CHILD(N, M, I, X) kM_##N##_##M,
 #define ODB_LIST(N, M, I, W, X) kM_##N##_##M,
 #include "platform/orvadb/model/members.def"
-#undef ODB_MEMBERS_BEGIN
-#undef ODB_MEMBERS_END
-#undef ODB_TEXT
-#undef ODB_INT
-#undef ODB_UINT
-#undef ODB_INT64
-#undef ODB_DOUBLE
-#undef ODB_BOOL
-#undef ODB_ENUM
-#undef ODB_REF
-#undef ODB_REFLIST
-#undef ODB_CHILD
-#undef ODB_LIST
+#include "platform/orvadb/model/undef_members.h"
 #endif
     kMemberCount_
 };

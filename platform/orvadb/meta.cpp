@@ -62,20 +62,8 @@ const RawMember kRawMembers[] = {
 #define ODB_CHILD(N, M, I, X) {#N, #M, MemberKind::Child, MemberForm::None, X, "", "", "", nullptr, #I},
 #define ODB_LIST(N, M, I, W, X) {#N, #M, MemberKind::List, MemberForm::None, X, W, "", "", nullptr, #I},
 #include "platform/orvadb/model/members.def"
-#undef ODB_MEMBERS_BEGIN
-#undef ODB_MEMBERS_END
+#include "platform/orvadb/model/undef_members.h"
 #undef ODB_S_
-#undef ODB_TEXT
-#undef ODB_INT
-#undef ODB_UINT
-#undef ODB_INT64
-#undef ODB_DOUBLE
-#undef ODB_BOOL
-#undef ODB_ENUM
-#undef ODB_REF
-#undef ODB_REFLIST
-#undef ODB_CHILD
-#undef ODB_LIST
     {nullptr, nullptr, MemberKind::Text, MemberForm::None, "", "", "", "", nullptr, nullptr}};
 #endif
 

@@ -147,20 +147,8 @@ inline const MemberMeta* mem(uint16_t i) { return memberAt(i); }
         return Omx##I##Ptr(orvadb::findItemRef(self(this), mem(kM_##N##_##M), s));                        \
     }
 #include "platform/orvadb/model/members.def"
-#undef ODB_MEMBERS_BEGIN
-#undef ODB_MEMBERS_END
+#include "platform/orvadb/model/undef_members.h"
 #undef ODB_NUM_DEF_
-#undef ODB_TEXT
-#undef ODB_INT
-#undef ODB_UINT
-#undef ODB_INT64
-#undef ODB_DOUBLE
-#undef ODB_BOOL
-#undef ODB_ENUM
-#undef ODB_REF
-#undef ODB_REFLIST
-#undef ODB_CHILD
-#undef ODB_LIST
 
 // An interface must add no data: the object and its interfaces share one address.
 #define ODB_MEMBERS_BEGIN(N) static_assert(sizeof(Omx##N) == sizeof(ODBObject));
@@ -177,19 +165,7 @@ inline const MemberMeta* mem(uint16_t i) { return memberAt(i); }
 #define ODB_CHILD(...)
 #define ODB_LIST(...)
 #include "platform/orvadb/model/members.def"
-#undef ODB_MEMBERS_BEGIN
-#undef ODB_MEMBERS_END
-#undef ODB_TEXT
-#undef ODB_INT
-#undef ODB_UINT
-#undef ODB_INT64
-#undef ODB_DOUBLE
-#undef ODB_BOOL
-#undef ODB_ENUM
-#undef ODB_REF
-#undef ODB_REFLIST
-#undef ODB_CHILD
-#undef ODB_LIST
+#include "platform/orvadb/model/undef_members.h"
 #endif
 
 #if __has_include("platform/orvadb/model/enums.def")

@@ -73,18 +73,6 @@ using OmxObject = ODBObject;
     int move##M##Down(uint32_t i);                                                          \
     Omx##I##Ptr find##M(std::u16string_view shortName) const;
 #include "platform/orvadb/model/members.def"
-#undef ODB_MEMBERS_BEGIN
-#undef ODB_MEMBERS_END
+#include "platform/orvadb/model/undef_members.h"
 #undef ODB_SCALAR_DECL_
-#undef ODB_TEXT
-#undef ODB_INT
-#undef ODB_UINT
-#undef ODB_INT64
-#undef ODB_DOUBLE
-#undef ODB_BOOL
-#undef ODB_ENUM
-#undef ODB_REF
-#undef ODB_REFLIST
-#undef ODB_CHILD
-#undef ODB_LIST
 #endif

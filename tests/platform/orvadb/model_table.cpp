@@ -58,20 +58,8 @@ const std::vector<MemberRow>& memberRows() {
 #define ODB_CHILD(N, M, I, X) {#N, "CHILD", #M, "", X, "", "", "", #I},
 #define ODB_LIST(N, M, I, W, X) {#N, "LIST", #M, "", X, W, "", "", #I},
 #include "platform/orvadb/model/members.def"
-#undef ODB_MEMBERS_BEGIN
-#undef ODB_MEMBERS_END
+#include "platform/orvadb/model/undef_members.h"
 #undef ODB_SCALAR
-#undef ODB_TEXT
-#undef ODB_INT
-#undef ODB_UINT
-#undef ODB_INT64
-#undef ODB_DOUBLE
-#undef ODB_BOOL
-#undef ODB_ENUM
-#undef ODB_REF
-#undef ODB_REFLIST
-#undef ODB_CHILD
-#undef ODB_LIST
     };
     return rows;
 }
