@@ -1,8 +1,10 @@
 #include "navigators/OutputView.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "navigators/NavigatorTrees.h"
+#include "platform/pavlet/redrawstopper.h"
 
 namespace {
 
@@ -34,11 +36,14 @@ COutputLine::COutputLine(LPCTSTR text, int channel) : m_text(text ? text : u""),
 const char16_t* const COutputView::kChannelNames[kOutputChannelCount] = {
     u"Info", u"Import", u"Export", u"Consistency", u"Find", u"Interpretation"};
 
-IMPLEMENT_DYNCREATE(COutputView, CWnd)
+IMPLEMENT_DYNCREATE(COutputView, CFastTabbedView)
 
-BEGIN_MESSAGE_MAP(COutputView, CWnd)
+BEGIN_MESSAGE_MAP(COutputView, CFastTabbedView)
     ON_WM_TIMER()
     ON_WM_KEYDOWN()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
     ON_REGISTERED_MESSAGE(g_addLineMessage, OnAddLineMessage)
     ON_MESSAGE(kCallOnUiThread, OnCallOnUiThread)
 END_MESSAGE_MAP()
@@ -57,7 +62,7 @@ COutputView::~COutputView() {
 COutputView* COutputView::jobOutputView() { return g_jobOutputView; }
 
 BOOL COutputView::CreateView(CWnd* parent, UINT id) {
-    if (!Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(), parent, id)) return FALSE;
+    if (!Create(WS_CHILD | WS_VISIBLE, CRect(), parent, id)) return FALSE;
     OnInitialUpdate();
     return TRUE;
 }
@@ -65,7 +70,53 @@ BOOL COutputView::CreateView(CWnd* parent, UINT id) {
 void COutputView::OnInitialUpdate() {
     if (m_initialised) return;
     m_initialised = true;
+    // Flags 257: the channel follows its selection, so new lines scroll into view; Import and
+    // Export (1) stay where the user scrolled.
+    static constexpr UINT kFlags[kOutputChannelCount] = {257, 1, 1, 257, 257, 257};
+    for (int c = 0; c < kOutputChannelCount; ++c) {
+        AddTab(kChannelNames[c], c);
+        CFastViewChannel* ch = GetChannel(c);
+        ch->number = c;
+        ch->flags = kFlags[c];
+        ch->lineLimit = 0x7FFFFFFF;
+        ch->lineLength = 2048;
+        ch->lineCount = static_cast<int>(m_lines[c].size());
+    }
     g_jobOutputView = this;
+    if (m_hWnd) {
+        SetCurrentChannel(m_currentChannel);
+        GetTabCtrl().SendMessage(TCM_SETCURSEL, static_cast<WPARAM>(m_currentChannel), 0);
+    }
+}
+
+int COutputView::getCurrentChannel() const { return tabsReady() ? GetCurrentChannel() : m_currentChannel; }
+
+bool COutputView::getLineData(int line, CFastViewLineData& data, int channel) {
+    if (channel < 0 || channel > 6 || line < 0 || line >= static_cast<int>(m_lines[channel].size()))
+        return false;
+    auto it = m_lines[channel].begin();
+    std::advance(it, line);
+    const COutputLine* l = *it;
+    if (!l) return false;
+    data.valid = 1;
+    data.text = l->m_text;
+    data.textColor = l->m_textColor;
+    data.backColor = l->m_background;
+    return true;
+}
+
+int COutputView::getSelectedLine() { return GetChannel(getCurrentChannel())->selLine; }
+
+void COutputView::selectLine(int line, bool scroll) {
+    const int shown = getCurrentChannel();
+    if (tabsReady() && shown == GetCurrentChannel()) {
+        if (line < 0) DeSelLine();
+        else ChangeSelLine(line, scroll);
+        return;
+    }
+    // Before the tabs exist the selection is kept in the channel's state all the same.
+    CFastViewChannel* ch = GetChannel(shown);
+    ch->selLine = line >= 0 && line < ch->lineCount ? line : -1;
 }
 
 bool COutputView::onUiThread() const { return AfxIsUIThread(); }
@@ -133,6 +184,8 @@ void COutputView::flush() {
 bool COutputView::storeQueued(size_t limit) {
     std::vector<bool> touched(7, false);
     size_t stored = 0;
+    // Redrawing waits until the whole slice is stored; it starts only when there are lines.
+    std::optional<RedrawStopper> stopper;
     for (;;) {
         if (m_backlogPos == m_backlog.size()) {
             m_backlog.clear();
@@ -143,11 +196,18 @@ bool COutputView::storeQueued(size_t limit) {
         }
         if (m_backlog.empty()) break;
         if (stored == limit) break;
+        if (!stopper && m_hWnd) stopper.emplace(this);
         storeLine(m_backlog[m_backlogPos++], touched);
         ++stored;
     }
-    if (m_hWnd && m_currentChannel >= 0 && m_currentChannel < 7 && touched[m_currentChannel])
-        Invalidate(FALSE);
+    const int shown = getCurrentChannel();
+    if (tabsReady() && shown >= 0 && shown < 7 && touched[shown]) {
+        // Once per flush: the scroll range, the layout and the last line selected (which
+        // scrolls to the end in the channels that follow their selection).
+        UpdateVScroll(-1);
+        UpdateLayout();
+        ChangeSelLine(GetChannel()->lineCount - 1, false);
+    }
     return m_backlog.empty();
 }
 
@@ -171,22 +231,27 @@ void COutputView::storeLine(COutputLine* line, std::vector<bool>& touched) {
         delete line;
         return;
     }
-    if (line->m_channel < 0) line->m_channel = m_currentChannel;
-    if (isErrorLine(line->m_text) && line->m_channel != m_currentChannel && line->m_channel < 7)
+    if (line->m_channel < 0) line->m_channel = getCurrentChannel();
+    if (isErrorLine(line->m_text) && line->m_channel != getCurrentChannel() && line->m_channel < 7)
         showChannel(line->m_channel);
     if (line->m_channel >= 7) {
         delete line;
         return;
     }
+    CFastViewChannel* ch = GetChannel(line->m_channel);
+    ch->lineLength = std::min(line->m_text.GetLength(), 32767);
     m_lines[line->m_channel].push_back(line);
+    ch->lineCount = static_cast<int>(m_lines[line->m_channel].size());
     touched[line->m_channel] = true;
 }
 
 void COutputView::showChannel(int channel) {
-    // The tabbed base is not there yet: the shown channel is kept here, also before the window
-    // exists (then it is the channel to show once it does).
+    // Before the tabs are ready the channel is only remembered.
     m_currentChannel = channel;
-    if (m_hWnd) Invalidate(FALSE);
+    if (!tabsReady()) return;
+    if (static_cast<int>(GetTabCtrl().SendMessage(TCM_GETCURSEL, 0, 0)) == channel) return;
+    SetCurrentChannel(channel);
+    GetTabCtrl().SendMessage(TCM_SETCURSEL, static_cast<WPARAM>(channel), 0);
 }
 
 void COutputView::runOnUiThread(const std::function<void()>& fn) {
@@ -209,11 +274,11 @@ void COutputView::clearChannel(int channel, bool show) {
     }
     flush();
     if (channel > 6) return;
-    if (channel < 0) channel = m_currentChannel;
-    if (show && channel != m_currentChannel) showChannel(channel);
+    if (channel < 0) channel = getCurrentChannel();
+    if (show && channel != getCurrentChannel()) showChannel(channel);
     for (COutputLine* l : m_lines[channel]) delete l;
     m_lines[channel].clear();
-    if (m_hWnd) Invalidate(FALSE);
+    Clear(channel);
 }
 
 void COutputView::selectChannel(int channel) {
@@ -222,11 +287,11 @@ void COutputView::selectChannel(int channel) {
         runOnUiThread([=, this] { selectChannel(channel); });
         return;
     }
-    if (channel != m_currentChannel) showChannel(channel);
+    if (channel != getCurrentChannel()) showChannel(channel);
 }
 
 int COutputView::getLineCount(int channel) {
-    if (channel == -1) channel = m_currentChannel;
+    if (channel == -1) channel = getCurrentChannel();
     if (channel < 0 || channel > 6) return 0;
     return static_cast<int>(m_lines[channel].size());
 }
@@ -255,6 +320,7 @@ void COutputView::resetCheckFilter() {
     flush();
     for (COutputLine* l : m_lines[kOutputConsistency]) delete l;
     m_lines[kOutputConsistency].clear();
+    Clear(kOutputConsistency);
     m_filtered = false;
     for (const COutputLine* l : m_savedConsistency) {
         auto* copy = new COutputLine;
@@ -307,56 +373,77 @@ bool COutputView::navigateFromLine(LPCTSTR text) {
 }
 
 void COutputView::stepToMessage(bool backwards) {
-    const int count = getLineCount(m_currentChannel);
+    const int shown = getCurrentChannel();
+    const int count = getLineCount(shown);
+    const int selected = getSelectedLine();
     auto isStop = [](const CString& t) {
         const std::u16string_view v(t.GetString(), static_cast<size_t>(t.GetLength()));
         return v.substr(0, 5) == u"Error" || v.substr(0, 7) == u"Warning";
     };
     int found = -1;
     if (!backwards) {
-        for (int i = m_selectedLine < 0 ? 0 : m_selectedLine + 1; i < count && found < 0; ++i)
-            if (isStop(getLineText(m_currentChannel, i))) found = i;
+        for (int i = selected < 0 ? 0 : selected + 1; i < count && found < 0; ++i)
+            if (isStop(getLineText(shown, i))) found = i;
     } else {
-        for (int i = m_selectedLine < 0 ? count - 1 : m_selectedLine - 1; i >= 0 && found < 0; --i)
-            if (isStop(getLineText(m_currentChannel, i))) found = i;
+        for (int i = selected < 0 ? count - 1 : selected - 1; i >= 0 && found < 0; --i)
+            if (isStop(getLineText(shown, i))) found = i;
     }
-    m_selectedLine = found;
+    selectLine(found, true);
     if (found < 0) {
         MessageBeep(0);
         if (m_hWnd) Invalidate(FALSE);
     }
-    navigateFromLine(getLineText(m_currentChannel, m_selectedLine));
+    navigateFromLine(getLineText(shown, getSelectedLine()));
 }
 
 void COutputView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (nChar == VK_RETURN) {
-        navigateFromLine(getLineText(m_currentChannel, m_selectedLine));
+        navigateFromLine(getLineText(getCurrentChannel(), getSelectedLine()));
+    } else if (nChar == 'C') {
+        if (GetKeyState(VK_CONTROL) < 0) OnEditCopy();
     } else if (nChar == VK_F4) {
         stepToMessage((GetKeyState(VK_SHIFT) & 0x8000) != 0);
     } else {
-        CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+        CFastTabbedView::OnKeyDown(nChar, nRepCnt, nFlags);
     }
 }
 
 void COutputView::navigateFromClickedLine(int line) {
-    const int count = getLineCount(m_currentChannel);
+    const int shown = getCurrentChannel();
+    const int count = getLineCount(shown);
     if (line < 0 || line >= count) return;
-    m_selectedLine = line;
-    const CString text = getLineText(m_currentChannel, line);
+    selectLine(line);
+    const CString text = getLineText(shown, line);
     if (navigateFromLine(text)) return;
     if (!startsWithBlanks(text)) {
         for (int i = line + 1; i <= count; ++i)
-            if (navigateFromLine(getLineText(m_currentChannel, i))) return;
+            if (navigateFromLine(getLineText(shown, i))) return;
     } else {
         for (int i = line - 1; i >= 1; --i)
-            if (navigateFromLine(getLineText(m_currentChannel, i))) return;
+            if (navigateFromLine(getLineText(shown, i))) return;
     }
+}
+
+void COutputView::OnLButtonDown(UINT, CPoint point) {
+    const int line = LineFromMousePosition(point.y);
+    if (line >= 0) ChangeSelLine(line, false);
+}
+
+void COutputView::OnRButtonDown(UINT, CPoint point) {
+    const int line = LineFromMousePosition(point.y);
+    if (line >= 0) ChangeSelLine(line, false);
+}
+
+void COutputView::OnLButtonDblClk(UINT, CPoint point) {
+    navigateFromClickedLine(LineFromMousePosition(point.y));
+    Default();
 }
 
 void COutputView::filterConsistencyLines(const std::vector<CString>& keys) {
     flush();
     for (COutputLine* l : m_lines[kOutputConsistency]) delete l;
     m_lines[kOutputConsistency].clear();
+    Clear(kOutputConsistency);
     auto copyOf = [](const COutputLine* l) {
         auto* c = new COutputLine;
         c->m_text = l->m_text;

@@ -10,6 +10,7 @@
 
 #include "platform/bramkit/Bramkit.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/pavlet/fastview.h"
 
 class CChildFrame;
 class CECUViewFrame;
@@ -34,9 +35,9 @@ enum : int { kOutputInfo = 0, kOutputImport = 1, kOutputExport = 2, kOutputConsi
 // The registered message a worker posts; registered at start-up.
 UINT outputViewAddLineMessage();
 
-// A tabbed line view of the UI library is the intended base; until it exists the view derives
-// from CWnd and keeps the shown channel itself.
-class COutputView : public CWnd {
+// The base draws the lines, owns the tabs, the per-channel display state, the selection,
+// scrolling and copying; this view owns the lines and feeds them to it.
+class COutputView : public CFastTabbedView {
     DECLARE_DYNCREATE(COutputView)
 public:
     COutputView();
@@ -74,14 +75,15 @@ public:
     // A double click on a line: that line, else its neighbours (forwards, or backwards from an
     // indented continuation line) until one leads somewhere.
     void navigateFromClickedLine(int line);
-    int getSelectedLine() const { return m_selectedLine; }
-    void selectLine(int line) { m_selectedLine = line; }
+    int getSelectedLine();
+    // Selects a line of the channel shown (-1: none).
+    void selectLine(int line, bool scroll = false);
     CString getLineText(int channel, int line) const;
     // The object path a line names ("" when none).
     static CString pathOfLine(const CString& line);
 
     // The channel in front (the remembered one before the window is initialised).
-    int getCurrentChannel() const { return m_currentChannel; }
+    int getCurrentChannel() const;
     // Creates the six tabs once; publishes the view as the process-wide output view.
     virtual void OnInitialUpdate();
     BOOL CreateView(CWnd* parent, UINT id);
@@ -90,10 +92,15 @@ public:
 
     static COutputView* jobOutputView();
 
+    bool getLineData(int line, CFastViewLineData& data, int channel) override;
+
 protected:
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg LRESULT OnAddLineMessage(WPARAM, LPARAM);
     afx_msg LRESULT OnCallOnUiThread(WPARAM, LPARAM);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -102,6 +109,8 @@ private:
     // Stores up to limit queued lines; true when nothing is left.
     bool storeQueued(size_t limit);
     void showChannel(int channel);
+    // The base shows channels only once the window exists and is initialised.
+    bool tabsReady() const { return m_initialised && m_hWnd; }
     bool onUiThread() const;
     // Runs fn on the user-interface thread and waits for it (without holding the queue lock).
     void runOnUiThread(const std::function<void()>& fn);
@@ -116,8 +125,7 @@ private:
     bool m_flushTimerSet = false;
     CChildFrame* m_activeChildFrame = nullptr;
     CECUViewFrame* m_activeEcuViewFrame = nullptr;
-    int m_currentChannel = 0;
-    int m_selectedLine = -1;
+    int m_currentChannel = 0;   // the channel shown until the tabs are ready
     bool m_initialised = false;
     bool m_filtered = false;
     COutputLineList m_savedConsistency;

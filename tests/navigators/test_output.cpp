@@ -1,7 +1,9 @@
 // The output area: colours, splitting, channels, paths of lines, and lines from worker threads.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -255,4 +257,47 @@ TEST(OutputView, ConsistencyFilterByRuleAndReset) {
     v.flush();
     EXPECT_TRUE(v.isFiltered());
     EXPECT_EQ(v.getLineCount(3), 0);
+}
+
+TEST_F(Windowed, AWorkerLineAppearsInItsTabAndDraws) {
+    view.MoveWindow(0, 0, 300, 200, TRUE);
+    view.addLine(u"plain info", 0);
+    view.flush();
+    std::thread([this] {
+        view.addLine(u"Warning: from a worker", 2);
+        view.addLine(u"Error: from a worker", 2);
+    }).join();
+    ASSERT_TRUE(waitForLines(2, 2, 2000));
+    // The error brought the Export tab to the front; the last line is selected.
+    EXPECT_EQ(view.GetCurrentTab(), kOutputExport);
+    EXPECT_EQ(view.GetTabCtrl().SendMessage(TCM_GETCURSEL, 0, 0), kOutputExport);
+    EXPECT_EQ(view.GetTabCount(), kOutputChannelCount);
+    EXPECT_EQ(u8(view.GetTabCtrl().GetItemText(kOutputExport)), "Export");
+    EXPECT_EQ(view.GetChannel(kOutputExport)->lineCount, 2);
+    EXPECT_EQ(view.getSelectedLine(), 1);
+    CFastViewLineData data;
+    ASSERT_TRUE(view.getLineData(0, data, kOutputExport));
+    EXPECT_EQ(u8(data.text), "Warning: from a worker");
+    EXPECT_EQ(data.textColor, 0x008000u);
+    EXPECT_FALSE(view.getLineData(2, data, kOutputExport));
+    // Unselect so that the line colours show, then look at what is drawn.
+    view.selectLine(-1);
+    const std::string path = kelmot::test::captureWindow(&view, "output_worker_line.png");
+    ASSERT_FALSE(path.empty());
+    const QImage img(QString::fromStdString(path));
+    ASSERT_FALSE(img.isNull());
+    int green = 0, red = 0;
+    for (int y = view.GetLineHeight() + 22; y < 22 + 2 * view.GetLineHeight() + 4 && y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.green() > 100 && c.red() < 80 && c.blue() < 80) ++green;
+            if (c.red() > 150 && c.green() < 80 && c.blue() < 80) ++red;
+        }
+    EXPECT_GT(red, 0);
+    for (int y = 22; y < 22 + view.GetLineHeight(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.green() > 100 && c.red() < 80 && c.blue() < 80) ++green;
+        }
+    EXPECT_GT(green, 0);
 }
