@@ -189,6 +189,8 @@ void widgetGone(KWindow* k);
 void setMessageModifiers(Qt::KeyboardModifiers m);
 QString stripMnemonic(const QString& s);
 // Sends WM_DRAWITEM for an owner-drawn control from inside its paint event.
+// Sends the WM_CTLCOLOR message of a control to its parent and applies the answer.
+void askCtlColor(KWindow* k);
 void ownerDraw(KWindow* k, UINT ctlType, UINT itemID, UINT state, ULONG_PTR data, const QRect& r);
 
 }  // namespace afx

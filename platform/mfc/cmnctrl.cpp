@@ -193,6 +193,24 @@ static QPixmap imageAt(const CImageList* l, int i) {
   return i < static_cast<int>(d->images.size()) ? d->images[static_cast<size_t>(i)] : QPixmap();
 }
 
+// The state image goes left of the item's image, as in Windows: one decoration holds both.
+static QPixmap withStateImage(const CImageList* st, int index, const QPixmap& main) {
+  QPixmap sp = imageAt(st, index);
+  if (sp.isNull()) return main;
+  if (main.isNull()) return sp;
+  QPixmap out(sp.width() + main.width(), std::max(sp.height(), main.height()));
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  p.drawPixmap(0, (out.height() - sp.height()) / 2, sp);
+  p.drawPixmap(sp.width(), (out.height() - main.height()) / 2, main);
+  return out;
+}
+static QSize decorationSize(const CImageList* st, const CImageList* main) {
+  QSize a = st && st->m_hImageList ? QSize(ild(st->m_hImageList)->cx, ild(st->m_hImageList)->cy) : QSize();
+  QSize b = main && main->m_hImageList ? QSize(ild(main->m_hImageList)->cx, ild(main->m_hImageList)->cy) : QSize();
+  return QSize(a.width() + b.width(), std::max(a.height(), b.height()));
+}
+
 // ================================================================ list control
 namespace {
 
@@ -250,13 +268,15 @@ class ListModel : public QAbstractTableModel {
       case Qt::DisplayRole:
         return i.column() < static_cast<int>(r.texts.size()) ? uq(r.texts[static_cast<size_t>(i.column())]) : QString();
       case Qt::DecorationRole:
-        if (i.column() == 0 && small) {
-          QPixmap p = imageAt(small, r.image);
+        if (i.column() == 0 && (small || state)) {
+          // List state images count from one: image n - 1 of the list.
+          QPixmap p = withStateImage(state, static_cast<int>((r.state & LVIS_STATEIMAGEMASK) >> 12) - 1,
+                                     imageAt(small, r.image));
           if (!p.isNull()) return p;
         }
         return QVariant();
       case Qt::CheckStateRole:
-        if (i.column() == 0 && checkboxes) return ((r.state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked;
+        if (i.column() == 0 && checkboxes && !state) return ((r.state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked;
         return QVariant();
       case Qt::TextAlignmentRole: {
         int fmt = i.column() < static_cast<int>(cols.size()) ? cols[static_cast<size_t>(i.column())].fmt : 0;
@@ -654,8 +674,11 @@ class TreeModel : public QAbstractItemModel {
       case Qt::DisplayRole:
         return n->text;
       case Qt::DecorationRole:
-        if (normal) {
-          QPixmap p = imageAt(normal, (n->state & TVIS_SELECTED) ? n->selImage : n->image);
+        if (normal || state) {
+          // Tree state images index the list directly; image 0 is never drawn.
+          int si = static_cast<int>((n->state & TVIS_STATEIMAGEMASK) >> 12);
+          QPixmap p = withStateImage(state, si > 0 ? si : -1,
+                                     imageAt(normal, (n->state & TVIS_SELECTED) ? n->selImage : n->image));
           if (!p.isNull()) return p;
         }
         return QVariant();
@@ -1297,7 +1320,7 @@ CImageList* CListCtrl::SetImageList(CImageList* l, int type) {
   CImageList*& slot = type == LVSIL_STATE ? m->state : m->small;
   CImageList* old = slot;
   slot = l;
-  if (type != LVSIL_STATE && l && l->m_hImageList) lwidget(k)->setIconSize(QSize(ild(l->m_hImageList)->cx, ild(l->m_hImageList)->cy));
+  if (m->small || m->state) lwidget(k)->setIconSize(decorationSize(m->state, m->small));
   m->reset();
   return old;
 }
@@ -1888,7 +1911,7 @@ CImageList* CTreeCtrl::SetImageList(CImageList* l, int type) {
   CImageList*& slot = type == TVSIL_STATE ? m->state : m->normal;
   CImageList* old = slot;
   slot = l;
-  if (type == TVSIL_NORMAL && l && l->m_hImageList) twidget(k)->setIconSize(QSize(ild(l->m_hImageList)->cx, ild(l->m_hImageList)->cy));
+  if (m->normal || m->state) twidget(k)->setIconSize(decorationSize(m->state, m->normal));
   twidget(k)->viewport()->update();
   return old;
 }

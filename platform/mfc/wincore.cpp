@@ -327,14 +327,90 @@ LRESULT NativeClass::proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) {
       runNative(k, msg, wp, lp);
       return 0;
     case WM_PAINT:
+      askCtlColor(k);
+      runNative(k, msg, wp, lp);
+      return 0;
     case WM_NCDESTROY:
     case WM_DESTROY:
     case WM_CREATE:
-      if (msg == WM_PAINT) runNative(k, msg, wp, lp);
       return 0;
     default:
       runNative(k, msg, wp, lp);
       return 0;
+  }
+}
+
+// A control asks its parent for its colours before it paints, as in Windows; Qt draws with
+// the palette, so the answer goes there.
+void askCtlColor(KWindow* k) {
+  QWidget* w = k->widget;
+  if (!w || !k->parent || (k->style & WS_CHILD) == 0) return;
+  UINT msg = 0;
+  switch (k->kind) {
+    case Kind::Edit:
+      msg = (k->style & ES_READONLY) || !w->isEnabled() ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+      break;
+    case Kind::Static:
+      msg = WM_CTLCOLORSTATIC;
+      break;
+    case Kind::Button: {
+      DWORD t = k->style & BS_TYPEMASK;
+      msg = t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
+      break;
+    }
+    case Kind::ListBox:
+      msg = WM_CTLCOLORLISTBOX;
+      break;
+    default:
+      return;
+  }
+  bool white = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
+  COLORREF defText = GetSysColor(COLOR_WINDOWTEXT), defBk = GetSysColor(white ? COLOR_WINDOW : COLOR_3DFACE);
+  CDC dc;
+  adoptDc(&dc, newDcState(nullptr, false, w, k));
+  dc.SetTextColor(defText);
+  dc.SetBkColor(defBk);
+  HWND h = toHandle(k);
+  auto hbr = reinterpret_cast<HBRUSH>(callWndProc(k->parent, msg, reinterpret_cast<WPARAM>(dc.m_hDC),
+                                                  reinterpret_cast<LPARAM>(h)));
+  if (!fromHandle(h)) return;
+  COLORREF text = dc.GetTextColor(), bk = dc.GetBkColor();
+  bool opaque = dc.GetBkMode() == OPAQUE;
+  GdiData* b = hbr ? gdi(hbr) : nullptr;
+  bool hollow = b && (b->nullBrush || b->brush.style() == Qt::NoBrush);
+  QColor back;
+  if (b && !hollow && colorref(b->brush.color()) != defBk) back = b->brush.color();
+  else if (!hollow && opaque && bk != defBk) back = qcolor(bk);
+  bool changed = text != defText || back.isValid() || hollow;
+  // The palette the layer gave the control, kept while the parent's colours apply.
+  QVariant saved = w->property("afxCtlColorBase");
+  if (!changed) {
+    if (saved.isValid()) {
+      w->setPalette(saved.value<QPalette>());
+      w->setProperty("afxCtlColorBase", QVariant());
+      if (k->kind == Kind::Static || k->kind == Kind::Button)
+        w->setAutoFillBackground(w->property("afxCtlColorFill").toBool());
+    }
+    return;
+  }
+  if (!saved.isValid()) {
+    w->setProperty("afxCtlColorBase", QVariant::fromValue(w->palette()));
+    w->setProperty("afxCtlColorFill", w->autoFillBackground());
+    saved = w->property("afxCtlColorBase");
+  }
+  QPalette p = saved.value<QPalette>();
+  for (auto g : {QPalette::Active, QPalette::Inactive}) {
+    if (text != defText) {
+      for (auto r : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) p.setColor(g, r, qcolor(text));
+    }
+    if (back.isValid()) {
+      for (auto r : {QPalette::Base, QPalette::Window, QPalette::Button}) p.setColor(g, r, back);
+    }
+  }
+  if (p != w->palette() || p.resolveMask() != w->palette().resolveMask()) w->setPalette(p);
+  if (k->kind == Kind::Static || k->kind == Kind::Button) {
+    bool fill = hollow ? false : back.isValid() ? true : w->property("afxCtlColorFill").toBool();
+    if (w->autoFillBackground() != fill) w->setAutoFillBackground(fill);
   }
 }
 
