@@ -56,15 +56,15 @@ std::vector<fs::path> matching(const fs::path& dir, std::u16string_view pattern,
 }
 
 // The sources a file or folder operation works on: the one named, or the wildcard matches.
-HRESULT sources(const fs::path& spec, bool folders, std::vector<fs::path>& out, bool& wild)
+HRESULT sources(const fs::path& pathSpec, bool folders, std::vector<fs::path>& out, bool& wild)
 {
-    std::u16string name = fromPath(spec.filename());
+    std::u16string name = fromPath(pathSpec.filename());
     wild = hasWildcards(name);
     std::error_code ec;
     if (wild) {
-        out = matching(spec.parent_path(), name, folders);
-    } else if (folders ? fs::is_directory(spec, ec) : fs::is_regular_file(spec, ec)) {
-        out = {spec};
+        out = matching(pathSpec.parent_path(), name, folders);
+    } else if (folders ? fs::is_directory(pathSpec, ec) : fs::is_regular_file(pathSpec, ec)) {
+        out = {pathSpec};
     }
     if (out.empty()) return folders ? CTL_E_PATHNOTFOUND : CTL_E_FILENOTFOUND;
     return S_OK;
@@ -135,11 +135,11 @@ HRESULT moveItems(const fs::path& src, std::u16string_view destText, const fs::p
     return S_OK;
 }
 
-HRESULT deleteFiles(const fs::path& spec, bool force)
+HRESULT deleteFiles(const fs::path& pathSpec, bool force)
 {
     std::vector<fs::path> files;
     bool wild;
-    HRESULT hr = sources(spec, false, files, wild);
+    HRESULT hr = sources(pathSpec, false, files, wild);
     if (FAILED(hr)) return hr;
     if (!force)
         for (const fs::path& f : files)
@@ -152,11 +152,11 @@ HRESULT deleteFiles(const fs::path& spec, bool force)
     return S_OK;
 }
 
-HRESULT deleteFolders(const fs::path& spec, bool force)
+HRESULT deleteFolders(const fs::path& pathSpec, bool force)
 {
     std::vector<fs::path> dirs;
     bool wild;
-    HRESULT hr = sources(spec, true, dirs, wild);
+    HRESULT hr = sources(pathSpec, true, dirs, wild);
     if (FAILED(hr)) return hr;
     if (!force) {
         for (const fs::path& d : dirs) {
