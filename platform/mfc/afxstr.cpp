@@ -180,15 +180,15 @@ void appendAscii(std::u16string& out, std::string_view s) {
 }
 
 // Pads body (already holding sign/prefix at its start, prefixLength long) to the width.
-void padOut(std::u16string& out, const Spec& spec, std::u16string body, size_t prefixLength,
+void padOut(std::u16string& out, const Spec& field, std::u16string body, size_t prefixLength,
           bool zeroPadAllowed) {
-  const size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+  const size_t width = field.width > 0 ? static_cast<size_t>(field.width) : 0;
   if (body.size() >= width) {
     out += body;
-  } else if (spec.left) {
+  } else if (field.left) {
     out += body;
     out.append(width - body.size(), u' ');
-  } else if (spec.zero && zeroPadAllowed) {
+  } else if (field.zero && zeroPadAllowed) {
     out.append(body, 0, prefixLength);
     out.append(width - body.size(), u'0');
     out.append(body, prefixLength, std::u16string::npos);
@@ -198,7 +198,7 @@ void padOut(std::u16string& out, const Spec& spec, std::u16string body, size_t p
   }
 }
 
-void formatInteger(std::u16string& out, const Spec& spec, char conv, uint64_t bits, Want w) {
+void formatInteger(std::u16string& out, const Spec& field, char conv, uint64_t bits, Want w) {
   const bool isSigned = conv == 'd' || conv == 'i';
   bool negative = false;
   uint64_t magnitude = bits;
@@ -220,20 +220,20 @@ void formatInteger(std::u16string& out, const Spec& spec, char conv, uint64_t bi
   if (conv == 'X')
     std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
-  if (spec.precision >= 0) {
-    if (spec.precision == 0 && magnitude == 0) text.clear();
-    if (text.size() < static_cast<size_t>(spec.precision))
-      text.insert(0, static_cast<size_t>(spec.precision) - text.size(), '0');
+  if (field.precision >= 0) {
+    if (field.precision == 0 && magnitude == 0) text.clear();
+    if (text.size() < static_cast<size_t>(field.precision))
+      text.insert(0, static_cast<size_t>(field.precision) - text.size(), '0');
   }
   std::string_view prefix;
   if (isSigned) {
     if (negative)
       prefix = "-";
-    else if (spec.plus)
+    else if (field.plus)
       prefix = "+";
-    else if (spec.space)
+    else if (field.space)
       prefix = " ";
-  } else if (spec.alt && magnitude != 0) {
+  } else if (field.alt && magnitude != 0) {
     if (conv == 'o' && (text.empty() || text[0] != '0')) prefix = "0";
     if (conv == 'x') prefix = "0x";
     if (conv == 'X') prefix = "0X";
@@ -241,10 +241,10 @@ void formatInteger(std::u16string& out, const Spec& spec, char conv, uint64_t bi
   std::u16string body;
   appendAscii(body, prefix);
   appendAscii(body, text);
-  padOut(out, spec, std::move(body), prefix.size(), spec.precision < 0);
+  padOut(out, field, std::move(body), prefix.size(), field.precision < 0);
 }
 
-void formatFloating(std::u16string& out, const Spec& spec, char conv, double v) {
+void formatFloating(std::u16string& out, const Spec& field, char conv, double v) {
   const bool upper = conv >= 'A' && conv <= 'Z';
   const char lower = static_cast<char>(upper ? conv + 32 : conv);
   std::string text;
@@ -258,7 +258,7 @@ void formatFloating(std::u16string& out, const Spec& spec, char conv, double v) 
                                   : lower == 'e' ? std::chars_format::scientific
                                   : lower == 'a' ? std::chars_format::hex
                                                  : std::chars_format::general;
-    int precision = spec.precision < 0 ? (lower == 'a' ? -1 : 6) : spec.precision;
+    int precision = field.precision < 0 ? (lower == 'a' ? -1 : 6) : field.precision;
     if (lower == 'g' && precision == 0) precision = 1;
     precision = std::min(precision, 300);
     std::to_chars_result r = precision < 0
@@ -266,7 +266,7 @@ void formatFloating(std::u16string& out, const Spec& spec, char conv, double v) 
                                  : std::to_chars(buf, buf + sizeof buf, mag, fmt, precision);
     if (lower == 'a') text = "0x";
     if (r.ec == std::errc()) text.append(buf, r.ptr);
-    if (spec.alt && text.find('.') == std::string::npos) {
+    if (field.alt && text.find('.') == std::string::npos) {
       const size_t e = text.find(lower == 'a' ? 'p' : 'e');
       if (e == std::string::npos)
         text.push_back('.');
@@ -277,18 +277,18 @@ void formatFloating(std::u16string& out, const Spec& spec, char conv, double v) 
   if (upper)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
-  const std::string_view prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+  const std::string_view prefix = negative ? "-" : field.plus ? "+" : field.space ? " " : "";
   std::u16string body;
   appendAscii(body, prefix);
   appendAscii(body, text);
-  padOut(out, spec, std::move(body), prefix.size(), std::isfinite(v));
+  padOut(out, field, std::move(body), prefix.size(), std::isfinite(v));
 }
 
-void formatText(std::u16string& out, const Spec& spec, std::u16string text, bool isNull) {
+void formatText(std::u16string& out, const Spec& field, std::u16string text, bool isNull) {
   if (isNull) text = u"(null)";
-  if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision))
-    text.resize(static_cast<size_t>(spec.precision));
-  padOut(out, spec, std::move(text), 0, false);
+  if (field.precision >= 0 && text.size() > static_cast<size_t>(field.precision))
+    text.resize(static_cast<size_t>(field.precision));
+  padOut(out, field, std::move(text), 0, false);
 }
 
 void formatCore(std::u16string& out, LPCTSTR format, ArgSource& args) {
@@ -307,13 +307,13 @@ void formatCore(std::u16string& out, LPCTSTR format, ArgSource& args) {
       ++p;
       continue;
     }
-    Spec spec;
+    Spec field;
     for (;; ++p) {
-      if (*p == u'-') spec.left = true;
-      else if (*p == u'+') spec.plus = true;
-      else if (*p == u' ') spec.space = true;
-      else if (*p == u'0') spec.zero = true;
-      else if (*p == u'#') spec.alt = true;
+      if (*p == u'-') field.left = true;
+      else if (*p == u'+') field.plus = true;
+      else if (*p == u' ') field.space = true;
+      else if (*p == u'0') field.zero = true;
+      else if (*p == u'#') field.alt = true;
       else break;
     }
     auto readNumber = [&](int& target) {
@@ -332,25 +332,25 @@ void formatCore(std::u16string& out, LPCTSTR format, ArgSource& args) {
     };
     if (*p == u'*') {
       ++p;
-      spec.width = starInt();
-      if (spec.width < 0) {
-        spec.left = true;
-        spec.width = spec.width == INT32_MIN ? 0 : -spec.width;
+      field.width = starInt();
+      if (field.width < 0) {
+        field.left = true;
+        field.width = field.width == INT32_MIN ? 0 : -field.width;
       }
     } else {
-      readNumber(spec.width);
+      readNumber(field.width);
     }
     if (*p == u'.') {
       ++p;
       if (*p == u'*') {
         ++p;
-        spec.precision = starInt();
-        if (spec.precision < 0) spec.precision = -1;
+        field.precision = starInt();
+        if (field.precision < 0) field.precision = -1;
       } else {
-        readNumber(spec.precision);
+        readNumber(field.precision);
       }
     }
-    spec.width = std::min(spec.width, 1 << 20);
+    field.width = std::min(field.width, 1 << 20);
     // Size: none, h, hh, l, ll, L, w, I, I32, I64, z, j, t.
     Want size = Want::Int32;
     int textSize = 0;  // -1 narrow, +1 wide, 0 as the conversion says
@@ -399,12 +399,12 @@ void formatCore(std::u16string& out, LPCTSTR format, ArgSource& args) {
       case u'd': case u'i': case u'u': case u'o': case u'x': case u'X': {
         bool ok = true;
         uint64_t bits = 0;
-        if (args.integer(size, ok, bits)) formatInteger(out, spec, static_cast<char>(conv), bits, size);
+        if (args.integer(size, ok, bits)) formatInteger(out, field, static_cast<char>(conv), bits, size);
         break;
       }
       case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': case u'a': case u'A': {
         double v;
-        if (args.floating(v)) formatFloating(out, spec, static_cast<char>(conv), v);
+        if (args.floating(v)) formatFloating(out, field, static_cast<char>(conv), v);
         break;
       }
       case u'c': case u'C': {
@@ -413,7 +413,7 @@ void formatCore(std::u16string& out, LPCTSTR format, ArgSource& args) {
         if (!args.integer(Want::Int32, ok, bits)) break;
         const bool narrow = textSize < 0 || (textSize == 0 && conv == u'C');
         const char16_t ch = narrow ? static_cast<char16_t>(bits & 0xFF) : static_cast<char16_t>(bits);
-        padOut(out, spec, std::u16string(1, ch), 0, false);
+        padOut(out, field, std::u16string(1, ch), 0, false);
         break;
       }
       case u's': case u'S': {
@@ -421,10 +421,10 @@ void formatCore(std::u16string& out, LPCTSTR format, ArgSource& args) {
         bool isNull = false;
         if (narrow) {
           std::string s;
-          if (args.text8(s, isNull)) formatText(out, spec, fromUtf8(s.data(), s.size()), isNull);
+          if (args.text8(s, isNull)) formatText(out, field, fromUtf8(s.data(), s.size()), isNull);
         } else {
           std::u16string s;
-          if (args.text16(s, isNull)) formatText(out, spec, std::move(s), isNull);
+          if (args.text16(s, isNull)) formatText(out, field, std::move(s), isNull);
         }
         break;
       }
@@ -436,7 +436,7 @@ void formatCore(std::u16string& out, LPCTSTR format, ArgSource& args) {
                       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(ptr)));
         std::u16string body;
         appendAscii(body, buf);
-        padOut(out, spec, std::move(body), 0, false);
+        padOut(out, field, std::move(body), 0, false);
         break;
       }
       case u'n': {

@@ -390,7 +390,7 @@ TEST(OdxImport, AnUndeclaredXsiPrefixIsReadWithAWarning)
 
 TEST(OdxImport, Odx201DocumentsAreConvertedTo220)
 {
-    // In 2.0.1 a comparam spec held the comparams itself; a COMPARAM-REF carried VALUE.
+    // In 2.0.1 a COMPARAM-SPEC held the comparams itself; a COMPARAM-REF carried VALUE.
     std::string v201 = R"(<?xml version="1.0" encoding="UTF-8"?>
 <ODX MODEL-VERSION="2.0.1">
   <COMPARAM-SPEC ID="CS.OLD">
