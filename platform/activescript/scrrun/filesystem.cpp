@@ -399,6 +399,41 @@ HRESULT renameTo(DispCall& c, fs::path& p)
 
 // ---- File ------------------------------------------------------------------------------------
 
+// Delete, Copy and Move of a File or Folder object: the same calls on its one path, with the
+// folder forms of the operations for a folder.
+template <class PathOf>
+void addItemMethods(ole::DispatchTable* t, PathOf p, bool folders)
+{
+    t->method(u"Delete", 1200, [p, folders](DispCall& c) {
+         bool force;
+         HRESULT hr = argBool(c, 0, false, force);
+         if (FAILED(hr)) return hr;
+         return folders ? deleteFolders(p(c), force) : deleteFiles(p(c), force);
+     }).args({u"Force"}, 0);
+    t->method(u"Copy", 1202, [p, folders](DispCall& c) {
+         fs::path dest;
+         std::u16string text;
+         bool overwrite;
+         HRESULT hr = argPath(c, 0, dest, true, &text);
+         if (SUCCEEDED(hr)) hr = argBool(c, 1, true, overwrite);
+         if (FAILED(hr)) return hr;
+         return folders ? copyFolders(p(c), text, dest, overwrite) : copyFiles(p(c), text, dest, overwrite);
+     }).args({u"Destination", u"OverWriteFiles"}, 1);
+    t->method(u"Move", 1204, [p, folders](DispCall& c) {
+         fs::path dest;
+         std::u16string text;
+         HRESULT hr = argPath(c, 0, dest, true, &text);
+         if (FAILED(hr)) return hr;
+         fs::path& self = p(c);
+         // A folder path may end in a separator or "."; its name is that of the folder itself.
+         fs::path name = folders ? fs::absolute(self).lexically_normal().filename() : self.filename();
+         fs::path to = endsWithSeparator(text) ? dest / name : dest;
+         hr = moveItems(self, text, dest, folders);
+         if (SUCCEEDED(hr)) self = to;
+         return hr;
+     }).args({u"Destination"});
+}
+
 class FileObj : public ole::DispatchObject {
 public:
     explicit FileObj(fs::path p) : DispatchObject(table()), path_(std::move(p)) {}
@@ -433,31 +468,7 @@ const ole::DispatchTable& FileObj::table()
             return c.ret(sizeValue(n));
         });
         t->property(u"Type", 1011, [p](DispCall& c) { return c.ret(fileTypeName(p(c))); }).types(VT_BSTR);
-        t->method(u"Delete", 1200, [p](DispCall& c) {
-             bool force;
-             HRESULT hr = argBool(c, 0, false, force);
-             return FAILED(hr) ? hr : deleteFiles(p(c), force);
-         }).args({u"Force"}, 0);
-        t->method(u"Copy", 1202, [p](DispCall& c) {
-             fs::path dest;
-             std::u16string text;
-             bool overwrite;
-             HRESULT hr = argPath(c, 0, dest, true, &text);
-             if (SUCCEEDED(hr)) hr = argBool(c, 1, true, overwrite);
-             if (FAILED(hr)) return hr;
-             return copyFiles(p(c), text, dest, overwrite);
-         }).args({u"Destination", u"OverWriteFiles"}, 1);
-        t->method(u"Move", 1204, [p](DispCall& c) {
-             fs::path dest;
-             std::u16string text;
-             HRESULT hr = argPath(c, 0, dest, true, &text);
-             if (FAILED(hr)) return hr;
-             fs::path& self = p(c);
-             fs::path to = endsWithSeparator(text) ? dest / self.filename() : dest;
-             hr = moveItems(self, text, dest, false);
-             if (SUCCEEDED(hr)) self = to;
-             return hr;
-         }).args({u"Destination"});
+        addItemMethods(t, p, false);
         t->method(u"OpenAsTextStream", 1100, [p](DispCall& c) {
              int32_t mode, format;
              HRESULT hr = c.getOr(0, mode, ForReading);
@@ -588,31 +599,7 @@ const ole::DispatchTable& FolderObj::table()
         t->property(u"IsRootFolder", 10000, [p, isRoot](DispCall& c) { return c.retBool(isRoot(p(c))); }).types(VT_BOOL);
         t->property(u"SubFolders", 10002, [p](DispCall& c) { return retObject(c, new Collection(p(c), true)); }).types(VT_DISPATCH);
         t->property(u"Files", 10003, [p](DispCall& c) { return retObject(c, new Collection(p(c), false)); }).types(VT_DISPATCH);
-        t->method(u"Delete", 1200, [p](DispCall& c) {
-             bool force;
-             HRESULT hr = argBool(c, 0, false, force);
-             return FAILED(hr) ? hr : deleteFolders(p(c), force);
-         }).args({u"Force"}, 0);
-        t->method(u"Copy", 1202, [p](DispCall& c) {
-             fs::path dest;
-             std::u16string text;
-             bool overwrite;
-             HRESULT hr = argPath(c, 0, dest, true, &text);
-             if (SUCCEEDED(hr)) hr = argBool(c, 1, true, overwrite);
-             if (FAILED(hr)) return hr;
-             return copyFolders(p(c), text, dest, overwrite);
-         }).args({u"Destination", u"OverWriteFiles"}, 1);
-        t->method(u"Move", 1204, [p](DispCall& c) {
-             fs::path dest;
-             std::u16string text;
-             HRESULT hr = argPath(c, 0, dest, true, &text);
-             if (FAILED(hr)) return hr;
-             fs::path& self = p(c);
-             fs::path to = endsWithSeparator(text) ? dest / fs::absolute(self).lexically_normal().filename() : dest;
-             hr = moveItems(self, text, dest, true);
-             if (SUCCEEDED(hr)) self = to;
-             return hr;
-         }).args({u"Destination"});
+        addItemMethods(t, p, true);
         t->method(u"CreateTextFile", 10004, [p](DispCall& c) {
              std::u16string name;
              bool overwrite, unicode;

@@ -106,13 +106,13 @@ std::u16string errorMessage(int number)
         {1048, u"Must be defined inside a Class"},
         {1049, u"Expected Let or Set or Get in property declaration"},
         {1050, u"Expected 'Property'"},
-        {1051, u"Number of arguments must be consistent across properties specification"},
+        {1051, u"Number of arguments must be consistent across property declarations"},
         {1052, u"Cannot have multiple default property/method in a Class"},
         {1053, u"Class initialize or terminate do not have arguments"},
         {1054, u"Property set or let must have at least one argument"},
         {1055, u"Unexpected 'Next'"},
-        {1057, u"'Default' specification must also specify 'Public'"},
-        {1058, u"'Default' specification can only be on Property Get"},
+        {1057, u"'Default' must go together with 'Public'"},
+        {1058, u"'Default' can only be on Property Get"},
     };
     auto it = messages.find(number);
     if (it != messages.end()) return it->second;
