@@ -73,6 +73,8 @@ public:
 
 private:
     struct Impl;
+    // Runs an opened reader; a refused document leaves no containers and no references behind.
+    bool run(Impl& impl, ReadDocument& out, bool catalog);
     ODB* m_db;
     Messages& m_messages;
     ReadOptions m_options;

@@ -905,6 +905,17 @@ DocumentReader::DocumentReader(ODB* db, Messages& messages, const ReadOptions& o
 {
 }
 
+bool DocumentReader::run(Impl& impl, ReadDocument& out, bool catalog)
+{
+    size_t refMark = m_refs.size();
+    bool ok = impl.run(out, catalog);
+    if (!ok) {
+        out.containers.clear();
+        m_refs.resize(refMark);
+    }
+    return ok;
+}
+
 bool DocumentReader::readFile(const std::string& path, const std::string& displayName, ReadDocument& out)
 {
     Impl impl(m_db, m_messages, m_options, m_refs, displayName);
@@ -918,13 +929,7 @@ bool DocumentReader::readFile(const std::string& path, const std::string& displa
         m_messages.error(impl.r.error());
         return false;
     }
-    size_t refMark = m_refs.size();
-    bool ok = impl.run(out, false);
-    if (!ok) {
-        out.containers.clear();
-        m_refs.resize(refMark);
-    }
-    return ok;
+    return run(impl, out, false);
 }
 
 bool DocumentReader::readMemory(const std::string& data, const std::string& displayName, ReadDocument& out)
@@ -939,13 +944,7 @@ bool DocumentReader::readMemory(const std::string& data, const std::string& disp
         m_messages.error(impl.r.error());
         return false;
     }
-    size_t refMark = m_refs.size();
-    bool ok = impl.run(out, false);
-    if (!ok) {
-        out.containers.clear();
-        m_refs.resize(refMark);
-    }
-    return ok;
+    return run(impl, out, false);
 }
 
 bool DocumentReader::readCatalogMemory(const std::string& data, const std::string& displayName, ReadDocument& out)
@@ -956,13 +955,7 @@ bool DocumentReader::readCatalogMemory(const std::string& data, const std::strin
         m_messages.error(impl.r.error());
         return false;
     }
-    size_t refMark = m_refs.size();
-    bool ok = impl.run(out, true);
-    if (!ok) {
-        out.containers.clear();
-        m_refs.resize(refMark);
-    }
-    return ok;
+    return run(impl, out, true);
 }
 
 } // namespace odx
