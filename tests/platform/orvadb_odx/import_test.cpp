@@ -211,7 +211,7 @@ TEST(OdxImport, BadInputGivesAMessageAndLeavesTheDatabaseAlone)
     writeFile(dir / "empty.odx", "");
     writeFile(dir / "text.pdx", "plain text, not a package");
     makeZip(dir / "noindex.pdx", {{"S.odx-c", kSpecUsingA}});
-    makeZip(dir / "dotdot.pdx", {{"index.xml", indexXml({"S.odx-c"})}, {"S.odx-c", kSpecUsingA}, {"../x", "x"}});
+    makeZip(dir / "dotdot.pdx", {{"index.xml", indexXml({"S.odx-c"})}, {"S.odx-c", kSpecUsingA}, {"../kelmot_escaped_entry", "x"}});
     makeZip(dir / "absolute.pdx", {{"index.xml", indexXml({"S.odx-c"})}, {"/tmp/x", "x"}});
     makeZip(dir / "missing.pdx", {{"index.xml", indexXml({"S.odx-c", "gone.odx-d"})}, {"S.odx-c", kSpecUsingA}});
     makeZip(dir / "badmember.pdx", {{"index.xml", indexXml({"S.odx-c", "bad.odx-d"})}, {"S.odx-c", kSpecUsingA},
@@ -233,7 +233,7 @@ TEST(OdxImport, BadInputGivesAMessageAndLeavesTheDatabaseAlone)
         {"short name already in the database", {"A2.odx-cs"}, "", "already in the database with other content"},
         {"PDX that is not a zip", {}, "text.pdx", "not a PDX package"},
         {"PDX without index.xml", {}, "noindex.pdx", "has no index.xml"},
-        {"zip entry ../x", {}, "dotdot.pdx", "\"../x\" points outside the package"},
+        {"zip entry ../x", {}, "dotdot.pdx", "\"../kelmot_escaped_entry\" points outside the package"},
         {"absolute zip entry", {}, "absolute.pdx", "points outside the package"},
         {"listed member missing", {}, "missing.pdx", "\"gone.odx-d\" is listed in index.xml but missing"},
         {"broken member", {}, "badmember.pdx", "bad.odx-d("},
@@ -256,7 +256,7 @@ TEST(OdxImport, BadInputGivesAMessageAndLeavesTheDatabaseAlone)
         EXPECT_TRUE(captured().contains("Error")) << c.what;
         EXPECT_EQ(databaseState(d.db), before) << c.what;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "x"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "kelmot_escaped_entry"));
 }
 
 TEST(OdxImport, TheSameDocumentAgainIsImportedOnce)
