@@ -37,6 +37,10 @@ struct DbHubServices {
     std::function<bool(const CString& path, RecentAccessPaths& paths)> findRecentAccessEntry;
     // The main frame follows the described object.
     std::function<void(DbManager*, ODBObject*)> setElementPropertiesAvailable;
+    // Opens, or refreshes and activates, the main frame's element-properties window.
+    std::function<void()> showElementProperties;
+    // The topic the application's help shows ("Kelmot.chm::/Html/<page>.html").
+    std::function<void(const CString& topic)> showHelpTopic;
 };
 DbHubServices& dbHubServices();
 

@@ -1,19 +1,20 @@
-// The document of one database file, as far as the hub calls it. The document/view framework
-// is not there yet: the full document derives from CDocument and keeps these members.
+// The document of one database file, as far as the hub and the output area call it.
 #pragma once
 
-#include "platform/mfc/afxstr.h"
+#include "platform/mfc/afxdocview.h"
 
+class CChildFrame;
 class DbManager;
 
-class CKelEdiXDoc {
+class CKelEdiXDoc : public CDocument {
 public:
-    virtual ~CKelEdiXDoc() = default;
-    virtual CString GetPathName() const { return m_strPathName; }
     // Stamps the ODX version, announces the save and commits the database.
     virtual bool commitDatabase() = 0;
     virtual DbManager* getDbManager() const = 0;
+    // The Expert-View frame as it stored itself when it created its client area; null before.
+    CChildFrame* getExpertViewFrame() const { return m_expertViewFrame; }
+    void setExpertViewFrame(CChildFrame* frame) { m_expertViewFrame = frame; }
 
 protected:
-    CString m_strPathName;
+    CChildFrame* m_expertViewFrame = nullptr;
 };

@@ -1,4 +1,5 @@
-// What the hub calls of the two navigator trees of the Expert-View and of its child frame.
+// What the hub calls of the two navigator trees of the Expert-View and of its child frame,
+// and of the ECU view's frame and tree.
 // The trees and the frame are built on the tree view and MDI child classes of the window
 // layer; these are the operations they keep.
 #pragma once
@@ -30,6 +31,10 @@ public:
     virtual bool hasWindow() const = 0;
     virtual CItemInfo* getItemInfo(HTREEITEM item) const = 0;
     virtual HTREEITEM getParentItem(HTREEITEM item) const = 0;
+    // The node whose element path best matches the text, or null.
+    virtual HTREEITEM findItemForPathPrefix(const CString& path) = 0;
+    // Takes the keyboard focus and selects the item as the caret (TVM_SELECTITEM, TVGN_CARET).
+    virtual void focusAndSelect(HTREEITEM item) = 0;
 };
 
 // The Expert-View child frame.
@@ -39,4 +44,23 @@ public:
     virtual CItemTree* getItemTree() = 0;
     virtual CLocationTree* getLocationTree() = 0;
     virtual void selectInPropertyPage(const CString& path) = 0;
+    // Activates the frame as MDI child, keeping a maximised state.
+    virtual void bringToFront() = 0;
+};
+
+// The navigation tree of the ECU view.
+class CECUViewTree {
+public:
+    virtual ~CECUViewTree() = default;
+    // True when the item named by a path starting with "<EcuVariant" or "<BaseVariant" was
+    // selected; false also for a null path.
+    virtual bool selectByPath(LPCTSTR path) = 0;
+    virtual void takeFocus() = 0;
+};
+
+// The ECU-view frame.
+class CECUViewFrame {
+public:
+    virtual ~CECUViewFrame() = default;
+    virtual CECUViewTree* getTree() = 0;
 };

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "document/DbManager.h"
+#include "document/KelEdiXDoc.h"
 #include "navigators/NavigatorTrees.h"
+#include "navigators/OutputCheckFilter.h"
+#include "platform/mfc/afxdocview.h"
 #include "platform/pavlet/redrawstopper.h"
 
 namespace {
@@ -40,7 +44,8 @@ IMPLEMENT_DYNCREATE(COutputView, CFastTabbedView)
 
 BEGIN_MESSAGE_MAP(COutputView, CFastTabbedView)
     ON_WM_TIMER()
-    ON_WM_KEYDOWN()
+    ON_MESSAGE(WM_KEYDOWN, OnKeyDownMessage)
+    ON_WM_HELPINFO()
     ON_WM_LBUTTONDOWN()
     ON_WM_RBUTTONDOWN()
     ON_WM_LBUTTONDBLCLK()
@@ -362,14 +367,59 @@ CString COutputView::getLineText(int channel, int line) const {
     return (*it)->m_text;
 }
 
+void COutputView::matchDocumentOfChannel() {
+    const CString first = getLineText(getCurrentChannel(), 0);
+    CWinApp* app = AfxGetApp();
+    if (!app) return;
+    for (POSITION tp = app->GetFirstDocTemplatePosition(); tp;) {
+        CDocTemplate* t = app->GetNextDocTemplate(tp);
+        for (POSITION dp = t ? t->GetFirstDocPosition() : nullptr; dp;) {
+            CDocument* doc = t->GetNextDoc(dp);
+            if (!doc || doc->GetPathName() != first) continue;
+            auto* kelDoc = dynamic_cast<CKelEdiXDoc*>(doc);
+            CChildFrame* frame = kelDoc ? kelDoc->getExpertViewFrame() : nullptr;
+            if (!frame) continue;
+            frame->bringToFront();
+            setActiveChildFrame(frame);
+        }
+    }
+}
+
+template <class Frame> Frame* COutputView::frameAmongParents() const {
+    for (CWnd* w = m_hWnd ? GetParent() : nullptr; w; w = w->GetParent())
+        if (auto* f = dynamic_cast<Frame*>(w)) return f;
+    return nullptr;
+}
+
 bool COutputView::navigateFromLine(LPCTSTR text) {
+    matchDocumentOfChannel();
     const CString path = pathOfLine(CString(text ? text : u""));
-    if (path.IsEmpty() || !m_activeChildFrame) return false;
-    CLocationTree* locations = m_activeChildFrame->getLocationTree();
-    if (!locations || locations->selectByPath(path, true) != 1) return true;
-    if (isAdminDataReference(path)) return true;
-    CItemTree* items = m_activeChildFrame->getItemTree();
-    return items && items->selectByPath(path) == 1;
+    if (path.IsEmpty()) return false;
+    if (!m_activeChildFrame) m_activeChildFrame = frameAmongParents<CChildFrame>();
+    if (!m_activeChildFrame && !m_activeEcuViewFrame) m_activeEcuViewFrame = frameAmongParents<CECUViewFrame>();
+    auto showProperties = [] {
+        if (auto& f = dbHubServices().showElementProperties) f();
+    };
+    if (m_activeChildFrame) {
+        CLocationTree* locations = m_activeChildFrame->getLocationTree();
+        if (!locations || locations->selectByPath(path, true) != 1) return true;
+        if (isAdminDataReference(path)) {
+            showProperties();
+            return true;
+        }
+        CItemTree* items = m_activeChildFrame->getItemTree();
+        HTREEITEM item = items ? items->findItemForPathPrefix(path) : nullptr;
+        if (!item) return false;
+        items->focusAndSelect(item);
+        return true;
+    }
+    if (!m_activeEcuViewFrame || !isAdminDataReference(path)) return false;
+    CECUViewTree* tree = m_activeEcuViewFrame->getTree();
+    if (tree && tree->selectByPath(path)) {
+        tree->takeFocus();
+        showProperties();
+    }
+    return true;
 }
 
 void COutputView::stepToMessage(bool backwards) {
@@ -408,6 +458,27 @@ void COutputView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     }
 }
 
+void COutputView::takeKeyFromBar(const MSG& msg) {
+    m_barKey = msg;
+    m_barKeyPending = true;
+    OnKeyDown(static_cast<UINT>(msg.wParam), LOWORD(msg.lParam), HIWORD(msg.lParam));
+}
+
+LRESULT COutputView::OnKeyDownMessage(WPARAM wParam, LPARAM lParam) {
+    // A key-down the bar already handed over on its way here acts once.
+    const MSG* m = GetCurrentMessage();
+    const bool handled = m_barKeyPending && m && m->hwnd == m_barKey.hwnd && m->wParam == m_barKey.wParam &&
+                         m->lParam == m_barKey.lParam && m->time == m_barKey.time;
+    m_barKeyPending = false;
+    if (!handled) OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+    return 0;
+}
+
+BOOL COutputView::OnHelpInfo(HELPINFO* info) {
+    if (auto& help = dbHubServices().showHelpTopic) help(CString(kHelpTopic));
+    return CFastTabbedView::OnHelpInfo(info);
+}
+
 void COutputView::navigateFromClickedLine(int line) {
     const int shown = getCurrentChannel();
     const int count = getLineCount(shown);
@@ -437,6 +508,14 @@ void COutputView::OnRButtonDown(UINT, CPoint point) {
 void COutputView::OnLButtonDblClk(UINT, CPoint point) {
     navigateFromClickedLine(LineFromMousePosition(point.y));
     Default();
+}
+
+void COutputView::applyCheckFilter() {
+    COutputCheckFilter dialog;
+    if (dialog.DoModal() != IDOK) return;
+    std::vector<CString> keys;
+    for (INT_PTR i = 0; i < dialog.m_patterns.GetSize(); ++i) keys.push_back(dialog.m_patterns[i]);
+    filterConsistencyLines(keys);
 }
 
 void COutputView::filterConsistencyLines(const std::vector<CString>& keys) {

@@ -57,6 +57,9 @@ public:
     int getLineCount(int channel);
     COutputLineList* getChannelLines(int channel);
     void setConsistencyLines(const COutputLineList& lines);
+    // Shows the filter dialog; after OK the Consistency channel shows only the messages of
+    // the rules ticked there.
+    void applyCheckFilter();
     void resetCheckFilter();
     // The filter behind applyCheckFilter, once its dialog gave the keys: the Consistency
     // channel shows only the saved messages that contain a key.
@@ -66,11 +69,14 @@ public:
     void setActiveEcuViewFrame(CECUViewFrame* frame) { m_activeEcuViewFrame = frame; m_activeChildFrame = nullptr; }
     CChildFrame* getActiveChildFrame() const { return m_activeChildFrame; }
     static bool isAdminDataReference(LPCTSTR text);
+    static constexpr const char16_t* kHelpTopic = u"Kelmot.chm::/Html/69B88C9695A1B04C82780C6D8BF0DFCE.html";
     // Goes to the object a line names; false when the caller may try another line.
     bool navigateFromLine(LPCTSTR text);
     // Enter navigates from the selected line; F4 and Shift+F4 step through "Error" and
     // "Warning" lines of the channel shown and navigate from the one found.
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // The bar's pre-translation hands over a key-down bound for any window inside it.
+    void takeKeyFromBar(const MSG& msg);
     void stepToMessage(bool backwards);
     // A double click on a line: that line, else its neighbours (forwards, or backwards from an
     // indented continuation line) until one leads somewhere.
@@ -101,7 +107,10 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg LRESULT OnKeyDownMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg BOOL OnHelpInfo(HELPINFO* info);
     DECLARE_MESSAGE_MAP()
+    friend class COutputViewBar;
 
 private:
     void startFlushTimer();
@@ -112,6 +121,9 @@ private:
     // The base shows channels only once the window exists and is initialised.
     bool tabsReady() const { return m_initialised && m_hWnd; }
     bool onUiThread() const;
+    // A document whose path is the first line of the channel shown becomes the target.
+    void matchDocumentOfChannel();
+    template <class Frame> Frame* frameAmongParents() const;
     // Runs fn on the user-interface thread and waits for it (without holding the queue lock).
     void runOnUiThread(const std::function<void()>& fn);
 
@@ -128,5 +140,7 @@ private:
     int m_currentChannel = 0;   // the channel shown until the tabs are ready
     bool m_initialised = false;
     bool m_filtered = false;
+    MSG m_barKey{};
+    bool m_barKeyPending = false;
     COutputLineList m_savedConsistency;
 };

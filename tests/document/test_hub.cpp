@@ -332,7 +332,7 @@ class FakeDoc : public CKelEdiXDoc {
 public:
     DbManager* manager = nullptr;
     int commits = 0;
-    explicit FakeDoc(const CString& path) { m_strPathName = path; }
+    explicit FakeDoc(const CString& path) { m_bAutoDelete = FALSE; m_strPathName = path; }
     bool commitDatabase() override { ++commits; return true; }
     DbManager* getDbManager() const override { return manager; }
 };

@@ -43,6 +43,8 @@ struct FakeItemTree : CItemTree {
         auto it = parents.find(reinterpret_cast<CItemInfo*>(item));
         return it == parents.end() ? nullptr : reinterpret_cast<HTREEITEM>(it->second);
     }
+    HTREEITEM findItemForPathPrefix(const CString&) override { return nullptr; }
+    void focusAndSelect(HTREEITEM) override {}
 };
 
 struct FakeFrame : CChildFrame {
@@ -52,6 +54,7 @@ struct FakeFrame : CChildFrame {
     CItemTree* getItemTree() override { return &items; }
     CLocationTree* getLocationTree() override { return &locations; }
     void selectInPropertyPage(const CString& path) override { pageCalls.push_back(u8(path)); }
+    void bringToFront() override {}
 };
 
 struct Navigation : ::testing::Test {

@@ -11,6 +11,7 @@
 
 #include "navigators/NavigatorTrees.h"
 #include "navigators/OutputView.h"
+#include "output_fakes.h"
 #include "tests/support/kelmot_test_support.h"
 
 namespace {
@@ -157,35 +158,7 @@ TEST_F(Windowed, FloodWithoutDeadlockWhileTheWorkerClearsAndReads) {
     EXPECT_EQ(view.getLineCount(1), kLines);
 }
 
-namespace {
-
-struct FakeLocations : CLocationTree {
-    std::vector<std::string> calls;
-    int answer = 1;
-    int selectByPath(const CString& path, bool edit) override {
-        calls.push_back(u8(path) + (edit ? " edit" : ""));
-        return answer;
-    }
-    HTREEITEM findItemByShortName(const CString&, HTREEITEM) override { return nullptr; }
-    CItemInfo* getItemInfo(HTREEITEM) const override { return nullptr; }
-};
-struct FakeItems : CItemTree {
-    std::vector<std::string> calls;
-    int selectByPath(const CString& path) override { calls.push_back(u8(path)); return 1; }
-    bool showObjectAtPath(const CString&, DbObjectClass) override { return false; }
-    bool hasWindow() const override { return true; }
-    CItemInfo* getItemInfo(HTREEITEM) const override { return nullptr; }
-    HTREEITEM getParentItem(HTREEITEM) const override { return nullptr; }
-};
-struct FakeFrame : CChildFrame {
-    FakeLocations locations;
-    FakeItems items;
-    CItemTree* getItemTree() override { return &items; }
-    CLocationTree* getLocationTree() override { return &locations; }
-    void selectInPropertyPage(const CString&) override {}
-};
-
-}  // namespace
+using outtest::FakeFrame;
 
 TEST(OutputView, StepsThroughErrorsAndWarningsAndNavigates) {
     COutputView v;
@@ -205,16 +178,15 @@ TEST(OutputView, StepsThroughErrorsAndWarningsAndNavigates) {
         v.stepToMessage(k.back);
         EXPECT_EQ(v.getSelectedLine(), k.to) << k.from << (k.back ? " back" : "");
     }
-    frame.locations.calls.clear();
-    frame.items.calls.clear();
+    frame.log.calls.clear();
     v.selectLine(1);
     v.stepToMessage(false);
-    EXPECT_EQ(frame.locations.calls, (std::vector<std::string>{"<A::L> edit"}));
-    EXPECT_EQ(frame.items.calls, (std::vector<std::string>{"<A::L>"}));
+    EXPECT_EQ(frame.log.calls, (std::vector<std::string>{"location <A::L> edit", "item <A::L>", "item focus"}));
     // The Category Navigator refuses: the line still counts as handled, the Data Navigator is left.
+    frame.log.calls.clear();
     frame.locations.answer = 0;
     EXPECT_TRUE(v.navigateFromLine(u"Error 1: <A::L><B::S> bad"));
-    EXPECT_EQ(frame.items.calls.size(), 1u);
+    EXPECT_EQ(frame.log.calls, (std::vector<std::string>{"location <A::L><B::S> edit"}));
     EXPECT_FALSE(v.navigateFromLine(u"    more"));
 }
 
@@ -227,11 +199,12 @@ TEST(OutputView, DoubleClickOnAContinuationLineGoesUpToItsMessage) {
     v.selectChannel(4);
     v.flush();
     v.setActiveChildFrame(&frame);
+    const std::vector<std::string> toMessage = {"location <A::L><B::S> edit", "item <A::L><B::S>", "item focus"};
     v.navigateFromClickedLine(3);
-    EXPECT_EQ(frame.items.calls, (std::vector<std::string>{"<A::L><B::S>"}));
-    frame.items.calls.clear();
+    EXPECT_EQ(frame.log.calls, toMessage);
+    frame.log.calls.clear();
     v.navigateFromClickedLine(0);   // not indented: forwards
-    EXPECT_EQ(frame.items.calls, (std::vector<std::string>{"<A::L><B::S>"}));
+    EXPECT_EQ(frame.log.calls, toMessage);
 }
 
 TEST(OutputView, ConsistencyFilterByRuleAndReset) {
