@@ -1,0 +1,180 @@
+// The output bar in a main frame, and the output area driven as the user drives it: clicks,
+// double clicks, keys through the bar, Ctrl+C and F1.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDockWidget>
+#include <QGuiApplication>
+
+#include "document/DbManager.h"
+#include "navigators/OutputView.h"
+#include "navigators/OutputViewBar.h"
+#include "output_fakes.h"
+#include "platform/mfc/afxapp.h"
+#include "platform/mfc/afxframe.h"
+
+using namespace outtest;
+
+namespace {
+
+class TestMainFrame : public CFrameWnd {
+public:
+    COutputViewBar bar;
+    int OnCreate(LPCREATESTRUCT cs) {
+        if (CFrameWnd::OnCreate(cs) == -1) return -1;
+        if (!bar.Create(u"Output Area", this, CSize(300, 100), TRUE, 375)) return -1;
+        bar.SetBarStyle(bar.GetBarStyle() | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+        bar.LoadState(COutputViewBar::kProfileName);
+        EnableDocking(CBRS_ALIGN_ANY);
+        bar.EnableDocking(CBRS_ALIGN_ANY);
+        DockControlBar(&bar, AFX_IDW_DOCKBAR_BOTTOM);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(TestMainFrame, CFrameWnd)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+const CString kSection = u"COutputViewBar-SCBar-375";
+
+struct Bar : ::testing::Test {
+    CWinApp app{u"JQV Kelmot"};
+    TestMainFrame* frame = nullptr;   // deletes itself with its window
+    COutputView* view = nullptr;
+    FakeFrame target;
+    std::vector<CString> topics;
+    int propertiesShown = 0;
+
+    void SetUp() override {
+        app.SetRegistryKey(u"Corvane\\JQV9");
+        app.WriteProfileInt(kSection, u"sizeHorzCY", 180);
+        dbHubServices().showHelpTopic = [this](const CString& t) { topics.push_back(t); };
+        dbHubServices().showElementProperties = [this] { ++propertiesShown; };
+        frame = new TestMainFrame;
+        ASSERT_TRUE(frame->Create(nullptr, u"Kelmot", WS_OVERLAPPEDWINDOW, CRect(0, 0, 700, 500)));
+        view = frame->bar.getView();
+        ASSERT_NE(view, nullptr);
+        kelmot::test::showActive(frame);
+        frame->GetQWidget()->resize(700, 500);
+        kelmot::test::pump(20);
+    }
+    void TearDown() override {
+        dbHubServices().showHelpTopic = nullptr;
+        dbHubServices().showElementProperties = nullptr;
+        if (frame && frame->GetSafeHwnd()) frame->DestroyWindow();
+        kelmot::test::pump();
+    }
+    void fill(int channel, std::initializer_list<const char16_t*> lines) {
+        for (const char16_t* t : lines) view->addLine(t, channel);
+        view->selectChannel(channel);
+        view->flush();
+        view->selectLine(-1);
+    }
+    int yOfLine(int line) const { return 22 + line * view->GetLineHeight() + view->GetLineHeight() / 2; }
+};
+
+}  // namespace
+
+TEST_F(Bar, CreatesItsViewDockedAtTheBottomAndKeepsItsSizes) {
+    COutputViewBar& bar = frame->bar;
+    auto* dock = qobject_cast<QDockWidget*>(bar.GetQWidget());
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(dock->windowTitle(), QStringLiteral("Output Area"));
+    EXPECT_EQ(dock->widget(), view->GetQWidget());
+    EXPECT_EQ(bar.GetDlgCtrlID(), 375);
+    EXPECT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_BOTTOM);
+    EXPECT_EQ(bar.GetSCBStyle() & (SCBS_SHOWEDGES | SCBS_SIZECHILD), SCBS_SHOWEDGES | SCBS_SIZECHILD);
+    EXPECT_EQ(bar.m_szHorz.cy, 180);   // loaded from the profile
+    EXPECT_EQ(view->GetDlgCtrlID(), 375);
+    EXPECT_EQ(view->GetParent(), &bar);
+    EXPECT_TRUE(view->GetExStyle() & WS_EX_CLIENTEDGE);
+    EXPECT_EQ(view->GetTabCount(), kOutputChannelCount);
+    EXPECT_EQ(COutputView::jobOutputView(), view);
+
+    // Forgetting a frame: only the view's own target is forgotten; the sizes are saved each time.
+    FakeFrame other;
+    view->setActiveChildFrame(&target);
+    app.WriteProfileInt(kSection, u"sizeVertCX", -1);
+    bar.releaseFrame(&other);
+    EXPECT_EQ(view->getActiveChildFrame(), &target);
+    EXPECT_EQ(static_cast<int>(app.GetProfileInt(kSection, u"sizeVertCX", -1)), bar.m_szVert.cx);
+    bar.releaseFrame(&target);
+    EXPECT_EQ(view->getActiveChildFrame(), nullptr);
+
+    // Destroyed with the main frame, the bar writes its six sizes.
+    bar.m_szVert = CSize(210, 333);
+    bar.m_szFloat = CSize(250, 260);
+    for (const char16_t* key : {u"sizeVertCY", u"sizeFloatCX", u"sizeFloatCY"}) app.WriteProfileInt(kSection, key, -1);
+    frame->DestroyWindow();
+    frame = nullptr;
+    EXPECT_EQ(static_cast<int>(app.GetProfileInt(kSection, u"sizeVertCY", -1)), 333);
+    EXPECT_EQ(static_cast<int>(app.GetProfileInt(kSection, u"sizeFloatCX", -1)), 250);
+    EXPECT_EQ(static_cast<int>(app.GetProfileInt(kSection, u"sizeFloatCY", -1)), 260);
+    EXPECT_NE(static_cast<int>(app.GetProfileInt(kSection, u"sizeHorzCX", -1)), -1);
+    EXPECT_EQ(COutputView::jobOutputView(), nullptr);
+}
+
+TEST_F(Bar, ClicksSelectAndDoubleClicksNavigate) {
+    fill(kOutputConsistency, {u"/db/path.qyd", u"Error 7: <A::L><B::S> broken", u"    detail", u"Info"});
+    view->setActiveChildFrame(&target);
+    kelmot::test::click(view, 40, yOfLine(2));
+    EXPECT_EQ(view->getSelectedLine(), 2);
+    kelmot::test::click(view, 40, yOfLine(3), true);
+    EXPECT_EQ(view->getSelectedLine(), 3);
+    kelmot::test::click(view, 40, yOfLine(30));   // below the last line: nothing changes
+    EXPECT_EQ(view->getSelectedLine(), 3);
+    EXPECT_TRUE(target.log.calls.empty());
+
+    // The continuation line has no path: its message line above leads to the element.
+    kelmot::test::doubleClick(view, 40, yOfLine(2));
+    EXPECT_EQ(view->getSelectedLine(), 2);
+    EXPECT_EQ(target.log.calls,
+              (std::vector<std::string>{"location <A::L><B::S> edit", "item <A::L><B::S>", "item focus"}));
+    target.log.calls.clear();
+    kelmot::test::doubleClick(view, 40, yOfLine(30));
+    EXPECT_TRUE(target.log.calls.empty());
+
+    // The bar passes its own clicks on to the view.
+    frame->bar.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(40, yOfLine(1)));
+    EXPECT_EQ(view->getSelectedLine(), 1);
+    frame->bar.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(40, yOfLine(1)));
+    EXPECT_EQ(target.log.calls.size(), 3u);
+}
+
+TEST_F(Bar, KeysPassingThroughTheBarActOnce) {
+    fill(kOutputConsistency, {u"Error 1: <A::L> first", u"    more", u"Warning 2: <A::L> second",
+                              u"Fatal Error: no stop", u"Error 3: <A::L> third"});
+    view->setActiveChildFrame(&target);
+    view->SetFocus();
+    kelmot::test::pump();
+    const struct { int key, mods, selected; } steps[] = {
+        {Qt::Key_F4, 0, 0}, {Qt::Key_F4, 0, 2}, {Qt::Key_F4, 0, 4}, {Qt::Key_F4, Qt::ShiftModifier, 2},
+        {Qt::Key_F4, 0, 4}, {Qt::Key_F4, 0, -1}, {Qt::Key_F4, Qt::ShiftModifier, 4},
+    };
+    for (const auto& s : steps) {
+        kelmot::test::pressKey(view, s.key, s.mods);
+        EXPECT_EQ(view->getSelectedLine(), s.selected) << s.selected;
+    }
+    // Enter navigates once from the selected line.
+    view->selectLine(2);
+    target.log.calls.clear();
+    kelmot::test::pressKey(view, Qt::Key_Return);
+    EXPECT_EQ(target.log.calls, (std::vector<std::string>{"location <A::L> edit", "item <A::L>", "item focus"}));
+}
+
+TEST_F(Bar, CtrlCCopiesTheSelectedLineAndF1ShowsTheTopic) {
+    fill(kOutputInfo, {u"first line", u"Warning: second line"});
+    view->SetFocus();
+    kelmot::test::pump();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    kelmot::test::click(view, 40, yOfLine(1));
+    kelmot::test::pressKey(view, Qt::Key_C);   // without Ctrl: nothing
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    kelmot::test::pressKey(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Warning: second line"));
+
+    kelmot::test::pressKey(view, Qt::Key_F1);
+    ASSERT_EQ(topics.size(), 1u);
+    EXPECT_EQ(u8(topics[0]), "Kelmot.chm::/Html/69B88C9695A1B04C82780C6D8BF0DFCE.html");
+}
