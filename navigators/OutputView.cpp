@@ -26,6 +26,16 @@ bool startsWithBlanks(const CString& t) { return startsWith(t, u"    "); }
 
 bool isErrorLine(const CString& t) { return startsWith(t, u"Error") || startsWith(t, u"Fatal Error"); }
 
+// A new record with the text, channel and colours of another.
+COutputLine* copyOf(const COutputLine* l) {
+    auto* c = new COutputLine;
+    c->m_text = l->m_text;
+    c->m_channel = l->m_channel;
+    c->m_background = l->m_background;
+    c->m_textColor = l->m_textColor;
+    return c;
+}
+
 }  // namespace
 
 UINT outputViewAddLineMessage() { return g_addLineMessage; }
@@ -224,11 +234,8 @@ void COutputView::storeLine(COutputLine* line, std::vector<bool>& touched) {
             size_t end = t.find(u'\n', start);
             if (end == std::u16string_view::npos) end = t.size();
             if (end > start) {
-                auto* piece = new COutputLine;
+                COutputLine* piece = copyOf(line);
                 piece->m_text = CString(t.substr(start, end - start));
-                piece->m_channel = line->m_channel;
-                piece->m_background = line->m_background;
-                piece->m_textColor = line->m_textColor;
                 storeLine(piece, touched);
             }
             start = end + 1;
@@ -310,14 +317,7 @@ COutputLineList* COutputView::getChannelLines(int channel) {
 void COutputView::setConsistencyLines(const COutputLineList& lines) {
     for (COutputLine* l : m_savedConsistency) delete l;
     m_savedConsistency.clear();
-    for (const COutputLine* l : lines) {
-        auto* copy = new COutputLine;
-        copy->m_text = l->m_text;
-        copy->m_channel = l->m_channel;
-        copy->m_background = l->m_background;
-        copy->m_textColor = l->m_textColor;
-        m_savedConsistency.push_back(copy);
-    }
+    for (const COutputLine* l : lines) m_savedConsistency.push_back(copyOf(l));
     m_filtered = false;
 }
 
@@ -327,14 +327,7 @@ void COutputView::resetCheckFilter() {
     m_lines[kOutputConsistency].clear();
     Clear(kOutputConsistency);
     m_filtered = false;
-    for (const COutputLine* l : m_savedConsistency) {
-        auto* copy = new COutputLine;
-        copy->m_text = l->m_text;
-        copy->m_channel = l->m_channel;
-        copy->m_background = l->m_background;
-        copy->m_textColor = l->m_textColor;
-        queueLine(copy);
-    }
+    for (const COutputLine* l : m_savedConsistency) queueLine(copyOf(l));
 }
 
 bool COutputView::isAdminDataReference(LPCTSTR text) {
@@ -523,14 +516,6 @@ void COutputView::filterConsistencyLines(const std::vector<CString>& keys) {
     for (COutputLine* l : m_lines[kOutputConsistency]) delete l;
     m_lines[kOutputConsistency].clear();
     Clear(kOutputConsistency);
-    auto copyOf = [](const COutputLine* l) {
-        auto* c = new COutputLine;
-        c->m_text = l->m_text;
-        c->m_channel = l->m_channel;
-        c->m_background = l->m_background;
-        c->m_textColor = l->m_textColor;
-        return c;
-    };
     auto isStop = [](const CString& t) { return startsWith(t, u"Error") || startsWith(t, u"Warning"); };
     // The last two saved lines are the check's summary.
     const std::vector<const COutputLine*> saved(m_savedConsistency.begin(), m_savedConsistency.end());
