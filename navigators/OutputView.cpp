@@ -363,7 +363,8 @@ CString COutputView::getLineText(int channel, int line) const {
 void COutputView::matchDocumentOfChannel() {
     const CString first = getLineText(getCurrentChannel(), 0);
     CWinApp* app = AfxGetApp();
-    if (!app) return;
+    // An empty channel names no document, not even one without a file yet.
+    if (!app || first.IsEmpty()) return;
     for (POSITION tp = app->GetFirstDocTemplatePosition(); tp;) {
         CDocTemplate* t = app->GetNextDocTemplate(tp);
         for (POSITION dp = t ? t->GetFirstDocPosition() : nullptr; dp;) {

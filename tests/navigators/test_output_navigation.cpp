@@ -164,7 +164,18 @@ TEST_F(Navigation, TheFirstLineOfTheChannelLeadsIntoItsDocument) {
     EXPECT_EQ(frameB.log.calls, (std::vector<std::string>{"front"}));
     EXPECT_EQ(view.getActiveChildFrame(), &frameB);
 
+    // An empty channel names no document, not even one without a path.
+    FakeFrame untitledFrame;
+    FakeDoc untitled(u"", &untitledFrame);
+    expert->AddDocument(&untitled);
+    view.selectChannel(kOutputInfo);
+    view.setActiveChildFrame(&current);
+    view.navigateFromLine(u"Error 1: <C::D>");
+    EXPECT_TRUE(untitledFrame.log.calls.empty());
+    EXPECT_EQ(view.getActiveChildFrame(), &current);
+
     // A document without an Expert-View frame changes nothing.
+    current.log.calls.clear();
     view.selectChannel(kOutputFind);
     view.setActiveChildFrame(&current);
     EXPECT_TRUE(view.navigateFromLine(u"Error 1: <C::D><BaseVariant::BV> bad"));
