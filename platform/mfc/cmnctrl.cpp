@@ -211,6 +211,111 @@ static QSize decorationSize(const CImageList* st, const CImageList* main) {
   return QSize(a.width() + b.width(), std::max(a.height(), b.height()));
 }
 
+// ================================================================ label editing
+// The edit a list or tree lays over an item's label is an ordinary edit window, child of the
+// control: GetEditControl gives it, and the program may limit or subclass it. Below its C++
+// object, as in Windows, it wants every key, and Enter, Escape and losing the focus end it.
+namespace {
+
+struct LabelEdit {
+  HWND edit = nullptr;
+  bool ending = false;  // in the end notification, where GetEditControl still answers
+};
+
+using EndLabelFn = void (*)(KWindow* owner, bool cancel);
+
+class LabelEditNative : public NativeClass {
+ public:
+  LabelEditNative(NativeClass* inner, HWND owner, EndLabelFn end) : inner_(inner), owner_(owner), end_(end) {}
+  bool focusable(KWindow* k) const override { return inner_->focusable(k); }
+  LRESULT proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) override {
+    switch (msg) {
+      case WM_GETDLGCODE:
+        return inner_->proc(k, msg, wp, lp) | DLGC_WANTALLKEYS | DLGC_WANTARROWS;
+      case WM_KEYDOWN:
+        if (wp == VK_RETURN || wp == VK_ESCAPE) {
+          finish(wp == VK_ESCAPE);
+          return 0;
+        }
+        break;
+      case WM_CHAR:
+        if (wp == 13 || wp == 27) return 0;
+        break;
+      case WM_KILLFOCUS: {
+        HWND self = toHandle(k);
+        LRESULT r = inner_->proc(k, msg, wp, lp);
+        // Focus going elsewhere keeps the typed text, as Windows does.
+        if (fromHandle(self)) finish(false);
+        return r;
+      }
+      default:
+        break;
+    }
+    return inner_->proc(k, msg, wp, lp);
+  }
+
+ private:
+  void finish(bool cancel) {
+    if (KWindow* o = fromHandle(owner_)) end_(o, cancel);
+  }
+  std::unique_ptr<NativeClass> inner_;
+  HWND owner_;
+  EndLabelFn end_;
+};
+
+// Makes the (hidden) edit over r holding text; the owner notifies before showing it.
+KWindow* makeLabelEdit(KWindow* owner, LabelEdit& le, const QRect& r, const QString& text, EndLabelFn end) {
+  KWindow* e = createWindow(nullptr, u"Edit", reinterpret_cast<LPCTSTR>(text.utf16()),
+                            WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0, r, owner, 1);
+  if (!e) return nullptr;
+  e->native.reset(new LabelEditNative(e->native.release(), toHandle(owner), end));
+  e->widget->setFont(owner->widget->font());
+  le.edit = toHandle(e);
+  return e;
+}
+
+void showLabelEdit(KWindow* e) {
+  e->widget->show();
+  e->widget->raise();
+  setFocusTo(e, Qt::OtherFocusReason);
+  if (fromHandle(toHandle(e))) callWndProc(e, EM_SETSEL, 0, -1);
+}
+
+void dropLabelEdit(LabelEdit& le) {
+  HWND e = le.edit;
+  le.edit = nullptr;
+  if (fromHandle(e)) ::DestroyWindow(e);
+}
+
+// Ends the edit: notify gets the text (null when cancelled) and answers whether to keep it.
+// True when the owner should take *kept as the item's text.
+template <class Notify>
+bool closeLabelEdit(KWindow* owner, LabelEdit& le, bool cancel, QString* kept, Notify notify) {
+  KWindow* e = fromHandle(le.edit);
+  if (!e || le.ending) return false;
+  HWND eh = le.edit, oh = toHandle(owner);
+  le.ending = true;
+  CString text;
+  e->wnd->GetWindowText(text);
+  std::u16string buf(text.GetString(), static_cast<size_t>(text.GetLength()));
+  bool keep = notify(cancel ? nullptr : buf.data(), static_cast<int>(buf.size()) + 1) && !cancel;
+  if (!fromHandle(oh)) return false;
+  if (le.edit != eh) {  // a new edit was opened from the notification
+    le.ending = false;
+    if (fromHandle(eh)) ::DestroyWindow(eh);
+    return false;
+  }
+  // Windows gives the focus back to the control when its focused edit goes.
+  if ((e = fromHandle(eh)) && e->widget->hasFocus()) setFocusTo(owner, Qt::OtherFocusReason);
+  if (!fromHandle(oh)) return false;
+  dropLabelEdit(le);
+  le.ending = false;
+  *kept = QString::fromUtf16(buf.data(), static_cast<qsizetype>(buf.size()));
+  return keep;
+}
+
+}  // namespace
+
 // ================================================================ list control
 namespace {
 
@@ -331,6 +436,8 @@ struct ListData {
   bool guard = false;
   int selectionMark = -1;
   KWindow* header = nullptr;
+  LabelEdit label;
+  int editItem = -1;
 };
 
 class ListWidget : public LayerScrollWidget<QTreeView> {
@@ -347,6 +454,7 @@ ListData* ldata(KWindow* k) {
   return w ? &w->data : nullptr;
 }
 ListWidget* lwidget(KWindow* k) { return dynamic_cast<ListWidget*>(k ? k->widget : nullptr); }
+void endListLabelEdit(KWindow* k, bool cancel);
 
 void sendItemChanged(KWindow* k, int row, UINT oldState, UINT newState) {
   NMLISTVIEW nm{};
@@ -710,7 +818,7 @@ struct TreeData {
   TreeModel* model = nullptr;
   TvNode* selected = nullptr;
   bool guard = false;
-  QLineEdit* labelEdit = nullptr;
+  LabelEdit label;
   TvNode* editing = nullptr;
 };
 
@@ -1509,6 +1617,11 @@ int CListCtrl::InsertItem(UINT mask, int nItem, LPCTSTR text, UINT state, UINT s
 BOOL CListCtrl::DeleteItem(int nItem) {
   LIST_DATA(FALSE);
   if (nItem < 0 || nItem >= static_cast<int>(m->rows.size())) return FALSE;
+  // The edited item going takes its edit with it; the text must not land on another row.
+  if (d->label.edit && d->editItem == nItem) {
+    endListLabelEdit(k, true);
+    if (!(d = ldata(fromHandle(m_hWnd))) || nItem >= static_cast<int>(m->rows.size())) return FALSE;
+  }
   NMLISTVIEW nm{};
   nm.hdr.code = LVN_DELETEITEM;
   nm.iItem = nItem;
@@ -1523,10 +1636,15 @@ BOOL CListCtrl::DeleteItem(int nItem) {
   d->guard = false;
   if (d->selectionMark == nItem) d->selectionMark = -1;
   else if (d->selectionMark > nItem) --d->selectionMark;
+  if (d->editItem > nItem) --d->editItem;
   return TRUE;
 }
 BOOL CListCtrl::DeleteAllItems() {
   LIST_DATA(FALSE);
+  if (d->label.edit) {
+    endListLabelEdit(k, true);
+    if (!(d = ldata(fromHandle(m_hWnd)))) return FALSE;
+  }
   NMLISTVIEW nm{};
   nm.hdr.code = LVN_DELETEALLITEMS;
   nm.iItem = -1;
@@ -1872,8 +1990,77 @@ static BOOL sortRows(KWindow* k, PFNLVCOMPARE cmp, DWORD_PTR data, bool byIndex)
 }
 BOOL CListCtrl::SortItems(PFNLVCOMPARE cmp, DWORD_PTR data) { return sortRows(fromHandle(m_hWnd), cmp, data, false); }
 BOOL CListCtrl::SortItemsEx(PFNLVCOMPARE cmp, DWORD_PTR data) { return sortRows(fromHandle(m_hWnd), cmp, data, true); }
-CEdit* CListCtrl::EditLabel(int) { return nullptr; }
-CEdit* CListCtrl::GetEditControl() const { return nullptr; }
+namespace {
+void endListLabelEdit(KWindow* k, bool cancel) {
+  ListData* d = ldata(k);
+  if (!d) return;
+  int item = d->editItem;
+  QString text;
+  bool keep = closeLabelEdit(k, d->label, cancel, &text, [&](LPTSTR s, int n) {
+    NMLVDISPINFO nm{};
+    nm.hdr.code = LVN_ENDLABELEDIT;
+    nm.item.mask = LVIF_TEXT;
+    nm.item.iItem = item;
+    nm.item.pszText = s;
+    nm.item.cchTextMax = n;
+    if (item >= 0 && item < static_cast<int>(d->model->rows.size())) {
+      nm.item.mask |= LVIF_PARAM;
+      nm.item.lParam = d->model->rows[static_cast<size_t>(item)].data;
+    }
+    return sendNotify(k, &nm.hdr) != 0;
+  });
+  if (!(d = ldata(k)) || d->label.edit) return;
+  d->editItem = -1;
+  if (keep && k->wnd && item >= 0 && item < static_cast<int>(d->model->rows.size()))
+    static_cast<CListCtrl*>(k->wnd)->SetItemText(item, 0, reinterpret_cast<LPCTSTR>(text.utf16()));
+}
+}  // namespace
+
+CEdit* CListCtrl::EditLabel(int nItem) {
+  LIST_DATA(nullptr);
+  HWND self = m_hWnd;
+  // An edit in progress ends keeping its text; -1 cancels it.
+  if (d->label.edit) {
+    endListLabelEdit(k, nItem < 0);
+    if (!(d = ldata(fromHandle(self)))) return nullptr;
+  }
+  if (!(GetStyle() & LVS_EDITLABELS) || nItem < 0 || nItem >= static_cast<int>(m->rows.size())) return nullptr;
+  setFocusTo(k, Qt::OtherFocusReason);
+  EnsureVisible(nItem, FALSE);
+  CRect r;
+  if (!fromHandle(self) || !GetItemRect(nItem, &r, LVIR_LABEL)) return nullptr;
+  QString text = uq(m->rows[static_cast<size_t>(nItem)].texts[0]);
+  int h = std::max<int>(r.Height(), lwidget(k)->fontMetrics().height() + 6);
+  KWindow* e = makeLabelEdit(k, d->label, QRect(r.left, r.top + (r.Height() - h) / 2, std::max<int>(r.Width(), 40), h), text,
+                             endListLabelEdit);
+  if (!e) return nullptr;
+  d->editItem = nItem;
+  HWND eh = d->label.edit;
+  std::u16string buf = m->rows[static_cast<size_t>(nItem)].texts[0];
+  NMLVDISPINFO nm{};
+  nm.hdr.code = LVN_BEGINLABELEDIT;
+  nm.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+  nm.item.iItem = nItem;
+  nm.item.state = m->rows[static_cast<size_t>(nItem)].state;
+  nm.item.stateMask = ~0u;
+  nm.item.lParam = m->rows[static_cast<size_t>(nItem)].data;
+  nm.item.pszText = buf.data();
+  nm.item.cchTextMax = static_cast<int>(buf.size()) + 1;
+  bool refused = sendNotify(k, &nm.hdr) != 0;
+  if (!(d = ldata(fromHandle(self))) || d->label.edit != eh) return nullptr;
+  if (refused) {
+    d->editItem = -1;
+    dropLabelEdit(d->label);
+    return nullptr;
+  }
+  showLabelEdit(e);
+  return GetEditControl();
+}
+CEdit* CListCtrl::GetEditControl() const {
+  LIST_DATA_NOFLUSH(nullptr);
+  KWindow* e = fromHandle(d->label.edit);
+  return e ? static_cast<CEdit*>(e->wnd) : nullptr;
+}
 int CListCtrl::GetStringWidth(LPCTSTR s) const {
   QWidget* w = GetQWidget();
   return w ? w->fontMetrics().horizontalAdvance(qs(s)) : 0;
@@ -1995,6 +2182,10 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM h) {
   HWND hw = m_hWnd;
   if (h == TVI_ROOT || !h) return DeleteAllItems();
   TvNode* n = tnode(h);
+  if (d->editing && contains(n, d->editing)) {
+    endLabelEdit(k, true);
+    if (!fromHandle(hw)) return FALSE;
+  }
   // When the selected item goes, the selection moves on as in Windows (next sibling, else
   // previous, else parent), with the notifications.
   if (d->selected && contains(n, d->selected)) {
@@ -2027,6 +2218,10 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM h) {
 BOOL CTreeCtrl::DeleteAllItems() {
   TREE_DATA(FALSE);
   HWND hw = m_hWnd;
+  if (d->editing) {
+    endLabelEdit(k, true);
+    if (!fromHandle(hw)) return FALSE;
+  }
   if (d->selected) {
     treeSelect(k, nullptr, TVC_UNKNOWN);
     if (!fromHandle(hw)) return FALSE;
@@ -2363,51 +2558,26 @@ COLORREF CTreeCtrl::SetTextColor(COLORREF c) {
   return old;
 }
 
-// Label editing: a plain line edit over the item; TVN_BEGINLABELEDIT may refuse,
-// TVN_ENDLABELEDIT gets the text (null when cancelled) and keeps it when the parent says TRUE.
+// Label editing: TVN_BEGINLABELEDIT may refuse; TVN_ENDLABELEDIT gets the text (null when
+// cancelled) and the item keeps it when the parent says TRUE.
 namespace {
-class LabelEdit : public QLineEdit {
- public:
-  HWND tree = nullptr;
-  using QLineEdit::QLineEdit;
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-      endLabelEdit(fromHandle(tree), false);
-      return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-      endLabelEdit(fromHandle(tree), true);
-      return;
-    }
-    QLineEdit::keyPressEvent(e);
-  }
-  void focusOutEvent(QFocusEvent* e) override {
-    QLineEdit::focusOutEvent(e);
-    if (e->reason() != Qt::PopupFocusReason) endLabelEdit(fromHandle(tree), false);
-  }
-};
-
 void endLabelEdit(KWindow* k, bool cancel) {
   TreeData* d = tdata(k);
-  if (!d || !d->labelEdit || !d->editing) return;
-  QLineEdit* e = d->labelEdit;
+  if (!d || !d->editing) return;
   TvNode* n = d->editing;
-  d->labelEdit = nullptr;
+  QString text;
+  bool keep = closeLabelEdit(k, d->label, cancel, &text, [&](LPTSTR s, int len) {
+    NMTVDISPINFO nm{};
+    nm.hdr.code = TVN_ENDLABELEDIT;
+    fillItem(nm.item, n);
+    nm.item.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_PARAM;
+    nm.item.pszText = s;
+    nm.item.cchTextMax = len;
+    return sendNotify(k, &nm.hdr) != 0;
+  });
+  if (!(d = tdata(k)) || d->label.edit) return;
   d->editing = nullptr;
-  QString text = e->text();
-  NMTVDISPINFO nm{};
-  nm.hdr.code = TVN_ENDLABELEDIT;
-  fillItem(nm.item, n);
-  nm.item.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_PARAM;
-  std::u16string buf(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-  nm.item.pszText = cancel ? nullptr : buf.data();
-  nm.item.cchTextMax = static_cast<int>(buf.size()) + 1;
-  e->hide();
-  e->deleteLater();
-  HWND h = toHandle(k);
-  if (sendNotify(k, &nm.hdr) && !cancel && fromHandle(h)) {
+  if (keep) {
     n->text = text;
     d->model->changed(n);
   }
@@ -2416,28 +2586,46 @@ void endLabelEdit(KWindow* k, bool cancel) {
 
 CEdit* CTreeCtrl::EditLabel(HTREEITEM h) {
   TREE_DATA(nullptr);
+  HWND self = m_hWnd;
   TvNode* n = tnode(h);
+  if (d->label.edit) {
+    endLabelEdit(k, false);
+    if (!(d = tdata(fromHandle(self)))) return nullptr;
+  }
   if (!n) return nullptr;
-  if (d->labelEdit) endLabelEdit(k, false);
+  // Windows selects the item and gives the tree the focus first.
+  SelectItem(h);
+  if (!fromHandle(self)) return nullptr;
+  setFocusTo(k, Qt::OtherFocusReason);
+  CRect r;
+  if (!fromHandle(self) || !GetItemRect(h, &r, TRUE)) return nullptr;
+  KWindow* e = makeLabelEdit(k, d->label, QRect(r.left, r.top, std::max<int>(r.Width() + 40, 60), r.Height()), n->text,
+                             endLabelEdit);
+  if (!e) return nullptr;
+  d->editing = n;
+  HWND eh = d->label.edit;
   NMTVDISPINFO nm{};
   nm.hdr.code = TVN_BEGINLABELEDIT;
   fillItem(nm.item, n);
-  if (sendNotify(k, &nm.hdr)) return nullptr;
-  TreeWidget* w = twidget(k);
-  CRect r;
-  if (!GetItemRect(h, &r, TRUE)) return nullptr;
-  auto* e = new LabelEdit(w);
-  e->tree = m_hWnd;
-  e->setText(n->text);
-  e->selectAll();
-  e->setGeometry(r.left, r.top, std::max<int>(r.Width() + 40, 60), r.Height());
-  e->show();
-  e->setFocus(Qt::OtherFocusReason);
-  d->labelEdit = e;
-  d->editing = n;
-  return nullptr;
+  std::u16string buf(reinterpret_cast<const char16_t*>(n->text.utf16()), static_cast<size_t>(n->text.size()));
+  nm.item.mask |= TVIF_TEXT;
+  nm.item.pszText = buf.data();
+  nm.item.cchTextMax = static_cast<int>(buf.size()) + 1;
+  bool refused = sendNotify(k, &nm.hdr) != 0;
+  if (!(d = tdata(fromHandle(self))) || d->label.edit != eh) return nullptr;
+  if (refused) {
+    d->editing = nullptr;
+    dropLabelEdit(d->label);
+    return nullptr;
+  }
+  showLabelEdit(e);
+  return GetEditControl();
 }
-CEdit* CTreeCtrl::GetEditControl() const { return nullptr; }
+CEdit* CTreeCtrl::GetEditControl() const {
+  TREE_DATA(nullptr);
+  KWindow* e = fromHandle(d->label.edit);
+  return e ? static_cast<CEdit*>(e->wnd) : nullptr;
+}
 BOOL CTreeCtrl::EndEditLabelNow(BOOL cancel) {
   KWindow* k = fromHandle(GetSafeHwnd());
   endLabelEdit(k, cancel);
