@@ -1356,8 +1356,33 @@ CWnd* CWnd::GetNextDlgTabItem(CWnd* pCtl, BOOL bPrevious) const {
   return stops[static_cast<size_t>(next)]->wnd;
 }
 
+// A group runs from an item with WS_GROUP up to the next one, round the end of the list as in
+// Windows; hidden and disabled items are passed over.
 CWnd* CWnd::GetNextDlgGroupItem(CWnd* pCtl, BOOL bPrevious) const {
-  return GetNextDlgTabItem(pCtl, bPrevious);
+  KWindow* k = fromHandle(GetSafeHwnd());
+  if (!k) return nullptr;
+  KWindow* cur = pCtl ? fromHandle(pCtl->GetSafeHwnd()) : nullptr;
+  std::vector<KWindow*> sibs = childWindows(cur && cur->parent ? cur->parent : k);
+  if (sibs.empty()) return nullptr;
+  long n = static_cast<long>(sibs.size());
+  long at = cur ? static_cast<long>(std::find(sibs.begin(), sibs.end(), cur) - sibs.begin()) : 0;
+  if (at >= n) at = 0;
+  auto wrap = [n](long i) { return static_cast<size_t>((i % n + n) % n); };
+  long start = at;
+  for (long i = 0; i < n && !(sibs[wrap(start)]->style & WS_GROUP); ++i) --start;
+  std::vector<KWindow*> group;
+  for (long i = 0; i < n; ++i) {
+    KWindow* c = sibs[wrap(start + i)];
+    if (i > 0 && (c->style & WS_GROUP)) break;
+    group.push_back(c);
+  }
+  long m = static_cast<long>(group.size());
+  long pos = static_cast<long>(std::find(group.begin(), group.end(), sibs[wrap(at)]) - group.begin());
+  for (long step = 1; step < m; ++step) {
+    KWindow* c = group[static_cast<size_t>(((pos + (bPrevious ? -step : step)) % m + m) % m)];
+    if (!c->widget->isHidden() && ::IsWindowEnabled(toHandle(c))) return c->wnd;
+  }
+  return sibs[wrap(at)]->wnd;
 }
 
 // ---- state ----

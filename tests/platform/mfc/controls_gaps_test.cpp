@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include "platform/mfc/afxres.h"
 #include "tests/platform/mfc/mfc_test_util.h"
 
 using namespace mfctest;
@@ -121,8 +122,10 @@ TEST_P(LabelEditTest, EndsAsWindowsDoes) {
   EXPECT_EQ(join(parent.log), std::string("begin 1 bravo ") + c.endLog);
   EXPECT_EQ(list.GetEditControl(), nullptr);
   EXPECT_EQ(utf8(list.GetItemText(1, 0)), c.finalText);
-  if (c.finish == Finish::Enter || c.finish == Finish::Escape) EXPECT_EQ(CWnd::GetFocus(), &list);
-  if (c.finish == Finish::FocusAway) EXPECT_EQ(CWnd::GetFocus(), &other);
+  CWnd* focus = c.finish == Finish::FocusAway ? static_cast<CWnd*>(&other) : c.finish == Finish::EndNow ? nullptr : &list;
+  if (focus) {
+    EXPECT_EQ(CWnd::GetFocus(), focus);
+  }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, LabelEditTest, ::testing::ValuesIn(kLabelCases),
                          [](const ::testing::TestParamInfo<LabelCase>& i) { return std::string(i.param.name); });
@@ -202,5 +205,193 @@ TEST_P(TreeLabelTest, EndsAsWindowsDoes) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, TreeLabelTest, ::testing::ValuesIn(kTreeCases),
                          [](const ::testing::TestParamInfo<TreeCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+// ---------------------------------------------------------------- radio button groups
+namespace {
+
+constexpr UINT IDD_RADIO = 9301;
+constexpr int IDC_R_EDIT = 1301, IDC_A = 1302, IDC_B = 1303, IDC_C = 1304, IDC_X = 1305, IDC_Y = 1306, IDC_R_LABEL = 1307,
+              IDC_R_CHECK = 1308;
+
+const AFX_DLGITEM radioItems[] = {
+    RcEditText(IDC_R_EDIT, 5, 5, 80, 14, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
+    RcAutoRadioButton(u"A", IDC_A, 5, 25, 60, 10, WS_GROUP | WS_TABSTOP),
+    RcAutoRadioButton(u"B", IDC_B, 5, 37, 60, 10),
+    RcControl(u"not a radio", IDC_R_LABEL, u"STATIC", SS_LEFT | WS_DISABLED, 70, 37, 60, 10),  // inside the group
+    RcAutoRadioButton(u"C", IDC_C, 5, 49, 60, 10),
+    RcAutoRadioButton(u"X", IDC_X, 5, 65, 60, 10, WS_GROUP | WS_TABSTOP),
+    RcAutoRadioButton(u"Y", IDC_Y, 5, 77, 60, 10),
+    RcAutoCheckBox(u"Check", IDC_R_CHECK, 5, 93, 60, 10, WS_GROUP | WS_TABSTOP),
+    RcDefPushButton(u"OK", IDOK, 5, 110, 50, 14, WS_GROUP | WS_TABSTOP),
+};
+AFX_RESOURCES(radioTestResources) {
+  AfxRegisterDialogTemplate({IDD_RADIO, u"Radio", 0, 0, 140, 130, WS_POPUP | WS_CAPTION, 0, nullptr, 8, radioItems,
+                             AFX_DIALOG_ITEMS_COUNT(radioItems)});
+}
+
+std::string radioName(int id) {
+  switch (id) {
+    case IDC_A: return "A";
+    case IDC_B: return "B";
+    case IDC_C: return "C";
+    case IDC_X: return "X";
+    case IDC_Y: return "Y";
+    case IDC_R_EDIT: return "edit";
+    case IDC_R_CHECK: return "check";
+    default: return std::to_string(id);
+  }
+}
+
+class RadioDialog : public CDialog {
+ public:
+  RadioDialog() : CDialog(IDD_RADIO) {}
+  std::vector<std::string> log;
+  // The checked buttons of both groups, as "A X".
+  std::string checked() {
+    std::vector<std::string> on;
+    for (int id : {IDC_A, IDC_B, IDC_C, IDC_X, IDC_Y})
+      if (IsDlgButtonChecked(id) == BST_CHECKED) on.push_back(radioName(id));
+    return join(on);
+  }
+  std::string focus() {
+    CWnd* f = CWnd::GetFocus();
+    return f ? radioName(f->GetDlgCtrlID()) : "none";
+  }
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) != IDOK) log.push_back("clicked " + radioName(LOWORD(wParam)));
+    return CDialog::OnCommand(wParam, lParam);
+  }
+};
+
+class RadioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dlg.Create(IDD_RADIO, nullptr));
+    showActive(&dlg);
+    dlg.CheckRadioButton(IDC_A, IDC_C, IDC_A);
+    dlg.CheckRadioButton(IDC_X, IDC_Y, IDC_X);
+    dlg.log.clear();
+  }
+  void TearDown() override { dlg.DestroyWindow(); }
+  void clickOn(int id) {
+    QWidget* w = dlg.GetDlgItem(id)->GetQWidget();
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, w->height() / 2));
+  }
+  RadioDialog dlg;
+};
+
+struct ClickCase {
+  const char* name;
+  std::vector<int> clicks;
+  const char* checked;
+  const char* log;
+};
+const ClickCase kClickCases[] = {
+    {"other_of_group", {IDC_B}, "B X", "clicked B"},
+    {"checked_one_again", {IDC_A}, "A X", "clicked A"},
+    {"groups_apart", {IDC_C, IDC_Y}, "C Y", "clicked C clicked Y"},
+    {"back_and_forth", {IDC_B, IDC_A, IDC_C}, "C X", "clicked B clicked A clicked C"},
+};
+
+class RadioClickTest : public RadioTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(RadioClickTest, AutoRadioChecksItselfAndClearsItsGroup) {
+  for (int id : GetParam().clicks) clickOn(id);
+  EXPECT_EQ(dlg.checked(), GetParam().checked);
+  EXPECT_EQ(join(dlg.log), GetParam().log);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, RadioClickTest, ::testing::ValuesIn(kClickCases),
+                         [](const ::testing::TestParamInfo<ClickCase>& i) { return std::string(i.param.name); });
+
+struct ArrowCase {
+  const char* name;
+  int from;
+  Qt::Key key;
+  int disabled;       // an item disabled first, or 0
+  const char* focus;  // where the focus goes
+  const char* checked;
+  const char* log;
+};
+const ArrowCase kArrowCases[] = {
+    {"down_checks_next", IDC_A, Qt::Key_Down, 0, "B", "B X", "clicked B"},
+    {"right_is_down", IDC_A, Qt::Key_Right, 0, "B", "B X", "clicked B"},
+    {"up_wraps_to_last", IDC_A, Qt::Key_Up, 0, "C", "C X", "clicked C"},
+    {"skips_disabled_items", IDC_A, Qt::Key_Down, IDC_B, "C", "C X", "clicked C"},
+    {"last_wraps_within_group", IDC_Y, Qt::Key_Down, 0, "X", "A X", ""},
+    {"left_in_second_group", IDC_X, Qt::Key_Left, 0, "Y", "A Y", "clicked Y"},
+    {"check_box_alone_in_group", IDC_R_CHECK, Qt::Key_Down, 0, "check", "A X", ""},
+    {"edit_keeps_its_arrows", IDC_R_EDIT, Qt::Key_Down, 0, "edit", "A X", ""},
+};
+
+class RadioArrowTest : public RadioTest, public ::testing::WithParamInterface<ArrowCase> {};
+
+TEST_P(RadioArrowTest, DialogManagerMovesWithinTheGroup) {
+  const ArrowCase& c = GetParam();
+  if (c.from == IDC_Y) {
+    dlg.CheckRadioButton(IDC_X, IDC_Y, IDC_Y);
+    dlg.CheckRadioButton(IDC_X, IDC_Y, IDC_X);  // Y focused but X checked: the arrow reaches a checked one
+  }
+  if (c.disabled) dlg.GetDlgItem(c.disabled)->EnableWindow(FALSE);
+  CWnd* from = dlg.GetDlgItem(c.from);
+  from->SetFocus();
+  pressKey(from, c.key);
+  EXPECT_EQ(dlg.focus(), c.focus);
+  EXPECT_EQ(dlg.checked(), c.checked);
+  EXPECT_EQ(join(dlg.log), c.log);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, RadioArrowTest, ::testing::ValuesIn(kArrowCases),
+                         [](const ::testing::TestParamInfo<ArrowCase>& i) { return std::string(i.param.name); });
+
+TEST_F(RadioTest, TabEntersAGroupAtItsCheckedButton) {
+  dlg.CheckRadioButton(IDC_A, IDC_C, IDC_C);
+  // The tab stop moved with the check.
+  EXPECT_FALSE(dlg.GetDlgItem(IDC_A)->GetStyle() & WS_TABSTOP);
+  EXPECT_TRUE(dlg.GetDlgItem(IDC_C)->GetStyle() & WS_TABSTOP);
+  CWnd* edit = dlg.GetDlgItem(IDC_R_EDIT);
+  edit->SetFocus();
+  pressKey(edit, Qt::Key_Tab);
+  EXPECT_EQ(dlg.focus(), "C");
+  pressKey(dlg.GetDlgItem(IDC_C), Qt::Key_Tab);
+  EXPECT_EQ(dlg.focus(), "X");
+  pressKey(dlg.GetDlgItem(IDC_X), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(dlg.focus(), "C");
+  // A click moves the tab stop too.
+  clickOn(IDC_B);
+  edit->SetFocus();
+  pressKey(edit, Qt::Key_Tab);
+  EXPECT_EQ(dlg.focus(), "B");
+  EXPECT_TRUE(dlg.log.size() == 1);
+}
+
+TEST_F(RadioTest, CheckedRadioButtonAndDdxRadio) {
+  EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_A, IDC_C), IDC_A);
+  clickOn(IDC_C);
+  EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_A, IDC_C), IDC_C);
+  // DDX_Radio counts the radio buttons of the group only (the static in it is skipped).
+  int v = -7;
+  {
+    CDataExchange dx(&dlg, TRUE);
+    DDX_Radio(&dx, IDC_A, v);
+  }
+  EXPECT_EQ(v, 2);
+  v = 1;
+  {
+    CDataExchange dx(&dlg, FALSE);
+    DDX_Radio(&dx, IDC_A, v);
+  }
+  EXPECT_EQ(dlg.checked(), "B X");
+  dlg.CheckRadioButton(IDC_A, IDC_C, 0);
+  EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_A, IDC_C), 0);
+  {
+    CDataExchange dx(&dlg, TRUE);
+    DDX_Radio(&dx, IDC_A, v);
+  }
+  EXPECT_EQ(v, -1);
+  EXPECT_TRUE(dlg.log.size() == 1) << "BM_SETCHECK sends nothing";
+}
 
 }  // namespace
