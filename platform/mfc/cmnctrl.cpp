@@ -333,6 +333,9 @@ struct LvColumn {
   QString title;
   int fmt = LVCFMT_LEFT;
   int width = 80;
+  int hdFmt = HDF_STRING | HDF_LEFT;  // the header item's own format (sort arrows, bitmap)
+  LPARAM lParam = 0;
+  HBITMAP hbm = nullptr;
 };
 
 class ListModel : public QAbstractTableModel {
@@ -403,8 +406,20 @@ class ListModel : public QAbstractTableModel {
   }
   QVariant headerData(int s, Qt::Orientation o, int role) const override {
     if (o != Qt::Horizontal || s < 0 || s >= static_cast<int>(cols.size())) return QVariant();
-    if (role == Qt::DisplayRole) return cols[static_cast<size_t>(s)].title;
-    return QVariant();
+    const LvColumn& c = cols[static_cast<size_t>(s)];
+    switch (role) {
+      case Qt::DisplayRole:
+        return c.title;
+      case Qt::TextAlignmentRole: {
+        int j = c.hdFmt & HDF_JUSTIFYMASK;
+        return static_cast<int>((j == HDF_RIGHT ? Qt::AlignRight : j == HDF_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+      }
+      case Qt::DecorationRole:
+        if ((c.hdFmt & HDF_BITMAP) && gdi(c.hbm)) return gdi(c.hbm)->pixmap;
+        return QVariant();
+      default:
+        return QVariant();
+    }
   }
   using QAbstractItemModel::beginInsertColumns;
   using QAbstractItemModel::beginInsertRows;
@@ -438,6 +453,7 @@ struct ListData {
   KWindow* header = nullptr;
   LabelEdit label;
   int editItem = -1;
+  bool headerQuiet = false;  // the layer resizes a section itself: no HDN_ITEMCHANGED of Qt's
 };
 
 class ListWidget : public LayerScrollWidget<QTreeView> {
@@ -520,6 +536,126 @@ void ListWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
 
 class HeaderNative : public NativeClass {};
 
+// ---- the list's columns are its header's items: the list's column calls and the header's
+// item calls share these.
+
+// The first sort flag among the header items becomes the Qt header's sort indicator; Qt draws
+// one at a time. Qt points its ascending indicator down; HDF_SORTUP shows Windows' up arrow.
+void showSortArrow(KWindow* k) {
+  ListData* d = ldata(k);
+  if (!d) return;
+  QHeaderView* hv = lwidget(k)->header();
+  const auto& cols = d->model->cols;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if (cols[i].hdFmt & (HDF_SORTUP | HDF_SORTDOWN)) {
+      QSignalBlocker block(hv);
+      hv->setSortIndicator(static_cast<int>(i), (cols[i].hdFmt & HDF_SORTUP) ? Qt::DescendingOrder : Qt::AscendingOrder);
+      hv->setSortIndicatorShown(true);
+      return;
+    }
+  }
+  QSignalBlocker block(hv);
+  hv->setSortIndicatorShown(false);
+}
+
+void resizeQuietly(KWindow* k, int col, int width) {
+  ListData* d = ldata(k);
+  d->headerQuiet = true;
+  lwidget(k)->header()->resizeSection(col, width);
+  d->headerQuiet = false;
+}
+
+// Inserts before nCol (appends past the end); returns the index. Windows sends nothing.
+int insertColumn(KWindow* k, int nCol, const LvColumn& col) {
+  ListData* d = ldata(k);
+  ListModel* m = d->model;
+  m->flush();
+  int at = std::clamp<int>(nCol, 0, static_cast<int>(m->cols.size()));
+  if (m->cols.empty()) {
+    m->cols.push_back(col);
+    emit m->headerDataChanged(Qt::Horizontal, 0, 0);
+  } else {
+    m->beginInsertColumns(QModelIndex(), at, at);
+    m->cols.insert(m->cols.begin() + at, col);
+    for (auto& r : m->rows)
+      if (static_cast<int>(r.texts.size()) > at) r.texts.insert(r.texts.begin() + at, std::u16string());
+    m->endInsertColumns();
+  }
+  resizeQuietly(k, at, col.width < 0 ? 80 : col.width);
+  showSortArrow(k);
+  return at;
+}
+
+bool deleteColumn(KWindow* k, int nCol) {
+  ListData* d = ldata(k);
+  ListModel* m = d->model;
+  m->flush();
+  if (nCol < 0 || nCol >= static_cast<int>(m->cols.size())) return false;
+  if (m->cols.size() == 1) {
+    m->cols.clear();
+    for (auto& r : m->rows)
+      if (!r.texts.empty()) r.texts[0].clear();
+    m->reset();
+  } else {
+    m->beginRemoveColumns(QModelIndex(), nCol, nCol);
+    m->cols.erase(m->cols.begin() + nCol);
+    for (auto& r : m->rows)
+      if (static_cast<int>(r.texts.size()) > nCol) r.texts.erase(r.texts.begin() + nCol);
+    m->endRemoveColumns();
+  }
+  showSortArrow(k);
+  return true;
+}
+
+LvColumn columnOf(const HDITEM* it) {
+  LvColumn col;
+  if (it->mask & HDI_TEXT) col.title = qs(it->pszText);
+  if (it->mask & HDI_WIDTH) col.width = it->cxy;
+  if (it->mask & HDI_FORMAT) {
+    col.hdFmt = it->fmt;
+    col.fmt = it->fmt & HDF_JUSTIFYMASK;
+  }
+  if (it->mask & HDI_LPARAM) col.lParam = it->lParam;
+  if (it->mask & HDI_BITMAP) col.hbm = it->hbm;
+  return col;
+}
+
+// HDM_SETITEM: HDN_ITEMCHANGING (TRUE refuses), the change, HDN_ITEMCHANGED; also for the
+// program's own changes, as in Windows.
+bool setHeaderItem(KWindow* k, int i, const HDITEM* it) {
+  ListData* d = ldata(k);
+  if (!d || !d->header || i < 0 || i >= static_cast<int>(d->model->cols.size()) || !it) return false;
+  HWND h = toHandle(k), hh = toHandle(d->header);
+  HDITEM item = *it;
+  NMHEADER nm{};
+  nm.hdr.code = HDN_ITEMCHANGING;
+  nm.iItem = i;
+  nm.pitem = &item;
+  if (sendNotify(d->header, &nm.hdr)) return false;
+  if (!(d = ldata(fromHandle(h))) || !fromHandle(hh) || i >= static_cast<int>(d->model->cols.size())) return false;
+  ListModel* m = d->model;
+  LvColumn& col = m->cols[static_cast<size_t>(i)];
+  LvColumn given = columnOf(it);
+  if (it->mask & HDI_TEXT) col.title = given.title;
+  if (it->mask & HDI_FORMAT) {
+    col.hdFmt = given.hdFmt;
+    col.fmt = (col.fmt & ~LVCFMT_JUSTIFYMASK) | given.fmt;
+  }
+  if (it->mask & HDI_LPARAM) col.lParam = given.lParam;
+  if (it->mask & HDI_BITMAP) col.hbm = given.hbm;
+  if (it->mask & HDI_WIDTH) {
+    col.width = given.width;
+    resizeQuietly(k, i, given.width);
+  }
+  emit m->headerDataChanged(Qt::Horizontal, i, i);
+  if (m->committed > 0) emit m->dataChanged(m->index(0, i), m->index(m->committed - 1, i));
+  showSortArrow(k);
+  item = *it;
+  nm.hdr.code = HDN_ITEMCHANGED;
+  sendNotify(d->header, &nm.hdr);
+  return true;
+}
+
 class ListNative : public NativeClass {
  public:
   bool focusable(KWindow*) const override { return true; }
@@ -556,6 +692,8 @@ class ListNative : public NativeClass {
     QObject::connect(w->header(), &QHeaderView::sectionClicked, w, [h, hh](int s) {
       KWindow* hk2 = fromHandle(hh);
       if (!hk2 || !fromHandle(h)) return;
+      // Qt flips its sort indicator on a click; the arrows are the program's to set.
+      showSortArrow(fromHandle(h));
       NMHEADER nm{};
       nm.hdr.code = HDN_ITEMCLICK;
       nm.iItem = s;
@@ -567,6 +705,7 @@ class ListNative : public NativeClass {
       if (!hk2 || !lk) return;
       if (ListData* d = ldata(lk)) {
         if (s < static_cast<int>(d->model->cols.size())) d->model->cols[static_cast<size_t>(s)].width = size;
+        if (d->headerQuiet) return;
       }
       HDITEM item{};
       item.mask = HDI_WIDTH;
@@ -664,14 +803,17 @@ class ListNative : public NativeClass {
       case WM_NOTIFY: {
         auto* hdr = reinterpret_cast<NMHDR*>(lp);
         ListData* d = ldata(k);
-        if (d && d->header && hdr->hwndFrom == toHandle(d->header) && hdr->code == HDN_ITEMCLICK) {
+        if (!d || !d->header || hdr->hwndFrom != toHandle(d->header)) return 0;
+        if (hdr->code == HDN_ITEMCLICK) {
           NMLISTVIEW nm{};
           nm.hdr.code = LVN_COLUMNCLICK;
           nm.iItem = -1;
           nm.iSubItem = reinterpret_cast<NMHEADER*>(lp)->iItem;
           sendNotify(k, &nm.hdr);
+          if (!fromHandle(h)) return 0;
         }
-        return 0;
+        // As in Windows, the list passes its header's notifications on to its own parent.
+        return k->parent ? callWndProc(k->parent, WM_NOTIFY, hdr->idFrom, lp) : 0;
       }
       case WM_SETFONT: {
         NativeClass::proc(k, msg, wp, lp);
@@ -1338,34 +1480,33 @@ struct CommonClassesInit {
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 
 static QHeaderView* hview(const CHeaderCtrl* h) { return qobject_cast<QHeaderView*>(h->GetQWidget()); }
-static ListModel* headerModel(const CHeaderCtrl* h) {
-  QHeaderView* v = hview(h);
-  return v ? dynamic_cast<ListModel*>(v->model()) : nullptr;
+// The list whose header this is.
+static KWindow* headerList(const CHeaderCtrl* h) {
+  KWindow* hk = fromHandle(h->GetSafeHwnd());
+  ListData* d = hk ? ldata(hk->parent) : nullptr;
+  return d && d->header == hk ? hk->parent : nullptr;
 }
 
 int CHeaderCtrl::GetItemCount() const {
-  QHeaderView* v = hview(this);
-  return v ? v->count() : 0;
+  KWindow* lk = headerList(this);
+  return lk ? static_cast<int>(ldata(lk)->model->cols.size()) : 0;
 }
 BOOL CHeaderCtrl::GetItem(int i, HDITEM* it) const {
-  QHeaderView* v = hview(this);
-  ListModel* m = headerModel(this);
-  if (!v || !m || i < 0 || i >= static_cast<int>(m->cols.size()) || !it) return FALSE;
+  KWindow* lk = headerList(this);
+  if (!lk || !it || i < 0 || i >= static_cast<int>(ldata(lk)->model->cols.size())) return FALSE;
+  const LvColumn& col = ldata(lk)->model->cols[static_cast<size_t>(i)];
+  QHeaderView* v = lwidget(lk)->header();
   if (it->mask & HDI_WIDTH) it->cxy = v->sectionSize(i);
-  if ((it->mask & HDI_TEXT) && it->pszText) copyText(m->cols[static_cast<size_t>(i)].title, it->pszText, it->cchTextMax);
-  if (it->mask & HDI_FORMAT) it->fmt = m->cols[static_cast<size_t>(i)].fmt | HDF_STRING;
-  if (it->mask & HDI_BITMAP) it->hbm = nullptr;
+  if ((it->mask & HDI_TEXT) && it->pszText) copyText(col.title, it->pszText, it->cchTextMax);
+  if (it->mask & HDI_FORMAT) it->fmt = col.hdFmt;
+  if (it->mask & HDI_LPARAM) it->lParam = col.lParam;
+  if (it->mask & HDI_BITMAP) it->hbm = col.hbm;
+  if (it->mask & HDI_ORDER) it->iOrder = v->visualIndex(i);
   return TRUE;
 }
 BOOL CHeaderCtrl::SetItem(int i, HDITEM* it) {
-  QHeaderView* v = hview(this);
-  ListModel* m = headerModel(this);
-  if (!v || !m || i < 0 || i >= static_cast<int>(m->cols.size()) || !it) return FALSE;
-  if (it->mask & HDI_WIDTH) v->resizeSection(i, it->cxy);
-  if (it->mask & HDI_TEXT) m->cols[static_cast<size_t>(i)].title = qs(it->pszText);
-  if (it->mask & HDI_FORMAT) m->cols[static_cast<size_t>(i)].fmt = it->fmt & HDF_JUSTIFYMASK;
-  emit m->headerDataChanged(Qt::Horizontal, i, i);
-  return TRUE;
+  KWindow* lk = headerList(this);
+  return lk && setHeaderItem(lk, i, it);
 }
 BOOL CHeaderCtrl::GetItemRect(int i, LPRECT r) const {
   QHeaderView* v = hview(this);
@@ -1374,8 +1515,15 @@ BOOL CHeaderCtrl::GetItemRect(int i, LPRECT r) const {
   *r = CRect(x, 0, x + v->sectionSize(i), v->height());
   return TRUE;
 }
-int CHeaderCtrl::InsertItem(int, HDITEM*) { return -1; }
-BOOL CHeaderCtrl::DeleteItem(int) { return FALSE; }
+int CHeaderCtrl::InsertItem(int nPos, HDITEM* it) {
+  KWindow* lk = headerList(this);
+  if (!lk || !it || nPos < 0) return -1;
+  return insertColumn(lk, nPos, columnOf(it));
+}
+BOOL CHeaderCtrl::DeleteItem(int nPos) {
+  KWindow* lk = headerList(this);
+  return lk && deleteColumn(lk, nPos);
+}
 BOOL CHeaderCtrl::GetOrderArray(LPINT a, int n) const {
   QHeaderView* v = hview(this);
   if (!v) return FALSE;
@@ -1462,27 +1610,18 @@ BOOL CListCtrl::SetTextColor(COLORREF c) {
 COLORREF CListCtrl::GetTextBkColor() const { return GetBkColor(); }
 BOOL CListCtrl::SetTextBkColor(COLORREF c) { return SetBkColor(c); }
 
+// What of a column's format its header item shows.
+static int headerFormat(int lvFmt) { return HDF_STRING | (lvFmt & (LVCFMT_JUSTIFYMASK | LVCFMT_IMAGE | LVCFMT_BITMAP_ON_RIGHT)); }
+
 int CListCtrl::InsertColumn(int nCol, const LVCOLUMN* c) {
   LIST_DATA(-1);
-  int at = std::clamp<int>(nCol, 0, static_cast<int>(m->cols.size()));
+  if (!c || nCol < 0) return -1;
   LvColumn col;
   if (c->mask & LVCF_TEXT) col.title = qs(c->pszText);
   if (c->mask & LVCF_FMT) col.fmt = c->fmt;
   if (c->mask & LVCF_WIDTH) col.width = c->cx;
-  bool first = m->cols.empty();
-  if (first) {
-    m->cols.push_back(col);
-    emit m->headerDataChanged(Qt::Horizontal, 0, 0);
-  } else {
-    m->beginInsertColumns(QModelIndex(), at, at);
-    m->cols.insert(m->cols.begin() + at, col);
-    for (auto& r : m->rows)
-      if (static_cast<int>(r.texts.size()) > at) r.texts.insert(r.texts.begin() + at, std::u16string());
-    m->endInsertColumns();
-  }
-  QHeaderView* hv = lwidget(k)->header();
-  hv->resizeSection(at, col.width < 0 ? 80 : col.width);
-  return at;
+  col.hdFmt = headerFormat(col.fmt);
+  return insertColumn(k, nCol, col);
 }
 int CListCtrl::InsertColumn(int nCol, LPCTSTR heading, int fmt, int width, int sub) {
   LVCOLUMN c{};
@@ -1495,20 +1634,7 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR heading, int fmt, int width, int s
 }
 BOOL CListCtrl::DeleteColumn(int nCol) {
   LIST_DATA(FALSE);
-  if (nCol < 0 || nCol >= static_cast<int>(m->cols.size())) return FALSE;
-  if (m->cols.size() == 1) {
-    m->cols.clear();
-    for (auto& r : m->rows)
-      if (!r.texts.empty()) r.texts[0].clear();
-    m->reset();
-    return TRUE;
-  }
-  m->beginRemoveColumns(QModelIndex(), nCol, nCol);
-  m->cols.erase(m->cols.begin() + nCol);
-  for (auto& r : m->rows)
-    if (static_cast<int>(r.texts.size()) > nCol) r.texts.erase(r.texts.begin() + nCol);
-  m->endRemoveColumns();
-  return TRUE;
+  return deleteColumn(k, nCol);
 }
 BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* c) const {
   LIST_DATA(FALSE);
@@ -1523,12 +1649,25 @@ BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* c) const {
 }
 BOOL CListCtrl::SetColumn(int nCol, const LVCOLUMN* c) {
   LIST_DATA(FALSE);
-  if (nCol < 0 || nCol >= static_cast<int>(m->cols.size())) return FALSE;
-  LvColumn& col = m->cols[static_cast<size_t>(nCol)];
-  if (c->mask & LVCF_FMT) col.fmt = c->fmt;
-  if (c->mask & LVCF_TEXT) col.title = qs(c->pszText);
-  if (c->mask & LVCF_WIDTH) lwidget(k)->header()->resizeSection(nCol, c->cx);
-  emit m->headerDataChanged(Qt::Horizontal, nCol, nCol);
+  if (!c || nCol < 0 || nCol >= static_cast<int>(m->cols.size())) return FALSE;
+  // The header item changes with the column, keeping its sort arrows and bitmap.
+  HDITEM it{};
+  if (c->mask & LVCF_TEXT) {
+    it.mask |= HDI_TEXT;
+    it.pszText = c->pszText;
+  }
+  if (c->mask & LVCF_WIDTH) {
+    it.mask |= HDI_WIDTH;
+    it.cxy = c->cx;
+  }
+  if (c->mask & LVCF_FMT) {
+    it.mask |= HDI_FORMAT;
+    it.fmt = (m->cols[static_cast<size_t>(nCol)].hdFmt & ~headerFormat(~0)) | headerFormat(c->fmt);
+  }
+  HWND self = m_hWnd;
+  if (it.mask && !setHeaderItem(k, nCol, &it)) return FALSE;
+  if (!(d = ldata(fromHandle(self))) || nCol >= static_cast<int>(d->model->cols.size())) return FALSE;
+  if (c->mask & LVCF_FMT) d->model->cols[static_cast<size_t>(nCol)].fmt = c->fmt;
   return TRUE;
 }
 int CListCtrl::GetColumnWidth(int nCol) const {
@@ -1546,8 +1685,10 @@ BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
       if (nCol < static_cast<int>(r.texts.size())) w = std::max(w, lwidget(k)->fontMetrics().horizontalAdvance(uq(r.texts[static_cast<size_t>(nCol)])) + 12);
     cx = w;
   }
-  hv->resizeSection(nCol, cx);
-  return TRUE;
+  HDITEM it{};
+  it.mask = HDI_WIDTH;
+  it.cxy = cx;
+  return setHeaderItem(k, nCol, &it);
 }
 BOOL CListCtrl::GetColumnOrderArray(LPINT a, int n) {
   LIST_DATA(FALSE);

@@ -395,3 +395,242 @@ TEST_F(RadioTest, CheckedRadioButtonAndDdxRadio) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- header items and sort arrows
+namespace {
+
+class HeaderParent : public CWnd {
+ public:
+  std::vector<std::string> log;
+  BOOL refuseChange = FALSE;
+  CListCtrl* list = nullptr;
+  int arrowOnClick = -1;  // LVN_COLUMNCLICK moves the up arrow to the clicked column
+
+ protected:
+  afx_msg void OnChanging(NMHDR* h, LRESULT* r) {
+    auto* nm = reinterpret_cast<NMHEADER*>(h);
+    log.push_back("changing " + std::to_string(nm->iItem) + " " + std::to_string(nm->pitem->mask));
+    *r = refuseChange;
+  }
+  afx_msg void OnChanged(NMHDR* h, LRESULT*) {
+    auto* nm = reinterpret_cast<NMHEADER*>(h);
+    log.push_back("changed " + std::to_string(nm->iItem) + " " + std::to_string(nm->pitem->mask));
+  }
+  afx_msg void OnHeaderClick(NMHDR* h, LRESULT*) { log.push_back("itemclick " + std::to_string(reinterpret_cast<NMHEADER*>(h)->iItem)); }
+  afx_msg void OnColumnClick(NMHDR* h, LRESULT*) {
+    int col = reinterpret_cast<NMLISTVIEW*>(h)->iSubItem;
+    log.push_back("columnclick " + std::to_string(col));
+    if (arrowOnClick >= 0 && list) {
+      CHeaderCtrl* hc = list->GetHeaderCtrl();
+      for (int i = 0; i < hc->GetItemCount(); ++i) {
+        HDITEM it{};
+        it.mask = HDI_FORMAT;
+        hc->GetItem(i, &it);
+        it.fmt = (it.fmt & ~(HDF_SORTUP | HDF_SORTDOWN)) | (i == col ? HDF_SORTUP : 0);
+        hc->SetItem(i, &it);
+      }
+    }
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(HeaderParent, CWnd)
+  ON_NOTIFY(HDN_ITEMCHANGING, 0, OnChanging)
+  ON_NOTIFY(HDN_ITEMCHANGED, 0, OnChanged)
+  ON_NOTIFY(HDN_ITEMCLICK, 0, OnHeaderClick)
+  ON_NOTIFY(LVN_COLUMNCLICK, IDC_LIST, OnColumnClick)
+END_MESSAGE_MAP()
+
+class HeaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, u"p", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 420, 300), nullptr, 0));
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, CRect(0, 0, 400, 280), &parent, IDC_LIST));
+    parent.list = &list;
+    list.InsertColumn(0, u"Name", LVCFMT_LEFT, 100);
+    list.InsertColumn(1, u"Value", LVCFMT_RIGHT, 80);
+    int r = list.InsertItem(0, u"n0");
+    list.SetItemText(r, 1, u"v0");
+    header = list.GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    showActive(&parent);
+    parent.log.clear();
+  }
+  std::string itemText(int i) {
+    char16_t buf[64] = {};
+    HDITEM it{};
+    it.mask = HDI_TEXT;
+    it.pszText = buf;
+    it.cchTextMax = 64;
+    if (!header->GetItem(i, &it)) return "none";
+    return utf8(CString(buf));
+  }
+  int itemFormat(int i) {
+    HDITEM it{};
+    it.mask = HDI_FORMAT;
+    header->GetItem(i, &it);
+    return it.fmt;
+  }
+  QHeaderView* qheader() { return static_cast<QTreeView*>(list.GetQWidget())->header(); }
+  HeaderParent parent;
+  CListCtrl list;
+  CHeaderCtrl* header = nullptr;
+};
+
+TEST_F(HeaderTest, HeaderItemsAreTheListsColumns) {
+  EXPECT_EQ(header->GetItemCount(), 2);
+  EXPECT_EQ(itemText(1), "Value");
+  EXPECT_EQ(itemFormat(1), HDF_STRING | HDF_RIGHT);
+  // An item inserted through the header is a column of the list, and the reverse.
+  char16_t title[] = u"Unit";
+  HDITEM it{};
+  it.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT | HDI_LPARAM;
+  it.pszText = title;
+  it.cxy = 55;
+  it.fmt = HDF_STRING | HDF_CENTER;
+  it.lParam = 4711;
+  EXPECT_EQ(header->InsertItem(1, &it), 1);
+  EXPECT_EQ(header->InsertItem(99, &it), 3) << "past the end appends";
+  EXPECT_EQ(header->GetItemCount(), 4);
+  char16_t buf[32] = {};
+  LVCOLUMN c{};
+  c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+  c.pszText = buf;
+  c.cchTextMax = 32;
+  ASSERT_TRUE(list.GetColumn(1, &c));
+  EXPECT_EQ(utf8(CString(buf)), "Unit");
+  EXPECT_EQ(c.cx, 55);
+  EXPECT_EQ(c.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_CENTER);
+  EXPECT_EQ(utf8(list.GetItemText(0, 2)), "v0") << "sub-items move with the inserted column";
+  HDITEM back{};
+  back.mask = HDI_LPARAM | HDI_WIDTH;
+  ASSERT_TRUE(header->GetItem(1, &back));
+  EXPECT_EQ(back.lParam, 4711);
+  EXPECT_EQ(back.cxy, 55);
+  EXPECT_TRUE(header->DeleteItem(3));
+  EXPECT_TRUE(list.DeleteColumn(1));
+  EXPECT_EQ(header->GetItemCount(), 2);
+  EXPECT_EQ(itemText(1), "Value");
+  EXPECT_FALSE(header->DeleteItem(5));
+  EXPECT_EQ(itemText(7), "none");
+  EXPECT_TRUE(parent.log.empty()) << "inserting and deleting send nothing: " << join(parent.log);
+}
+
+TEST_F(HeaderTest, ChangesNotifyAndMayBeRefused) {
+  HDITEM it{};
+  it.mask = HDI_WIDTH;
+  it.cxy = 120;
+  EXPECT_TRUE(header->SetItem(0, &it));
+  EXPECT_EQ(join(parent.log), "changing 0 1 changed 0 1");
+  EXPECT_EQ(list.GetColumnWidth(0), 120);
+  parent.log.clear();
+  list.SetColumnWidth(1, 90);
+  EXPECT_EQ(join(parent.log), "changing 1 1 changed 1 1");
+  parent.log.clear();
+  parent.refuseChange = TRUE;
+  char16_t t[] = u"Other";
+  it.mask = HDI_TEXT | HDI_WIDTH;
+  it.pszText = t;
+  it.cxy = 10;
+  EXPECT_FALSE(header->SetItem(0, &it));
+  EXPECT_EQ(join(parent.log), "changing 0 3");
+  EXPECT_EQ(itemText(0), "Name");
+  EXPECT_EQ(list.GetColumnWidth(0), 120);
+}
+
+struct ArrowSet {
+  const char* name;
+  int fmt0, fmt1;
+  bool shown;
+  int section;
+  Qt::SortOrder order;
+};
+// Qt draws its descending indicator as the up arrow Windows shows for HDF_SORTUP.
+const ArrowSet kArrowSets[] = {
+    {"none", 0, 0, false, -1, Qt::AscendingOrder},
+    {"up_on_second", 0, HDF_SORTUP, true, 1, Qt::DescendingOrder},
+    {"down_on_first", HDF_SORTDOWN, 0, true, 0, Qt::AscendingOrder},
+    {"first_flag_wins", HDF_SORTUP, HDF_SORTDOWN, true, 0, Qt::DescendingOrder},
+};
+
+// Which way a drawn arrow points ('u', 'd'), or '-' for none: an up arrow is widest at its foot.
+char arrowIn(const QImage& img, int left, int right) {
+  int widest = 0, widestRow = -1, firstRow = -1;
+  for (int y = 0; y < img.height(); ++y) {
+    int n = 0;
+    for (int x = left; x < right; ++x)
+      if (qGray(img.pixel(x, y)) < 110) ++n;
+    if (n > 0 && firstRow < 0) firstRow = y;
+    if (n > widest) {
+      widest = n;
+      widestRow = y;
+    }
+  }
+  return firstRow < 0 ? '-' : widestRow > firstRow ? 'u' : 'd';
+}
+
+class SortArrowTest : public HeaderTest, public ::testing::WithParamInterface<ArrowSet> {};
+
+TEST_P(SortArrowTest, FormatFlagsShowOnTheHeader) {
+  const ArrowSet& a = GetParam();
+  int fmts[2] = {a.fmt0, a.fmt1};
+  for (int i = 0; i < 2; ++i) {
+    HDITEM it{};
+    it.mask = HDI_FORMAT;
+    it.fmt = itemFormat(i) | fmts[i];
+    ASSERT_TRUE(header->SetItem(i, &it));
+    EXPECT_EQ(itemFormat(i) & (HDF_SORTUP | HDF_SORTDOWN), fmts[i]);
+  }
+  EXPECT_EQ(qheader()->isSortIndicatorShown(), a.shown);
+  if (a.shown) {
+    EXPECT_EQ(qheader()->sortIndicatorSection(), a.section);
+    EXPECT_EQ(qheader()->sortIndicatorOrder(), a.order);
+  }
+  // The list's own column calls keep the arrows.
+  LVCOLUMN c{};
+  c.mask = LVCF_FMT;
+  c.fmt = LVCFMT_CENTER;
+  ASSERT_TRUE(list.SetColumn(0, &c));
+  EXPECT_EQ(itemFormat(0), HDF_STRING | HDF_CENTER | a.fmt0);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, SortArrowTest, ::testing::ValuesIn(kArrowSets),
+                         [](const ::testing::TestParamInfo<ArrowSet>& i) { return std::string(i.param.name); });
+
+TEST_F(HeaderTest, AClickLeavesTheArrowsToTheProgram) {
+  auto clickSection = [&](int s) {
+    QHeaderView* h = qheader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(h->sectionPosition(s) + 10, 5));
+  };
+  clickSection(1);
+  EXPECT_EQ(join(parent.log), "columnclick 1 itemclick 1");
+  EXPECT_FALSE(qheader()->isSortIndicatorShown()) << "Qt's own flip is undone";
+  parent.log.clear();
+  parent.arrowOnClick = 1;
+  clickSection(1);
+  EXPECT_TRUE(qheader()->isSortIndicatorShown());
+  EXPECT_EQ(qheader()->sortIndicatorSection(), 1);
+  clickSection(0);
+  EXPECT_EQ(qheader()->sortIndicatorSection(), 0);
+  EXPECT_EQ(itemFormat(1) & HDF_SORTUP, 0);
+  // What a user sees: an up arrow on the first column only; text and arrow of the second
+  // column are told apart by leaving its text out.
+  LVCOLUMN c{};
+  c.mask = LVCF_TEXT;
+  c.pszText = const_cast<LPTSTR>(u"");
+  list.SetColumn(0, &c);
+  list.SetColumn(1, &c);
+  std::string path = kelmot::test::captureWidget(qheader(), "mfc_header_sortup.png");
+  ASSERT_FALSE(path.empty());
+  QImage img(QString::fromStdString(path));
+  int mid = qheader()->sectionPosition(1);
+  EXPECT_EQ(arrowIn(img, 0, mid - 2), 'u');
+  EXPECT_EQ(arrowIn(img, mid + 2, img.width()), '-');
+  // HDF_SORTDOWN turns it round.
+  HDITEM it{};
+  it.mask = HDI_FORMAT;
+  it.fmt = HDF_STRING | HDF_SORTDOWN;
+  header->SetItem(0, &it);
+  img = QImage(QString::fromStdString(kelmot::test::captureWidget(qheader(), "mfc_header_sortdown.png")));
+  EXPECT_EQ(arrowIn(img, 0, mid - 2), 'd');
+}
+
+}  // namespace
