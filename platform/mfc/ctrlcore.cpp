@@ -486,6 +486,8 @@ class ComboWidget : public LayerWidget<QComboBox> {
       setMaxVisibleItems(std::max(1, kw->listHeight / ih));
     }
     view()->setMinimumWidth(std::max(droppedWidth, width()));
+    if (kw) applyCtlColor(kw, view(), WM_CTLCOLORLISTBOX);
+    if (!fromHandle(h)) return;
     QComboBox::showPopup();
   }
   void hidePopup() override {

@@ -344,7 +344,7 @@ LRESULT NativeClass::proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) {
 // the palette, so the answer goes there.
 void askCtlColor(KWindow* k) {
   QWidget* w = k->widget;
-  if (!w || !k->parent || (k->style & WS_CHILD) == 0) return;
+  if (!w) return;
   UINT msg = 0;
   switch (k->kind) {
     case Kind::Edit:
@@ -361,9 +361,19 @@ void askCtlColor(KWindow* k) {
     case Kind::ListBox:
       msg = WM_CTLCOLORLISTBOX;
       break;
+    case Kind::Combo:
+      // The edit part (or a drop-down list's selection field); its list asks when it opens.
+      msg = w->isEnabled() ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC;
+      break;
     default:
       return;
   }
+  applyCtlColor(k, w, msg);
+}
+
+// Asks the parent with msg for the colours of w, a control's widget or a part of it.
+void applyCtlColor(KWindow* k, QWidget* w, UINT msg) {
+  if (!w || !k->parent || (k->style & WS_CHILD) == 0) return;
   bool white = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
   COLORREF defText = GetSysColor(COLOR_WINDOWTEXT), defBk = GetSysColor(white ? COLOR_WINDOW : COLOR_3DFACE);
   CDC dc;
@@ -406,6 +416,10 @@ void askCtlColor(KWindow* k) {
     if (back.isValid()) {
       for (auto r : {QPalette::Base, QPalette::Window, QPalette::Button}) p.setColor(g, r, back);
     }
+  }
+  // A disabled control is drawn on the brush too; its text stays grey, as in Windows.
+  if (back.isValid()) {
+    for (auto r : {QPalette::Base, QPalette::Window, QPalette::Button}) p.setColor(QPalette::Disabled, r, back);
   }
   if (p != w->palette() || p.resolveMask() != w->palette().resolveMask()) w->setPalette(p);
   if (k->kind == Kind::Static || k->kind == Kind::Button) {

@@ -634,3 +634,102 @@ TEST_F(HeaderTest, AClickLeavesTheArrowsToTheProgram) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- combo box colours
+namespace {
+
+constexpr int IDC_DROPDOWN = 401, IDC_DROPLIST = 402;
+
+class ComboColorFrame : public CWnd {
+ public:
+  std::vector<std::pair<int, UINT>> asked;  // (control id, nCtlColor)
+  CBrush yellow, blue, green;
+  ComboColorFrame() {
+    yellow.CreateSolidBrush(RGB(255, 255, 0));
+    blue.CreateSolidBrush(RGB(0, 0, 255));
+    green.CreateSolidBrush(RGB(0, 255, 0));
+  }
+  bool askedWith(int id, UINT kind) const { return std::find(asked.begin(), asked.end(), std::make_pair(id, kind)) != asked.end(); }
+
+ protected:
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    int id = pWnd ? pWnd->GetDlgCtrlID() : 0;
+    asked.push_back({id, nCtlColor});
+    if (nCtlColor == CTLCOLOR_EDIT) {
+      pDC->SetTextColor(RGB(255, 0, 0));
+      return static_cast<HBRUSH>(yellow.GetSafeHandle());
+    }
+    if (nCtlColor == CTLCOLOR_LISTBOX) return static_cast<HBRUSH>(blue.GetSafeHandle());
+    if (nCtlColor == CTLCOLOR_STATIC) return static_cast<HBRUSH>(green.GetSafeHandle());
+    return CWnd::OnCtlColor(pDC, pWnd, nCtlColor);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ComboColorFrame, CWnd)
+  ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+int share(const QImage& img, bool (*f)(QRgb)) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += f(img.pixel(x, y)) ? 1 : 0;
+  return img.isNull() ? 0 : n * 100 / (img.width() * img.height());
+}
+bool isYellow(QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 90; }
+bool isRed(QRgb c) { return qRed(c) > 170 && qGreen(c) < 110 && qBlue(c) < 110; }
+bool isBlue(QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) > 200; }
+bool isGreen(QRgb c) { return qRed(c) < 90 && qGreen(c) > 200 && qBlue(c) < 90; }
+
+class ComboColorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"c", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 300, 200), nullptr, 0));
+    ASSERT_TRUE(dropDown.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 200, 120), &frame, IDC_DROPDOWN));
+    ASSERT_TRUE(dropList.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 50, 200, 160), &frame, IDC_DROPLIST));
+    for (CComboBox* c : {&dropDown, &dropList})
+      for (const char16_t* s : {u"WWWWWW", u"MMMMMM"}) c->AddString(s);
+    dropDown.SetWindowText(u"WWWWWWWW");
+    dropList.SetCurSel(0);
+    showActive(&frame);
+  }
+  ComboColorFrame frame;
+  CComboBox dropDown, dropList;
+};
+
+TEST_F(ComboColorTest, EditPartTakesTheParentsEditColours) {
+  QImage img(QString::fromStdString(kelmot::test::captureWindow(&dropDown, "mfc_combo_edit_colour.png")));
+  EXPECT_TRUE(frame.askedWith(IDC_DROPDOWN, CTLCOLOR_EDIT));
+  EXPECT_GT(share(img, isYellow), 30);
+  EXPECT_GT(share(img, isRed), 0);
+  img = QImage(QString::fromStdString(kelmot::test::captureWindow(&dropList, "mfc_combo_droplist_colour.png")));
+  EXPECT_TRUE(frame.askedWith(IDC_DROPLIST, CTLCOLOR_EDIT));
+  EXPECT_GT(share(img, isYellow), 30);
+  EXPECT_GT(share(img, isRed), 0);
+}
+
+TEST_F(ComboColorTest, DisabledComboAsksAsAStatic) {
+  dropDown.EnableWindow(FALSE);
+  frame.asked.clear();
+  QImage img(QString::fromStdString(kelmot::test::captureWindow(&dropDown, "mfc_combo_disabled_colour.png")));
+  EXPECT_TRUE(frame.askedWith(IDC_DROPDOWN, CTLCOLOR_STATIC));
+  EXPECT_FALSE(frame.askedWith(IDC_DROPDOWN, CTLCOLOR_EDIT));
+  EXPECT_GT(share(img, isGreen), 30);
+  // Enabled again, the edit colours come back.
+  dropDown.EnableWindow(TRUE);
+  img = QImage(QString::fromStdString(kelmot::test::captureWindow(&dropDown, "mfc_combo_enabled_colour.png")));
+  EXPECT_EQ(share(img, isGreen), 0);
+  EXPECT_GT(share(img, isYellow), 30);
+}
+
+TEST_F(ComboColorTest, DroppedListTakesTheListBoxColours) {
+  frame.asked.clear();
+  dropList.ShowDropDown(TRUE);
+  auto* view = static_cast<QComboBox*>(dropList.GetQWidget())->view();
+  ASSERT_TRUE(view->isVisible());
+  EXPECT_TRUE(frame.askedWith(IDC_DROPLIST, CTLCOLOR_LISTBOX));
+  QImage img(QString::fromStdString(kelmot::test::captureWidget(view, "mfc_combo_list_colour.png")));
+  EXPECT_GT(share(img, isBlue), 20);
+  dropList.ShowDropDown(FALSE);
+}
+
+}  // namespace
