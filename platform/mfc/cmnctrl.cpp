@@ -274,17 +274,34 @@ KWindow* makeLabelEdit(KWindow* owner, LabelEdit& le, const QRect& r, const QStr
   return e;
 }
 
-void showLabelEdit(KWindow* e) {
-  e->widget->show();
-  e->widget->raise();
-  setFocusTo(e, Qt::OtherFocusReason);
-  if (fromHandle(toHandle(e))) callWndProc(e, EM_SETSEL, 0, -1);
-}
-
 void dropLabelEdit(LabelEdit& le) {
   HWND e = le.edit;
   le.edit = nullptr;
   if (fromHandle(e)) ::DestroyWindow(e);
+}
+
+// Sends the begin notification (TRUE refuses), then shows the edit with its text selected.
+// False when the edit ended there.
+bool offerLabelEdit(KWindow* owner, LabelEdit& le, NMHDR* begin) {
+  HWND oh = toHandle(owner), eh = le.edit;
+  bool refused = sendNotify(owner, begin) != 0;
+  if (!fromHandle(oh) || le.edit != eh) return false;
+  if (refused) {
+    dropLabelEdit(le);
+    return false;
+  }
+  KWindow* e = fromHandle(eh);
+  if (!e) return false;
+  e->widget->show();
+  e->widget->raise();
+  setFocusTo(e, Qt::OtherFocusReason);
+  if (fromHandle(eh)) callWndProc(e, EM_SETSEL, 0, -1);
+  return true;
+}
+
+CEdit* editOf(const LabelEdit& le) {
+  KWindow* e = fromHandle(le.edit);
+  return e ? static_cast<CEdit*>(e->wnd) : nullptr;
 }
 
 // Ends the edit: notify gets the text (null when cancelled) and answers whether to keep it.
@@ -2176,7 +2193,6 @@ CEdit* CListCtrl::EditLabel(int nItem) {
                              endListLabelEdit);
   if (!e) return nullptr;
   d->editItem = nItem;
-  HWND eh = d->label.edit;
   std::u16string buf = m->rows[static_cast<size_t>(nItem)].texts[0];
   NMLVDISPINFO nm{};
   nm.hdr.code = LVN_BEGINLABELEDIT;
@@ -2187,20 +2203,15 @@ CEdit* CListCtrl::EditLabel(int nItem) {
   nm.item.lParam = m->rows[static_cast<size_t>(nItem)].data;
   nm.item.pszText = buf.data();
   nm.item.cchTextMax = static_cast<int>(buf.size()) + 1;
-  bool refused = sendNotify(k, &nm.hdr) != 0;
-  if (!(d = ldata(fromHandle(self))) || d->label.edit != eh) return nullptr;
-  if (refused) {
-    d->editItem = -1;
-    dropLabelEdit(d->label);
+  if (!offerLabelEdit(k, d->label, &nm.hdr)) {
+    if ((d = ldata(fromHandle(self))) && !d->label.edit) d->editItem = -1;
     return nullptr;
   }
-  showLabelEdit(e);
   return GetEditControl();
 }
 CEdit* CListCtrl::GetEditControl() const {
   LIST_DATA_NOFLUSH(nullptr);
-  KWindow* e = fromHandle(d->label.edit);
-  return e ? static_cast<CEdit*>(e->wnd) : nullptr;
+  return editOf(d->label);
 }
 int CListCtrl::GetStringWidth(LPCTSTR s) const {
   QWidget* w = GetQWidget();
@@ -2744,7 +2755,6 @@ CEdit* CTreeCtrl::EditLabel(HTREEITEM h) {
                              endLabelEdit);
   if (!e) return nullptr;
   d->editing = n;
-  HWND eh = d->label.edit;
   NMTVDISPINFO nm{};
   nm.hdr.code = TVN_BEGINLABELEDIT;
   fillItem(nm.item, n);
@@ -2752,20 +2762,15 @@ CEdit* CTreeCtrl::EditLabel(HTREEITEM h) {
   nm.item.mask |= TVIF_TEXT;
   nm.item.pszText = buf.data();
   nm.item.cchTextMax = static_cast<int>(buf.size()) + 1;
-  bool refused = sendNotify(k, &nm.hdr) != 0;
-  if (!(d = tdata(fromHandle(self))) || d->label.edit != eh) return nullptr;
-  if (refused) {
-    d->editing = nullptr;
-    dropLabelEdit(d->label);
+  if (!offerLabelEdit(k, d->label, &nm.hdr)) {
+    if ((d = tdata(fromHandle(self))) && !d->label.edit) d->editing = nullptr;
     return nullptr;
   }
-  showLabelEdit(e);
   return GetEditControl();
 }
 CEdit* CTreeCtrl::GetEditControl() const {
   TREE_DATA(nullptr);
-  KWindow* e = fromHandle(d->label.edit);
-  return e ? static_cast<CEdit*>(e->wnd) : nullptr;
+  return editOf(d->label);
 }
 BOOL CTreeCtrl::EndEditLabelNow(BOOL cancel) {
   KWindow* k = fromHandle(GetSafeHwnd());
