@@ -151,12 +151,6 @@ TEST_F(LabelEditTest, DeletingTheEditedItemCancelsTheEdit) {
   EXPECT_EQ(utf8(list.GetItemText(1, 0)), "charlie");
 }
 
-TEST_F(LabelEditTest, EnterInADialogEndsTheEditNotTheDialog) {
-  // The edit wants Enter and Escape before the dialog manager takes them.
-  CEdit* e = list.EditLabel(0);
-  ASSERT_NE(e, nullptr);
-  EXPECT_TRUE(e->SendMessage(WM_GETDLGCODE) & DLGC_WANTALLKEYS);
-}
 
 struct TreeCase {
   const char* name;
@@ -262,9 +256,12 @@ class RadioDialog : public CDialog {
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-    if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) != IDOK) log.push_back("clicked " + radioName(LOWORD(wParam)));
+    if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL)
+      log.push_back("clicked " + radioName(LOWORD(wParam)));
     return CDialog::OnCommand(wParam, lParam);
   }
+  void OnOK() override { log.push_back("OnOK"); }
+  void OnCancel() override { log.push_back("OnCancel"); }
 };
 
 class RadioTest : public ::testing::Test {
@@ -392,6 +389,24 @@ TEST_F(RadioTest, CheckedRadioButtonAndDdxRadio) {
   }
   EXPECT_EQ(v, -1);
   EXPECT_TRUE(dlg.log.size() == 1) << "BM_SETCHECK sends nothing";
+}
+
+TEST_F(RadioTest, LabelEditTakesEnterAndEscapeBeforeTheDialog) {
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(150, 5, 280, 120), &dlg, IDC_LIST));
+  list.InsertColumn(0, u"Name", LVCFMT_LEFT, 100);
+  list.InsertItem(0, u"one");
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    CEdit* e = list.EditLabel(0);
+    ASSERT_NE(e, nullptr);
+    pressKey(e, key);
+    EXPECT_EQ(list.GetEditControl(), nullptr);
+    EXPECT_EQ(CWnd::GetFocus(), &list);
+  }
+  EXPECT_TRUE(dlg.log.empty()) << join(dlg.log);
+  // With no edit, Enter is the dialog's again.
+  pressKey(&list, Qt::Key_Return);
+  EXPECT_EQ(join(dlg.log), "OnOK");
 }
 
 }  // namespace
