@@ -299,6 +299,14 @@ bool offerLabelEdit(KWindow* owner, LabelEdit& le, NMHDR* begin) {
   return true;
 }
 
+// Scrolling ends an edit keeping its text, as Windows does: the edit would stand over another item.
+void endLabelOnScroll(QAbstractScrollArea* w, HWND owner, EndLabelFn end) {
+  for (QScrollBar* b : {w->horizontalScrollBar(), w->verticalScrollBar()})
+    QObject::connect(b, &QScrollBar::valueChanged, w, [owner, end](int) {
+      if (KWindow* k = fromHandle(owner)) end(k, false);
+    });
+}
+
 CEdit* editOf(const LabelEdit& le) {
   KWindow* e = fromHandle(le.edit);
   return e ? static_cast<CEdit*>(e->wnd) : nullptr;
@@ -733,6 +741,7 @@ class ListNative : public NativeClass {
       nm.pitem = &item;
       sendNotify(hk2, &nm.hdr);
     });
+    endLabelOnScroll(w, h, endListLabelEdit);
     QObject::connect(w->selectionModel(), &QItemSelectionModel::selectionChanged, w,
                      [h](const QItemSelection& sel, const QItemSelection& desel) {
                        KWindow* lk = fromHandle(h);
@@ -1062,6 +1071,7 @@ class TreeNative : public NativeClass {
     w->setEditTriggers(QAbstractItemView::NoEditTriggers);
     w->setSelectionMode(QAbstractItemView::SingleSelection);
     HWND h = toHandle(k);
+    endLabelOnScroll(w, h, endLabelEdit);
     QObject::connect(w->selectionModel(), &QItemSelectionModel::currentChanged, w,
                      [h](const QModelIndex& cur, const QModelIndex&) {
                        KWindow* tk = fromHandle(h);

@@ -142,6 +142,15 @@ TEST_F(LabelEditTest, ParentMayRefuseAndStyleIsNeeded) {
   EXPECT_TRUE(parent.log.empty());
 }
 
+TEST_F(LabelEditTest, ScrollingEndsTheEditKeepingItsText) {
+  for (int i = 0; i < 60; ++i) list.InsertItem(list.GetItemCount(), u"more");
+  ASSERT_NE(list.EditLabel(1), nullptr);
+  typeText(list.GetEditControl(), "z");
+  list.Scroll(CSize(0, 200));
+  EXPECT_EQ(join(parent.log), "begin 1 bravo end 1 z");
+  EXPECT_EQ(list.GetEditControl(), nullptr);
+}
+
 TEST_F(LabelEditTest, DeletingTheEditedItemCancelsTheEdit) {
   ASSERT_NE(list.EditLabel(1), nullptr);
   typeText(list.GetEditControl(), "x");
