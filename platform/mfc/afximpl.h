@@ -191,6 +191,7 @@ QString stripMnemonic(const QString& s);
 // Sends WM_DRAWITEM for an owner-drawn control from inside its paint event.
 // Sends the WM_CTLCOLOR message of a control to its parent and applies the answer.
 void askCtlColor(KWindow* k);
+void applyCtlColor(KWindow* k, QWidget* part, UINT msg);
 void ownerDraw(KWindow* k, UINT ctlType, UINT itemID, UINT state, ULONG_PTR data, const QRect& r);
 
 }  // namespace afx

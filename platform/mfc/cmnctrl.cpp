@@ -211,6 +211,136 @@ static QSize decorationSize(const CImageList* st, const CImageList* main) {
   return QSize(a.width() + b.width(), std::max(a.height(), b.height()));
 }
 
+// ================================================================ label editing
+// The edit a list or tree lays over an item's label is an ordinary edit window, child of the
+// control: GetEditControl gives it, and the program may limit or subclass it. Below its C++
+// object, as in Windows, it wants every key, and Enter, Escape and losing the focus end it.
+namespace {
+
+struct LabelEdit {
+  HWND edit = nullptr;
+  bool ending = false;  // in the end notification, where GetEditControl still answers
+};
+
+using EndLabelFn = void (*)(KWindow* owner, bool cancel);
+
+class LabelEditNative : public NativeClass {
+ public:
+  LabelEditNative(NativeClass* inner, HWND owner, EndLabelFn end) : inner_(inner), owner_(owner), end_(end) {}
+  bool focusable(KWindow* k) const override { return inner_->focusable(k); }
+  LRESULT proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) override {
+    switch (msg) {
+      case WM_GETDLGCODE:
+        return inner_->proc(k, msg, wp, lp) | DLGC_WANTALLKEYS | DLGC_WANTARROWS;
+      case WM_KEYDOWN:
+        if (wp == VK_RETURN || wp == VK_ESCAPE) {
+          finish(wp == VK_ESCAPE);
+          return 0;
+        }
+        break;
+      case WM_CHAR:
+        if (wp == 13 || wp == 27) return 0;
+        break;
+      case WM_KILLFOCUS: {
+        HWND self = toHandle(k);
+        LRESULT r = inner_->proc(k, msg, wp, lp);
+        // Focus going elsewhere keeps the typed text, as Windows does.
+        if (fromHandle(self)) finish(false);
+        return r;
+      }
+      default:
+        break;
+    }
+    return inner_->proc(k, msg, wp, lp);
+  }
+
+ private:
+  void finish(bool cancel) {
+    if (KWindow* o = fromHandle(owner_)) end_(o, cancel);
+  }
+  std::unique_ptr<NativeClass> inner_;
+  HWND owner_;
+  EndLabelFn end_;
+};
+
+// Makes the (hidden) edit over r holding text; the owner notifies before showing it.
+KWindow* makeLabelEdit(KWindow* owner, LabelEdit& le, const QRect& r, const QString& text, EndLabelFn end) {
+  KWindow* e = createWindow(nullptr, u"Edit", reinterpret_cast<LPCTSTR>(text.utf16()),
+                            WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0, r, owner, 1);
+  if (!e) return nullptr;
+  e->native.reset(new LabelEditNative(e->native.release(), toHandle(owner), end));
+  e->widget->setFont(owner->widget->font());
+  le.edit = toHandle(e);
+  return e;
+}
+
+void dropLabelEdit(LabelEdit& le) {
+  HWND e = le.edit;
+  le.edit = nullptr;
+  if (fromHandle(e)) ::DestroyWindow(e);
+}
+
+// Sends the begin notification (TRUE refuses), then shows the edit with its text selected.
+// False when the edit ended there.
+bool offerLabelEdit(KWindow* owner, LabelEdit& le, NMHDR* begin) {
+  HWND oh = toHandle(owner), eh = le.edit;
+  bool refused = sendNotify(owner, begin) != 0;
+  if (!fromHandle(oh) || le.edit != eh) return false;
+  if (refused) {
+    dropLabelEdit(le);
+    return false;
+  }
+  KWindow* e = fromHandle(eh);
+  if (!e) return false;
+  e->widget->show();
+  e->widget->raise();
+  setFocusTo(e, Qt::OtherFocusReason);
+  if (fromHandle(eh)) callWndProc(e, EM_SETSEL, 0, -1);
+  return true;
+}
+
+// Scrolling ends an edit keeping its text, as Windows does: the edit would stand over another item.
+void endLabelOnScroll(QAbstractScrollArea* w, HWND owner, EndLabelFn end) {
+  for (QScrollBar* b : {w->horizontalScrollBar(), w->verticalScrollBar()})
+    QObject::connect(b, &QScrollBar::valueChanged, w, [owner, end](int) {
+      if (KWindow* k = fromHandle(owner)) end(k, false);
+    });
+}
+
+CEdit* editOf(const LabelEdit& le) {
+  KWindow* e = fromHandle(le.edit);
+  return e ? static_cast<CEdit*>(e->wnd) : nullptr;
+}
+
+// Ends the edit: notify gets the text (null when cancelled) and answers whether to keep it.
+// True when the owner should take *kept as the item's text.
+template <class Notify>
+bool closeLabelEdit(KWindow* owner, LabelEdit& le, bool cancel, QString* kept, Notify notify) {
+  KWindow* e = fromHandle(le.edit);
+  if (!e || le.ending) return false;
+  HWND eh = le.edit, oh = toHandle(owner);
+  le.ending = true;
+  CString text;
+  e->wnd->GetWindowText(text);
+  std::u16string buf(text.GetString(), static_cast<size_t>(text.GetLength()));
+  bool keep = notify(cancel ? nullptr : buf.data(), static_cast<int>(buf.size()) + 1) && !cancel;
+  if (!fromHandle(oh)) return false;
+  if (le.edit != eh) {  // a new edit was opened from the notification
+    le.ending = false;
+    if (fromHandle(eh)) ::DestroyWindow(eh);
+    return false;
+  }
+  // Windows gives the focus back to the control when its focused edit goes.
+  if ((e = fromHandle(eh)) && e->widget->hasFocus()) setFocusTo(owner, Qt::OtherFocusReason);
+  if (!fromHandle(oh)) return false;
+  dropLabelEdit(le);
+  le.ending = false;
+  *kept = QString::fromUtf16(buf.data(), static_cast<qsizetype>(buf.size()));
+  return keep;
+}
+
+}  // namespace
+
 // ================================================================ list control
 namespace {
 
@@ -228,6 +358,9 @@ struct LvColumn {
   QString title;
   int fmt = LVCFMT_LEFT;
   int width = 80;
+  int hdFmt = HDF_STRING | HDF_LEFT;  // the header item's own format (sort arrows, bitmap)
+  LPARAM lParam = 0;
+  HBITMAP hbm = nullptr;
 };
 
 class ListModel : public QAbstractTableModel {
@@ -298,8 +431,20 @@ class ListModel : public QAbstractTableModel {
   }
   QVariant headerData(int s, Qt::Orientation o, int role) const override {
     if (o != Qt::Horizontal || s < 0 || s >= static_cast<int>(cols.size())) return QVariant();
-    if (role == Qt::DisplayRole) return cols[static_cast<size_t>(s)].title;
-    return QVariant();
+    const LvColumn& c = cols[static_cast<size_t>(s)];
+    switch (role) {
+      case Qt::DisplayRole:
+        return c.title;
+      case Qt::TextAlignmentRole: {
+        int j = c.hdFmt & HDF_JUSTIFYMASK;
+        return static_cast<int>((j == HDF_RIGHT ? Qt::AlignRight : j == HDF_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+      }
+      case Qt::DecorationRole:
+        if ((c.hdFmt & HDF_BITMAP) && gdi(c.hbm)) return gdi(c.hbm)->pixmap;
+        return QVariant();
+      default:
+        return QVariant();
+    }
   }
   using QAbstractItemModel::beginInsertColumns;
   using QAbstractItemModel::beginInsertRows;
@@ -331,6 +476,9 @@ struct ListData {
   bool guard = false;
   int selectionMark = -1;
   KWindow* header = nullptr;
+  LabelEdit label;
+  int editItem = -1;
+  bool headerQuiet = false;  // the layer resizes a section itself: no HDN_ITEMCHANGED of Qt's
 };
 
 class ListWidget : public LayerScrollWidget<QTreeView> {
@@ -347,6 +495,7 @@ ListData* ldata(KWindow* k) {
   return w ? &w->data : nullptr;
 }
 ListWidget* lwidget(KWindow* k) { return dynamic_cast<ListWidget*>(k ? k->widget : nullptr); }
+void endListLabelEdit(KWindow* k, bool cancel);
 
 void sendItemChanged(KWindow* k, int row, UINT oldState, UINT newState) {
   NMLISTVIEW nm{};
@@ -412,6 +561,126 @@ void ListWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
 
 class HeaderNative : public NativeClass {};
 
+// ---- the list's columns are its header's items: the list's column calls and the header's
+// item calls share these.
+
+// The first sort flag among the header items becomes the Qt header's sort indicator; Qt draws
+// one at a time. Qt points its ascending indicator down; HDF_SORTUP shows Windows' up arrow.
+void showSortArrow(KWindow* k) {
+  ListData* d = ldata(k);
+  if (!d) return;
+  QHeaderView* hv = lwidget(k)->header();
+  const auto& cols = d->model->cols;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if (cols[i].hdFmt & (HDF_SORTUP | HDF_SORTDOWN)) {
+      QSignalBlocker block(hv);
+      hv->setSortIndicator(static_cast<int>(i), (cols[i].hdFmt & HDF_SORTUP) ? Qt::DescendingOrder : Qt::AscendingOrder);
+      hv->setSortIndicatorShown(true);
+      return;
+    }
+  }
+  QSignalBlocker block(hv);
+  hv->setSortIndicatorShown(false);
+}
+
+void resizeQuietly(KWindow* k, int col, int width) {
+  ListData* d = ldata(k);
+  d->headerQuiet = true;
+  lwidget(k)->header()->resizeSection(col, width);
+  d->headerQuiet = false;
+}
+
+// Inserts before nCol (appends past the end); returns the index. Windows sends nothing.
+int insertColumn(KWindow* k, int nCol, const LvColumn& col) {
+  ListData* d = ldata(k);
+  ListModel* m = d->model;
+  m->flush();
+  int at = std::clamp<int>(nCol, 0, static_cast<int>(m->cols.size()));
+  if (m->cols.empty()) {
+    m->cols.push_back(col);
+    emit m->headerDataChanged(Qt::Horizontal, 0, 0);
+  } else {
+    m->beginInsertColumns(QModelIndex(), at, at);
+    m->cols.insert(m->cols.begin() + at, col);
+    for (auto& r : m->rows)
+      if (static_cast<int>(r.texts.size()) > at) r.texts.insert(r.texts.begin() + at, std::u16string());
+    m->endInsertColumns();
+  }
+  resizeQuietly(k, at, col.width < 0 ? 80 : col.width);
+  showSortArrow(k);
+  return at;
+}
+
+bool deleteColumn(KWindow* k, int nCol) {
+  ListData* d = ldata(k);
+  ListModel* m = d->model;
+  m->flush();
+  if (nCol < 0 || nCol >= static_cast<int>(m->cols.size())) return false;
+  if (m->cols.size() == 1) {
+    m->cols.clear();
+    for (auto& r : m->rows)
+      if (!r.texts.empty()) r.texts[0].clear();
+    m->reset();
+  } else {
+    m->beginRemoveColumns(QModelIndex(), nCol, nCol);
+    m->cols.erase(m->cols.begin() + nCol);
+    for (auto& r : m->rows)
+      if (static_cast<int>(r.texts.size()) > nCol) r.texts.erase(r.texts.begin() + nCol);
+    m->endRemoveColumns();
+  }
+  showSortArrow(k);
+  return true;
+}
+
+LvColumn columnOf(const HDITEM* it) {
+  LvColumn col;
+  if (it->mask & HDI_TEXT) col.title = qs(it->pszText);
+  if (it->mask & HDI_WIDTH) col.width = it->cxy;
+  if (it->mask & HDI_FORMAT) {
+    col.hdFmt = it->fmt;
+    col.fmt = it->fmt & HDF_JUSTIFYMASK;
+  }
+  if (it->mask & HDI_LPARAM) col.lParam = it->lParam;
+  if (it->mask & HDI_BITMAP) col.hbm = it->hbm;
+  return col;
+}
+
+// HDM_SETITEM: HDN_ITEMCHANGING (TRUE refuses), the change, HDN_ITEMCHANGED; also for the
+// program's own changes, as in Windows.
+bool setHeaderItem(KWindow* k, int i, const HDITEM* it) {
+  ListData* d = ldata(k);
+  if (!d || !d->header || i < 0 || i >= static_cast<int>(d->model->cols.size()) || !it) return false;
+  HWND h = toHandle(k), hh = toHandle(d->header);
+  HDITEM item = *it;
+  NMHEADER nm{};
+  nm.hdr.code = HDN_ITEMCHANGING;
+  nm.iItem = i;
+  nm.pitem = &item;
+  if (sendNotify(d->header, &nm.hdr)) return false;
+  if (!(d = ldata(fromHandle(h))) || !fromHandle(hh) || i >= static_cast<int>(d->model->cols.size())) return false;
+  ListModel* m = d->model;
+  LvColumn& col = m->cols[static_cast<size_t>(i)];
+  LvColumn given = columnOf(it);
+  if (it->mask & HDI_TEXT) col.title = given.title;
+  if (it->mask & HDI_FORMAT) {
+    col.hdFmt = given.hdFmt;
+    col.fmt = (col.fmt & ~LVCFMT_JUSTIFYMASK) | given.fmt;
+  }
+  if (it->mask & HDI_LPARAM) col.lParam = given.lParam;
+  if (it->mask & HDI_BITMAP) col.hbm = given.hbm;
+  if (it->mask & HDI_WIDTH) {
+    col.width = given.width;
+    resizeQuietly(k, i, given.width);
+  }
+  emit m->headerDataChanged(Qt::Horizontal, i, i);
+  if (m->committed > 0) emit m->dataChanged(m->index(0, i), m->index(m->committed - 1, i));
+  showSortArrow(k);
+  item = *it;
+  nm.hdr.code = HDN_ITEMCHANGED;
+  sendNotify(d->header, &nm.hdr);
+  return true;
+}
+
 class ListNative : public NativeClass {
  public:
   bool focusable(KWindow*) const override { return true; }
@@ -448,6 +717,8 @@ class ListNative : public NativeClass {
     QObject::connect(w->header(), &QHeaderView::sectionClicked, w, [h, hh](int s) {
       KWindow* hk2 = fromHandle(hh);
       if (!hk2 || !fromHandle(h)) return;
+      // Qt flips its sort indicator on a click; the arrows are the program's to set.
+      showSortArrow(fromHandle(h));
       NMHEADER nm{};
       nm.hdr.code = HDN_ITEMCLICK;
       nm.iItem = s;
@@ -459,6 +730,7 @@ class ListNative : public NativeClass {
       if (!hk2 || !lk) return;
       if (ListData* d = ldata(lk)) {
         if (s < static_cast<int>(d->model->cols.size())) d->model->cols[static_cast<size_t>(s)].width = size;
+        if (d->headerQuiet) return;
       }
       HDITEM item{};
       item.mask = HDI_WIDTH;
@@ -469,6 +741,7 @@ class ListNative : public NativeClass {
       nm.pitem = &item;
       sendNotify(hk2, &nm.hdr);
     });
+    endLabelOnScroll(w, h, endListLabelEdit);
     QObject::connect(w->selectionModel(), &QItemSelectionModel::selectionChanged, w,
                      [h](const QItemSelection& sel, const QItemSelection& desel) {
                        KWindow* lk = fromHandle(h);
@@ -556,14 +829,17 @@ class ListNative : public NativeClass {
       case WM_NOTIFY: {
         auto* hdr = reinterpret_cast<NMHDR*>(lp);
         ListData* d = ldata(k);
-        if (d && d->header && hdr->hwndFrom == toHandle(d->header) && hdr->code == HDN_ITEMCLICK) {
+        if (!d || !d->header || hdr->hwndFrom != toHandle(d->header)) return 0;
+        if (hdr->code == HDN_ITEMCLICK) {
           NMLISTVIEW nm{};
           nm.hdr.code = LVN_COLUMNCLICK;
           nm.iItem = -1;
           nm.iSubItem = reinterpret_cast<NMHEADER*>(lp)->iItem;
           sendNotify(k, &nm.hdr);
+          if (!fromHandle(h)) return 0;
         }
-        return 0;
+        // As in Windows, the list passes its header's notifications on to its own parent.
+        return k->parent ? callWndProc(k->parent, WM_NOTIFY, hdr->idFrom, lp) : 0;
       }
       case WM_SETFONT: {
         NativeClass::proc(k, msg, wp, lp);
@@ -710,7 +986,7 @@ struct TreeData {
   TreeModel* model = nullptr;
   TvNode* selected = nullptr;
   bool guard = false;
-  QLineEdit* labelEdit = nullptr;
+  LabelEdit label;
   TvNode* editing = nullptr;
 };
 
@@ -795,6 +1071,7 @@ class TreeNative : public NativeClass {
     w->setEditTriggers(QAbstractItemView::NoEditTriggers);
     w->setSelectionMode(QAbstractItemView::SingleSelection);
     HWND h = toHandle(k);
+    endLabelOnScroll(w, h, endLabelEdit);
     QObject::connect(w->selectionModel(), &QItemSelectionModel::currentChanged, w,
                      [h](const QModelIndex& cur, const QModelIndex&) {
                        KWindow* tk = fromHandle(h);
@@ -1230,34 +1507,33 @@ struct CommonClassesInit {
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 
 static QHeaderView* hview(const CHeaderCtrl* h) { return qobject_cast<QHeaderView*>(h->GetQWidget()); }
-static ListModel* headerModel(const CHeaderCtrl* h) {
-  QHeaderView* v = hview(h);
-  return v ? dynamic_cast<ListModel*>(v->model()) : nullptr;
+// The list whose header this is.
+static KWindow* headerList(const CHeaderCtrl* h) {
+  KWindow* hk = fromHandle(h->GetSafeHwnd());
+  ListData* d = hk ? ldata(hk->parent) : nullptr;
+  return d && d->header == hk ? hk->parent : nullptr;
 }
 
 int CHeaderCtrl::GetItemCount() const {
-  QHeaderView* v = hview(this);
-  return v ? v->count() : 0;
+  KWindow* lk = headerList(this);
+  return lk ? static_cast<int>(ldata(lk)->model->cols.size()) : 0;
 }
 BOOL CHeaderCtrl::GetItem(int i, HDITEM* it) const {
-  QHeaderView* v = hview(this);
-  ListModel* m = headerModel(this);
-  if (!v || !m || i < 0 || i >= static_cast<int>(m->cols.size()) || !it) return FALSE;
+  KWindow* lk = headerList(this);
+  if (!lk || !it || i < 0 || i >= static_cast<int>(ldata(lk)->model->cols.size())) return FALSE;
+  const LvColumn& col = ldata(lk)->model->cols[static_cast<size_t>(i)];
+  QHeaderView* v = lwidget(lk)->header();
   if (it->mask & HDI_WIDTH) it->cxy = v->sectionSize(i);
-  if ((it->mask & HDI_TEXT) && it->pszText) copyText(m->cols[static_cast<size_t>(i)].title, it->pszText, it->cchTextMax);
-  if (it->mask & HDI_FORMAT) it->fmt = m->cols[static_cast<size_t>(i)].fmt | HDF_STRING;
-  if (it->mask & HDI_BITMAP) it->hbm = nullptr;
+  if ((it->mask & HDI_TEXT) && it->pszText) copyText(col.title, it->pszText, it->cchTextMax);
+  if (it->mask & HDI_FORMAT) it->fmt = col.hdFmt;
+  if (it->mask & HDI_LPARAM) it->lParam = col.lParam;
+  if (it->mask & HDI_BITMAP) it->hbm = col.hbm;
+  if (it->mask & HDI_ORDER) it->iOrder = v->visualIndex(i);
   return TRUE;
 }
 BOOL CHeaderCtrl::SetItem(int i, HDITEM* it) {
-  QHeaderView* v = hview(this);
-  ListModel* m = headerModel(this);
-  if (!v || !m || i < 0 || i >= static_cast<int>(m->cols.size()) || !it) return FALSE;
-  if (it->mask & HDI_WIDTH) v->resizeSection(i, it->cxy);
-  if (it->mask & HDI_TEXT) m->cols[static_cast<size_t>(i)].title = qs(it->pszText);
-  if (it->mask & HDI_FORMAT) m->cols[static_cast<size_t>(i)].fmt = it->fmt & HDF_JUSTIFYMASK;
-  emit m->headerDataChanged(Qt::Horizontal, i, i);
-  return TRUE;
+  KWindow* lk = headerList(this);
+  return lk && setHeaderItem(lk, i, it);
 }
 BOOL CHeaderCtrl::GetItemRect(int i, LPRECT r) const {
   QHeaderView* v = hview(this);
@@ -1266,8 +1542,15 @@ BOOL CHeaderCtrl::GetItemRect(int i, LPRECT r) const {
   *r = CRect(x, 0, x + v->sectionSize(i), v->height());
   return TRUE;
 }
-int CHeaderCtrl::InsertItem(int, HDITEM*) { return -1; }
-BOOL CHeaderCtrl::DeleteItem(int) { return FALSE; }
+int CHeaderCtrl::InsertItem(int nPos, HDITEM* it) {
+  KWindow* lk = headerList(this);
+  if (!lk || !it || nPos < 0) return -1;
+  return insertColumn(lk, nPos, columnOf(it));
+}
+BOOL CHeaderCtrl::DeleteItem(int nPos) {
+  KWindow* lk = headerList(this);
+  return lk && deleteColumn(lk, nPos);
+}
 BOOL CHeaderCtrl::GetOrderArray(LPINT a, int n) const {
   QHeaderView* v = hview(this);
   if (!v) return FALSE;
@@ -1354,27 +1637,18 @@ BOOL CListCtrl::SetTextColor(COLORREF c) {
 COLORREF CListCtrl::GetTextBkColor() const { return GetBkColor(); }
 BOOL CListCtrl::SetTextBkColor(COLORREF c) { return SetBkColor(c); }
 
+// What of a column's format its header item shows.
+static int headerFormat(int lvFmt) { return HDF_STRING | (lvFmt & (LVCFMT_JUSTIFYMASK | LVCFMT_IMAGE | LVCFMT_BITMAP_ON_RIGHT)); }
+
 int CListCtrl::InsertColumn(int nCol, const LVCOLUMN* c) {
   LIST_DATA(-1);
-  int at = std::clamp<int>(nCol, 0, static_cast<int>(m->cols.size()));
+  if (!c || nCol < 0) return -1;
   LvColumn col;
   if (c->mask & LVCF_TEXT) col.title = qs(c->pszText);
   if (c->mask & LVCF_FMT) col.fmt = c->fmt;
   if (c->mask & LVCF_WIDTH) col.width = c->cx;
-  bool first = m->cols.empty();
-  if (first) {
-    m->cols.push_back(col);
-    emit m->headerDataChanged(Qt::Horizontal, 0, 0);
-  } else {
-    m->beginInsertColumns(QModelIndex(), at, at);
-    m->cols.insert(m->cols.begin() + at, col);
-    for (auto& r : m->rows)
-      if (static_cast<int>(r.texts.size()) > at) r.texts.insert(r.texts.begin() + at, std::u16string());
-    m->endInsertColumns();
-  }
-  QHeaderView* hv = lwidget(k)->header();
-  hv->resizeSection(at, col.width < 0 ? 80 : col.width);
-  return at;
+  col.hdFmt = headerFormat(col.fmt);
+  return insertColumn(k, nCol, col);
 }
 int CListCtrl::InsertColumn(int nCol, LPCTSTR heading, int fmt, int width, int sub) {
   LVCOLUMN c{};
@@ -1387,20 +1661,7 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR heading, int fmt, int width, int s
 }
 BOOL CListCtrl::DeleteColumn(int nCol) {
   LIST_DATA(FALSE);
-  if (nCol < 0 || nCol >= static_cast<int>(m->cols.size())) return FALSE;
-  if (m->cols.size() == 1) {
-    m->cols.clear();
-    for (auto& r : m->rows)
-      if (!r.texts.empty()) r.texts[0].clear();
-    m->reset();
-    return TRUE;
-  }
-  m->beginRemoveColumns(QModelIndex(), nCol, nCol);
-  m->cols.erase(m->cols.begin() + nCol);
-  for (auto& r : m->rows)
-    if (static_cast<int>(r.texts.size()) > nCol) r.texts.erase(r.texts.begin() + nCol);
-  m->endRemoveColumns();
-  return TRUE;
+  return deleteColumn(k, nCol);
 }
 BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* c) const {
   LIST_DATA(FALSE);
@@ -1415,12 +1676,25 @@ BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* c) const {
 }
 BOOL CListCtrl::SetColumn(int nCol, const LVCOLUMN* c) {
   LIST_DATA(FALSE);
-  if (nCol < 0 || nCol >= static_cast<int>(m->cols.size())) return FALSE;
-  LvColumn& col = m->cols[static_cast<size_t>(nCol)];
-  if (c->mask & LVCF_FMT) col.fmt = c->fmt;
-  if (c->mask & LVCF_TEXT) col.title = qs(c->pszText);
-  if (c->mask & LVCF_WIDTH) lwidget(k)->header()->resizeSection(nCol, c->cx);
-  emit m->headerDataChanged(Qt::Horizontal, nCol, nCol);
+  if (!c || nCol < 0 || nCol >= static_cast<int>(m->cols.size())) return FALSE;
+  // The header item changes with the column, keeping its sort arrows and bitmap.
+  HDITEM it{};
+  if (c->mask & LVCF_TEXT) {
+    it.mask |= HDI_TEXT;
+    it.pszText = c->pszText;
+  }
+  if (c->mask & LVCF_WIDTH) {
+    it.mask |= HDI_WIDTH;
+    it.cxy = c->cx;
+  }
+  if (c->mask & LVCF_FMT) {
+    it.mask |= HDI_FORMAT;
+    it.fmt = (m->cols[static_cast<size_t>(nCol)].hdFmt & ~headerFormat(~0)) | headerFormat(c->fmt);
+  }
+  HWND self = m_hWnd;
+  if (it.mask && !setHeaderItem(k, nCol, &it)) return FALSE;
+  if (!(d = ldata(fromHandle(self))) || nCol >= static_cast<int>(d->model->cols.size())) return FALSE;
+  if (c->mask & LVCF_FMT) d->model->cols[static_cast<size_t>(nCol)].fmt = c->fmt;
   return TRUE;
 }
 int CListCtrl::GetColumnWidth(int nCol) const {
@@ -1438,8 +1712,10 @@ BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
       if (nCol < static_cast<int>(r.texts.size())) w = std::max(w, lwidget(k)->fontMetrics().horizontalAdvance(uq(r.texts[static_cast<size_t>(nCol)])) + 12);
     cx = w;
   }
-  hv->resizeSection(nCol, cx);
-  return TRUE;
+  HDITEM it{};
+  it.mask = HDI_WIDTH;
+  it.cxy = cx;
+  return setHeaderItem(k, nCol, &it);
 }
 BOOL CListCtrl::GetColumnOrderArray(LPINT a, int n) {
   LIST_DATA(FALSE);
@@ -1509,6 +1785,11 @@ int CListCtrl::InsertItem(UINT mask, int nItem, LPCTSTR text, UINT state, UINT s
 BOOL CListCtrl::DeleteItem(int nItem) {
   LIST_DATA(FALSE);
   if (nItem < 0 || nItem >= static_cast<int>(m->rows.size())) return FALSE;
+  // The edited item going takes its edit with it; the text must not land on another row.
+  if (d->label.edit && d->editItem == nItem) {
+    endListLabelEdit(k, true);
+    if (!(d = ldata(fromHandle(m_hWnd))) || nItem >= static_cast<int>(m->rows.size())) return FALSE;
+  }
   NMLISTVIEW nm{};
   nm.hdr.code = LVN_DELETEITEM;
   nm.iItem = nItem;
@@ -1523,10 +1804,15 @@ BOOL CListCtrl::DeleteItem(int nItem) {
   d->guard = false;
   if (d->selectionMark == nItem) d->selectionMark = -1;
   else if (d->selectionMark > nItem) --d->selectionMark;
+  if (d->editItem > nItem) --d->editItem;
   return TRUE;
 }
 BOOL CListCtrl::DeleteAllItems() {
   LIST_DATA(FALSE);
+  if (d->label.edit) {
+    endListLabelEdit(k, true);
+    if (!(d = ldata(fromHandle(m_hWnd)))) return FALSE;
+  }
   NMLISTVIEW nm{};
   nm.hdr.code = LVN_DELETEALLITEMS;
   nm.iItem = -1;
@@ -1872,8 +2158,71 @@ static BOOL sortRows(KWindow* k, PFNLVCOMPARE cmp, DWORD_PTR data, bool byIndex)
 }
 BOOL CListCtrl::SortItems(PFNLVCOMPARE cmp, DWORD_PTR data) { return sortRows(fromHandle(m_hWnd), cmp, data, false); }
 BOOL CListCtrl::SortItemsEx(PFNLVCOMPARE cmp, DWORD_PTR data) { return sortRows(fromHandle(m_hWnd), cmp, data, true); }
-CEdit* CListCtrl::EditLabel(int) { return nullptr; }
-CEdit* CListCtrl::GetEditControl() const { return nullptr; }
+namespace {
+void endListLabelEdit(KWindow* k, bool cancel) {
+  ListData* d = ldata(k);
+  if (!d) return;
+  int item = d->editItem;
+  QString text;
+  bool keep = closeLabelEdit(k, d->label, cancel, &text, [&](LPTSTR s, int n) {
+    NMLVDISPINFO nm{};
+    nm.hdr.code = LVN_ENDLABELEDIT;
+    nm.item.mask = LVIF_TEXT;
+    nm.item.iItem = item;
+    nm.item.pszText = s;
+    nm.item.cchTextMax = n;
+    if (item >= 0 && item < static_cast<int>(d->model->rows.size())) {
+      nm.item.mask |= LVIF_PARAM;
+      nm.item.lParam = d->model->rows[static_cast<size_t>(item)].data;
+    }
+    return sendNotify(k, &nm.hdr) != 0;
+  });
+  if (!(d = ldata(k)) || d->label.edit) return;
+  d->editItem = -1;
+  if (keep && k->wnd && item >= 0 && item < static_cast<int>(d->model->rows.size()))
+    static_cast<CListCtrl*>(k->wnd)->SetItemText(item, 0, reinterpret_cast<LPCTSTR>(text.utf16()));
+}
+}  // namespace
+
+CEdit* CListCtrl::EditLabel(int nItem) {
+  LIST_DATA(nullptr);
+  HWND self = m_hWnd;
+  // An edit in progress ends keeping its text; -1 cancels it.
+  if (d->label.edit) {
+    endListLabelEdit(k, nItem < 0);
+    if (!(d = ldata(fromHandle(self)))) return nullptr;
+  }
+  if (!(GetStyle() & LVS_EDITLABELS) || nItem < 0 || nItem >= static_cast<int>(m->rows.size())) return nullptr;
+  setFocusTo(k, Qt::OtherFocusReason);
+  EnsureVisible(nItem, FALSE);
+  CRect r;
+  if (!fromHandle(self) || !GetItemRect(nItem, &r, LVIR_LABEL)) return nullptr;
+  QString text = uq(m->rows[static_cast<size_t>(nItem)].texts[0]);
+  int h = std::max<int>(r.Height(), lwidget(k)->fontMetrics().height() + 6);
+  KWindow* e = makeLabelEdit(k, d->label, QRect(r.left, r.top + (r.Height() - h) / 2, std::max<int>(r.Width(), 40), h), text,
+                             endListLabelEdit);
+  if (!e) return nullptr;
+  d->editItem = nItem;
+  std::u16string buf = m->rows[static_cast<size_t>(nItem)].texts[0];
+  NMLVDISPINFO nm{};
+  nm.hdr.code = LVN_BEGINLABELEDIT;
+  nm.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+  nm.item.iItem = nItem;
+  nm.item.state = m->rows[static_cast<size_t>(nItem)].state;
+  nm.item.stateMask = ~0u;
+  nm.item.lParam = m->rows[static_cast<size_t>(nItem)].data;
+  nm.item.pszText = buf.data();
+  nm.item.cchTextMax = static_cast<int>(buf.size()) + 1;
+  if (!offerLabelEdit(k, d->label, &nm.hdr)) {
+    if ((d = ldata(fromHandle(self))) && !d->label.edit) d->editItem = -1;
+    return nullptr;
+  }
+  return GetEditControl();
+}
+CEdit* CListCtrl::GetEditControl() const {
+  LIST_DATA_NOFLUSH(nullptr);
+  return editOf(d->label);
+}
 int CListCtrl::GetStringWidth(LPCTSTR s) const {
   QWidget* w = GetQWidget();
   return w ? w->fontMetrics().horizontalAdvance(qs(s)) : 0;
@@ -1995,6 +2344,10 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM h) {
   HWND hw = m_hWnd;
   if (h == TVI_ROOT || !h) return DeleteAllItems();
   TvNode* n = tnode(h);
+  if (d->editing && contains(n, d->editing)) {
+    endLabelEdit(k, true);
+    if (!fromHandle(hw)) return FALSE;
+  }
   // When the selected item goes, the selection moves on as in Windows (next sibling, else
   // previous, else parent), with the notifications.
   if (d->selected && contains(n, d->selected)) {
@@ -2027,6 +2380,10 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM h) {
 BOOL CTreeCtrl::DeleteAllItems() {
   TREE_DATA(FALSE);
   HWND hw = m_hWnd;
+  if (d->editing) {
+    endLabelEdit(k, true);
+    if (!fromHandle(hw)) return FALSE;
+  }
   if (d->selected) {
     treeSelect(k, nullptr, TVC_UNKNOWN);
     if (!fromHandle(hw)) return FALSE;
@@ -2363,51 +2720,26 @@ COLORREF CTreeCtrl::SetTextColor(COLORREF c) {
   return old;
 }
 
-// Label editing: a plain line edit over the item; TVN_BEGINLABELEDIT may refuse,
-// TVN_ENDLABELEDIT gets the text (null when cancelled) and keeps it when the parent says TRUE.
+// Label editing: TVN_BEGINLABELEDIT may refuse; TVN_ENDLABELEDIT gets the text (null when
+// cancelled) and the item keeps it when the parent says TRUE.
 namespace {
-class LabelEdit : public QLineEdit {
- public:
-  HWND tree = nullptr;
-  using QLineEdit::QLineEdit;
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-      endLabelEdit(fromHandle(tree), false);
-      return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-      endLabelEdit(fromHandle(tree), true);
-      return;
-    }
-    QLineEdit::keyPressEvent(e);
-  }
-  void focusOutEvent(QFocusEvent* e) override {
-    QLineEdit::focusOutEvent(e);
-    if (e->reason() != Qt::PopupFocusReason) endLabelEdit(fromHandle(tree), false);
-  }
-};
-
 void endLabelEdit(KWindow* k, bool cancel) {
   TreeData* d = tdata(k);
-  if (!d || !d->labelEdit || !d->editing) return;
-  QLineEdit* e = d->labelEdit;
+  if (!d || !d->editing) return;
   TvNode* n = d->editing;
-  d->labelEdit = nullptr;
+  QString text;
+  bool keep = closeLabelEdit(k, d->label, cancel, &text, [&](LPTSTR s, int len) {
+    NMTVDISPINFO nm{};
+    nm.hdr.code = TVN_ENDLABELEDIT;
+    fillItem(nm.item, n);
+    nm.item.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_PARAM;
+    nm.item.pszText = s;
+    nm.item.cchTextMax = len;
+    return sendNotify(k, &nm.hdr) != 0;
+  });
+  if (!(d = tdata(k)) || d->label.edit) return;
   d->editing = nullptr;
-  QString text = e->text();
-  NMTVDISPINFO nm{};
-  nm.hdr.code = TVN_ENDLABELEDIT;
-  fillItem(nm.item, n);
-  nm.item.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_PARAM;
-  std::u16string buf(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-  nm.item.pszText = cancel ? nullptr : buf.data();
-  nm.item.cchTextMax = static_cast<int>(buf.size()) + 1;
-  e->hide();
-  e->deleteLater();
-  HWND h = toHandle(k);
-  if (sendNotify(k, &nm.hdr) && !cancel && fromHandle(h)) {
+  if (keep) {
     n->text = text;
     d->model->changed(n);
   }
@@ -2416,28 +2748,40 @@ void endLabelEdit(KWindow* k, bool cancel) {
 
 CEdit* CTreeCtrl::EditLabel(HTREEITEM h) {
   TREE_DATA(nullptr);
+  HWND self = m_hWnd;
   TvNode* n = tnode(h);
+  if (d->label.edit) {
+    endLabelEdit(k, false);
+    if (!(d = tdata(fromHandle(self)))) return nullptr;
+  }
   if (!n) return nullptr;
-  if (d->labelEdit) endLabelEdit(k, false);
+  // Windows selects the item and gives the tree the focus first.
+  SelectItem(h);
+  if (!fromHandle(self)) return nullptr;
+  setFocusTo(k, Qt::OtherFocusReason);
+  CRect r;
+  if (!fromHandle(self) || !GetItemRect(h, &r, TRUE)) return nullptr;
+  KWindow* e = makeLabelEdit(k, d->label, QRect(r.left, r.top, std::max<int>(r.Width() + 40, 60), r.Height()), n->text,
+                             endLabelEdit);
+  if (!e) return nullptr;
+  d->editing = n;
   NMTVDISPINFO nm{};
   nm.hdr.code = TVN_BEGINLABELEDIT;
   fillItem(nm.item, n);
-  if (sendNotify(k, &nm.hdr)) return nullptr;
-  TreeWidget* w = twidget(k);
-  CRect r;
-  if (!GetItemRect(h, &r, TRUE)) return nullptr;
-  auto* e = new LabelEdit(w);
-  e->tree = m_hWnd;
-  e->setText(n->text);
-  e->selectAll();
-  e->setGeometry(r.left, r.top, std::max<int>(r.Width() + 40, 60), r.Height());
-  e->show();
-  e->setFocus(Qt::OtherFocusReason);
-  d->labelEdit = e;
-  d->editing = n;
-  return nullptr;
+  std::u16string buf(reinterpret_cast<const char16_t*>(n->text.utf16()), static_cast<size_t>(n->text.size()));
+  nm.item.mask |= TVIF_TEXT;
+  nm.item.pszText = buf.data();
+  nm.item.cchTextMax = static_cast<int>(buf.size()) + 1;
+  if (!offerLabelEdit(k, d->label, &nm.hdr)) {
+    if ((d = tdata(fromHandle(self))) && !d->label.edit) d->editing = nullptr;
+    return nullptr;
+  }
+  return GetEditControl();
 }
-CEdit* CTreeCtrl::GetEditControl() const { return nullptr; }
+CEdit* CTreeCtrl::GetEditControl() const {
+  TREE_DATA(nullptr);
+  return editOf(d->label);
+}
 BOOL CTreeCtrl::EndEditLabelNow(BOOL cancel) {
   KWindow* k = fromHandle(GetSafeHwnd());
   endLabelEdit(k, cancel);

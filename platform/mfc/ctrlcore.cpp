@@ -300,9 +300,29 @@ class ButtonNative : public NativeClass {
         QAbstractButton* bb = btn(kk);
         QSignalBlocker block(bb);
         bb->setChecked(!bb->isChecked());
+      } else if (t == BS_AUTORADIOBUTTON) {
+        checkAutoRadio(kk);
+        if (!(kk = fromHandle(h))) return;
       }
       notifyParent(kk, BN_CLICKED);
     });
+  }
+
+  // An automatic radio button checks itself (a click on a checked one too) and clears the
+  // other automatic radio buttons its parent's group walk reaches.
+  static void checkAutoRadio(KWindow* k) {
+    HWND h = toHandle(k);
+    callWndProc(k, BM_SETCHECK, BST_CHECKED, 0);
+    if (!(k = fromHandle(h)) || !k->parent || !k->parent->wnd || !k->wnd) return;
+    CWnd* parent = k->parent->wnd;
+    std::vector<HWND> seen{h};
+    for (CWnd* s = parent->GetNextDlgGroupItem(k->wnd); s && std::find(seen.begin(), seen.end(), s->m_hWnd) == seen.end();
+         s = parent->GetNextDlgGroupItem(s)) {
+      seen.push_back(s->m_hWnd);
+      KWindow* sk = fromHandle(s->m_hWnd);
+      if (sk && sk->kind == Kind::Button && type(sk) == BS_AUTORADIOBUTTON) s->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+      if (!fromHandle(h) || !fromHandle(parent->m_hWnd)) return;
+    }
   }
 
   LRESULT proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) override {
@@ -326,10 +346,10 @@ class ButtonNative : public NativeClass {
           }
         } else if (auto* r = qobject_cast<QRadioButton*>(k->widget)) {
           QSignalBlocker block(r);
-          bool excl = r->autoExclusive();
-          if (!wp) r->setAutoExclusive(false);
           r->setChecked(wp == BST_CHECKED);
-          r->setAutoExclusive(excl);
+          // Windows moves the tab stop with the check, so Tab enters a group at its checked button.
+          if (wp) k->style |= WS_TABSTOP;
+          else k->style &= ~WS_TABSTOP;
         }
         return 0;
       case BM_GETSTATE: {
@@ -466,6 +486,8 @@ class ComboWidget : public LayerWidget<QComboBox> {
       setMaxVisibleItems(std::max(1, kw->listHeight / ih));
     }
     view()->setMinimumWidth(std::max(droppedWidth, width()));
+    if (kw) applyCtlColor(kw, view(), WM_CTLCOLORLISTBOX);
+    if (!fromHandle(h)) return;
     QComboBox::showPopup();
   }
   void hidePopup() override {
@@ -933,8 +955,9 @@ QWidget* makeButton(DWORD style, QWidget* parent) {
     }
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON: {
+      // Groups are Windows' (WS_GROUP), not Qt's exclusive siblings.
       auto* r = new LayerWidget<QRadioButton>(parent);
-      r->setAutoExclusive((style & BS_TYPEMASK) == BS_AUTORADIOBUTTON);
+      r->setAutoExclusive(false);
       return r;
     }
     case BS_GROUPBOX:

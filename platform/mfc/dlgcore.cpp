@@ -413,6 +413,25 @@ BOOL CDialog::IsDialogMessage(MSG* m) {
       (void)self;
       return TRUE;
     }
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN: {
+      // Arrows move within the group; reaching an automatic radio button checks it.
+      if (code & DLGC_WANTARROWS) return FALSE;
+      CWnd* next = GetNextDlgGroupItem(CWnd::FromHandle(m->hwnd), m->wParam == VK_LEFT || m->wParam == VK_UP);
+      if (!next || next->m_hWnd == m->hwnd) return TRUE;
+      UINT nextCode = static_cast<UINT>(next->SendMessage(WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m)));
+      if ((nextCode & (DLGC_BUTTON | DLGC_RADIOBUTTON)) == (DLGC_BUTTON | DLGC_RADIOBUTTON)) {
+        next->SetFocus();
+        if (IsWindow(next->m_hWnd) && (next->GetStyle() & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
+            next->SendMessage(BM_GETCHECK) != BST_CHECKED)
+          next->SendMessage(BM_CLICK);
+      } else {
+        GotoDlgCtrl(next);
+      }
+      return TRUE;
+    }
     case VK_ESCAPE: {
       if (code & DLGC_WANTALLKEYS) return FALSE;
       CWnd* btn = GetDlgItem(IDCANCEL);
@@ -487,16 +506,18 @@ void DDX_Check(CDataExchange* dx, int id, int& v) {
 void DDX_Radio(CDataExchange* dx, int id, int& v) {
   CWnd* w = CWnd::FromHandle(dx->PrepareCtrl(id));
   if (!w) return;
-  // The group runs from this button to the next item with WS_GROUP.
+  // The group runs from this button to the next item with WS_GROUP; only radio buttons count.
   int index = 0;
   if (dx->m_bSaveAndValidate) v = -1;
-  for (CWnd* c = w; c; c = c->GetWindow(GW_HWNDNEXT), ++index) {
+  for (CWnd* c = w; c; c = c->GetWindow(GW_HWNDNEXT)) {
     if (c != w && (c->GetStyle() & WS_GROUP)) break;
+    if (!(c->SendMessage(WM_GETDLGCODE) & DLGC_RADIOBUTTON)) continue;
     if (dx->m_bSaveAndValidate) {
       if (c->SendMessage(BM_GETCHECK) == BST_CHECKED) v = index;
     } else {
       c->SendMessage(BM_SETCHECK, index == v ? BST_CHECKED : BST_UNCHECKED);
     }
+    ++index;
   }
 }
 void DDX_CBIndex(CDataExchange* dx, int id, int& i) {

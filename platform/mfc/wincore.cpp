@@ -344,7 +344,7 @@ LRESULT NativeClass::proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) {
 // the palette, so the answer goes there.
 void askCtlColor(KWindow* k) {
   QWidget* w = k->widget;
-  if (!w || !k->parent || (k->style & WS_CHILD) == 0) return;
+  if (!w) return;
   UINT msg = 0;
   switch (k->kind) {
     case Kind::Edit:
@@ -361,9 +361,19 @@ void askCtlColor(KWindow* k) {
     case Kind::ListBox:
       msg = WM_CTLCOLORLISTBOX;
       break;
+    case Kind::Combo:
+      // The edit part (or a drop-down list's selection field); its list asks when it opens.
+      msg = w->isEnabled() ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC;
+      break;
     default:
       return;
   }
+  applyCtlColor(k, w, msg);
+}
+
+// Asks the parent with msg for the colours of w, a control's widget or a part of it.
+void applyCtlColor(KWindow* k, QWidget* w, UINT msg) {
+  if (!w || !k->parent || (k->style & WS_CHILD) == 0) return;
   bool white = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
   COLORREF defText = GetSysColor(COLOR_WINDOWTEXT), defBk = GetSysColor(white ? COLOR_WINDOW : COLOR_3DFACE);
   CDC dc;
@@ -406,6 +416,10 @@ void askCtlColor(KWindow* k) {
     if (back.isValid()) {
       for (auto r : {QPalette::Base, QPalette::Window, QPalette::Button}) p.setColor(g, r, back);
     }
+  }
+  // A disabled control is drawn on the brush too; its text stays grey, as in Windows.
+  if (back.isValid()) {
+    for (auto r : {QPalette::Base, QPalette::Window, QPalette::Button}) p.setColor(QPalette::Disabled, r, back);
   }
   if (p != w->palette() || p.resolveMask() != w->palette().resolveMask()) w->setPalette(p);
   if (k->kind == Kind::Static || k->kind == Kind::Button) {
@@ -1356,8 +1370,33 @@ CWnd* CWnd::GetNextDlgTabItem(CWnd* pCtl, BOOL bPrevious) const {
   return stops[static_cast<size_t>(next)]->wnd;
 }
 
+// A group runs from an item with WS_GROUP up to the next one, round the end of the list as in
+// Windows; hidden and disabled items are passed over.
 CWnd* CWnd::GetNextDlgGroupItem(CWnd* pCtl, BOOL bPrevious) const {
-  return GetNextDlgTabItem(pCtl, bPrevious);
+  KWindow* k = fromHandle(GetSafeHwnd());
+  if (!k) return nullptr;
+  KWindow* cur = pCtl ? fromHandle(pCtl->GetSafeHwnd()) : nullptr;
+  std::vector<KWindow*> sibs = childWindows(cur && cur->parent ? cur->parent : k);
+  if (sibs.empty()) return nullptr;
+  long n = static_cast<long>(sibs.size());
+  long at = cur ? static_cast<long>(std::find(sibs.begin(), sibs.end(), cur) - sibs.begin()) : 0;
+  if (at >= n) at = 0;
+  auto wrap = [n](long i) { return static_cast<size_t>((i % n + n) % n); };
+  long start = at;
+  for (long i = 0; i < n && !(sibs[wrap(start)]->style & WS_GROUP); ++i) --start;
+  std::vector<KWindow*> group;
+  for (long i = 0; i < n; ++i) {
+    KWindow* c = sibs[wrap(start + i)];
+    if (i > 0 && (c->style & WS_GROUP)) break;
+    group.push_back(c);
+  }
+  long m = static_cast<long>(group.size());
+  long pos = static_cast<long>(std::find(group.begin(), group.end(), sibs[wrap(at)]) - group.begin());
+  for (long step = 1; step < m; ++step) {
+    KWindow* c = group[static_cast<size_t>(((pos + (bPrevious ? -step : step)) % m + m) % m)];
+    if (!c->widget->isHidden() && ::IsWindowEnabled(toHandle(c))) return c->wnd;
+  }
+  return sibs[wrap(at)]->wnd;
 }
 
 // ---- state ----
