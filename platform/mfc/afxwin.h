@@ -695,6 +695,8 @@ HBRUSH GetSysColorBrush(int nIndex);
 int GetSystemMetrics(int nIndex);
 UINT GetDoubleClickTime();
 HCURSOR SetCursor(HCURSOR hCursor);
+HCURSOR GetCursor();
+HWND GetForegroundWindow();
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCTSTR lpCursorName);
 DWORD GetMessagePos();
 LONG GetMessageTime();
