@@ -295,9 +295,19 @@ void showCursor() {
   QWidget* w = g_cursorWidget;
   if (!w) return;
   SysCursor* c = sysCursorOf(g_cursor);
+  bool set = w->property("afxCursorSet").toBool();
   if (c == &g_controlCursor) {
-    if (w->testAttribute(Qt::WA_SetCursor)) w->unsetCursor();
+    // The control's widget shows its own again (an edit its I-beam).
+    if (!set) return;
+    QVariant own = w->property("afxOwnCursor");
+    if (own.isValid()) w->setCursor(own.value<QCursor>());
+    else w->unsetCursor();
+    w->setProperty("afxCursorSet", false);
     return;
+  }
+  if (!set) {
+    w->setProperty("afxOwnCursor", w->testAttribute(Qt::WA_SetCursor) ? QVariant::fromValue(w->cursor()) : QVariant());
+    w->setProperty("afxCursorSet", true);
   }
   QCursor q = !g_cursor ? QCursor(Qt::BlankCursor) : c ? QCursor(c->shape) : QCursor(iconPixmap(g_cursor));
   if (q.shape() == Qt::BitmapCursor || !w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != q.shape())
@@ -409,14 +419,16 @@ LRESULT NativeClass::proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) {
       runNative(k, msg, wp, lp);
       return 0;
     case WM_SETCURSOR: {
-      // The parent has the first say; then the class cursor.
+      // The parent has the first say; then the class cursor of the window under the mouse.
       if ((k->style & WS_CHILD) && k->parent && callWndProc(k->parent, WM_SETCURSOR, wp, lp)) return TRUE;
-      if (static_cast<SHORT>(LOWORD(lp)) != HTCLIENT) return FALSE;
-      HCURSOR c = k->ownClass ? k->classCursor
-                  : k->kind == Kind::Generic || k->kind == Kind::Dialog ? LoadCursor(nullptr, IDC_ARROW)
-                                                                        : controlCursor();
-      if (c) ::SetCursor(c);
-      return FALSE;
+      KWindow* under = fromHandle(reinterpret_cast<HWND>(wp));
+      if (static_cast<SHORT>(LOWORD(lp)) != HTCLIENT || !under) return FALSE;
+      HCURSOR c = under->ownClass ? under->classCursor
+                  : under->kind == Kind::Generic || under->kind == Kind::Dialog ? LoadCursor(nullptr, IDC_ARROW)
+                                                                                : controlCursor();
+      if (!c) return FALSE;
+      ::SetCursor(c);
+      return TRUE;
     }
     case WM_NCDESTROY:
     case WM_DESTROY:
@@ -1199,9 +1211,12 @@ static HWND reflectTarget(UINT message, WPARAM wParam, LPARAM lParam, const CWnd
     case WM_NOTIFY:
       return reinterpret_cast<NMHDR*>(lParam)->hwndFrom;
     case WM_DRAWITEM:
+      // A menu item's hwndItem is the menu: nothing to reflect to.
+      if (reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)->CtlType == ODT_MENU) return nullptr;
       return reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)->hwndItem;
     case WM_MEASUREITEM: {
       auto* mi = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);
+      if (mi->CtlType == ODT_MENU) return nullptr;
       CWnd* c = parent->GetDlgItem(static_cast<int>(mi->CtlID));
       return c ? c->m_hWnd : nullptr;
     }
