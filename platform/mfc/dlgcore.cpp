@@ -380,8 +380,8 @@ static CWnd* tabRoot(CWnd* dlg) {
 
 BOOL CDialog::IsDialogMessage(MSG* m) {
   if (m->hwnd != m_hWnd && !::IsChild(m_hWnd, m->hwnd)) return FALSE;
-  // The dialog's loop offers its input to the application's message filter first; child
-  // dialogs leave that to the dialog (or frame) they sit in.
+  // A top-level dialog offers key input to the application's message filter first, as the
+  // dialog manager calls the filter hook; child dialogs leave it to what they sit in.
   if (m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST && !(GetStyle() & WS_CHILD)) {
     CWinApp* app = AfxGetApp();
     if (app && app->ProcessMessageFilter(MSGF_DIALOGBOX, m)) return TRUE;

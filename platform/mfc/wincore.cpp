@@ -800,7 +800,7 @@ void showOverlay(KWindow* k, PaintSession& s, const QRegion& painted) {
     clear.setCompositionMode(QPainter::CompositionMode_Clear);
     for (const QRect& r : covered) clear.fillRect(r, Qt::transparent);
   }
-  if (covered.boundingRect().contains(k->overlay.rect())) {
+  if (QRegion(k->overlay.rect()).subtracted(covered).isEmpty()) {
     k->overlay = QImage();
     return;
   }
