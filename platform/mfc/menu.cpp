@@ -395,6 +395,53 @@ QPixmap drawByOwner(HWND owner, HMENU h, const MenuData::Item& it, QSize cell, U
   return out;
 }
 
+// A whole item the owner draws (MF_OWNERDRAW): drawn at each paint, selected while hovered.
+class OwnerItem : public QWidget {
+ public:
+  OwnerItem(QMenu* menu, QWidgetAction* action, HWND owner, HMENU h, const MenuData::Item& it, QSize size)
+      : QWidget(menu), m_menu(menu), m_action(action), m_owner(owner), m_h(h), m_id(it.id), m_flags(it.flags),
+        m_data(it.data), m_size(size) {
+    setMouseTracking(true);
+    QObject::connect(menu, &QMenu::hovered, this, [this]() { update(); });
+  }
+  QSize sizeHint() const override { return m_size; }
+  QSize minimumSizeHint() const override { return m_size; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!IsWindow(m_owner)) return;
+    QPainter p(this);
+    UINT state = (m_flags & MF_CHECKED ? ODS_CHECKED : 0) | (m_flags & MF_GRAYED ? ODS_GRAYED : 0) |
+                 (m_flags & MF_DISABLED ? ODS_DISABLED : 0);
+    if (m_menu->activeAction() == m_action && m_action->isEnabled()) state |= ODS_SELECTED;
+    CDC dc;
+    adoptDc(&dc, newDcState(&p, false, this, nullptr));
+    DRAWITEMSTRUCT dis{ODT_MENU, 0, m_id, ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(m_h), dc.m_hDC,
+                       CRect(0, 0, width(), height()), m_data};
+    ::SendMessage(m_owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+  }
+  void enterEvent(QEnterEvent*) override {
+    if (m_action->isEnabled()) m_menu->setActiveAction(m_action);
+    update();
+  }
+  void leaveEvent(QEvent*) override { update(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!m_action->isEnabled() || !rect().contains(e->position().toPoint())) return;
+    m_action->trigger();
+    for (QWidget* w = m_menu; w; w = w->parentWidget())
+      if (auto* m = qobject_cast<QMenu*>(w)) m->hide();
+  }
+
+ private:
+  QMenu* m_menu;
+  QWidgetAction* m_action;
+  HWND m_owner;
+  HMENU m_h;
+  UINT m_id, m_flags;
+  ULONG_PTR m_data;
+  QSize m_size;
+};
+
 QPixmap bitmapPixmap(HBITMAP b) {
   GdiData* g = gdi(reinterpret_cast<HGDIOBJ>(b));
   return g ? g->pixmap : QPixmap();
@@ -421,7 +468,7 @@ void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& 
     MEASUREITEMSTRUCT mis{ODT_MENU, 0, it.id, 0, static_cast<UINT>(proposed), it.data};
     ::SendMessage(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
     cells[i] = QSize(static_cast<int>(mis.itemWidth), static_cast<int>(mis.itemHeight));
-    iconPx = std::max({iconPx, cells[i].width(), cells[i].height()});
+    if (!(it.flags & MF_OWNERDRAW)) iconPx = std::max({iconPx, cells[i].width(), cells[i].height()});
   }
   auto* old = qm->findChild<MenuIconStyle*>(QString(), Qt::FindDirectChildrenOnly);
   if (iconPx > QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize)) {
@@ -439,6 +486,16 @@ void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& 
       continue;
     }
     bool grayed = it.flags & (MF_GRAYED | MF_DISABLED);
+    if ((it.flags & MF_OWNERDRAW) && !it.sub && owner && !cells[i].isEmpty()) {
+      auto* wa = new QWidgetAction(qm);
+      wa->setDefaultWidget(new OwnerItem(qm, wa, owner, h, it, cells[i]));
+      wa->setEnabled(!grayed);
+      wa->setData(it.id);
+      UINT id = it.id;
+      QObject::connect(wa, &QAction::triggered, wa, [choose, id]() { choose(id); });
+      qm->addAction(wa);
+      continue;
+    }
     QIcon icon;
     if (ownerDrawn(it) && owner && !cells[i].isEmpty()) {
       UINT base = (it.flags & MF_CHECKED ? ODS_CHECKED : 0) | (it.flags & MF_GRAYED ? ODS_GRAYED : 0) |

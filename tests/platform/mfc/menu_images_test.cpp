@@ -22,7 +22,7 @@ namespace {
 constexpr UINT IDR_PICTURES = 9701, IDM_CONTEXT = 9702;
 constexpr UINT ID_RED = 33201, ID_GREEN = 33202, ID_BLUE = 33203, ID_YELLOW = 33204, ID_DRAWN = 33205;
 constexpr ULONG_PTR DRAWN_DATA = 0x1234;
-constexpr int CELL_W = 24, CELL_H = 20;
+constexpr int CELL_W = 24, CELL_H = 20, ITEM_W = 90, ITEM_H = 22;
 
 const AFX_MENUITEM pictureMenu[] = {
     {0, MF_POPUP, 0, u"&Colours"},
@@ -120,8 +120,9 @@ class PictureFrame : public CFrameWnd {
     trace.push_back("measure");
     proposedHeight = m->itemHeight;
     data[m->itemID] = m->itemData;
-    m->itemWidth = CELL_W;
-    m->itemHeight = CELL_H;
+    // A whole owner-drawn item is a wide row; a callback bitmap one cell.
+    m->itemWidth = m->itemID == ID_DRAWN ? ITEM_W : CELL_W;
+    m->itemHeight = m->itemID == ID_DRAWN ? ITEM_H : CELL_H;
   }
   afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT d) {
     if (d->CtlType != ODT_MENU) return CFrameWnd::OnDrawItem(id, d);
@@ -129,7 +130,9 @@ class PictureFrame : public CFrameWnd {
     drawn[d->itemID].insert(stateName(d->itemState));
     data[d->itemID] = d->itemData;
     CRect r(d->rcItem);
-    if (r.Width() != CELL_W || r.Height() != CELL_H || !d->hDC) rectsRight = false;
+    bool whole = d->itemID == ID_DRAWN;
+    if ((whole ? r.Width() < ITEM_W || r.Height() != ITEM_H : r.Width() != CELL_W || r.Height() != CELL_H) || !d->hDC)
+      rectsRight = false;
     CDC* dc = CDC::FromHandle(d->hDC);
     if (d->itemID == 0) return;  // the sub-menu's own item: nothing to draw
     dc->FillSolidRect(&r, (d->itemState & ODS_SELECTED) ? RGB(0, 0, 0) : colourOf(d->itemID));
@@ -162,7 +165,15 @@ void checkColours(PictureFrame& f, QMenu* m, const std::string& png) {
   for (QAction* a : m->actions())
     if (a->data().toUInt() == ID_DRAWN) drawnItem = a;
   ASSERT_NE(drawnItem, nullptr);
-  EXPECT_TRUE(hasColour(img, m->actionGeometry(drawnItem), QColor(0, 255, 255)));
+  QRect whole = m->actionGeometry(drawnItem);
+  EXPECT_GE(whole.width(), ITEM_W);
+  EXPECT_EQ(whole.height(), ITEM_H);
+  EXPECT_TRUE(hasColour(img, whole, QColor(0, 255, 255)));
+  // The owner draws all of it: its colour reaches the item's far side.
+  EXPECT_EQ(img.pixelColor(whole.left() + ITEM_W - 2, whole.center().y()), QColor(0, 255, 255));
+  m->setActiveAction(drawnItem);
+  QImage hot = grabMenu(m, png + "_drawn_selected.png");
+  EXPECT_EQ(hot.pixelColor(whole.center()), QColor(0, 0, 0));
   // The selected item shows what the owner drew for ODS_SELECTED.
   QAction* red = actionNamed(m, "Red");
   m->setActiveAction(red);
@@ -196,6 +207,7 @@ void checkTrace(PictureFrame& f) {
   EXPECT_EQ(f.drawn[ID_BLUE], (std::set<std::string>{"C", "SC"}));
   EXPECT_EQ(f.drawn[ID_YELLOW], plain);
   EXPECT_EQ(f.data[ID_DRAWN], DRAWN_DATA);
+  EXPECT_EQ(f.drawn[ID_DRAWN], plain);
 }
 
 TEST(MenuPictures, TheOwnerDrawsThemInPopUpsAndInTheMenuBarAlike) {
