@@ -295,12 +295,15 @@ TEST(Cursor, LoadCursorGivesTheSystemCursorsAndTheWaitCursorRestores) {
 
 // ---------------------------------------------------------------- message filter
 constexpr UINT IDD_FILTER = 9601, IDM_FILTER_POPUP = 9602, ID_FILTER_CMD = 33101, ID_FILTER_ITEM = 33102;
-constexpr UINT IDA_FILTER = 9603;
-constexpr int IDC_FILTER_EDIT = 1201;
+constexpr UINT IDA_FILTER = 9603, IDD_FILTER_PANEL = 9604;
+constexpr int IDC_FILTER_EDIT = 1201, IDC_FILTER_PANEL_EDIT = 1202;
 const AFX_DLGITEM filterItems[] = {
     RcEditText(IDC_FILTER_EDIT, 5, 5, 100, 14, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
     RcDefPushButton(u"OK", IDOK, 5, 25, 50, 14),
     RcPushButton(u"Cancel", IDCANCEL, 60, 25, 50, 14),
+};
+const AFX_DLGITEM filterPanelItems[] = {
+    RcEditText(IDC_FILTER_PANEL_EDIT, 2, 2, 80, 14, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
 };
 const AFX_MENUITEM filterMenu[] = {
     {0, MF_POPUP, 0, u"Popup"},
@@ -310,6 +313,8 @@ const ACCEL filterAccels[] = {{FVIRTKEY | FCONTROL, 'G', static_cast<WORD>(ID_FI
 AFX_RESOURCES(filterResources) {
   AfxRegisterDialogTemplate({IDD_FILTER, u"Filter", 0, 0, 120, 45, WS_POPUP | WS_CAPTION, 0, nullptr, 8, filterItems,
                              AFX_DIALOG_ITEMS_COUNT(filterItems)});
+  AfxRegisterDialogTemplate({IDD_FILTER_PANEL, u"", 0, 45, 90, 20, WS_CHILD | WS_VISIBLE | DS_CONTROL, 0, nullptr, 8,
+                             filterPanelItems, AFX_DIALOG_ITEMS_COUNT(filterPanelItems)});
   AfxRegisterMenu(IDM_FILTER_POPUP, filterMenu, 2);
   AfxRegisterAccelerators(IDA_FILTER, filterAccels, 1);
 }
@@ -365,13 +370,30 @@ BEGIN_MESSAGE_MAP(FilterEdit, CEdit)
   ON_WM_CHAR()
 END_MESSAGE_MAP()
 
+// A panel inside the dialog: a child dialog, which leaves the filter to the dialog.
+class FilterPanel : public CDialog {
+ public:
+  FilterEdit edit;
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    edit.SubclassDlgItem(IDC_FILTER_PANEL_EDIT, this);
+    return TRUE;
+  }
+  BOOL PreTranslateMessage(MSG* m) override {
+    if (m->message == WM_KEYDOWN && m->wParam == 'G') g_trace.push_back("panel");
+    return CDialog::PreTranslateMessage(m);
+  }
+};
+
 class FilterDialog : public CDialog {
  public:
   FilterDialog() : CDialog(IDD_FILTER) {}
   FilterEdit edit;
+  FilterPanel panel;
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
     edit.SubclassDlgItem(IDC_FILTER_EDIT, this);
+    panel.Create(IDD_FILTER_PANEL, this);
     return TRUE;
   }
   BOOL PreTranslateMessage(MSG* m) override {
@@ -401,21 +423,27 @@ TEST(MessageFilter, ModalDialogOffersKeysToTheApplicationOnceInWindowsOrder) {
   showActive(&scope.main);
   struct Case {
     const char* name;
+    bool inPanel;
     int mods;
     const char* trace;
   };
-  // The walk runs once: the application's entry, the focused edit, the dialog and its
-  // manager (which asks the filter), then the edit's own messages when nothing took the key.
+  // The walk runs once: the application's entry, the focused edit, its parents, the dialog
+  // and its manager (which asks the filter), then the edit's own messages when nothing took
+  // the key.
   const Case cases[] = {
-      {"accelerator", Qt::ControlModifier, "app edit dialog filter 0 command"},
-      {"plain key", 0, "app edit dialog filter 0 keydown char 103"},
+      {"accelerator", false, Qt::ControlModifier, "app edit dialog filter 0 command"},
+      {"plain key", false, 0, "app edit dialog filter 0 keydown char 103"},
+      {"accelerator in a panel", true, Qt::ControlModifier, "app edit panel dialog filter 0 command"},
+      {"plain key in a panel", true, 0, "app edit panel dialog filter 0 keydown char 103"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_trace.clear();
     PromptScript script;
     script.dialog(IDD_FILTER, [&](CDialog& d) {
-      CWnd* e = d.GetDlgItem(IDC_FILTER_EDIT);
+      CWnd* e = c.inPanel ? static_cast<FilterDialog&>(d).panel.GetDlgItem(IDC_FILTER_PANEL_EDIT)
+                          : d.GetDlgItem(IDC_FILTER_EDIT);
+      if (c.inPanel) e->SetFocus();
       EXPECT_EQ(CWnd::GetFocus(), e);
       pressKey(e, Qt::Key_G, c.mods);
       return IDCANCEL;
