@@ -817,7 +817,19 @@ void showOverlay(KWindow* k, PaintSession& s, const QRegion& painted) {
 
 bool routePaint(KWindow* k, QWidget* self, QPaintEvent* pe, bool viewport) {
   bool plain = k->kind == Kind::Generic || k->kind == Kind::Dialog;
-  if (viewport && !plain) return false;
+  if (viewport && !plain) {
+    // A control paints its viewport itself; what GetDC drew goes on top.
+    auto* host = dynamic_cast<LayerHost*>(self);
+    QWidget* vp = static_cast<QAbstractScrollArea*>(self)->viewport();
+    if (k->overlay.isNull() || !host) {
+      k->invalid -= pe->region().translated(vp->pos());
+      return false;
+    }
+    host->callNative(pe, true);
+    PaintSession s{k, vp, nullptr, pe->rect()};
+    showOverlay(k, s, pe->region());
+    return true;
+  }
   QWidget* target = self;
   if (viewport) target = static_cast<QAbstractScrollArea*>(self)->viewport();
   PaintSession s{k, target, nullptr, pe->rect()};
@@ -2275,8 +2287,13 @@ int GetSystemMetrics(int i) {
 UINT GetDoubleClickTime() { return static_cast<UINT>(QApplication::doubleClickInterval()); }
 HCURSOR SetCursor(HCURSOR h) {
   HCURSOR old = g_cursor;
+  if (!isUiThread()) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, [h]() { ::SetCursor(h); }, Qt::QueuedConnection);
+    return old;
+  }
   g_cursor = h;
-  if (isUiThread()) showCursor();
+  showCursor();
   return old;
 }
 HCURSOR GetCursor() { return g_cursor; }

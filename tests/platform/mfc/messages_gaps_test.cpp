@@ -103,6 +103,23 @@ TEST(WindowDc, WhatIsDrawnOutsidePaintingShowsUntilAnInvalidatedPaintCoversIt) {
   }
 }
 
+TEST(WindowDc, AControlThatPaintsItselfShowsItToo) {
+  LogFrame frame;
+  ASSERT_TRUE(frame.CreateTop(200, 150));
+  CListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, CRect(0, 0, 120, 100), &frame, 4));
+  list.AddString(u"one");
+  showActive(&frame);
+  pump();
+  CRect r(40, 50, 80, 80);
+  drawRed(list, r, false);
+  pump();
+  EXPECT_EQ(pixelOf(list, 60, 65, "windowdc_list.png"), QColor(255, 0, 0));
+  list.Invalidate();
+  pump();
+  EXPECT_NE(pixelOf(list, 60, 65, "windowdc_list.png"), QColor(255, 0, 0));
+}
+
 TEST(WindowDc, TextExtentOfAControlsDcWithNoFontSelected) {
   LogFrame frame;
   ASSERT_TRUE(frame.CreateTop());
