@@ -373,6 +373,12 @@ MenuKeys* menuKeys() {
   return k;
 }
 
+// The ODS_ bits of an item's MF_ state.
+UINT drawState(UINT flags) {
+  return (flags & MF_CHECKED ? ODS_CHECKED : 0) | (flags & MF_GRAYED ? ODS_GRAYED : 0) |
+         (flags & MF_DISABLED ? ODS_DISABLED : 0);
+}
+
 bool ownerDrawn(const MenuData::Item& it) { return (it.flags & MF_OWNERDRAW) || it.bitmap == HBMMENU_CALLBACK; }
 
 // What the owner draws for an item in one state, on a cell of its own.
@@ -411,8 +417,7 @@ class OwnerItem : public QWidget {
   void paintEvent(QPaintEvent*) override {
     if (!IsWindow(m_owner)) return;
     QPainter p(this);
-    UINT state = (m_flags & MF_CHECKED ? ODS_CHECKED : 0) | (m_flags & MF_GRAYED ? ODS_GRAYED : 0) |
-                 (m_flags & MF_DISABLED ? ODS_DISABLED : 0);
+    UINT state = drawState(m_flags);
     if (m_menu->activeAction() == m_action && m_action->isEnabled()) state |= ODS_SELECTED;
     CDC dc;
     adoptDc(&dc, newDcState(&p, false, this, nullptr));
@@ -498,8 +503,7 @@ void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& 
     }
     QIcon icon;
     if (ownerDrawn(it) && owner && !cells[i].isEmpty()) {
-      UINT base = (it.flags & MF_CHECKED ? ODS_CHECKED : 0) | (it.flags & MF_GRAYED ? ODS_GRAYED : 0) |
-                  (it.flags & MF_DISABLED ? ODS_DISABLED : 0);
+      UINT base = drawState(it.flags);
       QPixmap normal = drawByOwner(owner, h, it, cells[i], base);
       icon.addPixmap(normal, grayed ? QIcon::Disabled : QIcon::Normal);
       if (!grayed) icon.addPixmap(drawByOwner(owner, h, it, cells[i], base | ODS_SELECTED), QIcon::Active);
