@@ -83,7 +83,7 @@ int CWinThread::Run() { return ExitInstance(); }
 BOOL CWinThread::OnIdle(LONG) { return FALSE; }
 BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
   CWnd* main = GetMainWnd();
-  return main && CWnd::WalkPreTranslateTree(main->GetSafeHwnd(), pMsg);
+  return CWnd::WalkPreTranslateTree(main ? main->GetSafeHwnd() : nullptr, pMsg);
 }
 
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int, UINT, DWORD flags, void*) {
@@ -470,14 +470,9 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-BOOL CWinApp::ProcessMessageFilter(int code, LPMSG msg) {
-  if (code < 0 || !msg) return FALSE;
-  CWnd* main = m_pMainWnd ? m_pMainWnd : AfxGetMainWnd();
-  auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, main);
-  if (frame && frame->m_hAccelTable && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN))
-    return ::TranslateAccelerator(frame->GetSafeHwnd(), frame->m_hAccelTable, msg) != 0;
-  return FALSE;
-}
+// The framework's own filter takes nothing: a program that wants its accelerators inside
+// dialogs and menus overrides it.
+BOOL CWinApp::ProcessMessageFilter(int, LPMSG) { return FALSE; }
 
 LRESULT CWinApp::ProcessWndProcException(void*, const MSG*) { throw; }
 

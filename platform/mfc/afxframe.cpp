@@ -75,67 +75,12 @@ class DropFilter : public QObject {
   }
 };
 
-// Fills a Qt menu from the frame's menu just before it opens, after the update handlers ran.
-void fillFromMenu(QMenu* qm, CMenu* menu, HWND frame) {
-  qm->clear();
-  UINT n = menu->GetMenuItemCount();
-  for (UINT i = 0; i < n; ++i) {
-    UINT state = menu->GetMenuState(i, MF_BYPOSITION);
-    if (state & MF_SEPARATOR) {
-      qm->addSeparator();
-      continue;
-    }
-    CString text;
-    menu->GetMenuString(i, text, MF_BYPOSITION);
-    QString t = afx::qs(text);
-    if (CMenu* sub = menu->GetSubMenu(static_cast<int>(i))) {
-      QMenu* qs = qm->addMenu(t);
-      QObject::connect(qs, &QMenu::aboutToShow, qs, [qs, sub, frame]() {
-        ::SendMessage(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub->m_hMenu), 0);
-        fillFromMenu(qs, sub, frame);
-      });
-      continue;
-    }
-    UINT id = menu->GetMenuItemID(static_cast<int>(i));
-    QAction* a = qm->addAction(t);
-    a->setEnabled(!(state & (MF_GRAYED | MF_DISABLED)));
-    if (state & MF_CHECKED) {
-      a->setCheckable(true);
-      a->setChecked(true);
-    }
-    a->setData(id);
-    QObject::connect(a, &QAction::triggered, a, [frame, id]() {
-      if (IsWindow(frame)) ::SendMessage(frame, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-    });
-  }
-}
-
 }  // namespace
 
 void AfxBuildMenuBar(CFrameWnd* frame, CMenu* menu) {
   auto* mw = qobject_cast<QMainWindow*>(frame ? frame->GetQWidget() : nullptr);
   if (!mw) return;
-  QMenuBar* bar = mw->menuBar();
-  bar->clear();
-  if (!menu || !menu->m_hMenu) return;
-  HWND h = frame->GetSafeHwnd();
-  UINT n = menu->GetMenuItemCount();
-  for (UINT i = 0; i < n; ++i) {
-    CMenu* sub = menu->GetSubMenu(static_cast<int>(i));
-    CString text;
-    menu->GetMenuString(i, text, MF_BYPOSITION);
-    if (!sub) {
-      UINT id = menu->GetMenuItemID(static_cast<int>(i));
-      QAction* a = bar->addAction(afx::qs(text));
-      QObject::connect(a, &QAction::triggered, a, [h, id]() { ::SendMessage(h, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
-      continue;
-    }
-    QMenu* qm = bar->addMenu(afx::qs(text));
-    QObject::connect(qm, &QMenu::aboutToShow, qm, [qm, sub, h]() {
-      ::SendMessage(h, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub->m_hMenu), 0);
-      fillFromMenu(qm, sub, h);
-    });
-  }
+  afx::fillMenuBar(mw->menuBar(), menu ? menu->m_hMenu : nullptr, frame->GetSafeHwnd());
 }
 
 namespace afx {

@@ -52,6 +52,12 @@ struct KWindow {
   HICON icons[2] = {nullptr, nullptr};
   int scroll[2][4] = {{0, 100, 0, 0}, {0, 100, 0, 0}};  // min, max, page, pos
   void* extra = nullptr;      // class data owned by the native class
+  // What GetDC drew outside painting, in client coordinates: shown over the next paints
+  // until a paint of an invalidated area covers it, as the screen keeps it in Windows.
+  QImage overlay;
+  QRegion invalid;            // invalidated since it was last painted
+  bool ownClass = false;      // made from a class of AfxRegisterWndClass: its cursor applies
+  HCURSOR classCursor = nullptr;
 };
 
 inline HWND toHandle(KWindow* k) { return reinterpret_cast<HWND>(k); }
@@ -135,6 +141,18 @@ KWindow* createWindow(CWnd* wnd, LPCTSTR cls, LPCTSTR name, DWORD style, DWORD e
                       const QRect& rect, KWindow* parent, int id);
 CWnd* makeDefaultObject(Kind kind);
 
+// The cursor a control's own widget shows; WM_SETCURSOR before a mouse message.
+HCURSOR controlCursor();
+void askCursor(KWindow* k, QWidget* under, UINT mouseMsg);
+// Offers a key pressed inside a loop of its own (an open menu) to the application's message
+// filter with that code; true when the filter took it.
+bool offerMessageFilter(int code, HWND hwnd, QKeyEvent* e);
+// Fills a Qt menu from a menu handle (pop-ups of the bar and of TrackPopupMenu alike); a
+// chosen command goes to choose.
+void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& choose);
+void fillMenuBar(QMenuBar* bar, HMENU h, HWND frame);
+// Adds what a window DC drew to the window's overlay and asks for a paint.
+void addOverlay(KWindow* k, const QImage& drawn);
 // Paint session: the painter of the paint event in progress.
 struct PaintSession {
   KWindow* k;

@@ -44,12 +44,23 @@ class CMenu : public CObject {
   BOOL CheckMenuRadioItem(UINT nIDFirst, UINT nIDLast, UINT nIDItem, UINT nFlags);
   BOOL SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap* pBmpUnchecked, const CBitmap* pBmpChecked);
   BOOL SetDefaultItem(UINT uItem, BOOL fByPos = FALSE);
+  // MIM_STYLE (MNS_CHECKORBMP ...) and MIM_MENUDATA.
+  BOOL SetMenuInfo(LPCMENUINFO lpcmi);
+  BOOL GetMenuInfo(LPMENUINFO lpcmi) const;
+  // An item bitmap HBMMENU_CALLBACK is drawn by the owner on WM_MEASUREITEM / WM_DRAWITEM.
+  BOOL SetMenuItemInfo(UINT uItem, LPCMENUITEMINFO lpMenuItemInfo, BOOL fByPos = FALSE);
+  BOOL GetMenuItemInfo(UINT uItem, LPMENUITEMINFO lpMenuItemInfo, BOOL fByPos = FALSE) const;
   // Runs the pop-up; the chosen command goes to pWnd as WM_COMMAND (or is returned with
   // TPM_RETURNCMD). The focus stays where it was: no WM_KILLFOCUS for the menu.
   BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
 };
 
 BOOL DestroyMenu(HMENU hMenu);
+BOOL SetMenuItemBitmaps(HMENU hMenu, UINT uPosition, UINT uFlags, HBITMAP hBitmapUnchecked, HBITMAP hBitmapChecked);
+BOOL SetMenuInfo(HMENU hMenu, LPCMENUINFO lpcmi);
+BOOL GetMenuInfo(HMENU hMenu, LPMENUINFO lpcmi);
+BOOL SetMenuItemInfo(HMENU hMenu, UINT item, BOOL fByPosition, LPCMENUITEMINFO lpmii);
+BOOL GetMenuItemInfo(HMENU hMenu, UINT item, BOOL fByPosition, LPMENUITEMINFO lpmii);
 HACCEL LoadAccelerators(HINSTANCE hInstance, LPCTSTR lpTableName);
 HACCEL CreateAcceleratorTable(LPACCEL paccel, int cAccel);
 BOOL DestroyAcceleratorTable(HACCEL hAccel);

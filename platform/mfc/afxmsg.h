@@ -85,6 +85,7 @@
 #define ON_WM_WINDOWPOSCHANGED() AFX_MSG_ENTRY(WM_WINDOWPOSCHANGED, p->OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(c.lParam)); return TRUE;)
 #define ON_WM_SETCURSOR() AFX_MSG_ENTRY(WM_SETCURSOR, AFX_RESULT(p->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(c.wParam)), LOWORD(c.lParam), HIWORD(c.lParam))))
 #define ON_WM_ACTIVATE() AFX_MSG_ENTRY(WM_ACTIVATE, p->OnActivate(LOWORD(c.wParam), CWnd::FromHandle(reinterpret_cast<HWND>(c.lParam)), static_cast<BOOL>(HIWORD(c.wParam))); return TRUE;)
+#define ON_WM_INITMENU() AFX_MSG_ENTRY(WM_INITMENU, p->OnInitMenu(CMenu::FromHandle(reinterpret_cast<HMENU>(c.wParam))); return TRUE;)
 #define ON_WM_INITMENUPOPUP() AFX_MSG_ENTRY(WM_INITMENUPOPUP, p->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(c.wParam)), LOWORD(c.lParam), static_cast<BOOL>(HIWORD(c.lParam))); return TRUE;)
 #define ON_WM_DROPFILES() AFX_MSG_ENTRY(WM_DROPFILES, p->OnDropFiles(reinterpret_cast<HDROP>(c.wParam)); return TRUE;)
 #define ON_WM_GETMINMAXINFO() AFX_MSG_ENTRY(WM_GETMINMAXINFO, p->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(c.lParam)); return TRUE;)

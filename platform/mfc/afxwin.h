@@ -422,6 +422,7 @@ class CWnd : public CCmdTarget {
   afx_msg void OnSetFont(CFont*, BOOL) { Default(); }
   afx_msg void OnSettingChange(UINT, LPCTSTR) { Default(); }
   afx_msg void OnActivate(UINT, CWnd*, BOOL) { Default(); }
+  afx_msg void OnInitMenu(CMenu*) { Default(); }
   afx_msg void OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
   afx_msg void OnDropFiles(HDROP) { Default(); }
   afx_msg BOOL OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
@@ -695,6 +696,8 @@ HBRUSH GetSysColorBrush(int nIndex);
 int GetSystemMetrics(int nIndex);
 UINT GetDoubleClickTime();
 HCURSOR SetCursor(HCURSOR hCursor);
+HCURSOR GetCursor();
+HWND GetForegroundWindow();
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCTSTR lpCursorName);
 DWORD GetMessagePos();
 LONG GetMessageTime();

@@ -380,6 +380,12 @@ static CWnd* tabRoot(CWnd* dlg) {
 
 BOOL CDialog::IsDialogMessage(MSG* m) {
   if (m->hwnd != m_hWnd && !::IsChild(m_hWnd, m->hwnd)) return FALSE;
+  // A top-level dialog offers key input to the application's message filter first, as the
+  // dialog manager calls the filter hook; child dialogs leave it to what they sit in.
+  if (m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST && !(GetStyle() & WS_CHILD)) {
+    CWinApp* app = AfxGetApp();
+    if (app && app->ProcessMessageFilter(MSGF_DIALOGBOX, m)) return TRUE;
+  }
   if (m->message == WM_CHAR) {
     // The characters of the navigation keys the dialog took.
     UINT code = static_cast<UINT>(::SendMessage(m->hwnd, WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m)));

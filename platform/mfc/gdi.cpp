@@ -426,6 +426,8 @@ struct DcState {
   CDC* temp = nullptr;
   HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr, bitmap = nullptr;
   QPixmap* surface = nullptr;  // memory DC: the selected bitmap
+  bool windowDc = false;       // a window's DC outside painting: draws into `drawn`
+  QImage* drawn = nullptr;
   COLORREF text = 0, bk = RGB(255, 255, 255);
   int bkMode = OPAQUE;
   int rop = R2_COPYPEN;
@@ -483,8 +485,22 @@ struct DcState {
       painter = new QPainter(surface);
       ownsPainter = true;
     }
+    if (windowDc && !painter && !drawn && fromHandle(toHandle(k)) && k->widget) {
+      drawn = new QImage(k->widget->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+      drawn->fill(Qt::transparent);
+      painter = new QPainter(drawn);
+      ownsPainter = true;
+    }
   }
   ~DcState() {
+    if (drawn) {
+      if (painter && painter->isActive()) painter->end();
+      delete painter;
+      painter = nullptr;
+      ownsPainter = false;
+      if (fromHandle(toHandle(k))) addOverlay(k, *drawn);
+      delete drawn;
+    }
     if (ownsPainter) {
       if (painter && painter->isActive()) painter->end();
       delete painter;
@@ -1162,6 +1178,7 @@ CClientDC::CClientDC(CWnd* w) {
   m_hWnd = w ? w->GetSafeHwnd() : nullptr;
   PaintSession* ps = currentPaint(k);
   m_pState = newDcState(ps ? ps->get() : nullptr, false, k ? k->widget : nullptr, k);
+  m_pState->windowDc = !ps && k;
   registerDc(this);
 }
 CClientDC::~CClientDC() = default;

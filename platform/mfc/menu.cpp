@@ -18,8 +18,12 @@ struct MenuData {
     MenuData* sub = nullptr;
     HBITMAP unchecked = nullptr;
     HBITMAP checked = nullptr;
+    HBITMAP bitmap = nullptr;  // the item's own picture; HBMMENU_CALLBACK: the owner draws it
+    ULONG_PTR data = 0;
   };
   std::vector<Item> items;
+  DWORD style = 0;  // MNS_
+  ULONG_PTR menuData = 0;
   CMenu* owner = nullptr;
   CMenu* temp = nullptr;
   ~MenuData() {
@@ -179,7 +183,10 @@ static MenuData::Item makeItem(UINT flags, UINT_PTR id, LPCTSTR text) {
   } else {
     it.id = static_cast<UINT>(id);
   }
-  if (!(flags & MF_SEPARATOR) && text && !(flags & MF_BITMAP)) it.text = qs(text);
+  // An owner-drawn item carries the pointer as its data, a bitmap item its picture.
+  if (flags & MF_OWNERDRAW) it.data = reinterpret_cast<ULONG_PTR>(text);
+  else if (flags & MF_BITMAP) it.bitmap = reinterpret_cast<HBITMAP>(const_cast<LPTSTR>(text));
+  else if (!(flags & MF_SEPARATOR) && text) it.text = qs(text);
   return it;
 }
 BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, LPCTSTR text) {
@@ -213,6 +220,10 @@ BOOL CMenu::ModifyMenu(UINT pos, UINT flags, UINT_PTR id, LPCTSTR text) {
   }
   n.unchecked = it->unchecked;
   n.checked = it->checked;
+  if (!(flags & (MF_OWNERDRAW | MF_BITMAP))) {
+    n.bitmap = it->bitmap;
+    n.data = it->data;
+  }
   *it = n;
   return TRUE;
 }
@@ -250,72 +261,352 @@ BOOL CMenu::CheckMenuRadioItem(UINT first, UINT last, UINT id, UINT flags) {
   return TRUE;
 }
 BOOL CMenu::SetMenuItemBitmaps(UINT pos, UINT flags, const CBitmap* un, const CBitmap* ch) {
-  MenuData::Item* it = findItem(md(m_hMenu), pos, flags);
-  if (!it) return FALSE;
-  it->unchecked = un ? static_cast<HBITMAP>(*un) : nullptr;
-  it->checked = ch ? static_cast<HBITMAP>(*ch) : nullptr;
-  return TRUE;
+  return ::SetMenuItemBitmaps(m_hMenu, pos, flags, un ? static_cast<HBITMAP>(*un) : nullptr,
+                              ch ? static_cast<HBITMAP>(*ch) : nullptr);
 }
 BOOL CMenu::SetDefaultItem(UINT, BOOL) { return TRUE; }
+BOOL CMenu::SetMenuInfo(LPCMENUINFO mi) { return ::SetMenuInfo(m_hMenu, mi); }
+BOOL CMenu::GetMenuInfo(LPMENUINFO mi) const { return ::GetMenuInfo(m_hMenu, mi); }
+BOOL CMenu::SetMenuItemInfo(UINT item, LPCMENUITEMINFO mii, BOOL byPos) {
+  return ::SetMenuItemInfo(m_hMenu, item, byPos, mii);
+}
+BOOL CMenu::GetMenuItemInfo(UINT item, LPMENUITEMINFO mii, BOOL byPos) const {
+  return ::GetMenuItemInfo(m_hMenu, item, byPos, mii);
+}
 
-static void fillQMenu(QMenu* qm, MenuData* d, std::map<QAction*, UINT>& ids) {
-  for (auto& it : d->items) {
+BOOL SetMenuItemBitmaps(HMENU h, UINT pos, UINT flags, HBITMAP un, HBITMAP ch) {
+  MenuData::Item* it = findItem(md(h), pos, flags);
+  if (!it) return FALSE;
+  it->unchecked = un;
+  it->checked = ch;
+  return TRUE;
+}
+BOOL SetMenuInfo(HMENU h, LPCMENUINFO mi) {
+  MenuData* d = md(h);
+  if (!d || !mi) return FALSE;
+  std::function<void(MenuData*)> apply = [&](MenuData* m) {
+    if (mi->fMask & MIM_STYLE) m->style = mi->dwStyle;
+    if (mi->fMask & MIM_MENUDATA) m->menuData = mi->dwMenuData;
+    if (mi->fMask & MIM_APPLYTOSUBMENUS)
+      for (auto& i : m->items)
+        if (i.sub) apply(i.sub);
+  };
+  apply(d);
+  return TRUE;
+}
+BOOL GetMenuInfo(HMENU h, LPMENUINFO mi) {
+  MenuData* d = md(h);
+  if (!d || !mi) return FALSE;
+  if (mi->fMask & MIM_STYLE) mi->dwStyle = d->style;
+  if (mi->fMask & MIM_MENUDATA) mi->dwMenuData = d->menuData;
+  return TRUE;
+}
+BOOL SetMenuItemInfo(HMENU h, UINT item, BOOL byPos, LPCMENUITEMINFO mii) {
+  MenuData::Item* it = findItem(md(h), item, byPos ? MF_BYPOSITION : MF_BYCOMMAND);
+  if (!it || !mii) return FALSE;
+  UINT m = mii->fMask;
+  if (m & (MIIM_FTYPE | MIIM_TYPE)) {
+    it->flags = (it->flags & ~(MF_OWNERDRAW | MF_SEPARATOR | MF_BITMAP)) |
+                (mii->fType & (MFT_OWNERDRAW | MFT_SEPARATOR | ((m & MIIM_TYPE) ? MFT_BITMAP : 0)));
+    if ((m & MIIM_TYPE) && (mii->fType & MFT_BITMAP)) it->bitmap = reinterpret_cast<HBITMAP>(mii->dwTypeData);
+    else if ((m & MIIM_TYPE) && !(mii->fType & (MFT_OWNERDRAW | MFT_SEPARATOR)) && mii->dwTypeData) it->text = qs(mii->dwTypeData);
+  }
+  if (m & MIIM_STATE) it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT)) |
+                                  (mii->fState & (MFS_GRAYED | MF_CHECKED | MF_DEFAULT));
+  if (m & MIIM_ID) it->id = mii->wID;
+  if (m & MIIM_STRING) it->text = qs(mii->dwTypeData);
+  if (m & MIIM_BITMAP) it->bitmap = mii->hbmpItem;
+  if (m & MIIM_DATA) it->data = mii->dwItemData;
+  if (m & MIIM_CHECKMARKS) {
+    it->checked = mii->hbmpChecked;
+    it->unchecked = mii->hbmpUnchecked;
+  }
+  return TRUE;
+}
+BOOL GetMenuItemInfo(HMENU h, UINT item, BOOL byPos, LPMENUITEMINFO mii) {
+  MenuData::Item* it = findItem(md(h), item, byPos ? MF_BYPOSITION : MF_BYCOMMAND);
+  if (!it || !mii) return FALSE;
+  UINT m = mii->fMask;
+  if (m & (MIIM_FTYPE | MIIM_TYPE)) mii->fType = it->flags & (MFT_OWNERDRAW | MFT_SEPARATOR | MFT_BITMAP);
+  if (m & MIIM_STATE) mii->fState = it->flags & (MFS_GRAYED | MF_CHECKED | MF_DEFAULT);
+  if (m & MIIM_ID) mii->wID = it->id;
+  if (m & MIIM_SUBMENU) mii->hSubMenu = reinterpret_cast<HMENU>(it->sub);
+  if (m & MIIM_BITMAP) mii->hbmpItem = it->bitmap;
+  if (m & MIIM_DATA) mii->dwItemData = it->data;
+  if (m & MIIM_CHECKMARKS) {
+    mii->hbmpChecked = it->checked;
+    mii->hbmpUnchecked = it->unchecked;
+  }
+  if (m & MIIM_STRING) {
+    if (mii->dwTypeData && mii->cch > 0) copyText(it->text, mii->dwTypeData, static_cast<int>(mii->cch));
+    mii->cch = static_cast<UINT>(it->text.size());
+  }
+  return TRUE;
+}
+
+// ---- showing menus ----
+namespace {
+// Menus whose pictures the owner draws get an icon column of the measured size.
+class MenuIconStyle : public QProxyStyle {
+ public:
+  MenuIconStyle(const QString& base, int px) : QProxyStyle(base), m_px(px) {}
+  int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
+    if (m == PM_SmallIconSize) return m_px;
+    return QProxyStyle::pixelMetric(m, o, w);
+  }
+
+ private:
+  int m_px;
+};
+
+// Keys in an open menu go to the application's message filter first, as in Windows' menu loop.
+class MenuKeys : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    HWND owner = reinterpret_cast<HWND>(o->property("afxMenuOwner").value<quintptr>());
+    return offerMessageFilter(MSGF_MENU, owner, static_cast<QKeyEvent*>(e));
+  }
+};
+MenuKeys* menuKeys() {
+  static MenuKeys* k = new MenuKeys;
+  return k;
+}
+
+// The ODS_ bits of an item's MF_ state.
+UINT drawState(UINT flags) {
+  return (flags & MF_CHECKED ? ODS_CHECKED : 0) | (flags & MF_GRAYED ? ODS_GRAYED : 0) |
+         (flags & MF_DISABLED ? ODS_DISABLED : 0);
+}
+
+bool ownerDrawn(const MenuData::Item& it) { return (it.flags & MF_OWNERDRAW) || it.bitmap == HBMMENU_CALLBACK; }
+
+// What the owner draws for an item in one state, on a cell of its own.
+QPixmap drawByOwner(HWND owner, HMENU h, const MenuData::Item& it, QSize cell, UINT state) {
+  auto* g = new GdiData;
+  g->type = GdiData::Bitmap;
+  g->pixmap = QPixmap(cell);
+  g->pixmap.fill(Qt::transparent);
+  HGDIOBJ bmp = newGdi(g);
+  {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(bmp);
+    DRAWITEMSTRUCT dis{ODT_MENU, 0, it.id, ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(h), dc.m_hDC,
+                       CRect(0, 0, cell.width(), cell.height()), it.data};
+    ::SendMessage(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+  }
+  QPixmap out = g->pixmap;
+  deleteGdi(bmp);
+  return out;
+}
+
+// A whole item the owner draws (MF_OWNERDRAW): drawn at each paint, selected while hovered.
+class OwnerItem : public QWidget {
+ public:
+  OwnerItem(QMenu* menu, QWidgetAction* action, HWND owner, HMENU h, const MenuData::Item& it, QSize size)
+      : QWidget(menu), m_menu(menu), m_action(action), m_owner(owner), m_h(h), m_id(it.id), m_flags(it.flags),
+        m_data(it.data), m_size(size) {
+    setMouseTracking(true);
+    QObject::connect(menu, &QMenu::hovered, this, [this]() { update(); });
+  }
+  QSize sizeHint() const override { return m_size; }
+  QSize minimumSizeHint() const override { return m_size; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!IsWindow(m_owner)) return;
+    QPainter p(this);
+    UINT state = drawState(m_flags);
+    if (m_menu->activeAction() == m_action && m_action->isEnabled()) state |= ODS_SELECTED;
+    CDC dc;
+    adoptDc(&dc, newDcState(&p, false, this, nullptr));
+    DRAWITEMSTRUCT dis{ODT_MENU, 0, m_id, ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(m_h), dc.m_hDC,
+                       CRect(0, 0, width(), height()), m_data};
+    ::SendMessage(m_owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+  }
+  void enterEvent(QEnterEvent*) override {
+    if (m_action->isEnabled()) m_menu->setActiveAction(m_action);
+    update();
+  }
+  void leaveEvent(QEvent*) override { update(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!m_action->isEnabled() || !rect().contains(e->position().toPoint())) return;
+    m_action->trigger();
+    for (QWidget* w = m_menu; w; w = w->parentWidget())
+      if (auto* m = qobject_cast<QMenu*>(w)) m->hide();
+  }
+
+ private:
+  QMenu* m_menu;
+  QWidgetAction* m_action;
+  HWND m_owner;
+  HMENU m_h;
+  UINT m_id, m_flags;
+  ULONG_PTR m_data;
+  QSize m_size;
+};
+
+QPixmap bitmapPixmap(HBITMAP b) {
+  GdiData* g = gdi(reinterpret_cast<HGDIOBJ>(b));
+  return g ? g->pixmap : QPixmap();
+}
+}  // namespace
+
+namespace afx {
+// One code path builds the pop-ups of menu bars and of TrackPopupMenu: just before a pop-up
+// shows, its owner gets WM_INITMENUPOPUP, then WM_MEASUREITEM for what it draws; the pictures
+// are drawn by WM_DRAWITEM each time the pop-up opens.
+void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& choose) {
+  qm->clear();
+  qm->setProperty("afxMenuOwner", QVariant::fromValue(reinterpret_cast<quintptr>(owner)));
+  qm->removeEventFilter(menuKeys());
+  qm->installEventFilter(menuKeys());
+  MenuData* d = md(h);
+  if (!d) return;
+  std::vector<QSize> cells(d->items.size());
+  int iconPx = 0;
+  int proposed = QFontMetrics(qm->font()).height();
+  for (size_t i = 0; i < d->items.size(); ++i) {
+    const MenuData::Item& it = d->items[i];
+    if (!ownerDrawn(it) || !owner) continue;
+    MEASUREITEMSTRUCT mis{ODT_MENU, 0, it.id, 0, static_cast<UINT>(proposed), it.data};
+    ::SendMessage(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+    cells[i] = QSize(static_cast<int>(mis.itemWidth), static_cast<int>(mis.itemHeight));
+    if (!(it.flags & MF_OWNERDRAW)) iconPx = std::max({iconPx, cells[i].width(), cells[i].height()});
+  }
+  auto* old = qm->findChild<MenuIconStyle*>(QString(), Qt::FindDirectChildrenOnly);
+  if (iconPx > QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize)) {
+    auto* st = new MenuIconStyle(QApplication::style()->name(), iconPx);
+    st->setParent(qm);
+    qm->setStyle(st);
+  } else if (old) {
+    qm->setStyle(nullptr);
+  }
+  delete old;
+  for (size_t i = 0; i < d->items.size(); ++i) {
+    const MenuData::Item& it = d->items[i];
     if (it.flags & MF_SEPARATOR) {
       qm->addSeparator();
       continue;
     }
-    if (it.sub) {
-      QMenu* sub = qm->addMenu(it.text);
-      sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-      fillQMenu(sub, it.sub, ids);
+    bool grayed = it.flags & (MF_GRAYED | MF_DISABLED);
+    if ((it.flags & MF_OWNERDRAW) && !it.sub && owner && !cells[i].isEmpty()) {
+      auto* wa = new QWidgetAction(qm);
+      wa->setDefaultWidget(new OwnerItem(qm, wa, owner, h, it, cells[i]));
+      wa->setEnabled(!grayed);
+      wa->setData(it.id);
+      UINT id = it.id;
+      QObject::connect(wa, &QAction::triggered, wa, [choose, id]() { choose(id); });
+      qm->addAction(wa);
       continue;
     }
-    QAction* a = qm->addAction(it.text);
-    a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+    QIcon icon;
+    if (ownerDrawn(it) && owner && !cells[i].isEmpty()) {
+      UINT base = drawState(it.flags);
+      QPixmap normal = drawByOwner(owner, h, it, cells[i], base);
+      icon.addPixmap(normal, grayed ? QIcon::Disabled : QIcon::Normal);
+      if (!grayed) icon.addPixmap(drawByOwner(owner, h, it, cells[i], base | ODS_SELECTED), QIcon::Active);
+    } else if (it.bitmap) {
+      icon = QIcon(bitmapPixmap(it.bitmap));
+    } else if (HBITMAP b = (it.flags & MF_CHECKED) ? it.checked : it.unchecked) {
+      icon = QIcon(bitmapPixmap(b));
+    }
+    if (it.sub) {
+      QMenu* sub = qm->addMenu(icon, it.text);
+      sub->setEnabled(!grayed);
+      HMENU sh = reinterpret_cast<HMENU>(it.sub);
+      UINT pos = static_cast<UINT>(i);
+      QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, sh, pos, owner, choose]() {
+        if (owner) ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sh), MAKELPARAM(pos, FALSE));
+        fillQMenu(sub, sh, owner, choose);
+      });
+      continue;
+    }
+    QAction* a = qm->addAction(icon, it.text);
+    a->setEnabled(!grayed);
     if (it.flags & MF_CHECKED) {
       a->setCheckable(true);
       a->setChecked(true);
     }
-    HBITMAP bmp = (it.flags & MF_CHECKED) ? it.checked : it.unchecked;
-    if (GdiData* g = gdi(reinterpret_cast<HGDIOBJ>(bmp))) a->setIcon(QIcon(g->pixmap));
-    ids[a] = it.id;
+    a->setData(it.id);
+    UINT id = it.id;
+    QObject::connect(a, &QAction::triggered, a, [choose, id]() { choose(id); });
   }
 }
+
+void fillMenuBar(QMenuBar* bar, HMENU h, HWND frame) {
+  bar->clear();
+  MenuData* d = md(h);
+  if (!d) return;
+  auto command = [frame](UINT id) {
+    if (IsWindow(frame)) ::SendMessage(frame, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+  };
+  // WM_INITMENU once as the bar's menu loop starts, before the first WM_INITMENUPOPUP.
+  auto looping = std::make_shared<bool>(false);
+  for (size_t i = 0; i < d->items.size(); ++i) {
+    const MenuData::Item& it = d->items[i];
+    if (!it.sub) {
+      if (it.flags & MF_SEPARATOR) continue;
+      UINT id = it.id;
+      QAction* a = bar->addAction(it.text);
+      QObject::connect(a, &QAction::triggered, a, [command, id]() { command(id); });
+      continue;
+    }
+    QMenu* qm = bar->addMenu(it.text);
+    HMENU sh = reinterpret_cast<HMENU>(it.sub);
+    UINT pos = static_cast<UINT>(i);
+    QObject::connect(qm, &QMenu::aboutToShow, qm, [qm, h, sh, pos, frame, command, looping]() {
+      if (!*looping) {
+        *looping = true;
+        ::SendMessage(frame, WM_INITMENU, reinterpret_cast<WPARAM>(h), 0);
+      }
+      ::SendMessage(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sh), MAKELPARAM(pos, FALSE));
+      fillQMenu(qm, sh, frame, command);
+    });
+    QObject::connect(qm, &QMenu::aboutToHide, qm, [qm, looping]() {
+      QTimer::singleShot(0, qm, [looping]() {
+        if (!QApplication::activePopupWidget()) *looping = false;
+      });
+    });
+  }
+}
+}  // namespace afx
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT) {
   MenuData* d = md(m_hMenu);
   if (!d) return FALSE;
   HWND owner = wnd ? wnd->GetSafeHwnd() : nullptr;
-  if (owner) ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_hMenu), MAKELPARAM(0, FALSE));
-  if (!(d = md(m_hMenu))) return FALSE;
+  HMENU h = m_hMenu;
+  if (owner) {
+    ::SendMessage(owner, WM_INITMENU, reinterpret_cast<WPARAM>(h), 0);
+    if (m_hMenu) ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(h), MAKELPARAM(0, FALSE));
+  }
+  if (!m_hMenu) return FALSE;
   QMenu qm(wnd ? wnd->GetQWidget() : nullptr);
-  std::map<QAction*, UINT> ids;
-  fillQMenu(&qm, d, ids);
   UINT chosen = 0;
+  fillQMenu(&qm, h, owner, [&chosen](UINT id) { chosen = id; });
   QPointer<QWidget> focusBefore = QApplication::focusWidget();
   QPointer<QWidget> activeBefore = QApplication::activeWindow();
-  struct Restore {
-    QPointer<QWidget>& f;
-    QPointer<QWidget>& a;
+  {
     // The menu only borrowed the focus: give it back without a focus change of the window.
-    ~Restore() {
-      if (a && QApplication::activeWindow() != a) QApplication::setActiveWindow(a);
-      if (f && QApplication::focusWidget() != f) f->setFocus(Qt::PopupFocusReason);
+    struct Restore {
+      QPointer<QWidget>& f;
+      QPointer<QWidget>& a;
+      ~Restore() {
+        if (a && QApplication::activeWindow() != a) QApplication::setActiveWindow(a);
+        if (f && QApplication::focusWidget() != f) f->setFocus(Qt::PopupFocusReason);
+      }
+    } r{focusBefore, activeBefore};
+    if (g_popupChooser) {
+      // The menu really opens (its focus effects included); the test picks while it is up.
+      QTimer::singleShot(0, &qm, [&]() {
+        UINT c = g_popupChooser(this);
+        if (c) chosen = c;
+        qm.close();
+      });
     }
-  };
-  if (g_popupChooser) {
-    // The menu really opens (its focus effects included); the test picks while it is up.
-    QTimer::singleShot(0, &qm, [&]() {
-      chosen = g_popupChooser(this);
-      qm.close();
-    });
-    Restore r{focusBefore, activeBefore};
     qm.exec(QPoint(x, y));
-  } else {
-    Restore r{focusBefore, activeBefore};
-    QAction* a = qm.exec(QPoint(x, y));
-    auto it = ids.find(a);
-    if (it != ids.end()) chosen = it->second;
   }
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen && owner && IsWindow(owner)) ::SendMessage(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);

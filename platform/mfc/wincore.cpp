@@ -72,6 +72,13 @@ Dispatcher* dispatcher() {
 bool isTopLevel(KWindow* k) { return !(k->style & WS_CHILD); }
 
 bool pumpInput(MSG& m);
+
+// The classes of AfxRegisterWndClass by name, with their cursors.
+std::map<std::u16string, HCURSOR>& ownClasses() {
+  static std::map<std::u16string, HCURSOR> m;
+  return m;
+}
+std::mutex g_ownClassLock;
 }  // namespace
 
 namespace afx {
@@ -256,6 +263,87 @@ void notifyGeometry(KWindow* k) {
   }
 }
 
+// ---- cursors ----
+namespace {
+struct SysCursor {
+  UINT id;
+  Qt::CursorShape shape;
+};
+SysCursor g_sysCursors[] = {
+    {32512, Qt::ArrowCursor},      {32513, Qt::IBeamCursor},     {32514, Qt::WaitCursor},
+    {32515, Qt::CrossCursor},      {32516, Qt::UpArrowCursor},   {32642, Qt::SizeFDiagCursor},
+    {32643, Qt::SizeBDiagCursor},  {32644, Qt::SizeHorCursor},   {32645, Qt::SizeVerCursor},
+    {32646, Qt::SizeAllCursor},    {32648, Qt::ForbiddenCursor}, {32649, Qt::PointingHandCursor},
+    {32650, Qt::BusyCursor},       {32651, Qt::WhatsThisCursor},
+};
+SysCursor g_controlCursor{0, Qt::ArrowCursor};  // what the control's widget shows itself
+HCURSOR g_cursor = reinterpret_cast<HCURSOR>(&g_sysCursors[0]);
+QPointer<QWidget> g_cursorWidget;  // the widget under the mouse at the last mouse message
+int g_waitCount = 0;
+HCURSOR g_waitRestore = nullptr;
+
+SysCursor* sysCursorOf(HCURSOR h) {
+  auto* c = reinterpret_cast<SysCursor*>(h);
+  if (c == &g_controlCursor) return c;
+  for (SysCursor& s : g_sysCursors)
+    if (&s == c) return c;
+  return nullptr;
+}
+
+// Windows has one cursor; Qt shows the cursor of the widget under the mouse.
+void showCursor() {
+  QWidget* w = g_cursorWidget;
+  if (!w) return;
+  SysCursor* c = sysCursorOf(g_cursor);
+  bool set = w->property("afxCursorSet").toBool();
+  if (c == &g_controlCursor) {
+    // The control's widget shows its own again (an edit its I-beam).
+    if (!set) return;
+    QVariant own = w->property("afxOwnCursor");
+    if (own.isValid()) w->setCursor(own.value<QCursor>());
+    else w->unsetCursor();
+    w->setProperty("afxCursorSet", false);
+    return;
+  }
+  if (!set) {
+    w->setProperty("afxOwnCursor", w->testAttribute(Qt::WA_SetCursor) ? QVariant::fromValue(w->cursor()) : QVariant());
+    w->setProperty("afxCursorSet", true);
+  }
+  QCursor q = !g_cursor ? QCursor(Qt::BlankCursor) : c ? QCursor(c->shape) : QCursor(iconPixmap(g_cursor));
+  if (q.shape() == Qt::BitmapCursor || !w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != q.shape())
+    w->setCursor(q);
+}
+
+void doWaitCursor(int n) {
+  if (!isUiThread()) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, [n]() { doWaitCursor(n); }, Qt::QueuedConnection);
+    return;
+  }
+  int before = g_waitCount;
+  g_waitCount = std::max(0, g_waitCount + n);
+  HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+  if (g_waitCount > 0) {
+    HCURSOR prev = ::SetCursor(wait);
+    if (n > 0 && prev != wait) g_waitRestore = prev;
+    if (before == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    ::SetCursor(g_waitRestore ? g_waitRestore : LoadCursor(nullptr, IDC_ARROW));
+    if (before > 0) QApplication::restoreOverrideCursor();
+  }
+}
+}  // namespace
+
+HCURSOR controlCursor() { return reinterpret_cast<HCURSOR>(&g_controlCursor); }
+
+// WM_SETCURSOR goes before the mouse message to the window under the mouse.
+void askCursor(KWindow* k, QWidget* under, UINT mouseMsg) {
+  g_cursorWidget = under;
+  HWND h = toHandle(k);
+  callWndProc(k, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, mouseMsg));
+  if (fromHandle(h)) showCursor();
+}
+
 // ---- the generic window class ----
 LRESULT NativeClass::proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) {
   QWidget* w = k->widget;
@@ -330,6 +418,18 @@ LRESULT NativeClass::proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) {
       askCtlColor(k);
       runNative(k, msg, wp, lp);
       return 0;
+    case WM_SETCURSOR: {
+      // The parent has the first say; then the class cursor of the window under the mouse.
+      if ((k->style & WS_CHILD) && k->parent && callWndProc(k->parent, WM_SETCURSOR, wp, lp)) return TRUE;
+      KWindow* under = fromHandle(reinterpret_cast<HWND>(wp));
+      if (static_cast<SHORT>(LOWORD(lp)) != HTCLIENT || !under) return FALSE;
+      HCURSOR c = under->ownClass ? under->classCursor
+                  : under->kind == Kind::Generic || under->kind == Kind::Dialog ? LoadCursor(nullptr, IDC_ARROW)
+                                                                                : controlCursor();
+      if (!c) return FALSE;
+      ::SetCursor(c);
+      return TRUE;
+    }
     case WM_NCDESTROY:
     case WM_DESTROY:
     case WM_CREATE:
@@ -553,23 +653,10 @@ struct CtxPush {
   ~CtxPush() { g_events.pop_back(); }
 };
 
-bool walkPreTranslate(MSG& m) {
-  HWND target = m.hwnd;
-  for (KWindow* k = fromHandle(target); k;) {
-    HWND h = toHandle(k);
-    CWnd* w = k->wnd;
-    bool top = isTopLevel(k);
-    KWindow* next = k->parent;
-    if (w && w->PreTranslateMessage(&m)) return true;
-    if (!fromHandle(target)) return true;  // the target went away
-    if (top || !fromHandle(h)) break;
-    k = next;
-  }
-  return false;
-}
-
 bool pumpInput(MSG& m) {
-  if (walkPreTranslate(m)) return true;
+  // The thread's PreTranslateMessage walks the window chain, once for every message.
+  CWinThread* thread = AfxGetThread();
+  if (thread ? thread->PreTranslateMessage(&m) : CWnd::WalkPreTranslateTree(nullptr, &m)) return true;
   if (KWindow* k = fromHandle(m.hwnd)) callWndProc(k, m.message, m.wParam, m.lParam);
   return false;
 }
@@ -654,6 +741,11 @@ bool routeMouse(KWindow* k, QWidget* self, QMouseEvent* e, bool viewport) {
   if (viewport) {
     if (auto* sa = qobject_cast<QAbstractScrollArea*>(self)) p = sa->viewport()->mapTo(self, p);
   }
+  if (msg == WM_MOUSEMOVE || e->type() == QEvent::MouseButtonPress) {
+    HWND h = toHandle(k);
+    askCursor(k, viewport ? static_cast<QAbstractScrollArea*>(self)->viewport() : self, msg);
+    if (!fromHandle(h)) return true;
+  }
   CtxPush ctx(k, self, e, viewport, msg);
   MSG m{toHandle(k), msg, mouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(p.x(), p.y()), g_msgTime, {}};
   if (msg == WM_MOUSEMOVE) {
@@ -706,9 +798,52 @@ bool routeFocus(KWindow* k, QWidget* self, QFocusEvent* fe) {
 
 std::vector<PaintSession*> g_paints;
 
+// The paint covered what it repainted of the invalidated area; what GetDC drew elsewhere
+// stays on top, as it stays on the screen in Windows.
+void showOverlay(KWindow* k, PaintSession& s, const QRegion& painted) {
+  QPoint off = s.target == k->widget ? QPoint() : s.target->pos();
+  QRegion client = painted.translated(off);
+  if (k->overlay.isNull()) {
+    k->invalid -= client;
+    return;
+  }
+  QRegion covered = k->invalid.intersected(client);
+  k->invalid -= client;
+  if (!covered.isEmpty()) {
+    QPainter clear(&k->overlay);
+    clear.setCompositionMode(QPainter::CompositionMode_Clear);
+    for (const QRect& r : covered) clear.fillRect(r, Qt::transparent);
+  }
+  if (QRegion(k->overlay.rect()).subtracted(covered).isEmpty()) {
+    k->overlay = QImage();
+    return;
+  }
+  QPainter* p = s.get();
+  if (!p || !p->isActive()) return;
+  p->save();
+  p->resetTransform();
+  p->setClipRegion(painted);
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->setOpacity(1.0);
+  p->drawImage(-off, k->overlay);
+  p->restore();
+}
+
 bool routePaint(KWindow* k, QWidget* self, QPaintEvent* pe, bool viewport) {
   bool plain = k->kind == Kind::Generic || k->kind == Kind::Dialog;
-  if (viewport && !plain) return false;
+  if (viewport && !plain) {
+    // A control paints its viewport itself; what GetDC drew goes on top.
+    auto* host = dynamic_cast<LayerHost*>(self);
+    QWidget* vp = static_cast<QAbstractScrollArea*>(self)->viewport();
+    if (k->overlay.isNull() || !host) {
+      k->invalid -= pe->region().translated(vp->pos());
+      return false;
+    }
+    host->callNative(pe, true);
+    PaintSession s{k, vp, nullptr, pe->rect()};
+    showOverlay(k, s, pe->region());
+    return true;
+  }
   QWidget* target = self;
   if (viewport) target = static_cast<QAbstractScrollArea*>(self)->viewport();
   PaintSession s{k, target, nullptr, pe->rect()};
@@ -725,6 +860,7 @@ bool routePaint(KWindow* k, QWidget* self, QPaintEvent* pe, bool viewport) {
     if (!fromHandle(h)) return true;
   }
   callWndProc(k, WM_PAINT, 0, 0);
+  if (fromHandle(h)) showOverlay(k, s, pe->region());
   return true;
 }
 
@@ -737,6 +873,30 @@ QPainter* PaintSession::get() {
   return painter;
 }
 PaintSession::~PaintSession() { delete painter; }
+
+void addOverlay(KWindow* k, const QImage& drawn) {
+  QWidget* w = k->widget;
+  if (!w || drawn.isNull()) return;
+  if (k->overlay.size() != w->size()) {
+    QImage n(w->size(), QImage::Format_ARGB32_Premultiplied);
+    n.fill(Qt::transparent);
+    if (!k->overlay.isNull()) QPainter(&n).drawImage(0, 0, k->overlay);
+    k->overlay = std::move(n);
+  }
+  QPainter(&k->overlay).drawImage(0, 0, drawn);
+  w->update();
+  if (auto* sa = qobject_cast<QAbstractScrollArea*>(w)) sa->viewport()->update();
+}
+
+bool offerMessageFilter(int code, HWND hwnd, QKeyEvent* e) {
+  CWinApp* app = AfxGetApp();
+  UINT vk = vkFromQt(e);
+  if (!app || !vk) return false;
+  noteInput(e->modifiers(), QApplication::mouseButtons());
+  bool alt = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
+  MSG m{hwnd, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1 | (alt ? (1 << 29) : 0), g_msgTime, {g_msgPos.x(), g_msgPos.y()}};
+  return app->ProcessMessageFilter(code, &m) != FALSE;
+}
 
 PaintSession* currentPaint(KWindow* k) {
   for (auto it = g_paints.rbegin(); it != g_paints.rend(); ++it)
@@ -861,12 +1021,13 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
   return e->pfn(this, c);
 }
 
-void CCmdTarget::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-void CCmdTarget::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
-void CCmdTarget::RestoreWaitCursor() {}
-CWaitCursor::CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-CWaitCursor::~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-void CWaitCursor::Restore() {}
+// The wait cursor counts its users; the last one gives back the cursor from before the first.
+void CCmdTarget::BeginWaitCursor() { doWaitCursor(1); }
+void CCmdTarget::EndWaitCursor() { doWaitCursor(-1); }
+void CCmdTarget::RestoreWaitCursor() { doWaitCursor(0); }
+CWaitCursor::CWaitCursor() { doWaitCursor(1); }
+CWaitCursor::~CWaitCursor() { doWaitCursor(-1); }
+void CWaitCursor::Restore() { doWaitCursor(0); }
 
 void CCmdUI::Enable(BOOL bOn) {
   if (m_pMenu) m_pMenu->EnableMenuItem(m_nID, MF_BYCOMMAND | (bOn ? MF_ENABLED : MF_GRAYED));
@@ -1016,6 +1177,14 @@ BOOL CWnd::CreateEx(DWORD ex, LPCTSTR cls, LPCTSTR name, DWORD style, const RECT
   KWindow* k = createWindow(this, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.dwExStyle,
                             QRect(cs.x, cs.y, cs.cx, cs.cy), pk, static_cast<int>(nID));
   if (!k) return FALSE;
+  if (cs.lpszClass && !IS_INTRESOURCE(cs.lpszClass)) {
+    std::lock_guard<std::mutex> g(g_ownClassLock);
+    auto it = ownClasses().find(cs.lpszClass);
+    if (it != ownClasses().end()) {
+      k->ownClass = true;
+      k->classCursor = it->second;
+    }
+  }
   HWND h = toHandle(k);
   if (callWndProc(k, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     if (fromHandle(h)) ::DestroyWindow(h);
@@ -1068,9 +1237,12 @@ static HWND reflectTarget(UINT message, WPARAM wParam, LPARAM lParam, const CWnd
     case WM_NOTIFY:
       return reinterpret_cast<NMHDR*>(lParam)->hwndFrom;
     case WM_DRAWITEM:
+      // A menu item's hwndItem is the menu: nothing to reflect to.
+      if (reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)->CtlType == ODT_MENU) return nullptr;
       return reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)->hwndItem;
     case WM_MEASUREITEM: {
       auto* mi = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);
+      if (mi->CtlType == ODT_MENU) return nullptr;
       CWnd* c = parent->GetDlgItem(static_cast<int>(mi->CtlID));
       return c ? c->m_hWnd : nullptr;
     }
@@ -1219,13 +1391,15 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
-  for (HWND h = pMsg->hwnd; h;) {
-    CWnd* w = CWnd::FromHandle(h);
-    if (w && w->PreTranslateMessage(pMsg)) return TRUE;
-    if (h == hWndStop) break;
-    KWindow* k = fromHandle(h);
-    if (!k || isTopLevel(k)) break;
-    h = k->parent ? toHandle(k->parent) : nullptr;
+  HWND target = pMsg->hwnd;
+  for (KWindow* k = fromHandle(target); k;) {
+    HWND h = toHandle(k);
+    bool top = isTopLevel(k);
+    KWindow* next = k->parent;
+    if (k->wnd && k->wnd->PreTranslateMessage(pMsg)) return TRUE;
+    if (!fromHandle(target)) return TRUE;  // the target went away
+    if (h == hWndStop || top || !fromHandle(h)) break;
+    k = next;
   }
   return FALSE;
 }
@@ -1590,6 +1764,7 @@ CWnd* CWnd::ChildWindowFromPoint(POINT p) const {
 // ---- painting ----
 void CWnd::Invalidate(BOOL) {
   if (QWidget* w = GetQWidget()) {
+    if (KWindow* k = fromHandle(m_hWnd)) k->invalid = QRegion(w->rect());
     w->update();
     if (auto* sa = qobject_cast<QAbstractScrollArea*>(w)) sa->viewport()->update();
   }
@@ -1601,7 +1776,9 @@ void CWnd::InvalidateRect(LPCRECT r, BOOL b) {
     Invalidate(b);
     return;
   }
-  w->update(QRect(r->left, r->top, r->right - r->left, r->bottom - r->top));
+  QRect q(r->left, r->top, r->right - r->left, r->bottom - r->top);
+  if (KWindow* k = fromHandle(m_hWnd)) k->invalid += q;
+  w->update(q);
   if (auto* sa = qobject_cast<QAbstractScrollArea*>(w)) sa->viewport()->update();
 }
 void CWnd::UpdateWindow() {
@@ -1840,7 +2017,18 @@ CWnd* AfxGetMainWnd() {
 void AfxSetMainWnd(CWnd* w) { g_mainWnd = w; }
 BOOL AfxIsUIThread() { return isUiThread(); }
 
-LPCTSTR AfxRegisterWndClass(UINT, HCURSOR, HBRUSH, HICON) { return u"AfxWnd"; }
+LPCTSTR AfxRegisterWndClass(UINT style, HCURSOR cursor, HBRUSH brush, HICON icon) {
+  // One name per set of arguments, as the framework makes them; the window stays generic.
+  QString name = QStringLiteral("Afx:%1:%2:%3:%4")
+                     .arg(style, 0, 16)
+                     .arg(reinterpret_cast<quintptr>(cursor), 0, 16)
+                     .arg(reinterpret_cast<quintptr>(brush), 0, 16)
+                     .arg(reinterpret_cast<quintptr>(icon), 0, 16);
+  std::u16string key(reinterpret_cast<const char16_t*>(name.utf16()), static_cast<size_t>(name.size()));
+  std::lock_guard<std::mutex> g(g_ownClassLock);
+  auto it = ownClasses().emplace(key, cursor).first;
+  return it->first.c_str();
+}
 
 LRESULT SendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (!isUiThread()) {
@@ -1896,6 +2084,11 @@ BOOL EnableWindow(HWND h, BOOL enable) {
 }
 HWND GetFocus() {
   KWindow* k = windowOfWidget(QApplication::focusWidget());
+  return k ? toHandle(k) : nullptr;
+}
+HWND GetForegroundWindow() {
+  KWindow* k = windowOfWidget(QApplication::activeWindow());
+  while (k && (k->style & WS_CHILD) && k->parent) k = k->parent;
   return k ? toHandle(k) : nullptr;
 }
 HWND SetFocus(HWND h) {
@@ -2131,8 +2324,26 @@ int GetSystemMetrics(int i) {
   }
 }
 UINT GetDoubleClickTime() { return static_cast<UINT>(QApplication::doubleClickInterval()); }
-HCURSOR SetCursor(HCURSOR h) { return h; }
-HCURSOR LoadCursor(HINSTANCE, LPCTSTR) { return reinterpret_cast<HCURSOR>(1); }
+HCURSOR SetCursor(HCURSOR h) {
+  HCURSOR old = g_cursor;
+  if (!isUiThread()) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, [h]() { ::SetCursor(h); }, Qt::QueuedConnection);
+    return old;
+  }
+  g_cursor = h;
+  showCursor();
+  return old;
+}
+HCURSOR GetCursor() { return g_cursor; }
+HCURSOR LoadCursor(HINSTANCE, LPCTSTR name) {
+  if (!IS_INTRESOURCE(name)) return nullptr;
+  UINT id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
+  for (SysCursor& c : g_sysCursors)
+    if (c.id == id) return reinterpret_cast<HCURSOR>(&c);
+  // A cursor of the program's resources: its icon picture.
+  return LoadIcon(nullptr, name);
+}
 DWORD GetMessagePos() { return static_cast<DWORD>(MAKELONG(g_msgPos.x(), g_msgPos.y())); }
 LONG GetMessageTime() { return static_cast<LONG>(g_msgTime); }
 BOOL ClientToScreen(HWND h, LPPOINT p) {

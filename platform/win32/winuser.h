@@ -287,6 +287,52 @@ struct MSG {
 typedef MSG* LPMSG;
 typedef MSG* PMSG;
 
+// Codes of the message filter (CWinApp::ProcessMessageFilter): the loop the input came through.
+constexpr int MSGF_DIALOGBOX = 0, MSGF_MESSAGEBOX = 1, MSGF_MENU = 2, MSGF_SCROLLBAR = 5,
+              MSGF_NEXTWINDOW = 6, MSGF_USER = 4096;
+
+// ---- menu item and menu information ----
+constexpr UINT MIIM_STATE = 0x0001, MIIM_ID = 0x0002, MIIM_SUBMENU = 0x0004, MIIM_CHECKMARKS = 0x0008,
+               MIIM_TYPE = 0x0010, MIIM_DATA = 0x0020, MIIM_STRING = 0x0040, MIIM_BITMAP = 0x0080,
+               MIIM_FTYPE = 0x0100;
+constexpr UINT MFT_STRING = 0x0000, MFT_BITMAP = 0x0004, MFT_OWNERDRAW = 0x0100,
+               MFT_SEPARATOR = 0x0800, MFT_RADIOCHECK = 0x0200;
+constexpr DWORD MIM_MAXHEIGHT = 0x0001, MIM_BACKGROUND = 0x0002, MIM_HELPID = 0x0004,
+                MIM_MENUDATA = 0x0008, MIM_STYLE = 0x0010, MIM_APPLYTOSUBMENUS = 0x80000000;
+constexpr DWORD MNS_NOCHECK = 0x80000000, MNS_MODELESS = 0x40000000, MNS_DRAGDROP = 0x20000000,
+                MNS_AUTODISMISS = 0x10000000, MNS_NOTIFYBYPOS = 0x08000000, MNS_CHECKORBMP = 0x04000000;
+// An item bitmap the owner draws on WM_MEASUREITEM / WM_DRAWITEM (ODT_MENU).
+#define HBMMENU_CALLBACK (reinterpret_cast<HBITMAP>(static_cast<intptr_t>(-1)))
+
+struct MENUITEMINFO {
+  UINT cbSize;
+  UINT fMask;
+  UINT fType;
+  UINT fState;
+  UINT wID;
+  HMENU hSubMenu;
+  HBITMAP hbmpChecked;
+  HBITMAP hbmpUnchecked;
+  ULONG_PTR dwItemData;
+  LPTSTR dwTypeData;
+  UINT cch;
+  HBITMAP hbmpItem;
+};
+typedef MENUITEMINFO* LPMENUITEMINFO;
+typedef const MENUITEMINFO* LPCMENUITEMINFO;
+
+struct MENUINFO {
+  DWORD cbSize;
+  DWORD fMask;
+  DWORD dwStyle;
+  UINT cyMax;
+  HBRUSH hbrBack;
+  DWORD dwContextHelpID;
+  ULONG_PTR dwMenuData;
+};
+typedef MENUINFO* LPMENUINFO;
+typedef const MENUINFO* LPCMENUINFO;
+
 // Process-wide message ids from 0xC000; the same name gives the same id on every thread.
 // Safe to call during static initialisation.
 UINT RegisterWindowMessage(LPCTSTR name);
