@@ -43,6 +43,8 @@ public:
     bool finish();
 
 private:
+    // Converts in the model what the reader could not convert of the 2.0.1 documents.
+    void convert201();
     bool attach();
     void reportUnresolved();
 
