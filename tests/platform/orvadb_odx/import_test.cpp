@@ -8,7 +8,6 @@
 #include "tests/platform/orvadb_odx/test_support.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <thread>
 
@@ -86,16 +85,6 @@ bool importFiles(ODB* db, std::initializer_list<std::filesystem::path> ps)
 long importPdx(ODB* db, const std::filesystem::path& p)
 {
     return importPDXToDatabase(db, orvadb::fromUtf8(p.string()).c_str(), captureCallback);
-}
-
-void makeZip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [name, data] : entries)
-        ASSERT_GE(zip_file_add(z, name.c_str(), zip_source_buffer(z, data.data(), data.size(), 0), ZIP_FL_OVERWRITE), 0);
-    ASSERT_EQ(zip_close(z), 0);
 }
 
 std::string indexXml(const std::vector<std::string>& files)

@@ -1,8 +1,10 @@
 // ODX 2.0.1 input: what the conversion to 2.2.0 changes (as the export shows it), the lines it
-// reports, a second import of what it wrote, and the migration of a whole database.
+// reports, a second import of what it wrote, packages, and the migration of a whole database.
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_document.h"
+#include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/odx/pdx_archive.h"
 #include "platform/orvadb/odx/xml_compare.h"
 #include "tests/platform/orvadb_odx/test_support.h"
 
@@ -494,4 +496,55 @@ TEST(Odx201, MigrationOfADatabaseOf201)
         d.db->redo();
         EXPECT_FALSE(convertDatabaseToOdx220(d.db));
     }
+}
+
+TEST(Odx201, APackageOf201ListsTheNewSpecAndWritesItOut)
+{
+    const std::string index = R"(<?xml version="1.0" encoding="UTF-8"?>
+<CATALOG F-DTD-VERSION="ODX-2.0.1">
+  <SHORT-NAME>old</SHORT-NAME>
+  <ABLOCKS>
+    <ABLOCK UPD="UNCHANGED">
+      <SHORT-NAME>comparams</SHORT-NAME>
+      <FILES><FILE MIME-TYPE="application/x-asam.odx.odx-c">ISO_TP.odx-c</FILE></FILES>
+    </ABLOCK>
+    <ABLOCK UPD="UNCHANGED">
+      <SHORT-NAME>engine</SHORT-NAME>
+      <FILES><FILE MIME-TYPE="application/x-asam.odx.odx-d">engine.odx-d</FILE></FILES>
+    </ABLOCK>
+  </ABLOCKS>
+</CATALOG>
+)";
+    std::string converted = index;
+    converted.replace(converted.find("ODX-2.0.1"), 9, "ODX-2.2.0");
+    converted.replace(converted.find("engine.odx-d</FILE>") + 19, 0,
+                      "<FILE MIME-TYPE=\"application/x-asam.odx.odx-c\">ISO_TP_SPEC.odx-c</FILE>");
+    ScratchDir dir;
+    makeZip(dir / "old.pdx", {{"index.xml", index}, {"ISO_TP.odx-c", kSpec201}, {"engine.odx-d", kLayer201}});
+    Db d;
+    resetCapture();
+    ASSERT_EQ(importPDXToDatabase(d.db, orvadb::fromUtf8((dir / "old.pdx").string()).c_str(), captureCallback),
+              kPdxImportedWithWarnings) << captured().all();
+    for (const char* part : {"old.pdx/index.xml: F-DTD-VERSION \"ODX-2.0.1\" of the catalog changed to \"ODX-2.2.0\"",
+                             "the file \"ISO_TP_SPEC.odx-c\" of the new COMPARAM-SPEC is listed in the ABLOCK \"engine\""})
+        EXPECT_TRUE(captured().contains(part)) << part << "\n" << captured().all();
+
+    const std::string written = (dir / "new.pdx").string();
+    ASSERT_TRUE(writePDXPackage(d.db, u"old", orvadb::fromUtf8(written), captureCallback)) << captured().all();
+    odx::PdxArchive zip;
+    std::string error, text;
+    ASSERT_TRUE(zip.open(written, odx::getPdxExtractLimit(), error)) << error;
+    ASSERT_TRUE(zip.read("index.xml", text, error)) << error;
+    odx::XmlDifference diff;
+    EXPECT_TRUE(odx::compareXmlCanonical(converted, text, &diff)) << diff.text() << "\n" << text;
+    ASSERT_TRUE(zip.read("ISO_TP_SPEC.odx-c", text, error)) << error;
+    EXPECT_TRUE(odx::compareXmlCanonical(kNewSpec220, text, &diff)) << diff.text();
+
+    // the package written is one of 2.2.0 that reads without a word
+    Db again;
+    resetCapture();
+    ASSERT_EQ(importPDXToDatabase(again.db, orvadb::fromUtf8(written).c_str(), captureCallback), kPdxImported)
+        << captured().all();
+    EXPECT_TRUE(odx::compareXmlCanonical(kLayer220, exported(again.db, "DLC_ENGINE"), &diff)) << diff.text();
+    EXPECT_EQ(targetOf(protocolSpecRef(again.db, "DLC_ENGINE")), container(again.db, "ISO_TP_SPEC"));
 }
