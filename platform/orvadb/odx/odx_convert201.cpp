@@ -3,6 +3,7 @@
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odx/odx_internal.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace odx {
@@ -48,8 +49,11 @@ MString odxIdOf(const ODBObject* o)
 } // namespace
 
 Odx201Converter::Odx201Converter(ODB* db, Messages& messages, std::vector<ODBObject*> candidates)
-    : m_db(db), m_messages(messages), m_candidates(std::move(candidates))
+    : m_db(db), m_messages(messages)
 {
+    for (ODBObject* c : candidates)
+        if (c && (c->isA(kComparamSpec) || c->isA(kComparamSubset)))
+            m_candidates.push_back(c);
 }
 
 ODBObject* Odx201Converter::findDocument(const MString& id, const MString& shortName) const
@@ -127,9 +131,16 @@ void Odx201Converter::convertProtocol(ODBObject* protocol, const std::string& fi
 ODBObject* Odx201Converter::specFor(const MString& subsetId, const MString& subsetName, const std::string& file)
 {
     const MString specId = subsetId + u".COMPARAM-SPEC";
-    const MString specName = subsetName + u"_SPEC";
-    if (ODBObject* there = findDocument(specId, specName))
-        return there->isA(kComparamSpec) ? there : nullptr;
+    // built before (by this import, an earlier one or a migration)
+    for (ODBObject* c : m_candidates)
+        if (c->isA(kComparamSpec) && odxIdOf(c) == specId)
+            return c;
+    // a name of its own: a second document of a kind and name would fail the whole import
+    MString specName = subsetName + u"_SPEC";
+    for (int n = 2; std::any_of(m_candidates.begin(), m_candidates.end(), [&](ODBObject* c) {
+             return c->isA(kComparamSpec) && c->getShortName() == specName;
+         }); ++n)
+        specName = subsetName + u"_SPEC_" + orvadb::fromUtf8(std::to_string(n));
     const orvadb::ClassMeta* specCls = orvadb::classMeta(kComparamSpec);
     const orvadb::ClassMeta* stackCls = orvadb::classMeta(kProtStack);
     const orvadb::MemberMeta* stacks = specCls ? specCls->member("ProtStacks") : nullptr;

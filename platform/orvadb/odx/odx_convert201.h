@@ -14,8 +14,8 @@ namespace odx {
 
 class Odx201Converter {
 public:
-    // candidates: the comparam documents (specs and subsets) a protocol's COMPARAM-SPEC-REF may
-    // name, attached or not; the converter adds the specs it builds.
+    // candidates: the documents a protocol's COMPARAM-SPEC-REF may name, attached or not (of them
+    // the comparam specs and subsets count); the converter adds the specs it builds.
     Odx201Converter(ODB* db, Messages& messages, std::vector<ODBObject*> candidates);
 
     // Converts the objects below the containers of one document; file names it in messages.

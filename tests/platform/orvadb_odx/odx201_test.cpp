@@ -325,6 +325,19 @@ TEST(Odx201, ConversionsAsTheExportShowsThem)
         s.replace(s.find("    <COMPARAMS>"), 0, "    <OLD-EXTRA a=\"1\">kept</OLD-EXTRA>\n");
         return s;
     }();
+    // a COMPARAM-SPEC of 2.2.0 that has the name the conversion would give
+    std::string taken = kNewSpec220;
+    const std::string ownId = "ID=\"CP.ISO_TP.COMPARAM-SPEC\"";
+    taken.replace(taken.find(ownId), ownId.size(), "ID=\"OTHER\"");
+    auto renamed = [](std::string s) {
+        const std::string from = "ISO_TP_SPEC<", to = "ISO_TP_SPEC_2<";
+        if (s.find(from) != std::string::npos)
+            s.replace(s.find(from), from.size(), to);
+        const std::string ref = "DOCREF=\"ISO_TP_SPEC\"";
+        if (s.find(ref) != std::string::npos)
+            s.replace(s.find(ref), ref.size(), "DOCREF=\"ISO_TP_SPEC_2\"");
+        return s;
+    };
     const Case cases[] = {
         {"a comparam spec of 2.0.1 is a subset; a comparam without usage gets ECU-COMM",
          {{"ISO_TP.odx-c", kSpec201}},
@@ -344,6 +357,10 @@ TEST(Odx201, ConversionsAsTheExportShowsThem)
          {{"engine.odx-d", kLayer201}},
          {{"DLC_ENGINE", kLayer220}, {"ISO_TP_SPEC", kNewSpec220}},
          {"new COMPARAM-SPEC \"ISO_TP_SPEC\"", "the ODXLINK \"ISO_TP::CP.ISO_TP\" cannot be resolved"}},
+        {"the name of the new COMPARAM-SPEC is one no other has",
+         {{"taken.odx-c", taken}, {"engine.odx-d", kLayer201}},
+         {{"DLC_ENGINE", renamed(kLayer220)}, {"ISO_TP_SPEC_2", renamed(kNewSpec220)}, {"ISO_TP_SPEC", taken}},
+         {"new COMPARAM-SPEC \"ISO_TP_SPEC_2\""}},
         {"the comparam values of a logical link",
          {{"car.odx-v", kVehicle201}},
          {{"VIS_CAR", kVehicle220}},
