@@ -394,6 +394,37 @@ int ODBObject::getIndexInOwner() const {
     return it == l->end() ? -1 : static_cast<int>(it - l->begin());
 }
 
+namespace {
+
+// The name of an object in a path: its short name, else its 1-based place in its list.
+MString pathName(const ODBObject* o, int index) {
+    const ClassMeta* c = o->getClassMeta();
+    std::u16string_view sn = c && c->shortName ? textOf(o, c->shortName) : std::u16string_view();
+    return sn.empty() ? fromUtf8(std::to_string(index < 0 ? 1 : index + 1)) : MString(sn);
+}
+
+// 1 for the first child of the owner with o's class and path name (members in order, lists in
+// order), 2 for the second, ...
+uint32_t pathOrdinal(const ODBObject* o, const MString& name) {
+    const ODBObject* p = o->getParent();
+    if (!p) return 1;
+    uint32_t ordinal = 1;
+    for (const MemberMeta* m : p->getClassMeta()->objectMembers) {
+        uint32_t n = getItemCount(p, m);
+        for (uint32_t i = 0; i < n; ++i) {
+            const ODBObject* s = getItem(p, m, i);
+            if (s == o) return ordinal;
+            if (s && s->getClassId() == o->getClassId() && pathName(s, static_cast<int>(i)) == name) ++ordinal;
+        }
+    }
+    return ordinal;
+}
+
+}  // namespace
+
+// Siblings of one class and name (duplicate ABLOCK names of real packages, a name given twice)
+// are told apart by their order after the class name, "<Ablock#2::data>"; the first one has
+// none, so every path text that was unique without it stays as it was.
 MString ODBObject::getPath() const {
     Guard g(this);
     std::vector<const ODBObject*> chain;
@@ -403,15 +434,14 @@ MString ODBObject::getPath() const {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const ODBObject* o = *it;
         const ClassMeta* c = o->getClassMeta();
+        MString name = pathName(o, o->getIndexInOwner());
         out += u'<';
         out += fromUtf8(c ? c->name : "?");
-        out += u"::";
-        MString name = c && c->shortName ? MString(textOf(o, c->shortName)) : MString();
-        if (name.empty()) {
-            int i = o->getIndexInOwner();
-            std::string n = std::to_string(i < 0 ? 1 : i + 1);
-            name = fromUtf8(n);
+        if (uint32_t k = pathOrdinal(o, name); k > 1) {
+            out += u'#';
+            out += fromUtf8(std::to_string(k));
         }
+        out += u"::";
         out += name;
         out += u'>';
     }
