@@ -67,6 +67,7 @@ ODBObject* Odx201Converter::findDocument(const MString& id, const MString& short
 void Odx201Converter::convert(const std::vector<ODBObject*>& containers, const std::string& file)
 {
     const orvadb::MemberMeta* usage = orvadb::classMeta(kBaseComparam)->member("Cpusage");
+    m_specsUsed.clear();
     uint32_t withoutUsage = 0;
     std::string firstWithout;
     std::vector<ODBObject*> protocols;
@@ -114,6 +115,8 @@ void Odx201Converter::convertProtocol(ODBObject* protocol, const std::string& fi
     ODBObject* spec = specFor(id, subsetName, file);
     if (!spec)
         return;
+    if (std::find(m_specsUsed.begin(), m_specsUsed.end(), spec) == m_specsUsed.end())
+        m_specsUsed.push_back(spec);
     MString specId = odxIdOf(spec), specName = spec->getShortName();
     h->setOdxLink(specId, specName, u"COMPARAM-SPEC");
     std::string stackText;

@@ -25,6 +25,8 @@ public:
     // reference holders they hold.
     std::vector<ODBObjectPtr> takeNewDocuments() { return std::move(m_newDocuments); }
     const std::vector<ODBReferencePtr>& newReferences() const { return m_newReferences; }
+    // The specs built here or before that the last convert pointed protocols at.
+    const std::vector<ODBObject*>& specsUsed() const { return m_specsUsed; }
     bool changed() const { return m_changed; }
 
 private:
@@ -37,6 +39,7 @@ private:
     std::vector<ODBObject*> m_candidates;
     std::vector<ODBObjectPtr> m_newDocuments;
     std::vector<ODBReferencePtr> m_newReferences;
+    std::vector<ODBObject*> m_specsUsed;
     bool m_changed = false;
 };
 

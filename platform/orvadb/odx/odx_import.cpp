@@ -282,6 +282,7 @@ void ImportRun::convert201()
     addComparamDocuments(m_db, candidates);
     Odx201Converter converter(m_db, m_messages, std::move(candidates));
     const size_t read = m_docs.size();
+    size_t refsTaken = 0;
     bool any201 = std::any_of(m_docs.begin(), m_docs.end(), [](const ReadDocument& d) { return d.converted201; });
     if (any201 && m_catalog)
         if (const orvadb::MemberMeta* v = m_catalog->getClassMeta()->member("FDtdVersion"))
@@ -297,52 +298,59 @@ void ImportRun::convert201()
         for (const ODBObjectPtr& c : m_docs[i].containers)
             containers.push_back(c.get());
         converter.convert(containers, m_docs[i].file);
+        if (m_catalog)
+            listInCatalog(m_docs[i], converter.specsUsed());
         std::vector<ODBObjectPtr> made = converter.takeNewDocuments();
         if (made.empty())
             continue;
-        if (m_catalog)
-            listInCatalog(m_docs[i], made);
         auto file = std::make_shared<const std::string>(m_docs[i].file);
         ReadDocument built;
         built.file = m_docs[i].file;
         built.modelVersion = "2.2.0";
         built.containers = std::move(made);
         m_docs.push_back(std::move(built));
-        for (const ODBReferencePtr& r : converter.newReferences())
-            if (std::none_of(m_refs.begin(), m_refs.end(), [&](const ReadReference& x) { return x.ref == r; }))
-                m_refs.push_back({r, file, 0});
+        for (; refsTaken < converter.newReferences().size(); ++refsTaken)
+            m_refs.push_back({converter.newReferences()[refsTaken], file, 0});
     }
 }
 
 // A package of 2.0.1 lists the documents it brings; the COMPARAM-SPECs built for its protocols
-// go into the ABLOCK of the protocol's document, so a package written from the catalog holds them.
-void ImportRun::listInCatalog(const ReadDocument& from, const std::vector<ODBObjectPtr>& made)
+// go into the ABLOCK of the protocol's document, so a package written from the catalog holds them
+// (and the same package imported again gives the same catalog).
+void ImportRun::listInCatalog(const ReadDocument& from, const std::vector<ODBObject*>& specs)
 {
+    if (specs.empty())
+        return;
     const orvadb::ClassMeta* cat = m_catalog->getClassMeta();
     const orvadb::MemberMeta* ablocks = cat->member("Ablocks");
     const orvadb::ClassMeta* ablockCls = ablocks ? ablocks->itemClass : nullptr;
     const orvadb::MemberMeta* files = ablockCls ? ablockCls->member("Files") : nullptr;
-    const orvadb::MemberMeta* fileName = fileNameMember(made.front()->getClassMeta());
+    const orvadb::MemberMeta* fileName = fileNameMember(specs.front()->getClassMeta());
     if (!files || !files->itemClass || !fileName || orvadb::getItemCount(m_catalog.get(), ablocks) == 0)
         return;
     const orvadb::MemberMeta* content = files->itemClass->member("Content");
     const orvadb::MemberMeta* mime = files->itemClass->member("MimeType");
-    std::set<std::string> names;
+    std::set<std::string> names, listed;
     for (const ODBObjectPtr& c : from.containers)
         if (const orvadb::MemberMeta* f = fileNameMember(c->getClassMeta()))
             names.insert(orvadb::getTextUtf8(c.get(), f));
     ODBObject* target = orvadb::getItem(m_catalog.get(), ablocks, 0);
     for (uint32_t a = 0; a < orvadb::getItemCount(m_catalog.get(), ablocks); ++a) {
         ODBObject* ablock = orvadb::getItem(m_catalog.get(), ablocks, a);
-        for (uint32_t f = 0; f < orvadb::getItemCount(ablock, files); ++f)
-            if (names.count(orvadb::getTextUtf8(orvadb::getItem(ablock, files, f), content)))
+        for (uint32_t f = 0; f < orvadb::getItemCount(ablock, files); ++f) {
+            std::string name = orvadb::getTextUtf8(orvadb::getItem(ablock, files, f), content);
+            if (names.count(name))
                 target = ablock;
+            listed.insert(name);
+        }
     }
-    for (const ODBObjectPtr& spec : made) {
+    for (ODBObject* spec : specs) {
+        std::string name = orvadb::getTextUtf8(spec, fileName);
+        if (!listed.insert(name).second)
+            continue;
         ODBObjectPtr file = orvadb::createObject(target, files, files->itemClass->id);
         if (!file)
             continue;
-        std::string name = orvadb::getTextUtf8(spec.get(), fileName);
         orvadb::setTextUtf8(file.get(), content, name);
         if (mime)
             orvadb::setTextUtf8(file.get(), mime, "application/x-asam.odx.odx-c");

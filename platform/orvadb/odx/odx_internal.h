@@ -45,7 +45,7 @@ public:
 private:
     // Converts in the model what the reader could not convert of the 2.0.1 documents.
     void convert201();
-    void listInCatalog(const ReadDocument& from, const std::vector<ODBObjectPtr>& made);
+    void listInCatalog(const ReadDocument& from, const std::vector<ODBObject*>& specs);
     bool attach();
     void reportUnresolved();
 

@@ -546,6 +546,15 @@ TEST(Odx201, APackageOf201ListsTheNewSpecAndWritesItOut)
                              "the file \"ISO_TP_SPEC.odx-c\" of the new COMPARAM-SPEC is listed in the ABLOCK \"engine\""})
         EXPECT_TRUE(captured().contains(part)) << part << "\n" << captured().all();
 
+    // the same package again: everything is there already, the catalog included
+    const size_t count = containers(d.db).size();
+    resetCapture();
+    ASSERT_EQ(importPDXToDatabase(d.db, orvadb::fromUtf8((dir / "old.pdx").string()).c_str(), captureCallback),
+              kPdxImportedWithWarnings) << captured().all();
+    EXPECT_EQ(containers(d.db).size(), count);
+    EXPECT_TRUE(captured().contains("the CATALOG \"old\" is already in the database with the same content"))
+        << captured().all();
+
     const std::string written = (dir / "new.pdx").string();
     ASSERT_TRUE(writePDXPackage(d.db, u"old", orvadb::fromUtf8(written), captureCallback)) << captured().all();
     odx::PdxArchive zip;
