@@ -354,7 +354,8 @@ void ImportRun::listInCatalog(const ReadDocument& from, const std::vector<ODBObj
         orvadb::setTextUtf8(file.get(), content, name);
         if (mime)
             orvadb::setTextUtf8(file.get(), mime, "application/x-asam.odx.odx-c");
-        m_messages.info("Info: " + m_docs.front().file + ": the file \"" + name + "\" of the new COMPARAM-SPEC is listed in the ABLOCK \"" +
+        m_messages.info("Info: " + m_docs.front().file + ": the file \"" + name +
+                        "\" of the COMPARAM-SPEC made for ODX 2.0.1 protocols is listed in the ABLOCK \"" +
                         orvadb::toUtf8(target->getShortName()) + "\"");
     }
 }

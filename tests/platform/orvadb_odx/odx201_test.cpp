@@ -543,7 +543,8 @@ TEST(Odx201, APackageOf201ListsTheNewSpecAndWritesItOut)
     ASSERT_EQ(importPDXToDatabase(d.db, orvadb::fromUtf8((dir / "old.pdx").string()).c_str(), captureCallback),
               kPdxImportedWithWarnings) << captured().all();
     for (const char* part : {"old.pdx/index.xml: F-DTD-VERSION \"ODX-2.0.1\" of the catalog changed to \"ODX-2.2.0\"",
-                             "the file \"ISO_TP_SPEC.odx-c\" of the new COMPARAM-SPEC is listed in the ABLOCK \"engine\""})
+                             "the file \"ISO_TP_SPEC.odx-c\" of the COMPARAM-SPEC made for ODX 2.0.1 protocols is "
+                             "listed in the ABLOCK \"engine\""})
         EXPECT_TRUE(captured().contains(part)) << part << "\n" << captured().all();
 
     // the same package again: everything is there already, the catalog included
