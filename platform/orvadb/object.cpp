@@ -397,24 +397,53 @@ int ODBObject::getIndexInOwner() const {
 namespace {
 
 // The name of an object in a path: its short name, else its 1-based place in its list.
-MString pathName(const ODBObject* o, int index) {
+MString pathName(const ODBObject* o) {
     const ClassMeta* c = o->getClassMeta();
     std::u16string_view sn = c && c->shortName ? textOf(o, c->shortName) : std::u16string_view();
-    return sn.empty() ? fromUtf8(std::to_string(index < 0 ? 1 : index + 1)) : MString(sn);
+    if (!sn.empty()) return MString(sn);
+    int index = o->getIndexInOwner();
+    return fromUtf8(std::to_string(index < 0 ? 1 : index + 1));
+}
+
+// Whether s, at index in its list, has that path name; no text is built (a path walks the
+// siblings before it).
+bool hasPathName(const ODBObject* s, uint32_t index, std::u16string_view name) {
+    const ClassMeta* c = s->getClassMeta();
+    std::u16string_view sn = c && c->shortName ? textOf(s, c->shortName) : std::u16string_view();
+    if (!sn.empty()) return sn == name;
+    uint64_t v = uint64_t(index) + 1;
+    size_t digits = 1;
+    for (uint64_t t = v; t >= 10; t /= 10) ++digits;
+    if (name.size() != digits) return false;
+    for (size_t k = digits; k-- > 0; v /= 10)
+        if (name[k] != char16_t(u'0' + v % 10)) return false;
+    return true;
 }
 
 // 1 for the first child of the owner with o's class and path name (members in order, lists in
-// order), 2 for the second, ...
+// order), 2 for the second, ... The caller holds the database's lock. Costs a look at each
+// sibling before o that may be of its class.
 uint32_t pathOrdinal(const ODBObject* o, const MString& name) {
     const ODBObject* p = o->getParent();
     if (!p) return 1;
     uint32_t ordinal = 1;
+    auto same = [&](const ODBObject* s, uint32_t i) {
+        return s && s->getClassId() == o->getClassId() && hasPathName(s, i, name);
+    };
+    const ClassMeta* oc = o->getClassMeta();
     for (const MemberMeta* m : p->getClassMeta()->objectMembers) {
-        uint32_t n = getItemCount(p, m);
-        for (uint32_t i = 0; i < n; ++i) {
-            const ODBObject* s = getItem(p, m, i);
+        if (!m->itemClass || !oc->isA(m->itemClass)) continue;   // holds no object of o's class
+        if (m->kind == MemberKind::Child) {
+            const ODBObject* s = getItem(p, m, 0);
             if (s == o) return ordinal;
-            if (s && s->getClassId() == o->getClassId() && pathName(s, static_cast<int>(i)) == name) ++ordinal;
+            if (same(s, 0)) ++ordinal;
+            continue;
+        }
+        ObjList* l = m->kind == MemberKind::List ? objList(p, m, false) : nullptr;
+        for (uint32_t i = 0; l && i < l->size(); ++i) {
+            const ODBObject* s = (*l)[i];
+            if (s == o) return ordinal;
+            if (same(s, i)) ++ordinal;
         }
     }
     return ordinal;
@@ -434,7 +463,7 @@ MString ODBObject::getPath() const {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const ODBObject* o = *it;
         const ClassMeta* c = o->getClassMeta();
-        MString name = pathName(o, o->getIndexInOwner());
+        MString name = pathName(o);
         out += u'<';
         out += fromUtf8(c ? c->name : "?");
         if (uint32_t k = pathOrdinal(o, name); k > 1) {
