@@ -49,6 +49,8 @@ private:
 // ".odx-fd", ".odx-e") as one set: ODXLINKs resolve across all of them. Relative paths are taken
 // from basePath when it is given. Messages go to the callback and to the database's event sink
 // (kind 6). False when the import failed; then the database is as it was before the call.
+// Documents of ODX 2.0.1 are converted to 2.2.0 as they are read, with a line for each kind of
+// change ("Info: ..." for renames, "Warning: ..." where a value had to be chosen).
 bool importODXToDatabase(ODB* db, const std::vector<MString>& files, const char16_t* basePath,
                          ImportSettings& settings, OdxProgressCallback callback, bool reserved = false);
 
