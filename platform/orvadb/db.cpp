@@ -113,6 +113,15 @@ ODBObjectPtr ODB::findObjectByPath(std::u16string_view path) const {
         if (sep == std::u16string_view::npos) return {};
         std::string cls = toUtf8(seg.substr(0, sep));
         std::u16string_view name = seg.substr(sep + 2);
+        // "<Class#k::name>": the k-th sibling of that class and name (see getPath)
+        uint32_t ordinal = 1;
+        if (size_t hash = cls.find('#'); hash != std::string::npos) {
+            std::string k = cls.substr(hash + 1);
+            cls.resize(hash);
+            if (k.empty() || k.size() > 9 || k.find_first_not_of("0123456789") != std::string::npos) return {};
+            ordinal = static_cast<uint32_t>(std::stoul(k));
+            if (ordinal < 2) return {};
+        }
         ODBObject* next = nullptr;
         for (const MemberMeta* m : cur->getClassMeta()->objectMembers) {
             uint32_t n = getItemCount(cur, m);
@@ -121,7 +130,7 @@ ODBObjectPtr ODB::findObjectByPath(std::u16string_view path) const {
                 const ClassMeta* cm = c->getClassMeta();
                 if (cls != cm->name) continue;
                 std::u16string_view sn = cm->shortName ? textOf(c, cm->shortName) : std::u16string_view();
-                if (sn.empty() ? decimal(i + 1) == name : sn == name) next = c;
+                if ((sn.empty() ? decimal(i + 1) == name : sn == name) && --ordinal == 0) next = c;
             }
             if (next) break;
         }

@@ -394,6 +394,66 @@ int ODBObject::getIndexInOwner() const {
     return it == l->end() ? -1 : static_cast<int>(it - l->begin());
 }
 
+namespace {
+
+// The name of an object in a path: its short name, else its 1-based place in its list.
+MString pathName(const ODBObject* o) {
+    const ClassMeta* c = o->getClassMeta();
+    std::u16string_view sn = c && c->shortName ? textOf(o, c->shortName) : std::u16string_view();
+    if (!sn.empty()) return MString(sn);
+    int index = o->getIndexInOwner();
+    return fromUtf8(std::to_string(index < 0 ? 1 : index + 1));
+}
+
+// Whether s, at index in its list, has that path name; no text is built (a path walks the
+// siblings before it).
+bool hasPathName(const ODBObject* s, uint32_t index, std::u16string_view name) {
+    const ClassMeta* c = s->getClassMeta();
+    std::u16string_view sn = c && c->shortName ? textOf(s, c->shortName) : std::u16string_view();
+    if (!sn.empty()) return sn == name;
+    uint64_t v = uint64_t(index) + 1;
+    size_t digits = 1;
+    for (uint64_t t = v; t >= 10; t /= 10) ++digits;
+    if (name.size() != digits) return false;
+    for (size_t k = digits; k-- > 0; v /= 10)
+        if (name[k] != char16_t(u'0' + v % 10)) return false;
+    return true;
+}
+
+// 1 for the first child of the owner with o's class and path name (members in order, lists in
+// order), 2 for the second, ... The caller holds the database's lock. Costs a look at each
+// sibling before o that may be of its class.
+uint32_t pathOrdinal(const ODBObject* o, const MString& name) {
+    const ODBObject* p = o->getParent();
+    if (!p) return 1;
+    uint32_t ordinal = 1;
+    auto same = [&](const ODBObject* s, uint32_t i) {
+        return s && s->getClassId() == o->getClassId() && hasPathName(s, i, name);
+    };
+    const ClassMeta* oc = o->getClassMeta();
+    for (const MemberMeta* m : p->getClassMeta()->objectMembers) {
+        if (!m->itemClass || !oc->isA(m->itemClass)) continue;   // holds no object of o's class
+        if (m->kind == MemberKind::Child) {
+            const ODBObject* s = getItem(p, m, 0);
+            if (s == o) return ordinal;
+            if (same(s, 0)) ++ordinal;
+            continue;
+        }
+        ObjList* l = m->kind == MemberKind::List ? objList(p, m, false) : nullptr;
+        for (uint32_t i = 0; l && i < l->size(); ++i) {
+            const ODBObject* s = (*l)[i];
+            if (s == o) return ordinal;
+            if (same(s, i)) ++ordinal;
+        }
+    }
+    return ordinal;
+}
+
+}  // namespace
+
+// Siblings of one class and name (duplicate ABLOCK names of real packages, a name given twice)
+// are told apart by their order after the class name, "<Ablock#2::data>"; the first one has
+// none, so every path text that was unique without it stays as it was.
 MString ODBObject::getPath() const {
     Guard g(this);
     std::vector<const ODBObject*> chain;
@@ -403,15 +463,14 @@ MString ODBObject::getPath() const {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const ODBObject* o = *it;
         const ClassMeta* c = o->getClassMeta();
+        MString name = pathName(o);
         out += u'<';
         out += fromUtf8(c ? c->name : "?");
-        out += u"::";
-        MString name = c && c->shortName ? MString(textOf(o, c->shortName)) : MString();
-        if (name.empty()) {
-            int i = o->getIndexInOwner();
-            std::string n = std::to_string(i < 0 ? 1 : i + 1);
-            name = fromUtf8(n);
+        if (uint32_t k = pathOrdinal(o, name); k > 1) {
+            out += u'#';
+            out += fromUtf8(std::to_string(k));
         }
+        out += u"::";
         out += name;
         out += u'>';
     }

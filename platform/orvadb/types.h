@@ -44,7 +44,8 @@ public:
     // Owner in the tree, null for the root and for objects not (or no longer) in the tree.
     ODBObject* getParent() const { return m_parent; }
     ODB* getDatabase() const;
-    // "<Class::ShortName>" per level, outermost first; the root contributes nothing.
+    // "<Class::ShortName>" per level, outermost first; the root contributes nothing. The second
+    // and later siblings of one class and name carry their order: "<Class#2::ShortName>".
     MString getPath() const;
     // Short name of a named object (class 3), empty otherwise.
     MString getShortName() const;

@@ -1,6 +1,7 @@
 #include "platform/orvadb/odx/odx_import.h"
 
 #include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx/odx_convert201.h"
 #include "platform/orvadb/odx/odx_document.h"
 #include "platform/orvadb/odx/odx_internal.h"
 #include "platform/orvadb/odx/pdx_archive.h"
@@ -9,6 +10,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace odx;
@@ -244,7 +246,9 @@ void ImportRun::reportUnresolved()
         std::string what = d.kind == ODBReference::OdxLink ? "ODXLINK \"" + orvadb::toUtf8(r.ref->getTargetText()) + "\""
                            : d.kind == ODBReference::SnRef ? "SNREF \"" + orvadb::toUtf8(d.snRef) + "\""
                                                            : "SNPATHREF \"" + orvadb::toUtf8(d.snPathRef) + "\"";
-        m_messages.warning("Warning: " + *r.file + "(" + std::to_string(r.line) + "): the " + what +
+        // a holder the conversion made has no line of its own
+        std::string where = *r.file + (r.line > 0 ? "(" + std::to_string(r.line) + ")" : "");
+        m_messages.warning("Warning: " + where + ": the " + what +
                            " cannot be resolved; it is kept and resolves once its target is imported");
     }
     if (unresolved > kMaxReported)
@@ -252,8 +256,114 @@ void ImportRun::reportUnresolved()
                            " more references cannot be resolved; they are kept as well");
 }
 
+namespace {
+
+// The comparam documents of the database, which a protocol of a 2.0.1 document may name.
+void addComparamDocuments(ODB* db, std::vector<ODBObject*>& out)
+{
+    OmxKelmotDbPtr root = db->getRoot();
+    const orvadb::ClassMeta* rc = orvadb::classMeta(2);
+    if (!root || !rc)
+        return;
+    for (const char* list : {"ComparamSpecs", "ComparamSubsets"})
+        if (const orvadb::MemberMeta* m = rc->member(list))
+            for (uint32_t i = 0; i < orvadb::getItemCount(root.object(), m); ++i)
+                out.push_back(orvadb::getItem(root.object(), m, i));
+}
+
+} // namespace
+
+void ImportRun::convert201()
+{
+    std::vector<ODBObject*> candidates;
+    for (const ReadDocument& d : m_docs)
+        for (const ODBObjectPtr& c : d.containers)
+            candidates.push_back(c.get());
+    addComparamDocuments(m_db, candidates);
+    Odx201Converter converter(m_db, m_messages, std::move(candidates));
+    const size_t read = m_docs.size();
+    size_t refsTaken = 0;
+    bool any201 = std::any_of(m_docs.begin(), m_docs.end(), [](const ReadDocument& d) { return d.converted201; });
+    if (any201 && m_catalog)
+        if (const orvadb::MemberMeta* v = m_catalog->getClassMeta()->member("FDtdVersion"))
+            if (std::string was = orvadb::getTextUtf8(m_catalog.get(), v); was.rfind("ODX-2.0", 0) == 0) {
+                orvadb::setTextUtf8(m_catalog.get(), v, "ODX-2.2.0");
+                m_messages.info("Info: " + m_docs.front().file + ": F-DTD-VERSION \"" + was +
+                                "\" of the catalog changed to \"ODX-2.2.0\" with its documents");
+            }
+    for (size_t i = 0; i < read; ++i) {
+        if (!m_docs[i].converted201)
+            continue;
+        std::vector<ODBObject*> containers;
+        for (const ODBObjectPtr& c : m_docs[i].containers)
+            containers.push_back(c.get());
+        converter.convert(containers, m_docs[i].file);
+        if (m_catalog)
+            listInCatalog(m_docs[i], converter.specsUsed());
+        std::vector<ODBObjectPtr> made = converter.takeNewDocuments();
+        if (made.empty())
+            continue;
+        auto file = std::make_shared<const std::string>(m_docs[i].file);
+        ReadDocument built;
+        built.file = m_docs[i].file;
+        built.modelVersion = "2.2.0";
+        built.containers = std::move(made);
+        m_docs.push_back(std::move(built));
+        for (; refsTaken < converter.newReferences().size(); ++refsTaken)
+            m_refs.push_back({converter.newReferences()[refsTaken], file, 0});
+    }
+}
+
+// A package of 2.0.1 lists the documents it brings; the COMPARAM-SPECs built for its protocols
+// go into the ABLOCK of the protocol's document, so a package written from the catalog holds them
+// (and the same package imported again gives the same catalog).
+void ImportRun::listInCatalog(const ReadDocument& from, const std::vector<ODBObject*>& specs)
+{
+    if (specs.empty())
+        return;
+    const orvadb::ClassMeta* cat = m_catalog->getClassMeta();
+    const orvadb::MemberMeta* ablocks = cat->member("Ablocks");
+    const orvadb::ClassMeta* ablockCls = ablocks ? ablocks->itemClass : nullptr;
+    const orvadb::MemberMeta* files = ablockCls ? ablockCls->member("Files") : nullptr;
+    const orvadb::MemberMeta* fileName = fileNameMember(specs.front()->getClassMeta());
+    if (!files || !files->itemClass || !fileName || orvadb::getItemCount(m_catalog.get(), ablocks) == 0)
+        return;
+    const orvadb::MemberMeta* content = files->itemClass->member("Content");
+    const orvadb::MemberMeta* mime = files->itemClass->member("MimeType");
+    std::set<std::string> names, listed;
+    for (const ODBObjectPtr& c : from.containers)
+        if (const orvadb::MemberMeta* f = fileNameMember(c->getClassMeta()))
+            names.insert(orvadb::getTextUtf8(c.get(), f));
+    ODBObject* target = orvadb::getItem(m_catalog.get(), ablocks, 0);
+    for (uint32_t a = 0; a < orvadb::getItemCount(m_catalog.get(), ablocks); ++a) {
+        ODBObject* ablock = orvadb::getItem(m_catalog.get(), ablocks, a);
+        for (uint32_t f = 0; f < orvadb::getItemCount(ablock, files); ++f) {
+            std::string name = orvadb::getTextUtf8(orvadb::getItem(ablock, files, f), content);
+            if (names.count(name))
+                target = ablock;
+            listed.insert(name);
+        }
+    }
+    for (ODBObject* spec : specs) {
+        std::string name = orvadb::getTextUtf8(spec, fileName);
+        if (!listed.insert(name).second)
+            continue;
+        ODBObjectPtr file = orvadb::createObject(target, files, files->itemClass->id);
+        if (!file)
+            continue;
+        orvadb::setTextUtf8(file.get(), content, name);
+        if (mime)
+            orvadb::setTextUtf8(file.get(), mime, "application/x-asam.odx.odx-c");
+        m_messages.info("Info: " + m_docs.front().file + ": the file \"" + name +
+                        "\" of the COMPARAM-SPEC made for ODX 2.0.1 protocols is listed in the ABLOCK \"" +
+                        orvadb::toUtf8(target->getShortName()) + "\"");
+    }
+}
+
 bool ImportRun::finish()
 {
+    if (m_messages.errors == 0)
+        convert201();
     if (m_messages.errors > 0 || !attach()) {
         m_docs.clear();
         m_refs.clear();
@@ -262,15 +372,7 @@ bool ImportRun::finish()
         return false;
     }
     reportUnresolved();
-    bool converted = false;
-    for (const ReadDocument& d : m_docs)
-        converted = converted || d.converted201;
-    if (converted) {
-        OmxKelmotDbPtr root = m_db->getRoot();
-        const orvadb::ClassMeta* rc = orvadb::classMeta(2);
-        if (const orvadb::MemberMeta* v = rc->member("OdxVersion"))
-            orvadb::setTextUtf8(root.object(), v, "2.0.1");
-    }
+    // what was read as 2.0.1 is 2.2.0 now; the root keeps telling what the database held before
     m_db->commit(true);
     return true;
 }
@@ -491,10 +593,29 @@ bool convertDatabaseToOdx220(ODB* db)
     const orvadb::ClassMeta* rc = orvadb::classMeta(2);
     if (!root || !rc)
         return false;
-    if (const orvadb::MemberMeta* l = rc->member("Legacy"))
-        orvadb::setBool(root.object(), l, false);
-    if (const orvadb::MemberMeta* v = rc->member("OdxVersion"))
-        orvadb::setTextUtf8(root.object(), v, "2.2.0");
+    const orvadb::MemberMeta* legacy = rc->member("Legacy");
+    const orvadb::MemberMeta* version = rc->member("OdxVersion");
+    const std::string text = version ? orvadb::getTextUtf8(root.object(), version) : std::string();
+    if (!(legacy && orvadb::getBool(root.object(), legacy)) && text.rfind("2.0", 0) != 0)
+        return false;   // 2.2.0 already (a database without a version text was never anything else)
+    Messages messages;
+    messages.emit = [db](const std::string& line) { db->postMessage(6, orvadb::fromUtf8(line)); };
+    std::vector<ODBObject*> containers, candidates;
+    ODBObject* r = root.object();
+    for (uint32_t l = 0; l < r->getListCount(); ++l)
+        for (uint32_t i = 0; i < r->getChildCount(l); ++i)
+            containers.push_back(r->getChild(l, i));
+    addComparamDocuments(db, candidates);
+    Odx201Converter converter(db, messages, std::move(candidates));
+    std::string name = orvadb::toUtf8(db->getFilePath());
+    converter.convert(containers, name.empty() ? "the database" : name);
+    if (const orvadb::MemberMeta* specs = rc->member("ComparamSpecs"))
+        for (const ODBObjectPtr& spec : converter.takeNewDocuments())
+            orvadb::insertObject(r, specs, spec.get());
+    if (legacy)
+        orvadb::setBool(r, legacy, false);
+    if (version)
+        orvadb::setTextUtf8(r, version, "2.2.0");
     db->commit(true);
     return true;
 }

@@ -49,6 +49,8 @@ private:
 // ".odx-fd", ".odx-e") as one set: ODXLINKs resolve across all of them. Relative paths are taken
 // from basePath when it is given. Messages go to the callback and to the database's event sink
 // (kind 6). False when the import failed; then the database is as it was before the call.
+// Documents of ODX 2.0.1 are converted to 2.2.0 as they are read, with a line for each kind of
+// change ("Info: ..." for renames, "Warning: ..." where a value had to be chosen).
 bool importODXToDatabase(ODB* db, const std::vector<MString>& files, const char16_t* basePath,
                          ImportSettings& settings, OdxProgressCallback callback, bool reserved = false);
 
@@ -60,7 +62,10 @@ enum PdxImportResult : long { kPdxImported = 0, kPdxImportedWithWarnings = 1, kP
 long importPDXToDatabase(ODB* db, const char16_t* pdxPath, OdxProgressCallback callback,
                          const ImportSettings* settings = nullptr);
 
-// Converts what a database holds of ODX 2.0.1 to 2.2.0 (the migration of the open road): the
-// reader converts 2.0.1 documents while reading, so this clears the legacy flag and sets the
-// ODX version text to "2.2.0". True when the database was changed.
+// Converts a database of ODX 2.0.1 (legacy flag set, or ODX version text "2.0.x") to 2.2.0 (the
+// migration of the open road): the comparams get the CPUSAGE 2.0.1 did not have, protocols that
+// name a comparam document of 2.0.1 get a COMPARAM-SPEC over it; then the legacy flag is cleared,
+// the ODX version text becomes "2.2.0" and the change is committed as one step. Messages go to
+// the event sink (kind 6). A database at 2.2.0 (or without a version text) is left alone: false.
+// The import converts 2.0.1 documents itself while reading them, so it leaves the root alone.
 bool convertDatabaseToOdx220(ODB* db);

@@ -43,6 +43,9 @@ public:
     bool finish();
 
 private:
+    // Converts in the model what the reader could not convert of the 2.0.1 documents.
+    void convert201();
+    void listInCatalog(const ReadDocument& from, const std::vector<ODBObject*>& specs);
     bool attach();
     void reportUnresolved();
 

@@ -111,6 +111,13 @@ struct DocumentReader::Impl {
     std::string file;
     std::shared_ptr<const std::string> fileName;
     bool is201 = false;
+    // what the 2.0.1 conversion changed, one line per kind of change at the end of the document
+    struct Conversion {
+        std::string text;
+        int line = 0;
+        int count = 0;
+    };
+    std::vector<Conversion> conversions;
     std::set<std::string> warned;
     std::vector<Frame> stack;
     bool failed = false;
@@ -397,7 +404,7 @@ struct DocumentReader::Impl {
                     std::string_view n = qn;
                     if (n == "ID-REF") { link.idRef = orvadb::fromUtf8(value); hasLink = true; continue; }
                     if (n == "DOCREF") { link.docRef = orvadb::fromUtf8(value); hasLink = true; continue; }
-                    if (n == "DOCTYPE") { link.docType = orvadb::fromUtf8(convertDocType(std::string(value))); hasLink = true; continue; }
+                    if (n == "DOCTYPE") { link.docType = orvadb::fromUtf8(convertDocType(value, f.element)); hasLink = true; continue; }
                     if (n == "REVISION") { link.revision = orvadb::fromUtf8(value); hasLink = true; continue; }
                 }
                 warnOnce(std::string(f.element) + "@" + qn, "attribute " + std::string(qn) + " of <" + f.element +
@@ -496,6 +503,7 @@ struct DocumentReader::Impl {
         d.snRef.clear();
         d.snPathRef.clear();
         unsigned present = 0;   // which of the holder's attributes stood there, for a fallback
+        const char* element = cc(xmlTextReaderConstName(x));
         if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
             bool fits = true;
             do {
@@ -504,7 +512,7 @@ struct DocumentReader::Impl {
                 if (*cc(xmlTextReaderConstNamespaceUri(x))) fits = false;
                 else if (role == SlotRole::OdxLink && name == "ID-REF") { widen(v8, d.idRef); present |= 1; }
                 else if (role == SlotRole::OdxLink && name == "DOCREF") { widen(v8, d.docRef); present |= 2; }
-                else if (role == SlotRole::OdxLink && name == "DOCTYPE") { widen(is201 ? convertDocType(std::string(v8)) : v8, d.docType); present |= 4; }
+                else if (role == SlotRole::OdxLink && name == "DOCTYPE") { widen(is201 ? std::string_view(convertDocType(v8, element)) : v8, d.docType); present |= 4; }
                 else if (role == SlotRole::OdxLink && name == "REVISION") { widen(v8, d.revision); present |= 8; }
                 else if (role == SlotRole::SnRef && name == "SHORT-NAME") { widen(v8, d.snRef); present |= 16; }
                 else if (role == SlotRole::SnPathRef && name == "SHORT-NAME-PATH") { widen(v8, d.snPathRef); present |= 32; }
@@ -564,17 +572,66 @@ struct DocumentReader::Impl {
     }
 
     // ---- ODX 2.0.1
-    std::string convertDocType(const std::string& t) const
+    void noteConversion(const std::string& text)
     {
-        return is201 && t == "COMPARAM-SPEC" ? "COMPARAM-SUBSET" : t;
+        for (Conversion& c : conversions)
+            if (c.text == text) {
+                ++c.count;
+                return;
+            }
+        conversions.push_back({text, r.line(), 1});
     }
-    const char* convertName(const char* name) const
+    void reportConversions()
     {
-        if (!is201)
+        for (const Conversion& c : conversions)
+            msg.info("Info: " + file + "(" + std::to_string(c.line) + "): " + c.text +
+                     (c.count > 1 ? " (" + std::to_string(c.count) + " times)" : ""));
+        conversions.clear();
+    }
+    // The comparams of a 2.0.1 COMPARAM-SPEC now form a COMPARAM-SUBSET, and links name that kind.
+    // The protocol's COMPARAM-SPEC-REF is left for the conversion of the model, which gives it a
+    // COMPARAM-SPEC of 2.2.0 to point at.
+    std::string_view convertDocType(std::string_view t, const char* element)
+    {
+        if (!is201 || t != "COMPARAM-SPEC" || std::strcmp(element, "COMPARAM-SPEC-REF") == 0)
+            return t;
+        noteConversion("DOCTYPE \"COMPARAM-SPEC\" of ODX 2.0.1 changed to \"COMPARAM-SUBSET\"");
+        return "COMPARAM-SUBSET";
+    }
+    const char* convertName(const char* name)
+    {
+        if (!is201 || std::strcmp(name, "VALUE") != 0)
             return name;
         const char* parent = stack.empty() ? "" : stack.back().element;
-        if (std::strcmp(parent, "COMPARAM-REF") == 0 && std::strcmp(name, "VALUE") == 0)
-            return "SIMPLE-VALUE";
+        if (std::strcmp(parent, "COMPARAM-REF") != 0 && std::strcmp(parent, "LINK-COMPARAM-REF") != 0)
+            return name;
+        noteConversion("<VALUE> of <" + std::string(parent) + "> renamed <SIMPLE-VALUE>");
+        return "SIMPLE-VALUE";
+    }
+    // Looks ahead into the element the reader stands on (a small document of 2.0.1).
+    bool holdsChildElement(const char* child)
+    {
+        xmlNodePtr n = xmlTextReaderExpand(r.raw());
+        for (xmlNodePtr c = n ? n->children : nullptr; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST child))
+                return true;
+        return false;
+    }
+    // The document kind of a container of a 2.0.1 document, as 2.2.0 names it.
+    const char* convertContainer(const char* name)
+    {
+        if (std::strcmp(name, "COMPARAM-SPEC") == 0) {
+            if (holdsChildElement("PROT-STACKS")) {
+                warnOnce("201-spec", "<COMPARAM-SPEC> holds PROT-STACKS as in ODX 2.2.0; read as it stands");
+                return name;
+            }
+            noteConversion("<COMPARAM-SPEC> of ODX 2.0.1 holds the comparams; read as <COMPARAM-SUBSET>");
+            return "COMPARAM-SUBSET";
+        }
+        for (const char* only220 : {"COMPARAM-SUBSET", "ECU-CONFIG", "FUNCTION-DICTIONARY"})
+            if (std::strcmp(name, only220) == 0)
+                warnOnce(std::string("201-") + name,
+                         "<" + std::string(name) + "> is no document kind of ODX 2.0.1; read as ODX 2.2.0");
         return name;
     }
 
@@ -757,8 +814,8 @@ struct DocumentReader::Impl {
                 }
                 state = 1;
             } else if (type == XML_READER_TYPE_ELEMENT && state == 1) {
-                if (is201 && std::strcmp(name, "COMPARAM-SPEC") == 0)
-                    name = "COMPARAM-SUBSET";
+                if (is201)
+                    name = convertContainer(name);
                 if (!startContainer(name, out))
                     break;
                 before.push_back(inner);
@@ -786,6 +843,7 @@ struct DocumentReader::Impl {
             error(catalogRoot ? "the index holds no catalog" : "the document holds no ODX data");
             return false;
         }
+        reportConversions();
         for (size_t i = 0; i < out.containers.size(); ++i) {
             std::string env;
             if (catalogRoot)

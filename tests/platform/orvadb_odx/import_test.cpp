@@ -1,5 +1,5 @@
 // ODX and PDX import: bad input leaves the database alone, references across documents, messages,
-// lenient input, ODX 2.0.1, and the import settings.
+// lenient input and the import settings.
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_document.h"
 #include "platform/orvadb/odx/odx_export.h"
@@ -8,7 +8,6 @@
 #include "tests/platform/orvadb_odx/test_support.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <thread>
 
@@ -86,16 +85,6 @@ bool importFiles(ODB* db, std::initializer_list<std::filesystem::path> ps)
 long importPdx(ODB* db, const std::filesystem::path& p)
 {
     return importPDXToDatabase(db, orvadb::fromUtf8(p.string()).c_str(), captureCallback);
-}
-
-void makeZip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [name, data] : entries)
-        ASSERT_GE(zip_file_add(z, name.c_str(), zip_source_buffer(z, data.data(), data.size(), 0), ZIP_FL_OVERWRITE), 0);
-    ASSERT_EQ(zip_close(z), 0);
 }
 
 std::string indexXml(const std::vector<std::string>& files)
@@ -386,63 +375,6 @@ TEST(OdxImport, AnUndeclaredXsiPrefixIsReadWithAWarning)
     std::string out = exported(d.db, "A");
     EXPECT_EQ(out.find("xsi:type=\"STANDARD-LENGTH-TYPE\""), out.rfind("xsi:type=\"STANDARD-LENGTH-TYPE\"")) << out;
     EXPECT_NE(out.find("xsi:type=\"STANDARD-LENGTH-TYPE\""), std::string::npos) << out;
-}
-
-TEST(OdxImport, Odx201DocumentsAreConvertedTo220)
-{
-    // In 2.0.1 a COMPARAM-SPEC held the comparams itself; a COMPARAM-REF carried VALUE.
-    std::string v201 = R"(<?xml version="1.0" encoding="UTF-8"?>
-<ODX MODEL-VERSION="2.0.1">
-  <COMPARAM-SPEC ID="CS.OLD">
-    <SHORT-NAME>OLD</SHORT-NAME>
-    <COMPARAMS>
-      <COMPARAM ID="CS.OLD.CP" CPTYPE="STANDARD" PARAM-CLASS="TIMING">
-        <SHORT-NAME>CP</SHORT-NAME>
-        <PHYSICAL-DEFAULT-VALUE>1</PHYSICAL-DEFAULT-VALUE>
-      </COMPARAM>
-    </COMPARAMS>
-  </COMPARAM-SPEC>
-</ODX>
-)";
-    std::string layer201 = R"(<?xml version="1.0" encoding="UTF-8"?>
-<ODX MODEL-VERSION="2.0.1">
-  <DIAG-LAYER-CONTAINER ID="DLC.OLD">
-    <SHORT-NAME>DLC_OLD</SHORT-NAME>
-    <PROTOCOLS>
-      <PROTOCOL ID="PR.OLD">
-        <SHORT-NAME>PR_OLD</SHORT-NAME>
-        <COMPARAM-REFS>
-          <COMPARAM-REF ID-REF="CS.OLD.CP" DOCREF="OLD" DOCTYPE="COMPARAM-SPEC">
-            <VALUE>7</VALUE>
-          </COMPARAM-REF>
-        </COMPARAM-REFS>
-      </PROTOCOL>
-    </PROTOCOLS>
-  </DIAG-LAYER-CONTAINER>
-</ODX>
-)";
-    ScratchDir dir;
-    writeFile(dir / "old.odx-c", v201);
-    writeFile(dir / "old.odx-d", layer201);
-    Db d;
-    resetCapture();
-    ASSERT_TRUE(importFiles(d.db, {dir / "old.odx-c", dir / "old.odx-d"})) << captured().all();
-    EXPECT_TRUE(captured().contains("converted to ODX 2.2.0")) << captured().all();
-    EXPECT_FALSE(captured().contains("cannot be resolved")) << captured().all();
-    ODBObject* subset = container(d.db, "OLD");
-    ASSERT_NE(subset, nullptr);
-    EXPECT_EQ(std::string(subset->getClassMeta()->element), "COMPARAM-SUBSET");
-    std::string layer = exported(d.db, "DLC_OLD");
-    EXPECT_NE(layer.find("MODEL-VERSION=\"2.2.0\""), std::string::npos);
-    EXPECT_NE(layer.find("<SIMPLE-VALUE>7</SIMPLE-VALUE>"), std::string::npos) << layer;
-    EXPECT_NE(layer.find("DOCTYPE=\"COMPARAM-SUBSET\""), std::string::npos) << layer;
-
-    OmxKelmotDbPtr root = d.db->getRoot();
-    const orvadb::MemberMeta* version = root.object()->getClassMeta()->member("OdxVersion");
-    ASSERT_NE(version, nullptr);
-    EXPECT_EQ(orvadb::getTextUtf8(root.object(), version), "2.0.1");
-    EXPECT_TRUE(convertDatabaseToOdx220(d.db));
-    EXPECT_EQ(orvadb::getTextUtf8(root.object(), version), "2.2.0");
 }
 
 TEST(OdxImport, DescriptionsAndSdgsFollowTheImportProperties)

@@ -1,5 +1,8 @@
 #include "tests/platform/orvadb_odx/test_support.h"
 
+#include <gtest/gtest.h>
+#include <zip.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -85,6 +88,18 @@ long captureCallback(const char16_t* message, long, long)
     else
         ++captured().progressCalls;
     return 0;
+}
+
+void makeZip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, data] : entries) {
+        zip_source_t* s = zip_source_buffer(z, data.data(), data.size(), 0);
+        ASSERT_GE(zip_file_add(z, name.c_str(), s, ZIP_FL_OVERWRITE), 0) << name;
+    }
+    ASSERT_EQ(zip_close(z), 0);
 }
 
 std::string databaseState(ODB* db)

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace odxtest {
 
@@ -22,6 +24,8 @@ private:
 };
 
 std::string readFile(const std::filesystem::path& p);
+// A zip with these (name, bytes) entries, in order.
+void makeZip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& entries);
 void writeFile(const std::filesystem::path& p, const std::string& content);
 
 } // namespace odxtest

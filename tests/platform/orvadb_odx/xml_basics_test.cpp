@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <libxml/xmlreader.h>
-#include <zip.h>
 
 using namespace odx;
 using odxtest::ScratchDir;
+using odxtest::makeZip;
 
 namespace {
 
@@ -116,22 +116,6 @@ TEST(XmlCompare, IgnoresLayoutAndAttributeOrderOnly)
         EXPECT_NE(diff.expected, diff.found) << c.what;
     }
 }
-
-namespace {
-
-void makeZip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [name, data] : entries) {
-        zip_source_t* s = zip_source_buffer(z, data.data(), data.size(), 0);
-        ASSERT_GE(zip_file_add(z, name.c_str(), s, ZIP_FL_OVERWRITE), 0) << name;
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
-
-} // namespace
 
 TEST(PdxArchive, RefusesMembersThatLeaveThePackage)
 {
