@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <map>
 #include <mutex>
 
@@ -112,6 +113,44 @@ UINT dockIdOfStyle(DWORD s) {
   return AFX_IDW_DOCKBAR_TOP;
 }
 
+// The small window a torn-off toolbar floats in. It shows while its bar does, goes when the
+// bar leaves it, and docks the bar back on a double click, as a floating bar's caption does.
+class FloatHost : public QWidget {
+ public:
+  FloatHost(QWidget* owner, HWND bar) : QWidget(owner, Qt::Tool), bar_(bar) {
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSizeConstraint(QLayout::SetFixedSize);
+  }
+  void take(QToolBar* t) {
+    t->installEventFilter(this);
+    layout()->addWidget(t);
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::ShowToParent) show();
+    if (e->type() == QEvent::HideToParent) hide();
+    return QWidget::eventFilter(o, e);
+  }
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ChildRemoved && !findChild<QToolBar*>()) deleteLater();
+    if (e->type() == QEvent::MouseButtonDblClick || e->type() == QEvent::NonClientAreaMouseButtonDblClick) {
+      auto* bar = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandlePermanent(bar_));
+      if (bar && bar->m_pDockSite) {
+        bar->m_pDockSite->DockControlBar(bar, bar->m_nMRUDockID);
+        return true;
+      }
+    }
+    return QWidget::event(e);
+  }
+
+ private:
+  HWND bar_;
+};
+
+FloatHost* floatHostOf(const QWidget* w) { return w ? dynamic_cast<FloatHost*>(w->parentWidget()) : nullptr; }
+
 }  // namespace
 
 void AfxRegisterToolBar(UINT id, const UINT* ids, int count, UINT bitmap) {
@@ -163,8 +202,12 @@ void CControlBar::EnableDocking(DWORD style) {
 BOOL CControlBar::IsFloating() const {
   QWidget* w = GetQWidget();
   if (auto* d = qobject_cast<QDockWidget*>(w)) return d->isFloating();
-  if (auto* t = qobject_cast<QToolBar*>(w)) return t->isFloating();
+  if (auto* t = qobject_cast<QToolBar*>(w)) return t->isFloating() || floatHostOf(t);
   return FALSE;
+}
+
+DWORD CControlBar::GetBarStyle() const {
+  return IsFloating() ? m_dwStyle | CBRS_FLOATING : m_dwStyle & ~CBRS_FLOATING;
 }
 
 BOOL CControlBar::IsVisible() const {
@@ -200,15 +243,37 @@ void CControlBar::AttachToFrame(CFrameWnd* frame, UINT dockBarId) {
     if (d->isFloating()) d->setFloating(false);
     mw->addDockWidget(dockArea(dockBarId), d);
   } else if (auto* t = qobject_cast<QToolBar*>(w)) {
+    if (floatHostOf(t)) {
+      t->removeEventFilter(t->parentWidget());
+      t->setMovable(m_dwDockStyle != 0 || (m_dwStyle & CBRS_GRIPPER));
+    }
     mw->addToolBar(barArea(dockBarId), t);
   } else if (auto* s = qobject_cast<QStatusBar*>(w)) {
     mw->setStatusBar(s);
   }
   w->setVisible(!hidden);
+  if (dockBarId != AFX_IDW_DOCKBAR_FLOAT) m_nMRUDockID = dockBarId;
 }
 
 void CControlBar::SetFloating(BOOL f) {
-  if (auto* d = qobject_cast<QDockWidget*>(GetQWidget())) d->setFloating(f != FALSE);
+  QWidget* w = GetQWidget();
+  if (f && !IsFloating() && m_pDockSite) m_nMRUDockID = GetDockBarID();
+  if (auto* d = qobject_cast<QDockWidget*>(w)) {
+    d->setFloating(f != FALSE);
+  } else if (auto* t = qobject_cast<QToolBar*>(w); t && f && !floatHostOf(t)) {
+    // Qt floats a toolbar only while the user drags it: the bar moves into a window of its own.
+    QMainWindow* mw = mainOf(m_pDockSite);
+    bool hidden = t->isHidden();
+    if (mw) mw->removeToolBar(t);
+    // Dragging needs the main window as parent; the floating window moves instead.
+    t->setMovable(false);
+    auto* host = new FloatHost(mw ? static_cast<QWidget*>(mw) : t->window(), m_hWnd);
+    host->take(t);
+    t->setVisible(!hidden);
+    host->setVisible(!hidden);
+  } else if (t && !f && floatHostOf(t)) {
+    AttachToFrame(m_pDockSite, m_nMRUDockID);
+  }
 }
 
 // ================================================================ CToolBar
@@ -652,6 +717,7 @@ void CDockState::SaveState(LPCTSTR profile) const {
     app->WriteProfileInt(sec, u"Visible", info->m_bVisible ? 1 : 0);
     app->WriteProfileInt(sec, u"Floating", info->m_bFloating ? 1 : 0);
     app->WriteProfileInt(sec, u"MRUDockID", static_cast<int>(info->m_nDockBarID));
+    app->WriteProfileInt(sec, u"Horz", info->m_bHorz ? 1 : 0);
     app->WriteProfileInt(sec, u"XPos", info->m_pointPos.x);
     app->WriteProfileInt(sec, u"YPos", info->m_pointPos.y);
   }
@@ -674,6 +740,7 @@ void CDockState::LoadState(LPCTSTR profile) {
     info->m_bVisible = app->GetProfileInt(sec, u"Visible", 1) != 0;
     info->m_bFloating = app->GetProfileInt(sec, u"Floating", 0) != 0;
     info->m_nDockBarID = app->GetProfileInt(sec, u"MRUDockID", 0);
+    info->m_bHorz = app->GetProfileInt(sec, u"Horz", 1) != 0;
     info->m_pointPos.x = static_cast<int>(app->GetProfileInt(sec, u"XPos", 0));
     info->m_pointPos.y = static_cast<int>(app->GetProfileInt(sec, u"YPos", 0));
     m_arrBarInfo.Add(info);

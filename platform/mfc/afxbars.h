@@ -44,7 +44,7 @@ class CControlBar : public CWnd {
   CControlBar();
   ~CControlBar() override;
   void EnableDocking(DWORD dwDockStyle);
-  DWORD GetBarStyle() const { return m_dwStyle; }
+  DWORD GetBarStyle() const;  // with CBRS_FLOATING while it floats
   void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
   BOOL IsFloating() const;
   BOOL IsVisible() const;
@@ -60,6 +60,8 @@ class CControlBar : public CWnd {
   CFrameWnd* m_pDockSite = nullptr;
   DWORD m_dwStyle = 0;
   DWORD m_dwDockStyle = 0;
+  // The side it was docked at last; a floating bar docks back there.
+  UINT m_nMRUDockID = AFX_IDW_DOCKBAR_TOP;
   BOOL m_bAutoDelete = FALSE;
   void PostNcDestroy() override;
 };
@@ -158,7 +160,9 @@ struct CControlBarInfo {
   UINT m_nBarID = 0;
   BOOL m_bVisible = TRUE;
   BOOL m_bFloating = FALSE;
-  UINT m_nDockBarID = 0;  // AFX_IDW_DOCKBAR_*
+  UINT m_nDockBarID = 0;  // AFX_IDW_DOCKBAR_*; for a floating bar the side it docks back at
+  BOOL m_bHorz = TRUE;    // a floating toolbar lies horizontally
+  // Floating: the floating window's top-left on the screen; docked: the bar's top-left in the frame.
   CPoint m_pointPos;
 };
 

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSplitter>
+#include <QToolBar>
 #include <mutex>
 
 #include "platform/mfc/afxbars.h"
@@ -516,23 +517,50 @@ static Qt::ToolBarArea toolBarArea(UINT dockBarId, DWORD style) {
   return Qt::TopToolBarArea;
 }
 
-void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT) {
+void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT lpRect) {
   if (!bar || !bar->GetSafeHwnd()) return;
   UINT id = dockBarId;
-  if (!id) {
+  if (!id || id == AFX_IDW_DOCKBAR_FLOAT) {
     Qt::ToolBarArea a = toolBarArea(0, bar->m_dwDockStyle & m_dwDockStyle ? bar->m_dwDockStyle & m_dwDockStyle : bar->m_dwStyle);
     id = a == Qt::LeftToolBarArea ? AFX_IDW_DOCKBAR_LEFT : a == Qt::RightToolBarArea ? AFX_IDW_DOCKBAR_RIGHT
          : a == Qt::BottomToolBarArea ? AFX_IDW_DOCKBAR_BOTTOM : AFX_IDW_DOCKBAR_TOP;
   }
   bar->AttachToFrame(this, id);
   bar->SetFloating(FALSE);
+  auto* t = qobject_cast<QToolBar*>(bar->GetQWidget());
+  QMainWindow* mw = mainWindowOf(this);
+  if (!lpRect || !t || !mw) return;
+  // The bar goes into the row the rectangle lies in, before the first bar that begins after it.
+  bool horz = id == AFX_IDW_DOCKBAR_TOP || id == AFX_IDW_DOCKBAR_BOTTOM;
+  if (QLayout* l = mw->layout()) l->activate();
+  QRect want(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1));
+  QToolBar* before = nullptr;
+  int beforeAt = 0;
+  for (QToolBar* o : mw->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (o == t || o->isHidden() || mw->toolBarArea(o) != mw->toolBarArea(t)) continue;
+    QRect r(o->mapToGlobal(QPoint(0, 0)), o->size());
+    bool sameRow = horz ? r.top() <= want.center().y() && want.center().y() <= r.bottom()
+                        : r.left() <= want.center().x() && want.center().x() <= r.right();
+    int at = horz ? r.left() : r.top();
+    if (sameRow && at > (horz ? want.left() : want.top()) && (!before || at < beforeAt)) {
+      before = o;
+      beforeAt = at;
+    }
+  }
+  if (before) mw->insertToolBar(before, t);
+  t->show();
 }
 
-void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint pt, DWORD) {
+void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint pt, DWORD style) {
   if (!bar || !bar->GetSafeHwnd()) return;
   if (!bar->m_pDockSite) bar->AttachToFrame(this, AFX_IDW_DOCKBAR_TOP);
   bar->SetFloating(TRUE);
-  if (QWidget* w = bar->GetQWidget(); w && w->isWindow()) w->move(pt.x, pt.y);
+  QWidget* w = bar->GetQWidget();
+  if (auto* t = qobject_cast<QToolBar*>(w)) {
+    bool vert = (style & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) && !(style & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM));
+    t->setOrientation(vert ? Qt::Vertical : Qt::Horizontal);
+  }
+  if (QWidget* win = w ? w->window() : nullptr; win && win != GetQWidget()) win->move(pt.x, pt.y);
 }
 
 void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL) {
@@ -551,6 +579,7 @@ CControlBar* CFrameWnd::GetControlBar(UINT id) {
 
 void CFrameWnd::GetDockState(CDockState& state) const {
   state.Clear();
+  QMainWindow* mw = mainWindowOf(this);
   POSITION pos = m_listControlBars.GetHeadPosition();
   while (pos) {
     auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
@@ -559,13 +588,14 @@ void CFrameWnd::GetDockState(CDockState& state) const {
     info->m_nBarID = static_cast<UINT>(bar->GetDlgCtrlID());
     info->m_bVisible = bar->IsVisible();
     info->m_bFloating = bar->IsFloating();
-    info->m_nDockBarID = bar->GetDockBarID();
-    CRect r;
-    bar->GetWindowRect(&r);
-    info->m_pointPos = r.TopLeft();
+    info->m_nDockBarID = info->m_bFloating ? bar->m_nMRUDockID : bar->GetDockBarID();
+    QWidget* w = bar->GetQWidget();
+    if (auto* t = qobject_cast<QToolBar*>(w)) info->m_bHorz = t->orientation() == Qt::Horizontal;
+    QPoint at = info->m_bFloating ? w->window()->pos() : mw ? w->mapTo(mw, QPoint(0, 0)) : w->pos();
+    info->m_pointPos = CPoint(at.x(), at.y());
     state.m_arrBarInfo.Add(info);
   }
-  if (QMainWindow* mw = mainWindowOf(this)) {
+  if (mw) {
     QByteArray b = mw->saveState();
     state.m_layout.SetSize(b.size());
     for (int i = 0; i < b.size(); ++i) state.m_layout[i] = static_cast<BYTE>(b[i]);
@@ -573,21 +603,27 @@ void CFrameWnd::GetDockState(CDockState& state) const {
 }
 
 void CFrameWnd::SetDockState(const CDockState& state) {
-  for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i) {
-    auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
-    CControlBar* bar = GetControlBar(info->m_nBarID);
-    if (!bar) continue;
-    if (info->m_bFloating) {
-      FloatControlBar(bar, info->m_pointPos);
-    } else {
-      DockControlBar(bar, info->m_nDockBarID);
+  auto each = [&](auto f) {
+    for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i) {
+      auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
+      if (CControlBar* bar = GetControlBar(info->m_nBarID)) f(bar, info);
     }
-    ShowControlBar(bar, info->m_bVisible, FALSE);
-  }
+  };
+  // Docked bars first, so that the frame's saved arrangement then puts them in their rows.
+  each([&](CControlBar* bar, CControlBarInfo* info) {
+    if (!info->m_bFloating && (bar->IsFloating() || bar->GetDockBarID() != info->m_nDockBarID))
+      DockControlBar(bar, info->m_nDockBarID);
+  });
   if (QMainWindow* mw = mainWindowOf(this); mw && state.m_layout.GetSize() > 0) {
     QByteArray b(reinterpret_cast<const char*>(state.m_layout.GetData()), static_cast<int>(state.m_layout.GetSize()));
     mw->restoreState(b);
   }
+  each([&](CControlBar* bar, CControlBarInfo* info) {
+    if (!info->m_bFloating) return;
+    FloatControlBar(bar, info->m_pointPos, info->m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT);
+    if (info->m_nDockBarID && info->m_nDockBarID != AFX_IDW_DOCKBAR_FLOAT) bar->m_nMRUDockID = info->m_nDockBarID;
+  });
+  each([&](CControlBar* bar, CControlBarInfo* info) { ShowControlBar(bar, info->m_bVisible, FALSE); });
 }
 
 void CFrameWnd::LoadBarState(LPCTSTR profile) {
