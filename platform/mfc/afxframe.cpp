@@ -358,6 +358,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL visible) {
   } else if (view) {
     view->OnInitialUpdate();
   }
+  if (doc) doc->UpdateFrameCounts();
   OnUpdateFrameTitle(TRUE);
   if (visible) {
     ActivateFrame();
@@ -408,6 +409,34 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) 
   }
   CWinApp* app = AfxGetApp();
   return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+namespace {
+// Only asks whether the command is enabled.
+class TestCmdUI : public CCmdUI {
+ public:
+  BOOL enabled = TRUE;
+  void Enable(BOOL on) override {
+    enabled = on;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int) override {}
+  void SetRadio(BOOL) override {}
+  void SetText(LPCTSTR) override {}
+};
+bool isKeyMessage(const MSG* m) { return m && m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST; }
+}  // namespace
+
+BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  UINT id = LOWORD(wParam);
+  if (!lParam && id) {
+    // The handler may have disabled it since the menu or toolbar was updated.
+    TestCmdUI state;
+    state.m_nID = id;
+    OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    if (!state.enabled) return TRUE;
+  }
+  return CWnd::OnCommand(wParam, lParam);
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
@@ -469,6 +498,7 @@ void CFrameWnd::OnDropFiles(HDROP h) {
 }
 
 void CFrameWnd::OnInitMenuPopup(CMenu* menu, UINT, BOOL sys) {
+  if (auto* mdi = DYNAMIC_DOWNCAST(CMDIFrameWnd, this); mdi && menu && !sys) mdi->UpdateWindowMenu();
   if (!sys && menu) OnInitMenuPopupUpdate(menu);
 }
 
@@ -642,9 +672,16 @@ void CFrameWnd::SaveBarState(LPCTSTR profile) const {
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
-  ON_COMMAND(ID_WINDOW_CASCADE, OnWindowCascade)
-  ON_COMMAND(ID_WINDOW_TILE_HORZ, OnWindowTile)
-  ON_COMMAND(ID_WINDOW_TILE_VERT, OnWindowTile)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_ARRANGE, OnUpdateMDIWindowCmd)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, OnUpdateMDIWindowCmd)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, OnUpdateMDIWindowCmd)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_VERT, OnUpdateMDIWindowCmd)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateMDIWindowCmd)
+  ON_COMMAND_EX(ID_WINDOW_ARRANGE, OnMDIWindowCmd)
+  ON_COMMAND_EX(ID_WINDOW_CASCADE, OnMDIWindowCmd)
+  ON_COMMAND_EX(ID_WINDOW_TILE_HORZ, OnMDIWindowCmd)
+  ON_COMMAND_EX(ID_WINDOW_TILE_VERT, OnMDIWindowCmd)
+  ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
   ON_COMMAND(ID_NEXT_PANE, OnWindowNext)
 END_MESSAGE_MAP()
 
@@ -670,6 +707,7 @@ void noteActivation(CMDIFrameWnd* frame, CMDIChildWnd* now) {
   if (ho) ::SendMessage(ho, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(ho), reinterpret_cast<LPARAM>(hn));
   if (hn) ::SendMessage(hn, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(ho), reinterpret_cast<LPARAM>(hn));
   frame->OnUpdateFrameTitle(TRUE);
+  frame->UpdateWindowMenu();
 }
 }  // namespace
 
@@ -771,8 +809,120 @@ void CMDIFrameWnd::MDIPrev() { activateByOffset(this, -1); }
 void CMDIFrameWnd::MDICascade() {
   if (QMdiArea* a = mdiAreaOf(m_hWndMDIClient)) a->cascadeSubWindows();
 }
-void CMDIFrameWnd::MDITile(int) {
-  if (QMdiArea* a = mdiAreaOf(m_hWndMDIClient)) a->tileSubWindows();
+
+void CMDIFrameWnd::MDITile(int type) {
+  QMdiArea* a = mdiAreaOf(m_hWndMDIClient);
+  if (!a) return;
+  std::vector<QMdiSubWindow*> subs;
+  for (QMdiSubWindow* s : a->subWindowList())
+    if (childOfSub(s) && s->isVisible() && !s->isMinimized() && (!(type & MDITILE_SKIPDISABLED) || s->isEnabled()))
+      subs.push_back(s);
+  if (subs.empty()) return;
+  for (QMdiSubWindow* s : subs)
+    if (s->isMaximized()) s->showNormal();
+  // As Windows tiles: a grid of about the square root of the count, the lines along the
+  // chosen direction, the last lines taking the windows left over.
+  int n = static_cast<int>(subs.size());
+  int lines = 1;
+  while ((lines + 1) * (lines + 1) <= n) ++lines;
+  bool horz = type & MDITILE_HORIZONTAL;
+  QRect area = a->viewport()->rect();
+  int k = 0;
+  for (int line = 0; line < lines; ++line) {
+    int inLine = n / lines + (line >= lines - n % lines ? 1 : 0);
+    for (int j = 0; j < inLine; ++j, ++k) {
+      QRect r;
+      if (horz) {  // lines are columns, windows stacked in each
+        int x0 = area.width() * line / lines, x1 = area.width() * (line + 1) / lines;
+        int y0 = area.height() * j / inLine, y1 = area.height() * (j + 1) / inLine;
+        r = QRect(x0, y0, x1 - x0, y1 - y0);
+      } else {  // lines are rows, windows side by side in each
+        int y0 = area.height() * line / lines, y1 = area.height() * (line + 1) / lines;
+        int x0 = area.width() * j / inLine, x1 = area.width() * (j + 1) / inLine;
+        r = QRect(x0, y0, x1 - x0, y1 - y0);
+      }
+      subs[static_cast<size_t>(k)]->setGeometry(r);
+    }
+  }
+}
+
+HMENU CMDIFrameWnd::GetWindowMenuPopup(HMENU hMenuBar) {
+  CMenu* bar = hMenuBar ? CMenu::FromHandle(hMenuBar) : nullptr;
+  if (!bar) return nullptr;
+  for (int i = static_cast<int>(bar->GetMenuItemCount()) - 1; i >= 0; --i) {
+    CMenu* pop = bar->GetSubMenu(i);
+    if (!pop) continue;
+    for (UINT j = 0; j < pop->GetMenuItemCount(); ++j) {
+      UINT id = pop->GetMenuItemID(static_cast<int>(j));
+      if (id >= AFX_IDM_WINDOW_FIRST && id <= AFX_IDM_WINDOW_LAST) return pop->m_hMenu;
+    }
+  }
+  return nullptr;
+}
+
+void CMDIFrameWnd::UpdateWindowMenu() {
+  CMenu* bar = GetMenu();
+  HMENU h = bar ? GetWindowMenuPopup(bar->m_hMenu) : nullptr;
+  if (!h) return;
+  CMenu* pop = CMenu::FromHandle(h);
+  // The list made last time goes, with the separator before it.
+  for (UINT i = 0; i < pop->GetMenuItemCount(); ++i) {
+    UINT id = pop->GetMenuItemID(static_cast<int>(i));
+    if (id < AFX_IDM_FIRST_MDICHILD || id == static_cast<UINT>(-1)) continue;
+    UINT from = i > 0 && (pop->GetMenuState(i - 1, MF_BYPOSITION) & MF_SEPARATOR) ? i - 1 : i;
+    while (pop->GetMenuItemCount() > from) pop->DeleteMenu(from, MF_BYPOSITION);
+    break;
+  }
+  int n = std::min(GetMDIChildCount(), 9);
+  if (n == 0) return;
+  pop->AppendMenu(MF_SEPARATOR);
+  CMDIChildWnd* active = MDIGetActive();
+  for (int i = 0; i < n; ++i) {
+    CMDIChildWnd* c = GetMDIChild(i);
+    CString title, text;
+    c->GetWindowText(title);
+    text.Format(u"&%d %s", i + 1, static_cast<LPCTSTR>(title));
+    pop->AppendMenu(MF_STRING | (c == active ? MF_CHECKED : MF_UNCHECKED), AFX_IDM_FIRST_MDICHILD + static_cast<UINT>(i), text);
+  }
+}
+
+BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (CFrameWnd::OnCommand(wParam, lParam)) return TRUE;
+  UINT id = LOWORD(wParam);
+  if (lParam || id < AFX_IDM_FIRST_MDICHILD) return FALSE;
+  // An entry of the window list: its child comes to the front.
+  if (CMDIChildWnd* c = id - AFX_IDM_FIRST_MDICHILD < 9 ? GetMDIChild(static_cast<int>(id - AFX_IDM_FIRST_MDICHILD)) : nullptr) {
+    if (QWidget* sub = c->GetSubWindowWidget(); sub && sub->isMinimized()) sub->showNormal();
+    MDIActivate(c);
+  }
+  return TRUE;
+}
+
+BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
+  if (CWnd::PreTranslateMessage(msg)) return TRUE;
+  // The active child's accelerators also work while the focus is outside it (in a bar).
+  if (CMDIChildWnd* child = MDIGetActive(); child && child->PreTranslateMessage(msg)) return TRUE;
+  return isKeyMessage(msg) && m_hAccelTable && ::TranslateAccelerator(m_hWnd, m_hAccelTable, msg);
+}
+
+BOOL CMDIFrameWnd::OnMDIWindowCmd(UINT id) {
+  switch (id) {
+    case ID_WINDOW_ARRANGE: MDIIconArrange(); return TRUE;
+    case ID_WINDOW_CASCADE: MDICascade(); return TRUE;
+    case ID_WINDOW_TILE_HORZ: MDITile(MDITILE_HORIZONTAL); return TRUE;
+    case ID_WINDOW_TILE_VERT: MDITile(MDITILE_VERTICAL); return TRUE;
+    default: return FALSE;
+  }
+}
+
+void CMDIFrameWnd::OnUpdateMDIWindowCmd(CCmdUI* ui) { ui->Enable(MDIGetActive() != nullptr); }
+
+void CMDIFrameWnd::OnWindowNew() {
+  CMDIChildWnd* active = MDIGetActive();
+  CDocument* doc = active ? active->GetActiveDocument() : nullptr;
+  CDocTemplate* t = doc ? doc->GetDocTemplate() : nullptr;
+  if (!t) return;
+  if (CFrameWnd* f = t->CreateNewFrame(doc, active)) t->InitialUpdateFrame(f, doc);
 }
 
 void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
@@ -821,7 +971,16 @@ BOOL CMDIChildWnd::LoadFrame(UINT id, DWORD style, CWnd* parent, CCreateContext*
   m_nIDHelp = id;
   CString title;
   if (LPCTSTR s = AfxFindStringResource(id)) title = afx::cs(afx::qs(s).section(QLatin1Char('\n'), 0, 0));
-  return Create(nullptr, title, style, rectDefault, DYNAMIC_DOWNCAST(CMDIFrameWnd, parent), ctx);
+  if (!Create(nullptr, title, style, rectDefault, DYNAMIC_DOWNCAST(CMDIFrameWnd, parent), ctx)) return FALSE;
+  // The template's accelerators share its resource id.
+  m_hAccelTable = ::LoadAccelerators(AfxGetInstanceHandle(), MAKEINTRESOURCE(id));
+  return TRUE;
+}
+
+BOOL CMDIChildWnd::PreTranslateMessage(MSG* msg) {
+  if (CWnd::PreTranslateMessage(msg)) return TRUE;
+  return isKeyMessage(msg) && m_hAccelTable && m_pMDIFrame &&
+         ::TranslateAccelerator(m_pMDIFrame->GetSafeHwnd(), m_hAccelTable, msg);
 }
 
 QWidget* CMDIChildWnd::GetSubWindowWidget() const {
@@ -857,9 +1016,11 @@ BOOL CMDIChildWnd::IsZoomed() const {
 void CMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle) {
   CDocument* doc = GetActiveDocument();
   CString t = addToTitle && doc ? doc->GetTitle() : m_strTitle;
+  if (addToTitle && doc && m_nWindow > 0) t.AppendFormat(u":%d", m_nWindow);
   SetWindowText(t);
   if (QWidget* s = GetSubWindowWidget()) s->setWindowTitle(afx::qs(t));
   if (m_pMDIFrame && m_pMDIFrame->MDIGetActive() == this) m_pMDIFrame->OnUpdateFrameTitle(TRUE);
+  if (m_pMDIFrame) m_pMDIFrame->UpdateWindowMenu();
 }
 
 void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd*, CWnd*) {
@@ -878,6 +1039,7 @@ BOOL CMDIChildWnd::DestroyWindow() {
     if (CMDIChildWnd* next = mdi->GetMDIChild(0)) mdi->MDIActivate(next);
     else mdi->OnUpdateFrameTitle(TRUE);
   }
+  if (mdi && IsWindow(mdi->GetSafeHwnd())) mdi->UpdateWindowMenu();
   return r;
 }
 

@@ -168,7 +168,7 @@ TEST_F(Framework, ToolbarButtonsFollowTheirUpdateHandlersOnIdle) {
 
 TEST_F(Framework, MenuBarPopupsAreUpdatedByTheHandlersWhenTheyOpen) {
   QMenuBar* bar = qobject_cast<QMainWindow*>(main_->GetQWidget())->menuBar();
-  ASSERT_EQ(bar->actions().size(), 1);
+  ASSERT_EQ(bar->actions().size(), 2);
   QMenu* tools = bar->actions().front()->menu();
   ASSERT_NE(tools, nullptr);
   auto open = [&]() {

@@ -45,8 +45,13 @@ AFX_RESOURCES(framework_test) {
       {1, 0, ID_TOOL_VIEW, u"&View tool"},
       {1, MF_SEPARATOR, 0, nullptr},
       {1, 0, ID_TOOL_NOBODY, u"&Nobody's"},
+      {0, MF_POPUP, 0, u"&Window"},
+      {1, 0, ID_WINDOW_NEW, u"&New Window"},
+      {1, 0, ID_WINDOW_CASCADE, u"&Cascade"},
+      {1, 0, ID_WINDOW_TILE_HORZ, u"&Tile"},
+      {1, 0, ID_WINDOW_ARRANGE, u"&Arrange Icons"},
   };
-  AfxRegisterMenu(IDR_MAINFRAME, menu, 4);
+  AfxRegisterMenu(IDR_MAINFRAME, menu, 9);
 }
 
 }  // namespace testapp
