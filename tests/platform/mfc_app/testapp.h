@@ -20,11 +20,16 @@ namespace testapp {
 constexpr UINT IDR_MAINFRAME = 128, IDR_EXPERT = 129, IDR_ECU = 341, IDR_TOOLBAR = 368;
 constexpr UINT ID_ROUTE = 33500, ID_TOOL_VIEW = 33501, ID_TOOL_NOBODY = 33502, ID_TOOL_APP = 33503,
                ID_DOC_ONLY = 33509, ID_INDICATOR_RULES = 57341, IDC_OUTPUT_BAR = 375;
+// The commands of accelerator table 129.
+constexpr UINT ID_HELP_TOPICS = 32793, ID_NEXT_ERROR_LINE = 33236, ID_SWITCH_VIEW = 33327, ID_NEW_DATA = 32782,
+               ID_DELETE_DATA = 32784, ID_TOGGLE_ELIMINATION = 32785, ID_EDIT_FIND_TEXT = 57636,
+               ID_GO_TO_ORIGIN = 32821, ID_GO_TO_REFERENCED = 33499;
 
 inline std::vector<std::string> g_log;
 inline std::string g_stopAt;
 inline bool g_toolEnabled = true;
 inline int g_toolPressed = 0;
+inline bool g_editable = true;
 
 inline BOOL route(const char* level) {
   g_log.push_back(level);
@@ -53,6 +58,10 @@ class CExpertView : public CView {
   DECLARE_DYNCREATE(CExpertView)
  public:
   BOOL OnRoute(UINT) { return route("view"); }
+  BOOL PreTranslateMessage(MSG* m) override {
+    if (m->message == WM_KEYDOWN) g_log.push_back("view pre");
+    return CView::PreTranslateMessage(m);
+  }
   void OnToolView() { ++g_toolPressed; }
   void OnUpdateToolView(CCmdUI* ui) {
     ui->Enable(g_toolEnabled);
@@ -87,6 +96,7 @@ class CExpertFrame : public CMDIChildWnd {
     CMDIChildWnd::OnMDIActivate(activate, a, d);
   }
   BOOL OnRoute(UINT) { return route("child frame"); }
+  void OnUpdateToggleElimination(CCmdUI* ui) { ui->Enable(g_editable); }
   DECLARE_MESSAGE_MAP()
 };
 
@@ -137,6 +147,7 @@ class CTestApp : public CWinApp {
     AddDocTemplate(m_ecu);
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame(IDR_MAINFRAME)) return FALSE;
+    frame->m_hAccelTable = ::LoadAccelerators(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDR_EXPERT));
     m_pMainWnd = frame;
     AfxSetMainWnd(frame);
     frame->DragAcceptFiles();
@@ -162,6 +173,7 @@ class Framework : public ::testing::Test {
     g_stopAt.clear();
     g_toolEnabled = true;
     g_toolPressed = 0;
+    g_editable = true;
     app_ = std::make_unique<CTestApp>();
     ASSERT_TRUE(app_->InitInstance());
     main_ = static_cast<CMainFrame*>(app_->m_pMainWnd);
