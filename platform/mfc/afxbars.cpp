@@ -8,6 +8,10 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <map>
@@ -373,12 +377,92 @@ void CToolBar::rebuild() {
     a->setToolTip(afx::qs(b->text));
     UINT id = b->id;
     QObject::connect(a, &QAction::triggered, t, [self, id]() {
-      CWnd* bar = CWnd::FromHandlePermanent(self);
-      auto* tb = DYNAMIC_DOWNCAST(CToolBar, bar);
-      CWnd* owner = tb && tb->m_pDockSite ? static_cast<CWnd*>(tb->m_pDockSite) : (bar ? bar->GetParent() : nullptr);
-      if (owner) ::SendMessage(owner->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+      if (auto* tb = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(self))) tb->pressButton(id);
     });
     b->action = a;
+  }
+  updateDropDowns();
+}
+
+void CToolBar::pressButton(UINT id) {
+  int i = CommandToIndex(id);
+  if (i < 0) return;
+  bool arrows = m_pCtrl->GetExtendedStyle() & TBSTYLE_EX_DRAWDDARROWS;
+  if ((m_buttons[static_cast<size_t>(i)]->style & TBSTYLE_DROPDOWN) && !arrows &&
+      sendDropDown(i) != TBDDRET_TREATPRESSED)
+    return;
+  CWnd* owner = m_pDockSite ? static_cast<CWnd*>(m_pDockSite) : GetParent();
+  if (owner) ::SendMessage(owner->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+LRESULT CToolBar::sendDropDown(int index) {
+  NMTOOLBAR nm{};
+  nm.hdr.hwndFrom = m_hWnd;
+  nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+  nm.hdr.code = TBN_DROPDOWN;
+  nm.iItem = static_cast<int>(GetItemID(index));
+  GetItemRect(index, &nm.rcButton);
+  CWnd* owner = m_pDockSite ? static_cast<CWnd*>(m_pDockSite) : GetParent();
+  return owner ? ::SendMessage(owner->GetSafeHwnd(), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm)) : 0;
+}
+
+namespace {
+// A press on the arrow part of a drop-down button is the drop-down, not a click.
+class DropDownArrow : public QObject {
+ public:
+  DropDownArrow(QToolButton* b, HWND bar, UINT id) : QObject(b), bar_(bar), id_(id) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* btn = qobject_cast<QToolButton*>(o);
+    if (!btn || e->type() != QEvent::MouseButtonPress || btn->popupMode() != QToolButton::MenuButtonPopup) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    QStyleOptionToolButton opt;
+    opt.initFrom(btn);
+    opt.features |= QStyleOptionToolButton::MenuButtonPopup;
+    opt.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    QRect arrow = btn->style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButtonMenu, btn);
+    if (me->button() != Qt::LeftButton || !arrow.contains(me->position().toPoint())) return false;
+    auto* tb = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(bar_));
+    if (int i = tb ? tb->CommandToIndex(id_) : -1; i >= 0) tb->sendDropDown(i);
+    return true;
+  }
+
+ private:
+  HWND bar_;
+  UINT id_;
+};
+}  // namespace
+
+void CToolBar::updateDropDowns() {
+  auto* t = qobject_cast<QToolBar*>(GetQWidget());
+  if (!t) return;
+  bool arrows = m_pCtrl->GetExtendedStyle() & TBSTYLE_EX_DRAWDDARROWS;
+  for (Button* b : m_buttons) {
+    if (!b->action || (b->style & TBBS_SEPARATOR)) continue;
+    auto* btn = qobject_cast<QToolButton*>(t->widgetForAction(b->action));
+    bool split = arrows && (b->style & TBSTYLE_DROPDOWN);
+    if (split && !b->action->menu()) {
+      // The menu only makes the button draw its arrow; the owner shows its own on TBN_DROPDOWN.
+      auto* m = new QMenu(t);
+      HWND self = m_hWnd;
+      UINT id = b->id;
+      QObject::connect(m, &QMenu::aboutToShow, m, [self, id, m]() {
+        // Opened from the keyboard: close it and ask the owner, once this menu is gone.
+        QTimer::singleShot(0, m, [self, id, m]() {
+          m->close();
+          if (auto* tb = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(self)))
+            if (int i = tb->CommandToIndex(id); i >= 0) tb->sendDropDown(i);
+        });
+      });
+      b->action->setMenu(m);
+    } else if (!split && b->action->menu()) {
+      QMenu* m = b->action->menu();
+      b->action->setMenu(nullptr);
+      m->deleteLater();
+    }
+    if (!btn) continue;
+    btn->setPopupMode(split ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+    if (split && !btn->findChild<DropDownArrow*>(QString(), Qt::FindDirectChildrenOnly))
+      btn->installEventFilter(new DropDownArrow(btn, m_hWnd, b->id));
   }
 }
 
@@ -423,28 +507,7 @@ void CToolBar::SetButtonStyle(int i, UINT style) {
     b->action->setCheckable(true);
     b->action->setChecked(style & TBBS_CHECKED);
   }
-  if ((style & TBSTYLE_DROPDOWN) && !b->action->menu()) {
-    // The arrow asks the owner what to show (TBN_DROPDOWN); the owner shows its own menu.
-    auto* t = qobject_cast<QToolBar*>(GetQWidget());
-    auto* m = new QMenu(t);
-    HWND self = m_hWnd;
-    int index = i;
-    QObject::connect(m, &QMenu::aboutToShow, m, [self, index, m]() {
-      QTimer::singleShot(0, m, [m]() { m->close(); });
-      auto* tb = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(self));
-      if (!tb) return;
-      NMTOOLBAR nm{};
-      nm.hdr.hwndFrom = self;
-      nm.hdr.idFrom = static_cast<UINT_PTR>(tb->GetDlgCtrlID());
-      nm.hdr.code = TBN_DROPDOWN;
-      nm.iItem = static_cast<int>(tb->GetItemID(index));
-      tb->GetItemRect(index, &nm.rcButton);
-      CWnd* owner = tb->m_pDockSite ? static_cast<CWnd*>(tb->m_pDockSite) : tb->GetParent();
-      if (owner) ::SendMessage(owner->GetSafeHwnd(), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
-    });
-    b->action->setMenu(m);
-    if (auto* btn = qobject_cast<QToolButton*>(t->widgetForAction(b->action))) btn->setPopupMode(QToolButton::MenuButtonPopup);
-  }
+  updateDropDowns();
 }
 
 void CToolBar::SetButtonText(int i, LPCTSTR text) {
@@ -513,6 +576,7 @@ CImageList* CToolBarCtrl::SetDisabledImageList(CImageList* l) {
 DWORD CToolBarCtrl::SetExtendedStyle(DWORD s) {
   DWORD old = m_exStyle;
   m_exStyle = s;
+  m_bar->updateDropDowns();
   return old;
 }
 BOOL CToolBarCtrl::EnableButton(int id, BOOL on) {

@@ -25,6 +25,8 @@ constexpr UINT TBBS_BUTTON = 0, TBBS_SEPARATOR = 1, TBBS_CHECKBOX = 2, TBBS_CHEC
 constexpr BYTE TBSTATE_CHECKED = 0x01, TBSTATE_PRESSED = 0x02, TBSTATE_ENABLED = 0x04,
                TBSTATE_HIDDEN = 0x08, TBSTATE_INDETERMINATE = 0x10, TBSTATE_WRAP = 0x20;
 constexpr UINT TBN_FIRST = 0u - 700u, TBN_DROPDOWN = TBN_FIRST - 10;
+// What the owner answers to TBN_DROPDOWN; TBDDRET_TREATPRESSED makes it a press of the button.
+constexpr LRESULT TBDDRET_DEFAULT = 0, TBDDRET_NODEFAULT = 1, TBDDRET_TREATPRESSED = 2;
 constexpr UINT SBPS_NORMAL = 0, SBPS_NOBORDERS = 0x0100, SBPS_POPOUT = 0x0200,
                SBPS_OWNERDRAW = 0x1000, SBPS_DISABLED = 0x04000000, SBPS_STRETCH = 0x08000000;
 
@@ -102,6 +104,14 @@ class CToolBar : public CControlBar {
   std::vector<Button*> m_buttons;
   CToolBarCtrl* m_pCtrl = nullptr;
   void rebuild();
+  // Drop-down buttons: with TBSTYLE_EX_DRAWDDARROWS a separate arrow sends TBN_DROPDOWN,
+  // otherwise the whole button does.
+  void updateDropDowns();
+
+ public:
+  // The layer's steps of a press: the command (or the drop-down) and TBN_DROPDOWN to the owner.
+  void pressButton(UINT nID);
+  LRESULT sendDropDown(int nIndex);
 };
 
 // The toolbar's control side: the same window seen through the common-control interface.

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "tests/platform/mfc_app/testapp.h"
 
@@ -186,6 +187,54 @@ TEST_F(Bars, SavedStateKeepsTheOrderOfBarsInARow) {
   settle();
   EXPECT_LT(leftOf(main_->m_toolBar), leftOf(extra));
   EXPECT_FALSE(main_->m_toolBar.IsFloating());
+}
+
+TEST_F(Bars, DropDownButtonsTellTheFrameWithTBN_DROPDOWN) {
+  CToolBar& tb = main_->m_toolBar;
+  const int index = tb.CommandToIndex(ID_TOOL_APP);
+  ASSERT_GE(index, 0);
+  tb.GetToolBarCtrl().SetExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
+  tb.SetButtonStyle(index, tb.GetButtonStyle(index) | TBSTYLE_DROPDOWN);
+  settle();
+  auto* button = qobject_cast<QToolButton*>(qbar(tb)->widgetForAction(tb.GetButtonAction(index)));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
+  auto click = [&](QPoint at) {
+    QMouseEvent down(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &up);
+  };
+  const QPoint arrow(button->width() - 3, button->height() / 2), face(3, button->height() / 2);
+
+  // The arrow: the notification with the command and the button's rectangle, no command.
+  click(arrow);
+  ASSERT_EQ(g_dropDowns.size(), 1u);
+  EXPECT_EQ(g_dropDowns[0].hdr.code, TBN_DROPDOWN);
+  EXPECT_EQ(g_dropDowns[0].hdr.hwndFrom, tb.GetSafeHwnd());
+  EXPECT_EQ(g_dropDowns[0].iItem, static_cast<int>(ID_TOOL_APP));
+  CRect r;
+  tb.GetItemRect(index, &r);
+  EXPECT_EQ(CRect(g_dropDowns[0].rcButton), r);
+  EXPECT_FALSE(r.IsRectEmpty());
+  EXPECT_TRUE(g_log.empty());
+  // The face: the command.
+  click(face);
+  EXPECT_EQ(g_dropDowns.size(), 1u);
+  EXPECT_EQ(g_log, std::vector<std::string>{"app tool"});
+
+  // Without the extended style the whole button drops down, and is a press only when the
+  // frame answers so.
+  tb.GetToolBarCtrl().SetExtendedStyle(0);
+  EXPECT_NE(button->popupMode(), QToolButton::MenuButtonPopup);
+  g_log.clear();
+  click(face);
+  EXPECT_EQ(g_dropDowns.size(), 2u);
+  EXPECT_TRUE(g_log.empty());
+  g_dropDownAnswer = TBDDRET_TREATPRESSED;
+  click(face);
+  EXPECT_EQ(g_dropDowns.size(), 3u);
+  EXPECT_EQ(g_log, std::vector<std::string>{"app tool"});
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ inline std::string g_stopAt;
 inline bool g_toolEnabled = true;
 inline int g_toolPressed = 0;
 inline bool g_editable = true;
+// What the main frame was told of its toolbar's drop-down buttons, and what it answers.
+inline std::vector<NMTOOLBAR> g_dropDowns;
+inline LRESULT g_dropDownAnswer = TBDDRET_DEFAULT;
 
 inline BOOL route(const char* level) {
   g_log.push_back(level);
@@ -130,6 +133,10 @@ class CMainFrame : public CMDIFrameWnd {
     return 0;
   }
   void OnUpdateRules(CCmdUI* ui) { ui->SetText(u"Rules: Ravelle"); }
+  void OnToolBarDropDown(NMHDR* hdr, LRESULT* result) {
+    g_dropDowns.push_back(*reinterpret_cast<NMTOOLBAR*>(hdr));
+    *result = g_dropDownAnswer;
+  }
   DECLARE_MESSAGE_MAP()
 };
 
@@ -174,6 +181,8 @@ class Framework : public ::testing::Test {
     g_toolEnabled = true;
     g_toolPressed = 0;
     g_editable = true;
+    g_dropDowns.clear();
+    g_dropDownAnswer = TBDDRET_DEFAULT;
     app_ = std::make_unique<CTestApp>();
     ASSERT_TRUE(app_->InitInstance());
     main_ = static_cast<CMainFrame*>(app_->m_pMainWnd);
