@@ -1,0 +1,216 @@
+// Class factories of automation servers and their registry entries.
+#include "platform/mfc/afxdisp.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include "platform/win32/winreg.h"
+
+namespace {
+
+// Kept past static destruction: factories are static objects of their own, released in any order.
+std::mutex& factoryLock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::vector<COleObjectFactory*>& factories() {
+  static auto* list = new std::vector<COleObjectFactory*>;
+  return *list;
+}
+
+std::u16string thisProgram() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::u16string() : p.u16string();
+}
+
+bool setDefault(LPCTSTR subKey, const std::u16string& value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(HKEY_CLASSES_ROOT, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  LONG r = RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                         static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+  RegCloseKey(key);
+  return r == ERROR_SUCCESS;
+}
+
+void deleteKey(const std::u16string& subKey) { RegDeleteKey(HKEY_CLASSES_ROOT, subKey.c_str()); }
+
+// Serves the creation requests of one factory while it is registered as running.
+class FactoryObject final : public IClassFactory {
+ public:
+  explicit FactoryObject(COleObjectFactory* f) : factory_(f) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+      *object = static_cast<IClassFactory*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    if (!factory_) return CLASS_E_CLASSNOTAVAILABLE;
+    AddRef();  // a single-use factory revokes this object while it serves
+    HRESULT hr = factory_->CreateInstance(riid, object);
+    Release();
+    return hr;
+  }
+  HRESULT LockServer(BOOL) override { return S_OK; }
+  void detach() { factory_ = nullptr; }
+
+ private:
+  ~FactoryObject() override = default;
+  COleObjectFactory* factory_;
+  std::atomic<ULONG> refs_{1};
+};
+
+std::map<const COleObjectFactory*, FactoryObject*>& classObjects() {
+  static auto* m = new std::map<const COleObjectFactory*, FactoryObject*>;
+  return *m;
+}
+
+}  // namespace
+
+BOOL AfxOleRegisterServerClass(REFCLSID clsid, LPCTSTR className, LPCTSTR, LPCTSTR longTypeName, OLE_APPTYPE) {
+  if (!className || !*className) return FALSE;
+  std::u16string progId(className), clsidText = ole::formatGuid(clsid);
+  std::u16string type = longTypeName && *longTypeName ? std::u16string(longTypeName) : progId;
+  std::u16string clsKey = u"CLSID\\" + clsidText;
+  bool ok = setDefault(progId.c_str(), type) && setDefault((progId + u"\\CLSID").c_str(), clsidText) &&
+            setDefault(clsKey.c_str(), type) && setDefault((clsKey + u"\\ProgID").c_str(), progId) &&
+            setDefault((clsKey + u"\\LocalServer32").c_str(), thisProgram());
+  if (ok) ole::registerProgID(progId, clsid);
+  return ok;
+}
+
+BOOL AfxOleUnregisterClass(REFCLSID clsid, LPCTSTR progId) {
+  std::u16string clsKey = u"CLSID\\" + ole::formatGuid(clsid);
+  deleteKey(clsKey + u"\\LocalServer32");
+  deleteKey(clsKey + u"\\ProgID");
+  deleteKey(clsKey);
+  if (progId && *progId) {
+    std::u16string p(progId);
+    deleteKey(p + u"\\CLSID");
+    deleteKey(p);
+    ole::unregisterProgID(p);
+  }
+  return TRUE;
+}
+
+// ================================================================ COleObjectFactory
+IMPLEMENT_DYNAMIC(COleObjectFactory, CCmdTarget)
+
+COleObjectFactory::COleObjectFactory(REFCLSID clsid, CRuntimeClass* cls, BOOL multi, LPCTSTR progId)
+    : m_clsid(clsid), m_pRuntimeClass(cls), m_bMultiInstance(multi), m_strProgID(progId ? progId : u"") {
+  std::lock_guard<std::mutex> g(factoryLock());
+  factories().push_back(this);
+}
+
+COleObjectFactory::~COleObjectFactory() {
+  Revoke();
+  std::lock_guard<std::mutex> g(factoryLock());
+  auto& list = factories();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+BOOL COleObjectFactory::Register() {
+  if (m_dwRegister) return TRUE;
+  auto* object = new FactoryObject(this);
+  DWORD cookie = 0;
+  HRESULT hr = CoRegisterClassObject(m_clsid, object, CLSCTX_LOCAL_SERVER,
+                                     m_bMultiInstance ? REGCLS_SINGLEUSE : REGCLS_MULTIPLEUSE, &cookie);
+  if (FAILED(hr)) {
+    object->Release();
+    return FALSE;
+  }
+  classObjects()[this] = object;
+  object->Release();  // the registration holds it now
+  m_dwRegister = cookie;
+  return TRUE;
+}
+
+void COleObjectFactory::Revoke() {
+  if (!m_dwRegister) return;
+  auto it = classObjects().find(this);
+  if (it != classObjects().end()) {
+    // A client may still hold the class object: it must no longer reach this factory.
+    it->second->detach();
+    classObjects().erase(it);
+  }
+  DWORD cookie = m_dwRegister;
+  m_dwRegister = 0;
+  CoRevokeClassObject(cookie);
+}
+
+CCmdTarget* COleObjectFactory::OnCreateObject() {
+  if (!m_pRuntimeClass) return nullptr;
+  CObject* o = m_pRuntimeClass->CreateObject();
+  auto* target = dynamic_cast<CCmdTarget*>(o);
+  if (!target) delete o;
+  return target;
+}
+
+HRESULT COleObjectFactory::CreateInstance(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (!m_pRuntimeClass || !m_pRuntimeClass->m_pfnCreateObject) return CLASS_E_CLASSNOTAVAILABLE;
+  CCmdTarget* target = OnCreateObject();
+  if (!target) return E_OUTOFMEMORY;
+  auto* unknown = dynamic_cast<IUnknown*>(target);
+  if (!unknown) {
+    delete target;
+    return E_NOINTERFACE;
+  }
+  HRESULT hr = unknown->QueryInterface(riid, object);
+  unknown->Release();  // the reference it was made with; on failure this frees it
+  // A single-use registration has served its one client.
+  if (SUCCEEDED(hr) && m_bMultiInstance) Revoke();
+  return hr;
+}
+
+BOOL COleObjectFactory::UpdateRegistry(BOOL bRegister) {
+  if (m_strProgID.IsEmpty()) return TRUE;  // not creatable by name
+  if (!bRegister) return AfxOleUnregisterClass(m_clsid, m_strProgID);
+  return AfxOleRegisterServerClass(m_clsid, m_strProgID, m_strProgID, m_strProgID, OAT_DISPATCH_OBJECT);
+}
+
+void COleObjectFactory::UpdateRegistry(LPCTSTR progId) {
+  if (progId && *progId) AfxOleRegisterServerClass(m_clsid, progId, progId, progId, OAT_DISPATCH_OBJECT);
+  else UpdateRegistry(TRUE);
+}
+
+const std::vector<COleObjectFactory*>& COleObjectFactory::GetFactories() { return factories(); }
+
+BOOL COleObjectFactory::RegisterAll() {
+  BOOL ok = TRUE;
+  for (COleObjectFactory* f : std::vector<COleObjectFactory*>(factories()))
+    if (!f->Register()) ok = FALSE;
+  return ok;
+}
+
+void COleObjectFactory::RevokeAll() {
+  for (COleObjectFactory* f : std::vector<COleObjectFactory*>(factories())) f->Revoke();
+}
+
+BOOL COleObjectFactory::UpdateRegistryAll(BOOL bRegister) {
+  BOOL ok = TRUE;
+  for (COleObjectFactory* f : std::vector<COleObjectFactory*>(factories()))
+    if (!f->UpdateRegistry(bRegister)) ok = FALSE;
+  return ok;
+}
