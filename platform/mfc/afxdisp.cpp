@@ -2,9 +2,9 @@
 #include "platform/mfc/afxdisp.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -41,47 +41,11 @@ bool setDefault(LPCTSTR subKey, const std::u16string& value) {
 
 void deleteKey(const std::u16string& subKey) { RegDeleteKey(HKEY_CLASSES_ROOT, subKey.c_str()); }
 
-// Serves the creation requests of one factory while it is registered as running.
-class FactoryObject final : public IClassFactory {
- public:
-  explicit FactoryObject(COleObjectFactory* f) : factory_(f) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
-  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    if (!factory_) return CLASS_E_CLASSNOTAVAILABLE;
-    AddRef();  // a single-use factory revokes this object while it serves
-    HRESULT hr = factory_->CreateInstance(riid, object);
-    Release();
-    return hr;
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
-  void detach() { factory_ = nullptr; }
-
- private:
-  ~FactoryObject() override = default;
-  COleObjectFactory* factory_;
-  std::atomic<ULONG> refs_{1};
-};
-
-std::map<const COleObjectFactory*, FactoryObject*>& classObjects() {
-  static auto* m = new std::map<const COleObjectFactory*, FactoryObject*>;
+// The factory a registered class object serves; emptied when the factory is revoked, since a
+// client may still hold the class object.
+using FactoryCell = std::shared_ptr<COleObjectFactory*>;
+std::map<const COleObjectFactory*, FactoryCell>& classObjects() {
+  static auto* m = new std::map<const COleObjectFactory*, FactoryCell>;
   return *m;
 }
 
@@ -131,16 +95,15 @@ COleObjectFactory::~COleObjectFactory() {
 
 BOOL COleObjectFactory::Register() {
   if (m_dwRegister) return TRUE;
-  auto* object = new FactoryObject(this);
+  auto cell = std::make_shared<COleObjectFactory*>(this);
+  ole::ComPtr<IClassFactory> object = ole::makeClassFactory([cell](REFIID riid, void** out) -> HRESULT {
+    return *cell ? (*cell)->CreateInstance(riid, out) : CLASS_E_CLASSNOTAVAILABLE;
+  });
   DWORD cookie = 0;
-  HRESULT hr = CoRegisterClassObject(m_clsid, object, CLSCTX_LOCAL_SERVER,
-                                     m_bMultiInstance ? REGCLS_SINGLEUSE : REGCLS_MULTIPLEUSE, &cookie);
-  if (FAILED(hr)) {
-    object->Release();
+  if (FAILED(CoRegisterClassObject(m_clsid, object.get(), CLSCTX_LOCAL_SERVER,
+                                   m_bMultiInstance ? REGCLS_SINGLEUSE : REGCLS_MULTIPLEUSE, &cookie)))
     return FALSE;
-  }
-  classObjects()[this] = object;
-  object->Release();  // the registration holds it now
+  classObjects()[this] = cell;
   m_dwRegister = cookie;
   return TRUE;
 }
@@ -149,8 +112,7 @@ void COleObjectFactory::Revoke() {
   if (!m_dwRegister) return;
   auto it = classObjects().find(this);
   if (it != classObjects().end()) {
-    // A client may still hold the class object: it must no longer reach this factory.
-    it->second->detach();
+    *it->second = nullptr;
     classObjects().erase(it);
   }
   DWORD cookie = m_dwRegister;

@@ -26,6 +26,16 @@ class Bars : public Framework {
     QCoreApplication::processEvents();
     if (QLayout* l = mainWindow()->layout()) l->activate();
   }
+  // A second toolbar, docked at the top after the first.
+  bool addToolBar(CToolBar& extra) {
+    if (!extra.CreateEx(main_, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER, CRect(0, 0, 0, 0),
+                        IDR_EXTRA_TOOLBAR) ||
+        !extra.LoadToolBar(IDR_TOOLBAR))
+      return false;
+    extra.EnableDocking(CBRS_ALIGN_ANY);
+    main_->DockControlBar(&extra, AFX_IDW_DOCKBAR_TOP);
+    return true;
+  }
   // Left edge of the bar in the frame.
   int leftOf(CToolBar& tb) { return tb.GetQWidget()->mapTo(mainWindow(), QPoint(0, 0)).x(); }
 };
@@ -86,11 +96,7 @@ TEST_F(Bars, FloatsAToolbarInItsOwnWindowAndDocksItBack) {
 
 TEST_F(Bars, DocksAToolbarIntoTheRowOfTheRectangle) {
   CToolBar extra;
-  ASSERT_TRUE(extra.CreateEx(main_, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER,
-                             CRect(0, 0, 0, 0), IDR_EXTRA_TOOLBAR));
-  ASSERT_TRUE(extra.LoadToolBar(IDR_TOOLBAR));
-  extra.EnableDocking(CBRS_ALIGN_ANY);
-  main_->DockControlBar(&extra, AFX_IDW_DOCKBAR_TOP);
+  ASSERT_TRUE(addToolBar(extra));
   settle();
   ASSERT_LT(leftOf(main_->m_toolBar), leftOf(extra));
 
@@ -106,11 +112,7 @@ TEST_F(Bars, DocksAToolbarIntoTheRowOfTheRectangle) {
 
 TEST_F(Bars, SavedStateBringsBackFloatingAndDockedBarsWithTheirPlaces) {
   CToolBar extra;
-  ASSERT_TRUE(extra.CreateEx(main_, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER,
-                             CRect(0, 0, 0, 0), IDR_EXTRA_TOOLBAR));
-  ASSERT_TRUE(extra.LoadToolBar(IDR_TOOLBAR));
-  extra.EnableDocking(CBRS_ALIGN_ANY);
-  main_->DockControlBar(&extra, AFX_IDW_DOCKBAR_TOP);
+  ASSERT_TRUE(addToolBar(extra));
   CToolBar& tb = main_->m_toolBar;
   CSizingControlBarG& out = main_->m_outputBar;
 
@@ -169,11 +171,7 @@ TEST_F(Bars, SavedStateBringsBackFloatingAndDockedBarsWithTheirPlaces) {
 
 TEST_F(Bars, SavedStateKeepsTheOrderOfBarsInARow) {
   CToolBar extra;
-  ASSERT_TRUE(extra.CreateEx(main_, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER,
-                             CRect(0, 0, 0, 0), IDR_EXTRA_TOOLBAR));
-  ASSERT_TRUE(extra.LoadToolBar(IDR_TOOLBAR));
-  extra.EnableDocking(CBRS_ALIGN_ANY);
-  main_->DockControlBar(&extra, AFX_IDW_DOCKBAR_TOP);
+  ASSERT_TRUE(addToolBar(extra));
   settle();
   ASSERT_LT(leftOf(main_->m_toolBar), leftOf(extra));
   main_->SaveBarState(kProfile);
