@@ -119,22 +119,37 @@ UINT dockIdOfStyle(DWORD s) {
 
 // The small window a torn-off toolbar floats in. It shows while its bar does, goes when the
 // bar leaves it, and docks the bar back on a double click, as a floating bar's caption does.
+// It is shown only while the frame is, as owned windows are.
 class FloatHost : public QWidget {
  public:
   FloatHost(QWidget* owner, HWND bar) : QWidget(owner, Qt::Tool), bar_(bar) {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSizeConstraint(QLayout::SetFixedSize);
+    if (owner) owner->installEventFilter(this);
   }
   void take(QToolBar* t) {
     t->installEventFilter(this);
     layout()->addWidget(t);
+    follow();
+  }
+  void follow() {
+    QToolBar* t = findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget* owner = parentWidget();
+    setVisible(t && !t->isHidden() && (!owner || owner->isVisible()));
   }
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::ShowToParent) show();
-    if (e->type() == QEvent::HideToParent) hide();
+    switch (e->type()) {
+      case QEvent::ShowToParent:
+      case QEvent::HideToParent:
+      case QEvent::Show:
+      case QEvent::Hide:
+        if (o == parentWidget() || o->parent() == this) follow();
+        break;
+      default: break;
+    }
     return QWidget::eventFilter(o, e);
   }
   bool event(QEvent* e) override {
@@ -272,9 +287,8 @@ void CControlBar::SetFloating(BOOL f) {
     // Dragging needs the main window as parent; the floating window moves instead.
     t->setMovable(false);
     auto* host = new FloatHost(mw ? static_cast<QWidget*>(mw) : t->window(), m_hWnd);
-    host->take(t);
     t->setVisible(!hidden);
-    host->setVisible(!hidden);
+    host->take(t);
   } else if (t && !f && floatHostOf(t)) {
     AttachToFrame(m_pDockSite, m_nMRUDockID);
   }

@@ -440,13 +440,8 @@ BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
-  if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)) {
-    if (m_hAccelTable && ::TranslateAccelerator(m_hWnd, m_hAccelTable, msg)) return TRUE;
-    if (CMDIFrameWnd* mdi = GetMDIFrame(); mdi && mdi->m_hAccelTable &&
-                                           ::TranslateAccelerator(mdi->m_hWnd, mdi->m_hAccelTable, msg))
-      return TRUE;
-  }
-  return CWnd::PreTranslateMessage(msg);
+  if (CWnd::PreTranslateMessage(msg)) return TRUE;
+  return isKeyMessage(msg) && m_hAccelTable && ::TranslateAccelerator(m_hWnd, m_hAccelTable, msg);
 }
 
 void CFrameWnd::PostNcDestroy() { delete this; }

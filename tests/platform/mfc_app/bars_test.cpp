@@ -69,6 +69,12 @@ TEST_F(Bars, FloatsAToolbarInItsOwnWindowAndDocksItBack) {
   EXPECT_FALSE(tb.IsVisible());
   main_->ShowControlBar(&tb, TRUE, FALSE);
   EXPECT_TRUE(host->isVisible());
+  // It does not show without its frame (a program running hidden shows none of its windows).
+  main_->ShowWindow(SW_HIDE);
+  EXPECT_FALSE(host->isVisible());
+  EXPECT_TRUE(tb.IsVisible());
+  main_->ShowWindow(SW_SHOW);
+  EXPECT_TRUE(host->isVisible());
   main_->FloatControlBar(&tb, CPoint(40, 50), CBRS_ALIGN_LEFT);
   EXPECT_EQ(q->orientation(), Qt::Vertical);
   EXPECT_EQ(q->window(), host.data());
