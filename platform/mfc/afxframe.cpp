@@ -12,6 +12,7 @@
 
 #include "platform/mfc/afxbars.h"
 #include "platform/mfc/afximpl.h"
+#include "platform/mfc/afxres.h"
 
 using afx::KWindow;
 
@@ -841,6 +842,54 @@ void CMDIFrameWnd::MDITile(int type) {
   }
 }
 
+namespace {
+// The list of every child, for when the window menu has no room for them all.
+constexpr UINT kSelectWindowTemplate = 0x780A;
+constexpr int kWindowList = 100;
+constexpr UINT kMoreWindows = AFX_IDM_FIRST_MDICHILD + 9;
+constexpr AFX_DLGITEM kSelectWindowItems[] = {
+    RcListBox(kWindowList, 7, 7, 186, 100, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP),
+    RcDefPushButton(u"OK", IDOK, 89, 112, 50, 14),
+    RcPushButton(u"Cancel", IDCANCEL, 143, 112, 50, 14),
+};
+AFX_RESOURCES(mdi_select_window) {
+  AfxRegisterDialogTemplate({kSelectWindowTemplate, u"Select Window", 0, 0, 200, 133,
+                             DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 0, kSelectWindowItems,
+                             static_cast<int>(std::size(kSelectWindowItems))});
+}
+
+class CSelectWindowDlg : public CDialog {
+ public:
+  explicit CSelectWindowDlg(CMDIFrameWnd* frame) : CDialog(kSelectWindowTemplate, frame), m_frame(frame) {}
+  int m_chosen = -1;
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    m_list.SubclassDlgItem(kWindowList, this);
+    CMDIChildWnd* active = m_frame->MDIGetActive();
+    for (int i = 0; i < m_frame->GetMDIChildCount(); ++i) {
+      CString title;
+      m_frame->GetMDIChild(i)->GetWindowText(title);
+      m_list.AddString(title);
+      if (m_frame->GetMDIChild(i) == active) m_list.SetCurSel(i);
+    }
+    return TRUE;
+  }
+  void OnOK() override {
+    m_chosen = m_list.GetCurSel();
+    CDialog::OnOK();
+  }
+  void OnListDblClk() { OnOK(); }
+
+ private:
+  CMDIFrameWnd* m_frame;
+  CListBox m_list;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSelectWindowDlg, CDialog)
+  ON_LBN_DBLCLK(kWindowList, OnListDblClk)
+END_MESSAGE_MAP()
+}  // namespace
+
 HMENU CMDIFrameWnd::GetWindowMenuPopup(HMENU hMenuBar) {
   CMenu* bar = hMenuBar ? CMenu::FromHandle(hMenuBar) : nullptr;
   if (!bar) return nullptr;
@@ -868,7 +917,7 @@ void CMDIFrameWnd::UpdateWindowMenu() {
     while (pop->GetMenuItemCount() > from) pop->DeleteMenu(from, MF_BYPOSITION);
     break;
   }
-  int n = std::min(GetMDIChildCount(), 9);
+  int all = GetMDIChildCount(), n = std::min(all, 9);
   if (n == 0) return;
   pop->AppendMenu(MF_SEPARATOR);
   CMDIChildWnd* active = MDIGetActive();
@@ -879,14 +928,20 @@ void CMDIFrameWnd::UpdateWindowMenu() {
     text.Format(u"&%d %s", i + 1, static_cast<LPCTSTR>(title));
     pop->AppendMenu(MF_STRING | (c == active ? MF_CHECKED : MF_UNCHECKED), AFX_IDM_FIRST_MDICHILD + static_cast<UINT>(i), text);
   }
+  if (all > n) pop->AppendMenu(MF_STRING, kMoreWindows, u"&More Windows...");
 }
 
 BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (CFrameWnd::OnCommand(wParam, lParam)) return TRUE;
   UINT id = LOWORD(wParam);
   if (lParam || id < AFX_IDM_FIRST_MDICHILD) return FALSE;
+  int index = static_cast<int>(id - AFX_IDM_FIRST_MDICHILD);
+  if (id == kMoreWindows) {
+    CSelectWindowDlg dlg(this);
+    index = dlg.DoModal() == IDOK ? dlg.m_chosen : -1;
+  }
   // An entry of the window list: its child comes to the front.
-  if (CMDIChildWnd* c = id - AFX_IDM_FIRST_MDICHILD < 9 ? GetMDIChild(static_cast<int>(id - AFX_IDM_FIRST_MDICHILD)) : nullptr) {
+  if (CMDIChildWnd* c = index >= 0 && index < GetMDIChildCount() && (index < 9 || id == kMoreWindows) ? GetMDIChild(index) : nullptr) {
     if (QWidget* sub = c->GetSubWindowWidget(); sub && sub->isMinimized()) sub->showNormal();
     MDIActivate(c);
   }

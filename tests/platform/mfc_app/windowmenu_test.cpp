@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "platform/mfc/afxprompt.h"
 #include "tests/platform/mfc_app/testapp.h"
 
 namespace {
@@ -88,6 +89,47 @@ TEST_F(WindowMenu, ListsTheOpenChildrenAndActivatesTheChosenOne) {
   d2->OnCloseDocument();
   EXPECT_TRUE(entries().empty());
   EXPECT_EQ(popup()->GetMenuItemCount(), commands);
+}
+
+TEST_F(WindowMenu, MoreThanNineChildrenAreChosenInAList) {
+  std::vector<CDocument*> docs;
+  for (int i = 0; i < 10; ++i) {
+    std::string name = "db" + std::to_string(i) + ".qyd";
+    docs.push_back(app_->m_ecu->OpenDocumentFile(file(name.c_str())));
+    ASSERT_NE(docs.back(), nullptr);
+  }
+  std::vector<Entry> listed = entries();
+  ASSERT_EQ(listed.size(), 10u);
+  EXPECT_EQ(listed[8].text, u"&9 db8.qyd");
+  EXPECT_EQ(listed[9], (Entry{u"&More Windows...", AFX_IDM_FIRST_MDICHILD + 9, false}));
+
+  AfxPromptMode before = AfxGetPromptMode();
+  AfxSetPromptMode(AfxPromptMode::Script);
+  AfxPromptScriptClear();
+  int count = 0, selected = -1;
+  AfxPromptStep pick;
+  pick.kind = AfxPromptKind::ModalDialog;
+  pick.onDialog = [&](CDialog& dlg) {
+    HWND list = dlg.GetDlgItem(100)->GetSafeHwnd();
+    count = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
+    selected = static_cast<int>(::SendMessage(list, LB_GETCURSEL, 0, 0));
+    ::SendMessage(list, LB_SETCURSEL, 2, 0);
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    return IDOK;
+  };
+  AfxPromptScriptAdd(pick);
+  AfxPromptStep cancel;
+  cancel.kind = AfxPromptKind::ModalDialog;
+  cancel.answer = IDCANCEL;
+  AfxPromptScriptAdd(cancel);
+  main_->SendMessage(WM_COMMAND, AFX_IDM_FIRST_MDICHILD + 9, 0);
+  EXPECT_EQ(count, 10);
+  EXPECT_EQ(selected, 9);  // the active child
+  EXPECT_EQ(main_->MDIGetActive(), frameOf(docs[2]));
+  main_->SendMessage(WM_COMMAND, AFX_IDM_FIRST_MDICHILD + 9, 0);
+  EXPECT_EQ(main_->MDIGetActive(), frameOf(docs[2]));
+  EXPECT_EQ(AfxPromptScriptRemaining(), 0u);
+  AfxSetPromptMode(before);
 }
 
 TEST_F(WindowMenu, NewWindowShowsTheDocumentInASecondNumberedFrame) {
