@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/mfc/afxdocview.h"
 #include "platform/win32/winreg.h"
 
 namespace {
@@ -121,7 +122,7 @@ void COleObjectFactory::Revoke() {
 }
 
 CCmdTarget* COleObjectFactory::OnCreateObject() {
-  if (!m_pRuntimeClass) return nullptr;
+  if (!m_pRuntimeClass || !m_pRuntimeClass->m_pfnCreateObject) return nullptr;
   CObject* o = m_pRuntimeClass->CreateObject();
   auto* target = dynamic_cast<CCmdTarget*>(o);
   if (!target) delete o;
@@ -131,12 +132,13 @@ CCmdTarget* COleObjectFactory::OnCreateObject() {
 HRESULT COleObjectFactory::CreateInstance(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (!m_pRuntimeClass || !m_pRuntimeClass->m_pfnCreateObject) return CLASS_E_CLASSNOTAVAILABLE;
   CCmdTarget* target = OnCreateObject();
-  if (!target) return E_OUTOFMEMORY;
+  if (!target) return CLASS_E_CLASSNOTAVAILABLE;
   auto* unknown = dynamic_cast<IUnknown*>(target);
   if (!unknown) {
-    delete target;
+    // A document belongs to its template and goes the way documents go.
+    if (auto* doc = dynamic_cast<CDocument*>(target)) doc->OnCloseDocument();
+    else delete target;
     return E_NOINTERFACE;
   }
   HRESULT hr = unknown->QueryInterface(riid, object);
@@ -175,4 +177,39 @@ BOOL COleObjectFactory::UpdateRegistryAll(BOOL bRegister) {
   for (COleObjectFactory* f : std::vector<COleObjectFactory*>(factories()))
     if (!f->UpdateRegistry(bRegister)) ok = FALSE;
   return ok;
+}
+
+// ================================================================ COleTemplateServer
+IMPLEMENT_DYNAMIC(COleTemplateServer, COleObjectFactory)
+
+COleTemplateServer::COleTemplateServer() : COleObjectFactory(GUID_NULL, nullptr, FALSE, nullptr) {}
+
+void COleTemplateServer::ConnectTemplate(REFCLSID clsid, CDocTemplate* pDocTemplate, BOOL bMultiInstance) {
+  m_clsid = clsid;
+  m_pDocTemplate = pDocTemplate;
+  m_bMultiInstance = bMultiInstance;
+}
+
+void COleTemplateServer::UpdateRegistry(OLE_APPTYPE nAppType) {
+  if (!m_pDocTemplate) return;
+  CString id, name, shortName;
+  if (!m_pDocTemplate->GetDocString(id, CDocTemplate::regFileTypeId) || id.IsEmpty()) return;
+  m_pDocTemplate->GetDocString(name, CDocTemplate::regFileTypeName);
+  m_pDocTemplate->GetDocString(shortName, CDocTemplate::fileNewName);
+  AfxOleRegisterServerClass(m_clsid, id, shortName, name.IsEmpty() ? static_cast<LPCTSTR>(id) : static_cast<LPCTSTR>(name),
+                            nAppType);
+}
+
+BOOL COleTemplateServer::Unregister() {
+  CString id;
+  if (m_pDocTemplate) m_pDocTemplate->GetDocString(id, CDocTemplate::regFileTypeId);
+  return AfxOleUnregisterClass(m_clsid, id.IsEmpty() ? nullptr : static_cast<LPCTSTR>(id));
+}
+
+CCmdTarget* COleTemplateServer::OnCreateObject() {
+  if (!m_pDocTemplate) return nullptr;
+  CDocument* doc = m_pDocTemplate->OpenDocumentFile(nullptr, FALSE);
+  // A document made for a client starts modified: nothing of it is saved yet.
+  if (doc) doc->SetModifiedFlag();
+  return doc;
 }

@@ -6,6 +6,8 @@
 #include "platform/ole/classreg.h"
 #include "platform/ole/guid.h"
 
+class CDocTemplate;
+
 enum OLE_APPTYPE {
   OAT_INPLACE_SERVER = 0,
   OAT_SERVER = 1,
@@ -60,4 +62,20 @@ class COleObjectFactory : public CCmdTarget {
 
   // What a client's creation request reaches (the layer's class object).
   HRESULT CreateInstance(REFIID riid, void** ppvObject);
+};
+
+// The class factory of a document template: a client's creation request opens a new document
+// of the template, hidden. Its entries come from the template's document string (the file
+// type id as ProgID, the file type name as the class's name).
+class COleTemplateServer : public COleObjectFactory {
+  DECLARE_DYNAMIC(COleTemplateServer)
+ public:
+  COleTemplateServer();
+  void ConnectTemplate(REFCLSID clsid, CDocTemplate* pDocTemplate, BOOL bMultiInstance);
+  void UpdateRegistry(OLE_APPTYPE nAppType = OAT_INPLACE_SERVER);
+  BOOL Unregister();
+  CCmdTarget* OnCreateObject() override;
+
+ protected:
+  CDocTemplate* m_pDocTemplate = nullptr;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/mfc/afxdisp.h"
 #include "platform/win32/winreg.h"
+#include "tests/platform/mfc_app/testapp.h"
 
 namespace {
 
@@ -52,6 +53,17 @@ class CPlainTarget : public CCmdTarget {
 };
 IMPLEMENT_DYNCREATE(CPlainTarget, CCmdTarget)
 
+// The default value of a key under HKEY_CLASSES_ROOT; "<none>" when the key is absent.
+std::u16string value(const std::u16string& subKey) {
+  HKEY k = nullptr;
+  if (RegOpenKeyEx(HKEY_CLASSES_ROOT, subKey.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return u"<none>";
+  char16_t buf[512] = {};
+  DWORD size = sizeof(buf);
+  LONG r = RegQueryValueEx(k, nullptr, nullptr, nullptr, reinterpret_cast<LPBYTE>(buf), &size);
+  RegCloseKey(k);
+  return r == ERROR_SUCCESS ? std::u16string(buf) : u"<no value>";
+}
+
 class Factories : public ::testing::Test {
  protected:
   QTemporaryDir dir_;
@@ -62,16 +74,6 @@ class Factories : public ::testing::Test {
   }
   static HRESULT create(REFCLSID clsid, IUnknown** out) {
     return CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(out));
-  }
-  // The default value of a key under HKEY_CLASSES_ROOT; "<none>" when the key is absent.
-  static std::u16string value(const std::u16string& subKey) {
-    HKEY k = nullptr;
-    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, subKey.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return u"<none>";
-    char16_t buf[512] = {};
-    DWORD size = sizeof(buf);
-    LONG r = RegQueryValueEx(k, nullptr, nullptr, nullptr, reinterpret_cast<LPBYTE>(buf), &size);
-    RegCloseKey(k);
-    return r == ERROR_SUCCESS ? std::u16string(buf) : u"<no value>";
   }
 };
 
@@ -153,6 +155,41 @@ TEST_F(Factories, WriteAndRemoveTheirRegistryEntries) {
   EXPECT_EQ(value(u"Kelmot.Test.Single"), u"<none>");
   EXPECT_EQ(value(u"CLSID\\" + single_), u"<none>");
   EXPECT_EQ(CLSIDFromProgID(u"Kelmot.Test.Single", &found), CO_E_CLASSSTRING);
+}
+
+class TemplateServer : public testapp::Framework {};
+
+TEST_F(TemplateServer, RegistersTheTemplatesDocumentTypeAndOpensHiddenModifiedDocuments) {
+  const CLSID docClass = ole::guidOf("{0C1F6A52-3E4B-4D7A-9A61-2B5C7E8D9F10}");
+  COleTemplateServer server;
+  server.ConnectTemplate(docClass, app_->m_expert, TRUE);
+  EXPECT_TRUE(server.m_bMultiInstance);
+  server.UpdateRegistry(OAT_DISPATCH_OBJECT);
+  const std::u16string clsid = ole::formatGuid(docClass);
+  EXPECT_EQ(value(u"CLSID\\" + clsid), u"Kelmot Database");
+  EXPECT_EQ(value(u"Kelmot.Document\\CLSID"), clsid);
+  CLSID found{};
+  ASSERT_EQ(CLSIDFromProgID(u"Kelmot.Document", &found), S_OK);
+  EXPECT_EQ(found, docClass);
+
+  CCmdTarget* made = server.OnCreateObject();
+  auto* doc = dynamic_cast<CDocument*>(made);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(doc->GetDocTemplate(), app_->m_expert);
+  EXPECT_FALSE(frameOf(doc)->IsWindowVisible());
+  doc->OnCloseDocument();
+
+  // A document without an interface for the client is closed again.
+  ASSERT_TRUE(server.Register());
+  IUnknown* obj = nullptr;
+  EXPECT_EQ(CoCreateInstance(docClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&obj)),
+            E_NOINTERFACE);
+  EXPECT_EQ(app_->GetOpenDocumentCount(), 0);
+  EXPECT_EQ(main_->GetMDIChildCount(), 0);
+
+  server.Unregister();
+  EXPECT_EQ(CLSIDFromProgID(u"Kelmot.Document", &found), CO_E_CLASSSTRING);
 }
 
 }  // namespace
