@@ -118,6 +118,9 @@ void AfxBuildMenuBar(CFrameWnd* frame, CMenu* menu) {
   auto* mw = qobject_cast<QMainWindow*>(frame ? frame->GetQWidget() : nullptr);
   if (!mw) return;
   QMenuBar* bar = mw->menuBar();
+  // The pop-ups of the menu shown so far go with it (later, as one may be open right now).
+  for (QAction* a : bar->actions())
+    if (QMenu* m = a->menu(); m && m->parent() == bar) m->deleteLater();
   bar->clear();
   if (!menu || !menu->m_hMenu) return;
   HWND h = frame->GetSafeHwnd();
@@ -703,7 +706,7 @@ void noteActivation(CMDIFrameWnd* frame, CMDIChildWnd* now) {
   if (ho) ::SendMessage(ho, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(ho), reinterpret_cast<LPARAM>(hn));
   if (hn) ::SendMessage(hn, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(ho), reinterpret_cast<LPARAM>(hn));
   frame->OnUpdateFrameTitle(TRUE);
-  frame->UpdateWindowMenu();
+  frame->OnUpdateFrameMenu();
 }
 }  // namespace
 
@@ -904,19 +907,35 @@ HMENU CMDIFrameWnd::GetWindowMenuPopup(HMENU hMenuBar) {
   return nullptr;
 }
 
-void CMDIFrameWnd::UpdateWindowMenu() {
-  CMenu* bar = GetMenu();
-  HMENU h = bar ? GetWindowMenuPopup(bar->m_hMenu) : nullptr;
-  if (!h) return;
-  CMenu* pop = CMenu::FromHandle(h);
-  // The list made last time goes, with the separator before it.
-  for (UINT i = 0; i < pop->GetMenuItemCount(); ++i) {
+// The list made last time goes, with the separator before it.
+static void removeWindowList(CMenu* pop) {
+  for (UINT i = 0; pop && i < pop->GetMenuItemCount(); ++i) {
     UINT id = pop->GetMenuItemID(static_cast<int>(i));
     if (id < AFX_IDM_FIRST_MDICHILD || id == static_cast<UINT>(-1)) continue;
     UINT from = i > 0 && (pop->GetMenuState(i - 1, MF_BYPOSITION) & MF_SEPARATOR) ? i - 1 : i;
     while (pop->GetMenuItemCount() > from) pop->DeleteMenu(from, MF_BYPOSITION);
     break;
   }
+}
+
+void CMDIFrameWnd::OnUpdateFrameMenu(HMENU alt) {
+  CMDIChildWnd* active = MDIGetActive();
+  HMENU want = alt ? alt : active && active->m_hMenuShared ? active->m_hMenuShared : m_hMenuDefault;
+  CMenu* cur = GetMenu();
+  if (want && (!cur || cur->m_hMenu != want)) {
+    if (HMENU old = cur ? GetWindowMenuPopup(cur->m_hMenu) : nullptr) removeWindowList(CMenu::FromHandle(old));
+    SetMenu(CMenu::FromHandle(want));
+    AfxBuildMenuBar(this, GetMenu());
+  }
+  UpdateWindowMenu();
+}
+
+void CMDIFrameWnd::UpdateWindowMenu() {
+  CMenu* bar = GetMenu();
+  HMENU h = bar ? GetWindowMenuPopup(bar->m_hMenu) : nullptr;
+  if (!h) return;
+  CMenu* pop = CMenu::FromHandle(h);
+  removeWindowList(pop);
   int all = GetMDIChildCount(), n = std::min(all, 9);
   if (n == 0) return;
   pop->AppendMenu(MF_SEPARATOR);
@@ -1024,6 +1043,7 @@ BOOL CMDIChildWnd::LoadFrame(UINT id, DWORD style, CWnd* parent, CCreateContext*
   if (!Create(nullptr, title, style, rectDefault, DYNAMIC_DOWNCAST(CMDIFrameWnd, parent), ctx)) return FALSE;
   // The template's accelerators share its resource id.
   m_hAccelTable = ::LoadAccelerators(AfxGetInstanceHandle(), MAKEINTRESOURCE(id));
+  if (ctx && ctx->m_pNewDocTemplate) m_hMenuShared = ctx->m_pNewDocTemplate->m_hMenuShared;
   return TRUE;
 }
 
@@ -1089,7 +1109,7 @@ BOOL CMDIChildWnd::DestroyWindow() {
     if (CMDIChildWnd* next = mdi->GetMDIChild(0)) mdi->MDIActivate(next);
     else mdi->OnUpdateFrameTitle(TRUE);
   }
-  if (mdi && IsWindow(mdi->GetSafeHwnd())) mdi->UpdateWindowMenu();
+  if (mdi && IsWindow(mdi->GetSafeHwnd())) mdi->OnUpdateFrameMenu();
   return r;
 }
 

@@ -143,6 +143,9 @@ class CMDIFrameWnd : public CFrameWnd {
   // at its end (AFX_IDM_FIRST_MDICHILD on), the active one checked.
   virtual HMENU GetWindowMenuPopup(HMENU hMenuBar);
   void UpdateWindowMenu();
+  // The menu bar is the active child's shared menu (its template's), else the frame's own;
+  // the window list moves with it.
+  void OnUpdateFrameMenu(HMENU hMenuAlt = nullptr);
   // The children in stacking order (the active one first is not promised).
   int GetMDIChildCount() const;
   CMDIChildWnd* GetMDIChild(int index) const;
@@ -172,6 +175,7 @@ class CMDIChildWnd : public CFrameWnd {
   BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
   CMDIFrameWnd* GetMDIFrame() const { return m_pMDIFrame; }
+  HMENU m_hMenuShared = nullptr;  // the template's menu, shown while this child is active
   void MDIActivate();
   void MDIDestroy();
   void MDIMaximize();

@@ -181,6 +181,9 @@ TEST_F(Framework, MenuBarPopupsAreUpdatedByTheHandlersWhenTheyOpen) {
   EXPECT_FALSE(items[0]->isEnabled());
   EXPECT_FALSE(items[2]->isEnabled());
   ASSERT_NE(app_->OpenDocumentFile(file("menu.qyd")), nullptr);
+  // The Expert-View's own menu is shown now.
+  ASSERT_EQ(bar->actions().size(), 3);
+  tools = bar->actions().front()->menu();
   items = open();
   EXPECT_TRUE(items[0]->isEnabled());
   EXPECT_TRUE(items[0]->isChecked());

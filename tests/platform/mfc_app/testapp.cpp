@@ -60,6 +60,21 @@ AFX_RESOURCES(framework_test) {
       {1, 0, ID_WINDOW_ARRANGE, u"&Arrange Icons"},
   };
   AfxRegisterMenu(IDR_MAINFRAME, menu, 9);
+  // The Expert-View's shared menu: the frame's and one more pop-up.
+  static const AFX_MENUITEM expertMenu[] = {
+      {0, MF_POPUP, 0, u"&Tools"},
+      {1, 0, ID_TOOL_VIEW, u"&View tool"},
+      {1, MF_SEPARATOR, 0, nullptr},
+      {1, 0, ID_TOOL_NOBODY, u"&Nobody's"},
+      {0, MF_POPUP, 0, u"&Data"},
+      {1, 0, ID_TOGGLE_ELIMINATION, u"&Toggle elimination\tCtrl+E"},
+      {0, MF_POPUP, 0, u"&Window"},
+      {1, 0, ID_WINDOW_NEW, u"&New Window"},
+      {1, 0, ID_WINDOW_CASCADE, u"&Cascade"},
+      {1, 0, ID_WINDOW_TILE_HORZ, u"&Tile"},
+      {1, 0, ID_WINDOW_ARRANGE, u"&Arrange Icons"},
+  };
+  AfxRegisterMenu(IDR_EXPERT, expertMenu, static_cast<int>(std::size(expertMenu)));
   static const ACCEL accelerators[] = {
       {FVIRTKEY, VK_F1, ID_HELP_TOPICS},
       {FVIRTKEY, VK_F4, ID_NEXT_ERROR_LINE},

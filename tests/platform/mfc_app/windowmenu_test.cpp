@@ -132,6 +132,38 @@ TEST_F(WindowMenu, MoreThanNineChildrenAreChosenInAList) {
   AfxSetPromptMode(before);
 }
 
+TEST_F(WindowMenu, TheActiveChildsTemplateMenuIsShownWithTheList) {
+  QMenuBar* bar = qobject_cast<QMainWindow*>(main_->GetQWidget())->menuBar();
+  CMenu* frameMenu = main_->GetMenu();
+  ASSERT_EQ(bar->actions().size(), 2);
+  CDocument* expert = app_->OpenDocumentFile(file("one.qyd"));
+  ASSERT_NE(expert, nullptr);
+  // The Expert-View's menu, with the list in its window pop-up.
+  EXPECT_EQ(main_->GetMenu()->m_hMenu, app_->m_expert->m_hMenuShared);
+  ASSERT_EQ(bar->actions().size(), 3);
+  EXPECT_EQ(bar->actions()[1]->text(), QStringLiteral("&Data"));
+  EXPECT_EQ(entries().size(), 1u);
+
+  // The ECU-View's template has no menu: the frame's own comes back, and the list with it.
+  CDocument* ecu = app_->m_ecu->OpenDocumentFile(file("two.qyd"));
+  ASSERT_NE(ecu, nullptr);
+  EXPECT_EQ(main_->GetMenu(), frameMenu);
+  EXPECT_EQ(bar->actions().size(), 2);
+  EXPECT_EQ(entries().size(), 2u);
+  // The menu left has no list any more.
+  CMenu* expertWindow = CMenu::FromHandle(main_->GetWindowMenuPopup(app_->m_expert->m_hMenuShared));
+  ASSERT_NE(expertWindow, nullptr);
+  EXPECT_EQ(expertWindow->GetMenuItemCount(), 4u);
+
+  main_->MDIActivate(frameOf(expert));
+  EXPECT_EQ(main_->GetMenu()->m_hMenu, app_->m_expert->m_hMenuShared);
+  EXPECT_EQ(expertWindow->GetMenuItemCount(), 7u);  // separator and two children
+  expert->OnCloseDocument();
+  ecu->OnCloseDocument();
+  EXPECT_EQ(main_->GetMenu(), frameMenu);
+  EXPECT_EQ(bar->actions().size(), 2);
+}
+
 TEST_F(WindowMenu, NewWindowShowsTheDocumentInASecondNumberedFrame) {
   CDocument* d = app_->OpenDocumentFile(file("one.qyd"));
   ASSERT_NE(d, nullptr);
@@ -159,9 +191,9 @@ TEST_F(WindowMenu, NewWindowShowsTheDocumentInASecondNumberedFrame) {
 }
 
 TEST_F(WindowMenu, WindowCommandsNeedAnActiveChild) {
-  QMenu* q = qtWindowMenu();
-  ASSERT_NE(q, nullptr);
   auto enabled = [&](const char* text) {
+    QMenu* q = qtWindowMenu();
+    if (!q) return false;
     emit q->aboutToShow();
     for (QAction* a : q->actions())
       if (a->text() == QString::fromLatin1(text)) return a->isEnabled();
