@@ -170,6 +170,15 @@ TEST_F(Bars, SavedStateBringsBackFloatingAndDockedBarsWithTheirPlaces) {
   EXPECT_FALSE(out.IsFloating());
   EXPECT_EQ(out.GetDockBarID(), AFX_IDW_DOCKBAR_RIGHT);
 
+  // Loaded again over itself: the floating bar stays in its one window, where it was.
+  QWidget* floating = tb.GetQWidget()->window();
+  floating->move(10, 10);
+  main_->LoadBarState(kProfile);
+  settle();
+  EXPECT_EQ(tb.GetQWidget()->window(), floating);
+  EXPECT_EQ(floating->pos(), QPoint(120, 140));
+  EXPECT_TRUE(floating->isVisible());
+
   // Docking the loaded floating bar takes it back to the side it came from.
   main_->DockControlBar(&tb, tb.m_nMRUDockID);
   EXPECT_EQ(tb.GetDockBarID(), AFX_IDW_DOCKBAR_RIGHT);
