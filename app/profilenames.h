@@ -8,6 +8,9 @@
 #include "platform/mfc/afxstr.h"
 #include "platform/win32/windows.h"
 
+class COleObjectFactory;
+struct GUID;
+
 namespace kelmot::names {
 
 // Last used folders of the file dialogs.
@@ -70,6 +73,11 @@ inline constexpr LPCTSTR OldOdxVersion = u"2.0.1";
 inline constexpr LPCTSTR ExampleProject = u"Example_Project";
 inline constexpr LPCTSTR QuickStart = u"Quick Start";
 
+// The application's automation object: its ProgID is "%s.%02d.%02d" of the name and version.
+inline constexpr LPCTSTR AppProgIDName = u"Kelmot9.Application";
+inline constexpr int AppProgIDMajor = 8;
+inline constexpr int AppProgIDMinor = 0;
+
 }  // namespace kelmot::names
 
 namespace kelmot::early {
@@ -80,6 +88,12 @@ namespace kelmot::early {
 UINT outputAddLineMessage();
 // The id of the user-interface thread.
 DWORD uiThreadId();
+// The class factory of the application's automation object: its fixed class id, the ProgID
+// "Kelmot9.Application.08.00", multi-instance (one client per running instance). The
+// automation object's source gives it its run-time class (m_pRuntimeClass); until then it
+// makes nothing.
+COleObjectFactory& appClassFactory();
+const GUID& appClassId();
 // The macro chosen last in this run (empty at start).
 CString& recentlyUsedMacro();
 // The icon ids of the element image lists.

@@ -8,7 +8,12 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <map>
 #include <mutex>
 
@@ -112,6 +117,59 @@ UINT dockIdOfStyle(DWORD s) {
   return AFX_IDW_DOCKBAR_TOP;
 }
 
+// The small window a torn-off toolbar floats in. It shows while its bar does, goes when the
+// bar leaves it, and docks the bar back on a double click, as a floating bar's caption does.
+// It is shown only while the frame is, as owned windows are.
+class FloatHost : public QWidget {
+ public:
+  FloatHost(QWidget* owner, HWND bar) : QWidget(owner, Qt::Tool), bar_(bar) {
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSizeConstraint(QLayout::SetFixedSize);
+    if (owner) owner->installEventFilter(this);
+  }
+  void take(QToolBar* t) {
+    t->installEventFilter(this);
+    layout()->addWidget(t);
+    follow();
+  }
+  void follow() {
+    QToolBar* t = findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget* owner = parentWidget();
+    setVisible(t && !t->isHidden() && (!owner || owner->isVisible()));
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::ShowToParent:
+      case QEvent::HideToParent:
+      case QEvent::Show:
+      case QEvent::Hide:
+        if (o == parentWidget() || o->parent() == this) follow();
+        break;
+      default: break;
+    }
+    return QWidget::eventFilter(o, e);
+  }
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ChildRemoved && !findChild<QToolBar*>()) deleteLater();
+    if (e->type() == QEvent::MouseButtonDblClick || e->type() == QEvent::NonClientAreaMouseButtonDblClick) {
+      auto* bar = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandlePermanent(bar_));
+      if (bar && bar->m_pDockSite) {
+        bar->m_pDockSite->DockControlBar(bar, bar->m_nMRUDockID);
+        return true;
+      }
+    }
+    return QWidget::event(e);
+  }
+
+ private:
+  HWND bar_;
+};
+
+FloatHost* floatHostOf(const QWidget* w) { return w ? dynamic_cast<FloatHost*>(w->parentWidget()) : nullptr; }
+
 }  // namespace
 
 void AfxRegisterToolBar(UINT id, const UINT* ids, int count, UINT bitmap) {
@@ -163,8 +221,12 @@ void CControlBar::EnableDocking(DWORD style) {
 BOOL CControlBar::IsFloating() const {
   QWidget* w = GetQWidget();
   if (auto* d = qobject_cast<QDockWidget*>(w)) return d->isFloating();
-  if (auto* t = qobject_cast<QToolBar*>(w)) return t->isFloating();
+  if (auto* t = qobject_cast<QToolBar*>(w)) return t->isFloating() || floatHostOf(t);
   return FALSE;
+}
+
+DWORD CControlBar::GetBarStyle() const {
+  return IsFloating() ? m_dwStyle | CBRS_FLOATING : m_dwStyle & ~CBRS_FLOATING;
 }
 
 BOOL CControlBar::IsVisible() const {
@@ -200,15 +262,36 @@ void CControlBar::AttachToFrame(CFrameWnd* frame, UINT dockBarId) {
     if (d->isFloating()) d->setFloating(false);
     mw->addDockWidget(dockArea(dockBarId), d);
   } else if (auto* t = qobject_cast<QToolBar*>(w)) {
+    if (floatHostOf(t)) {
+      t->removeEventFilter(t->parentWidget());
+      t->setMovable(m_dwDockStyle != 0 || (m_dwStyle & CBRS_GRIPPER));
+    }
     mw->addToolBar(barArea(dockBarId), t);
   } else if (auto* s = qobject_cast<QStatusBar*>(w)) {
     mw->setStatusBar(s);
   }
   w->setVisible(!hidden);
+  if (dockBarId != AFX_IDW_DOCKBAR_FLOAT) m_nMRUDockID = dockBarId;
 }
 
 void CControlBar::SetFloating(BOOL f) {
-  if (auto* d = qobject_cast<QDockWidget*>(GetQWidget())) d->setFloating(f != FALSE);
+  QWidget* w = GetQWidget();
+  if (f && !IsFloating() && m_pDockSite) m_nMRUDockID = GetDockBarID();
+  if (auto* d = qobject_cast<QDockWidget*>(w)) {
+    d->setFloating(f != FALSE);
+  } else if (auto* t = qobject_cast<QToolBar*>(w); t && f && !floatHostOf(t)) {
+    // Qt floats a toolbar only while the user drags it: the bar moves into a window of its own.
+    QMainWindow* mw = mainOf(m_pDockSite);
+    bool hidden = t->isHidden();
+    if (mw) mw->removeToolBar(t);
+    // Dragging needs the main window as parent; the floating window moves instead.
+    t->setMovable(false);
+    auto* host = new FloatHost(mw ? static_cast<QWidget*>(mw) : t->window(), m_hWnd);
+    t->setVisible(!hidden);
+    host->take(t);
+  } else if (t && !f && floatHostOf(t)) {
+    AttachToFrame(m_pDockSite, m_nMRUDockID);
+  }
 }
 
 // ================================================================ CToolBar
@@ -308,12 +391,92 @@ void CToolBar::rebuild() {
     a->setToolTip(afx::qs(b->text));
     UINT id = b->id;
     QObject::connect(a, &QAction::triggered, t, [self, id]() {
-      CWnd* bar = CWnd::FromHandlePermanent(self);
-      auto* tb = DYNAMIC_DOWNCAST(CToolBar, bar);
-      CWnd* owner = tb && tb->m_pDockSite ? static_cast<CWnd*>(tb->m_pDockSite) : (bar ? bar->GetParent() : nullptr);
-      if (owner) ::SendMessage(owner->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+      if (auto* tb = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(self))) tb->pressButton(id);
     });
     b->action = a;
+  }
+  updateDropDowns();
+}
+
+void CToolBar::pressButton(UINT id) {
+  int i = CommandToIndex(id);
+  if (i < 0) return;
+  bool arrows = m_pCtrl->GetExtendedStyle() & TBSTYLE_EX_DRAWDDARROWS;
+  if ((m_buttons[static_cast<size_t>(i)]->style & TBSTYLE_DROPDOWN) && !arrows &&
+      sendDropDown(i) != TBDDRET_TREATPRESSED)
+    return;
+  CWnd* owner = m_pDockSite ? static_cast<CWnd*>(m_pDockSite) : GetParent();
+  if (owner) ::SendMessage(owner->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+LRESULT CToolBar::sendDropDown(int index) {
+  NMTOOLBAR nm{};
+  nm.hdr.hwndFrom = m_hWnd;
+  nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+  nm.hdr.code = TBN_DROPDOWN;
+  nm.iItem = static_cast<int>(GetItemID(index));
+  GetItemRect(index, &nm.rcButton);
+  CWnd* owner = m_pDockSite ? static_cast<CWnd*>(m_pDockSite) : GetParent();
+  return owner ? ::SendMessage(owner->GetSafeHwnd(), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm)) : 0;
+}
+
+namespace {
+// A press on the arrow part of a drop-down button is the drop-down, not a click.
+class DropDownArrow : public QObject {
+ public:
+  DropDownArrow(QToolButton* b, HWND bar, UINT id) : QObject(b), bar_(bar), id_(id) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* btn = qobject_cast<QToolButton*>(o);
+    if (!btn || e->type() != QEvent::MouseButtonPress || btn->popupMode() != QToolButton::MenuButtonPopup) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    QStyleOptionToolButton opt;
+    opt.initFrom(btn);
+    opt.features |= QStyleOptionToolButton::MenuButtonPopup;
+    opt.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    QRect arrow = btn->style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButtonMenu, btn);
+    if (me->button() != Qt::LeftButton || !arrow.contains(me->position().toPoint())) return false;
+    auto* tb = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(bar_));
+    if (int i = tb ? tb->CommandToIndex(id_) : -1; i >= 0) tb->sendDropDown(i);
+    return true;
+  }
+
+ private:
+  HWND bar_;
+  UINT id_;
+};
+}  // namespace
+
+void CToolBar::updateDropDowns() {
+  auto* t = qobject_cast<QToolBar*>(GetQWidget());
+  if (!t) return;
+  bool arrows = m_pCtrl->GetExtendedStyle() & TBSTYLE_EX_DRAWDDARROWS;
+  for (Button* b : m_buttons) {
+    if (!b->action || (b->style & TBBS_SEPARATOR)) continue;
+    auto* btn = qobject_cast<QToolButton*>(t->widgetForAction(b->action));
+    bool split = arrows && (b->style & TBSTYLE_DROPDOWN);
+    if (split && !b->action->menu()) {
+      // The menu only makes the button draw its arrow; the owner shows its own on TBN_DROPDOWN.
+      auto* m = new QMenu(t);
+      HWND self = m_hWnd;
+      UINT id = b->id;
+      QObject::connect(m, &QMenu::aboutToShow, m, [self, id, m]() {
+        // Opened from the keyboard: close it and ask the owner, once this menu is gone.
+        QTimer::singleShot(0, m, [self, id, m]() {
+          m->close();
+          if (auto* tb = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(self)))
+            if (int i = tb->CommandToIndex(id); i >= 0) tb->sendDropDown(i);
+        });
+      });
+      b->action->setMenu(m);
+    } else if (!split && b->action->menu()) {
+      QMenu* m = b->action->menu();
+      b->action->setMenu(nullptr);
+      m->deleteLater();
+    }
+    if (!btn) continue;
+    btn->setPopupMode(split ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+    if (split && !btn->findChild<DropDownArrow*>(QString(), Qt::FindDirectChildrenOnly))
+      btn->installEventFilter(new DropDownArrow(btn, m_hWnd, b->id));
   }
 }
 
@@ -358,28 +521,7 @@ void CToolBar::SetButtonStyle(int i, UINT style) {
     b->action->setCheckable(true);
     b->action->setChecked(style & TBBS_CHECKED);
   }
-  if ((style & TBSTYLE_DROPDOWN) && !b->action->menu()) {
-    // The arrow asks the owner what to show (TBN_DROPDOWN); the owner shows its own menu.
-    auto* t = qobject_cast<QToolBar*>(GetQWidget());
-    auto* m = new QMenu(t);
-    HWND self = m_hWnd;
-    int index = i;
-    QObject::connect(m, &QMenu::aboutToShow, m, [self, index, m]() {
-      QTimer::singleShot(0, m, [m]() { m->close(); });
-      auto* tb = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(self));
-      if (!tb) return;
-      NMTOOLBAR nm{};
-      nm.hdr.hwndFrom = self;
-      nm.hdr.idFrom = static_cast<UINT_PTR>(tb->GetDlgCtrlID());
-      nm.hdr.code = TBN_DROPDOWN;
-      nm.iItem = static_cast<int>(tb->GetItemID(index));
-      tb->GetItemRect(index, &nm.rcButton);
-      CWnd* owner = tb->m_pDockSite ? static_cast<CWnd*>(tb->m_pDockSite) : tb->GetParent();
-      if (owner) ::SendMessage(owner->GetSafeHwnd(), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
-    });
-    b->action->setMenu(m);
-    if (auto* btn = qobject_cast<QToolButton*>(t->widgetForAction(b->action))) btn->setPopupMode(QToolButton::MenuButtonPopup);
-  }
+  updateDropDowns();
 }
 
 void CToolBar::SetButtonText(int i, LPCTSTR text) {
@@ -448,6 +590,7 @@ CImageList* CToolBarCtrl::SetDisabledImageList(CImageList* l) {
 DWORD CToolBarCtrl::SetExtendedStyle(DWORD s) {
   DWORD old = m_exStyle;
   m_exStyle = s;
+  m_bar->updateDropDowns();
   return old;
 }
 BOOL CToolBarCtrl::EnableButton(int id, BOOL on) {
@@ -652,6 +795,7 @@ void CDockState::SaveState(LPCTSTR profile) const {
     app->WriteProfileInt(sec, u"Visible", info->m_bVisible ? 1 : 0);
     app->WriteProfileInt(sec, u"Floating", info->m_bFloating ? 1 : 0);
     app->WriteProfileInt(sec, u"MRUDockID", static_cast<int>(info->m_nDockBarID));
+    app->WriteProfileInt(sec, u"Horz", info->m_bHorz ? 1 : 0);
     app->WriteProfileInt(sec, u"XPos", info->m_pointPos.x);
     app->WriteProfileInt(sec, u"YPos", info->m_pointPos.y);
   }
@@ -674,6 +818,7 @@ void CDockState::LoadState(LPCTSTR profile) {
     info->m_bVisible = app->GetProfileInt(sec, u"Visible", 1) != 0;
     info->m_bFloating = app->GetProfileInt(sec, u"Floating", 0) != 0;
     info->m_nDockBarID = app->GetProfileInt(sec, u"MRUDockID", 0);
+    info->m_bHorz = app->GetProfileInt(sec, u"Horz", 1) != 0;
     info->m_pointPos.x = static_cast<int>(app->GetProfileInt(sec, u"XPos", 0));
     info->m_pointPos.y = static_cast<int>(app->GetProfileInt(sec, u"YPos", 0));
     m_arrBarInfo.Add(info);

@@ -25,6 +25,8 @@ constexpr UINT TBBS_BUTTON = 0, TBBS_SEPARATOR = 1, TBBS_CHECKBOX = 2, TBBS_CHEC
 constexpr BYTE TBSTATE_CHECKED = 0x01, TBSTATE_PRESSED = 0x02, TBSTATE_ENABLED = 0x04,
                TBSTATE_HIDDEN = 0x08, TBSTATE_INDETERMINATE = 0x10, TBSTATE_WRAP = 0x20;
 constexpr UINT TBN_FIRST = 0u - 700u, TBN_DROPDOWN = TBN_FIRST - 10;
+// What the owner answers to TBN_DROPDOWN; TBDDRET_TREATPRESSED makes it a press of the button.
+constexpr LRESULT TBDDRET_DEFAULT = 0, TBDDRET_NODEFAULT = 1, TBDDRET_TREATPRESSED = 2;
 constexpr UINT SBPS_NORMAL = 0, SBPS_NOBORDERS = 0x0100, SBPS_POPOUT = 0x0200,
                SBPS_OWNERDRAW = 0x1000, SBPS_DISABLED = 0x04000000, SBPS_STRETCH = 0x08000000;
 
@@ -44,7 +46,7 @@ class CControlBar : public CWnd {
   CControlBar();
   ~CControlBar() override;
   void EnableDocking(DWORD dwDockStyle);
-  DWORD GetBarStyle() const { return m_dwStyle; }
+  DWORD GetBarStyle() const;  // with CBRS_FLOATING while it floats
   void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
   BOOL IsFloating() const;
   BOOL IsVisible() const;
@@ -60,6 +62,8 @@ class CControlBar : public CWnd {
   CFrameWnd* m_pDockSite = nullptr;
   DWORD m_dwStyle = 0;
   DWORD m_dwDockStyle = 0;
+  // The side it was docked at last; a floating bar docks back there.
+  UINT m_nMRUDockID = AFX_IDW_DOCKBAR_TOP;
   BOOL m_bAutoDelete = FALSE;
   void PostNcDestroy() override;
 };
@@ -100,6 +104,14 @@ class CToolBar : public CControlBar {
   std::vector<Button*> m_buttons;
   CToolBarCtrl* m_pCtrl = nullptr;
   void rebuild();
+  // Drop-down buttons: with TBSTYLE_EX_DRAWDDARROWS a separate arrow sends TBN_DROPDOWN,
+  // otherwise the whole button does.
+  void updateDropDowns();
+
+ public:
+  // The layer's steps of a press: the command (or the drop-down) and TBN_DROPDOWN to the owner.
+  void pressButton(UINT nID);
+  LRESULT sendDropDown(int nIndex);
 };
 
 // The toolbar's control side: the same window seen through the common-control interface.
@@ -158,7 +170,9 @@ struct CControlBarInfo {
   UINT m_nBarID = 0;
   BOOL m_bVisible = TRUE;
   BOOL m_bFloating = FALSE;
-  UINT m_nDockBarID = 0;  // AFX_IDW_DOCKBAR_*
+  UINT m_nDockBarID = 0;  // AFX_IDW_DOCKBAR_*; for a floating bar the side it docks back at
+  BOOL m_bHorz = TRUE;    // a floating toolbar lies horizontally
+  // Floating: the floating window's top-left on the screen; docked: the bar's top-left in the frame.
   CPoint m_pointPos;
 };
 

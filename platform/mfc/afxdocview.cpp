@@ -2,6 +2,8 @@
 #include "platform/mfc/afxdocview.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <vector>
 
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afximpl.h"
@@ -57,7 +59,27 @@ void CDocument::RemoveView(CView* v) {
 
 void CDocument::OnChangedViewList() {
   // The last view gone: the document goes too.
-  if (m_viewList.IsEmpty() && m_bAutoDelete) OnCloseDocument();
+  if (m_viewList.IsEmpty() && m_bAutoDelete) {
+    OnCloseDocument();
+    return;
+  }
+  UpdateFrameCounts();
+}
+
+void CDocument::UpdateFrameCounts() {
+  std::vector<CFrameWnd*> frames;
+  POSITION pos = GetFirstViewPosition();
+  while (pos) {
+    CView* v = GetNextView(pos);
+    CFrameWnd* f = v->GetSafeHwnd() ? v->GetParentFrame() : nullptr;
+    if (f && f->GetSafeHwnd() && std::find(frames.begin(), frames.end(), f) == frames.end()) frames.push_back(f);
+  }
+  for (size_t i = 0; i < frames.size(); ++i) {
+    int n = frames.size() == 1 ? 0 : static_cast<int>(i) + 1;
+    if (frames[i]->m_nWindow == n) continue;
+    frames[i]->m_nWindow = n;
+    frames[i]->OnUpdateFrameTitle(TRUE);
+  }
 }
 
 void CDocument::UpdateAllViews(CView* sender, LPARAM hint, CObject* pHint) {

@@ -49,6 +49,8 @@ class CDocument : public CCmdTarget {
   virtual BOOL SaveModified();
   virtual void PreCloseFrame(CFrameWnd*) {}
   virtual void OnChangedViewList();
+  // Numbers the frames that show the document (m_nWindow) and updates their titles.
+  virtual void UpdateFrameCounts();
   virtual void OnIdle() {}
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
   void EnableAutomation() {}

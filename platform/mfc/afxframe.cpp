@@ -7,10 +7,12 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSplitter>
+#include <QToolBar>
 #include <mutex>
 
 #include "platform/mfc/afxbars.h"
 #include "platform/mfc/afximpl.h"
+#include "platform/mfc/afxres.h"
 
 using afx::KWindow;
 
@@ -302,6 +304,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL visible) {
   } else if (view) {
     view->OnInitialUpdate();
   }
+  if (doc) doc->UpdateFrameCounts();
   OnUpdateFrameTitle(TRUE);
   if (visible) {
     ActivateFrame();
@@ -354,14 +357,37 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) 
   return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
-  if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)) {
-    if (m_hAccelTable && ::TranslateAccelerator(m_hWnd, m_hAccelTable, msg)) return TRUE;
-    if (CMDIFrameWnd* mdi = GetMDIFrame(); mdi && mdi->m_hAccelTable &&
-                                           ::TranslateAccelerator(mdi->m_hWnd, mdi->m_hAccelTable, msg))
-      return TRUE;
+namespace {
+// Only asks whether the command is enabled.
+class TestCmdUI : public CCmdUI {
+ public:
+  BOOL enabled = TRUE;
+  void Enable(BOOL on) override {
+    enabled = on;
+    m_bEnableChanged = TRUE;
   }
-  return CWnd::PreTranslateMessage(msg);
+  void SetCheck(int) override {}
+  void SetRadio(BOOL) override {}
+  void SetText(LPCTSTR) override {}
+};
+bool isKeyMessage(const MSG* m) { return m && m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST; }
+}  // namespace
+
+BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  UINT id = LOWORD(wParam);
+  if (!lParam && id) {
+    // The handler may have disabled it since the menu or toolbar was updated.
+    TestCmdUI state;
+    state.m_nID = id;
+    OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    if (!state.enabled) return TRUE;
+  }
+  return CWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
+  if (CWnd::PreTranslateMessage(msg)) return TRUE;
+  return isKeyMessage(msg) && m_hAccelTable && ::TranslateAccelerator(m_hWnd, m_hAccelTable, msg);
 }
 
 void CFrameWnd::PostNcDestroy() { delete this; }
@@ -413,6 +439,7 @@ void CFrameWnd::OnDropFiles(HDROP h) {
 }
 
 void CFrameWnd::OnInitMenuPopup(CMenu* menu, UINT, BOOL sys) {
+  if (auto* mdi = DYNAMIC_DOWNCAST(CMDIFrameWnd, this); mdi && menu && !sys) mdi->UpdateWindowMenu();
   if (!sys && menu) OnInitMenuPopupUpdate(menu);
 }
 
@@ -461,23 +488,50 @@ static Qt::ToolBarArea toolBarArea(UINT dockBarId, DWORD style) {
   return Qt::TopToolBarArea;
 }
 
-void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT) {
+void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT lpRect) {
   if (!bar || !bar->GetSafeHwnd()) return;
   UINT id = dockBarId;
-  if (!id) {
+  if (!id || id == AFX_IDW_DOCKBAR_FLOAT) {
     Qt::ToolBarArea a = toolBarArea(0, bar->m_dwDockStyle & m_dwDockStyle ? bar->m_dwDockStyle & m_dwDockStyle : bar->m_dwStyle);
     id = a == Qt::LeftToolBarArea ? AFX_IDW_DOCKBAR_LEFT : a == Qt::RightToolBarArea ? AFX_IDW_DOCKBAR_RIGHT
          : a == Qt::BottomToolBarArea ? AFX_IDW_DOCKBAR_BOTTOM : AFX_IDW_DOCKBAR_TOP;
   }
   bar->AttachToFrame(this, id);
   bar->SetFloating(FALSE);
+  auto* t = qobject_cast<QToolBar*>(bar->GetQWidget());
+  QMainWindow* mw = mainWindowOf(this);
+  if (!lpRect || !t || !mw) return;
+  // The bar goes into the row the rectangle lies in, before the first bar that begins after it.
+  bool horz = id == AFX_IDW_DOCKBAR_TOP || id == AFX_IDW_DOCKBAR_BOTTOM;
+  if (QLayout* l = mw->layout()) l->activate();
+  QRect want(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1));
+  QToolBar* before = nullptr;
+  int beforeAt = 0;
+  for (QToolBar* o : mw->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (o == t || o->isHidden() || mw->toolBarArea(o) != mw->toolBarArea(t)) continue;
+    QRect r(o->mapToGlobal(QPoint(0, 0)), o->size());
+    bool sameRow = horz ? r.top() <= want.center().y() && want.center().y() <= r.bottom()
+                        : r.left() <= want.center().x() && want.center().x() <= r.right();
+    int at = horz ? r.left() : r.top();
+    if (sameRow && at > (horz ? want.left() : want.top()) && (!before || at < beforeAt)) {
+      before = o;
+      beforeAt = at;
+    }
+  }
+  if (before) mw->insertToolBar(before, t);
+  t->show();
 }
 
-void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint pt, DWORD) {
+void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint pt, DWORD style) {
   if (!bar || !bar->GetSafeHwnd()) return;
   if (!bar->m_pDockSite) bar->AttachToFrame(this, AFX_IDW_DOCKBAR_TOP);
   bar->SetFloating(TRUE);
-  if (QWidget* w = bar->GetQWidget(); w && w->isWindow()) w->move(pt.x, pt.y);
+  QWidget* w = bar->GetQWidget();
+  if (auto* t = qobject_cast<QToolBar*>(w)) {
+    bool vert = (style & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) && !(style & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM));
+    t->setOrientation(vert ? Qt::Vertical : Qt::Horizontal);
+  }
+  if (QWidget* win = w ? w->window() : nullptr; win && win != GetQWidget()) win->move(pt.x, pt.y);
 }
 
 void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL) {
@@ -496,6 +550,7 @@ CControlBar* CFrameWnd::GetControlBar(UINT id) {
 
 void CFrameWnd::GetDockState(CDockState& state) const {
   state.Clear();
+  QMainWindow* mw = mainWindowOf(this);
   POSITION pos = m_listControlBars.GetHeadPosition();
   while (pos) {
     auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
@@ -504,13 +559,14 @@ void CFrameWnd::GetDockState(CDockState& state) const {
     info->m_nBarID = static_cast<UINT>(bar->GetDlgCtrlID());
     info->m_bVisible = bar->IsVisible();
     info->m_bFloating = bar->IsFloating();
-    info->m_nDockBarID = bar->GetDockBarID();
-    CRect r;
-    bar->GetWindowRect(&r);
-    info->m_pointPos = r.TopLeft();
+    info->m_nDockBarID = info->m_bFloating ? bar->m_nMRUDockID : bar->GetDockBarID();
+    QWidget* w = bar->GetQWidget();
+    if (auto* t = qobject_cast<QToolBar*>(w)) info->m_bHorz = t->orientation() == Qt::Horizontal;
+    QPoint at = info->m_bFloating ? w->window()->pos() : mw ? w->mapTo(mw, QPoint(0, 0)) : w->pos();
+    info->m_pointPos = CPoint(at.x(), at.y());
     state.m_arrBarInfo.Add(info);
   }
-  if (QMainWindow* mw = mainWindowOf(this)) {
+  if (mw) {
     QByteArray b = mw->saveState();
     state.m_layout.SetSize(b.size());
     for (int i = 0; i < b.size(); ++i) state.m_layout[i] = static_cast<BYTE>(b[i]);
@@ -518,21 +574,27 @@ void CFrameWnd::GetDockState(CDockState& state) const {
 }
 
 void CFrameWnd::SetDockState(const CDockState& state) {
-  for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i) {
-    auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
-    CControlBar* bar = GetControlBar(info->m_nBarID);
-    if (!bar) continue;
-    if (info->m_bFloating) {
-      FloatControlBar(bar, info->m_pointPos);
-    } else {
-      DockControlBar(bar, info->m_nDockBarID);
+  auto each = [&](auto f) {
+    for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i) {
+      auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
+      if (CControlBar* bar = GetControlBar(info->m_nBarID)) f(bar, info);
     }
-    ShowControlBar(bar, info->m_bVisible, FALSE);
-  }
+  };
+  // Docked bars first, so that the frame's saved arrangement then puts them in their rows.
+  each([&](CControlBar* bar, CControlBarInfo* info) {
+    if (!info->m_bFloating && (bar->IsFloating() || bar->GetDockBarID() != info->m_nDockBarID))
+      DockControlBar(bar, info->m_nDockBarID);
+  });
   if (QMainWindow* mw = mainWindowOf(this); mw && state.m_layout.GetSize() > 0) {
     QByteArray b(reinterpret_cast<const char*>(state.m_layout.GetData()), static_cast<int>(state.m_layout.GetSize()));
     mw->restoreState(b);
   }
+  each([&](CControlBar* bar, CControlBarInfo* info) {
+    if (!info->m_bFloating) return;
+    FloatControlBar(bar, info->m_pointPos, info->m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT);
+    if (info->m_nDockBarID && info->m_nDockBarID != AFX_IDW_DOCKBAR_FLOAT) bar->m_nMRUDockID = info->m_nDockBarID;
+  });
+  each([&](CControlBar* bar, CControlBarInfo* info) { ShowControlBar(bar, info->m_bVisible, FALSE); });
 }
 
 void CFrameWnd::LoadBarState(LPCTSTR profile) {
@@ -551,9 +613,16 @@ void CFrameWnd::SaveBarState(LPCTSTR profile) const {
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
-  ON_COMMAND(ID_WINDOW_CASCADE, OnWindowCascade)
-  ON_COMMAND(ID_WINDOW_TILE_HORZ, OnWindowTile)
-  ON_COMMAND(ID_WINDOW_TILE_VERT, OnWindowTile)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_ARRANGE, OnUpdateMDIWindowCmd)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, OnUpdateMDIWindowCmd)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, OnUpdateMDIWindowCmd)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_VERT, OnUpdateMDIWindowCmd)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateMDIWindowCmd)
+  ON_COMMAND_EX(ID_WINDOW_ARRANGE, OnMDIWindowCmd)
+  ON_COMMAND_EX(ID_WINDOW_CASCADE, OnMDIWindowCmd)
+  ON_COMMAND_EX(ID_WINDOW_TILE_HORZ, OnMDIWindowCmd)
+  ON_COMMAND_EX(ID_WINDOW_TILE_VERT, OnMDIWindowCmd)
+  ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
   ON_COMMAND(ID_NEXT_PANE, OnWindowNext)
 END_MESSAGE_MAP()
 
@@ -579,6 +648,7 @@ void noteActivation(CMDIFrameWnd* frame, CMDIChildWnd* now) {
   if (ho) ::SendMessage(ho, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(ho), reinterpret_cast<LPARAM>(hn));
   if (hn) ::SendMessage(hn, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(ho), reinterpret_cast<LPARAM>(hn));
   frame->OnUpdateFrameTitle(TRUE);
+  frame->OnUpdateFrameMenu();
 }
 }  // namespace
 
@@ -680,8 +750,190 @@ void CMDIFrameWnd::MDIPrev() { activateByOffset(this, -1); }
 void CMDIFrameWnd::MDICascade() {
   if (QMdiArea* a = mdiAreaOf(m_hWndMDIClient)) a->cascadeSubWindows();
 }
-void CMDIFrameWnd::MDITile(int) {
-  if (QMdiArea* a = mdiAreaOf(m_hWndMDIClient)) a->tileSubWindows();
+
+void CMDIFrameWnd::MDITile(int type) {
+  QMdiArea* a = mdiAreaOf(m_hWndMDIClient);
+  if (!a) return;
+  std::vector<QMdiSubWindow*> subs;
+  for (QMdiSubWindow* s : a->subWindowList())
+    if (childOfSub(s) && s->isVisible() && !s->isMinimized() && (!(type & MDITILE_SKIPDISABLED) || s->isEnabled()))
+      subs.push_back(s);
+  if (subs.empty()) return;
+  for (QMdiSubWindow* s : subs)
+    if (s->isMaximized()) s->showNormal();
+  // As Windows tiles: a grid of about the square root of the count, the lines along the
+  // chosen direction, the last lines taking the windows left over.
+  int n = static_cast<int>(subs.size());
+  int lines = 1;
+  while ((lines + 1) * (lines + 1) <= n) ++lines;
+  bool horz = type & MDITILE_HORIZONTAL;
+  QRect area = a->viewport()->rect();
+  int k = 0;
+  for (int line = 0; line < lines; ++line) {
+    int inLine = n / lines + (line >= lines - n % lines ? 1 : 0);
+    for (int j = 0; j < inLine; ++j, ++k) {
+      QRect r;
+      if (horz) {  // lines are columns, windows stacked in each
+        int x0 = area.width() * line / lines, x1 = area.width() * (line + 1) / lines;
+        int y0 = area.height() * j / inLine, y1 = area.height() * (j + 1) / inLine;
+        r = QRect(x0, y0, x1 - x0, y1 - y0);
+      } else {  // lines are rows, windows side by side in each
+        int y0 = area.height() * line / lines, y1 = area.height() * (line + 1) / lines;
+        int x0 = area.width() * j / inLine, x1 = area.width() * (j + 1) / inLine;
+        r = QRect(x0, y0, x1 - x0, y1 - y0);
+      }
+      subs[static_cast<size_t>(k)]->setGeometry(r);
+    }
+  }
+}
+
+namespace {
+// The list of every child, for when the window menu has no room for them all.
+constexpr UINT kSelectWindowTemplate = 0x780A;
+constexpr int kWindowList = 100;
+constexpr UINT kMoreWindows = AFX_IDM_FIRST_MDICHILD + 9;
+constexpr AFX_DLGITEM kSelectWindowItems[] = {
+    RcListBox(kWindowList, 7, 7, 186, 100, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP),
+    RcDefPushButton(u"OK", IDOK, 89, 112, 50, 14),
+    RcPushButton(u"Cancel", IDCANCEL, 143, 112, 50, 14),
+};
+AFX_RESOURCES(mdi_select_window) {
+  AfxRegisterDialogTemplate({kSelectWindowTemplate, u"Select Window", 0, 0, 200, 133,
+                             DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 0, kSelectWindowItems,
+                             static_cast<int>(std::size(kSelectWindowItems))});
+}
+
+class CSelectWindowDlg : public CDialog {
+ public:
+  explicit CSelectWindowDlg(CMDIFrameWnd* frame) : CDialog(kSelectWindowTemplate, frame), m_frame(frame) {}
+  int m_chosen = -1;
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    m_list.SubclassDlgItem(kWindowList, this);
+    CMDIChildWnd* active = m_frame->MDIGetActive();
+    for (int i = 0; i < m_frame->GetMDIChildCount(); ++i) {
+      CString title;
+      m_frame->GetMDIChild(i)->GetWindowText(title);
+      m_list.AddString(title);
+      if (m_frame->GetMDIChild(i) == active) m_list.SetCurSel(i);
+    }
+    return TRUE;
+  }
+  void OnOK() override {
+    m_chosen = m_list.GetCurSel();
+    CDialog::OnOK();
+  }
+  void OnListDblClk() { OnOK(); }
+
+ private:
+  CMDIFrameWnd* m_frame;
+  CListBox m_list;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSelectWindowDlg, CDialog)
+  ON_LBN_DBLCLK(kWindowList, OnListDblClk)
+END_MESSAGE_MAP()
+}  // namespace
+
+HMENU CMDIFrameWnd::GetWindowMenuPopup(HMENU hMenuBar) {
+  CMenu* bar = hMenuBar ? CMenu::FromHandle(hMenuBar) : nullptr;
+  if (!bar) return nullptr;
+  for (int i = static_cast<int>(bar->GetMenuItemCount()) - 1; i >= 0; --i) {
+    CMenu* pop = bar->GetSubMenu(i);
+    if (!pop) continue;
+    for (UINT j = 0; j < pop->GetMenuItemCount(); ++j) {
+      UINT id = pop->GetMenuItemID(static_cast<int>(j));
+      if (id >= AFX_IDM_WINDOW_FIRST && id <= AFX_IDM_WINDOW_LAST) return pop->m_hMenu;
+    }
+  }
+  return nullptr;
+}
+
+// The list made last time goes, with the separator before it.
+static void removeWindowList(CMenu* pop) {
+  for (UINT i = 0; pop && i < pop->GetMenuItemCount(); ++i) {
+    UINT id = pop->GetMenuItemID(static_cast<int>(i));
+    if (id < AFX_IDM_FIRST_MDICHILD || id == static_cast<UINT>(-1)) continue;
+    UINT from = i > 0 && (pop->GetMenuState(i - 1, MF_BYPOSITION) & MF_SEPARATOR) ? i - 1 : i;
+    while (pop->GetMenuItemCount() > from) pop->DeleteMenu(from, MF_BYPOSITION);
+    break;
+  }
+}
+
+void CMDIFrameWnd::OnUpdateFrameMenu(HMENU alt) {
+  CMDIChildWnd* active = MDIGetActive();
+  HMENU want = alt ? alt : active && active->m_hMenuShared ? active->m_hMenuShared : m_hMenuDefault;
+  CMenu* cur = GetMenu();
+  if (want && (!cur || cur->m_hMenu != want)) {
+    if (HMENU old = cur ? GetWindowMenuPopup(cur->m_hMenu) : nullptr) removeWindowList(CMenu::FromHandle(old));
+    SetMenu(CMenu::FromHandle(want));
+    AfxBuildMenuBar(this, GetMenu());
+  }
+  UpdateWindowMenu();
+}
+
+void CMDIFrameWnd::UpdateWindowMenu() {
+  CMenu* bar = GetMenu();
+  HMENU h = bar ? GetWindowMenuPopup(bar->m_hMenu) : nullptr;
+  if (!h) return;
+  CMenu* pop = CMenu::FromHandle(h);
+  removeWindowList(pop);
+  int all = GetMDIChildCount(), n = std::min(all, 9);
+  if (n == 0) return;
+  pop->AppendMenu(MF_SEPARATOR);
+  CMDIChildWnd* active = MDIGetActive();
+  for (int i = 0; i < n; ++i) {
+    CMDIChildWnd* c = GetMDIChild(i);
+    CString title, text;
+    c->GetWindowText(title);
+    text.Format(u"&%d %s", i + 1, static_cast<LPCTSTR>(title));
+    pop->AppendMenu(MF_STRING | (c == active ? MF_CHECKED : MF_UNCHECKED), AFX_IDM_FIRST_MDICHILD + static_cast<UINT>(i), text);
+  }
+  if (all > n) pop->AppendMenu(MF_STRING, kMoreWindows, u"&More Windows...");
+}
+
+BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (CFrameWnd::OnCommand(wParam, lParam)) return TRUE;
+  UINT id = LOWORD(wParam);
+  if (lParam || id < AFX_IDM_FIRST_MDICHILD) return FALSE;
+  int index = static_cast<int>(id - AFX_IDM_FIRST_MDICHILD);
+  if (id == kMoreWindows) {
+    CSelectWindowDlg dlg(this);
+    index = dlg.DoModal() == IDOK ? dlg.m_chosen : -1;
+  }
+  // An entry of the window list: its child comes to the front.
+  if (CMDIChildWnd* c = index >= 0 && index < GetMDIChildCount() && (index < 9 || id == kMoreWindows) ? GetMDIChild(index) : nullptr) {
+    if (QWidget* sub = c->GetSubWindowWidget(); sub && sub->isMinimized()) sub->showNormal();
+    MDIActivate(c);
+  }
+  return TRUE;
+}
+
+BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
+  if (CWnd::PreTranslateMessage(msg)) return TRUE;
+  // The active child's accelerators also work while the focus is outside it (in a bar).
+  if (CMDIChildWnd* child = MDIGetActive(); child && child->PreTranslateMessage(msg)) return TRUE;
+  return isKeyMessage(msg) && m_hAccelTable && ::TranslateAccelerator(m_hWnd, m_hAccelTable, msg);
+}
+
+BOOL CMDIFrameWnd::OnMDIWindowCmd(UINT id) {
+  switch (id) {
+    case ID_WINDOW_ARRANGE: MDIIconArrange(); return TRUE;
+    case ID_WINDOW_CASCADE: MDICascade(); return TRUE;
+    case ID_WINDOW_TILE_HORZ: MDITile(MDITILE_HORIZONTAL); return TRUE;
+    case ID_WINDOW_TILE_VERT: MDITile(MDITILE_VERTICAL); return TRUE;
+    default: return FALSE;
+  }
+}
+
+void CMDIFrameWnd::OnUpdateMDIWindowCmd(CCmdUI* ui) { ui->Enable(MDIGetActive() != nullptr); }
+
+void CMDIFrameWnd::OnWindowNew() {
+  CMDIChildWnd* active = MDIGetActive();
+  CDocument* doc = active ? active->GetActiveDocument() : nullptr;
+  CDocTemplate* t = doc ? doc->GetDocTemplate() : nullptr;
+  if (!t) return;
+  if (CFrameWnd* f = t->CreateNewFrame(doc, active)) t->InitialUpdateFrame(f, doc);
 }
 
 void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
@@ -730,7 +982,17 @@ BOOL CMDIChildWnd::LoadFrame(UINT id, DWORD style, CWnd* parent, CCreateContext*
   m_nIDHelp = id;
   CString title;
   if (LPCTSTR s = AfxFindStringResource(id)) title = afx::cs(afx::qs(s).section(QLatin1Char('\n'), 0, 0));
-  return Create(nullptr, title, style, rectDefault, DYNAMIC_DOWNCAST(CMDIFrameWnd, parent), ctx);
+  if (!Create(nullptr, title, style, rectDefault, DYNAMIC_DOWNCAST(CMDIFrameWnd, parent), ctx)) return FALSE;
+  // The template's accelerators share its resource id.
+  m_hAccelTable = ::LoadAccelerators(AfxGetInstanceHandle(), MAKEINTRESOURCE(id));
+  if (ctx && ctx->m_pNewDocTemplate) m_hMenuShared = ctx->m_pNewDocTemplate->m_hMenuShared;
+  return TRUE;
+}
+
+BOOL CMDIChildWnd::PreTranslateMessage(MSG* msg) {
+  if (CWnd::PreTranslateMessage(msg)) return TRUE;
+  return isKeyMessage(msg) && m_hAccelTable && m_pMDIFrame &&
+         ::TranslateAccelerator(m_pMDIFrame->GetSafeHwnd(), m_hAccelTable, msg);
 }
 
 QWidget* CMDIChildWnd::GetSubWindowWidget() const {
@@ -766,9 +1028,11 @@ BOOL CMDIChildWnd::IsZoomed() const {
 void CMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle) {
   CDocument* doc = GetActiveDocument();
   CString t = addToTitle && doc ? doc->GetTitle() : m_strTitle;
+  if (addToTitle && doc && m_nWindow > 0) t.AppendFormat(u":%d", m_nWindow);
   SetWindowText(t);
   if (QWidget* s = GetSubWindowWidget()) s->setWindowTitle(afx::qs(t));
   if (m_pMDIFrame && m_pMDIFrame->MDIGetActive() == this) m_pMDIFrame->OnUpdateFrameTitle(TRUE);
+  if (m_pMDIFrame) m_pMDIFrame->UpdateWindowMenu();
 }
 
 void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd*, CWnd*) {
@@ -787,6 +1051,7 @@ BOOL CMDIChildWnd::DestroyWindow() {
     if (CMDIChildWnd* next = mdi->GetMDIChild(0)) mdi->MDIActivate(next);
     else mdi->OnUpdateFrameTitle(TRUE);
   }
+  if (mdi && IsWindow(mdi->GetSafeHwnd())) mdi->OnUpdateFrameMenu();
   return r;
 }
 

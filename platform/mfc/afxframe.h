@@ -10,6 +10,7 @@ class CDockState;
 
 constexpr UINT FWS_ADDTOTITLE = 0x00008000, FWS_PREFIXTITLE = 0x00040000, FWS_SNAPTOBARS = 0x00080000;
 constexpr DWORD WPF_SETMINPOSITION = 0x0001, WPF_RESTORETOMAXIMIZED = 0x0002;
+constexpr UINT MDITILE_VERTICAL = 0x0000, MDITILE_HORIZONTAL = 0x0001, MDITILE_SKIPDISABLED = 0x0002;
 
 struct WINDOWPLACEMENT {
   UINT length;
@@ -69,6 +70,8 @@ class CFrameWnd : public CWnd {
   virtual CFrameWnd* GetActiveFrame() { return this; }
   CMDIFrameWnd* GetMDIFrame();
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+  // A menu or accelerator command whose update handler disables it is not carried out.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void PostNcDestroy() override;
 
@@ -105,6 +108,8 @@ class CFrameWnd : public CWnd {
   DWORD m_dwDockStyle = 0;
   CPtrList m_listControlBars;
   CMenu m_menu;
+  // Which of the document's windows this is (":n" in the title); 0 when it is the only one.
+  int m_nWindow = -1;
 
  protected:
   CView* m_pViewActive = nullptr;
@@ -131,16 +136,27 @@ class CMDIFrameWnd : public CFrameWnd {
   void MDINext();
   void MDIPrev();
   void MDICascade();
-  void MDITile(int nType = 0);
+  // MDITILE_HORIZONTAL: one above the other; MDITILE_VERTICAL: side by side.
+  void MDITile(int nType = MDITILE_VERTICAL);
   void MDIIconArrange() {}
+  // The pop-up of the menu bar that holds the window commands; the open children are listed
+  // at its end (AFX_IDM_FIRST_MDICHILD on), the active one checked.
+  virtual HMENU GetWindowMenuPopup(HMENU hMenuBar);
+  void UpdateWindowMenu();
+  // The menu bar is the active child's shared menu (its template's), else the frame's own;
+  // the window list moves with it.
+  void OnUpdateFrameMenu(HMENU hMenuAlt = nullptr);
   // The children in stacking order (the active one first is not promised).
   int GetMDIChildCount() const;
   CMDIChildWnd* GetMDIChild(int index) const;
   void RecalcLayout(BOOL bNotify = TRUE) override;
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
 
-  afx_msg void OnWindowCascade() { MDICascade(); }
-  afx_msg void OnWindowTile() { MDITile(); }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  afx_msg BOOL OnMDIWindowCmd(UINT nID);
+  afx_msg void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);
+  afx_msg void OnWindowNew();
   afx_msg void OnWindowNext() { MDINext(); }
 
  protected:
@@ -159,6 +175,7 @@ class CMDIChildWnd : public CFrameWnd {
   BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
   CMDIFrameWnd* GetMDIFrame() const { return m_pMDIFrame; }
+  HMENU m_hMenuShared = nullptr;  // the template's menu, shown while this child is active
   void MDIActivate();
   void MDIDestroy();
   void MDIMaximize();
@@ -166,6 +183,8 @@ class CMDIChildWnd : public CFrameWnd {
   BOOL IsZoomed() const;
   void ActivateFrame(int nCmdShow = -1) override;
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+  // The child's accelerators work against the MDI frame, which has the menu.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   virtual void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
   BOOL DestroyWindow() override;
   // The window the MDI area shows (its frame with the caption).

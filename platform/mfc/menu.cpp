@@ -536,6 +536,9 @@ void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& 
 }
 
 void fillMenuBar(QMenuBar* bar, HMENU h, HWND frame) {
+  // The pop-ups of the menu shown so far go with it (later, as one may be open right now).
+  for (QAction* a : bar->actions())
+    if (QMenu* m = a->menu(); m && m->parent() == bar) m->deleteLater();
   bar->clear();
   MenuData* d = md(h);
   if (!d) return;

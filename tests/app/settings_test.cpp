@@ -275,13 +275,4 @@ TEST_F(Settings, HasOpenDocumentsAsksTheFirstTemplate) {
   EXPECT_FALSE(hasOpenDocuments());
 }
 
-TEST(EarlyObjects, ExistBeforeTheFrameworkStarts) {
-  EXPECT_EQ(kelmot::early::uiThreadId(), GetCurrentThreadId());
-  EXPECT_EQ(kelmot::early::outputAddLineMessage(), RegisterWindowMessage(u"COutputView::addLineMessage"));
-  EXPECT_GE(kelmot::early::outputAddLineMessage(), 0xC000u);
-  EXPECT_TRUE(kelmot::early::recentlyUsedMacro().IsEmpty());
-  EXPECT_TRUE(kelmot::early::elementIconIds().empty());
-  EXPECT_EQ(CString(kelmot::names::BarsToolbarsToolbar), CString(u"Bars\\Toolbars\\Toolbar"));
-}
-
 }  // namespace

@@ -1,5 +1,4 @@
-// A small MDI program on the framework: one document class, two templates with their own frame
-// and view, a main frame with toolbar, status bar and a docking bar.
+// The test program's documents, frames, routing, bars, placement and dropped files.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -24,223 +23,11 @@
 #include "platform/mfc/afxres.h"
 #include "platform/sizingbar/sizecbar.h"
 #include "platform/win32/winreg.h"
+#include "tests/platform/mfc_app/testapp.h"
 
 namespace {
 
-constexpr UINT IDR_MAINFRAME = 128, IDR_EXPERT = 129, IDR_ECU = 341, IDR_TOOLBAR = 368;
-constexpr UINT ID_ROUTE = 33500, ID_TOOL_VIEW = 33501, ID_TOOL_NOBODY = 33502, ID_TOOL_APP = 33503,
-               ID_DOC_ONLY = 33509, ID_INDICATOR_RULES = 57341, IDC_OUTPUT_BAR = 375;
-
-std::vector<std::string> g_log;
-std::string g_stopAt;
-bool g_toolEnabled = true;
-int g_toolPressed = 0;
-
-BOOL route(const char* level) {
-  g_log.push_back(level);
-  return g_stopAt == level;
-}
-
-class CTestDoc : public CDocument {
-  DECLARE_DYNCREATE(CTestDoc)
- public:
-  BOOL OnOpenDocument(LPCTSTR path) override {
-    return CString(path).Find(u"bad") < 0 && CDocument::OnOpenDocument(path);
-  }
-  BOOL OnRoute(UINT) { return route("document"); }
-  void OnDocOnly() { g_log.push_back("document-only"); }
-  DECLARE_MESSAGE_MAP()
-};
-IMPLEMENT_DYNCREATE(CTestDoc, CDocument)
-BEGIN_MESSAGE_MAP(CTestDoc, CDocument)
-  ON_COMMAND_EX(ID_ROUTE, OnRoute)
-  ON_COMMAND(ID_DOC_ONLY, OnDocOnly)
-END_MESSAGE_MAP()
-
-class CTestTemplate : public CMultiDocTemplate {
- public:
-  using CMultiDocTemplate::CMultiDocTemplate;
-  BOOL OnRoute(UINT) { return route("template"); }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(CTestTemplate, CMultiDocTemplate)
-  ON_COMMAND_EX(ID_ROUTE, OnRoute)
-END_MESSAGE_MAP()
-
-class CExpertView : public CView {
-  DECLARE_DYNCREATE(CExpertView)
- public:
-  BOOL OnRoute(UINT) { return route("view"); }
-  void OnToolView() { ++g_toolPressed; }
-  void OnUpdateToolView(CCmdUI* ui) {
-    ui->Enable(g_toolEnabled);
-    ui->SetCheck(g_toolEnabled ? 1 : 0);
-  }
-  DECLARE_MESSAGE_MAP()
-};
-IMPLEMENT_DYNCREATE(CExpertView, CView)
-BEGIN_MESSAGE_MAP(CExpertView, CView)
-  ON_COMMAND_EX(ID_ROUTE, OnRoute)
-  ON_COMMAND(ID_TOOL_VIEW, OnToolView)
-  ON_UPDATE_COMMAND_UI(ID_TOOL_VIEW, OnUpdateToolView)
-END_MESSAGE_MAP()
-
-class CNavigatorView : public CTreeView {
-  DECLARE_DYNCREATE(CNavigatorView)
-};
-IMPLEMENT_DYNCREATE(CNavigatorView, CTreeView)
-
-class CEcuView : public CView {
-  DECLARE_DYNCREATE(CEcuView)
-};
-IMPLEMENT_DYNCREATE(CEcuView, CView)
-
-// The Expert-View frame: a navigator on the left, the view of the template on the right.
-class CExpertFrame : public CMDIChildWnd {
-  DECLARE_DYNCREATE(CExpertFrame)
- public:
-  CSplitterWnd m_split;
-  int m_activations = 0;
-  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) override {
-    if (!m_split.CreateStatic(this, 1, 2)) return FALSE;
-    if (!m_split.CreateView(0, 0, RUNTIME_CLASS(CNavigatorView), CSize(200, 100), ctx)) return FALSE;
-    if (!m_split.CreateView(0, 1, ctx->m_pNewViewClass, CSize(300, 100), ctx)) return FALSE;
-    SetActiveView(static_cast<CView*>(m_split.GetPane(0, 1)), FALSE);
-    return TRUE;
-  }
-  void OnMDIActivate(BOOL activate, CWnd* a, CWnd* d) override {
-    if (activate) ++m_activations;
-    CMDIChildWnd::OnMDIActivate(activate, a, d);
-  }
-  BOOL OnRoute(UINT) { return route("child frame"); }
-  DECLARE_MESSAGE_MAP()
-};
-IMPLEMENT_DYNCREATE(CExpertFrame, CMDIChildWnd)
-BEGIN_MESSAGE_MAP(CExpertFrame, CMDIChildWnd)
-  ON_COMMAND_EX(ID_ROUTE, OnRoute)
-END_MESSAGE_MAP()
-
-class CEcuFrame : public CMDIChildWnd {
-  DECLARE_DYNCREATE(CEcuFrame)
-};
-IMPLEMENT_DYNCREATE(CEcuFrame, CMDIChildWnd)
-
-class CMainFrame : public CMDIFrameWnd {
- public:
-  CToolBar m_toolBar;
-  CStatusBar m_statusBar;
-  CSizingControlBarG m_outputBar;
-  CEdit m_output;
-  BOOL OnRoute(UINT) { return route("main frame"); }
-  int OnCreate(LPCREATESTRUCT cs) {
-    if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
-    if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS) ||
-        !m_toolBar.LoadToolBar(IDR_TOOLBAR))
-      return -1;
-    static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_RULES, ID_INDICATOR_CAPS};
-    if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(indicators, 3)) return -1;
-    m_statusBar.SetPaneInfo(1, ID_INDICATOR_RULES, SBPS_NORMAL, 130);
-    if (!m_outputBar.Create(u"Output", this, CSize(300, 120), TRUE, IDC_OUTPUT_BAR)) return -1;
-    m_outputBar.SetBarStyle(m_outputBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_SIZE_DYNAMIC);
-    if (!m_output.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(0, 0, 10, 10), &m_outputBar, 1)) return -1;
-    EnableDocking(CBRS_ALIGN_ANY);
-    m_toolBar.EnableDocking(CBRS_ALIGN_ANY);
-    m_outputBar.EnableDocking(CBRS_ALIGN_ANY);
-    DockControlBar(&m_toolBar);
-    DockControlBar(&m_outputBar, AFX_IDW_DOCKBAR_BOTTOM);
-    return 0;
-  }
-  void OnUpdateRules(CCmdUI* ui) { ui->SetText(u"Rules: Ravelle"); }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
-  ON_WM_CREATE()
-  ON_COMMAND_EX(ID_ROUTE, OnRoute)
-  ON_UPDATE_COMMAND_UI(ID_INDICATOR_RULES, OnUpdateRules)
-END_MESSAGE_MAP()
-
-class CTestApp : public CWinApp {
- public:
-  CTestApp() : CWinApp(u"JQV Kelmot") {}
-  CTestTemplate* m_expert = nullptr;
-  CTestTemplate* m_ecu = nullptr;
-  BOOL InitInstance() override {
-    SetRegistryKey(u"Corvane\\JQV9");
-    LoadStdProfileSettings(9);
-    m_expert = new CTestTemplate(IDR_EXPERT, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CExpertFrame), RUNTIME_CLASS(CExpertView));
-    AddDocTemplate(m_expert);
-    m_ecu = new CTestTemplate(IDR_ECU, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CEcuFrame), RUNTIME_CLASS(CEcuView));
-    AddDocTemplate(m_ecu);
-    auto* frame = new CMainFrame;
-    if (!frame->LoadFrame(IDR_MAINFRAME)) return FALSE;
-    m_pMainWnd = frame;
-    AfxSetMainWnd(frame);
-    frame->DragAcceptFiles();
-    frame->ShowWindow(SW_SHOW);
-    return TRUE;
-  }
-  BOOL OnRoute(UINT) { return route("application"); }
-  void OnToolApp() { g_log.push_back("app tool"); }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
-  ON_COMMAND_EX(ID_ROUTE, OnRoute)
-  ON_COMMAND(ID_TOOL_APP, OnToolApp)
-END_MESSAGE_MAP()
-
-AFX_RESOURCES(framework_test) {
-  AfxRegisterString(IDR_MAINFRAME, u"Kelmot");
-  AfxRegisterString(IDR_EXPERT, u"\nKelmot\nKelmot\nKelmot databases (*.qyd)\n.qyd\nKelmot.Document\nKelmot Database");
-  AfxRegisterString(IDR_ECU, u"\nKelmot\nKelmot\nKelmot databases (*.qyd)\n.qyd\nKelmot.Document\nKelmot Database");
-  AfxRegisterString(ID_INDICATOR_RULES, u"Rules");
-  AfxRegisterString(ID_TOOL_VIEW, u"Runs the view's tool\nView tool");
-  static const UINT buttons[] = {ID_TOOL_VIEW, ID_SEPARATOR, ID_TOOL_NOBODY, ID_TOOL_APP};
-  AfxRegisterToolBar(IDR_TOOLBAR, buttons, 4);
-  static const AFX_MENUITEM menu[] = {
-      {0, MF_POPUP, 0, u"&Tools"},
-      {1, 0, ID_TOOL_VIEW, u"&View tool"},
-      {1, MF_SEPARATOR, 0, nullptr},
-      {1, 0, ID_TOOL_NOBODY, u"&Nobody's"},
-  };
-  AfxRegisterMenu(IDR_MAINFRAME, menu, 4);
-}
-
-class Framework : public ::testing::Test {
- protected:
-  QTemporaryDir dir_;
-  std::unique_ptr<CTestApp> app_;
-  CMainFrame* main_ = nullptr;
-
-  void SetUp() override {
-    ::setenv("KELMOT_REGISTRY_DIR", dir_.filePath(QStringLiteral("registry")).toUtf8().constData(), 1);
-    kelmot::registry::reloadStore();
-    g_log.clear();
-    g_stopAt.clear();
-    g_toolEnabled = true;
-    g_toolPressed = 0;
-    app_ = std::make_unique<CTestApp>();
-    ASSERT_TRUE(app_->InitInstance());
-    main_ = static_cast<CMainFrame*>(app_->m_pMainWnd);
-    main_->GetQWidget()->resize(1000, 700);
-  }
-  void TearDown() override {
-    app_->CloseAllDocuments(FALSE);
-    if (main_ && main_->GetSafeHwnd()) main_->DestroyWindow();
-    AfxSetMainWnd(nullptr);
-    app_.reset();
-    QCoreApplication::processEvents();
-  }
-  CString file(const char* name) {
-    QString p = dir_.filePath(QString::fromLatin1(name));
-    QFile f(p);
-    f.open(QIODevice::WriteOnly);
-    return CString::FromUtf8(p.toStdString());
-  }
-  static CFrameWnd* frameOf(CDocument* d) {
-    POSITION pos = d->GetFirstViewPosition();
-    return pos ? d->GetNextView(pos)->GetParentFrame() : nullptr;
-  }
-};
+using namespace testapp;
 
 TEST_F(Framework, OpensDocumentsInTheirTemplatesAndSwitchesTheActiveChild) {
   CDocument* d1 = app_->OpenDocumentFile(file("one.qyd"));
@@ -381,7 +168,7 @@ TEST_F(Framework, ToolbarButtonsFollowTheirUpdateHandlersOnIdle) {
 
 TEST_F(Framework, MenuBarPopupsAreUpdatedByTheHandlersWhenTheyOpen) {
   QMenuBar* bar = qobject_cast<QMainWindow*>(main_->GetQWidget())->menuBar();
-  ASSERT_EQ(bar->actions().size(), 1);
+  ASSERT_EQ(bar->actions().size(), 2);
   QMenu* tools = bar->actions().front()->menu();
   ASSERT_NE(tools, nullptr);
   auto open = [&]() {
@@ -394,6 +181,9 @@ TEST_F(Framework, MenuBarPopupsAreUpdatedByTheHandlersWhenTheyOpen) {
   EXPECT_FALSE(items[0]->isEnabled());
   EXPECT_FALSE(items[2]->isEnabled());
   ASSERT_NE(app_->OpenDocumentFile(file("menu.qyd")), nullptr);
+  // The Expert-View's own menu is shown now.
+  ASSERT_EQ(bar->actions().size(), 3);
+  tools = bar->actions().front()->menu();
   items = open();
   EXPECT_TRUE(items[0]->isEnabled());
   EXPECT_TRUE(items[0]->isChecked());
