@@ -7,6 +7,12 @@ IMPLEMENT_DYNAMIC(CSizingControlBar, CControlBar)
 IMPLEMENT_DYNAMIC(CSizingControlBarG, CSizingControlBar)
 
 namespace {
+// The program's settings keep every bar's sizes in a sub-section of "Bars".
+CString barStateSection(LPCTSTR profile, int id) {
+  CString sec;
+  sec.Format(u"Bars\\%s-SCBar-%d", profile, id);
+  return sec;
+}
 QDockWidget* dockOf(const CWnd* w) { return qobject_cast<QDockWidget*>(w ? w->GetQWidget() : nullptr); }
 CSize atLeast(CSize s, CSize min) { return CSize(std::max(s.cx, min.cx), std::max(s.cy, min.cy)); }
 }  // namespace
@@ -79,8 +85,7 @@ void CSizingControlBar::SetFloating(BOOL f) {
 void CSizingControlBar::LoadState(LPCTSTR profile) {
   CWinApp* app = AfxGetApp();
   if (!app || !profile) return;
-  CString sec;
-  sec.Format(u"%s-SCBar-%d", profile, GetDlgCtrlID());
+  CString sec = barStateSection(profile, GetDlgCtrlID());
   auto get = [&](LPCTSTR key, LONG def) { return static_cast<LONG>(static_cast<int>(app->GetProfileInt(sec, key, def))); };
   m_szHorz = atLeast(CSize(get(u"sizeHorzCX", m_szHorz.cx), get(u"sizeHorzCY", m_szHorz.cy)), m_szMinHorz);
   m_szVert = atLeast(CSize(get(u"sizeVertCX", m_szVert.cx), get(u"sizeVertCY", m_szVert.cy)), m_szMinVert);
@@ -98,8 +103,7 @@ void CSizingControlBar::SaveState(LPCTSTR profile) {
     else if (IsVertDocked()) m_szVert = cur;
     else if (m_pDockSite) m_szHorz = cur;
   }
-  CString sec;
-  sec.Format(u"%s-SCBar-%d", profile, GetDlgCtrlID());
+  CString sec = barStateSection(profile, GetDlgCtrlID());
   app->WriteProfileInt(sec, u"sizeHorzCX", m_szHorz.cx);
   app->WriteProfileInt(sec, u"sizeHorzCY", m_szHorz.cy);
   app->WriteProfileInt(sec, u"sizeVertCX", m_szVert.cx);

@@ -18,7 +18,7 @@ class CSizingControlBar : public CControlBar {
                       UINT nID, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP);
   virtual BOOL Create(LPCTSTR lpszWindowName, CWnd* pParentWnd, UINT nID,
                       DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP);
-  // Sizes under "<profile>-SCBar-<id>": sizeHorzCX/CY, sizeVertCX/CY, sizeFloatCX/CY. A loaded
+  // Sizes under "Bars\<profile>-SCBar-<id>": sizeHorzCX/CY, sizeVertCX/CY, sizeFloatCX/CY. A loaded
   // size is never smaller than the bar's minimum.
   virtual void LoadState(LPCTSTR lpszProfileName);
   virtual void SaveState(LPCTSTR lpszProfileName);

@@ -36,7 +36,7 @@ BEGIN_MESSAGE_MAP(TestMainFrame, CFrameWnd)
     ON_WM_CREATE()
 END_MESSAGE_MAP()
 
-const CString kSection = u"COutputViewBar-SCBar-375";
+const CString kSection = u"Bars\\COutputViewBar-SCBar-375";
 
 struct Bar : ::testing::Test {
     CWinApp app{u"JQV Kelmot"};

@@ -261,7 +261,7 @@ TEST_F(Framework, DocksUndocksAndKeepsTheBarState) {
   bar.m_szFloat = CSize(250, 260);
   bar.SaveState(u"COutputViewBar");
   CString sec;
-  sec.Format(u"COutputViewBar-SCBar-%d", IDC_OUTPUT_BAR);
+  sec.Format(u"Bars\\COutputViewBar-SCBar-%d", IDC_OUTPUT_BAR);
   app_->WriteProfileInt(sec, u"sizeHorzCY", 5);
   bar.m_szHorz = bar.m_szVert = CSize(0, 0);
   bar.LoadState(u"COutputViewBar");
