@@ -85,6 +85,13 @@ void AfxBuildMenuBar(CFrameWnd* frame, CMenu* menu) {
   afx::fillMenuBar(mw->menuBar(), menu ? menu->m_hMenu : nullptr, frame->GetSafeHwnd());
 }
 
+void CWnd::DrawMenuBar() {
+  CFrameWnd* frame = DYNAMIC_DOWNCAST(CFrameWnd, this);
+  if (!frame || DYNAMIC_DOWNCAST(CMDIChildWnd, this)) return;   // children show the main frame's bar
+  AfxBuildMenuBar(frame, GetMenu());
+  if (auto* mdi = DYNAMIC_DOWNCAST(CMDIFrameWnd, this)) mdi->UpdateWindowMenu();
+}
+
 namespace afx {
 void registerFrameClasses() {
   static std::once_flag once;
@@ -359,29 +366,10 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) 
 
 namespace {
 // Only asks whether the command is enabled.
-class TestCmdUI : public CCmdUI {
- public:
-  BOOL enabled = TRUE;
-  void Enable(BOOL on) override {
-    enabled = on;
-    m_bEnableChanged = TRUE;
-  }
-  void SetCheck(int) override {}
-  void SetRadio(BOOL) override {}
-  void SetText(LPCTSTR) override {}
-};
 bool isKeyMessage(const MSG* m) { return m && m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST; }
 }  // namespace
 
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
-  UINT id = LOWORD(wParam);
-  if (!lParam && id) {
-    // The handler may have disabled it since the menu or toolbar was updated.
-    TestCmdUI state;
-    state.m_nID = id;
-    OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
-    if (!state.enabled) return TRUE;
-  }
   return CWnd::OnCommand(wParam, lParam);
 }
 

@@ -374,7 +374,7 @@ class CWnd : public CCmdTarget {
   // Menus of top-level windows.
   CMenu* GetMenu() const;
   BOOL SetMenu(CMenu* pMenu);
-  void DrawMenuBar() {}
+  void DrawMenuBar();   // shows the menu as it is now (e.g. after a pop-up was added)
 
   // The widget behind the window (for the layer's own helpers and tests).
   QWidget* GetQWidget() const;

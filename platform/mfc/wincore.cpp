@@ -1362,11 +1362,34 @@ HBRUSH CWnd::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   return reinterpret_cast<HBRUSH>(Default());
 }
 
+namespace {
+// Records only whether the update handler disabled the command.
+class TestCmdUI : public CCmdUI {
+ public:
+  BOOL enabled = TRUE;
+  void Enable(BOOL on) override {
+    enabled = on;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int) override {}
+  void SetRadio(BOOL) override {}
+  void SetText(LPCTSTR) override {}
+};
+}  // namespace
+
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   UINT nID = LOWORD(wParam);
   HWND hCtl = reinterpret_cast<HWND>(lParam);
   int nCode = HIWORD(wParam);
   if (!hCtl) {
+    // A menu or accelerator command: its handler may have disabled it since the menu or
+    // toolbar was last updated, and a disabled command is not carried out.
+    if (nID != 0) {
+      TestCmdUI state;
+      state.m_nID = nID;
+      OnCmdMsg(nID, CN_UPDATE_COMMAND_UI, &state, nullptr);
+      if (!state.enabled) return TRUE;
+    }
     nCode = CN_COMMAND;
   } else {
     if (hCtl == m_hWnd) return FALSE;

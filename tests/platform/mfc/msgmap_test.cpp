@@ -381,3 +381,45 @@ TEST(Messages, ClickOnADisabledChildReachesTheParent) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr UINT ID_PROBE_CMD = 32900;
+
+class CommandWnd : public CWnd {
+ public:
+  BOOL enable = TRUE;
+  int runs = 0;
+
+ protected:
+  afx_msg void OnProbe() { ++runs; }
+  afx_msg void OnUpdateProbe(CCmdUI* ui) { ui->Enable(enable); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CommandWnd, CWnd)
+  ON_COMMAND(ID_PROBE_CMD, OnProbe)
+  ON_UPDATE_COMMAND_UI(ID_PROBE_CMD, OnUpdateProbe)
+END_MESSAGE_MAP()
+
+// A menu or accelerator command (no control window) is asked for its state first in every
+// window, not only in frames; a control's notification with the same id is not.
+TEST(Messages, DisabledMenuCommandIsNotCarriedOut) {
+  CommandWnd w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, u"cmd", WS_OVERLAPPED, CRect(0, 0, 100, 50), nullptr, 0));
+  CButton b;
+  ASSERT_TRUE(b.Create(u"b", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 20), &w, ID_PROBE_CMD));
+  struct Case {
+    BOOL enable;
+    bool fromControl;
+    int runs;
+  } cases[] = {{TRUE, false, 1}, {FALSE, false, 0}, {FALSE, true, 1}};
+  for (const Case& c : cases) {
+    w.enable = c.enable;
+    w.runs = 0;
+    LPARAM ctl = c.fromControl ? reinterpret_cast<LPARAM>(b.GetSafeHwnd()) : 0;
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(ID_PROBE_CMD, c.fromControl ? BN_CLICKED : 0), ctl);
+    EXPECT_EQ(w.runs, c.runs) << "enable " << c.enable << " from control " << c.fromControl;
+  }
+}
+
+}  // namespace

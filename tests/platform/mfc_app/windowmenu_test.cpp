@@ -238,3 +238,38 @@ TEST_F(WindowMenu, TilesAndCascadesTheChildren) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testapp;
+
+// A pop-up added to the frame's menu (the tools menu) shows after DrawMenuBar, and the
+// window list stays in its pop-up.
+TEST_F(Framework, DrawMenuBarShowsAnAddedPopup) {
+  CMenu* bar = main_->GetMenu();
+  ASSERT_NE(bar, nullptr);
+  auto qtTitles = [&]() {
+    std::vector<QString> t;
+    for (QAction* a : qobject_cast<QMainWindow*>(main_->GetQWidget())->menuBar()->actions()) t.push_back(a->text());
+    return t;
+  };
+  ASSERT_TRUE(app_->OpenDocumentFile(file("one.qyd")));
+  bar = main_->GetMenu();
+  const size_t before = qtTitles().size();
+  CMenu tools;
+  ASSERT_TRUE(tools.CreatePopupMenu());
+  tools.AppendMenu(MF_STRING, 33000, u"Run");
+  ASSERT_TRUE(bar->InsertMenu(bar->GetMenuItemCount() - 1, MF_BYPOSITION | MF_POPUP,
+                              reinterpret_cast<UINT_PTR>(tools.Detach()), u"&Tools"));
+  EXPECT_EQ(qtTitles().size(), before);
+  main_->DrawMenuBar();
+  std::vector<QString> after = qtTitles();
+  ASSERT_EQ(after.size(), before + 1);
+  EXPECT_EQ(after[after.size() - 2], QStringLiteral("&Tools"));
+  HMENU win = main_->GetWindowMenuPopup(bar->m_hMenu);
+  ASSERT_NE(win, nullptr);
+  CMenu* w = CMenu::FromHandle(win);
+  EXPECT_EQ(w->GetMenuItemID(static_cast<int>(w->GetMenuItemCount() - 1)), static_cast<UINT>(AFX_IDM_FIRST_MDICHILD));
+}
+
+}  // namespace
