@@ -523,8 +523,12 @@ void paintWithCustomDraw(Q* w, QPaintEvent* e, LRESULT& cycle, Base base) {
     QPainter p(w->viewport());
     cycle = sendCustomDraw(k, w, &p, cd);
   }
-  if (!fromHandle(h)) return;
-  if (!(cycle & CDRF_SKIPDEFAULT)) base();
+  // CDRF_SKIPDEFAULT leaves the whole paint to the parent: no items, no post-paint.
+  if (!fromHandle(h) || (cycle & CDRF_SKIPDEFAULT)) {
+    cycle = CDRF_DODEFAULT;
+    return;
+  }
+  base();
   if ((cycle & CDRF_NOTIFYPOSTPAINT) && fromHandle(h)) {
     QPainter p(w->viewport());
     cd.dwDrawStage = CDDS_POSTPAINT;
@@ -643,8 +647,7 @@ void ListWidget::drawCustomRow(QPainter* painter, const QStyleOptionViewItem& op
     if (!(sub & CDRF_SKIPDEFAULT)) {
       QStyleOptionViewItem opt = option;
       opt.rect = cell;
-      if (currentIndex().row() == row && hasFocus()) opt.state |= QStyle::State_HasFocus;
-      else opt.state &= ~QStyle::State_HasFocus;
+      opt.state &= ~QStyle::State_HasFocus;  // one focus mark for the row, below
       opt.viewItemPosition = ncols == 1 ? QStyleOptionViewItem::OnlyOne
                              : v == 0   ? QStyleOptionViewItem::Beginning
                              : v == ncols - 1 ? QStyleOptionViewItem::End
@@ -661,6 +664,14 @@ void ListWidget::drawCustomRow(QPainter* painter, const QStyleOptionViewItem& op
       sendCustomDraw(k, self, painter, nm.nmcd);
       if (!fromHandle(h)) return;
     }
+  }
+  if ((nm.nmcd.uItemState & CDIS_FOCUS) && currentIndex().row() == row && hasFocus()) {
+    QStyleOptionFocusRect fo;
+    fo.QStyleOption::operator=(option);
+    fo.rect = bounds;
+    fo.state |= QStyle::State_KeyboardFocusChange;
+    fo.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fo, painter, this);
   }
   if (item & CDRF_NOTIFYPOSTPAINT) {
     nm.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;

@@ -193,7 +193,7 @@ TEST_F(CheckFilter, TheSeverityCellIsColouredBySeverity) {
     kelmot::test::PromptScript script;
     script.dialog(IDD_OUTPUT_CHECK_FILTER, [](CDialog& d) {
         CListCtrl& list = static_cast<COutputCheckFilter&>(d).m_list;
-        kelmot::test::pump();
+        EXPECT_FALSE(kelmot::test::captureWindow(&d, "check_filter_colours.png").empty());
         const QImage img = list.GetQWidget()->grab().toImage();
         auto count = [&](int row, int sub, auto pred) {
             CRect r;

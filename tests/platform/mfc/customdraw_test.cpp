@@ -148,7 +148,8 @@ TEST_F(ListCustomDraw, StagesFollowTheAnswers) {
        "pre item0 sub0.0 sub0.1 itempost0 item1 sub1.0 sub1.1 itempost1"},
       {"a skipped item asks for no cells", CDRF_NOTIFYITEMDRAW, CDRF_SKIPDEFAULT | CDRF_NOTIFYSUBITEMDRAW, CDRF_DODEFAULT,
        "pre item0 item1"},
-      {"a skipped paint draws no items", CDRF_SKIPDEFAULT | CDRF_NOTIFYITEMDRAW, CDRF_DODEFAULT, 0, "pre"},
+      {"a skipped paint draws no items and has no post-paint", CDRF_SKIPDEFAULT | CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT,
+       CDRF_DODEFAULT, 0, "pre"},
   };
   for (const Case& c : cases) {
     frame.listAnswer = [&c](NMLVCUSTOMDRAW* cd) -> LRESULT {
