@@ -20,6 +20,7 @@ BEGIN_MESSAGE_MAP(COutputCheckFilter, CDialog)
     ON_NOTIFY(LVN_ITEMCHANGED, IDC_OUTPUT_CHECK_FILTER_LIST, OnItemChanged)
     ON_NOTIFY(LVN_COLUMNCLICK, IDC_OUTPUT_CHECK_FILTER_LIST, OnColumnClick)
     ON_NOTIFY(NM_RCLICK, IDC_OUTPUT_CHECK_FILTER_LIST, OnRightClick)
+    ON_NOTIFY(NM_CUSTOMDRAW, IDC_OUTPUT_CHECK_FILTER_LIST, OnCustomDraw)
 END_MESSAGE_MAP()
 
 COutputCheckFilter::COutputCheckFilter() : CDialog(IDD_OUTPUT_CHECK_FILTER, nullptr) {
@@ -199,4 +200,31 @@ void COutputCheckFilter::OnRightClick(NMHDR*, LRESULT* result) {
     const UINT chosen = static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, at.x, at.y, this));
     if (chosen == ID_CHECK_FILTER_CHECK_ALL) checkAll(true);
     else if (chosen == ID_CHECK_FILTER_UNCHECK_ALL) checkAll(false);
+}
+
+void COutputCheckFilter::OnCustomDraw(NMHDR* header, LRESULT* result) {
+    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+    switch (cd->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: *result = CDRF_NOTIFYITEMDRAW; return;
+    case CDDS_ITEMPREPAINT: *result = CDRF_NOTIFYSUBITEMDRAW; return;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+        // Every cell sets its colours: the list keeps a cell's colours for the cells after it.
+        COLORREF text = RGB(0, 0, 0);
+        const size_t rule = static_cast<size_t>(cd->nmcd.lItemlParam);
+        if (cd->iSubItem == 3 && rule < m_rules.size()) {
+            switch (m_rules[rule].severity) {
+            case 0: text = RGB(128, 128, 128); break;
+            case 1: text = RGB(0, 192, 0); break;
+            case 2:
+            case 3: text = RGB(255, 0, 0); break;
+            default: break;
+            }
+        }
+        cd->clrText = text;
+        cd->clrTextBk = RGB(255, 255, 255);
+        *result = CDRF_DODEFAULT;
+        return;
+    }
+    default: *result = CDRF_DODEFAULT; return;
+    }
 }

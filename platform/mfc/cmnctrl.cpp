@@ -481,13 +481,92 @@ struct ListData {
   bool headerQuiet = false;  // the layer resizes a section itself: no HDN_ITEMCHANGED of Qt's
 };
 
+// ---- custom draw: the stages of one paint, shared by the list and the tree.
+// One NM_CUSTOMDRAW stage, drawn through a DC over painter in the control's client coordinates.
+// font gets the DC's font as the parent left it.
+LRESULT sendCustomDraw(KWindow* k, QAbstractScrollArea* w, QPainter* painter, NMCUSTOMDRAW& cd, QFont* font = nullptr) {
+  CDC dc;
+  adoptDc(&dc, newDcState(painter, false, w->viewport(), k));
+  const QPoint off = w->viewport()->pos();
+  dc.SetViewportOrg(-off.x(), -off.y());
+  cd.hdc = dc.m_hDC;
+  cd.hdr.code = NM_CUSTOMDRAW;
+  painter->save();
+  LRESULT answer = sendNotify(k, &cd.hdr);
+  if (font)
+    if (CFont* f = dc.GetCurrentFont())
+      if (GdiData* g = gdi(f->GetSafeHandle())) *font = g->font;
+  painter->restore();
+  return answer;
+}
+
+RECT clientRect(QAbstractScrollArea* w, const QRect& vp) {
+  const QRect r = vp.translated(w->viewport()->pos());
+  return RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+// The whole paint's stages: CDDS_PREPAINT before the items, CDDS_POSTPAINT after them when
+// asked; the items ask only when the first answer said CDRF_NOTIFYITEMDRAW.
+template <class Q, class Base>
+void paintWithCustomDraw(Q* w, QPaintEvent* e, LRESULT& cycle, Base base) {
+  KWindow* k = w->kw;
+  if (!k || !k->parent) {
+    cycle = CDRF_DODEFAULT;
+    base();
+    return;
+  }
+  HWND h = toHandle(k);
+  NMCUSTOMDRAW cd{};
+  cd.dwDrawStage = CDDS_PREPAINT;
+  cd.rc = clientRect(w, e->rect());
+  {
+    QPainter p(w->viewport());
+    cycle = sendCustomDraw(k, w, &p, cd);
+  }
+  // CDRF_SKIPDEFAULT leaves the whole paint to the parent: no items, no post-paint.
+  if (!fromHandle(h) || (cycle & CDRF_SKIPDEFAULT)) {
+    cycle = CDRF_DODEFAULT;
+    return;
+  }
+  base();
+  if ((cycle & CDRF_NOTIFYPOSTPAINT) && fromHandle(h)) {
+    QPainter p(w->viewport());
+    cd.dwDrawStage = CDDS_POSTPAINT;
+    sendCustomDraw(k, w, &p, cd);
+  }
+  cycle = CDRF_DODEFAULT;
+}
+
+// Draws one cell (or tree item) with the colours custom draw gave; CLR_DEFAULT keeps the
+// control's own.
+void drawCellColoured(const QAbstractItemView* w, QPainter* painter, QStyleOptionViewItem opt, const QModelIndex& index,
+                      COLORREF text, COLORREF textBk, bool selected, const QFont* font, const QRect& fill) {
+  opt.state &= ~QStyle::State_MouseOver;  // the parent's colours stand as given
+  if (selected) {
+    opt.state |= QStyle::State_Selected;
+  } else {
+    opt.state &= ~QStyle::State_Selected;
+    if (textBk != CLR_DEFAULT && textBk != CLR_NONE) painter->fillRect(fill, qcolor(textBk));
+    if (text != CLR_DEFAULT && text != CLR_NONE) opt.palette.setColor(QPalette::Text, qcolor(text));
+  }
+  if (font) opt.font = *font;
+  w->itemDelegate(index)->paint(painter, opt, index);
+}
+
 class ListWidget : public LayerScrollWidget<QTreeView> {
  public:
   using LayerScrollWidget<QTreeView>::LayerScrollWidget;
   ListData data;
 
  protected:
+  void paintEvent(QPaintEvent* e) override {
+    paintWithCustomDraw(this, e, cycle_, [this, e]() { QTreeView::paintEvent(e); });
+  }
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  void drawCustomRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  LRESULT cycle_ = CDRF_DODEFAULT;  // the CDDS_PREPAINT answer of the paint in progress
 };
 
 ListData* ldata(KWindow* k) {
@@ -521,9 +600,93 @@ bool ListModel::setData(const QModelIndex& i, const QVariant& v, int role) {
   return true;
 }
 
+// One row under custom draw: CDDS_ITEMPREPAINT, then with CDRF_NOTIFYSUBITEMDRAW each cell's
+// CDDS_ITEMPREPAINT | CDDS_SUBITEM; the post-paint stages where an answer asked for them. As in
+// Windows one structure serves the row: colours a cell sets stay for the cells after it, and a
+// row drawn selected (CDIS_SELECTED left set) shows the selection colours instead.
+void ListWidget::drawCustomRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  KWindow* k = kw;
+  HWND h = toHandle(k);
+  const int row = index.row();
+  const LvRow& r = data.model->rows[static_cast<size_t>(row)];
+  const QHeaderView* hv = header();
+  const int ncols = hv->count();
+  QRect bounds;
+  for (int c = 0; c < ncols; ++c)
+    if (!hv->isSectionHidden(c)) bounds |= QRect(hv->sectionViewportPosition(c), option.rect.top(), hv->sectionSize(c), option.rect.height());
+  if (bounds.isEmpty()) bounds = option.rect;
+  NMLVCUSTOMDRAW nm{};
+  nm.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+  nm.nmcd.rc = clientRect(const_cast<ListWidget*>(this), bounds);
+  nm.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+  if (r.state & LVIS_SELECTED) nm.nmcd.uItemState |= CDIS_SELECTED;
+  if (r.state & LVIS_FOCUSED) nm.nmcd.uItemState |= CDIS_FOCUS;
+  if (!isEnabled()) nm.nmcd.uItemState |= CDIS_DISABLED;
+  nm.nmcd.lItemlParam = r.data;
+  nm.clrText = colorref(palette().color(QPalette::Text));
+  nm.clrTextBk = colorref(palette().color(QPalette::Base));
+  auto* self = const_cast<ListWidget*>(this);
+  QFont font;
+  const LRESULT item = sendCustomDraw(k, self, painter, nm.nmcd, &font);
+  if (!fromHandle(h) || (item & CDRF_SKIPDEFAULT)) return;
+  const bool newFont = item & CDRF_NEWFONT;
+  for (int v = 0; v < ncols; ++v) {
+    const int c = hv->logicalIndex(v);
+    if (hv->isSectionHidden(c)) continue;
+    const QRect cell(hv->sectionViewportPosition(c), option.rect.top(), hv->sectionSize(c), option.rect.height());
+    LRESULT sub = CDRF_DODEFAULT;
+    QFont subFont = font;
+    if (item & CDRF_NOTIFYSUBITEMDRAW) {
+      nm.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+      nm.iSubItem = c;
+      // As GetSubItemRect: the first column's bounds are the whole row.
+      nm.nmcd.rc = clientRect(self, c == 0 ? bounds : cell);
+      sub = sendCustomDraw(k, self, painter, nm.nmcd, &subFont);
+      if (!fromHandle(h)) return;
+    }
+    if (!(sub & CDRF_SKIPDEFAULT)) {
+      QStyleOptionViewItem opt = option;
+      opt.rect = cell;
+      opt.state &= ~QStyle::State_HasFocus;  // one focus mark for the row, below
+      opt.viewItemPosition = ncols == 1 ? QStyleOptionViewItem::OnlyOne
+                             : v == 0   ? QStyleOptionViewItem::Beginning
+                             : v == ncols - 1 ? QStyleOptionViewItem::End
+                                              : QStyleOptionViewItem::Middle;
+      const bool selected = nm.nmcd.uItemState & CDIS_SELECTED;
+      if (isActiveWindow()) opt.state |= QStyle::State_Active;
+      else opt.state &= ~QStyle::State_Active;
+      const bool ownFont = (item & CDRF_NOTIFYSUBITEMDRAW) ? (sub & CDRF_NEWFONT) : newFont;
+      drawCellColoured(this, painter, opt, data.model->index(row, c), nm.clrText, nm.clrTextBk, selected,
+                       ownFont ? &subFont : nullptr, cell);
+    }
+    if ((item & CDRF_NOTIFYSUBITEMDRAW) && (sub & CDRF_NOTIFYPOSTPAINT)) {
+      nm.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT | CDDS_SUBITEM;
+      sendCustomDraw(k, self, painter, nm.nmcd);
+      if (!fromHandle(h)) return;
+    }
+  }
+  if ((nm.nmcd.uItemState & CDIS_FOCUS) && currentIndex().row() == row && hasFocus()) {
+    QStyleOptionFocusRect fo;
+    fo.QStyleOption::operator=(option);
+    fo.rect = bounds;
+    fo.state |= QStyle::State_KeyboardFocusChange;
+    fo.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fo, painter, this);
+  }
+  if (item & CDRF_NOTIFYPOSTPAINT) {
+    nm.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
+    nm.iSubItem = 0;
+    nm.nmcd.rc = clientRect(self, bounds);
+    sendCustomDraw(k, self, painter, nm.nmcd);
+  }
+}
+
 void ListWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   KWindow* k = kw;
-  if (k && (k->style & LVS_OWNERDRAWFIXED)) {
+  if (k && !(k->style & LVS_OWNERDRAWFIXED) && (cycle_ & CDRF_NOTIFYITEMDRAW)) {
+    drawCustomRow(painter, option, index);
+    if (!fromHandle(toHandle(k))) return;
+  } else if (k && (k->style & LVS_OWNERDRAWFIXED)) {
     const LvRow& r = data.model->rows[static_cast<size_t>(index.row())];
     QRect rc = option.rect;
     rc.setLeft(0);
@@ -994,7 +1157,61 @@ class TreeWidget : public LayerScrollWidget<QTreeView> {
  public:
   using LayerScrollWidget<QTreeView>::LayerScrollWidget;
   TreeData data;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    paintWithCustomDraw(this, e, cycle_, [this, e]() { QTreeView::paintEvent(e); });
+  }
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  LRESULT cycle_ = CDRF_DODEFAULT;
 };
+
+// A tree item under custom draw: CDDS_ITEMPREPAINT offers the colours it would use (the
+// selection's for the selected item while the tree has the focus), and draws with the answer.
+void TreeWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  KWindow* k = kw;
+  if (!k || !(cycle_ & CDRF_NOTIFYITEMDRAW)) {
+    QTreeView::drawRow(painter, option, index);
+    return;
+  }
+  HWND h = toHandle(k);
+  auto* self = const_cast<TreeWidget*>(this);
+  TvNode* n = data.model->node(index);
+  NMTVCUSTOMDRAW nm{};
+  nm.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+  nm.nmcd.rc = clientRect(self, QRect(0, option.rect.top(), std::max(viewport()->width(), option.rect.right() + 1), option.rect.height()));
+  nm.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(n);
+  nm.nmcd.lItemlParam = n->data;
+  const bool selected = n->state & TVIS_SELECTED;
+  if (selected) nm.nmcd.uItemState |= CDIS_SELECTED;
+  if (selected && hasFocus()) nm.nmcd.uItemState |= CDIS_FOCUS;
+  for (TvNode* p = n->parent; p && p->parent; p = p->parent) ++nm.iLevel;
+  const bool highlighted = selected && (hasFocus() || (k->style & TVS_SHOWSELALWAYS));
+  const COLORREF text0 = colorref(palette().color(highlighted ? QPalette::HighlightedText : QPalette::Text));
+  const COLORREF bk0 = colorref(palette().color(highlighted ? QPalette::Highlight : QPalette::Base));
+  nm.clrText = text0;
+  nm.clrTextBk = bk0;
+  QFont font;
+  const LRESULT answer = sendCustomDraw(k, self, painter, nm.nmcd, &font);
+  if (!fromHandle(h) || (answer & CDRF_SKIPDEFAULT)) return;
+  QStyleOptionViewItem opt = option;
+  if (nm.clrText != text0 && nm.clrText != CLR_DEFAULT) {
+    opt.palette.setColor(QPalette::Text, qcolor(nm.clrText));
+    opt.palette.setColor(QPalette::HighlightedText, qcolor(nm.clrText));
+  }
+  if (nm.clrTextBk != bk0 && nm.clrTextBk != CLR_DEFAULT && nm.clrTextBk != CLR_NONE) {
+    opt.palette.setColor(QPalette::Highlight, qcolor(nm.clrTextBk));
+    if (!selected) painter->fillRect(visualRect(index), qcolor(nm.clrTextBk));
+  }
+  if (answer & CDRF_NEWFONT) opt.font = font;
+  QTreeView::drawRow(painter, opt, index);
+  if ((answer & CDRF_NOTIFYPOSTPAINT) && fromHandle(h)) {
+    nm.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
+    sendCustomDraw(k, self, painter, nm.nmcd);
+  }
+}
 
 TreeData* tdata(KWindow* k) {
   auto* w = dynamic_cast<TreeWidget*>(k ? k->widget : nullptr);

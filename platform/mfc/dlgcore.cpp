@@ -162,6 +162,29 @@ static QRect duToPixels(const QSize& base, int x, int y, int cx, int cy) {
   return QRect(px(x), py(y), px(cx), py(cy));
 }
 
+static void centreOnScreenOf(QWidget* w, QWidget* owner) {
+  QScreen* s = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+}
+
+// The tracking limits a resizable dialog answers in WM_GETMINMAXINFO become its own.
+static void applyMinMaxInfo(KWindow* k) {
+  const QSize screen = k->widget->screen() ? k->widget->screen()->size() : QSize(1024, 768);
+  MINMAXINFO mmi{};
+  mmi.ptMaxSize = POINT{screen.width(), screen.height()};
+  mmi.ptMinTrackSize = POINT{136, 39};
+  mmi.ptMaxTrackSize = POINT{screen.width() + 12, screen.height() + 12};
+  const MINMAXINFO given = mmi;
+  callWndProc(k, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  if (mmi.ptMinTrackSize.x != given.ptMinTrackSize.x || mmi.ptMinTrackSize.y != given.ptMinTrackSize.y)
+    k->widget->setMinimumSize(std::max(0, static_cast<int>(mmi.ptMinTrackSize.x)), std::max(0, static_cast<int>(mmi.ptMinTrackSize.y)));
+  if (mmi.ptMaxTrackSize.x != given.ptMaxTrackSize.x || mmi.ptMaxTrackSize.y != given.ptMaxTrackSize.y)
+    k->widget->setMaximumSize(std::clamp<int>(mmi.ptMaxTrackSize.x, 0, QWIDGETSIZE_MAX),
+                              std::clamp<int>(mmi.ptMaxTrackSize.y, 0, QWIDGETSIZE_MAX));
+}
+
 // ================================================================ CDialog
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -216,7 +239,9 @@ BOOL CDialog::CreateFromTemplate(UINT id, CWnd* parent, BOOL modal) {
   k->ownedFont = k->font;
   if (!child) {
     k->widget->setWindowTitle(qs(t->caption));
-    k->widget->setFixedSize(r.size());
+    // Only a sizing border lets the user resize a dialog.
+    if (style & WS_THICKFRAME) k->widget->resize(r.size());
+    else k->widget->setFixedSize(r.size());
   }
   for (int i = 0; i < t->count; ++i) {
     const AFX_DLGITEM& it = t->items[i];
@@ -229,9 +254,20 @@ BOOL CDialog::CreateFromTemplate(UINT id, CWnd* parent, BOOL modal) {
   }
   notifyGeometry(k);
   if (!fromHandle(h)) return FALSE;
+  // DS_CENTER: the system centres the dialog on the work area of its owner's screen before
+  // WM_INITDIALOG, which may still place it elsewhere.
+  if (!child && (style & DS_CENTER)) centreOnScreenOf(k->widget, pk ? pk->widget : nullptr);
+  const QPoint placed = k->widget->geometry().topLeft();
   LRESULT focusFirst = callWndProc(k, WM_INITDIALOG, 0, 0);
   if (!fromHandle(h)) return FALSE;
   m_bFocusFirst = focusFirst != 0;
+  if (!child && (style & WS_THICKFRAME)) applyMinMaxInfo(k);
+  if (!fromHandle(h)) return FALSE;
+  // The framework centres a modal dialog on its owner unless the template asks the system to
+  // place it or WM_INITDIALOG moved or showed it.
+  if (modal && !(style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) && !k->widget->isVisible() &&
+      k->widget->geometry().topLeft() == placed)
+    CenterWindow(parent);
   if (style & WS_VISIBLE) k->widget->show();
   if (!modal && !child && (style & WS_VISIBLE)) ShowWindow(SW_SHOW);
   return TRUE;
@@ -272,7 +308,6 @@ INT_PTR runModal(CDialog* dlg, std::function<void()> whenRunning) {
   if (!dlg->m_bEnded) {
     QWidget* w = dlg->GetQWidget();
     w->setWindowModality(Qt::ApplicationModal);
-    dlg->CenterWindow(owner);
     dlg->ShowWindow(SW_SHOW);
     if (dlg->m_bFocusFirst) {
       if (CWnd* first = dlg->GetNextDlgTabItem(nullptr)) dlg->GotoDlgCtrl(first);

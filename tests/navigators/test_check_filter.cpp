@@ -2,6 +2,8 @@
 // profile, and the filter it applies to the Consistency channel.
 #include <gtest/gtest.h>
 
+#include <QtWidgets>
+
 #include "app/settings.h"
 #include "navigators/OutputCheckFilter.h"
 #include "navigators/OutputView.h"
@@ -168,8 +170,16 @@ TEST_F(CheckFilter, TicksFollowTheSelectionSortingAndTheMenu) {
     EXPECT_EQ(saved.TopLeft(), CPoint(40, 50));
     EXPECT_GT(saved.Width(), 0);
 
-    // Opened again, it comes up where it was (modeless here: the modal loop of the window
-    // layer centres every dialog it shows).
+    // Opened again, it comes up where it was, modal or modeless.
+    CRect shown;
+    script.dialog(IDD_OUTPUT_CHECK_FILTER, [&](CDialog& d) {
+        d.GetWindowRect(&shown);
+        return IDCANCEL;
+    });
+    COutputCheckFilter modal;
+    EXPECT_EQ(modal.DoModal(), IDCANCEL);
+    EXPECT_NEAR(shown.left, 40, 3);   // the frame the platform adds once the window shows
+    EXPECT_NEAR(shown.top, 50, 3);
     COutputCheckFilter again;
     ASSERT_TRUE(again.Create(IDD_OUTPUT_CHECK_FILTER, nullptr));
     WINDOWPLACEMENT wp{};
@@ -177,6 +187,40 @@ TEST_F(CheckFilter, TicksFollowTheSelectionSortingAndTheMenu) {
     again.GetWindowPlacement(&wp);
     EXPECT_EQ(CRect(wp.rcNormalPosition).TopLeft(), CPoint(40, 50));
     again.DestroyWindow();
+}
+
+TEST_F(CheckFilter, TheSeverityCellIsColouredBySeverity) {
+    kelmot::test::PromptScript script;
+    script.dialog(IDD_OUTPUT_CHECK_FILTER, [](CDialog& d) {
+        CListCtrl& list = static_cast<COutputCheckFilter&>(d).m_list;
+        EXPECT_FALSE(kelmot::test::captureWindow(&d, "check_filter_colours.png").empty());
+        const QImage img = list.GetQWidget()->grab().toImage();
+        auto count = [&](int row, int sub, auto pred) {
+            CRect r;
+            list.GetSubItemRect(row, sub, LVIR_BOUNDS, r);
+            int n = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    if (x >= 0 && y >= 0 && x < img.width() && y < img.height() && pred(img.pixelColor(x, y))) ++n;
+            return n;
+        };
+        auto red = [](QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
+        auto green = [](QColor c) { return c.green() > 140 && c.red() < 90 && c.blue() < 90; };
+        auto dark = [](QColor c) { return qGray(c.rgb()) < 90; };
+        // Rows: 0007 severity 3, 15 severity 2, 5 severity 1.
+        const struct { int row; bool red, green; } cases[] = {{0, true, false}, {1, true, false}, {2, false, true}};
+        for (const auto& c : cases) {
+            EXPECT_EQ(count(c.row, 3, red) > 5, c.red) << "row " << c.row;
+            EXPECT_EQ(count(c.row, 3, green) > 5, c.green) << "row " << c.row;
+            EXPECT_EQ(count(c.row, 3, dark), 0) << "row " << c.row;
+            // The other cells stay black on white.
+            EXPECT_EQ(count(c.row, 2, red) + count(c.row, 2, green), 0) << "row " << c.row;
+            EXPECT_GT(count(c.row, 2, dark), 5) << "row " << c.row;
+        }
+        return IDCANCEL;
+    });
+    COutputCheckFilter dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
 TEST_F(CheckFilter, ApplyShowsOnlyTheTickedRulesMessages) {
