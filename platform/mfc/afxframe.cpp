@@ -163,8 +163,12 @@ BOOL GetWindowPlacement(HWND h, WINDOWPLACEMENT* wp) {
   bool min = w->isMinimized();
   wp->flags = max ? WPF_RESTORETOMAXIMIZED : 0;
   wp->showCmd = min ? SW_SHOWMINIMIZED : max ? SW_SHOWMAXIMIZED : w->isVisible() ? SW_SHOWNORMAL : SW_HIDE;
-  QRect r = (max || min) && w->isWindow() ? w->normalGeometry() : w->geometry();
-  if (!r.isValid()) r = w->geometry();
+  QRect r = afx::outerGeometry(w);
+  if ((max || min) && w->isWindow() && w->normalGeometry().isValid()) {
+    // The restored place, in the same outer terms as the frame now has.
+    QRect f = w->frameGeometry(), g = w->geometry();
+    r = w->normalGeometry().marginsAdded(QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()));
+  }
   wp->rcNormalPosition = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
   wp->ptMinPosition = POINT{-1, -1};
   wp->ptMaxPosition = POINT{-1, -1};
@@ -179,7 +183,7 @@ BOOL SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp) {
   const RECT& r = wp->rcNormalPosition;
   if (r.right > r.left && r.bottom > r.top) {
     if (w->isMaximized() || w->isMinimized()) w->showNormal();
-    w->setGeometry(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    afx::setOuterGeometry(w, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
   }
   switch (wp->showCmd) {
     case SW_SHOWMAXIMIZED: w->showMaximized(); break;

@@ -115,6 +115,10 @@ void notifyParent(KWindow* k, UINT code);
 LRESULT sendNotify(KWindow* k, NMHDR* hdr);  // WM_NOTIFY to the parent; fills hwndFrom/idFrom
 LRESULT callWndProc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp);
 void notifyGeometry(KWindow* k);
+// Windows places a top-level window by its outer rectangle (GetWindowRect, the placement);
+// Qt places it by its client area. These two speak Windows' terms.
+QRect outerGeometry(QWidget* w);
+void setOuterGeometry(QWidget* w, QRect outer, bool move = true, bool size = true);
 void setFocusTo(KWindow* k, Qt::FocusReason reason);
 
 QString qs(LPCTSTR s);

@@ -1663,6 +1663,24 @@ BOOL ReleaseCapture() {
 }
 
 // ---- geometry ----
+namespace afx {
+QRect outerGeometry(QWidget* w) { return w->isWindow() ? w->frameGeometry() : w->geometry(); }
+void setOuterGeometry(QWidget* w, QRect r, bool move, bool size) {
+  if (!w->isWindow()) {
+    if (move && size) w->setGeometry(r);
+    else if (move) w->move(r.topLeft());
+    else if (size) w->resize(r.size());
+    return;
+  }
+  // move() places a window's frame, also before the window manager framed it (Qt puts the
+  // frame there once it knows it); the size is the client's, less the frame's margins known now.
+  QRect f = w->frameGeometry(), g = w->geometry();
+  QSize margins(f.width() - g.width(), f.height() - g.height());
+  if (move) w->move(r.topLeft());
+  if (size) w->resize((r.size() - margins).expandedTo(QSize(0, 0)));
+}
+}  // namespace afx
+
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL) {
   KWindow* k = fromHandle(GetSafeHwnd());
   if (!k) return;
@@ -1671,7 +1689,7 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL) {
     k->listHeight = std::max(0, nHeight - closed);
     nHeight = closed;
   }
-  k->widget->setGeometry(x, y, std::max(0, nWidth), std::max(0, nHeight));
+  afx::setOuterGeometry(k->widget, QRect(x, y, std::max(0, nWidth), std::max(0, nHeight)));
   notifyGeometry(k);
 }
 void CWnd::MoveWindow(LPCRECT r, BOOL b) { MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, b); }
@@ -1680,7 +1698,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pAfter, int x, int y, int cx, int cy, UINT f
   KWindow* k = fromHandle(GetSafeHwnd());
   if (!k) return FALSE;
   QWidget* w = k->widget;
-  QRect g = w->geometry();
+  QRect g = afx::outerGeometry(w);
   if (!(flags & SWP_NOMOVE)) g.moveTo(x, y);
   if (!(flags & SWP_NOSIZE)) {
     if (k->kind == Kind::Combo) {
@@ -1690,7 +1708,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pAfter, int x, int y, int cx, int cy, UINT f
     }
     g.setSize(QSize(std::max(0, cx), std::max(0, cy)));
   }
-  if (!(flags & (SWP_NOMOVE)) || !(flags & SWP_NOSIZE)) w->setGeometry(g);
+  afx::setOuterGeometry(w, g, !(flags & SWP_NOMOVE), !(flags & SWP_NOSIZE));
   if (!(flags & SWP_NOZORDER) && pAfter == nullptr) w->raise();
   if (flags & SWP_SHOWWINDOW) w->show();
   if (flags & SWP_HIDEWINDOW) w->hide();

@@ -4,8 +4,10 @@
 
 #include <QtWidgets>
 #include <atomic>
+#include <functional>
 #include <thread>
 
+#include "platform/mfc/afxframe.h"
 #include "tests/platform/mfc/mfc_test_util.h"
 
 using namespace mfctest;
@@ -101,6 +103,35 @@ TEST(MessageMap, MoveWindowSendsMoveThenSizeAtOnce) {
   g.seen.clear();
   g.MoveWindow(5, 6, 70, 80);
   EXPECT_TRUE(g.seen.empty());
+}
+
+// A framed top-level window is placed by its outer rectangle, the one GetWindowRect and the
+// window placement give back.
+TEST(MessageMap, TopLevelWindowsArePlacedByTheirOuterRectangle) {
+  LogFrame frame;
+  ASSERT_TRUE(frame.CreateTop());
+  kelmot::test::showActive(&frame);
+  struct Case {
+    const char* name;
+    std::function<void()> place;
+    CRect expect;
+  } cases[] = {
+      {"MoveWindow", [&] { frame.MoveWindow(50, 60, 200, 100); }, CRect(50, 60, 250, 160)},
+      {"SetWindowPos without size", [&] { frame.SetWindowPos(nullptr, 70, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+       CRect(70, 80, 270, 180)},
+      {"SetWindowPos without move", [&] { frame.SetWindowPos(nullptr, 0, 0, 300, 150, SWP_NOMOVE | SWP_NOZORDER); },
+       CRect(70, 80, 370, 230)},
+  };
+  for (const Case& c : cases) {
+    c.place();
+    CRect r;
+    frame.GetWindowRect(&r);
+    EXPECT_EQ(r, c.expect) << c.name << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof(wp);
+    ASSERT_TRUE(frame.GetWindowPlacement(&wp));
+    EXPECT_EQ(CRect(wp.rcNormalPosition), c.expect) << c.name;
+  }
 }
 
 // A control that reflects notifications to itself, in both forms.

@@ -288,9 +288,9 @@ TEST_F(Framework, KeepsAndRestoresTheWindowPlacementThroughTheProfile) {
   std::memcpy(&back, data, bytes);
   delete[] data;
   ASSERT_TRUE(main_->SetWindowPlacement(&back));
-  EXPECT_EQ(CRect(main_->GetQWidget()->geometry().left(), main_->GetQWidget()->geometry().top(),
-                  main_->GetQWidget()->geometry().right() + 1, main_->GetQWidget()->geometry().bottom() + 1),
-            CRect(r));
+  CRect now;   // the placement speaks of the outer rectangle, as GetWindowRect does
+  main_->GetWindowRect(&now);
+  EXPECT_EQ(now, CRect(r));
 
   // Maximized: restores to maximized (flag 2) and keeps the normal rectangle.
   back.showCmd = SW_SHOWMAXIMIZED;
