@@ -177,13 +177,54 @@ static void applyMinMaxInfo(KWindow* k) {
   mmi.ptMinTrackSize = POINT{136, 39};
   mmi.ptMaxTrackSize = POINT{screen.width() + 12, screen.height() + 12};
   const MINMAXINFO given = mmi;
+  HWND h = toHandle(k);
   callWndProc(k, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  if (!fromHandle(h)) return;
+  // A later answer may take a limit back: the untouched default sets none.
   if (mmi.ptMinTrackSize.x != given.ptMinTrackSize.x || mmi.ptMinTrackSize.y != given.ptMinTrackSize.y)
     k->widget->setMinimumSize(std::max(0, static_cast<int>(mmi.ptMinTrackSize.x)), std::max(0, static_cast<int>(mmi.ptMinTrackSize.y)));
+  else
+    k->widget->setMinimumSize(0, 0);
   if (mmi.ptMaxTrackSize.x != given.ptMaxTrackSize.x || mmi.ptMaxTrackSize.y != given.ptMaxTrackSize.y)
     k->widget->setMaximumSize(std::clamp<int>(mmi.ptMaxTrackSize.x, 0, QWIDGETSIZE_MAX),
                               std::clamp<int>(mmi.ptMaxTrackSize.y, 0, QWIDGETSIZE_MAX));
+  else
+    k->widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
+
+namespace {
+// Windows asks a resizable window for its limits whenever its size changes, so an answer that
+// changes with the dialog's state holds. Qt gives no word before a resize: the ask comes with it,
+// before WM_SIZE; a size the new limits refuse is corrected there and only the corrected size is
+// told. A limit taken back holds from the next resize, as the last answer bounded this one.
+class MinMaxAsker : public QObject {
+ public:
+  MinMaxAsker(QWidget* w, HWND h) : QObject(w), h_(h) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Resize || busy_ || o != parent()) return false;
+    KWindow* k = fromHandle(h_);
+    if (!k) return false;
+    auto* w = static_cast<QWidget*>(o);
+    busy_ = true;
+    applyMinMaxInfo(k);
+    busy_ = false;
+    return fromHandle(h_) && w->size() != static_cast<QResizeEvent*>(e)->size();
+  }
+
+ private:
+  HWND h_;
+  bool busy_ = false;
+};
+
+// MFC's rule for centring a pop-up dialog after WM_INITDIALOG: its owner is disabled (a modal
+// dialog's) or it has none, and the template leaves the place to the framework.
+bool centresAfterInit(bool modal, CWnd* parent, DWORD style) {
+  if (style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) return false;
+  if (modal) return true;
+  CWnd* owner = parent ? parent->GetTopLevelParent() : nullptr;
+  return !owner || !owner->IsWindowEnabled();
+}
+}  // namespace
 
 // ================================================================ CDialog
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -252,6 +293,12 @@ BOOL CDialog::CreateFromTemplate(UINT id, CWnd* parent, BOOL modal) {
     ik->widget->setFont(font);
     if (it.style & WS_VISIBLE) ik->widget->show();
   }
+  // A pop-up's template place is in its owner's client coordinates unless DS_ABSALIGN.
+  if (!child && pk && !(style & DS_ABSALIGN)) {
+    CPoint at(r.left(), r.top());
+    parent->ClientToScreen(&at);
+    k->widget->move(at.x, at.y);
+  }
   notifyGeometry(k);
   if (!fromHandle(h)) return FALSE;
   // DS_CENTER: the system centres the dialog on the work area of its owner's screen before
@@ -261,13 +308,15 @@ BOOL CDialog::CreateFromTemplate(UINT id, CWnd* parent, BOOL modal) {
   LRESULT focusFirst = callWndProc(k, WM_INITDIALOG, 0, 0);
   if (!fromHandle(h)) return FALSE;
   m_bFocusFirst = focusFirst != 0;
-  if (!child && (style & WS_THICKFRAME)) applyMinMaxInfo(k);
-  if (!fromHandle(h)) return FALSE;
-  // The framework centres a modal dialog on its owner unless the template asks the system to
-  // place it or WM_INITDIALOG moved or showed it.
-  if (modal && !(style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) && !k->widget->isVisible() &&
+  if (!child && (style & WS_THICKFRAME)) {
+    applyMinMaxInfo(k);
+    if (!fromHandle(h)) return FALSE;
+    k->widget->installEventFilter(new MinMaxAsker(k->widget, h));
+  }
+  // The framework centres the dialog unless WM_INITDIALOG moved or showed it.
+  if (!child && centresAfterInit(modal, parent, style) && !k->widget->isVisible() &&
       k->widget->geometry().topLeft() == placed)
-    CenterWindow(parent);
+    CenterWindow(parent ? parent->GetTopLevelParent() : nullptr);
   if (style & WS_VISIBLE) k->widget->show();
   if (!modal && !child && (style & WS_VISIBLE)) ShowWindow(SW_SHOW);
   return TRUE;
