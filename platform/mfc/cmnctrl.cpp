@@ -220,6 +220,8 @@ namespace {
 struct LabelEdit {
   HWND edit = nullptr;
   bool ending = false;  // in the end notification, where GetEditControl still answers
+  bool armed = false;   // the button went down on the label of the selected item
+  QTimer* wait = nullptr;
 };
 
 using EndLabelFn = void (*)(KWindow* owner, bool cancel);
@@ -337,6 +339,37 @@ bool closeLabelEdit(KWindow* owner, LabelEdit& le, bool cancel, QString* kept, N
   le.ending = false;
   *kept = QString::fromUtf16(buf.data(), static_cast<qsizetype>(buf.size()));
   return keep;
+}
+
+// The user starts an edit as in Windows: a click on the label of the item that was already
+// selected and focused, in a control that had the focus, edits it once the double-click time
+// has passed; the second click of a double click cancels that. No key starts one by itself.
+using StartLabelFn = void (*)(KWindow* owner);
+
+void cancelLabelClick(LabelEdit& le) {
+  le.armed = false;
+  if (le.wait) le.wait->stop();
+}
+
+// On button up: the wait starts when the button went down on the selected label.
+void waitForLabelClick(KWindow* owner, LabelEdit& le, StartLabelFn start) {
+  if (!le.armed) return;
+  le.armed = false;
+  if (!le.wait) {
+    le.wait = new QTimer(owner->widget);
+    le.wait->setSingleShot(true);
+    HWND h = toHandle(owner);
+    QObject::connect(le.wait, &QTimer::timeout, owner->widget, [h, start]() {
+      if (KWindow* k = fromHandle(h)) start(k);
+    });
+  }
+  le.wait->start(static_cast<int>(GetDoubleClickTime()));
+}
+
+// Whether a button-down may start an edit: no Shift or Ctrl, the style asks for it, the
+// control had the focus and no edit is open.
+bool mayArmLabelClick(KWindow* k, const LabelEdit& le, WPARAM keys, DWORD editStyle) {
+  return !(keys & (MK_SHIFT | MK_CONTROL)) && (k->style & editStyle) && !le.edit && ::GetFocus() == toHandle(k);
 }
 
 }  // namespace
@@ -478,6 +511,7 @@ struct ListData {
   KWindow* header = nullptr;
   LabelEdit label;
   int editItem = -1;
+  int clickItem = -1;  // the item whose label was clicked while selected
   bool headerQuiet = false;  // the layer resizes a section itself: no HDN_ITEMCHANGED of Qt's
 };
 
@@ -575,6 +609,7 @@ ListData* ldata(KWindow* k) {
 }
 ListWidget* lwidget(KWindow* k) { return dynamic_cast<ListWidget*>(k ? k->widget : nullptr); }
 void endListLabelEdit(KWindow* k, bool cancel);
+void startListLabelEdit(KWindow* k);
 
 void sendItemChanged(KWindow* k, int row, UINT oldState, UINT newState) {
   NMLISTVIEW nm{};
@@ -722,7 +757,23 @@ void ListWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
   }
 }
 
-class HeaderNative : public NativeClass {};
+// The header's messages are the other form of its methods.
+class HeaderNative : public NativeClass {
+ public:
+  LRESULT proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) override {
+    auto* h = static_cast<CHeaderCtrl*>(k->wnd);
+    auto* item = reinterpret_cast<HDITEM*>(lp);
+    const int i = static_cast<int>(wp);
+    switch (msg) {
+      case HDM_GETITEMCOUNT: return h ? h->GetItemCount() : -1;
+      case HDM_INSERTITEM: return h ? h->InsertItem(i, item) : -1;
+      case HDM_DELETEITEM: return h && h->DeleteItem(i);
+      case HDM_GETITEM: return h && h->GetItem(i, item);
+      case HDM_SETITEM: return h && h->SetItem(i, item);
+      default: return NativeClass::proc(k, msg, wp, lp);
+    }
+  }
+};
 
 // ---- the list's columns are its header's items: the list's column calls and the header's
 // item calls share these.
@@ -969,11 +1020,26 @@ class ListNative : public NativeClass {
         if (fromHandle(h)) runNative(k, msg, wp, lp);
         return 0;
       }
+      case WM_LBUTTONDOWN:
+        if (ListData* d = ldata(k)) {
+          cancelLabelClick(d->label);
+          LVHITTESTINFO hit{};
+          hit.pt = CPoint(lp);
+          const int item = mayArmLabelClick(k, d->label, wp, LVS_EDITLABELS) && k->wnd
+                               ? static_cast<CListCtrl*>(k->wnd)->HitTest(&hit) : -1;
+          const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+          d->label.armed = item >= 0 && hit.iSubItem == 0 && (hit.flags & LVHT_ONITEMLABEL) &&
+                           (d->model->rows[static_cast<size_t>(item)].state & both) == both;
+          d->clickItem = d->label.armed ? item : -1;
+        }
+        return NativeClass::proc(k, msg, wp, lp);
       case WM_LBUTTONUP:
         runNative(k, msg, wp, lp);
         if (fromHandle(h)) notifyItem(k, NM_CLICK, CPoint(lp));
+        if (ListData* d = ldata(fromHandle(h))) waitForLabelClick(k, d->label, startListLabelEdit);
         return 0;
       case WM_LBUTTONDBLCLK:
+        if (ListData* d = ldata(k)) cancelLabelClick(d->label);
         if (focusable(k)) setFocusTo(k, Qt::MouseFocusReason);
         runNative(k, msg, wp, lp);
         if (fromHandle(h)) notifyItem(k, NM_DBLCLK, CPoint(lp));
@@ -984,6 +1050,7 @@ class ListNative : public NativeClass {
         return 0;
       case WM_SETFOCUS:
       case WM_KILLFOCUS: {
+        if (ListData* d = ldata(k); d && msg == WM_KILLFOCUS) cancelLabelClick(d->label);
         runNative(k, msg, wp, lp);
         NMHDR nm{nullptr, 0, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS};
         if (fromHandle(h)) sendNotify(k, &nm);
@@ -1022,6 +1089,12 @@ class ListNative : public NativeClass {
       }
       case LVM_GETHEADER:
         return ldata(k) && ldata(k)->header ? reinterpret_cast<LRESULT>(toHandle(ldata(k)->header)) : 0;
+      case LVM_EDITLABEL:
+      case LVM_GETEDITCONTROL: {
+        auto* l = static_cast<CListCtrl*>(k->wnd);
+        CEdit* e = !l ? nullptr : msg == LVM_EDITLABEL ? l->EditLabel(static_cast<int>(wp)) : l->GetEditControl();
+        return reinterpret_cast<LRESULT>(e ? e->GetSafeHwnd() : nullptr);
+      }
       default:
         return NativeClass::proc(k, msg, wp, lp);
     }
@@ -1151,6 +1224,7 @@ struct TreeData {
   bool guard = false;
   LabelEdit label;
   TvNode* editing = nullptr;
+  TvNode* clicked = nullptr;  // the selected item whose label was clicked
 };
 
 class TreeWidget : public LayerScrollWidget<QTreeView> {
@@ -1272,6 +1346,7 @@ bool treeSelect(KWindow* k, TvNode* n, UINT action) {
 }
 
 void endLabelEdit(KWindow* k, bool cancel);
+void startTreeLabelEdit(KWindow* k);
 
 class TreeNative : public NativeClass {
  public:
@@ -1351,6 +1426,14 @@ class TreeNative : public NativeClass {
       }
       case WM_LBUTTONDOWN:
       case WM_RBUTTONDOWN:
+        if (TreeData* d = tdata(k)) {
+          cancelLabelClick(d->label);
+          UINT flags = 0;
+          HTREEITEM hit = msg == WM_LBUTTONDOWN && mayArmLabelClick(k, d->label, wp, TVS_EDITLABELS) && k->wnd
+                              ? static_cast<CTreeCtrl*>(k->wnd)->HitTest(CPoint(lp), &flags) : nullptr;
+          d->label.armed = hit && tnode(hit) == d->selected && (flags & TVHT_ONITEMLABEL);
+          d->clicked = d->label.armed ? tnode(hit) : nullptr;
+        }
         if (focusable(k)) setFocusTo(k, Qt::MouseFocusReason);
         g_lastSelAction = TVC_BYMOUSE;
         runNative(k, msg, wp, lp);
@@ -1359,8 +1442,10 @@ class TreeNative : public NativeClass {
       case WM_LBUTTONUP:
         runNative(k, msg, wp, lp);
         if (fromHandle(h)) notifySimple(k, NM_CLICK);
+        if (TreeData* d = tdata(fromHandle(h))) waitForLabelClick(k, d->label, startTreeLabelEdit);
         return 0;
       case WM_LBUTTONDBLCLK:
+        if (TreeData* d = tdata(k)) cancelLabelClick(d->label);
         g_lastSelAction = TVC_BYMOUSE;
         runNative(k, msg, wp, lp);
         g_lastSelAction = TVC_UNKNOWN;
@@ -1372,11 +1457,22 @@ class TreeNative : public NativeClass {
         return 0;
       case WM_SETFOCUS:
       case WM_KILLFOCUS:
+        if (TreeData* d = tdata(k); d && msg == WM_KILLFOCUS) cancelLabelClick(d->label);
         runNative(k, msg, wp, lp);
         if (fromHandle(h)) notifySimple(k, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
         return 0;
       case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+      case TVM_EDITLABEL:
+      case TVM_GETEDITCONTROL: {
+        auto* t = static_cast<CTreeCtrl*>(k->wnd);
+        CEdit* e = !t ? nullptr
+                   : msg == TVM_EDITLABEL ? t->EditLabel(reinterpret_cast<HTREEITEM>(lp))
+                                          : t->GetEditControl();
+        return reinterpret_cast<LRESULT>(e ? e->GetSafeHwnd() : nullptr);
+      }
+      case TVM_ENDEDITLABELNOW:
+        return k->wnd && static_cast<CTreeCtrl*>(k->wnd)->EndEditLabelNow(static_cast<BOOL>(wp));
       default:
         return NativeClass::proc(k, msg, wp, lp);
     }
@@ -2401,9 +2497,23 @@ void endListLabelEdit(KWindow* k, bool cancel) {
 }
 }  // namespace
 
+namespace {
+// The wait after a click on the selected label is over: the item must still be the one.
+void startListLabelEdit(KWindow* k) {
+  ListData* d = ldata(k);
+  if (!d || !k->wnd || ::GetFocus() != toHandle(k)) return;
+  const int item = d->clickItem;
+  const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+  d->clickItem = -1;
+  if (item >= 0 && item < static_cast<int>(d->model->rows.size()) && (d->model->rows[static_cast<size_t>(item)].state & both) == both)
+    static_cast<CListCtrl*>(k->wnd)->EditLabel(item);
+}
+}  // namespace
+
 CEdit* CListCtrl::EditLabel(int nItem) {
   LIST_DATA(nullptr);
   HWND self = m_hWnd;
+  cancelLabelClick(d->label);
   // An edit in progress ends keeping its text; -1 cancels it.
   if (d->label.edit) {
     endListLabelEdit(k, nItem < 0);
@@ -2565,6 +2675,7 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM h) {
     endLabelEdit(k, true);
     if (!fromHandle(hw)) return FALSE;
   }
+  if (d->clicked && contains(n, d->clicked)) d->clicked = nullptr;
   // When the selected item goes, the selection moves on as in Windows (next sibling, else
   // previous, else parent), with the notifications.
   if (d->selected && contains(n, d->selected)) {
@@ -2601,6 +2712,7 @@ BOOL CTreeCtrl::DeleteAllItems() {
     endLabelEdit(k, true);
     if (!fromHandle(hw)) return FALSE;
   }
+  d->clicked = nullptr;
   if (d->selected) {
     treeSelect(k, nullptr, TVC_UNKNOWN);
     if (!fromHandle(hw)) return FALSE;
@@ -2963,10 +3075,21 @@ void endLabelEdit(KWindow* k, bool cancel) {
 }
 }  // namespace
 
+namespace {
+void startTreeLabelEdit(KWindow* k) {
+  TreeData* d = tdata(k);
+  if (!d || !k->wnd || ::GetFocus() != toHandle(k)) return;
+  TvNode* n = d->clicked;
+  d->clicked = nullptr;
+  if (n && n == d->selected) static_cast<CTreeCtrl*>(k->wnd)->EditLabel(thandle(n));
+}
+}  // namespace
+
 CEdit* CTreeCtrl::EditLabel(HTREEITEM h) {
   TREE_DATA(nullptr);
   HWND self = m_hWnd;
   TvNode* n = tnode(h);
+  cancelLabelClick(d->label);
   if (d->label.edit) {
     endLabelEdit(k, false);
     if (!(d = tdata(fromHandle(self)))) return nullptr;
