@@ -246,6 +246,8 @@ CDialog::~CDialog() {
 
 BOOL CDialog::Create(UINT id, CWnd* parent) {
   m_nIDTemplate = m_nIDHelp = id;
+  // As MFC: without a parent the main window owns the dialog.
+  if (!parent && AfxGetMainWnd() != this) parent = AfxGetMainWnd();
   if (parent) m_pParentWnd = parent;
   return CreateFromTemplate(id, parent, FALSE);
 }

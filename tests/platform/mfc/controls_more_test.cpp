@@ -324,18 +324,23 @@ TEST(PopupDialogPlace, TemplatePlaceIsInTheOwnersClientArea) {
     const char* name;
     UINT id;
     bool owned;
+    bool ownerIsMain;  // no parent given: the main window owns it
     bool ownerDisabled;
     Where where;
   } cases[] = {
-      {"owned: in the owner's client coordinates", IDD_AT, true, false, OwnerClient},
-      {"DS_ABSALIGN: in screen coordinates", IDD_AT_ABS, true, false, Screen},
-      {"owner disabled: centred on it, as modal ones", IDD_AT, true, true, OnOwner},
-      {"no owner: centred on the screen", IDD_AT, false, false, ScreenCentre},
+      {"owned: in the owner's client coordinates", IDD_AT, true, false, false, OwnerClient},
+      {"no parent: owned by the main window", IDD_AT, false, true, false, OwnerClient},
+      {"DS_ABSALIGN: in screen coordinates", IDD_AT_ABS, true, false, false, Screen},
+      {"owner disabled: centred on it, as modal ones", IDD_AT, true, false, true, OnOwner},
+      {"no owner at all: centred on the screen", IDD_AT, false, false, false, ScreenCentre},
   };
+  CWnd* mainBefore = AfxGetMainWnd();
   for (const Case& c : cases) {
     owner.EnableWindow(!c.ownerDisabled);
+    AfxSetMainWnd(c.ownerIsMain ? &owner : nullptr);
     CDialog dlg;
     ASSERT_TRUE(dlg.Create(c.id, c.owned ? &owner : nullptr)) << c.name;
+    AfxSetMainWnd(mainBefore);
     CRect offset(10, 20, 0, 0);
     dlg.MapDialogRect(&offset);
     CPoint origin(0, 0);
