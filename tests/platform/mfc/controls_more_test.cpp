@@ -127,18 +127,25 @@ void clickAndWait(CWnd& ctrl, CWnd& other, EditLog& parent, const ClickCase& c, 
   QTest::qWait(QApplication::doubleClickInterval() * 2 + 40);
 }
 
-class ListClickTest : public ::testing::TestWithParam<ClickCase> {};
+// The parent of the control under test, and a window beside it to hold the focus.
+class ClickTest : public ::testing::TestWithParam<ClickCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, u"p", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 420, 300), nullptr, 0));
+    ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(310, 10, 400, 34), &parent, IDC_OTHER));
+  }
+  ShortDoubleClick shortClick;
+  EditLog parent;
+  CEdit other;
+};
+
+class ListClickTest : public ClickTest {};
 
 TEST_P(ListClickTest, StartsAsWindowsDoes) {
   const ClickCase& c = GetParam();
-  ShortDoubleClick shortClick;
-  EditLog parent;
   CListCtrl list;
-  CEdit other;
-  ASSERT_TRUE(parent.CreateEx(0, nullptr, u"p", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 420, 300), nullptr, 0));
   ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | (c.editStyle ? LVS_EDITLABELS : 0),
                           CRect(0, 0, 300, 280), &parent, IDC_LIST));
-  ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(310, 10, 400, 34), &parent, IDC_OTHER));
   list.InsertColumn(0, u"Name", LVCFMT_LEFT, 120);
   list.InsertColumn(1, u"Value", LVCFMT_LEFT, 80);
   for (const char16_t* n : {u"alpha", u"bravo", u"charlie"}) list.SetItemText(list.InsertItem(list.GetItemCount(), n), 1, u"v");
@@ -160,18 +167,13 @@ TEST_P(ListClickTest, StartsAsWindowsDoes) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ListClickTest, ::testing::ValuesIn(kClickCases), caseName);
 
-class TreeClickTest : public ::testing::TestWithParam<ClickCase> {};
+class TreeClickTest : public ClickTest {};
 
 TEST_P(TreeClickTest, StartsAsWindowsDoes) {
   const ClickCase& c = GetParam();
-  ShortDoubleClick shortClick;
-  EditLog parent;
   CTreeCtrl tree;
-  CEdit other;
-  ASSERT_TRUE(parent.CreateEx(0, nullptr, u"p", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 420, 300), nullptr, 0));
   ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES | (c.editStyle ? TVS_EDITLABELS : 0), CRect(0, 0, 300, 280),
                           &parent, IDC_TREE));
-  ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(310, 10, 400, 34), &parent, IDC_OTHER));
   HTREEITEM first = tree.InsertItem(u"first");
   HTREEITEM second = tree.InsertItem(u"second");
   showActive(&parent);
