@@ -514,10 +514,15 @@ void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& 
     if (!(it.flags & MF_OWNERDRAW)) iconPx = std::max({iconPx, cells[i].width(), cells[i].height()});
   }
   auto* old = qm->findChild<MenuIconStyle*>(QString(), Qt::FindDirectChildrenOnly);
-  if (iconPx <= QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize)) iconPx = 0;
-  auto* st = new MenuIconStyle(QApplication::style()->name(), iconPx);
-  st->setParent(qm);
-  qm->setStyle(st);
+  if (iconPx > QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize)) {
+    auto* st = new MenuIconStyle(QApplication::style()->name(), iconPx);
+    st->setParent(qm);
+    qm->setStyle(st);
+  } else {
+    // Kept for the program's life: menus may outlive the application object.
+    static MenuIconStyle* plain = new MenuIconStyle(QApplication::style()->name(), 0);
+    qm->setStyle(plain);
+  }
   delete old;
   for (size_t i = 0; i < d->items.size(); ++i) {
     const MenuData::Item& it = d->items[i];
