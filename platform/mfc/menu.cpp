@@ -436,10 +436,7 @@ class OwnerItem : public QWidget {
       : QWidget(menu), m_menu(menu), m_action(action), m_owner(owner), m_h(h), m_id(it.id), m_flags(it.flags),
         m_data(it.data), m_size(size) {
     setMouseTracking(true);
-    QObject::connect(menu, &QMenu::hovered, this, [this](QAction* a) {
-      if (a != m_action) m_hot = false;
-      update();
-    });
+    QObject::connect(menu, &QMenu::hovered, this, [this]() { update(); });
   }
   QSize sizeHint() const override { return m_size; }
   QSize minimumSizeHint() const override { return m_size; }
@@ -449,8 +446,8 @@ class OwnerItem : public QWidget {
     if (!IsWindow(m_owner)) return;
     QPainter p(this);
     UINT state = drawState(m_flags);
-    // Qt leaves a disabled item unhighlighted; Windows selects it like any other.
-    if (m_menu->activeAction() == m_action || m_hot) state |= ODS_SELECTED;
+    // A grayed item is selected too (the menu's style allows it), as in Windows.
+    if (m_menu->activeAction() == m_action) state |= ODS_SELECTED;
     CDC dc;
     adoptDc(&dc, newDcState(&p, false, this, nullptr));
     DRAWITEMSTRUCT dis{ODT_MENU, 0, m_id, ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(m_h), dc.m_hDC,
@@ -459,13 +456,9 @@ class OwnerItem : public QWidget {
   }
   void enterEvent(QEnterEvent*) override {
     m_menu->setActiveAction(m_action);
-    m_hot = true;
     update();
   }
-  void leaveEvent(QEvent*) override {
-    m_hot = false;
-    update();
-  }
+  void leaveEvent(QEvent*) override { update(); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (!m_action->isEnabled() || !rect().contains(e->position().toPoint())) return;
     m_action->trigger();
@@ -481,7 +474,6 @@ class OwnerItem : public QWidget {
   UINT m_id, m_flags;
   ULONG_PTR m_data;
   QSize m_size;
-  bool m_hot = false;
 };
 
 QPixmap bitmapPixmap(HBITMAP b) {
