@@ -359,6 +359,19 @@ class MenuIconStyle : public QProxyStyle {
     if (h == SH_Menu_AllowActiveAndDisabled) return 1;
     return QProxyStyle::styleHint(h, o, w, r);
   }
+  // A selected grayed item shows what its owner drew for that state (the icon's Selected picture).
+  void drawControl(ControlElement el, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
+    auto* mi = el == CE_MenuItem ? qstyleoption_cast<const QStyleOptionMenuItem*>(o) : nullptr;
+    if (mi && (mi->state & State_Selected) && !(mi->state & State_Enabled) &&
+        !mi->icon.availableSizes(QIcon::Selected).isEmpty()) {
+      QStyleOptionMenuItem c(*mi);
+      QIcon icon;
+      icon.addPixmap(mi->icon.pixmap(mi->icon.availableSizes(QIcon::Selected).first(), QIcon::Selected), QIcon::Disabled);
+      c.icon = icon;
+      return QProxyStyle::drawControl(el, &c, p, w);
+    }
+    QProxyStyle::drawControl(el, o, p, w);
+  }
 
  private:
   int m_px;
@@ -539,7 +552,7 @@ void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& 
       UINT base = drawState(it.flags);
       QPixmap normal = drawByOwner(owner, h, it, cells[i], base);
       icon.addPixmap(normal, grayed ? QIcon::Disabled : QIcon::Normal);
-      if (!grayed) icon.addPixmap(drawByOwner(owner, h, it, cells[i], base | ODS_SELECTED), QIcon::Active);
+      icon.addPixmap(drawByOwner(owner, h, it, cells[i], base | ODS_SELECTED), grayed ? QIcon::Selected : QIcon::Active);
     } else if (it.bitmap) {
       icon = QIcon(bitmapPixmap(it.bitmap));
     } else if (HBITMAP b = (it.flags & MF_CHECKED) ? it.checked : it.unchecked) {
