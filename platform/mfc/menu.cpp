@@ -383,7 +383,17 @@ class MenuKeys : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() != QEvent::KeyPress) return false;
     HWND owner = reinterpret_cast<HWND>(o->property("afxMenuOwner").value<quintptr>());
-    return offerMessageFilter(MSGF_MENU, owner, static_cast<QKeyEvent*>(e));
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (offerMessageFilter(MSGF_MENU, owner, k)) return true;
+    // Enter on a grayed item ends the menu without a command, as in Windows.
+    auto* qm = qobject_cast<QMenu*>(o);
+    QAction* a = qm ? qm->activeAction() : nullptr;
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && a && !a->isEnabled() && !a->menu()) {
+      for (QWidget* w = qm; w; w = w->parentWidget())
+        if (auto* m = qobject_cast<QMenu*>(w)) m->hide();
+      return true;
+    }
+    return false;
   }
 };
 MenuKeys* menuKeys() {

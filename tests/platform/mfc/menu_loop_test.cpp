@@ -188,6 +188,35 @@ TEST(MenuLoop, TrackPopupMenuTellsTheOwnerUnlessNoNotify) {
   f->DestroyWindow();
 }
 
+// Enter ends the menu either way; only an enabled item gives its command.
+TEST(MenuLoop, EnterOnAGrayedItemClosesTheMenuWithoutACommand) {
+  struct Case {
+    const char* item;
+    BOOL result;
+  } cases[] = {{"Alpha", static_cast<BOOL>(ID_ALPHA)}, {"Beta", 0}};
+  LoopFrame* f = makeFrame();
+  ASSERT_NE(f, nullptr);
+  CMenu* edit = f->GetMenu()->GetSubMenu(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    bool closed = false;
+    AfxSetPopupMenuChooser([&](CMenu*) -> UINT {
+      auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      EXPECT_NE(m, nullptr);
+      if (!m) return 0;
+      m->setActiveAction(actionNamed(m, c.item));
+      press(m, Qt::Key_Return);
+      closed = !m->isVisible();
+      return 0;
+    });
+    BOOL r = edit->TrackPopupMenu(TPM_RETURNCMD, 20, 20, f);
+    AfxSetPopupMenuChooser(nullptr);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(r, c.result);
+  }
+  f->DestroyWindow();
+}
+
 TEST(MenuLoop, TheMenuBarsLoopSelectsItsPopUpFirst) {
   LoopFrame* f = makeFrame();
   ASSERT_NE(f, nullptr);
