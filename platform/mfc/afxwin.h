@@ -428,6 +428,7 @@ class CWnd : public CCmdTarget {
   afx_msg void OnEnterMenuLoop(BOOL) { Default(); }
   afx_msg void OnExitMenuLoop(BOOL) { Default(); }
   afx_msg void OnUnInitMenuPopup(CMenu*, UINT) { Default(); }
+  afx_msg void OnEnterIdle(UINT, CWnd*) { Default(); }
   afx_msg void OnDropFiles(HDROP) { Default(); }
   afx_msg BOOL OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
   afx_msg void OnCaptureChanged(CWnd*) { Default(); }

@@ -424,6 +424,13 @@ void menuSelect(QMenu* qm, HWND owner, HMENU h, size_t pos) {
                (it.sub ? MF_POPUP : 0) | MF_HILITE;
   UINT item = it.sub ? static_cast<UINT>(pos) : it.id;
   notify(qm, owner, WM_MENUSELECT, MAKEWPARAM(item, flags), reinterpret_cast<LPARAM>(h));
+  // Once the loop has nothing more to do it says so (frames show the item's prompt then).
+  if (qm->property("afxIdlePending").toBool()) return;
+  qm->setProperty("afxIdlePending", true);
+  QTimer::singleShot(0, qm, [qm, owner]() {
+    qm->setProperty("afxIdlePending", false);
+    if (qm->isVisible()) notify(qm, owner, WM_ENTERIDLE, MSGF_MENU, 0);
+  });
 }
 // The loop's end: nothing is selected any more.
 void menuSelectNone(const QObject* qm, HWND owner) {

@@ -70,6 +70,7 @@ class LoopFrame : public CFrameWnd {
   std::vector<std::string> log;
   std::map<HMENU, std::string> names;
   std::map<UINT, std::set<std::string>> drawn;
+  std::vector<UINT> idle;  // WM_ENTERIDLE's reasons, apart from the log: when it comes depends on the queue
 
   std::string name(HMENU h) {
     if (!h) return "0";
@@ -97,6 +98,7 @@ class LoopFrame : public CFrameWnd {
     }
     log.push_back("select " + std::to_string(item) + " " + flagNames(flags) + " " + name(h));
   }
+  afx_msg void OnEnterIdle(UINT why, CWnd*) { idle.push_back(why); }
   afx_msg void OnCommandRange(UINT id) { log.push_back("command " + std::to_string(id)); }
   afx_msg void OnMeasureItem(int, LPMEASUREITEMSTRUCT m) {
     m->itemWidth = 80;
@@ -117,6 +119,7 @@ BEGIN_MESSAGE_MAP(LoopFrame, CFrameWnd)
   ON_WM_INITMENUPOPUP()
   ON_WM_UNINITMENUPOPUP()
   ON_WM_MENUSELECT()
+  ON_WM_ENTERIDLE()
   ON_WM_MEASUREITEM()
   ON_WM_DRAWITEM()
   ON_COMMAND_RANGE(ID_ALPHA, ID_OWN_GRAYED, OnCommandRange)
@@ -174,6 +177,7 @@ TEST(MenuLoop, TrackPopupMenuTellsTheOwnerUnlessNoNotify) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     f->log.clear();
+    f->idle.clear();
     AfxSetPopupMenuChooser([&](CMenu*) -> UINT {
       auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       EXPECT_NE(m, nullptr);
@@ -184,6 +188,10 @@ TEST(MenuLoop, TrackPopupMenuTellsTheOwnerUnlessNoNotify) {
     AfxSetPopupMenuChooser(nullptr);
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(f->take(), c.log);
+    // The loop went idle after the selections it had to wait for.
+    bool notifying = !(c.flags & TPM_NONOTIFY);
+    EXPECT_EQ(!f->idle.empty(), notifying);
+    for (UINT why : f->idle) EXPECT_EQ(why, static_cast<UINT>(MSGF_MENU));
   }
   f->DestroyWindow();
 }
