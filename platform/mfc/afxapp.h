@@ -157,6 +157,12 @@ class CWinApp : public CWinThread {
   virtual LRESULT ProcessWndProcException(void* pException, const MSG* pMsg);
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
 
+  // Cursors: the program's own (cursor or icon resources), the system's by IDC_ and OCR_ id.
+  HCURSOR LoadCursor(LPCTSTR lpszResourceName) const;
+  HCURSOR LoadCursor(UINT nIDResource) const;
+  HCURSOR LoadStandardCursor(LPCTSTR lpszCursorName) const;
+  HCURSOR LoadOEMCursor(UINT nIDCursor) const;
+
   // Profile: HKEY_CURRENT_USER\Software\<registry key>\<profile name>\<section>.
   void SetRegistryKey(LPCTSTR lpszRegistryKey);
   void SetRegistryKey(UINT nIDRegistryKey);

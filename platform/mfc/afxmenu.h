@@ -51,7 +51,9 @@ class CMenu : public CObject {
   BOOL SetMenuItemInfo(UINT uItem, LPCMENUITEMINFO lpMenuItemInfo, BOOL fByPos = FALSE);
   BOOL GetMenuItemInfo(UINT uItem, LPMENUITEMINFO lpMenuItemInfo, BOOL fByPos = FALSE) const;
   // Runs the pop-up; the chosen command goes to pWnd as WM_COMMAND (or is returned with
-  // TPM_RETURNCMD). The focus stays where it was: no WM_KILLFOCUS for the menu.
+  // TPM_RETURNCMD). The focus stays where it was: no WM_KILLFOCUS for the menu. pWnd hears
+  // of the loop (WM_ENTERMENULOOP, WM_INITMENU, WM_MENUSELECT ..., WM_EXITMENULOOP) unless
+  // TPM_NONOTIFY.
   BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
 };
 

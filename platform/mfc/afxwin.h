@@ -424,6 +424,11 @@ class CWnd : public CCmdTarget {
   afx_msg void OnActivate(UINT, CWnd*, BOOL) { Default(); }
   afx_msg void OnInitMenu(CMenu*) { Default(); }
   afx_msg void OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
+  afx_msg void OnMenuSelect(UINT, UINT, HMENU) { Default(); }
+  afx_msg void OnEnterMenuLoop(BOOL) { Default(); }
+  afx_msg void OnExitMenuLoop(BOOL) { Default(); }
+  afx_msg void OnUnInitMenuPopup(CMenu*, UINT) { Default(); }
+  afx_msg void OnEnterIdle(UINT, CWnd*) { Default(); }
   afx_msg void OnDropFiles(HDROP) { Default(); }
   afx_msg BOOL OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
   afx_msg void OnCaptureChanged(CWnd*) { Default(); }

@@ -346,13 +346,31 @@ BOOL GetMenuItemInfo(HMENU h, UINT item, BOOL byPos, LPMENUITEMINFO mii) {
 
 // ---- showing menus ----
 namespace {
-// Menus whose pictures the owner draws get an icon column of the measured size.
+// Grayed items can be selected (by mouse and keys) as in Windows; menus whose pictures the
+// owner draws get an icon column of the measured size (0: the style's own).
 class MenuIconStyle : public QProxyStyle {
  public:
   MenuIconStyle(const QString& base, int px) : QProxyStyle(base), m_px(px) {}
   int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
-    if (m == PM_SmallIconSize) return m_px;
+    if (m == PM_SmallIconSize && m_px > 0) return m_px;
     return QProxyStyle::pixelMetric(m, o, w);
+  }
+  int styleHint(StyleHint h, const QStyleOption* o, const QWidget* w, QStyleHintReturn* r) const override {
+    if (h == SH_Menu_AllowActiveAndDisabled) return 1;
+    return QProxyStyle::styleHint(h, o, w, r);
+  }
+  // A selected grayed item shows what its owner drew for that state (the icon's Selected picture).
+  void drawControl(ControlElement el, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
+    auto* mi = el == CE_MenuItem ? qstyleoption_cast<const QStyleOptionMenuItem*>(o) : nullptr;
+    if (mi && (mi->state & State_Selected) && !(mi->state & State_Enabled) &&
+        !mi->icon.availableSizes(QIcon::Selected).isEmpty()) {
+      QStyleOptionMenuItem c(*mi);
+      QIcon icon;
+      icon.addPixmap(mi->icon.pixmap(mi->icon.availableSizes(QIcon::Selected).first(), QIcon::Selected), QIcon::Disabled);
+      c.icon = icon;
+      return QProxyStyle::drawControl(el, &c, p, w);
+    }
+    QProxyStyle::drawControl(el, o, p, w);
   }
 
  private:
@@ -365,7 +383,17 @@ class MenuKeys : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() != QEvent::KeyPress) return false;
     HWND owner = reinterpret_cast<HWND>(o->property("afxMenuOwner").value<quintptr>());
-    return offerMessageFilter(MSGF_MENU, owner, static_cast<QKeyEvent*>(e));
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (offerMessageFilter(MSGF_MENU, owner, k)) return true;
+    // Enter on a grayed item ends the menu without a command, as in Windows.
+    auto* qm = qobject_cast<QMenu*>(o);
+    QAction* a = qm ? qm->activeAction() : nullptr;
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && a && !a->isEnabled() && !a->menu()) {
+      for (QWidget* w = qm; w; w = w->parentWidget())
+        if (auto* m = qobject_cast<QMenu*>(w)) m->hide();
+      return true;
+    }
+    return false;
   }
 };
 MenuKeys* menuKeys() {
@@ -377,6 +405,36 @@ MenuKeys* menuKeys() {
 UINT drawState(UINT flags) {
   return (flags & MF_CHECKED ? ODS_CHECKED : 0) | (flags & MF_GRAYED ? ODS_GRAYED : 0) |
          (flags & MF_DISABLED ? ODS_DISABLED : 0);
+}
+
+// The menu loop's notifications to the owner; a loop of TrackPopupMenu with TPM_NONOTIFY has none.
+bool notifies(const QObject* qm) { return !qm->property("afxNoNotify").toBool(); }
+void notify(const QObject* qm, HWND owner, UINT msg, WPARAM wp, LPARAM lp) {
+  if (owner && IsWindow(owner) && notifies(qm)) ::SendMessage(owner, msg, wp, lp);
+}
+
+// WM_MENUSELECT for the item at pos as it becomes the highlighted one: a pop-up by its position.
+void menuSelect(QMenu* qm, HWND owner, HMENU h, size_t pos) {
+  MenuData* d = md(h);
+  if (!d || pos >= d->items.size()) return;
+  if (qm->property("afxSelected").toLongLong() == static_cast<qlonglong>(pos)) return;
+  qm->setProperty("afxSelected", static_cast<qlonglong>(pos));
+  const MenuData::Item& it = d->items[pos];
+  UINT flags = (it.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_OWNERDRAW | MF_BITMAP)) |
+               (it.sub ? MF_POPUP : 0) | MF_HILITE;
+  UINT item = it.sub ? static_cast<UINT>(pos) : it.id;
+  notify(qm, owner, WM_MENUSELECT, MAKEWPARAM(item, flags), reinterpret_cast<LPARAM>(h));
+  // Once the loop has nothing more to do it says so (frames show the item's prompt then).
+  if (qm->property("afxIdlePending").toBool()) return;
+  qm->setProperty("afxIdlePending", true);
+  QTimer::singleShot(0, qm, [qm, owner]() {
+    qm->setProperty("afxIdlePending", false);
+    if (qm->isVisible()) notify(qm, owner, WM_ENTERIDLE, MSGF_MENU, 0);
+  });
+}
+// The loop's end: nothing is selected any more.
+void menuSelectNone(const QObject* qm, HWND owner) {
+  notify(qm, owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
 }
 
 bool ownerDrawn(const MenuData::Item& it) { return (it.flags & MF_OWNERDRAW) || it.bitmap == HBMMENU_CALLBACK; }
@@ -418,7 +476,8 @@ class OwnerItem : public QWidget {
     if (!IsWindow(m_owner)) return;
     QPainter p(this);
     UINT state = drawState(m_flags);
-    if (m_menu->activeAction() == m_action && m_action->isEnabled()) state |= ODS_SELECTED;
+    // A grayed item is selected too (the menu's style allows it), as in Windows.
+    if (m_menu->activeAction() == m_action) state |= ODS_SELECTED;
     CDC dc;
     adoptDc(&dc, newDcState(&p, false, this, nullptr));
     DRAWITEMSTRUCT dis{ODT_MENU, 0, m_id, ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(m_h), dc.m_hDC,
@@ -426,7 +485,7 @@ class OwnerItem : public QWidget {
     ::SendMessage(m_owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
   }
   void enterEvent(QEnterEvent*) override {
-    if (m_action->isEnabled()) m_menu->setActiveAction(m_action);
+    m_menu->setActiveAction(m_action);
     update();
   }
   void leaveEvent(QEvent*) override { update(); }
@@ -462,6 +521,7 @@ void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& 
   qm->setProperty("afxMenuOwner", QVariant::fromValue(reinterpret_cast<quintptr>(owner)));
   qm->removeEventFilter(menuKeys());
   qm->installEventFilter(menuKeys());
+  qm->setProperty("afxSelected", -1);
   MenuData* d = md(h);
   if (!d) return;
   std::vector<QSize> cells(d->items.size());
@@ -480,8 +540,10 @@ void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& 
     auto* st = new MenuIconStyle(QApplication::style()->name(), iconPx);
     st->setParent(qm);
     qm->setStyle(st);
-  } else if (old) {
-    qm->setStyle(nullptr);
+  } else {
+    // Kept for the program's life: menus may outlive the application object.
+    static MenuIconStyle* plain = new MenuIconStyle(QApplication::style()->name(), 0);
+    qm->setStyle(plain);
   }
   delete old;
   for (size_t i = 0; i < d->items.size(); ++i) {
@@ -498,6 +560,7 @@ void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& 
       wa->setData(it.id);
       UINT id = it.id;
       QObject::connect(wa, &QAction::triggered, wa, [choose, id]() { choose(id); });
+      QObject::connect(wa, &QAction::hovered, wa, [qm, owner, h, i]() { menuSelect(qm, owner, h, i); });
       qm->addAction(wa);
       continue;
     }
@@ -506,7 +569,7 @@ void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& 
       UINT base = drawState(it.flags);
       QPixmap normal = drawByOwner(owner, h, it, cells[i], base);
       icon.addPixmap(normal, grayed ? QIcon::Disabled : QIcon::Normal);
-      if (!grayed) icon.addPixmap(drawByOwner(owner, h, it, cells[i], base | ODS_SELECTED), QIcon::Active);
+      icon.addPixmap(drawByOwner(owner, h, it, cells[i], base | ODS_SELECTED), grayed ? QIcon::Selected : QIcon::Active);
     } else if (it.bitmap) {
       icon = QIcon(bitmapPixmap(it.bitmap));
     } else if (HBITMAP b = (it.flags & MF_CHECKED) ? it.checked : it.unchecked) {
@@ -515,11 +578,16 @@ void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& 
     if (it.sub) {
       QMenu* sub = qm->addMenu(icon, it.text);
       sub->setEnabled(!grayed);
+      sub->setProperty("afxNoNotify", qm->property("afxNoNotify"));
       HMENU sh = reinterpret_cast<HMENU>(it.sub);
       UINT pos = static_cast<UINT>(i);
+      QObject::connect(sub->menuAction(), &QAction::hovered, sub, [qm, owner, h, i]() { menuSelect(qm, owner, h, i); });
       QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, sh, pos, owner, choose]() {
-        if (owner) ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sh), MAKELPARAM(pos, FALSE));
+        notify(sub, owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sh), MAKELPARAM(pos, FALSE));
         fillQMenu(sub, sh, owner, choose);
+      });
+      QObject::connect(sub, &QMenu::aboutToHide, sub, [sub, sh, owner]() {
+        notify(sub, owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(sh), 0);
       });
       continue;
     }
@@ -532,6 +600,7 @@ void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& 
     a->setData(it.id);
     UINT id = it.id;
     QObject::connect(a, &QAction::triggered, a, [choose, id]() { choose(id); });
+    QObject::connect(a, &QAction::hovered, a, [qm, owner, h, i]() { menuSelect(qm, owner, h, i); });
   }
 }
 
@@ -559,17 +628,26 @@ void fillMenuBar(QMenuBar* bar, HMENU h, HWND frame) {
     QMenu* qm = bar->addMenu(it.text);
     HMENU sh = reinterpret_cast<HMENU>(it.sub);
     UINT pos = static_cast<UINT>(i);
-    QObject::connect(qm, &QMenu::aboutToShow, qm, [qm, h, sh, pos, frame, command, looping]() {
+    UINT popupFlags = (it.flags & (MF_GRAYED | MF_DISABLED)) | MF_POPUP | MF_HILITE;
+    QObject::connect(qm, &QMenu::aboutToShow, qm, [qm, h, sh, pos, popupFlags, frame, command, looping]() {
       if (!*looping) {
         *looping = true;
+        ::SendMessage(frame, WM_ENTERMENULOOP, FALSE, 0);
+        if (!IsWindow(frame)) return;
         ::SendMessage(frame, WM_INITMENU, reinterpret_cast<WPARAM>(h), 0);
       }
+      ::SendMessage(frame, WM_MENUSELECT, MAKEWPARAM(pos, popupFlags), reinterpret_cast<LPARAM>(h));
       ::SendMessage(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sh), MAKELPARAM(pos, FALSE));
       fillQMenu(qm, sh, frame, command);
     });
-    QObject::connect(qm, &QMenu::aboutToHide, qm, [qm, looping]() {
-      QTimer::singleShot(0, qm, [looping]() {
-        if (!QApplication::activePopupWidget()) *looping = false;
+    QObject::connect(qm, &QMenu::aboutToHide, qm, [qm, sh, frame, looping]() {
+      notify(qm, frame, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(sh), 0);
+      // Another pop-up of the bar may open in its place: the loop ends once none is open.
+      QTimer::singleShot(0, qm, [qm, frame, looping]() {
+        if (QApplication::activePopupWidget() || !*looping) return;
+        *looping = false;
+        menuSelectNone(qm, frame);
+        notify(qm, frame, WM_EXITMENULOOP, FALSE, 0);
       });
     });
   }
@@ -581,12 +659,18 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT) {
   if (!d) return FALSE;
   HWND owner = wnd ? wnd->GetSafeHwnd() : nullptr;
   HMENU h = m_hMenu;
-  if (owner) {
-    ::SendMessage(owner, WM_INITMENU, reinterpret_cast<WPARAM>(h), 0);
-    if (m_hMenu) ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(h), MAKELPARAM(0, FALSE));
+  bool notifying = !(flags & TPM_NONOTIFY);
+  if (owner && notifying) {
+    ::SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
+    if (IsWindow(owner) && m_hMenu) ::SendMessage(owner, WM_INITMENU, reinterpret_cast<WPARAM>(h), 0);
+    if (IsWindow(owner) && m_hMenu) ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(h), MAKELPARAM(0, FALSE));
   }
-  if (!m_hMenu) return FALSE;
+  if (!m_hMenu) {
+    if (owner && notifying && IsWindow(owner)) ::SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
+    return FALSE;
+  }
   QMenu qm(wnd ? wnd->GetQWidget() : nullptr);
+  qm.setProperty("afxNoNotify", !notifying);
   UINT chosen = 0;
   fillQMenu(&qm, h, owner, [&chosen](UINT id) { chosen = id; });
   QPointer<QWidget> focusBefore = QApplication::focusWidget();
@@ -611,6 +695,10 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT) {
     }
     qm.exec(QPoint(x, y));
   }
+  // As in Windows the command comes after the loop has ended.
+  notify(&qm, owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(h), 0);
+  menuSelectNone(&qm, owner);
+  notify(&qm, owner, WM_EXITMENULOOP, TRUE, 0);
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen && owner && IsWindow(owner)) ::SendMessage(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
   return chosen != 0;

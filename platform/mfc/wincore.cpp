@@ -422,6 +422,10 @@ LRESULT NativeClass::proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) {
       // The parent has the first say; then the class cursor of the window under the mouse.
       if ((k->style & WS_CHILD) && k->parent && callWndProc(k->parent, WM_SETCURSOR, wp, lp)) return TRUE;
       KWindow* under = fromHandle(reinterpret_cast<HWND>(wp));
+      UINT mouse = HIWORD(lp);
+      if (static_cast<SHORT>(LOWORD(lp)) == HTERROR &&
+          (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN))
+        MessageBeep(0);
       if (static_cast<SHORT>(LOWORD(lp)) != HTCLIENT || !under) return FALSE;
       HCURSOR c = under->ownClass ? under->classCursor
                   : under->kind == Kind::Generic || under->kind == Kind::Dialog ? LoadCursor(nullptr, IDC_ARROW)
@@ -711,7 +715,6 @@ WPARAM mouseKeys(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
 }
 
 bool routeMouse(KWindow* k, QWidget* self, QMouseEvent* e, bool viewport) {
-  if (!self->isEnabled()) return false;  // Qt passes it on to the parent, as Windows does
   UINT msg = 0;
   Qt::MouseButton b = e->button();
   switch (e->type()) {
@@ -734,6 +737,18 @@ bool routeMouse(KWindow* k, QWidget* self, QMouseEvent* e, bool viewport) {
       return false;
   }
   if (!msg) return false;
+  if (!self->isEnabled()) {
+    // A disabled child: Qt passes the input on to the parent, as Windows does. Over a disabled
+    // top-level window the input is lost; the window only hears of it as WM_SETCURSOR with HTERROR.
+    if (!self->isWindow()) return false;
+    e->accept();
+    if (msg != WM_MOUSEMOVE && e->type() != QEvent::MouseButtonPress) return true;
+    g_cursorWidget = self;
+    HWND h = toHandle(k);
+    callWndProc(k, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(static_cast<WORD>(HTERROR), msg));
+    if (fromHandle(h)) showCursor();
+    return true;
+  }
   noteInput(e->modifiers(), e->buttons());
   g_keyDown[VK_LBUTTON] = e->buttons() & Qt::LeftButton;
   g_keyDown[VK_RBUTTON] = e->buttons() & Qt::RightButton;

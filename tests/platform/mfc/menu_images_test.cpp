@@ -180,6 +180,12 @@ void checkColours(PictureFrame& f, QMenu* m, const std::string& png) {
   QImage sel = grabMenu(m, png + "_selected.png");
   EXPECT_TRUE(hasColour(sel, m->actionGeometry(red), QColor(0, 0, 0)));
   EXPECT_FALSE(hasColour(sel, m->actionGeometry(red), QColor(255, 0, 0)));
+  // A grayed item under the mouse too, as Windows selects it.
+  QAction* green = actionNamed(m, "Green");
+  m->setActiveAction(green);
+  QImage grayedSel = grabMenu(m, png + "_grayed_selected.png");
+  EXPECT_EQ(m->activeAction(), green);
+  EXPECT_TRUE(hasColour(grayedSel, m->actionGeometry(green), QColor(0, 0, 0)));
   // The sub-menu gets its WM_INITMENUPOPUP (with its position) as it opens.
   QAction* more = actionNamed(m, "More");
   ASSERT_TRUE(more && more->menu());
@@ -203,7 +209,7 @@ void checkTrace(PictureFrame& f) {
   EXPECT_TRUE(f.rectsRight);
   const std::set<std::string> plain{"-", "S"};
   EXPECT_EQ(f.drawn[ID_RED], plain);
-  EXPECT_EQ(f.drawn[ID_GREEN], std::set<std::string>{"G"});
+  EXPECT_EQ(f.drawn[ID_GREEN], (std::set<std::string>{"G", "SG"}));  // grayed, and so under the mouse
   EXPECT_EQ(f.drawn[ID_BLUE], (std::set<std::string>{"C", "SC"}));
   EXPECT_EQ(f.drawn[ID_YELLOW], plain);
   EXPECT_EQ(f.data[ID_DRAWN], DRAWN_DATA);
