@@ -23,7 +23,15 @@ using afx::KWindow;
 
 namespace {
 
-afx::NativeClass* plainNative() { return new afx::NativeClass; }
+// A bar has no menu of its own: a right click on it goes up to its parent at once.
+class BarNative : public afx::NativeClass {
+ public:
+  LRESULT proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_CONTEXTMENU) return k->parent ? afx::callWndProc(k->parent, msg, wp, lp) : 0;
+    return afx::NativeClass::proc(k, msg, wp, lp);
+  }
+};
+afx::NativeClass* barNative() { return new BarNative; }
 QWidget* makeToolBar(DWORD, QWidget* parent) {
   auto* t = new afx::LayerWidget<QToolBar>(parent);
   t->setIconSize(QSize(16, 16));
@@ -61,9 +69,9 @@ QWidget* makeDockBar(DWORD, QWidget* parent) {
 void registerBarClasses() {
   static std::once_flag once;
   std::call_once(once, []() {
-    afx::registerClass(u"ToolbarWindow32", {afx::Kind::Generic, &makeToolBar, &plainNative});
-    afx::registerClass(u"msctls_statusbar32", {afx::Kind::Generic, &makeStatusBar, &plainNative});
-    afx::registerClass(u"AfxDockBar", {afx::Kind::Generic, &makeDockBar, &plainNative});
+    afx::registerClass(u"ToolbarWindow32", {afx::Kind::Generic, &makeToolBar, &barNative});
+    afx::registerClass(u"msctls_statusbar32", {afx::Kind::Generic, &makeStatusBar, &barNative});
+    afx::registerClass(u"AfxDockBar", {afx::Kind::Generic, &makeDockBar, &barNative});
   });
 }
 

@@ -19,6 +19,15 @@ using afx::KWindow;
 namespace {
 
 afx::NativeClass* plainNative() { return new afx::NativeClass; }
+// A frame shows no menu of its own on a right click (Qt's main window would list its bars).
+class FrameNative : public afx::NativeClass {
+ public:
+  LRESULT proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg != WM_CONTEXTMENU) return afx::NativeClass::proc(k, msg, wp, lp);
+    return (k->style & WS_CHILD) && k->parent ? afx::callWndProc(k->parent, msg, wp, lp) : 0;
+  }
+};
+afx::NativeClass* frameNative() { return new FrameNative; }
 QWidget* makeFrame(DWORD, QWidget* parent) {
   auto* w = new afx::LayerWidget<QMainWindow>(parent);
   w->setDockNestingEnabled(true);
@@ -96,7 +105,7 @@ namespace afx {
 void registerFrameClasses() {
   static std::once_flag once;
   std::call_once(once, []() {
-    registerClass(u"AfxFrameWnd", {Kind::Generic, &makeFrame, &plainNative});
+    registerClass(u"AfxFrameWnd", {Kind::Generic, &makeFrame, &frameNative});
     registerClass(u"MDICLIENT", {Kind::Generic, &makeMdiClient, &plainNative});
     registerClass(u"AfxSplitterWnd", {Kind::Generic, &makeSplitter, &plainNative});
   });

@@ -1,9 +1,11 @@
 // Toolbars torn off into floating windows, docked back, and kept in the profile with the rest of
 // the bar state.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QToolBar>
@@ -452,6 +454,60 @@ TEST_F(Bars, AFloatingSizingBarLiesOrStandsAsTheProgramFloatsIt) {
     EXPECT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_BOTTOM);
     EXPECT_EQ(d->height(), docked);
   }
+}
+
+TEST_F(Bars, ARightClickOnABarReachesTheFrameWithTheBarAndThePoint) {
+  CSizingControlBarG& out = main_->m_outputBar;
+  CToolBar& tb = main_->m_toolBar;
+  settle();
+  auto rightClick = [](CControlBar& bar, QContextMenuEvent::Reason reason) {
+    QWidget* w = bar.GetQWidget();
+    const QPoint at(12, 6);
+    QContextMenuEvent e(reason, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &e);
+    return reason == QContextMenuEvent::Keyboard ? CPoint(-1, -1) : CPoint(w->mapToGlobal(at).x(), w->mapToGlobal(at).y());
+  };
+  const struct {
+    CControlBar* bar;
+    bool floating;
+    QContextMenuEvent::Reason reason;
+  } cases[] = {{&out, false, QContextMenuEvent::Mouse}, {&tb, false, QContextMenuEvent::Mouse},
+               {&out, true, QContextMenuEvent::Mouse}, {&tb, true, QContextMenuEvent::Mouse},
+               {&out, false, QContextMenuEvent::Keyboard}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bar->GetDlgCtrlID() << (c.floating ? " floating" : " docked") << " " << c.reason);
+    if (c.floating) main_->FloatControlBar(c.bar, CPoint(200, 200));
+    else main_->DockControlBar(c.bar, AFX_IDW_DOCKBAR_BOTTOM);
+    settle();
+    g_contextMenus.clear();
+    const CPoint pt = rightClick(*c.bar, c.reason);
+    ASSERT_EQ(g_contextMenus.size(), 1u);
+    EXPECT_EQ(g_contextMenus[0].first, c.bar->GetSafeHwnd());
+    EXPECT_EQ(g_contextMenus[0].second, pt);
+  }
+
+  // On the frame itself, outside its bars: the frame's own window.
+  g_contextMenus.clear();
+  QWidget* frame = main_->GetQWidget();
+  QContextMenuEvent onFrame(QContextMenuEvent::Mouse, QPoint(2, 2), frame->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(frame, &onFrame);
+  ASSERT_EQ(g_contextMenus.size(), 1u);
+  EXPECT_EQ(g_contextMenus[0].first, main_->GetSafeHwnd());
+
+  // A frame that does not handle it shows nothing, not even Qt's list of its bars.
+  auto* plain = new CFrameWnd;
+  ASSERT_TRUE(plain->Create(nullptr, u"Plain"));
+  CToolBar bar;
+  ASSERT_TRUE(bar.CreateEx(plain) && bar.LoadToolBar(IDR_TOOLBAR));
+  plain->ShowWindow(SW_SHOW);
+  settle();
+  QContextMenuEvent onPlain(QContextMenuEvent::Mouse, QPoint(12, 6), bar.GetQWidget()->mapToGlobal(QPoint(12, 6)));
+  QApplication::sendEvent(bar.GetQWidget(), &onPlain);
+  QContextMenuEvent onPlainFrame(QContextMenuEvent::Mouse, QPoint(2, 2), plain->GetQWidget()->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(plain->GetQWidget(), &onPlainFrame);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(plain->GetQWidget()->findChildren<QMenu*>().isEmpty());
+  plain->DestroyWindow();
 }
 
 }  // namespace
