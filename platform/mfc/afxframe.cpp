@@ -18,8 +18,8 @@ using afx::KWindow;
 
 namespace {
 
-afx::NativeClass* plainNative() { return new afx::NativeClass; }
-// A frame shows no menu of its own on a right click (Qt's main window would list its bars).
+// Frames, the MDI client and splitters show no menu of their own on a right click (Qt's main
+// window would list its bars): a child passes it up, as Windows does.
 class FrameNative : public afx::NativeClass {
  public:
   LRESULT proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) override {
@@ -106,8 +106,8 @@ void registerFrameClasses() {
   static std::once_flag once;
   std::call_once(once, []() {
     registerClass(u"AfxFrameWnd", {Kind::Generic, &makeFrame, &frameNative});
-    registerClass(u"MDICLIENT", {Kind::Generic, &makeMdiClient, &plainNative});
-    registerClass(u"AfxSplitterWnd", {Kind::Generic, &makeSplitter, &plainNative});
+    registerClass(u"MDICLIENT", {Kind::Generic, &makeMdiClient, &frameNative});
+    registerClass(u"AfxSplitterWnd", {Kind::Generic, &makeSplitter, &frameNative});
   });
 }
 }  // namespace afx

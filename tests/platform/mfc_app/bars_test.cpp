@@ -494,6 +494,21 @@ TEST_F(Bars, ARightClickOnABarReachesTheFrameWithTheBarAndThePoint) {
   ASSERT_EQ(g_contextMenus.size(), 1u);
   EXPECT_EQ(g_contextMenus[0].first, main_->GetSafeHwnd());
 
+  // From inside a child frame it is passed up through the child frame and the MDI client.
+  CDocument* doc = app_->OpenDocumentFile(file("menu.qyd"));
+  ASSERT_NE(doc, nullptr);
+  auto* child = static_cast<CExpertFrame*>(frameOf(doc));
+  settle();
+  g_contextMenus.clear();
+  QWidget* split = child->m_split.GetQWidget();
+  const QPoint inSplit = split->mapToGlobal(QPoint(3, 3));
+  QContextMenuEvent onSplit(QContextMenuEvent::Mouse, QPoint(3, 3), inSplit);
+  QApplication::sendEvent(split, &onSplit);
+  ASSERT_EQ(g_contextMenus.size(), 1u);
+  EXPECT_EQ(g_contextMenus[0].first, child->m_split.GetSafeHwnd());
+  EXPECT_EQ(g_contextMenus[0].second, CPoint(inSplit.x(), inSplit.y()));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
   // A frame that does not handle it shows nothing, not even Qt's list of its bars.
   auto* plain = new CFrameWnd;
   ASSERT_TRUE(plain->Create(nullptr, u"Plain"));
