@@ -324,17 +324,18 @@ TEST_F(Bars, AToolbarTheUserMovesIsWhereQtPutIt) {
   tb.GetButtonAction(3)->trigger();
   EXPECT_EQ(g_log, std::vector<std::string>{"app tool"});
 
-  // Qt docks it on the left, then moves it to the bottom.
-  mainWindow()->addToolBar(Qt::LeftToolBarArea, q);
+  // Dragged onto the frame's left edge, Qt docks it there; then Qt moves it to the bottom.
+  mainWindow()->setAnimated(false);
+  drag(q, QPoint(7, q->height() / 2), mainWindow()->mapToGlobal(QPoint(4, 300)));
   settle();
+  ASSERT_FALSE(q->isFloating());
   EXPECT_EQ(place(), dockedLeft);
   EXPECT_EQ(tb.GetBarStyle() & CBRS_ORIENT_ANY, CBRS_ALIGN_LEFT);
   mainWindow()->addToolBar(Qt::BottomToolBarArea, q);
   settle();
   EXPECT_EQ(place(), dockedBottom);
 
-  // Dragged off again, it docks back at the bottom when the program asks, and a floating bar the
-  // program docks back is one the user can drag off.
+  // Dragged off again, it docks back at the bottom when the program asks.
   drag(q, QPoint(7, q->height() / 2), QPoint(200, 150));
   ASSERT_TRUE(tb.IsFloating());
   EXPECT_EQ(tb.m_nMRUDockID, AFX_IDW_DOCKBAR_BOTTOM);
