@@ -268,6 +268,8 @@ class DockFollower : public QObject {
     }
   }
   void sync(bool resized) {
+    KWindow* k = afx::fromHandle(bar_);
+    if (!k || k->destroying) return;  // a frame taken down moves its bars about
     if (auto* b = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandlePermanent(bar_))) b->syncDocking(resized);
   }
 
