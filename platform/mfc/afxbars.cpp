@@ -23,7 +23,15 @@ using afx::KWindow;
 
 namespace {
 
-afx::NativeClass* plainNative() { return new afx::NativeClass; }
+// A bar has no menu of its own: a right click on it goes up to its parent at once.
+class BarNative : public afx::NativeClass {
+ public:
+  LRESULT proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_CONTEXTMENU) return k->parent ? afx::callWndProc(k->parent, msg, wp, lp) : 0;
+    return afx::NativeClass::proc(k, msg, wp, lp);
+  }
+};
+afx::NativeClass* barNative() { return new BarNative; }
 QWidget* makeToolBar(DWORD, QWidget* parent) {
   auto* t = new afx::LayerWidget<QToolBar>(parent);
   t->setIconSize(QSize(16, 16));
@@ -61,9 +69,9 @@ QWidget* makeDockBar(DWORD, QWidget* parent) {
 void registerBarClasses() {
   static std::once_flag once;
   std::call_once(once, []() {
-    afx::registerClass(u"ToolbarWindow32", {afx::Kind::Generic, &makeToolBar, &plainNative});
-    afx::registerClass(u"msctls_statusbar32", {afx::Kind::Generic, &makeStatusBar, &plainNative});
-    afx::registerClass(u"AfxDockBar", {afx::Kind::Generic, &makeDockBar, &plainNative});
+    afx::registerClass(u"ToolbarWindow32", {afx::Kind::Generic, &makeToolBar, &barNative});
+    afx::registerClass(u"msctls_statusbar32", {afx::Kind::Generic, &makeStatusBar, &barNative});
+    afx::registerClass(u"AfxDockBar", {afx::Kind::Generic, &makeDockBar, &barNative});
   });
 }
 
@@ -225,8 +233,96 @@ BOOL CControlBar::IsFloating() const {
   return FALSE;
 }
 
+namespace {
+// Where the bar is now: 0 while it is in none of the frame's places.
+UINT placeOf(const CControlBar* bar) {
+  QWidget* w = bar->GetQWidget();
+  QMainWindow* mw = mainOf(bar->m_pDockSite);
+  if (!w || !mw || qobject_cast<QStatusBar*>(w)) return 0;
+  if (auto* d = qobject_cast<QDockWidget*>(w); d && !d->isFloating() && mw->dockWidgetArea(d) == Qt::NoDockWidgetArea)
+    return 0;
+  if (auto* t = qobject_cast<QToolBar*>(w); t && !bar->IsFloating() && mw->toolBarArea(t) == Qt::NoToolBarArea) return 0;
+  return bar->GetDockBarID();
+}
+DWORD alignOfSide(UINT id) {
+  switch (id) {
+    case AFX_IDW_DOCKBAR_LEFT: return CBRS_ALIGN_LEFT;
+    case AFX_IDW_DOCKBAR_RIGHT: return CBRS_ALIGN_RIGHT;
+    case AFX_IDW_DOCKBAR_BOTTOM: return CBRS_ALIGN_BOTTOM;
+    default: return CBRS_ALIGN_TOP;
+  }
+}
+
+// Qt moves bars on its own while the user drags them; the bar is told after each step.
+class DockFollower : public QObject {
+ public:
+  DockFollower(QWidget* w, HWND bar) : QObject(w), bar_(bar) {
+    w->installEventFilter(this);
+    auto sync = [this]() { this->sync(false); };
+    if (auto* d = qobject_cast<QDockWidget*>(w)) {
+      QObject::connect(d, &QDockWidget::topLevelChanged, this, sync);
+      QObject::connect(d, &QDockWidget::dockLocationChanged, this, sync);
+    } else if (auto* t = qobject_cast<QToolBar*>(w)) {
+      QObject::connect(t, &QToolBar::topLevelChanged, this, sync);
+      QObject::connect(t, &QToolBar::orientationChanged, this, sync);
+    }
+  }
+  void sync(bool resized) {
+    KWindow* k = afx::fromHandle(bar_);
+    if (!k || k->destroying) return;  // a frame taken down moves its bars about
+    if (auto* b = DYNAMIC_DOWNCAST(CControlBar, CWnd::FromHandlePermanent(bar_))) b->syncDocking(resized);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Resize: sync(true); break;
+      // A toolbar put into another area by Qt says so only by moving.
+      case QEvent::Move:
+      case QEvent::Show:
+      case QEvent::ParentChange: sync(false); break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  HWND bar_;
+};
+}  // namespace
+
 DWORD CControlBar::GetBarStyle() const {
-  return IsFloating() ? m_dwStyle | CBRS_FLOATING : m_dwStyle & ~CBRS_FLOATING;
+  UINT at = placeOf(this);
+  DWORD s = m_dwStyle & ~CBRS_FLOATING;
+  if (!at) return s;
+  if (at != AFX_IDW_DOCKBAR_FLOAT) return (s & ~CBRS_ALIGN_ANY) | alignOfSide(at);
+  // A floating dock bar stands when it was floated standing, or came from a left or right side.
+  bool standing = (s & CBRS_ORIENT_VERT) && !(s & CBRS_ORIENT_HORZ);
+  if (auto* t = qobject_cast<QToolBar*>(GetQWidget())) standing = t->orientation() == Qt::Vertical;
+  return (s & ~CBRS_ALIGN_ANY) | (standing ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP) | CBRS_FLOATING;
+}
+
+void CControlBar::followDocking() {
+  QWidget* w = GetQWidget();
+  if (!w) return;
+  for (QObject* o : w->children())
+    if (dynamic_cast<DockFollower*>(o)) return;
+  new DockFollower(w, m_hWnd);
+}
+
+BOOL CControlBar::syncDocking(bool resized) {
+  if (m_bSyncing || !GetSafeHwnd()) return FALSE;
+  UINT now = placeOf(this);
+  if (!now) return FALSE;
+  m_bSyncing = true;
+  UINT was = m_nPlacedAt;
+  if (now != AFX_IDW_DOCKBAR_FLOAT) m_nMRUDockID = now;
+  m_dwStyle = GetBarStyle();
+  m_nPlacedAt = now;
+  if (was != now) dockingChanged(was, now);
+  else if (resized) barResized();
+  m_bSyncing = false;
+  return was != now;
 }
 
 BOOL CControlBar::IsVisible() const {
@@ -272,6 +368,7 @@ void CControlBar::AttachToFrame(CFrameWnd* frame, UINT dockBarId) {
   }
   w->setVisible(!hidden);
   if (dockBarId != AFX_IDW_DOCKBAR_FLOAT) m_nMRUDockID = dockBarId;
+  syncDocking();
 }
 
 void CControlBar::SetFloating(BOOL f) {
@@ -289,9 +386,10 @@ void CControlBar::SetFloating(BOOL f) {
     auto* host = new FloatHost(mw ? static_cast<QWidget*>(mw) : t->window(), m_hWnd);
     t->setVisible(!hidden);
     host->take(t);
-  } else if (t && !f && floatHostOf(t)) {
+  } else if (t && !f && (floatHostOf(t) || t->isFloating())) {
     AttachToFrame(m_pDockSite, m_nMRUDockID);
   }
+  syncDocking();
 }
 
 // ================================================================ CToolBar
@@ -338,6 +436,7 @@ BOOL CToolBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, CRect, UINT 
     t->setMovable((style & CBRS_GRIPPER) != 0);
     t->setObjectName(QStringLiteral("Bar-%1").arg(id));  // the frame's saved layout finds it by name
   }
+  followDocking();
   if (auto* f = DYNAMIC_DOWNCAST(CFrameWnd, parent)) AttachToFrame(f, dockIdOfStyle(style));
   return TRUE;
 }

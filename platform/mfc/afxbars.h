@@ -16,6 +16,8 @@ constexpr DWORD CBRS_ALIGN_LEFT = 0x1000, CBRS_ALIGN_TOP = 0x2000, CBRS_ALIGN_RI
                 CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP,
                 CBRS_LEFT = CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT,
                 CBRS_RIGHT = CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT;
+constexpr DWORD CBRS_ORIENT_HORZ = CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM,
+                CBRS_ORIENT_VERT = CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT, CBRS_ORIENT_ANY = CBRS_ORIENT_HORZ | CBRS_ORIENT_VERT;
 constexpr DWORD TBSTYLE_BUTTON = 0x0000, TBSTYLE_SEP = 0x0001, TBSTYLE_CHECK = 0x0002,
                 TBSTYLE_GROUP = 0x0004, TBSTYLE_DROPDOWN = 0x0008, TBSTYLE_AUTOSIZE = 0x0010,
                 TBSTYLE_TOOLTIPS = 0x0100, TBSTYLE_WRAPABLE = 0x0200, TBSTYLE_FLAT = 0x0800,
@@ -46,7 +48,9 @@ class CControlBar : public CWnd {
   CControlBar();
   ~CControlBar() override;
   void EnableDocking(DWORD dwDockStyle);
-  DWORD GetBarStyle() const;  // with CBRS_FLOATING while it floats
+  // With CBRS_FLOATING while it floats, and the alignment of where it is now: the side it is
+  // docked at, CBRS_ALIGN_TOP or CBRS_ALIGN_LEFT for a floating bar lying or standing.
+  DWORD GetBarStyle() const;
   void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
   BOOL IsFloating() const;
   BOOL IsVisible() const;
@@ -58,6 +62,9 @@ class CControlBar : public CWnd {
   // The frame takes the bar into its layout (the layer's own step of docking).
   virtual void AttachToFrame(CFrameWnd* pFrame, UINT nDockBarID);
   virtual void SetFloating(BOOL bFloat);
+  // Qt also moves a bar when the user drags it; the layer follows what Qt did. Returns TRUE when
+  // the bar came to another side or floated or docked.
+  BOOL syncDocking(bool resized = false);
 
   CFrameWnd* m_pDockSite = nullptr;
   DWORD m_dwStyle = 0;
@@ -66,6 +73,16 @@ class CControlBar : public CWnd {
   UINT m_nMRUDockID = AFX_IDW_DOCKBAR_TOP;
   BOOL m_bAutoDelete = FALSE;
   void PostNcDestroy() override;
+
+ protected:
+  // Watches the bar's widget for Qt's own floating and docking.
+  void followDocking();
+  // The bar has left the place `from` (0 before its first) for `to`.
+  virtual void dockingChanged(UINT from, UINT to) {}
+  // Resized where it is.
+  virtual void barResized() {}
+  UINT m_nPlacedAt = 0;  // where the layer last saw the bar
+  bool m_bSyncing = false;
 };
 
 class CToolBarCtrl;

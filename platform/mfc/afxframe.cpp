@@ -18,7 +18,16 @@ using afx::KWindow;
 
 namespace {
 
-afx::NativeClass* plainNative() { return new afx::NativeClass; }
+// Frames, the MDI client and splitters show no menu of their own on a right click (Qt's main
+// window would list its bars): a child passes it up, as Windows does.
+class FrameNative : public afx::NativeClass {
+ public:
+  LRESULT proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg != WM_CONTEXTMENU) return afx::NativeClass::proc(k, msg, wp, lp);
+    return (k->style & WS_CHILD) && k->parent ? afx::callWndProc(k->parent, msg, wp, lp) : 0;
+  }
+};
+afx::NativeClass* frameNative() { return new FrameNative; }
 QWidget* makeFrame(DWORD, QWidget* parent) {
   auto* w = new afx::LayerWidget<QMainWindow>(parent);
   w->setDockNestingEnabled(true);
@@ -96,9 +105,9 @@ namespace afx {
 void registerFrameClasses() {
   static std::once_flag once;
   std::call_once(once, []() {
-    registerClass(u"AfxFrameWnd", {Kind::Generic, &makeFrame, &plainNative});
-    registerClass(u"MDICLIENT", {Kind::Generic, &makeMdiClient, &plainNative});
-    registerClass(u"AfxSplitterWnd", {Kind::Generic, &makeSplitter, &plainNative});
+    registerClass(u"AfxFrameWnd", {Kind::Generic, &makeFrame, &frameNative});
+    registerClass(u"MDICLIENT", {Kind::Generic, &makeMdiClient, &frameNative});
+    registerClass(u"AfxSplitterWnd", {Kind::Generic, &makeSplitter, &frameNative});
   });
 }
 }  // namespace afx
@@ -519,10 +528,11 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint pt, DWORD style) {
   if (!bar->m_pDockSite) bar->AttachToFrame(this, AFX_IDW_DOCKBAR_TOP);
   bar->SetFloating(TRUE);
   QWidget* w = bar->GetQWidget();
-  if (auto* t = qobject_cast<QToolBar*>(w)) {
-    bool vert = (style & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) && !(style & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM));
-    t->setOrientation(vert ? Qt::Vertical : Qt::Horizontal);
-  }
+  bool vert = (style & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) && !(style & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM));
+  if (auto* t = qobject_cast<QToolBar*>(w)) t->setOrientation(vert ? Qt::Vertical : Qt::Horizontal);
+  // A dock bar has no orientation of its own: the style keeps how it floats.
+  bar->m_dwStyle = (bar->m_dwStyle & ~CBRS_ALIGN_ANY) | (vert ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP);
+  bar->syncDocking();
   if (QWidget* win = w ? w->window() : nullptr; win && win != GetQWidget()) win->move(pt.x, pt.y);
 }
 
@@ -553,7 +563,7 @@ void CFrameWnd::GetDockState(CDockState& state) const {
     info->m_bFloating = bar->IsFloating();
     info->m_nDockBarID = info->m_bFloating ? bar->m_nMRUDockID : bar->GetDockBarID();
     QWidget* w = bar->GetQWidget();
-    if (auto* t = qobject_cast<QToolBar*>(w)) info->m_bHorz = t->orientation() == Qt::Horizontal;
+    info->m_bHorz = (bar->GetBarStyle() & CBRS_ORIENT_HORZ) != 0;
     QPoint at = info->m_bFloating ? w->window()->pos() : mw ? w->mapTo(mw, QPoint(0, 0)) : w->pos();
     info->m_pointPos = CPoint(at.x(), at.y());
     state.m_arrBarInfo.Add(info);

@@ -41,6 +41,7 @@ BOOL CSizingControlBar::Create(LPCTSTR name, CWnd* parent, UINT id, DWORD style)
     if (!f->m_listControlBars.Find(this)) f->m_listControlBars.AddTail(this);
     m_pDockSite = f;
   }
+  followDocking();
   return TRUE;
 }
 
@@ -79,6 +80,23 @@ void CSizingControlBar::AttachToFrame(CFrameWnd* frame, UINT dockBarId) {
 
 void CSizingControlBar::SetFloating(BOOL f) {
   CControlBar::SetFloating(f);
+  applySize();
+}
+
+void CSizingControlBar::barResized() {
+  if (QDockWidget* d = dockOf(this); d && d->isVisible()) {
+    m_szHere = GetCurrentSize();
+    m_bHasHere = true;
+  }
+}
+
+void CSizingControlBar::dockingChanged(UINT from, UINT) {
+  if (m_bHasHere) {
+    if (from == AFX_IDW_DOCKBAR_FLOAT) m_szFloat = m_szHere;
+    else if (from == AFX_IDW_DOCKBAR_LEFT || from == AFX_IDW_DOCKBAR_RIGHT) m_szVert = m_szHere;
+    else if (from) m_szHorz = m_szHere;
+  }
+  m_bHasHere = false;
   applySize();
 }
 

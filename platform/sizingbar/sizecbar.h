@@ -43,7 +43,12 @@ class CSizingControlBar : public CControlBar {
 
  protected:
   void applySize();
+  // Each place keeps the size the bar last had there.
+  void dockingChanged(UINT from, UINT to) override;
+  void barResized() override;
   DWORD m_dwSCBStyle = 0;
+  CSize m_szHere;  // the size it has where it is now, once shown there
+  bool m_bHasHere = false;
 };
 
 class CSizingControlBarG : public CSizingControlBar {

@@ -1,13 +1,16 @@
 // Toolbars torn off into floating windows, docked back, and kept in the profile with the rest of
 // the bar state.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
+#include <ostream>
 
 #include "tests/platform/mfc_app/testapp.h"
 
@@ -38,7 +41,45 @@ class Bars : public Framework {
   }
   // Left edge of the bar in the frame.
   int leftOf(CToolBar& tb) { return tb.GetQWidget()->mapTo(mainWindow(), QPoint(0, 0)).x(); }
+  // The user's drag with the left button, from a point of the widget to a point on the screen.
+  static void drag(QWidget* w, QPoint from, QPoint to) {
+    auto send = [w](QEvent::Type t, QPoint global, Qt::MouseButtons buttons) {
+      QMouseEvent e(t, w->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+      QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress, w->mapToGlobal(from), Qt::LeftButton);
+    send(QEvent::MouseMove, to - QPoint(20, 20), Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QCoreApplication::processEvents();
+  }
+  // What SaveBarState writes of the bar.
+  CControlBarInfo saved(CControlBar& bar) {
+    main_->SaveBarState(kProfile);
+    CDockState state;
+    state.LoadState(kProfile);
+    for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i)
+      if (auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]); info->m_nBarID == UINT(bar.GetDlgCtrlID()))
+        return *info;
+    ADD_FAILURE() << "bar " << bar.GetDlgCtrlID() << " not saved";
+    return {};
+  }
 };
+
+// The bar's place as the layer tells it, and as the saved state holds it.
+struct Place {
+  BOOL floating;
+  UINT side;       // GetDockBarID
+  UINT mru;        // m_nMRUDockID
+  DWORD align;     // CBRS_ALIGN_ bits of GetBarStyle
+  BOOL savedHorz;
+  UINT savedSide;  // where the saved state docks it (back)
+  bool operator==(const Place&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Place& p) {
+  return os << std::hex << "{floating " << p.floating << ", side " << p.side << ", mru " << p.mru << ", align "
+            << p.align << ", saved horz " << p.savedHorz << ", saved side " << p.savedSide << "}" << std::dec;
+}
 
 TEST_F(Bars, FloatsAToolbarInItsOwnWindowAndDocksItBack) {
   CToolBar& tb = main_->m_toolBar;
@@ -248,6 +289,241 @@ TEST_F(Bars, DropDownButtonsTellTheFrameWithTBN_DROPDOWN) {
   click(face);
   EXPECT_EQ(g_dropDowns.size(), 3u);
   EXPECT_EQ(g_log, std::vector<std::string>{"app tool"});
+}
+
+TEST_F(Bars, AToolbarTheUserMovesIsWhereQtPutIt) {
+  CToolBar& tb = main_->m_toolBar;
+  QToolBar* q = qbar(tb);
+  settle();
+  auto place = [&]() {
+    CControlBarInfo info = saved(tb);
+    EXPECT_EQ(info.m_bFloating, tb.IsFloating());
+    return Place{tb.IsFloating(), tb.GetDockBarID(), tb.m_nMRUDockID, tb.GetBarStyle() & CBRS_ALIGN_ANY,
+                 info.m_bHorz, info.m_nDockBarID};
+  };
+  const Place floatingFromTop{TRUE, AFX_IDW_DOCKBAR_FLOAT, AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_TOP, TRUE, AFX_IDW_DOCKBAR_TOP};
+  const Place dockedLeft{FALSE, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT, FALSE, AFX_IDW_DOCKBAR_LEFT};
+  const Place dockedBottom{FALSE, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM, CBRS_ALIGN_BOTTOM, TRUE,
+                           AFX_IDW_DOCKBAR_BOTTOM};
+
+  // The program's way first, as the measure.
+  main_->FloatControlBar(&tb, CPoint(300, 400));
+  EXPECT_EQ(place(), floatingFromTop);
+  main_->DockControlBar(&tb, AFX_IDW_DOCKBAR_LEFT);
+  settle();
+  EXPECT_EQ(place(), dockedLeft);
+  main_->DockControlBar(&tb, AFX_IDW_DOCKBAR_TOP);
+  settle();
+
+  // Dragged off by its gripper: Qt floats it in a window of its own.
+  drag(q, QPoint(7, q->height() / 2), QPoint(300, 400));
+  ASSERT_TRUE(q->isFloating());
+  EXPECT_EQ(place(), floatingFromTop);
+  EXPECT_EQ(saved(tb).m_pointPos, CPoint(q->window()->pos().x(), q->window()->pos().y()));
+  // Its commands still reach the frame.
+  tb.GetButtonAction(3)->trigger();
+  EXPECT_EQ(g_log, std::vector<std::string>{"app tool"});
+
+  // Dragged onto the frame's left edge, Qt docks it there; then Qt moves it to the bottom.
+  mainWindow()->setAnimated(false);
+  drag(q, QPoint(7, q->height() / 2), mainWindow()->mapToGlobal(QPoint(4, 300)));
+  settle();
+  ASSERT_FALSE(q->isFloating());
+  EXPECT_EQ(place(), dockedLeft);
+  EXPECT_EQ(tb.GetBarStyle() & CBRS_ORIENT_ANY, CBRS_ALIGN_LEFT);
+  mainWindow()->addToolBar(Qt::BottomToolBarArea, q);
+  settle();
+  EXPECT_EQ(place(), dockedBottom);
+
+  // Dragged off again, it docks back at the bottom when the program asks.
+  drag(q, QPoint(7, q->height() / 2), QPoint(200, 150));
+  ASSERT_TRUE(tb.IsFloating());
+  EXPECT_EQ(tb.m_nMRUDockID, AFX_IDW_DOCKBAR_BOTTOM);
+  EXPECT_EQ(saved(tb).m_nDockBarID, AFX_IDW_DOCKBAR_BOTTOM);
+  main_->DockControlBar(&tb, tb.m_nMRUDockID);
+  settle();
+  EXPECT_EQ(place(), dockedBottom);
+  EXPECT_EQ(q->window(), main_->GetQWidget());
+
+  // Loading a state saved while the user's floating bar floated puts it back there.
+  drag(q, QPoint(7, q->height() / 2), QPoint(250, 260));
+  ASSERT_TRUE(tb.IsFloating());
+  const QPoint at = q->window()->pos();
+  main_->SaveBarState(kProfile);
+  main_->DockControlBar(&tb, AFX_IDW_DOCKBAR_TOP);
+  main_->LoadBarState(kProfile);
+  settle();
+  EXPECT_TRUE(tb.IsFloating());
+  EXPECT_EQ(q->window()->pos(), at);
+  EXPECT_EQ(tb.m_nMRUDockID, AFX_IDW_DOCKBAR_BOTTOM);
+}
+
+TEST_F(Bars, ASizingBarTheUserMovesIsWhereQtPutItAndKeepsItsSizes) {
+  CSizingControlBarG& bar = main_->m_outputBar;
+  auto* d = qobject_cast<QDockWidget*>(bar.GetQWidget());
+  ASSERT_NE(d, nullptr);
+  bar.m_szFloat = CSize(260, 180);
+  bar.m_szVert = CSize(170, 300);
+  // The user makes the docked bar taller.
+  mainWindow()->resizeDocks({d}, {150}, Qt::Vertical);
+  settle();
+  const int docked = d->height();
+  ASSERT_GT(docked, 100);
+
+  // Dragged off by its caption.
+  drag(d, QPoint(20, 5), QPoint(400, 300));
+  ASSERT_TRUE(d->isFloating());
+  settle();
+  EXPECT_TRUE(bar.IsFloating());
+  EXPECT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_FLOAT);
+  EXPECT_EQ(bar.m_nMRUDockID, AFX_IDW_DOCKBAR_BOTTOM);
+  EXPECT_EQ(bar.GetBarStyle() & (CBRS_FLOATING | CBRS_ALIGN_ANY), CBRS_FLOATING | CBRS_ALIGN_TOP);
+  EXPECT_EQ(bar.GetCurrentSize(), CSize(260, 180));
+  CControlBarInfo info = saved(bar);
+  EXPECT_TRUE(info.m_bFloating);
+  EXPECT_EQ(info.m_nDockBarID, AFX_IDW_DOCKBAR_BOTTOM);
+
+  // Qt docks it back where it was: as tall as the user left it.
+  d->setFloating(false);
+  settle();
+  EXPECT_FALSE(bar.IsFloating());
+  EXPECT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_BOTTOM);
+  EXPECT_EQ(bar.GetBarStyle() & (CBRS_FLOATING | CBRS_ALIGN_ANY), CBRS_ALIGN_BOTTOM);
+  EXPECT_EQ(d->height(), docked);
+
+  // Docked on the left by Qt: its upright width; floated from there it stands.
+  mainWindow()->addDockWidget(Qt::LeftDockWidgetArea, d);
+  settle();
+  EXPECT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_LEFT);
+  EXPECT_EQ(bar.m_nMRUDockID, AFX_IDW_DOCKBAR_LEFT);
+  EXPECT_EQ(bar.GetBarStyle() & CBRS_ORIENT_ANY, CBRS_ALIGN_LEFT);
+  EXPECT_EQ(d->width(), 170);
+  info = saved(bar);
+  EXPECT_FALSE(info.m_bFloating);
+  EXPECT_EQ(info.m_nDockBarID, AFX_IDW_DOCKBAR_LEFT);
+  d->setFloating(true);
+  settle();
+  EXPECT_EQ(bar.GetBarStyle() & (CBRS_FLOATING | CBRS_ORIENT_ANY), CBRS_FLOATING | CBRS_ALIGN_LEFT);
+  EXPECT_EQ(bar.m_nMRUDockID, AFX_IDW_DOCKBAR_LEFT);
+  EXPECT_FALSE(saved(bar).m_bHorz);
+
+  // The user sizes the floating window; the program docks it at the bottom. Each place keeps its
+  // size, and the saved sizes are the user's.
+  d->resize(300, 220);
+  settle();
+  main_->DockControlBar(&bar, AFX_IDW_DOCKBAR_BOTTOM);
+  settle();
+  EXPECT_EQ(d->height(), docked);
+  EXPECT_EQ(bar.m_szFloat, CSize(300, 220));
+  bar.SaveState(u"COutputViewBar");
+  CString sec;
+  sec.Format(u"Bars\\COutputViewBar-SCBar-%d", IDC_OUTPUT_BAR);
+  EXPECT_EQ(static_cast<int>(app_->GetProfileInt(sec, u"sizeFloatCX", 0)), 300);
+  EXPECT_EQ(static_cast<int>(app_->GetProfileInt(sec, u"sizeHorzCY", 0)), docked);
+}
+
+TEST_F(Bars, AFloatingSizingBarLiesOrStandsAsTheProgramFloatsIt) {
+  CSizingControlBarG& bar = main_->m_outputBar;
+  auto* d = qobject_cast<QDockWidget*>(bar.GetQWidget());
+  ASSERT_NE(d, nullptr);
+  bar.m_szFloat = CSize(240, 160);
+  settle();
+  const int docked = d->height();
+  const struct {
+    DWORD style;
+    DWORD align;
+  } cases[] = {{CBRS_ALIGN_TOP, CBRS_ALIGN_TOP}, {CBRS_ALIGN_LEFT, CBRS_ALIGN_LEFT}, {0, CBRS_ALIGN_TOP}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    main_->FloatControlBar(&bar, CPoint(120, 90), c.style);
+    settle();
+    EXPECT_TRUE(bar.IsFloating());
+    EXPECT_EQ(bar.GetBarStyle() & (CBRS_FLOATING | CBRS_ALIGN_ANY), CBRS_FLOATING | c.align);
+    EXPECT_EQ(bar.GetCurrentSize(), CSize(240, 160));
+    EXPECT_EQ(d->pos(), QPoint(120, 90));
+    // Saved and loaded, it floats the same way.
+    main_->SaveBarState(kProfile);
+    main_->DockControlBar(&bar, AFX_IDW_DOCKBAR_BOTTOM);
+    settle();
+    EXPECT_EQ(d->height(), docked);
+    main_->LoadBarState(kProfile);
+    settle();
+    EXPECT_TRUE(bar.IsFloating());
+    EXPECT_EQ(bar.GetBarStyle() & CBRS_ALIGN_ANY, c.align);
+    main_->DockControlBar(&bar, bar.m_nMRUDockID);
+    settle();
+    EXPECT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_BOTTOM);
+    EXPECT_EQ(d->height(), docked);
+  }
+}
+
+TEST_F(Bars, ARightClickOnABarReachesTheFrameWithTheBarAndThePoint) {
+  CSizingControlBarG& out = main_->m_outputBar;
+  CToolBar& tb = main_->m_toolBar;
+  settle();
+  auto rightClick = [](CControlBar& bar, QContextMenuEvent::Reason reason) {
+    QWidget* w = bar.GetQWidget();
+    const QPoint at(12, 6);
+    QContextMenuEvent e(reason, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &e);
+    return reason == QContextMenuEvent::Keyboard ? CPoint(-1, -1) : CPoint(w->mapToGlobal(at).x(), w->mapToGlobal(at).y());
+  };
+  const struct {
+    CControlBar* bar;
+    bool floating;
+    QContextMenuEvent::Reason reason;
+  } cases[] = {{&out, false, QContextMenuEvent::Mouse}, {&tb, false, QContextMenuEvent::Mouse},
+               {&out, true, QContextMenuEvent::Mouse}, {&tb, true, QContextMenuEvent::Mouse},
+               {&out, false, QContextMenuEvent::Keyboard}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bar->GetDlgCtrlID() << (c.floating ? " floating" : " docked") << " " << c.reason);
+    if (c.floating) main_->FloatControlBar(c.bar, CPoint(200, 200));
+    else main_->DockControlBar(c.bar, AFX_IDW_DOCKBAR_BOTTOM);
+    settle();
+    g_contextMenus.clear();
+    const CPoint pt = rightClick(*c.bar, c.reason);
+    ASSERT_EQ(g_contextMenus.size(), 1u);
+    EXPECT_EQ(g_contextMenus[0].first, c.bar->GetSafeHwnd());
+    EXPECT_EQ(g_contextMenus[0].second, pt);
+  }
+
+  // On the frame itself, outside its bars: the frame's own window.
+  g_contextMenus.clear();
+  QWidget* frame = main_->GetQWidget();
+  QContextMenuEvent onFrame(QContextMenuEvent::Mouse, QPoint(2, 2), frame->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(frame, &onFrame);
+  ASSERT_EQ(g_contextMenus.size(), 1u);
+  EXPECT_EQ(g_contextMenus[0].first, main_->GetSafeHwnd());
+
+  // From inside a child frame it is passed up through the child frame and the MDI client.
+  CDocument* doc = app_->OpenDocumentFile(file("menu.qyd"));
+  ASSERT_NE(doc, nullptr);
+  auto* child = static_cast<CExpertFrame*>(frameOf(doc));
+  settle();
+  g_contextMenus.clear();
+  QWidget* split = child->m_split.GetQWidget();
+  const QPoint inSplit = split->mapToGlobal(QPoint(3, 3));
+  QContextMenuEvent onSplit(QContextMenuEvent::Mouse, QPoint(3, 3), inSplit);
+  QApplication::sendEvent(split, &onSplit);
+  ASSERT_EQ(g_contextMenus.size(), 1u);
+  EXPECT_EQ(g_contextMenus[0].first, child->m_split.GetSafeHwnd());
+  EXPECT_EQ(g_contextMenus[0].second, CPoint(inSplit.x(), inSplit.y()));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+  // A frame that does not handle it shows nothing, not even Qt's list of its bars.
+  auto* plain = new CFrameWnd;
+  ASSERT_TRUE(plain->Create(nullptr, u"Plain"));
+  CToolBar bar;
+  ASSERT_TRUE(bar.CreateEx(plain) && bar.LoadToolBar(IDR_TOOLBAR));
+  plain->ShowWindow(SW_SHOW);
+  settle();
+  QContextMenuEvent onPlain(QContextMenuEvent::Mouse, QPoint(12, 6), bar.GetQWidget()->mapToGlobal(QPoint(12, 6)));
+  QApplication::sendEvent(bar.GetQWidget(), &onPlain);
+  QContextMenuEvent onPlainFrame(QContextMenuEvent::Mouse, QPoint(2, 2), plain->GetQWidget()->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(plain->GetQWidget(), &onPlainFrame);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(plain->GetQWidget()->findChildren<QMenu*>().isEmpty());
+  plain->DestroyWindow();
 }
 
 }  // namespace

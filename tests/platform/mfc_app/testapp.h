@@ -33,6 +33,8 @@ inline bool g_editable = true;
 // What the main frame was told of its toolbar's drop-down buttons, and what it answers.
 inline std::vector<NMTOOLBAR> g_dropDowns;
 inline LRESULT g_dropDownAnswer = TBDDRET_DEFAULT;
+// The main frame's WM_CONTEXTMENU: the window clicked and the point on the screen.
+inline std::vector<std::pair<HWND, CPoint>> g_contextMenus;
 
 inline BOOL route(const char* level) {
   g_log.push_back(level);
@@ -137,6 +139,7 @@ class CMainFrame : public CMDIFrameWnd {
     g_dropDowns.push_back(*reinterpret_cast<NMTOOLBAR*>(hdr));
     *result = g_dropDownAnswer;
   }
+  void OnContextMenu(CWnd* wnd, CPoint pt) { g_contextMenus.emplace_back(wnd ? wnd->GetSafeHwnd() : nullptr, pt); }
   DECLARE_MESSAGE_MAP()
 };
 
@@ -183,6 +186,7 @@ class Framework : public ::testing::Test {
     g_editable = true;
     g_dropDowns.clear();
     g_dropDownAnswer = TBDDRET_DEFAULT;
+    g_contextMenus.clear();
     app_ = std::make_unique<CTestApp>();
     ASSERT_TRUE(app_->InitInstance());
     main_ = static_cast<CMainFrame*>(app_->m_pMainWnd);
