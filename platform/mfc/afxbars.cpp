@@ -543,6 +543,12 @@ class DropDownArrow : public QObject {
   HWND bar_;
   UINT id_;
 };
+// The class has no meta-object of its own, so Qt's lookup by type would take any child.
+bool hasArrowFilter(const QToolButton* btn) {
+  for (QObject* c : btn->children())
+    if (dynamic_cast<DropDownArrow*>(c)) return true;
+  return false;
+}
 }  // namespace
 
 void CToolBar::updateDropDowns() {
@@ -574,7 +580,7 @@ void CToolBar::updateDropDowns() {
     }
     if (!btn) continue;
     btn->setPopupMode(split ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
-    if (split && !btn->findChild<DropDownArrow*>(QString(), Qt::FindDirectChildrenOnly))
+    if (split && !hasArrowFilter(btn))
       btn->installEventFilter(new DropDownArrow(btn, m_hWnd, b->id));
   }
 }

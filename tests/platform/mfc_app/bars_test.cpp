@@ -247,11 +247,14 @@ TEST_F(Bars, DropDownButtonsTellTheFrameWithTBN_DROPDOWN) {
   CToolBar& tb = main_->m_toolBar;
   const int index = tb.CommandToIndex(ID_TOOL_APP);
   ASSERT_GE(index, 0);
+  auto* button = qobject_cast<QToolButton*>(qbar(tb)->widgetForAction(tb.GetButtonAction(index)));
+  ASSERT_NE(button, nullptr);
+  // Other objects the button may own (a style's animation, say) are not the arrow's handling.
+  new QObject(button);
   tb.GetToolBarCtrl().SetExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
   tb.SetButtonStyle(index, tb.GetButtonStyle(index) | TBSTYLE_DROPDOWN);
   settle();
-  auto* button = qobject_cast<QToolButton*>(qbar(tb)->widgetForAction(tb.GetButtonAction(index)));
-  ASSERT_NE(button, nullptr);
+  ASSERT_EQ(button, qobject_cast<QToolButton*>(qbar(tb)->widgetForAction(tb.GetButtonAction(index))));
   EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
   auto click = [&](QPoint at) {
     QMouseEvent down(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -261,8 +264,13 @@ TEST_F(Bars, DropDownButtonsTellTheFrameWithTBN_DROPDOWN) {
   };
   const QPoint arrow(button->width() - 3, button->height() / 2), face(3, button->height() / 2);
 
-  // The arrow: the notification with the command and the button's rectangle, no command.
+  // The arrow: the notification with the command and the button's rectangle, no command; the
+  // press is taken before Qt opens the button's menu.
+  int menuShown = 0;
+  ASSERT_NE(tb.GetButtonAction(index)->menu(), nullptr);
+  QObject::connect(tb.GetButtonAction(index)->menu(), &QMenu::aboutToShow, [&menuShown]() { ++menuShown; });
   click(arrow);
+  EXPECT_EQ(menuShown, 0);
   ASSERT_EQ(g_dropDowns.size(), 1u);
   EXPECT_EQ(g_dropDowns[0].hdr.code, TBN_DROPDOWN);
   EXPECT_EQ(g_dropDowns[0].hdr.hwndFrom, tb.GetSafeHwnd());
