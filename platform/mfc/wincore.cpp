@@ -345,6 +345,20 @@ void askCursor(KWindow* k, QWidget* under, UINT mouseMsg) {
 }
 
 // ---- the generic window class ----
+namespace {
+bool runNativeContextMenu(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) {
+  QEvent* e = nullptr;
+  for (auto it = g_events.rbegin(); it != g_events.rend(); ++it)
+    if ((*it)->k == k) {
+      if (!(*it)->done && (*it)->nativeMsg == msg) e = (*it)->e;
+      break;
+    }
+  if (!e) return runNative(k, msg, wp, lp);
+  e->accept();
+  return runNative(k, msg, wp, lp) && e->isAccepted();
+}
+}  // namespace
+
 LRESULT NativeClass::proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) {
   QWidget* w = k->widget;
   switch (msg) {
@@ -370,6 +384,10 @@ LRESULT NativeClass::proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) {
       else ::DestroyWindow(toHandle(k));
       return 0;
     case WM_CONTEXTMENU:
+      // Handled only when the widget showed a menu of its own (Qt ignores the event otherwise).
+      if (runNativeContextMenu(k, msg, wp, lp)) return 0;
+      if ((k->style & WS_CHILD) && k->parent) return callWndProc(k->parent, msg, wp, lp);
+      return 0;
     case WM_HELP:
       if (runNative(k, msg, wp, lp)) return 0;
       if ((k->style & WS_CHILD) && k->parent) return callWndProc(k->parent, msg, wp, lp);
@@ -960,8 +978,13 @@ bool routeEvent(QWidget* self, LayerHost* host, QEvent* e, bool viewport, bool& 
       auto* ce = static_cast<QContextMenuEvent*>(e);
       if (viewport && !qobject_cast<QAbstractScrollArea*>(self)) return false;
       QPoint g = ce->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : ce->globalPos();
-      CtxPush ctx(k, self, e, viewport, WM_CONTEXTMENU);
-      callWndProc(k, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(toHandle(k)), MAKELPARAM(g.x(), g.y()));
+      {
+        CtxPush ctx(k, self, e, viewport, WM_CONTEXTMENU);
+        callWndProc(k, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(toHandle(k)), MAKELPARAM(g.x(), g.y()));
+      }
+      // The window chain has passed it up as far as it goes: Qt must not offer it to the parents again.
+      ce->accept();
+      result = true;
       return true;
     }
     case QEvent::Resize:

@@ -1,5 +1,6 @@
 // Toolbars torn off into floating windows, docked back, and kept in the profile with the rest of
 // the bar state.
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDockWidget>
@@ -517,6 +518,32 @@ TEST_F(Bars, ARightClickOnABarReachesTheFrameWithTheBarAndThePoint) {
   EXPECT_EQ(g_contextMenus[0].first, child->m_split.GetSafeHwnd());
   EXPECT_EQ(g_contextMenus[0].second, CPoint(inSplit.x(), inSplit.y()));
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+  // On the views in the splitter's panes: the main frame is told of the view, not of the splitter.
+  for (CWnd* pane : {child->m_split.GetPane(0, 1), child->m_split.GetPane(0, 0)}) {
+    SCOPED_TRACE(testing::Message() << pane->GetRuntimeClass()->m_lpszClassName);
+    QWidget* target = pane->GetQWidget();
+    if (auto* sa = qobject_cast<QAbstractScrollArea*>(target)) target = sa->viewport();
+    g_contextMenus.clear();
+    const QPoint at = target->mapToGlobal(QPoint(5, 5));
+    QContextMenuEvent onView(QContextMenuEvent::Mouse, QPoint(5, 5), at);
+    QApplication::sendEvent(target, &onView);
+    ASSERT_EQ(g_contextMenus.size(), 1u);
+    EXPECT_EQ(g_contextMenus[0].first, pane->GetSafeHwnd());
+    EXPECT_EQ(g_contextMenus[0].second, CPoint(at.x(), at.y()));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  }
+  // An edit shows its own menu, and its parents hear nothing of it.
+  g_contextMenus.clear();
+  QWidget* edit = main_->m_output.GetQWidget();
+  if (auto* sa = qobject_cast<QAbstractScrollArea*>(edit)) edit = sa->viewport();
+  QContextMenuEvent onEdit(QContextMenuEvent::Mouse, QPoint(4, 4), edit->mapToGlobal(QPoint(4, 4)));
+  QApplication::sendEvent(edit, &onEdit);
+  EXPECT_TRUE(g_contextMenus.empty());
+  QWidget* editMenu = QApplication::activePopupWidget();
+  EXPECT_NE(editMenu, nullptr);
+  if (editMenu) editMenu->close();
+  QCoreApplication::processEvents();
 
   // A frame that does not handle it shows nothing, not even Qt's list of its bars.
   auto* plain = new CFrameWnd;
