@@ -218,6 +218,9 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_DROPFILES()
   ON_WM_INITMENUPOPUP()
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+  ON_WM_MENUSELECT()
+  ON_WM_ENTERIDLE()
+  ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 END_MESSAGE_MAP()
 
 const RECT CFrameWnd::rectDefault = {0, 0, 800, 600};
@@ -264,6 +267,8 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT cs) {
   auto* ctx = cs ? static_cast<CCreateContext*>(cs->lpCreateParams) : nullptr;
   if (!OnCreateClient(cs, ctx)) return -1;
   RecalcLayout();
+  // The bars are made after this: the first prompt comes once they exist.
+  PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
   return 0;
 }
 
@@ -459,9 +464,56 @@ void CFrameWnd::OnInitMenuPopupUpdate(CMenu* menu) {
 }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
+  if (m_nIDTracking != m_nIDLastMessage) SetMessageText(m_nIDTracking);
   OnUpdateCmdUIBars(TRUE);
   return 0;
 }
+
+// ---- the message bar ----
+void CFrameWnd::OnMenuSelect(UINT id, UINT flags, HMENU menu) {
+  if (flags == 0xFFFF && !menu) {
+    // The menu has closed: back to the idle prompt at once.
+    m_nIDTracking = AFX_IDS_IDLEMESSAGE;
+    SetMessageText(m_nIDTracking);
+    if (CWnd* bar = GetMessageBar()) bar->UpdateWindow();
+    return;
+  }
+  if (id == 0 || (flags & (MF_SEPARATOR | MF_POPUP))) m_nIDTracking = 0;
+  else if (id >= AFX_IDM_FIRST_MDICHILD) m_nIDTracking = AFX_IDS_MDICHILD;
+  else m_nIDTracking = id;
+}
+
+void CFrameWnd::OnEnterIdle(UINT why, CWnd* who) {
+  CWnd::OnEnterIdle(why, who);
+  if (why == MSGF_MENU && m_nIDTracking != m_nIDLastMessage) SetMessageText(m_nIDTracking);
+}
+
+LRESULT CFrameWnd::OnSetMessageString(WPARAM wp, LPARAM lp) {
+  UINT last = m_nIDLastMessage;
+  if (CWnd* bar = GetMessageBar()) {
+    CString text;
+    if (lp) text = reinterpret_cast<LPCTSTR>(lp);
+    else if (wp) GetMessageString(static_cast<UINT>(wp), text);
+    // The status bar shows it in its message pane, as its window text.
+    auto* status = DYNAMIC_DOWNCAST(CStatusBar, bar);
+    if (int pane = status ? status->CommandToIndex(ID_SEPARATOR) : -1; pane >= 0) status->SetPaneText(pane, text);
+    else if (!status) bar->SetWindowText(text);
+  }
+  m_nIDLastMessage = static_cast<UINT>(wp);
+  m_nIDTracking = static_cast<UINT>(wp);
+  return last;
+}
+
+CWnd* CFrameWnd::GetMessageBar() { return GetDlgItem(AFX_IDW_STATUS_BAR); }
+
+void CFrameWnd::GetMessageString(UINT id, CString& message) const {
+  message.Empty();
+  // The part after the first '\n' is the tool tip.
+  if (LPCTSTR s = AfxFindStringResource(id)) message = afx::cs(afx::qs(s).section(QLatin1Char('\n'), 0, 0));
+}
+
+void CFrameWnd::SetMessageText(LPCTSTR text) { SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(text)); }
+void CFrameWnd::SetMessageText(UINT id) { SendMessage(WM_SETMESSAGESTRING, id); }
 
 void CFrameWnd::OnUpdateCmdUIBars(BOOL disable) {
   POSITION pos = m_listControlBars.GetHeadPosition();

@@ -11,6 +11,10 @@ class CDockState;
 constexpr UINT FWS_ADDTOTITLE = 0x00008000, FWS_PREFIXTITLE = 0x00040000, FWS_SNAPTOBARS = 0x00080000;
 constexpr DWORD WPF_SETMINPOSITION = 0x0001, WPF_RESTORETOMAXIMIZED = 0x0002;
 constexpr UINT MDITILE_VERTICAL = 0x0000, MDITILE_HORIZONTAL = 0x0001, MDITILE_SKIPDISABLED = 0x0002;
+// The message bar's text: wParam a string id (its text before the first '\n'), or lParam the text.
+constexpr UINT WM_SETMESSAGESTRING = 0x0362;
+// The prompt of the window list's items in the Window menu.
+constexpr UINT AFX_IDS_MDICHILD = 0xEF1F;
 
 struct WINDOWPLACEMENT {
   UINT length;
@@ -99,6 +103,15 @@ class CFrameWnd : public CWnd {
   afx_msg void OnDropFiles(HDROP hDropInfo);
   afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
+  // The prompt of the highlighted menu item goes to the message bar once the menu is idle.
+  afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+  afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho);
+  afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+  // The status bar (child AFX_IDW_STATUS_BAR), or null.
+  virtual CWnd* GetMessageBar();
+  virtual void GetMessageString(UINT nID, CString& rMessage) const;
+  void SetMessageText(LPCTSTR lpszText);
+  void SetMessageText(UINT nID);
 
   BOOL m_bAutoMenuEnable = TRUE;
   UINT m_nIDHelp = 0;
@@ -110,6 +123,8 @@ class CFrameWnd : public CWnd {
   CMenu m_menu;
   // Which of the document's windows this is (":n" in the title); 0 when it is the only one.
   int m_nWindow = -1;
+  UINT m_nIDTracking = 0;     // the prompt to show next
+  UINT m_nIDLastMessage = 0;  // the prompt shown
 
  protected:
   CView* m_pViewActive = nullptr;

@@ -47,6 +47,8 @@ AFX_RESOURCES(framework_test) {
   AfxRegisterString(IDR_ECU, u"\nKelmot\nKelmot\nKelmot databases (*.qyd)\n.qyd\nKelmot.Document\nKelmot Database");
   AfxRegisterString(ID_INDICATOR_RULES, u"Rules");
   AfxRegisterString(ID_TOOL_VIEW, u"Runs the view's tool\nView tool");
+  AfxRegisterString(ID_TOOL_APP, u"Runs the application's tool");
+  AfxRegisterString(AFX_IDS_IDLEMESSAGE, u"Ready");
   static const UINT buttons[] = {ID_TOOL_VIEW, ID_SEPARATOR, ID_TOOL_NOBODY, ID_TOOL_APP};
   AfxRegisterToolBar(IDR_TOOLBAR, buttons, 4);
   static const AFX_MENUITEM menu[] = {

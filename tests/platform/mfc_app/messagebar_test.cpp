@@ -1,0 +1,78 @@
+// The main frame's message bar: the prompt of the highlighted menu item, the idle text after.
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "tests/platform/mfc_app/testapp.h"
+
+namespace {
+
+using namespace testapp;
+
+class MessageBar : public Framework {
+ protected:
+  CString prompt() { return main_->m_statusBar.GetPaneText(0); }
+  void select(UINT item, UINT flags, HMENU menu) {
+    main_->SendMessage(WM_MENUSELECT, MAKEWPARAM(item, flags), reinterpret_cast<LPARAM>(menu));
+  }
+  static void pump() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+};
+
+TEST_F(MessageBar, ShowsTheIdleTextOnceTheFrameIsUp) {
+  pump();
+  EXPECT_EQ(prompt(), CString(u"Ready"));
+}
+
+TEST_F(MessageBar, ShowsThePromptOfTheHighlightedItemWhenTheMenuIsIdle) {
+  pump();
+  HMENU menu = main_->GetMenu()->GetSafeHmenu();
+  const struct {
+    UINT item, flags;
+    const char16_t* shown;
+  } cases[] = {
+      {ID_TOOL_VIEW, MF_HILITE, u"Runs the view's tool"},         // the tool tip after '\n' is not shown
+      {ID_TOOL_APP, MF_HILITE | MF_GRAYED, u"Runs the application's tool"},
+      {ID_TOOL_NOBODY, MF_HILITE, u""},                            // no string
+      {0, MF_HILITE, u""},
+      {0, MF_SEPARATOR, u""},
+      {1, MF_POPUP | MF_HILITE, u""},
+      {AFX_IDM_FIRST_MDICHILD + 1, MF_HILITE, u""},               // the layer has no text for it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.item << " flags " << c.flags);
+    main_->m_statusBar.SetPaneText(0, u"before");
+    select(c.item, c.flags, menu);
+    // Shown once the menu has nothing else to do, not at once.
+    EXPECT_EQ(prompt(), CString(u"before"));
+    main_->SendMessage(WM_ENTERIDLE, MSGF_MENU, 0);
+    EXPECT_EQ(prompt(), CString(c.shown));
+    // Closed: the idle text is back at once.
+    select(0, 0xFFFF, nullptr);
+    EXPECT_EQ(prompt(), CString(u"Ready"));
+  }
+}
+
+TEST_F(MessageBar, FollowsTheMenuBarsLoop) {
+  pump();
+  QMenuBar* bar = qobject_cast<QMainWindow*>(main_->GetQWidget())->menuBar();
+  QMenu* tools = bar->actions().value(0) ? bar->actions()[0]->menu() : nullptr;
+  ASSERT_NE(tools, nullptr);
+  tools->popup(bar->mapToGlobal(QPoint(5, 5)));
+  pump();
+  QList<QAction*> items = tools->actions();
+  ASSERT_EQ(items.size(), 3);
+  tools->setActiveAction(items[0]);
+  pump();
+  EXPECT_EQ(prompt(), CString(u"Runs the view's tool"));
+  tools->setActiveAction(items[2]);
+  pump();
+  EXPECT_EQ(prompt(), CString(u""));
+  tools->hide();
+  pump();
+  EXPECT_EQ(prompt(), CString(u"Ready"));
+}
+
+}  // namespace
