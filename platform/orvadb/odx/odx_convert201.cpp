@@ -112,12 +112,12 @@ void Odx201Converter::convertProtocol(ODBObject* protocol, const std::string& fi
         subsetName = docRef.empty() ? shortNameOf(id) : docRef;   // its document comes later
     else
         return;   // a COMPARAM-SPEC of 2.2.0 already, or something else it stays pointing at
-    ODBObject* spec = specFor(id, subsetName, file);
-    if (!spec)
+    ODBObject* comparamSpec = specFor(id, subsetName, file);
+    if (!comparamSpec)
         return;
-    if (std::find(m_specsUsed.begin(), m_specsUsed.end(), spec) == m_specsUsed.end())
-        m_specsUsed.push_back(spec);
-    MString specId = odxIdOf(spec), specName = spec->getShortName();
+    if (std::find(m_specsUsed.begin(), m_specsUsed.end(), comparamSpec) == m_specsUsed.end())
+        m_specsUsed.push_back(comparamSpec);
+    MString specId = odxIdOf(comparamSpec), specName = comparamSpec->getShortName();
     h->setOdxLink(specId, specName, u"COMPARAM-SPEC");
     std::string stackText;
     ODBReferencePtr s = orvadb::getReference(protocol, stackRef);
@@ -150,17 +150,17 @@ ODBObject* Odx201Converter::specFor(const MString& subsetId, const MString& subs
     const orvadb::MemberMeta* subsets = stackCls ? stackCls->member("ComparamSubsetRefs") : nullptr;
     if (!stacks || !subsets || !specCls->odxId || !stackCls->odxId)
         return nullptr;
-    ODBObjectPtr spec = orvadb::createDetached(m_db, kComparamSpec);
-    ODBObjectPtr stack = spec ? orvadb::createObject(spec.get(), stacks, kProtStack) : ODBObjectPtr();
+    ODBObjectPtr comparamSpec = orvadb::createDetached(m_db, kComparamSpec);
+    ODBObjectPtr stack = comparamSpec ? orvadb::createObject(comparamSpec.get(), stacks, kProtStack) : ODBObjectPtr();
     ODBReferencePtr ref = stack ? orvadb::insertReference(stack.get(), subsets) : ODBReferencePtr();
     if (!ref) {
         m_messages.error("Error: " + file + ": the COMPARAM-SPEC \"" + u8(specName) + "\" cannot be created");
         return nullptr;
     }
-    spec->setShortName(specName);
-    orvadb::setText(spec.get(), specCls->odxId, specId);
+    comparamSpec->setShortName(specName);
+    orvadb::setText(comparamSpec.get(), specCls->odxId, specId);
     if (const orvadb::MemberMeta* f = fileNameMember(specCls))
-        orvadb::setText(spec.get(), f, specName + u".odx-c");
+        orvadb::setText(comparamSpec.get(), f, specName + u".odx-c");
     stack->setShortName(subsetName);
     orvadb::setText(stack.get(), stackCls->odxId, subsetId + u".PROT-STACK");
     // required, but nothing of 2.0.1 tells them
@@ -169,14 +169,14 @@ ODBObject* Odx201Converter::specFor(const MString& subsetId, const MString& subs
             orvadb::setText(stack.get(), t, u"");
     ref->setOdxLink(subsetId, subsetName, u"COMPARAM-SUBSET");
     m_newReferences.push_back(ref);
-    m_newDocuments.push_back(spec);
-    m_candidates.push_back(spec.get());
+    m_newDocuments.push_back(comparamSpec);
+    m_candidates.push_back(comparamSpec.get());
     m_changed = true;
     m_messages.warning("Warning: " + file + ": new COMPARAM-SPEC \"" + u8(specName) + "\" with the PROT-STACK \"" +
                        u8(subsetName) + "\" over the COMPARAM-SUBSET \"" + u8(subsetName) +
                        "\", as ODX 2.2.0 wants it; its PDU-PROTOCOL-TYPE and PHYSICAL-LINK-TYPE are empty and "
                        "need to be filled in");
-    return spec.get();
+    return comparamSpec.get();
 }
 
 } // namespace odx

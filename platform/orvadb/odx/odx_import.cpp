@@ -344,8 +344,8 @@ void ImportRun::listInCatalog(const ReadDocument& from, const std::vector<ODBObj
             listed.insert(name);
         }
     }
-    for (ODBObject* spec : specs) {
-        std::string name = orvadb::getTextUtf8(spec, fileName);
+    for (ODBObject* comparamSpec : specs) {
+        std::string name = orvadb::getTextUtf8(comparamSpec, fileName);
         if (!listed.insert(name).second)
             continue;
         ODBObjectPtr file = orvadb::createObject(target, files, files->itemClass->id);
@@ -610,8 +610,8 @@ bool convertDatabaseToOdx220(ODB* db)
     std::string name = orvadb::toUtf8(db->getFilePath());
     converter.convert(containers, name.empty() ? "the database" : name);
     if (const orvadb::MemberMeta* specs = rc->member("ComparamSpecs"))
-        for (const ODBObjectPtr& spec : converter.takeNewDocuments())
-            orvadb::insertObject(r, specs, spec.get());
+        for (const ODBObjectPtr& comparamSpec : converter.takeNewDocuments())
+            orvadb::insertObject(r, specs, comparamSpec.get());
     if (legacy)
         orvadb::setBool(r, legacy, false);
     if (version)

@@ -622,7 +622,7 @@ struct DocumentReader::Impl {
     {
         if (std::strcmp(name, "COMPARAM-SPEC") == 0) {
             if (holdsChildElement("PROT-STACKS")) {
-                warnOnce("201-spec", "<COMPARAM-SPEC> holds PROT-STACKS as in ODX 2.2.0; read as it stands");
+                warnOnce("201-prot-stacks", "<COMPARAM-SPEC> holds PROT-STACKS as in ODX 2.2.0; read as it stands");
                 return name;
             }
             noteConversion("<COMPARAM-SPEC> of ODX 2.0.1 holds the comparams; read as <COMPARAM-SUBSET>");

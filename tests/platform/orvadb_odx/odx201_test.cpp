@@ -339,7 +339,7 @@ TEST(Odx201, ConversionsAsTheExportShowsThem)
         return s;
     };
     const Case cases[] = {
-        {"a comparam spec of 2.0.1 is a subset; a comparam without usage gets ECU-COMM",
+        {"a COMPARAM-SPEC of 2.0.1 is a subset; a comparam without usage gets ECU-COMM",
          {{"ISO_TP.odx-c", kSpec201}},
          {{"ISO_TP", kSubset220}},
          {"Warning: ", "ODX 2.0.1 document converted to ODX 2.2.0",
@@ -404,10 +404,10 @@ TEST(Odx201, ConvertedOutputImportsAgainUnchangedAndTheSameFilesAgainAddNothing)
     const std::vector<File> files = {{"ISO_TP.odx-c", kSpec201}, {"engine.odx-d", kLayer201}, {"car.odx-v", kVehicle201}};
     ASSERT_TRUE(importAll(first.db, in, files)) << captured().all();
     EXPECT_FALSE(captured().contains("cannot be resolved")) << captured().all();
-    ODBReferencePtr spec = protocolSpecRef(first.db, "DLC_ENGINE");
-    ASSERT_TRUE(spec);
-    EXPECT_EQ(spec->getState(), ODBReference::Resolved);
-    EXPECT_EQ(targetOf(spec), container(first.db, "ISO_TP_SPEC"));
+    ODBReferencePtr specRef = protocolSpecRef(first.db, "DLC_ENGINE");
+    ASSERT_TRUE(specRef);
+    EXPECT_EQ(specRef->getState(), ODBReference::Resolved);
+    EXPECT_EQ(targetOf(specRef), container(first.db, "ISO_TP_SPEC"));
 
     // what was written is 2.2.0 through and through: read again, nothing to say, nothing changes
     std::vector<File> written;
@@ -430,7 +430,7 @@ TEST(Odx201, ConvertedOutputImportsAgainUnchangedAndTheSameFilesAgainAddNothing)
     }
     EXPECT_EQ(targetOf(protocolSpecRef(second.db, "DLC_ENGINE")), container(second.db, "ISO_TP_SPEC"));
 
-    // the 2.0.1 files once more: everything is there already, the spec built before is used
+    // the 2.0.1 files once more: everything is there already, the COMPARAM-SPEC built before is used
     resetCapture();
     ASSERT_TRUE(importAll(first.db, in, files)) << captured().all();
     EXPECT_EQ(containers(first.db).size(), written.size());
