@@ -60,7 +60,10 @@ TEST_F(MessageBar, FollowsTheMenuBarsLoop) {
   QMenuBar* bar = qobject_cast<QMainWindow*>(main_->GetQWidget())->menuBar();
   QMenu* tools = bar->actions().value(0) ? bar->actions()[0]->menu() : nullptr;
   ASSERT_NE(tools, nullptr);
+  ASSERT_EQ(prompt(), CString(u"Ready"));
   tools->popup(bar->mapToGlobal(QPoint(5, 5)));
+  // The pop-up itself has no prompt, and says so as it opens.
+  EXPECT_EQ(prompt(), CString(u""));
   pump();
   QList<QAction*> items = tools->actions();
   ASSERT_EQ(items.size(), 3);
