@@ -13,6 +13,7 @@
 #include <QStyleOptionToolButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <map>
 #include <mutex>
@@ -399,6 +400,7 @@ struct CToolBar::Button {
   int image = -1;
   QAction* action = nullptr;
   CString text;
+  CString tip;  // the part of the prompt string after its line break
 };
 
 namespace {
@@ -468,6 +470,7 @@ BOOL CToolBar::SetButtons(const UINT* ids, int count) {
         // The tip is the part after the line break of the command's prompt string.
         QString full = afx::qs(s);
         b->text = afx::cs(full.contains(QLatin1Char('\n')) ? full.section(QLatin1Char('\n'), 1) : full);
+        b->tip = afx::cs(full.section(QLatin1Char('\n'), 1));
       }
     }
     m_buttons.push_back(b);
@@ -476,18 +479,76 @@ BOOL CToolBar::SetButtons(const UINT* ids, int count) {
   return TRUE;
 }
 
+namespace {
+// Hands the mouse's comings and goings over the bar and its buttons to the bar.
+class BarHover : public QObject {
+ public:
+  BarHover(QToolBar* t, HWND bar) : QObject(t), bar_(bar) { t->installEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* tb = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(bar_));
+    return tb && tb->buttonEvent(o, e);
+  }
+
+ private:
+  HWND bar_;
+};
+BarHover* hoverOf(QToolBar* t) {
+  for (QObject* c : t->children())
+    if (auto* h = dynamic_cast<BarHover*>(c)) return h;
+  return nullptr;
+}
+}  // namespace
+
+void CToolBar::setFlyByStatus(UINT id) {
+  // As the control bar does: the prompt goes to the owner, which shows it in its message bar.
+  CWnd* owner = m_pDockSite ? static_cast<CWnd*>(m_pDockSite) : GetParent();
+  if (id == 0) {
+    if (!m_bStatusSet) return;
+    m_bStatusSet = false;
+    if (owner) ::SendMessage(owner->GetSafeHwnd(), WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
+    return;
+  }
+  m_bStatusSet = true;
+  if (owner) ::SendMessage(owner->GetSafeHwnd(), WM_SETMESSAGESTRING, id, 0);
+}
+
+bool CToolBar::buttonEvent(QObject* o, QEvent* e) {
+  QEvent::Type type = e->type();
+  if (type != QEvent::Enter && type != QEvent::Leave && type != QEvent::ToolTip) return false;
+  auto* t = qobject_cast<QToolBar*>(GetQWidget());
+  if (!t) return false;
+  const Button* button = nullptr;
+  if (o != t)
+    for (const Button* b : m_buttons)
+      if (b->action && !(b->style & TBBS_SEPARATOR) && t->widgetForAction(b->action) == o) button = b;
+  if (type == QEvent::ToolTip) {
+    if (!button || ((m_dwStyle & CBRS_TOOLTIPS) && !button->tip.IsEmpty())) return false;
+    // No tips on this bar, or none for this button (Qt would show the button's text).
+    QToolTip::hideText();
+    return true;
+  }
+  if (!(m_dwStyle & CBRS_FLYBY)) return false;
+  // A button left is the bar's empty space (or a separator), which has no prompt.
+  if (button && type == QEvent::Enter) setFlyByStatus(button->id);
+  else if (type == QEvent::Leave && (button || o == t)) setFlyByStatus(0);
+  return false;
+}
+
 void CToolBar::rebuild() {
   auto* t = qobject_cast<QToolBar*>(GetQWidget());
   if (!t) return;
   t->clear();
   HWND self = m_hWnd;
+  BarHover* hover = hoverOf(t);
+  if (!hover) hover = new BarHover(t, self);
   for (Button* b : m_buttons) {
     if (b->style & TBBS_SEPARATOR) {
       b->action = t->addSeparator();
       continue;
     }
     QAction* a = t->addAction(afx::qs(b->text));
-    a->setToolTip(afx::qs(b->text));
+    a->setToolTip(afx::qs(b->tip));
+    if (QWidget* w = t->widgetForAction(a)) w->installEventFilter(hover);
     UINT id = b->id;
     QObject::connect(a, &QAction::triggered, t, [self, id]() {
       if (auto* tb = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(self))) tb->pressButton(id);

@@ -5,6 +5,8 @@
 #include "platform/mfc/afxframe.h"
 
 class QAction;
+class QEvent;
+class QObject;
 
 constexpr DWORD CBRS_ALIGN_LEFT = 0x1000, CBRS_ALIGN_TOP = 0x2000, CBRS_ALIGN_RIGHT = 0x4000,
                 CBRS_ALIGN_BOTTOM = 0x8000, CBRS_ALIGN_ANY = 0xF000, CBRS_BORDER_LEFT = 0x0100,
@@ -129,6 +131,13 @@ class CToolBar : public CControlBar {
   // The layer's steps of a press: the command (or the drop-down) and TBN_DROPDOWN to the owner.
   void pressButton(UINT nID);
   LRESULT sendDropDown(int nIndex);
+  // The mouse over the bar and its buttons: the fly-by prompt, and whether a tip may show.
+  bool buttonEvent(QObject* pWidget, QEvent* pEvent);
+
+ protected:
+  // The bar has put a button's prompt into its frame's message bar.
+  bool m_bStatusSet = false;
+  void setFlyByStatus(UINT nID);
 };
 
 // The toolbar's control side: the same window seen through the common-control interface.

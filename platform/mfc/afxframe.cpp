@@ -193,6 +193,7 @@ BOOL SetWindowPlacement(HWND h, const WINDOWPLACEMENT* wp) {
   if (r.right > r.left && r.bottom > r.top) {
     if (w->isMaximized() || w->isMinimized()) w->showNormal();
     afx::setOuterGeometry(w, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    if (!afx::fromHandle(h)) return FALSE;  // its answer to the size limits may have destroyed it
   }
   switch (wp->showCmd) {
     case SW_SHOWMAXIMIZED: w->showMaximized(); break;

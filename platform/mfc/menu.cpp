@@ -639,6 +639,8 @@ void fillMenuBar(QMenuBar* bar, HMENU h, HWND frame) {
       ::SendMessage(frame, WM_MENUSELECT, MAKEWPARAM(pos, popupFlags), reinterpret_cast<LPARAM>(h));
       ::SendMessage(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sh), MAKELPARAM(pos, FALSE));
       fillQMenu(qm, sh, frame, command);
+      // The pop-up is up with nothing in it highlighted: the frame's prompt follows at once.
+      if (IsWindow(frame)) ::SendMessage(frame, WM_ENTERIDLE, MSGF_MENU, 0);
     });
     QObject::connect(qm, &QMenu::aboutToHide, qm, [qm, sh, frame, looping]() {
       notify(qm, frame, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(sh), 0);

@@ -1701,6 +1701,41 @@ BOOL ReleaseCapture() {
 }
 
 // ---- geometry ----
+namespace {
+// Windows asks a resizable window for its tracking limits before it takes a new size, so the
+// answer of now bounds it, also where it takes back a limit an earlier answer set. The limits
+// are the client's, as the dialogs' own asking has them. False when the window is gone.
+bool askTrackingLimits(QWidget* w) {
+  KWindow* k = windowOfWidget(w);
+  if (!k || k->widget != w || !(k->style & WS_THICKFRAME)) return true;
+  const QSize screen = w->screen() ? w->screen()->size() : QSize(1024, 768);
+  MINMAXINFO mmi{};
+  mmi.ptMaxSize = POINT{screen.width(), screen.height()};
+  mmi.ptMinTrackSize = POINT{136, 39};
+  mmi.ptMaxTrackSize = POINT{screen.width() + 12, screen.height() + 12};
+  const MINMAXINFO given = mmi;
+  HWND h = toHandle(k);
+  callWndProc(k, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  if (!fromHandle(h)) return false;
+  // The untouched default sets no limit; it takes back only one an answer set (dialogs take
+  // theirs only from answers), not a frame's own from its layout.
+  const bool answered = k->kind == Kind::Dialog || w->property("afxAnsweredLimits").toBool();
+  const bool minSet = mmi.ptMinTrackSize.x != given.ptMinTrackSize.x || mmi.ptMinTrackSize.y != given.ptMinTrackSize.y;
+  const bool maxSet = mmi.ptMaxTrackSize.x != given.ptMaxTrackSize.x || mmi.ptMaxTrackSize.y != given.ptMaxTrackSize.y;
+  if (minSet)
+    w->setMinimumSize(std::max(0, static_cast<int>(mmi.ptMinTrackSize.x)), std::max(0, static_cast<int>(mmi.ptMinTrackSize.y)));
+  else if (answered)
+    w->setMinimumSize(0, 0);
+  if (maxSet)
+    w->setMaximumSize(std::clamp<int>(mmi.ptMaxTrackSize.x, 0, QWIDGETSIZE_MAX),
+                      std::clamp<int>(mmi.ptMaxTrackSize.y, 0, QWIDGETSIZE_MAX));
+  else if (answered)
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  if (minSet || maxSet) w->setProperty("afxAnsweredLimits", true);
+  return true;
+}
+}  // namespace
+
 namespace afx {
 QRect outerGeometry(QWidget* w) { return w->isWindow() ? w->frameGeometry() : w->geometry(); }
 void setOuterGeometry(QWidget* w, QRect r, bool move, bool size) {
@@ -1710,6 +1745,8 @@ void setOuterGeometry(QWidget* w, QRect r, bool move, bool size) {
     else if (size) w->resize(r.size());
     return;
   }
+  QPointer<QWidget> alive(w);
+  if (size && (!askTrackingLimits(w) || !alive)) return;
   // move() places a window's frame, also before the window manager framed it (Qt puts the
   // frame there once it knows it); the size is the client's, less the frame's margins known now.
   QRect f = w->frameGeometry(), g = w->geometry();
@@ -1727,7 +1764,9 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL) {
     k->listHeight = std::max(0, nHeight - closed);
     nHeight = closed;
   }
+  HWND h = toHandle(k);
   afx::setOuterGeometry(k->widget, QRect(x, y, std::max(0, nWidth), std::max(0, nHeight)));
+  if (!fromHandle(h)) return;  // its answer to the size limits may have destroyed it
   notifyGeometry(k);
 }
 void CWnd::MoveWindow(LPCRECT r, BOOL b) { MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, b); }
@@ -1746,7 +1785,9 @@ BOOL CWnd::SetWindowPos(const CWnd* pAfter, int x, int y, int cx, int cy, UINT f
     }
     g.setSize(QSize(std::max(0, cx), std::max(0, cy)));
   }
+  HWND h = toHandle(k);
   afx::setOuterGeometry(w, g, !(flags & SWP_NOMOVE), !(flags & SWP_NOSIZE));
+  if (!fromHandle(h)) return FALSE;
   if (!(flags & SWP_NOZORDER) && pAfter == nullptr) w->raise();
   if (flags & SWP_SHOWWINDOW) w->show();
   if (flags & SWP_HIDEWINDOW) w->hide();

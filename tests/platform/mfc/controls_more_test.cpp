@@ -375,12 +375,14 @@ class GrowingDialog : public CDialog {
  public:
   int asked = 0;
   int minWidth = 0;
+  int maxWidth = 0;
   std::vector<int> sizes;
 
  protected:
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info) {
     ++asked;
     if (minWidth) info->ptMinTrackSize.x = minWidth;
+    if (maxWidth) info->ptMaxTrackSize.x = maxWidth;
   }
   afx_msg void OnSize(UINT, int cx, int) { sizes.push_back(cx); }
   DECLARE_MESSAGE_MAP()
@@ -424,6 +426,97 @@ TEST(PopupDialogPlace, ResizableDialogIsAskedForItsLimitsOnEveryResize) {
     for (int w : dlg.sizes) EXPECT_GE(w, s.minWidth) << "no WM_SIZE tells a refused size";
   }
   dlg.DestroyWindow();
+}
+
+TEST(PopupDialogPlace, ResizableDialogIsBoundedByItsAnswerOfNowWhenTheProgramResizesIt) {
+  LogFrame owner;
+  ASSERT_TRUE(owner.CreateTop(500, 400));
+  showActive(&owner);
+  GrowingDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_GROWING, &owner));
+  dlg.ShowWindow(SW_SHOW);
+  QApplication::processEvents();
+  CRect client0;
+  dlg.GetClientRect(&client0);
+  const int frame = windowRect(dlg).Width() - client0.Width();
+  struct Step {
+    const char* name;
+    int minWidth, maxWidth;
+    bool moveWindow;  // MoveWindow, else SetWindowPos
+    int width;        // asked for, the outer width
+    int expected;     // the client width; 0: what was asked for
+  } steps[] = {
+      {"a minimum", 300, 0, true, 240, 300},
+      {"the minimum taken back", 0, 0, true, 220, 0},
+      {"a maximum", 0, 250, false, 400, 250},
+      {"the maximum taken back", 0, 0, false, 400, 0},
+      {"a minimum again", 300, 0, false, 240, 300},
+      {"a lower minimum", 200, 0, true, 180, 200},
+  };
+  for (const Step& s : steps) {
+    const int expected = s.expected ? s.expected : s.width - frame;
+    dlg.minWidth = s.minWidth;
+    dlg.maxWidth = s.maxWidth;
+    dlg.sizes.clear();
+    if (s.moveWindow) {
+      const CRect r = windowRect(dlg);
+      dlg.MoveWindow(r.left, r.top, s.width, 200);
+    } else {
+      dlg.SetWindowPos(nullptr, 0, 0, s.width, 200, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    // At once, before any event of the platform: the answer bounded the size taken.
+    CRect client;
+    dlg.GetClientRect(&client);
+    EXPECT_EQ(client.Width(), expected) << s.name;
+    QApplication::processEvents();
+    dlg.GetClientRect(&client);
+    EXPECT_EQ(client.Width(), expected) << s.name;
+    for (int w : dlg.sizes) EXPECT_EQ(w, expected) << s.name << ": WM_SIZE tells only the size taken";
+  }
+  dlg.DestroyWindow();
+}
+
+// A resizable window of its own class, answering a minimum width the test changes.
+class LimitedWnd : public CWnd {
+ public:
+  int minWidth = 0;
+
+ protected:
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* info) {
+    if (minWidth) info->ptMinTrackSize.x = minWidth;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(LimitedWnd, CWnd)
+  ON_WM_GETMINMAXINFO()
+END_MESSAGE_MAP()
+
+TEST(PopupDialogPlace, ResizableWindowKeepsItsOwnMinimumUntilAnAnswerSetsOne) {
+  LimitedWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, u"limited", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+  wnd.ShowWindow(SW_SHOW);
+  QApplication::processEvents();
+  // What the window's own layout would ask for.
+  wnd.GetQWidget()->setMinimumSize(150, 50);
+  CRect client0;
+  wnd.GetClientRect(&client0);
+  const int frame = windowRect(wnd).Width() - client0.Width();
+  const struct {
+    const char* name;
+    int minWidth, width, expected;  // expected 0: what was asked for
+  } steps[] = {
+      {"no answer: its own minimum holds", 0, 100, 150},
+      {"an answered minimum", 300, 240, 300},
+      {"the answer taken back", 0, 220, 0},
+  };
+  for (const auto& s : steps) {
+    wnd.minWidth = s.minWidth;
+    wnd.SetWindowPos(nullptr, 0, 0, s.width, 200, SWP_NOMOVE | SWP_NOZORDER);
+    CRect client;
+    wnd.GetClientRect(&client);
+    EXPECT_EQ(client.Width(), s.expected ? s.expected : s.width - frame) << s.name;
+  }
+  wnd.DestroyWindow();
 }
 
 }  // namespace

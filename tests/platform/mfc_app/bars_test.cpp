@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <ostream>
 
 #include "tests/platform/mfc_app/testapp.h"
@@ -559,6 +560,32 @@ TEST_F(Bars, ARightClickOnABarReachesTheFrameWithTheBarAndThePoint) {
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_TRUE(plain->GetQWidget()->findChildren<QMenu*>().isEmpty());
   plain->DestroyWindow();
+}
+
+TEST_F(Bars, ToolTipsAreThePartAfterTheLineBreakOnBarsThatAskForThem) {
+  CToolBar extra;  // made without CBRS_TOOLTIPS
+  ASSERT_TRUE(addToolBar(extra));
+  settle();
+  // The tip last is the one shown; a tip once shown lingers a while.
+  const struct {
+    CToolBar* bar;
+    int index;
+    const char16_t* tip;
+  } cases[] = {
+      {&extra, 0, u""},
+      {&main_->m_toolBar, 3, u""},  // its string has no line break: the button's text is no tip
+      {&main_->m_toolBar, 2, u""},  // no string
+      {&main_->m_toolBar, 0, u"View tool"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.bar == &extra ? "extra bar" : "main bar") << ", button " << c.index);
+    QWidget* button = qbar(*c.bar)->widgetForAction(c.bar->GetButtonAction(c.index));
+    ASSERT_NE(button, nullptr);
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(button, &help);
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf16(c.tip));
+  }
+  QToolTip::hideText();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 
 #include "tests/platform/mfc_app/testapp.h"
 
@@ -60,7 +61,10 @@ TEST_F(MessageBar, FollowsTheMenuBarsLoop) {
   QMenuBar* bar = qobject_cast<QMainWindow*>(main_->GetQWidget())->menuBar();
   QMenu* tools = bar->actions().value(0) ? bar->actions()[0]->menu() : nullptr;
   ASSERT_NE(tools, nullptr);
+  ASSERT_EQ(prompt(), CString(u"Ready"));
   tools->popup(bar->mapToGlobal(QPoint(5, 5)));
+  // The pop-up itself has no prompt, and says so as it opens.
+  EXPECT_EQ(prompt(), CString(u""));
   pump();
   QList<QAction*> items = tools->actions();
   ASSERT_EQ(items.size(), 3);
@@ -73,6 +77,78 @@ TEST_F(MessageBar, FollowsTheMenuBarsLoop) {
   tools->hide();
   pump();
   EXPECT_EQ(prompt(), CString(u"Ready"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testapp;
+
+constexpr UINT IDR_PLAIN_TOOLBAR = 59500;
+
+class FlyBy : public Framework {
+ protected:
+  CString prompt() { return main_->m_statusBar.GetPaneText(0); }
+  // The mouse comes onto or leaves the button at index, or the bar itself (-1).
+  static void mouse(CToolBar& tb, int index, QEvent::Type type) {
+    auto* t = qobject_cast<QToolBar*>(tb.GetQWidget());
+    QWidget* w = index < 0 ? t : t->widgetForAction(tb.GetButtonAction(index));
+    ASSERT_NE(w, nullptr);
+    if (type == QEvent::Enter) {
+      QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
+      QCoreApplication::sendEvent(w, &e);
+    } else {
+      QEvent e(QEvent::Leave);
+      QCoreApplication::sendEvent(w, &e);
+    }
+  }
+};
+
+TEST_F(FlyBy, ABarWithFlyByShowsThePromptOfTheButtonUnderTheMouse) {
+  QCoreApplication::processEvents();
+  // The buttons: the view's tool, a separator, one without a string, the application's tool.
+  const struct {
+    int index;
+    QEvent::Type type;
+    const char16_t* shown;  // "before": left as it was
+  } steps[] = {
+      {0, QEvent::Enter, u"Runs the view's tool"},  // the part before '\n'
+      {0, QEvent::Leave, u"Ready"},
+      {1, QEvent::Enter, u"before"},                // a separator has none
+      {1, QEvent::Leave, u"before"},
+      {3, QEvent::Enter, u"Runs the application's tool"},
+      {3, QEvent::Leave, u"Ready"},
+      {2, QEvent::Enter, u""},                      // no string: an empty prompt
+      {-1, QEvent::Leave, u"Ready"},                // off the bar
+      {-1, QEvent::Leave, u"before"},               // already back
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::Message() << "button " << s.index << (s.type == QEvent::Enter ? " entered" : " left"));
+    main_->m_statusBar.SetPaneText(0, u"before");
+    mouse(main_->m_toolBar, s.index, s.type);
+    EXPECT_EQ(prompt(), CString(s.shown));
+  }
+  // The frame keeps what the bar told it: idle time does not put the old text back.
+  mouse(main_->m_toolBar, 0, QEvent::Enter);
+  main_->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+  EXPECT_EQ(prompt(), CString(u"Runs the view's tool"));
+}
+
+TEST_F(FlyBy, ABarWithoutFlyByLeavesTheMessageBarAlone) {
+  CToolBar plain;
+  ASSERT_TRUE(plain.CreateEx(main_, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS, CRect(0, 0, 0, 0),
+                             IDR_PLAIN_TOOLBAR));
+  ASSERT_TRUE(plain.LoadToolBar(IDR_TOOLBAR));
+  QCoreApplication::processEvents();
+  for (int index : {0, 3, -1}) {
+    SCOPED_TRACE(index);
+    main_->m_statusBar.SetPaneText(0, u"before");
+    mouse(plain, index, QEvent::Enter);
+    EXPECT_EQ(prompt(), CString(u"before"));
+    mouse(plain, index, QEvent::Leave);
+    EXPECT_EQ(prompt(), CString(u"before"));
+  }
 }
 
 }  // namespace

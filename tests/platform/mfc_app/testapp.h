@@ -118,7 +118,7 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL OnRoute(UINT) { return route("main frame"); }
   int OnCreate(LPCREATESTRUCT cs) {
     if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
-    if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS) ||
+    if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY) ||
         !m_toolBar.LoadToolBar(IDR_TOOLBAR))
       return -1;
     static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_RULES, ID_INDICATOR_CAPS};
