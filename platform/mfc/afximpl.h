@@ -119,6 +119,9 @@ void notifyGeometry(KWindow* k);
 // Qt places it by its client area. These two speak Windows' terms.
 QRect outerGeometry(QWidget* w);
 void setOuterGeometry(QWidget* w, QRect outer, bool move = true, bool size = true);
+// Asks a resizable (WS_THICKFRAME) window for its tracking limits and applies them to its
+// client size; false when the window was destroyed while answering.
+bool askTrackingLimits(QWidget* w);
 void setFocusTo(KWindow* k, Qt::FocusReason reason);
 
 QString qs(LPCTSTR s);

@@ -170,27 +170,6 @@ static void centreOnScreenOf(QWidget* w, QWidget* owner) {
 }
 
 // The tracking limits a resizable dialog answers in WM_GETMINMAXINFO become its own.
-static void applyMinMaxInfo(KWindow* k) {
-  const QSize screen = k->widget->screen() ? k->widget->screen()->size() : QSize(1024, 768);
-  MINMAXINFO mmi{};
-  mmi.ptMaxSize = POINT{screen.width(), screen.height()};
-  mmi.ptMinTrackSize = POINT{136, 39};
-  mmi.ptMaxTrackSize = POINT{screen.width() + 12, screen.height() + 12};
-  const MINMAXINFO given = mmi;
-  HWND h = toHandle(k);
-  callWndProc(k, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-  if (!fromHandle(h)) return;
-  // A later answer may take a limit back: the untouched default sets none.
-  if (mmi.ptMinTrackSize.x != given.ptMinTrackSize.x || mmi.ptMinTrackSize.y != given.ptMinTrackSize.y)
-    k->widget->setMinimumSize(std::max(0, static_cast<int>(mmi.ptMinTrackSize.x)), std::max(0, static_cast<int>(mmi.ptMinTrackSize.y)));
-  else
-    k->widget->setMinimumSize(0, 0);
-  if (mmi.ptMaxTrackSize.x != given.ptMaxTrackSize.x || mmi.ptMaxTrackSize.y != given.ptMaxTrackSize.y)
-    k->widget->setMaximumSize(std::clamp<int>(mmi.ptMaxTrackSize.x, 0, QWIDGETSIZE_MAX),
-                              std::clamp<int>(mmi.ptMaxTrackSize.y, 0, QWIDGETSIZE_MAX));
-  else
-    k->widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-}
 
 namespace {
 // Windows asks a resizable window for its limits whenever its size changes, so an answer that
@@ -206,7 +185,7 @@ class MinMaxAsker : public QObject {
     if (!k) return false;
     auto* w = static_cast<QWidget*>(o);
     busy_ = true;
-    applyMinMaxInfo(k);
+    askTrackingLimits(k->widget);
     busy_ = false;
     return fromHandle(h_) && w->size() != static_cast<QResizeEvent*>(e)->size();
   }
@@ -311,7 +290,7 @@ BOOL CDialog::CreateFromTemplate(UINT id, CWnd* parent, BOOL modal) {
   if (!fromHandle(h)) return FALSE;
   m_bFocusFirst = focusFirst != 0;
   if (!child && (style & WS_THICKFRAME)) {
-    applyMinMaxInfo(k);
+    askTrackingLimits(k->widget);
     if (!fromHandle(h)) return FALSE;
     k->widget->installEventFilter(new MinMaxAsker(k->widget, h));
   }

@@ -1701,7 +1701,7 @@ BOOL ReleaseCapture() {
 }
 
 // ---- geometry ----
-namespace {
+namespace afx {
 // Windows asks a resizable window for its tracking limits before it takes a new size, so the
 // answer of now bounds it, also where it takes back a limit an earlier answer set. The limits
 // are the client's, as the dialogs' own asking has them. False when the window is gone.
@@ -1734,7 +1734,7 @@ bool askTrackingLimits(QWidget* w) {
   if (minSet || maxSet) w->setProperty("afxAnsweredLimits", true);
   return true;
 }
-}  // namespace
+}  // namespace afx
 
 namespace afx {
 QRect outerGeometry(QWidget* w) { return w->isWindow() ? w->frameGeometry() : w->geometry(); }
@@ -1746,7 +1746,7 @@ void setOuterGeometry(QWidget* w, QRect r, bool move, bool size) {
     return;
   }
   QPointer<QWidget> alive(w);
-  if (size && (!askTrackingLimits(w) || !alive)) return;
+  if (size && (!afx::askTrackingLimits(w) || !alive)) return;
   // move() places a window's frame, also before the window manager framed it (Qt puts the
   // frame there once it knows it); the size is the client's, less the frame's margins known now.
   QRect f = w->frameGeometry(), g = w->geometry();
