@@ -432,9 +432,10 @@ void menuSelect(QMenu* qm, HWND owner, HMENU h, size_t pos) {
     if (qm->isVisible()) notify(qm, owner, WM_ENTERIDLE, MSGF_MENU, 0);
   });
 }
-// The loop's end: nothing is selected any more.
-void menuSelectNone(const QObject* qm, HWND owner) {
+// The loop's end: nothing is selected any more, then the loop is left (popup: TrackPopupMenu's).
+void endMenuLoop(const QObject* qm, HWND owner, BOOL popup) {
   notify(qm, owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  notify(qm, owner, WM_EXITMENULOOP, popup, 0);
 }
 
 bool ownerDrawn(const MenuData::Item& it) { return (it.flags & MF_OWNERDRAW) || it.bitmap == HBMMENU_CALLBACK; }
@@ -636,11 +637,11 @@ void fillMenuBar(QMenuBar* bar, HMENU h, HWND frame) {
         if (!IsWindow(frame)) return;
         ::SendMessage(frame, WM_INITMENU, reinterpret_cast<WPARAM>(h), 0);
       }
-      ::SendMessage(frame, WM_MENUSELECT, MAKEWPARAM(pos, popupFlags), reinterpret_cast<LPARAM>(h));
+      notify(qm, frame, WM_MENUSELECT, MAKEWPARAM(pos, popupFlags), reinterpret_cast<LPARAM>(h));
       ::SendMessage(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sh), MAKELPARAM(pos, FALSE));
       fillQMenu(qm, sh, frame, command);
       // The pop-up is up with nothing in it highlighted: the frame's prompt follows at once.
-      if (IsWindow(frame)) ::SendMessage(frame, WM_ENTERIDLE, MSGF_MENU, 0);
+      notify(qm, frame, WM_ENTERIDLE, MSGF_MENU, 0);
     });
     QObject::connect(qm, &QMenu::aboutToHide, qm, [qm, sh, frame, looping]() {
       notify(qm, frame, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(sh), 0);
@@ -648,8 +649,7 @@ void fillMenuBar(QMenuBar* bar, HMENU h, HWND frame) {
       QTimer::singleShot(0, qm, [qm, frame, looping]() {
         if (QApplication::activePopupWidget() || !*looping) return;
         *looping = false;
-        menuSelectNone(qm, frame);
-        notify(qm, frame, WM_EXITMENULOOP, FALSE, 0);
+        endMenuLoop(qm, frame, FALSE);
       });
     });
   }
@@ -699,8 +699,7 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT) {
   }
   // As in Windows the command comes after the loop has ended.
   notify(&qm, owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(h), 0);
-  menuSelectNone(&qm, owner);
-  notify(&qm, owner, WM_EXITMENULOOP, TRUE, 0);
+  endMenuLoop(&qm, owner, TRUE);
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen && owner && IsWindow(owner)) ::SendMessage(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
   return chosen != 0;
