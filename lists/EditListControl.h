@@ -27,7 +27,7 @@ enum EditListColumnType : int {
 
 // Control ids of the in-place editors.
 constexpr UINT kEditorIdButton = 999900;
-constexpr UINT kEditorIdFirstEdit = 999901;     // types 2..10: 999901 + type - 2
+constexpr UINT kEditorIdFirstEdit = 999901;     // types 2..6 and 8..10 in turn
 constexpr UINT kEditorIdSuppliedEdit = 999906;
 constexpr UINT kEditorIdDropList = 999909;
 constexpr UINT kEditorIdListBox = 999910;

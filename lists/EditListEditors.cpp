@@ -39,7 +39,9 @@ void CEditListControl::createColumnEditor(CColumnItemData* column, CWnd* supplie
                 supplied->Create(nullptr, nullptr, WS_CHILD, none, this, kEditorIdSuppliedOther);
         }
     } else if (CJQVEdit* edit = makeTextEditor(column->type)) {
-        edit->Create(kEditStyle, none, this, kEditorIdFirstEdit + static_cast<UINT>(column->type - 2));
+        // Type 7 has no editor: the ids of 8 to 10 follow on from 6.
+        const int slot = column->type <= kColAscii ? column->type - 2 : column->type - 3;
+        edit->Create(kEditStyle, none, this, kEditorIdFirstEdit + static_cast<UINT>(slot));
         editor = edit;
     } else if (column->type == kColButton) {
         auto* button = new CButton;
