@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "document/DbManager.h"
 #include "lists/EditListControl.h"
+#include "platform/mfc/afxapp.h"
 #include "platform/orvadb/orvadb.h"
 #include "tests/support/kelmot_test_support.h"
 
@@ -27,8 +29,14 @@ struct TempDir {
     CString file(const char* n) const { return CString((dir / n).string().c_str()); }
 };
 
+// The application object: the profile that lists keep their layouts in.
+struct TestApp : CWinApp {
+    TestApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }
+};
+
 // A database with one base variant whose dictionary holds a DTC-DOP and a TEXTTABLE DOP.
 struct Model {
+    TestApp app;
     TempDir tmp;
     DbManager manager{nullptr};
     OmxBaseVariantPtr layer;
@@ -74,6 +82,15 @@ struct ListHost {
         list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS, rect, &host, 1001);
     }
 };
+
+// Forgets the saved layout of a list name (the profile lives on between test runs).
+inline void clearLayout(const char16_t* name) {
+    setListColumInfo(name, u"");
+    setListOrderArray(name, u"");
+    setListFontInfo(name, u"");
+    setListFontFace(name, u"");
+    setListLastSortCol(name, 0);
+}
 
 inline ColumnDescriptor column(int id, int type, const char16_t* title, bool readOnly = false) {
     ColumnDescriptor d;

@@ -20,6 +20,7 @@ struct SelectionLog : DbView {
 };
 
 void setUpDtcList(CEditListControl& list, DbManager* manager, DbObjectClass rowClass = 100) {
+    clearLayout(u"TEST_DTC_LIST");
     list.init(manager, u"TEST_DTC_LIST", rowClass);
     ColumnDescriptor d = column(1, kColShortName, u"Name");
     d.cellCallback = recordFill;
@@ -123,6 +124,7 @@ TEST(EditListRows, SelectionAndHiddenColumns) {
     ColumnDescriptor hidden = column(9, kColAscii, u"Hidden");
     hidden.hidden = true;
     ListHost<> h2;
+    clearLayout(u"TEST_HIDDEN_COL");
     h2.list.init(&m.manager, u"TEST_HIDDEN_COL", 100);
     h2.list.addColumn(column(1, kColAscii, u"A"));
     h2.list.addColumn(hidden);
