@@ -213,6 +213,10 @@ public:
     void loadColumnLayout(CArray<ColumnRegistryData>& records);
     void applyColumnOrder(const CArray<int32_t>& order);
     void saveLayout();
+    // Runs "Column properties"; the result of its DoModal.
+    INT_PTR openPropertiesDialog();
+    // A new list font from the profile-free LOGFONT, set on the list and every editor.
+    void replaceFont(const LOGFONT& font);
     const CString& getListName() const { return m_listName; }
     DbObjectClass getRowClassId() const { return m_rowClassId; }
     CFont* getListFont() const { return m_listFont; }

@@ -2,6 +2,7 @@
 #include "app/settings.h"
 #include "lists/EditListControl.h"
 #include "lists/ListLayout.h"
+#include "lists/EditLCtrlPropertiesDlg.h"
 
 void CEditListControl::loadFont() {
     LOGFONT lf{};
@@ -78,4 +79,39 @@ void CEditListControl::saveLayout() {
         records.push_back(r);
     }
     setListColumInfo(m_listName, formatColumInfo(records));
+}
+
+INT_PTR CEditListControl::openPropertiesDialog() {
+    // Opening re-reads the saved layout into the order and sort column; Cancel changes nothing.
+    const std::vector<int32_t> order(m_columnOrder.GetData(), m_columnOrder.GetData() + m_columnOrder.GetSize());
+    const int sortColumn = m_sortColumn;
+    m_propertiesOpen = true;
+    CEditLCtrlPropertiesDlg dialog(this, GetParent());
+    const INT_PTR result = dialog.DoModal();
+    if (result == IDOK) {
+        if (dialog.isOrderChanged()) applyColumnOrder(m_columnOrder);
+    } else {
+        m_columnOrder.RemoveAll();
+        for (int32_t i : order) m_columnOrder.Add(i);
+        m_sortColumn = sortColumn;
+    }
+    m_propertiesOpen = false;
+    selectFirstEditableCell();
+    RedrawWindow();
+    refreshCurrentCell(false, true, true);
+    return result;
+}
+
+void CEditListControl::replaceFont(const LOGFONT& lf) {
+    auto* font = new CFont;
+    if (!font->CreateFontIndirect(&lf)) {
+        delete font;
+        return;
+    }
+    CFont* old = m_listFont;
+    m_listFont = font;
+    SetFont(m_listFont, TRUE);
+    for (INT_PTR i = 0; i < m_columns.GetSize(); ++i)
+        if (CWnd* editor = m_columns[i]->editor; editor && editor->GetSafeHwnd()) editor->SetFont(m_listFont, TRUE);
+    delete old;
 }

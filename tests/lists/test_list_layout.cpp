@@ -130,3 +130,115 @@ TEST(ListLayoutProfile, GarbageGivesDefaults) {
     EXPECT_EQ(h.list.getColumnData(0)->width, 85);
     ASSERT_TRUE(h.list.getListFont());
 }
+
+// ---- "Column properties"
+
+#include "lists/EditLCtrlPropertiesDlg.h"
+#include "lists/resources/resource.h"
+
+namespace {
+using kelmot::test::PromptScript;
+
+void setUpFour(CEditListControl& list, DbManager* manager, const char16_t* name) {
+    clearLayout(name);
+    list.init(manager, name, 3);
+    list.addColumn(column(1, kColAscii, u"A"));
+    ColumnDescriptor fixed = column(2, kColAscii, u"Fixed", true);
+    fixed.movable = false;
+    fixed.canHide = false;
+    list.addColumn(fixed);
+    list.addColumn(column(3, kColAscii, u"C"));
+    list.addColumn(column(4, kColAscii, u"D"));
+    list.finishColumnSetup();
+    CStringArray texts;
+    for (auto* t : {u"a", u"f", u"c", u"d"}) texts.Add(t);
+    list.addTextRow(nullptr, 1, texts, true);
+}
+
+std::vector<std::string> titles(CEditListControl& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.getColumnCount(); ++i) out.push_back(u8(list.getColumnData(i)->title));
+    return out;
+}
+
+// As a click would: one selected item.
+void select(CListCtrl& list, int item) {
+    for (int i = 0; i < list.GetItemCount(); ++i) list.SetItemState(i, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    list.SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+CButton* button(CDialog& d, UINT id) { return static_cast<CButton*>(d.GetDlgItem(static_cast<int>(id))); }
+}  // namespace
+
+TEST(ListPropertiesDialog, MovesJumpOverFixedColumnsAndOkApplies) {
+    Model m;
+    ListHost<> h;
+    setUpFour(h.list, &m.manager, u"TEST_PROPS_OK");
+    kelmot::test::showActive(&h.host);
+    PromptScript script;
+    const COLORREF green = RGB(0, 160, 0);
+    script.dialog(IDD_EDITLIST_PROPERTIES, [&](CDialog& d) {
+        auto& dlg = static_cast<CEditLCtrlPropertiesDlg&>(d);
+        CListCtrl& list = dlg.columnList();
+        EXPECT_EQ(u8(list.GetItemText(1, 1)), "/ Hide not possible  / Fixed position  / Disabled  ");
+        // "A" moves down past the fixed column to position 2.
+        select(list, 0);
+        button(d, IDC_PROPERTIES_DOWN)->Click();
+        EXPECT_EQ(u8(list.GetItemText(2, 0)), "A");
+        EXPECT_EQ(u8(list.GetItemText(0, 0)), "C");
+        // The fixed column cannot be unticked, nor moved.
+        list.SetCheck(1, FALSE);
+        EXPECT_TRUE(list.GetCheck(1));
+        select(list, 1);
+        EXPECT_FALSE(button(d, IDC_PROPERTIES_UP)->IsWindowEnabled());
+        // "D" is hidden, "A" gets a green background.
+        list.SetCheck(3, FALSE);
+        select(list, 2);
+        button(d, IDC_PROPERTIES_BACK_COLOR)->Click();
+        kelmot::test::captureWindow(&d, "lists_column_properties.png");
+        button(d, IDC_PROPERTIES_OK)->Click();
+        return IDOK;
+    });
+    script.color(&green);   // asked inside the dialog
+    EXPECT_EQ(h.list.openPropertiesDialog(), IDOK);
+    EXPECT_EQ(titles(h.list), (std::vector<std::string>{"C", "Fixed", "A", "D"}));
+    EXPECT_EQ(columnTexts(h.list, 0), std::vector<std::string>{"c"});
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(h.list.getColumnData(i)->backColour, i == 2 ? green : 0xFFFFFFu) << i;
+    EXPECT_TRUE(h.list.getColumnData(3)->hidden);
+}
+
+TEST(ListPropertiesDialog, CancelChangesNothing) {
+    Model m;
+    ListHost<> h;
+    setUpFour(h.list, &m.manager, u"TEST_PROPS_CANCEL");
+    h.list.sortByColumn(2, true);
+    // The profile holds another order and sort column than the list now shows.
+    setListOrderArray(u"TEST_PROPS_CANCEL", u"3 1 2 0 ");
+    setListLastSortCol(u"TEST_PROPS_CANCEL", 0);
+    LOGFONT before{};
+    h.list.getListFont()->GetLogFont(&before);
+    PromptScript script;
+    const COLORREF red = RGB(255, 0, 0);
+    LOGFONT big = before;
+    big.lfHeight = -30;
+    script.dialog(IDD_EDITLIST_PROPERTIES, [&](CDialog& d) {
+        auto& dlg = static_cast<CEditLCtrlPropertiesDlg&>(d);
+        select(dlg.columnList(), 0);
+        button(d, IDC_PROPERTIES_TEXT_COLOR)->Click();
+        button(d, IDC_PROPERTIES_FONT)->Click();
+        button(d, IDC_PROPERTIES_DOWN)->Click();
+        dlg.columnList().SetCheck(3, FALSE);
+        return IDCANCEL;
+    });
+    script.color(&red).font(&big);
+    EXPECT_EQ(h.list.openPropertiesDialog(), IDCANCEL);
+    EXPECT_EQ(titles(h.list), (std::vector<std::string>{"A", "Fixed", "C", "D"}));
+    std::vector<int32_t> order(h.list.getColumnOrder().GetData(), h.list.getColumnOrder().GetData() + 4);
+    EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(h.list.getSortColumn(), 2);
+    EXPECT_EQ(h.list.getColumnData(0)->textColour, 0u);
+    EXPECT_FALSE(h.list.getColumnData(3)->hidden);
+    LOGFONT after{};
+    h.list.getListFont()->GetLogFont(&after);
+    EXPECT_EQ(after.lfHeight, before.lfHeight);
+}
