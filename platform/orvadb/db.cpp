@@ -454,3 +454,5 @@ std::vector<ODBObjectPtr> collectReferencedObjects(ODBObject* src) {
 }
 
 bool isCopyable(const ODBObject* o) { return o && o->getClassId() != 2; }
+
+ODB* findOpenKelmotDb(const char16_t* path) { return path ? findOpenDatabaseFile(path) : nullptr; }

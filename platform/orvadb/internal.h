@@ -117,6 +117,7 @@ DbImpl* dbOf(const ODBObject* o);
 DbImpl* dbByIndex(uint16_t i);
 uint16_t registerDb(DbImpl* db);
 void unregisterDb(DbImpl* db);
+ODB* findOpenDatabaseFile(std::u16string_view path);
 
 // object lifecycle
 ODBObject* allocObject(const ClassMeta* c, SlabArena* arena = nullptr);   // count 0, no id, no database

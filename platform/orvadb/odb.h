@@ -87,6 +87,8 @@ private:
 // back needs write access to the file and its folder).
 ODB* openKelmotDb(const char16_t* path, bool readOnly, bool reserved = false);
 int getLastKelmotDbError();
+// The database of this process that is open on the file at path (as it was opened); null when none.
+ODB* findOpenKelmotDb(const char16_t* path);
 // A new empty database: at path (the file is created now; an existing file is replaced only when
 // it is not in use), or in memory for a null/empty path. header is reserved (pass null).
 ODB* createKelmotDb(const char16_t* path, const void* header = nullptr);
