@@ -1,6 +1,8 @@
 // .qyd files: an SQLite database of our own schema. One row per object (class, owner, a blob of
-// its present members); the member numbering of the blobs is stored with the file, so a file
-// stays readable when the model table grows. Every statement binds its values.
+// its present members); the member numbering of the blobs and the numbering of the enumerations
+// are stored with the file, so a file stays readable when the model table grows or renumbers.
+// Every statement binds its values.
+#include "platform/orvadb/enum_numbering.h"
 #include "platform/orvadb/internal.h"
 
 #include <sqlite3.h>
@@ -188,6 +190,7 @@ struct Links {
 struct SlotMap {
     std::vector<std::vector<const MemberMeta*>> byClass;   // by class id
     bool identical = true;
+    const EnumNumbering* enums = nullptr;                  // set when the file numbers them otherwise
     std::vector<const MemberMeta*>& of(DbObjectClass c) {
         if (byClass.size() <= c) byClass.resize(c + 1u);
         return byClass[c];
@@ -197,6 +200,17 @@ struct SlotMap {
         return byClass[c][slot];
     }
 };
+
+// An enumeration value of the file's numbering in the model's; a text the model no longer has
+// stays as the member's text.
+uint64_t storedEnum(ODBObject* o, const MemberMeta* m, uint64_t bits, const EnumNumbering& numbering) {
+    int32_t value;
+    std::string text;
+    if (!m->enumeration || numbering.convert(m->enumeration, static_cast<int32_t>(bits), value, text))
+        return m->enumeration ? static_cast<uint32_t>(value) : bits;
+    extras(o, true)->lexical.emplace_back(m->slot, fromUtf8(text));
+    return static_cast<uint32_t>(-1);
+}
 
 bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Links& links, SlabArena& arena) {
     In in{data, data + size};
@@ -295,6 +309,7 @@ bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Lin
         default: {
             uint64_t v = f.num<uint64_t>();
             if (!f.ok) return false;
+            if (m->kind == MemberKind::Enum && map.enums) v = storedEnum(o, m, v, *map.enums);
             slotSet(o, m->slot, v, &arena);
             break;
         }
@@ -473,6 +488,7 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
     uint32_t rootId = static_cast<uint32_t>(std::strtoul(rootText.c_str(), nullptr, 10));
 
     SlotMap map;
+    EnumNumbering enums;
     {
         Stmt st(db->sql, "SELECT class, slot, name, kind FROM members");
         if (!st) return fail(1, u"Database is damaged");
@@ -492,6 +508,11 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
             if (!m || m->slot != slot) map.identical = false;
         }
         if (rc != SQLITE_DONE) return fail(1, u"Database is damaged");
+        if (!readEnumNumbering(db->sql, enums)) return fail(1, u"Database is damaged");
+        if (!enums.identical()) {
+            map.enums = &enums;
+            map.identical = false;
+        }
         for (const ClassMeta* c : allClasses()) {
             if (c->id >= map.byClass.size() || map.byClass[c->id].size() != c->members.size()) map.identical = false;
         }
@@ -596,7 +617,7 @@ bool writeAll(DbImpl* db, const std::string& path) {
     }
     bool ok = exec(sql, "PRAGMA journal_mode=OFF") && exec(sql, "PRAGMA synchronous=OFF") &&
               exec(sql, "BEGIN") && exec(sql, kSchema) && setInfoText(sql, "format", kFormat) &&
-              writeMembers(sql) && writeTree(sql, db) && exec(sql, "COMMIT");
+              writeMembers(sql) && writeEnumNumbering(sql) && writeTree(sql, db) && exec(sql, "COMMIT");
     if (sqlite3_close(sql) != SQLITE_OK) ok = false;
     ok = ok && syncFile(tmp) && std::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) {
@@ -630,7 +651,7 @@ bool writeIncremental(DbImpl* db) {
     if (!exec(sql, "BEGIN IMMEDIATE")) { db->lastError = u"The file could not be written"; return false; }
     bool ok = true;
     if (!db->storedEverything) {
-        ok = exec(sql, "DELETE FROM objects") && writeMembers(sql) && writeTree(sql, db);
+        ok = exec(sql, "DELETE FROM objects") && writeMembers(sql) && writeEnumNumbering(sql) && writeTree(sql, db);
     } else {
         RowWriter w(sql);
         Stmt del(sql, "DELETE FROM objects WHERE id = ?");
