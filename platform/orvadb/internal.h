@@ -101,6 +101,7 @@ struct DbImpl {
     std::vector<Step> undo, redo;
     bool pendingChanges = false;
     bool modified = false;
+    MString shownElement;   // the property pane's element (decimal id)
     bool replaying = false;
 
     // persistence

@@ -70,6 +70,10 @@ public:
     bool checkPassword(std::u16string_view password) const;
     bool setPassword(std::u16string_view password);
 
+    // The element the property pane shows: its decimal object id, or the empty text.
+    void setShownElement(std::u16string_view id);
+    MString getShownElement() const;
+
     // Why the last refused or failed operation failed ("Database is read-only", ...).
     MString getLastError() const;
 
