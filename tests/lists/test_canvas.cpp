@@ -116,3 +116,34 @@ TEST(ScrollDrawCtrl, ScrollBarsOnlyWhenNeededAndScrollingIsClamped) {
     const QImage shot = h.canvas.GetQWidget()->grab().toImage();
     EXPECT_GE(h.canvas.paints, 1);
 }
+
+// ---- the request page's canvas
+
+#include "lists/SGraphicPDUCtrl.h"
+#include "platform/orvadb/omx.h"
+
+TEST(SGraphicPDUCtrl, ClickedPointsAndTheRequestNameArePainted) {
+    liststest::Model m;
+    OmxRequestPtr request = m.layer->appendRequests();
+    request->setShortName(u"RQ_Read");
+    liststest::Host host;
+    CSGraphicPDUCtrl canvas;
+    ASSERT_TRUE(canvas.create(CRect(0, 0, 200, 120), &host, 7, 200, 120, RGB(255, 255, 255)));
+    canvas.setObject(ODBObjectPtr(request.object()));
+    canvas.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(20, 60));
+    const QImage one = canvas.GetQWidget()->grab().toImage();
+    canvas.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(180, 60));
+    ASSERT_EQ(canvas.getPoints().GetSize(), 2);
+    const QImage two = canvas.GetQWidget()->grab().toImage();
+    kelmot::test::captureWidget(canvas.GetQWidget(), "lists_graphic_pdu.png");
+    auto darkIn = [](const QImage& img, QRect area) {
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (img.rect().contains(x, y) && qGray(img.pixel(x, y)) < 128) ++dark;
+        return dark;
+    };
+    EXPECT_EQ(darkIn(one, QRect(60, 55, 80, 10)), 0);   // one point: no line yet
+    EXPECT_GT(darkIn(two, QRect(60, 55, 80, 10)), 20);  // the first segment
+    EXPECT_GT(darkIn(two, QRect(0, 0, 80, 20)), 5);     // the short name at the top left
+}
