@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   AfxSetPromptMode(AfxPromptMode::Hidden);
   constexpr int runs = 5;
-  double best = 1e9;
+  double best = 1e9, first = 0;
   for (int i = 0; i < runs; ++i) {
     auto t0 = std::chrono::steady_clock::now();
     auto app = std::make_unique<CKelmixApp>();
@@ -39,12 +39,14 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     best = std::min(best, ms);
+    if (i == 0) first = ms;
     app->m_pMainWnd->DestroyWindow();
     AfxSetMainWnd(nullptr);
     app->ExitInstance();
     app.reset();
     QCoreApplication::processEvents();
   }
+  std::printf("start-up to the shown main window, first in the process: %.1f ms\n", first);
   std::printf("start-up to the shown main window: %.1f ms (best of %d)\n", best, runs);
   return 0;
 }
