@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/MainFrame.h"
+#include "document/DbManager.h"
 #include "app/profilenames.h"
 #include "app/resources/resource.h"
 #include "platform/mfc/afxres.h"
@@ -184,6 +185,7 @@ BOOL CKelmixApp::InitInstance() {
   }
   AfxSetMainWnd(frame);
   EnableShellOpen();
+  installHubServices();
 
   // 10. The framework's own reading of the command line.
   CCommandLineInfo stdInfo;
@@ -263,6 +265,15 @@ BOOL CKelmixApp::InitInstance() {
 }
 
 void CKelmixApp::createDocumentTemplates() {}
+
+void CKelmixApp::installHubServices() {
+  DbHubServices& services = dbHubServices();
+  services.showHelpTopic = [](const CString& topic) { showHelpTopic(topic); };
+  services.setElementPropertiesAvailable = [](DbManager*, ODBObject* object) {
+    if (CKelmixApp* app = kelmixApp(); app && app->mainFrame())
+      app->mainFrame()->setElementPropertiesAvailable(object ? static_cast<int>(object->getClassId()) : -1);
+  };
+}
 
 void CKelmixApp::applyCheckerRuleSetFolder() {}
 

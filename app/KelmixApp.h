@@ -84,6 +84,8 @@ class CKelmixApp : public CWinApp {
   bool registerAutomationServer();
   // The Expert-View and ECU-View templates of the database document.
   void createDocumentTemplates();
+  // What the database hub reaches of the shell.
+  void installHubServices();
   // The checker configuration's rule-set folder from the selected rule set.
   void applyCheckerRuleSetFolder();
   bool m_embeddedSwitch = false;

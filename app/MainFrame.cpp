@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 #include <QFileInfo>
 #include <algorithm>
@@ -535,6 +536,12 @@ void CMainFrame::restoreWindowPlacement(int showCmd) {
     SetWindowPlacement(&wp);
     ShowWindow(static_cast<int>(wp.showCmd));
   } else {
+    // A first start: large enough for the start page, within the screen.
+    if (QWidget* w = GetQWidget()) {
+      QSize size(1100, 760);
+      if (QScreen* screen = w->screen()) size = size.boundedTo(screen->availableGeometry().size());
+      w->resize(size);
+    }
     ShowWindow(showCmd);
   }
 }

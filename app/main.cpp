@@ -3,11 +3,15 @@
 #include <cstdlib>
 
 #include "app/KelmixApp.h"
+#include "app/profilenames.h"
 
 // The one application object, built before the entry point runs.
 static CKelmixApp theApp;
 
 int main(int argc, char** argv) {
+  // The objects built before the entry point (registered message, thread id, class factory)
+  // live in a file nothing else of the program names: naming them links them in.
+  (void)kelmot::early::uiThreadId();
   auto set = [](const char* name) {
     const char* v = std::getenv(name);
     return v && *v;

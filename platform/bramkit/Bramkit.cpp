@@ -70,7 +70,10 @@ int32_t FileTool::getFileType(const std::string& fileName)
         {"hex", TypeIntelHex}, {"ihex", TypeIntelHex}, {"mot", TypeMotorolaS},
         {"s19", TypeMotorolaS}, {"s28", TypeMotorolaS}, {"s37", TypeMotorolaS},
         {"s3", TypeMotorolaS},  {"bin", TypeBinary},
+        {"pdx", TypePdx},       {"odx", TypeOdx},       {"qyt", TypeProtocolTemplate},
     };
+    if (ext.rfind("odx-", 0) == 0 && ext.size() > 4)
+        return TypeOdx;
     auto it = types.find(ext);
     return it == types.end() ? TypeUnknown : it->second;
 }

@@ -27,14 +27,20 @@ public:
     static std::string fileNameFromPath(const std::string& path);
     // A path that names an existing regular file.
     static bool isFilePathValid(const std::string& path);
-    // File type codes by extension; 0 for an unknown type.
+    // File type codes by extension; 0 for an unknown type. ODX files share 18 with the
+    // Motorola S format: their extensions differ.
     enum FileType : int32_t {
         TypeUnknown = 0,
+        TypeProtocolTemplate = 1,  // ".qyt", shipped read-only; never a reason for browser mode
+        TypePdx = 15,
         TypeBinary = 17,
         TypeMotorolaS = 18,
+        TypeOdx = 18,  // ".odx" and ".odx-<kind>"
         TypeIntelHex = 103,
     };
     static int32_t getFileType(const std::string& fileName);
+    // A read-only runtime database: ".moddb" or ".jyr", any case.
+    static bool isModDbOrJyrFile(const std::string& fileName);
     // True when `name` is a relative path that stays below its folder: no root, no drive
     // letter, no ".." component, no NUL.
     static bool isContainedRelativePath(const std::string& name);

@@ -1,4 +1,5 @@
 // The folders of an installation and copies of whole folders.
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -47,6 +48,17 @@ bool FileTool::copyDirectoryIfMissing(const std::string& target, const std::stri
     if (fs::exists(nativePath(target), ec))
         return true;
     return copyDirectory(source, target, false);
+}
+
+bool FileTool::isModDbOrJyrFile(const std::string& fileName)
+{
+    auto dot = fileName.find_last_of('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string ext = fileName.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "moddb" || ext == "jyr";
 }
 
 }  // namespace Bramkit

@@ -3,6 +3,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QSessionManager>
 #include <QThread>
 
 #include "platform/mfc/afxdocview.h"
@@ -537,6 +538,11 @@ int CWinApp::RunApplication() {
 
 int AfxWinMain(int argc, char** argv) {
   QApplication qapp(argc, argv);
+  // The desktop session ending asks the main window as Windows does; a "no" keeps the session.
+  QObject::connect(&qapp, &QGuiApplication::commitDataRequest, [](QSessionManager& manager) {
+    CWnd* main = AfxGetMainWnd();
+    if (main && main->GetSafeHwnd() && main->SendMessage(WM_QUERYENDSESSION, 0, 0) == 0) manager.cancel();
+  });
   CWinApp* app = AfxGetApp();
   if (!app) return -1;
   app->m_arguments.clear();

@@ -121,3 +121,55 @@ TEST_F(Shell, HidingTheStartPageShowsTheBarsAsRemembered) {
 
 }  // namespace
 }  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+TEST_F(Shell, EmbeddingStaysHiddenAndAutomationShowsTheWindow) {
+  ASSERT_TRUE(start({u"/Embedding"}));
+  EXPECT_TRUE(app_->isRunningHidden());
+  EXPECT_TRUE(app_->m_startedEmbedded);
+  EXPECT_FALSE(frame()->IsWindowVisible());
+  stop();
+  ASSERT_TRUE(start({u"-Automation"}));
+  EXPECT_FALSE(app_->isRunningHidden());
+  EXPECT_FALSE(app_->m_startedEmbedded);
+  EXPECT_TRUE(frame()->IsWindowVisible());
+}
+
+TEST_F(Shell, ToolsMenuEntriesGoIntoTheMenuAndStartWithoutAShell) {
+  QString marker = path("tool-ran.txt");
+  QString script = path("tool.sh");
+  writeFile(script, ("#!/bin/sh\necho \"$@\" > '" + marker + "'\n").toUtf8());
+  QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  writeFile(userConfig() + "/Kelmot.mnu", ("# tools\n"
+                                           "Run the tool | " + script + " | \"a b\" c;rm\n"
+                                           "a line without fields\n"
+                                           " | nothing\n"
+                                           "Second | " + script + "\n").toUtf8());
+  ASSERT_TRUE(start());
+  CMenu* bar = frame()->GetMenu();
+  ASSERT_NE(bar, nullptr);
+  CMenu* tools = nullptr;
+  for (UINT i = 0; i < bar->GetMenuItemCount(); ++i) {
+    CString text;
+    bar->GetMenuString(i, text, MF_BYPOSITION);
+    if (text == u"&Tools") tools = bar->GetSubMenu(static_cast<int>(i));
+  }
+  ASSERT_NE(tools, nullptr);
+  ASSERT_EQ(tools->GetMenuItemCount(), 2u);
+  EXPECT_EQ(tools->GetMenuItemID(0), 33000u);
+  EXPECT_EQ(tools->GetMenuItemID(1), 33001u);
+  // An id without an entry does nothing; an entry starts its program with its parameters.
+  frame()->SendMessage(WM_COMMAND, 33050, 0);
+  kelmot::test::pump(200);
+  EXPECT_FALSE(QFile::exists(marker));
+  frame()->SendMessage(WM_COMMAND, 33000, 0);
+  for (int i = 0; i < 100 && !QFile::exists(marker); ++i) kelmot::test::pump(50);
+  QFile f(marker);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().trimmed(), QByteArray("a b c;rm"));
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -1,0 +1,122 @@
+// The start page: its buttons, layout and actions.
+#include "tests/app/shell_fixture.h"
+
+#include <QCoreApplication>
+
+#include "app/resources/resource.h"
+
+namespace shelltest {
+namespace {
+
+using namespace kelmot::res;
+
+class StartPage : public Shell {
+ protected:
+  CStartPage& page() { return frame()->startPageClient().page(); }
+  CRect rectOf(int id) {
+    CRect r;
+    page().GetDlgItem(id)->GetWindowRect(&r);
+    page().ScreenToClient(&r);
+    return r;
+  }
+};
+
+TEST_F(StartPage, EscapeLeavesItOpen) {
+  ASSERT_TRUE(start());
+  kelmot::test::showActive(frame());
+  page().GetDlgItem(IDC_SP_OPEN)->SetFocus();
+  kelmot::test::pressKey(page().GetDlgItem(IDC_SP_OPEN), Qt::Key_Escape);
+  kelmot::test::pump();
+  EXPECT_TRUE(frame()->isStartPageVisible());
+  EXPECT_TRUE(page().IsWindowVisible());
+}
+
+TEST_F(StartPage, MostRecentButtonFollowsTheRecentList) {
+  ASSERT_TRUE(start());
+  EXPECT_FALSE(page().GetDlgItem(IDC_SP_MOST_RECENT)->IsWindowEnabled());
+  QString db = path("recent.qyd");
+  writeFile(db, "x");
+  app_->AddToRecentFileList(CString::FromUtf8(db.toStdString()));
+  page().refreshMostRecentButton();
+  EXPECT_TRUE(page().GetDlgItem(IDC_SP_MOST_RECENT)->IsWindowEnabled());
+  EXPECT_EQ(page().GetDlgItem(IDC_SP_MOST_RECENT)->GetQWidget()->toolTip(), db);
+}
+
+TEST_F(StartPage, Odx201ButtonOnlyWithAnExistingProgramAndThePictureCentred) {
+  ASSERT_TRUE(start());
+  EXPECT_FALSE(page().GetDlgItem(IDC_SP_KELMOT201)->IsWindowVisible());
+  CRect head = rectOf(IDC_SP_HEAD_NEW), last = rectOf(IDC_SP_EXAMPLE), picture = rectOf(IDC_SP_PICTURE);
+  EXPECT_NEAR(picture.CenterPoint().y, (head.top + last.bottom) / 2, 2);
+  EXPECT_GT(picture.left, rectOf(IDC_SP_EMPTY_DB).right);
+  // All buttons as wide as the first, one column.
+  for (int id : {IDC_SP_FROM_TEMPLATE, IDC_SP_IMPORT, IDC_SP_OPEN, IDC_SP_MOST_RECENT, IDC_SP_QUORVEX, IDC_SP_EXAMPLE}) {
+    EXPECT_EQ(rectOf(id).Width(), rectOf(IDC_SP_EMPTY_DB).Width()) << id;
+    EXPECT_EQ(rectOf(id).left, head.left) << id;
+  }
+  EXPECT_EQ(rectOf(IDC_SP_QUORVEX).top - rectOf(IDC_SP_MOST_RECENT).bottom, 51);
+  stop();
+
+  QString program = path("kelmot201");
+  writeFile(program, "#!/bin/sh\n");
+  writeFile(defaultConfig() + "/JqvConfig.txt", ("product = JQV Kelmot\nodx201.program = " + program + "\n").toUtf8());
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(page().GetDlgItem(IDC_SP_KELMOT201)->IsWindowVisible());
+  kelmot::test::captureWindow(&page(), "app_start_page_with_201.png");
+}
+
+TEST_F(StartPage, QuorvexClosesTheFrameOnlyWhenItStarted) {
+  ASSERT_TRUE(start());
+  QString quorvex = QCoreApplication::applicationDirPath() + "/Quorvex";
+  QFile::remove(quorvex);
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"Quorvex could not be started!\n");
+    EXPECT_FALSE(startaction::quorvex());
+  }
+  kelmot::test::pump();
+  ASSERT_NE(frame(), nullptr);
+  EXPECT_TRUE(frame()->IsWindowVisible());
+
+  QString marker = path("quorvex-args.txt");
+  writeFile(quorvex, ("#!/bin/sh\necho \"$@\" > '" + marker + "'\n").toUtf8());
+  QFile::setPermissions(quorvex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_TRUE(startaction::quorvex());
+  for (int i = 0; i < 100 && !QFile::exists(marker); ++i) kelmot::test::pump(50);
+  QFile::remove(quorvex);
+  QFile f(marker);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QString args = QString::fromUtf8(f.readAll().trimmed());
+  EXPECT_EQ(args, "/AppRestart \"" + QCoreApplication::applicationFilePath() + "\" /Project");
+  kelmot::test::pump(100);
+  EXPECT_FALSE(frame() && frame()->GetSafeHwnd() && frame()->IsWindowVisible());
+}
+
+TEST_F(StartPage, ExampleIsCopiedEachTimeAndAMissingOneIsReported) {
+  QString install = path("install");
+  ::setenv("BRAMKIT_INSTALLATION_PATH", install.toUtf8().constData(), 1);
+  ::setenv("TMPDIR", path("tmp").toUtf8().constData(), 1);
+  QDir().mkpath(path("tmp"));
+  ASSERT_TRUE(start());
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"Example Database does not exist at expected location.\n");
+    startaction::openExample();
+  }
+  writeFile(install + "/Examples/JQVProjects/Example_Project/db/Example_Project.qyd", "first");
+  startaction::openExample();
+  QString copy = path("tmp/Example_Project/db/Example_Project.qyd");
+  QFile c1(copy);
+  ASSERT_TRUE(c1.open(QIODevice::ReadOnly));
+  EXPECT_EQ(c1.readAll(), QByteArray("first"));
+  c1.close();
+  writeFile(install + "/Examples/JQVProjects/Example_Project/db/Example_Project.qyd", "second");
+  startaction::openExample();
+  QFile c2(copy);
+  ASSERT_TRUE(c2.open(QIODevice::ReadOnly));
+  EXPECT_EQ(c2.readAll(), QByteArray("second"));
+  ::unsetenv("BRAMKIT_INSTALLATION_PATH");
+  ::unsetenv("TMPDIR");
+}
+
+}  // namespace
+}  // namespace shelltest
