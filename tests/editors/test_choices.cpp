@@ -52,21 +52,23 @@ TEST_F(Bench, EnumerationCombosListTheModelsValuesAndWriteThePick) {
     first.formatValue(variant.object(), cell);
     EXPECT_EQ(u8(cell), "");
 
-    // A value without a text shows nothing; no selection writes nothing.
-    coded->setBaseDataType(static_cast<int32_t>(77));
-    EXPECT_EQ(first.GetCurSel(), -1);
+    // No selection writes nothing.
+    first.SetCurSel(-1);
     host.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DROPLIST, CBN_SELENDOK), reinterpret_cast<LPARAM>(first.GetSafeHwnd()));
-    EXPECT_EQ(static_cast<int32_t>(coded->getBaseDataType()), 77);
-    first.clear();
-    EXPECT_EQ(static_cast<int32_t>(coded->getBaseDataType()), 0);
+    EXPECT_EQ(coded->getBaseDataType(), eOmxDataType_ABytefield);
 
-    // Read-only from the edit-blocked hub, not undone by a later bind.
+    // Read-only from the edit-blocked hub, not undone by a later bind; the value is still shown.
     manager.setEditBlocked(true);
     first.bindTyped(coded.get(), nullptr, false);
     manager.setEditBlocked(false);
     first.bindTyped(coded.get(), nullptr, false);
     EXPECT_FALSE(first.IsWindowEnabled());
     EXPECT_GE(first.GetCurSel(), 0);
+
+    // Clear writes 0, which no entry carries: the field shows nothing.
+    first.clear();
+    EXPECT_EQ(static_cast<int32_t>(coded->getBaseDataType()), 0);
+    EXPECT_EQ(second.GetCurSel(), -1);
 }
 
 TEST_F(Bench, CommRelationWithoutValueTypeFormatsEmpty) {

@@ -200,3 +200,33 @@ TEST_F(Bench, SetWindowTextIfChangedComparesExactly) {
     setWindowTextIfChanged(edit, nullptr);
     EXPECT_EQ(u8(text(IDC_EDIT3)), "");
 }
+
+#include "editors/text/AttributeFamilies.h"
+
+TEST(AttributeStringTable, EveryInstanceFormatsOnlyItsOwnClass) {
+    auto table = std::make_unique<AttributeStringInstanceTable>();
+    std::apply([](auto&... field) {
+        auto check = [](auto& f) {
+            CString t = u"stale";
+            f.formatValue(nullptr, t);
+            EXPECT_TRUE(t.IsEmpty());
+        };
+        (check(field), ...);
+    }, *table);
+}
+
+TEST_F(Bench, SharedBaseAttributesAndTheDynIdDeviations) {
+    // PARAM-CLASS belongs to the comparam base: the editor of a COMPARAM writes it there.
+    auto spec = manager.getDatabaseRoot()->appendComparamSubsets();
+    auto comparam = spec->appendComparams();
+    CParamClassStringEdit<OmxComparam> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(comparam.get(), nullptr, false);
+    field.SetWindowText(u"TIMING");
+    EXPECT_EQ(u8(comparam->getParamClass()), "TIMING");
+    CString cell;
+    field.formatValue(comparam.object(), cell);
+    EXPECT_EQ(u8(cell), "TIMING");
+    field.clear();
+    EXPECT_EQ(u8(comparam->getParamClass()), "");
+}

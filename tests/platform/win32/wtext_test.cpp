@@ -157,6 +157,8 @@ TEST(WText, ScanUnsignedAndChar) {
   for (const auto& k : cases) {
     uint32_t v = 0;
     EXPECT_EQ(_wscanUnsignedAndChar(k.text, &v), k.items);
-    if (k.items >= 1) EXPECT_EQ(v, k.value);
+    if (k.items >= 1) {
+      EXPECT_EQ(v, k.value);
+    }
   }
 }
