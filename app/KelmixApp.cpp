@@ -1,5 +1,8 @@
 #include "app/KelmixApp.h"
 
+#include "navigators/CheckerRuleSource.h"
+#include "platform/orvadb/check/checker.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -275,7 +278,10 @@ void CKelmixApp::installHubServices() {
   };
 }
 
-void CKelmixApp::applyCheckerRuleSetFolder() {}
+void CKelmixApp::applyCheckerRuleSetFolder() {
+  getCheckerConfiguration()->setRuleSetFolder(MString(getRuleSetFolder(getAuthoring()).GetString()));
+  installCheckerRuleSource();
+}
 
 bool CKelmixApp::registerAutomationServer() {
   m_server.UpdateRegistry(OAT_DISPATCH_OBJECT);
