@@ -166,6 +166,8 @@ private:
     std::unordered_map<ODBObject*, int> m_stateCache;
 };
 
+// The class the navigators treat an object as: a kind (xsi:type) counts as its element's class.
+DbObjectClass navClassOf(const ODBObject* object);
 // The children of an object that are of class cls, in the order of its lists.
 std::vector<ODBObject*> childrenOfClass(ODBObject* owner, DbObjectClass cls);
 // The single child of class cls, or null.

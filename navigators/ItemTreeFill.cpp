@@ -90,7 +90,7 @@ void CItemTree::fillForLocation(ODBObject* location) {
     if (record->kind == 1) {
         ODBObject* o = record->object;
         if (!o) return;
-        const DbObjectClass c = o->getClassId();
+        const DbObjectClass c = navClassOf(o);
         enable = true;
         if (c == 12) insert({288});
         else if (c == 34) insert({296, 297});
@@ -120,7 +120,7 @@ void CItemTree::fillForLocation(ODBObject* location) {
 }
 
 void CItemTree::insertLayerCategories(ODBObject* layer) {
-    const DbObjectClass c = layer ? layer->getClassId() : 0;
+    const DbObjectClass c = layer ? navClassOf(layer) : 0;
     insertCategoryNode(298);
     insertCategoryNode(300);
     insertCategoryNode(313);
@@ -168,7 +168,7 @@ HTREEITEM CItemTree::insertLayerElement(CItemInfo* node, ODBObject* layer, int i
     formatNodeText(text, element);
     CString suffix;
     int icon = 0;
-    const DbObjectClass cls = element ? element->getClassId() : 0;
+    const DbObjectClass cls = element ? navClassOf(element) : 0;
     if (!layer) {
         icon = 0;
     } else if (!element->isA(4) || forceShow) {
@@ -228,7 +228,7 @@ void CItemTree::refillLayerItems(ODBObject* layer) {
         std::vector<ODBObject*> elements;
         for (auto& s : states) {
             m_stateCache[s.first.get()] = s.second;
-            if (s.first->getClassId() != 60) elements.push_back(s.first.get());
+            if (navClassOf(s.first.get()) != 60) elements.push_back(s.first.get());
         }
         insertEach(elements, toSelect, asLayer);
         m_stateCache.clear();
@@ -262,7 +262,7 @@ void CItemTree::fillDiagLayer(ODBObject* layer) {
     for (const char* kind : {"DIAG-COMMS", "REQUESTS", "POS-RESPONSES", "NEG-RESPONSES", "GLOBAL-NEG-RESPONSES",
                              "STATE-CHARTS", "LIBRARYS", "SUB-COMPONENTS", "ADDITIONAL-AUDIENCES", "FUNCT-CLASSS"})
         kindFill(kind);
-    const DbObjectClass c = layer->getClassId();
+    const DbObjectClass c = navClassOf(layer);
     const bool hierarchy = c == 45 || c == 47 || c == 48 || c == 49;
     if (hierarchy) insertEach(childrenOfClass(layer, 93), toSelect, asLayer);
     if (c != 45) kindFill("VARIABLE-GROUPS");

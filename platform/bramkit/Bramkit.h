@@ -19,6 +19,9 @@ void f_free(void* p);
 class FileTool {
 public:
     static bool exists(const std::string& path);
+    // Copies source to target when target does not exist (creating its folder); true when
+    // target exists afterwards.
+    static bool copyFileIfMissing(const std::string& target, const std::string& source);
     // Exists, is a regular file and holds at least one byte.
     static bool existsAndIsNotEmpty(const std::string& path);
     // Whole file as bytes; empty when it cannot be read. `text` drops a UTF-8 byte order mark.
@@ -59,6 +62,9 @@ public:
     static std::string getInstallationPath();
     // Configuration folder; BRAMKIT_CONFIG_PATH moves it, else $XDG_CONFIG_HOME/kelmot.
     static std::string getConfigPath();
+    // The configuration the program is installed with; BRAMKIT_DEFAULT_CONFIG_PATH moves it, else
+    // the "config" folder beside the program.
+    static std::string getDefaultConfigPath();
     static std::string getHostName();
 };
 
