@@ -128,11 +128,6 @@ std::string SystemInformation::getConfigPath()
     return envOr("BRAMKIT_CONFIG_PATH", base + "/kelmot");
 }
 
-std::string SystemInformation::getDefaultConfigPath()
-{
-    return envOr("BRAMKIT_DEFAULT_CONFIG_PATH", getInstallationPath() + "/config");
-}
-
 bool FileTool::copyFileIfMissing(const std::string& target, const std::string& source)
 {
     std::error_code ec;
