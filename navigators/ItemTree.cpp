@@ -127,23 +127,9 @@ int dataNavigatorClassIcon(DbObjectClass cls) {
     }
 }
 
-int stateIcon(int state) {
-    switch (state) {
-    case 1: return 201; case 2: return 204; case 3: return 206; case 4: return 205;
-    case 5: return 202; case 6: return 203; default: return 102;
-    }
-}
-
-CString shortNameOf(ODBObject* o) {
-    ODBObject* named = o ? o->cast(3) : nullptr;
-    return named ? CString(named->getShortName()) : CString();
-}
-
-CString ownerSuffix(ODBObject* element) {
-    ODBObject* layer = orvadb::owningLayer(element);
-    if (!layer || layer == element) return CString();
-    return CString(u"  [") + shortNameOf(layer) + CString(u"]");
-}
+int stateIcon(int state) { return navStateIcon(state); }
+CString shortNameOf(ODBObject* o) { return navShortName(o); }
+CString ownerSuffix(ODBObject* element) { return navOwnerSuffix(element); }
 
 int parseNumber(const MString& text) {
     if (text.empty()) return -1;
@@ -160,6 +146,24 @@ CString hexPrefixed(int id, const CString& name) {
 }
 
 }  // namespace
+
+int navStateIcon(int state) {
+    switch (state) {
+    case 1: return 201; case 2: return 204; case 3: return 206; case 4: return 205;
+    case 5: return 202; case 6: return 203; default: return 102;
+    }
+}
+
+CString navShortName(ODBObject* o) {
+    ODBObject* named = o ? o->cast(3) : nullptr;
+    return named ? CString(named->getShortName()) : CString();
+}
+
+CString navOwnerSuffix(ODBObject* element) {
+    ODBObject* layer = orvadb::owningLayer(element);
+    if (!layer || layer == element) return CString();
+    return CString(u"  [") + navShortName(layer) + CString(u"]");
+}
 
 DbObjectClass navClassOf(const ODBObject* object) {
     if (!object) return 0;

@@ -11,24 +11,6 @@
 
 namespace {
 
-CString shortNameOf(ODBObject* o) {
-    ODBObject* named = o ? o->cast(3) : nullptr;
-    return named ? CString(named->getShortName()) : CString();
-}
-
-CString ownerSuffix(ODBObject* element) {
-    ODBObject* layer = orvadb::owningLayer(element);
-    if (!layer || layer == element) return CString();
-    return CString(u"  [") + shortNameOf(layer) + CString(u"]");
-}
-
-int stateIconOf(int state) {
-    switch (state) {
-    case 1: return 201; case 2: return 204; case 3: return 206; case 4: return 205;
-    case 5: return 202; case 6: return 203; default: return 102;
-    }
-}
-
 // The DOP kinds of a data dictionary, in the order of the fill.
 const char* const kDopKinds[] = {"DTC-DOPS", "ENV-DATA-DESCS", "DATA-OBJECT-PROPS", "STRUCTURES", "STATIC-FIELDS",
                                  "DYNAMIC-LENGTH-FIELDS", "DYNAMIC-ENDMARKER-FIELDS", "END-OF-PDU-FIELDS", "MUXS",
@@ -172,7 +154,7 @@ HTREEITEM CItemTree::insertLayerElement(CItemInfo* node, ODBObject* layer, int i
     if (!layer) {
         icon = 0;
     } else if (!element->isA(4) || forceShow) {
-        if (cls == 14 || cls == 15) suffix = ownerSuffix(element);
+        if (cls == 14 || cls == 15) suffix = navOwnerSuffix(element);
     } else {
         auto cached = m_stateCache.find(element);
         const int state = cached != m_stateCache.end() ? cached->second : orvadb::getLayerState(element, layer);
@@ -183,8 +165,8 @@ HTREEITEM CItemTree::insertLayerElement(CItemInfo* node, ODBObject* layer, int i
         }
         if (state == 1 || state == 3) node->flags |= CItemInfo::kWizard;
         else node->flags &= ~CItemInfo::kWizard;
-        icon = stateIconOf(state);
-        if (state != 1) suffix = ownerSuffix(element);
+        icon = navStateIcon(state);
+        if (state != 1) suffix = navOwnerSuffix(element);
     }
     if (iconId) icon = iconId;
     const int image = icon ? getIconImageIndex(icon) : classImageIndex(cls);
