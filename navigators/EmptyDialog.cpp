@@ -90,8 +90,8 @@ void CEmptyDialog::onElementSelected(ODBObject* element) {
         if (db) db->setShownElement(u"");
         showCategoryPage();
     } else {
-        const PropertyPageRow* row = propertyPageRow(element->getClassId());
-        if (element->getClassId() == 35) {
+        const PropertyPageRow* row = propertyPageRow(navClassOf(element));
+        if (navClassOf(element) == 35) {
             ODBObjectPtr target = static_cast<OmxComparamRef*>(element)->getTargetTarget();
             row = target && target->isA(332)   ? &comparamValuePageRow(false)
                   : target && target->isA(325) ? &comparamValuePageRow(true)
@@ -139,7 +139,7 @@ void CEmptyDialog::showCategoryPage() {
     OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
     ODBObjectPtr dynSpec;
     if (record->kind == 334) {
-        if (!layer || (layer->getClassId() != 47 && layer->getClassId() != 49)) return;
+        if (!layer || (navClassOf(layer.get()) != 47 && navClassOf(layer.get()) != 49)) return;
         dynSpec = ODBObjectPtr(childOfClass(layer.get(), 175));
         element = dynSpec.get();
     }

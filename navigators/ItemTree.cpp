@@ -11,6 +11,7 @@
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/layers.h"
+#include "platform/orvadb/meta.h"
 #include "platform/orvadb/omx.h"
 #include "platform/pavlet/redrawstopper.h"
 
@@ -126,23 +127,9 @@ int dataNavigatorClassIcon(DbObjectClass cls) {
     }
 }
 
-int stateIcon(int state) {
-    switch (state) {
-    case 1: return 201; case 2: return 204; case 3: return 206; case 4: return 205;
-    case 5: return 202; case 6: return 203; default: return 102;
-    }
-}
-
-CString shortNameOf(ODBObject* o) {
-    ODBObject* named = o ? o->cast(3) : nullptr;
-    return named ? CString(named->getShortName()) : CString();
-}
-
-CString ownerSuffix(ODBObject* element) {
-    ODBObject* layer = orvadb::owningLayer(element);
-    if (!layer || layer == element) return CString();
-    return CString(u"  [") + shortNameOf(layer) + CString(u"]");
-}
+int stateIcon(int state) { return navStateIcon(state); }
+CString shortNameOf(ODBObject* o) { return navShortName(o); }
+CString ownerSuffix(ODBObject* element) { return navOwnerSuffix(element); }
 
 int parseNumber(const MString& text) {
     if (text.empty()) return -1;
@@ -159,6 +146,32 @@ CString hexPrefixed(int id, const CString& name) {
 }
 
 }  // namespace
+
+int navStateIcon(int state) {
+    switch (state) {
+    case 1: return 201; case 2: return 204; case 3: return 206; case 4: return 205;
+    case 5: return 202; case 6: return 203; default: return 102;
+    }
+}
+
+CString navShortName(ODBObject* o) {
+    ODBObject* named = o ? o->cast(3) : nullptr;
+    return named ? CString(named->getShortName()) : CString();
+}
+
+CString navOwnerSuffix(ODBObject* element) {
+    ODBObject* layer = orvadb::owningLayer(element);
+    if (!layer || layer == element) return CString();
+    return CString(u"  [") + navShortName(layer) + CString(u"]");
+}
+
+DbObjectClass navClassOf(const ODBObject* object) {
+    if (!object) return 0;
+    const orvadb::ClassMeta* meta = object->getClassMeta();
+    // Ids from 400 on are the kinds and common bases of the model, never named by the program.
+    while (meta && meta->id >= 400 && meta->base) meta = meta->base;
+    return meta ? meta->id : object->getClassId();
+}
 
 std::vector<ODBObject*> childrenOfClass(ODBObject* owner, DbObjectClass cls) {
     std::vector<ODBObject*> out;
@@ -296,7 +309,7 @@ void CItemTree::formatNodeText(CString& text, ODBObject* element) {
     text = u"<Unnamed Object>";
     if (!element) return;
     const CString name = shortNameOf(element);
-    const DbObjectClass cls = element->getClassId();
+    const DbObjectClass cls = navClassOf(element);
     if (cls == 6 || cls == 55 || cls == 56 || cls == 57) {
         const int id = serviceIdOf(element);
         text = id >= 0 ? hexPrefixed(id, name) : name;
@@ -366,15 +379,15 @@ void CItemTree::updateItem(HTREEITEM item) {
         case 6: icon = 203; break;
         case 4: icon = 205; break;
         case 3: icon = 206; break;
-        default: icon = element->getParent() ? stateIcon(state) : dataNavigatorClassIcon(element->getClassId());
+        default: icon = element->getParent() ? stateIcon(state) : dataNavigatorClassIcon(navClassOf(element));
         }
     } else {
         ODBObject* parent = element->getParent();
         static const DbObjectClass plain[] = {12, 34, 36, 37, 39, 40, 50, 53, 109, 110, 167, 173, 196, 331, 362, 364};
         bool inPlain = false;
         for (DbObjectClass c : plain)
-            if (parent && parent->getClassId() == c) inPlain = true;
-        icon = inPlain ? 201 : dataNavigatorClassIcon(element->getClassId());
+            if (parent && navClassOf(parent) == c) inPlain = true;
+        icon = inPlain ? 201 : dataNavigatorClassIcon(navClassOf(element));
     }
     const int image = getIconImageIndex(icon);
     GetTreeCtrl().SetItem(item, TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, text, image, image, 0, 0, 0);
@@ -398,7 +411,7 @@ HTREEITEM CItemTree::parentItemForObject(CItemInfo* record) {
     if (!record || record->kind != 1) return TVI_ROOT;
     ODBObject* element = record->object;
     if (!element) return nullptr;
-    const DbObjectClass cls = element->getClassId();
+    const DbObjectClass cls = navClassOf(element);
     auto cat = [&](int kind) -> HTREEITEM { return category(kind); };
     switch (cls) {
     case 6: return cat(318);   case 8: return cat(298);   case 10: return cat(332);  case 14: return cat(314);
@@ -519,7 +532,7 @@ HTREEITEM CItemTree::findItemByName(LPCTSTR shortName, DbObjectClass cls, HTREEI
     const MString name(shortName);
     return findDepthFirst(start, [&](CItemInfo* i) {
         if (!i->object) return false;
-        const bool ofClass = (cls == 9 || cls == 20) ? i->object->isA(cls) : i->object->getClassId() == cls;
+        const bool ofClass = (cls == 9 || cls == 20) ? i->object->isA(cls) : navClassOf(i->object) == cls;
         return ofClass && i->object->getShortName() == name;
     });
 }
@@ -528,7 +541,7 @@ HTREEITEM CItemTree::findItemByPath(LPCTSTR path, HTREEITEM start, int kind) {
     if (!path) return nullptr;
     const MString text(path);
     return findDepthFirst(start, [&](CItemInfo* i) {
-        return static_cast<int>(i->kind) == kind && i->object && i->object->getClassId() != 93 &&
+        return static_cast<int>(i->kind) == kind && i->object && navClassOf(i->object) != 93 &&
                i->object->getPath() == text;
     });
 }
@@ -729,7 +742,7 @@ void CItemTree::onObjectRelabelled(ODBObject* object) {
 
 void CItemTree::refreshServiceIdUsers(ODBObject* owner) {
     if (!owner) return;
-    const DbObjectClass c = owner->getClassId();
+    const DbObjectClass c = navClassOf(owner);
     if (c != 6 && c != 7 && c != 55 && c != 56 && c != 57) return;
     if (HTREEITEM item = itemOfObject(owner)) updateItem(item);
     if (c != 6) return;
@@ -745,7 +758,7 @@ void CItemTree::onObjectChanged(ODBObject* object) {
         updateItem(item);
         return;
     }
-    const DbObjectClass cls = object->getClassId();
+    const DbObjectClass cls = navClassOf(object);
     if (cls == 94 || cls == 95 || cls == 354) {
         MString target;
         if (cls == 94) target = static_cast<OmxNotInheritedDiagComm*>(object)->getDiagCommRef()->getSnRef();
@@ -769,7 +782,7 @@ void CItemTree::onObjectInserted(ODBObject* object) {
     if (!object || !GetSafeHwnd()) return;
     DbManager* manager = getDbManager();
     if (!manager) return;
-    const DbObjectClass cls = object->getClassId();
+    const DbObjectClass cls = navClassOf(object);
     if (cls == 18 || cls == 41 || cls == 42) {
         insertNewUnitSpecElement(object, true);
         return;
@@ -782,13 +795,13 @@ void CItemTree::onObjectInserted(ODBObject* object) {
     if (!known) return;
     ODBObject* parent = object->getParent();
     if (cls == 35 && parent) {
-        const DbObjectClass p = parent->getClassId();
+        const DbObjectClass p = navClassOf(parent);
         if (p == 14 || p == 15 || p == 39 || p == 40) return;
     }
     if (cls == 85)
         for (ODBObject* a = parent; a; a = a->getParent())
             if (a->isA(61)) return;
-    if ((cls == 332 || cls == 325) && (!parent || parent->getClassId() != 331)) return;
+    if ((cls == 332 || cls == 325) && (!parent || navClassOf(parent) != 331)) return;
     for (ODBObject* a = parent; a; a = a->getParent()) {
         if (a == manager->getCurrentDiagLayer().get() || a == manager->getCurrentVehicleInfoSpec().get()) {
             insertNodeForNewObject(object, false);
@@ -840,7 +853,7 @@ void CItemTree::onObjectDeleted(ODBObject* object) {
     // the current one (an overriding node is only shown for elements of the current layer).
     const bool overriding = info->state == 3 && object->isA(4);
     const CString caption = shortNameOf(object);
-    HTREEITEM folder = object->getClassId() == 127 ? GetTreeCtrl().GetParentItem(item) : nullptr;
+    HTREEITEM folder = navClassOf(object) == 127 ? GetTreeCtrl().GetParentItem(item) : nullptr;
     removeNode(item);
     if (CItemInfo* f = getItemInfo(folder)) f->flags |= CItemInfo::kNew;
     if (!overriding) return;
@@ -884,7 +897,7 @@ const char* reexposureKind(DbObjectClass cls) {
 
 bool CItemTree::collectReexposedElements(ODBObject* element, const CString& caption, std::vector<ODBObjectPtr>& set) {
     if (caption.IsEmpty()) return true;
-    const char* kind = reexposureKind(element->getClassId());
+    const char* kind = reexposureKind(navClassOf(element));
     if (!kind) return false;
     ODBObject* layer = orvadb::owningLayer(element);
     OmxDiagLayerPtr current = getDbManager() ? getDbManager()->getCurrentDiagLayer() : OmxDiagLayerPtr();

@@ -166,6 +166,14 @@ private:
     std::unordered_map<ODBObject*, int> m_stateCache;
 };
 
+// The icon of a layer state (201 own ... 203 not visible, 102 any other).
+int navStateIcon(int state);
+// The short name of a named element, empty otherwise.
+CString navShortName(ODBObject* object);
+// "  [" + the short name of the layer that owns the element + "]", empty without one.
+CString navOwnerSuffix(ODBObject* element);
+// The class the navigators treat an object as: a kind (xsi:type) counts as its element's class.
+DbObjectClass navClassOf(const ODBObject* object);
 // The children of an object that are of class cls, in the order of its lists.
 std::vector<ODBObject*> childrenOfClass(ODBObject* owner, DbObjectClass cls);
 // The single child of class cls, or null.

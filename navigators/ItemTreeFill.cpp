@@ -11,24 +11,6 @@
 
 namespace {
 
-CString shortNameOf(ODBObject* o) {
-    ODBObject* named = o ? o->cast(3) : nullptr;
-    return named ? CString(named->getShortName()) : CString();
-}
-
-CString ownerSuffix(ODBObject* element) {
-    ODBObject* layer = orvadb::owningLayer(element);
-    if (!layer || layer == element) return CString();
-    return CString(u"  [") + shortNameOf(layer) + CString(u"]");
-}
-
-int stateIconOf(int state) {
-    switch (state) {
-    case 1: return 201; case 2: return 204; case 3: return 206; case 4: return 205;
-    case 5: return 202; case 6: return 203; default: return 102;
-    }
-}
-
 // The DOP kinds of a data dictionary, in the order of the fill.
 const char* const kDopKinds[] = {"DTC-DOPS", "ENV-DATA-DESCS", "DATA-OBJECT-PROPS", "STRUCTURES", "STATIC-FIELDS",
                                  "DYNAMIC-LENGTH-FIELDS", "DYNAMIC-ENDMARKER-FIELDS", "END-OF-PDU-FIELDS", "MUXS",
@@ -90,7 +72,7 @@ void CItemTree::fillForLocation(ODBObject* location) {
     if (record->kind == 1) {
         ODBObject* o = record->object;
         if (!o) return;
-        const DbObjectClass c = o->getClassId();
+        const DbObjectClass c = navClassOf(o);
         enable = true;
         if (c == 12) insert({288});
         else if (c == 34) insert({296, 297});
@@ -120,7 +102,7 @@ void CItemTree::fillForLocation(ODBObject* location) {
 }
 
 void CItemTree::insertLayerCategories(ODBObject* layer) {
-    const DbObjectClass c = layer ? layer->getClassId() : 0;
+    const DbObjectClass c = layer ? navClassOf(layer) : 0;
     insertCategoryNode(298);
     insertCategoryNode(300);
     insertCategoryNode(313);
@@ -168,11 +150,11 @@ HTREEITEM CItemTree::insertLayerElement(CItemInfo* node, ODBObject* layer, int i
     formatNodeText(text, element);
     CString suffix;
     int icon = 0;
-    const DbObjectClass cls = element ? element->getClassId() : 0;
+    const DbObjectClass cls = element ? navClassOf(element) : 0;
     if (!layer) {
         icon = 0;
     } else if (!element->isA(4) || forceShow) {
-        if (cls == 14 || cls == 15) suffix = ownerSuffix(element);
+        if (cls == 14 || cls == 15) suffix = navOwnerSuffix(element);
     } else {
         auto cached = m_stateCache.find(element);
         const int state = cached != m_stateCache.end() ? cached->second : orvadb::getLayerState(element, layer);
@@ -183,8 +165,8 @@ HTREEITEM CItemTree::insertLayerElement(CItemInfo* node, ODBObject* layer, int i
         }
         if (state == 1 || state == 3) node->flags |= CItemInfo::kWizard;
         else node->flags &= ~CItemInfo::kWizard;
-        icon = stateIconOf(state);
-        if (state != 1) suffix = ownerSuffix(element);
+        icon = navStateIcon(state);
+        if (state != 1) suffix = navOwnerSuffix(element);
     }
     if (iconId) icon = iconId;
     const int image = icon ? getIconImageIndex(icon) : classImageIndex(cls);
@@ -228,7 +210,7 @@ void CItemTree::refillLayerItems(ODBObject* layer) {
         std::vector<ODBObject*> elements;
         for (auto& s : states) {
             m_stateCache[s.first.get()] = s.second;
-            if (s.first->getClassId() != 60) elements.push_back(s.first.get());
+            if (navClassOf(s.first.get()) != 60) elements.push_back(s.first.get());
         }
         insertEach(elements, toSelect, asLayer);
         m_stateCache.clear();
@@ -262,7 +244,7 @@ void CItemTree::fillDiagLayer(ODBObject* layer) {
     for (const char* kind : {"DIAG-COMMS", "REQUESTS", "POS-RESPONSES", "NEG-RESPONSES", "GLOBAL-NEG-RESPONSES",
                              "STATE-CHARTS", "LIBRARYS", "SUB-COMPONENTS", "ADDITIONAL-AUDIENCES", "FUNCT-CLASSS"})
         kindFill(kind);
-    const DbObjectClass c = layer->getClassId();
+    const DbObjectClass c = navClassOf(layer);
     const bool hierarchy = c == 45 || c == 47 || c == 48 || c == 49;
     if (hierarchy) insertEach(childrenOfClass(layer, 93), toSelect, asLayer);
     if (c != 45) kindFill("VARIABLE-GROUPS");

@@ -31,7 +31,7 @@ bool isWizardClass(DbObjectClass c) {
 
 // A service whose request reads or writes data: its wizard opens without the wizard mark.
 bool isDataService(ODBObject* element) {
-    if (!element || element->getClassId() != 14) return false;
+    if (!element || navClassOf(element) != 14) return false;
     ODBObjectPtr request = static_cast<OmxDiagService*>(element)->getRequestRefTarget();
     const int id = serviceIdOf(request.get());
     return id == 0x19 || id == 0x22 || id == 0x2E || id == 0x2F || id == 0x31;
@@ -39,7 +39,7 @@ bool isDataService(ODBObject* element) {
 
 bool parentIsVariantOrShared(ODBObject* element) {
     ODBObject* p = element ? element->getParent() : nullptr;
-    const DbObjectClass c = p ? p->getClassId() : 0;
+    const DbObjectClass c = p ? navClassOf(p) : 0;
     return c == 49 || c == 47 || c == 46;
 }
 
@@ -147,9 +147,9 @@ bool CItemTree::canEditWithWizard() {
     ODBObject* element = info->object;
     const bool rules2 = isRavelleRuleSet();
     if (info->flags & CItemInfo::kWizard) {
-        if (rules2 && element && isMessage(element->getClassId()))
+        if (rules2 && element && isMessage(navClassOf(element)))
             return getUserClass() != 1 || parentIsVariantOrShared(element);
-        return info->kind == 1 && element && isWizardClass(element->getClassId());
+        return info->kind == 1 && element && isWizardClass(navClassOf(element));
     }
     return rules2 && info->state >= 1 && info->state <= 4 && info->kind == 1 && isDataService(element);
 }
@@ -159,7 +159,7 @@ bool CItemTree::canDeleteData() {
     if (!manager || manager->isReadOnly() || manager->isEditBlocked()) return false;
     CItemInfo* info = getSelectedRecord();
     if (isRavelleRuleSet() && getUserClass() != 0 && currentRecord) {
-        DbObjectClass c = currentRecord->kind == 1 && currentRecord->object ? currentRecord->object->getClassId()
+        DbObjectClass c = currentRecord->kind == 1 && currentRecord->object ? navClassOf(currentRecord->object)
                                                                            : currentRecord->childClassId;
         if (c == 18 || c == 41) return false;
     }
@@ -184,7 +184,7 @@ void CItemTree::launchWizard() {
     if (!(info->flags & CItemInfo::kWizard) && !(rules2 && info->kind == 1 && isDataService(info->object))) return;
     ODBObjectPtr element(info->object);
     if (!element) return;
-    const DbObjectClass cls = element->getClassId();
+    const DbObjectClass cls = navClassOf(element.get());
     if (rules2 && getUserClass() == 1 && isMessage(cls) && !parentIsVariantOrShared(element.get())) return;
     if (info->kind != 1) return;
     ODB* db = manager->getDatabase();

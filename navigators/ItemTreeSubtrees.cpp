@@ -18,7 +18,7 @@ std::vector<ODBObject*> dictionaryContent(ODBObject* dictionary) {
                             DbObjectClass(62), DbObjectClass(64), DbObjectClass(63), DbObjectClass(66),
                             DbObjectClass(59), DbObjectClass(85)})
         for (ODBObject* e : childrenOfClass(dictionary, c))
-            if (e->getClassId() == c) out.push_back(e);
+            if (navClassOf(e) == c) out.push_back(e);
     for (ODBObject* e : childrenOfClass(dictionary, 160)) out.push_back(e);
     return out;
 }
@@ -81,7 +81,7 @@ HTREEITEM CItemTree::insertFlashElement(CItemInfo* node, ODBObject*) {
     formatNodeText(text, node->object);
     HTREEITEM item = insertItem(node, parent, TVI_SORT, text, getIconImageIndex(201));
     objectToItem[node->object] = item;
-    const DbObjectClass cls = node->object->getClassId();
+    const DbObjectClass cls = navClassOf(node->object);
     if (cls == 109) insertEcuMemFolders(item, node->object);
     if (cls == 127) {
         node->flags &= ~CItemInfo::kNew;
@@ -158,7 +158,7 @@ HTREEITEM CItemTree::insertEcuConfigElement(CItemInfo* node, ODBObject*) {
     formatNodeText(text, node->object);
     HTREEITEM item = insertItem(node, parent, TVI_SORT, text, getIconImageIndex(201));
     objectToItem[node->object] = item;
-    if (node->object->getClassId() == 364)
+    if (navClassOf(node->object) == 364)
         insertCategoryItem(337, item, TVI_FIRST, true, true, CItemInfo::kCategory, u"ConfigRecords", 366, -1);
     return item;
 }
@@ -191,7 +191,7 @@ HTREEITEM CItemTree::insertVehicleInfoElement(CItemInfo* node, ODBObject*) {
     formatNodeText(text, node->object);
     HTREEITEM item = insertItem(node, parent, TVI_SORT, text, getIconImageIndex(201));
     objectToItem[node->object] = item;
-    if (node->object->getClassId() == 36) insertVehicleInfoFolders(item, node->object);
+    if (navClassOf(node->object) == 36) insertVehicleInfoFolders(item, node->object);
     return item;
 }
 
@@ -297,7 +297,7 @@ HTREEITEM CItemTree::insertFunctionDictionaryElement(CItemInfo* node, ODBObject*
     formatNodeText(text, node->object);
     HTREEITEM item = insertItem(node, parent, TVI_SORT, text, getIconImageIndex(201));
     objectToItem[node->object] = item;
-    const DbObjectClass cls = node->object->getClassId();
+    const DbObjectClass cls = navClassOf(node->object);
     if (cls == 382 || cls == 383) insertFunctionParamFolders(item, node->object);
     return item;
 }
@@ -354,10 +354,10 @@ HTREEITEM CItemTree::insertNewUnitSpecElement(ODBObject* element, bool select) {
     DbManager* manager = getDbManager();
     if (!manager || !element) return nullptr;
     ODBObject* owner = element->getParent();
-    while (owner && owner->getClassId() != 52 && owner->getClassId() != 331 && owner->getClassId() != 363)
+    while (owner && navClassOf(owner) != 52 && navClassOf(owner) != 331 && navClassOf(owner) != 363)
         owner = owner->getParent();
     if (!owner) return nullptr;
-    if (owner->getClassId() == 52 || owner->getClassId() == 363) owner = owner->getParent();
+    if (navClassOf(owner) == 52 || navClassOf(owner) == 363) owner = owner->getParent();
     // Only elements of the current location get a node in its tree.
     ODBObject* current[] = {manager->getCurrentDiagLayer().get(), manager->getCurrentComparamSubset().get(),
                             manager->getCurrentEcuConfig().get(), manager->getCurrentFunctionDictionary().get(),

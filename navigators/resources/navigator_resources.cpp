@@ -52,4 +52,12 @@ AFX_RESOURCES(navigator_resources) {
                                0, nullptr, 8, okCancel, AFX_DIALOG_ITEMS_COUNT(okCancel)});
     // The property pane's form: empty, the pages are its children.
     AfxRegisterDialogTemplate({150, u"", 0, 0, 10, 10, DS_SETFONT | WS_CHILD, 0, nullptr, 8, nullptr, 0});
+    // The description area's form: the editor's place, the TI label and field.
+    static const AFX_DLGITEM descriptionItems[] = {
+        RcLText(u"", 2728, 4, 4, 200, 40, WS_VISIBLE),
+        RcLText(u"TI:", 2162, 4, 50, 20, 8, WS_VISIBLE),
+        RcEditText(2729, 28, 48, 100, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE),
+    };
+    AfxRegisterDialogTemplate({2722, u"", 0, 0, 210, 64, DS_SETFONT | WS_CHILD, 0, nullptr, 8, descriptionItems,
+                               AFX_DIALOG_ITEMS_COUNT(descriptionItems)});
 }

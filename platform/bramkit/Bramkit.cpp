@@ -131,6 +131,16 @@ std::string SystemInformation::getConfigPath()
     return envOr("BRAMKIT_CONFIG_PATH", base + "/kelmot");
 }
 
+bool FileTool::copyFileIfMissing(const std::string& target, const std::string& source)
+{
+    std::error_code ec;
+    if (fs::exists(target, ec)) return true;
+    if (!fs::is_regular_file(source, ec)) return false;
+    fs::path t(target);
+    if (t.has_parent_path()) fs::create_directories(t.parent_path(), ec);
+    return fs::copy_file(source, target, fs::copy_options::skip_existing, ec) || fs::exists(target, ec);
+}
+
 std::string SystemInformation::getHostName()
 {
     char buf[256] = {};

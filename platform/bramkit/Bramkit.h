@@ -19,6 +19,9 @@ void f_free(void* p);
 class FileTool {
 public:
     static bool exists(const std::string& path);
+    // Copies source to target when target does not exist (creating its folder); true when
+    // target exists afterwards.
+    static bool copyFileIfMissing(const std::string& target, const std::string& source);
     // Exists, is a regular file and holds at least one byte.
     static bool existsAndIsNotEmpty(const std::string& path);
     // Whole file as bytes; empty when it cannot be read. `text` drops a UTF-8 byte order mark.

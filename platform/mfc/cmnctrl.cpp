@@ -1131,6 +1131,7 @@ struct TvNode {
   UINT state = 0;
   int cChildren = 0;  // TVIF_CHILDREN: 1 shows a button before children exist
   int rowHint = 0;
+  bool kidsSorted = true;  // the children stand in TVI_SORT order: a sorted insert may search
 };
 
 class TreeModel : public QAbstractItemModel {
@@ -2616,12 +2617,24 @@ HTREEITEM CTreeCtrl::InsertItem(LPTVINSERTSTRUCT is) {
   if (after == TVI_FIRST) {
     at = 0;
   } else if (after == TVI_SORT) {
-    // By caption among the siblings, ignoring case as Windows' TVI_SORT does.
-    at = 0;
-    while (at < static_cast<int>(sibs.size()) && sibs[static_cast<size_t>(at)]->text.compare(n->text, Qt::CaseInsensitive) <= 0) ++at;
+    // By caption among the siblings, ignoring case as Windows' TVI_SORT does: before the first
+    // one that sorts after it. Siblings in that order are searched by halves.
+    auto later = [&](const TvNode* s) { return s->text.compare(n->text, Qt::CaseInsensitive) > 0; };
+    if (parent->kidsSorted) {
+      at = static_cast<int>(std::partition_point(sibs.begin(), sibs.end(), [&](const TvNode* s) { return !later(s); }) - sibs.begin());
+    } else {
+      at = 0;
+      while (at < static_cast<int>(sibs.size()) && !later(sibs[static_cast<size_t>(at)])) ++at;
+    }
   } else if (after && after != TVI_LAST) {
     TvNode* a = tnode(after);
     if (a->parent == parent) at = TreeModel::rowOf(a) + 1;
+  }
+  if (after != TVI_SORT && parent->kidsSorted) {
+    const size_t i = static_cast<size_t>(at);
+    if ((i > 0 && sibs[i - 1]->text.compare(n->text, Qt::CaseInsensitive) > 0) ||
+        (i < sibs.size() && n->text.compare(sibs[i]->text, Qt::CaseInsensitive) > 0))
+      parent->kidsSorted = false;
   }
   n->rowHint = at;
   m->beginInsertRows(m->indexOf(parent), at, at);
@@ -2806,7 +2819,10 @@ BOOL CTreeCtrl::SetItem(TVITEM* it) {
   TREE_DATA(FALSE);
   TvNode* n = tnode(it->hItem);
   if (!n) return FALSE;
-  if (it->mask & TVIF_TEXT) n->text = qs(it->pszText);
+  if (it->mask & TVIF_TEXT) {
+    n->text = qs(it->pszText);
+    if (n->parent) n->parent->kidsSorted = false;   // a new caption may leave the order
+  }
   if (it->mask & TVIF_IMAGE) n->image = it->iImage;
   if (it->mask & TVIF_SELECTEDIMAGE) n->selImage = it->iSelectedImage;
   if (it->mask & TVIF_PARAM) n->data = it->lParam;
@@ -2835,6 +2851,7 @@ BOOL CTreeCtrl::SetItemText(HTREEITEM h, LPCTSTR text) {
   TREE_DATA(FALSE);
   if (!tnode(h)) return FALSE;
   tnode(h)->text = qs(text);
+  if (tnode(h)->parent) tnode(h)->parent->kidsSorted = false;
   m->changed(tnode(h));
   return TRUE;
 }
@@ -3072,6 +3089,7 @@ void endLabelEdit(KWindow* k, bool cancel) {
   d->editing = nullptr;
   if (keep) {
     n->text = text;
+    if (n->parent) n->parent->kidsSorted = false;
     d->model->changed(n);
   }
 }

@@ -209,3 +209,23 @@ TEST_F(Navigators, SearchesAndPathsFindNodesOrNothing) {
     EXPECT_EQ(tree->findItemForPathPrefix(CString(m.variantOwn->getPath()) + CString(u"<Param::P>")),
               tree->itemOfObject(m.variantOwn.get()));
 }
+
+TEST_F(Navigators, APhysicalMemoryTakesAndGivesBackTheNewBitOfItsFolder) {
+    OmxFlashPtr flash = root()->appendFlashs();
+    flash->setShortName(u"FL");
+    OmxEcuMemPtr mem = flash->appendEcuMems();
+    mem->setShortName(u"MEM");
+    opened();
+    ASSERT_TRUE(go(flash.get()));
+    CTreeCtrl& tree = frame->items->GetTreeCtrl();
+    auto folderFlags = [&] { return frame->items->getItemInfo(frame->items->findItemByText(u"Phys Mem"))->flags; };
+    EXPECT_EQ(outline(tree, "f"), "Additional Audiences {212}\nECU Mems {212}\n  MEM {10}\n    Mems {2}\n"
+                                  "      Sessions {212}\n      DataBlocks {212}\n      FlashData {212}\n"
+                                  "    Phys Mem {212}\nECU Mem Connectors {212}\n");
+    OmxPhysMemPtr phys = mem->createPhysMem();
+    EXPECT_EQ(folderFlags() & CItemInfo::kNew, 0u);
+    ASSERT_NE(frame->items->itemOfObject(phys.get()), nullptr);
+    mem->removePhysMem();
+    EXPECT_EQ(frame->items->itemOfObject(phys.get()), nullptr);
+    EXPECT_NE(folderFlags() & CItemInfo::kNew, 0u);
+}

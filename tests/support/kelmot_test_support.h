@@ -1,6 +1,7 @@
 // Helpers of the GUI tests: the prompter's script, input to windows, capture to PNG.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ void pump(int milliseconds = 0);
 // goes to <build>/test-output/.
 std::string captureWindow(CWnd* wnd, const std::string& name);
 std::string captureWidget(QWidget* widget, const std::string& name);
+
+// The folder of the real ODX/PDX files (KELMOT_TESTDATA, else the build's default); empty
+// when it is absent.
+std::filesystem::path testdataDir();
 
 // Text of a CString in UTF-8, for messages.
 std::string utf8(const CString& s);

@@ -1,0 +1,219 @@
+#include "navigators/DescriptionView.h"
+
+#include "app/settings.h"
+#include "document/DbManager.h"
+#include "document/KelEdiXDoc.h"
+#include "navigators/LocationTree.h"
+#include "platform/orvadb/layers.h"
+#include "platform/orvadb/omx.h"
+#include "platform/orvadb/orvadb.h"
+
+IMPLEMENT_DYNCREATE(CDescriptionView, CFormView)
+
+BEGIN_MESSAGE_MAP(CDescriptionView, CFormView)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_SIZE()
+    ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+namespace {
+
+// The element whose layer state decides: the parent for parameters, cases and table rows, the
+// nearest DTC-DOP for a DTC.
+ODBObject* stateOwner(ODBObject* object) {
+    const DbObjectClass c = object->getClassId();
+    if (object->isA(16) || c == 87 || c == 88 || c == 161) return object->getParent();
+    if (c == 100) {
+        for (ODBObject* a = object->getParent(); a; a = a->getParent())
+            if (a->isA(21)) return a;
+        return nullptr;
+    }
+    return object;
+}
+
+}  // namespace
+
+CDescriptionView::CDescriptionView() : CFormView(kTemplate) {}
+
+CDescriptionView::~CDescriptionView() {
+    // At program end the managers may be gone: the view does not unregister.
+    m_manager = nullptr;
+}
+
+void CDescriptionView::DoDataExchange(CDataExchange* dx) {
+    CFormView::DoDataExchange(dx);
+    DDX_Text(dx, kTiField, m_ti);
+}
+
+void CDescriptionView::enableTi(bool enable) {
+    if (isRavelleRuleSet()) return;
+    if (CWnd* w = GetDlgItem(kTiLabel)) w->EnableWindow(enable);
+    if (CWnd* w = GetDlgItem(kTiField)) w->EnableWindow(enable);
+}
+
+void CDescriptionView::OnInitialUpdate() {
+    CFormView::OnInitialUpdate();
+    if (m_initialised) return;
+    m_initialised = true;
+    const bool ravelle = isRavelleRuleSet();
+    m_align.AddItem(kEditorPlace, 0, 0, 8);
+    m_align.AddItem(kEditorPlace, 0, 2, 0);
+    m_align.AddItem(kEditorPlace, 0, 8, -8);
+    m_align.AddItem(kEditorPlace, 0, 13, ravelle ? -16 : -48);
+    m_align.AddItem(kTiLabel, kEditorPlace, 3, 16);
+    m_align.AddItem(kTiLabel, kEditorPlace, 0, 0);
+    m_align.AddItem(kTiField, kTiLabel, 1, 0);
+    m_align.AddItem(kTiField, kTiLabel, 2, 0);
+    m_align.AddItem(kTiField, 0, 9, 57);
+    for (UINT id : {kTiLabel, kTiField}) {
+        CWnd* w = GetDlgItem(id);
+        if (!w) continue;
+        if (ravelle) w->ShowWindow(SW_HIDE);
+        else w->EnableWindow(FALSE);
+    }
+    m_editor.init(this, kEditorPlace, u"", TRUE, 2);
+    setDescription(m_description.get(), m_readOnly);
+    m_align.AlignItems(this);
+}
+
+void CDescriptionView::OnSize(UINT type, int cx, int cy) {
+    CFormView::OnSize(type, cx, cy);
+    if (!m_initialised) return;
+    m_align.AlignItems(this);
+    // The editor lies over its place holder.
+    if (CWnd* place = GetDlgItem(kEditorPlace); place && m_editor.GetSafeHwnd()) {
+        CRect r;
+        place->GetWindowRect(&r);
+        ScreenToClient(&r);
+        m_editor.MoveWindow(r.left, r.top, r.Width(), r.Height(), TRUE);
+    }
+}
+
+void CDescriptionView::setDescription(ODBObject* description, bool readOnly) {
+    m_description = description && description->isA(185) ? ODBObjectPtr(description) : ODBObjectPtr();
+    m_readOnly = readOnly;
+    if (m_description) {
+        auto* desc = static_cast<OmxDescription*>(m_description.get());
+        m_shownXhtml = CString(desc->getContent());
+        m_shownTi = CString(desc->getTi());
+        m_ti = m_shownTi;
+        m_editor.specialInit(m_shownXhtml, TRUE, readOnly ? 2 : 1);
+        enableTi(!readOnly);
+    } else {
+        if (m_editor.GetSafeHwnd()) m_editor.EnableWindow(!readOnly);
+        m_editor.specialInit(nullptr, TRUE, readOnly ? 2 : 1);
+        m_shownXhtml.Empty();
+        m_shownTi.Empty();
+        enableTi(false);
+    }
+    if (GetSafeHwnd()) UpdateData(FALSE);
+}
+
+void CDescriptionView::commitPendingEdit() {
+    if (!m_edited) return;
+    m_edited = false;
+    CString xhtml;
+    const bool gotXhtml = m_editor.getXHTML(xhtml);
+    if (GetSafeHwnd()) UpdateData(TRUE);
+    if (!m_description && m_owner && !m_readOnly && m_owner->isA(3) &&
+        ((gotXhtml && !xhtml.IsEmpty()) || !m_ti.IsEmpty())) {
+        // Text typed for an element without a description creates it.
+        m_description = ODBObjectPtr(static_cast<OmxNamedObject*>(m_owner.get())->createDescription().get());
+        m_shownXhtml.Empty();
+        m_shownTi.Empty();
+    }
+    if (m_description && !m_readOnly) {
+        auto* desc = static_cast<OmxDescription*>(m_description.get());
+        if (gotXhtml && xhtml != m_shownXhtml) {
+            m_shownXhtml = xhtml;
+            desc->setContent(MString(xhtml.GetString()));
+        }
+        if (m_ti != m_shownTi) {
+            m_shownTi = m_ti;
+            desc->setTi(MString(m_ti.GetString()));
+        }
+        if (ODB* db = m_description->getDatabase()) db->commit(true);
+    }
+    if (m_editor.GetSafeHwnd()) m_editor.EnableWindow(FALSE);
+}
+
+void CDescriptionView::showDescriptionOf(ODBObject* object) {
+    commitPendingEdit();
+    if (!object) {
+        m_owner = ODBObjectPtr();
+        setDescription(nullptr, true);
+        return;
+    }
+    if (!object->isA(3) || !m_manager) return;
+    bool readOnly = false;
+    ODBObject* owner = stateOwner(object);
+    CKelEdiXDoc* doc = getActiveDocument();
+    DbManager* active = doc ? doc->getDbManager() : m_manager;
+    if (owner && active && owner->isA(4)) {
+        OmxDiagLayerPtr layer = active->getCurrentDiagLayer();
+        const int state = orvadb::getLayerState(owner, layer.get());
+        if (state == -1 || state == 2 || state == 4 || state == 5 || state == 6) readOnly = true;
+    }
+    if (m_manager->isReadOnly() || m_manager->isEditBlocked()) readOnly = true;
+    m_owner = ODBObjectPtr(object);
+    OmxDescriptionPtr desc = static_cast<OmxNamedObject*>(object)->getDescription();
+    setDescription(desc.get(), readOnly);
+    if (GetSafeHwnd()) Invalidate();
+}
+
+bool CDescriptionView::barVisible() const {
+    CWnd* bar = GetParent();
+    return GetSafeHwnd() && (bar ? bar->IsWindowVisible() : IsWindowVisible());
+}
+
+void CDescriptionView::follow(ODBObject* object) {
+    if (barVisible()) showDescriptionOf(object);
+}
+
+void CDescriptionView::onDescriptionObject(DbManager* manager, ODBObject* object) {
+    if (!barVisible()) return;
+    // A closing document clears its description object: that is no reason to adopt it again.
+    if (object) m_manager = manager;
+    showDescriptionOf(object);
+}
+
+void CDescriptionView::onObjectDeleted(ODBObject* object) {
+    if (!barVisible()) return;
+    if (!m_description || m_description->getParent() == object || m_owner.get() == object) {
+        m_edited = false;
+        m_owner = ODBObjectPtr();
+        setDescription(nullptr, true);
+    }
+}
+
+void CDescriptionView::onDatabaseClosed() {
+    m_owner = ODBObjectPtr();
+    setDescription(nullptr, true);
+    m_manager = nullptr;
+}
+
+void CDescriptionView::onDatabaseClosing() {
+    // Nothing typed is lost, and nothing of the closing database is used afterwards.
+    commitPendingEdit();
+    m_owner = ODBObjectPtr();
+    setDescription(nullptr, true);
+    m_manager = nullptr;
+}
+
+void CDescriptionView::onBeforeSave() { commitPendingEdit(); }
+
+void CDescriptionView::beginEdit() {
+    if (m_editor.GetSafeHwnd()) m_editor.EnableWindow(TRUE);
+    Invalidate();
+    m_edited = true;
+}
+
+void CDescriptionView::OnLButtonDown(UINT flags, CPoint point) {
+    beginEdit();
+    CFormView::OnLButtonDown(flags, point);
+}
+
+BOOL CDescriptionView::OnHelpInfo(HELPINFO* info) {
+    showNavigatorHelp(kHelpTopic);
+    return CFormView::OnHelpInfo(info);
+}

@@ -1,0 +1,156 @@
+// The description bar and view: read-only decisions, edits that reach the database on every
+// occasion, and XHTML that comes back as it was.
+#include "layer_model.h"
+#include "navigators/DescriptionBar.h"
+#include "navigators/DescriptionView.h"
+
+using namespace navtest;
+
+namespace {
+
+class DescriptionFrame : public CFrameWnd {
+public:
+    CDescriptionBar bar;
+    int OnCreate(LPCREATESTRUCT cs) {
+        if (CFrameWnd::OnCreate(cs) == -1) return -1;
+        if (!bar.Create(CDescriptionBar::kTitle, this, CSize(300, 100), TRUE, CDescriptionBar::kBarId)) return -1;
+        bar.SetBarStyle(bar.GetBarStyle() | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+        bar.EnableDocking(CBRS_ALIGN_ANY);
+        EnableDocking(CBRS_ALIGN_ANY);
+        DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DescriptionFrame, CFrameWnd)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+struct Description : Navigators {
+    DescriptionFrame* main = nullptr;
+    CDescriptionView* view = nullptr;
+    void SetUp() override {
+        Navigators::SetUp();
+        main = new DescriptionFrame;
+        ASSERT_TRUE(main->Create(nullptr, u"Kelmot", WS_OVERLAPPEDWINDOW, CRect(0, 0, 700, 500)));
+        kelmot::test::showActive(main);
+        view = main->bar.getDescriptionView();
+        ASSERT_NE(view, nullptr);
+        view->setDbManager(&manager);
+        manager.registerView(view);
+        kelmot::test::pump(10);
+    }
+    void TearDown() override {
+        manager.unregisterView(view);
+        if (main && main->GetSafeHwnd()) main->DestroyWindow();
+        Navigators::TearDown();
+    }
+    void type(const char16_t* text, const char16_t* ti) {
+        view->beginEdit();
+        view->editor().typeText(text);
+        if (ti) view->SetDlgItemText(CDescriptionView::kTiField, ti);
+    }
+    static OmxDescriptionPtr descOf(ODBObject* o) { return static_cast<OmxNamedObject*>(o)->getDescription(); }
+    static void setDesc(ODBObject* o, const char16_t* xhtml) {
+        static_cast<OmxNamedObject*>(o)->getOrCreateDescription()->setContent(xhtml);
+    }
+};
+
+}  // namespace
+
+TEST_F(Description, ReadOnlyFollowsTheOwnerStateAndTheDatabase) {
+    LayerModel m(root());
+    OmxParamPtr inheritedParam = m.serviceId;   // of the base variant's request
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    dbHubServices().activeDocument = nullptr;
+    struct Case { const char* name; ODBObject* element; bool readOnly; };
+    const Case cases[] = {
+        {"own service", m.variantOwn.get(), false},
+        {"overriding service", m.overriding.get(), false},
+        {"inherited service", m.own.get(), true},
+        {"eliminated service", m.eliminated.get(), true},
+        {"parameter of an inherited request: its parent decides", inheritedParam.get(), true},
+        {"a layer: no state of its own", m.variant.get(), false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        view->showDescriptionOf(k.element);
+        EXPECT_EQ(view->isReadOnly(), k.readOnly);
+    }
+    manager.setReadOnly();
+    view->showDescriptionOf(m.variantOwn.get());
+    EXPECT_TRUE(view->isReadOnly());
+}
+
+TEST_F(Description, TypedTextReachesTheFileOnSaveCloseHideAndTheNextSelection) {
+    LayerModel m(root());
+    setDesc(m.variantOwn.get(), u"<p>old</p>");
+    db()->commit(true);
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    // Save without another selection.
+    manager.setDescriptionObject(m.variantOwn.get());
+    type(u"new text", u"ti-1");
+    manager.notifyBeforeSave();
+    EXPECT_EQ(descOf(m.variantOwn.get())->getContent(), u"<p>new text</p>");
+    EXPECT_EQ(descOf(m.variantOwn.get())->getTi(), u"ti-1");
+    // An element without a description gets one for the text typed.
+    manager.setDescriptionObject(m.overriding.get());
+    ASSERT_FALSE(descOf(m.overriding.get()));
+    type(u"created", nullptr);
+    manager.setDescriptionObject(m.variantOwn.get());
+    ASSERT_TRUE(descOf(m.overriding.get()));
+    EXPECT_EQ(descOf(m.overriding.get())->getContent(), u"<p>created</p>");
+    // Hiding the bar commits.
+    type(u"hidden", nullptr);
+    main->bar.ShowWindowCommitting(SW_HIDE);
+    EXPECT_EQ(descOf(m.variantOwn.get())->getContent(), u"<p>hidden</p>");
+    main->bar.ShowWindow(SW_SHOW);
+    kelmot::test::pump();
+    // Closing the document commits, and the view lets go of the manager.
+    manager.setDescriptionObject(m.variantOwn.get());
+    type(u"closing", u"ti-2");
+    const CString path(db()->getFilePath());
+    const uint32_t id = m.variantOwn->getId();
+    frame->DestroyWindow();
+    frame = nullptr;
+    ASSERT_TRUE(manager.closeDatabase(true, true));
+    EXPECT_EQ(view->shownDescription(), nullptr);
+    EXPECT_EQ(view->getDbManager(), nullptr);
+    ASSERT_TRUE(manager.openDatabase(path, false));
+    ODBObjectPtr again = db()->findObjectById(id);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(descOf(again.get())->getContent(), u"<p>closing</p>");
+    EXPECT_EQ(descOf(again.get())->getTi(), u"ti-2");
+}
+
+TEST_F(Description, XhtmlComesBackAsItWasAndIsNeverLoadedOrWrittenWhenItCannotBeRead) {
+    LayerModel m(root());
+    const char16_t* withImage = u"<p>see <b>this</b></p><img src=\"http://127.0.0.1:9/x.png\"/><p>end</p>";
+    setDesc(m.variantOwn.get(), withImage);
+    setDesc(m.overriding.get(), u"<p>broken");
+    db()->commit(true);
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    manager.setDescriptionObject(m.variantOwn.get());
+    CString x;
+    ASSERT_TRUE(view->editor().getXHTML(x));
+    EXPECT_EQ(x, CString(withImage));
+    // A click without typing writes nothing new.
+    view->beginEdit();
+    manager.setDescriptionObject(m.overriding.get());
+    EXPECT_EQ(descOf(m.variantOwn.get())->getContent(), withImage);
+    // Unparseable XHTML is shown as text, read-only, and never written back.
+    EXPECT_FALSE(view->editor().isEditable());
+    EXPECT_FALSE(view->editor().getXHTML(x));
+    view->beginEdit();
+    view->editor().typeText(u"ignored");
+    manager.setDescriptionObject(m.variantOwn.get());
+    EXPECT_EQ(descOf(m.overriding.get())->getContent(), u"<p>broken");
+    // An edit keeps the image it could not show.
+    type(u"changed", nullptr);
+    manager.setDescriptionObject(m.overriding.get());
+    EXPECT_EQ(descOf(m.variantOwn.get())->getContent(), u"<p>changed</p><img src=\"http://127.0.0.1:9/x.png\"/>");
+    EXPECT_FALSE(kelmot::test::captureWindow(main, "description_bar.png").empty());
+}

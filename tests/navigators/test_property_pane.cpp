@@ -1,0 +1,238 @@
+// The property pane with test pages that register editors as the element pages do, the
+// wizards, the enabling of the Data Navigator's commands and its paste key.
+#include <QApplication>
+
+#include "layer_model.h"
+#include "navigators/EmptyDialog.h"
+#include "navigators/NavigatorClipboard.h"
+#include "navigators/PropertyPages.h"
+#include "navigators/resources/resource.h"
+#include "platform/mfc/afxres.h"
+#include "platform/pellacor/wizard.h"
+
+using namespace navtest;
+using kelmot::test::PromptScript;
+
+namespace {
+
+int g_liveEditors = 0;
+int g_deadCalls = 0;
+
+// An editor of a page: a registered view that notices when it is called after it died.
+struct TestEditor : DbView {
+    bool alive = true;
+    TestEditor() { ++g_liveEditors; }
+    ~TestEditor() override {
+        alive = false;
+        --g_liveEditors;
+    }
+    void onElementSelected(ODBObject*) override {
+        if (!alive) ++g_deadCalls;
+    }
+};
+
+struct TestPage : CDialog, DbView {
+    PropertyPageArgs args;
+    std::vector<std::unique_ptr<TestEditor>> editors;
+    TestPage(const PropertyPageArgs& a, int editorCount) : args(a) {
+        for (int i = 0; i < editorCount; ++i) {
+            editors.push_back(std::make_unique<TestEditor>());
+            editors.back()->setDbManager(a.manager);
+        }
+        setDbManager(a.manager);
+    }
+    ~TestPage() override { DestroyWindow(); }
+};
+
+AFX_RESOURCES(property_pane_test_pages) {
+    for (UINT id : {153u, 2015u, 1873u})
+        AfxRegisterDialogTemplate({id, u"", 0, 0, 200, 100, DS_SETFONT | WS_CHILD, 0, nullptr, 8, nullptr, 0});
+}
+
+struct Pane : Navigators {
+    TestPage* lastPage = nullptr;
+    void SetUp() override {
+        Navigators::SetUp();
+        registerPropertyPage("CDiagServiceDialog", [this](const PropertyPageArgs& a) {
+            return lastPage = new TestPage(a, 60);
+        });
+        registerPropertyPage("CVarPatternDlg", [this](const PropertyPageArgs& a) { return lastPage = new TestPage(a, 1); });
+    }
+    void TearDown() override {
+        unregisterPropertyPage("CDiagServiceDialog");
+        unregisterPropertyPage("CVarPatternDlg");
+        Navigators::TearDown();
+    }
+    CEmptyDialog* pane() { return static_cast<CEmptyDialog*>(frame->pane); }
+};
+
+}  // namespace
+
+TEST_F(Pane, EverySelectionReplacesThePageReadOnlyWhereTheLayerOrTheDatabaseDemands) {
+    LayerModel m(root());
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    manager.selectElement(nullptr, true);
+    const size_t views = manager.getViewCount();
+    struct Step { const char* name; ODBObject* element; const char* page; bool readOnly; int minW, minH; };
+    const Step steps[] = {
+        {"own service", m.variantOwn.get(), "CDiagServiceDialog", false, 750, 700},
+        {"overriding service", m.overriding.get(), "CDiagServiceDialog", false, 750, 700},
+        {"inherited service", m.own.get(), "CDiagServiceDialog", true, 750, 700},
+        {"eliminated service", m.eliminated.get(), "CDiagServiceDialog", true, 750, 700},
+        {"a class without a page", m.variant.get(), nullptr, false, 750, 400},
+        {"a request, whose page is not built", m.request.get(), nullptr, false, 750, 400},
+        {"nothing", nullptr, nullptr, false, 750, 400},
+        {"own service again", m.variantOwn.get(), "CDiagServiceDialog", false, 750, 700},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        lastPage = nullptr;
+        manager.selectElement(s.element, true);
+        CEmptyDialog* p = pane();
+        EXPECT_EQ(p->getCurrentDialogClass() ? std::string(p->getCurrentDialogClass()) : std::string(),
+                  s.page ? std::string(s.page) : std::string());
+        if (s.page) {
+            ASSERT_NE(lastPage, nullptr);
+            EXPECT_EQ(p->getCurrentDialog(), lastPage);
+            EXPECT_EQ(lastPage->args.readOnly, s.readOnly);
+            EXPECT_EQ(lastPage->args.layer, m.variant.get());
+            EXPECT_TRUE(lastPage->IsWindowVisible());
+        }
+        EXPECT_EQ(p->minPageWidth, s.minW);
+        EXPECT_EQ(p->minPageHeight, s.minH);
+        CString id;
+        if (s.element) id.Format(u"%u", s.element->getId());
+        EXPECT_EQ(CString(db()->getShownElement()), id);
+        EXPECT_EQ(g_deadCalls, 0);
+        EXPECT_EQ(manager.getViewCount(), views + (s.page ? 61 : 0));
+    }
+    // Browser mode: every page is read-only.
+    manager.setReadOnly();
+    manager.selectElement(m.variantOwn.get(), true);
+    ASSERT_NE(lastPage, nullptr);
+    EXPECT_TRUE(lastPage->args.readOnly);
+    // A category node without element shows its category page.
+    manager.selectElement(nullptr, true);
+    HTREEITEM patterns = frame->items->findItemByText(u"ECU Variant patterns");
+    ASSERT_NE(patterns, nullptr);
+    frame->items->GetTreeCtrl().Select(patterns, TVGN_CARET);
+    EXPECT_EQ(std::string(pane()->getCurrentDialogClass() ? pane()->getCurrentDialogClass() : ""), "CVarPatternDlg");
+    EXPECT_FALSE(pane()->selectSubElementByPath(u"<X>"));   // no sub-element navigation there
+    pane()->DestroyWindow();
+    EXPECT_EQ(g_liveEditors, 0);
+}
+
+TEST_F(Pane, ThePageSizeKeepsTheMinimumAndLeavesRoomForOneScrollBar) {
+    LayerModel m(root());
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    manager.selectElement(m.variantOwn.get(), true);
+    ASSERT_NE(lastPage, nullptr);
+    CEmptyDialog* p = pane();
+    p->MoveWindow(0, 0, 800, 500, TRUE);
+    p->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 500));
+    CRect r;
+    lastPage->GetWindowRect(&r);
+    CRect window;
+    p->GetWindowRect(&window);
+    EXPECT_EQ(p->GetTotalSize(), CSize(800, 700));
+    EXPECT_EQ(r.Height(), 700);
+    EXPECT_EQ(r.Width(), window.Width() - GetSystemMetrics(SM_CXVSCROLL));
+    p->MoveWindow(0, 0, 1000, 900, TRUE);
+    p->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1000, 900));
+    lastPage->GetWindowRect(&r);
+    p->GetWindowRect(&window);
+    EXPECT_EQ(r.Width(), window.Width());
+    EXPECT_EQ(r.Height(), window.Height());
+}
+
+TEST_F(Pane, WizardFinishKeepsItsChangeAndCancelUndoesExactlyItsSteps) {
+    LayerModel m(root());
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    CItemTree* tree = frame->items;
+    tree->GetTreeCtrl().Select(tree->itemOfObject(m.variantOwn.get()), TVGN_CARET);
+    m.variant->setOdxId(u"EV.id");   // a step before the wizard
+    db()->commit(true);
+    const uint32_t before = db()->getUndoCount();
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, [](CDialog& d) {
+            EXPECT_EQ(u8([&] { CString t; d.GetWindowText(t); return t; }()), "Service Wizard");
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"S_ONE");
+            d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"S_TWO");
+            d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+            return IDCANCEL;
+        });
+        tree->launchWizard();
+    }
+    EXPECT_EQ(m.variantOwn->getShortName(), u"S_EV");
+    EXPECT_EQ(db()->getUndoCount(), before);
+    EXPECT_EQ(m.variant->getOdxId(), u"EV.id");
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, [](CDialog& d) {
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"S_DONE");
+            d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+            return static_cast<int>(ID_WIZFINISH);
+        });
+        tree->launchWizard();
+    }
+    EXPECT_EQ(m.variantOwn->getShortName(), u"S_DONE");
+    // An inherited node has no wizard mark: nothing opens (an unexpected dialog fails the script).
+    tree->GetTreeCtrl().Select(tree->itemOfObject(m.own.get()), TVGN_CARET);
+    PromptScript none;
+    tree->launchWizard();
+}
+
+TEST_F(Pane, EditWithWizardAndDeleteDataAreEnabledByNodeAndDatabase) {
+    LayerModel m(root());
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    CItemTree* tree = frame->items;
+    struct Case { const char* name; std::function<HTREEITEM()> node; bool wizard, del; };
+    const Case cases[] = {
+        {"own service", [&] { return tree->itemOfObject(m.variantOwn.get()); }, true, true},
+        {"overriding service", [&] { return tree->itemOfObject(m.overriding.get()); }, true, true},
+        {"inherited service", [&] { return tree->itemOfObject(m.own.get()); }, false, false},
+        {"category", [&] { return tree->findItemByText(u"Diagnostic services"); }, false, false},
+        {"unit specification folder", [&] { return tree->findItemByText(u"Unit specification"); }, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        tree->GetTreeCtrl().Select(k.node(), TVGN_CARET);
+        EXPECT_EQ(tree->canEditWithWizard(), k.wizard);
+        EXPECT_EQ(tree->canDeleteData(), k.del);
+    }
+    tree->GetTreeCtrl().Select(tree->itemOfObject(m.variantOwn.get()), TVGN_CARET);
+    manager.setReadOnly();
+    EXPECT_FALSE(tree->canEditWithWizard());
+    EXPECT_FALSE(tree->canDeleteData());
+}
+
+TEST_F(Pane, PasteIsRefusedWhereTheDatabaseMayNotChange) {
+    LayerModel m(root());
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    CItemTree* tree = frame->items;
+    int pasted = 0;
+    navigatorClipboard().paste = [&](DbManager* mgr) {
+        ++pasted;
+        EXPECT_EQ(mgr->m_referenceListMark, 0);
+        // The clipboard inserts a copy of what it holds.
+        LayerModel::service(m.variant.get(), u"S_COPY", nullptr);
+    };
+    manager.m_referenceListMark = 1;
+    EXPECT_TRUE(tree->pasteFromClipboard());
+    EXPECT_EQ(pasted, 1);
+    EXPECT_NE(tree->findItemByText(u"S_COPY"), nullptr);
+    tree->browserMode = true;
+    EXPECT_FALSE(tree->pasteFromClipboard());
+    tree->browserMode = false;
+    manager.setReadOnly();
+    EXPECT_FALSE(tree->pasteFromClipboard());
+    EXPECT_EQ(pasted, 1);
+    navigatorClipboard().paste = nullptr;
+}

@@ -1,0 +1,184 @@
+// Real files: each location of an imported file selected in the Category Navigator, and the
+// Data Navigator's outline compared with what the file holds.
+#include <cstdlib>
+
+#include "nav_fixture.h"
+#include "platform/orvadb/odx/odx_import.h"
+
+using namespace navtest;
+
+namespace {
+
+std::filesystem::path fileOrSkip(const char* relative) {
+    std::filesystem::path dir = kelmot::test::testdataDir();
+    if (dir.empty() || !std::filesystem::exists(dir / relative)) return {};
+    return dir / relative;
+}
+
+// The first object node of the Category Navigator whose object is of class cls.
+ODBObject* firstLocation(CLocationTree* tree, DbObjectClass cls) {
+    for (auto& [object, item] : tree->itemByObject)
+        if (object->isA(cls)) return object;
+    return nullptr;
+}
+
+}  // namespace
+
+struct RealData : Navigators {
+    bool importOdx(const std::filesystem::path& file) {
+        ImportSettings settings;
+        return importODXToDatabase(db(), {orvadb::fromUtf8(file.string())}, nullptr, settings, nullptr);
+    }
+    std::string show(DbObjectClass cls) {
+        ODBObject* location = firstLocation(frame->locations, cls);
+        if (!location) return "no location of class " + std::to_string(cls);
+        EXPECT_TRUE(go(location));
+        std::string text = outline(frame->items->GetTreeCtrl(), "i");
+        if (std::getenv("NAV_DUMP")) printf("---- %d\n%s", cls, text.c_str());
+        return text;
+    }
+};
+
+TEST_F(RealData, EachLocationOfTheFilesShowsItsContent) {
+    struct Case { const char* file; DbObjectClass cls; const char* expected; };
+    const Case cases[] = {
+        {"odxtools/from-tests/flash.odx-f", 50,
+         "Additional Audiences #365\n"
+         "  hacker #201\n"
+         "ECU Mems #603\n"
+         "  my_ecu_mem #201\n"
+         "    Mems #605\n"
+         "      Sessions #602\n"
+         "        my_session #201\n"
+         "      DataBlocks #601\n"
+         "        shrubb #201\n"
+         "      FlashData #600\n"
+         "        shrabb #201\n"
+         "        shrobb #201\n"
+         "    Phys Mem #712\n"
+         "      my_phys_mem #201\n"
+         "ECU Mem Connectors #604\n"
+         "  my_ecu_mem_connector #201\n"},
+        {"odxtools/from-tests/ecu_config.odx-e", 362,
+         "Additional Audiences #365\n"
+         "  my_homies #201\n"
+         "ConfigDatas #514\n"
+         "  ect_config_data0 #201\n"
+         "    ConfigRecords #515\n"
+         "      my_config_record #201\n"
+         "Data dictionary specification #1110\n"
+         "  Diagnostic trouble codes #321\n"
+         "  Environment data descriptions #322\n"
+         "  Data object properties #312\n"
+         "    wroom #201\n"
+         "  Structures #323\n"
+         "  Static fields #324\n"
+         "  Dynamic length fields #325\n"
+         "  Dynamic end marker fields #326\n"
+         "  End of PDU fields #327\n"
+         "  Multiplexer #328\n"
+         "  Environment data #330\n"
+         "  Tables #331\n"
+         "  Unit specification #100\n"
+         "    Unit groups #335\n"
+         "    Units #705\n"
+         "      pop #201\n"
+         "    Physical dimensions #333\n"},
+        {"odxtools/from-tests/function_dictionary.odx-fd", 380,
+         "Additional Audiences #365\n"
+         "FunctionNodes #517\n"
+         "  function_node0 #201\n"
+         "    FunctionOutParams #518\n"
+         "      function_out_param0 #201\n"
+         "    FunctionInParams #519\n"
+         "      function_in_param0 #201\n"
+         "  function_node_group0 #201\n"
+         "    function_node_group_nested #201\n"
+         "      FunctionOutParams #518\n"
+         "        function_node_group_nested_out_param0 #201\n"
+         "      FunctionInParams #519\n"
+         "        function_node_group_nested_in_param0 #201\n"
+         "    FunctionOutParams #518\n"
+         "      function_node_group_out_param0 #201\n"
+         "    FunctionInParams #519\n"
+         "      function_node_group_in_param0 #201\n"},
+        {"odxtools/from-tests/multiple_ecu_jobs.odx-m", 167,
+         "Additional Audiences #365\n"
+         "  wizards #201\n"
+         "Functional classes #316\n"
+         "  party #201\n"
+         "Data dictionary specification #1110\n"
+         "  Diagnostic trouble codes #321\n"
+         "  Environment data descriptions #322\n"
+         "  Data object properties #312\n"
+         "  Structures #323\n"
+         "  Static fields #324\n"
+         "  Dynamic length fields #325\n"
+         "  Dynamic end marker fields #326\n"
+         "  End of PDU fields #327\n"
+         "  Multiplexer #328\n"
+         "  Environment data #330\n"
+         "  Tables #331\n"
+         "  Unit specification #100\n"
+         "    Unit groups #335\n"
+         "    Units #705\n"
+         "    Physical dimensions #333\n"
+         "Multiple ECU Jobs #320\n"
+         "  paloma #201\n"
+         "Import-Refs #334\n"},
+        {"odxtools/from-tests/vehicle_info_spec.odx-v", 34,
+         "Information Components #707\n"
+         "  1842 #201\n"
+         "  grand_limousine #201\n"
+         "  Hansom #201\n"
+         "  horse_proxy #201\n"
+         "Vehicle Informations #708\n"
+         "  coach_info #201\n"
+         "    Vehicle Connectors #709\n"
+         "      seat_connector #201\n"
+         "    Physical Vehicle Links #710\n"
+         "      my_phys_vehicle_link #201\n"
+         "    Logical Links #700\n"
+         "      gateway #201\n"
+         "      member #201\n"
+         "    ECU Groups #711\n"
+         "      my_ecu_group #201\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        std::filesystem::path file = fileOrSkip(k.file);
+        if (file.empty()) {
+            std::printf("skipped: %s is not in the test data\n", k.file);
+            continue;
+        }
+        ASSERT_TRUE(importOdx(file));
+        opened();
+        EXPECT_EQ(show(k.cls), k.expected);
+        frame->locations->clearTree();
+        frame->locations->buildRootItems();
+    }
+}
+
+TEST_F(RealData, SomersaultLayersShowOwnAndInheritedServices) {
+    std::filesystem::path pdx = fileOrSkip("odxtools/somersault.pdx");
+    if (pdx.empty()) GTEST_SKIP() << "somersault.pdx is not in the test data";
+    ASSERT_NE(importPDXToDatabase(db(), orvadb::fromUtf8(pdx.string()).c_str(), nullptr), kPdxImportFailed);
+    opened();
+    const std::string base = show(47);
+    for (const char* part : {"Diagnostic services #315\n    [00] do_backward_flips #201\n",
+                             "Requests #339\n  do_backward_flips #201\n",
+                             "Parent-Refs #347\n  somersault_protocol #347\nImport-Refs #334\n",
+                             "  Unit specification #100\n    Unit groups #335\n      european_duration #335\n"})
+        EXPECT_NE(base.find(part), std::string::npos) << part << base;
+    // The ECU variant: inherited elements marked with their owner, its own overriding one.
+    const std::string variant = show(49);
+    for (const char* part : {"    boolean  [somersault_base_variant] #204\n",
+                             "    schroedinger_dop  [somersault_lazy] #206\n",
+                             "    [00] do_backward_flips  [somersault_base_variant] #202\n",
+                             "  CP_Baudrate [500000 baud] [ISO_11898_2_DWCAN] #343\n"})
+        EXPECT_NE(variant.find(part), std::string::npos) << part << variant;
+    EXPECT_EQ(frame->items->findItemByText(u"<Unnamed Object>"), nullptr);
+    const std::string comparams = show(331);
+    EXPECT_EQ(comparams.rfind("CommunicationParameters #306\n  CP_Baudrate [500000 baud] #201\n", 0), 0u) << comparams;
+    EXPECT_FALSE(kelmot::test::captureWindow(frame, "navigators_somersault.png").empty());
+}
