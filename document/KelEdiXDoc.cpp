@@ -117,12 +117,17 @@ BOOL CKelEdiXDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     const bool exists = fileExists(path);
     if (!exists && !(services.isCreateOnOpen && services.isCreateOnOpen())) return FALSE;
     const bool explicitBrowser = services.isExplicitBrowserOpen && services.isExplicitBrowserOpen();
-    if (exists && ::access(u8(path).c_str(), W_OK) != 0) {
+    // ODX and PDX files (in any case, as dropped files are) are imported into a new database:
+    // their own write protection says nothing about that database.
+    const CString ext = extensionOf(path);
+    const bool isOdx = ext.CompareNoCase(u".odx") == 0, isPdx = ext.CompareNoCase(u".pdx") == 0;
+    const bool imported = isOdx || isPdx;
+    if (!imported && exists && ::access(u8(path).c_str(), W_OK) != 0) {
         if (Bramkit::FileTool::getFileType(u8(path)) != 1) {
             m_browserMode = true;
             if (!explicitBrowser) AfxMessageBox(u"Database is write protected -> open in browser mode!", MB_OK);
         }
-    } else if (exists && !explicitBrowser && !canCreateFileInFolder(path)) {
+    } else if (!imported && exists && !explicitBrowser && !canCreateFileInFolder(path)) {
         if (AfxMessageBox(u"You have no appropriate rights for the directory containing the qyd you selected!\r\n"
                           u"Do you want to open the database in browser mode?",
                           MB_YESNO) != IDYES)
@@ -132,11 +137,8 @@ BOOL CKelEdiXDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     if (Bramkit::FileTool::isModDbOrJyrFile(u8(path))) m_browserMode = true;
     setLastOpenPath(folderOf(path));
 
-    // ODX and PDX files (in any case, as dropped files are) are imported into a new database.
-    const CString ext = extensionOf(path);
-    const bool isOdx = ext.CompareNoCase(u".odx") == 0, isPdx = ext.CompareNoCase(u".pdx") == 0;
     CString pathToOpen = path;
-    if (isOdx || isPdx) {
+    if (imported) {
         pathToOpen = makeTempDatabasePath();
         if (pathToOpen.IsEmpty()) return FALSE;
     }

@@ -67,6 +67,12 @@ public:
     // The database check of the close question (the checker comes with the check commands).
     virtual void OnCheckDatabase();
 
+    // ---- Edit menu
+    afx_msg void OnEditUndo();
+    afx_msg void OnEditRedo();
+    // The progress callback of the exports: lines into the "Export" channel.
+    static long exportProgressToOutput(const char16_t* message, long total, long current);
+
     // ---- automation members the open road calls
     BOOL ImportODXFileList(bool showDialog);
     BOOL ImportPDX(const CString& path, bool showDialog);
