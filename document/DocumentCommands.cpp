@@ -17,7 +17,7 @@ void navigateAfterStep(CKelEdiXDoc& doc, DbManager& m, const MString& idText) {
         if (same) return;
     }
     ODBObjectPtr object = m.getDatabase()->findObjectById(id);
-    CLocationTree* tree = doc.getLocationTree();
+    LocationTreeOps* tree = doc.getLocationTree();
     if (!object || !tree) return;
     if (tree->selectByPath(CString(object->getPath()), false)) m.gotoObject(object.get());
 }

@@ -423,13 +423,13 @@ template <class Frame> Frame* frameOfView(CView* view) {
 
 }  // namespace
 
-CItemTree* CKelEdiXDoc::getItemTree() const {
+ItemTreeOps* CKelEdiXDoc::getItemTree() const {
     for (POSITION pos = GetFirstViewPosition(); pos;)
         if (auto* frame = frameOfView<CChildFrame>(GetNextView(pos))) return frame->getItemTree();
     return nullptr;
 }
 
-CLocationTree* CKelEdiXDoc::getLocationTree() const {
+LocationTreeOps* CKelEdiXDoc::getLocationTree() const {
     for (POSITION pos = GetFirstViewPosition(); pos;)
         if (auto* frame = frameOfView<CChildFrame>(GetNextView(pos))) return frame->getLocationTree();
     return nullptr;
@@ -497,7 +497,7 @@ void CKelEdiXDoc::saveNavigationState() {
 }
 
 void CKelEdiXDoc::rebuildCategoryNavigator() {
-    CLocationTree* tree = m_expertViewFrame ? m_expertViewFrame->getLocationTree() : nullptr;
+    LocationTreeOps* tree = m_expertViewFrame ? m_expertViewFrame->getLocationTree() : nullptr;
     if (!tree) return;
     tree->clearTree(true);
     tree->buildRootItems();

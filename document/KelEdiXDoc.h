@@ -16,8 +16,8 @@ class CChildFrame;
 class CECUViewFrame;
 class CECUViewTree;
 class CFrameWnd;
-class CItemTree;
-class CLocationTree;
+class ItemTreeOps;
+class LocationTreeOps;
 class CProgressBar;
 class DbManager;
 
@@ -79,8 +79,8 @@ public:
 
     // ---- accessors and frames
     virtual DbManager* getDbManager() const { return m_manager; }
-    CItemTree* getItemTree() const;
-    CLocationTree* getLocationTree() const;
+    ItemTreeOps* getItemTree() const;
+    LocationTreeOps* getLocationTree() const;
     CECUViewTree* getEcuViewTree() const;
     // The Expert-View frame as it stored itself when it created its client area; null before.
     CChildFrame* getExpertViewFrame() const { return m_expertViewFrame; }

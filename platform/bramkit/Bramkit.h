@@ -50,6 +50,12 @@ public:
     static std::string fileTitleFromPath(const std::string& path);
     // A read-only runtime database (".jyr", any case).
     static bool isModDbOrJyrFile(const std::string& path);
+    // Copies the folder with everything in it; false when the source is no folder or a file
+    // could not be copied. `overwrite` replaces files the target already has.
+    static bool copyDirectory(const std::string& source, const std::string& target, bool overwrite);
+    // Copies the folder only when the target does not exist yet; true when the target exists
+    // afterwards.
+    static bool copyDirectoryIfMissing(const std::string& target, const std::string& source);
 };
 
 class PathString {
@@ -75,6 +81,9 @@ public:
     static std::string getInstallationPath();
     // Configuration folder; BRAMKIT_CONFIG_PATH moves it, else $XDG_CONFIG_HOME/kelmot.
     static std::string getConfigPath();
+    // The installation's own configuration folder, the source of the user's defaults;
+    // BRAMKIT_DEFAULT_CONFIG_PATH moves it, else "Config" in the installation folder.
+    static std::string getDefaultConfigPath();
     static std::string getHostName();
     // Folder of the program's own tools: the installation folder.
     static std::string getBinaryPath();

@@ -215,6 +215,14 @@ void unregisterDb(DbImpl* db) {
 }
 
 DbImpl* dbByIndex(uint16_t i) { return i ? g_dbs[i] : nullptr; }
+
+ODB* findOpenDatabaseFile(std::u16string_view path) {
+    if (path.empty()) return nullptr;
+    std::lock_guard<std::mutex> l(g_dbsMu);
+    for (DbImpl* d : g_dbs)
+        if (d && d->open && d->self && d->path == path) return d->self;
+    return nullptr;
+}
 DbImpl* dbOf(const ODBObject* o) { return o->m_db ? g_dbs[o->m_db] : nullptr; }
 
 // ---------------------------------------------------------------- object memory
@@ -1105,8 +1113,12 @@ int32_t getEnum(const ODBObject* o, const MemberMeta* m) { return static_cast<in
 bool setInt(ODBObject* o, const MemberMeta* m, int64_t v) {
     if (!memberOf(o, m)) return false;
     switch (m->kind) {
-    case MemberKind::Int:
-    case MemberKind::Enum: return setTyped(o, m, static_cast<uint32_t>(static_cast<int32_t>(v)));
+    case MemberKind::Int: return setTyped(o, m, static_cast<uint32_t>(static_cast<int32_t>(v)));
+    case MemberKind::Enum:
+        // 0 is no value of any enumeration: it clears the member; a number without a member is refused
+        if (v == 0) return removeValue(o, m);
+        if (m->enumeration && !m->enumeration->byValue(static_cast<int32_t>(v))) return false;
+        return setTyped(o, m, static_cast<uint32_t>(static_cast<int32_t>(v)));
     case MemberKind::UInt: return setTyped(o, m, static_cast<uint32_t>(v));
     case MemberKind::Int64: return setTyped(o, m, static_cast<uint64_t>(v));
     case MemberKind::Bool: return setTyped(o, m, v ? 1 : 0);

@@ -56,6 +56,13 @@ inline const MemberMeta* mem(uint16_t i) { return memberAt(i); }
 
 }  // namespace
 
+namespace orvadb {
+namespace {
+// The typed getters give 0, no value of any enumeration, for an absent member.
+int32_t getTypedEnum(const ODBObject* o, const MemberMeta* m) { return hasValue(o, m) ? getEnum(o, m) : 0; }
+}  // namespace
+}  // namespace orvadb
+
 #ifdef ORVADB_HAVE_MEMBERS
 #define ODB_MEMBERS_BEGIN(N)
 #define ODB_MEMBERS_END(N)
@@ -79,7 +86,7 @@ inline const MemberMeta* mem(uint16_t i) { return memberAt(i); }
 #define ODB_DOUBLE(N, M, F, X) ODB_NUM_DEF_(N, M, double, getDouble, setDouble)
 #define ODB_BOOL(N, M, F, X) ODB_NUM_DEF_(N, M, bool, getBool, setBool)
 #define ODB_ENUM(N, M, E, F, X)                                                                      \
-    ODB_NUM_DEF_(N, M, eOmx##E, getEnum, setEnum)                                                    \
+    ODB_NUM_DEF_(N, M, eOmx##E, getTypedEnum, setEnum)                                               \
     void Omx##N::set##M(int32_t v) { orvadb::setEnum(self(this), mem(kM_##N##_##M), v); }
 #define ODB_REF(N, M, L, S, P)                                                                       \
     ODBReferencePtr Omx##N::get##M() const { return orvadb::getReference(self(this), mem(kM_##N##_##M)); }   \

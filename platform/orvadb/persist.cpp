@@ -1,7 +1,10 @@
 // .qyd files: an SQLite database of our own schema. One row per object (class, owner, a blob of
-// its present members); the member numbering of the blobs is stored with the file, so a file
-// stays readable when the model table grows. Every statement binds its values.
+// its present members); the member numbering of the blobs and the numbering of the enumerations
+// are stored with the file, so a file stays readable when the model table grows or renumbers.
+// Every statement binds its values.
+#include "platform/orvadb/enum_numbering.h"
 #include "platform/orvadb/internal.h"
+#include "platform/orvadb/recovery.h"
 
 #include <sqlite3.h>
 
@@ -188,6 +191,7 @@ struct Links {
 struct SlotMap {
     std::vector<std::vector<const MemberMeta*>> byClass;   // by class id
     bool identical = true;
+    const EnumNumbering* enums = nullptr;                  // set when the file numbers them otherwise
     std::vector<const MemberMeta*>& of(DbObjectClass c) {
         if (byClass.size() <= c) byClass.resize(c + 1u);
         return byClass[c];
@@ -197,6 +201,17 @@ struct SlotMap {
         return byClass[c][slot];
     }
 };
+
+// An enumeration value of the file's numbering in the model's; a text the model no longer has
+// stays as the member's text.
+uint64_t storedEnum(ODBObject* o, const MemberMeta* m, uint64_t bits, const EnumNumbering& numbering) {
+    int32_t value;
+    std::string text;
+    if (!m->enumeration || numbering.convert(m->enumeration, static_cast<int32_t>(bits), value, text))
+        return m->enumeration ? static_cast<uint32_t>(value) : bits;
+    extras(o, true)->lexical.emplace_back(m->slot, fromUtf8(text));
+    return static_cast<uint32_t>(-1);
+}
 
 bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Links& links, SlabArena& arena) {
     In in{data, data + size};
@@ -295,6 +310,7 @@ bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Lin
         default: {
             uint64_t v = f.num<uint64_t>();
             if (!f.ok) return false;
+            if (m->kind == MemberKind::Enum && map.enums) v = storedEnum(o, m, v, *map.enums);
             slotSet(o, m->slot, v, &arena);
             break;
         }
@@ -439,12 +455,30 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
     if (fd < 0) { db->lastError = u"Cannot open the file"; return false; }
     db->lockFd = fd;
     db->readOnly = readOnly;
+    // a save that was cut off is rolled back before anything is read; when the result fails the
+    // checks below, the file and its journal are put back as they were
+    JournalRecovery recovery(path);
+    bool recovered = false;
     auto fail = [&](int e, const char16_t* why) {
         closeFile(db);
         err = e;
         db->lastError = why;
+        if (e == 1 && recovered) {
+            recovery.undo();
+            db->lastError = u"Database is damaged, also with its interrupted last save rolled back; "
+                            u"the file and its journal were left as they were";
+        }
         return false;
     };
+    removeStaleTempFiles(path);
+    switch (recovery.run()) {
+    case JournalRecovery::None: break;
+    case JournalRecovery::Recovered: recovered = true; break;
+    case JournalRecovery::NeedsWrite: return fail(4, fromUtf8(recovery.why()).c_str());
+    case JournalRecovery::InUse: return fail(2, u"Database is in use");
+    case JournalRecovery::Damaged: recovered = true; return fail(1, u"Database is damaged");
+    case JournalRecovery::Failed: return fail(3, fromUtf8(recovery.why()).c_str());
+    }
     if (!openConnection(db, path, readOnly)) return fail(1, u"Database is damaged");
     // The integrity check reads the whole file: it runs on a connection of its own while the
     // rows are read, and its answer decides at the end.
@@ -474,6 +508,7 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
     uint32_t rootId = static_cast<uint32_t>(std::strtoul(rootText.c_str(), nullptr, 10));
 
     SlotMap map;
+    EnumNumbering enums;
     {
         Stmt st(db->sql, "SELECT class, slot, name, kind FROM members");
         if (!st) return fail(1, u"Database is damaged");
@@ -493,6 +528,11 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
             if (!m || m->slot != slot) map.identical = false;
         }
         if (rc != SQLITE_DONE) return fail(1, u"Database is damaged");
+        if (!readEnumNumbering(db->sql, enums)) return fail(1, u"Database is damaged");
+        if (!enums.identical()) {
+            map.enums = &enums;
+            map.identical = false;
+        }
         for (const ClassMeta* c : allClasses()) {
             if (c->id >= map.byClass.size() || map.byClass[c->id].size() != c->members.size()) map.identical = false;
         }
@@ -567,6 +607,7 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
     }
     db->nextId = std::max<uint32_t>(db->nextId, static_cast<uint32_t>(std::strtoul(nextText.c_str(), nullptr, 10)));
     db->path = fromUtf8(path);
+    db->recovered = recovered;
     // rows in another numbering of members, or rows of unknown classes: the next write rewrites all
     db->storedEverything = map.identical && unknown == 0;
     if (unknown && db->cb) db->cb->message(3, u"Objects of unknown classes were dropped");
@@ -575,36 +616,37 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
 }
 
 namespace {
-bool syncFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+// A file about to be replaced may have a journal of its own cut-off save beside it: rolled back
+// first, it can never be played onto the new file.
+bool settleReplacedFile(const std::string& path) {
+    JournalRecovery(path).run(false);
+    std::string journal = path + "-journal";
+    return !hasJournal(path) || ::unlink(journal.c_str()) == 0;
 }
 }  // namespace
 
 bool writeAll(DbImpl* db, const std::string& path) {
-    std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-    ::unlink(tmp.c_str());
+    removeStaleTempFiles(path);
+    OwnTempFile tmp(path, "save");
     sqlite3* sql = nullptr;
-    if (sqlite3_open_v2(tmp.c_str(), &sql, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (!tmp.create() || sqlite3_open_v2(tmp.path().c_str(), &sql, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                         nullptr) != SQLITE_OK) {
         sqlite3_close(sql);
-        ::unlink(tmp.c_str());
         db->lastError = u"Cannot create the file";
         return false;
     }
     bool ok = exec(sql, "PRAGMA journal_mode=OFF") && exec(sql, "PRAGMA synchronous=OFF") &&
               exec(sql, "BEGIN") && exec(sql, kSchema) && setInfoText(sql, "format", kFormat) &&
-              writeMembers(sql) && writeTree(sql, db) && exec(sql, "COMMIT");
+              writeMembers(sql) && writeEnumNumbering(sql) && writeTree(sql, db) && exec(sql, "COMMIT");
     if (sqlite3_close(sql) != SQLITE_OK) ok = false;
-    ok = ok && syncFile(tmp) && std::rename(tmp.c_str(), path.c_str()) == 0;
+    ok = ok && ::fsync(tmp.fd()) == 0 && settleReplacedFile(path) && std::rename(tmp.path().c_str(), path.c_str()) == 0;
     if (!ok) {
-        ::unlink(tmp.c_str());
         db->lastError = u"The file could not be written";
+        return false;
     }
-    return ok;
+    tmp.kept();
+    syncFolderOf(path);
+    return true;
 }
 
 bool createFile(DbImpl* db, const std::string& path) {
@@ -631,7 +673,7 @@ bool writeIncremental(DbImpl* db) {
     if (!exec(sql, "BEGIN IMMEDIATE")) { db->lastError = u"The file could not be written"; return false; }
     bool ok = true;
     if (!db->storedEverything) {
-        ok = exec(sql, "DELETE FROM objects") && writeMembers(sql) && writeTree(sql, db);
+        ok = exec(sql, "DELETE FROM objects") && writeMembers(sql) && writeEnumNumbering(sql) && writeTree(sql, db);
     } else {
         RowWriter w(sql);
         Stmt del(sql, "DELETE FROM objects WHERE id = ?");

@@ -382,7 +382,7 @@ TEST_F(DocFixture, NewDocumentIsEmpty) {
     EXPECT_TRUE(doc->OnNewDocument());
     EXPECT_EQ(doc->GetTitle(), u"No database loaded");
     EXPECT_EQ(doc->getCurrentItemInfo(), &doc->m_defaultItemInfo);
-    EXPECT_EQ(doc->m_defaultItemInfo.m_kind, 256);
+    EXPECT_EQ(doc->m_defaultItemInfo.kind, 256);
     EXPECT_EQ(doc->m_jobThread, kInvalidJobThread);
 }
 

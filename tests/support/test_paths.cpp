@@ -3,17 +3,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
+
+#include "tests/support/testdata.h"
 
 namespace odxtest {
 
-std::filesystem::path testdataDir()
-{
-    const char* env = std::getenv("KELMOT_TESTDATA");
-    std::filesystem::path p = env && *env ? env : KELMOT_TESTDATA_DEFAULT;
-    std::error_code ec;
-    return std::filesystem::is_directory(p, ec) ? p : std::filesystem::path();
-}
+std::filesystem::path testdataDir() { return kelmot::test::testdataDir(); }
 
 ScratchDir::ScratchDir()
 {
