@@ -124,7 +124,12 @@ OmxKelmotDbPtr DbManager::getDatabaseRoot() const {
     return m_database ? m_database->getRoot() : OmxKelmotDbPtr();
 }
 
-uint32_t DbManager::getApiVersion() { return ::getApiVersion(); }
+namespace {
+uint32_t g_apiVersionForTests = 0;
+}
+
+uint32_t DbManager::getApiVersion() { return g_apiVersionForTests ? g_apiVersionForTests : ::getApiVersion(); }
+void DbManager::setApiVersionForTests(uint32_t version) { g_apiVersionForTests = version; }
 
 void DbManager::stampOdxVersion() {
     OmxKelmotDbPtr root = getDatabaseRoot();

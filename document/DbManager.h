@@ -14,6 +14,7 @@
 #include "platform/orvadb/classes.h"
 
 class CChildFrame;
+class CDocTemplate;
 class CItemInfo;
 class CKelEdiXDoc;
 class COutputView;
@@ -41,6 +42,34 @@ struct DbHubServices {
     std::function<void()> showElementProperties;
     // The topic the application's help shows ("Kelmot.chm::/Html/<page>.html").
     std::function<void(const CString& topic)> showHelpTopic;
+
+    // ---- what the document reads of the application (unset: the answer in brackets)
+    // Serving an automation client without windows [the prompter's hidden mode].
+    std::function<bool()> isRunningHidden;
+    // Set around the application's own opens of a file that does not exist yet [false].
+    std::function<bool()> isCreateOnOpen;
+    // The file is being opened explicitly in browser mode [false].
+    std::function<bool()> isExplicitBrowserOpen;
+    std::function<CDocTemplate*()> expertViewTemplate;   // [none]
+    std::function<CDocTemplate*()> ecuViewTemplate;      // [none]
+    // Whether a document of the application holds that database [the templates' documents].
+    std::function<bool(const CString& path)> isDatabaseOpen;
+    // The database path of a new project of that name, or empty [empty].
+    std::function<CString(const CString& name, bool doNotOpen)> createProjectDatabase;
+    // Whether the application still holds a document [the settings' answer].
+    std::function<bool()> hasOpenDocuments;
+    // ---- and of the main frame
+    std::function<DbClipboard*()> clipboard;          // [none]
+    std::function<COutputView*()> outputView;         // [none]
+    std::function<DbView*()> descriptionView;         // [none]
+    std::function<void()> hideStartPage;
+    std::function<void()> showStartPage;
+    std::function<void(DbManager*)> updateConsistencyPane;
+    std::function<void(bool)> closeElementProperties;
+    std::function<void()> closeInterpretationTest;
+    std::function<bool()> isMacroRunning;             // [false]
+    // The database check of a document [nothing is checked].
+    std::function<void(CKelEdiXDoc*)> checkDatabase;
 };
 DbHubServices& dbHubServices();
 
@@ -71,6 +100,8 @@ public:
     ODB* getDatabase() const { return m_database; }
     OmxKelmotDbPtr getDatabaseRoot() const;
     static uint32_t getApiVersion();
+    // Tests pretend another library version (0: the library's own).
+    static void setApiVersionForTests(uint32_t version);
     void stampOdxVersion();
 
     void setReadOnly() { m_readOnly = true; }

@@ -18,6 +18,9 @@ public:
     // First object node in tree order whose object has that short name; null start: the root.
     virtual HTREEITEM findItemByShortName(LPCTSTR text, HTREEITEM start = nullptr) = 0;
     virtual CItemInfo* getItemInfo(HTREEITEM item) const = 0;
+    // Empties the tree (with true also its root items) and inserts the root and category nodes.
+    virtual void clearTree(bool all) {}
+    virtual void buildRootItems() {}
     // The record of the selected item, or null.
     virtual CItemInfo* getSelectedRecord() const { return nullptr; }
 };
@@ -63,6 +66,11 @@ public:
     // selected; false also for a null path.
     virtual bool selectByPath(LPCTSTR path) = 0;
     virtual void takeFocus() = 0;
+    // The texts of the items from the root to the current one, joined with "<::>".
+    virtual CString getItemPathText() { return CString(); }
+    virtual void clearTree(bool all) {}
+    // Inserts the root items of a base variant and builds its categories.
+    virtual void buildEcuRootItems(ODBObject* baseVariant) {}
 };
 
 // The ECU-view frame.
@@ -70,4 +78,6 @@ class CECUViewFrame {
 public:
     virtual ~CECUViewFrame() = default;
     virtual CECUViewTree* getTree() = 0;
+    // The object the frame shows (a base or ECU variant), or null.
+    virtual ODBObject* getShownObject() { return nullptr; }
 };

@@ -75,6 +75,7 @@ COutputView::~COutputView() {
 }
 
 COutputView* COutputView::jobOutputView() { return g_jobOutputView; }
+void COutputView::setJobOutputView(COutputView* view) { g_jobOutputView = view; }
 
 BOOL COutputView::CreateView(CWnd* parent, UINT id) {
     if (!Create(WS_CHILD | WS_VISIBLE, CRect(), parent, id)) return FALSE;

@@ -97,6 +97,8 @@ public:
     void flush();
 
     static COutputView* jobOutputView();
+    // The output area a job's progress callbacks write to from now on.
+    static void setJobOutputView(COutputView* view);
 
     bool getLineData(int line, CFastViewLineData& data, int channel) override;
 

@@ -47,6 +47,18 @@ public:
     // True when `name` is a relative path that stays below its folder: no root, no drive
     // letter, no ".." component, no NUL.
     static bool isContainedRelativePath(const std::string& name);
+    // Removes a file (not a folder); false when nothing was removed.
+    static bool removeFile(const std::string& path);
+    // Removes a folder with everything in it.
+    static bool removeDir(const std::string& path);
+    // Copies a regular file; with failIfExists an existing target is left alone (false).
+    static bool copyFile(const std::string& from, const std::string& to, bool failIfExists);
+    // A path that names an existing folder.
+    static bool isDirectoryPathValid(const std::string& path);
+    // The file name without its last extension.
+    static std::string fileTitleFromPath(const std::string& path);
+    // A read-only runtime database (".jyr", any case).
+    static bool isModDbOrJyrFile(const std::string& path);
     // Copies the folder with everything in it; false when the source is no folder or a file
     // could not be copied. `overwrite` replaces files the target already has.
     static bool copyDirectory(const std::string& source, const std::string& target, bool overwrite);
@@ -61,6 +73,10 @@ public:
     explicit PathString(std::string path) : m_path(std::move(path)) {}
     // Appends one path component with a single separator between.
     PathString& changeDir(const std::string& component);
+    // The same, as a new path.
+    PathString combine(const std::string& component) const;
+    // Drops the last component ('/' and '\\' both separate); the root stays.
+    PathString& goUp();
     const std::string& str() const { return m_path; }
     operator const std::string&() const { return m_path; }
 
@@ -78,6 +94,28 @@ public:
     // BRAMKIT_DEFAULT_CONFIG_PATH moves it, else "Config" in the installation folder.
     static std::string getDefaultConfigPath();
     static std::string getHostName();
+    // Folder of the program's own tools: the installation folder.
+    static std::string getBinaryPath();
+    // The installation's "projects" folder; BRAMKIT_PROJECT_PATH moves it.
+    static std::string getProjectPath();
+    // TMPDIR, TEMP or TMP, else "/tmp".
+    static std::string getTempPath();
+};
+
+// The entries of one folder that match a pattern of '*' and '?' (case-insensitive), in name order.
+// As the framework's finder: findNextFile makes the next entry current and tells whether more follow.
+class MFileFind {
+public:
+    bool findFile(const std::string& folder, const std::string& pattern = "*");
+    bool findNextFile();
+    std::string getFileName() const;
+    std::string getFilePath() const;
+    bool isDirectory() const;
+
+private:
+    std::vector<std::pair<std::string, bool>> m_entries;
+    std::string m_folder;
+    std::size_t m_next = static_cast<std::size_t>(-1);
 };
 
 class StringUtils {

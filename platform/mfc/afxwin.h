@@ -580,7 +580,13 @@ class CEdit : public CWnd {
   void SetMargins(UINT nLeft, UINT nRight);
   int GetFirstVisibleLine() const;
   void LineScroll(int nLines, int nChars = 0);
+  // A tip with title, text and icon (TTI_*) beside the edit, until the next input.
+  BOOL ShowBalloonTip(LPCWSTR lpszTitle, LPCWSTR lpszText, INT ttiIcon = 0);
+  BOOL HideBalloonTip();
 };
+
+// The balloon tip an edit shows now (for tests); false when it shows none.
+bool AfxGetEditBalloonTip(HWND hWnd, CString& title, CString& text, int* icon = nullptr);
 
 class CComboBox : public CWnd {
   DECLARE_DYNAMIC(CComboBox)
@@ -669,6 +675,8 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = UINT(-1));
 LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr,
                             HBRUSH hbrBackground = nullptr, HICON hIcon = nullptr);
 BOOL AfxIsUIThread();
+// How many window calls were made off the user-interface thread (each one is a fault).
+long AfxGetOffUIThreadWindowCalls();
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

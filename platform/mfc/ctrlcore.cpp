@@ -1,5 +1,6 @@
 // Window classes: creation, and the own behaviour of the edit, button, static, combo box,
 // list box and scroll bar classes with Windows' notifications.
+#include <QToolTip>
 #include <QtWidgets>
 #include <mutex>
 
@@ -205,6 +206,23 @@ class EditNative : public NativeClass {
         return p ? p->cursorForPosition(QPoint(0, 0)).blockNumber() : 0;
       case EM_LINESCROLL:
         if (p) p->verticalScrollBar()->setValue(p->verticalScrollBar()->value() + static_cast<int>(lp));
+        return TRUE;
+      case EM_SHOWBALLOONTIP: {
+        const auto* tip = reinterpret_cast<const EDITBALLOONTIP*>(lp);
+        if (!tip || !k->widget) return FALSE;
+        k->widget->setProperty("kelmotBalloonTitle", QString::fromUtf16(tip->pszTitle ? tip->pszTitle : u""));
+        k->widget->setProperty("kelmotBalloonText", QString::fromUtf16(tip->pszText ? tip->pszText : u""));
+        k->widget->setProperty("kelmotBalloonIcon", tip->ttiIcon);
+        const QString shown = k->widget->property("kelmotBalloonTitle").toString() + QStringLiteral("\n") +
+                              k->widget->property("kelmotBalloonText").toString();
+        QToolTip::showText(k->widget->mapToGlobal(QPoint(0, k->widget->height())), shown, k->widget);
+        return TRUE;
+      }
+      case EM_HIDEBALLOONTIP:
+        if (!k->widget) return FALSE;
+        k->widget->setProperty("kelmotBalloonTitle", QVariant());
+        k->widget->setProperty("kelmotBalloonText", QVariant());
+        QToolTip::hideText();
         return TRUE;
       case EM_LIMITTEXT:
         if (l) l->setMaxLength(wp == 0 || wp > 32767 ? 32767 : static_cast<int>(wp));
@@ -1234,6 +1252,22 @@ int CEdit::GetLine(int i, LPTSTR buf, int max) const {
   *reinterpret_cast<WORD*>(buf) = static_cast<WORD>(max);
   return static_cast<int>(SendMessage(EM_GETLINE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf)));
 }
+BOOL CEdit::ShowBalloonTip(LPCWSTR title, LPCWSTR text, INT icon) {
+  EDITBALLOONTIP tip{sizeof(EDITBALLOONTIP), title, text, icon};
+  return static_cast<BOOL>(SendMessage(EM_SHOWBALLOONTIP, 0, reinterpret_cast<LPARAM>(&tip)));
+}
+
+BOOL CEdit::HideBalloonTip() { return static_cast<BOOL>(SendMessage(EM_HIDEBALLOONTIP)); }
+
+bool AfxGetEditBalloonTip(HWND h, CString& title, CString& text, int* icon) {
+  KWindow* k = fromHandle(h);
+  if (!k || !k->widget || !k->widget->property("kelmotBalloonText").isValid()) return false;
+  title = cs(k->widget->property("kelmotBalloonTitle").toString());
+  text = cs(k->widget->property("kelmotBalloonText").toString());
+  if (icon) *icon = k->widget->property("kelmotBalloonIcon").toInt();
+  return true;
+}
+
 void CEdit::LimitText(int n) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(n)); }
 UINT CEdit::GetLimitText() const { return static_cast<UINT>(SendMessage(EM_GETLIMITTEXT)); }
 BOOL CEdit::GetModify() const { return static_cast<BOOL>(SendMessage(EM_GETMODIFY)); }

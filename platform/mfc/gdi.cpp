@@ -176,6 +176,12 @@ HICON LoadIcon(HINSTANCE, LPCTSTR name) {
   auto it = cache.find(id);
   if (it != cache.end()) return it->second;
   QPixmap p = findIcon(id);
+  // The system's message icons come from the style.
+  if (p.isNull() && id >= 32513 && id <= 32516 && QApplication::style()) {
+    const QStyle::StandardPixmap kinds[] = {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion,
+                                            QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxInformation};
+    p = QApplication::style()->standardIcon(kinds[id - 32513]).pixmap(32, 32);
+  }
   if (p.isNull()) return nullptr;
   HICON h = iconFromPixmap(p);
   static_cast<GdiData*>(reinterpret_cast<HGDIOBJ>(h))->stock = true;

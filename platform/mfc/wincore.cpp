@@ -47,6 +47,12 @@ bool isUiThread() {
   return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+// Window calls made off the user-interface thread (tests assert that there are none).
+static std::atomic<long> g_offUiThreadCalls{0};
+static void noteWidgetCall() {
+  if (!isUiThread()) g_offUiThreadCalls.fetch_add(1);
+}
+
 class Dispatcher : public QObject {
  public:
   static constexpr QEvent::Type PostedType = static_cast<QEvent::Type>(QEvent::User + 411);
@@ -122,6 +128,7 @@ COLORREF colorref(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 // ---- the current message ----
 LRESULT callWndProc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) {
   if (!k) return 0;
+  noteWidgetCall();
   MSG m{toHandle(k), msg, wp, lp, g_msgTime, {g_msgPos.x(), g_msgPos.y()}};
   t_msgStack.push_back({k, m});
   struct Pop {
@@ -1638,6 +1645,7 @@ CWnd* CWnd::GetNextDlgGroupItem(CWnd* pCtl, BOOL bPrevious) const {
 BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(GetSafeHwnd(), bEnable); }
 BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(GetSafeHwnd()); }
 BOOL CWnd::ShowWindow(int nCmdShow) {
+  noteWidgetCall();
   KWindow* k = fromHandle(GetSafeHwnd());
   if (!k) return FALSE;
   QWidget* w = k->widget;
@@ -1757,6 +1765,7 @@ void setOuterGeometry(QWidget* w, QRect r, bool move, bool size) {
 }  // namespace afx
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL) {
+  noteWidgetCall();
   KWindow* k = fromHandle(GetSafeHwnd());
   if (!k) return;
   if (k->kind == Kind::Combo) {
@@ -1772,6 +1781,7 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL) {
 void CWnd::MoveWindow(LPCRECT r, BOOL b) { MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, b); }
 
 BOOL CWnd::SetWindowPos(const CWnd* pAfter, int x, int y, int cx, int cy, UINT flags) {
+  noteWidgetCall();
   KWindow* k = fromHandle(GetSafeHwnd());
   if (!k) return FALSE;
   QWidget* w = k->widget;
@@ -1883,6 +1893,7 @@ CWnd* CWnd::ChildWindowFromPoint(POINT p) const {
 
 // ---- painting ----
 void CWnd::Invalidate(BOOL) {
+  noteWidgetCall();
   if (QWidget* w = GetQWidget()) {
     if (KWindow* k = fromHandle(m_hWnd)) k->invalid = QRegion(w->rect());
     w->update();
@@ -2184,6 +2195,7 @@ BOOL IsWindowEnabled(HWND h) {
   return k->widget->isEnabled();
 }
 BOOL EnableWindow(HWND h, BOOL enable) {
+  noteWidgetCall();
   KWindow* k = fromHandle(h);
   if (!k) return FALSE;
   BOOL wasDisabled = k->kind == Kind::Static ? (k->style & WS_DISABLED) != 0 : k->widget->testAttribute(Qt::WA_ForceDisabled);
@@ -2599,3 +2611,5 @@ BOOL IsClipboardFormatAvailable(UINT format) {
   if (format != CF_UNICODETEXT && format != CF_TEXT) return FALSE;
   return QGuiApplication::clipboard()->mimeData() && QGuiApplication::clipboard()->mimeData()->hasText();
 }
+
+long AfxGetOffUIThreadWindowCalls() { return g_offUiThreadCalls.load(); }

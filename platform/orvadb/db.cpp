@@ -86,7 +86,17 @@ bool ODB::canWrite() const {
     std::lock_guard<std::recursive_mutex> l(m_impl->mu);
     return m_impl->open && !m_impl->readOnly && !m_impl->path.empty();
 }
-uint32_t ODB::getVersion() const { return kOrvadbApiVersion; }
+uint32_t ODB::getVersion() const { return m_impl->fileVersion ? m_impl->fileVersion : kOrvadbApiVersion; }
+
+bool ODB::convertToVersion(uint32_t version) {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    if (m_impl->readOnly || !m_impl->open) return false;
+    if (getVersion() == version) return true;
+    m_impl->fileVersion = version;
+    m_impl->versionChanged = true;
+    m_impl->modified = true;
+    return true;
+}
 
 OmxKelmotDbPtr ODB::getRoot() const {
     std::lock_guard<std::recursive_mutex> l(m_impl->mu);
@@ -183,6 +193,7 @@ bool ODB::write(const char16_t* path) {
         if (ok) {
             if (!reopenAt(d, target)) { d->lastError = u"The written file could not be opened"; return false; }
             d->readOnly = false;
+            d->fileVersion = 0;
             d->storedEverything = true;
             d->dirty.clear();
         }

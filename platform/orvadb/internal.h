@@ -112,6 +112,9 @@ struct DbImpl {
     std::string passwordHash;   // salted hash, empty: no password
     SlabArena arena;            // memory of the objects this database creates
     bool passwordChanged = false;
+    // Version word of the file (0: the library's); stored again by the next write once converted.
+    uint32_t fileVersion = 0;
+    bool versionChanged = false;
 };
 
 DbImpl* dbOf(const ODBObject* o);

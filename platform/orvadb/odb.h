@@ -22,6 +22,8 @@ public:
     // Whether write(nullptr) can work: a file of its own, opened writable.
     bool canWrite() const;
     uint32_t getVersion() const;   // version word of the file, as getApiVersion
+    // Gives the file that version word, stored with the next write (false when read-only).
+    bool convertToVersion(uint32_t version);
 
     OmxKelmotDbPtr getRoot() const;
     ODBObjectPtr findObjectById(uint32_t id) const;

@@ -503,6 +503,7 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
         !getInfo(db->sql, "nextid", nextText))
         return fail(1, u"Not a Kelmot database");
     getInfo(db->sql, "version", version);
+    db->fileVersion = version.empty() ? 0u : static_cast<uint32_t>(std::strtoul(version.c_str(), nullptr, 10));
     getInfo(db->sql, "password", db->passwordHash);
     uint32_t rootId = static_cast<uint32_t>(std::strtoul(rootText.c_str(), nullptr, 10));
 
@@ -689,7 +690,8 @@ bool writeIncremental(DbImpl* db) {
                 sqlite3_reset(del.s);
             }
         }
-        ok = ok && setInfo(sql, "nextid", db->nextId) && (!db->passwordChanged || writePassword(sql, db));
+        ok = ok && setInfo(sql, "nextid", db->nextId) && (!db->passwordChanged || writePassword(sql, db)) &&
+             (!db->versionChanged || setInfo(sql, "version", db->fileVersion));
     }
     if (ok) ok = exec(sql, "COMMIT");
     if (!ok) {
@@ -700,6 +702,7 @@ bool writeIncremental(DbImpl* db) {
     db->storedEverything = true;
     db->dirty.clear();
     db->passwordChanged = false;
+    db->versionChanged = false;
     return true;
 }
 

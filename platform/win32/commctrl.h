@@ -322,3 +322,15 @@ struct NMTVCUSTOMDRAW {
   int iLevel;
 };
 typedef NMTVCUSTOMDRAW* LPNMTVCUSTOMDRAW;
+
+// Balloon tips of edit controls.
+constexpr UINT ECM_FIRST = 0x1500;
+constexpr UINT EM_SHOWBALLOONTIP = ECM_FIRST + 3, EM_HIDEBALLOONTIP = ECM_FIRST + 4;
+constexpr int TTI_NONE = 0, TTI_INFO = 1, TTI_WARNING = 2, TTI_ERROR = 3;
+struct EDITBALLOONTIP {
+  DWORD cbStruct;
+  LPCWSTR pszTitle;
+  LPCWSTR pszText;
+  INT ttiIcon;
+};
+using PEDITBALLOONTIP = EDITBALLOONTIP*;

@@ -1,4 +1,4 @@
-#include "tests/support/kelmot_test_support.h"
+#include "tests/support/testdata.h"
 
 #include <cstdlib>
 #include <system_error>

@@ -1,5 +1,4 @@
 #include "tests/platform/orvadb_odx/test_support.h"
-#include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -11,23 +10,6 @@
 #include <unistd.h>
 
 namespace odxtest {
-
-std::filesystem::path testdataDir() { return kelmot::test::testdataDir(); }
-
-ScratchDir::ScratchDir()
-{
-    static std::atomic<int> counter{0};
-    m_path = std::filesystem::temp_directory_path() /
-             ("kelmot_odx_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(m_path);
-    std::filesystem::create_directories(m_path);
-}
-
-ScratchDir::~ScratchDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
 
 std::string readFile(const std::filesystem::path& p)
 {

@@ -6,22 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/test_paths.h"
+
 namespace odxtest {
-
-// KELMOT_TESTDATA, else the compiled-in default; empty when the folder is absent.
-std::filesystem::path testdataDir();
-
-// A fresh empty folder below the system's temporary folder, removed by the destructor.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 std::string readFile(const std::filesystem::path& p);
 // A zip with these (name, bytes) entries, in order.

@@ -1,0 +1,80 @@
+#include "app/KelmixPaths.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "app/settings.h"
+#include "platform/bramkit/Bramkit.h"
+#include "platform/mfc/afxapp.h"
+
+namespace {
+
+std::string envValue(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v).substr(0, 260) : std::string();
+}
+
+std::string withSeparator(std::string folder) {
+    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
+    return folder;
+}
+
+std::string timeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[128];
+    return std::strftime(buf, sizeof buf, "_%Y_%m_%d_%H_%M_%S", &local) ? buf : "";
+}
+
+}  // namespace
+
+CString getUserProfileFolder() {
+    const std::string home = envValue("HOME");
+    return CString::FromUtf8(home.empty() ? "/tmp" : home);
+}
+
+CString makeTempFolder(LPCTSTR prefix, bool inConfigFolder) {
+    std::string base;
+    if (inConfigFolder) base = Bramkit::SystemInformation::getConfigPath();
+    if (base.empty()) base = envValue("TEMP");
+    if (base.empty()) base = envValue("TMP");
+    if (base.empty()) base = getUserProfileFolder().ToUtf8();
+    // The suffix after the time stamp keeps two jobs of one second, or another user's folder
+    // of the same name, apart; mkdtemp creates it exclusively with mode 0700.
+    std::string path = withSeparator(base) + CString(prefix ? prefix : u"").ToUtf8() + timeStamp() + "_XXXXXX";
+    std::printf("%s\n", path.c_str());
+    std::fflush(stdout);
+    if (!::mkdtemp(path.data())) return CString();
+    return CString::FromUtf8(path);
+}
+
+CString makeTempDatabasePath() {
+    const CString folder = makeTempFolder(u"Database", false);
+    if (folder.IsEmpty()) return CString();
+    // The file is named after the folder's time stamp (what follows "Database_").
+    const std::string name = Bramkit::FileTool::fileNameFromPath(folder.ToUtf8());
+    const std::string stamp = name.substr(std::string("Database_").size());
+    return CString::FromUtf8(Bramkit::PathString(folder.ToUtf8()).combine(stamp + "_Database.qyd").str());
+}
+
+CString getHelpTopicPath(LPCTSTR topic) {
+    return topic && *topic ? CString(topic) : CString(u"Kelmot.chm::/Html/Kelmot.html");
+}
+
+bool findRecentAccessEntry(LPCTSTR path, CString& expertViewPath, CString& atom, CString& ecuViewPath) {
+    CWinApp* app = AfxGetApp();
+    if (!app || !app->m_pRecentFileList || !path) return false;
+    for (int n = 1; n <= app->m_pRecentFileList->GetSize(); ++n) {
+        if (getRecentAccessFile(n).CompareNoCase(path) != 0) continue;
+        expertViewPath = getRecentAccessExpertViewPath(n);
+        atom = getRecentAccessAtom(n);
+        ecuViewPath = getRecentAccessEcuViewPath(n);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,22 @@
+// What the application offers the documents about files and folders: temporary working folders,
+// temporary databases, help topics and the recent-access list. The application object calls
+// these; they need nothing of its windows.
+#pragma once
+
+#include "platform/mfc/afxstr.h"
+
+// The user's profile folder (HOME).
+CString getUserProfileFolder();
+// A new folder for one job's working files, private to the user (mode 0700) and created
+// exclusively: the base folder (the configuration folder with inConfigFolder, else TEMP, TMP or
+// the profile folder), the prefix, the local time as "_%Y_%m_%d_%H_%M_%S" and a unique suffix.
+// Empty when it cannot be created.
+CString makeTempFolder(LPCTSTR prefix, bool inConfigFolder);
+// The path of a new database in a new temporary folder: "<folder>/<time stamp>_Database.qyd";
+// empty when the folder cannot be created.
+CString makeTempDatabasePath();
+// The topic, or the help file's start page for none.
+CString getHelpTopicPath(LPCTSTR topic = nullptr);
+// The navigation paths kept for a database (file names compared ignoring case); false and the
+// outputs untouched when the recent-access list has no entry for it.
+bool findRecentAccessEntry(LPCTSTR path, CString& expertViewPath, CString& atom, CString& ecuViewPath);

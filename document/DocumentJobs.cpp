@@ -1,0 +1,190 @@
+#include "document/DocumentJobs.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "document/DbManager.h"
+#include "document/KelEdiXDoc.h"
+#include "navigators/OutputView.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/orvadb/odx/odx_export.h"
+#include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/orvadb.h"
+#include "platform/pavlet/progressbar.h"
+
+CProgressBar* g_jobProgressBar = nullptr;
+
+namespace {
+
+CKelEdiXDoc* docOf(void* p) { return static_cast<CKelEdiXDoc*>(p); }
+ODB* databaseOf(CKelEdiXDoc* doc) {
+    DbManager* m = doc ? doc->getDbManager() : nullptr;
+    return m ? m->getDatabase() : nullptr;
+}
+
+void postFinished(CKelEdiXDoc* doc, WPARAM kind) {
+    if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(threadFinishedMessage(), kind, reinterpret_cast<LPARAM>(doc));
+}
+
+// The end of a job, told to the waiting user-interface thread.
+struct JobState {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+};
+
+}  // namespace
+
+unsigned threadFinishedMessage() {
+    static const unsigned id = RegisterWindowMessage(u"Keledix::ThreadFinished");
+    return id;
+}
+
+void runInWorkerThread(CKelEdiXDoc* doc, JobRoutine routine) {
+    if (!doc || !routine) return;
+    CWnd* main = AfxGetMainWnd();
+    if (main) main->EnableWindow(FALSE);
+    JobState state;
+    std::thread worker;
+    try {
+        worker = std::thread([&state, routine, doc] {
+            routine(doc);
+            std::lock_guard<std::mutex> g(state.lock);
+            state.finished = true;
+            state.done.notify_all();
+        });
+    } catch (const std::system_error&) {
+        if (main) main->EnableWindow(TRUE);
+        AfxMessageBox(u"The background job could not be started.", MB_OK | MB_ICONERROR);
+        return;
+    }
+    doc->m_jobThread = reinterpret_cast<uintptr_t>(&worker);
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> g(state.lock);
+            if (state.done.wait_for(g, std::chrono::milliseconds(1), [&state] { return state.finished; })) break;
+        }
+        AfxPumpMessages();
+    }
+    worker.join();
+    doc->m_jobThread = kInvalidJobThread;
+    if (main) main->EnableWindow(TRUE);
+}
+
+// ---------------------------------------------------------------- the jobs
+
+namespace {
+
+// The checks themselves come with the checker; the protocol is the same for all three.
+unsigned checkJob(CKelEdiXDoc* doc) {
+    if (databaseOf(doc)) doc->commitDatabase();
+    postFinished(doc, 0);
+    return 0;
+}
+
+unsigned importJob(CKelEdiXDoc* doc, bool pdx) {
+    ODB* db = databaseOf(doc);
+    if (db) {
+        ImportSettings settings(importProgressCallback);
+        settings.setImportProperties(doc->m_importOption, false, false, doc->m_importDescriptions, doc->m_importSdgs,
+                                     false, false, false);
+        if (pdx) {
+            long worst = kPdxImported;
+            for (const CString& file : doc->m_pdxImportFiles) {
+                const long r = importPDXToDatabase(db, file.GetString(), importProgressCallback, &settings);
+                worst = std::max(worst, r);
+            }
+            doc->m_importResult = static_cast<int32_t>(worst);
+        } else {
+            std::vector<MString> files;
+            for (const CString& f : doc->m_odxImportFiles) files.emplace_back(f.GetString());
+            doc->m_importResult = importODXToDatabase(db, files, nullptr, settings, importProgressCallback) ? 0 : 2;
+        }
+    } else {
+        doc->m_importResult = 2;
+    }
+    postFinished(doc, 1);
+    return 0;
+}
+
+}  // namespace
+
+unsigned checkLayerJob(void* p) { return checkJob(docOf(p)); }
+unsigned checkCategoryJob(void* p) { return checkJob(docOf(p)); }
+unsigned checkDatabaseJob(void* p) { return checkJob(docOf(p)); }
+unsigned importOdxJob(void* p) { return importJob(docOf(p), false); }
+unsigned importPdxJob(void* p) { return importJob(docOf(p), true); }
+
+unsigned exportContainerJob(void* p) {
+    CKelEdiXDoc* doc = docOf(p);
+    ODB* db = databaseOf(doc);
+    ExportData data;
+    data.entries.emplace_back(doc->m_exportObject, std::u16string_view(doc->m_exportPath.GetString()));
+    doc->m_exportResult = db && startODXExport(db, data, CKelEdiXDoc::exportProgressToOutput) ? 1 : 0;
+    return 0;
+}
+
+unsigned exportAllJob(void* p) {
+    CKelEdiXDoc* doc = docOf(p);
+    ODB* db = databaseOf(doc);
+    doc->m_exportResult = db && startODXExport(db, doc->m_exportData, CKelEdiXDoc::exportProgressToOutput) ? 1 : 0;
+    return 0;
+}
+
+unsigned exportPdxJob(void* p) {
+    CKelEdiXDoc* doc = docOf(p);
+    ODB* db = databaseOf(doc);
+    DbManager* m = doc->getDbManager();
+    OmxCatalogPtr catalog = m ? m->getCurrentCatalog() : OmxCatalogPtr();
+    doc->m_exportResult = db && catalog &&
+                                  writePDXPackage(db, catalog.object()->getShortName(), MString(doc->m_exportPath.GetString()),
+                                                  CKelEdiXDoc::exportProgressToOutput)
+                              ? 1
+                              : 0;
+    return 0;
+}
+
+// ---------------------------------------------------------------- progress
+
+long importProgressCallback(const char16_t* message, long total, long current) {
+    if (message) {
+        if (COutputView* out = COutputView::jobOutputView()) out->addLine(message, kOutputImport);
+        return 0;
+    }
+    CProgressBar* bar = g_jobProgressBar;
+    if (!bar) return 0;
+    if (total != 0) {
+        // 64 bits: current * 100 stays exact for any count the import gives.
+        const int64_t percent = static_cast<int64_t>(current) * 100 / static_cast<int64_t>(total);
+        CString text;
+        text.Format(u"%lld%% complete", static_cast<long long>(percent));
+        bar->SetText(text);
+    }
+    bar->StepIt();
+    return 0;
+}
+
+long CKelEdiXDoc::exportProgressToOutput(const char16_t* message, long, long) {
+    if (COutputView* out = COutputView::jobOutputView(); out && message) out->addLine(message, kOutputExport);
+    return 0;
+}
+
+void showExportChannel(CKelEdiXDoc* doc) {
+    DbManager* m = doc ? doc->getDbManager() : nullptr;
+    COutputView* out = m ? m->getOutputView() : nullptr;
+    if (!out) return;
+    out->clearChannel(kOutputExport, true);
+    COutputView::setJobOutputView(out);
+}
+
+void destroyProgressBar(CKelEdiXDoc* doc) {
+    if (!doc || !doc->m_progressBar) return;
+    if (g_jobProgressBar == doc->m_progressBar) g_jobProgressBar = nullptr;
+    delete doc->m_progressBar;
+    doc->m_progressBar = nullptr;
+    g_jobProgressBar = nullptr;
+}

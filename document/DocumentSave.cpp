@@ -1,0 +1,273 @@
+// The document: commit, save, save as, the roads that close a database, the password and the
+// comparison with another database.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/KelmixPaths.h"
+#include "app/settings.h"
+#include "document/DbManager.h"
+#include "document/KelEdiXDoc.h"
+#include "document/NewDatabaseDlg.h"
+#include "navigators/OutputView.h"
+#include "platform/bramkit/Bramkit.h"
+#include "platform/mfc/afxframe.h"
+#include "platform/orvadb/orvadb.h"
+#include "platform/pavlet/jqvdialogs.h"
+#include "platform/win32/process.h"
+
+namespace {
+
+std::string u8(const CString& s) { return s.ToUtf8(); }
+bool readWritable(const CString& p) { return ::access(u8(p).c_str(), R_OK | W_OK) == 0; }
+
+CString folderOf(const CString& path) {
+    Bramkit::PathString folder(u8(path));
+    folder.goUp();
+    return CString::FromUtf8(folder.str());
+}
+
+void beforeSaveOnUIThread(void* manager) { static_cast<DbManager*>(manager)->notifyBeforeSave(); }
+
+bool applicationHoldsDatabase(const CString& path) {
+    if (auto& open = dbHubServices().isDatabaseOpen) return open(path);
+    // The documents of the first (the Expert-View's) template, compared ignoring case.
+    CWinApp* app = AfxGetApp();
+    POSITION tp = app ? app->GetFirstDocTemplatePosition() : nullptr;
+    CDocTemplate* first = tp ? app->GetNextDocTemplate(tp) : nullptr;
+    for (POSITION dp = first ? first->GetFirstDocPosition() : nullptr; dp;)
+        if (CDocument* doc = first->GetNextDoc(dp); doc && doc->GetPathName().CompareNoCase(path) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+bool CKelEdiXDoc::commitDatabase() {
+    if (m_browserMode) return false;
+    auto& macro = dbHubServices().isMacroRunning;
+    if (macro && macro() && !m_automationCall) return false;
+    DbManager* m = m_manager;
+    if (!m) return false;
+    m->stampOdxVersion();
+    // The views are windows: a job's commit lets the user-interface thread tell them.
+    if (AfxIsUIThread()) m->notifyBeforeSave();
+    else AfxRunOnUIThread(beforeSaveOnUIThread, m);
+    ODB* db = m->getDatabase();
+    if (!db) return false;
+    db->commit(true);
+    return true;
+}
+
+bool CKelEdiXDoc::writeDatabase() {
+    ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
+    if (!db || !db->write(nullptr)) return false;
+    m_savedUndoCount = db->getUndoCount();
+    updateModifiedMark(false);
+    return true;
+}
+
+void CKelEdiXDoc::OnFileSave() { OnSaveDocument(GetPathName()); }
+
+BOOL CKelEdiXDoc::OnSaveDocument(LPCTSTR) {
+    // The job uses the database: the save (or the autosave's next tick) comes after it.
+    if (isJobRunning()) return FALSE;
+    commitDatabase();
+    if (!m_manager || !m_manager->getDatabase()) return TRUE;
+    if (writeDatabase()) return TRUE;
+    if (m_automationCall) return FALSE;
+    CString text;
+    text.Format(u"Cannot save to database file \"%s\".\n\rPlease close all other clients and try again or use "
+                u"\"Save As...\"",
+                GetPathName().GetString());
+    AfxMessageBox(text, MB_OK);
+    return FALSE;
+}
+
+BOOL CKelEdiXDoc::CanCloseFrame(CFrameWnd* pFrame) {
+    // Another frame keeps the document open, also in browser mode.
+    for (POSITION pos = GetFirstViewPosition(); pos;) {
+        CView* view = GetNextView(pos);
+        if (view && view->GetParentFrame() != pFrame) return TRUE;
+    }
+    if (m_browserMode) {
+        closeDatabase(true, false);
+        return TRUE;
+    }
+    const bool hasRoot = m_manager && m_manager->getDatabaseRoot();
+    const BOOL result = hasRoot ? (closeDatabase(false, true) ? TRUE : FALSE) : TRUE;
+    if (result && m_manager && m_manager->getOutputView()) m_manager->getOutputView()->clearChannel(-1, false);
+    return result;
+}
+
+bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
+    if (isJobRunning()) return false;
+    if (m_automationCall) noPrompt = true;
+    CWaitCursor wait;
+    auto& services = dbHubServices();
+    if (services.closeElementProperties) services.closeElementProperties(false);
+    DbManager* m = m_manager;
+    ODB* db = m ? m->getDatabase() : nullptr;
+    if (!db) return true;
+    saveNavigationState();
+    OmxKelmotDbPtr root = m->getDatabaseRoot();
+    if (!m_browserMode && root && root->getConsistencyState() == -1) {
+        if (!noPrompt) {
+            CString text;
+            text.Format(u"Check database\n%s\nbefore saving?", CString(db->getFilePath()).GetString());
+            const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (answer == IDCANCEL) return false;
+            if (answer == IDYES) {
+                OnCheckDatabase();
+                db->commit(true);
+            }
+        } else if (save) {
+            db->commit(true);
+        }
+    }
+    root = nullptr;
+    db->commit(true);
+    if (!m->closeDatabase(noPrompt, save)) return false;
+    m_automationCall = false;
+    if (services.updateConsistencyPane) services.updateConsistencyPane(m);
+    return true;
+}
+
+bool CKelEdiXDoc::closeDatabaseFromFrame() { return closeDatabase(false, !m_browserMode); }
+
+void CKelEdiXDoc::OnCheckDatabase() {
+    if (auto& check = dbHubServices().checkDatabase) check(this);
+}
+
+void CKelEdiXDoc::OnFileClose() {
+    if (!closeDatabase(false, true)) return;
+    auto& services = dbHubServices();
+    if (services.closeInterpretationTest) services.closeInterpretationTest();
+    SetModifiedFlag(FALSE);
+    // The framework may delete this document now: keep only what is needed afterwards.
+    auto showStartPage = services.showStartPage;
+    auto stillOpen = services.hasOpenDocuments;
+    CDocument::OnFileClose();
+    const bool anyLeft = stillOpen ? stillOpen() : hasOpenDocuments();
+    if (!anyLeft && showStartPage) showStartPage();
+}
+
+void CKelEdiXDoc::OnFileSaveAs() {
+    commitDatabase();
+    const CString oldPath = GetPathName();
+    CString newPath;
+    if (getForceProject() == 1) {
+        CNewDatabase dlg(nullptr);
+        dlg.setCaption(u"Save As");
+        if (dlg.DoModal() != IDOK) return;
+        CWaitCursor wait;
+        auto& create = dbHubServices().createProjectDatabase;
+        newPath = create ? create(dlg.getDatabaseName(), true) : CString();
+        if (newPath.IsEmpty()) return;
+    } else {
+        CJqvFileDialog dlg(FALSE, u"qyd", u"*.qyd", OFN_HIDEREADONLY | OFN_PATHMUSTEXIST,
+                           u"Corvane database (*.qyd)|*.qyd||", nullptr, nullptr, folderOf(oldPath));
+        dlg.SetTitleString(u"Save as");
+        dlg.SetOkButtonString(u"Save as");
+        if (dlg.DoModal() != IDOK) return;
+        newPath = dlg.GetPathName();
+        if (newPath == oldPath || applicationHoldsDatabase(newPath)) {
+            AfxMessageBox(u"Database is already in use!");
+            return;
+        }
+        if (Bramkit::FileTool::exists(u8(newPath))) {
+            if (!readWritable(newPath)) {
+                AfxMessageBox(u"Database already exists and is write protected!\r\nPlease remove write protection first!");
+                return;
+            }
+            if (AfxMessageBox(u"Database already exists! Overwrite?", MB_YESNO) != IDYES) return;
+        }
+    }
+    CWaitCursor wait;
+    if (!saveDatabaseAs(newPath, true)) return;
+    const CString dbPath(m_manager->getDatabase()->getFilePath());
+    m_strPathName = dbPath;
+    CDocument::SetTitle(CString::FromUtf8(Bramkit::FileTool::fileNameFromPath(u8(dbPath))));
+    if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(dbPath);
+}
+
+bool CKelEdiXDoc::saveDatabaseAs(const CString& path, bool showError) {
+    DbManager* m = m_manager;
+    ODB* db = m ? m->getDatabase() : nullptr;
+    if (!db) return false;
+    // Onto its own file: an ordinary write.
+    if (path == GetPathName() || path == CString(db->getFilePath())) return writeDatabase();
+    if (isJobRunning()) return false;
+    if (!db->write(path.GetString())) {
+        if (showError) {
+            CString text;
+            text.Format(u"Save as failed!\r\nPlease check whether the destination file: \r\n%s\r\nis write protected!",
+                        path.GetString());
+            AfxMessageBox(text, MB_OK);
+        }
+        return false;
+    }
+    if (!readWritable(path)) ::chmod(u8(path).c_str(), S_IRUSR | S_IWUSR);
+    // The new file holds everything now; the old one stays as it was at its last write.
+    if (!closeDatabase(true, false)) return false;
+    if (!m->openDatabase(path, false)) {
+        if (!isApplicationRunningHidden()) {
+            CString text;
+            text.Format(u"Open of database\n%s\nfailed! %s", path.GetString(), m->getLastError().GetString());
+            AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        }
+        return false;
+    }
+    m->stampOdxVersion();
+    m_savedUndoCount = m->getDatabase()->getUndoCount();
+    updateModifiedMark(m->getDatabase()->isModified());
+    rebuildCategoryNavigator();
+    return true;
+}
+
+void CKelEdiXDoc::OnChangePassword() {
+    ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
+    if (!db) return;
+    const CString topic = getHelpTopicPath(u"Kelmot.chm::/Html/DatabasePassword.html");
+    if (db->hasPassword()) {
+        char16_t current[256] = {};
+        if (StdPasswordDlg(u"Enter current password...", current, nullptr, 256, 99, CWnd::GetDesktopWindow(),
+                           topic) != IDOK)
+            return;
+        if (!db->checkPassword(current)) {
+            AfxMessageBox(u"Wrong password!", MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+    }
+    char16_t entry[256] = {}, confirmation[256] = {};
+    if (StdPasswordDlg(u"Define new database password...", entry, confirmation, 256, 99, CWnd::GetDesktopWindow(),
+                       topic) != IDOK)
+        return;
+    if (std::u16string_view(entry) != std::u16string_view(confirmation)) {
+        AfxMessageBox(u"The passwords do not match! The password is unchanged.", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    db->setPassword(entry);
+    db->commit(true);
+    updateModifiedMark(db->isModified());
+    if (!entry[0]) AfxMessageBox(u"Password disabled!", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CKelEdiXDoc::OnCompareDatabase() {
+    if (!m_manager || !m_manager->getDatabase()) return;
+    CJqvFileDialog dlg(TRUE, u"*.*", u"*.qyd; *.jyr", OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
+                       u"QYD Files (*.qyd)|*.qyd|JYR Files (*.jyr)|*.jyr||", u"Preferences", u"FilePathStringSelect",
+                       getUserProfileFolder());
+    dlg.SetTitleString(u"Select database to compare with");
+    dlg.SetOkButtonString(u"Select");
+    if (dlg.DoModal() == IDOK) startDatabaseCompare(dlg.GetPathName());
+}
+
+void CKelEdiXDoc::startDatabaseCompare(const CString& otherPath) {
+    ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
+    if (!db) return;
+    const Bramkit::PathString folder(Bramkit::SystemInformation::getBinaryPath());
+    std::string program = folder.combine("Vistrup.exe").str();
+    if (::access(program.c_str(), X_OK) != 0) program = folder.combine("Vistrup").str();
+    // Each path is one argument as it is: no shell sees it.
+    if (!win32::startDetachedProcess({program, "/c", u8(CString(db->getFilePath())), u8(otherPath)}))
+        AfxMessageBox(u"Failed to execute database editor!", MB_OK);
+}

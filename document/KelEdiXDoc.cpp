@@ -1,0 +1,534 @@
+// The document: construction, the open road, the title and the frames.
+#include "document/KelEdiXDoc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "app/KelmixPaths.h"
+#include "app/settings.h"
+#include "document/DatabaseDialogs.h"
+#include "document/DbManager.h"
+#include "navigators/NavigatorTrees.h"
+#include "navigators/OutputView.h"
+#include "platform/bramkit/Bramkit.h"
+#include "platform/mfc/afxframe.h"
+#include "platform/mfc/afxprompt.h"
+#include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/orvadb.h"
+#include "platform/pavlet/jqvdialogs.h"
+
+IMPLEMENT_DYNCREATE(CKelEdiXDoc, CDocument)
+
+namespace {
+
+std::string u8(const CString& s) { return s.ToUtf8(); }
+bool fileExists(const CString& p) { return ::access(u8(p).c_str(), F_OK) == 0; }
+
+// The extension as the C runtime splits a path: from the last dot of the file name, with it.
+CString extensionOf(const CString& path) {
+    const std::string p = u8(path);
+    const std::size_t sep = p.find_last_of("/\\");
+    const std::size_t dot = p.rfind('.');
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return CString();
+    return CString::FromUtf8(p.substr(dot));
+}
+
+// The drive and directory of a path, with its trailing separator.
+CString folderOf(const CString& path) {
+    const std::string p = u8(path);
+    const std::size_t sep = p.find_last_of("/\\");
+    return sep == std::string::npos ? CString() : CString::FromUtf8(p.substr(0, sep + 1));
+}
+
+// Notifications are suspended from the first open to the final reopen and resumed exactly once.
+class SuspendedNotifications {
+public:
+    explicit SuspendedNotifications(DbManager* m) : m_manager(m) { m_manager->enableNotifications(false); }
+    ~SuspendedNotifications() { resume(); }
+    void resume() {
+        if (m_suspended) m_manager->enableNotifications(true);
+        m_suspended = false;
+    }
+
+private:
+    DbManager* m_manager;
+    bool m_suspended = true;
+};
+
+}  // namespace
+
+bool isApplicationRunningHidden() {
+    auto& hidden = dbHubServices().isRunningHidden;
+    return hidden ? hidden() : AfxGetPromptMode() == AfxPromptMode::Hidden;
+}
+
+BEGIN_MESSAGE_MAP(CKelEdiXDoc, CDocument)
+    ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
+    ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+    ON_COMMAND(ID_FILE_SAVE_AS_DATABASE, OnFileSaveAs)
+    ON_COMMAND(ID_DATABASE_PASSWORD, OnChangePassword)
+    ON_COMMAND(ID_COMPARE_DATABASE, OnCompareDatabase)
+END_MESSAGE_MAP()
+
+// ---------------------------------------------------------------- life
+
+CKelEdiXDoc::CKelEdiXDoc() : m_currentItemInfo(&m_defaultItemInfo), m_defaultItemInfo(256) {
+    EnableAutomation();
+    m_hideInherited = getHideInheritedItems() != 0;
+    auto& services = dbHubServices();
+    auto* manager = new (std::nothrow) DbManager(services.clipboard ? services.clipboard() : nullptr);
+    setDbManager(manager);
+    if (!manager) return;
+    if (services.outputView) manager->setOutputView(services.outputView());
+    if (DbView* description = services.descriptionView ? services.descriptionView() : nullptr) {
+        manager->setDescriptionView(description);
+        // Registers it with this manager as well.
+        description->setDbManager(manager);
+    }
+}
+
+CKelEdiXDoc::~CKelEdiXDoc() {
+    if (DbManager* manager = m_manager) {
+        if (auto* description = static_cast<DbView*>(manager->getDescriptionView())) {
+            manager->unregisterView(description);
+            // The view must not keep a manager that goes now.
+            if (description->getDbManager() == manager) description->setDbManager(nullptr);
+        }
+        m_manager = nullptr;
+        delete manager;
+    }
+}
+
+BOOL CKelEdiXDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) return FALSE;
+    SetTitle(u"No database loaded");
+    m_currentItemInfo = &m_defaultItemInfo;
+    return TRUE;
+}
+
+BOOL CKelEdiXDoc::OnOpenDocument(LPCTSTR lpszPathName) {
+    const CString path(lpszPathName ? lpszPathName : u"");
+    auto& services = dbHubServices();
+    if (!GetPathName().IsEmpty() && !closeDatabase(true, true)) return FALSE;
+    const bool exists = fileExists(path);
+    if (!exists && !(services.isCreateOnOpen && services.isCreateOnOpen())) return FALSE;
+    const bool explicitBrowser = services.isExplicitBrowserOpen && services.isExplicitBrowserOpen();
+    // ODX and PDX files (in any case, as dropped files are) are imported into a new database:
+    // their own write protection says nothing about that database.
+    const CString ext = extensionOf(path);
+    const bool isOdx = ext.CompareNoCase(u".odx") == 0, isPdx = ext.CompareNoCase(u".pdx") == 0;
+    const bool imported = isOdx || isPdx;
+    if (!imported && exists && ::access(u8(path).c_str(), W_OK) != 0) {
+        if (Bramkit::FileTool::getFileType(u8(path)) != 1) {
+            m_browserMode = true;
+            if (!explicitBrowser) AfxMessageBox(u"Database is write protected -> open in browser mode!", MB_OK);
+        }
+    } else if (!imported && exists && !explicitBrowser && !canCreateFileInFolder(path)) {
+        if (AfxMessageBox(u"You have no appropriate rights for the directory containing the qyd you selected!\r\n"
+                          u"Do you want to open the database in browser mode?",
+                          MB_YESNO) != IDYES)
+            return FALSE;
+        m_browserMode = true;
+    }
+    if (Bramkit::FileTool::isModDbOrJyrFile(u8(path))) m_browserMode = true;
+    setLastOpenPath(folderOf(path));
+
+    CString pathToOpen = path;
+    if (imported) {
+        pathToOpen = makeTempDatabasePath();
+        if (pathToOpen.IsEmpty()) return FALSE;
+    }
+    if (!openDatabase(pathToOpen, m_browserMode)) {
+        closeDatabase(true, false);
+        return FALSE;
+    }
+    if (services.hideStartPage) services.hideStartPage();
+    const CString dbPath(m_manager->getDatabase()->getFilePath());
+    SetTitle(dbPath);
+    m_strPathName = dbPath;
+    if (isOdx || isPdx) {
+        OmxKelmotDbPtr root = m_manager->getDatabaseRoot();
+        if (isOdx) {
+            if (!path.IsEmpty()) m_odxFileList.push_back(path);
+            ImportODXFileList(false);
+        } else {
+            ImportPDX(path, false);
+        }
+    }
+    return TRUE;
+}
+
+int CKelEdiXDoc::messageUnlessHidden(const CString& text, UINT type) {
+    return isApplicationRunningHidden() ? IDOK : AfxMessageBox(text, type);
+}
+
+int CKelEdiXDoc::openFailedMessage(const CString& path, bool evenWhenHidden) {
+    CString text;
+    text.Format(u"Open of database\n%s\nfailed! %s", path.GetString(), m_manager->getLastError().GetString());
+    return evenWhenHidden ? AfxMessageBox(text, MB_OK | MB_ICONERROR) : messageUnlessHidden(text, MB_OK | MB_ICONERROR);
+}
+
+bool CKelEdiXDoc::openDatabase(const CString& path, bool readOnly) {
+    DbManager* m = m_manager;
+    if (!m) return false;
+    const bool hidden = isApplicationRunningHidden();
+    if (m->getDatabase()) m->closeDatabase(false, true);
+
+    const CString copy = getRecoveryCopyPath(path);
+    if (!copy.IsEmpty()) {
+        // The copy goes only once it has been copied over the database, or after the user's No.
+        bool removeCopy = false;
+        const int answer = AfxMessageBox(u"A problem may have occurred when last closing this database. "
+                                         u"Would you like to restore the unsaved data? ",
+                                         MB_YESNO | MB_ICONQUESTION);
+        if (answer == IDYES && fileExists(path)) {
+            if (::access(u8(path).c_str(), R_OK | W_OK) != 0)
+                AfxMessageBox(u"Database is write protected and can not be restored!", MB_OK | MB_ICONERROR);
+            else if (Bramkit::FileTool::copyFile(u8(copy), u8(path), false))
+                removeCopy = true;
+            else
+                AfxMessageBox(u"Restore of the unsaved data failed!", MB_OK | MB_ICONERROR);
+        } else if (answer == IDNO && !hidden) {
+            removeCopy = true;
+        }
+        if (removeCopy) Bramkit::FileTool::removeFile(u8(copy));
+    }
+
+    SuspendedNotifications suspended(m);
+    if (!m->openDatabase(path, true)) {
+        openFailedMessage(path, false);
+        return false;
+    }
+    OmxKelmotDbPtr root = m->getDatabaseRoot();
+    if (!root || root->getClassId() != 2) {
+        AfxMessageBox(u"Missing or damaged database content!\nCan not open Database!", MB_OK | MB_ICONERROR);
+        root = nullptr;
+        m->closeDatabase(true, false);
+        return false;
+    }
+    const bool legacy = root->getLegacy();
+    const CString odxVersion(root->getOdxVersion());
+    ODB* db = m->getDatabase();
+    if (db->hasPassword()) {
+        if (hidden) {
+            // Nobody can answer a password dialog: fail at once (the line after the close,
+            // which clears the Info channel).
+            root = nullptr;
+            m->closeDatabase(true, false);
+            if (COutputView* out = m->getOutputView())
+                out->addLine(u"Error: the database is protected by a password and cannot be opened without one.", 0);
+            return false;
+        }
+        const CString topic = getHelpTopicPath(nullptr);
+        for (;;) {
+            char16_t buffer[256] = {};
+            if (StdPasswordDlg(u"Enter current password...", buffer, nullptr, 256, 99, CWnd::GetDesktopWindow(),
+                               topic) != IDOK) {
+                root = nullptr;
+                m->closeDatabase(true, false);
+                return false;
+            }
+            if (db->checkPassword(buffer)) break;
+        }
+    }
+    root = nullptr;
+    const uint32_t version = db->getVersion(), api = DbManager::getApiVersion();
+    const bool migrationAsked =
+        legacy || (odxVersion == u"2.0.1" && !(dbHubServices().isExplicitBrowserOpen &&
+                                                 dbHubServices().isExplicitBrowserOpen()));
+    // A reopen after the decision: on failure the open-failed message.
+    auto reopen = [&](bool asReadOnly, bool failureEvenWhenHidden) {
+        if (m->openDatabase(path, asReadOnly)) return true;
+        openFailedMessage(path, failureEvenWhenHidden);
+        return false;
+    };
+    auto convert = [&](bool stamp) {
+        if (COutputView* out = m->getOutputView()) out->addLine(u"Conversion of database:", kOutputImport);
+        m->getDatabase()->convertToVersion(DbManager::getApiVersion());
+        // The migration of ODX 2.0.1 content to 2.2.0.
+        if (stamp) convertDatabaseToOdx220(m->getDatabase());
+        if (COutputView* out = m->getOutputView()) out->addLine(u"Conversion finished!", kOutputImport);
+        if (stamp) m->stampOdxVersion();
+        m->closeDatabase(true, true);
+    };
+
+    if (version != api && odxVersion != u"2.0.1") {
+        if (version > api) {
+            messageUnlessHidden(u"Database Version is not supported by this editor (Database Version is too high)!\n"
+                                u"Can not open Database!",
+                                MB_OK | MB_ICONERROR);
+            m->closeDatabase(true, false);
+            return false;
+        }
+        if (((version >> 16) & 0xFF) != ((api >> 16) & 0xFF)) {
+            messageUnlessHidden(u"Database Version is not supported by this editor!\nDatabase must be exported by "
+                                u"previous Kelmot Version and imported again!\nCan not open Database!",
+                                MB_OK | MB_ICONERROR);
+            m->closeDatabase(true, false);
+            return false;
+        }
+        if (readOnly) {
+            m->closeDatabase(false, true);
+            suspended.resume();
+            return reopen(true, false);
+        }
+        if (hidden) {
+            m->closeDatabase(true, false);
+            return false;
+        }
+        CDbPropertiesDlg dlg;
+        dlg.m_updateMode = true;
+        dlg.m_okDisabled = ((version >> 8) & 0xFF) != ((api >> 8) & 0xFF);
+        dlg.setDbManager(m);
+        const INT_PTR result = dlg.DoModal();
+        if (result == IDOK) {
+            m->closeDatabase(false, true);
+            suspended.resume();
+            return reopen(false, true);
+        }
+        if (result == IDC_UPDATE_DATABASE) {
+            m->closeDatabase(false, true);
+            if (!reopen(false, true)) return false;
+            convert(false);
+            suspended.resume();
+            return reopen(false, true);
+        }
+        if (result == IDC_OPEN_READ_ONLY) {
+            m->closeDatabase(false, true);
+            suspended.resume();
+            m_browserMode = true;
+            return reopen(true, true);
+        }
+        m->closeDatabase(false, true);
+        return false;
+    }
+    if (migrationAsked) {
+        CDatabaseMigrationDlg dlg;
+        dlg.setup(m, legacy ? 1 : 0);
+        const INT_PTR result = dlg.DoModal();
+        if (result == IDCANCEL) {
+            m->closeDatabase(true, false);
+            return false;
+        }
+        if (result == IDNO || (result != IDOK && readOnly)) {
+            m->closeDatabase(false, true);
+            suspended.resume();
+            m_browserMode = true;
+            return reopen(true, false);
+        }
+        m->closeDatabase(false, true);
+        if (!reopen(false, true)) return false;
+        convert(true);
+        suspended.resume();
+        return reopen(false, true);
+    }
+    m->closeDatabase(true, false);
+    suspended.resume();
+    return reopen(readOnly, false);
+}
+
+CString CKelEdiXDoc::getRecoveryCopyPath(const CString& path) {
+    const std::string p = u8(path);
+    const std::size_t dot = p.rfind('.');
+    if (dot == std::string::npos || p.substr(dot) != ".qyd") return CString();
+    Bramkit::PathString folder(p);
+    folder.goUp();
+    const std::string candidate =
+        folder.combine("~" + Bramkit::FileTool::fileTitleFromPath(p) + ".~od").str();
+    if (candidate == p || !Bramkit::FileTool::exists(candidate)) return CString();
+    return CString::FromUtf8(candidate);
+}
+
+bool CKelEdiXDoc::canCreateFileInFolder(const CString& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[128];
+    if (!std::strftime(stamp, sizeof stamp, "_%Y_%m_%d_%H_%M_%S", &local)) stamp[0] = 0;
+    const std::string base = u8(folderOf(path)) + stamp;
+    // Created exclusively: a file of that name is never truncated or removed.
+    for (int n = 0; n < 100; ++n) {
+        const std::string probe = base + (n ? "_" + std::to_string(n) : std::string()) + ".txt";
+        const int fd = ::open(probe.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            return true;
+        }
+        if (errno == EACCES || errno == EPERM || errno == EROFS) return false;
+        if (errno != EEXIST) return true;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- title and mark
+
+void CKelEdiXDoc::SetTitle(LPCTSTR lpszTitle) {
+    CString title(lpszTitle ? lpszTitle : u"");
+    if (m_browserMode && title.Find(u"(Browser Mode)") < 0) title += u"  (Browser Mode)";
+    CDocument::SetTitle(title);
+}
+
+void CKelEdiXDoc::SetPathName(LPCTSTR, BOOL bAddToMRU) {
+    ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
+    if (!db) return;
+    CDocument::SetPathName(CString(db->getFilePath()), bAddToMRU);
+}
+
+void CKelEdiXDoc::updateModifiedMark(bool modified) {
+    const CString title = GetTitle();
+    const bool marked = title.GetLength() >= 2 && title.Right(2) == u" *";
+    if (modified && !marked) SetTitle(title + u" *");
+    else if (!modified && marked) SetTitle(title.Left(title.GetLength() - 2));
+}
+
+void CKelEdiXDoc::onObjectChanged(ODBObject*) {
+    ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
+    if (!m_databaseChecked && db) updateModifiedMark(db->isModified());
+}
+
+// ---------------------------------------------------------------- automation members of the open road
+
+BOOL CKelEdiXDoc::ImportODXFileList(bool) {
+    ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
+    if (!db || m_odxFileList.empty()) return FALSE;
+    std::vector<MString> files;
+    for (const CString& f : m_odxFileList) files.emplace_back(f.GetString());
+    m_odxFileList.clear();
+    ImportSettings settings;
+    settings.setImportProperties(m_importOption, false, false, m_importDescriptions, m_importSdgs, false, false, false);
+    return importODXToDatabase(db, files, nullptr, settings, nullptr) ? TRUE : FALSE;
+}
+
+BOOL CKelEdiXDoc::ImportPDX(const CString& path, bool) {
+    ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
+    if (!db) return FALSE;
+    ImportSettings settings;
+    settings.setImportProperties(m_importOption, false, false, m_importDescriptions, m_importSdgs, false, false, false);
+    m_importResult = static_cast<int32_t>(importPDXToDatabase(db, path.GetString(), nullptr, &settings));
+    return m_importResult <= 1 ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------- frames and navigators
+
+namespace {
+
+template <class Frame> Frame* frameOfView(CView* view) {
+    return view ? dynamic_cast<Frame*>(view->GetParentFrame()) : nullptr;
+}
+
+}  // namespace
+
+ItemTreeOps* CKelEdiXDoc::getItemTree() const {
+    for (POSITION pos = GetFirstViewPosition(); pos;)
+        if (auto* frame = frameOfView<CChildFrame>(GetNextView(pos))) return frame->getItemTree();
+    return nullptr;
+}
+
+LocationTreeOps* CKelEdiXDoc::getLocationTree() const {
+    for (POSITION pos = GetFirstViewPosition(); pos;)
+        if (auto* frame = frameOfView<CChildFrame>(GetNextView(pos))) return frame->getLocationTree();
+    return nullptr;
+}
+
+CECUViewTree* CKelEdiXDoc::getEcuViewTree() const {
+    for (POSITION pos = GetFirstViewPosition(); pos;)
+        if (auto* frame = frameOfView<CECUViewFrame>(GetNextView(pos))) return frame->getTree();
+    return nullptr;
+}
+
+int CKelEdiXDoc::openEcuViewFrame(bool maximize) {
+    auto& t = dbHubServices().ecuViewTemplate;
+    CDocTemplate* docTemplate = t ? t() : nullptr;
+    if (!docTemplate) return 0;
+    CFrameWnd* frame = docTemplate->CreateNewFrame(this, nullptr);
+    if (!frame) return 0;
+    docTemplate->InitialUpdateFrame(frame, this, TRUE);
+    activateFrame(frame);
+    if (maximize && frame->GetParent()) frame->GetParent()->SendMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(frame->m_hWnd), 0);
+    return 1;
+}
+
+int CKelEdiXDoc::openExpertViewFrame(bool maximize) {
+    auto& t = dbHubServices().expertViewTemplate;
+    CDocTemplate* docTemplate = t ? t() : nullptr;
+    if (!docTemplate) return 0;
+    CFrameWnd* frame = docTemplate->CreateNewFrame(this, nullptr);
+    if (!frame) return 0;
+    docTemplate->InitialUpdateFrame(frame, this, TRUE);
+    activateFrame(frame);
+    if (auto* child = dynamic_cast<CChildFrame*>(frame))
+        if (auto* view = dynamic_cast<DbView*>(child->getLocationTree())) view->onDatabaseOpened();
+    if (maximize && frame->GetParent()) frame->GetParent()->SendMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(frame->m_hWnd), 0);
+    return 1;
+}
+
+void CKelEdiXDoc::activateFrame(CFrameWnd* frame) {
+    if (frame && frame->GetParent())
+        frame->GetParent()->SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(frame->m_hWnd), 0);
+}
+
+void CKelEdiXDoc::saveNavigationState() {
+    DbManager* m = m_manager;
+    if (!m || !m->getDatabase()) return;
+    CString elementPath, locationPath, ecuViewPath;
+    if (m->hasCurrentElement()) {
+        ODBObject* element = m->getCurrentElement();
+        elementPath = CString(element->getPath());
+        element->Release();
+    }
+    const ODBObject* locations[] = {
+        m->getCurrentDiagLayer().object(),       m->getCurrentComparamSpec().object(),
+        m->getCurrentComparamSubset().object(),  m->getCurrentVehicleInfoSpec().object(),
+        m->getCurrentFlash().object(),           m->getCurrentMultipleEcuJobSpec().object(),
+        m->getCurrentEcuConfig().object(),       m->getCurrentFunctionDictionary().object(),
+        m->getCurrentCatalog().object()};
+    for (const ODBObject* location : locations)
+        if (location) {
+            locationPath = CString(location->getPath());
+            break;
+        }
+    if (CECUViewTree* tree = getEcuViewTree()) ecuViewPath = tree->getItemPathText();
+    storeRecentAccessEntry(CString(m->getDatabase()->getFilePath()), locationPath, elementPath, ecuViewPath);
+}
+
+void CKelEdiXDoc::rebuildCategoryNavigator() {
+    LocationTreeOps* tree = m_expertViewFrame ? m_expertViewFrame->getLocationTree() : nullptr;
+    if (!tree) return;
+    tree->clearTree(true);
+    tree->buildRootItems();
+    if (auto* view = dynamic_cast<DbView*>(tree)) view->onDatabaseOpened();
+}
+
+void CKelEdiXDoc::refreshNavigators() {
+    saveNavigationState();
+    rebuildCategoryNavigator();
+    refreshEcuView(false);
+}
+
+void CKelEdiXDoc::refreshEcuView(bool saveFirst) {
+    if (saveFirst) saveNavigationState();
+    if (!m_ecuViewFrame) return;
+    ODBObject* shown = m_ecuViewFrame->getShownObject();
+    CECUViewTree* tree = m_ecuViewFrame->getTree();
+    if (!tree || !shown || !isTypeOf(shown, 47)) return;
+    tree->clearTree(true);
+    tree->buildEcuRootItems(shown);
+}
+
+void CKelEdiXDoc::OnIdle() {
+    auto* frame = dynamic_cast<CWnd*>(m_expertViewFrame);
+    if (!frame) return;
+    bool active = false;
+    if (auto* mainFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()))
+        active = static_cast<CWnd*>(mainFrame->MDIGetActive()) == frame;
+    CWnd* mainWnd = AfxGetMainWnd();
+    for (CWnd* w = CWnd::GetFocus(); w && !active && w != mainWnd; w = w->GetParent())
+        active = w == frame;
+    auto& update = dbHubServices().updateConsistencyPane;
+    if (active && update) update(m_manager);
+}
