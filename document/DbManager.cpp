@@ -80,6 +80,7 @@ bool DbManager::openDatabase(const CString& path, bool readOnly) {
         switch (getLastKelmotDbError()) {
         case 1: m_lastError = u"Database is corrupted!"; break;
         case 2: m_lastError = u"Check for other JQV applications using that database!"; break;
+        case 4: m_lastError = u"The last save of the database was interrupted! Open it once with write access to recover it."; break;
         default: m_lastError = u"Unknown Error!"; break;
         }
         return false;

@@ -76,6 +76,8 @@ public:
     void setReadOnly() { m_readOnly = true; }
     bool isReadOnly() const { return m_readOnly; }
     bool isEditBlocked() const { return m_editBlocked; }
+    // For tests only: no path of the program blocks editing.
+    void setEditBlocked(bool on) { m_editBlocked = on; }
     DbClipboard* getClipboard() const { return m_clipboard; }
 
     // ---- flags kept for the windows of the document

@@ -71,9 +71,9 @@ DbObjectClass DbManager::referenceTargetClass(const ODBReference* reference) {
 
 bool DbManager::navigateToPath(const CString& path, bool inPage) {
     if (!m_navigatorFrame) return false;
-    CLocationTree* locations = m_navigatorFrame->getLocationTree();
-    if (!locations || locations->selectByPath(path, false) != 1) return false;
-    if (CItemTree* items = m_navigatorFrame->getItemTree()) items->selectByPath(path);
+    LocationTreeOps* locations = m_navigatorFrame->getLocationTree();
+    if (!locations || !locations->selectByPath(path, false)) return false;
+    if (ItemTreeOps* items = m_navigatorFrame->getItemTree()) items->selectByPath(path);
     if (inPage) m_navigatorFrame->selectInPropertyPage(path);
     return true;
 }
@@ -88,13 +88,13 @@ void DbManager::gotoObjectInPage(ODBObject* object) {
 
 void DbManager::gotoLocation(ODBObject* object) {
     if (!object || !m_navigatorFrame) return;
-    if (CLocationTree* locations = m_navigatorFrame->getLocationTree())
+    if (LocationTreeOps* locations = m_navigatorFrame->getLocationTree())
         locations->selectByPath(CString(object->getPath()), false);
 }
 
 void DbManager::reselectLocation(const CString& shortName) {
     if (!m_navigatorFrame) return;
-    CLocationTree* locations = m_navigatorFrame->getLocationTree();
+    LocationTreeOps* locations = m_navigatorFrame->getLocationTree();
     if (!locations) return;
     HTREEITEM item = locations->findItemByShortName(shortName, nullptr);
     CItemInfo* info = item ? locations->getItemInfo(item) : nullptr;
@@ -103,7 +103,7 @@ void DbManager::reselectLocation(const CString& shortName) {
 
 void DbManager::gotoReference(const CString& path, DbObjectClass cls, ODBObject* context) {
     if (resolveReferenceTarget(path, context) || !m_navigatorFrame) return;
-    if (CItemTree* items = m_navigatorFrame->getItemTree()) items->showObjectAtPath(path, cls);
+    if (ItemTreeOps* items = m_navigatorFrame->getItemTree()) items->showObjectAtPath(path, cls);
 }
 
 void DbManager::gotoReferencedObject(ODBObject* context, ODBReference* reference) {
@@ -117,7 +117,7 @@ void DbManager::gotoReferencedObject(ODBObject* context, ODBReference* reference
 
 ODBObject* DbManager::findAncestorOfClass(HTREEITEM item, DbObjectClass cls) {
     if (!item || !m_navigatorFrame) return nullptr;
-    CItemTree* tree = m_navigatorFrame->getItemTree();
+    ItemTreeOps* tree = m_navigatorFrame->getItemTree();
     if (!tree || !tree->hasWindow()) return nullptr;
     while (item) {
         CItemInfo* info = tree->getItemInfo(item);

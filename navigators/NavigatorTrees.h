@@ -1,7 +1,6 @@
-// What the hub calls of the two navigator trees of the Expert-View and of its child frame,
-// and of the ECU view's frame and tree.
-// The trees and the frame are built on the tree view and MDI child classes of the window
-// layer; these are the operations they keep.
+// What the hub and the panes call of the two navigator trees of the Expert-View and of its
+// child frame, and of the ECU view's frame and tree. The views (CLocationTree, CItemTree)
+// implement these operations; the hub and its tests know only these.
 #pragma once
 
 #include "platform/mfc/afxstr.h"
@@ -10,24 +9,26 @@
 
 class CItemInfo;
 
-// The Category Navigator.
-class CLocationTree {
+// The Category Navigator's operations.
+class LocationTreeOps {
 public:
-    virtual ~CLocationTree() = default;
-    // 1 when the location named by the path's first segment was selected.
-    virtual int selectByPath(const CString& path, bool edit) = 0;
-    // First item in tree order whose record's object has that short name; null: the root.
-    virtual HTREEITEM findItemByShortName(const CString& text, HTREEITEM start = nullptr) = 0;
+    virtual ~LocationTreeOps() = default;
+    // True when the location the path names was selected (false for null or no ">").
+    virtual bool selectByPath(LPCTSTR path, bool edit) = 0;
+    // First object node in tree order whose object has that short name; null start: the root.
+    virtual HTREEITEM findItemByShortName(LPCTSTR text, HTREEITEM start = nullptr) = 0;
     virtual CItemInfo* getItemInfo(HTREEITEM item) const = 0;
+    // The record of the selected item, or null.
+    virtual CItemInfo* getSelectedRecord() const { return nullptr; }
 };
 
-// The Data Navigator.
-class CItemTree {
+// The Data Navigator's operations.
+class ItemTreeOps {
 public:
-    virtual ~CItemTree() = default;
+    virtual ~ItemTreeOps() = default;
     // 1 when an item was selected, 0 when nothing is left to try.
-    virtual int selectByPath(const CString& path) = 0;
-    virtual bool showObjectAtPath(const CString& path, DbObjectClass cls) = 0;
+    virtual int selectByPath(LPCTSTR path) = 0;
+    virtual bool showObjectAtPath(LPCTSTR path, DbObjectClass cls) = 0;
     virtual bool hasWindow() const = 0;
     virtual CItemInfo* getItemInfo(HTREEITEM item) const = 0;
     virtual HTREEITEM getParentItem(HTREEITEM item) const = 0;
@@ -35,17 +36,23 @@ public:
     virtual HTREEITEM findItemForPathPrefix(const CString& path) = 0;
     // Takes the keyboard focus and selects the item as the caret (TVM_SELECTITEM, TVGN_CARET).
     virtual void focusAndSelect(HTREEITEM item) = 0;
+    // The record of the selected item, or null.
+    virtual CItemInfo* getSelectedRecord() const { return nullptr; }
 };
 
-// The Expert-View child frame.
+// The Expert-View child frame (built on the MDI child frame of the window layer).
 class CChildFrame {
 public:
     virtual ~CChildFrame() = default;
-    virtual CItemTree* getItemTree() = 0;
-    virtual CLocationTree* getLocationTree() = 0;
+    virtual ItemTreeOps* getItemTree() = 0;
+    virtual LocationTreeOps* getLocationTree() = 0;
     virtual void selectInPropertyPage(const CString& path) = 0;
     // Activates the frame as MDI child, keeping a maximised state.
     virtual void bringToFront() = 0;
+    // Adds a back/forward history entry: by the Data Navigator's caption or by the element.
+    virtual void recordNavigationHistory(bool byCaption) {}
+    // The frame's context menu of the focused pane at a screen point.
+    virtual void showContextMenu(POINT point) {}
 };
 
 // The navigation tree of the ECU view.

@@ -395,13 +395,13 @@ bool COutputView::navigateFromLine(LPCTSTR text) {
         if (auto& f = dbHubServices().showElementProperties) f();
     };
     if (m_activeChildFrame) {
-        CLocationTree* locations = m_activeChildFrame->getLocationTree();
-        if (!locations || locations->selectByPath(path, true) != 1) return true;
+        LocationTreeOps* locations = m_activeChildFrame->getLocationTree();
+        if (!locations || !locations->selectByPath(path, true)) return true;
         if (isAdminDataReference(path)) {
             showProperties();
             return true;
         }
-        CItemTree* items = m_activeChildFrame->getItemTree();
+        ItemTreeOps* items = m_activeChildFrame->getItemTree();
         HTREEITEM item = items ? items->findItemForPathPrefix(path) : nullptr;
         if (!item) return false;
         items->focusAndSelect(item);

@@ -1,9 +1,11 @@
 // Object database benchmark: a generated model of about 1,000,000 objects (layers, services,
-// requests, parameters, DOPs, units); create, full write, open, incremental write, undo, memory.
+// requests, parameters, DOPs, units); create, full write, open, incremental write, undo, memory,
+// and the open after a write that was cut off.
 // No arguments; one line per figure.
 #include "platform/orvadb/orvadb.h"
 
 #include <malloc.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,9 +150,34 @@ int openOnly(const char* path, size_t objects, size_t textBytes) {
     return opened ? 0 : 1;
 }
 
+// The first open after a writer died inside a write of `changed` objects: bench --recover <file> <changed>
+int recoverOnly(const char* path, const char* changed) {
+    // the writer, ending inside its write; its small cache spills changed pages into the file
+    // before the end, as a large write does
+    pid_t pid = fork();
+    if (pid == 0) {
+        sqlite3* s = nullptr;
+        std::string sql = "PRAGMA cache_size=100; BEGIN; UPDATE objects SET data = data || x'00' WHERE id IN "
+                          "(SELECT id FROM objects WHERE id % 10 = 0 LIMIT " + std::string(changed) + ")";
+        _exit(sqlite3_open(path, &s) == SQLITE_OK && sqlite3_exec(s, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::error_code ec;
+    double journal = double(std::filesystem::file_size(std::string(path) + "-journal", ec)) / 1e6;
+    auto t0 = Clock::now();
+    ODB* opened = openKelmotDb(fromUtf8(path).c_str(), false);
+    double t = seconds(t0);
+    std::printf("open after a cut-off write of %s changed objects: %.2f s with the rollback of a %.1f MB journal (%s)\n",
+                changed, t, journal, opened && opened->wasRecovered() ? "ok" : "FAILED");
+    if (opened) opened->release();
+    return opened ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc == 5 && std::string_view(argv[1]) == "--open")
         return openOnly(argv[2], std::strtoull(argv[3], nullptr, 10), std::strtoull(argv[4], nullptr, 10));
+    if (argc == 4 && std::string_view(argv[1]) == "--recover") return recoverOnly(argv[2], argv[3]);
     if (!classMeta(2)) {
         std::printf("no model table: nothing to measure\n");
         return 1;
@@ -232,6 +259,14 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     int status = 0;
+    waitpid(pid, &status, 0);
+    std::fflush(stdout);
+    pid = fork();
+    if (pid == 0) {
+        std::string path = toUtf8(file);
+        execl("/proc/self/exe", "orvadb_bench", "--recover", path.c_str(), "100000", nullptr);
+        _exit(127);
+    }
     waitpid(pid, &status, 0);
     if (!getenv("KEEP")) std::filesystem::remove_all(dir); else std::printf("%s\n", (dir / "bench.qyd").c_str());
     return 0;

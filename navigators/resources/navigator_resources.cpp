@@ -17,4 +17,39 @@ AFX_RESOURCES(navigator_resources) {
                                0, 0, 293, 130,
                                DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, nullptr, 8,
                                checkFilterItems, AFX_DIALOG_ITEMS_COUNT(checkFilterItems)});
+
+    static const struct {
+        unsigned id;
+        const char16_t* text;
+    } strings[] = {
+        {IDS_LOC_ODX, u"ODX"},
+        {IDS_LOC_PDX, u"PDX"},
+        {IDS_LOC_COMPARAM_SPECS, u"Communication Parameter Specifications"},
+        {IDS_LOC_COMPARAM_SUBSETS, u"Communication Parameter Subsets"},
+        {IDS_LOC_LAYER_CONTAINERS, u"Diagnostic Layer Containers"},
+        {IDS_LOC_LAYERS, u"Diagnostic Layers"},
+        {IDS_LOC_ECU_CONFIGS, u"ECU Configurations"},
+        {IDS_LOC_FUNCTION_DICTIONARIES, u"Function Dictionaries"},
+        {IDS_LOC_VEHICLE_INFO_SPECS, u"Vehicle Information Specifications"},
+        {IDS_LOC_FLASH, u"Flash"},
+        {IDS_LOC_MULTIPLE_ECU_JOB_SPECS, u"Multiple ECU Job Specifications"},
+        {IDS_LOC_SHARED_DATA, u"Shared Data"},
+        {IDS_LOC_PROTOCOLS, u"Protocols"},
+        {IDS_LOC_FUNCTIONAL_GROUPS, u"Functional Groups"},
+        {IDS_LOC_BASE_VARIANTS, u"ECU BaseVariants"},
+        {IDS_LOC_ECU_VARIANTS, u"ECU Variants"},
+    };
+    for (const auto& s : strings) AfxRegisterString(s.id, s.text);
+
+    static const AFX_DLGITEM okCancel[] = {
+        RcDefPushButton(u"OK", IDOK, 130, 80, 50, 14),
+        RcPushButton(u"Cancel", IDCANCEL, 185, 80, 50, 14),
+    };
+    AfxRegisterDialogTemplate({IDD_LOCATION_DIALOG, u"Properties", 0, 0, 240, 100,
+                               DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 8, okCancel,
+                               AFX_DIALOG_ITEMS_COUNT(okCancel)});
+    AfxRegisterDialogTemplate({IDD_SNLNDESC, u"", 0, 0, 240, 100, DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                               0, nullptr, 8, okCancel, AFX_DIALOG_ITEMS_COUNT(okCancel)});
+    // The property pane's form: empty, the pages are its children.
+    AfxRegisterDialogTemplate({150, u"", 0, 0, 10, 10, DS_SETFONT | WS_CHILD, 0, nullptr, 8, nullptr, 0});
 }

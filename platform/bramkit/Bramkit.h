@@ -38,6 +38,12 @@ public:
     // True when `name` is a relative path that stays below its folder: no root, no drive
     // letter, no ".." component, no NUL.
     static bool isContainedRelativePath(const std::string& name);
+    // Copies the folder with everything in it; false when the source is no folder or a file
+    // could not be copied. `overwrite` replaces files the target already has.
+    static bool copyDirectory(const std::string& source, const std::string& target, bool overwrite);
+    // Copies the folder only when the target does not exist yet; true when the target exists
+    // afterwards.
+    static bool copyDirectoryIfMissing(const std::string& target, const std::string& source);
 };
 
 class PathString {
@@ -59,6 +65,9 @@ public:
     static std::string getInstallationPath();
     // Configuration folder; BRAMKIT_CONFIG_PATH moves it, else $XDG_CONFIG_HOME/kelmot.
     static std::string getConfigPath();
+    // The installation's own configuration folder, the source of the user's defaults;
+    // BRAMKIT_DEFAULT_CONFIG_PATH moves it, else "Config" in the installation folder.
+    static std::string getDefaultConfigPath();
     static std::string getHostName();
 };
 

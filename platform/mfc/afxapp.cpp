@@ -439,7 +439,8 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
   int n = static_cast<int>(m_arguments.size());
   for (int i = 0; i < n; ++i) {
     const CString& a = m_arguments[static_cast<size_t>(i)];
-    BOOL flag = !a.IsEmpty() && (a[0] == u'/' || a[0] == u'-');
+    // An absolute path ("/home/u/x.qyd") is a file, not a switch: switches hold no second "/".
+    BOOL flag = !a.IsEmpty() && (a[0] == u'-' || (a[0] == u'/' && a.Find(u'/', 1) < 0));
     CString p = flag ? a.Mid(1) : a;
     info.ParseParam(p, flag, i == n - 1);
   }

@@ -10,7 +10,7 @@
 
 #include "platform/mfc/afxwin.h"
 
-enum class AfxPromptKind { MessageBox, ModalDialog, FileOpen, FileSave, Folder };
+enum class AfxPromptKind { MessageBox, ModalDialog, FileOpen, FileSave, Folder, Color, Font };
 
 struct AfxPromptRequest {
   AfxPromptKind kind = AfxPromptKind::MessageBox;
@@ -27,11 +27,17 @@ struct AfxPromptRequest {
   CString defExt;
   CString okText;     // the OK button's text, when not the default
   DWORD flags = 0;
+  // Colour and font dialogs: what they open on.
+  COLORREF color = 0;
+  COLORREF* customColors = nullptr;  // 16 entries, kept by the caller
+  LOGFONT font{};
 };
 
 struct AfxPromptAnswer {
   int result = IDCANCEL;
   std::vector<CString> paths;
+  COLORREF color = 0;  // the colour or font chosen
+  LOGFONT font{};
 };
 
 class CPrompter {
@@ -52,6 +58,8 @@ struct AfxPromptStep {
   int answer = IDOK;
   std::function<int(CDialog&)> onDialog;
   std::vector<CString> paths;
+  COLORREF color = 0;
+  LOGFONT font{};
 };
 
 AfxPromptMode AfxGetPromptMode();

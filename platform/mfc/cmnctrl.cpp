@@ -911,6 +911,8 @@ class ListNative : public NativeClass {
     w->setSelectionMode((k->style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     w->setEditTriggers(QAbstractItemView::NoEditTriggers);
     w->header()->setStretchLastSection(false);
+    // As in Windows a column can be narrowed to any width, down to 0.
+    w->header()->setMinimumSectionSize(0);
     w->header()->setSectionsMovable(false);
     w->header()->setSectionsClickable(!(k->style & LVS_NOSORTHEADER));
     if (k->style & LVS_NOCOLUMNHEADER) w->header()->hide();

@@ -182,7 +182,18 @@ HICON LoadIcon(HINSTANCE, LPCTSTR name) {
   cache[id] = h;
   return h;
 }
-HANDLE LoadImage(HINSTANCE inst, LPCTSTR name, UINT type, int cx, int cy, UINT) {
+HANDLE LoadImage(HINSTANCE inst, LPCTSTR name, UINT type, int cx, int cy, UINT fuLoad) {
+  if ((fuLoad & LR_LOADFROMFILE) && type == IMAGE_BITMAP) {
+    // A picture file by path; null when it cannot be read.
+    if (IS_INTRESOURCE(name)) return nullptr;
+    QPixmap p(QString::fromUtf16(name));
+    if (p.isNull()) return nullptr;
+    if (cx > 0 && cy > 0) p = p.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    auto* d = new GdiData;
+    d->type = GdiData::Bitmap;
+    d->pixmap = p;
+    return reinterpret_cast<HBITMAP>(newGdi(d));
+  }
   if (type == IMAGE_BITMAP) return LoadBitmap(inst, name);
   HICON h = LoadIcon(inst, name);
   if (!h || (cx == 0 && cy == 0)) return h;

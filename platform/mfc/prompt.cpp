@@ -24,6 +24,8 @@ const char16_t* kindName(AfxPromptKind k) {
     case AfxPromptKind::FileOpen: return u"file open";
     case AfxPromptKind::FileSave: return u"file save";
     case AfxPromptKind::Folder: return u"folder";
+    case AfxPromptKind::Color: return u"colour";
+    case AfxPromptKind::Font: return u"font";
   }
   return u"prompt";
 }
@@ -121,6 +123,9 @@ void showFileDialog(const AfxPromptRequest& r, AfxPromptAnswer& a) {
 }
 
 void runOnUiThread(const AfxPromptRequest& r, AfxPromptAnswer& a);
+}  // namespace
+void showChoiceDialog(const AfxPromptRequest& r, AfxPromptAnswer& a);   // commdlg.cpp
+namespace {
 
 void hiddenAnswer(const AfxPromptRequest& r, AfxPromptAnswer& a) {
   a.paths.clear();
@@ -156,6 +161,8 @@ void scriptedAnswer(const AfxPromptRequest& r, AfxPromptAnswer& a) {
   }
   a.result = st.answer;
   a.paths = st.paths;
+  a.color = st.color;
+  a.font = st.font;
   if ((r.kind == AfxPromptKind::FileOpen || r.kind == AfxPromptKind::FileSave || r.kind == AfxPromptKind::Folder) && a.paths.empty() && a.result == IDOK)
     a.result = IDCANCEL;
 }
@@ -181,6 +188,10 @@ void runOnUiThread(const AfxPromptRequest& r, AfxPromptAnswer& a) {
       break;
     case AfxPromptKind::ModalDialog:
       a.result = r.dialog ? static_cast<int>(runModal(r.dialog, nullptr)) : IDCANCEL;
+      break;
+    case AfxPromptKind::Color:
+    case AfxPromptKind::Font:
+      showChoiceDialog(r, a);
       break;
     default:
       showFileDialog(r, a);

@@ -80,6 +80,7 @@ ODB::~ODB() {
 
 MString ODB::getFilePath() const { std::lock_guard<std::recursive_mutex> l(m_impl->mu); return m_impl->path; }
 bool ODB::isReadOnly() const { return m_impl->readOnly; }
+bool ODB::wasRecovered() const { return m_impl->recovered; }
 bool ODB::isInMemory() const { std::lock_guard<std::recursive_mutex> l(m_impl->mu); return m_impl->path.empty(); }
 bool ODB::canWrite() const {
     std::lock_guard<std::recursive_mutex> l(m_impl->mu);
@@ -239,6 +240,14 @@ MString ODB::redo() {
 }
 
 bool ODB::hasPendingChanges() const { std::lock_guard<std::recursive_mutex> l(m_impl->mu); return m_impl->pendingChanges; }
+void ODB::setShownElement(std::u16string_view id) {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    m_impl->shownElement = MString(id);
+}
+MString ODB::getShownElement() const {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    return m_impl->shownElement;
+}
 bool ODB::isModified() const { std::lock_guard<std::recursive_mutex> l(m_impl->mu); return m_impl->modified; }
 
 void ODB::setEventCallback(OdbEventCallback* cb) { std::lock_guard<std::recursive_mutex> l(m_impl->mu); m_impl->cb = cb; }
@@ -453,3 +462,5 @@ std::vector<ODBObjectPtr> collectReferencedObjects(ODBObject* src) {
 }
 
 bool isCopyable(const ODBObject* o) { return o && o->getClassId() != 2; }
+
+ODB* findOpenKelmotDb(const char16_t* path) { return path ? findOpenDatabaseFile(path) : nullptr; }

@@ -101,11 +101,13 @@ struct DbImpl {
     std::vector<Step> undo, redo;
     bool pendingChanges = false;
     bool modified = false;
+    MString shownElement;   // the property pane's element (decimal id)
     bool replaying = false;
 
     // persistence
     std::unordered_set<uint32_t> dirty;       // ids whose rows must be rewritten or deleted
     bool storedEverything = false;            // the file holds a row for every object
+    bool recovered = false;                   // the open rolled back a save that had been cut off
     MString lastError;
     std::string passwordHash;   // salted hash, empty: no password
     SlabArena arena;            // memory of the objects this database creates
@@ -116,6 +118,7 @@ DbImpl* dbOf(const ODBObject* o);
 DbImpl* dbByIndex(uint16_t i);
 uint16_t registerDb(DbImpl* db);
 void unregisterDb(DbImpl* db);
+ODB* findOpenDatabaseFile(std::u16string_view path);
 
 // object lifecycle
 ODBObject* allocObject(const ClassMeta* c, SlabArena* arena = nullptr);   // count 0, no id, no database

@@ -243,4 +243,38 @@ int getLayerState(ODBObject* element, ODBObject* layer) {
     return kLayerStateNotVisible;
 }
 
+std::vector<std::pair<ODBObjectPtr, int>> getAvailableElementStates(ODBObject* layer, std::string_view kind) {
+    std::vector<std::pair<ODBObjectPtr, int>> out;
+    if (!layer || kind.empty() || !layer->isA(kLayer)) return out;
+    Guard g(layer);
+    std::vector<ODBObject*> stack;
+    std::vector<Entry> entries;
+    std::map<MString, size_t> names;
+    std::vector<std::pair<ODBObjectPtr, int>> eliminated;
+    available(layer, kind, stack, entries, names, 0, &eliminated);
+    // Names the parents make available to this layer: an own element with one of them overrides.
+    std::set<MString> inherited;
+    for (ParentLink& p : parentLinks(layer, kind)) {
+        if (p.layer.get() == layer) continue;
+        std::vector<Entry> sub;
+        std::map<MString, size_t> subNames;
+        stack.assign(1, layer);
+        available(p.layer.get(), kind, stack, sub, subNames, 1, nullptr);
+        for (auto& n : subNames)
+            if (!p.excluded.count(n.first)) inherited.insert(n.first);
+    }
+    for (Entry& e : entries) {
+        int state;
+        if (e.depth == 0) state = inherited.count(e.element->getShortName()) ? kLayerStateOverriding : kLayerStateOwn;
+        else state = e.depth <= 1 ? kLayerStateInherited : kLayerStateInheritedIndirect;
+        out.emplace_back(e.element, state);
+    }
+    // Elements a NOT-INHERITED entry removes are listed too, once, unless a nearer one hides them.
+    std::set<ODBObject*> seen;
+    for (auto& e : eliminated)
+        if (!names.count(e.first->getShortName()) && seen.insert(e.first.get()).second)
+            out.emplace_back(e.first, kLayerStateEliminated);
+    return out;
+}
+
 }  // namespace orvadb

@@ -9,6 +9,7 @@
 #include "platform/orvadb/types.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvadb {
@@ -40,5 +41,8 @@ std::vector<ODBObjectPtr> getAvailableElements(ODBObject* layer, std::string_vie
 std::vector<ODBObjectPtr> getReferencedElements(ODBObject* layer, std::string_view kind);
 
 int getLayerState(ODBObject* element, ODBObject* layer);
+// The available elements of a kind with the layer state of each, in one walk (a fill of a
+// large layer asks for all of them at once), then the eliminated ones (state 5).
+std::vector<std::pair<ODBObjectPtr, int>> getAvailableElementStates(ODBObject* layer, std::string_view kind);
 
 }  // namespace orvadb

@@ -215,6 +215,14 @@ void unregisterDb(DbImpl* db) {
 }
 
 DbImpl* dbByIndex(uint16_t i) { return i ? g_dbs[i] : nullptr; }
+
+ODB* findOpenDatabaseFile(std::u16string_view path) {
+    if (path.empty()) return nullptr;
+    std::lock_guard<std::mutex> l(g_dbsMu);
+    for (DbImpl* d : g_dbs)
+        if (d && d->open && d->self && d->path == path) return d->self;
+    return nullptr;
+}
 DbImpl* dbOf(const ODBObject* o) { return o->m_db ? g_dbs[o->m_db] : nullptr; }
 
 // ---------------------------------------------------------------- object memory

@@ -16,6 +16,8 @@ public:
     // Full path of the file, empty for an in-memory database.
     MString getFilePath() const;
     bool isReadOnly() const;
+    // The open found the last save cut off and rolled it back: the file holds the save before it.
+    bool wasRecovered() const;
     bool isInMemory() const;
     // Whether write(nullptr) can work: a file of its own, opened writable.
     bool canWrite() const;
@@ -68,6 +70,10 @@ public:
     bool checkPassword(std::u16string_view password) const;
     bool setPassword(std::u16string_view password);
 
+    // The element the property pane shows: its decimal object id, or the empty text.
+    void setShownElement(std::u16string_view id);
+    MString getShownElement() const;
+
     // Why the last refused or failed operation failed ("Database is read-only", ...).
     MString getLastError() const;
 
@@ -80,9 +86,13 @@ private:
     std::unique_ptr<orvadb::DbImpl> m_impl;
 };
 
-// Opens a .qyd file; null on failure (then getLastKelmotDbError: 1 damaged, 2 in use, 3 other).
+// Opens a .qyd file; a save of it that was cut off is rolled back first. Null on failure (then
+// getLastKelmotDbError: 1 damaged, 2 in use, 3 other, 4 the last save was cut off and rolling it
+// back needs write access to the file and its folder).
 ODB* openKelmotDb(const char16_t* path, bool readOnly, bool reserved = false);
 int getLastKelmotDbError();
+// The database of this process that is open on the file at path (as it was opened); null when none.
+ODB* findOpenKelmotDb(const char16_t* path);
 // A new empty database: at path (the file is created now; an existing file is replaced only when
 // it is not in use), or in memory for a null/empty path. header is reserved (pass null).
 ODB* createKelmotDb(const char16_t* path, const void* header = nullptr);

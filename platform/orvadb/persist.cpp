@@ -4,6 +4,7 @@
 // Every statement binds its values.
 #include "platform/orvadb/enum_numbering.h"
 #include "platform/orvadb/internal.h"
+#include "platform/orvadb/recovery.h"
 
 #include <sqlite3.h>
 
@@ -454,12 +455,30 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
     if (fd < 0) { db->lastError = u"Cannot open the file"; return false; }
     db->lockFd = fd;
     db->readOnly = readOnly;
+    // a save that was cut off is rolled back before anything is read; when the result fails the
+    // checks below, the file and its journal are put back as they were
+    JournalRecovery recovery(path);
+    bool recovered = false;
     auto fail = [&](int e, const char16_t* why) {
         closeFile(db);
         err = e;
         db->lastError = why;
+        if (e == 1 && recovered) {
+            recovery.undo();
+            db->lastError = u"Database is damaged, also with its interrupted last save rolled back; "
+                            u"the file and its journal were left as they were";
+        }
         return false;
     };
+    removeStaleTempFiles(path);
+    switch (recovery.run()) {
+    case JournalRecovery::None: break;
+    case JournalRecovery::Recovered: recovered = true; break;
+    case JournalRecovery::NeedsWrite: return fail(4, fromUtf8(recovery.why()).c_str());
+    case JournalRecovery::InUse: return fail(2, u"Database is in use");
+    case JournalRecovery::Damaged: recovered = true; return fail(1, u"Database is damaged");
+    case JournalRecovery::Failed: return fail(3, fromUtf8(recovery.why()).c_str());
+    }
     if (!openConnection(db, path, readOnly)) return fail(1, u"Database is damaged");
     // The integrity check reads the whole file: it runs on a connection of its own while the
     // rows are read, and its answer decides at the end.
@@ -587,6 +606,7 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
     }
     db->nextId = std::max<uint32_t>(db->nextId, static_cast<uint32_t>(std::strtoul(nextText.c_str(), nullptr, 10)));
     db->path = fromUtf8(path);
+    db->recovered = recovered;
     // rows in another numbering of members, or rows of unknown classes: the next write rewrites all
     db->storedEverything = map.identical && unknown == 0;
     if (unknown && db->cb) db->cb->message(3, u"Objects of unknown classes were dropped");
@@ -595,23 +615,22 @@ bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err) {
 }
 
 namespace {
-bool syncFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+// A file about to be replaced may have a journal of its own cut-off save beside it: rolled back
+// first, it can never be played onto the new file.
+bool settleReplacedFile(const std::string& path) {
+    JournalRecovery(path).run(false);
+    std::string journal = path + "-journal";
+    return !hasJournal(path) || ::unlink(journal.c_str()) == 0;
 }
 }  // namespace
 
 bool writeAll(DbImpl* db, const std::string& path) {
-    std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-    ::unlink(tmp.c_str());
+    removeStaleTempFiles(path);
+    OwnTempFile tmp(path, "save");
     sqlite3* sql = nullptr;
-    if (sqlite3_open_v2(tmp.c_str(), &sql, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (!tmp.create() || sqlite3_open_v2(tmp.path().c_str(), &sql, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                         nullptr) != SQLITE_OK) {
         sqlite3_close(sql);
-        ::unlink(tmp.c_str());
         db->lastError = u"Cannot create the file";
         return false;
     }
@@ -619,12 +638,14 @@ bool writeAll(DbImpl* db, const std::string& path) {
               exec(sql, "BEGIN") && exec(sql, kSchema) && setInfoText(sql, "format", kFormat) &&
               writeMembers(sql) && writeEnumNumbering(sql) && writeTree(sql, db) && exec(sql, "COMMIT");
     if (sqlite3_close(sql) != SQLITE_OK) ok = false;
-    ok = ok && syncFile(tmp) && std::rename(tmp.c_str(), path.c_str()) == 0;
+    ok = ok && ::fsync(tmp.fd()) == 0 && settleReplacedFile(path) && std::rename(tmp.path().c_str(), path.c_str()) == 0;
     if (!ok) {
-        ::unlink(tmp.c_str());
         db->lastError = u"The file could not be written";
+        return false;
     }
-    return ok;
+    tmp.kept();
+    syncFolderOf(path);
+    return true;
 }
 
 bool createFile(DbImpl* db, const std::string& path) {

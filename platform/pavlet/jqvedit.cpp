@@ -23,7 +23,7 @@ BEGIN_MESSAGE_MAP(CJQVEditUNumRadix, CJQVEditUNum)
   ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
-CJQVEdit::CJQVEdit(std::unique_ptr<CJQVValue> value) : m_value(std::move(value)) {}
+CJQVEdit::CJQVEdit(std::unique_ptr<CJQVValueHolder> value) : m_value(std::move(value)) {}
 
 CJQVEdit::~CJQVEdit() = default;
 

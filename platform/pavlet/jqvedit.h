@@ -37,17 +37,17 @@ class CJQVEdit : public CEdit {
   virtual void OnChange();
 
   // The value holder: set from text, get text.
-  CJQVValue& GetValue() { return *m_value; }
-  const CJQVValue& GetValue() const { return *m_value; }
+  CJQVValueHolder& GetValue() { return *m_value; }
+  const CJQVValueHolder& GetValue() const { return *m_value; }
 
  protected:
-  explicit CJQVEdit(std::unique_ptr<CJQVValue> value);
+  explicit CJQVEdit(std::unique_ptr<CJQVValueHolder> value);
   CString windowText() const;
 
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg BOOL OnChangeReflect();
 
-  std::unique_ptr<CJQVValue> m_value;
+  std::unique_ptr<CJQVValueHolder> m_value;
 
   DECLARE_MESSAGE_MAP()
 };

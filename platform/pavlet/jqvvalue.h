@@ -12,9 +12,9 @@ enum e_JQVFloatBitLength { e_JQVFloat32 = 32, e_JQVFloat64 = 64 };
 enum e_JQVType { e_JQVUNum = 1, e_JQVSNum, e_JQVFloat, e_JQVPdu, e_JQVAscii, e_JQVShortname,
                  e_JQVLongname, e_JQVDescription };
 
-class CJQVValue {
+class CJQVValueHolder {
  public:
-  virtual ~CJQVValue() = default;
+  virtual ~CJQVValueHolder() = default;
 
   // Reads a text. An empty text is the null value. A text that is no valid value gives FALSE
   // and an error text; the holder then keeps the nearest value it could read (the number up
@@ -40,7 +40,7 @@ class CJQVValue {
 
 // Unsigned 32-bit numbers in hexadecimal (upper case, no prefix; "0x" accepted when read),
 // decimal or binary.
-class CJQVValueUNum : public CJQVValue {
+class CJQVValueUNum : public CJQVValueHolder {
  public:
   BOOL SetString(LPCTSTR text, int flags = 0) override;
   CString GetString(int flags = 0) const override;
@@ -65,7 +65,7 @@ class CJQVValueUNum : public CJQVValue {
 };
 
 // Signed 32-bit decimal numbers.
-class CJQVValueSNum : public CJQVValue {
+class CJQVValueSNum : public CJQVValueHolder {
  public:
   BOOL SetString(LPCTSTR text, int flags = 0) override;
   CString GetString(int flags = 0) const override;
@@ -83,7 +83,7 @@ class CJQVValueSNum : public CJQVValue {
 
 // Floating-point numbers ("." as decimal point, optional exponent), 32 or 64 bits; the
 // canonical text is the shortest that reads back as the same value of that width.
-class CJQVValueFloat : public CJQVValue {
+class CJQVValueFloat : public CJQVValueHolder {
  public:
   BOOL SetString(LPCTSTR text, int flags = 0) override;
   CString GetString(int flags = 0) const override;
@@ -100,7 +100,7 @@ class CJQVValueFloat : public CJQVValue {
 };
 
 // Byte strings as hexadecimal bytes: "01 A2 FF" (read with or without blanks).
-class CJQVValuePdu : public CJQVValue {
+class CJQVValuePdu : public CJQVValueHolder {
  public:
   BOOL SetString(LPCTSTR text, int flags = 0) override;
   CString GetString(int flags = 0) const override;
@@ -114,7 +114,7 @@ class CJQVValuePdu : public CJQVValue {
 };
 
 // Texts; the kinds differ in the characters they allow.
-class CJQVValueText : public CJQVValue {
+class CJQVValueText : public CJQVValueHolder {
  public:
   explicit CJQVValueText(e_JQVType type = e_JQVAscii) : m_type(type) {}
   BOOL SetString(LPCTSTR text, int flags = 0) override;

@@ -147,6 +147,17 @@ uint64_t _wcstoui64(const char16_t* text, char16_t** end, int base) {
   return unsignedResult<uint64_t>(r);
 }
 
+int _wscanUnsignedAndChar(const char16_t* text, uint32_t* value) {
+  if (!text) return -1;
+  const char16_t* p = text;
+  while (isSpace(*p)) ++p;
+  if (!*p) return -1;
+  const Parsed r = parseInteger(p, 10);
+  if (!r.any) return 0;
+  if (value) *value = unsignedResult<uint32_t>(r);
+  return *r.end ? 2 : 1;
+}
+
 double wcstod(const char16_t* text, char16_t** end) {
   setEnd(end, text);
   if (!text) return 0.0;

@@ -19,6 +19,9 @@ uint32_t wcstoul(const char16_t* text, char16_t** end, int base);
 int64_t _wcstoi64(const char16_t* text, char16_t** end, int base);
 uint64_t _wcstoui64(const char16_t* text, char16_t** end, int base);
 double wcstod(const char16_t* text, char16_t** end);
+// The scan swscanf(text, "%u%c", ...) makes: the number of items read (-1 for a text of white
+// space only, 0 without a number, 1 for exactly one unsigned number, 2 when anything follows it).
+int _wscanUnsignedAndChar(const char16_t* text, uint32_t* value);
 
 // Number to text in a radix (2..36), lower-case digits as the runtime writes them; the buffer
 // must hold the result (33 characters for 32 bits, 65 for 64). Returns buffer.

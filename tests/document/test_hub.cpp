@@ -1,6 +1,7 @@
 // The DbManager's connection, broadcasts, suspension, location and selection.
 #include <fcntl.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -110,6 +111,64 @@ TEST(DbManagerOpen, FailuresKeepTheirTexts) {
     // The other process is gone: the file opens.
     DbManager m(nullptr);
     EXPECT_TRUE(m.openDatabase(locked, false)) << u8(m.getLastError());
+}
+
+TEST(DbManagerOpen, AnInterruptedSaveThatCannotBeRolledBackSaysWhy) {
+    TempDir tmp;
+    std::filesystem::permissions(tmp.dir, std::filesystem::perms::all & ~std::filesystem::perms::others_write &
+                                              ~std::filesystem::perms::group_write);
+    const std::filesystem::path folder = tmp.dir / "protected";
+    std::filesystem::create_directory(folder);
+    const CString path((folder / "cut.qyd").string().c_str());
+    ODB* made = createKelmotDb(MString(path.GetString()).c_str());
+    ASSERT_TRUE(made);
+    for (int i = 0; i < 300; ++i) made->getRoot()->appendDiagLayerContainers();
+    ASSERT_TRUE(made->write());
+    made->release();
+    // a writer that dies inside its write: changed pages in the file, the old ones in its journal
+    pid_t writer = fork();
+    if (writer == 0) {
+        sqlite3* s = nullptr;
+        sqlite3_open(u8(path).c_str(), &s);
+        sqlite3_exec(s, "PRAGMA cache_size=2; BEGIN; UPDATE objects SET data = data || x'00'", nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    waitpid(writer, nullptr, 0);
+    ASSERT_TRUE(std::filesystem::exists(u8(path) + "-journal"));
+
+    // as a user who may not write the folder (root may write anywhere: then as another user)
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t reader = fork();
+    if (reader == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        DbManager m(nullptr);
+        const bool opened = m.openDatabase(path, true);
+        const std::string text = u8(m.getLastError());
+        if (write(out[1], text.data(), text.size()) < 0) _exit(3);
+        _exit(opened ? 1 : 0);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(reader, &status, 0);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no other user to open the file as";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the open worked without write access";
+    EXPECT_EQ(text, "The last save of the database was interrupted! Open it once with write access to recover it.");
+    EXPECT_TRUE(std::filesystem::exists(u8(path) + "-journal"));
+
+    // with write access the same open rolls the save back and works
+    DbManager m(nullptr);
+    EXPECT_TRUE(m.openDatabase(path, true)) << u8(m.getLastError());
+    EXPECT_FALSE(std::filesystem::exists(u8(path) + "-journal"));
+    EXPECT_EQ(m.getDatabaseRoot()->getDiagLayerContainersCount(), 300u);
 }
 
 TEST(DbManagerClose, SaveQuestionAndSaveDecision) {

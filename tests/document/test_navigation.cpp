@@ -8,33 +8,33 @@ using namespace hubtest;
 
 namespace {
 
-struct FakeLocationTree : CLocationTree {
+struct FakeLocationTree : LocationTreeOps {
     std::vector<std::string> calls;
-    int answer = 1;
+    bool answer = true;
     std::vector<std::unique_ptr<CItemInfo>> items;
-    int selectByPath(const CString& path, bool edit) override {
-        calls.push_back("location " + u8(path));
+    bool selectByPath(LPCTSTR path, bool edit) override {
+        calls.push_back("location " + u8(CString(path)));
         return answer;
     }
-    HTREEITEM findItemByShortName(const CString& text, HTREEITEM) override {
+    HTREEITEM findItemByShortName(LPCTSTR text, HTREEITEM) override {
         for (auto& i : items)
-            if (i->getObject() && i->getObject()->getShortName() == MString(text.GetString()))
+            if (i->getObject() && i->getObject()->getShortName() == MString(text))
                 return reinterpret_cast<HTREEITEM>(i.get());
         return nullptr;
     }
     CItemInfo* getItemInfo(HTREEITEM item) const override { return reinterpret_cast<CItemInfo*>(item); }
 };
 
-struct FakeItemTree : CItemTree {
+struct FakeItemTree : ItemTreeOps {
     std::vector<std::string> calls;
     std::map<CItemInfo*, CItemInfo*> parents;
     bool window = true;
-    int selectByPath(const CString& path) override {
-        calls.push_back("item " + u8(path));
+    int selectByPath(LPCTSTR path) override {
+        calls.push_back("item " + u8(CString(path)));
         return 1;
     }
-    bool showObjectAtPath(const CString& path, DbObjectClass cls) override {
-        calls.push_back("show " + u8(path) + " " + std::to_string(cls));
+    bool showObjectAtPath(LPCTSTR path, DbObjectClass cls) override {
+        calls.push_back("show " + u8(CString(path)) + " " + std::to_string(cls));
         return true;
     }
     bool hasWindow() const override { return window; }
@@ -51,8 +51,8 @@ struct FakeFrame : CChildFrame {
     FakeLocationTree locations;
     FakeItemTree items;
     std::vector<std::string> pageCalls;
-    CItemTree* getItemTree() override { return &items; }
-    CLocationTree* getLocationTree() override { return &locations; }
+    ItemTreeOps* getItemTree() override { return &items; }
+    LocationTreeOps* getLocationTree() override { return &locations; }
     void selectInPropertyPage(const CString& path) override { pageCalls.push_back(u8(path)); }
     void bringToFront() override {}
 };

@@ -17,24 +17,24 @@ struct CallLog {
     void add(std::string s) { calls.push_back(std::move(s)); }
 };
 
-struct FakeLocations : CLocationTree {
+struct FakeLocations : LocationTreeOps {
     CallLog& log;
-    int answer = 1;
+    bool answer = true;
     explicit FakeLocations(CallLog& l) : log(l) {}
-    int selectByPath(const CString& path, bool edit) override {
-        log.add("location " + u8(path) + (edit ? " edit" : ""));
+    bool selectByPath(LPCTSTR path, bool edit) override {
+        log.add("location " + u8(CString(path)) + (edit ? " edit" : ""));
         return answer;
     }
-    HTREEITEM findItemByShortName(const CString&, HTREEITEM) override { return nullptr; }
+    HTREEITEM findItemByShortName(LPCTSTR, HTREEITEM) override { return nullptr; }
     CItemInfo* getItemInfo(HTREEITEM) const override { return nullptr; }
 };
 
-struct FakeItems : CItemTree {
+struct FakeItems : ItemTreeOps {
     CallLog& log;
     bool found = true;
     explicit FakeItems(CallLog& l) : log(l) {}
-    int selectByPath(const CString& path) override { log.add("item select " + u8(path)); return 1; }
-    bool showObjectAtPath(const CString&, DbObjectClass) override { return false; }
+    int selectByPath(LPCTSTR path) override { log.add("item select " + u8(CString(path))); return 1; }
+    bool showObjectAtPath(LPCTSTR, DbObjectClass) override { return false; }
     bool hasWindow() const override { return true; }
     CItemInfo* getItemInfo(HTREEITEM) const override { return nullptr; }
     HTREEITEM getParentItem(HTREEITEM) const override { return nullptr; }
@@ -52,8 +52,8 @@ struct FakeFrame : CChildFrame {
     FakeItems items{log};
     FakeFrame() : log(own) {}
     explicit FakeFrame(CallLog& shared) : log(shared) {}
-    CItemTree* getItemTree() override { return &items; }
-    CLocationTree* getLocationTree() override { return &locations; }
+    ItemTreeOps* getItemTree() override { return &items; }
+    LocationTreeOps* getLocationTree() override { return &locations; }
     void selectInPropertyPage(const CString&) override {}
     void bringToFront() override { log.add("front"); }
 };

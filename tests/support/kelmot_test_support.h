@@ -28,6 +28,9 @@ class PromptScript {
   PromptScript& dialog(UINT templateId, int result);
   // A file or folder dialog answered with these paths (none: cancelled).
   PromptScript& file(AfxPromptKind kind, std::vector<CString> paths);
+  // A colour or font dialog answered with this choice (none: cancelled).
+  PromptScript& color(const COLORREF* chosen);
+  PromptScript& font(const LOGFONT* chosen);
   size_t remaining() const;
   // "kind: text" of every prompt seen.
   const std::vector<CString>& log() const;

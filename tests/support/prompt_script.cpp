@@ -47,6 +47,22 @@ PromptScript& PromptScript::file(AfxPromptKind kind, std::vector<CString> paths)
   AfxPromptScriptAdd(s);
   return *this;
 }
+PromptScript& PromptScript::color(const COLORREF* chosen) {
+  AfxPromptStep s;
+  s.kind = AfxPromptKind::Color;
+  s.answer = chosen ? IDOK : IDCANCEL;
+  if (chosen) s.color = *chosen;
+  AfxPromptScriptAdd(s);
+  return *this;
+}
+PromptScript& PromptScript::font(const LOGFONT* chosen) {
+  AfxPromptStep s;
+  s.kind = AfxPromptKind::Font;
+  s.answer = chosen ? IDOK : IDCANCEL;
+  if (chosen) s.font = *chosen;
+  AfxPromptScriptAdd(s);
+  return *this;
+}
 size_t PromptScript::remaining() const { return AfxPromptScriptRemaining(); }
 const std::vector<CString>& PromptScript::log() const { return AfxPromptLog(); }
 

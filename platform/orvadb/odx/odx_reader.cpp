@@ -859,29 +859,29 @@ struct DocumentReader::Impl {
     bool readRootAttributes(std::string& rootStart, ReadDocument& out)
     {
         xmlTextReaderPtr x = r.raw();
-        rootStart = "<ODX";
-        std::string version, legacyVersion;
+        // Every attribute is written back where it stood; the one that carries the model version
+        // (MODEL-VERSION, or VERSION standing in for it) then says "2.2.0".
+        std::vector<std::pair<std::string, std::string>> attributes;
+        int versionAt = -1, legacyAt = -1;
         if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
             do {
                 std::string qn = cc(xmlTextReaderConstName(x));
-                std::string value = cc(xmlTextReaderConstValue(x));
                 if (qn == "MODEL-VERSION")
-                    version = value;
+                    versionAt = static_cast<int>(attributes.size());
                 else if (qn == "VERSION" && !*cc(xmlTextReaderConstNamespaceUri(x)))
-                    legacyVersion = value;
-                else
-                    rootStart += " " + attributeXml(qn, value);
+                    legacyAt = static_cast<int>(attributes.size());
+                attributes.emplace_back(std::move(qn), cc(xmlTextReaderConstValue(x)));
             } while (xmlTextReaderMoveToNextAttribute(x) == 1);
             xmlTextReaderMoveToElement(x);
         }
-        if (version.empty() && !legacyVersion.empty()) {
-            msg.warning("Warning: " + where() + ": <ODX> has VERSION=\"" + legacyVersion +
-                        "\" instead of MODEL-VERSION; read as MODEL-VERSION=\"" + legacyVersion + "\"");
-            version = legacyVersion;
-        } else if (!legacyVersion.empty()) {
-            rootStart += " " + attributeXml("VERSION", legacyVersion);
+        std::string version = versionAt >= 0 ? attributes[versionAt].second : std::string();
+        if (versionAt < 0 && legacyAt >= 0) {
+            version = attributes[legacyAt].second;
+            msg.warning("Warning: " + where() + ": <ODX> has VERSION=\"" + version +
+                        "\" instead of MODEL-VERSION; read as MODEL-VERSION=\"" + version + "\"");
+            versionAt = legacyAt;
         }
-        if (version.empty()) {
+        if (version.empty() && versionAt < 0) {
             msg.warning("Warning: " + where() + ": <ODX> declares no MODEL-VERSION; read as 2.2.0");
             version = "2.2.0";
         }
@@ -893,7 +893,13 @@ struct DocumentReader::Impl {
         } else if (version != "2.2.0") {
             msg.warning("Warning: " + where() + ": MODEL-VERSION \"" + version + "\" is read as ODX 2.2.0");
         }
-        rootStart += " MODEL-VERSION=\"2.2.0\">";
+        rootStart = "<ODX";
+        for (size_t i = 0; i < attributes.size(); ++i)
+            rootStart += " " + attributeXml(attributes[i].first,
+                                            static_cast<int>(i) == versionAt ? std::string("2.2.0") : attributes[i].second);
+        if (versionAt < 0)
+            rootStart += " MODEL-VERSION=\"2.2.0\"";
+        rootStart += ">";
         return true;
     }
 

@@ -6,7 +6,9 @@
 #include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/odx/pdx_archive.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -86,6 +88,14 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
     fs::remove(dbPath, ec);
     bool pdx = looksLikeZip(path);
     MString dbPath16 = orvadb::fromUtf8(dbPath.string());
+    auto mark = std::chrono::steady_clock::now();
+    // seconds since the last lap
+    auto lap = [&mark] {
+        const auto now = std::chrono::steady_clock::now();
+        const double s = std::chrono::duration<double>(now - mark).count();
+        mark = now;
+        return s;
+    };
 
     {
         DbCloser c{createKelmotDb(dbPath16.c_str())};
@@ -102,6 +112,7 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
             settings.setImportProperties(false, false, false, true, true, false, false, false);
             imported = importODXToDatabase(c.db, {orvadb::fromUtf8(path)}, nullptr, settings, collect, false);
         }
+        res.seconds.import = lap();
         if (!imported) {
             res.stage = "import";
             res.message = "the import failed";
@@ -118,9 +129,11 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
             return res;
         }
         c.db->close(false);
+        res.seconds.write = lap();
     }
 
     DbCloser c{openKelmotDb(dbPath16.c_str(), false)};
+    res.seconds.reopen = lap();
     if (!c.db) {
         res.stage = "open";
         res.message = "the database cannot be opened again (error " + std::to_string(getLastKelmotDbError()) + ")";
@@ -147,8 +160,11 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
             res.message = res.lines.empty() ? "the export failed" : res.lines.back();
             return res;
         }
+        res.seconds.exportFiles = lap();
         std::string exported = readAll((fs::path(workDir) / "export.odx").string());
-        if (!compareXmlCanonical(original, exported, &res.difference)) {
+        const bool same = compareXmlCanonical(original, exported, &res.difference);
+        res.seconds.compare = lap();
+        if (!same) {
             res.stage = "compare";
             return res;
         }
@@ -163,6 +179,12 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
         res.message = res.lines.empty() ? "the package was not written" : res.lines.back();
         return res;
     }
+    res.seconds.exportFiles = lap();
+    struct CompareLap {
+        RoundTripResult& r;
+        std::function<double()> lap;
+        ~CompareLap() { r.seconds.compare = lap(); }
+    } compareLap{res, lap};
     PdxArchive a, b;
     std::string error;
     if (!a.open(path, getPdxExtractLimit(), error) || !b.open(out.string(), getPdxExtractLimit(), error)) {

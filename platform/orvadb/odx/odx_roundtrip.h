@@ -16,6 +16,10 @@ struct RoundTripResult {
     XmlDifference difference;         // first difference (compare stage)
     std::string message;              // text of a failure before the compare
     std::vector<std::string> lines;   // the import's messages
+    // Seconds of each phase that ran: import, .qyd write, reopen, export, compare.
+    struct Seconds {
+        double import = 0, write = 0, reopen = 0, exportFiles = 0, compare = 0;
+    } seconds;
     std::string text() const;         // "lossless" or the failure in one or more lines
 };
 

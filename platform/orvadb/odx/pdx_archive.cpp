@@ -1,5 +1,7 @@
 #include "platform/orvadb/odx/pdx_archive.h"
 
+#include "platform/bramkit/Zipper.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -163,32 +165,17 @@ bool writePdxArchive(const std::string& path, const std::vector<PdxMember>& memb
             return false;
         }
     }
-    int code = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!z) {
-        error = "the package \"" + path + "\" cannot be created: " + zipErrorText(code);
-        return false;
+    Bramkit::CZipper zip;
+    bool ok = zip.OpenZip(path);
+    for (size_t i = 0; ok && i < members.size(); ++i) {
+        const PdxMember& m = members[i];
+        ok = m.sourcePath.empty() ? zip.AddBufferToZip(m.name, m.data) : zip.AddFileToZipAs(m.sourcePath, m.name);
     }
-    for (const auto& m : members) {
-        zip_source_t* src = nullptr;
-        if (!m.sourcePath.empty())
-            src = zip_source_file(z, m.sourcePath.c_str(), 0, -1);
-        else
-            src = zip_source_buffer(z, m.data.data(), m.data.size(), 0);
-        if (!src || zip_file_add(z, m.name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-            error = "the member \"" + m.name + "\" cannot be added: " + zip_strerror(z);
-            if (src)
-                zip_source_free(src);
-            zip_discard(z);
-            return false;
-        }
-    }
-    if (zip_close(z) != 0) {
-        error = "the package \"" + path + "\" cannot be written: " + zip_strerror(z);
-        zip_discard(z);
-        return false;
-    }
-    return true;
+    if (ok)
+        ok = zip.CloseZip();
+    if (!ok)
+        error = zip.getLastError();
+    return ok;
 }
 
 } // namespace odx

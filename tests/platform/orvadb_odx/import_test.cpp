@@ -355,10 +355,9 @@ TEST(OdxImport, LenientInputIsImportedWithAWarningPerDeviation)
     for (const char* w : {"VERSION=\"2.2.0\" instead of MODEL-VERSION", "VENDOR-FLAG", "<VENDOR-EXTENSION>",
                           "<PHYSICAL-DEFAULT-VALUE> in <COMPARAM> has a shape", "<DATA-OBJECT-PROP-REF> in <COMPARAM> has a shape"})
         EXPECT_TRUE(captured().contains(w)) << w << "\n" << captured().all();
-    std::string expected = source;
-    expected.replace(expected.find("VERSION=\"2.2.0\""), 15, "MODEL-VERSION=\"2.2.0\"");
+    // written back as it stood, VERSION included
     odx::XmlDifference diff;
-    EXPECT_TRUE(odx::compareXmlCanonical(expected, exported(d.db, "L"), &diff)) << diff.text();
+    EXPECT_TRUE(odx::compareXmlCanonical(source, exported(d.db, "L"), &diff)) << diff.text();
 }
 
 TEST(OdxImport, AnUndeclaredXsiPrefixIsReadWithAWarning)

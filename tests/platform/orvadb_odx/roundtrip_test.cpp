@@ -51,3 +51,35 @@ std::string caseName(const testing::TestParamInfo<std::string>& info)
 INSTANTIATE_TEST_SUITE_P(Testdata, RealFileRoundTrip, testing::ValuesIn(cases()), caseName);
 
 } // namespace
+
+using namespace odxtest;
+
+// Attributes the model does not know, the ODX root's included, come back where they stood.
+TEST(FixtureRoundTrip, UnknownAttributesOfEveryElementAreKept)
+{
+    const char* body = R"(
+  <DIAG-LAYER-CONTAINER ID="DLC" EXTRA="1"><SHORT-NAME>DLC</SHORT-NAME>
+    <BASE-VARIANTS><BASE-VARIANT ID="BV" COLOUR="red"><SHORT-NAME>BV</SHORT-NAME>
+      <DIAG-COMMS ORDER="a"><DIAG-SERVICE ID="S" SEMANTIC="X" UNKNOWN-FLAG="true"><SHORT-NAME LANG="en">S</SHORT-NAME>
+        <REQUEST-REF ID-REF="RQ" WEIGHT="2"/></DIAG-SERVICE></DIAG-COMMS>
+      <REQUESTS><REQUEST ID="RQ" NOTE="n"><SHORT-NAME>RQ</SHORT-NAME></REQUEST></REQUESTS>
+    </BASE-VARIANT></BASE-VARIANTS>
+  </DIAG-LAYER-CONTAINER>
+</ODX>
+)";
+    const char* roots[] = {
+        R"(<ODX xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" VERSION="2.2.0" xsi:noNamespaceSchemaLocation="odx.xsd" TOOL="maker">)",
+        R"(<ODX MODEL-VERSION="2.2.0" VERSION="2.2.0" TOOL="maker">)",
+        R"(<ODX TOOL="maker" MODEL-VERSION="2.2.0">)",
+    };
+    for (const char* root : roots) {
+        ScratchDir dir;
+        const std::string source = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + root + body;
+        writeFile(dir / "root.odx-d", source);
+        odx::RoundTripResult r = odx::roundTripFile((dir / "root.odx-d").string(), (dir / "work").string());
+        EXPECT_TRUE(r.lossless) << root << "\n" << r.text();
+        // in place: the root's attributes keep their order (namespace declarations come first)
+        const std::string exported = readFile(dir / "work" / "export.odx");
+        EXPECT_NE(exported.find(root), std::string::npos) << exported.substr(0, 300);
+    }
+}

@@ -1,4 +1,5 @@
 #include "tests/platform/orvadb_odx/test_support.h"
+#include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -11,13 +12,7 @@
 
 namespace odxtest {
 
-std::filesystem::path testdataDir()
-{
-    const char* env = std::getenv("KELMOT_TESTDATA");
-    std::filesystem::path p = env && *env ? env : KELMOT_TESTDATA_DEFAULT;
-    std::error_code ec;
-    return std::filesystem::is_directory(p, ec) ? p : std::filesystem::path();
-}
+std::filesystem::path testdataDir() { return kelmot::test::testdataDir(); }
 
 ScratchDir::ScratchDir()
 {

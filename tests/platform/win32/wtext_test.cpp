@@ -146,3 +146,17 @@ TEST(Win32Basics, TickCountAdvances) {
 }
 
 }  // namespace
+
+TEST(WText, ScanUnsignedAndChar) {
+  const struct { const char16_t* text; int items; uint32_t value; } cases[] = {
+      {u"12", 1, 12},          {u"  12", 1, 12},   {u"12 ", 2, 12},  {u"1.5", 2, 1},
+      {u"4294967295", 1, 4294967295u},             {u"4294967296", 1, 4294967295u},
+      {u"-1", 1, 4294967295u}, {u"", -1, 0},       {u"   ", -1, 0},  {u"x", 0, 0},
+      {u"12 13", 2, 12},
+  };
+  for (const auto& k : cases) {
+    uint32_t v = 0;
+    EXPECT_EQ(_wscanUnsignedAndChar(k.text, &v), k.items);
+    if (k.items >= 1) EXPECT_EQ(v, k.value);
+  }
+}

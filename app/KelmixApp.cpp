@@ -1,0 +1,409 @@
+#include "app/KelmixApp.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <cstdio>
+
+#include "app/MainFrame.h"
+#include "app/profilenames.h"
+#include "app/resources/resource.h"
+#include "platform/mfc/afxres.h"
+#include "app/settings.h"
+#include "platform/bramkit/Bramkit.h"
+#include "platform/crashrpt/CrashRpt.h"
+#include "platform/ole/typelib.h"
+#include "platform/pavlet/stdboxes.h"
+#include "platform/settara/ProductConfig.h"
+#include "platform/win32/cmdline.h"
+
+using namespace kelmot::res;
+
+namespace {
+
+constexpr const char16_t* kDefaultHelpTopic = u"Kelmot.chm::/Html/Kelmot.html";
+constexpr const char16_t* kTutorialTopic = u"ExampleProject.chm::/Html/ExampleProject.html";
+constexpr const char16_t* kVersion = u"9.8";
+constexpr const char16_t* kBuildVersion = u"0";
+// The maker's addresses for the crash reporter; settings of the program.
+constexpr const char16_t* kDefaultCrashRecipient = u"crashreports@jqv.example";
+constexpr const char16_t* kPrivacyPolicyEn = u"https://www.jqv.example/en/privacy";
+constexpr const char16_t* kPrivacyPolicyDe = u"https://www.jqv.example/de/datenschutz";
+
+std::string utf8(const CString& s) { return s.ToUtf8(); }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CKelmixApp, CWinApp)
+  ON_COMMAND(ID_FILE_NEW, OnFileNew)
+  ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+  ON_COMMAND(ID_FILE_BROWSE, OnBrowseDatabase)
+  ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
+  ON_UPDATE_COMMAND_UI(ID_FILE_NEW, OnUpdateAlwaysEnabled)
+  ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, OnUpdateAlwaysEnabled)
+  ON_UPDATE_COMMAND_UI(ID_FILE_BROWSE, OnUpdateAlwaysEnabled)
+  ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+  ON_COMMAND(ID_HELP_KELMOT, OnHelp)
+  ON_COMMAND(ID_HELP_KELMOT2, OnHelp)
+  ON_COMMAND(ID_TUTORIAL, OnQuickstart)
+  ON_COMMAND(ID_SUPPORT, OnSupport)
+  ON_COMMAND_RANGE(ID_CUSTOM_TOOL_FIRST, ID_CUSTOM_TOOL_LAST, OnCustomTool)
+END_MESSAGE_MAP()
+
+CKelmixApp* kelmixApp() { return dynamic_cast<CKelmixApp*>(AfxGetApp()); }
+
+CString programFolder() {
+  if (QCoreApplication::instance())
+    return CString::FromUtf8(QCoreApplication::applicationDirPath().toStdString());
+  return CString::FromUtf8(Bramkit::SystemInformation::getInstallationPath());
+}
+
+bool startProgram(const std::vector<std::u16string>& args) {
+  if (args.empty() || args.front().empty()) return false;
+  QString program = QString::fromStdU16String(args.front());
+  if (!program.contains(u'/') && !program.contains(u'\\')) {
+    QDir dir(QString::fromUtf16(programFolder().GetString()));
+    QString here = dir.filePath(program);
+    QString bare = program.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive) ? dir.filePath(program.chopped(4)) : here;
+    if (QFileInfo(here).isExecutable() && QFileInfo(here).isFile())
+      program = here;
+    else if (QFileInfo(bare).isExecutable() && QFileInfo(bare).isFile())
+      program = bare;
+  } else if (!QFileInfo(program).isFile() && program.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) {
+    program.chop(4);
+  }
+  QStringList rest;
+  for (size_t i = 1; i < args.size(); ++i) rest << QString::fromStdU16String(args[i]);
+  return QProcess::startDetached(program, rest);
+}
+
+bool startCommandLine(const CString& commandLine) {
+  return startProgram(win32::splitCommandLine(std::u16string_view(commandLine.GetString(), commandLine.GetLength())));
+}
+
+bool openWithDesktop(const CString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf16(path.GetString())));
+}
+
+CKelmixApp::CKelmixApp() : CWinApp(u"JQV Kelmot") {
+  m_userProfileFolder = CString::FromUtf8(QDir::homePath().toStdString());
+  if (m_userProfileFolder.IsEmpty()) m_userProfileFolder = CString::FromUtf8(std::getenv("HOME") ? std::getenv("HOME") : "");
+}
+
+CKelmixApp::~CKelmixApp() = default;
+
+CMainFrame* CKelmixApp::mainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
+
+BOOL CKelmixApp::failStartup(LPCTSTR text, UINT type) {
+  m_exitCode = 1;
+  if (m_embeddedSwitch) {
+    std::fprintf(stderr, "%s\n", utf8(text).c_str());
+  } else {
+    AfxMessageBox(text, type);
+  }
+  return FALSE;
+}
+
+void CKelmixApp::setupCrashReport(LPCTSTR appName, const CString& folder, int language) {
+  CR_INSTALL_INFO info;
+  info.pszAppName = appName;
+  CString version;
+  version.Format(u"%s.%s", kVersion, kBuildVersion);
+  info.pszAppVersion = version.GetString();
+  const Settara::CfxInstallationConfig* installation = Settara::getInstallationConfig();
+  std::u16string recipient = installation ? installation->getCrashReportRecipient() : std::u16string();
+  info.pszEmailTo = recipient.empty() ? kDefaultCrashRecipient : recipient;
+  info.pszEmailSubject = u"CrashReport: " + info.pszAppName + u" (" + info.pszAppVersion + u")";
+  info.uPriorities[0] = CR_NEGATIVE_PRIORITY;
+  info.uPriorities[1] = CR_NEGATIVE_PRIORITY;
+  info.uPriorities[2] = 1;
+  info.dwFlags = 0xC05FFF;
+  const Settara::CfxCrashRptConfig* crash = Settara::getCrashRptConfig();
+  info.uMiniDumpType = crash ? crash->getMinidumpType() : 0;
+  info.pszPrivacyPolicyURL = language == 1031 ? kPrivacyPolicyDe : kPrivacyPolicyEn;
+  info.pszHelpLink = (u"mk:@MSITStore:" + folder + u"\\CrashRpt.chm::/Html/CrashReport.html").GetString();
+  if (language != 0) info.pszLangFilePath = (folder + u"\\crashrpt_lang" + (language == 1031 ? u"_DE" : u"") + u".ini").GetString();
+  if (crInstall(&info) != 0) {
+    char16_t error[512];
+    crGetLastErrorMsg(error, 512);
+    return;
+  }
+  m_crashReporterInstalled = true;
+  crAddScreenshot2(CR_AS_PROCESS_WINDOWS | CR_AS_USE_JPEG_FORMAT | CR_AS_ALLOW_DELETE, 95);
+  crAddProperty(u"BuildPlatform", u"64-bit");
+}
+
+BOOL CKelmixApp::InitInstance() {
+  // Whether a box could be answered at all: only the embedding switch hides the program.
+  for (const CString& a : m_arguments)
+    if (a.GetLength() > 1 && (a[0] == u'/' || a[0] == u'-') && a.Mid(1).CompareNoCase(u"Embedding") == 0) m_embeddedSwitch = true;
+
+  // 1. The crash reporter.
+  setupCrashReport(u"Kelmot", programFolder(), 1033);
+
+  // 2. The product configuration.
+  m_productConfig = Settara::getJqvConfig();
+  if (!m_productConfig) return failStartup(u"Could not read the JQV Configuration.", MB_ICONEXCLAMATION);
+
+  // 3. The program's switches.
+  CKelmixCommandLineInfo cmdInfo;
+  ParseCommandLine(cmdInfo);
+  CString value;
+  if (cmdInfo.Lookup(u"AppRestart", value) && value != u"TRUE") m_restartCommand = value;
+  if (cmdInfo.Lookup(u"RUN", value)) m_macroName = value;
+  const bool regOnly = cmdInfo.Lookup(u"Reg_only", value);
+  cmdInfo.Lookup(u"Profiler", value);
+  const bool hasStart = cmdInfo.Lookup(u"START", value);
+  if (hasStart) m_startAction = parseStartAction(value);
+  const bool hasRun = cmdInfo.Lookup(u"RUN", value);
+
+  // 4., 5. OLE and the rich edit control.
+  if (!AfxOleInit()) return failStartup(AfxFindStringResource(IDS_OLE_INIT_FAILED), MB_OK);
+  if (!AfxInitRichEdit2()) return failStartup(AfxFindStringResource(IDS_RICHEDIT_FAILED), MB_ICONEXCLAMATION);
+
+  // 6. Profile and accelerators.
+  AfxEnableControlContainer();
+  SetRegistryKey(u"Corvane\\JQV9");
+  m_accelerators = ::LoadAccelerators(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDR_EXPERTVIEW));
+  LoadStdProfileSettings(9);
+
+  // 7., 8. The two templates of the database document.
+  createDocumentTemplates();
+
+  // 9. The main frame.
+  auto* frame = new CMainFrame;
+  m_pMainWnd = frame;
+  if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+    m_exitCode = 1;
+    m_pMainWnd = nullptr;
+    return FALSE;
+  }
+  AfxSetMainWnd(frame);
+  EnableShellOpen();
+
+  // 10. The framework's own reading of the command line.
+  CCommandLineInfo stdInfo;
+  ParseCommandLine(stdInfo);
+  if (stdInfo.m_bRunEmbedded || stdInfo.m_bRunAutomated) COleObjectFactory::RegisterAll();
+
+  // 11. Registration only.
+  if (regOnly) registerAutomationServer();
+
+  // 12. No file named: no empty document either.
+  if (stdInfo.m_strFileName.IsEmpty()) stdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
+
+  // 13. The checker's rule-set folder.
+  applyCheckerRuleSetFolder();
+
+  // 14. The rule panes.
+  frame->updateRuleSetPane();
+  frame->updateUserClassPane();
+  frame->updateOemRulesPane();
+  frame->updateOdxRSPane();
+
+  // 15. A macro, or the shell command.
+  if (hasRun) {
+    if (!frame->RunMacro(m_macroName)) m_exitCode = 1;
+  } else if (!hasStart) {
+    if (!ProcessShellCommand(stdInfo)) {
+      m_exitCode = 1;
+      return FALSE;
+    }
+  }
+
+  // 16. The default rule sets.
+  {
+    std::string config = Bramkit::SystemInformation::getConfigPath(), defaults = Bramkit::SystemInformation::getDefaultConfigPath();
+    while (config.size() > 1 && (config.back() == '/' || config.back() == '\\')) config.pop_back();
+    while (defaults.size() > 1 && (defaults.back() == '/' || defaults.back() == '\\')) defaults.pop_back();
+    Bramkit::FileTool::copyDirectoryIfMissing(config + "/" + utf8(kelmot::names::AuthoringRuleSets),
+                                              defaults + "/" + utf8(kelmot::names::AuthoringRuleSets));
+  }
+
+  // 17. The tools menu, read hidden.
+  const int showCmd = m_nCmdShow;
+  m_nCmdShow = SW_HIDE;
+  readToolsMenu();
+
+  // 18. Show, or stay hidden for the automation client.
+  if (!stdInfo.m_bRunEmbedded && !regOnly) {
+    frame->restoreWindowPlacement(showCmd);
+    m_nCmdShow = showCmd;
+    if (frame->IsIconic()) frame->ShowWindow(SW_SHOWMAXIMIZED);
+    frame->UpdateWindow();
+    frame->DragAcceptFiles();
+  } else {
+    HideApplication();
+    frame->restoreWindowPlacement(SW_HIDE);
+    frame->ShowWindow(SW_HIDE);
+    m_startedEmbedded = true;
+    if (regOnly) {
+      m_exitCode = 0;
+      return FALSE;
+    }
+  }
+
+  // 19. Title and start action.
+  if (!stdInfo.m_bRunEmbedded) {
+    frame->updateFrameTitle();
+    if (hasStart) frame->runStartAction();
+  }
+  // A macro run without a screen ends the program when the macro has ended.
+  if (hasRun && QCoreApplication::instance() && qEnvironmentVariable("QT_QPA_PLATFORM") == QStringLiteral("offscreen")) {
+    frame->DestroyWindow();
+    m_pMainWnd = nullptr;
+    AfxSetMainWnd(nullptr);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CKelmixApp::createDocumentTemplates() {}
+
+void CKelmixApp::applyCheckerRuleSetFolder() {}
+
+bool CKelmixApp::registerAutomationServer() {
+  m_server.UpdateRegistry(OAT_DISPATCH_OBJECT);
+  COleObjectFactory::UpdateRegistryAll();
+  CString progId;
+  progId.Format(u"%s.%02d.%02d", kelmot::names::AppProgIDName, kelmot::names::AppProgIDMajor, kelmot::names::AppProgIDMinor);
+  CLSID clsid{};
+  if (SUCCEEDED(CLSIDFromProgID(progId, &clsid))) {
+    for (COleObjectFactory* f : COleObjectFactory::GetFactories())
+      if (f->GetClassID() == clsid) f->UpdateRegistry(kelmot::names::AppProgIDName);
+  }
+  CString tlb = programFolder() + u"/Kelmot.tlb";
+  ITypeLib* lib = nullptr;
+  if (SUCCEEDED(LoadTypeLib(tlb, &lib)) && lib) {
+    RegisterTypeLib(lib, tlb, nullptr);
+    lib->Release();
+    return true;
+  }
+  return false;
+}
+
+void CKelmixApp::readToolsMenu() {
+  CString path = CString::FromUtf8(Bramkit::SystemInformation::getConfigPath()) + u"/Kelmot.mnu";
+  if (!QFileInfo::exists(QString::fromUtf16(path.GetString()))) return;
+  if (m_customMenu.AddCustomEntries(ID_CUSTOM_TOOL_FIRST, path, m_toolCommands) <= 0) return;
+  if (CWnd* main = m_pMainWnd) {
+    if (CMenu* bar = main->GetMenu()) {
+      m_customMenu.AddCustomMenu(bar, 0);
+      main->DrawMenuBar();
+    }
+  }
+  for (CMultiDocTemplate* t : {m_expertViewTemplate, m_ecuViewTemplate})
+    if (t && t->m_hMenuShared) m_customMenu.AddCustomMenu(CMenu::FromHandle(t->m_hMenuShared), 0);
+}
+
+void CKelmixApp::OnCustomTool(UINT nID) {
+  COMMAND_STRUCT entry;
+  if (!m_toolCommands.Lookup(nID, entry)) return;
+  // A document is opened with the desktop's handler; a program is started with its parameters.
+  QFileInfo info(QString::fromUtf16(entry.command.GetString()));
+  if (info.isFile() && !info.isExecutable()) {
+    openWithDesktop(entry.command);
+    return;
+  }
+  std::vector<std::u16string> args{entry.command.GetString()};
+  std::u16string params = entry.parameters.GetString();
+  auto rest = win32::splitCommandLine(u"x " + params);
+  args.insert(args.end(), rest.begin() + 1, rest.end());
+  startProgram(args);
+}
+
+int CKelmixApp::ExitInstance() {
+  if (!m_restartCommand.IsEmpty()) startCommandLine(m_restartCommand);
+  if (m_crashReporterInstalled) {
+    if (crUninstall() != 0) {
+      char16_t error[512];
+      crGetLastErrorMsg(error, 512);
+    }
+    m_crashReporterInstalled = false;
+  }
+  CWinApp::ExitInstance();
+  return m_exitCode;
+}
+
+LRESULT CKelmixApp::ProcessWndProcException(void*, const MSG*) { throw; }
+
+BOOL CKelmixApp::ProcessMessageFilter(int code, LPMSG lpMsg) {
+  if (code < 0) CWinApp::ProcessMessageFilter(code, lpMsg);
+  if (m_accelerators && m_pMainWnd && lpMsg && ::GetForegroundWindow() == m_pMainWnd->GetSafeHwnd()) {
+    if (::TranslateAccelerator(m_pMainWnd->GetSafeHwnd(), m_accelerators, lpMsg)) return TRUE;
+  }
+  return CWinApp::ProcessMessageFilter(code, lpMsg);
+}
+
+CString CKelmixApp::getHelpTopicPath(LPCTSTR topic) { return topic ? CString(topic) : CString(kDefaultHelpTopic); }
+
+void CKelmixApp::showHelpTopic(LPCTSTR topic) { showHelp(getHelpTopicPath(topic), true); }
+
+CString CKelmixApp::getOdx201EditionPath() const {
+  if (!m_productConfig) return CString();
+  const Settara::CfxProgramEntry* entry = m_productConfig->getProgramEntry(Settara::kOdx201Edition);
+  return entry ? CString(entry->programPath.c_str()) : CString();
+}
+
+HBITMAP CKelmixApp::loadRuleSetImage() const {
+  int set = getAuthoring();
+  if (set < 1 || set > 4) return nullptr;
+  CString path = getRuleSetFolder(set) + u"/Image.bmp";
+  return static_cast<HBITMAP>(::LoadImage(nullptr, path, IMAGE_BITMAP, 160, 40, LR_LOADFROMFILE));
+}
+
+bool CKelmixApp::isDatabaseOpen(LPCTSTR path) const {
+  CString wanted(path ? path : u"");
+  if (wanted.IsEmpty()) return false;
+  QString canonical = QFileInfo(QString::fromUtf16(wanted.GetString())).canonicalFilePath();
+  CString upper = wanted;
+  upper.MakeUpper();
+  for (CMultiDocTemplate* t : {m_expertViewTemplate, m_ecuViewTemplate}) {
+    if (!t) continue;
+    for (POSITION pos = t->GetFirstDocPosition(); pos;) {
+      CDocument* doc = t->GetNextDoc(pos);
+      CString other = doc->GetPathName();
+      if (other.IsEmpty()) continue;
+      CString otherUpper = other;
+      otherUpper.MakeUpper();
+      if (otherUpper == upper) return true;
+      QString otherCanonical = QFileInfo(QString::fromUtf16(other.GetString())).canonicalFilePath();
+      if (!canonical.isEmpty() && canonical == otherCanonical) return true;
+    }
+  }
+  return false;
+}
+
+CDocument* CKelmixApp::OpenDocumentFile(LPCTSTR path, bool readOnly, bool addToRecent) {
+  const int view = std::exchange(m_requestedView, -1);
+  if (isDatabaseOpen(path)) {
+    CString text;
+    text.Format(u"Database \"%s\" is already open!", path);
+    AfxMessageBox(text);
+    return nullptr;
+  }
+  CMultiDocTemplate* t = view == 1 && m_ecuViewTemplate ? m_ecuViewTemplate : m_expertViewTemplate;
+  if (!t) return nullptr;
+  m_readOnlyOpen = readOnly;
+  CDocument* doc = t->OpenDocumentFile(path);
+  m_readOnlyOpen = false;
+  if (doc && addToRecent) AddToRecentFileList(path);
+  if (doc) {
+    if (CMainFrame* frame = mainFrame()) frame->hideStartPage();
+  }
+  return doc;
+}
+
+void CKelmixApp::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+void CKelmixApp::OnFileNew() {}
+void CKelmixApp::OnFileOpen() {}
+void CKelmixApp::OnBrowseDatabase() {}
+void CKelmixApp::OnFileClose() {}
+void CKelmixApp::OnAppAbout() { StdDlgAboutBox(u"About JQV Kelmot ", u"JQV Kelmot ", IDI_MAINFRAME, m_pMainWnd); }
+void CKelmixApp::OnSupport() { StdDlgSupportBox(u"Support JQV Kelmot ", u"JQV Kelmot ", IDI_MAINFRAME, nullptr, m_pMainWnd); }
+void CKelmixApp::OnHelp() { showHelp(kDefaultHelpTopic, true); }
+void CKelmixApp::OnQuickstart() { showHelp(kTutorialTopic, true); }

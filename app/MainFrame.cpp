@@ -1,0 +1,781 @@
+#include "app/MainFrame.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QWidget>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "app/KelmixApp.h"
+#include "app/profilenames.h"
+#include "app/resources/resource.h"
+#include "platform/mfc/afxres.h"
+#include "app/settings.h"
+#include "navigators/OutputView.h"
+#include "platform/bramkit/Bramkit.h"
+#include "platform/mfc/afxgdi.h"
+
+using namespace kelmot::res;
+
+namespace {
+
+const UINT kIndicators[] = {ID_SEPARATOR,          ID_INDICATOR_USERCLASS, ID_INDICATOR_RULESET,
+                            ID_INDICATOR_OEMRULES, ID_INDICATOR_ODXRS,     ID_INDICATOR_CONSISTENCY,
+                            ID_INDICATOR_HIDE,     ID_INDICATOR_CAPS,      ID_INDICATOR_NUM};
+
+// Classes whose elements have element properties.
+const int kElementPropertyClasses[] = {1,  6,  7,  8,  9,  12, 14, 15,  20,  21,  22,  23,  33,  34,  44,  45,
+                                       46, 47, 48, 49, 50, 51, 52, 55,  56,  57,  59,  61,  62,  63,  64,  66,
+                                       67, 85, 100, 109, 111, 112, 120, 124, 152, 157, 160, 164, 167, 187, 196, 197};
+
+constexpr UINT_PTR kAutosaveTimer = 1;
+constexpr UINT kAutosavePeriod = 60000;
+
+UINT g_threadFinished = RegisterWindowMessage(u"Keledix::ThreadFinished");
+
+// Every document of every template of the application.
+std::vector<CDocument*> allDocuments() {
+  std::vector<CDocument*> docs;
+  CWinApp* app = AfxGetApp();
+  if (!app) return docs;
+  for (POSITION tp = app->GetFirstDocTemplatePosition(); tp;) {
+    CDocTemplate* t = app->GetNextDocTemplate(tp);
+    for (POSITION dp = t->GetFirstDocPosition(); dp;) docs.push_back(t->GetNextDoc(dp));
+  }
+  return docs;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+  ON_WM_CREATE()
+  ON_WM_CLOSE()
+  ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
+  ON_WM_TIMER()
+  ON_WM_SIZE()
+  ON_WM_DROPFILES()
+  ON_WM_CONTEXTMENU()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_INITMENUPOPUP()
+  ON_WM_MEASUREITEM()
+  ON_WM_DRAWITEM()
+  ON_REGISTERED_MESSAGE(g_threadFinished, OnThreadFinished)
+  ON_NOTIFY(TBN_DROPDOWN, IDR_TB_STANDARD, OnToolbarDropDown)
+  ON_COMMAND(ID_SHOW_ELEMENT_PROPERTIES, OnShowElementProperties)
+  ON_UPDATE_COMMAND_UI(ID_SHOW_ELEMENT_PROPERTIES, OnUpdateShowElementProperties)
+  ON_COMMAND(ID_RUN_SCRIPT, OnRunScript)
+  ON_UPDATE_COMMAND_UI(ID_RUN_SCRIPT, OnUpdateRunScript)
+  ON_COMMAND(ID_CUSTOMIZE_CHECKER, OnCustomizeChecker)
+  ON_COMMAND(ID_OPTIONS, OnOptions)
+  ON_COMMAND_RANGE(ID_VIEW_TB_STANDARD, ID_VIEW_TB_EXTRAS, OnToggleToolbar)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TB_STANDARD, ID_VIEW_TB_EXTRAS, OnUpdateToggleToolbar)
+  ON_COMMAND(ID_VIEW_OUTPUT, OnToggleOutput)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_OUTPUT, OnUpdateToggleOutput)
+  ON_COMMAND(ID_VIEW_DESCRIPTION, OnToggleDescription)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_DESCRIPTION, OnUpdateToggleDescription)
+  ON_COMMAND(ID_CHECK_FILTER, OnCheckFilter)
+  ON_COMMAND(ID_CHECK_FILTER_RESET, OnCheckFilterReset)
+  ON_UPDATE_COMMAND_UI(ID_CHECK_FILTER_RESET, OnUpdateCheckFilterReset)
+END_MESSAGE_MAP()
+
+UINT CMainFrame::threadFinishedMessage() { return g_threadFinished; }
+
+CMainFrame::CMainFrame() {
+  m_autoSaveMinutes = getAutoSaveMinutes();
+  m_oemRulesCheck = getCheckOemRules() != 0;
+  m_odxRSCheck = getCheckOdxRS() != 0;
+}
+
+CMainFrame::~CMainFrame() {
+  for (auto& [id, tb] : m_toolbars) delete tb;
+  m_toolbars.clear();
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) { return CMDIFrameWnd::PreCreateWindow(cs); }
+
+CToolbarVC10* CMainFrame::getToolbar(UINT id) const {
+  auto it = m_toolbars.find(static_cast<WORD>(id));
+  return it == m_toolbars.end() ? nullptr : it->second;
+}
+
+CControlBar* CMainFrame::barOf(UINT id) const {
+  if (id == IDC_OUTPUT_BAR) return const_cast<COutputViewBar*>(&m_wndOutputBar);
+  if (id == IDC_DESCRIPTION_BAR) return m_pDescriptionBar.get();
+  return getToolbar(id);
+}
+
+// ---------------------------------------------------------------- creation
+
+bool CMainFrame::buildImageLists() {
+  const ToolbarSpec* specs = toolbarSpecs();
+  for (int t = 0; t < kToolbarCount; ++t) {
+    CImageList& normal = m_imageLists[2 * t];
+    CImageList& grey = m_imageLists[2 * t + 1];
+    if (!normal.Create(16, 16, ILC_COLOR32 | ILC_MASK, specs[t].count, 1) || !grey.Create(16, 16, ILC_COLOR32 | ILC_MASK, specs[t].count, 1))
+      return false;
+    for (int b = 0; b < specs[t].count; ++b) {
+      HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(specs[t].buttons[b]));
+      if (!icon) icon = AfxCreateIconFromPixmap(QPixmap(16, 16));
+      normal.Add(icon);
+      HICON g = CButtonST::CreateGrayscaleIcon(icon);
+      grey.Add(g);
+      ::DestroyIcon(g);
+    }
+  }
+  return true;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  // 1.
+  if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  // 2. (registered once for the process)
+  (void)threadFinishedMessage();
+  // 3.
+  buildImageLists();
+  // 4. The toolbars; one that cannot be made is left out.
+  const ToolbarSpec* specs = toolbarSpecs();
+  EnableDocking(CBRS_ALIGN_ANY);
+  for (int t = 0; t < kToolbarCount; ++t) {
+    UINT id = specs[t].id;
+    auto* tb = new CToolbarVC10;
+    if (!tb->CreateEx(this, TBSTYLE_FLAT,
+                      WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC,
+                      CRect(0, 0, 0, 0), id) ||
+        !tb->LoadToolBar(id)) {
+      delete tb;
+      continue;
+    }
+    tb->SetWindowText(AfxFindStringResource(id));
+    m_toolbars[static_cast<WORD>(id)] = tb;
+    tb->GetToolBarCtrl().SetImageList(&m_imageLists[2 * t]);
+    tb->GetToolBarCtrl().SetDisabledImageList(&m_imageLists[2 * t + 1]);
+    if (id == IDR_TB_STANDARD) {
+      tb->GetToolBarCtrl().SetExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
+      int open = tb->CommandToIndex(ID_FILE_OPEN);
+      if (open >= 0) tb->SetButtonStyle(open, tb->GetButtonStyle(open) | TBSTYLE_DROPDOWN);
+    }
+    tb->EnableDocking(CBRS_ALIGN_ANY);
+  }
+  // 5.
+  if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))
+    return -1;
+  // 6. The output and description bars.
+  if (!m_wndOutputBar.Create(u"Output Area", this, CSize(300, 100), TRUE, IDC_OUTPUT_BAR)) return -1;
+  m_wndOutputBar.SetBarStyle(m_wndOutputBar.GetBarStyle() | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+  m_wndOutputBar.LoadState(COutputViewBar::kProfileName);
+  m_wndOutputBar.EnableDocking(CBRS_ALIGN_ANY);
+  DockControlBar(&m_wndOutputBar, AFX_IDW_DOCKBAR_BOTTOM);
+  m_pDescriptionBar = std::make_unique<CSizingControlBarG>();
+  if (!m_pDescriptionBar->Create(u"Description Area", this, CSize(300, 100), TRUE, IDC_DESCRIPTION_BAR)) return -1;
+  m_pDescriptionBar->SetBarStyle(m_pDescriptionBar->GetBarStyle() | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+  m_pDescriptionBar->LoadState(u"CDescriptionViewBar");
+  m_pDescriptionBar->EnableDocking(CBRS_ALIGN_ANY);
+  DockControlBar(m_pDescriptionBar.get(), AFX_IDW_DOCKBAR_LEFT);
+  // 7.
+  for (auto& [id, tb] : m_toolbars) m_toolbarSet.insert(tb);
+  dockToolbars();
+  // 8. The saved layout, only when it names nothing unknown.
+  if (savedLayoutMatches()) LoadBarState(kelmot::names::BarsToolbarsToolbar);
+  // 9.
+  AfxGetApp()->m_pMainWnd = this;
+  hideControlBars();
+  // 10.
+  fillBarVisibilityFromProfile();
+  // 11.
+  if (!m_startPageClient.SubclassWindow(m_hWndMDIClient)) return -1;
+  if (!m_startPageClient.createStartPage()) return -1;
+  // 12.
+  setPaneText(ID_INDICATOR_CONSISTENCY, u" ", 130);
+  setPaneText(ID_INDICATOR_HIDE, u" ", 50);
+  // 13.
+  if (m_autoSaveMinutes >= 1) {
+    m_timerId = SetTimer(kAutosaveTimer, kAutosavePeriod, nullptr);
+    m_autoSaveTicks = 0;
+  }
+  // 14.
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  GetWindowPlacement(&wp);
+  m_lastWidth = wp.rcNormalPosition.right - wp.rcNormalPosition.left;
+  m_savedDockState.LoadState(kelmot::names::BarsToolbarsToolbar);
+  return 0;
+}
+
+void CMainFrame::hideControlBars() {
+  for (UINT id = kFirstToolbar; id <= kLastToolbar; ++id) hideControlBar(id);
+  hideControlBar(IDC_DESCRIPTION_BAR);
+  hideControlBar(IDC_OUTPUT_BAR);
+}
+
+void CMainFrame::hideControlBar(UINT id) {
+  CControlBar* bar = barOf(id);
+  if (!bar || !bar->GetSafeHwnd()) return;
+  m_barVisibility[static_cast<WORD>(id)] = bar->IsVisible() ? 1 : 0;
+  ShowControlBar(bar, FALSE, FALSE);
+}
+
+void CMainFrame::dockToolbars() {
+  // Each docking re-enters a bar at the end of its row; dock them in order first, so that the
+  // chain below only moves a bar that does not follow its predecessor.
+  for (UINT id = kFirstToolbar; id <= kLastToolbar; ++id)
+    if (CToolbarVC10* tb = getToolbar(id)) DockControlBar(tb, AFX_IDW_DOCKBAR_TOP);
+  CToolbarVC10* previous = nullptr;
+  for (UINT id = kFirstToolbar; id <= kLastToolbar; ++id) {
+    CToolbarVC10* tb = getToolbar(id);
+    if (!tb) continue;
+    if (previous) {
+      RecalcLayout(TRUE);
+      CRect rect;
+      previous->GetWindowRect(&rect);
+      rect.OffsetRect(1, 0);
+      DWORD style = previous->GetBarStyle();
+      UINT side = (style & CBRS_ALIGN_TOP)      ? AFX_IDW_DOCKBAR_TOP
+                  : (style & CBRS_ALIGN_BOTTOM) ? AFX_IDW_DOCKBAR_BOTTOM
+                  : (style & CBRS_ALIGN_LEFT)   ? AFX_IDW_DOCKBAR_LEFT
+                  : (style & CBRS_ALIGN_RIGHT)  ? AFX_IDW_DOCKBAR_RIGHT
+                                                : AFX_IDW_DOCKBAR_TOP;
+      DockControlBar(tb, side, &rect);
+    }
+    previous = tb;
+  }
+}
+
+bool CMainFrame::savedLayoutMatches() const {
+  CDockState state;
+  state.LoadState(kelmot::names::BarsToolbarsToolbar);
+  if (state.m_arrBarInfo.GetSize() == 0) return false;
+  for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i) {
+    auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
+    if (!info || !barOf(info->m_nBarID)) return false;
+    UINT dock = info->m_nDockBarID;
+    if (dock && dock != AFX_IDW_DOCKBAR_TOP && dock != AFX_IDW_DOCKBAR_BOTTOM && dock != AFX_IDW_DOCKBAR_LEFT &&
+        dock != AFX_IDW_DOCKBAR_RIGHT && dock != AFX_IDW_DOCKBAR_FLOAT)
+      return false;
+  }
+  return true;
+}
+
+void CMainFrame::fillBarVisibilityFromProfile() {
+  CString summary;
+  summary.Format(u"%s-Summary", kelmot::names::BarsToolbarsToolbar);
+  int bars = static_cast<int>(AfxGetApp()->GetProfileInt(summary, u"Bars", 0));
+  if (bars <= 0) {
+    for (UINT id = kFirstToolbar; id <= IDC_OUTPUT_BAR; ++id) m_barVisibility[static_cast<WORD>(id)] = 1;
+    return;
+  }
+  CDockState state;
+  state.LoadState(kelmot::names::BarsToolbarsToolbar);
+  for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i) {
+    auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
+    auto it = m_barVisibility.find(static_cast<WORD>(info->m_nBarID));
+    if (it != m_barVisibility.end()) it->second = info->m_bVisible ? 1 : 0;
+  }
+}
+
+// ---------------------------------------------------------------- title, panes
+
+void CMainFrame::updateFrameTitle() {
+  CString title = CString(AfxFindStringResource(IDS_APP_TITLE)) + u" for ODX 2.2.0";
+  if (isStartPageVisible()) title += CString(u" \u2013 ") + kelmot::names::QuickStart;
+  m_strTitle = title;
+  SetWindowText(title);
+}
+
+void CMainFrame::setPaneText(UINT id, LPCTSTR text, int width) {
+  int index = m_wndStatusBar.CommandToIndex(id);
+  if (index < 0) return;
+  UINT nid, style;
+  int cx;
+  m_wndStatusBar.GetPaneInfo(index, nid, style, cx);
+  // Wide enough for the text in the font this platform gives the bar.
+  if (QWidget* w = m_wndStatusBar.GetQWidget())
+    width = std::max(width, QFontMetrics(w->font()).horizontalAdvance(QString::fromUtf16(text)) + 12);
+  m_wndStatusBar.SetPaneInfo(index, nid, style, width);
+  m_wndStatusBar.SetPaneText(index, text);
+}
+
+void CMainFrame::updateUserClassPane() { setPaneText(ID_INDICATOR_USERCLASS, getUserClassName(getUserClass()), 80); }
+void CMainFrame::updateRuleSetPane() { setPaneText(ID_INDICATOR_RULESET, getRuleSetDisplayName(getAuthoring()), 80); }
+void CMainFrame::updateOemRulesPane() {
+  setPaneText(ID_INDICATOR_OEMRULES, CString(u"OEM Rules:") + (m_oemRulesCheck ? kelmot::names::PaneOn : kelmot::names::PaneOff), 80);
+}
+void CMainFrame::updateOdxRSPane() {
+  setPaneText(ID_INDICATOR_ODXRS, CString(kelmot::names::OdxRSPane) + (m_odxRSCheck ? kelmot::names::PaneOn : kelmot::names::PaneOff), 80);
+}
+void CMainFrame::setOdxRSCheck(bool on) {
+  m_odxRSCheck = on;
+  setCheckOdxRS(on ? 1 : 0);
+  updateOdxRSPane();
+}
+void CMainFrame::setOemRulesCheck(bool on) {
+  m_oemRulesCheck = on;
+  setCheckOemRules(on ? 1 : 0);
+  updateOemRulesPane();
+}
+
+LPCTSTR CMainFrame::consistencyText(int state) {
+  switch (state) {
+    case -2: return u"Checked externally";
+    case -1: return u"Unchecked";
+    case 0: return u"Consistent";
+    case 1: return u"Warning";
+    case 2: return u"No Runtime";
+    case 3: return u"Not consistent";
+    default: return nullptr;
+  }
+}
+
+void CMainFrame::setConsistencyState(int state, bool hideInherited) {
+  int index = m_wndStatusBar.CommandToIndex(ID_INDICATOR_CONSISTENCY);
+  if (index < 0) return;
+  if (LPCTSTR text = consistencyText(state); text && m_wndStatusBar.GetPaneText(index) != text)
+    setPaneText(ID_INDICATOR_CONSISTENCY, text, 130);
+  setPaneText(ID_INDICATOR_HIDE, hideInherited ? u"Hide" : u"    ", 50);
+}
+
+void CMainFrame::updateConsistencyPane(DbManager* manager) {
+  // Without a database both panes go blank, unless the consistency pane is empty already.
+  int index = m_wndStatusBar.CommandToIndex(ID_INDICATOR_CONSISTENCY);
+  if (!manager && index >= 0 && !m_wndStatusBar.GetPaneText(index).IsEmpty()) {
+    setPaneText(ID_INDICATOR_CONSISTENCY, u" ", 130);
+    setPaneText(ID_INDICATOR_HIDE, u" ", 50);
+  }
+}
+
+// ---------------------------------------------------------------- start page and bars
+
+bool CMainFrame::isStartPageVisible() const { return m_startPageClient.isStartPageVisible(); }
+
+void CMainFrame::showStartPage() {
+  hideControlBars();
+  m_startPageClient.showStartPage();
+}
+
+void CMainFrame::setBarVisible(UINT id, bool show) {
+  if (CControlBar* bar = barOf(id); bar && bar->GetSafeHwnd()) ShowControlBar(bar, show ? TRUE : FALSE, FALSE);
+}
+
+void CMainFrame::hideStartPage() {
+  m_startPageClient.hideStartPage();
+  int open = static_cast<int>(allDocuments().size());
+  for (auto [id, visible] : m_barVisibility) {
+    if (id == IDC_DESCRIPTION_BAR && open >= 2) continue;
+    setBarVisible(id, visible != 0);
+  }
+}
+
+void CMainFrame::runStartAction() {
+  CKelmixApp* app = kelmixApp();
+  if (app && app->m_startAction != -1) startaction::run(app->m_startAction);
+}
+
+bool CMainFrame::takeSwitchEcuRequest() { return std::exchange(m_switchEcuRequest, false); }
+bool CMainFrame::showEcuSelectionAlways() const { return getShowSwitchDlgAlways() == 1; }
+
+// ---------------------------------------------------------------- element properties
+
+bool CMainFrame::hasElementProperties(int classId) {
+  return std::find(std::begin(kElementPropertyClasses), std::end(kElementPropertyClasses), classId) != std::end(kElementPropertyClasses);
+}
+
+int CMainFrame::elementPropertiesButtonState(bool available, bool open) {
+  if (available) return open ? (TBSTATE_ENABLED | TBSTATE_CHECKED) : TBSTATE_ENABLED;
+  return open ? (TBSTATE_INDETERMINATE | TBSTATE_CHECKED) : (TBSTATE_INDETERMINATE | TBSTATE_ENABLED);
+}
+
+void CMainFrame::setElementPropertiesAvailable(int classId) { m_elementPropertiesAvailable = classId >= 0 && hasElementProperties(classId); }
+
+void CMainFrame::OnShowElementProperties() {}
+
+void CMainFrame::OnUpdateShowElementProperties(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(MDIGetActive() != nullptr);
+  int state = elementPropertiesButtonState(m_elementPropertiesAvailable, m_elementPropertiesOpen);
+  if (state == m_elementPropertiesState) return;
+  m_elementPropertiesState = state;
+  if (CToolbarVC10* tb = getToolbar(IDR_TB_VIEW)) tb->GetToolBarCtrl().SetState(ID_SHOW_ELEMENT_PROPERTIES, static_cast<UINT>(state));
+}
+
+// ---------------------------------------------------------------- commands
+
+bool CMainFrame::RunMacro(LPCTSTR name) {
+  // The macro host is not part of this program yet.
+  CString text = CString(u"The macro \"") + (name ? name : u"") + u"\" cannot be run: this build has no macro host.";
+  if (COutputView* view = m_wndOutputBar.getView()) view->addLine(text, kOutputInfo);
+  std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
+  return false;
+}
+
+void CMainFrame::OnRunScript() { RunMacro(nullptr); }
+void CMainFrame::OnUpdateRunScript(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+void CMainFrame::OnCustomizeChecker() {}
+void CMainFrame::OnOptions() {}
+
+void CMainFrame::OnToggleToolbar(UINT nID) {
+  CToolbarVC10* tb = getToolbar(IDR_TB_STANDARD + (nID - ID_VIEW_TB_STANDARD));
+  if (tb) ShowControlBar(tb, !tb->IsVisible(), FALSE);
+}
+
+void CMainFrame::OnUpdateToggleToolbar(CCmdUI* pCmdUI) {
+  CToolbarVC10* tb = getToolbar(IDR_TB_STANDARD + (pCmdUI->m_nID - ID_VIEW_TB_STANDARD));
+  pCmdUI->Enable(tb != nullptr);
+  pCmdUI->SetCheck(tb && tb->IsVisible() ? 1 : 0);
+}
+
+void CMainFrame::OnToggleOutput() { ShowControlBar(&m_wndOutputBar, !m_wndOutputBar.IsVisible(), FALSE); }
+void CMainFrame::OnUpdateToggleOutput(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wndOutputBar.IsVisible() ? 1 : 0); }
+void CMainFrame::OnToggleDescription() {
+  if (m_pDescriptionBar) ShowControlBar(m_pDescriptionBar.get(), !m_pDescriptionBar->IsVisible(), FALSE);
+}
+void CMainFrame::OnUpdateToggleDescription(CCmdUI* pCmdUI) {
+  pCmdUI->SetCheck(m_pDescriptionBar && m_pDescriptionBar->IsVisible() ? 1 : 0);
+}
+
+void CMainFrame::OnCheckFilter() {
+  COutputView* view = m_wndOutputBar.getView();
+  if (!view) return;
+  if (!view->isFiltered()) setDialogString(kelmot::names::OutputErrorFilters, kelmot::names::ErrorFilters, u"");
+  view->applyCheckFilter();
+}
+void CMainFrame::OnCheckFilterReset() {
+  if (COutputView* view = m_wndOutputBar.getView()) view->resetCheckFilter();
+}
+void CMainFrame::OnUpdateCheckFilterReset(CCmdUI* pCmdUI) {
+  COutputView* view = m_wndOutputBar.getView();
+  pCmdUI->Enable(view && view->isFiltered());
+}
+
+LRESULT CMainFrame::OnThreadFinished(WPARAM, LPARAM) {
+  EnableWindow(TRUE);
+  return 0;
+}
+
+// ---------------------------------------------------------------- autosave
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == kAutosaveTimer) autosaveTick();
+  CMDIFrameWnd::OnTimer(nIDEvent);
+}
+
+void CMainFrame::autosaveTick() {
+  if (++m_autoSaveTicks < m_autoSaveMinutes) return;
+  if (m_timerId) KillTimer(kAutosaveTimer);
+  m_timerId = 0;
+  m_timerId = SetTimer(kAutosaveTimer, kAutosavePeriod, nullptr);
+  m_autoSaveTicks = 0;
+}
+
+void CMainFrame::restartAutosave() {
+  m_autoSaveMinutes = getAutoSaveMinutes();
+  if (m_timerId) KillTimer(kAutosaveTimer);
+  m_timerId = 0;
+  if (m_autoSaveMinutes > 0) {
+    m_timerId = SetTimer(kAutosaveTimer, kAutosavePeriod, nullptr);
+    m_autoSaveTicks = 0;
+  }
+}
+
+// ---------------------------------------------------------------- layout
+
+void CMainFrame::RecalcLayout(BOOL bNotify) {
+  const bool skip = std::exchange(m_skipBarStateSave, false);
+  CMDIFrameWnd::RecalcLayout(bNotify);
+  if (skip || !GetSafeHwnd() || isStartPageVisible()) return;
+  CMDIChildWnd* child = MDIGetActive();
+  if (child && child->GetActiveDocument()) {
+    SaveBarState(kelmot::names::BarsToolbarsToolbar);
+    m_savedDockState.LoadState(kelmot::names::BarsToolbarsToolbar);
+  }
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy) {
+  m_skipBarStateSave = true;
+  CMDIChildWnd* child = MDIGetActive();
+  if (child && child->GetActiveDocument()) {
+    if (cx > m_lastWidth) applyRedockingRule();
+    m_lastWidth = cx;
+  }
+  CMDIFrameWnd::OnSize(nType, cx, cy);
+}
+
+void CMainFrame::applyRedockingRule() {
+  CRect window;
+  GetWindowRect(&window);
+  int width = window.Width();
+  if (m_redockThreshold < 0) m_redockThreshold = width;
+  if (m_redockThreshold < width || IsZoomed()) SetDockState(m_savedDockState);
+  int best = -1;
+  for (INT_PTR i = 0; i < m_savedDockState.m_arrBarInfo.GetSize(); ++i) {
+    auto* info = static_cast<CControlBarInfo*>(m_savedDockState.m_arrBarInfo[i]);
+    if (info->m_nBarID < kFirstToolbar || info->m_nBarID > kLastToolbar || !info->m_bVisible) continue;
+    CToolbarVC10* tb = getToolbar(info->m_nBarID);
+    if (!tb) continue;
+    CRect r;
+    tb->GetWindowRect(&r);
+    int right = info->m_pointPos.x + r.Width();
+    if (right >= width && (best < 0 || right < best)) best = right;
+  }
+  m_redockThreshold = best >= 0 ? best : width + 1000;
+}
+
+// ---------------------------------------------------------------- placement and closing
+
+void CMainFrame::restoreWindowPlacement(int showCmd) {
+  LPCTSTR name = kelmot::names::MainWindow;
+  int top = getDialogPosTop(name), bottom = getDialogPosBottom(name), left = getDialogPosLeft(name), right = getDialogPosRight(name);
+  if (top != -1 && bottom != -1 && left != -1 && right != -1 && right > left && bottom > top) {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    GetWindowPlacement(&wp);
+    wp.rcNormalPosition = CRect(left, top, right, bottom);
+    wp.flags = static_cast<UINT>(getDialogFlags(name));
+    wp.showCmd = static_cast<UINT>(showCmd == SW_SHOWNORMAL ? getDialogShowCmd(name) : showCmd);
+    SetWindowPlacement(&wp);
+    ShowWindow(static_cast<int>(wp.showCmd));
+  } else {
+    ShowWindow(showCmd);
+  }
+}
+
+void CMainFrame::storeWindowPlacement() {
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  if (!GetWindowPlacement(&wp)) return;
+  LPCTSTR name = kelmot::names::MainWindow;
+  setDialogPosTop(name, wp.rcNormalPosition.top);
+  setDialogPosBottom(name, wp.rcNormalPosition.bottom);
+  setDialogPosLeft(name, wp.rcNormalPosition.left);
+  setDialogPosRight(name, wp.rcNormalPosition.right);
+  setDialogFlags(name, IsZoomed() ? WPF_RESTORETOMAXIMIZED : 0);
+  setDialogShowCmd(name, static_cast<int>(wp.showCmd));
+}
+
+bool CMainFrame::closeDocumentFromFrame(CDocument* doc) { return doc->SaveModified() != FALSE; }
+
+bool CMainFrame::closeAllDocumentsStepwise() {
+  for (CDocument* doc : allDocuments()) {
+    if (!closeDocumentFromFrame(doc)) return false;
+    doc->OnCloseDocument();
+  }
+  return true;
+}
+
+void CMainFrame::OnClose() {
+  // 1.
+  if (m_timerId) KillTimer(kAutosaveTimer);
+  m_timerId = 0;
+  // 2. The layout; while the start page hides the bars, with their remembered visibility.
+  if (isStartPageVisible()) {
+    CDockState state;
+    GetDockState(state);
+    for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i) {
+      auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
+      auto it = m_barVisibility.find(static_cast<WORD>(info->m_nBarID));
+      if (it != m_barVisibility.end()) info->m_bVisible = it->second ? TRUE : FALSE;
+    }
+    state.SaveState(kelmot::names::BarsToolbarsToolbar);
+  } else {
+    SaveBarState(kelmot::names::BarsToolbarsToolbar);
+  }
+  m_wndOutputBar.SaveState(COutputViewBar::kProfileName);
+  if (m_pDescriptionBar) m_pDescriptionBar->SaveState(u"CDescriptionViewBar");
+  // 3. A document that refuses keeps the frame open.
+  if (!closeAllDocumentsStepwise()) return;
+  // 4.
+  storeWindowPlacement();
+  AfxGetApp()->CloseAllDocuments(FALSE);
+  CMDIFrameWnd::OnClose();
+}
+
+LRESULT CMainFrame::OnQueryEndSession(WPARAM, LPARAM) {
+  OnClose();
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- dropped files
+
+void CMainFrame::OnDropFiles(HDROP hDropInfo) {
+  std::vector<CString> imports, opens;
+  UINT count = DragQueryFile(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    // The whole path: a path cut short would name another file.
+    UINT length = DragQueryFile(hDropInfo, i, nullptr, 0);
+    std::u16string buffer(length + 1, u'\0');
+    DragQueryFile(hDropInfo, i, buffer.data(), length + 1);
+    CString path(buffer.c_str());
+    int dot = path.ReverseFind(u'.');
+    CString ext = dot >= 0 ? path.Mid(dot) : CString();
+    ext.MakeUpper();
+    if (ext.Left(4) == u".ODX" || ext.Left(4) == u".PDX")
+      imports.push_back(path);
+    else if (ext.Left(4) == u".QYD")
+      opens.push_back(path);
+  }
+  DragFinish(hDropInfo);
+  (void)imports;
+  (void)opens;
+}
+
+// ---------------------------------------------------------------- menus
+
+void CMainFrame::OnContextMenu(CWnd* pWnd, CPoint pos) {
+  if (!pWnd) return;
+  for (UINT id : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT, AFX_IDW_DOCKBAR_BOTTOM})
+    if (pWnd->GetDlgCtrlID() == static_cast<int>(id)) {
+      showBarContextMenu(pos);
+      return;
+    }
+  if (dynamic_cast<CControlBar*>(pWnd)) showBarContextMenu(pos);
+}
+
+void CMainFrame::OnRButtonDown(UINT, CPoint point) {
+  ClientToScreen(&point);
+  showBarContextMenu(point);
+}
+
+void CMainFrame::showBarContextMenu(CPoint screen, bool track, CMenu* built) {
+  CMenu menu;
+  if (!menu.LoadMenu(IDR_CONTEXT_MENUS)) return;
+  CMenu* popup = menu.GetSubMenu(kToolbarsSubMenu);
+  if (!popup) return;
+  if (COutputView* view = m_wndOutputBar.getView(); view && m_wndOutputBar.IsVisible()) {
+    CRect bar;
+    m_wndOutputBar.GetWindowRect(&bar);
+    if (bar.PtInRect(screen) && view->getCurrentChannel() == kOutputConsistency) {
+      popup->AppendMenu(MF_SEPARATOR);
+      popup->AppendMenu(MF_STRING, ID_CHECK_FILTER, u"Filter");
+      popup->AppendMenu(MF_STRING, ID_CHECK_FILTER_RESET, u"Reset filter");
+    }
+  }
+  std::vector<CBitmap*> bitmaps;
+  setMenuItemBitmaps(popup, bitmaps);
+  if (track) popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);
+  if (built) {
+    built->CreatePopupMenu();
+    for (UINT i = 0; i < popup->GetMenuItemCount(); ++i) {
+      CString text;
+      popup->GetMenuString(i, text, MF_BYPOSITION);
+      UINT id = popup->GetMenuItemID(static_cast<int>(i));
+      built->AppendMenu(id == 0 ? MF_SEPARATOR : MF_STRING, id, text);
+    }
+  }
+  for (CBitmap* b : bitmaps) delete b;
+}
+
+CBitmap* CMainFrame::iconToMenuBitmap(HICON icon) {
+  CClientDC screen(nullptr);
+  CDC memory;
+  memory.CreateCompatibleDC(&screen);
+  auto* bitmap = new CBitmap;
+  bitmap->CreateCompatibleBitmap(&screen, 16, 16);
+  CBitmap* old = memory.SelectObject(bitmap);
+  memory.FillSolidRect(CRect(0, 0, 16, 16), ::GetSysColor(COLOR_MENU));
+  ::DrawIconEx(memory.GetSafeHdc(), 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
+  memory.SelectObject(old);
+  memory.DeleteDC();
+  return bitmap;
+}
+
+std::pair<CImageList*, CImageList*> CMainFrame::imageListsOf(CToolBar* toolbar) {
+  for (int t = 0; t < kToolbarCount; ++t)
+    if (getToolbar(toolbarSpecs()[t].id) == toolbar) return {&m_imageLists[2 * t], &m_imageLists[2 * t + 1]};
+  return {nullptr, nullptr};
+}
+
+void CMainFrame::setMenuItemBitmaps(CMenu* menu, std::vector<CBitmap*>& bitmaps) {
+  if (!menu) return;
+  for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+    if (CMenu* sub = menu->GetSubMenu(static_cast<int>(i))) {
+      setMenuItemBitmaps(sub, bitmaps);
+      continue;
+    }
+    UINT id = menu->GetMenuItemID(static_cast<int>(i));
+    if (id == ID_LIST_UNDO) id = ID_EDIT_UNDO_;
+    if (id == ID_LIST_REDO) id = ID_EDIT_REDO_;
+    CToolBar* tb = nullptr;
+    int image = 0;
+    if (id == 0 || !findButtonImage(id, tb, image)) continue;
+    CImageList* list = imageListsOf(tb).first;
+    if (!list) continue;
+    HICON icon = list->ExtractIcon(image);
+    CBitmap* bitmap = iconToMenuBitmap(icon);
+    ::DestroyIcon(icon);
+    menu->SetMenuItemBitmaps(i, MF_BYPOSITION, bitmap, bitmap);
+    bitmaps.push_back(bitmap);
+  }
+}
+
+void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
+  CMDIFrameWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+  if (!pPopupMenu || m_toolbarSet.empty()) return;
+  for (UINT i = 0; i < pPopupMenu->GetMenuItemCount(); ++i) {
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_BITMAP;
+    mii.hbmpItem = HBMMENU_CALLBACK;
+    pPopupMenu->SetMenuItemInfo(i, &mii, TRUE);
+  }
+  MENUINFO mi{};
+  mi.cbSize = sizeof mi;
+  mi.fMask = MIM_STYLE;
+  pPopupMenu->GetMenuInfo(&mi);
+  mi.dwStyle |= MNS_CHECKORBMP;
+  pPopupMenu->SetMenuInfo(&mi);
+}
+
+void CMainFrame::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT mis) {
+  if (!mis || mis->CtlType != ODT_MENU || m_toolbarSet.empty()) {
+    CMDIFrameWnd::OnMeasureItem(nIDCtl, mis);
+    return;
+  }
+  const int imageW = 16, imageH = 16;
+  int height = std::max(imageH + 1, static_cast<int>(mis->itemHeight) + 2);
+  mis->itemHeight = static_cast<UINT>(height);
+  mis->itemWidth = static_cast<UINT>((imageW + 2) * height / (imageH + 1) + m_itemMargin);
+}
+
+void CMainFrame::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT dis) {
+  CMDIFrameWnd::OnDrawItem(nIDCtl, dis);
+  if (!dis || dis->CtlType != ODT_MENU) return;
+  CToolBar* tb = nullptr;
+  int image = 0;
+  if (!findButtonImage(dis->itemID, tb, image)) return;
+  auto [normal, disabled] = imageListsOf(tb);
+  CDC* dc = CDC::FromHandle(dis->hDC);
+  if (!dc || !normal) return;
+  CRect cell(dis->rcItem);
+  cell.right -= m_itemMargin;
+  CPoint at(cell.left + (cell.Width() - 16) / 2, cell.top + (cell.Height() - 16) / 2);
+  const bool grayed = (dis->itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+  const bool selected = (dis->itemState & ODS_SELECTED) != 0;
+  if (!grayed) {
+    if (selected) {
+      dc->FillSolidRect(&cell, ::GetSysColor(COLOR_MENU));
+      dc->Draw3dRect(&cell, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW));
+    }
+    normal->Draw(dc, image, at, ILD_TRANSPARENT);
+  } else {
+    CImageList* list = disabled ? disabled : normal;
+    if (!selected) dc->FillSolidRect(CRect(at, CSize(16, 16)), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    list->Draw(dc, image, at, ILD_TRANSPARENT);
+  }
+}
+
+void CMainFrame::OnToolbarDropDown(NMHDR* pNotifyStruct, LRESULT* pResult) {
+  *pResult = TBDDRET_DEFAULT;
+  auto* tb = reinterpret_cast<NMTOOLBAR*>(pNotifyStruct);
+  if (!tb || tb->iItem != static_cast<int>(ID_FILE_OPEN)) return;
+  CMenu menu;
+  if (!menu.LoadMenu(IDR_RECENT_MENU)) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return;
+  std::vector<CBitmap*> bitmaps;
+  setMenuItemBitmaps(popup, bitmaps);
+  CRect rect(tb->rcButton);
+  if (CToolbarVC10* bar = getToolbar(IDR_TB_STANDARD)) bar->ClientToScreen(&rect);
+  popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, rect.left, rect.bottom, this, &rect);
+  for (CBitmap* b : bitmaps) delete b;
+  *pResult = TBDDRET_DEFAULT;
+}

@@ -1,0 +1,155 @@
+// The one MDI main window of Kelmot: six toolbars, the status bar with its rule and
+// consistency panes, the output and description bars, the start page in the MDI client, the
+// autosave timer, dropped files, placement and toolbar layout, and images in every menu.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/BitmapMenu.h"
+#include "app/StartPage.h"
+#include "navigators/OutputViewBar.h"
+#include "platform/pavlet/toolbarvc10.h"
+
+class DbManager;
+class CDocument;
+
+class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
+  DECLARE_DYNAMIC(CMainFrame)
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+
+  // The registered message a finished background job posts (wParam 1 after an import).
+  static UINT threadFinishedMessage();
+
+  void restoreWindowPlacement(int showCmd);
+  void storeWindowPlacement();
+  void runStartAction();
+  void showStartPage();
+  void hideStartPage();
+  bool isStartPageVisible() const;
+  void updateFrameTitle();
+  void updateConsistencyPane(DbManager* manager);
+  // The consistency pane's text for a root state; null for a state outside -2 to 3.
+  static LPCTSTR consistencyText(int state);
+  void setConsistencyState(int state, bool hideInherited);
+  void updateRuleSetPane();
+  void updateUserClassPane();
+  void updateOemRulesPane();
+  void updateOdxRSPane();
+  void setOdxRSCheck(bool on);
+  void setOemRulesCheck(bool on);
+  bool isOdxRSCheckEnabled() const { return m_odxRSCheck; }
+  bool isOemRulesCheckEnabled() const { return m_oemRulesCheck; }
+  void hideControlBars();
+  void hideControlBar(UINT id);
+  bool takeSwitchEcuRequest();
+  void requestSwitchEcu() { m_switchEcuRequest = true; }
+  bool showEcuSelectionAlways() const;
+  // The element-properties flag for an object's class id (-1: no object).
+  void setElementPropertiesAvailable(int classId);
+  static bool hasElementProperties(int classId);
+  // The state the View toolbar's "Element properties" button gets (5, 4, 17 or 20).
+  static int elementPropertiesButtonState(bool available, bool open);
+  // Runs a macro of the configuration folder's macro files; false when it could not run.
+  virtual bool RunMacro(LPCTSTR name);
+  bool isMacroRunning() const { return m_macroRunning; }
+
+  // Autosave: one minute of the timer (the timer's handler calls it).
+  void autosaveTick();
+  int autosaveTicks() const { return m_autoSaveTicks; }
+  int autosaveMinutes() const { return m_autoSaveMinutes; }
+  // Reads the minutes again and restarts the count (after the options dialog).
+  void restartAutosave();
+  bool hasAutosaveTimer() const { return m_timerId != 0; }
+
+  // The menu images of a menu that is not the frame's own (context menus); the caller deletes
+  // the bitmaps after the menu has closed.
+  void setMenuItemBitmaps(CMenu* menu, std::vector<CBitmap*>& bitmaps);
+  static CBitmap* iconToMenuBitmap(HICON icon);
+  // The bar context menu at a screen point; over the output bar's Consistency tab it offers
+  // the filter too. Returns the menu it built (for tests) when track is false.
+  void showBarContextMenu(CPoint screen, bool track = true, CMenu* built = nullptr);
+
+  CToolbarVC10* getToolbar(UINT id) const;
+  CStatusBar& statusBar() { return m_wndStatusBar; }
+  COutputViewBar& outputBar() { return m_wndOutputBar; }
+  CControlBar* descriptionBar() const { return m_pDescriptionBar.get(); }
+  CStartPageMDIClient& startPageClient() { return m_startPageClient; }
+  // The visibility remembered while the start page hides the bars.
+  const std::map<WORD, int>& barVisibility() const { return m_barVisibility; }
+  // Called with each document the frame closes, in order (for the closing steps); a document
+  // that answers false keeps the frame open.
+  static bool closeDocumentFromFrame(CDocument* doc);
+
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnClose();
+  afx_msg LRESULT OnQueryEndSession(WPARAM, LPARAM);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnDropFiles(HDROP hDropInfo);
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg LRESULT OnThreadFinished(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnToolbarDropDown(NMHDR* pNotifyStruct, LRESULT* pResult);
+  afx_msg void OnShowElementProperties();
+  afx_msg void OnUpdateShowElementProperties(CCmdUI* pCmdUI);
+  afx_msg void OnRunScript();
+  afx_msg void OnUpdateRunScript(CCmdUI* pCmdUI);
+  afx_msg void OnCustomizeChecker();
+  afx_msg void OnOptions();
+  afx_msg void OnToggleToolbar(UINT nID);
+  afx_msg void OnUpdateToggleToolbar(CCmdUI* pCmdUI);
+  afx_msg void OnToggleOutput();
+  afx_msg void OnUpdateToggleOutput(CCmdUI* pCmdUI);
+  afx_msg void OnToggleDescription();
+  afx_msg void OnUpdateToggleDescription(CCmdUI* pCmdUI);
+  afx_msg void OnCheckFilter();
+  afx_msg void OnCheckFilterReset();
+  afx_msg void OnUpdateCheckFilterReset(CCmdUI* pCmdUI);
+  afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  bool buildImageLists();
+  // The normal and the grey image list of one of the frame's toolbars.
+  std::pair<CImageList*, CImageList*> imageListsOf(CToolBar* toolbar);
+  void dockToolbars();
+  bool savedLayoutMatches() const;
+  void fillBarVisibilityFromProfile();
+  void setBarVisible(UINT id, bool show);
+  CControlBar* barOf(UINT id) const;
+  bool closeAllDocumentsStepwise();
+  void applyRedockingRule();
+  void setPaneText(UINT id, LPCTSTR text, int width);
+
+  CStatusBar m_wndStatusBar;
+  std::map<WORD, CToolbarVC10*> m_toolbars;
+  bool m_macroRunning = false;
+  COutputViewBar m_wndOutputBar;
+  std::unique_ptr<CSizingControlBarG> m_pDescriptionBar;
+  CStartPageMDIClient m_startPageClient;
+  std::map<WORD, int> m_barVisibility;
+  bool m_elementPropertiesAvailable = false;
+  bool m_elementPropertiesOpen = false;
+  int m_elementPropertiesState = -1;
+  int m_autoSaveMinutes = 0;
+  int m_autoSaveTicks = 0;
+  int m_lastWidth = 0;
+  int m_redockThreshold = -1;
+  UINT_PTR m_timerId = 0;
+  bool m_switchEcuRequest = false;
+  bool m_skipBarStateSave = false;
+  bool m_oemRulesCheck = false;
+  bool m_odxRSCheck = false;
+  CImageList m_imageLists[12];
+  CDockState m_savedDockState;
+};

@@ -1,0 +1,99 @@
+#include "editors/DialogBases.h"
+
+IMPLEMENT_DYNAMIC(CColDialog, CDialog)
+IMPLEMENT_DYNAMIC(CSubDialog, CColDialog)
+IMPLEMENT_DYNAMIC(CSubDlgFrame, CStatic)
+
+BEGIN_MESSAGE_MAP(CColDialog, CDialog)
+    ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CSubDialog, CColDialog)
+    ON_WM_SIZE()
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CSubDlgFrame, CStatic)
+    ON_WM_SIZE()
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+HBRUSH CColDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) { return CWnd::OnCtlColor(dc, wnd, ctlColor); }
+
+CSubDialog::~CSubDialog() {
+    layout.DeleteAllItems();
+    destroyView();
+}
+
+BOOL CSubDialog::OnInitDialog() {
+    CColDialog::OnInitDialog();
+    if (firstInit) {
+        if (CWnd* frame = GetParent()) {
+            frameWasEnabled = frame->IsWindowEnabled() != FALSE;
+            frame->EnableWindow(TRUE);
+        }
+        firstInit = false;
+    }
+    attachToDbManager(this);
+    return TRUE;
+}
+
+void CSubDialog::OnSize(UINT type, int cx, int cy) {
+    CColDialog::OnSize(type, cx, cy);
+    layout.AlignItems(this);
+}
+
+BOOL CSubDialog::OnEraseBkgnd(CDC* dc) {
+    if (frameWasEnabled) return TRUE;
+    return CColDialog::OnEraseBkgnd(dc);
+}
+
+CSubDlgFrame::~CSubDlgFrame() { deleteSubDialog(); }
+
+void CSubDlgFrame::deleteSubDialog() {
+    CSubDialog* panel = subDialog;
+    subDialog = nullptr;
+    if (!panel) return;
+    if (panel->GetSafeHwnd()) panel->DestroyWindow();
+    delete panel;
+}
+
+// The frame keeps the place its template gave it; the panel fills the frame.
+void CSubDlgFrame::fitSubDialog() {
+    if (!subDialog || !subDialog->GetSafeHwnd()) return;
+    CRect client;
+    GetClientRect(&client);
+    subDialog->MoveWindow(0, 0, client.Width(), client.Height(), TRUE);
+}
+
+void CSubDlgFrame::createSubDialog(CSubDialog* dialog, UINT templateId, bool newReadOnly) {
+    ModifyStyleEx(0, WS_EX_CONTROLPARENT);
+    subDialog = dialog;
+    dialog->Create(templateId, this);
+    fitSubDialog();
+    dialog->ShowWindow(SW_SHOW);
+    readOnly = newReadOnly;
+}
+
+BOOL CSubDlgFrame::enableSubDialog(int enable) {
+    if (subDialog) subDialog->enableControls(enable);
+    return TRUE;
+}
+
+void CSubDlgFrame::OnSize(UINT type, int cx, int cy) {
+    CStatic::OnSize(type, cx, cy);
+    fitSubDialog();
+}
+
+void CSubDlgFrame::OnDestroy() {
+    deleteSubDialog();
+    CStatic::OnDestroy();
+}
+
+void disableControl(CWnd* control) { control->EnableWindow(FALSE); }
+void enableControl(CWnd* control) { control->EnableWindow(TRUE); }
+void hideControl(CWnd* control) {
+    control->ShowWindow(SW_HIDE);
+    control->Invalidate(TRUE);
+}
+void showControl(CWnd* control) { control->ShowWindow(SW_SHOW); }

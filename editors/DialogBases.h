@@ -1,0 +1,72 @@
+// The dialog bases of element pages and embedded panels, and the frame that hosts a panel.
+#pragma once
+
+#include "document/DbView.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/pavlet/dlgalign.h"
+
+// Element pages and panels: the system's colours.
+class CColDialog : public CDialog {
+    DECLARE_DYNAMIC(CColDialog)
+public:
+    CColDialog() = default;
+    explicit CColDialog(UINT templateId, CWnd* parent = nullptr) : CDialog(templateId, parent) {}
+
+protected:
+    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+    DECLARE_MESSAGE_MAP()
+};
+
+// An embedded panel: a modeless child dialog that is a view of the document's DbManager.
+class CSubDialog : public CColDialog, public DbView {
+    DECLARE_DYNAMIC(CSubDialog)
+public:
+    CSubDialog() = default;
+    ~CSubDialog() override;
+
+    // 1 enables the panel's fields, buttons and lists with their labels; other values disable.
+    virtual void enableControls(int enable) = 0;
+
+    BOOL OnInitDialog() override;
+    // Enter and Escape neither close the panel nor reach its host.
+    void OnOK() override {}
+    void OnCancel() override {}
+
+    CDlgAlign layout;
+    bool readOnly = false;
+    bool firstInit = true;
+    bool frameWasEnabled = false;
+
+protected:
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    DECLARE_MESSAGE_MAP()
+};
+
+// The placeholder item of a host page that creates, sizes, enables and owns one panel.
+class CSubDlgFrame : public CStatic {
+    DECLARE_DYNAMIC(CSubDlgFrame)
+public:
+    CSubDlgFrame() = default;
+    ~CSubDlgFrame() override;
+
+    // Takes ownership of dialog and creates its window inside the frame, filling it.
+    void createSubDialog(CSubDialog* dialog, UINT templateId, bool readOnly);
+    BOOL enableSubDialog(int enable);
+    CSubDialog* getSubDialog() const { return subDialog; }
+
+    CSubDialog* subDialog = nullptr;
+    bool readOnly = false;
+
+protected:
+    void deleteSubDialog();
+    void fitSubDialog();
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+};
+
+void disableControl(CWnd* control);
+void enableControl(CWnd* control);
+void hideControl(CWnd* control);
+void showControl(CWnd* control);

@@ -1,0 +1,24 @@
+// What the field editors ask of the lists, the reference selection and the documentation
+// dialogs, which are built above this layer: each service is installed by its owner at start-up
+// (and by tests with doubles); unset, it answers "none" and does nothing.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/orvadb/types.h"
+
+class CEditListControl;
+class CWnd;
+class DbManager;
+
+struct EditorServices {
+    // The editable element list: its selected rows (ascending), a row's object (borrowed, null
+    // when none) and the object a column edits for a row object.
+    std::function<void(CEditListControl*, std::vector<int>&)> getSelectedRows;
+    std::function<ODBObject*(CEditListControl*, int)> getRowObject;
+    std::function<ODBObjectPtr(CEditListControl*, ODBObject*, unsigned)> getCellObject;
+    // The modal XHTML description dialog over a DESC.
+    std::function<void(ODBObject* description, bool readOnly, DbManager*)> editDescription;
+};
+EditorServices& editorServices();

@@ -1,0 +1,312 @@
+// The numeric field families: one class template per kind of numeric attribute, over the
+// element class and the attribute's accessors; the named families are aliases of them.
+#pragma once
+
+#include <cstdio>
+
+#include "editors/Attributes.h"
+#include "editors/numeric/NumEdits.h"
+#include "platform/win32/wtext.h"
+
+enum class NumWrite { Stored, Removed, Refused };
+
+// A numeric family: Kind says how the attribute is shown, stored, formatted and cleared.
+template <class Base, class T, class Kind>
+class CNumericFamilyT : public Base, public CBoundElement<T> {
+public:
+    using CBoundElement<T>::boundObject;
+    using CBoundElement<T>::creator;
+
+    void bindTyped(T* element, bool readOnly, CVDlgCtrlParent* newCreator) {
+        const bool blocked = this->attachForBind(readOnly);
+        this->store(element);
+        creator = newCreator;
+        if (blocked) this->makeReadOnly();
+        refresh();
+    }
+    void bind(ODBObject* object, CVDlgCtrlParent* newCreator) override {
+        bindTyped(omxCast<T>(object), false, newCreator);
+    }
+    void refresh() override {
+        if (this->committing && !Kind::kRefreshesWhileCommitting) return;
+        CFlagGuard guard(this->refreshing);
+        CString text;
+        if (boundObject) text = Kind::show(*boundObject, this->presentation());
+        setWindowTextIfChanged(this, text);
+    }
+    void commit() override {
+        bool refused = false;
+        this->commitBound(*this, [&](T* e) {
+            CString text;
+            this->GetWindowText(text);
+            const NumWrite result = Kind::store(*e, text, this->presentation());
+            // The creator may have discarded the emptied element.
+            if (result == NumWrite::Removed && creator && !creator->onControlCleared(this)) this->store(nullptr);
+            refused = result == NumWrite::Refused;
+        });
+        if (refused) refresh();
+    }
+    void formatValue(ODBObject* object, CString& text) override {
+        text.Empty();
+        if (T* e = omxCast<T>(object)) text = Kind::format(*e, this->presentation());
+    }
+    void clear() override {
+        if (boundObject) this->guardedWrite([&] { Kind::clear(*boundObject); });
+    }
+    void onObjectChanged(ODBObject* object) override {
+        if (Kind::kStringNotifications && this->committing) return;
+        if (this->sameObject(object)) refresh();
+    }
+    void onObjectRelabelled(ODBObject* object) override {
+        if (Kind::kStringNotifications && this->sameObject(object)) refresh();
+    }
+};
+
+namespace numkind {
+
+struct Defaults {
+    static constexpr bool kRefreshesWhileCommitting = false;
+    static constexpr bool kStringNotifications = false;
+};
+
+inline CString signedText(int32_t v) {
+    CString t;
+    t.Format(u"%d", v);
+    return t;
+}
+inline CString unsignedDecimal(uint32_t v) {
+    CString t;
+    t.Format(u"%u", v);
+    return t;
+}
+
+// A 32-bit unsigned number, mandatory.
+template <class Attr>
+struct Unsigned : Defaults {
+    template <class T> static CString show(const T& e, int p) { return unsignedToText(static_cast<uint32_t>(Attr::get(e)), p); }
+    template <class T> static CString format(const T& e, int p) { return show(e, p); }
+    template <class T> static NumWrite store(T& e, const CString& t, int p) {
+        Attr::set(e, textToUnsigned(t, p));
+        return NumWrite::Stored;
+    }
+    template <class T> static void clear(T& e) { Attr::set(e, 0u); }
+};
+
+// An optional unsigned number ("V"): absent shows empty, emptying removes.
+template <class Attr>
+struct UnsignedV : Defaults {
+    template <class T> static CString show(const T& e, int p) {
+        return Attr::has(e) ? unsignedToText(static_cast<uint32_t>(Attr::get(e)), p) : CString();
+    }
+    template <class T> static CString format(const T& e, int p) { return show(e, p); }
+    template <class T> static NumWrite store(T& e, const CString& t, int p) {
+        if (t.IsEmpty()) {
+            Attr::remove(e);
+            return NumWrite::Removed;
+        }
+        Attr::set(e, textToUnsigned(t, p));
+        return NumWrite::Stored;
+    }
+    template <class T> static void clear(T& e) { Attr::remove(e); }
+};
+
+// A text holding a hexadecimal number, shown in the presentation; decimal shows signed.
+template <class Attr, bool Removable, bool ClearsEmpty, bool StringNotifications = false>
+struct HexText : Defaults {
+    static constexpr bool kStringNotifications = StringNotifications;
+    template <class T> static CString show(const T& e, int p) {
+        const CString stored(Attr::get(e));
+        if (stored.IsEmpty() || p == e_JQVHex) return stored;
+        const uint32_t v = wcstoul(stored, nullptr, 16);
+        return p == e_JQVBin ? unsignedToText(v, e_JQVBin) : signedText(static_cast<int32_t>(v));
+    }
+    template <class T> static CString format(const T& e, int) { return CString(Attr::get(e)); }
+    template <class T> static NumWrite store(T& e, const CString& t, int p) {
+        if (t.IsEmpty()) {
+            if constexpr (Removable) {
+                Attr::remove(e);
+                return NumWrite::Removed;
+            }
+            Attr::set(e, u"");
+            return NumWrite::Stored;
+        }
+        const CString hex = p == e_JQVHex ? t : unsignedToText(textToUnsigned(t, p), e_JQVHex);
+        Attr::set(e, static_cast<const char16_t*>(hex));
+        return NumWrite::Stored;
+    }
+    template <class T> static void clear(T& e) {
+        if constexpr (ClearsEmpty)
+            Attr::set(e, u"");
+        else
+            Attr::set(e, static_cast<const char16_t*>(nullptr));
+    }
+};
+
+// A text holding a decimal number; hexadecimal and binary input is stored as signed decimal.
+template <class Attr>
+struct DecText : Defaults {
+    template <class T> static CString show(const T& e, int p) {
+        const CString stored(Attr::get(e));
+        if (stored.IsEmpty() || (p != e_JQVHex && p != e_JQVBin)) return stored;
+        return unsignedToText(wcstoul(stored, nullptr, 10), p);
+    }
+    template <class T> static CString format(const T& e, int) { return CString(Attr::get(e)); }
+    template <class T> static NumWrite store(T& e, const CString& t, int p) {
+        const CString dec = t.IsEmpty() || (p != e_JQVHex && p != e_JQVBin)
+                                ? t
+                                : signedText(static_cast<int32_t>(textToUnsigned(t, p)));
+        Attr::set(e, static_cast<const char16_t*>(dec));
+        return NumWrite::Stored;
+    }
+    template <class T> static void clear(T& e) { Attr::set(e, static_cast<const char16_t*>(nullptr)); }
+};
+
+// A free text written as an unsigned decimal number; shown only when it is exactly one.
+template <class Attr>
+struct NumberText : Defaults {
+    template <class T> static CString show(const T& e, int p) { return format(e, p); }
+    template <class T> static CString format(const T& e, int p) {
+        const CString stored(Attr::get(e));
+        uint32_t v = 0;
+        if (stored.IsEmpty() || _wscanUnsignedAndChar(stored, &v) != 1) return CString();
+        return unsignedToText(v, p);
+    }
+    template <class T> static NumWrite store(T& e, const CString& t, int p) {
+        const CString dec = p == e_JQVHex || p == e_JQVBin ? unsignedDecimal(textToUnsigned(t, p)) : t;
+        Attr::set(e, static_cast<const char16_t*>(dec));
+        return NumWrite::Stored;
+    }
+    template <class T> static void clear(T& e) { Attr::set(e, u""); }
+};
+
+// A signed 32-bit number, mandatory or optional.
+template <class Attr, bool Optional>
+struct Signed : Defaults {
+    template <class T> static CString show(const T& e, int) {
+        if (Optional && !Attr::has(e)) return CString();
+        return signedText(static_cast<int32_t>(Attr::get(e)));
+    }
+    template <class T> static CString format(const T& e, int p) { return show(e, p); }
+    template <class T> static NumWrite store(T& e, const CString& t, int) {
+        if (Optional && t.IsEmpty()) {
+            Attr::remove(e);
+            return NumWrite::Removed;
+        }
+        Attr::set(e, _wtoi(t));
+        return NumWrite::Stored;
+    }
+    template <class T> static void clear(T& e) {
+        if constexpr (Optional)
+            Attr::remove(e);
+        else
+            Attr::set(e, 0);
+    }
+};
+
+// An optional double.
+template <class Attr>
+struct FloatV : Defaults {
+    template <class T> static CString show(const T& e, int) {
+        CString t;
+        if (Attr::has(e)) formatDoubleShort(t, Attr::get(e));
+        return t;
+    }
+    template <class T> static CString format(const T& e, int p) { return show(e, p); }
+    template <class T> static NumWrite store(T& e, const CString& t, int) {
+        if (t.IsEmpty()) {
+            Attr::remove(e);
+            return NumWrite::Removed;
+        }
+        Attr::set(e, _wtof(t));
+        return NumWrite::Stored;
+    }
+    template <class T> static void clear(T& e) { Attr::remove(e); }
+};
+
+// An optional byte; a number outside 0..255 is not stored.
+template <class Attr>
+struct ByteV : Defaults {
+    static constexpr bool kRefreshesWhileCommitting = true;
+    template <class T> static CString show(const T& e, int) {
+        return Attr::has(e) ? unsignedDecimal(static_cast<uint32_t>(Attr::get(e))) : CString();
+    }
+    template <class T> static CString format(const T& e, int p) { return show(e, p); }
+    template <class T> static NumWrite store(T& e, const CString& t, int) {
+        if (t.IsEmpty()) {
+            Attr::remove(e);
+            return NumWrite::Removed;
+        }
+        const int32_t v = _wtoi(t);
+        if (v < 0 || v > 255) return NumWrite::Refused;
+        Attr::set(e, static_cast<uint32_t>(v));
+        return NumWrite::Stored;
+    }
+    template <class T> static void clear(T& e) { Attr::remove(e); }
+};
+
+}  // namespace numkind
+
+
+template <class T, class A> using CUnsignedEditT = CNumericFamilyT<CZebUNumEdit, T, numkind::Unsigned<A>>;
+template <class T, class A> using CUnsignedEditVT = CNumericFamilyT<CZebUNumEdit, T, numkind::UnsignedV<A>>;
+template <class T, class A, bool R = false, bool E = false, bool S = false>
+using CHexTextEditT = CNumericFamilyT<CZebUNumEdit, T, numkind::HexText<A, R, E, S>>;
+
+// Plain unsigned.
+template <class T> using CBitLengthUnsignedEdit = CUnsignedEditT<T, AttrBitLength>;
+template <class T> using CByteLengthUnsignedEdit = CUnsignedEditT<T, AttrByteLength>;
+template <class T> using CRequestBytePosUnsignedEdit = CUnsignedEditT<T, AttrRequestBytePos>;
+template <class T> using CMinLengthUnsignedEdit = CUnsignedEditT<T, AttrMinLength>;
+template <class T> using CBytePositionUnsignedEdit = CUnsignedEditT<T, AttrBytePosition>;
+template <class T> using COffsetUnsignedEdit = CUnsignedEditT<T, AttrOffset>;
+template <class T> using CFixedNumberOfItemsUnsignedEdit = CUnsignedEditT<T, AttrFixedNumberOfItems>;
+template <class T> using CItemByteSizeUnsignedEdit = CUnsignedEditT<T, AttrItemByteSize>;
+template <class T> using CContentUnsignedEdit = CUnsignedEditT<T, AttrContent>;
+template <class T> using CFilterSizeUnsignedEdit = CUnsignedEditT<T, AttrFilterSize>;
+template <class T> using CSizeUnsignedEdit = CUnsignedEditT<T, AttrSize>;
+template <class T> using CTroubleCodeUnsignedEdit = CUnsignedEditT<T, AttrTroubleCode>;
+template <class T> using CPinNumberUnsignedEdit = CUnsignedEditT<T, AttrPinNumber>;
+// Optional unsigned.
+template <class T> using CBitPositionUnsignedEditV = CUnsignedEditVT<T, AttrBitPosition>;
+template <class T> using CBytePositionUnsignedEditV = CUnsignedEditVT<T, AttrBytePosition>;
+template <class T> using CByteSizeUnsignedEditV = CUnsignedEditVT<T, AttrByteSize>;
+template <class T> using CMaxLengthUnsignedEditV = CUnsignedEditVT<T, AttrMaxLength>;
+template <class T> using CMinNumberOfItemsUnsignedEditV = CUnsignedEditVT<T, AttrMinNumberOfItems>;
+template <class T> using CMaxNumberOfItemsUnsignedEditV = CUnsignedEditVT<T, AttrMaxNumberOfItems>;
+template <class T> using CPrecisionUnsignedEditV = CUnsignedEditVT<T, AttrPrecision>;
+template <class T> using CDisplayLevelUnsignedEditV = CUnsignedEditVT<T, AttrDisplayLevel>;
+template <class T> using CPriorityUnsignedEditV = CUnsignedEditVT<T, AttrPriority>;
+template <class T> using CBlockSizeUnsignedEditV = CUnsignedEditVT<T, AttrBlockSize>;
+template <class T> using CCompressedSizeUnsignedEditV = CUnsignedEditVT<T, AttrCompressedSize>;
+// Hexadecimal text: (removable on empty, clears with the empty text).
+template <class T> using CBitMaskEdit = CHexTextEditT<T, AttrBitMask, true, true>;
+template <class T> using CBitMaskSuppressableEdit = CHexTextEditT<T, AttrBitMask>;
+template <class T> using CFillbyteEdit = CHexTextEditT<T, AttrFillbyte, true>;
+template <class T> using CStartAddressEdit = CHexTextEditT<T, AttrStartAddress>;
+template <class T> using CEndAddressEdit = CHexTextEditT<T, AttrEndAddress>;
+template <class T> using CFilterStartEdit = CHexTextEditT<T, AttrFilterStart>;
+template <class T> using CFilterEndEdit = CHexTextEditT<T, AttrFilterEnd>;
+template <class T> using CLogicalBlockIndexEdit = CHexTextEditT<T, AttrLogicalBlockIndex, true>;
+template <class T> using CSourceStartAddressEdit = CHexTextEditT<T, AttrSourceStartAddress>;
+template <class T> using CSourceEndAddressEdit = CHexTextEditT<T, AttrContent, false, true, true>;
+// Decimal text.
+template <class T> using CNegativeOffsetEdit = CNumericFamilyT<CZebUNumEdit, T, numkind::DecText<AttrNegativeOffset>>;
+template <class T> using CPositiveOffsetEdit = CNumericFamilyT<CZebUNumEdit, T, numkind::DecText<AttrPositiveOffset>>;
+// Number held as text.
+template <class T> using CContentStringToUnsignedEdit = CNumericFamilyT<CZebUNumEdit, T, numkind::NumberText<AttrContent>>;
+template <class T> using CKeyStringToUnsignedEdit = CNumericFamilyT<CZebUNumEdit, T, numkind::NumberText<AttrKey>>;
+// Signed.
+template <class T> using CContentIntEdit = CNumericFamilyT<CZebSNumEdit, T, numkind::Signed<AttrContent, false>>;
+template <class T> using CLengthExpIntEditV = CNumericFamilyT<CZebSNumEdit, T, numkind::Signed<AttrLengthExp, true>>;
+template <class T> using CMassExpIntEditV = CNumericFamilyT<CZebSNumEdit, T, numkind::Signed<AttrMassExp, true>>;
+template <class T> using CTimeExpIntEditV = CNumericFamilyT<CZebSNumEdit, T, numkind::Signed<AttrTimeExp, true>>;
+template <class T> using CCurrentExpIntEditV = CNumericFamilyT<CZebSNumEdit, T, numkind::Signed<AttrCurrentExp, true>>;
+template <class T> using CTemperatureExpIntEditV = CNumericFamilyT<CZebSNumEdit, T, numkind::Signed<AttrTemperatureExp, true>>;
+template <class T> using CMolarAmountExpIntEditV = CNumericFamilyT<CZebSNumEdit, T, numkind::Signed<AttrMolarAmountExp, true>>;
+template <class T> using CLuminousIntensityExpIntEditV = CNumericFamilyT<CZebSNumEdit, T, numkind::Signed<AttrLuminousIntensityExp, true>>;
+// Floating point.
+template <class T> using CContentDoubleEditV = CNumericFamilyT<CZebFloatEdit, T, numkind::FloatV<AttrContent>>;
+template <class T> using CFactorSiToUnitDoubleEditV = CNumericFamilyT<CZebFloatEdit, T, numkind::FloatV<AttrFactorSiToUnit>>;
+template <class T> using COffsetSiToUnitDoubleEditV = CNumericFamilyT<CZebFloatEdit, T, numkind::FloatV<AttrOffsetSiToUnit>>;
+// Byte.
+template <class T> using CLevelByteEditV = CNumericFamilyT<CZebByteEdit, T, numkind::ByteV<AttrLevel>>;

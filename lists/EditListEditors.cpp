@@ -1,0 +1,256 @@
+// The in-place editors of the editable list: one per column, laid over the current cell.
+#include "document/DbManager.h"
+#include "lists/EditListControl.h"
+#include "platform/pavlet/jqvedit.h"
+
+namespace {
+
+constexpr DWORD kEditStyle = WS_CHILD | WS_BORDER | ES_AUTOHSCROLL;
+
+bool isTextKind(int kind) { return kind >= 2 && kind <= 10; }
+
+CJQVEdit* makeTextEditor(int type) {
+    switch (type) {
+    case kColUNum: return new CJQVEditUNumRadix;
+    case kColSNum: return new CJQVEditSNum;
+    case kColFloat: return new CJQVEditFloat;
+    case kColPdu: return new CJQVEditPdu;
+    case kColAscii: return new CJQVEditAscii;
+    case kColShortName: return new CJQVEditShortname;
+    case kColLongName: return new CJQVEditLongname;
+    case kColDescription: return new CJQVEditDescription;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void CEditListControl::createColumnEditor(CColumnItemData* column, CWnd* supplied) {
+    const CRect none(0, 0, 0, 0);
+    CWnd* editor = supplied;
+    if (supplied) {
+        if (!supplied->GetSafeHwnd()) {
+            if (auto* edit = dynamic_cast<CEdit*>(supplied))
+                edit->Create(kEditStyle, none, this, kEditorIdSuppliedEdit);
+            else if (auto* combo = dynamic_cast<CComboBox*>(supplied))
+                combo->Create(WS_CHILD | WS_VSCROLL | CBS_AUTOHSCROLL | (column->type == kColDropDown ? CBS_DROPDOWN : CBS_DROPDOWNLIST),
+                              none, this, column->type == kColDropDown ? kEditorIdDropDown : kEditorIdDropList);
+            else
+                supplied->Create(nullptr, nullptr, WS_CHILD, none, this, kEditorIdSuppliedOther);
+        }
+    } else if (CJQVEdit* edit = makeTextEditor(column->type)) {
+        // Type 7 has no editor: the ids of 8 to 10 follow on from 6.
+        const int slot = column->type <= kColAscii ? column->type - 2 : column->type - 3;
+        edit->Create(kEditStyle, none, this, kEditorIdFirstEdit + static_cast<UINT>(slot));
+        editor = edit;
+    } else if (column->type == kColButton) {
+        auto* button = new CButton;
+        button->Create(column->caption, WS_CHILD | BS_PUSHBUTTON, none, this, kEditorIdButton);
+        editor = button;
+    } else if (column->type == kColDropList || column->type == kColDropDown) {
+        auto* combo = new CComboBox;
+        combo->Create(WS_CHILD | WS_VSCROLL | CBS_AUTOHSCROLL | (column->type == kColDropDown ? CBS_DROPDOWN : CBS_DROPDOWNLIST),
+                      none, this, column->type == kColDropDown ? kEditorIdDropDown : kEditorIdDropList);
+        editor = combo;
+    } else if (column->type == kColListBox) {
+        auto* box = new CListBox;
+        box->Create(WS_CHILD | WS_VSCROLL | LBS_SORT | LBS_MULTIPLESEL | LBS_HASSTRINGS, none, this, kEditorIdListBox);
+        editor = box;
+    } else if (column->type == kColCheckList) {
+        auto* checks = new CListCtrl;
+        checks->Create(WS_CHILD | WS_BORDER | LVS_LIST | LVS_SORTASCENDING | LVS_SHOWSELALWAYS, none, this, kEditorIdCheckList);
+        checks->SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_ONECLICKACTIVATE);
+        editor = checks;
+    }
+    column->editor = editor;
+    if (editor && editor->GetSafeHwnd()) {
+        editor->ShowWindow(SW_HIDE);
+        if (m_listFont) editor->SetFont(m_listFont, FALSE);
+        m_editorWindows[editor] = editor;
+        // A composite editor's own children take the focus too.
+        for (CWnd* child = editor->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+            m_editorWindows[child] = child;
+    }
+    if (column->hasBrowseButton) {
+        column->browseButton = new CButton;
+        column->browseButton->Create(u"...", WS_CHILD | BS_PUSHBUTTON, none, this, kEditorIdBrowse);
+        if (m_listFont) column->browseButton->SetFont(m_listFont, FALSE);
+        column->browseButton->ShowWindow(SW_HIDE);
+    }
+}
+
+CString CEditListControl::editorValueText(CColumnItemData* column, int row) {
+    CString text;
+    if (DbView* view = dbViewOf(column->editor)) {
+        view->getDisplayText(text);
+        return text;
+    }
+    if (isTextKind(column->type))
+        if (auto* edit = dynamic_cast<CJQVEdit*>(column->editor)) return edit->GetString();
+    for (INT_PTR position = 0; position < m_columns.GetSize(); ++position)
+        if (m_columns[position] == column) return GetItemText(row, static_cast<int>(position));
+    return CString();
+}
+
+// Data-bound editors format their element's value; the text editors of the list bind nothing.
+bool CEditListControl::formatBoundValue(CColumnItemData* column, ODBObject* object, CString& text) { return false; }
+
+void CEditListControl::getEditorRect(RECT& out, bool withDropDown, bool inflate) {
+    CRect rect(0, 0, 0, 0);
+    CRect row;
+    CRect item;
+    CHeaderCtrl* header = GetHeaderCtrl();
+    if (!header || !GetItemRect(m_currentRow, &row, LVIR_BOUNDS) || !header->GetItemRect(m_currentColumn, &item)) {
+        out = rect;
+        return;
+    }
+    const int scroll = GetScrollPos(SB_HORZ);
+    rect = CRect(item.left + 1 - scroll, row.top + 1, item.right - 1 - scroll, row.bottom);
+    const CColumnItemData* column = getColumnData(m_currentColumn);
+    const int kind = m_editKind;
+    if (kind == kColButton) {
+        rect.left += 1;
+        rect.right -= 1;
+        rect.top = row.top;
+        rect.bottom += 1;
+    }
+    if (kind == kColDropList || kind == kColListBox || kind == kColDropDown ||
+        (column && dynamic_cast<CComboBox*>(column->editor))) {
+        rect.bottom += 1000;
+    } else if (kind == kColCheckList && withDropDown) {
+        rect.top -= 1;
+        rect.bottom += 150;
+    }
+    if (inflate) rect.InflateRect(1, 1);
+    out = rect;
+}
+
+CWnd* CEditListControl::focusEditor(CColumnItemData* column) {
+    CWnd* editor = column->editor;
+    // A composite editor passes the focus to its current child.
+    CWnd* target = editor;
+    if (CWnd* child = editor->GetWindow(GW_CHILD))
+        if (!dynamic_cast<CComboBox*>(editor) && !dynamic_cast<CListCtrl*>(editor)) target = child;
+    target->SetFocus();
+    if (auto* edit = dynamic_cast<CEdit*>(target); edit && target != editor) edit->SetSel(0, -1);
+    return target;
+}
+
+void CEditListControl::startCellEdit() {
+    if (m_readOnly) {
+        Invalidate();
+        return;
+    }
+    refreshCurrentCell(false, true, true);
+    CColumnItemData* column = getColumnData(m_currentColumn);
+    CLineItemData* line = getLineData(m_currentRow);
+    if (!column || !line || !column->editor || !column->editor->GetSafeHwnd() || column->readOnly || column->hidden) return;
+    if (isCellLocked(column->columnId, line)) return;
+    m_editKind = column->type;
+    CWnd* editor = column->editor;
+    CRect rect;
+    if (dynamic_cast<CComboBox*>(editor)) {
+        getEditorRect(rect, true, true);
+        rect.top -= 2;
+        rect.right += 2;
+    } else {
+        getEditorRect(rect, true, false);
+        rect.top -= 1;
+        rect.bottom -= 1;
+        rect.right += 1;
+    }
+    if (column->hasBrowseButton && column->browseButton) {
+        endEdit(true);
+        SetItemText(m_currentRow, m_currentColumn, u"");
+        CRect cell;
+        getEditorRect(cell, false, false);
+        column->browseButton->MoveWindow(cell.left + 3, cell.top + 1, 30, cell.Height() - 2);
+        column->browseButton->ShowWindow(SW_SHOW);
+        rect.left = cell.left + 36;
+    }
+    editor->MoveWindow(&rect);
+    editor->ShowWindow(SW_SHOW);
+    editor->EnableWindow(TRUE);
+    if (column->editTextCallback) {
+        if (CCallBackInfos* infos = makeCallBackInfos(m_currentRow, m_currentColumn)) {
+            const CString text = column->editTextCallback(infos);
+            delete infos;
+            SetItemText(m_currentRow, m_currentColumn, text);
+            editor->SetWindowText(text);
+            if (auto* edit = dynamic_cast<CEdit*>(editor)) edit->SetSel(0, -1);
+        }
+    } else if (isTextKind(column->type)) {
+        if (auto* edit = dynamic_cast<CJQVEdit*>(editor)) {
+            edit->SetString(GetItemText(m_currentRow, m_currentColumn));
+            const int end = edit->GetWindowTextLength();
+            edit->SetSel(end, end);
+        }
+    }
+    refreshCurrentCell(true, false, false);
+    focusEditor(column);
+    m_editing = true;
+    if (column->type == kColDropList || column->type == kColCheckList || column->type == kColDropDown) {
+        m_dropDownShown = true;
+        editor->RedrawWindow();
+    }
+    if (line->locked) editor->EnableWindow(FALSE);
+}
+
+void CEditListControl::endEdit(bool commit) {
+    CColumnItemData* column = getColumnData(m_currentColumn);
+    if (column && column->browseButton && column->browseButton->IsWindowVisible()) column->browseButton->ShowWindow(SW_HIDE);
+    if (m_readOnly) return;
+    m_dropDownShown = false;
+    if (!m_editing || !column || !getLineData(m_currentRow) || !column->editor || column->readOnly || column->hidden) return;
+    if (commit && column->type != kColButton) commitCellEdit();
+    if (column->editor->GetSafeHwnd()) {
+        const bool hadFocus = CWnd::GetFocus() && isEditorWindow(CWnd::GetFocus());
+        column->editor->ShowWindow(SW_HIDE);
+        if (hadFocus) SetFocus();
+    }
+    m_editing = false;
+    refreshCurrentCell(false, false, false);
+}
+
+void CEditListControl::commitCellEdit() {
+    CColumnItemData* column = getColumnData(m_currentColumn);
+    if (!column) return;
+    if (column->readOnly || column->hidden) {
+        if (column->editor && column->editor->GetSafeHwnd()) column->editor->EnableWindow(FALSE);
+        return;
+    }
+    CLineItemData* line = getLineData(m_currentRow);
+    if (!line || line->locked || isCellLocked(column->columnId, line)) return;
+    if (column->cellCallback) {
+        applyCellCallback(m_currentRow, m_currentColumn, true);
+        return;
+    }
+    CString text;
+    if (DbView* view = dbViewOf(column->editor)) {
+        if (column->type == kColDropDown) return;
+        view->getDisplayText(text);
+    } else if (!column->editor) {
+        return;
+    } else if (isTextKind(column->type)) {
+        auto* edit = dynamic_cast<CJQVEdit*>(column->editor);
+        if (!edit) return;
+        text = edit->GetString();
+    } else {
+        return;
+    }
+    SetItemText(m_currentRow, m_currentColumn, text);
+}
+
+void CEditListControl::refreshCellFromBrowse() {
+    CColumnItemData* column = getColumnData(m_currentColumn);
+    if (!column || !column->browseCallback) return;
+    CCallBackInfos* infos = makeCallBackInfos(m_currentRow, m_currentColumn);
+    if (!infos) return;
+    const CString text = column->browseCallback(infos);
+    delete infos;
+    if (!text.IsEmpty()) SetItemText(m_currentRow, m_currentColumn, text);
+}
+
+// Only the data-bound field editors keep a starting text; the list's own editors lose their
+// text with an edit that ends without commit.
+bool CEditListControl::restoreEditorText(CWnd* editor) { return false; }

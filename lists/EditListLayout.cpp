@@ -1,0 +1,117 @@
+// The list's layout in the profile: font, column widths, visibility, colours, order and sort.
+#include "app/settings.h"
+#include "lists/EditListControl.h"
+#include "lists/ListLayout.h"
+#include "lists/EditLCtrlPropertiesDlg.h"
+
+void CEditListControl::loadFont() {
+    LOGFONT lf{};
+    if (CFont* current = GetSafeHwnd() ? GetFont() : nullptr) current->GetLogFont(&lf);
+    const CString info = getListFontInfo(m_listName);
+    if (!info.IsEmpty() && parseFontInfo(info, lf)) {
+        const CString face = getListFontFace(m_listName).Left(31);
+        std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'\0');
+        std::copy_n(face.GetString(), face.GetLength(), lf.lfFaceName);
+    }
+    auto* font = new CFont;
+    if (!font->CreateFontIndirect(&lf)) {
+        delete font;
+        return;
+    }
+    delete m_listFont;
+    m_listFont = font;
+    if (GetSafeHwnd()) SetFont(m_listFont, TRUE);
+}
+
+void CEditListControl::loadColumnLayout(CArray<ColumnRegistryData>& records) {
+    records.RemoveAll();
+    parseColumInfo(getListColumInfo(m_listName), records);
+    const std::vector<int32_t> order = parseOrderArray(getListOrderArray(m_listName));
+    // The saved order replaces the one of the set-up.
+    if (!order.empty()) {
+        m_columnOrder.RemoveAll();
+        for (int32_t i : order) m_columnOrder.Add(i);
+    }
+    m_sortColumn = getListLastSortCol(m_listName);
+}
+
+void CEditListControl::applyColumnOrder(const CArray<int32_t>& given) {
+    const int count = static_cast<int>(m_columns.GetSize());
+    if (!isColumnPermutation(given, count)) return;
+    const std::vector<int32_t> order(given.GetData(), given.GetData() + count);   // given may be the list's own order
+    std::vector<CColumnItemData*> former(m_columns.GetData(), m_columns.GetData() + count);
+    for (int i = 0; i < count; ++i) {
+        m_columns[i] = former[static_cast<size_t>(order[i])];
+        LVCOLUMN column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = const_cast<LPTSTR>(m_columns[i]->title.GetString());
+        SetColumn(i, &column);
+    }
+    std::vector<CString> texts(static_cast<size_t>(count));
+    for (int row = 0; row < GetItemCount(); ++row) {
+        for (int i = 0; i < count; ++i) texts[static_cast<size_t>(i)] = GetItemText(row, i);
+        for (int i = 0; i < count; ++i) SetItemText(row, i, texts[static_cast<size_t>(order[i])]);
+    }
+}
+
+void CEditListControl::saveLayout() {
+    if (!m_listFont) return;
+    LOGFONT lf{};
+    m_listFont->GetLogFont(&lf);
+    setListFontFace(m_listName, lf.lfFaceName);
+    setListFontInfo(m_listName, formatFontInfo(lf));
+    setListLastSortCol(m_listName, m_sortColumn);
+    std::vector<int32_t> order;
+    for (INT_PTR i = 0; i < m_columns.GetSize(); ++i) order.push_back(m_columns[i]->index);
+    setListOrderArray(m_listName, formatOrderArray(order));
+    if (!GetSafeHwnd()) return;
+    std::vector<ColumnRegistryData> records;
+    for (INT_PTR i = 0; i < m_columns.GetSize(); ++i) {
+        const CColumnItemData* column = m_columns[i];
+        ColumnRegistryData r;
+        r.hidden = column->hidden;
+        r.width = column->hidden ? 0 : GetColumnWidth(static_cast<int>(i));
+        if (r.width > 1000) r.width = 1000;
+        if (r.width < 10) r.hidden = true;
+        r.textColour = column->textColour;
+        r.backColour = column->backColour;
+        r.ascending = column->ascending;
+        records.push_back(r);
+    }
+    setListColumInfo(m_listName, formatColumInfo(records));
+}
+
+INT_PTR CEditListControl::openPropertiesDialog() {
+    // Opening re-reads the saved layout into the order and sort column; Cancel changes nothing.
+    const std::vector<int32_t> order(m_columnOrder.GetData(), m_columnOrder.GetData() + m_columnOrder.GetSize());
+    const int sortColumn = m_sortColumn;
+    m_propertiesOpen = true;
+    CEditLCtrlPropertiesDlg dialog(this, GetParent());
+    const INT_PTR result = dialog.DoModal();
+    if (result == IDOK) {
+        if (dialog.isOrderChanged()) applyColumnOrder(m_columnOrder);
+    } else {
+        m_columnOrder.RemoveAll();
+        for (int32_t i : order) m_columnOrder.Add(i);
+        m_sortColumn = sortColumn;
+    }
+    m_propertiesOpen = false;
+    selectFirstEditableCell();
+    RedrawWindow();
+    refreshCurrentCell(false, true, true);
+    return result;
+}
+
+void CEditListControl::replaceFont(const LOGFONT& lf) {
+    auto* font = new CFont;
+    if (!font->CreateFontIndirect(&lf)) {
+        delete font;
+        return;
+    }
+    CFont* old = m_listFont;
+    m_listFont = font;
+    SetFont(m_listFont, TRUE);
+    for (INT_PTR i = 0; i < m_columns.GetSize(); ++i)
+        if (CWnd* editor = m_columns[i]->editor; editor && editor->GetSafeHwnd()) editor->SetFont(m_listFont, TRUE);
+    delete old;
+}

@@ -1,0 +1,292 @@
+// The Data Navigator's fill by location: the category sets, the layer builder with its
+// inherited and referenced elements, and the plain object-node insertion.
+#include "app/settings.h"
+#include "document/DbManager.h"
+#include "navigators/ElementImages.h"
+#include "navigators/ItemInfo.h"
+#include "navigators/ItemTree.h"
+#include "platform/orvadb/layers.h"
+#include "platform/orvadb/omx.h"
+#include "platform/pavlet/redrawstopper.h"
+
+namespace {
+
+CString shortNameOf(ODBObject* o) {
+    ODBObject* named = o ? o->cast(3) : nullptr;
+    return named ? CString(named->getShortName()) : CString();
+}
+
+CString ownerSuffix(ODBObject* element) {
+    ODBObject* layer = orvadb::owningLayer(element);
+    if (!layer || layer == element) return CString();
+    return CString(u"  [") + shortNameOf(layer) + CString(u"]");
+}
+
+int stateIconOf(int state) {
+    switch (state) {
+    case 1: return 201; case 2: return 204; case 3: return 206; case 4: return 205;
+    case 5: return 202; case 6: return 203; default: return 102;
+    }
+}
+
+// The DOP kinds of a data dictionary, in the order of the fill.
+const char* const kDopKinds[] = {"DTC-DOPS", "ENV-DATA-DESCS", "DATA-OBJECT-PROPS", "STRUCTURES", "STATIC-FIELDS",
+                                 "DYNAMIC-LENGTH-FIELDS", "DYNAMIC-ENDMARKER-FIELDS", "END-OF-PDU-FIELDS", "MUXS",
+                                 "ENV-DATAS"};
+
+std::vector<ODBObject*> raw(const std::vector<ODBObjectPtr>& v) {
+    std::vector<ODBObject*> out;
+    out.reserve(v.size());
+    for (const ODBObjectPtr& p : v) out.push_back(p.get());
+    return out;
+}
+
+// Unit groups, units and physical dimensions of an owner's UNIT-SPEC.
+std::vector<ODBObject*> unitSpecContent(ODBObject* owner) {
+    std::vector<ODBObject*> out;
+    ODBObject* spec = childOfClass(owner, 51);
+    if (!spec) return out;
+    for (DbObjectClass c : {DbObjectClass(42), DbObjectClass(18), DbObjectClass(41)})
+        for (ODBObject* e : childrenOfClass(spec, c)) out.push_back(e);
+    return out;
+}
+
+}  // namespace
+
+void CItemTree::fillTree(ODBObject* location) {
+    if (!GetSafeHwnd()) return;
+    ODBObjectPtr keep(location);
+    clearTree(true);
+    DbManager* manager = getDbManager();
+    if (manager) manager->suspendNotifications(false);
+    fillForLocation(location);
+    if (location) {
+        if (location->isA(1)) fillDiagLayer(location);
+        else if (location->isA(12)) fillComparamSpec(location);
+        else if (location->isA(331)) fillComparamSubset(location);
+        else if (location->isA(34)) fillVehicleInfoSpec(location);
+        else if (location->isA(50)) fillFlash(location);
+        else if (location->isA(196)) fillPdx(location);
+        else if (location->isA(167)) fillMultipleEcuJobSpec(location);
+        else if (location->isA(362)) fillEcuConfig(location);
+        else if (location->isA(380)) fillFunctionDictionary(location);
+    }
+    if (manager) {
+        manager->suspendNotifications(true);
+        manager->setItemTreePath(CString());
+    }
+    restoreTreeState();
+}
+
+void CItemTree::fillForLocation(ODBObject* location) {
+    CChildFrame* frame = parentFrame ? parentFrame : (getDbManager() ? getDbManager()->getNavigatorFrame() : nullptr);
+    LocationTreeOps* locations = frame ? frame->getLocationTree() : nullptr;
+    CItemInfo* record = locations ? locations->getSelectedRecord() : nullptr;
+    if (!record) return;
+    auto insert = [&](std::initializer_list<int> kinds) {
+        for (int k : kinds) insertCategoryNode(k);
+    };
+    bool enable = false;
+    if (record->kind == 1) {
+        ODBObject* o = record->object;
+        if (!o) return;
+        const DbObjectClass c = o->getClassId();
+        enable = true;
+        if (c == 12) insert({288});
+        else if (c == 34) insert({296, 297});
+        else if (c >= 45 && c <= 49) insertLayerCategories(location);
+        else if (c == 50) insert({324, 281, 282});
+        else if (c == 167) insert({324, 298, 300, 343, 325});
+        else if (c == 196) insert({299});
+        else if (c == 331) insert({289, 290, 291, 292});
+        else if (c == 362) insert({324, 335, 300});
+        else if (c == 380) insert({324, 338});
+        else return;
+    } else {
+        switch (record->kind) {
+        case 258: insert({299}); break;
+        case 259: insert({324, 298, 300, 343, 325}); break;
+        case 260: insert({324, 281, 282}); break;
+        case 261: insert({288}); break;
+        case 262: insert({289, 290, 291, 292}); break;
+        case 263: insert({296, 297}); break;
+        case 265: case 266: case 267: case 268: case 269: insertLayerCategories(location); break;
+        case 270: insert({324, 335, 300}); break;
+        case 271: insert({324, 338}); break;
+        default: return;
+        }
+    }
+    EnableWindow(enable);
+}
+
+void CItemTree::insertLayerCategories(ODBObject* layer) {
+    const DbObjectClass c = layer ? layer->getClassId() : 0;
+    insertCategoryNode(298);
+    insertCategoryNode(300);
+    insertCategoryNode(313);
+    if (c != 46) insertCategoryNode(328);
+    if (c != 45) {
+        insertCategoryNode(326);
+        insertCategoryNode(327);
+        if (c == 47) insertCategoryNode(331);
+        if (c == 49) insertCategoryNode(332);
+        if (c == 46) {
+            insertCategoryNode(325);
+            return;
+        }
+    }
+    insertCategoryNode(330);
+    if (c == 47 || c == 49) {
+        insertCategoryNode(334);
+        insertCategoryNode(333);
+    }
+    insertCategoryNode(325);
+}
+
+HTREEITEM CItemTree::insertObjectNode(CItemInfo* node, ODBObject*) {
+    HTREEITEM parent = parentItemForObject(node);
+    if (!parent) {
+        delete node;
+        return nullptr;
+    }
+    CString text;
+    formatNodeText(text, node->object);
+    HTREEITEM item = insertItem(node, parent, TVI_SORT, text, getIconImageIndex(201));
+    objectToItem[node->object] = item;
+    return item;
+}
+
+HTREEITEM CItemTree::insertSortedObjectNode(CItemInfo* node, ODBObject* location) {
+    node->flags |= CItemInfo::kNew;
+    return insertObjectNode(node, location);
+}
+
+HTREEITEM CItemTree::insertLayerElement(CItemInfo* node, ODBObject* layer, int iconId, bool forceShow) {
+    ODBObject* element = node->object;
+    HTREEITEM parent = parentItemForObject(node);
+    CString text;
+    formatNodeText(text, element);
+    CString suffix;
+    int icon = 0;
+    const DbObjectClass cls = element ? element->getClassId() : 0;
+    if (!layer) {
+        icon = 0;
+    } else if (!element->isA(4) || forceShow) {
+        if (cls == 14 || cls == 15) suffix = ownerSuffix(element);
+    } else {
+        auto cached = m_stateCache.find(element);
+        const int state = cached != m_stateCache.end() ? cached->second : orvadb::getLayerState(element, layer);
+        node->state = static_cast<uint32_t>(state);
+        if (((state == 2 || state == 4) && hideInherited) || state == 6) {
+            delete node;
+            return nullptr;
+        }
+        if (state == 1 || state == 3) node->flags |= CItemInfo::kWizard;
+        else node->flags &= ~CItemInfo::kWizard;
+        icon = stateIconOf(state);
+        if (state != 1) suffix = ownerSuffix(element);
+    }
+    if (iconId) icon = iconId;
+    const int image = icon ? getIconImageIndex(icon) : classImageIndex(cls);
+    if (!parent) {
+        delete node;
+        return nullptr;
+    }
+    HTREEITEM item = insertItem(node, parent, TVI_SORT, text + suffix, image);
+    objectToItem[element] = item;
+    return item;
+}
+
+void CItemTree::endFill(HTREEITEM toSelect) {
+    if (toSelect) {
+        selectAsCaret(toSelect);
+        CItemInfo* info = getItemInfo(toSelect);
+        if (info && info->object && getDbManager()) getDbManager()->selectElement(info->object, true);
+    }
+    EnableWindow(TRUE);
+}
+
+void CItemTree::insertEach(const std::vector<ODBObject*>& elements, HTREEITEM& toSelect,
+                           const std::function<HTREEITEM(CItemInfo*)>& inserter) {
+    for (ODBObject* e : elements) {
+        if (!e) continue;
+        auto* node = new CItemInfo(e);
+        node->flags |= CItemInfo::kNew;
+        HTREEITEM item = inserter(node);
+        matchRememberedPath(e, toSelect, item);
+    }
+}
+
+void CItemTree::refillLayerItems(ODBObject* layer) {
+    if (!layer) return;
+    ODBObjectPtr keep(layer);
+    BeginWaitCursor();
+    HTREEITEM toSelect = nullptr;
+    auto asLayer = [&](CItemInfo* n) { return insertLayerElement(n, layer, 0, false); };
+    auto withStates = [&](const char* kind) {
+        std::vector<std::pair<ODBObjectPtr, int>> states = orvadb::getAvailableElementStates(layer, kind);
+        std::vector<ODBObject*> elements;
+        for (auto& s : states) {
+            m_stateCache[s.first.get()] = s.second;
+            if (s.first->getClassId() != 60) elements.push_back(s.first.get());
+        }
+        insertEach(elements, toSelect, asLayer);
+        m_stateCache.clear();
+    };
+    withStates("TABLES");
+    for (const char* kind : kDopKinds) withStates(kind);
+    ODBObject* dictionary = childOfClass(layer, 52);
+    insertEach(unitSpecContent(dictionary), toSelect, asLayer);
+    endFill(toSelect);
+    EndWaitCursor();
+}
+
+void CItemTree::fillDiagLayer(ODBObject* layer) {
+    if (!layer) return;
+    ODBObjectPtr keep(layer);
+    RedrawStopper stop(this, false);
+    BeginWaitCursor();
+    refillLayerItems(layer);
+    HTREEITEM toSelect = nullptr;
+    auto asLayer = [&](CItemInfo* n) { return insertLayerElement(n, layer, 0, false); };
+    auto kindFill = [&](const char* kind) {
+        std::vector<std::pair<ODBObjectPtr, int>> states = orvadb::getAvailableElementStates(layer, kind);
+        std::vector<ODBObject*> elements;
+        for (auto& s : states) {
+            m_stateCache[s.first.get()] = s.second;
+            elements.push_back(s.first.get());
+        }
+        insertEach(elements, toSelect, asLayer);
+        m_stateCache.clear();
+    };
+    for (const char* kind : {"DIAG-COMMS", "REQUESTS", "POS-RESPONSES", "NEG-RESPONSES", "GLOBAL-NEG-RESPONSES",
+                             "STATE-CHARTS", "LIBRARYS", "SUB-COMPONENTS", "ADDITIONAL-AUDIENCES", "FUNCT-CLASSS"})
+        kindFill(kind);
+    const DbObjectClass c = layer->getClassId();
+    const bool hierarchy = c == 45 || c == 47 || c == 48 || c == 49;
+    if (hierarchy) insertEach(childrenOfClass(layer, 93), toSelect, asLayer);
+    if (c != 45) kindFill("VARIABLE-GROUPS");
+    if (c != 45) {
+        ODBObject* variables = childOfClass(layer, 191);
+        insertEach(childrenOfClass(variables, 164), toSelect, asLayer);
+        if (c != 46 && variables) {
+            auto* holder = static_cast<OmxDiagVariables*>(variables);
+            std::vector<ODBObjectPtr> targets;
+            for (uint32_t i = 0; i < holder->getDiagVariableRefsCount(); ++i)
+                if (ODBObjectPtr t = holder->getDiagVariableRefsTarget(i)) targets.push_back(t);
+            insertEach(raw(targets), toSelect, [&](CItemInfo* n) {
+                n->treatAsDefined = true;
+                return insertLayerElement(n, layer, 207, true);
+            });
+        }
+    }
+    insertEach(raw(orvadb::getImportLayers(layer)), toSelect, [&](CItemInfo* n) {
+        n->treatAsDefined = true;
+        return insertLayerElement(n, layer, 207, true);
+    });
+    if (hierarchy) kindFill("COMPARAM-REFS");
+    endFill(toSelect);
+    EndWaitCursor();
+}
+
+void CItemTree::refillDataDictionaryNode(ODBObject*) { insertCategoryNode(292); }

@@ -1,0 +1,233 @@
+// What the user does in the Data Navigator: selection, keys, double click, the wizards and the
+// enabling of the commands on the selected node.
+#include "app/settings.h"
+#include "document/DbManager.h"
+#include "navigators/ItemInfo.h"
+#include "navigators/ItemTree.h"
+#include "navigators/LocationTree.h"
+#include "navigators/NavigatorClipboard.h"
+#include "navigators/OutputView.h"
+#include "platform/mfc/afxframe.h"
+#include "platform/orvadb/omx.h"
+#include "platform/orvadb/orvadb.h"
+#include "platform/pellacor/wizard.h"
+
+NavigatorClipboard& navigatorClipboard() {
+    static NavigatorClipboard clipboard;
+    return clipboard;
+}
+
+namespace {
+
+bool isWizardClass(DbObjectClass c) {
+    switch (c) {
+    case 6: case 14: case 18: case 20: case 21: case 41: case 44: case 56: case 57: case 59: case 61:
+    case 62: case 63: case 64: case 66: case 67: case 85: case 160:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A service whose request reads or writes data: its wizard opens without the wizard mark.
+bool isDataService(ODBObject* element) {
+    if (!element || element->getClassId() != 14) return false;
+    ODBObjectPtr request = static_cast<OmxDiagService*>(element)->getRequestRefTarget();
+    const int id = serviceIdOf(request.get());
+    return id == 0x19 || id == 0x22 || id == 0x2E || id == 0x2F || id == 0x31;
+}
+
+bool parentIsVariantOrShared(ODBObject* element) {
+    ODBObject* p = element ? element->getParent() : nullptr;
+    const DbObjectClass c = p ? p->getClassId() : 0;
+    return c == 49 || c == 47 || c == 46;
+}
+
+bool isMessage(DbObjectClass c) { return c == 6 || c == 56 || c == 57; }
+
+}  // namespace
+
+void CItemTree::OnSelchanging(NMHDR*, LRESULT* result) { *result = 0; }
+
+void CItemTree::OnSelchanged(NMHDR* nmhdr, LRESULT* result) {
+    *result = 0;
+    auto* nm = reinterpret_cast<NMTREEVIEW*>(nmhdr);
+    CItemInfo* info = getItemInfo(nm->itemNew.hItem);
+    DbManager* manager = getDbManager();
+    if (!info || !manager) return;
+    BeginWaitCursor();
+    currentRecord = info;
+    CChildFrame* frame = parentFrame;
+    if (info->kind == 1 || info->kind == 272) {
+        manager->selectElement(info->object);
+        if (frame) frame->recordNavigationHistory(false);
+    } else if (info->kind == 292 || info->kind == 300 || info->kind == 336) {
+        manager->selectElement(info->object);
+        if (frame) frame->recordNavigationHistory(true);
+    } else {
+        manager->selectElement(nullptr);
+        if (frame) frame->recordNavigationHistory(true);
+    }
+    EndWaitCursor();
+}
+
+void CItemTree::OnItemExpanded(NMHDR* nmhdr, LRESULT* result) {
+    auto* nm = reinterpret_cast<NMTREEVIEW*>(nmhdr);
+    updateFolderIcon(GetTreeCtrl(), nm->itemNew.hItem, (nm->itemNew.state & TVIS_EXPANDED) != 0);
+    *result = 0;
+}
+
+void CItemTree::OnSetFocusNotify(NMHDR*, LRESULT* result) {
+    *result = 0;
+    CItemInfo* info = getSelectedRecord();
+    if (!info || !getDbManager()) return;
+    if (info->kind == 1 || info->kind == 292 || info->kind == 300 || info->kind == 336)
+        getDbManager()->setDescriptionObject(info->object);
+}
+
+bool CItemTree::pasteFromClipboard() {
+    DbManager* manager = getDbManager();
+    if (!manager || !manager->getDatabase()) return false;
+    // The rule of the frame's edit commands: a writable database, no browser mode, no block.
+    if (manager->isReadOnly() || manager->isEditBlocked() || browserMode) return false;
+    manager->m_referenceListMark = 0;
+    if (auto& paste = navigatorClipboard().paste) paste(manager);
+    return true;
+}
+
+void CItemTree::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    DbManager* manager = getDbManager();
+    if (forwardF4ToOutput(manager, nChar, nRepCnt, nFlags)) return;
+    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (ctrl && nChar == 'C' && manager) {
+        ODBObjectPtr current(manager->getCurrentElement(), false);
+        if (current && current->isA(3))
+            if (auto& copy = navigatorClipboard().copy) copy(manager, current.get(), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        return;
+    }
+    if (ctrl && nChar == 'V') {
+        pasteFromClipboard();
+        return;
+    }
+    CTreeView::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CItemTree::OnDblclk(NMHDR*, LRESULT* result) {
+    *result = 0;
+    DbManager* manager = getDbManager();
+    if (!manager || manager->isReadOnly() || manager->isEditBlocked()) return;
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM selected = tree.GetSelectedItem();
+    if (!selected) return;
+    POINT pt;
+    GetCursorPos(&pt);
+    ScreenToClient(&pt);
+    HTREEITEM hit = tree.HitTest(CPoint(pt));
+    if (hit && hit != selected) return;
+    launchWizard();
+}
+
+void CItemTree::OnDestroy() {
+    clearTree(true);
+    CTreeView::OnDestroy();
+}
+
+BOOL CItemTree::OnHelpInfo(HELPINFO* info) {
+    showNavigatorHelp(kHelpTopic);
+    return CTreeView::OnHelpInfo(info);
+}
+
+BOOL CItemTree::OnEraseBkgnd(CDC*) { return FALSE; }
+
+bool CItemTree::canEditWithWizard() {
+    DbManager* manager = getDbManager();
+    if (!manager || manager->isReadOnly() || manager->isEditBlocked()) return false;
+    CItemInfo* info = getSelectedRecord();
+    if (!info) return false;
+    ODBObject* element = info->object;
+    const bool rules2 = isRavelleRuleSet();
+    if (info->flags & CItemInfo::kWizard) {
+        if (rules2 && element && isMessage(element->getClassId()))
+            return getUserClass() != 1 || parentIsVariantOrShared(element);
+        return info->kind == 1 && element && isWizardClass(element->getClassId());
+    }
+    return rules2 && info->state >= 1 && info->state <= 4 && info->kind == 1 && isDataService(element);
+}
+
+bool CItemTree::canDeleteData() {
+    DbManager* manager = getDbManager();
+    if (!manager || manager->isReadOnly() || manager->isEditBlocked()) return false;
+    CItemInfo* info = getSelectedRecord();
+    if (isRavelleRuleSet() && getUserClass() != 0 && currentRecord) {
+        DbObjectClass c = currentRecord->kind == 1 && currentRecord->object ? currentRecord->object->getClassId()
+                                                                           : currentRecord->childClassId;
+        if (c == 18 || c == 41) return false;
+    }
+    if (!info || (info->flags & CItemInfo::kNotDeletable)) return false;
+    if (info->object && info->object->isA(4) && !info->treatAsDefined) {
+        OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
+        const int state = orvadb::getLayerState(info->object, layer.get());
+        return state == 1 || state == 3;
+    }
+    return true;
+}
+
+void CItemTree::OnUpdateEditWithWizard(CCmdUI* ui) { ui->Enable(canEditWithWizard()); }
+void CItemTree::OnUpdateDeleteData(CCmdUI* ui) { ui->Enable(canDeleteData()); }
+void CItemTree::OnEditWithWizard() { launchWizard(); }
+
+void CItemTree::launchWizard() {
+    CItemInfo* info = getSelectedRecord();
+    DbManager* manager = getDbManager();
+    if (!info || !manager || !manager->getDatabase()) return;
+    const bool rules2 = isRavelleRuleSet();
+    if (!(info->flags & CItemInfo::kWizard) && !(rules2 && info->kind == 1 && isDataService(info->object))) return;
+    ODBObjectPtr element(info->object);
+    if (!element) return;
+    const DbObjectClass cls = element->getClassId();
+    if (rules2 && getUserClass() == 1 && isMessage(cls) && !parentIsVariantOrShared(element.get())) return;
+    if (info->kind != 1) return;
+    ODB* db = manager->getDatabase();
+    db->commit(true);
+    const uint32_t undoBefore = db->getUndoCount();
+    OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
+    std::unique_ptr<CPellacorWizard> wizard;
+    bool messageOrService = false;
+    switch (cls) {
+    case 6: case 56: case 57:
+        wizard = std::make_unique<CWizardMessage>(u"Message Wizard", layer.get(), element.get(), nullptr, 0, nullptr);
+        messageOrService = true;
+        break;
+    case 14:
+        wizard = std::make_unique<CWizardService>(u"Service Wizard", layer.get(), element.get(), nullptr, 0, nullptr);
+        messageOrService = true;
+        break;
+    case 18: wizard = std::make_unique<CWizardUnit>(u"Unit Wizard", layer.get(), element.get(), nullptr, 0, nullptr); break;
+    case 20: case 44: case 59: case 62: case 63: case 64: case 66: case 67: case 160:
+        wizard = std::make_unique<CWizardDOP>(u"Dop Wizard", layer.get(), element.get(), nullptr, 0, nullptr);
+        break;
+    case 21: wizard = std::make_unique<CWizardDTC>(u"Dtc-Dop Wizard", layer.get(), element.get(), nullptr, 0, nullptr); break;
+    case 41:
+        wizard = std::make_unique<CWizardDimension>(u"Wizard Dimension", layer.get(), element.get(), nullptr, 0, nullptr);
+        break;
+    case 61:
+        wizard = std::make_unique<CWizardEnvDataDesc>(u"Envvironment data description Wizard", layer.get(),
+                                                      element.get(), nullptr, 0, nullptr);
+        break;
+    case 85:
+        wizard = std::make_unique<CWizardEnvData>(u"Envvironment data Wizard", layer.get(), element.get(), nullptr, 0,
+                                                  nullptr);
+        break;
+    default:
+        return;
+    }
+    const INT_PTR result = wizard->DoModal();
+    db->commit(true);
+    if (result == ID_WIZFINISH) {
+        if (messageOrService) manager->selectElement(element.get());
+        else db->commit(true);
+    } else {
+        while (db->getUndoCount() > undoBefore) db->undo();
+        if (cls == 59) manager->selectElement(element.get());
+    }
+}

@@ -1,0 +1,34 @@
+#include "navigators/LocationDialogs.h"
+
+#include "navigators/resources/resource.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/orvadb/types.h"
+
+namespace {
+
+class TitledDialog : public CDialog {
+public:
+    TitledDialog(UINT id, const CString& title) : CDialog(id, nullptr), m_title(title) {}
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        if (!m_title.IsEmpty()) SetWindowText(m_title);
+        return TRUE;
+    }
+
+private:
+    CString m_title;
+};
+
+}  // namespace
+
+LocationDialogs& locationDialogs() {
+    static LocationDialogs dialogs{
+        [](ODBObject* layer, DbManager*) {
+            CString title;
+            title.Format(u"%s Properties", layer ? layer->getShortName().c_str() : u"");
+            TitledDialog(IDD_LOCATION_DIALOG, title).DoModal();
+        },
+        [](ODBObject*, const CString& title, DbManager*) { TitledDialog(IDD_SNLNDESC, title).DoModal(); },
+    };
+    return dialogs;
+}

@@ -1,0 +1,516 @@
+#include "navigators/LocationTree.h"
+
+#include "app/settings.h"
+#include "platform/mfc/afxframe.h"
+#include "platform/orvadb/omx.h"
+#include "document/DbManager.h"
+#include "navigators/ElementImages.h"
+#include "navigators/ItemInfo.h"
+#include "navigators/LocationDialogs.h"
+#include "navigators/OutputView.h"
+#include "navigators/resources/resource.h"
+
+IMPLEMENT_DYNCREATE(CLocationTree, CTreeView)
+
+BEGIN_MESSAGE_MAP(CLocationTree, CTreeView)
+    ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelchanged)
+    ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, OnItemExpanded)
+    ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblclk)
+    ON_NOTIFY_REFLECT(NM_SETFOCUS, OnSetFocusNotify)
+    ON_WM_KEYDOWN()
+    ON_WM_DESTROY()
+    ON_WM_HELPINFO()
+    ON_UPDATE_COMMAND_UI(ID_NAV_DELETE_DATA, OnUpdateDeleteData)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr DbObjectClass kLayerOrder[] = {46, 45, 48, 47, 49};
+
+int layerIcon(DbObjectClass c) {
+    switch (c) {
+    case 45: return 521;
+    case 46: return 506;
+    case 47: return 523;
+    case 48: return 522;
+    case 49: return 524;
+    default: return 102;
+    }
+}
+
+int groupKindOfLayer(DbObjectClass c) {
+    switch (c) {
+    case 46: return 265;
+    case 45: return 266;
+    case 48: return 267;
+    case 47: return 268;
+    case 49: return 269;
+    default: return 0;
+    }
+}
+
+// Classes whose nodes follow changes and deletions.
+bool isLocationClass(DbObjectClass c) {
+    switch (c) {
+    case 12: case 23: case 34: case 36: case 45: case 46: case 47: case 48: case 49: case 50:
+    case 167: case 196: case 331: case 362: case 380:
+        return true;
+    default:
+        return false;
+    }
+}
+
+CString loadString(UINT id) {
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+CString shortName(ODBObject* o) {
+    ODBObject* named = o ? o->cast(3) : nullptr;
+    return named ? CString(named->getShortName()) : CString();
+}
+
+}  // namespace
+
+void updateFolderIcon(CTreeCtrl& tree, HTREEITEM item, bool expanded) {
+    auto* info = reinterpret_cast<CItemInfo*>(tree.GetItemData(item));
+    if (!info || !(info->flags & CItemInfo::kFolder)) return;
+    int image = getIconImageIndex(expanded ? 101 : 100);
+    tree.SetItemImage(item, image, image);
+}
+
+bool forwardF4ToOutput(DbManager* manager, UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (nChar != VK_F4) return false;
+    if (COutputView* out = manager ? manager->getOutputView() : nullptr) out->OnKeyDown(nChar, nRepCnt, nFlags);
+    return true;
+}
+
+void showNavigatorHelp(const char16_t* topic) {
+    if (auto& f = dbHubServices().showHelpTopic) f(CString(topic));
+}
+
+CLocationTree::CLocationTree() : hideDLCs(getHideDLCs() != 0) {}
+
+CLocationTree::~CLocationTree() {
+    // The window is gone by now; the records were freed with its items.
+    itemByObject.clear();
+    destroyView();
+}
+
+CItemInfo* CLocationTree::getItemInfo(HTREEITEM item) const {
+    return item ? reinterpret_cast<CItemInfo*>(GetTreeCtrl().GetItemData(item)) : nullptr;
+}
+
+CItemInfo* CLocationTree::getSelectedRecord() const {
+    if (!GetSafeHwnd()) return nullptr;
+    return getItemInfo(GetTreeCtrl().GetSelectedItem());
+}
+
+HTREEITEM CLocationTree::insertFixed(int kind, UINT stringId, HTREEITEM parent, HTREEITEM after) {
+    auto* info = new CItemInfo(kind);
+    info->flags |= CItemInfo::kCategory | CItemInfo::kFolder;
+    const CString caption = loadString(stringId);
+    info->text = caption;
+    const int image = getIconImageIndex(100);
+    return GetTreeCtrl().InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, caption, image,
+                                    image, 0, 0, reinterpret_cast<LPARAM>(info), parent, after);
+}
+
+void CLocationTree::buildRootItems() {
+    m_odxItem = insertFixed(257, IDS_LOC_ODX, TVI_ROOT, TVI_LAST);
+    m_comparamSpecItem = insertFixed(261, IDS_LOC_COMPARAM_SPECS, m_odxItem, TVI_LAST);
+    m_comparamSubsetItem = insertFixed(262, IDS_LOC_COMPARAM_SUBSETS, m_odxItem, TVI_LAST);
+    m_layerRootItem = insertFixed(264, hideDLCs ? IDS_LOC_LAYERS : IDS_LOC_LAYER_CONTAINERS, m_odxItem, TVI_LAST);
+    m_ecuConfigItem = insertFixed(270, IDS_LOC_ECU_CONFIGS, m_odxItem, TVI_LAST);
+    m_functionDictionaryItem = insertFixed(271, IDS_LOC_FUNCTION_DICTIONARIES, m_odxItem, TVI_LAST);
+    m_vehicleInfoItem = insertFixed(263, IDS_LOC_VEHICLE_INFO_SPECS, m_odxItem, TVI_LAST);
+    m_flashItem = insertFixed(260, IDS_LOC_FLASH, m_odxItem, TVI_LAST);
+    m_multipleEcuJobItem = insertFixed(259, IDS_LOC_MULTIPLE_ECU_JOB_SPECS, m_odxItem, TVI_LAST);
+    m_pdxItem = insertFixed(258, IDS_LOC_PDX, TVI_ROOT, TVI_LAST);
+}
+
+HTREEITEM CLocationTree::insertObjectItem(ODBObject* object, HTREEITEM parent, HTREEITEM after, int icon) {
+    auto* info = new CItemInfo(object);
+    const int image = getIconImageIndex(icon);
+    return GetTreeCtrl().InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE,
+                                    info->text, image, image, 0, 0, reinterpret_cast<LPARAM>(info), parent,
+                                    after);
+}
+
+HTREEITEM CLocationTree::insertSingle(ODBObject* object, HTREEITEM parent, int icon, bool select) {
+    HTREEITEM item = insertObjectItem(object, parent, TVI_FIRST, icon);
+    itemByObject[object] = item;
+    updateChildrenFlag(parent);
+    if (select) GetTreeCtrl().Select(item, TVGN_CARET);
+    return item;
+}
+
+HTREEITEM CLocationTree::insertComparamSpecNode(ODBObject* o, bool s) { return insertSingle(o, m_comparamSpecItem, 507, s); }
+HTREEITEM CLocationTree::insertComparamSubsetNode(ODBObject* o, bool s) { return insertSingle(o, m_comparamSubsetItem, 507, s); }
+HTREEITEM CLocationTree::insertEcuConfigNode(ODBObject* o, bool s) { return insertSingle(o, m_ecuConfigItem, 513, s); }
+HTREEITEM CLocationTree::insertFunctionDictionaryNode(ODBObject* o, bool s) { return insertSingle(o, m_functionDictionaryItem, 516, s); }
+HTREEITEM CLocationTree::insertVehicleInfoSpecNode(ODBObject* o, bool s) { return insertSingle(o, m_vehicleInfoItem, 511, s); }
+HTREEITEM CLocationTree::insertFlashNode(ODBObject* o, bool s) { return insertSingle(o, m_flashItem, 509, s); }
+HTREEITEM CLocationTree::insertMultipleEcuJobSpecNode(ODBObject* o, bool s) { return insertSingle(o, m_multipleEcuJobItem, 320, s); }
+HTREEITEM CLocationTree::insertPdxNode(ODBObject* o, bool s) { return insertSingle(o, m_pdxItem, 512, s); }
+
+HTREEITEM CLocationTree::insertLayerContainer(ODBObject* container, bool wantContainerItem) {
+    HTREEITEM containerItem = nullptr;
+    HTREEITEM groups[5] = {};
+    static const UINT groupStrings[5] = {IDS_LOC_SHARED_DATA, IDS_LOC_PROTOCOLS, IDS_LOC_FUNCTIONAL_GROUPS,
+                                         IDS_LOC_BASE_VARIANTS, IDS_LOC_ECU_VARIANTS};
+    if (!hideDLCs) {
+        containerItem = insertObjectItem(container, m_layerRootItem, TVI_FIRST, 1108);
+        HTREEITEM after = TVI_FIRST;
+        for (int g = 0; g < 5; ++g) after = groups[g] = insertFixed(265 + g, groupStrings[g], containerItem, after);
+    }
+    // The container's layer lists in the order of the groups.
+    static const DbObjectClass listClasses[5] = {46, 45, 48, 47, 49};
+    const CString locationPath = getDbManager() ? getDbManager()->getLocationPath() : CString();
+    HTREEITEM remembered = nullptr;
+    for (int g = 0; g < 5; ++g) {
+        for (uint32_t l = 0; l < container->getListCount(); ++l) {
+            if (container->getListClass(l) != listClasses[g]) continue;
+            for (uint32_t i = 0; i < container->getChildCount(l); ++i) {
+                ODBObject* layer = container->getChild(l, i);
+                if (!layer) continue;
+                HTREEITEM item = insertLayerNode(layer, hideDLCs ? m_layerRootItem : groups[g], false);
+                itemByObject[layer] = item;
+                if (!locationPath.IsEmpty() && CString(layer->getPath()) == locationPath) remembered = item;
+            }
+        }
+    }
+    if (!hideDLCs) {
+        itemByObject[container] = containerItem;
+        updateChildrenFlag(containerItem);
+    }
+    if (!wantContainerItem) return remembered;
+    return hideDLCs ? m_odxItem : containerItem;
+}
+
+HTREEITEM CLocationTree::insertLayerNode(ODBObject* layer, HTREEITEM parent, bool select) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM after = findSortedInsertPosition(layer, parent, kLayerOrder, 5);
+    HTREEITEM item = insertObjectItem(layer, parent, after, layerIcon(layer->getClassId()));
+    updateChildrenFlag(parent);
+    if (select) tree.Select(item, TVGN_CARET);
+    itemByObject[layer] = item;
+    return item;
+}
+
+HTREEITEM CLocationTree::findSortedInsertPosition(ODBObject* object, HTREEITEM parent, const DbObjectClass* order,
+                                                  int orderCount) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    const CString name = shortName(object);
+    const DbObjectClass cls = object->getClassId();
+    HTREEITEM previous = TVI_FIRST, lastSame = nullptr;
+    for (HTREEITEM child = tree.GetChildItem(parent); child; child = tree.GetNextSiblingItem(child)) {
+        CItemInfo* info = getItemInfo(child);
+        if (info && info->kind == 1 && info->object && info->object->getClassId() == cls) {
+            if (shortName(info->object).CompareNoCase(name) >= 0) return previous;
+            lastSame = child;
+        }
+        previous = child;
+    }
+    if (lastSame) return lastSame;
+    int rank = orderCount;
+    for (int i = 0; i < orderCount; ++i)
+        if (order[i] == cls) rank = i;
+    HTREEITEM answer = TVI_FIRST;
+    for (HTREEITEM child = tree.GetChildItem(parent); child; child = tree.GetNextSiblingItem(child)) {
+        CItemInfo* info = getItemInfo(child);
+        if (!info || info->kind != 1 || !info->object) continue;
+        for (int i = 0; i < rank; ++i)
+            if (order[i] == info->object->getClassId()) answer = child;
+    }
+    return answer;
+}
+
+void CLocationTree::updateChildrenFlag(HTREEITEM item) {
+    if (!item) return;
+    CTreeCtrl& tree = GetTreeCtrl();
+    TVITEM tv{};
+    tv.mask = TVIF_CHILDREN;
+    tv.hItem = item;
+    tree.GetItem(&tv);
+    const bool hasChild = tree.GetChildItem(item) != nullptr;
+    if ((tv.cChildren != 0) != hasChild) {
+        tv.cChildren = hasChild ? 1 : 0;
+        tree.SetItem(&tv);
+    }
+    CItemInfo* info = getItemInfo(item);
+    if (info && (info->flags & CItemInfo::kCategory) && !hasChild) {
+        const int image = getIconImageIndex(100);
+        tree.SetItemImage(item, image, image);
+    }
+}
+
+void CLocationTree::clearTree() {
+    if (!GetSafeHwnd()) return;
+    GetTreeCtrl().SelectItem(nullptr);
+    clearSubtree(TVI_ROOT);
+    m_odxItem = m_pdxItem = m_flashItem = m_comparamSpecItem = m_comparamSubsetItem = m_vehicleInfoItem =
+        m_layerRootItem = m_multipleEcuJobItem = m_ecuConfigItem = m_functionDictionaryItem = nullptr;
+}
+
+void CLocationTree::clearSubtree(HTREEITEM item) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM child = tree.GetChildItem(item == TVI_ROOT ? nullptr : item);
+    if (item == TVI_ROOT) child = tree.GetRootItem();
+    while (child) {
+        HTREEITEM next = tree.GetNextSiblingItem(child);
+        clearSubtree(child);
+        CItemInfo* info = getItemInfo(child);
+        if (info && info->kind == 1) itemByObject.erase(info->object);
+        tree.SetItemData(child, 0);
+        delete info;
+        tree.DeleteItem(child);
+        child = next;
+    }
+}
+
+HTREEITEM CLocationTree::findDepthFirst(HTREEITEM start, const std::function<bool(CItemInfo*)>& match) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM child = (!start || start == TVI_ROOT) ? tree.GetRootItem() : tree.GetChildItem(start);
+    for (; child; child = tree.GetNextSiblingItem(child)) {
+        if (HTREEITEM found = findDepthFirst(child, match)) return found;
+        CItemInfo* info = getItemInfo(child);
+        if (info && info->kind == 1 && info->object && match(info)) return child;
+    }
+    return nullptr;
+}
+
+HTREEITEM CLocationTree::findItemByObject(ODBObject* object, HTREEITEM start) {
+    return findDepthFirst(start, [&](CItemInfo* i) { return i->object == object; });
+}
+
+HTREEITEM CLocationTree::findItemByPath(LPCTSTR path, HTREEITEM start) {
+    if (!path) return nullptr;
+    const MString text(path);
+    return findDepthFirst(start, [&](CItemInfo* i) { return i->object->getPath() == text; });
+}
+
+HTREEITEM CLocationTree::findItemByShortName(LPCTSTR name, HTREEITEM start) {
+    if (!name) return nullptr;
+    const MString text(name);
+    return findDepthFirst(start, [&](CItemInfo* i) {
+        ODBObject* named = i->object->cast(3);
+        return named && named->getShortName() == text;
+    });
+}
+
+void CLocationTree::selectIfNotSelected(HTREEITEM item) {
+    if (GetTreeCtrl().GetSelectedItem() != item) GetTreeCtrl().Select(item, TVGN_CARET);
+}
+
+bool CLocationTree::selectByPath(LPCTSTR path, bool edit) {
+    if (!path || !GetSafeHwnd()) return false;
+    const MString text(path);
+    const size_t first = text.find(u'>');
+    if (first == MString::npos) return false;
+    const size_t second = text.find(u'>', first + 1);
+    if (second != MString::npos) {
+        const MString layerPath = text.substr(0, second + 1);
+        if (HTREEITEM item = findItemByPath(layerPath.c_str(), TVI_ROOT)) {
+            selectIfNotSelected(item);
+            DbManager* manager = getDbManager();
+            if (layerPath == text && edit && manager) {
+                if (OmxDiagLayerPtr layer = manager->getCurrentDiagLayer()) {
+                    if (layer->getClassId() != 46) {
+                        locationDialogs().editLayer(layer.get(), manager);
+                        return false;
+                    }
+                    locationDialogs().editSnLnDesc(layer.get(), CString(u"Change EcuSharedData"), manager);
+                    return true;
+                }
+            }
+            return true;
+        }
+    }
+    const MString containerPath = text.substr(0, first + 1);
+    HTREEITEM item = findItemByPath(containerPath.c_str(), TVI_ROOT);
+    if (!item) return false;
+    selectIfNotSelected(item);
+    return true;
+}
+
+void CLocationTree::updateItem(HTREEITEM item) {
+    CItemInfo* info = getItemInfo(item);
+    if (!info || !info->object) return;
+    info->text = shortName(info->object);
+    GetTreeCtrl().SetItemText(item, info->text);
+    const int image = getElementImageIndex(info->object->getClassId());
+    GetTreeCtrl().SetItemImage(item, image, image);
+}
+
+LPCTSTR CLocationTree::getSelectedLayerContainer() {
+    CTreeCtrl& tree = GetTreeCtrl();
+    for (HTREEITEM item = tree.GetSelectedItem(); item; item = tree.GetParentItem(item)) {
+        CItemInfo* info = getItemInfo(item);
+        if (info && info->kind == 1 && info->object && info->object->getClassId() == 23) {
+            m_containerName = shortName(info->object);
+            return m_containerName;
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- notifications
+
+void CLocationTree::onDatabaseOpened() {
+    DbManager* manager = getDbManager();
+    if (!manager || !GetSafeHwnd()) return;
+    OmxKelmotDbPtr root = manager->getDatabaseRoot();
+    if (!root) return;
+    const CString locationPath = manager->getLocationPath();
+    HTREEITEM remembered = nullptr;
+    auto matches = [&](ODBObject* o) { return !locationPath.IsEmpty() && CString(o->getPath()) == locationPath; };
+    for (uint32_t g = 0; g < root->getListCount(); ++g) {
+        for (uint32_t j = 0; j < root->getChildCount(g); ++j) {
+            ODBObject* o = root->getChild(g, j);
+            if (!o) continue;
+            HTREEITEM item = nullptr;
+            if (o->isA(12)) item = insertComparamSpecNode(o, false);
+            else if (o->isA(331)) item = insertComparamSubsetNode(o, false);
+            else if (o->isA(34)) item = insertVehicleInfoSpecNode(o, false);
+            else if (o->isA(50)) item = insertFlashNode(o, false);
+            else if (o->isA(23)) {
+                if (HTREEITEM layer = insertLayerContainer(o, false)) remembered = layer;
+                continue;
+            } else if (o->isA(196)) item = insertPdxNode(o, false);
+            else if (o->isA(167)) item = insertMultipleEcuJobSpecNode(o, false);
+            else if (o->isA(362)) item = insertEcuConfigNode(o, false);
+            else if (o->isA(380)) item = insertFunctionDictionaryNode(o, false);
+            else continue;
+            if (matches(o)) remembered = item;
+        }
+    }
+    EnableWindow(TRUE);
+    if (remembered) GetTreeCtrl().Select(remembered, TVGN_CARET);
+}
+
+void CLocationTree::onDatabaseClosing() { clearTree(); }
+
+void CLocationTree::onLocationSelected(ODBObject* location) {
+    if (!GetSafeHwnd() || !location) return;
+    HTREEITEM item = findItemByObject(location, TVI_ROOT);
+    if (item) selectIfNotSelected(item);
+}
+
+void CLocationTree::onObjectInserted(ODBObject* object) {
+    if (!object || !GetSafeHwnd() || itemByObject.count(object)) return;
+    switch (object->getClassId()) {
+    case 12: insertComparamSpecNode(object, true); break;
+    case 331: insertComparamSubsetNode(object, true); break;
+    case 34: insertVehicleInfoSpecNode(object, true); break;
+    case 50: insertFlashNode(object, true); break;
+    case 167: insertMultipleEcuJobSpecNode(object, true); break;
+    case 196: insertPdxNode(object, true); break;
+    case 362: insertEcuConfigNode(object, true); break;
+    case 380: insertFunctionDictionaryNode(object, true); break;
+    case 23: insertLayerContainer(object, true); break;
+    case 45: case 46: case 47: case 48: case 49:
+        if (HTREEITEM group = findLayerGroupItem(object)) insertLayerNode(object, group, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CLocationTree::onObjectMoved(ODBObject* object) { onObjectInserted(object); }
+
+HTREEITEM CLocationTree::findLayerGroupItem(ODBObject* layer) {
+    if (hideDLCs) return m_layerRootItem;
+    auto it = itemByObject.find(layer->getParent());
+    const int kind = groupKindOfLayer(layer->getClassId());
+    if (it == itemByObject.end() || !kind) return nullptr;
+    CTreeCtrl& tree = GetTreeCtrl();
+    for (HTREEITEM child = tree.GetChildItem(it->second); child; child = tree.GetNextSiblingItem(child)) {
+        CItemInfo* info = getItemInfo(child);
+        if (info && static_cast<int>(info->kind) == kind) return child;
+    }
+    return nullptr;
+}
+
+void CLocationTree::onObjectChanged(ODBObject* object) {
+    if (!object || !isLocationClass(object->getClassId())) return;
+    auto it = itemByObject.find(object);
+    if (it != itemByObject.end() && GetSafeHwnd()) updateItem(it->second);
+}
+
+void CLocationTree::onObjectDeleted(ODBObject* object) {
+    if (!object || !GetSafeHwnd() || !isLocationClass(object->getClassId())) return;
+    HTREEITEM item = findItemByObject(object, TVI_ROOT);
+    if (!item) return;
+    clearSubtree(item);
+    CItemInfo* info = getItemInfo(item);
+    GetTreeCtrl().SetItemData(item, 0);
+    GetTreeCtrl().DeleteItem(item);
+    itemByObject.erase(object);
+    delete info;
+}
+
+// ---------------------------------------------------------------- messages
+
+void CLocationTree::OnSelchanged(NMHDR* nmhdr, LRESULT* result) {
+    auto* nm = reinterpret_cast<NMTREEVIEW*>(nmhdr);
+    *result = 0;
+    DbManager* manager = getDbManager();
+    if (!manager) return;
+    CItemInfo* info = nm->itemNew.hItem ? getItemInfo(nm->itemNew.hItem) : nullptr;
+    if (!nm->itemNew.hItem) return;
+    manager->setCurrentLocation(info && info->kind == 1 ? info->object : nullptr);
+}
+
+void CLocationTree::OnItemExpanded(NMHDR* nmhdr, LRESULT* result) {
+    auto* nm = reinterpret_cast<NMTREEVIEW*>(nmhdr);
+    updateFolderIcon(GetTreeCtrl(), nm->itemNew.hItem, (nm->itemNew.state & TVIS_EXPANDED) != 0);
+    *result = 0;
+}
+
+void CLocationTree::OnDblclk(NMHDR*, LRESULT* result) {
+    *result = 0;
+    CTreeCtrl& tree = GetTreeCtrl();
+    POINT pt;
+    GetCursorPos(&pt);
+    ScreenToClient(&pt);
+    HTREEITEM selected = tree.GetSelectedItem();
+    if (!selected || tree.HitTest(CPoint(pt)) != selected) return;
+    CItemInfo* info = getItemInfo(selected);
+    if (!info || info->kind != 1 || !info->object) return;
+    ODBObject* o = info->object;
+    UINT command = 0;
+    if (o->isA(1) || o->isA(12) || o->isA(331)) command = 32781;
+    else if (o->isA(50)) command = 33216;
+    else if (o->isA(34)) command = 33213;
+    else if (o->isA(167)) command = 33231;
+    else if (o->isA(196)) command = 33225;
+    else if (o->isA(362)) command = 33520;
+    else if (o->isA(380)) command = 33524;
+    if (!command) return;
+    if (CWnd* frame = GetParentFrame()) frame->SendMessage(WM_COMMAND, command, 0);
+}
+
+void CLocationTree::OnSetFocusNotify(NMHDR*, LRESULT* result) {
+    *result = 0;
+    CItemInfo* info = getSelectedRecord();
+    if (info && info->kind == 1 && getDbManager()) getDbManager()->setDescriptionObject(info->object);
+}
+
+void CLocationTree::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (forwardF4ToOutput(getDbManager(), nChar, nRepCnt, nFlags)) return;
+    CTreeView::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CLocationTree::OnDestroy() {
+    clearTree();
+    CTreeView::OnDestroy();
+}
+
+BOOL CLocationTree::OnHelpInfo(HELPINFO* info) {
+    showNavigatorHelp(kHelpTopic);
+    return CTreeView::OnHelpInfo(info);
+}
+
+void CLocationTree::OnUpdateDeleteData(CCmdUI* ui) { ui->Enable(FALSE); }

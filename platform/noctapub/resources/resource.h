@@ -1,0 +1,12 @@
+// Resource ids of the report library.
+#pragma once
+
+#define IDB_NOCTAPUB_REPORT 9023
+#define IDD_NOCTAPUB_REPORT_FILE 29101
+#define IDC_NOCTAPUB_OUTPUT_FILE 29102
+#define IDC_NOCTAPUB_OUTPUT_LABEL 29103
+#define IDC_NOCTAPUB_HEADER 29104
+#define IDC_NOCTAPUB_WATERMARK 29105
+#define IDC_NOCTAPUB_INTRO 29106
+
+void linkNoctapubResources();

@@ -1,0 +1,398 @@
+// The check operations: one walk over the checked subtree runs the rules of rules.def on every
+// object and reports each finding as a line to the database's event sink.
+#include "platform/orvadb/check/checker.h"
+
+#include "platform/orvadb/check/required.h"
+#include "platform/orvadb/internal.h"
+#include "platform/orvadb/omx.h"
+
+#include <algorithm>
+#include <random>
+#include <unordered_map>
+#include <unordered_set>
+
+using namespace orvadb;
+
+namespace {
+
+enum RuleIndex : uint32_t {
+#define ODB_CHECK_RULE(Ident, Id, Number, Kind, Default, Minimum, Maximum, Text) k##Ident,
+#include "platform/orvadb/check/rules.def"
+#undef ODB_CHECK_RULE
+};
+
+constexpr DbObjectClass kLayer = 1;
+constexpr DbObjectClass kCategory = 33;
+
+MString numberText(const CheckerRuleConfig& r) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, r.getKind() == 3 ? "%04u" : "%u", r.getNumber());
+    return fromUtf8(buf);
+}
+
+// "Error  104 (E2):", "Warning  101:", "Error QNT.0007 (E1):"
+MString findingHead(const CheckerRuleConfig& r, int severity) {
+    const char16_t* prefix = r.getKind() == 3 ? u"QNT." : r.getKind() == 5 ? u"ODX-RS-GE-" : u" ";
+    const MString head = severity == 1 ? MString(u"Warning") : MString(u"Error");
+    const MString tail = severity == 2 ? MString(u" (E1)") : severity == 3 ? MString(u" (E2)") : MString();
+    return head + u" " + prefix + numberText(r) + tail + u":";
+}
+
+MString quoted(std::u16string_view s) { return u"\"" + MString(s) + u"\""; }
+
+// What the rules read of one class, worked out once per class.
+struct ClassPlan {
+    std::vector<const MemberMeta*> references;   // Ref and RefList
+    std::vector<const MemberMeta*> namedLists;   // List members whose items carry a short name
+    std::vector<const MemberMeta*> required;
+    const MemberMeta* odxId = nullptr;
+    const MemberMeta* parentRefs = nullptr;      // a layer's PARENT-REFS
+    bool isDocument = false;                     // a layer or an ODX category
+};
+
+const ClassPlan& planOf(const ClassMeta* c) {
+    static std::mutex lock;
+    static std::unordered_map<const ClassMeta*, ClassPlan> plans;
+    std::lock_guard<std::mutex> l(lock);
+    auto it = plans.find(c);
+    if (it != plans.end()) return it->second;
+    ClassPlan p;
+    for (const MemberMeta* m : c->members) {
+        if (m->holdsReferences()) p.references.push_back(m);
+        if (m->kind == MemberKind::List && m->itemClass) {
+            bool named = m->itemClass->shortName != nullptr;
+            if (named) p.namedLists.push_back(m);
+            if (std::string_view(m->wrapperName) == "PARENT-REFS") p.parentRefs = m;
+        }
+    }
+    p.required = requiredMembersOf(c);
+    p.odxId = c->odxId;
+    p.isDocument = orvadb::isA(c->id, kLayer) || orvadb::isA(c->id, kCategory);
+    return plans.emplace(c, std::move(p)).first->second;
+}
+
+bool isPresentValue(const ODBObject* o, const MemberMeta* m) {
+    switch (m->kind) {
+    // An empty text is a value, except for a SHORT-NAME or an ID, which the schema's patterns
+    // require to be non-empty.
+    case MemberKind::Text:
+        return isPresent(o, m) &&
+               (!textOf(o, m).empty() || (m != o->getClassMeta()->shortName && m != o->getClassMeta()->odxId));
+    case MemberKind::Child: return getChildObject(o, m) != nullptr;
+    case MemberKind::List: return getItemCount(o, m) > 0;
+    case MemberKind::Ref: {
+        ODBReference* r = refHolder(o, m, false);
+        return r && r->getKind() != 0;
+    }
+    case MemberKind::RefList: return getReferenceCount(o, m) > 0;
+    default: return hasValue(o, m);
+    }
+}
+
+MString memberLabel(const MemberMeta* m) {
+    if (m->isScalar()) return (m->form == MemberForm::Attr ? u"attribute " : u"element ") + fromUtf8(m->xmlName);
+    const char* e = *m->xmlName ? m->xmlName : *m->snrefName ? m->snrefName : *m->wrapperName ? m->wrapperName : m->name;
+    return u"element " + fromUtf8(e);
+}
+
+// The ODX IDs of the documents of a scope: document and ID to the object that carries it first.
+struct IdKey {
+    const ODBObject* doc;
+    std::u16string_view id;
+    bool operator==(const IdKey&) const = default;
+};
+struct IdKeyHash {
+    size_t operator()(const IdKey& k) const {
+        return std::hash<std::u16string_view>()(k.id) ^ (std::hash<const void*>()(k.doc) << 1);
+    }
+};
+
+class Scan {
+public:
+    Scan(ODBObject* top, bool oem, bool odxRs, CheckerStatistics* stats)
+        : m_config(getCheckerConfiguration()), m_oem(oem), m_odxRs(odxRs), m_stats(stats) {
+        m_db = top ? top->getDatabase() : nullptr;
+        m_config->resetCounts();
+    }
+
+    // Runs the rules on `top` (and below it when recursive).
+    int run(ODBObject* top, bool recursive) {
+        if (!top) return -1;
+        DbImpl* impl = dbOf(top);
+        std::unique_lock<std::recursive_mutex> lk;
+        if (impl) lk = std::unique_lock<std::recursive_mutex>(impl->mu);
+        indexIds(idScopeOf(top));
+        struct Item { ODBObject* o; const ODBObject* doc; };
+        std::vector<Item> stack{{top, documentAbove(top)}};
+        while (!stack.empty()) {
+            Item it = stack.back();
+            stack.pop_back();
+            const ClassPlan& plan = planOf(it.o->getClassMeta());
+            const ODBObject* doc = plan.isDocument ? it.o : it.doc;
+            checkOne(it.o, plan, it.doc);
+            if (!recursive) continue;
+            const auto& lists = it.o->getClassMeta()->objectMembers;
+            for (size_t li = lists.size(); li-- > 0;) {
+                uint32_t n = getItemCount(it.o, lists[li]);
+                for (uint32_t i = n; i-- > 0;)
+                    if (ODBObject* c = getItem(it.o, lists[li], i)) stack.push_back({c, doc});
+            }
+        }
+        return m_worst;
+    }
+
+private:
+    // Layers and categories are documents; a document's own ID belongs to the one above it.
+    static const ODBObject* documentAbove(const ODBObject* o) {
+        return o->getParent() ? enclosingDocument(o->getParent()) : nullptr;
+    }
+
+    // Duplicates are looked for in the whole documents the checked object lies in.
+    static ODBObject* idScopeOf(ODBObject* o) {
+        ODBObject* scope = o;
+        for (ODBObject* a = o; a; a = a->getParent())
+            if (a->isA(kCategory)) scope = a;
+        return scope;
+    }
+
+    void indexIds(ODBObject* scope) {
+        struct Item { ODBObject* o; const ODBObject* doc; };
+        std::vector<Item> stack{{scope, documentAbove(scope)}};
+        while (!stack.empty()) {
+            Item it = stack.back();
+            stack.pop_back();
+            const ClassPlan& plan = planOf(it.o->getClassMeta());
+            if (plan.odxId) {
+                std::u16string_view id = textOf(it.o, plan.odxId);
+                if (!id.empty()) m_ids.emplace(IdKey{it.doc, id}, it.o);
+            }
+            const ODBObject* doc = plan.isDocument ? it.o : it.doc;
+            const auto& lists = it.o->getClassMeta()->objectMembers;
+            for (size_t li = lists.size(); li-- > 0;) {
+                uint32_t n = getItemCount(it.o, lists[li]);
+                for (uint32_t i = n; i-- > 0;)
+                    if (ODBObject* c = getItem(it.o, lists[li], i)) stack.push_back({c, doc});
+            }
+        }
+    }
+
+    bool active(const CheckerRuleConfig& r) const {
+        if (r.getCurrentSeverity() <= 0) return false;
+        switch (r.getKind()) {
+        case 3:
+        case 4: return m_oem && m_config->getCustomerKind() == r.getKind();
+        case 5: return m_odxRs;
+        default: return true;
+        }
+    }
+
+    void finding(RuleIndex rule, const ODBObject* o, const MString& text) {
+        CheckerRuleConfig& r = *m_config->getRule(rule);
+        const int severity = r.getCurrentSeverity();
+        if (!active(r)) return;
+        r.addFinding();
+        m_worst = std::max(m_worst, severity);
+        if (m_stats) (severity == 1 ? m_stats->warnings : m_stats->errors)++;
+        if (m_db) m_db->postMessage(2, findingHead(r, severity) + u" " + text + u" " + o->getPath());
+    }
+
+    void checkOne(ODBObject* o, const ClassPlan& plan, const ODBObject* doc) {
+        for (const MemberMeta* m : plan.required)
+            if (!isPresentValue(o, m)) finding(kMissingRequired, o, u"Missing required " + memberLabel(m));
+        for (const MemberMeta* m : plan.references) checkReferences(o, m);
+        for (const MemberMeta* m : plan.namedLists) checkNames(o, m);
+        if (plan.odxId) {
+            std::u16string_view id = textOf(o, plan.odxId);
+            auto it = id.empty() ? m_ids.end() : m_ids.find(IdKey{doc, id});
+            if (it != m_ids.end() && it->second != o)
+                finding(kDuplicateId, o, u"Duplicate ID in document " + quoted(id) + u" first used by " + it->second->getPath());
+        }
+        if (plan.parentRefs) checkCycle(o, plan);
+    }
+
+    void checkReferences(ODBObject* o, const MemberMeta* m) {
+        auto one = [&](ODBReference* r) {
+            if (!r || !r->getKind()) return;
+            ODBObjectPtr t(r->getTarget(), false);
+            if (t) return;
+            switch (r->getKind()) {
+            case ODBReference::OdxLink:
+                finding(kUnresolvedOdxLink, o, u"Unresolved ODXLINK " + fromUtf8(m->xmlName) + u" " + quoted(r->getTargetText()));
+                break;
+            case ODBReference::SnRef:
+                finding(kUnresolvedSnRef, o, u"Unresolved SNREF " + fromUtf8(m->snrefName) + u" " + quoted(r->getTargetText()));
+                break;
+            case ODBReference::SnPathRef:
+                finding(kUnresolvedSnPathRef, o,
+                        u"Unresolved SNPATHREF " + fromUtf8(m->snpathrefName) + u" " + quoted(r->getTargetText()));
+                break;
+            default: break;
+            }
+        };
+        if (m->kind == MemberKind::Ref) one(refHolder(o, m, false));
+        else if (RefList* l = refList(o, m, false))
+            for (ODBReference* r : *l) one(r);
+    }
+
+    void checkNames(ODBObject* o, const MemberMeta* m) {
+        const uint32_t n = getItemCount(o, m);
+        if (n < 2) return;
+        std::unordered_set<std::u16string_view> seen;
+        seen.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            ODBObject* c = getItem(o, m, i);
+            const MemberMeta* sn = c ? c->getClassMeta()->shortName : nullptr;
+            std::u16string_view name = sn ? textOf(c, sn) : std::u16string_view();
+            if (name.empty()) continue;
+            if (!seen.insert(name).second)
+                finding(kDuplicateShortName, c, u"Duplicate short name in list " + quoted(name) + u" in " + memberLabel(m));
+        }
+    }
+
+    static std::vector<ODBObject*> parentsOf(ODBObject* layer) {
+        std::vector<ODBObject*> out;
+        const ClassPlan& plan = planOf(layer->getClassMeta());
+        if (!plan.parentRefs) return out;
+        const uint32_t n = getItemCount(layer, plan.parentRefs);
+        for (uint32_t i = 0; i < n; ++i) {
+            ODBObject* pr = getItem(layer, plan.parentRefs, i);
+            for (const MemberMeta* rm : pr->getClassMeta()->members) {
+                if (rm->kind != MemberKind::Ref) continue;
+                ODBReference* h = refHolder(pr, rm, false);
+                if (!h || !h->getKind()) continue;
+                ODBObjectPtr t(h->getTarget(), false);
+                if (t) out.push_back(t.get());   // the tree keeps the target alive
+            }
+        }
+        return out;
+    }
+
+    // A layer that inherits from itself, directly or through its parents.
+    void checkCycle(ODBObject* layer, const ClassPlan& plan) {
+        std::vector<ODBObject*> todo = parentsOf(layer);
+        std::unordered_set<const ODBObject*> seen;
+        while (!todo.empty()) {
+            ODBObject* p = todo.back();
+            todo.pop_back();
+            if (p == layer) {
+                finding(kCyclicParentRef, layer, u"Cyclic parent reference " + quoted(layer->getShortName()) +
+                                                     u" inherits from itself");
+                return;
+            }
+            if (!seen.insert(p).second) continue;
+            for (ODBObject* q : parentsOf(p)) todo.push_back(q);
+        }
+    }
+
+    DatabaseCheckConfig* m_config;
+    bool m_oem, m_odxRs;
+    CheckerStatistics* m_stats;
+    ODB* m_db = nullptr;
+    int m_worst = 0;
+    std::unordered_map<IdKey, const ODBObject*, IdKeyHash> m_ids;
+};
+
+const MemberMeta* oidMember(const ClassMeta* c) {
+    for (const MemberMeta* m : c->members)
+        if (m->kind == MemberKind::Text && std::string_view(m->xmlName) == "OID" && m->form == MemberForm::Attr)
+            return m;
+    return nullptr;
+}
+
+}  // namespace
+
+int checkObject(ODBObject* o, bool recursive, int& state, int, int, bool oemRules, bool odxRsRules,
+                CheckerStatistics* stats) {
+    if (!o) return state;
+    Scan scan(o, oemRules, odxRsRules, stats);
+    state = scan.run(o, recursive);
+    return state;
+}
+
+int checkLayer(ODBObject* layer, bool oemRules, bool odxRsRules, CheckerStatistics* stats) {
+    if (!layer) return -1;
+    Scan scan(layer, oemRules, odxRsRules, stats);
+    return scan.run(layer, true);
+}
+
+int checkContainer(ODBObject* category, bool oemRules, bool odxRsRules, CheckerStatistics* stats) {
+    return checkLayer(category, oemRules, odxRsRules, stats);
+}
+
+int checkDatabase(OmxKelmotDb* root, bool oemRules, bool odxRsRules, CheckerStatistics* stats) {
+    ODBObject* r = reinterpret_cast<ODBObject*>(root);
+    if (!r) return -1;
+    Scan scan(r, oemRules, odxRsRules, stats);
+    const int state = scan.run(r, true);
+    root->setConsistencyState(state);
+    return state;
+}
+
+uint32_t getUsageCount(const ODBObject* o) {
+    if (!o) return 0;
+    ODB* db = o->getDatabase();
+    if (!db) return 0;
+    const ClassMeta* oc = o->getClassMeta();
+    const std::u16string_view id = oc->odxId ? textOf(o, oc->odxId) : std::u16string_view();
+    const MString name = o->getShortName();
+    OmxKelmotDbPtr root = db->getRoot();
+    uint32_t count = 0;
+    // Only holders whose text can name the object are resolved.
+    auto mayName = [&](ODBReference* r) {
+        switch (r->getKind()) {
+        case ODBReference::OdxLink: return !id.empty() && r->text(0) == id;
+        case ODBReference::SnRef: return !name.empty() && r->text(4) == name;
+        case ODBReference::SnPathRef: {
+            std::u16string_view p = r->text(5);
+            size_t dot = p.rfind(u'.');
+            return !name.empty() && (dot == std::u16string_view::npos ? p : p.substr(dot + 1)) == name;
+        }
+        default: return false;
+        }
+    };
+    auto one = [&](ODBReference* r) {
+        if (!r || !mayName(r)) return;
+        ODBObjectPtr t(r->getTarget(), false);
+        if (t.get() == o) ++count;
+    };
+    std::vector<ODBObject*> stack{root.object()};
+    while (!stack.empty()) {
+        ODBObject* x = stack.back();
+        stack.pop_back();
+        const ClassPlan& plan = planOf(x->getClassMeta());
+        for (const MemberMeta* m : plan.references) {
+            if (m->kind == MemberKind::Ref) one(refHolder(x, m, false));
+            else if (RefList* l = refList(x, m, false))
+                for (ODBReference* r : *l) one(r);
+        }
+        for (const MemberMeta* m : x->getClassMeta()->objectMembers) {
+            uint32_t n = getItemCount(x, m);
+            for (uint32_t i = 0; i < n; ++i)
+                if (ODBObject* c = getItem(x, m, i)) stack.push_back(c);
+        }
+    }
+    return count;
+}
+
+MString getOId(const ODBObject* o) {
+    const MemberMeta* m = o ? oidMember(o->getClassMeta()) : nullptr;
+    return m ? MString(textOf(o, m)) : MString();
+}
+
+MString MakeUuidString() {
+    static std::mutex lock;
+    static std::mt19937_64 gen{std::random_device{}()};
+    uint64_t hi, lo;
+    {
+        std::lock_guard<std::mutex> l(lock);
+        hi = gen();
+        lo = gen();
+    }
+    hi = (hi & ~0xF000ull) | 0x4000ull;                          // version 4
+    lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;   // variant 1
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
+                  static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),
+                  static_cast<unsigned>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
+    return fromUtf8(buf);
+}

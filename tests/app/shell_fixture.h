@@ -1,0 +1,77 @@
+// A Kelmot application object in this process, over temporary configuration folders and a
+// fresh registry store.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/KelmixApp.h"
+#include "app/MainFrame.h"
+#include "platform/win32/winreg.h"
+#include "tests/support/kelmot_test_support.h"
+
+namespace shelltest {
+
+inline void writeFile(const QString& path, const QByteArray& text) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(text);
+}
+
+class Shell : public ::testing::Test {
+ protected:
+  QTemporaryDir dir_;
+  std::unique_ptr<CKelmixApp> app_;
+
+  QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+  QString defaultConfig() const { return path("install/Config"); }
+  QString userConfig() const { return path("user"); }
+
+  void SetUp() override {
+    ::setenv("KELMOT_REGISTRY_DIR", path("registry").toUtf8().constData(), 1);
+    ::setenv("BRAMKIT_DEFAULT_CONFIG_PATH", defaultConfig().toUtf8().constData(), 1);
+    ::setenv("BRAMKIT_CONFIG_PATH", userConfig().toUtf8().constData(), 1);
+    ::setenv("XDG_DATA_HOME", path("data").toUtf8().constData(), 1);
+    kelmot::registry::reloadStore();
+    writeFile(defaultConfig() + "/JqvConfig.txt", "product = JQV Kelmot\n");
+  }
+  void TearDown() override {
+    stop();
+    ::unsetenv("BRAMKIT_DEFAULT_CONFIG_PATH");
+    ::unsetenv("BRAMKIT_CONFIG_PATH");
+  }
+
+  // Runs the start-up with these arguments; the result of InitInstance.
+  bool start(std::vector<const char16_t*> args = {}) {
+    app_ = std::make_unique<CKelmixApp>();
+    for (const char16_t* a : args) app_->m_arguments.push_back(a);
+    bool ok = app_->InitInstance() != FALSE;
+    if (frame()) frame()->GetQWidget()->resize(1100, 760);
+    kelmot::test::pump();
+    return ok;
+  }
+  void stop() {
+    if (!app_) return;
+    app_->CloseAllDocuments(FALSE);
+    if (CWnd* main = app_->m_pMainWnd; main && main->GetSafeHwnd()) main->DestroyWindow();
+    AfxSetMainWnd(nullptr);
+    app_->ExitInstance();
+    app_.reset();
+    QCoreApplication::processEvents();
+  }
+  CMainFrame* frame() const { return app_ ? app_->mainFrame() : nullptr; }
+  CString title() const {
+    CString t;
+    frame()->GetWindowText(t);
+    return t;
+  }
+};
+
+}  // namespace shelltest

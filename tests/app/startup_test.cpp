@@ -1,0 +1,123 @@
+// Start-up in this process: the main window with its bars, panes, title and start page.
+#include "tests/app/shell_fixture.h"
+
+#include "app/resources/resource.h"
+#include "app/settings.h"
+
+namespace shelltest {
+namespace {
+
+using namespace kelmot::res;
+
+TEST_F(Shell, StartWithoutFileShowsTheStartPageAndNoDocument) {
+  ASSERT_TRUE(start());
+  ASSERT_NE(frame(), nullptr);
+  EXPECT_TRUE(frame()->isStartPageVisible());
+  EXPECT_EQ(title(), CString(u"JQV Kelmot for ODX 2.2.0 \u2013 Quick Start"));
+  EXPECT_EQ(app_->GetOpenDocumentCount(), 0);
+  EXPECT_FALSE(app_->isRunningHidden());
+  // The six toolbars exist, hidden while the start page shows; their visibility is kept.
+  for (UINT id = kFirstToolbar; id <= kLastToolbar; ++id) {
+    CToolbarVC10* tb = frame()->getToolbar(id);
+    ASSERT_NE(tb, nullptr) << id;
+    EXPECT_FALSE(tb->IsVisible());
+    EXPECT_EQ(frame()->barVisibility().at(static_cast<WORD>(id)), 1);
+  }
+  CString text;
+  frame()->getToolbar(IDR_TB_WIZARD)->GetWindowText(text);
+  EXPECT_EQ(text, CString(u"Wizard"));
+  EXPECT_EQ(frame()->getToolbar(IDR_TB_WIZARD)->GetCount(), 17);
+  kelmot::test::captureWindow(frame(), "app_main_frame_start_page.png");
+}
+
+TEST_F(Shell, StatusPanesShowTheRuleState) {
+  ASSERT_TRUE(start());
+  setAuthoring(2);
+  frame()->updateRuleSetPane();
+  frame()->setOemRulesCheck(true);
+  CStatusBar& bar = frame()->statusBar();
+  auto pane = [&](UINT id) { return bar.GetPaneText(bar.CommandToIndex(id)); };
+  EXPECT_EQ(bar.GetCount(), 9);
+  EXPECT_EQ(pane(ID_INDICATOR_RULESET), CString(u"Ravelle"));
+  EXPECT_EQ(pane(ID_INDICATOR_OEMRULES), CString(u"OEM Rules: on"));
+  EXPECT_EQ(pane(ID_INDICATOR_ODXRS), CString(u"ODX RS off"));
+  EXPECT_EQ(pane(ID_INDICATOR_USERCLASS), getUserClassName(getUserClass()));
+  frame()->setOdxRSCheck(true);
+  EXPECT_EQ(pane(ID_INDICATOR_ODXRS), CString(u"ODX RS on"));
+  EXPECT_EQ(getCheckOdxRS(), 1);
+
+  // The consistency pane: the known states, and a state outside them leaves the text.
+  const std::pair<int, const char16_t*> states[] = {{-2, u"Checked externally"}, {-1, u"Unchecked"}, {0, u"Consistent"},
+                                                    {1, u"Warning"},           {2, u"No Runtime"}, {3, u"Not consistent"}};
+  for (auto [state, expected] : states) {
+    frame()->setConsistencyState(state, false);
+    EXPECT_EQ(pane(ID_INDICATOR_CONSISTENCY), CString(expected)) << state;
+  }
+  frame()->setConsistencyState(7, true);
+  EXPECT_EQ(pane(ID_INDICATOR_CONSISTENCY), CString(u"Not consistent"));
+  EXPECT_EQ(pane(ID_INDICATOR_HIDE), CString(u"Hide"));
+  frame()->setConsistencyState(0, false);
+  EXPECT_EQ(pane(ID_INDICATOR_HIDE), CString(u"    "));
+}
+
+TEST_F(Shell, MissingOrMalformedProductConfigurationEndsStartUp) {
+  for (const char* content : {static_cast<const char*>(nullptr), "product JQV Kelmot\n", "product = X\nodd = 1\n",
+                              "crashreport.minidump = x\nproduct = X\n", "# nothing\n"}) {
+    SCOPED_TRACE(content ? content : "(missing)");
+    QFile::remove(defaultConfig() + "/JqvConfig.txt");
+    if (content) writeFile(defaultConfig() + "/JqvConfig.txt", content);
+    kelmot::test::PromptScript script;
+    script.messageBox(u"Could not read the JQV Configuration.");
+    EXPECT_FALSE(start());
+    EXPECT_EQ(app_->exitCode(), 1);
+    stop();
+  }
+}
+
+TEST_F(Shell, ElementPropertiesFollowTheClassAndTheWindow) {
+  for (int cls : {1, 6, 100, 197}) EXPECT_TRUE(CMainFrame::hasElementProperties(cls)) << cls;
+  for (int cls : {0, 2, 101, 198, -1}) EXPECT_FALSE(CMainFrame::hasElementProperties(cls)) << cls;
+  EXPECT_EQ(CMainFrame::elementPropertiesButtonState(true, true), 5);
+  EXPECT_EQ(CMainFrame::elementPropertiesButtonState(true, false), 4);
+  EXPECT_EQ(CMainFrame::elementPropertiesButtonState(false, true), 17);
+  EXPECT_EQ(CMainFrame::elementPropertiesButtonState(false, false), 20);
+}
+
+TEST_F(Shell, AutosaveCountsMinutesAndRestartsAfterOptions) {
+  ASSERT_TRUE(start());
+  EXPECT_FALSE(frame()->hasAutosaveTimer());
+  setAutoSaveMinutes(2);
+  frame()->restartAutosave();
+  EXPECT_TRUE(frame()->hasAutosaveTimer());
+  frame()->autosaveTick();
+  EXPECT_EQ(frame()->autosaveTicks(), 1);
+  frame()->autosaveTick();
+  EXPECT_EQ(frame()->autosaveTicks(), 0);
+  EXPECT_TRUE(frame()->hasAutosaveTimer());
+}
+
+}  // namespace
+}  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+TEST_F(Shell, HidingTheStartPageShowsTheBarsAsRemembered) {
+  ASSERT_TRUE(start());
+  frame()->hideStartPage();
+  kelmot::test::pump();
+  EXPECT_FALSE(frame()->isStartPageVisible());
+  EXPECT_EQ(title(), CString(u"JQV Kelmot for ODX 2.2.0"));
+  for (UINT id = kelmot::res::kFirstToolbar; id <= kelmot::res::kLastToolbar; ++id) EXPECT_TRUE(frame()->getToolbar(id)->IsVisible()) << id;
+  EXPECT_TRUE(frame()->outputBar().IsVisible());
+  kelmot::test::captureWindow(frame(), "app_main_frame_bars.png");
+  // Back to the start page: the bars hide and their visibility is kept.
+  frame()->ShowControlBar(frame()->getToolbar(kelmot::res::IDR_TB_WIZARD), FALSE, FALSE);
+  frame()->showStartPage();
+  EXPECT_EQ(frame()->barVisibility().at(kelmot::res::IDR_TB_WIZARD), 0);
+  EXPECT_EQ(frame()->barVisibility().at(kelmot::res::IDR_TB_STANDARD), 1);
+  EXPECT_FALSE(frame()->getToolbar(kelmot::res::IDR_TB_STANDARD)->IsVisible());
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -1,0 +1,200 @@
+// Choice fields and check boxes: lists from the model, picks written at once, read-only, clear.
+#include "editor_fixture.h"
+#include "editors/DbCheckBox.h"
+#include "editors/choice/ChoiceFamilies.h"
+
+using namespace edtest;
+
+namespace {
+
+std::vector<std::string> entries(CComboBox& c) {
+    std::vector<std::string> out;
+    for (int i = 0; i < c.GetCount(); ++i) {
+        CString t;
+        c.GetLBText(i, t);
+        out.push_back(u8(t));
+    }
+    return out;
+}
+
+// The user picks entry i: selection and CBN_SELENDOK.
+void pick(CHostDialog& host, CComboBox& c, int i) {
+    c.SetCurSel(i);
+    host.SendMessage(WM_COMMAND, MAKEWPARAM(c.GetDlgCtrlID(), CBN_SELENDOK), reinterpret_cast<LPARAM>(c.GetSafeHwnd()));
+}
+
+}  // namespace
+
+TEST_F(Bench, EnumerationCombosListTheModelsValuesAndWriteThePick) {
+    auto coded = dds->appendDataObjectProps()->getOrCreateDiagCodedType();
+    coded->setBaseDataType(eOmxDataType_AUint32);
+    COmxDataTypeBaseDataTypeCombo<OmxDiagCodedType, eOmxDataType, 0> first, second;
+    ASSERT_TRUE(first.SubclassDlgItem(IDC_DROPLIST, &host));
+    ASSERT_TRUE(second.SubclassDlgItem(IDC_COMBO2, &host));
+    first.bindTyped(coded.get(), nullptr, false);
+    second.bindTyped(coded.get(), nullptr, false);
+    std::vector<std::string> model;
+    for (uint32_t i = 0; i < getEnumCount(eOmxDataType{}); ++i) model.push_back(u8(getEnumStringByIndex(eOmxDataType{}, i)));
+    EXPECT_EQ(entries(first), model);
+    CString shown;
+    first.getDisplayText(shown);
+    EXPECT_EQ(u8(shown), "A_UINT32");
+
+    int bytefield = first.FindStringExact(-1, u"A_BYTEFIELD");
+    ASSERT_GE(bytefield, 0);
+    pick(host, first, bytefield);
+    EXPECT_EQ(coded->getBaseDataType(), eOmxDataType_ABytefield);
+    second.getDisplayText(shown);
+    EXPECT_EQ(u8(shown), "A_BYTEFIELD");
+    CString cell;
+    first.formatValue(coded.object(), cell);
+    EXPECT_EQ(u8(cell), "A_BYTEFIELD");
+    first.formatValue(variant.object(), cell);
+    EXPECT_EQ(u8(cell), "");
+
+    // A value without a text shows nothing; no selection writes nothing.
+    coded->setBaseDataType(static_cast<int32_t>(77));
+    EXPECT_EQ(first.GetCurSel(), -1);
+    host.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DROPLIST, CBN_SELENDOK), reinterpret_cast<LPARAM>(first.GetSafeHwnd()));
+    EXPECT_EQ(static_cast<int32_t>(coded->getBaseDataType()), 77);
+    first.clear();
+    EXPECT_EQ(static_cast<int32_t>(coded->getBaseDataType()), 0);
+
+    // Read-only from the edit-blocked hub, not undone by a later bind.
+    manager.setEditBlocked(true);
+    first.bindTyped(coded.get(), nullptr, false);
+    manager.setEditBlocked(false);
+    first.bindTyped(coded.get(), nullptr, false);
+    EXPECT_FALSE(first.IsWindowEnabled());
+    EXPECT_GE(first.GetCurSel(), 0);
+}
+
+TEST_F(Bench, CommRelationWithoutValueTypeFormatsEmpty) {
+    auto rel = variant->getOrCreateDiagVariables()->appendDiagVariables()->appendCommRelations();
+    COmxCommRelationValueTypeValueTypeCombo<OmxCommRelation> combo;
+    CString cell = u"stale";
+    combo.formatValue(rel.object(), cell);
+    EXPECT_EQ(u8(cell), "");
+}
+
+TEST_F(Bench, SemanticCombosOfferTheListOfTheElementsClassAndKeepOtherTexts) {
+    auto service = variant->appendDiagComms(eOmxClass_DiagService);
+    auto param = dds->appendStructures()->appendParams();
+    param->setSemantic(u"MY-OWN");
+    auto table = dds->appendTables();
+    auto offered = [&](auto& combo, ODBObject* element) {
+        EXPECT_TRUE(combo.SubclassDlgItem(IDC_COMBO1, &host));
+        combo.bind(element, nullptr);
+        auto list = entries(combo);
+        combo.UnsubclassWindow();
+        return list;
+    };
+    CSemanticStringEditCombo<OmxDiagComm> forService;
+    CSemanticStringEditCombo<OmxParam> forParam;
+    CSemanticStringEditCombo<OmxTable> forTable;
+    auto services = offered(forService, service.object());
+    auto params = offered(forParam, param.object());
+    auto tables = offered(forTable, table.object());
+    EXPECT_EQ(services.size(), 32u);
+    EXPECT_EQ(services.front(), "COMMUNICATION");
+    EXPECT_EQ(params.size(), 13u);
+    EXPECT_EQ(params.front(), "ID");
+    EXPECT_EQ(tables.size(), 6u);
+    EXPECT_EQ(tables.back(), "ADDRESS");
+    CSemanticStringEditCombo<OmxParam> combo;
+    ASSERT_TRUE(combo.SubclassDlgItem(IDC_COMBO1, &host));
+    combo.bindTyped(param.get(), nullptr, false);
+    EXPECT_EQ(entries(combo).back(), "MY-OWN");
+    EXPECT_EQ(u8(text(IDC_COMBO1)), "MY-OWN");
+    pick(host, combo, 4);
+    EXPECT_EQ(u8(param->getSemantic()), "DATA");
+    combo.SetCurSel(-1);
+    combo.SetWindowText(u"TYPED");
+    host.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_COMBO1, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    EXPECT_EQ(u8(param->getSemantic()), "TYPED");
+
+    param->setSysparam(u"NOT-LISTED");
+    CSysparamStringEditCombo<OmxParam> sys;
+    ASSERT_TRUE(sys.SubclassDlgItem(IDC_COMBO2, &host));
+    sys.bindTyped(param.get(), nullptr, false);
+    EXPECT_EQ(entries(sys).size(), 11u);
+    EXPECT_EQ(u8(text(IDC_COMBO2)), "NOT-LISTED");
+}
+
+TEST_F(Bench, BooleanCombosFollowTheirElementAndClearToTrue) {
+    auto row = dds->appendTables()->appendTableRows();
+    row->setIsExecutable(false);
+    CIsExecutableBoolCombo combo;
+    ASSERT_TRUE(combo.SubclassDlgItem(IDC_DROPLIST, &host));
+    combo.bind(row.object(), nullptr);
+    EXPECT_EQ(entries(combo), (std::vector<std::string>{"true", "false"}));
+    CString shown;
+    combo.getDisplayText(shown);
+    EXPECT_EQ(u8(shown), "false");
+    pick(host, combo, 0);
+    EXPECT_TRUE(row->getIsExecutable());
+    // After an undo (or any change elsewhere) the combo shows what the model holds.
+    row->setIsExecutable(false);
+    combo.getDisplayText(shown);
+    EXPECT_EQ(u8(shown), "false");
+    combo.clear();
+    EXPECT_TRUE(row->getIsExecutable());
+    // A read-only database disables it too.
+    manager.setEditBlocked(true);
+    combo.bind(row.object(), nullptr);
+    EXPECT_FALSE(combo.IsWindowEnabled());
+    manager.setEditBlocked(false);
+}
+
+TEST_F(Bench, DropWidthFollowsTheWidestTextInTheControlsFont) {
+    CIsExecutableBoolCombo combo;
+    ASSERT_TRUE(combo.SubclassDlgItem(IDC_COMBO1, &host));
+    combo.MoveWindow(0, 0, 200, 20);
+    combo.ResetContent();
+    combo.AddString(u"x");
+    combo.adjustComboDropWidth();
+    EXPECT_EQ(combo.GetDroppedWidth(), 200);   // 190 asked; the list is never narrower than the control
+    combo.AddString(CString(std::string(200, 'W').c_str()));
+    combo.adjustComboDropWidth();
+    EXPECT_EQ(combo.GetDroppedWidth(), 340);
+}
+
+TEST_F(Bench, CheckBoxesWriteEveryClickAndClearByRemoving) {
+    auto comm = variant->appendDiagComms(eOmxClass_DiagService);
+    auto* diagComm = omxCast<OmxDiagComm>(comm.object());
+    diagComm->setIsMandatory(true);
+    CIsMandatoryCheckBoxV<OmxDiagComm> box, twin;
+    ASSERT_TRUE(box.SubclassDlgItem(IDC_CHECK1, &host));
+    ASSERT_TRUE(twin.SubclassDlgItem(IDC_CHECK2, &host));
+    box.bindTyped(diagComm, false, nullptr);
+    twin.bindTyped(diagComm, false, nullptr);
+    EXPECT_EQ(box.GetCheck(), BST_CHECKED);
+    box.Click();
+    EXPECT_FALSE(diagComm->getIsMandatory());
+    EXPECT_EQ(twin.GetCheck(), BST_UNCHECKED);
+    CString caption;
+    box.getDisplayText(caption);
+    EXPECT_EQ(u8(caption), "Check 1");
+    box.clear();
+    EXPECT_FALSE(diagComm->hasIsMandatory());
+}
+
+TEST_F(Bench, AnUnboundCheckBoxPutsItsStateBack) {
+    CIsVisibleCheckBoxV<OmxDtcDop> box;
+    ASSERT_TRUE(box.SubclassDlgItem(IDC_CHECK1, &host));
+    box.bindTyped(nullptr, false, nullptr);
+    box.Click();
+    EXPECT_EQ(box.GetCheck(), BST_UNCHECKED);
+    // With a creator the first click creates and writes.
+    auto dop = dds->appendDtcDops();
+    CountingCreator creator;
+    creator.make = [&] { return ODBObjectPtr(dop.object()); };
+    box.bindTyped(nullptr, false, &creator);
+    box.Click();
+    EXPECT_EQ(box.GetCheck(), BST_CHECKED);
+    EXPECT_TRUE(dop->getIsVisible());
+    // Read-only pages disable the box but it shows the value.
+    box.bindTyped(dop.get(), true, nullptr);
+    EXPECT_FALSE(box.IsWindowEnabled());
+    EXPECT_EQ(box.GetCheck(), BST_CHECKED);
+}

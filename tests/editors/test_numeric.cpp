@@ -1,0 +1,233 @@
+// Numeric fields: presentations, optional values, texts that hold numbers, the byte range.
+#include "editor_fixture.h"
+#include "editors/numeric/NumericTable.h"
+
+using namespace edtest;
+
+TEST(NumericTable, EveryInstanceFormatsOnlyItsOwnClass) {
+    auto table = std::make_unique<NumericInstanceTable>();
+    std::apply([](auto&... field) {
+        auto check = [](auto& f) {
+            CString t = u"stale";
+            f.formatValue(nullptr, t);
+            EXPECT_TRUE(t.IsEmpty());
+        };
+        (check(field), ...);
+    }, *table);
+}
+
+namespace {
+
+struct Typed {
+    int presentation;
+    const char16_t* typed;
+    const char* stored;   // the attribute afterwards, as text; "absent" when removed
+};
+
+template <class Field, class T, class Read>
+void typeCases(Bench& b, T* element, std::initializer_list<Typed> cases, Read read) {
+    for (const Typed& k : cases) {
+        Field field;
+        if constexpr (requires { field.SetPresentationHandling(true, 0); })
+            field.SetPresentationHandling(true, k.presentation);
+        ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &b.host));
+        field.bindTyped(element, false, nullptr);
+        field.SetWindowText(k.typed);
+        EXPECT_EQ(read(), k.stored) << "typed '" << u8(CString(k.typed)) << "' in presentation " << k.presentation;
+        field.UnsubclassWindow();
+    }
+}
+
+std::string str(uint32_t v) { return std::to_string(v); }
+
+}  // namespace
+
+TEST_F(Bench, UnsignedTextsByPresentation) {
+    auto dop = dds->appendDataObjectProps();
+    auto coded = dop->getOrCreateDiagCodedType();
+    typeCases<CBitLengthUnsignedEdit<OmxDiagCodedType>>(*this, coded.get(), {
+        {e_JQVHex, u"ff", "255"}, {e_JQVHex, u"0x1F", "31"}, {e_JQVHex, u"FFFFFFFFF", "4294967295"},
+        {e_JQVHex, u"zz", "0"}, {e_JQVHex, u"", "0"},
+        {e_JQVDec, u"4294967295", "4294967295"}, {e_JQVDec, u"4294967296", "4294967295"},
+        {e_JQVDec, u"2147483648", "2147483648"}, {e_JQVDec, u"-1", "4294967295"},
+        {e_JQVDec, u" 12", "12"}, {e_JQVDec, u"12abc", "12"}, {e_JQVDec, u"", "0"},
+        {e_JQVBin, u"101", "5"}, {e_JQVBin, u"102", "2"},
+    }, [&] { return str(coded->getBitLength()); });
+
+    const struct { uint32_t value; int presentation; const char* shown; } shows[] = {
+        {255, e_JQVHex, "FF"}, {0, e_JQVHex, "0"}, {5, e_JQVBin, "101"}, {4294967295u, e_JQVDec, "4294967295"}, {7, 9, "7"},
+    };
+    for (const auto& k : shows) {
+        coded->setBitLength(k.value);
+        CBitLengthUnsignedEdit<OmxDiagCodedType> field;
+        field.SetPresentationHandling(true, k.presentation);
+        ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+        field.bindTyped(coded.get(), false, nullptr);
+        EXPECT_EQ(u8(text(IDC_EDIT1)), k.shown);
+        CString cell;
+        field.formatValue(coded.object(), cell);
+        EXPECT_EQ(u8(cell), k.shown);
+        field.UnsubclassWindow();
+    }
+}
+
+TEST_F(Bench, PresentationSwitchShowsTheNumberAgain) {
+    auto coded = dds->appendDataObjectProps()->getOrCreateDiagCodedType();
+    coded->setBitLength(255);
+    CBitLengthUnsignedEdit<OmxDiagCodedType> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(coded.get(), false, nullptr);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "255");
+    field.SetPresentationHandling(true, e_JQVHex);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "FF");
+    EXPECT_EQ(coded->getBitLength(), 255u);
+}
+
+TEST_F(Bench, OptionalNumbersAreRemovedByEmptyingAndStayEmptyOnFocusLoss) {
+    auto param = dds->appendStructures()->appendParams();
+    CountingCreator creator;
+    creator.make = [&] { return ODBObjectPtr(param.object()); };
+    CBitPositionUnsignedEditV<OmxParam> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(nullptr, false, &creator);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "");
+    field.SetWindowText(u"3");
+    EXPECT_EQ(creator.asked, 1);
+    EXPECT_EQ(param->getBitPosition(), 3u);
+    field.SetWindowText(u"");
+    EXPECT_FALSE(param->hasBitPosition());
+    EXPECT_EQ(creator.cleared, 1);
+    EXPECT_EQ(field.boundObject, reinterpret_cast<OmxParam*>(param.object()));
+    leave(field);
+    EXPECT_FALSE(param->hasBitPosition());
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "");
+    EXPECT_FALSE(db()->hasPendingChanges());
+    // A creator that discards the emptied element makes the field drop it.
+    field.SetWindowText(u"4");
+    creator.keep = false;
+    field.SetWindowText(u"");
+    EXPECT_EQ(field.boundObject, nullptr);
+    // A mandatory field stores 0 for the empty text and keeps it empty until the next refresh.
+    CBitLengthUnsignedEdit<OmxParam> length;
+    ASSERT_TRUE(length.SubclassDlgItem(IDC_EDIT2, &host));
+    length.bindTyped(param.get(), false, nullptr);
+    length.SetWindowText(u"9");
+    length.SetWindowText(u"");
+    EXPECT_TRUE(param->hasBitLength());
+    EXPECT_EQ(param->getBitLength(), 0u);
+    EXPECT_EQ(u8(text(IDC_EDIT2)), "");
+    length.clear();
+    EXPECT_EQ(param->getBitLength(), 0u);
+}
+
+TEST_F(Bench, HexadecimalAndDecimalTexts) {
+    OmxPhysSegmentPtr seg = manager.getDatabaseRoot()->appendFlashs()->appendEcuMems()->getOrCreatePhysMem()->appendPhysSegments();
+    ASSERT_TRUE(seg);
+    typeCases<CStartAddressEdit<OmxPhysSegment>>(*this, seg.get(), {
+        {e_JQVDec, u"-1", "FFFFFFFF"}, {e_JQVDec, u"255", "FF"}, {e_JQVBin, u"101", "5"},
+        {e_JQVHex, u"abc", "abc"}, {e_JQVHex, u"", ""},
+    }, [&] { return seg->hasStartAddress() ? u8(seg->getStartAddress()) : std::string("absent"); });
+    typeCases<CFillbyteEdit<OmxPhysSegment>>(*this, seg.get(), {
+        {e_JQVHex, u"ff", "ff"}, {e_JQVHex, u"", "absent"},
+    }, [&] { return seg->hasFillbyte() ? u8(seg->getFillbyte()) : std::string("absent"); });
+
+    auto coded = dds->appendDataObjectProps()->getOrCreateDiagCodedType();
+    const struct { int presentation; const char* shown; } masks[] = {
+        {e_JQVHex, "ff"}, {e_JQVDec, "255"}, {e_JQVBin, "11111111"}};
+    for (const auto& k : masks) {
+        coded->setBitMask(u"ff");
+        CBitMaskEdit<OmxDiagCodedType> field;
+        field.SetPresentationHandling(true, k.presentation);
+        ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+        field.bindTyped(coded.get(), false, nullptr);
+        EXPECT_EQ(u8(text(IDC_EDIT1)), k.shown);
+        CString cell;
+        field.formatValue(coded.object(), cell);
+        EXPECT_EQ(u8(cell), "ff");
+        field.UnsubclassWindow();
+    }
+    seg->setEndAddress(u"FFFFFFFF");
+    {
+        CEndAddressEdit<OmxPhysSegment> field;
+        field.SetPresentationHandling(true, e_JQVDec);
+        ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+        field.bindTyped(seg.get(), false, nullptr);
+        EXPECT_EQ(u8(text(IDC_EDIT1)), "-1");
+        field.UnsubclassWindow();
+    }
+
+    auto offset = manager.getDatabaseRoot()->appendFlashs()->appendEcuMems()->getOrCreateMem()
+                      ->appendDatablocks()->getOrCreateTargetAddrOffset();
+    ASSERT_TRUE(offset);
+    offset->setNegativeOffset(u"255");
+    {
+        CNegativeOffsetEdit<OmxTargetAddrOffset> field;
+        field.SetPresentationHandling(true, e_JQVHex);
+        ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+        field.bindTyped(offset.get(), false, nullptr);
+        EXPECT_EQ(u8(text(IDC_EDIT1)), "FF");
+        field.SetWindowText(u"1F");
+        EXPECT_EQ(u8(offset->getNegativeOffset()), "31");
+        field.SetWindowText(u"FFFFFFFF");
+        EXPECT_EQ(u8(offset->getNegativeOffset()), "-1");
+        field.UnsubclassWindow();
+    }
+}
+
+TEST_F(Bench, NumbersHeldAsText) {
+    auto limit = dds->appendDataObjectProps()->getOrCreateInternalConstr()->getOrCreateLowerLimit();
+    const struct { const char16_t* stored; int presentation; const char* shown; } shows[] = {
+        {u"12", e_JQVHex, "C"}, {u"12 ", e_JQVHex, ""}, {u"1.5", e_JQVHex, ""}, {u" 12", e_JQVDec, "12"},
+        {u"", e_JQVDec, ""}, {u"x", e_JQVDec, ""}, {u"1 2", e_JQVDec, ""},
+    };
+    for (const auto& k : shows) {
+        limit->setContent(k.stored);
+        CContentStringToUnsignedEdit<OmxLimit> field;
+        field.SetPresentationHandling(true, k.presentation);
+        ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+        field.bindTyped(omxCast<OmxLimit>(limit.object()), false, nullptr);
+        EXPECT_EQ(u8(text(IDC_EDIT1)), k.shown) << u8(CString(k.stored));
+        field.UnsubclassWindow();
+    }
+    typeCases<CContentStringToUnsignedEdit<OmxLimit>>(*this, omxCast<OmxLimit>(limit.object()), {
+        {e_JQVHex, u"C", "12"}, {e_JQVHex, u"", "0"}, {e_JQVBin, u"", "0"}, {e_JQVDec, u"", ""}, {e_JQVDec, u"7x", "7x"},
+    }, [&] { return u8(limit->getContent()); });
+}
+
+TEST_F(Bench, LevelsOutsideAByteAreNotStored) {
+    auto dtc = dds->appendDtcDops()->getOrCreateDtcs()->appendDtcs();
+    ASSERT_TRUE(dtc);
+    dtc->setLevel(4);
+    CLevelByteEditV<OmxDtc> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(dtc.get(), false, nullptr);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "4");
+    field.SetWindowText(u"300");
+    EXPECT_EQ(dtc->getLevel(), 4u);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "4");
+    field.SetWindowText(u"7");
+    EXPECT_EQ(dtc->getLevel(), 7u);
+    field.SetWindowText(u"");
+    EXPECT_FALSE(dtc->hasLevel());
+}
+
+TEST_F(Bench, SignedAndFloatingPointValues) {
+    auto dim = variant->getOrCreateDiagDataDictionarySpec()->getOrCreateUnitSpec()->appendPhysicalDimensions();
+    ASSERT_TRUE(dim);
+    typeCases<CLengthExpIntEditV<OmxPhysicalDimension>>(*this, dim.get(), {
+        {e_JQVDec, u"-3", "-3"}, {e_JQVDec, u"2x", "2"}, {e_JQVDec, u"", "absent"},
+    }, [&] { return dim->hasLengthExp() ? std::to_string(dim->getLengthExp()) : std::string("absent"); });
+
+    auto unit = variant->getOrCreateDiagDataDictionarySpec()->getOrCreateUnitSpec()->appendUnits();
+    CFactorSiToUnitDoubleEditV<OmxUnit> factor;
+    ASSERT_TRUE(factor.SubclassDlgItem(IDC_EDIT1, &host));
+    factor.bindTyped(unit.get(), false, nullptr);
+    factor.SetWindowText(u"2.5");
+    EXPECT_EQ(unit->getFactorSiToUnit(), 2.5);
+    factor.SetWindowText(u"abc");
+    EXPECT_EQ(unit->getFactorSiToUnit(), 0.0);
+    unit->setFactorSiToUnit(1e20);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "1e+20");
+    factor.SetWindowText(u"");
+    EXPECT_FALSE(unit->hasFactorSiToUnit());
+}

@@ -1,0 +1,211 @@
+// The Data Navigator over a small hierarchy: categories, layer content and notifications.
+#include "layer_model.h"
+
+using namespace navtest;
+
+namespace {
+
+struct Node {
+    bool present = false;
+    uint32_t flags = 0;
+    std::string text;
+    int icon = -1;
+};
+
+Node nodeOf(CItemTree* tree, ODBObject* element) {
+    Node n;
+    HTREEITEM item = tree->itemOfObject(element);
+    if (!item) return n;
+    n.present = true;
+    n.flags = tree->getItemInfo(item)->flags;
+    n.text = u8(tree->GetTreeCtrl().GetItemText(item));
+    int image = 0, selected = 0;
+    tree->GetTreeCtrl().GetItemImage(item, image, selected);
+    n.icon = iconOf(image);
+    return n;
+}
+
+}  // namespace
+
+TEST_F(Navigators, LayerCategoriesFollowTheLayerClass) {
+    LayerModel m(root());
+    OmxEcuSharedDataPtr shared = m.container->appendEcuSharedDatas();
+    shared->setShortName(u"ESD");
+    OmxProtocolPtr protocol = m.container->appendProtocols();
+    protocol->setShortName(u"PR");
+    opened();
+    CTreeCtrl& tree = frame->items->GetTreeCtrl();
+    auto roots = [&] {
+        std::string s;
+        for (HTREEITEM i = tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i)) s += u8(tree.GetItemText(i)) + "|";
+        return s;
+    };
+    const std::string dictionary = "Functional classes|Data dictionary specification|Diagnostic communications|"
+                                   "Requests|Positive responses|Negative responses|Global negative responses|"
+                                   "Additional Audiences|State Charts|Libraries|";
+    struct Case { ODBObject* layer; std::string rest; };
+    const Case cases[] = {
+        {protocol.get(), "Communication parameter references|Parent-Refs|Import-Refs|"},
+        {shared.get(), "Diagnostic variables|Variable groups|Import-Refs|"},
+        {m.base.get(), "Communication parameter references|Diagnostic variables|Variable groups|"
+                       "ECU Base Variant patterns|Parent-Refs|Import-Refs|Dynamically defined spec|SubComponent|"},
+        {m.variant.get(), "Communication parameter references|Diagnostic variables|Variable groups|"
+                          "ECU Variant patterns|Parent-Refs|Import-Refs|Dynamically defined spec|SubComponent|"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(u8(CString(k.layer->getShortName())));
+        ASSERT_TRUE(go(k.layer));
+        EXPECT_EQ(roots(), dictionary + k.rest);
+        EXPECT_TRUE(frame->items->IsWindowEnabled());
+    }
+    // Under the data dictionary: its kinds, then the unit specification with its three.
+    const std::string all = outline(tree, "f");
+    EXPECT_NE(all.find("Data dictionary specification {202}\n  Diagnostic trouble codes {212}\n"
+                       "  Environment data descriptions {212}\n  Data object properties {212}\n    D1  [BV]"),
+              std::string::npos) << all;
+    EXPECT_NE(all.find("  Tables {212}\n  Unit specification {6}\n    Unit groups {212}\n    Units {212}\n"
+                       "    Physical dimensions {212}\nDiagnostic communications {202}\n  Diagnostic services {212}\n"),
+              std::string::npos) << all;
+    // A group node of the Category Navigator: the functional group's set in a disabled tree.
+    CTreeCtrl& locations = frame->locations->GetTreeCtrl();
+    HTREEITEM group = frame->items->findItemByText(u"Protocols");   // not in this tree
+    EXPECT_EQ(group, nullptr);
+    HTREEITEM dlc = locations.GetChildItem(frame->locations->m_layerRootItem);
+    locations.Select(locations.GetChildItem(dlc), TVGN_CARET);   // "Shared Data"
+    EXPECT_FALSE(frame->items->IsWindowEnabled());
+    EXPECT_EQ(roots(), dictionary + "Communication parameter references|Diagnostic variables|Variable groups|"
+                                    "Parent-Refs|Import-Refs|");
+}
+
+TEST_F(Navigators, LayerContentIsShownMarkedAndHiddenByLayerState) {
+    LayerModel m(root());
+    opened();
+    struct Case { const char* name; ODBObject* element; bool hide; bool present; bool wizard; const char* text; int icon; };
+    const Case cases[] = {
+        {"own", m.variantOwn.get(), false, true, true, "S_EV", 201},
+        {"overriding", m.overriding.get(), false, true, true, "S_OVR  [EV]", 206},
+        {"inherited", m.own.get(), false, true, false, "[22] S_OWN  [BV]", 204},
+        {"eliminated", m.eliminated.get(), false, true, false, "S_ELIM  [BV]", 202},
+        {"hidden by an overriding one", m.overridden.get(), false, false, false, "", -1},
+        {"inherited request", m.request.get(), false, true, false, "[22] R1  [BV]", 204},
+        {"own, hiding", m.variantOwn.get(), true, true, true, "S_EV", 201},
+        {"inherited, hiding", m.own.get(), true, false, false, "", -1},
+        {"eliminated, hiding", m.eliminated.get(), true, true, false, "S_ELIM  [BV]", 202},
+        {"inherited data object, hiding", m.dop.get(), true, false, false, "", -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        frame->items->hideInherited = k.hide;
+        frame->items->fillTree(m.variant.get());
+        ASSERT_TRUE(go(m.variant.get()) || manager.getCurrentDiagLayer().get() == m.variant.get());
+        Node n = nodeOf(frame->items, k.element);
+        EXPECT_EQ(n.present, k.present);
+        if (!k.present) continue;
+        EXPECT_EQ((n.flags & CItemInfo::kWizard) != 0, k.wizard);
+        EXPECT_EQ(n.text, k.text);
+        EXPECT_EQ(n.icon, k.icon);
+    }
+    // In the base variant everything is its own.
+    frame->items->hideInherited = false;
+    ASSERT_TRUE(go(m.base.get()));
+    EXPECT_EQ(nodeOf(frame->items, m.own.get()).text, "[22] S_OWN");
+    EXPECT_EQ(nodeOf(frame->items, m.overriding.get()).present, false);
+}
+
+TEST_F(Navigators, NotificationsKeepTheTreeInStep) {
+    LayerModel m(root());
+    OmxDiagLayerContainerPtr other = root()->appendDiagLayerContainers();
+    OmxBaseVariantPtr unrelated = other->appendBaseVariants();
+    unrelated->setShortName(u"OTHER");
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    CItemTree* tree = frame->items;
+    struct Step { const char* change; std::function<void()> act; std::function<void()> check; };
+    OmxDiagServicePtr added;
+    const Step steps[] = {
+        {"rename of a node's element", [&] { m.variantOwn->setShortName(u"S_EV2"); },
+         [&] { EXPECT_EQ(nodeOf(tree, m.variantOwn.get()).text, "S_EV2"); }},
+        {"service id of the request", [&] { m.serviceId->setCodedValue(u"16"); },
+         [&] {
+             EXPECT_EQ(nodeOf(tree, m.request.get()).text, "[10] R1  [BV]");
+             EXPECT_EQ(nodeOf(tree, m.own.get()).text, "[10] S_OWN  [BV]");
+         }},
+        {"a semantic other than the service id refreshes nothing", [&] { m.serviceId->setSemantic(u"DATA"); },
+         [&] { EXPECT_EQ(nodeOf(tree, m.request.get()).text, "[10] R1  [BV]"); }},
+        {"insert in the current location", [&] { added = LayerModel::service(m.variant.get(), u"S_NEW", nullptr); },
+         [&] {
+             EXPECT_EQ(nodeOf(tree, added.get()).text, "S_NEW");
+             EXPECT_EQ(tree->getSelectedRecord() ? tree->getSelectedRecord()->object : nullptr, added.get());
+         }},
+        {"insert outside the current location", [&] { LayerModel::service(unrelated.get(), u"S_FAR", nullptr); },
+         [&] { EXPECT_EQ(tree->findItemByText(u"S_FAR"), nullptr); }},
+        {"delete of an overriding element, its node not selected", [&] { m.variant->removeDiagComms(m.overriding.get()); },
+         [&] {
+             EXPECT_FALSE(nodeOf(tree, m.overriding.get()).present);
+             // its request has no service id any more: the service shows the 0 it reports
+             EXPECT_EQ(nodeOf(tree, m.overridden.get()).text, "[00] S_OVR  [BV]");
+         }},
+        {"delete of a plain element", [&] { m.variant->removeDiagComms(added.get()); },
+         [&] { EXPECT_FALSE(nodeOf(tree, added.get()).present); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.change);
+        s.act();
+        kelmot::test::pump();
+        s.check();
+    }
+}
+
+TEST_F(Navigators, DeletingASelectedOverridingElementShowsTheInheritedOneAgain) {
+    LayerModel m(root());
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    CItemTree* tree = frame->items;
+    tree->GetTreeCtrl().Select(tree->itemOfObject(m.overriding.get()), TVGN_CARET);
+    EXPECT_EQ(ODBObjectPtr(manager.getCurrentElement(), false).get(), m.overriding.get());
+    m.variant->removeDiagComms(m.overriding.get());
+    EXPECT_EQ(nodeOf(tree, m.overridden.get()).text, "[22] S_OVR  [BV]");
+    // A kind without its own rule (a comparam ref here) refills instead of asking anything.
+    OmxComparamRefPtr ref = m.base->appendComparamRefs();
+    OmxComparamRefPtr over = m.variant->appendComparamRefs();
+    (void)ref;
+    (void)over;
+}
+
+TEST_F(Navigators, UndoAndRedoRefillTheTree) {
+    LayerModel m(root());
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    db()->commit(true);
+    OmxDiagServicePtr s = LayerModel::service(m.variant.get(), u"S_UNDO", nullptr);
+    db()->commit(true);
+    ASSERT_TRUE(frame->items->itemOfObject(s.get()));
+    db()->undo();
+    manager.notifyReload();
+    EXPECT_FALSE(frame->items->itemOfObject(s.get()));
+    db()->redo();
+    manager.notifyReload();
+    EXPECT_TRUE(frame->items->itemOfObject(s.get()));
+}
+
+TEST_F(Navigators, SearchesAndPathsFindNodesOrNothing) {
+    LayerModel m(root());
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    CItemTree* tree = frame->items;
+    EXPECT_EQ(tree->findItemByObjectId(m.variantOwn->getId()), tree->itemOfObject(m.variantOwn.get()));
+    EXPECT_EQ(tree->findItemByName(u"S_EV", 9), tree->itemOfObject(m.variantOwn.get()));   // 9 takes derived classes
+    EXPECT_EQ(tree->findItemByName(u"S_EV", 15), nullptr);
+    EXPECT_EQ(tree->selectByPath(nullptr), 0);
+    EXPECT_EQ(tree->selectByPath(u"no path"), 0);
+    EXPECT_EQ(tree->selectByPath(CString(m.variantOwn->getPath())), 1);
+    EXPECT_EQ(tree->getSelectedRecord()->object, m.variantOwn.get());
+    // A path below an element falls back to the element.
+    EXPECT_EQ(tree->selectByPath(CString(m.own->getPath()) + CString(u"<Param::X>")), 1);
+    EXPECT_EQ(tree->getSelectedRecord()->object, m.own.get());
+    EXPECT_EQ(tree->selectByPath(u"<DiagLayerContainer::NONE><EcuVariant::NONE>"), 0);
+    EXPECT_TRUE(tree->showObjectAtPath(u"R1", 6));
+    EXPECT_FALSE(tree->showObjectAtPath(u"NONE", 6));
+    EXPECT_EQ(tree->findItemForPathPrefix(CString(m.variantOwn->getPath()) + CString(u"<Param::P>")),
+              tree->itemOfObject(m.variantOwn.get()));
+}

@@ -1,0 +1,390 @@
+#include "platform/orvadb/check/checker.h"
+#include "platform/orvadb/check/required.h"
+#include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/omx.h"
+#include "tests/platform/orvadb_odx/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+
+using namespace odxtest;
+
+namespace {
+
+// The consistency lines a check sends to the event sink.
+struct Sink : OdbEventCallback {
+    std::vector<std::string> lines;
+    void message(int kind, const MString& text) override {
+        if (kind == 2) lines.push_back(orvadb::toUtf8(text));
+    }
+    std::string all() const {
+        std::string s;
+        for (const auto& l : lines) s += l + "\n";
+        return s;
+    }
+    size_t countContaining(const std::string& part) const {
+        size_t n = 0;
+        for (const auto& l : lines) n += l.find(part) != std::string::npos;
+        return n;
+    }
+};
+
+struct Db {
+    ODB* db = createKelmotDb(nullptr);
+    Sink sink;
+    Db() { db->setEventCallback(&sink); }
+    ~Db() { db->release(); }
+    OmxKelmotDbPtr root() const { return db->getRoot(); }
+};
+
+bool importText(ODB* db, const ScratchDir& dir, const std::string& name, const std::string& xml) {
+    writeFile(dir / name, xml);
+    ImportSettings s(captureCallback);
+    s.setImportProperties(false, false, false, true, true, false, false, false);
+    return importODXToDatabase(db, {orvadb::fromUtf8((dir / name).string())}, nullptr, s, captureCallback, false);
+}
+
+bool importPath(ODB* db, const std::filesystem::path& p) {
+    const std::string ext = p.extension().string();
+    if (ext == ".pdx") return importPDXToDatabase(db, orvadb::fromUtf8(p.string()).c_str(), captureCallback) != kPdxImportFailed;
+    ImportSettings s(captureCallback);
+    s.setImportProperties(false, false, false, true, true, false, false, false);
+    return importODXToDatabase(db, {orvadb::fromUtf8(p.string())}, nullptr, s, captureCallback, false);
+}
+
+// Restores the process-wide configuration after a test that changes it.
+struct ConfigGuard {
+    ~ConfigGuard() {
+        getCheckerConfiguration()->setRuleSetFolder({});
+        getCheckerConfiguration()->resetToDefaults();
+        getCheckerConfiguration()->setCustomerKind(0);
+    }
+};
+
+CheckerRuleConfig& rule(uint32_t id) { return *getCheckerConfiguration()->findRule(id); }
+
+// A layer container with one fault of each rule, and one clean layer.
+const char* kFaulty = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ODX MODEL-VERSION="2.2.0"><DIAG-LAYER-CONTAINER ID="DLC"><SHORT-NAME>DLC</SHORT-NAME>
+ <PROTOCOLS><PROTOCOL ID="PR"><SHORT-NAME>PR</SHORT-NAME>
+  <COMPARAM-SPEC-REF ID-REF="NO_SPEC" DOCREF="NoSuchSpec" DOCTYPE="COMPARAM-SPEC"/></PROTOCOL></PROTOCOLS>
+ <BASE-VARIANTS>
+  <BASE-VARIANT ID="BV"><SHORT-NAME>BV</SHORT-NAME>
+   <DIAG-DATA-DICTIONARY-SPEC><DATA-OBJECT-PROPS>
+    <DATA-OBJECT-PROP ID="DOP_A"><SHORT-NAME>DOP_A</SHORT-NAME>
+     <COMPU-METHOD><CATEGORY>IDENTICAL</CATEGORY></COMPU-METHOD>
+     <PHYSICAL-TYPE BASE-DATA-TYPE="A_UINT32"/></DATA-OBJECT-PROP>
+   </DATA-OBJECT-PROPS></DIAG-DATA-DICTIONARY-SPEC>
+   <DIAG-COMMS>
+    <DIAG-SERVICE ID="S1"><SHORT-NAME>Same</SHORT-NAME><REQUEST-REF ID-REF="NO_SUCH_REQUEST"/></DIAG-SERVICE>
+    <DIAG-SERVICE ID="S2"><SHORT-NAME>Same</SHORT-NAME></DIAG-SERVICE>
+    <DIAG-SERVICE ID="S1"><SHORT-NAME>Third</SHORT-NAME></DIAG-SERVICE>
+   </DIAG-COMMS>
+   <PARENT-REFS><PARENT-REF xsi:type="BASE-VARIANT-REF" ID-REF="BV2" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"/></PARENT-REFS>
+  </BASE-VARIANT>
+  <BASE-VARIANT ID="BV2"><SHORT-NAME>BV2</SHORT-NAME>
+   <PARENT-REFS><PARENT-REF xsi:type="BASE-VARIANT-REF" ID-REF="BV" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"/></PARENT-REFS>
+  </BASE-VARIANT>
+ </BASE-VARIANTS>
+</DIAG-LAYER-CONTAINER></ODX>
+)";
+
+const char* kClean = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ODX MODEL-VERSION="2.2.0"><DIAG-LAYER-CONTAINER ID="DLC"><SHORT-NAME>DLC</SHORT-NAME>
+ <BASE-VARIANTS><BASE-VARIANT ID="BV"><SHORT-NAME>BV</SHORT-NAME>
+  <DIAG-DATA-DICTIONARY-SPEC><DATA-OBJECT-PROPS>
+   <DATA-OBJECT-PROP ID="DOP_A"><SHORT-NAME>DOP_A</SHORT-NAME>
+    <COMPU-METHOD><CATEGORY>IDENTICAL</CATEGORY></COMPU-METHOD>
+    <DIAG-CODED-TYPE xsi:type="STANDARD-LENGTH-TYPE" BASE-DATA-TYPE="A_UINT32" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><BIT-LENGTH>8</BIT-LENGTH></DIAG-CODED-TYPE>
+    <PHYSICAL-TYPE BASE-DATA-TYPE="A_UINT32"/></DATA-OBJECT-PROP>
+  </DATA-OBJECT-PROPS></DIAG-DATA-DICTIONARY-SPEC>
+  <DIAG-COMMS><DIAG-SERVICE ID="S1"><SHORT-NAME>Read</SHORT-NAME><REQUEST-REF ID-REF="RQ"/></DIAG-SERVICE></DIAG-COMMS>
+  <REQUESTS><REQUEST ID="RQ"><SHORT-NAME>RQ</SHORT-NAME><PARAMS>
+   <PARAM xsi:type="VALUE" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><SHORT-NAME>P</SHORT-NAME><BYTE-POSITION>0</BYTE-POSITION><DOP-REF ID-REF="DOP_A"/></PARAM>
+   <PARAM xsi:type="VALUE" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><SHORT-NAME>Q</SHORT-NAME><BYTE-POSITION>1</BYTE-POSITION><DOP-SNREF SHORT-NAME="DOP_A"/></PARAM>
+  </PARAMS></REQUEST></REQUESTS>
+ </BASE-VARIANT></BASE-VARIANTS>
+</DIAG-LAYER-CONTAINER></ODX>
+)";
+
+ODBObject* layerNamed(ODB* db, const char* name) {
+    OmxKelmotDbPtr root = db->getRoot();
+    for (uint32_t i = 0; i < root->getDiagLayerContainersCount(); ++i) {
+        ODBObject* c = root->getDiagLayerContainers(i).object();
+        for (uint32_t l = 0; l < c->getListCount(); ++l)
+            for (uint32_t j = 0; j < c->getChildCount(l); ++j)
+                if (orvadb::toUtf8(c->getChild(l, j)->getShortName()) == name) return c->getChild(l, j);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Checker, FindsEachKnownFaultAsALineOfItsRule) {
+    ScratchDir dir;
+    Db d;
+    ASSERT_TRUE(importText(d.db, dir, "faulty.odx-d", kFaulty)) << captured().all();
+    d.sink.lines.clear();
+    CheckerStatistics stats;
+    EXPECT_EQ(checkDatabase(d.root().get(), false, false, &stats), 3);
+    EXPECT_EQ(d.root()->getConsistencyState(), 3);
+
+    // One line per finding: the rule's head as the consistency filter's pattern reads it, the
+    // finding's text and the path of the element that carries it.
+    const struct { uint32_t id; const char* head; const char* text; const char* path; size_t count; } cases[] = {
+        {1, "Error  101 (E2):", "Unresolved ODXLINK REQUEST-REF \"NO_SUCH_REQUEST\"", "<DiagService::Same>", 1},
+        {1, "Error  101 (E2):", "Unresolved ODXLINK COMPARAM-SPEC-REF \"NoSuchSpec::NO_SPEC\"", "<Protocol::PR>", 1},
+        {4, "Error  104 (E2):", "Duplicate ID in document \"S1\"", "<DiagService::Third>", 1},
+        {5, "Error  105 (E2):", "Duplicate short name in list \"Same\"", "<DiagService#2::Same>", 1},
+        {6, "Error  106 (E2):", "Missing required element DIAG-CODED-TYPE", "<DataObjectProp::DOP_A>", 1},
+        {7, "Error  107 (E2):", "Cyclic parent reference \"BV\"", "<BaseVariant::BV>", 1},
+        {7, "Error  107 (E2):", "Cyclic parent reference \"BV2\"", "<BaseVariant::BV2>", 1},
+    };
+    size_t expected = 0;
+    for (const auto& c : cases) {
+        expected += c.count;
+        size_t found = 0;
+        for (const auto& l : d.sink.lines)
+            found += l.rfind(std::string(c.head) + " " + c.text, 0) == 0 && l.find(c.path) != std::string::npos;
+        EXPECT_EQ(found, c.count) << c.text << "\n" << d.sink.all();
+    }
+    EXPECT_EQ(d.sink.lines.size(), expected) << d.sink.all();
+    EXPECT_EQ(stats.errors, expected);
+    EXPECT_EQ(stats.warnings, 0u);
+    EXPECT_EQ(rule(1).getCount(), 2u);
+    EXPECT_EQ(rule(7).getCount(), 2u);
+    EXPECT_EQ(rule(2).getCount(), 0u);
+}
+
+TEST(Checker, ACleanDatabaseIsConsistentAndSaysNothing) {
+    ScratchDir dir;
+    Db d;
+    ASSERT_TRUE(importText(d.db, dir, "clean.odx-d", kClean)) << captured().all();
+    d.sink.lines.clear();
+    d.root()->setConsistencyState(-1);
+    EXPECT_EQ(checkDatabase(d.root().get(), true, true), 0) << d.sink.all();
+    EXPECT_EQ(d.root()->getConsistencyState(), 0);
+    EXPECT_TRUE(d.sink.lines.empty()) << d.sink.all();
+    for (uint32_t i = 0; i < getCheckerConfiguration()->getRuleCount(); ++i)
+        EXPECT_EQ(getCheckerConfiguration()->getRule(i)->getCount(), 0u);
+}
+
+TEST(Checker, ScopesOfTheCheckOperations) {
+    ScratchDir dir;
+    Db d;
+    ASSERT_TRUE(importText(d.db, dir, "faulty.odx-d", kFaulty));
+    d.root()->setConsistencyState(-1);
+    ODBObject* bv2 = layerNamed(d.db, "BV2");
+    ODBObject* pr = layerNamed(d.db, "PR");
+    ASSERT_TRUE(bv2 && pr);
+
+    // A layer: only its own findings; the root's state is not touched.
+    d.sink.lines.clear();
+    EXPECT_EQ(checkLayer(bv2, false, false), 3);
+    EXPECT_EQ(d.sink.lines.size(), 1u) << d.sink.all();
+    EXPECT_EQ(d.root()->getConsistencyState(), -1);
+
+    // The container: everything in it.
+    d.sink.lines.clear();
+    EXPECT_EQ(checkContainer(d.root()->getDiagLayerContainers(0).object(), false, false), 3);
+    EXPECT_EQ(d.sink.lines.size(), 7u) << d.sink.all();
+
+    // An element alone, then with what it contains; the duplicate ID is found against the
+    // whole document although the first carrier lies outside the checked element.
+    ODBObject* bv = layerNamed(d.db, "BV");
+    d.sink.lines.clear();
+    int state = -1;
+    CheckerStatistics stats;
+    EXPECT_EQ(checkObject(bv, false, state, 0, 0, false, false, &stats), 3);
+    EXPECT_EQ(state, 3);
+    EXPECT_EQ(d.sink.countContaining("Duplicate short name"), 1u) << d.sink.all();
+    EXPECT_EQ(d.sink.countContaining("Unresolved ODXLINK"), 0u) << d.sink.all();
+    d.sink.lines.clear();
+    state = -1;
+    EXPECT_EQ(checkObject(bv, true, state, 0, 0, false, false, &stats), 3);
+    EXPECT_EQ(d.sink.countContaining("Duplicate ID"), 1u) << d.sink.all();
+    EXPECT_EQ(d.sink.countContaining("Unresolved ODXLINK REQUEST-REF"), 1u) << d.sink.all();
+
+    int none = -1;
+    EXPECT_EQ(checkObject(nullptr, true, none, 0, 0, false, false), -1);
+    EXPECT_EQ(checkLayer(nullptr, false, false), -1);
+    EXPECT_EQ(checkDatabase(nullptr, false, false), -1);
+}
+
+TEST(Checker, SeveritiesDecideTheLinesAndTheState) {
+    ConfigGuard guard;
+    ScratchDir dir;
+    Db d;
+    ASSERT_TRUE(importText(d.db, dir, "faulty.odx-d", kFaulty));
+    DatabaseCheckConfig* config = getCheckerConfiguration();
+    for (uint32_t i = 0; i < config->getRuleCount(); ++i) {
+        CheckerRuleConfig* r = config->getRule(i);
+        r->setCurrentSeverity(r->getMinimumSeverity());
+    }
+    // Schema rules cannot go below "No runtime"; the others are now ignored.
+    EXPECT_FALSE(rule(4).setCurrentSeverity(1));
+    EXPECT_EQ(rule(4).getCurrentSeverity(), 2);
+    EXPECT_FALSE(rule(1).setCurrentSeverity(4));
+    EXPECT_TRUE(rule(5).setCurrentSeverity(1));
+    d.sink.lines.clear();
+    CheckerStatistics stats;
+    EXPECT_EQ(checkDatabase(d.root().get(), false, false, &stats), 2);
+    EXPECT_EQ(d.root()->getConsistencyState(), 2);
+    EXPECT_EQ(d.sink.countContaining("Error  104 (E1): Duplicate ID"), 1u) << d.sink.all();
+    EXPECT_EQ(d.sink.countContaining("Error  106 (E1): Missing required"), 1u) << d.sink.all();
+    EXPECT_EQ(d.sink.countContaining("Warning  105: Duplicate short name"), 1u) << d.sink.all();
+    EXPECT_EQ(d.sink.countContaining("Unresolved"), 0u) << d.sink.all();
+    EXPECT_EQ(rule(1).getCount(), 0u);
+    EXPECT_EQ(stats.errors, 2u);
+    EXPECT_EQ(stats.warnings, 1u);
+
+    rule(5).setCurrentSeverity(0);
+    rule(4).setCurrentSeverity(2);
+    rule(6).setCurrentSeverity(2);
+    config->resetToDefaults();
+    for (uint32_t i = 0; i < config->getRuleCount(); ++i)
+        EXPECT_EQ(config->getRule(i)->getCurrentSeverity(), config->getRule(i)->getDefaultSeverity());
+}
+
+TEST(CheckerConfig, RulesCodesAndTheRuleSetFile) {
+    ConfigGuard guard;
+    DatabaseCheckConfig* config = getCheckerConfiguration();
+    ASSERT_GE(config->getRuleCount(), 7u);
+    std::set<uint32_t> ids, numbers;
+    for (uint32_t i = 0; i < config->getRuleCount(); ++i) {
+        const CheckerRuleConfig* r = config->getRule(i);
+        EXPECT_TRUE(ids.insert(r->getId()).second);
+        EXPECT_TRUE(numbers.insert(r->getNumber()).second);
+        EXPECT_EQ(r->getCode() & 0x0FFFFFFFu, r->getNumber());
+        EXPECT_EQ(static_cast<int>(r->getCode() >> 28), r->getKind());
+        EXPECT_LE(r->getMinimumSeverity(), r->getDefaultSeverity());
+        EXPECT_LE(r->getDefaultSeverity(), r->getMaximumSeverity());
+    }
+    EXPECT_EQ(config->getRule(config->getRuleCount()), nullptr);
+    EXPECT_EQ(config->findRule(9999), nullptr);
+    EXPECT_TRUE(config->getFilePath().empty());
+    EXPECT_FALSE(config->save());
+
+    ScratchDir dir;
+    const std::filesystem::path folder = dir / "Corvane";
+    std::filesystem::create_directories(folder);
+    config->setRuleSetFolder(orvadb::fromUtf8(folder.string()));
+    rule(2).setCurrentSeverity(1);
+    rule(4).setCurrentSeverity(2);
+    ASSERT_TRUE(config->save());
+    EXPECT_TRUE(std::filesystem::exists(orvadb::toUtf8(config->getFilePath())));
+    config->resetToDefaults();
+    EXPECT_EQ(rule(2).getCurrentSeverity(), 3);
+
+    // Reading the folder again brings the saved severities back; a value out of range or an
+    // unknown rule in the file leaves the default.
+    writeFile(orvadb::toUtf8(config->getFilePath()),
+              readFile(orvadb::toUtf8(config->getFilePath())) + "6 0\n9999 1\nrubbish\n");
+    config->setRuleSetFolder(orvadb::fromUtf8(folder.string()));
+    EXPECT_EQ(rule(2).getCurrentSeverity(), 1);
+    EXPECT_EQ(rule(4).getCurrentSeverity(), 2);
+    EXPECT_EQ(rule(6).getCurrentSeverity(), 3);
+
+    setCustomer();
+    EXPECT_EQ(config->getCustomerKind(), 4);
+    config->setRuleSetFolder(orvadb::fromUtf8((dir / "Pellow/").string()));
+    EXPECT_EQ(rule(2).getCurrentSeverity(), 3);   // no file there: defaults
+    setCustomer();
+    EXPECT_EQ(config->getCustomerKind(), 3);
+
+    // A folder that cannot be written keeps its old file and says so.
+    config->setRuleSetFolder(orvadb::fromUtf8((dir / "missing").string()));
+    EXPECT_FALSE(config->save());
+}
+
+TEST(CheckerConfig, EveryRequiredMemberNamesTheModel) {
+    for (const orvadb::RequiredMember& r : orvadb::requiredMemberTable()) {
+        const orvadb::ClassMeta* c = orvadb::classByName(r.className);
+        ASSERT_NE(c, nullptr) << r.className;
+        EXPECT_NE(c->member(r.memberName), nullptr) << r.className << "." << r.memberName;
+    }
+}
+
+TEST(CheckerHelpers, UsageCountOidAndUuid) {
+    ScratchDir dir;
+    Db d;
+    ASSERT_TRUE(importText(d.db, dir, "clean.odx-d", kClean));
+    ODBObject* bv = layerNamed(d.db, "BV");
+    ASSERT_NE(bv, nullptr);
+    ODBObject* dop = orvadb::findByOdxId(d.db, u"DOP_A");
+    ODBObject* service = orvadb::findByOdxId(d.db, u"S1");
+    ODBObject* request = orvadb::findByOdxId(d.db, u"RQ");
+    ASSERT_TRUE(dop && service && request);
+    EXPECT_EQ(getUsageCount(dop), 2u);       // an ODXLINK and an SNREF
+    EXPECT_EQ(getUsageCount(request), 1u);
+    EXPECT_EQ(getUsageCount(service), 0u);
+    EXPECT_EQ(getUsageCount(nullptr), 0u);
+
+    EXPECT_TRUE(getOId(service).empty());
+    const orvadb::MemberMeta* oid = service->getClassMeta()->memberByXml("OID", orvadb::MemberForm::Attr);
+    ASSERT_NE(oid, nullptr);
+    orvadb::setText(service, oid, u"oid-1");
+    EXPECT_EQ(orvadb::toUtf8(getOId(service)), "oid-1");
+    EXPECT_TRUE(getOId(nullptr).empty());
+
+    const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    std::set<std::string> seen;
+    for (int i = 0; i < 100; ++i) {
+        const std::string u = orvadb::toUtf8(MakeUuidString());
+        EXPECT_TRUE(std::regex_match(u, form)) << u;
+        seen.insert(u);
+    }
+    EXPECT_EQ(seen.size(), 100u);
+}
+
+// Every file of the test data: the check runs through, each line is a finding of a known rule
+// in the form the consistency filter reads, and the state agrees with the worst finding.
+TEST(CheckerTestdata, EveryRealFile) {
+    const auto files = testdataFiles();
+    if (files.empty()) GTEST_SKIP() << "no test data folder (KELMOT_TESTDATA)";
+    const std::regex line("(Error  10[1-7] \\(E2\\)|Error  10[1-7] \\(E1\\)|Warning  10[1-7]): .+ <.+");
+    for (const auto& f : files) {
+        Db d;
+        resetCapture();
+        ASSERT_TRUE(importPath(d.db, f)) << f << "\n" << captured().all();
+        d.sink.lines.clear();
+        CheckerStatistics stats;
+        const int state = checkDatabase(d.root().get(), true, true, &stats);
+        std::cout << "[checker] " << f.lexically_relative(testdataDir()).string() << ": state " << state << ", "
+                  << stats.errors << " error(s), " << stats.warnings << " warning(s)\n";
+        for (const auto& l : d.sink.lines) {
+            std::cout << "[checker]   " << l << "\n";
+            EXPECT_TRUE(std::regex_match(l, line)) << l;
+        }
+        EXPECT_EQ(state, d.sink.lines.empty() ? 0 : 3) << f;
+        EXPECT_EQ(stats.errors, d.sink.lines.size());
+    }
+}
+
+// The ODX files of one folder imported as one set: references between them resolve, so what is
+// left are the faults of the set itself.
+TEST(CheckerTestdata, EachFolderAsOneSet) {
+    const auto files = testdataFiles();
+    if (files.empty()) GTEST_SKIP() << "no test data folder (KELMOT_TESTDATA)";
+    std::map<std::filesystem::path, std::vector<MString>> sets;
+    for (const auto& f : files)
+        if (f.extension() != ".pdx") sets[f.parent_path()].push_back(orvadb::fromUtf8(f.string()));
+    for (const auto& [folder, members] : sets) {
+        Db d;
+        resetCapture();
+        ImportSettings s(captureCallback);
+        s.setImportProperties(false, false, false, true, true, false, false, false);
+        ASSERT_TRUE(importODXToDatabase(d.db, members, nullptr, s, captureCallback, false)) << captured().all();
+        d.sink.lines.clear();
+        CheckerStatistics stats;
+        const int state = checkDatabase(d.root().get(), true, true, &stats);
+        std::cout << "[checker] set " << folder.lexically_relative(testdataDir()).string() << " (" << members.size()
+                  << " files): state " << state << ", " << stats.errors << " error(s)\n";
+        for (const auto& l : d.sink.lines) std::cout << "[checker]   " << l << "\n";
+        EXPECT_EQ(stats.errors, d.sink.lines.size());
+    }
+}
