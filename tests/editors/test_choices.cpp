@@ -61,6 +61,7 @@ TEST_F(Bench, EnumerationCombosListTheModelsValuesAndWriteThePick) {
     EXPECT_EQ(static_cast<int32_t>(coded->getBaseDataType()), 0);
 
     // Read-only from the edit-blocked hub, not undone by a later bind.
+    coded->setBaseDataType(eOmxDataType_AUint32);
     manager.setEditBlocked(true);
     first.bindTyped(coded.get(), nullptr, false);
     manager.setEditBlocked(false);
