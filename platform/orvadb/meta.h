@@ -142,7 +142,7 @@ bool setText(ODBObject* o, const MemberMeta* m, std::u16string_view text);
 bool setTextUtf8(ODBObject* o, const MemberMeta* m, std::string_view text);
 // Typed access; a typed setter clears the lexical form. Getters of absent values give 0/false;
 // getEnum of an absent value gives -1 (the Omx getters give 0). setEnum/setInt of an enumeration:
-// 0 removes the value, a number that is no member is refused.
+// 0 removes the value.
 int64_t getInt(const ODBObject* o, const MemberMeta* m);     // Int, UInt, Int64, Bool, Enum
 double getDouble(const ODBObject* o, const MemberMeta* m);   // any number
 bool getBool(const ODBObject* o, const MemberMeta* m);

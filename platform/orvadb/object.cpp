@@ -1115,9 +1115,8 @@ bool setInt(ODBObject* o, const MemberMeta* m, int64_t v) {
     switch (m->kind) {
     case MemberKind::Int: return setTyped(o, m, static_cast<uint32_t>(static_cast<int32_t>(v)));
     case MemberKind::Enum:
-        // 0 is no value of any enumeration: it clears the member; a number without a member is refused
+        // 0 is no value of any enumeration: it clears the member
         if (v == 0) return removeValue(o, m);
-        if (m->enumeration && !m->enumeration->byValue(static_cast<int32_t>(v))) return false;
         return setTyped(o, m, static_cast<uint32_t>(static_cast<int32_t>(v)));
     case MemberKind::UInt: return setTyped(o, m, static_cast<uint32_t>(v));
     case MemberKind::Int64: return setTyped(o, m, static_cast<uint64_t>(v));

@@ -36,8 +36,7 @@ using OmxObject = ODBObject;
 #define ODB_INT64(N, M, F, X) ODB_SCALAR_DECL_(M, int64_t)
 #define ODB_DOUBLE(N, M, F, X) ODB_SCALAR_DECL_(M, double)
 #define ODB_BOOL(N, M, F, X) ODB_SCALAR_DECL_(M, bool)
-// An enumeration's getter gives 0 (no value) for an absent member; setting 0 removes the member,
-// a number that is no member of the enumeration is refused.
+// An enumeration's getter gives 0 (no value) for an absent member; setting 0 removes the member.
 #define ODB_ENUM(N, M, E, F, X)                                                             \
     ODB_SCALAR_DECL_(M, eOmx##E)                                                            \
     void set##M(int32_t v);
