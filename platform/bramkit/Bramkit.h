@@ -57,8 +57,6 @@ public:
     static bool isDirectoryPathValid(const std::string& path);
     // The file name without its last extension.
     static std::string fileTitleFromPath(const std::string& path);
-    // A read-only runtime database (".jyr", any case).
-    static bool isModDbOrJyrFile(const std::string& path);
     // Copies the folder with everything in it; false when the source is no folder or a file
     // could not be copied. `overwrite` replaces files the target already has.
     static bool copyDirectory(const std::string& source, const std::string& target, bool overwrite);

@@ -53,13 +53,6 @@ std::string FileTool::fileTitleFromPath(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-bool FileTool::isModDbOrJyrFile(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (lastSeparator(path) != std::string::npos && dot < lastSeparator(path)))
-        return false;
-    return strcasecmp(path.c_str() + dot, ".jyr") == 0;
-}
-
 PathString PathString::combine(const std::string& component) const {
     PathString p(*this);
     p.changeDir(component);
