@@ -71,21 +71,13 @@ void CItemTree::fillFlash(ODBObject* flash) {
 }
 
 HTREEITEM CItemTree::insertFlashElement(CItemInfo* node, ODBObject*) {
-    HTREEITEM parent = parentItemForObject(node);
-    if (!parent) {
-        delete node;
-        return nullptr;
-    }
-    node->flags |= CItemInfo::kNew;
-    CString text;
-    formatNodeText(text, node->object);
-    HTREEITEM item = insertItem(node, parent, TVI_SORT, text, getIconImageIndex(201));
-    objectToItem[node->object] = item;
+    HTREEITEM item = insertSortedObjectNode(node, nullptr);
+    if (!item) return nullptr;
     const DbObjectClass cls = navClassOf(node->object);
     if (cls == 109) insertEcuMemFolders(item, node->object);
     if (cls == 127) {
         node->flags &= ~CItemInfo::kNew;
-        if (CItemInfo* folder = getItemInfo(parent)) folder->flags &= ~CItemInfo::kNew;
+        if (CItemInfo* folder = getItemInfo(getParentItem(item))) folder->flags &= ~CItemInfo::kNew;
     }
     return item;
 }
@@ -148,16 +140,8 @@ void CItemTree::insertConfigRecords(ODBObject* configData) {
 }
 
 HTREEITEM CItemTree::insertEcuConfigElement(CItemInfo* node, ODBObject*) {
-    HTREEITEM parent = parentItemForObject(node);
-    if (!parent) {
-        delete node;
-        return nullptr;
-    }
-    node->flags |= CItemInfo::kNew;
-    CString text;
-    formatNodeText(text, node->object);
-    HTREEITEM item = insertItem(node, parent, TVI_SORT, text, getIconImageIndex(201));
-    objectToItem[node->object] = item;
+    HTREEITEM item = insertSortedObjectNode(node, nullptr);
+    if (!item) return nullptr;
     if (navClassOf(node->object) == 364)
         insertCategoryItem(337, item, TVI_FIRST, true, true, CItemInfo::kCategory, u"ConfigRecords", 366, -1);
     return item;
@@ -182,15 +166,8 @@ void CItemTree::fillVehicleInfoSpec(ODBObject* spec) {
 }
 
 HTREEITEM CItemTree::insertVehicleInfoElement(CItemInfo* node, ODBObject*) {
-    HTREEITEM parent = parentItemForObject(node);
-    if (!parent) {
-        delete node;
-        return nullptr;
-    }
-    CString text;
-    formatNodeText(text, node->object);
-    HTREEITEM item = insertItem(node, parent, TVI_SORT, text, getIconImageIndex(201));
-    objectToItem[node->object] = item;
+    HTREEITEM item = insertObjectNode(node, nullptr);
+    if (!item) return nullptr;
     if (navClassOf(node->object) == 36) insertVehicleInfoFolders(item, node->object);
     return item;
 }
@@ -287,16 +264,8 @@ void CItemTree::fillFunctionDictionary(ODBObject* dictionary) {
 }
 
 HTREEITEM CItemTree::insertFunctionDictionaryElement(CItemInfo* node, ODBObject*) {
-    HTREEITEM parent = parentItemForObject(node);
-    if (!parent) {
-        delete node;
-        return nullptr;
-    }
-    node->flags |= CItemInfo::kNew;
-    CString text;
-    formatNodeText(text, node->object);
-    HTREEITEM item = insertItem(node, parent, TVI_SORT, text, getIconImageIndex(201));
-    objectToItem[node->object] = item;
+    HTREEITEM item = insertSortedObjectNode(node, nullptr);
+    if (!item) return nullptr;
     const DbObjectClass cls = navClassOf(node->object);
     if (cls == 382 || cls == 383) insertFunctionParamFolders(item, node->object);
     return item;
