@@ -200,22 +200,6 @@ const AFX_MENUITEM kFrameMenu[] = {
 const AFX_MENUITEM kExpertMenu[] = {DOCUMENT_MENU((AFX_MENUITEM{1, 0, ID_SWITCH_VIEW, u"ECU view...\tF5"}))};
 const AFX_MENUITEM kEcuMenu[] = {DOCUMENT_MENU((AFX_MENUITEM{1, 0, ID_SWITCH_VIEW, u"Expert view...\tF5"}))};
 
-// Context menus of the shell; sub-menu 8 is the bar context menu.
-const AFX_MENUITEM kContextMenus[] = {
-    {0, MF_POPUP, 0, u"Tree"},        {1, 0, ID_EDIT_COPY_, u"&Copy"},
-    {0, MF_POPUP, 0, u"List"},        {1, 0, ID_LIST_UNDO, u"&Undo"},       {1, 0, ID_LIST_REDO, u"&Redo"},
-    {0, MF_POPUP, 0, u"Output"},      {1, 0, ID_CLEAN_OUTPUT, u"Clean output area"},
-    {0, MF_POPUP, 0, u"Navigator"},   {1, 0, ID_EDIT_FIND_, u"&Find..."},
-    {0, MF_POPUP, 0, u"Data"},        {1, 0, ID_NEW_DATA, u"N&ew data..."},
-    {0, MF_POPUP, 0, u"Layer"},       {1, 0, ID_EDIT_COPY_, u"&Copy"},
-    {0, MF_POPUP, 0, u"Description"}, {1, 0, ID_EDIT_COPY_, u"&Copy"},
-    {0, MF_POPUP, 0, u"Compare"},     {1, 0, ID_COMPARE_TO_SELECTED, u"Compare to selected object"},
-    {0, MF_POPUP, 0, u"Toolbars"},    {1, 0, ID_VIEW_TB_STANDARD, u"Standard"},
-    {1, 0, ID_VIEW_TB_EDIT, u"Edit"}, {1, 0, ID_VIEW_TB_VIEW, u"View"},     {1, 0, ID_VIEW_TB_WIZARD, u"Wizard"},
-    {1, 0, ID_VIEW_TB_CHECK, u"Check"}, {1, 0, ID_VIEW_TB_EXTRAS, u"Extras"}, {1, MF_SEPARATOR, 0, nullptr},
-    {1, 0, ID_VIEW_OUTPUT, u"Output area"}, {1, 0, ID_VIEW_DESCRIPTION, u"Description area"},
-};
-
 const AFX_MENUITEM kRecentMenu[] = {
     {0, MF_POPUP, 0, u"Recent"},
     {1, 0, ID_FILE_MRU_FILE1, u"Recent File"},
@@ -307,7 +291,7 @@ AFX_RESOURCES(kelmot_app) {
   AfxRegisterMenu(IDR_MAINFRAME, kFrameMenu, static_cast<int>(std::size(kFrameMenu)));
   AfxRegisterMenu(IDR_EXPERTVIEW, kExpertMenu, static_cast<int>(std::size(kExpertMenu)));
   AfxRegisterMenu(IDR_ECUVIEW, kEcuMenu, static_cast<int>(std::size(kEcuMenu)));
-  AfxRegisterMenu(IDR_CONTEXT_MENUS, kContextMenus, static_cast<int>(std::size(kContextMenus)));
+  registerContextMenus();
   AfxRegisterMenu(IDR_RECENT_MENU, kRecentMenu, static_cast<int>(std::size(kRecentMenu)));
   AfxRegisterAccelerators(IDR_EXPERTVIEW, kAccelerators, static_cast<int>(std::size(kAccelerators)));
   AfxRegisterAccelerators(IDR_MAINFRAME, kAccelerators, static_cast<int>(std::size(kAccelerators)));

@@ -9,6 +9,7 @@ namespace kelmot::res {
 constexpr UINT IDR_MAINFRAME = 99, IDR_EXPERTVIEW = 129, IDR_ECUVIEW = 341;
 constexpr UINT IDR_CONTEXT_MENUS = 311, IDR_RECENT_MENU = 338;
 constexpr int kToolbarsSubMenu = 8;
+void registerContextMenus();  // menu 311, context_menus.cpp
 constexpr UINT IDI_MAINFRAME = 99;
 
 // Toolbars and the two docking bars.

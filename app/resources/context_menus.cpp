@@ -1,0 +1,71 @@
+// Menu resource 311: the program's context menus, one popup per kind, picked by position.
+// The positions are fixed (callers take the popup by index), so every slot stays in place even while empty;
+// each owner fills its own slot.
+#include <iterator>
+
+#include "app/resources/resource.h"
+#include "platform/mfc/afxres.h"
+
+namespace kelmot::res {
+
+namespace {
+
+const AFX_MENUITEM kContextMenus[] = {
+    // 0: editable lists
+    {0, MF_POPUP, 0, u"0) EditListCtrl"},
+    {1, 0, ID_LIST_UNDO, u"&Undo"},
+    {1, 0, ID_LIST_REDO, u"&Redo"},
+    // 1: Category Navigator (folder menus, item menus)
+    {0, MF_POPUP, 0, u"1) LocationTree"},
+    {1, 0, ID_EDIT_FIND_, u"&Find..."},
+    // 2: Data Navigator (folder menus, item menus)
+    {0, MF_POPUP, 0, u"2) ItemTree"},
+    {1, 0, ID_NEW_DATA, u"N&ew data..."},
+    // 3: output area
+    {0, MF_POPUP, 0, u"3) Output"},
+    {1, 0, ID_CLEAN_OUTPUT, u"Clean output area"},
+    // 4: other windows of the property pane
+    {0, MF_POPUP, 0, u"4) Pane"},
+    {1, 0, ID_EDIT_COPY_, u"&Copy"},
+    // 5: general menu
+    {0, MF_POPUP, 0, u"5) General"},
+    {1, 0, ID_COMPARE_TO_SELECTED, u"Compare to selected object"},
+    // 6: reference fields
+    {0, MF_POPUP, 0, u"6) CRefEdit"},
+    // 7: trees inside a page
+    {0, MF_POPUP, 0, u"7) Tree"},
+    {1, 0, ID_EDIT_COPY_, u"&Copy"},
+    // 8: bar context menu of the main frame
+    {0, MF_POPUP, 0, u"Toolbars"},
+    {1, 0, ID_VIEW_TB_STANDARD, u"Standard"},
+    {1, 0, ID_VIEW_TB_EDIT, u"Edit"},
+    {1, 0, ID_VIEW_TB_VIEW, u"View"},
+    {1, 0, ID_VIEW_TB_WIZARD, u"Wizard"},
+    {1, 0, ID_VIEW_TB_CHECK, u"Check"},
+    {1, 0, ID_VIEW_TB_EXTRAS, u"Extras"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, ID_VIEW_OUTPUT, u"Output area"},
+    {1, 0, ID_VIEW_DESCRIPTION, u"Description area"},
+    // 9: ECU-View tree
+    {0, MF_POPUP, 0, u"9) EcuViewTree"},
+    // 10: comparam trees
+    {0, MF_POPUP, 0, u"10) ComparamTree"},
+    // 11: table-row reference lists under the second authoring rule set
+    {0, MF_POPUP, 0, u"11) TablerowRefControl"},
+    // 12: reserved
+    {0, MF_POPUP, 0, u"12)"},
+    // 13: value trees
+    {0, MF_POPUP, 0, u"13) BaseValueTreeCtrl"},
+    // 14: element lists of the ECU-View
+    {0, MF_POPUP, 0, u"14)"},
+    // 15: reserved
+    {0, MF_POPUP, 0, u"15)"},
+};
+
+}  // namespace
+
+void registerContextMenus() {
+  AfxRegisterMenu(IDR_CONTEXT_MENUS, kContextMenus, static_cast<int>(std::size(kContextMenus)));
+}
+
+}  // namespace kelmot::res
