@@ -14,6 +14,7 @@
 #include "platform/orvadb/classes.h"
 
 class CChildFrame;
+class CCmdUI;
 class CDocTemplate;
 class CItemInfo;
 class CKelEdiXDoc;
@@ -70,6 +71,12 @@ struct DbHubServices {
     std::function<bool()> isMacroRunning;             // [false]
     // The database check of a document [nothing is checked].
     std::function<void(CKelEdiXDoc*)> checkDatabase;
+    // The main frame's switch-ECU request: the next ECU-View frame asks for the ECU.
+    std::function<void()> requestSwitchEcu;
+    // The main frame's state of "Show element properties..." [left as it is].
+    std::function<void(CCmdUI*)> updateElementProperties;
+    // The modal "Database overview" of the manager's layers [nothing shown].
+    std::function<void(DbManager*)> showDatabaseOverview;
 };
 DbHubServices& dbHubServices();
 
@@ -125,6 +132,8 @@ public:
     bool m_pasteFlag = false;            // Paste all: copies with what they reference
     int32_t m_referenceListMark = 0;     // 1: the paste goes into a reference grid
     std::map<uint32_t, ODBObjectPtr>& getPasteMap() { return m_pasteMap; }
+    // Pastes the clipboard's content into the paste target (the clipboard does the work).
+    void paste();
 
     // ---- registry and notifications
     void registerView(DbView* view);
