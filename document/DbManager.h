@@ -68,8 +68,12 @@ struct DbHubServices {
     std::function<void(bool)> closeElementProperties;
     std::function<void()> closeInterpretationTest;
     std::function<bool()> isMacroRunning;             // [false]
-    // The database check of a document [nothing is checked].
+    // Replaces the database check of a document [the document's own check].
     std::function<void(CKelEdiXDoc*)> checkDatabase;
+    // The options "Check OEM rules" and "Check also ODX RS rules" [0], the interpretation test window.
+    std::function<int()> oemRulesCheck;
+    std::function<int()> odxRsRulesCheck;
+    std::function<void()> showInterpretationTest;
 };
 DbHubServices& dbHubServices();
 
