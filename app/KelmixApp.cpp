@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "app/AutomationEndpoint.h"
 #include "app/MainFrame.h"
 #include "document/DbManager.h"
 #include "app/profilenames.h"
@@ -194,6 +195,11 @@ BOOL CKelmixApp::InitInstance() {
   CCommandLineInfo stdInfo;
   ParseCommandLine(stdInfo);
   if (stdInfo.m_bRunEmbedded || stdInfo.m_bRunAutomated) COleObjectFactory::RegisterAll();
+  // The client that started this hidden run reaches its objects through the endpoint.
+  if (stdInfo.m_bRunEmbedded && !regOnly) {
+    CString why;
+    if (!startAutomationEndpoint(why)) return failStartup(why, MB_OK);
+  }
 
   // 11. Registration only.
   if (regOnly) registerAutomationServer();
@@ -334,6 +340,7 @@ void CKelmixApp::OnCustomTool(UINT nID) {
 }
 
 int CKelmixApp::ExitInstance() {
+  stopAutomationEndpoint();
   if (!m_restartCommand.IsEmpty()) startCommandLine(m_restartCommand);
   if (m_crashReporterInstalled) {
     if (crUninstall() != 0) {
