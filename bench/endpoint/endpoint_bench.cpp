@@ -98,7 +98,8 @@ int main()
         if (SUCCEEDED(hr)) handle = r.u32();
     }
     // A call of a member that only reads (the program folder); before the application object
-    // exists, a creation request, which Kelmot answers on its user-interface thread as well.
+    // exists, a release of a handle it never gave, which Kelmot answers on its user-interface
+    // thread as well.
     ole::endpoint::Writer call;
     const char* what = "Application.GetAppPath";
     if (handle) {
@@ -114,8 +115,8 @@ int main()
     }
     if (!handle) {
         call = ole::endpoint::Writer();
-        call.u8(static_cast<uint8_t>(Op::Create)).text(u"No.Such.Class");
-        what = "a creation request (no application object in this build)";
+        call.u8(static_cast<uint8_t>(Op::Release)).u32(12345).u32(1);
+        what = "a request answered on the user-interface thread (no application object in this build)";
     }
     std::vector<double> us;
     for (int i = 0; i < kWarmUp + kCalls; ++i) {

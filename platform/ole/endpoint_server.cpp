@@ -296,28 +296,29 @@ struct Server::State : std::enable_shared_from_this<State> {
 
     // ---- endpoint thread
 
-    // The answer the objects' thread gives; none when the server stops first.
-    bool callOnObjectsThread(Request r, std::string& out)
+    // Runs the request on the objects' thread, which also writes the answer (one thread less on
+    // the way back); returns once it is written. False when the server stops first or the
+    // answer cannot be written.
+    bool callOnObjectsThread(Request r, int fd)
     {
         if (!opt.post) return false;
         struct Pending {
-            bool ready = false;
-            std::string answer;
+            bool done = false;
+            bool written = false;
         };
         auto pending = std::make_shared<Pending>();
         auto self = shared_from_this();
-        opt.post([self, pending, r = std::move(r)] {
-            std::string a = self->stopped() ? std::string() : self->execute(r);
+        opt.post([self, pending, fd, r = std::move(r)] {
+            // stop() runs on this thread too: while this runs, the connection stays open.
+            bool written = !self->stopped() && writeFrame(fd, self->execute(r));
             std::lock_guard<std::mutex> g(self->lock);
-            pending->answer = std::move(a);
-            pending->ready = true;
+            pending->written = written;
+            pending->done = true;
             self->cv.notify_all();
         });
         std::unique_lock<std::mutex> g(lock);
-        cv.wait(g, [&] { return pending->ready || stopping; });
-        if (!pending->ready) return false;
-        out = std::move(pending->answer);
-        return true;
+        cv.wait(g, [&] { return pending->done || stopping; });
+        return pending->done && pending->written;
     }
 
     bool peerAllowed(int fd)
@@ -348,6 +349,9 @@ struct Server::State : std::enable_shared_from_this<State> {
                 ::close(fd);
                 continue;
             }
+            // A client that stops reading cannot hold the objects' thread for long.
+            timeval limit{5, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
             return fd;
         }
     }
@@ -391,8 +395,11 @@ struct Server::State : std::enable_shared_from_this<State> {
             } else {
                 Request r;
                 std::u16string why;
-                if (!parseRequest(payload, r, why)) reply = answer(RPC_E_INVALID_DATAPACKET, why);
-                else if (!callOnObjectsThread(std::move(r), reply)) return;
+                if (parseRequest(payload, r, why)) {
+                    if (!callOnObjectsThread(std::move(r), fd)) return;
+                    continue;
+                }
+                reply = answer(RPC_E_INVALID_DATAPACKET, why);
             }
             if (!writeFrame(fd, reply)) return;
         }
