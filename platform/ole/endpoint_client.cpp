@@ -34,6 +34,14 @@ constexpr uint32_t kMaxAnswer = 1u << 30;
 
 class RemoteDispatch;
 
+// An answer as it came: the server's HRESULT, its text (why it refused) and what follows.
+struct Answer {
+    std::string bytes;
+    HRESULT hr = S_OK;
+    std::u16string text;
+    Reader rest{std::string_view()};
+};
+
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(int fd, pid_t pid, std::string folder) : fd_(fd), pid_(pid), folder_(std::move(folder)) {}
@@ -59,6 +67,17 @@ public:
             dead_ = true;
             return RPC_E_DISCONNECTED;
         }
+        return S_OK;
+    }
+
+    // The request's answer; RPC_E_DISCONNECTED once the connection is gone.
+    HRESULT ask(const Writer& request, Answer& a)
+    {
+        HRESULT hr = call(request.bytes, a.bytes);
+        if (FAILED(hr)) return hr;
+        a.rest = Reader(a.bytes);
+        a.hr = a.rest.i32();
+        a.text = a.rest.text();
         return S_OK;
     }
 
@@ -139,12 +158,11 @@ public:
         Writer w;
         w.u8(static_cast<uint8_t>(Op::Names)).u32(handle).u32(count);
         for (UINT k = 0; k < count; ++k) w.text(names[k] ? std::u16string_view(names[k]) : std::u16string_view());
-        std::string answer;
-        HRESULT hr = conn->call(w.bytes, answer);
+        Answer a;
+        HRESULT hr = conn->ask(w, a);
         if (FAILED(hr)) return hr;
-        Reader r(answer);
-        hr = r.i32();
-        r.text();
+        hr = a.hr;
+        Reader& r = a.rest;
         uint32_t n = r.u32();
         if (!r.ok()) return hr;  // refused without ids
         for (UINT k = 0; k < count; ++k) ids[k] = k < n ? r.i32() : DISPID_UNKNOWN;
@@ -186,19 +204,18 @@ public:
         w.u32(params->cNamedArgs);
         for (UINT k = 0; k < params->cNamedArgs; ++k) w.i32(params->rgdispidNamedArgs[k]);
 
-        std::string answer;
-        HRESULT hr = conn->call(w.bytes, answer);
+        Answer a;
+        HRESULT hr = conn->ask(w, a);
         if (FAILED(hr)) return hr;
-        Reader r(answer);
-        hr = r.i32();
-        std::u16string refusal = r.text();
+        hr = a.hr;
+        Reader& r = a.rest;
         Value out;
         if (!r.value(out)) {
             // A refusal of the request itself: its reason as the exception text.
-            if (info && !refusal.empty()) {
+            if (info && !a.text.empty()) {
                 ClearExcepInfo(info);
                 info->scode = hr;
-                info->bstrDescription = allocBstr(refusal);
+                info->bstrDescription = allocBstr(a.text);
             }
             return hr;
         }
@@ -271,15 +288,12 @@ HRESULT createOn(const std::shared_ptr<Connection>& conn, std::u16string_view cl
 {
     Writer w;
     w.u8(static_cast<uint8_t>(Op::Create)).text(classText);
-    std::string answer;
-    HRESULT hr = conn->call(w.bytes, answer);
+    Answer a;
+    HRESULT hr = conn->ask(w, a);
     if (FAILED(hr)) return hr;
-    Reader r(answer);
-    hr = r.i32();
-    r.text();
-    if (FAILED(hr)) return hr;
-    uint32_t handle = r.u32();
-    if (!r.ok() || handle == 0) return RPC_E_INVALID_DATAPACKET;
+    if (FAILED(a.hr)) return a.hr;
+    uint32_t handle = a.rest.u32();
+    if (!a.rest.ok() || handle == 0) return RPC_E_INVALID_DATAPACKET;
     *object = conn->proxyFor(handle);
     return S_OK;
 }

@@ -226,6 +226,18 @@ COleVariant call(IDispatch* d, const char16_t* name, std::vector<COleVariant> ar
     return r;
 }
 
+// Runs the script's function; its result.
+COleVariant runScript(SimpleScriptHost& host, const std::u16string& text, const std::u16string& function)
+{
+    COleVariant r;
+    EXPECT_EQ(host.parse(text), S_OK);
+    EXPECT_EQ(host.start(), S_OK);
+    EXPECT_EQ(host.call(function, {}, &r), S_OK);
+    EXPECT_TRUE(host.errors.empty()) << ole::toUtf8(host.errors.front().description);
+    host.close();
+    return r;
+}
+
 // A server in this process, its objects on a thread of their own.
 class InProcess : public ::testing::Test {
 protected:
@@ -383,21 +395,17 @@ TEST_F(InProcess, ScriptsWalkARemoteCollectionWithForEach)
     ole::ComPtr<IDispatch> app = create();
     SimpleScriptHost host;
     host.addItem(u"App", app.get());
-    ASSERT_EQ(host.parse(u"Function Walk()\n"
-                         u"  Dim x, s\n"
-                         u"  For Each x In App\n"
-                         u"    If IsObject(x) Then s = s & x.Name Else s = s & x & \",\"\n"
-                         u"  Next\n"
-                         u"  App.Name = \"scripted\"\n"
-                         u"  Walk = s & \" \" & App.Name & \" \" & App.Child.Name\n"
-                         u"End Function\n"),
-              S_OK);
-    ASSERT_EQ(host.start(), S_OK);
-    COleVariant r;
-    ASSERT_EQ(host.call(u"Walk", {}, &r), S_OK);
-    ASSERT_TRUE(host.errors.empty()) << ole::toUtf8(host.errors.front().description);
+    COleVariant r = runScript(host,
+                              u"Function Walk()\n"
+                              u"  Dim x, s\n"
+                              u"  For Each x In App\n"
+                              u"    If IsObject(x) Then s = s & x.Name Else s = s & x & \",\"\n"
+                              u"  Next\n"
+                              u"  App.Name = \"scripted\"\n"
+                              u"  Walk = s & \" \" & App.Name & \" \" & App.Child.Name\n"
+                              u"End Function\n",
+                              u"Walk");
     EXPECT_EQ(ole::bstrView(r.bstrVal), u"1,two,three scripted scripted.child");
-    host.close();
 }
 
 TEST_F(InProcess, TheLastReleaseOrADroppedConnectionEndsTheServiceOnce)
@@ -562,20 +570,16 @@ protected:
 TEST_F(LocalServer, AScriptsCreateObjectStartsTheProgramWhichEndsWithTheLastRelease)
 {
     SimpleScriptHost host;
-    ASSERT_EQ(host.parse(u"Function Start()\n"
-                         u"  Dim app\n"
-                         u"  Set app = CreateObject(\"Kelmot.Test.Remote\")\n"
-                         u"  app.Name = \"far\"\n"
-                         u"  If app.Add(40, 2) <> 42 Then Err.Raise 5\n"
-                         u"  Set Start = app\n"
-                         u"End Function\n"),
-              S_OK);
-    ASSERT_EQ(host.start(), S_OK);
-    COleVariant app;
-    ASSERT_EQ(host.call(u"Start", {}, &app), S_OK);
-    ASSERT_TRUE(host.errors.empty()) << ole::toUtf8(host.errors.front().description);
+    COleVariant app = runScript(host,
+                                u"Function Start()\n"
+                                u"  Dim app\n"
+                                u"  Set app = CreateObject(\"Kelmot.Test.Remote\")\n"
+                                u"  app.Name = \"far\"\n"
+                                u"  If app.Add(40, 2) <> 42 Then Err.Raise 5\n"
+                                u"  Set Start = app\n"
+                                u"End Function\n",
+                                u"Start");
     ASSERT_EQ(app.vt, VT_DISPATCH);
-    host.close();
 
     EXPECT_EQ(ole::bstrView(call(app.pdispVal, u"Name", {}, DISPATCH_PROPERTYGET).bstrVal), u"far");
     EXPECT_EQ(call(app.pdispVal, u"OnOwnerThread", {}, DISPATCH_PROPERTYGET).boolVal, VARIANT_TRUE);
