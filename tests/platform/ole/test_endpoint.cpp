@@ -522,6 +522,14 @@ TEST_F(InProcess, RefusesAPeerOfAnotherUserAndGoesOnWaiting)
     EXPECT_EQ(goneCount, 0);
 }
 
+TEST_F(InProcess, AnInstanceNoClientReachesEndsAfterItsWait)
+{
+    options.acceptTimeoutMs = 100;
+    startServer();
+    EXPECT_TRUE(waitForGone(1));
+    EXPECT_FALSE(fs::exists(socket));
+}
+
 TEST_F(InProcess, RefusesAFolderOthersCanEnter)
 {
     fs::create_directories(dir);
