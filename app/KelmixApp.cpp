@@ -15,6 +15,7 @@
 #include "app/ChildFrames.h"
 #include "app/DynamicMultiDocTemplate.h"
 #include "app/KelmixPaths.h"
+#include "app/AutomationEndpoint.h"
 #include "app/MainFrame.h"
 #include "document/DbManager.h"
 #include "document/KelEdiXDoc.h"
@@ -200,6 +201,11 @@ BOOL CKelmixApp::InitInstance() {
   CCommandLineInfo stdInfo;
   ParseCommandLine(stdInfo);
   if (stdInfo.m_bRunEmbedded || stdInfo.m_bRunAutomated) COleObjectFactory::RegisterAll();
+  // The client that started this hidden run reaches its objects through the endpoint.
+  if (stdInfo.m_bRunEmbedded && !regOnly) {
+    CString why;
+    if (!startAutomationEndpoint(why)) return failStartup(why, MB_OK);
+  }
 
   // 11. Registration only.
   if (regOnly) registerAutomationServer();
@@ -425,6 +431,7 @@ void CKelmixApp::OnCustomTool(UINT nID) {
 
 int CKelmixApp::ExitInstance() {
   freeElementImageLists();
+  stopAutomationEndpoint();
   if (!m_restartCommand.IsEmpty()) startCommandLine(m_restartCommand);
   if (m_crashReporterInstalled) {
     if (crUninstall() != 0) {
