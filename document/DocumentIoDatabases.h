@@ -19,4 +19,3 @@ bool isRelinkedReference(const ODBReference* reference);
 // holds an object with the text in its path. Returns the number relinked.
 size_t relinkCopiedReferences(const std::vector<ODBObject*>& roots, const std::vector<ODBObjectPtr>& candidates);
 
-bool isScreenColorDepthAtLeast8();
