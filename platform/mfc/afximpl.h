@@ -71,6 +71,8 @@ class LayerHost {
   virtual ~LayerHost() = default;
   KWindow* kw = nullptr;
   virtual bool callNative(QEvent* e, bool viewport) = 0;
+  // What the widget keeps outside the window's client area (scroll bars it draws itself).
+  virtual QMargins clientMargins() const { return QMargins(); }
 };
 
 bool routeEvent(QWidget* self, LayerHost* host, QEvent* e, bool viewport, bool& result);

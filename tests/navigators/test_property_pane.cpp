@@ -136,15 +136,33 @@ TEST_F(Pane, ThePageSizeKeepsTheMinimumAndLeavesRoomForOneScrollBar) {
     lastPage->GetWindowRect(&r);
     CRect window;
     p->GetWindowRect(&window);
-    EXPECT_EQ(p->GetTotalSize(), CSize(800, 700));
+    // The page is as wide as the client area beside the one bar that shows, and scrolls with it.
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_EQ(p->GetTotalSize().cy, 700);
     EXPECT_EQ(r.Height(), 700);
-    EXPECT_EQ(r.Width(), window.Width() - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(r.Width(), window.Width() - bar);
+    EXPECT_TRUE(p->IsScrollBarVisible(SB_VERT));
+    EXPECT_FALSE(p->IsScrollBarVisible(SB_HORZ));
+    CRect client;
+    p->GetClientRect(&client);
+    EXPECT_EQ(client.Size(), CSize(800 - bar, 500));
+    EXPECT_FALSE(kelmot::test::captureWindow(p, "property_pane_scrolling.png").empty());
+    p->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    EXPECT_EQ(p->GetScrollPosition(), CPoint(0, 200));
+    CRect scrolled;
+    lastPage->GetWindowRect(&scrolled);
+    EXPECT_EQ(scrolled.top, r.top - 200);
+    p->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+    EXPECT_LT(p->GetScrollPosition().y, 200);
     p->MoveWindow(0, 0, 1000, 900, TRUE);
     p->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1000, 900));
     lastPage->GetWindowRect(&r);
     p->GetWindowRect(&window);
     EXPECT_EQ(r.Width(), window.Width());
     EXPECT_EQ(r.Height(), window.Height());
+    EXPECT_EQ(r.TopLeft(), window.TopLeft());
+    EXPECT_FALSE(p->IsScrollBarVisible(SB_VERT));
+    EXPECT_FALSE(p->IsScrollBarVisible(SB_HORZ));
 }
 
 TEST_F(Pane, WizardFinishKeepsItsChangeAndCancelUndoesExactlyItsSteps) {
