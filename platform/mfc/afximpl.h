@@ -112,6 +112,8 @@ class LayerScrollWidget : public LayerWidget<Q> {
 // Runs the widget's own handling of the Qt event behind the message being handled, if the
 // message came from one; else makes an equivalent event. Returns whether anything ran.
 bool runNative(KWindow* k, UINT msg, WPARAM wp, LPARAM lp);
+// The SB_ code of a Qt scroll bar's action; SB_ENDSCROLL for an action without one.
+UINT scrollCodeOf(int sliderAction);
 // A notification to the parent: WM_COMMAND(MAKEWPARAM(id, code), hwnd).
 void notifyParent(KWindow* k, UINT code);
 LRESULT sendNotify(KWindow* k, NMHDR* hdr);  // WM_NOTIFY to the parent; fills hwndFrom/idFrom

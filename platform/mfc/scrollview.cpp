@@ -83,17 +83,8 @@ class ScrollViewWidget : public afx::LayerWidget<QWidget> {
   }
 
   void act(int bar, int action) {
-    UINT code;
-    switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-      case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-      case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-      case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-      case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-      case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-      case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-      default: return;
-    }
+    const UINT code = afx::scrollCodeOf(action);
+    if (code == SB_ENDSCROLL) return;
     send(bar, code, bars[bar]->sliderPosition());
     // The window decides where the bar stands.
     if (kw && afx::fromHandle(afx::toHandle(kw))) bars[bar]->setSliderPosition(kw->scroll[bar][3]);
