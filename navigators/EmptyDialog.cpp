@@ -150,11 +150,15 @@ void CEmptyDialog::OnSize(UINT type, int cx, int cy) {
     CFramedFormView::OnSize(type, cx, cy);
     if (!currentDialog) {
         SetScrollSizes(MM_TEXT, SIZE{0, 0});
+        CFramedFormView::OnSize(type, cx, cy);
+        CClientDC dc(this);
+        SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
         return;
     }
     int w = std::max(cx, minPageWidth), h = std::max(cy, minPageHeight);
     SetScrollSizes(MM_TEXT, SIZE{w, h});
     ScrollToPosition(POINT{0, 0});
+    CFramedFormView::OnSize(type, w, h);
     CRect window;
     GetWindowRect(&window);
     w = std::max(w, window.Width());

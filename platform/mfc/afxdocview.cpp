@@ -396,8 +396,7 @@ int CDocManager::GetOpenDocumentCount() {
 
 // ================================================================ views
 IMPLEMENT_DYNAMIC(CView, CWnd)
-IMPLEMENT_DYNAMIC(CScrollView, CView)
-IMPLEMENT_DYNAMIC(CFormView, CView)
+IMPLEMENT_DYNAMIC(CFormView, CScrollView)
 IMPLEMENT_DYNAMIC(CTreeView, CView)
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
@@ -462,20 +461,6 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-void CScrollView::SetScrollSizes(int mode, SIZE total, const SIZE& page, const SIZE&) {
-  m_nMapMode = mode;
-  m_totalLog = total;
-  SetScrollRange(SB_HORZ, 0, total.cx, FALSE);
-  SetScrollRange(SB_VERT, 0, total.cy, FALSE);
-  (void)page;
-}
-CPoint CScrollView::GetScrollPosition() const { return CPoint(GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT)); }
-void CScrollView::ScrollToPosition(POINT pt) {
-  SetScrollPos(SB_HORZ, pt.x);
-  SetScrollPos(SB_VERT, pt.y);
-  Invalidate();
-}
-
 CFormView::CFormView(UINT id) : m_nIDHelp(id), m_nIDTemplate(id) {}
 
 BOOL CFormView::Create(LPCTSTR, LPCTSTR name, DWORD style, const RECT& rect, CWnd* parent, UINT id, void* ctx) {
@@ -491,6 +476,7 @@ BOOL CFormView::Create(LPCTSTR, LPCTSTR name, DWORD style, const RECT& rect, CWn
     afx::KWindow* c = afx::createWindow(nullptr, it.className, it.text, it.style | WS_CHILD, it.exStyle, r, k, it.id);
     if (c && (it.style & WS_VISIBLE)) c->widget->show();
   }
+  SetScrollSizes(MM_TEXT, SIZE{t->cx * base.width() / 4, t->cy * base.height() / 8});
   return TRUE;
 }
 

@@ -173,22 +173,46 @@ class CView : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 
+// A view larger than its window: the window's scroll bars show while the total size exceeds the
+// client area, and scrolling moves the view's child windows (scrollview.cpp).
 class CScrollView : public CView {
   DECLARE_DYNAMIC(CScrollView)
  public:
+  // Page and line sizes of 0 take a tenth of the total and of the page.
   void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = SIZE{0, 0},
                       const SIZE& sizeLine = SIZE{0, 0});
   CSize GetTotalSize() const { return m_totalLog; }
   CPoint GetScrollPosition() const;
   void ScrollToPosition(POINT pt);
+  // Shows, hides and sets the bars for the total size and the client area.
+  void UpdateBars();
+  BOOL IsScrollBarVisible(int nBar) const;
 
  protected:
+  LPCTSTR ViewWindowClass() const override;
+  virtual BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+  DECLARE_MESSAGE_MAP()
+
   CSize m_totalLog;
-  int m_nMapMode = 1;
+  CSize m_totalDev;
+  CSize m_pageDev;
+  CSize m_lineDev;
+  int m_nMapMode = 0;
+  BOOL m_bInsideUpdate = FALSE;
+  int m_nSizeDepth = 0;
+
+ private:
+  void OnScroll(int nBar, UINT nSBCode, UINT nPos);
+  void ScrollToDevicePosition(POINT pt);
 };
 
-// A view built from a dialog template; its items are child windows as in a dialog.
-class CFormView : public CView {
+// A view built from a dialog template; its items are child windows as in a dialog. The template's
+// size is its first scroll size.
+class CFormView : public CScrollView {
   DECLARE_DYNAMIC(CFormView)
  public:
   explicit CFormView(UINT nIDTemplate);

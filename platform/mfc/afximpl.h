@@ -71,6 +71,8 @@ class LayerHost {
   virtual ~LayerHost() = default;
   KWindow* kw = nullptr;
   virtual bool callNative(QEvent* e, bool viewport) = 0;
+  // What the widget keeps outside the window's client area (scroll bars it draws itself).
+  virtual QMargins clientMargins() const { return QMargins(); }
 };
 
 bool routeEvent(QWidget* self, LayerHost* host, QEvent* e, bool viewport, bool& result);
@@ -110,6 +112,8 @@ class LayerScrollWidget : public LayerWidget<Q> {
 // Runs the widget's own handling of the Qt event behind the message being handled, if the
 // message came from one; else makes an equivalent event. Returns whether anything ran.
 bool runNative(KWindow* k, UINT msg, WPARAM wp, LPARAM lp);
+// The SB_ code of a Qt scroll bar's action; SB_ENDSCROLL for an action without one.
+UINT scrollCodeOf(int sliderAction);
 // A notification to the parent: WM_COMMAND(MAKEWPARAM(id, code), hwnd).
 void notifyParent(KWindow* k, UINT code);
 LRESULT sendNotify(KWindow* k, NMHDR* hdr);  // WM_NOTIFY to the parent; fills hwndFrom/idFrom

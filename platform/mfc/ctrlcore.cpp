@@ -910,6 +910,23 @@ class ListBoxNative : public NativeClass {
 };
 
 // ---------------------------------------------------------------- scroll bar
+}  // namespace
+
+UINT afx::scrollCodeOf(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum: return SB_TOP;
+    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
+    default: return SB_ENDSCROLL;
+  }
+}
+
+namespace {
+
 class ScrollBarNative : public NativeClass {
  public:
   void attach(KWindow* k) override {
@@ -918,17 +935,8 @@ class ScrollBarNative : public NativeClass {
     QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [h, sb](int action) {
       KWindow* kk = fromHandle(h);
       if (!kk || !kk->parent) return;
-      UINT code = SB_ENDSCROLL;
-      switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-        default: return;
-      }
+      const UINT code = scrollCodeOf(action);
+      if (code == SB_ENDSCROLL) return;
       UINT msg = (kk->style & 1) ? WM_VSCROLL : WM_HSCROLL;
       callWndProc(kk->parent, msg, MAKEWPARAM(code, sb->sliderPosition()), reinterpret_cast<LPARAM>(h));
     });

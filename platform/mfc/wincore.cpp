@@ -258,6 +258,7 @@ void notifyGeometry(KWindow* k) {
   QWidget* w = k->widget;
   QPoint pos = w->isWindow() ? w->geometry().topLeft() : w->pos();
   QSize size = w->size();
+  if (auto* host = dynamic_cast<LayerHost*>(w)) size = size.shrunkBy(host->clientMargins());
   HWND h = toHandle(k);
   if (pos != k->lastPos) {
     k->lastPos = pos;
@@ -1807,6 +1808,10 @@ BOOL CWnd::SetWindowPos(const CWnd* pAfter, int x, int y, int cx, int cy, UINT f
 
 static QRect clientArea(QWidget* w) {
   QRect r(0, 0, w->width(), w->height());
+  if (auto* host = dynamic_cast<LayerHost*>(w)) {
+    QMargins m = host->clientMargins();
+    if (!m.isNull()) return QRect(0, 0, std::max(0, w->width() - m.right()), std::max(0, w->height() - m.bottom()));
+  }
   if (auto* sa = qobject_cast<QAbstractScrollArea*>(w)) {
     int fw = sa->frameWidth();
     int cw = w->width() - 2 * fw;
@@ -2125,7 +2130,16 @@ int CWnd::GetScrollLimit(int bar) const {
   return std::max(k->scroll[bar][0], k->scroll[bar][1] - std::max(0, k->scroll[bar][2] - 1));
 }
 void CWnd::ShowScrollBar(UINT, BOOL) {}
-void CWnd::ScrollWindow(int, int, LPCRECT, LPCRECT) { Invalidate(); }
+void CWnd::ScrollWindow(int dx, int dy, LPCRECT rect, LPCRECT) {
+  // Without a rectangle the whole client area scrolls, child windows with it.
+  if (!rect && (dx || dy))
+    for (KWindow* c : childWindows(fromHandle(GetSafeHwnd()))) {
+      if (!c->widget || c->widget->isWindow()) continue;
+      c->widget->move(c->widget->pos() + QPoint(dx, dy));
+      notifyGeometry(c);
+    }
+  Invalidate();
+}
 
 CMenu* CWnd::GetMenu() const {
   KWindow* k = fromHandle(GetSafeHwnd());

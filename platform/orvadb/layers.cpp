@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 namespace orvadb {
 namespace {
@@ -93,6 +94,19 @@ std::vector<ParentLink> parentLinks(ODBObject* layer, std::string_view kind) {
     return out;
 }
 
+// Short names seen by a walk: views of the elements' own texts, which the database's lock keeps
+// alive and unchanged while the walk runs.
+using Names = std::unordered_set<std::u16string_view>;
+
+std::u16string_view nameOf(const ODBObject* o) {
+    const ClassMeta* c = o->getClassMeta();
+    return c && c->shortName ? textOf(o, c->shortName) : std::u16string_view();
+}
+
+bool excludes(const ParentLink& p, std::u16string_view name) {
+    return !p.excluded.empty() && p.excluded.count(MString(name));
+}
+
 struct Entry {
     ODBObjectPtr element;
     int depth;   // 0 own, 1 direct parent, 2.. further up
@@ -107,13 +121,11 @@ void report(ODBObject* layer, ODBObject* parent) {
 
 // Available elements of a kind with the depth they come from; `stack` cuts cycles.
 void available(ODBObject* layer, std::string_view kind, std::vector<ODBObject*>& stack,
-               std::vector<Entry>& out, std::map<MString, size_t>& byName, int depth,
+               std::vector<Entry>& out, Names& byName, int depth,
                std::vector<std::pair<ODBObjectPtr, int>>* eliminated) {
     stack.push_back(layer);
     for (ODBObjectPtr& e : getOwnElements(layer, kind)) {
-        MString n = e->getShortName();
-        if (byName.count(n)) continue;
-        byName[n] = out.size();
+        if (!byName.insert(nameOf(e.get())).second) continue;
         out.push_back({e, depth});
     }
     for (ParentLink& p : parentLinks(layer, kind)) {
@@ -122,17 +134,16 @@ void available(ODBObject* layer, std::string_view kind, std::vector<ODBObject*>&
             continue;
         }
         std::vector<Entry> sub;
-        std::map<MString, size_t> subNames;
+        Names subNames;
         available(p.layer.get(), kind, stack, sub, subNames, depth + 1, eliminated);
         for (Entry& e : sub) {
-            MString n = e.element->getShortName();
-            if (p.excluded.count(n)) {
+            const std::u16string_view n = nameOf(e.element.get());
+            if (excludes(p, n)) {
                 if (eliminated) eliminated->push_back({e.element, depth + 1});
                 continue;
             }
-            if (byName.count(n)) continue;
-            byName[n] = out.size();
-            out.push_back(e);
+            if (!byName.insert(n).second) continue;
+            out.push_back(std::move(e));
         }
     }
     stack.pop_back();
@@ -191,7 +202,7 @@ std::vector<ODBObjectPtr> getAvailableElements(ODBObject* layer, std::string_vie
     Guard g(layer);
     std::vector<ODBObject*> stack;
     std::vector<Entry> entries;
-    std::map<MString, size_t> names;
+    Names names;
     available(layer, kind, stack, entries, names, 0, nullptr);
     for (Entry& e : entries) out.push_back(e.element);
     return out;
@@ -225,15 +236,15 @@ int getLayerState(ODBObject* element, ODBObject* layer) {
         for (ParentLink& p : parentLinks(layer, kind)) {
             if (p.layer.get() == layer || p.excluded.count(name)) continue;
             std::vector<Entry> sub;
-            std::map<MString, size_t> names;
+            Names names;
             stack.assign(1, layer);
             available(p.layer.get(), kind, stack, sub, names, 1, nullptr);
-            if (names.count(name)) return kLayerStateOverriding;
+            if (names.count(std::u16string_view(name))) return kLayerStateOverriding;
         }
         return kLayerStateOwn;
     }
     std::vector<Entry> entries;
-    std::map<MString, size_t> names;
+    Names names;
     std::vector<std::pair<ODBObjectPtr, int>> eliminated;
     available(layer, kind, stack, entries, names, 0, &eliminated);
     for (Entry& e : entries)
@@ -249,30 +260,30 @@ std::vector<std::pair<ODBObjectPtr, int>> getAvailableElementStates(ODBObject* l
     Guard g(layer);
     std::vector<ODBObject*> stack;
     std::vector<Entry> entries;
-    std::map<MString, size_t> names;
+    Names names;
     std::vector<std::pair<ODBObjectPtr, int>> eliminated;
     available(layer, kind, stack, entries, names, 0, &eliminated);
     // Names the parents make available to this layer: an own element with one of them overrides.
-    std::set<MString> inherited;
+    Names inherited;
     for (ParentLink& p : parentLinks(layer, kind)) {
         if (p.layer.get() == layer) continue;
         std::vector<Entry> sub;
-        std::map<MString, size_t> subNames;
+        Names subNames;
         stack.assign(1, layer);
         available(p.layer.get(), kind, stack, sub, subNames, 1, nullptr);
-        for (auto& n : subNames)
-            if (!p.excluded.count(n.first)) inherited.insert(n.first);
+        for (std::u16string_view n : subNames)
+            if (!excludes(p, n)) inherited.insert(n);
     }
     for (Entry& e : entries) {
         int state;
-        if (e.depth == 0) state = inherited.count(e.element->getShortName()) ? kLayerStateOverriding : kLayerStateOwn;
+        if (e.depth == 0) state = inherited.count(nameOf(e.element.get())) ? kLayerStateOverriding : kLayerStateOwn;
         else state = e.depth <= 1 ? kLayerStateInherited : kLayerStateInheritedIndirect;
         out.emplace_back(e.element, state);
     }
     // Elements a NOT-INHERITED entry removes are listed too, once, unless a nearer one hides them.
     std::set<ODBObject*> seen;
     for (auto& e : eliminated)
-        if (!names.count(e.first->getShortName()) && seen.insert(e.first.get()).second)
+        if (!names.count(nameOf(e.first.get())) && seen.insert(e.first.get()).second)
             out.emplace_back(e.first, kLayerStateEliminated);
     return out;
 }

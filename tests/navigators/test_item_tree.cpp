@@ -165,11 +165,6 @@ TEST_F(Navigators, DeletingASelectedOverridingElementShowsTheInheritedOneAgain) 
     EXPECT_EQ(ODBObjectPtr(manager.getCurrentElement(), false).get(), m.overriding.get());
     m.variant->removeDiagComms(m.overriding.get());
     EXPECT_EQ(nodeOf(tree, m.overridden.get()).text, "[22] S_OVR  [BV]");
-    // A kind without its own rule (a comparam ref here) refills instead of asking anything.
-    OmxComparamRefPtr ref = m.base->appendComparamRefs();
-    OmxComparamRefPtr over = m.variant->appendComparamRefs();
-    (void)ref;
-    (void)over;
 }
 
 TEST_F(Navigators, UndoAndRedoRefillTheTree) {

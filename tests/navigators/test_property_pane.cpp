@@ -136,15 +136,33 @@ TEST_F(Pane, ThePageSizeKeepsTheMinimumAndLeavesRoomForOneScrollBar) {
     lastPage->GetWindowRect(&r);
     CRect window;
     p->GetWindowRect(&window);
-    EXPECT_EQ(p->GetTotalSize(), CSize(800, 700));
+    // The page is as wide as the client area beside the one bar that shows, and scrolls with it.
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_EQ(p->GetTotalSize().cy, 700);
     EXPECT_EQ(r.Height(), 700);
-    EXPECT_EQ(r.Width(), window.Width() - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(r.Width(), window.Width() - bar);
+    EXPECT_TRUE(p->IsScrollBarVisible(SB_VERT));
+    EXPECT_FALSE(p->IsScrollBarVisible(SB_HORZ));
+    CRect client;
+    p->GetClientRect(&client);
+    EXPECT_EQ(client.Size(), CSize(800 - bar, 500));
+    EXPECT_FALSE(kelmot::test::captureWindow(p, "property_pane_scrolling.png").empty());
+    p->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    EXPECT_EQ(p->GetScrollPosition(), CPoint(0, 200));
+    CRect scrolled;
+    lastPage->GetWindowRect(&scrolled);
+    EXPECT_EQ(scrolled.top, r.top - 200);
+    p->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+    EXPECT_LT(p->GetScrollPosition().y, 200);
     p->MoveWindow(0, 0, 1000, 900, TRUE);
     p->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1000, 900));
     lastPage->GetWindowRect(&r);
     p->GetWindowRect(&window);
     EXPECT_EQ(r.Width(), window.Width());
     EXPECT_EQ(r.Height(), window.Height());
+    EXPECT_EQ(r.TopLeft(), window.TopLeft());
+    EXPECT_FALSE(p->IsScrollBarVisible(SB_VERT));
+    EXPECT_FALSE(p->IsScrollBarVisible(SB_HORZ));
 }
 
 TEST_F(Pane, WizardFinishKeepsItsChangeAndCancelUndoesExactlyItsSteps) {
@@ -235,4 +253,110 @@ TEST_F(Pane, PasteIsRefusedWhereTheDatabaseMayNotChange) {
     EXPECT_FALSE(tree->pasteFromClipboard());
     EXPECT_EQ(pasted, 1);
     navigatorClipboard().paste = nullptr;
+}
+
+namespace {
+
+// A page that selects its sub-elements by path, as the table and message pages do.
+struct NavigatingPage : TestPage, PropertyPageNavigation {
+    std::vector<std::string>* paths;
+    NavigatingPage(const PropertyPageArgs& a, std::vector<std::string>* p) : TestPage(a, 0), paths(p) {}
+    void selectSubElementByPath(LPCTSTR path) override { paths->push_back(u8(path)); }
+};
+
+}  // namespace
+
+TEST_F(Pane, ComparamRefsCategoryPagesSubElementPathsAndTheNavigatorFocus) {
+    LayerModel m(root());
+    std::vector<std::string> paths;
+    const char* const pages[] = {"CComparamValueDialog", "CComplexComparamValueDialog", "CDynDefinedSpecDialog",
+                                 "CUnitDialog"};
+    for (const char* name : pages)
+        registerPropertyPage(name, [this](const PropertyPageArgs& a) { return lastPage = new TestPage(a, 2); });
+    registerPropertyPage("CTableDialog", [&](const PropertyPageArgs& a) { return lastPage = new NavigatingPage(a, &paths); });
+    OmxComparamSubsetPtr subset = root()->appendComparamSubsets();
+    subset->setShortName(u"CPS");
+    OmxComparamPtr simple = subset->appendComparams();
+    simple->setShortName(u"CP_SIMPLE");
+    simple->setOdxId(u"CP_SIMPLE.id");
+    OmxComplexComparamPtr complex = subset->appendComplexComparams();
+    complex->setShortName(u"CP_COMPLEX");
+    complex->setOdxId(u"CP_COMPLEX.id");
+    OmxComparamRefPtr toSimple = m.variant->appendComparamRefs(), toComplex = m.variant->appendComparamRefs(),
+                      toNothing = m.variant->appendComparamRefs();
+    toSimple->setTargetTarget(simple.get());
+    toComplex->setTargetTarget(complex.get());
+    OmxDiagDataDictionarySpecPtr dds = m.variant->getOrCreateDiagDataDictionarySpec();
+    OmxTablePtr table = dds->appendTables();
+    table->setShortName(u"T1");
+    OmxUnitPtr unit = dds->getOrCreateUnitSpec()->appendUnits();
+    unit->setShortName(u"U1");
+    OmxDynDefinedSpecPtr dynSpec = m.variant->getOrCreateDynDefinedSpec();
+    OmxFunctionalGroupPtr group = m.container->appendFunctionalGroups();
+    group->setShortName(u"FG");
+    db()->commit(true);
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+
+    struct Case { const char* name; ODBObject* element; const char* page; UINT templateId; };
+    const Case cases[] = {
+        {"comparam ref to a comparam", toSimple.get(), "CComparamValueDialog", 176},
+        {"comparam ref to a complex comparam", toComplex.get(), "CComplexComparamValueDialog", 398},
+        {"comparam ref to nothing", toNothing.get(), nullptr, 0},
+        {"a layer", m.base.get(), nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lastPage = nullptr;
+        manager.selectElement(c.element, true);
+        EXPECT_EQ(pane()->getCurrentDialogClass() ? std::string(pane()->getCurrentDialogClass()) : std::string(),
+                  c.page ? std::string(c.page) : std::string());
+        EXPECT_EQ(lastPage != nullptr, c.page != nullptr);
+    }
+
+    // A page that selects sub-elements gets the path whether or not it names one; others answer false.
+    manager.selectElement(unit.get(), true);
+    EXPECT_EQ(std::string(pane()->getCurrentDialogClass()), "CUnitDialog");
+    EXPECT_FALSE(pane()->selectSubElementByPath(u"<Table::T1><TableRow::NONE>"));
+    manager.selectElement(table.get(), true);
+    EXPECT_TRUE(pane()->selectSubElementByPath(u"<Table::T1><TableRow::NONE>"));
+    EXPECT_EQ(paths, std::vector<std::string>{"<Table::T1><TableRow::NONE>"});
+    manager.selectElement(nullptr, true);
+    EXPECT_FALSE(pane()->selectSubElementByPath(u"<Table::T1>"));
+
+    // The keyboard focus stays in the navigator that had it.
+    frame->items->SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), frame->items);
+    manager.selectElement(m.variantOwn.get(), true);
+    EXPECT_EQ(CWnd::GetFocus(), frame->items);
+
+    // Editing blocked: every page read-only.
+    manager.setEditBlocked(true);
+    manager.selectElement(m.variantOwn.get(), true);
+    ASSERT_NE(lastPage, nullptr);
+    EXPECT_TRUE(lastPage->args.readOnly);
+    manager.setEditBlocked(false);
+
+    // "Dynamically defined spec" shows the variant's spec, and nothing while the location is a
+    // functional group.
+    auto dynamicSpecPage = [&]() -> std::string {
+        manager.selectElement(nullptr, true);
+        lastPage = nullptr;
+        HTREEITEM node = frame->items->findItemByText(u"Dynamically defined spec");
+        if (!node) return "(no node)";
+        frame->items->GetTreeCtrl().Select(node, TVGN_CARET);
+        return pane()->getCurrentDialogClass() ? pane()->getCurrentDialogClass() : "";
+    };
+    EXPECT_EQ(dynamicSpecPage(), "CDynDefinedSpecDialog");
+    ASSERT_NE(lastPage, nullptr);
+    EXPECT_EQ(lastPage->args.element, dynSpec.get());
+    ASSERT_TRUE(go(group.get()));
+    EXPECT_EQ(dynamicSpecPage(), "(no node)");
+    // The node of a group: the category page is asked for while the location is no variant.
+    frame->items->insertCategoryNode(334);
+    EXPECT_EQ(dynamicSpecPage(), "");
+    EXPECT_EQ(lastPage, nullptr);
+
+    for (const char* name : pages) unregisterPropertyPage(name);
+    unregisterPropertyPage("CTableDialog");
 }

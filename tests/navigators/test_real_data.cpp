@@ -143,6 +143,35 @@ TEST_F(RealData, EachLocationOfTheFilesShowsItsContent) {
          "      member #201\n"
          "    ECU Groups #711\n"
          "      my_ecu_group #201\n"},
+        {"odxtools/data/UDSOnCAN_CPS.odx-c", 12,
+         "ProtStacks #306\n"
+         "  PS_ISO_15765_3_on_ISO_15765_2_on_ISO_11898_2_DWCAN #201\n"
+         "  PS_ISO_15765_3_on_ISO_15765_2_on_ISO_11898_3_DWFTCAN #201\n"
+         "  PS_ISO_15765_3_on_ISO_15765_2_on_SAE_J2411_SWCAN #201\n"},
+        {"odxtools/data/ISO_11898_2_DWCAN.odx-cs", 331,
+         "CommunicationParameters #306\n"
+         "  CP_Baudrate [500000 baud] #201\n"
+         "  CP_BitSamplePoint [80] #201\n"
+         "  CP_CanBaudrateRecord [0007A1200003D090] #201\n"
+         "  CP_ListenOnly [Disabled] #201\n"
+         "  CP_SamplesPerBit [1-Sample] #201\n"
+         "  CP_SyncJumpWidth [15] #201\n"
+         "  CP_TerminationType [No termination] #201\n"
+         "Complex CommunicationParameters #362\n"
+         "Data Object Properties #312\n"
+         "  DOP_Baudrate #201\n"
+         "  DOP_IDENTICAL_LongField_4_48_EndOfPdu #201\n"
+         "  DOP_Identical_Range_0_100 #201\n"
+         "  DOP_Texttable_0_1Sample__1_3Sample #201\n"
+         "  DOP_Texttable_0_Disabled__1_Enabled #201\n"
+         "  DOP_Texttable_Range_0_4__TerminationType #201\n"
+         "Unit specification #100\n"
+         "  Unit groups #335\n"
+         "  Units #705\n"
+         "    baud #201\n"
+         "    us #201\n"
+         "  Physical dimensions #333\n"
+         "    TIME #201\n"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file);
