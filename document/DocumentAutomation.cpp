@@ -19,6 +19,7 @@
 #include "platform/orvadb/orvadb.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/odx/odx_import.h"
+#include "platform/zebcom/zebcom.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::vector<MString> expandPatterns(const std::vector<CString>& patterns) {
 
 }  // namespace
 
-IDispatch* makeObjectWrapper(ODBObject*) { return nullptr; }
+IDispatch* makeObjectWrapper(ODBObject* object) { return getComObject(object); }
 
 DocumentDispatch::DocumentDispatch() : CCmdTargetAutomation(dispatchTable()) {}
 

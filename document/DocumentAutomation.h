@@ -15,6 +15,5 @@ class DocumentDispatch : public CCmdTargetAutomation {
   void onFinalRelease() override {}
 };
 
-// The wrapper object of a database object for automation clients; null when no wrapper can
-// be made (the wrapper library is not part of the program yet).
+// The wrapper object of a database object for automation clients (ZebCom's); null for null.
 IDispatch* makeObjectWrapper(class ODBObject* object);
