@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/profilenames.h"
+#include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxautomation.h"
 #include "platform/mfc/afxdisp.h"
 #include "platform/ole/dispatch.h"

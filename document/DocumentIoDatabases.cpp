@@ -267,10 +267,7 @@ void CKelEdiXDoc::OnGenerateRuntimeDatabase() {
 
 // ---------------------------------------------------------------- RTF report
 
-bool isScreenColorDepthAtLeast8() {
-    CClientDC dc(nullptr);
-    return dc.GetDeviceCaps(BITSPIXEL) >= 8;
-}
+// isScreenColorDepthAtLeast8 is the document commands' (DocumentCommands.cpp).
 
 void CKelEdiXDoc::OnRtfReport() {
     constexpr UINT kReportBitmap = 9023;
