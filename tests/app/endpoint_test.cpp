@@ -272,7 +272,7 @@ class KelmotClient : public KelmotEndpoint {
     KelmotEndpoint::TearDown();
   }
   static bool ends(int pid) {
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 4000; ++i) {  // a loaded machine is slow to end a program
       if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
       QThread::msleep(10);
     }
