@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "app/profilenames.h"
-#include "document/KelEdiXDoc.h"
+#include "platform/mfc/afxapp.h"
+#include "platform/mfc/afxautomation.h"
 #include "platform/mfc/afxdisp.h"
+#include "platform/ole/dispatch.h"
 #include "platform/ole/endpoint_server.h"
 
 namespace {
@@ -57,18 +59,19 @@ void stopAutomationEndpoint() {
 
 void endHiddenRun() {
   CWinApp* app = AfxGetApp();
-  for (POSITION tp = app ? app->GetFirstDocTemplatePosition() : nullptr; tp;) {
-    CDocTemplate* t = app->GetNextDocTemplate(tp);
-    for (POSITION dp = t->GetFirstDocPosition(); dp;) {
-      auto* doc = dynamic_cast<CKelEdiXDoc*>(t->GetNextDoc(dp));
-      if (!doc) continue;
-      doc->m_automationCall = true;
-      doc->closeDatabase(true, !doc->isBrowserMode());
-    }
-  }
   CWnd* main = app ? (app->m_pMainWnd ? app->m_pMainWnd : AfxGetMainWnd()) : nullptr;
-  if (main && main->GetSafeHwnd())
-    main->PostMessage(WM_CLOSE);
-  else if (QCoreApplication::instance())
-    QCoreApplication::quit();
+  if (!main || !main->GetSafeHwnd()) {
+    if (QCoreApplication::instance()) QCoreApplication::quit();
+    return;
+  }
+  // The documents close as the application object's Quit closes them while hidden (committed
+  // and saved, nothing asked), and its Quit ends the program.
+  CCmdTarget* target = kelmot::early::appClassFactory().OnCreateObject();
+  if (IDispatch* quitter = AfxGetIDispatch(target, FALSE)) {
+    ole::invokeByName(quitter, u"Quit", DISPATCH_METHOD, {});
+    quitter->Release();  // the reference it was made with
+    return;
+  }
+  delete target;
+  main->PostMessage(WM_CLOSE);
 }

@@ -3,8 +3,8 @@
 // (else one named after the process id). A Create request gets an object of a class factory
 // registered as running here, by either of the application's ProgIDs or by class id; the calls
 // run on the user-interface thread as a macro's calls do. When the client has released its last
-// object, or its connection ends, the documents close as a hidden Quit closes them (committed
-// and saved, nothing asked) and the program ends.
+// object, or its connection ends, the run ends through the application object's Quit, which
+// while hidden commits and saves every database without asking.
 #pragma once
 
 class CString;

@@ -439,16 +439,6 @@ void CMainFrame::OnUpdateShowElementProperties(CCmdUI* pCmdUI) {
 
 // ---------------------------------------------------------------- commands
 
-bool CMainFrame::RunMacro(LPCTSTR name) {
-  // The macro host is not part of this program yet.
-  CString text = CString(u"The macro \"") + (name ? name : u"") + u"\" cannot be run: this build has no macro host.";
-  if (COutputView* view = m_wndOutputBar.getView()) view->addLine(text, kOutputInfo);
-  std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
-  return false;
-}
-
-void CMainFrame::OnRunScript() { RunMacro(nullptr); }
-void CMainFrame::OnUpdateRunScript(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
 void CMainFrame::OnCustomizeChecker() {}
 void CMainFrame::OnOptions() {}
 

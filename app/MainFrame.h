@@ -17,6 +17,11 @@ class CDocument;
 class CKelEdiXDoc;
 class DbManager;
 class DbView;
+class MacroHost;
+class ODBObject;
+struct MacroHostDeleter {
+  void operator()(MacroHost* host) const;
+};
 
 class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   DECLARE_DYNAMIC(CMainFrame)
@@ -56,9 +61,21 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   static bool hasElementProperties(int classId);
   // The state the View toolbar's "Element properties" button gets (5, 4, 17 or 20).
   static int elementPropertiesButtonState(bool available, bool open);
-  // Runs a macro of the configuration folder's macro files; false when it could not run.
+  // ---- the macro host (app/MacroHost.cpp)
+  // Runs a macro of the configuration folder's macro files (null: the user picks one); false
+  // when it was not found, or the script failed or was stopped.
   virtual bool RunMacro(LPCTSTR name);
+  // Runs an object macro of the active rule set's folders with the object's type name and
+  // identifying text; false when nothing ran or the script failed.
+  bool RunObjectMacro(ODBObject* object, LPCTSTR name);
+  // The automation list of macro names: the first (empty when none) and the next ones.
+  bool GetFirstMacroName(CString& name);
+  bool GetNextMacroName(CString& name);
+  // Releases the engine and the automation object made for it.
+  void ReleaseScriptEngine();
+  MacroHost& macroHost();
   bool isMacroRunning() const { return m_macroRunning; }
+  friend class MacroHost;
 
   // Autosave: one minute of the timer (the timer's handler calls it).
   void autosaveTick();
@@ -171,4 +188,5 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   bool m_odxRSCheck = false;
   CImageList m_imageLists[12];
   CDockState m_savedDockState;
+  std::unique_ptr<MacroHost, MacroHostDeleter> m_macroHost;
 };

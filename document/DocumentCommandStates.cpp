@@ -86,7 +86,7 @@ uint32_t CKelEdiXDoc::commandConditions() const {
     DbManager* m = m_manager;
     ODB* db = m ? m->getDatabase() : nullptr;
     uint32_t held = 0;
-    if (db) held |= Open;
+    if (db) held |= Condition::Open;  // the condition, not the automation member Open
     if (m && m->hasCurrentElement()) {
         held |= Element;
         ODBObject* element = m->getCurrentElement();
@@ -101,7 +101,7 @@ uint32_t CKelEdiXDoc::commandConditions() const {
     if (m && m->hasCurrentDiagLayer()) held |= Layer;
     if (m && m->hasCurrentCatalog()) held |= Catalog;
     if (m_currentItemInfo) held |= NodeRecord;
-    if (db && db->getRedoCount() != 0) held |= Redo;
+    if (db && db->getRedoCount() != 0) held |= Condition::Redo;
     if (db && (db->getUndoCount() != 0 || db->hasPendingChanges())) held |= UndoOrPending;
     if (getForceProject() == 1) held |= ForceProject;
     if (COutputView* out = m ? m->getOutputView() : nullptr; out && out->getLineCount(-1) > 0) held |= OutputLines;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/DbView.h"
+#include "document/DocumentAutomation.h"
 #include "navigators/ItemInfo.h"
 #include "platform/mfc/afxdocview.h"
 #include "platform/orvadb/odx/odx_export.h"
@@ -23,11 +24,12 @@ class ItemTreeOps;
 class LocationTreeOps;
 class CProgressBar;
 class DbManager;
+class COutputView;
 
 // The handle value of "no job thread".
 constexpr uintptr_t kInvalidJobThread = ~uintptr_t(0);
 
-class CKelEdiXDoc : public CDocument, public DbView {
+class CKelEdiXDoc : public CDocument, public DbView, public DocumentDispatch {
     DECLARE_DYNCREATE(CKelEdiXDoc)
 
 public:
@@ -180,6 +182,51 @@ public:
     void refreshEcuView(bool saveFirst);
     void OnIdle() override;
     bool isBrowserMode() const { return m_browserMode; }
+
+
+    // ---- the document's automation members (document/DocumentAutomation.cpp), in id order
+    IDispatch* GetSelection();
+    IDispatch* GetDatabase();
+    void SetDatabase(IDispatch*) {}
+    int32_t GetConsistency();
+    int16_t GetOutputTab();
+    void SetOutputTab(int16_t tab);
+    BOOL Open(BSTR path, BOOL readOnly);
+    int32_t ImportODX(BSTR fileList);
+    BOOL CheckConsistency();
+    void Close();
+    void Save();
+    IDispatch* SelectItem(BSTR path);
+    void TestInterpretation(BSTR responsePdu, BSTR requestPdu);
+    BOOL SaveAs(BSTR path, BOOL unused);
+    void WriteOutputMessage(BSTR text, int16_t channel);
+    void Undo();
+    void Redo();
+    void EnableUndo();
+    void DisableUndo();
+    int32_t ExportODXCategory(BSTR folder, BSTR containerName);
+    int32_t ImportPDXAutomation(BSTR pattern, BOOL option);
+    BSTR GetOutputContent(int16_t channel);
+    int32_t ExportODXDatabase(BSTR folder);
+    int32_t ExportPDX(BSTR target, BSTR catalogName);
+    BOOL AddODXFileToList(BSTR path);
+    BOOL RemoveODXFileFromList(BSTR path);
+    BOOL RemoveAllODXFilesFromList();
+    int32_t ImportODXFileListAutomation(BOOL option);
+    BOOL ExchangeComparamSpec(BSTR newProtocol, BSTR oldSpec);
+    void ClearOutputTab(int16_t channel);
+    int32_t ExportDiagLayer(BSTR targetFile, BSTR layerName);
+    void RemoveSDs();
+    void RemoveDescriptions();
+    BOOL ImportReferencedFiles(BSTR sourceFolder);
+    void ImportIncludesDESCs(BOOL on);
+    void ImportIncludesSDGs(BOOL on);
+    BSTR GetFilePathOfDatabase();
+    void CreateTestData();
+    // The members that change data refuse in browser mode, saying why in the Info channel.
+    bool refuseInBrowserMode(const char16_t* member);
+    // The output area of the document's DbManager, or the program's.
+    COutputView* automationOutput() const;
 
     // ---- members, in the order the other parts of the program know them
     CItemInfo* m_currentItemInfo;

@@ -96,6 +96,7 @@ int main()
         HRESULT hr = r.i32();
         r.text();
         if (SUCCEEDED(hr)) handle = r.u32();
+        else std::fprintf(stderr, "no application object: 0x%08X\n", static_cast<unsigned>(hr));
     }
     // A call of a member that only reads (the program folder); before the application object
     // exists, a release of a handle it never gave, which Kelmot answers on its user-interface
@@ -105,7 +106,8 @@ int main()
     if (handle) {
         ole::endpoint::Writer names;
         names.u8(static_cast<uint8_t>(Op::Names)).u32(handle).u32(1).text(u"GetAppPath");
-        ole::endpoint::Reader r(ask(names.bytes, answer) ? answer : std::string());
+        if (!ask(names.bytes, answer)) answer.clear();
+        ole::endpoint::Reader r(answer);
         HRESULT hr = r.i32();
         r.text();
         r.u32();

@@ -6,19 +6,25 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "app/AutomationEndpoint.h"
+#include "platform/activescript/simplehost.h"
 #include "platform/mfc/afxdisp.h"
 #include "platform/ole/dispatch.h"
 #include "platform/ole/endpoint_client.h"
 #include "platform/ole/endpoint_server.h"
+#include "platform/orvadb/orvadb.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/test_paths.h"
 
 using namespace ole::endpoint;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -231,6 +237,116 @@ TEST_F(KelmotEndpoint, WithoutALauncherPathItServesInAFolderNamedAfterItsProcess
   EXPECT_TRUE(FAILED(ask(fd, createRequest(u"No.Such.Class"))));
   ::close(fd);
   EXPECT_TRUE(ends());
+}
+
+// A client of this process drives a real Kelmot, found by its registration as Reg_only writes it.
+class KelmotClient : public KelmotEndpoint {
+ protected:
+  std::vector<std::string> set_;
+  void SetUp() override {
+    KelmotEndpoint::SetUp();
+    QProcess reg;
+    reg.setProcessEnvironment(environment());
+    reg.start(program(), {"/Reg_only"});
+    ASSERT_TRUE(reg.waitForFinished(30000));
+    ASSERT_EQ(reg.exitCode(), 0);
+    kelmot::registry::reloadStore();
+    // The program started for the client inherits this environment.
+    QProcessEnvironment env = environment();
+    for (const QString& key : {"QT_QPA_PLATFORM", "BRAMKIT_DEFAULT_CONFIG_PATH", "BRAMKIT_CONFIG_PATH", "XDG_DATA_HOME",
+                               "XDG_RUNTIME_DIR"}) {
+      ::setenv(key.toUtf8().constData(), env.value(key).toUtf8().constData(), 1);
+      set_.push_back(key.toStdString());
+    }
+    // The application object comes with the automation objects; without it nothing is made.
+    ole::ComPtr<IDispatch> probe;
+    HRESULT hr = ole::createObject(u"Kelmot9.Application", probe.out());
+    if (hr == CLASS_E_CLASSNOTAVAILABLE) GTEST_SKIP() << "this build has no application automation object";
+    ASSERT_EQ(hr, S_OK);
+    const int pid = ole::localServerProcessId(probe.get());
+    probe.reset();
+    ASSERT_TRUE(ends(pid));
+  }
+  void TearDown() override {
+    for (const std::string& key : set_) ::unsetenv(key.c_str());
+    KelmotEndpoint::TearDown();
+  }
+  static bool ends(int pid) {
+    for (int i = 0; i < 4000; ++i) {  // a loaded machine is slow to end a program
+      if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+      QThread::msleep(10);
+    }
+    return false;
+  }
+};
+
+TEST_F(KelmotClient, AScriptsCreateObjectDrivesBothObjectsAndTheWrapperAndTheReleaseEndsKelmot) {
+  const fs::path odx = odxtest::testdataDir() / "eclipse-opensovd-classic-diagnostic-adapter" / "DMC_DoIP.odx-d";
+  if (!fs::exists(odx)) GTEST_SKIP() << "no test data at " << odx;
+  const QString db = path("made.qyd");
+  SimpleScriptHost host;
+  ASSERT_EQ(host.parse(u"Dim App\n"
+                       u"Function Run(dbPath, odxPath)\n"
+                       u"  Dim doc, db, c, s\n"
+                       u"  Set App = CreateObject(\"Kelmot9.Application\")\n"
+                       u"  If Not App.Create(dbPath, True) Then Err.Raise 5, , \"Create failed\"\n"
+                       u"  Set doc = App.ActiveDocument\n"
+                       u"  doc.ImportODX odxPath\n"
+                       u"  Set db = doc.Database\n"
+                       u"  Set c = db.DiagLayerContainers(0)\n"
+                       u"  s = db.TypeName & \" \" & db.DiagLayerContainers.Count & \" \" & c.ShortName\n"
+                       u"  c.ShortName = \"Renamed\"\n"
+                       u"  doc.Save\n"
+                       u"  Run = s & \" \" & doc.GetFilePathOfDatabase()\n"
+                       u"End Function\n"
+                       u"Function TheApp()\n"
+                       u"  Set TheApp = App\n"
+                       u"End Function\n"
+                       u"Sub Finish()\n"
+                       u"  Set App = Nothing\n"
+                       u"End Sub\n"),
+            S_OK);
+  ASSERT_EQ(host.start(), S_OK);
+  COleVariant result, app;
+  ASSERT_EQ(host.call(u"Run", {COleVariant(db.toStdU16String()), COleVariant(odx.u16string())}, &result), S_OK);
+  ASSERT_TRUE(host.errors.empty()) << ole::toUtf8(host.errors.front().description);
+  EXPECT_EQ(ole::bstrView(result.bstrVal), u"OmxKelmotDb 1 DMC_DoIP " + db.toStdU16String());
+  ASSERT_EQ(host.call(u"TheApp", {}, &app), S_OK);
+  const int pid = ole::localServerProcessId(app.pdispVal);
+  ASSERT_GT(pid, 0);
+  app.Clear();
+  ASSERT_EQ(host.call(u"Finish"), S_OK);
+  host.close();
+  EXPECT_TRUE(ends(pid));
+
+  // What the client wrote is in the file.
+  ODB* file = openKelmotDb(db.toStdU16String().c_str(), true);
+  ASSERT_TRUE(file);
+  OmxKelmotDbPtr root = file->getRoot();
+  const orvadb::MemberMeta* containers = root->getClassMeta()->member("DiagLayerContainers");
+  ASSERT_EQ(orvadb::getItemCount(root.get(), containers), 1u);
+  EXPECT_EQ(orvadb::getItem(root.get(), containers, 0)->getShortName(), u"Renamed");
+  root = nullptr;
+  file->release();
+}
+
+TEST_F(KelmotClient, TheVersionedProgIdOpensOnlyExistingDatabases) {
+  ole::ComPtr<IDispatch> app;
+  ASSERT_EQ(ole::createObject(u"Kelmot9.Application.08.00", app.out()), S_OK);
+  const int pid = ole::localServerProcessId(app.get());
+  ASSERT_GT(pid, 0);
+  const QString made = path("made.qyd"), missing = path("missing.qyd");
+  COleVariant r;
+  ASSERT_EQ(ole::invokeByName(app.get(), u"Create", DISPATCH_METHOD, {COleVariant(made.toStdU16String()), COleVariant::fromBool(true)}, &r), S_OK);
+  EXPECT_EQ(r.boolVal, VARIANT_TRUE);
+  ASSERT_EQ(ole::invokeByName(app.get(), u"Open", DISPATCH_METHOD, {COleVariant(missing.toStdU16String()), COleVariant::fromBool(false)}, &r), S_OK);
+  EXPECT_EQ(r.boolVal, VARIANT_FALSE);
+  EXPECT_FALSE(QFile::exists(missing));
+  ASSERT_EQ(ole::invokeByName(app.get(), u"HasActiveDocument", DISPATCH_METHOD, {}, &r), S_OK);
+  EXPECT_EQ(r.boolVal, VARIANT_TRUE);
+  app.reset();
+  EXPECT_TRUE(ends(pid));
+  EXPECT_TRUE(QFile::exists(made));
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+// The shell with the database document's Expert-View template, real database files and the
+// application's automation object, for the tests of the automation members and macros.
+#pragma once
+
+#include "tests/app/shell_fixture.h"
+
+#include "app/KelmotODXAppProxy.h"
+#include "app/KelmotTypeLib.h"
+#include "app/resources/resource.h"
+#include "document/DbManager.h"
+#include "document/KelEdiXDoc.h"
+#include "platform/ole/bstr.h"
+#include "platform/ole/dispatch.h"
+#include "platform/orvadb/orvadb.h"
+
+namespace shelltest {
+
+class CAutomationTestView : public CView {
+  DECLARE_DYNCREATE(CAutomationTestView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+
+class Automation : public Shell {
+ protected:
+  CMultiDocTemplate* expert_ = nullptr;
+  CKelmotODXAppProxy* proxy_ = nullptr;
+
+  void SetUp() override {
+    Shell::SetUp();
+    ::setenv("BRAMKIT_INSTALLATION_PATH", path("install").toUtf8().constData(), 1);
+    QDir().mkpath(path("install"));
+    ASSERT_EQ(kelmot::automation::writeKelmotTypeLib(path("install/Kelmot.tlb").toStdU16String()), S_OK);
+  }
+  void TearDown() override {
+    if (proxy_) proxy_->GetIDispatch(FALSE)->Release();
+    proxy_ = nullptr;
+    Shell::TearDown();
+    ::unsetenv("BRAMKIT_INSTALLATION_PATH");
+  }
+  // Starts the shell with the Expert-View template; hidden as for an automation client.
+  void startWithTemplate(bool hidden) {
+    ASSERT_TRUE(start());
+    expert_ = new CMultiDocTemplate(kelmot::res::IDR_EXPERTVIEW, RUNTIME_CLASS(CKelEdiXDoc), RUNTIME_CLASS(CMDIChildWnd),
+                                    RUNTIME_CLASS(CAutomationTestView));
+    app_->AddDocTemplate(expert_);
+    app_->m_expertViewTemplate = expert_;
+    if (hidden) app_->m_nCmdShow = SW_HIDE;
+    proxy_ = new CKelmotODXAppProxy;
+  }
+  IDispatch* app() const { return proxy_->GetIDispatch(FALSE); }
+
+  // A database file with one container "C".
+  QString makeDatabase(const char* name) {
+    const QString file = path(name);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ODB* db = createKelmotDb(file.toStdU16String().c_str());
+    EXPECT_TRUE(db);
+    if (!db) return file;
+    OmxKelmotDbPtr root = db->getRoot();
+    root->setOdxVersion(u"2.2.0");
+    root->appendDiagLayerContainers()->setShortName(u"C");
+    db->commit(true);
+    EXPECT_TRUE(db->write());
+    root = nullptr;
+    db->release();
+    return file;
+  }
+
+  static COleVariant str(const QString& s) { return COleVariant(std::u16string_view(s.toStdU16String())); }
+  static COleVariant str(const char16_t* s) { return COleVariant(std::u16string_view(s)); }
+  static COleVariant flag(bool b) { return COleVariant::fromBool(b); }
+  // Calls a member by name; the result, or an empty variant with the failure recorded.
+  static COleVariant call(IDispatch* object, const char16_t* name, std::vector<COleVariant> args = {},
+                          WORD flags = DISPATCH_METHOD, HRESULT* hr = nullptr) {
+    COleVariant result;
+    HRESULT r = ole::invokeByName(object, name, flags, std::move(args), &result);
+    if (hr) *hr = r;
+    else EXPECT_EQ(r, S_OK) << kelmot::test::utf8(CString(name));
+    return result;
+  }
+  static bool isTrue(const COleVariant& v) { return v.vt == VT_BOOL && v.boolVal != 0; }
+  static CString text(const COleVariant& v) { return v.vt == VT_BSTR && v.bstrVal ? CString(ole::bstrView(v.bstrVal)) : CString(); }
+  CKelEdiXDoc* active() const { return CKelmotODXAppProxy::activeDocument(); }
+};
+
+}  // namespace shelltest
