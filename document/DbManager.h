@@ -69,7 +69,7 @@ struct DbHubServices {
     std::function<void(bool)> closeElementProperties;
     std::function<void()> closeInterpretationTest;
     std::function<bool()> isMacroRunning;             // [false]
-    // The database check of a document [nothing is checked].
+    // Replaces the database check of a document [the document's own check].
     std::function<void(CKelEdiXDoc*)> checkDatabase;
     // The main frame's switch-ECU request: the next ECU-View frame asks for the ECU.
     std::function<void()> requestSwitchEcu;
@@ -77,6 +77,10 @@ struct DbHubServices {
     std::function<void(CCmdUI*)> updateElementProperties;
     // The modal "Database overview" of the manager's layers [nothing shown].
     std::function<void(DbManager*)> showDatabaseOverview;
+    // The options "Check OEM rules" and "Check also ODX RS rules" [0], the interpretation test window.
+    std::function<int()> oemRulesCheck;
+    std::function<int()> odxRsRulesCheck;
+    std::function<void()> showInterpretationTest;
 };
 DbHubServices& dbHubServices();
 

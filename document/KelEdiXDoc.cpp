@@ -88,6 +88,25 @@ BEGIN_MESSAGE_MAP(CKelEdiXDoc, CDocument)
     ON_COMMAND(ID_FILE_SAVE_AS_DATABASE, OnFileSaveAs)
     ON_COMMAND(ID_DATABASE_PASSWORD, OnChangePassword)
     ON_COMMAND(ID_COMPARE_DATABASE, OnCompareDatabase)
+    // import, export and checks
+    ON_COMMAND(ID_DOC_IMPORT_ASAM, OnImportAsam)
+    ON_COMMAND(ID_DOC_IMPORT_PDX, OnImportPdx)
+    ON_COMMAND(ID_DOC_ADD_PROTOCOL_TEMPLATE, OnAddProtocolTemplate)
+    ON_COMMAND(ID_DOC_EXPORT_AS_ODX, OnExportAsOdx)
+    ON_COMMAND(ID_DOC_EXPORT_ASAM, OnExportAsam)
+    ON_COMMAND(ID_DOC_EXPORT_LAYER, OnExportLayer)
+    ON_COMMAND(ID_DOC_EXPORT_BY_AUDIENCE, OnExportByAudience)
+    ON_COMMAND(ID_DOC_EXPORT_AS_PDX, OnExportAsPdx)
+    ON_COMMAND(ID_DOC_CHECK_CURRENT_DATA, OnCheckCurrentData)
+    ON_COMMAND(ID_DOC_CHECK_CATEGORY, OnCheckCategory)
+    ON_COMMAND(ID_DOC_CHECK_LAYER, OnCheckLayer)
+    ON_COMMAND(ID_DOC_CHECK_DATABASE, OnCheckDatabase)
+    ON_COMMAND(ID_DOC_CHECK_UNUSED, OnCheckUnusedData)
+    ON_COMMAND(ID_DOC_DISPLAY_REFERENCES, OnDisplayReferences)
+    ON_COMMAND(ID_DOC_CHECK_INTERPRETATION, OnCheckInterpretation)
+    ON_COMMAND(ID_DOC_CREATE_MISSING_XML_IDS, OnCreateMissingXmlIds)
+    ON_COMMAND(ID_DOC_RUNTIME_DATABASE, OnGenerateRuntimeDatabase)
+    ON_COMMAND(ID_DOC_RTF_REPORT, OnRtfReport)
 END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------- life
@@ -405,28 +424,6 @@ void CKelEdiXDoc::updateModifiedMark(bool modified) {
 void CKelEdiXDoc::onObjectChanged(ODBObject*) {
     ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
     if (!m_databaseChecked && db) updateModifiedMark(db->isModified());
-}
-
-// ---------------------------------------------------------------- automation members of the open road
-
-BOOL CKelEdiXDoc::ImportODXFileList(bool) {
-    ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
-    if (!db || m_odxFileList.empty()) return FALSE;
-    std::vector<MString> files;
-    for (const CString& f : m_odxFileList) files.emplace_back(f.GetString());
-    m_odxFileList.clear();
-    ImportSettings settings;
-    settings.setImportProperties(m_importOption, false, false, m_importDescriptions, m_importSdgs, false, false, false);
-    return importODXToDatabase(db, files, nullptr, settings, nullptr) ? TRUE : FALSE;
-}
-
-BOOL CKelEdiXDoc::ImportPDX(const CString& path, bool) {
-    ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
-    if (!db) return FALSE;
-    ImportSettings settings;
-    settings.setImportProperties(m_importOption, false, false, m_importDescriptions, m_importSdgs, false, false, false);
-    m_importResult = static_cast<int32_t>(importPDXToDatabase(db, path.GetString(), nullptr, &settings));
-    return m_importResult <= 1 ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------- frames and navigators
