@@ -25,11 +25,6 @@ bool isWindowOfClass(const CWnd* window, const char* className) {
 
 bool isFocusInComparamTree() { return dynamic_cast<ComparamTreeOps*>(CWnd::GetFocus()) != nullptr; }
 
-bool isScreenColorDepthAtLeast8() {
-    CClientDC screen(nullptr);
-    return screen.GetDeviceCaps(BITSPIXEL) >= 8;
-}
-
 namespace {
 
 bool isEditControl(const CWnd* w) { return w && w->IsKindOf(RUNTIME_CLASS(CEdit)); }

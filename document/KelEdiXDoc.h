@@ -245,5 +245,3 @@ protected:
 // What the document asks of the application and the main frame, when they are there: the
 // application object (hidden run, its open flags) and the shell installs them in dbHubServices().
 bool isApplicationRunningHidden();
-// The screen shows at least 256 colours (asked before the wizards start).
-bool isScreenColorDepthAtLeast8();
