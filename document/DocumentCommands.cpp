@@ -23,12 +23,12 @@ bool isWindowOfClass(const CWnd* window, const char* className) {
     return false;
 }
 
-bool isFocusInComparamTree() { return dynamic_cast<ComparamTreeOps*>(CWnd::GetFocus()) != nullptr; }
-
 bool isScreenColorDepthAtLeast8() {
     CClientDC screen(nullptr);
     return screen.GetDeviceCaps(BITSPIXEL) >= 8;
 }
+
+bool isFocusInComparamTree() { return dynamic_cast<ComparamTreeOps*>(CWnd::GetFocus()) != nullptr; }
 
 namespace {
 

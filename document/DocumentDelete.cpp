@@ -77,6 +77,11 @@ void CKelEdiXDoc::OnDeleteData() {
     if (ODB* db = m->getDatabase()) db->commit(true);
 }
 
+void CKelEdiXDoc::cutElement() {
+    OnEditCopy();
+    OnDeleteData();
+}
+
 CKelEdiXDoc::DeleteResult CKelEdiXDoc::removeElement(ODBObject* e) {
     DbManager* m = m_manager;
     OmxDiagLayerPtr layer = m->getCurrentDiagLayer();

@@ -20,6 +20,7 @@
 #include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/orvadb.h"
+#include "platform/orvadb/recovery.h"
 #include "platform/pavlet/jqvdialogs.h"
 
 IMPLEMENT_DYNCREATE(CKelEdiXDoc, CDocument)
@@ -43,6 +44,15 @@ CString folderOf(const CString& path) {
     const std::string p = u8(path);
     const std::size_t sep = p.find_last_of("/\\");
     return sep == std::string::npos ? CString() : CString::FromUtf8(p.substr(0, sep + 1));
+}
+
+// A save of the database that was cut off left its journal beside the file: rolled back and
+// removed first, it can never be played onto the restored content. False while it stays.
+bool settleJournal(const std::string& path) {
+    if (!orvadb::hasJournal(path)) return true;
+    orvadb::JournalRecovery(path).run(false);
+    const std::string journal = path + "-journal";
+    return !orvadb::hasJournal(path) || ::unlink(journal.c_str()) == 0;
 }
 
 // Notifications are suspended from the first open to the final reopen and resumed exactly once.
@@ -223,7 +233,7 @@ bool CKelEdiXDoc::openDatabase(const CString& path, bool readOnly) {
         if (answer == IDYES && fileExists(path)) {
             if (::access(u8(path).c_str(), R_OK | W_OK) != 0)
                 AfxMessageBox(u"Database is write protected and can not be restored!", MB_OK | MB_ICONERROR);
-            else if (Bramkit::FileTool::copyFile(u8(copy), u8(path), false))
+            else if (settleJournal(u8(path)) && Bramkit::FileTool::copyFile(u8(copy), u8(path), false))
                 removeCopy = true;
             else
                 AfxMessageBox(u"Restore of the unsaved data failed!", MB_OK | MB_ICONERROR);

@@ -86,6 +86,8 @@ public:
     afx_msg void OnSwitchView();
     afx_msg void OnSwitchEcu();
     afx_msg void OnDeleteData();
+    // The Expert-View's Cut while the Data Navigator has the focus: Copy, then Delete data.
+    void cutElement();
     // The layer takes the element over by reference instead of holding it.
     static bool isDiagCommReferenced(OmxDiagLayerPtr layer, OmxDiagCommPtr diagComm);
     static bool isDiagVariableReferenced(OmxDiagLayerPtr layer, OmxDiagVariablePtr variable);

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "doc_support.h"
 #include "document/DbClipboard.h"
+#include "document/DocumentIoDatabases.h"
 #include "document/EditTargets.h"
 #include "document/TemporaryPath.h"
 #include "navigators/NavigatorTrees.h"

@@ -37,6 +37,8 @@ struct Jobs : DocFixture {
     MainWindow& main = *frame;
     void SetUp() override {
         DocFixture::SetUp();
+        // End messages that earlier tests' jobs posted are delivered before this window exists.
+        kelmot::test::pump();
         ASSERT_TRUE(main.Create(nullptr, u"main"));
         AfxGetApp()->m_pMainWnd = frame;
     }

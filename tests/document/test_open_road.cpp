@@ -1,5 +1,7 @@
 // The document's open road: recovery copy, write protection, browser mode, ODX and PDX files,
 // password, version words and the ODX 2.0.1 migration.
+#include <sys/wait.h>
+
 #include "doc_support.h"
 #include "document/DatabaseDialogs.h"
 #include "platform/pavlet/jqvdialogs.h"
@@ -67,6 +69,27 @@ fs::path withRecoveryCopy(DocFixture& f) {
     return f.file("Engine.qyd");
 }
 
+// The database's last save was cut off (changed pages in the file, the old ones in its journal)
+// and a recovery copy stands beside it.
+fs::path withRecoveryCopyAndJournal(DocFixture& f) {
+    const fs::path path = f.file("Engine.qyd");
+    makeDatabase(path, [](ODB*, OmxKelmotDbPtr root) {
+        for (int i = 0; i < 300; ++i) root->appendDiagLayerContainers();
+    });
+    if (pid_t writer = fork(); writer == 0) {
+        sqlite3* s = nullptr;
+        sqlite3_open(path.c_str(), &s);
+        sqlite3_exec(s, "PRAGMA cache_size=2; BEGIN; UPDATE objects SET data = data || x'00'", nullptr, nullptr, nullptr);
+        _exit(0);
+    } else {
+        waitpid(writer, nullptr, 0);
+    }
+    EXPECT_TRUE(fs::exists(path.string() + "-journal"));
+    makeDatabase(f.file("restore.qyd"), [](ODB*, OmxKelmotDbPtr root) { root->appendDiagLayerContainers()->setShortName(u"Unsaved"); });
+    fs::rename(f.file("restore.qyd"), f.file("~Engine.~od"));
+    return path;
+}
+
 fs::path odx201(DocFixture& f) {
     makeDatabase(f.file("Old.qyd"), [](ODB*, OmxKelmotDbPtr root) { root->setOdxVersion(u"2.0.1"); });
     return f.file("Old.qyd");
@@ -101,6 +124,14 @@ const OpenCase kCases[] = {
      [](DocFixture& f, CKelEdiXDoc& d) {
          EXPECT_EQ(containers(d), 2);
          EXPECT_FALSE(fs::exists(f.file("~Engine.~od")));
+     }},
+    {"recovery copy over a cut-off save: the journal is settled first", withRecoveryCopyAndJournal,
+     [](PromptScript& s) { s.messageBox(kRestore, IDYES); }, true, false,
+     [](DocFixture& f, CKelEdiXDoc& d) {
+         EXPECT_EQ(containers(d), 2);
+         EXPECT_FALSE(fs::exists(f.file("Engine.qyd").string() + "-journal"));
+         EXPECT_FALSE(fs::exists(f.file("~Engine.~od")));
+         EXPECT_FALSE(d.getDbManager()->getDatabase()->wasRecovered());
      }},
     {"recovery copy, No removes it", withRecoveryCopy, [](PromptScript& s) { s.messageBox(kRestore, IDNO); }, true, false,
      [](DocFixture& f, CKelEdiXDoc& d) {
