@@ -268,11 +268,24 @@ BOOL CKelmotODXAppProxy::SetCheckStateValue(int32_t ruleId, int32_t, int32_t, in
 BOOL CKelmotODXAppProxy::ExportQYX(BSTR name, BSTR fileName, BSTR folder) {
   CKelEdiXDoc* doc = activeDocument();
   if (!doc) return FALSE;
-  // The export-database writer of the document has not landed yet: nothing can be written.
-  (void)name;
-  (void)fileName;
-  (void)folder;
-  return FALSE;
+  CString exportName = textOf(name);
+  if (exportName.IsEmpty()) {
+    const char16_t* fallback = doc->getDefaultExportName();
+    exportName = fallback ? CString(fallback) : CString();
+  }
+  if (exportName.IsEmpty()) return FALSE;
+  // Defaults: the name followed by ".qyx", in the folder of the database file. An empty (not
+  // null) file name is used as given.
+  const CString file = fileName ? textOf(fileName) : exportName + u".qyx";
+  CString dir = textOf(folder);
+  if (dir.IsEmpty()) {
+    DbManager* m = doc->getDbManager();
+    ODB* db = m ? m->getDatabase() : nullptr;
+    dir = db ? CString::FromUtf8(fs::path(CString(db->getFilePath()).ToUtf8()).parent_path().string()) : CString();
+  }
+  if (dir.IsEmpty() || !pathExists(dir)) return FALSE;
+  const CString target = CString::FromUtf8((fs::path(dir.ToUtf8()) / file.ToUtf8()).string());
+  return doc->writeExportDatabase(exportName, target) ? TRUE : FALSE;
 }
 
 BOOL CKelmotODXAppProxy::ConvertToQYX(BSTR source, BSTR name, BSTR folder) {

@@ -4,6 +4,7 @@
 #include "app/KelmotODXAppProxy.h"
 #include "document/KelEdiXDoc.h"
 #include "platform/ole/typelib.h"
+#include "platform/zebcom/zebcom.h"
 
 namespace kelmot::automation {
 
@@ -20,5 +21,11 @@ std::shared_ptr<ole::TypeLibDesc> kelmotTypeLib() {
 }
 
 HRESULT writeKelmotTypeLib(std::u16string_view path) { return ole::writeTypeLib(*kelmotTypeLib(), path); }
+
+HRESULT writeTypeLibs(std::u16string_view folder) {
+  const std::u16string base(folder);
+  HRESULT hr = writeKelmotTypeLib(base + u"/" + kTypeLibFile);
+  return FAILED(hr) ? hr : ole::writeTypeLib(*zebcom::getTypeLibDesc(), base + u"/ZebCom.tlb");
+}
 
 }  // namespace kelmot::automation

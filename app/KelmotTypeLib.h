@@ -11,5 +11,7 @@ namespace kelmot::automation {
 std::shared_ptr<ole::TypeLibDesc> kelmotTypeLib();
 // Writes "Kelmot.tlb" (or any path); the result of ole::writeTypeLib.
 HRESULT writeKelmotTypeLib(std::u16string_view path);
+// Writes both "Kelmot.tlb" and "ZebCom.tlb" into the folder.
+HRESULT writeTypeLibs(std::u16string_view folder);
 
 }  // namespace kelmot::automation

@@ -12,11 +12,13 @@
 #include "document/DbManager.h"
 #include "navigators/OutputView.h"
 #include "platform/bramkit/Bramkit.h"
+#include "platform/bramkit/Version.h"
 #include "platform/ole/bstr.h"
 #include "platform/ole/classreg.h"
 #include "platform/ole/typelib.h"
 #include "platform/orvadb/meta.h"
 #include "platform/win32/winreg.h"
+#include "platform/zebcom/zebcom.h"
 
 namespace {
 
@@ -216,6 +218,19 @@ bool MacroHost::LoadScript(const CString& text) {
   if (FAILED(hr)) {
     CString message;
     message.Format(u"Adding the Kelmot TypeLib to the script failed (hr 0x%08X)!\nRun as administrator:\n\"%s\\Kelmot.exe\" /Reg_only",
+                   static_cast<unsigned>(hr), binary.GetString());
+    show(message);
+    return false;
+  }
+  const CString zebTlb = binary + u"/ZebCom.tlb";
+  ole::ComPtr<ITypeLib> zebLib;
+  hr = LoadTypeLib(zebTlb, zebLib.out());
+  if (SUCCEEDED(hr)) hr = RegisterTypeLib(zebLib.get(), zebTlb, nullptr);
+  if (SUCCEEDED(hr))
+    hr = m_engine->AddTypeLib(zebcom::kLibraryId, Bramkit::Version::getUUIDVersion(), Bramkit::Version::getUUIDRevision(), 0);
+  if (FAILED(hr)) {
+    CString message;
+    message.Format(u"Adding the ZebCom TypeLib to the script failed (hr 0x%08X)!\nRun as administrator:\nregsvr32.exe \"%s\\ZebCom.dll\"",
                    static_cast<unsigned>(hr), binary.GetString());
     show(message);
     return false;

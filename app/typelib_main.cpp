@@ -1,4 +1,5 @@
-// Writes Kelmot's type library at the path given: run by the build next to the program.
+// Writes the type libraries "Kelmot.tlb" and "ZebCom.tlb" into the folder given: run by the
+// build next to the program.
 #include <cstdio>
 #include <string>
 
@@ -7,12 +8,14 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: kelmot_typelib <path of Kelmot.tlb>\n");
+    std::fprintf(stderr, "usage: kelmot_typelib <folder>\n");
     return 2;
   }
-  const HRESULT hr = kelmot::automation::writeKelmotTypeLib(ole::fromUtf8(argv[1]));
+  const std::string folder = argv[1];
+  const HRESULT hr = kelmot::automation::writeTypeLibs(ole::fromUtf8(folder));
   if (FAILED(hr)) {
-    std::fprintf(stderr, "kelmot_typelib: %s cannot be written (hr 0x%08X)\n", argv[1], static_cast<unsigned>(hr));
+    std::fprintf(stderr, "kelmot_typelib: the type libraries cannot be written into %s (hr 0x%08X)\n", folder.c_str(),
+                 static_cast<unsigned>(hr));
     return 1;
   }
   return 0;

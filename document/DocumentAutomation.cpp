@@ -7,7 +7,9 @@
 #include "app/AutomationIds.h"
 #include "app/settings.h"
 #include "document/DbManager.h"
+#include "document/DocumentIo.h"
 #include "document/DocumentJobs.h"
+#include "document/ExportNames.h"
 #include "document/ImportLists.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/NavigatorTrees.h"
@@ -32,22 +34,12 @@ bool isRegularFile(const CString& path) {
   return !path.IsEmpty() && ::stat(path.ToUtf8().c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The files a list of patterns names, pattern after pattern, in name order within a folder.
+// The files a list of patterns names, pattern after pattern.
 std::vector<MString> expandPatterns(const std::vector<CString>& patterns) {
   std::vector<MString> files;
-  for (const CString& pattern : patterns) {
-    const std::string p = pattern.ToUtf8();
-    if (p.empty()) continue;
-    const size_t slash = p.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? "." : p.substr(0, slash);
-    const std::string mask = slash == std::string::npos ? p : p.substr(slash + 1);
-    Bramkit::MFileFind find;
-    bool more = find.findFile(folder, mask);
-    while (more) {
-      more = find.findNextFile();
-      if (!find.isDirectory()) files.emplace_back(CString::FromUtf8(find.getFilePath()).GetString());
-    }
-  }
+  for (const CString& pattern : patterns)
+    if (!pattern.IsEmpty())
+      for (const std::string& f : findFilesOfPattern(pattern.ToUtf8())) files.emplace_back(CString::FromUtf8(f).GetString());
   return files;
 }
 
@@ -65,7 +57,7 @@ const ole::DispatchTable& DocumentDispatch::dispatchTable() {
     ole::addProperty(*t, u"Database", 2, &T::GetDatabase, &T::SetDatabase, VT_DISPATCH);
     ole::addProperty(*t, u"Consistency", 3, &T::GetConsistency, nullptr, VT_I4);
     ole::addProperty(*t, u"OutputTab", 4, &T::GetOutputTab, &T::SetOutputTab, VT_I2);
-    ole::addMethod(*t, u"Open", 5, &T::Open, VT_BOOL).args({u"path", u"readOnly"}).types(VT_BOOL, {VT_BSTR, VT_BOOL});
+    ole::addMethod(*t, u"Open", 5, &T::OpenAutomation, VT_BOOL).args({u"path", u"readOnly"}).types(VT_BOOL, {VT_BSTR, VT_BOOL});
     ole::addMethod(*t, u"ImportODX", 6, &T::ImportODX, VT_I4).args({u"fileList"});
     ole::addMethod(*t, u"CheckConsistency", 7, &T::CheckConsistency, VT_BOOL);
     ole::addMethod(*t, u"Close", 8, &T::Close);
@@ -75,7 +67,7 @@ const ole::DispatchTable& DocumentDispatch::dispatchTable() {
     ole::addMethod(*t, u"SaveAs", 12, &T::SaveAs, VT_BOOL).args({u"path", u"unused"}).types(VT_BOOL, {VT_BSTR, VT_BOOL});
     ole::addMethod(*t, u"WriteOutputMessage", 13, &T::WriteOutputMessage).args({u"text", u"channel"});
     ole::addMethod(*t, u"Undo", 14, &T::Undo);
-    ole::addMethod(*t, u"Redo", 15, &T::Redo);
+    ole::addMethod(*t, u"Redo", 15, &T::RedoAutomation);
     ole::addMethod(*t, u"EnableUndo", 16, &T::EnableUndo);
     ole::addMethod(*t, u"DisableUndo", 17, &T::DisableUndo);
     ole::addMethod(*t, u"ExportODXCategory", 18, &T::ExportODXCategory, VT_I4).args({u"folder", u"containerName"});
@@ -152,7 +144,7 @@ void CKelEdiXDoc::SetOutputTab(int16_t tab) {
   if (COutputView* out = automationOutput()) out->SetCurrentTab(tab);
 }
 
-BOOL CKelEdiXDoc::Open(BSTR path, BOOL readOnly) {
+BOOL CKelEdiXDoc::OpenAutomation(BSTR path, BOOL readOnly) {
   // The hub would create a missing file: an automation open never does.
   const CString file = textOf(path);
   if (!isRegularFile(file)) return FALSE;
@@ -166,15 +158,14 @@ BOOL CKelEdiXDoc::Open(BSTR path, BOOL readOnly) {
 
 int32_t CKelEdiXDoc::ImportODX(BSTR fileList) {
   if (refuseInBrowserMode(u"ImportODX")) return 0;
-  ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
-  if (!db) return 0;
+  if (!m_manager || !m_manager->getDatabase()) return 0;
   m_importWithRuleSet3 = getAuthoring() == 3;
   const std::vector<MString> files = expandPatterns(splitFileList(textOf(fileList), u";"));
   ImportSettings settings(importProgressCallback);
   settings.setImportProperties(false, true, m_importOption, m_importDescriptions, m_importSdgs, m_inImportPdxCall, false,
                                m_importWithRuleSet3);
   OmxKelmotDbPtr root = m_manager->getDatabaseRoot();
-  m_importResult = importODXToDatabase(db, files, nullptr, settings, importProgressCallback) ? 0 : 2;
+  importOdxFiles(settings, files);
   saveNavigationState();
   if (getExpertViewFrame()) rebuildCategoryNavigator();
   refreshEcuView(false);
@@ -234,7 +225,7 @@ void CKelEdiXDoc::Undo() {
   OnEditUndo();
 }
 
-void CKelEdiXDoc::Redo() {
+void CKelEdiXDoc::RedoAutomation() {
   if (refuseInBrowserMode(u"Redo")) return;
   ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
   if (!db || db->getRedoCount() == 0) return;
@@ -263,26 +254,7 @@ int32_t CKelEdiXDoc::ExportODXCategory(BSTR folder, BSTR name) {
 
 int32_t CKelEdiXDoc::ImportPDXAutomation(BSTR pattern, BOOL option) {
   if (refuseInBrowserMode(u"ImportPDX")) return 0;
-  ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
-  if (!db) return 0;
-  m_inImportPdxCall = true;
-  for (const MString& f : expandPatterns({textOf(pattern)})) m_pdxImportFiles.emplace_back(f.c_str());
-  if (COutputView* out = automationOutput()) out->selectChannel(kOutputImport);
-  destroyProgressBar(this);
-  m_odxImportFiles.clear();
-  m_importOption = option != FALSE;
-  ImportSettings settings(importProgressCallback);
-  settings.setImportProperties(false, true, m_importOption, m_importDescriptions, m_importSdgs, true, false,
-                               getAuthoring() == 3);
-  // Every package is imported; the result is the worst of them (nothing found: failed).
-  int32_t result = m_pdxImportFiles.empty() ? 2 : 0;
-  for (const CString& f : m_pdxImportFiles)
-    result = std::max<int32_t>(result, static_cast<int32_t>(importPDXToDatabase(db, f.GetString(), importProgressCallback, &settings)));
-  m_pdxImportFiles.clear();
-  m_importResult = result;
-  refreshNavigators();
-  m_inImportPdxCall = false;
-  return m_importResult;
+  return ImportPDX(textOf(pattern), option != FALSE);
 }
 
 BSTR CKelEdiXDoc::GetOutputContent(int16_t channel) {
@@ -297,15 +269,26 @@ BSTR CKelEdiXDoc::GetOutputContent(int16_t channel) {
   return newBstr(text);
 }
 
-int32_t CKelEdiXDoc::ExportODXDatabase(BSTR) {
-  // The database export of the export commands has not landed yet.
-  return 0;
+int32_t CKelEdiXDoc::ExportODXDatabase(BSTR folder) {
+  resetExportJob(m_exportData);
+  m_exportData.exportFolder = MString(textOf(folder).GetString());
+  if (!checkBeforeExport()) return 0;
+  assignExportFileNames();
+  return exportOdxCategory(m_exportData) ? 1 : 0;
 }
 
-int32_t CKelEdiXDoc::ExportPDX(BSTR, BSTR) {
-  // The PDX export of the export commands has not landed yet.
+int32_t CKelEdiXDoc::ExportPDX(BSTR target, BSTR catalogName) {
   m_exportResult = 0;
-  return 0;
+  if (isEmpty(catalogName) || !checkBeforeExport()) return 0;
+  OmxKelmotDbPtr root = m_manager ? m_manager->getDatabaseRoot() : OmxKelmotDbPtr();
+  if (!root) return 0;
+  const CString name = textOf(catalogName);
+  bool found = false;
+  for (uint32_t i = 0, n = root->getCatalogsCount(); i < n && !found; ++i)
+    found = CString(root->getCatalogs(i)->getShortName()) == name;
+  if (!found) return 0;
+  // The export answers true when the package failed.
+  return exportPdxPackage(textOf(target), name) ? 0 : 1;
 }
 
 BOOL CKelEdiXDoc::AddODXFileToList(BSTR path) {
@@ -334,21 +317,7 @@ BOOL CKelEdiXDoc::RemoveAllODXFilesFromList() {
 
 int32_t CKelEdiXDoc::ImportODXFileListAutomation(BOOL option) {
   if (refuseInBrowserMode(u"ImportODXFileList")) return 0;
-  m_importOption = option != FALSE;
-  if (m_odxFileList.empty()) return 7;
-  ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
-  if (!db) return 0;
-  m_importWithRuleSet3 = getAuthoring() == 3;
-  std::vector<MString> files;
-  for (const CString& f : m_odxFileList) files.emplace_back(f.GetString());
-  ImportSettings settings(importProgressCallback);
-  settings.setImportProperties(false, true, m_importOption, m_importDescriptions, m_importSdgs, m_inImportPdxCall, false,
-                               m_importWithRuleSet3);
-  OmxKelmotDbPtr root = m_manager->getDatabaseRoot();
-  m_importResult = importODXToDatabase(db, files, nullptr, settings, importProgressCallback) ? 0 : 2;
-  refreshNavigators();
-  m_odxFileList.clear();
-  return m_importResult;
+  return ImportODXFileList(option != FALSE);
 }
 
 BOOL CKelEdiXDoc::ExchangeComparamSpec(BSTR, BSTR) {

@@ -193,7 +193,7 @@ public:
     int32_t GetConsistency();
     int16_t GetOutputTab();
     void SetOutputTab(int16_t tab);
-    BOOL Open(BSTR path, BOOL readOnly);
+    BOOL OpenAutomation(BSTR path, BOOL readOnly);
     int32_t ImportODX(BSTR fileList);
     BOOL CheckConsistency();
     void Close();
@@ -203,7 +203,7 @@ public:
     BOOL SaveAs(BSTR path, BOOL unused);
     void WriteOutputMessage(BSTR text, int16_t channel);
     void Undo();
-    void Redo();
+    void RedoAutomation();
     void EnableUndo();
     void DisableUndo();
     int32_t ExportODXCategory(BSTR folder, BSTR containerName);

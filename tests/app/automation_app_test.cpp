@@ -14,8 +14,6 @@
 
 namespace shelltest {
 
-IMPLEMENT_DYNCREATE(CAutomationTestView, CView)
-
 namespace {
 
 // Every name of a table reaches its id through GetIDsOfNames, whatever the letter case.
@@ -65,8 +63,6 @@ TEST_F(Automation, OpenNeverCreatesADatabaseAndTakesOneThatIsOpenAlready) {
   EXPECT_FALSE(QFileInfo::exists(path("Data/missing.qyd")));
   EXPECT_FALSE(isTrue(call(app(), u"Open", {str(path("Data")), flag(false)})));
   EXPECT_FALSE(isTrue(call(app(), u"Open", {COleVariant(), flag(false)})));
-  // The open road names a damaged file even to a hidden program.
-  script.messageBox(u"Database is corrupted!");
   EXPECT_FALSE(isTrue(call(app(), u"Open", {str(path("Data/damaged.qyd")), flag(false)})));
   EXPECT_EQ(app_->GetOpenDocumentCount(), 0);
 

@@ -15,22 +15,15 @@
 
 namespace shelltest {
 
-class CAutomationTestView : public CView {
-  DECLARE_DYNCREATE(CAutomationTestView)
- public:
-  void OnDraw(CDC*) override {}
-};
-
 class Automation : public Shell {
  protected:
-  CMultiDocTemplate* expert_ = nullptr;
   CKelmotODXAppProxy* proxy_ = nullptr;
 
   void SetUp() override {
     Shell::SetUp();
     ::setenv("BRAMKIT_INSTALLATION_PATH", path("install").toUtf8().constData(), 1);
     QDir().mkpath(path("install"));
-    ASSERT_EQ(kelmot::automation::writeKelmotTypeLib(path("install/Kelmot.tlb").toStdU16String()), S_OK);
+    ASSERT_EQ(kelmot::automation::writeTypeLibs(path("install").toStdU16String()), S_OK);
   }
   void TearDown() override {
     if (proxy_) proxy_->GetIDispatch(FALSE)->Release();
@@ -38,13 +31,9 @@ class Automation : public Shell {
     Shell::TearDown();
     ::unsetenv("BRAMKIT_INSTALLATION_PATH");
   }
-  // Starts the shell with the Expert-View template; hidden as for an automation client.
+  // Starts the shell; hidden as for an automation client.
   void startWithTemplate(bool hidden) {
     ASSERT_TRUE(start());
-    expert_ = new CMultiDocTemplate(kelmot::res::IDR_EXPERTVIEW, RUNTIME_CLASS(CKelEdiXDoc), RUNTIME_CLASS(CMDIChildWnd),
-                                    RUNTIME_CLASS(CAutomationTestView));
-    app_->AddDocTemplate(expert_);
-    app_->m_expertViewTemplate = expert_;
     if (hidden) app_->m_nCmdShow = SW_HIDE;
     proxy_ = new CKelmotODXAppProxy;
   }

@@ -1,0 +1,256 @@
+// The macro host over fixture folders of ".qym" files: what is listed and run, how errors name
+// their file and line, the cache of unchanged files, object macros and the hidden program.
+#include "tests/app/automation_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/MacroHost.h"
+#include "app/SelectMacroDlg.h"
+#include "app/settings.h"
+#include "navigators/OutputView.h"
+#include "platform/orvadb/meta.h"
+#include "platform/win32/winreg.h"
+
+namespace shelltest {
+namespace {
+
+class MacroHostTest : public Automation {
+ protected:
+  QString macro(const char* name, const char* text) {
+    const QString file = userConfig() + "/" + QString::fromLatin1(name);
+    writeFile(file, text);
+    return file;
+  }
+  MacroHost& host() { return frame()->macroHost(); }
+  std::vector<CString> scriptList() {
+    std::vector<CString> names;
+    for (CString n = text(call(app(), u"GetFirstScript")); !n.IsEmpty(); n = text(call(app(), u"GetNextScript")))
+      names.push_back(n);
+    return names;
+  }
+  void setAuthoringValue(DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Corvane\\JQV9\\JQV Kelmot\\Options", 0, nullptr, 0, KEY_WRITE,
+                             nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, u"Authoring", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(key);
+  }
+  // The lines of an output channel, each followed by "\n".
+  CString channel(int number) {
+    COutputView* out = frame()->outputBar().getView();
+    out->flush();
+    CString all;
+    for (int i = 0; i < out->getLineCount(number); ++i) all += out->getLineText(number, i) + u"\n";
+    return all;
+  }
+};
+
+struct UpdateProbe : CCmdUI {
+  BOOL enabled = -1;
+  void Enable(BOOL on) override { enabled = on; }
+};
+
+TEST_F(MacroHostTest, OnlyLowerCaseQymFilesAndFunctionsWithoutParametersAreListed) {
+  startWithTemplate(false);
+  UpdateProbe probe;
+  probe.m_nID = kelmot::res::ID_RUN_SCRIPT;
+  frame()->OnCmdMsg(kelmot::res::ID_RUN_SCRIPT, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  EXPECT_EQ(probe.enabled, FALSE);
+  macro("B.QYM", "Function Upper()\nEnd Function\n");
+  frame()->OnCmdMsg(kelmot::res::ID_RUN_SCRIPT, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  EXPECT_EQ(probe.enabled, TRUE);  // the command counts any case
+  macro("A.qym", "Function Hello()\n  Application.SetForceUseJQVProjects True\nEnd Function\n"
+                 "Function WithArgs(a)\nEnd Function\nSub Second()\nEnd Sub\n");
+  macro("notes.qym.txt", "Function Hidden()\nEnd Function\n");
+  EXPECT_EQ(scriptList(), (std::vector<CString>{u"Hello", u"Second"}));
+  EXPECT_EQ(text(call(app(), u"GetNextScript")), CString());  // stays at the end
+
+  EXPECT_TRUE(isTrue(call(app(), u"ExecuteScript", {str(u"Hello")})));
+  EXPECT_EQ(getForceProject(), 1);
+  kelmot::test::PromptScript script;
+  script.messageBox(u"Macro \"WithArgs\" could not be found in Macros.qym!")
+      .messageBox(u"Macro \"Upper\" could not be found in Macros.qym!")
+      .messageBox(u"Macro \"hello\" could not be found in Macros.qym!")
+      .messageBox(u"No macro was selected!");
+  EXPECT_FALSE(isTrue(call(app(), u"ExecuteScript", {str(u"WithArgs")})));
+  EXPECT_FALSE(isTrue(call(app(), u"ExecuteScript", {str(u"Upper")})));
+  EXPECT_FALSE(isTrue(call(app(), u"ExecuteScript", {str(u"hello")})));  // names compare exactly
+  EXPECT_FALSE(isTrue(call(app(), u"ExecuteScript", {str(u"")})));
+}
+
+TEST_F(MacroHostTest, AnErrorNamesItsOwnFileAndLineCountedFromOne) {
+  startWithTemplate(false);
+  macro("a1.qym", "Function One()\nEnd Function\n");
+  const QString second = macro("a2.qym", "' second\nFunction Two()\n  x = (1 +\nEnd Function\n");
+  macro("a3.qym", "Function Three()\nEnd Function\n");
+  kelmot::test::PromptScript script;
+  script.messageBox(reinterpret_cast<const char16_t*>((second + " Line: 3)").utf16()));
+  EXPECT_FALSE(frame()->RunMacro(u"One"));
+  EXPECT_TRUE(host().scriptFailed());
+  // A run-time error in the third file.
+  macro("a2.qym", "Function Two()\nEnd Function\n");
+  const QString third = macro("a3.qym", "Function Three()\n  Dim a\n  a = 1 / 0\nEnd Function\n");
+  script.messageBox(reinterpret_cast<const char16_t*>((third + " Line: 3)").utf16()));
+  EXPECT_FALSE(frame()->RunMacro(u"Three"));
+  EXPECT_TRUE(frame()->RunMacro(u"Two"));
+}
+
+TEST_F(MacroHostTest, AStoppedScriptEndsWithItsMessage) {
+  startWithTemplate(false);
+  const QString file = macro("loop.qym", "Function Forever()\n  Do\n  Loop\nEnd Function\n");
+  std::thread stopper([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (IActiveScript* e = host().engine()) e->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 0);
+  });
+  kelmot::test::PromptScript script;
+  script.messageBox(reinterpret_cast<const char16_t*>(("Script stopped! (" + file + " Line: ").utf16()));
+  EXPECT_FALSE(frame()->RunMacro(u"Forever"));
+  stopper.join();
+}
+
+TEST_F(MacroHostTest, UnchangedFilesAreNotReadAgainAndChangesAreSeen) {
+  startWithTemplate(false);
+  macro("keep.qym", "Function Kept()\nEnd Function\n");
+  const QString gone = macro("gone.qym", "Function Gone()\nEnd Function\n");
+  EXPECT_TRUE(frame()->RunMacro(u"Gone"));
+  const int reads = host().cache().readCount();
+  EXPECT_TRUE(frame()->RunMacro(u"Kept"));
+  EXPECT_EQ(host().cache().readCount(), reads);
+  // Deleted: its functions are gone.
+  QFile::remove(gone);
+  kelmot::test::PromptScript script;
+  script.messageBox(u"Macro \"Gone\" could not be found in Macros.qym!");
+  EXPECT_FALSE(frame()->RunMacro(u"Gone"));
+  // Changed: read again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  macro("keep.qym", "Function Kept()\nEnd Function\nFunction Added()\nEnd Function\n");
+  EXPECT_TRUE(frame()->RunMacro(u"Added"));
+  EXPECT_EQ(host().cache().readCount(), reads + 1);
+}
+
+TEST_F(MacroHostTest, AFileThatIsNotUtf8IsSkippedWithAWarning) {
+  startWithTemplate(false);
+  const QString bad = macro("bad.qym", "Function Bad()\n\xff\xfe\nEnd Function\n");
+  macro("good.qym", "Function Good()\nEnd Function\n");
+  EXPECT_TRUE(frame()->RunMacro(u"Good"));
+  const CString info = channel(kOutputInfo);
+  EXPECT_NE(info.Find(u"Warning: "), -1);
+  EXPECT_NE(info.Find(CString(bad.toStdU16String())), -1) << kelmot::test::utf8(info);
+}
+
+TEST_F(MacroHostTest, AMacroSavesTheActiveDocumentThroughTheApplication) {
+  startWithTemplate(false);
+  const QString db = makeDatabase("Data/m.qyd");
+  ASSERT_TRUE(isTrue(call(app(), u"Open", {str(db), flag(false)})));
+  ODB* open = active()->getDbManager()->getDatabase();
+  open->getRoot()->appendDiagLayerContainers()->setShortName(u"ByMacro");
+  open->commit(true);
+  macro("save.qym", "Function SaveIt()\n  Application.ActiveDocument.Save\nEnd Function\n");
+  EXPECT_TRUE(frame()->RunMacro(u"SaveIt"));
+  EXPECT_FALSE(frame()->isMacroRunning());
+  call(app(), u"CloseActiveDocument", {flag(false)});
+  ODB* again = openKelmotDb(db.toStdU16String().c_str(), true);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->getRoot()->getDiagLayerContainersCount(), 2u);
+  again->release();
+}
+
+TEST_F(MacroHostTest, ObjectMacrosComeFromTheRuleSetFolderThenTheCommonOne) {
+  startWithTemplate(false);
+  const QString db = makeDatabase("Data/o.qyd");
+  ASSERT_TRUE(isTrue(call(app(), u"Open", {str(db), flag(false)})));
+  ODB* open = active()->getDbManager()->getDatabase();
+  OmxKelmotDbPtr root = open->getRoot();
+  ODBObject* variant = root->getDiagLayerContainers(0)->appendBaseVariants().get();
+  variant->setShortName(u"BV");
+  orvadb::setText(variant, variant->getClassMeta()->odxId, u"ID_BV");
+  open->commit(true);
+  const QString rules = userConfig() + "/AuthoringRuleSets";
+  writeFile(rules + "/Corvane/Obj.QYM",
+            "Function Tell(t, id)\n  Application.ActiveDocument.WriteOutputMessage \"C:\" & t & \"|\" & id, 1\nEnd Function\n");
+  writeFile(rules + "/Common.QYM",
+            "Function Common(t, id)\n  Application.ActiveDocument.WriteOutputMessage \"all:\" & t & \"|\" & id, 1\nEnd Function\n");
+  writeFile(rules + "/Ravelle/R.QYM", "Function Tell(t, id)\n  Application.ActiveDocument.WriteOutputMessage \"R\", 1\nEnd Function\n");
+
+  // No rule set: nothing runs.
+  EXPECT_FALSE(frame()->RunObjectMacro(variant, u"Tell"));
+  EXPECT_EQ(channel(kOutputImport), CString());
+  for (DWORD set : {1u, 5u}) {
+    setAuthoringValue(set);
+    EXPECT_TRUE(frame()->RunObjectMacro(variant, u"Tell")) << set;
+    EXPECT_TRUE(frame()->RunObjectMacro(variant, u"Common")) << set;
+  }
+  // A class outside the type table gets two empty texts.
+  EXPECT_TRUE(frame()->RunObjectMacro(root.get(), u"Common"));
+  EXPECT_EQ(channel(kOutputImport), CString(u"C:OmxBaseVariant|ID_BV\nall:OmxBaseVariant|ID_BV\n"
+                                            u"C:OmxBaseVariant|ID_BV\nall:OmxBaseVariant|ID_BV\nall:|\n"));
+  // The engine is gone after an object macro.
+  EXPECT_EQ(host().engine(), nullptr);
+  kelmot::test::PromptScript script;
+  script.messageBox(u"Macro \"Missing\" could not be found!");
+  EXPECT_FALSE(frame()->RunObjectMacro(variant, u"Missing"));
+}
+
+TEST_F(MacroHostTest, TheSelectDialogOffersTheMacrosAndRemembersTheChoice) {
+  startWithTemplate(false);
+  macro("pick.qym", "Function Beta()\n  Application.SetForceUseJQVProjects True\nEnd Function\nFunction Alpha()\nEnd Function\n");
+  kelmot::test::PromptScript script;
+  script.dialog(IDD_SELECT_MACRO, [](CDialog& d) {
+    auto* list = static_cast<CListBox*>(d.GetDlgItem(IDC_MACRO_LIST));
+    EXPECT_EQ(list->GetCount(), 2);
+    CString first;
+    list->GetText(0, first);
+    EXPECT_EQ(first, CString(u"Alpha"));  // sorted
+    kelmot::test::captureWindow(&d, "app_select_macro_dialog.png");
+    list->SetCurSel(1);
+    d.SendMessage(WM_COMMAND, IDOK);
+    return IDOK;
+  });
+  EXPECT_TRUE(frame()->RunMacro(nullptr));
+  EXPECT_EQ(getForceProject(), 1);
+  EXPECT_EQ(getRecentlyUsedMacro(), CString(u"Beta"));
+  script.dialog(IDD_SELECT_MACRO, [](CDialog& d) {
+    auto* list = static_cast<CListBox*>(d.GetDlgItem(IDC_MACRO_LIST));
+    EXPECT_EQ(list->GetCurSel(), 1);  // the last choice
+    return IDCANCEL;
+  });
+  EXPECT_FALSE(frame()->RunMacro(nullptr));
+}
+
+TEST_F(MacroHostTest, AHiddenProgramShowsNothingAndReportsScriptErrorsInInfo) {
+  startWithTemplate(true);
+  macro("h.qym", "Function Broken()\n  Dim a\n  a = 1 / 0\nEnd Function\n");
+  kelmot::test::PromptScript script;  // nothing may be shown
+  EXPECT_FALSE(isTrue(call(app(), u"ExecuteScript", {str(u"Unknown")})));
+  EXPECT_FALSE(isTrue(call(app(), u"ExecuteScript", {str(u"Broken")})));
+  const CString info = channel(kOutputInfo);
+  EXPECT_EQ(info.Find(u"Error: Error: "), 0) << kelmot::test::utf8(info);
+  EXPECT_NE(info.Find(u"h.qym Line: 3)"), -1);
+  // Without the type library nothing runs, and nothing is shown.
+  QFile::remove(path("install/Kelmot.tlb"));
+  macro("h.qym", "Function Fine()\nEnd Function\n");
+  EXPECT_FALSE(isTrue(call(app(), u"ExecuteScript", {str(u"Fine")})));
+}
+
+TEST_F(MacroHostTest, TheSiteAnswersAsAnActiveScriptingHostDoes) {
+  startWithTemplate(false);
+  MacroHost& h = host();
+  IUnknown* item = reinterpret_cast<IUnknown*>(1);
+  EXPECT_EQ(h.GetItemInfo(u"Application", SCRIPTINFO_IUNKNOWN, nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(h.GetItemInfo(u"Other", SCRIPTINFO_IUNKNOWN, &item, nullptr), S_OK);
+  EXPECT_EQ(item, nullptr);
+  ASSERT_EQ(h.GetItemInfo(u"APPLICATION", SCRIPTINFO_IUNKNOWN, &item, nullptr), S_OK);
+  EXPECT_EQ(item, static_cast<IUnknown*>(proxy_->GetIDispatch(FALSE)));
+  item->Release();
+  LCID lcid = 0;
+  EXPECT_EQ(h.GetLCID(&lcid), E_NOTIMPL);
+  EXPECT_EQ(h.GetDocVersionString(nullptr), E_NOTIMPL);
+  HWND window = nullptr;
+  EXPECT_EQ(h.GetWindow(&window), S_OK);
+  EXPECT_EQ(window, frame()->GetSafeHwnd());
+}
+
+}  // namespace
+}  // namespace shelltest
