@@ -12,6 +12,7 @@
 #include "document/DbView.h"
 #include "editors/choice/ChoiceFamilies.h"
 #include "editors/numeric/NumericFamilies.h"
+#include "editors/reference/RefFamilies.h"
 #include "editors/text/NameFamilies.h"
 #include "platform/orvadb/odb.h"
 
@@ -38,9 +39,13 @@ int main(int argc, char** argv) {
         if (!manager.openDatabase(CString((dir / "bench.qyd").string().c_str()), false)) return 1;
         auto dds = manager.getDatabaseRoot()->appendDiagLayerContainers()->appendBaseVariants()
                        ->getOrCreateDiagDataDictionarySpec();
+        auto unit = dds->getOrCreateUnitSpec()->appendUnits();
+        unit->setShortName(u"km_h");
+        unit->setOdxId(u"ID.km_h");
         std::vector<OmxDataObjectPropPtr> dops;
         for (int i = 0; i < 100000; ++i) {
             dops.push_back(dds->appendDataObjectProps());
+            dops.back()->setUnitRefTarget(unit.object());
             dops.back()->getOrCreateDiagCodedType()->setBitLength(static_cast<uint32_t>(i));
             dops.back()->getOrCreateCompuMethod()->setCategory(static_cast<int32_t>(1 + i % 3));
         }
@@ -89,7 +94,8 @@ int main(int argc, char** argv) {
         perKind("hex unsigned", hex, [](auto& d) { return d->getDiagCodedType().object(); });
         COmxCompuCategoryCategoryCombo<OmxCompuMethod> category;
         perKind("enumeration", category, [](auto& d) { return d->getCompuMethod().object(); });
-        std::printf("formatValue of an ODXLINK reference family: not measured (the reference fields are not built yet)\n");
+        CUnitRefRefCtrl<OmxDataObjectProp> unitRef;
+        perKind("ODXLINK reference", unitRef, [](auto& d) { return d.object(); });
         editors.clear();
         page.DestroyWindow();
         manager.closeDatabase(true, false);

@@ -17,8 +17,7 @@ public:
         this->store(element);
         creator = newCreator;
         ResetContent();
-        fill(element);
-        refresh();
+        if (fill(element)) refresh();
         if (blocked) makeReadOnly();
     }
     void bind(ODBObject* object, CVDlgCtrlParent* newCreator) override {
@@ -29,7 +28,8 @@ public:
     }
 
 protected:
-    virtual void fill(T* element) = 0;
+    // Fills the list; false: the field is left as it is (no refresh).
+    virtual bool fill(T* element) = 0;
 };
 
 // An enumerated attribute: the model's values in index order, item data the value.
@@ -59,8 +59,9 @@ public:
     }
 
 protected:
-    void fill(T*) override {
+    bool fill(T*) override {
         this->template fillEnumeration<E>([](uint32_t, int32_t) { return true; });
+        return true;
     }
 };
 
@@ -124,12 +125,13 @@ public:
     }
 
 protected:
-    void fill(T* element) override {
-        if (!element) return;
+    bool fill(T* element) override {
+        if (!element) return true;
         for (const char16_t* t : List::texts(reinterpret_cast<ODBObject*>(element)->getClassId())) this->AddString(t);
-        if (!List::kAddStored) return;
+        if (!List::kAddStored) return true;
         const CString stored(Attr::get(*element));
         if (!stored.IsEmpty() && this->FindStringExact(-1, stored) < 0) this->AddString(stored);
+        return true;
     }
 };
 
@@ -169,7 +171,7 @@ public:
     // Never through the creator.
     void commit() override {
         const int at = this->GetCurSel();
-        if (!boundObject || at < 0) return;
+        if (!boundObject || at < 0 || this->isManagerBlocked()) return;
         this->guardedWrite([&] { Attr::set(*boundObject, this->GetItemData(at) != 0); });
     }
     void formatValue(ODBObject* object, CString& text) override {
@@ -177,14 +179,15 @@ public:
         if (T* e = omxCast<T>(object)) text = Attr::get(*e) ? u"true" : u"false";
     }
     void clear() override {
-        if (boundObject) this->guardedWrite([&] { Attr::set(*boundObject, true); });
+        if (boundObject && !this->isManagerBlocked()) this->guardedWrite([&] { Attr::set(*boundObject, true); });
     }
 
 protected:
-    void fill(T*) override {
+    bool fill(T*) override {
         this->SetItemData(this->AddString(u"true"), 1);
         this->SetItemData(this->AddString(u"false"), 0);
         this->adjustComboDropWidth();
+        return true;
     }
 };
 
@@ -192,3 +195,51 @@ class CIsExecutableBoolCombo : public CBoolComboT<OmxTableRow, AttrIsExecutable>
 class CIsFinalBoolCombo : public CBoolComboT<OmxTableRow, AttrIsFinal> {};
 class CIsMandatoryBoolCombo : public CBoolComboT<OmxTableRow, AttrIsMandatory> {};
 class CUsePhysicalAddressingBoolCombo : public CBoolComboT<OmxMatchingBaseVariantParameter, AttrUsePhysicalAddressing> {};
+
+// TERMINATION-VALUE of a DYN-END-DOP-REF: the VT texts of the referenced DOP's text table.
+template <class T>
+class CTerminationValueCombo : public CChoiceFieldT<T> {
+public:
+    using CChoiceFieldT<T>::boundObject;
+    void refresh() override {
+        if (this->committing) return;
+        CFlagGuard guard(this->refreshing);
+        this->SetCurSel(boundObject ? this->FindStringExact(-1, CString(boundObject->getTerminationValue())) : -1);
+    }
+    // Always the window text, also after a pick.
+    void commit() override {
+        this->commitBound(*this, [&](T* e) {
+            CString text;
+            this->GetWindowText(text);
+            e->setTerminationValue(static_cast<const char16_t*>(text));
+        });
+    }
+    void formatValue(ODBObject* object, CString& text) override {
+        text.Empty();
+        if (T* e = omxCast<T>(object)) text = CString(e->getTerminationValue());
+    }
+    void clear() override {
+        if (boundObject) this->guardedWrite([&] { boundObject->setTerminationValue(u""); });
+    }
+    void onObjectChanged(ODBObject* object) override {
+        if (!this->committing && this->sameObject(object)) refresh();
+    }
+    void onObjectRelabelled(ODBObject* object) override {
+        if (this->sameObject(object)) refresh();
+    }
+
+protected:
+    // Only a text-table DOP fills the list; another leaves the field alone.
+    bool fill(T* element) override {
+        OmxDataObjectPropPtr dop(element ? element->getDataObjectPropRefTarget() : ODBObjectPtr());
+        OmxCompuMethodPtr cm = dop ? dop->getCompuMethod() : OmxCompuMethodPtr();
+        if (!cm) return true;
+        if (cm->getCategory() != eOmxCompuCategory_Texttable) return false;
+        if (OmxCompuInternalToPhysPtr i2p = cm->getCompuInternalToPhys())
+            for (uint32_t i = 0; i < i2p->getCompuScalesCount(); ++i) {
+                OmxCompuConstPtr cc = i2p->getCompuScales(i)->getCompuConst();
+                if (OmxVtPtr vt = cc ? cc->getVt() : OmxVtPtr()) this->SetItemData(this->AddString(CString(vt->getContent())), 1);
+            }
+        return true;
+    }
+};

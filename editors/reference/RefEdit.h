@@ -114,6 +114,15 @@ public:
     }
 
 protected:
+    // A selection not guarded by `committing`: the notifications of its write refresh the field.
+    void selectUnguarded() {
+        if (!boundObject || !mayWrite()) return;
+        try {
+            runSelection();
+        } catch (...) {
+        }
+        refresh();
+    }
     static ODBObject* asObject(T* e) { return reinterpret_cast<ODBObject*>(e); }
     void storeElement(T* element) {
         if (element) asObject(element)->AddRef();

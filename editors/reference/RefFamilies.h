@@ -82,15 +82,7 @@ struct SuppressableParamRefTraits {
 template <class T>
 class CParamSuppressableRefRefCtrl : public CRefEditT<T, SuppressableParamRefTraits> {
 public:
-    // Not guarded by `committing`: the notifications of the write refresh the field.
-    void selectReference() override {
-        if (!this->boundObject || !this->mayWrite()) return;
-        try {
-            this->runSelection();
-        } catch (...) {
-        }
-        this->refresh();
-    }
+    void selectReference() override { this->selectUnguarded(); }
 };
 
 using ReferenceInstanceTable = std::tuple<

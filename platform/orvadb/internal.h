@@ -59,12 +59,12 @@ struct ScalarState {
 };
 
 struct Op {
-    enum Type : uint8_t { Scalar, Reference, Insert, Remove, Move, Foreign, RefInsert, RefRemove };
+    enum Type : uint8_t { Scalar, Reference, Insert, Remove, Move, Foreign, RefInsert, RefRemove, Kind };
     explicit Op(Type t) : type(t) {}
     Type type;
     ODBObjectPtr obj;              // the object changed, or the owner of a list
     const MemberMeta* m = nullptr;
-    uint32_t from = 0, to = 0;     // indices
+    uint32_t from = 0, to = 0;     // indices; the old and new class of a Kind change
     ODBObjectPtr child;
     ODBReferencePtr ref;
     ScalarState oldS, newS;

@@ -820,6 +820,11 @@ void applyOp(DbImpl* db, const Op& op, bool fwd) {
         markDirty(db, o);
         raise(db, 2, op.child.get());
         break;
+    case Op::Kind:
+        o->m_class = static_cast<DbObjectClass>(fwd ? op.to : op.from);
+        markDirty(db, o);
+        raise(db, 0, o);
+        break;
     case Op::Foreign: {
         ObjectExtras* x = extras(o, true);
         x->foreign = fwd ? op.newF : op.oldF;
@@ -1361,6 +1366,29 @@ bool addForeign(ODBObject* o, ForeignEntry entry) {
     std::vector<ForeignEntry> v = getForeign(o);
     v.push_back(std::move(entry));
     return setForeign(o, std::move(v));
+}
+
+// ---------------------------------------------------------------- kinds
+
+bool setObjectClass(ODBObject* o, DbObjectClass cls) {
+    if (!o) return false;
+    const ClassMeta* to = classMeta(cls);
+    const ClassMeta* from = o->getClassMeta();
+    // Only between classes of one member layout: the kinds of one element.
+    if (!to || !from || to->members != from->members || to->element[0] == 0) return false;
+    Guard g(o);
+    if (o->m_class == cls) return true;
+    if (!beginChange(g.db)) return false;
+    Op op{Op::Kind};
+    op.obj = ODBObjectPtr(o);
+    op.from = o->m_class;
+    op.to = cls;
+    o->m_class = cls;
+    DbImpl* live = liveDb(g.db, o);
+    markDirty(live, o);
+    record(live, std::move(op));
+    raise(live, 0, o);
+    return true;
 }
 
 }  // namespace orvadb

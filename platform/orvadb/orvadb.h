@@ -6,4 +6,5 @@
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/omx.h"
+#include "platform/orvadb/kinds.h"
 #include "platform/orvadb/layers.h"

@@ -200,3 +200,84 @@ TEST_F(Bench, AnUnboundCheckBoxPutsItsStateBack) {
     EXPECT_FALSE(box.IsWindowEnabled());
     EXPECT_EQ(box.GetCheck(), BST_CHECKED);
 }
+
+#include "editors/choice/TypeCombos.h"
+
+TEST_F(Bench, TypeCombosOfferTheKindsLessTheirExclusionsAndChangeTheKindInPlace) {
+    auto rq = variant->appendRequests();
+    auto param = rq->appendParams(81);   // TABLE-ENTRY, type 10
+    auto run = [&](auto& combo, CString& shown, std::vector<std::string>& list) {
+        ASSERT_TRUE(combo.SubclassDlgItem(IDC_DROPLIST, &host));
+        combo.bind(param.object(), nullptr);
+        combo.getDisplayText(shown);
+        list = entries(combo);
+        combo.UnsubclassWindow();
+    };
+    CString shown;
+    std::vector<std::string> list;
+    { COmxParamTypeCombo c; run(c, shown, list); EXPECT_EQ(list.size(), 12u); EXPECT_EQ(u8(shown), "TABLE-ENTRY"); }
+    { COmxParamTypeComboWithoutTableEntry c; run(c, shown, list); EXPECT_EQ(list.size(), 10u); EXPECT_EQ(u8(shown), ""); }
+    { COmxNegResponseParamTypeCombo c; run(c, shown, list); EXPECT_EQ(list.size(), 11u); EXPECT_EQ(u8(shown), ""); }
+    { COmxHandmadeRequestParamTypeCombo c; run(c, shown, list); EXPECT_EQ(list.size(), 8u);
+      EXPECT_EQ(std::count(list.begin(), list.end(), "DYNAMIC"), 0); }
+
+    // A pick changes the class of the same object; an undo shows again in the field.
+    COmxParamTypeCombo combo;
+    ASSERT_TRUE(combo.SubclassDlgItem(IDC_DROPLIST, &host));
+    combo.bind(param.object(), nullptr);
+    db()->commit(true);
+    const uint32_t id = param.object()->getId();
+    pick(host, combo, 0);   // CODED-CONST
+    EXPECT_EQ(param.object()->getClassId(), 72);
+    EXPECT_EQ(param.object()->getId(), id);
+    db()->commit(true);
+    db()->undo();
+    EXPECT_EQ(param.object()->getClassId(), 81);
+    combo.getDisplayText(shown);
+    EXPECT_EQ(u8(shown), "TABLE-ENTRY");
+    // In an edit-blocked database the combo is disabled and writes nothing.
+    manager.setEditBlocked(true);
+    combo.bind(param.object(), nullptr);
+    EXPECT_FALSE(combo.IsWindowEnabled());
+    combo.SetCurSel(0);
+    combo.commit();
+    EXPECT_EQ(param.object()->getClassId(), 81);
+    manager.setEditBlocked(false);
+    combo.UnsubclassWindow();
+
+    // The ECU-configuration coded type offers the first four kinds; a read-only bind disables.
+    auto ct = param->getOrCreateDiagCodedType(0);
+    COmxEcuConfigDiagCodedTypeTypeCombo coded;
+    ASSERT_TRUE(coded.SubclassDlgItem(IDC_DROPLIST, &host));
+    coded.bindTyped(ct.object(), nullptr, true);
+    EXPECT_EQ(entries(coded).size(), 4u);
+    EXPECT_FALSE(coded.IsWindowEnabled());
+}
+
+TEST_F(Bench, TerminationValueComboListsTheTextTableOfItsDop) {
+    auto dop = dds->appendDataObjectProps();
+    dop->setOdxId(u"ID.TT");
+    auto cm = dop->getOrCreateCompuMethod();
+    cm->setCategory(eOmxCompuCategory_Texttable);
+    for (const char16_t* vt : {u"OFF", u"ON"})
+        cm->getOrCreateCompuInternalToPhys()->appendCompuScales()->getOrCreateCompuConst()->getOrCreateVt()->setContent(vt);
+    auto ref = dds->appendDynamicEndmarkerFields()->getOrCreateDynEndDopRef();
+    ref->setDataObjectPropRefTarget(dop.object());
+    ref->setTerminationValue(u"on");
+    CTerminationValueCombo<OmxDynEndDopRef> combo;
+    ASSERT_TRUE(combo.SubclassDlgItem(IDC_COMBO1, &host));
+    combo.bindTyped(ref.get(), nullptr, false);
+    EXPECT_EQ(entries(combo), (std::vector<std::string>{"OFF", "ON"}));
+    EXPECT_EQ(combo.GetCurSel(), 1);   // case-insensitive
+    combo.SetWindowText(u"OFF");
+    host.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_COMBO1, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    EXPECT_EQ(u8(ref->getTerminationValue()), "OFF");
+    // Another DOP kind leaves the list empty.
+    cm->setCategory(eOmxCompuCategory_Linear);
+    combo.bindTyped(ref.get(), nullptr, false);
+    EXPECT_EQ(combo.GetCount(), 0);
+    manager.setEditBlocked(true);
+    combo.bindTyped(ref.get(), nullptr, false);
+    EXPECT_FALSE(combo.IsWindowEnabled());
+    manager.setEditBlocked(false);
+}

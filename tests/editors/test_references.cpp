@@ -329,3 +329,176 @@ TEST_F(RefBench, EveryInstanceIsARefEditAndFormatsOnlyItsOwnClass) {
         (check(field), ...);
     }, *table);
 }
+
+#include "editors/reference/SpecialRefs.h"
+
+TEST_F(RefBench, SpecialFamiliesFormatOnlyTheirOwnClass) {
+    auto table = std::make_unique<SpecialReferenceInstanceTable>();
+    std::apply([&](auto&... field) {
+        auto check = [&](auto& f) {
+            EXPECT_TRUE(f.IsKindOf(RUNTIME_CLASS(CRefEdit)));
+            CString t = u"stale";
+            f.formatValue(variant.object(), t);
+            EXPECT_TRUE(t.IsEmpty() || t == u"No SDGs ->>");
+        };
+        (check(field), ...);
+    }, *table);
+}
+
+namespace {
+
+// Counts the changed events one view receives.
+struct Watcher : DbView {
+    int changes = 0;
+    void onObjectChanged(ODBObject*) override { ++changes; }
+};
+
+}  // namespace
+
+TEST_F(RefBench, LengthKeyIsWrittenSilentlyThenReportedOnce) {
+    OmxDiagCodedTypePtr ct = dop->getOrCreateDiagCodedType();
+    param->setOdxId(u"ID.P1");
+    CLengthKeyRefRefCtrlHandMade<OmxDiagCodedType> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(ct.get(), nullptr, false);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "");
+    Watcher other;
+    other.setDbManager(&manager);
+    refSelection().editLengthKeyRef = [&](ODBObject*, ODBObjectPtr& chosen, ODBObject* current) {
+        EXPECT_EQ(current, nullptr);
+        chosen = ODBObjectPtr(param.object());
+        return true;
+    };
+    field.selectReference();
+    EXPECT_EQ(ct->getLengthKeyRefTarget().get(), param.object());
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "->   P1");
+    EXPECT_EQ(other.changes, 1);   // the report after resuming, not the write itself
+    field.goToReference();
+    ODBObjectPtr current(manager.getCurrentElement(), false);
+    EXPECT_EQ(current.get(), param.object());
+    // Cancel writes nothing.
+    refSelection().editLengthKeyRef = [&](ODBObject*, ODBObjectPtr& chosen, ODBObject*) {
+        chosen = ODBObjectPtr();
+        return false;
+    };
+    field.selectReference();
+    EXPECT_EQ(ct->getLengthKeyRefTarget().get(), param.object());
+    refSelection().editLengthKeyRef = nullptr;
+    other.destroyView();
+}
+
+TEST_F(RefBench, DiagCommOrJobShowsWhatResolvesAndRefusesInABlockedDatabase) {
+    OmxDiagServicePtr service(variant->appendDiagComms(14).object());
+    service->setShortName(u"SVC");
+    service->setOdxId(u"ID.SVC");
+    OmxMultipleEcuJobSpecPtr spec = manager.getDatabaseRoot()->appendMultipleEcuJobSpecs();
+    auto job = spec->appendMultipleEcuJobs();
+    job->setShortName(u"JOB");
+    job->setOdxId(u"ID.JOB");
+    auto info = manager.getDatabaseRoot()->appendVehicleInfoSpecs()->appendInfoComponents(442);
+    auto mc = info->appendMatchingComponents();
+    mc->getDiagCommRef()->setOdxLink(u"ID.NOWHERE");
+    CDiagCommOrMultipleECUJobRefRefCtrl<OmxMatchingComponent> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(mc.get(), nullptr, false);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "");   // an unresolved reference shows nothing
+    refSelection().editDiagCommOrMultipleEcuJobRef = [&](ODBObject*, ODBObjectPtr& dc, ODBObjectPtr& j, DbManager*) {
+        dc = ODBObjectPtr();
+        j = ODBObjectPtr(job.object());
+        return true;
+    };
+    mc->setDiagCommRefTarget(service.object());
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "->   SVC");
+    field.selectReference();
+    EXPECT_FALSE(mc->getDiagCommRefTarget());
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "->   JOB");
+    manager.setEditBlocked(true);
+    mc->setDiagCommRefTarget(service.object());
+    field.selectReference();
+    field.SendMessage(WM_COMMAND, ID_REF_CLEAR);
+    EXPECT_EQ(mc->getDiagCommRefTarget().get(), service.object());
+    manager.setEditBlocked(false);
+    field.bindTyped(mc.get(), nullptr, true);
+    EXPECT_FALSE(field.IsWindowEnabled());
+    refSelection().editDiagCommOrMultipleEcuJobRef = nullptr;
+}
+
+TEST_F(RefBench, ComparamDopIsWrittenToTheComparamAndABindNeverClearsReadOnly) {
+    auto subset = manager.getDatabaseRoot()->appendComparamSubsets();
+    auto comparam = subset->appendComparams();
+    comparam->setOdxId(u"ID.CP");
+    comparam->setDataObjectPropRefTarget(dop.object());
+    OmxDiagServicePtr service(variant->appendDiagComms(14).object());
+    auto cref = service->appendComparamRefs();
+    cref->setTargetTarget(comparam.object());
+    CComparamRefDataObjectPropRefRefCombo field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(cref.get(), nullptr, true);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "->   DOP_Speed");
+    field.bind(cref.object(), nullptr);
+    EXPECT_TRUE(field.hasReadOnlyStyle());
+    int asked = 0;
+    refSelection().selectComparamDataObjectProp = [&](ODBObject*, ODBObjectPtr& d, DbManager*) {
+        ++asked;
+        d = ODBObjectPtr();
+        return true;
+    };
+    field.selectReference();
+    EXPECT_EQ(asked, 0);
+    CComparamRefDataObjectPropRefRefCombo writable;
+    ASSERT_TRUE(writable.SubclassDlgItem(IDC_EDIT2, &host));
+    writable.bindTyped(cref.get(), nullptr, false);
+    writable.selectReference();   // OK without a DOP clears the comparam's
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(comparam->getDataObjectPropRefTarget());
+    EXPECT_EQ(u8(text(IDC_EDIT2)), "");
+    refSelection().selectComparamDataObjectProp = nullptr;
+}
+
+TEST_F(RefBench, SnrefToTablerowRefusesWhileTheVariableHasCommRelations) {
+    SelectionDouble sel;
+    auto var = variant->getOrCreateDiagVariables()->appendDiagVariables();
+    auto snref = var->getOrCreateSnrefToTablerow();
+    snref->getMyTableRef()->setSnRef(u"TAB");
+    var->appendCommRelations();
+    CMyTableRefRefCtrl<OmxSnrefToTablerow> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(snref.get(), nullptr, false);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "SN   TAB");
+    kelmot::test::PromptScript script;
+    script.messageBox(u"Only ComRelation or Snref to TableRow is allowed. Please remove the CommRelation before.", IDOK);
+    field.selectReference();
+    EXPECT_EQ(sel.calls, 0);
+    var->removeCommRelations(var->getCommRelations(0).object());
+    field.selectReference();
+    EXPECT_EQ(sel.calls, 1);
+    EXPECT_EQ(sel.key, u"TableRef");
+}
+
+TEST_F(RefBench, StructureWithoutWrapperAndSdgTexts) {
+    auto structure = dds->appendStructures();
+    structure->setShortName(u"STR");
+    structure->setOdxId(u"ID.STR");
+    auto p = structure->appendParams(73);
+    p->setDopRefTarget(dop.object());
+    auto row = dds->appendTables()->appendTableRows();
+    row->setStructureRefTarget(structure.object());
+    CString t;
+    CStructureRefRefWithoutWrapperCtrl<OmxTableRow> field;
+    field.formatValue(row.object(), t);
+    EXPECT_EQ(u8(t), "->   DOP_Speed");
+    structure->appendParams(73);
+    field.formatValue(row.object(), t);
+    EXPECT_EQ(u8(t), "->   STR");
+    row->getStructureRef()->setSnPathRef(u"A.B");
+    field.formatValue(row.object(), t);
+    EXPECT_EQ(u8(t), "");
+
+    auto info = variant->getOrCreateAdminData()->appendCompanyDocInfos();
+    CCompanyDocInfoSDGs<OmxCompanyDocInfo> sdgs;
+    sdgs.formatValue(info.object(), t);
+    EXPECT_EQ(u8(t), "No SDGs ->>");
+    info->appendSdgs();
+    sdgs.formatValue(info.object(), t);
+    EXPECT_EQ(u8(t), "SDGs ->> ");
+}

@@ -1,0 +1,108 @@
+#include "editors/list/ListEdit.h"
+
+#include "editors/EditorServices.h"
+#include "editors/special/ModelHelpers.h"
+
+IMPLEMENT_DYNAMIC(CListEdit, CEdit)
+
+BEGIN_MESSAGE_MAP(CListEdit, CEdit)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_CHAR()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+CListEdit::~CListEdit() { destroyView(); }
+
+void CListEdit::OnLButtonDown(UINT, CPoint) { editList(); }
+void CListEdit::OnChar(UINT, UINT, UINT) { editList(); }
+void CListEdit::OnRButtonDown(UINT, CPoint) {}
+void CListEdit::OnKeyDown(UINT, UINT, UINT) {}
+
+bool editRolesList(ODBObject* element, DbManager* manager) {
+    return editorServices().editRolesList && editorServices().editRolesList(element, manager);
+}
+
+CString joinTexts(const std::vector<CString>& texts, const char16_t* separator) {
+    CString line;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i) line += separator;
+        line += texts[i];
+    }
+    return line;
+}
+
+CString rolesText(ODBObject* element) {
+    CString line;
+    auto add = [&](const auto& owner) {
+        for (uint32_t i = 0; i < owner->getRolesCount(); ++i)
+            line += CString(u"\"") + CString(owner->getRoles(i)->getContent()) + u"\"  ";
+    };
+    if (OmxTeamMemberPtr m{ODBObjectPtr(element)}) add(m);
+    else if (OmxCompanyDataPtr c{ODBObjectPtr(element)}) add(c);
+    return line;
+}
+
+std::vector<ODBObjectPtr> collectInheritedProtocols(ODBObject* layer, bool includeSelf) {
+    std::vector<ODBObjectPtr> out;
+    for (ODBObjectPtr& l : collectInheritedLayers(layer, includeSelf))
+        if (l->getClassId() == 45) out.push_back(l);
+    return out;
+}
+
+CString ecuProtocolsText(ODBObject* layer) {
+    std::vector<CString> names;
+    for (ODBObjectPtr& p : collectInheritedProtocols(layer, true)) names.emplace_back(p->getShortName());
+    return joinTexts(names, u"; ");
+}
+
+std::vector<ODBObjectPtr> collectRelatedLayers(ODBObject* layer, ODBObject* databaseRoot) {
+    std::vector<ODBObjectPtr> links;
+    OmxKelmotDbPtr root{ODBObjectPtr(databaseRoot)};
+    if (!layer || !root) return links;
+    const std::vector<ODBObjectPtr> layers = collectInheritedLayers(layer, true);
+    auto related = [&](const ODBObjectPtr& t) {
+        for (const ODBObjectPtr& l : layers)
+            if (t && t.get() == l.get()) return true;
+        return false;
+    };
+    for (uint32_t s = 0; s < root->getVehicleInfoSpecsCount(); ++s) {
+        OmxVehicleInfoSpecPtr spec = root->getVehicleInfoSpecs(s);
+        for (uint32_t v = 0; v < spec->getVehicleInformationsCount(); ++v) {
+            OmxVehicleInformationPtr info = spec->getVehicleInformations(v);
+            for (uint32_t i = 0; i < info->getLogicalLinksCount(); ++i) {
+                OmxLogicalLinkPtr link = info->getLogicalLinks(i);
+                if (related(link->getBaseVariantRefTarget()) || related(link->getProtocolRefTarget()) ||
+                    related(link->getFunctionalGroupRefTarget()))
+                    links.emplace_back(link.object());
+            }
+        }
+    }
+    return links;
+}
+
+CString bussesText(ODBObject* layer, ODBObject* databaseRoot) {
+    std::vector<CString> names;
+    for (ODBObjectPtr& l : collectRelatedLayers(layer, databaseRoot)) {
+        OmxLogicalLinkPtr link{l};
+        if (ODBObjectPtr bus = link->getPhysicalVehicleLinkRefTarget()) names.emplace_back(bus->getShortName());
+    }
+    return joinTexts(names, u"; ");
+}
+
+CString ecuVariantPatternText(ODBObject* ecuVariant) {
+    std::vector<CString> values;
+    OmxEcuVariantPtr ev{ODBObjectPtr(ecuVariant)};
+    if (!ev) return CString();
+    for (uint32_t p = 0; p < ev->getEcuVariantPatternsCount(); ++p) {
+        OmxEcuVariantPatternPtr pattern = ev->getEcuVariantPatterns(p);
+        for (uint32_t m = 0; m < pattern->getMatchingParametersCount(); ++m)
+            values.emplace_back(pattern->getMatchingParameters(m)->getExpectedValue());
+    }
+    return joinTexts(values, u"; ");
+}
+
+CString protocolRefText(ODBObject* comparamRef) {
+    OmxComparamRefPtr r{ODBObjectPtr(comparamRef)};
+    return r ? CString(r->getProtocolRef()->getSnRef()) : CString();
+}

@@ -1,0 +1,117 @@
+#include "editors/reference/SpecialRefs.h"
+
+#include "editors/EditorServices.h"
+
+CString structureWithoutWrapperText(ODBReference* holder) {
+    if (!holder) return CString();
+    switch (holder->getKind()) {
+    case ODBReference::SnRef:
+        return holder->getSnRef().empty() ? CString() : CString(u"SN   ") + CString(holder->getSnRef());
+    case ODBReference::OdxLink: {
+        ODBObjectPtr target(holder->getTarget(), false);
+        if (!target) return CString();
+        OmxStructurePtr structure(target.get());
+        if (structure && structure->getParamsCount() == 1) {
+            OmxParamPtr p = structure->getParams(0);
+            if (ODBObjectPtr dop = p->getDopRefTarget()) return CRefEdit::targetText(dop.get());
+            if (!p->getDopRef()->getSnRef().empty()) return CString(u"->   ") + CString(p->getDopRef()->getSnRef());
+        }
+        return CRefEdit::targetText(target.get());
+    }
+    default:
+        return CString();
+    }
+}
+
+void CComparamRefDataObjectPropRefRefCombo::bindTyped(OmxComparamRef* element, CVDlgCtrlParent*, bool readOnly) {
+    const bool blocked = attachForBind(readOnly);
+    storeElement(element);
+    refresh();
+    if (blocked) SendMessage(EM_SETREADONLY, TRUE);
+}
+
+void CComparamRefDataObjectPropRefRefCombo::selectReference() {
+    if (!boundObject || committing || !mayWrite() || !refSelection().selectComparamDataObjectProp) return;
+    OmxComparamPtr comparam = ComparamDopTraits::comparam(*boundObject);
+    if (!comparam) return;
+    try {
+        ODBObjectPtr dop = comparam->getDataObjectPropRefTarget();
+        if (refSelection().selectComparamDataObjectProp(comparam.object(), dop, getDbManager())) {
+            if (dop)
+                guardedWrite([&] { comparam->setDataObjectPropRefTarget(dop.get()); });
+            else
+                clear();
+        }
+    } catch (...) {
+    }
+    refresh();
+}
+
+void CComparamRefDataObjectPropRefRefCombo::goToOrigin() {
+    DbManager* m = getDbManager();
+    if (ODBObjectPtr d = boundObject && m ? ComparamDopTraits::target(*boundObject) : ODBObjectPtr()) m->gotoObject(d.get());
+}
+
+void CComparamRefDataObjectPropRefRefCombo::goToReference() {
+    DbManager* m = getDbManager();
+    if (ODBObjectPtr d = boundObject && m ? ComparamDopTraits::target(*boundObject) : ODBObjectPtr())
+        m->selectElement(d.get(), false);
+}
+
+bool diagVariableAllowsTableRow(ODBObject* element) {
+    ODBObject* o = element;
+    while (o && !o->cast(164)) o = o->getParent();
+    OmxDiagVariablePtr variable(o);
+    if (!variable || variable->getCommRelationsCount() == 0) return true;
+    AfxMessageBox(u"Only ComRelation or Snref to TableRow is allowed. Please remove the CommRelation before.", MB_OK);
+    return false;
+}
+
+CString companyDocInfoSdgsText(ODBObject* docInfo) {
+    OmxCompanyDocInfoPtr info(docInfo);
+    if (info && info->getSdgsCount() > 0) return CString(u"SDGs ->> ");
+    return CString(u"No SDGs ->>");
+}
+
+void runCompanyDocInfoSdgsDialog(CRefEdit* field, ODBObject* docInfo) {
+    if (editorServices().editCompanyDocInfoSdgs) editorServices().editCompanyDocInfoSdgs(docInfo, field->getDbManager());
+}
+
+std::vector<ODBObjectPtr> checkedComparamSpecs(CWnd* field) {
+    if (editorServices().checkedComparamSpecs) return editorServices().checkedComparamSpecs(field);
+    return {};
+}
+
+ODBObjectPtr paramIfFallback(OmxCommRelation& relation, bool in, DbManager* manager, bool byLookup, DbObjectClass& cls) {
+    ODBObjectPtr diagComm = relation.getDiagCommRefTarget();
+    if (!diagComm && manager) {
+        if (OmxDiagLayerPtr layer = manager->getCurrentDiagLayer()) {
+            ODBReferencePtr h = relation.getDiagCommRef();
+            diagComm = byLookup ? manager->findByShortName(layer.object(), 9, h->getSnRef())
+                                : manager->findObjectByName(layer, h.get());
+        }
+    }
+    if (!diagComm || !diagComm->cast(9)) return {};
+    const MString name = (in ? relation.getInParamIfRef() : relation.getOutParamIfRef())->getSnRef();
+    if (OmxDiagServicePtr service{diagComm}) {
+        if (in) {
+            cls = 6;
+            return service->getRequestRefTarget();
+        }
+        cls = 56;
+        ODBObjectPtr last;
+        for (uint32_t i = 0; i < service->getPosResponseRefsCount(); ++i) {
+            OmxResponsePtr r(service->getPosResponseRefsTarget(i));
+            if (!r) continue;
+            last = ODBObjectPtr(r.object());
+            if (r->findParams(name)) return last;
+        }
+        return last;
+    }
+    if (OmxSingleEcuJobPtr job{diagComm}) {
+        cls = 15;
+        const bool has = in ? bool(job->findInputParams(name)) : bool(job->findOutputParams(name));
+        if (has) return ODBObjectPtr(job.object());
+    }
+    return {};
+}

@@ -1,0 +1,402 @@
+// The reference fields that depart from the common one: hand-made references, fields for two
+// alternative references, fields that show something else than their target, the
+// SNREF-TO-TABLEROW pair and the SDG cell of a company doc info.
+#pragma once
+
+#include "editors/reference/RefFamilies.h"
+
+// ---- hand-made references
+
+KELMOT_REF_FAMILY(CTableKeyRefBase, TableKeyRef, u"TableKeyRef", u"editParamRef", 79)
+// The TABLE-KEY of a table-structure parameter; an SNPATHREF shows nothing.
+template <class T>
+class CTableKeyRefRefCtrlHandMade : public CTableKeyRefBase<T> {
+protected:
+    CString show(T& e) override { return CRefEdit::displayText(e.getTableKeyRef().get(), false); }
+};
+
+KELMOT_REF_FAMILY(CProtocolRefHandMadeBase, ProtocolRef, u"ProtocolRef", u"editProtocolRef", 45)
+// The PROTOCOL of a LOGICAL-LINK: a layer, so navigation goes to the Category Navigator.
+template <class T>
+class CProtocolRefRefCtrlHandMade : public CProtocolRefHandMadeBase<T> {
+public:
+    void selectReference() override { this->selectUnguarded(); }
+    void goToReference() override { go(true); }
+    void goToOrigin() override { go(false); }
+
+protected:
+    CString show(T& e) override { return CRefEdit::displayText(e.getProtocolRef().get(), false); }
+
+private:
+    void go(bool select) {
+        DbManager* m = this->getDbManager();
+        if (!this->boundObject || !m) return;
+        if (ODBObjectPtr p = this->boundObject->getProtocolRefTarget()) {
+            if (select)
+                m->setCurrentLocation(p.get());
+            else
+                m->gotoLocation(p.get());
+        } else {
+            m->reselectLocation(CString(this->boundObject->getProtocolRef()->getSnRef()));
+        }
+    }
+};
+
+KELMOT_REF_FAMILY(CProtStackHandMadeBase, ProtStackRef, u"ProtStackRef", u"editProtStackRefHandMade", 328)
+// The PROT-STACK of a PROTOCOL, offered from the comparam specs ticked in the enclosing page.
+template <class T>
+class CProtStackHandMadeRefRefCtrl : public CProtStackHandMadeBase<T> {
+public:
+    void selectReference() override { this->selectUnguarded(); }
+
+protected:
+    void runSelection() override;
+};
+
+// The IN-PARAM-IF or OUT-PARAM-IF of a COMM-RELATION, navigated through its DIAG-COMM.
+template <class T, bool In>
+class CParamIfHandMadeRefRefCtrlT : public CRefEditT<T, std::conditional_t<In, CInParamIfRefRefCtrlTraits, COutParamIfRefRefCtrlTraits>> {
+public:
+    void selectReference() override { this->selectUnguarded(); }
+    void goToOrigin() override { go(false); }
+    void goToReference() override { go(true); }
+
+private:
+    void go(bool select);
+};
+template <class T> using CInParamIfHandMadeRefRefCtrl = CParamIfHandMadeRefRefCtrlT<T, true>;
+template <class T> using COutParamIfHandMadeRefRefCtrl = CParamIfHandMadeRefRefCtrlT<T, false>;
+
+// The LENGTH-KEY parameter of a coded type, worked on as the resolved parameter.
+struct LengthKeyTraits {
+    static constexpr const char16_t* kKey = u"";
+    static constexpr const char16_t* kEntry = u"editLengthKeyRef";
+    static constexpr DbObjectClass kTargetClass = 16;
+    static ODBReferencePtr holder(OmxDiagCodedType&) { return {}; }
+    static ODBObjectPtr target(OmxDiagCodedType& e) { return e.getLengthKeyRefTarget(); }
+    static void setTarget(OmxDiagCodedType& e, ODBObject* o) { e.setLengthKeyRefTarget(o); }
+};
+template <class T>
+class CLengthKeyRefRefCtrlHandMade : public CRefEditT<T, LengthKeyTraits> {
+public:
+    // Written without notifications, then reported once so that every window follows.
+    void selectReference() override {
+        T* ct = this->boundObject;
+        if (!ct || !this->mayWrite() || !refSelection().editLengthKeyRef) return;
+        ODBObjectPtr current = ct->getLengthKeyRefTarget();
+        ODBObjectPtr chosen;
+        try {
+            if (refSelection().editLengthKeyRef(reinterpret_cast<ODBObject*>(ct), chosen, current.get())) {
+                DbManager* m = this->getDbManager();
+                if (m) m->suspendNotifications(false);
+                try {
+                    ct->setLengthKeyRefTarget(chosen.get());
+                } catch (...) {
+                }
+                if (m) {
+                    m->suspendNotifications(true);
+                    m->objectChanged(reinterpret_cast<ODBObject*>(ct));
+                }
+            }
+        } catch (...) {
+        }
+        this->refresh();
+    }
+    void goToOrigin() override {
+        DbManager* m = this->getDbManager();
+        if (ODBObjectPtr p = this->boundObject ? this->boundObject->getLengthKeyRefTarget() : ODBObjectPtr())
+            if (m) m->gotoObject(p.get());
+    }
+    void goToReference() override {
+        DbManager* m = this->getDbManager();
+        if (ODBObjectPtr p = this->boundObject ? this->boundObject->getLengthKeyRefTarget() : ODBObjectPtr())
+            if (m) m->selectElement(p.get(), false);
+    }
+
+protected:
+    CString show(T& e) override { return CRefEdit::targetText(e.getLengthKeyRefTarget().get()); }
+};
+
+// ---- two alternative references
+
+// A MATCHING-COMPONENT's DIAG-COMM or MULTIPLE-ECU-JOB; a read-only bind disables the window.
+struct DiagCommOrJobTraits {
+    static constexpr const char16_t* kKey = u"";
+    static constexpr const char16_t* kEntry = u"editDiagCommOrMultipleEcuJobRef";
+    static constexpr DbObjectClass kTargetClass = 9;
+    static ODBReferencePtr holder(OmxMatchingComponent& e) { return e.getDiagCommRef(); }
+    static ODBObjectPtr target(OmxMatchingComponent& e) {
+        ODBObjectPtr t = e.getDiagCommRefTarget();
+        return t ? t : e.getMultipleEcuJobRefTarget();
+    }
+    static void setTarget(OmxMatchingComponent& e, ODBObject* o) {
+        e.setDiagCommRefTarget(o);
+        e.setMultipleEcuJobRefTarget(o);
+    }
+};
+template <class T>
+class CDiagCommOrMultipleECUJobRefRefCtrl : public CRefEditT<T, DiagCommOrJobTraits> {
+public:
+    void bindTyped(T* element, CVDlgCtrlParent* creator, bool readOnly) {
+        CRefEditT<T, DiagCommOrJobTraits>::bindTyped(element, creator, false);
+        this->EnableWindow(!readOnly);
+    }
+    void bind(ODBObject* object, CVDlgCtrlParent* creator) override { bindTyped(omxCast<T>(object), creator, false); }
+    void selectReference() override {
+        T* e = this->boundObject;
+        if (!e || this->committing || this->isManagerBlocked() || !refSelection().editDiagCommOrMultipleEcuJobRef) return;
+        {
+            CFlagGuard guard(this->committing);
+            try {
+                ODBObjectPtr dc(e->getDiagCommRefTarget().get() ? e->getDiagCommRefTarget()->cast(9) : nullptr);
+                ODBObjectPtr job(e->getMultipleEcuJobRefTarget().get() ? e->getMultipleEcuJobRefTarget()->cast(187) : nullptr);
+                if (refSelection().editDiagCommOrMultipleEcuJobRef(reinterpret_cast<ODBObject*>(e), dc, job, this->getDbManager())) {
+                    e->setDiagCommRefTarget(dc.get());
+                    e->setMultipleEcuJobRefTarget(job.get());
+                    if (!dc && !job) {
+                        e->getDiagCommRef()->setSnRef(u"");
+                        e->getMultipleEcuJobRef()->setSnRef(u"");
+                    }
+                }
+            } catch (...) {
+            }
+        }
+        this->refresh();
+    }
+    void goToReference() override { goToOrigin(); }
+    void goToOrigin() override {
+        DbManager* m = this->getDbManager();
+        if (!this->boundObject || !m) return;
+        if (ODBObjectPtr t = DiagCommOrJobTraits::target(*this->boundObject)) m->gotoObject(t.get());
+    }
+
+protected:
+    // Only what resolves is shown.
+    CString show(T& e) override {
+        for (ODBReferencePtr h : {e.getDiagCommRef(), e.getMultipleEcuJobRef()}) {
+            ODBObjectPtr t(h ? h->getTarget() : nullptr, false);
+            if (!t) continue;
+            return h->getKind() == ODBReference::SnRef ? CString(u"SN   ") + CString(h->getSnRef()) : CRefEdit::targetText(t.get());
+        }
+        return CString();
+    }
+    void clearElement(T& e) override {
+        e.getDiagCommRef()->setTarget(nullptr);
+        e.getMultipleEcuJobRef()->setTarget(nullptr);
+        e.setDiagCommRefTarget(nullptr);
+        e.setMultipleEcuJobRefTarget(nullptr);
+    }
+};
+
+// A FIELD's BASIC-STRUCTURE or ENV-DATA-DESC, two-kind.
+struct BasicStructureOrEnvDataDescTraits {
+    static constexpr const char16_t* kKey = u"BaseStructureRef";
+    static constexpr const char16_t* kEntry = u"editBasicStructureOrEnvDataDescRef";
+    static constexpr DbObjectClass kTargetClass = 58;
+    static ODBReferencePtr holder(OmxField& e) {
+        ODBReferencePtr b = e.getBasicStructureRef();
+        return b && b->getKind() ? b : e.getEnvDataDescRef();
+    }
+    static ODBObjectPtr target(OmxField& e) {
+        ODBObjectPtr t = e.getBasicStructureRefTarget();
+        return t ? t : e.getEnvDataDescRefTarget();
+    }
+    static void setTarget(OmxField& e, ODBObject*) {
+        e.setBasicStructureRefTarget(nullptr);
+        e.setEnvDataDescRefTarget(nullptr);
+    }
+};
+template <class T>
+class CBasicStructureAndEnvdataDescRefRefCtrl : public CRefEditT<T, BasicStructureOrEnvDataDescTraits> {
+public:
+    void goToReference() override { go(true); }
+    void goToOrigin() override { go(false); }
+
+protected:
+    CString show(T& e) override { return CRefEdit::displayText(this->holderOf(e).get(), false); }
+    void runSelection() override {
+        if (this->referenceHolder) CRefEditT<T, BasicStructureOrEnvDataDescTraits>::runSelection();
+    }
+
+private:
+    void go(bool byName) {
+        DbManager* m = this->getDbManager();
+        T* e = this->boundObject;
+        if (!e || !m) return;
+        if (ODBObjectPtr t = BasicStructureOrEnvDataDescTraits::target(*e)) {
+            m->gotoObject(t.get());
+            return;
+        }
+        ODBReferencePtr b = e->getBasicStructureRef();
+        const bool basic = b && b->getKind();
+        ODBReferencePtr h = basic ? b : e->getEnvDataDescRef();
+        if (!h || !h->getKind()) return;
+        if (byName)
+            m->gotoReference(CString(h->getSnRef()), basic ? 58 : 61, reinterpret_cast<ODBObject*>(e));
+        else
+            m->gotoReferencedObject(reinterpret_cast<ODBObject*>(e), h.get());
+    }
+};
+
+// ---- fields that show something else than their target
+
+// The STRUCTURE of a table row; a structure wrapping one parameter shows that parameter's DOP.
+template <class T>
+class CStructureRefRefWithoutWrapperCtrl : public CStructureRefRefCtrl<T> {
+public:
+    void selectReference() override { this->selectUnguarded(); }
+    void goToReference() override {
+        DbManager* m = this->getDbManager();
+        if (!this->boundObject || !m) return;
+        if (ODBObjectPtr t = this->boundObject->getStructureRefTarget())
+            m->selectElement(t.get(), false);
+        else
+            m->gotoReference(CString(this->boundObject->getStructureRef()->getSnRef()), 67, nullptr);
+    }
+
+protected:
+    CString show(T& e) override;
+};
+CString structureWithoutWrapperText(ODBReference* holder);
+template <class T>
+CString CStructureRefRefWithoutWrapperCtrl<T>::show(T& e) {
+    return structureWithoutWrapperText(e.getStructureRef().get());
+}
+
+// The DATA-OBJECT-PROP of the COMPARAM a COMPARAM-REF refers to; the write goes to the COMPARAM.
+struct ComparamDopTraits {
+    static constexpr const char16_t* kKey = u"";
+    static constexpr const char16_t* kEntry = u"selectComparamDataObjectProp";
+    static constexpr DbObjectClass kTargetClass = 44;
+    static OmxComparamPtr comparam(OmxComparamRef& e) { return OmxComparamPtr(e.getTargetTarget()); }
+    static ODBReferencePtr holder(OmxComparamRef&) { return {}; }
+    static ODBObjectPtr target(OmxComparamRef& e) {
+        OmxComparamPtr c = comparam(e);
+        return c ? c->getDataObjectPropRefTarget() : ODBObjectPtr();
+    }
+    static void setTarget(OmxComparamRef& e, ODBObject* o) {
+        if (OmxComparamPtr c = comparam(e)) c->setDataObjectPropRefTarget(o);
+    }
+};
+class CComparamRefDataObjectPropRefRefCombo : public CRefEditT<OmxComparamRef, ComparamDopTraits> {
+public:
+    // The read-only state of a bind is kept: a later bind never makes it writable.
+    void bindTyped(OmxComparamRef* element, CVDlgCtrlParent*, bool readOnly);
+    void bind(ODBObject* object, CVDlgCtrlParent* creator) override { bindTyped(omxCast<OmxComparamRef>(object), creator, false); }
+    void selectReference() override;
+    void goToOrigin() override;
+    void goToReference() override;
+
+protected:
+    CString show(OmxComparamRef& e) override { return CRefEdit::targetText(ComparamDopTraits::target(e).get()); }
+    void clearElement(OmxComparamRef& e) override { ComparamDopTraits::setTarget(e, nullptr); }
+};
+
+// ---- the SNREF-TO-TABLEROW pair of a DIAG-VARIABLE
+
+// A DIAG-VARIABLE with COMM-RELATIONs refuses the selection with a message.
+bool diagVariableAllowsTableRow(ODBObject* element);
+KELMOT_REF_FAMILY(CMyTableRefBase, MyTableRef, u"TableRef", u"editTableRef", 160)
+KELMOT_REF_FAMILY(CMyTableRowRefBase, MyTableRowRef, u"TableRowRef", u"editTableRowRef", 161)
+template <class T, template <class> class Base>
+class CSnrefToTablerowFieldT : public Base<T> {
+public:
+    void selectReference() override {
+        if (!this->boundObject || !this->mayWrite()) return;
+        if (!diagVariableAllowsTableRow(reinterpret_cast<ODBObject*>(this->boundObject))) return;
+        this->selectUnguarded();
+    }
+};
+template <class T> using CMyTableRefRefCtrl = CSnrefToTablerowFieldT<T, CMyTableRefBase>;
+template <class T> using CMyTableRowRefRefCtrl = CSnrefToTablerowFieldT<T, CMyTableRowRefBase>;
+
+// ---- the SDG cell of a company doc info
+
+CString companyDocInfoSdgsText(ODBObject* docInfo);
+struct NoReferenceTraits {
+    static constexpr const char16_t* kKey = u"";
+    static constexpr const char16_t* kEntry = u"";
+    static constexpr DbObjectClass kTargetClass = 0;
+    template <class T> static ODBReferencePtr holder(T&) { return {}; }
+    template <class T> static ODBObjectPtr target(T&) { return {}; }
+    template <class T> static void setTarget(T&, ODBObject*) {}
+};
+template <class T>
+class CCompanyDocInfoSDGs : public CRefEditT<T, NoReferenceTraits> {
+public:
+    void bindTyped(T* element, CVDlgCtrlParent*, bool) {
+        this->attachToDbManager(this);
+        this->storeElement(element);
+        this->refresh();
+    }
+    void bind(ODBObject* object, CVDlgCtrlParent* creator) override { bindTyped(omxCast<T>(object), creator, false); }
+    // An unbound field keeps its text.
+    void refresh() override {
+        if (this->boundObject) CRefEditT<T, NoReferenceTraits>::refresh();
+    }
+    void formatValue(ODBObject* object, CString& text) override {
+        text.Empty();
+        if (!object) text = companyDocInfoSdgsText(reinterpret_cast<ODBObject*>(this->boundObject));
+        else if (omxCast<T>(object)) text = companyDocInfoSdgsText(object);
+    }
+    void selectReference() override;
+    void goToOrigin() override {}
+    void goToReference() override {}
+    void clear() override {}
+};
+void runCompanyDocInfoSdgsDialog(CRefEdit* field, ODBObject* docInfo);
+template <class T>
+void CCompanyDocInfoSDGs<T>::selectReference() {
+    if (!this->boundObject || this->committing || this->isManagerBlocked()) return;
+    {
+        CFlagGuard guard(this->committing);
+        runCompanyDocInfoSdgsDialog(this, reinterpret_cast<ODBObject*>(this->boundObject));
+    }
+    this->refresh();
+    if (DbManager* m = this->getDbManager()) m->objectChanged(reinterpret_cast<ODBObject*>(this->boundObject));
+}
+
+// ---- out-of-line parts of the templates
+
+std::vector<ODBObjectPtr> checkedComparamSpecs(CWnd* field);
+template <class T>
+void CProtStackHandMadeRefRefCtrl<T>::runSelection() {
+    RefSelection& s = refSelection();
+    if (s.editProtStackRefHandMade && this->referenceHolder)
+        s.editProtStackRefHandMade(reinterpret_cast<ODBObject*>(this->boundObject), this->referenceHolder.get(),
+                                   this->getDbManager(), u"ProtStackRef", checkedComparamSpecs(this));
+}
+
+// Where a comm relation's parameter interface leads when it does not resolve: the request (or
+// positive response) of its DIAG-SERVICE, or its SINGLE-ECU-JOB with such a parameter.
+ODBObjectPtr paramIfFallback(OmxCommRelation& relation, bool in, DbManager* manager, bool byLookup, DbObjectClass& cls);
+template <class T, bool In>
+void CParamIfHandMadeRefRefCtrlT<T, In>::go(bool select) {
+    DbManager* m = this->getDbManager();
+    T* e = this->boundObject;
+    if (!e || !m) return;
+    using Traits = std::conditional_t<In, CInParamIfRefRefCtrlTraits, COutParamIfRefRefCtrlTraits>;
+    if (ODBObjectPtr t = Traits::target(*e)) {
+        if (select)
+            m->selectElement(t.get(), false);
+        else
+            m->gotoObject(t.get());
+        return;
+    }
+    DbObjectClass cls = 0;
+    ODBObjectPtr fallback = paramIfFallback(*e, In, m, select, cls);
+    if (!fallback) return;
+    if (select)
+        m->gotoReference(CString(CRefEdit::shortNameOf(fallback.get())), cls, reinterpret_cast<ODBObject*>(e));
+    else
+        m->gotoObject(fallback.get());
+}
+
+using SpecialReferenceInstanceTable = std::tuple<
+    CInParamIfHandMadeRefRefCtrl<OmxCommRelation>, COutParamIfHandMadeRefRefCtrl<OmxCommRelation>,
+    CLengthKeyRefRefCtrlHandMade<OmxDiagCodedType>, CTableKeyRefRefCtrlHandMade<OmxParam>,
+    CProtStackHandMadeRefRefCtrl<OmxProtocol>, CProtocolRefRefCtrlHandMade<OmxLogicalLink>,
+    CDiagCommOrMultipleECUJobRefRefCtrl<OmxMatchingComponent>, CBasicStructureAndEnvdataDescRefRefCtrl<OmxField>,
+    CStructureRefRefWithoutWrapperCtrl<OmxTableRow>, CComparamRefDataObjectPropRefRefCombo,
+    CMyTableRefRefCtrl<OmxSnrefToTablerow>, CMyTableRowRefRefCtrl<OmxSnrefToTablerow>,
+    CCompanyDocInfoSDGs<OmxCompanyDocInfo>>;
