@@ -30,16 +30,16 @@ public:
     static std::string fileNameFromPath(const std::string& path);
     // A path that names an existing regular file.
     static bool isFilePathValid(const std::string& path);
-    // File type codes by extension; 0 for an unknown type. ODX files share 18 with the
-    // Motorola S format: their extensions differ.
+    // File type codes by extension; 0 for an unknown type. Every kind has a code of its own:
+    // an ODX file (18) is never taken for a flash data file.
     enum FileType : int32_t {
         TypeUnknown = 0,
         TypeProtocolTemplate = 1,  // ".qyt", shipped read-only; never a reason for browser mode
         TypePdx = 15,
         TypeBinary = 17,
-        TypeMotorolaS = 18,
         TypeOdx = 18,  // ".odx" and ".odx-<kind>"
         TypeIntelHex = 103,
+        TypeMotorolaS = 104,
     };
     static int32_t getFileType(const std::string& fileName);
     // A read-only runtime database: ".moddb" or ".jyr", any case.

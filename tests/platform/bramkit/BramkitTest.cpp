@@ -40,7 +40,7 @@ TEST(FileTool, FilesAndTypes)
     EXPECT_EQ(FileTool::fileNameFromPath("C:\\a\\b.exe"), "b.exe");
     EXPECT_EQ(FileTool::fileNameFromPath("/usr/bin/ryx_server"), "ryx_server");
     EXPECT_EQ(FileTool::getFileType("x.HEX"), 103);
-    EXPECT_EQ(FileTool::getFileType("x.s19"), 18);
+    EXPECT_EQ(FileTool::getFileType("x.s19"), FileTool::TypeMotorolaS);
     EXPECT_EQ(FileTool::getFileType("x"), 0);
     std::filesystem::remove_all(dir);
 }
