@@ -564,8 +564,12 @@ void ServerHandlerSequence::handOverFlashFiles(std::shared_ptr<PlimoApi> api)
         if (!folder || folder->name != u"flashdata")
             continue;
         for (const auto& f : folder->files) {
-            int32_t type = Bramkit::FileTool::getFileType(utf8(f.fileName));
-            if (f.selected && (type == 103 || type == 18))
+            // Intel hex and type 18 are handed over; Motorola S files had type 18 before it got a
+            // code of its own, and the projects keep them in this folder too.
+            using Bramkit::FileTool;
+            int32_t type = FileTool::getFileType(utf8(f.fileName));
+            if (f.selected && (type == FileTool::TypeIntelHex || type == FileTool::TypeOdx ||
+                               type == FileTool::TypeMotorolaS))
                 files.push_back(f.path);
         }
         break;
