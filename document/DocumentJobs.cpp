@@ -19,17 +19,6 @@ CProgressBar* g_jobProgressBar = nullptr;
 
 namespace {
 
-CKelEdiXDoc* docOf(void* p) { return static_cast<CKelEdiXDoc*>(p); }
-ODB* databaseOf(CKelEdiXDoc* doc) {
-    DbManager* m = doc ? doc->getDbManager() : nullptr;
-    return m ? m->getDatabase() : nullptr;
-}
-
-void postFinished(CKelEdiXDoc* doc, WPARAM kind) {
-    if (CWnd* main = AfxGetMainWnd())
-        main->PostMessage(threadFinishedMessage(), kind, reinterpret_cast<LPARAM>(doc));
-}
-
 // The end of a job, told to the waiting user-interface thread.
 struct JobState {
     std::mutex lock;
@@ -75,78 +64,8 @@ void runInWorkerThread(CKelEdiXDoc* doc, JobRoutine routine) {
     if (main) main->EnableWindow(TRUE);
 }
 
-// ---------------------------------------------------------------- the jobs
-
-namespace {
-
-// The checks themselves come with the checker; the protocol is the same for all three.
-unsigned checkJob(CKelEdiXDoc* doc) {
-    if (databaseOf(doc)) doc->commitDatabase();
-    postFinished(doc, 0);
-    return 0;
-}
-
-unsigned importJob(CKelEdiXDoc* doc, bool pdx) {
-    ODB* db = databaseOf(doc);
-    if (db) {
-        ImportSettings settings(importProgressCallback);
-        settings.setImportProperties(doc->m_importOption, false, false, doc->m_importDescriptions, doc->m_importSdgs,
-                                     false, false, false);
-        if (pdx) {
-            long worst = kPdxImported;
-            for (const CString& file : doc->m_pdxImportFiles) {
-                const long r = importPDXToDatabase(db, file.GetString(), importProgressCallback, &settings);
-                worst = std::max(worst, r);
-            }
-            doc->m_importResult = static_cast<int32_t>(worst);
-        } else {
-            std::vector<MString> files;
-            for (const CString& f : doc->m_odxImportFiles) files.emplace_back(f.GetString());
-            doc->m_importResult = importODXToDatabase(db, files, nullptr, settings, importProgressCallback) ? 0 : 2;
-        }
-    } else {
-        doc->m_importResult = 2;
-    }
-    postFinished(doc, 1);
-    return 0;
-}
-
-}  // namespace
-
-unsigned checkLayerJob(void* p) { return checkJob(docOf(p)); }
-unsigned checkCategoryJob(void* p) { return checkJob(docOf(p)); }
-unsigned checkDatabaseJob(void* p) { return checkJob(docOf(p)); }
-unsigned importOdxJob(void* p) { return importJob(docOf(p), false); }
-unsigned importPdxJob(void* p) { return importJob(docOf(p), true); }
-
-unsigned exportContainerJob(void* p) {
-    CKelEdiXDoc* doc = docOf(p);
-    ODB* db = databaseOf(doc);
-    ExportData data;
-    data.entries.emplace_back(doc->m_exportObject, std::u16string_view(doc->m_exportPath.GetString()));
-    doc->m_exportResult = db && startODXExport(db, data, CKelEdiXDoc::exportProgressToOutput) ? 1 : 0;
-    return 0;
-}
-
-unsigned exportAllJob(void* p) {
-    CKelEdiXDoc* doc = docOf(p);
-    ODB* db = databaseOf(doc);
-    doc->m_exportResult = db && startODXExport(db, doc->m_exportData, CKelEdiXDoc::exportProgressToOutput) ? 1 : 0;
-    return 0;
-}
-
-unsigned exportPdxJob(void* p) {
-    CKelEdiXDoc* doc = docOf(p);
-    ODB* db = databaseOf(doc);
-    DbManager* m = doc->getDbManager();
-    OmxCatalogPtr catalog = m ? m->getCurrentCatalog() : OmxCatalogPtr();
-    doc->m_exportResult = db && catalog &&
-                                  writePDXPackage(db, catalog.object()->getShortName(), MString(doc->m_exportPath.GetString()),
-                                                  CKelEdiXDoc::exportProgressToOutput)
-                              ? 1
-                              : 0;
-    return 0;
-}
+// The jobs themselves live with their commands: DocumentImport, DocumentExport, DocumentExportPdx
+// and DocumentCheck.
 
 // ---------------------------------------------------------------- progress
 

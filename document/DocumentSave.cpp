@@ -133,10 +133,6 @@ bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
 
 bool CKelEdiXDoc::closeDatabaseFromFrame() { return closeDatabase(false, !m_browserMode); }
 
-void CKelEdiXDoc::OnCheckDatabase() {
-    if (auto& check = dbHubServices().checkDatabase) check(this);
-}
-
 void CKelEdiXDoc::OnFileClose() {
     if (!closeDatabase(false, true)) return;
     auto& services = dbHubServices();

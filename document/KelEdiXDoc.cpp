@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "document/DatabaseDialogs.h"
 #include "document/DbManager.h"
+#include "document/resources/commands.h"
 #include "navigators/NavigatorTrees.h"
 #include "navigators/OutputView.h"
 #include "platform/bramkit/Bramkit.h"
@@ -67,11 +68,45 @@ bool isApplicationRunningHidden() {
 }
 
 BEGIN_MESSAGE_MAP(CKelEdiXDoc, CDocument)
+    // Edit and View menus
+    ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+    ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+    ON_COMMAND(ID_EDIT_PASTE_ALL, OnEditPasteAll)
+    ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+    ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
+    ON_COMMAND(ID_HIDE_INHERITED_DATA, OnHideInheritedData)
+    ON_COMMAND(ID_DATABASE_OVERVIEW, OnDatabaseOverview)
+    ON_COMMAND(ID_DATABASE_PROPERTIES, OnDatabaseProperties)
+    ON_COMMAND(ID_CLEAN_OUTPUT_AREA, OnCleanOutputArea)
+    ON_COMMAND(ID_ELEMENT_PROPERTIES, OnElementProperties)
+    ON_COMMAND(ID_SWITCH_VIEW, OnSwitchView)
+    ON_COMMAND(ID_SWITCH_ECU, OnSwitchEcu)
+    ON_COMMAND(ID_DELETE_DATA, OnDeleteData)
+
     ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
     ON_COMMAND(ID_FILE_SAVE, OnFileSave)
     ON_COMMAND(ID_FILE_SAVE_AS_DATABASE, OnFileSaveAs)
     ON_COMMAND(ID_DATABASE_PASSWORD, OnChangePassword)
     ON_COMMAND(ID_COMPARE_DATABASE, OnCompareDatabase)
+    // import, export and checks
+    ON_COMMAND(ID_DOC_IMPORT_ASAM, OnImportAsam)
+    ON_COMMAND(ID_DOC_IMPORT_PDX, OnImportPdx)
+    ON_COMMAND(ID_DOC_ADD_PROTOCOL_TEMPLATE, OnAddProtocolTemplate)
+    ON_COMMAND(ID_DOC_EXPORT_AS_ODX, OnExportAsOdx)
+    ON_COMMAND(ID_DOC_EXPORT_ASAM, OnExportAsam)
+    ON_COMMAND(ID_DOC_EXPORT_LAYER, OnExportLayer)
+    ON_COMMAND(ID_DOC_EXPORT_BY_AUDIENCE, OnExportByAudience)
+    ON_COMMAND(ID_DOC_EXPORT_AS_PDX, OnExportAsPdx)
+    ON_COMMAND(ID_DOC_CHECK_CURRENT_DATA, OnCheckCurrentData)
+    ON_COMMAND(ID_DOC_CHECK_CATEGORY, OnCheckCategory)
+    ON_COMMAND(ID_DOC_CHECK_LAYER, OnCheckLayer)
+    ON_COMMAND(ID_DOC_CHECK_DATABASE, OnCheckDatabase)
+    ON_COMMAND(ID_DOC_CHECK_UNUSED, OnCheckUnusedData)
+    ON_COMMAND(ID_DOC_DISPLAY_REFERENCES, OnDisplayReferences)
+    ON_COMMAND(ID_DOC_CHECK_INTERPRETATION, OnCheckInterpretation)
+    ON_COMMAND(ID_DOC_CREATE_MISSING_XML_IDS, OnCreateMissingXmlIds)
+    ON_COMMAND(ID_DOC_RUNTIME_DATABASE, OnGenerateRuntimeDatabase)
+    ON_COMMAND(ID_DOC_RTF_REPORT, OnRtfReport)
 END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------- life
@@ -391,31 +426,15 @@ void CKelEdiXDoc::onObjectChanged(ODBObject*) {
     if (!m_databaseChecked && db) updateModifiedMark(db->isModified());
 }
 
-// ---------------------------------------------------------------- automation members of the open road
-
-BOOL CKelEdiXDoc::ImportODXFileList(bool) {
-    ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
-    if (!db || m_odxFileList.empty()) return FALSE;
-    std::vector<MString> files;
-    for (const CString& f : m_odxFileList) files.emplace_back(f.GetString());
-    m_odxFileList.clear();
-    ImportSettings settings;
-    settings.setImportProperties(m_importOption, false, false, m_importDescriptions, m_importSdgs, false, false, false);
-    return importODXToDatabase(db, files, nullptr, settings, nullptr) ? TRUE : FALSE;
-}
-
-BOOL CKelEdiXDoc::ImportPDX(const CString& path, bool) {
-    ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
-    if (!db) return FALSE;
-    ImportSettings settings;
-    settings.setImportProperties(m_importOption, false, false, m_importDescriptions, m_importSdgs, false, false, false);
-    m_importResult = static_cast<int32_t>(importPDXToDatabase(db, path.GetString(), nullptr, &settings));
-    return m_importResult <= 1 ? TRUE : FALSE;
-}
-
 // ---------------------------------------------------------------- frames and navigators
 
 namespace {
+
+void maximizeFrame(CFrameWnd* frame) {
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(frame)) child->MDIMaximize();
+    else if (frame->GetParent())
+        frame->GetParent()->SendMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(frame->m_hWnd), 0);
+}
 
 template <class Frame> Frame* frameOfView(CView* view) {
     return view ? dynamic_cast<Frame*>(view->GetParentFrame()) : nullptr;
@@ -449,7 +468,7 @@ int CKelEdiXDoc::openEcuViewFrame(bool maximize) {
     if (!frame) return 0;
     docTemplate->InitialUpdateFrame(frame, this, TRUE);
     activateFrame(frame);
-    if (maximize && frame->GetParent()) frame->GetParent()->SendMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(frame->m_hWnd), 0);
+    if (maximize) maximizeFrame(frame);
     return 1;
 }
 
@@ -463,12 +482,13 @@ int CKelEdiXDoc::openExpertViewFrame(bool maximize) {
     activateFrame(frame);
     if (auto* child = dynamic_cast<CChildFrame*>(frame))
         if (auto* view = dynamic_cast<DbView*>(child->getLocationTree())) view->onDatabaseOpened();
-    if (maximize && frame->GetParent()) frame->GetParent()->SendMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(frame->m_hWnd), 0);
+    if (maximize) maximizeFrame(frame);
     return 1;
 }
 
 void CKelEdiXDoc::activateFrame(CFrameWnd* frame) {
-    if (frame && frame->GetParent())
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(frame)) child->MDIActivate();
+    else if (frame && frame->GetParent())
         frame->GetParent()->SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(frame->m_hWnd), 0);
 }
 

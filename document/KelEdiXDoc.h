@@ -10,9 +10,12 @@
 #include "navigators/ItemInfo.h"
 #include "platform/mfc/afxdocview.h"
 #include "platform/orvadb/odx/odx_export.h"
+#include "platform/orvadb/classes.h"
+#include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/types.h"
 
 class CChildFrame;
+class CMDIChildWnd;
 class CECUViewFrame;
 class CECUViewTree;
 class CFrameWnd;
@@ -64,18 +67,96 @@ public:
     afx_msg void OnChangePassword();
     afx_msg void OnCompareDatabase();
     void startDatabaseCompare(const CString& otherPath);
-    // The database check of the close question (the checker comes with the check commands).
+    // Check database (DocumentCheck.cpp); also the check of the close question.
     virtual void OnCheckDatabase();
 
-    // ---- Edit menu
+    // ---- Edit and View menus (DocumentCommands.cpp, DocumentDelete.cpp)
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditPaste();
+    afx_msg void OnEditPasteAll();
     afx_msg void OnEditUndo();
     afx_msg void OnEditRedo();
+    afx_msg void OnHideInheritedData();
+    afx_msg void OnDatabaseOverview();
+    afx_msg void OnDatabaseProperties();
+    afx_msg void OnCleanOutputArea();
+    afx_msg void OnElementProperties();
+    afx_msg void OnSwitchView();
+    afx_msg void OnSwitchEcu();
+    afx_msg void OnDeleteData();
+    // The layer takes the element over by reference instead of holding it.
+    static bool isDiagCommReferenced(OmxDiagLayerPtr layer, OmxDiagCommPtr diagComm);
+    static bool isDiagVariableReferenced(OmxDiagLayerPtr layer, OmxDiagVariablePtr variable);
+    // Decides the state of the database commands of the menus and toolbars.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+    // Not in browser mode, a database open, neither read-only nor edit-blocked.
+    bool isDatabaseEditable() const;
     // The progress callback of the exports: lines into the "Export" channel.
     static long exportProgressToOutput(const char16_t* message, long total, long current);
 
-    // ---- automation members the open road calls
-    BOOL ImportODXFileList(bool showDialog);
-    BOOL ImportPDX(const CString& path, bool showDialog);
+    // ---- automation members the open road calls: the results of importOdxFiles and importPdx
+    // (7: the file list was empty)
+    int32_t ImportODXFileList(bool option);
+    int32_t ImportPDX(const CString& pattern, bool option);
+
+    // ---- import (DocumentImport.cpp)
+    afx_msg void OnImportAsam();
+    afx_msg void OnImportPdx();
+    afx_msg void OnAddProtocolTemplate();
+    afx_msg void OnImportOdxPdx();
+    // The ODX files as one import on the job thread; the box when it failed.
+    void importOdxFileList(const std::vector<CString>& files);
+    // The packages of m_pdxImportFiles on the job thread.
+    void importPdx();
+    // ODX files on the calling thread with the caller's settings: m_importResult, 6 without a database.
+    int32_t importOdxFiles(ImportSettings& settings, const std::vector<MString>& files);
+    // Every file an attribute of the object or below it names, each once, depth first.
+    static void collectReferencedFiles(ODBObject* object, std::vector<CString>& list);
+
+    // ---- ODX export (DocumentExport.cpp)
+    afx_msg void OnExportAsOdx();
+    afx_msg void OnExportAsam();
+    afx_msg void OnExportLayer();
+    afx_msg void OnExportByAudience();
+    // m_exportData's entries: the containers of the root with their proposed names.
+    void assignExportFileNames();
+    // The file of every entry, asked for; false when the user cancelled.
+    bool chooseExportFileNames();
+    // The prepared job on the calling thread; false without a database or when a file failed.
+    bool exportOdxCategory(ExportData& data);
+    // Proposed name and extension of m_exportObject, and its kind's extension.
+    bool containerFileName(CString& name, CString& extension, CString& kindExtension);
+
+    // ---- PDX export (DocumentExportPdx.cpp)
+    afx_msg void OnExportAsPdx();
+    // The package on the calling thread, with the ODX files of referenced containers. The
+    // answer is inverted: true when the package FAILED.
+    bool exportPdxPackage(const CString& pdxPath, const CString& catalogName);
+    // The root's export of the catalog into the job's folder: 0 success, 5 without a root.
+    int32_t exportPdxData(ExportData& data);
+    // The folder's files at the top level of the package at pdxPath; false when not written.
+    bool zipPdxFolder(const CString& pdxPath, const CString& folder);
+    // Creates the job's folder and adds the containers the PDX export listed.
+    void prepareExportFolder();
+
+    // ---- checks (DocumentCheck.cpp)
+    afx_msg void OnCheckCurrentData();
+    afx_msg void OnCheckCategory();
+    afx_msg void OnCheckLayer();
+    afx_msg void OnCheckUnusedData();
+    afx_msg void OnDisplayReferences();
+    afx_msg void OnCheckInterpretation();
+    afx_msg void OnCreateMissingXmlIds();
+    // The gate of every database export: true when the database may be exported.
+    bool checkBeforeExport();
+
+    // ---- runtime database, export database, report (DocumentIoDatabases.cpp)
+    afx_msg void OnGenerateRuntimeDatabase();
+    afx_msg void OnRtfReport();
+    // The ".qyx" export database of the top-level element of that short name.
+    bool writeExportDatabase(const CString& name, const CString& path);
+    // Short name of the first element of the export's source list; null when none.
+    const char16_t* getDefaultExportName();
 
     // ---- accessors and frames
     virtual DbManager* getDbManager() const { return m_manager; }
@@ -131,6 +212,7 @@ public:
     ExportData m_exportData;
     CString m_exportPath;
     ODBObject* m_exportObject = nullptr;
+    MString m_defaultExportName;
 
 protected:
     // Shows a message unless the application runs hidden for an automation client.
@@ -142,9 +224,24 @@ protected:
     // Empties the Category Navigator and builds it again from the database.
     void rebuildCategoryNavigator();
 
+    // ---- pieces of the commands
+    struct DeleteResult {
+        bool ok = true;     // false: the object database refused the removal
+        bool skip = false;  // the row never brings the Info channel forward
+    };
+    DeleteResult removeElement(ODBObject* element);
+    void choosePasteTarget(CWnd* focus);
+    void refillDataDictionaryAfterPaste();
+    // Saves the navigation paths, forgets the frame and destroys it.
+    void replaceFrame(CMDIChildWnd* old);
+    uint32_t commandConditions() const;
+    bool isDeleteDataEnabled() const;
+
     DECLARE_MESSAGE_MAP()
 };
 
 // What the document asks of the application and the main frame, when they are there: the
 // application object (hidden run, its open flags) and the shell installs them in dbHubServices().
 bool isApplicationRunningHidden();
+// The screen shows at least 256 colours (asked before the wizards start).
+bool isScreenColorDepthAtLeast8();

@@ -1,0 +1,248 @@
+// The document's consistency checks: current element, container, layer and database, their jobs,
+// the pre-check of every export, and the small commands of the check menu.
+#include "app/settings.h"
+#include "document/DatabaseChecks.h"
+#include "document/DbManager.h"
+#include "document/DocumentIo.h"
+#include "document/DocumentJobs.h"
+#include "document/KelEdiXDoc.h"
+#include "navigators/OutputView.h"
+#include "platform/mfc/afxbars.h"
+#include "platform/mfc/afxframe.h"
+#include "platform/orvadb/check/checker.h"
+#include "platform/orvadb/orvadb.h"
+
+namespace {
+
+constexpr const char16_t* kChecking = u"Checking data for consistency...";
+
+// The lines of the Consistency channel become the consistency filter's.
+void handOverConsistencyLines(CKelEdiXDoc* doc) {
+    COutputView* out = outputOf(doc);
+    if (!out) return;
+    if (COutputLineList* lines = out->getChannelLines(kOutputConsistency)) out->setConsistencyLines(*lines);
+}
+
+enum class CheckKind { Layer, Category, Database };
+
+unsigned checkJob(CKelEdiXDoc* doc, CheckKind kind) {
+    ODB* db = databaseOfDocument(doc);
+    if (db) {
+        clearOutputChannel(doc, kOutputConsistency, true);
+        writeOutputLine(doc, kOutputConsistency, doc->GetPathName());
+        const bool oem = oemRulesSwitch(), odxRs = odxRsRulesSwitch();
+        switch (kind) {
+        case CheckKind::Layer: doc->m_checkResult = checkLayer(doc->m_layerToCheck, oem, odxRs); break;
+        case CheckKind::Category: doc->m_checkResult = checkContainer(doc->m_categoryToCheck, oem, odxRs); break;
+        case CheckKind::Database: {
+            OmxKelmotDbPtr root = doc->getDbManager()->getDatabaseRoot();
+            checkDatabase(root.get(), oem, odxRs);
+            break;
+        }
+        }
+        doc->commitDatabase();
+    }
+    postJobFinished(doc, 0);
+    return 0;
+}
+
+}  // namespace
+
+unsigned checkLayerJob(void* p) { return checkJob(static_cast<CKelEdiXDoc*>(p), CheckKind::Layer); }
+unsigned checkCategoryJob(void* p) { return checkJob(static_cast<CKelEdiXDoc*>(p), CheckKind::Category); }
+unsigned checkDatabaseJob(void* p) { return checkJob(static_cast<CKelEdiXDoc*>(p), CheckKind::Database); }
+
+bool oemRulesSwitch() {
+    auto& f = dbHubServices().oemRulesCheck;
+    return f && f() == 1;
+}
+
+bool odxRsRulesSwitch() {
+    auto& f = dbHubServices().odxRsRulesCheck;
+    return f && f() == 1;
+}
+
+namespace {
+
+CStatusBar* statusBar() {
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    return frame ? dynamic_cast<CStatusBar*>(frame->GetMessageBar()) : nullptr;
+}
+
+}  // namespace
+
+CString statusPaneText() {
+    CStatusBar* bar = statusBar();
+    return bar ? bar->GetPaneText(0) : CString();
+}
+
+void setStatusPaneText(const CString& text) {
+    if (CStatusBar* bar = statusBar()) bar->SetPaneText(0, text);
+}
+
+// ---------------------------------------------------------------- the commands
+
+void CKelEdiXDoc::OnCheckCurrentData() {
+    if (isJobRunning() || !m_manager || !m_manager->hasCurrentElement()) return;
+    ODBObjectPtr element(m_manager->getCurrentElement(), false);
+    CheckerStatistics stats;
+    stats.reset();
+    COutputView* out = outputOf(this);
+    if (out) {
+        out->clearChannel(kOutputConsistency, true);
+        out->addLine(GetPathName(), kOutputConsistency);
+    }
+    if (oemRulesSwitch()) setCustomer();
+    int state = -1;
+    checkObject(element.get(), true, state, 0, 0, oemRulesSwitch(), odxRsRulesSwitch(), &stats);
+    if (out) {
+        out->addLine(stats.errors < 1 ? u"Check succeeded -- Data is consistent!\n"
+                                      : u"Check failed -- Data is not consistent!\n",
+                     kOutputConsistency);
+        CString counts;
+        counts.Format(u"\nConsistency %d error(s), %d warning(s)", static_cast<int>(stats.errors),
+                      static_cast<int>(stats.warnings));
+        out->addLine(counts, kOutputConsistency);
+    }
+    element->report();
+    handOverConsistencyLines(this);
+}
+
+void CKelEdiXDoc::OnCheckCategory() {
+    if (isJobRunning() || !databaseOfDocument(this)) return;
+    OmxOdxCategoryPtr category = m_manager->getCurrentOdxCategory();
+    if (!category) return;
+    const CString saved = statusPaneText();
+    setStatusPaneText(kChecking);
+    m_categoryToCheck = category.object();
+    runInWorkerThread(this, checkCategoryJob);
+    handOverConsistencyLines(this);
+    setStatusPaneText(saved);
+}
+
+void CKelEdiXDoc::OnCheckLayer() {
+    if (isJobRunning() || !databaseOfDocument(this)) return;
+    OmxDiagLayerPtr layer = m_manager->getCurrentDiagLayer();
+    if (!layer) return;
+    const CString saved = statusPaneText();
+    setStatusPaneText(kChecking);
+    m_layerToCheck = layer.object();
+    runInWorkerThread(this, checkLayerJob);
+    handOverConsistencyLines(this);
+    setStatusPaneText(saved);
+}
+
+void CKelEdiXDoc::OnCheckDatabase() {
+    if (auto& replaced = dbHubServices().checkDatabase) {
+        replaced(this);
+        return;
+    }
+    if (isJobRunning() || m_importRunning || m_exportRunning || !databaseOfDocument(this)) return;
+    CWaitCursor wait;
+    const CString saved = statusPaneText();
+    m_manager->notifyBeforeSave();
+    if (COutputView* out = outputOf(this)) {
+        if (out->m_hWnd) out->SetFocus();
+        out->clearChannel(kOutputConsistency, true);
+    }
+    setStatusPaneText(kChecking);
+    m_databaseChecked = true;
+    runInWorkerThread(this, checkDatabaseJob);
+    handOverConsistencyLines(this);
+    ODB* db = databaseOfDocument(this);
+    OmxKelmotDbPtr root = m_manager->getDatabaseRoot();
+    if (!db || !root) return;
+    const int state = root->getConsistencyState();
+    const int option = getJarChecksumGeneration();
+    // The archive is read as bytes for its checksum, never unpacked.
+    if (stampJobsArchiveChecksum(root.get(), db->getFilePath(), option, state) && option == 1) db->commit(true);
+    if (state != 0) {
+        db->commit(true);
+        setStatusPaneText(saved);
+    }
+}
+
+bool CKelEdiXDoc::checkBeforeExport() {
+    OmxKelmotDbPtr root = m_manager ? m_manager->getDatabaseRoot() : OmxKelmotDbPtr();
+    if (!root) return false;
+    const bool hidden = isApplicationRunningHidden();
+    // A hidden run shows nothing: its questions are answered No, its refusals go to the output area.
+    auto refuse = [&](const char16_t* text) {
+        if (hidden) writeOutputLine(this, kOutputInfo, text);
+        else AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        return false;
+    };
+    auto ask = [&](const char16_t* text) {
+        return !hidden && AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    };
+    const int state = root->getConsistencyState();
+    switch (state) {
+    case -2:
+        if (!ask(u"Currently the database is only checked externally!\nWithout an internal consistency check an "
+                 u"export will not be possible!\nDo you want to do a consistency check?"))
+            return refuse(u"A database check was not performed! Export is not possible!");
+        break;
+    case -1:
+        if (!ask(u"Currently the database is unchecked!\nWithout a consistency check an export will not be "
+                 u"possible!\nDo you want to do a consistency check?"))
+            return refuse(u"The database is unchecked! Export is not possible!");
+        break;
+    case 0:
+    case 1:
+    case 2: return true;
+    case 3: return refuse(u"The database is not consistent! Export is not possible!");
+    default: return false;
+    }
+    {
+        CWaitCursor wait;
+        if (COutputView* out = outputOf(this)) out->clearChannel(kOutputConsistency, true);
+        checkDatabase(root.get(), oemRulesSwitch(), odxRsRulesSwitch());
+    }
+    const int after = root->getConsistencyState();
+    if (after == -1) return refuse(u"Consistency check failed! Export is not possible!");
+    if (after == 3) return refuse(u"The database is not consistent! Export is not possible!");
+    return isExportAllowed(after);
+}
+
+void CKelEdiXDoc::OnCheckUnusedData() {
+    if (isJobRunning() || !getCurrentItemInfo() || !m_manager) return;
+    OmxDiagLayerPtr layer = m_manager->getCurrentDiagLayer();
+    if (!layer) return;
+    COutputView* out = outputOf(this);
+    if (!out) return;
+    out->clearChannel(kOutputFind, false);
+    out->addLine(GetPathName(), kOutputFind);
+    ODBObject* l = layer.object();
+    for (uint32_t list = 0; list < l->getListCount(); ++list)
+        for (uint32_t i = 0; i < l->getChildCount(list); ++i)
+            if (ODBObject* child = l->getChild(list, i); child && getUsageCount(child) == 0)
+                out->addLine(CString(child->getPath()), kOutputFind);
+    out->selectChannel(kOutputFind);
+}
+
+void CKelEdiXDoc::OnDisplayReferences() {
+    COutputView* out = outputOf(this);
+    if (!out) return;
+    out->clearChannel(kOutputInfo, false);
+    if (databaseOfDocument(this) && m_manager->hasCurrentElement()) {
+        ODBObjectPtr element(m_manager->getCurrentElement(), false);
+        out->addLine(GetPathName(), kOutputInfo);
+        CString text;
+        text.Format(u"Checking references to %s", CString(element->getPath()).GetString());
+        out->addLine(text, kOutputInfo);
+        element->report();
+    }
+    out->selectChannel(kOutputInfo);
+}
+
+void CKelEdiXDoc::OnCheckInterpretation() {
+    if (isJobRunning()) return;
+    if (auto& show = dbHubServices().showInterpretationTest) show();
+}
+
+void CKelEdiXDoc::OnCreateMissingXmlIds() {
+    if (isJobRunning() || !databaseOfDocument(this)) return;
+    commitDatabase();
+    OmxKelmotDbPtr root = m_manager->getDatabaseRoot();
+    assignMissingXmlIds(root.object());
+}

@@ -1,0 +1,22 @@
+// The copy of one element into an export database and the relinking of its references.
+#pragma once
+
+#include <vector>
+
+#include "platform/orvadb/types.h"
+
+// Every contained descendant of object (links neither collected nor entered), pre-order.
+void collectContainedObjects(ODBObject* object, std::vector<ODBObjectPtr>& list);
+// The references of object and of every contained descendant, in the same order.
+void applyToContainedObjects(ODBObject* object, std::vector<ODBReferencePtr>& refs);
+// The first object whose path text contains text: the object, then its direct children, then the
+// same search below each child. Null when none.
+ODBObject* findObjectByPathText(ODBObject* object, const MString& text);
+// The references that the copy must point anew: those it could not resolve by itself (state 64).
+bool isRelinkedReference(const ODBReference* reference);
+// Points each such reference below the roots at the candidate its target text names: the exact
+// path text first, else the first candidate (that holds the text's first level) whose subtree
+// holds an object with the text in its path. Returns the number relinked.
+size_t relinkCopiedReferences(const std::vector<ODBObject*>& roots, const std::vector<ODBObjectPtr>& candidates);
+
+bool isScreenColorDepthAtLeast8();

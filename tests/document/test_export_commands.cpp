@@ -1,0 +1,293 @@
+// The document's ODX and PDX exports: file names and their questions, the gates, the jobs, the
+// packages, and what a failure leaves.
+#include <sys/stat.h>
+#include <zip.h>
+
+#include "app/settings.h"
+#include "docio_support.h"
+#include "document/ExportNames.h"
+#include "platform/orvadb/odx/odx_export.h"
+#include "platform/pavlet/jqvdialogs.h"
+
+using namespace docio;
+
+namespace {
+
+void setFileName(ODBObject* container, const char16_t* name) {
+    orvadb::setText(container, container->getClassMeta()->member("FileName"), name);
+}
+
+struct Export : DocIo {
+    fs::path out() const { return file("out"); }
+    // A consistent database with two layer containers (the second named by its ODX file name)
+    // and a flash spec.
+    void openThree(const char16_t* secondFile = u"Second.odx-d") {
+        open([secondFile](ODB*, OmxKelmotDbPtr root) {
+            root->setConsistencyState(0);
+            root->getDiagLayerContainers(0).object()->setShortName(u"First");
+            OmxDiagLayerContainerPtr second = root->appendDiagLayerContainers();
+            second->setShortName(u"Two");
+            setFileName(second.object(), secondFile);
+            root->appendFlashs()->setShortName(u"Flash");
+        });
+        fs::create_directories(out());
+    }
+    // The containers the files hold, read back into a new database.
+    std::vector<std::string> reimport(const std::vector<fs::path>& files) {
+        ODB* fresh = createKelmotDb(nullptr);
+        std::vector<MString> paths;
+        for (const auto& f : files) paths.push_back(orvadb::fromUtf8(f.string()));
+        ImportSettings s;
+        s.setImportProperties(false, false, false, true, true, false, false, false);
+        EXPECT_TRUE(importODXToDatabase(fresh, paths, nullptr, s, nullptr));
+        auto names = containerNames(fresh->getRoot().object());
+        fresh->release();
+        return names;
+    }
+    std::vector<std::string> filesIn(const fs::path& dir) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST_F(Export, DefaultNamesIntoOneFolder) {
+    // The second container proposes the first one's name: it gets a dialog of its own.
+    openThree(u"../elsewhere/First.odx-d");
+    {
+        PromptScript script;
+        script.messageBox(u"Do you want to take over the default file names automatically?", IDYES);
+        script.file(AfxPromptKind::Folder, {cs(out())});
+        script.file(AfxPromptKind::FileSave, {cs(out() / "First.odx-d")});   // the other one's: refused
+        script.messageBox(u"You already selected the name");
+        script.file(AfxPromptKind::FileSave, {cs(out() / "Second.odx-d")});
+        doc->OnExportAsOdx();
+        EXPECT_EQ(script.remaining(), 0u);
+        EXPECT_NE(kelmot::test::utf8(script.log()[2]).find("Enter new file name for DiagLayerContainer \"Two\""), std::string::npos);
+    }
+    EXPECT_EQ(filesIn(out()), (std::vector<std::string>{"First.odx-d", "Flash.odx-f", "Second.odx-d"}));
+    EXPECT_EQ(reimport({out() / "First.odx-d", out() / "Second.odx-d", out() / "Flash.odx-f"}),
+              (std::vector<std::string>{"First", "Two", "Flash"}));
+    EXPECT_EQ(getLastOdxExportWithDefaultPath(), cs(out()) + u"/");
+    const auto l = lines(kOutputExport);
+    EXPECT_EQ(l.back(), "**** EXPORT FINISHED ****");
+    EXPECT_EQ(indexOf(l, "Error"), std::string::npos);
+    EXPECT_FALSE(doc->m_exportRunning);
+}
+
+TEST_F(Export, PerFileNamingInContainerOrder) {
+    openThree();
+    {
+        PromptScript script;
+        script.messageBox(u"Do you want to take over", IDNO);
+        script.file(AfxPromptKind::FileSave, {cs(out() / "a.odx-d")});
+        script.file(AfxPromptKind::FileSave, {cs(out() / "a.odx-d")});
+        script.messageBox(u"You already selected the name");
+        script.file(AfxPromptKind::FileSave, {cs(out() / "b.odx-d")});
+        script.file(AfxPromptKind::FileSave, {cs(out() / "c.odx-f")});
+        doc->OnExportAsOdx();
+        const auto& log = script.log();
+        EXPECT_NE(kelmot::test::utf8(log[1]).find("Export of DiagLayerContainer \"First\""), std::string::npos);
+        EXPECT_NE(kelmot::test::utf8(log[2]).find("Export of DiagLayerContainer \"Two\""), std::string::npos);
+        EXPECT_NE(kelmot::test::utf8(log.back()).find("Export of Flash \"Flash\""), std::string::npos);
+    }
+    EXPECT_EQ(filesIn(out()), (std::vector<std::string>{"a.odx-d", "b.odx-d", "c.odx-f"}));
+    EXPECT_EQ(reimport({out() / "a.odx-d"}), std::vector<std::string>{"First"});
+    EXPECT_EQ(reimport({out() / "b.odx-d"}), std::vector<std::string>{"Two"});
+}
+
+TEST_F(Export, OverwriteAnswers) {
+    struct Case {
+        const char* name;
+        int answer;
+        std::function<void(PromptScript&, const fs::path&)> more;
+        std::vector<std::string> files;   // written into out()
+    };
+    const Case cases[] = {
+        // Yes to all: the later containers go into the first file's folder without dialogs.
+        {"yes to all", IDYESTOALL, {}, {"First.odx-d", "Flash.odx-f", "Second.odx-d"}},
+        // No to all: a new name with the new title, then the next ones as usual.
+        {"no to all", IDNOTOALL,
+         [](PromptScript& s, const fs::path& o) {
+             s.file(AfxPromptKind::FileSave, {cs(o / "New.odx-d")});
+             s.file(AfxPromptKind::FileSave, {cs(o / "Second.odx-d")});
+             s.file(AfxPromptKind::FileSave, {cs(o / "Flash.odx-f")});
+         },
+         {"First.odx-d", "Flash.odx-f", "New.odx-d", "Second.odx-d"}},
+        // Cancel: nothing is written.
+        {"cancel", IDCANCEL, {}, {"First.odx-d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (doc) doc->closeDatabase(true, false);
+        fs::remove_all(out());
+        openThree();
+        writeFile(out() / "First.odx-d", "old");
+        {
+            PromptScript script;
+            script.messageBox(u"Do you want to take over", IDNO);
+            script.file(AfxPromptKind::FileSave, {cs(out() / "First.odx-d")});
+            script.dialog(IDD_JQV_YESNOTOALL, c.answer);
+            if (c.more) c.more(script, out());
+            doc->OnExportAsOdx();
+            EXPECT_EQ(script.remaining(), 0u);
+        }
+        EXPECT_EQ(filesIn(out()), c.files);
+        EXPECT_EQ(readFile(out() / "First.odx-d") == "old", c.answer == IDCANCEL || c.answer == IDNOTOALL);
+    }
+}
+
+TEST_F(Export, CancelInTheSecondDialogExportsNothing) {
+    openThree();
+    PromptScript script;
+    script.messageBox(u"Do you want to take over", IDNO);
+    script.file(AfxPromptKind::FileSave, {cs(out() / "a.odx-d")});
+    script.file(AfxPromptKind::FileSave, {});
+    doc->OnExportAsOdx();
+    EXPECT_TRUE(filesIn(out()).empty());
+}
+
+TEST_F(Export, ExportAsamOntoAReadOnlyFileAndIntoADirectory) {
+    SKIP_WITHOUT_TESTDATA();
+    LenientChecker lenient;
+    open([](ODB*, OmxKelmotDbPtr root) { root->setConsistencyState(0); });
+    importDirect({realData("eclipse-opensovd-classic-diagnostic-adapter/ISO_13400_2.odx-cs")});
+    OmxComparamSubsetPtr subset = root()->getComparamSubsets(0);
+    setFileName(subset.object(), u"");
+    doc->getDbManager()->setCurrentComparamSubset(subset);
+    const std::string name = orvadb::toUtf8(subset.object()->getShortName());
+    const fs::path target = file((name + ".odx-cs").c_str());
+    writeFile(target, "old");
+    ::chmod(target.c_str(), 0444);
+    {
+        PromptScript script;
+        script.file(AfxPromptKind::FileSave, {cs(target)});
+        script.messageBox(u"already exists! Overwrite?", IDYES);
+        doc->OnExportAsam();
+    }
+    EXPECT_NE(readFile(target), "old");
+    EXPECT_EQ(reimport({target}), std::vector<std::string>{name});
+    struct stat st {};
+    ::stat(target.c_str(), &st);
+    EXPECT_TRUE(st.st_mode & S_IWUSR);
+    EXPECT_EQ(lines(kOutputExport).back(), "**** EXPORT FINISHED ****");
+    // A target that cannot be written (a folder stands there): the failure line, the folder stays.
+    const fs::path blocked = file("Blocked.odx-cs");
+    fs::create_directories(blocked / "inside");
+    {
+        PromptScript script;
+        script.file(AfxPromptKind::FileSave, {cs(blocked)});
+        script.messageBox(u"already exists! Overwrite?", IDYES);
+        doc->OnExportAsam();
+    }
+    EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+    const auto l = lines(kOutputExport);
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[l.size() - 2], "Error: Export failed!");
+    EXPECT_NE(doc->m_exportResult, 0);
+}
+
+TEST_F(Export, ExportLayerOfAnInconsistentLayerEndsSilently) {
+    open([](ODB*, OmxKelmotDbPtr root) { root->setConsistencyState(0); });
+    importDirect({fixture("Bad.odx-d", containerOdx("Bad", "<DIAG-COMMS><DIAG-SERVICE ID=\"S\"><SHORT-NAME>S</SHORT-NAME>"
+                                                           "<REQUEST-REF ID-REF=\"NOPE\"/></DIAG-SERVICE></DIAG-COMMS>"))});
+    OmxDiagLayerContainerPtr bad = root()->findDiagLayerContainers(u"Bad");
+    ODBObject* layer = bad.object()->getChild(0, 0);
+    for (uint32_t l = 0; l < bad.object()->getListCount() && !(layer && layer->isA(1)); ++l)
+        layer = bad.object()->getChildCount(l) ? bad.object()->getChild(l, 0) : nullptr;
+    ASSERT_TRUE(layer && layer->isA(1));
+    doc->getDbManager()->setCurrentDiagLayer(OmxDiagLayerPtr(layer));
+    PromptScript script;   // no dialog at all
+    doc->OnExportLayer();
+    EXPECT_GT(doc->m_checkResult, 2);
+    EXPECT_NE(indexOf(lines(kOutputConsistency), "Error"), std::string::npos);
+}
+
+TEST_F(Export, ExportPdxGates) {
+    open([](ODB*, OmxKelmotDbPtr root) { root->setConsistencyState(0); });
+    {
+        PromptScript script;
+        script.messageBox(u"No PDX catalog exists!\n\nPlease create a PDX catalog with all necessary data first!");
+        doc->OnExportAsPdx();
+    }
+    root()->appendCatalogs()->setShortName(u"Demo");
+    db()->commit(true);
+    {
+        PromptScript script;
+        script.messageBox(u"No valid PDX catalog selected!\n\nPlease select a PDX catalog and try again!");
+        doc->OnExportAsPdx();
+    }
+    // The catalog's name proposed, and a package that already exists replaced after Yes.
+    doc->getDbManager()->setCurrentCatalog(root()->getCatalogs(0));
+    writeFile(file("Demo.pdx"), "old");
+    {
+        PromptScript script;
+        script.file(AfxPromptKind::FileSave, {cs(file("Demo.pdx"))});
+        script.messageBox(u"Pdx file already exists! Overwrite?", IDNO);
+        script.file(AfxPromptKind::FileSave, {});
+        doc->OnExportAsPdx();
+        EXPECT_NE(kelmot::test::utf8(script.log()[0]).find("Zip PDX to..."), std::string::npos);
+    }
+    EXPECT_EQ(readFile(file("Demo.pdx")), "old");
+    EXPECT_FALSE(doc->m_exportRunning);
+}
+
+TEST_F(Export, PdxPackageHoldsExactlyTheExportedFilesAndReimports) {
+    SKIP_WITHOUT_TESTDATA();
+    open();
+    ASSERT_LE(importPDXToDatabase(db(), orvadb::fromUtf8(realData("odxtools/somersault.pdx").string()).c_str(), nullptr), 1);
+    root()->setConsistencyState(0);
+    db()->commit(true);
+    ASSERT_GT(root()->getCatalogsCount(), 0u);
+    doc->getDbManager()->setCurrentCatalog(root()->getCatalogs(0));
+    const fs::path target = file("out.pdx");
+    {
+        PromptScript script;
+        script.file(AfxPromptKind::FileSave, {cs(target)});
+        doc->OnExportAsPdx();
+    }
+    const auto l = lines(kOutputExport);
+    EXPECT_EQ(l.front(), "Export of ASAM MCD-2D (ODX) 2.2.0 data as PDX !");
+    EXPECT_NE(indexOf(l, "data as PDX into file " + target.string() + " was successful!"), std::string::npos);
+    EXPECT_EQ(l.back(), "***** EXPORT FINISHED *****");
+    // A valid zip whose entries stand at its top level, index.xml among them.
+    int error = 0;
+    zip_t* z = zip_open(target.c_str(), ZIP_RDONLY, &error);
+    ASSERT_TRUE(z);
+    std::vector<std::string> entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) entries.push_back(zip_get_name(z, i, 0));
+    zip_close(z);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "index.xml"), entries.end());
+    for (const auto& e : entries) EXPECT_EQ(e.find('/'), std::string::npos) << e;
+    EXPECT_EQ(std::find(entries.begin(), entries.end(), "out.pdx"), entries.end());
+    // The temporary folder is gone.
+    for (const auto& e : fs::directory_iterator(file("temp")))
+        EXPECT_EQ(e.path().filename().string().rfind("pdxExport", 0), std::string::npos) << e.path();
+    ODB* fresh = createKelmotDb(nullptr);
+    EXPECT_LE(importPDXToDatabase(fresh, orvadb::fromUtf8(target.string()).c_str(), nullptr), 1);
+    // All but the container "C" the catalog does not name.
+    EXPECT_EQ(fresh->getRoot()->getDiagLayerContainersCount() + 1, root()->getDiagLayerContainersCount());
+    fresh->release();
+
+    // The automation variant: false means the package did not fail; an unknown catalog fails.
+    const fs::path second = file("second.pdx");
+    EXPECT_FALSE(doc->exportPdxPackage(cs(second), CString(root()->getCatalogs(0).object()->getShortName())));
+    EXPECT_TRUE(fs::exists(second));
+    EXPECT_TRUE(doc->exportPdxPackage(cs(file("none.pdx")), u"NoSuchCatalog"));
+    EXPECT_FALSE(fs::exists(file("none.pdx")));
+    for (const auto& e : fs::directory_iterator(file("temp")))
+        EXPECT_EQ(e.path().filename().string().rfind("pdxExport", 0), std::string::npos) << e.path();
+}
+
+TEST_F(Export, ExportByAudienceWritesItsInfoLine) {
+    open([](ODB*, OmxKelmotDbPtr root) { root->setConsistencyState(3); });
+    {
+        PromptScript script;
+        script.messageBox(u"The database is not consistent! Export is not possible!");
+        doc->OnExportByAudience();
+    }
+    EXPECT_TRUE(lines(kOutputInfo).empty());
+}

@@ -1,0 +1,191 @@
+// The document's import commands: their dialogs and lines, the import jobs, the undo of a
+// failed import, the PDX loop, the files referenced by the data.
+#include "app/settings.h"
+#include "docio_support.h"
+
+using namespace docio;
+
+namespace {
+
+const char* kTruncated = "<?xml version=\"1.0\"?>\n<ODX MODEL-VERSION=\"2.2.0\"><DIAG-LAYER-CONTAINER ID=\"T\"><SHORT-NAME>T";
+
+struct Import : DocIo {
+    std::vector<fs::path> twoRealFiles() {
+        return {realData("eclipse-opensovd-classic-diagnostic-adapter/ISO_13400_2.odx-cs"),
+                realData("eclipse-opensovd-classic-diagnostic-adapter/ISO_14229_5.odx-cs")};
+    }
+    static std::vector<CString> paths(const std::vector<fs::path>& files) {
+        std::vector<CString> out;
+        for (const auto& f : files) out.push_back(cs(f));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(Import, ImportAsamOfTwoRealFiles) {
+    SKIP_WITHOUT_TESTDATA();
+    open();
+    {
+        PromptScript script;
+        script.file(AfxPromptKind::FileOpen, paths(twoRealFiles()));
+        doc->OnImportAsam();
+    }
+    EXPECT_EQ(doc->m_importResult, 0);
+    EXPECT_FALSE(doc->m_importRunning);
+    EXPECT_EQ(doc->m_progressBar, nullptr);
+    EXPECT_TRUE(doc->m_odxImportFiles.empty());
+    const auto l = lines(kOutputImport);
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l.front(), "Import of ASAM MCD-2D (ODX) data!");
+    // One end message, for an import.
+    EXPECT_EQ(frame->finished, std::vector<WPARAM>{1});
+    EXPECT_EQ(root()->getComparamSubsetsCount(), 2u);
+}
+
+TEST_F(Import, AFailedImportTakesBackOnlyItsOwnStep) {
+    open();
+    // The user's committed edit, and one still pending.
+    root()->appendDiagLayerContainers()->setShortName(u"Mine");
+    db()->commit(true);
+    root()->appendDiagLayerContainers()->setShortName(u"Pending");
+    const fs::path good = fixture("Good.odx-d", containerOdx("Good"));
+    const fs::path bad = fixture("Bad.odx-d", kTruncated);
+    {
+        PromptScript script;
+        script.file(AfxPromptKind::FileOpen, {cs(good), cs(bad)});
+        script.messageBox(u"Import failed! Previous state is restored!");
+        doc->OnImportAsam();
+    }
+    EXPECT_EQ(doc->m_importResult, 6);
+    EXPECT_EQ(containerNames(root().object()), (std::vector<std::string>{"C", "Mine", "Pending"}));
+    // Both edits are steps of the user's: undo takes back the pending one first, then the other.
+    db()->undo();
+    EXPECT_EQ(containerNames(root().object()), (std::vector<std::string>{"C", "Mine"}));
+    // The file that failed is named in the Import channel.
+    const auto l = lines(kOutputImport);
+    EXPECT_NE(indexOf(l, "Bad.odx-d"), std::string::npos);
+}
+
+TEST_F(Import, AFailedImportThatChangedNothingUndoesNothing) {
+    open();
+    root()->appendDiagLayerContainers()->setShortName(u"Mine");
+    db()->commit(true);
+    const fs::path bad = fixture("Bad.odx-d", kTruncated);
+    {
+        PromptScript script;
+        script.messageBox(u"Import failed! Previous state is restored!");
+        doc->importOdxFileList({cs(bad)});
+    }
+    EXPECT_EQ(doc->m_importResult, 6);
+    EXPECT_EQ(containerNames(root().object()), (std::vector<std::string>{"C", "Mine"}));
+    // The user's step is still there to be taken back.
+    while (db()->getUndoCount() > 0 && containerNames(root().object()).size() == 2) db()->undo();
+    EXPECT_EQ(containerNames(root().object()), (std::vector<std::string>{"C"}));
+}
+
+TEST_F(Import, ImportOdxFilesOnTheCallingThread) {
+    // Without a database: 6 and the message (none in a hidden run).
+    {
+        auto none = newDocument();
+        ImportSettings settings;
+        PromptScript script;
+        script.messageBox(u"Database is not available!");
+        EXPECT_EQ(none->importOdxFiles(settings, {u"x.odx"}), 6);
+    }
+    open();
+    root()->appendDiagLayerContainers()->setShortName(u"Mine");
+    db()->commit(true);
+    const fs::path good = fixture("Good.odx-d", containerOdx("Good"));
+    const fs::path bad = fixture("Bad.odx-d", kTruncated);
+    ImportSettings settings;
+    {
+        PromptScript script;
+        script.messageBox(u"Import failed! Previous state is restored!");
+        EXPECT_EQ(doc->importOdxFiles(settings, {orvadb::fromUtf8(good.string()), orvadb::fromUtf8(bad.string())}), 6);
+    }
+    EXPECT_EQ(containerNames(root().object()), (std::vector<std::string>{"C", "Mine"}));
+    EXPECT_EQ(doc->importOdxFiles(settings, {orvadb::fromUtf8(good.string())}), 0);
+    EXPECT_EQ(containerNames(root().object()), (std::vector<std::string>{"C", "Mine", "Good"}));
+}
+
+TEST_F(Import, ImportPdxTriesEveryPackageAndKeepsTheWorstResult) {
+    SKIP_WITHOUT_TESTDATA();
+    open();
+    const fs::path broken = fixture("Broken.pdx", "this is not a zip archive");
+    const fs::path good = realData("odxtools/somersault.pdx");
+    {
+        PromptScript script;
+        script.file(AfxPromptKind::FileOpen, {cs(broken), cs(good)});
+        doc->OnImportPdx();
+    }
+    EXPECT_EQ(doc->m_importResult, 2);
+    EXPECT_TRUE(doc->m_pdxImportFiles.empty());
+    EXPECT_GT(root()->getDiagLayerContainersCount(), 1u);   // the second package came in
+    const auto l = lines(kOutputImport);
+    const size_t start = indexOf(l, "***** START PDX IMPORT *****");
+    const size_t odx = indexOf(l, "***** START ODX IMPORT *****");
+    const size_t failed = indexOf(l, "Error: Import of PDX package " + broken.string() + " failed!");
+    const size_t end = indexOf(l, "***** IMPORT FINISHED *****");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_LT(start, odx);
+    EXPECT_LT(odx, failed);
+    EXPECT_LT(failed, end);
+    EXPECT_EQ(end, l.size() - 1);
+    ASSERT_FALSE(frame->finished.empty());
+    EXPECT_EQ(frame->finished.back(), 1u);
+}
+
+TEST_F(Import, ImportOdxPdxTakesThePackageFirst) {
+    SKIP_WITHOUT_TESTDATA();
+    open();
+    const fs::path a = fixture("A.odx-d", containerOdx("A")), b = fixture("B.odx-d", containerOdx("B"));
+    {
+        PromptScript script;
+        script.file(AfxPromptKind::FileOpen, {cs(a), cs(realData("odxtools/somersault.pdx")), cs(b)});
+        doc->OnImportOdxPdx();
+    }
+    EXPECT_EQ(doc->m_importResult, 0);
+    EXPECT_TRUE(doc->m_odxFileList.empty());
+    const auto names = containerNames(root().object());
+    EXPECT_NE(std::find(names.begin(), names.end(), "A"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "B"), names.end());
+    // The two ODX files are the last step: taking it back leaves the package.
+    db()->undo();
+    const auto after = containerNames(root().object());
+    EXPECT_EQ(std::find(after.begin(), after.end(), "A"), after.end());
+    EXPECT_EQ(std::find(after.begin(), after.end(), "B"), after.end());
+    EXPECT_GT(root()->getDiagLayerContainersCount(), 1u);
+}
+
+TEST_F(Import, RuleSet3HoldsForOneImportOnly) {
+    open();
+    const fs::path good = fixture("Good.odx-d", containerOdx("Good"));
+    for (int ruleSet : {3, 1}) {
+        setAuthoring(ruleSet);
+        frame->ruleSet3 = !frame->ruleSet3;
+        doc->importOdxFileList({cs(good)});
+        EXPECT_EQ(frame->ruleSet3, ruleSet == 3) << ruleSet;
+        EXPECT_FALSE(doc->m_importWithRuleSet3);
+    }
+    setAuthoring(0);
+}
+
+TEST_F(Import, CollectReferencedFilesNamesEachFileOnce) {
+    open();
+    const std::string jobs =
+        "<DIAG-COMMS>"
+        "<SINGLE-ECU-JOB ID=\"J1\"><SHORT-NAME>J1</SHORT-NAME><PROG-CODES>"
+        "<PROG-CODE><CODE-FILE>jobs.jar</CODE-FILE><SYNTAX>JAR</SYNTAX><ENTRYPOINT>a</ENTRYPOINT></PROG-CODE>"
+        "<PROG-CODE><CODE-FILE>more.jar</CODE-FILE><SYNTAX>JAR</SYNTAX><ENTRYPOINT>b</ENTRYPOINT></PROG-CODE>"
+        "</PROG-CODES></SINGLE-ECU-JOB>"
+        "<SINGLE-ECU-JOB ID=\"J2\"><SHORT-NAME>J2</SHORT-NAME><PROG-CODES>"
+        "<PROG-CODE><CODE-FILE>jobs.jar</CODE-FILE><SYNTAX>JAR</SYNTAX><ENTRYPOINT>c</ENTRYPOINT></PROG-CODE>"
+        "</PROG-CODES></SINGLE-ECU-JOB></DIAG-COMMS>";
+    importDirect({fixture("Jobs.odx-d", containerOdx("Jobs", jobs))});
+    std::vector<CString> list{u"already.jar"};
+    CKelEdiXDoc::collectReferencedFiles(root().object(), list);
+    EXPECT_EQ(list, (std::vector<CString>{u"already.jar", u"jobs.jar", u"more.jar"}));
+    CKelEdiXDoc::collectReferencedFiles(nullptr, list);
+    EXPECT_EQ(list.size(), 3u);
+}
