@@ -307,6 +307,10 @@ void CEditListControl::sortByColumn(int column, bool toggle) {
         compare = compareCellNumbers;
     else if (data->type == 5)
         compare = compareCellHex;
+    // Each text is read once, not once per comparison.
+    std::vector<CString> texts(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) texts[static_cast<size_t>(r)] = GetItemText(r, column);
+    info.texts = &texts;
     SortItemsEx(compare, reinterpret_cast<DWORD_PTR>(&info));
     if (current)
         for (int r = 0; r < rows; ++r)

@@ -7,6 +7,10 @@ namespace {
 template <class Less>
 int compareItems(LPARAM a, LPARAM b, LPARAM data, Less compare) {
     const auto* info = reinterpret_cast<const SortInfo*>(data);
+    if (info->texts) {
+        const int result = compare((*info->texts)[static_cast<size_t>(a)], (*info->texts)[static_cast<size_t>(b)]);
+        return info->ascending ? result : -result;
+    }
     const CString ta = info->list->GetItemText(static_cast<int>(a), info->column);
     const CString tb = info->list->GetItemText(static_cast<int>(b), info->column);
     const int result = compare(ta, tb);

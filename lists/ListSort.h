@@ -1,6 +1,8 @@
 // The comparisons of a list sort: over the cell texts of the sort column, never the database.
 #pragma once
 
+#include <vector>
+
 #include "platform/mfc/afxstr.h"
 #include "platform/win32/windef.h"
 
@@ -12,6 +14,8 @@ struct SortInfo {
     int column = 0;
     bool ascending = false;
     int radix = 1;   // 0 hexadecimal, 1 decimal, 2 base 2
+    // The column's texts by item index, read once before the sort; null: read per comparison.
+    const std::vector<CString>* texts = nullptr;
 };
 
 // The comparators of LVM_SORTITEMS (items given by index); dwData is the SortInfo.

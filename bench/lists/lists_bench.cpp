@@ -1,7 +1,9 @@
 // Lists over a generated DTC-DOP and TEXTTABLE: a 10,000-row grid fill, sorts by a text and a
-// numeric column, a delete notification, and the CSV export and import of 10,000 scales.
+// numeric column, a delete notification, the CSV export and import of 10,000 scales, and
+// reference lists of 1,000 and 4,000 rows.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,8 @@
 #include "document/DbManager.h"
 #include "lists/DbGridCtrl.h"
 #include "lists/HandleCSV.h"
+#include "lists/ReferenceLists.h"
+#include "platform/orvadb/meta.h"
 #include "navigators/OutputView.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxprompt.h"
@@ -119,6 +123,41 @@ int main(int argc, char** argv) {
     std::printf("  (export %lld ms)\n", static_cast<long long>(exported));
     figure("CSV export and import of 10,000 scales", t.elapsed(), 2000);
     std::printf("scales after the import: %u\n", i2p->getCompuScalesCount());
+
+    // Reference lists: one sort after the fill, so 4,000 rows cost about four times 1,000.
+    ODBObject* root = manager.getDatabaseRoot().object();
+    const auto member = [](ODBObject* o, const char* name) { return o->getClassMeta()->member(name); };
+    ODBObjectPtr config = orvadb::createObject(root, member(root, "EcuConfigs"), 0);
+    ODBObjectPtr data = orvadb::createObject(config.get(), member(config.get(), "ConfigDatas"), 0);
+    qint64 refFill[2] = {0, 0};
+    const int refCounts[2] = {1000, 4000};
+    for (int k = 0; k < 2; ++k) {
+        ODBObjectPtr valid = orvadb::createObject(data.get(), member(data.get(), "ValidBaseVariants"), 0);
+        for (int i = 0; i < refCounts[k]; ++i) {
+            CString name;
+            name.Format(u"EV_%05d", (i * 7919) % refCounts[k]);
+            orvadb::insertReference(valid.get(), member(valid.get(), "EcuVariantRefs"))->setSnRef(name.GetString());
+        }
+        for (int rep = 0; rep < 3; ++rep) {   // the best of three: the figures are small
+            CEcuVariantRefsControl refs;
+            refs.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 780, 580), &host, 1002 + 3 * k + rep);
+            refs.init(&manager, u"BENCH_REFS", 49);
+            ColumnDescriptor r;
+            r.title = u"EcuVariant SnRef";
+            r.readOnly = true;
+            refs.addColumn(r);
+            refs.finishColumnSetup();
+            t.restart();
+            fillReferenceRows(refs, valid);
+            const qint64 us = t.nsecsElapsed() / 1000;
+            if (rep == 0 || us < refFill[k]) refFill[k] = us;
+            refs.DestroyWindow();
+        }
+    }
+    const bool over = refFill[1] > 5 * refFill[0];
+    std::printf("%-44s %6lld us\n", "reference list, 1,000 rows", static_cast<long long>(refFill[0]));
+    std::printf("%-44s %6lld us  (bar 5 x 1,000 rows)%s\n", "reference list, 4,000 rows",
+                static_cast<long long>(refFill[1]), over ? "  OVER" : "");
 
     grid.DestroyWindow();
     manager.setOutputView(nullptr);

@@ -1,0 +1,157 @@
+#include "lists/PduPositionCtl.h"
+
+#include "platform/orvadb/meta.h"
+#include "platform/orvadb/omx.h"
+
+IMPLEMENT_DYNAMIC(CPduPositionCtl, CEdit)
+
+namespace {
+
+constexpr DbObjectClass kParam = 16, kDopBase = 20, kDtcDop = 21, kDataObjectProp = 44;
+
+const orvadb::MemberMeta* memberOf(const ODBObject* o, const char* name) {
+    return o ? o->getClassMeta()->member(name) : nullptr;
+}
+
+bool uintOf(const ODBObject* o, const char* name, uint32_t& value) {
+    const orvadb::MemberMeta* m = memberOf(o, name);
+    if (!m || !orvadb::hasValue(o, m)) return false;
+    value = static_cast<uint32_t>(orvadb::getInt(o, m));
+    return true;
+}
+
+ODBObject* childOf(const ODBObject* o, const char* name) {
+    const orvadb::MemberMeta* m = memberOf(o, name);
+    return m ? orvadb::getChildObject(o, m) : nullptr;
+}
+
+ODBReferencePtr refOf(ODBObject* o, const char* name) {
+    const orvadb::MemberMeta* m = memberOf(o, name);
+    return m && m->kind == orvadb::MemberKind::Ref ? orvadb::getReference(o, m) : ODBReferencePtr();
+}
+
+ODBObjectPtr targetOf(ODBObject* o, const char* name) {
+    ODBReferencePtr ref = refOf(o, name);
+    return ODBObjectPtr(ref ? ref->getTarget() : nullptr, false);
+}
+
+// Bits 7 down to 0, "|" set and "-" clear, "." after bit 4; nothing for 0.
+CString picture(uint32_t mask) {
+    CString out;
+    if (!mask) return out;
+    for (int bit = 7; bit >= 0; --bit) {
+        out += (mask >> bit) & 1 ? u'|' : u'-';
+        if (bit == 4) out += u'.';
+    }
+    return out;
+}
+
+}  // namespace
+
+void CPduPositionCtl::formatValue(ODBObject* object, CString& text) {
+    text.Empty();
+    if (object && object->isA(kParam)) formatPduPosition(ODBObjectPtr(object), text);
+}
+
+void CPduPositionCtl::getDisplayText(CString& text) { formatPduPosition(m_object, text); }
+
+void CPduPositionCtl::bind(ODBObject* object, CVDlgCtrlParent*) { m_object = object; }
+
+void CPduPositionCtl::onObjectChanged(ODBObject* object) {
+    if (m_object && object && object->getId() == m_object->getId()) refresh();
+}
+
+void CPduPositionCtl::formatPduPosition(ODBObjectPtr param, CString& text) {
+    text.Empty();
+    if (!param || !param->isA(kParam)) return;
+    attachToDbManager();
+    ODBObject* p = param.get();
+    ODBObject* coded = nullptr;
+    ODBObjectPtr dop;
+    switch (p->getClassId()) {
+    case 72: case 356:   // CODED-CONST, NRC-CONST
+        coded = childOf(p, "DiagCodedType");
+        break;
+    case 73: case 75: case 77: case 80: {   // VALUE, PHYS-CONST, SYSTEM, LENGTH-KEY
+        dop = targetOf(p, "DopRef");
+        ODBReferencePtr ref = refOf(p, "DopRef");
+        if (!dop && ref && ref->getKind() == ODBReference::SnRef && !ref->getSnRef().empty() && m_manager) {
+            ODBObjectPtr found = m_manager->findObjectByName(m_manager->getCurrentDiagLayer(), ref.get());
+            if (found && found->isA(kDopBase)) dop = found;
+        }
+        if (dop && dop->isA(kDataObjectProp))
+            coded = childOf(dop.get(), "DiagCodedType");
+        else if (dop && dop->isA(kDtcDop))
+            coded = childOf(dop.get(), "DiagCodedType");
+        break;
+    }
+    case 74: case 76: case 204:   // RESERVED, MATCHING-REQUEST-PARAM, DYNAMIC
+        break;
+    case 79: {   // TABLE-KEY: the length of the table's KEY-DOP
+        ODBObjectPtr table;
+        if (ODBObjectPtr row = targetOf(p, "TableRowRef")) table = ODBObjectPtr(row->getParent());
+        if (!table) table = targetOf(p, "TableRef");
+        if (table)
+            if (ODBObjectPtr keyDop = targetOf(table.get(), "KeyDopRef")) coded = childOf(keyDop.get(), "DiagCodedType");
+        break;
+    }
+    default:   // TABLE-ENTRY, TABLE-STRUCT
+        return;
+    }
+
+    uint32_t bytePos = 0;
+    uintOf(p, "BytePosition", bytePos);
+    const int b = static_cast<int>(bytePos);
+    uint32_t length = 0;
+    if (!coded) {
+        const bool lengthOfItsOwn = p->getClassId() == 74 || p->getClassId() == 76;
+        if (!dop && !lengthOfItsOwn) {
+            if (b == 0)
+                text = u"-?-";
+            else
+                text.Format(u"[%d] -?-", b);
+            return;
+        }
+        if (p->getClassId() == 74) {
+            uintOf(p, "BitLength", length);
+        } else if (p->getClassId() == 76) {
+            uint32_t bytes = 0;
+            if (uintOf(p, "ByteLength", bytes)) length = bytes * 8;
+        }
+        uint32_t byteSize = 0;
+        if (dop && dop->isA(eOmxClass_BasicStructure) && uintOf(dop.get(), "ByteSize", byteSize) && byteSize != 0)
+            length = byteSize * 8;
+    } else if (!coded->isA(eOmxClass_MinMaxLengthType)) {
+        uintOf(coded, "BitLength", length);
+    }
+
+    uint32_t bitPos = 0;
+    uint32_t total = length;
+    uint32_t lowMask = 0xFF;
+    if (uintOf(p, "BitPosition", bitPos)) {
+        total = length + bitPos;
+        lowMask = bitPos >= 8 ? 0 : (0xFFu << bitPos) & 0xFF;
+    }
+    const uint32_t highMask = total % 8 ? 0xFFu >> (8 - total % 8) : 0xFF;
+    const uint32_t bytes = (total + 7) / 8;
+    if (b > 0) text.Format(u"[%d] ", b);
+    uint32_t first = bytes <= 1 ? (lowMask & highMask) : highMask;
+    uint32_t last = bytes <= 1 ? 0 : lowMask;
+    if (coded) {
+        const orvadb::MemberMeta* order = memberOf(coded, "IsHighlowByteOrder");
+        if (order && orvadb::hasValue(coded, order) && !orvadb::getBool(coded, order)) std::swap(first, last);
+    }
+    if (length == 0) {
+        text += u"[?]";
+        return;
+    }
+    text += picture(first);
+    if (bytes >= 3) {
+        CString between;
+        between.Format(u" [%d] ", static_cast<int>(bytes - 2));
+        text += between;
+    } else if (last != 0 && !text.IsEmpty()) {
+        text += u"  ";
+    }
+    text += picture(last);
+}
