@@ -167,12 +167,13 @@ size_t relinkCopiedReferences(const std::vector<ODBObject*>& roots, const std::v
     }
     size_t relinked = 0;
     for (const ODBReferencePtr& r : refs) {
-        if (!isRelinkedReference(r.get())) continue;
         const MString target = r->getTargetText();
         ODBObject* found = nullptr;
+        // A text that is a path text of the copy names its object: no resolution is asked for
+        // (a search that fails costs a walk of the whole scope).
         if (auto it = byPath.find(target); it != byPath.end()) {
             found = it->second;
-        } else {
+        } else if (isRelinkedReference(r.get())) {
             const size_t gt = target.find(u'>');
             const MString prefix = gt == MString::npos ? MString() : target.substr(0, gt + 1);
             for (size_t i = 0; i < candidates.size() && !found; ++i)
