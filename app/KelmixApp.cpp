@@ -12,8 +12,15 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "app/ChildFrames.h"
+#include "app/DynamicMultiDocTemplate.h"
+#include "app/KelmixPaths.h"
+#include "app/AutomationEndpoint.h"
 #include "app/MainFrame.h"
 #include "document/DbManager.h"
+#include "document/KelEdiXDoc.h"
+#include "navigators/ElementImages.h"
+#include "navigators/EmptyDialog.h"
 #include "app/profilenames.h"
 #include "app/resources/resource.h"
 #include "platform/mfc/afxres.h"
@@ -194,6 +201,11 @@ BOOL CKelmixApp::InitInstance() {
   CCommandLineInfo stdInfo;
   ParseCommandLine(stdInfo);
   if (stdInfo.m_bRunEmbedded || stdInfo.m_bRunAutomated) COleObjectFactory::RegisterAll();
+  // The client that started this hidden run reaches its objects through the endpoint.
+  if (stdInfo.m_bRunEmbedded && !regOnly) {
+    CString why;
+    if (!startAutomationEndpoint(why)) return failStartup(why, MB_OK);
+  }
 
   // 11. Registration only.
   if (regOnly) registerAutomationServer();
@@ -214,7 +226,16 @@ BOOL CKelmixApp::InitInstance() {
   if (hasRun) {
     if (!frame->RunMacro(m_macroName)) m_exitCode = 1;
   } else if (!hasStart) {
-    if (!ProcessShellCommand(stdInfo)) {
+    // An ODX file or PDX package named on the command line is imported into a new database.
+    const int32_t kind = stdInfo.m_nShellCommand == CCommandLineInfo::FileOpen
+                             ? Bramkit::FileTool::getFileType(utf8(stdInfo.m_strFileName))
+                             : Bramkit::FileTool::TypeUnknown;
+    if (kind == Bramkit::FileTool::TypeOdx || kind == Bramkit::FileTool::TypePdx) {
+      if (!importIntoNewDatabase({stdInfo.m_strFileName}, false)) {
+        m_exitCode = 1;
+        return FALSE;
+      }
+    } else if (!ProcessShellCommand(stdInfo)) {
       m_exitCode = 1;
       return FALSE;
     }
@@ -267,14 +288,89 @@ BOOL CKelmixApp::InitInstance() {
   return TRUE;
 }
 
-void CKelmixApp::createDocumentTemplates() {}
+void CKelmixApp::createDocumentTemplates() {
+  m_expertViewTemplate = new CDynamicMultiDocTemplate(IDR_EXPERTVIEW, RUNTIME_CLASS(CKelEdiXDoc), RUNTIME_CLASS(CExpertViewFrame),
+                                                      RUNTIME_CLASS(CEmptyDialog));
+  AddDocTemplate(m_expertViewTemplate);
+  m_ecuViewTemplate = new CDynamicMultiDocTemplate(IDR_ECUVIEW, RUNTIME_CLASS(CKelEdiXDoc), RUNTIME_CLASS(CEcuViewChildFrame),
+                                                   RUNTIME_CLASS(CEcuViewEmptyView));
+  AddDocTemplate(m_ecuViewTemplate);
+}
 
 void CKelmixApp::installHubServices() {
   DbHubServices& services = dbHubServices();
+  auto frame = []() -> CMainFrame* {
+    CKelmixApp* app = kelmixApp();
+    return app ? app->mainFrame() : nullptr;
+  };
+  services.activeDocument = [frame]() -> CKelEdiXDoc* {
+    CMainFrame* f = frame();
+    CMDIChildWnd* child = f ? f->MDIGetActive() : nullptr;
+    return child ? dynamic_cast<CKelEdiXDoc*>(child->GetActiveDocument()) : nullptr;
+  };
+  services.findRecentAccessEntry = [](const CString& path, RecentAccessPaths& paths) {
+    return ::findRecentAccessEntry(path, paths.locationPath, paths.itemTreePath, paths.ecuViewPath);
+  };
   services.showHelpTopic = [](const CString& topic) { showHelpTopic(topic); };
-  services.setElementPropertiesAvailable = [](DbManager*, ODBObject* object) {
-    if (CKelmixApp* app = kelmixApp(); app && app->mainFrame())
-      app->mainFrame()->setElementPropertiesAvailable(object ? static_cast<int>(object->getClassId()) : -1);
+  services.setElementPropertiesAvailable = [frame](DbManager*, ODBObject* object) {
+    if (CMainFrame* f = frame()) f->setElementPropertiesAvailable(object ? static_cast<int>(object->getClassId()) : -1);
+  };
+  services.isRunningHidden = []() {
+    CKelmixApp* app = kelmixApp();
+    return app ? app->isRunningHidden() : false;
+  };
+  services.isCreateOnOpen = []() {
+    CKelmixApp* app = kelmixApp();
+    return app && app->m_createOnOpen;
+  };
+  services.isExplicitBrowserOpen = []() {
+    CKelmixApp* app = kelmixApp();
+    return app && app->m_readOnlyOpen;
+  };
+  services.expertViewTemplate = []() -> CDocTemplate* {
+    CKelmixApp* app = kelmixApp();
+    return app ? app->m_expertViewTemplate : nullptr;
+  };
+  services.ecuViewTemplate = []() -> CDocTemplate* {
+    CKelmixApp* app = kelmixApp();
+    return app ? app->m_ecuViewTemplate : nullptr;
+  };
+  services.isDatabaseOpen = [](const CString& path) {
+    CKelmixApp* app = kelmixApp();
+    return app && app->isDatabaseOpen(path);
+  };
+  services.createProjectDatabase = [](const CString& name, bool doNotOpen) {
+    CString path;
+    if (CKelmixApp* app = kelmixApp()) app->createProjectDatabase(path, name, doNotOpen);
+    return path;
+  };
+  services.hasOpenDocuments = []() {
+    CKelmixApp* app = kelmixApp();
+    return app && app->hasOpenDocuments();
+  };
+  services.outputView = [frame]() -> COutputView* {
+    CMainFrame* f = frame();
+    return f ? f->outputBar().getView() : nullptr;
+  };
+  services.descriptionView = [frame]() -> DbView* {
+    CMainFrame* f = frame();
+    return f ? f->descriptionView() : nullptr;
+  };
+  services.hideStartPage = [frame]() {
+    if (CMainFrame* f = frame()) f->hideStartPage();
+  };
+  services.showStartPage = [frame]() {
+    if (CMainFrame* f = frame()) f->showStartPage();
+  };
+  services.updateConsistencyPane = [frame](DbManager* manager) {
+    if (CMainFrame* f = frame()) f->updateConsistencyPane(manager);
+  };
+  services.closeInterpretationTest = [frame]() {
+    if (CMainFrame* f = frame()) f->closeInterpretationTest();
+  };
+  services.isMacroRunning = [frame]() {
+    CMainFrame* f = frame();
+    return f && f->isMacroRunning();
   };
 }
 
@@ -334,6 +430,8 @@ void CKelmixApp::OnCustomTool(UINT nID) {
 }
 
 int CKelmixApp::ExitInstance() {
+  freeElementImageLists();
+  stopAutomationEndpoint();
   if (!m_restartCommand.IsEmpty()) startCommandLine(m_restartCommand);
   if (m_crashReporterInstalled) {
     if (crUninstall() != 0) {
@@ -373,53 +471,7 @@ HBITMAP CKelmixApp::loadRuleSetImage() const {
   return static_cast<HBITMAP>(::LoadImage(nullptr, path, IMAGE_BITMAP, 160, 40, LR_LOADFROMFILE));
 }
 
-bool CKelmixApp::isDatabaseOpen(LPCTSTR path) const {
-  CString wanted(path ? path : u"");
-  if (wanted.IsEmpty()) return false;
-  QString canonical = QFileInfo(QString::fromUtf16(wanted.GetString())).canonicalFilePath();
-  CString upper = wanted;
-  upper.MakeUpper();
-  for (CMultiDocTemplate* t : {m_expertViewTemplate, m_ecuViewTemplate}) {
-    if (!t) continue;
-    for (POSITION pos = t->GetFirstDocPosition(); pos;) {
-      CDocument* doc = t->GetNextDoc(pos);
-      CString other = doc->GetPathName();
-      if (other.IsEmpty()) continue;
-      CString otherUpper = other;
-      otherUpper.MakeUpper();
-      if (otherUpper == upper) return true;
-      QString otherCanonical = QFileInfo(QString::fromUtf16(other.GetString())).canonicalFilePath();
-      if (!canonical.isEmpty() && canonical == otherCanonical) return true;
-    }
-  }
-  return false;
-}
-
-CDocument* CKelmixApp::OpenDocumentFile(LPCTSTR path, bool readOnly, bool addToRecent) {
-  const int view = std::exchange(m_requestedView, -1);
-  if (isDatabaseOpen(path)) {
-    CString text;
-    text.Format(u"Database \"%s\" is already open!", path);
-    AfxMessageBox(text);
-    return nullptr;
-  }
-  CMultiDocTemplate* t = view == 1 && m_ecuViewTemplate ? m_ecuViewTemplate : m_expertViewTemplate;
-  if (!t) return nullptr;
-  m_readOnlyOpen = readOnly;
-  CDocument* doc = t->OpenDocumentFile(path);
-  m_readOnlyOpen = false;
-  if (doc && addToRecent) AddToRecentFileList(path);
-  if (doc) {
-    if (CMainFrame* frame = mainFrame()) frame->hideStartPage();
-  }
-  return doc;
-}
-
 void CKelmixApp::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
-void CKelmixApp::OnFileNew() {}
-void CKelmixApp::OnFileOpen() {}
-void CKelmixApp::OnBrowseDatabase() {}
-void CKelmixApp::OnFileClose() {}
 void CKelmixApp::OnAppAbout() { StdDlgAboutBox(u"About JQV Kelmot ", u"JQV Kelmot ", IDI_MAINFRAME, m_pMainWnd); }
 void CKelmixApp::OnSupport() { StdDlgSupportBox(u"Support JQV Kelmot ", u"JQV Kelmot ", IDI_MAINFRAME, nullptr, m_pMainWnd); }
 void CKelmixApp::OnHelp() { showHelp(kDefaultHelpTopic, true); }

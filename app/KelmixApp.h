@@ -10,9 +10,11 @@
 #include "platform/mfc/afxdocview.h"
 #include "platform/pavlet/custommenu.h"
 
+class CKelEdiXDoc;
 namespace Settara {
 class CfxJqvConfig;
 }
+class CDynamicMultiDocTemplate;
 class CKelmotODXAppProxy;
 class CMainFrame;
 
@@ -40,6 +42,29 @@ class CKelmixApp : public CWinApp {
   // The application's own open: the already-open message, the requested view and browser
   // mode; addToRecent false keeps the file off the recent-file list.
   virtual CDocument* OpenDocumentFile(LPCTSTR path, bool readOnly, bool addToRecent = true);
+
+  // ---- the application's database commands
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+  // Drops the entries of files that no longer exist from the recent-file list.
+  void pruneRecentFileList();
+  // File mode: asks for the path (or takes the preset one), replaces an existing file only
+  // once the new database is open; null when nothing was created.
+  CDocument* newDatabaseFile();
+  // Project mode: "<projects>/<name>/db/<name>.qyd" of a new project, opened unless doNotOpen;
+  // false (path empty) for a refused name, an existing project or a failure of the projects.
+  bool createProjectDatabase(CString& path, LPCTSTR name, bool doNotOpen);
+  // A new database (at dbPath, or a temporary one) with the ODX and PDX files imported.
+  CDocument* importIntoNewDatabase(const std::vector<CString>& files, bool readOnly, LPCTSTR dbPath = nullptr);
+  static CString makeTempDatabasePath();
+  // The projects folder in project mode, else the user's profile folder.
+  CString getDatabaseFolder() const;
+  // The first entry of the recent-file list; empty without one.
+  CString getMostRecentFile() const;
+  bool findRecentAccessEntry(LPCTSTR path, CString& expertViewPath, CString& atom, CString& ecuViewPath) const;
+  // Whether a document of either template is open.
+  bool hasOpenDocuments() const;
+  // Every document of both templates.
+  std::vector<CKelEdiXDoc*> openDocuments() const;
   // The status the process ends with.
   int exitCode() const { return m_exitCode; }
 
@@ -50,8 +75,8 @@ class CKelmixApp : public CWinApp {
   CKelmotODXAppProxy* m_appProxy = nullptr;
   short m_overwriteWithoutAsking = 0;
   CString m_presetNewDatabase;
-  CMultiDocTemplate* m_expertViewTemplate = nullptr;
-  CMultiDocTemplate* m_ecuViewTemplate = nullptr;
+  CDynamicMultiDocTemplate* m_expertViewTemplate = nullptr;
+  CDynamicMultiDocTemplate* m_ecuViewTemplate = nullptr;
   CString m_userProfileFolder;
   bool m_createOnOpen = false;
   bool m_startedEmbedded = false;
@@ -74,6 +99,8 @@ class CKelmixApp : public CWinApp {
   afx_msg void OnQuickstart();
   afx_msg void OnSupport();
   afx_msg void OnCustomTool(UINT nID);
+  // The open and browse commands: the open dialog, then the application's open.
+  void openWithDialog(bool readOnly);
   DECLARE_MESSAGE_MAP()
 
  private:

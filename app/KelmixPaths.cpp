@@ -47,8 +47,6 @@ CString makeTempFolder(LPCTSTR prefix, bool inConfigFolder) {
     // The suffix after the time stamp keeps two jobs of one second, or another user's folder
     // of the same name, apart; mkdtemp creates it exclusively with mode 0700.
     std::string path = withSeparator(base) + CString(prefix ? prefix : u"").ToUtf8() + timeStamp() + "_XXXXXX";
-    std::printf("%s\n", path.c_str());
-    std::fflush(stdout);
     if (!::mkdtemp(path.data())) return CString();
     return CString::FromUtf8(path);
 }

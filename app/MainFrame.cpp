@@ -13,7 +13,12 @@
 #include "app/resources/resource.h"
 #include "platform/mfc/afxres.h"
 #include "app/settings.h"
+#include "document/DbManager.h"
+#include "document/KelEdiXDoc.h"
+#include "navigators/DescriptionBar.h"
+#include "navigators/DescriptionView.h"
 #include "navigators/OutputView.h"
+#include "platform/orvadb/orvadb.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/mfc/afxgdi.h"
 
@@ -80,6 +85,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_COMMAND(ID_CHECK_FILTER, OnCheckFilter)
   ON_COMMAND(ID_CHECK_FILTER_RESET, OnCheckFilterReset)
   ON_UPDATE_COMMAND_UI(ID_CHECK_FILTER_RESET, OnUpdateCheckFilterReset)
+  ON_COMMAND(ID_SHOW_OUTPUT_FOR_DOC, OnShowOutputForDocument)
 END_MESSAGE_MAP()
 
 UINT CMainFrame::threadFinishedMessage() { return g_threadFinished; }
@@ -96,6 +102,27 @@ CMainFrame::~CMainFrame() {
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) { return CMDIFrameWnd::PreCreateWindow(cs); }
+
+CControlBar* CMainFrame::descriptionBar() const { return m_pDescriptionBar.get(); }
+
+DbView* CMainFrame::descriptionView() const {
+  return m_pDescriptionBar ? m_pDescriptionBar->getDescriptionView() : nullptr;
+}
+
+CKelEdiXDoc* CMainFrame::activeDocument() const {
+  CMDIChildWnd* child = MDIGetActive();
+  return child ? dynamic_cast<CKelEdiXDoc*>(child->GetActiveDocument()) : nullptr;
+}
+
+DbManager* CMainFrame::getActiveDbManager() const {
+  CKelEdiXDoc* doc = activeDocument();
+  return doc ? doc->getDbManager() : nullptr;
+}
+
+void CMainFrame::refreshAllNavigators() {
+  for (CDocument* doc : allDocuments())
+    if (auto* kel = dynamic_cast<CKelEdiXDoc*>(doc)) kel->refreshNavigators();
+}
 
 CToolbarVC10* CMainFrame::getToolbar(UINT id) const {
   auto it = m_toolbars.find(static_cast<WORD>(id));
@@ -169,10 +196,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_wndOutputBar.LoadState(COutputViewBar::kProfileName);
   m_wndOutputBar.EnableDocking(CBRS_ALIGN_ANY);
   DockControlBar(&m_wndOutputBar, AFX_IDW_DOCKBAR_BOTTOM);
-  m_pDescriptionBar = std::make_unique<CSizingControlBarG>();
-  if (!m_pDescriptionBar->Create(u"Description Area", this, CSize(300, 100), TRUE, IDC_DESCRIPTION_BAR)) return -1;
+  m_pDescriptionBar = std::make_unique<CDescriptionBar>();
+  if (!m_pDescriptionBar->Create(CDescriptionBar::kTitle, this, CSize(300, 100), TRUE, IDC_DESCRIPTION_BAR)) return -1;
   m_pDescriptionBar->SetBarStyle(m_pDescriptionBar->GetBarStyle() | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
-  m_pDescriptionBar->LoadState(u"CDescriptionViewBar");
+  m_pDescriptionBar->LoadState(CDescriptionBar::kProfileName);
   m_pDescriptionBar->EnableDocking(CBRS_ALIGN_ANY);
   DockControlBar(m_pDescriptionBar.get(), AFX_IDW_DOCKBAR_LEFT);
   // 7.
@@ -338,9 +365,20 @@ void CMainFrame::setConsistencyState(int state, bool hideInherited) {
 }
 
 void CMainFrame::updateConsistencyPane(DbManager* manager) {
-  // Without a database both panes go blank, unless the consistency pane is empty already.
   int index = m_wndStatusBar.CommandToIndex(ID_INDICATOR_CONSISTENCY);
-  if (!manager && index >= 0 && !m_wndStatusBar.GetPaneText(index).IsEmpty()) {
+  if (index < 0) return;
+  if (manager && manager->getDatabase()) {
+    OmxKelmotDbPtr root = manager->getDatabaseRoot();
+    if (!root) return;
+    const CString before = m_wndStatusBar.GetPaneText(index);
+    CKelEdiXDoc* doc = activeDocument();
+    setConsistencyState(static_cast<int>(root->getConsistencyState()), doc && doc->m_hideInherited);
+    if (doc && doc->m_databaseChecked && m_wndStatusBar.GetPaneText(index) != before)
+      doc->updateModifiedMark(manager->getDatabase()->isModified());
+    return;
+  }
+  // Without a database both panes go blank, unless the consistency pane is empty already.
+  if (!m_wndStatusBar.GetPaneText(index).IsEmpty()) {
     setPaneText(ID_INDICATOR_CONSISTENCY, u" ", 130);
     setPaneText(ID_INDICATOR_HIDE, u" ", 50);
   }
@@ -428,7 +466,9 @@ void CMainFrame::OnUpdateToggleToolbar(CCmdUI* pCmdUI) {
 void CMainFrame::OnToggleOutput() { ShowControlBar(&m_wndOutputBar, !m_wndOutputBar.IsVisible(), FALSE); }
 void CMainFrame::OnUpdateToggleOutput(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wndOutputBar.IsVisible() ? 1 : 0); }
 void CMainFrame::OnToggleDescription() {
-  if (m_pDescriptionBar) ShowControlBar(m_pDescriptionBar.get(), !m_pDescriptionBar->IsVisible(), FALSE);
+  if (!m_pDescriptionBar) return;
+  ShowControlBar(m_pDescriptionBar.get(), !m_pDescriptionBar->IsVisible(), FALSE);
+  if (DbManager* manager = getActiveDbManager()) manager->setDescriptionObject(manager->getDescriptionObject().get());
 }
 void CMainFrame::OnUpdateToggleDescription(CCmdUI* pCmdUI) {
   pCmdUI->SetCheck(m_pDescriptionBar && m_pDescriptionBar->IsVisible() ? 1 : 0);
@@ -448,9 +488,22 @@ void CMainFrame::OnUpdateCheckFilterReset(CCmdUI* pCmdUI) {
   pCmdUI->Enable(view && view->isFiltered());
 }
 
-LRESULT CMainFrame::OnThreadFinished(WPARAM, LPARAM) {
+LRESULT CMainFrame::OnThreadFinished(WPARAM wParam, LPARAM lParam) {
   EnableWindow(TRUE);
+  if (wParam == 1) {
+    // Only a document that is still open is rebuilt.
+    for (CDocument* doc : allDocuments())
+      if (auto* kel = dynamic_cast<CKelEdiXDoc*>(doc); kel && reinterpret_cast<LPARAM>(kel) == lParam) kel->refreshNavigators();
+  }
   return 0;
+}
+
+void CMainFrame::OnShowOutputForDocument() {
+  CKelEdiXDoc* doc = activeDocument();
+  COutputView* view = m_wndOutputBar.getView();
+  if (!doc || !view) return;
+  if (DbManager* manager = doc->getDbManager()) manager->setOutputView(view);
+  if (!m_wndOutputBar.IsVisible()) ShowControlBar(&m_wndOutputBar, TRUE, FALSE);
 }
 
 // ---------------------------------------------------------------- autosave
@@ -461,11 +514,35 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void CMainFrame::autosaveTick() {
-  if (++m_autoSaveTicks < m_autoSaveMinutes) return;
+  // A pass that had to skip a document comes back on the next tick.
+  if (++m_autoSaveTicks < m_autoSaveMinutes && !m_autosaveDeferred) return;
   if (m_timerId) KillTimer(kAutosaveTimer);
   m_timerId = 0;
+  m_autosaveDeferred = false;
+  for (CDocument* doc : allDocuments())
+    if (auto* kel = dynamic_cast<CKelEdiXDoc*>(doc); kel && !autosaveDocument(kel)) m_autosaveDeferred = true;
   m_timerId = SetTimer(kAutosaveTimer, kAutosavePeriod, nullptr);
   m_autoSaveTicks = 0;
+}
+
+bool CMainFrame::autosaveDocument(CKelEdiXDoc* doc) {
+  DbManager* manager = doc->getDbManager();
+  ODB* db = manager ? manager->getDatabase() : nullptr;
+  if (!db || doc->m_browserMode) return true;
+  if (doc->isJobRunning() || m_macroRunning) return false;
+  if (!doc->commitDatabase()) return false;
+  if (!db->isModified()) return true;
+  if (db->write(nullptr)) {
+    doc->m_savedUndoCount = db->getUndoCount();
+    doc->updateModifiedMark(false);
+    return true;
+  }
+  if (COutputView* view = m_wndOutputBar.getView()) {
+    CString line;
+    line.Format(u"Error: Autosave of \"%s\" failed.", CString(db->getFilePath()).GetString());
+    view->addLine(line, kOutputInfo);
+  }
+  return true;
 }
 
 void CMainFrame::restartAutosave() {
@@ -559,7 +636,10 @@ void CMainFrame::storeWindowPlacement() {
   setDialogShowCmd(name, static_cast<int>(wp.showCmd));
 }
 
-bool CMainFrame::closeDocumentFromFrame(CDocument* doc) { return doc->SaveModified() != FALSE; }
+bool CMainFrame::closeDocumentFromFrame(CDocument* doc) {
+  if (auto* kel = dynamic_cast<CKelEdiXDoc*>(doc)) return kel->closeDatabaseFromFrame();
+  return doc->SaveModified() != FALSE;
+}
 
 bool CMainFrame::closeAllDocumentsStepwise() {
   for (CDocument* doc : allDocuments()) {
@@ -587,7 +667,7 @@ void CMainFrame::OnClose() {
     SaveBarState(kelmot::names::BarsToolbarsToolbar);
   }
   m_wndOutputBar.SaveState(COutputViewBar::kProfileName);
-  if (m_pDescriptionBar) m_pDescriptionBar->SaveState(u"CDescriptionViewBar");
+  if (m_pDescriptionBar) m_pDescriptionBar->SaveState(CDescriptionBar::kProfileName);
   // 3. A document that refuses keeps the frame open.
   if (!closeAllDocumentsStepwise()) return;
   // 4.
@@ -621,8 +701,10 @@ void CMainFrame::OnDropFiles(HDROP hDropInfo) {
       opens.push_back(path);
   }
   DragFinish(hDropInfo);
-  (void)imports;
-  (void)opens;
+  CKelmixApp* app = kelmixApp();
+  if (!app) return;
+  if (!imports.empty()) app->importIntoNewDatabase(imports, false);
+  for (const CString& path : opens) app->OpenDocumentFile(path, false);
 }
 
 // ---------------------------------------------------------------- menus

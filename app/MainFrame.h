@@ -12,8 +12,11 @@
 #include "navigators/OutputViewBar.h"
 #include "platform/pavlet/toolbarvc10.h"
 
-class DbManager;
+class CDescriptionBar;
 class CDocument;
+class CKelEdiXDoc;
+class DbManager;
+class DbView;
 
 class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   DECLARE_DYNAMIC(CMainFrame)
@@ -59,6 +62,11 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
 
   // Autosave: one minute of the timer (the timer's handler calls it).
   void autosaveTick();
+  // Writes every open database that may be written now: not in browser mode, no job running,
+  // no macro running; false for a document that was skipped and waits for a later tick.
+  bool autosaveDocument(CKelEdiXDoc* doc);
+  // Documents skipped by the last pass (saved on the next tick).
+  bool hasDeferredAutosave() const { return m_autosaveDeferred; }
   int autosaveTicks() const { return m_autoSaveTicks; }
   int autosaveMinutes() const { return m_autoSaveMinutes; }
   // Reads the minutes again and restarts the count (after the options dialog).
@@ -76,7 +84,16 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   CToolbarVC10* getToolbar(UINT id) const;
   CStatusBar& statusBar() { return m_wndStatusBar; }
   COutputViewBar& outputBar() { return m_wndOutputBar; }
-  CControlBar* descriptionBar() const { return m_pDescriptionBar.get(); }
+  CControlBar* descriptionBar() const;
+  // The description area's view, which every document's DbManager shows its object in.
+  DbView* descriptionView() const;
+  // The document of the active MDI child, or null.
+  CKelEdiXDoc* activeDocument() const;
+  DbManager* getActiveDbManager() const;
+  // The interpretation test comes with the service dialogs; until then there is none to close.
+  void closeInterpretationTest() {}
+  // The navigators of every open document, rebuilt.
+  void refreshAllNavigators();
   CStartPageMDIClient& startPageClient() { return m_startPageClient; }
   // The visibility remembered while the start page hides the bars.
   const std::map<WORD, int>& barVisibility() const { return m_barVisibility; }
@@ -112,6 +129,7 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   afx_msg void OnUpdateToggleDescription(CCmdUI* pCmdUI);
   afx_msg void OnCheckFilter();
   afx_msg void OnCheckFilterReset();
+  afx_msg void OnShowOutputForDocument();
   afx_msg void OnUpdateCheckFilterReset(CCmdUI* pCmdUI);
   afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
   afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
@@ -135,7 +153,8 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   std::map<WORD, CToolbarVC10*> m_toolbars;
   bool m_macroRunning = false;
   COutputViewBar m_wndOutputBar;
-  std::unique_ptr<CSizingControlBarG> m_pDescriptionBar;
+  std::unique_ptr<CDescriptionBar> m_pDescriptionBar;
+  bool m_autosaveDeferred = false;
   CStartPageMDIClient m_startPageClient;
   std::map<WORD, int> m_barVisibility;
   bool m_elementPropertiesAvailable = false;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <set>
 
+#include "document/DbClipboard.h"
 #include "document/DbView.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/ItemInfo.h"
@@ -176,7 +177,18 @@ void DbManager::broadcast(F&& call) {
 }
 
 void DbManager::objectChanged(ODBObject* o) { broadcast([o](DbView* v) { v->onObjectChanged(o); }); }
-void DbManager::objectDeleted(ODBObject* o) { broadcast([o](DbView* v) { v->onObjectDeleted(o); }); }
+void DbManager::objectDeleted(ODBObject* o) {
+    // Nothing works on a removed object: the current element and the described object go
+    // with it, also when they stood below it.
+    auto inside = [o](const ODBObject* x) {
+        for (; x; x = x->getParent())
+            if (x == o) return true;
+        return false;
+    };
+    if (inside(m_currentElement.get())) m_currentElement = nullptr;
+    if (inside(m_descriptionObject.get())) m_descriptionObject = nullptr;
+    broadcast([o](DbView* v) { v->onObjectDeleted(o); });
+}
 void DbManager::objectMoved(ODBObject* o) { broadcast([o](DbView* v) { v->onObjectMoved(o); }); }
 void DbManager::objectInserted(ODBObject* o) { broadcast([o](DbView* v) { v->onObjectInserted(o); }); }
 void DbManager::objectRelabelled(ODBObject* o) {
@@ -200,6 +212,10 @@ void DbManager::message(int kind, const MString& text) {
 void DbManager::notifyBeforeSave() { broadcast([](DbView* v) { v->onBeforeSave(); }); }
 void DbManager::notifySdgSelected(ODBObject* o) { broadcast([o](DbView* v) { v->onSdgSelected(o); }); }
 void DbManager::notifyReload() { broadcast([](DbView* v) { v->onReload(); }); }
+
+void DbManager::paste() {
+    if (m_clipboard && m_database) m_clipboard->paste(*this);
+}
 void DbManager::notifyDeleteCommand() { broadcast([](DbView* v) { v->onDeleteCommand(); }); }
 void DbManager::notifyNewCommand() { broadcast([](DbView* v) { v->onNewCommand(); }); }
 

@@ -14,6 +14,7 @@
 #include "platform/orvadb/classes.h"
 
 class CChildFrame;
+class CCmdUI;
 class CDocTemplate;
 class CItemInfo;
 class CKelEdiXDoc;
@@ -70,6 +71,12 @@ struct DbHubServices {
     std::function<bool()> isMacroRunning;             // [false]
     // Replaces the database check of a document [the document's own check].
     std::function<void(CKelEdiXDoc*)> checkDatabase;
+    // The main frame's switch-ECU request: the next ECU-View frame asks for the ECU.
+    std::function<void()> requestSwitchEcu;
+    // The main frame's state of "Show element properties..." [left as it is].
+    std::function<void(CCmdUI*)> updateElementProperties;
+    // The modal "Database overview" of the manager's layers [nothing shown].
+    std::function<void(DbManager*)> showDatabaseOverview;
     // The options "Check OEM rules" and "Check also ODX RS rules" [0], the interpretation test window.
     std::function<int()> oemRulesCheck;
     std::function<int()> odxRsRulesCheck;
@@ -129,6 +136,8 @@ public:
     bool m_pasteFlag = false;            // Paste all: copies with what they reference
     int32_t m_referenceListMark = 0;     // 1: the paste goes into a reference grid
     std::map<uint32_t, ODBObjectPtr>& getPasteMap() { return m_pasteMap; }
+    // Pastes the clipboard's content into the paste target (the clipboard does the work).
+    void paste();
 
     // ---- registry and notifications
     void registerView(DbView* view);

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "document/DatabaseDialogs.h"
 #include "document/DbManager.h"
+#include "document/resources/commands.h"
 #include "navigators/NavigatorTrees.h"
 #include "navigators/OutputView.h"
 #include "platform/bramkit/Bramkit.h"
@@ -67,6 +68,21 @@ bool isApplicationRunningHidden() {
 }
 
 BEGIN_MESSAGE_MAP(CKelEdiXDoc, CDocument)
+    // Edit and View menus
+    ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+    ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+    ON_COMMAND(ID_EDIT_PASTE_ALL, OnEditPasteAll)
+    ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+    ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
+    ON_COMMAND(ID_HIDE_INHERITED_DATA, OnHideInheritedData)
+    ON_COMMAND(ID_DATABASE_OVERVIEW, OnDatabaseOverview)
+    ON_COMMAND(ID_DATABASE_PROPERTIES, OnDatabaseProperties)
+    ON_COMMAND(ID_CLEAN_OUTPUT_AREA, OnCleanOutputArea)
+    ON_COMMAND(ID_ELEMENT_PROPERTIES, OnElementProperties)
+    ON_COMMAND(ID_SWITCH_VIEW, OnSwitchView)
+    ON_COMMAND(ID_SWITCH_ECU, OnSwitchEcu)
+    ON_COMMAND(ID_DELETE_DATA, OnDeleteData)
+
     ON_COMMAND(ID_FILE_CLOSE, OnFileClose)
     ON_COMMAND(ID_FILE_SAVE, OnFileSave)
     ON_COMMAND(ID_FILE_SAVE_AS_DATABASE, OnFileSaveAs)
@@ -414,6 +430,12 @@ void CKelEdiXDoc::onObjectChanged(ODBObject*) {
 
 namespace {
 
+void maximizeFrame(CFrameWnd* frame) {
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(frame)) child->MDIMaximize();
+    else if (frame->GetParent())
+        frame->GetParent()->SendMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(frame->m_hWnd), 0);
+}
+
 template <class Frame> Frame* frameOfView(CView* view) {
     return view ? dynamic_cast<Frame*>(view->GetParentFrame()) : nullptr;
 }
@@ -446,7 +468,7 @@ int CKelEdiXDoc::openEcuViewFrame(bool maximize) {
     if (!frame) return 0;
     docTemplate->InitialUpdateFrame(frame, this, TRUE);
     activateFrame(frame);
-    if (maximize && frame->GetParent()) frame->GetParent()->SendMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(frame->m_hWnd), 0);
+    if (maximize) maximizeFrame(frame);
     return 1;
 }
 
@@ -460,12 +482,13 @@ int CKelEdiXDoc::openExpertViewFrame(bool maximize) {
     activateFrame(frame);
     if (auto* child = dynamic_cast<CChildFrame*>(frame))
         if (auto* view = dynamic_cast<DbView*>(child->getLocationTree())) view->onDatabaseOpened();
-    if (maximize && frame->GetParent()) frame->GetParent()->SendMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(frame->m_hWnd), 0);
+    if (maximize) maximizeFrame(frame);
     return 1;
 }
 
 void CKelEdiXDoc::activateFrame(CFrameWnd* frame) {
-    if (frame && frame->GetParent())
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(frame)) child->MDIActivate();
+    else if (frame && frame->GetParent())
         frame->GetParent()->SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(frame->m_hWnd), 0);
 }
 

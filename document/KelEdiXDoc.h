@@ -10,10 +10,12 @@
 #include "navigators/ItemInfo.h"
 #include "platform/mfc/afxdocview.h"
 #include "platform/orvadb/odx/odx_export.h"
+#include "platform/orvadb/classes.h"
 #include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/types.h"
 
 class CChildFrame;
+class CMDIChildWnd;
 class CECUViewFrame;
 class CECUViewTree;
 class CFrameWnd;
@@ -68,9 +70,27 @@ public:
     // Check database (DocumentCheck.cpp); also the check of the close question.
     virtual void OnCheckDatabase();
 
-    // ---- Edit menu
+    // ---- Edit and View menus (DocumentCommands.cpp, DocumentDelete.cpp)
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditPaste();
+    afx_msg void OnEditPasteAll();
     afx_msg void OnEditUndo();
     afx_msg void OnEditRedo();
+    afx_msg void OnHideInheritedData();
+    afx_msg void OnDatabaseOverview();
+    afx_msg void OnDatabaseProperties();
+    afx_msg void OnCleanOutputArea();
+    afx_msg void OnElementProperties();
+    afx_msg void OnSwitchView();
+    afx_msg void OnSwitchEcu();
+    afx_msg void OnDeleteData();
+    // The layer takes the element over by reference instead of holding it.
+    static bool isDiagCommReferenced(OmxDiagLayerPtr layer, OmxDiagCommPtr diagComm);
+    static bool isDiagVariableReferenced(OmxDiagLayerPtr layer, OmxDiagVariablePtr variable);
+    // Decides the state of the database commands of the menus and toolbars.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+    // Not in browser mode, a database open, neither read-only nor edit-blocked.
+    bool isDatabaseEditable() const;
     // The progress callback of the exports: lines into the "Export" channel.
     static long exportProgressToOutput(const char16_t* message, long total, long current);
 
@@ -204,9 +224,24 @@ protected:
     // Empties the Category Navigator and builds it again from the database.
     void rebuildCategoryNavigator();
 
+    // ---- pieces of the commands
+    struct DeleteResult {
+        bool ok = true;     // false: the object database refused the removal
+        bool skip = false;  // the row never brings the Info channel forward
+    };
+    DeleteResult removeElement(ODBObject* element);
+    void choosePasteTarget(CWnd* focus);
+    void refillDataDictionaryAfterPaste();
+    // Saves the navigation paths, forgets the frame and destroys it.
+    void replaceFrame(CMDIChildWnd* old);
+    uint32_t commandConditions() const;
+    bool isDeleteDataEnabled() const;
+
     DECLARE_MESSAGE_MAP()
 };
 
 // What the document asks of the application and the main frame, when they are there: the
 // application object (hidden run, its open flags) and the shell installs them in dbHubServices().
 bool isApplicationRunningHidden();
+// The screen shows at least 256 colours (asked before the wizards start).
+bool isScreenColorDepthAtLeast8();

@@ -8,7 +8,9 @@
 
 #include "platform/orvadb/types.h"
 
+class CBitmap;
 class CEditListControl;
+class CMenu;
 class CWnd;
 class DbManager;
 
@@ -20,5 +22,8 @@ struct EditorServices {
     std::function<ODBObjectPtr(CEditListControl*, ODBObject*, unsigned)> getCellObject;
     // The modal XHTML description dialog over a DESC.
     std::function<void(ODBObject* description, bool readOnly, DbManager*)> editDescription;
+    // The main frame's toolbar images on the items of a context menu; the caller deletes the
+    // bitmaps after the menu has closed.
+    std::function<void(CMenu*, std::vector<CBitmap*>&)> setMenuItemBitmaps;
 };
 EditorServices& editorServices();

@@ -1,6 +1,70 @@
 #include "lists/DbGridCtrl.h"
 
+#include <string_view>
+
 #include "platform/orvadb/meta.h"
+
+namespace {
+
+constexpr DbObjectClass kComparam = 332;
+constexpr DbObjectClass kComplexComparam = 325;
+
+const orvadb::MemberMeta* memberNamed(const ODBObject* o, std::string_view name) {
+    return o ? o->getClassMeta()->member(name) : nullptr;
+}
+
+// The element an entry of a reference collection stands for: its resolved target (getTarget
+// gives it with a reference, which the handle adopts).
+ODBObjectPtr targetOf(const ODBReferencePtr& ref) { return ODBObjectPtr(ref ? ref->getTarget() : nullptr, false); }
+
+// A list element that is itself a reference (TABLE-ROW-REF, ...): the element it refers to.
+ODBObjectPtr targetOfItem(ODBObject* item) {
+    const orvadb::MemberMeta* target = memberNamed(item, "Target");
+    if (!target || target->kind != orvadb::MemberKind::Ref) return {};
+    return targetOf(orvadb::getReference(item, target));
+}
+
+// The entries of one member; false when the parent has no such member or sub-element.
+bool collectMember(ODBObject* parent, std::string_view path, DbObjectClass child, std::vector<ODBObjectPtr>& out) {
+    const size_t dot = path.find('.');
+    if (dot != std::string_view::npos) {
+        const orvadb::MemberMeta* sub = memberNamed(parent, path.substr(0, dot));
+        ODBObject* subObject = sub ? orvadb::getChildObject(parent, sub) : nullptr;
+        return subObject && collectMember(subObject, path.substr(dot + 1), child, out);
+    }
+    if (path.empty()) {
+        const int list = grid::findChildList(parent, child);
+        if (list < 0) return false;
+        for (uint32_t i = 0; i < parent->getChildCount(static_cast<uint32_t>(list)); ++i)
+            out.emplace_back(parent->getChild(static_cast<uint32_t>(list), i));
+        return true;
+    }
+    const orvadb::MemberMeta* m = memberNamed(parent, path);
+    if (!m) return false;
+    switch (m->kind) {
+    case orvadb::MemberKind::List:
+    case orvadb::MemberKind::Child:
+        for (uint32_t i = 0; i < orvadb::getItemCount(parent, m); ++i) {
+            ODBObject* item = orvadb::getItem(parent, m, i);
+            if (item && !item->isA(child))
+                out.push_back(targetOfItem(item));
+            else
+                out.emplace_back(item);
+        }
+        return true;
+    case orvadb::MemberKind::RefList:
+        for (uint32_t i = 0; i < orvadb::getReferenceCount(parent, m); ++i)
+            out.push_back(targetOf(orvadb::getReferenceAt(parent, m, i)));
+        return true;
+    case orvadb::MemberKind::Ref:
+        if (ODBObjectPtr target = targetOf(orvadb::getReference(parent, m))) out.push_back(target);
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 int grid::findChildList(ODBObject* parent, DbObjectClass child) {
     if (!parent) return -1;
@@ -10,4 +74,59 @@ int grid::findChildList(ODBObject* parent, DbObjectClass child) {
     for (uint32_t l = 0; l < lists; ++l)
         if (orvadb::isA(child, parent->getListClass(l))) return static_cast<int>(l);
     return -1;
+}
+
+std::vector<ODBObjectPtr> grid::collectChildren(ODBObject* parent, DbObjectClass child, const Spec& spec, bool numerator) {
+    std::vector<ODBObjectPtr> out;
+    if (!parent) return out;
+    std::string_view collection = spec.collection ? spec.collection : "";
+    if (spec.fill == Fill::Coefficients) collection = numerator ? "Numerators" : "Denominators";
+    const size_t bar = collection.find('|');
+    if (bar != std::string_view::npos) {
+        collectMember(parent, collection.substr(0, bar), child, out);
+        if (out.empty()) collectMember(parent, collection.substr(bar + 1), child, out);
+    } else {
+        collectMember(parent, collection, child, out);
+    }
+    if (spec.fill == Fill::ComparamPlain || spec.fill == Fill::ComparamComplex) {
+        // The rows are the references themselves, split by the class of what they refer to.
+        const DbObjectClass wanted = spec.fill == Fill::ComparamPlain ? kComparam : kComplexComparam;
+        for (ODBObjectPtr& ref : out) {
+            const orvadb::MemberMeta* target = memberNamed(ref.get(), "Target");
+            ODBReferencePtr holder = target ? orvadb::getReference(ref.get(), target) : ODBReferencePtr();
+            if (!holder || holder->getTargetClass() != wanted) ref = ODBObjectPtr();
+        }
+    }
+    return out;
+}
+
+void grid::removeAllRows(CEditListControl& list) {
+    if (!list.GetSafeHwnd()) return;
+    for (int row = list.GetItemCount() - 1; row >= 0; --row) list.deleteRow(row, false);
+    list.DeleteAllItems();
+}
+
+void grid::addRows(CEditListControl& list, ODBObject* parent, DbObjectClass child, const Spec& spec, bool numerator) {
+    if (spec.fill == Fill::ClearsFirst) {
+        if (!list.GetSafeHwnd()) return;
+        removeAllRows(list);
+    }
+    // An ECU-MEM without MEM: no collection, so nothing to add and nothing to sort.
+    const std::string_view collection = spec.collection ? spec.collection : "";
+    if (collection.find('.') != std::string_view::npos && collection.find('|') == std::string_view::npos) {
+        const orvadb::MemberMeta* sub = memberNamed(parent, collection.substr(0, collection.find('.')));
+        if (!sub || !orvadb::getChildObject(parent, sub)) return;
+    }
+    const bool sortWasDisabled = list.isSortDisabled();
+    const std::vector<ODBObjectPtr> children = collectChildren(parent, child, spec, numerator);
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (!children[i]) continue;
+        const int row = list.setRowForObject(children[i].get(), 1, nullptr, true);
+        if (spec.fill == Fill::Coefficients && row >= 0) {
+            CString index;
+            index.Format(u"%d", static_cast<int>(i));
+            list.SetItemText(row, 0, index);
+        }
+    }
+    if (!sortWasDisabled && !spec.keepOrder && list.GetSafeHwnd()) list.sortByColumn(list.getSortColumn(), false);
 }

@@ -5,30 +5,45 @@
 #include "document/DbManager.h"
 #include "lists/EditListControl.h"
 
-// The collection a grid lists: by default the parent's first child list whose items are of
-// the child class (or of a base of it). A pair whose collection is another one specialises it.
 namespace grid {
+
+// How a grid class differs from the common fill.
+enum class Fill : uint8_t {
+    Common,
+    ClearsFirst,       // every row removed first; nothing added while the list has no window
+    Coefficients,      // V elements, index text "%d" in the first column
+    ComparamPlain,     // references whose target is a COMPARAM; broadcasts its current row after a fill
+    ComparamComplex,   // references whose target is a COMPLEX-COMPARAM
+    ParentOnly,        // holds the parent; the host adds the rows
+};
+
+// A grid class's fill, one record per kind of grid.
+struct Spec {
+    // The parent's collection: "" the first list (or single child) of the child class;
+    // "Member" a list, a single child or a reference list (its targets; a list of reference
+    // elements gives their targets too); "Child.Member" the member of the parent's child;
+    // "A|B" the first of the two that is not empty.
+    const char* collection = "";
+    Fill fill = Fill::Common;
+    bool holdNotifications = false;
+    bool keepOrder = false;           // rows stay in the collection's order, never sorted
+    bool numerator = false;           // coefficient grids: the half a grid always shows
+    DbObjectClass refillOnInsert = 0; // an inserted element of this class refills the grid
+    DbObjectClass refillOnChange = 0; // a changed element of this class refills it ...
+    DbObjectClass changeRowClass = 0; // ... while the list's row class is this one
+};
+
 // Index of the parent's child list that holds elements of class child; -1 when none.
 int findChildList(ODBObject* parent, DbObjectClass child);
+// The elements the spec's collection of parent lists, in stored order (no element skipped
+// where an entry yields none: the index still counts, the entry gives no row).
+std::vector<ODBObjectPtr> collectChildren(ODBObject* parent, DbObjectClass child, const Spec& spec, bool numerator);
+// Steps of a fill after the parent is held: rows added (sorting deferred), then one sort.
+void addRows(CEditListControl& list, ODBObject* parent, DbObjectClass child, const Spec& spec, bool numerator);
+// Removes every row record and every item (the refill of the grids that refill themselves).
+void removeAllRows(CEditListControl& list);
+
 }  // namespace grid
-
-template <class ParentPtr, class ChildPtr>
-struct GridCollection {
-    static uint32_t count(const ParentPtr& parent) {
-        const int list = grid::findChildList(parent.object(), ChildPtr::classId);
-        return list < 0 ? 0 : parent.object()->getChildCount(static_cast<uint32_t>(list));
-    }
-    static ODBObjectPtr at(const ParentPtr& parent, uint32_t i) {
-        const int list = grid::findChildList(parent.object(), ChildPtr::classId);
-        return list < 0 ? ODBObjectPtr() : ODBObjectPtr(parent.object()->getChild(static_cast<uint32_t>(list), i));
-    }
-};
-
-// How a grid fills: broadcasts held during the fill, rows kept in the collection's order.
-struct GridFillPolicy {
-    bool holdNotifications = false;
-    bool keepOrder = false;
-};
 
 template <class ParentPtr, class ChildPtr>
 class CDbGridCtrl : public CEditListControl {
@@ -36,19 +51,28 @@ public:
     CDbGridCtrl() = default;
     ~CDbGridCtrl() override { m_parent = ParentPtr(); }
 
-    // Holds the parent and adds one row per child; rows already there stay.
+    // Holds the parent and adds one row per child; rows already there stay (except for the
+    // grids that clear first). A fill started while one is running (a host refilling from the
+    // plain comparam grid's own broadcast) is ignored.
     virtual void fillFromParent(ParentPtr parent, bool numerator = false) {
+        if (m_filling) return;
+        m_filling = true;
+        const grid::Spec& spec = gridSpec();
+        if (spec.fill == grid::Fill::Coefficients) numerator = spec.numerator;
         DbManager* manager = getDbManager();
-        const bool hold = m_policy.holdNotifications && manager;
+        const bool hold = spec.holdNotifications && manager;
         if (hold) manager->suspendNotifications(false);
         m_parent = parent;
         m_numerator = numerator;
-        if (m_parent) {
-            const bool sortWasDisabled = isSortDisabled();
-            addChildRows(numerator);
-            if (!sortWasDisabled && !m_policy.keepOrder && GetSafeHwnd()) sortByColumn(getSortColumn(), false);
-        }
+        if (m_parent && spec.fill != grid::Fill::ParentOnly)
+            grid::addRows(*this, m_parent.object(), ChildPtr::classId, spec, numerator);
         if (hold) manager->suspendNotifications(true);
+        if (spec.fill == grid::Fill::ComparamPlain && manager) {
+            const int row = getCurrentRow();
+            ODBObjectPtr current = row >= 0 ? getRowObject(row) : ODBObjectPtr();
+            manager->notifyListSelection(current.get());
+        }
+        m_filling = false;
     }
 
     void onReload() override {
@@ -56,19 +80,39 @@ public:
         fillFromParent(m_parent, m_numerator);
     }
 
+    void onObjectInserted(ODBObject* object) override {
+        const DbObjectClass refill = gridSpec().refillOnInsert;
+        if (!refill) return CEditListControl::onObjectInserted(object);
+        if (object && object->getClassId() == refill) refillFromParent();
+    }
+
+    void onObjectChanged(ODBObject* object) override {
+        const grid::Spec& spec = gridSpec();
+        if (spec.refillOnChange && object && object->getClassId() == spec.refillOnChange &&
+            getRowClassId() == spec.changeRowClass) {
+            refillFromParent();
+            return;
+        }
+        CEditListControl::onObjectChanged(object);
+    }
+
+    // Most grids bind a cell's editor to the row element itself.
+    ODBObjectPtr getCellObject(ODBObject* rowObject, int) override { return ODBObjectPtr(rowObject); }
+
     const ParentPtr& getParentElement() const { return m_parent; }
-    GridFillPolicy& fillPolicy() { return m_policy; }
+    // The fill of this grid class.
+    virtual const grid::Spec& gridSpec() const {
+        static const grid::Spec common;
+        return common;
+    }
 
 protected:
-    // The rows of the held parent's collection, in its order; the count is read after each one.
-    virtual void addChildRows(bool numerator) {
-        for (uint32_t i = 0; i < GridCollection<ParentPtr, ChildPtr>::count(m_parent); ++i) {
-            ODBObjectPtr child = GridCollection<ParentPtr, ChildPtr>::at(m_parent, i);
-            if (child) setRowForObject(child.get(), 1, nullptr, true);
-        }
+    void refillFromParent() {
+        grid::removeAllRows(*this);
+        fillFromParent(m_parent, m_numerator);
     }
 
     ParentPtr m_parent;
     bool m_numerator = false;
-    GridFillPolicy m_policy;
+    bool m_filling = false;
 };

@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "document/DbManager.h"
 #include "navigators/OutputView.h"
+#include "platform/orvadb/meta.h"
 #include "platform/orvadb/omx.h"
 #include "platform/pavlet/jqvdialogs.h"
 
@@ -421,7 +422,12 @@ bool CHandleCSV::parseTextTableLine(const CString& given, OmxCompuMethodPtr comp
     }
     f[10] = readLastField(line);
     error.Empty();
-    OmxCompuScalePtr scale = i2p->appendCompuScales();
+    // The scale is built detached and goes in with one insert: one recorded change per line
+    // instead of one per member, which keeps the undo record of a large file small.
+    static const orvadb::MemberMeta* const scalesMember =
+        orvadb::classMeta(OmxCompuInternalToPhysPtr::classId)->member("CompuScales");
+    ODBObject* owner = i2p.object();
+    OmxCompuScalePtr scale(orvadb::createDetached(owner->getDatabase(), OmxCompuScalePtr::classId));
     if (!scale) return false;
     OmxShortLabelPtr label = scale->getOrCreateShortLabel();
     OmxDescriptionPtr desc = scale->getOrCreateDescription();
@@ -445,7 +451,7 @@ bool CHandleCSV::parseTextTableLine(const CString& given, OmxCompuMethodPtr comp
         if (!inverse) return false;
         inverse->setV(toDouble(f[10]));
     }
-    return true;
+    return orvadb::insertObject(owner, scalesMember, scale.object());
 }
 
 // ---- DTCs

@@ -450,8 +450,15 @@ HTREEITEM CItemTree::parentItemForObject(CItemInfo* record) {
 void CItemTree::matchRememberedPath(ODBObject* element, HTREEITEM& toSelect, HTREEITEM item) {
     DbManager* manager = getDbManager();
     if (!manager || !element) return;
-    const CString remembered = manager->getItemTreePath();
-    if (remembered.IsEmpty() || CString(element->getPath()) != remembered) return;
+    const CString& remembered = manager->getItemTreePath();
+    if (remembered.IsEmpty()) return;
+    // A path text walks the siblings before each level: build it only for an element whose own
+    // level can end the remembered path.
+    if (const CString name = shortNameOf(element); !name.IsEmpty()) {
+        const CString tail = CString(u"::") + name + CString(u">");
+        if (remembered.GetLength() < tail.GetLength() || remembered.Right(tail.GetLength()) != tail) return;
+    }
+    if (CString(element->getPath()) != remembered) return;
     toSelect = item;
     manager->setItemTreePath(CString());
 }

@@ -41,6 +41,11 @@ public:
     virtual void focusAndSelect(HTREEITEM item) = 0;
     // The record of the selected item, or null.
     virtual CItemInfo* getSelectedRecord() const { return nullptr; }
+    // After a paste into a data dictionary: its child items go (with all, category nodes too)
+    // and the layer's data dictionary content is inserted again.
+    virtual void deleteChildItems(HTREEITEM item, bool all) {}
+    virtual void refillDataDictionaryNode(ODBObject* layer) {}
+    virtual void refillLayerItems(ODBObject* layer) {}
 };
 
 // The Expert-View child frame (built on the MDI child frame of the window layer).

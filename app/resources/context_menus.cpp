@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/resources/resource.h"
+#include "editors/resources/editor_resource.h"
 #include "platform/mfc/afxres.h"
 
 namespace kelmot::res {
@@ -32,6 +33,11 @@ const AFX_MENUITEM kContextMenus[] = {
     {1, 0, ID_COMPARE_TO_SELECTED, u"Compare to selected object"},
     // 6: reference fields
     {0, MF_POPUP, 0, u"6) CRefEdit"},
+    {1, 0, kelmot::editors::ID_REF_SELECT, u"&Select"},
+    {1, 0, kelmot::editors::ID_REF_CLEAR, u"&Clear"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, kelmot::editors::ID_REF_GO_TO_ORIGIN, u"&Go to origin\tCtrl+G"},
+    {1, 0, kelmot::editors::ID_REF_GO_TO, u"Go to\tCtrl+Shift+G"},
     // 7: trees inside a page
     {0, MF_POPUP, 0, u"7) Tree"},
     {1, 0, ID_EDIT_COPY_, u"&Copy"},

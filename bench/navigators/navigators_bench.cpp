@@ -1,5 +1,6 @@
 // The navigators over a generated database: a base variant with 20,000 own services, requests,
-// responses and DOPs, 20 ECU variants inheriting from it, and 2,000 layers in containers.
+// responses and DOPs (NAV_BENCH_PER_KIND of each kind, 5,000 by default), 20 ECU variants inheriting
+// from it, and 2,000 layers in containers.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
     base->setShortName(u"BASE");
     base->setOdxId(u"BASE.id");
     OmxDiagDataDictionarySpecPtr dictionary = base->getOrCreateDiagDataDictionarySpec();
-    for (int i = 0; i < 5000; ++i) {
+    const int perKind = std::getenv("NAV_BENCH_PER_KIND") ? std::atoi(std::getenv("NAV_BENCH_PER_KIND")) : 5000;
+    for (int i = 0; i < perKind; ++i) {
         const MString n = u"E" + orvadb::fromUtf8(std::to_string(i));
         OmxRequestPtr rq = base->appendRequests();
         rq->setShortName(u"RQ_" + n);

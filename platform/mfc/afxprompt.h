@@ -27,6 +27,10 @@ struct AfxPromptRequest {
   CString defExt;
   CString okText;     // the OK button's text, when not the default
   DWORD flags = 0;
+  // An extra drop-down below the file-type list: its label, its texts and the one selected.
+  CString choiceLabel;
+  std::vector<CString> choices;
+  int choiceSelected = 0;
   // Colour and font dialogs: what they open on.
   COLORREF color = 0;
   COLORREF* customColors = nullptr;  // 16 entries, kept by the caller
@@ -38,6 +42,7 @@ struct AfxPromptAnswer {
   std::vector<CString> paths;
   COLORREF color = 0;  // the colour or font chosen
   LOGFONT font{};
+  CString choice;      // the text of the extra drop-down when the dialog ended
 };
 
 class CPrompter {
@@ -60,6 +65,8 @@ struct AfxPromptStep {
   std::vector<CString> paths;
   COLORREF color = 0;
   LOGFONT font{};
+  // A file dialog's extra drop-down: the text chosen (empty keeps the selected one).
+  CString choice;
 };
 
 AfxPromptMode AfxGetPromptMode();
@@ -114,9 +121,16 @@ class CFileDialog : public CCmdTarget {
   CString m_initialDir;
   CString m_title;
   CString m_okText;
+  // Adds a drop-down with a label below the file-type list (the dialog is then not the
+  // desktop's own); GetChoiceText gives the text it showed when the dialog ended.
+  void AddChoice(LPCTSTR label, const std::vector<CString>& texts, int selected = 0);
+  CString GetChoiceText() const { return m_choice; }
 
  protected:
   BOOL m_bOpen;
+  CString m_choiceLabel, m_choice;
+  std::vector<CString> m_choices;
+  int m_choiceSelected = 0;
   CString m_defExt, m_fileName, m_filter;
   std::vector<CString> m_paths;
 };

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/mfc/afximpl.h"
+#include "platform/mfc/afxscreen.h"
 
 using namespace afx;
 
@@ -747,7 +748,7 @@ int CDC::GetDeviceCaps(int i) const {
   switch (i) {
     case LOGPIXELSX:
     case LOGPIXELSY: return 96;
-    case BITSPIXEL: return 32;
+    case BITSPIXEL: return AfxGetScreenBitsPerPixel();
     case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
     case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
     default: return 0;

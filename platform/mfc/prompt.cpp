@@ -99,6 +99,34 @@ QString qtFilter(const CString& f) {
   return out.join(QStringLiteral(";;"));
 }
 
+// Qt's own file dialog with a label and a drop-down in a row below the file-type list.
+void showFileDialogWithChoice(const AfxPromptRequest& r, AfxPromptAnswer& a, const QString& title, const QString& start,
+                              const QString& filter) {
+  QFileDialog dialog(QApplication::activeWindow(), title, start, filter);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  const bool save = r.kind == AfxPromptKind::FileSave;
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : (r.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  if (save && !(r.flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (!r.okText.IsEmpty()) dialog.setLabelText(QFileDialog::Accept, qs(r.okText.GetString()));
+  auto* label = new QLabel(qs(r.choiceLabel.GetString()), &dialog);
+  label->setObjectName(QStringLiteral("choiceLabel"));
+  auto* combo = new QComboBox(&dialog);
+  combo->setObjectName(QStringLiteral("choiceCombo"));
+  for (const CString& c : r.choices) combo->addItem(qs(c.GetString()));
+  combo->setCurrentIndex(std::clamp(r.choiceSelected, 0, static_cast<int>(r.choices.size()) - 1));
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    const int row = grid->rowCount();
+    grid->addWidget(label, row, 0);
+    grid->addWidget(combo, row, 1);
+  }
+  const bool ok = dialog.exec() == QDialog::Accepted;
+  a.choice = cs(combo->currentText());
+  if (ok)
+    for (const QString& f : dialog.selectedFiles()) a.paths.push_back(cs(f));
+  a.result = a.paths.empty() ? IDCANCEL : IDOK;
+}
+
 void showFileDialog(const AfxPromptRequest& r, AfxPromptAnswer& a) {
   QString dir = qs(r.initialDir.GetString());
   QString name = qs(r.fileName.GetString());
@@ -106,6 +134,10 @@ void showFileDialog(const AfxPromptRequest& r, AfxPromptAnswer& a) {
   QString title = qs(r.caption.GetString());
   QString filter = qtFilter(r.filter);
   a.paths.clear();
+  if (!r.choices.empty() && r.kind != AfxPromptKind::Folder) {
+    showFileDialogWithChoice(r, a, title, start, filter);
+    return;
+  }
   if (r.kind == AfxPromptKind::Folder) {
     QString d = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
     if (!d.isEmpty()) a.paths.push_back(cs(QDir::toNativeSeparators(d)));
@@ -163,6 +195,8 @@ void scriptedAnswer(const AfxPromptRequest& r, AfxPromptAnswer& a) {
   a.paths = st.paths;
   a.color = st.color;
   a.font = st.font;
+  if (!r.choices.empty())
+    a.choice = st.choice.IsEmpty() ? r.choices[static_cast<size_t>(std::clamp(r.choiceSelected, 0, static_cast<int>(r.choices.size()) - 1))] : st.choice;
   if ((r.kind == AfxPromptKind::FileOpen || r.kind == AfxPromptKind::FileSave || r.kind == AfxPromptKind::Folder) && a.paths.empty() && a.result == IDOK)
     a.result = IDCANCEL;
 }
@@ -276,14 +310,23 @@ INT_PTR CFileDialog::DoModal() {
   r.flags = m_ofn.Flags;
   r.caption = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : m_title;
   r.okText = m_okText;
+  r.choiceLabel = m_choiceLabel;
+  r.choices = m_choices;
+  r.choiceSelected = m_choiceSelected;
   AfxPromptAnswer a;
   AfxRunPrompt(r, a);
   m_paths = a.paths;
+  m_choice = a.choice;
   if (a.result == IDOK && !m_paths.empty() && !m_defExt.IsEmpty() && !m_bOpen) {
     QString p = qs(m_paths[0].GetString());
     if (QFileInfo(p).suffix().isEmpty()) m_paths[0] = cs(p + QLatin1Char('.') + qs(m_defExt.GetString()));
   }
   return a.result == IDOK && !m_paths.empty() ? IDOK : IDCANCEL;
+}
+void CFileDialog::AddChoice(LPCTSTR label, const std::vector<CString>& texts, int selected) {
+  m_choiceLabel = label ? label : u"";
+  m_choices = texts;
+  m_choiceSelected = selected;
 }
 CString CFileDialog::GetPathName() const { return m_paths.empty() ? CString() : m_paths[0]; }
 CString CFileDialog::GetFileName() const { return cs(QFileInfo(qs(GetPathName().GetString())).fileName()); }

@@ -1,5 +1,7 @@
 #include "platform/ole/classreg.h"
 
+#include "platform/ole/endpoint_client.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -95,9 +97,12 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid)
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
     auto it = r.progIds.find(folded(name));
-    if (it == r.progIds.end()) return CO_E_CLASSSTRING;
-    *clsid = it->second;
-    return S_OK;
+    if (it != r.progIds.end()) {
+        *clsid = it->second;
+        return S_OK;
+    }
+    // A class of another program: its registration in the registry store.
+    return ole::registeredClassOfProgID(name, clsid) ? S_OK : CO_E_CLASSSTRING;
 }
 
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId)
@@ -139,7 +144,7 @@ HRESULT CoRevokeClassObject(DWORD cookie)
     return S_OK;
 }
 
-HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** object)
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void** object)
 {
     if (!object) return E_POINTER;
     *object = nullptr;
@@ -151,8 +156,10 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** objec
         for (auto it = r.objects.rbegin(); it != r.objects.rend(); ++it)
             if (it->second.clsid == clsid) { found = it->second.object; break; }
     }
-    if (!found) return REGDB_E_CLASSNOTREG;
-    return found->QueryInterface(riid, object);
+    if (found) return found->QueryInterface(riid, object);
+    // Not served here: a program registered for the class serves it from its own process.
+    if (context & CLSCTX_LOCAL_SERVER) return ole::getLocalServerClassObject(clsid, riid, object);
+    return REGDB_E_CLASSNOTREG;
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** object)

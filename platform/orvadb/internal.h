@@ -5,6 +5,7 @@
 #include "platform/orvadb/odb.h"
 
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -70,6 +71,8 @@ struct Op {
     ODBReference::Data oldR, newR;
     std::vector<ForeignEntry> oldF, newF;
 };
+
+static_assert(std::is_nothrow_move_constructible_v<Op>, "a growing undo step must move its operations");
 
 struct Step {
     std::vector<Op> ops;

@@ -194,6 +194,17 @@ public:
     ODBReferencePtr() = default;
     ODBReferencePtr(ODBReference* p, bool addRef = true) : m_p(p) { if (m_p && addRef) m_p->AddRef(); }
     ODBReferencePtr(const ODBReferencePtr& o) : m_p(o.m_p) { if (m_p) m_p->AddRef(); }
+    // Moves keep containers of handles (the undo steps) from copying them when they grow.
+    ODBReferencePtr(ODBReferencePtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
+    ODBReferencePtr& operator=(ODBReferencePtr&& o) noexcept {
+        if (this != &o) {
+            ODBReference* old = m_p;
+            m_p = o.m_p;
+            o.m_p = nullptr;
+            if (old) old->Release();
+        }
+        return *this;
+    }
     ~ODBReferencePtr() { if (m_p) m_p->Release(); }
     ODBReferencePtr& operator=(const ODBReferencePtr& o) {
         if (o.m_p) o.m_p->AddRef();

@@ -16,6 +16,8 @@ IMPLEMENT_DYNAMIC(CJQVEditDescription, CJQVEdit)
 // The parent sees EN_CHANGE as well: the reflected handler passes it on.
 BEGIN_MESSAGE_MAP(CJQVEdit, CEdit)
   ON_WM_CHAR()
+  ON_WM_KEYDOWN()
+  ON_MESSAGE(WM_PASTE, OnPaste)
   ON_CONTROL_REFLECT_EX(EN_CHANGE, OnChangeReflect)
 END_MESSAGE_MAP()
 
@@ -48,18 +50,47 @@ CString CJQVEdit::GetString(int flags) {
 
 BOOL CJQVEdit::TestContent(LPCTSTR text) const { return m_value->TestContent(text); }
 
+// Per kind: hexadecimal digits (hexadecimal), 0 and 1 (binary), digits and a minus (decimal
+// and signed), digits, signs, "." and exponents (float), hexadecimal digits and blanks (byte
+// strings); where a sign may stand is judged with the whole text.
 BOOL CJQVEdit::TestKey(UINT nChar) const {
   // Control characters (editing keys, Ctrl+letter) are the edit's own business.
   if (nChar < 0x20) return TRUE;
-  const char16_t one[2] = {static_cast<char16_t>(nChar), 0};
-  const e_JQVType type = m_value->GetType();
-  if (type == e_JQVUNum || type == e_JQVSNum || type == e_JQVFloat) {
-    // Signs, prefixes and exponents are judged with the whole text.
-    return (nChar >= u'0' && nChar <= u'9') || (nChar >= u'a' && nChar <= u'f') ||
-           (nChar >= u'A' && nChar <= u'F') || nChar == u'x' || nChar == u'X' || nChar == u'-' ||
-           nChar == u'+' || nChar == u'.';
+  const bool digit = nChar >= u'0' && nChar <= u'9';
+  const bool hex = digit || (nChar >= u'a' && nChar <= u'f') || (nChar >= u'A' && nChar <= u'F');
+  switch (m_value->GetType()) {
+    case e_JQVUNum: {
+      const int p = static_cast<const CJQVValueUNum&>(*m_value).GetPresentation();
+      if (p == e_JQVHex) return hex;
+      if (p == e_JQVBin) return nChar == u'0' || nChar == u'1';
+      return digit || nChar == u'-';
+    }
+    case e_JQVSNum: return digit || nChar == u'-';
+    case e_JQVFloat:
+      return digit || nChar == u'-' || nChar == u'+' || nChar == u'.' || nChar == u'e' || nChar == u'E';
+    case e_JQVPdu: return hex || nChar == u' ';
+    default: {
+      const char16_t one[2] = {static_cast<char16_t>(nChar), 0};
+      return m_value->TestContent(one);
+    }
   }
-  return m_value->TestContent(one);
+}
+
+CString CJQVEdit::FilterInsert(const CString& current, int start, int end, CString inserted) const {
+  const bool hexNumber = m_value->GetType() == e_JQVUNum &&
+                         static_cast<const CJQVValueUNum&>(*m_value).GetPresentation() == e_JQVHex;
+  if (hexNumber) {
+    inserted.Replace(u"0x", u"");
+    inserted.Replace(u"0X", u"");
+  }
+  CString head = current.Left(start);
+  const CString tail = current.Mid(end);
+  for (int i = 0; i < inserted.GetLength(); ++i) {
+    const char16_t c = inserted[i];
+    if (!TestKey(c) || c < 0x20) continue;
+    if (TestContent(head + c + tail)) head.AppendChar(c);
+  }
+  return head.Mid(start);
 }
 
 BOOL CJQVEdit::TestValue(LPCTSTR text) {
@@ -95,6 +126,7 @@ BOOL CJQVEdit::OnChangeReflect() {
 }
 
 void CJQVEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == 0x16) return;  // Ctrl+V: pasted through WM_PASTE at the key press
   if (nChar < 0x20 || (GetStyle() & ES_READONLY)) {
     Default();
     return;
@@ -113,6 +145,36 @@ void CJQVEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     return;
   }
   Default();
+}
+
+// Pasting (Ctrl+V, Shift+Insert, WM_PASTE) inserts only what could have been typed.
+void CJQVEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  if ((ctrl && nChar == 'V') || (shift && nChar == VK_INSERT)) {
+    SendMessage(WM_PASTE);
+    return;
+  }
+  Default();
+}
+
+LRESULT CJQVEdit::OnPaste(WPARAM, LPARAM) {
+  if (GetStyle() & ES_READONLY) return 0;
+  CString pasted;
+  if (OpenClipboard(GetSafeHwnd())) {
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+      if (const auto* t = static_cast<const char16_t*>(GlobalLock(h))) {
+        pasted = t;
+        GlobalUnlock(h);
+      }
+    }
+    CloseClipboard();
+  }
+  int start = 0, end = 0;
+  GetSel(start, end);
+  if (start > end) std::swap(start, end);
+  const CString kept = FilterInsert(windowText(), start, end, pasted);
+  if (!kept.IsEmpty()) ReplaceSel(kept, TRUE);
+  return 0;
 }
 
 // ---------------------------------------------------------------- unsigned
@@ -153,7 +215,7 @@ void CJQVEditUNumRadix::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     SetValuePresentation(next);
     return;
   }
-  Default();
+  CJQVEdit::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 // ---------------------------------------------------------------- the others

@@ -23,6 +23,9 @@ class CJQVEdit : public CEdit {
   // Whether a text may stand in the field while typing, and whether one key may be typed.
   virtual BOOL TestContent(LPCTSTR text) const;
   virtual BOOL TestKey(UINT nChar) const;
+  // What of a pasted text may go in between start and end: the characters that could have
+  // been typed there one by one (a pasted "0x" dropped in hexadecimal).
+  CString FilterInsert(const CString& current, int start, int end, CString inserted) const;
   // Whether a text is a valid value (the field is not changed).
   virtual BOOL TestValue(LPCTSTR text);
   virtual int GetType() const;
@@ -45,6 +48,8 @@ class CJQVEdit : public CEdit {
   CString windowText() const;
 
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg LRESULT OnPaste(WPARAM, LPARAM);
   afx_msg BOOL OnChangeReflect();
 
   std::unique_ptr<CJQVValueHolder> m_value;

@@ -36,12 +36,11 @@ void CJQVValueUNum::SetRange(uint32_t minimum, uint32_t maximum) {
   if (minimum > maximum) std::swap(minimum, maximum);
   m_min = minimum;
   m_max = maximum;
-  if (!m_null) SetValue(m_value);
 }
 
 void CJQVValueUNum::SetValue(uint32_t v) {
   m_null = false;
-  m_value = v < m_min ? m_min : v > m_max ? m_max : v;
+  m_value = v;
 }
 
 CString CJQVValueUNum::Format(uint32_t v, int presentation) {
@@ -69,12 +68,6 @@ BOOL CJQVValueUNum::SetString(LPCTSTR text, int) {
   SetValue(v);
   if (overflow) return fail(u"The number is too large.");
   if (!complete) return fail(u"The text is no number of this presentation.");
-  if (v < m_min || v > m_max) {
-    CString e;
-    e.Format(u"The value must lie between %s and %s.", Format(m_min, m_presentation),
-             Format(m_max, m_presentation));
-    return fail(e);
-  }
   return TRUE;
 }
 
@@ -82,21 +75,16 @@ CString CJQVValueUNum::GetString(int) const {
   return m_null ? CString() : Format(m_value, m_presentation);
 }
 
+// The range is not looked at: digits beyond 32 bits saturate when read.
 BOOL CJQVValueUNum::TestContent(LPCTSTR text) const {
   const CString t(text);
   int i = 0;
   const int base = radix();
   if (base == 16 && t.GetLength() >= 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) i = 2;
-  uint64_t v = 0;
-  bool any = false;
-  for (; i < t.GetLength(); ++i) {
-    const int d = digitOf(t[i]);
-    if (d >= base) return FALSE;
-    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-    if (v > m_max) return FALSE;
-    any = true;
-  }
-  return any || t.GetLength() <= 2;
+  if (base == 10 && t.GetLength() >= 1 && t[0] == u'-') i = 1;
+  for (; i < t.GetLength(); ++i)
+    if (digitOf(t[i]) >= base) return FALSE;
+  return TRUE;
 }
 
 // ---------------------------------------------------------------- signed
@@ -105,7 +93,6 @@ void CJQVValueSNum::SetRange(int32_t minimum, int32_t maximum) {
   if (minimum > maximum) std::swap(minimum, maximum);
   m_min = minimum;
   m_max = maximum;
-  if (!m_null) m_value = m_value < m_min ? m_min : m_value > m_max ? m_max : m_value;
 }
 
 BOOL CJQVValueSNum::SetString(LPCTSTR text, int) {
@@ -123,14 +110,9 @@ BOOL CJQVValueSNum::SetString(LPCTSTR text, int) {
   const int32_t v = wcstol(t, &end, 10);
   const bool overflow = errno == ERANGE;
   const bool complete = end == t.GetString() + t.GetLength() && end != t.GetString();
-  m_value = v < m_min ? m_min : v > m_max ? m_max : v;
+  m_value = v;
   if (overflow) return fail(u"The number is out of range.");
   if (!complete) return fail(u"The text is no whole number.");
-  if (v != m_value) {
-    CString e;
-    e.Format(u"The value must lie between %d and %d.", m_min, m_max);
-    return fail(e);
-  }
   return TRUE;
 }
 
@@ -143,18 +125,9 @@ CString CJQVValueSNum::GetString(int) const {
 BOOL CJQVValueSNum::TestContent(LPCTSTR text) const {
   const CString t(text);
   int i = 0;
-  bool negative = false;
-  if (t.GetLength() > 0 && t[0] == u'-') {
-    if (m_min >= 0) return FALSE;
-    negative = true;
-    i = 1;
-  }
-  int64_t v = 0;
-  for (; i < t.GetLength(); ++i) {
+  if (t.GetLength() > 0 && t[0] == u'-') i = 1;
+  for (; i < t.GetLength(); ++i)
     if (t[i] < u'0' || t[i] > u'9') return FALSE;
-    v = v * 10 + (t[i] - u'0');
-    if (negative ? -v < m_min : v > m_max) return FALSE;
-  }
   return TRUE;
 }
 

@@ -18,7 +18,8 @@ class CJQVValueHolder {
 
   // Reads a text. An empty text is the null value. A text that is no valid value gives FALSE
   // and an error text; the holder then keeps the nearest value it could read (the number up
-  // to the first wrong character, a number clamped into the range).
+  // to the first wrong character, a number saturated at the type's limits). A range never
+  // clamps or refuses a number.
   virtual BOOL SetString(LPCTSTR text, int flags = 0) = 0;
   // The canonical text of the value held; empty for the null value.
   virtual CString GetString(int flags = 0) const = 0;

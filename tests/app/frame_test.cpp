@@ -1,6 +1,7 @@
 // The main frame's closing steps and its saved toolbar layout.
 #include "tests/app/shell_fixture.h"
 
+#include "app/DynamicMultiDocTemplate.h"
 #include "app/profilenames.h"
 #include "app/resources/resource.h"
 
@@ -104,8 +105,8 @@ TEST_F(Shell, ASavedLayoutNamingAnUnknownBarKeepsTheDefaultDocking) {
 
 TEST_F(Shell, ADatabaseOpenInEitherViewIsFoundByCaseAndByCanonicalPath) {
   ASSERT_TRUE(start());
-  auto* expert = new CMultiDocTemplate(IDR_EXPERTVIEW, RUNTIME_CLASS(CRefusingDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CPlainView));
-  auto* ecu = new CMultiDocTemplate(IDR_ECUVIEW, RUNTIME_CLASS(CRefusingDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CPlainView));
+  auto* expert = new CDynamicMultiDocTemplate(IDR_EXPERTVIEW, RUNTIME_CLASS(CRefusingDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CPlainView));
+  auto* ecu = new CDynamicMultiDocTemplate(IDR_ECUVIEW, RUNTIME_CLASS(CRefusingDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CPlainView));
   app_->AddDocTemplate(expert);
   app_->AddDocTemplate(ecu);
   app_->m_expertViewTemplate = expert;

@@ -13,6 +13,8 @@
 
 #include "app/KelmixApp.h"
 #include "app/MainFrame.h"
+#include "platform/orvadb/omx.h"
+#include "platform/orvadb/orvadb.h"
 #include "platform/win32/winreg.h"
 #include "tests/support/kelmot_test_support.h"
 
@@ -23,6 +25,32 @@ inline void writeFile(const QString& path, const QByteArray& text) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(text);
+}
+
+inline CString cs(const QString& s) { return CString::FromUtf8(s.toStdString()); }
+
+// A database file with containers of these names.
+inline void makeDatabase(const QString& file, std::vector<const char16_t*> containers = {u"C"}) {
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  QFile::remove(file);
+  ODB* db = createKelmotDb(MString(cs(file).GetString()).c_str());
+  ASSERT_TRUE(db);
+  OmxKelmotDbPtr root = db->getRoot();
+  root->setOdxVersion(u"2.2.0");
+  for (const char16_t* name : containers) root->appendDiagLayerContainers()->setShortName(name);
+  db->commit(true);
+  ASSERT_TRUE(db->write());
+  root = nullptr;
+  db->release();
+}
+
+// The number of containers of a database file.
+inline uint32_t containerCount(const QString& file) {
+  ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), true);
+  if (!db) return 0;
+  uint32_t n = OmxKelmotDbPtr(db->getRoot())->getDiagLayerContainersCount();
+  db->release();
+  return n;
 }
 
 class Shell : public ::testing::Test {

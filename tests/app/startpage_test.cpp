@@ -102,18 +102,27 @@ TEST_F(StartPage, ExampleIsCopiedEachTimeAndAMissingOneIsReported) {
     script.messageBox(u"Example Database does not exist at expected location.\n");
     startaction::openExample();
   }
-  writeFile(install + "/Examples/JQVProjects/Example_Project/db/Example_Project.qyd", "first");
+  const QString example = install + "/Examples/JQVProjects/Example_Project/db/Example_Project.qyd";
+  const QString copy = path("tmp/Example_Project/db/Example_Project.qyd");
+  makeDatabase(example, {u"First"});
   startaction::openExample();
-  QString copy = path("tmp/Example_Project/db/Example_Project.qyd");
-  QFile c1(copy);
-  ASSERT_TRUE(c1.open(QIODevice::ReadOnly));
-  EXPECT_EQ(c1.readAll(), QByteArray("first"));
-  c1.close();
-  writeFile(install + "/Examples/JQVProjects/Example_Project/db/Example_Project.qyd", "second");
+  ASSERT_EQ(app_->GetOpenDocumentCount(), 1);
+  EXPECT_TRUE(app_->getMostRecentFile().IsEmpty());
+  // While the copy is open nothing is copied over it.
+  makeDatabase(example, {u"Second", u"Third"});
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"is already open!");
+    startaction::openExample();
+  }
+  EXPECT_EQ(app_->GetOpenDocumentCount(), 1);
+  app_->CloseAllDocuments(FALSE);
+  EXPECT_EQ(containerCount(copy), 1u);
+  // Closed: the installed example is copied again.
   startaction::openExample();
-  QFile c2(copy);
-  ASSERT_TRUE(c2.open(QIODevice::ReadOnly));
-  EXPECT_EQ(c2.readAll(), QByteArray("second"));
+  EXPECT_EQ(app_->GetOpenDocumentCount(), 1);
+  app_->CloseAllDocuments(FALSE);
+  EXPECT_EQ(containerCount(copy), 2u);
   ::unsetenv("BRAMKIT_INSTALLATION_PATH");
   ::unsetenv("TMPDIR");
 }

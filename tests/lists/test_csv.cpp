@@ -169,6 +169,26 @@ TEST(CsvTextTable, FieldsAndConversions) {
     EXPECT_EQ(CHandleCSV::toUInt(u"99999999999"), 4294967295u);
 }
 
+TEST(CsvTextTable, ImportIsTakenBackByOneUndo) {
+    CsvFixture f;
+    ODB* db = f.manager.getDatabase();
+    db->commit(true);
+    const uint32_t steps = db->getUndoCount();
+    const CString path = f.csv("undo.csv");
+    f.write(path, std::string(kTextHead) + "\r\n" + "a;;d;;text;;1;2;5;1;0.5\r\n" + "b;;;;;;;;;;\r\n");
+    f.importTextTable(path);
+    ASSERT_EQ(f.scaleCount(), 2u);
+    EXPECT_EQ(orvadb::toUtf8(f.scale(0)->getCompuConst()->getVt()->getContent()), "text");
+    EXPECT_EQ(orvadb::toUtf8(f.scale(0)->getUpperLimit()->getContent()), "5");
+    db->commit(true);
+    EXPECT_EQ(db->getUndoCount(), steps + 1);
+    db->undo();
+    EXPECT_EQ(f.scaleCount(), 0u);
+    db->redo();
+    ASSERT_EQ(f.scaleCount(), 2u);
+    EXPECT_EQ(orvadb::toUtf8(f.scale(1)->getShortLabel()->getContent()), "b");
+}
+
 TEST(CsvTextTable, OverwriteRefusedAndDialogCancelledChangeNothing) {
     CsvFixture f;
     OmxCompuScalePtr s = f.method->getCompuInternalToPhys()->appendCompuScales();

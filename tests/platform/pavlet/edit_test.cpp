@@ -2,6 +2,10 @@
 
 #include "platform/mfc/afxres.h"
 #include "platform/pavlet/jqvedit.h"
+#include "tests/support/kelmot_test_support.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace {
 
@@ -108,30 +112,50 @@ TEST_F(ValueEdit, SettingTheTextNotifiesTheParentEveryTime) {
   EXPECT_EQ(text(edit), u"1F");
 }
 
-TEST_F(ValueEdit, TypingRefusesKeysThatLeadNowhere) {
+TEST_F(ValueEdit, TypingAndPastingRefuseCharactersOfAnotherKind) {
   CJQVEditUNumRadix edit;
   edit.SetRange(0, 255);
   ASSERT_TRUE(edit.SubclassDlgItem(kEditId, &host));
   edit.SetPresentationHandling(true, e_JQVDec);
   edit.SetWindowText(u"");
-  type(edit, u"2a56");  // 'a' is no decimal digit; 256 would leave the range
-  EXPECT_EQ(text(edit), u"25");
+  type(edit, u"2a56");  // 'a' is no decimal digit; the range refuses nothing
+  EXPECT_EQ(text(edit), u"256");
+  edit.SetWindowText(u"");
+  type(edit, u"-1-");  // a minus only in front
+  EXPECT_EQ(text(edit), u"-1");
+  EXPECT_EQ(edit.GetString(0), u"4294967295");
   edit.SetWindowText(u"");
   edit.SetValuePresentation(e_JQVHex);
   type(edit, u"0xfg");
-  EXPECT_EQ(text(edit), u"0xf");
+  EXPECT_EQ(text(edit), u"0f");
   EXPECT_EQ(edit.GetString(0), u"F");
   edit.SetValuePresentation(e_JQVBin);
   edit.SetWindowText(u"");
   type(edit, u"1021");
   EXPECT_EQ(text(edit), u"101");
-  // A value beyond the range is refused as a value and shown as the nearest one.
+  // A value beyond the range is kept as it is.
   edit.SetValuePresentation(e_JQVDec);
-  EXPECT_FALSE(edit.SetString(u"300"));
-  EXPECT_EQ(text(edit), u"255");
-  EXPECT_FALSE(edit.TestValue(u"256"));
-  EXPECT_TRUE(edit.TestValue(u"12"));
-  EXPECT_EQ(text(edit), u"255");  // testing leaves the field alone
+  EXPECT_TRUE(edit.SetString(u"300"));
+  EXPECT_EQ(text(edit), u"300");
+  EXPECT_TRUE(edit.TestValue(u"256"));
+  EXPECT_EQ(text(edit), u"300");  // testing leaves the field alone
+
+  // Paste: per kind only what could be typed; a pasted 0x dropped in hexadecimal.
+  struct Paste {
+    int presentation;
+    const char16_t* pasted;
+    const char16_t* shown;
+  } pastes[] = {
+      {e_JQVHex, u"0x1A2b", u"1A2b"}, {e_JQVHex, u"zz FF", u"FF"}, {e_JQVDec, u"-12a3", u"-123"},
+      {e_JQVDec, u"1-2", u"12"},      {e_JQVBin, u"10201", u"1001"},
+  };
+  for (const Paste& p : pastes) {
+    edit.SetValuePresentation(p.presentation);
+    edit.SetWindowText(u"");
+    QGuiApplication::clipboard()->setText(QString::fromUtf16(p.pasted));
+    edit.Paste();
+    EXPECT_EQ(text(edit), p.shown) << kelmot::test::utf8(CString(p.pasted));
+  }
 }
 
 TEST_F(ValueEdit, SignedFloatAndPdu) {
@@ -168,6 +192,10 @@ TEST_F(ValueEdit, SignedFloatAndPdu) {
     EXPECT_FALSE(edit.IsNull());
     edit.SetWindowText(u"");
     EXPECT_TRUE(edit.IsNull());
+    QGuiApplication::clipboard()->setText(QStringLiteral("1A,zz 2B"));
+    edit.SetFocus();
+    kelmot::test::pressKey(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(edit), u"1A 2B");
     edit.UnsubclassWindow();
   }
 }

@@ -50,27 +50,30 @@ TEST(ValueHolders, UnsignedInEachPresentation) {
   EXPECT_TRUE(v.IsNull() == false);
 }
 
-TEST(ValueHolders, UnsignedRangeClampsAndRejectsTyping) {
+TEST(ValueHolders, UnsignedRangeNeverClampsAndLargeNumbersSaturate) {
   CJQVValueUNum byte;
   byte.SetRange(0, 255);
-  EXPECT_FALSE(byte.SetString(u"300"));
-  EXPECT_EQ(byte.GetString(), u"255");
-  EXPECT_FALSE(byte.GetErrorText().IsEmpty());
-  EXPECT_TRUE(byte.TestContent(u"25"));
-  EXPECT_TRUE(byte.TestContent(u"255"));
-  EXPECT_FALSE(byte.TestContent(u"256"));
-  EXPECT_FALSE(byte.TestContent(u"-1"));
+  EXPECT_TRUE(byte.SetString(u"300"));
+  EXPECT_EQ(byte.GetString(), u"300");
+  EXPECT_TRUE(byte.TestContent(u"256"));
+  EXPECT_TRUE(byte.TestContent(u"-1"));  // decimal "-1" reads as 4294967295
+  EXPECT_TRUE(byte.SetString(u"-1"));
+  EXPECT_EQ(byte.GetValue(), 4294967295u);
+  EXPECT_FALSE(byte.SetString(u"4294967296"));
+  EXPECT_EQ(byte.GetValue(), 4294967295u);
+  EXPECT_TRUE(byte.TestContent(u"99999999999"));
   CJQVValueUNum ranged;
   ranged.SetRange(10, 20);
-  EXPECT_FALSE(ranged.SetString(u"5"));
-  EXPECT_EQ(ranged.GetValue(), 10u);
+  EXPECT_TRUE(ranged.SetString(u"5"));
+  EXPECT_EQ(ranged.GetValue(), 5u);
   ranged.SetPresentation(e_JQVHex);
-  EXPECT_TRUE(ranged.TestContent(u"0x"));
-  EXPECT_TRUE(ranged.TestContent(u"0x1"));
-  EXPECT_FALSE(ranged.TestContent(u"0x15"));  // 21 is beyond the range
+  EXPECT_TRUE(ranged.TestContent(u"0x15"));
   EXPECT_FALSE(ranged.TestContent(u"g"));
+  EXPECT_FALSE(ranged.TestContent(u"-1"));
   ranged.SetPresentation(e_JQVBin);
   EXPECT_FALSE(ranged.TestContent(u"2"));
+  EXPECT_TRUE(ranged.SetString(u""));
+  EXPECT_EQ(ranged.GetString(), u"");  // empty stays empty
 }
 
 TEST(ValueHolders, Signed) {
@@ -85,13 +88,11 @@ TEST(ValueHolders, Signed) {
   EXPECT_EQ(v.GetString(), u"7");
   EXPECT_TRUE(v.TestContent(u"-"));
   EXPECT_FALSE(v.TestContent(u"1-"));
-  EXPECT_FALSE(v.TestContent(u"3000000000"));
-  v.SetRange(-10, 10);
-  EXPECT_FALSE(v.SetString(u"-11"));
-  EXPECT_EQ(v.GetValue(), -10);
-  EXPECT_FALSE(v.TestContent(u"-11"));
-  v.SetRange(0, 10);
-  EXPECT_FALSE(v.TestContent(u"-"));
+  EXPECT_TRUE(v.TestContent(u"3000000000"));  // saturates when read
+  v.SetRange(-10, 10);  // kept, never applied
+  EXPECT_TRUE(v.SetString(u"-11"));
+  EXPECT_EQ(v.GetValue(), -11);
+  EXPECT_TRUE(v.TestContent(u"-11"));
 }
 
 TEST(ValueHolders, FloatOf32And64Bits) {

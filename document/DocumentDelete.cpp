@@ -1,0 +1,285 @@
+// "Delete data": the current element is removed from the object that holds it, through that
+// owner's removal operation, and in most cases only when the owner is the current location of
+// its kind.
+#include "document/DbManager.h"
+#include "document/KelEdiXDoc.h"
+#include "navigators/OutputView.h"
+#include "platform/orvadb/orvadb.h"
+
+namespace {
+
+ODBObject* up(ODBObject* o, int levels) {
+    while (o && levels-- > 0) o = o->getParent();
+    return o;
+}
+
+bool sameObject(const ODBObject* a, const ODBObject* b) { return a && a == b; }
+
+// The removal an owner does of an item of one of its lists or of a child.
+bool removeFromOwner(ODBObject* owner, ODBObject* item) {
+    return owner && item && item->getParent() == owner && orvadb::removeObject(item);
+}
+
+// Index of the reference in a reference list whose target is the object; -1 when none.
+template <class Owner, class Count, class Target>
+int referenceIndex(const Owner& owner, Count count, Target target, const ODBObject* object) {
+    if (!owner || !object) return -1;
+    const uint32_t n = (owner.get()->*count)();
+    for (uint32_t i = 0; i < n; ++i) {
+        ODBObjectPtr t = (owner.get()->*target)(i);
+        if (t && t->getId() == object->getId()) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+OmxDiagVariablesPtr variablesOf(ODBObject* layer) {
+    if (OmxBaseVariantPtr bv(layer); bv) return bv->getDiagVariables();
+    if (OmxFunctionalGroupPtr fg(layer); fg) return fg->getDiagVariables();
+    if (OmxEcuVariantPtr ev(layer); ev) return ev->getDiagVariables();
+    if (OmxEcuSharedDataPtr sd(layer); sd) return sd->getDiagVariables();
+    return OmxDiagVariablesPtr();
+}
+
+}  // namespace
+
+bool CKelEdiXDoc::isDiagCommReferenced(OmxDiagLayerPtr layer, OmxDiagCommPtr diagComm) {
+    if (!layer || !diagComm) return false;
+    return referenceIndex(layer, &OmxDiagLayer::getDiagCommRefsCount, &OmxDiagLayer::getDiagCommRefsTarget,
+                          diagComm.object()) >= 0;
+}
+
+bool CKelEdiXDoc::isDiagVariableReferenced(OmxDiagLayerPtr layer, OmxDiagVariablePtr variable) {
+    if (!layer || !variable) return false;
+    const DbObjectClass cls = layer.object()->getClassId();
+    if (cls != 47 && cls != 48 && cls != 49) return false;
+    return referenceIndex(variablesOf(layer.object()), &OmxDiagVariables::getDiagVariableRefsCount,
+                          &OmxDiagVariables::getDiagVariableRefsTarget, variable.object()) >= 0;
+}
+
+void CKelEdiXDoc::OnDeleteData() {
+    // The command is disabled there; a Cut or a direct call changes nothing either.
+    if (!isDatabaseEditable()) return;
+    CWaitCursor wait;
+    DbManager* m = m_manager;
+    COutputView* out = m->getOutputView();
+    if (out) out->clearChannel(kOutputInfo, false);
+    if (!m->hasCurrentElement()) {
+        m->notifyDeleteCommand();
+        return;
+    }
+    commitDatabase();
+    ODBObjectPtr element(m->getCurrentElement(), false);
+    const bool layerContent = element->cast(4) != nullptr;
+    const DeleteResult r = removeElement(element.get());
+    if (!r.ok && !r.skip && out) out->selectChannel(kOutputInfo);
+    OmxDiagLayerPtr layer = m->getCurrentDiagLayer();
+    if (layerContent && layer && r.ok) m->setCurrentLocation(layer.object());
+    if (ODB* db = m->getDatabase()) db->commit(true);
+}
+
+CKelEdiXDoc::DeleteResult CKelEdiXDoc::removeElement(ODBObject* e) {
+    DbManager* m = m_manager;
+    OmxDiagLayerPtr layer = m->getCurrentDiagLayer();
+    ODBObject* const currentLayer = layer.object();
+    ODBObject* const parent = e->getParent();
+    DeleteResult r;
+    // The current layer is announced again after a reference of it was removed.
+    auto reannounce = [&] {
+        if (currentLayer) m->setCurrentLocation(currentLayer);
+    };
+    // Owner as class, when it is the current location of its kind.
+    auto removeIfCurrent = [&](ODBObject* owner, DbObjectClass cls, ODBObject* current) {
+        if (owner && owner->cast(cls) && sameObject(owner, current)) r.ok = removeFromOwner(owner, e);
+    };
+    switch (e->getClassId()) {
+    case 6: case 55: case 56: case 57: case 333: case 334: case 335:
+        removeIfCurrent(parent, 1, currentLayer);
+        break;
+    case 8:
+        if (parent && parent->cast(1)) removeIfCurrent(parent, 1, currentLayer);
+        else removeIfCurrent(parent, 167, m->getCurrentMultipleEcuJobSpec().object());
+        break;
+    case 10:
+        if (OmxEcuVariantPtr ev(currentLayer); ev) r.ok = ev->removeEcuVariantPatterns(e);
+        break;
+    case 14: case 15: {
+        ODBObject* owner = parent && parent->cast(1) ? parent : up(e, 2);
+        if (!owner || !owner->cast(1)) break;
+        if (sameObject(owner, currentLayer)) {
+            r.ok = removeFromOwner(owner, e);
+        } else if (isDiagCommReferenced(layer, OmxDiagCommPtr(e))) {
+            const int i = referenceIndex(layer, &OmxDiagLayer::getDiagCommRefsCount,
+                                         &OmxDiagLayer::getDiagCommRefsTarget, e);
+            layer->removeDiagCommRefs(static_cast<uint32_t>(i));
+            reannounce();
+        }
+        break;
+    }
+    case 18: case 41: case 42: {
+        // The unit spec of the first current location that exists.
+        ODBObject* unitSpec = nullptr;
+        if (currentLayer) {
+            if (sameObject(up(e, 3), currentLayer))
+                if (auto dictionary = layer->getDiagDataDictionarySpec()) unitSpec = dictionary->getUnitSpec().object();
+        } else if (OmxComparamSubsetPtr subset = m->getCurrentComparamSubset()) {
+            if (sameObject(up(e, 2), subset.object())) unitSpec = subset->getUnitSpec().object();
+        } else if (OmxMultipleEcuJobSpecPtr spec = m->getCurrentMultipleEcuJobSpec()) {
+            if (sameObject(up(e, 3), spec.object()))
+                if (auto dictionary = spec->getDiagDataDictionarySpec()) unitSpec = dictionary->getUnitSpec().object();
+        } else if (OmxEcuConfigPtr config = m->getCurrentEcuConfig()) {
+            if (sameObject(up(e, 3), config.object()))
+                if (auto dictionary = config->getConfigDataDictionarySpec()) unitSpec = dictionary->getUnitSpec().object();
+        } else {
+            r.skip = true;
+        }
+        if (unitSpec) r.ok = removeFromOwner(unitSpec, e);
+        break;
+    }
+    case 21: case 59: case 62: case 63: case 64: case 66: case 67: {
+        ODBObject* owner = up(e, 2);
+        if (owner && owner->cast(1)) {
+            if (sameObject(owner, currentLayer)) r.ok = removeFromOwner(parent, e);
+        } else if (OmxMultipleEcuJobSpecPtr spec(up(e, 3)); spec) {
+            if (auto dictionary = spec->getDiagDataDictionarySpec()) r.ok = removeFromOwner(dictionary.object(), e);
+        }
+        break;
+    }
+    case 35:
+        if (parent && parent->cast(1) && sameObject(parent, currentLayer))
+            if (OmxHierarchyElementPtr he(parent); he) r.ok = he->removeComparamRefs(e);
+        break;
+    case 36:
+        if (OmxVehicleInfoSpecPtr spec = m->getCurrentVehicleInfoSpec()) r.ok = spec->removeVehicleInformations(e);
+        break;
+    case 53:
+        if (OmxVehicleInfoSpecPtr spec = m->getCurrentVehicleInfoSpec()) r.ok = spec->removeInfoComponents(e);
+        break;
+    case 37: case 39: case 40: case 173:
+        if (m->getCurrentVehicleInfoSpec())
+            if (OmxVehicleInformationPtr info(parent); info) r.ok = removeFromOwner(parent, e);
+        break;
+    case 44: {
+        // Each possible owner in turn, while the element is still the current one.
+        const DbObjectClass owners[] = {52, 363, 331};
+        for (DbObjectClass cls : owners) {
+            if (!m->hasCurrentElement()) break;
+            if (parent && parent->cast(cls)) r.ok = removeFromOwner(parent, e);
+        }
+        break;
+    }
+    case 46: {
+        r.skip = true;
+        if (!currentLayer) break;
+        const int i = referenceIndex(layer, &OmxDiagLayer::getImportRefsCount, &OmxDiagLayer::getImportRefsTarget, e);
+        if (i >= 0) layer->removeImportRefs(static_cast<uint32_t>(i));
+        reannounce();
+        break;
+    }
+    case 61: case 85: case 160:
+        if (parent && parent->cast(52)) r.ok = removeFromOwner(parent, e);
+        break;
+    case 93:
+        r.skip = true;
+        if (OmxProtocolPtr p(currentLayer); p) p->removeParentRefs(e);
+        else if (OmxFunctionalGroupPtr fg(currentLayer); fg) fg->removeParentRefs(e);
+        else if (OmxBaseVariantPtr bv(currentLayer); bv) bv->removeParentRefs(e);
+        else if (OmxEcuVariantPtr ev(currentLayer); ev) ev->removeParentRefs(e);
+        else break;
+        reannounce();
+        break;
+    case 100:
+        if (OmxDtcDopPtr dop(up(e, 2)); dop)
+            if (auto dtcs = dop->getDtcs()) r.ok = dtcs->removeDtcs(e);
+        break;
+    case 109: case 124:
+        if (OmxFlashPtr flash = m->getCurrentFlash()) r.ok = removeFromOwner(flash.object(), e);
+        break;
+    case 111: case 112: case 113:
+        if (m->getCurrentFlash())
+            if (OmxEcuMemPtr memory(up(e, 2)); memory)
+                if (auto part = memory->getMem()) r.ok = removeFromOwner(part.object(), e);
+        break;
+    case 127:
+        r.skip = true;
+        if (m->getCurrentFlash())
+            if (OmxEcuMemPtr memory(parent); memory) memory->removePhysMem();
+        break;
+    case 164: {
+        if (isDiagVariableReferenced(layer, OmxDiagVariablePtr(e))) {
+            OmxDiagVariablesPtr variables = variablesOf(currentLayer);
+            const int i = referenceIndex(variables, &OmxDiagVariables::getDiagVariableRefsCount,
+                                         &OmxDiagVariables::getDiagVariableRefsTarget, e);
+            if (i >= 0) variables->removeDiagVariableRefs(static_cast<uint32_t>(i));
+            reannounce();
+        }
+        ODBObject* owner = parent && parent->cast(1) ? parent : up(e, 2);
+        if (owner && owner->cast(1) && sameObject(owner, currentLayer))
+            if (OmxDiagVariablesPtr variables = variablesOf(owner)) r.ok = variables->removeDiagVariables(e);
+        break;
+    }
+    case 165:
+        if (parent && (parent->cast(48) || parent->cast(47) || parent->cast(49) || parent->cast(46)))
+            r.ok = removeFromOwner(parent, e);
+        break;
+    case 187:
+        removeIfCurrent(parent, 167, m->getCurrentMultipleEcuJobSpec().object());
+        break;
+    case 197:
+        if (OmxCatalogPtr catalog(parent); catalog) r.ok = catalog->removeAblocks(e);
+        break;
+    case 322: {
+        // The first owner kind the parent converts to must be the current location of its kind.
+        const std::pair<DbObjectClass, ODBObject*> owners[] = {
+            {1, currentLayer},
+            {362, m->getCurrentEcuConfig().object()},
+            {380, m->getCurrentFunctionDictionary().object()},
+            {167, m->getCurrentMultipleEcuJobSpec().object()},
+            {50, m->getCurrentFlash().object()}};
+        r.skip = true;
+        for (const auto& [cls, current] : owners) {
+            if (!parent || !parent->cast(cls)) continue;
+            r.skip = false;
+            if (sameObject(parent, current)) r.ok = removeFromOwner(parent, e);
+            break;
+        }
+        break;
+    }
+    case 325: case 332:
+        removeIfCurrent(parent, 331, m->getCurrentComparamSubset().object());
+        break;
+    case 328:
+        removeIfCurrent(parent, 12, m->getCurrentComparamSpec().object());
+        break;
+    case 364:
+        if (OmxEcuConfigPtr config = m->getCurrentEcuConfig()) r.ok = config->removeConfigDatas(e);
+        break;
+    case 366:
+        if (m->getCurrentEcuConfig())
+            if (OmxConfigDataPtr data(parent); data) r.ok = data->removeConfigRecords(e);
+        break;
+    case 381: case 382: case 383: {
+        OmxFunctionDictionaryPtr dictionary = m->getCurrentFunctionDictionary();
+        if (!dictionary) {
+            r.skip = e->getClassId() == 381;
+            break;
+        }
+        if (parent && parent->getClassId() == 380) {
+            if (e->getClassId() != 381 || sameObject(parent, dictionary.object()))
+                r.ok = removeFromOwner(dictionary.object(), e);
+        } else if (e->getClassId() != 381 && parent && parent->cast(e->getClassId())) {
+            r.ok = removeFromOwner(parent, e);
+        }
+        break;
+    }
+    case 384: case 385:
+        if (m->getCurrentFunctionDictionary()) {
+            if (parent && parent->cast(382)) r.ok = removeFromOwner(parent, e);
+            if (parent && parent->cast(383)) r.ok = removeFromOwner(parent, e);
+        }
+        break;
+    default:
+        r.skip = true;
+        break;
+    }
+    return r;
+}

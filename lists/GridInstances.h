@@ -1,0 +1,32 @@
+// Every named grid class of the element dialogs, one line each in GridClasses.def.
+#pragma once
+
+#include "editors/DbControl.h"
+#include "lists/DbGridCtrl.h"
+#include "platform/orvadb/omx.h"
+
+#define GRID_CLASS(Name, Parent, Child, ...)                                   \
+    class Name : public CDbGridCtrl<Omx##Parent##Ptr, Omx##Child##Ptr> {       \
+    public:                                                                    \
+        const grid::Spec& gridSpec() const override {                          \
+            static constexpr grid::Spec spec{__VA_ARGS__};                     \
+            return spec;                                                       \
+        }                                                                      \
+    };
+#include "lists/GridClasses.def"
+#undef GRID_CLASS
+
+// The scale grid also hands its cell editors the scale of the current row, so that a field
+// of a sub-element the scale lacks can create it there.
+class ScaleList : public CDbGridCtrl<OmxCompuInternalToPhysPtr, OmxCompuScalePtr>, public CVDlgCtrlParent {
+public:
+    const grid::Spec& gridSpec() const override {
+        static constexpr grid::Spec spec{.holdNotifications = true};
+        return spec;
+    }
+    ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl*) override {
+        const int row = getCurrentRow();
+        out = row >= 0 ? getRowObject(row) : ODBObjectPtr();
+        return out;
+    }
+};

@@ -1,0 +1,9 @@
+#include "platform/bramkit/Version.h"
+
+namespace Bramkit {
+
+// Raised together with the interfaces of the wrapper: a changed interface needs a new number.
+uint16_t Version::getUUIDVersion() { return 1; }
+uint16_t Version::getUUIDRevision() { return 0; }
+
+}  // namespace Bramkit

@@ -1,0 +1,16 @@
+// The utility library's version numbers that other libraries take over: the type library of
+// the database wrapper carries getUUIDVersion() as its major and getUUIDRevision() as its minor
+// version, so a script host finds it by the numbers of the library it was built with.
+#pragma once
+
+#include <cstdint>
+
+namespace Bramkit {
+
+class Version {
+public:
+    static uint16_t getUUIDVersion();
+    static uint16_t getUUIDRevision();
+};
+
+}  // namespace Bramkit

@@ -1,0 +1,313 @@
+// The application's database commands on real database files: the application's open with its
+// browser mode and already-open rule, new databases in file and project mode, dropped files,
+// the recent-file list and autosave.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/ChildFrames.h"
+#include "app/DynamicMultiDocTemplate.h"
+#include "app/resources/resource.h"
+#include "app/settings.h"
+#include "document/DbManager.h"
+#include "document/KelEdiXDoc.h"
+#include "navigators/OutputView.h"
+#include "platform/orvadb/omx.h"
+#include "platform/orvadb/orvadb.h"
+#include "tests/app/shell_fixture.h"
+#include "tests/support/testdata.h"
+
+namespace shelltest {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isRoot() { return ::geteuid() == 0; }
+
+void drop(CWnd* target, std::initializer_list<CString> files) {
+  CStringArray paths;
+  for (const CString& f : files) paths.Add(f);
+  AfxDropFiles(target, paths, POINT{10, 10});
+}
+
+// The Shell fixture with the program's temporary and projects folders inside its folder.
+class Databases : public Shell {
+ protected:
+  void SetUp() override {
+    Shell::SetUp();
+    QDir().mkpath(path("temp"));
+    QDir().mkpath(path("projects"));
+    ::setenv("TEMP", path("temp").toUtf8().constData(), 1);
+    ::setenv("BRAMKIT_PROJECT_PATH", path("projects").toUtf8().constData(), 1);
+  }
+  void TearDown() override {
+    Shell::TearDown();
+    ::unsetenv("TEMP");
+    ::unsetenv("BRAMKIT_PROJECT_PATH");
+  }
+  std::vector<CKelEdiXDoc*> docs() const { return app_->openDocuments(); }
+  CKelEdiXDoc* openDoc(const QString& file, bool readOnly = false, int view = -1) {
+    app_->m_requestedView = view;
+    return dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(file), readOnly));
+  }
+  int childFrames() const {
+    int n = 0;
+    for (CKelEdiXDoc* d : docs())
+      for (POSITION p = d->GetFirstViewPosition(); p;) d->GetNextView(p), ++n;
+    return n;
+  }
+};
+
+TEST_F(Databases, OpeningDecidesBrowserModeAndRefusesASecondDocument) {
+  ASSERT_TRUE(start());
+  const QString writable = path("data/writable.qyd"), protectedFile = path("data/protected.qyd");
+  makeDatabase(writable);
+  makeDatabase(protectedFile);
+  ::chmod(protectedFile.toUtf8().constData(), 0444);
+
+  CKelEdiXDoc* doc = openDoc(writable);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(doc->m_browserMode);
+  EXPECT_EQ(doc->GetTitle(), cs(writable));
+  EXPECT_FALSE(frame()->isStartPageVisible());
+  EXPECT_NE(doc->getExpertViewFrame(), nullptr);
+
+  // Already open: in the same spelling, in another letter case, through the ECU-View.
+  struct Case {
+    QString path;
+    int view;
+  };
+  for (const Case& c : {Case{writable, -1}, Case{writable.toUpper(), -1}, Case{writable, 1},
+                        Case{path("data/../data/writable.qyd"), 0}}) {
+    SCOPED_TRACE(c.path.toStdString());
+    kelmot::test::PromptScript script;
+    script.messageBox(u"is already open!");
+    EXPECT_EQ(openDoc(c.path, false, c.view), nullptr);
+    EXPECT_EQ(docs().size(), 1u);
+  }
+
+  // Asked read-only: browser mode without the write-protection message.
+  doc->OnCloseDocument();
+  doc = openDoc(writable, true);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->m_browserMode);
+  EXPECT_TRUE(doc->getDbManager()->isReadOnly());
+  EXPECT_EQ(doc->GetTitle(), cs(writable) + u" (Browser Mode) ");
+  doc->OnCloseDocument();
+
+  if (isRoot()) GTEST_SKIP() << "root writes into write-protected files";
+  kelmot::test::PromptScript script;
+  script.messageBox(u"Database is write protected -> open in browser mode!");
+  doc = openDoc(protectedFile);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->m_browserMode);
+  EXPECT_EQ(doc->GetTitle(), cs(protectedFile) + u" (Browser Mode) ");
+  kelmot::test::captureWindow(frame(), "app_frame_browser_mode.png");
+}
+
+TEST_F(Databases, TheEcuViewOpensTheDatabaseBeforeItsFrame) {
+  ASSERT_TRUE(start());
+  const QString good = path("data/good.qyd"), damaged = path("data/damaged.qyd");
+  makeDatabase(good);
+  writeFile(damaged, "this is no database");
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"failed!");
+    EXPECT_EQ(openDoc(damaged, false, 1), nullptr);
+  }
+  EXPECT_TRUE(docs().empty());
+  EXPECT_EQ(frame()->MDIGetActive(), nullptr);
+  CKelEdiXDoc* doc = openDoc(good, false, 1);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_NE(doc->getEcuViewFrame(), nullptr);
+  EXPECT_EQ(doc->getExpertViewFrame(), nullptr);
+  EXPECT_TRUE(app_->m_ecuViewTemplate->isEcuViewTemplate());
+  EXPECT_FALSE(app_->m_expertViewTemplate->isEcuViewTemplate());
+  EXPECT_EQ(app_->m_requestedView, -1);
+}
+
+TEST_F(Databases, TheOpenDialogOffersTheViewAndBrowseOpensReadOnly) {
+  ASSERT_TRUE(start());
+  const QString file = path("data/chosen.qyd");
+  makeDatabase(file);
+  AfxPromptStep step;
+  step.kind = AfxPromptKind::FileOpen;
+  step.match = u"Browse Corvane database";
+  step.paths = {cs(file)};
+  step.choice = u"ECU-View";
+  kelmot::test::PromptScript script;
+  AfxPromptScriptAdd(step);
+  frame()->SendMessage(WM_COMMAND, kelmot::res::ID_FILE_BROWSE, 0);
+  ASSERT_EQ(docs().size(), 1u);
+  EXPECT_TRUE(docs()[0]->m_browserMode);
+  EXPECT_NE(docs()[0]->getEcuViewFrame(), nullptr);
+  // Cancelled: the requested view stays as it was.
+  script.file(AfxPromptKind::FileOpen, {});
+  frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+  EXPECT_EQ(app_->m_requestedView, -1);
+  EXPECT_EQ(docs().size(), 1u);
+}
+
+TEST_F(Databases, TheRecentFileListDropsDeletedFiles) {
+  ASSERT_TRUE(start());
+  const QString kept = path("data/kept.qyd"), gone = path("data/gone.qyd");
+  makeDatabase(kept);
+  app_->AddToRecentFileList(cs(gone));
+  app_->AddToRecentFileList(cs(kept));
+  CCmdUI ui;
+  ui.m_nID = ID_FILE_MRU_FILE1;
+  app_->OnCmdMsg(ID_FILE_MRU_FILE1, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+  EXPECT_EQ((*app_->m_pRecentFileList)[0], cs(kept));
+  EXPECT_TRUE((*app_->m_pRecentFileList)[1].IsEmpty());
+  EXPECT_EQ(app_->getMostRecentFile(), cs(kept));
+}
+
+TEST_F(Databases, ANewDatabaseReplacesAnExistingFileOnlyWhenMade) {
+  ASSERT_TRUE(start());
+  const QString file = path("data/new.qyd");
+  makeDatabase(file);
+  const qint64 oldSize = QFileInfo(file).size();
+  {
+    kelmot::test::PromptScript script;
+    script.file(AfxPromptKind::FileSave, {cs(file)}).messageBox(u"already exists! \nOverwrite existing file?", IDCANCEL);
+    EXPECT_EQ(app_->newDatabaseFile(), nullptr);
+    EXPECT_EQ(QFileInfo(file).size(), oldSize);
+  }
+  {
+    kelmot::test::PromptScript script;
+    script.file(AfxPromptKind::FileSave, {cs(file)}).messageBox(u"already exists!", IDOK);
+    CKelEdiXDoc* doc = dynamic_cast<CKelEdiXDoc*>(app_->newDatabaseFile());
+    ASSERT_NE(doc, nullptr);
+    OmxKelmotDbPtr root = doc->getDbManager()->getDatabaseRoot();
+    EXPECT_EQ(root->getDiagLayerContainersCount(), 0u);
+    EXPECT_FALSE(app_->m_createOnOpen);
+    doc->OnCloseDocument();
+  }
+  EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList{"new.qyd"});
+
+  // A folder nobody may write to: the old file stays as it was.
+  if (isRoot()) GTEST_SKIP() << "root writes into write-protected folders";
+  const QString locked = path("locked/old.qyd");
+  makeDatabase(locked);
+  const qint64 lockedSize = QFileInfo(locked).size();
+  ::chmod(path("locked").toUtf8().constData(), 0555);
+  app_->m_presetNewDatabase = cs(locked);
+  app_->m_overwriteWithoutAsking = 1;
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"Overwrite of file");
+    EXPECT_EQ(app_->newDatabaseFile(), nullptr);
+  }
+  ::chmod(path("locked").toUtf8().constData(), 0755);
+  EXPECT_EQ(QFileInfo(locked).size(), lockedSize);
+  EXPECT_EQ(QDir(path("locked")).entryList(QDir::Files), QStringList{"old.qyd"});
+  EXPECT_EQ(app_->m_overwriteWithoutAsking, 0);
+}
+
+TEST_F(Databases, ProjectModeMakesTheProjectAndRefusesBadNames) {
+  ASSERT_TRUE(start());
+  CString made;
+  ASSERT_TRUE(app_->createProjectDatabase(made, u"Brake", false));
+  EXPECT_EQ(made, cs(path("projects/Brake/db/Brake.qyd")));
+  EXPECT_TRUE(QFileInfo::exists(path("projects/Brake/JqvProject.xprj")));
+  ASSERT_EQ(docs().size(), 1u);
+  EXPECT_EQ(docs()[0]->GetPathName(), made);
+  // An existing project gives no path and no message.
+  EXPECT_FALSE(app_->createProjectDatabase(made, u"Brake", true));
+  EXPECT_TRUE(made.IsEmpty());
+  for (const char16_t* bad : {u"", u"..", u"a/b", u"/abs/olute", u"x\\y", u"tab\there"}) {
+    SCOPED_TRACE(CString(bad).ToUtf8());
+    kelmot::test::PromptScript script;
+    script.messageBox(u"");
+    EXPECT_FALSE(app_->createProjectDatabase(made, bad, false));
+    EXPECT_TRUE(made.IsEmpty());
+  }
+  EXPECT_EQ(QDir(path("projects")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Brake"});
+  EXPECT_FALSE(QFileInfo::exists("/abs/olute"));
+  // Through the command in project mode with a preset name.
+  setForceProject(1);
+  app_->m_presetNewDatabase = u"Wiper";
+  app_->OnCmdMsg(ID_FILE_NEW, 0, nullptr, nullptr);
+  EXPECT_TRUE(QFileInfo::exists(path("projects/Wiper/db/Wiper.qyd")));
+  EXPECT_EQ(docs().size(), 2u);
+  EXPECT_EQ(app_->getDatabaseFolder(), cs(path("projects")));
+  setForceProject(0);
+}
+
+TEST_F(Databases, DroppedFilesImportIntoOneNewDatabaseThenOpen) {
+  const fs::path data = kelmot::test::testdataDir();
+  if (data.empty()) GTEST_SKIP() << "no test data";
+  const fs::path odx = data / "eclipse-opensovd-classic-diagnostic-adapter" / "ISO_13400_2.odx-cs";
+  const fs::path pdx = data / "odxtools" / "somersault.pdx";
+  if (!fs::exists(odx) || !fs::exists(pdx)) GTEST_SKIP() << "test files missing";
+  ASSERT_TRUE(start());
+  const QString upperPdx = path("drop/SOMERSAULT.PDX"), qyd = path("drop/plain.qyd"), text = path("drop/notes.txt");
+  QDir().mkpath(path("drop"));
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(pdx.string()), upperPdx));
+  makeDatabase(qyd);
+  writeFile(text, "hello");
+
+  // A text file alone does nothing.
+  drop(frame(), {cs(text)});
+  EXPECT_TRUE(docs().empty());
+
+  drop(frame(), {CString::FromUtf8(odx.string()), cs(upperPdx), cs(qyd), cs(text)});
+  ASSERT_EQ(docs().size(), 2u);
+  CKelEdiXDoc* imported = docs()[0];
+  EXPECT_TRUE(imported->GetPathName().Find(u"_Database.qyd") > 0) << imported->GetPathName().ToUtf8();
+  EXPECT_TRUE(imported->GetPathName().Find(cs(path("temp"))) == 0) << imported->GetPathName().ToUtf8();
+  OmxKelmotDbPtr root = imported->getDbManager()->getDatabaseRoot();
+  EXPECT_GT(root->getComparamSubsetsCount() + root->getDiagLayerContainersCount(), 1u);
+  EXPECT_EQ(docs()[1]->GetPathName(), cs(qyd));
+}
+
+TEST_F(Databases, AutosaveWritesWhatMayBeWrittenAndReportsFailures) {
+  ASSERT_TRUE(start());
+  setAutoSaveMinutes(1);
+  frame()->restartAutosave();
+  const QString a = path("data/a.qyd"), b = path("data/b.qyd");
+  makeDatabase(a);
+  makeDatabase(b);
+  CKelEdiXDoc* changed = openDoc(a);
+  CKelEdiXDoc* browsed = openDoc(b, true);
+  ASSERT_TRUE(changed && browsed);
+  auto addContainer = [](CKelEdiXDoc* doc, const char16_t* name) {
+    OmxKelmotDbPtr root = doc->getDbManager()->getDatabaseRoot();
+    root->appendDiagLayerContainers()->setShortName(name);
+    doc->getDbManager()->getDatabase()->commit(true);
+  };
+  addContainer(changed, u"Added");
+  addContainer(browsed, u"NotWritten");
+  // A running job defers the document to a later tick.
+  changed->m_jobThread = 1;
+  frame()->autosaveTick();
+  EXPECT_TRUE(frame()->hasDeferredAutosave());
+  changed->m_jobThread = kInvalidJobThread;
+  frame()->autosaveTick();
+  EXPECT_FALSE(frame()->hasDeferredAutosave());
+  EXPECT_FALSE(changed->getDbManager()->getDatabase()->isModified());
+  changed->OnCloseDocument();
+  browsed->OnCloseDocument();
+  EXPECT_EQ(containerCount(a), 2u);
+  EXPECT_EQ(containerCount(b), 1u);
+
+  // A file that cannot be written: a line in the Info channel, no box.
+  if (isRoot()) GTEST_SKIP() << "root writes into write-protected files";
+  changed = openDoc(a);
+  ASSERT_NE(changed, nullptr);
+  addContainer(changed, u"Again");
+  ::chmod(a.toUtf8().constData(), 0444);
+  ::chmod(path("data").toUtf8().constData(), 0555);
+  frame()->autosaveTick();
+  ::chmod(path("data").toUtf8().constData(), 0755);
+  ::chmod(a.toUtf8().constData(), 0644);
+  COutputView* out = frame()->outputBar().getView();
+  bool logged = false;
+  for (int i = 0; i < out->getLineCount(kOutputInfo); ++i)
+    logged |= out->getLineText(kOutputInfo, i).Find(u"Error: Autosave of \"") == 0;
+  EXPECT_TRUE(logged);
+}
+
+}  // namespace
+}  // namespace shelltest

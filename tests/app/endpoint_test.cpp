@@ -1,0 +1,236 @@
+// The automation endpoint of a hidden run: in this process over a test class factory, and in
+// real kelmot processes started for a client.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/AutomationEndpoint.h"
+#include "platform/mfc/afxdisp.h"
+#include "platform/ole/dispatch.h"
+#include "platform/ole/endpoint_client.h"
+#include "platform/ole/endpoint_server.h"
+#include "tests/app/shell_fixture.h"
+
+using namespace ole::endpoint;
+
+namespace {
+
+const CLSID kTargetClass = ole::guidOf("{6A0C2E71-4B3D-4F19-8C5E-2D7F1A9B3C61}");
+const CLSID kIdleClass = ole::guidOf("{6A0C2E71-4B3D-4F19-8C5E-2D7F1A9B3C62}");
+
+// A creatable command target that is a dispatch object, as the program's automation objects are.
+class CEndpointTarget : public CCmdTarget, public ole::DispatchObject {
+  DECLARE_DYNCREATE(CEndpointTarget)
+ public:
+  CEndpointTarget() : ole::DispatchObject(table()) {}
+  static const ole::DispatchTable& table() {
+    static ole::DispatchTable* t = [] {
+      auto* tab = new ole::DispatchTable(u"EndpointTarget");
+      tab->property(u"OnUserInterfaceThread", 1, [](ole::DispCall& c) {
+        return c.retBool(QThread::currentThread() == QCoreApplication::instance()->thread());
+      });
+      tab->property(u"Hidden", 2, [](ole::DispCall& c) { return c.retBool(kelmixApp() && kelmixApp()->isRunningHidden()); });
+      return tab;
+    }();
+    return *t;
+  }
+};
+IMPLEMENT_DYNCREATE(CEndpointTarget, CCmdTarget)
+
+class EndpointInProcess : public shelltest::Shell {
+ protected:
+  QString socketFolder() const { return path("endpoint"); }
+  std::string socket() const { return (socketFolder() + "/socket").toStdString(); }
+  void SetUp() override {
+    Shell::SetUp();
+    ::setenv(kSocketVariable, socket().c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv(kSocketVariable);
+    Shell::TearDown();
+  }
+  // Runs f on a client thread while this thread serves.
+  void asClient(const std::function<void()>& f) {
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+      f();
+      done = true;
+    });
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    client.join();
+  }
+};
+
+TEST_F(EndpointInProcess, ServesTheRunningFactoriesObjectsOnTheUserInterfaceThread) {
+  COleObjectFactory target(kTargetClass, RUNTIME_CLASS(CEndpointTarget), FALSE, u"Kelmot.Test.Endpoint");
+  COleObjectFactory idle(kIdleClass, RUNTIME_CLASS(CEndpointTarget), FALSE, u"Kelmot.Test.Idle");
+  ASSERT_TRUE(start({u"-Embedding"}));
+  idle.Revoke();  // made by this program, but not served now
+  struct stat st{};
+  ASSERT_EQ(::stat(socketFolder().toUtf8().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  ole::ComPtr<IDispatch> object;
+  HRESULT idleResult = S_OK, unknownResult = S_OK;
+  COleVariant onUi, hidden;
+  asClient([&] {
+    ASSERT_EQ(ole::connectLocalServerObject(socket(), ole::formatGuid(kTargetClass), object.out()), S_OK);
+    ole::invokeByName(object.get(), u"OnUserInterfaceThread", DISPATCH_PROPERTYGET, {}, &onUi);
+    ole::invokeByName(object.get(), u"Hidden", DISPATCH_PROPERTYGET, {}, &hidden);
+  });
+  EXPECT_EQ(onUi.boolVal, VARIANT_TRUE);
+  EXPECT_EQ(hidden.boolVal, VARIANT_TRUE);
+  // The one client is in: a second creation on another connection is impossible, and on this
+  // one only what is served here is made.
+  EXPECT_LT(connectTo(socket()), 0);
+  stopAutomationEndpoint();
+  object.reset();  // the connection is gone: nothing waits for an answer
+
+  // Another start, for the refusals: on one connection, what is not served here is not made.
+  stop();
+  ASSERT_TRUE(start({u"-Embedding"}));
+  idle.Revoke();
+  int fd = -1;
+  asClient([&] {
+    fd = connectTo(socket());
+    ASSERT_GE(fd, 0);
+    for (std::u16string cls : {ole::formatGuid(kIdleClass), std::u16string(u"Kelmot.Test.Unknown")}) {
+      Writer w;
+      w.u8(static_cast<uint8_t>(Op::Create)).text(cls);
+      std::string answer;
+      ASSERT_TRUE(writeFrame(fd, w.bytes));
+      ASSERT_EQ(readFrame(fd, answer), ReadStatus::Ok);
+      (cls == u"Kelmot.Test.Unknown" ? unknownResult : idleResult) = Reader(answer).i32();
+    }
+  });
+  EXPECT_EQ(idleResult, REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(unknownResult, CO_E_CLASSSTRING);
+  stopAutomationEndpoint();  // before the client leaves, which would end the run
+  if (fd >= 0) ::close(fd);
+}
+
+TEST_F(EndpointInProcess, AFolderOthersCanEnterEndsTheStartWithAMessageOnStandardError) {
+  QDir().mkpath(socketFolder());
+  ::chmod(socketFolder().toUtf8().constData(), 0755);
+  EXPECT_FALSE(start({u"-Embedding"}));
+  EXPECT_EQ(app_->exitCode(), 1);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(socket())));
+}
+
+// Real kelmot processes, started as a launcher starts them.
+class KelmotEndpoint : public ::testing::Test {
+ protected:
+  QTemporaryDir dir_;
+  QProcess kelmot_;
+  QString path(const QString& name) const { return dir_.filePath(name); }
+  std::string socket() const { return path("endpoint/socket").toStdString(); }
+
+  void SetUp() override {
+    QDir().mkpath(path("Config"));
+    QFile f(path("Config/JqvConfig.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("product = JQV Kelmot\n");
+    f.close();
+    QDir().mkpath(path("runtime"));
+    QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ::setenv("KELMOT_REGISTRY_DIR", path("registry").toUtf8().constData(), 1);
+    kelmot::registry::reloadStore();
+  }
+  void TearDown() override {
+    if (kelmot_.state() != QProcess::NotRunning) {
+      kelmot_.kill();
+      kelmot_.waitForFinished(5000);
+    }
+  }
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("KELMOT_REGISTRY_DIR", path("registry"));
+    env.insert("BRAMKIT_DEFAULT_CONFIG_PATH", path("Config"));
+    env.insert("BRAMKIT_CONFIG_PATH", path("user"));
+    env.insert("XDG_DATA_HOME", path("data"));
+    env.insert("XDG_RUNTIME_DIR", path("runtime"));
+    return env;
+  }
+  static QString program() { return QStringLiteral(KELMOT_BINARY_DIR "/bin/kelmot"); }
+  // Starts kelmot for a client at the socket path (none: the program picks its own).
+  void startKelmot(bool givePath = true) {
+    QProcessEnvironment env = environment();
+    if (givePath) env.insert(kSocketVariable, QString::fromStdString(socket()));
+    else env.remove(kSocketVariable);
+    kelmot_.setProcessEnvironment(env);
+    kelmot_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    kelmot_.start(program(), {"-Embedding"});
+    ASSERT_TRUE(kelmot_.waitForStarted(5000));
+  }
+  // A connection to the server once it listens; -1 when it does not within the limit.
+  static int connectWhenServing(const std::string& path, int limitMs = 15000) {
+    for (int waited = 0; waited < limitMs; waited += 20) {
+      int fd = connectTo(path);
+      if (fd >= 0) return fd;
+      QThread::msleep(20);
+    }
+    return -1;
+  }
+  bool ends(int limitMs = 15000) { return kelmot_.waitForFinished(limitMs) && kelmot_.exitStatus() == QProcess::NormalExit; }
+
+  static HRESULT ask(int fd, const std::string& frame, std::string* whole = nullptr) {
+    if (!writeFrame(fd, frame)) return E_FAIL;
+    std::string answer;
+    if (readFrame(fd, answer, 1u << 24) != ReadStatus::Ok) return E_FAIL;
+    if (whole) *whole = answer;
+    return Reader(answer).i32();
+  }
+  static std::string createRequest(std::u16string_view cls) {
+    Writer w;
+    w.u8(static_cast<uint8_t>(Op::Create)).text(cls);
+    return w.bytes;
+  }
+};
+
+TEST_F(KelmotEndpoint, BrokenRequestsGetAnErrorTheServerGoesOnAndADroppedConnectionEndsIt) {
+  QDir().mkpath(path("endpoint"));
+  QFile::setPermissions(path("endpoint"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  startKelmot();
+  int fd = connectWhenServing(socket());
+  ASSERT_GE(fd, 0);
+  struct stat st{};
+  ASSERT_EQ(::stat(path("endpoint").toUtf8().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  Writer names;
+  names.u8(static_cast<uint8_t>(Op::Names)).u32(1).u32(1).text(u"Quit");
+  std::string truncated = names.bytes.substr(0, names.bytes.size() - 2);
+  std::string oversized(kMaxMessage + 1, '\x03');
+  for (const std::string& frame : {std::string("\x09"), truncated, oversized, createRequest(u"No.Such.Class")}) {
+    HRESULT hr = ask(fd, frame);
+    EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+    EXPECT_NE(hr, E_FAIL) << "no answer";
+    EXPECT_EQ(kelmot_.state(), QProcess::Running);
+  }
+  ::close(fd);
+  EXPECT_TRUE(ends());
+  EXPECT_EQ(kelmot_.exitCode(), 0);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(socket())));
+}
+
+TEST_F(KelmotEndpoint, WithoutALauncherPathItServesInAFolderNamedAfterItsProcess) {
+  startKelmot(false);
+  std::string own = (path("runtime") + "/kelmot-automation-" + QString::number(kelmot_.processId()) + "/socket").toStdString();
+  int fd = connectWhenServing(own);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(FAILED(ask(fd, createRequest(u"No.Such.Class"))));
+  ::close(fd);
+  EXPECT_TRUE(ends());
+}
+
+}  // namespace

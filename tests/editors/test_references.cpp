@@ -1,0 +1,331 @@
+// Reference fields: display per kind, mouse and keys, the context menu, selection through the
+// entry functions (a double answers), Clear, navigation, the suppressable parameter reference.
+#include <QApplication>
+#include <QTest>
+
+#include "app/resources/resource.h"
+#include "editor_fixture.h"
+#include "editors/EditorServices.h"
+#include "editors/reference/RefFamilies.h"
+#include "editors/resources/editor_resource.h"
+#include "platform/mfc/afxmenu.h"
+
+using namespace edtest;
+using namespace kelmot::editors;
+
+namespace {
+
+// The reference selection double: records the calls and runs the given answer.
+struct SelectionDouble {
+    int calls = 0;
+    std::u16string entry, key;
+    std::function<bool(ODBReference*)> answer = [](ODBReference*) { return false; };
+    SelectionDouble() {
+        refSelection().editReference = [this](const char16_t* e, ODBObject*, ODBReference* h, DbManager*,
+                                              const char16_t* k) {
+            ++calls;
+            entry = e;
+            key = k;
+            return answer(h);
+        };
+    }
+    ~SelectionDouble() { refSelection().editReference = nullptr; }
+};
+
+struct RefBench : Bench {
+    OmxDataObjectPropPtr dop;
+    OmxRequestPtr request;
+    OmxParamPtr param;
+    void SetUp() override {
+        Bench::SetUp();
+        kelmot::res::registerContextMenus();
+        dop = dds->appendDataObjectProps();
+        dop->setShortName(u"DOP_Speed");
+        dop->setOdxId(u"ID.DOP_Speed");
+        request = variant->appendRequests();
+        request->setShortName(u"RQ");
+        param = request->appendParams();
+        param->setShortName(u"P1");
+        db()->commit(true);
+    }
+    void TearDown() override {
+        dop = OmxDataObjectPropPtr();
+        request = OmxRequestPtr();
+        param = OmxParamPtr();
+        Bench::TearDown();
+    }
+    QWidget* widget(CWnd& w) { return w.GetQWidget(); }
+};
+
+// The states of the menu items the field offers, read while the menu is open.
+struct MenuStates {
+    bool selectGray = false, clearGray = false, originGray = false, goToGray = false;
+    std::vector<std::u16string> texts;
+};
+
+}  // namespace
+
+TEST_F(RefBench, DisplayPerKindAndOfAnotherClass) {
+    CDopRefRefCtrl<OmxParam> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        const char* shown;
+    } cases[] = {
+        {"odxlink", [&] { param->setDopRefTarget(dop.object()); }, "->   DOP_Speed"},
+        {"snref", [&] { param->getDopRef()->setSnRef(u"DOP_Other"); }, "SN   DOP_Other"},
+        {"snpathref", [&] { param->getDopRef()->setSnPathRef(u"A.B"); }, "SNPA   A.B"},
+        {"empty snref", [&] { param->getDopRef()->setSnRef(u""); }, ""},
+        {"unresolved link", [&] { param->getDopRef()->setOdxLink(u"ID.Missing"); }, ""},
+        {"none", [&] { param->getDopRef()->reset(); }, ""},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        field.bindTyped(param.get(), nullptr, false);
+        EXPECT_EQ(u8(text(IDC_EDIT1)), c.shown) << c.name;
+        CString t;
+        field.formatValue(param.object(), t);
+        EXPECT_EQ(u8(t), c.shown) << c.name;
+    }
+    CString other(u"x");
+    field.formatValue(dop.object(), other);
+    EXPECT_EQ(u8(other), "");
+    field.bind(dop.object(), nullptr);   // another class binds nothing
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "");
+}
+
+TEST_F(RefBench, SelectionGoesThroughTheEntryFunctionAndRefreshesAfterOkAndCancel) {
+    SelectionDouble sel;
+    CDopRefRefCtrl<OmxParam> field, other;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    ASSERT_TRUE(other.SubclassDlgItem(IDC_EDIT2, &host));
+    field.bindTyped(param.get(), nullptr, false);
+    other.bindTyped(param.get(), nullptr, false);
+    bool refreshedDuringWrite = false;
+    sel.answer = [&](ODBReference* h) {
+        h->setTarget(dop.object());
+        refreshedDuringWrite = field.committing && u8(text(IDC_EDIT1)) != "";
+        return true;
+    };
+    field.selectReference();
+    EXPECT_EQ(sel.entry, u"editDopBaseRef");
+    EXPECT_EQ(sel.key, u"DopRef");
+    EXPECT_FALSE(refreshedDuringWrite);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "->   DOP_Speed");
+    EXPECT_EQ(u8(text(IDC_EDIT2)), "->   DOP_Speed");   // the other follows the event
+    EXPECT_FALSE(field.committing);
+
+    // Cancel writes nothing; a change the field missed still shows after it.
+    dop->setShortName(u"Renamed");
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "->   DOP_Speed");   // only the target changed
+    sel.answer = [](ODBReference*) { return false; };
+    field.selectReference();
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "->   Renamed");
+
+    // An unbound field opens nothing.
+    CDopRefRefCtrl<OmxParam> unbound;
+    ASSERT_TRUE(unbound.SubclassDlgItem(IDC_EDIT3, &host));
+    const int before = sel.calls;
+    unbound.selectReference();
+    EXPECT_EQ(sel.calls, before);
+}
+
+TEST_F(RefBench, MouseAndKeys) {
+    SelectionDouble sel;
+    param->setDopRefTarget(dop.object());
+    CDopRefRefCtrl<OmxParam> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(param.get(), nullptr, false);
+    kelmot::test::showActive(&host);
+
+    QTest::mouseClick(widget(field), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(sel.calls, 1);
+    int s = -1, e = -1;
+    field.GetSel(s, e);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(e, field.GetWindowTextLength());
+
+    // Alt+click, middle click and double click follow the reference: the target is selected.
+    struct Nav {
+        const char* name;
+        std::function<void()> act;
+    } navs[] = {
+        {"alt click", [&] { QTest::mouseClick(widget(field), Qt::LeftButton, Qt::AltModifier, QPoint(5, 5)); }},
+        {"middle", [&] { QTest::mouseClick(widget(field), Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5)); }},
+        {"double", [&] { field.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5)); }},
+    };
+    for (const Nav& n : navs) {
+        manager.selectElement(variant.object(), false);
+        const int calls = sel.calls;
+        n.act();
+        ODBObjectPtr current(manager.getCurrentElement(), false);
+        EXPECT_EQ(current.get(), dop.object()) << n.name;
+        EXPECT_EQ(sel.calls, calls) << n.name;
+    }
+
+    // Any character (Backspace and Ctrl+letter included) selects; Delete and arrows do nothing.
+    field.SetFocus();
+    int calls = sel.calls;
+    kelmot::test::typeText(&field, "a");
+    kelmot::test::pressKey(&field, Qt::Key_Backspace);
+    kelmot::test::pressKey(&field, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(sel.calls, calls + 3);
+    calls = sel.calls;
+    kelmot::test::pressKey(&field, Qt::Key_Delete);
+    kelmot::test::pressKey(&field, Qt::Key_Left);
+    EXPECT_EQ(sel.calls, calls);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "->   DOP_Speed");
+
+    // A read-only field only takes the focus.
+    field.bindTyped(param.get(), nullptr, true);
+    calls = sel.calls;
+    QTest::mouseClick(widget(field), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    kelmot::test::typeText(&field, "b");
+    EXPECT_EQ(sel.calls, calls);
+    // The read-only state follows the last bind's flag.
+    field.bindTyped(param.get(), nullptr, false);
+    EXPECT_FALSE(field.hasReadOnlyStyle());
+}
+
+TEST_F(RefBench, ContextMenuGrayStatesAndCommands) {
+    SelectionDouble sel;
+    CDopRefRefCtrl<OmxParam> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    std::vector<CBitmap*>* madeBitmaps = nullptr;
+    editorServices().setMenuItemBitmaps = [&](CMenu*, std::vector<CBitmap*>& b) {
+        b.push_back(new CBitmap);
+        madeBitmaps = &b;
+    };
+    auto open = [&](UINT pick) {
+        MenuStates st;
+        AfxSetPopupMenuChooser([&](CMenu* m) {
+            for (UINT i = 0; i < m->GetMenuItemCount(); ++i) {
+                CString t;
+                m->GetMenuString(i, t, MF_BYPOSITION);
+                st.texts.push_back(std::u16string(static_cast<const char16_t*>(t)));
+            }
+            auto gray = [&](UINT id) { return (m->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+            st.selectGray = gray(ID_REF_SELECT);
+            st.clearGray = gray(ID_REF_CLEAR);
+            st.originGray = gray(ID_REF_GO_TO_ORIGIN);
+            st.goToGray = gray(ID_REF_GO_TO);
+            return pick;
+        });
+        field.showContextMenu(CPoint(3, 3));
+        AfxSetPopupMenuChooser(nullptr);
+        return st;
+    };
+    param->setDopRefTarget(dop.object());
+    field.bindTyped(param.get(), nullptr, false);
+    MenuStates st = open(0);
+    EXPECT_EQ(st.texts, (std::vector<std::u16string>{u"&Select", u"&Clear", u"", u"&Go to origin\tCtrl+G",
+                                                      u"Go to\tCtrl+Shift+G"}));
+    EXPECT_FALSE(st.selectGray || st.clearGray || st.originGray || st.goToGray);
+    EXPECT_NE(madeBitmaps, nullptr);
+
+    // Clear from the menu removes the reference and refreshes.
+    open(ID_REF_CLEAR);
+    kelmot::test::pump();
+    EXPECT_EQ(param->getDopRef()->getKind(), 0u);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "");
+    st = open(0);
+    EXPECT_TRUE(st.clearGray && st.originGray && st.goToGray);
+    EXPECT_FALSE(st.selectGray);
+
+    open(ID_REF_SELECT);
+    kelmot::test::pump();
+    EXPECT_EQ(sel.calls, 1);
+
+    // A read-only field grays Select and Clear.
+    param->setDopRefTarget(dop.object());
+    field.bindTyped(param.get(), nullptr, true);
+    st = open(0);
+    EXPECT_TRUE(st.selectGray && st.clearGray);
+    EXPECT_FALSE(st.originGray || st.goToGray);
+    editorServices().setMenuItemBitmaps = nullptr;
+}
+
+TEST_F(RefBench, BlockedDatabaseRefusesSelectionAndClear) {
+    SelectionDouble sel;
+    sel.answer = [&](ODBReference* h) { return h->setTarget(nullptr); };
+    param->setDopRefTarget(dop.object());
+    CDopRefRefCtrl<OmxParam> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(param.get(), nullptr, false);
+    manager.setEditBlocked(true);
+    field.selectReference();
+    field.SendMessage(WM_COMMAND, ID_REF_CLEAR);
+    EXPECT_EQ(sel.calls, 0);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "->   DOP_Speed");
+    EXPECT_EQ(param->getDopRefTarget().get(), dop.object());
+    EXPECT_FALSE(field.hasReadOnlyStyle());   // the style follows the bind flag alone
+    manager.setEditBlocked(false);
+}
+
+TEST_F(RefBench, FocusLossCommitsAndSendsNoKillFocus) {
+    CDopRefRefCtrl<OmxParam> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(param.get(), nullptr, false);
+    param->setDopRefTarget(dop.object());
+    kelmot::test::showActive(&host);
+    field.SetFocus();
+    field.SetSel(0, -1);
+    host.GetDlgItem(IDC_EDIT2)->SetFocus();
+    int s = -1, e = -1;
+    field.GetSel(s, e);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(e, 0);
+}
+
+TEST_F(RefBench, SuppressableParameterReferenceInUseAndNavigation) {
+    OmxDiagServicePtr service(variant->appendDiagComms(14).object());
+    ASSERT_TRUE(service);
+    OmxPosResponseSuppressablePtr prs = service->getOrCreatePosResponseSuppressable();
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        int code;
+        const char* shown;
+    } cases[] = {
+        {"none", [] {}, 0, ""},
+        {"third", [&] { prs->getPhysConstRef()->setSnRef(u"P3"); }, 4, "SN   P3"},
+        {"second before third", [&] { prs->getValueRef()->setSnPathRef(u"S.P2"); }, 2, "SNPA   S.P2"},
+        {"fourth before second", [&] { prs->getTableKeyRef()->setSnRef(u"P4"); }, 8, "SN   P4"},
+        {"first before all", [&] { prs->getCodedConstRef()->setSnRef(u"P1"); }, 1, "SN   P1"},
+    };
+    CParamSuppressableRefRefCtrl<OmxPosResponseSuppressable> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    for (const Case& c : cases) {
+        c.set();
+        EXPECT_EQ(SuppressableParamRefTraits::inUse(*prs), c.code) << c.name;
+        field.bindTyped(prs.get(), nullptr, false);
+        EXPECT_EQ(u8(text(IDC_EDIT1)), c.shown) << c.name;
+    }
+    // Without the committing guard the write's events refresh the field while it runs.
+    SelectionDouble sel;
+    bool shownDuringWrite = false;
+    sel.answer = [&](ODBReference* h) {
+        h->setSnRef(u"Q1");
+        shownDuringWrite = u8(text(IDC_EDIT1)) == "SN   Q1";
+        return true;
+    };
+    field.selectReference();
+    EXPECT_EQ(sel.key, u"SuppressableParamRef");
+    EXPECT_TRUE(shownDuringWrite);
+    field.clear();
+    EXPECT_EQ(prs->getCodedConstRef()->getKind(), 0u);
+}
+
+TEST_F(RefBench, EveryInstanceIsARefEditAndFormatsOnlyItsOwnClass) {
+    auto table = std::make_unique<ReferenceInstanceTable>();
+    std::apply([&](auto&... field) {
+        auto check = [&](auto& f) {
+            EXPECT_TRUE(f.IsKindOf(RUNTIME_CLASS(CRefEdit)));
+            CString t = u"stale";
+            f.formatValue(variant.object(), t);   // a base variant is no element of any family
+            EXPECT_TRUE(t.IsEmpty());
+        };
+        (check(field), ...);
+    }, *table);
+}

@@ -1,0 +1,205 @@
+// Special text editors: the plain families, the not-inherited names, the coded value displays,
+// the source layer, the default PDU and DATA.
+#include "editor_fixture.h"
+#include "editors/special/SpecialTexts.h"
+
+using namespace edtest;
+
+namespace {
+
+struct SpecialBench : Bench {
+    OmxDataObjectPropPtr dop;
+    OmxLowerLimitPtr limit;
+    void SetUp() override {
+        Bench::SetUp();
+        dop = dds->appendDataObjectProps();
+        dop->setShortName(u"DOP");
+        dop->setOdxId(u"ID.DOP");
+        limit = dop->getOrCreateCompuMethod()->getOrCreateCompuInternalToPhys()->appendCompuScales()->getOrCreateLowerLimit();
+    }
+    void TearDown() override {
+        dop = OmxDataObjectPropPtr();
+        limit = OmxLowerLimitPtr();
+        Bench::TearDown();
+    }
+    void codedType(eOmxDataType type, uint32_t bits) {
+        OmxDiagCodedTypePtr ct = dop->getOrCreateDiagCodedType();
+        ct->setBaseDataType(type);
+        ct->setBitLength(bits);
+    }
+};
+
+}  // namespace
+
+TEST_F(SpecialBench, LimitValueInHexByTheOwnersCodedType) {
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        const char16_t* value;
+        int owner;   // 0 none, 1 DOP, 2 MUX, 3 parameter
+        const char* shown;
+    } cases[] = {
+        {"uint32 of 8 bits", [&] { codedType(eOmxDataType_AUint32, 8); }, u"18", 1, "12"},
+        {"uint32 of 16 bits", [&] { codedType(eOmxDataType_AUint32, 16); }, u"18", 1, "0012"},
+        {"12 bits: 2 more", [&] { codedType(eOmxDataType_AUint32, 12); }, u"18", 1, "0012"},
+        {"byte field decimal", [&] { codedType(eOmxDataType_ABytefield, 16); }, u"18", 1, "0018"},
+        {"other base type", [&] { codedType(eOmxDataType_AFloat32, 16); }, u"18", 1, ""},
+        {"no digit first", [&] { codedType(eOmxDataType_AUint32, 16); }, u"A1", 1, ""},
+        {"blanks and sign", [] {}, u"  +18x", 1, "0012"},
+        {"no owner", [] {}, u"18", 0, ""},
+        {"mux without switch DOP", [] {}, u"18", 2, "0012"},
+        {"parameter not NRC-CONST", [] {}, u"18", 3, "0012"},
+    };
+    OmxMuxPtr mux = dds->appendMuxs();
+    mux->getOrCreateSwitchKey();
+    OmxRequestPtr rq = variant->appendRequests();
+    OmxParamPtr param = rq->appendParams(73);
+    for (const Case& c : cases) {
+        c.set();
+        limit->setContent(c.value);
+        ODBObject* owners[] = {nullptr, dop.object(), mux.object(), param.object()};
+        CStringValueHexShowOnly<OmxLimit> field(owners[c.owner]);
+        ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+        field.bind(limit.object(), nullptr);
+        EXPECT_EQ(u8(text(IDC_EDIT1)), c.shown) << c.name;
+        field.UnsubclassWindow();
+    }
+    // An NRC-CONST parameter decides by its own coded type.
+    OmxParamPtr nrc = rq->appendParams(356);
+    nrc->getOrCreateDiagCodedType()->setBaseDataType(eOmxDataType_ABytefield);
+    nrc->getDiagCodedType()->setBitLength(8);
+    CodedValueOwners byNrc(nrc.object());
+    EXPECT_EQ(u8(formatStringValueHex(u"18", byNrc)), "18");
+}
+
+TEST_F(SpecialBench, VValueByItsIntegerPart) {
+    OmxVPtr v = dop->getCompuMethod()->getCompuInternalToPhys()->getCompuScales(0)->getOrCreateCompuRationalCoeffs()->appendNumerators();
+    struct Case {
+        double value;
+        const char* shown;
+    } cases[] = {{255.0, "00FF"}, {1.5, "0001"}, {1e20, ""}, {65536.0, "10000"}, {INFINITY, ""}, {NAN, ""}};
+    CDoubleValueHexShowOnly<OmxV> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bind(v.object(), nullptr);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "");   // no value yet
+    for (const Case& c : cases) {
+        v->setContent(c.value);
+        EXPECT_EQ(u8(text(IDC_EDIT1)), c.shown) << c.value;
+    }
+    codedType(eOmxDataType_AUint32, 8);
+    v->setContent(15.0);
+    CDoubleValueHexShowOnly<OmxV> withDop(dop.object());
+    CString t;
+    withDop.formatValue(v.object(), t);
+    EXPECT_EQ(u8(t), "0F");
+}
+
+TEST_F(SpecialBench, ServiceIdAndDefaultPdu) {
+    OmxRequestPtr rq = variant->appendRequests();
+    OmxParamPtr sid = rq->appendParams(72);
+    sid->setCodedValue(u"16");
+    sid->setBytePosition(0);
+    sid->getOrCreateDiagCodedType()->setBitLength(8);
+    OmxParamPtr did = rq->appendParams(72);
+    did->setCodedValue(u"61840");   // F190
+    did->getOrCreateDiagCodedType()->setBitLength(16);
+
+    CServiceIDShowOnly<OmxRequest> id;
+    ASSERT_TRUE(id.SubclassDlgItem(IDC_EDIT1, &host));
+    id.bind(rq.object(), nullptr);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "10");
+    sid->setCodedValue(u"0");   // a change of a parameter renews the display
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "00");
+    sid->setCodedValue(u"34");
+
+    CDefaultPDUEdit pdu;
+    ASSERT_TRUE(pdu.SubclassDlgItem(IDC_EDIT2, &host));
+    pdu.bind(rq.object(), nullptr);
+    EXPECT_EQ(u8(text(IDC_EDIT2)), "22,F1,90");
+    pdu.SetWindowText(u"22 F1 91");
+    EXPECT_EQ(u8(did->getCodedValue()), "61841");
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "22");
+    // Texts the byte field cannot read, or too short for the request, store nothing.
+    for (const char16_t* bad : {u"zz", u"22"}) {
+        pdu.SetWindowText(bad);
+        EXPECT_EQ(u8(did->getCodedValue()), "61841") << u8(CString(bad));
+        EXPECT_EQ(u8(sid->getCodedValue()), "34");
+    }
+    // A parameter of unknown length: the refresh shows nothing and fails nowhere.
+    rq->appendParams(73);
+    pdu.refresh();
+    EXPECT_EQ(u8(text(IDC_EDIT2)), "");
+}
+
+TEST_F(SpecialBench, KeyNumAndSourceAndNotInheritedNames) {
+    OmxTablePtr table = dds->appendTables();
+    OmxTableRowPtr row = table->appendTableRows();
+    row->setKey(u"3");
+    CString t;
+    CKeyNumEdit<OmxTableRow> key;
+    key.formatValue(row.object(), t);
+    EXPECT_EQ(u8(t), "0003");
+    // With a TEXTTABLE key DOP the VT names the row; its lower limit is the number.
+    table->setKeyDopRefTarget(dop.object());
+    dop->getCompuMethod()->setCategory(eOmxCompuCategory_Texttable);
+    OmxCompuScalePtr scale = dop->getCompuMethod()->getCompuInternalToPhys()->getCompuScales(0);
+    scale->getOrCreateCompuConst()->getOrCreateVt()->setContent(u"ON");
+    limit->setContent(u"26");
+    codedType(eOmxDataType_AUint32, 8);
+    row->setKey(u"ON");
+    key.formatValue(row.object(), t);
+    EXPECT_EQ(u8(t), "001A");
+    row->setKey(u"OFF");
+    key.formatValue(row.object(), t);
+    EXPECT_EQ(u8(t), "Key not found: OFF");
+
+    CSourceEdit source;
+    ASSERT_TRUE(source.SubclassDlgItem(IDC_EDIT1, &host));
+    source.bind(row.object(), nullptr);
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "[BASE] BV (SN!)");
+    variant->getOrCreateLongName()->setContent(u"Base");
+    source.refresh();
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "[BASE] Base");
+    source.formatValue(manager.getDatabaseRoot().object(), t);
+    EXPECT_EQ(u8(t), "");
+
+    OmxParentRefPtr parent = variant->appendParentRefs();
+    OmxNotInheritedDopPtr ni = parent->appendNotInheritedDops();
+    CNotInheritedDopEdit<OmxNotInheritedDop> name;
+    ASSERT_TRUE(name.SubclassDlgItem(IDC_EDIT2, &host));
+    name.bindTyped(ni.get(), nullptr, false);
+    name.SetWindowText(u"DOP_X");
+    EXPECT_EQ(u8(ni->getDopBaseRef()->getSnRef()), "DOP_X");
+    EXPECT_EQ(ni->getDopBaseRef()->getKind(), 32u);
+}
+
+TEST_F(SpecialBench, DataOver256BinaryBytesIsCutAndReadOnly) {
+    OmxFlashPtr flash = manager.getDatabaseRoot()->appendFlashs();
+    OmxFlashdataPtr fd = flash->appendEcuMems()->getOrCreateMem()->appendFlashdatas(440);
+    fd->getOrCreateDataformat()->setSelection(eOmxDataformatSelection_Binary);
+    CString big;
+    for (int i = 0; i < 300; ++i) big += u"AB";
+    fd->setData(static_cast<const char16_t*>(big));
+    CDataStringEdit<OmxFlashdata> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(fd.get(), false, nullptr);
+    EXPECT_EQ(text(IDC_EDIT1).GetLength(), 512);
+    EXPECT_TRUE(field.GetStyle() & ES_READONLY);
+    fd->setData(u"0102");
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "0102");
+    EXPECT_FALSE(field.GetStyle() & ES_READONLY);
+    field.SetWindowText(u"0A0B");
+    EXPECT_EQ(u8(fd->getData()), "0A0B");
+    // Another format shows everything.
+    fd->setData(static_cast<const char16_t*>(big));
+    fd->getDataformat()->setSelection(eOmxDataformatSelection_IntelHex);
+    field.refresh();
+    EXPECT_EQ(text(IDC_EDIT1).GetLength(), 600);
+    // A field bound read-only stays read-only after a refresh of a short text.
+    CDataStringEdit<OmxFlashdata> bound;
+    ASSERT_TRUE(bound.SubclassDlgItem(IDC_EDIT2, &host));
+    bound.bindTyped(fd.get(), true, nullptr);
+    fd->setData(u"01");
+    EXPECT_EQ(u8(text(IDC_EDIT2)), "01");
+    EXPECT_TRUE(bound.GetStyle() & ES_READONLY);
+}
