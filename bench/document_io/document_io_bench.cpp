@@ -209,12 +209,16 @@ int main(int argc, char** argv) {
         ++references;
     }
     db->commit(true);
+    // The copy alone: the same new database file with the element copied, written and closed,
+    // without relinking and check.
     const double copyAlone = timed([&] {
-        ODB* scratch = createKelmotDb(nullptr);
-        OmxKelmotDbPtr r = scratch->getRoot();
+        ODB* plain = createKelmotDb(m16(dir / "copy_only.qyx").c_str());
+        OmxKelmotDbPtr r = plain->getRoot();
         copyObject(container, r.object(), r.object()->getClassMeta()->member("DiagLayerContainers"));
         r = OmxKelmotDbPtr();
-        scratch->release();
+        plain->commit(true);
+        plain->close(true);
+        plain->release();
     });
     const double whole = timed([&] { source->writeExportDatabase(u"Relink", CString::FromUtf8((dir / "relink").string())); });
     std::printf("writeExportDatabase of %zu objects with %zu references to relink: copy alone %.2f s, whole call "
