@@ -306,11 +306,6 @@ void CKelEdiXDoc::OnGenerateRuntimeDatabase() {
 
 // ---------------------------------------------------------------- RTF report
 
-bool isScreenColorDepthAtLeast8() {
-    CClientDC dc(nullptr);
-    return dc.GetDeviceCaps(BITSPIXEL) >= 8;
-}
-
 void CKelEdiXDoc::OnRtfReport() {
     constexpr UINT kReportBitmap = 9023;
     // the bitmap resource type

@@ -6,6 +6,7 @@
 #include "docio_support.h"
 #include "document/DocumentIoDatabases.h"
 #include "document/resources/resource.h"
+#include "platform/mfc/afxscreen.h"
 #include "platform/noctapub/resources/resource.h"
 
 using namespace docio;
@@ -208,7 +209,7 @@ TEST_F(Checks, UnusedDataReferencesAndXmlIds) {
     added->setShortName(u"NoId");
     doc->OnCreateMissingXmlIds();
     const orvadb::MemberMeta* id = added.object()->getClassMeta()->odxId;
-    EXPECT_EQ(orvadb::getText(added.object(), id).size(), 37u);   // "_" and a UUID
+    EXPECT_GE(orvadb::getText(added.object(), id).size(), 36u);   // a UUID (with "_" before a digit)
     EXPECT_EQ(orvadb::getTextUtf8(root()->findDiagLayerContainers(u"Faulty").object(), id), "Faulty");
 }
 
@@ -357,16 +358,25 @@ TEST_F(Checks, RuntimeDatabaseAndItsProject) {
 
 TEST_F(Checks, RtfReport) {
     open();
-    const fs::path report = file("report.rtf");
-    {
-        PromptScript script;
-        script.dialog(IDD_NOCTAPUB_REPORT_FILE, [&](CDialog& d) {
-            d.SetDlgItemText(IDC_NOCTAPUB_OUTPUT_FILE, cs(report));
-            kelmot::test::captureWindow(&d, "report_wizard.png");
-            d.OnOK();
-            return IDOK;
-        });
-        doc->OnRtfReport();
+    // At 8 bits the wizard shows its picture, at 4 bits none; the report is written either way.
+    for (int bits : {8, 4}) {
+        SCOPED_TRACE(bits);
+        AfxSetScreenBitsPerPixel(bits);
+        const fs::path report = file(("report" + std::to_string(bits) + ".rtf").c_str());
+        bool pictureShown = false;
+        {
+            PromptScript script;
+            script.dialog(IDD_NOCTAPUB_REPORT_FILE, [&](CDialog& d) {
+                d.SetDlgItemText(IDC_NOCTAPUB_OUTPUT_FILE, cs(report));
+                pictureShown = d.GetDlgItem(IDC_NOCTAPUB_WATERMARK)->IsWindowVisible();
+                kelmot::test::captureWindow(&d, "report_wizard_" + std::to_string(bits) + ".png");
+                d.OnOK();
+                return IDOK;
+            });
+            doc->OnRtfReport();
+        }
+        EXPECT_EQ(pictureShown, bits == 8);
+        EXPECT_EQ(readFile(report).rfind("{\\rtf1", 0), 0u);
     }
-    EXPECT_EQ(readFile(report).rfind("{\\rtf1", 0), 0u);
+    AfxSetScreenBitsPerPixel(0);
 }
