@@ -117,7 +117,6 @@ unsigned importOdxJob(void* p) {
     auto* doc = static_cast<CKelEdiXDoc*>(p);
     ODB* db = databaseOfDocument(doc);
     if (!db) {
-        doc->m_importResult = 6;
         postJobFinished(doc, 1);
         return 0;
     }

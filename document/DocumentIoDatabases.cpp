@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <unordered_map>
 
@@ -88,6 +89,39 @@ void collectReferencesOf(ODBObject* o, std::vector<ODBReferencePtr>& refs) {
     }
 }
 
+// The path texts of everything below root, as getPath gives them, built level by level: a
+// sibling's ordinal is counted once per list instead of walking the siblings before each object.
+void addPathTexts(ODBObject* root, std::unordered_map<const ODBObject*, MString>& paths) {
+    struct Level {
+        ODBObject* object;
+        MString path;
+    };
+    std::vector<Level> stack{{root, root->getPath()}};
+    while (!stack.empty()) {
+        Level level = std::move(stack.back());
+        stack.pop_back();
+        ODBObject* o = level.object;
+        std::map<std::pair<DbObjectClass, MString>, uint32_t> seen;
+        std::vector<Level> children;
+        for (uint32_t l = 0; l < o->getListCount(); ++l)
+            for (uint32_t i = 0; i < o->getChildCount(l); ++i) {
+                ODBObject* c = o->getChild(l, i);
+                if (!c) continue;
+                MString name = c->getShortName();
+                if (name.empty()) name = orvadb::fromUtf8(std::to_string(i + 1));
+                const uint32_t ordinal = ++seen[{c->getClassId(), name}];
+                MString path = level.path + u'<' + orvadb::fromUtf8(c->getClassMeta()->name);
+                if (ordinal > 1) path += u'#' + orvadb::fromUtf8(std::to_string(ordinal));
+                path += u"::" + name + u'>';
+                children.push_back({c, path});
+            }
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            paths.emplace(it->object, it->path);
+            stack.push_back(std::move(*it));
+        }
+    }
+}
+
 bool containsText(const MString& text, const MString& part) { return part.empty() || text.find(part) != MString::npos; }
 
 }  // namespace
@@ -120,21 +154,26 @@ size_t relinkCopiedReferences(const std::vector<ODBObject*>& roots, const std::v
     for (ODBObject* root : roots) applyToContainedObjects(root, refs);
     // The candidates' path texts, so that an exact match costs one look-up ("...>DOP_A" never
     // lands on "...>DOP_AB").
+    std::unordered_map<const ODBObject*, MString> known;
+    for (ODBObject* root : roots)
+        if (root) addPathTexts(root, known);
     std::unordered_map<MString, ODBObject*> byPath;
     std::vector<MString> paths;
     paths.reserve(candidates.size());
     for (const ODBObjectPtr& c : candidates) {
-        paths.push_back(c->getPath());
+        auto it = known.find(c.get());
+        paths.push_back(it != known.end() ? it->second : c->getPath());
         byPath.emplace(paths.back(), c.get());
     }
     size_t relinked = 0;
     for (const ODBReferencePtr& r : refs) {
-        if (!isRelinkedReference(r.get())) continue;
         const MString target = r->getTargetText();
         ODBObject* found = nullptr;
+        // A text that is a path text of the copy names its object: no resolution is asked for
+        // (a search that fails costs a walk of the whole scope).
         if (auto it = byPath.find(target); it != byPath.end()) {
             found = it->second;
-        } else {
+        } else if (isRelinkedReference(r.get())) {
             const size_t gt = target.find(u'>');
             const MString prefix = gt == MString::npos ? MString() : target.substr(0, gt + 1);
             for (size_t i = 0; i < candidates.size() && !found; ++i)

@@ -18,4 +18,3 @@ bool isRelinkedReference(const ODBReference* reference);
 // path text first, else the first candidate (that holds the text's first level) whose subtree
 // holds an object with the text in its path. Returns the number relinked.
 size_t relinkCopiedReferences(const std::vector<ODBObject*>& roots, const std::vector<ODBObjectPtr>& candidates);
-

@@ -67,6 +67,8 @@ struct DocIo : DocFixture {
         if (doc) doc->closeDatabase(true, false);
         doc.reset();
         COutputView::setJobOutputView(nullptr);
+        // End messages still queued go to this window, not to the next test's.
+        kelmot::test::pump();
         AfxGetApp()->m_pMainWnd = nullptr;
         frame->DestroyWindow();
         DocFixture::TearDown();

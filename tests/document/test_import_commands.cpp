@@ -132,8 +132,7 @@ TEST_F(Import, ImportPdxTriesEveryPackageAndKeepsTheWorstResult) {
     EXPECT_LT(odx, failed);
     EXPECT_LT(failed, end);
     EXPECT_EQ(end, l.size() - 1);
-    ASSERT_FALSE(frame->finished.empty());
-    EXPECT_EQ(frame->finished.back(), 1u);
+    EXPECT_EQ(frame->finished, std::vector<WPARAM>{1});
 }
 
 TEST_F(Import, ImportOdxPdxTakesThePackageFirst) {
