@@ -322,7 +322,7 @@ int32_t CKelEdiXDoc::ImportODXFileListAutomation(BOOL option) {
 
 BOOL CKelEdiXDoc::ExchangeComparamSpec(BSTR, BSTR) {
   if (refuseInBrowserMode(u"ExchangeComparamSpec")) return FALSE;
-  // The root's comparam-spec exchange of the object database has not landed yet.
+  // The object database cannot exchange a root's COMPARAM-SPEC yet.
   return FALSE;
 }
 

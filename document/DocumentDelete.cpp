@@ -121,16 +121,16 @@ CKelEdiXDoc::DeleteResult CKelEdiXDoc::removeElement(ODBObject* e) {
         break;
     }
     case 18: case 41: case 42: {
-        // The unit spec of the first current location that exists.
+        // The UNIT-SPEC of the first current location that exists.
         ODBObject* unitSpec = nullptr;
         if (currentLayer) {
             if (sameObject(up(e, 3), currentLayer))
                 if (auto dictionary = layer->getDiagDataDictionarySpec()) unitSpec = dictionary->getUnitSpec().object();
         } else if (OmxComparamSubsetPtr subset = m->getCurrentComparamSubset()) {
             if (sameObject(up(e, 2), subset.object())) unitSpec = subset->getUnitSpec().object();
-        } else if (OmxMultipleEcuJobSpecPtr spec = m->getCurrentMultipleEcuJobSpec()) {
-            if (sameObject(up(e, 3), spec.object()))
-                if (auto dictionary = spec->getDiagDataDictionarySpec()) unitSpec = dictionary->getUnitSpec().object();
+        } else if (OmxMultipleEcuJobSpecPtr jobs = m->getCurrentMultipleEcuJobSpec()) {
+            if (sameObject(up(e, 3), jobs.object()))
+                if (auto dictionary = jobs->getDiagDataDictionarySpec()) unitSpec = dictionary->getUnitSpec().object();
         } else if (OmxEcuConfigPtr config = m->getCurrentEcuConfig()) {
             if (sameObject(up(e, 3), config.object()))
                 if (auto dictionary = config->getConfigDataDictionarySpec()) unitSpec = dictionary->getUnitSpec().object();
@@ -144,8 +144,8 @@ CKelEdiXDoc::DeleteResult CKelEdiXDoc::removeElement(ODBObject* e) {
         ODBObject* owner = up(e, 2);
         if (owner && owner->cast(1)) {
             if (sameObject(owner, currentLayer)) r.ok = removeFromOwner(parent, e);
-        } else if (OmxMultipleEcuJobSpecPtr spec(up(e, 3)); spec) {
-            if (auto dictionary = spec->getDiagDataDictionarySpec()) r.ok = removeFromOwner(dictionary.object(), e);
+        } else if (OmxMultipleEcuJobSpecPtr jobs(up(e, 3)); jobs) {
+            if (auto dictionary = jobs->getDiagDataDictionarySpec()) r.ok = removeFromOwner(dictionary.object(), e);
         }
         break;
     }
@@ -154,10 +154,10 @@ CKelEdiXDoc::DeleteResult CKelEdiXDoc::removeElement(ODBObject* e) {
             if (OmxHierarchyElementPtr he(parent); he) r.ok = he->removeComparamRefs(e);
         break;
     case 36:
-        if (OmxVehicleInfoSpecPtr spec = m->getCurrentVehicleInfoSpec()) r.ok = spec->removeVehicleInformations(e);
+        if (OmxVehicleInfoSpecPtr vehicles = m->getCurrentVehicleInfoSpec()) r.ok = vehicles->removeVehicleInformations(e);
         break;
     case 53:
-        if (OmxVehicleInfoSpecPtr spec = m->getCurrentVehicleInfoSpec()) r.ok = spec->removeInfoComponents(e);
+        if (OmxVehicleInfoSpecPtr vehicles = m->getCurrentVehicleInfoSpec()) r.ok = vehicles->removeInfoComponents(e);
         break;
     case 37: case 39: case 40: case 173:
         if (m->getCurrentVehicleInfoSpec())

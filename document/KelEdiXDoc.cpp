@@ -470,25 +470,31 @@ CECUViewTree* CKelEdiXDoc::getEcuViewTree() const {
     return nullptr;
 }
 
+namespace {
+
+// A new frame of the document from the template the shell gives, made and activated.
+CFrameWnd* openViewFrame(const std::function<CDocTemplate*()>& templateOf, CDocument* doc) {
+    CDocTemplate* docTemplate = templateOf ? templateOf() : nullptr;
+    if (!docTemplate) return nullptr;
+    CFrameWnd* frame = docTemplate->CreateNewFrame(doc, nullptr);
+    if (!frame) return nullptr;
+    docTemplate->InitialUpdateFrame(frame, doc, TRUE);
+    return frame;
+}
+
+}  // namespace
+
 int CKelEdiXDoc::openEcuViewFrame(bool maximize) {
-    auto& t = dbHubServices().ecuViewTemplate;
-    CDocTemplate* docTemplate = t ? t() : nullptr;
-    if (!docTemplate) return 0;
-    CFrameWnd* frame = docTemplate->CreateNewFrame(this, nullptr);
+    CFrameWnd* frame = openViewFrame(dbHubServices().ecuViewTemplate, this);
     if (!frame) return 0;
-    docTemplate->InitialUpdateFrame(frame, this, TRUE);
     activateFrame(frame);
     if (maximize) maximizeFrame(frame);
     return 1;
 }
 
 int CKelEdiXDoc::openExpertViewFrame(bool maximize) {
-    auto& t = dbHubServices().expertViewTemplate;
-    CDocTemplate* docTemplate = t ? t() : nullptr;
-    if (!docTemplate) return 0;
-    CFrameWnd* frame = docTemplate->CreateNewFrame(this, nullptr);
+    CFrameWnd* frame = openViewFrame(dbHubServices().expertViewTemplate, this);
     if (!frame) return 0;
-    docTemplate->InitialUpdateFrame(frame, this, TRUE);
     activateFrame(frame);
     if (auto* child = dynamic_cast<CChildFrame*>(frame))
         if (auto* view = dynamic_cast<DbView*>(child->getLocationTree())) view->onDatabaseOpened();

@@ -67,9 +67,9 @@ std::vector<ODBObjectPtr> collectRelatedLayers(ODBObject* layer, ODBObject* data
         return false;
     };
     for (uint32_t s = 0; s < root->getVehicleInfoSpecsCount(); ++s) {
-        OmxVehicleInfoSpecPtr spec = root->getVehicleInfoSpecs(s);
-        for (uint32_t v = 0; v < spec->getVehicleInformationsCount(); ++v) {
-            OmxVehicleInformationPtr info = spec->getVehicleInformations(v);
+        OmxVehicleInfoSpecPtr vehicles = root->getVehicleInfoSpecs(s);
+        for (uint32_t v = 0; v < vehicles->getVehicleInformationsCount(); ++v) {
+            OmxVehicleInformationPtr info = vehicles->getVehicleInformations(v);
             for (uint32_t i = 0; i < info->getLogicalLinksCount(); ++i) {
                 OmxLogicalLinkPtr link = info->getLogicalLinks(i);
                 if (related(link->getBaseVariantRefTarget()) || related(link->getProtocolRefTarget()) ||
