@@ -47,12 +47,32 @@ function(kelmot_library name)
   endif()
 endfunction()
 
+# The precompiled header is built twice in all, not once per target: each copy takes some
+# 300 MB, and one built for library code (-fPIC) can't serve a program (-fPIE).
+function(kelmot_pch_targets)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  foreach(kind lib exe)
+    if(kind STREQUAL "lib")
+      add_library(kelmot_pch_${kind} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_main.cpp)
+    else()
+      add_executable(kelmot_pch_${kind} ${CMAKE_SOURCE_DIR}/cmake/pch_main.cpp)
+    endif()
+    target_link_libraries(kelmot_pch_${kind} PRIVATE Qt6::Widgets)
+    target_precompile_headers(kelmot_pch_${kind} PRIVATE
+      <QtWidgets/QtWidgets> <string> <vector> <map> <memory> <functional>)
+  endforeach()
+endfunction()
+
 function(kelmot_use_qt target)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   target_link_libraries(${target} PUBLIC Qt6::Widgets)
-  target_precompile_headers(${target} PRIVATE
-    <QtWidgets/QtWidgets> <string> <vector> <map> <memory> <functional>)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_precompile_headers(${target} REUSE_FROM kelmot_pch_exe)
+  else()
+    target_precompile_headers(${target} REUSE_FROM kelmot_pch_lib)
+  endif()
 endfunction()
 
 # kelmot_test(name [QT] SOURCES ... [LIBS ...] [TIMEOUT s])
