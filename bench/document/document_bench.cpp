@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -78,16 +79,30 @@ void openRoadAndSave(const std::filesystem::path& dir) {
     auto change = [&](const char16_t* text) {
         for (uint32_t i = 0; i < 100; ++i) OmxDiagLayerPtr(layer)->getDiagComms(i * 10)->setSemantic(text);
     };
-    change(u"first");
-    t0 = Clock::now();
-    const BOOL saved = doc->OnSaveDocument(doc->GetPathName());
-    const double tSave = ms(t0);
-    change(u"second");
-    db->commit(true);
-    t0 = Clock::now();
-    const bool written = db->write();
-    const double tWrite = ms(t0);
-    std::printf("save after 100 changes: %.1f ms; bare incremental write: %.1f ms; %.2fx (bar 1.2x: %s)%s\n", tSave,
+    // Single writes of a few milliseconds vary by as much as the bar: take the median of rounds
+    // that alternate the two.
+    constexpr int kRounds = 7;
+    std::vector<double> saves, writes;
+    BOOL saved = TRUE;
+    bool written = true;
+    for (int round = 0; round < kRounds; ++round) {
+        change((u"save " + std::u16string(1, char16_t(u'a' + round))).c_str());
+        t0 = Clock::now();
+        saved = doc->OnSaveDocument(doc->GetPathName()) && saved;
+        saves.push_back(ms(t0));
+        change((u"write " + std::u16string(1, char16_t(u'a' + round))).c_str());
+        db->commit(true);
+        t0 = Clock::now();
+        written = db->write() && written;
+        writes.push_back(ms(t0));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double tSave = median(saves);
+    const double tWrite = median(writes);
+    std::printf("save after 100 changes (median of 7): %.1f ms; bare incremental write: %.1f ms; %.2fx (bar 1.2x: %s)%s\n", tSave,
                 tWrite, tSave / tWrite, verdict(tSave <= 1.2 * tWrite), saved && written ? "" : " FAILED");
     layer = nullptr;
     container = nullptr;
