@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtWidgets/QApplication>
@@ -17,9 +19,7 @@
 
 namespace {
 
-// Disabled: after another test has made and destroyed a top-level window the real dialog never shows
-// under the offscreen platform and the run hangs; it passes alone (--gtest_also_run_disabled_tests).
-TEST(FileDialogChoice, DISABLED_TheDialogShowsTheChoiceAndGivesBackTheTextChosen) {
+TEST(FileDialogChoice, TheDialogShowsTheChoiceAndGivesBackTheTextChosen) {
   QTemporaryDir dir;
   const QString file = dir.filePath("db.qyd");
   QFile f(file);
@@ -54,8 +54,20 @@ TEST(FileDialogChoice, DISABLED_TheDialogShowsTheChoiceAndGivesBackTheTextChosen
     EXPECT_GT(combo->geometry().top(), types->geometry().top());
     okText = fd->labelText(QFileDialog::Accept);
     combo->setCurrentIndex(1);
-    fd->selectFile(file);
+    // Typed, as a user names the file: selectFile leaves a focused name field as it is, and
+    // selects nothing in a folder the dialog is still reading, so accept would find no file.
+    auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) {
+      ADD_FAILURE() << "the dialog has no file name field";
+      QMetaObject::invokeMethod(fd, "reject");
+      return;
+    }
+    name->setText(QFileInfo(file).fileName());
     QMetaObject::invokeMethod(fd, "accept");
+    if (fd->isVisible()) {
+      ADD_FAILURE() << "the dialog refused " << file.toStdString();
+      QMetaObject::invokeMethod(fd, "reject");
+    }
   });
   poll.start();
   AfxSetPromptMode(AfxPromptMode::Normal);
