@@ -103,6 +103,8 @@ void COutputView::OnInitialUpdate() {
         SetCurrentChannel(m_currentChannel);
         GetTabCtrl().SendMessage(TCM_SETCURSEL, static_cast<WPARAM>(m_currentChannel), 0);
     }
+    // Lines queued while the view had no window appear now.
+    startFlushTimer();
 }
 
 int COutputView::getCurrentChannel() const { return tabsReady() ? GetCurrentChannel() : m_currentChannel; }
@@ -190,11 +192,7 @@ void COutputView::OnTimer(UINT_PTR id) {
 }
 
 void COutputView::flush() {
-    if (!onUiThread()) {
-        runOnUiThread([this] { flush(); });
-        return;
-    }
-    storeQueued(SIZE_MAX);
+    runOnUiThread([this] { storeQueued(SIZE_MAX); });
 }
 
 bool COutputView::storeQueued(size_t limit) {
@@ -268,11 +266,18 @@ void COutputView::showChannel(int channel) {
 }
 
 void COutputView::runOnUiThread(const std::function<void()>& fn) {
-    if (onUiThread() || !m_hWnd) {
+    if (onUiThread()) {
         fn();
         return;
     }
-    SendMessage(kCallOnUiThread, 0, reinterpret_cast<LPARAM>(&fn));
+    if (m_hWnd) {
+        SendMessage(kCallOnUiThread, 0, reinterpret_cast<LPARAM>(&fn));
+        return;
+    }
+    // A view without a window has no message queue: the application's thread runs it all the
+    // same (without an application there is no other thread to run it).
+    AfxRunOnUIThread([](void* f) { (*static_cast<const std::function<void()>*>(f))(); },
+                     const_cast<std::function<void()>*>(&fn));
 }
 
 LRESULT COutputView::OnCallOnUiThread(WPARAM, LPARAM lParam) {
@@ -281,11 +286,11 @@ LRESULT COutputView::OnCallOnUiThread(WPARAM, LPARAM lParam) {
 }
 
 void COutputView::clearChannel(int channel, bool show) {
-    if (!onUiThread() && m_hWnd) {
-        runOnUiThread([=, this] { clearChannel(channel, show); });
-        return;
-    }
-    flush();
+    runOnUiThread([=, this] { clearChannelHere(channel, show); });
+}
+
+void COutputView::clearChannelHere(int channel, bool show) {
+    storeQueued(SIZE_MAX);
     if (channel > 6) return;
     if (channel < 0) channel = getCurrentChannel();
     if (show && channel != getCurrentChannel()) showChannel(channel);
@@ -296,11 +301,9 @@ void COutputView::clearChannel(int channel, bool show) {
 
 void COutputView::selectChannel(int channel) {
     if (channel < 0 || channel > 6) return;
-    if (!onUiThread() && m_hWnd) {
-        runOnUiThread([=, this] { selectChannel(channel); });
-        return;
-    }
-    if (channel != getCurrentChannel()) showChannel(channel);
+    runOnUiThread([=, this] {
+        if (channel != getCurrentChannel()) showChannel(channel);
+    });
 }
 
 int COutputView::getLineCount(int channel) {

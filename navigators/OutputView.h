@@ -128,6 +128,7 @@ private:
     template <class Frame> Frame* frameAmongParents() const;
     // Runs fn on the user-interface thread and waits for it (without holding the queue lock).
     void runOnUiThread(const std::function<void()>& fn);
+    void clearChannelHere(int channel, bool show);
 
     COutputLineList m_lines[7];
     std::vector<COutputLine*> m_pending;   // guarded by m_lock

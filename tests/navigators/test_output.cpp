@@ -158,6 +158,46 @@ TEST_F(Windowed, FloodWithoutDeadlockWhileTheWorkerClearsAndReads) {
     EXPECT_EQ(view.getLineCount(1), kLines);
 }
 
+// A view that has no window yet (a hidden start, a test's document) is written to by a job's
+// worker: its calls run on the user-interface thread, and what is still queued appears once
+// the view gets its window.
+TEST(OutputView, AWindowLessViewServesAWorkerAndShowsItsQueueOnceItHasAWindow) {
+    COutputView v;
+    v.addLine(u"before", 1);
+    std::atomic<bool> done{false};
+    int seen = -1;
+    std::thread worker([&] {
+        v.addLine(u"dropped", 1);
+        v.clearChannel(1, true);
+        v.addLine(u"one", 1);
+        v.addLine(u"two", 1);
+        v.flush();
+        v.selectChannel(kOutputFind);
+        COutputLineList* l = v.getChannelLines(1);
+        seen = l ? static_cast<int>(l->size()) : -1;
+        v.addLine(u"queued", 2);   // no window, no flush: kept
+        done = true;
+    });
+    QElapsedTimer t;
+    t.start();
+    while (!done && t.elapsed() < 10000) kelmot::test::pump(1);
+    ASSERT_TRUE(done) << "the worker did not finish";
+    worker.join();
+    EXPECT_EQ(v.getLineCount(2), 0);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(texts(v, 1), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(v.getCurrentChannel(), kOutputFind);
+
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"f", WS_OVERLAPPED, CRect(0, 0, 300, 200), nullptr, 0));
+    ASSERT_TRUE(v.CreateView(&frame, 375));
+    t.restart();
+    while (v.getLineCount(2) < 1 && t.elapsed() < 2000) kelmot::test::pump(5);
+    EXPECT_EQ(v.getLineCount(2), 1);
+    EXPECT_EQ(v.GetChannel(2)->lineCount, 1);
+    v.DestroyWindow();
+}
+
 using outtest::FakeFrame;
 
 TEST(OutputView, StepsThroughErrorsAndWarningsAndNavigates) {
