@@ -41,17 +41,18 @@ BOOL CExpertViewFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
     if (manager) manager->setNavigatorFrame(this);
   }
   m_locations->GetTreeCtrl().SetImageList(getElementImageList(), TVSIL_NORMAL);
+  // Once, before the document opens its database: the open fills the tree below these nodes.
+  m_locations->buildRootItems();
+  m_items->initTreeStyleAndImages();
   return TRUE;
 }
 
 void CExpertViewFrame::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
   CMDIChildWnd::InitialUpdateFrame(pDoc, bMakeVisible);
+  // A frame made for a database that is open already (a new window of the document) has not
+  // been told of the open; one that has keeps its tree.
   DbManager* manager = m_document ? m_document->getDbManager() : nullptr;
-  if (!manager || !manager->getDatabase() || !m_locations || !m_items) return;
-  m_locations->buildRootItems();
-  m_items->initTreeStyleAndImages();
-  m_items->fillForLocation(nullptr);
-  m_locations->onDatabaseOpened();
+  if (manager && manager->getDatabase() && m_locations) m_locations->onDatabaseOpened();
 }
 
 void CExpertViewFrame::forgetDocument() {

@@ -246,9 +246,19 @@ void CLocationTree::updateChildrenFlag(HTREEITEM item) {
     }
 }
 
-void CLocationTree::clearTree() {
+void CLocationTree::clearTree(bool all) {
     if (!GetSafeHwnd()) return;
     GetTreeCtrl().SelectItem(nullptr);
+    if (!all) {
+        for (HTREEITEM fixed : {m_comparamSpecItem, m_comparamSubsetItem, m_layerRootItem, m_ecuConfigItem,
+                                m_functionDictionaryItem, m_vehicleInfoItem, m_flashItem, m_multipleEcuJobItem,
+                                m_pdxItem})
+            if (fixed) {
+                clearSubtree(fixed);
+                updateChildrenFlag(fixed);
+            }
+        return;
+    }
     clearSubtree(TVI_ROOT);
     m_odxItem = m_pdxItem = m_flashItem = m_comparamSpecItem = m_comparamSubsetItem = m_vehicleInfoItem =
         m_layerRootItem = m_multipleEcuJobItem = m_ecuConfigItem = m_functionDictionaryItem = nullptr;
@@ -363,6 +373,9 @@ void CLocationTree::onDatabaseOpened() {
     if (!manager || !GetSafeHwnd()) return;
     OmxKelmotDbPtr root = manager->getDatabaseRoot();
     if (!root) return;
+    // Told twice of one open (by the database and by the frame that shows it): the tree shows
+    // it already. Every refill empties the tree first.
+    if (!itemByObject.empty()) return;
     const CString locationPath = manager->getLocationPath();
     HTREEITEM remembered = nullptr;
     auto matches = [&](ODBObject* o) { return !locationPath.IsEmpty() && CString(o->getPath()) == locationPath; };

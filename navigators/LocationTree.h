@@ -17,8 +17,9 @@ public:
 
     static constexpr const char16_t* kHelpTopic = u"Kelmot.chm::/Html/62C7611FF1C1364183EA4D0AD705D52F.html";
 
-    void buildRootItems();
-    void clearTree();
+    void buildRootItems() override;
+    // Deselects and removes the items; with all also the fixed nodes.
+    void clearTree(bool all = true) override;
     void clearSubtree(HTREEITEM item);
     HTREEITEM findItemByObject(ODBObject* object, HTREEITEM start);
     HTREEITEM findItemByPath(LPCTSTR path, HTREEITEM start);

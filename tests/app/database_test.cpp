@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "app/ChildFrames.h"
 #include "app/DynamicMultiDocTemplate.h"
@@ -12,6 +14,8 @@
 #include "app/settings.h"
 #include "document/DbManager.h"
 #include "document/KelEdiXDoc.h"
+#include "navigators/ItemInfo.h"
+#include "navigators/LocationTree.h"
 #include "navigators/OutputView.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"
@@ -260,6 +264,66 @@ TEST_F(Databases, DroppedFilesImportIntoOneNewDatabaseThenOpen) {
   OmxKelmotDbPtr root = imported->getDbManager()->getDatabaseRoot();
   EXPECT_GT(root->getComparamSubsetsCount() + root->getDiagLayerContainersCount(), 1u);
   EXPECT_EQ(docs()[1]->GetPathName(), cs(qyd));
+}
+
+// The Category Navigator of a document: its top-level captions and the number of nodes of every
+// object it shows.
+struct CategoryTree {
+  std::vector<std::string> roots;
+  std::map<ODBObject*, int> nodes;
+  std::vector<std::string> twice;  // captions of objects with more than one node
+};
+
+CategoryTree categoryTreeOf(CKelEdiXDoc* doc) {
+  CategoryTree t;
+  auto* tree = doc ? dynamic_cast<CLocationTree*>(doc->getLocationTree()) : nullptr;
+  if (!tree) return t;
+  CTreeCtrl& c = tree->GetTreeCtrl();
+  for (HTREEITEM r = c.GetRootItem(); r; r = c.GetNextSiblingItem(r)) t.roots.push_back(c.GetItemText(r).ToUtf8());
+  std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
+    for (; item; item = c.GetNextSiblingItem(item)) {
+      if (CItemInfo* info = tree->getItemInfo(item); info && info->kind == 1 && ++t.nodes[info->object] == 2)
+        t.twice.push_back(c.GetItemText(item).ToUtf8());
+      walk(c.GetChildItem(item));
+    }
+  };
+  walk(c.GetRootItem());
+  return t;
+}
+
+// Every road that shows a database in an Expert-View fills its Category Navigator once: the
+// start with an ODX file (open of a new database, then the import's rebuild), the open of a
+// database file and an Expert-View opened beside the ECU-View.
+TEST_F(Databases, TheCategoryNavigatorShowsEachFolderAndObjectOnce) {
+  const fs::path odx = kelmot::test::testdataDir() / "eclipse-opensovd-classic-diagnostic-adapter" / "DMC_DoIP.odx-d";
+  if (!fs::exists(odx)) GTEST_SKIP() << "no test data at " << odx;
+  const std::vector<std::string> fixed = {"ODX", "PDX"};
+  ASSERT_TRUE(start({CString::FromUtf8(odx.string()).GetString()}));
+  kelmot::test::pump(50);
+  ASSERT_EQ(docs().size(), 1u);
+  CategoryTree imported = categoryTreeOf(docs()[0]);
+  EXPECT_EQ(imported.roots, fixed);
+  EXPECT_TRUE(imported.twice.empty()) << imported.twice.front();
+  OmxKelmotDbPtr root = docs()[0]->getDbManager()->getDatabaseRoot();
+  ASSERT_EQ(root->getDiagLayerContainersCount(), 1u);
+  EXPECT_EQ(imported.nodes[root->getDiagLayerContainers(0).object()], 1);
+  kelmot::test::captureWindow(dynamic_cast<CWnd*>(docs()[0]->getLocationTree()), "app_category_navigator_after_odx_start.png");
+  root = nullptr;
+  docs()[0]->OnCloseDocument();
+
+  const QString file = path("data/two.qyd");
+  makeDatabase(file, {u"First", u"Second"});
+  for (int view : {0, 1}) {
+    SCOPED_TRACE(view ? "beside the ECU-View" : "opened");
+    CKelEdiXDoc* doc = openDoc(file, false, view);
+    ASSERT_NE(doc, nullptr);
+    if (view == 1) ASSERT_EQ(doc->openExpertViewFrame(false), 1);
+    const CategoryTree t = categoryTreeOf(doc);
+    EXPECT_EQ(t.roots, fixed);
+    EXPECT_TRUE(t.twice.empty()) << t.twice.front();
+    EXPECT_EQ(t.nodes.size(), 2u);
+    doc->OnCloseDocument();
+  }
 }
 
 TEST_F(Databases, AutosaveWritesWhatMayBeWrittenAndReportsFailures) {

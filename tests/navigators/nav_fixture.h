@@ -102,8 +102,13 @@ struct Navigators : ::testing::Test {
     }
     ODB* db() { return manager.getDatabase(); }
     OmxKelmotDbPtr root() { return manager.getDatabaseRoot(); }
-    // Fills the Category Navigator from the database, as the open does.
-    void opened() { frame->locations->onDatabaseOpened(); }
+    // Fills the Category Navigator anew from the database, as a rebuild after an open does (the
+    // nodes that the test's inserts made go first).
+    void opened() {
+        frame->locations->clearTree(true);
+        frame->locations->buildRootItems();
+        frame->locations->onDatabaseOpened();
+    }
     // Selects a location node of the Category Navigator by its path.
     bool go(ODBObject* o) { return frame->locations->selectByPath(CString(o->getPath()), false); }
 };
