@@ -6,6 +6,7 @@
 #include <QSessionManager>
 #include <QThread>
 
+#include "platform/mfc/afxdisp.h"
 #include "platform/mfc/afxdocview.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxprompt.h"
@@ -502,6 +503,9 @@ BOOL CWinApp::OnIdle(LONG lCount) {
 
 int CWinApp::ExitInstance() {
   if (m_bProfileLoaded) SaveStdProfileSettings();
+  // The class objects the program serves go with it: a creation after the end (by another
+  // application object of this process) must not make an object of the ended one.
+  COleObjectFactory::RevokeAll();
   return 0;
 }
 

@@ -266,6 +266,7 @@ class KelmotClient : public KelmotEndpoint {
     ASSERT_EQ(hr, S_OK);
     const int pid = ole::localServerProcessId(probe.get());
     probe.reset();
+    ASSERT_GT(pid, 0) << "the application object was not made by a Kelmot of its own";
     ASSERT_TRUE(ends(pid));
   }
   void TearDown() override {
@@ -289,9 +290,7 @@ class KelmotClient : public KelmotEndpoint {
   }
 };
 
-// Disabled until the hidden Quit of a released application object ends the program again with the
-// document templates in place: the probe instance of the set-up keeps running (open fault).
-TEST_F(KelmotClient, DISABLED_AScriptsCreateObjectDrivesBothObjectsAndTheWrapperAndTheReleaseEndsKelmot) {
+TEST_F(KelmotClient, AScriptsCreateObjectDrivesBothObjectsAndTheWrapperAndTheReleaseEndsKelmot) {
   const fs::path odx = odxtest::testdataDir() / "eclipse-opensovd-classic-diagnostic-adapter" / "DMC_DoIP.odx-d";
   if (!fs::exists(odx)) GTEST_SKIP() << "no test data at " << odx;
   const QString db = path("made.qyd");
@@ -341,7 +340,7 @@ TEST_F(KelmotClient, DISABLED_AScriptsCreateObjectDrivesBothObjectsAndTheWrapper
   file->release();
 }
 
-TEST_F(KelmotClient, DISABLED_TheVersionedProgIdOpensOnlyExistingDatabases) {  // as above
+TEST_F(KelmotClient, TheVersionedProgIdOpensOnlyExistingDatabases) {
   ole::ComPtr<IDispatch> app;
   ASSERT_EQ(ole::createObject(u"Kelmot9.Application.08.00", app.out()), S_OK);
   const int pid = ole::localServerProcessId(app.get());
