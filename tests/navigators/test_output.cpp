@@ -6,6 +6,9 @@
 #include <QImage>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -23,6 +26,24 @@ std::vector<std::string> texts(COutputView& v, int channel) {
     if (COutputLineList* l = v.getChannelLines(channel))
         for (COutputLine* line : *l) out.push_back(u8(line->m_text));
     return out;
+}
+
+// Runs work on a worker thread while this thread serves what it hands over.
+void runWhileServing(const std::function<void()>& work, int ms) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    QElapsedTimer t;
+    t.start();
+    while (!done && t.elapsed() < ms) kelmot::test::pump(1);
+    if (!done) {
+        // A worker that waits for this thread cannot be joined.
+        fprintf(stderr, "the worker did not finish\n");
+        std::abort();
+    }
+    worker.join();
 }
 
 // A view with a window, as the main frame's bar holds it.
@@ -140,20 +161,13 @@ TEST_F(Windowed, FourThreadsArriveCompleteAndInOrder) {
 
 TEST_F(Windowed, FloodWithoutDeadlockWhileTheWorkerClearsAndReads) {
     constexpr int kLines = 100000;
-    std::atomic<bool> done{false};
     int clearedCount = -1;
-    std::thread worker([&] {
+    runWhileServing([&] {
         view.clearChannel(1, true);   // carried to the user-interface thread
         for (int i = 0; i < kLines; ++i) view.addLine(u"Warning: line", 1);
         COutputLineList* l = view.getChannelLines(1);   // flushes on the user-interface thread
         clearedCount = l ? static_cast<int>(l->size()) : -1;
-        done = true;
-    });
-    QElapsedTimer t;
-    t.start();
-    while (!done && t.elapsed() < 20000) kelmot::test::pump(1);
-    ASSERT_TRUE(done) << "the worker did not finish";
-    worker.join();
+    }, 20000);
     EXPECT_EQ(clearedCount, kLines);
     EXPECT_EQ(view.getLineCount(1), kLines);
 }
@@ -164,9 +178,8 @@ TEST_F(Windowed, FloodWithoutDeadlockWhileTheWorkerClearsAndReads) {
 TEST(OutputView, AWindowLessViewServesAWorkerAndShowsItsQueueOnceItHasAWindow) {
     COutputView v;
     v.addLine(u"before", 1);
-    std::atomic<bool> done{false};
     int seen = -1;
-    std::thread worker([&] {
+    runWhileServing([&] {
         v.addLine(u"dropped", 1);
         v.clearChannel(1, true);
         v.addLine(u"one", 1);
@@ -176,13 +189,7 @@ TEST(OutputView, AWindowLessViewServesAWorkerAndShowsItsQueueOnceItHasAWindow) {
         COutputLineList* l = v.getChannelLines(1);
         seen = l ? static_cast<int>(l->size()) : -1;
         v.addLine(u"queued", 2);   // no window, no flush: kept
-        done = true;
-    });
-    QElapsedTimer t;
-    t.start();
-    while (!done && t.elapsed() < 10000) kelmot::test::pump(1);
-    ASSERT_TRUE(done) << "the worker did not finish";
-    worker.join();
+    }, 10000);
     EXPECT_EQ(v.getLineCount(2), 0);
     EXPECT_EQ(seen, 2);
     EXPECT_EQ(texts(v, 1), (std::vector<std::string>{"one", "two"}));
@@ -191,7 +198,8 @@ TEST(OutputView, AWindowLessViewServesAWorkerAndShowsItsQueueOnceItHasAWindow) {
     CWnd frame;
     ASSERT_TRUE(frame.CreateEx(0, nullptr, u"f", WS_OVERLAPPED, CRect(0, 0, 300, 200), nullptr, 0));
     ASSERT_TRUE(v.CreateView(&frame, 375));
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     while (v.getLineCount(2) < 1 && t.elapsed() < 2000) kelmot::test::pump(5);
     EXPECT_EQ(v.getLineCount(2), 1);
     EXPECT_EQ(v.GetChannel(2)->lineCount, 1);
