@@ -78,6 +78,36 @@ TEST_F(Export, DefaultNamesIntoOneFolder) {
     EXPECT_FALSE(doc->m_exportRunning);
 }
 
+// The document's road writes what the library writes: real containers of several kinds exported
+// by default names are byte for byte the files of a bare startODXExport of the same database.
+TEST_F(Export, DefaultNamesWriteTheBareExportsBytes) {
+    SKIP_WITHOUT_TESTDATA();
+    open([](ODB*, OmxKelmotDbPtr root) { root->setConsistencyState(0); });
+    importDirect({realData("eclipse-opensovd-classic-diagnostic-adapter/ISO_13400_2.odx-cs"),
+                  realData("eclipse-opensovd-classic-diagnostic-adapter/UDS_Ethernet_DoIP.odx-d"),
+                  realData("odxtools/from-tests/flash.odx-f")});
+    root()->setConsistencyState(0);
+    db()->commit(true);
+    fs::create_directories(out());
+    {
+        PromptScript script;
+        script.messageBox(u"Do you want to take over the default file names automatically?", IDYES);
+        script.file(AfxPromptKind::Folder, {cs(out())});
+        doc->OnExportAsOdx();
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    const fs::path bare = file("bare");
+    fs::create_directories(bare);
+    ExportData data;
+    data.exportFolder = orvadb::fromUtf8(bare.string());
+    assignExportFileNames(root().object(), data);
+    ASSERT_TRUE(startODXExport(db(), data, nullptr));
+    const auto names = filesIn(out());
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names, filesIn(bare));
+    for (const std::string& n : names) EXPECT_EQ(readFile(out() / n), readFile(bare / n)) << n;
+}
+
 TEST_F(Export, PerFileNamingInContainerOrder) {
     openThree();
     {
