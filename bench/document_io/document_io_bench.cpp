@@ -50,6 +50,24 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// A warm-up of both sides, then rounds in alternating order: the seconds of each side.
+template <class A, class B>
+std::pair<std::vector<double>, std::vector<double>> alternatingRounds(int rounds, A&& a, B&& b) {
+    a();
+    b();
+    std::vector<double> as, bs;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2) {
+            bs.push_back(b());
+            as.push_back(a());
+        } else {
+            as.push_back(a());
+            bs.push_back(b());
+        }
+    }
+    return {as, bs};
+}
+
 // Whether two folders hold the same files with the same bytes.
 bool sameFiles(const fs::path& a, const fs::path& b) {
     auto files = [](const fs::path& d) {
@@ -205,19 +223,8 @@ int main(int argc, char** argv) {
         scriptFileAnswer(AfxPromptKind::Folder, dir / "doc_out");
         return timed([&] { doc->OnExportAsOdx(); });
     };
-    bareExport();
-    docExport();
     constexpr int kExportRounds = 5;
-    std::vector<double> bareExports, docExports;
-    for (int round = 0; round < kExportRounds; ++round) {
-        if (round % 2) {
-            docExports.push_back(docExport());
-            bareExports.push_back(bareExport());
-        } else {
-            bareExports.push_back(bareExport());
-            docExports.push_back(docExport());
-        }
-    }
+    const auto [bareExports, docExports] = alternatingRounds(kExportRounds, bareExport, docExport);
     if (!sameFiles(dir / "bare_out", dir / "doc_out")) {
         std::fprintf(stderr, "Export as ODX and the bare export wrote different files\n");
         return 1;
@@ -289,19 +296,8 @@ int main(int argc, char** argv) {
     auto wholeCall = [&] {
         return timed([&] { source->writeExportDatabase(u"Relink", CString::FromUtf8((dir / "relink").string())); });
     };
-    copyAlone();
-    wholeCall();
     constexpr int kCopyRounds = 3;
-    std::vector<double> copies, wholes;
-    for (int round = 0; round < kCopyRounds; ++round) {
-        if (round % 2) {
-            wholes.push_back(wholeCall());
-            copies.push_back(copyAlone());
-        } else {
-            copies.push_back(copyAlone());
-            wholes.push_back(wholeCall());
-        }
-    }
+    const auto [copies, wholes] = alternatingRounds(kCopyRounds, copyAlone, wholeCall);
     std::printf("writeExportDatabase of %zu objects with %zu references to relink: copy alone %.2f s, whole call "
                 "%.2f s (medians of %d rounds): %.2fx (bar: 3x)\n",
                 contained.size() + 1, references, median(copies), median(wholes), kCopyRounds,

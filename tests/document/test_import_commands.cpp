@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 #include "docio_support.h"
+#include "platform/bramkit/Unzipper.h"
 
 using namespace docio;
 
@@ -23,24 +24,13 @@ struct Import : DocIo {
     }
 };
 
-// The entries of a zip file, in order.
-std::vector<std::pair<std::string, std::string>> zipEntries(const fs::path& path) {
+// The entries of a zip file, in order, unpacked into a scratch folder.
+std::vector<std::pair<std::string, std::string>> zipEntries(const fs::path& path, const fs::path& scratch) {
     std::vector<std::pair<std::string, std::string>> out;
-    int error = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    if (!z) return out;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(z, i, 0, &st);
-        std::string bytes(st.size, '\0');
-        zip_file_t* f = zip_fopen_index(z, i, 0);
-        if (f) {
-            zip_fread(f, bytes.data(), bytes.size());
-            zip_fclose(f);
-        }
-        out.emplace_back(st.name, std::move(bytes));
-    }
-    zip_close(z);
+    Bramkit::CUnzipper unzip;
+    if (!unzip.OpenZip(path.string()) || !unzip.SetOutputFolder(scratch.string())) return out;
+    for (int i = 0; i < unzip.GetFileCount(); ++i)
+        if (unzip.UnzipFile(i)) out.emplace_back(unzip.GetFileName(i), readFile(unzip.GetLastFilePath()));
     return out;
 }
 
@@ -227,7 +217,7 @@ TEST_F(Import, CollectReferencedFilesNamesEachFileOnce) {
 // database stays as it was (entries that leave the folder are never written anywhere).
 TEST_F(Import, BadPackagesFailByNameAndChangeNothing) {
     SKIP_WITHOUT_TESTDATA();
-    const auto good = zipEntries(realData("odxtools/somersault.pdx"));
+    const auto good = zipEntries(realData("odxtools/somersault.pdx"), file("unpacked"));
     ASSERT_GT(good.size(), 2u);
     struct Case {
         const char* name;
