@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "docio_support.h"
 #include "document/ExportNames.h"
+#include "platform/ole/bstr.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/pavlet/jqvdialogs.h"
 
@@ -106,6 +107,28 @@ TEST_F(Export, DefaultNamesWriteTheBareExportsBytes) {
     ASSERT_GE(names.size(), 3u);
     EXPECT_EQ(names, filesIn(bare));
     for (const std::string& n : names) EXPECT_EQ(readFile(out() / n), readFile(bare / n)) << n;
+}
+
+// The automation member reports what the library's export did: 1 written, 0 failed (with the
+// failure line).
+TEST_F(Export, ExportOdxDatabaseReportsAFailedWrite) {
+    openThree();
+    auto exportInto = [&](const fs::path& folder) {
+        BSTR text = SysAllocString(cs(folder).GetString());
+        const int32_t result = doc->ExportODXDatabase(text);
+        SysFreeString(text);
+        return result;
+    };
+    EXPECT_EQ(exportInto(file("vanished/folder")), 0);
+    auto l = lines(kOutputExport);
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[l.size() - 2], "Error: Export failed!");
+    EXPECT_FALSE(fs::exists(file("vanished")));
+    EXPECT_EQ(exportInto(out()), 1);
+    EXPECT_EQ(filesIn(out()), (std::vector<std::string>{"First.odx-d", "Flash.odx-f", "Second.odx-d"}));
+    l = lines(kOutputExport);
+    EXPECT_EQ(l.back(), "**** EXPORT FINISHED ****");
+    EXPECT_EQ(indexOf(l, "Error"), std::string::npos);
 }
 
 TEST_F(Export, PerFileNamingInContainerOrder) {
