@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <system_error>
 #include <unordered_map>
 
@@ -22,6 +21,7 @@
 #include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/orvadb.h"
+#include "platform/orvadb/path_texts.h"
 
 namespace fs = std::filesystem;
 
@@ -89,40 +89,9 @@ void collectReferencesOf(ODBObject* o, std::vector<ODBReferencePtr>& refs) {
     }
 }
 
-// The path texts of everything below root, as getPath gives them, built level by level: a
-// sibling's ordinal is counted once per list instead of walking the siblings before each object.
-void addPathTexts(ODBObject* root, std::unordered_map<const ODBObject*, MString>& paths) {
-    struct Level {
-        ODBObject* object;
-        MString path;
-    };
-    std::vector<Level> stack{{root, root->getPath()}};
-    while (!stack.empty()) {
-        Level level = std::move(stack.back());
-        stack.pop_back();
-        ODBObject* o = level.object;
-        std::map<std::pair<DbObjectClass, MString>, uint32_t> seen;
-        std::vector<Level> children;
-        for (uint32_t l = 0; l < o->getListCount(); ++l)
-            for (uint32_t i = 0; i < o->getChildCount(l); ++i) {
-                ODBObject* c = o->getChild(l, i);
-                if (!c) continue;
-                MString name = c->getShortName();
-                if (name.empty()) name = orvadb::fromUtf8(std::to_string(i + 1));
-                const uint32_t ordinal = ++seen[{c->getClassId(), name}];
-                MString path = level.path + u'<' + orvadb::fromUtf8(c->getClassMeta()->name);
-                if (ordinal > 1) path += u'#' + orvadb::fromUtf8(std::to_string(ordinal));
-                path += u"::" + name + u'>';
-                children.push_back({c, path});
-            }
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            paths.emplace(it->object, it->path);
-            stack.push_back(std::move(*it));
-        }
-    }
+bool containsText(std::u16string_view text, std::u16string_view part) {
+    return part.empty() || text.find(part) != std::u16string_view::npos;
 }
-
-bool containsText(const MString& text, const MString& part) { return part.empty() || text.find(part) != MString::npos; }
 
 }  // namespace
 
@@ -154,15 +123,12 @@ size_t relinkCopiedReferences(const std::vector<ODBObject*>& roots, const std::v
     for (ODBObject* root : roots) applyToContainedObjects(root, refs);
     // The candidates' path texts, so that an exact match costs one look-up ("...>DOP_A" never
     // lands on "...>DOP_AB").
-    std::unordered_map<const ODBObject*, MString> known;
-    for (ODBObject* root : roots)
-        if (root) addPathTexts(root, known);
-    std::unordered_map<MString, ODBObject*> byPath;
-    std::vector<MString> paths;
+    orvadb::PathTexts texts;
+    std::unordered_map<std::u16string_view, ODBObject*> byPath;
+    std::vector<std::u16string_view> paths;
     paths.reserve(candidates.size());
     for (const ODBObjectPtr& c : candidates) {
-        auto it = known.find(c.get());
-        paths.push_back(it != known.end() ? it->second : c->getPath());
+        paths.push_back(texts.of(c.get()));
         byPath.emplace(paths.back(), c.get());
     }
     size_t relinked = 0;
@@ -219,6 +185,9 @@ bool CKelEdiXDoc::writeExportDatabase(const CString& name, const CString& path) 
     const fs::path finalPath(target.ToUtf8()), partial = partialPathFor(finalPath);
     ODB* db = createKelmotDb(orvadb::fromUtf8(partial.string()).c_str());
     if (!db) return false;
+    // Nobody undoes in a database that is written once and closed: a step of every copied
+    // object and relinked reference would only cost memory and time.
+    db->setUndoRecording(false);
     bool result = true;
     OmxKelmotDbPtr newRoot = db->getRoot();
     if (!newRoot) {

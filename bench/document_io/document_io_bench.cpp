@@ -1,14 +1,20 @@
 // document_io_bench [MEGABYTES]: the document's Import ASAM, Export as ODX by default names and
 // Check database of a generated ODX file (default 150 MB) against the bare library calls, and
 // writeExportDatabase of a container of 100,000 objects with 50,000 references to relink.
+// The short parts (export, export database) run a warm-up and then alternating rounds of both
+// sides on the same input, and print medians; the export checks that both sides wrote the same
+// bytes.
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "../odx/odx_generator.h"
 #include "document/DbManager.h"
@@ -23,6 +29,7 @@
 #include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"
+#include "platform/orvadb/path_texts.h"
 
 namespace fs = std::filesystem;
 
@@ -36,6 +43,48 @@ template <class F> double timed(F&& f) {
     const auto start = std::chrono::steady_clock::now();
     f();
     return seconds(start);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A warm-up of both sides, then rounds in alternating order: the seconds of each side.
+template <class A, class B>
+std::pair<std::vector<double>, std::vector<double>> alternatingRounds(int rounds, A&& a, B&& b) {
+    a();
+    b();
+    std::vector<double> as, bs;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2) {
+            bs.push_back(b());
+            as.push_back(a());
+        } else {
+            as.push_back(a());
+            bs.push_back(b());
+        }
+    }
+    return {as, bs};
+}
+
+// Whether two folders hold the same files with the same bytes.
+bool sameFiles(const fs::path& a, const fs::path& b) {
+    auto files = [](const fs::path& d) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto names = files(a);
+    if (names.empty() || names != files(b)) return false;
+    for (const std::string& n : names) {
+        std::ifstream x(a / n, std::ios::binary), y(b / n, std::ios::binary);
+        if (!std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                        std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>()))
+            return false;
+    }
+    return true;
 }
 
 // Peak resident memory of the process so far, in MB.
@@ -151,24 +200,39 @@ int main(int argc, char** argv) {
     const double docImport = timed([&] { doc->OnImportAsam(); });
     std::printf("%.0f MB: Import ASAM %.2f s through the document job, bare import %.2f s: %.2fx (bar: 1.1x), result %d\n",
                 size, docImport, bareImport, docImport / bareImport, doc->m_importResult);
+    bare->release();
 
-    // ---- export by default names
+    // ---- export by default names: both sides write the document's database, each into a folder
+    // of its own that already holds the files of a warm-up round.
+    ODB* docDb = doc->getDbManager()->getDatabase();
     fs::create_directories(dir / "bare_out");
     fs::create_directories(dir / "doc_out");
-    const double bareExport = timed([&] {
-        ExportData data;
-        data.exportFolder = m16(dir / "bare_out");
-        OmxKelmotDbPtr root = bare->getRoot();
-        for (uint32_t i = 0; i < root->getDiagLayerContainersCount(); ++i)
-            data.entries.emplace_back(root->getDiagLayerContainers(i).object());
-        startODXExport(bare, data, nullptr);
-    });
-    doc->getDbManager()->getDatabaseRoot()->setConsistencyState(0);
-    scriptMessageAnswer(IDYES);
-    scriptFileAnswer(AfxPromptKind::Folder, dir / "doc_out");
-    const double docExport = timed([&] { doc->OnExportAsOdx(); });
-    std::printf("%.0f MB: Export as ODX by default names %.2f s, bare export %.2f s: %.2fx (bar: 1.1x)\n", size,
-                docExport, bareExport, docExport / bareExport);
+    auto bareExport = [&] {
+        return timed([&] {
+            ExportData data;
+            data.exportFolder = m16(dir / "bare_out");
+            OmxKelmotDbPtr root = docDb->getRoot();
+            for (uint32_t i = 0; i < root->getDiagLayerContainersCount(); ++i)
+                data.entries.emplace_back(root->getDiagLayerContainers(i).object());
+            startODXExport(docDb, data, nullptr);
+        });
+    };
+    auto docExport = [&] {
+        doc->getDbManager()->getDatabaseRoot()->setConsistencyState(0);
+        scriptMessageAnswer(IDYES);
+        scriptFileAnswer(AfxPromptKind::Folder, dir / "doc_out");
+        return timed([&] { doc->OnExportAsOdx(); });
+    };
+    constexpr int kExportRounds = 5;
+    const auto [bareExports, docExports] = alternatingRounds(kExportRounds, bareExport, docExport);
+    if (!sameFiles(dir / "bare_out", dir / "doc_out")) {
+        std::fprintf(stderr, "Export as ODX and the bare export wrote different files\n");
+        return 1;
+    }
+    std::printf("%.0f MB: Export as ODX by default names %.2f s, bare export %.2f s (medians of %d rounds, "
+                "same files): %.2fx (bar: 1.1x)\n",
+                size, median(docExports), median(bareExports), kExportRounds,
+                median(docExports) / median(bareExports));
 
     // ---- check database
     const size_t objects = countObjects(doc->getDbManager()->getDatabaseRoot().object());
@@ -179,7 +243,6 @@ int main(int argc, char** argv) {
                 doc->getDbManager()->getDatabaseRoot()->getConsistencyState());
     doc->closeDatabase(true, false);
     doc.reset();
-    bare->release();
 
     // ---- export database
     const fs::path relink = dir / "relink.odx-d";
@@ -198,32 +261,47 @@ int main(int argc, char** argv) {
     collectContainedObjects(container, contained);
     // The parameters point by path texts, which the copy resolves only through relinking.
     size_t references = 0;
-    for (const ODBObjectPtr& o : contained) {
-        const orvadb::MemberMeta* m = o->getClassMeta()->member("DopRef");
-        if (!m) continue;
-        ODBReferencePtr r = orvadb::getReference(o.get(), m);
-        ODBObject* target = r ? r->getTarget() : nullptr;
-        if (!target) continue;
-        r->setSnPathRef(target->getPath());
-        target->Release();
-        ++references;
+    {
+        orvadb::PathTexts paths;
+        for (const ODBObjectPtr& o : contained) {
+            const orvadb::MemberMeta* m = o->getClassMeta()->member("DopRef");
+            if (!m) continue;
+            ODBReferencePtr r = orvadb::getReference(o.get(), m);
+            ODBObject* target = r ? r->getTarget() : nullptr;
+            if (!target) continue;
+            r->setSnPathRef(paths.of(target));
+            target->Release();
+            ++references;
+        }
     }
     db->commit(true);
-    // The copy alone: the same new database file with the element copied, written and closed,
-    // without relinking and check.
-    const double copyAlone = timed([&] {
-        ODB* plain = createKelmotDb(m16(dir / "copy_only.qyx").c_str());
-        OmxKelmotDbPtr r = plain->getRoot();
-        copyObject(container, r.object(), r.object()->getClassMeta()->member("DiagLayerContainers"));
-        r = OmxKelmotDbPtr();
-        plain->commit(true);
-        plain->close(true);
-        plain->release();
-    });
-    const double whole = timed([&] { source->writeExportDatabase(u"Relink", CString::FromUtf8((dir / "relink").string())); });
+    // The copy alone: what writeExportDatabase does without relinking and check (a new
+    // database file without undo, the element copied, written and closed).
+    auto copyAlone = [&] {
+        const fs::path file = dir / "copy_only.qyx";
+        const double t = timed([&] {
+            ODB* plain = createKelmotDb(m16(file).c_str());
+            plain->setUndoRecording(false);
+            OmxKelmotDbPtr r = plain->getRoot();
+            r->setOdxVersion(root->getOdxVersion());
+            copyObject(container, r.object(), r.object()->getClassMeta()->member("DiagLayerContainers"));
+            r = OmxKelmotDbPtr();
+            plain->commit(true);
+            plain->close(true);
+            plain->release();
+        });
+        fs::remove(file);
+        return t;
+    };
+    auto wholeCall = [&] {
+        return timed([&] { source->writeExportDatabase(u"Relink", CString::FromUtf8((dir / "relink").string())); });
+    };
+    constexpr int kCopyRounds = 3;
+    const auto [copies, wholes] = alternatingRounds(kCopyRounds, copyAlone, wholeCall);
     std::printf("writeExportDatabase of %zu objects with %zu references to relink: copy alone %.2f s, whole call "
-                "%.2f s: %.2fx (bar: 3x)\n",
-                contained.size() + 1, references, copyAlone, whole, whole / copyAlone);
+                "%.2f s (medians of %d rounds): %.2fx (bar: 3x)\n",
+                contained.size() + 1, references, median(copies), median(wholes), kCopyRounds,
+                median(wholes) / median(copies));
     root = OmxKelmotDbPtr();
     source->closeDatabase(true, false);
     source.reset();

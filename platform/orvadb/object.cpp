@@ -1,5 +1,6 @@
 // Objects: slots, scalar values, children, lists, change recording and events.
 #include "platform/orvadb/internal.h"
+#include "platform/orvadb/path_texts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -470,17 +471,8 @@ MString ODBObject::getPath() const {
     MString out;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const ODBObject* o = *it;
-        const ClassMeta* c = o->getClassMeta();
         MString name = pathName(o);
-        out += u'<';
-        out += fromUtf8(c ? c->name : "?");
-        if (uint32_t k = pathOrdinal(o, name); k > 1) {
-            out += u'#';
-            out += fromUtf8(std::to_string(k));
-        }
-        out += u"::";
-        out += name;
-        out += u'>';
+        appendPathSegment(out, o, pathOrdinal(o, name), name);
     }
     return out;
 }

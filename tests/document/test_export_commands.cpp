@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "docio_support.h"
 #include "document/ExportNames.h"
+#include "platform/ole/bstr.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/pavlet/jqvdialogs.h"
 
@@ -76,6 +77,58 @@ TEST_F(Export, DefaultNamesIntoOneFolder) {
     EXPECT_EQ(l.back(), "**** EXPORT FINISHED ****");
     EXPECT_EQ(indexOf(l, "Error"), std::string::npos);
     EXPECT_FALSE(doc->m_exportRunning);
+}
+
+// The document's road writes what the library writes: real containers of several kinds exported
+// by default names are byte for byte the files of a bare startODXExport of the same database.
+TEST_F(Export, DefaultNamesWriteTheBareExportsBytes) {
+    SKIP_WITHOUT_TESTDATA();
+    open([](ODB*, OmxKelmotDbPtr root) { root->setConsistencyState(0); });
+    importDirect({realData("eclipse-opensovd-classic-diagnostic-adapter/ISO_13400_2.odx-cs"),
+                  realData("eclipse-opensovd-classic-diagnostic-adapter/UDS_Ethernet_DoIP.odx-d"),
+                  realData("odxtools/from-tests/flash.odx-f")});
+    root()->setConsistencyState(0);
+    db()->commit(true);
+    fs::create_directories(out());
+    {
+        PromptScript script;
+        script.messageBox(u"Do you want to take over the default file names automatically?", IDYES);
+        script.file(AfxPromptKind::Folder, {cs(out())});
+        doc->OnExportAsOdx();
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    const fs::path bare = file("bare");
+    fs::create_directories(bare);
+    ExportData data;
+    data.exportFolder = orvadb::fromUtf8(bare.string());
+    assignExportFileNames(root().object(), data);
+    ASSERT_TRUE(startODXExport(db(), data, nullptr));
+    const auto names = filesIn(out());
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names, filesIn(bare));
+    for (const std::string& n : names) EXPECT_EQ(readFile(out() / n), readFile(bare / n)) << n;
+}
+
+// The automation member reports what the library's export did: 1 written, 0 failed (with the
+// failure line).
+TEST_F(Export, ExportOdxDatabaseReportsAFailedWrite) {
+    openThree();
+    auto exportInto = [&](const fs::path& folder) {
+        BSTR text = SysAllocString(cs(folder).GetString());
+        const int32_t result = doc->ExportODXDatabase(text);
+        SysFreeString(text);
+        return result;
+    };
+    EXPECT_EQ(exportInto(file("vanished/folder")), 0);
+    auto l = lines(kOutputExport);
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[l.size() - 2], "Error: Export failed!");
+    EXPECT_FALSE(fs::exists(file("vanished")));
+    EXPECT_EQ(exportInto(out()), 1);
+    EXPECT_EQ(filesIn(out()), (std::vector<std::string>{"First.odx-d", "Flash.odx-f", "Second.odx-d"}));
+    l = lines(kOutputExport);
+    EXPECT_EQ(l.back(), "**** EXPORT FINISHED ****");
+    EXPECT_EQ(indexOf(l, "Error"), std::string::npos);
 }
 
 TEST_F(Export, PerFileNamingInContainerOrder) {
@@ -280,6 +333,75 @@ TEST_F(Export, PdxPackageHoldsExactlyTheExportedFilesAndReimports) {
     EXPECT_FALSE(fs::exists(file("none.pdx")));
     for (const auto& e : fs::directory_iterator(file("temp")))
         EXPECT_EQ(e.path().filename().string().rfind("pdxExport", 0), std::string::npos) << e.path();
+}
+
+// Whether the rights of the folder stop this process (they do not stop root).
+bool rightsHold(const fs::path& folder) {
+    const fs::path probe = folder / ".probe";
+    const bool written = ::access(folder.c_str(), W_OK) == 0;
+    fs::remove(probe);
+    return !written;
+}
+
+// Targets the export may not or cannot replace: the old file stays, the failure is told, and
+// no temporary folder or file is left.
+TEST_F(Export, WriteProtectedAndUnwritableTargetsKeepTheOldFile) {
+    SKIP_WITHOUT_TESTDATA();
+    open();
+    ASSERT_LE(importPDXToDatabase(db(), orvadb::fromUtf8(realData("odxtools/somersault.pdx").string()).c_str(), nullptr), 1);
+    root()->setConsistencyState(0);
+    db()->commit(true);
+    doc->getDbManager()->setCurrentCatalog(root()->getCatalogs(0));
+    const CString catalog(root()->getCatalogs(0).object()->getShortName());
+    auto noTemporaryFolder = [&] {
+        for (const auto& e : fs::directory_iterator(file("temp")))
+            EXPECT_EQ(e.path().filename().string().rfind("pdxExport", 0), std::string::npos) << e.path();
+    };
+    // A package in a folder that vanished: the package failed, nothing is left behind.
+    EXPECT_TRUE(doc->exportPdxPackage(cs(file("vanished/folder/x.pdx")), catalog));
+    EXPECT_FALSE(fs::exists(file("vanished")));
+    EXPECT_NE(indexOf(lines(kOutputExport), "failed!"), std::string::npos);
+    noTemporaryFolder();
+
+    const fs::path locked = file("locked");
+    fs::create_directories(locked);
+    const fs::path package = locked / "Demo.pdx", odx = locked / "Old.odx-d";
+    writeFile(package, "old package");
+    writeFile(odx, "old odx");
+    ::chmod(package.c_str(), 0444);
+    ::chmod(locked.c_str(), 0555);
+    if (!rightsHold(locked)) {
+        ::chmod(locked.c_str(), 0755);
+        GTEST_SKIP() << "file rights do not hold for this user";
+    }
+    {
+        PromptScript script;
+        script.file(AfxPromptKind::FileSave, {cs(package)});
+        script.messageBox(u"Pdx file already exists and is write protected !");
+        doc->OnExportAsPdx();
+    }
+    EXPECT_EQ(readFile(package), "old package");
+    // The container's file in a folder without write rights: Yes to the question, the old
+    // file stays, the failure line stands before the last one.
+    OmxDiagLayerContainerPtr container = root()->getDiagLayerContainers(1);
+    doc->getDbManager()->setCurrentLocation(container.object());
+    {
+        LenientChecker lenient;
+        PromptScript script;
+        script.file(AfxPromptKind::FileSave, {cs(odx)});
+        script.messageBox(u"already exists! Overwrite?", IDYES);
+        doc->OnExportAsam();
+    }
+    EXPECT_EQ(readFile(odx), "old odx");
+    const auto l = lines(kOutputExport);
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[l.size() - 2], "Error: Export failed!");
+    ::chmod(locked.c_str(), 0755);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(locked)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Demo.pdx", "Old.odx-d"}));
+    noTemporaryFolder();
 }
 
 TEST_F(Export, ExportByAudienceWritesItsInfoLine) {

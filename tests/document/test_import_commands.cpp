@@ -1,7 +1,10 @@
 // The document's import commands: their dialogs and lines, the import jobs, the undo of a
 // failed import, the PDX loop, the files referenced by the data.
+#include <zip.h>
+
 #include "app/settings.h"
 #include "docio_support.h"
+#include "platform/bramkit/Unzipper.h"
 
 using namespace docio;
 
@@ -20,6 +23,27 @@ struct Import : DocIo {
         return out;
     }
 };
+
+// The entries of a zip file, in order, unpacked into a scratch folder.
+std::vector<std::pair<std::string, std::string>> zipEntries(const fs::path& path, const fs::path& scratch) {
+    std::vector<std::pair<std::string, std::string>> out;
+    Bramkit::CUnzipper unzip;
+    if (!unzip.OpenZip(path.string()) || !unzip.SetOutputFolder(scratch.string())) return out;
+    for (int i = 0; i < unzip.GetFileCount(); ++i)
+        if (unzip.UnzipFile(i)) out.emplace_back(unzip.GetFileName(i), readFile(unzip.GetLastFilePath()));
+    return out;
+}
+
+void writeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_TRUE(z);
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
+        ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0) << name;
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
 
 }  // namespace
 
@@ -187,4 +211,50 @@ TEST_F(Import, CollectReferencedFilesNamesEachFileOnce) {
     EXPECT_EQ(list, (std::vector<CString>{u"already.jar", u"jobs.jar", u"more.jar"}));
     CKelEdiXDoc::collectReferencedFiles(nullptr, list);
     EXPECT_EQ(list.size(), 3u);
+}
+
+// Packages that must not come in: each is named in the Import channel as failed, and the
+// database stays as it was (entries that leave the folder are never written anywhere).
+TEST_F(Import, BadPackagesFailByNameAndChangeNothing) {
+    SKIP_WITHOUT_TESTDATA();
+    const auto good = zipEntries(realData("odxtools/somersault.pdx"), file("unpacked"));
+    ASSERT_GT(good.size(), 2u);
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::pair<std::string, std::string>>&)> spoil;
+    };
+    const Case cases[] = {
+        {"Climbing.pdx", [](auto& e) { e.emplace_back("../x", "outside"); }},
+        {"Absolute.pdx", [](auto& e) { e.emplace_back("/tmp/kelmot_absolute_x", "outside"); }},
+        {"Missing.pdx",
+         [](auto& e) {
+             // a member the catalog lists, left out
+             for (auto it = e.begin(); it != e.end(); ++it)
+                 if (it->first != "index.xml" && it->first.find(".odx") != std::string::npos) {
+                     e.erase(it);
+                     break;
+                 }
+         }},
+    };
+    open();
+    const auto before = containerNames(root().object());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto entries = good;
+        c.spoil(entries);
+        const fs::path package = file("in") / c.name;
+        fs::create_directories(package.parent_path());
+        writeZip(package, entries);
+        {
+            PromptScript script;
+            script.file(AfxPromptKind::FileOpen, {cs(package)});
+            doc->OnImportPdx();
+        }
+        EXPECT_GE(doc->m_importResult, 2);
+        EXPECT_NE(indexOf(lines(kOutputImport), "Error: Import of PDX package " + package.string() + " failed!"),
+                  std::string::npos);
+        EXPECT_EQ(containerNames(root().object()), before);
+        EXPECT_FALSE(fs::exists(file("in").parent_path() / "x"));
+        EXPECT_FALSE(fs::exists("/tmp/kelmot_absolute_x"));
+    }
 }

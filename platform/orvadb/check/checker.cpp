@@ -5,6 +5,7 @@
 #include "platform/orvadb/check/required.h"
 #include "platform/orvadb/internal.h"
 #include "platform/orvadb/omx.h"
+#include "platform/orvadb/path_texts.h"
 
 #include <algorithm>
 #include <random>
@@ -38,7 +39,14 @@ MString findingHead(const CheckerRuleConfig& r, int severity) {
     return head + u" " + prefix + numberText(r) + tail + u":";
 }
 
-MString quoted(std::u16string_view s) { return u"\"" + MString(s) + u"\""; }
+MString quoted(std::u16string_view s) {
+    MString q;
+    q.reserve(s.size() + 2);
+    q += u'"';
+    q += s;
+    q += u'"';
+    return q;
+}
 
 // What the rules read of one class, worked out once per class.
 struct ClassPlan {
@@ -193,7 +201,10 @@ private:
         r.addFinding();
         m_worst = std::max(m_worst, severity);
         if (m_stats) (severity == 1 ? m_stats->warnings : m_stats->errors)++;
-        if (m_db) m_db->postMessage(2, findingHead(r, severity) + u" " + text + u" " + o->getPath());
+        if (!m_db) return;
+        MString line = findingHead(r, severity) + u" " + text + u" ";
+        line += m_paths.of(o);
+        m_db->postMessage(2, line);
     }
 
     void checkOne(ODBObject* o, const ClassPlan& plan, const ODBObject* doc) {
@@ -205,7 +216,8 @@ private:
             std::u16string_view id = textOf(o, plan.odxId);
             auto it = id.empty() ? m_ids.end() : m_ids.find(IdKey{doc, id});
             if (it != m_ids.end() && it->second != o)
-                finding(kDuplicateId, o, u"Duplicate ID in document " + quoted(id) + u" first used by " + it->second->getPath());
+                finding(kDuplicateId, o,
+                    u"Duplicate ID in document " + quoted(id) + u" first used by " + MString(m_paths.of(it->second)));
         }
         if (plan.parentRefs) checkCycle(o, plan);
     }
@@ -290,6 +302,8 @@ private:
     ODB* m_db = nullptr;
     int m_worst = 0;
     std::unordered_map<IdKey, const ODBObject*, IdKeyHash> m_ids;
+    // Findings in one long list would each walk the siblings before them for their path.
+    PathTexts m_paths;
 };
 
 const MemberMeta* oidMember(const ClassMeta* c) {

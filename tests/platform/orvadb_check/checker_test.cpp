@@ -3,6 +3,7 @@
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/omx.h"
+#include "platform/orvadb/path_texts.h"
 #include "tests/platform/orvadb_odx/test_support.h"
 
 #include <gtest/gtest.h>
@@ -386,5 +387,43 @@ TEST(CheckerTestdata, EachFolderAsOneSet) {
                   << " files): state " << state << ", " << stats.errors << " error(s)\n";
         for (const auto& l : d.sink.lines) std::cout << "[checker]   " << l << "\n";
         EXPECT_EQ(stats.errors, d.sink.lines.size());
+    }
+}
+
+// The findings' path texts come from PathTexts: on every object of the fixture (siblings of one
+// class and name, objects without a short name) and of the real files, asked deepest first,
+// they equal getPath's.
+TEST(CheckerPaths, PathTextsEqualGetPathOnEveryObject) {
+    auto compare = [](ODB* db, const std::string& what) -> size_t {
+        std::vector<ODBObject*> all;
+        std::vector<ODBObject*> stack{db->getRoot().object()};
+        while (!stack.empty()) {
+            ODBObject* o = stack.back();
+            stack.pop_back();
+            all.push_back(o);
+            for (uint32_t l = 0; l < o->getListCount(); ++l)
+                for (uint32_t i = 0; i < o->getChildCount(l); ++i) stack.push_back(o->getChild(l, i));
+        }
+        orvadb::PathTexts paths;
+        size_t numbered = 0;
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            const MString expected = (*it)->getPath();
+            numbered += expected.find(u'#') != MString::npos;
+            EXPECT_EQ(orvadb::toUtf8(paths.of(*it)), orvadb::toUtf8(expected)) << what;
+        }
+        return numbered;
+    };
+    {
+        Db d;
+        ScratchDir dir;
+        ASSERT_TRUE(importText(d.db, dir, "faulty.odx-d", kFaulty));
+        EXPECT_GT(compare(d.db, "fixture"), 0u);   // the second "Same" is "#2"
+    }
+    const auto files = testdataFiles();
+    if (files.empty()) GTEST_SKIP() << "no test data folder (KELMOT_TESTDATA)";
+    for (const auto& f : files) {
+        Db d;
+        ASSERT_TRUE(importPath(d.db, f)) << f;
+        compare(d.db, f.string());
     }
 }
