@@ -105,10 +105,16 @@ void CDiagLayerOverviewDlg::rebuildDiagram() {
     m_layout.AlignItems(this);
     if (!m_initialised) return;
     // The diagram follows the database: it is built again for the new size or zoom.
+    // The picture is built again from the database over the diagram's new area.
     const CRect rect = diagramRect();
-    if (m_diagram.GetSafeHwnd()) m_diagram.DestroyWindow();
     m_diagram.setRoot(m_root, false);
-    m_diagram.createDiagram(rect, this, IDC_OVERVIEW_DIAGRAM);
+    if (m_diagram.GetSafeHwnd()) {
+        m_diagram.MoveWindow(&rect, TRUE);
+        m_diagram.scrollHorizontally(true, m_diagram.getOrigin().x);
+        m_diagram.scrollVertically(true, m_diagram.getOrigin().y);
+    } else {
+        m_diagram.createDiagram(rect, this, IDC_OVERVIEW_DIAGRAM);
+    }
     m_diagram.updatePageForZoom();
     Invalidate(TRUE);
 }

@@ -170,9 +170,12 @@ BOOL CEditListControl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         CColumnItemData* column = getColumnData(header->iItem);
         if (column && column->hidden && header->pitem && (header->pitem->mask & HDI_WIDTH) && header->pitem->cxy > 1)
             column->hidden = false;
+        // The Escape path at once (a message posted for it could outlive the list).
+        if (m_editing) {
+            CColumnItemData* current = getColumnData(m_currentColumn);
+            if (current && current->editor) restoreEditorText(current->editor);
+        }
         endEdit(false);
-        // Taken as Escape by the key handling once the header is done with the drag.
-        PostMessage(WM_LBUTTONDOWN, 27, 0);
     }
     return handled;
 }

@@ -135,7 +135,7 @@ TEST(EditableTree, CellEditEndsThroughTheEndLabelNotification) {
     ASSERT_TRUE(edit);
     edit->SetWindowText(u"");
     kelmot::test::typeText(edit, "42");
-    kelmot::test::pressKey(edit, Qt::Key_Return);
+    f.tree.SetFocus();   // leaving the edit ends it
     kelmot::test::pump();
     EXPECT_FALSE(f.tree.GetDlgItem(CEditableTreeCtrl::kCellEditId));
     CString value;
@@ -148,8 +148,9 @@ TEST(EditableTree, CellEditEndsThroughTheEndLabelNotification) {
     edit = f.tree.GetDlgItem(CEditableTreeCtrl::kCellEditId);
     ASSERT_TRUE(edit);
     kelmot::test::typeText(edit, "99");
-    kelmot::test::pressKey(edit, Qt::Key_Escape);
+    edit->SendMessage(WM_CHAR, VK_ESCAPE, 0);
     kelmot::test::pump();
+    EXPECT_FALSE(f.tree.GetDlgItem(CEditableTreeCtrl::kCellEditId));
     f.b->record->getSubItemText(value, 0);
     EXPECT_EQ(value, CString(u"42"));
 
