@@ -15,4 +15,7 @@ public:
     // following the manager's paste flag and reference-list mark.
     virtual void paste(DbManager& manager) = 0;
     virtual void clear() {}
+    // The number of entries and entry i's copied element (null past the end).
+    virtual int getCount() const { return 0; }
+    virtual ODBObject* getItem(int index) const { return nullptr; }
 };

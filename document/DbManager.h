@@ -13,11 +13,13 @@
 #include "platform/win32/windef.h"
 #include "platform/orvadb/classes.h"
 
+class CBitmap;
 class CChildFrame;
 class CCmdUI;
 class CDocTemplate;
 class CItemInfo;
 class CKelEdiXDoc;
+class CMenu;
 class COutputView;
 class DbClipboard;
 class DbView;
@@ -69,6 +71,10 @@ struct DbHubServices {
     std::function<void(bool)> closeElementProperties;
     std::function<void()> closeInterpretationTest;
     std::function<bool()> isMacroRunning;             // [false]
+    // The application's editing flag: lists enable Copy and Paste only while it is set [true].
+    std::function<bool()> isEditingEnabled;
+    // Gives the menu's items the images of the toolbar buttons; the caller deletes the bitmaps.
+    std::function<void(CMenu*, std::vector<CBitmap*>&)> setMenuItemBitmaps;
     // Replaces the database check of a document [the document's own check].
     std::function<void(CKelEdiXDoc*)> checkDatabase;
     // The main frame's switch-ECU request: the next ECU-View frame asks for the ECU.

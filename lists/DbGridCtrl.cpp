@@ -130,3 +130,10 @@ void grid::addRows(CEditListControl& list, ODBObject* parent, DbObjectClass chil
     }
     if (!sortWasDisabled && !spec.keepOrder && list.GetSafeHwnd()) list.sortByColumn(list.getSortColumn(), false);
 }
+
+#include "lists/GridInstances.h"
+
+#define GRID_CLASS(Name, Parent, Child, ...) IMPLEMENT_DYNAMIC(Name, CEditListControl)
+#include "lists/GridClasses.def"
+#undef GRID_CLASS
+IMPLEMENT_DYNAMIC(ScaleList, CEditListControl)

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "document/DbView.h"
+#include "document/EditTargets.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxcoll.h"
 #include "platform/orvadb/types.h"
@@ -119,14 +120,27 @@ struct ColumnRegistryData {
     bool ascending = false;
 };
 
-// The rows copied from a list, for the row paste of compu scales and scale constraints.
+// The rows copied from a list of compu scales or scale constraints: their positions in the
+// parent collection, for the row paste into another compu method or constraint.
 struct ListRowClipboard {
-    DbObjectClass rowClass = 0;
-    std::vector<ODBObjectPtr> rows;
-    bool rowCopyMark = false;   // set by a row copy; an ordinary Paste waits for the next Copy
+    std::vector<int> rowIndexes;
+    int compuCategory = -1;
+    bool constraints = false;
+    void reset() {
+        rowIndexes.clear();
+        compuCategory = -1;
+        constraints = false;
+    }
 };
 
-class CEditListControl : public CListCtrl, public DbView {
+// Command ids of the list (menu 311, sub-menus 0 and 11).
+constexpr UINT ID_LIST_NEW = 33257, ID_LIST_DELETE = 33258, ID_LIST_CHANGE = 33259, ID_LIST_UNDO_CMD = 33260,
+               ID_LIST_REDO_CMD = 33261, ID_LIST_COMPARE_TO = 33571, ID_LIST_SELECT_LEFT_SIDE = 33572,
+               ID_LIST_GOTO_STRUCTURE = 33516, ID_LIST_GOTO_TABLEROW = 33517, ID_LIST_EXPORT_CSV = 33536,
+               ID_LIST_IMPORT_CSV = 33537, ID_LIST_PROPERTIES = 33210, ID_LIST_EDIT_COPY = 57634,
+               ID_LIST_EDIT_CUT = 57635, ID_LIST_EDIT_PASTE = 57637;
+
+class CEditListControl : public CListCtrl, public DbView, public ListEditOps {
     DECLARE_DYNAMIC(CEditListControl)
 public:
     CEditListControl();
@@ -172,7 +186,38 @@ public:
     virtual void* getCellUserData(int row, int column) const;
     virtual void onRowAdded(int row) {}
     virtual void commitCellEdit();
-    virtual void updateContextMenu(CMenu* menu) {}
+    // Adapts the context menu to the list's state and flags before it is shown.
+    virtual void updateContextMenu(CMenu* menu);
+
+    // ---- commands (menu 311, the keys and the main menu's Copy, Cut and Paste)
+    afx_msg void OnNew();
+    afx_msg void OnDelete();
+    afx_msg void OnChange();
+    afx_msg void OnUndo();
+    afx_msg void OnRedo();
+    afx_msg void OnListProperties();
+    afx_msg void OnEditCut();
+    void OnEditCopy() override;
+    void OnEditPaste() override;
+    afx_msg void OnUpdateEditCopy(CCmdUI* cmdUI);
+    afx_msg void OnUpdateEditCut(CCmdUI* cmdUI);
+    afx_msg void OnUpdateEditPaste(CCmdUI* cmdUI);
+    afx_msg void OnCompareTo();
+    afx_msg void OnSelectCompareLeftSide();
+    afx_msg void OnGotoStructure();
+    afx_msg void OnGotoTableRow();
+    afx_msg void OnExportCsv();
+    afx_msg void OnImportCsv();
+    // Copies the selected rows into the object clipboard (compu scales and constraints also as rows).
+    void copyRows();
+    // The paste of Ctrl+V and of OnEditPaste; the key also pastes into an edit without allowPaste.
+    void pasteFromClipboard(bool fromKey);
+    // Adds copies of the rows in listClipboard to the current element's compu method or constraint.
+    static void pasteRows(CEditListControl* focused);
+    // Rows the commands act on: the row selection, else the current row.
+    int chosenRowCount();
+    // The context menu at a point of the list (client coordinates).
+    void showContextMenu(CPoint point, bool ctrl);
 
     // ---- current cell, selection, drawing, sorting
     bool selectFirstEditableCell();
@@ -266,6 +311,9 @@ protected:
 
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnDestroy();
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    bool isExactlyOneRowSelected();
 
     CellCallback m_insertCallback = nullptr;
     CellCallback m_deleteCallback = nullptr;

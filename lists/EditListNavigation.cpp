@@ -360,7 +360,14 @@ BOOL CEditListControl::PreTranslateMessage(MSG* msg) {
         if (msg->hwnd != m_hWnd) {
             // A click into an editor: the editor's own.
             CWnd* target = CWnd::FromHandle(msg->hwnd);
-            if (isEditorWindow(target)) return CListCtrl::PreTranslateMessage(msg);
+            CColumnItemData* current = getColumnData(m_currentColumn);
+            if (m_editing && current && current->type == kColButton && target == current->editor) {
+                commitCellEdit();   // the button's action
+                return TRUE;
+            }
+            if (m_editing && current && current->browseButton && target == current->browseButton &&
+                current->browseCallback)
+                refreshCellFromBrowse();
             return CListCtrl::PreTranslateMessage(msg);
         }
         if (ctrl) {
@@ -401,6 +408,28 @@ BOOL CEditListControl::PreTranslateMessage(MSG* msg) {
             }
             if (key == VK_TAB) {
                 if (CWnd* next = GetNextDlgTabItem(this)) next->SetFocus();
+                return CListCtrl::PreTranslateMessage(msg);
+            }
+            CWnd* focus = CWnd::GetFocus();
+            const bool focusIsEdit = focus && focus->IsKindOf(RUNTIME_CLASS(CEdit));
+            if (key == 'C') {
+                if (!m_allowCopy && !focusIsEdit) return TRUE;
+                if (m_editing && focusIsEdit)
+                    focus->SendMessage(WM_COPY, 0, 0);
+                else
+                    copyRows();
+                return TRUE;
+            }
+            if (key == 'V') {
+                pasteFromClipboard(true);
+                return TRUE;
+            }
+            if (key == 'X') {
+                if (!m_allowCut && !focusIsEdit) return TRUE;
+                if (focusIsEdit) {
+                    focus->SendMessage(WM_CUT, 0, 0);
+                    return TRUE;
+                }
                 return CListCtrl::PreTranslateMessage(msg);
             }
         }

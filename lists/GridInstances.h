@@ -5,8 +5,10 @@
 #include "lists/DbGridCtrl.h"
 #include "platform/orvadb/omx.h"
 
+// Each has a run-time class of its name: the commands and the document tell the lists apart by it.
 #define GRID_CLASS(Name, Parent, Child, ...)                                   \
     class Name : public CDbGridCtrl<Omx##Parent##Ptr, Omx##Child##Ptr> {       \
+        DECLARE_DYNAMIC(Name)                                                  \
     public:                                                                    \
         const grid::Spec& gridSpec() const override {                          \
             static constexpr grid::Spec spec{__VA_ARGS__};                     \
@@ -19,6 +21,7 @@
 // The scale grid also hands its cell editors the scale of the current row, so that a field
 // of a sub-element the scale lacks can create it there.
 class ScaleList : public CDbGridCtrl<OmxCompuInternalToPhysPtr, OmxCompuScalePtr>, public CVDlgCtrlParent {
+    DECLARE_DYNAMIC(ScaleList)
 public:
     const grid::Spec& gridSpec() const override {
         static constexpr grid::Spec spec{.holdNotifications = true};

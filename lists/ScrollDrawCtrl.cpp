@@ -12,6 +12,7 @@ BEGIN_MESSAGE_MAP(CScrollDrawCtrl, CWnd)
     ON_WM_HSCROLL()
     ON_WM_VSCROLL()
     ON_WM_SIZE()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -25,6 +26,14 @@ CScrollDrawCtrl::~CScrollDrawCtrl() {
     delete m_backBuffer;
 }
 
+// The memory DC was made for this window and may not outlive it.
+void CScrollDrawCtrl::OnDestroy() {
+    delete m_memoryDC;
+    m_memoryDC = nullptr;
+    m_backBufferReady = 0;
+    CWnd::OnDestroy();
+}
+
 BOOL CScrollDrawCtrl::create(const RECT& rect, CWnd* parent, UINT id, int contentWidth, int contentHeight, COLORREF background) {
     m_contentWidth = contentWidth;
     m_contentHeight = contentHeight;
@@ -33,11 +42,13 @@ BOOL CScrollDrawCtrl::create(const RECT& rect, CWnd* parent, UINT id, int conten
     DWORD style = WS_CHILD | WS_VISIBLE;
     if (rect.right - rect.left < contentWidth) style |= WS_HSCROLL;
     if (rect.bottom - rect.top < contentHeight) style |= WS_VSCROLL;
+    // The memory DC was made for the old window: it goes first.
+    delete m_memoryDC;
+    m_memoryDC = nullptr;
     if (GetSafeHwnd()) DestroyWindow();
     m_backBufferReady = 0;
     LPCTSTR windowClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW);
     if (!CreateEx(WS_EX_CLIENTEDGE, windowClass, nullptr, style, rect, parent, id)) return FALSE;
-    delete m_memoryDC;
     m_memoryDC = new CDC;
     m_originX = m_originY = 0;
     GetClientRect(&m_clientRect);

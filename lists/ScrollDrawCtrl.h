@@ -40,6 +40,7 @@ protected:
     afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
     afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
     afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnDestroy();
     void scrollBy(bool horizontal, UINT code, UINT position);
 
     CDC* m_memoryDC = nullptr;

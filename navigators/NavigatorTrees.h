@@ -7,6 +7,7 @@
 #include "platform/win32/windef.h"
 #include "platform/orvadb/types.h"
 
+class CCmdUI;
 class CItemInfo;
 
 // The Category Navigator's operations.
@@ -61,6 +62,19 @@ public:
     virtual void recordNavigationHistory(bool byCaption) {}
     // The frame's context menu of the focused pane at a screen point.
     virtual void showContextMenu(POINT point) {}
+    // The frame's Cut for the focused pane (for a list: copy, then delete).
+    virtual void cutSelection() {}
+    // Enables the command only while the database is writable and not in browser mode.
+    virtual void enableIfEditable(CCmdUI* cmdUI) {}
+    // The left side of a comparison, set by a list's "Select left side to compare".
+    virtual bool hasCompareLeftSide() const { return static_cast<bool>(m_compareLeftSide); }
+    virtual void setCompareLeftSide(ODBObject* object) { m_compareLeftSide = object; }
+    ODBObjectPtr getCompareLeftSide() const { return m_compareLeftSide; }
+    // Compares the stored left side with the selected element through the external compare tool.
+    virtual void OnSelectObjectToCompareTo() {}
+
+protected:
+    ODBObjectPtr m_compareLeftSide;
 };
 
 // The navigation tree of the ECU view.

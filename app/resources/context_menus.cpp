@@ -11,11 +11,27 @@ namespace kelmot::res {
 
 namespace {
 
+// The editable lists' own commands.
+constexpr UINT ID_LIST_NEW_ROW = 33257, ID_LIST_DELETE_ROWS = 33258, ID_LIST_GOTO_STRUCTURE_ = 33516,
+               ID_LIST_GOTO_TABLEROW_ = 33517, ID_LIST_PROPERTIES_ = 33210;
+
 const AFX_MENUITEM kContextMenus[] = {
     // 0: editable lists
     {0, MF_POPUP, 0, u"0) EditListCtrl"},
-    {1, 0, ID_LIST_UNDO, u"&Undo"},
-    {1, 0, ID_LIST_REDO, u"&Redo"},
+    {1, 0, ID_LIST_NEW_ROW, u"&New\tCtrl+W"},
+    {1, 0, ID_LIST_DELETE_ROWS, u"&Delete\tCtrl+D"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, ID_EDIT_CUT_, u"Cut\tCtrl+X"},
+    {1, 0, ID_EDIT_COPY_, u"Copy\tCtrl+C"},
+    {1, 0, ID_EDIT_PASTE_, u"Paste\tCtrl+V"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, ID_LIST_UNDO, u"&Undo\tCtrl+Z"},
+    {1, 0, ID_LIST_REDO, u"&Redo\tCtrl+Y"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, ID_COMPARE_TO_SELECTED, u"Compare to "},
+    {1, 0, ID_SELECT_LEFT_COMPARE, u"Select left side to compare"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, ID_LIST_PROPERTIES_, u"&List Properties..."},
     // 1: Category Navigator (folder menus, item menus)
     {0, MF_POPUP, 0, u"1) LocationTree"},
     {1, 0, ID_EDIT_FIND_, u"&Find..."},
@@ -58,6 +74,19 @@ const AFX_MENUITEM kContextMenus[] = {
     {0, MF_POPUP, 0, u"10) ComparamTree"},
     // 11: table-row reference lists under the second authoring rule set
     {0, MF_POPUP, 0, u"11) TablerowRefControl"},
+    {1, 0, ID_LIST_NEW_ROW, u"&New\tCtrl+W"},
+    {1, 0, ID_LIST_DELETE_ROWS, u"&Delete\tCtrl+D"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, ID_EDIT_COPY_, u"Copy\tCtrl+C"},
+    {1, 0, ID_EDIT_PASTE_, u"Paste...\tCtrl+V"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, ID_LIST_UNDO, u"&Undo\tCtrl+Z"},
+    {1, 0, ID_LIST_REDO, u"&Redo\tCtrl+Y"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, ID_LIST_GOTO_STRUCTURE_, u"Go to Structure"},
+    {1, 0, ID_LIST_GOTO_TABLEROW_, u"Go to TableRow"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, ID_LIST_PROPERTIES_, u"&List Properties..."},
     // 12: reserved
     {0, MF_POPUP, 0, u"12)"},
     // 13: value trees

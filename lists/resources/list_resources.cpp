@@ -50,4 +50,16 @@ AFX_RESOURCES(list_resources) {
     AfxRegisterDialogTemplate({IDD_EDITLIST_PROPERTIES, u"Column properties", 0, 0, 389, 160,
                                DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 8,
                                propertiesItems, AFX_DIALOG_ITEMS_COUNT(propertiesItems)});
+
+    static const AFX_DLGITEM overviewItems[] = {
+        RcControl(u"", IDC_OVERVIEW_DIAGRAM, u"Static", SS_WHITERECT | SS_NOTIFY, 7, 7, 496, 253, WS_EX_CLIENTEDGE),
+        RcPushButton(u"Print...", IDC_OVERVIEW_PRINT, 15, 268, 50, 14),
+        RcPushButton(u"ZoomOut", IDC_OVERVIEW_ZOOM_OUT, 139, 266, 50, 14),
+        RcPushButton(u"ZoomIn", IDC_OVERVIEW_ZOOM_IN, 199, 266, 50, 14),
+        RcPushButton(u"Cancel", IDCANCEL, 279, 266, 50, 14),
+        RcDefPushButton(u"OK", IDOK, 372, 266, 50, 14),
+    };
+    AfxRegisterDialogTemplate({IDD_DATABASE_OVERVIEW, u"Database overview", 0, 0, 510, 287,
+                               DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, u"MS Sans Serif", 8,
+                               overviewItems, AFX_DIALOG_ITEMS_COUNT(overviewItems)});
 }

@@ -18,3 +18,12 @@ constexpr unsigned IDC_PROPERTIES_COLUMN_NAME = 1514;
 constexpr unsigned IDC_PROPERTIES_FONT = 1515;
 constexpr unsigned IDC_PROPERTIES_UP = 1606;
 constexpr unsigned IDC_PROPERTIES_DOWN = 1611;
+
+// "Database overview".
+constexpr unsigned IDD_DATABASE_OVERVIEW = 345;
+constexpr unsigned IDC_OVERVIEW_DIAGRAM = 2150;
+constexpr unsigned IDC_OVERVIEW_ZOOM_IN = 2596;
+constexpr unsigned IDC_OVERVIEW_ZOOM_OUT = 2597;
+constexpr unsigned IDC_OVERVIEW_PRINT = 2598;
+// The application's icon.
+constexpr unsigned kApplicationIcon = 99;

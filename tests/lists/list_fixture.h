@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "document/DbClipboard.h"
 #include "document/DbManager.h"
 #include "lists/EditListControl.h"
 #include "platform/mfc/afxapp.h"
@@ -34,11 +35,28 @@ struct TestApp : CWinApp {
     TestApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }
 };
 
+// The object clipboard as the lists use it: copies kept by reference, pastes recorded with the
+// manager's reference mode at that moment.
+struct TestClipboard : DbClipboard {
+    std::vector<ODBObjectPtr> items;
+    std::vector<int> referenceModeAtPaste;
+    void copy(ODBObject* object, bool append) override {
+        if (!append) items.clear();
+        items.push_back(object);
+    }
+    void paste(DbManager& manager) override { referenceModeAtPaste.push_back(manager.m_referenceListMark); }
+    int getCount() const override { return static_cast<int>(items.size()); }
+    ODBObject* getItem(int index) const override {
+        return index >= 0 && index < getCount() ? items[static_cast<size_t>(index)].get() : nullptr;
+    }
+};
+
 // A database with one base variant whose dictionary holds a DTC-DOP and a TEXTTABLE DOP.
 struct Model {
     TestApp app;
     TempDir tmp;
-    DbManager manager{nullptr};
+    TestClipboard clipboard;
+    DbManager manager{&clipboard};
     OmxBaseVariantPtr layer;
     OmxDtcDopPtr dtcDop;
     OmxDataObjectPropPtr textTable;

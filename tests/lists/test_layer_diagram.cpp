@@ -4,7 +4,9 @@
 #include <QWidget>
 
 #include "list_fixture.h"
+#include "lists/DiagLayerOverviewDlg.h"
 #include "lists/LayerDiagramCtrl.h"
+#include "lists/resources/resource.h"
 #include "platform/orvadb/meta.h"
 
 using namespace liststest;
@@ -116,4 +118,43 @@ TEST(LayerDiagram, RowsLinesAndSelection) {
     diagram.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(30, 20));
     EXPECT_FALSE(layers.array(6)[0]->selected);
     diagram.DestroyWindow();
+}
+
+TEST(DatabaseOverview, TitleZoomLimitsMinimumSizeAndPicture) {
+    EXPECT_EQ(u8(CDiagLayerOverviewDlg::titleFor(u"/any/folder/Demo.qyd")), "Database overview - Demo");
+    Model m;
+    ODBObject* container = m.layer->getParent();
+    ODBObjectPtr protocol = make(container, "Protocols", u"Proto", u"PR.1");
+    inherit(m.layer.object(), protocol.get());
+    for (const char16_t* name : {u"ECU_A", u"ECU_B"}) inherit(make(container, "EcuVariants", name).get(), m.layer.object());
+
+    kelmot::test::PromptScript script;
+    float zoomAfterResize = 0;
+    script.dialog(IDD_DATABASE_OVERVIEW, [&](CDialog& d) {
+        auto& dialog = static_cast<CDiagLayerOverviewDlg&>(d);
+        CString title;
+        d.GetWindowText(title);
+        EXPECT_EQ(u8(title), "Database overview - lists");
+        EXPECT_FALSE(d.GetDlgItem(IDC_OVERVIEW_PRINT)->IsWindowEnabled());
+        CLayerDiagramCtrl& diagram = dialog.getDiagram();
+        EXPECT_EQ(diagram.getLayers().array(4).GetSize(), 2);
+        kelmot::test::captureWindow(&d, "lists_database_overview.png");
+        // Smaller than 750 x 400 snaps back.
+        d.MoveWindow(0, 0, 300, 200, TRUE);
+        CRect window;
+        d.GetWindowRect(&window);
+        EXPECT_GE(window.Width(), 750);
+        EXPECT_GE(window.Height(), 400);
+        static_cast<CButton*>(d.GetDlgItem(IDC_OVERVIEW_ZOOM_IN))->Click();
+        d.MoveWindow(0, 0, 900, 500, TRUE);
+        zoomAfterResize = dialog.getDiagram().getZoom();
+        // From 1.1 nine steps reach the minimum of 0.2; the tenth is refused.
+        for (int i = 0; i < 10; ++i) static_cast<CButton*>(d.GetDlgItem(IDC_OVERVIEW_ZOOM_OUT))->Click();
+        EXPECT_NEAR(dialog.getDiagram().getZoom(), 0.2f, 0.01f);
+        return IDOK;
+    });
+    script.messageBox(u"Minimal zoom reached!");
+    showDatabaseOverview(&m.manager);
+    EXPECT_NEAR(zoomAfterResize, 1.1f, 0.001f);
+    EXPECT_EQ(script.remaining(), 0u);
 }
