@@ -71,7 +71,11 @@ int main(int argc, char** argv) {
   // Calls from a macro into the document object.
   constexpr int calls = 100000;
   write(at("user/calls.qym"), "Function CallLoop()\n  Set d = Application.ActiveDocument\n  For i = 1 To 100000\n"
-                              "    x = d.Consistency\n  Next\nEnd Function\nFunction Noop()\nEnd Function\n");
+                              "    x = d.Consistency\n  Next\nEnd Function\nFunction Noop()\nEnd Function\n"
+                              "Function WrapperLoop()\n  Set c = Application.ActiveDocument.Database.DiagLayerContainers.Item(0)\n"
+                              "  For i = 1 To 100000\n    x = c.ShortName\n  Next\nEnd Function\n"
+                              "Function WrapperSetUp()\n  Set c = Application.ActiveDocument.Database.DiagLayerContainers.Item(0)\n"
+                              "End Function\n");
   frame->RunMacro(u"Noop");
   auto t0 = std::chrono::steady_clock::now();
   frame->RunMacro(u"Noop");
@@ -80,7 +84,15 @@ int main(int argc, char** argv) {
   if (!frame->RunMacro(u"CallLoop")) std::fprintf(stderr, "the loop macro failed\n");
   const double loopMs = msSince(t0) - emptyRun;
   std::printf("macro calls into the document object (Consistency): %.0f calls/s\n", calls / (loopMs / 1000.0));
-  std::printf("macro calls into a wrapper attribute: not measured yet\n");
+  // The wrapper loop against a run that only reaches the wrapper.
+  frame->RunMacro(u"WrapperSetUp");
+  t0 = std::chrono::steady_clock::now();
+  frame->RunMacro(u"WrapperSetUp");
+  const double setUpRun = msSince(t0);
+  t0 = std::chrono::steady_clock::now();
+  if (!frame->RunMacro(u"WrapperLoop")) std::fprintf(stderr, "the wrapper macro failed\n");
+  const double wrapperMs = msSince(t0) - setUpRun;
+  std::printf("macro calls into a wrapper attribute (ShortName): %.0f calls/s\n", calls / (wrapperMs / 1000.0));
   std::printf("endpoint round trip of one call: see endpoint_bench\n");
 
   // RunMacro over 20 files of 5,000 lines in all.
