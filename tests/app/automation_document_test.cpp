@@ -10,7 +10,6 @@
 #include "platform/orvadb/meta.h"
 #include "platform/ole/typelib.h"
 #include "platform/pellacor/WizardScripts.h"
-#include "platform/win32/winreg.h"
 
 namespace shelltest {
 namespace {
@@ -45,13 +44,6 @@ class DocumentMembers : public Automation {
                             QString::fromStdString((kDoip / "DMC_DoIP.odx-d").string());
     const COleVariant result = call(doc(), u"ImportODX", {str(pattern)});
     return result.vt == VT_I4 && result.lVal <= 1;
-  }
-  CString channel(int number) {
-    COutputView* out = frame()->outputBar().getView();
-    out->flush();
-    CString all;
-    for (int i = 0; i < out->getLineCount(number); ++i) all += out->getLineText(number, i) + u"\n";
-    return all;
   }
   static ODBObject* find(ODBObject* owner, const char* list, const char16_t* name) {
     return orvadb::findItem(owner, owner->getClassMeta()->member(list), name);
@@ -342,20 +334,7 @@ TEST_F(DocumentMembers, InBrowserModeTheDataChangingMembersChangeNothingAndSayWh
 
 // ---------------------------------------------------------------- macros and wizards
 
-class MacroDatabase : public DocumentMembers {
- protected:
-  void macro(const char* name, const char* text) { writeFile(userConfig() + "/" + QString::fromLatin1(name), text); }
-  void setAuthoringValue(DWORD value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Corvane\\JQV9\\JQV Kelmot\\Options", 0, nullptr, 0, KEY_WRITE,
-                             nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueEx(key, u"Authoring", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-    RegCloseKey(key);
-  }
-};
-
-TEST_F(MacroDatabase, AMacroEditsTheDatabaseAsOneStepAndTheChangeOutlivesSaveAndReopen) {
+TEST_F(DocumentMembers, AMacroEditsTheDatabaseAsOneStepAndTheChangeOutlivesSaveAndReopen) {
   openDatabase();
   macro("edit.qym",
         "Function Edit()\n"
@@ -381,7 +360,7 @@ TEST_F(MacroDatabase, AMacroEditsTheDatabaseAsOneStepAndTheChangeOutlivesSaveAnd
   again->release();
 }
 
-TEST_F(MacroDatabase, TheWizardsObjectMacroCallbackRunsTheRuleSetsMacroForTheElement) {
+TEST_F(DocumentMembers, TheWizardsObjectMacroCallbackRunsTheRuleSetsMacroForTheElement) {
   openDatabase();
   ASSERT_TRUE(ScriptEngine.areCallbacksSet());
   ODBObject* variant = root()->getDiagLayerContainers(0)->appendBaseVariants().get();
