@@ -28,7 +28,6 @@
 
 namespace {
 
-
 // The files a list of patterns names, pattern after pattern.
 std::vector<MString> expandPatterns(const std::vector<CString>& patterns) {
   std::vector<MString> files;
