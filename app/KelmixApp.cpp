@@ -29,6 +29,7 @@
 #include "platform/crashrpt/CrashRpt.h"
 #include "platform/ole/typelib.h"
 #include "platform/pavlet/stdboxes.h"
+#include "platform/pellacor/WizardScripts.h"
 #include "platform/settara/ProductConfig.h"
 #include "platform/win32/cmdline.h"
 
@@ -46,6 +47,19 @@ constexpr const char16_t* kPrivacyPolicyEn = u"https://www.jqv.example/en/privac
 constexpr const char16_t* kPrivacyPolicyDe = u"https://www.jqv.example/de/datenschutz";
 
 std::string utf8(const CString& s) { return s.ToUtf8(); }
+
+// The wizards' callbacks. Both reach the main frame of the moment: a wizard runs only while there is one.
+bool runObjectMacroCallback(ODBObject* object, LPCTSTR macroName, int) {
+  CKelmixApp* app = kelmixApp();
+  CMainFrame* frame = app ? app->mainFrame() : nullptr;
+  return frame && frame->RunObjectMacro(object, macroName);
+}
+
+// The window shows the active document's description object, whatever object the wizard names.
+void showElementPropertiesCallback(ODBObject*) {
+  CKelmixApp* app = kelmixApp();
+  if (CMainFrame* frame = app ? app->mainFrame() : nullptr) frame->SendMessage(WM_COMMAND, ID_SHOW_ELEMENT_PROPERTIES, 0);
+}
 
 }  // namespace
 
@@ -101,6 +115,8 @@ bool openWithDesktop(const CString& path) {
 }
 
 CKelmixApp::CKelmixApp() : CWinApp(u"JQV Kelmot") {
+  ScriptEngine.setCallbacks(runObjectMacroCallback, showElementPropertiesCallback);
+  m_objectMacroCallback = reinterpret_cast<void*>(ScriptEngine.runObjectMacroCallback());
   m_userProfileFolder = CString::FromUtf8(QDir::homePath().toStdString());
   if (m_userProfileFolder.IsEmpty()) m_userProfileFolder = CString::FromUtf8(std::getenv("HOME") ? std::getenv("HOME") : "");
 }

@@ -1,6 +1,5 @@
 #include "app/KelmotODXAppProxy.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -32,14 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CString textOf(BSTR s) { return s ? CString(ole::bstrView(s)) : CString(); }
-bool isEmpty(BSTR s) { return !s || SysStringLen(s) == 0; }
-BSTR newBstr(const CString& s) { return ole::allocBstr(std::u16string_view(s.GetString(), s.GetLength())); }
-
-bool isRegularFile(const CString& path) {
-  struct stat st{};
-  return !path.IsEmpty() && ::stat(path.ToUtf8().c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 bool pathExists(const CString& path) { return !path.IsEmpty() && ::access(path.ToUtf8().c_str(), F_OK) == 0; }
 
 CMainFrame* mainFrame() {
@@ -131,8 +122,8 @@ void CKelmotODXAppProxy::SetEnableOdxRS(BOOL on) {
 
 BOOL CKelmotODXAppProxy::Open(BSTR path, BOOL readOnly) {
   // An automation open never creates a database.
-  const CString file = textOf(path);
-  if (!m_application || !isRegularFile(file)) return FALSE;
+  const CString file = ole::bstrText(path);
+  if (!m_application || !ole::isRegularFile(file.view())) return FALSE;
   if (m_application->isDatabaseOpen(file)) return TRUE;
   m_application->m_createOnOpen = false;
   return m_application->OpenDocumentFile(file, readOnly != FALSE) ? TRUE : FALSE;
@@ -155,8 +146,8 @@ bool CKelmotODXAppProxy::createThroughNewCommand(const CString& presetText, int 
 }
 
 BOOL CKelmotODXAppProxy::Create(BSTR path, BOOL overwrite) {
-  if (isEmpty(path)) return FALSE;
-  return createThroughNewCommand(textOf(path), 0, overwrite != FALSE) ? TRUE : FALSE;
+  if (ole::isEmptyBstr(path)) return FALSE;
+  return createThroughNewCommand(CString(ole::bstrText(path)), 0, overwrite != FALSE) ? TRUE : FALSE;
 }
 
 void CKelmotODXAppProxy::Quit() {
@@ -213,7 +204,7 @@ BOOL CKelmotODXAppProxy::HasActiveDocument() { return activeDocument() != nullpt
 BOOL CKelmotODXAppProxy::ExecuteScript(BSTR name) {
   CMainFrame* frame = mainFrame();
   if (!frame) return FALSE;
-  const CString macro = textOf(name);
+  const CString macro = ole::bstrText(name);
   return frame->RunMacro(name ? macro.GetString() : nullptr) ? TRUE : FALSE;
 }
 
@@ -222,7 +213,7 @@ void CKelmotODXAppProxy::ShowWindow(int32_t command) {
 }
 
 BSTR CKelmotODXAppProxy::GetPDXCatalogShortName(BSTR pdxPath) {
-  if (isEmpty(pdxPath)) return nullptr;
+  if (ole::isEmptyBstr(pdxPath)) return nullptr;
   const CString folder = makeTempFolder(u"PDXCatalog", false);
   if (folder.IsEmpty()) return nullptr;
   const std::string dir = folder.ToUtf8();
@@ -230,7 +221,7 @@ BSTR CKelmotODXAppProxy::GetPDXCatalogShortName(BSTR pdxPath) {
   {
     // Only the index is unpacked: the rest of a package is of no use here.
     Bramkit::CUnzipper zip(odx::getPdxExtractLimit());
-    if (zip.OpenZip(textOf(pdxPath).ToUtf8()) && zip.SetOutputFolder(dir)) {
+    if (zip.OpenZip(ole::toUtf8(ole::bstrView(pdxPath))) && zip.SetOutputFolder(dir)) {
       for (int i = 0, n = zip.GetFileCount(); i < n; ++i) {
         if (zip.GetFileName(i).find("index.xml") == std::string::npos) continue;
         if (zip.UnzipFile(i, true)) indexPath = zip.GetLastFilePath();
@@ -240,19 +231,19 @@ BSTR CKelmotODXAppProxy::GetPDXCatalogShortName(BSTR pdxPath) {
   std::string shortName;
   if (!indexPath.empty()) shortName = odx::catalogShortName(Bramkit::FileTool::readFile(indexPath, true));
   Bramkit::FileTool::removeDir(dir);
-  return newBstr(CString::FromUtf8(shortName));
+  return ole::allocBstr(ole::fromUtf8(shortName));
 }
 
 BSTR CKelmotODXAppProxy::GetFirstScript() {
   CString name;
   if (CMainFrame* frame = mainFrame()) frame->GetFirstMacroName(name);
-  return newBstr(name);
+  return ole::allocBstr(name.view());
 }
 
 BSTR CKelmotODXAppProxy::GetNextScript() {
   CString name;
   if (CMainFrame* frame = mainFrame()) frame->GetNextMacroName(name);
-  return newBstr(name);
+  return ole::allocBstr(name.view());
 }
 
 BOOL CKelmotODXAppProxy::SetCheckStateValue(int32_t ruleId, int32_t, int32_t, int32_t state) {
@@ -268,7 +259,7 @@ BOOL CKelmotODXAppProxy::SetCheckStateValue(int32_t ruleId, int32_t, int32_t, in
 BOOL CKelmotODXAppProxy::ExportQYX(BSTR name, BSTR fileName, BSTR folder) {
   CKelEdiXDoc* doc = activeDocument();
   if (!doc) return FALSE;
-  CString exportName = textOf(name);
+  CString exportName = ole::bstrText(name);
   if (exportName.IsEmpty()) {
     const char16_t* fallback = doc->getDefaultExportName();
     exportName = fallback ? CString(fallback) : CString();
@@ -276,8 +267,8 @@ BOOL CKelmotODXAppProxy::ExportQYX(BSTR name, BSTR fileName, BSTR folder) {
   if (exportName.IsEmpty()) return FALSE;
   // Defaults: the name followed by ".qyx", in the folder of the database file. An empty (not
   // null) file name is used as given.
-  const CString file = fileName ? textOf(fileName) : exportName + u".qyx";
-  CString dir = textOf(folder);
+  const CString file = fileName ? CString(ole::bstrText(fileName)) : exportName + u".qyx";
+  CString dir = ole::bstrText(folder);
   if (dir.IsEmpty()) {
     DbManager* m = doc->getDbManager();
     ODB* db = m ? m->getDatabase() : nullptr;
@@ -289,12 +280,12 @@ BOOL CKelmotODXAppProxy::ExportQYX(BSTR name, BSTR fileName, BSTR folder) {
 }
 
 BOOL CKelmotODXAppProxy::ConvertToQYX(BSTR source, BSTR name, BSTR folder) {
-  if (isEmpty(source)) return FALSE;
-  const CString src = textOf(source);
+  if (ole::isEmptyBstr(source)) return FALSE;
+  const CString src = ole::bstrText(source);
   const fs::path srcPath = fs::path(src.ToUtf8());
-  const CString title = isEmpty(name) ? CString::FromUtf8(srcPath.stem().string()) : textOf(name);
-  CString dir = textOf(folder);
-  if (isEmpty(folder)) {
+  const CString title = ole::isEmptyBstr(name) ? CString::FromUtf8(srcPath.stem().string()) : CString(ole::bstrText(name));
+  CString dir = ole::bstrText(folder);
+  if (ole::isEmptyBstr(folder)) {
     dir = CString::FromUtf8(srcPath.parent_path().string());
     if (!dir.IsEmpty()) dir += u"/";
   }
@@ -337,9 +328,9 @@ BOOL CKelmotODXAppProxy::ConvertToQYX(BSTR source, BSTR name, BSTR folder) {
 }
 
 BOOL CKelmotODXAppProxy::UnzipFile(BSTR archive, BSTR folder) {
-  if (isEmpty(archive) || isEmpty(folder)) return FALSE;
+  if (ole::isEmptyBstr(archive) || ole::isEmptyBstr(folder)) return FALSE;
   Bramkit::CUnzipper zip(odx::getPdxExtractLimit());
-  if (!zip.OpenZip(textOf(archive).ToUtf8()) || !zip.SetOutputFolder(textOf(folder).ToUtf8())) return FALSE;
+  if (!zip.OpenZip(ole::toUtf8(ole::bstrView(archive))) || !zip.SetOutputFolder(ole::toUtf8(ole::bstrView(folder)))) return FALSE;
   bool ok = true;
   for (int i = 0, n = zip.GetFileCount(); i < n; ++i)
     if (!zip.UnzipFile(i, false)) ok = false;
@@ -347,12 +338,12 @@ BOOL CKelmotODXAppProxy::UnzipFile(BSTR archive, BSTR folder) {
 }
 
 BSTR CKelmotODXAppProxy::GetAppPath() {
-  return newBstr(CString::FromUtf8(Bramkit::SystemInformation::getInstallationPath()));
+  return ole::allocBstr(ole::fromUtf8(Bramkit::SystemInformation::getInstallationPath()));
 }
 
 BOOL CKelmotODXAppProxy::CreateDatabaseWithProject(BSTR projectName) {
-  if (isEmpty(projectName)) return FALSE;
-  return createThroughNewCommand(textOf(projectName), 1, false) ? TRUE : FALSE;
+  if (ole::isEmptyBstr(projectName)) return FALSE;
+  return createThroughNewCommand(CString(ole::bstrText(projectName)), 1, false) ? TRUE : FALSE;
 }
 
 BOOL CKelmotODXAppProxy::GetForceUseJQVProjects() { return getForceProject() != 0; }

@@ -2,7 +2,7 @@
 // arguments and reports failure only through its result.
 #include "document/DocumentAutomation.h"
 
-#include <sys/stat.h>
+#include <algorithm>
 
 #include "app/AutomationIds.h"
 #include "app/settings.h"
@@ -22,17 +22,11 @@
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/odx/odx_import.h"
 #include "platform/zebcom/zebcom.h"
+#include "platform/lorvane/JqvByteField.h"
+#include "platform/ole/dispatch.h"
+#include "platform/orvadb/meta.h"
 
 namespace {
-
-CString textOf(BSTR s) { return s ? CString(ole::bstrView(s)) : CString(); }
-bool isEmpty(BSTR s) { return !s || SysStringLen(s) == 0; }
-BSTR newBstr(const CString& s) { return ole::allocBstr(std::u16string_view(s.GetString(), s.GetLength())); }
-
-bool isRegularFile(const CString& path) {
-  struct stat st{};
-  return !path.IsEmpty() && ::stat(path.ToUtf8().c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // The files a list of patterns names, pattern after pattern.
 std::vector<MString> expandPatterns(const std::vector<CString>& patterns) {
@@ -41,6 +35,88 @@ std::vector<MString> expandPatterns(const std::vector<CString>& patterns) {
     if (!pattern.IsEmpty())
       for (const std::string& f : findFilesOfPattern(pattern.ToUtf8())) files.emplace_back(CString::FromUtf8(f).GetString());
   return files;
+}
+
+// The top-level container of that short name, searched in the lists of ODX documents an export
+// of one container takes.
+ODBObjectPtr findTopLevelContainer(ODBObject* root, std::u16string_view name) {
+  for (const char* list : {"DiagLayerContainers", "ComparamSpecs", "ComparamSubsets", "VehicleInfoSpecs", "Flashs"})
+    if (const orvadb::MemberMeta* m = root->getClassMeta()->member(list))
+      if (ODBObjectPtr found = orvadb::findItemRef(root, m, name); found && found->isA(33)) return found;
+  return ODBObjectPtr();
+}
+
+// The diagnostic layer of that short name: container after container, list after list.
+ODBObjectPtr findDiagLayer(ODBObject* root, std::u16string_view name) {
+  const orvadb::MemberMeta* containers = root->getClassMeta()->member("DiagLayerContainers");
+  for (uint32_t i = 0, n = containers ? orvadb::getItemCount(root, containers) : 0; i < n; ++i) {
+    ODBObjectPtr container = orvadb::itemRef(root, containers, i);
+    for (const char* list : {"Protocols", "FunctionalGroups", "EcuSharedDatas", "BaseVariants", "EcuVariants"})
+      if (const orvadb::MemberMeta* m = container ? container->getClassMeta()->member(list) : nullptr)
+        if (ODBObjectPtr found = orvadb::findItemRef(container.get(), m, name)) return found;
+  }
+  return ODBObjectPtr();
+}
+
+std::vector<ODBObjectPtr> comparamSpecsOf(ODBObject* root) {
+  std::vector<ODBObjectPtr> specs;
+  const orvadb::MemberMeta* m = root->getClassMeta()->member("ComparamSpecs");
+  for (uint32_t i = 0, n = m ? orvadb::getItemCount(root, m) : 0; i < n; ++i) specs.push_back(orvadb::itemRef(root, m, i));
+  return specs;
+}
+
+// The template file of a protocol, compared exactly; null for any other text.
+const char16_t* comparamSpecTemplate(std::u16string_view protocol) {
+  if (protocol == u"DIAGCANCX") return u"DiagCanCxComparamSpec.odx-c";
+  if (protocol == u"DIAGCAN") return u"DiagCanComparamSpec.odx-c";
+  if (protocol == u"DiagCanV") return u"DiagCanVComparamSpec.odx-c";
+  return nullptr;
+}
+
+// The spec the template import brought: the last one that was not there before; when the import
+// only refreshed a spec that was, the one named as the template file.
+ODBObjectPtr importedComparamSpec(ODBObject* root, const std::vector<ODBObjectPtr>& before, ODBObject* old,
+                                  std::u16string_view templateFile) {
+  const std::vector<ODBObjectPtr> after = comparamSpecsOf(root);
+  for (size_t i = after.size(); i-- > 0;)
+    if (std::find(before.begin(), before.end(), after[i]) == before.end()) return after[i];
+  const std::u16string_view stem = templateFile.substr(0, templateFile.find(u'.'));
+  for (size_t i = after.size(); i-- > 0;)
+    if (after[i].get() != old && after[i]->getShortName() == stem) return after[i];
+  return ODBObjectPtr();
+}
+
+// Every protocol that used the old spec uses the new one; the old spec leaves the database.
+bool exchangeComparamSpec(ODBObject* old, ODBObject* replacement) {
+  ODBObject* root = old->getParent();
+  if (!root || old == replacement) return false;
+  const orvadb::MemberMeta* containers = root->getClassMeta()->member("DiagLayerContainers");
+  for (uint32_t i = 0, n = containers ? orvadb::getItemCount(root, containers) : 0; i < n; ++i) {
+    ODBObject* container = orvadb::getItem(root, containers, i);
+    const orvadb::MemberMeta* protocols = container ? container->getClassMeta()->member("Protocols") : nullptr;
+    for (uint32_t p = 0, np = protocols ? orvadb::getItemCount(container, protocols) : 0; p < np; ++p) {
+      ODBObject* protocol = orvadb::getItem(container, protocols, p);
+      const orvadb::MemberMeta* ref = protocol->getClassMeta()->member("ComparamSpecRef");
+      if (!ref) continue;
+      ODBReferencePtr holder = orvadb::getReference(protocol, ref);
+      ODBObjectPtr target(holder ? holder->getTarget() : nullptr, false);
+      if (target.get() == old && !holder->setTarget(replacement)) return false;
+    }
+  }
+  if (!orvadb::removeObject(old)) return false;
+  if (ODB* db = root->getDatabase()) db->commit(true);
+  return true;
+}
+
+// Visits every object below the root, each before its own children, lists and items in order.
+template <class Visit>
+void walkBelow(ODBObject* object, const Visit& visit) {
+  for (uint32_t l = 0; l < object->getListCount(); ++l)
+    for (uint32_t i = 0; i < object->getChildCount(l); ++i)
+      if (ODBObjectPtr child = ODBObjectPtr(object->getChild(l, i))) {
+        visit(child.get());
+        walkBelow(child.get(), visit);
+      }
 }
 
 }  // namespace
@@ -146,8 +222,8 @@ void CKelEdiXDoc::SetOutputTab(int16_t tab) {
 
 BOOL CKelEdiXDoc::OpenAutomation(BSTR path, BOOL readOnly) {
   // The hub would create a missing file: an automation open never does.
-  const CString file = textOf(path);
-  if (!isRegularFile(file)) return FALSE;
+  const CString file = ole::bstrText(path);
+  if (!ole::isRegularFile(file.view())) return FALSE;
   if (!openDatabase(file, readOnly != FALSE)) return FALSE;
   UpdateAllViews(nullptr);
   for (POSITION pos = GetFirstViewPosition(); pos;)
@@ -160,7 +236,7 @@ int32_t CKelEdiXDoc::ImportODX(BSTR fileList) {
   if (refuseInBrowserMode(u"ImportODX")) return 0;
   if (!m_manager || !m_manager->getDatabase()) return 0;
   m_importWithRuleSet3 = getAuthoring() == 3;
-  const std::vector<MString> files = expandPatterns(splitFileList(textOf(fileList), u";"));
+  const std::vector<MString> files = expandPatterns(splitFileList(CString(ole::bstrText(fileList)), u";"));
   ImportSettings settings(importProgressCallback);
   settings.setImportProperties(false, true, m_importOption, m_importDescriptions, m_importSdgs, m_inImportPdxCall, false,
                                m_importWithRuleSet3);
@@ -192,7 +268,7 @@ void CKelEdiXDoc::Save() {
 IDispatch* CKelEdiXDoc::SelectItem(BSTR path) {
   LocationTreeOps* location = getLocationTree();
   ItemTreeOps* items = getItemTree();
-  const CString text = textOf(path);
+  const CString text = ole::bstrText(path);
   if (!getExpertViewFrame() || !location || !location->selectByPath(text, false)) return nullptr;
   if (items) items->selectByPath(text);
   ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
@@ -200,14 +276,30 @@ IDispatch* CKelEdiXDoc::SelectItem(BSTR path) {
   return object ? makeObjectWrapper(object.get()) : nullptr;
 }
 
-void CKelEdiXDoc::TestInterpretation(BSTR, BSTR) {
-  // The interpretation test of the service dialogs is not part of the program yet.
+void CKelEdiXDoc::TestInterpretation(BSTR responsePdu, BSTR requestPdu) {
+  auto response = JqvByteFieldImpl::createInstance();
+  auto request = JqvByteFieldImpl::createInstance();
+  try {
+    response->init(ole::bstrView(responsePdu));
+    request->init(ole::bstrView(requestPdu));
+  } catch (const JqvByteFieldError&) {
+    throw ole::DispatchException(E_INVALIDARG, u"TestInterpretation: a PDU is no hexadecimal byte string");
+  }
+  COutputView* out = automationOutput();
+  if (!out) return;
+  out->SetCurrentTab(kOutputInterpretation);
+  out->clearChannel(-1, false);
+  out->addLine(u"Testing Interpretation with", kOutputInterpretation);
+  out->addLine(CString(response->getString(u' ')) + u" as ResponsePDU", kOutputInterpretation);
+  out->addLine(CString(request->getString(u' ')) + u" as RequestPDU", kOutputInterpretation);
+  // The decoding against the current layer belongs to the offline interpretation of the service
+  // dialogs, which the program does not have yet.
 }
 
 BOOL CKelEdiXDoc::SaveAs(BSTR path, BOOL) {
-  if (isEmpty(path)) return FALSE;
+  if (ole::isEmptyBstr(path)) return FALSE;
   CWaitCursor wait;
-  return saveDatabaseAs(textOf(path), false) ? TRUE : FALSE;
+  return saveDatabaseAs(CString(ole::bstrText(path)), false) ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------- 13 - 24
@@ -217,7 +309,7 @@ void CKelEdiXDoc::WriteOutputMessage(BSTR text, int16_t channel) {
   if (!out) return;
   // -1 arrives as 65535 from clients that pass an unsigned short.
   const int target = channel < 0 || static_cast<uint16_t>(channel) == 0xFFFF ? out->getCurrentChannel() : channel;
-  out->addLine(textOf(text), target);
+  out->addLine(CString(ole::bstrText(text)), target);
 }
 
 void CKelEdiXDoc::Undo() {
@@ -246,32 +338,42 @@ void CKelEdiXDoc::DisableUndo() {
 }
 
 int32_t CKelEdiXDoc::ExportODXCategory(BSTR folder, BSTR name) {
-  // The single-container export of the export commands has not landed yet.
-  if (isEmpty(folder) || isEmpty(name)) return 0;
+  if (ole::isEmptyBstr(folder) || ole::isEmptyBstr(name)) return 0;
   m_exportResult = 0;
-  return 0;
+  if (isJobRunning()) return 0;
+  OmxKelmotDbPtr root = m_manager ? m_manager->getDatabaseRoot() : OmxKelmotDbPtr();
+  ODBObjectPtr container = root ? findTopLevelContainer(root.get(), ole::bstrView(name)) : ODBObjectPtr();
+  if (!container) return 0;
+  m_categoryToCheck = container.get();
+  runInWorkerThread(this, checkCategoryJob);
+  m_categoryToCheck = nullptr;
+  if (m_checkResult >= 3) return 0;
+  resetExportJob(m_exportData);
+  m_exportData.exportFolder = ole::bstrText(folder);
+  m_exportData.entries.emplace_back(container.get());
+  return exportOdxCategory(m_exportData) ? 1 : 0;
 }
 
 int32_t CKelEdiXDoc::ImportPDXAutomation(BSTR pattern, BOOL option) {
   if (refuseInBrowserMode(u"ImportPDX")) return 0;
-  return ImportPDX(textOf(pattern), option != FALSE);
+  return ImportPDX(CString(ole::bstrText(pattern)), option != FALSE);
 }
 
 BSTR CKelEdiXDoc::GetOutputContent(int16_t channel) {
   COutputView* out = automationOutput();
   CString text;
-  if (!out) return newBstr(text);
+  if (!out) return ole::allocBstr(text.view());
   if (channel < 0) channel = static_cast<int16_t>(out->getCurrentChannel());
   // "Info" keeps no lines.
   if (channel > 0 && channel < kOutputChannelCount)
     if (COutputLineList* lines = out->getChannelLines(channel))
       for (const COutputLine* line : *lines) text += line->m_text + u"\n";
-  return newBstr(text);
+  return ole::allocBstr(text.view());
 }
 
 int32_t CKelEdiXDoc::ExportODXDatabase(BSTR folder) {
   resetExportJob(m_exportData);
-  m_exportData.exportFolder = MString(textOf(folder).GetString());
+  m_exportData.exportFolder = ole::bstrText(folder);
   if (!checkBeforeExport()) return 0;
   assignExportFileNames();
   return exportOdxCategory(m_exportData) ? 1 : 0;
@@ -279,27 +381,27 @@ int32_t CKelEdiXDoc::ExportODXDatabase(BSTR folder) {
 
 int32_t CKelEdiXDoc::ExportPDX(BSTR target, BSTR catalogName) {
   m_exportResult = 0;
-  if (isEmpty(catalogName) || !checkBeforeExport()) return 0;
+  if (ole::isEmptyBstr(catalogName) || !checkBeforeExport()) return 0;
   OmxKelmotDbPtr root = m_manager ? m_manager->getDatabaseRoot() : OmxKelmotDbPtr();
   if (!root) return 0;
-  const CString name = textOf(catalogName);
+  const CString name = ole::bstrText(catalogName);
   bool found = false;
   for (uint32_t i = 0, n = root->getCatalogsCount(); i < n && !found; ++i)
     found = CString(root->getCatalogs(i)->getShortName()) == name;
   if (!found) return 0;
   // The export answers true when the package failed.
-  return exportPdxPackage(textOf(target), name) ? 0 : 1;
+  return exportPdxPackage(CString(ole::bstrText(target)), name) ? 0 : 1;
 }
 
 BOOL CKelEdiXDoc::AddODXFileToList(BSTR path) {
-  if (isEmpty(path)) return FALSE;
-  m_odxFileList.push_back(textOf(path));
+  if (ole::isEmptyBstr(path)) return FALSE;
+  m_odxFileList.push_back(CString(ole::bstrText(path)));
   return TRUE;
 }
 
 BOOL CKelEdiXDoc::RemoveODXFileFromList(BSTR path) {
-  if (isEmpty(path) || m_odxFileList.empty()) return FALSE;
-  const CString p = textOf(path);
+  if (ole::isEmptyBstr(path) || m_odxFileList.empty()) return FALSE;
+  const CString p = ole::bstrText(path);
   for (auto it = m_odxFileList.begin(); it != m_odxFileList.end(); ++it)
     if (*it == p) {
       m_odxFileList.erase(it);
@@ -320,10 +422,27 @@ int32_t CKelEdiXDoc::ImportODXFileListAutomation(BOOL option) {
   return ImportODXFileList(option != FALSE);
 }
 
-BOOL CKelEdiXDoc::ExchangeComparamSpec(BSTR, BSTR) {
+BOOL CKelEdiXDoc::ExchangeComparamSpec(BSTR newProtocol, BSTR oldSpec) {
   if (refuseInBrowserMode(u"ExchangeComparamSpec")) return FALSE;
-  // The object database cannot exchange a root's COMPARAM-SPEC yet.
-  return FALSE;
+  OmxKelmotDbPtr root = m_manager ? m_manager->getDatabaseRoot() : OmxKelmotDbPtr();
+  if (!root || ole::isEmptyBstr(oldSpec)) return FALSE;
+  const std::vector<ODBObjectPtr> before = comparamSpecsOf(root.get());
+  ODBObjectPtr old;
+  for (size_t i = before.size(); i-- > 0 && !old;)
+    if (before[i]->getShortName() == ole::bstrView(oldSpec)) old = before[i];
+  if (!old) return FALSE;
+  const char16_t* templateFile = comparamSpecTemplate(ole::bstrView(newProtocol));
+  if (!templateFile) return FALSE;
+  Bramkit::PathString folder(Bramkit::SystemInformation::getBinaryPath());
+  folder.goUp();
+  folder = folder.combine("templates").combine("odx");
+  const std::vector<MString> files{ole::fromUtf8(folder.combine(ole::toUtf8(templateFile)).str()),
+                                   ole::fromUtf8(folder.combine("ZQ_SA_MICROSEQUENCES.odx-d").str())};
+  ImportSettings settings(importProgressCallback);
+  // Above 1 the import failed and was rolled back: there is nothing to exchange for.
+  if (importOdxFiles(settings, files) > 1) return FALSE;
+  ODBObjectPtr replacement = importedComparamSpec(root.get(), before, old.get(), templateFile);
+  return replacement && exchangeComparamSpec(old.get(), replacement.get()) ? TRUE : FALSE;
 }
 
 void CKelEdiXDoc::ClearOutputTab(int16_t channel) {
@@ -333,24 +452,83 @@ void CKelEdiXDoc::ClearOutputTab(int16_t channel) {
   out->clearChannel(current ? -1 : channel, false);
 }
 
-int32_t CKelEdiXDoc::ExportDiagLayer(BSTR, BSTR layerName) {
-  // The single-layer export of the export commands has not landed yet.
-  if (isEmpty(layerName)) return 0;
+int32_t CKelEdiXDoc::ExportDiagLayer(BSTR targetFile, BSTR layerName) {
+  if (ole::isEmptyBstr(layerName)) return 0;
   m_exportResult = 0;
-  return 0;
+  // Without a target the file would land in whatever the working folder is.
+  if (ole::isEmptyBstr(targetFile) || isJobRunning()) return 0;
+  m_exportPath = ole::bstrText(targetFile);
+  OmxKelmotDbPtr root = m_manager ? m_manager->getDatabaseRoot() : OmxKelmotDbPtr();
+  ODBObjectPtr layer = root ? findDiagLayer(root.get(), ole::bstrView(layerName)) : ODBObjectPtr();
+  if (!layer) return 0;
+  m_layerToCheck = layer.get();
+  runInWorkerThread(this, checkLayerJob);
+  m_layerToCheck = nullptr;
+  if (m_checkResult >= 3) return 0;
+  m_exportObject = layer.get();
+  m_exportRunning = true;
+  runInWorkerThread(this, exportContainerJob);
+  m_exportRunning = false;
+  m_exportObject = nullptr;
+  return m_exportResult < 2 ? 1 : 0;
 }
 
 void CKelEdiXDoc::RemoveSDs() {
   if (refuseInBrowserMode(u"RemoveSDs")) return;
+  OmxKelmotDbPtr root = m_manager ? m_manager->getDatabaseRoot() : OmxKelmotDbPtr();
+  if (!root) return;
+  walkBelow(root.get(), [](ODBObject* child) {
+    static constexpr DbObjectClass kWithSdgs[] = {14, 15, 100, 111, 112, 120, 152, 157, 187};
+    if (std::find(std::begin(kWithSdgs), std::end(kWithSdgs), child->getClassId()) == std::end(kWithSdgs)) return;
+    const orvadb::MemberMeta* sdgs = child->getClassMeta()->member("Sdgs");
+    if (!sdgs) return;
+    for (uint32_t i = orvadb::getItemCount(child, sdgs); i-- > 0;)
+      if (ODBObject* sdg = orvadb::getItem(child, sdgs, i)) orvadb::removeObject(sdg);
+  });
+  m_manager->getDatabase()->commit(true);
 }
 
 void CKelEdiXDoc::RemoveDescriptions() {
   if (refuseInBrowserMode(u"RemoveDescriptions")) return;
+  OmxKelmotDbPtr root = m_manager ? m_manager->getDatabaseRoot() : OmxKelmotDbPtr();
+  if (!root) return;
+  walkBelow(root.get(), [](ODBObject* child) {
+    const DbObjectClass c = child->getClassId();
+    if (!isTypeOf(child, 3) && c != 27 && c != 29 && c != 158 && c != 166) return;
+    const orvadb::MemberMeta* member = child->getClassMeta()->member("Description");
+    ODBObject* description = member ? orvadb::getChildObject(child, member) : nullptr;
+    if (!description) return;
+    for (const char* text : {"Ti", "Content"})
+      if (const orvadb::MemberMeta* m = description->getClassMeta()->member(text)) orvadb::setText(description, m, u"");
+  });
+  m_manager->getDatabase()->commit(true);
 }
 
-BOOL CKelEdiXDoc::ImportReferencedFiles(BSTR) {
-  // The import's list of referenced files has not landed yet.
-  return FALSE;
+BOOL CKelEdiXDoc::ImportReferencedFiles(BSTR sourceFolder) {
+  ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
+  if (!db || ole::isEmptyBstr(sourceFolder)) return FALSE;
+  std::vector<CString> entries;
+  OmxKelmotDbPtr root = m_manager->getDatabaseRoot();
+  collectReferencedFiles(root.get(), entries);
+  const Bramkit::PathString source(ole::toUtf8(ole::bstrView(sourceFolder)));
+  Bramkit::PathString target(ole::toUtf8(db->getFilePath()));
+  target.goUp();
+  COutputView* out = automationOutput();
+  bool ok = true;
+  for (const CString& entry : entries) {
+    std::string relative = entry.ToUtf8();
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    CString problem;
+    // A name that climbs out of either folder would read or overwrite files elsewhere.
+    if (!Bramkit::FileTool::isContainedRelativePath(relative))
+      problem.Format(u"Warning: the referenced file \"%s\" lies outside the folder and is not copied.", entry.GetString());
+    else if (!Bramkit::FileTool::copyFile(source.combine(relative).str(), target.combine(relative).str(), false))
+      problem.Format(u"Warning: the referenced file \"%s\" could not be copied.", entry.GetString());
+    if (problem.IsEmpty()) continue;
+    ok = false;
+    if (out) out->addLine(problem, kOutputImport);
+  }
+  return ok ? TRUE : FALSE;
 }
 
 void CKelEdiXDoc::ImportIncludesDESCs(BOOL on) { m_importDescriptions = on != FALSE; }
@@ -359,10 +537,20 @@ void CKelEdiXDoc::ImportIncludesSDGs(BOOL on) { m_importSdgs = on != FALSE; }
 
 BSTR CKelEdiXDoc::GetFilePathOfDatabase() {
   ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
-  return newBstr(db ? CString(db->getFilePath()) : CString());
+  const MString path = db ? db->getFilePath() : MString();
+  return ole::allocBstr(path);
 }
 
 void CKelEdiXDoc::CreateTestData() {
   if (refuseInBrowserMode(u"CreateTestData")) return;
-  // The object database's test-data generator is not part of it yet.
+  ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
+  if (!db) return;
+  const bool was = std::exchange(m_automationCall, true);
+  // The object database has no generator of test data: what remains is the state it leaves.
+  db->setUndoRecording(false);
+  m_manager->getDatabaseRoot()->setConsistencyState(0);
+  db->commit(true);
+  db->setUndoRecording(true);
+  OnSaveDocument(nullptr);
+  m_automationCall = was;
 }

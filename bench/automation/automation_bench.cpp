@@ -71,16 +71,24 @@ int main(int argc, char** argv) {
   // Calls from a macro into the document object.
   constexpr int calls = 100000;
   write(at("user/calls.qym"), "Function CallLoop()\n  Set d = Application.ActiveDocument\n  For i = 1 To 100000\n"
-                              "    x = d.Consistency\n  Next\nEnd Function\nFunction Noop()\nEnd Function\n");
-  frame->RunMacro(u"Noop");
-  auto t0 = std::chrono::steady_clock::now();
-  frame->RunMacro(u"Noop");
-  const double emptyRun = msSince(t0);
-  t0 = std::chrono::steady_clock::now();
-  if (!frame->RunMacro(u"CallLoop")) std::fprintf(stderr, "the loop macro failed\n");
-  const double loopMs = msSince(t0) - emptyRun;
-  std::printf("macro calls into the document object (Consistency): %.0f calls/s\n", calls / (loopMs / 1000.0));
-  std::printf("macro calls into a wrapper attribute: not measured yet\n");
+                              "    x = d.Consistency\n  Next\nEnd Function\nFunction Noop()\nEnd Function\n"
+                              "Function WrapperLoop()\n  Set c = Application.ActiveDocument.Database.DiagLayerContainers.Item(0)\n"
+                              "  For i = 1 To 100000\n    x = c.ShortName\n  Next\nEnd Function\n"
+                              "Function WrapperSetUp()\n  Set c = Application.ActiveDocument.Database.DiagLayerContainers.Item(0)\n"
+                              "End Function\n");
+  // A loop's calls per second: its run less a run that only reaches the object.
+  auto callsPerSecond = [&](const char16_t* loop, const char16_t* reach) {
+    frame->RunMacro(reach);
+    auto t0 = std::chrono::steady_clock::now();
+    frame->RunMacro(reach);
+    const double reachRun = msSince(t0);
+    t0 = std::chrono::steady_clock::now();
+    if (!frame->RunMacro(loop)) std::fprintf(stderr, "the loop macro failed\n");
+    return calls / ((msSince(t0) - reachRun) / 1000.0);
+  };
+  std::printf("macro calls into the document object (Consistency): %.0f calls/s\n", callsPerSecond(u"CallLoop", u"Noop"));
+  std::printf("macro calls into a wrapper attribute (ShortName): %.0f calls/s\n",
+              callsPerSecond(u"WrapperLoop", u"WrapperSetUp"));
   std::printf("endpoint round trip of one call: see endpoint_bench\n");
 
   // RunMacro over 20 files of 5,000 lines in all.
@@ -95,7 +103,7 @@ int main(int argc, char** argv) {
     write(at("user/file") + QString::number(f) + ".qym", text);
   }
   MacroHost& host = frame->macroHost();
-  t0 = std::chrono::steady_clock::now();
+  auto t0 = std::chrono::steady_clock::now();
   frame->RunMacro(u"M0_0");
   const double firstRun = msSince(t0);
   const int reads = host.cache().readCount();

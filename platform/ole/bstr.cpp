@@ -1,5 +1,7 @@
 #include "platform/ole/bstr.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -189,6 +191,16 @@ int compareNoCase(std::u16string_view a, std::u16string_view b)
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace ole
+
+namespace ole {
+
+bool isRegularFile(std::u16string_view path)
+{
+    struct stat st{};
+    return !path.empty() && ::stat(toUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace ole

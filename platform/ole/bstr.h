@@ -27,6 +27,12 @@ inline std::u16string_view bstrView(BSTR text)
     return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
 }
 
+// The text of a BSTR argument of an automation member; a null BSTR reads as empty.
+inline std::u16string bstrText(BSTR text) { return std::u16string(bstrView(text)); }
+inline bool isEmptyBstr(BSTR text) { return !text || SysStringLen(text) == 0; }
+// A path argument names an existing regular file (not a folder, not a missing file).
+bool isRegularFile(std::u16string_view path);
+
 // UTF-8 <-> UTF-16. Invalid input becomes U+FFFD; nothing is dropped silently.
 std::u16string fromUtf8(std::string_view text);
 std::string toUtf8(std::u16string_view text);

@@ -16,20 +16,6 @@ namespace shelltest {
 
 namespace {
 
-// Every name of a table reaches its id through GetIDsOfNames, whatever the letter case.
-void expectNamesReachIds(IDispatch* object, const ole::DispatchTable& table, size_t expectedMembers) {
-  EXPECT_EQ(table.members().size(), expectedMembers);
-  for (const ole::DispMember& m : table.members()) {
-    std::u16string mixed = m.name;
-    for (size_t i = 0; i < mixed.size(); i += 2) mixed[i] = static_cast<char16_t>(std::towupper(mixed[i]));
-    for (size_t i = 1; i < mixed.size(); i += 2) mixed[i] = static_cast<char16_t>(std::towlower(mixed[i]));
-    LPOLESTR names[] = {mixed.data()};
-    DISPID id = DISPID_UNKNOWN;
-    EXPECT_EQ(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << kelmot::test::utf8(CString(mixed));
-    EXPECT_EQ(id, m.id) << kelmot::test::utf8(CString(m.name));
-  }
-}
-
 TEST_F(Automation, TheApplicationsDispatchMapHasItsIdsAndRefusesWhatItMust) {
   startWithTemplate(false);
   expectNamesReachIds(app(), CKelmotODXAppProxy::dispatchTable(), 23);

@@ -9,11 +9,29 @@
 #include "app/resources/resource.h"
 #include "document/DbManager.h"
 #include "document/KelEdiXDoc.h"
+#include "navigators/OutputView.h"
+#include "navigators/OutputViewBar.h"
 #include "platform/ole/bstr.h"
 #include "platform/ole/dispatch.h"
 #include "platform/orvadb/orvadb.h"
 
+#include <cwctype>
+
 namespace shelltest {
+
+// Every name of a table reaches its id through GetIDsOfNames, whatever the letter case.
+inline void expectNamesReachIds(IDispatch* object, const ole::DispatchTable& table, size_t expectedMembers) {
+  EXPECT_EQ(table.members().size(), expectedMembers);
+  for (const ole::DispMember& m : table.members()) {
+    std::u16string mixed = m.name;
+    for (size_t i = 0; i < mixed.size(); i += 2) mixed[i] = static_cast<char16_t>(std::towupper(mixed[i]));
+    for (size_t i = 1; i < mixed.size(); i += 2) mixed[i] = static_cast<char16_t>(std::towlower(mixed[i]));
+    LPOLESTR names[] = {mixed.data()};
+    DISPID id = DISPID_UNKNOWN;
+    EXPECT_EQ(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << kelmot::test::utf8(CString(mixed));
+    EXPECT_EQ(id, m.id) << kelmot::test::utf8(CString(m.name));
+  }
+}
 
 class Automation : public Shell {
  protected:
@@ -71,6 +89,29 @@ class Automation : public Shell {
   static bool isTrue(const COleVariant& v) { return v.vt == VT_BOOL && v.boolVal != 0; }
   static CString text(const COleVariant& v) { return v.vt == VT_BSTR && v.bstrVal ? CString(ole::bstrView(v.bstrVal)) : CString(); }
   CKelEdiXDoc* active() const { return CKelmotODXAppProxy::activeDocument(); }
+  // The lines of an output channel, each followed by "\n".
+  CString channel(int number) {
+    COutputView* out = frame()->outputBar().getView();
+    out->flush();
+    CString all;
+    for (int i = 0; i < out->getLineCount(number); ++i) all += out->getLineText(number, i) + u"\n";
+    return all;
+  }
+  // A macro file of the configuration folder.
+  QString macro(const char* name, const char* text) {
+    const QString file = userConfig() + "/" + QString::fromLatin1(name);
+    writeFile(file, text);
+    return file;
+  }
+  // The authoring rule set, as the options store it.
+  static void setAuthoringValue(DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Corvane\\JQV9\\JQV Kelmot\\Options", 0, nullptr, 0, KEY_WRITE,
+                             nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, u"Authoring", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(key);
+  }
 };
 
 }  // namespace shelltest

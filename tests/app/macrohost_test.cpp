@@ -17,33 +17,12 @@ namespace {
 
 class MacroHostTest : public Automation {
  protected:
-  QString macro(const char* name, const char* text) {
-    const QString file = userConfig() + "/" + QString::fromLatin1(name);
-    writeFile(file, text);
-    return file;
-  }
   MacroHost& host() { return frame()->macroHost(); }
   std::vector<CString> scriptList() {
     std::vector<CString> names;
     for (CString n = text(call(app(), u"GetFirstScript")); !n.IsEmpty(); n = text(call(app(), u"GetNextScript")))
       names.push_back(n);
     return names;
-  }
-  void setAuthoringValue(DWORD value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Corvane\\JQV9\\JQV Kelmot\\Options", 0, nullptr, 0, KEY_WRITE,
-                             nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueEx(key, u"Authoring", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-    RegCloseKey(key);
-  }
-  // The lines of an output channel, each followed by "\n".
-  CString channel(int number) {
-    COutputView* out = frame()->outputBar().getView();
-    out->flush();
-    CString all;
-    for (int i = 0; i < out->getLineCount(number); ++i) all += out->getLineText(number, i) + u"\n";
-    return all;
   }
 };
 
