@@ -62,37 +62,33 @@ TEST_F(Shell, StartUpFillsEveryServiceTheShellGives) {
   EXPECT_EQ(h.odxRsRulesCheck(), 0);
 }
 
-// A database with an ECU variant that has SDGs and admin data.
-void makeDocumentedDatabase(const QString& file) {
-  QDir().mkpath(QFileInfo(file).absolutePath());
-  QFile::remove(file);
-  ODB* db = createKelmotDb(MString(cs(file).GetString()).c_str());
-  ASSERT_TRUE(db);
-  OmxKelmotDbPtr root = db->getRoot();
-  root->setOdxVersion(u"2.2.0");
-  OmxDiagLayerContainerPtr c = root->appendDiagLayerContainers();
-  c->setShortName(u"C");
-  OmxEcuVariantPtr v = c->appendEcuVariants();
-  v->setShortName(u"V");
-  db->commit(true);
-  ASSERT_TRUE(db->write());
-  v = nullptr;
-  c = nullptr;
-  root = nullptr;
-  db->release();
-}
+// The shell with one open database holding a container "C" with an ECU variant "V".
+class ShellWithDocument : public Shell {
+ protected:
+  CKelEdiXDoc* doc = nullptr;
+  DbManager* manager = nullptr;
+  OmxEcuVariantPtr variant;
 
-TEST_F(Shell, ElementPropertiesFollowTheDescribedObjectAndCloseOnce) {
-  ASSERT_TRUE(start());
-  makeDocumentedDatabase(path("db/a.qyd"));
-  auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/a.qyd")), false));
-  ASSERT_NE(doc, nullptr);
-  kelmot::test::pump();
-  DbManager* manager = doc->getDbManager();
-  OmxKelmotDbPtr root = manager->getDatabaseRoot();
-  ODBObjectPtr container(root->getDiagLayerContainers(0).object());
-  ODBObjectPtr variant(OmxDiagLayerContainerPtr(container.get())->getEcuVariants(0).object());
-  manager->setDescriptionObject(variant.get());
+  void TearDown() override {
+    variant = nullptr;
+    Shell::TearDown();
+  }
+  void openDocument() {
+    ASSERT_TRUE(start());
+    makeDatabase(path("db/a.qyd"));
+    doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/a.qyd")), false));
+    ASSERT_NE(doc, nullptr);
+    kelmot::test::pump();
+    manager = doc->getDbManager();
+    variant = manager->getDatabaseRoot()->getDiagLayerContainers(0)->appendEcuVariants();
+    variant->setShortName(u"V");
+  }
+};
+
+TEST_F(ShellWithDocument, ElementPropertiesFollowTheDescribedObjectAndCloseOnce) {
+  ASSERT_NO_FATAL_FAILURE(openDocument());
+  ODBObjectPtr container(manager->getDatabaseRoot()->getDiagLayerContainers(0).object());
+  manager->setDescriptionObject(variant.object());
   // The command reaches the frame through the document.
   frame()->SendMessage(WM_COMMAND, ID_SHOW_ELEMENT_PROPERTIES);
   kelmot::test::pump();
@@ -176,12 +172,8 @@ TEST(InterpretationPdu, TextsAreNormalisedAsTheByteFieldTakesThem) {
   }
 }
 
-TEST_F(Shell, TheInterpretationTestRemembersItsPdusAndFollowsTheSelection) {
-  ASSERT_TRUE(start());
-  makeDocumentedDatabase(path("db/a.qyd"));
-  auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/a.qyd")), false));
-  ASSERT_NE(doc, nullptr);
-  kelmot::test::pump();
+TEST_F(ShellWithDocument, TheInterpretationTestRemembersItsPdusAndFollowsTheSelection) {
+  ASSERT_NO_FATAL_FAILURE(openDocument());
   // The document's command opens the window once.
   doc->OnCmdMsg(ID_CHECK_INTERPRETATION, CN_COMMAND, nullptr, nullptr);
   frame()->showInterpretationTest();
@@ -195,8 +187,7 @@ TEST_F(Shell, TheInterpretationTestRemembersItsPdusAndFollowsTheSelection) {
   EXPECT_FALSE(window->requestList().IsWindowEnabled());
   EXPECT_FALSE(window->GetDlgItem(1655)->IsWindowEnabled());
   // A container is no element the test interprets.
-  OmxKelmotDbPtr root = doc->getDbManager()->getDatabaseRoot();
-  window->onElementSelected(root->getDiagLayerContainers(0).object());
+  window->onElementSelected(manager->getDatabaseRoot()->getDiagLayerContainers(0).object());
   EXPECT_FALSE(window->responseList().IsWindowEnabled());
   window->responseList().AddString(u"62 F1 90");
   window->responseList().AddString(u"7F 22 31");
@@ -231,16 +222,9 @@ std::vector<CString> linesOf(COutputView* view, int channel) {
   return texts;
 }
 
-TEST_F(Shell, AServiceResponseIsCutIntoItsParameters) {
-  ASSERT_TRUE(start());
-  makeDocumentedDatabase(path("db/a.qyd"));
-  auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/a.qyd")), false));
-  ASSERT_NE(doc, nullptr);
-  kelmot::test::pump();
-  DbManager* manager = doc->getDbManager();
+TEST_F(ShellWithDocument, AServiceResponseIsCutIntoItsParameters) {
+  ASSERT_NO_FATAL_FAILURE(openDocument());
   ASSERT_NE(manager->getOutputView(), nullptr);
-  OmxKelmotDbPtr root = manager->getDatabaseRoot();
-  OmxEcuVariantPtr variant = root->getDiagLayerContainers(0)->getEcuVariants(0);
   // Service 0x22 with the positive response 0x62 F190 <two-byte value>.
   OmxPosResponsePtr positive = variant->appendPosResponses();
   positive->setShortName(u"PR_ReadVin");
