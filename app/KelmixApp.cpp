@@ -15,8 +15,10 @@
 #include "app/ChildFrames.h"
 #include "app/DynamicMultiDocTemplate.h"
 #include "app/KelmixPaths.h"
+#include "app/KelmotODXAppProxy.h"
 #include "app/AutomationEndpoint.h"
 #include "app/MainFrame.h"
+#include "app/ShellServices.h"
 #include "document/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/ElementImages.h"
@@ -121,7 +123,14 @@ CKelmixApp::CKelmixApp() : CWinApp(u"JQV Kelmot") {
   if (m_userProfileFolder.IsEmpty()) m_userProfileFolder = CString::FromUtf8(std::getenv("HOME") ? std::getenv("HOME") : "");
 }
 
-CKelmixApp::~CKelmixApp() = default;
+// An application object still registered (a client that never let go of it) goes with the
+// application, so that it never calls or unregisters from an application that no longer exists.
+CKelmixApp::~CKelmixApp() {
+  if (CKelmotODXAppProxy* proxy = std::exchange(m_appProxy, nullptr)) {
+    proxy->forgetApplication();
+    delete proxy;
+  }
+}
 
 CMainFrame* CKelmixApp::mainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
 
@@ -388,6 +397,7 @@ void CKelmixApp::installHubServices() {
     CMainFrame* f = frame();
     return f && f->isMacroRunning();
   };
+  installShellServices(frame);
 }
 
 void CKelmixApp::applyCheckerRuleSetFolder() {

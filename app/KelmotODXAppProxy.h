@@ -50,6 +50,8 @@ class CKelmotODXAppProxy : public CCmdTarget, public CCmdTargetAutomation {
   static CKelEdiXDoc* activeDocument();
   // Closes a document as CloseActiveDocument does.
   static void closeDocument(CKelEdiXDoc* doc, bool save);
+  // The application is going: the object no longer calls it nor unregisters from it.
+  void forgetApplication() { m_application = nullptr; }
 
  protected:
   // Runs the application's new-database command with the preset text; true when a new

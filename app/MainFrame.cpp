@@ -59,6 +59,7 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_WM_CREATE()
   ON_WM_CLOSE()
+  ON_WM_DESTROY()
   ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
   ON_WM_TIMER()
   ON_WM_SIZE()
@@ -86,6 +87,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_COMMAND(ID_CHECK_FILTER_RESET, OnCheckFilterReset)
   ON_UPDATE_COMMAND_UI(ID_CHECK_FILTER_RESET, OnUpdateCheckFilterReset)
   ON_COMMAND(ID_SHOW_OUTPUT_FOR_DOC, OnShowOutputForDocument)
+  ON_COMMAND(ID_CLOSE_INTERPRETATION_TEST, closeInterpretationTest)
 END_MESSAGE_MAP()
 
 UINT CMainFrame::threadFinishedMessage() { return g_threadFinished; }
@@ -427,11 +429,11 @@ int CMainFrame::elementPropertiesButtonState(bool available, bool open) {
 
 void CMainFrame::setElementPropertiesAvailable(int classId) { m_elementPropertiesAvailable = classId >= 0 && hasElementProperties(classId); }
 
-void CMainFrame::OnShowElementProperties() {}
+void CMainFrame::OnShowElementProperties() { showElementProperties(); }
 
 void CMainFrame::OnUpdateShowElementProperties(CCmdUI* pCmdUI) {
   pCmdUI->Enable(MDIGetActive() != nullptr);
-  int state = elementPropertiesButtonState(m_elementPropertiesAvailable, m_elementPropertiesOpen);
+  int state = elementPropertiesButtonState(m_elementPropertiesAvailable, m_elementProperties != nullptr);
   if (state == m_elementPropertiesState) return;
   m_elementPropertiesState = state;
   if (CToolbarVC10* tb = getToolbar(IDR_TB_VIEW)) tb->GetToolBarCtrl().SetState(ID_SHOW_ELEMENT_PROPERTIES, static_cast<UINT>(state));

@@ -12,8 +12,10 @@
 #include "navigators/OutputViewBar.h"
 #include "platform/pavlet/toolbarvc10.h"
 
+class CAtomDocuDlg;
 class CDescriptionBar;
 class CDocument;
+class CSelectTestPdu;
 class CKelEdiXDoc;
 class DbManager;
 class DbView;
@@ -107,8 +109,19 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   // The document of the active MDI child, or null.
   CKelEdiXDoc* activeDocument() const;
   DbManager* getActiveDbManager() const;
-  // The interpretation test comes with the service dialogs; until then there is none to close.
-  void closeInterpretationTest() {}
+  // ---- the element-properties and interpretation-test windows (app/MainFrameWindows.cpp)
+  // Opens the element-properties window for the active document's described object, or fills
+  // the open one anew; nothing without an Expert-View or ECU-View frame over an open database.
+  void showElementProperties();
+  // Forgets and destroys the window; fromWindow: the window itself asks.
+  void closeElementProperties(bool fromWindow);
+  CAtomDocuDlg* elementPropertiesWindow() const { return m_elementProperties; }
+  // Opens the interpretation-test window for the active document's manager once.
+  void showInterpretationTest();
+  void closeInterpretationTest();
+  CSelectTestPdu* interpretationTestWindow() const { return m_interpretationTest; }
+  // The state of "Show element properties..." and its button, for the document's update.
+  void updateElementPropertiesCommand(CCmdUI* ui) { OnUpdateShowElementProperties(ui); }
   // The navigators of every open document, rebuilt.
   void refreshAllNavigators();
   CStartPageMDIClient& startPageClient() { return m_startPageClient; }
@@ -124,6 +137,7 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
+  afx_msg void OnDestroy();
   afx_msg LRESULT OnQueryEndSession(WPARAM, LPARAM);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -175,7 +189,8 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   CStartPageMDIClient m_startPageClient;
   std::map<WORD, int> m_barVisibility;
   bool m_elementPropertiesAvailable = false;
-  bool m_elementPropertiesOpen = false;
+  CAtomDocuDlg* m_elementProperties = nullptr;
+  CSelectTestPdu* m_interpretationTest = nullptr;
   int m_elementPropertiesState = -1;
   int m_autoSaveMinutes = 0;
   int m_autoSaveTicks = 0;

@@ -89,9 +89,21 @@ const Prompt kPrompts[] = {
     {ID_NEW_DOP_LINEAR, u"Create a new DOP Linear\nNew DOP Linear"},
     {ID_NEW_DOP_TEXTTABLE, u"Create a new DOP Texttable\nNew DOP Texttable"},
     {ID_NEW_DOP_STRUCTURE, u"Create a new DOP Structure\nNew DOP Structure"},
-    {ID_CHECK_DATABASE, u"Check the consistency of the whole database\nCheck database"},
-    {ID_CHECK_CURRENT_DATA, u"Check the current data\nCheck current data"},
-    {ID_CHECK_UNUSED, u"Search the database for unused data\nCheck for unused data"},
+    {ID_CHECK_DATABASE, u"Check the database consistency and show result in the output area\nCheck database"},
+    {ID_CHECK_CURRENT_DATA, u"Check the current Data and show result in the output area\nCheck current data"},
+    {ID_CHECK_UNUSED, u"Check for unused data and show result in the output area\nCheck for unused data"},
+    {ID_CHECK_CURRENT_LAYER, u"Check the current Diagnostic Layer and show result in the output area"},
+    {ID_USAGE_INFO, u"Display references of the selected data in the output area"},
+    {ID_CHECK_INTERPRETATION, u"Check the interpretation of a communication service"},
+    {ID_IMPORT_ODX, u"Import of ASAM-MCD-2D file"},
+    {ID_IMPORT_PDX, u"Import of a PDX package file"},
+    {ID_IMPORT_PROTOCOL_TEMPLATE, u"Add a protocol template to the database"},
+    {ID_EXPORT_DB_ODX, u"Export complete database to ASAM MCD-2D ODX files"},
+    {ID_EXPORT_CATEGORY_ODX, u"Export current location to ASAM-MCD-D2 file"},
+    {ID_EXPORT_LAYER_ODX, u"Export current layer to ASAM-MCD-D2 file"},
+    {ID_EXPORT_BY_AUDIENCE, u"Export complete database to ASAM MCD-2D ODX files filtered by audiences"},
+    {ID_EXPORT_PDX, u"Export database in the selected PDX package file"},
+    {ID_EXPORT_WHOLE_PDX, u"Create a PDX containing all database data\nCreate a PDX"},
     {ID_CUSTOMIZE_CHECKER, u"Customize the severities of the checker rules\nCustomize checker"},
     {ID_RUN_SCRIPT, u"Run a macro\nRun script"},
     {ID_COMPARE_DATABASE, u"Compare the database with another one\nCompare database"},
@@ -169,7 +181,8 @@ const AFX_MENUITEM kFrameMenu[] = {
       {1, 0, ID_COMPARE_DATABASE, u"Compare database..."}, FILE_POPUP_END, {0, MF_POPUP, 0, u"&Edit"},             \
       {1, 0, ID_EDIT_UNDO_, u"&Undo\tCtrl+Z"}, {1, 0, ID_EDIT_REDO_, u"&Redo\tCtrl+Y"},                             \
       {1, MF_SEPARATOR, 0, nullptr}, {1, 0, ID_EDIT_CUT_, u"Cu&t\tCtrl+X"}, {1, 0, ID_EDIT_COPY_, u"&Copy\tCtrl+C"}, \
-      {1, 0, ID_EDIT_PASTE_, u"&Paste\tCtrl+V"}, {1, MF_SEPARATOR, 0, nullptr},                                    \
+      {1, 0, ID_EDIT_PASTE_, u"&Paste\tCtrl+V"}, {1, 0, ID_EDIT_PASTE_ALL_, u"Paste all"},                          \
+      {1, MF_SEPARATOR, 0, nullptr},                                                                                \
       {1, 0, ID_NEW_DATA, u"N&ew data...\tF11"}, {1, 0, ID_OVERWRITE_DATA, u"&Overwrite data"},                     \
       {1, 0, ID_DELETE_DATA, u"Delete data \tShift+F11"}, {1, 0, ID_TOGGLE_ELIMINATION, u"&Toggle Elimination"},    \
       {1, MF_SEPARATOR, 0, nullptr}, {1, 0, ID_EDIT_FIND_, u"&Find...\tCtrl+F"},                                    \
@@ -179,19 +192,22 @@ const AFX_MENUITEM kFrameMenu[] = {
       {1, 0, ID_VIEW_DESCRIPTION, u"Show description\tAlt+D"},                                                     \
       {1, 0, ID_SHOW_ELEMENT_PROPERTIES, u"Show element properties...\tAlt+Enter"}, {1, MF_SEPARATOR, 0, nullptr}, \
       {1, 0, ID_HIDE_INHERITED, u"Hide inherited data"}, {1, 0, ID_HIDE_DLCS, u"Hide Diag Layer Containers"},      \
-      viewItem, {1, 0, ID_CLEAN_OUTPUT, u"Clean output area\tF12"}, {0, MF_POPUP, 0, u"&Import"},                  \
-      {1, 0, ID_IMPORT_ODX, u"ODX ASAM MCD-2&D..."}, {1, 0, ID_IMPORT_PDX, u"PD&X package..."},                     \
+      viewItem, {1, 0, ID_OTHER_ECU, u"Other ECU...\tCtrl+F5"}, {1, 0, ID_CLEAN_OUTPUT, u"Clean output area\tF12"}, \
+      {0, MF_POPUP, 0, u"&Import"}, {1, 0, ID_IMPORT_ODX, u"ODX 2.2.0..."}, {1, 0, ID_IMPORT_PDX, u"PD&X package..."},  \
       {1, 0, ID_IMPORT_PROTOCOL_TEMPLATE, u"Protocol template..."}, {0, MF_POPUP, 0, u"E&xport"},                   \
       {1, 0, ID_EXPORT_DB_ODX, u"&Database as ODX 2.2.0..."},                                                      \
+      {1, 0, ID_EXPORT_BY_AUDIENCE, u"Database as ODX 2.2.0 filtered by audiences..."},                            \
       {1, 0, ID_EXPORT_CATEGORY_ODX, u"Selected category as ODX 2.2.0..."},                                        \
       {1, 0, ID_EXPORT_LAYER_ODX, u"Selected layer ODX v2.2.0..."}, {1, 0, ID_EXPORT_PDX, u"Selected &PDX package..."}, \
       {1, 0, ID_EXPORT_WHOLE_PDX, u"New PDX from whole database"}, {1, 0, ID_EXPORT_RTF, u"&RTF report..."},       \
       {1, 0, ID_RUNTIME_DB, u"Generate/update optimized &runtime database(s)..."}, {0, MF_POPUP, 0, u"&Check"},     \
       {1, 0, ID_CHECK_DATABASE, u"Check &database consistency \tF7"},                                              \
       {1, 0, ID_CHECK_CURRENT_DATA, u"Check current d&ata"},                                                       \
+      {1, 0, ID_CHECK_CURRENT_CATEGORY, u"Check current &ODX category"},                                           \
       {1, 0, ID_CHECK_CURRENT_LAYER, u"&Check current Diagnostic Layer"},                                          \
       {1, 0, ID_CHECK_INTERPRETATION, u"Check &interpretation..."},                                                \
       {1, 0, ID_CHECK_UNUSED, u"Check for &unused data"}, {1, 0, ID_USAGE_INFO, u"Data u&sage info \tCtrl+Shift+U"}, \
+      {1, 0, ID_CREATE_MISSING_XML_IDS, u"Create missing &XML-IDs"},                                               \
       {1, MF_SEPARATOR, 0, nullptr}, {1, 0, ID_CHECK_FILTER, u"Consistency data filter"},                          \
       {1, 0, ID_CHECK_FILTER_RESET, u"Consistency data filter reset"}, EXTRAS_POPUP, {0, MF_POPUP, 0, u"&Window"},  \
       {1, 0, ID_WINDOW_NEW, u"&New Window"}, {1, 0, ID_WINDOW_CASCADE, u"&Cascade"},                                \
@@ -221,6 +237,7 @@ const ACCEL kAccelerators[] = {
     {FVIRTKEY | FCONTROL | FSHIFT, 'U', ID_USAGE_INFO},
     {FVIRTKEY, VK_F1, ID_HELP_KELMOT},
     {FVIRTKEY, VK_F5, ID_SWITCH_VIEW},
+    {FVIRTKEY | FCONTROL, VK_F5, ID_OTHER_ECU},
     {FVIRTKEY, VK_F7, ID_CHECK_DATABASE},
     {FVIRTKEY, VK_F11, ID_NEW_DATA},
     {FVIRTKEY | FSHIFT, VK_F11, ID_DELETE_DATA},

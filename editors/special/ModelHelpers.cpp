@@ -65,9 +65,6 @@ bool requestServiceId(OmxRequest& request, uint32_t& id) {
     return false;
 }
 
-namespace {
-
-// The coded type that gives a parameter's length: its own, else its DOP's.
 OmxDiagCodedTypePtr codedTypeOf(OmxParam& p, const std::vector<ODBObjectPtr>& layers) {
     if (OmxDiagCodedTypePtr own = p.getDiagCodedType()) return own;
     OmxDataObjectPropPtr dop(p.getDopRefTarget());
@@ -81,6 +78,8 @@ OmxDiagCodedTypePtr codedTypeOf(OmxParam& p, const std::vector<ODBObjectPtr>& la
     }
     return dop ? dop->getDiagCodedType() : OmxDiagCodedTypePtr();
 }
+
+namespace {
 
 struct Placed {
     uint32_t at = 0, bytes = 0;

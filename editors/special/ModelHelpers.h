@@ -21,6 +21,9 @@ CString padHex(CString text, int width);
 bool leadingDecimal(const char16_t* text, int32_t& value);
 // The layer and the layers it inherits from, in inheritance order.
 std::vector<ODBObjectPtr> collectInheritedLayers(ODBObject* layer, bool includeSelf);
+// The coded type that gives a parameter's length: its own, else its DOP's (DOPs named by short
+// name are looked up in the layers); null when neither has one.
+OmxDiagCodedTypePtr codedTypeOf(OmxParam& p, const std::vector<ODBObjectPtr>& layers);
 // The first CODED-CONST parameter at byte 0 of a request; false when there is none.
 bool requestServiceId(OmxRequest& request, uint32_t& id);
 // The request's PDU: each parameter at its byte position, coded constants with their values,

@@ -1,0 +1,53 @@
+#include "app/ShellServices.h"
+
+#include "app/MainFrame.h"
+#include "app/settings.h"
+#include "document/DbManager.h"
+#include "editors/EditorServices.h"
+#include "lists/EditListControl.h"
+
+void installShellServices(CMainFrame* (*frame)()) {
+  DbHubServices& hub = dbHubServices();
+  hub.showElementProperties = [frame] {
+    if (CMainFrame* f = frame()) f->showElementProperties();
+  };
+  hub.closeElementProperties = [frame](bool fromWindow) {
+    if (CMainFrame* f = frame()) f->closeElementProperties(fromWindow);
+  };
+  hub.showInterpretationTest = [frame] {
+    if (CMainFrame* f = frame()) f->showInterpretationTest();
+  };
+  // The checks take the switches as 1 or 0; without a frame, the stored options.
+  hub.oemRulesCheck = [frame] {
+    CMainFrame* f = frame();
+    return f ? (f->isOemRulesCheckEnabled() ? 1 : 0) : getCheckOemRules();
+  };
+  hub.odxRsRulesCheck = [frame] {
+    CMainFrame* f = frame();
+    return f ? (f->isOdxRSCheckEnabled() ? 1 : 0) : getCheckOdxRS();
+  };
+  hub.requestSwitchEcu = [frame] {
+    if (CMainFrame* f = frame()) f->requestSwitchEcu();
+  };
+  hub.updateElementProperties = [frame](CCmdUI* ui) {
+    if (CMainFrame* f = frame()) f->updateElementPropertiesCommand(ui);
+  };
+
+  EditorServices& editors = editorServices();
+  editors.setMenuItemBitmaps = [frame](CMenu* menu, std::vector<CBitmap*>& bitmaps) {
+    if (CMainFrame* f = frame()) f->setMenuItemBitmaps(menu, bitmaps);
+  };
+  editors.getSelectedRows = [](CEditListControl* list, std::vector<int>& rows) {
+    rows.clear();
+    if (!list) return;
+    CArray<int> selected;
+    list->getSelectedRows(selected);
+    for (int i = 0; i < selected.GetSize(); ++i) rows.push_back(selected[i]);
+  };
+  editors.getRowObject = [](CEditListControl* list, int row) -> ODBObject* {
+    return list ? list->getRowObject(row).get() : nullptr;  // the row keeps its object
+  };
+  editors.getCellObject = [](CEditListControl* list, ODBObject* rowObject, unsigned column) {
+    return list ? list->getCellObject(rowObject, static_cast<int>(column)) : ODBObjectPtr();
+  };
+}

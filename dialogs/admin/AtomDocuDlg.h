@@ -1,0 +1,64 @@
+// The element-properties window: a modeless tool window over the documentation of one element
+// (its admin data, company datas and special data groups), one tab per kind the element offers.
+// It follows the object its document describes. The pages on the tabs come with the
+// documentation panels; until then a tab shows its frame empty.
+#pragma once
+
+#include <functional>
+
+#include "document/DbView.h"
+#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxcoll.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/orvadb/types.h"
+
+// The kind of one documentation tab; a tab list ends with -1.
+enum eTabItem : int { kTabNone = 0, kTabAdminData = 1, kTabCompany = 2, kTabSdg = 3, kTabProjectInfo = 4 };
+using TabItemList = CArray<eTabItem, eTabItem>;
+
+class CAtomDocuDlg : public CDialog, public DbView {
+ public:
+  // The manager of the document, the element (may be null) and the owner (the main frame); the
+  // last two values are passed as 0 and null.
+  CAtomDocuDlg(DbManager* manager, ODBObject* element, CWnd* owner, int = 0, void* = nullptr);
+  ~CAtomDocuDlg() override;
+
+  BOOL createModeless();
+  // The tabs an element offers from the classes of its child lists, in the order admin data,
+  // company data, SDGs, project info; {0, -1} for none.
+  static void collectTabItems(ODBObject* element, TabItemList& items);
+  // Rebuilds the tab strip (a spacer tab first) and shows the selected tab's frame.
+  void fillTabs(const TabItemList& items);
+  // Shows the documentation of an element (null: none).
+  void updateForElement(ODBObject* element);
+  void updateTitle(ODBObject* element);
+  void showSelectedTab(bool remember);
+  ODBObject* currentElement() const { return m_element.get(); }
+  CTabCtrl& tabStrip() { return m_tabs; }
+  // The owner's close: called when the user closes the window.
+  std::function<void()> closeRequested;
+
+  void onDescriptionObject(DbManager* manager, ODBObject* object) override;
+  void onReload() override;
+  // The database goes: the element is let go and the window asks to be closed.
+  void onDatabaseClosing() override;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  afx_msg void OnClose();
+  afx_msg void OnDestroy();
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnTabSelChange(NMHDR* header, LRESULT* result);
+  afx_msg BOOL OnHelpInfo(HELPINFO* info);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void layout();
+  DbManager* m_ownManager;
+  ODBObjectPtr m_element;
+  CWnd* m_owner;
+  CTabCtrl m_tabs;
+  CString m_rememberedTab;
+};

@@ -1,0 +1,147 @@
+#include "dialogs/services/SelectTestPdu.h"
+
+#include "app/settings.h"
+#include "dialogs/services/resources/resource.h"
+#include "document/DbManager.h"
+#include "navigators/ItemInfo.h"
+#include "navigators/OutputView.h"
+#include "platform/orvadb/orvadb.h"
+#include "platform/pavlet/stdboxes.h"
+
+namespace {
+
+constexpr int kStoredEntries = 50;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CSelectTestPdu, CDialog)
+  ON_COMMAND(IDC_TEST_INTERPRET, OnInterpret)
+  ON_COMMAND(IDCLOSE, OnCloseButton)
+  ON_WM_DESTROY()
+  ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+CSelectTestPdu::CSelectTestPdu(DbManager* manager, CWnd* parent) : CDialog(IDD_SELECT_TEST_PDU, parent), m_parent(parent) {
+  linkServiceDialogResources();
+  if (manager) {
+    setDbManager(manager);
+    if (ODBObject* current = manager->getCurrentElement()) m_element = ODBObjectPtr(current, false);
+  }
+}
+
+CSelectTestPdu::~CSelectTestPdu() { destroyView(); }
+
+BOOL CSelectTestPdu::createModeless() { return Create(IDD_SELECT_TEST_PDU, m_parent); }
+
+BOOL CSelectTestPdu::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_request.SubclassDlgItem(IDC_TEST_REQUEST, this);
+  m_response.SubclassDlgItem(IDC_TEST_RESPONSE, this);
+  loadList(m_response, u"Response%d", getInterpretationNoDefResponse());
+  loadList(m_request, u"Request%d", getInterpretationNoDefRequest());
+  updateControls();
+  CheckDlgButton(IDC_TEST_CLEAN_OUTPUT, getInterpretationClearOutput() ? BST_CHECKED : BST_UNCHECKED);
+  return TRUE;
+}
+
+void CSelectTestPdu::loadList(CComboBox& list, const char16_t* keyFormat, int chosen) {
+  COutputView* out = m_manager ? m_manager->getOutputView() : nullptr;
+  for (int i = 0; i < kStoredEntries; ++i) {
+    CString key;
+    key.Format(keyFormat, i);
+    const CString value = getInterpretationString(key);
+    if (value.IsEmpty()) break;
+    const int at = list.AddString(value);
+    if (i == chosen) list.SetCurSel(at);
+    if (out) out->selectChannel(kOutputInterpretation);
+  }
+}
+
+int CSelectTestPdu::storeList(CComboBox& list, const char16_t* keyFormat) {
+  CString shown;
+  list.GetWindowText(shown);
+  int chosen = -1;
+  for (int i = 0; i < list.GetCount() && i < kStoredEntries; ++i) {
+    CString key, entry;
+    key.Format(keyFormat, i);
+    list.GetLBText(i, entry);
+    setInterpretationString(key, entry);
+    if (entry == shown) chosen = i;
+  }
+  return chosen;
+}
+
+void CSelectTestPdu::updateControls() {
+  const DbObjectClass cls = m_element ? m_element->getClassId() : 0;
+  bool request = false, response = false, interpret = false;
+  switch (cls) {
+    case 6: request = interpret = true; break;
+    case 14: request = response = interpret = true; break;
+    case 55: case 56: case 57: case 59: case 62: case 63: case 64: case 67: response = interpret = true; break;
+    default: break;
+  }
+  if (m_request.GetSafeHwnd()) m_request.EnableWindow(request);
+  if (m_response.GetSafeHwnd()) m_response.EnableWindow(response);
+  if (CWnd* button = GetDlgItem(IDC_TEST_INTERPRET)) button->EnableWindow(interpret);
+}
+
+void CSelectTestPdu::onInterpret() {
+  if (!m_manager) return;
+  OmxDiagLayerPtr layer = m_manager->getCurrentDiagLayer();
+  if (!layer) return;
+  CString requestText, responseText;
+  m_request.GetWindowText(requestText);
+  m_response.GetWindowText(responseText);
+  std::vector<uint8_t> request, response;
+  pduBytesOf(normalizePduText(responseText), response);
+  pduBytesOf(normalizePduText(requestText), request);
+  if (IsDlgButtonChecked(IDC_TEST_CLEAN_OUTPUT))
+    if (COutputView* out = m_manager->getOutputView()) out->clearChannel(-1, false);
+  // The texts as typed become the first entries, once each in any letter case.
+  for (auto [list, text] : {std::pair{&m_response, responseText}, std::pair{&m_request, requestText}})
+    if (!text.IsEmpty() && list->FindStringExact(-1, text) < 0) list->InsertString(0, text);
+  ODBObjectPtr element = m_element;
+  const std::vector<ODBObjectPtr> layers = collectLocationLayers(layer.object());
+  InterpretTestPdu(m_test, element.get(), &layers, request, response, m_manager, 0);
+}
+
+void CSelectTestPdu::onElementSelected(ODBObject* element) {
+  m_element = element;
+  updateControls();
+}
+
+void CSelectTestPdu::onEcuViewElementSelected(CItemInfo* item) { onElementSelected(item ? item->getObject() : nullptr); }
+
+void CSelectTestPdu::OnOK() {
+  if (m_parent) m_parent->PostMessage(WM_COMMAND, ID_CLOSE_TEST_PDU);
+}
+
+void CSelectTestPdu::OnCancel() { OnOK(); }
+
+void CSelectTestPdu::OnDestroy() {
+  setInterpretationNoDefResponse(storeList(m_response, u"Response%d"));
+  setInterpretationNoDefRequest(storeList(m_request, u"Request%d"));
+  setInterpretationClearOutput(IsDlgButtonChecked(IDC_TEST_CLEAN_OUTPUT) ? 1 : 0);
+  CDialog::OnDestroy();
+}
+
+BOOL CSelectTestPdu::PreTranslateMessage(MSG* msg) {
+  if (msg && msg->message == WM_KEYDOWN && (::GetKeyState(VK_CONTROL) & 0x8000)) {
+    CWnd* focus = GetFocus();
+    for (CComboBox* list : {&m_request, &m_response}) {
+      if (!focus || !list->GetSafeHwnd()) continue;
+      if (focus != list && focus->GetParent() != list) continue;
+      const UINT forward = msg->wParam == 'V' ? WM_PASTE : msg->wParam == 'C' ? WM_COPY : msg->wParam == 'X' ? WM_CUT : 0;
+      if (forward) {
+        list->SendMessage(forward);
+        return TRUE;
+      }
+    }
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
+BOOL CSelectTestPdu::OnHelpInfo(HELPINFO*) {
+  showHelp(u"Kelmot.chm::/Html/Kelmot.html", false);
+  return TRUE;
+}
