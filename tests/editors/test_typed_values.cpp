@@ -1,6 +1,8 @@
 // Typed values: the child that follows the DOP, the unsigned child's presentations, the text
 // table and its Clear command, rebinding as a list's column editor, and what binding and leaving
 // a child must not write.
+#include <stdexcept>
+
 #include "app/resources/resource.h"
 #include "editor_fixture.h"
 #include "editors/EditorServices.h"
@@ -429,6 +431,33 @@ TEST_F(TypedBench, ListEditorRebindsAcrossRowsOfDifferentDops) {
     EXPECT_EQ(edit.Width(), client.Width());
     EXPECT_GT(combo.Width(), client.Width());
     column.DestroyWindow();
+}
+
+// A value whose writer throws, to see what a refused write leaves.
+template <> struct TypedValueAccess<OmxVt> {
+    static CString text(OmxVt& e) { return CString(e.getContent()); }
+    static void setText(OmxVt&, const char16_t*) { throw std::runtime_error("refused"); }
+    static ODBObjectPtr dop(OmxVt&, DbManager*) { return {}; }
+    static int codedDataType(OmxVt&) { return 0; }
+};
+
+TEST_F(TypedBench, AWriteThatThrowsLeavesTheModelsValueShown) {
+    OmxVtPtr vt = makeDop(eOmxPhysicalDataType_AUnicode2string, eOmxCompuCategory_Texttable)
+                      ->getCompuMethod()
+                      ->getOrCreateCompuInternalToPhys()
+                      ->appendCompuScales()
+                      ->getOrCreateCompuConst()
+                      ->getOrCreateVt();
+    vt->setContent(u"kept");
+    CValueAnyValueEdit<OmxVt> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(vt.get(), false);
+    field.stringChild.SetWindowText(u"typed");
+    EXPECT_FALSE(field.committing);
+    EXPECT_FALSE(field.stringChild.refreshing);
+    EXPECT_EQ(u8(vt->getContent()), "kept");
+    EXPECT_EQ(u8(windowText(field.stringChild)), "kept");
+    field.UnsubclassWindow();
 }
 
 TEST(TypedValueTable, EveryInstanceFormatsOnlyItsOwnClass) {
