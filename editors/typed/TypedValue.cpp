@@ -245,8 +245,7 @@ void CTypedValueEdit::showByCodedType(int codedDataType, const CString& text) {
         setActive(&unsignedChild, &unsignedChild);
         unsignedChild.setValueText(text);
     } else {
-        setActive(&stringChild, &stringChild);
-        stringChild.showText(text);
+        activate(stringChild, text);
     }
 }
 
@@ -300,8 +299,7 @@ void CValueAnyValueBase::selectForDop(ODBObject* dopObject, int codedDataType, c
     const int base = type ? type->getBaseDataType() : 0;
     switch (base) {
     case eOmxPhysicalDataType_AInt32:
-        setActive(&intChild, &intChild);
-        intChild.showText(text);
+        activate(intChild, text);
         break;
     case eOmxPhysicalDataType_AUint32:
         setActive(&unsignedChild, &unsignedChild);
@@ -309,8 +307,7 @@ void CValueAnyValueBase::selectForDop(ODBObject* dopObject, int codedDataType, c
         break;
     case eOmxPhysicalDataType_AFloat32:
     case eOmxPhysicalDataType_AFloat64:
-        setActive(&doubleChild, &doubleChild);
-        doubleChild.showText(text);
+        activate(doubleChild, text);
         doubleChild.SetBitLength(base == eOmxPhysicalDataType_AFloat32 ? e_JQVFloat32 : e_JQVFloat64);
         break;
     case eOmxPhysicalDataType_AUnicode2string: {
@@ -319,14 +316,12 @@ void CValueAnyValueBase::selectForDop(ODBObject* dopObject, int codedDataType, c
             setActive(&textTableChild, &textTableChild);
             fillTextTable(compu.object(), text);
         } else {
-            setActive(&stringChild, &stringChild);
-            stringChild.showText(text);
+            activate(stringChild, text);
         }
         break;
     }
     case eOmxPhysicalDataType_ABytefield:
-        setActive(&bitfieldChild, &bitfieldChild);
-        bitfieldChild.showText(text);
+        activate(bitfieldChild, text);
         break;
     default:
         // No physical type or one the editor has no child for: the child stays, with this

@@ -132,6 +132,12 @@ protected:
         activeWindow = window;
         activeControl = control;
     }
+    // Makes the child active with that value text.
+    template <class Child>
+    void activate(Child& child, const CString& text) {
+        setActive(&child, &child);
+        child.showText(text);
+    }
     // The value text in the child that is active now, as that child shows values.
     void showInActive(const CString& text);
     // Unsigned when the coded data type is A_UINT32, text otherwise.

@@ -461,15 +461,7 @@ TEST_F(TypedBench, AWriteThatThrowsLeavesTheModelsValueShown) {
 }
 
 TEST(TypedValueTable, EveryInstanceFormatsOnlyItsOwnClass) {
-    auto table = std::make_unique<TypedValueInstanceTable>();
-    std::apply([](auto&... field) {
-        auto check = [](auto& f) {
-            CString t = u"stale";
-            f.formatValue(nullptr, t);
-            EXPECT_TRUE(t.IsEmpty());
-        };
-        (check(field), ...);
-    }, *table);
+    expectEveryInstanceFormatsNullAsEmpty<TypedValueInstanceTable>();
 }
 
 // The DOPs of a real file choose their children.
