@@ -64,8 +64,9 @@ public:
         if (!committing && isBoundTo(object)) refresh();
     }
 
-    // Leaving a field: the database's commit, when there is one.
-    void commitDatabase();
+    // Leaving a field: the database's commit, when there is one (a composite's children commit
+    // through their owner's).
+    virtual void commitDatabase();
     // Whether the DbManager forbids writing (read-only or edit-blocked).
     bool isManagerBlocked() const;
     // The control's window (the control base is the first base of every editor).
@@ -116,6 +117,16 @@ protected:
     // The common part of binding: attach to the nearest DbManager; the result tells whether the
     // control must become read-only.
     bool attachForBind(bool readOnly);
+    // Binding of the string, numeric and check-box kinds: attach, keep the element and the
+    // creator, read-only by the DbManager or the flag (never undone), refresh.
+    template <class Control, class T>
+    void bindElement(Control& control, CBoundElement<T>& bound, T* element, CVDlgCtrlParent* creator, bool readOnly) {
+        const bool blocked = attachForBind(readOnly);
+        bound.store(element);
+        bound.creator = creator;
+        if (blocked) control.makeReadOnly();
+        refresh();
+    }
 };
 
 // The element a family instance edits and its creator; one reference held on the element.

@@ -28,11 +28,7 @@ public:
     using CBoundElement<T>::creator;
 
     void bindTyped(T* element, CVDlgCtrlParent* newCreator, bool readOnly) {
-        const bool blocked = attachForBind(readOnly);
-        this->store(element);
-        creator = newCreator;
-        if (blocked) makeReadOnly();
-        refresh();
+        bindElement(*this, *this, element, newCreator, readOnly);
     }
     void bind(ODBObject* object, CVDlgCtrlParent* newCreator) override {
         bindTyped(omxCast<T>(object), newCreator, false);

@@ -93,8 +93,9 @@ const AFX_MENUITEM kContextMenus[] = {
     {0, MF_POPUP, 0, u"13) BaseValueTreeCtrl"},
     // 14: element lists of the ECU-View
     {0, MF_POPUP, 0, u"14)"},
-    // 15: reserved
-    {0, MF_POPUP, 0, u"15)"},
+    // 15: text-table values
+    {0, MF_POPUP, 0, u"15) ValueTextTable"},
+    {1, 0, kelmot::editors::ID_TEXTTABLE_CLEAR, u"&Clear"},
 };
 
 }  // namespace

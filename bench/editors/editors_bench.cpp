@@ -14,6 +14,7 @@
 #include "editors/numeric/NumericFamilies.h"
 #include "editors/reference/RefFamilies.h"
 #include "editors/text/NameFamilies.h"
+#include "editors/typed/TypedValue.h"
 #include "platform/orvadb/odb.h"
 
 namespace {
@@ -96,6 +97,30 @@ int main(int argc, char** argv) {
         perKind("enumeration", category, [](auto& d) { return d->getCompuMethod().object(); });
         CUnitRefRefCtrl<OmxDataObjectProp> unitRef;
         perKind("ODXLINK reference", unitRef, [](auto& d) { return d.object(); });
+
+        // A typed-value column editor rebound across rows whose DOPs differ row by row.
+        auto subset = manager.getDatabaseRoot()->appendComparamSubsets();
+        std::vector<OmxComparamPtr> rows;
+        const int types[] = {eOmxPhysicalDataType_AUint32, eOmxPhysicalDataType_AInt32,
+                             eOmxPhysicalDataType_AFloat64, eOmxPhysicalDataType_ABytefield};
+        for (int i = 0; i < 10000; ++i) {
+            OmxComparamPtr c = subset->appendComparams();
+            OmxDataObjectPropPtr& d = dops[static_cast<size_t>(i)];
+            d->getOrCreatePhysicalType()->setBaseDataType(types[i % 4]);
+            c->setDataObjectPropRefTarget(d.object());
+            c->setPhysicalDefaultValue(u"12");
+            rows.push_back(c);
+        }
+        manager.getDatabase()->commit(true);
+        CValueAnyValueEdit<OmxComparam> column;
+        column.unsignedChild.SetPresentationHandling(true, e_JQVHex);
+        column.Create(nullptr, u"", WS_CHILD, CRect(0, 0, 120, 20), &page, 0);
+        const auto r0 = std::chrono::steady_clock::now();
+        for (auto& row : rows) column.bind(row.object(), nullptr);
+        std::printf("typed-value editor rebound across %zu rows: %.1f us per row (bar: under 100 us)\n", rows.size(),
+                    microseconds(r0) / static_cast<double>(rows.size()));
+        column.DestroyWindow();
+
         editors.clear();
         page.DestroyWindow();
         manager.closeDatabase(true, false);

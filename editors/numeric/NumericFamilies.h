@@ -18,11 +18,7 @@ public:
     using CBoundElement<T>::creator;
 
     void bindTyped(T* element, bool readOnly, CVDlgCtrlParent* newCreator) {
-        const bool blocked = this->attachForBind(readOnly);
-        this->store(element);
-        creator = newCreator;
-        if (blocked) this->makeReadOnly();
-        refresh();
+        this->bindElement(*this, *this, element, newCreator, readOnly);
     }
     void bind(ODBObject* object, CVDlgCtrlParent* newCreator) override {
         bindTyped(omxCast<T>(object), false, newCreator);

@@ -1,6 +1,9 @@
 #include "editors/reference/SpecialRefs.h"
 
 #include "editors/EditorServices.h"
+#include "editors/resources/editor_resource.h"
+
+using namespace kelmot::editors;
 
 CString structureWithoutWrapperText(ODBReference* holder) {
     if (!holder) return CString();
@@ -114,4 +117,59 @@ ODBObjectPtr paramIfFallback(OmxCommRelation& relation, bool in, DbManager* mana
         if (has) return ODBObjectPtr(job.object());
     }
     return {};
+}
+
+// ---- the table row's structure or DOP
+
+CStructureOrDopDlg::CStructureOrDopDlg(ODBObject* tableRow, CWnd* parent)
+    : CDialog(IDD_STRUCTURE_OR_DOP, parent), m_row(tableRow) {
+    linkEditorResources();
+}
+
+BOOL CStructureOrDopDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    OmxTableRowPtr row(m_row.get());
+    auto named = [](const ODBReferencePtr& h) {
+        ODBObjectPtr target(h ? h->getTarget() : nullptr, false);
+        return target || (h && !h->getSnRef().empty());
+    };
+    const bool structure = row && named(row->getStructureRef());
+    const bool dop = row && named(row->getDataObjectPropRef());
+    CheckRadioButton(IDC_SOD_STRUCTURE, IDC_SOD_NONE, structure || !dop ? IDC_SOD_STRUCTURE : IDC_SOD_DOP);
+    return TRUE;
+}
+
+void CStructureOrDopDlg::OnOK() {
+    switch (GetCheckedRadioButton(IDC_SOD_STRUCTURE, IDC_SOD_NONE)) {
+    case IDC_SOD_DOP: choice = kDataObjectProp; break;
+    case IDC_SOD_NONE: choice = kNone; break;
+    default: choice = kStructure; break;
+    }
+    CDialog::OnOK();
+}
+
+ODBReferencePtr StructureOrDopTraits::holder(OmxTableRow& e) {
+    ODBReferencePtr s = e.getStructureRef();
+    return s->getKind() == ODBReference::SnRef && !s->getSnRef().empty() ? s : e.getDataObjectPropRef();
+}
+
+ODBObjectPtr StructureOrDopTraits::target(OmxTableRow& e) {
+    ODBObjectPtr t = e.getStructureRefTarget();
+    return t ? t : e.getDataObjectPropRefTarget();
+}
+
+void StructureOrDopTraits::setTarget(OmxTableRow& e, ODBObject* o) {
+    e.setStructureRefTarget(o);
+    e.setDataObjectPropRefTarget(o);
+}
+
+CString structureOrDopText(ODBReference* holder) {
+    if (!holder) return CString();
+    if (holder->getKind() == ODBReference::SnRef && !holder->getSnRef().empty())
+        return CString(u"SN   ") + CString(holder->getSnRef());
+    if (holder->getKind() == ODBReference::SnRef || holder->getKind() == ODBReference::OdxLink) {
+        ODBObjectPtr target(holder->getTarget(), false);
+        return CRefEdit::targetText(target.get());
+    }
+    return CString();
 }

@@ -238,6 +238,55 @@ private:
     }
 };
 
+// The choice of dialog 399 for a table row: which of its two references the author edits.
+class CStructureOrDopDlg : public CDialog {
+public:
+    enum Choice { kStructure, kDataObjectProp, kNone };
+    CStructureOrDopDlg(ODBObject* tableRow, CWnd* parent);
+    Choice choice = kStructure;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    ODBObjectPtr m_row;
+};
+
+// A TABLE-ROW's STRUCTURE or DATA-OBJECT-PROP; the author picks the kind first.
+struct StructureOrDopTraits {
+    static constexpr const char16_t* kKey = u"StructureRef";
+    static constexpr const char16_t* kEntry = u"editStructureRef";
+    static constexpr DbObjectClass kTargetClass = 67;
+    // The STRUCTURE holder when it holds an SNREF text, else the DATA-OBJECT-PROP holder.
+    static ODBReferencePtr holder(OmxTableRow& e);
+    static ODBObjectPtr target(OmxTableRow& e);
+    static void setTarget(OmxTableRow& e, ODBObject* o);
+};
+// "SN   " and a non-empty SNREF text, else "->   " and the target; nothing for an SNPATHREF.
+CString structureOrDopText(ODBReference* holder);
+template <class T>
+class CStructureOrDopRefRefCtrl : public CRefEditT<T, StructureOrDopTraits> {
+public:
+    void selectReference() override;
+    void goToReference() override { go(true); }
+    void goToOrigin() override { go(false); }
+
+protected:
+    CString show(T& e) override {
+        const CString structure = structureOrDopText(e.getStructureRef().get());
+        return structure.IsEmpty() ? structureOrDopText(e.getDataObjectPropRef().get()) : structure;
+    }
+    void clearElement(T& e) override {
+        e.setDataObjectPropRefTarget(nullptr);
+        e.setStructureRefTarget(nullptr);
+        if (this->referenceHolder) this->referenceHolder->setTarget(nullptr);
+    }
+
+private:
+    void go(bool select);
+};
+
 // ---- fields that show something else than their target
 
 // The STRUCTURE of a table row; a structure wrapping one parameter shows that parameter's DOP.
@@ -392,6 +441,61 @@ void CParamIfHandMadeRefRefCtrlT<T, In>::go(bool select) {
         m->gotoObject(fallback.get());
 }
 
+template <class T>
+void CStructureOrDopRefRefCtrl<T>::selectReference() {
+    T* row = this->boundObject;
+    if (!row || !this->mayWrite()) return;
+    try {
+        CStructureOrDopDlg dlg(reinterpret_cast<ODBObject*>(row), nullptr);
+        if (dlg.DoModal() != IDOK) return;
+        switch (dlg.choice) {
+        case CStructureOrDopDlg::kStructure:
+            this->referenceHolder = row->getStructureRef();
+            if (editReferenceEntry(u"editStructureRef", reinterpret_cast<ODBObject*>(row), this->referenceHolder.get(),
+                                   this->getDbManager(), u"StructureRef"))
+                row->setDataObjectPropRefTarget(nullptr);
+            break;
+        case CStructureOrDopDlg::kDataObjectProp:
+            this->referenceHolder = row->getDataObjectPropRef();
+            if (editReferenceEntry(u"editDataObjectPropRef", reinterpret_cast<ODBObject*>(row),
+                                   this->referenceHolder.get(), this->getDbManager(), u"DataObjectPropRef"))
+                row->setStructureRefTarget(nullptr);
+            break;
+        case CStructureOrDopDlg::kNone:
+            this->clear();
+            break;
+        }
+    } catch (...) {
+    }
+    this->refresh();
+}
+
+template <class T>
+void CStructureOrDopRefRefCtrl<T>::go(bool select) {
+    DbManager* m = this->getDbManager();
+    T* row = this->boundObject;
+    if (!row || !m) return;
+    ODBObject* context = reinterpret_cast<ODBObject*>(row);
+    const std::pair<ODBReferencePtr, DbObjectClass> refs[] = {{row->getStructureRef(), 67},
+                                                              {row->getDataObjectPropRef(), 44}};
+    for (const auto& [holder, cls] : refs) {
+        if (ODBObjectPtr target{holder->getTarget(), false}) {
+            if (select)
+                m->selectElement(target.get(), false);
+            else
+                m->gotoObject(target.get());
+            return;
+        }
+        if (!holder->getSnRef().empty()) {
+            if (select)
+                m->gotoReference(CString(holder->getSnRef()), cls, context);
+            else
+                m->gotoReferencedObject(context, holder.get());
+            return;
+        }
+    }
+}
+
 using SpecialReferenceInstanceTable = std::tuple<
     CInParamIfHandMadeRefRefCtrl<OmxCommRelation>, COutParamIfHandMadeRefRefCtrl<OmxCommRelation>,
     CLengthKeyRefRefCtrlHandMade<OmxDiagCodedType>, CTableKeyRefRefCtrlHandMade<OmxParam>,
@@ -399,4 +503,4 @@ using SpecialReferenceInstanceTable = std::tuple<
     CDiagCommOrMultipleECUJobRefRefCtrl<OmxMatchingComponent>, CBasicStructureAndEnvdataDescRefRefCtrl<OmxField>,
     CStructureRefRefWithoutWrapperCtrl<OmxTableRow>, CComparamRefDataObjectPropRefRefCombo,
     CMyTableRefRefCtrl<OmxSnrefToTablerow>, CMyTableRowRefRefCtrl<OmxSnrefToTablerow>,
-    CCompanyDocInfoSDGs<OmxCompanyDocInfo>>;
+    CCompanyDocInfoSDGs<OmxCompanyDocInfo>, CStructureOrDopRefRefCtrl<OmxTableRow>>;

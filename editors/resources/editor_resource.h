@@ -14,3 +14,14 @@ constexpr UINT ID_REF_SELECT = 33263, ID_REF_CLEAR = 33264, ID_REF_GO_TO_ORIGIN 
 constexpr UINT ID_TEXTTABLE_CLEAR = 57632;
 
 }  // namespace kelmot::editors
+
+namespace kelmot::editors {
+
+// The choice between a table row's STRUCTURE and DATA-OBJECT-PROP.
+constexpr UINT IDD_STRUCTURE_OR_DOP = 399;
+constexpr UINT IDC_SOD_STRUCTURE = 3991, IDC_SOD_DOP = 3992, IDC_SOD_NONE = 3993;
+
+// Keeps the editors' dialog templates in the program.
+void linkEditorResources();
+
+}  // namespace kelmot::editors

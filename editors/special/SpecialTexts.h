@@ -39,11 +39,7 @@ class CShowOnlyT : public CTextEdit, public CBoundElement<T> {
 public:
     using CBoundElement<T>::boundObject;
     void bindTyped(T* element, CVDlgCtrlParent* newCreator, bool readOnly) {
-        const bool blocked = attachForBind(readOnly);
-        this->store(element);
-        this->creator = newCreator;
-        if (blocked) makeReadOnly();
-        refresh();
+        bindElement(*this, *this, element, newCreator, readOnly);
     }
     void bind(ODBObject* object, CVDlgCtrlParent* creator) override { bindTyped(omxCast<T>(object), creator, false); }
     void refresh() override {

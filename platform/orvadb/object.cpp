@@ -1,5 +1,6 @@
 // Objects: slots, scalar values, children, lists, change recording and events.
 #include "platform/orvadb/internal.h"
+#include "platform/orvadb/content.h"
 #include "platform/orvadb/path_texts.h"
 
 #include <algorithm>
@@ -544,6 +545,20 @@ bool isPresent(const ODBObject* o, const MemberMeta* m) {
     default:
         return slotHas(o, m->slot);
     }
+}
+
+bool hasContent(const ODBObject* o, bool recursive) {
+    if (!o) return false;
+    for (const MemberMeta* m : o->getClassMeta()->members) {
+        if (!isPresent(o, m)) continue;
+        if (!recursive || !m->holdsObjects()) return true;
+        const uint32_t n = getItemCount(o, m);
+        for (uint32_t i = 0; i < n; ++i) {
+            const ODBObject* c = m->kind == MemberKind::Child ? getChildObject(o, m) : getItem(o, m, i);
+            if (hasContent(c, true)) return true;
+        }
+    }
+    return false;
 }
 
 ObjectExtras* extras(ODBObject* o, bool create) {

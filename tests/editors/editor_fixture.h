@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <tuple>
 #include <string>
 
 #include "document/DbManager.h"
@@ -71,6 +73,20 @@ struct Bench : ::testing::Test {
     }
     ODB* db() const { return manager.getDatabase(); }
 };
+
+// Every instance of a family table formats no object as the empty text.
+template <class Table>
+void expectEveryInstanceFormatsNullAsEmpty() {
+    auto table = std::make_unique<Table>();
+    std::apply([](auto&... field) {
+        auto check = [](auto& f) {
+            CString t = u"stale";
+            f.formatValue(nullptr, t);
+            EXPECT_TRUE(t.IsEmpty());
+        };
+        (check(field), ...);
+    }, *table);
+}
 
 // A creator that makes an element on request and counts the requests.
 struct CountingCreator : CVDlgCtrlParent {

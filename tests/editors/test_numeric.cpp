@@ -5,15 +5,7 @@
 using namespace edtest;
 
 TEST(NumericTable, EveryInstanceFormatsOnlyItsOwnClass) {
-    auto table = std::make_unique<NumericInstanceTable>();
-    std::apply([](auto&... field) {
-        auto check = [](auto& f) {
-            CString t = u"stale";
-            f.formatValue(nullptr, t);
-            EXPECT_TRUE(t.IsEmpty());
-        };
-        (check(field), ...);
-    }, *table);
+    expectEveryInstanceFormatsNullAsEmpty<NumericInstanceTable>();
 }
 
 namespace {

@@ -204,15 +204,7 @@ TEST_F(Bench, SetWindowTextIfChangedComparesExactly) {
 #include "editors/text/AttributeFamilies.h"
 
 TEST(AttributeStringTable, EveryInstanceFormatsOnlyItsOwnClass) {
-    auto table = std::make_unique<AttributeStringInstanceTable>();
-    std::apply([](auto&... field) {
-        auto check = [](auto& f) {
-            CString t = u"stale";
-            f.formatValue(nullptr, t);
-            EXPECT_TRUE(t.IsEmpty());
-        };
-        (check(field), ...);
-    }, *table);
+    expectEveryInstanceFormatsNullAsEmpty<AttributeStringInstanceTable>();
 }
 
 TEST_F(Bench, SharedBaseAttributesAndTheDynIdDeviations) {

@@ -502,3 +502,81 @@ TEST_F(RefBench, StructureWithoutWrapperAndSdgTexts) {
     sdgs.formatValue(info.object(), t);
     EXPECT_EQ(u8(t), "SDGs ->> ");
 }
+
+TEST_F(RefBench, StructureOrDopShowsEitherAndChoosesTheKindFirst) {
+    auto structure = dds->appendStructures();
+    structure->setShortName(u"STR");
+    structure->setOdxId(u"ID.STR");
+    auto row = dds->appendTables()->appendTableRows();
+    CStructureOrDopRefRefCtrl<OmxTableRow> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+
+    // Display: the STRUCTURE first, the DOP when the structure shows nothing.
+    const struct {
+        std::function<void()> set;
+        const char* shown;
+    } displays[] = {
+        {[&] { row->setStructureRefTarget(structure.object()); }, "->   STR"},
+        {[&] { row->getStructureRef()->setSnRef(u"STR_SN"); }, "SN   STR_SN"},
+        {[&] {
+             row->getStructureRef()->setSnRef(u"");
+             row->setDataObjectPropRefTarget(dop.object());
+         },
+         "->   DOP_Speed"},
+        {[&] { row->getStructureRef()->setSnPathRef(u"A.B"); }, "->   DOP_Speed"},
+        {[&] { row->setDataObjectPropRefTarget(nullptr); }, ""},
+    };
+    for (const auto& d : displays) {
+        d.set();
+        field.bindTyped(row.get(), nullptr, false);
+        EXPECT_EQ(u8(text(IDC_EDIT1)), d.shown);
+    }
+
+    SelectionDouble selection;
+    selection.answer = [&](ODBReference* h) { return h->setTarget(structure.object()); };
+    row->setDataObjectPropRefTarget(dop.object());
+    field.bindTyped(row.get(), nullptr, false);
+    {
+        // Cancel in the kind dialog: nothing happens.
+        kelmot::test::PromptScript script;
+        script.dialog(IDD_STRUCTURE_OR_DOP, IDCANCEL);
+        field.selectReference();
+    }
+    EXPECT_EQ(selection.calls, 0);
+    {
+        // The dialog preselects the DOP for a row that has only a DOP; "Structure" takes the
+        // structure and drops the DOP.
+        kelmot::test::PromptScript script;
+        script.dialog(IDD_STRUCTURE_OR_DOP, [](CDialog& d) {
+            EXPECT_EQ(d.GetCheckedRadioButton(IDC_SOD_STRUCTURE, IDC_SOD_NONE), static_cast<int>(IDC_SOD_DOP));
+            d.CheckRadioButton(IDC_SOD_STRUCTURE, IDC_SOD_NONE, IDC_SOD_STRUCTURE);
+            d.SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        });
+        field.selectReference();
+    }
+    EXPECT_EQ(u8(selection.key), "StructureRef");
+    EXPECT_EQ(row->getStructureRefTarget().get(), structure.object());
+    EXPECT_FALSE(row->getDataObjectPropRefTarget());
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "->   STR");
+    {
+        // "none" removes both.
+        kelmot::test::PromptScript script;
+        script.dialog(IDD_STRUCTURE_OR_DOP, [](CDialog& d) {
+            d.CheckRadioButton(IDC_SOD_STRUCTURE, IDC_SOD_NONE, IDC_SOD_NONE);
+            d.SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        });
+        field.selectReference();
+    }
+    EXPECT_FALSE(row->getStructureRefTarget());
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "");
+    // A blocked database opens no dialog (an unexpected prompt would fail the script).
+    manager.setEditBlocked(true);
+    {
+        kelmot::test::PromptScript script;
+        field.selectReference();
+    }
+    manager.setEditBlocked(false);
+    field.UnsubclassWindow();
+}

@@ -1,6 +1,8 @@
 // Attribute access, path texts and references.
 #include "support.h"
 
+#include "platform/orvadb/content.h"
+
 #include <functional>
 
 using namespace odbtest;
@@ -252,6 +254,32 @@ TEST_F(Model, ListsAndChildren) {
     std::vector<ForeignEntry> f{{0, ForeignKind::Comment, "<!-- x -->"}, {2, ForeignKind::Element, "<X-Y a=\"1\"/>"}};
     ASSERT_TRUE(setForeign(req.get(), f));
     EXPECT_EQ(getForeign(req.get()), f);
+}
+
+TEST_F(Model, WhatTheFieldEditorsAskOfObjects) {
+    REQUIRE_MODEL();
+    // hasContent: any attribute, reference or child; recursive: only children that hold something
+    OmxDataObjectPropPtr dop(add(ddds(m.bv.get()).get(), kDataObjectProp));
+    dop->removeShortName();
+    EXPECT_FALSE(hasContent(dop.object(), false));
+    OmxPhysicalTypePtr type = dop->getOrCreatePhysicalType();
+    EXPECT_TRUE(hasContent(dop.object(), false));
+    EXPECT_FALSE(hasContent(dop.object(), true)) << "an empty child holds nothing";
+    type->setBaseDataType(eOmxPhysicalDataType_AUint32);
+    EXPECT_TRUE(hasContent(dop.object(), true));
+    dop->removePhysicalType();
+    dop->getUnitRef()->setSnRef(u"km");
+    EXPECT_TRUE(hasContent(dop.object(), false)) << "a reference counts";
+
+    // a COMPARAM-REF's value asked by class: made when absent, none when it is of the other class
+    OmxProtocolPtr protocol(add(m.container.get(), kProtocol, u"P"));
+    OmxComparamRefPtr ref = protocol->appendComparamRefs();
+    OmxSimpleValuePtr simple(ref->getOrCreateValue(OmxSimpleValuePtr::classId));
+    ASSERT_TRUE(simple);
+    EXPECT_EQ(OmxSimpleValuePtr(ref->getOrCreateValue(OmxSimpleValuePtr::classId)).object(), simple.object());
+    OmxComparamRefPtr other = protocol->appendComparamRefs();
+    other->createValue(OmxComplexValuePtr::classId);
+    EXPECT_FALSE(OmxSimpleValuePtr(other->getOrCreateValue(OmxSimpleValuePtr::classId)));
 }
 
 }  // namespace
