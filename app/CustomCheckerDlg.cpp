@@ -20,6 +20,7 @@ enum Column { kCode, kDefault, kCurrent, kCount, kNumber, kKind, kColumnCount };
 
 constexpr LPCTSTR kCannotBeUndone = u"The next action cannot be undone!\nDo you want to go on?";
 constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+constexpr int kMinimumWidth = 460, kMinimumHeight = 300;
 
 bool odxRSCheckEnabled() {
   CKelmixApp* app = kelmixApp();
@@ -284,12 +285,23 @@ void CCustomCheckerDlg::OnCancel() {
 
 void CCustomCheckerDlg::OnSize(UINT nType, int cx, int cy) {
   CDialog::OnSize(nType, cx, cy);
-  if (m_list.GetSafeHwnd()) m_align.AlignItems(this);
+  if (!m_list.GetSafeHwnd() || nType == SIZE_MINIMIZED) return;
+  // A size below the minimum is enlarged first; the layout follows with that size.
+  CRect window;
+  GetWindowRect(&window);
+  if (!m_enlarging && (window.Width() < kMinimumWidth || window.Height() < kMinimumHeight)) {
+    m_enlarging = true;
+    SetWindowPos(nullptr, 0, 0, std::max<int>(window.Width(), kMinimumWidth), std::max<int>(window.Height(), kMinimumHeight),
+                 SWP_NOMOVE | SWP_NOZORDER);
+    m_enlarging = false;
+    return;
+  }
+  m_align.AlignItems(this);
 }
 
 void CCustomCheckerDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
-  info->ptMinTrackSize.x = 460;
-  info->ptMinTrackSize.y = 300;
+  info->ptMinTrackSize.x = kMinimumWidth;
+  info->ptMinTrackSize.y = kMinimumHeight;
 }
 
 BOOL CCustomCheckerDlg::OnHelpInfo(HELPINFO*) {

@@ -75,5 +75,6 @@ class CCustomCheckerDlg : public CDialog, public ListCtrlEditEventListener {
   CDlgAlign m_align;
   DatabaseCheckConfig* m_config;
   int m_sortKey = 0;
+  bool m_enlarging = false;
   CMap<CheckerRuleConfig*, CheckerRuleConfig*, CheckState, CheckState> m_pendingChanges;
 };

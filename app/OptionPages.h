@@ -5,10 +5,18 @@
 #include "editors/DialogBases.h"
 #include "platform/mfc/afxcmn.h"
 
-// A page bound to no database: its fields stay as the dialog manager leaves them.
+// A page bound to no database. Enter and Escape in it act on the Options dialog around it.
 class COptionSubDialog : public CSubDialog {
  public:
   void enableControls(int) override {}
+  void OnOK() override { forward(IDOK); }
+  void OnCancel() override { forward(IDCANCEL); }
+
+ private:
+  void forward(int command) {
+    CWnd* frame = GetParent();
+    if (CWnd* dialog = frame ? frame->GetParent() : nullptr) dialog->SendMessage(WM_COMMAND, static_cast<WPARAM>(command));
+  }
 };
 
 class COptionCommonSubDialog : public COptionSubDialog {

@@ -100,6 +100,16 @@ TEST_F(Checker, ListsTheRulesOfTheRuleSetAndTheOdxRsSwitch) {
     const char* expected[] = {"4000000C", "No runtime", "No runtime", "0", "12", "Corvane"};
     for (int sub = 0; sub < 6; ++sub) EXPECT_EQ(kelmot::test::utf8(dlg.ruleList().GetItemText(row, sub)), expected[sub]);
     kelmot::test::captureWindow(&dlg, "app_customize_checker.png");
+    // Made smaller than its minimum, the dialog keeps the minimum and the buttons stay below the list.
+    dlg.MoveWindow(0, 0, 300, 200);
+    CRect window, list, save;
+    dlg.GetWindowRect(&window);
+    EXPECT_GE(window.Width(), 460);
+    EXPECT_GE(window.Height(), 300);
+    dlg.ruleList().GetWindowRect(&list);
+    dlg.GetDlgItem(IDC_CHECKER_SAVE)->GetWindowRect(&save);
+    EXPECT_GT(save.top, list.bottom);
+    EXPECT_LE(save.bottom, window.bottom);
     return IDCANCEL;
   });
 }

@@ -212,6 +212,20 @@ TEST_F(Options, SeparatorsAreCheckedBeforeAnythingIsWritten) {
   }
 }
 
+TEST_F(Options, EscapeInAPageClosesTheDialogWithoutWriting) {
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(runOptions(
+      [&](COptionDlg& dlg) {
+        kelmot::test::showActive(&dlg);
+        check(dlg.commonPage(), IDC_OPT_HIDE_INHERITED, true);
+        CWnd* separator = dlg.commonPage()->GetDlgItem(IDC_OPT_CSV_SEPARATOR);
+        separator->SetFocus();
+        kelmot::test::pressKey(separator, Qt::Key_Escape);
+      },
+      {}, false));
+  EXPECT_EQ(getHideInheritedItems(), 0);
+}
+
 TEST_F(Options, AutosaveMinutesAreClampedAndRestartTheFrameCount) {
   const struct {
     const char* typed;
