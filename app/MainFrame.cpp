@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "app/CustomCheckerDlg.h"
 #include "app/KelmixApp.h"
+#include "app/OptionDlg.h"
 #include "app/profilenames.h"
 #include "app/resources/resource.h"
 #include "platform/mfc/afxres.h"
@@ -441,8 +443,14 @@ void CMainFrame::OnUpdateShowElementProperties(CCmdUI* pCmdUI) {
 
 // ---------------------------------------------------------------- commands
 
-void CMainFrame::OnCustomizeChecker() {}
-void CMainFrame::OnOptions() {}
+void CMainFrame::OnCustomizeChecker() {
+  CCustomCheckerDlg dialog;
+  dialog.DoModal();
+}
+void CMainFrame::OnOptions() {
+  COptionDlg dialog(this);
+  if (dialog.DoModal() == IDOK) restartAutosave();
+}
 
 void CMainFrame::OnToggleToolbar(UINT nID) {
   CToolbarVC10* tb = getToolbar(IDR_TB_STANDARD + (nID - ID_VIEW_TB_STANDARD));

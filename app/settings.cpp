@@ -1,10 +1,9 @@
 #include "app/settings.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <set>
 
 #include "app/profilenames.h"
+#include "platform/bramkit/Bramkit.h"
 #include "platform/mfc/afxdocview.h"
 
 namespace {
@@ -205,10 +204,7 @@ CString getRuleSetDisplayName(int n) {
 
 void setConfigurationFolder(LPCTSTR folder) { configurationFolder() = folder ? folder : u""; }
 CString getConfigurationFolder() {
-  if (configurationFolder().IsEmpty() && QCoreApplication::instance()) {
-    QString d = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Config"));
-    return CString(reinterpret_cast<LPCTSTR>(d.utf16()), static_cast<int>(d.size()));
-  }
+  if (configurationFolder().IsEmpty()) return CString::FromUtf8(Bramkit::SystemInformation::getConfigPath());
   return configurationFolder();
 }
 

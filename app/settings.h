@@ -156,8 +156,8 @@ CString getRuleSetDisplayName(int number);
 // The configuration folder, "AuthoringRuleSets", then the rule set's folder (none for 0 and
 // numbers outside 1 to 5).
 CString getRuleSetFolder(int number);
-// The installation's configuration folder; set once at start-up (default: "Config" beside the
-// program).
+// The configuration folder that start-up copies the default rule sets into (default: the
+// utility library's configuration path); a folder set here takes its place.
 void setConfigurationFolder(LPCTSTR folder);
 CString getConfigurationFolder();
 bool isCorvaneRuleSet();

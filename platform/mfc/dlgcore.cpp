@@ -6,6 +6,7 @@
 
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afximpl.h"
+#include "platform/mfc/afxddv.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/mfc/afxres.h"
 
@@ -611,6 +612,13 @@ void DDX_LBIndex(CDataExchange* dx, int id, int& i) {
   if (!w) return;
   if (dx->m_bSaveAndValidate) i = static_cast<int>(w->SendMessage(LB_GETCURSEL));
   else w->SendMessage(LB_SETCURSEL, static_cast<WPARAM>(static_cast<INT_PTR>(i)));
+}
+void DDV_MinMaxInt(CDataExchange* dx, int v, int lo, int hi) {
+  if (!dx->m_bSaveAndValidate || (v >= lo && v <= hi)) return;
+  CString text;
+  text.Format(u"Please enter an integer between %d and %d.", lo, hi);
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  dx->Fail();
 }
 void DDV_MaxChars(CDataExchange* dx, const CString& v, int n) {
   if (dx->m_bSaveAndValidate && v.GetLength() > n) {

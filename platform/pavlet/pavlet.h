@@ -8,5 +8,6 @@
 #include "platform/pavlet/jqvicons.h"
 #include "platform/pavlet/jqvprofile.h"
 #include "platform/pavlet/jqvvalue.h"
+#include "platform/pavlet/listctrledit.h"
 #include "platform/pavlet/progressbar.h"
 #include "platform/pavlet/redrawstopper.h"

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <mutex>
 #include <vector>
+#include <utility>
 
 class CheckerRuleConfig {
 public:
@@ -52,6 +53,8 @@ private:
 class DatabaseCheckConfig {
 public:
     DatabaseCheckConfig();
+    // A configuration of these rules instead of the checker's own (tools and tests).
+    explicit DatabaseCheckConfig(std::vector<CheckerRuleConfig> rules) : m_rules(std::move(rules)) {}
     uint32_t getRuleCount() const { return static_cast<uint32_t>(m_rules.size()); }
     CheckerRuleConfig* getRule(uint32_t index);   // null past the end
     CheckerRuleConfig* findRule(uint32_t id);     // by identifier, null when none

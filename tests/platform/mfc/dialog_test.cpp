@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include "platform/mfc/afxddv.h"
 #include "platform/mfc/afxres.h"
 #include "tests/platform/mfc/mfc_test_util.h"
 
@@ -588,6 +589,41 @@ TEST_F(ComboTest, UserChoiceWritesTheTextThenNotifies) {
   EXPECT_EQ(CWnd::GetFocus(), &drop);
   list.SetFocus();
   EXPECT_EQ(frame.take(), "CBN_KILLFOCUS:21 CBN_SETFOCUS:22");
+}
+
+// An integer field with a range: the number is taken before the range check reports it; a
+// text that is no number keeps the last value.
+class RangeDialog : public CDialog {
+ public:
+  RangeDialog() : CDialog(IDD_ASK) {}
+  int minutes = 5;
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Text(dx, IDC_NAME, minutes);
+    DDV_MinMaxInt(dx, minutes, 0, 100);
+  }
+};
+
+TEST(Dialog, IntegerRangeCheckReportsWithTheFrameworkMessage) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* message;  // null: accepted
+    int value;
+  };
+  const Case cases[] = {{u"42", nullptr, 42},
+                        {u"0", nullptr, 0},
+                        {u"250", u"Please enter an integer between 0 and 100.", 250},
+                        {u"-1", u"Please enter an integer between 0 and 100.", -1},
+                        {u"many", u"Please enter an integer.", 5}};
+  for (const Case& c : cases) {
+    RangeDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_ASK, nullptr));
+    dlg.SetDlgItemText(IDC_NAME, c.text);
+    PromptScript script;
+    if (c.message) script.messageBox(c.message);
+    EXPECT_EQ(dlg.UpdateData(TRUE), c.message ? FALSE : TRUE) << kelmot::test::utf8(c.text);
+    EXPECT_EQ(dlg.minutes, c.value) << kelmot::test::utf8(c.text);
+    dlg.DestroyWindow();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,401 @@
+// The Options dialog run from the frame's command: what OK writes and when it refuses, the
+// rule-set change with the saved list layouts, the pages' lists, and the help per tab.
+#include "tests/app/shell_fixture.h"
+
+#include <QApplication>
+#include <QTextBrowser>
+#include <algorithm>
+#include <functional>
+
+#include "app/OptionDlg.h"
+#include "app/resources/options_resource.h"
+#include "app/resources/resource.h"
+#include "app/settings.h"
+#include "document/DbManager.h"
+#include "document/DbView.h"
+#include "document/KelEdiXDoc.h"
+#include "platform/orvadb/check/checker.h"
+
+namespace shelltest {
+namespace {
+
+using namespace kelmot::res;
+
+// The rule sets live in the user's configuration folder.
+class Options : public Shell {
+ protected:
+  void TearDown() override {
+    Shell::TearDown();
+    getCheckerConfiguration()->setRuleSetFolder({});
+  }
+  void makeRuleSetFolders(std::vector<const char*> names) {
+    for (const char* name : names) QDir().mkpath(userConfig() + "/AuthoringRuleSets/" + name);
+  }
+
+  // Runs "Options..." of the frame; act works in the open dialog before OK is pressed. The
+  // messages are those OK is expected to show. True when OK closed the dialog.
+  bool runOptions(const std::function<void(COptionDlg&)>& act, std::vector<const char16_t*> messages = {},
+                  bool pressOk = true) {
+    bool closed = false;
+    kelmot::test::PromptScript script;
+    script.dialog(IDD_OPTIONS, [&](CDialog& d) {
+      auto& dlg = static_cast<COptionDlg&>(d);
+      act(dlg);
+      if (pressOk) dlg.SendMessage(WM_COMMAND, IDOK);
+      closed = dlg.m_bEnded;
+      return IDCANCEL;
+    });
+    for (const char16_t* m : messages) script.messageBox(m);
+    frame()->SendMessage(WM_COMMAND, ID_OPTIONS);
+    return closed;
+  }
+
+  static void check(CSubDialog* page, int id, bool on) { page->CheckDlgButton(id, on ? BST_CHECKED : BST_UNCHECKED); }
+  static void choose(CSubDialog* page, int id, LPCTSTR text) {
+    auto* combo = static_cast<CComboBox*>(page->GetDlgItem(id));
+    ASSERT_GE(combo->SelectString(-1, text), 0) << kelmot::test::utf8(text);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+  }
+  static std::vector<std::string> entries(CSubDialog* page, int id) {
+    auto* combo = static_cast<CComboBox*>(page->GetDlgItem(id));
+    std::vector<std::string> out;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      CString t;
+      combo->GetLBText(i, t);
+      out.push_back(kelmot::test::utf8(t));
+    }
+    return out;
+  }
+  static std::string selected(CSubDialog* page, int id) {
+    CString t;
+    page->GetDlgItem(id)->GetWindowText(t);
+    return kelmot::test::utf8(t);
+  }
+};
+
+// Writes a layout value when the element dialogs go: as a list does when it is destroyed.
+struct ClosingList : DbView {
+  std::vector<ODBObject*> selections;
+  void onElementSelected(ODBObject* element) override {
+    selections.push_back(element);
+    if (!element) setListColumInfo(u"IDX_DTCS_CTRL", u"0 1 100 0 0");
+  }
+};
+
+TEST_F(Options, TheRuleSetChangeEmptiesExactlyTheListedLayouts) {
+  struct Case {
+    const char* name;
+    int stored;
+    const char16_t* choice;  // null: as the dialog opens
+    const char* shown;
+    int written;
+    bool emptied;
+  };
+  const Case cases[] = {
+      {"unchanged", 2, nullptr, "Ravelle", 2, false},
+      {"none to Ravelle", 0, u"Ravelle", "<none>", 2, true},
+      {"Fennick stored", 5, nullptr, "<none>", 0, true},
+      {"folder missing", 3, nullptr, "<none>", 0, true},
+  };
+  makeRuleSetFolders({"Corvane", "Ravelle", "Pellow", "Fennick"});
+  const QString db = path("options.qyd");
+  makeDatabase(db, {u"First", u"Second"});
+  ASSERT_TRUE(start());
+  auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(db), false));
+  ASSERT_NE(doc, nullptr);
+  DbManager* manager = frame()->getActiveDbManager();
+  ASSERT_EQ(manager, doc->getDbManager());
+  OmxDiagLayerContainerPtr second = manager->getDatabaseRoot()->getDiagLayerContainers(1);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setAuthoring(c.stored);
+    const std::vector<LPCTSTR>& lists = COptionDlg::ruleSetLayoutLists();
+    for (LPCTSTR list : lists) setListColumInfo(list, u"0 1 80 0 0");
+    setListColumInfo(u"IDX_NOT_LISTED_CTRL", u"0 1 80 0 0");
+    setListOrderArray(u"IDX_DTCS_CTRL", u"0/1/2");
+    manager->selectElement(second.get());
+    ClosingList spy;
+    manager->registerView(&spy);
+
+    EXPECT_TRUE(runOptions([&](COptionDlg& dlg) {
+      EXPECT_EQ(selected(dlg.rulesPage(), IDC_OPT_RULE_SET), c.shown);
+      if (c.choice) choose(dlg.rulesPage(), IDC_OPT_RULE_SET, c.choice);
+    }));
+    manager->unregisterView(&spy);
+
+    EXPECT_EQ(getAuthoring(), c.written);
+    int empty = 0;
+    for (LPCTSTR list : lists) empty += getListColumInfo(list).IsEmpty() ? 1 : 0;
+    EXPECT_EQ(empty, c.emptied ? 76 : 0);
+    EXPECT_EQ(lists.size(), 76u);
+    EXPECT_EQ(kelmot::test::utf8(getListColumInfo(u"IDX_NOT_LISTED_CTRL")), "0 1 80 0 0");
+    EXPECT_EQ(kelmot::test::utf8(getListOrderArray(u"IDX_DTCS_CTRL")), "0/1/2");
+    ODBObjectPtr current(manager->getCurrentElement(), false);
+    EXPECT_EQ(current.get(), second.get());
+    // Deselected before the layouts were emptied (the spy's write is gone), selected again after.
+    auto cleared = std::find(spy.selections.begin(), spy.selections.end(), nullptr);
+    if (c.emptied) {
+      ASSERT_NE(cleared, spy.selections.end());
+      EXPECT_NE(std::find(cleared, spy.selections.end(), second.get()), spy.selections.end());
+      EXPECT_EQ(kelmot::test::utf8(getCheckerConfiguration()->getRuleSetFolder()),
+                kelmot::test::utf8(getRuleSetFolder(c.written)));
+    } else {
+      EXPECT_EQ(cleared, spy.selections.end());
+    }
+    EXPECT_EQ(kelmot::test::utf8(frame()->statusBar().GetPaneText(frame()->statusBar().CommandToIndex(ID_INDICATOR_RULESET))),
+              kelmot::test::utf8(getRuleSetDisplayName(c.written)));
+  }
+}
+
+TEST_F(Options, TheRuleListOffersExistingFoldersAndOemRulesOnlyWhereTheyApply) {
+  makeRuleSetFolders({"Corvane", "Ravelle", "Pellow", "Tamsin_Oker", "Fennick"});
+  ASSERT_TRUE(start());
+  setAuthoring(4);
+  runOptions(
+      [&](COptionDlg& dlg) {
+        COptionCheckerSubDialog* rules = dlg.rulesPage();
+        EXPECT_EQ(entries(rules, IDC_OPT_RULE_SET),
+                  (std::vector<std::string>{"<none>", "Corvane", "Ravelle", "Pellow", "Tamsin/Oker"}));
+        EXPECT_EQ(selected(rules, IDC_OPT_RULE_SET), "Pellow");
+        const struct {
+          const char16_t* name;
+          int number;
+          bool oem;
+        } sets[] = {{u"<none>", 0, false},
+                    {u"Corvane", 1, false},
+                    {u"Ravelle", 2, true},
+                    {u"Tamsin/Oker", 3, true},
+                    {u"Pellow", 4, true}};
+        for (const auto& s : sets) {
+          choose(rules, IDC_OPT_RULE_SET, s.name);
+          EXPECT_EQ(rules->getSelectedRuleSet(), s.number) << kelmot::test::utf8(s.name);
+          // The page itself is behind the first tab: the check box's own visibility counts.
+          EXPECT_EQ((rules->GetDlgItem(IDC_OPT_CHECK_OEM)->GetStyle() & WS_VISIBLE) != 0, s.oem) << kelmot::test::utf8(s.name);
+        }
+        EXPECT_FALSE(rules->GetDlgItem(IDC_OPT_AUTO_CHECK)->IsWindowEnabled());
+        EXPECT_FALSE(dlg.commonPage()->GetDlgItem(IDC_OPT_LANGUAGE)->IsWindowEnabled());
+        EXPECT_EQ(selected(dlg.commonPage(), IDC_OPT_LANGUAGE), "English");
+      },
+      {}, false);
+  // Cancel wrote nothing.
+  EXPECT_EQ(getAuthoring(), 4);
+}
+
+TEST_F(Options, SeparatorsAreCheckedBeforeAnythingIsWritten) {
+  const struct {
+    const char16_t* separator;
+    const char16_t* textSeparator;
+    const char16_t* message;
+  } cases[] = {
+      {u";", u";", u"The CSV Separator and CSV Text separator cannot be equal"},
+      {u",", u"", u"The CSV Separator or CSV Text separator cannot be empty"},
+      {u"", u"\"", u"The CSV Separator or CSV Text separator cannot be empty"},
+  };
+  ASSERT_TRUE(start());
+  const CString separator = getCsvSeparator(), textSeparator = getCsvTextSeparator();
+  for (const auto& c : cases) {
+    EXPECT_FALSE(runOptions(
+        [&](COptionDlg& dlg) {
+          check(dlg.commonPage(), IDC_OPT_HIDE_INHERITED, true);
+          check(dlg.expertViewPage(), IDC_OPT_HIDE_DLCS, true);
+          dlg.userInfoPage()->SetDlgItemText(IDC_OPT_USER_NAME, u"Somebody");
+          dlg.commonPage()->SetDlgItemText(IDC_OPT_CSV_SEPARATOR, c.separator);
+          dlg.commonPage()->SetDlgItemText(IDC_OPT_CSV_TEXT_SEPARATOR, c.textSeparator);
+        },
+        {c.message}));
+    EXPECT_EQ(getHideInheritedItems(), 0);
+    EXPECT_EQ(getHideDLCs(), 0);
+    EXPECT_TRUE(getUserInfoUserName().IsEmpty());
+    EXPECT_EQ(getCsvSeparator(), separator);
+    EXPECT_EQ(getCsvTextSeparator(), textSeparator);
+  }
+}
+
+TEST_F(Options, EscapeInAPageClosesTheDialogWithoutWriting) {
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(runOptions(
+      [&](COptionDlg& dlg) {
+        kelmot::test::showActive(&dlg);
+        check(dlg.commonPage(), IDC_OPT_HIDE_INHERITED, true);
+        CWnd* separator = dlg.commonPage()->GetDlgItem(IDC_OPT_CSV_SEPARATOR);
+        separator->SetFocus();
+        kelmot::test::pressKey(separator, Qt::Key_Escape);
+      },
+      {}, false));
+  EXPECT_EQ(getHideInheritedItems(), 0);
+}
+
+TEST_F(Options, AutosaveMinutesAreClampedAndRestartTheFrameCount) {
+  const struct {
+    const char* typed;
+    const char16_t* message;
+    int stored;
+  } cases[] = {
+      {"250", u"Please enter an integer between 0 and 100.", 100},
+      {"many", u"Please enter an integer.", 7},
+      {"0", nullptr, 0},
+      {"12", nullptr, 12},
+  };
+  ASSERT_TRUE(start());
+  for (const auto& c : cases) {
+    setAutoSaveMinutes(7);
+    frame()->restartAutosave();
+    frame()->autosaveTick();
+    ASSERT_EQ(frame()->autosaveTicks(), 1);
+    EXPECT_TRUE(runOptions(
+        [&](COptionDlg& dlg) { dlg.savePage()->SetDlgItemText(IDC_OPT_AUTOSAVE_MINUTES, CString::FromUtf8(c.typed)); },
+        c.message ? std::vector<const char16_t*>{c.message} : std::vector<const char16_t*>{}))
+        << c.typed;
+    EXPECT_EQ(getAutoSaveMinutes(), c.stored) << c.typed;
+    EXPECT_EQ(frame()->autosaveMinutes(), c.stored);
+    // Minutes of 0 stop the timer; others start the count again.
+    EXPECT_EQ(frame()->hasAutosaveTimer(), c.stored > 0) << c.typed;
+    if (c.stored > 0) EXPECT_EQ(frame()->autosaveTicks(), 0) << c.typed;
+  }
+}
+
+TEST_F(Options, TheSpinButtonsStepOneMinuteWithinTheRange) {
+  ASSERT_TRUE(start());
+  setAutoSaveMinutes(99);
+  runOptions(
+      [&](COptionDlg& dlg) {
+        dlg.tabControl().SetCurSel(4);
+        NMHDR change{dlg.tabControl().GetSafeHwnd(), IDC_OPTIONS_TAB, TCN_SELCHANGE};
+        dlg.SendMessage(WM_NOTIFY, IDC_OPTIONS_TAB, reinterpret_cast<LPARAM>(&change));
+        kelmot::test::pump();
+        CWnd* spin = dlg.savePage()->GetDlgItem(IDC_OPT_AUTOSAVE_SPIN);
+        CRect r;
+        spin->GetClientRect(&r);
+        auto minutes = [&] { return static_cast<int>(dlg.savePage()->GetDlgItemInt(IDC_OPT_AUTOSAVE_MINUTES)); };
+        EXPECT_EQ(minutes(), 99);
+        for (int i = 0; i < 3; ++i) kelmot::test::click(spin, r.Width() / 2, 2);
+        EXPECT_EQ(minutes(), 100);
+        kelmot::test::click(spin, r.Width() / 2, r.Height() - 2);
+        EXPECT_EQ(minutes(), 99);
+        dlg.savePage()->SetDlgItemText(IDC_OPT_AUTOSAVE_MINUTES, u"1");
+        for (int i = 0; i < 3; ++i) kelmot::test::click(spin, r.Width() / 2, r.Height() - 2);
+        EXPECT_EQ(minutes(), 0);
+      },
+      {}, false);
+}
+
+TEST_F(Options, UserInfoAndTheUserClassComeBackAsWritten) {
+  const struct {
+    int stored;
+    const char* shown;
+  } classes[] = {{0, "Administrator"}, {1, "ECU developer"}, {7, "ECU developer"}};
+  ASSERT_TRUE(start());
+  for (const auto& c : classes) {
+    setUserClass(c.stored);
+    runOptions([&](COptionDlg& dlg) { EXPECT_EQ(selected(dlg.userInfoPage(), IDC_OPT_USER_CLASS), c.shown) << c.stored; },
+               {}, false);
+  }
+
+  const std::pair<int, const char16_t*> fields[] = {
+      {IDC_OPT_USER_NAME, u"Ann Author"}, {IDC_OPT_USER_SHORTNAME, u"AA"}, {IDC_OPT_DEPARTMENT, u"Diagnostics"},
+      {IDC_OPT_ADDRESS, u"1 Road"},       {IDC_OPT_ZIP, u"12345"},         {IDC_OPT_CITY, u"Town"},
+      {IDC_OPT_PHONE, u"+1 2"},           {IDC_OPT_FAX, u"+1 3"},          {IDC_OPT_EMAIL, u"ann@example.org"},
+      {IDC_OPT_HOMEPAGE, u"example.org"}, {IDC_OPT_COMPANY_NAME, u"Firm"}, {IDC_OPT_COMPANY_SHORTNAME, u"F"},
+  };
+  setUserClass(0);
+  EXPECT_TRUE(runOptions([&](COptionDlg& dlg) {
+    COptionUserinfoSubDialog* page = dlg.userInfoPage();
+    for (const auto& [id, text] : fields) page->SetDlgItemText(id, text);
+    check(page, IDC_OPT_USER_AS_DEFAULT, true);
+    check(page, IDC_OPT_COMPANY_AS_DEFAULT, true);
+    choose(page, IDC_OPT_USER_CLASS, u"ECU developer");
+    check(dlg.commonPage(), IDC_OPT_JAR_CHECKSUM, true);
+    check(dlg.commonPage(), IDC_OPT_FORCE_PROJECT, true);
+    check(dlg.ecuViewPage(), IDC_OPT_SHOW_SWITCH_DLG, true);
+    check(dlg.ecuViewPage(), IDC_OPT_HIDE_INHERITED_TABLES, true);
+    check(dlg.rulesPage(), IDC_OPT_CHECK_ODXRS, true);
+    dlg.commonPage()->SetDlgItemText(IDC_OPT_CSV_SEPARATOR, u",");
+    dlg.commonPage()->SetDlgItemText(IDC_OPT_CSV_TEXT_SEPARATOR, u"'");
+  }));
+  EXPECT_EQ(getUserClass(), 1);
+  EXPECT_EQ(kelmot::test::utf8(getUserInfoUserName()), "Ann Author");
+  EXPECT_EQ(kelmot::test::utf8(getUserInfoHomepage()), "example.org");
+  EXPECT_EQ(kelmot::test::utf8(getUserInfoCompanyShortName()), "F");
+  EXPECT_EQ(getUserInfoAsDefault(), 1);
+  EXPECT_EQ(getUserInfoCompanyAsDefault(), 1);
+  EXPECT_EQ(getJarChecksumGeneration(), 1);
+  EXPECT_EQ(getForceProject(), 1);
+  EXPECT_EQ(getShowSwitchDlgAlways(), 1);
+  EXPECT_EQ(getHideInheritedTables(), 1);
+  EXPECT_EQ(kelmot::test::utf8(getCsvSeparator()), ",");
+  EXPECT_EQ(kelmot::test::utf8(getCsvTextSeparator()), "'");
+  EXPECT_EQ(getCheckOdxRS(), 1);
+  EXPECT_TRUE(frame()->isOdxRSCheckEnabled());
+
+  runOptions(
+      [&](COptionDlg& dlg) {
+        for (const auto& [id, text] : fields) {
+          CString shown;
+          dlg.userInfoPage()->GetDlgItemText(id, shown);
+          EXPECT_EQ(kelmot::test::utf8(shown), kelmot::test::utf8(CString(text))) << id;
+        }
+        EXPECT_EQ(selected(dlg.userInfoPage(), IDC_OPT_USER_CLASS), "ECU developer");
+        EXPECT_EQ(dlg.rulesPage()->IsDlgButtonChecked(IDC_OPT_CHECK_ODXRS), 1u);
+      },
+      {}, false);
+}
+
+TEST_F(Options, OpensOnCommonAndF1ShowsTheSelectedTabsTopic) {
+  // The help pages beside the program, as the help function finds them.
+  const QString help = QCoreApplication::applicationDirPath() + "/help/Kelmot/Html/";
+  std::vector<QString> pages;
+  for (int tab = -1; tab <= COptionDlg::kPageCount; ++tab) {
+    CString topic = COptionDlg::helpTopicOf(tab);
+    QString page = help + QString::fromUtf16(topic.GetString()).section('/', -1);
+    writeFile(page, "<html><body>options</body></html>");
+    pages.push_back(page);
+  }
+  auto topic = [](int tab) { return kelmot::test::utf8(COptionDlg::helpTopicOf(tab)); };
+  EXPECT_EQ(topic(-1), topic(6));
+  for (int a = 0; a <= COptionDlg::kPageCount; ++a)
+    for (int b = a + 1; b <= COptionDlg::kPageCount; ++b) EXPECT_NE(topic(a), topic(b));
+
+  auto shownHelp = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* browser = qobject_cast<QTextBrowser*>(w); browser && browser->isVisible())
+        return browser->source().fileName().toStdString();
+    return std::string();
+  };
+  ASSERT_TRUE(start());
+  const char* names[] = {"common", "expertview", "ecuview", "rules", "save", "userinfo"};
+  runOptions(
+      [&](COptionDlg& dlg) {
+        kelmot::test::showActive(&dlg);
+        EXPECT_EQ(dlg.selectedTab(), 0);
+        for (int tab = 0; tab < COptionDlg::kPageCount; ++tab) {
+          dlg.tabControl().SetCurSel(tab);
+          NMHDR change{dlg.tabControl().GetSafeHwnd(), IDC_OPTIONS_TAB, TCN_SELCHANGE};
+          dlg.SendMessage(WM_NOTIFY, IDC_OPTIONS_TAB, reinterpret_cast<LPARAM>(&change));
+          kelmot::test::pump();
+          EXPECT_EQ(dlg.selectedTab(), tab);
+          CSubDialog* pages[] = {dlg.commonPage(), dlg.expertViewPage(), dlg.ecuViewPage(),
+                                 dlg.rulesPage(),  dlg.savePage(),       dlg.userInfoPage()};
+          for (int p = 0; p < COptionDlg::kPageCount; ++p) EXPECT_EQ(pages[p]->IsWindowVisible() != FALSE, p == tab);
+          kelmot::test::captureWindow(&dlg, std::string("app_options_") + names[tab] + ".png");
+        }
+        // F1 in a field of the Save page.
+        dlg.tabControl().SetCurSel(4);
+        NMHDR change{dlg.tabControl().GetSafeHwnd(), IDC_OPTIONS_TAB, TCN_SELCHANGE};
+        dlg.SendMessage(WM_NOTIFY, IDC_OPTIONS_TAB, reinterpret_cast<LPARAM>(&change));
+        CWnd* minutes = dlg.savePage()->GetDlgItem(IDC_OPT_AUTOSAVE_MINUTES);
+        minutes->SetFocus();
+        kelmot::test::pressKey(minutes, Qt::Key_F1);
+        EXPECT_EQ(shownHelp(), "OptionsSave.html");
+        dlg.tabControl().SetCurSel(3);
+        dlg.SendMessage(WM_NOTIFY, IDC_OPTIONS_TAB, reinterpret_cast<LPARAM>(&change));
+        dlg.tabControl().SetFocus();
+        kelmot::test::pressKey(&dlg.tabControl(), Qt::Key_F1);
+        EXPECT_EQ(shownHelp(), "OptionsRules.html");
+      },
+      {}, false);
+  for (const QString& page : pages) QFile::remove(page);
+}
+
+}  // namespace
+}  // namespace shelltest
