@@ -40,10 +40,14 @@ BOOL CExpertViewFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
     if (auto* view = dynamic_cast<DbView*>(m_pane)) view->setDbManager(manager);
     if (manager) manager->setNavigatorFrame(this);
   }
+  // Without buttons and lines at the root the fixed folders could not be opened.
+  m_locations->ModifyStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
   m_locations->GetTreeCtrl().SetImageList(getElementImageList(), TVSIL_NORMAL);
+  m_locations->GetTreeCtrl().SetImageList(getElementStateImageList(), TVSIL_STATE);
   // Once, before the document opens its database: the open fills the tree below these nodes.
   m_locations->buildRootItems();
   m_items->initTreeStyleAndImages();
+  SetActiveView(m_locations);
   return TRUE;
 }
 

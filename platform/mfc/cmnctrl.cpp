@@ -1417,6 +1417,12 @@ class TreeNative : public NativeClass {
   LRESULT proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) override {
     HWND h = toHandle(k);
     switch (msg) {
+      case WM_STYLECHANGED:
+        if (TreeWidget* w = twidget(k)) {
+          w->setRootIsDecorated(k->style & TVS_LINESATROOT);
+          w->setItemsExpandable(k->style & TVS_HASBUTTONS);
+        }
+        return 0;
       case WM_KEYDOWN: {
         NMTVKEYDOWN nm{};
         nm.hdr.code = TVN_KEYDOWN;

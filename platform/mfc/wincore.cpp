@@ -1964,7 +1964,10 @@ BOOL CWnd::ModifyStyle(DWORD rem, DWORD add, UINT) {
   if (!k) return FALSE;
   DWORD old = k->style;
   k->style = (k->style & ~rem) | add;
-  return old != k->style;
+  if (old == k->style) return FALSE;
+  // Controls that map styles onto their widget follow the change, as they do on Windows.
+  ::SendMessage(GetSafeHwnd(), WM_STYLECHANGED, WPARAM(GWL_STYLE), 0);
+  return TRUE;
 }
 BOOL CWnd::ModifyStyleEx(DWORD rem, DWORD add, UINT) {
   KWindow* k = fromHandle(GetSafeHwnd());

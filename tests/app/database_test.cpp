@@ -304,6 +304,10 @@ TEST_F(Databases, TheCategoryNavigatorShowsEachFolderAndObjectOnce) {
   CategoryTree imported = categoryTreeOf(docs()[0]);
   EXPECT_EQ(imported.roots, fixed);
   EXPECT_TRUE(imported.twice.empty()) << imported.twice.front();
+  auto* locations = dynamic_cast<CWnd*>(docs()[0]->getLocationTree());
+  ASSERT_NE(locations, nullptr);
+  const DWORD buttons = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+  EXPECT_EQ(locations->GetStyle() & buttons, buttons) << "the folders of the Category Navigator can't be opened";
   OmxKelmotDbPtr root = docs()[0]->getDbManager()->getDatabaseRoot();
   ASSERT_EQ(root->getDiagLayerContainersCount(), 1u);
   EXPECT_EQ(imported.nodes[root->getDiagLayerContainers(0).object()], 1);

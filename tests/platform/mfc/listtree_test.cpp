@@ -228,6 +228,23 @@ class TreeTest : public ::testing::Test {
 
 TEST_F(TreeTest, SortedInsertIgnoresCase) { EXPECT_EQ(children(root), "Alpha alpha2 beta gamma "); }
 
+// A view's tree gets its buttons after creation: the widget must follow, or no folder opens.
+TEST(TreeStyle, ButtonsAndRootLinesFollowAStyleChangeAfterCreation) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, u"p", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 200, 200), nullptr, 0));
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &parent, 9));
+  auto* view = static_cast<QTreeView*>(tree.GetQWidget());
+  EXPECT_FALSE(view->rootIsDecorated());
+  EXPECT_FALSE(view->itemsExpandable());
+  tree.ModifyStyle(0, TVS_HASBUTTONS | TVS_LINESATROOT);
+  EXPECT_TRUE(view->rootIsDecorated());
+  EXPECT_TRUE(view->itemsExpandable());
+  tree.ModifyStyle(TVS_HASBUTTONS | TVS_LINESATROOT, 0);
+  EXPECT_FALSE(view->rootIsDecorated());
+  EXPECT_FALSE(view->itemsExpandable());
+}
+
 TEST_F(TreeTest, SelectItemNotifiesBeforeItReturns) {
   HTREEITEM beta = tree.GetNextSiblingItem(tree.GetNextSiblingItem(tree.GetChildItem(root)));
   ASSERT_TRUE(tree.SelectItem(beta));
