@@ -28,6 +28,7 @@ BOOL CExpertViewFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
   if (!m_outer.CreateView(0, 1, paneClass, CSize(520, 540), ctx)) return FALSE;
   m_outer.PlacePane(&m_navigators, 0, 0);
   m_outer.SetColumnInfo(0, 260, 50);
+  m_outer.RecalcLayout();
   m_locations = static_cast<CLocationTree*>(m_navigators.GetPane(0, 0));
   m_items = static_cast<CItemTree*>(m_navigators.GetPane(1, 0));
   m_pane = m_outer.GetPane(0, 1);
