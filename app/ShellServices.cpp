@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "document/DbManager.h"
 #include "editors/EditorServices.h"
+#include "lists/DiagLayerOverviewDlg.h"
 #include "lists/EditListControl.h"
 
 void installShellServices(CMainFrame* (*frame)()) {
@@ -33,10 +34,15 @@ void installShellServices(CMainFrame* (*frame)()) {
     if (CMainFrame* f = frame()) f->updateElementPropertiesCommand(ui);
   };
 
-  EditorServices& editors = editorServices();
-  editors.setMenuItemBitmaps = [frame](CMenu* menu, std::vector<CBitmap*>& bitmaps) {
+  hub.showDatabaseOverview = &showDatabaseOverview;
+  // Context menus of the hub's views and of the field editors take the toolbar images alike.
+  auto menuImages = [frame](CMenu* menu, std::vector<CBitmap*>& bitmaps) {
     if (CMainFrame* f = frame()) f->setMenuItemBitmaps(menu, bitmaps);
   };
+  hub.setMenuItemBitmaps = menuImages;
+
+  EditorServices& editors = editorServices();
+  editors.setMenuItemBitmaps = menuImages;
   editors.getSelectedRows = [](CEditListControl* list, std::vector<int>& rows) {
     rows.clear();
     if (!list) return;

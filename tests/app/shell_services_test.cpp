@@ -22,7 +22,6 @@ using namespace kelmot::res;
 const std::set<std::string> kNotTheShells = {
     "checkDatabase",           // a replacement for tests; the shell keeps the document's own check
     "clipboard",               // the object clipboard comes with the clipboard and paste code
-    "showDatabaseOverview",    // the layer overview dialog comes with the lists
     "editDescription",         // the XHTML description dialog comes with the documentation dialogs
     "editRolesList",           // the role list editor, likewise
     "editCompanyDocInfoSdgs",  // the company doc info SDG dialog, likewise
@@ -47,6 +46,7 @@ TEST_F(Shell, StartUpFillsEveryServiceTheShellGives) {
       KELMOT_SERVICE(h, closeElementProperties), KELMOT_SERVICE(h, closeInterpretationTest),
       KELMOT_SERVICE(h, isMacroRunning), KELMOT_SERVICE(h, checkDatabase), KELMOT_SERVICE(h, requestSwitchEcu),
       KELMOT_SERVICE(h, updateElementProperties), KELMOT_SERVICE(h, showDatabaseOverview),
+      KELMOT_SERVICE(h, setMenuItemBitmaps),
       KELMOT_SERVICE(h, oemRulesCheck), KELMOT_SERVICE(h, odxRsRulesCheck), KELMOT_SERVICE(h, showInterpretationTest),
       KELMOT_SERVICE(e, getSelectedRows), KELMOT_SERVICE(e, getRowObject), KELMOT_SERVICE(e, getCellObject),
       KELMOT_SERVICE(e, editDescription), KELMOT_SERVICE(e, setMenuItemBitmaps), KELMOT_SERVICE(e, editRolesList),
