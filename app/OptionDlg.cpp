@@ -13,13 +13,13 @@ using namespace kelmot::res;
 
 namespace {
 
-struct PageSpec {
+struct PageEntry {
   LPCTSTR caption;
   int frameId;
   UINT templateId;
   LPCTSTR helpTopic;
 };
-const PageSpec kPages[COptionDlg::kPageCount] = {
+const PageEntry kPages[COptionDlg::kPageCount] = {
     {u"Common", IDC_FRAME_COMMON, IDD_OPTIONS_COMMON, u"Kelmot.chm::/Html/OptionsCommon.html"},
     {u"Expert-View", IDC_FRAME_EXPERTVIEW, IDD_OPTIONS_EXPERTVIEW, u"Kelmot.chm::/Html/OptionsExpertView.html"},
     {u"ECU-View", IDC_FRAME_ECUVIEW, IDD_OPTIONS_ECUVIEW, u"Kelmot.chm::/Html/OptionsEcuView.html"},
@@ -98,11 +98,11 @@ BOOL COptionDlg::OnInitDialog() {
   m_tab.AdjustRect(FALSE, &page);
   m_align.AddItem(IDC_OPTIONS_TAB, 0, 11, 0);
   m_align.AddItem(IDC_OPTIONS_TAB, 0, 12, 0);
-  for (const PageSpec& spec : kPages) {
-    m_align.AddItem(spec.frameId, IDC_OPTIONS_TAB, 0, page.left - tab.left);
-    m_align.AddItem(spec.frameId, IDC_OPTIONS_TAB, 2, page.top - tab.top);
-    m_align.AddItem(spec.frameId, IDC_OPTIONS_TAB, 6, page.Width() - tab.Width());
-    m_align.AddItem(spec.frameId, IDC_OPTIONS_TAB, 7, page.Height() - tab.Height());
+  for (const PageEntry& entry : kPages) {
+    m_align.AddItem(entry.frameId, IDC_OPTIONS_TAB, 0, page.left - tab.left);
+    m_align.AddItem(entry.frameId, IDC_OPTIONS_TAB, 2, page.top - tab.top);
+    m_align.AddItem(entry.frameId, IDC_OPTIONS_TAB, 6, page.Width() - tab.Width());
+    m_align.AddItem(entry.frameId, IDC_OPTIONS_TAB, 7, page.Height() - tab.Height());
   }
   for (int button : {IDCANCEL, IDOK}) {
     m_align.AddItem(button, IDC_OPTIONS_TAB, 4, 0);

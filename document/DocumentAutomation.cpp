@@ -59,10 +59,10 @@ ODBObjectPtr findDiagLayer(ODBObject* root, std::u16string_view name) {
 }
 
 std::vector<ODBObjectPtr> comparamSpecsOf(ODBObject* root) {
-  std::vector<ODBObjectPtr> specs;
+  std::vector<ODBObjectPtr> found;
   const orvadb::MemberMeta* m = root->getClassMeta()->member("ComparamSpecs");
-  for (uint32_t i = 0, n = m ? orvadb::getItemCount(root, m) : 0; i < n; ++i) specs.push_back(orvadb::itemRef(root, m, i));
-  return specs;
+  for (uint32_t i = 0, n = m ? orvadb::getItemCount(root, m) : 0; i < n; ++i) found.push_back(orvadb::itemRef(root, m, i));
+  return found;
 }
 
 // The template file of a protocol, compared exactly; null for any other text.
@@ -73,8 +73,8 @@ const char16_t* comparamSpecTemplate(std::u16string_view protocol) {
   return nullptr;
 }
 
-// The spec the template import brought: the last one that was not there before; when the import
-// only refreshed a spec that was, the one named as the template file.
+// The COMPARAM-SPEC the template import brought: the last one that was not there before; when the
+// import only refreshed one that was, the one named as the template file.
 ODBObjectPtr importedComparamSpec(ODBObject* root, const std::vector<ODBObjectPtr>& before, ODBObject* old,
                                   std::u16string_view templateFile) {
   const std::vector<ODBObjectPtr> after = comparamSpecsOf(root);
@@ -86,7 +86,8 @@ ODBObjectPtr importedComparamSpec(ODBObject* root, const std::vector<ODBObjectPt
   return ODBObjectPtr();
 }
 
-// Every protocol that used the old spec uses the new one; the old spec leaves the database.
+// Every protocol that referenced the old COMPARAM-SPEC references the new one; the old one leaves
+// the database.
 bool exchangeComparamSpec(ODBObject* old, ODBObject* replacement) {
   ODBObject* root = old->getParent();
   if (!root || old == replacement) return false;

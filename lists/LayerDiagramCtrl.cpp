@@ -272,7 +272,7 @@ void CLayerDiagramCtrl::setRoot(OmxKelmotDbPtr root, bool selectable) {
 void CLayerDiagramCtrl::buildItems() {
     ODBObject* root = m_root.object();
     if (!root) return;
-    for (ODBObject* spec : itemsOf(root, "ComparamSpecs")) m_layers.addItem(new CLayerItemComparmSpec(spec));
+    for (ODBObject* comparams : itemsOf(root, "ComparamSpecs")) m_layers.addItem(new CLayerItemComparmSpec(comparams));
     for (ODBObject* container : itemsOf(root, "DiagLayerContainers"))
         for (const LayerKind& kind : kKinds)
             for (ODBObject* layer : itemsOf(container, kind.list)) {

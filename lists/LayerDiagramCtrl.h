@@ -1,4 +1,4 @@
-// The database overview picture: a box per comparam spec and diagnostic layer in rows by kind,
+// The database overview picture: a box per COMPARAM-SPEC and diagnostic layer in rows by kind,
 // with inheritance lines (a triangle under the parent) and plain lines for references.
 #pragma once
 

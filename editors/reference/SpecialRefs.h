@@ -43,7 +43,7 @@ private:
 };
 
 KELMOT_REF_FAMILY(CProtStackHandMadeBase, ProtStackRef, u"ProtStackRef", u"editProtStackRefHandMade", 328)
-// The PROT-STACK of a PROTOCOL, offered from the comparam specs ticked in the enclosing page.
+// The PROT-STACK of a PROTOCOL, offered from the COMPARAM-SPECs ticked in the enclosing page.
 template <class T>
 class CProtStackHandMadeRefRefCtrl : public CProtStackHandMadeBase<T> {
 public:
