@@ -1,5 +1,6 @@
 // The document as an automation object: its dispatch map and the interface it answers. The
-// document belongs to its template, so releasing the last client reference does not delete it.
+// document's own reference is its template's; a closed document lives on until the last client
+// reference goes.
 #pragma once
 
 #include "platform/mfc/afxautomation.h"
@@ -12,7 +13,6 @@ class DocumentDispatch : public CCmdTargetAutomation {
 
  protected:
   ~DocumentDispatch() override = default;
-  void onFinalRelease() override {}
 };
 
 // The wrapper object of a database object for automation clients (ZebCom's); null for null.

@@ -12,6 +12,12 @@ class CCmdTargetAutomation : public ole::DispatchObject {
 
   // The object's dispatch interface; bAddRef gives the caller one reference of its own.
   LPDISPATCH GetIDispatch(BOOL bAddRef);
+  // The owner (a document's close) gives up its reference: the object goes with the last
+  // client reference, and clients' calls until then answer that it is disconnected.
+  void releaseFromOwner() {
+    disconnect();
+    Release();
+  }
 
  protected:
   ~CCmdTargetAutomation() override = default;

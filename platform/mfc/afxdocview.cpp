@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/mfc/afxautomation.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afximpl.h"
 
@@ -124,7 +125,10 @@ void CDocument::OnCloseDocument() {
   }
   m_bAutoDelete = autoDelete;
   DeleteContents();
-  if (m_bAutoDelete) delete this;
+  if (!m_bAutoDelete) return;
+  // Automation clients may still hold the document; the last of them frees it.
+  if (auto* automation = dynamic_cast<CCmdTargetAutomation*>(this)) automation->releaseFromOwner();
+  else delete this;
 }
 
 BOOL CDocument::CanCloseFrame(CFrameWnd* frame) {

@@ -492,6 +492,7 @@ HRESULT DispatchObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPAR
                                EXCEPINFO* info, UINT* argErr)
 {
     if (!(riid == IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+    if (disconnected_) return RPC_E_DISCONNECTED;
     AddRef();  // a member may drop the caller's last reference
     HRESULT hr = table_.invoke(static_cast<DispatchObject*>(this), id, flags, params, result, info, argErr);
     Release();

@@ -216,10 +216,14 @@ protected:
     virtual HRESULT queryExtra(REFIID riid, void** object) { return E_NOINTERFACE; }
     // The last reference is gone; by default the object deletes itself.
     virtual void onFinalRelease() { delete this; }
+    // The object's owner is done with it while clients may still hold references: their calls
+    // answer RPC_E_DISCONNECTED from now on, and the last Release frees the object.
+    void disconnect() { disconnected_ = true; }
 
 private:
     const DispatchTable& table_;
     std::atomic<ULONG> refs_{1};
+    std::atomic<bool> disconnected_{false};
 };
 
 // An enumerator over a snapshot of values (For Each over a collection).

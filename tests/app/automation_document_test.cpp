@@ -277,6 +277,10 @@ TEST_F(DocumentMembers, CreateTestDataLeavesAConsistentStateSavedWithoutAsking) 
   EXPECT_FALSE(active()->m_automationCall);
   EXPECT_FALSE(db()->isModified());
   call(app(), u"CloseActiveDocument", {flag(false)});
+  // The test still holds the closed document, as a client may: it answers, it does not crash.
+  HRESULT hr = S_OK;
+  call(doc(), u"Save", {}, DISPATCH_METHOD, &hr);
+  EXPECT_EQ(hr, RPC_E_DISCONNECTED);
   ODB* again = openKelmotDb(file_.toStdU16String().c_str(), true);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->getRoot()->getConsistencyState(), 0);
@@ -349,6 +353,10 @@ TEST_F(DocumentMembers, AMacroEditsTheDatabaseAsOneStepAndTheChangeOutlivesSaveA
   EXPECT_EQ(db()->getUndoCount(), steps + 1);
   EXPECT_FALSE(db()->isModified());
   call(app(), u"CloseActiveDocument", {flag(false)});
+  // The test still holds the closed document, as a client may: it answers, it does not crash.
+  HRESULT hr = S_OK;
+  call(doc(), u"Save", {}, DISPATCH_METHOD, &hr);
+  EXPECT_EQ(hr, RPC_E_DISCONNECTED);
   ODB* again = openKelmotDb(file_.toStdU16String().c_str(), true);
   ASSERT_TRUE(again);
   OmxKelmotDbPtr r = again->getRoot();
