@@ -336,7 +336,8 @@ bool ODBReference::setTarget(ODBObject* obj) {
     }
     const ClassMeta* c = obj->getClassMeta();
     Data d;
-    bool linkAllowed = !m || *m->xmlName;
+    // a reference that ODX does not carry (no element names at all) links by ODX ID
+    bool linkAllowed = !m || *m->xmlName || (!*m->snrefName && !*m->snpathrefName);
     if (linkAllowed && c->odxId && isPresent(obj, c->odxId)) {
         d.kind = OdxLink;
         d.idRef = MString(textOf(obj, c->odxId));

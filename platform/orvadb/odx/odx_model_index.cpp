@@ -97,6 +97,8 @@ std::unique_ptr<ClassIndex> build(const ClassMeta* cls)
                 idx->plan.push_back({"", {m}});
             continue;
         }
+        if (m->holdsReferences() && empty(m->xmlName) && empty(m->snrefName) && empty(m->snpathrefName))
+            continue;   // database-only link
         bool list = m->kind == K::List || m->kind == K::RefList;
         if (m->kind == K::Ref && !empty(m->xmlName) && !empty(cls->element) &&
             std::string_view(m->xmlName) == cls->element) {

@@ -237,7 +237,7 @@ TEST(ModelTable, MembersAreValidUniqueIdentifiersWithKnownTypes) {
                 EXPECT_TRUE(concrete) << where << ": the subtree of " << r.itemClass << " has no element";
             }
         }
-        if (r.kind == "REF") EXPECT_FALSE(r.xml.empty() && r.snref.empty() && r.snpathref.empty()) << where << " allows no reference kind";
+        // a REF without element names is a link of the database alone; a list of them ODX has not
         if (r.kind == "REFLIST") EXPECT_FALSE(r.xml.empty() && r.snref.empty() && r.snpathref.empty()) << where << " allows no reference kind";
     }
 }

@@ -1,9 +1,12 @@
 // ODX and PDX import: bad input leaves the database alone, references across documents, messages,
 // lenient input and the import settings.
+#include "platform/orvadb/file_proxy.h"
 #include "platform/orvadb/odb.h"
+#include "platform/orvadb/omx.h"
 #include "platform/orvadb/odx/odx_document.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/odx/pdx_archive.h"
 #include "platform/orvadb/odx/xml_compare.h"
 #include "tests/platform/orvadb_odx/test_support.h"
 
@@ -484,6 +487,47 @@ TEST(PdxPackages, ImportKeepsOtherMembersAndExportWritesThemBack)
 
     job.catalogName = u"nope";
     EXPECT_EQ(exportDatabaseData(d.db, job), 3);
+}
+
+// Where the catalog's files live (a document of the database, an external path) is the
+// database's own state: the package written from it is the package read, and reads no link back.
+TEST(PdxPackages, FileLinksStayOutOfThePackage)
+{
+    ScratchDir dir;
+    const std::vector<std::string> files = {"A.odx-cs", "S.odx-c", "job.jar"};
+    makeZip(dir / "p.pdx", {{"index.xml", indexXml(files)}, {"A.odx-cs", kSubsetA}, {"S.odx-c", kSpecUsingA},
+                            {"job.jar", "code"}});
+    Db d;
+    resetCapture();
+    ASSERT_EQ(importPdx(d.db, dir / "p.pdx"), kPdxImported) << captured().all();
+    OmxCatalogPtr catalog = d.db->getRoot()->getCatalogs(0);
+    ASSERT_TRUE(catalog && catalog->getAblocksCount() == 3);
+    OmxFilePtr internal = catalog->getAblocks(0)->getFiles(0), external = catalog->getAblocks(2)->getFiles(0);
+    ASSERT_TRUE(internal->setDocumentRefTarget(container(d.db, "A")));
+    internal->setProxyState(eOmxFileLink_Internal);
+    external->setProxyState(eOmxFileLink_External);
+    external->setStoredPath(u"/elsewhere/job.jar");
+    d.db->commit(true);
+
+    const std::string written = (dir / "out.pdx").string();
+    ASSERT_TRUE(writePDXPackage(d.db, u"cat", orvadb::fromUtf8(written), captureCallback)) << captured().all();
+    odx::PdxArchive zip;
+    std::string error, text;
+    ASSERT_TRUE(zip.open(written, odx::getPdxExtractLimit(), error)) << error;
+    ASSERT_TRUE(zip.read("index.xml", text, error)) << error;
+    odx::XmlDifference diff;
+    EXPECT_TRUE(odx::compareXmlCanonical(indexXml(files), text, &diff)) << diff.text() << "\n" << text;
+
+    Db again;
+    resetCapture();
+    ASSERT_EQ(importPdx(again.db, written), kPdxImported) << captured().all();
+    OmxCatalogPtr read = again.db->getRoot()->getCatalogs(0);
+    ASSERT_TRUE(read && read->getAblocksCount() == 3);
+    for (uint32_t i = 0; i < 3; ++i) {
+        OmxFilePtr f = read->getAblocks(i)->getFiles(0);
+        EXPECT_EQ(orvadb::toUtf8(f->getContent()), files[i]);
+        EXPECT_FALSE(f->hasProxyState() || f->hasStoredPath() || f->hasDocumentRef()) << files[i];
+    }
 }
 
 TEST(OdxExport, WritesEntriesAndNeverLeavesAHalfFile)
