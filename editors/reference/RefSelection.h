@@ -26,7 +26,8 @@ struct RefSelection {
         editDiagCommOrMultipleEcuJobRef;
     // The DATA-OBJECT-PROP of a COMPARAM, in and out.
     std::function<bool(ODBObject* comparam, ODBObjectPtr& dop, DbManager*)> selectComparamDataObjectProp;
-    // The file of an A-block: an ODX document (document set) or an external path.
+    // The file of an A-block: an ODX document (document set) or an external path; while none is
+    // installed the file field offers its own choice (selectOdxFileRef of OdxFileRef.h).
     std::function<bool(ODBObject* fileProxy, ODBObjectPtr& document, CString& path, DbManager*)> selectOdxFileRef;
 };
 RefSelection& refSelection();

@@ -2,6 +2,7 @@
 
 #include "editors/EditorServices.h"
 #include "editors/resources/editor_resource.h"
+#include "platform/orvadb/file_proxy.h"
 
 using namespace kelmot::editors;
 
@@ -172,4 +173,20 @@ CString structureOrDopText(ODBReference* holder) {
         return CRefEdit::targetText(target.get());
     }
     return CString();
+}
+
+// ---- the file of an A-block
+
+CString aBlockFileText(OmxFileProxy& file) {
+    if (isExternalFile(file)) return CString(file.getStoredPath());
+    ODBReferencePtr h = file.getDocumentRef();
+    if (h->getKind() != ODBReference::OdxLink) return CString();
+    ODBObjectPtr target(h->getTarget(), false);
+    return CRefEdit::targetText(target.get());
+}
+
+void clearFileReference(OmxFileProxy& file) {
+    file.setProxyState(eOmxFileLink_None);
+    file.setDocumentRefTarget(nullptr);
+    file.setStoredPath(u"");
 }

@@ -1,8 +1,9 @@
 // The reference fields that depart from the common one: hand-made references, fields for two
 // alternative references, fields that show something else than their target, the
-// SNREF-TO-TABLEROW pair and the SDG cell of a company doc info.
+// SNREF-TO-TABLEROW pair, the SDG cell of a company doc info and the file of an A-block.
 #pragma once
 
+#include "editors/reference/OdxFileRef.h"
 #include "editors/reference/RefFamilies.h"
 
 // ---- hand-made references
@@ -405,6 +406,26 @@ void CCompanyDocInfoSDGs<T>::selectReference() {
     if (DbManager* m = this->getDbManager()) m->objectChanged(reinterpret_cast<ODBObject*>(this->boundObject));
 }
 
+// ---- the file of an A-block
+
+// The path of an external file as stored, else "->   " and the linked document; nothing else.
+CString aBlockFileText(OmxFileProxy& file);
+void clearFileReference(OmxFileProxy& file);
+KELMOT_REF_FAMILY(CABlockFileReferenceBase, DocumentRef, u"OdxCategoryRef", u"editOdxFileRef", 33)
+template <class T>
+class CABlockFileReference : public CABlockFileReferenceBase<T> {
+protected:
+    CString show(T& e) override { return aBlockFileText(e); }
+    void clearElement(T& e) override {
+        clearFileReference(e);
+        if (this->referenceHolder) this->referenceHolder->setTarget(nullptr);
+    }
+    void runSelection() override {
+        editOdxFileRef(reinterpret_cast<ODBObject*>(this->boundObject), nullptr, this->referenceHolder.get(),
+                       this->getDbManager());
+    }
+};
+
 // ---- out-of-line parts of the templates
 
 std::vector<ODBObjectPtr> checkedComparamSpecs(CWnd* field);
@@ -503,4 +524,5 @@ using SpecialReferenceInstanceTable = std::tuple<
     CDiagCommOrMultipleECUJobRefRefCtrl<OmxMatchingComponent>, CBasicStructureAndEnvdataDescRefRefCtrl<OmxField>,
     CStructureRefRefWithoutWrapperCtrl<OmxTableRow>, CComparamRefDataObjectPropRefRefCombo,
     CMyTableRefRefCtrl<OmxSnrefToTablerow>, CMyTableRowRefRefCtrl<OmxSnrefToTablerow>,
-    CCompanyDocInfoSDGs<OmxCompanyDocInfo>, CStructureOrDopRefRefCtrl<OmxTableRow>>;
+    CCompanyDocInfoSDGs<OmxCompanyDocInfo>, CStructureOrDopRefRefCtrl<OmxTableRow>,
+    CABlockFileReference<OmxFileProxy>>;
