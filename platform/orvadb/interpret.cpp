@@ -479,6 +479,24 @@ struct Decoder {
         return furthest;
     }
 
+    // The internal value of a coded type at the parameter's position; where there is none, the
+    // parameter gets the error.
+    std::optional<Internal> readInternal(TekrunParameter& rp, const OmxDiagCodedType* ct, const char* missing, size_t at,
+                                         uint32_t bit, size_t end, size_t& after, Coded& coded) {
+        if (!ct) {
+            fail(rp, cannot(missing));
+            return std::nullopt;
+        }
+        auto read = readCoded(*ct, pdu, at, bit, end);
+        if (auto* e = std::get_if<DecodeError>(&read)) {
+            fail(rp, *e);
+            return std::nullopt;
+        }
+        coded = std::move(std::get<Coded>(read));
+        after = coded.end;
+        return internalOf(coded, *ct);
+    }
+
     // after: the byte after the parameter; SIZE_MAX when its length is unknown.
     JqvPtr<TekrunParameter> decodeParam(OmxParam& p, size_t at, size_t end, size_t& after) {
         const uint32_t bit = p.hasBitPosition() ? p.getBitPosition() : 0;
@@ -508,18 +526,10 @@ struct Decoder {
         OmxDiagCodedTypePtr ct = p.getDiagCodedType();
         JqvPtr<TekrunParameter> rp(new TekrunParameter(p.getShortName(), runtimeType(ct ? ct->getBaseDataType() : 0)));
         rp->setDisplayRadix(16);
-        if (!ct) {
-            fail(*rp, cannot("the constant has no DIAG-CODED-TYPE"));
-            return rp;
-        }
-        auto read = readCoded(*ct, pdu, at, bit, end);
-        if (auto* e = std::get_if<DecodeError>(&read)) {
-            fail(*rp, *e);
-            return rp;
-        }
-        const Coded& c = std::get<Coded>(read);
-        after = c.end;
-        const Internal in = internalOf(c, *ct);
+        Coded c;
+        const std::optional<Internal> read = readInternal(*rp, ct.get(), "the constant has no DIAG-CODED-TYPE", at, bit, end, after, c);
+        if (!read) return rp;
+        const Internal& in = *read;
         Physical ph;
         ph.isText = in.isText;
         ph.text = in.text;
@@ -616,18 +626,10 @@ struct Decoder {
         if (dop)
             if (OmxUnitPtr unit{dop->getUnitRefTarget()})
                 rp->setUnitText(unit->hasDisplayName() ? unit->getDisplayName() : unit->getShortName());
-        if (!ct) {
-            fail(*rp, cannot("its data object has no DIAG-CODED-TYPE"));
-            return rp;
-        }
-        auto read = readCoded(*ct, pdu, at, bit, end);
-        if (auto* e = std::get_if<DecodeError>(&read)) {
-            fail(*rp, *e);
-            return rp;
-        }
-        const Coded& c = std::get<Coded>(read);
-        after = c.end;
-        const Internal in = internalOf(c, *ct);
+        Coded c;
+        const std::optional<Internal> read = readInternal(*rp, ct.get(), "its data object has no DIAG-CODED-TYPE", at, bit, end, after, c);
+        if (!read) return rp;
+        const Internal& in = *read;
         if (dtcDop) return dtc(*rp, *dtcDop, in);
         DecodeError error{};
         const std::optional<Physical> ph = computePhysical(dop->getCompuMethod().get(), in, error);
