@@ -11,6 +11,7 @@
 #include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/quenlor/QuenlorDiagTroubleCode.h"
+#include "platform/tekrun/TekrunComPrimitive.h"
 #include "platform/tekrun/TekrunResponse.h"
 #include "tests/support/interpretation_odx.h"
 #include "tests/support/test_paths.h"
@@ -242,6 +243,33 @@ TEST(DecodeRealData, AServiceOfTheSomersaultEcu) {
     base = nullptr;
     dlc = nullptr;
     db->release();
+}
+
+}  // namespace
+
+namespace {
+
+// A primitive as the interpretation makes it: the runtime base completed by the object base.
+struct Primitive : TekrunComPrimitive, JqvObjectImpl {};
+
+TEST(RuntimeObjects, APrimitiveHoldsItsResponsesUntilItGoesAndEnumerationsWithoutTextsGiveNull) {
+    JqvPtr<TekrunResponse> response(new TekrunResponse);
+    {
+        JqvPtr<Primitive> primitive(new Primitive);
+        primitive->addResponse(response.get());
+        primitive->addResponse(nullptr);
+        EXPECT_EQ(primitive->getResponseCount(), 1u);
+        EXPECT_EQ(response->AddRef(), 3u);
+        response->Release();
+    }
+    EXPECT_EQ(response->AddRef(), 2u);
+    response->Release();
+    EXPECT_EQ(std::u16string(EnumToString::getShortString(eJQV_A_UINT32)), u"A_UINT32");
+    EXPECT_EQ(eJQV_A_UINT32, 11);
+    EXPECT_EQ(EnumToString::getShortString(eJQV_NONE), nullptr);
+    EXPECT_EQ(EnumToString::getShortString(static_cast<JqvSeverity>(-1)), nullptr);
+    EXPECT_EQ(EnumToString::getShortString(static_cast<JqvRangeInfo>(99)), nullptr);
+    EXPECT_EQ(response->getParameter(0).get(), nullptr);
 }
 
 }  // namespace
