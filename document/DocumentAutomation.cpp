@@ -6,6 +6,7 @@
 
 #include "app/AutomationIds.h"
 #include "app/settings.h"
+#include "dialogs/services/InterpretationTest.h"
 #include "document/DbManager.h"
 #include "document/DocumentIo.h"
 #include "document/DocumentJobs.h"
@@ -293,8 +294,14 @@ void CKelEdiXDoc::TestInterpretation(BSTR responsePdu, BSTR requestPdu) {
   out->addLine(u"Testing Interpretation with", kOutputInterpretation);
   out->addLine(CString(response->getString(u' ')) + u" as ResponsePDU", kOutputInterpretation);
   out->addLine(CString(request->getString(u' ')) + u" as RequestPDU", kOutputInterpretation);
-  // The decoding against the current layer belongs to the offline interpretation of the service
-  // dialogs, which the program does not have yet.
+  OmxDiagLayerPtr layer = m_manager->getCurrentDiagLayer();
+  if (!layer) return;
+  TestPduLocationList locations(layer.object());
+  if (locations.locations.empty())
+    throw ole::DispatchException(E_INVALIDARG, u"TestInterpretation: the current layer gives no test location");
+  collectLocationLayers(*locations.locations.front(), locations.layers);
+  InterpretationTest test;
+  test.InterpretTestPdu(ODBObjectPtr(m_manager->getCurrentElement(), false), &locations.layers, request, response, m_manager);
 }
 
 BOOL CKelEdiXDoc::SaveAs(BSTR path, BOOL) {

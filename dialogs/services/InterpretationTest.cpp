@@ -1,143 +1,239 @@
 #include "dialogs/services/InterpretationTest.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "document/DbManager.h"
-#include "editors/special/ModelHelpers.h"
 #include "navigators/OutputView.h"
-#include "platform/orvadb/omx.h"
+#include "platform/bramkit/JqvTypes.h"
+#include "platform/lorvane/JqvByteField.h"
+#include "platform/orvadb/interpret.h"
 #include "platform/orvadb/orvadb.h"
+#include "platform/orvadb/param_lookup.h"
+#include "platform/quenlor/QuenlorDiagTroubleCode.h"
+#include "platform/tekrun/TekrunResponse.h"
 
 namespace {
 
 bool isHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
-CString hexOf(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
-  CString text;
-  for (size_t i = from; i < from + count && i < bytes.size(); ++i) {
-    CString b;
-    b.Format(i == from ? u"%02X" : u" %02X", bytes[i]);
-    text += b;
-  }
-  return text;
-}
-
-// The value of a coded constant, 0 when it is no number.
-uint64_t codedValueOf(OmxParam& p) {
-  const std::string text = CString(p.getCodedValue()).ToUtf8();
-  return std::strtoull(text.c_str(), nullptr, 10);
-}
-
-// The response of a service whose first coded constant equals the PDU's first byte.
-OmxResponsePtr chooseResponse(OmxDiagService& service, uint8_t first) {
-  auto matches = [&](const OmxResponsePtr& r) {
-    if (!r) return false;
-    for (uint32_t i = 0; i < r->getParamsCount(); ++i) {
-      OmxParamPtr p = r->getParams(i);
-      if (paramTypeOf(p.object()) != 1) continue;
-      return (!p->hasBytePosition() || p->getBytePosition() == 0) && codedValueOf(*p) == first;
+COLORREF textColorOf(int kind) {
+    switch (kind) {
+        case kInterpretParameter: return 0x00C000;
+        case kInterpretHeader: return 0x000000;
+        case kInterpretError: return 0x0000FF;
+        default: return 0xC00000;
     }
-    return false;
-  };
-  for (uint32_t i = 0; i < service.getPosResponseRefsCount(); ++i)
-    if (OmxResponsePtr r(service.getPosResponseRefsTarget(i)); matches(r)) return r;
-  for (uint32_t i = 0; i < service.getNegResponseRefsCount(); ++i)
-    if (OmxResponsePtr r(service.getNegResponseRefsTarget(i)); matches(r)) return r;
-  return {};
+}
+
+template <class E>
+const char16_t* shortText(E value, const char16_t* fallback) {
+    const char16_t* t = EnumToString::getShortString(value);
+    return t ? t : fallback;
+}
+
+// The response of a service whose identifier is the byte: positive responses first.
+ODBObjectPtr responseFor(OmxDiagService& service, uint8_t id) {
+    auto matches = [id](const ODBObjectPtr& r) {
+        uint32_t rid = 0;
+        return r && orvadb::getMessageIdentifier(r.get(), rid) && rid == id;
+    };
+    for (uint32_t i = 0; i < service.getPosResponseRefsCount(); ++i)
+        if (ODBObjectPtr r = service.getPosResponseRefsTarget(i); matches(r)) return r;
+    for (uint32_t i = 0; i < service.getNegResponseRefsCount(); ++i)
+        if (ODBObjectPtr r = service.getNegResponseRefsTarget(i); matches(r)) return r;
+    return {};
+}
+
+// Inheritance paths are a few levels deep; deeper means parent references that go round.
+constexpr int kDeepestPath = 32;
+
+void collectTestLocationsAt(ODBObjectPtr layer, LocationHelper* record, TestPduLocationList& list, int depth) {
+    if (!layer) return;
+    if (!record) {
+        record = new LocationHelper;
+        list.locations.push_back(record);
+    }
+    const std::vector<ODBObjectPtr> parents = orvadb::getParentLayers(layer.get());
+    placeLocationLayer(*record, std::move(layer));
+    if (depth >= kDeepestPath) return;
+    bool first = true;
+    for (const ODBObjectPtr& parent : parents) {
+        if (!parent || parent->getClassId() == eOmxClass_EcuSharedData) continue;
+        if (first) {
+            first = false;
+            collectTestLocationsAt(parent, record, list, depth + 1);
+            continue;
+        }
+        auto* branch = new LocationHelper;
+        list.locations.push_back(branch);
+        placeLocationLayer(*branch, record->protocol);
+        placeLocationLayer(*branch, record->functionalGroup);
+        placeLocationLayer(*branch, record->baseVariant);
+        placeLocationLayer(*branch, record->ecuVariant);
+        collectTestLocationsAt(parent, branch, list, depth + 1);
+    }
 }
 
 }  // namespace
 
-std::vector<ODBObjectPtr> collectLocationLayers(ODBObject* layer) {
-  return layer ? collectInheritedLayers(layer, true) : std::vector<ODBObjectPtr>();
+InterpretationTest::InterpretationTest() {
+    setCreateDbDTCCallback(&QuenlorDiagTroubleCode::createDbDiagTroubleCodeInstance);
+}
+
+void InterpretationTest::InterpretTestPdu(ODBObjectPtr element, const TestLayerList* layers,
+                                          const std::shared_ptr<JqvByteFieldImpl>& requestPdu,
+                                          const std::shared_ptr<JqvByteFieldImpl>& responsePdu,
+                                          DbManager* manager) const {
+    if (!element) return;
+    const std::shared_ptr<JqvByteFieldImpl> response = responsePdu ? responsePdu : JqvByteFieldImpl::createInstance();
+    switch (element->getClassId()) {
+        case eOmxClass_DiagService: {
+            if (response->getLength() == 0) return;
+            const uint8_t id = response->getBytes().front();
+            ODBObjectPtr chosen = responseFor(*OmxDiagServicePtr(element.get()), id);
+            if (!chosen) {
+                writeInterpretationLine(manager, kInterpretError, 0, u"Error: No matching response found for ID %02X", id);
+                return;
+            }
+            element = chosen;
+            break;
+        }
+        case eOmxClass_GlobalNegResponse:
+        case eOmxClass_PosResponse:
+        case eOmxClass_NegResponse:
+            break;
+        default:
+            return;
+    }
+    JqvPtr<TekrunResponse> result(new TekrunResponse);
+    JqvPtr<TestRtComPrimitive> primitive(new TestRtComPrimitive);
+    result->getResult()->setPdu(response);
+    OmxResponsePtr omxResponse(element.get());
+    {
+        OmxInterpretInfo info(false);
+        info.setResponsePdu(response);
+        info.setRequestPdu(requestPdu ? requestPdu : JqvByteFieldImpl::createInstance());
+        info.setResult(result->getResult());
+        info.setLayerContext({layers, 0});
+        info.setSingleInterpretation(true);
+        orvadb::decodeResponse(*omxResponse, info, primitive.get());
+    }
+    element = nullptr;
+    writeInterpretationLine(manager, kInterpretHeader, 0, u"Results of Response %s", result->getName());
+    if (JqvPtr<TekrunError> e = result->getResult()->getError())
+        writeInterpretationLine(manager, kInterpretError, 0,
+                                u"Error: Severity %s, Code %X, CodeDescription %s, VendorCode: %X, VendorCodeDescription: %s",
+                                shortText(e->getSeverity(), u"[Unknown Severity]"), e->getCode(), e->getCodeDescription(),
+                                e->getVendorCode() & 0xFFFF, e->getVendorCodeDescription());
+    for (uint32_t i = 0; i < result->getParameterCount(); ++i)
+        if (JqvPtr<TekrunParameter> p = result->getParameter(i)) listInterpretedParameter(p.get(), manager, 0);
+}
+
+void writeInterpretationLineArgs(DbManager* manager, int kind, int level, const char16_t* format,
+                                 const CStringFormatArg* args, size_t count) {
+    COutputView* out = manager ? manager->getOutputView() : nullptr;
+    if (!format || !out) return;
+    CString text;
+    text.FormatArgs(format, args, count);
+    const int indent = level > 0 ? std::min(level * 4, kInterpretationLineLimit) : 0;
+    auto* line = new COutputLine;
+    line->m_text = CString(u' ', indent) + text.Left(kInterpretationLineLimit - indent);
+    line->m_channel = kOutputInterpretation;
+    line->m_background = 0xE0E0E0;
+    line->m_textColor = textColorOf(kind);
+    out->queueLine(line);
+}
+
+void printInterpretedValue(DbManager* manager, int level, TekrunValue* value, const char16_t* unitText, int radix) {
+    if (!value) return;
+    const char16_t* unit = unitText && *unitText ? unitText : u"-";
+    const char16_t* type = shortText(value->getDataType(), u"[Unknown DataType]");
+    CString text = u"<invalid value>";
+    if (value->isConverted()) {
+        try {
+            text = CString(value->getText());
+        } catch (const JqvException&) {
+        }
+    } else if (value->getDataType() == 11) {
+        text.Format(radix == 16 ? u"%X" : u"%d", value->getInt32());
+    } else {
+        text = CString(value->getText());
+    }
+    writeInterpretationLine(manager, kInterpretValue, level, u"Value of type %s, %s [%s]", type, text, unit);
+}
+
+void listInterpretedParameter(TekrunParameter* parameter, DbManager* manager, int level) {
+    if (!parameter) return;
+    const int at = level + 1;
+    writeInterpretationLine(manager, kInterpretParameter, at, u"Parameter %s, Type %s", parameter->getShortName(),
+                            shortText(parameter->getDataType(), u"[Unknown DataType]"));
+    if (JqvPtr<TekrunValue> value = parameter->getValue())
+        printInterpretedValue(manager, at, value.get(), parameter->getUnitText().c_str(), parameter->getDisplayRadix());
+    writeInterpretationLine(manager, kInterpretRange, at, u"RangeInfo: %s",
+                            shortText(parameter->getRangeInfo(), u"[Unknown RangeInfo]"));
+    JqvPtr<TekrunError> error = parameter->getError();
+    if (error)
+        writeInterpretationLine(manager, kInterpretError, at, u"Error: Code %X, Desc: %s, VendorCode: %X VendorDesc: %s",
+                                error->getCode(), error->getCodeDescription(), error->getVendorCode() & 0xFFFF,
+                                error->getVendorCodeDescription());
+    for (uint32_t i = 0; i < parameter->getChildCount(); ++i)
+        if (JqvPtr<TekrunParameter> child = parameter->getChild(i)) listInterpretedParameter(child.get(), manager, at);
+}
+
+TestPduLocationList::TestPduLocationList(ODBObject* currentLayer) {
+    if (currentLayer) collectTestLocations(ODBObjectPtr(currentLayer), nullptr, *this);
+}
+
+TestPduLocationList::~TestPduLocationList() {
+    for (LocationHelper* l : locations) delete l;
+}
+
+void collectTestLocations(ODBObjectPtr layer, LocationHelper* record, TestPduLocationList& list) {
+    collectTestLocationsAt(std::move(layer), record, list, 0);
+}
+
+void placeLocationLayer(LocationHelper& record, ODBObjectPtr layer) {
+    if (!layer) return;
+    switch (layer->getClassId()) {
+        case eOmxClass_Protocol: record.protocol = layer; break;
+        case eOmxClass_FunctionalGroup: record.functionalGroup = layer; break;
+        case eOmxClass_BaseVariant: record.baseVariant = layer; break;
+        case eOmxClass_EcuVariant: record.ecuVariant = layer; break;
+        default: break;
+    }
+}
+
+void collectLocationLayers(const LocationHelper& record, TestLayerList& layers) {
+    layers.clear();
+    const ODBObjectPtr order[] = {record.ecuVariant, record.baseVariant, record.functionalGroup, record.protocol};
+    for (const ODBObjectPtr& layer : order) {
+        if (!layer) continue;
+        layers.push_back(layer);
+        appendSharedDataLayers(layers, layer);
+    }
+}
+
+void appendSharedDataLayers(TestLayerList& layers, ODBObjectPtr layer) {
+    if (!layer) return;
+    for (const ODBObjectPtr& parent : orvadb::getParentLayers(layer.get()))
+        if (parent && parent->getClassId() == eOmxClass_EcuSharedData) layers.push_back(parent);
 }
 
 CString normalizePduText(const CString& text) {
-  std::u16string kept;
-  CString trimmed = text;
-  trimmed.Trim();
-  for (int i = 0; i < trimmed.GetLength(); ++i)
-    if (char16_t c = trimmed[i]; isHexDigit(c) || c == u',' || c == u' ') kept += c;
-  std::u16string result, token;
-  for (char16_t c : kept) {
-    if (c == u' ' || c == u',') {
-      if (!token.empty()) result += token + u",";
-      token.clear();
-    } else {
-      token += c;
+    std::u16string kept;
+    CString trimmed = text;
+    trimmed.Trim();
+    for (int i = 0; i < trimmed.GetLength(); ++i)
+        if (char16_t c = trimmed[i]; isHexDigit(c) || c == u',' || c == u' ') kept += c;
+    std::u16string result, token;
+    for (char16_t c : kept) {
+        if (c == u' ' || c == u',') {
+            if (!token.empty()) result += token + u",";
+            token.clear();
+        } else {
+            token += c;
+        }
     }
-  }
-  result += token;
-  return CString(result.c_str());
-}
-
-bool pduBytesOf(const CString& normalized, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  auto digit = [](char16_t c) -> int {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-  };
-  std::u16string token;
-  auto flush = [&]() {
-    if (token.size() % 2) token.insert(token.begin(), u'0');
-    for (size_t i = 0; i + 1 < token.size(); i += 2) {
-      const int hi = digit(token[i]), lo = digit(token[i + 1]);
-      if (hi < 0 || lo < 0) return false;
-      bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
-    }
-    token.clear();
-    return true;
-  };
-  for (int i = 0; i < normalized.GetLength(); ++i) {
-    if (normalized[i] == u',') {
-      if (!flush()) return false;
-    } else {
-      token += normalized[i];
-    }
-  }
-  return flush() && !bytes.empty();
-}
-
-void InterpretTestPdu(InterpretationTest&, ODBObject* element, const std::vector<ODBObjectPtr>* layers,
-                      const std::vector<uint8_t>& request, const std::vector<uint8_t>& response, DbManager* manager,
-                      int) {
-  COutputView* out = manager ? manager->getOutputView() : nullptr;
-  if (!out || !element || response.empty()) return;
-  auto line = [&](const CString& text) { out->addLine(text, kOutputInterpretation); };
-  OmxResponsePtr chosen;
-  if (OmxDiagServicePtr service{element}) chosen = chooseResponse(*service, response.front());
-  else chosen = OmxResponsePtr(element);
-  line(u"Interpretation of " + CString(element->getPath()));
-  line(u"Request: " + hexOf(request, 0, request.size()));
-  line(u"Response: " + hexOf(response, 0, response.size()));
-  if (!chosen) {
-    line(u"No response matches the first byte of the response PDU");
-    return;
-  }
-  line(CString(chosen->getShortName()));
-  const std::vector<ODBObjectPtr> none;
-  uint32_t next = 0;
-  for (uint32_t i = 0; i < chosen->getParamsCount(); ++i) {
-    OmxParamPtr p = chosen->getParams(i);
-    const uint32_t at = p->hasBytePosition() ? p->getBytePosition() : next;
-    OmxDiagCodedTypePtr type = codedTypeOf(*p, layers ? *layers : none);
-    const uint32_t bits = type ? type->getBitLength() : (p->hasBitLength() ? p->getBitLength() : 0);
-    const uint32_t length = bits ? (bits + 7) / 8 : (at < response.size() ? static_cast<uint32_t>(response.size() - at) : 0);
-    CString text = u"  " + CString(p->getShortName()) + u" = ";
-    if (at + length > response.size() || length == 0) {
-      text += u"(not in the PDU)";
-    } else {
-      text += hexOf(response, at, length);
-      if (paramTypeOf(p.object()) == 1) {
-        uint64_t value = 0;
-        for (uint32_t b = 0; b < length && b < 8; ++b) value = (value << 8) | response[at + b];
-        if (value != codedValueOf(*p)) text += u"  (coded value " + CString(p->getCodedValue()) + u" expected)";
-      }
-    }
-    line(text);
-    next = at + length;
-  }
+    result += token;
+    return CString(result.c_str());
 }

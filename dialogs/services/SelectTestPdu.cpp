@@ -5,6 +5,7 @@
 #include "document/DbManager.h"
 #include "navigators/ItemInfo.h"
 #include "navigators/OutputView.h"
+#include "platform/lorvane/JqvByteField.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/pavlet/stdboxes.h"
 
@@ -89,20 +90,23 @@ void CSelectTestPdu::onInterpret() {
   if (!m_manager) return;
   OmxDiagLayerPtr layer = m_manager->getCurrentDiagLayer();
   if (!layer) return;
+  TestPduLocationList locations(layer.object());
   CString requestText, responseText;
   m_request.GetWindowText(requestText);
   m_response.GetWindowText(responseText);
-  std::vector<uint8_t> request, response;
-  pduBytesOf(normalizePduText(responseText), response);
-  pduBytesOf(normalizePduText(requestText), request);
+  // The normalised texts hold hexadecimal digits and commas only, which every byte field takes.
+  auto response = JqvByteFieldImpl::createInstance();
+  response->init(std::u16string_view(normalizePduText(responseText).GetString()));
+  auto request = JqvByteFieldImpl::createInstance();
+  request->init(std::u16string_view(normalizePduText(requestText).GetString()));
   if (IsDlgButtonChecked(IDC_TEST_CLEAN_OUTPUT))
     if (COutputView* out = m_manager->getOutputView()) out->clearChannel(-1, false);
   // The texts as typed become the first entries, once each in any letter case.
   for (auto [list, text] : {std::pair{&m_response, responseText}, std::pair{&m_request, requestText}})
     if (!text.IsEmpty() && list->FindStringExact(-1, text) < 0) list->InsertString(0, text);
-  ODBObjectPtr element = m_element;
-  const std::vector<ODBObjectPtr> layers = collectLocationLayers(layer.object());
-  InterpretTestPdu(m_test, element.get(), &layers, request, response, m_manager, 0);
+  if (locations.locations.empty()) return;
+  collectLocationLayers(*locations.locations.front(), locations.layers);
+  m_test.InterpretTestPdu(m_element, &locations.layers, request, response, m_manager);
 }
 
 void CSelectTestPdu::onElementSelected(ODBObject* element) {

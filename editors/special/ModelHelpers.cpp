@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/orvadb/layers.h"
+#include "platform/orvadb/param_lookup.h"
 #include "platform/win32/wtext.h"
 
 int paramTypeOf(const ODBObject* param) {
@@ -54,28 +55,12 @@ std::vector<ODBObjectPtr> collectInheritedLayers(ODBObject* layer, bool includeS
 }
 
 bool requestServiceId(OmxRequest& request, uint32_t& id) {
-    for (uint32_t i = 0; i < request.getParamsCount(); ++i) {
-        OmxParamPtr p = request.getParams(i);
-        if (paramTypeOf(p.object()) != 1 || (p->hasBytePosition() && p->getBytePosition() != 0)) continue;
-        int32_t v = 0;
-        if (!leadingDecimal(CString(p->getCodedValue()), v)) return false;
-        id = static_cast<uint32_t>(v);
-        return true;
-    }
-    return false;
+    return orvadb::getMessageIdentifier(reinterpret_cast<ODBObject*>(&request), id);
 }
 
 OmxDiagCodedTypePtr codedTypeOf(OmxParam& p, const std::vector<ODBObjectPtr>& layers) {
     if (OmxDiagCodedTypePtr own = p.getDiagCodedType()) return own;
-    OmxDataObjectPropPtr dop(p.getDopRefTarget());
-    if (!dop) {
-        const MString name = p.getDopRef()->getSnRef();
-        for (const ODBObjectPtr& l : layers) {
-            OmxDiagLayerPtr layer(l);
-            if (!layer || name.empty() || !layer->hasDiagDataDictionarySpec()) continue;
-            if ((dop = OmxDataObjectPropPtr(layer->getDiagDataDictionarySpec()->findDataObjectProps(name).object()))) break;
-        }
-    }
+    OmxDataObjectPropPtr dop(orvadb::findParamDop(p, layers).get());
     return dop ? dop->getDiagCodedType() : OmxDiagCodedTypePtr();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/orvadb/meta.h"
 #include "platform/ole/typelib.h"
 #include "platform/pellacor/WizardScripts.h"
+#include "tests/support/interpretation_odx.h"
 
 namespace shelltest {
 namespace {
@@ -287,7 +288,7 @@ TEST_F(DocumentMembers, CreateTestDataLeavesAConsistentStateSavedWithoutAsking) 
   again->release();
 }
 
-TEST_F(DocumentMembers, TestInterpretationWritesItsThreeLinesAndRefusesWhatIsNoPdu) {
+TEST_F(DocumentMembers, TestInterpretationWithoutATestLocationWritesItsThreeLinesAndRefusesWhatIsNoPdu) {
   openDatabase();
   call(doc(), u"WriteOutputMessage", {str(u"old"), COleVariant(int16_t(kOutputInterpretation))});
   call(doc(), u"TestInterpretation", {str(u"62f190"), str(u"22 F1 90")});
@@ -298,6 +299,29 @@ TEST_F(DocumentMembers, TestInterpretationWritesItsThreeLinesAndRefusesWhatIsNoP
   call(doc(), u"TestInterpretation", {str(u"zz"), str(u"")}, DISPATCH_METHOD, &hr);
   EXPECT_EQ(hr, DISP_E_EXCEPTION);
   EXPECT_TRUE(active());
+}
+
+TEST_F(DocumentMembers, TestInterpretationDecodesAgainstTheCurrentElementOfTheCurrentLayer) {
+  openDatabase();
+  ASSERT_TRUE(interptest::importInterpretationOdx(db(), path("odx").toStdString()));
+  DbManager* manager = active()->getDbManager();
+  OmxDiagLayerContainerPtr dlc;
+  for (uint32_t i = 0; i < root()->getDiagLayerContainersCount(); ++i)
+    if (root()->getDiagLayerContainers(i)->getShortName() == u"I") dlc = root()->getDiagLayerContainers(i);
+  ASSERT_TRUE(dlc);
+  OmxBaseVariantPtr base = dlc->getBaseVariants(0);
+  manager->setCurrentDiagLayer(OmxDiagLayerPtr(dlc->getEcuVariants(0).object()));
+  manager->selectElement(base->findNegResponses(u"NR_Read").object());
+  call(doc(), u"TestInterpretation", {str(u"7F 22 31"), str(u"22 F1 90")});
+  EXPECT_EQ(channel(kOutputInterpretation),
+            CString(u"Testing Interpretation with\n7F 22 31 as ResponsePDU\n22 F1 90 as RequestPDU\n"
+                    u"Results of Response NR_Read\n"
+                    u"    Parameter SID, Type A_UINT32\n    Value of type A_UINT32, 7F [-]\n    RangeInfo: VALID\n"
+                    u"    Parameter RQ_SID, Type A_BYTEFIELD\n    Value of type A_BYTEFIELD, 22 [-]\n    RangeInfo: VALID\n"
+                    u"    Parameter NRC, Type A_UINT32\n    Value of type A_UINT32, 31 [-]\n    RangeInfo: VALID\n"));
+  manager->selectElement(nullptr);
+  base = nullptr;
+  dlc = nullptr;
 }
 
 TEST_F(DocumentMembers, InBrowserModeTheDataChangingMembersChangeNothingAndSayWhy) {

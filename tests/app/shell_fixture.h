@@ -13,6 +13,8 @@
 
 #include "app/KelmixApp.h"
 #include "app/MainFrame.h"
+#include "document/DbManager.h"
+#include "document/KelEdiXDoc.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/win32/winreg.h"
@@ -99,6 +101,29 @@ class Shell : public ::testing::Test {
     CString t;
     frame()->GetWindowText(t);
     return t;
+  }
+};
+
+// The shell with one open database holding a container "C" with an ECU variant "V".
+class ShellWithDocument : public Shell {
+ protected:
+  CKelEdiXDoc* doc = nullptr;
+  DbManager* manager = nullptr;
+  OmxEcuVariantPtr variant;
+
+  void TearDown() override {
+    variant = nullptr;
+    Shell::TearDown();
+  }
+  void openDocument() {
+    ASSERT_TRUE(start());
+    makeDatabase(path("db/a.qyd"));
+    doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/a.qyd")), false));
+    ASSERT_NE(doc, nullptr);
+    kelmot::test::pump();
+    manager = doc->getDbManager();
+    variant = manager->getDatabaseRoot()->getDiagLayerContainers(0)->appendEcuVariants();
+    variant->setShortName(u"V");
   }
 };
 

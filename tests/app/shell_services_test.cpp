@@ -11,6 +11,7 @@
 #include "document/KelEdiXDoc.h"
 #include "editors/EditorServices.h"
 #include "navigators/OutputView.h"
+#include "platform/lorvane/JqvByteField.h"
 #include "tests/app/shell_fixture.h"
 
 namespace shelltest {
@@ -61,29 +62,6 @@ TEST_F(Shell, StartUpFillsEveryServiceTheShellGives) {
   EXPECT_EQ(h.oemRulesCheck(), 1);
   EXPECT_EQ(h.odxRsRulesCheck(), 0);
 }
-
-// The shell with one open database holding a container "C" with an ECU variant "V".
-class ShellWithDocument : public Shell {
- protected:
-  CKelEdiXDoc* doc = nullptr;
-  DbManager* manager = nullptr;
-  OmxEcuVariantPtr variant;
-
-  void TearDown() override {
-    variant = nullptr;
-    Shell::TearDown();
-  }
-  void openDocument() {
-    ASSERT_TRUE(start());
-    makeDatabase(path("db/a.qyd"));
-    doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/a.qyd")), false));
-    ASSERT_NE(doc, nullptr);
-    kelmot::test::pump();
-    manager = doc->getDbManager();
-    variant = manager->getDatabaseRoot()->getDiagLayerContainers(0)->appendEcuVariants();
-    variant->setShortName(u"V");
-  }
-};
 
 TEST_F(ShellWithDocument, ElementPropertiesFollowTheDescribedObjectAndCloseOnce) {
   ASSERT_NO_FATAL_FAILURE(openDocument());
@@ -166,9 +144,9 @@ TEST(InterpretationPdu, TextsAreNormalisedAsTheByteFieldTakesThem) {
   for (const auto& r : rows) {
     const CString n = normalizePduText(r.in);
     EXPECT_EQ(n, CString(r.normalised)) << CString(r.in).ToUtf8();
-    std::vector<uint8_t> bytes;
-    EXPECT_EQ(pduBytesOf(n, bytes), !r.bytes.empty()) << CString(r.in).ToUtf8();
-    EXPECT_EQ(bytes, r.bytes) << CString(r.in).ToUtf8();
+    auto field = JqvByteFieldImpl::createInstance();
+    field->init(std::u16string_view(n.GetString()));
+    EXPECT_EQ(field->getBytes(), r.bytes) << CString(r.in).ToUtf8();
   }
 }
 
@@ -212,51 +190,6 @@ TEST_F(ShellWithDocument, TheInterpretationTestRemembersItsPdusAndFollowsTheSele
   kelmot::test::pump();
   frame()->closeInterpretationTest();
   EXPECT_EQ(frame()->interpretationTestWindow(), nullptr);
-}
-
-// The texts of a channel of the output area.
-std::vector<CString> linesOf(COutputView* view, int channel) {
-  std::vector<CString> texts;
-  if (COutputLineList* lines = view ? view->getChannelLines(channel) : nullptr)
-    for (COutputLine* l : *lines) texts.push_back(l->m_text);
-  return texts;
-}
-
-TEST_F(ShellWithDocument, AServiceResponseIsCutIntoItsParameters) {
-  ASSERT_NO_FATAL_FAILURE(openDocument());
-  ASSERT_NE(manager->getOutputView(), nullptr);
-  // Service 0x22 with the positive response 0x62 F190 <two-byte value>.
-  OmxPosResponsePtr positive = variant->appendPosResponses();
-  positive->setShortName(u"PR_ReadVin");
-  positive->setOdxId(u"ID.PR_ReadVin");
-  auto param = [&](OmxResponsePtr r, DbObjectClass cls, const char16_t* name, uint32_t at, uint32_t bits, const char16_t* coded) {
-    OmxParamPtr p = r->appendParams(cls);
-    p->setShortName(name);
-    p->setBytePosition(at);
-    p->getOrCreateDiagCodedType()->setBitLength(bits);
-    if (coded) p->setCodedValue(coded);
-  };
-  param(OmxResponsePtr(positive.object()), 72, u"SID", 0, 8, u"98");
-  param(OmxResponsePtr(positive.object()), 72, u"DID", 1, 16, u"61840");
-  param(OmxResponsePtr(positive.object()), 73, u"Value", 3, 16, nullptr);
-  OmxDiagServicePtr service(variant->appendDiagComms(eOmxClass_DiagService).object());
-  service->setShortName(u"ReadVin");
-  service->addPosResponseRefs(positive.object());
-  InterpretationTest test;
-  const std::vector<ODBObjectPtr> layers = collectLocationLayers(variant.object());
-  InterpretTestPdu(test, service.object(), &layers, {0x22, 0xF1, 0x90}, {0x62, 0xF1, 0x91, 0x12}, manager, 0);
-  const auto lines = linesOf(manager->getOutputView(), kOutputInterpretation);
-  ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[1], CString(u"Request: 22 F1 90"));
-  EXPECT_EQ(lines[2], CString(u"Response: 62 F1 91 12"));
-  EXPECT_EQ(lines[3], CString(u"PR_ReadVin"));
-  EXPECT_EQ(lines[4], CString(u"  SID = 62"));
-  EXPECT_EQ(lines[5], CString(u"  DID = F1 91  (coded value 61840 expected)"));
-  EXPECT_EQ(lines[6], CString(u"  Value = (not in the PDU)"));
-  // A first byte no response has.
-  InterpretTestPdu(test, service.object(), &layers, {}, {0x7F, 0x22}, manager, 0);
-  EXPECT_EQ(linesOf(manager->getOutputView(), kOutputInterpretation).back(),
-            CString(u"No response matches the first byte of the response PDU"));
 }
 
 // Counts its own end.

@@ -1,0 +1,278 @@
+// The offline interpretation as the author sees it: which response a service PDU chooses, the
+// indented and coloured lines of the Interpretation channel, the layers names are looked up in,
+// and the window's Interpret button.
+#include <string>
+#include <vector>
+
+#include "dialogs/services/InterpretationTest.h"
+#include "dialogs/services/SelectTestPdu.h"
+#include "navigators/OutputView.h"
+#include "platform/lorvane/JqvByteField.h"
+#include "platform/tekrun/TekrunParameter.h"
+#include "tests/app/shell_fixture.h"
+#include "tests/support/interpretation_odx.h"
+
+namespace shelltest {
+namespace {
+
+struct Line {
+  std::string text;
+  COLORREF color;
+  COLORREF background;
+};
+
+std::shared_ptr<JqvByteFieldImpl> field(const char16_t* text) {
+  auto f = JqvByteFieldImpl::createInstance();
+  f->init(text);
+  return f;
+}
+
+class Interpretation : public ShellWithDocument {
+ protected:
+  void SetUp() override {
+    ShellWithDocument::SetUp();
+    ASSERT_NO_FATAL_FAILURE(openDocument());
+    ASSERT_TRUE(interptest::importInterpretationOdx(manager->getDatabase(), path("odx").toStdString()));
+    OmxDiagLayerContainerPtr dlc;
+    OmxKelmotDbPtr root = manager->getDatabaseRoot();
+    for (uint32_t i = 0; i < root->getDiagLayerContainersCount(); ++i)
+      if (root->getDiagLayerContainers(i)->getShortName() == u"I") dlc = root->getDiagLayerContainers(i);
+    ASSERT_TRUE(dlc);
+    base = dlc->getBaseVariants(0);
+    ecu = dlc->getEcuVariants(0);
+    protocol = dlc->getProtocols(0);
+    out = manager->getOutputView();
+    ASSERT_NE(out, nullptr);
+  }
+  void TearDown() override {
+    base = nullptr;
+    ecu = nullptr;
+    protocol = nullptr;
+    ShellWithDocument::TearDown();
+  }
+  // The lines of the channel since the last call.
+  std::vector<Line> take() {
+    out->flush();
+    std::vector<Line> lines;
+    if (COutputLineList* list = out->getChannelLines(kOutputInterpretation))
+      for (COutputLine* l : *list) lines.push_back({l->m_text.ToUtf8(), l->m_textColor, l->m_background});
+    out->clearChannel(kOutputInterpretation, false);
+    return lines;
+  }
+  std::vector<std::string> texts() {
+    std::vector<std::string> t;
+    for (const Line& l : take()) t.push_back(l.text);
+    return t;
+  }
+  ODBObjectPtr service(const char16_t* name) {
+    for (uint32_t i = 0; i < base->getDiagCommsCount(); ++i)
+      if (base->getDiagComms(i)->getShortName() == name) return base->getDiagComms(i);
+    return {};
+  }
+  void interpret(ODBObjectPtr element, const char16_t* response, const char16_t* request = u"22 F1 90") {
+    TestPduLocationList locations(base.object());
+    collectLocationLayers(*locations.locations.front(), locations.layers);
+    test.InterpretTestPdu(element, &locations.layers, field(request), field(response), manager);
+  }
+
+  InterpretationTest test;
+  OmxBaseVariantPtr base;
+  OmxEcuVariantPtr ecu;
+  OmxProtocolPtr protocol;
+  COutputView* out = nullptr;
+};
+
+const char16_t* const kReadPdu = u"62 F1 90 C8 00 25 AB FF FE 3F C0 00 00 41 42 00 00 48 00 69 02 DE AD 05 07 01 01 00 00 FF";
+
+TEST_F(Interpretation, TheFirstByteChoosesTheResponsePositiveBeforeNegative) {
+  struct Case {
+    const char* what;
+    ODBObjectPtr element;
+    const char16_t* pdu;
+    std::string first;   // "" for no line at all
+  };
+  const Case cases[] = {
+      {"positive", service(u"Read"), u"62 F1 90", "Results of Response PR_Read"},
+      {"negative", service(u"Read"), u"7F 22 31", "Results of Response NR_Read"},
+      {"no match", service(u"Read"), u"50 01", "Error: No matching response found for ID 50"},
+      {"a tie", service(u"Tie"), u"62", "Results of Response PR_Short"},
+      {"empty PDU, service", service(u"Read"), u"", ""},
+      {"empty PDU, response", base->findPosResponses(u"PR_Short"), u"", "Results of Response PR_Short"},
+      {"a request", base->getRequests(0), u"22 F1 90", ""},
+      {"a structure", base->getDiagDataDictionarySpec()->getStructures(0), u"05 07", ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.element) << c.what;
+    interpret(c.element, c.pdu);
+    const std::vector<std::string> lines = texts();
+    if (c.first.empty()) {
+      EXPECT_TRUE(lines.empty()) << c.what << ": " << lines.front();
+      continue;
+    }
+    ASSERT_FALSE(lines.empty()) << c.what;
+    EXPECT_EQ(lines.front(), c.first) << c.what;
+    if (c.first.rfind("Error", 0) == 0) EXPECT_EQ(lines.size(), 1u) << c.what;
+  }
+  // The engine takes the element over: the caller's handle is all that is left of the call.
+  ODBObjectPtr read = service(u"Read");
+  const uint32_t refs = read->getRefCount();
+  interpret(read, kReadPdu);
+  EXPECT_EQ(read->getRefCount(), refs);
+}
+
+TEST_F(Interpretation, LinesAreIndentedByLevelAndColouredByKind) {
+  interpret(service(u"Read"), kReadPdu);
+  const std::vector<Line> lines = take();
+  auto find = [&](const std::string& text) -> const Line* {
+    for (const Line& l : lines)
+      if (l.text == text) return &l;
+    ADD_FAILURE() << "no line \"" << text << "\"";
+    return nullptr;
+  };
+  const struct {
+    std::string text;
+    COLORREF color;
+  } expected[] = {
+      {"Results of Response PR_Read", 0x000000},
+      {"    Parameter SID, Type A_UINT32", 0x00C000},
+      {"    Value of type A_UINT32, 62 [-]", 0xC00000},   // shown in hexadecimal, no unit
+      {"    RangeInfo: VALID", 0xC00000},
+      {"    Value of type A_FLOAT64, 60.0 [degC]", 0xC00000},
+      {"    Value of type A_UNICODE2STRING, Busy [-]", 0xC00000},
+      {"    Value of type A_UINT32, 11 [-]", 0xC00000},    // decimal without a display radix
+      {"    Value of type A_INT32, -2 [-]", 0xC00000},
+      {"    Parameter Pair, Type STRUCTURE", 0x00C000},
+      {"    RangeInfo: NO_VALUE", 0xC00000},
+      {"        Parameter First, Type A_UINT32", 0x00C000},
+      {"        Value of type A_UINT32, 5 [-]", 0xC00000},
+      {"            Parameter Last, Type A_UINT32", 0x00C000},
+      {"    Value of type DTC, P0100 Mass air flow [-]", 0xC00000},
+  };
+  for (const auto& e : expected)
+    if (const Line* l = find(e.text)) {
+      EXPECT_EQ(l->color, e.color) << e.text;
+      EXPECT_EQ(l->background, 0xE0E0E0u) << e.text;
+    }
+  // The structure has no value line: its range line follows its parameter line.
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].text == "    Parameter Pair, Type STRUCTURE") EXPECT_EQ(lines[i + 1].text, "    RangeInfo: NO_VALUE");
+  EXPECT_EQ(lines.size(), 1u + 17u * 3u - 2u);   // two structures without value lines
+}
+
+TEST_F(Interpretation, DecodeErrorsAreRedLinesOfTheResponseAndOfTheParameter) {
+  interpret(service(u"Read"), u"62 F1 90 C8 00 25 AB FF FE 3F C0 00");
+  const std::vector<Line> lines = take();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1].text,
+            "Error: Severity ERROR, Code 101, CodeDescription Parameter F32: the PDU is too short: bytes 9 to 12 are "
+            "needed, 12 bytes are there, VendorCode: 0, VendorCodeDescription: ");
+  EXPECT_EQ(lines[1].color, 0x0000FFu);
+  bool parameterError = false;
+  for (const Line& l : lines)
+    if (l.text == "    Error: Code 101, Desc: the PDU is too short: bytes 9 to 12 are needed, 12 bytes are there, "
+                  "VendorCode: 0 VendorDesc: ")
+      parameterError = l.color == 0x0000FF;
+  EXPECT_TRUE(parameterError);
+}
+
+TEST_F(Interpretation, ValueLinesFollowTheStatusTypeAndRadix) {
+  struct Case {
+    TekrunValue* value;
+    const char16_t* unit;
+    int radix;
+    const char* line;
+  };
+  const Case cases[] = {
+      {new TekrunValue(eJQV_A_UINT32, 255, u"255"), u"", 16, "Value of type A_UINT32, FF [-]"},
+      {new TekrunValue(eJQV_A_UINT32, 255, u"255"), nullptr, 10, "Value of type A_UINT32, 255 [-]"},
+      {new TekrunValue(eJQV_A_UINT32, 255, u"255"), u"rpm", 8, "Value of type A_UINT32, 255 [rpm]"},
+      {new TekrunValue(eJQV_A_INT32, -5, u"-5"), u"K", 16, "Value of type A_INT32, -5 [K]"},
+      {new TekrunValue(eJQV_A_UINT32, 1, u"On", true), u"", 16, "Value of type A_UINT32, On [-]"},
+      {new TekrunValue(eJQV_A_UNICODE2STRING, 0, u"", false), u"", 10, "Value of type A_UNICODE2STRING, <invalid value> [-]"},
+      {new TekrunValue(static_cast<JqvDataType>(99), 0, u"x"), u"", 10, "Value of type [Unknown DataType], x [-]"},
+  };
+  for (const Case& c : cases) {
+    JqvPtr<TekrunValue> v(c.value);
+    printInterpretedValue(manager, 2, v.get(), c.unit, c.radix);
+    const std::vector<std::string> lines = texts();
+    ASSERT_EQ(lines.size(), 1u) << c.line;
+    EXPECT_EQ(lines[0], std::string("        ") + c.line);
+  }
+  printInterpretedValue(manager, 1, nullptr, u"", 10);
+  EXPECT_TRUE(texts().empty());
+}
+
+TEST_F(Interpretation, ALineIsBoundedAndANullFormatWritesNothing) {
+  const std::u16string longText(5000, u'x');
+  writeInterpretationLine(manager, kInterpretError, 3, u"%s", longText.c_str());
+  writeInterpretationLine(manager, kInterpretValue, -2, u"flat %d", 7);
+  writeInterpretationLine(manager, kInterpretValue, 1, nullptr);
+  const std::vector<std::string> lines = texts();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), static_cast<size_t>(kInterpretationLineLimit));
+  EXPECT_EQ(lines[0].substr(0, 13), "            x");
+  EXPECT_EQ(lines[1], "flat 7");
+}
+
+std::vector<std::string> names(const TestLayerList& layers) {
+  std::vector<std::string> n;
+  for (const ODBObjectPtr& l : layers) n.push_back(CString(l->getShortName()).ToUtf8());
+  return n;
+}
+
+std::vector<std::string> names(const LocationHelper& r) {
+  std::vector<std::string> n;
+  for (ODBObject* l : {r.ecuVariant.object(), r.baseVariant.object(), r.functionalGroup.object(), r.protocol.object()})
+    n.push_back(l ? CString(l->getShortName()).ToUtf8() : "-");
+  return n;
+}
+
+TEST_F(Interpretation, EveryInheritancePathIsARecordAndTheFirstGivesTheSearchOrder) {
+  using V = std::vector<std::string>;
+  TestPduLocationList fromEcu(ecu.object());
+  ASSERT_EQ(fromEcu.locations.size(), 2u);   // shared data opens no record
+  EXPECT_EQ(names(*fromEcu.locations[0]), (V{"EV", "BV", "FG1", "P1"}));
+  EXPECT_EQ(names(*fromEcu.locations[1]), (V{"EV", "BV", "FG2", "P2"}));
+  collectLocationLayers(*fromEcu.locations[0], fromEcu.layers);
+  EXPECT_EQ(names(fromEcu.layers), (V{"EV", "ESD_EV", "BV", "ESD_BV", "FG1", "ESD_FG1", "P1", "ESD_P1"}));
+  // Collecting again replaces the list.
+  collectLocationLayers(*fromEcu.locations[1], fromEcu.layers);
+  EXPECT_EQ(names(fromEcu.layers), (V{"EV", "ESD_EV", "BV", "ESD_BV", "FG2", "P2"}));
+
+  TestPduLocationList fromProtocol(protocol.object());
+  ASSERT_EQ(fromProtocol.locations.size(), 1u);
+  EXPECT_EQ(names(*fromProtocol.locations[0]), (V{"-", "-", "-", "P1"}));
+  collectLocationLayers(*fromProtocol.locations[0], fromProtocol.layers);
+  EXPECT_EQ(names(fromProtocol.layers), (V{"P1", "ESD_P1"}));
+
+  EXPECT_TRUE(TestPduLocationList(nullptr).locations.empty());
+}
+
+TEST_F(Interpretation, TheWindowInterpretsTheTypedPdusAgainstTheSelection) {
+  frame()->showInterpretationTest();
+  CSelectTestPdu* window = frame()->interpretationTestWindow();
+  ASSERT_NE(window, nullptr);
+  window->onElementSelected(service(u"Read").get());
+  window->responseList().SetWindowText(u"62 F1-90 ,C8");
+  window->requestList().SetWindowText(u"22 F1 90");
+  // Without a current layer nothing happens.
+  const int entries = window->responseList().GetCount();
+  manager->setCurrentDiagLayer(OmxDiagLayerPtr());
+  window->onInterpret();
+  EXPECT_TRUE(texts().empty());
+  EXPECT_EQ(window->responseList().GetCount(), entries);
+  manager->setCurrentDiagLayer(OmxDiagLayerPtr(ecu.object()));
+  window->onInterpret();
+  out->flush();
+  out->selectChannel(kOutputInterpretation);
+  kelmot::test::captureWindow(frame(), "interpretation_output.png");
+  const std::vector<std::string> lines = texts();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Results of Response PR_Read");
+  EXPECT_EQ(lines[3], "    Value of type A_UINT32, 62 [-]");
+  EXPECT_EQ(window->responseList().GetCount(), entries + 1);
+  frame()->closeInterpretationTest();
+}
+
+}  // namespace
+}  // namespace shelltest
