@@ -1062,7 +1062,8 @@ QWidget* makeScrollBar(DWORD style, QWidget* parent) {
   return new LayerWidget<QScrollBar>((style & 1) ? Qt::Vertical : Qt::Horizontal, parent);
 }
 
-QWidget* makeGeneric(DWORD, QWidget* parent) {
+QWidget* makeGeneric(DWORD style, QWidget* parent) {
+  if (style & (WS_HSCROLL | WS_VSCROLL)) return makeWindowWithBars(style, parent);
   auto* w = new LayerWidget<QWidget>(parent);
   w->setMouseTracking(true);
   return w;
