@@ -97,6 +97,13 @@ bool DbManager::openDatabase(const CString& path, bool readOnly) {
     return true;
 }
 
+bool DbManager::keepOpened(bool readOnly) {
+    if (!m_database || (!readOnly && !m_database->takeWriteAccess())) return false;
+    m_readOnly = readOnly;
+    broadcast([](DbView* v) { v->onDatabaseOpened(); });
+    return true;
+}
+
 bool DbManager::closeDatabase(bool silent, bool save) {
     if (!m_database) return false;
     bool doSave = save;

@@ -111,6 +111,9 @@ public:
     // ---- connection
     // Opens the file, or creates a new database when no file exists at path.
     bool openDatabase(const CString& path, bool readOnly);
+    // The database opened read-only for the open road's checks stays open in the mode asked for,
+    // the views told as by an open; false when write access cannot be had (nothing changed then).
+    bool keepOpened(bool readOnly);
     const CString& getLastError() const { return m_lastError; }
     // False only without a database or when the user cancelled the save question.
     bool closeDatabase(bool silent, bool save);

@@ -371,8 +371,12 @@ bool CKelEdiXDoc::openDatabase(const CString& path, bool readOnly) {
         suspended.resume();
         return reopen(false, true);
     }
-    m->closeDatabase(true, false);
+    // Nothing to decide: the database stays as the checks read it, without a second read.
     suspended.resume();
+    if (m->keepOpened(readOnly)) return true;
+    m->enableNotifications(false);
+    m->closeDatabase(true, false);
+    m->enableNotifications(true);
     return reopen(readOnly, false);
 }
 

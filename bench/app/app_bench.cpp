@@ -73,18 +73,27 @@ void openAndAutosave(const QTemporaryDir& dir) {
   if (!app->InitInstance()) return;
   CMainFrame* frame = app->mainFrame();
   QCoreApplication::processEvents();
+  // Each timed open is closed again before the next, as each bare open is released: both then
+  // build their objects in memory freed by the one before. The autosave pass opens its five after.
   std::vector<double> opens;
   std::vector<CKelEdiXDoc*> docs;
-  for (int i = 0; i < 5; ++i) {
-    auto t0 = Clock::now();
-    auto* doc = dynamic_cast<CKelEdiXDoc*>(app->OpenDocumentFile(cs(at(QString("db%1.qyd").arg(i))), false));
-    QCoreApplication::processEvents();
-    opens.push_back(msSince(t0));
-    if (!doc || !frame->MDIGetActive()) {
-      std::printf("application's open FAILED\n");
-      return;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 5; ++i) {
+      auto t0 = Clock::now();
+      auto* doc = dynamic_cast<CKelEdiXDoc*>(app->OpenDocumentFile(cs(at(QString("db%1.qyd").arg(i))), false));
+      QCoreApplication::processEvents();
+      if (round == 0) opens.push_back(msSince(t0));
+      if (!doc || !frame->MDIGetActive()) {
+        std::printf("application's open FAILED\n");
+        return;
+      }
+      if (round == 0) {
+        doc->OnCloseDocument();
+        QCoreApplication::processEvents();
+      } else {
+        docs.push_back(doc);
+      }
     }
-    docs.push_back(doc);
   }
   const double tOpen = median(opens), tBare = median(bare);
   std::printf("application's open of %zu objects until its frame shows (median of 5): %.0f ms; object database's open: %.0f ms; %.2fx (bar 1.5x: %s)\n",

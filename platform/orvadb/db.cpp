@@ -80,6 +80,10 @@ ODB::~ODB() {
 
 MString ODB::getFilePath() const { std::lock_guard<std::recursive_mutex> l(m_impl->mu); return m_impl->path; }
 bool ODB::isReadOnly() const { return m_impl->readOnly; }
+bool ODB::takeWriteAccess() {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    return m_impl->open && orvadb::takeWriteAccess(m_impl.get());
+}
 bool ODB::wasRecovered() const { return m_impl->recovered; }
 bool ODB::isInMemory() const { std::lock_guard<std::recursive_mutex> l(m_impl->mu); return m_impl->path.empty(); }
 bool ODB::canWrite() const {

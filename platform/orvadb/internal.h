@@ -175,6 +175,7 @@ bool writeIncremental(DbImpl* db);
 bool writeAll(DbImpl* db, const std::string& path);
 void closeFile(DbImpl* db);
 bool reopenAt(DbImpl* db, const std::string& path);
+bool takeWriteAccess(DbImpl* db);
 bool fileInUse(const std::string& path);
 
 std::string pathUtf8(const char16_t* p);

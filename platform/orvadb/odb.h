@@ -16,6 +16,10 @@ public:
     // Full path of the file, empty for an in-memory database.
     MString getFilePath() const;
     bool isReadOnly() const;
+    // A database opened read-only takes write access in place, keeping the objects as they were
+    // read; a file without write permission stays read-only, as its open for writing would.
+    // False (lastError) when another holds the file: nothing changed then.
+    bool takeWriteAccess();
     // The open found the last save cut off and rolled it back: the file holds the save before it.
     bool wasRecovered() const;
     bool isInMemory() const;

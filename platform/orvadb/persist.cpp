@@ -718,6 +718,30 @@ bool reopenAt(DbImpl* db, const std::string& path) {
     return true;
 }
 
+bool takeWriteAccess(DbImpl* db) {
+    if (!db->readOnly || db->path.empty()) return true;
+    const std::string path = toUtf8(db->path);
+    if (::access(path.c_str(), W_OK) != 0) return true;
+    // The shared lock held since the open kept every writer out: the file still is what was read.
+    // A failed conversion may have dropped that lock; the shared one is taken back.
+    if (::flock(db->lockFd, LOCK_EX | LOCK_NB) != 0) {
+        ::flock(db->lockFd, LOCK_SH | LOCK_NB);
+        db->lastError = u"Database is in use";
+        return false;
+    }
+    sqlite3* reading = db->sql;
+    db->sql = nullptr;
+    if (!openConnection(db, path, false)) {
+        db->sql = reading;
+        ::flock(db->lockFd, LOCK_SH | LOCK_NB);
+        db->lastError = u"Cannot open the file for writing";
+        return false;
+    }
+    sqlite3_close_v2(reading);
+    db->readOnly = false;
+    return true;
+}
+
 bool fileInUse(const std::string& path) {
     int fd = lockFile(path, true);
     if (fd == -2) return true;

@@ -173,6 +173,46 @@ TEST(Files, InUseByAnotherProcess) {
     if (now) now->release();
 }
 
+TEST(Files, AReadOnlyOpenTakesWriteAccessInPlaceOnlyWhileNobodyElseHoldsTheFile) {
+    REQUIRE_MODEL();
+    TempDir tmp;
+    std::u16string path = tmp.file("w.qyd");
+    {
+        ODB* db = createKelmotDb(path.c_str());
+        ASSERT_TRUE(db);
+        SmallModel m(db);
+        ASSERT_TRUE(db->write());
+        db->release();
+    }
+    ODB* db = openKelmotDb(path.c_str(), true);
+    ASSERT_TRUE(db);
+    const std::string before = dump(ODBObjectPtr(db->getRoot()).get(), true);
+    // Another reader holds the file: write access is refused and the reader's hold is kept, so
+    // no writer gets in afterwards either.
+    ODB* reader = openKelmotDb(path.c_str(), true);
+    ASSERT_TRUE(reader);
+    EXPECT_FALSE(db->takeWriteAccess());
+    EXPECT_TRUE(db->isReadOnly());
+    reader->release();
+    EXPECT_EQ(openKelmotDb(path.c_str(), false), nullptr);
+    EXPECT_EQ(getLastKelmotDbError(), 2);
+    // Alone, it becomes writable with the objects as read, and its writes reach the file.
+    ASSERT_TRUE(db->takeWriteAccess());
+    EXPECT_FALSE(db->isReadOnly());
+    EXPECT_TRUE(db->canWrite());
+    EXPECT_EQ(dump(ODBObjectPtr(db->getRoot()).get(), true), before);
+    EXPECT_EQ(openKelmotDb(path.c_str(), true), nullptr);
+    db->getRoot()->appendDiagLayerContainers()->setShortName(u"Added");
+    db->commit(true);
+    ASSERT_TRUE(db->write());
+    const std::string after = dump(ODBObjectPtr(db->getRoot()).get(), true);
+    db->release();
+    ODB* again = openKelmotDb(path.c_str(), true);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(dump(ODBObjectPtr(again->getRoot()).get(), true), after);
+    again->release();
+}
+
 TEST(Files, DamagedAndForeignFilesGiveError1AndStayUntouched) {
     REQUIRE_MODEL();
     TempDir tmp;
