@@ -110,7 +110,8 @@ class LayerScrollWidget : public LayerWidget<Q> {
 };
 
 // A window of the program's own class created with WS_HSCROLL or WS_VSCROLL draws the window's
-// own bars; followScrollState shows each while its range can scroll and keeps it in step.
+// own bars; followScrollState shows each while the range the window set can scroll and keeps it
+// in step.
 QWidget* makeWindowWithBars(DWORD style, QWidget* parent);
 void followScrollState(KWindow* k);
 

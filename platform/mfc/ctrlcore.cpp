@@ -1062,11 +1062,16 @@ QWidget* makeScrollBar(DWORD style, QWidget* parent) {
   return new LayerWidget<QScrollBar>((style & 1) ? Qt::Vertical : Qt::Horizontal, parent);
 }
 
-QWidget* makeGeneric(DWORD style, QWidget* parent) {
-  if (style & (WS_HSCROLL | WS_VSCROLL)) return makeWindowWithBars(style, parent);
+QWidget* makeGeneric(DWORD, QWidget* parent) {
   auto* w = new LayerWidget<QWidget>(parent);
   w->setMouseTracking(true);
   return w;
+}
+
+// A registered class of the program's own draws the bars its style asks for.
+QWidget* makeOwnClass(DWORD style, QWidget* parent) {
+  if (style & (WS_HSCROLL | WS_VSCROLL)) return makeWindowWithBars(style, parent);
+  return makeGeneric(style, parent);
 }
 
 template <class N>
@@ -1129,7 +1134,8 @@ const ClassInfo* findClass(LPCTSTR name, DWORD) {
   std::lock_guard<std::mutex> g(g_classLock);
   for (auto& e : classes())
     if (QString::fromUtf16(e.name.data(), static_cast<qsizetype>(e.name.size())) == up) return &e.info;
-  return &generic;  // a class of the program's own (AfxRegisterWndClass, custom controls)
+  static const ClassInfo own{Kind::Generic, &makeOwnClass, &makeNative<NativeClass>};
+  return &own;  // a class of the program's own (AfxRegisterWndClass, custom controls)
 }
 
 KWindow* createWindow(CWnd* wnd, LPCTSTR cls, LPCTSTR name, DWORD style, DWORD exStyle,

@@ -123,10 +123,10 @@ ScrollViewWidget* barsOf(const CWnd* w) {
 
 }  // namespace
 
-QWidget* afx::makeWindowWithBars(DWORD style, QWidget* parent) {
+// The bars show once the window gives them a range that can scroll.
+QWidget* afx::makeWindowWithBars(DWORD, QWidget* parent) {
   auto* w = new ScrollViewWidget(parent);
   w->followsState = true;
-  w->place(style & WS_HSCROLL, style & WS_VSCROLL);
   return w;
 }
 

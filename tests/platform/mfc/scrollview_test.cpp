@@ -161,8 +161,6 @@ TEST(WindowBars, AWindowOfItsOwnClassShowsItsBarsWhileTheirRangeCanScroll) {
   BarWindow w;
   ASSERT_TRUE(w.CreateEx(0, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL,
                          CRect(0, 0, 200, 150), &top, 5));
-  EXPECT_TRUE(w.shows(Qt::Vertical));
-  EXPECT_EQ(w.client(), CSize(200 - extent, 150));
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
@@ -174,6 +172,7 @@ TEST(WindowBars, AWindowOfItsOwnClassShowsItsBarsWhileTheirRangeCanScroll) {
   w.SetScrollInfo(SB_HORZ, &info, TRUE);
   EXPECT_TRUE(w.shows(Qt::Vertical));
   EXPECT_FALSE(w.shows(Qt::Horizontal));
+  EXPECT_EQ(w.client(), CSize(200 - extent, 150));
 
   // The user drags the bar: the window hears where to, and the bar stands where it puts it.
   QScrollBar* vbar = w.bar(Qt::Vertical);
