@@ -104,17 +104,12 @@ void CDiagLayerOverviewDlg::OnSize(UINT type, int cx, int cy) {
 void CDiagLayerOverviewDlg::rebuildDiagram() {
     m_layout.AlignItems(this);
     if (!m_initialised) return;
-    // The diagram follows the database: it is built again for the new size or zoom.
-    // The picture is built again from the database over the diagram's new area.
+    // The diagram follows the database, and a new window takes the extent, scroll bars and page
+    // of the new area and zoom.
     const CRect rect = diagramRect();
+    if (m_diagram.GetSafeHwnd()) m_diagram.DestroyWindow();
     m_diagram.setRoot(m_root, false);
-    if (m_diagram.GetSafeHwnd()) {
-        m_diagram.MoveWindow(&rect, TRUE);
-        m_diagram.scrollHorizontally(true, m_diagram.getOrigin().x);
-        m_diagram.scrollVertically(true, m_diagram.getOrigin().y);
-    } else {
-        m_diagram.createDiagram(rect, this, IDC_OVERVIEW_DIAGRAM);
-    }
+    m_diagram.createDiagram(rect, this, IDC_OVERVIEW_DIAGRAM);
     m_diagram.updatePageForZoom();
     Invalidate(TRUE);
 }

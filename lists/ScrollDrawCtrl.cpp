@@ -104,6 +104,10 @@ int CScrollDrawCtrl::applyZoom(CDC* dc) {
 
 void CScrollDrawCtrl::OnPaint() {
     CPaintDC dc(this);
+    // Beside and below the picture the window shows its background, at any zoom.
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, m_background);
     applyZoom(&dc);
     if (!m_memoryDC) return;
     CBitmap* previous = m_memoryDC->SelectObject(m_backBuffer);

@@ -109,6 +109,12 @@ class LayerScrollWidget : public LayerWidget<Q> {
   }
 };
 
+// A window of the program's own class created with WS_HSCROLL or WS_VSCROLL draws the window's
+// own bars; followScrollState shows each while the range the window set can scroll and keeps it
+// in step.
+QWidget* makeWindowWithBars(DWORD style, QWidget* parent);
+void followScrollState(KWindow* k);
+
 // Runs the widget's own handling of the Qt event behind the message being handled, if the
 // message came from one; else makes an equivalent event. Returns whether anything ran.
 bool runNative(KWindow* k, UINT msg, WPARAM wp, LPARAM lp);

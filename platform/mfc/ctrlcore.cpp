@@ -1068,6 +1068,12 @@ QWidget* makeGeneric(DWORD, QWidget* parent) {
   return w;
 }
 
+// A registered class of the program's own draws the bars its style asks for.
+QWidget* makeOwnClass(DWORD style, QWidget* parent) {
+  if (style & (WS_HSCROLL | WS_VSCROLL)) return makeWindowWithBars(style, parent);
+  return makeGeneric(style, parent);
+}
+
 template <class N>
 NativeClass* makeNative() {
   return new N;
@@ -1128,7 +1134,8 @@ const ClassInfo* findClass(LPCTSTR name, DWORD) {
   std::lock_guard<std::mutex> g(g_classLock);
   for (auto& e : classes())
     if (QString::fromUtf16(e.name.data(), static_cast<qsizetype>(e.name.size())) == up) return &e.info;
-  return &generic;  // a class of the program's own (AfxRegisterWndClass, custom controls)
+  static const ClassInfo own{Kind::Generic, &makeOwnClass, &makeNative<NativeClass>};
+  return &own;  // a class of the program's own (AfxRegisterWndClass, custom controls)
 }
 
 KWindow* createWindow(CWnd* wnd, LPCTSTR cls, LPCTSTR name, DWORD style, DWORD exStyle,

@@ -642,6 +642,19 @@ QPainter* CDC::GetQPainter() const {
   return m_pState->painter;
 }
 
+// A new memory DC holds a 1 x 1 bitmap, as in Windows: selecting it back frees the bitmap the DC
+// was drawing into.
+static HGDIOBJ defaultBitmap() {
+  static HGDIOBJ h = [] {
+    auto* d = new GdiData;
+    d->type = GdiData::Bitmap;
+    d->stock = true;
+    d->pixmap = QPixmap(1, 1);
+    return newGdi(d);
+  }();
+  return h;
+}
+
 HGDIOBJ CDC::SelectObject(HGDIOBJ h) {
   if (!m_pState) return nullptr;
   GdiData* d = gdi(h);
@@ -652,7 +665,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ h) {
     case GdiData::Brush: old = m_pState->brush ? m_pState->brush : GetStockObject(WHITE_BRUSH); m_pState->brush = h; break;
     case GdiData::Font: old = m_pState->font ? m_pState->font : GetStockObject(SYSTEM_FONT); m_pState->font = h; break;
     case GdiData::Bitmap:
-      old = m_pState->bitmap;
+      old = m_pState->bitmap ? m_pState->bitmap : defaultBitmap();
       m_pState->endSurface();
       m_pState->bitmap = h;
       m_pState->surface = &d->pixmap;

@@ -54,6 +54,21 @@ class ScrollViewWidget : public afx::LayerWidget<QWidget> {
     }
   }
 
+  // A window of the program's own class shows a bar while its range can scroll, as Windows
+  // shows a window's standard bars; true when the client area changed with it.
+  bool followState() {
+    if (!kw) return false;
+    bool show[2];
+    for (int i = 0; i < 2; ++i) {
+      const int* s = kw->scroll[i];
+      show[i] = s[1] - std::max(0, s[2] - 1) > s[0];
+    }
+    const QMargins had = clientMargins();
+    place(show[SB_HORZ], show[SB_VERT]);
+    sync();
+    return clientMargins() != had;
+  }
+
   void setLineSteps(int h, int v) {
     bars[SB_HORZ]->setSingleStep(std::max(1, h));
     bars[SB_VERT]->setSingleStep(std::max(1, v));
@@ -61,6 +76,7 @@ class ScrollViewWidget : public afx::LayerWidget<QWidget> {
 
   QScrollBar* bars[2] = {nullptr, nullptr};
   QWidget* corner = nullptr;
+  bool followsState = false;
 
  protected:
   bool event(QEvent* e) override {
@@ -106,6 +122,18 @@ ScrollViewWidget* barsOf(const CWnd* w) {
 }
 
 }  // namespace
+
+// The bars show once the window gives them a range that can scroll.
+QWidget* afx::makeWindowWithBars(DWORD, QWidget* parent) {
+  auto* w = new ScrollViewWidget(parent);
+  w->followsState = true;
+  return w;
+}
+
+void afx::followScrollState(KWindow* k) {
+  auto* w = k ? dynamic_cast<ScrollViewWidget*>(k->widget) : nullptr;
+  if (w && w->followsState && w->followState() && !k->creating) notifyGeometry(k);
+}
 
 IMPLEMENT_DYNAMIC(CScrollView, CView)
 

@@ -2087,6 +2087,7 @@ int CWnd::SetScrollPos(int bar, int pos, BOOL) {
     QSignalBlocker b(sb);
     sb->setValue(k->scroll[bar][3]);
   }
+  followScrollState(k);
   return old;
 }
 int CWnd::GetScrollPos(int bar) const {
@@ -2099,6 +2100,7 @@ void CWnd::SetScrollRange(int bar, int lo, int hi, BOOL) {
   if (!k || bar < 0 || bar > 1) return;
   k->scroll[bar][0] = lo;
   k->scroll[bar][1] = hi;
+  followScrollState(k);
 }
 void CWnd::GetScrollRange(int bar, LPINT lo, LPINT hi) const {
   KWindow* k = fromHandle(GetSafeHwnd());
@@ -2115,6 +2117,7 @@ BOOL CWnd::SetScrollInfo(int bar, LPSCROLLINFO si, BOOL redraw) {
   }
   if (si->fMask & SIF_PAGE) k->scroll[bar][2] = static_cast<int>(si->nPage);
   if (si->fMask & SIF_POS) SetScrollPos(bar, si->nPos, redraw);
+  else followScrollState(k);
   return TRUE;
 }
 BOOL CWnd::GetScrollInfo(int bar, LPSCROLLINFO si, UINT mask) const {

@@ -77,10 +77,11 @@ TEST(ScrollDrawCtrl, ZoomModesAndPages) {
     const CSize client = h.canvas.getPage();
     for (int i = 0; i < 10; ++i) h.canvas.zoomIn();   // 2.0
     EXPECT_EQ(h.canvas.getPage().cx, (client.cx + 1) / 2);
-    CanvasHost out(200, 150, 220, 300);
+    // The content is just wider than the window: the first step out already shows all of it.
+    CanvasHost out(200, 150, 205, 300);
     out.canvas.setMinZoom(0.2f);
     PromptScript script;
-    for (int i = 0; i < 3; ++i) out.canvas.zoomOut();   // 0.7: 200 / 0.7 = 286 > 220
+    for (int i = 0; i < 3; ++i) out.canvas.zoomOut();   // 0.7
     EXPECT_EQ(out.canvas.getPage().cx, client.cx);
     EXPECT_EQ(out.canvas.getPage().cy, static_cast<int>(client.cy / out.canvas.getZoom() + 0.5f));   // 300 > 214
 }

@@ -1,6 +1,7 @@
 // The layer diagram: box positions by row and run, the extent, inheritance and reference lines,
 // one box per shared-data layer, selection by click, and the picture as its user sees it.
 #include <QImage>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "list_fixture.h"
@@ -27,6 +28,58 @@ void inherit(ODBObject* child, ODBObject* parent) {
 
 std::vector<long> box(const CLayerItem* item) {
     return {item->rectangle.left, item->rectangle.top, item->rectangle.right, item->rectangle.bottom};
+}
+
+// Every box of the overview can be brought into view with the diagram's own scroll bars, and
+// there it shows its fill; beside the picture the diagram's window is white.
+void expectEveryBoxInReach(CLayerDiagramCtrl& diagram, const std::string& where) {
+    QWidget* widget = diagram.GetQWidget();
+    auto bar = [widget](Qt::Orientation o) -> QScrollBar* {
+        for (QScrollBar* b : widget->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+            if (b->orientation() == o && b->isVisibleTo(widget)) return b;
+        return nullptr;
+    };
+    CRect client;
+    diagram.GetClientRect(&client);
+    const float zoom = diagram.getZoom();
+    const double seen[2] = {client.Width() / zoom, client.Height() / zoom};
+    const QImage home = widget->grab().toImage();
+    EXPECT_EQ(QColor(home.pixel(client.Width() - 3, client.Height() / 2)).rgb() & 0xFFFFFF, 0xFFFFFFu) << where;
+    CLayerCollection& layers = diagram.getLayers();
+    for (int a = 1; a <= 6; ++a)
+        for (INT_PTR i = 0; i < layers.array(a).GetSize(); ++i) {
+            const CLayerItem* item = layers.array(a)[i];
+            const std::string what = where + ": " + u8(item->name);
+            const long lo[2] = {item->rectangle.left, item->rectangle.top};
+            const long hi[2] = {item->rectangle.right, item->rectangle.bottom};
+            for (int axis = 0; axis < 2; ++axis) {
+                if (hi[axis] <= seen[axis]) continue;
+                QScrollBar* b = bar(axis == 0 ? Qt::Horizontal : Qt::Vertical);
+                ASSERT_TRUE(b) << what << ": no bar leads to it";
+                b->setSliderPosition(static_cast<int>(lo[axis]) - 4);
+            }
+            const CPoint origin = diagram.getOrigin();
+            EXPECT_LE(origin.x, lo[0]) << what;
+            EXPECT_LE(origin.y, lo[1]) << what;
+            EXPECT_GE(origin.x + seen[0], hi[0]) << what;
+            EXPECT_GE(origin.y + seen[1], hi[1]) << what;
+            const QImage image = widget->grab().toImage();
+            const QPoint inside(static_cast<int>((lo[0] + 4 - origin.x) * zoom), static_cast<int>((lo[1] + 3 - origin.y) * zoom));
+            const COLORREF fill = CLayerDiagramCtrl::itemColour(item->rowType);
+            EXPECT_EQ(QColor(image.pixel(inside)).rgb() & 0xFFFFFF, qRgb(GetRValue(fill), GetGValue(fill), GetBValue(fill)) & 0xFFFFFFu)
+                << what;
+            for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical})
+                if (QScrollBar* b = bar(o)) b->setSliderPosition(0);
+        }
+}
+
+// The diagram fills the dialog but for the margins and the row of buttons under it.
+void expectDiagramFillsItsArea(CDialog& dialog, const std::string& where) {
+    CRect client, area;
+    dialog.GetClientRect(&client);
+    dialog.GetDlgItem(IDC_OVERVIEW_DIAGRAM)->GetWindowRect(&area);
+    dialog.ScreenToClient(&area);
+    EXPECT_EQ(area, CRect(8, 8, client.right - 8, client.bottom - 52)) << where;
 }
 
 }  // namespace
@@ -126,7 +179,9 @@ TEST(DatabaseOverview, TitleZoomLimitsMinimumSizeAndPicture) {
     ODBObject* container = m.layer->getParent();
     ODBObjectPtr protocol = make(container, "Protocols", u"Proto", u"PR.1");
     inherit(m.layer.object(), protocol.get());
-    for (const char16_t* name : {u"ECU_A", u"ECU_B"}) inherit(make(container, "EcuVariants", name).get(), m.layer.object());
+    // Names long enough that the ECU row is wider than the smallest dialog.
+    for (const char16_t* name : {u"EcuVariantOfTheFrontLeftDoorModule_A", u"EcuVariantOfTheFrontLeftDoorModule_B"})
+        inherit(make(container, "EcuVariants", name).get(), m.layer.object());
 
     kelmot::test::PromptScript script;
     float zoomAfterResize = 0;
@@ -139,18 +194,36 @@ TEST(DatabaseOverview, TitleZoomLimitsMinimumSizeAndPicture) {
         CLayerDiagramCtrl& diagram = dialog.getDiagram();
         EXPECT_EQ(diagram.getLayers().array(4).GetSize(), 2);
         kelmot::test::captureWindow(&d, "lists_database_overview.png");
-        // Smaller than 750 x 400 snaps back.
+        expectDiagramFillsItsArea(d, "as opened");
+        expectEveryBoxInReach(diagram, "as opened");
+
+        // Smaller than 750 x 400 snaps back; the picture is reached with both bars.
         d.MoveWindow(0, 0, 300, 200, TRUE);
         CRect window;
         d.GetWindowRect(&window);
         EXPECT_GE(window.Width(), 750);
         EXPECT_GE(window.Height(), 400);
+        expectDiagramFillsItsArea(d, "smallest");
+        expectEveryBoxInReach(diagram, "smallest");
+        diagram.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 1000));
+        diagram.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 1000));
+        kelmot::test::captureWindow(&d, "lists_database_overview_smallest_scrolled.png");
+
+        d.MoveWindow(0, 0, 1000, 850, TRUE);
+        expectDiagramFillsItsArea(d, "large");
+        expectEveryBoxInReach(diagram, "large");
+        kelmot::test::captureWindow(&d, "lists_database_overview_large.png");
         static_cast<CButton*>(d.GetDlgItem(IDC_OVERVIEW_ZOOM_IN))->Click();
+        expectEveryBoxInReach(diagram, "large, zoomed in");
         d.MoveWindow(0, 0, 900, 500, TRUE);
-        zoomAfterResize = dialog.getDiagram().getZoom();
+        zoomAfterResize = diagram.getZoom();
+        expectEveryBoxInReach(diagram, "zoomed in, then smaller");
+        kelmot::test::captureWindow(&d, "lists_database_overview_zoomed_in.png");
         // From 1.1 nine steps reach the minimum of 0.2; the tenth is refused.
         for (int i = 0; i < 10; ++i) static_cast<CButton*>(d.GetDlgItem(IDC_OVERVIEW_ZOOM_OUT))->Click();
-        EXPECT_NEAR(dialog.getDiagram().getZoom(), 0.2f, 0.01f);
+        EXPECT_NEAR(diagram.getZoom(), 0.2f, 0.01f);
+        expectEveryBoxInReach(diagram, "zoomed out");
+        kelmot::test::captureWindow(&d, "lists_database_overview_zoomed_out.png");
         return IDOK;
     });
     script.messageBox(u"Minimal zoom reached!");

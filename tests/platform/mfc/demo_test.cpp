@@ -201,7 +201,16 @@ TEST(Gdi, MemoryDcPrimitivesAndZoomedCopy) {
   zoom.SetViewportExt(300, 300);
   zoom.LPtoDP(&p);
   EXPECT_EQ(p, CPoint(30, 30));
+  // What a new DC gave back when its first bitmap went in takes that bitmap out again, so that
+  // another DC can draw into it.
+  ASSERT_NE(old, nullptr);
   mem.SelectObject(old);
+  CDC other;
+  other.CreateCompatibleDC(nullptr);
+  CBitmap* otherOld = other.SelectObject(&bmp);
+  other.FillSolidRect(0, 0, 40, 20, RGB(0, 255, 0));
+  EXPECT_EQ(other.GetPixel(5, 5), RGB(0, 255, 0));
+  other.SelectObject(otherOld);
 }
 
 // A window that paints itself and keeps the background when WM_ERASEBKGND says it did.

@@ -1,5 +1,6 @@
 // Form views scroll as in Windows: the window's bars show while the form is larger than the
-// client area, they take their room out of it, and scrolling moves the form's items.
+// client area, they take their room out of it, and scrolling moves the form's items. A window of
+// the program's own class shows the bars its style asks for while their range can scroll.
 #include <gtest/gtest.h>
 
 #include <QtWidgets>
@@ -39,6 +40,33 @@ class SizeLogForm : public CFormView {
 
 BEGIN_MESSAGE_MAP(SizeLogForm, CFormView)
   ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+class BarWindow : public CWnd {
+ public:
+  std::vector<std::pair<UINT, UINT>> scrolls;
+  QScrollBar* bar(Qt::Orientation o) const {
+    for (QScrollBar* b : GetQWidget()->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+      if (b->orientation() == o) return b;
+    return nullptr;
+  }
+  bool shows(Qt::Orientation o) const { return bar(o) && bar(o)->isVisibleTo(GetQWidget()); }
+  CSize client() const {
+    CRect r;
+    GetClientRect(&r);
+    return r.Size();
+  }
+
+ protected:
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar*) {
+    scrolls.emplace_back(code, pos);
+    if (code == SB_THUMBTRACK) SetScrollPos(SB_VERT, static_cast<int>(pos));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(BarWindow, CWnd)
+  ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
 struct ScrollForm : ::testing::Test {
@@ -124,4 +152,51 @@ TEST_F(ScrollForm, TheWheelScrollsVertically) {
   EXPECT_GT(form->GetScrollPosition().y, 0);
   form->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(WHEEL_DELTA * 10)), 0);
   EXPECT_EQ(form->GetScrollPosition().y, 0);
+}
+
+TEST(WindowBars, AWindowOfItsOwnClassShowsItsBarsWhileTheirRangeCanScroll) {
+  LogFrame top;
+  ASSERT_TRUE(top.CreateTop(900, 700));
+  const int extent = GetSystemMetrics(SM_CXVSCROLL);
+  BarWindow w;
+  ASSERT_TRUE(w.CreateEx(0, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL,
+                         CRect(0, 0, 200, 150), &top, 5));
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMax = 400;
+  info.nPage = 150;
+  w.SetScrollInfo(SB_VERT, &info, TRUE);
+  info.nMax = 100;
+  info.nPage = 300;   // all of it in view: no bar
+  w.SetScrollInfo(SB_HORZ, &info, TRUE);
+  EXPECT_TRUE(w.shows(Qt::Vertical));
+  EXPECT_FALSE(w.shows(Qt::Horizontal));
+  EXPECT_EQ(w.client(), CSize(200 - extent, 150));
+
+  // The user drags the bar: the window hears where to, and the bar stands where it puts it.
+  QScrollBar* vbar = w.bar(Qt::Vertical);
+  ASSERT_NE(vbar, nullptr);
+  EXPECT_EQ(vbar->maximum(), 400 - 149);
+  vbar->setSliderPosition(120);
+  ASSERT_FALSE(w.scrolls.empty());
+  EXPECT_EQ(w.scrolls.back(), std::make_pair(static_cast<UINT>(SB_THUMBTRACK), 120u));
+  EXPECT_EQ(w.GetScrollPos(SB_VERT), 120);
+  w.SetScrollPos(SB_VERT, 30, TRUE);
+  EXPECT_EQ(vbar->value(), 30);
+
+  // A page that covers the range takes the bar away and gives its room back; a wider range brings
+  // the horizontal one although the style did not ask for it, as SetScrollInfo does in Windows.
+  info.fMask = SIF_PAGE;
+  info.nPage = 500;
+  w.SetScrollInfo(SB_VERT, &info, TRUE);
+  EXPECT_FALSE(w.shows(Qt::Vertical));
+  EXPECT_EQ(w.client(), CSize(200, 150));
+  info.fMask = SIF_RANGE;
+  info.nMax = 600;
+  w.SetScrollInfo(SB_HORZ, &info, TRUE);
+  EXPECT_TRUE(w.shows(Qt::Horizontal));
+  EXPECT_EQ(w.client(), CSize(200, 150 - extent));
+  w.DestroyWindow();
+  top.DestroyWindow();
 }
