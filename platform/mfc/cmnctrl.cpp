@@ -550,7 +550,13 @@ void paintWithCustomDraw(Q* w, QPaintEvent* e, LRESULT& cycle, Base base) {
     return;
   }
   HWND h = toHandle(k);
-  NMCUSTOMDRAW cd{};
+  // Parents read the list's or the tree's larger record at every stage, so that is what they get.
+  union StageRecord {
+    NMCUSTOMDRAW cd;
+    NMLVCUSTOMDRAW list;
+    NMTVCUSTOMDRAW tree;
+  } record{};
+  NMCUSTOMDRAW& cd = record.cd;
   cd.dwDrawStage = CDDS_PREPAINT;
   cd.rc = clientRect(w, e->rect());
   {

@@ -64,19 +64,24 @@ struct DocIo : DocFixture {
         COutputView::setJobOutputView(&output);
     }
     void TearDown() override {
-        if (doc) doc->closeDatabase(true, false);
-        doc.reset();
+        dropDocument();
         COutputView::setJobOutputView(nullptr);
-        // End messages still queued go to this window, not to the next test's.
-        kelmot::test::pump();
         AfxGetApp()->m_pMainWnd = nullptr;
         frame->DestroyWindow();
         DocFixture::TearDown();
+    }
+    // End messages still queued go to this window, not to the next test's, and while the document
+    // they name still exists.
+    void dropDocument() {
+        if (doc) doc->closeDatabase(true, false);
+        kelmot::test::pump();
+        doc.reset();
     }
     // A document on a new database "Engine.qyd" in the scratch folder.
     void open(const std::function<void(ODB*, OmxKelmotDbPtr)>& edit = {}, const char* name = "Engine.qyd") {
         dbPath = file(name);
         makeDatabase(dbPath, edit);
+        dropDocument();
         doc = newDocument();
         ASSERT_TRUE(doc->OnOpenDocument(cs(dbPath)));
         doc->SetPathName(cs(dbPath), FALSE);
