@@ -37,7 +37,7 @@ class DocumentMembers : public Automation {
   IDispatch* doc() const { return docVariant_.pdispVal; }
   ODB* db() const { return active()->getDbManager()->getDatabase(); }
   OmxKelmotDbPtr root() const { return db()->getRoot(); }
-  // The real DoIP files: two protocol layers, their comparam spec and its subsets.
+  // The real DoIP files: two protocol layers, their COMPARAM-SPEC and its subsets.
   bool importDoip() {
     if (!std::filesystem::exists(kDoip)) return false;
     const QString pattern = QString::fromStdString((kDoip / "*.odx-c*").string()) + ";" +
@@ -239,16 +239,16 @@ TEST_F(DocumentMembers, ExchangeComparamSpecImportsTheTemplateAndMovesTheProtoco
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ODX MODEL-VERSION=\"2.2.0\">"
             "<DIAG-LAYER-CONTAINER ID=\"DLC.ZQ\"><SHORT-NAME>ZQ_SA_MICROSEQUENCES</SHORT-NAME></DIAG-LAYER-CONTAINER></ODX>");
   const uint32_t containers = root()->getDiagLayerContainersCount();
-  // Protocol names are compared exactly; an unknown spec or protocol imports nothing.
-  for (auto [protocol, spec] : {std::pair{u"diagcan", u"ISO_14229_5_on_ISO_13400_2"}, {u"DIAGCAN", u"NoSuchSpec"},
+  // Protocol names are compared exactly; an unknown parameter set or protocol imports nothing.
+  for (auto [protocol, comparams] : {std::pair{u"diagcan", u"ISO_14229_5_on_ISO_13400_2"}, {u"DIAGCAN", u"Unknown"},
                                 {u"CAN", u"ISO_14229_5_on_ISO_13400_2"}}) {
-    EXPECT_FALSE(isTrue(call(doc(), u"ExchangeComparamSpec", {str(protocol), str(spec)})));
+    EXPECT_FALSE(isTrue(call(doc(), u"ExchangeComparamSpec", {str(protocol), str(comparams)})));
     EXPECT_EQ(root()->getDiagLayerContainersCount(), containers);
   }
   ASSERT_TRUE(isTrue(call(doc(), u"ExchangeComparamSpec", {str(u"DIAGCAN"), str(u"ISO_14229_5_on_ISO_13400_2")})));
   EXPECT_EQ(find(root().get(), "ComparamSpecs", u"ISO_14229_5_on_ISO_13400_2"), nullptr);
-  ODBObject* spec = find(root().get(), "ComparamSpecs", u"DiagCanComparamSpec");
-  ASSERT_TRUE(spec);
+  ODBObject* comparams = find(root().get(), "ComparamSpecs", u"DiagCanComparamSpec");
+  ASSERT_TRUE(comparams);
   EXPECT_TRUE(find(root().get(), "DiagLayerContainers", u"ZQ_SA_MICROSEQUENCES"));
   for (const char16_t* layer : {u"UDS_Ethernet_DoIP", u"DMC_DoIP"}) {
     ODBObject* container = find(root().get(), "DiagLayerContainers", layer);
@@ -256,7 +256,7 @@ TEST_F(DocumentMembers, ExchangeComparamSpecImportsTheTemplateAndMovesTheProtoco
     ODBObject* protocol = find(container, "Protocols", layer);
     ASSERT_TRUE(protocol);
     ODBObjectPtr target(orvadb::getReference(protocol, member(protocol, "ComparamSpecRef"))->getTarget(), false);
-    EXPECT_EQ(target.get(), spec) << kelmot::test::utf8(CString(layer));
+    EXPECT_EQ(target.get(), comparams) << kelmot::test::utf8(CString(layer));
   }
   // A template that fails to import exchanges nothing.
   writeFile(templates + "/DiagCanComparamSpec.odx-c", "<ODX><broken");

@@ -14,16 +14,16 @@ using namespace kelmot::editors;
 namespace {
 
 struct FileRefBench : Bench {
-    OmxComparamSpecPtr spec;
+    OmxComparamSpecPtr comparams;
     OmxFilePtr file;
     CABlockFileReference<OmxFileProxy> field;
     void SetUp() override {
         Bench::SetUp();
         container->setShortName(u"DLC");
         container->setOdxId(u"ID.DLC");
-        spec = manager.getDatabaseRoot()->appendComparamSpecs();
-        spec->setShortName(u"CPS");
-        spec->setOdxId(u"ID.CPS");
+        comparams = manager.getDatabaseRoot()->appendComparamSpecs();
+        comparams->setShortName(u"CPS");
+        comparams->setOdxId(u"ID.CPS");
         auto catalog = manager.getDatabaseRoot()->appendCatalogs();
         catalog->setShortName(u"PDX");
         file = catalog->appendAblocks()->appendFiles();
@@ -34,7 +34,7 @@ struct FileRefBench : Bench {
     }
     void TearDown() override {
         field.UnsubclassWindow();
-        spec = OmxComparamSpecPtr();
+        comparams = OmxComparamSpecPtr();
         file = OmxFilePtr();
         Bench::TearDown();
     }
@@ -125,7 +125,7 @@ TEST_F(FileRefBench, ChoosesADocumentAPathOrNothing) {
         selectDocument(d, "CPS");
         return confirm(d);
     });
-    EXPECT_EQ(file->getDocumentRefTarget().get(), spec.object());
+    EXPECT_EQ(file->getDocumentRefTarget().get(), comparams.object());
     EXPECT_EQ(file->getProxyState(), eOmxFileLink_Internal);
     EXPECT_TRUE(file->hasStoredPath() && file->getStoredPath().empty());
     EXPECT_EQ(shown(), "->   CPS");
@@ -248,7 +248,7 @@ TEST_F(FileRefBench, TheEntryFunctionWritesWhatTheInstalledSelectionAnswers) {
         int kind;
         const char* stored;
     } answers[] = {
-        {"a document", file.object(), spec.object(), u"", spec.object(), eOmxFileLink_Internal, ""},
+        {"a document", file.object(), comparams.object(), u"", comparams.object(), eOmxFileLink_Internal, ""},
         {"a path", file.object(), nullptr, u"/p/a.jar", nullptr, eOmxFileLink_External, "/p/a.jar"},
         {"a document that cannot be linked", file.object(), unnamed.object(), u"", nullptr, eOmxFileLink_External,
          "/p/a.jar"},
