@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <memory>
 
-#include "app/profilenames.h"
+#include "appconfig/profilenames.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxautomation.h"
 #include "platform/mfc/afxdisp.h"

@@ -8,7 +8,7 @@
 #include "app/MainFrame.h"
 #include "app/resources/options_resource.h"
 #include "app/resources/resource.h"
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "navigators/OutputCheckFilter.h"
 #include "platform/orvadb/check/checker.h"
 

@@ -9,11 +9,11 @@
 
 #include "app/DynamicMultiDocTemplate.h"
 #include "app/KelmixApp.h"
-#include "app/KelmixPaths.h"
+#include "appconfig/KelmixPaths.h"
 #include "app/KelmotOpenDlg.h"
 #include "app/MainFrame.h"
 #include "app/resources/resource.h"
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "document/NewDatabaseDlg.h"

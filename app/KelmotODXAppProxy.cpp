@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "app/AutomationIds.h"
+#include "appconfig/AutomationIds.h"
 #include "app/KelmixApp.h"
-#include "app/KelmixPaths.h"
+#include "appconfig/KelmixPaths.h"
 #include "app/MainFrame.h"
-#include "app/profilenames.h"
-#include "app/settings.h"
+#include "appconfig/profilenames.h"
+#include "appconfig/settings.h"
 #include "document/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/OutputView.h"

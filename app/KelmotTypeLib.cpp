@@ -1,6 +1,6 @@
 #include "app/KelmotTypeLib.h"
 
-#include "app/AutomationIds.h"
+#include "appconfig/AutomationIds.h"
 #include "app/KelmotODXAppProxy.h"
 #include "document/KelEdiXDoc.h"
 #include "platform/ole/typelib.h"

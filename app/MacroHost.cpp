@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/AutomationIds.h"
+#include "appconfig/AutomationIds.h"
 #include "app/KelmixApp.h"
 #include "app/KelmotODXAppProxy.h"
 #include "app/MainFrame.h"
 #include "app/SelectMacroDlg.h"
-#include "app/profilenames.h"
+#include "appconfig/profilenames.h"
 #include "document/DbManager.h"
 #include "navigators/OutputView.h"
 #include "platform/bramkit/Bramkit.h"

@@ -5,7 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/resources/options_resource.h"
 #include "app/resources/resource.h"
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/DbManager.h"
 #include "platform/orvadb/check/checker.h"
 

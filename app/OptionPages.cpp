@@ -3,9 +3,9 @@
 #include <QDir>
 #include <algorithm>
 
-#include "app/profilenames.h"
+#include "appconfig/profilenames.h"
 #include "app/resources/options_resource.h"
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "platform/mfc/afxddv.h"
 
 using namespace kelmot::res;

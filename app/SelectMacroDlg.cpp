@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "app/KelmixApp.h"
-#include "app/profilenames.h"
-#include "app/settings.h"
+#include "appconfig/profilenames.h"
+#include "appconfig/settings.h"
 #include "platform/mfc/afxres.h"
 
 namespace {

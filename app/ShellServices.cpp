@@ -1,7 +1,7 @@
 #include "app/ShellServices.h"
 
 #include "app/MainFrame.h"
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/DbManager.h"
 #include "editors/EditorServices.h"
 #include "lists/DiagLayerOverviewDlg.h"

@@ -8,9 +8,9 @@
 
 #include "app/KelmixApp.h"
 #include "app/MainFrame.h"
-#include "app/profilenames.h"
+#include "appconfig/profilenames.h"
 #include "app/resources/resource.h"
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/mfc/afxgdi.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/KelmixApp.h"
-#include "app/profilenames.h"
+#include "appconfig/profilenames.h"
 
 // The one application object, built before the entry point runs.
 static CKelmixApp theApp;

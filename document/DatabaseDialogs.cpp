@@ -5,7 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/KelmixPaths.h"
+#include "appconfig/KelmixPaths.h"
 #include "document/DbManager.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/mfc/afxres.h"

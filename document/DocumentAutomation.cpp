@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/AutomationIds.h"
-#include "app/settings.h"
+#include "appconfig/AutomationIds.h"
+#include "appconfig/settings.h"
 #include "dialogs/services/InterpretationTest.h"
 #include "document/DbManager.h"
 #include "document/DocumentIo.h"

@@ -1,6 +1,6 @@
 // The document's consistency checks: current element, container, layer and database, their jobs,
 // the pre-check of every export, and the small commands of the check menu.
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/DatabaseChecks.h"
 #include "document/DbManager.h"
 #include "document/DocumentIo.h"

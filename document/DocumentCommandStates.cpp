@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/ItemInfo.h"

@@ -2,7 +2,7 @@
 // and redo, the view switch and the small operations beside them.
 #include <cstring>
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/DatabaseDialogs.h"
 #include "document/DbClipboard.h"
 #include "document/DbManager.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "app/KelmixPaths.h"
-#include "app/settings.h"
+#include "appconfig/KelmixPaths.h"
+#include "appconfig/settings.h"
 #include "document/DbManager.h"
 #include "document/DocumentIo.h"
 #include "document/DocumentJobs.h"

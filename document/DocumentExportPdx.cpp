@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/KelmixPaths.h"
+#include "appconfig/KelmixPaths.h"
 #include "document/DbManager.h"
 #include "document/DocumentIo.h"
 #include "document/DocumentJobs.h"

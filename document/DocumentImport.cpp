@@ -2,8 +2,8 @@
 // imports on the calling thread, and the undo of a failed import.
 #include <algorithm>
 
-#include "app/KelmixPaths.h"
-#include "app/settings.h"
+#include "appconfig/KelmixPaths.h"
+#include "appconfig/settings.h"
 #include "document/DbManager.h"
 #include "document/DocumentIo.h"
 #include "document/DocumentJobs.h"

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/KelmixPaths.h"
-#include "app/settings.h"
+#include "appconfig/KelmixPaths.h"
+#include "appconfig/settings.h"
 #include "document/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "document/NewDatabaseDlg.h"

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <ctime>
 
-#include "app/KelmixPaths.h"
-#include "app/settings.h"
+#include "appconfig/KelmixPaths.h"
+#include "appconfig/settings.h"
 #include "document/DatabaseDialogs.h"
 #include "document/DbManager.h"
 #include "document/resources/commands.h"

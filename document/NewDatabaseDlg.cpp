@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/KelmixPaths.h"
+#include "appconfig/KelmixPaths.h"
 #include "document/DbManager.h"
 #include "platform/mfc/afxres.h"
 #include "platform/win32/commctrl.h"

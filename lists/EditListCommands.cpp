@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <list>
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/DbClipboard.h"
 #include "document/DbManager.h"
 #include "document/KelEdiXDoc.h"

@@ -1,5 +1,5 @@
 // The list's layout in the profile: font, column widths, visibility, colours, order and sort.
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "lists/EditListControl.h"
 #include "lists/ListLayout.h"
 #include "lists/EditLCtrlPropertiesDlg.h"

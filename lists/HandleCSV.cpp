@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/DbManager.h"
 #include "navigators/OutputView.h"
 #include "platform/orvadb/meta.h"

@@ -1,6 +1,6 @@
 #include "navigators/DescriptionView.h"
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/LocationTree.h"

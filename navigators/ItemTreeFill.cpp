@@ -1,6 +1,6 @@
 // The Data Navigator's fill by location: the category sets, the layer builder with its
 // inherited and referenced elements, and the plain object-node insertion.
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/DbManager.h"
 #include "navigators/ElementImages.h"
 #include "navigators/ItemInfo.h"

@@ -1,6 +1,6 @@
 // What the user does in the Data Navigator: selection, keys, double click, the wizards and the
 // enabling of the commands on the selected node.
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/DbManager.h"
 #include "navigators/ItemInfo.h"
 #include "navigators/ItemTree.h"

@@ -1,6 +1,6 @@
 #include "navigators/LocationTree.h"
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/omx.h"
 #include "document/DbManager.h"

@@ -1,7 +1,7 @@
 #include "navigators/OutputCheckFilter.h"
 
-#include "app/profilenames.h"
-#include "app/settings.h"
+#include "appconfig/profilenames.h"
+#include "appconfig/settings.h"
 #include "navigators/resources/resource.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxmenu.h"

@@ -14,7 +14,7 @@
 
 #include "app/KelmixApp.h"
 #include "app/MainFrame.h"
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "bench/orvadb/model_generator.h"
 #include "document/DbManager.h"
 #include "document/KelEdiXDoc.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "dialogs/admin/resources/resource.h"
 #include "document/DbManager.h"
 #include "platform/orvadb/odb.h"

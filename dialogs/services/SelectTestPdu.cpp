@@ -1,6 +1,6 @@
 #include "dialogs/services/SelectTestPdu.h"
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "dialogs/services/resources/resource.h"
 #include "document/DbManager.h"
 #include "navigators/ItemInfo.h"

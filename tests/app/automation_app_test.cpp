@@ -5,8 +5,8 @@
 
 #include <QDirIterator>
 
-#include "app/profilenames.h"
-#include "app/settings.h"
+#include "appconfig/profilenames.h"
+#include "appconfig/settings.h"
 #include "navigators/OutputView.h"
 #include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/odx/odx_export.h"

@@ -4,7 +4,7 @@
 
 #include <QDirIterator>
 
-#include "app/AutomationIds.h"
+#include "appconfig/AutomationIds.h"
 #include "app/MacroHost.h"
 #include "navigators/OutputView.h"
 #include "platform/orvadb/meta.h"

@@ -9,7 +9,7 @@
 #include "app/CustomCheckerDlg.h"
 #include "app/resources/options_resource.h"
 #include "app/resources/resource.h"
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "navigators/OutputCheckFilter.h"
 #include "navigators/resources/resource.h"
 #include "platform/orvadb/check/checker.h"

@@ -11,7 +11,7 @@
 #include "app/ChildFrames.h"
 #include "app/DynamicMultiDocTemplate.h"
 #include "app/resources/resource.h"
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/ItemInfo.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "app/profilenames.h"
+#include "appconfig/profilenames.h"
 #include "platform/mfc/afxdisp.h"
 #include "platform/win32/winreg.h"
 

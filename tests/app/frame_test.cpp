@@ -2,7 +2,7 @@
 #include "tests/app/shell_fixture.h"
 
 #include "app/DynamicMultiDocTemplate.h"
-#include "app/profilenames.h"
+#include "appconfig/profilenames.h"
 #include "app/resources/resource.h"
 
 namespace shelltest {

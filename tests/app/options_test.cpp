@@ -10,7 +10,7 @@
 #include "app/OptionDlg.h"
 #include "app/resources/options_resource.h"
 #include "app/resources/resource.h"
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/DbManager.h"
 #include "document/DbView.h"
 #include "document/KelEdiXDoc.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <variant>
 
-#include "app/profilenames.h"
-#include "app/settings.h"
+#include "appconfig/profilenames.h"
+#include "appconfig/settings.h"
 #include "platform/mfc/afxdocview.h"
 #include "platform/win32/winreg.h"
 

@@ -2,7 +2,7 @@
 #include "tests/app/shell_fixture.h"
 
 #include "app/resources/resource.h"
-#include "app/settings.h"
+#include "appconfig/settings.h"
 
 namespace shelltest {
 namespace {

@@ -2,7 +2,7 @@
 // report outputs.
 #include <sys/stat.h>
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "docio_support.h"
 #include "document/DocumentIoDatabases.h"
 #include "document/resources/resource.h"

@@ -3,7 +3,7 @@
 // colour depth and the temporary paths.
 #include <fstream>
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "doc_support.h"
 #include "document/DbClipboard.h"
 #include "document/DocumentIoDatabases.h"

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "docio_support.h"
 #include "document/ExportNames.h"
 #include "platform/ole/bstr.h"

@@ -2,7 +2,7 @@
 // failed import, the PDX loop, the files referenced by the data.
 #include <zip.h>
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "docio_support.h"
 #include "platform/bramkit/Unzipper.h"
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/KelmixPaths.h"
+#include "appconfig/KelmixPaths.h"
 #include "doc_support.h"
 #include "document/DocumentJobs.h"
 #include "platform/mfc/afxframe.h"

@@ -4,7 +4,7 @@
 
 #include "doc_support.h"
 #include "document/NewDatabaseDlg.h"
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "platform/pavlet/jqvdialogs.h"
 
 using namespace doctest;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/DbClipboard.h"
 #include "document/DbManager.h"
 #include "lists/EditListControl.h"

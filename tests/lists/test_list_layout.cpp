@@ -1,5 +1,5 @@
 // The saved layout of a list: the profile texts, reading garbage, and a save-rebuild round trip.
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "list_fixture.h"
 #include "lists/ListLayout.h"
 

@@ -4,7 +4,7 @@
 
 #include <QtWidgets>
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "navigators/OutputCheckFilter.h"
 #include "navigators/OutputView.h"
 #include "navigators/resources/resource.h"

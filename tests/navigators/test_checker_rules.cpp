@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "navigators/CheckerRuleSource.h"
 #include "navigators/OutputCheckFilter.h"
 #include "navigators/resources/resource.h"

@@ -1,4 +1,4 @@
-#include "app/KelmixPaths.h"
+#include "appconfig/KelmixPaths.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/mfc/afxapp.h"
 

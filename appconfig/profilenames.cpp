@@ -1,4 +1,4 @@
-#include "app/profilenames.h"
+#include "appconfig/profilenames.h"
 
 #include "platform/mfc/afxdisp.h"
 #include "platform/mfc/afxstr.h"

@@ -1,8 +1,8 @@
-#include "app/settings.h"
+#include "appconfig/settings.h"
 
 #include <set>
 
-#include "app/profilenames.h"
+#include "appconfig/profilenames.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/mfc/afxdocview.h"
 
