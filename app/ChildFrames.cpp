@@ -1,6 +1,6 @@
 #include "app/ChildFrames.h"
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/ElementImages.h"
 #include "navigators/EmptyDialog.h"

@@ -3,7 +3,7 @@
 // ECU-View frame (its tree comes with the ECU view itself; until then the frame is bare).
 #pragma once
 
-#include "navigators/NavigatorTrees.h"
+#include "hub/NavigatorTrees.h"
 #include "platform/mfc/afxdocview.h"
 #include "platform/mfc/afxframe.h"
 

@@ -9,7 +9,7 @@
 #include "app/resources/options_resource.h"
 #include "app/resources/resource.h"
 #include "appconfig/settings.h"
-#include "navigators/OutputCheckFilter.h"
+#include "hub/OutputCheckFilter.h"
 #include "platform/orvadb/check/checker.h"
 
 using namespace kelmot::res;

@@ -19,7 +19,7 @@
 #include "app/AutomationEndpoint.h"
 #include "app/MainFrame.h"
 #include "app/ShellServices.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/ElementImages.h"
 #include "navigators/EmptyDialog.h"

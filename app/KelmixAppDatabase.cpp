@@ -14,7 +14,7 @@
 #include "app/MainFrame.h"
 #include "app/resources/resource.h"
 #include "appconfig/settings.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "document/NewDatabaseDlg.h"
 #include "platform/bramkit/Bramkit.h"

@@ -9,7 +9,7 @@
 
 #include "app/BitmapMenu.h"
 #include "app/StartPage.h"
-#include "navigators/OutputViewBar.h"
+#include "hub/OutputViewBar.h"
 #include "platform/pavlet/toolbarvc10.h"
 
 class CAtomDocuDlg;

@@ -4,9 +4,9 @@
 #include "app/MainFrame.h"
 #include "dialogs/admin/AtomDocuDlg.h"
 #include "dialogs/services/SelectTestPdu.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
-#include "navigators/ItemInfo.h"
+#include "hub/ItemInfo.h"
 
 void CMainFrame::showElementProperties() {
   CMDIChildWnd* child = MDIGetActive();

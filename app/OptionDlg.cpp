@@ -6,7 +6,7 @@
 #include "app/resources/options_resource.h"
 #include "app/resources/resource.h"
 #include "appconfig/settings.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "platform/orvadb/check/checker.h"
 
 using namespace kelmot::res;

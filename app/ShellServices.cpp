@@ -2,7 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "appconfig/settings.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "editors/EditorServices.h"
 #include "lists/DiagLayerOverviewDlg.h"
 #include "lists/EditListControl.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "appconfig/KelmixPaths.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/mfc/afxres.h"
 #include "platform/orvadb/orvadb.h"

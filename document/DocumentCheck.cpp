@@ -2,11 +2,11 @@
 // the pre-check of every export, and the small commands of the check menu.
 #include "appconfig/settings.h"
 #include "document/DatabaseChecks.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/DocumentIo.h"
 #include "document/DocumentJobs.h"
 #include "document/KelEdiXDoc.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/mfc/afxbars.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/check/checker.h"

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "appconfig/settings.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
-#include "navigators/ItemInfo.h"
-#include "navigators/NavigatorTrees.h"
-#include "navigators/OutputView.h"
+#include "hub/ItemInfo.h"
+#include "hub/NavigatorTrees.h"
+#include "hub/OutputView.h"
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/orvadb.h"
 

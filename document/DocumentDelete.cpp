@@ -1,9 +1,9 @@
 // "Delete data": the current element is removed from the object that holds it, through that
 // owner's removal operation, and in most cases only when the owner is the current location of
 // its kind.
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/orvadb/orvadb.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <system_error>
 
 #include "appconfig/KelmixPaths.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/DocumentIo.h"
 #include "document/DocumentJobs.h"
 #include "document/ExportNames.h"
 #include "document/KelEdiXDoc.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/bramkit/Zipper.h"
 #include "platform/orvadb/check/checker.h"

@@ -7,12 +7,12 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/DocumentIo.h"
 #include "document/DocumentIoDatabases.h"
 #include "document/KelEdiXDoc.h"
 #include "document/NewDatabaseDlg.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/malvotte/malvotte.h"
 #include "platform/mfc/afxgdi.h"

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <thread>
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/odx/odx_import.h"

@@ -5,10 +5,10 @@
 
 #include "appconfig/KelmixPaths.h"
 #include "appconfig/settings.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "document/NewDatabaseDlg.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/orvadb.h"

@@ -11,10 +11,10 @@
 #include "appconfig/KelmixPaths.h"
 #include "appconfig/settings.h"
 #include "document/DatabaseDialogs.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/resources/commands.h"
-#include "navigators/NavigatorTrees.h"
-#include "navigators/OutputView.h"
+#include "hub/NavigatorTrees.h"
+#include "hub/OutputView.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxprompt.h"
@@ -75,6 +75,11 @@ private:
 bool isApplicationRunningHidden() {
     auto& hidden = dbHubServices().isRunningHidden;
     return hidden ? hidden() : AfxGetPromptMode() == AfxPromptMode::Hidden;
+}
+
+CKelEdiXDoc* getActiveDocument() {
+    auto& f = dbHubServices().activeDocument;
+    return f ? dynamic_cast<CKelEdiXDoc*>(f()) : nullptr;
 }
 
 BEGIN_MESSAGE_MAP(CKelEdiXDoc, CDocument)

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/DbView.h"
+#include "hub/DbDocumentOps.h"
+#include "hub/DbView.h"
 #include "document/DocumentAutomation.h"
-#include "navigators/ItemInfo.h"
+#include "hub/ItemInfo.h"
 #include "platform/mfc/afxdocview.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/classes.h"
@@ -29,7 +30,7 @@ class COutputView;
 // The handle value of "no job thread".
 constexpr uintptr_t kInvalidJobThread = ~uintptr_t(0);
 
-class CKelEdiXDoc : public CDocument, public DbView, public DocumentDispatch {
+class CKelEdiXDoc : public CDocument, public DbView, public DocumentDispatch, public DbDocumentOps {
     DECLARE_DYNCREATE(CKelEdiXDoc)
 
 public:
@@ -294,3 +295,5 @@ protected:
 bool isApplicationRunningHidden();
 // The screen shows at least 256 colours (asked before the wizards start).
 bool isScreenColorDepthAtLeast8();
+// The document of the active MDI child frame, or null.
+CKelEdiXDoc* getActiveDocument();

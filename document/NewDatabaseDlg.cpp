@@ -4,7 +4,7 @@
 #include <set>
 
 #include "appconfig/KelmixPaths.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "platform/mfc/afxres.h"
 #include "platform/win32/commctrl.h"
 

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "document/DbManager.h"
-#include "document/DbView.h"
+#include "hub/DbManager.h"
+#include "hub/DbView.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/orvadb/omx.h"
 

@@ -1,7 +1,7 @@
 // The dialog bases of element pages and embedded panels, and the frame that hosts a panel.
 #pragma once
 
-#include "document/DbView.h"
+#include "hub/DbView.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/pavlet/dlgalign.h"
 

@@ -2,7 +2,7 @@
 // one of the parent's collections. Columns, editors and rows are the list's.
 #pragma once
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "lists/EditListControl.h"
 
 namespace grid {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "lists/resources/resource.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxgdi.h"

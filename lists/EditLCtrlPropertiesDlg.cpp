@@ -1,6 +1,6 @@
 #include "lists/EditLCtrlPropertiesDlg.h"
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "lists/resources/resource.h"
 #include "platform/mfc/afxcommdlg.h"
 #include "platform/mfc/afxmsg.h"

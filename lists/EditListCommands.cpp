@@ -5,13 +5,13 @@
 #include <list>
 
 #include "appconfig/settings.h"
-#include "document/DbClipboard.h"
-#include "document/DbManager.h"
+#include "hub/DbClipboard.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "lists/EditListControl.h"
 #include "lists/GridInstances.h"
 #include "lists/HandleCSV.h"
-#include "navigators/NavigatorTrees.h"
+#include "hub/NavigatorTrees.h"
 #include "platform/mfc/afxres.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odb.h"

@@ -1,7 +1,7 @@
 // Set-up, rows, database notifications and destruction of the editable list.
 #include "lists/EditListControl.h"
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "lists/resources/resource.h"
 #include "platform/mfc/afxmsg.h"
 #include "platform/pavlet/jqvicons.h"

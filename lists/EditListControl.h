@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "document/DbView.h"
-#include "document/EditTargets.h"
+#include "hub/DbView.h"
+#include "hub/EditTargets.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxcoll.h"
 #include "platform/orvadb/types.h"

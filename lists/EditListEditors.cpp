@@ -1,5 +1,5 @@
 // The in-place editors of the editable list: one per column, laid over the current cell.
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "lists/EditListControl.h"
 #include "platform/pavlet/jqvedit.h"
 

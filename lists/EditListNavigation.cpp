@@ -1,7 +1,7 @@
 // Current cell, selection, drawing, focus highlight, sorting and the keys of the editable list.
 #include <cstdlib>
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "lists/EditListControl.h"
 #include "lists/ListSort.h"
 #include "platform/mfc/afxgdi.h"

@@ -3,7 +3,7 @@
 // its children's rows below it, collapsing removes the rows of its subtree.
 #pragma once
 
-#include "navigators/ItemInfo.h"
+#include "hub/ItemInfo.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxgdi.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "appconfig/settings.h"
-#include "document/DbManager.h"
-#include "navigators/OutputView.h"
+#include "hub/DbManager.h"
+#include "hub/OutputView.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/omx.h"
 #include "platform/pavlet/jqvdialogs.h"

@@ -1,6 +1,6 @@
 #include "navigators/CheckerRuleSource.h"
 
-#include "navigators/OutputCheckFilter.h"
+#include "hub/OutputCheckFilter.h"
 #include "platform/orvadb/check/checker.h"
 
 void installCheckerRuleSource() {

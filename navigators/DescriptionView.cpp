@@ -1,7 +1,7 @@
 #include "navigators/DescriptionView.h"
 
 #include "appconfig/settings.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/LocationTree.h"
 #include "platform/orvadb/layers.h"

@@ -3,7 +3,7 @@
 // while its bar is visible.
 #pragma once
 
-#include "document/DbView.h"
+#include "hub/DbView.h"
 #include "platform/mfc/afxdocview.h"
 #include "platform/orvadb/types.h"
 #include "platform/pavlet/desceditctrl.h"

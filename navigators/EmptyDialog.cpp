@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
-#include "navigators/ItemInfo.h"
+#include "hub/ItemInfo.h"
 #include "navigators/ItemTree.h"
 #include "navigators/LocationTree.h"
-#include "navigators/NavigatorTrees.h"
+#include "hub/NavigatorTrees.h"
 #include "navigators/PropertyPages.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/layers.h"

@@ -2,7 +2,7 @@
 // Data Navigator categories), read-only where the layer state or the database demands it.
 #pragma once
 
-#include "document/DbView.h"
+#include "hub/DbView.h"
 #include "navigators/FramedFormView.h"
 
 struct PropertyPageRow;

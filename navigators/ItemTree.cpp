@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "navigators/ElementImages.h"
-#include "navigators/ItemInfo.h"
+#include "hub/ItemInfo.h"
 #include "navigators/LocationTree.h"
 #include "navigators/resources/resource.h"
 #include "platform/mfc/afxframe.h"

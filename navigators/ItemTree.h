@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/DbView.h"
-#include "navigators/NavigatorTrees.h"
+#include "hub/DbView.h"
+#include "hub/NavigatorTrees.h"
 #include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxdocview.h"
 

@@ -1,9 +1,9 @@
 // The Data Navigator's fill by location: the category sets, the layer builder with its
 // inherited and referenced elements, and the plain object-node insertion.
 #include "appconfig/settings.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "navigators/ElementImages.h"
-#include "navigators/ItemInfo.h"
+#include "hub/ItemInfo.h"
 #include "navigators/ItemTree.h"
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/omx.h"

@@ -1,12 +1,12 @@
 // What the user does in the Data Navigator: selection, keys, double click, the wizards and the
 // enabling of the commands on the selected node.
 #include "appconfig/settings.h"
-#include "document/DbManager.h"
-#include "navigators/ItemInfo.h"
+#include "hub/DbManager.h"
+#include "hub/ItemInfo.h"
 #include "navigators/ItemTree.h"
 #include "navigators/LocationTree.h"
-#include "navigators/NavigatorClipboard.h"
-#include "navigators/OutputView.h"
+#include "hub/NavigatorClipboard.h"
+#include "hub/OutputView.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"

@@ -1,9 +1,9 @@
 // The Data Navigator's builders of the other locations (flash, ECU configuration, vehicle
 // information, comparam spec and subset, PDX catalog, multiple-ECU-job spec, function
 // dictionary) and the nodes of elements the database reports as new.
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "navigators/ElementImages.h"
-#include "navigators/ItemInfo.h"
+#include "hub/ItemInfo.h"
 #include "navigators/ItemTree.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/omx.h"

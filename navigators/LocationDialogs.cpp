@@ -8,7 +8,7 @@ namespace {
 
 class TitledDialog : public CDialog {
 public:
-    TitledDialog(UINT id, const CString& title) : CDialog(id, nullptr), m_title(title) {}
+    TitledDialog(UINT id, const CString& title) : CDialog(id, nullptr), m_title(title) { linkNavigatorResources(); }
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
         if (!m_title.IsEmpty()) SetWindowText(m_title);

@@ -3,11 +3,11 @@
 #include "appconfig/settings.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/omx.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "navigators/ElementImages.h"
-#include "navigators/ItemInfo.h"
+#include "hub/ItemInfo.h"
 #include "navigators/LocationDialogs.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "navigators/resources/resource.h"
 
 IMPLEMENT_DYNCREATE(CLocationTree, CTreeView)
@@ -90,7 +90,7 @@ void showNavigatorHelp(const char16_t* topic) {
     if (auto& f = dbHubServices().showHelpTopic) f(CString(topic));
 }
 
-CLocationTree::CLocationTree() : hideDLCs(getHideDLCs() != 0) {}
+CLocationTree::CLocationTree() : hideDLCs(getHideDLCs() != 0) { linkNavigatorResources(); }
 
 CLocationTree::~CLocationTree() {
     // The window is gone by now; the records were freed with its items.

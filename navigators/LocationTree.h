@@ -5,8 +5,8 @@
 #include <functional>
 #include <map>
 
-#include "document/DbView.h"
-#include "navigators/NavigatorTrees.h"
+#include "hub/DbView.h"
+#include "hub/NavigatorTrees.h"
 #include "platform/mfc/afxdocview.h"
 
 class CLocationTree : public CTreeView, public DbView, public LocationTreeOps {

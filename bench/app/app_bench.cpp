@@ -16,7 +16,7 @@
 #include "app/MainFrame.h"
 #include "appconfig/settings.h"
 #include "bench/orvadb/model_generator.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/omx.h"

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "bench/orvadb/model_generator.h"
-#include "document/DbManager.h"
-#include "document/DbView.h"
+#include "hub/DbManager.h"
+#include "hub/DbView.h"
 #include "document/DocumentJobs.h"
 #include "document/KelEdiXDoc.h"
 #include "platform/mfc/afxapp.h"

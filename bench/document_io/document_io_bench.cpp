@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "../odx/odx_generator.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/DocumentIoDatabases.h"
 #include "document/KelEdiXDoc.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/check/checker.h"

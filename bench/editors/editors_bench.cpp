@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "document/DbManager.h"
-#include "document/DbView.h"
+#include "hub/DbManager.h"
+#include "hub/DbView.h"
 #include "editors/choice/ChoiceFamilies.h"
 #include "editors/numeric/NumericFamilies.h"
 #include "editors/reference/RefFamilies.h"

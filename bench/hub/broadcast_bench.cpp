@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "document/DbManager.h"
-#include "document/DbView.h"
+#include "hub/DbManager.h"
+#include "hub/DbView.h"
 
 namespace {
 

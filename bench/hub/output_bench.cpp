@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

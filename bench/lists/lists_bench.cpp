@@ -9,12 +9,12 @@
 #include <filesystem>
 
 #include "appconfig/settings.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "lists/DbGridCtrl.h"
 #include "lists/HandleCSV.h"
 #include "lists/ReferenceLists.h"
 #include "platform/orvadb/meta.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/omx.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "navigators/ElementImages.h"
 #include "navigators/EmptyDialog.h"
 #include "navigators/ItemTree.h"

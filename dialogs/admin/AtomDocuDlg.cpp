@@ -4,7 +4,7 @@
 
 #include "appconfig/settings.h"
 #include "dialogs/admin/resources/resource.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/pavlet/stdboxes.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "document/DbView.h"
+#include "hub/DbView.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxwin.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "document/DbManager.h"
-#include "navigators/OutputView.h"
+#include "hub/DbManager.h"
+#include "hub/OutputView.h"
 #include "platform/bramkit/JqvTypes.h"
 #include "platform/lorvane/JqvByteField.h"
 #include "platform/orvadb/interpret.h"

@@ -2,9 +2,9 @@
 
 #include "appconfig/settings.h"
 #include "dialogs/services/resources/resource.h"
-#include "document/DbManager.h"
-#include "navigators/ItemInfo.h"
-#include "navigators/OutputView.h"
+#include "hub/DbManager.h"
+#include "hub/ItemInfo.h"
+#include "hub/OutputView.h"
 #include "platform/lorvane/JqvByteField.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/pavlet/stdboxes.h"

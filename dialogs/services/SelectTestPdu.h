@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dialogs/services/InterpretationTest.h"
-#include "document/DbView.h"
+#include "hub/DbView.h"
 #include "platform/mfc/afxwin.h"
 
 class CSelectTestPdu : public CDialog, public DbView {

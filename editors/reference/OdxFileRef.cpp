@@ -1,6 +1,6 @@
 #include "editors/reference/OdxFileRef.h"
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "editors/reference/RefSelection.h"
 #include "editors/reference/SelectOdxFileRefDlg.h"
 #include "platform/orvadb/file_proxy.h"

@@ -1,12 +1,5 @@
-// Resource ids of the navigators and the output area.
+// Resource ids of the navigators.
 #pragma once
-
-constexpr unsigned IDD_OUTPUT_CHECK_FILTER = 484;
-constexpr unsigned IDC_OUTPUT_CHECK_FILTER_LIST = 2979;
-constexpr unsigned IDC_OUTPUT_VIEW_BAR = 375;
-// The rule-list menu of the consistency filter.
-constexpr unsigned ID_CHECK_FILTER_CHECK_ALL = 33900;
-constexpr unsigned ID_CHECK_FILTER_UNCHECK_ALL = 33901;
 
 // Referenced by the dialogs so that their tables are linked.
 void linkNavigatorResources();

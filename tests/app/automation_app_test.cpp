@@ -7,7 +7,7 @@
 
 #include "appconfig/profilenames.h"
 #include "appconfig/settings.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/odx/pdx_archive.h"

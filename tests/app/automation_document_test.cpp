@@ -6,7 +6,7 @@
 
 #include "appconfig/AutomationIds.h"
 #include "app/MacroHost.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/orvadb/meta.h"
 #include "platform/ole/typelib.h"
 #include "platform/pellacor/WizardScripts.h"

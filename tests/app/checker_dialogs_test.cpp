@@ -10,8 +10,8 @@
 #include "app/resources/options_resource.h"
 #include "app/resources/resource.h"
 #include "appconfig/settings.h"
-#include "navigators/OutputCheckFilter.h"
-#include "navigators/resources/resource.h"
+#include "hub/OutputCheckFilter.h"
+#include "hub/resources/resource.h"
 #include "platform/orvadb/check/checker.h"
 
 namespace shelltest {

@@ -6,7 +6,7 @@
 
 #include "dialogs/services/InterpretationTest.h"
 #include "dialogs/services/SelectTestPdu.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/lorvane/JqvByteField.h"
 #include "platform/tekrun/TekrunParameter.h"
 #include "tests/app/shell_fixture.h"

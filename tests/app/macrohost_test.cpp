@@ -8,7 +8,7 @@
 #include "app/MacroHost.h"
 #include "app/SelectMacroDlg.h"
 #include "appconfig/settings.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/orvadb/meta.h"
 #include "platform/win32/winreg.h"
 

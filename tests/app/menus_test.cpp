@@ -2,7 +2,7 @@
 #include "tests/app/shell_fixture.h"
 
 #include "app/resources/resource.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 
 namespace shelltest {
 namespace {

@@ -11,8 +11,8 @@
 #include "app/resources/options_resource.h"
 #include "app/resources/resource.h"
 #include "appconfig/settings.h"
-#include "document/DbManager.h"
-#include "document/DbView.h"
+#include "hub/DbManager.h"
+#include "hub/DbView.h"
 #include "document/KelEdiXDoc.h"
 #include "platform/orvadb/check/checker.h"
 

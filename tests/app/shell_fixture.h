@@ -13,7 +13,7 @@
 
 #include "app/KelmixApp.h"
 #include "app/MainFrame.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"

@@ -7,10 +7,10 @@
 #include "app/resources/resource.h"
 #include "dialogs/admin/AtomDocuDlg.h"
 #include "dialogs/services/SelectTestPdu.h"
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "editors/EditorServices.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/lorvane/JqvByteField.h"
 #include "tests/app/shell_fixture.h"
 

@@ -13,7 +13,7 @@
 
 #include "document/KelEdiXDoc.h"
 #include "hub_support.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/mfc/afxapp.h"
 #include "tests/support/test_paths.h"
 

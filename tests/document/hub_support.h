@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "document/DbManager.h"
-#include "document/DbView.h"
+#include "hub/DbManager.h"
+#include "hub/DbView.h"
 #include "platform/orvadb/orvadb.h"
 #include "tests/support/kelmot_test_support.h"
 

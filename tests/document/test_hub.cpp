@@ -12,8 +12,8 @@
 
 #include "document/KelEdiXDoc.h"
 #include "hub_support.h"
-#include "navigators/ItemInfo.h"
-#include "navigators/OutputView.h"
+#include "hub/ItemInfo.h"
+#include "hub/OutputView.h"
 #include "platform/mfc/afxprompt.h"
 
 extern char** environ;

@@ -1,8 +1,8 @@
 // Navigation into the navigator trees (test doubles of the trees and the frame), the
 // short-name searches, and the attachment of windows through their parents.
 #include "hub_support.h"
-#include "navigators/ItemInfo.h"
-#include "navigators/NavigatorTrees.h"
+#include "hub/ItemInfo.h"
+#include "hub/NavigatorTrees.h"
 
 using namespace hubtest;
 

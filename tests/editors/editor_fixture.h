@@ -9,8 +9,8 @@
 #include <tuple>
 #include <string>
 
-#include "document/DbManager.h"
-#include "document/DbView.h"
+#include "hub/DbManager.h"
+#include "hub/DbView.h"
 #include "editors/DbControl.h"
 #include "platform/orvadb/orvadb.h"
 #include "tests/support/kelmot_test_support.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "appconfig/settings.h"
-#include "document/DbClipboard.h"
-#include "document/DbManager.h"
+#include "hub/DbClipboard.h"
+#include "hub/DbManager.h"
 #include "lists/EditListControl.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/orvadb/orvadb.h"

@@ -4,7 +4,7 @@
 
 #include "list_fixture.h"
 #include "lists/HandleCSV.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "platform/orvadb/omx.h"
 
 using namespace liststest;

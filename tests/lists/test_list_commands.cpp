@@ -8,7 +8,7 @@
 #include "document/KelEdiXDoc.h"
 #include "list_fixture.h"
 #include "lists/GridInstances.h"
-#include "navigators/NavigatorTrees.h"
+#include "hub/NavigatorTrees.h"
 #include "platform/mfc/afxprompt.h"
 
 using namespace liststest;

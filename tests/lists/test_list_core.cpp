@@ -1,7 +1,7 @@
 // The editable list's rows, records and database notifications.
 #include "list_fixture.h"
 
-#include "document/DbView.h"
+#include "hub/DbView.h"
 
 using namespace liststest;
 

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <string>
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "navigators/ElementImages.h"
-#include "navigators/ItemInfo.h"
+#include "hub/ItemInfo.h"
 #include "navigators/ItemTree.h"
 #include "navigators/LocationTree.h"
-#include "navigators/NavigatorTrees.h"
+#include "hub/NavigatorTrees.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"

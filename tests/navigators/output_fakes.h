@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "navigators/NavigatorTrees.h"
+#include "hub/NavigatorTrees.h"
 #include "tests/support/kelmot_test_support.h"
 
 namespace outtest {

@@ -5,9 +5,9 @@
 #include <QtWidgets>
 
 #include "appconfig/settings.h"
-#include "navigators/OutputCheckFilter.h"
-#include "navigators/OutputView.h"
-#include "navigators/resources/resource.h"
+#include "hub/OutputCheckFilter.h"
+#include "hub/OutputView.h"
+#include "hub/resources/resource.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxmenu.h"

@@ -9,8 +9,8 @@
 
 #include "appconfig/settings.h"
 #include "navigators/CheckerRuleSource.h"
-#include "navigators/OutputCheckFilter.h"
-#include "navigators/resources/resource.h"
+#include "hub/OutputCheckFilter.h"
+#include "hub/resources/resource.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/odb.h"

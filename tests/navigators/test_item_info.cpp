@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "navigators/ElementImages.h"
-#include "navigators/ItemInfo.h"
+#include "hub/ItemInfo.h"
 #include "nav_fixture.h"
 
 using namespace navtest;

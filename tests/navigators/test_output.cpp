@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "navigators/NavigatorTrees.h"
-#include "navigators/OutputView.h"
+#include "hub/NavigatorTrees.h"
+#include "hub/OutputView.h"
 #include "output_fakes.h"
 #include "tests/support/kelmot_test_support.h"
 

@@ -6,9 +6,9 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 
-#include "document/DbManager.h"
-#include "navigators/OutputView.h"
-#include "navigators/OutputViewBar.h"
+#include "hub/DbManager.h"
+#include "hub/OutputView.h"
+#include "hub/OutputViewBar.h"
 #include "output_fakes.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxframe.h"

@@ -2,9 +2,9 @@
 // view, the frame found among the view's parents, and the document a channel belongs to.
 #include <gtest/gtest.h>
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 #include "output_fakes.h"
 #include "platform/mfc/afxdocview.h"
 

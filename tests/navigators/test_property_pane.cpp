@@ -4,7 +4,7 @@
 
 #include "layer_model.h"
 #include "navigators/EmptyDialog.h"
-#include "navigators/NavigatorClipboard.h"
+#include "hub/NavigatorClipboard.h"
 #include "navigators/PropertyPages.h"
 #include "navigators/resources/resource.h"
 #include "platform/mfc/afxres.h"

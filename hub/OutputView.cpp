@@ -1,12 +1,12 @@
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "document/DbManager.h"
-#include "document/KelEdiXDoc.h"
-#include "navigators/NavigatorTrees.h"
-#include "navigators/OutputCheckFilter.h"
+#include "hub/DbDocumentOps.h"
+#include "hub/DbManager.h"
+#include "hub/NavigatorTrees.h"
+#include "hub/OutputCheckFilter.h"
 #include "platform/mfc/afxdocview.h"
 #include "platform/pavlet/redrawstopper.h"
 
@@ -374,7 +374,7 @@ void COutputView::matchDocumentOfChannel() {
         for (POSITION dp = t ? t->GetFirstDocPosition() : nullptr; dp;) {
             CDocument* doc = t->GetNextDoc(dp);
             if (!doc || doc->GetPathName() != first) continue;
-            auto* kelDoc = dynamic_cast<CKelEdiXDoc*>(doc);
+            auto* kelDoc = dynamic_cast<DbDocumentOps*>(doc);
             CChildFrame* frame = kelDoc ? kelDoc->getExpertViewFrame() : nullptr;
             if (!frame) continue;
             frame->bringToFront();

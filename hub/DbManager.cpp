@@ -1,4 +1,4 @@
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 
 #include <unistd.h>
 
@@ -6,12 +6,13 @@
 #include <exception>
 #include <set>
 
-#include "document/DbClipboard.h"
-#include "document/DbView.h"
-#include "document/KelEdiXDoc.h"
-#include "navigators/ItemInfo.h"
-#include "navigators/NavigatorTrees.h"
-#include "navigators/OutputView.h"
+#include "hub/DbClipboard.h"
+#include "hub/DbDocumentOps.h"
+#include "hub/DbView.h"
+#include "hub/ItemInfo.h"
+#include "hub/NavigatorTrees.h"
+#include "hub/OutputView.h"
+#include "platform/mfc/afxdocview.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/orvadb/orvadb.h"
@@ -33,10 +34,12 @@ DbHubServices& dbHubServices() {
     return services;
 }
 
-CKelEdiXDoc* getActiveDocument() {
+namespace {
+DbDocumentOps* activeDbDocument() {
     auto& f = dbHubServices().activeDocument;
     return f ? f() : nullptr;
 }
+}  // namespace
 
 DbManager::DbManager(DbClipboard* clipboard) : m_clipboard(clipboard) { liveManagers().insert(this); }
 
@@ -228,7 +231,7 @@ void DbManager::notifyNewCommand() { broadcast([](DbView* v) { v->onNewCommand()
 
 void DbManager::notifyEditCommand() {
     if (!m_notificationsEnabled) return;
-    CKelEdiXDoc* doc = getActiveDocument();
+    DbDocumentOps* doc = activeDbDocument();
     if (!doc) return;
     doc->commitDatabase();
     broadcast([](DbView* v) { v->onEditCommand(); });
@@ -311,7 +314,7 @@ void DbManager::selectElement(ODBObject* element, bool force) {
     }
     if (m_outputView) {
         m_outputView->clearChannel(kOutputInfo, false);
-        if (CKelEdiXDoc* doc = getActiveDocument())
+        if (auto* doc = dynamic_cast<CDocument*>(activeDbDocument()))
             m_outputView->addLine(doc->GetPathName(), kOutputInfo);
         if (element) {
             CString line;

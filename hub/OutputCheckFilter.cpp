@@ -1,8 +1,8 @@
-#include "navigators/OutputCheckFilter.h"
+#include "hub/OutputCheckFilter.h"
 
 #include "appconfig/profilenames.h"
 #include "appconfig/settings.h"
-#include "navigators/resources/resource.h"
+#include "hub/resources/resource.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxmenu.h"
 
@@ -24,7 +24,7 @@ BEGIN_MESSAGE_MAP(COutputCheckFilter, CDialog)
 END_MESSAGE_MAP()
 
 COutputCheckFilter::COutputCheckFilter() : CDialog(IDD_OUTPUT_CHECK_FILTER, nullptr) {
-    linkNavigatorResources();
+    linkHubResources();
     if (auto& source = checkerRuleSource()) m_rules = source();
 }
 

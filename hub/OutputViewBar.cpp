@@ -1,6 +1,6 @@
-#include "navigators/OutputViewBar.h"
+#include "hub/OutputViewBar.h"
 
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 
 BEGIN_MESSAGE_MAP(COutputViewBar, CSizingControlBarG)
     ON_WM_CREATE()

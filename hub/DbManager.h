@@ -22,6 +22,7 @@ class CKelEdiXDoc;
 class CMenu;
 class COutputView;
 class DbClipboard;
+class DbDocumentOps;
 class DbView;
 class DbManager;
 
@@ -36,7 +37,7 @@ struct RecentAccessPaths {
 // start-up; unset, each answers "none" and does nothing.
 struct DbHubServices {
     // The document of the active MDI child frame, or null.
-    std::function<CKelEdiXDoc*()> activeDocument;
+    std::function<DbDocumentOps*()> activeDocument;
     // The recent-access entry of a database file (file names compared case-insensitively).
     std::function<bool(const CString& path, RecentAccessPaths& paths)> findRecentAccessEntry;
     // The main frame follows the described object.
@@ -89,9 +90,6 @@ struct DbHubServices {
     std::function<void()> showInterpretationTest;
 };
 DbHubServices& dbHubServices();
-
-// The document of the active MDI child frame, or null.
-CKelEdiXDoc* getActiveDocument();
 
 class DbManager : public OdbEventCallback {
 public:

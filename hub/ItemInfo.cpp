@@ -1,6 +1,6 @@
-#include "navigators/ItemInfo.h"
+#include "hub/ItemInfo.h"
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 
 namespace {
 CString shortNameOf(ODBObject* element) {

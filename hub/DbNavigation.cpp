@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "document/DbManager.h"
-#include "navigators/ItemInfo.h"
-#include "navigators/NavigatorTrees.h"
+#include "hub/DbManager.h"
+#include "hub/ItemInfo.h"
+#include "hub/NavigatorTrees.h"
 #include "platform/orvadb/orvadb.h"
 
 namespace {

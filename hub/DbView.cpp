@@ -1,6 +1,6 @@
-#include "document/DbView.h"
+#include "hub/DbView.h"
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "platform/mfc/afxwin.h"
 
 DbView::~DbView() { destroyView(); }
