@@ -19,6 +19,7 @@
 #include "app/AutomationEndpoint.h"
 #include "app/MainFrame.h"
 #include "app/ShellServices.h"
+#include "dialogs/services/InterpretationTest.h"
 #include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/ElementImages.h"
@@ -396,6 +397,15 @@ void CKelmixApp::installHubServices() {
   services.isMacroRunning = [frame]() {
     CMainFrame* f = frame();
     return f && f->isMacroRunning();
+  };
+  services.interpretTestPdu = [](ODBObject* layer, ODBObjectPtr element, const std::shared_ptr<JqvByteFieldImpl>& request,
+                                 const std::shared_ptr<JqvByteFieldImpl>& response, DbManager* manager) {
+    TestPduLocationList locations(layer);
+    if (locations.locations.empty()) return false;
+    collectLocationLayers(*locations.locations.front(), locations.layers);
+    InterpretationTest test;
+    test.InterpretTestPdu(std::move(element), &locations.layers, request, response, manager);
+    return true;
   };
   installShellServices(frame);
 }

@@ -6,7 +6,6 @@
 
 #include "appconfig/AutomationIds.h"
 #include "appconfig/settings.h"
-#include "dialogs/services/InterpretationTest.h"
 #include "hub/DbManager.h"
 #include "document/DocumentIo.h"
 #include "document/DocumentJobs.h"
@@ -296,12 +295,10 @@ void CKelEdiXDoc::TestInterpretation(BSTR responsePdu, BSTR requestPdu) {
   out->addLine(CString(request->getString(u' ')) + u" as RequestPDU", kOutputInterpretation);
   OmxDiagLayerPtr layer = m_manager->getCurrentDiagLayer();
   if (!layer) return;
-  TestPduLocationList locations(layer.object());
-  if (locations.locations.empty())
+  auto& interpret = dbHubServices().interpretTestPdu;
+  if (interpret && !interpret(layer.object(), ODBObjectPtr(m_manager->getCurrentElement(), false), request, response,
+                              m_manager))
     throw ole::DispatchException(E_INVALIDARG, u"TestInterpretation: the current layer gives no test location");
-  collectLocationLayers(*locations.locations.front(), locations.layers);
-  InterpretationTest test;
-  test.InterpretTestPdu(ODBObjectPtr(m_manager->getCurrentElement(), false), &locations.layers, request, response, m_manager);
 }
 
 BOOL CKelEdiXDoc::SaveAs(BSTR path, BOOL) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,7 @@ class DbClipboard;
 class DbDocumentOps;
 class DbView;
 class DbManager;
+class JqvByteFieldImpl;
 
 // An entry of the application's recent-access list: the three navigator paths of a database.
 struct RecentAccessPaths {
@@ -88,6 +90,12 @@ struct DbHubServices {
     std::function<int()> oemRulesCheck;
     std::function<int()> odxRsRulesCheck;
     std::function<void()> showInterpretationTest;
+    // The document's automation member TestInterpretation: decodes the response PDU against the
+    // element (its reference taken over) in the layer's first test location; false when the
+    // layer gives no test location [nothing decoded].
+    std::function<bool(ODBObject* layer, ODBObjectPtr element, const std::shared_ptr<JqvByteFieldImpl>& requestPdu,
+                       const std::shared_ptr<JqvByteFieldImpl>& responsePdu, DbManager*)>
+        interpretTestPdu;
 };
 DbHubServices& dbHubServices();
 

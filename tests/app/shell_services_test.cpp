@@ -49,6 +49,7 @@ TEST_F(Shell, StartUpFillsEveryServiceTheShellGives) {
       KELMOT_SERVICE(h, updateElementProperties), KELMOT_SERVICE(h, showDatabaseOverview),
       KELMOT_SERVICE(h, setMenuItemBitmaps),
       KELMOT_SERVICE(h, oemRulesCheck), KELMOT_SERVICE(h, odxRsRulesCheck), KELMOT_SERVICE(h, showInterpretationTest),
+      KELMOT_SERVICE(h, interpretTestPdu),
       KELMOT_SERVICE(e, getSelectedRows), KELMOT_SERVICE(e, getRowObject), KELMOT_SERVICE(e, getCellObject),
       KELMOT_SERVICE(e, editDescription), KELMOT_SERVICE(e, setMenuItemBitmaps), KELMOT_SERVICE(e, editRolesList),
       KELMOT_SERVICE(e, editCompanyDocInfoSdgs), KELMOT_SERVICE(e, checkedComparamSpecs),
