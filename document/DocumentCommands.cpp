@@ -16,19 +16,10 @@
 #include "platform/mfc/afxgdi.h"
 #include "platform/orvadb/orvadb.h"
 
-bool isWindowOfClass(const CWnd* window, const char* className) {
-    if (!window || !className) return false;
-    for (const CRuntimeClass* c = window->GetRuntimeClass(); c; c = c->m_pBaseClass)
-        if (c->m_lpszClassName && std::strcmp(c->m_lpszClassName, className) == 0) return true;
-    return false;
-}
-
 bool isScreenColorDepthAtLeast8() {
     CClientDC screen(nullptr);
     return screen.GetDeviceCaps(BITSPIXEL) >= 8;
 }
-
-bool isFocusInComparamTree() { return dynamic_cast<ComparamTreeOps*>(CWnd::GetFocus()) != nullptr; }
 
 namespace {
 

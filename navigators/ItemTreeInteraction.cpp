@@ -12,11 +12,6 @@
 #include "platform/orvadb/orvadb.h"
 #include "platform/pellacor/wizard.h"
 
-NavigatorClipboard& navigatorClipboard() {
-    static NavigatorClipboard clipboard;
-    return clipboard;
-}
-
 namespace {
 
 bool isWizardClass(DbObjectClass c) {

@@ -1,0 +1,6 @@
+#include "hub/NavigatorClipboard.h"
+
+NavigatorClipboard& navigatorClipboard() {
+    static NavigatorClipboard clipboard;
+    return clipboard;
+}
