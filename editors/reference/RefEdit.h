@@ -57,12 +57,13 @@ public:
         storeElement(nullptr);
     }
 
+    // Read-only by the flag or by a read-only or edit-blocked DbManager, decided at each bind.
     void bindTyped(T* element, CVDlgCtrlParent*, bool readOnly) {
-        attachToDbManager(this);
+        const bool blocked = attachForBind(readOnly);
         storeElement(element);
         if (boundObject) referenceHolder = holderOf(*boundObject);
         refresh();
-        SendMessage(EM_SETREADONLY, readOnly ? TRUE : FALSE);
+        SendMessage(EM_SETREADONLY, blocked ? TRUE : FALSE);
     }
     void bind(ODBObject* object, CVDlgCtrlParent* creator) override { bindTyped(omxCast<T>(object), creator, false); }
     bool isBoundTo(ODBObject* object) override {

@@ -259,7 +259,28 @@ TEST_F(RefBench, BlockedDatabaseRefusesSelectionAndClear) {
     EXPECT_EQ(sel.calls, 0);
     EXPECT_EQ(u8(text(IDC_EDIT1)), "->   DOP_Speed");
     EXPECT_EQ(param->getDopRefTarget().get(), dop.object());
-    EXPECT_FALSE(field.hasReadOnlyStyle());   // the style follows the bind flag alone
+    EXPECT_FALSE(field.hasReadOnlyStyle());   // the style is decided at the bind
+    manager.setEditBlocked(false);
+}
+
+TEST_F(RefBench, AFieldIsReadOnlyByItsFlagOrByAReadOnlyOrEditBlockedDatabase) {
+    CDopRefRefCtrl<OmxParam> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    const struct {
+        bool editBlocked, readOnlyDatabase, flag, readOnly;
+    } cases[] = {
+        {false, false, false, false},
+        {false, false, true, true},
+        {true, false, false, true},
+        {false, true, false, true},   // last: a read-only database stays so
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.editBlocked << c.readOnlyDatabase << c.flag);
+        manager.setEditBlocked(c.editBlocked);
+        if (c.readOnlyDatabase) manager.setReadOnly();
+        field.bindTyped(param.get(), nullptr, c.flag);
+        EXPECT_EQ(field.hasReadOnlyStyle(), c.readOnly);
+    }
     manager.setEditBlocked(false);
 }
 
