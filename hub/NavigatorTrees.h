@@ -52,7 +52,8 @@ public:
 // The Expert-View child frame (built on the MDI child frame of the window layer).
 class CChildFrame {
 public:
-    virtual ~CChildFrame() = default;
+    // Every output view forgets the frame as it goes.
+    virtual ~CChildFrame();
     virtual ItemTreeOps* getItemTree() = 0;
     virtual LocationTreeOps* getLocationTree() = 0;
     virtual void selectInPropertyPage(const CString& path) = 0;
@@ -95,7 +96,8 @@ public:
 // The ECU-view frame.
 class CECUViewFrame {
 public:
-    virtual ~CECUViewFrame() = default;
+    // Every output view forgets the frame as it goes.
+    virtual ~CECUViewFrame();
     virtual CECUViewTree* getTree() = 0;
     // The object the frame shows (a base or ECU variant), or null.
     virtual ODBObject* getShownObject() { return nullptr; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "hub/DbDocumentOps.h"
 #include "hub/DbManager.h"
@@ -63,9 +64,18 @@ BEGIN_MESSAGE_MAP(COutputView, CFastTabbedView)
     ON_MESSAGE(kCallOnUiThread, OnCallOnUiThread)
 END_MESSAGE_MAP()
 
-COutputView::COutputView() = default;
+namespace {
+// The views alive, so that a frame that goes can be forgotten by each (user-interface thread).
+std::set<COutputView*>& liveOutputViews() {
+    static std::set<COutputView*> views;
+    return views;
+}
+}  // namespace
+
+COutputView::COutputView() { liveOutputViews().insert(this); }
 
 COutputView::~COutputView() {
+    liveOutputViews().erase(this);
     if (g_jobOutputView == this) g_jobOutputView = nullptr;
     for (auto& list : m_lines)
         for (COutputLine* l : list) delete l;
@@ -75,6 +85,16 @@ COutputView::~COutputView() {
 }
 
 COutputView* COutputView::jobOutputView() { return g_jobOutputView; }
+
+void COutputView::forgetFrame(const CChildFrame* frame) {
+    for (COutputView* v : liveOutputViews())
+        if (frame && v->m_activeChildFrame == frame) v->m_activeChildFrame = nullptr;
+}
+
+void COutputView::forgetFrame(const CECUViewFrame* frame) {
+    for (COutputView* v : liveOutputViews())
+        if (frame && v->m_activeEcuViewFrame == frame) v->m_activeEcuViewFrame = nullptr;
+}
 void COutputView::setJobOutputView(COutputView* view) { g_jobOutputView = view; }
 
 BOOL COutputView::CreateView(CWnd* parent, UINT id) {

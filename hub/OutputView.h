@@ -68,6 +68,9 @@ public:
     void setActiveChildFrame(CChildFrame* frame) { m_activeChildFrame = frame; m_activeEcuViewFrame = nullptr; }
     void setActiveEcuViewFrame(CECUViewFrame* frame) { m_activeEcuViewFrame = frame; m_activeChildFrame = nullptr; }
     CChildFrame* getActiveChildFrame() const { return m_activeChildFrame; }
+    // Every output view that navigates into the frame forgets it (called as a frame goes).
+    static void forgetFrame(const CChildFrame* frame);
+    static void forgetFrame(const CECUViewFrame* frame);
     static bool isAdminDataReference(LPCTSTR text);
     static constexpr const char16_t* kHelpTopic = u"Kelmot.chm::/Html/69B88C9695A1B04C82780C6D8BF0DFCE.html";
     // Goes to the object a line names; false when the caller may try another line.

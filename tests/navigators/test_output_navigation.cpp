@@ -113,6 +113,36 @@ TEST_F(Navigation, TheFrameAmongTheParentsIsFoundAndRemembered) {
     view.DestroyWindow();
 }
 
+TEST_F(Navigation, AFrameThatWentIsNeverCalledTheLineGoesToTheCurrentFrameOrNowhere) {
+    const char16_t* line = u"Error 3: <C::D><BaseVariant::BV><Service::S> x";
+    CallLog goneLog;
+    {
+        FakeFrame gone(goneLog);
+        view.setActiveChildFrame(&gone);
+    }
+    EXPECT_EQ(view.getActiveChildFrame(), nullptr);
+    EXPECT_FALSE(view.navigateFromLine(line));
+    {
+        FakeEcuFrame gone;
+        view.setActiveEcuViewFrame(&gone);
+    }
+    EXPECT_FALSE(view.navigateFromLine(u"Error: <EcuVariant::V><AdminData::1>"));
+
+    // Inside a frame, the line navigates there once the remembered frame went.
+    ExpertFrameWnd current;
+    ASSERT_TRUE(current.CreateEx(0, nullptr, u"expert", WS_OVERLAPPED, CRect(0, 0, 300, 200), nullptr, 0));
+    ASSERT_TRUE(view.CreateView(&current, 375));
+    {
+        FakeFrame gone(goneLog);
+        view.setActiveChildFrame(&gone);
+    }
+    EXPECT_TRUE(view.navigateFromLine(line));
+    EXPECT_EQ(view.getActiveChildFrame(), static_cast<CChildFrame*>(&current));
+    EXPECT_EQ(current.log.calls.size(), 3u);
+    EXPECT_TRUE(goneLog.calls.empty());
+    view.DestroyWindow();
+}
+
 namespace {
 
 class FakeDoc : public CKelEdiXDoc {
