@@ -427,7 +427,8 @@ bool COutputView::navigateFromLine(LPCTSTR text) {
         }
         ItemTreeOps* items = m_activeChildFrame->getItemTree();
         HTREEITEM item = items ? items->findItemForPathPrefix(path) : nullptr;
-        if (!item) return false;
+        // The line led to its location; going on to the next line would select another element.
+        if (!item) return true;
         items->focusAndSelect(item);
         return true;
     }

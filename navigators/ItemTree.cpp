@@ -13,6 +13,7 @@
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/omx.h"
+#include "platform/orvadb/param_lookup.h"
 #include "platform/pavlet/redrawstopper.h"
 
 IMPLEMENT_DYNCREATE(CItemTree, CTreeView)
@@ -131,15 +132,7 @@ int stateIcon(int state) { return navStateIcon(state); }
 CString shortNameOf(ODBObject* o) { return navShortName(o); }
 CString ownerSuffix(ODBObject* element) { return navOwnerSuffix(element); }
 
-int parseNumber(const MString& text) {
-    if (text.empty()) return -1;
-    std::string s = orvadb::toUtf8(text);
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 0);
-    return end && end != s.c_str() ? static_cast<int>(v) : -1;
-}
-
-CString hexPrefixed(int id, const CString& name) {
+CString hexPrefixed(uint32_t id, const CString& name) {
     CString s;
     s.Format(u"[%02X] %s", id, static_cast<LPCTSTR>(name));
     return s;
@@ -185,15 +178,6 @@ std::vector<ODBObject*> childrenOfClass(ODBObject* owner, DbObjectClass cls) {
 ODBObject* childOfClass(ODBObject* owner, DbObjectClass cls) {
     std::vector<ODBObject*> v = childrenOfClass(owner, cls);
     return v.empty() ? nullptr : v.front();
-}
-
-int serviceIdOf(ODBObject* message) {
-    if (!message) return -1;
-    for (ODBObject* p : childrenOfClass(message, 72)) {
-        auto* param = static_cast<OmxParam*>(p);
-        if (param->getSemantic() == u"SERVICE-ID") return parseNumber(param->getCodedValue());
-    }
-    return -1;
 }
 
 CItemTree::CItemTree() = default;
@@ -311,11 +295,13 @@ void CItemTree::formatNodeText(CString& text, ODBObject* element) {
     const CString name = shortNameOf(element);
     const DbObjectClass cls = navClassOf(element);
     if (cls == 6 || cls == 55 || cls == 56 || cls == 57) {
-        const int id = serviceIdOf(element);
-        text = id >= 0 ? hexPrefixed(id, name) : name;
+        uint32_t id = 0;
+        text = orvadb::getMessageIdentifier(element, id) ? hexPrefixed(id, name) : name;
     } else if (cls == 14) {
         ODBObjectPtr request = static_cast<OmxDiagService*>(element)->getRequestRefTarget();
-        text = request ? hexPrefixed(std::max(0, serviceIdOf(request.get())), name) : name;
+        uint32_t id = 0;
+        if (request && !orvadb::getMessageIdentifier(request.get(), id)) id = 0;
+        text = request ? hexPrefixed(id, name) : name;
     } else if (cls == 35) {
         ODBObjectPtr target = static_cast<OmxComparamRef*>(element)->getTargetTarget();
         if (!target) {
@@ -567,16 +553,18 @@ HTREEITEM CItemTree::findItemByText(LPCTSTR text, HTREEITEM start) {
 HTREEITEM CItemTree::findItemForPathPrefix(const CString& path) {
     if (!GetSafeHwnd()) return nullptr;
     const MString text(path.GetString());
+    // The element's own node, else the node of its nearest ancestor that has one. Paths are
+    // compared by whole segments: "<X::A>" never stands for "<X::A_1>", "<X::8>" for "<X::1>".
     HTREEITEM best = nullptr;
     size_t bestLength = 0;
     HTREEITEM exact = findDepthFirst(TVI_ROOT, [&](CItemInfo* i) {
         if (!i->object) return false;
         const MString p = i->object->getPath();
-        if (text.compare(0, p.size(), p) == 0 || p.compare(0, text.size(), text) == 0) return true;
-        size_t n = 0;
-        while (n < p.size() && n < text.size() && p[n] == text[n]) ++n;
-        if (n > bestLength) {
-            bestLength = n;
+        if (p == text) return true;
+        const bool ancestor = !p.empty() && p.size() < text.size() && p.back() == u'>' &&
+                              text[p.size()] == u'<' && text.compare(0, p.size(), p) == 0;
+        if (ancestor && p.size() > bestLength) {
+            bestLength = p.size();
             best = itemOfObject(i->object);
         }
         return false;
@@ -776,7 +764,9 @@ void CItemTree::onObjectChanged(ODBObject* object) {
         if (HTREEITEM item = findItemByName(target.c_str(), referenced, TVI_ROOT)) updateItem(item);
         return;
     }
-    if (object->isA(72) && static_cast<OmxParam*>(object)->getSemantic() == u"SERVICE-ID")
+    // The identifier is also read from an unmarked constant that starts its message.
+    if (object->isA(72) && (static_cast<OmxParam*>(object)->getSemantic() == u"SERVICE-ID" ||
+                            orvadb::getMessageIdentifierParam(object->getParent()).get() == object))
         refreshServiceIdUsers(object->getParent());
 }
 

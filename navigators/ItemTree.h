@@ -178,5 +178,3 @@ DbObjectClass navClassOf(const ODBObject* object);
 std::vector<ODBObject*> childrenOfClass(ODBObject* owner, DbObjectClass cls);
 // The single child of class cls, or null.
 ODBObject* childOfClass(ODBObject* owner, DbObjectClass cls);
-// The service id of a request or response (its CODED-CONST "SERVICE-ID" parameter), -1 when none.
-int serviceIdOf(ODBObject* message);

@@ -10,6 +10,7 @@
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"
+#include "platform/orvadb/param_lookup.h"
 #include "platform/pellacor/wizard.h"
 
 namespace {
@@ -28,7 +29,8 @@ bool isWizardClass(DbObjectClass c) {
 bool isDataService(ODBObject* element) {
     if (!element || navClassOf(element) != 14) return false;
     ODBObjectPtr request = static_cast<OmxDiagService*>(element)->getRequestRefTarget();
-    const int id = serviceIdOf(request.get());
+    uint32_t id = 0;
+    if (!orvadb::getMessageIdentifier(request.get(), id)) return false;
     return id == 0x19 || id == 0x22 || id == 0x2E || id == 0x2F || id == 0x31;
 }
 

@@ -2,8 +2,10 @@
 // NOT-INHERITED-*, IMPORT-REFS), so it needs no per-class code.
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/internal.h"
+#include "platform/orvadb/omx.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -12,6 +14,7 @@ namespace orvadb {
 namespace {
 
 constexpr DbObjectClass kLayer = 1;
+constexpr DbObjectClass kComparamRef = 35;
 
 struct Guard {
     DbImpl* db;
@@ -103,6 +106,29 @@ std::u16string_view nameOf(const ODBObject* o) {
     return c && c->shortName ? textOf(o, c->shortName) : std::u16string_view();
 }
 
+// What makes two elements of a kind one for inheritance: their short name. A COMPARAM-REF has
+// none; it is one with another that sets the same comparam for the same protocol and stack. Built
+// keys live as long as the walk that asked for them.
+struct Keys {
+    std::deque<MString> built;
+
+    std::u16string_view of(const ODBObject* o) {
+        if (o->getClassId() != kComparamRef) return nameOf(o);
+        const auto* ref = static_cast<const OmxComparamRef*>(o);
+        // No short name holds a control character, so these never meet a name.
+        MString key(1, u'\x01');
+        if (ODBObjectPtr target = ref->getTargetTarget()) key += fromUtf8(std::to_string(target->getId()));
+        else key += ref->getTarget()->getTargetText();
+        key += u'\x1f';
+        key += ref->getProtocolRef()->getTargetText();
+        key += u'\x1f';
+        key += ref->getProtStackRef()->getTargetText();
+        return built.emplace_back(std::move(key));
+    }
+    // Elements without a name of their own all count, also when two of one layer are alike.
+    static bool named(const ODBObject* o) { return o->getClassId() != kComparamRef; }
+};
+
 bool excludes(const ParentLink& p, std::u16string_view name) {
     return !p.excluded.empty() && p.excluded.count(MString(name));
 }
@@ -122,10 +148,10 @@ void report(ODBObject* layer, ODBObject* parent) {
 // Available elements of a kind with the depth they come from; `stack` cuts cycles.
 void available(ODBObject* layer, std::string_view kind, std::vector<ODBObject*>& stack,
                std::vector<Entry>& out, Names& byName, int depth,
-               std::vector<std::pair<ODBObjectPtr, int>>* eliminated) {
+               std::vector<std::pair<ODBObjectPtr, int>>* eliminated, Keys& keys) {
     stack.push_back(layer);
     for (ODBObjectPtr& e : getOwnElements(layer, kind)) {
-        if (!byName.insert(nameOf(e.get())).second) continue;
+        if (!byName.insert(keys.of(e.get())).second && Keys::named(e.get())) continue;
         out.push_back({e, depth});
     }
     for (ParentLink& p : parentLinks(layer, kind)) {
@@ -135,16 +161,20 @@ void available(ODBObject* layer, std::string_view kind, std::vector<ODBObject*>&
         }
         std::vector<Entry> sub;
         Names subNames;
-        available(p.layer.get(), kind, stack, sub, subNames, depth + 1, eliminated);
+        available(p.layer.get(), kind, stack, sub, subNames, depth + 1, eliminated, keys);
+        // What one parent gives is hidden only by what came before it, not by itself.
+        std::vector<std::u16string_view> given;
         for (Entry& e : sub) {
-            const std::u16string_view n = nameOf(e.element.get());
+            const std::u16string_view n = keys.of(e.element.get());
             if (excludes(p, n)) {
                 if (eliminated) eliminated->push_back({e.element, depth + 1});
                 continue;
             }
-            if (!byName.insert(n).second) continue;
+            if (byName.count(n)) continue;
+            given.push_back(n);
             out.push_back(std::move(e));
         }
+        byName.insert(given.begin(), given.end());
     }
     stack.pop_back();
 }
@@ -203,7 +233,8 @@ std::vector<ODBObjectPtr> getAvailableElements(ODBObject* layer, std::string_vie
     std::vector<ODBObject*> stack;
     std::vector<Entry> entries;
     Names names;
-    available(layer, kind, stack, entries, names, 0, nullptr);
+    Keys keys;
+    available(layer, kind, stack, entries, names, 0, nullptr, keys);
     for (Entry& e : entries) out.push_back(e.element);
     return out;
 }
@@ -231,22 +262,23 @@ int getLayerState(ODBObject* element, ODBObject* layer) {
     ODBObject* home = owningLayer(element);
     if (kind.empty() || !home || home == element) return kLayerStateNone;
     std::vector<ODBObject*> stack;
+    Keys keys;
     if (home == layer) {
-        MString name = element->getShortName();
+        const std::u16string_view name = keys.of(element);
         for (ParentLink& p : parentLinks(layer, kind)) {
-            if (p.layer.get() == layer || p.excluded.count(name)) continue;
+            if (p.layer.get() == layer || excludes(p, name)) continue;
             std::vector<Entry> sub;
             Names names;
             stack.assign(1, layer);
-            available(p.layer.get(), kind, stack, sub, names, 1, nullptr);
-            if (names.count(std::u16string_view(name))) return kLayerStateOverriding;
+            available(p.layer.get(), kind, stack, sub, names, 1, nullptr, keys);
+            if (names.count(name)) return kLayerStateOverriding;
         }
         return kLayerStateOwn;
     }
     std::vector<Entry> entries;
     Names names;
     std::vector<std::pair<ODBObjectPtr, int>> eliminated;
-    available(layer, kind, stack, entries, names, 0, &eliminated);
+    available(layer, kind, stack, entries, names, 0, &eliminated, keys);
     for (Entry& e : entries)
         if (e.element.get() == element) return e.depth <= 1 ? kLayerStateInherited : kLayerStateInheritedIndirect;
     for (auto& e : eliminated)
@@ -261,8 +293,9 @@ std::vector<std::pair<ODBObjectPtr, int>> getAvailableElementStates(ODBObject* l
     std::vector<ODBObject*> stack;
     std::vector<Entry> entries;
     Names names;
+    Keys keys;
     std::vector<std::pair<ODBObjectPtr, int>> eliminated;
-    available(layer, kind, stack, entries, names, 0, &eliminated);
+    available(layer, kind, stack, entries, names, 0, &eliminated, keys);
     // Names the parents make available to this layer: an own element with one of them overrides.
     Names inherited;
     for (ParentLink& p : parentLinks(layer, kind)) {
@@ -270,20 +303,20 @@ std::vector<std::pair<ODBObjectPtr, int>> getAvailableElementStates(ODBObject* l
         std::vector<Entry> sub;
         Names subNames;
         stack.assign(1, layer);
-        available(p.layer.get(), kind, stack, sub, subNames, 1, nullptr);
+        available(p.layer.get(), kind, stack, sub, subNames, 1, nullptr, keys);
         for (std::u16string_view n : subNames)
             if (!excludes(p, n)) inherited.insert(n);
     }
     for (Entry& e : entries) {
         int state;
-        if (e.depth == 0) state = inherited.count(nameOf(e.element.get())) ? kLayerStateOverriding : kLayerStateOwn;
+        if (e.depth == 0) state = inherited.count(keys.of(e.element.get())) ? kLayerStateOverriding : kLayerStateOwn;
         else state = e.depth <= 1 ? kLayerStateInherited : kLayerStateInheritedIndirect;
         out.emplace_back(e.element, state);
     }
     // Elements a NOT-INHERITED entry removes are listed too, once, unless a nearer one hides them.
     std::set<ODBObject*> seen;
     for (auto& e : eliminated)
-        if (!names.count(nameOf(e.first.get())) && seen.insert(e.first.get()).second)
+        if (!names.count(keys.of(e.first.get())) && seen.insert(e.first.get()).second)
             out.emplace_back(e.first, kLayerStateEliminated);
     return out;
 }

@@ -27,23 +27,32 @@ ODBObjectPtr findParamDop(OmxParam& p, const std::vector<ODBObjectPtr>& layers) 
     return target;
 }
 
-bool getMessageIdentifier(ODBObject* message, uint32_t& id) {
+OmxParamPtr getMessageIdentifierParam(ODBObject* message) {
     OmxResponsePtr response(message);
     OmxRequestPtr request(message);
-    if (!response && !request) return false;
+    if (!response && !request) return {};
     const uint32_t count = response ? response->getParamsCount() : request->getParamsCount();
+    OmxParamPtr first;
     for (uint32_t i = 0; i < count; ++i) {
         OmxParamPtr p = response ? response->getParams(i) : request->getParams(i);
         if (!p || p->getClassId() != eOmxClass_ParamCodedConst) continue;
-        if (p->hasBytePosition() && p->getBytePosition() != 0) continue;
-        const std::string text = toUtf8(p->getCodedValue());
-        char* end = nullptr;
-        const long long v = std::strtoll(text.c_str(), &end, 10);
-        if (end == text.c_str() || v < 0 || v > 0xFFFFFFFFLL) return false;
-        id = static_cast<uint32_t>(v);
-        return true;
+        // Many files name the identifier only by where it stands, not by its semantic.
+        if (p->getSemantic() == u"SERVICE-ID") return p;
+        const bool startsMessage = p->hasBytePosition() ? p->getBytePosition() == 0 : i == 0;
+        if (!first && startsMessage) first = p;
     }
-    return false;
+    return first;
+}
+
+bool getMessageIdentifier(ODBObject* message, uint32_t& id) {
+    OmxParamPtr p = getMessageIdentifierParam(message);
+    if (!p) return false;
+    const std::string text = toUtf8(p->getCodedValue());
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || v < 0 || v > 0xFFFFFFFFLL) return false;
+    id = static_cast<uint32_t>(v);
+    return true;
 }
 
 }  // namespace orvadb

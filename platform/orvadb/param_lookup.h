@@ -13,8 +13,12 @@ namespace orvadb {
 // DOP-SNREF's name in the first layer that defines one (DOPs, DTC-DOPs, structures, fields,
 // multiplexers, environment data). Null when none.
 ODBObjectPtr findParamDop(OmxParam& p, const std::vector<ODBObjectPtr>& layers);
-// The identifier of a request or response: the coded value of its first CODED-CONST that
-// starts at byte 0. False when there is none or its value is no number.
+// The parameter that holds the identifier of a request or response (the service identifier of a
+// request): its CODED-CONST with the SEMANTIC "SERVICE-ID", else the CODED-CONST that starts the
+// message (BYTE-POSITION 0, or the first parameter when that has no BYTE-POSITION). Null when none.
+OmxParamPtr getMessageIdentifierParam(ODBObject* message);
+// The identifier of a request or response: the coded value of that parameter. False when there
+// is none or its value is no number.
 bool getMessageIdentifier(ODBObject* message, uint32_t& id);
 
 }  // namespace orvadb

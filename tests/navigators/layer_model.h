@@ -51,4 +51,17 @@ struct LayerModel {
     }
 };
 
+// A comparam subset "CPS" holding one comparam per name, each with the ID "CPS.<name>".
+inline std::vector<OmxComparamPtr> comparamSubset(OmxKelmotDbPtr root, const std::vector<std::string>& names) {
+    OmxComparamSubsetPtr subset = root->appendComparamSubsets();
+    subset->setShortName(u"CPS");
+    std::vector<OmxComparamPtr> out;
+    for (const std::string& n : names) {
+        out.push_back(subset->appendComparams());
+        out.back()->setShortName(orvadb::fromUtf8(n));
+        out.back()->setOdxId(orvadb::fromUtf8("CPS." + n));
+    }
+    return out;
+}
+
 }  // namespace navtest

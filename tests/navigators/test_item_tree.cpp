@@ -142,8 +142,8 @@ TEST_F(Navigators, NotificationsKeepTheTreeInStep) {
         {"delete of an overriding element, its node not selected", [&] { m.variant->removeDiagComms(m.overriding.get()); },
          [&] {
              EXPECT_FALSE(nodeOf(tree, m.overriding.get()).present);
-             // its request has no service id any more: the service shows the 0 it reports
-             EXPECT_EQ(nodeOf(tree, m.overridden.get()).text, "[00] S_OVR  [BV]");
+             // the request's first constant still starts it: the identifier without its semantic
+             EXPECT_EQ(nodeOf(tree, m.overridden.get()).text, "[10] S_OVR  [BV]");
          }},
         {"delete of a plain element", [&] { m.variant->removeDiagComms(added.get()); },
          [&] { EXPECT_FALSE(nodeOf(tree, added.get()).present); }},
@@ -203,6 +203,101 @@ TEST_F(Navigators, SearchesAndPathsFindNodesOrNothing) {
     EXPECT_FALSE(tree->showObjectAtPath(u"NONE", 6));
     EXPECT_EQ(tree->findItemForPathPrefix(CString(m.variantOwn->getPath()) + CString(u"<Param::P>")),
               tree->itemOfObject(m.variantOwn.get()));
+}
+
+namespace {
+
+// The captions of the nodes below a category, in tree order.
+std::string childrenOf(CItemTree* tree, const char16_t* category) {
+    CTreeCtrl& t = tree->GetTreeCtrl();
+    std::string s;
+    HTREEITEM c = tree->findItemByText(category);
+    for (HTREEITEM i = c ? t.GetChildItem(c) : nullptr; i; i = t.GetNextSiblingItem(i)) s += u8(t.GetItemText(i)) + "|";
+    return s;
+}
+
+}  // namespace
+
+// Communication parameter references have no short name: each one shows, own and inherited,
+// unless the layer sets the same comparam for the same protocol itself.
+TEST_F(Navigators, EveryCommunicationParameterReferenceOfALayerShows) {
+    LayerModel m(root());
+    const std::vector<OmxComparamPtr> cps = comparamSubset(root(), {"CP_A", "CP_B", "CP_C"});
+    ODBObject *a = cps[0].get(), *b = cps[1].get(), *c = cps[2].get();
+    OmxProtocolPtr protocol = m.container->appendProtocols();
+    protocol->setShortName(u"PR");
+    protocol->setOdxId(u"PR.id");
+    m.base->appendParentRefs()->setTargetTarget(protocol.get());
+    auto ref = [](ODBObject* layer, ODBObject* target, const char16_t* forProtocol) {
+        OmxComparamRefPtr r = OmxHierarchyElementPtr(layer)->appendComparamRefs();
+        r->setTargetTarget(target);
+        r->getProtocolRef()->setSnRef(forProtocol);
+        return r;
+    };
+    for (ODBObject* t : {a, b, b, c}) ref(protocol.get(), t, u"PR");
+    OmxComparamRefPtr own = ref(m.variant.get(), b, u"PR");
+    ref(m.variant.get(), c, u"OTHER");
+    db()->commit(true);
+    opened();
+    struct Case { ODBObject* layer; const char* refs; };
+    const Case cases[] = {
+        {protocol.get(), "CP_A [CPS]|CP_B [CPS]|CP_B [CPS]|CP_C [CPS]|"},
+        {m.base.get(), "CP_A [CPS]|CP_B [CPS]|CP_B [CPS]|CP_C [CPS]|"},
+        {m.variant.get(), "CP_A [CPS]|CP_B [CPS]|CP_C [CPS]|CP_C [CPS]|"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(u8(CString(k.layer->getShortName())));
+        ASSERT_TRUE(go(k.layer));
+        EXPECT_EQ(childrenOf(frame->items, u"Communication parameter references"), k.refs);
+    }
+    // The variant's own reference stands for the protocol's two of the same comparam.
+    EXPECT_NE(frame->items->itemOfObject(own.get()), nullptr);
+    EXPECT_EQ(frame->items->itemOfObject(protocol->getComparamRefs(1).get()), nullptr);
+}
+
+// The caption's identifier is the request's, whether its parameter says SERVICE-ID or only
+// starts the request.
+TEST_F(Navigators, ServiceCaptionsShowTheIdentifierOfTheirRequest) {
+    LayerModel m(root());
+    auto request = [&](const char16_t* name, const char16_t* coded, int bytePosition) {
+        OmxRequestPtr r = m.base->appendRequests();
+        r->setShortName(name);
+        r->setOdxId(MString(name) + u".id");
+        if (coded) {
+            OmxParamPtr sid = r->appendParams(72);
+            sid->setShortName(u"sid");
+            sid->setCodedValue(coded);
+            if (bytePosition >= 0) sid->setBytePosition(static_cast<uint32_t>(bytePosition));
+        }
+        OmxParamPtr value = r->appendParams(73);
+        value->setShortName(u"data");
+        return r;
+    };
+    OmxRequestPtr positioned = request(u"R_POS", u"34", 0), first = request(u"R_FIRST", u"62", -1),
+                  later = request(u"R_LATER", u"54", 1), none = request(u"R_NONE", nullptr, -1);
+    OmxDiagServicePtr sPositioned = LayerModel::service(m.base.get(), u"S_POS", positioned.get());
+    OmxDiagServicePtr sFirst = LayerModel::service(m.base.get(), u"S_FIRST", first.get());
+    OmxDiagServicePtr sLater = LayerModel::service(m.base.get(), u"S_LATER", later.get());
+    OmxDiagServicePtr sNone = LayerModel::service(m.base.get(), u"S_NONE", none.get());
+    db()->commit(true);
+    opened();
+    ASSERT_TRUE(go(m.base.get()));
+    CItemTree* tree = frame->items;
+    struct Case { ODBObject* element; const char* text; };
+    const Case cases[] = {
+        {m.request.get(), "[22] R1"}, {m.own.get(), "[22] S_OWN"},   // SERVICE-ID semantic
+        {positioned.get(), "[22] R_POS"}, {sPositioned.get(), "[22] S_POS"},
+        {first.get(), "[3E] R_FIRST"}, {sFirst.get(), "[3E] S_FIRST"},
+        // a constant behind byte 0 is no identifier; a service always shows what its request gives
+        {later.get(), "R_LATER"}, {sLater.get(), "[00] S_LATER"},
+        {none.get(), "R_NONE"}, {sNone.get(), "[00] S_NONE"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(nodeOf(tree, k.element).text, k.text);
+    // Changing the unmarked identifier shows at once in the request and its service.
+    OmxParamPtr(positioned->getParams(0))->setCodedValue(u"46");
+    kelmot::test::pump();
+    EXPECT_EQ(nodeOf(tree, positioned.get()).text, "[2E] R_POS");
+    EXPECT_EQ(nodeOf(tree, sPositioned.get()).text, "[2E] S_POS");
 }
 
 TEST_F(Navigators, APhysicalMemoryTakesAndGivesBackTheNewBitOfItsFolder) {

@@ -35,7 +35,8 @@ TEST_F(Navigation, IntoTheExpertViewFrame) {
     const Case cases[] = {
         {u"Error 3: <C::D><BaseVariant::BV><Service::S> x", 1, true, true,
          {"location <C::D><BaseVariant::BV><Service::S> edit", "item <C::D><BaseVariant::BV><Service::S>", "item focus"}, 0},
-        {u"Error 3: <C::D><BaseVariant::BV> x", 1, false, false,
+        // Nothing in the Data Navigator shows the element: the location was still its target.
+        {u"Error 3: <C::D><BaseVariant::BV> x", 1, false, true,
          {"location <C::D><BaseVariant::BV> edit", "item <C::D><BaseVariant::BV>"}, 0},
         // The Category Navigator stops the navigation (its dialog was cancelled): handled.
         {u"Error 3: <C::D><BaseVariant::BV> x", 0, true, true, {"location <C::D><BaseVariant::BV> edit"}, 0},

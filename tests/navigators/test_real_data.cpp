@@ -194,8 +194,16 @@ TEST_F(RealData, SomersaultLayersShowOwnAndInheritedServices) {
     ASSERT_NE(importPDXToDatabase(db(), orvadb::fromUtf8(pdx.string()).c_str(), nullptr), kPdxImportFailed);
     opened();
     const std::string base = show(47);
-    for (const char* part : {"Diagnostic services #315\n    [00] do_backward_flips #201\n",
-                             "Requests #339\n  do_backward_flips #201\n",
+    // Every service shows its request's identifier, which these requests hold in a parameter
+    // without the SERVICE-ID semantic; a request without one shows its name alone.
+    for (const char* part : {"Diagnostic services #315\n    [00] schroedinger #201\n    [10] session_start #201\n"
+                             "    [10] session_stop #201\n    [22] report_status #201\n    [3E] tester_present #201\n"
+                             "    [BA] do_forward_flips #201\n    [BB] do_backward_flips #201\n"
+                             "    [BD] set_operation_params #201\n",
+                             "Requests #339\n  [10] start_session #201\n  [10] stop_session #201\n"
+                             "  [22] report_status #201\n  [3E] tester_present #201\n  [BA] do_forward_flips #201\n"
+                             "  [BB] do_backward_flips #201\n  [BD] set_operation_params #201\n"
+                             "  schroedinger_request #201\n",
                              "Parent-Refs #347\n  somersault_protocol #347\nImport-Refs #334\n",
                              "  Unit specification #100\n    Unit groups #335\n      european_duration #335\n"})
         EXPECT_NE(base.find(part), std::string::npos) << part << base;
@@ -203,10 +211,25 @@ TEST_F(RealData, SomersaultLayersShowOwnAndInheritedServices) {
     const std::string variant = show(49);
     for (const char* part : {"    boolean  [somersault_base_variant] #204\n",
                              "    schroedinger_dop  [somersault_lazy] #206\n",
-                             "    [00] do_backward_flips  [somersault_base_variant] #202\n",
+                             "    [BB] do_backward_flips  [somersault_base_variant] #202\n",
                              "  CP_Baudrate [500000 baud] [ISO_11898_2_DWCAN] #343\n"})
         EXPECT_NE(variant.find(part), std::string::npos) << part << variant;
     EXPECT_EQ(frame->items->findItemByText(u"<Unnamed Object>"), nullptr);
+    // Every communication parameter reference shows: the protocol's eleven (one comparam set
+    // twice), which the variant inherits through its base variant.
+    auto references = [](const std::string& outline) {
+        const std::string head = "Communication parameter references #343\n";
+        size_t at = outline.find(head), n = 0;
+        for (at = at == std::string::npos ? outline.size() : at + head.size(); at < outline.size() && outline[at] == ' ';
+             at = outline.find('\n', at) + 1)
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(references(variant), 11u) << variant;
+    EXPECT_NE(variant.find("  CP_TesterPresentReqRsp [Response expected] [ISO_15765_3] #343\n"
+                           "  CP_TesterPresentReqRsp [Response expected] [ISO_15765_3] #343\n"),
+              std::string::npos) << variant;
+    EXPECT_EQ(references(show(45)), 11u);
     const std::string comparams = show(331);
     EXPECT_EQ(comparams.rfind("CommunicationParameters #306\n  CP_Baudrate [500000 baud] #201\n", 0), 0u) << comparams;
     EXPECT_FALSE(kelmot::test::captureWindow(frame, "navigators_somersault.png").empty());

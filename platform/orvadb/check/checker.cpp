@@ -194,7 +194,8 @@ private:
         }
     }
 
-    void finding(RuleIndex rule, const ODBObject* o, const MString& text) {
+    // The element's path is the first one of the line: the output area goes to the first path.
+    void finding(RuleIndex rule, const ODBObject* o, const MString& text, const MString& tail = MString()) {
         CheckerRuleConfig& r = *m_config->getRule(rule);
         const int severity = r.getCurrentSeverity();
         if (!active(r)) return;
@@ -204,6 +205,7 @@ private:
         if (!m_db) return;
         MString line = findingHead(r, severity) + u" " + text + u" ";
         line += m_paths.of(o);
+        line += tail;
         m_db->postMessage(2, line);
     }
 
@@ -217,7 +219,7 @@ private:
             auto it = id.empty() ? m_ids.end() : m_ids.find(IdKey{doc, id});
             if (it != m_ids.end() && it->second != o)
                 finding(kDuplicateId, o,
-                    u"Duplicate ID in document " + quoted(id) + u" first used by " + MString(m_paths.of(it->second)));
+                        u"Duplicate ID in document " + quoted(id), u", first used by " + MString(m_paths.of(it->second)));
         }
         if (plan.parentRefs) checkCycle(o, plan);
     }

@@ -1,6 +1,8 @@
 // Inheritance of diagnostic layers.
 #include "support.h"
 
+#include "platform/orvadb/omx.h"
+
 using namespace odbtest;
 
 namespace {
@@ -86,6 +88,52 @@ TEST_F(Layers, CyclicParentReferencesAreCutAndReported) {
     addParentRef(m.bv.get(), m.bv.get());   // a layer that is its own parent
     EXPECT_EQ(names(getAvailableElements(m.bv.get(), "DIAG-COMMS")), "BaseOnly@BV Hidden@BV Common@BV ProtoOnly@PR ");
     db->setEventCallback(nullptr);
+}
+
+// COMPARAM-REFs have no short name: one is the same as another when it sets the same comparam for
+// the same protocol. PR sets A, B, B again and C for protocol "PR"; EV sets B and C (for another
+// protocol) itself.
+TEST_F(Layers, ComparamReferencesAreTheirComparamNotTheirName) {
+    REQUIRE_MODEL();
+    OmxKelmotDbPtr root(m.root.get());
+    OmxComparamSubsetPtr subset = root->appendComparamSubsets();
+    subset->setShortName(u"CPS");
+    auto comparam = [&](const char16_t* name) {
+        OmxComparamPtr c = subset->appendComparams();
+        c->setShortName(name);
+        c->setOdxId((MString(u"CPS.") + name).c_str());
+        return c;
+    };
+    OmxComparamPtr a = comparam(u"A"), b = comparam(u"B"), c = comparam(u"C");
+    auto ref = [&](ODBObject* layer, ODBObject* target, const char16_t* protocol) {
+        OmxComparamRefPtr r = OmxHierarchyElementPtr(layer)->appendComparamRefs();
+        r->setTargetTarget(target);
+        if (protocol) r->getProtocolRef()->setSnRef(protocol);
+        return ODBObjectPtr(r.get());
+    };
+    ODBObjectPtr prA = ref(pr.get(), a.get(), u"PR"), prB = ref(pr.get(), b.get(), u"PR"),
+                 prB2 = ref(pr.get(), b.get(), u"PR"), prC = ref(pr.get(), c.get(), u"PR");
+    ODBObjectPtr evB = ref(m.ev.get(), b.get(), u"PR"), evC = ref(m.ev.get(), c.get(), u"OTHER");
+    auto targets = [&](ODBObject* layer) {
+        std::string s;
+        for (auto& [o, state] : getAvailableElementStates(layer, "COMPARAM-REFS"))
+            s += u8(OmxComparamRefPtr(o.get())->getTargetTarget()->getShortName()) + "@" +
+                 u8(owningLayer(o.get())->getShortName()) + ":" + std::to_string(state) + " ";
+        return s;
+    };
+    EXPECT_EQ(targets(pr.get()), "A@PR:1 B@PR:1 B@PR:1 C@PR:1 ");
+    EXPECT_EQ(targets(m.bv.get()), "A@PR:2 B@PR:2 B@PR:2 C@PR:2 ");
+    EXPECT_EQ(targets(m.ev.get()), "B@EV:3 C@EV:1 A@PR:4 C@PR:4 ");
+    struct Case { ODBObject* element; ODBObject* layer; int state; const char* what; };
+    const Case cases[] = {
+        {evB.get(), m.ev.get(), kLayerStateOverriding, "sets B again"},
+        {evC.get(), m.ev.get(), kLayerStateOwn, "C for another protocol"},
+        {prA.get(), m.ev.get(), kLayerStateInheritedIndirect, "A from the grandparent"},
+        {prB.get(), m.ev.get(), kLayerStateNotVisible, "B is set by EV"},
+        {prB2.get(), m.ev.get(), kLayerStateNotVisible, "the second B as well"},
+        {prC.get(), m.bv.get(), kLayerStateInherited, "from the direct parent"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(getLayerState(k.element, k.layer), k.state) << k.what;
 }
 
 }  // namespace

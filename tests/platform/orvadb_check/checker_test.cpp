@@ -135,7 +135,8 @@ TEST(Checker, FindsEachKnownFaultAsALineOfItsRule) {
     EXPECT_EQ(d.root()->getConsistencyState(), 3);
 
     // One line per finding: the rule's head as the consistency filter's pattern reads it, the
-    // finding's text and the path of the element that carries it.
+    // finding's text and the path of the element that carries it, the first path of the line
+    // (the one the output area goes to).
     const struct { uint32_t id; const char* head; const char* text; const char* path; size_t count; } cases[] = {
         {1, "Error  101 (E2):", "Unresolved ODXLINK REQUEST-REF \"NO_SUCH_REQUEST\"", "<DiagService::Same>", 1},
         {1, "Error  101 (E2):", "Unresolved ODXLINK COMPARAM-SPEC-REF \"NoSuchSpec::NO_SPEC\"", "<Protocol::PR>", 1},
@@ -145,12 +146,22 @@ TEST(Checker, FindsEachKnownFaultAsALineOfItsRule) {
         {7, "Error  107 (E2):", "Cyclic parent reference \"BV\"", "<BaseVariant::BV>", 1},
         {7, "Error  107 (E2):", "Cyclic parent reference \"BV2\"", "<BaseVariant::BV2>", 1},
     };
+    auto firstPath = [](const std::string& l) {
+        size_t begin = l.find('<'), end = begin;
+        while (end != std::string::npos && (end = l.find('>', end)) != std::string::npos && end + 1 < l.size() &&
+               l[end + 1] == '<')
+            ++end;
+        return begin == std::string::npos ? std::string() : l.substr(begin, end == std::string::npos ? end : end - begin + 1);
+    };
     size_t expected = 0;
     for (const auto& c : cases) {
         expected += c.count;
         size_t found = 0;
-        for (const auto& l : d.sink.lines)
-            found += l.rfind(std::string(c.head) + " " + c.text, 0) == 0 && l.find(c.path) != std::string::npos;
+        for (const auto& l : d.sink.lines) {
+            const std::string path = firstPath(l);
+            found += l.rfind(std::string(c.head) + " " + c.text, 0) == 0 && path.size() >= strlen(c.path) &&
+                     path.compare(path.size() - strlen(c.path), std::string::npos, c.path) == 0;
+        }
         EXPECT_EQ(found, c.count) << c.text << "\n" << d.sink.all();
     }
     EXPECT_EQ(d.sink.lines.size(), expected) << d.sink.all();
