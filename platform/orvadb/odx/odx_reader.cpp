@@ -124,7 +124,7 @@ struct DocumentReader::Impl {
     };
     std::vector<Conversion> conversions;
     std::set<std::string> warned;
-    std::set<std::string> outOfOrder_;   // "<X> in <Y>" reported once a document
+    std::set<std::string> reportedOrder;   // "<X> in <Y>" reported once a document
     std::vector<Frame> stack;
     bool failed = false;
     bool consumed = false;   // startObject took the element's subtree as well
@@ -806,7 +806,7 @@ struct DocumentReader::Impl {
         const int line = outOfOrder ? r.line() : 0;
         auto advance = [&] {
             Frame& f = stack[top];
-            if (outOfOrder && outOfOrder_.insert(std::string(name) + "\n" + f.element).second)
+            if (outOfOrder && reportedOrder.insert(std::string(name) + "\n" + f.element).second)
                 msg.info("Info: " + file + "(" + std::to_string(line) + "): <" + name + "> in <" + f.element +
                          "> stands out of the ODX order; read into the database");
             if (inWrapper) {
