@@ -98,11 +98,7 @@ struct Frame {
     uint32_t itemCount = 0;
     int wcursor = -1;
     size_t foreignMark = 0;
-    // Once a known element came out of the ODX order: the plan group (in a wrapper, the place in
-    // the wrapper's group) of every known element so far, in document order, to move foreign
-    // content to where the writer puts the known element it followed.
-    bool reordered = false;
-    std::vector<uint16_t> sequence;
+    bool reordered = false;     // a known element came out of the ODX order (see Impl::sequences)
 };
 
 } // namespace
@@ -126,6 +122,10 @@ struct DocumentReader::Impl {
     std::set<std::string> warned;
     std::set<std::string> reportedOrder;   // "<X> in <Y>" reported once a document
     std::vector<Frame> stack;
+    // Per reordered frame of the stack, innermost last: the plan group (in a
+    // wrapper, the place in the wrapper's group) of every known element so far, in document
+    // order, to move foreign content to where the writer puts the known element it followed.
+    std::vector<std::vector<uint16_t>> sequences;
     bool failed = false;
     bool consumed = false;   // startObject took the element's subtree as well
     std::string xsiScratch, textScratch;
@@ -432,7 +432,7 @@ struct DocumentReader::Impl {
     {
         Frame& f = stack.back();
         if (f.reordered)
-            placeForeign(f);
+            placeForeign(f, takeSequence());
         // whitespace between child elements is layout, not content
         if (f.hasContent && f.idx->content && (!isBlank(f.content.c_str()) || (f.known == 0 && f.foreign.empty())))
             setScalar(f.obj, f.idx->content, f.content);
@@ -687,19 +687,39 @@ struct DocumentReader::Impl {
 
     // Up to the first element out of order the document followed the plan, so what was read
     // gives the order it came in.
-    void beginReorder(Frame& f, const Frame& owner)
+    void beginReorder(size_t depth, const Frame& owner)
     {
+        Frame& f = stack[depth];
         if (f.reordered)
             return;
         f.reordered = true;
+        std::vector<uint16_t> sequence;
         if (f.type == Frame::Wrapper) {
             const ClassIndex::Group* group = wrapperGroup(owner, f);
             for (size_t k = 0; group && k < group->members.size(); ++k)
-                f.sequence.insert(f.sequence.end(), memberCount(owner.obj, group->members[k]), static_cast<uint16_t>(k));
-            return;
+                sequence.insert(sequence.end(), memberCount(owner.obj, group->members[k]), static_cast<uint16_t>(k));
+        } else {
+            for (size_t g = 0; g < f.idx->plan.size(); ++g)
+                sequence.insert(sequence.end(), writtenCount(f.obj, f.idx->plan[g]), static_cast<uint16_t>(g));
         }
-        for (size_t g = 0; g < f.idx->plan.size(); ++g)
-            f.sequence.insert(f.sequence.end(), writtenCount(f.obj, f.idx->plan[g]), static_cast<uint16_t>(g));
+        sequences.push_back(std::move(sequence));
+    }
+
+    // The sequence of the innermost reordered frame, which is ending.
+    std::vector<uint16_t> takeSequence()
+    {
+        if (sequences.empty())
+            return {};
+        std::vector<uint16_t> out = std::move(sequences.back());
+        sequences.pop_back();
+        return out;
+    }
+
+    void reportOutOfOrder(const char* name, const char* parent, int line)
+    {
+        if (reportedOrder.insert(std::string(name) + "\n" + parent).second)
+            msg.info("Info: " + file + "(" + std::to_string(line) + "): <" + name + "> in <" + parent +
+                     "> stands out of the ODX order; read into the database");
     }
 
     static const ClassIndex::Group* wrapperGroup(const Frame& owner, const Frame& w)
@@ -727,9 +747,9 @@ struct DocumentReader::Impl {
         return position == 0 ? 0 : position <= at.size() ? at[position - 1] + 1 : position;
     }
 
-    void placeForeign(Frame& f)
+    void placeForeign(Frame& f, const std::vector<uint16_t>& sequence)
     {
-        if (f.sequence.size() != f.known)
+        if (sequence.size() != f.known)
             return;   // not a history the plan explains: leave the places alone
         std::vector<uint32_t> start;
         uint32_t next = 0;
@@ -737,7 +757,7 @@ struct DocumentReader::Impl {
             start.push_back(next);
             next += writtenCount(f.obj, g);
         }
-        const std::vector<uint32_t> at = writerIndexes(f.sequence, std::move(start));
+        const std::vector<uint32_t> at = writerIndexes(sequence, std::move(start));
         for (ForeignEntry& e : f.foreign) {
             if (e.kind == ForeignKind::Attribute || e.position >= kPayloadPosition)
                 continue;
@@ -751,10 +771,10 @@ struct DocumentReader::Impl {
         }
     }
 
-    void placeInsideWrapper(Frame& owner, const Frame& w)
+    void placeInsideWrapper(Frame& owner, const Frame& w, const std::vector<uint16_t>& sequence)
     {
         const ClassIndex::Group* group = wrapperGroup(owner, w);
-        if (!group || w.sequence.size() != w.itemCount)
+        if (!group || sequence.size() != w.itemCount)
             return;
         std::vector<uint32_t> start;
         uint32_t next = 0;
@@ -762,7 +782,7 @@ struct DocumentReader::Impl {
             start.push_back(next);
             next += memberCount(owner.obj, m);
         }
-        const std::vector<uint32_t> at = writerIndexes(w.sequence, std::move(start));
+        const std::vector<uint32_t> at = writerIndexes(sequence, std::move(start));
         for (size_t i = w.foreignMark; i < owner.foreign.size(); ++i) {
             ForeignEntry& e = owner.foreign[i];
             if (e.kind == ForeignKind::Attribute || !isInsideWrapper(e.position) || wrapperOrdinalOf(e.position) != w.ordinal)
@@ -801,27 +821,21 @@ struct DocumentReader::Impl {
             outOfOrder = true;
         }
         if (outOfOrder)
-            beginReorder(stack[top], stack[ownerIndex]);
+            beginReorder(top, stack[ownerIndex]);
         ODBObject* owner = stack[ownerIndex].obj;
         const int line = outOfOrder ? r.line() : 0;
         auto advance = [&] {
             Frame& f = stack[top];
-            if (outOfOrder && reportedOrder.insert(std::string(name) + "\n" + f.element).second)
-                msg.info("Info: " + file + "(" + std::to_string(line) + "): <" + name + "> in <" + f.element +
-                         "> stands out of the ODX order; read into the database");
-            if (inWrapper) {
-                if (!outOfOrder)
-                    f.wcursor = s.order;
-                if (f.reordered)
-                    f.sequence.push_back(stack[ownerIndex].idx->placeInGroup[s.order]);
-                ++f.itemCount;
-            } else {
-                if (!outOfOrder)
-                    f.cursor = s.order;
-                if (f.reordered)
-                    f.sequence.push_back(f.idx->groupOf[s.order]);
-                ++f.known;
-            }
+            if (outOfOrder)
+                reportOutOfOrder(name, f.element, line);
+            else if (inWrapper)
+                f.wcursor = s.order;
+            else
+                f.cursor = s.order;
+            if (f.reordered)
+                sequences.back().push_back(inWrapper ? stack[ownerIndex].idx->placeInGroup[s.order]
+                                                            : f.idx->groupOf[s.order]);
+            ++(inWrapper ? f.itemCount : f.known);
         };
         switch (s.role) {
         case SlotRole::ScalarElem:
@@ -892,13 +906,15 @@ struct DocumentReader::Impl {
                 holdsItems = holdsItems || n > 0;
             }
         }
-        if (holdsItems) {
-            if (w.reordered)
-                placeInsideWrapper(owner, w);
-            return;
+        if (w.reordered) {
+            const std::vector<uint16_t> sequence = takeSequence();
+            if (holdsItems)
+                placeInsideWrapper(owner, w, sequence);
         }
-        if (owner.reordered && !owner.sequence.empty())
-            owner.sequence.pop_back();
+        if (holdsItems)
+            return;
+        if (owner.reordered && !sequences.empty() && !sequences.back().empty())
+            sequences.back().pop_back();   // the wrapper is foreign now
         std::string attrs, inner;
         std::vector<ForeignEntry> keep;
         for (size_t i = 0; i < owner.foreign.size(); ++i) {
