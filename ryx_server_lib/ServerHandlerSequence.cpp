@@ -564,8 +564,8 @@ void ServerHandlerSequence::handOverFlashFiles(std::shared_ptr<PlimoApi> api)
         if (!folder || folder->name != u"flashdata")
             continue;
         for (const auto& f : folder->files) {
-            // Intel hex and type 18 are handed over; Motorola S files had type 18 before it got a
-            // code of its own, and the projects keep them in this folder too.
+            // Intel hex and type 18, the ODX files (".odx", ".odx-f": the flash containers that
+            // describe the data), go to the runtime; Motorola S files are flash data like Intel hex.
             using Bramkit::FileTool;
             int32_t type = FileTool::getFileType(utf8(f.fileName));
             if (f.selected && (type == FileTool::TypeIntelHex || type == FileTool::TypeOdx ||

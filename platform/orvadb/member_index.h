@@ -15,8 +15,8 @@ enum MemberIndex : uint16_t {
 #define ODB_DOUBLE(N, M, F, X) kM_##N##_##M,
 #define ODB_BOOL(N, M, F, X) kM_##N##_##M,
 #define ODB_ENUM(N, M, E, F, X) kM_##N##_##M,
-#define ODB_REF(N, M, L, S, P) kM_##N##_##M,
-#define ODB_REFLIST(N, M, W, L, S, P) kM_##N##_##M,
+#define ODB_REF(N, M, T, L, S, P) kM_##N##_##M,
+#define ODB_REFLIST(N, M, T, W, L, S, P) kM_##N##_##M,
 #define ODB_CHILD(N, M, I, X) kM_##N##_##M,
 #define ODB_LIST(N, M, I, W, X) kM_##N##_##M,
 #include "platform/orvadb/model/members.def"

@@ -30,6 +30,7 @@ struct RawMember {
     const char* snpathref;
     const char* enumName;
     const char* item;
+    const char* target = nullptr;
 };
 
 const RawClass kRawClasses[] = {
@@ -57,8 +58,8 @@ const RawMember kRawMembers[] = {
 #define ODB_DOUBLE(N, M, F, X) ODB_S_(N, M, Double, F, X)
 #define ODB_BOOL(N, M, F, X) ODB_S_(N, M, Bool, F, X)
 #define ODB_ENUM(N, M, E, F, X) {#N, #M, MemberKind::Enum, F_##F, X, "", "", "", #E, nullptr},
-#define ODB_REF(N, M, L, S, P) {#N, #M, MemberKind::Ref, MemberForm::None, L, "", S, P, nullptr, nullptr},
-#define ODB_REFLIST(N, M, W, L, S, P) {#N, #M, MemberKind::RefList, MemberForm::None, L, W, S, P, nullptr, nullptr},
+#define ODB_REF(N, M, T, L, S, P) {#N, #M, MemberKind::Ref, MemberForm::None, L, "", S, P, nullptr, nullptr, #T},
+#define ODB_REFLIST(N, M, T, W, L, S, P) {#N, #M, MemberKind::RefList, MemberForm::None, L, W, S, P, nullptr, nullptr, #T},
 #define ODB_CHILD(N, M, I, X) {#N, #M, MemberKind::Child, MemberForm::None, X, "", "", "", nullptr, #I},
 #define ODB_LIST(N, M, I, W, X) {#N, #M, MemberKind::List, MemberForm::None, X, W, "", "", nullptr, #I},
 #include "platform/orvadb/model/members.def"
@@ -145,6 +146,10 @@ struct Registry {
             if (r->item) {
                 auto i = byName.find(r->item);
                 m.itemClass = i == byName.end() ? nullptr : i->second;
+            }
+            if (r->target) {
+                auto t = byName.find(r->target);
+                m.targetClass = t == byName.end() ? nullptr : t->second;
             }
             m.globalIndex = static_cast<uint16_t>(memberList.size());
             members.push_back(m);

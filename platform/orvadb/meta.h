@@ -69,6 +69,7 @@ struct MemberMeta {
     const char* snpathrefName = "";     // Ref/RefList: SNPATHREF element, "" = not allowed
     const EnumMeta* enumeration = nullptr;   // Enum
     const ClassMeta* itemClass = nullptr;    // Child/List
+    const ClassMeta* targetClass = nullptr;  // Ref/RefList: the class a target is (or derives from)
     uint16_t slot = 0;                  // slot index, the same in every derived class
     uint16_t globalIndex = 0;           // position in allMembers()
 

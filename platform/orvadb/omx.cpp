@@ -88,7 +88,7 @@ int32_t getTypedEnum(const ODBObject* o, const MemberMeta* m) { return hasValue(
 #define ODB_ENUM(N, M, E, F, X)                                                                      \
     ODB_NUM_DEF_(N, M, eOmx##E, getTypedEnum, setEnum)                                               \
     void Omx##N::set##M(int32_t v) { orvadb::setEnum(self(this), mem(kM_##N##_##M), v); }
-#define ODB_REF(N, M, L, S, P)                                                                       \
+#define ODB_REF(N, M, T, L, S, P)                                                                    \
     ODBReferencePtr Omx##N::get##M() const { return orvadb::getReference(self(this), mem(kM_##N##_##M)); }   \
     ODBObjectPtr Omx##N::get##M##Target() const {                                                    \
         ODBReferencePtr r = orvadb::getReference(self(this), mem(kM_##N##_##M));                             \
@@ -100,7 +100,7 @@ int32_t getTypedEnum(const ODBObject* o, const MemberMeta* m) { return hasValue(
     }                                                                                                \
     bool Omx##N::has##M() const { return orvadb::hasValue(self(this), mem(kM_##N##_##M)); }                  \
     void Omx##N::remove##M() { orvadb::removeValue(self(this), mem(kM_##N##_##M)); }
-#define ODB_REFLIST(N, M, W, L, S, P)                                                                \
+#define ODB_REFLIST(N, M, T, W, L, S, P)                                                             \
     uint32_t Omx##N::get##M##Count() const { return orvadb::getReferenceCount(self(this), mem(kM_##N##_##M)); } \
     ODBReferencePtr Omx##N::get##M(uint32_t i) const {                                               \
         return orvadb::getReferenceAt(self(this), mem(kM_##N##_##M), i);                                     \

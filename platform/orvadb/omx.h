@@ -42,13 +42,13 @@ using OmxObject = ODBObject;
     void set##M(int32_t v);
 // get<M>: the holder (never null); get<M>Target: the resolved target (null when unresolvable);
 // set<M>Target(null) clears the reference.
-#define ODB_REF(N, M, L, S, P)                                                              \
+#define ODB_REF(N, M, T, L, S, P)                                                           \
     ODBReferencePtr get##M() const;                                                         \
     ODBObjectPtr get##M##Target() const;                                                    \
     bool set##M##Target(ODBObject* target);                                                 \
     bool has##M() const;                                                                    \
     void remove##M();
-#define ODB_REFLIST(N, M, W, L, S, P)                                                       \
+#define ODB_REFLIST(N, M, T, W, L, S, P)                                                    \
     uint32_t get##M##Count() const;                                                         \
     ODBReferencePtr get##M(uint32_t i) const;                                               \
     ODBObjectPtr get##M##Target(uint32_t i) const;                                          \

@@ -8,7 +8,6 @@ namespace orvadb {
 
 ODBObjectPtr findParamDop(OmxParam& p, const std::vector<ODBObjectPtr>& layers) {
     ODBObjectPtr target = p.getDopRefTarget();
-    if (target && !target->isA(eOmxClass_DopBase)) target = nullptr;
     const ODBReferencePtr ref = p.getDopRef();
     const MString name = ref->getKind() == ODBReference::SnRef ? ref->getSnRef() : MString();
     // A short name is looked up in the layers given, which the holder's own scope need not be.

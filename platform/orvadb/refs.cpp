@@ -49,9 +49,10 @@ bool setData(ODBReference* r, const ODBReference::Data& d) {
     return true;
 }
 
-// Breadth-first search below `scope` (scope itself excluded) for a named object, skipping the
-// subtree `skip` that was searched already.
-ODBObject* findNamedBelow(ODBObject* scope, std::u16string_view name, const ODBObject* skip) {
+// Breadth-first visit below `scope` (scope itself excluded) of the objects named `name`, skipping
+// the subtree `skip` that was searched already; the first that `accept` takes is the answer.
+template <class Accept>
+ODBObject* findNamedBelow(ODBObject* scope, std::u16string_view name, const ODBObject* skip, Accept&& accept) {
     std::deque<ODBObject*> q{scope};
     while (!q.empty()) {
         ODBObject* o = q.front();
@@ -61,7 +62,7 @@ ODBObject* findNamedBelow(ODBObject* scope, std::u16string_view name, const ODBO
             for (uint32_t i = 0; i < n; ++i) {
                 ODBObject* c = getItem(o, m, i);
                 const ClassMeta* cm = c->getClassMeta();
-                if (cm->shortName && textOf(c, cm->shortName) == name) return c;
+                if (cm->shortName && textOf(c, cm->shortName) == name && accept(c)) return c;
                 if (c != skip) q.push_back(c);
             }
         }
@@ -69,13 +70,15 @@ ODBObject* findNamedBelow(ODBObject* scope, std::u16string_view name, const ODBO
     return nullptr;
 }
 
-ODBObject* findNamedInScope(ODBObject* from, std::u16string_view name) {
+// The scope of a short name: the holder's ancestors from the nearest out, and for a layer what it
+// inherits through its parent references.
+template <class Accept>
+ODBObject* findNamedInScope(ODBObject* from, std::u16string_view name, Accept&& accept) {
     const ODBObject* searched = nullptr;
     for (ODBObject* a = from; a; a = a->getParent()) {
-        if (ODBObject* hit = findNamedBelow(a, name, searched)) return hit;
+        if (ODBObject* hit = findNamedBelow(a, name, searched, accept)) return hit;
         searched = a;
         if (a->isA(kLayer)) {
-            // a layer's short names also reach into what it inherits
             for (const MemberMeta* m : a->getClassMeta()->members) {
                 if (m->kind != MemberKind::List || std::string_view(m->wrapperName) != "PARENT-REFS") continue;
                 uint32_t n = getItemCount(a, m);
@@ -87,13 +90,26 @@ ODBObject* findNamedInScope(ODBObject* from, std::u16string_view name) {
                         if (!h || h->getKind() != ODBReference::OdxLink) continue;
                         ODBObjectPtr p(h->getTarget(), false);
                         if (p && p.get() != a)
-                            if (ODBObject* hit = findNamedBelow(p.get(), name, nullptr)) return hit;
+                            if (ODBObject* hit = findNamedBelow(p.get(), name, nullptr, accept)) return hit;
                     }
                 }
             }
         }
     }
     return nullptr;
+}
+
+bool fits(const ODBObject* o, const ClassMeta* want) { return !want || o->getClassMeta()->isA(want); }
+
+// The rest of a short-name path below `at`: every object of a step's name is tried in turn, so a
+// same-named object of another class does not hide the one the path means.
+ODBObject* followPath(ODBObject* at, std::u16string_view rest, const ClassMeta* want) {
+    size_t dot = rest.find(u'.');
+    std::u16string_view step = rest.substr(0, dot);
+    if (dot == std::u16string_view::npos) return findNamedBelow(at, step, nullptr, [&](ODBObject* c) { return fits(c, want); });
+    ODBObject* found = nullptr;
+    findNamedBelow(at, step, nullptr, [&](ODBObject* c) { return (found = followPath(c, rest.substr(dot + 1), want)) != nullptr; });
+    return found;
 }
 
 MString docShortName(const ODBObject* doc) { return doc ? doc->getShortName() : MString(); }
@@ -300,23 +316,27 @@ void ODBReference::assign(const Data& d) { setData(this, d); }
 ODBObject* ODBReference::getTarget() const {
     if (!m_owner) return nullptr;
     Guard g(m_owner);
+    const MemberMeta* m = getMember();
+    const ClassMeta* want = m ? m->targetClass : nullptr;
     ODBObject* t = nullptr;
     switch (m_kind) {
     case OdxLink:
         if (g.db) t = resolveOdxLink(g.db, this);
+        if (t && !fits(t, want)) t = nullptr;
         break;
     case SnRef:
-        if (!text(4).empty()) t = findNamedInScope(m_owner, text(4));
+        if (!text(4).empty()) t = findNamedInScope(m_owner, text(4), [&](ODBObject* c) { return fits(c, want); });
         break;
     case SnPathRef: {
         std::u16string_view p = text(5);
         size_t dot = p.find(u'.');
-        t = findNamedInScope(m_owner, p.substr(0, dot));
-        while (t && dot != std::u16string_view::npos) {
-            p.remove_prefix(dot + 1);
-            dot = p.find(u'.');
-            t = findNamedBelow(t, p.substr(0, dot), nullptr);
+        if (dot == std::u16string_view::npos) {
+            t = findNamedInScope(m_owner, p, [&](ODBObject* c) { return fits(c, want); });
+            break;
         }
+        findNamedInScope(m_owner, p.substr(0, dot), [&](ODBObject* c) {
+            return (t = followPath(c, p.substr(dot + 1), want)) != nullptr;
+        });
         break;
     }
     default:
@@ -335,6 +355,10 @@ bool ODBReference::setTarget(ODBObject* obj) {
         return false;
     }
     const ClassMeta* c = obj->getClassMeta();
+    if (m && !fits(obj, m->targetClass)) {
+        if (g.db) g.db->lastError = u"The target cannot be referenced by this reference";
+        return false;
+    }
     Data d;
     // a reference that ODX does not carry (no element names at all) links by ODX ID
     bool linkAllowed = !m || *m->xmlName || (!*m->snrefName && !*m->snpathrefName);

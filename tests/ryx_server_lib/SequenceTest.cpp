@@ -321,3 +321,29 @@ TEST(Sequences, ExceptionInAButtonSequenceIsReportedAndTheServerGoesOn)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
 }
+
+// The flash hand-over takes the selected files of the project's "flashdata" folder that are flash
+// data or their ODX descriptions (".odx", ".odx-f"), in folder order, and nothing else.
+TEST(Sequences, FlashingHandsOverTheFlashDataFilesOfTheProject)
+{
+    Sandbox box;
+    writeFile(box.path("projects/Flashy/project.json"),
+              R"({"vehicleInformations": [{"name": "VI"}], "targets": [{"name": "ECU1", "flashSessions": ["S1"]}]})");
+    for (const char* name : {"a.hex", "b.odx-f", "c.odx", "d.s19", "e.txt", "f.pdx", "g.qyd"})
+        writeFile(box.path(std::string("projects/Flashy/flashdata/") + name), "x");
+    writeFile(box.path("projects/Flashy/other/h.hex"), "x");
+    box.writeScenario(scenario(box, R"({"durationMs": 20})",
+                               R"(, "settings": {"projectsPath": ")" + box.path("projects") + R"("})"));
+    box.writeScript("flash.json", R"({"type": 400, "resultLight": true, "actions": [
+        {"type": 403, "projectName": "Flashy", "vehicleInformation": "VI"},
+        {"type": 421, "targetNames": ["ECU1"]}]})");
+    ServerProcess server(box, Args);
+    int diag = server.diagPort();
+    ASSERT_GT(diag, 0) << server.output();
+    EXPECT_EQ(diagCommand(diag, "RUN flash.json"), "HANDLED");
+    const auto calls = box.callsOf("importFlashFiles");
+    ASSERT_EQ(calls.size(), 1u) << server.output();
+    const std::string dir = box.path("projects/Flashy/flashdata/");
+    EXPECT_EQ(calls[0], "importFlashFiles\t" + dir + "a.hex," + dir + "b.odx-f," + dir + "c.odx," + dir + "d.s19");
+    EXPECT_EQ(box.callsOf("executeFlashSessions").size(), 1u);
+}

@@ -1,12 +1,15 @@
 #include "platform/orvadb/odx/odx_export.h"
 
+#include "platform/orvadb/file_proxy.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_document.h"
 #include "platform/orvadb/odx/odx_internal.h"
 #include "platform/orvadb/odx/pdx_archive.h"
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <set>
 
 using namespace odx;
@@ -91,6 +94,45 @@ std::map<std::string, ODBObject*> containersByFileName(ODB* db)
     return out;
 }
 
+// The stored paths of the catalog's files that live outside the database, by file name; a
+// relative one is taken against the database file's folder.
+std::map<std::string, fs::path> externalFiles(ODB* db, ODBObject* catalog)
+{
+    std::map<std::string, fs::path> out;
+    OmxCatalogPtr c(catalog);
+    if (!c)
+        return out;
+    const fs::path folder = fs::path(orvadb::toUtf8(db->getFilePath())).parent_path();
+    for (uint32_t a = 0; a < c->getAblocksCount(); ++a) {
+        OmxAblockPtr ablock = c->getAblocks(a);
+        for (uint32_t f = 0; ablock && f < ablock->getFilesCount(); ++f) {
+            OmxFilePtr file = ablock->getFiles(f);
+            if (!file || !isExternalFile(*file) || !file->hasStoredPath())
+                continue;
+            fs::path stored = orvadb::toUtf8(file->getStoredPath());
+            if (stored.empty() || (stored.is_relative() && folder.empty()))
+                continue;
+            out.emplace(orvadb::toUtf8(file->getContent()), stored.is_relative() ? folder / stored : stored);
+        }
+    }
+    return out;
+}
+
+// The bytes of a regular file; false when there is none at the path or it cannot be read.
+bool readRegularFile(const fs::path& path, std::string& bytes)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (!in && !in.eof())
+        return false;
+    bytes = s.str();
+    return true;
+}
+
 // Everything a catalog's package holds: index.xml first, then its files in catalog order.
 bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>& members,
                     std::vector<std::pair<std::string, ODBObject*>>* odxFiles, Reporter& out, long& result)
@@ -120,6 +162,7 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
     }
     members.push_back({"index.xml", index, ""});
     auto containers = containersByFileName(db);
+    const auto external = externalFiles(db, catalog);
     bool ok = true;
     std::set<std::string> done{"index.xml"};
     for (const auto& [name, mime] : catalogFileList(index)) {
@@ -147,6 +190,12 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
         if (p != payloads.end()) {
             members.push_back({name, p->second, ""});
             payloads.erase(p);
+            continue;
+        }
+        std::string bytes;
+        auto x = external.find(name);
+        if (x != external.end() && readRegularFile(x->second, bytes)) {
+            members.push_back({name, std::move(bytes), ""});
             continue;
         }
         out.say("Warning: the catalog's file \"" + name + "\" is not in the database; the package goes without it");

@@ -11,6 +11,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 using namespace odx;
@@ -58,6 +59,21 @@ const orvadb::MemberMeta* rootListFor(const orvadb::ClassMeta* rootCls, const or
 }
 
 std::string kindName(const orvadb::ClassMeta* cls) { return *cls->element ? cls->element : cls->name; }
+
+// A class as ODX calls it: its element (with its xsi:type), or for an abstract base its name in
+// the same spelling (DopBase: DOP-BASE).
+std::string odxClassName(const orvadb::ClassMeta* cls)
+{
+    if (*cls->element)
+        return *cls->xsiType ? std::string(cls->element) + " of xsi:type " + cls->xsiType : std::string(cls->element);
+    std::string out;
+    for (const char* c = cls->name; *c; ++c) {
+        if (std::isupper(static_cast<unsigned char>(*c)) && !out.empty())
+            out += '-';
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -248,6 +264,15 @@ void ImportRun::reportUnresolved()
                                                            : "SNPATHREF \"" + orvadb::toUtf8(d.snPathRef) + "\"";
         // a holder the conversion made has no line of its own
         std::string where = *r.file + (r.line > 0 ? "(" + std::to_string(r.line) + ")" : "");
+        const orvadb::MemberMeta* m = r.ref->getMember();
+        const ODBObject* named = d.kind == ODBReference::OdxLink && m && m->targetClass
+                                     ? orvadb::findByOdxId(m_db, d.idRef, d.docRef)
+                                     : nullptr;
+        if (named && !named->getClassMeta()->isA(m->targetClass)) {
+            m_messages.warning("Warning: " + where + ": the " + what + " names a " + odxClassName(named->getClassMeta()) +
+                               ", not a " + odxClassName(m->targetClass));
+            continue;
+        }
         m_messages.warning("Warning: " + where + ": the " + what +
                            " cannot be resolved; it is kept and resolves once its target is imported");
     }

@@ -75,9 +75,12 @@ std::unique_ptr<ClassIndex> build(const ClassMeta* cls)
     auto idx = std::make_unique<ClassIndex>();
     idx->cls = cls;
     std::map<std::string_view, size_t> groupOfWrapper;
+    idx->groupOf.assign(cls->members.size(), 0);
+    idx->placeInGroup.assign(cls->members.size(), 0);
     for (size_t i = 0; i < cls->members.size(); ++i) {
         const MemberMeta* m = cls->members[i];
         int order = static_cast<int>(i);
+        idx->groupOf[i] = static_cast<uint16_t>(idx->plan.size());
         using K = orvadb::MemberKind;
         using F = orvadb::MemberForm;
         if (m->isScalar()) {
@@ -123,6 +126,8 @@ std::unique_ptr<ClassIndex> build(const ClassMeta* cls)
             } else {
                 idx->plan[it->second].members.push_back(m);
             }
+            idx->groupOf[i] = static_cast<uint16_t>(it->second);
+            idx->placeInGroup[i] = static_cast<uint16_t>(idx->plan[it->second].members.size() - 1);
             addItemSlots(idx->wrappers[m->wrapperName], m, order, true);
             continue;
         }

@@ -48,6 +48,10 @@ struct ClassIndex {
         std::vector<const MemberMeta*> members;
     };
     std::vector<Group> plan;
+    // Per member index (a Slot's order): its group in the plan, and its place among the group's
+    // members.
+    std::vector<uint16_t> groupOf;
+    std::vector<uint16_t> placeInGroup;
 };
 
 const ClassIndex& classIndex(const ClassMeta* cls);

@@ -98,6 +98,7 @@ struct Frame {
     uint32_t itemCount = 0;
     int wcursor = -1;
     size_t foreignMark = 0;
+    bool reordered = false;     // a known element came out of the ODX order (see Impl::sequences)
 };
 
 } // namespace
@@ -119,7 +120,12 @@ struct DocumentReader::Impl {
     };
     std::vector<Conversion> conversions;
     std::set<std::string> warned;
+    std::set<std::string> reportedOrder;   // "<X> in <Y>" reported once a document
     std::vector<Frame> stack;
+    // Per reordered frame of the stack, innermost last: the plan group (in a
+    // wrapper, the place in the wrapper's group) of every known element so far, in document
+    // order, to move foreign content to where the writer puts the known element it followed.
+    std::vector<std::vector<uint16_t>> sequences;
     bool failed = false;
     bool consumed = false;   // startObject took the element's subtree as well
     std::string xsiScratch, textScratch;
@@ -425,6 +431,8 @@ struct DocumentReader::Impl {
     void finishObject()
     {
         Frame& f = stack.back();
+        if (f.reordered)
+            placeForeign(f, takeSequence());
         // whitespace between child elements is layout, not content
         if (f.hasContent && f.idx->content && (!isBlank(f.content.c_str()) || (f.known == 0 && f.foreign.empty())))
             setScalar(f.obj, f.idx->content, f.content);
@@ -640,6 +648,151 @@ struct DocumentReader::Impl {
         return (!opt.descriptions && std::strcmp(name, "DESC") == 0) || (!opt.sdgs && std::strcmp(name, "SDGS") == 0);
     }
 
+    // ---- known elements out of the ODX order
+    // Elements the writer puts down for one group of the plan (a wrapper counts once).
+    static uint32_t writtenCount(ODBObject* o, const ClassIndex::Group& g)
+    {
+        uint32_t n = 0;
+        for (const MemberMeta* m : g.members)
+            n += memberCount(o, m);
+        return *g.wrapper ? (n > 0 ? 1 : 0) : n;
+    }
+    static uint32_t memberCount(ODBObject* o, const MemberMeta* m)
+    {
+        using K = orvadb::MemberKind;
+        switch (m->kind) {
+        case K::List:
+        case K::Child:
+            return orvadb::getItemCount(o, m);
+        case K::RefList:
+            return orvadb::getReferenceCount(o, m);
+        case K::Ref: {
+            if (orvadb::getReferenceCount(o, m) == 0)
+                return 0;
+            ODBReferencePtr h = orvadb::getReference(o, m);
+            return h && h->getKind() != ODBReference::None ? 1 : 0;
+        }
+        default:
+            return orvadb::hasValue(o, m) ? 1 : 0;
+        }
+    }
+
+    // A member that may stand once and is already read.
+    bool holdsAlready(const Frame& f, const Slot& s) const
+    {
+        if (s.role == SlotRole::Wrapper)
+            return writtenCount(f.obj, f.idx->plan[f.idx->groupOf[s.order]]) > 0;
+        return memberCount(f.obj, s.member) > 0;
+    }
+
+    // Up to the first element out of order the document followed the plan, so what was read
+    // gives the order it came in.
+    void beginReorder(size_t depth, const Frame& owner)
+    {
+        Frame& f = stack[depth];
+        if (f.reordered)
+            return;
+        f.reordered = true;
+        std::vector<uint16_t> sequence;
+        if (f.type == Frame::Wrapper) {
+            const ClassIndex::Group* group = wrapperGroup(owner, f);
+            for (size_t k = 0; group && k < group->members.size(); ++k)
+                sequence.insert(sequence.end(), memberCount(owner.obj, group->members[k]), static_cast<uint16_t>(k));
+        } else {
+            for (size_t g = 0; g < f.idx->plan.size(); ++g)
+                sequence.insert(sequence.end(), writtenCount(f.obj, f.idx->plan[g]), static_cast<uint16_t>(g));
+        }
+        sequences.push_back(std::move(sequence));
+    }
+
+    // The sequence of the innermost reordered frame, which is ending.
+    std::vector<uint16_t> takeSequence()
+    {
+        if (sequences.empty())
+            return {};
+        std::vector<uint16_t> out = std::move(sequences.back());
+        sequences.pop_back();
+        return out;
+    }
+
+    void reportOutOfOrder(const char* name, const char* parent, int line)
+    {
+        if (reportedOrder.insert(std::string(name) + "\n" + parent).second)
+            msg.info("Info: " + file + "(" + std::to_string(line) + "): <" + name + "> in <" + parent +
+                     "> stands out of the ODX order; read into the database");
+    }
+
+    static const ClassIndex::Group* wrapperGroup(const Frame& owner, const Frame& w)
+    {
+        for (const auto& g : owner.idx->plan)
+            if (std::strcmp(g.wrapper, w.element) == 0)
+                return &g;
+        return nullptr;
+    }
+
+    // The writer's index of each element of a sequence, given where each group (or member)
+    // starts.
+    static std::vector<uint32_t> writerIndexes(const std::vector<uint16_t>& sequence, std::vector<uint32_t> start)
+    {
+        std::vector<uint32_t> out(sequence.size());
+        for (size_t i = 0; i < sequence.size(); ++i)
+            out[i] = sequence[i] < start.size() ? start[sequence[i]]++ : 0;
+        return out;
+    }
+
+    // Foreign content after the n-th known element of the document stands after that element
+    // where the writer puts it.
+    static uint32_t movedPosition(uint32_t position, const std::vector<uint32_t>& at)
+    {
+        return position == 0 ? 0 : position <= at.size() ? at[position - 1] + 1 : position;
+    }
+
+    void placeForeign(Frame& f, const std::vector<uint16_t>& sequence)
+    {
+        if (sequence.size() != f.known)
+            return;   // not a history the plan explains: leave the places alone
+        std::vector<uint32_t> start;
+        uint32_t next = 0;
+        for (const auto& g : f.idx->plan) {
+            start.push_back(next);
+            next += writtenCount(f.obj, g);
+        }
+        const std::vector<uint32_t> at = writerIndexes(sequence, std::move(start));
+        for (ForeignEntry& e : f.foreign) {
+            if (e.kind == ForeignKind::Attribute || e.position >= kPayloadPosition)
+                continue;
+            if (isInsideWrapper(e.position)) {
+                uint32_t ordinal = wrapperOrdinalOf(e.position);
+                if (ordinal < at.size() && ordinal < kMaxWrapperOrdinal)
+                    e.position = insidePosition(at[ordinal], wrapperItemsOf(e.position));
+            } else {
+                e.position = movedPosition(e.position, at);
+            }
+        }
+    }
+
+    void placeInsideWrapper(Frame& owner, const Frame& w, const std::vector<uint16_t>& sequence)
+    {
+        const ClassIndex::Group* group = wrapperGroup(owner, w);
+        if (!group || sequence.size() != w.itemCount)
+            return;
+        std::vector<uint32_t> start;
+        uint32_t next = 0;
+        for (const MemberMeta* m : group->members) {
+            start.push_back(next);
+            next += memberCount(owner.obj, m);
+        }
+        const std::vector<uint32_t> at = writerIndexes(sequence, std::move(start));
+        for (size_t i = w.foreignMark; i < owner.foreign.size(); ++i) {
+            ForeignEntry& e = owner.foreign[i];
+            if (e.kind == ForeignKind::Attribute || !isInsideWrapper(e.position) || wrapperOrdinalOf(e.position) != w.ordinal)
+                continue;
+            uint32_t items = wrapperItemsOf(e.position);
+            if (items < kMaxWrapperItems)
+                e.position = insidePosition(w.ordinal, movedPosition(items, at));
+        }
+    }
+
     // ---- dispatch inside an object or a wrapper; returns the reader's rc for the next step
     int childElement()
     {
@@ -657,21 +810,32 @@ struct DocumentReader::Impl {
         if (it == map.end())
             return keepElementForeign("is not part of the model");
         const Slot& s = it->second;
+        bool outOfOrder = false;
         if (inWrapper) {
-            if (s.order < stack[top].wcursor)
-                return keepElementForeign("stands out of the ODX order");
-        } else if (s.order < stack[top].cursor || (s.order == stack[top].cursor && !s.repeatable)) {
-            return keepElementForeign("stands out of the ODX order");
+            outOfOrder = s.order < stack[top].wcursor;
+        } else if (s.order == stack[top].cursor && !s.repeatable) {
+            return keepElementForeign("appears twice");
+        } else if (s.order < stack[top].cursor) {
+            if (!s.repeatable && holdsAlready(stack[top], s))
+                return keepElementForeign("appears twice");
+            outOfOrder = true;
         }
+        if (outOfOrder)
+            beginReorder(top, stack[ownerIndex]);
         ODBObject* owner = stack[ownerIndex].obj;
+        const int line = outOfOrder ? r.line() : 0;
         auto advance = [&] {
-            if (inWrapper) {
-                stack[top].wcursor = s.order;
-                ++stack[top].itemCount;
-            } else {
-                stack[top].cursor = s.order;
-                ++stack[top].known;
-            }
+            Frame& f = stack[top];
+            if (outOfOrder)
+                reportOutOfOrder(name, f.element, line);
+            else if (inWrapper)
+                f.wcursor = s.order;
+            else
+                f.cursor = s.order;
+            if (f.reordered)
+                sequences.back().push_back(inWrapper ? stack[ownerIndex].idx->placeInGroup[s.order]
+                                                            : f.idx->groupOf[s.order]);
+            ++(inWrapper ? f.itemCount : f.known);
         };
         switch (s.role) {
         case SlotRole::ScalarElem:
@@ -742,8 +906,15 @@ struct DocumentReader::Impl {
                 holdsItems = holdsItems || n > 0;
             }
         }
+        if (w.reordered) {
+            const std::vector<uint16_t> sequence = takeSequence();
+            if (holdsItems)
+                placeInsideWrapper(owner, w, sequence);
+        }
         if (holdsItems)
             return;
+        if (owner.reordered && !sequences.empty() && !sequences.back().empty())
+            sequences.back().pop_back();   // the wrapper is foreign now
         std::string attrs, inner;
         std::vector<ForeignEntry> keep;
         for (size_t i = 0; i < owner.foreign.size(); ++i) {

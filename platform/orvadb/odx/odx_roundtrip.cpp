@@ -64,7 +64,7 @@ struct DbCloser {
 std::string RoundTripResult::text() const
 {
     if (lossless)
-        return "lossless";
+        return reordered ? "lossless (reordered into ODX order)" : "lossless";
     std::string s = stage + " failed";
     if (!member.empty())
         s += " in " + member;
@@ -162,7 +162,7 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
         }
         res.seconds.exportFiles = lap();
         std::string exported = readAll((fs::path(workDir) / "export.odx").string());
-        const bool same = compareXmlCanonical(original, exported, &res.difference);
+        const bool same = compareXmlCanonical(original, exported, &res.difference, &res.reordered);
         res.seconds.compare = lap();
         if (!same) {
             res.stage = "compare";
@@ -203,7 +203,9 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
         std::string x, y;
         a.read(n, x, error);
         b.read(n, y, error);
-        bool same = isXmlMember(n) ? compareXmlCanonical(x, y, &res.difference) : x == y;
+        bool moved = false;
+        bool same = isXmlMember(n) ? compareXmlCanonical(x, y, &res.difference, &moved) : x == y;
+        res.reordered = res.reordered || moved;
         if (!same) {
             res.stage = "compare";
             res.member = n;

@@ -11,6 +11,7 @@ namespace odx {
 
 struct RoundTripResult {
     bool lossless = false;
+    bool reordered = false;           // lossless, with elements the input had out of the ODX order moved into it
     std::string stage;                // where it failed: "import", "write", "open", "export", "compare"
     std::string member;               // PDX member that differs
     XmlDifference difference;         // first difference (compare stage)
@@ -20,7 +21,7 @@ struct RoundTripResult {
     struct Seconds {
         double import = 0, write = 0, reopen = 0, exportFiles = 0, compare = 0;
     } seconds;
-    std::string text() const;         // "lossless" or the failure in one or more lines
+    std::string text() const;         // "lossless", "lossless (reordered into ODX order)" or the failure
 };
 
 // workDir receives the database and the exported files.

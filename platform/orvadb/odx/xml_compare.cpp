@@ -131,7 +131,9 @@ std::string showMap(const std::map<std::string, std::string>& m)
 
 class Comparer {
 public:
-    explicit Comparer(XmlDifference* diff) : m_diff(diff) {}
+    Comparer(XmlDifference* diff, bool allowReorder) : m_diff(diff), m_allowReorder(allowReorder) {}
+
+    bool reordered() const { return m_reordered; }
 
     bool children(xmlNode* a, xmlNode* b, const std::string& path)
     {
@@ -140,28 +142,23 @@ public:
         std::map<std::string, int> seen;
         for (size_t i = 0; i < ia.size() || i < ib.size(); ++i) {
             if (i >= ia.size())
-                return differ(path, "nothing more", describe(ib[i]));
+                return differAt(ia, ib, path, "nothing more", describe(ib[i]));
             if (i >= ib.size())
-                return differ(path, describe(ia[i]), "nothing more");
+                return differAt(ia, ib, path, describe(ia[i]), "nothing more");
             const Item& x = ia[i];
             const Item& y = ib[i];
             if (x.kind != y.kind)
-                return differ(path, describe(x), describe(y));
+                return differAt(ia, ib, path, describe(x), describe(y));
             if (x.kind != Item::Element) {
                 if (x.value != y.value)
-                    return differ(path, describe(x), describe(y));
+                    return differAt(ia, ib, path, describe(x), describe(y));
                 continue;
             }
             std::string name = qname(x.node);
             int index = ++seen[name];
             if (name != qname(y.node) || uri(x.node) != uri(y.node))
-                return differ(path, describe(x), describe(y));
-            std::string childPath = path;
-            childPath += '/';
-            childPath += name;
-            if (index > 1)
-                childPath += '[' + std::to_string(index) + ']';
-            if (!element(x.node, y.node, childPath))
+                return differAt(ia, ib, path, describe(x), describe(y));
+            if (!element(x.node, y.node, childPath(path, name, index)))
                 return false;
         }
         return true;
@@ -169,6 +166,45 @@ public:
 
 private:
     static std::string uri(xmlNode* n) { return n->ns ? str(n->ns->href) : ""; }
+    static std::string key(xmlNode* n) { return '{' + uri(n) + '}' + qname(n); }
+
+    static std::string childPath(const std::string& path, const std::string& name, int index)
+    {
+        std::string p = path;
+        p += '/';
+        p += name;
+        if (index > 1)
+            p += '[' + std::to_string(index) + ']';
+        return p;
+    }
+
+    // The children differ in order: equal after all when every name has the same elements in
+    // the same order and the other children (texts, comments, ...) are the same in order.
+    bool differAt(const std::vector<Item>& ia, const std::vector<Item>& ib, const std::string& path,
+                  const std::string& expected, const std::string& found)
+    {
+        if (!m_allowReorder)
+            return differ(path, expected, found);
+        std::map<std::string, std::vector<xmlNode*>> ea, eb;
+        std::vector<const Item*> oa, ob;
+        for (const Item& x : ia)
+            x.kind == Item::Element ? ea[key(x.node)].push_back(x.node) : oa.push_back(&x);
+        for (const Item& y : ib)
+            y.kind == Item::Element ? eb[key(y.node)].push_back(y.node) : ob.push_back(&y);
+        bool sameShape = oa.size() == ob.size() && ea.size() == eb.size();
+        for (size_t i = 0; sameShape && i < oa.size(); ++i)
+            sameShape = oa[i]->kind == ob[i]->kind && oa[i]->value == ob[i]->value;
+        for (auto a = ea.begin(), b = eb.begin(); sameShape && a != ea.end(); ++a, ++b)
+            sameShape = a->first == b->first && a->second.size() == b->second.size();
+        if (!sameShape)
+            return differ(path, expected, found);
+        for (auto a = ea.begin(), b = eb.begin(); a != ea.end(); ++a, ++b)
+            for (size_t i = 0; i < a->second.size(); ++i)
+                if (!element(a->second[i], b->second[i], childPath(path, qname(a->second[i]), static_cast<int>(i) + 1)))
+                    return false;
+        m_reordered = true;
+        return true;
+    }
 
     bool element(xmlNode* a, xmlNode* b, const std::string& path)
     {
@@ -200,6 +236,8 @@ private:
     }
 
     XmlDifference* m_diff;
+    bool m_allowReorder = false;
+    bool m_reordered = false;
 };
 
 DocPtr parse(const std::string& text)
@@ -229,7 +267,7 @@ std::string XmlDifference::text() const
     return path + ": expected " + expected + ", found " + found;
 }
 
-bool compareXmlCanonical(const std::string& expected, const std::string& found, XmlDifference* diff)
+bool compareXmlCanonical(const std::string& expected, const std::string& found, XmlDifference* diff, bool* reordered)
 {
     DocPtr a = parse(expected);
     if (!a) {
@@ -243,7 +281,11 @@ bool compareXmlCanonical(const std::string& expected, const std::string& found, 
             *diff = {"/", "well-formed XML", lastParseError()};
         return false;
     }
-    return Comparer(diff).children(a->children, b->children, "");
+    Comparer c(diff, reordered != nullptr);
+    const bool same = c.children(a->children, b->children, "");
+    if (reordered)
+        *reordered = same && c.reordered();
+    return same;
 }
 
 } // namespace odx

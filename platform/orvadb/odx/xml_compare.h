@@ -15,7 +15,9 @@ struct XmlDifference {
 };
 
 // True when equal. Otherwise (or when either side is not well-formed) false with the first
-// difference in document order.
-bool compareXmlCanonical(const std::string& expected, const std::string& found, XmlDifference* diff);
+// difference in document order. With `reordered`, siblings of different names may also stand in
+// another order when everything else is equal; *reordered then says whether any did.
+bool compareXmlCanonical(const std::string& expected, const std::string& found, XmlDifference* diff,
+                         bool* reordered = nullptr);
 
 } // namespace odx

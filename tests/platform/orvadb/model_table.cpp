@@ -24,6 +24,7 @@ struct MemberRow {
     std::string xml;                // scalars: XML name; Child/List: item element; Ref: ODXLINK
     std::string wrapper, snref, snpathref;
     std::string itemClass, enumName;
+    std::string targetClass;        // Ref/RefList
 };
 
 struct EnumRow {
@@ -53,8 +54,8 @@ const std::vector<MemberRow>& memberRows() {
 #define ODB_DOUBLE(N, M, F, X) ODB_SCALAR(N, "DOUBLE", M, F, X)
 #define ODB_BOOL(N, M, F, X) ODB_SCALAR(N, "BOOL", M, F, X)
 #define ODB_ENUM(N, M, E, F, X) {#N, "ENUM", #M, #F, X, "", "", "", "", #E},
-#define ODB_REF(N, M, L, S, P) {#N, "REF", #M, "", L, "", S, P},
-#define ODB_REFLIST(N, M, W, L, S, P) {#N, "REFLIST", #M, "", L, W, S, P},
+#define ODB_REF(N, M, T, L, S, P) {#N, "REF", #M, "", L, "", S, P, "", "", #T},
+#define ODB_REFLIST(N, M, T, W, L, S, P) {#N, "REFLIST", #M, "", L, W, S, P, "", "", #T},
 #define ODB_CHILD(N, M, I, X) {#N, "CHILD", #M, "", X, "", "", "", #I},
 #define ODB_LIST(N, M, I, W, X) {#N, "LIST", #M, "", X, W, "", "", #I},
 #include "platform/orvadb/model/members.def"
@@ -237,6 +238,7 @@ TEST(ModelTable, MembersAreValidUniqueIdentifiersWithKnownTypes) {
                 EXPECT_TRUE(concrete) << where << ": the subtree of " << r.itemClass << " has no element";
             }
         }
+        if (r.kind == "REF" || r.kind == "REFLIST") EXPECT_TRUE(m.cls(r.targetClass)) << where << ": target class " << r.targetClass << " is no class";
         // a REF without element names is a link of the database alone; a list of them ODX has not
         if (r.kind == "REFLIST") EXPECT_FALSE(r.xml.empty() && r.snref.empty() && r.snpathref.empty()) << where << " allows no reference kind";
     }

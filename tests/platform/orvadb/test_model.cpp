@@ -157,16 +157,15 @@ TEST_F(Model, ReferenceResolution) {
     ODBObjectPtr req = add(m.bv.get(), kRequest, u"RQ");
     ODBObjectPtr par = add(req.get(), kParam, u"P");
     ODBObjectPtr ev2 = add(m.container.get(), kEcuVariant, u"EV2");
-    ODBObjectPtr evSvc = add(ev2.get(), kDiagService, u"ReadTemp");   // same name elsewhere
-    setId(evSvc.get(), u"EV2.ReadTemp");
+    ODBObjectPtr evDop = add(ddds(ev2.get()).get(), kDataObjectProp, u"DOP_Temp");   // same name elsewhere
+    setId(evDop.get(), u"EV2.DOP_Temp");
+    ODBObjectPtr twin = add(req.get(), kParam, u"ReadTemp");      // a parameter named like the service
+    ODBObjectPtr dopTwin = add(ddds(m.bv.get()).get(), kDataObjectProp, u"P");   // ... and a DOP like the parameter
 
-    // a reference holder of the parameter's or the ECU variant's class
-    const MemberMeta* refm = nullptr;
-    ODBObject* holderObj = nullptr;
-    for (ODBObject* o : {par.get(), svc.get(), m.ev.get()}) {
-        if ((refm = firstOfKind(o->getClassMeta(), MemberKind::Ref))) { holderObj = o; break; }
-    }
-    ASSERT_TRUE(refm) << "no reference member to test with";
+    // the parameter's DOP reference: its target is a DOP (DopBase or derived)
+    const MemberMeta* refm = par->getClassMeta()->member("DopRef");
+    ODBObject* holderObj = par.get();
+    ASSERT_TRUE(refm && refm->targetClass && refm->targetClass->id == kDopBase);
     ODBReferencePtr r = getReference(holderObj, refm);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->getKind(), 0u);
@@ -175,13 +174,16 @@ TEST_F(Model, ReferenceResolution) {
     struct Case { const char* what; std::function<void()> set; ODBObject* expect; uint32_t kind; };
     const Case cases[] = {
         {"odxlink", [&] { r->setOdxLink(u"BV.DOP_Temp"); }, dop.get(), 128},
-        {"odxlink docref", [&] { r->setOdxLink(u"EV2.ReadTemp", u"EV2", u"LAYER"); }, evSvc.get(), 128},
+        {"odxlink docref", [&] { r->setOdxLink(u"EV2.DOP_Temp", u"EV2", u"LAYER"); }, evDop.get(), 128},
         {"odxlink wrong docref", [&] { r->setOdxLink(u"BV.DOP_Temp", u"EV2", u"LAYER"); }, nullptr, 128},
         {"odxlink unknown", [&] { r->setOdxLink(u"NO.SUCH"); }, nullptr, 128},
-        {"snref", [&] { r->setSnRef(u"DOP_Temp"); }, dop.get(), 32},
-        {"snref nearest scope", [&] { r->setSnRef(u"ReadTemp"); }, svc.get(), 32},
+        {"odxlink to another class", [&] { r->setOdxLink(u"BV.ReadTemp"); }, nullptr, 128},
+        {"snref nearest scope", [&] { r->setSnRef(u"DOP_Temp"); }, dop.get(), 32},
+        {"snref past the holder's own class", [&] { r->setSnRef(u"P"); }, dopTwin.get(), 32},
+        {"snref of another class only", [&] { r->setSnRef(u"ReadTemp"); }, nullptr, 32},
         {"snref unknown", [&] { r->setSnRef(u"Nothing"); }, nullptr, 32},
-        {"snpathref", [&] { r->setSnPathRef(u"RQ.P"); }, par.get(), 16},
+        {"snpathref", [&] { r->setSnPathRef(u"BV.DOP_Temp"); }, dop.get(), 16},
+        {"snpathref to another class", [&] { r->setSnPathRef(u"BV.ReadTemp"); }, nullptr, 16},
         {"snpathref broken", [&] { r->setSnPathRef(u"RQ.X"); }, nullptr, 16},
     };
     for (const Case& k : cases) {
@@ -206,13 +208,16 @@ TEST_F(Model, ReferenceResolution) {
     ASSERT_TRUE(removeObject(dop.get()));
     EXPECT_FALSE(findByOdxId(db, u"BV.DOP_Renamed"));
 
-    // set target: ODXLINK with DOCREF to another layer, clear with null
-    ASSERT_TRUE(r->setTarget(evSvc.get()));
+    // set target: ODXLINK with DOCREF to another layer, clear with null; an object of another
+    // class is refused
+    ASSERT_TRUE(r->setTarget(evDop.get()));
     EXPECT_EQ(r->getKind(), 128u);
-    EXPECT_EQ(u8(r->getIdRef()), "EV2.ReadTemp");
+    EXPECT_EQ(u8(r->getIdRef()), "EV2.DOP_Temp");
     EXPECT_EQ(u8(r->getDocRef()), "EV2");
     EXPECT_EQ(u8(r->getDocType()), "LAYER");
-    EXPECT_EQ(ODBObjectPtr(r->getTarget(), false).get(), evSvc.get());
+    EXPECT_EQ(ODBObjectPtr(r->getTarget(), false).get(), evDop.get());
+    EXPECT_FALSE(r->setTarget(svc.get()));
+    EXPECT_EQ(ODBObjectPtr(r->getTarget(), false).get(), evDop.get());
     ASSERT_TRUE(r->setTarget(nullptr));
     EXPECT_EQ(r->getKind(), 0u);
     EXPECT_FALSE(hasValue(holderObj, refm));

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 using namespace odxtest;
@@ -528,6 +529,70 @@ TEST(PdxPackages, FileLinksStayOutOfThePackage)
         EXPECT_EQ(orvadb::toUtf8(f->getContent()), files[i]);
         EXPECT_FALSE(f->hasProxyState() || f->hasStoredPath() || f->hasDocumentRef()) << files[i];
     }
+}
+
+// A catalog file the database does not hold comes from where its A-block's external link says:
+// beside the database, at an absolute path, through "..". Inside the package it keeps the
+// catalog's name.
+TEST(PdxPackages, ExportTakesExternalFilesFromTheirStoredPath)
+{
+    ScratchDir dir;
+    const std::vector<std::string> files = {"A.odx-cs", "near.bin", "far.bin", "up.bin", "gone.bin", "folder.bin"};
+    std::vector<std::pair<std::string, std::string>> members = {{"index.xml", indexXml(files)}, {"A.odx-cs", kSubsetA}};
+    for (size_t i = 1; i < files.size(); ++i)
+        members.emplace_back(files[i], "packaged " + files[i]);
+    makeZip(dir / "p.pdx", members);
+    std::filesystem::create_directories(dir / "db");
+    std::filesystem::create_directories(dir / "elsewhere");
+    std::filesystem::create_directories(dir / "src");
+    writeFile(dir / "db" / "near.bin", "near bytes");
+    writeFile(dir / "elsewhere" / "far.bin", std::string("far\0bytes", 9));
+    writeFile(dir / "src" / "up.bin", "up bytes");
+    const std::string dbPath = (dir / "db" / "data.qyd").string();
+    ODB* db = createKelmotDb(orvadb::fromUtf8(dbPath).c_str());
+    ASSERT_TRUE(db);
+    struct Release {
+        ODB* db;
+        ~Release() { db->release(); }
+    } release{db};
+    resetCapture();
+    ASSERT_EQ(importPdx(db, dir / "p.pdx"), kPdxImported) << captured().all();
+    OmxCatalogPtr catalog = db->getRoot()->getCatalogs(0);
+    ASSERT_TRUE(catalog && catalog->getAblocksCount() == files.size());
+    // the database holds none of the files beside the ODX document: they live outside
+    std::vector<orvadb::ForeignEntry> kept;
+    for (auto& e : orvadb::getForeign(catalog.object()))
+        if (e.position != odx::kPayloadPosition)
+            kept.push_back(e);
+    ASSERT_TRUE(orvadb::setForeign(catalog.object(), kept));
+    const std::string stored[] = {"", "near.bin", (dir / "elsewhere" / "far.bin").string(), "../src/up.bin", "missing.bin",
+                                  (dir / "elsewhere").string()};
+    for (size_t i = 1; i < files.size(); ++i) {
+        OmxFilePtr f = catalog->getAblocks(static_cast<uint32_t>(i))->getFiles(0);
+        f->setProxyState(eOmxFileLink_External);
+        f->setStoredPath(orvadb::fromUtf8(stored[i]));
+    }
+    db->commit(true);
+
+    const std::string written = (dir / "out.pdx").string();
+    resetCapture();
+    ASSERT_TRUE(writePDXPackage(db, u"cat", orvadb::fromUtf8(written), captureCallback)) << captured().all();
+    odx::PdxArchive zip;
+    std::string error, text;
+    ASSERT_TRUE(zip.open(written, odx::getPdxExtractLimit(), error)) << error;
+    std::set<std::string> names(zip.names().begin(), zip.names().end());
+    EXPECT_EQ(names, (std::set<std::string>{"index.xml", "A.odx-cs", "near.bin", "far.bin", "up.bin"}));
+    const std::pair<const char*, std::string> bytes[] = {
+        {"near.bin", "near bytes"}, {"far.bin", std::string("far\0bytes", 9)}, {"up.bin", "up bytes"}};
+    for (const auto& [name, content] : bytes) {
+        ASSERT_TRUE(zip.read(name, text, error)) << name << ": " << error;
+        EXPECT_EQ(text, content) << name;
+    }
+    for (const char* missing : {"gone.bin", "folder.bin"})
+        EXPECT_TRUE(captured().contains(std::string("Warning: the catalog's file \"") + missing +
+                                        "\" is not in the database; the package goes without it"))
+            << missing << "\n" << captured().all();
+    EXPECT_FALSE(captured().contains("\"near.bin\" is not in the database")) << captured().all();
 }
 
 TEST(OdxExport, WritesEntriesAndNeverLeavesAHalfFile)
