@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -64,6 +65,12 @@ std::u16string hexText(const Bytes& bytes) {
     return t;
 }
 
+std::u16string decimalText(long long value) {
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    return std::u16string(buf, end);
+}
+
 namespace {
 
 bool isText(int dataType) {
@@ -102,7 +109,7 @@ bool encodingFits(int dataType, int encoding) {
 // A value of a given bit length at its position.
 std::variant<Coded, DecodeError> fixedLength(const OmxDiagCodedType& ct, Coded c, const Bytes& pdu, size_t at,
                                              uint32_t bit, uint64_t bits, size_t end) {
-    const bool highLow = !ct.hasIsHighlowByteOrder() || ct.getIsHighlowByteOrder();
+    const bool highLow = c.highLow;
     const bool bytesKind = c.dataType == eOmxDataType_ABytefield || isText(c.dataType);
     const bool condensed = ct.hasCondensed() && ct.getCondensed();
     if (bytesKind) {
@@ -198,10 +205,12 @@ std::variant<Coded, DecodeError> readCoded(const OmxDiagCodedType& ct, const Byt
                                            size_t end, const LengthKeyLookup& lengthKey) {
     Coded c;
     c.dataType = ct.getBaseDataType();
-    const bool highLow = !ct.hasIsHighlowByteOrder() || ct.getIsHighlowByteOrder();
+    c.highLow = !ct.hasIsHighlowByteOrder() || ct.getIsHighlowByteOrder();
+    c.encoding = ct.getBaseTypeEncoding();
+    const bool highLow = c.highLow;
     const bool bytesKind = c.dataType == eOmxDataType_ABytefield || isText(c.dataType);
     if (!c.dataType) return cannot("the coded type has no BASE-DATA-TYPE");
-    if (!encodingFits(c.dataType, ct.getBaseTypeEncoding()))
+    if (!encodingFits(c.dataType, c.encoding))
         return notSupported("a BASE-TYPE-ENCODING that does not fit its BASE-DATA-TYPE");
     switch (ct.getClassId()) {
         case eOmxClass_DiagCodedType:
@@ -270,10 +279,10 @@ std::variant<Coded, DecodeError> readCoded(const OmxDiagCodedType& ct, const Byt
     }
 }
 
-std::variant<Internal, DecodeError> internalOf(const Coded& c, const OmxDiagCodedType& ct) {
+std::variant<Internal, DecodeError> internalOf(const Coded& c, const OmxDiagCodedType&) {
     Internal v;
-    const bool highLow = !ct.hasIsHighlowByteOrder() || ct.getIsHighlowByteOrder();
-    const int enc = ct.getBaseTypeEncoding();
+    const bool highLow = c.highLow;
+    const int enc = c.encoding;
     switch (c.dataType) {
         case eOmxDataType_AInt32: {
             const uint32_t bits = c.bits;

@@ -31,6 +31,7 @@ DecodeError outOfRange(const char* what, uint64_t value, size_t room);
 bool fits(size_t at, size_t count, size_t end);
 std::optional<double> numberOf(const MString& text);
 std::u16string hexText(const Bytes& bytes);
+std::u16string decimalText(long long value);
 
 // The coded value of a parameter as it stands in the PDU.
 struct Coded {
@@ -40,6 +41,8 @@ struct Coded {
     uint32_t bits = 0;     // how many of them carry the value
     Bytes bytes;           // a byte field or string
     size_t end = 0;        // the byte after the value
+    bool highLow = true;   // the coded type's byte order
+    int encoding = 0;      // its BASE-TYPE-ENCODING
 };
 
 // The bit length a PARAM-LENGTH-INFO-TYPE takes from its LENGTH-KEY; an error when there is none.

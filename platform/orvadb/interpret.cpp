@@ -78,7 +78,7 @@ TekrunValue* makeValue(const Physical& ph, JqvDataType type, OmxPhysicalType* pt
     const bool integral = std::isfinite(ph.number) && std::floor(ph.number) == ph.number && std::fabs(ph.number) < 9.2e18;
     if ((type == eJQV_A_UINT32 || type == eJQV_A_INT32) && integral) {
         const auto n = static_cast<int64_t>(ph.number);
-        return new TekrunValue(type, n, format("%lld", static_cast<long long>(n)));
+        return new TekrunValue(type, n, decimalText(n));
     }
     return new TekrunValue(type == eJQV_A_UINT32 || type == eJQV_A_INT32 || type == eJQV_NONE ? eJQV_A_FLOAT64 : type, 0,
                            numberText(ph.number, pt), true);
@@ -89,13 +89,13 @@ TekrunValue* codedValue(const Internal& in, int codedType) {
     if (in.isText) return new TekrunValue(runtimeType(codedType), 0, in.text);
     if (in.isInteger)
         return new TekrunValue(codedType == eOmxDataType_AInt32 ? eJQV_A_INT32 : eJQV_A_UINT32, in.integer,
-                               format("%lld", static_cast<long long>(in.integer)));
+                               decimalText(in.integer));
     return new TekrunValue(runtimeType(codedType), 0, format("%.15g", in.number));
 }
 
 TekrunValue* rawValue(const Coded& c) {
     if (!c.isNumber) return new TekrunValue(eJQV_A_BYTEFIELD, 0, hexText(c.bytes));
-    return new TekrunValue(eJQV_A_UINT32, static_cast<int64_t>(c.number), format("%llu", static_cast<unsigned long long>(c.number)));
+    return new TekrunValue(eJQV_A_UINT32, static_cast<int64_t>(c.number), decimalText(static_cast<long long>(c.number)));
 }
 
 // What the decode of one parameter gives besides its runtime object.
@@ -110,8 +110,9 @@ struct Result {
 
 // A parameter decoded so far, for the references to it by link or by name.
 struct Decoded {
-    const ODBObject* param;
-    std::u16string name, path;
+    ODBObject* param;
+    size_t parent;   // the index of the enclosing parameter, SIZE_MAX at the top
+    bool done = false;
     std::optional<int64_t> integer;
     std::optional<uint32_t> dtc;
     ODBObjectPtr row;
@@ -128,7 +129,15 @@ struct Decoder {
     JqvPtr<TekrunError> firstError;
     int depth = 0;
     std::vector<Decoded> decoded;
-    std::u16string path;
+    size_t parent = SIZE_MAX;
+
+    // The short names from the response down to a decoded parameter, "." between them.
+    std::u16string pathOf(size_t i) const {
+        std::u16string path = decoded[i].param->getShortName();
+        for (size_t up = decoded[i].parent; up != SIZE_MAX; up = decoded[up].parent)
+            path = decoded[up].param->getShortName() + u"." + path;
+        return path;
+    }
 
     void fail(TekrunParameter& p, const DecodeError& e) {
         p.setError(new TekrunError(eJQV_SEV_ERROR, e.code, e.text));
@@ -198,8 +207,9 @@ struct Decoder {
         const MString name = kind == ODBReference::SnRef ? ref->getSnRef() : kind == ODBReference::SnPathRef ? ref->getSnPathRef() : MString();
         for (size_t i = decoded.size(); i-- > 0;) {
             const Decoded& d = decoded[i];
+            if (!d.done) continue;
             if (kind == ODBReference::OdxLink ? target && d.param == target
-                                              : kind == ODBReference::SnPathRef ? d.path == name : d.name == name)
+                                              : kind == ODBReference::SnPathRef ? pathOf(i) == name : d.param->getShortName() == name)
                 return &d;
         }
         return nullptr;
@@ -226,14 +236,16 @@ struct Decoder {
     size_t decodeList(Owner& owner, size_t base, size_t end, std::vector<JqvPtr<TekrunParameter>>& out, bool& placed) {
         size_t next = base, furthest = base;
         bool lost = false;
-        for (uint32_t i = 0; i < owner.getParamsCount(); ++i) {
+        const uint32_t count = owner.getParamsCount();
+        out.reserve(out.size() + count);
+        for (uint32_t i = 0; i < count; ++i) {
             OmxParamPtr p = owner.getParams(i);
             if (!p) continue;
             size_t at = next;
             if (p->hasBytePosition()) at = base + p->getBytePosition();
-            const size_t outer = path.size();
-            if (!path.empty()) path += u'.';
-            path += p->getShortName();
+            const size_t me = decoded.size(), outer = parent;
+            decoded.push_back({p.object(), parent});
+            parent = me;
             Result r;
             if (lost && !p->hasBytePosition()) {
                 r = failed(p->getShortName(), eJQV_NONE, cannot("its position is unknown: an earlier parameter could not be decoded"));
@@ -246,10 +258,12 @@ struct Decoder {
                     furthest = std::max(furthest, r.after);
                 }
             }
-            decoded.push_back({p.object(), p->getShortName(), path,
-                               r.internal && r.internal->isInteger ? std::optional<int64_t>(r.internal->integer) : std::nullopt,
-                               r.dtc, r.row});
-            path.resize(outer);
+            parent = outer;
+            Decoded& d = decoded[me];
+            d.done = true;
+            if (r.internal && r.internal->isInteger) d.integer = r.internal->integer;
+            d.dtc = r.dtc;
+            d.row = std::move(r.row);
             out.push_back(r.rp);
         }
         placed = !lost;
@@ -432,7 +446,7 @@ struct Decoder {
             return r;
         } else {
             const uint64_t raw = readBits(layout, pdu.data());
-            r.rp->setValue(new TekrunValue(eJQV_A_UINT32, static_cast<int64_t>(raw), format("%llu", (unsigned long long)raw)));
+            r.rp->setValue(new TekrunValue(eJQV_A_UINT32, static_cast<int64_t>(raw), decimalText(static_cast<long long>(raw))));
         }
         r.rp->setRangeInfo(eJQV_RANGE_VALID);
         return r;
@@ -520,13 +534,14 @@ struct Decoder {
         if (rowRef->getKind() == ODBReference::OdxLink) {
             // The row is fixed; its table gives the key's data object.
             row = ODBObjectPtr(rowRef->getTarget(), false);
+            if (row && !row->isA(eOmxClass_TableRow)) row = ODBObjectPtr();
             if (!row) return failed(p.getShortName(), eJQV_NONE, {kTekrunErrorUnresolved, u"its TABLE-ROW " + rowRef->getTargetText() + u" is not found"});
             table = ODBObjectPtr(row->getParent());
         } else {
             table = resolve(p.getTableRef(), Named::Table, "its TABLE", error);
             if (!table) return failed(p.getShortName(), eJQV_NONE, error);
             if (rowRef->getKind() == ODBReference::SnRef) {
-                row = OmxTablePtr(table.get())->findTableRows(rowRef->getSnRef());
+                if (OmxTablePtr named{table.get()}) row = named->findTableRows(rowRef->getSnRef());
                 if (!row) return failed(p.getShortName(), eJQV_NONE, {kTekrunErrorUnresolved, u"its TABLE-ROW " + rowRef->getSnRef() + u" is not found"});
             }
         }
@@ -558,8 +573,8 @@ struct Decoder {
         ODBObjectPtr target = ref->getKind() == ODBReference::OdxLink ? p.getTableKeyRefTarget() : ODBObjectPtr();
         const Decoded* key = earlier(ref, target.get());
         if (!key) return failed(p.getShortName(), eJQV_NONE, notBefore("its TABLE-KEY", ref));
-        if (!key->row) return failed(p.getShortName(), eJQV_NONE, {kTekrunErrorNoMatch, u"its TABLE-KEY " + key->name + u" found no TABLE-ROW"});
         OmxTableRowPtr row(key->row.get());
+        if (!row) return failed(p.getShortName(), eJQV_NONE, {kTekrunErrorNoMatch, u"its TABLE-KEY " + key->param->getShortName() + u" found no TABLE-ROW"});
         DecodeError error;
         ODBObjectPtr dop = row->getStructureRef()->getKind() != ODBReference::None
                                ? resolve(row->getStructureRef(), Named::Structure, "the row's STRUCTURE", error)
@@ -809,7 +824,7 @@ struct Decoder {
             return r;
         }
         if (!source->dtc) {
-            fail(*r.rp, {kTekrunErrorNotDecodable, u"its parameter " + source->name + u" holds no trouble code"});
+            fail(*r.rp, {kTekrunErrorNotDecodable, u"its parameter " + source->param->getShortName() + u" holds no trouble code"});
             return r;
         }
         std::vector<OmxEnvDataPtr> all, specific;
@@ -862,7 +877,7 @@ void decodeResponse(OmxResponse& response, OmxInterpretInfo& info, TekrunComPrim
     std::vector<ODBObjectPtr> layers;
     if (layerList)
         for (size_t i = static_cast<size_t>(std::max(first, 0)); i < layerList->size(); ++i) layers.push_back((*layerList)[i]);
-    Decoder d{pdu, request, layers, {}, 0, {}, {}};
+    Decoder d{pdu, request, layers, {}, 0, {}, SIZE_MAX};
     std::vector<JqvPtr<TekrunParameter>> params;
     bool placed = true;
     const size_t used = d.decodeList(response, 0, pdu.size(), params, placed);

@@ -101,6 +101,8 @@ std::string responses() {
                       response("ByKey", "<PARAM ID=\"PK.Key\" xsi:type=\"TABLE-KEY\"><SHORT-NAME>Key</SHORT-NAME><BYTE-POSITION>0</BYTE-POSITION>"
                                         "<TABLE-SNREF SHORT-NAME=\"TAB\"/></PARAM>"
                                         "<PARAM xsi:type=\"TABLE-STRUCT\"><SHORT-NAME>Data</SHORT-NAME><TABLE-KEY-REF ID-REF=\"PK.Key\"/></PARAM>" + after) +
+                      response("BadRow", "<PARAM xsi:type=\"TABLE-KEY\"><SHORT-NAME>Key</SHORT-NAME><BYTE-POSITION>0</BYTE-POSITION>"
+                                         "<TABLE-ROW-REF ID-REF=\"DOP.U8\"/></PARAM>") +
                       response("Dyn", "<PARAM xsi:type=\"DYNAMIC\"><SHORT-NAME>D</SHORT-NAME></PARAM>" + value("N", "U8", 1) + value("M", "U8"));
     for (const char* f : {"SF0", "SF1", "SF3", "DLF", "DEF", "EPF", "EPF2"}) out += response(f, valueOf("F", f) + (f[0] == 'E' ? "" : after));
     return out;
@@ -142,6 +144,7 @@ TEST_F(Kinds, StructuresTablesAndParameterKinds) {
         {"ByKey", "02 12 34 07", {{"Key", "2", ""}, {"Data", "4660", ""}, {"After", "7", ""}}},
         {"ByKey", "03 05 07", {{"Key", "3", "no TABLE-ROW of the table TAB has the key 3"}, {"Data", "<none>", "its TABLE-KEY Key found no TABLE-ROW"},
                                {"After", "<none>", "its position is unknown"}}},
+        {"BadRow", "01", {{"Key", "<none>", "its TABLE-ROW DOP.U8 is not found"}}},
         {"Dyn", "00 07 08", {{"D", "<none>", "not supported offline: DYNAMIC parameters"}, {"N", "7", ""}, {"M", "<none>", "its position is unknown"}}},
     });
 }

@@ -71,6 +71,17 @@ TEST_F(Values, EachBitRowDecodesFromExactlyTheBitsItsPositionTextMarks) {
     }
 }
 
+TEST_F(Values, TwoConstantsInOneByteEachReadTheirOwnBits) {
+    auto constant = [](const char* name, int bit, int value) {
+        return std::string("<PARAM xsi:type=\"CODED-CONST\"><SHORT-NAME>") + name + "</SHORT-NAME><BYTE-POSITION>0</BYTE-POSITION>" +
+               "<BIT-POSITION>" + std::to_string(bit) + "</BIT-POSITION><CODED-VALUE>" + std::to_string(value) + "</CODED-VALUE>" +
+               coded("A_UINT32", 4) + "</PARAM>";
+    };
+    loadDops("", response("Shared", constant("High", 4, 10) + constant("Low", 0, 5)));
+    EXPECT_EQ(decode("Shared", "A5"), (std::vector<Seen>{{"High", "10", ""}, {"Low", "5", ""}}));
+    EXPECT_EQ(decode("Shared", "5A")[0], (Seen{"High", "5", "the coded value 10 was expected"}));
+}
+
 TEST_F(Values, LengthsOfEveryCodedTypeKindAndThePduEndingInsideThem) {
     const std::string lengthKey =
         "<PARAM ID=\"PK.Len\" xsi:type=\"LENGTH-KEY\"><SHORT-NAME>Len</SHORT-NAME><BYTE-POSITION>0</BYTE-POSITION>"
