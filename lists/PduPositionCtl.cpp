@@ -1,5 +1,6 @@
 #include "lists/PduPositionCtl.h"
 
+#include "platform/orvadb/bit_layout.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/omx.h"
 
@@ -126,29 +127,27 @@ void CPduPositionCtl::formatPduPosition(ODBObjectPtr param, CString& text) {
     }
 
     uint32_t bitPos = 0;
-    uint32_t total = length;
-    uint32_t lowMask = 0xFF;
-    if (uintOf(p, "BitPosition", bitPos)) {
-        total = length + bitPos;
-        lowMask = bitPos >= 8 ? 0 : (0xFFu << bitPos) & 0xFF;
-    }
-    const uint32_t highMask = total % 8 ? 0xFFu >> (8 - total % 8) : 0xFF;
-    const uint32_t bytes = (total + 7) / 8;
-    if (b > 0) text.Format(u"[%d] ", b);
-    uint32_t first = bytes <= 1 ? (lowMask & highMask) : highMask;
-    uint32_t last = bytes <= 1 ? 0 : lowMask;
+    uintOf(p, "BitPosition", bitPos);
+    bool highLow = true;
     if (coded) {
         const orvadb::MemberMeta* order = memberOf(coded, "IsHighlowByteOrder");
-        if (order && orvadb::hasValue(coded, order) && !orvadb::getBool(coded, order)) std::swap(first, last);
+        highLow = !(order && orvadb::hasValue(coded, order) && !orvadb::getBool(coded, order));
     }
+    // The same bits the decoder reads: the first picture is the byte at B, the last the byte at B + N - 1.
+    const orvadb::BitLayout bits = orvadb::layoutBits(bytePos, bitPos, length, highLow);
+    if (b > 0) text.Format(u"[%d] ", b);
+    uint32_t first = bits.byteCount <= 1 ? (bits.lowMask() & bits.highMask()) : bits.highMask();
+    uint32_t last = bits.byteCount <= 1 ? 0 : bits.lowMask();
+    // One byte has no first and last to exchange.
+    if (!highLow && bits.byteCount >= 2) std::swap(first, last);
     if (length == 0) {
         text += u"[?]";
         return;
     }
     text += picture(first);
-    if (bytes >= 3) {
+    if (bits.byteCount >= 3) {
         CString between;
-        between.Format(u" [%d] ", static_cast<int>(bytes - 2));
+        between.Format(u" [%d] ", static_cast<int>(bits.byteCount - 2));
         text += between;
     } else if (last != 0 && !text.IsEmpty()) {
         text += u"  ";

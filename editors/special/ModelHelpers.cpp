@@ -1,7 +1,9 @@
 #include "editors/special/ModelHelpers.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
+#include "platform/orvadb/bit_layout.h"
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/param_lookup.h"
 #include "platform/win32/wtext.h"
@@ -66,18 +68,18 @@ OmxDiagCodedTypePtr codedTypeOf(OmxParam& p, const std::vector<ODBObjectPtr>& la
 
 namespace {
 
-struct Placed {
-    uint32_t at = 0, bytes = 0;
-};
-
-Placed place(OmxParam& p, const OmxDiagCodedTypePtr& ct, uint32_t next) {
-    Placed r;
-    r.at = p.hasBytePosition() ? p.getBytePosition() : next;
+// Where a parameter's bits lie: at its BYTE-POSITION (else after the one before) and BIT-POSITION,
+// in its coded type's byte order.
+orvadb::BitLayout place(OmxParam& p, const OmxDiagCodedTypePtr& ct, uint32_t next) {
     const uint32_t bits = ct ? ct->getBitLength() : (p.hasBitLength() ? p.getBitLength() : 0);
     if (bits == 0) throw std::runtime_error("a parameter of unknown length");
-    r.bytes = (bits + 7) / 8;
-    return r;
+    const bool highLow = !ct || !ct->hasIsHighlowByteOrder() || ct->getIsHighlowByteOrder();
+    return orvadb::layoutBits(p.hasBytePosition() ? p.getBytePosition() : next,
+                              p.hasBitPosition() ? p.getBitPosition() : 0, bits, highLow);
 }
+
+// A constant wider than a number: its bytes stay zero in the default PDU and it is not read back.
+bool writable(const orvadb::BitLayout& at) { return at.readable(); }
 
 }  // namespace
 
@@ -86,13 +88,11 @@ std::vector<uint8_t> buildDefaultPdu(OmxRequest& request, const std::vector<ODBO
     uint32_t next = 0;
     for (uint32_t i = 0; i < request.getParamsCount(); ++i) {
         OmxParamPtr p = request.getParams(i);
-        const Placed at = place(*p, codedTypeOf(*p, layers), next);
-        if (pdu.size() < at.at + at.bytes) pdu.resize(at.at + at.bytes, 0);
-        if (paramTypeOf(p.object()) == 1) {
-            uint64_t v = static_cast<uint32_t>(wcstoul(CString(p->getCodedValue()), nullptr, 10));
-            for (uint32_t b = at.bytes; b-- > 0; v >>= 8) pdu[at.at + b] = static_cast<uint8_t>(v & 0xFF);
-        }
-        next = at.at + at.bytes;
+        const orvadb::BitLayout at = place(*p, codedTypeOf(*p, layers), next);
+        if (pdu.size() < at.bytePosition + at.byteCount) pdu.resize(at.bytePosition + at.byteCount, 0);
+        if (paramTypeOf(p.object()) == 1 && writable(at))
+            orvadb::writeBits(at, std::strtoull(orvadb::toUtf8(p->getCodedValue()).c_str(), nullptr, 10), pdu.data());
+        next = at.bytePosition + at.byteCount;
     }
     return pdu;
 }
@@ -102,14 +102,12 @@ void setRequestPdu(OmxRequest& request, const std::vector<uint8_t>& pdu, const s
     uint32_t next = 0;
     for (uint32_t i = 0; i < request.getParamsCount(); ++i) {
         OmxParamPtr p = request.getParams(i);
-        const Placed at = place(*p, codedTypeOf(*p, layers), next);
-        next = at.at + at.bytes;
-        if (paramTypeOf(p.object()) != 1) continue;
-        if (pdu.size() < at.at + at.bytes) throw std::runtime_error("the PDU is too short");
-        uint64_t v = 0;
-        for (uint32_t b = 0; b < at.bytes; ++b) v = (v << 8) | pdu[at.at + b];
+        const orvadb::BitLayout at = place(*p, codedTypeOf(*p, layers), next);
+        next = at.bytePosition + at.byteCount;
+        if (paramTypeOf(p.object()) != 1 || !writable(at)) continue;
+        if (!at.fitsIn(pdu.size())) throw std::runtime_error("the PDU is too short");
         CString t;
-        t.Format(u"%llu", static_cast<unsigned long long>(v));
+        t.Format(u"%llu", static_cast<unsigned long long>(orvadb::readBits(at, pdu.data())));
         writes.emplace_back(p, t);
     }
     for (auto& [p, t] : writes)

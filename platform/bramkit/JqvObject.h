@@ -21,7 +21,12 @@ protected:
 // The count itself; an object starts with none, its creator takes the first.
 class JqvObjectImpl : public virtual JqvObject {
 public:
-    explicit JqvObjectImpl(int objectType = 0, bool flag = false) : m_objectType(objectType), m_flag(flag) {}
+    explicit JqvObjectImpl(int objectType = 0, bool flag = false) : m_objectType(objectType), m_flag(flag) {
+        liveObjects().fetch_add(1, std::memory_order_relaxed);
+    }
+    ~JqvObjectImpl() override { liveObjects().fetch_sub(1, std::memory_order_relaxed); }
+    // How many objects of this base exist in the process (for leak checks).
+    static int64_t getLiveCount() { return liveObjects().load(std::memory_order_relaxed); }
     uint32_t AddRef() const override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
     uint32_t Release() const override {
         const uint32_t left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
@@ -32,6 +37,7 @@ public:
     bool getFlag() const { return m_flag; }
 
 private:
+    static std::atomic<int64_t>& liveObjects();
     mutable std::atomic<uint32_t> m_refs{0};
     int m_objectType;
     bool m_flag;
@@ -60,8 +66,12 @@ private:
     T* m_p = nullptr;
 };
 
-// A runtime object that cannot do what was asked of it.
+// A runtime object that cannot do what was asked of it; the code tells the cases apart (0: none).
 class JqvException : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit JqvException(const std::string& text, uint32_t code = 0) : std::runtime_error(text), m_code(code) {}
+    uint32_t getCode() const { return m_code; }
+
+private:
+    uint32_t m_code;
 };

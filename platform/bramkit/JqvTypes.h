@@ -39,6 +39,10 @@ enum JqvRangeInfo : int32_t {
     eJQV_RANGE_NOT_DEFINED = 3,
     eJQV_RANGE_NOT_AVAILABLE = 4,
     eJQV_RANGE_NO_VALUE = 5,
+    // Outside the limits of the internal constraint.
+    eJQV_RANGE_OUT_OF_RANGE = 6,
+    // The data object has no internal constraint to check against.
+    eJQV_RANGE_NO_CONSTRAINT = 7,
 };
 
 class EnumToString {

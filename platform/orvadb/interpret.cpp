@@ -10,6 +10,8 @@
 #include <variant>
 
 #include "platform/lorvane/JqvByteField.h"
+#include "platform/orvadb/bit_layout.h"
+#include "platform/orvadb/decode_values.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/param_lookup.h"
 #include "platform/tekrun/TekrunComPrimitive.h"
@@ -36,235 +38,7 @@ CreateDbDTCCallback getCreateDbDTCCallback() { return g_createDtc; }
 namespace orvadb {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-std::u16string ascii(const char* s) { return std::u16string(s, s + std::strlen(s)); }
-
-template <class... A>
-std::u16string format(const char* f, A... a) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, f, a...);
-    return ascii(buf);
-}
-
-std::string utf8(const MString& s) { return toUtf8(s); }
-
-// A decode failure of one parameter; too short: the PDU ended before the parameter did.
-struct DecodeError {
-    uint32_t code;
-    std::u16string text;
-};
-
-DecodeError tooShort(size_t at, size_t count, size_t size) {
-    return {kTekrunErrorPduTooShort,
-            format("the PDU is too short: bytes %zu to %zu are needed, %zu bytes are there", at, at + count - 1, size)};
-}
-
-DecodeError cannot(const char* what) { return {kTekrunErrorNotDecodable, ascii(what)}; }
-
-// The coded value of a parameter as it stands in the PDU.
-struct Coded {
-    int dataType = 0;   // eOmxDataType
-    bool isNumber = false;
-    uint64_t number = 0;     // the raw bits of an integer or float
-    Bytes bytes;             // a byte field or string
-    size_t end = 0;          // the byte after the value
-};
-
-bool fits(size_t at, size_t count, size_t end) { return at <= end && count <= end - at; }
-
-std::optional<uint64_t> parseMask(const MString& text) {
-    std::string t = utf8(text);
-    size_t b = 0;
-    while (b < t.size() && t[b] == ' ') ++b;
-    if (b == t.size()) return std::nullopt;
-    char* e = nullptr;
-    const unsigned long long v = std::strtoull(t.c_str() + b, &e, 16);
-    if (!e || *e) return std::nullopt;
-    return v;
-}
-
-bool isText(int dataType) {
-    return dataType == eOmxDataType_AAsciistring || dataType == eOmxDataType_AUnicode2string ||
-           dataType == eOmxDataType_AUtf8string;
-}
-
-// Reads a coded value at byte `at` (bit `bit`), never at or past `end`.
-std::variant<Coded, DecodeError> readCoded(const OmxDiagCodedType& ct, const Bytes& pdu, size_t at, uint32_t bit,
-                                           size_t end) {
-    Coded c;
-    c.dataType = ct.getBaseDataType();
-    const bool highLow = !ct.hasIsHighlowByteOrder() || ct.getIsHighlowByteOrder();
-    const bool bytesKind = c.dataType == eOmxDataType_ABytefield || isText(c.dataType);
-    if (!c.dataType) return cannot("the coded type has no BASE-DATA-TYPE");
-    if (ct.getBaseTypeEncoding() == eOmxEncoding_BcdP || ct.getBaseTypeEncoding() == eOmxEncoding_BcdUp)
-        return cannot("BCD-coded values are not decoded");
-    switch (ct.getClassId()) {
-        case eOmxClass_DiagCodedType:
-        case eOmxClass_StandardLengthType: {
-            const uint32_t bits = ct.getBitLength();
-            if (bits == 0) return cannot("the coded type has no BIT-LENGTH");
-            if (ct.hasCondensed() && ct.getCondensed()) return cannot("condensed bit masks are not decoded");
-            if (bytesKind) {
-                if (bits % 8 || bit) return cannot("a byte field or string that does not fill whole bytes");
-                const size_t n = bits / 8;
-                if (!fits(at, n, end)) return tooShort(at, n, end);
-                c.bytes.assign(pdu.begin() + at, pdu.begin() + at + n);
-                c.end = at + n;
-                return c;
-            }
-            const bool isFloat = c.dataType == eOmxDataType_AFloat32 || c.dataType == eOmxDataType_AFloat64;
-            if (isFloat && (bit || bits != (c.dataType == eOmxDataType_AFloat32 ? 32u : 64u)))
-                return cannot("a float whose BIT-LENGTH is not that of its type");
-            if (!isFloat && bits > 32) return cannot("an integer of more than 32 bits");
-            if (bit > 31) return cannot("a BIT-POSITION above 31");
-            const size_t n = (bit + bits + 7) / 8;
-            if (!fits(at, n, end)) return tooShort(at, n, end);
-            uint64_t raw = 0;
-            for (size_t i = 0; i < n; ++i) {
-                const uint8_t b = pdu[at + (highLow ? i : n - 1 - i)];
-                raw = (raw << 8) | b;
-            }
-            raw >>= bit;
-            if (bits < 64) raw &= (uint64_t{1} << bits) - 1;
-            if (ct.hasBitMask()) {
-                const std::optional<uint64_t> mask = parseMask(ct.getBitMask());
-                if (!mask) return cannot("the BIT-MASK is no hexadecimal number");
-                raw &= *mask;
-            }
-            c.isNumber = true;
-            c.number = raw;
-            c.end = at + n;
-            return c;
-        }
-        case eOmxClass_MinMaxLengthType: {
-            if (!bytesKind) return cannot("a MIN-MAX-LENGTH-TYPE of a number");
-            const size_t unit = c.dataType == eOmxDataType_AUnicode2string ? 2 : 1;
-            const size_t max = ct.hasMaxLength() ? ct.getMaxLength() : end - std::min(at, end);
-            const int term = ct.getTermination();
-            if (at > end) return tooShort(at, 1, end);
-            size_t len = 0;
-            bool terminated = false;
-            while (len < max && len + unit <= end - at) {
-                bool all = term == eOmxTermination_Zero || term == eOmxTermination_HexFf;
-                for (size_t k = 0; k < unit && all; ++k)
-                    all = pdu[at + len + k] == (term == eOmxTermination_Zero ? 0x00 : 0xFF);
-                if (all) {
-                    terminated = true;
-                    break;
-                }
-                len += unit;
-            }
-            if (len > max) len = max;
-            if (ct.hasMinLength() && len < ct.getMinLength())
-                return DecodeError{kTekrunErrorPduTooShort,
-                                   format("%zu bytes are shorter than the MIN-LENGTH of %u", len, ct.getMinLength())};
-            c.bytes.assign(pdu.begin() + at, pdu.begin() + at + len);
-            c.end = at + len + (terminated ? unit : 0);
-            return c;
-        }
-        case eOmxClass_LeadingLengthInfoType: {
-            if (!bytesKind) return cannot("a LEADING-LENGTH-INFO-TYPE of a number");
-            const uint32_t bits = ct.getBitLength();
-            if (bits == 0 || bits % 8 || bits > 32) return cannot("a length field that is no whole 1 to 4 bytes");
-            const size_t n = bits / 8;
-            if (!fits(at, n, end)) return tooShort(at, n, end);
-            size_t len = 0;
-            for (size_t i = 0; i < n; ++i) len = (len << 8) | pdu[at + (highLow ? i : n - 1 - i)];
-            if (!fits(at + n, len, end)) return tooShort(at + n, len ? len : 1, end);
-            c.bytes.assign(pdu.begin() + at + n, pdu.begin() + at + n + len);
-            c.end = at + n + len;
-            return c;
-        }
-        default:
-            return cannot("a PARAM-LENGTH-INFO-TYPE is not decoded");
-    }
-}
-
-// The internal value of a coded value: a number, or a text for byte fields and strings.
-struct Internal {
-    bool isText = false;
-    double number = 0;
-    int64_t integer = 0;
-    std::u16string text;
-};
-
-// A byte field's coded value (hexadecimal digits, blanks ignored) against bytes.
-bool sameBytes(const MString& expected, const Bytes& bytes) {
-    std::string digits;
-    for (char16_t ch : expected)
-        if (ch != u' ') digits += static_cast<char>(ch < 0x80 ? ch : '?');
-    if (digits.size() != 2 * bytes.size()) return false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        char* e = nullptr;
-        const std::string pair = digits.substr(2 * i, 2);
-        if (std::strtoul(pair.c_str(), &e, 16) != bytes[i] || *e) return false;
-    }
-    return true;
-}
-
-std::u16string hexText(const Bytes& bytes) {
-    std::u16string t;
-    for (size_t i = 0; i < bytes.size(); ++i) t += format(i ? " %02X" : "%02X", bytes[i]);
-    return t;
-}
-
-Internal internalOf(const Coded& c, const OmxDiagCodedType& ct) {
-    Internal v;
-    const bool highLow = !ct.hasIsHighlowByteOrder() || ct.getIsHighlowByteOrder();
-    switch (c.dataType) {
-        case eOmxDataType_AInt32: {
-            const uint32_t bits = ct.getBitLength();
-            const uint64_t sign = uint64_t{1} << (bits - 1);
-            int64_t x = static_cast<int64_t>(c.number);
-            if (c.number & sign) {
-                const int enc = ct.getBaseTypeEncoding();
-                if (enc == eOmxEncoding_SignMagnitude) x = -static_cast<int64_t>(c.number & (sign - 1));
-                else if (enc == eOmxEncoding_OnesComplement) x = static_cast<int64_t>(c.number) - 2 * static_cast<int64_t>(sign) + 1;
-                else x = static_cast<int64_t>(c.number) - 2 * static_cast<int64_t>(sign);
-            }
-            v.integer = x;
-            v.number = static_cast<double>(x);
-            break;
-        }
-        case eOmxDataType_AFloat32: {
-            const uint32_t b = static_cast<uint32_t>(c.number);
-            float f;
-            std::memcpy(&f, &b, sizeof f);
-            v.number = f;
-            break;
-        }
-        case eOmxDataType_AFloat64: {
-            double d;
-            std::memcpy(&d, &c.number, sizeof d);
-            v.number = d;
-            break;
-        }
-        case eOmxDataType_ABytefield:
-            v.isText = true;
-            v.text = hexText(c.bytes);
-            break;
-        case eOmxDataType_AAsciistring:
-            v.isText = true;
-            for (uint8_t b : c.bytes) v.text += static_cast<char16_t>(b);
-            break;
-        case eOmxDataType_AUtf8string:
-            v.isText = true;
-            v.text = fromUtf8(std::string_view(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size()));
-            break;
-        case eOmxDataType_AUnicode2string:
-            v.isText = true;
-            for (size_t i = 0; i + 1 < c.bytes.size(); i += 2)
-                v.text += static_cast<char16_t>(highLow ? (c.bytes[i] << 8) | c.bytes[i + 1]
-                                                        : (c.bytes[i + 1] << 8) | c.bytes[i]);
-            break;
-        default:
-            v.integer = static_cast<int64_t>(c.number);
-            v.number = static_cast<double>(c.number);
-            break;
-    }
-    return v;
-}
+using namespace decode;
 
 JqvDataType runtimeType(int dataType) {
     switch (dataType) {
@@ -277,129 +51,6 @@ JqvDataType runtimeType(int dataType) {
         case eOmxDataType_ABytefield: return eJQV_A_BYTEFIELD;
         case eOmxDataType_AUtf8string: return eJQV_A_UTF8STRING;
         default: return eJQV_NONE;
-    }
-}
-
-std::optional<double> numberOf(const MString& text) {
-    const std::string t = utf8(text);
-    char* e = nullptr;
-    const double d = std::strtod(t.c_str(), &e);
-    if (e == t.c_str()) return std::nullopt;
-    while (*e == ' ') ++e;
-    if (*e) return std::nullopt;
-    return d;
-}
-
-// Whether x lies inside a scale's limits; an absent upper limit is the lower one.
-bool inScale(OmxCompuScale& s, double x) {
-    OmxLowerLimitPtr lo = s.getLowerLimit();
-    OmxUpperLimitPtr hi = s.getUpperLimit();
-    auto check = [&](const OmxLimit* l, bool lower) {
-        if (!l || l->getIntervalType() == eOmxIntervalType_Infinite) return true;
-        const std::optional<double> b = numberOf(l->getContent());
-        if (!b) return false;
-        if (l->getIntervalType() == eOmxIntervalType_Open) return lower ? x > *b : x < *b;
-        return lower ? x >= *b : x <= *b;
-    };
-    if (!lo && !hi) return true;
-    const OmxLimit* upper = hi ? static_cast<const OmxLimit*>(hi.get()) : lo.get();
-    return check(lo.get(), true) && check(upper, false);
-}
-
-// (v0 + v1 x) / d0 of a scale's coefficients.
-std::optional<double> linear(OmxCompuScale& s, double x, DecodeError& error) {
-    OmxCompuRationalCoeffsPtr k = s.getCompuRationalCoeffs();
-    if (!k || k->getNumeratorsCount() < 1 || k->getNumeratorsCount() > 2 || k->getDenominatorsCount() > 1) {
-        error = cannot("a LINEAR scale needs one or two numerators and at most one denominator");
-        return std::nullopt;
-    }
-    const double v0 = k->getNumerators(0)->getContent();
-    const double v1 = k->getNumeratorsCount() > 1 ? k->getNumerators(1)->getContent() : 0;
-    const double d = k->getDenominatorsCount() ? k->getDenominators(0)->getContent() : 1;
-    if (d == 0) {
-        error = cannot("a LINEAR scale with the denominator 0");
-        return std::nullopt;
-    }
-    return (v0 + v1 * x) / d;
-}
-
-// The physical value of a DOP's internal value.
-struct Physical {
-    bool isText = false;
-    bool hasText = true;
-    double number = 0;
-    std::u16string text;
-};
-
-std::optional<Physical> computePhysical(OmxCompuMethod* compu, const Internal& in, DecodeError& error) {
-    Physical ph;
-    const int category = compu ? compu->getCategory() : eOmxCompuCategory_Identical;
-    if (category == eOmxCompuCategory_Identical || category == 0) {
-        ph.isText = in.isText;
-        ph.text = in.text;
-        ph.number = in.number;
-        return ph;
-    }
-    if (in.isText) {
-        error = cannot("a computation of a byte field or string is not decoded");
-        return std::nullopt;
-    }
-    OmxCompuInternalToPhysPtr i2p = compu->getCompuInternalToPhys();
-    const uint32_t scales = i2p ? i2p->getCompuScalesCount() : 0;
-    auto defaultValue = [&]() -> std::optional<Physical> {
-        OmxCompuDefaultValuePtr dv = i2p ? i2p->getCompuDefaultValue() : OmxCompuDefaultValuePtr();
-        if (!dv) return std::nullopt;
-        if (OmxVtPtr vt = dv->getVt()) {
-            ph.isText = true;
-            ph.text = vt->getContent();
-        } else {
-            ph.number = dv->getV();
-        }
-        return ph;
-    };
-    switch (category) {
-        case eOmxCompuCategory_Linear: {
-            if (scales != 1) {
-                error = cannot("a LINEAR compu method needs exactly one COMPU-SCALE");
-                return std::nullopt;
-            }
-            const std::optional<double> y = linear(*i2p->getCompuScales(0), in.number, error);
-            if (!y) return std::nullopt;
-            ph.number = *y;
-            return ph;
-        }
-        case eOmxCompuCategory_ScaleLinear:
-        case eOmxCompuCategory_Texttable: {
-            for (uint32_t i = 0; i < scales; ++i) {
-                OmxCompuScalePtr s = i2p->getCompuScales(i);
-                if (!inScale(*s, in.number)) continue;
-                if (category == eOmxCompuCategory_ScaleLinear) {
-                    const std::optional<double> y = linear(*s, in.number, error);
-                    if (!y) return std::nullopt;
-                    ph.number = *y;
-                    return ph;
-                }
-                OmxCompuConstPtr k = s->getCompuConst();
-                if (k && k->getVt()) {
-                    ph.isText = true;
-                    ph.text = k->getVt()->getContent();
-                } else if (k && k->hasV()) {
-                    ph.number = k->getV();
-                } else {
-                    error = cannot("the matching COMPU-SCALE has no COMPU-CONST");
-                    return std::nullopt;
-                }
-                return ph;
-            }
-            if (std::optional<Physical> d = defaultValue()) return d;
-            error = {kTekrunErrorNoMatch, format("no COMPU-SCALE covers the internal value %.15g", in.number)};
-            ph.isText = true;
-            ph.hasText = false;
-            return ph;
-        }
-        default:
-            error = cannot("only IDENTICAL, LINEAR, SCALE-LINEAR and TEXTTABLE compu methods are decoded");
-            return std::nullopt;
     }
 }
 
@@ -421,17 +72,55 @@ std::u16string numberText(double x, OmxPhysicalType* pt) {
 TekrunValue* makeValue(const Physical& ph, JqvDataType type, OmxPhysicalType* pt = nullptr) {
     if (ph.isText) {
         const bool plain = type == eJQV_A_BYTEFIELD || type == eJQV_A_ASCIISTRING || type == eJQV_A_UTF8STRING;
-        if (plain && ph.hasText) return new TekrunValue(type, 0, ph.text);
-        return new TekrunValue(type == eJQV_NONE ? eJQV_A_UNICODE2STRING : type, 0, ph.text, ph.hasText);
+        if (plain) return new TekrunValue(type, 0, ph.text);
+        return new TekrunValue(type == eJQV_NONE ? eJQV_A_UNICODE2STRING : type, 0, ph.text, true);
     }
     const bool integral = std::isfinite(ph.number) && std::floor(ph.number) == ph.number && std::fabs(ph.number) < 9.2e18;
     if ((type == eJQV_A_UINT32 || type == eJQV_A_INT32) && integral) {
         const auto n = static_cast<int64_t>(ph.number);
-        return new TekrunValue(type, n, format("%lld", static_cast<long long>(n)));
+        return new TekrunValue(type, n, decimalText(n));
     }
     return new TekrunValue(type == eJQV_A_UINT32 || type == eJQV_A_INT32 || type == eJQV_NONE ? eJQV_A_FLOAT64 : type, 0,
                            numberText(ph.number, pt), true);
 }
+
+// The coded value itself as a plain value, for a parameter whose conversion failed.
+TekrunValue* codedValue(const Internal& in, int codedType) {
+    if (in.isText) return new TekrunValue(runtimeType(codedType), 0, in.text);
+    if (in.isInteger)
+        return new TekrunValue(codedType == eOmxDataType_AInt32 ? eJQV_A_INT32 : eJQV_A_UINT32, in.integer,
+                               decimalText(in.integer));
+    return new TekrunValue(runtimeType(codedType), 0, format("%.15g", in.number));
+}
+
+TekrunValue* rawValue(const Coded& c) {
+    if (!c.isNumber) return new TekrunValue(eJQV_A_BYTEFIELD, 0, hexText(c.bytes));
+    return new TekrunValue(eJQV_A_UINT32, static_cast<int64_t>(c.number), decimalText(static_cast<long long>(c.number)));
+}
+
+// What the decode of one parameter gives besides its runtime object.
+struct Result {
+    JqvPtr<TekrunParameter> rp;
+    size_t after = SIZE_MAX;   // the byte after it; SIZE_MAX when its length is unknown
+    std::optional<Internal> internal;
+    std::optional<Physical> physical;
+    std::optional<uint32_t> dtc;
+    ODBObjectPtr row;   // the TABLE-ROW of a TABLE-KEY
+};
+
+// A parameter decoded so far, for the references to it by link or by name.
+struct Decoded {
+    ODBObject* param;
+    size_t parent;   // the index of the enclosing parameter, SIZE_MAX at the top
+    bool done = false;
+    std::optional<int64_t> integer;
+    std::optional<uint32_t> dtc;
+    ODBObjectPtr row;
+};
+
+enum class Named { Table, Structure, DataObjectProp, EnvDataDesc };
+
+constexpr int kMaxDepth = 32;
 
 struct Decoder {
     const Bytes& pdu;
@@ -439,6 +128,16 @@ struct Decoder {
     const std::vector<ODBObjectPtr>& layers;
     JqvPtr<TekrunError> firstError;
     int depth = 0;
+    std::vector<Decoded> decoded;
+    size_t parent = SIZE_MAX;
+
+    // The short names from the response down to a decoded parameter, "." between them.
+    std::u16string pathOf(size_t i) const {
+        std::u16string path = decoded[i].param->getShortName();
+        for (size_t up = decoded[i].parent; up != SIZE_MAX; up = decoded[up].parent)
+            path = decoded[up].param->getShortName() + u"." + path;
+        return path;
+    }
 
     void fail(TekrunParameter& p, const DecodeError& e) {
         p.setError(new TekrunError(eJQV_SEV_ERROR, e.code, e.text));
@@ -448,220 +147,369 @@ struct Decoder {
                 new TekrunError(eJQV_SEV_ERROR, e.code, u"Parameter " + p.getShortName() + u": " + e.text));
     }
 
+    Result failed(const std::u16string& name, JqvDataType type, const DecodeError& e) {
+        Result r;
+        r.rp = JqvPtr<TekrunParameter>(new TekrunParameter(name, type));
+        fail(*r.rp, e);
+        return r;
+    }
+
+    // A name in the first layer that holds it.
+    ODBObjectPtr inLayers(const MString& name, Named kind) const {
+        for (const ODBObjectPtr& l : layers) {
+            OmxDiagLayerPtr layer(l.get());
+            if (!layer || !layer->hasDiagDataDictionarySpec()) continue;
+            OmxDiagDataDictionarySpecPtr dd = layer->getDiagDataDictionarySpec();
+            ODBObjectPtr found;
+            switch (kind) {
+                case Named::Table: found = dd->findTables(name); break;
+                case Named::Structure: found = dd->findStructures(name); break;
+                case Named::DataObjectProp: found = dd->findDataObjectProps(name); break;
+                case Named::EnvDataDesc: found = dd->findEnvDataDescs(name); break;
+            }
+            if (found) return found;
+        }
+        return ODBObjectPtr();
+    }
+
+    // Whether a layer holds a data object of any kind under the name.
+    bool layersHoldDop(const MString& name) const {
+        for (const ODBObjectPtr& l : layers) {
+            OmxDiagLayerPtr layer(l.get());
+            if (!layer || !layer->hasDiagDataDictionarySpec()) continue;
+            OmxDiagDataDictionarySpecPtr dd = layer->getDiagDataDictionarySpec();
+            if (dd->findDataObjectProps(name) || dd->findDtcDops(name) || dd->findStructures(name) ||
+                dd->findStaticFields(name) || dd->findDynamicLengthFields(name) || dd->findDynamicEndmarkerFields(name) ||
+                dd->findEndOfPduFields(name) || dd->findMuxs(name) || dd->findEnvDataDescs(name) || dd->findEnvDatas(name))
+                return true;
+        }
+        return false;
+    }
+
+    // A reference by link (its target) or by name (through the layers); null with the error when it names nothing.
+    ODBObjectPtr resolve(const ODBReferencePtr& ref, Named kind, const char* what, DecodeError& error) const {
+        ODBObjectPtr found;
+        if (ref && ref->getKind() == ODBReference::SnRef)
+            found = inLayers(ref->getSnRef(), kind);
+        else if (ref && ref->getKind() != ODBReference::None)
+            found = ODBObjectPtr(ref->getTarget(), false);
+        if (!found)
+            error = {kTekrunErrorUnresolved, ref && ref->getKind() != ODBReference::None
+                                                 ? ascii(what) + u" " + ref->getTargetText() + u" is not found"
+                                                 : u"it names no " + ascii(what)};
+        return found;
+    }
+
+    // The parameter decoded last that a reference names: by link its identity, by name its short name.
+    const Decoded* earlier(const ODBReferencePtr& ref, ODBObject* target) const {
+        if (!ref) return nullptr;
+        const uint32_t kind = ref->getKind();
+        const MString name = kind == ODBReference::SnRef ? ref->getSnRef() : kind == ODBReference::SnPathRef ? ref->getSnPathRef() : MString();
+        for (size_t i = decoded.size(); i-- > 0;) {
+            const Decoded& d = decoded[i];
+            if (!d.done) continue;
+            if (kind == ODBReference::OdxLink ? target && d.param == target
+                                              : kind == ODBReference::SnPathRef ? pathOf(i) == name : d.param->getShortName() == name)
+                return &d;
+        }
+        return nullptr;
+    }
+
+    DecodeError notBefore(const char* what, const ODBReferencePtr& ref) const {
+        return {kTekrunErrorUnresolved, ascii(what) + u" " + (ref ? ref->getTargetText() : MString()) + u" is not decoded before it"};
+    }
+
+    LengthKeyLookup lengthKeys() {
+        return [this](const OmxDiagCodedType& ct) -> std::variant<uint64_t, DecodeError> {
+            const ODBReferencePtr ref = ct.getLengthKeyRef();
+            ODBObjectPtr target = ref->getKind() == ODBReference::OdxLink ? ct.getLengthKeyRefTarget() : ODBObjectPtr();
+            const Decoded* key = earlier(ref, target.get());
+            if (!key) return notBefore("its LENGTH-KEY", ref);
+            if (!key->integer || *key->integer < 0) return cannot("its LENGTH-KEY has no length");
+            return static_cast<uint64_t>(*key->integer);
+        };
+    }
+
     // Decodes the parameters of a list that starts at byte base and must end before end; false
     // when one of them could not be placed, so that the length of the whole is unknown.
     template <class Owner>
     size_t decodeList(Owner& owner, size_t base, size_t end, std::vector<JqvPtr<TekrunParameter>>& out, bool& placed) {
         size_t next = base, furthest = base;
         bool lost = false;
-        for (uint32_t i = 0; i < owner.getParamsCount(); ++i) {
+        const uint32_t count = owner.getParamsCount();
+        out.reserve(out.size() + count);
+        for (uint32_t i = 0; i < count; ++i) {
             OmxParamPtr p = owner.getParams(i);
             if (!p) continue;
             size_t at = next;
             if (p->hasBytePosition()) at = base + p->getBytePosition();
-            JqvPtr<TekrunParameter> rp;
+            const size_t me = decoded.size(), outer = parent;
+            decoded.push_back({p.object(), parent});
+            parent = me;
+            Result r;
             if (lost && !p->hasBytePosition()) {
-                rp = JqvPtr<TekrunParameter>(new TekrunParameter(p->getShortName(), eJQV_NONE));
-                fail(*rp, cannot("its position is unknown: an earlier parameter could not be decoded"));
+                r = failed(p->getShortName(), eJQV_NONE, cannot("its position is unknown: an earlier parameter could not be decoded"));
             } else {
-                size_t after = at;
-                rp = decodeParam(*p, at, end, after);
-                if (after == SIZE_MAX) {
+                r = decodeParam(*p, at, end);
+                if (r.after == SIZE_MAX) {
                     lost = true;
                 } else {
-                    next = after;
-                    furthest = std::max(furthest, after);
+                    next = r.after;
+                    furthest = std::max(furthest, r.after);
                 }
             }
-            out.push_back(rp);
+            parent = outer;
+            Decoded& d = decoded[me];
+            d.done = true;
+            if (r.internal && r.internal->isInteger) d.integer = r.internal->integer;
+            d.dtc = r.dtc;
+            d.row = std::move(r.row);
+            out.push_back(r.rp);
         }
         placed = !lost;
         return furthest;
     }
 
-    // The internal value of a coded type at the parameter's position; where there is none, the
-    // parameter gets the error.
-    std::optional<Internal> readInternal(TekrunParameter& rp, const OmxDiagCodedType* ct, const char* missing, size_t at,
-                                         uint32_t bit, size_t end, size_t& after, Coded& coded) {
-        if (!ct) {
-            fail(rp, cannot(missing));
-            return std::nullopt;
-        }
-        auto read = readCoded(*ct, pdu, at, bit, end);
-        if (auto* e = std::get_if<DecodeError>(&read)) {
-            fail(rp, *e);
-            return std::nullopt;
-        }
-        coded = std::move(std::get<Coded>(read));
-        after = coded.end;
-        return internalOf(coded, *ct);
-    }
-
-    // after: the byte after the parameter; SIZE_MAX when its length is unknown.
-    JqvPtr<TekrunParameter> decodeParam(OmxParam& p, size_t at, size_t end, size_t& after) {
+    Result decodeParam(OmxParam& p, size_t at, size_t end) {
         const uint32_t bit = p.hasBitPosition() ? p.getBitPosition() : 0;
-        after = SIZE_MAX;
         switch (p.getClassId()) {
             case eOmxClass_ParamCodedConst:
             case eOmxClass_ParamNrcConst:
-                return constant(p, at, bit, end, after);
+                return constant(p, at, bit, end);
             case eOmxClass_ParamValue:
             case eOmxClass_ParamPhysConst:
             case eOmxClass_ParamSystem:
-            case eOmxClass_ParamLengthKey:
-                return valueOf(p, at, bit, end, after);
-            case eOmxClass_ParamReserved:
-                return reserved(p, at, bit, end, after);
-            case eOmxClass_ParamMatchingRequest:
-                return matchingRequest(p, at, end, after);
-            default: {
-                JqvPtr<TekrunParameter> rp(new TekrunParameter(p.getShortName(), eJQV_NONE));
-                fail(*rp, cannot("TABLE-KEY, TABLE-STRUCT, TABLE-ENTRY and DYNAMIC parameters are not decoded"));
-                return rp;
+            case eOmxClass_ParamLengthKey: {
+                ODBObjectPtr dop;
+                const ODBReferencePtr ref = p.getDopRef();
+                // Names are looked up in the layers given and nowhere else.
+                if (ref->getKind() != ODBReference::SnRef || layersHoldDop(ref->getSnRef())) dop = findParamDop(p, layers);
+                if (!dop)
+                    return failed(p.getShortName(), eJQV_NONE,
+                                  {kTekrunErrorUnresolved, u"its data object " + ref->getTargetText() + u" is not found"});
+                return withDop(p.getShortName(), *dop, at, bit, end, &p);
             }
+            case eOmxClass_ParamReserved:
+                return reserved(p, at, bit, end);
+            case eOmxClass_ParamMatchingRequest:
+                return matchingRequest(p, at, end);
+            case eOmxClass_ParamTableKey:
+                return tableKey(p, at, bit, end);
+            case eOmxClass_ParamTableStruct:
+                return tableStruct(p, at, bit, end);
+            case eOmxClass_ParamDynamic:
+                return failed(p.getShortName(), eJQV_NONE, notSupported("DYNAMIC parameters"));
+            case eOmxClass_ParamTableEntry:
+                return failed(p.getShortName(), eJQV_NONE, notSupported("TABLE-ENTRY parameters"));
+            default:
+                return failed(p.getShortName(), eJQV_NONE, cannot("a parameter of an unknown kind"));
         }
     }
 
-    JqvPtr<TekrunParameter> constant(OmxParam& p, size_t at, uint32_t bit, size_t end, size_t& after) {
+    // The value of a data object of any kind at the position.
+    Result withDop(const std::u16string& name, ODBObject& dop, size_t at, uint32_t bit, size_t end, OmxParam* param) {
+        if (OmxBasicStructurePtr st{&dop}) return structure(name, *st, at, end);
+        if (OmxDataObjectPropPtr d{&dop}) return simple(name, *d, at, bit, end, param);
+        if (OmxDtcDopPtr d{&dop}) return dtc(name, *d, at, bit, end);
+        if (OmxStaticFieldPtr f{&dop}) return staticField(name, *f, at, end);
+        if (OmxDynamicLengthFieldPtr f{&dop}) return dynamicLengthField(name, *f, at, end);
+        if (OmxEndOfPduFieldPtr f{&dop}) return endOfPduField(name, *f, at, end);
+        if (OmxDynamicEndmarkerFieldPtr f{&dop}) return endmarkerField(name, *f, at, end);
+        if (OmxMuxPtr m{&dop}) return mux(name, *m, at, end);
+        if (OmxEnvDataDescPtr e{&dop}) return envDataDesc(name, *e, at, end);
+        return failed(name, eJQV_NONE, cannot("its data object is of a kind that holds no value"));
+    }
+
+    // Reads the coded value; on failure the parameter gets the error.
+    std::optional<Coded> read(TekrunParameter& rp, const OmxDiagCodedType* ct, size_t at, uint32_t bit, size_t end) {
+        if (!ct) {
+            fail(rp, cannot("its data object has no DIAG-CODED-TYPE"));
+            return std::nullopt;
+        }
+        auto c = readCoded(*ct, pdu, at, bit, end, lengthKeys());
+        if (auto* e = std::get_if<DecodeError>(&c)) {
+            fail(rp, *e);
+            return std::nullopt;
+        }
+        return std::move(std::get<Coded>(c));
+    }
+
+    // The internal value of a coded value; on failure the parameter keeps the raw bits and the error.
+    std::optional<Internal> internal(TekrunParameter& rp, const Coded& c, const OmxDiagCodedType& ct) {
+        auto in = internalOf(c, ct);
+        if (auto* e = std::get_if<DecodeError>(&in)) {
+            rp.setValue(rawValue(c));
+            fail(rp, *e);
+            return std::nullopt;
+        }
+        return std::get<Internal>(in);
+    }
+
+    Result simple(const std::u16string& name, OmxDataObjectProp& dop, size_t at, uint32_t bit, size_t end, OmxParam* param) {
+        OmxDiagCodedTypePtr ct = dop.getDiagCodedType();
+        OmxPhysicalTypePtr pt = dop.getPhysicalType();
+        const JqvDataType type = runtimeType(pt ? pt->getBaseDataType() : ct ? ct->getBaseDataType() : 0);
+        Result r;
+        r.rp = JqvPtr<TekrunParameter>(new TekrunParameter(name, type));
+        TekrunParameter& rp = *r.rp;
+        rp.setDisplayRadix(radixOf(pt.get()));
+        if (OmxUnitPtr unit{dop.getUnitRefTarget()})
+            rp.setUnitText(unit->hasDisplayName() ? unit->getDisplayName() : unit->getShortName());
+        const std::optional<Coded> c = read(rp, ct.get(), at, bit, end);
+        if (!c) return r;
+        r.after = c->end;
+        r.internal = internal(rp, *c, *ct);
+        if (!r.internal) return r;
+        auto ph = computePhysical(dop.getCompuMethod().get(), *r.internal);
+        if (auto* e = std::get_if<DecodeError>(&ph)) {
+            rp.setValue(codedValue(*r.internal, c->dataType));
+            fail(rp, *e);
+            return r;
+        }
+        r.physical = std::get<Physical>(ph);
+        rp.setValue(makeValue(*r.physical, type, pt.get()));
+        rp.setRangeInfo(constraintOf(dop.getInternalConstr().get(), *r.internal));
+        if (param && param->getClassId() == eOmxClass_ParamPhysConst) {
+            const MString expected = param->getPhysConstantValue();
+            const std::optional<double> x = numberOf(expected);
+            if (r.physical->isText ? expected != r.physical->text : !x || *x != r.physical->number)
+                fail(rp, {kTekrunErrorMismatch, u"the physical value " + expected + u" was expected"});
+        }
+        return r;
+    }
+
+    Result constant(OmxParam& p, size_t at, uint32_t bit, size_t end) {
         OmxDiagCodedTypePtr ct = p.getDiagCodedType();
-        JqvPtr<TekrunParameter> rp(new TekrunParameter(p.getShortName(), runtimeType(ct ? ct->getBaseDataType() : 0)));
-        rp->setDisplayRadix(16);
-        Coded c;
-        const std::optional<Internal> read = readInternal(*rp, ct.get(), "the constant has no DIAG-CODED-TYPE", at, bit, end, after, c);
-        if (!read) return rp;
-        const Internal& in = *read;
+        Result r;
+        r.rp = JqvPtr<TekrunParameter>(new TekrunParameter(p.getShortName(), runtimeType(ct ? ct->getBaseDataType() : 0)));
+        TekrunParameter& rp = *r.rp;
+        rp.setDisplayRadix(16);
+        if (!ct) {
+            fail(rp, cannot("the constant has no DIAG-CODED-TYPE"));
+            return r;
+        }
+        const std::optional<Coded> c = read(rp, ct.get(), at, bit, end);
+        if (!c) return r;
+        r.after = c->end;
+        r.internal = internal(rp, *c, *ct);
+        if (!r.internal) return r;
+        const Internal& in = *r.internal;
         Physical ph;
         ph.isText = in.isText;
         ph.text = in.text;
         ph.number = in.number;
-        rp->setValue(makeValue(ph, rp->getDataType()));
-        rp->setRangeInfo(eJQV_RANGE_VALID);
+        rp.setValue(makeValue(ph, rp.getDataType()));
+        rp.setRangeInfo(eJQV_RANGE_VALID);
         auto same = [&](const MString& expected) {
-            if (c.dataType == eOmxDataType_ABytefield) return sameBytes(expected, c.bytes);
+            if (c->dataType == eOmxDataType_ABytefield) {
+                std::u16string digits;
+                for (char16_t ch : expected)
+                    if (ch != u' ') digits += ch >= u'a' && ch <= u'f' ? static_cast<char16_t>(ch - 32) : ch;
+                std::u16string got = in.text;
+                got.erase(std::remove(got.begin(), got.end(), u' '), got.end());
+                return digits == got;
+            }
             if (in.isText) return expected == in.text;
             const std::optional<double> x = numberOf(expected);
             return x && *x == in.number;
         };
         if (p.getClassId() == eOmxClass_ParamCodedConst) {
-            if (!same(p.getCodedValue()))
-                fail(*rp, {kTekrunErrorMismatch, u"the coded value " + p.getCodedValue() + u" was expected"});
-            return rp;
+            if (!same(p.getCodedValue())) fail(rp, {kTekrunErrorMismatch, u"the coded value " + p.getCodedValue() + u" was expected"});
+            return r;
         }
         bool any = false;
         for (uint32_t i = 0; i < p.getCodedValuesCount() && !any; ++i) any = same(p.getCodedValues(i)->getContent());
-        if (!any) fail(*rp, {kTekrunErrorMismatch, u"the value is none of the CODED-VALUES"});
-        return rp;
+        if (!any) fail(rp, {kTekrunErrorMismatch, u"the value is none of the CODED-VALUES"});
+        return r;
     }
 
-    JqvPtr<TekrunParameter> reserved(OmxParam& p, size_t at, uint32_t bit, size_t end, size_t& after) {
-        JqvPtr<TekrunParameter> rp(new TekrunParameter(p.getShortName(), eJQV_A_UINT32));
-        rp->setDisplayRadix(16);
+    Result reserved(OmxParam& p, size_t at, uint32_t bit, size_t end) {
+        Result r;
+        r.rp = JqvPtr<TekrunParameter>(new TekrunParameter(p.getShortName(), eJQV_A_UINT32));
+        r.rp->setDisplayRadix(16);
         const uint32_t bits = p.hasBitLength() ? p.getBitLength() : 0;
         if (bits == 0 || (bits > 32 && (bits % 8 || bit))) {
-            fail(*rp, cannot("a RESERVED parameter without a BIT-LENGTH of 1 to 32 bits or of whole bytes"));
-            return rp;
+            fail(*r.rp, cannot("a RESERVED parameter without a BIT-LENGTH of 1 to 32 bits or of whole bytes"));
+            return r;
         }
-        const size_t n = (bit + bits + 7) / 8;
-        if (!fits(at, n, end)) {
-            fail(*rp, tooShort(at, n, end));
-            return rp;
+        const BitLayout layout = layoutBits(static_cast<uint32_t>(std::min<size_t>(at, UINT32_MAX)), bit, bits, true);
+        if (!fits(at, layout.byteCount, end)) {
+            fail(*r.rp, tooShort(at, layout.byteCount, end));
+            return r;
         }
-        after = at + n;
+        r.after = at + layout.byteCount;
         if (bits > 32) {
-            rp = JqvPtr<TekrunParameter>(new TekrunParameter(p.getShortName(), eJQV_A_BYTEFIELD));
-            rp->setValue(new TekrunValue(eJQV_A_BYTEFIELD, 0, hexText(Bytes(pdu.begin() + at, pdu.begin() + at + n))));
+            r.rp = JqvPtr<TekrunParameter>(new TekrunParameter(p.getShortName(), eJQV_A_BYTEFIELD));
+            r.rp->setValue(new TekrunValue(eJQV_A_BYTEFIELD, 0, hexText(Bytes(pdu.begin() + at, pdu.begin() + r.after))));
+        } else if (!layout.readable()) {
+            fail(*r.rp, cannot("a BIT-POSITION that moves the value beyond 64 bits"));
+            return r;
         } else {
-            uint64_t raw = 0;
-            for (size_t i = 0; i < n; ++i) raw = (raw << 8) | pdu[at + i];
-            raw = (raw >> bit) & ((uint64_t{1} << bits) - 1);
-            rp->setValue(new TekrunValue(eJQV_A_UINT32, static_cast<int64_t>(raw), format("%llu", (unsigned long long)raw)));
+            const uint64_t raw = readBits(layout, pdu.data());
+            r.rp->setValue(new TekrunValue(eJQV_A_UINT32, static_cast<int64_t>(raw), decimalText(static_cast<long long>(raw))));
         }
-        rp->setRangeInfo(eJQV_RANGE_VALID);
-        return rp;
+        r.rp->setRangeInfo(eJQV_RANGE_VALID);
+        return r;
     }
 
-    JqvPtr<TekrunParameter> matchingRequest(OmxParam& p, size_t at, size_t end, size_t& after) {
-        JqvPtr<TekrunParameter> rp(new TekrunParameter(p.getShortName(), eJQV_A_BYTEFIELD));
+    Result matchingRequest(OmxParam& p, size_t at, size_t end) {
+        Result r;
+        r.rp = JqvPtr<TekrunParameter>(new TekrunParameter(p.getShortName(), eJQV_A_BYTEFIELD));
+        TekrunParameter& rp = *r.rp;
         const uint32_t n = p.hasByteLength() ? p.getByteLength() : 0;
         const int32_t from = p.hasRequestBytePos() ? p.getRequestBytePos() : -1;
         if (n == 0 || from < 0) {
-            fail(*rp, cannot("a MATCHING-REQUEST-PARAM needs REQUEST-BYTE-POS and BYTE-LENGTH"));
-            return rp;
+            fail(rp, cannot("a MATCHING-REQUEST-PARAM needs REQUEST-BYTE-POS and BYTE-LENGTH"));
+            return r;
         }
         if (!fits(at, n, end)) {
-            fail(*rp, tooShort(at, n, end));
-            return rp;
+            fail(rp, tooShort(at, n, end));
+            return r;
         }
-        after = at + n;
+        r.after = at + n;
         const Bytes got(pdu.begin() + at, pdu.begin() + at + n);
-        rp->setValue(new TekrunValue(eJQV_A_BYTEFIELD, 0, hexText(got)));
-        rp->setRangeInfo(eJQV_RANGE_VALID);
+        rp.setValue(new TekrunValue(eJQV_A_BYTEFIELD, 0, hexText(got)));
+        rp.setRangeInfo(eJQV_RANGE_VALID);
         if (!request || !fits(static_cast<size_t>(from), n, request->size()))
-            fail(*rp, {kTekrunErrorPduTooShort, format("the request PDU has no bytes %d to %u", from, from + n - 1)});
+            fail(rp, {kTekrunErrorPduTooShort, format("the request PDU has no bytes %d to %u", from, from + n - 1)});
         else if (!std::equal(got.begin(), got.end(), request->begin() + from))
-            fail(*rp, {kTekrunErrorMismatch, u"the bytes differ from the request's " +
-                                                 hexText(Bytes(request->begin() + from, request->begin() + from + n))});
-        return rp;
+            fail(rp, {kTekrunErrorMismatch,
+                      u"the bytes differ from the request's " + hexText(Bytes(request->begin() + from, request->begin() + from + n))});
+        return r;
     }
 
-    JqvPtr<TekrunParameter> valueOf(OmxParam& p, size_t at, uint32_t bit, size_t end, size_t& after) {
-        ODBObjectPtr dopObject = findParamDop(p, layers);
-        if (OmxStructurePtr st{dopObject.get()}) return structure(p, *st, at, end, after);
-        JqvPtr<TekrunParameter> rp(new TekrunParameter(p.getShortName(), eJQV_NONE));
-        if (!dopObject) {
-            fail(*rp, {kTekrunErrorUnresolved, u"its data object " + p.getDopRef()->getTargetText() + u" is not found"});
-            return rp;
+    Result dtc(const std::u16string& name, OmxDtcDop& dop, size_t at, uint32_t bit, size_t end) {
+        Result r;
+        r.rp = JqvPtr<TekrunParameter>(new TekrunParameter(name, eJQV_DTC));
+        TekrunParameter& rp = *r.rp;
+        rp.setDisplayRadix(16);
+        OmxDiagCodedTypePtr ct = dop.getDiagCodedType();
+        const std::optional<Coded> c = read(rp, ct.get(), at, bit, end);
+        if (!c) return r;
+        r.after = c->end;
+        r.internal = internal(rp, *c, *ct);
+        if (!r.internal) return r;
+        // The trouble code is the value after the DTC-DOP's own compu method.
+        auto ph = computePhysical(dop.getCompuMethod().get(), *r.internal);
+        const Physical* code = std::get_if<Physical>(&ph);
+        if (!code || code->isText || !(code->number >= 0 && code->number <= 4294967295.0)) {
+            rp.setValue(codedValue(*r.internal, c->dataType));
+            fail(rp, code ? cannot("the DTC-DOP's compu method gives no trouble code") : std::get<DecodeError>(ph));
+            return r;
         }
-        OmxDataObjectPropPtr dop(dopObject.get());
-        OmxDtcDopPtr dtcDop(dopObject.get());
-        OmxDiagCodedTypePtr ct = dop ? dop->getDiagCodedType() : dtcDop ? dtcDop->getDiagCodedType() : OmxDiagCodedTypePtr();
-        if (!dop && !dtcDop) {
-            fail(*rp, cannot("fields, multiplexers and environment data are not decoded"));
-            return rp;
-        }
-        OmxPhysicalTypePtr pt = dop ? dop->getPhysicalType() : dtcDop->getPhysicalType();
-        const JqvDataType type = runtimeType(pt ? pt->getBaseDataType() : ct ? ct->getBaseDataType() : 0);
-        rp = JqvPtr<TekrunParameter>(new TekrunParameter(p.getShortName(), dtcDop ? eJQV_DTC : type));
-        rp->setDisplayRadix(dtcDop ? 16 : radixOf(pt.get()));
-        if (dop)
-            if (OmxUnitPtr unit{dop->getUnitRefTarget()})
-                rp->setUnitText(unit->hasDisplayName() ? unit->getDisplayName() : unit->getShortName());
-        Coded c;
-        const std::optional<Internal> read = readInternal(*rp, ct.get(), "its data object has no DIAG-CODED-TYPE", at, bit, end, after, c);
-        if (!read) return rp;
-        const Internal& in = *read;
-        if (dtcDop) return dtc(*rp, *dtcDop, in);
-        DecodeError error{};
-        const std::optional<Physical> ph = computePhysical(dop->getCompuMethod().get(), in, error);
-        if (ph) rp->setValue(makeValue(*ph, type, pt.get()));
-        rp->setRangeInfo(ph && ph->hasText ? eJQV_RANGE_VALID : eJQV_RANGE_NOT_DEFINED);
-        if (!error.text.empty()) {
-            fail(*rp, error);
-            if (ph) rp->setRangeInfo(eJQV_RANGE_NOT_DEFINED);
-        }
-        if (ph && ph->hasText && p.getClassId() == eOmxClass_ParamPhysConst) {
-            const MString expected = p.getPhysConstantValue();
-            const std::optional<double> x = numberOf(expected);
-            if (ph->isText ? expected != ph->text : !x || *x != ph->number)
-                fail(*rp, {kTekrunErrorMismatch, u"the physical value " + expected + u" was expected"});
-        }
-        return rp;
-    }
-
-    JqvPtr<TekrunParameter> dtc(TekrunParameter& rp, OmxDtcDop& dop, const Internal& in) {
-        JqvPtr<TekrunParameter> self(&rp);
-        const auto code = static_cast<uint32_t>(in.integer);
+        const auto value = static_cast<uint32_t>(std::llround(code->number));
+        r.dtc = value;
         ODBObjectPtr found;
         if (OmxDtcsPtr dtcs = dop.getDtcs()) {
             for (uint32_t i = 0; i < dtcs->getDtcsCount() && !found; ++i)
-                if (OmxDtcPtr d = dtcs->getDtcs(i); d && d->getTroubleCode() == code) found = d;
+                if (OmxDtcPtr d = dtcs->getDtcs(i); d && d->getTroubleCode() == value) found = d;
             for (uint32_t i = 0; i < dtcs->getDtcRefsCount() && !found; ++i)
-                if (OmxDtcPtr d{dtcs->getDtcRefsTarget(i)}; d && d->getTroubleCode() == code) found = d;
+                if (OmxDtcPtr d{dtcs->getDtcRefsTarget(i)}; d && d->getTroubleCode() == value) found = d;
         }
         if (!found) {
-            rp.setValue(new TekrunValue(eJQV_A_UINT32, code, format("%u", code)));
-            fail(rp, {kTekrunErrorNoMatch, format("no DTC of the DTC-DOP has the trouble code %X", code)});
-            return self;
+            rp.setValue(new TekrunValue(eJQV_A_UINT32, value, format("%u", value)));
+            fail(rp, {kTekrunErrorNoMatch, format("no DTC of the DTC-DOP has the trouble code %X", value)});
+            return r;
         }
         OmxDtcPtr d(found.get());
         std::u16string display = d->getDisplayTroubleCode(), text = d->getText() ? d->getText()->getContent() : MString();
@@ -673,24 +521,89 @@ struct Decoder {
                 object->Release();
             }
         }
-        if (display.empty()) display = format("%06X", code);
-        rp.setValue(new TekrunValue(eJQV_DTC, code, text.empty() ? display : display + u" " + text, true));
+        if (display.empty()) display = format("%06X", value);
+        rp.setValue(new TekrunValue(eJQV_DTC, value, text.empty() ? display : display + u" " + text, true));
         rp.setRangeInfo(eJQV_RANGE_VALID);
-        return self;
+        return r;
     }
 
-    JqvPtr<TekrunParameter> structure(OmxParam& p, OmxStructure& st, size_t at, size_t end, size_t& after) {
-        JqvPtr<TekrunParameter> rp(new TekrunParameter(p.getShortName(), eJQV_STRUCTURE));
-        rp->setRangeInfo(eJQV_RANGE_NO_VALUE);
-        if (depth >= 32) {
-            fail(*rp, cannot("structures nested more than 32 deep"));
-            return rp;
+    Result tableKey(OmxParam& p, size_t at, uint32_t bit, size_t end) {
+        DecodeError error;
+        ODBObjectPtr table, row;
+        const ODBReferencePtr rowRef = p.getTableRowRef();
+        if (rowRef->getKind() == ODBReference::OdxLink) {
+            // The row is fixed; its table gives the key's data object.
+            row = ODBObjectPtr(rowRef->getTarget(), false);
+            if (row && !row->isA(eOmxClass_TableRow)) row = ODBObjectPtr();
+            if (!row) return failed(p.getShortName(), eJQV_NONE, {kTekrunErrorUnresolved, u"its TABLE-ROW " + rowRef->getTargetText() + u" is not found"});
+            table = ODBObjectPtr(row->getParent());
+        } else {
+            table = resolve(p.getTableRef(), Named::Table, "its TABLE", error);
+            if (!table) return failed(p.getShortName(), eJQV_NONE, error);
+            if (rowRef->getKind() == ODBReference::SnRef) {
+                if (OmxTablePtr named{table.get()}) row = named->findTableRows(rowRef->getSnRef());
+                if (!row) return failed(p.getShortName(), eJQV_NONE, {kTekrunErrorUnresolved, u"its TABLE-ROW " + rowRef->getSnRef() + u" is not found"});
+            }
         }
+        OmxTablePtr t(table.get());
+        if (!t) return failed(p.getShortName(), eJQV_NONE, cannot("its TABLE-ROW belongs to no TABLE"));
+        OmxDataObjectPropPtr keyDop(t->getKeyDopRefTarget());
+        if (!keyDop) return failed(p.getShortName(), eJQV_NONE, {kTekrunErrorUnresolved, u"the KEY-DOP of the table " + t->getShortName() + u" is not found"});
+        Result r = simple(p.getShortName(), *keyDop, at, bit, end, nullptr);
+        if (!r.physical) return r;
+        if (!row) {
+            auto matches = [&](OmxTableRow& candidate) {
+                const MString key = candidate.getKey();
+                if (r.physical->isText) return key == r.physical->text;
+                const std::optional<double> k = numberOf(key);
+                return k && *k == r.physical->number;
+            };
+            for (uint32_t i = 0; i < t->getTableRowsCount() && !row; ++i)
+                if (OmxTableRowPtr c = t->getTableRows(i); c && matches(*c)) row = c;
+            for (uint32_t i = 0; i < t->getTableRowRefsCount() && !row; ++i)
+                if (OmxTableRowPtr c{t->getTableRowRefs(i)->getTargetTarget()}; c && matches(*c)) row = c;
+            if (!row) fail(*r.rp, {kTekrunErrorNoMatch, u"no TABLE-ROW of the table " + t->getShortName() + u" has the key " + r.rp->getValue()->getText()});
+        }
+        r.row = row;
+        return r;
+    }
+
+    Result tableStruct(OmxParam& p, size_t at, uint32_t bit, size_t end) {
+        const ODBReferencePtr ref = p.getTableKeyRef();
+        ODBObjectPtr target = ref->getKind() == ODBReference::OdxLink ? p.getTableKeyRefTarget() : ODBObjectPtr();
+        const Decoded* key = earlier(ref, target.get());
+        if (!key) return failed(p.getShortName(), eJQV_NONE, notBefore("its TABLE-KEY", ref));
+        OmxTableRowPtr row(key->row.get());
+        if (!row) return failed(p.getShortName(), eJQV_NONE, {kTekrunErrorNoMatch, u"its TABLE-KEY " + key->param->getShortName() + u" found no TABLE-ROW"});
+        DecodeError error;
+        ODBObjectPtr dop = row->getStructureRef()->getKind() != ODBReference::None
+                               ? resolve(row->getStructureRef(), Named::Structure, "the row's STRUCTURE", error)
+                               : resolve(row->getDataObjectPropRef(), Named::DataObjectProp, "the row's DATA-OBJECT-PROP", error);
+        if (!dop) return failed(p.getShortName(), eJQV_NONE, error);
+        return withDop(p.getShortName(), *dop, at, bit, end, nullptr);
+    }
+
+    // A structure-typed runtime parameter, or the nesting error when it lies too deep.
+    Result container(const std::u16string& name, bool& tooDeep) {
+        Result r;
+        r.rp = JqvPtr<TekrunParameter>(new TekrunParameter(name, eJQV_STRUCTURE));
+        r.rp->setRangeInfo(eJQV_RANGE_NO_VALUE);
+        tooDeep = depth >= kMaxDepth;
+        if (tooDeep) fail(*r.rp, {kTekrunErrorNestingTooDeep, ascii("structures, fields and cases nested more than 32 deep")});
+        return r;
+    }
+
+    void adopt(Result& parent, const Result& child) { parent.rp->addChild(child.rp.get()); }
+
+    Result structure(const std::u16string& name, OmxBasicStructure& st, size_t at, size_t end) {
+        bool tooDeep = false;
+        Result r = container(name, tooDeep);
+        if (tooDeep) return r;
         size_t limit = end;
         if (st.hasByteSize()) {
             if (!fits(at, st.getByteSize(), end)) {
-                fail(*rp, tooShort(at, st.getByteSize() ? st.getByteSize() : 1, end));
-                return rp;
+                fail(*r.rp, tooShort(at, st.getByteSize() ? st.getByteSize() : 1, end));
+                return r;
             }
             limit = at + st.getByteSize();
         }
@@ -699,9 +612,253 @@ struct Decoder {
         bool placed = true;
         const size_t furthest = decodeList(st, at, limit, children, placed);
         --depth;
-        for (auto& c : children) rp->addChild(c.get());
-        if (placed) after = st.hasByteSize() ? limit : furthest;
-        return rp;
+        for (auto& c : children) r.rp->addChild(c.get());
+        // A structure of known size ends there whatever became of its content.
+        if (st.hasByteSize()) r.after = limit;
+        else if (placed) r.after = furthest;
+        return r;
+    }
+
+    // The structure or environment data of one item of a field.
+    Result item(OmxField& f, size_t at, size_t end) {
+        DecodeError error;
+        ODBObjectPtr target = f.getBasicStructureRef()->getKind() != ODBReference::None
+                                  ? resolve(f.getBasicStructureRef(), Named::Structure, "its BASIC-STRUCTURE", error)
+                                  : resolve(f.getEnvDataDescRef(), Named::EnvDataDesc, "its ENV-DATA-DESC", error);
+        if (!target) return failed(f.getShortName(), eJQV_NONE, error);
+        if (OmxBasicStructurePtr st{target.get()}) return structure(st->getShortName(), *st, at, end);
+        if (OmxEnvDataDescPtr e{target.get()}) return envDataDesc(e->getShortName(), *e, at, end);
+        return failed(f.getShortName(), eJQV_NONE, cannot("its items are no structure"));
+    }
+
+    Result staticField(const std::u16string& name, OmxStaticField& f, size_t at, size_t end) {
+        bool tooDeep = false;
+        Result r = container(name, tooDeep);
+        if (tooDeep) return r;
+        const uint64_t count = f.getFixedNumberOfItems(), size = f.getItemByteSize();
+        if (count && !size) {
+            fail(*r.rp, cannot("a STATIC-FIELD without ITEM-BYTE-SIZE"));
+            return r;
+        }
+        if (!fits(at, count * size, end)) {
+            fail(*r.rp, tooShort(at, std::max<uint64_t>(count * size, 1), end));
+            return r;
+        }
+        ++depth;
+        for (uint64_t i = 0; i < count; ++i) adopt(r, item(f, at + i * size, at + (i + 1) * size));
+        --depth;
+        r.after = at + count * size;
+        return r;
+    }
+
+    Result dynamicLengthField(const std::u16string& name, OmxDynamicLengthField& f, size_t at, size_t end) {
+        bool tooDeep = false;
+        Result r = container(name, tooDeep);
+        if (tooDeep) return r;
+        OmxDetermineNumberOfItemsPtr n = f.getDetermineNumberOfItems();
+        OmxDataObjectPropPtr countDop(n ? n->getDataObjectPropRefTarget() : ODBObjectPtr());
+        if (!countDop) {
+            fail(*r.rp, {kTekrunErrorUnresolved, ascii("the data object of its DETERMINE-NUMBER-OF-ITEMS is not found")});
+            return r;
+        }
+        Result count = simple(u"count", *countDop, at + n->getBytePosition(), n->hasBitPosition() ? n->getBitPosition() : 0, end, nullptr);
+        if (count.rp->getError()) {
+            fail(*r.rp, {count.rp->getError()->getCode(), u"its item count: " + count.rp->getError()->getCodeDescription()});
+            return r;
+        }
+        if (!count.internal || !count.internal->isInteger || count.internal->integer < 0) {
+            fail(*r.rp, cannot("its item count is no whole number"));
+            return r;
+        }
+        size_t pos = at + f.getOffset();
+        const uint64_t items = static_cast<uint64_t>(count.internal->integer);
+        const size_t room = pos < end ? end - pos : 0;
+        // Every item takes a byte at least: a count beyond that is read as wrong, not allocated.
+        if (items > room) {
+            fail(*r.rp, outOfRange("the item count", items, room));
+            return r;
+        }
+        ++depth;
+        bool placed = true;
+        for (uint64_t i = 0; i < items && placed; ++i) {
+            Result one = item(f, pos, end);
+            adopt(r, one);
+            placed = one.after != SIZE_MAX;
+            if (placed) pos = one.after;
+        }
+        --depth;
+        if (placed) r.after = std::max(pos, count.after);
+        return r;
+    }
+
+    Result endOfPduField(const std::u16string& name, OmxEndOfPduField& f, size_t at, size_t end) {
+        bool tooDeep = false;
+        Result r = container(name, tooDeep);
+        if (tooDeep) return r;
+        const uint32_t max = f.hasMaxNumberOfItems() ? f.getMaxNumberOfItems() : UINT32_MAX;
+        size_t pos = at;
+        uint32_t count = 0;
+        bool placed = true;
+        ++depth;
+        while (pos < end && count < max) {
+            Result one = item(f, pos, end);
+            adopt(r, one);
+            ++count;
+            if (one.after == SIZE_MAX) {
+                placed = false;
+                break;
+            }
+            if (one.after == pos) break;   // an empty item would repeat for ever
+            pos = one.after;
+        }
+        --depth;
+        if (f.hasMinNumberOfItems() && count < f.getMinNumberOfItems())
+            fail(*r.rp, {kTekrunErrorPduTooShort, format("%u items are fewer than the MIN-NUMBER-OF-ITEMS of %u", count, f.getMinNumberOfItems())});
+        if (placed) r.after = pos;
+        return r;
+    }
+
+    Result endmarkerField(const std::u16string& name, OmxDynamicEndmarkerField& f, size_t at, size_t end) {
+        bool tooDeep = false;
+        Result r = container(name, tooDeep);
+        if (tooDeep) return r;
+        OmxDynEndDopRefPtr marker = f.getDynEndDopRef();
+        OmxDataObjectPropPtr dop(marker ? marker->getDataObjectPropRefTarget() : ODBObjectPtr());
+        OmxDiagCodedTypePtr ct = dop ? dop->getDiagCodedType() : OmxDiagCodedTypePtr();
+        const std::optional<double> stop = marker ? numberOf(marker->getTerminationValue()) : std::nullopt;
+        if (!ct || !stop) {
+            fail(*r.rp, cannot("a DYNAMIC-ENDMARKER-FIELD needs the DYN-END-DOP-REF's data object and TERMINATION-VALUE"));
+            return r;
+        }
+        size_t pos = at;
+        bool placed = true;
+        ++depth;
+        while (pos < end) {
+            auto c = readCoded(*ct, pdu, pos, 0, end, nullptr);
+            if (const Coded* coded = std::get_if<Coded>(&c)) {
+                auto in = internalOf(*coded, *ct);
+                if (const Internal* v = std::get_if<Internal>(&in); v && !v->isText && v->number == *stop) {
+                    pos = coded->end;
+                    break;
+                }
+            }
+            Result one = item(f, pos, end);
+            adopt(r, one);
+            if (one.after == SIZE_MAX) {
+                placed = false;
+                break;
+            }
+            if (one.after == pos) break;
+            pos = one.after;
+        }
+        --depth;
+        if (placed) r.after = pos;
+        return r;
+    }
+
+    Result mux(const std::u16string& name, OmxMux& m, size_t at, size_t end) {
+        bool tooDeep = false;
+        Result r = container(name, tooDeep);
+        if (tooDeep) return r;
+        OmxSwitchKeyPtr key = m.getSwitchKey();
+        OmxDataObjectPropPtr keyDop(key ? key->getDataObjectPropRefTarget() : ODBObjectPtr());
+        if (!keyDop) {
+            fail(*r.rp, {kTekrunErrorUnresolved, ascii("the data object of its SWITCH-KEY is not found")});
+            return r;
+        }
+        Result sw = simple(u"switch", *keyDop, at + key->getBytePosition(), key->hasBitPosition() ? key->getBitPosition() : 0, end, nullptr);
+        if (sw.rp->getError() || !sw.physical) {
+            const JqvPtr<TekrunError> e = sw.rp->getError();
+            fail(*r.rp, {e ? e->getCode() : kTekrunErrorNotDecodable, u"its switch key: " + (e ? e->getCodeDescription() : MString())});
+            return r;
+        }
+        ODBReferencePtr structureRef;
+        std::u16string caseName;
+        for (uint32_t i = 0; i < m.getCasesCount() && !structureRef; ++i) {
+            OmxCasePtr c = m.getCases(i);
+            OmxLowerLimitPtr lo = c->getLowerLimit();
+            OmxUpperLimitPtr hi = c->getUpperLimit();
+            const bool holds = sw.physical->isText ? (lo && lo->getContent() == sw.physical->text)
+                                                   : inLimits(lo.get(), hi.get(), sw.physical->number, true);
+            if (holds) {
+                structureRef = c->getStructureRef();
+                caseName = c->getShortName();
+            }
+        }
+        if (!structureRef)
+            if (OmxDefaultCasePtr d = m.getDefaultCase()) {
+                structureRef = d->getStructureRef();
+                caseName = d->getShortName();
+            }
+        if (!structureRef) {
+            fail(*r.rp, {kTekrunErrorNoMatch, u"no CASE holds the switch key " + sw.rp->getValue()->getText()});
+            return r;
+        }
+        const size_t casesAt = at + m.getBytePosition();
+        if (structureRef->getKind() == ODBReference::None) {   // a case without content
+            r.after = std::max(sw.after, casesAt);
+            return r;
+        }
+        DecodeError error;
+        OmxBasicStructurePtr st(resolve(structureRef, Named::Structure, "the case's STRUCTURE", error));
+        if (!st) {
+            fail(*r.rp, error.text.empty() ? cannot("the case's STRUCTURE is no structure") : error);
+            return r;
+        }
+        ++depth;
+        Result inner = structure(caseName, *st, casesAt, end);
+        --depth;
+        adopt(r, inner);
+        if (inner.after != SIZE_MAX) r.after = std::max(sw.after, inner.after);
+        return r;
+    }
+
+    Result envDataDesc(const std::u16string& name, OmxEnvDataDesc& desc, size_t at, size_t end) {
+        bool tooDeep = false;
+        Result r = container(name, tooDeep);
+        if (tooDeep) return r;
+        const ODBReferencePtr ref = desc.getParamRef();
+        const Decoded* source = earlier(ref, nullptr);
+        if (!source) {
+            fail(*r.rp, notBefore("its DTC parameter", ref));
+            return r;
+        }
+        if (!source->dtc) {
+            fail(*r.rp, {kTekrunErrorNotDecodable, u"its parameter " + source->param->getShortName() + u" holds no trouble code"});
+            return r;
+        }
+        std::vector<OmxEnvDataPtr> all, specific;
+        auto consider = [&](OmxEnvDataPtr e) {
+            if (!e) return;
+            if (e->hasAllValue()) {
+                all.push_back(e);
+                return;
+            }
+            for (uint32_t i = 0; i < e->getDtcValuesCount(); ++i)
+                if (e->getDtcValues(i)->getContent() == *source->dtc) {
+                    specific.push_back(e);
+                    return;
+                }
+        };
+        if (OmxEnvDatasPtr list = desc.getEnvDatas())
+            for (uint32_t i = 0; i < list->getEnvDatasCount(); ++i) consider(list->getEnvDatas(i));
+        for (uint32_t i = 0; i < desc.getEnvDataRefsCount(); ++i) consider(OmxEnvDataPtr(desc.getEnvDataRefsTarget(i)));
+        all.insert(all.end(), specific.begin(), specific.end());
+        size_t pos = at;
+        bool placed = true;
+        ++depth;
+        for (OmxEnvDataPtr& e : all) {
+            Result one = structure(e->getShortName(), *e, pos, end);
+            adopt(r, one);
+            if (one.after == SIZE_MAX) {
+                placed = false;
+                break;
+            }
+            pos = one.after;
+        }
+        --depth;
+        if (placed) r.after = pos;
+        return r;
     }
 };
 
@@ -716,12 +873,11 @@ void decodeResponse(OmxResponse& response, OmxInterpretInfo& info, TekrunComPrim
     const std::shared_ptr<JqvByteFieldImpl>& pduField = info.getResponsePdu() ? info.getResponsePdu() : result->getPdu();
     const Bytes& pdu = pduField ? pduField->getBytes() : none;
     const Bytes* request = info.getRequestPdu() ? &info.getRequestPdu()->getBytes() : nullptr;
-    static const std::vector<ODBObjectPtr> noLayers;
     const auto [layerList, first] = info.getLayerContext();
     std::vector<ODBObjectPtr> layers;
     if (layerList)
         for (size_t i = static_cast<size_t>(std::max(first, 0)); i < layerList->size(); ++i) layers.push_back((*layerList)[i]);
-    Decoder d{pdu, request, layers, {}, 0};
+    Decoder d{pdu, request, layers, {}, 0, {}, SIZE_MAX};
     std::vector<JqvPtr<TekrunParameter>> params;
     bool placed = true;
     const size_t used = d.decodeList(response, 0, pdu.size(), params, placed);
@@ -729,7 +885,7 @@ void decodeResponse(OmxResponse& response, OmxInterpretInfo& info, TekrunComPrim
     if (d.firstError)
         result->setError(d.firstError.get());
     else if (placed && used < pdu.size())
-        result->setError(new TekrunError(eJQV_SEV_WARNING, kTekrunErrorMismatch,
+        result->setError(new TekrunError(eJQV_SEV_WARNING, kTekrunErrorBytesLeft,
                                          format("%zu bytes at the end of the PDU belong to no parameter", pdu.size() - used)));
     if (primitive) primitive->addResponse(out);
 }

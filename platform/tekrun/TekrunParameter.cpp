@@ -12,7 +12,7 @@ TekrunValue::TekrunValue(JqvDataType type, int64_t number, std::u16string text, 
     : m_type(type), m_number(number), m_text(std::move(text)), m_converted(true), m_hasText(hasText) {}
 
 std::u16string TekrunValue::getText() const {
-    if (!m_hasText) throw JqvException("the value has no text");
+    if (!m_hasText) throw JqvException("the value has no text", kTekrunErrorNoMatch);
     return m_text;
 }
 

@@ -27,13 +27,28 @@ private:
     std::u16string m_vendorDescription;
 };
 
-// Error codes of the decode.
+// Error codes of the decode. Every one but the last comes with error severity on the parameter
+// it concerns, and the first of them is repeated on the response.
 enum : uint32_t {
+    // The PDU (or the request PDU a MATCHING-REQUEST-PARAM reads) ends inside the parameter.
     kTekrunErrorPduTooShort = 0x101,
+    // The data says something the decode cannot follow: a coded type without BIT-LENGTH, a
+    // compu method without the scales it needs, a parameter whose position is unknown.
     kTekrunErrorNotDecodable = 0x102,
+    // No COMPU-SCALE, table row, CASE or DTC holds the value.
     kTekrunErrorNoMatch = 0x103,
+    // A reference (ODXLINK or short name) names nothing.
     kTekrunErrorUnresolved = 0x104,
+    // A constant or a matching request parameter differs from what was expected.
     kTekrunErrorMismatch = 0x105,
+    // A length or item count read from the PDU that the PDU cannot hold.
+    kTekrunErrorLengthOutOfRange = 0x106,
+    // Structures, fields and cases nested more than 32 deep.
+    kTekrunErrorNestingTooDeep = 0x107,
+    // A kind the offline decode leaves out; its description starts "not supported offline: ".
+    kTekrunErrorNotSupported = 0x108,
+    // Bytes after the last parameter: a warning on the response only.
+    kTekrunErrorBytesLeft = 0x109,
 };
 
 // A decoded value. Its status test tells a value that a computation turned into a physical

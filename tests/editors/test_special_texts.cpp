@@ -1,7 +1,9 @@
 // Special text editors: the plain families, the not-inherited names, the coded value displays,
 // the source layer, the default PDU and DATA.
 #include "editor_fixture.h"
+#include "editors/special/ModelHelpers.h"
 #include "editors/special/SpecialTexts.h"
+#include "tests/support/bit_rows.h"
 
 using namespace edtest;
 
@@ -129,6 +131,42 @@ TEST_F(SpecialBench, ServiceIdAndDefaultPdu) {
     rq->appendParams(73);
     pdu.refresh();
     EXPECT_EQ(u8(text(IDC_EDIT2)), "");
+}
+
+// The default PDU writes each coded constant into the bits the decoder reads (one table for all three).
+TEST_F(SpecialBench, DefaultPduWritesAndReadsEachConstantInItsBits) {
+    for (const bitrows::Row& row : bitrows::kRows) {
+        OmxRequestPtr rq = variant->appendRequests();
+        OmxParamPtr c = rq->appendParams(72);
+        c->setBytePosition(row.bytePosition);
+        if (row.bitPosition >= 0) c->setBitPosition(static_cast<uint32_t>(row.bitPosition));
+        OmxDiagCodedTypePtr ct = c->getOrCreateDiagCodedType();
+        ct->setBitLength(row.bitLength);
+        if (!row.highLow) ct->setIsHighlowByteOrder(false);
+        c->setCodedValue(orvadb::fromUtf8(std::to_string(row.value)));
+        const std::vector<uint8_t> pdu = bitrows::bytesOf(row.pdu);
+        EXPECT_EQ(buildDefaultPdu(*rq, {}), pdu) << row.what;
+        // Read back from the same bytes with every other bit set: the value stays.
+        std::vector<uint8_t> noisy = pdu;
+        const std::vector<uint8_t> marks = bitrows::marksOf(row.text, pdu.size());
+        for (size_t i = 0; i < noisy.size(); ++i) noisy[i] |= static_cast<uint8_t>(~marks[i]);
+        c->setCodedValue(u"0");
+        setRequestPdu(*rq, noisy, {});
+        EXPECT_EQ(u8(c->getCodedValue()), std::to_string(row.value)) << row.what;
+    }
+    // Two constants in one byte: each keeps its own bits.
+    OmxRequestPtr rq = variant->appendRequests();
+    OmxParamPtr high = rq->appendParams(72), low = rq->appendParams(72);
+    for (auto& [p, bit, v] : {std::tuple{high, 4u, u"10"}, std::tuple{low, 0u, u"5"}}) {
+        p->setBytePosition(0);
+        p->setBitPosition(bit);
+        p->getOrCreateDiagCodedType()->setBitLength(4);
+        p->setCodedValue(v);
+    }
+    EXPECT_EQ(buildDefaultPdu(*rq, {}), std::vector<uint8_t>{0xA5});
+    setRequestPdu(*rq, {0x3C}, {});
+    EXPECT_EQ(u8(high->getCodedValue()), "3");
+    EXPECT_EQ(u8(low->getCodedValue()), "12");
 }
 
 TEST_F(SpecialBench, KeyNumAndSourceAndNotInheritedNames) {

@@ -4,6 +4,7 @@
 #include "lists/PduPositionCtl.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/omx.h"
+#include "tests/support/bit_rows.h"
 
 using namespace liststest;
 
@@ -131,4 +132,15 @@ TEST(PduPosition, TextsOfTheParameterKinds) {
     EXPECT_EQ(f.manager.getDatabase()->hasPendingChanges(), pending);
     EXPECT_GE(f.manager.getDatabase()->getUndoCount(), steps);
     EXPECT_TRUE(f.ctl.IsKindOf(RUNTIME_CLASS(CEdit)));
+}
+
+// The position text marks the bits the decoder reads and the default PDU writes (one table for all three).
+TEST(PduPosition, TheSharedBitRowsGiveTheirTexts) {
+    PduFixture f;
+    int n = 0;
+    for (const bitrows::Row& row : bitrows::kRows) {
+        const std::u16string name = u"Bits" + std::u16string(1, static_cast<char16_t>(u'A' + n++));
+        ODBObjectPtr p = f.value(static_cast<int>(row.bytePosition), row.bitPosition, f.dataDop(name.c_str(), row.bitLength, row.highLow).get());
+        EXPECT_EQ(f.text(p), row.text) << row.what;
+    }
 }

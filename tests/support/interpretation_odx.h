@@ -185,13 +185,32 @@ inline const char* const kLayersOdx = R"(<?xml version="1.0" encoding="UTF-8"?>
 </ODX>
 )";
 
-// Writes the fixture into the folder and imports it; false when the import failed.
-inline bool importInterpretationOdx(ODB* db, const std::filesystem::path& folder) {
+// Writes an ODX document into the folder and imports it; false when the import failed.
+inline bool importOdxText(ODB* db, const std::filesystem::path& folder, const std::string& text) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / "interpretation.odx-d";
-    std::ofstream(file, std::ios::binary) << kLayersOdx;
+    std::ofstream(file, std::ios::binary) << text;
     ImportSettings settings;
     return importODXToDatabase(db, {file.u16string()}, nullptr, settings, nullptr, false);
+}
+
+// Writes the fixture into the folder and imports it; false when the import failed.
+inline bool importInterpretationOdx(ODB* db, const std::filesystem::path& folder) {
+    return importOdxText(db, folder, kLayersOdx);
+}
+
+// A document of one base variant "BV" with the given DIAG-DATA-DICTIONARY-SPEC content and
+// POS-RESPONSES content.
+inline std::string singleLayerOdx(const std::string& dictionary, const std::string& responses) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<ODX xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" MODEL-VERSION="2.2.0">
+ <DIAG-LAYER-CONTAINER ID="DLC.S"><SHORT-NAME>S</SHORT-NAME><BASE-VARIANTS>
+  <BASE-VARIANT ID="BV"><SHORT-NAME>BV</SHORT-NAME>
+   <DIAG-DATA-DICTIONARY-SPEC>)" + dictionary + R"(</DIAG-DATA-DICTIONARY-SPEC>
+   <POS-RESPONSES>)" + responses + R"(</POS-RESPONSES>
+  </BASE-VARIANT></BASE-VARIANTS></DIAG-LAYER-CONTAINER>
+</ODX>
+)";
 }
 
 }  // namespace interptest

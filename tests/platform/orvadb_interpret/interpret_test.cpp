@@ -13,43 +13,13 @@
 #include "platform/quenlor/QuenlorDiagTroubleCode.h"
 #include "platform/tekrun/TekrunComPrimitive.h"
 #include "platform/tekrun/TekrunResponse.h"
+#include "tests/platform/orvadb_interpret/decode_fixture.h"
 #include "tests/support/interpretation_odx.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
-std::string u8(const std::u16string& s) { return orvadb::toUtf8(s); }
-
-std::shared_ptr<JqvByteFieldImpl> field(const char16_t* text) {
-    auto f = JqvByteFieldImpl::createInstance();
-    f->init(text);
-    return f;
-}
-
-// What a test reads of one decoded parameter: name, value text (numbers of plain values as
-// decimal) and the start of its error description ("" when none).
-struct Seen {
-    std::string name, value, error;
-    bool operator==(const Seen&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& o, const Seen& s) { return o << s.name << "=" << s.value << " (" << s.error << ")"; }
-
-std::string valueText(const TekrunParameter& p) {
-    JqvPtr<TekrunValue> v = p.getValue();
-    if (!v) return "<none>";
-    try {
-        return u8(v->getText());
-    } catch (const JqvException&) {
-        return "<no text>";
-    }
-}
-
-void collect(const TekrunParameter& p, const std::string& prefix, std::vector<Seen>& out) {
-    const JqvPtr<TekrunError> e = p.getError();
-    out.push_back({prefix + u8(p.getShortName()), valueText(p), e ? u8(e->getCodeDescription()) : ""});
-    for (uint32_t i = 0; i < p.getChildCount(); ++i) collect(*p.getChild(i), prefix + u8(p.getShortName()) + ".", out);
-}
+using namespace decodetest;
 
 class Decode : public ::testing::Test {
 protected:
@@ -150,10 +120,10 @@ TEST_F(Decode, WhatDoesNotMatchOrCannotBeDecodedIsAnErrorNeverAValue) {
          {{"SID", "127", ""}, {"RQ_SID", "22", "the request PDU has no bytes 0 to 0"}, {"NRC", "49", ""}}, "Parameter RQ_SID"},
         // A coded constant that differs keeps the value it found.
         {u"NR_Tie", u"63", u"", {{"SID", "99", "the coded value 98 was expected"}}, "Parameter SID"},
-        // A compu method the decoder does not know, and a data object that is not there: the
-        // second has no byte position of its own and its length is unknown.
+        // A compu method without its scales keeps the coded value, and a data object that is not
+        // there: the second has no byte position of its own and its length is unknown.
         {u"PR_Short", u"62 10 20", u"",
-         {{"Rat", "<none>", "only IDENTICAL, LINEAR, SCALE-LINEAR and TEXTTABLE"}, {"Lost", "<none>", "its data object Nowhere is not found"}},
+         {{"Rat", "16", "the compu method has no COMPU-INTERNAL-TO-PHYS"}, {"Lost", "<none>", "its data object Nowhere is not found"}},
          "Parameter Rat"},
     };
     for (const Case& c : cases) {
@@ -172,10 +142,10 @@ TEST_F(Decode, WhatDoesNotMatchOrCannotBeDecodedIsAnErrorNeverAValue) {
     }
 }
 
-TEST_F(Decode, ATextTableWithoutAScaleForTheValueHasNoText) {
+TEST_F(Decode, ATextTableWithoutAScaleForTheValueKeepsTheCodedValue) {
     std::vector<Seen> seen = decode(u"PR_Read", u"62 F1 90 C8 00 F5", u"22 F1 90");
     ASSERT_GE(seen.size(), 4u);
-    EXPECT_EQ(seen[3], (Seen{"State", "<no text>", "no COMPU-SCALE covers the internal value 15"}));
+    EXPECT_EQ(seen[3], (Seen{"State", "15", "no COMPU-SCALE covers the internal value 15"}));
 }
 
 TEST_F(Decode, ATruncatedPduEndsTheDecodeWhereItEndsAndReadsNothingBeyond) {
