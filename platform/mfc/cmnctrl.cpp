@@ -2035,7 +2035,10 @@ BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
   if (nCol < 0 || nCol >= static_cast<int>(m->cols.size())) return FALSE;
   QHeaderView* hv = lwidget(k)->header();
   if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
-    int w = cx == LVSCW_AUTOSIZE_USEHEADER ? hv->fontMetrics().horizontalAdvance(m->cols[static_cast<size_t>(nCol)].title) + 12 : 0;
+    // The header's own hint holds its margins and sort mark, so that the title is never cut.
+    int w = cx == LVSCW_AUTOSIZE_USEHEADER
+                ? std::max(hv->sectionSizeHint(nCol), hv->fontMetrics().horizontalAdvance(m->cols[static_cast<size_t>(nCol)].title) + 12)
+                : 0;
     for (const auto& r : m->rows)
       if (nCol < static_cast<int>(r.texts.size())) w = std::max(w, lwidget(k)->fontMetrics().horizontalAdvance(uq(r.texts[static_cast<size_t>(nCol)])) + 12);
     cx = w;

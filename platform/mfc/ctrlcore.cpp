@@ -508,10 +508,26 @@ class ComboWidget : public LayerWidget<QComboBox> {
     if (!fromHandle(h)) return;
     QComboBox::showPopup();
   }
+  // The program closing the list hears CBN_CLOSEUP at once. When the user closes it, Qt hides
+  // the list before it takes the item picked; the notification follows once the pick is
+  // made, so that the selection read on CBN_CLOSEUP is the one the user chose.
+  bool closingByProgram = false;
   void hidePopup() override {
     bool was = view()->isVisible();
     QComboBox::hidePopup();
-    if (was && kw) notifyParent(kw, CBN_CLOSEUP);
+    if (!was || !kw) return;
+    if (closingByProgram) {
+      notifyParent(kw, CBN_CLOSEUP);
+      return;
+    }
+    HWND h = toHandle(kw);
+    QMetaObject::invokeMethod(
+        this,
+        [this, h] {
+          // A list dropped again meanwhile closes later with its own notification.
+          if (KWindow* k = fromHandle(h); k && !view()->isVisible()) notifyParent(k, CBN_CLOSEUP);
+        },
+        Qt::QueuedConnection);
   }
 };
 
@@ -654,8 +670,14 @@ class ComboNative : public NativeClass {
       case CB_GETDROPPEDWIDTH:
         return std::max(cw->droppedWidth, c->width());
       case CB_SHOWDROPDOWN:
-        if (wp) c->showPopup();
-        else c->hidePopup();
+        if (wp) {
+          c->showPopup();
+        } else {
+          const bool was = cw->closingByProgram;
+          cw->closingByProgram = true;
+          c->hidePopup();
+          cw->closingByProgram = was;
+        }
         return TRUE;
       case CB_GETDROPPEDSTATE:
         return c->view()->isVisible();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/mfc/afxfilefilter.h"
 #include "platform/mfc/afximpl.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/mfc/afxres.h"
@@ -84,73 +85,111 @@ int showMessageBox(const AfxPromptRequest& r) {
   return buttons.size() == 1 ? IDOK : IDCANCEL;
 }
 
-// "Text (*.txt)|*.txt|All (*.*)|*.*||" as Qt filters.
-QString qtFilter(const CString& f) {
-  QStringList parts = qs(f.GetString()).split(QLatin1Char('|'));
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    if (parts[i].isEmpty()) break;
-    QString pat = parts[i + 1];
-    pat.replace(QLatin1Char(';'), QLatin1Char(' '));
-    QString label = parts[i];
-    out << (label.contains(QLatin1Char('(')) ? label.left(label.indexOf(QLatin1Char('('))).trimmed() : label) +
-               QStringLiteral(" (") + pat + QLatin1Char(')');
+std::vector<CString> patternsOf(const QString& text) {
+  std::vector<CString> out;
+  for (const QString& p : text.split(QLatin1Char(';'))) {
+    const QString t = p.trimmed();
+    if (!t.isEmpty()) out.push_back(cs(t));
   }
-  return out.join(QStringLiteral(";;"));
+  return out;
 }
 
-// Qt's own file dialog with a label and a drop-down in a row below the file-type list.
-void showFileDialogWithChoice(const AfxPromptRequest& r, AfxPromptAnswer& a, const QString& title, const QString& start,
-                              const QString& filter) {
-  QFileDialog dialog(QApplication::activeWindow(), title, start, filter);
+QString joined(const std::vector<CString>& patterns) {
+  QStringList out;
+  for (const CString& p : patterns) out << qs(p.GetString());
+  return out.join(QLatin1Char(' '));
+}
+
+// Qt reads the patterns from the parentheses that end a filter's text, blank-separated; the
+// patterns that an MFC text shows there are ";"-separated, so the text gets them anew.
+QString qtFilterText(const AfxFileFilterEntry& e) {
+  static const QRegularExpression shownPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+  QString label = qs(e.label.GetString());
+  label.remove(shownPatterns);
+  label = label.trimmed();
+  const QString patterns = joined(e.patterns);
+  return label.isEmpty() ? patterns : label + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+// Qt's dialog leaves Open disabled for a name that its current filter hides; a name typed
+// that names existing files may be opened all the same, as the common dialog lets it.
+void enableOpenForTypedNames(QFileDialog& dialog) {
+  auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  if (!edit || !box || dialog.acceptMode() != QFileDialog::AcceptOpen) return;
+  auto update = [&dialog, edit, box] {
+    QPushButton* open = box->button(QDialogButtonBox::Open);
+    if (!open || open->isEnabled() || edit->text().trimmed().isEmpty()) return;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return;
+    for (const QString& f : files)
+      if (!QFileInfo(dialog.directory().absoluteFilePath(f)).isFile()) return;
+    open->setEnabled(true);
+  };
+  // After the dialog's own handling of the same signal, which connected first.
+  QObject::connect(edit, &QLineEdit::textChanged, &dialog, update);
+  for (auto signal : {&QFileDialog::directoryEntered, &QFileDialog::filterSelected, &QFileDialog::currentChanged})
+    QObject::connect(&dialog, signal, &dialog, update, Qt::QueuedConnection);
+}
+
+// Qt's own file dialog (the same on every desktop), with the MFC filter's entries and, when
+// the request has one, a label and a drop-down in a row below the file-type list.
+void showFileDialog(const AfxPromptRequest& r, AfxPromptAnswer& a) {
+  a.paths.clear();
+  const QString title = qs(r.caption.GetString());
+  if (r.kind == AfxPromptKind::Folder) {
+    const QString d = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, qs(r.initialDir.GetString()));
+    if (!d.isEmpty()) a.paths.push_back(cs(QDir::toNativeSeparators(d)));
+    a.result = a.paths.empty() ? IDCANCEL : IDOK;
+    return;
+  }
+  const std::vector<AfxFileFilterEntry> entries = AfxParseFileFilter(r.filter);
+  QStringList filters;
+  for (const AfxFileFilterEntry& e : entries) filters << qtFilterText(e);
+  int selected = 0;
+  // A name with wildcards is the filter the dialog opens with; the name box stays empty.
+  const std::vector<CString> namePatterns = AfxFilePatternsOfName(r.fileName);
+  QString name = namePatterns.empty() ? qs(r.fileName.GetString()) : QString();
+  if (!namePatterns.empty()) {
+    auto same = std::find_if(entries.begin(), entries.end(), [&](const AfxFileFilterEntry& e) { return e.patterns == namePatterns; });
+    if (same != entries.end()) {
+      selected = static_cast<int>(same - entries.begin());
+    } else {
+      filters.prepend(joined(namePatterns));
+    }
+  }
+
+  QFileDialog dialog(QApplication::activeWindow(), title, qs(r.initialDir.GetString()));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   const bool save = r.kind == AfxPromptKind::FileSave;
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : (r.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   if (save && !(r.flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (!r.okText.IsEmpty()) dialog.setLabelText(QFileDialog::Accept, qs(r.okText.GetString()));
-  auto* label = new QLabel(qs(r.choiceLabel.GetString()), &dialog);
-  label->setObjectName(QStringLiteral("choiceLabel"));
-  auto* combo = new QComboBox(&dialog);
-  combo->setObjectName(QStringLiteral("choiceCombo"));
-  for (const CString& c : r.choices) combo->addItem(qs(c.GetString()));
-  combo->setCurrentIndex(std::clamp(r.choiceSelected, 0, static_cast<int>(r.choices.size()) - 1));
-  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-    const int row = grid->rowCount();
-    grid->addWidget(label, row, 0);
-    grid->addWidget(combo, row, 1);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters[selected]);
   }
+  if (!name.isEmpty()) dialog.selectFile(name);
+  QComboBox* combo = nullptr;
+  if (!r.choices.empty()) {
+    auto* label = new QLabel(qs(r.choiceLabel.GetString()), &dialog);
+    label->setObjectName(QStringLiteral("choiceLabel"));
+    combo = new QComboBox(&dialog);
+    combo->setObjectName(QStringLiteral("choiceCombo"));
+    for (const CString& c : r.choices) combo->addItem(qs(c.GetString()));
+    combo->setCurrentIndex(std::clamp(r.choiceSelected, 0, static_cast<int>(r.choices.size()) - 1));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+      const int row = grid->rowCount();
+      grid->addWidget(label, row, 0);
+      grid->addWidget(combo, row, 1);
+    }
+  }
+  enableOpenForTypedNames(dialog);
   const bool ok = dialog.exec() == QDialog::Accepted;
-  a.choice = cs(combo->currentText());
+  if (combo) a.choice = cs(combo->currentText());
   if (ok)
     for (const QString& f : dialog.selectedFiles()) a.paths.push_back(cs(f));
-  a.result = a.paths.empty() ? IDCANCEL : IDOK;
-}
-
-void showFileDialog(const AfxPromptRequest& r, AfxPromptAnswer& a) {
-  QString dir = qs(r.initialDir.GetString());
-  QString name = qs(r.fileName.GetString());
-  QString start = name.isEmpty() ? dir : (dir.isEmpty() ? name : QDir(dir).filePath(name));
-  QString title = qs(r.caption.GetString());
-  QString filter = qtFilter(r.filter);
-  a.paths.clear();
-  if (!r.choices.empty() && r.kind != AfxPromptKind::Folder) {
-    showFileDialogWithChoice(r, a, title, start, filter);
-    return;
-  }
-  if (r.kind == AfxPromptKind::Folder) {
-    QString d = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
-    if (!d.isEmpty()) a.paths.push_back(cs(QDir::toNativeSeparators(d)));
-  } else if (r.kind == AfxPromptKind::FileSave) {
-    QString f = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, start, filter, nullptr,
-                                             (r.flags & OFN_OVERWRITEPROMPT) ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
-    if (!f.isEmpty()) a.paths.push_back(cs(f));
-  } else if (r.flags & OFN_ALLOWMULTISELECT) {
-    for (const QString& f : QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, start, filter)) a.paths.push_back(cs(f));
-  } else {
-    QString f = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, start, filter);
-    if (!f.isEmpty()) a.paths.push_back(cs(f));
-  }
   a.result = a.paths.empty() ? IDCANCEL : IDOK;
 }
 
@@ -246,6 +285,23 @@ void AfxPromptScriptAdd(const AfxPromptStep& st) { g_script.push_back(st); }
 size_t AfxPromptScriptRemaining() { return g_script.size(); }
 void AfxSetUnexpectedPromptHandler(std::function<void(const AfxPromptRequest&)> h) { g_unexpected = std::move(h); }
 const std::vector<CString>& AfxPromptLog() { return g_log; }
+
+std::vector<AfxFileFilterEntry> AfxParseFileFilter(const CString& filter) {
+  const QStringList parts = qs(filter.GetString()).split(QLatin1Char('|'));
+  std::vector<AfxFileFilterEntry> out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    AfxFileFilterEntry e{cs(parts[i]), patternsOf(parts[i + 1])};
+    if (parts[i].trimmed().isEmpty() || e.patterns.empty()) break;
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::vector<CString> AfxFilePatternsOfName(const CString& name) {
+  const QString n = qs(name.GetString());
+  if (!n.contains(QLatin1Char('*')) && !n.contains(QLatin1Char('?'))) return {};
+  return patternsOf(n);
+}
 
 int AfxSafeMessageBoxAnswer(UINT type) {
   switch (type & MB_TYPEMASK) {

@@ -67,6 +67,21 @@ TEST_F(Import, ImportAsamOfTwoRealFiles) {
     EXPECT_EQ(root()->getComparamSubsetsCount(), 2u);
 }
 
+TEST_F(Import, EachImportMessageIsOneLineOfTheImportChannel) {
+    open();
+    const fs::path odd = fixture("Odd.odx-d", containerOdx("Odd", "<NOT-IN-ODX>kept</NOT-IN-ODX>"));
+    {
+        PromptScript script;
+        script.file(AfxPromptKind::FileOpen, {cs(odd)});
+        doc->OnImportAsam();
+    }
+    std::vector<std::string> warnings;
+    for (const std::string& line : lines(kOutputImport))
+        if (line.find("NOT-IN-ODX") != std::string::npos) warnings.push_back(line);
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(lines(kOutputImport));
+    EXPECT_EQ(warnings.front().rfind("Warning: ", 0), 0u) << warnings.front();
+}
+
 TEST_F(Import, AFailedImportTakesBackOnlyItsOwnStep) {
     open();
     // The user's committed edit, and one still pending.

@@ -553,11 +553,7 @@ Value fTime(Interp&, Value*, int)
     double d = nowAsDate();
     return Value::date(d - std::trunc(d));
 }
-Value fTimer(Interp&, Value*, int)
-{
-    double d = nowAsDate();
-    return Value::single(static_cast<float>((d - std::trunc(d)) * 86400.0));
-}
+Value fTimer(Interp&, Value*, int) { return Value::single(static_cast<float>(secondsSinceMidnight())); }
 Value fYear(Interp&, Value* a, int) { return datePart(a, [](const DateParts& p) { return p.year; }); }
 Value fMonth(Interp&, Value* a, int) { return datePart(a, [](const DateParts& p) { return p.month; }); }
 Value fDay(Interp&, Value* a, int) { return datePart(a, [](const DateParts& p) { return p.day; }); }

@@ -84,6 +84,16 @@ double nowAsDate()
            timeSerial(lt.tm_hour, lt.tm_min, lt.tm_sec);
 }
 
+double secondsSinceMidnight()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm lt{};
+    localtime_r(&t, &lt);
+    const auto sinceWhole = now - std::chrono::system_clock::from_time_t(t);
+    return lt.tm_hour * 3600.0 + lt.tm_min * 60.0 + lt.tm_sec + std::chrono::duration<double>(sinceWhole).count();
+}
+
 std::u16string formatDate(double date)
 {
     DateParts p = splitDate(date);

@@ -14,6 +14,8 @@ double daySerial(int year, int month, int day);
 double timeSerial(int hour, int minute, int second);
 DateParts splitDate(double date);
 double nowAsDate();
+// Seconds since local midnight with their fraction (what Timer answers).
+double secondsSinceMidnight();
 // "1/15/2024 10:30:00 AM", date only or time only where the other part is zero.
 std::u16string formatDate(double date);
 bool validDateRange(double date);

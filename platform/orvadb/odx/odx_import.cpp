@@ -94,10 +94,11 @@ ImportRun::ImportRun(ODB* db, OdxProgressCallback callback, const ReadOptions& o
 
 void ImportRun::say(const std::string& line)
 {
+    // One road per message: the caller's callback, else the database's message sink.
     MString text = orvadb::fromUtf8(line);
     if (m_callback)
         m_callback(text.c_str(), 0, 0);
-    if (m_db)
+    else if (m_db)
         m_db->postMessage(6, text);
 }
 

@@ -591,6 +591,60 @@ TEST_F(ComboTest, UserChoiceWritesTheTextThenNotifies) {
   EXPECT_EQ(frame.take(), "CBN_KILLFOCUS:21 CBN_SETFOCUS:22");
 }
 
+// The user closes a dropped list by picking an item with the mouse or Enter, or leaves it with
+// Escape: the handler of CBN_CLOSEUP reads the selection the user ended with.
+TEST(ComboDroppedList, TheSelectionReadOnCloseUpIsTheOneTheUserPicked) {
+  class Frame : public LogFrame {
+   public:
+    CComboBox* combo = nullptr;
+    std::vector<int> atCloseUp;
+   protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+      if (HIWORD(wParam) == CBN_CLOSEUP && combo) atCloseUp.push_back(combo->GetCurSel());
+      return LogFrame::OnCommand(wParam, lParam);
+    }
+  } frame;
+  ASSERT_TRUE(frame.CreateTop());
+  CComboBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 120, 200), &frame, 22));
+  for (const char16_t* t : {u"Ignore", u"Warning", u"Error"}) list.AddString(t);
+  frame.combo = &list;
+  showActive(&frame);
+  auto* qcombo = qobject_cast<QComboBox*>(list.GetQWidget());
+  ASSERT_NE(qcombo, nullptr);
+  QAbstractItemView* view = qcombo->view();
+  auto drop = [&] {
+    list.SetCurSel(2);
+    list.SetFocus();
+    list.ShowDropDown(TRUE);
+    // Qt takes no release that follows the opening within a double-click interval.
+    kelmot::test::pump(QApplication::doubleClickInterval() + 100);
+    EXPECT_TRUE(list.GetDroppedState());
+  };
+
+  drop();
+  const QModelIndex warning = view->model()->index(1, qcombo->modelColumn());
+  const QPoint at = view->visualRect(warning).center();
+  QTest::mouseMove(view->viewport(), at);
+  view->setCurrentIndex(warning);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  kelmot::test::pump();
+  EXPECT_FALSE(list.GetDroppedState());
+
+  drop();
+  QTest::keyClick(view, Qt::Key_Up);
+  QTest::keyClick(view, Qt::Key_Up);
+  QTest::keyClick(view, Qt::Key_Return);
+  kelmot::test::pump();
+
+  drop();
+  QTest::keyClick(view, Qt::Key_Up);
+  QTest::keyClick(view, Qt::Key_Escape);
+  kelmot::test::pump();
+  EXPECT_EQ(frame.atCloseUp, (std::vector<int>{1, 0, 2}));
+  EXPECT_EQ(list.GetCurSel(), 2);
+}
+
 // An integer field with a range: the number is taken before the range check reports it; a
 // text that is no number keeps the last value.
 class RangeDialog : public CDialog {
