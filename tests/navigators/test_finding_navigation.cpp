@@ -1,7 +1,7 @@
 // Double-clicking a check finding: its path selects exactly the element it names in the Data
 // Navigator, among siblings whose names begin alike and references told apart by position only.
 #include "layer_model.h"
-#include "navigators/OutputView.h"
+#include "hub/OutputView.h"
 
 using namespace navtest;
 
