@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "document/DatabaseDialogs.h"
 #include "document/DbManager.h"
+#include "document/DocumentIo.h"
 #include "document/resources/commands.h"
 #include "navigators/NavigatorTrees.h"
 #include "navigators/OutputView.h"
@@ -203,6 +204,7 @@ BOOL CKelEdiXDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         } else {
             ImportPDX(path, false);
         }
+        forgetCreatingImport(this);
     }
     return TRUE;
 }
