@@ -10,6 +10,7 @@
 #include "app/DynamicMultiDocTemplate.h"
 #include "app/KelmixApp.h"
 #include "appconfig/KelmixPaths.h"
+#include "document/DocumentIo.h"
 #include "app/KelmotOpenDlg.h"
 #include "app/MainFrame.h"
 #include "app/resources/resource.h"
@@ -338,5 +339,6 @@ CDocument* CKelmixApp::importIntoNewDatabase(const std::vector<CString>& files, 
       doc->m_odxFileList.push_back(file);
   }
   doc->ImportODXFileList(false);
+  forgetCreatingImport(doc);
   return doc;
 }

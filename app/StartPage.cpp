@@ -11,6 +11,8 @@
 #include "appconfig/profilenames.h"
 #include "app/resources/resource.h"
 #include "appconfig/settings.h"
+#include "document/DocumentIo.h"
+#include "document/KelEdiXDoc.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/mfc/afxgdi.h"
 
@@ -34,10 +36,22 @@ void sendCommand(UINT id) {
   if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, id, 0);
 }
 
-bool hasActiveDocument() {
+CDocument* activeDocument() {
   auto* frame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
   CMDIChildWnd* child = frame ? frame->MDIGetActive() : nullptr;
-  return child && child->GetActiveDocument();
+  return child ? child->GetActiveDocument() : nullptr;
+}
+
+// A new database, then the import into the active document. What is imported into a database
+// made for it is that database's content: Undo does not take it back. When no new database was
+// made, the import goes into the active one as an edit of its own.
+void importIntoNewDatabase(UINT importCommand) {
+  CDocument* before = activeDocument();
+  sendCommand(ID_FILE_NEW);
+  CDocument* doc = activeDocument();
+  if (!doc) return;
+  sendCommand(importCommand);
+  if (doc != before && activeDocument() == doc) forgetCreatingImport(dynamic_cast<CKelEdiXDoc*>(doc));
 }
 
 CString joinPath(const CString& folder, LPCTSTR rest) {
@@ -54,15 +68,9 @@ namespace startaction {
 
 void newDatabase() { sendCommand(ID_FILE_NEW); }
 
-void fromTemplate() {
-  sendCommand(ID_FILE_NEW);
-  if (hasActiveDocument()) sendCommand(ID_IMPORT_PROTOCOL_TEMPLATE);
-}
+void fromTemplate() { importIntoNewDatabase(ID_IMPORT_PROTOCOL_TEMPLATE); }
 
-void importOdx() {
-  sendCommand(ID_FILE_NEW);
-  if (hasActiveDocument()) sendCommand(ID_IMPORT_ODX);
-}
+void importOdx() { importIntoNewDatabase(ID_IMPORT_ODX); }
 
 void openDatabase() { sendCommand(ID_FILE_OPEN); }
 

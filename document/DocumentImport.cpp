@@ -11,6 +11,7 @@
 #include "document/NewDatabaseDlg.h"
 #include "hub/OutputView.h"
 #include "platform/bramkit/Bramkit.h"
+#include "platform/orvadb/history.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/pavlet/jqvdialogs.h"
@@ -61,6 +62,13 @@ void DocumentUndoMark::rollBack() {
     // Only the steps the import added: a library that rolled itself back added none.
     while (m_db->getUndoCount() > m_count)
         if (m_db->undo().empty() && m_db->getUndoCount() > m_count) break;
+}
+
+void forgetCreatingImport(CKelEdiXDoc* doc) {
+    ODB* db = databaseOfDocument(doc);
+    if (!db) return;
+    orvadb::clearUndoHistory(db);
+    doc->m_savedUndoCount = 0;
 }
 
 void writeOutputLine(CKelEdiXDoc* doc, int channel, const CString& text) {

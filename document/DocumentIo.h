@@ -26,6 +26,10 @@ private:
     uint32_t m_count = 0;
 };
 
+// For a database that opening an ODX file or PDX package (or the start page) has just made: what
+// was imported is its content, not an edit, so its undo history starts empty.
+void forgetCreatingImport(CKelEdiXDoc* doc);
+
 ODB* databaseOfDocument(CKelEdiXDoc* doc);
 COutputView* outputOf(CKelEdiXDoc* doc);
 void writeOutputLine(CKelEdiXDoc* doc, int channel, const CString& text);

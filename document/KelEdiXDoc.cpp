@@ -12,6 +12,7 @@
 #include "appconfig/settings.h"
 #include "document/DatabaseDialogs.h"
 #include "hub/DbManager.h"
+#include "document/DocumentIo.h"
 #include "document/resources/commands.h"
 #include "hub/NavigatorTrees.h"
 #include "hub/OutputView.h"
@@ -208,6 +209,7 @@ BOOL CKelEdiXDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         } else {
             ImportPDX(path, false);
         }
+        forgetCreatingImport(this);
     }
     return TRUE;
 }

@@ -2,6 +2,8 @@
 
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
+#include <QScopedValueRollback>
+
 #include "document/KelEdiXDoc.h"
 #include "navigators/LocationTree.h"
 #include "platform/orvadb/layers.h"
@@ -100,41 +102,58 @@ void CDescriptionView::setDescription(ODBObject* description, bool readOnly) {
         m_editor.specialInit(m_shownXhtml, TRUE, readOnly ? 2 : 1);
         enableTi(!readOnly);
     } else {
-        if (m_editor.GetSafeHwnd()) m_editor.EnableWindow(!readOnly);
         m_editor.specialInit(nullptr, TRUE, readOnly ? 2 : 1);
         m_shownXhtml.Empty();
         m_shownTi.Empty();
         enableTi(false);
     }
+    // What may be edited looks editable and takes typing at once; only read-only text is grey.
+    if (m_editor.GetSafeHwnd()) m_editor.EnableWindow(!readOnly);
     if (GetSafeHwnd()) UpdateData(FALSE);
 }
 
+bool CDescriptionView::tiTyped() const {
+    return GetSafeHwnd() && GetDlgItem(kTiField) && SendDlgItemMessage(kTiField, EM_GETMODIFY) != 0;
+}
+
 void CDescriptionView::commitPendingEdit() {
-    if (!m_edited) return;
+    const bool typedTi = tiTyped();
+    // The writes below raise events that the view follows: they commit nothing again.
+    if (m_committing || (!m_edited && !m_editor.isModified() && !typedTi)) return;
+    const QScopedValueRollback<bool> committing(m_committing, true);
     m_edited = false;
     CString xhtml;
     const bool gotXhtml = m_editor.getXHTML(xhtml);
     if (GetSafeHwnd()) UpdateData(TRUE);
-    if (!m_description && m_owner && !m_readOnly && m_owner->isA(3) &&
-        ((gotXhtml && !xhtml.IsEmpty()) || !m_ti.IsEmpty())) {
-        // Text typed for an element without a description creates it.
+    if (GetSafeHwnd() && GetDlgItem(kTiField)) SendDlgItemMessage(kTiField, EM_SETMODIFY, FALSE);
+    ODBObject* target = m_description ? m_description.get() : m_owner.get();
+    ODB* db = target ? target->getDatabase() : nullptr;
+    if (!db || m_readOnly) return;
+    // Text typed for an element without a description creates it; the TI field then still shows
+    // an earlier description's TI, which counts only when it was typed.
+    const bool create = !m_description && m_owner && m_owner->isA(3) &&
+                        ((gotXhtml && !xhtml.IsEmpty()) || (typedTi && !m_ti.IsEmpty()));
+    if (!m_description && !create) return;
+    if (!m_description && !typedTi) m_ti.Empty();
+    const bool xhtmlChanged = gotXhtml && xhtml != m_shownXhtml;
+    if (!create && !xhtmlChanged && m_ti == m_shownTi) return;
+    // The description's change is one undo step of its own.
+    if (db->hasPendingChanges()) db->commit(true);
+    if (create) {
         m_description = ODBObjectPtr(static_cast<OmxNamedObject*>(m_owner.get())->createDescription().get());
         m_shownXhtml.Empty();
         m_shownTi.Empty();
     }
-    if (m_description && !m_readOnly) {
-        auto* desc = static_cast<OmxDescription*>(m_description.get());
-        if (gotXhtml && xhtml != m_shownXhtml) {
-            m_shownXhtml = xhtml;
-            desc->setContent(MString(xhtml.GetString()));
-        }
-        if (m_ti != m_shownTi) {
-            m_shownTi = m_ti;
-            desc->setTi(MString(m_ti.GetString()));
-        }
-        if (ODB* db = m_description->getDatabase()) db->commit(true);
+    auto* desc = static_cast<OmxDescription*>(m_description.get());
+    if (gotXhtml && xhtml != m_shownXhtml) {
+        m_shownXhtml = xhtml;
+        desc->setContent(MString(xhtml.GetString()));
     }
-    if (m_editor.GetSafeHwnd()) m_editor.EnableWindow(FALSE);
+    if (m_ti != m_shownTi) {
+        m_shownTi = m_ti;
+        desc->setTi(MString(m_ti.GetString()));
+    }
+    db->commit(true);
 }
 
 void CDescriptionView::showDescriptionOf(ODBObject* object) {

@@ -64,6 +64,8 @@ protected:
 
 private:
     bool barVisible() const;
+    // The user typed into the TI field since it was last set.
+    bool tiTyped() const;
     void follow(ODBObject* object);
     void enableTi(bool enable);
 
@@ -76,5 +78,6 @@ private:
     ODBObjectPtr m_owner;
     bool m_readOnly = true;
     bool m_edited = false;
+    bool m_committing = false;
     bool m_initialised = false;
 };

@@ -1,10 +1,13 @@
 // The application shell's speed: start-up until the main window shows (offscreen), the
 // application's open of a large database until its frame shows beside the object database's own
-// open, and one autosave pass over five large databases beside one incremental write.
+// open, one autosave pass over five large databases beside one incremental write, the open of the
+// largest real ODX file until its tree shows, and the processor time an open database costs
+// while the user does nothing.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,12 +15,15 @@
 #include <filesystem>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "app/KelmixApp.h"
 #include "app/MainFrame.h"
 #include "appconfig/settings.h"
 #include "bench/orvadb/model_generator.h"
 #include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
+#include "navigators/LocationTree.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/omx.h"
 
@@ -126,6 +132,86 @@ void openAndAutosave(const QTemporaryDir& dir) {
   app->ExitInstance();
 }
 
+double processCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The largest ODX file or PDX package of the real test data, or an empty path.
+std::filesystem::path largestTestFile() {
+  const char* env = std::getenv("KELMOT_TESTDATA");
+  const std::filesystem::path dir = env && *env ? env : KELMOT_TESTDATA_DEFAULT;
+  std::error_code ec;
+  std::filesystem::path best;
+  uintmax_t size = 0;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string ext = it->path().extension().string();
+    if (!it->is_regular_file() || (ext.rfind(".odx", 0) != 0 && ext != ".pdx")) continue;
+    if (it->file_size() > size) size = it->file_size(), best = it->path();
+  }
+  return best;
+}
+
+// The command line's road for an ODX file: a new database, the import, the frame with its
+// Category Navigator filled.
+void openLargestTestFile() {
+  const std::filesystem::path file = largestTestFile();
+  if (file.empty()) {
+    std::printf("open of the largest test file: no test data found (KELMOT_TESTDATA)\n");
+    return;
+  }
+  auto app = std::make_unique<CKelmixApp>();
+  if (!app->InitInstance()) return;
+  QCoreApplication::processEvents();
+  std::vector<double> times;
+  bool ok = true;
+  for (int i = 0; i < 5 && ok; ++i) {
+    auto t0 = Clock::now();
+    auto* doc = dynamic_cast<CKelEdiXDoc*>(app->importIntoNewDatabase({CString::FromUtf8(file.string())}, false));
+    QCoreApplication::processEvents();
+    auto* tree = doc ? dynamic_cast<CLocationTree*>(doc->getLocationTree()) : nullptr;
+    ok = tree && tree->GetTreeCtrl().GetCount() > 2;
+    times.push_back(msSince(t0));
+    if (doc) doc->OnCloseDocument();
+    QCoreApplication::processEvents();
+  }
+  std::printf("open of the largest test file (%s, %ju bytes) until its tree shows (median of 5): %.0f ms%s\n",
+              file.filename().string().c_str(), static_cast<uintmax_t>(std::filesystem::file_size(file)), median(times),
+              ok ? "" : " FAILED");
+  app->m_pMainWnd->DestroyWindow();
+  AfxSetMainWnd(nullptr);
+  app->ExitInstance();
+}
+
+// Kelmot's own message loop with one database open and nothing happening: the processor time the
+// process takes over 5 s.
+void idleWithOneDatabase(const QTemporaryDir& dir) {
+  auto app = std::make_unique<CKelmixApp>();
+  if (!app->InitInstance()) return;
+  auto* doc = dynamic_cast<CKelEdiXDoc*>(app->OpenDocumentFile(cs(dir.filePath("db0.qyd")), false));
+  if (!doc) {
+    std::printf("idle with one database open: open FAILED\n");
+    return;
+  }
+  QCoreApplication::processEvents();
+  // A second to settle, then 5 s measured.
+  constexpr int settle = 1000, measured = 5000;
+  double cpu0 = 0, cpu = 0;
+  QTimer::singleShot(settle, [&] { cpu0 = processCpuSeconds(); });
+  QTimer::singleShot(settle + measured, [&] {
+    cpu = processCpuSeconds() - cpu0;
+    app->CloseAllDocuments(TRUE);
+    app->m_pMainWnd->DestroyWindow();
+    AfxSetMainWnd(nullptr);
+    QCoreApplication::quit();
+  });
+  app->Run();
+  const double share = 100.0 * cpu / (measured / 1000.0);
+  std::printf("idle with one database open, process time over 5 s: %.2f s, %.1f%% of a core (bar 1%%: %s)\n", cpu, share,
+              verdict(share < 1.0));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +251,10 @@ int main(int argc, char** argv) {
   }
   std::printf("start-up to the shown main window, first in the process: %.1f ms\n", first);
   std::printf("start-up to the shown main window: %.1f ms (best of %d; bar 1 s: %s)\n", best, runs, verdict(best < 1000));
+  ::setenv("TEMP", at("temp").toUtf8().constData(), 1);
+  QDir().mkpath(at("temp"));
   openAndAutosave(dir);
+  openLargestTestFile();
+  idleWithOneDatabase(dir);
   return 0;
 }

@@ -806,6 +806,7 @@ struct CStatusBar::Pane {
   int width = 0;
   QLabel* label = nullptr;
   CString text;
+  bool styled = false;  // the label shows the style
 };
 
 namespace {
@@ -897,6 +898,9 @@ UINT CStatusBar::GetPaneStyle(int i) const { return i >= 0 && i < GetCount() ? m
 void CStatusBar::SetPaneStyle(int i, UINT style) {
   if (i < 0 || i >= GetCount()) return;
   Pane* p = m_panes[static_cast<size_t>(i)];
+  // An unchanged style repaints nothing: idle updates set it again and again.
+  if (p->styled && p->style == style) return;
+  p->styled = true;
   p->style = style;
   // A disabled indicator shows no text, as in Windows.
   p->label->setText(style & SBPS_DISABLED ? QString() : afx::qs(p->text));

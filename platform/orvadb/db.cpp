@@ -1,4 +1,5 @@
 // The database: open, create, commit, undo and redo, write, close; deep copy between databases.
+#include "platform/orvadb/history.h"
 #include "platform/orvadb/internal.h"
 
 #include <algorithm>
@@ -213,6 +214,15 @@ void ODB::setUndoRecording(bool on) {
 }
 
 bool ODB::isUndoRecording() const { return m_impl->recording; }
+
+void orvadb::clearUndoHistory(ODB* db) {
+    if (!db) return;
+    DbImpl* d = db->impl();
+    std::lock_guard<std::recursive_mutex> l(d->mu);
+    db->commit(true);
+    d->undo.clear();
+    d->redo.clear();
+}
 uint32_t ODB::getUndoCount() const {
     std::lock_guard<std::recursive_mutex> l(m_impl->mu);
     return static_cast<uint32_t>(m_impl->undo.size() + (m_impl->pending.empty() ? 0 : 1));

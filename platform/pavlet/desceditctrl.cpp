@@ -129,6 +129,8 @@ void CDescEditCtrl::typeText(const CString& text) {
     m_edit->document()->setModified(true);
 }
 
+bool CDescEditCtrl::isModified() const { return m_edit && isEditable() && m_edit->document()->isModified(); }
+
 bool CDescEditCtrl::getXHTML(CString& xhtml) const {
     if (!m_parsed) return false;
     if (!m_edit || !m_edit->document()->isModified()) {

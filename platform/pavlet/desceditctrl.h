@@ -22,6 +22,8 @@ public:
 
     bool isParsed() const { return m_parsed; }
     bool isEditable() const { return m_mode == 1 && m_parsed; }
+    // The user changed the text since it was given.
+    bool isModified() const;
     QTextEdit* editor() const { return m_edit; }
     // Replaces the text as the user would type it (for the tests and the automation).
     void typeText(const CString& text);

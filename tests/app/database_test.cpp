@@ -266,6 +266,67 @@ TEST_F(Databases, DroppedFilesImportIntoOneNewDatabaseThenOpen) {
   EXPECT_EQ(docs()[1]->GetPathName(), cs(qyd));
 }
 
+// Whether the menus offer a command, asked through the main frame's routing.
+int commandState(CFrameWnd* frame, UINT id) {
+  struct Probe : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  } probe;
+  probe.m_nID = id;
+  frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  return probe.enabled;
+}
+
+std::string contentOf(CKelEdiXDoc* doc) {
+  OmxKelmotDbPtr root = doc->getDbManager()->getDatabaseRoot();
+  return std::to_string(root->getDiagLayerContainersCount()) + " containers, " +
+         std::to_string(root->getComparamSubsetsCount()) + " subsets";
+}
+
+// A database made by opening an ODX file (command line) or a PDX package (drop) holds what was
+// imported as its content: Undo is disabled and takes nothing away. An import into it afterwards
+// is the user's step, which Undo takes back.
+TEST_F(Databases, OpeningAnOdxFileOrPdxPackageLeavesNothingToUndo) {
+  const fs::path data = kelmot::test::testdataDir();
+  const fs::path odx = data / "eclipse-opensovd-classic-diagnostic-adapter" / "ISO_13400_2.odx-cs";
+  const fs::path more = data / "eclipse-opensovd-classic-diagnostic-adapter" / "ISO_14229_5.odx-cs";
+  const fs::path pdx = data / "odxtools" / "somersault.pdx";
+  if (data.empty() || !fs::exists(odx) || !fs::exists(more) || !fs::exists(pdx)) GTEST_SKIP() << "test files missing";
+  auto active = [this] {
+    CMDIChildWnd* child = frame()->MDIGetActive();
+    return child ? dynamic_cast<CKelEdiXDoc*>(child->GetActiveDocument()) : nullptr;
+  };
+  ASSERT_TRUE(start({CString::FromUtf8(odx.string()).GetString()}));
+  kelmot::test::pump(20);
+  for (const char* road : {"command line", "drop"}) {
+    SCOPED_TRACE(road);
+    if (std::string(road) == "drop") drop(frame(), {CString::FromUtf8(pdx.string())});
+    kelmot::test::pump(20);
+    CKelEdiXDoc* doc = active();
+    ASSERT_NE(doc, nullptr);
+    const std::string opened = contentOf(doc);
+    EXPECT_NE(opened, "0 containers, 0 subsets");
+    EXPECT_EQ(commandState(frame(), kelmot::res::ID_EDIT_UNDO_), 0);
+    frame()->SendMessage(WM_COMMAND, kelmot::res::ID_EDIT_UNDO_);
+    kelmot::test::pump();
+    EXPECT_EQ(contentOf(doc), opened);
+  }
+  ASSERT_EQ(docs().size(), 2u);
+  CKelEdiXDoc* doc = active();
+  const std::string before = contentOf(doc);
+  {
+    kelmot::test::PromptScript script;
+    script.file(AfxPromptKind::FileOpen, {CString::FromUtf8(more.string())});
+    frame()->SendMessage(WM_COMMAND, kelmot::res::ID_IMPORT_ODX);
+  }
+  kelmot::test::pump();
+  ASSERT_NE(contentOf(doc), before);
+  EXPECT_EQ(commandState(frame(), kelmot::res::ID_EDIT_UNDO_), 1);
+  frame()->SendMessage(WM_COMMAND, kelmot::res::ID_EDIT_UNDO_);
+  kelmot::test::pump();
+  EXPECT_EQ(contentOf(doc), before);
+}
+
 // The Category Navigator of a document: its top-level captions and the number of nodes of every
 // object it shows.
 struct CategoryTree {

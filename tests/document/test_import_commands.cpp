@@ -82,6 +82,46 @@ TEST_F(Import, EachImportMessageIsOneLineOfTheImportChannel) {
     EXPECT_EQ(warnings.front().rfind("Warning: ", 0), 0u) << warnings.front();
 }
 
+// An import into a database the user has open is one step of the user's: Undo takes all of it
+// back, Redo brings it again.
+TEST_F(Import, AnImportIntoAnOpenDatabaseIsOneUndoableStep) {
+    SKIP_WITHOUT_TESTDATA();
+    struct Case {
+        const char* name;
+        std::vector<fs::path> files;
+        void (CKelEdiXDoc::*command)();
+        const char* database;
+    };
+    const Case cases[] = {
+        {"Import ASAM", twoRealFiles(), &CKelEdiXDoc::OnImportAsam, "Asam.qyd"},
+        {"Import PDX", {realData("odxtools/somersault.pdx")}, &CKelEdiXDoc::OnImportPdx, "Pdx.qyd"},
+    };
+    auto content = [this] {
+        return std::to_string(root()->getDiagLayerContainersCount()) + " containers, " +
+               std::to_string(root()->getComparamSubsetsCount()) + " subsets";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open({}, c.database);
+        root()->appendDiagLayerContainers()->setShortName(u"Mine");
+        db()->commit(true);
+        const std::string before = content();
+        {
+            PromptScript script;
+            script.file(AfxPromptKind::FileOpen, paths(c.files));
+            (doc.get()->*c.command)();
+        }
+        const std::string after = content();
+        EXPECT_NE(after, before);
+        // One Undo takes the whole import back.
+        doc->OnEditUndo();
+        EXPECT_EQ(content(), before);
+        EXPECT_EQ(containerNames(root().object()), (std::vector<std::string>{"C", "Mine"}));
+        doc->OnEditRedo();
+        EXPECT_EQ(content(), after);
+    }
+}
+
 TEST_F(Import, AFailedImportTakesBackOnlyItsOwnStep) {
     open();
     // The user's committed edit, and one still pending.

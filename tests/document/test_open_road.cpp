@@ -18,6 +18,17 @@ int containers(CKelEdiXDoc& doc) {
     return root ? static_cast<int>(root->getDiagLayerContainersCount()) : -1;
 }
 
+// What opening an ODX file or PDX package imported is the new database's content, not a step the
+// user's Undo takes back.
+void expectNothingToUndo(CKelEdiXDoc& d) {
+    ODB* db = d.getDbManager()->getDatabase();
+    EXPECT_EQ(db->getUndoCount(), 0u);
+    EXPECT_FALSE(db->hasPendingChanges());
+    const int before = containers(d);
+    d.OnEditUndo();
+    EXPECT_EQ(containers(d), before);
+}
+
 // Fills the password dialog and presses OK (or cancels).
 std::function<int(CDialog&)> typePassword(const char16_t* text, int answer = IDOK) {
     return [text, answer](CDialog& d) {
@@ -234,6 +245,7 @@ const OpenCase kCases[] = {
          EXPECT_EQ(d.GetTitle(), cs(db));
          EXPECT_GT(containers(d), 0);
          EXPECT_TRUE(d.m_odxFileList.empty());
+         expectNothingToUndo(d);
      }},
     {"PDX package into a temporary database",
      [](DocFixture& f) { return realFile(f, "odxtools/somersault.pdx", "Data.PDX"); }, nullptr, true, false,
@@ -242,6 +254,7 @@ const OpenCase kCases[] = {
          EXPECT_EQ(db.parent_path().parent_path(), f.dir() / "temp");
          EXPECT_GT(containers(d), 0);
          EXPECT_LE(d.m_importResult, 1);
+         expectNothingToUndo(d);
      }},
     {"password right after one wrong entry", withPassword,
      [](PromptScript& s) {

@@ -1,5 +1,8 @@
 // The description bar and view: read-only decisions, edits that reach the database on every
 // occasion, and XHTML that comes back as it was.
+#include <QTest>
+#include <QTextEdit>
+
 #include "layer_model.h"
 #include "navigators/DescriptionBar.h"
 #include "navigators/DescriptionView.h"
@@ -123,6 +126,73 @@ TEST_F(Description, TypedTextReachesTheFileOnSaveCloseHideAndTheNextSelection) {
     ASSERT_TRUE(again);
     EXPECT_EQ(descOf(again.get())->getContent(), u"<p>closing</p>");
     EXPECT_EQ(descOf(again.get())->getTi(), u"ti-2");
+}
+
+// The road a user takes: an element selected in a navigator, a click into the Description Area,
+// typing, and another element selected in the Data Navigator. The text reaches the element's
+// DESC as one step that Undo takes back and Redo brings again.
+TEST_F(Description, TextTypedForASelectedElementIsKeptWhenTheNavigatorSelectsAnother) {
+    LayerModel m(root());
+    setDesc(m.variantOwn.get(), u"<p>old</p>");
+    setDesc(m.variant.get(), u"<p>layer</p>");
+    db()->commit(true);
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    kelmot::test::pump();
+    QTextEdit* edit = view->editor().editor();
+    auto typeAsUser = [&](const char* text) {
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        kelmot::test::pump();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+    };
+    auto select = [&](ODBObject* o) {
+        HTREEITEM item = frame->items->itemOfObject(o);
+        ASSERT_NE(item, nullptr);
+        frame->items->GetTreeCtrl().Select(item, TVGN_CARET);
+        kelmot::test::pump();
+    };
+    auto content = [](ODBObject* o) {
+        OmxDescriptionPtr d = descOf(o);
+        return d ? kelmot::test::utf8(CString(d->getContent())) : std::string("(none)");
+    };
+    // The layer shown by the Category Navigator is editable, and looks it.
+    EXPECT_EQ(view->shownDescription(), descOf(m.variant.get()).get());
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_FALSE(edit->isReadOnly());
+
+    struct Case {
+        const char* name;
+        ODBObject* element;
+        const char* before;
+    };
+    const Case cases[] = {
+        {"a service with a description", m.variantOwn.get(), "<p>old</p>"},
+        {"a service without one", m.overriding.get(), "(none)"},
+    };
+    // An inherited service shows its description read-only, greyed.
+    select(m.own.get());
+    EXPECT_TRUE(view->isReadOnly());
+    EXPECT_FALSE(edit->isEnabled());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c.element);
+        EXPECT_TRUE(edit->isEnabled());
+        const uint32_t steps = db()->getUndoCount();
+        typeAsUser("typed here");
+        select(m.own.get());
+        EXPECT_EQ(content(c.element), "<p>typed here</p>");
+        EXPECT_EQ(db()->getUndoCount(), steps + 1);
+        db()->undo();
+        EXPECT_EQ(content(c.element), c.before);
+        db()->redo();
+        EXPECT_EQ(content(c.element), "<p>typed here</p>");
+    }
+    // Saving writes what was typed, without another selection.
+    select(m.variantOwn.get());
+    typeAsUser("saved");
+    manager.notifyBeforeSave();
+    EXPECT_EQ(content(m.variantOwn.get()), "<p>saved</p>");
 }
 
 TEST_F(Description, XhtmlComesBackAsItWasAndIsNeverLoadedOrWrittenWhenItCannotBeRead) {

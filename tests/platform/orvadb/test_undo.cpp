@@ -1,6 +1,8 @@
 // Events, undo and redo, change states.
 #include "support.h"
 
+#include "platform/orvadb/history.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -143,6 +145,28 @@ TEST_F(Undo, RecordingOffKeepsNoStepsAndTransactionsGroup) {
     db->undo();
     EXPECT_FALSE(findItem(m.bv.get(), holderOf(m.bv.get(), kDiagService), u"S2"));
     EXPECT_TRUE(findItem(m.bv.get(), holderOf(m.bv.get(), kDiagService), u"S1"));
+}
+
+TEST_F(Undo, AClearedHistoryKeepsTheContentAndTakesNothingBack) {
+    REQUIRE_MODEL();
+    add(m.bv.get(), kDiagService, u"S1");
+    db->commit(true);
+    add(m.bv.get(), kDiagService, u"S2");
+    db->commit(true);
+    db->undo();
+    add(m.bv.get(), kDiagService, u"S3");   // pending
+    const std::string s0 = dump(m.root.get(), true);
+    orvadb::clearUndoHistory(db);
+    EXPECT_EQ(db->getUndoCount(), 0u);
+    EXPECT_EQ(db->getRedoCount(), 0u);
+    EXPECT_FALSE(db->hasPendingChanges());
+    EXPECT_TRUE(db->undo().empty());
+    EXPECT_EQ(dump(m.root.get(), true), s0);
+    // Later changes are steps as before.
+    add(m.bv.get(), kDiagService, u"S4");
+    db->commit(true);
+    db->undo();
+    EXPECT_EQ(dump(m.root.get(), true), s0);
 }
 
 TEST_F(Undo, DetachedTreesAreBuiltSilently) {
