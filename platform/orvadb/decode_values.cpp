@@ -210,8 +210,6 @@ std::variant<Coded, DecodeError> readCoded(const OmxDiagCodedType& ct, const Byt
     const bool highLow = c.highLow;
     const bool bytesKind = c.dataType == eOmxDataType_ABytefield || isText(c.dataType);
     if (!c.dataType) return cannot("the coded type has no BASE-DATA-TYPE");
-    if (!encodingFits(c.dataType, c.encoding))
-        return notSupported("a BASE-TYPE-ENCODING that does not fit its BASE-DATA-TYPE");
     switch (ct.getClassId()) {
         case eOmxClass_DiagCodedType:
         case eOmxClass_StandardLengthType: {
@@ -283,6 +281,7 @@ std::variant<Internal, DecodeError> internalOf(const Coded& c, const OmxDiagCode
     Internal v;
     const bool highLow = c.highLow;
     const int enc = c.encoding;
+    if (!encodingFits(c.dataType, enc)) return notSupported("a BASE-TYPE-ENCODING that does not fit its BASE-DATA-TYPE");
     switch (c.dataType) {
         case eOmxDataType_AInt32: {
             const uint32_t bits = c.bits;

@@ -179,7 +179,7 @@ TEST_F(Values, DataTypesAndEncodings) {
         {"BcdUp", "01 0A 07", "266", "the BCD digit A is above 9"},
         {"F64", "3F F8 00 00 00 00 00 00 07", "1.5", ""},
         {"U33", "00 00 00 00 00 07", "<none>", "an integer of more than 32 bits"},
-        {"FloatBcd", "00 00 00 00 07", "<none>", "not supported offline: "},
+        {"FloatBcd", "00 00 00 01 07", "1", "not supported offline: "},   // the coded bits stay
         {"Condensed", "FF 07", "15", ""},   // bits 0, 2, 5 and 7 packed
         {"Condensed", "81 07", "9", ""},
         {"Latin1", "41 E9 07", "A\xC3\xA9", ""},
@@ -192,7 +192,7 @@ TEST_F(Values, DataTypesAndEncodings) {
         {"Cp1252Z", "80 00 07", "\xE2\x82\xAC", ""},
         {"Utf8Z", "C3 A9 00 07", "\xC3\xA9", ""},
         {"Ucs2Z", "00 E9 00 00 07", "\xC3\xA9", ""},
-        {"AsciiAsUtf8", "41 42 07", "<none>", "not supported offline: "},
+        {"AsciiAsUtf8", "41 42 07", "41 42", "not supported offline: "},
     };
     for (const ValueRow& row : rows) {
         check(*this, row);
