@@ -4,6 +4,7 @@
 #include "platform/orvadb/check/checker.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +26,9 @@
 #include "navigators/ElementImages.h"
 #include "navigators/EmptyDialog.h"
 #include "appconfig/profilenames.h"
+#include "hub/OutputView.h"
 #include "app/resources/resource.h"
+#include "platform/mfc/afxprompt.h"
 #include "platform/mfc/afxres.h"
 #include "appconfig/settings.h"
 #include "platform/bramkit/Bramkit.h"
@@ -39,6 +42,26 @@
 using namespace kelmot::res;
 
 namespace {
+
+// The offscreen and minimal platforms show no window: a prompt there would wait for ever.
+bool hasVisibleDisplay() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
+
+// Without a visible display every prompt takes its safe default; its text goes to the error
+// stream and to the output area, so that the one who started the run reads it.
+void answerPromptsHidden() {
+  AfxSetPromptMode(AfxPromptMode::Hidden);
+  AfxSetHiddenOutput([](const CString& text) {
+    std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
+    std::fflush(stderr);
+    CKelmixApp* app = kelmixApp();
+    CMainFrame* frame = app ? app->mainFrame() : nullptr;
+    if (COutputView* out = frame && frame->GetSafeHwnd() ? frame->outputBar().getView() : nullptr)
+      out->addLine(text, kOutputInfo);
+  });
+}
 
 constexpr const char16_t* kDefaultHelpTopic = u"Kelmot.chm::/Html/Kelmot.html";
 constexpr const char16_t* kTutorialTopic = u"ExampleProject.chm::/Html/ExampleProject.html";
@@ -175,6 +198,9 @@ void CKelmixApp::setupCrashReport(LPCTSTR appName, const CString& folder, int la
 }
 
 BOOL CKelmixApp::InitInstance() {
+  // A script of a test answers for itself.
+  if (QGuiApplication::instance() && !hasVisibleDisplay() && AfxGetPromptMode() == AfxPromptMode::Normal)
+    answerPromptsHidden();
   // Whether a box could be answered at all: only the embedding switch hides the program.
   for (const CString& a : m_arguments)
     if (a.GetLength() > 1 && (a[0] == u'/' || a[0] == u'-') && a.Mid(1).CompareNoCase(u"Embedding") == 0) m_embeddedSwitch = true;
@@ -305,7 +331,7 @@ BOOL CKelmixApp::InitInstance() {
     if (hasStart) frame->runStartAction();
   }
   // A macro run without a screen ends the program when the macro has ended.
-  if (hasRun && QCoreApplication::instance() && qEnvironmentVariable("QT_QPA_PLATFORM") == QStringLiteral("offscreen")) {
+  if (hasRun && QCoreApplication::instance() && !hasVisibleDisplay()) {
     frame->DestroyWindow();
     m_pMainWnd = nullptr;
     AfxSetMainWnd(nullptr);

@@ -38,8 +38,9 @@ constexpr int kTabStripId = 0xE801;
 CFastView::CFastView() = default;
 CFastView::~CFastView() = default;
 
+// A class of the program's own, as MFC's views have: such a window draws its scroll bars.
 BOOL CFastView::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CWnd::Create(nullptr, u"", dwStyle | WS_VSCROLL | WS_HSCROLL, rect, pParentWnd, nID);
+  return CWnd::Create(AfxRegisterWndClass(CS_DBLCLKS), u"", dwStyle | WS_VSCROLL | WS_HSCROLL, rect, pParentWnd, nID);
 }
 
 CFastViewChannel* CFastView::GetChannel(int channel) {

@@ -6,12 +6,19 @@
 #include <algorithm>
 #include <functional>
 
+#include <QHeaderView>
+#include <QTreeView>
+#include <QtTest>
+
 #include "app/CustomCheckerDlg.h"
 #include "app/resources/options_resource.h"
 #include "app/resources/resource.h"
 #include "appconfig/settings.h"
 #include "hub/OutputCheckFilter.h"
 #include "hub/resources/resource.h"
+#include "hub/OutputView.h"
+#include "hub/OutputViewBar.h"
+#include "navigators/resources/resource.h"
 #include "platform/orvadb/check/checker.h"
 
 namespace shelltest {
@@ -271,6 +278,143 @@ TEST_F(Checker, UseDefaultsSavesOnlyAResetThatWasCarriedOut) {
       [](kelmot::test::PromptScript& script) {
         script.dialog(IDD_CHECK_RULES_WARNING, IDOK).messageBox(u"The checker rules could not be saved");
       });
+}
+
+// The road of a user: a check finds duplicate names; Extras > Customize checker lowers that
+// rule to "Warning" with the mouse and another rule with the keyboard, and saves; the next check
+// counts the duplicates as warnings, and the export gate lets the database through.
+class CheckerRoad : public ShellWithDocument {
+ protected:
+  void TearDown() override {
+    getCheckerConfiguration()->resetToDefaults();
+    getCheckerConfiguration()->resetCounts();
+    ShellWithDocument::TearDown();
+  }
+  std::vector<std::string> consistencyFindings() {
+    std::vector<std::string> out;
+    if (COutputLineList* lines = frame()->outputBar().getView()->getChannelLines(kOutputConsistency))
+      for (const COutputLine* l : *lines)
+        if (l->m_text.Find(u"Error") == 0 || l->m_text.Find(u"Warning") == 0) out.push_back(kelmot::test::utf8(l->m_text));
+    return out;
+  }
+  static CPoint cellCentre(CListCtrl& list, int row, int sub) {
+    CRect cell;
+    list.GetSubItemRect(row, sub, LVIR_LABEL, cell);
+    return cell.CenterPoint();
+  }
+  // Picks the text in the open drop-down list with the mouse, as the user does.
+  static void pickWithMouse(CComboBox* choices, const char16_t* text) {
+    auto* combo = qobject_cast<QComboBox*>(choices->GetQWidget());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(combo->view()->isVisible());
+    kelmot::test::pump(QApplication::doubleClickInterval() + 100);
+    QAbstractItemView* view = combo->view();
+    const QModelIndex item = view->model()->index(combo->findText(QString::fromUtf16(text)), combo->modelColumn());
+    ASSERT_TRUE(item.isValid());
+    const QPoint at = view->visualRect(item).center();
+    QTest::mouseMove(view->viewport(), at);
+    view->setCurrentIndex(item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    kelmot::test::pump();
+  }
+};
+
+TEST_F(CheckerRoad, AChosenSeverityStaysIsSavedAndGovernsTheNextCheckAndTheExport) {
+  // The rule-set folder, as start-up copies it from the installation.
+  QDir().mkpath(userConfig() + "/AuthoringRuleSets");
+  openDocument();
+  OmxDiagLayerContainerPtr container = manager->getDatabaseRoot()->getDiagLayerContainers(0);
+  container->setOdxId(u"ID.C");
+  variant->setOdxId(u"ID.V1");
+  OmxEcuVariantPtr twin = container->appendEcuVariants();
+  twin->setShortName(u"V");
+  twin->setOdxId(u"ID.V2");
+  doc->OnCheckDatabase();
+  kelmot::test::pump();
+  EXPECT_EQ(manager->getDatabaseRoot()->getConsistencyState(), 3);
+  const std::vector<std::string> findings = consistencyFindings();
+  const auto duplicates = std::count_if(findings.begin(), findings.end(),
+                                        [](const std::string& l) { return l.find(" 105") != std::string::npos; });
+  ASSERT_GE(duplicates, 1) << ::testing::PrintToString(findings);
+
+  kelmot::test::PromptScript script;
+  script.dialog(IDD_CUSTOM_CHECKER, [&](CDialog& d) {
+    auto& dlg = static_cast<CCustomCheckerDlg&>(d);
+    ListCtrlEdit& list = dlg.ruleList();
+    // Every title shows whole.
+    QHeaderView* header = qobject_cast<QTreeView*>(list.GetQWidget()) ? qobject_cast<QTreeView*>(list.GetQWidget())->header() : nullptr;
+    if (!header) header = list.GetQWidget()->findChild<QHeaderView*>();
+    EXPECT_NE(header, nullptr);
+    for (int c = 0; header && c < header->count(); ++c)
+      EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << "column " << c;
+    kelmot::test::captureWindow(&dlg, "app_customize_checker_real.png");
+    int duplicateRow = -1, linkRow = -1;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+      if (list.GetItemText(i, 0) == u"10000069") duplicateRow = i;
+      if (list.GetItemText(i, 0) == u"10000065") linkRow = i;
+    }
+    EXPECT_GE(duplicateRow, 0);
+    EXPECT_GE(linkRow, 0);
+    if (duplicateRow < 0 || linkRow < 0) return IDCANCEL;
+    // "Count" is the number of findings the check showed.
+    EXPECT_EQ(kelmot::test::utf8(list.GetItemText(duplicateRow, 3)), std::to_string(duplicates));
+
+    // Mouse: a click selects the row, a click on its "Current severity" opens the list.
+    CPoint at = cellCentre(list, duplicateRow, 2);
+    kelmot::test::click(&list, at.x, at.y);
+    kelmot::test::pump(QApplication::doubleClickInterval() + 100);
+    kelmot::test::click(&list, at.x, at.y);
+    kelmot::test::pump();
+    EXPECT_TRUE(list.choiceEditor() != nullptr);
+    if (list.choiceEditor()) pickWithMouse(list.choiceEditor(), u"Warning");
+    EXPECT_EQ(kelmot::test::utf8(list.GetItemText(duplicateRow, 2)), "Warning");
+
+    // Keyboard: F2 on the focused row, Up to "No runtime", Enter.
+    at = cellCentre(list, linkRow, 0);
+    kelmot::test::click(&list, at.x, at.y);
+    kelmot::test::pump();
+    kelmot::test::pressKey(&list, Qt::Key_F2);
+    kelmot::test::pump();
+    CComboBox* choices = list.choiceEditor();
+    EXPECT_NE(choices, nullptr);
+    if (choices) {
+      auto* combo = qobject_cast<QComboBox*>(choices->GetQWidget());
+      kelmot::test::pump(QApplication::doubleClickInterval() + 100);
+      QTest::keyClick(combo->view(), Qt::Key_Up);
+      QTest::keyClick(combo->view(), Qt::Key_Return);
+      kelmot::test::pump();
+    }
+    EXPECT_EQ(kelmot::test::utf8(list.GetItemText(linkRow, 2)), "No runtime");
+    EXPECT_EQ(dlg.pendingChangeCount(), 2);
+    dlg.SendMessage(WM_COMMAND, IDC_CHECKER_SAVE);
+    return IDCANCEL;
+  });
+  script.dialog(IDD_CHECK_RULES_WARNING, [](CDialog& warning) {
+    CString lines;
+    warning.GetDlgItemText(IDC_WARNING_CHANGES, lines);
+    EXPECT_EQ(kelmot::test::utf8(lines),
+              "10000065 changed from Error to No runtime\r\n10000069 changed from Error to Warning\r\n");
+    return IDOK;
+  });
+  frame()->SendMessage(WM_COMMAND, ID_CUSTOMIZE_CHECKER);
+  EXPECT_EQ(script.remaining(), 0u);
+
+  DatabaseCheckConfig* config = getCheckerConfiguration();
+  EXPECT_EQ(config->findRule(5)->getCurrentSeverity(), 1);
+  EXPECT_EQ(config->findRule(1)->getCurrentSeverity(), 2);
+  // Saved: a configuration that reads the file has them too.
+  DatabaseCheckConfig reread;
+  reread.setRuleSetFolder(config->getRuleSetFolder());
+  EXPECT_EQ(reread.findRule(5)->getCurrentSeverity(), 1);
+  EXPECT_EQ(reread.findRule(1)->getCurrentSeverity(), 2);
+
+  doc->OnCheckDatabase();
+  kelmot::test::pump();
+  EXPECT_EQ(manager->getDatabaseRoot()->getConsistencyState(), 1) << ::testing::PrintToString(consistencyFindings());
+  for (const std::string& line : consistencyFindings())
+    if (line.find(" 105") != std::string::npos) EXPECT_EQ(line.rfind("Warning", 0), 0u) << line;
+  // Warnings do not block an export.
+  EXPECT_TRUE(doc->checkBeforeExport());
 }
 
 TEST_F(Shell, TheOutputFilterListsTheRulesOfARealCheck) {

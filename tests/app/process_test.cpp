@@ -130,4 +130,31 @@ TEST_F(KelmotProcess, AnAppRestartWithoutValueStartsNothing) {
   EXPECT_FALSE(err.contains("TRUE"));
 }
 
+// A hidden macro run that stops on an error says the error (macro file, line, text) and ends
+// with a status that is not 0, never waiting for an answer; a macro that ends normally ends the
+// program as before.
+TEST_F(KelmotProcess, AHiddenMacroRunThatStopsOnAnErrorSaysItAndEndsWithAnErrorStatus) {
+  QDir().mkpath(path("user"));
+  QFile macros(path("user/Macros.qym"));
+  ASSERT_TRUE(macros.open(QIODevice::WriteOnly));
+  macros.write("Function Fine()\n  x = 1\nEnd Function\n"
+               "Function MissingMember()\n  Application.NoSuchMember\nEnd Function\n"
+               "Sub Two(a, b)\nEnd Sub\n"
+               "Function WrongCount()\n  Two 1\nEnd Function\n");
+  macros.close();
+  const struct {
+    const char* macro;
+    const char* where;
+  } failing[] = {{"MissingMember", "Macros.qym Line: 5)"}, {"WrongCount", "Macros.qym Line: 10)"}};
+  for (const auto& c : failing) {
+    QString err;
+    const int status = run({"/RUN", c.macro}, &err, true, 20000);
+    EXPECT_NE(status, -1) << c.macro << " did not end";
+    EXPECT_GT(status, 0) << c.macro;
+    EXPECT_TRUE(err.contains(c.where) && err.contains("Error: ")) << c.macro << ": " << err.toStdString();
+  }
+  QString err;
+  EXPECT_EQ(run({"/RUN", "Fine"}, &err, true, 20000), 0) << err.toStdString();
+}
+
 }  // namespace

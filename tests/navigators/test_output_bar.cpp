@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QScrollBar>
 
 #include "hub/DbManager.h"
 #include "hub/OutputView.h"
@@ -177,4 +178,25 @@ TEST_F(Bar, CtrlCCopiesTheSelectedLineAndF1ShowsTheTopic) {
     kelmot::test::pressKey(view, Qt::Key_F1);
     ASSERT_EQ(topics.size(), 1u);
     EXPECT_EQ(u8(topics[0]), "Kelmot.chm::/Html/69B88C9695A1B04C82780C6D8BF0DFCE.html");
+}
+
+// A long channel scrolls: its vertical bar shows, reaches its last line, and the bar moves the
+// lines shown.
+TEST_F(Bar, ALongChannelHasAVerticalScrollBar) {
+    for (int i = 0; i < 150; ++i) view->addLine(CString(u"line ") + CString(std::to_string(i).c_str()), kOutputInfo);
+    view->selectChannel(kOutputInfo);
+    view->flush();
+    kelmot::test::pump(20);
+    QScrollBar* vertical = nullptr;
+    for (QScrollBar* b : view->GetQWidget()->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        if (b->orientation() == Qt::Vertical) vertical = b;
+    ASSERT_NE(vertical, nullptr);
+    EXPECT_TRUE(vertical->isVisibleTo(view->GetQWidget()));
+    EXPECT_EQ(vertical->maximum() + vertical->pageStep(), 150);
+    vertical->triggerAction(QAbstractSlider::SliderToMinimum);
+    kelmot::test::pump();
+    EXPECT_EQ(view->GetChannel(kOutputInfo)->topLine, 0);
+    vertical->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    kelmot::test::pump();
+    EXPECT_GT(view->GetChannel(kOutputInfo)->topLine, 0);
 }

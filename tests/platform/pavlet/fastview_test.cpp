@@ -39,7 +39,8 @@ class FastView : public ::testing::Test {
     view.AddTab(u"Info");
     view.AddTab(u"Import");
     view.AddTab(u"Export");
-    const RECT r{0, 0, 400, 22 + 10 * 17};  // the tabs and ten lines
+    // The tabs, ten lines and the horizontal bar (the channels' lines are wider than the view).
+    const RECT r{0, 0, 400, 22 + 10 * 17 + GetSystemMetrics(SM_CYHSCROLL)};
     ASSERT_TRUE(view.Create(WS_VISIBLE | WS_POPUP, r, nullptr, 375));
     kelmot::test::showActive(&view);
     for (int i = 0; i < 50; ++i) {
