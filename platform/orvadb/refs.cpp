@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 using namespace orvadb;
 
@@ -49,10 +52,46 @@ bool setData(ODBReference* r, const ODBReference::Data& d) {
     return true;
 }
 
+// Per class id: whether an object of that class may hold an object of `want` (or derived)
+// somewhere below it. Built once per target class from the member table.
+std::shared_ptr<const std::vector<bool>> holdersOf(const ClassMeta* want) {
+    static std::mutex lock;
+    static std::unordered_map<const ClassMeta*, std::shared_ptr<const std::vector<bool>>> cache;
+    std::lock_guard<std::mutex> g(lock);
+    auto& slot = cache[want];
+    if (slot) return slot;
+    const auto& classes = allClasses();
+    DbObjectClass top = 0;
+    for (const ClassMeta* c : classes) top = std::max(top, c->id);
+    auto holds = std::make_shared<std::vector<bool>>(top + 1u, false);
+    auto subtreeFits = [&](const ClassMeta* c, auto&& self) -> bool {
+        if (c->isA(want) || (*holds)[c->id]) return true;
+        for (const ClassMeta* d : c->derived)
+            if (self(d, self)) return true;
+        return false;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const ClassMeta* c : classes) {
+            if ((*holds)[c->id]) continue;
+            for (const MemberMeta* m : c->objectMembers)
+                if (m->itemClass && subtreeFits(m->itemClass, subtreeFits)) {
+                    (*holds)[c->id] = true;
+                    changed = true;
+                    break;
+                }
+        }
+    }
+    slot = holds;
+    return slot;
+}
+
 // Breadth-first visit below `scope` (scope itself excluded) of the objects named `name`, skipping
 // the subtree `skip` that was searched already; the first that `accept` takes is the answer.
+// With `holders`, subtrees that cannot hold the wanted class are not entered.
 template <class Accept>
-ODBObject* findNamedBelow(ODBObject* scope, std::u16string_view name, const ODBObject* skip, Accept&& accept) {
+ODBObject* findNamedBelow(ODBObject* scope, std::u16string_view name, const ODBObject* skip, Accept&& accept,
+                          const std::vector<bool>* holders = nullptr) {
     std::deque<ODBObject*> q{scope};
     while (!q.empty()) {
         ODBObject* o = q.front();
@@ -63,7 +102,7 @@ ODBObject* findNamedBelow(ODBObject* scope, std::u16string_view name, const ODBO
                 ODBObject* c = getItem(o, m, i);
                 const ClassMeta* cm = c->getClassMeta();
                 if (cm->shortName && textOf(c, cm->shortName) == name && accept(c)) return c;
-                if (c != skip) q.push_back(c);
+                if (c != skip && (!holders || (cm->id < holders->size() && (*holders)[cm->id]))) q.push_back(c);
             }
         }
     }
@@ -73,10 +112,11 @@ ODBObject* findNamedBelow(ODBObject* scope, std::u16string_view name, const ODBO
 // The scope of a short name: the holder's ancestors from the nearest out, and for a layer what it
 // inherits through its parent references.
 template <class Accept>
-ODBObject* findNamedInScope(ODBObject* from, std::u16string_view name, Accept&& accept) {
+ODBObject* findNamedInScope(ODBObject* from, std::u16string_view name, Accept&& accept,
+                            const std::vector<bool>* holders = nullptr) {
     const ODBObject* searched = nullptr;
     for (ODBObject* a = from; a; a = a->getParent()) {
-        if (ODBObject* hit = findNamedBelow(a, name, searched, accept)) return hit;
+        if (ODBObject* hit = findNamedBelow(a, name, searched, accept, holders)) return hit;
         searched = a;
         if (a->isA(kLayer)) {
             for (const MemberMeta* m : a->getClassMeta()->members) {
@@ -90,7 +130,7 @@ ODBObject* findNamedInScope(ODBObject* from, std::u16string_view name, Accept&& 
                         if (!h || h->getKind() != ODBReference::OdxLink) continue;
                         ODBObjectPtr p(h->getTarget(), false);
                         if (p && p.get() != a)
-                            if (ODBObject* hit = findNamedBelow(p.get(), name, nullptr, accept)) return hit;
+                            if (ODBObject* hit = findNamedBelow(p.get(), name, nullptr, accept, holders)) return hit;
                     }
                 }
             }
@@ -103,12 +143,14 @@ bool fits(const ODBObject* o, const ClassMeta* want) { return !want || o->getCla
 
 // The rest of a short-name path below `at`: every object of a step's name is tried in turn, so a
 // same-named object of another class does not hide the one the path means.
-ODBObject* followPath(ODBObject* at, std::u16string_view rest, const ClassMeta* want) {
+ODBObject* followPath(ODBObject* at, std::u16string_view rest, const ClassMeta* want, const std::vector<bool>* holders) {
     size_t dot = rest.find(u'.');
     std::u16string_view step = rest.substr(0, dot);
-    if (dot == std::u16string_view::npos) return findNamedBelow(at, step, nullptr, [&](ODBObject* c) { return fits(c, want); });
+    if (dot == std::u16string_view::npos)
+        return findNamedBelow(at, step, nullptr, [&](ODBObject* c) { return fits(c, want); }, holders);
     ODBObject* found = nullptr;
-    findNamedBelow(at, step, nullptr, [&](ODBObject* c) { return (found = followPath(c, rest.substr(dot + 1), want)) != nullptr; });
+    findNamedBelow(at, step, nullptr,
+                   [&](ODBObject* c) { return (found = followPath(c, rest.substr(dot + 1), want, holders)) != nullptr; });
     return found;
 }
 
@@ -325,17 +367,22 @@ ODBObject* ODBReference::getTarget() const {
         if (t && !fits(t, want)) t = nullptr;
         break;
     case SnRef:
-        if (!text(4).empty()) t = findNamedInScope(m_owner, text(4), [&](ODBObject* c) { return fits(c, want); });
+        if (!text(4).empty()) {
+            const auto holders = want ? holdersOf(want) : nullptr;
+            t = findNamedInScope(m_owner, text(4), [&](ODBObject* c) { return fits(c, want); }, holders.get());
+        }
         break;
     case SnPathRef: {
         std::u16string_view p = text(5);
         size_t dot = p.find(u'.');
+        const auto holders = want ? holdersOf(want) : nullptr;
         if (dot == std::u16string_view::npos) {
-            t = findNamedInScope(m_owner, p, [&](ODBObject* c) { return fits(c, want); });
+            t = findNamedInScope(m_owner, p, [&](ODBObject* c) { return fits(c, want); }, holders.get());
             break;
         }
+        // the steps before the last may be objects of any class
         findNamedInScope(m_owner, p.substr(0, dot), [&](ODBObject* c) {
-            return (t = followPath(c, p.substr(dot + 1), want)) != nullptr;
+            return (t = followPath(c, p.substr(dot + 1), want, holders.get())) != nullptr;
         });
         break;
     }

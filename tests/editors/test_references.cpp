@@ -378,6 +378,9 @@ struct Watcher : DbView {
 
 TEST_F(RefBench, LengthKeyIsWrittenSilentlyThenReportedOnce) {
     OmxDiagCodedTypePtr ct = dop->getOrCreateDiagCodedType();
+    // a length key is a parameter of that kind
+    param = request->appendParams(eOmxClass_ParamLengthKey);
+    param->setShortName(u"P1");
     param->setOdxId(u"ID.P1");
     CLengthKeyRefRefCtrlHandMade<OmxDiagCodedType> field;
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
