@@ -4,12 +4,14 @@
 #include <iterator>
 
 #include "app/AutomationIds.h"
+#include "app/ChildFrames.h"
 #include "app/KelmixApp.h"
 #include "app/KelmotODXAppProxy.h"
 #include "app/MainFrame.h"
 #include "app/SelectMacroDlg.h"
 #include "app/profilenames.h"
 #include "document/DbManager.h"
+#include "document/KelEdiXDoc.h"
 #include "navigators/OutputView.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/bramkit/Version.h"
@@ -95,7 +97,17 @@ void CMainFrame::ReleaseScriptEngine() {
 }
 void CMainFrame::OnRunScript() { RunMacro(nullptr); }
 void CMainFrame::OnUpdateRunScript(CCmdUI* pCmdUI) {
-  // Enabled by any macro file of the configuration folder, whatever the case of its extension.
+  // Enabled by any macro file of the configuration folder, whatever the case of its extension,
+  // unless the active Expert-View shows a read-only database.
+  CFrameWnd* active = GetActiveFrame();
+  if (active && active != this && active->IsKindOf(RUNTIME_CLASS(CExpertViewFrame))) {
+    auto* doc = dynamic_cast<CKelEdiXDoc*>(active->GetActiveDocument());
+    DbManager* manager = doc ? doc->getDbManager() : nullptr;
+    if (doc && (doc->m_browserMode || (manager && manager->isReadOnly()))) {
+      pCmdUI->Enable(FALSE);
+      return;
+    }
+  }
   Bramkit::MFileFind find;
   pCmdUI->Enable(find.findFile(MacroHost::configFolder().ToUtf8(), "*.qym") ? TRUE : FALSE);
 }

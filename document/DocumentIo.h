@@ -26,6 +26,10 @@ private:
     uint32_t m_count = 0;
 };
 
+// The import of a PDX package into the new database that opening it made: its result, and a
+// message (unless running hidden) when it failed, since that database then goes again.
+int32_t importPdxIntoNewDatabase(CKelEdiXDoc* doc, const CString& file);
+
 ODB* databaseOfDocument(CKelEdiXDoc* doc);
 COutputView* outputOf(CKelEdiXDoc* doc);
 void writeOutputLine(CKelEdiXDoc* doc, int channel, const CString& text);

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "document/DatabaseDialogs.h"
 #include "document/DbManager.h"
+#include "document/DocumentIo.h"
 #include "document/resources/commands.h"
 #include "navigators/NavigatorTrees.h"
 #include "navigators/OutputView.h"
@@ -189,6 +190,7 @@ BOOL CKelEdiXDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     }
     if (!openDatabase(pathToOpen, m_browserMode)) {
         closeDatabase(true, false);
+        if (imported) removeTemporaryDatabase(pathToOpen);
         return FALSE;
     }
     if (services.hideStartPage) services.hideStartPage();
@@ -197,11 +199,18 @@ BOOL CKelEdiXDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     m_strPathName = dbPath;
     if (isOdx || isPdx) {
         OmxKelmotDbPtr root = m_manager->getDatabaseRoot();
+        int32_t result = 0;
         if (isOdx) {
             if (!path.IsEmpty()) m_odxFileList.push_back(path);
-            ImportODXFileList(false);
+            result = ImportODXFileList(false);
         } else {
-            ImportPDX(path, false);
+            result = importPdxIntoNewDatabase(this, path);
+        }
+        root = nullptr;
+        // The database existed only for this import: a failed one leaves nothing behind.
+        if (result > 1) {
+            closeDatabase(true, false);
+            return FALSE;
         }
     }
     return TRUE;
