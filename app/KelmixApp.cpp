@@ -72,6 +72,13 @@ constexpr const char16_t* kDefaultCrashRecipient = u"crashreports@jqv.example";
 constexpr const char16_t* kPrivacyPolicyEn = u"https://www.jqv.example/en/privacy";
 constexpr const char16_t* kPrivacyPolicyDe = u"https://www.jqv.example/de/datenschutz";
 
+// The program's version as crash reports and the About box name it.
+CString programVersion() {
+  CString version;
+  version.Format(u"%s.%s", kVersion, kBuildVersion);
+  return version;
+}
+
 std::string utf8(const CString& s) { return s.ToUtf8(); }
 
 // The wizards' callbacks. Both reach the main frame of the moment: a wizard runs only while there is one.
@@ -171,9 +178,7 @@ BOOL CKelmixApp::failStartup(LPCTSTR text, UINT type) {
 void CKelmixApp::setupCrashReport(LPCTSTR appName, const CString& folder, int language) {
   CR_INSTALL_INFO info;
   info.pszAppName = appName;
-  CString version;
-  version.Format(u"%s.%s", kVersion, kBuildVersion);
-  info.pszAppVersion = version.GetString();
+  info.pszAppVersion = programVersion().GetString();
   const Settara::CfxInstallationConfig* installation = Settara::getInstallationConfig();
   std::u16string recipient = installation ? installation->getCrashReportRecipient() : std::u16string();
   info.pszEmailTo = recipient.empty() ? kDefaultCrashRecipient : recipient;
@@ -204,6 +209,9 @@ BOOL CKelmixApp::InitInstance() {
   // Whether a box could be answered at all: only the embedding switch hides the program.
   for (const CString& a : m_arguments)
     if (a.GetLength() > 1 && (a[0] == u'/' || a[0] == u'-') && a.Mid(1).CompareNoCase(u"Embedding") == 0) m_embeddedSwitch = true;
+
+  // The library's boxes (About) read the program's version from here.
+  if (QCoreApplication::instance()) QCoreApplication::setApplicationVersion(QString::fromUtf16(programVersion().GetString()));
 
   // 1. The crash reporter.
   setupCrashReport(u"Kelmot", programFolder(), 1033);
@@ -278,6 +286,13 @@ BOOL CKelmixApp::InitInstance() {
   if (hasRun) {
     if (!frame->RunMacro(m_macroName)) m_exitCode = 1;
   } else if (!hasStart) {
+    // The document's open road says nothing of a missing file: the start says it, then ends.
+    if (stdInfo.m_nShellCommand == CCommandLineInfo::FileOpen &&
+        !QFileInfo::exists(QString::fromUtf16(stdInfo.m_strFileName.GetString()))) {
+      CString text;
+      text.Format(u"%s\nFile not found.", stdInfo.m_strFileName.GetString());
+      return failStartup(text, MB_ICONEXCLAMATION);
+    }
     // An ODX file or PDX package named on the command line is imported into a new database.
     const int32_t kind = stdInfo.m_nShellCommand == CCommandLineInfo::FileOpen
                              ? Bramkit::FileTool::getFileType(utf8(stdInfo.m_strFileName))

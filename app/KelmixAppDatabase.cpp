@@ -321,24 +321,43 @@ void CKelmixApp::OnFileClose() {
 
 CDocument* CKelmixApp::importIntoNewDatabase(const std::vector<CString>& files, bool readOnly, LPCTSTR dbPath) {
   CString path(dbPath ? dbPath : u"");
-  if (path.IsEmpty()) path = makeTempDatabasePath();
-  if (files.empty() || path.IsEmpty()) return nullptr;
+  const bool temporary = path.IsEmpty();
+  if (temporary) path = makeTempDatabasePath();
+  if (path.IsEmpty()) return nullptr;
+  if (files.empty()) {
+    removeTemporaryDatabase(path);
+    return nullptr;
+  }
   CDocument* opened = nullptr;
   {
     FlagScope create(m_createOnOpen);
     opened = OpenDocumentFile(path, readOnly);
   }
   auto* doc = dynamic_cast<CKelEdiXDoc*>(opened);
-  if (!doc || !doc->getDbManager()) return opened;
+  if (!doc || !doc->getDbManager()) {
+    if (temporary) removeTemporaryDatabase(path);
+    return opened;
+  }
   OmxKelmotDbPtr root = doc->getDbManager()->getDatabaseRoot();
+  // Whether anything came in: a new temporary database that received nothing goes again.
+  bool imported = false, failed = false;
+  auto note = [&](int32_t result) { (result > 1 ? failed : imported) = true; };
   for (const CString& file : files) {
     const int32_t type = Bramkit::FileTool::getFileType(u8(file));
-    if (type == Bramkit::FileTool::TypePdx)
-      doc->ImportPDX(file, false);
-    else if (type == Bramkit::FileTool::TypeOdx && !file.IsEmpty())
+    if (type == Bramkit::FileTool::TypePdx) {
+      note(importPdxIntoNewDatabase(doc, file));
+    } else if (type == Bramkit::FileTool::TypeOdx && !file.IsEmpty()) {
       doc->m_odxFileList.push_back(file);
+    }
   }
-  doc->ImportODXFileList(false);
+  if (!doc->m_odxFileList.empty()) note(doc->ImportODXFileList(false));
+  root = nullptr;
+  if (temporary && failed && !imported && doc->closeDatabase(true, false)) {
+    doc->SetModifiedFlag(FALSE);
+    doc->OnCloseDocument();
+    if (CMainFrame* frame = mainFrame(); frame && openDocuments().empty()) frame->showStartPage();
+    return nullptr;
+  }
   forgetCreatingImport(doc);
   return doc;
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "appconfig/AutomationIds.h"
+#include "app/ChildFrames.h"
 #include "app/KelmixApp.h"
 #include "app/KelmotODXAppProxy.h"
 #include "app/MainFrame.h"
@@ -11,6 +12,7 @@
 #include "appconfig/profilenames.h"
 #include "hub/DbManager.h"
 #include "hub/OutputView.h"
+#include "document/KelEdiXDoc.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/bramkit/Version.h"
 #include "platform/ole/bstr.h"
@@ -95,7 +97,17 @@ void CMainFrame::ReleaseScriptEngine() {
 }
 void CMainFrame::OnRunScript() { RunMacro(nullptr); }
 void CMainFrame::OnUpdateRunScript(CCmdUI* pCmdUI) {
-  // Enabled by any macro file of the configuration folder, whatever the case of its extension.
+  // Enabled by any macro file of the configuration folder, whatever the case of its extension,
+  // unless the active Expert-View shows a read-only database.
+  CFrameWnd* active = GetActiveFrame();
+  if (active && active != this && active->IsKindOf(RUNTIME_CLASS(CExpertViewFrame))) {
+    auto* doc = dynamic_cast<CKelEdiXDoc*>(active->GetActiveDocument());
+    DbManager* manager = doc ? doc->getDbManager() : nullptr;
+    if (doc && (doc->m_browserMode || (manager && manager->isReadOnly()))) {
+      pCmdUI->Enable(FALSE);
+      return;
+    }
+  }
   Bramkit::MFileFind find;
   pCmdUI->Enable(find.findFile(MacroHost::configFolder().ToUtf8(), "*.qym") ? TRUE : FALSE);
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "appconfig/settings.h"
@@ -41,9 +43,8 @@ CString getUserProfileFolder() {
 CString makeTempFolder(LPCTSTR prefix, bool inConfigFolder) {
     std::string base;
     if (inConfigFolder) base = Bramkit::SystemInformation::getConfigPath();
-    if (base.empty()) base = envValue("TEMP");
-    if (base.empty()) base = envValue("TMP");
-    if (base.empty()) base = getUserProfileFolder().ToUtf8();
+    // TEMP, TMP or TMPDIR, else the system's temporary folder: never the user's home.
+    if (base.empty()) base = Bramkit::SystemInformation::getTempPath();
     // The suffix after the time stamp keeps two jobs of one second, or another user's folder
     // of the same name, apart; mkdtemp creates it exclusively with mode 0700.
     std::string path = withSeparator(base) + CString(prefix ? prefix : u"").ToUtf8() + timeStamp() + "_XXXXXX";
@@ -51,13 +52,34 @@ CString makeTempFolder(LPCTSTR prefix, bool inConfigFolder) {
     return CString::FromUtf8(path);
 }
 
+namespace {
+
+// The folders made for temporary databases that are still in use.
+std::set<std::string>& temporaryDatabaseFolders() {
+    static std::set<std::string> folders;
+    return folders;
+}
+
+}  // namespace
+
 CString makeTempDatabasePath() {
     const CString folder = makeTempFolder(u"Database", false);
     if (folder.IsEmpty()) return CString();
+    temporaryDatabaseFolders().insert(folder.ToUtf8());
     // The file is named after the folder's time stamp (what follows "Database_").
     const std::string name = Bramkit::FileTool::fileNameFromPath(folder.ToUtf8());
     const std::string stamp = name.substr(std::string("Database_").size());
     return CString::FromUtf8(Bramkit::PathString(folder.ToUtf8()).combine(stamp + "_Database.qyd").str());
+}
+
+bool removeTemporaryDatabase(const CString& databasePath) {
+    if (databasePath.IsEmpty()) return false;
+    // Only a folder this process made, and only the one that holds this file.
+    const std::string folder = std::filesystem::path(databasePath.ToUtf8()).parent_path().string();
+    if (temporaryDatabaseFolders().erase(folder) == 0) return false;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return !ec;
 }
 
 CString getHelpTopicPath(LPCTSTR topic) {

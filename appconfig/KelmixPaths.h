@@ -8,13 +8,16 @@
 // The user's profile folder (HOME).
 CString getUserProfileFolder();
 // A new folder for one job's working files, private to the user (mode 0700) and created
-// exclusively: the base folder (the configuration folder with inConfigFolder, else TEMP, TMP or
-// the profile folder), the prefix, the local time as "_%Y_%m_%d_%H_%M_%S" and a unique suffix.
-// Empty when it cannot be created.
+// exclusively: the base folder (the configuration folder with inConfigFolder, else the
+// temporary folder: TEMP, TMP or TMPDIR, else /tmp), the prefix, the local time as
+// "_%Y_%m_%d_%H_%M_%S" and a unique suffix. Empty when it cannot be created.
 CString makeTempFolder(LPCTSTR prefix, bool inConfigFolder);
 // The path of a new database in a new temporary folder: "<folder>/<time stamp>_Database.qyd";
 // empty when the folder cannot be created.
 CString makeTempDatabasePath();
+// Removes the temporary folder of a database path that makeTempDatabasePath gave, with
+// everything in it, once its database is closed; false (and nothing removed) for any other path.
+bool removeTemporaryDatabase(const CString& databasePath);
 // The topic, or the help file's start page for none.
 CString getHelpTopicPath(LPCTSTR topic = nullptr);
 // The navigation paths kept for a database (file names compared ignoring case); false and the

@@ -361,6 +361,16 @@ int32_t CKelEdiXDoc::ImportPDX(const CString& pattern, bool option) {
     return m_importResult;
 }
 
+int32_t importPdxIntoNewDatabase(CKelEdiXDoc* doc, const CString& file) {
+    const int32_t result = doc->ImportPDX(file, false);
+    if (result >= kPdxImportFailed) {
+        CString text;
+        text.Format(u"Import of PDX package %s failed!", file.GetString());
+        if (!isApplicationRunningHidden()) AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    }
+    return result;
+}
+
 std::vector<std::string> findFilesOfPattern(const std::string& pattern) {
     if (Bramkit::FileTool::isFilePathValid(pattern)) return {pattern};
     Bramkit::PathString folder(pattern);

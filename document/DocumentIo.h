@@ -29,6 +29,9 @@ private:
 // For a database that opening an ODX file or PDX package (or the start page) has just made: what
 // was imported is its content, not an edit, so its undo history starts empty.
 void forgetCreatingImport(CKelEdiXDoc* doc);
+// The import of a PDX package into the new database that opening it made: its result, and a
+// message (unless running hidden) when it failed, since that database then goes again.
+int32_t importPdxIntoNewDatabase(CKelEdiXDoc* doc, const CString& file);
 
 ODB* databaseOfDocument(CKelEdiXDoc* doc);
 COutputView* outputOf(CKelEdiXDoc* doc);

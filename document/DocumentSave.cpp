@@ -125,7 +125,11 @@ bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
     }
     root = nullptr;
     db->commit(true);
+    const CString closedPath(db->getFilePath());
     if (!m->closeDatabase(noPrompt, save)) return false;
+    // A database made in a temporary folder (an opened ODX file or PDX package) goes with its
+    // document; after a Save As its content lives on in the new file.
+    removeTemporaryDatabase(closedPath);
     m_automationCall = false;
     if (services.updateConsistencyPane) services.updateConsistencyPane(m);
     return true;
@@ -192,6 +196,7 @@ bool CKelEdiXDoc::saveDatabaseAs(const CString& path, bool showError) {
     // Onto its own file: an ordinary write.
     if (path == GetPathName() || path == CString(db->getFilePath())) return writeDatabase();
     if (isJobRunning()) return false;
+    const CString oldFile(db->getFilePath());
     if (!db->write(path.GetString())) {
         if (showError) {
             CString text;
@@ -204,6 +209,8 @@ bool CKelEdiXDoc::saveDatabaseAs(const CString& path, bool showError) {
     if (!readWritable(path)) ::chmod(u8(path).c_str(), S_IRUSR | S_IWUSR);
     // The new file holds everything now; the old one stays as it was at its last write.
     if (!closeDatabase(true, false)) return false;
+    // A temporary database has done its work once its content lives on in the new file.
+    removeTemporaryDatabase(oldFile);
     if (!m->openDatabase(path, false)) {
         if (!isApplicationRunningHidden()) {
             CString text;

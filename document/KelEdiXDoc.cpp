@@ -195,6 +195,7 @@ BOOL CKelEdiXDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     }
     if (!openDatabase(pathToOpen, m_browserMode)) {
         closeDatabase(true, false);
+        if (imported) removeTemporaryDatabase(pathToOpen);
         return FALSE;
     }
     if (services.hideStartPage) services.hideStartPage();
@@ -203,11 +204,18 @@ BOOL CKelEdiXDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     m_strPathName = dbPath;
     if (isOdx || isPdx) {
         OmxKelmotDbPtr root = m_manager->getDatabaseRoot();
+        int32_t result = 0;
         if (isOdx) {
             if (!path.IsEmpty()) m_odxFileList.push_back(path);
-            ImportODXFileList(false);
+            result = ImportODXFileList(false);
         } else {
-            ImportPDX(path, false);
+            result = importPdxIntoNewDatabase(this, path);
+        }
+        root = nullptr;
+        // The database existed only for this import: a failed one leaves nothing behind.
+        if (result > 1) {
+            closeDatabase(true, false);
+            return FALSE;
         }
         forgetCreatingImport(this);
     }

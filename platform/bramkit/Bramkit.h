@@ -94,7 +94,8 @@ public:
     static std::string getHostName();
     // Folder of the program's own tools: the installation folder.
     static std::string getBinaryPath();
-    // The installation's "projects" folder; BRAMKIT_PROJECT_PATH moves it.
+    // The user's projects folder, $XDG_DATA_HOME/kelmot/projects (~/.local/share without it);
+    // BRAMKIT_PROJECT_PATH moves it.
     static std::string getProjectPath();
     // TMPDIR, TEMP or TMP, else "/tmp".
     static std::string getTempPath();

@@ -71,7 +71,14 @@ std::string SystemInformation::getBinaryPath() { return getInstallationPath(); }
 
 std::string SystemInformation::getProjectPath() {
     const std::string moved = env("BRAMKIT_PROJECT_PATH");
-    return moved.empty() ? getInstallationPath() + "/projects" : moved;
+    if (!moved.empty()) return moved;
+    // The program's folder is not the user's: projects are the user's data.
+    std::string data = env("XDG_DATA_HOME");
+    if (data.empty()) {
+        const std::string home = env("HOME");
+        data = (home.empty() ? std::string("/tmp") : home) + "/.local/share";
+    }
+    return data + "/kelmot/projects";
 }
 
 std::string SystemInformation::getTempPath() {

@@ -427,8 +427,41 @@ BOOL CWinApp::OnOpenRecentFile(UINT nID) {
   return TRUE;
 }
 
+// The recent-file place of a menu shows one item per entry, "&1 path" and on; without entries
+// it keeps the menu's own text, disabled.
 void CWinApp::OnUpdateRecentFileMenu(CCmdUI* ui) {
-  ui->Enable(m_pRecentFileList && !(*m_pRecentFileList)[0].IsEmpty());
+  CRecentFileList* list = m_pRecentFileList;
+  const bool any = list && !(*list)[0].IsEmpty();
+  CMenu* menu = ui->m_pMenu;
+  if (!menu) {
+    ui->Enable(any);
+    return;
+  }
+  static CString original;
+  CString text;
+  menu->GetMenuString(ui->m_nID, text, MF_BYCOMMAND);
+  if (original.IsEmpty() || !(text.GetLength() > 1 && text[0] == u'&' && text[1] >= u'1' && text[1] <= u'9')) original = text;
+  const int size = list ? list->GetSize() : 0;
+  for (int i = 1; i < size; ++i) menu->DeleteMenu(ui->m_nID + static_cast<UINT>(i), MF_BYCOMMAND);
+  if (!any) {
+    ui->SetText(original);
+    ui->Enable(FALSE);
+    ui->m_nIndexMax = menu->GetMenuItemCount();
+    return;
+  }
+  menu->DeleteMenu(ui->m_nID, MF_BYCOMMAND);
+  UINT at = ui->m_nIndex;
+  for (int i = 0; i < size && !(*list)[i].IsEmpty(); ++i) {
+    CString name = (*list)[i];
+    name.Replace(u"&", u"&&");
+    CString item;
+    item.Format(u"&%d %s", i + 1, name.GetString());
+    menu->InsertMenu(at++, MF_STRING | MF_BYPOSITION, ui->m_nID + static_cast<UINT>(i), item);
+  }
+  // The caller goes on after the last item put in.
+  ui->m_nIndex = at - 1;
+  ui->m_nIndexMax = menu->GetMenuItemCount();
+  ui->m_bEnableChanged = TRUE;
 }
 
 void CWinApp::OnAppExit() {

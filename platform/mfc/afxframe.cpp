@@ -461,6 +461,9 @@ void CFrameWnd::OnInitMenuPopupUpdate(CMenu* menu) {
     ui.m_nIndex = i;
     ui.m_nIndexMax = n;
     ui.DoUpdate(this, m_bAutoMenuEnable && (id < 0xF000));
+    // An update may put items in or take them out (the recent-file list does).
+    i = ui.m_nIndex;
+    n = menu->GetMenuItemCount();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "app/resources/resource.h"
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
+#include "document/resources/resource.h"
 #include "document/KelEdiXDoc.h"
 #include "hub/ItemInfo.h"
 #include "navigators/LocationTree.h"
@@ -436,6 +437,116 @@ TEST_F(Databases, AutosaveWritesWhatMayBeWrittenAndReportsFailures) {
   for (int i = 0; i < out->getLineCount(kOutputInfo); ++i)
     logged |= out->getLineText(kOutputInfo, i).Find(u"Error: Autosave of \"") == 0;
   EXPECT_TRUE(logged);
+}
+
+
+// The user's folders: projects under the user's data folder, temporary databases in the
+// temporary folder and gone again with their document or their failed import; nothing lands in
+// the home folder or beside the program.
+class UserFolders : public Shell {
+ protected:
+  QByteArray savedHome_;
+  void SetUp() override {
+    Shell::SetUp();
+    for (const char* name : {"BRAMKIT_PROJECT_PATH", "TEMP", "TMP"}) ::unsetenv(name);
+    QDir().mkpath(path("tmp"));
+    QDir().mkpath(path("home"));
+    ::setenv("TMPDIR", path("tmp").toUtf8().constData(), 1);
+    savedHome_ = qgetenv("HOME");
+    ::setenv("HOME", path("home").toUtf8().constData(), 1);
+  }
+  void TearDown() override {
+    Shell::TearDown();
+    ::unsetenv("TMPDIR");
+    ::setenv("HOME", savedHome_.constData(), 1);
+  }
+  QStringList entries(const char* folder) const {
+    return QDir(path(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  }
+  std::vector<CKelEdiXDoc*> docs() const { return app_->openDocuments(); }
+  void closeActive() {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"Save changes in", IDNO);
+    frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+  }
+};
+
+constexpr const char* kSmallOdx =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX MODEL-VERSION=\"2.2.0\"><DIAG-LAYER-CONTAINER ID=\"DLC.Small\">"
+    "<SHORT-NAME>Small</SHORT-NAME></DIAG-LAYER-CONTAINER></ODX>\n";
+
+TEST_F(UserFolders, NewProjectsGoUnderTheUsersDataFolder) {
+  ASSERT_TRUE(start());
+  setForceProject(1);
+  {
+    kelmot::test::PromptScript script;
+    script.dialog(IDD_NEW_DATABASE, [](CDialog& d) {
+      d.SetDlgItemText(IDC_NEW_DATABASE_NAME, u"Brake");
+      d.SendMessage(WM_COMMAND, IDOK);
+      return IDOK;
+    });
+    frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+  }
+  EXPECT_TRUE(QFileInfo::exists(path("data/kelmot/projects/Brake/db/Brake.qyd")));
+  ASSERT_EQ(docs().size(), 1u);
+  EXPECT_EQ(docs()[0]->GetPathName(), cs(path("data/kelmot/projects/Brake/db/Brake.qyd")));
+  EXPECT_EQ(app_->getDatabaseFolder(), cs(path("data/kelmot/projects")));
+  EXPECT_TRUE(entries("home").isEmpty()) << entries("home").join(' ').toStdString();
+  EXPECT_FALSE(QFileInfo::exists(QCoreApplication::applicationDirPath() + "/projects/Brake"));
+}
+
+TEST_F(UserFolders, AnOpenedOdxFileLivesInTheTemporaryFolderUntilItsDocumentCloses) {
+  writeFile(path("in/small.odx-d"), kSmallOdx);
+  ASSERT_TRUE(start({cs(path("in/small.odx-d")).GetString()}));
+  ASSERT_EQ(docs().size(), 1u);
+  const QString db = QString::fromUtf16(docs()[0]->GetPathName().GetString());
+  EXPECT_TRUE(db.startsWith(path("tmp") + "/Database_")) << db.toStdString();
+  EXPECT_EQ(docs()[0]->getDbManager()->getDatabaseRoot()->getDiagLayerContainersCount(), 1u);
+  EXPECT_TRUE(entries("home").isEmpty()) << entries("home").join(' ').toStdString();
+  closeActive();
+  EXPECT_TRUE(docs().empty());
+  EXPECT_TRUE(entries("tmp").isEmpty()) << entries("tmp").join(' ').toStdString();
+
+  // Saved elsewhere: the new file stays, the temporary one goes.
+  drop(frame(), {cs(path("in/small.odx-d"))});
+  ASSERT_EQ(docs().size(), 1u);
+  QDir().mkpath(path("kept"));
+  ASSERT_TRUE(docs()[0]->saveDatabaseAs(cs(path("kept/small.qyd")), true));
+  frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+  EXPECT_TRUE(docs().empty());
+  EXPECT_TRUE(entries("tmp").isEmpty()) << entries("tmp").join(' ').toStdString();
+  EXPECT_EQ(containerCount(path("kept/small.qyd")), 1u);
+}
+
+TEST_F(UserFolders, AFailedImportLeavesNoDatabaseBehind) {
+  writeFile(path("in/broken.odx-d"), "<ODX MODEL-VERSION=\"2.2.0\"><DIAG-LAYER-CONTAINER");
+  writeFile(path("in/broken.pdx"), "not a zip");
+  const struct {
+    const char* file;
+    const char16_t* message;
+  } cases[] = {{"in/broken.odx-d", u"Import failed!"}, {"in/broken.pdx", u"Import of PDX package"}};
+  ASSERT_TRUE(start());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    {
+      kelmot::test::PromptScript script;
+      script.messageBox(c.message);
+      drop(frame(), {cs(path(c.file))});
+      EXPECT_EQ(script.remaining(), 0u);
+    }
+    EXPECT_TRUE(docs().empty());
+    EXPECT_TRUE(frame()->isStartPageVisible());
+    EXPECT_TRUE(entries("tmp").isEmpty()) << entries("tmp").join(' ').toStdString();
+  }
+  stop();
+  // Named on the command line: the message, then the start's end.
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"Import failed!");
+    EXPECT_FALSE(start({cs(path("in/broken.odx-d")).GetString()}));
+  }
+  EXPECT_TRUE(entries("tmp").isEmpty()) << entries("tmp").join(' ').toStdString();
+  EXPECT_TRUE(entries("home").isEmpty());
 }
 
 }  // namespace

@@ -231,5 +231,46 @@ TEST_F(MacroHostTest, TheSiteAnswersAsAnActiveScriptingHostDoes) {
   EXPECT_EQ(window, frame()->GetSafeHwnd());
 }
 
+
+// Extras > "Run script..." as the user meets it: the menu item is enabled by a macro file, the
+// chosen macro runs; over the Expert-View of a read-only database it is disabled.
+TEST_F(MacroHostTest, RunScriptFromTheExtrasMenuRunsTheChosenMacro) {
+  startWithTemplate(false);
+  auto extras = [&]() -> CMenu* {
+    CMenu* bar = frame()->GetMenu();
+    for (UINT i = 0; bar && i < bar->GetMenuItemCount(); ++i) {
+      CString text;
+      bar->GetMenuString(i, text, MF_BYPOSITION);
+      if (text != u"E&xtras") continue;
+      CMenu* popup = bar->GetSubMenu(static_cast<int>(i));
+      frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup->GetSafeHmenu()), i);
+      return popup;
+    }
+    return nullptr;
+  };
+  auto runScriptEnabled = [&]() {
+    CMenu* menu = extras();
+    return menu && (menu->GetMenuState(kelmot::res::ID_RUN_SCRIPT, MF_BYCOMMAND) & MF_GRAYED) == 0;
+  };
+  EXPECT_FALSE(runScriptEnabled());
+  macro("Macros.qym", "Function Project()\n  Application.SetForceUseJQVProjects False\nEnd Function\n");
+  setForceProject(1);
+  EXPECT_TRUE(runScriptEnabled());
+  {
+    kelmot::test::PromptScript script;
+    script.dialog(IDD_SELECT_MACRO, [](CDialog& d) {
+      static_cast<CListBox*>(d.GetDlgItem(IDC_MACRO_LIST))->SetCurSel(0);
+      d.SendMessage(WM_COMMAND, IDOK);
+      return IDOK;
+    });
+    frame()->SendMessage(WM_COMMAND, kelmot::res::ID_RUN_SCRIPT, 0);
+  }
+  EXPECT_EQ(getForceProject(), 0);
+  const QString db = makeDatabase("read.qyd");
+  ASSERT_NE(app_->OpenDocumentFile(CString::FromUtf8(db.toStdString()), true), nullptr);
+  kelmot::test::pump();
+  EXPECT_FALSE(runScriptEnabled());
+}
+
 }  // namespace
 }  // namespace shelltest

@@ -104,8 +104,10 @@ TEST_F(KelmotProcess, RegOnlyRegistersTheServerAndEndsWithoutAWindow) {
 TEST_F(KelmotProcess, AppRestartRunsItsCommandAfterAFailedStartUp) {
   QString marker = path("after-failure.txt");
   QString script = markerScript("restart.sh", marker);
-  // The named file cannot be opened: start-up fails after the switches were read.
-  EXPECT_EQ(run({path("missing.qyd"), "/Embedding", "/AppRestart", "\"" + script + "\" one \"two words\""}), 1);
+  // The named file cannot be opened: start-up fails after the switches were read, and says why.
+  QString err;
+  EXPECT_EQ(run({path("missing.qyd"), "/Embedding", "/AppRestart", "\"" + script + "\" one \"two words\""}, &err), 1);
+  EXPECT_TRUE(err.contains("File not found.")) << err.toStdString();
   ASSERT_TRUE(appears(marker));
   QFile f(marker);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -4,6 +4,10 @@
 #include <QCoreApplication>
 
 #include "app/resources/resource.h"
+#include "app/settings.h"
+#include "document/resources/resource.h"
+
+#include <algorithm>
 
 namespace shelltest {
 namespace {
@@ -123,6 +127,80 @@ TEST_F(StartPage, ExampleIsCopiedEachTimeAndAMissingOneIsReported) {
   EXPECT_EQ(app_->GetOpenDocumentCount(), 1);
   app_->CloseAllDocuments(FALSE);
   EXPECT_EQ(containerCount(copy), 2u);
+  ::unsetenv("BRAMKIT_INSTALLATION_PATH");
+  ::unsetenv("TMPDIR");
+}
+
+
+// What the installation ships beside the program, opened from the start page's buttons: a copy
+// of the example project, and a new database with a protocol template of the template list.
+TEST_F(StartPage, TheShippedExampleAndProtocolTemplatesOpen) {
+  ::setenv("BRAMKIT_INSTALLATION_PATH", KELMOT_BINARY_DIR "/bin", 1);
+  ::setenv("TMPDIR", path("tmp").toUtf8().constData(), 1);
+  QDir().mkpath(path("tmp"));
+  ASSERT_TRUE(start());
+  auto press = [&](int id) {
+    CWnd* button = page().GetDlgItem(id);
+    CRect r;
+    button->GetClientRect(&r);
+    kelmot::test::click(button, r.Width() / 2, r.Height() / 2);
+    kelmot::test::pump();
+  };
+  auto containersOf = [](CKelEdiXDoc* doc) {
+    std::vector<std::string> names;
+    OmxKelmotDbPtr root = doc->getDbManager()->getDatabaseRoot();
+    for (uint32_t i = 0; i < root->getDiagLayerContainersCount(); ++i)
+      names.push_back(CString(root->getDiagLayerContainers(i)->getShortName()).ToUtf8());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+
+  press(IDC_SP_EXAMPLE);
+  ASSERT_EQ(app_->openDocuments().size(), 1u);
+  CKelEdiXDoc* example = app_->openDocuments()[0];
+  EXPECT_EQ(example->GetPathName(), CString::FromUtf8(path("tmp/Example_Project/db/Example_Project.qyd").toStdString()));
+  EXPECT_EQ(containersOf(example), (std::vector<std::string>{"Example_Project", "UDS_on_CAN"}));
+  {
+    OmxKelmotDbPtr root = example->getDbManager()->getDatabaseRoot();
+    EXPECT_EQ(root->getComparamSubsetsCount(), 2u);
+    OmxDiagLayerContainerPtr ecu = root->getDiagLayerContainers(0);
+    if (CString(ecu->getShortName()) != CString(u"Example_Project")) ecu = root->getDiagLayerContainers(1);
+    ASSERT_EQ(ecu->getBaseVariantsCount(), 1u);
+    EXPECT_EQ(ecu->getBaseVariants(0)->getDiagCommsCount(), 2u);
+    EXPECT_EQ(ecu->getEcuVariantsCount(), 1u);
+  }
+  app_->CloseAllDocuments(FALSE);
+
+  setForceProject(0);
+  QDir().mkpath(path("new"));
+  std::vector<std::string> offered;
+  {
+    kelmot::test::PromptScript script;
+    script.file(AfxPromptKind::FileSave, {CString::FromUtf8(path("new/fromTemplate.qyd").toStdString())})
+        .dialog(IDD_SELECT_PROT_TEMPLATES, [&](CDialog& d) {
+          auto* list = static_cast<CListCtrl*>(d.GetDlgItem(IDC_PROT_TEMPLATE_LIST));
+          for (int i = 0; i < list->GetItemCount(); ++i) {
+            offered.push_back(list->GetItemText(i, 0).ToUtf8());
+            if (list->GetItemText(i, 0) == CString(u"KWP2000_on_KLine")) list->SetCheck(i, TRUE);
+          }
+          d.SendMessage(WM_COMMAND, IDOK);
+          return IDOK;
+        });
+    press(IDC_SP_FROM_TEMPLATE);
+    EXPECT_EQ(script.remaining(), 0u);
+  }
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, (std::vector<std::string>{"KWP2000_on_KLine", "UDS_on_CAN"}));
+  ASSERT_EQ(app_->openDocuments().size(), 1u);
+  CKelEdiXDoc* made = app_->openDocuments()[0];
+  EXPECT_EQ(containersOf(made), (std::vector<std::string>{"KWP2000_on_KLine"}));
+  {
+    OmxKelmotDbPtr root = made->getDbManager()->getDatabaseRoot();
+    EXPECT_EQ(root->getComparamSubsetsCount(), 2u);
+    EXPECT_EQ(root->getComparamSpecsCount(), 1u);
+    ASSERT_EQ(root->getDiagLayerContainers(0)->getProtocolsCount(), 1u);
+    EXPECT_EQ(root->getDiagLayerContainers(0)->getProtocols(0)->getComparamRefsCount(), 6u);
+  }
   ::unsetenv("BRAMKIT_INSTALLATION_PATH");
   ::unsetenv("TMPDIR");
 }

@@ -3,6 +3,7 @@
 
 #include "app/resources/resource.h"
 #include "appconfig/settings.h"
+#include "platform/pavlet/stdboxes.h"
 
 namespace shelltest {
 namespace {
@@ -96,6 +97,7 @@ TEST_F(Shell, AutosaveCountsMinutesAndRestartsAfterOptions) {
   EXPECT_TRUE(frame()->hasAutosaveTimer());
 }
 
+
 }  // namespace
 }  // namespace shelltest
 
@@ -119,11 +121,14 @@ TEST_F(Shell, HidingTheStartPageShowsTheBarsAsRemembered) {
   EXPECT_FALSE(frame()->getToolbar(kelmot::res::IDR_TB_STANDARD)->IsVisible());
 }
 
+
 }  // namespace
 }  // namespace shelltest
 
 namespace shelltest {
 namespace {
+
+using namespace kelmot::res;
 
 TEST_F(Shell, EmbeddingStaysHiddenAndAutomationShowsTheWindow) {
   ASSERT_TRUE(start({u"/Embedding"}));
@@ -169,6 +174,81 @@ TEST_F(Shell, ToolsMenuEntriesGoIntoTheMenuAndStartWithoutAShell) {
   QFile f(marker);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll().trimmed(), QByteArray("a b c;rm"));
+}
+
+
+// A pop-up of the main window's menu bar as it shows when opened: its items after the update.
+CMenu* openMenu(CMainFrame* frame, const char16_t* title) {
+  CMenu* bar = frame->GetMenu();
+  if (!bar) return nullptr;
+  for (UINT i = 0; i < bar->GetMenuItemCount(); ++i) {
+    CString text;
+    bar->GetMenuString(i, text, MF_BYPOSITION);
+    if (text != title) continue;
+    CMenu* popup = bar->GetSubMenu(static_cast<int>(i));
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup->GetSafeHmenu()), i);
+    return popup;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> itemTexts(CMenu* menu) {
+  std::vector<std::string> texts;
+  for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+    CString text;
+    menu->GetMenuString(i, text, MF_BYPOSITION);
+    texts.push_back(text.ToUtf8());
+  }
+  return texts;
+}
+
+bool isEnabled(CMenu* menu, UINT id) { return (menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0; }
+
+TEST_F(Shell, TheRecentFileListShowsItsEntriesInTheFileMenu) {
+  ASSERT_TRUE(start());
+  CMenu* file = openMenu(frame(), u"&File");
+  ASSERT_NE(file, nullptr);
+  // Empty: the one place, disabled.
+  EXPECT_EQ(itemTexts(file)[4], "Recent File");
+  EXPECT_FALSE(isEnabled(file, ID_FILE_MRU_FILE1));
+  makeDatabase(path("db/first.qyd"));
+  makeDatabase(path("db/second & more.qyd"));
+  app_->AddToRecentFileList(cs(path("db/first.qyd")));
+  app_->AddToRecentFileList(cs(path("db/second & more.qyd")));
+  file = openMenu(frame(), u"&File");
+  const std::vector<std::string> texts = itemTexts(file);
+  ASSERT_EQ(texts.size(), 8u);
+  EXPECT_EQ(texts[4], "&1 " + path("db/second && more.qyd").toStdString());
+  EXPECT_EQ(texts[5], "&2 " + path("db/first.qyd").toStdString());
+  EXPECT_EQ(texts[7], "E&xit");
+  EXPECT_TRUE(isEnabled(file, ID_FILE_MRU_FILE1));
+  EXPECT_TRUE(isEnabled(file, ID_FILE_MRU_FILE1 + 1));
+  // Opened again, the entries are not doubled; the second opens that database.
+  file = openMenu(frame(), u"&File");
+  EXPECT_EQ(itemTexts(file).size(), 8u);
+  frame()->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + 1, 0);
+  ASSERT_EQ(app_->GetOpenDocumentCount(), 1);
+  EXPECT_EQ(app_->openDocuments()[0]->GetPathName(), cs(path("db/first.qyd")));
+}
+
+TEST_F(Shell, AboutShowsTheProgramsVersion) {
+  ASSERT_TRUE(start());
+  CString details;
+  kelmot::test::PromptScript script;
+  script.dialog(IDD_JQV_ABOUTBOX, [&](CDialog& d) {
+    d.GetDlgItemText(IDC_JQV_BOX_DETAILS, details);
+    return IDOK;
+  });
+  frame()->SendMessage(WM_COMMAND, ID_APP_ABOUT, 0);
+  EXPECT_EQ(details, CString(u"Version 9.8.0"));
+}
+
+TEST_F(Shell, AMissingFileOnTheCommandLineSaysFileNotFound) {
+  kelmot::test::PromptScript script;
+  script.messageBox(u"File not found.");
+  EXPECT_FALSE(start({cs(path("missing.qyd")).GetString()}));
+  EXPECT_EQ(script.remaining(), 0u);
+  EXPECT_EQ(app_->exitCode(), 1);
 }
 
 }  // namespace

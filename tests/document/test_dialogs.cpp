@@ -15,6 +15,8 @@ void pressButton(CDialog& d, UINT id) { d.SendMessage(WM_COMMAND, MAKEWPARAM(id,
 
 TEST_F(DocFixture, NewDatabaseNames) {
     fs::create_directories(dir() / "install" / "projects" / "Motor");
+    // The projects folder is the user's; here it is moved beside the test's installation.
+    ::setenv("BRAMKIT_PROJECT_PATH", (dir() / "install" / "projects").c_str(), 1);
     struct Row {
         const char16_t* typed;
         const char16_t* balloon;   // null: accepted

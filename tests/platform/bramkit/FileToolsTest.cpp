@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -101,7 +102,15 @@ TEST(FileTools, TheProgramsFolders) {
     const std::string install = SystemInformation::getInstallationPath();
     EXPECT_EQ(SystemInformation::getBinaryPath(), install);
     ::unsetenv("BRAMKIT_PROJECT_PATH");
-    EXPECT_EQ(SystemInformation::getProjectPath(), install + "/projects");
+    // Projects are the user's data, never the program's folder.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::string savedData = data ? data : "";
+    ::setenv("XDG_DATA_HOME", "/data/u", 1);
+    EXPECT_EQ(SystemInformation::getProjectPath(), "/data/u/kelmot/projects");
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(SystemInformation::getProjectPath(), std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") +
+                                                       "/.local/share/kelmot/projects");
+    if (!savedData.empty()) ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
     ::setenv("BRAMKIT_PROJECT_PATH", "/elsewhere/projects", 1);
     EXPECT_EQ(SystemInformation::getProjectPath(), "/elsewhere/projects");
     ::unsetenv("BRAMKIT_PROJECT_PATH");
