@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 
 #include "app/resources/resource.h"
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "document/resources/resource.h"
 
 #include <algorithm>
