@@ -306,7 +306,9 @@ struct Sink : OdbEventCallback {
 };
 } // namespace
 
-TEST(OdxImport, MessagesReachTheCallbackAndTheEventSink)
+// Each message takes one road, so that an output fed by both shows it once: the caller's
+// callback when there is one, else the database's event sink.
+TEST(OdxImport, MessagesReachTheCallbackOrElseTheEventSink)
 {
     ScratchDir dir;
     writeFile(dir / "S.odx-c", kSpecUsingA);
@@ -317,6 +319,13 @@ TEST(OdxImport, MessagesReachTheCallbackAndTheEventSink)
     ASSERT_TRUE(importFiles(d.db, {dir / "S.odx-c"}));
     d.db->setEventCallback(nullptr);
     ASSERT_FALSE(captured().lines.empty());
+    EXPECT_TRUE(sink.messages.empty());
+
+    Db other;
+    other.db->setEventCallback(&sink);
+    ImportSettings withoutCallback;
+    ASSERT_TRUE(importODXToDatabase(other.db, paths({dir / "S.odx-c"}), nullptr, withoutCallback, nullptr, false));
+    other.db->setEventCallback(nullptr);
     bool found = false;
     for (const auto& [kind, text] : sink.messages)
         found = found || (kind == 6 && text == captured().lines.front());
