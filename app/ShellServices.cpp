@@ -6,6 +6,7 @@
 #include "editors/EditorServices.h"
 #include "lists/DiagLayerOverviewDlg.h"
 #include "lists/EditListControl.h"
+#include "panels/NameEntryDialogs.h"
 
 void installShellServices(CMainFrame* (*frame)()) {
   DbHubServices& hub = dbHubServices();
@@ -56,4 +57,6 @@ void installShellServices(CMainFrame* (*frame)()) {
   editors.getCellObject = [](CEditListControl* list, ODBObject* rowObject, unsigned column) {
     return list ? list->getCellObject(rowObject, static_cast<int>(column)) : ODBObjectPtr();
   };
+  // The navigators' short-name / long-name / description dialog.
+  installNameEntryDialogs();
 }

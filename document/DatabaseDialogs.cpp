@@ -207,7 +207,7 @@ BOOL CDbPropertiesDlg::OnInitDialog() {
         layoutInformationMode();
         m_customerVersion.SubclassDlgItem(IDC_PROP_CUSTOMER, this);
         m_customerVersion.setDbManager(m_manager);
-        m_customerVersion.bindTyped(m_root.object(), false);
+        m_customerVersion.bindTyped(m_root.object(), nullptr, false);
     }
     return TRUE;
 }

@@ -26,11 +26,11 @@ public:
     using CBoundElement<T>::boundObject;
     using CBoundElement<T>::creator;
 
-    void bindTyped(T* element, bool readOnly, CVDlgCtrlParent* newCreator) {
+    void bindTyped(T* element, CVDlgCtrlParent* newCreator, bool readOnly) {
         bindElement(*this, *this, element, newCreator, readOnly);
     }
     void bind(ODBObject* object, CVDlgCtrlParent* newCreator) override {
-        bindTyped(omxCast<T>(object), false, newCreator);
+        bindTyped(omxCast<T>(object), newCreator, false);
     }
     void refresh() override {
         guardedShow([&] {

@@ -9,6 +9,8 @@ class CReserved_3UnsignedEdit : public CUnsignedEditT<T, AttrReserved_3> {
 public:
     CReserved_3UnsignedEdit() { this->SetValuePresentation(e_JQVHex); }
     using CUnsignedEditT<T, AttrReserved_3>::bindTyped;
-    // As the properties dialog binds it: the root, its read-only flag, no creator.
-    void bindTyped(ODBObject* element, bool readOnly) { bindTyped(omxCast<T>(element), readOnly, nullptr); }
+    // As the properties dialog binds it: the root as a general object.
+    void bindTyped(ODBObject* element, CVDlgCtrlParent* creator, bool readOnly) {
+        bindTyped(omxCast<T>(element), creator, readOnly);
+    }
 };

@@ -28,7 +28,7 @@ LocationDialogs& locationDialogs() {
             title.Format(u"%s Properties", layer ? layer->getShortName().c_str() : u"");
             TitledDialog(IDD_LOCATION_DIALOG, title).DoModal();
         },
-        [](ODBObject*, const CString& title, DbManager*) { TitledDialog(IDD_SNLNDESC, title).DoModal(); },
+        nullptr,
     };
     return dialogs;
 }

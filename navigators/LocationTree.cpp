@@ -331,7 +331,8 @@ bool CLocationTree::selectByPath(LPCTSTR path, bool edit) {
                         locationDialogs().editLayer(layer.get(), manager);
                         return false;
                     }
-                    locationDialogs().editSnLnDesc(layer.get(), CString(u"Change EcuSharedData"), manager);
+                    if (locationDialogs().editSnLnDesc)
+                        locationDialogs().editSnLnDesc(layer.get(), CString(u"Change EcuSharedData"), manager);
                     return true;
                 }
             }

@@ -89,7 +89,7 @@ template <class T>
 class CBussesEdit : public CListEditT<1, ecuProtocolsText> {
 public:
     ~CBussesEdit() override { databaseRoot = ODBObjectPtr(); }
-    void bindTyped(T* layer, bool readOnly) {
+    void bindTyped(T* layer, CVDlgCtrlParent*, bool readOnly) {
         attachToDbManager(this);
         store(reinterpret_cast<ODBObject*>(layer));
         databaseRoot = getDbManager() ? ODBObjectPtr(getDbManager()->getDatabaseRoot().object()) : ODBObjectPtr();
@@ -97,7 +97,7 @@ public:
         if (readOnly) EnableWindow(FALSE);
     }
     void bind(ODBObject* object, CVDlgCtrlParent*) override {
-        bindTyped(reinterpret_cast<T*>(object ? object->cast(1) : nullptr), false);
+        bindTyped(reinterpret_cast<T*>(object ? object->cast(1) : nullptr), nullptr, false);
     }
     void refresh() override {
         if (committing) return;

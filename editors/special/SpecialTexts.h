@@ -179,7 +179,7 @@ template <class T>
 class CDataStringEdit : public CTextEdit, public CBoundElement<T> {
 public:
     using CBoundElement<T>::boundObject;
-    void bindTyped(T* element, bool readOnly, CVDlgCtrlParent* newCreator) {
+    void bindTyped(T* element, CVDlgCtrlParent* newCreator, bool readOnly) {
         const bool blocked = attachForBind(readOnly);
         this->store(element);
         this->creator = newCreator;
@@ -187,7 +187,7 @@ public:
         if (blocked) makeReadOnly();
         refresh();
     }
-    void bind(ODBObject* object, CVDlgCtrlParent* creator) override { bindTyped(omxCast<T>(object), false, creator); }
+    void bind(ODBObject* object, CVDlgCtrlParent* creator) override { bindTyped(omxCast<T>(object), creator, false); }
     void refresh() override;
     void commit() override {
         commitBound(*this, [&](T* e) {

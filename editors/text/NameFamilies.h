@@ -15,6 +15,15 @@ struct AttrOdxId {
         if (auto* i = omxCast<OmxIdentifiedObject>(reinterpret_cast<ODBObject*>(&e))) i->setOdxId(v);
     }
 };
+// The OID of an element: its identified base's or a class's own (INPUT-PARAM's, ...); a class
+// without one shows nothing and stores nothing.
+bool hasOidMember(const ODBObject* o);
+MString oidOf(const ODBObject* o);
+void setOidOf(ODBObject* o, const char16_t* v);
+struct AttrOid {
+    template <class T> static MString get(const T& e) { return oidOf(reinterpret_cast<const ODBObject*>(&e)); }
+    template <class T> static void set(T& e, const char16_t* v) { setOidOf(reinterpret_cast<ODBObject*>(&e), v); }
+};
 // The content of an element's LONG-NAME; nothing without a LONG-NAME object.
 struct AttrLongNameContent {
     template <class T> static MString get(const T& e) {
@@ -28,6 +37,7 @@ struct AttrLongNameContent {
 
 template <class T> using CShortNameStringEdit = CStringEditT<T, AttrShortName>;
 template <class T> using CXmlIdStringEdit = CStringEditT<T, AttrOdxId>;
+template <class T> using CXmlOidStringEdit = CStringEditT<T, AttrOid>;
 template <class T> using CContentStringEdit = CStringEditT<T, AttrContent>;
 template <class T> using CTiStringEdit = CStringEditT<T, AttrTi>;
 template <class T> using CSiStringEdit = CStringEditT<T, AttrSi>;

@@ -172,12 +172,12 @@ class CTypedValueEditT : public Base {
 public:
     ~CTypedValueEditT() override { bound.store(nullptr); }
 
-    void bindTyped(T* element, bool readOnly) {
+    void bindTyped(T* element, CVDlgCtrlParent*, bool readOnly) {
         this->beginBind(readOnly);
         bound.store(element);
         this->endBind();
     }
-    void bind(ODBObject* object, CVDlgCtrlParent*) override { bindTyped(omxCast<T>(object), false); }
+    void bind(ODBObject* object, CVDlgCtrlParent* creator) override { bindTyped(omxCast<T>(object), creator, false); }
     void formatValue(ODBObject* object, CString& text) override {
         text.Empty();
         if (T* e = omxCast<T>(object)) text = TypedValueAccess<T>::text(*e);

@@ -37,8 +37,6 @@ AFX_RESOURCES(navigator_resources) {
     AfxRegisterDialogTemplate({IDD_LOCATION_DIALOG, u"Properties", 0, 0, 240, 100,
                                DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 8, okCancel,
                                AFX_DIALOG_ITEMS_COUNT(okCancel)});
-    AfxRegisterDialogTemplate({IDD_SNLNDESC, u"", 0, 0, 240, 100, DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                               0, nullptr, 8, okCancel, AFX_DIALOG_ITEMS_COUNT(okCancel)});
     // The property pane's form: empty, the pages are its children.
     AfxRegisterDialogTemplate({150, u"", 0, 0, 10, 10, DS_SETFONT | WS_CHILD, 0, nullptr, 8, nullptr, 0});
     // The description area's form: the editor's place, the TI label and field.

@@ -28,4 +28,3 @@ constexpr unsigned ID_NAV_EDIT_WITH_WIZARD = 33443;
 
 // Dialogs the Category Navigator opens.
 constexpr unsigned IDD_LOCATION_DIALOG = 1955;
-constexpr unsigned IDD_SNLNDESC = 1960;

@@ -166,6 +166,8 @@ ODBReferencePtr getReferenceAt(const ODBObject* o, const MemberMeta* m, uint32_t
 // A new empty holder inserted at index (-1 append) of a RefList; fill it with its setters.
 ODBReferencePtr insertReference(ODBObject* o, const MemberMeta* m, int index = -1);
 bool removeReferenceAt(ODBObject* o, const MemberMeta* m, uint32_t i);
+// Moves the holder at from to index to of a RefList, as one change of the owner.
+bool moveReference(ODBObject* o, const MemberMeta* m, uint32_t from, uint32_t to);
 
 // ---- children and lists
 ODBObject* getChildObject(const ODBObject* o, const MemberMeta* m);   // Child, borrowed

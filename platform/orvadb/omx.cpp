@@ -39,6 +39,15 @@ inline const MemberMeta* mem(uint16_t i) { return memberAt(i); }
     return moveItem(o, m, i, static_cast<uint32_t>(to)) ? static_cast<int>(to) : static_cast<int>(i);
 }
 
+// As moveBy, over the holders of a reference list.
+[[maybe_unused]] int moveRefBy(ODBObject* o, const MemberMeta* m, uint32_t i, int delta) {
+    uint32_t n = getReferenceCount(o, m);
+    if (i >= n) return -1;
+    int64_t to = static_cast<int64_t>(i) + delta;
+    if (to < 0 || to >= static_cast<int64_t>(n)) return static_cast<int>(i);
+    return moveReference(o, m, i, static_cast<uint32_t>(to)) ? static_cast<int>(to) : static_cast<int>(i);
+}
+
 [[maybe_unused]] ODBReferencePtr addRef(ODBObject* o, const MemberMeta* m, ODBObject* target) {
     ODBReferencePtr r = insertReference(o, m, -1);
     if (r && target && !r->setTarget(target)) {
@@ -113,7 +122,9 @@ int32_t getTypedEnum(const ODBObject* o, const MemberMeta* m) { return hasValue(
     ODBReferencePtr Omx##N::add##M##SnRef(std::u16string_view s) {                                   \
         return addSnRef(self(this), mem(kM_##N##_##M), s);                                           \
     }                                                                                                \
-    bool Omx##N::remove##M(uint32_t i) { return orvadb::removeReferenceAt(self(this), mem(kM_##N##_##M), i); }
+    bool Omx##N::remove##M(uint32_t i) { return orvadb::removeReferenceAt(self(this), mem(kM_##N##_##M), i); } \
+    int Omx##N::move##M##Up(uint32_t i) { return moveRefBy(self(this), mem(kM_##N##_##M), i, -1); }  \
+    int Omx##N::move##M##Down(uint32_t i) { return moveRefBy(self(this), mem(kM_##N##_##M), i, 1); }
 #define ODB_CHILD(N, M, I, X)                                                                        \
     Omx##I##Ptr Omx##N::get##M() const {                                                             \
         return Omx##I##Ptr(orvadb::itemRef(self(this), mem(kM_##N##_##M), 0));                     \

@@ -41,7 +41,8 @@ using OmxObject = ODBObject;
     ODB_SCALAR_DECL_(M, eOmx##E)                                                            \
     void set##M(int32_t v);
 // get<M>: the holder (never null); get<M>Target: the resolved target (null when unresolvable);
-// set<M>Target(null) clears the reference.
+// set<M>Target(null) clears the reference. A reference list's move<M>Up/Down answer the new
+// index as a list's do.
 #define ODB_REF(N, M, T, L, S, P)                                                           \
     ODBReferencePtr get##M() const;                                                         \
     ODBObjectPtr get##M##Target() const;                                                    \
@@ -54,7 +55,9 @@ using OmxObject = ODBObject;
     ODBObjectPtr get##M##Target(uint32_t i) const;                                          \
     ODBReferencePtr add##M(ODBObject* target);                                              \
     ODBReferencePtr add##M##SnRef(std::u16string_view shortName);                           \
-    bool remove##M(uint32_t i);
+    bool remove##M(uint32_t i);                                                             \
+    int move##M##Up(uint32_t i);                                                            \
+    int move##M##Down(uint32_t i);
 // cls 0: the item class itself.
 #define ODB_CHILD(N, M, I, X)                                                               \
     Omx##I##Ptr get##M() const;                                                             \

@@ -526,4 +526,33 @@ bool removeReferenceAt(ODBObject* o, const MemberMeta* m, uint32_t i) {
     return true;
 }
 
+bool moveReference(ODBObject* o, const MemberMeta* m, uint32_t from, uint32_t to) {
+    if (!isMember(o, m) || m->kind != MemberKind::RefList) return false;
+    Guard g(o);
+    RefList* l = refList(o, m, false);
+    if (!l || from >= l->size() || to >= l->size()) return false;
+    if (from == to) return true;
+    if (!beginChange(g.db)) return false;
+    ODBReferencePtr r((*l)[from]);
+    l->erase(l->begin() + from);
+    l->insert(l->begin() + to, r.get());
+    DbImpl* live = liveDb(g.db, o);
+    markDirty(live, o);
+    // Undo replays a remove and an insert of the same holder, so the step needs no kind of its own.
+    Op out{Op::RefRemove};
+    out.obj = ODBObjectPtr(o);
+    out.m = m;
+    out.from = from;
+    out.ref = r;
+    record(live, std::move(out));
+    Op in{Op::RefInsert};
+    in.obj = ODBObjectPtr(o);
+    in.m = m;
+    in.from = to;
+    in.ref = r;
+    record(live, std::move(in));
+    raise(live, 0, o);
+    return true;
+}
+
 }  // namespace orvadb

@@ -168,8 +168,8 @@ TEST_F(Bench, CheckBoxesWriteEveryClickAndClearByRemoving) {
     CIsMandatoryCheckBoxV<OmxDiagComm> box, twin;
     ASSERT_TRUE(box.SubclassDlgItem(IDC_CHECK1, &host));
     ASSERT_TRUE(twin.SubclassDlgItem(IDC_CHECK2, &host));
-    box.bindTyped(diagComm, false, nullptr);
-    twin.bindTyped(diagComm, false, nullptr);
+    box.bindTyped(diagComm, nullptr, false);
+    twin.bindTyped(diagComm, nullptr, false);
     EXPECT_EQ(box.GetCheck(), BST_CHECKED);
     box.Click();
     EXPECT_FALSE(diagComm->getIsMandatory());
@@ -184,19 +184,19 @@ TEST_F(Bench, CheckBoxesWriteEveryClickAndClearByRemoving) {
 TEST_F(Bench, AnUnboundCheckBoxPutsItsStateBack) {
     CIsVisibleCheckBoxV<OmxDtcDop> box;
     ASSERT_TRUE(box.SubclassDlgItem(IDC_CHECK1, &host));
-    box.bindTyped(nullptr, false, nullptr);
+    box.bindTyped(nullptr, nullptr, false);
     box.Click();
     EXPECT_EQ(box.GetCheck(), BST_UNCHECKED);
     // With a creator the first click creates and writes.
     auto dop = dds->appendDtcDops();
     CountingCreator creator;
     creator.make = [&] { return ODBObjectPtr(dop.object()); };
-    box.bindTyped(nullptr, false, &creator);
+    box.bindTyped(nullptr, &creator, false);
     box.Click();
     EXPECT_EQ(box.GetCheck(), BST_CHECKED);
     EXPECT_TRUE(dop->getIsVisible());
     // Read-only pages disable the box but it shows the value.
-    box.bindTyped(dop.get(), true, nullptr);
+    box.bindTyped(dop.get(), nullptr, true);
     EXPECT_FALSE(box.IsWindowEnabled());
     EXPECT_EQ(box.GetCheck(), BST_CHECKED);
 }

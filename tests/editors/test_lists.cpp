@@ -84,7 +84,7 @@ TEST_F(Bench, JoinedListsOfProtocolsBussesAndPatterns) {
     l1->setBaseVariantRefTarget(variant.object());
     CBussesEdit<OmxDiagLayer> busses;
     ASSERT_TRUE(busses.SubclassDlgItem(IDC_EDIT2, &host));
-    busses.bindTyped(reinterpret_cast<OmxDiagLayer*>(variant.object()), true);
+    busses.bindTyped(reinterpret_cast<OmxDiagLayer*>(variant.object()), nullptr, true);
     EXPECT_EQ(u8(text(IDC_EDIT2)), "CAN; CAN");
     EXPECT_FALSE(busses.IsWindowEnabled());
 }

@@ -23,7 +23,7 @@ void typeCases(Bench& b, T* element, std::initializer_list<Typed> cases, Read re
         if constexpr (requires { field.SetPresentationHandling(true, 0); })
             field.SetPresentationHandling(true, k.presentation);
         ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &b.host));
-        field.bindTyped(element, false, nullptr);
+        field.bindTyped(element, nullptr, false);
         field.SetWindowText(k.typed);
         EXPECT_EQ(read(), k.stored) << "typed '" << u8(CString(k.typed)) << "' in presentation " << k.presentation;
         field.UnsubclassWindow();
@@ -54,7 +54,7 @@ TEST_F(Bench, UnsignedTextsByPresentation) {
         CBitLengthUnsignedEdit<OmxDiagCodedType> field;
         field.SetPresentationHandling(true, k.presentation);
         ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-        field.bindTyped(coded.get(), false, nullptr);
+        field.bindTyped(coded.get(), nullptr, false);
         EXPECT_EQ(u8(text(IDC_EDIT1)), k.shown);
         CString cell;
         field.formatValue(coded.object(), cell);
@@ -68,7 +68,7 @@ TEST_F(Bench, PresentationSwitchShowsTheNumberAgain) {
     coded->setBitLength(255);
     CBitLengthUnsignedEdit<OmxDiagCodedType> field;
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-    field.bindTyped(coded.get(), false, nullptr);
+    field.bindTyped(coded.get(), nullptr, false);
     EXPECT_EQ(u8(text(IDC_EDIT1)), "255");
     field.SetPresentationHandling(true, e_JQVHex);
     EXPECT_EQ(u8(text(IDC_EDIT1)), "FF");
@@ -81,7 +81,7 @@ TEST_F(Bench, OptionalNumbersAreRemovedByEmptyingAndStayEmptyOnFocusLoss) {
     creator.make = [&] { return ODBObjectPtr(param.object()); };
     CBitPositionUnsignedEditV<OmxParam> field;
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-    field.bindTyped(nullptr, false, &creator);
+    field.bindTyped(nullptr, &creator, false);
     EXPECT_EQ(u8(text(IDC_EDIT1)), "");
     field.SetWindowText(u"3");
     EXPECT_EQ(creator.asked, 1);
@@ -102,7 +102,7 @@ TEST_F(Bench, OptionalNumbersAreRemovedByEmptyingAndStayEmptyOnFocusLoss) {
     // A mandatory field stores 0 for the empty text and keeps it empty until the next refresh.
     CBitLengthUnsignedEdit<OmxParam> length;
     ASSERT_TRUE(length.SubclassDlgItem(IDC_EDIT2, &host));
-    length.bindTyped(param.get(), false, nullptr);
+    length.bindTyped(param.get(), nullptr, false);
     length.SetWindowText(u"9");
     length.SetWindowText(u"");
     EXPECT_TRUE(param->hasBitLength());
@@ -131,7 +131,7 @@ TEST_F(Bench, HexadecimalAndDecimalTexts) {
         CBitMaskEdit<OmxDiagCodedType> field;
         field.SetPresentationHandling(true, k.presentation);
         ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-        field.bindTyped(coded.get(), false, nullptr);
+        field.bindTyped(coded.get(), nullptr, false);
         EXPECT_EQ(u8(text(IDC_EDIT1)), k.shown);
         CString cell;
         field.formatValue(coded.object(), cell);
@@ -143,7 +143,7 @@ TEST_F(Bench, HexadecimalAndDecimalTexts) {
         CEndAddressEdit<OmxPhysSegment> field;
         field.SetPresentationHandling(true, e_JQVDec);
         ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-        field.bindTyped(seg.get(), false, nullptr);
+        field.bindTyped(seg.get(), nullptr, false);
         EXPECT_EQ(u8(text(IDC_EDIT1)), "-1");
         field.UnsubclassWindow();
     }
@@ -156,7 +156,7 @@ TEST_F(Bench, HexadecimalAndDecimalTexts) {
         CNegativeOffsetEdit<OmxTargetAddrOffset> field;
         field.SetPresentationHandling(true, e_JQVHex);
         ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-        field.bindTyped(offset.get(), false, nullptr);
+        field.bindTyped(offset.get(), nullptr, false);
         EXPECT_EQ(u8(text(IDC_EDIT1)), "FF");
         field.SetWindowText(u"1F");
         EXPECT_EQ(u8(offset->getNegativeOffset()), "31");
@@ -177,7 +177,7 @@ TEST_F(Bench, NumbersHeldAsText) {
         CContentStringToUnsignedEdit<OmxLimit> field;
         field.SetPresentationHandling(true, k.presentation);
         ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-        field.bindTyped(omxCast<OmxLimit>(limit.object()), false, nullptr);
+        field.bindTyped(omxCast<OmxLimit>(limit.object()), nullptr, false);
         EXPECT_EQ(u8(text(IDC_EDIT1)), k.shown) << u8(CString(k.stored));
         field.UnsubclassWindow();
     }
@@ -192,7 +192,7 @@ TEST_F(Bench, LevelsOutsideAByteAreNotStored) {
     dtc->setLevel(4);
     CLevelByteEditV<OmxDtc> field;
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-    field.bindTyped(dtc.get(), false, nullptr);
+    field.bindTyped(dtc.get(), nullptr, false);
     EXPECT_EQ(u8(text(IDC_EDIT1)), "4");
     field.SetWindowText(u"300");
     EXPECT_EQ(dtc->getLevel(), 4u);
@@ -213,7 +213,7 @@ TEST_F(Bench, SignedAndFloatingPointValues) {
     auto unit = variant->getOrCreateDiagDataDictionarySpec()->getOrCreateUnitSpec()->appendUnits();
     CFactorSiToUnitDoubleEditV<OmxUnit> factor;
     ASSERT_TRUE(factor.SubclassDlgItem(IDC_EDIT1, &host));
-    factor.bindTyped(unit.get(), false, nullptr);
+    factor.bindTyped(unit.get(), nullptr, false);
     factor.SetWindowText(u"2.5");
     EXPECT_EQ(unit->getFactorSiToUnit(), 2.5);
     factor.SetWindowText(u"abc");

@@ -220,7 +220,7 @@ TEST_F(SpecialBench, DataOver256BinaryBytesIsCutAndReadOnly) {
     fd->setData(static_cast<const char16_t*>(big));
     CDataStringEdit<OmxFlashdata> field;
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-    field.bindTyped(fd.get(), false, nullptr);
+    field.bindTyped(fd.get(), nullptr, false);
     EXPECT_EQ(text(IDC_EDIT1).GetLength(), 512);
     EXPECT_TRUE(field.GetStyle() & ES_READONLY);
     fd->setData(u"0102");
@@ -236,7 +236,7 @@ TEST_F(SpecialBench, DataOver256BinaryBytesIsCutAndReadOnly) {
     // A field bound read-only stays read-only after a refresh of a short text.
     CDataStringEdit<OmxFlashdata> bound;
     ASSERT_TRUE(bound.SubclassDlgItem(IDC_EDIT2, &host));
-    bound.bindTyped(fd.get(), true, nullptr);
+    bound.bindTyped(fd.get(), nullptr, true);
     fd->setData(u"01");
     EXPECT_EQ(u8(text(IDC_EDIT2)), "01");
     EXPECT_TRUE(bound.GetStyle() & ES_READONLY);

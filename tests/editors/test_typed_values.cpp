@@ -100,7 +100,7 @@ TEST_F(TypedBench, ChildFollowsThePhysicalType) {
         OmxDataObjectPropPtr dop = makeDop(k.physical, k.category);
         OmxComparamPtr c = makeComparam(dop.object(), u"12");
         const uint32_t undo = db()->getUndoCount();
-        field.bindTyped(c.get(), false);
+        field.bindTyped(c.get(), nullptr, false);
         EXPECT_EQ(activeKind(field), k.kind) << k.physical << "/" << k.category;
         expectOnlyActiveShown(field);
         EXPECT_EQ(u8(c->getPhysicalDefaultValue()), "12");
@@ -109,7 +109,7 @@ TEST_F(TypedBench, ChildFollowsThePhysicalType) {
     }
     // Without a DOP the text child shows the value as stored.
     OmxComparamPtr plain = makeComparam(nullptr, u"0x10 raw");
-    field.bindTyped(plain.get(), false);
+    field.bindTyped(plain.get(), nullptr, false);
     EXPECT_EQ(activeKind(field), "text");
     EXPECT_EQ(u8(windowText(field.stringChild)), "0x10 raw");
     field.UnsubclassWindow();
@@ -120,7 +120,7 @@ TEST_F(TypedBench, HexShownDecimalStored) {
     CValueAnyValueEdit<OmxComparam> field;
     field.unsignedChild.SetPresentationHandling(true, e_JQVHex);
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-    field.bindTyped(c.get(), false);
+    field.bindTyped(c.get(), nullptr, false);
     ASSERT_EQ(activeKind(field), "unsigned");
     EXPECT_EQ(u8(windowText(field.unsignedChild)), "FF");
     field.unsignedChild.SetWindowText(u"1F");
@@ -160,7 +160,7 @@ TEST_F(TypedBench, UnsignedChildTexts) {
         field.unsignedChild.SetPresentationHandling(true, k.presentation);
         ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
         OmxComparamPtr c = makeComparam(makeDop(eOmxPhysicalDataType_AUint32).object(), k.stored);
-        field.bindTyped(c.get(), false);
+        field.bindTyped(c.get(), nullptr, false);
         EXPECT_EQ(u8(windowText(field.unsignedChild)), k.shown) << u8(CString(k.stored));
         EXPECT_EQ(field.unsignedChild.GetValuePresentation(), k.after) << u8(CString(k.stored));
         EXPECT_EQ(u8(c->getPhysicalDefaultValue()), u8(CString(k.stored)));
@@ -178,7 +178,7 @@ TEST_F(TypedBench, TextTableListsItsTextsAndClears) {
     OmxComparamPtr c = makeComparam(dop.object(), u"ALPHA");
     CValueAnyValueEdit<OmxComparam> field;
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-    field.bindTyped(c.get(), false);
+    field.bindTyped(c.get(), nullptr, false);
     ASSERT_EQ(activeKind(field), "texttable");
     CComboBox& list = field.textTableChild;
     ASSERT_EQ(list.GetCount(), 2);
@@ -224,9 +224,9 @@ TEST_F(TypedBench, KeptChildShowsTheNewElementsValue) {
     OmxComparamPtr untyped = makeComparam(makeDop(0).object(), u"7");
     CValueAnyValueEdit<OmxComparam> field;
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-    field.bindTyped(first.get(), false);
+    field.bindTyped(first.get(), nullptr, false);
     ASSERT_EQ(activeKind(field), "int");
-    field.bindTyped(untyped.get(), false);
+    field.bindTyped(untyped.get(), nullptr, false);
     EXPECT_EQ(activeKind(field), "int");
     EXPECT_EQ(u8(windowText(field.intChild)), "7");
     EXPECT_EQ(u8(first->getPhysicalDefaultValue()), "-5");
@@ -240,7 +240,7 @@ TEST_F(TypedBench, LeavingAChildCommitsTheOwnersDatabaseOnce) {
     OmxComparamPtr c = makeComparam(makeDop(eOmxPhysicalDataType_AFloat64).object(), u"1.5");
     CValueAnyValueEdit<OmxComparam> field;
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-    field.bindTyped(c.get(), false);
+    field.bindTyped(c.get(), nullptr, false);
     ASSERT_EQ(activeKind(field), "float64");
     field.doubleChild.SetWindowText(u"2.25");
     EXPECT_EQ(u8(c->getPhysicalDefaultValue()), "2.25");
@@ -251,7 +251,7 @@ TEST_F(TypedBench, LeavingAChildCommitsTheOwnersDatabaseOnce) {
 
     // The text child too.
     OmxComparamPtr t = makeComparam(nullptr, u"a");
-    field.bindTyped(t.get(), false);
+    field.bindTyped(t.get(), nullptr, false);
     field.stringChild.SetWindowText(u"a b ");
     EXPECT_EQ(u8(t->getPhysicalDefaultValue()), "a b ");
     field.SendMessage(WM_COMMAND, MAKEWPARAM(0, EN_KILLFOCUS),
@@ -264,18 +264,18 @@ TEST_F(TypedBench, ReadOnlyDisablesTheWindowAndTheActiveChild) {
     OmxComparamPtr c = makeComparam(nullptr, u"x");
     CValueAnyValueEdit<OmxComparam> field;
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-    field.bindTyped(c.get(), true);
+    field.bindTyped(c.get(), nullptr, true);
     EXPECT_FALSE(field.IsWindowEnabled());
     EXPECT_FALSE(field.stringChild.IsWindowEnabled());
     // A later writable bind keeps the window disabled.
-    field.bindTyped(c.get(), false);
+    field.bindTyped(c.get(), nullptr, false);
     EXPECT_FALSE(field.IsWindowEnabled());
     field.UnsubclassWindow();
 
     manager.setEditBlocked(true);
     CValueAnyValueEdit<OmxComparam> blocked;
     ASSERT_TRUE(blocked.SubclassDlgItem(IDC_EDIT2, &host));
-    blocked.bindTyped(c.get(), false);
+    blocked.bindTyped(c.get(), nullptr, false);
     EXPECT_FALSE(blocked.IsWindowEnabled());
     manager.setEditBlocked(false);
     blocked.UnsubclassWindow();
@@ -304,12 +304,12 @@ TEST_F(TypedBench, ParameterValueByTypeAndDop) {
     CValueAnyValueEdit<OmxParam> field;
     field.unsignedChild.SetPresentationHandling(true, e_JQVHex);
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-    field.bindTyped(coded.get(), false);
+    field.bindTyped(coded.get(), nullptr, false);
     EXPECT_EQ(activeKind(field), "unsigned");
     EXPECT_EQ(u8(windowText(field.unsignedChild)), "10");
 
     manager.setCurrentLocation(other.object());
-    field.bindTyped(value.get(), false);
+    field.bindTyped(value.get(), nullptr, false);
     EXPECT_EQ(activeKind(field), "float32");
     EXPECT_EQ(u8(windowText(field.doubleChild)), "0.5");
 
@@ -321,7 +321,7 @@ TEST_F(TypedBench, ParameterValueByTypeAndDop) {
     value->setDopRefTarget(bytes.object());
     EXPECT_EQ(activeKind(field), "bytes");
 
-    field.bindTyped(nrc.get(), false);
+    field.bindTyped(nrc.get(), nullptr, false);
     EXPECT_EQ(u8(windowText(field.stringChild)), "");
     field.stringChild.SetWindowText(u"12");
     EXPECT_FALSE(nrc->hasCodedValue());
@@ -337,7 +337,7 @@ TEST_F(TypedBench, ComparamReferenceSimpleValue) {
     db()->commit(true);
     CValueAnyValueEdit<OmxComparamRef> field;
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-    field.bindTyped(ref.get(), false);
+    field.bindTyped(ref.get(), nullptr, false);
     EXPECT_EQ(activeKind(field), "unsigned");
     EXPECT_EQ(u8(windowText(field.unsignedChild)), "");
     field.unsignedChild.SetWindowText(u"42");
@@ -348,7 +348,7 @@ TEST_F(TypedBench, ComparamReferenceSimpleValue) {
     // A complex value is no simple value: shown empty, never written.
     OmxComparamRefPtr complex = protocol->appendComparamRefs();
     complex->createValue(omxClassIdOf<OmxComplexValue>);
-    field.bindTyped(complex.get(), false);
+    field.bindTyped(complex.get(), nullptr, false);
     field.stringChild.SetWindowText(u"9");
     EXPECT_FALSE(OmxSimpleValuePtr(complex->getValue()));
     CString cell;
@@ -371,7 +371,7 @@ TEST_F(TypedBench, NrcCodedValueAndLimitFollowTheirCodedType) {
     CValueAnyValueEdit<OmxNrcCodedValue> codes;
     codes.unsignedChild.SetPresentationHandling(true, e_JQVHex);
     ASSERT_TRUE(codes.SubclassDlgItem(IDC_EDIT1, &host));
-    codes.bindTyped(value.get(), false);
+    codes.bindTyped(value.get(), nullptr, false);
     EXPECT_EQ(activeKind(codes), "unsigned");
     EXPECT_EQ(u8(windowText(codes.unsignedChild)), "") << "a value that is not set shows nothing";
     codes.unsignedChild.SetWindowText(u"7F");
@@ -380,7 +380,7 @@ TEST_F(TypedBench, NrcCodedValueAndLimitFollowTheirCodedType) {
     CValueHexStringValueEdit<OmxLimit> bound;
     bound.unsignedChild.SetPresentationHandling(true, e_JQVHex);
     ASSERT_TRUE(bound.SubclassDlgItem(IDC_EDIT2, &host));
-    bound.bindTyped(limit.get(), false);
+    bound.bindTyped(limit.get(), nullptr, false);
     EXPECT_EQ(bound.children.GetSize(), 2);
     EXPECT_EQ(activeKind(bound), "unsigned");
     EXPECT_EQ(u8(windowText(bound.unsignedChild)), "20");
@@ -451,7 +451,7 @@ TEST_F(TypedBench, AWriteThatThrowsLeavesTheModelsValueShown) {
     vt->setContent(u"kept");
     CValueAnyValueEdit<OmxVt> field;
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-    field.bindTyped(vt.get(), false);
+    field.bindTyped(vt.get(), nullptr, false);
     field.stringChild.SetWindowText(u"typed");
     EXPECT_FALSE(field.committing);
     EXPECT_FALSE(field.stringChild.refreshing);
@@ -480,7 +480,7 @@ TEST_F(TypedBench, ChildPerDopOfTheRealFile) {
             OmxComparamPtr c = scratch->appendComparams();
             c->setDataObjectPropRefTarget(o);
             c->setPhysicalDefaultValue(u"1");
-            field.bindTyped(c.get(), false);
+            field.bindTyped(c.get(), nullptr, false);
             ++seen[activeKind(field)];
         }
         for (uint32_t l = 0; l < o->getListCount(); ++l)
@@ -514,8 +514,8 @@ TEST_F(TypedBench, CapturedPage) {
     ASSERT_TRUE(value.SubclassDlgItem(IDC_EDIT1, &host));
     ASSERT_TRUE(mode.SubclassDlgItem(IDC_EDIT2, &host));
     ASSERT_TRUE(rowRef.SubclassDlgItem(IDC_EDIT3, &host));
-    value.bindTyped(a.get(), false);
-    mode.bindTyped(b.get(), false);
+    value.bindTyped(a.get(), nullptr, false);
+    mode.bindTyped(b.get(), nullptr, false);
     rowRef.bindTyped(row.get(), nullptr, false);
     EXPECT_EQ(u8(windowText(value.unsignedChild)), "1234");
     EXPECT_EQ(mode.textTableChild.GetCurSel(), 2);

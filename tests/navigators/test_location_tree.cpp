@@ -123,9 +123,16 @@ TEST_F(Navigators, SelectByPathFollowsTheStepsOfANavigationPath) {
         script.dialog(IDD_LOCATION_DIALOG, [&](CDialog& d) { d.GetWindowText(title); return IDOK; });
         EXPECT_FALSE(tree->selectByPath(pr, true));
         EXPECT_EQ(u8(title), "PR Properties");
-        script.dialog(IDD_SNLNDESC, [&](CDialog& d) { d.GetWindowText(title); return IDCANCEL; });
+        ODBObject* named = nullptr;
+        auto installed = locationDialogs().editSnLnDesc;
+        locationDialogs().editSnLnDesc = [&](ODBObject* object, const CString& t, DbManager*) {
+            named = object;
+            title = t;
+        };
         EXPECT_TRUE(tree->selectByPath(esd, true));
+        locationDialogs().editSnLnDesc = installed;
         EXPECT_EQ(u8(title), "Change EcuSharedData");
+        EXPECT_EQ(named, shared.get());
         EXPECT_EQ(manager.getCurrentDiagLayer().get(), shared.get());
     }
 }

@@ -127,6 +127,54 @@ TEST_F(Undo, UncommittedChangesAreUndoneAsOneStep) {
     EXPECT_EQ(dump(m.root.get(), true), s0);
 }
 
+// A service's responses are reordered by moving their references: one step each, the
+// service's change raised, and the same index answered at either end.
+TEST_F(Undo, ReferenceListMovesAreOneStepEach) {
+    REQUIRE_MODEL();
+    OmxDiagServicePtr svc(add(m.bv.get(), kDiagService, u"S"));
+    ASSERT_TRUE(svc);
+    std::vector<ODBObjectPtr> rs;
+    for (const char16_t* n : {u"R0", u"R1", u"R2"}) {
+        rs.push_back(add(m.bv.get(), 56, n));
+        setId(rs.back().get(), (u"ID." + std::u16string(n)).c_str());
+        ASSERT_TRUE(svc->addPosResponseRefs(rs.back().get()));
+    }
+    db->commit(true);
+    auto order = [&] {
+        std::string s;
+        for (uint32_t i = 0; i < svc->getPosResponseRefsCount(); ++i) s += u8(svc->getPosResponseRefsTarget(i)->getShortName());
+        return s;
+    };
+    const uint32_t steps = db->getUndoCount();
+    rec.log.clear();
+    EXPECT_EQ(svc->movePosResponseRefsDown(0), 1);
+    EXPECT_EQ(order(), "R1R0R2");
+    EXPECT_EQ(rec.log, std::vector<std::string>{"changed S"});
+    db->commit(true);
+    EXPECT_EQ(svc->movePosResponseRefsUp(2), 1);
+    EXPECT_EQ(order(), "R1R2R0");
+    db->commit(true);
+    EXPECT_EQ(db->getUndoCount(), steps + 2);
+
+    struct End { int (OmxDiagService::*move)(uint32_t); uint32_t at; int answer; };
+    for (End e : {End{&OmxDiagService::movePosResponseRefsUp, 0, 0}, End{&OmxDiagService::movePosResponseRefsDown, 2, 2},
+                  End{&OmxDiagService::movePosResponseRefsDown, 3, -1}, End{&OmxDiagService::moveNegResponseRefsUp, 0, -1}}) {
+        rec.log.clear();
+        EXPECT_EQ(((*svc).*e.move)(e.at), e.answer) << e.at;
+        EXPECT_TRUE(rec.log.empty());
+    }
+    EXPECT_EQ(order(), "R1R2R0");
+    EXPECT_EQ(db->getUndoCount(), steps + 2);
+
+    db->undo();
+    EXPECT_EQ(order(), "R1R0R2");
+    db->undo();
+    EXPECT_EQ(order(), "R0R1R2");
+    db->redo();
+    EXPECT_EQ(order(), "R1R0R2");
+    EXPECT_EQ(svc->getPosResponseRefsTarget(1), rs[0]);
+}
+
 TEST_F(Undo, RecordingOffKeepsNoStepsAndTransactionsGroup) {
     REQUIRE_MODEL();
     db->setUndoRecording(false);

@@ -1,0 +1,27 @@
+// What the panels ask of the reference selection: one replaceable callable per selector. The
+// selection is built above this layer and installs itself at start-up (tests install doubles);
+// while one is not installed it answers "nothing chosen" and writes nothing.
+#pragma once
+
+#include <functional>
+
+#include "platform/mfc/afxstr.h"
+#include "platform/orvadb/omx.h"
+
+class DbManager;
+
+struct PanelSelectors {
+    // (service, target in/out, manager) -> true on OK with the chosen message in target.
+    std::function<bool(ODBObject* context, OmxRequestPtr& target, DbManager*)> selectRequest;
+    std::function<bool(ODBObject* context, OmxPosResponsePtr& target, DbManager*)> selectPosResponse;
+    std::function<bool(ODBObject* context, OmxNegResponsePtr& target, DbManager*)> selectNegResponse;
+    // (context, target in/out, short-name text in/out, manager) -> true on OK.
+    std::function<bool(ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager*)> selectDtc;
+};
+PanelSelectors& panelSelectors();
+
+// The calls the panels make: the installed selector, else false with nothing written.
+bool callSelectRequest(ODBObject* context, OmxRequestPtr& target, DbManager* manager);
+bool callSelectPosResponse(ODBObject* context, OmxPosResponsePtr& target, DbManager* manager);
+bool callSelectNegResponse(ODBObject* context, OmxNegResponsePtr& target, DbManager* manager);
+bool callSelectDtc(ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager* manager);

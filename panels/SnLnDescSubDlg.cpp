@@ -1,0 +1,287 @@
+#include "panels/SnLnDescSubDlg.h"
+
+#include "app/settings.h"
+#include "document/DbManager.h"
+#include "editors/EditorServices.h"
+#include "panels/resources/panel_resource.h"
+#include "platform/bramkit/Bramkit.h"
+#include "platform/orvadb/layers.h"
+#include "platform/orvadb/odb.h"
+#include "platform/pavlet/jqvicons.h"
+
+namespace {
+
+OmxText* longNameText(ODBObject* element) {
+    auto* named = omxCast<OmxNamedObject>(element);
+    if (!named) return nullptr;
+    auto ln = named->getLongName();
+    return ln ? omxCast<OmxText>(ln.object()) : nullptr;
+}
+
+OmxDescription* descriptionOf(ODBObject* element) {
+    auto* named = omxCast<OmxNamedObject>(element);
+    if (!named) return nullptr;
+    auto d = named->getDescription();
+    return d ? omxCast<OmxDescription>(d.object()) : nullptr;
+}
+
+bool runtimeFile(DbManager* manager) {
+    ODB* db = manager ? manager->getDatabase() : nullptr;
+    return db && Bramkit::FileTool::isModDbOrJyrFile(orvadb::toUtf8(db->getFilePath()));
+}
+
+// Shown or hidden through the dialog item of that id.
+void showItem(CWnd* panel, UINT id, bool show) {
+    if (CWnd* w = panel->GetDlgItem(id)) w->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+// Switched through the editor object and the dialog item alike.
+void enableItem(CWnd* panel, CWnd& editor, UINT id, bool enable) {
+    if (editor.GetSafeHwnd()) editor.EnableWindow(enable);
+    if (CWnd* w = panel->GetDlgItem(id)) w->EnableWindow(enable);
+}
+
+// Binds the ID and OID fields; a class without an OID leaves that field unbound and disabled.
+template <class Id, class Oid>
+void bindIds(CWnd* panel, Id& id, Oid& oid, ODBObject* element, bool readOnly) {
+    auto* named = omxCast<OmxNamedObject>(element);
+    id.bindTyped(named, nullptr, readOnly);
+    if (hasOidMember(element)) {
+        oid.bindTyped(named, nullptr, readOnly);
+    } else if (CWnd* w = panel->GetDlgItem(IDC_OID)) {
+        w->EnableWindow(FALSE);
+    }
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CSnLnDescSubDlg, CSubDialog)
+
+BEGIN_MESSAGE_MAP(CSnLnDescSubDlg, CSubDialog)
+    ON_EN_SETFOCUS(IDC_LONGNAME, onLongNameSetFocus)
+    ON_BN_CLICKED(IDC_DESC_BUTTON, onDescButton)
+    ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+CSnLnDescSubDlg::CSnLnDescSubDlg(ODBObject* element, bool readOnly, DbManager* manager, bool firstOption,
+                                 bool shortNameLocked, bool showDescription)
+    : m_element(omxCast<OmxNamedObject>(element) ? element : nullptr), m_manager(manager), m_firstOption(firstOption),
+      m_shortNameLocked(shortNameLocked), m_showDescription(showDescription) {
+    linkPanelResources();
+    this->readOnly = readOnly;
+    if (lockedByLayerState(m_element.get())) m_shortNameLocked = true;
+}
+
+CSnLnDescSubDlg::~CSnLnDescSubDlg() = default;
+
+bool CSnLnDescSubDlg::lockedByLayerState(ODBObject* element) {
+    if (!element || !element->isA(4)) return false;
+    ODBObject* parent = element->getParent();
+    ODBObject* layer = parent ? orvadb::owningLayer(parent) : nullptr;
+    if (!layer) return false;
+    const int state = orvadb::getLayerState(element, layer);
+    return state == 3 || state == 5;
+}
+
+bool CSnLnDescSubDlg::isRuntimeFile() const { return runtimeFile(m_manager); }
+
+void CSnLnDescSubDlg::DoDataExchange(CDataExchange* dx) {
+    CSubDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_DESC_BUTTON, m_descButton);
+}
+
+void CSnLnDescSubDlg::addLayoutRules() {
+    for (UINT id : {IDC_SHORTNAME, IDC_LONGNAME, IDC_LONGTI, IDC_ID, IDC_OID}) layout.AddItem(id, 0, 11, 0);
+    layout.AddItem(IDC_DESC_BUTTON, 0, 4, 0);
+    layout.AddItem(IDC_DESC, 0, 11, 0);
+}
+
+BOOL CSnLnDescSubDlg::OnInitDialog() {
+    CSubDialog::OnInitDialog();
+    ODBObject* element = m_element.get();
+    if (!element) return FALSE;
+    if (m_manager) m_manager->suspendNotifications(false);
+    addLayoutRules();
+    if (!m_showDescription) {
+        for (UINT id : {IDC_DESC_BUTTON, IDC_DESC, IDC_DESC_LABEL}) showItem(this, id, false);
+    } else {
+        m_descButton.SetIcon(LoadJqvIcon(JQV_ICON_DESCRIPTION), 16, 16);
+        m_descButton.SetTooltipText(u"Displays the dialog to edit the Description");
+        m_descButton.OffsetColor(CButtonST::BTNST_COLOR_BK_IN, 30);
+        m_descButton.DrawTextSuppressed(true);
+        m_descButton.SizeToContent();
+        m_descButton.SetFlat(false);
+    }
+    const bool runtime = isRuntimeFile();
+    auto* named = omxCast<OmxNamedObject>(element);
+    OmxText* longName = longNameText(element);
+    if (isRavelleRuleSet()) {
+        m_id.SubclassDlgItem(IDC_ID, this);
+        m_oid.SubclassDlgItem(IDC_OID, this);
+        bindIds(this, m_id, m_oid, element, readOnly);
+        showItem(this, IDC_LONGTI_LABEL, false);
+        showItem(this, IDC_LONGTI, false);
+    } else {
+        m_longTi.SubclassDlgItem(IDC_LONGTI, this);
+        if (!runtime) m_longTi.bindTyped(longName, nullptr, readOnly);
+        for (UINT id : {IDC_ID_LABEL, IDC_OID_LABEL, IDC_ID, IDC_OID}) showItem(this, id, false);
+    }
+    m_shortName.SubclassDlgItem(IDC_SHORTNAME, this);
+    m_shortName.bindTyped(named, nullptr, readOnly || m_shortNameLocked);
+    if (!runtime) {
+        const MString sn = named->getShortName();
+        const bool noLongName = !longName || longName->getContent().empty();
+        if ((sn.find(u"<new") != MString::npos || sn.empty()) && noLongName) m_markedNew = true;
+    }
+    m_longName.SubclassDlgItem(IDC_LONGNAME, this);
+    if (runtime) {
+        m_longName.EnableWindow(!readOnly);
+    } else {
+        m_longName.bindTyped(longName, nullptr, readOnly);
+    }
+    m_description.SubclassDlgItem(IDC_DESC, this);
+    if (!runtime) m_description.bindTyped(descriptionOf(element), nullptr, readOnly);
+    if (m_manager) m_manager->suspendNotifications(true);
+    layout.AlignItems(this);
+    return TRUE;
+}
+
+void CSnLnDescSubDlg::onLongNameSetFocus() {
+    if (readOnly || !m_markedNew || (m_manager && (m_manager->isReadOnly() || m_manager->isEditBlocked()))) return;
+    auto* named = omxCast<OmxNamedObject>(m_element.get());
+    OmxText* longName = longNameText(m_element.get());
+    if (longName && !longName->getContent().empty()) return;
+    if (!longName) {
+        // A new element seldom has its LONG-NAME yet: it is made now, and the fields follow it.
+        auto made = named->getOrCreateLongName();
+        longName = made ? omxCast<OmxText>(made.object()) : nullptr;
+        if (!longName) return;
+        if (!isRavelleRuleSet()) m_longTi.bindTyped(longName, nullptr, readOnly);
+        m_longName.bindTyped(longName, nullptr, readOnly);
+    }
+    longName->setContent(named->getShortName());
+    m_longName.refresh();
+}
+
+void CSnLnDescSubDlg::onDescButton() { openDescriptionEditor(); }
+
+void CSnLnDescSubDlg::OnLButtonDblClk(UINT flags, CPoint point) {
+    CWnd* focus = GetFocus();
+    if (focus && focus == &m_description) openDescriptionEditor();
+    Default();
+}
+
+void CSnLnDescSubDlg::openDescriptionEditor() {
+    OmxDescription* description = descriptionOf(m_element.get());
+    if (!description || !editorServices().editDescription) return;
+    editorServices().editDescription(reinterpret_cast<ODBObject*>(description), readOnly, m_manager);
+}
+
+void CSnLnDescSubDlg::enableControls(int enable) {
+    const bool on = enable == 1;
+    enableItem(this, m_shortName, IDC_SHORTNAME, on);
+    enableItem(this, m_longName, IDC_LONGNAME, on);
+    if (!isRavelleRuleSet()) enableItem(this, m_longTi, IDC_LONGTI, on);
+}
+
+bool CSnLnDescSubDlg::translateNamingKeys(CWnd* panel, MSG* msg, BOOL& result) {
+    if (msg->message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0) return false;
+    if (msg->wParam == VK_TAB) {
+        CWnd* main = AfxGetMainWnd();
+        result = main ? main->PreTranslateMessage(msg) : FALSE;
+        return true;
+    }
+    UINT command = 0;
+    switch (msg->wParam) {
+    case 'V': command = WM_PASTE; break;
+    case 'C': command = WM_COPY; break;
+    case 'X': command = WM_CUT; break;
+    case 'Y': command = EM_UNDO; break;
+    default: return false;
+    }
+    CWnd* focus = CWnd::GetFocus();
+    if (!focus || !focus->IsKindOf(RUNTIME_CLASS(CEdit))) return false;
+    focus->SendMessage(command, 0, 0);
+    result = TRUE;
+    return true;
+}
+
+BOOL CSnLnDescSubDlg::PreTranslateMessage(MSG* msg) {
+    BOOL result = FALSE;
+    if (translateNamingKeys(this, msg, result)) return result;
+    return CSubDialog::PreTranslateMessage(msg);
+}
+
+// ---------------------------------------------------------------- the comparam-reference variant
+
+IMPLEMENT_DYNAMIC(CSnLnDescComParamRefSubDlg, CSubDialog)
+
+BEGIN_MESSAGE_MAP(CSnLnDescComParamRefSubDlg, CSubDialog)
+END_MESSAGE_MAP()
+
+CSnLnDescComParamRefSubDlg::CSnLnDescComParamRefSubDlg(ODBObject* comparamRef, bool readOnly, DbManager* manager,
+                                                       bool firstOption)
+    : m_manager(manager), m_firstOption(firstOption) {
+    this->readOnly = readOnly;
+    if (auto* ref = omxCast<OmxComparamRef>(comparamRef)) {
+        ODBObjectPtr target = ref->getTargetTarget();
+        if (omxCast<OmxNamedObject>(target.get())) m_element = target;
+        if (auto d = ref->getDescription()) m_ownDescription = ODBObjectPtr(d.object());
+    }
+}
+
+CSnLnDescComParamRefSubDlg::~CSnLnDescComParamRefSubDlg() = default;
+
+BOOL CSnLnDescComParamRefSubDlg::OnInitDialog() {
+    CSubDialog::OnInitDialog();
+    ODBObject* element = m_element.get();
+    if (!element) return FALSE;
+    if (m_manager) m_manager->suspendNotifications(false);
+    for (UINT id : {IDC_SHORTNAME, IDC_LONGNAME, IDC_LONGTI, IDC_ID, IDC_OID, IDC_DESC}) layout.AddItem(id, 0, 11, 0);
+    for (UINT id : {IDC_DESC_BUTTON, IDC_DESC, IDC_DESC_LABEL}) showItem(this, id, false);
+    const bool runtime = runtimeFile(m_manager);
+    auto* named = omxCast<OmxNamedObject>(element);
+    OmxText* longName = longNameText(element);
+    if (isRavelleRuleSet()) {
+        m_id.SubclassDlgItem(IDC_ID, this);
+        m_oid.SubclassDlgItem(IDC_OID, this);
+        bindIds(this, m_id, m_oid, element, readOnly);
+        showItem(this, IDC_LONGTI_LABEL, false);
+        showItem(this, IDC_LONGTI, false);
+    } else {
+        m_longTi.SubclassDlgItem(IDC_LONGTI, this);
+        if (!runtime) m_longTi.bindTyped(longName, nullptr, true);
+        for (UINT id : {IDC_ID_LABEL, IDC_OID_LABEL, IDC_ID, IDC_OID}) showItem(this, id, false);
+    }
+    m_shortName.SubclassDlgItem(IDC_SHORTNAME, this);
+    m_shortName.bindTyped(named, nullptr, true);
+    m_longName.SubclassDlgItem(IDC_LONGNAME, this);
+    if (runtime) m_longName.EnableWindow(FALSE);
+    else m_longName.bindTyped(longName, nullptr, true);
+    m_description.SubclassDlgItem(IDC_DESC, this);
+    if (!runtime) m_description.bindTyped(omxCast<OmxDescription>(m_ownDescription.get()), nullptr, readOnly);
+    if (m_manager) {
+        OmxDiagLayerPtr current = m_manager->getCurrentDiagLayer();
+        if (element->isA(4) && current) {
+            const int state = orvadb::getLayerState(element, current.object());
+            if (state == 3 || state == 5) m_shortName.SendMessage(EM_SETREADONLY, TRUE, 0);
+        }
+        m_manager->suspendNotifications(true);
+    }
+    layout.AlignItems(this);
+    return TRUE;
+}
+
+void CSnLnDescComParamRefSubDlg::enableControls(int enable) {
+    const bool on = enable == 1;
+    enableItem(this, m_shortName, IDC_SHORTNAME, on);
+    enableItem(this, m_longName, IDC_LONGNAME, on);
+    if (!isRavelleRuleSet()) enableItem(this, m_longTi, IDC_LONGTI, on);
+    for (UINT id : {IDC_SHORTNAME_LABEL, IDC_LONGNAME_LABEL, IDC_LONGTI_LABEL}) showItem(this, id, on);
+}
+
+BOOL CSnLnDescComParamRefSubDlg::PreTranslateMessage(MSG* msg) {
+    BOOL result = FALSE;
+    if (CSnLnDescSubDlg::translateNamingKeys(this, msg, result)) return result;
+    return CSubDialog::PreTranslateMessage(msg);
+}
