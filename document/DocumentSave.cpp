@@ -126,10 +126,13 @@ bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
     root = nullptr;
     db->commit(true);
     const CString closedPath(db->getFilePath());
+    // Its undo history starts empty after the import that made it: anything in it is the author's.
+    const bool authorEdited = save && db->getUndoCount() > 0;
     if (!m->closeDatabase(noPrompt, save)) return false;
     // A database made in a temporary folder (an opened ODX file or PDX package) goes with its
-    // document; after a Save As its content lives on in the new file.
-    removeTemporaryDatabase(closedPath);
+    // document; after a Save As its content lives on in the new file. One the author changed
+    // stays where it is, since "Save changes" may just have written that work into it.
+    if (!authorEdited) removeTemporaryDatabase(closedPath);
     m_automationCall = false;
     if (services.updateConsistencyPane) services.updateConsistencyPane(m);
     return true;

@@ -1,6 +1,6 @@
 #include "panels/ChoiceDialogs.h"
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "panels/resources/panel_resource.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "panels/CommunicationServiceDialog.h"
 
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "editors/DbControl.h"
 #include "navigators/ElementImages.h"
-#include "navigators/ItemInfo.h"
+#include "hub/ItemInfo.h"
 #include "panels/PanelSelectors.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/orvadb/layers.h"

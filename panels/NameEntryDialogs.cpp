@@ -1,6 +1,6 @@
 #include "panels/NameEntryDialogs.h"
 
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "navigators/ElementImages.h"
 #include "navigators/LocationDialogs.h"
 #include "panels/SnLnDescSubDlg.h"

@@ -1,7 +1,7 @@
 #include "panels/SnLnDescSubDlg.h"
 
-#include "app/settings.h"
-#include "document/DbManager.h"
+#include "appconfig/settings.h"
+#include "hub/DbManager.h"
 #include "editors/EditorServices.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/bramkit/Bramkit.h"

@@ -518,6 +518,25 @@ TEST_F(UserFolders, AnOpenedOdxFileLivesInTheTemporaryFolderUntilItsDocumentClos
   EXPECT_EQ(containerCount(path("kept/small.qyd")), 1u);
 }
 
+// What the author changed in such a database and chose to save is never removed with its folder.
+TEST_F(UserFolders, AnEditedTemporaryDatabaseSavedOnCloseStays) {
+  writeFile(path("in/small.odx-d"), kSmallOdx);
+  ASSERT_TRUE(start({cs(path("in/small.odx-d")).GetString()}));
+  ASSERT_EQ(docs().size(), 1u);
+  const QString db = QString::fromUtf16(docs()[0]->GetPathName().GetString());
+  DbManager* manager = docs()[0]->getDbManager();
+  manager->getDatabaseRoot()->appendDiagLayerContainers()->setShortName(u"Typed");
+  manager->getDatabase()->commit(true);
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"Save changes in", IDYES);
+    frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+  }
+  EXPECT_TRUE(docs().empty());
+  ASSERT_TRUE(QFileInfo::exists(db)) << db.toStdString();
+  EXPECT_EQ(containerCount(db), 2u);
+}
+
 TEST_F(UserFolders, AFailedImportLeavesNoDatabaseBehind) {
   writeFile(path("in/broken.odx-d"), "<ODX MODEL-VERSION=\"2.2.0\"><DIAG-LAYER-CONTAINER");
   writeFile(path("in/broken.pdx"), "not a zip");

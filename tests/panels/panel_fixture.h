@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "document/DbManager.h"
-#include "document/DbView.h"
+#include "hub/DbManager.h"
+#include "hub/DbView.h"
 #include "editors/DialogBases.h"
 #include "lists/EditListControl.h"
 #include "platform/mfc/afxapp.h"

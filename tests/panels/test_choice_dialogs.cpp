@@ -1,5 +1,5 @@
 // The new-element choice dialogs: what each button, Cancel, Escape, Enter and F1 give.
-#include "document/DbManager.h"
+#include "hub/DbManager.h"
 #include "panel_fixture.h"
 #include "panels/ChoiceDialogs.h"
 #include "panels/resources/panel_resource.h"

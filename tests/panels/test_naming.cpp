@@ -1,5 +1,5 @@
 // The naming panel, its comparam-reference variant and the name-entry dialogs.
-#include "app/settings.h"
+#include "appconfig/settings.h"
 #include "editors/EditorServices.h"
 #include "navigators/LocationDialogs.h"
 #include "panel_fixture.h"
