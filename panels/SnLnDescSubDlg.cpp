@@ -53,6 +53,31 @@ void bindIds(CWnd* panel, Id& id, Oid& oid, ODBObject* element, bool readOnly) {
     }
 }
 
+// The ID and OID (rule set 2) or the long name's TI, the short name and the long name of either
+// naming panel; a runtime file leaves the names unbound.
+template <class Panel>
+void bindNameFields(Panel& panel, ODBObject* element, OmxText* longName, bool runtime, bool namesReadOnly,
+                    bool shortNameReadOnly) {
+    if (isRavelleRuleSet()) {
+        panel.m_id.SubclassDlgItem(IDC_ID, &panel);
+        panel.m_oid.SubclassDlgItem(IDC_OID, &panel);
+        bindIds(&panel, panel.m_id, panel.m_oid, element, panel.readOnly);
+        showItem(&panel, IDC_LONGTI_LABEL, false);
+        showItem(&panel, IDC_LONGTI, false);
+    } else {
+        panel.m_longTi.SubclassDlgItem(IDC_LONGTI, &panel);
+        if (!runtime) panel.m_longTi.bindTyped(longName, nullptr, namesReadOnly);
+        for (UINT id : {IDC_ID_LABEL, IDC_OID_LABEL, IDC_ID, IDC_OID}) showItem(&panel, id, false);
+    }
+    panel.m_shortName.SubclassDlgItem(IDC_SHORTNAME, &panel);
+    panel.m_shortName.bindTyped(omxCast<OmxNamedObject>(element), nullptr, shortNameReadOnly);
+    panel.m_longName.SubclassDlgItem(IDC_LONGNAME, &panel);
+    if (runtime)
+        panel.m_longName.EnableWindow(!namesReadOnly);
+    else
+        panel.m_longName.bindTyped(longName, nullptr, namesReadOnly);
+}
+
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CSnLnDescSubDlg, CSubDialog)
@@ -115,29 +140,11 @@ BOOL CSnLnDescSubDlg::OnInitDialog() {
     const bool runtime = isRuntimeFile();
     auto* named = omxCast<OmxNamedObject>(element);
     OmxText* longName = longNameText(element);
-    if (isRavelleRuleSet()) {
-        m_id.SubclassDlgItem(IDC_ID, this);
-        m_oid.SubclassDlgItem(IDC_OID, this);
-        bindIds(this, m_id, m_oid, element, readOnly);
-        showItem(this, IDC_LONGTI_LABEL, false);
-        showItem(this, IDC_LONGTI, false);
-    } else {
-        m_longTi.SubclassDlgItem(IDC_LONGTI, this);
-        if (!runtime) m_longTi.bindTyped(longName, nullptr, readOnly);
-        for (UINT id : {IDC_ID_LABEL, IDC_OID_LABEL, IDC_ID, IDC_OID}) showItem(this, id, false);
-    }
-    m_shortName.SubclassDlgItem(IDC_SHORTNAME, this);
-    m_shortName.bindTyped(named, nullptr, readOnly || m_shortNameLocked);
+    bindNameFields(*this, element, longName, runtime, readOnly, readOnly || m_shortNameLocked);
     if (!runtime) {
         const MString sn = named->getShortName();
         const bool noLongName = !longName || longName->getContent().empty();
         if ((sn.find(u"<new") != MString::npos || sn.empty()) && noLongName) m_markedNew = true;
-    }
-    m_longName.SubclassDlgItem(IDC_LONGNAME, this);
-    if (runtime) {
-        m_longName.EnableWindow(!readOnly);
-    } else {
-        m_longName.bindTyped(longName, nullptr, readOnly);
     }
     m_description.SubclassDlgItem(IDC_DESC, this);
     if (!runtime) m_description.bindTyped(descriptionOf(element), nullptr, readOnly);
@@ -240,24 +247,8 @@ BOOL CSnLnDescComParamRefSubDlg::OnInitDialog() {
     for (UINT id : {IDC_SHORTNAME, IDC_LONGNAME, IDC_LONGTI, IDC_ID, IDC_OID, IDC_DESC}) layout.AddItem(id, 0, 11, 0);
     for (UINT id : {IDC_DESC_BUTTON, IDC_DESC, IDC_DESC_LABEL}) showItem(this, id, false);
     const bool runtime = runtimeFile(m_manager);
-    auto* named = omxCast<OmxNamedObject>(element);
-    OmxText* longName = longNameText(element);
-    if (isRavelleRuleSet()) {
-        m_id.SubclassDlgItem(IDC_ID, this);
-        m_oid.SubclassDlgItem(IDC_OID, this);
-        bindIds(this, m_id, m_oid, element, readOnly);
-        showItem(this, IDC_LONGTI_LABEL, false);
-        showItem(this, IDC_LONGTI, false);
-    } else {
-        m_longTi.SubclassDlgItem(IDC_LONGTI, this);
-        if (!runtime) m_longTi.bindTyped(longName, nullptr, true);
-        for (UINT id : {IDC_ID_LABEL, IDC_OID_LABEL, IDC_ID, IDC_OID}) showItem(this, id, false);
-    }
-    m_shortName.SubclassDlgItem(IDC_SHORTNAME, this);
-    m_shortName.bindTyped(named, nullptr, true);
-    m_longName.SubclassDlgItem(IDC_LONGNAME, this);
-    if (runtime) m_longName.EnableWindow(FALSE);
-    else m_longName.bindTyped(longName, nullptr, true);
+    // The comparam's names are shown, never edited here.
+    bindNameFields(*this, element, longNameText(element), runtime, true, true);
     m_description.SubclassDlgItem(IDC_DESC, this);
     if (!runtime) m_description.bindTyped(omxCast<OmxDescription>(m_ownDescription.get()), nullptr, readOnly);
     if (m_manager) {

@@ -248,12 +248,12 @@ TEST_F(Naming, NoElementBindsNothing) {
 }
 
 TEST_F(Naming, SnLnDescDlgRestoresFiveTextsOnCancelAndRefusesAnEmptyName) {
-    auto spec = manager.getDatabaseRoot()->appendComparamSpecs();
-    spec->setShortName(u"Spec");
-    spec->getOrCreateLongName()->setContent(u"Long");
-    spec->getLongName()->setTi(u"TI.L");
-    spec->getOrCreateDescription()->setContent(u"<p>d</p>");
-    spec->getDescription()->setTi(u"TI.D");
+    auto comparamSpec = manager.getDatabaseRoot()->appendComparamSpecs();
+    comparamSpec->setShortName(u"Spec");
+    comparamSpec->getOrCreateLongName()->setContent(u"Long");
+    comparamSpec->getLongName()->setTi(u"TI.L");
+    comparamSpec->getOrCreateDescription()->setContent(u"<p>d</p>");
+    comparamSpec->getDescription()->setTi(u"TI.D");
     db()->commit(true);
     installNameEntryDialogs();
     PromptScript script;
@@ -272,30 +272,30 @@ TEST_F(Naming, SnLnDescDlgRestoresFiveTextsOnCancelAndRefusesAnEmptyName) {
         EXPECT_FALSE(dlg.m_bEnded);
         p->m_shortName.SetWindowText(u"Spec2");
         p->m_longName.SetWindowText(u"L2");
-        spec->getLongName()->setTi(u"y");
-        spec->getDescription()->setContent(u"d2");
-        spec->getDescription()->setTi(u"x");
-        spec->setOdxId(u"ID.kept");
+        comparamSpec->getLongName()->setTi(u"y");
+        comparamSpec->getDescription()->setContent(u"d2");
+        comparamSpec->getDescription()->setTi(u"x");
+        comparamSpec->setOdxId(u"ID.kept");
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return IDCANCEL;
     });
-    locationDialogs().editSnLnDesc(spec.object(), u"Change ComparamSpec", &manager);
+    locationDialogs().editSnLnDesc(comparamSpec.object(), u"Change ComparamSpec", &manager);
     EXPECT_EQ(u8(caption), "Change ComparamSpec");
-    EXPECT_EQ(u8(spec->getShortName()), "Spec");
-    EXPECT_EQ(u8(spec->getLongName()->getContent()), "Long");
-    EXPECT_EQ(u8(spec->getLongName()->getTi()), "TI.L");
-    EXPECT_EQ(u8(spec->getDescription()->getContent()), "<p>d</p>");
-    EXPECT_EQ(u8(spec->getDescription()->getTi()), "TI.D");
-    EXPECT_EQ(u8(spec->getOdxId()), "ID.kept");   // only the five texts go back
+    EXPECT_EQ(u8(comparamSpec->getShortName()), "Spec");
+    EXPECT_EQ(u8(comparamSpec->getLongName()->getContent()), "Long");
+    EXPECT_EQ(u8(comparamSpec->getLongName()->getTi()), "TI.L");
+    EXPECT_EQ(u8(comparamSpec->getDescription()->getContent()), "<p>d</p>");
+    EXPECT_EQ(u8(comparamSpec->getDescription()->getTi()), "TI.D");
+    EXPECT_EQ(u8(comparamSpec->getOdxId()), "ID.kept");   // only the five texts go back
 
     script.dialog(IDD_SNLNDESC_DLG, [&](CDialog& d) {
         static_cast<CSnLnDescDlg&>(d).panel()->m_shortName.SetWindowText(u"Final");
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SNLNDESC_OK, BN_CLICKED), 0);
         return -1;
     });
-    CSnLnDescDlg dlg(spec.object(), u"Change ComparamSpec", false, &manager);
+    CSnLnDescDlg dlg(comparamSpec.object(), u"Change ComparamSpec", false, &manager);
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(u8(spec->getShortName()), "Final");
+    EXPECT_EQ(u8(comparamSpec->getShortName()), "Final");
 }
 
 TEST_F(Naming, ShortNameDlgShowsTheObjectsNameOrNothing) {
