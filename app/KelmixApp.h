@@ -42,6 +42,8 @@ class CKelmixApp : public CWinApp {
   // The application's own open: the already-open message, the requested view and browser
   // mode; addToRecent false keeps the file off the recent-file list.
   virtual CDocument* OpenDocumentFile(LPCTSTR path, bool readOnly, bool addToRecent = true);
+  // After an open: the remembered element, found again in the Data Navigator, gets the focus.
+  static void focusRememberedElement(CKelEdiXDoc* doc);
 
   // ---- the application's database commands
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;

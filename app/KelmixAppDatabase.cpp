@@ -16,6 +16,8 @@
 #include "app/resources/resource.h"
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
+#include "hub/ItemInfo.h"
+#include "hub/NavigatorTrees.h"
 #include "document/KelEdiXDoc.h"
 #include "document/NewDatabaseDlg.h"
 #include "platform/bramkit/Bramkit.h"
@@ -144,7 +146,20 @@ CDocument* CKelmixApp::OpenDocumentFile(LPCTSTR path, bool readOnly, bool addToR
       }
   }
   if (frame) frame->hideStartPage();
+  focusRememberedElement(doc);
   return doc;
+}
+
+void CKelmixApp::focusRememberedElement(CKelEdiXDoc* doc) {
+  // An open that came back to the element the user left hands the Data Navigator the focus, so
+  // the Description Area shows that element and not the layer the Category Navigator selected.
+  DbManager* manager = doc ? doc->getDbManager() : nullptr;
+  ItemTreeOps* items = doc ? doc->getItemTree() : nullptr;
+  if (!manager || !items || !items->hasWindow() || !manager->hasCurrentElement()) return;
+  ODBObjectPtr element(manager->getCurrentElement(), false);
+  HTREEITEM item = items->findItemForPathPrefix(CString(element->getPath()));
+  CItemInfo* info = item ? items->getItemInfo(item) : nullptr;
+  if (info && info->getObject() == element.get()) items->focusAndSelect(item);
 }
 
 // ---------------------------------------------------------------- recent files

@@ -16,6 +16,7 @@
 #include "document/resources/resource.h"
 #include "document/KelEdiXDoc.h"
 #include "hub/ItemInfo.h"
+#include "navigators/DescriptionView.h"
 #include "navigators/LocationTree.h"
 #include "hub/OutputView.h"
 #include "platform/orvadb/omx.h"
@@ -566,6 +567,67 @@ TEST_F(UserFolders, AFailedImportLeavesNoDatabaseBehind) {
   }
   EXPECT_TRUE(entries("tmp").isEmpty()) << entries("tmp").join(' ').toStdString();
   EXPECT_TRUE(entries("home").isEmpty());
+}
+
+}  // namespace
+}  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+// Reopening a database comes back to the layer and element the user left, and the Description
+// Area shows that element's description without another click.
+TEST_F(Databases, ReopeningComesBackToTheLeftElementAndShowsItsDescription) {
+  const QString file = path("data/back.qyd");
+  makeDatabase(file, {u"C"});
+  {
+    ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), false);
+    ASSERT_TRUE(db);
+    OmxKelmotDbPtr root = db->getRoot();
+    OmxEcuVariantPtr v = root->getDiagLayerContainers(0)->appendEcuVariants();
+    v->setShortName(u"V");
+    v->getOrCreateDescription()->setContent(u"<p>layer text</p>");
+    auto s = v->appendDiagComms(eOmxClass_DiagService);
+    s->setShortName(u"S");
+    s->getOrCreateDescription()->setContent(u"<p>service text</p>");
+    db->commit(true);
+    ASSERT_TRUE(db->write());
+    v = nullptr; s = nullptr; root = nullptr;
+    db->release();
+  }
+  ASSERT_TRUE(start());
+  CKelEdiXDoc* doc = openDoc(file);
+  ASSERT_NE(doc, nullptr);
+  kelmot::test::pump();
+  DbManager* m = doc->getDbManager();
+  OmxEcuVariantPtr v = m->getDatabaseRoot()->getDiagLayerContainers(0)->getEcuVariants(0);
+  ASSERT_TRUE(doc->getLocationTree()->selectByPath(CString(v->getPath()), false));
+  kelmot::test::pump();
+  ODBObjectPtr service = v->getDiagComms(0);
+  ASSERT_EQ(doc->getItemTree()->selectByPath(CString(service->getPath())), 1);
+  kelmot::test::pump();
+  ASSERT_TRUE(m->hasCurrentElement());
+  v = nullptr; service = nullptr;
+  doc->OnFileClose();
+  kelmot::test::pump();
+
+  doc = openDoc(file);
+  ASSERT_NE(doc, nullptr);
+  kelmot::test::pump(20);
+  m = doc->getDbManager();
+  OmxDiagLayerPtr layer = m->getCurrentDiagLayer();
+  ASSERT_TRUE(layer) << "no layer came back";
+  EXPECT_EQ(kelmot::test::utf8(CString(layer->getShortName())), "V");
+  ASSERT_TRUE(m->hasCurrentElement()) << "no element came back";
+  ODBObject* element = m->getCurrentElement();
+  EXPECT_EQ(kelmot::test::utf8(CString(static_cast<OmxNamedObject*>(element)->getShortName())), "S");
+  auto* view = dynamic_cast<CDescriptionView*>(frame()->descriptionView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->shownDescription(), nullptr) << "the Description Area is empty after the open";
+  EXPECT_EQ(view->shownDescription(), static_cast<OmxNamedObject*>(element)->getDescription().get())
+      << (view->shownDescription() == layer->getDescription().get() ? "the layer's is shown" : "");
+  EXPECT_EQ(CWnd::GetFocus(), dynamic_cast<CWnd*>(doc->getItemTree()));
+  element->Release();
 }
 
 }  // namespace
