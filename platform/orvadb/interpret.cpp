@@ -651,21 +651,32 @@ struct Decoder {
         return r;
     }
 
+    // The value a field's item count or a multiplexer's case is keyed on: the key's data object
+    // read at the key's byte and bit position. Nothing (with r failed) when it can't be read.
+    template <class Key>
+    std::optional<Result> keyValue(Result& r, Key* key, const char* keyName, const char16_t* name,
+                                   const char16_t* errorPrefix, size_t at, size_t end) {
+        OmxDataObjectPropPtr dop(key ? key->getDataObjectPropRefTarget() : ODBObjectPtr());
+        if (!dop) {
+            fail(*r.rp, {kTekrunErrorUnresolved, u"the data object of its " + ascii(keyName) + u" is not found"});
+            return std::nullopt;
+        }
+        Result value = simple(name, *dop, at + key->getBytePosition(), key->hasBitPosition() ? key->getBitPosition() : 0, end, nullptr);
+        if (const JqvPtr<TekrunError> e = value.rp->getError()) {
+            fail(*r.rp, {e->getCode(), errorPrefix + e->getCodeDescription()});
+            return std::nullopt;
+        }
+        return value;
+    }
+
     Result dynamicLengthField(const std::u16string& name, OmxDynamicLengthField& f, size_t at, size_t end) {
         bool tooDeep = false;
         Result r = container(name, tooDeep);
         if (tooDeep) return r;
         OmxDetermineNumberOfItemsPtr n = f.getDetermineNumberOfItems();
-        OmxDataObjectPropPtr countDop(n ? n->getDataObjectPropRefTarget() : ODBObjectPtr());
-        if (!countDop) {
-            fail(*r.rp, {kTekrunErrorUnresolved, ascii("the data object of its DETERMINE-NUMBER-OF-ITEMS is not found")});
-            return r;
-        }
-        Result count = simple(u"count", *countDop, at + n->getBytePosition(), n->hasBitPosition() ? n->getBitPosition() : 0, end, nullptr);
-        if (count.rp->getError()) {
-            fail(*r.rp, {count.rp->getError()->getCode(), u"its item count: " + count.rp->getError()->getCodeDescription()});
-            return r;
-        }
+        std::optional<Result> key = keyValue(r, n.get(), "DETERMINE-NUMBER-OF-ITEMS", u"count", u"its item count: ", at, end);
+        if (!key) return r;
+        Result& count = *key;
         if (!count.internal || !count.internal->isInteger || count.internal->integer < 0) {
             fail(*r.rp, cannot("its item count is no whole number"));
             return r;
@@ -761,15 +772,11 @@ struct Decoder {
         Result r = container(name, tooDeep);
         if (tooDeep) return r;
         OmxSwitchKeyPtr key = m.getSwitchKey();
-        OmxDataObjectPropPtr keyDop(key ? key->getDataObjectPropRefTarget() : ODBObjectPtr());
-        if (!keyDop) {
-            fail(*r.rp, {kTekrunErrorUnresolved, ascii("the data object of its SWITCH-KEY is not found")});
-            return r;
-        }
-        Result sw = simple(u"switch", *keyDop, at + key->getBytePosition(), key->hasBitPosition() ? key->getBitPosition() : 0, end, nullptr);
-        if (sw.rp->getError() || !sw.physical) {
-            const JqvPtr<TekrunError> e = sw.rp->getError();
-            fail(*r.rp, {e ? e->getCode() : kTekrunErrorNotDecodable, u"its switch key: " + (e ? e->getCodeDescription() : MString())});
+        std::optional<Result> value = keyValue(r, key.get(), "SWITCH-KEY", u"switch", u"its switch key: ", at, end);
+        if (!value) return r;
+        Result& sw = *value;
+        if (!sw.physical) {
+            fail(*r.rp, {kTekrunErrorNotDecodable, u"its switch key: "});
             return r;
         }
         ODBReferencePtr structureRef;

@@ -163,6 +163,8 @@ TEST_F(Kinds, FieldsAtZeroOneAndManyItems) {
                                    {"F.Item.x", "6", ""}, {"F.Item", "<none>", ""}, {"F.Item.x", "8", ""}, {"After", "7", ""}}},
         // A count the PDU cannot hold is refused, not allocated.
         {"DLF", "FF 05", {{"F", "<none>", "the item count 255 is more than the 1 bytes left can hold"}, {"After", "<none>", "its position"}}},
+        // A count the PDU does not hold says so, under the field.
+        {"DLF", "", {{"F", "<none>", "its item count: the PDU is too short"}, {"After", "<none>", "its position"}}},
         {"DEF", "FF 07", {{"F", "<none>", ""}, {"After", "7", ""}}},
         {"DEF", "05 FF 07", {{"F", "<none>", ""}, {"F.Item", "<none>", ""}, {"F.Item.x", "5", ""}, {"After", "7", ""}}},
         {"DEF", "05 06 FF 07", {{"F", "<none>", ""}, {"F.Item", "<none>", ""}, {"F.Item.x", "5", ""}, {"F.Item", "<none>", ""},
@@ -189,6 +191,7 @@ TEST_F(Kinds, MultiplexersEnvironmentDataAndDtcs) {
         {"Mux", "03 05 00 07", {{"M", "<none>", ""}, {"M.Pair", "<none>", ""}, {"M.Pair.x", "5", ""}, {"After", "7", ""}}},
         {"Mux", "09 05 07", {{"M", "<none>", ""}, {"M.Other", "<none>", ""}, {"M.Other.x", "5", ""}, {"After", "7", ""}}},
         {"Mux2", "09 05 07", {{"M", "<none>", "no CASE holds the switch key 9"}, {"After", "<none>", "its position"}}},
+        {"Mux", "", {{"M", "<none>", "its switch key: the PDU is too short"}, {"After", "<none>", "its position"}}},
         // The trouble code is the value after the DTC-DOP's compu method: 2 x 0x091A.
         {"Env", "09 1A 01 02", {{"Dtc", "P1234 A fault", ""}, {"Env", "<none>", ""}, {"Env.Always", "<none>", ""}, {"Env.Always.x", "1", ""},
                                 {"Env.ForA", "<none>", ""}, {"Env.ForA.y", "2", ""}}},
