@@ -154,10 +154,11 @@ void CEditListControl::startCellEdit() {
     CLineItemData* line = getLineData(m_currentRow);
     if (!column || !line || !column->editor || !column->editor->GetSafeHwnd() || column->readOnly || column->hidden) return;
     if (isCellLocked(column->columnId, line)) return;
-    // A data-bound editor edits the cell's element of this row.
+    // A data-bound editor edits the cell's element of this row; a list that can make an absent
+    // one is the editor's creator.
     if (auto* control = dynamic_cast<CDbControl*>(column->editor)) {
         ODBObjectPtr cell = getCellObject(line->object.get(), column->columnId);
-        if (cell) control->bind(cell.get(), dynamic_cast<CVDlgCtrlParent*>(this));
+        control->bind(cell.get(), dynamic_cast<CVDlgCtrlParent*>(this));
     }
     m_editKind = column->type;
     CWnd* editor = column->editor;
