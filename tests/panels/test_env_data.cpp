@@ -155,3 +155,23 @@ TEST_F(EnvDatas, HelpShowsTheEnvDataTopic) {
     dbHubServices().showHelpTopic = saved;
     EXPECT_EQ(topics, std::vector<std::string>{"Kelmot.chm::/Html/2FDA5C3AA243264A98D7129380B4F050.html"});
 }
+
+TEST_F(EnvDatas, NoEnvDataOrAnotherClassShowsEmptyPanels) {
+    for (ODBObject* object : {static_cast<ODBObject*>(nullptr), static_cast<ODBObject*>(variant.object())}) {
+        close();
+        auto* panel = show(new CEnvDataDlg(object, &manager, false), IDD_ENVDATA);
+        auto* params = dynamic_cast<CEnvDataParamDialog*>(panel->m_paramsFrame.getSubDialog());
+        ASSERT_NE(params, nullptr);
+        EXPECT_EQ(params->grid().GetItemCount(), 0);
+        EXPECT_EQ(dtcValues(panel)->m_dtcValues.GetItemCount(), 0);
+        params->grid().SetFocus();
+        params->onNewCommand();
+        dtcValues(panel)->m_dtcValues.SetFocus();
+        dtcValues(panel)->onNewCommand();
+        CString text;
+        panel->m_byteSize.GetWindowText(text);
+        EXPECT_EQ(u8(text), "");
+    }
+    EXPECT_EQ(envData->getParamsCount(), 1u);
+    EXPECT_EQ(envData->getDtcValuesCount(), 3u);
+}
