@@ -81,7 +81,12 @@ public:
     }
 
     void onObjectInserted(ODBObject* object) override {
-        const DbObjectClass refill = gridSpec().refillOnInsert;
+        const grid::Spec& spec = gridSpec();
+        const DbObjectClass refill = spec.refillOnInsert;
+        // A grid over the parent's own child list takes no child of another parent.
+        if (!refill && object && !*spec.collection && spec.fill == grid::Fill::Common && m_parent &&
+            object->getParent() != m_parent.object())
+            return;
         if (!refill) return CEditListControl::onObjectInserted(object);
         if (object && object->getClassId() == refill) refillFromParent();
     }

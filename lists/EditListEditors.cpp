@@ -1,4 +1,5 @@
 // The in-place editors of the editable list: one per column, laid over the current cell.
+#include "editors/DbControl.h"
 #include "hub/DbManager.h"
 #include "lists/EditListControl.h"
 #include "platform/pavlet/jqvedit.h"
@@ -92,8 +93,15 @@ CString CEditListControl::editorValueText(CColumnItemData* column, int row) {
     return CString();
 }
 
-// Data-bound editors format their element's value; the text editors of the list bind nothing.
-bool CEditListControl::formatBoundValue(CColumnItemData* column, ODBObject* object, CString& text) { return false; }
+// Data-bound editors format their cell's element; the text editors of the list bind nothing.
+bool CEditListControl::formatBoundValue(CColumnItemData* column, ODBObject* object, CString& text) {
+    auto* control = dynamic_cast<CDbControl*>(column->editor);
+    if (!control || !object) return false;
+    ODBObjectPtr cell = getCellObject(object, column->columnId);
+    if (!cell) return false;
+    control->formatValue(cell.get(), text);
+    return true;
+}
 
 void CEditListControl::getEditorRect(RECT& out, bool withDropDown, bool inflate) {
     CRect rect(0, 0, 0, 0);
@@ -146,6 +154,12 @@ void CEditListControl::startCellEdit() {
     CLineItemData* line = getLineData(m_currentRow);
     if (!column || !line || !column->editor || !column->editor->GetSafeHwnd() || column->readOnly || column->hidden) return;
     if (isCellLocked(column->columnId, line)) return;
+    // A data-bound editor edits the cell's element of this row; a list that can make an absent
+    // one is the editor's creator.
+    if (auto* control = dynamic_cast<CDbControl*>(column->editor)) {
+        ODBObjectPtr cell = getCellObject(line->object.get(), column->columnId);
+        control->bind(cell.get(), dynamic_cast<CVDlgCtrlParent*>(this));
+    }
     m_editKind = column->type;
     CWnd* editor = column->editor;
     CRect rect;

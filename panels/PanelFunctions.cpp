@@ -62,3 +62,15 @@ CString makeNewElementName(DbObjectClass classId) {
     const MString bare = name.size() > 3 ? name.substr(3) : MString();
     return CString((u"<new " + bare + u">").c_str());
 }
+
+std::vector<ODBObjectPtr> selectedRowObjects(CEditListControl& list) {
+    CArray<int> selected;
+    list.getSelectedRows(selected);
+    std::vector<int> rows;
+    for (INT_PTR i = 0; i < selected.GetSize(); ++i) rows.push_back(selected[i]);
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    std::vector<ODBObjectPtr> objects;
+    for (int row : rows)
+        if (ODBObjectPtr o = list.getRowObject(row)) objects.push_back(o);
+    return objects;
+}

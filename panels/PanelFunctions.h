@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/mfc/afxstr.h"
 #include "platform/orvadb/types.h"
@@ -28,3 +29,7 @@ LRESULT moveSelectedRows(CEditListControl& list, int step, const MoveOperation& 
 
 // "<new %s>" with the class's name less its "Omx" prefix: the short name of a new element.
 CString makeNewElementName(DbObjectClass classId);
+
+// The objects of the list's selected rows (the current row included), highest row first: taken
+// before a removal so that the rows deleted on the way name no other object.
+std::vector<ODBObjectPtr> selectedRowObjects(CEditListControl& list);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -609,6 +610,10 @@ LONG RegSetValueEx(HKEY key, LPCTSTR valueName, DWORD, DWORD type, const BYTE* d
   const u16 folded = fold(name);
   std::optional<Value> old;
   if (auto it = k->values.find(folded); it != k->values.end()) old = it->second;
+  // The same value again writes no file: lists store their whole layout whenever they close.
+  if (old && old->type == type && old->data.size() == dataSize &&
+      (dataSize == 0 || std::equal(data, data + dataSize, old->data.begin())))
+    return ERROR_SUCCESS;
   Value& v = k->values[folded];
   v.name = old ? old->name : name;
   v.type = type;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -228,3 +229,39 @@ TEST_F(RegistryStore, DamagedLinesAreSkippedAndTheFileIsKept) {
 }
 
 }  // namespace
+
+namespace {
+ino_t inodeOf(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+}  // namespace
+
+TEST_F(RegistryStore, TheSameValueAgainWritesNoFile) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Kelmot", 0, nullptr, 0, KEY_ALL_ACCESS,
+                           nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(setDword(key, u"Width", 85), ERROR_SUCCESS);
+  const fs::path hive = dir_ / "HKEY_CURRENT_USER.reg";
+  const ino_t first = inodeOf(hive);
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(setDword(key, u"width", 85), ERROR_SUCCESS);
+  EXPECT_EQ(inodeOf(hive), first);
+  // another value, or the same bytes as another type, is written
+  EXPECT_EQ(setDword(key, u"Width", 90), ERROR_SUCCESS);
+  const ino_t second = inodeOf(hive);
+  EXPECT_NE(second, first);
+  const DWORD ninety = 90;
+  EXPECT_EQ(RegSetValueEx(key, u"Width", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&ninety), sizeof ninety),
+            ERROR_SUCCESS);
+  EXPECT_NE(inodeOf(hive), second);
+  RegCloseKey(key);
+  kelmot::registry::reloadStore();
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Kelmot", 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD type = 0, value = 0, size = sizeof value;
+  EXPECT_EQ(RegQueryValueEx(key, u"Width", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+  EXPECT_EQ(value, 90u);
+  RegCloseKey(key);
+}

@@ -1,0 +1,278 @@
+// The coded-type panel: enabled fields by owner and kind, the author's kind change, the host's
+// internal-constraint panel on data-type changes, the ECU-configuration variant.
+#include "panel_fixture.h"
+#include "panels/CodedTypeDialog.h"
+#include "panels/InternalConstraintHost.h"
+#include "panels/resources/param_panel_resource.h"
+#include "platform/mfc/afxres.h"
+#include "platform/orvadb/kinds.h"
+
+using namespace panelstest;
+
+namespace {
+
+constexpr UINT IDD_CONSTRAINT_HOST = 9310;
+constexpr UINT IDC_CONSTRAINT_HOST_FRAME = 9311;
+
+AFX_RESOURCES(coded_type_test_resources) {
+    static const AFX_DLGITEM items[] = {RcLText(u"", IDC_CONSTRAINT_HOST_FRAME, 0, 0, 159, 172)};
+    AfxRegisterDialogTemplate({IDD_CONSTRAINT_HOST, u"", 0, 0, 160, 174, DS_SETFONT | DS_CONTROL | WS_CHILD, 0, nullptr, 8,
+                               items, AFX_DIALOG_ITEMS_COUNT(items)});
+}
+
+// A DOP page's stand-in: counts the rebuilds of its internal-constraint panel.
+class CConstraintHostPanel : public CSubDialog, public CInternalConstraintHost {
+public:
+    void enableControls(int) override {}
+    void recreateInternalConstraintPanel() override { ++rebuilds; }
+    BOOL OnInitDialog() override {
+        CSubDialog::OnInitDialog();
+        frame.SubclassDlgItem(IDC_CONSTRAINT_HOST_FRAME, this);
+        return TRUE;
+    }
+    CSubDlgFrame frame;
+    int rebuilds = 0;
+};
+
+// The fields in a fixed order: D data type, K length key, n min, x max, T termination,
+// L bit length, M bit mask, C condensed; the letters of the enabled ones.
+std::string enabledFields(CCodedTypeDialog* p) {
+    std::string s;
+    const std::pair<char, UINT> fields[] = {{'D', IDC_CT_DATATYPE}, {'K', IDC_CT_LENGTHKEY}, {'n', IDC_CT_MINLENGTH},
+                                            {'x', IDC_CT_MAXLENGTH}, {'T', IDC_CT_TERMINATION}, {'L', IDC_CT_BITLENGTH},
+                                            {'M', IDC_CT_BITMASK}, {'C', IDC_CT_CONDENSED}};
+    for (auto [letter, id] : fields)
+        if (p->GetDlgItem(id)->IsWindowEnabled()) s += letter;
+    return s;
+}
+
+bool visible(CWnd* p, UINT id) { return (p->GetDlgItem(id)->GetStyle() & WS_VISIBLE) != 0; }
+
+// The user picks the entry with that value: selection, then the two notifications.
+void pick(CWnd* panel, CComboBox& combo, int value) {
+    for (int i = 0; i < combo.GetCount(); ++i)
+        if (static_cast<int>(combo.GetItemData(i)) == value) combo.SetCurSel(i);
+    const WPARAM id = static_cast<WPARAM>(combo.GetDlgCtrlID());
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+}
+
+struct CodedTypes : PanelHost {
+    OmxRequestPtr request;
+    OmxParamPtr lengthKey;
+    void SetUp() override {
+        PanelHost::SetUp();
+        request = variant->appendRequests();
+        request->setShortName(u"RQ");
+        lengthKey = request->appendParams(eOmxClass_ParamLengthKey);
+        lengthKey->setShortName(u"LK");
+        lengthKey->setOdxId(u"ID.LK");
+        db()->commit(true);
+    }
+    void TearDown() override {
+        request = OmxRequestPtr();
+        lengthKey = OmxParamPtr();
+        PanelHost::TearDown();
+    }
+    // A coded type of that kind with every kind's attribute set.
+    OmxDiagCodedTypePtr fill(OmxDiagCodedTypePtr ct, int kind) {
+        orvadb::setKindValue(ct.object(), "DiagCodedType", kind);
+        ct->setBaseDataType(eOmxDataType_AUint32);
+        ct->setBitLength(8);
+        ct->setBitMask(u"FF");
+        ct->setCondensed(true);
+        ct->setMinLength(1);
+        ct->setMaxLength(4);
+        ct->setTermination(eOmxTermination_Zero);
+        ct->setLengthKeyRefTarget(lengthKey.object());
+        return ct;
+    }
+    CCodedTypeDialog* open(ODBObject* ct, bool readOnly = false) {
+        if (host.frame.subDialog) {
+            host.frame.subDialog->DestroyWindow();
+            delete host.frame.subDialog;
+            host.frame.subDialog = nullptr;
+        }
+        return show(new CCodedTypeDialog(ct, readOnly), IDD_CODED_TYPE, readOnly);
+    }
+};
+
+}  // namespace
+
+TEST_F(CodedTypes, EnabledFieldsFollowOwnerKindAndCategoryAndDisplayWritesNothing) {
+    enum Owner { Param, Dop, DtcDop, EcuConfigDop };
+    struct Case {
+        const char* name;
+        Owner owner;
+        int kind;
+        int category;   // -1: no compu method
+        bool readOnly;
+        const char* enabled;
+    } cases[] = {
+        {"param standard", Param, 1, -1, false, "DLMC"},
+        {"param min-max", Param, 2, -1, false, "DnxT"},
+        {"param leading length", Param, 3, -1, false, "DL"},
+        {"param length key", Param, 4, -1, false, "DK"},
+        {"param read-only", Param, 2, -1, true, ""},
+        {"dop without compu method", Dop, 1, -1, false, ""},
+        {"dop category none", Dop, 1, 0, false, ""},
+        {"dop identical", Dop, 2, 1, false, "DnxT"},
+        {"dop scale-rat-func", Dop, 4, 8, false, "DK"},
+        {"dtc-dop without compu method", DtcDop, 3, -1, false, ""},
+        {"dtc-dop texttable", DtcDop, 3, 4, false, "DL"},
+        {"dtc-dop read-only", DtcDop, 1, 4, true, ""},
+        {"ecu-config dop linear", EcuConfigDop, 1, 2, false, "DLMC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OmxDiagCodedTypePtr ct;
+        switch (c.owner) {
+        case Param: ct = request->appendParams(eOmxClass_ParamCodedConst)->getOrCreateDiagCodedType(); break;
+        case Dop: {
+            auto dop = dds->appendDataObjectProps();
+            if (c.category >= 0) dop->getOrCreateCompuMethod()->setCategory(static_cast<eOmxCompuCategory>(c.category));
+            ct = dop->getOrCreateDiagCodedType();
+            break;
+        }
+        case DtcDop: {
+            auto dop = dds->appendDtcDops();
+            if (c.category >= 0) dop->getOrCreateCompuMethod()->setCategory(static_cast<eOmxCompuCategory>(c.category));
+            ct = dop->getOrCreateDiagCodedType();
+            break;
+        }
+        case EcuConfigDop: {
+            auto dop = manager.getDatabaseRoot()->appendEcuConfigs()->getOrCreateConfigDataDictionarySpec()->appendDataObjectProps();
+            dop->getOrCreateCompuMethod()->setCategory(static_cast<eOmxCompuCategory>(c.category));
+            ct = dop->getOrCreateDiagCodedType();
+            break;
+        }
+        }
+        fill(ct, c.kind);
+        db()->commit(true);
+        const uint32_t steps = db()->getUndoCount();
+        CCodedTypeDialog* panel = open(ct.object(), c.readOnly);
+        EXPECT_EQ(enabledFields(panel), c.enabled);
+        db()->commit(true);
+        // Showing removes nothing, whatever the kind.
+        EXPECT_EQ(db()->getUndoCount(), steps);
+        EXPECT_TRUE(ct->hasBitMask() && ct->hasLengthKeyRef() && ct->hasMaxLength());
+        const bool ecu = c.owner == EcuConfigDop;
+        EXPECT_EQ(visible(panel, IDC_CT_ECU_LENGTHINFO), ecu);
+        EXPECT_EQ(visible(panel, IDC_CT_LENGTHINFO), !ecu);
+        EXPECT_EQ(visible(panel, IDC_CT_LENGTHKEY), !ecu);
+        EXPECT_EQ(visible(panel, IDC_CT_LENGTHKEY_LABEL), !ecu);
+    }
+}
+
+TEST_F(CodedTypes, ACategoryGivenLaterEnablesThePanelAndNoCodedTypeLeavesItDisabled) {
+    auto dop = dds->appendDataObjectProps();
+    auto ct = fill(dop->getOrCreateDiagCodedType(), 2);
+    auto method = dop->getOrCreateCompuMethod();
+    db()->commit(true);
+    CCodedTypeDialog* panel = open(ct.object());
+    EXPECT_EQ(enabledFields(panel), "");
+    method->setCategory(eOmxCompuCategory_Linear);
+    EXPECT_EQ(enabledFields(panel), "DnxT");
+    // enableControls 0 then 1 restores every field; the next state update narrows them again
+    panel->enableControls(0);
+    panel->enableControls(1);
+    EXPECT_EQ(enabledFields(panel), "DKnxTLMC");
+    panel->updateControlStates();
+    EXPECT_EQ(enabledFields(panel), "DnxT");
+
+    panel = open(nullptr);
+    EXPECT_EQ(enabledFields(panel), "");
+    panel = open(request.object());   // another class
+    EXPECT_EQ(panel->codedType(), nullptr);
+}
+
+TEST_F(CodedTypes, TheAuthorsKindChangeRemovesWhatTheNewKindDoesNotHoldInOneUndoStep) {
+    struct Case {
+        int from, to;
+        bool lengthKey, minLength, maxLength, bitLength, bitMask, condensed;
+        bool terminationNone;
+    } cases[] = {
+        {1, 2, false, true, true, false, false, false, false},
+        {2, 1, false, false, false, true, true, true, true},
+        {1, 3, false, false, false, true, false, false, true},
+        {2, 4, true, false, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        auto ct = fill(request->appendParams(eOmxClass_ParamCodedConst)->getOrCreateDiagCodedType(), c.from);
+        db()->commit(true);
+        CCodedTypeDialog* panel = open(ct.object());
+        const uint32_t steps = db()->getUndoCount();
+        pick(panel, panel->m_lengthInfo, c.to);
+        db()->commit(true);
+        EXPECT_EQ(orvadb::getKindValue(ct.object(), "DiagCodedType"), c.to);
+        EXPECT_EQ(db()->getUndoCount(), steps + 1);
+        EXPECT_EQ(ct->hasLengthKeyRef(), c.lengthKey);
+        EXPECT_EQ(ct->hasMinLength(), c.minLength);
+        EXPECT_EQ(ct->hasMaxLength(), c.maxLength);
+        EXPECT_EQ(ct->hasBitLength(), c.bitLength);
+        EXPECT_EQ(ct->hasBitMask(), c.bitMask);
+        EXPECT_EQ(ct->hasCondensed(), c.condensed);
+        EXPECT_EQ(static_cast<int>(ct->getTermination()) == 0, c.terminationNone);
+        // one undo gives back the kind and every attribute; it removes nothing again
+        db()->undo();
+        db()->commit(true);
+        EXPECT_EQ(orvadb::getKindValue(ct.object(), "DiagCodedType"), c.from);
+        EXPECT_TRUE(ct->hasLengthKeyRef() && ct->hasMinLength() && ct->hasMaxLength() && ct->hasBitLength() &&
+                    ct->hasBitMask() && ct->hasCondensed());
+        EXPECT_EQ(ct->getTermination(), eOmxTermination_Zero);
+    }
+}
+
+TEST_F(CodedTypes, AKindChangeElsewhereOrOnAReadOnlyPanelRemovesNothing) {
+    auto ct = fill(request->appendParams(eOmxClass_ParamCodedConst)->getOrCreateDiagCodedType(), 1);
+    db()->commit(true);
+    CCodedTypeDialog* panel = open(ct.object());
+    orvadb::setKindValue(ct.object(), "DiagCodedType", 2);
+    db()->commit(true);
+    EXPECT_TRUE(ct->hasBitLength() && ct->hasBitMask() && ct->hasLengthKeyRef());
+    EXPECT_EQ(enabledFields(panel), "DnxT");
+
+    // a read-only panel offers no pick at all
+    panel = open(ct.object(), true);
+    EXPECT_FALSE(panel->m_lengthInfo.IsWindowEnabled());
+    EXPECT_TRUE(ct->hasBitLength() && ct->hasMinLength());
+}
+
+TEST_F(CodedTypes, DataTypeChangesFromOrToUnsignedAndByteFieldRebuildTheHostsConstraintPanel) {
+    auto dop = dds->appendDataObjectProps();
+    dop->getOrCreateCompuMethod()->setCategory(eOmxCompuCategory_Identical);
+    auto ct = fill(dop->getOrCreateDiagCodedType(), 1);
+    ct->setBaseDataType(eOmxDataType_AInt32);
+    db()->commit(true);
+    auto* hostPanel = show(new CConstraintHostPanel, IDD_CONSTRAINT_HOST);
+    auto* panel = new CCodedTypeDialog(ct.object(), false);
+    hostPanel->frame.createSubDialog(panel, IDD_CODED_TYPE, false);
+    struct Step {
+        int to;
+        int rebuilds;
+    } steps[] = {{eOmxDataType_AFloat32, 0}, {eOmxDataType_AUint32, 1}, {eOmxDataType_ABytefield, 2},
+                 {eOmxDataType_ABytefield, 2}, {eOmxDataType_AInt32, 3}, {eOmxDataType_AFloat64, 3}};
+    for (const Step& s : steps) {
+        pick(panel, panel->m_dataType, s.to);
+        EXPECT_EQ(static_cast<int>(ct->getBaseDataType()), s.to);
+        EXPECT_EQ(panel->rememberedDataType(), static_cast<uint32_t>(s.to));
+        EXPECT_EQ(hostPanel->rebuilds, s.rebuilds) << "after data type " << s.to;
+    }
+    // A parameter's coded type has no constraint panel to rebuild.
+    auto paramType = fill(request->appendParams(eOmxClass_ParamCodedConst)->getOrCreateDiagCodedType(), 1);
+    auto* paramPanel = new CCodedTypeDialog(paramType.object(), false);
+    hostPanel->frame.subDialog->DestroyWindow();
+    delete hostPanel->frame.subDialog;
+    hostPanel->frame.subDialog = nullptr;
+    hostPanel->frame.createSubDialog(paramPanel, IDD_CODED_TYPE, false);
+    pick(paramPanel, paramPanel->m_dataType, eOmxDataType_ABytefield);
+    EXPECT_EQ(hostPanel->rebuilds, 3);
+}
+
+TEST_F(CodedTypes, CapturedPanel) {
+    auto ct = fill(request->appendParams(eOmxClass_ParamCodedConst)->getOrCreateDiagCodedType(), 2);
+    db()->commit(true);
+    open(ct.object());
+    EXPECT_FALSE(kelmot::test::captureWindow(&host, "coded_type_1860.png").empty());
+}

@@ -1,0 +1,215 @@
+// The parameter panel: the controls of each kind, the coded-type frame, the coded values of an
+// NRC-CONST and the coded value's presentation.
+#include "panel_fixture.h"
+
+#include <set>
+
+#include "panels/CodedTypeDialog.h"
+#include "panels/ParamDlg.h"
+#include "panels/resources/param_panel_resource.h"
+
+using namespace panelstest;
+
+namespace {
+
+bool visible(CWnd* p, int id) { return (p->GetDlgItem(static_cast<UINT>(id))->GetStyle() & WS_VISIBLE) != 0; }
+
+CRect rectOf(CWnd* p, int id) {
+    CRect r;
+    p->GetDlgItem(static_cast<UINT>(id))->GetWindowRect(&r);
+    p->ScreenToClient(&r);
+    return r;
+}
+
+// The visible kind controls, in the panel's fixed order.
+std::vector<int> shown(CWnd* p) {
+    std::vector<int> out;
+    for (const int* id = CParamDlg::kKindControls; *id != -1; ++id)
+        if (visible(p, *id)) out.push_back(*id);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string text(CWnd* p, int id) {
+    CString t;
+    p->GetDlgItem(static_cast<UINT>(id))->GetWindowText(t);
+    return u8(t);
+}
+
+struct Params : PanelHost {
+    OmxRequestPtr request;
+    void SetUp() override {
+        PanelHost::SetUp();
+        request = variant->appendRequests();
+        request->setShortName(u"RQ");
+        db()->commit(true);
+    }
+    void TearDown() override {
+        request = OmxRequestPtr();
+        PanelHost::TearDown();
+    }
+    CParamDlg* open(ODBObject* param, bool readOnly = false) {
+        if (host.frame.subDialog) {
+            host.frame.subDialog->DestroyWindow();
+            delete host.frame.subDialog;
+            host.frame.subDialog = nullptr;
+        }
+        return show(new CParamDlg(param, &manager, readOnly), IDD_PARAM, readOnly);
+    }
+};
+
+}  // namespace
+
+TEST_F(Params, EachKindShowsItsOwnControls) {
+    auto response = variant->appendPosResponses();
+    auto negResponse = variant->appendNegResponses();
+    auto globalNeg = variant->appendGlobalNegResponses();
+    const std::vector<int> positions = {1433, 1439, 1603, 1608};
+    auto with = [&](std::vector<int> more) {
+        more.insert(more.end(), positions.begin(), positions.end());
+        std::sort(more.begin(), more.end());
+        return more;
+    };
+    struct Case {
+        const char* name;
+        ODBObject* parent;
+        DbObjectClass cls;
+        std::vector<int> shown;
+        const char* valueLabel;   // the label of group 1613, when shown
+    } cases[] = {
+        {"coded-const", request.object(), eOmxClass_ParamCodedConst, with({1622, 1463, 2000}), nullptr},
+        {"value of a request", request.object(), eOmxClass_ParamValue, with({1629, 1477, 1613, 1445}), "PhysicalDefaultValue"},
+        {"value of a positive response", response.object(), eOmxClass_ParamValue, with({1629, 1477, 1613, 1445}),
+         "PhysicalDefaultValue (Matching)"},
+        {"value of a negative response", negResponse.object(), eOmxClass_ParamValue, with({1629, 1477, 1613, 1445}),
+         "PhysicalDefaultValue (Matching)"},
+        {"value of a global negative response", globalNeg.object(), eOmxClass_ParamValue, with({1629, 1477, 1613, 1445}),
+         "PhysicalDefaultValue"},
+        {"reserved", request.object(), eOmxClass_ParamReserved, with({1617, 1452}), nullptr},
+        {"phys-const", request.object(), eOmxClass_ParamPhysConst, with({1626, 1472, 1634, 1485}), nullptr},
+        {"matching-request", response.object(), eOmxClass_ParamMatchingRequest, with({1994, 1996, 1998, 1497}), nullptr},
+        {"system", request.object(), eOmxClass_ParamSystem, with({1634, 1485, 1632, 1481}), nullptr},
+        {"table-struct", request.object(), eOmxClass_ParamTableStruct, with({1641, 1492}), nullptr},
+        {"table-key", request.object(), eOmxClass_ParamTableKey, with({1638, 1489, 1649, 1495}), nullptr},
+        {"length-key", request.object(), eOmxClass_ParamLengthKey, with({1634, 1485}), nullptr},
+        {"table-entry", request.object(), eOmxClass_ParamTableEntry, {1495, 1645, 1649, 2002}, nullptr},
+        {"dynamic", request.object(), eOmxClass_ParamDynamic, positions, nullptr},
+        {"nrc-const", negResponse.object(), eOmxClass_ParamNrcConst, with({1622, 2759, 2000}), nullptr},
+        {"no known kind", request.object(), eOmxClass_Param, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OmxParamPtr p;
+        if (OmxRequestPtr r{c.parent}) p = r->appendParams(c.cls);
+        else if (OmxResponsePtr s{c.parent}) p = s->appendParams(c.cls);
+        ASSERT_TRUE(p);
+        db()->commit(true);
+        CParamDlg* panel = open(p.object());
+        std::vector<int> expected = c.shown;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown(panel), expected);
+        if (c.valueLabel) EXPECT_EQ(text(panel, 1613), c.valueLabel);
+        if (c.cls == eOmxClass_ParamTableKey) {
+            EXPECT_GE(rectOf(panel, 1638).top, rectOf(panel, 1603).bottom);
+            EXPECT_GE(rectOf(panel, 1649).top, rectOf(panel, 1638).bottom);
+        }
+        // the coded-type panel always exists, over the parameter's coded type or none
+        auto* coded = dynamic_cast<CCodedTypeDialog*>(panel->codedTypePanel());
+        ASSERT_NE(coded, nullptr);
+        EXPECT_EQ(coded->codedType(), nullptr);
+        // hiding leaves nothing of the kind shown
+        panel->hideAllKindControls();
+        EXPECT_TRUE(shown(panel).empty());
+    }
+}
+
+TEST_F(Params, AnElementOfAnotherClassBindsNothing) {
+    CParamDlg* panel = open(request.object());
+    EXPECT_EQ(panel->param(), nullptr);
+    EXPECT_EQ(panel->codedTypePanel(), nullptr);
+    EXPECT_TRUE(visible(panel, 1622) && visible(panel, 1603));   // the template as it is
+    EXPECT_EQ(text(panel, 1433), "");
+}
+
+TEST_F(Params, CodedValuesOfAnNrcConstAreAddedAndTheSelectedOnesDeleted) {
+    auto response = variant->appendNegResponses();
+    auto p = response->appendParams(eOmxClass_ParamNrcConst);
+    p->setShortName(u"NRC");
+    auto ct = p->getOrCreateDiagCodedType();
+    ct->setBaseDataType(eOmxDataType_AUint32);
+    ct->setBitLength(8);
+    for (const char16_t* v : {u"17", u"18", u"49"}) p->appendCodedValues()->setContent(v);
+    db()->commit(true);
+    kelmot::test::showActive(&host);
+    CParamDlg* panel = open(p.object());
+    ASSERT_EQ(panel->m_codedValues.GetItemCount(), 3);
+    std::set<std::string> cells;
+    for (int r = 0; r < 3; ++r)
+        cells.insert(u8(panel->m_codedValues.GetItemText(r, 0)) + "/" + u8(panel->m_codedValues.GetItemText(r, 1)));
+    EXPECT_EQ(cells, (std::set<std::string>{"17/11", "18/12", "49/31"}));
+    auto rowOf = [&](const char* v) {
+        for (int r = 0; r < panel->m_codedValues.GetItemCount(); ++r)
+            if (u8(panel->m_codedValues.GetItemText(r, 0)) == v) return r;
+        return -1;
+    };
+    auto* coded = dynamic_cast<CCodedTypeDialog*>(panel->codedTypePanel());
+    ASSERT_NE(coded, nullptr);
+    EXPECT_EQ(coded->codedType(), ct.object());
+
+    // without the focus in the list, New and Delete do nothing
+    panel->onNewCommand();
+    EXPECT_EQ(p->getCodedValuesCount(), 3u);
+
+    panel->m_codedValues.SetFocus();
+    panel->m_codedValues.setCurrentRow(rowOf("17"));
+    panel->m_codedValues.toggleRowSelection(rowOf("49"));
+    panel->onDeleteCommand();
+    db()->commit(true);
+    ASSERT_EQ(p->getCodedValuesCount(), 1u);
+    EXPECT_EQ(u8(p->getCodedValues(0)->getContent()), "18");
+    EXPECT_EQ(panel->m_codedValues.GetItemCount(), 1);
+
+    panel->m_codedValues.SetFocus();
+    panel->onNewCommand();
+    db()->commit(true);
+    EXPECT_EQ(p->getCodedValuesCount(), 2u);
+    EXPECT_EQ(panel->m_codedValues.GetItemCount(), 2);
+    EXPECT_FALSE(kelmot::test::captureWindow(&host, "param_2060_nrc_const.png").empty());
+
+    // read-only: neither
+    panel = open(p.object(), true);
+    panel->m_codedValues.SetFocus();
+    panel->m_codedValues.setCurrentRow(0);
+    panel->onDeleteCommand();
+    panel->onNewCommand();
+    EXPECT_EQ(p->getCodedValuesCount(), 2u);
+}
+
+TEST_F(Params, TheCodedValueFollowsTheCodedTypesDataType) {
+    auto p = request->appendParams(eOmxClass_ParamCodedConst);
+    p->setShortName(u"SID");
+    auto ct = p->getOrCreateDiagCodedType();
+    ct->setBaseDataType(eOmxDataType_AUint32);
+    ct->setBitLength(8);
+    p->setCodedValue(u"34");
+    db()->commit(true);
+    CParamDlg* panel = open(p.object());
+    EXPECT_EQ(panel->m_codedValue.activeWindow, &panel->m_codedValue.unsignedChild);
+    ct->setBaseDataType(eOmxDataType_AAsciistring);
+    db()->commit(true);
+    EXPECT_EQ(panel->m_codedValue.activeWindow, &panel->m_codedValue.stringChild);
+}
+
+TEST_F(Params, HelpShowsTheParameterTopic) {
+    std::vector<std::string> topics;
+    auto saved = dbHubServices().showHelpTopic;
+    dbHubServices().showHelpTopic = [&](const CString& t) { topics.push_back(u8(t)); };
+    auto p = request->appendParams(eOmxClass_ParamValue);
+    db()->commit(true);
+    CParamDlg* panel = open(p.object());
+    HELPINFO info{};
+    panel->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    dbHubServices().showHelpTopic = saved;
+    EXPECT_EQ(topics, std::vector<std::string>{"Kelmot.chm::/Html/8C48CFDF03789743BA1CA569593D967A.html"});
+    EXPECT_FALSE(kelmot::test::captureWindow(&host, "param_2060_value.png").empty());
+}
