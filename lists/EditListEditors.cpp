@@ -1,4 +1,5 @@
 // The in-place editors of the editable list: one per column, laid over the current cell.
+#include "editors/DbControl.h"
 #include "hub/DbManager.h"
 #include "lists/EditListControl.h"
 #include "platform/pavlet/jqvedit.h"
@@ -92,8 +93,15 @@ CString CEditListControl::editorValueText(CColumnItemData* column, int row) {
     return CString();
 }
 
-// Data-bound editors format their element's value; the text editors of the list bind nothing.
-bool CEditListControl::formatBoundValue(CColumnItemData* column, ODBObject* object, CString& text) { return false; }
+// Data-bound editors format their cell's element (empty when the row has none); the text editors
+// of the list bind nothing.
+bool CEditListControl::formatBoundValue(CColumnItemData* column, ODBObject* object, CString& text) {
+    auto* control = dynamic_cast<CDbControl*>(column->editor);
+    if (!control) return false;
+    text.Empty();
+    if (ODBObjectPtr cell = getCellObject(object, column->columnId)) control->formatValue(cell.get(), text);
+    return true;
+}
 
 void CEditListControl::getEditorRect(RECT& out, bool withDropDown, bool inflate) {
     CRect rect(0, 0, 0, 0);
@@ -171,6 +179,12 @@ void CEditListControl::startCellEdit() {
     editor->MoveWindow(&rect);
     editor->ShowWindow(SW_SHOW);
     editor->EnableWindow(TRUE);
+    auto* control = dynamic_cast<CDbControl*>(editor);
+    if (control) {
+        // The bound editor edits the cell's element and shows its value itself; a list that is a
+        // creator makes an absent element on the first input.
+        control->bind(getCellObject(line->object.get(), column->columnId).get(), dynamic_cast<CVDlgCtrlParent*>(this));
+    }
     if (column->editTextCallback) {
         if (CCallBackInfos* infos = makeCallBackInfos(m_currentRow, m_currentColumn)) {
             const CString text = column->editTextCallback(infos);
@@ -179,7 +193,7 @@ void CEditListControl::startCellEdit() {
             editor->SetWindowText(text);
             if (auto* edit = dynamic_cast<CEdit*>(editor)) edit->SetSel(0, -1);
         }
-    } else if (isTextKind(column->type)) {
+    } else if (!control && isTextKind(column->type)) {
         if (auto* edit = dynamic_cast<CJQVEdit*>(editor)) {
             edit->SetString(GetItemText(m_currentRow, m_currentColumn));
             const int end = edit->GetWindowTextLength();
