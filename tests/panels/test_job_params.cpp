@@ -108,10 +108,22 @@ TEST_F(JobParams, EachListHasItsColumnsNameAndRows) {
 TEST_F(JobParams, CellsEditTheParameterItsLongNameAndShowItsDescription) {
     OmxInputParamPtr first = single->getInputParams(0);
     first->getOrCreateDescription()->setContent(u"<p>Input value</p>");
+    first->setPhysicalDefaultValue(u"7");
+    first->setSemantic(u"DATA");
     db()->commit(true);
     auto* panel = open<CInputParamDialog>(single.object());
     CEditListControl& list = panel->list();
     EXPECT_EQ(u8(list.GetItemText(0, 3)), "Input valu ...");
+    EXPECT_EQ(u8(list.GetItemText(0, 4)), "DATA");
+    EXPECT_EQ(u8(list.GetItemText(0, 5)), "7");
+    // the typed-value and reference cells open over the row's parameter and change nothing by opening
+    for (int column : {5, 6}) {
+        ASSERT_TRUE(placeCell(list, 0, column));
+        list.startCellEdit();
+        EXPECT_TRUE(list.isEditing());
+        list.endEdit(true);
+    }
+    EXPECT_EQ(u8(first->getPhysicalDefaultValue()), "7");
     // the first input makes the LONG-NAME and fills it
     ASSERT_TRUE(typeIntoCell(list, 0, 1, u"First input"));
     ASSERT_TRUE(first->getLongName());
