@@ -191,3 +191,15 @@ TEST_F(JobParams, TheUpDownControlMovesTheSelectedParameter) {
     EXPECT_EQ(inputOrder(), "012");
     EXPECT_TRUE(panel->list().isReadOnly());
 }
+
+TEST_F(JobParams, BothInputListsKeepOneLayout) {
+    auto* single = open<CInputParamDialog>(this->single.object());
+    single->list().setColumnHidden(5, true);
+    single->list().saveLayout();
+    closePanel(host.frame);
+    auto* multiple = open<CMUL_ECU_JOB_InputParamDialog>(this->multiple.object());
+    EXPECT_TRUE(multiple->list().getColumnData(5)->hidden);
+    // the output lists keep theirs apart
+    auto* output = open<CMUL_ECU_JOB_OutputParamDialog>(this->multiple.object());
+    EXPECT_FALSE(output->list().getColumnData(5)->hidden);
+}
