@@ -100,10 +100,11 @@ std::vector<ODBObjectPtr> grid::collectChildren(ODBObject* parent, DbObjectClass
     return out;
 }
 
+// All at once: a row-by-row delete moves the current row through every row, which costs the
+// square of the rows (a refill of 5,000 references took half a second).
 void grid::removeAllRows(CEditListControl& list) {
     if (!list.GetSafeHwnd()) return;
-    for (int row = list.GetItemCount() - 1; row >= 0; --row) list.deleteRow(row, false);
-    list.DeleteAllItems();
+    list.deleteAllRows();
 }
 
 void grid::addRows(CEditListControl& list, ODBObject* parent, DbObjectClass child, const Spec& spec, bool numerator) {

@@ -93,13 +93,13 @@ CString CEditListControl::editorValueText(CColumnItemData* column, int row) {
     return CString();
 }
 
-// Data-bound editors format their cell's element; the text editors of the list bind nothing.
+// Data-bound editors format their cell's element (empty when the row has none); the text editors
+// of the list bind nothing.
 bool CEditListControl::formatBoundValue(CColumnItemData* column, ODBObject* object, CString& text) {
     auto* control = dynamic_cast<CDbControl*>(column->editor);
-    if (!control || !object) return false;
-    ODBObjectPtr cell = getCellObject(object, column->columnId);
-    if (!cell) return false;
-    control->formatValue(cell.get(), text);
+    if (!control) return false;
+    text.Empty();
+    if (ODBObjectPtr cell = getCellObject(object, column->columnId)) control->formatValue(cell.get(), text);
     return true;
 }
 
@@ -154,12 +154,6 @@ void CEditListControl::startCellEdit() {
     CLineItemData* line = getLineData(m_currentRow);
     if (!column || !line || !column->editor || !column->editor->GetSafeHwnd() || column->readOnly || column->hidden) return;
     if (isCellLocked(column->columnId, line)) return;
-    // A data-bound editor edits the cell's element of this row; a list that can make an absent
-    // one is the editor's creator.
-    if (auto* control = dynamic_cast<CDbControl*>(column->editor)) {
-        ODBObjectPtr cell = getCellObject(line->object.get(), column->columnId);
-        control->bind(cell.get(), dynamic_cast<CVDlgCtrlParent*>(this));
-    }
     m_editKind = column->type;
     CWnd* editor = column->editor;
     CRect rect;
@@ -185,6 +179,12 @@ void CEditListControl::startCellEdit() {
     editor->MoveWindow(&rect);
     editor->ShowWindow(SW_SHOW);
     editor->EnableWindow(TRUE);
+    auto* control = dynamic_cast<CDbControl*>(editor);
+    if (control) {
+        // The bound editor edits the cell's element and shows its value itself; a list that is a
+        // creator makes an absent element on the first input.
+        control->bind(getCellObject(line->object.get(), column->columnId).get(), dynamic_cast<CVDlgCtrlParent*>(this));
+    }
     if (column->editTextCallback) {
         if (CCallBackInfos* infos = makeCallBackInfos(m_currentRow, m_currentColumn)) {
             const CString text = column->editTextCallback(infos);
@@ -193,7 +193,7 @@ void CEditListControl::startCellEdit() {
             editor->SetWindowText(text);
             if (auto* edit = dynamic_cast<CEdit*>(editor)) edit->SetSel(0, -1);
         }
-    } else if (isTextKind(column->type)) {
+    } else if (!control && isTextKind(column->type)) {
         if (auto* edit = dynamic_cast<CJQVEdit*>(editor)) {
             edit->SetString(GetItemText(m_currentRow, m_currentColumn));
             const int end = edit->GetWindowTextLength();

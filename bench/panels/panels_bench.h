@@ -1,45 +1,36 @@
-// What the figures of the panels' benchmark share: the page that hosts a panel on a database.
+// The host the panels' figures share: a page of a DbManager on a new database in a temporary
+// folder, with one frame that builds a panel. Each figure file adds one function, called by main.
 #pragma once
 
 #include <QElapsedTimer>
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "editors/DialogBases.h"
 #include "hub/DbManager.h"
+#include "hub/DbView.h"
 
-namespace panelsbench {
-
-constexpr UINT IDD_BENCH_HOST = 9400;
-constexpr UINT IDC_BENCH_FRAME = 9401;
-
-// An element page with one frame for the panel under measure.
-class CBenchHost : public CColDialog, public DbView {
-public:
-    ~CBenchHost() override { destroyView(); }
-    CSubDlgFrame frame;
-    // Deletes the panel the frame holds.
-    void clear() {
-        if (CSubDialog* panel = frame.subDialog) {
-            frame.subDialog = nullptr;
-            panel->DestroyWindow();
-            delete panel;
-        }
-    }
-};
-
-struct Bench {
+struct PanelBench {
+    class Host : public CColDialog, public DbView {
+    public:
+        ~Host() override { destroyView(); }
+        CSubDlgFrame frame;
+    };
     DbManager& manager;
-    CBenchHost& host;
+    Host& host;
+    OmxBaseVariantPtr variant;
     OmxDiagDataDictionarySpecPtr dds;
+
+    // Builds panel in the host's frame (the frame owns it until the next one).
+    void show(CSubDialog* panel, UINT templateId);
+    // Destroys the panel the frame holds.
+    void close();
 };
 
-inline void figure(const char* what, double ms, double bar) {
-    std::printf("%-58s %8.2f ms  (bar %.0f ms)%s\n", what, ms, bar, ms > bar ? "  OVER" : "");
-}
+// One measured figure: its time against its bar.
+void figure(const char* what, double ms, double bar);
 
-// The median of runs of f, in milliseconds.
+// The median of runs of f (given the run's index), in milliseconds.
 template <class F>
 double medianMs(int runs, F&& f) {
     std::vector<double> times;
@@ -53,7 +44,6 @@ double medianMs(int runs, F&& f) {
     return times[times.size() / 2];
 }
 
-// The figures of one source file each.
-void benchParamPanels(Bench& bench);
-
-}  // namespace panelsbench
+// The figure groups.
+void benchLists(PanelBench& bench);
+void benchParamPanels(PanelBench& bench);
