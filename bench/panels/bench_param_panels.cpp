@@ -7,9 +7,7 @@
 #include "panels/resources/param_panel_resource.h"
 #include "platform/orvadb/odb.h"
 
-namespace panelsbench {
-
-void benchParamPanels(Bench& bench) {
+void benchParamPanels(PanelBench& bench) {
     OmxStructurePtr structure = bench.dds->appendStructures();
     structure->setShortName(u"BIG");
     for (int i = 0; i < 1000; ++i) {
@@ -32,23 +30,21 @@ void benchParamPanels(Bench& bench) {
     // Only the creation counts: the old panel goes before the clock starts.
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
-        bench.host.clear();
+        bench.close();
         times.push_back(medianMs(1, [&](int) {
-            bench.host.frame.createSubDialog(new CParamDlg(codedConst.object(), &bench.manager, false), IDD_PARAM, false);
+            bench.show(new CParamDlg(codedConst.object(), &bench.manager, false), IDD_PARAM);
         }));
     }
     std::sort(times.begin(), times.end());
     const double create = times[times.size() / 2];
-    bench.host.clear();
+    bench.close();
     figure("CParamDlg with coded-type panel created", create, 30);
 
     auto* list = new CStructParamDialog(ODBObjectPtr(structure.object()), &bench.manager, false);
-    bench.host.frame.createSubDialog(list, IDD_STRUCT_PARAMS, false);
+    bench.show(list, IDD_STRUCT_PARAMS);
     const double rebuild = medianMs(runs, [&](int run) {
         bench.manager.notifyListSelection(structure->getParams(static_cast<uint32_t>(run * 47 % 1000)).object());
     });
-    bench.host.clear();
+    bench.close();
     figure("row-panel rebuild in a 1,000-parameter structure", rebuild, 30);
 }
-
-}  // namespace panelsbench
