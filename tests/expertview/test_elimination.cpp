@@ -1,8 +1,13 @@
 // Toggle elimination on built layers: eliminate and bring back, every PARENT-REF whose target
 // offers the element, the first entry of a name only, letter case, mandatory services, kinds the
 // command refuses; Hide Diag Layer Containers toggled twice.
+#include <filesystem>
+
 #include "ev_fixture.h"
 #include "platform/orvadb/layers.h"
+#include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/orvadb.h"
+#include "tests/support/testdata.h"
 
 namespace evtest {
 namespace {
@@ -146,6 +151,63 @@ TEST_F(Elimination, HideDiagLayerContainersTwiceReturnsAndReselects) {
     }
     // Never written to the profile.
     EXPECT_EQ(getHideDLCs() != 0, before);
+}
+
+}  // namespace
+}  // namespace evtest
+
+namespace evtest {
+namespace {
+
+// The real file: an ECU variant's inherited service eliminated and brought back, and one the
+// file eliminates already brought back and eliminated again.
+TEST_F(ExpertView, SomersaultServicesAreEliminatedAndBroughtBack) {
+    const std::filesystem::path dir = kelmot::test::testdataDir();
+    const std::filesystem::path pdx = dir.empty() ? dir : dir / "odxtools/somersault.pdx";
+    if (pdx.empty() || !std::filesystem::exists(pdx)) GTEST_SKIP() << "odxtools/somersault.pdx is not in the test data";
+    openDocument();
+    ASSERT_NE(importPDXToDatabase(manager->getDatabase(), orvadb::fromUtf8(pdx.string()).c_str(), nullptr), kPdxImportFailed);
+    manager->getDatabase()->commit(true);
+    CExpertViewFrame* f = evFrame();
+    f->locationTree()->clearTree(true);
+    f->locationTree()->buildRootItems();
+    f->locationTree()->onDatabaseOpened();
+    pump();
+    // An ECU variant with an inherited and an eliminated service.
+    OmxKelmotDbPtr root = manager->getDatabaseRoot();
+    OmxEcuVariantPtr ecu;
+    ODBObjectPtr inherited, eliminated;
+    for (uint32_t c = 0; c < root->getDiagLayerContainersCount() && !(inherited && eliminated); ++c) {
+        OmxDiagLayerContainerPtr container = root->getDiagLayerContainers(c);
+        for (uint32_t v = 0; v < container->getEcuVariantsCount() && !(inherited && eliminated); ++v) {
+            ecu = container->getEcuVariants(v);
+            inherited = eliminated = nullptr;
+            for (auto& [element, state] : orvadb::getAvailableElementStates(ecu.object(), "DIAG-COMMS")) {
+                if (element->getClassId() != 14 || OmxDiagCommPtr(element.get())->getIsMandatory()) continue;
+                if (!inherited && (state == orvadb::kLayerStateInherited || state == orvadb::kLayerStateInheritedIndirect))
+                    inherited = element;
+                if (!eliminated && state == orvadb::kLayerStateEliminated) eliminated = element;
+            }
+        }
+    }
+    ASSERT_TRUE(ecu && inherited && eliminated) << "no ECU variant with inherited and eliminated services";
+    ASSERT_TRUE(f->locationTree()->selectByPath(CString(ecu->getPath()), false));
+    pump();
+    for (ODBObject* element : {inherited.get(), eliminated.get()}) {
+        const int before = orvadb::getLayerState(element, ecu.object());
+        for (int round = 0; round < 2; ++round) {
+            HTREEITEM item = f->itemTree()->findItemByObjectId(element->getId());
+            ASSERT_NE(item, nullptr) << u8(CString(element->getShortName()));
+            f->itemTree()->GetTreeCtrl().SelectItem(item);
+            pump();
+            ASSERT_EQ(commandState(f, 32785), 1) << u8(CString(element->getShortName()));
+            command(f, 32785);
+            const int now = orvadb::getLayerState(element, ecu.object());
+            EXPECT_EQ(now == orvadb::kLayerStateEliminated, (before == orvadb::kLayerStateEliminated) == (round == 1))
+                << u8(CString(element->getShortName())) << " round " << round;
+        }
+        EXPECT_EQ(orvadb::getLayerState(element, ecu.object()), before);
+    }
 }
 
 }  // namespace
