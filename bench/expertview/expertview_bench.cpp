@@ -41,6 +41,7 @@ void writeDatabase(const QString& file, int services) {
     container->setShortName(u"C");
     OmxBaseVariantPtr base = container->appendBaseVariants();
     base->setShortName(u"B");
+    base->setOdxId(u"B.id");
     for (int i = 0; i < services; ++i)
         static_cast<OmxDiagLayer*>(base.object())->appendDiagComms(14)->setShortName(orvadb::fromUtf8("S" + std::to_string(i)));
     OmxEcuVariantPtr variant = container->appendEcuVariants();
@@ -163,8 +164,15 @@ int main(int argc, char** argv) {
             history.record(entry);
         }
         const double ms = msSince(t0);
-        std::printf("history: 100,000 recordings: %.2f ms (bar 100 ms, %s), %lld entries\n", ms, verdict(ms, 100.0),
-                    static_cast<long long>(history.size()));
+        // The same number of bare copies into a vector, as a measure of the machine's load.
+        std::vector<tagBACK_FORWARD_STRUCT> bare;
+        auto t1 = Clock::now();
+        for (uint32_t i = 1; i <= 100000; ++i) {
+            entry.objectId = i;
+            bare.push_back(entry);
+        }
+        std::printf("history: 100,000 recordings: %.2f ms (bar 100 ms, %s), %lld entries; bare copies %.2f ms\n", ms,
+                    verdict(ms, 100.0), static_cast<long long>(history.size()), msSince(t1));
     }
     doc->SetModifiedFlag(FALSE);
     app->CloseAllDocuments(FALSE);
