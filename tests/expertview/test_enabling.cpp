@@ -216,3 +216,33 @@ TEST_F(Enabling, ADisabledAcceleratorDoesNothing) {
 
 }  // namespace
 }  // namespace evtest
+
+namespace evtest {
+namespace {
+
+TEST_F(Enabling, ValueTreeCommandsGoToTheFocusedValueTree) {
+    CExpertViewFrame* f = evFrame();
+    ValueTree values;
+    ASSERT_TRUE(values.Create(nullptr, u"v", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), pane, 3));
+    // Set complex default value: enabled outside browser mode whatever has the focus.
+    f->itemTree()->SetFocus();
+    EXPECT_EQ(commandState(f, 33568), 1);
+    EXPECT_EQ(commandState(f, 33555), 0);
+    command(f, 33568);
+    EXPECT_EQ(values.defaults, 0);
+    values.SetFocus();
+    EXPECT_EQ(commandState(f, 33555), 0);
+    values.addStructure = true;
+    EXPECT_EQ(commandState(f, 33555), 1);
+    command(f, 33555);
+    command(f, 33568);
+    EXPECT_EQ(values.structures, 1);
+    EXPECT_EQ(values.defaults, 1);
+    doc->m_browserMode = true;
+    EXPECT_EQ(commandState(f, 33555), 0);
+    EXPECT_EQ(commandState(f, 33568), 0);
+    doc->m_browserMode = false;
+}
+
+}  // namespace
+}  // namespace evtest
