@@ -181,3 +181,27 @@ TEST_F(ExpertView, ThePropertiesWindowFollowsTheFocusedDatabaseAndStaysPinned) {
 
 }  // namespace
 }  // namespace evtest
+
+namespace evtest {
+namespace {
+
+// F4 anywhere in the frame steps the output area to the next error or warning line.
+TEST_F(ExpertView, F4StepsTheOutputAreaToTheNextMessage) {
+    openDocument();
+    CExpertViewFrame* f = evFrame();
+    f->SendMessage(WM_SETFOCUS);
+    COutputView* view = manager->getOutputView();
+    ASSERT_NE(view, nullptr);
+    for (const char16_t* t : {u"Error 1: first", u"    more", u"Warning 2: second"}) view->addLine(t, kOutputConsistency);
+    view->selectChannel(kOutputConsistency);
+    view->flush();
+    view->selectLine(-1);
+    f->itemTree()->SetFocus();
+    command(f, kelmot::ev::ID_NEXT_ERROR_LINE);
+    EXPECT_EQ(view->getSelectedLine(), 0);
+    command(f, kelmot::ev::ID_NEXT_ERROR_LINE);
+    EXPECT_EQ(view->getSelectedLine(), 2);
+}
+
+}  // namespace
+}  // namespace evtest
