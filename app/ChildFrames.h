@@ -1,8 +1,8 @@
-// The MDI child frames of the two views of a database: the Expert-View frame with the navigator
-// splitter (Category Navigator above the Data Navigator) beside the property pane, and the
-// ECU-View frame (its tree comes with the ECU view itself; until then the frame is bare).
+// The MDI child frames of the two views of a database: the Expert-View frame (expertview/) and
+// the ECU-View frame (its tree comes with the ECU view itself; until then the frame is bare).
 #pragma once
 
+#include "expertview/ExpertViewFrame.h"
 #include "hub/NavigatorTrees.h"
 #include "platform/mfc/afxdocview.h"
 #include "platform/mfc/afxframe.h"
@@ -10,35 +10,6 @@
 class CKelEdiXDoc;
 class CLocationTree;
 class CItemTree;
-
-class CExpertViewFrame : public CMDIChildWnd, public CChildFrame {
-  DECLARE_DYNCREATE(CExpertViewFrame)
- public:
-  CExpertViewFrame();
-  ~CExpertViewFrame() override;
-
-  BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
-  // Fills the navigators once the document holds its database.
-  void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) override;
-
-  ItemTreeOps* getItemTree() override;
-  LocationTreeOps* getLocationTree() override;
-  void selectInPropertyPage(const CString& path) override;
-  void bringToFront() override;
-  CWnd* propertyPane() const { return m_pane; }
-
- protected:
-  afx_msg void OnDestroy();
-  DECLARE_MESSAGE_MAP()
-
- private:
-  void forgetDocument();
-  CSplitterWnd m_outer, m_navigators;
-  CLocationTree* m_locations = nullptr;
-  CItemTree* m_items = nullptr;
-  CWnd* m_pane = nullptr;
-  CKelEdiXDoc* m_document = nullptr;
-};
 
 // The ECU-View frame; its run-time class is named "CECUViewFrame", by which the second view's
 // template recognises it.
@@ -52,6 +23,7 @@ class CEcuViewChildFrame : public CMDIChildWnd, public CECUViewFrame {
 
  protected:
   afx_msg void OnDestroy();
+  afx_msg void OnClose();
   DECLARE_MESSAGE_MAP()
 
  private:

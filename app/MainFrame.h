@@ -115,6 +115,9 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   void showElementProperties();
   // Forgets and destroys the window; fromWindow: the window itself asks.
   void closeElementProperties(bool fromWindow);
+  // A view frame of another database took the focus: the window follows it (closed, and
+  // opened again when pinned).
+  void switchElementProperties(DbManager* manager);
   CAtomDocuDlg* elementPropertiesWindow() const { return m_elementProperties; }
   // Opens the interpretation-test window for the active document's manager once.
   void showInterpretationTest();

@@ -44,6 +44,17 @@ void CMainFrame::closeElementProperties(bool fromWindow) {
   if (GetSafeHwnd()) SetFocus();
 }
 
+void CMainFrame::switchElementProperties(DbManager* manager) {
+  CAtomDocuDlg* window = m_elementProperties;
+  if (!window || !manager || window->getDbManager() == manager) return;
+  const bool pinned = window->m_pinned;
+  window->setDbManager(manager);
+  closeElementProperties(false);
+  if (!pinned) return;
+  showElementProperties();
+  if (m_elementProperties) m_elementProperties->setPinned(true);
+}
+
 void CMainFrame::showInterpretationTest() {
   if (m_interpretationTest) return;
   auto* window = new CSelectTestPdu(getActiveDbManager(), this);

@@ -1,6 +1,7 @@
 #include "app/ShellServices.h"
 
 #include "app/MainFrame.h"
+#include "dialogs/admin/AtomDocuDlg.h"
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
 #include "editors/EditorServices.h"
@@ -15,6 +16,13 @@ void installShellServices(CMainFrame* (*frame)()) {
   };
   hub.closeElementProperties = [frame](bool fromWindow) {
     if (CMainFrame* f = frame()) f->closeElementProperties(fromWindow);
+  };
+  hub.switchElementProperties = [frame](DbManager* manager) {
+    if (CMainFrame* f = frame()) f->switchElementProperties(manager);
+  };
+  hub.detachElementProperties = [frame] {
+    CMainFrame* f = frame();
+    if (CAtomDocuDlg* window = f ? f->elementPropertiesWindow() : nullptr) window->detachDbManager();
   };
   hub.showInterpretationTest = [frame] {
     if (CMainFrame* f = frame()) f->showInterpretationTest();

@@ -60,13 +60,16 @@ bool CKelEdiXDoc::isDatabaseEditable() const {
 
 // ---------------------------------------------------------------- copy and paste
 
-void CKelEdiXDoc::OnEditCopy() {
+void CKelEdiXDoc::OnEditCopy() { copySelection(); }
+
+bool CKelEdiXDoc::copySelection() {
     CWaitCursor wait;
     DbManager* m = m_manager;
-    if (!m) return;
+    if (!m) return false;
     DbClipboard* clipboard = m->getClipboard();
-    auto copy = [clipboard](ODBObject* o) {
-        if (clipboard && o) clipboard->copy(o, false);
+    bool copied = false;
+    auto copy = [clipboard, &copied](ODBObject* o) {
+        if (clipboard && o) copied = clipboard->copy(o, false);
     };
     CWnd* focus = CWnd::GetFocus();
     if (m_expertViewFrame && focus) {
@@ -95,7 +98,7 @@ void CKelEdiXDoc::OnEditCopy() {
                         break;
                     }
             }
-            return;
+            return copied;
         }
     }
     if (focus) {
@@ -106,7 +109,7 @@ void CKelEdiXDoc::OnEditCopy() {
         } else if (auto* list = dynamic_cast<ListEditOps*>(focus)) {
             // The list keeps the clipboard-filled flag itself.
             list->OnEditCopy();
-            return;
+            return false;
         }
         if (m_expertViewFrame && isFocusInComparamTree()) {
             CItemInfo* record = dynamic_cast<ComparamTreeOps*>(focus)->getSelectedRecord();
@@ -115,6 +118,7 @@ void CKelEdiXDoc::OnEditCopy() {
         }
     }
     m->setClipboardFilled(false);
+    return copied;
 }
 
 void CKelEdiXDoc::choosePasteTarget(CWnd* focus) {

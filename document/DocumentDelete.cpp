@@ -78,8 +78,8 @@ void CKelEdiXDoc::OnDeleteData() {
 }
 
 void CKelEdiXDoc::cutElement() {
-    OnEditCopy();
-    OnDeleteData();
+    // What the clipboard refused stays where it is.
+    if (copySelection()) OnDeleteData();
 }
 
 CKelEdiXDoc::DeleteResult CKelEdiXDoc::removeElement(ODBObject* e) {

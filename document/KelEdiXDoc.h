@@ -75,6 +75,8 @@ public:
 
     // ---- Edit and View menus (DocumentCommands.cpp, DocumentDelete.cpp)
     afx_msg void OnEditCopy();
+    // The Copy of the focused window; true when the object clipboard took an object.
+    bool copySelection();
     afx_msg void OnEditPaste();
     afx_msg void OnEditPasteAll();
     afx_msg void OnEditUndo();

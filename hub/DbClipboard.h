@@ -9,8 +9,9 @@ class ODBObject;
 class DbClipboard {
 public:
     virtual ~DbClipboard() = default;
-    // Copies the object with what it references; without append the old content goes.
-    virtual void copy(ODBObject* object, bool append) = 0;
+    // Copies the object with what it references; without append the old content goes. False
+    // when the clipboard refuses the object (its content is kept then).
+    virtual bool copy(ODBObject* object, bool append) = 0;
     // Pastes every item into the manager's paste target (else the Data Navigator's selection),
     // following the manager's paste flag and reference-list mark.
     virtual void paste(DbManager& manager) = 0;

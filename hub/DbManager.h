@@ -72,6 +72,11 @@ struct DbHubServices {
     std::function<void()> showStartPage;
     std::function<void(DbManager*)> updateConsistencyPane;
     std::function<void(bool)> closeElementProperties;
+    // A view frame took the focus: the element-properties window follows its database, and
+    // comes back pinned when it was pinned.
+    std::function<void(DbManager*)> switchElementProperties;
+    // A view frame goes: the element-properties window forgets its database.
+    std::function<void()> detachElementProperties;
     std::function<void()> closeInterpretationTest;
     std::function<bool()> isMacroRunning;             // [false]
     // The application's editing flag: lists enable Copy and Paste only while it is set [true].

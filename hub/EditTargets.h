@@ -31,6 +31,36 @@ public:
     // The selected item's text and node record (null when none).
     virtual CString getSelectedItemText() const = 0;
     virtual CItemInfo* getSelectedRecord() const = 0;
+    // False: Copy and Cut stay disabled while the tree has the focus.
+    virtual bool isClipboardEnabled() const { return true; }
+    // The Delete command: the tree's selection goes.
+    virtual void deleteSelection() {}
+};
+
+// The value tree of the comparam value panel (CBaseValueTreeList).
+class ValueTreeOps {
+public:
+    virtual ~ValueTreeOps() = default;
+    virtual bool canAddComplexValueStructure() const = 0;
+    virtual bool canAddValue() const = 0;
+    // Adds a complex value structure under the selected value and rebuilds.
+    virtual void addComplexValueStructure() = 0;
+    // "Set complex default value" on the selected row; nothing without one.
+    virtual void setComplexDefaultValue() = 0;
+    // The first selected row has a node record.
+    virtual bool hasSelectedRecord() const = 0;
+    // The row at a client point becomes the selection mark; false beside the rows.
+    virtual bool markRowAt(int x, int y) = 0;
+};
+
+// The DIAG-COMM properties panel (CDiagCommPropsDialog): the go-to of its reference tree.
+class DiagCommPropsOps {
+public:
+    virtual ~DiagCommPropsOps() = default;
+    // The focus is in the reference tree on an item below its two roots.
+    virtual bool canGoToReference() const = 0;
+    virtual void goToReferencedItem() = 0;
+    virtual void goToOrigin() = 0;
 };
 
 // Whether the window's run-time class is the named class or derives from it.

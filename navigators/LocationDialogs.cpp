@@ -8,7 +8,9 @@ namespace {
 
 class TitledDialog : public CDialog {
 public:
-    TitledDialog(UINT id, const CString& title) : CDialog(id, nullptr), m_title(title) { linkNavigatorResources(); }
+    TitledDialog(UINT id, const CString& title, CWnd* parent) : CDialog(id, parent), m_title(title) {
+        linkNavigatorResources();
+    }
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
         if (!m_title.IsEmpty()) SetWindowText(m_title);
@@ -23,10 +25,10 @@ private:
 
 LocationDialogs& locationDialogs() {
     static LocationDialogs dialogs{
-        [](ODBObject* layer, DbManager*) {
+        [](ODBObject* layer, DbManager*, bool, CWnd* parent) -> INT_PTR {
             CString title;
             title.Format(u"%s Properties", layer ? layer->getShortName().c_str() : u"");
-            TitledDialog(IDD_LOCATION_DIALOG, title).DoModal();
+            return TitledDialog(IDD_LOCATION_DIALOG, title, parent).DoModal();
         },
         nullptr,
     };

@@ -7,14 +7,17 @@
 #include <functional>
 
 #include "platform/mfc/afxstr.h"
+#include "platform/win32/windef.h"
 
+class CWnd;
 class DbManager;
 class ODBObject;
 
 struct LocationDialogs {
-    // Modal CLocationDialog (layer, DbManager, read-only false, no parent).
-    std::function<void(ODBObject* layer, DbManager* manager)> editLayer;
-    // Modal CSnLnDescDlg (object, title, flag 0, DbManager, no parent).
-    std::function<void(ODBObject* object, const CString& title, DbManager* manager)> editSnLnDesc;
+    // Modal CLocationDialog (layer or container, DbManager, read-only flag, parent); the DoModal result.
+    std::function<INT_PTR(ODBObject* layer, DbManager* manager, bool readOnly, CWnd* parent)> editLayer;
+    // Modal CSnLnDescDlg (object, title, flag, DbManager, parent); the DoModal result.
+    std::function<INT_PTR(ODBObject* object, const CString& title, int flag, DbManager* manager, CWnd* parent)>
+        editSnLnDesc;
 };
 LocationDialogs& locationDialogs();

@@ -328,11 +328,11 @@ bool CLocationTree::selectByPath(LPCTSTR path, bool edit) {
             if (layerPath == text && edit && manager) {
                 if (OmxDiagLayerPtr layer = manager->getCurrentDiagLayer()) {
                     if (layer->getClassId() != 46) {
-                        locationDialogs().editLayer(layer.get(), manager);
+                        locationDialogs().editLayer(layer.get(), manager, false, nullptr);
                         return false;
                     }
                     if (locationDialogs().editSnLnDesc)
-                        locationDialogs().editSnLnDesc(layer.get(), CString(u"Change EcuSharedData"), manager);
+                        locationDialogs().editSnLnDesc(layer.get(), CString(u"Change EcuSharedData"), 0, manager, nullptr);
                     return true;
                 }
             }

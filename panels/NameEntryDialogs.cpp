@@ -106,7 +106,8 @@ CSnLnDescDlg::~CSnLnDescDlg() {
 }
 
 void installNameEntryDialogs() {
-    locationDialogs().editSnLnDesc = [](ODBObject* object, const CString& title, DbManager* manager) {
-        CSnLnDescDlg(object, title, false, manager, nullptr).DoModal();
+    locationDialogs().editSnLnDesc = [](ODBObject* object, const CString& title, int flag, DbManager* manager,
+                                        CWnd* parent) -> INT_PTR {
+        return CSnLnDescDlg(object, title, flag != 0, manager, parent).DoModal();
     };
 }

@@ -24,3 +24,17 @@ bool callSelectNegResponse(ODBObject* context, OmxNegResponsePtr& target, DbMana
 bool callSelectDtc(ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager* manager) {
     return callInstalled(panelSelectors().selectDtc, context, target, shortName, manager);
 }
+bool callSelectComparamForNewData(ODBObjectPtr context, OmxBaseComparamPtr& target, DbManager* manager) {
+    return callInstalled(panelSelectors().selectComparamForNewData, std::move(context), target, manager);
+}
+bool callSelectSingleEcuJobOrDiagService(ODBObjectPtr context, OmxDiagCommPtr& target,
+                                         CArray<OmxEcuVariantPtr, OmxEcuVariantPtr>& ecuVariants,
+                                         CArray<OmxDiagLayerPtr, OmxDiagLayerPtr>& layers, bool singleEcuJob) {
+    return callInstalled(panelSelectors().selectSingleEcuJobOrDiagService, std::move(context), target, ecuVariants,
+                         layers, singleEcuJob);
+}
+bool callSelectDiagVariable(ODBObjectPtr context, OmxDiagVariablePtr& target,
+                            CArray<OmxEcuVariantPtr, OmxEcuVariantPtr>& ecuVariants,
+                            CArray<OmxEcuSharedDataPtr, OmxEcuSharedDataPtr>& ecuSharedDatas) {
+    return callInstalled(panelSelectors().selectDiagVariable, std::move(context), target, ecuVariants, ecuSharedDatas);
+}

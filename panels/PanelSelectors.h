@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxstr.h"
 #include "platform/orvadb/omx.h"
 
@@ -17,6 +18,17 @@ struct PanelSelectors {
     std::function<bool(ODBObject* context, OmxNegResponsePtr& target, DbManager*)> selectNegResponse;
     // (context, target in/out, short-name text in/out, manager) -> true on OK.
     std::function<bool(ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager*)> selectDtc;
+    // The new-data command's selections: true on OK with the choice in target (may be null).
+    // (new comparam reference, comparam or complex comparam, manager)
+    std::function<bool(ODBObjectPtr context, OmxBaseComparamPtr& target, DbManager*)> selectComparamForNewData;
+    // (null context, diag comm, sibling ECU variants, imported layers, single-ECU job or service)
+    std::function<bool(ODBObjectPtr context, OmxDiagCommPtr& target, CArray<OmxEcuVariantPtr, OmxEcuVariantPtr>& ecuVariants,
+                       CArray<OmxDiagLayerPtr, OmxDiagLayerPtr>& layers, bool singleEcuJob)>
+        selectSingleEcuJobOrDiagService;
+    // (null context, diagnostic variable, sibling ECU variants, imported ECU shared datas)
+    std::function<bool(ODBObjectPtr context, OmxDiagVariablePtr& target, CArray<OmxEcuVariantPtr, OmxEcuVariantPtr>& ecuVariants,
+                       CArray<OmxEcuSharedDataPtr, OmxEcuSharedDataPtr>& ecuSharedDatas)>
+        selectDiagVariable;
 };
 PanelSelectors& panelSelectors();
 
@@ -25,3 +37,10 @@ bool callSelectRequest(ODBObject* context, OmxRequestPtr& target, DbManager* man
 bool callSelectPosResponse(ODBObject* context, OmxPosResponsePtr& target, DbManager* manager);
 bool callSelectNegResponse(ODBObject* context, OmxNegResponsePtr& target, DbManager* manager);
 bool callSelectDtc(ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager* manager);
+bool callSelectComparamForNewData(ODBObjectPtr context, OmxBaseComparamPtr& target, DbManager* manager);
+bool callSelectSingleEcuJobOrDiagService(ODBObjectPtr context, OmxDiagCommPtr& target,
+                                         CArray<OmxEcuVariantPtr, OmxEcuVariantPtr>& ecuVariants,
+                                         CArray<OmxDiagLayerPtr, OmxDiagLayerPtr>& layers, bool singleEcuJob);
+bool callSelectDiagVariable(ODBObjectPtr context, OmxDiagVariablePtr& target,
+                            CArray<OmxEcuVariantPtr, OmxEcuVariantPtr>& ecuVariants,
+                            CArray<OmxEcuSharedDataPtr, OmxEcuSharedDataPtr>& ecuSharedDatas);

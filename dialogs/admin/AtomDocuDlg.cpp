@@ -77,7 +77,7 @@ void CAtomDocuDlg::collectTabItems(ODBObject* element, TabItemList& items) {
 BOOL CAtomDocuDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_tabs.SubclassDlgItem(IDC_ATOM_TABS, this);
-  if (m_ownManager) setDbManager(m_ownManager);
+  if (m_ownManager) DbView::setDbManager(m_ownManager);
   CRect saved = getDialogPosRect(kPlacementKey);
   if (saved.left != -1 && saved.top != -1 && saved.right != -1 && saved.bottom != -1)
     MoveWindow(saved.left, saved.top, saved.Width(), saved.Height());
@@ -209,4 +209,30 @@ void CAtomDocuDlg::OnTabSelChange(NMHDR*, LRESULT* result) {
 BOOL CAtomDocuDlg::OnHelpInfo(HELPINFO*) {
   showHelp(u"Kelmot.chm::/Html/Kelmot.html", false);
   return TRUE;
+}
+
+void CAtomDocuDlg::setDbManager(DbManager* manager) {
+  if (manager == m_manager) return;
+  destroyView();
+  m_ownManager = manager;
+  m_element = nullptr;
+  DbView::setDbManager(manager);
+  ODBObjectPtr described = manager ? manager->getDescriptionObject() : ODBObjectPtr();
+  updateForElement(described.get());
+}
+
+void CAtomDocuDlg::detachDbManager() {
+  destroyView();
+  DbView::setDbManager(nullptr);
+  m_ownManager = nullptr;
+  m_element = nullptr;
+  TabItemList none;
+  collectTabItems(nullptr, none);
+  fillTabs(none);
+}
+
+void CAtomDocuDlg::setPinned(bool pinned) {
+  m_pinned = pinned;
+  if (!GetSafeHwnd()) return;
+  if (auto* pin = dynamic_cast<CButton*>(GetDlgItem(IDC_ATOM_PIN))) pin->SetCheck(pinned ? BST_CHECKED : BST_UNCHECKED);
 }

@@ -37,6 +37,14 @@ class CAtomDocuDlg : public CDialog, public DbView {
   CTabCtrl& tabStrip() { return m_tabs; }
   // The owner's close: called when the user closes the window.
   std::function<void()> closeRequested;
+  // Switches the window to another database and shows that database's described object.
+  void setDbManager(DbManager* manager);
+  // Forgets its database and its pages.
+  void detachDbManager();
+  // Stores the pinned state and shows it on the Pin button.
+  void setPinned(bool pinned);
+  // The pinned state; a pinned window comes back when another database takes the focus.
+  bool m_pinned = false;
 
   void onDescriptionObject(DbManager* manager, ODBObject* object) override;
   void onReload() override;

@@ -23,8 +23,9 @@ namespace {
 
 struct RecordingClipboard : DbClipboard {
     std::vector<std::string> log;
-    void copy(ODBObject* o, bool append) override {
+    bool copy(ODBObject* o, bool append) override {
         log.push_back("copy " + hubtest::name(o) + (append ? " append" : ""));
+        return true;
     }
     void paste(DbManager& m) override {
         ODBObjectPtr target = m.getPasteTarget();

@@ -40,9 +40,10 @@ struct TestApp : CWinApp {
 struct TestClipboard : DbClipboard {
     std::vector<ODBObjectPtr> items;
     std::vector<int> referenceModeAtPaste;
-    void copy(ODBObject* object, bool append) override {
+    bool copy(ODBObject* object, bool append) override {
         if (!append) items.clear();
         items.push_back(object);
+        return true;
     }
     void paste(DbManager& manager) override { referenceModeAtPaste.push_back(manager.m_referenceListMark); }
     int getCount() const override { return static_cast<int>(items.size()); }

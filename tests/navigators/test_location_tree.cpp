@@ -125,9 +125,10 @@ TEST_F(Navigators, SelectByPathFollowsTheStepsOfANavigationPath) {
         EXPECT_EQ(u8(title), "PR Properties");
         ODBObject* named = nullptr;
         auto installed = locationDialogs().editSnLnDesc;
-        locationDialogs().editSnLnDesc = [&](ODBObject* object, const CString& t, DbManager*) {
+        locationDialogs().editSnLnDesc = [&](ODBObject* object, const CString& t, int, DbManager*, CWnd*) -> INT_PTR {
             named = object;
             title = t;
+            return IDOK;
         };
         EXPECT_TRUE(tree->selectByPath(esd, true));
         locationDialogs().editSnLnDesc = installed;

@@ -279,7 +279,7 @@ TEST_F(Naming, SnLnDescDlgRestoresFiveTextsOnCancelAndRefusesAnEmptyName) {
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return IDCANCEL;
     });
-    locationDialogs().editSnLnDesc(comparamSpec.object(), u"Change ComparamSpec", &manager);
+    EXPECT_EQ(locationDialogs().editSnLnDesc(comparamSpec.object(), u"Change ComparamSpec", 0, &manager, nullptr), IDCANCEL);
     EXPECT_EQ(u8(caption), "Change ComparamSpec");
     EXPECT_EQ(u8(comparamSpec->getShortName()), "Spec");
     EXPECT_EQ(u8(comparamSpec->getLongName()->getContent()), "Long");

@@ -1,0 +1,183 @@
+// The Expert-View frame over a database built here (a base variant with 10,000 services and an
+// ECU variant inheriting them): one idle pass of every command state of the frame with the focus
+// in an edit list, the preparation of a context menu (load, choose, append) on an inherited
+// service, and 100,000 recordings of the back/forward history.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/KelmixApp.h"
+#include "document/KelEdiXDoc.h"
+#include "expertview/ExpertViewFrame.h"
+#include "expertview/NavigationHistory.h"
+#include "hub/DbManager.h"
+#include "lists/EditListControl.h"
+#include "navigators/ItemTree.h"
+#include "navigators/LocationTree.h"
+#include "platform/mfc/afxmenu.h"
+#include "platform/mfc/afxprompt.h"
+#include "platform/orvadb/omx.h"
+#include "platform/orvadb/orvadb.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+const char* verdict(double ms, double bar) { return ms <= bar ? "within the bar" : "OVER THE BAR"; }
+CString cs(const QString& s) { return CString::FromUtf8(s.toStdString()); }
+
+void writeDatabase(const QString& file, int services) {
+    ODB* db = createKelmotDb(MString(cs(file).GetString()).c_str());
+    db->setUndoRecording(false);
+    OmxKelmotDbPtr root = db->getRoot();
+    root->setOdxVersion(u"2.2.0");
+    OmxDiagLayerContainerPtr container = root->appendDiagLayerContainers();
+    container->setShortName(u"C");
+    OmxBaseVariantPtr base = container->appendBaseVariants();
+    base->setShortName(u"B");
+    base->setOdxId(u"B.id");
+    for (int i = 0; i < services; ++i)
+        static_cast<OmxDiagLayer*>(base.object())->appendDiagComms(14)->setShortName(orvadb::fromUtf8("S" + std::to_string(i)));
+    OmxEcuVariantPtr variant = container->appendEcuVariants();
+    variant->setShortName(u"V");
+    variant->appendParentRefs()->setTargetTarget(base.object());
+    db->commit(true);
+    db->write();
+    db->release();
+}
+
+// Every command whose state the frame gives.
+constexpr UINT kCommands[] = {
+    57634, 57635, 57637, 33512, 32786, 32787, 33555, 33568, 33222, 33223, 32781, 32780, 33520, 33521, 33216,
+    33217, 33524, 33525, 33231, 33232, 33213, 33214, 33226, 33300, 33460, 33462, 33464, 33468, 33491, 33492,
+    33493, 33494, 33466, 33465, 33461, 33463, 33301, 33302, 33467, 33298, 33299, 33490, 33570, 32779, 33212,
+    33215, 33221, 33224, 33230, 33233, 33241, 33242, 33244, 33245, 33246, 33510, 33515, 33523, 33565, 32833,
+    33303, 32822, 32823, 32821, 33499};
+
+struct Probe : CCmdUI {
+    int enabled = 0;
+    void Enable(BOOL on) override { enabled += on ? 1 : 0; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QTemporaryDir dir;
+    auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    ::setenv("KELMOT_REGISTRY_DIR", at("registry").toUtf8().constData(), 1);
+    ::setenv("BRAMKIT_DEFAULT_CONFIG_PATH", at("Config").toUtf8().constData(), 1);
+    ::setenv("BRAMKIT_CONFIG_PATH", at("user").toUtf8().constData(), 1);
+    ::setenv("XDG_DATA_HOME", at("data").toUtf8().constData(), 1);
+    QDir().mkpath(at("Config"));
+    QFile config(at("Config/JqvConfig.txt"));
+    config.open(QIODevice::WriteOnly);
+    config.write("product = JQV Kelmot\n");
+    config.close();
+
+    QApplication qapp(argc, argv);
+    AfxSetPromptMode(AfxPromptMode::Hidden);
+    writeDatabase(at("db.qyd"), 10000);
+    auto app = std::make_unique<CKelmixApp>();
+    if (!app->InitInstance()) {
+        std::fprintf(stderr, "start-up failed\n");
+        return 1;
+    }
+    auto* doc = dynamic_cast<CKelEdiXDoc*>(app->OpenDocumentFile(cs(at("db.qyd")), false));
+    auto* frame = doc ? dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame()) : nullptr;
+    if (!frame) {
+        std::fprintf(stderr, "open failed\n");
+        return 1;
+    }
+    QCoreApplication::processEvents();
+    DbManager* manager = doc->getDbManager();
+    OmxDiagLayerContainerPtr container = manager->getDatabaseRoot()->getDiagLayerContainers(0);
+    OmxEcuVariantPtr variant = container->getEcuVariants(0);
+    frame->locationTree()->selectByPath(CString(variant->getPath()), false);
+    QCoreApplication::processEvents();
+
+    // 1. One idle pass of every command state, the focus in an edit list.
+    {
+        CEditListControl list;
+        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 100), frame->propertyPane(), 4711);
+        list.InsertColumn(0, u"c");
+        for (int i = 0; i < 100; ++i) list.InsertItem(i, u"row");
+        list.SetFocus();
+        constexpr int passes = 1000;
+        Probe probe;
+        auto t0 = Clock::now();
+        for (int p = 0; p < passes; ++p)
+            for (UINT id : kCommands) {
+                probe.m_nID = id;
+                frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+            }
+        const double ms = msSince(t0) / passes;
+        std::printf("command states, one idle pass of %zu commands (edit list focused): %.4f ms (bar 1 ms, %s)\n",
+                    std::size(kCommands), ms, verdict(ms, 1.0));
+    }
+
+    // 2. A context menu on an inherited service of the ECU variant: load, choose, append.
+    {
+        CItemTree* items = frame->itemTree();
+        OmxBaseVariantPtr base = container->getBaseVariants(0);
+        HTREEITEM item = items->findItemByObjectId(OmxDiagLayerPtr(base.object())->getDiagComms(5000)->getId());
+        if (item) {
+            items->GetTreeCtrl().EnsureVisible(item);
+            items->SetFocus();
+            CRect r;
+            items->GetTreeCtrl().GetItemRect(item, &r, TRUE);
+            CPoint p = r.CenterPoint();
+            items->GetTreeCtrl().ClientToScreen(&p);
+            constexpr int runs = 200;
+            auto t0 = Clock::now();
+            for (int i = 0; i < runs; ++i) {
+                CMenu menu;
+                menu.LoadMenu(311);
+                const CExpertViewFrame::ContextMenuChoice choice = frame->chooseContextMenu(p);
+                CMenu* popup = menu.GetSubMenu(choice.top)->GetSubMenu(choice.group)->GetSubMenu(choice.index);
+                if (choice.appendInterpretation) popup->AppendMenu(MF_STRING, 32828, u"Check &Interpretation...");
+                menu.DestroyMenu();
+            }
+            const double ms = msSince(t0) / runs;
+            std::printf("context menu prepared (load, choose, append) on an inherited service of 10,000: %.3f ms (bar 5 ms, %s)\n",
+                        ms, verdict(ms, 5.0));
+        } else {
+            std::printf("context menu: the service's node was not found\n");
+        }
+    }
+
+    // 3. 100,000 recordings of the history (each a new place).
+    {
+        NavigationHistory history;
+        tagBACK_FORWARD_STRUCT entry;
+        entry.locationPath = u"<DiagLayerContainer::C><EcuVariant::V>";
+        entry.itemText = u"<DiagService::S>";
+        auto t0 = Clock::now();
+        for (uint32_t i = 1; i <= 100000; ++i) {
+            entry.objectId = i;
+            history.record(entry);
+        }
+        const double ms = msSince(t0);
+        // The same number of bare copies into a vector, as a measure of the machine's load.
+        std::vector<tagBACK_FORWARD_STRUCT> bare;
+        auto t1 = Clock::now();
+        for (uint32_t i = 1; i <= 100000; ++i) {
+            entry.objectId = i;
+            bare.push_back(entry);
+        }
+        std::printf("history: 100,000 recordings: %.2f ms (bar 100 ms, %s), %lld entries; bare copies %.2f ms\n", ms,
+                    verdict(ms, 100.0), static_cast<long long>(history.size()), msSince(t1));
+    }
+    doc->SetModifiedFlag(FALSE);
+    app->CloseAllDocuments(FALSE);
+    if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+    AfxSetMainWnd(nullptr);
+    app->ExitInstance();
+    return 0;
+}

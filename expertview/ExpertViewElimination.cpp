@@ -1,0 +1,176 @@
+// Toggle elimination of inherited data and Hide Diag Layer Containers.
+#include <algorithm>
+#include <iterator>
+
+#include "document/KelEdiXDoc.h"
+#include "expertview/ExpertViewFrame.h"
+#include "hub/DbManager.h"
+#include "hub/ItemInfo.h"
+#include "navigators/ItemTree.h"
+#include "navigators/LocationTree.h"
+#include "platform/orvadb/layers.h"
+
+namespace {
+
+// The not-inherited list an element's kind is kept out by.
+enum class NotInherited { None, DiagComms, Dops, GlobalNegResponses, Tables, Variables };
+
+struct ClassList {
+    DbObjectClass cls;
+    NotInherited list;
+};
+constexpr ClassList kEliminable[] = {
+    {14, NotInherited::DiagComms}, {15, NotInherited::DiagComms}, {20, NotInherited::Dops}, {21, NotInherited::Dops},
+    {22, NotInherited::Dops}, {44, NotInherited::Dops}, {58, NotInherited::Dops}, {59, NotInherited::Dops},
+    {61, NotInherited::Dops}, {62, NotInherited::Dops}, {64, NotInherited::Dops}, {66, NotInherited::Dops},
+    {67, NotInherited::Dops}, {85, NotInherited::Dops}, {55, NotInherited::GlobalNegResponses},
+    {160, NotInherited::Tables}, {164, NotInherited::Variables},
+};
+
+NotInherited listOf(DbObjectClass cls) {
+    for (const ClassList& row : kEliminable)
+        if (row.cls == cls) return row.list;
+    return NotInherited::None;
+}
+
+bool isInheritedState(int state) {
+    return state == orvadb::kLayerStateInherited || state == orvadb::kLayerStateInheritedIndirect;
+}
+bool isToggleState(int state) { return isInheritedState(state) || state == orvadb::kLayerStateEliminated; }
+
+// The parent references of a layer of a kind that has them (all but the ECU shared data).
+std::vector<OmxParentRefPtr> parentRefsOf(OmxDiagLayerPtr layer) {
+    std::vector<OmxParentRefPtr> refs;
+    auto collect = [&refs](auto typed) {
+        if (!typed) return;
+        const uint32_t n = typed->getParentRefsCount();
+        for (uint32_t i = 0; i < n; ++i) refs.push_back(typed->getParentRefs(i));
+    };
+    switch (layer->getClassId()) {
+    case 45: collect(OmxProtocolPtr(layer.object())); break;
+    case 47: collect(OmxBaseVariantPtr(layer.object())); break;
+    case 48: collect(OmxFunctionalGroupPtr(layer.object())); break;
+    case 49: collect(OmxEcuVariantPtr(layer.object())); break;
+    default: break;
+    }
+    return refs;
+}
+
+// Whether the target offers the element: its own and what it inherits in turn.
+bool offers(ODBObject* target, ODBObject* element) {
+    const std::vector<ODBObjectPtr> available = orvadb::getAvailableElements(target, orvadb::elementKind(element));
+    return std::any_of(available.begin(), available.end(), [element](const ODBObjectPtr& o) { return o.get() == element; });
+}
+
+// The layer kinds whose variables a layer of that kind may keep out.
+bool variablesSearchedIn(DbObjectClass layer, DbObjectClass target) {
+    switch (layer) {
+    case 47: return target == 46 || target == 48;
+    case 48: return target == 46;
+    case 49: return target == 46 || target == 48 || target == 47;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void CExpertViewFrame::toggleNotInheritedEntry(OmxParentRefPtr parent, ODBObject* element, int state) {
+    if (!parent || !element || !isToggleState(state)) return;
+    const MString name = element->getShortName();
+    const bool eliminate = isInheritedState(state);
+    OmxParentRef& p = *parent;
+    // Eliminating adds an entry; bringing back removes the first one of exactly that name.
+#define KELMOT_TOGGLE(List, Ref)                                                        \
+    if (eliminate) {                                                                    \
+        p.append##List()->get##Ref()->setSnRef(name);                                   \
+    } else {                                                                            \
+        const uint32_t n = p.get##List##Count();                                        \
+        for (uint32_t i = 0; i < n; ++i)                                                \
+            if (auto entry = p.get##List(i); entry && entry->get##Ref()->getSnRef() == name) { \
+                p.remove##List(entry.object());                                         \
+                break;                                                                  \
+            }                                                                           \
+    }
+    switch (listOf(element->getClassId())) {
+    case NotInherited::DiagComms: KELMOT_TOGGLE(NotInheritedDiagComms, DiagCommRef) break;
+    case NotInherited::Dops: KELMOT_TOGGLE(NotInheritedDops, DopBaseRef) break;
+    case NotInherited::GlobalNegResponses: KELMOT_TOGGLE(NotInheritedGlobalNegResponses, GlobalNegResponseRef) break;
+    case NotInherited::Tables: KELMOT_TOGGLE(NotInheritedTables, TableRef) break;
+    case NotInherited::Variables: KELMOT_TOGGLE(NotInheritedVariables, DiagVariableRef) break;
+    case NotInherited::None: break;
+    }
+#undef KELMOT_TOGGLE
+}
+
+void CExpertViewFrame::toggleEliminationOfData(OmxDiagLayerPtr layer, ODBObject* element, int state) {
+    if (!layer || !element || listOf(element->getClassId()) == NotInherited::None) return;
+    for (const OmxParentRefPtr& parent : parentRefsOf(layer)) {
+        if (!parent) continue;
+        OmxDiagLayerPtr target(parent->getTargetTarget().get());
+        if (target && offers(target.object(), element)) toggleNotInheritedEntry(parent, element, state);
+    }
+}
+
+void CExpertViewFrame::toggleEliminationOfVariable(OmxDiagLayerPtr layer, OmxDiagVariablePtr variable, int state) {
+    if (!layer || !variable || !isToggleState(state)) return;
+    for (const OmxParentRefPtr& parent : parentRefsOf(layer)) {
+        if (!parent) continue;
+        OmxDiagLayerPtr target(parent->getTargetTarget().get());
+        if (!target || !variablesSearchedIn(layer->getClassId(), target->getClassId())) continue;
+        if (offers(target.object(), variable.object())) toggleNotInheritedEntry(parent, variable.object(), state);
+    }
+}
+
+bool CExpertViewFrame::canToggleElimination() const {
+    DbManager* manager = getDbManager();
+    OmxDiagLayerPtr layer = manager ? manager->getCurrentDiagLayer() : OmxDiagLayerPtr();
+    if (!layer) return false;
+    const CItemInfo* record = m_items ? m_items->getSelectedRecord() : nullptr;
+    if (!record || record->treatAsDefined || !record->object) return false;
+    ODBObject* element = record->object;
+    if (listOf(element->getClassId()) == NotInherited::None) return false;
+    if (OmxDiagCommPtr comm(element); comm && comm->getIsMandatory()) return false;
+    if (!element->cast(4) || !isToggleState(orvadb::getLayerState(element, layer.object()))) return false;
+    return m_document && !m_document->isBrowserMode();
+}
+
+void CExpertViewFrame::OnUpdateToggleElimination(CCmdUI* pCmdUI) { pCmdUI->Enable(canToggleElimination()); }
+
+void CExpertViewFrame::OnToggleElimination() {
+    DbManager* manager = getDbManager();
+    OmxDiagLayerPtr layer = manager ? manager->getCurrentDiagLayer() : OmxDiagLayerPtr();
+    const CItemInfo* record = m_items ? m_items->getSelectedRecord() : nullptr;
+    if (!layer || !record || !record->object || !record->object->cast(4)) return;
+    ODBObjectPtr element = record->object;
+    const int state = orvadb::getLayerState(element.get(), layer.object());
+    if (!isToggleState(state)) return;
+    const NotInherited list = listOf(element->getClassId());
+    if (list == NotInherited::None) return;
+    if (list == NotInherited::Variables) toggleEliminationOfVariable(layer, OmxDiagVariablePtr(element.get()), state);
+    else toggleEliminationOfData(layer, element.get(), state);
+    if (HTREEITEM item = m_items->GetTreeCtrl().GetSelectedItem()) m_items->updateItem(item);
+}
+
+// ---------------------------------------------------------------- hide containers
+
+void CExpertViewFrame::hideDiagLayerContainers() {
+    m_hideDLCs = !m_hideDLCs;
+    DbManager* manager = getDbManager();
+    ODBObjectPtr described = manager ? manager->getDescriptionObject() : ODBObjectPtr();
+    if (m_locations) {
+        m_locations->clearTree(true);
+        m_locations->hideDLCs = m_hideDLCs;
+        m_locations->buildRootItems();
+        m_locations->onDatabaseOpened();
+        if (described) m_locations->selectByPath(CString(described->getPath()), false);
+    }
+    if (manager)
+        if (auto& pane = dbHubServices().updateConsistencyPane) pane(manager);
+}
+
+void CExpertViewFrame::OnHideDiagLayerContainers() { hideDiagLayerContainers(); }
+
+void CExpertViewFrame::OnUpdateHideDiagLayerContainers(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(m_hideDLCs ? 1 : 0);
+    pCmdUI->Enable(TRUE);
+}

@@ -1,0 +1,133 @@
+// The new-container and new-layer commands of the Expert-View frame.
+#include <iterator>
+
+#include "document/KelEdiXDoc.h"
+#include "expertview/ExpertViewDialogs.h"
+#include "expertview/ExpertViewFrame.h"
+#include "expertview/LayerOps.h"
+#include "hub/DbManager.h"
+#include "navigators/LocationDialogs.h"
+#include "navigators/LocationTree.h"
+#include "panels/PanelFunctions.h"
+#include "platform/orvadb/odb.h"
+
+namespace {
+
+// One kind of top-level container: its command, class, dialog title, whether its short name
+// must be unique among its kind, and the root's list operations of the kind.
+struct ContainerKind {
+    UINT command;
+    DbObjectClass cls;
+    const char16_t* title;  // null: its own dialog (the multiple-ECU-job spec)
+    bool uniqueName;
+    ODBObjectPtr (*append)(OmxKelmotDb&);
+    uint32_t (OmxKelmotDb::*count)() const;
+    ODBObjectPtr (*at)(OmxKelmotDb&, uint32_t);
+    bool (OmxKelmotDb::*remove)(ODBObject*);
+};
+
+#define KELMOT_CONTAINER_LIST(List)                                                          \
+    [](OmxKelmotDb& r) -> ODBObjectPtr { return r.append##List().object(); },                \
+        &OmxKelmotDb::get##List##Count,                                                      \
+        [](OmxKelmotDb& r, uint32_t i) -> ODBObjectPtr { return r.get##List(i).object(); }, \
+        &OmxKelmotDb::remove##List
+
+const ContainerKind kContainers[] = {
+    {33233, 12, u"New ComparamSpec", true, KELMOT_CONTAINER_LIST(ComparamSpecs)},
+    {33510, 331, u"New ComparamSubset", true, KELMOT_CONTAINER_LIST(ComparamSubsets)},
+    {33221, 23, u"New DiagLayerContainer", true, KELMOT_CONTAINER_LIST(DiagLayerContainers)},
+    {33515, 362, u"New EcuConfig", true, KELMOT_CONTAINER_LIST(EcuConfigs)},
+    {33523, 380, u"New FunctionDictionary", true, KELMOT_CONTAINER_LIST(FunctionDictionaries)},
+    {33215, 50, u"New Flash Spec", false, KELMOT_CONTAINER_LIST(Flashs)},
+    {33212, 34, u"New VehicleInfo Spec", false, KELMOT_CONTAINER_LIST(VehicleInfoSpecs)},
+    {33230, 167, nullptr, false, KELMOT_CONTAINER_LIST(MultipleEcuJobSpecs)},
+};
+#undef KELMOT_CONTAINER_LIST
+
+// The layer commands: the kind preset in the choice dialog (0: the author chooses).
+struct LayerCommand {
+    UINT command;
+    DbObjectClass presetKind;
+};
+constexpr LayerCommand kLayerCommands[] = {{32779, 0}, {33242, 45}, {33246, 48}, {33241, 46}, {33244, 47}, {33245, 49}};
+
+bool sameShortNameInKind(OmxKelmotDb& root, const ContainerKind& kind, ODBObject* created) {
+    const MString name = created->getShortName();
+    const uint32_t n = (root.*kind.count)();
+    for (uint32_t i = 0; i < n; ++i) {
+        ODBObjectPtr other = kind.at(root, i);
+        if (other && other.get() != created && other->getShortName() == name) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+BOOL CExpertViewFrame::OnNewContainer(UINT id) {
+    const ContainerKind* kind = nullptr;
+    for (const ContainerKind& k : kContainers)
+        if (k.command == id) kind = &k;
+    DbManager* manager = getDbManager();
+    OmxKelmotDbPtr root = manager ? manager->getDatabaseRoot() : OmxKelmotDbPtr();
+    if (!kind || !root) return kind != nullptr;
+    ODBObjectPtr created = kind->append(*root);
+    if (!created) return TRUE;
+    // A layer container keeps a name the object model gave it.
+    if (kind->cls != 23 || created->getShortName().empty())
+        created->setShortName(MString(makeNewElementName(kind->cls).GetString()));
+    INT_PTR result = IDCANCEL;
+    if (!kind->title) {
+        if (auto& edit = expertViewDialogs().editMultipleEcuJobSpec) result = edit(OmxMultipleEcuJobSpecPtr(created.get()), manager, this);
+    } else if (auto& edit = locationDialogs().editSnLnDesc) {
+        for (;;) {
+            result = edit(created.get(), kind->title, 0, manager, nullptr);
+            if (result != IDOK || !kind->uniqueName || !sameShortNameInKind(*root, *kind, created.get())) break;
+            AfxMessageBox(u"ShortName already in use!", MB_OK);
+        }
+    }
+    if (result != IDOK) {
+        ((*root).*kind->remove)(created.get());
+        return TRUE;
+    }
+    if (!kind->uniqueName && m_locations)
+        if (HTREEITEM item = m_locations->findItemByObject(created.get(), nullptr)) {
+            m_locations->GetTreeCtrl().SelectItem(item);
+            m_locations->updateItem(item);
+        }
+    return TRUE;
+}
+
+BOOL CExpertViewFrame::OnNewLayerCommand(UINT id) {
+    const LayerCommand* command = nullptr;
+    for (const LayerCommand& c : kLayerCommands)
+        if (c.command == id) command = &c;
+    DbManager* manager = getDbManager();
+    if (!command || !manager || !manager->getDatabase()) return command != nullptr;
+    CString container;
+    if (command->presetKind && m_locations) container = m_locations->getSelectedLayerContainer();
+    auto& preselect = expertViewDialogs().preselectLocation;
+    DbObjectClass chosenKind = 0;
+    OmxDiagLayerContainerPtr chosenContainer;
+    if (!preselect || preselect(manager, command->presetKind, container, this, chosenKind, chosenContainer) != IDOK)
+        return TRUE;
+    createNewLayer(chosenKind, chosenContainer.object());
+    return TRUE;
+}
+
+void CExpertViewFrame::createNewLayer(DbObjectClass kind, ODBObject* container) {
+    DbManager* manager = getDbManager();
+    ODB* db = manager ? manager->getDatabase() : nullptr;
+    ODBObjectPtr layer = db ? addLayerOfKind(container, kind) : nullptr;
+    if (!layer) return;
+    layer->setShortName(MString(makeNewElementName(layer->getClassId()).GetString()));
+    INT_PTR result = IDCANCEL;
+    db->beginTransaction();
+    try {
+        if (auto& edit = locationDialogs().editLayer) result = edit(layer.get(), manager, manager->isReadOnly(), nullptr);
+    } catch (...) {
+        db->endTransaction();
+        throw;
+    }
+    db->endTransaction();
+    if (result != IDOK) removeLayerFromContainer(layer.get());
+}

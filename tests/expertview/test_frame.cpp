@@ -1,0 +1,207 @@
+// The Expert-View frame: its panes, placement and pane sizes in the profile, the start page
+// after the last Expert-View, the element-properties window across databases.
+#include <cstring>
+
+#include "app/MainFrame.h"
+#include "dialogs/admin/AtomDocuDlg.h"
+#include "ev_fixture.h"
+
+namespace evtest {
+namespace {
+
+namespace names = kelmot::names;
+
+CRect savedRect() {
+    return CRect(getDialogPosLeft(names::ExpertViewWindow), getDialogPosTop(names::ExpertViewWindow),
+                 getDialogPosRight(names::ExpertViewWindow), getDialogPosBottom(names::ExpertViewWindow));
+}
+
+CRect normalRect(CFrameWnd* f) {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    f->GetWindowPlacement(&wp);
+    return CRect(wp.rcNormalPosition);
+}
+
+void closeFrame(CExpertViewFrame* f) {
+    ExpertView::save(f->getDocument());
+    f->SendMessage(WM_CLOSE);
+    pump();
+}
+
+TEST_F(ExpertView, TheFrameHoldsBothNavigatorsAndThePaneUnderItsRunTimeName) {
+    openDocument();
+    CExpertViewFrame* f = evFrame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->GetRuntimeClass()->m_lpszClassName, "CChildFrame");
+    EXPECT_EQ(f->getLocationTree(), static_cast<LocationTreeOps*>(f->locationTree()));
+    EXPECT_EQ(f->getItemTree(), static_cast<ItemTreeOps*>(f->itemTree()));
+    EXPECT_NE(f->propertyPane(), nullptr);
+    EXPECT_EQ(manager->getNavigatorFrame(), static_cast<CChildFrame*>(f));
+    EXPECT_EQ(f->locationTree()->getDbManager(), manager);
+    EXPECT_EQ(f->itemTree()->getDbManager(), manager);
+    // Opened into: the trees take input.
+    EXPECT_TRUE(f->locationTree()->IsWindowEnabled());
+    EXPECT_EQ(f->getHideDLCs(), getHideDLCs() != 0);
+    EXPECT_EQ(f->locationTree()->hideDLCs, f->getHideDLCs());
+    // The pane-focus commands.
+    command(f, kelmot::ev::ID_ACTIVATE_DATA_NAVIGATOR);
+    EXPECT_EQ(CWnd::GetFocus(), static_cast<CWnd*>(f->itemTree()));
+    command(f, kelmot::ev::ID_ACTIVATE_CATEGORY_NAVIGATOR);
+    EXPECT_EQ(CWnd::GetFocus(), static_cast<CWnd*>(f->locationTree()));
+    EXPECT_EQ(commandState(f, kelmot::ev::ID_ACTIVATE_DATA_NAVIGATOR), -1);  // no update handler
+    kelmot::test::captureWindow(f, "expertview_frame.png");
+}
+
+// Placement: what a closed frame stores and what the next one makes of it.
+TEST_F(ExpertView, PlacementIsSavedOnCloseAndANewFrameOverAnotherMovesOn) {
+    openDocument();
+    // Nothing saved before: the defaults.
+    EXPECT_EQ(getDialogPosTop(names::ExpertViewWindow), -1);
+    EXPECT_EQ(getDialogPosWidth(names::LeftSplit, 200), 200);
+    CExpertViewFrame* f = evFrame();
+    const CRect first = normalRect(f);
+    closeFrame(f);
+    EXPECT_EQ(savedRect(), first);
+    EXPECT_EQ(getDialogFlags(names::ExpertViewWindow), 0);
+    EXPECT_EQ(getDialogShowCmd(names::ExpertViewWindow), SW_SHOWNORMAL);
+
+    // One saved placement, two frames: the second is moved 30 px right and down.
+    CKelEdiXDoc* a = openAnother("db/b.qyd");
+    ASSERT_NE(frameOf(a), nullptr);
+    EXPECT_EQ(normalRect(frameOf(a)), first);
+    CKelEdiXDoc* b = openAnother("db/c.qyd");
+    ASSERT_NE(frameOf(b), nullptr);
+    CRect moved = first;
+    moved.OffsetRect(30, 30);
+    EXPECT_EQ(normalRect(frameOf(b)), moved);
+
+    // Closed maximised: Flags 2; the next frame opened beside a maximised child opens maximised.
+    frameOf(b)->MDIMaximize();
+    pump();
+    closeFrame(frameOf(b));
+    EXPECT_EQ(getDialogFlags(names::ExpertViewWindow), static_cast<int>(WPF_RESTORETOMAXIMIZED));
+    frameOf(a)->MDIMaximize();
+    pump();
+    CKelEdiXDoc* c = openAnother("db/d.qyd");
+    ASSERT_NE(frameOf(c), nullptr);
+    EXPECT_TRUE(frameOf(c)->IsZoomed());
+}
+
+TEST_F(ExpertView, ASavedRectangleOffTheAreaMovesOntoItKeepingItsSize) {
+    ASSERT_TRUE(start());
+    setDialogPosRect(names::ExpertViewWindow, CRect(5000, 4000, 5400, 4300));
+    setDialogShowCmd(names::ExpertViewWindow, SW_SHOWNORMAL);
+    CKelEdiXDoc* a = openAnother("db/a.qyd");
+    ASSERT_NE(frameOf(a), nullptr);
+    const CRect r = normalRect(frameOf(a));
+    EXPECT_EQ(r.Width(), 400);
+    EXPECT_EQ(r.Height(), 300);
+    EXPECT_LT(r.left, 5000);
+    EXPECT_LT(r.top, 4000);
+}
+
+TEST_F(ExpertView, PaneSizesRoundTripAndGarbageGivesTheMinimum) {
+    ASSERT_TRUE(start());
+    struct Row {
+        int left, location, atoms;      // stored before the frame opens
+        int wantLeft, wantLocation;     // stored after it closed
+    } rows[] = {
+        {300, 150, 180, 300, 150},
+        {10, -7, 200, 50, 50},          // below the minimum: the minimum
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        setDialogPosWidth(names::LeftSplit, row.left);
+        setDialogPosHeight(names::Location, row.location);
+        setDialogPosHeight(names::Atoms, row.atoms);
+        CKelEdiXDoc* d = openAnother(("db/p" + std::to_string(n++) + ".qyd").c_str());
+        ASSERT_NE(frameOf(d), nullptr);
+        closeFrame(frameOf(d));
+        EXPECT_EQ(getDialogPosWidth(names::LeftSplit, 0), row.wantLeft) << row.left;
+        EXPECT_EQ(getDialogPosHeight(names::Location, 0), row.wantLocation) << row.location;
+    }
+}
+
+TEST_F(ExpertView, AHiddenRunStoresNothing) {
+    openDocument();
+    app_->m_nCmdShow = SW_HIDE;
+    closeFrame(evFrame());
+    EXPECT_EQ(getDialogPosTop(names::ExpertViewWindow), -1);
+    EXPECT_EQ(getDialogPosWidth(names::LeftSplit, -5), -5);
+}
+
+TEST_F(ExpertView, TheStartPageShowsWhenTheLastExpertViewCloses) {
+    openDocument();
+    CKelEdiXDoc* second = openAnother("db/b.qyd");
+    CKelEdiXDoc* ecu = openAnother("db/e.qyd", 1);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(ecu, nullptr);
+    ASSERT_EQ(frameOf(ecu), nullptr);
+    ASSERT_FALSE(frame()->isStartPageVisible());
+    closeFrame(frameOf(second));
+    EXPECT_FALSE(frame()->isStartPageVisible());
+    // A document open only in the ECU-View does not keep the start page away.
+    closeFrame(evFrame());
+    EXPECT_TRUE(frame()->isStartPageVisible());
+}
+
+TEST_F(ExpertView, ThePropertiesWindowFollowsTheFocusedDatabaseAndStaysPinned) {
+    openDocument();
+    CKelEdiXDoc* second = openAnother("db/b.qyd");
+    ASSERT_NE(second, nullptr);
+    for (bool pinned : {false, true}) {
+        SCOPED_TRACE(pinned);
+        frameOf(second)->MDIActivate();
+        frameOf(second)->SendMessage(WM_SETFOCUS);
+        frame()->showElementProperties();
+        CAtomDocuDlg* window = frame()->elementPropertiesWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->getDbManager(), second->getDbManager());
+        window->setPinned(pinned);
+        evFrame()->MDIActivate();
+        evFrame()->SendMessage(WM_SETFOCUS);
+        pump();
+        CAtomDocuDlg* after = frame()->elementPropertiesWindow();
+        if (!pinned) {
+            EXPECT_EQ(after, nullptr);
+            continue;
+        }
+        ASSERT_NE(after, nullptr);
+        EXPECT_TRUE(after->m_pinned);
+        EXPECT_EQ(after->getDbManager(), manager);
+    }
+    // The frame's output goes to the main frame's output area.
+    EXPECT_EQ(manager->getOutputView(), frame()->outputBar().getView());
+    EXPECT_EQ(frame()->outputBar().getView()->getActiveChildFrame(), static_cast<CChildFrame*>(evFrame()));
+    // A frame that goes leaves the window without a database.
+    closeFrame(evFrame());
+    if (CAtomDocuDlg* window = frame()->elementPropertiesWindow()) EXPECT_EQ(window->getDbManager(), nullptr);
+}
+
+}  // namespace
+}  // namespace evtest
+
+namespace evtest {
+namespace {
+
+// F4 anywhere in the frame steps the output area to the next error or warning line.
+TEST_F(ExpertView, F4StepsTheOutputAreaToTheNextMessage) {
+    openDocument();
+    CExpertViewFrame* f = evFrame();
+    f->SendMessage(WM_SETFOCUS);
+    COutputView* view = manager->getOutputView();
+    ASSERT_NE(view, nullptr);
+    for (const char16_t* t : {u"Error 1: first", u"    more", u"Warning 2: second"}) view->addLine(t, kOutputConsistency);
+    view->selectChannel(kOutputConsistency);
+    view->flush();
+    view->selectLine(-1);
+    f->itemTree()->SetFocus();
+    command(f, kelmot::ev::ID_NEXT_ERROR_LINE);
+    EXPECT_EQ(view->getSelectedLine(), 0);
+    command(f, kelmot::ev::ID_NEXT_ERROR_LINE);
+    EXPECT_EQ(view->getSelectedLine(), 2);
+}
+
+}  // namespace
+}  // namespace evtest

@@ -1,0 +1,167 @@
+// New containers and layers: the default names, the uniqueness loop, Cancel taking the new
+// container out, the presets handed to the layer choice, and the new layer's properties.
+#include "ev_fixture.h"
+#include "expertview/ExpertViewDialogs.h"
+#include "navigators/LocationDialogs.h"
+
+namespace evtest {
+namespace {
+
+// Scripted answers of the naming dialog: each renames the container (null: keeps the name)
+// and returns the result.
+struct NamingAnswer {
+    const char16_t* name;
+    INT_PTR result;
+};
+
+class NewContainers : public ExpertView {
+protected:
+    std::function<INT_PTR(ODBObject*, const CString&, int, DbManager*, CWnd*)> installedNaming;
+    std::function<INT_PTR(ODBObject*, DbManager*, bool, CWnd*)> installedLayer;
+    std::vector<std::string> titles;
+
+    void SetUp() override {
+        ExpertView::SetUp();
+        openDocument();
+        installedNaming = locationDialogs().editSnLnDesc;
+        installedLayer = locationDialogs().editLayer;
+    }
+    void TearDown() override {
+        locationDialogs().editSnLnDesc = installedNaming;
+        locationDialogs().editLayer = installedLayer;
+        expertViewDialogs() = ExpertViewDialogs();
+        ExpertView::TearDown();
+    }
+    void answerNaming(std::vector<NamingAnswer> answers) {
+        locationDialogs().editSnLnDesc = [this, answers, at = size_t(0)](ODBObject* o, const CString& title, int,
+                                                                        DbManager*, CWnd*) mutable -> INT_PTR {
+            titles.push_back(u8(title) + " [" + u8(CString(o->getShortName())) + "]");
+            if (at >= answers.size()) return IDCANCEL;
+            const NamingAnswer& a = answers[at++];
+            if (a.name) o->setShortName(a.name);
+            return a.result;
+        };
+    }
+    OmxKelmotDbPtr root() const { return manager->getDatabaseRoot(); }
+};
+
+TEST_F(NewContainers, UniqueNamesAreAskedForAgainUntilCancelOrUnique) {
+    CExpertViewFrame* f = evFrame();
+    struct Row {
+        const char* what;
+        std::vector<NamingAnswer> answers;
+        int messages;        // "ShortName already in use!"
+        uint32_t specs;      // comparam specs afterwards
+    } rows[] = {
+        {"cancel at once", {{nullptr, IDCANCEL}}, 0, 0},
+        {"default name kept", {{nullptr, IDOK}}, 0, 1},
+        {"second default refused, then cancelled", {{nullptr, IDOK}, {nullptr, IDCANCEL}}, 1, 1},
+        {"Abc", {{u"Abc", IDOK}}, 0, 2},
+        {"ABC differs by case", {{u"ABC", IDOK}}, 0, 3},
+        {"Abc again, then Abd", {{u"Abc", IDOK}, {u"Abd", IDOK}}, 1, 4},
+    };
+    for (const Row& row : rows) {
+        titles.clear();
+        answerNaming(row.answers);
+        PromptScript script;
+        for (int i = 0; i < row.messages; ++i) script.messageBox(u"ShortName already in use!", IDOK);
+        command(f, 33233);
+        EXPECT_EQ(root()->getComparamSpecsCount(), row.specs) << row.what;
+        EXPECT_EQ(titles.size(), row.answers.size()) << row.what;
+    }
+    EXPECT_EQ(titles.front(), "New ComparamSpec [<new ComparamSpec>]");
+    // Another kind may share a name.
+    answerNaming({{u"Abc", IDOK}});
+    command(f, 33510);
+    EXPECT_EQ(root()->getComparamSubsetsCount(), 1u);
+}
+
+TEST_F(NewContainers, EveryKindGetsItsTitleAndDefaultName) {
+    CExpertViewFrame* f = evFrame();
+    answerNaming({{nullptr, IDOK}, {nullptr, IDOK}, {nullptr, IDOK}, {nullptr, IDOK}, {nullptr, IDOK}, {nullptr, IDOK}, {nullptr, IDOK}});
+    for (UINT id : {33233u, 33510u, 33221u, 33515u, 33523u, 33215u, 33212u}) command(f, id);
+    // The layer container keeps the name the object model gave it.
+    const std::string containerName = u8(CString(root()->getDiagLayerContainers(1)->getShortName()));
+    EXPECT_FALSE(containerName.empty());
+    EXPECT_EQ(titles, (std::vector<std::string>{
+                          "New ComparamSpec [<new ComparamSpec>]", "New ComparamSubset [<new ComparamSubset>]",
+                          "New DiagLayerContainer [" + containerName + "]", "New EcuConfig [<new EcuConfig>]",
+                          "New FunctionDictionary [<new FunctionDictionary>]", "New Flash Spec [<new Flash>]",
+                          "New VehicleInfo Spec [<new VehicleInfoSpec>]"}));
+    // The unchecked kinds are selected in the Category Navigator.
+    const CItemInfo* selected = f->locationTree()->getSelectedRecord();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->object, root()->getVehicleInfoSpecs(0).object());
+    // Two flash specs of one name are accepted.
+    answerNaming({{nullptr, IDOK}});
+    command(f, 33215);
+    EXPECT_EQ(root()->getFlashsCount(), 2u);
+}
+
+TEST_F(NewContainers, TheMultipleEcuJobSpecOpensItsOwnDialogAndCancelRemovesIt) {
+    CExpertViewFrame* f = evFrame();
+    std::vector<INT_PTR> results{IDCANCEL, IDOK};
+    CWnd* parentGiven = nullptr;
+    expertViewDialogs().editMultipleEcuJobSpec = [&](OmxMultipleEcuJobSpecPtr spec, DbManager*, CWnd* parent) -> INT_PTR {
+        parentGiven = parent;
+        EXPECT_EQ(u8(CString(spec->getShortName())), "<new MultipleEcuJobSpec>");
+        INT_PTR r = results.front();
+        results.erase(results.begin());
+        return r;
+    };
+    command(f, 33230);
+    EXPECT_EQ(root()->getMultipleEcuJobSpecsCount(), 0u);
+    EXPECT_EQ(parentGiven, static_cast<CWnd*>(f));
+    command(f, 33230);
+    EXPECT_EQ(root()->getMultipleEcuJobSpecsCount(), 1u);
+}
+
+TEST_F(NewContainers, LayerCommandsPresetKindAndContainerAndCancelRemovesTheLayer) {
+    CExpertViewFrame* f = evFrame();
+    OmxDiagLayerContainerPtr container = root()->getDiagLayerContainers(0);
+    manager->getDatabase()->commit(true);
+    pump();
+    ASSERT_TRUE(f->locationTree()->selectByPath(CString(variant->getPath()), false));
+    pump();
+    struct Seen {
+        DbObjectClass kind;
+        std::string container;
+    };
+    std::vector<Seen> seen;
+    INT_PTR choice = IDCANCEL;
+    expertViewDialogs().preselectLocation = [&](DbManager*, DbObjectClass kind, const CString& name, CWnd*,
+                                                DbObjectClass& chosenKind, OmxDiagLayerContainerPtr& chosen) -> INT_PTR {
+        seen.push_back({kind, u8(name)});
+        chosenKind = kind ? kind : 48;
+        chosen = container;
+        return choice;
+    };
+    std::vector<INT_PTR> properties;
+    locationDialogs().editLayer = [&](ODBObject* layer, DbManager*, bool readOnly, CWnd*) -> INT_PTR {
+        EXPECT_FALSE(readOnly);
+        EXPECT_EQ(u8(CString(layer->getShortName())).substr(0, 5), "<new ");
+        INT_PTR r = properties.empty() ? IDCANCEL : properties.front();
+        if (!properties.empty()) properties.erase(properties.begin());
+        return r;
+    };
+    command(f, 32779);   // the choice cancelled: nothing
+    command(f, 33245);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].kind, 0);
+    EXPECT_EQ(seen[0].container, "");
+    EXPECT_EQ(seen[1].kind, 49);
+    EXPECT_EQ(seen[1].container, "C");
+    EXPECT_EQ(container->getEcuVariantsCount(), 1u);
+    // OK in the choice: the layer is added; its properties cancelled take it out again.
+    choice = IDOK;
+    properties = {IDCANCEL, IDOK};
+    command(f, 33244);
+    EXPECT_EQ(container->getBaseVariantsCount(), 0u);
+    command(f, 32779);
+    ASSERT_EQ(container->getFunctionalGroupsCount(), 1u);
+    EXPECT_EQ(u8(CString(container->getFunctionalGroups(0)->getShortName())), "<new FunctionalGroup>");
+    EXPECT_EQ(container->getEcuVariantsCount(), 1u);   // the container keeps its other layers
+}
+
+}  // namespace
+}  // namespace evtest
