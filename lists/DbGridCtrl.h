@@ -76,7 +76,7 @@ public:
     }
 
     void onReload() override {
-        for (int row = GetItemCount() - 1; row >= 0; --row) deleteRow(row, false);
+        grid::removeAllRows(*this);
         fillFromParent(m_parent, m_numerator);
     }
 
