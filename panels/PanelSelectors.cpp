@@ -24,3 +24,6 @@ bool callSelectNegResponse(ODBObject* context, OmxNegResponsePtr& target, DbMana
 bool callSelectDtc(ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager* manager) {
     return callInstalled(panelSelectors().selectDtc, context, target, shortName, manager);
 }
+bool callSelectSdgCaption(ODBObject* sdg, OmxSdgCaptionPtr& target, DbManager* manager) {
+    return callInstalled(panelSelectors().selectSdgCaption, sdg, target, manager);
+}

@@ -17,6 +17,8 @@ struct PanelSelectors {
     std::function<bool(ODBObject* context, OmxNegResponsePtr& target, DbManager*)> selectNegResponse;
     // (context, target in/out, short-name text in/out, manager) -> true on OK.
     std::function<bool(ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager*)> selectDtc;
+    // (the SDG that will refer, target in/out, manager) -> true on OK with the chosen caption.
+    std::function<bool(ODBObject* sdg, OmxSdgCaptionPtr& target, DbManager*)> selectSdgCaption;
 };
 PanelSelectors& panelSelectors();
 
@@ -25,3 +27,4 @@ bool callSelectRequest(ODBObject* context, OmxRequestPtr& target, DbManager* man
 bool callSelectPosResponse(ODBObject* context, OmxPosResponsePtr& target, DbManager* manager);
 bool callSelectNegResponse(ODBObject* context, OmxNegResponsePtr& target, DbManager* manager);
 bool callSelectDtc(ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager* manager);
+bool callSelectSdgCaption(ODBObject* sdg, OmxSdgCaptionPtr& target, DbManager* manager);

@@ -55,9 +55,10 @@ CAtomDocuDlg::~CAtomDocuDlg() { destroyView(); }
 BOOL CAtomDocuDlg::createModeless() { return Create(IDD_ATOM_DOCU, m_owner); }
 
 void CAtomDocuDlg::collectTabItems(ODBObject* element, TabItemList& items) {
-  items.RemoveAll();
-  items.Add(kTabNone);
-  items.Add(static_cast<eTabItem>(-1));
+  // overwritten from the start: entries behind the final -1 are never read
+  if (items.GetSize() < 2) items.SetSize(2);
+  items[0] = kTabNone;
+  items[1] = static_cast<eTabItem>(-1);
   if (!element) return;
   const std::pair<DbObjectClass, eTabItem> kinds[] = {
       {5, kTabAdminData}, {68, kTabCompany}, {154, kTabSdg}, {125, kTabProjectInfo}};
