@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "appconfig/settings.h"
+#include "dialogs/admin/SDGDialog.h"
 #include "dialogs/admin/resources/resource.h"
+#include "platform/orvadb/layers.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/orvadb.h"
@@ -78,6 +80,7 @@ void CAtomDocuDlg::collectTabItems(ODBObject* element, TabItemList& items) {
 BOOL CAtomDocuDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_tabs.SubclassDlgItem(IDC_ATOM_TABS, this);
+  m_sdgFrame.SubclassDlgItem(IDC_ATOM_SDG_FRAME, this);
   if (m_ownManager) setDbManager(m_ownManager);
   CRect saved = getDialogPosRect(kPlacementKey);
   if (saved.left != -1 && saved.top != -1 && saved.right != -1 && saved.bottom != -1)
@@ -86,13 +89,34 @@ BOOL CAtomDocuDlg::OnInitDialog() {
   return TRUE;
 }
 
+bool CAtomDocuDlg::isElementReadOnly(ODBObject* element) const {
+  if (m_manager && (m_manager->isReadOnly() || m_manager->isEditBlocked())) return true;
+  if (!element || !element->isA(4)) return false;
+  ODBObject* layer = m_manager ? m_manager->getCurrentDiagLayer().object() : nullptr;
+  if (!layer) return false;
+  const int state = orvadb::getLayerState(element, layer);
+  return !(state == orvadb::kLayerStateOwn || state == orvadb::kLayerStateOverriding ||
+           state == orvadb::kLayerStateNone);
+}
+
 void CAtomDocuDlg::updateForElement(ODBObject* element) {
   m_element = element;
+  const bool readOnly = isElementReadOnly(element);
+  collectDocumentationItems(element, m_adminData, m_companyDatas, m_sdgs, m_projectInfos);
   TabItemList items;
   collectTabItems(element, items);
   if (m_manager) m_manager->suspendNotifications(false);
   fillTabs(items);
   if (m_manager) m_manager->suspendNotifications(true);
+  // the SDG page is made once and rebound for every element after
+  if (m_sdgFrame.GetSafeHwnd() && m_manager) {
+    if (!m_sdgPage) {
+      m_sdgPage = new CSDGDialog(&m_sdgs, m_manager, readOnly, element);
+      m_sdgFrame.createSubDialog(m_sdgPage, IDD_SDG_PAGE, readOnly);
+    } else {
+      m_sdgPage->reload(&m_sdgs, readOnly, element);
+    }
+  }
   layout();
 }
 
@@ -173,11 +197,15 @@ void CAtomDocuDlg::layout() {
   }
 }
 
-void CAtomDocuDlg::onDescriptionObject(DbManager*, ODBObject* object) { updateForElement(object); }
+void CAtomDocuDlg::onDescriptionObject(DbManager*, ODBObject* object) {
+  if (object && m_lastAnnounced.get() == object) return;
+  m_lastAnnounced = object;
+  updateForElement(object);
+}
 
 void CAtomDocuDlg::onReload() {
-  ODBObjectPtr described = m_manager ? m_manager->getDescriptionObject() : ODBObjectPtr();
-  updateForElement(described.get());
+  ODBObjectPtr current = m_element;
+  updateForElement(current.get());
 }
 
 void CAtomDocuDlg::onDatabaseClosing() {
@@ -208,6 +236,6 @@ void CAtomDocuDlg::OnTabSelChange(NMHDR*, LRESULT* result) {
 }
 
 BOOL CAtomDocuDlg::OnHelpInfo(HELPINFO*) {
-  showHelp(u"Kelmot.chm::/Html/Kelmot.html", false);
+  showHelp(kHelpTopic, false);
   return TRUE;
 }
