@@ -89,7 +89,7 @@ BOOL CSDGDialog::OnInitDialog() {
 void CSDGDialog::prepareTree() {
   m_tree.setReadOnly(readOnly);
   m_tree.setPanel(this);
-  m_tree.setManager(m_docManager);
+  m_tree.setManager(m_manager);
   m_tree.setRootElementId(m_ownerId);
   m_tree.SetImageList(getElementImageList(), TVSIL_NORMAL);
   m_tree.insertRootItem();
@@ -97,8 +97,8 @@ void CSDGDialog::prepareTree() {
 }
 
 void CSDGDialog::notifySelection() {
-  if (!m_docManager) return;
-  if (HTREEITEM item = m_tree.GetSelectedItem()) m_docManager->notifySdgSelected(m_tree.objectOf(item));
+  if (!m_manager) return;
+  if (HTREEITEM item = m_tree.GetSelectedItem()) m_manager->notifySdgSelected(m_tree.objectOf(item));
 }
 
 void CSDGDialog::initTree() {
@@ -116,7 +116,7 @@ void CSDGDialog::initTree() {
 void CSDGDialog::reload(const SdgArray* sdgs, bool newReadOnly, ODBObject* owner) {
   readOnly = newReadOnly;
   m_ownerId = owner ? owner->getId() : 0;
-  if (m_docManager) m_docManager->suspendNotifications(false);
+  if (m_manager) m_manager->suspendNotifications(false);
   m_tree.SetRedraw(FALSE);
   m_tree.SelectItem(nullptr);
   m_tree.clearAll();
@@ -127,7 +127,7 @@ void CSDGDialog::reload(const SdgArray* sdgs, bool newReadOnly, ODBObject* owner
   m_tree.UpdateWindow();
   deleteContentPanels();
   layout.AlignItems(this);
-  if (m_docManager) m_docManager->suspendNotifications(true);
+  if (m_manager) m_manager->suspendNotifications(true);
   notifySelection();
 }
 
@@ -163,7 +163,7 @@ void CSDGDialog::onSdgSelected(ODBObject* object) {
     panel->enableControls(1);
   } else if (OmxSdgPtr sdg{object}) {
     m_currentSdg = sdg;
-    auto* panel = new CSdgContentDialog(sdg, readOnly, m_docManager);
+    auto* panel = new CSdgContentDialog(sdg, readOnly, m_manager);
     m_sdgFrame.createSubDialog(panel, IDD_SDG_CONTENT, readOnly);
     panel->enableControls(1);
   }

@@ -1,5 +1,6 @@
 #include "dialogs/admin/SDGTree.h"
 
+#include <functional>
 #include <vector>
 
 #include "dialogs/admin/SDGDialog.h"
@@ -73,10 +74,7 @@ ODBObject* CSDGTree::objectOf(HTREEITEM item) const {
 }
 
 void CSDGTree::insertRootItem() {
-  if (m_treeManager) {
-    attachToDbManager();
-    if (m_manager != m_treeManager) setDbManager(m_treeManager);
-  }
+  if (m_treeManager && m_manager != m_treeManager) setDbManager(m_treeManager);
   auto* record = new CItemInfo();
   record->flags |= kRootFlags;
   const int image = getIconImageIndex(100);
@@ -201,45 +199,36 @@ void CSDGTree::clearAll() {
 
 // ---- moves
 
-void CSDGTree::moveSelectedDown() {
+// Nested entries only: the item is re-inserted at its new place (with its content), then the
+// parent SDG moves the child.
+void CSDGTree::moveSelected(bool down) {
   HTREEITEM item = GetSelectedItem();
   ODBObject* o = objectOf(item);
   HTREEITEM parentItem = item ? GetParentItem(item) : nullptr;
   if (!o || !o->isA(eOmxClass_SpecialData) || !parentItem || parentItem == m_root) return;
   OmxSdgPtr parent(objectOf(parentItem));
-  if (!parent) return;
+  if (!parent || o->getParent() != parent.object()) return;
   const int i = o->getIndexInOwner();
-  if (i < 0 || o->getParent() != parent.object()) return;
-  if (static_cast<uint32_t>(i) + 1 >= parent->getSpecialDatasCount()) return;
-  HTREEITEM next = GetNextSiblingItem(item);
-  HTREEITEM before = next ? GetNextSiblingItem(next) : nullptr;
+  if (i < 0 || (down ? static_cast<uint32_t>(i) + 1 >= parent->getSpecialDatasCount() : i == 0)) return;
+  HTREEITEM before = GetPrevSiblingItem(item);
+  if (down) {
+    HTREEITEM next = GetNextSiblingItem(item);
+    before = next ? GetNextSiblingItem(next) : nullptr;
+  }
   ODBObjectPtr keep(o);
   forgetRecords(item);
   if (!DeleteItem(item)) return;
   HTREEITEM moved = insertItem(o, o->getClassId() == eOmxClass_Sdg, before, true);
   if (OmxSdgPtr sdg{o}) addSdgChildren(sdg);
   if (moved) SelectItem(moved);
-  parent->moveSpecialDatasDown(static_cast<uint32_t>(i));
+  if (down)
+    parent->moveSpecialDatasDown(static_cast<uint32_t>(i));
+  else
+    parent->moveSpecialDatasUp(static_cast<uint32_t>(i));
 }
 
-void CSDGTree::moveSelectedUp() {
-  HTREEITEM item = GetSelectedItem();
-  ODBObject* o = objectOf(item);
-  HTREEITEM parentItem = item ? GetParentItem(item) : nullptr;
-  if (!o || !o->isA(eOmxClass_SpecialData) || !parentItem || parentItem == m_root) return;
-  OmxSdgPtr parent(objectOf(parentItem));
-  if (!parent) return;
-  const int i = o->getIndexInOwner();
-  if (i <= 0 || o->getParent() != parent.object()) return;
-  HTREEITEM before = GetPrevSiblingItem(item);
-  ODBObjectPtr keep(o);
-  forgetRecords(item);
-  if (!DeleteItem(item)) return;
-  HTREEITEM moved = insertItem(o, o->getClassId() == eOmxClass_Sdg, before, true);
-  if (OmxSdgPtr sdg{o}) addSdgChildren(sdg);
-  if (moved) SelectItem(moved);
-  parent->moveSpecialDatasUp(static_cast<uint32_t>(i));
-}
+void CSDGTree::moveSelectedDown() { moveSelected(true); }
+void CSDGTree::moveSelectedUp() { moveSelected(false); }
 
 // ---- delete
 
@@ -270,10 +259,10 @@ void CSDGTree::onDeleteCommand() {
   ODBObjectPtr o(objectOf(item));
   if (!o) return;
   if (OmxSdgPtr sdg{o}) {
-    if (m_treeManager) m_treeManager->notifySdgSelected(nullptr);
+    if (m_manager) m_manager->notifySdgSelected(nullptr);
     deleteSdg(sdg);
-    if (m_treeManager) {
-      if (HTREEITEM now = GetSelectedItem()) m_treeManager->notifySdgSelected(objectOf(now));
+    if (m_manager) {
+      if (HTREEITEM now = GetSelectedItem()) m_manager->notifySdgSelected(objectOf(now));
     }
   } else if (OmxSdPtr sd{o}) {
     OmxSdgPtr parent(sd->getParent());
@@ -286,13 +275,24 @@ void CSDGTree::onDeleteCommand() {
 
 // ---- new
 
+// Every view learns of the new SDG only once it is complete.
+void CSDGTree::appendAnnouncedSdg(const OmxSdgPtr& parent, const std::function<void(const OmxSdgPtr&)>& complete) {
+  if (m_manager) m_manager->suspendNotifications(false);
+  OmxSdgPtr created(parent->appendSpecialDatas(eOmxClass_Sdg));
+  if (created) complete(created);
+  if (m_manager) {
+    m_manager->suspendNotifications(true);
+    if (created) m_manager->objectInserted(created.object());
+  }
+}
+
 void CSDGTree::onNewCommand() {
   if (m_readOnlyMark || !hasFocus()) return;
   HTREEITEM item = GetSelectedItem();
   if (!item) return;
   if (item == m_root) {
-    if (!m_treeManager) return;
-    ODBObjectPtr element = m_treeManager->getDescriptionObject();
+    if (!m_manager) return;
+    ODBObjectPtr element = m_manager->getDescriptionObject();
     if (element) appendSdgToHolder(element.get());
     return;
   }
@@ -301,21 +301,16 @@ void CSDGTree::onNewCommand() {
   CNewSpecialData choice(this);
   switch (choice.DoModal()) {
     case IDC_NEW_SDG_CAPTION:
-      sdg->appendSpecialDatas(eOmxClass_Sdg);
+      // the SDG and its caption in one step
+      appendAnnouncedSdg(sdg, [](const OmxSdgPtr& created) { created->getOrCreateSdgCaption(); });
       break;
     case IDC_NEW_SD:
       sdg->appendSpecialDatas(eOmxClass_Sd);
       break;
     case IDC_NEW_SDG_CAPTION_REF: {
       OmxSdgCaptionPtr caption;
-      if (!callSelectSdgCaption(sdg.object(), caption, m_treeManager) || !caption) break;
-      if (m_treeManager) m_treeManager->suspendNotifications(false);
-      OmxSdgPtr created(sdg->appendSpecialDatas(eOmxClass_Sdg));
-      if (created) created->setSdgCaptionRefTarget(caption.object());
-      if (m_treeManager) {
-        m_treeManager->suspendNotifications(true);
-        if (created) m_treeManager->objectInserted(created.object());
-      }
+      if (!callSelectSdgCaption(sdg.object(), caption, m_manager) || !caption) break;
+      appendAnnouncedSdg(sdg, [&](const OmxSdgPtr& created) { created->setSdgCaptionRefTarget(caption.object()); });
       break;
     }
     default:
@@ -379,9 +374,9 @@ void CSDGTree::onObjectChanged(ODBObject* object) {
 
 void CSDGTree::OnSelChanged(NMHDR* header, LRESULT* result) {
   *result = 0;
-  if (!m_treeManager) return;
+  if (!m_manager) return;
   HTREEITEM item = GetSelectedItem();
-  if (item) m_treeManager->notifySdgSelected(objectOf(item));
+  if (item) m_manager->notifySdgSelected(objectOf(item));
 }
 
 void CSDGTree::OnItemExpanded(NMHDR* header, LRESULT* result) {
@@ -397,7 +392,7 @@ void CSDGTree::OnItemExpanded(NMHDR* header, LRESULT* result) {
 
 void CSDGTree::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   if (key == VK_F4) {
-    forwardF4ToOutput(m_treeManager, key, repeat, flags);
+    forwardF4ToOutput(m_manager, key, repeat, flags);
     return;
   }
   CTreeCtrl::OnKeyDown(key, repeat, flags);
@@ -459,7 +454,7 @@ bool CSDGTree::currentSelection(ODBObjectPtr& object) {
 }
 
 ODBObjectPtr CSDGTree::rootElement() {
-  return m_treeManager ? m_treeManager->getDescriptionObject() : ODBObjectPtr();
+  return m_manager ? m_manager->getDescriptionObject() : ODBObjectPtr();
 }
 
 bool CSDGTree::copyToClipboard() {

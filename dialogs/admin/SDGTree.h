@@ -4,6 +4,7 @@
 // database announces.
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "dialogs/admin/SdgClipboardText.h"
@@ -82,6 +83,8 @@ class CSDGTree : public CTreeCtrl, public DbView, public SdgPasteContext {
 
  private:
   HTREEITEM insertItem(ODBObject* object, bool sdg, HTREEITEM before, bool select);
+  void moveSelected(bool down);
+  void appendAnnouncedSdg(const OmxSdgPtr& parent, const std::function<void(const OmxSdgPtr&)>& complete);
   // Deletes the item and everything below it with their records and map entries.
   void deleteItemWithRecords(HTREEITEM item);
   void forgetRecords(HTREEITEM item);

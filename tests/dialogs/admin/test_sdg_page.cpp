@@ -192,6 +192,8 @@ TEST_F(SdgPage, NewInEachBranch) {
     EXPECT_EQ(top->getSpecialDatas(c.children - 1)->getClassId(), c.last);
     EXPECT_EQ(script.remaining(), 0u);
   }
+  // "New SDG with Caption" makes the caption with the SDG
+  EXPECT_TRUE(OmxSdgPtr(top->getSpecialDatas(2))->getSdgCaption());
   // with a caption reference: only a chosen caption makes one, announced once with it set
   int asked = 0;
   panelSelectors().selectSdgCaption = [&](ODBObject*, OmxSdgCaptionPtr& t, DbManager*) {
