@@ -2,6 +2,9 @@
 // the exact text, what a paste recreates, and foreign text that must end a paste cleanly.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "dialogs/admin/SdgClipboardText.h"
 #include "dialogs/admin/SdgHolders.h"
 #include "platform/orvadb/odb.h"
@@ -245,4 +248,45 @@ TEST(SdgClipboardText, ForeignAndMalformedTextEndsThePasteWithoutHarm) {
     ++depth;
   EXPECT_LE(depth, kMaxSdgPasteDepth + 1);
   EXPECT_GE(depth, kMaxSdgPasteDepth);
+}
+
+#include "dialogs/admin/DocumentationCollector.h"
+#include "platform/orvadb/odx/odx_import.h"
+#include "tests/support/kelmot_test_support.h"
+
+namespace {
+long quietProgress(const char16_t*, long, long) { return 0; }
+}  // namespace
+
+TEST(SdgClipboardText, RealSdgsWithAnOwnCaptionAndACaptionReference) {
+  const std::filesystem::path file = kelmot::test::testdataDir() / "odxtools/from-tests/multiple_ecu_jobs.odx-m";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "test data absent: " << file;
+  Model m;
+  ImportSettings settings(quietProgress);
+  settings.setImportProperties(false, false, false, true, true, false, false, false);
+  ASSERT_TRUE(importODXToDatabase(m.db, {u16(file.string())}, nullptr, settings, quietProgress, false));
+  OmxMultipleEcuJobPtr job = m.db->getRoot()->getMultipleEcuJobSpecs(0)->getMultipleEcuJobs(0);
+  ASSERT_TRUE(job);
+
+  OmxAdminDataPtr admin;
+  CompanyDataArray companies;
+  SdgArray sdgs;
+  ProjectInfoArray infos;
+  EXPECT_TRUE(collectDocumentationItems(job.object(), admin, companies, sdgs, infos));
+  ASSERT_EQ(sdgs.GetSize(), 2);
+  EXPECT_TRUE(admin);
+  EXPECT_EQ(companies.GetSize(), 0);
+
+  // the caption reference writes the referenced caption's texts; the paste gets an own caption
+  EXPECT_EQ(u8(makeSdgClipboardText(sdgs[0].object())), u8(framed("#~[foo#~#~#~(#~bla bla#~#~)#~]")));
+  const MString text = makeSdgClipboardText(sdgs[1].object());
+  EXPECT_EQ(u8(text), u8(framed("#~[foo#~#~#~(#~blab blab#~#~)#~]")));
+  m.tree.selected = ODBObjectPtr();
+  ASSERT_TRUE(m.paste(text));
+  ASSERT_EQ(m.target->getSdgsCount(), 1u);
+  OmxSdgPtr pasted = m.target->getSdgs(0);
+  EXPECT_FALSE(pasted->hasSdgCaptionRef());
+  ASSERT_TRUE(pasted->getSdgCaption());
+  EXPECT_EQ(u8(pasted->getSdgCaption()->getShortName()), "foo");
+  EXPECT_NE(pasted->getSdgCaption().object(), sdgs[0]->getSdgCaption().object());
 }
