@@ -38,3 +38,6 @@ bool callSelectDiagVariable(ODBObjectPtr context, OmxDiagVariablePtr& target,
                             CArray<OmxEcuSharedDataPtr, OmxEcuSharedDataPtr>& ecuSharedDatas) {
     return callInstalled(panelSelectors().selectDiagVariable, std::move(context), target, ecuVariants, ecuSharedDatas);
 }
+bool callSelectSdgCaption(ODBObject* sdg, OmxSdgCaptionPtr& target, DbManager* manager) {
+    return callInstalled(panelSelectors().selectSdgCaption, sdg, target, manager);
+}

@@ -29,6 +29,8 @@ struct PanelSelectors {
     std::function<bool(ODBObjectPtr context, OmxDiagVariablePtr& target, CArray<OmxEcuVariantPtr, OmxEcuVariantPtr>& ecuVariants,
                        CArray<OmxEcuSharedDataPtr, OmxEcuSharedDataPtr>& ecuSharedDatas)>
         selectDiagVariable;
+    // (the SDG that will refer, target in/out, manager) -> true on OK with the chosen caption.
+    std::function<bool(ODBObject* sdg, OmxSdgCaptionPtr& target, DbManager*)> selectSdgCaption;
 };
 PanelSelectors& panelSelectors();
 
@@ -44,3 +46,4 @@ bool callSelectSingleEcuJobOrDiagService(ODBObjectPtr context, OmxDiagCommPtr& t
 bool callSelectDiagVariable(ODBObjectPtr context, OmxDiagVariablePtr& target,
                             CArray<OmxEcuVariantPtr, OmxEcuVariantPtr>& ecuVariants,
                             CArray<OmxEcuSharedDataPtr, OmxEcuSharedDataPtr>& ecuSharedDatas);
+bool callSelectSdgCaption(ODBObject* sdg, OmxSdgCaptionPtr& target, DbManager* manager);

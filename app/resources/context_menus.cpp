@@ -855,6 +855,12 @@ const AFX_MENUITEM kContextMenus[] = {
     {1, 0, 32787, u"&Delete"},
     // 14: element lists of the ECU-View
     {0, MF_POPUP, 0, u"14)"},
+    {1, 0, 32786, u"&New"},
+    {1, 0, 32787, u"&Delete"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, ID_EDIT_CUT_, u"Cut"},
+    {1, 0, ID_EDIT_COPY_, u"Copy"},
+    {1, 0, ID_EDIT_PASTE_, u"Paste"},
     // 15: text-table values
     {0, MF_POPUP, 0, u"15) ValueTextTable"},
     {1, 0, kelmot::editors::ID_TEXTTABLE_CLEAR, u"&Clear"},

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "appconfig/settings.h"
+#include "dialogs/admin/SDGDialog.h"
 #include "dialogs/admin/resources/resource.h"
+#include "platform/orvadb/layers.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/orvadb.h"
@@ -55,9 +57,10 @@ CAtomDocuDlg::~CAtomDocuDlg() { destroyView(); }
 BOOL CAtomDocuDlg::createModeless() { return Create(IDD_ATOM_DOCU, m_owner); }
 
 void CAtomDocuDlg::collectTabItems(ODBObject* element, TabItemList& items) {
-  items.RemoveAll();
-  items.Add(kTabNone);
-  items.Add(static_cast<eTabItem>(-1));
+  // overwritten from the start: entries behind the final -1 are never read
+  if (items.GetSize() < 2) items.SetSize(2);
+  items[0] = kTabNone;
+  items[1] = static_cast<eTabItem>(-1);
   if (!element) return;
   const std::pair<DbObjectClass, eTabItem> kinds[] = {
       {5, kTabAdminData}, {68, kTabCompany}, {154, kTabSdg}, {125, kTabProjectInfo}};
@@ -77,6 +80,7 @@ void CAtomDocuDlg::collectTabItems(ODBObject* element, TabItemList& items) {
 BOOL CAtomDocuDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_tabs.SubclassDlgItem(IDC_ATOM_TABS, this);
+  m_sdgFrame.SubclassDlgItem(IDC_ATOM_SDG_FRAME, this);
   if (m_ownManager) DbView::setDbManager(m_ownManager);
   CRect saved = getDialogPosRect(kPlacementKey);
   if (saved.left != -1 && saved.top != -1 && saved.right != -1 && saved.bottom != -1)
@@ -85,13 +89,34 @@ BOOL CAtomDocuDlg::OnInitDialog() {
   return TRUE;
 }
 
+bool CAtomDocuDlg::isElementReadOnly(ODBObject* element) const {
+  if (m_manager && (m_manager->isReadOnly() || m_manager->isEditBlocked())) return true;
+  if (!element || !element->isA(4)) return false;
+  ODBObject* layer = m_manager ? m_manager->getCurrentDiagLayer().object() : nullptr;
+  if (!layer) return false;
+  const int state = orvadb::getLayerState(element, layer);
+  return !(state == orvadb::kLayerStateOwn || state == orvadb::kLayerStateOverriding ||
+           state == orvadb::kLayerStateNone);
+}
+
 void CAtomDocuDlg::updateForElement(ODBObject* element) {
   m_element = element;
+  const bool readOnly = isElementReadOnly(element);
+  collectDocumentationItems(element, m_adminData, m_companyDatas, m_sdgs, m_projectInfos);
   TabItemList items;
   collectTabItems(element, items);
   if (m_manager) m_manager->suspendNotifications(false);
   fillTabs(items);
   if (m_manager) m_manager->suspendNotifications(true);
+  // the SDG page is made once and rebound for every element after
+  if (m_sdgFrame.GetSafeHwnd() && m_manager) {
+    if (!m_sdgPage) {
+      m_sdgPage = new CSDGDialog(&m_sdgs, m_manager, readOnly, element);
+      m_sdgFrame.createSubDialog(m_sdgPage, IDD_SDG_PAGE, readOnly);
+    } else {
+      m_sdgPage->reload(&m_sdgs, readOnly, element);
+    }
+  }
   layout();
 }
 
@@ -172,11 +197,15 @@ void CAtomDocuDlg::layout() {
   }
 }
 
-void CAtomDocuDlg::onDescriptionObject(DbManager*, ODBObject* object) { updateForElement(object); }
+void CAtomDocuDlg::onDescriptionObject(DbManager*, ODBObject* object) {
+  if (object && m_lastAnnounced.get() == object) return;
+  m_lastAnnounced = object;
+  updateForElement(object);
+}
 
 void CAtomDocuDlg::onReload() {
-  ODBObjectPtr described = m_manager ? m_manager->getDescriptionObject() : ODBObjectPtr();
-  updateForElement(described.get());
+  ODBObjectPtr current = m_element;
+  updateForElement(current.get());
 }
 
 void CAtomDocuDlg::onDatabaseClosing() {
@@ -207,7 +236,7 @@ void CAtomDocuDlg::OnTabSelChange(NMHDR*, LRESULT* result) {
 }
 
 BOOL CAtomDocuDlg::OnHelpInfo(HELPINFO*) {
-  showHelp(u"Kelmot.chm::/Html/Kelmot.html", false);
+  showHelp(kHelpTopic, false);
   return TRUE;
 }
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "dialogs/admin/DocumentationCollector.h"
+#include "editors/DialogBases.h"
 #include "hub/DbView.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxcoll.h"
@@ -15,6 +17,8 @@
 // The kind of one documentation tab; a tab list ends with -1.
 enum eTabItem : int { kTabNone = 0, kTabAdminData = 1, kTabCompany = 2, kTabSdg = 3, kTabProjectInfo = 4 };
 using TabItemList = CArray<eTabItem, eTabItem>;
+
+class CSDGDialog;
 
 class CAtomDocuDlg : public CDialog, public DbView {
  public:
@@ -51,6 +55,15 @@ class CAtomDocuDlg : public CDialog, public DbView {
   // The database goes: the element is let go and the window asks to be closed.
   void onDatabaseClosing() override;
 
+  static constexpr const char16_t* kHelpTopic = u"Kelmot.chm::/Html/25858435B89FE1448E33CA26CB84CC27.html";
+  // Whether the shown element may be changed here: not in a read-only or edit-blocked
+  // database, and only an element of the current layer itself (own or overriding).
+  bool isElementReadOnly(ODBObject* element) const;
+  CSDGDialog* sdgPage() const { return m_sdgPage; }
+  const SdgArray& sdgs() const { return m_sdgs; }
+  const CompanyDataArray& companyDatas() const { return m_companyDatas; }
+  const OmxAdminDataPtr& adminData() const { return m_adminData; }
+
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override {}
@@ -69,4 +82,12 @@ class CAtomDocuDlg : public CDialog, public DbView {
   CWnd* m_owner;
   CTabCtrl m_tabs;
   CString m_rememberedTab;
+  // The last announcement acted on belongs to this window: a new window starts with none.
+  ODBObjectPtr m_lastAnnounced;
+  OmxAdminDataPtr m_adminData;
+  CompanyDataArray m_companyDatas;
+  SdgArray m_sdgs;
+  ProjectInfoArray m_projectInfos;
+  CSubDlgFrame m_sdgFrame;
+  CSDGDialog* m_sdgPage = nullptr;   // owned by its frame
 };
