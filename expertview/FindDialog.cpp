@@ -93,7 +93,7 @@ BOOL FindDialog::OnInitDialog() {
     }
     stringCombo.SetCurSel(0);
     valueEdit.SetPresentationHandling(true, e_JQVHex);
-    layout.AlignItems(this);
+    alignControls();
     return TRUE;
 }
 
@@ -140,10 +140,14 @@ void FindDialog::OnSize(UINT type, int cx, int cy) {
     const int width = std::max(static_cast<int>(r.Width()), std::max(cx, 400));
     const int height = std::max(static_cast<int>(r.Height()), std::max(cy, 200));
     if (width != r.Width() || height != r.Height()) MoveWindow(r.left, r.top, width, height);
+    alignControls();
+    CDialog::OnSize(type, cx, cy);
+}
+
+void FindDialog::alignControls() {
     // OK takes its row from Cancel before Cancel's own rules move it: the second pass settles it.
     layout.AlignItems(this);
     layout.AlignItems(this);
-    CDialog::OnSize(type, cx, cy);
 }
 
 void FindDialog::OnSetfocusStringCombo() { valueEdit.SetWindowText(u""); }

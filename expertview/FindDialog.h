@@ -45,4 +45,7 @@ protected:
     afx_msg void OnSetfocusValueEdit();
     afx_msg BOOL OnHelpInfo(HELPINFO* info);
     DECLARE_MESSAGE_MAP()
+
+private:
+    void alignControls();
 };

@@ -58,6 +58,11 @@ TEST_F(Find, ShowsAtItsRealSize) {
         d.stringCombo.GetWindowText(shown);
         EXPECT_EQ(utf8(shown), "Engine");
         EXPECT_FALSE(kelmot::test::captureWindow(&d, "find_dialog_329.png").empty());
+        CRect ok, cancel;
+        d.GetDlgItem(IDOK)->GetWindowRect(&ok);
+        d.GetDlgItem(IDCANCEL)->GetWindowRect(&cancel);
+        EXPECT_EQ(ok.top, cancel.top);
+        EXPECT_EQ(ok.right, cancel.left - 16);
         return IDCANCEL;
     });
 }
