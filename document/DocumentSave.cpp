@@ -6,6 +6,7 @@
 #include "appconfig/KelmixPaths.h"
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
+#include "document/CompareTool.h"
 #include "document/KelEdiXDoc.h"
 #include "document/NewDatabaseDlg.h"
 #include "hub/OutputView.h"
@@ -13,7 +14,6 @@
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/pavlet/jqvdialogs.h"
-#include "platform/win32/process.h"
 
 namespace {
 
@@ -270,10 +270,7 @@ void CKelEdiXDoc::OnCompareDatabase() {
 void CKelEdiXDoc::startDatabaseCompare(const CString& otherPath) {
     ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
     if (!db) return;
-    const Bramkit::PathString folder(Bramkit::SystemInformation::getBinaryPath());
-    std::string program = folder.combine("Vistrup.exe").str();
-    if (::access(program.c_str(), X_OK) != 0) program = folder.combine("Vistrup").str();
     // Each path is one argument as it is: no shell sees it.
-    if (!win32::startDetachedProcess({program, "/c", u8(CString(db->getFilePath())), u8(otherPath)}))
+    if (!startCompareTool({"/c", u8(CString(db->getFilePath())), u8(otherPath)}))
         AfxMessageBox(u"Failed to execute database editor!", MB_OK);
 }

@@ -11,6 +11,7 @@
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/orvadb/param_lookup.h"
+#include "platform/pellacor/WizardBracket.h"
 #include "platform/pellacor/wizard.h"
 
 namespace {
@@ -185,8 +186,7 @@ void CItemTree::launchWizard() {
     if (rules2 && getUserClass() == 1 && isMessage(cls) && !parentIsVariantOrShared(element.get())) return;
     if (info->kind != 1) return;
     ODB* db = manager->getDatabase();
-    db->commit(true);
-    const uint32_t undoBefore = db->getUndoCount();
+    CWizardBracket bracket(db);
     OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
     std::unique_ptr<CPellacorWizard> wizard;
     bool messageOrService = false;
@@ -218,13 +218,10 @@ void CItemTree::launchWizard() {
     default:
         return;
     }
-    const INT_PTR result = wizard->DoModal();
-    db->commit(true);
-    if (result == ID_WIZFINISH) {
+    if (bracket.run(*wizard)) {
         if (messageOrService) manager->selectElement(element.get());
         else db->commit(true);
-    } else {
-        while (db->getUndoCount() > undoBefore) db->undo();
-        if (cls == 59) manager->selectElement(element.get());
+    } else if (cls == 59) {
+        manager->selectElement(element.get());
     }
 }

@@ -10,6 +10,7 @@ BEGIN_MESSAGE_MAP(CPellacorWizard, CDialog)
 END_MESSAGE_MAP()
 
 AFX_RESOURCES(pellacor_resources) {
+    // The PDX wizard's page is the common page and its two A-block buttons.
     static const AFX_DLGITEM items[] = {
         RcLText(u"Short name:", -1, 7, 9, 60, 8),
         RcEditText(IDC_PELLACOR_SHORTNAME, 70, 7, 160, 14, ES_AUTOHSCROLL | WS_TABSTOP),
@@ -19,16 +20,35 @@ AFX_RESOURCES(pellacor_resources) {
         RcPushButton(u"&Next >", ID_WIZNEXT, 80, 80, 50, 14),
         RcDefPushButton(u"Finish", ID_WIZFINISH, 135, 80, 50, 14),
         RcPushButton(u"Cancel", IDCANCEL, 190, 80, 50, 14),
+        RcPushButton(u"&Add A-block", IDC_PELLACOR_ADD_ABLOCK, 70, 45, 75, 14),
+        RcPushButton(u"&Remove last A-block", IDC_PELLACOR_REMOVE_ABLOCK, 150, 45, 80, 14),
     };
+    constexpr int kCommonItems = 8;
     AfxRegisterDialogTemplate({IDD_PELLACOR_WIZARD, u"Wizard", 0, 0, 245, 100,
+                               DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 8, items, kCommonItems});
+    AfxRegisterDialogTemplate({IDD_PELLACOR_PDX_WIZARD, u"PDX Wizard", 0, 0, 245, 100,
                                DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 8, items,
                                AFX_DIALOG_ITEMS_COUNT(items)});
 }
 
 CPellacorWizard::CPellacorWizard(LPCTSTR title, ODBObject* layer, ODBObject* element, CWnd* parent, UINT, HBITMAP)
-    : CDialog(IDD_PELLACOR_WIZARD, parent), m_title(title), m_layer(layer), m_element(element) {
+    : CPellacorWizard(IDD_PELLACOR_WIZARD, title, layer, element, parent) {}
+
+CPellacorWizard::CPellacorWizard(UINT templateId, LPCTSTR title, ODBObject* layer, ODBObject* element, CWnd* parent)
+    : CDialog(templateId, parent), m_title(title), m_layer(layer), m_element(element) {
     if (m_layer) m_layer->AddRef();
     if (m_element) m_element->AddRef();
+}
+
+void CPellacorWizard::setElement(ODBObject* element) {
+    if (element) element->AddRef();
+    if (m_element) m_element->Release();
+    m_element = element;
+}
+
+void CPellacorWizard::commitStep() {
+    if (ODB* db = m_element ? m_element->getDatabase() : nullptr) db->commit(true);
+    ++m_steps;
 }
 
 CPellacorWizard::~CPellacorWizard() {
@@ -67,10 +87,7 @@ bool CPellacorWizard::applyPage() {
         if (ln) ln->setContent(MString(longName.GetString()));
         changed = true;
     }
-    if (changed) {
-        if (ODB* db = m_element->getDatabase()) db->commit(true);
-        ++m_steps;
-    }
+    if (changed) commitStep();
     return changed;
 }
 
@@ -79,4 +96,212 @@ void CPellacorWizard::OnNext() { applyPage(); }
 void CPellacorWizard::OnFinish() {
     applyPage();
     EndDialog(ID_WIZFINISH);
+}
+
+// ---------------------------------------------------------------- the element wizards
+
+namespace {
+template <class T>
+ODBObject* obj(T* typed) { return typed; }
+}
+
+CWizardService::CWizardService(LPCTSTR title, WizardProgressCallback progress, OmxDiagLayer* layer,
+                               OmxDiagComm* service, int, CWnd* parent, UINT flags, HBITMAP, HPALETTE, HBITMAP header)
+    : CPellacorWizard(title, obj(layer), obj(service), parent, flags, header), m_progress(progress) {}
+
+CWizardMessage::CWizardMessage(LPCTSTR title, WizardProgressCallback progress, OmxDiagLayer* layer,
+                               OmxRequest* request, CWnd* parent, UINT flags, HBITMAP, HPALETTE, HBITMAP header)
+    : CPellacorWizard(title, obj(layer), obj(request), parent, flags, header), m_progress(progress) {}
+
+CWizardMessage::CWizardMessage(LPCTSTR title, WizardProgressCallback progress, OmxDiagLayer* layer,
+                               OmxResponse* response, CWnd* parent, UINT flags, HBITMAP, HPALETTE, HBITMAP header)
+    : CPellacorWizard(title, obj(layer), obj(response), parent, flags, header), m_progress(progress) {}
+
+CWizardDOP::CWizardDOP(LPCTSTR title, CWnd* parent, OmxDiagLayer* layer, OmxNamedObject* object, UINT flags,
+                       HBITMAP, HPALETTE, HBITMAP header)
+    : CPellacorWizard(title, obj(layer), obj(object), parent, flags, header) {}
+
+BOOL CWizardDOP::OnInitDialog() {
+    if (!getElement() && getLayer()) {
+        OmxDiagLayerPtr layer(getLayer());
+        if (OmxDiagDataDictionarySpecPtr dictionary = layer ? layer->getOrCreateDiagDataDictionarySpec()
+                                                            : OmxDiagDataDictionarySpecPtr()) {
+            OmxDataObjectPropPtr dop = dictionary->appendDataObjectProps();
+            setElement(dop.object());
+        }
+    }
+    return CPellacorWizard::OnInitDialog();
+}
+
+CWizardUnit::CWizardUnit(LPCTSTR title, CWnd* parent, OmxDiagLayer* layer, FEPFibex*, OmxUnit* unit, UINT flags,
+                         HBITMAP, HPALETTE, HBITMAP header)
+    : CPellacorWizard(title, obj(layer), obj(unit), parent, flags, header) {}
+
+CWizardDTC::CWizardDTC(LPCTSTR title, OmxDiagLayer* layer, OmxDopBase* dtcDop, CWnd* parent, UINT flags, HBITMAP,
+                       HPALETTE, HBITMAP header)
+    : CPellacorWizard(title, obj(layer), obj(dtcDop), parent, flags, header) {}
+
+// ---------------------------------------------------------------- the variant wizards
+
+namespace {
+// The first container of the root holding a layer of the list `hasLayer` asks for.
+template <class HasLayer>
+OmxDiagLayerContainerPtr firstContainerWith(OmxKelmotDb* root, HasLayer hasLayer) {
+    if (!root) return {};
+    for (uint32_t i = 0; i < root->getDiagLayerContainersCount(); ++i) {
+        OmxDiagLayerContainerPtr container = root->getDiagLayerContainers(i);
+        if (container && hasLayer(*container)) return container;
+    }
+    return {};
+}
+
+void addParentRef(ODBObject* variant, ODBObject* parent, DbObjectClass refClass) {
+    if (!variant || !parent) return;
+    OmxParentRefPtr ref;
+    if (OmxBaseVariantPtr base{variant}) ref = base->appendParentRefs(refClass);
+    else if (OmxEcuVariantPtr ecu{variant}) ref = ecu->appendParentRefs(refClass);
+    if (ref) ref->setTargetTarget(parent);
+}
+}
+
+CWizardVariantBase::CWizardVariantBase(OmxKelmotDb* root, LPCTSTR title, CWnd* parent)
+    : CPellacorWizard(IDD_PELLACOR_WIZARD, title, nullptr, nullptr, parent), m_root(root) {
+    if (m_root) obj(m_root)->AddRef();
+}
+
+CWizardVariantBase::~CWizardVariantBase() {
+    setContainer(nullptr);
+    if (m_root) obj(m_root)->Release();
+}
+
+void CWizardVariantBase::setContainer(ODBObject* container) {
+    if (container) container->AddRef();
+    if (m_container) m_container->Release();
+    m_container = container;
+}
+
+OmxDiagLayerContainerPtr CWizardVariantBase::GetDiagLayerContainer() const {
+    return OmxDiagLayerContainerPtr(m_container);
+}
+
+CWizardBaseVariant::CWizardBaseVariant(OmxKelmotDb* root, OmxBaseVariant* variant, HBITMAP, HPALETTE, HBITMAP,
+                                       LPCTSTR title, CWnd* parent, UINT)
+    : CWizardVariantBase(root, title, parent) {
+    if (variant) {
+        setElement(obj(variant));
+        setContainer(obj(variant)->getParent());
+    }
+}
+
+OmxBaseVariantPtr CWizardBaseVariant::GetBaseVariant() const { return OmxBaseVariantPtr(getElement()); }
+
+BOOL CWizardBaseVariant::OnInitDialog() {
+    if (!getElement()) {
+        OmxDiagLayerContainerPtr container =
+            firstContainerWith(m_root, [](OmxDiagLayerContainer& c) { return c.getProtocolsCount() > 0; });
+        if (container) {
+            setContainer(container.object());
+            OmxBaseVariantPtr variant = container->appendBaseVariants();
+            addParentRef(variant.object(), container->getProtocols(0).object(), eOmxClass_ProtocolParentRef);
+            setElement(variant.object());
+        }
+    }
+    return CPellacorWizard::OnInitDialog();
+}
+
+CWizardEcuVariant::CWizardEcuVariant(OmxKelmotDb* root, OmxBaseVariant* baseVariant, OmxEcuVariant* variant, HBITMAP,
+                                     HPALETTE, HBITMAP, LPCTSTR title, CWnd* parent, UINT)
+    : CWizardVariantBase(root, title, parent), m_baseVariant(obj(baseVariant)) {
+    if (m_baseVariant) m_baseVariant->AddRef();
+    if (variant) {
+        setElement(obj(variant));
+        setContainer(obj(variant)->getParent());
+    }
+}
+
+CWizardEcuVariant::~CWizardEcuVariant() {
+    if (m_baseVariant) m_baseVariant->Release();
+}
+
+OmxEcuVariantPtr CWizardEcuVariant::GetEcuVariant() const { return OmxEcuVariantPtr(getElement()); }
+
+BOOL CWizardEcuVariant::OnInitDialog() {
+    if (!getElement()) {
+        // A given base variant decides the container; else the first container with one.
+        OmxDiagLayerContainerPtr container(m_baseVariant ? m_baseVariant->getParent() : nullptr);
+        if (!container)
+            container = firstContainerWith(m_root, [](OmxDiagLayerContainer& c) { return c.getBaseVariantsCount() > 0; });
+        if (container) {
+            setContainer(container.object());
+            ODBObject* parent = m_baseVariant ? m_baseVariant : container->getBaseVariants(0).object();
+            OmxEcuVariantPtr variant = container->appendEcuVariants();
+            addParentRef(variant.object(), parent, eOmxClass_BaseVariantParentRef);
+            setElement(variant.object());
+        }
+    }
+    return CPellacorWizard::OnInitDialog();
+}
+
+CWizardEcuVariantFromExisting::CWizardEcuVariantFromExisting(OmxKelmotDb* root, OmxBaseVariant* baseVariant,
+                                                             OmxEcuVariant* variant, OmxEcuVariant* existing,
+                                                             HBITMAP watermark, HPALETTE palette, HBITMAP header,
+                                                             LPCTSTR title, CWnd* parent, UINT flags)
+    : CWizardEcuVariant(root, baseVariant, variant, watermark, palette, header, title, parent, flags),
+      m_existing(obj(existing)) {
+    if (m_existing) m_existing->AddRef();
+}
+
+CWizardEcuVariantFromExisting::~CWizardEcuVariantFromExisting() {
+    if (m_existing) m_existing->Release();
+}
+
+BOOL CWizardEcuVariantFromExisting::OnInitDialog() {
+    OmxEcuVariantPtr existing(m_existing);
+    OmxDiagLayerContainerPtr container(existing ? existing->getParent() : nullptr);
+    if (getElement() || !container) return CWizardEcuVariant::OnInitDialog();
+    setContainer(container.object());
+    OmxEcuVariantPtr variant = container->appendEcuVariants();
+    for (uint32_t i = 0; variant && i < existing->getParentRefsCount(); ++i) {
+        OmxParentRefPtr ref = existing->getParentRefs(i);
+        if (ODBObjectPtr target = ref ? ref->getTargetTarget() : nullptr)
+            addParentRef(variant.object(), target.get(), ref->getClassId());
+    }
+    setElement(variant.object());
+    return CPellacorWizard::OnInitDialog();
+}
+
+// ---------------------------------------------------------------- vehicle information and PDX
+
+CWizardVIS::CWizardVIS(OmxKelmotDb*, OmxVehicleInfoSpec* spec, HBITMAP, HPALETTE, HBITMAP header, LPCTSTR title,
+                       CWnd* parent, UINT flags)
+    : CPellacorWizard(title, nullptr, obj(spec), parent, flags, header) {}
+
+BEGIN_MESSAGE_MAP(CWizardPDX, CPellacorWizard)
+    ON_BN_CLICKED(IDC_PELLACOR_ADD_ABLOCK, OnAddAblock)
+    ON_BN_CLICKED(IDC_PELLACOR_REMOVE_ABLOCK, OnRemoveAblock)
+END_MESSAGE_MAP()
+
+CWizardPDX::CWizardPDX(LPCTSTR caption, CWnd* parent, UINT, OmxCatalog* catalog, HBITMAP, HPALETTE, HBITMAP)
+    : CPellacorWizard(IDD_PELLACOR_PDX_WIZARD, caption, nullptr, obj(catalog), parent) {}
+
+BOOL CWizardPDX::OnInitDialog() {
+    const BOOL result = CPellacorWizard::OnInitDialog();
+    if (getTitle().IsEmpty()) SetWindowText(u"PDX Wizard");
+    return result;
+}
+
+void CWizardPDX::OnAddAblock() {
+    OmxCatalogPtr catalog(getElement());
+    if (!catalog) return;
+    OmxAblockPtr ablock = catalog->appendAblocks();
+    if (!ablock) return;
+    ablock->setUpd(eOmxUpdStatus_Unchanged);
+    commitStep();
+}
+
+void CWizardPDX::OnRemoveAblock() {
+    OmxCatalogPtr catalog(getElement());
+    const uint32_t count = catalog ? catalog->getAblocksCount() : 0;
+    if (count == 0) return;
+    if (catalog->removeAblocks(catalog->getAblocks(count - 1).object())) commitStep();
 }

@@ -6,7 +6,15 @@
 
 #include "platform/mfc/afxwin.h"
 
+#include "platform/orvadb/classes.h"
+
 class ODBObject;
+class ODB;
+// The bus description of the unit wizard; the program always passes null.
+class FEPFibex;
+
+// The ODX import's progress callback: a line of text, or (no text) a step of total.
+using WizardProgressCallback = long (*)(const char16_t* message, long total, long current);
 
 constexpr UINT ID_WIZBACK = 0x3023;
 constexpr UINT ID_WIZNEXT = 0x3024;
@@ -14,6 +22,10 @@ constexpr UINT ID_WIZFINISH = 0x3025;
 constexpr UINT IDD_PELLACOR_WIZARD = 9020;
 constexpr UINT IDC_PELLACOR_SHORTNAME = 9021;
 constexpr UINT IDC_PELLACOR_LONGNAME = 9022;
+// The PDX wizard's page: the catalog's names and its A-blocks.
+constexpr UINT IDD_PELLACOR_PDX_WIZARD = 9024;
+constexpr UINT IDC_PELLACOR_ADD_ABLOCK = 9025;
+constexpr UINT IDC_PELLACOR_REMOVE_ABLOCK = 9026;
 
 class CPellacorWizard : public CDialog {
 public:
@@ -23,10 +35,16 @@ public:
     ~CPellacorWizard() override;
 
     ODBObject* getElement() const { return m_element; }
+    ODBObject* getLayer() const { return m_layer; }
     const CString& getTitle() const { return m_title; }
     int getStepCount() const { return m_steps; }
 
 protected:
+    CPellacorWizard(UINT templateId, LPCTSTR title, ODBObject* layer, ODBObject* element, CWnd* parent);
+    // The element the page edits, when the wizard makes it itself.
+    void setElement(ODBObject* element);
+    // One committed step of the wizard.
+    void commitStep();
     BOOL OnInitDialog() override;
     afx_msg void OnNext();
     afx_msg void OnFinish();
@@ -41,18 +59,138 @@ private:
     int m_steps = 0;
 };
 
-// The wizards of the element classes.
+
+// The wizards of the element classes: each takes its own arguments and edits its element on the
+// shell's page. The shell's constructor stays for the navigators' "Edit with wizard".
+class CWizardService : public CPellacorWizard {
+public:
+    using CPellacorWizard::CPellacorWizard;
+    CWizardService(LPCTSTR title, WizardProgressCallback progress, OmxDiagLayer* layer, OmxDiagComm* service,
+                   int mode, CWnd* parent, UINT flags, HBITMAP watermark, HPALETTE palette, HBITMAP header);
+    WizardProgressCallback getProgressCallback() const { return m_progress; }
+
+private:
+    WizardProgressCallback m_progress = nullptr;
+};
+
+class CWizardMessage : public CPellacorWizard {
+public:
+    using CPellacorWizard::CPellacorWizard;
+    CWizardMessage(LPCTSTR title, WizardProgressCallback progress, OmxDiagLayer* layer, OmxRequest* request,
+                   CWnd* parent, UINT flags, HBITMAP watermark, HPALETTE palette, HBITMAP header);
+    CWizardMessage(LPCTSTR title, WizardProgressCallback progress, OmxDiagLayer* layer, OmxResponse* response,
+                   CWnd* parent, UINT flags, HBITMAP watermark, HPALETTE palette, HBITMAP header);
+    WizardProgressCallback getProgressCallback() const { return m_progress; }
+
+private:
+    WizardProgressCallback m_progress = nullptr;
+};
+
+// Given no object, the wizard makes a DATA-OBJECT-PROP in the layer's data dictionary when it opens.
+class CWizardDOP : public CPellacorWizard {
+public:
+    using CPellacorWizard::CPellacorWizard;
+    CWizardDOP(LPCTSTR title, CWnd* parent, OmxDiagLayer* layer, OmxNamedObject* object, UINT flags,
+               HBITMAP watermark, HPALETTE palette, HBITMAP header);
+
+protected:
+    BOOL OnInitDialog() override;
+};
+
+class CWizardUnit : public CPellacorWizard {
+public:
+    using CPellacorWizard::CPellacorWizard;
+    CWizardUnit(LPCTSTR title, CWnd* parent, OmxDiagLayer* layer, FEPFibex* fibex, OmxUnit* unit, UINT flags,
+                HBITMAP watermark, HPALETTE palette, HBITMAP header);
+};
+
+class CWizardDTC : public CPellacorWizard {
+public:
+    using CPellacorWizard::CPellacorWizard;
+    CWizardDTC(LPCTSTR title, OmxDiagLayer* layer, OmxDopBase* dtcDop, CWnd* parent, UINT flags,
+               HBITMAP watermark, HPALETTE palette, HBITMAP header);
+};
+
 #define PELLACOR_WIZARD(Name) \
     class Name : public CPellacorWizard { \
     public: \
         using CPellacorWizard::CPellacorWizard; \
     };
-PELLACOR_WIZARD(CWizardMessage)
-PELLACOR_WIZARD(CWizardService)
-PELLACOR_WIZARD(CWizardUnit)
-PELLACOR_WIZARD(CWizardDOP)
-PELLACOR_WIZARD(CWizardDTC)
 PELLACOR_WIZARD(CWizardDimension)
 PELLACOR_WIZARD(CWizardEnvDataDesc)
 PELLACOR_WIZARD(CWizardEnvData)
 #undef PELLACOR_WIZARD
+
+// The variant wizards make their variant when they open (unless given one to edit): a base variant
+// goes into the first DIAG-LAYER-CONTAINER that holds a PROTOCOL, with a PARENT-REF to its first
+// protocol; an ECU variant into the first that holds a BASE-VARIANT, with a PARENT-REF to its first
+// base variant (or to the base variant given). The page names the variant.
+class CWizardVariantBase : public CPellacorWizard {
+public:
+    OmxDiagLayerContainerPtr GetDiagLayerContainer() const;
+
+protected:
+    CWizardVariantBase(OmxKelmotDb* root, LPCTSTR title, CWnd* parent);
+    ~CWizardVariantBase() override;
+    OmxKelmotDb* m_root;
+    ODBObject* m_container = nullptr;
+    void setContainer(ODBObject* container);
+};
+
+class CWizardBaseVariant : public CWizardVariantBase {
+public:
+    CWizardBaseVariant(OmxKelmotDb* root, OmxBaseVariant* variant, HBITMAP watermark, HPALETTE palette,
+                       HBITMAP header, LPCTSTR title, CWnd* parent, UINT flags);
+    OmxBaseVariantPtr GetBaseVariant() const;
+
+protected:
+    BOOL OnInitDialog() override;
+};
+
+class CWizardEcuVariant : public CWizardVariantBase {
+public:
+    CWizardEcuVariant(OmxKelmotDb* root, OmxBaseVariant* baseVariant, OmxEcuVariant* variant, HBITMAP watermark,
+                      HPALETTE palette, HBITMAP header, LPCTSTR title, CWnd* parent, UINT flags);
+    ~CWizardEcuVariant() override;
+    OmxEcuVariantPtr GetEcuVariant() const;
+
+protected:
+    BOOL OnInitDialog() override;
+    ODBObject* m_baseVariant;
+};
+
+// A new ECU variant beside an existing one: in its container, with PARENT-REFs to its parents.
+// Without an existing variant it works as CWizardEcuVariant.
+class CWizardEcuVariantFromExisting : public CWizardEcuVariant {
+public:
+    CWizardEcuVariantFromExisting(OmxKelmotDb* root, OmxBaseVariant* baseVariant, OmxEcuVariant* variant,
+                                  OmxEcuVariant* existing, HBITMAP watermark, HPALETTE palette, HBITMAP header,
+                                  LPCTSTR title, CWnd* parent, UINT flags);
+    ~CWizardEcuVariantFromExisting() override;
+
+protected:
+    BOOL OnInitDialog() override;
+
+private:
+    ODBObject* m_existing;
+};
+
+// Names the VEHICLE-INFO-SPEC it is given.
+class CWizardVIS : public CPellacorWizard {
+public:
+    CWizardVIS(OmxKelmotDb* root, OmxVehicleInfoSpec* spec, HBITMAP watermark, HPALETTE palette, HBITMAP header,
+               LPCTSTR title, CWnd* parent, UINT flags);
+};
+
+// Names the catalog and adds or removes its A-blocks, each change one committed step.
+class CWizardPDX : public CPellacorWizard {
+public:
+    CWizardPDX(LPCTSTR caption, CWnd* parent, UINT startPage, OmxCatalog* catalog, HBITMAP watermark,
+               HPALETTE palette, HBITMAP header);
+
+protected:
+    BOOL OnInitDialog() override;
+    afx_msg void OnAddAblock();
+    afx_msg void OnRemoveAblock();
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,169 @@
+#include "expertview/ElementSearch.h"
+
+#include "hub/DbManager.h"
+#include "hub/OutputView.h"
+#include "platform/orvadb/meta.h"
+#include "platform/orvadb/odb.h"
+#include "platform/orvadb/omx.h"
+
+#include <vector>
+
+SearchTextMatcher::SearchTextMatcher(const CString& text, bool matchCase, bool matchWholeWord)
+    : m_text(text), m_matchCase(matchCase), m_matchWholeWord(matchWholeWord) {
+    if (!m_matchCase) m_text.MakeUpper();
+}
+
+bool SearchTextMatcher::matches(std::u16string_view value) const {
+    const std::u16string_view wanted(m_text.GetString(), m_text.GetLength());
+    if (m_matchWholeWord && value.size() != wanted.size()) return false;
+    if (wanted.size() > value.size()) return false;
+    if (m_matchCase) return m_matchWholeWord ? value == wanted : value.find(wanted) != std::u16string_view::npos;
+    CString upper(value);
+    upper.MakeUpper();
+    const std::u16string_view v(upper.GetString(), upper.GetLength());
+    return m_matchWholeWord ? v == wanted : v.find(wanted) != std::u16string_view::npos;
+}
+
+namespace {
+
+// The short-name references Find looks at, per element class, in the order they are searched.
+// CHECKSUM-RESULT (179) holds none in this object model: its table row finds nothing.
+struct SnRefRow {
+    DbObjectClass cls;
+    std::vector<ODBReferencePtr> (*refs)(ODBObject* element);
+    const char16_t* kind;
+};
+
+template <class T>
+T* as(ODBObject* o) { return static_cast<T*>(o); }
+
+std::vector<ODBReferencePtr> one(ODBReferencePtr r) { return {std::move(r)}; }
+
+const SnRefRow kSnRefRows[] = {
+    {11, [](ODBObject* o) { return one(as<OmxMatchingParameter>(o)->getDiagCommRef()); }, u"DiagComm"},
+    {11, [](ODBObject* o) { return one(as<OmxMatchingParameter>(o)->getOutParamIfRef()); },
+     u"OutputParam or ResponseParameter"},
+    {14,
+     [](ODBObject* o) {
+         std::vector<ODBReferencePtr> refs;
+         auto* service = as<OmxDiagService>(o);
+         for (uint32_t i = 0; i < service->getProtocolRefsCount(); ++i) refs.push_back(service->getProtocolRefs(i));
+         return refs;
+     },
+     u"Protocol"},
+    {16, [](ODBObject* o) { return one(as<OmxParam>(o)->getTableKeyRef()); }, u"Param"},
+    {61, [](ODBObject* o) { return one(as<OmxEnvDataDesc>(o)->getParamRef()); }, u"Param"},
+    {94, [](ODBObject* o) { return one(as<OmxNotInheritedDiagComm>(o)->getDiagCommRef()); }, u"NotInheritedDiagComm"},
+    {95, [](ODBObject* o) { return one(as<OmxNotInheritedVariable>(o)->getDiagVariableRef()); },
+     u"NotInheritedVariable"},
+    {152, [](ODBObject* o) { return one(as<OmxSessionDesc>(o)->getDiagCommRef()); }, u"DiagComm"},
+    {152, [](ODBObject* o) { return one(as<OmxSessionDesc>(o)->getSessionRef()); }, u"Session"},
+    {153, [](ODBObject* o) { return one(as<OmxIdentDesc>(o)->getDiagCommRef()); }, u"DiagComm"},
+    {153, [](ODBObject* o) { return one(as<OmxIdentDesc>(o)->getOutParamIfRef()); },
+     u"OutputParam or ResponseParameter"},
+    {153, [](ODBObject* o) { return one(as<OmxIdentDesc>(o)->getIdentIfRef()); }, u"Expected- or OwnIdent"},
+    {166, [](ODBObject* o) { return one(as<OmxCommRelation>(o)->getDiagCommRef()); }, u"DiagComm"},
+    {166, [](ODBObject* o) { return one(as<OmxCommRelation>(o)->getOutParamIfRef()); },
+     u"OutputParam or ResponseParameter"},
+    {166, [](ODBObject* o) { return one(as<OmxCommRelation>(o)->getInParamIfRef()); },
+     u"InputParam or RequestParameter"},
+    {174, [](ODBObject* o) { return one(as<OmxMatchingComponent>(o)->getOutParamIfRef()); },
+     u"OutputParam or ResponseParameter"},
+    {179, [](ODBObject*) { return std::vector<ODBReferencePtr>{}; }, u"Table"},
+    {208, [](ODBObject* o) { return one(as<OmxDynIdDefModeInfo>(o)->getClearDynDefMessageRef()); },
+     u"ClearDynDefMessage DiagComm"},
+    {208, [](ODBObject* o) { return one(as<OmxDynIdDefModeInfo>(o)->getReadDynDefMessageRef()); },
+     u"ReadDynDefMessage DiagComm"},
+    {208, [](ODBObject* o) { return one(as<OmxDynIdDefModeInfo>(o)->getDynDefMessageRef()); },
+     u"DynDefMessage DiagComm"},
+    {354, [](ODBObject* o) { return one(as<OmxNotInheritedTable>(o)->getTableRef()); }, u"NotInheritedTable"},
+};
+
+CString pathOf(const ODBObject* o) { return CString(o->getPath()); }
+
+}  // namespace
+
+CString searchResultLine(unsigned count, const CString& attribute, const CString& path) {
+    CString line;
+    if (count == 1) line.Format(u"Found in \"%s\" of %s", attribute.GetString(), path.GetString());
+    else line.Format(u"%u occurrences (e.g. )in \"%s\" of %s", count, attribute.GetString(), path.GetString());
+    return line;
+}
+
+CString searchShortNameRefLine(LPCTSTR kindText, const CString& ownerPath) {
+    CString line;
+    line.Format(u"Found in ShortNameRef referencing a %s: %s", kindText, ownerPath.GetString());
+    return line;
+}
+
+void searchShortNameRefs(const SearchLineSink& out, ODBObject* owner, ODBReference* snref,
+                         const SearchTextMatcher& matcher, LPCTSTR kindText) {
+    if (!owner || !snref) return;
+    const MString name = snref->getSnRef();
+    if (name.empty() || !matcher.matches(std::u16string_view(name))) return;
+    out(searchShortNameRefLine(kindText, pathOf(owner)));
+}
+
+void searchShortNameRefs(const SearchLineSink& out, ODBObjectPtr owner, ODBReferencePtr snref, const CString& text,
+                         bool matchCase, bool matchWholeWord, CString kindText) {
+    searchShortNameRefs(out, owner.get(), snref.get(), SearchTextMatcher(text, matchCase, matchWholeWord),
+                        kindText.GetString());
+}
+
+void searchElementText(const SearchLineSink& out, ODBObjectPtr element, const SearchTextMatcher& matcher) {
+    ODBObject* o = element.get();
+    if (!o) return;
+    const DbObjectClass cls = o->getClassId();
+    for (const SnRefRow& row : kSnRefRows) {
+        if (row.cls != cls) continue;
+        for (const ODBReferencePtr& ref : row.refs(o)) searchShortNameRefs(out, o, ref.get(), matcher, row.kind);
+    }
+    unsigned count = 0;
+    unsigned lastIndex = 0;
+    if (const orvadb::ClassMeta* meta = o->getClassMeta()) {
+        for (size_t i = 0; i < meta->members.size(); ++i) {
+            const orvadb::MemberMeta* m = meta->members[i];
+            if (!m->isScalar() || !orvadb::hasValue(o, m)) continue;
+            if (!matcher.matches(std::u16string_view(orvadb::getText(o, m)))) continue;
+            lastIndex = static_cast<unsigned>(i);
+            ++count;
+        }
+    }
+    if (count > 0) out(searchResultLine(count, CString(getClassAttributeName(cls, lastIndex)), pathOf(o)));
+    for (uint32_t list = 0; list < o->getListCount(); ++list)
+        for (uint32_t j = 0; j < o->getChildCount(list); ++j) searchElementText(out, ODBObjectPtr(o->getChild(list, j)), matcher);
+}
+
+void searchElementText(const SearchLineSink& out, ODBObjectPtr element, const CString& text, bool matchCase,
+                       bool matchWholeWord) {
+    searchElementText(out, std::move(element), SearchTextMatcher(text, matchCase, matchWholeWord));
+}
+
+SearchLineSink findChannelSink(COutputView* view) {
+    return [view](const CString& line) {
+        if (view) view->queueLine(new COutputLine(line.GetString(), kOutputFind));
+    };
+}
+
+ODBObjectPtr findScopeElement(DbManager* manager, bool wholeDatabase) {
+    if (!manager) return {};
+    if (wholeDatabase) return manager->getDatabaseRoot();
+    if (OmxOdxCategoryPtr container = manager->getCurrentOdxCategory()) return container;
+    return manager->getCurrentDiagLayer();
+}
+
+void runFind(COutputView* view, const CString& documentPath, ODBObjectPtr element, const CString& text,
+             bool matchCase, bool matchWholeWord) {
+    if (text.IsEmpty()) return;
+    const SearchLineSink out = findChannelSink(view);
+    if (view) {
+        view->SetCurrentTab(kOutputFind);
+        view->clearChannel(kOutputFind, false);
+    }
+    out(documentPath);
+    CString searching;
+    searching.Format(u"Searching for \"%s\"", text.GetString());
+    out(searching);
+    searchElementText(out, std::move(element), text, matchCase, matchWholeWord);
+    out(CString(u"Finished."));
+}

@@ -1,0 +1,61 @@
+// The compare tool on two objects: its command line, and the message when it cannot start.
+#include <fstream>
+
+#include "doc_support.h"
+#include "document/CompareTool.h"
+
+using namespace doctest;
+using kelmot::test::PromptScript;
+
+namespace {
+
+struct CompareTool : DocFixture {
+    fs::path record() const { return dir() / "arguments.txt"; }
+    // A tool that writes each of its arguments on a line of its own.
+    void installTool(const char* name) {
+        const fs::path tool = dir() / "install" / name;
+        std::ofstream script(tool);
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record().string() << ".part'\n"
+               << "mv '" << record().string() << ".part' '" << record().string() << "'\n";
+        script.close();
+        fs::permissions(tool, fs::perms::owner_all);
+    }
+    std::vector<std::string> recorded() {
+        for (int i = 0; i < 500 && !fs::exists(record()); ++i) usleep(10000);
+        std::ifstream in(record());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        fs::remove(record());
+        return lines;
+    }
+};
+
+}  // namespace
+
+TEST_F(CompareTool, ObjectsAreComparedWithEachPathAsOneArgument) {
+    fs::create_directories(dir() / "my dbs");
+    const fs::path path = dir() / "my dbs" / "Engine one.qyd";
+    makeDatabase(path, [](ODB*, OmxKelmotDbPtr) {});
+    auto doc = newDocument();
+    ASSERT_TRUE(doc->OnOpenDocument(cs(path)));
+    EXPECT_EQ(compareToolPath(), (dir() / "install" / "Vistrup").string());
+    installTool("Vistrup");
+    const CString left = u"<DiagLayerContainer::A B><BaseVariant::$(touch x)>";
+    const CString right = u"<DiagLayerContainer::C>";
+    compareObjectsExternally(doc->getDbManager(), left, right);
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"/d", path.string(), left.ToUtf8(), right.ToUtf8()}));
+    EXPECT_FALSE(fs::exists(dir() / "x"));
+    // The ".exe" name wins when both are there.
+    installTool("Vistrup.exe");
+    EXPECT_EQ(compareToolPath(), (dir() / "install" / "Vistrup.exe").string());
+    fs::remove(dir() / "install" / "Vistrup.exe");
+    fs::remove(dir() / "install" / "Vistrup");
+    {
+        PromptScript script;
+        script.messageBox(u"Failed to compare the two objects!");
+        compareObjectsExternally(doc->getDbManager(), left, right);
+    }
+    // Without a database nothing starts and nothing is said.
+    compareObjectsExternally(nullptr, left, right);
+    doc->closeDatabase(true, false);
+}

@@ -1,0 +1,233 @@
+// The wizards: what each makes and edits, and the bracket that lets Cancel take everything back.
+#include "platform/orvadb/file_proxy.h"
+#include "platform/orvadb/odb.h"
+#include "platform/orvadb/omx.h"
+#include "platform/orvadb/orvadb.h"
+#include "platform/pellacor/WizardBracket.h"
+#include "platform/pellacor/wizard.h"
+#include "tests/support/kelmot_test_support.h"
+
+#include <gtest/gtest.h>
+
+using kelmot::test::PromptScript;
+
+namespace {
+
+std::string u8(const MString& s) { return kelmot::test::utf8(CString(s)); }
+
+// Names the element on the page and finishes (one step), or cancels after naming it.
+std::function<int(CDialog&)> nameAnd(const char16_t* shortName, int result) {
+    return [shortName, result](CDialog& d) {
+        d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, shortName);
+        d.SendMessage(WM_COMMAND, result == IDCANCEL ? ID_WIZNEXT : ID_WIZFINISH, 0);
+        return result;
+    };
+}
+
+struct Wizards : ::testing::Test {
+    ODB* db = createKelmotDb(nullptr);
+    OmxKelmotDbPtr root = db->getRoot();
+    ~Wizards() override { db->release(); }
+
+    // A container without layers, then one with two protocols and a base variant.
+    OmxDiagLayerContainerPtr empty, dlc;
+    OmxProtocolPtr protocol;
+    OmxBaseVariantPtr base;
+    void layers() {
+        empty = root->appendDiagLayerContainers();
+        empty->setShortName(u"EMPTY");
+        dlc = root->appendDiagLayerContainers();
+        dlc->setShortName(u"DLC");
+        protocol = dlc->appendProtocols();
+        protocol->setShortName(u"UDS");
+        protocol->setOdxId(u"DLC.UDS");
+        dlc->appendProtocols()->setShortName(u"KWP");
+        base = dlc->appendBaseVariants();
+        base->setShortName(u"BV");
+        base->setOdxId(u"DLC.BV");
+        base->appendParentRefs(eOmxClass_ProtocolParentRef)->setTargetTarget(protocol.object());
+        db->commit(true);
+    }
+};
+
+TEST_F(Wizards, ElementWizardsTakeTheirArgumentsAndEditTheirElement) {
+    layers();
+    OmxDiagServicePtr service(base->appendDiagComms(eOmxClass_DiagService).object());
+    OmxRequestPtr request = base->appendRequests();
+    OmxUnitPtr unit = base->getOrCreateDiagDataDictionarySpec()->getOrCreateUnitSpec()->appendUnits();
+    OmxDtcDopPtr dtcDop = base->getDiagDataDictionarySpec()->appendDtcDops();
+    db->commit(true);
+    CWizardService s(u"Service Wizard", nullptr, base.get(), service.get(), 1, nullptr, 0, nullptr, nullptr, nullptr);
+    CWizardMessage m(u"Request Wizard", nullptr, base.get(), request.get(), nullptr, 0, nullptr, nullptr, nullptr);
+    CWizardUnit u(u"Unit Wizard", nullptr, base.get(), nullptr, unit.get(), 0, nullptr, nullptr, nullptr);
+    CWizardDTC t(u"Dtc-Dop Wizard", base.get(), dtcDop.get(), nullptr, 0, nullptr, nullptr, nullptr);
+    struct Case { CPellacorWizard* wizard; ODBObject* element; const char* title; };
+    for (const Case& c : {Case{&s, service.object(), "Service Wizard"}, Case{&m, request.object(), "Request Wizard"},
+                          Case{&u, unit.object(), "Unit Wizard"}, Case{&t, dtcDop.object(), "Dtc-Dop Wizard"}}) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(c.wizard->getElement(), c.element);
+        EXPECT_EQ(c.wizard->getLayer(), base.object());
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
+            CString title;
+            d.GetWindowText(title);
+            EXPECT_EQ(kelmot::test::utf8(title), c.title);
+            return nameAnd(u"NAMED", static_cast<int>(ID_WIZFINISH))(d);
+        });
+        EXPECT_EQ(c.wizard->DoModal(), static_cast<INT_PTR>(ID_WIZFINISH));
+        EXPECT_EQ(u8(c.element->getShortName()), "NAMED");
+    }
+}
+
+TEST_F(Wizards, DopWizardWithoutObjectMakesADopInTheLayerThatCancelTakesBack) {
+    layers();
+    for (int result : {static_cast<int>(ID_WIZFINISH), IDCANCEL}) {
+        SCOPED_TRACE(result);
+        CWizardBracket bracket(db);
+        CWizardDOP wizard(u"Dop Wizard", nullptr, base.get(), nullptr, 0, nullptr, nullptr, nullptr);
+        EXPECT_EQ(wizard.getElement(), nullptr);
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, nameAnd(u"DOP_NEW", result));
+        EXPECT_EQ(bracket.run(wizard), result != IDCANCEL);
+        OmxDiagDataDictionarySpecPtr dictionary = base->getDiagDataDictionarySpec();
+        if (result == IDCANCEL) {
+            EXPECT_EQ(db->getUndoCount(), bracket.undoCountBefore());
+            EXPECT_EQ(dictionary ? dictionary->getDataObjectPropsCount() : 0u, 1u);   // the finished one
+        } else {
+            ASSERT_TRUE(dictionary);
+            ASSERT_EQ(dictionary->getDataObjectPropsCount(), 1u);
+            EXPECT_EQ(dictionary->getDataObjectProps(0).object(), wizard.getElement());
+            EXPECT_EQ(u8(dictionary->getDataObjectProps(0)->getShortName()), "DOP_NEW");
+        }
+    }
+}
+
+TEST_F(Wizards, VariantWizardsPlaceTheirVariantBesideTheFirstLayerOfTheKind) {
+    layers();
+    {
+        CWizardBaseVariant wizard(root.get(), nullptr, nullptr, nullptr, nullptr, u"Variant Wizard", nullptr, 0);
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, nameAnd(u"BV_NEW", static_cast<int>(ID_WIZFINISH)));
+        wizard.DoModal();
+        EXPECT_EQ(wizard.GetDiagLayerContainer(), dlc);
+        OmxBaseVariantPtr made = wizard.GetBaseVariant();
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->getParent(), dlc.object());
+        EXPECT_EQ(u8(made->getShortName()), "BV_NEW");
+        ASSERT_EQ(made->getParentRefsCount(), 1u);
+        EXPECT_EQ(made->getParentRefs(0)->getClassId(), eOmxClass_ProtocolParentRef);
+        EXPECT_EQ(made->getParentRefs(0)->getTargetTarget().get(), protocol.object());
+    }
+    OmxEcuVariantPtr first;
+    {
+        CWizardEcuVariant wizard(root.get(), nullptr, nullptr, nullptr, nullptr, nullptr, u"Variant Wizard", nullptr, 0);
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, nameAnd(u"EV_ONE", static_cast<int>(ID_WIZFINISH)));
+        wizard.DoModal();
+        first = wizard.GetEcuVariant();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(wizard.GetDiagLayerContainer(), dlc);
+        ASSERT_EQ(first->getParentRefsCount(), 1u);
+        EXPECT_EQ(first->getParentRefs(0)->getClassId(), eOmxClass_BaseVariantParentRef);
+        EXPECT_EQ(first->getParentRefs(0)->getTargetTarget().get(), base.object());
+    }
+    // From an existing variant: its container and its parents, whatever else the database holds.
+    OmxDiagLayerContainerPtr other = root->appendDiagLayerContainers();
+    OmxBaseVariantPtr otherBase = other->appendBaseVariants();
+    otherBase->setOdxId(u"OTHER.BV");
+    OmxEcuVariantPtr existing = other->appendEcuVariants();
+    existing->appendParentRefs(eOmxClass_BaseVariantParentRef)->setTargetTarget(otherBase.object());
+    existing->appendParentRefs(eOmxClass_ProtocolParentRef)->setTargetTarget(protocol.object());
+    db->commit(true);
+    CWizardEcuVariantFromExisting wizard(root.get(), nullptr, nullptr, existing.get(), nullptr, nullptr, nullptr,
+                                         u"Variant Wizard", nullptr, 0);
+    PromptScript script;
+    script.dialog(IDD_PELLACOR_WIZARD, nameAnd(u"EV_TWO", static_cast<int>(ID_WIZFINISH)));
+    wizard.DoModal();
+    OmxEcuVariantPtr made = wizard.GetEcuVariant();
+    ASSERT_TRUE(made);
+    EXPECT_NE(made, existing);
+    EXPECT_EQ(wizard.GetDiagLayerContainer(), other);
+    EXPECT_EQ(made->getParent(), other.object());
+    ASSERT_EQ(made->getParentRefsCount(), 2u);
+    EXPECT_EQ(made->getParentRefs(0)->getTargetTarget().get(), otherBase.object());
+    EXPECT_EQ(made->getParentRefs(1)->getClassId(), eOmxClass_ProtocolParentRef);
+    EXPECT_EQ(made->getParentRefs(1)->getTargetTarget().get(), protocol.object());
+}
+
+TEST_F(Wizards, VariantWizardWithoutAFittingContainerMakesNothing) {
+    root->appendDiagLayerContainers()->appendBaseVariants();   // a base variant, no protocol
+    db->commit(true);
+    const uint32_t before = db->getUndoCount();
+    CWizardBaseVariant wizard(root.get(), nullptr, nullptr, nullptr, nullptr, u"Variant Wizard", nullptr, 0);
+    PromptScript script;
+    script.dialog(IDD_PELLACOR_WIZARD, nameAnd(u"X", static_cast<int>(ID_WIZFINISH)));
+    wizard.DoModal();
+    EXPECT_FALSE(wizard.GetDiagLayerContainer());
+    EXPECT_FALSE(wizard.GetBaseVariant());
+    EXPECT_EQ(db->getUndoCount(), before);
+}
+
+TEST_F(Wizards, PdxWizardNamesTheCatalogAndAddsAndRemovesAblocks) {
+    OmxCatalogPtr catalog = root->appendCatalogs();
+    catalog->setShortName(u"CAT");
+    catalog->appendAblocks()->setShortName(u"KEEP");
+    catalog->appendAblocks()->setShortName(u"GONE");
+    db->commit(true);
+    CWizardPDX wizard(u"", nullptr, 0, catalog.get(), nullptr, nullptr, nullptr);
+    PromptScript script;
+    script.dialog(IDD_PELLACOR_PDX_WIZARD, [](CDialog& d) {
+        CString title;
+        d.GetWindowText(title);
+        EXPECT_EQ(kelmot::test::utf8(title), "PDX Wizard");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PELLACOR_REMOVE_ABLOCK, BN_CLICKED), 0);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PELLACOR_ADD_ABLOCK, BN_CLICKED), 0);
+        d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"CAT_NEW");
+        d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+        return static_cast<int>(ID_WIZFINISH);
+    });
+    wizard.DoModal();
+    EXPECT_EQ(wizard.getStepCount(), 3);
+    EXPECT_EQ(u8(catalog->getShortName()), "CAT_NEW");
+    ASSERT_EQ(catalog->getAblocksCount(), 2u);
+    EXPECT_EQ(u8(catalog->getAblocks(0)->getShortName()), "KEEP");
+    EXPECT_EQ(catalog->getAblocks(1)->getUpd(), eOmxUpdStatus_Unchanged);
+}
+
+TEST_F(Wizards, BracketUndoesEveryStepOfACancelledCommandAndKeepsAFinishedOne) {
+    OmxCatalogPtr catalog = root->appendCatalogs();
+    catalog->setShortName(u"CAT");
+    db->commit(true);
+    struct Case { const char* name; int result; CWizardBracket::SecondCommit when; bool kept; };
+    const Case cases[] = {
+        {"finished", static_cast<int>(ID_WIZFINISH), CWizardBracket::SecondCommit::AfterWizard, true},
+        {"cancelled", IDCANCEL, CWizardBracket::SecondCommit::AfterWizard, false},
+        {"cancelled, committed before", IDCANCEL, CWizardBracket::SecondCommit::BeforeWizard, false},
+        {"failed to open", -1, CWizardBracket::SecondCommit::AfterWizard, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t ablocks = catalog->getAblocksCount();
+        CWizardBracket bracket(db);
+        const uint32_t before = db->getUndoCount();
+        EXPECT_EQ(bracket.undoCountBefore(), before);
+        catalog->appendAblocks()->setShortName(u"MADE_BEFORE");   // what the command makes first
+        CWizardPDX wizard(u"", nullptr, 0, catalog.get(), nullptr, nullptr, nullptr);
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_PDX_WIZARD, [&](CDialog& d) {
+            for (int i = 0; i < 3; ++i) d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PELLACOR_ADD_ABLOCK, BN_CLICKED), 0);
+            return c.result;
+        });
+        EXPECT_EQ(bracket.run(wizard, c.when), c.kept);
+        EXPECT_EQ(bracket.result(), c.result);
+        if (c.kept) {
+            EXPECT_EQ(catalog->getAblocksCount(), ablocks + 4);
+            EXPECT_GT(db->getUndoCount(), before);
+        } else {
+            EXPECT_EQ(catalog->getAblocksCount(), ablocks);
+            EXPECT_EQ(db->getUndoCount(), before);
+        }
+    }
+}
+
+}  // namespace
