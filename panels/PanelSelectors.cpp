@@ -24,3 +24,9 @@ bool callSelectNegResponse(ODBObject* context, OmxNegResponsePtr& target, DbMana
 bool callSelectDtc(ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager* manager) {
     return callInstalled(panelSelectors().selectDtc, context, target, shortName, manager);
 }
+bool callSelectLibrary(ODBObject* owner, OmxLibraryPtr& library, const CString& current, DbManager* manager) {
+    return callInstalled(panelSelectors().selectLibrary, owner, library, current, manager);
+}
+bool callSelectDatablock(ODBObject* session, ODBObjectPtr& datablock, DbManager* manager) {
+    return callInstalled(panelSelectors().selectDatablock, session, datablock, manager);
+}

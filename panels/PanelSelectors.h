@@ -17,6 +17,10 @@ struct PanelSelectors {
     std::function<bool(ODBObject* context, OmxNegResponsePtr& target, DbManager*)> selectNegResponse;
     // (context, target in/out, short-name text in/out, manager) -> true on OK.
     std::function<bool(ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager*)> selectDtc;
+    // (owner, library in/out, current short-name text, manager) -> true on OK; the library may stay null.
+    std::function<bool(ODBObject* owner, OmxLibraryPtr& library, const CString& current, DbManager*)> selectLibrary;
+    // (session, chosen datablock out, manager) -> true on OK.
+    std::function<bool(ODBObject* session, ODBObjectPtr& datablock, DbManager*)> selectDatablock;
 };
 PanelSelectors& panelSelectors();
 
@@ -25,3 +29,5 @@ bool callSelectRequest(ODBObject* context, OmxRequestPtr& target, DbManager* man
 bool callSelectPosResponse(ODBObject* context, OmxPosResponsePtr& target, DbManager* manager);
 bool callSelectNegResponse(ODBObject* context, OmxNegResponsePtr& target, DbManager* manager);
 bool callSelectDtc(ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager* manager);
+bool callSelectLibrary(ODBObject* owner, OmxLibraryPtr& library, const CString& current, DbManager* manager);
+bool callSelectDatablock(ODBObject* session, ODBObjectPtr& datablock, DbManager* manager);
