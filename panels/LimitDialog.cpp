@@ -44,6 +44,16 @@ ODBObjectPtr& CLimitDialog::getOrCreateObject(ODBObjectPtr& out, CDbControl* con
     return out;
 }
 
+void CLimitDialog::setLimit(OmxLimitPtr limit) {
+    m_limit = std::move(limit);
+    if (!GetSafeHwnd()) return;
+    if (m_valueKind == kValueText)
+        m_valueText.bindTyped(m_limit.get(), this, readOnly);
+    else
+        m_typedValue.bindTyped(m_limit.get(), this, readOnly);
+    m_intervalType.bindTyped(m_limit.get(), this, readOnly);
+}
+
 CLimitDialog* limitPanelOf(CDbControl* control) {
     CWnd* field = control ? control->controlWnd() : nullptr;
     // a typed value's child hands its input to the field, whose parent is the panel

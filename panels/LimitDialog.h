@@ -24,6 +24,8 @@ public:
     bool onControlCleared(CDbControl*) override { return true; }
 
     OmxLimit* limit() const { return m_limit.get(); }
+    // Shows another limit (null: none); the host's scale went or came.
+    void setLimit(OmxLimitPtr limit);
     int valueKind() const { return m_valueKind; }
 
     CValueHexStringValueEdit<OmxLimit> m_typedValue;
