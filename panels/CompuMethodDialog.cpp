@@ -162,7 +162,6 @@ void CCompuMethodDialog::setupTextTableList() {
     addEditorColumn(m_textTable, u"CompuInverseValue [HEX]", new CVDoubleValueHexShowOnly<OmxCompuInverseValue>(dop),
                     kColPdu, true);
     m_textTable.finishColumnSetup();
-    m_textTable.fillFromParent(internalToPhys(false));
     m_textTable.setReadOnly(readOnly);
 }
 
@@ -182,7 +181,6 @@ void CCompuMethodDialog::setupScaleList() {
     addEditorColumn(m_scales, u"Denominator", new CContentDoubleEditV<OmxV>);
     addEditorColumn(m_scales, u"CompuInverseValue", new CVDoubleEditV<OmxCompuInverseValue>);
     m_scales.finishColumnSetup();
-    m_scales.fillFromParent(internalToPhys(false));
     m_scales.setReadOnly(readOnly);
 }
 
@@ -192,7 +190,6 @@ void CCompuMethodDialog::setupInterpolationList() {
     addEditorColumn(m_points, u"Internal", new CContentStringEdit<OmxLimit>);
     addEditorColumn(m_points, u"Physical", new CVDoubleEditV<OmxCompuConst>);
     m_points.finishColumnSetup();
-    m_points.fillFromParent(internalToPhys(false));
     m_points.setReadOnly(readOnly);
 }
 
@@ -217,6 +214,12 @@ OmxCompuInternalToPhysPtr CCompuMethodDialog::internalToPhys(bool createIt) {
               static_cast<CDbGridCtrl<OmxCompuInternalToPhysPtr, OmxCompuScalePtr>*>(&m_points)})
             if (list->GetSafeHwnd() && !(list->getParentElement() == scales.object())) list->fillFromParent(scales);
     return scales;
+}
+
+// A list is filled when its category first shows it: a method shows one of them.
+void CCompuMethodDialog::fillOnFirstShow(CDbGridCtrl<OmxCompuInternalToPhysPtr, OmxCompuScalePtr>& list) {
+    if (list.getParentElement()) return;
+    if (OmxCompuInternalToPhysPtr scales = internalToPhys(false)) list.fillFromParent(scales);
 }
 
 OmxCompuScalePtr CCompuMethodDialog::firstScale() const {
@@ -295,11 +298,13 @@ void CCompuMethodDialog::updateCategoryState() {
             break;
         case kScaleLinear:
             if (!m_numberBound) bindNumberFields();
+            fillOnFirstShow(m_scales);
             show(this, IDC_SCALES_GROUP, true);
             show(this, IDC_SCALES_LIST, true);
             break;
         case kTextTable:
             if (!m_textBound) bindTextFields();
+            fillOnFirstShow(m_textTable);
             show(this, IDC_TEXTTABLE_GROUP, true);
             show(this, IDC_TEXTTABLE_LIST, true);
             if (focusWindow && ::IsWindow(focusWindow)) ::SetFocus(focusWindow);
@@ -309,6 +314,7 @@ void CCompuMethodDialog::updateCategoryState() {
             if (m_codePanel) m_codePanel->bindProgCodes();
             break;
         case kTabIntp:
+            fillOnFirstShow(m_points);
             show(this, IDC_POINTS_GROUP, true);
             show(this, IDC_POINTS_LIST, true);
             break;
@@ -323,6 +329,7 @@ void CCompuMethodDialog::updateCategoryState() {
             break;
         case kScaleRatFunc:
             if (!m_numberBound) bindNumberFields();
+            if (m_scaleRatFuncPanel) m_scaleRatFuncPanel->fillScales();
             show(this, IDC_COMPU_SCALERATFUNC_FRAME, true);
             break;
         default:

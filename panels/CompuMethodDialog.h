@@ -88,6 +88,7 @@ private:
     // The scales' parent, created on demand; the lists follow a new one.
     OmxCompuInternalToPhysPtr internalToPhys(bool createIt);
     OmxCompuScalePtr firstScale() const;
+    void fillOnFirstShow(CDbGridCtrl<OmxCompuInternalToPhysPtr, OmxCompuScalePtr>& list);
     bool writable() const;
 
     OmxCompuMethodPtr m_method;

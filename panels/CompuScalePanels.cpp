@@ -325,13 +325,19 @@ BOOL CCompuMethodScaleRatFuncDialog::OnInitDialog() {
     m_scales.setReadOnly(readOnly);
     setupCoefficientList(m_numerators, m_dbManager, u"IDX_NUMERATORS_CTRL", readOnly);
     setupCoefficientList(m_denominators, m_dbManager, u"IDX_DENUMERATORS_CTRL", readOnly);
+    if (m_method && m_method->getCategory() == 8) fillScales();
+    layout.AlignItems(this);
+    return TRUE;
+}
+
+void CCompuMethodScaleRatFuncDialog::fillScales() {
+    if (m_filled || !m_scales.GetSafeHwnd()) return;
+    m_filled = true;
     m_scales.fillFromParent(m_method ? m_method->getCompuInternalToPhys() : OmxCompuInternalToPhysPtr());
     if (m_scales.GetItemCount() > 0) {
         m_scales.setCurrentRow(0);
         showCoefficientsOfSelectedScale(m_scales.getRowObject(0).get());
     }
-    layout.AlignItems(this);
-    return TRUE;
 }
 
 OmxCompuScalePtr CCompuMethodScaleRatFuncDialog::currentScale() {
@@ -382,7 +388,11 @@ void CCompuMethodScaleRatFuncDialog::onNewCommand() {
         appendCoefficient(m_numerators, m_denominators, currentScale().get(), !denominators);
     } else if (scales && m_method) {
         OmxCompuInternalToPhysPtr parent = m_method->getOrCreateCompuInternalToPhys();
-        if (!(m_scales.getParentElement() == parent.object())) m_scales.fillFromParent(parent);
+        if (!(m_scales.getParentElement() == parent.object())) {
+            grid::removeAllRows(m_scales);
+            m_scales.fillFromParent(parent);
+            m_filled = true;
+        }
         if (parent) parent->appendCompuScales();
     }
 }

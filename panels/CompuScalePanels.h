@@ -98,6 +98,9 @@ public:
     BOOL OnInitDialog() override;
     void enableControls(int) override {}
 
+    // Fills the scale list once (when the method first shows as SCALE-RAT-FUNC) and shows the
+    // first scale's coefficients.
+    void fillScales();
     // Both coefficient lists show the coefficients of the scale list's current row.
     void showCoefficientsOfSelectedScale(ODBObject* object);
     void clearNumeratorList();
@@ -116,5 +119,6 @@ private:
     OmxCompuScalePtr currentScale();
 
     OmxCompuMethodPtr m_method;
+    bool m_filled = false;
     DbManager* m_dbManager;
 };

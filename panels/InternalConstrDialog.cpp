@@ -147,10 +147,19 @@ bool CInternalConstrDialog::canFill() const { return constraintfill::canFillScal
 void CInternalConstrDialog::fillScaleConstraints() {
     if (readOnly || !m_internal || !canFill()) return;
     if (m_dbManager && (m_dbManager->isReadOnly() || m_dbManager->isEditBlocked())) return;
+    // one bulk change: the views hear of it once, when the list is filled again
+    if (m_dbManager) m_dbManager->suspendNotifications(false);
+    int added = 0;
     try {
-        constraintfill::fillScaleConstraints(m_internal.get());
+        added = constraintfill::fillScaleConstraints(m_internal.get());
     } catch (...) {
-        // a refused write: the list shows what the model holds
+        added = 1;   // a refused write: the list shows what the model holds
+    }
+    if (m_dbManager) m_dbManager->suspendNotifications(true);
+    if (added) {
+        grid::removeAllRows(m_list);
+        m_list.fillFromParent(m_internal);
+        updateFillButton();
     }
     if (m_dbManager)
         if (ODB* db = m_dbManager->getDatabase()) db->commit(true);

@@ -47,28 +47,10 @@ struct Point {
     int type;
 };
 
-// Appends a scale constraint of validity "not defined" from lower to upper; it goes again when
-// checkRedundant finds it inside another one. True when it stays.
-bool appendGap(OmxInternalConstr* constraint, const Point& lower, const Point& upper, bool checkRedundant) {
-    if (checkRedundant && isRedundantRange(constraint, lower.value, lower.type, upper.value, upper.type, nullptr))
-        return false;
-    OmxScaleConstrPtr added = constraint->appendScaleConstrs();
-    if (!added) return false;
-    added->setValidity(kNotDefined);
-    OmxLowerLimitPtr lo = added->getOrCreateLowerLimit();
-    if (lower.type != kInfinite) lo->setContent(static_cast<const char16_t*>(lower.text));
-    lo->setIntervalType(lower.type);
-    OmxUpperLimitPtr hi = added->getOrCreateUpperLimit();
-    if (upper.type != kInfinite) hi->setContent(static_cast<const char16_t*>(upper.text));
-    hi->setIntervalType(upper.type);
-    return true;
-}
-
-// The start behind the covered interval's upper limit.
-void advanceBehind(const OmxLimit* upper, int type, Point& start) {
-    start.value = limitValue(upper);
-    start.text = limitText(upper);
-    const int t = intervalOf(upper);
+// The start behind the covered interval's upper end.
+void advanceBehind(long double value, const CString& text, int t, int type, Point& start) {
+    start.value = value;
+    start.text = text;
     if (t == kOpen) {
         start.type = kClosed;
     } else if (t == kClosed) {
@@ -168,47 +150,111 @@ bool canFillScaleConstraints(OmxInternalConstr* constraint) {
     return true;
 }
 
+namespace {
+// The ranges of the constraint and of its DOP's scales, read once: the scan reads each limit a
+// single time instead of on every pass.
+struct Bound {
+    long double value = 0;
+    int type = kClosed;
+    CString text;
+    OmxLimitPtr limit;
+};
+template <class P>
+Bound boundOf(const P& handle) {
+    OmxLimitPtr limit(handle.object());
+    return {limitValue(limit.get()), intervalOf(limit.get()), limitText(limit.get()), limit};
+}
+
+struct Range {
+    Bound lower, upper;
+    long double lowest, highest;   // the values for the overlap test: infinite ends are open
+    const OmxScaleConstr* constraint = nullptr;
+};
+
+struct Snapshot {
+    std::vector<Range> constraints;   // every scale constraint, in list order
+    std::vector<Range> scales;        // the scales that cover, with a lower value
+    explicit Snapshot(OmxInternalConstr* c) {
+        for (uint32_t i = 0; c && i < c->getScaleConstrsCount(); ++i) {
+            OmxScaleConstrPtr sc = c->getScaleConstrs(i);
+            OmxLowerLimitPtr lo = sc->getLowerLimit();
+            OmxUpperLimitPtr hi = sc->getUpperLimit();
+            Range r{boundOf(lo), hi ? boundOf(hi) : boundOf(lo), boundValue(lo.get(), true), boundValue(hi.get(), false),
+                    sc.get()};
+            if (!lo) r.lower.limit = OmxLimitPtr();
+            constraints.push_back(std::move(r));
+        }
+        if (OmxCompuInternalToPhysPtr s = coveringScales(c))
+            for (uint32_t i = 0; i < s->getCompuScalesCount(); ++i) {
+                OmxCompuScalePtr scale = s->getCompuScales(i);
+                OmxLowerLimitPtr lo = scale->getLowerLimit();
+                if (!limitHasValue(lo.get())) continue;
+                OmxUpperLimitPtr hi = scale->getUpperLimit();
+                scales.push_back({boundOf(lo), hi ? boundOf(hi) : boundOf(lo), 0, 0, nullptr});
+            }
+    }
+    void add(const Bound& lower, const Bound& upper) {
+        constraints.push_back({lower, upper, lower.type == kInfinite ? -std::numeric_limits<long double>::infinity() : lower.value,
+                               upper.type == kInfinite ? std::numeric_limits<long double>::infinity() : upper.value, nullptr});
+    }
+
+    const Range* findNext(long double x, bool strict) const {
+        long double best = kBeyond;
+        const Range* found = nullptr;
+        auto atOrAbove = [&](long double v) { return strict ? x < v : x <= v; };
+        for (const Range& r : constraints) {
+            if (!r.lower.limit) continue;
+            const long double v = r.lower.type == kInfinite ? x - 1 : r.lower.value;
+            if (!atOrAbove(v) || v >= best) continue;
+            best = v;
+            found = &r;
+        }
+        for (const Range& r : scales) {
+            const long double v = r.lower.value;
+            if (!atOrAbove(v)) continue;
+            if (v < best) {
+                best = v;
+                found = &r;
+            } else if (found && v == best && r.lower.type == kClosed && found->lower.type == kOpen) {
+                // a closed scale at the same value wins the start, the wider end stays
+                m_merged = *found;
+                m_merged.lower = r.lower;
+                if (boundValue(r.upper.limit.get(), false) > boundValue(found->upper.limit.get(), false)) m_merged.upper = r.upper;
+                found = &m_merged;
+            }
+        }
+        return found;
+    }
+
+    bool redundant(long double lv, int lt, long double uv, int ut, const OmxScaleConstr* exclude) const {
+        if (lt == kInfinite || ut == kInfinite) return false;
+        for (const Range& r : constraints) {
+            if (exclude && r.constraint == exclude) continue;
+            const long double cl = r.lowest, cu = r.highest;
+            const int clt = r.lower.type, cut = r.upper.type;
+            if ((cl < lv && uv < cu) || (lv == cl && uv == cu) ||
+                (lv == cl && uv < cu && (clt == kClosed || lt == kOpen)) ||
+                (cl < lv && uv == cu && (cut == kClosed || ut == kOpen)))
+                return true;
+        }
+        return false;
+    }
+
+    mutable Range m_merged;
+};
+}  // namespace
+
 bool findNextCoveredInterval(OmxInternalConstr* constraint, long double x, bool strict, OmxLimitPtr& lower,
                              OmxLimitPtr& upper) {
     lower = OmxLimitPtr();
     upper = OmxLimitPtr();
     if (!constraint) return false;
-    long double best = kBeyond;
-    bool found = false;
-    auto atOrAbove = [&](long double v) { return strict ? x < v : x <= v; };
-    for (uint32_t i = 0; i < constraint->getScaleConstrsCount(); ++i) {
-        OmxScaleConstrPtr c = constraint->getScaleConstrs(i);
-        OmxLowerLimitPtr lo = c->getLowerLimit();
-        if (!lo) continue;
-        const long double v = intervalOf(lo.get()) == kInfinite ? x - 1 : limitValue(lo.get());
-        if (!atOrAbove(v) || v >= best) continue;
-        best = v;
-        lower = lo;
-        OmxUpperLimitPtr hi = c->getUpperLimit();
-        upper = hi ? OmxLimitPtr(hi) : OmxLimitPtr(lo);
-        found = true;
-    }
-    if (OmxCompuInternalToPhysPtr scales = coveringScales(constraint)) {
-        for (uint32_t i = 0; i < scales->getCompuScalesCount(); ++i) {
-            OmxCompuScalePtr scale = scales->getCompuScales(i);
-            OmxLowerLimitPtr lo = scale->getLowerLimit();
-            if (!limitHasValue(lo.get())) continue;
-            const long double v = limitValue(lo.get());
-            if (!atOrAbove(v)) continue;
-            OmxUpperLimitPtr hi = scale->getUpperLimit();
-            OmxLimitPtr scaleUpper = hi ? OmxLimitPtr(hi) : OmxLimitPtr(lo);
-            if (v < best) {
-                best = v;
-                lower = lo;
-                upper = scaleUpper;
-                found = true;
-            } else if (found && v == best && intervalOf(lo.get()) == kClosed && intervalOf(lower.get()) == kOpen) {
-                lower = lo;
-                if (boundValue(scaleUpper.get(), false) > boundValue(upper.get(), false)) upper = scaleUpper;
-            }
-        }
-    }
-    return found;
+    const Snapshot snapshot(constraint);
+    const Range* r = snapshot.findNext(x, strict);
+    if (!r) return false;
+    lower = r->lower.limit;
+    upper = r->upper.limit;
+    return true;
 }
 
 bool isRedundantScaleConstraint(OmxInternalConstr* constraint, OmxScaleConstr* added) {
@@ -221,21 +267,28 @@ bool isRedundantScaleConstraint(OmxInternalConstr* constraint, OmxScaleConstr* a
 
 bool isRedundantRange(OmxInternalConstr* constraint, long double lv, int lt, long double uv, int ut,
                       OmxScaleConstr* exclude) {
-    if (!constraint || lt == kInfinite || ut == kInfinite) return false;
-    for (uint32_t i = 0; i < constraint->getScaleConstrsCount(); ++i) {
-        OmxScaleConstrPtr other = constraint->getScaleConstrs(i);
-        if (other.get() == exclude) continue;
-        OmxLowerLimitPtr lo = other->getLowerLimit();
-        OmxUpperLimitPtr hi = other->getUpperLimit();
-        const long double cl = boundValue(lo.get(), true), cu = boundValue(hi.get(), false);
-        const int clt = intervalOf(lo.get()), cut = intervalOf(hi.get());
-        if ((cl < lv && uv < cu) || (lv == cl && uv == cu) ||
-            (lv == cl && uv < cu && (clt == kClosed || lt == kOpen)) ||
-            (cl < lv && uv == cu && (cut == kClosed || ut == kOpen)))
-            return true;
-    }
-    return false;
+    return constraint && Snapshot(constraint).redundant(lv, lt, uv, ut, exclude);
 }
+
+namespace {
+// Appends a scale constraint of validity "not defined" from lower to upper, unless it lies inside
+// another one. True when it was added.
+bool appendGap(OmxInternalConstr* constraint, Snapshot& snapshot, const Point& lower, const Point& upper) {
+    if (snapshot.redundant(lower.value, lower.type, upper.value, upper.type, nullptr)) return false;
+    OmxScaleConstrPtr added = constraint->appendScaleConstrs();
+    if (!added) return false;
+    added->setValidity(kNotDefined);
+    OmxLowerLimitPtr lo = added->getOrCreateLowerLimit();
+    if (lower.type != kInfinite) lo->setContent(static_cast<const char16_t*>(lower.text));
+    lo->setIntervalType(lower.type);
+    OmxUpperLimitPtr hi = added->getOrCreateUpperLimit();
+    if (upper.type != kInfinite) hi->setContent(static_cast<const char16_t*>(upper.text));
+    hi->setIntervalType(upper.type);
+    snapshot.add(Bound{lower.value, lower.type, lower.text, OmxLimitPtr(lo.object())},
+                 Bound{upper.value, upper.type, upper.text, OmxLimitPtr(hi.object())});
+    return true;
+}
+}  // namespace
 
 int fillScaleConstraints(OmxInternalConstr* constraint) {
     if (!canFillScaleConstraints(constraint)) return 0;
@@ -243,6 +296,7 @@ int fillScaleConstraints(OmxInternalConstr* constraint) {
     uint32_t bits = 0;
     rangeDataType(constraint, type, bits);
     const bool integer = isIntegerDataType(type);
+    Snapshot snapshot(constraint);
     int added = 0;
 
     // 1. The start.
@@ -257,20 +311,18 @@ int fillScaleConstraints(OmxInternalConstr* constraint) {
     }
     if (s.type == kInfinite) {
         // behind the ranges open towards minus infinity
-        OmxLimitPtr lowest;
+        const Range* lowest = nullptr;
         long double best = kBeyond;
-        for (uint32_t i = 0; i < constraint->getScaleConstrsCount(); ++i) {
-            OmxScaleConstrPtr c = constraint->getScaleConstrs(i);
-            OmxLowerLimitPtr cl = c->getLowerLimit();
-            OmxUpperLimitPtr cu = c->getUpperLimit();
-            if (!cl || intervalOf(cl.get()) != kInfinite || !cu || intervalOf(cu.get()) == kInfinite) continue;
-            const long double v = limitValue(cu.get());
-            if (v < best) {
-                best = v;
-                lowest = cu;
+        for (const Range& r : snapshot.constraints) {
+            if (!r.lower.limit || r.lower.type != kInfinite || !r.upper.limit || r.upper.limit == r.lower.limit ||
+                r.upper.type == kInfinite)
+                continue;
+            if (r.upper.value < best) {
+                best = r.upper.value;
+                lowest = &r;
             }
         }
-        if (lowest) advanceBehind(lowest.get(), type, s);
+        if (lowest) advanceBehind(lowest->upper.value, lowest->upper.text, lowest->upper.type, type, s);
     }
 
     // 2. The end.
@@ -285,51 +337,50 @@ int fillScaleConstraints(OmxInternalConstr* constraint) {
     }
 
     // 3. The scan: every pass moves the start forward, and the passes are bounded.
-    OmxCompuInternalToPhysPtr scales = coveringScales(constraint);
-    const uint32_t maxPasses = constraint->getScaleConstrsCount() + (scales ? scales->getCompuScalesCount() : 0) + 2;
+    const size_t maxPasses = snapshot.constraints.size() + snapshot.scales.size() + 2;
     bool strict = false;
-    for (uint32_t pass = 0; s.value < e.value && pass < maxPasses; ++pass) {
-        OmxLimitPtr lower, upper;
-        if (!findNextCoveredInterval(constraint, s.value, strict, lower, upper)) {
-            if (e.value > s.value && appendGap(constraint, s, e, true)) ++added;
+    for (size_t pass = 0; s.value < e.value && pass < maxPasses; ++pass) {
+        const Range* found = snapshot.findNext(s.value, strict);
+        if (!found) {
+            if (e.value > s.value && appendGap(constraint, snapshot, s, e)) ++added;
             s.value = e.value;
             s.text = e.text;
             break;
         }
+        // the gap's end and the interval's ends, copied before the gap changes the snapshot
+        const Bound lower = found->lower, upper = found->upper;
         strict = false;
-        const long double v = intervalOf(lower.get()) == kInfinite ? s.value - 1 : limitValue(lower.get());
+        const long double v = lower.type == kInfinite ? s.value - 1 : lower.value;
         if (v >= s.value) {
-            Point gapEnd{v, limitText(lower.get()), kClosed};
-            const int lt = intervalOf(lower.get());
+            Point gapEnd{v, lower.text, kClosed};
             bool keep = true;
-            if (lt == kOpen) {
+            if (lower.type == kOpen) {
                 gapEnd.type = kClosed;
-            } else if (lt == kClosed) {
+            } else if (lower.type == kClosed) {
                 gapEnd.type = kOpen;
                 if (integer) {
                     gapEnd = {v - 1, formatLimitValue(v - 1, type), kClosed};
                     keep = s.value <= v - 1;
                 }
             }
-            if (keep && appendGap(constraint, s, gapEnd, true)) ++added;
+            if (keep && appendGap(constraint, snapshot, s, gapEnd)) ++added;
         }
-        if (intervalOf(upper.get()) == kInfinite) {
+        if (upper.type == kInfinite) {
             s.value = kBeyond;
             break;
         }
         const long double previous = s.value;
-        const long double u = limitValue(upper.get());
-        if (u < v || (!integer && u <= v && intervalOf(lower.get()) != kInfinite)) {
+        if (upper.value < v || (!integer && upper.value <= v && lower.type != kInfinite)) {
             // an interval that ends below its start, or a single float point: the search goes on
             // strictly above its lower value
             if (integer) {
                 s = {v + 1, formatLimitValue(v + 1, type), kClosed};
             } else {
-                s = {v, limitText(lower.get()), kOpen};
+                s = {v, lower.text, kOpen};
                 strict = true;
             }
         } else {
-            advanceBehind(upper.get(), type, s);
+            advanceBehind(upper.value, upper.text, upper.type, type, s);
         }
         if (s.value <= previous) {
             s.value = std::max(s.value, previous);
@@ -338,11 +389,7 @@ int fillScaleConstraints(OmxInternalConstr* constraint) {
     }
 
     // 4. The last piece up to the end.
-    if (s.value == e.value) {
-        OmxLimitPtr lower, upper;
-        if (!findNextCoveredInterval(constraint, s.value, false, lower, upper) && appendGap(constraint, s, e, true))
-            ++added;
-    }
+    if (s.value == e.value && !snapshot.findNext(s.value, false) && appendGap(constraint, snapshot, s, e)) ++added;
     return added;
 }
 
