@@ -6,6 +6,7 @@
 #include "panels/LimitDialog.h"
 #include "panels/PanelSelectors.h"
 #include "panels/resources/element_panel_resource.h"
+#include "platform/orvadb/odx/odx_import.h"
 
 using namespace panelstest;
 
@@ -470,4 +471,50 @@ TEST_F(Compu, CompuCodeBindsForCompucodeAndEditsItsLibraries) {
     }));
     panelSelectors() = PanelSelectors{};
     close();
+}
+
+TEST(CompuMethodsOfSomersault, EveryMethodOpensWithoutWritingAndShowsItsScales) {
+    std::filesystem::path dir = kelmot::test::testdataDir();
+    if (dir.empty() || !std::filesystem::exists(dir / "odxtools/somersault.pdx"))
+        GTEST_SKIP() << "somersault.pdx is not in the test data";
+    TestApp app;
+    TempDir tmp;
+    DbManager manager{nullptr};
+    ASSERT_TRUE(manager.openDatabase(tmp.file("s.qyd"), false));
+    ASSERT_NE(importPDXToDatabase(manager.getDatabase(), orvadb::fromUtf8((dir / "odxtools/somersault.pdx").string()).c_str(), nullptr),
+              kPdxImportFailed);
+    manager.getDatabase()->commit(true);
+    CPanelHost host;
+    ASSERT_TRUE(host.Create(IDD_PANEL_HOST, nullptr));
+    host.setDbManager(&manager);
+    host.frame.SubclassDlgItem(IDC_PANEL_FRAME, &host);
+    int seen[9] = {};
+    OmxKelmotDbPtr root = manager.getDatabaseRoot();
+    for (uint32_t c = 0; c < root->getDiagLayerContainersCount(); ++c) {
+        auto container = root->getDiagLayerContainers(c);
+        for (uint32_t b = 0; b < container->getBaseVariantsCount(); ++b) {
+            OmxDiagDataDictionarySpecPtr dds = container->getBaseVariants(b)->getDiagDataDictionarySpec();
+            for (uint32_t d = 0; dds && d < dds->getDataObjectPropsCount(); ++d) {
+                OmxCompuMethodPtr method = dds->getDataObjectProps(d)->getCompuMethod();
+                if (!method) continue;
+                const int category = static_cast<int>(method->getCategory());
+                SCOPED_TRACE(u8(CString(dds->getDataObjectProps(d)->getShortName().c_str())));
+                EXPECT_TRUE(writesNothing(manager.getDatabase(), [&] {
+                    auto* panel = new CCompuMethodDialog(method, &manager, nullptr, false);
+                    host.frame.createSubDialog(panel, IDD_COMPU_METHOD, false);
+                    if (category >= 0 && category <= 8) ++seen[category];
+                    if (category == 4)
+                        EXPECT_EQ(panel->m_textTable.GetItemCount(),
+                                  static_cast<int>(method->getCompuInternalToPhys()->getCompuScalesCount()));
+                    host.frame.subDialog->DestroyWindow();
+                    delete host.frame.subDialog;
+                    host.frame.subDialog = nullptr;
+                }));
+            }
+        }
+    }
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[4], 0);
+    host.DestroyWindow();
+    manager.closeDatabase(true, false);
 }

@@ -309,6 +309,8 @@ TEST_F(DataObjects, ConstraintTabIsRememberedAndScaleConstraintsComeAndGo) {
     EXPECT_TRUE(itemVisible(panel, IDC_INTERNAL_LOWER_FRAME));
     EXPECT_FALSE(itemVisible(panel, IDC_PHYSICAL_LOWER_FRAME));
     EXPECT_FALSE(itemVisible(panel, IDC_INTERNAL_GROUP));
+    kelmot::test::showActive(&host);
+    EXPECT_FALSE(kelmot::test::captureWindow(&host, "internal_constraint.png").empty());
     panel->m_tabs.SetCurSel(1);
     panel->showCurrentTab();
     EXPECT_FALSE(itemVisible(panel, IDC_FILL_SCALECONSTR));
