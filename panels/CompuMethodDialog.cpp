@@ -168,14 +168,7 @@ void CCompuMethodDialog::setupTextTableList() {
 void CCompuMethodDialog::setupScaleList() {
     m_scales.SubclassDlgItem(IDC_SCALES_LIST, this);
     m_scales.init(m_dbManager, u"IDX_SCALE_CTRL", 29);
-    const bool ravelle = isRavelleRuleSet();
-    addEditorColumn(m_scales, u"ShortLabel", new CContentStringEdit<OmxText>);
-    addEditorColumn(m_scales, u"TI (ShortLabel)", new CTiStringEdit<OmxText>, kColSupplied, false, ravelle);
-    addEditorColumn(m_scales, u"Description", new CDescriptionEditDlg(&m_scales, 2, readOnly, m_dbManager));
-    addEditorColumn(m_scales, u"LowerLimit", new CContentStringEdit<OmxLimit>);
-    addEditorColumn(m_scales, u"Interval", new COmxIntervalTypeIntervalTypeCombo<OmxLimit>);
-    addEditorColumn(m_scales, u"UpperLimit", new CContentStringEdit<OmxLimit>);
-    addEditorColumn(m_scales, u"Interval", new COmxIntervalTypeIntervalTypeCombo<OmxLimit>);
+    addScaleColumns(m_scales, readOnly, m_dbManager);
     addEditorColumn(m_scales, u"Offset", new CContentDoubleEditV<OmxV>);
     addEditorColumn(m_scales, u"Factor", new CContentDoubleEditV<OmxV>);
     addEditorColumn(m_scales, u"Denominator", new CContentDoubleEditV<OmxV>);
@@ -242,37 +235,34 @@ void CCompuMethodDialog::bindDefaultFields() {
 }
 
 // The two fields carry either the text or the number editors: the other pair lets go first.
-void CCompuMethodDialog::bindTextFields() {
-    if (m_numberBound) {
-        m_numberDefault.bindTyped(nullptr, nullptr, readOnly);
-        m_numberInverse.bindTyped(nullptr, nullptr, readOnly);
-        m_numberDefault.UnsubclassWindow();
-        m_numberInverse.UnsubclassWindow();
-        m_numberBound = false;
+void CCompuMethodDialog::bindFieldPair(bool text) {
+    CWnd* leaving[] = {text ? static_cast<CWnd*>(&m_numberDefault) : &m_textDefault,
+                       text ? static_cast<CWnd*>(&m_numberInverse) : &m_textInverse};
+    CWnd* coming[] = {text ? static_cast<CWnd*>(&m_textDefault) : &m_numberDefault,
+                      text ? static_cast<CWnd*>(&m_textInverse) : &m_numberInverse};
+    bool& leavingBound = text ? m_numberBound : m_textBound;
+    bool& comingBound = text ? m_textBound : m_numberBound;
+    if (leavingBound) {
+        if (text) {
+            m_numberDefault.bindTyped(nullptr, nullptr, readOnly);
+            m_numberInverse.bindTyped(nullptr, nullptr, readOnly);
+        } else {
+            m_textDefault.bindTyped(nullptr, nullptr, readOnly);
+            m_textInverse.bindTyped(nullptr, nullptr, readOnly);
+        }
+        for (CWnd* field : leaving) field->UnsubclassWindow();
+        leavingBound = false;
     }
-    if (!m_textBound) {
-        m_textDefault.SubclassDlgItem(IDC_DEFAULT_VALUE, this);
-        m_textInverse.SubclassDlgItem(IDC_INVERSE_VALUE, this);
-        m_textBound = true;
+    if (!comingBound) {
+        coming[0]->SubclassDlgItem(IDC_DEFAULT_VALUE, this);
+        coming[1]->SubclassDlgItem(IDC_INVERSE_VALUE, this);
+        comingBound = true;
     }
     bindDefaultFields();
 }
 
-void CCompuMethodDialog::bindNumberFields() {
-    if (m_textBound) {
-        m_textDefault.bindTyped(nullptr, nullptr, readOnly);
-        m_textInverse.bindTyped(nullptr, nullptr, readOnly);
-        m_textDefault.UnsubclassWindow();
-        m_textInverse.UnsubclassWindow();
-        m_textBound = false;
-    }
-    if (!m_numberBound) {
-        m_numberDefault.SubclassDlgItem(IDC_DEFAULT_VALUE, this);
-        m_numberInverse.SubclassDlgItem(IDC_INVERSE_VALUE, this);
-        m_numberBound = true;
-    }
-    bindDefaultFields();
-}
+void CCompuMethodDialog::bindTextFields() { bindFieldPair(true); }
+void CCompuMethodDialog::bindNumberFields() { bindFieldPair(false); }
 
 void CCompuMethodDialog::updateCategoryState() {
     if (!GetSafeHwnd()) return;

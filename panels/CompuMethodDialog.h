@@ -84,6 +84,7 @@ private:
     void setupInterpolationList();
     void bindTextFields();
     void bindNumberFields();
+    void bindFieldPair(bool text);
     void bindDefaultFields();
     // The scales' parent, created on demand; the lists follow a new one.
     OmxCompuInternalToPhysPtr internalToPhys(bool createIt);

@@ -62,6 +62,17 @@ bool isEmptyScale(OmxCompuScale* scale) {
     return scale && !orvadb::hasContent(reinterpret_cast<ODBObject*>(scale), true);
 }
 
+void addScaleColumns(CEditListControl& list, bool readOnly, DbManager* manager) {
+    const bool ravelle = isRavelleRuleSet();
+    addEditorColumn(list, u"ShortLabel", new CContentStringEdit<OmxText>);
+    addEditorColumn(list, u"TI (ShortLabel)", new CTiStringEdit<OmxText>, kColSupplied, false, ravelle);
+    addEditorColumn(list, u"Description", new CDescriptionEditDlg(&list, 2, readOnly, manager));
+    addEditorColumn(list, u"LowerLimit", new CContentStringEdit<OmxLimit>);
+    addEditorColumn(list, u"Interval", new COmxIntervalTypeIntervalTypeCombo<OmxLimit>);
+    addEditorColumn(list, u"UpperLimit", new CContentStringEdit<OmxLimit>);
+    addEditorColumn(list, u"Interval", new COmxIntervalTypeIntervalTypeCombo<OmxLimit>);
+}
+
 void setupCoefficientList(CEditListControl& list, DbManager* manager, const char16_t* name, bool readOnly) {
     list.init(manager, name, 69);
     addEditorColumn(list, u"X-Exponent", nullptr, kColAscii, true);
@@ -126,14 +137,53 @@ void deleteCoefficients(CEditListControl& list, OmxCompuScale* scale, bool numer
     list.setCurrentRow(list.GetItemCount() - 1);
 }
 
-// ---- the single scale of a LINEAR method
+// ---- the scale panels' common part
 
-CCompuMethodScaleDialog::CCompuMethodScaleDialog(OmxCompuScalePtr scale, DbManager* manager, OmxCompuMethodPtr method,
-                                                 bool readOnly)
+CScaleWithLimitsPanel::CScaleWithLimitsPanel(OmxCompuScalePtr scale, OmxCompuMethodPtr method, DbManager* manager,
+                                             bool readOnly)
     : m_scale(std::move(scale)), m_method(std::move(method)), m_dbManager(manager) {
     linkElementPanelResources();
     this->readOnly = readOnly;
 }
+
+void CScaleWithLimitsPanel::createLimitPanels() {
+    m_upperFrame.SubclassDlgItem(IDC_SCALE_UPPER_FRAME, this);
+    m_lowerFrame.SubclassDlgItem(IDC_SCALE_LOWER_FRAME, this);
+    m_upper = new CLimitDialog(upperOf(m_scale.get()), this, readOnly, CLimitDialog::kTypedValue);
+    m_lower = new CLimitDialog(lowerOf(m_scale.get()), this, readOnly, CLimitDialog::kTypedValue);
+    m_upperFrame.createSubDialog(m_upper, IDD_LIMIT, readOnly);
+    m_lowerFrame.createSubDialog(m_lower, IDD_LIMIT, readOnly);
+}
+
+bool CScaleWithLimitsPanel::ensureScale() {
+    if (!m_scale) m_scale = appendScale(m_method);
+    return static_cast<bool>(m_scale);
+}
+
+bool CScaleWithLimitsPanel::writable() const { return ::writable(readOnly, m_dbManager); }
+
+bool CScaleWithLimitsPanel::limitFor(CDbControl* control, ODBObjectPtr& out) {
+    CLimitDialog* limitPanel = limitPanelOf(control);
+    if (!limitPanel || (limitPanel != m_upper && limitPanel != m_lower)) return false;
+    if (ensureScale()) out = scaleLimit(m_scale.get(), limitPanel == m_upper);
+    return true;
+}
+
+bool CScaleWithLimitsPanel::onControlCleared(CDbControl*) {
+    if (!isEmptyScale(m_scale.get())) return true;
+    removeScale(m_method, m_scale.get());
+    m_scale = OmxCompuScalePtr();
+    releaseFields();
+    if (m_upper) m_upper->setLimit(OmxLimitPtr());
+    if (m_lower) m_lower->setLimit(OmxLimitPtr());
+    return false;
+}
+
+// ---- the single scale of a LINEAR method
+
+CCompuMethodScaleDialog::CCompuMethodScaleDialog(OmxCompuScalePtr scale, DbManager* manager, OmxCompuMethodPtr method,
+                                                 bool readOnly)
+    : CScaleWithLimitsPanel(std::move(scale), std::move(method), manager, readOnly) {}
 
 CCompuMethodScaleDialog::~CCompuMethodScaleDialog() = default;
 
@@ -141,12 +191,7 @@ BOOL CCompuMethodScaleDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     // the limits in the top row, the numerator below over the full width, then the rest
     layout.AddItem(IDC_SCALE_NUMERATOR_GROUP, 0, 11, 0);
-    m_upperFrame.SubclassDlgItem(IDC_SCALE_UPPER_FRAME, this);
-    m_lowerFrame.SubclassDlgItem(IDC_SCALE_LOWER_FRAME, this);
-    m_upper = new CLimitDialog(upperOf(m_scale.get()), this, readOnly, CLimitDialog::kTypedValue);
-    m_lower = new CLimitDialog(lowerOf(m_scale.get()), this, readOnly, CLimitDialog::kTypedValue);
-    m_upperFrame.createSubDialog(m_upper, IDD_LIMIT, readOnly);
-    m_lowerFrame.createSubDialog(m_lower, IDD_LIMIT, readOnly);
+    createLimitPanels();
     m_offset.SubclassDlgItem(IDC_SCALE_OFFSET, this);
     m_factor.SubclassDlgItem(IDC_SCALE_FACTOR, this);
     m_denominator.SubclassDlgItem(IDC_SCALE_DENOMINATOR, this);
@@ -159,22 +204,11 @@ BOOL CCompuMethodScaleDialog::OnInitDialog() {
     return TRUE;
 }
 
-bool CCompuMethodScaleDialog::ensureScale() {
-    if (!m_scale) m_scale = appendScale(m_method);
-    return static_cast<bool>(m_scale);
-}
-
 ODBObjectPtr& CCompuMethodScaleDialog::getOrCreateObject(ODBObjectPtr& out, CDbControl* control) {
     out = ODBObjectPtr();
-    if (!writable(readOnly, m_dbManager)) return out;
-    CLimitDialog* limitPanel = limitPanelOf(control);
-    const bool known = control == &m_offset || control == &m_factor || control == &m_denominator ||
-                       control == &m_inverse || (limitPanel && (limitPanel == m_upper || limitPanel == m_lower));
+    if (!writable() || limitFor(control, out)) return out;
+    const bool known = control == &m_offset || control == &m_factor || control == &m_denominator || control == &m_inverse;
     if (!known || !ensureScale()) return out;
-    if (limitPanel) {
-        out = scaleLimit(m_scale.get(), limitPanel == m_upper);
-        return out;
-    }
     if (control == &m_inverse) {
         out = m_scale->getOrCreateCompuInverseValue();
         return out;
@@ -192,29 +226,16 @@ ODBObjectPtr& CCompuMethodScaleDialog::getOrCreateObject(ODBObjectPtr& out, CDbC
     return out;
 }
 
-bool CCompuMethodScaleDialog::onControlCleared(CDbControl*) {
-    if (!isEmptyScale(m_scale.get())) return true;
-    removeScale(m_method, m_scale.get());
-    forgetScale();
-    return false;
-}
-
-void CCompuMethodScaleDialog::forgetScale() {
-    m_scale = OmxCompuScalePtr();
+void CCompuMethodScaleDialog::releaseFields() {
     for (auto* field : {&m_offset, &m_factor, &m_denominator}) field->store(nullptr);
     m_inverse.store(nullptr);
-    if (m_upper) m_upper->setLimit(OmxLimitPtr());
-    if (m_lower) m_lower->setLimit(OmxLimitPtr());
 }
 
 // ---- the rational function of a RAT-FUNC method
 
 CCompuMethodRatFuncDialog::CCompuMethodRatFuncDialog(OmxCompuMethodPtr method, OmxCompuScalePtr scale,
                                                      DbManager* manager, bool readOnly)
-    : m_scale(std::move(scale)), m_method(std::move(method)), m_dbManager(manager) {
-    linkElementPanelResources();
-    this->readOnly = readOnly;
-}
+    : CScaleWithLimitsPanel(std::move(scale), std::move(method), manager, readOnly) {}
 
 CCompuMethodRatFuncDialog::~CCompuMethodRatFuncDialog() = default;
 
@@ -222,12 +243,7 @@ BOOL CCompuMethodRatFuncDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     layout.AddItem(IDC_DENOMINATOR_GROUP, 0, 11, 0);
     layout.AddItem(IDC_DENOMINATOR_LIST, IDC_DENOMINATOR_GROUP, 11, 0);
-    m_upperFrame.SubclassDlgItem(IDC_SCALE_UPPER_FRAME, this);
-    m_lowerFrame.SubclassDlgItem(IDC_SCALE_LOWER_FRAME, this);
-    m_upper = new CLimitDialog(upperOf(m_scale.get()), this, readOnly, CLimitDialog::kTypedValue);
-    m_lower = new CLimitDialog(lowerOf(m_scale.get()), this, readOnly, CLimitDialog::kTypedValue);
-    m_upperFrame.createSubDialog(m_upper, IDD_LIMIT, readOnly);
-    m_lowerFrame.createSubDialog(m_lower, IDD_LIMIT, readOnly);
+    createLimitPanels();
     m_inverse.SubclassDlgItem(IDC_RATFUNC_INVERSE, this);
     m_inverse.bindTyped(m_scale ? m_scale->getCompuInverseValue().get() : nullptr, this, readOnly);
     m_numerators.SubclassDlgItem(IDC_NUMERATOR_LIST, this);
@@ -241,32 +257,11 @@ BOOL CCompuMethodRatFuncDialog::OnInitDialog() {
     return TRUE;
 }
 
-bool CCompuMethodRatFuncDialog::ensureScale() {
-    if (!m_scale) m_scale = appendScale(m_method);
-    return static_cast<bool>(m_scale);
-}
-
 ODBObjectPtr& CCompuMethodRatFuncDialog::getOrCreateObject(ODBObjectPtr& out, CDbControl* control) {
     out = ODBObjectPtr();
-    if (!writable(readOnly, m_dbManager)) return out;
-    CLimitDialog* limitPanel = limitPanelOf(control);
-    const bool forLimit = limitPanel && (limitPanel == m_upper || limitPanel == m_lower);
-    if ((control != &m_inverse && !forLimit) || !ensureScale()) return out;
-    if (forLimit)
-        out = scaleLimit(m_scale.get(), limitPanel == m_upper);
-    else
-        out = m_scale->getOrCreateCompuInverseValue();
+    if (!writable() || limitFor(control, out)) return out;
+    if (control == &m_inverse && ensureScale()) out = m_scale->getOrCreateCompuInverseValue();
     return out;
-}
-
-bool CCompuMethodRatFuncDialog::onControlCleared(CDbControl*) {
-    if (!isEmptyScale(m_scale.get())) return true;
-    removeScale(m_method, m_scale.get());
-    m_scale = OmxCompuScalePtr();
-    m_inverse.store(nullptr);
-    if (m_upper) m_upper->setLimit(OmxLimitPtr());
-    if (m_lower) m_lower->setLimit(OmxLimitPtr());
-    return false;
 }
 
 void CCompuMethodRatFuncDialog::onObjectChanged(ODBObject* object) {
@@ -276,7 +271,7 @@ void CCompuMethodRatFuncDialog::onObjectChanged(ODBObject* object) {
 }
 
 void CCompuMethodRatFuncDialog::onNewCommand() {
-    if (!writable(readOnly, m_dbManager)) return;
+    if (!writable()) return;
     const bool denominators = listHasFocus(m_denominators), numerators = listHasFocus(m_numerators);
     m_denominators.endEdit(true);
     m_numerators.endEdit(true);
@@ -286,7 +281,7 @@ void CCompuMethodRatFuncDialog::onNewCommand() {
 }
 
 void CCompuMethodRatFuncDialog::onDeleteCommand() {
-    if (!writable(readOnly, m_dbManager) || !m_scale) return;
+    if (!writable() || !m_scale) return;
     const bool denominators = listHasFocus(m_denominators), numerators = listHasFocus(m_numerators);
     m_denominators.endEdit(true);
     m_numerators.endEdit(true);
@@ -312,14 +307,7 @@ BOOL CCompuMethodScaleRatFuncDialog::OnInitDialog() {
     m_numerators.SubclassDlgItem(IDC_NUMERATOR_LIST, this);
     m_denominators.SubclassDlgItem(IDC_DENOMINATOR_LIST, this);
     m_scales.init(m_dbManager, u"IDX_SCALERATIONAL_CTRL", 29);
-    const bool ravelle = isRavelleRuleSet();
-    addEditorColumn(m_scales, u"ShortLabel", new CContentStringEdit<OmxText>);
-    addEditorColumn(m_scales, u"TI (ShortLabel)", new CTiStringEdit<OmxText>, kColSupplied, false, ravelle);
-    addEditorColumn(m_scales, u"Description", new CDescriptionEditDlg(&m_scales, 2, readOnly, m_dbManager));
-    addEditorColumn(m_scales, u"LowerLimit", new CContentStringEdit<OmxLimit>);
-    addEditorColumn(m_scales, u"Interval", new COmxIntervalTypeIntervalTypeCombo<OmxLimit>);
-    addEditorColumn(m_scales, u"UpperLimit", new CContentStringEdit<OmxLimit>);
-    addEditorColumn(m_scales, u"Interval", new COmxIntervalTypeIntervalTypeCombo<OmxLimit>);
+    addScaleColumns(m_scales, readOnly, m_dbManager);
     addEditorColumn(m_scales, u"CompuInverseValue", new CVDoubleEditV<OmxCompuInverseValue>);
     m_scales.finishColumnSetup();
     m_scales.setReadOnly(readOnly);

@@ -22,6 +22,10 @@ public:
 // The empty-scale rule: a scale holding nothing at all leaves its method.
 bool isEmptyScale(OmxCompuScale* scale);
 
+// The columns a list of scales begins with: label, its TI, description, the limits and their
+// interval types.
+void addScaleColumns(CEditListControl& list, bool readOnly, DbManager* manager);
+
 // The coefficient lists' set-up, fill (coeffs may be null) and index texts.
 void setupCoefficientList(CEditListControl& list, DbManager* manager, const char16_t* name, bool readOnly);
 void writeExponentTexts(CEditListControl& list);
@@ -31,63 +35,69 @@ void writeExponentTexts(CEditListControl& list);
 void appendCoefficient(CEditListControl& numerators, CEditListControl& denominators, OmxCompuScale* scale, bool numerator);
 void deleteCoefficients(CEditListControl& list, OmxCompuScale* scale, bool numerator);
 
-class CCompuMethodScaleDialog : public CSubDialog, public CVDlgCtrlParent {
+// What the single-scale and rational-function panels share: one scale of the method with its
+// two limit panels; the scale is made on the first input and goes when it holds nothing.
+class CScaleWithLimitsPanel : public CSubDialog, public CVDlgCtrlParent {
 public:
-    // scale may be null; method is the host's compu method.
-    CCompuMethodScaleDialog(OmxCompuScalePtr scale, DbManager* manager, OmxCompuMethodPtr method, bool readOnly);
-    ~CCompuMethodScaleDialog() override;
-
-    BOOL OnInitDialog() override;
     void enableControls(int) override {}
-    ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
+    // The emptied value leaves a scale that holds nothing: the scale goes, and the fields let go.
     bool onControlCleared(CDbControl* control) override;
 
     OmxCompuScale* scale() const { return m_scale.get(); }
 
-    CContentDoubleEditV<OmxV> m_offset, m_factor, m_denominator;
-    CVDoubleEditV<OmxCompuInverseValue> m_inverse;
     CSubDlgFrame m_upperFrame, m_lowerFrame;
     CLimitDialog* m_upper = nullptr;
     CLimitDialog* m_lower = nullptr;
 
-private:
+protected:
+    CScaleWithLimitsPanel(OmxCompuScalePtr scale, OmxCompuMethodPtr method, DbManager* manager, bool readOnly);
+    // The limit panels in the frames 1382 and 1380, over the scale's limits.
+    void createLimitPanels();
     bool ensureScale();
-    void forgetScale();
+    bool writable() const;
+    // The limit a limit panel's field asks for (the scale made first); false for other fields.
+    bool limitFor(CDbControl* control, ODBObjectPtr& out);
+    virtual void releaseFields() = 0;
 
     OmxCompuScalePtr m_scale;
     OmxCompuMethodPtr m_method;
     DbManager* m_dbManager;
 };
 
-class CCompuMethodRatFuncDialog : public CSubDialog, public CVDlgCtrlParent {
+class CCompuMethodScaleDialog : public CScaleWithLimitsPanel {
+public:
+    // scale may be null; method is the host's compu method.
+    CCompuMethodScaleDialog(OmxCompuScalePtr scale, DbManager* manager, OmxCompuMethodPtr method, bool readOnly);
+    ~CCompuMethodScaleDialog() override;
+
+    BOOL OnInitDialog() override;
+    ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
+
+    CContentDoubleEditV<OmxV> m_offset, m_factor, m_denominator;
+    CVDoubleEditV<OmxCompuInverseValue> m_inverse;
+
+protected:
+    void releaseFields() override;
+};
+
+class CCompuMethodRatFuncDialog : public CScaleWithLimitsPanel {
 public:
     CCompuMethodRatFuncDialog(OmxCompuMethodPtr method, OmxCompuScalePtr scale, DbManager* manager, bool readOnly);
     ~CCompuMethodRatFuncDialog() override;
 
     BOOL OnInitDialog() override;
-    void enableControls(int) override {}
     ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
-    bool onControlCleared(CDbControl* control) override;
 
     void onObjectChanged(ODBObject* object) override;
     void onNewCommand() override;
     void onDeleteCommand() override;
 
-    OmxCompuScale* scale() const { return m_scale.get(); }
-
     CNumeratorList m_numerators;
     CDenumeratorList m_denominators;
     CVDoubleEditV<OmxCompuInverseValue> m_inverse;
-    CSubDlgFrame m_upperFrame, m_lowerFrame;
-    CLimitDialog* m_upper = nullptr;
-    CLimitDialog* m_lower = nullptr;
 
-private:
-    bool ensureScale();
-
-    OmxCompuScalePtr m_scale;
-    OmxCompuMethodPtr m_method;
-    DbManager* m_dbManager;
+protected:
+    void releaseFields() override { m_inverse.store(nullptr); }
 };
 
 class CCompuMethodScaleRatFuncDialog : public CSubDialog {

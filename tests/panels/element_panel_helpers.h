@@ -42,4 +42,34 @@ inline std::string itemText(CWnd* panel, UINT id) {
     return u8(t);
 }
 
+// A database of real files beside a host page: the file tests' common set-up.
+struct ImportedDatabase {
+    TestApp app;
+    TempDir tmp;
+    DbManager manager{nullptr};
+    CPanelHost host;
+
+    // Opens a new database and the host; import fills it (true when it did).
+    bool open(const std::function<bool(ODB*)>& import) {
+        if (!manager.openDatabase(tmp.file("files.qyd"), false) || !import(manager.getDatabase())) return false;
+        manager.getDatabase()->commit(true);
+        if (!host.Create(IDD_PANEL_HOST, nullptr)) return false;
+        host.setDbManager(&manager);
+        return host.frame.SubclassDlgItem(IDC_PANEL_FRAME, &host);
+    }
+    // Builds the panel in the host's frame, runs check on it and closes it again.
+    template <class Panel>
+    void showAndClose(Panel* panel, UINT templateId, const std::function<void(Panel*)>& check) {
+        host.frame.createSubDialog(panel, templateId, false);
+        check(panel);
+        host.frame.subDialog->DestroyWindow();
+        delete host.frame.subDialog;
+        host.frame.subDialog = nullptr;
+    }
+    ~ImportedDatabase() {
+        if (host.GetSafeHwnd()) host.DestroyWindow();
+        manager.closeDatabase(true, false);
+    }
+};
+
 }  // namespace panelstest

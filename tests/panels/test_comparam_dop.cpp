@@ -117,20 +117,15 @@ TEST(ComparamDopOfComparamSpecs, EveryComparamShowsItsRangesWithoutWriting) {
     std::filesystem::path dir = kelmot::test::testdataDir();
     if (dir.empty() || !std::filesystem::exists(dir / "odxtools/data/ISO_15765_2.odx-cs"))
         GTEST_SKIP() << "the comparam specs are not in the test data";
-    TestApp app;
-    TempDir tmp;
-    DbManager manager{nullptr};
-    ASSERT_TRUE(manager.openDatabase(tmp.file("cs.qyd"), false));
     std::vector<MString> files;
     for (const char* f : {"ISO_15765_2.odx-cs", "ISO_11898_2_DWCAN.odx-cs", "ISO_15765_3_CPSS.odx-cs"})
         if (std::filesystem::exists(dir / "odxtools/data" / f)) files.push_back(orvadb::fromUtf8((dir / "odxtools/data" / f).string()));
-    ImportSettings settings;
-    ASSERT_TRUE(importODXToDatabase(manager.getDatabase(), files, nullptr, settings, nullptr));
-    manager.getDatabase()->commit(true);
-    CPanelHost host;
-    ASSERT_TRUE(host.Create(IDD_PANEL_HOST, nullptr));
-    host.setDbManager(&manager);
-    host.frame.SubclassDlgItem(IDC_PANEL_FRAME, &host);
+    ImportedDatabase db;
+    ASSERT_TRUE(db.open([&](ODB* odb) {
+        ImportSettings settings;
+        return importODXToDatabase(odb, files, nullptr, settings, nullptr);
+    }));
+    DbManager& manager = db.manager;
     int ranges = 0;
     OmxKelmotDbPtr root = manager.getDatabaseRoot();
     for (uint32_t s = 0; s < root->getComparamSubsetsCount(); ++s) {
@@ -139,21 +134,18 @@ TEST(ComparamDopOfComparamSpecs, EveryComparamShowsItsRangesWithoutWriting) {
             OmxComparamPtr comparam = subset->getComparams(i);
             SCOPED_TRACE(u8(CString(comparam->getShortName().c_str())));
             EXPECT_TRUE(writesNothing(manager.getDatabase(), [&] {
-                auto* panel = new CComparamDOPSubDlg(comparam, &manager, false, true);
-                host.frame.createSubDialog(panel, IDD_COMPARAM_DOP, false);
-                OmxDataObjectPropPtr dop(comparam->getDataObjectPropRefTarget());
-                if (dop && dop->getInternalConstr() && dop->getInternalConstr()->getLowerLimit() && panel->m_info.GetItemCount() == 3) {
-                    ++ranges;
-                    EXPECT_EQ(u8(panel->m_info.GetItemText(1, 1)),
-                              u8(CString(dop->getInternalConstr()->getLowerLimit()->getContent().c_str())));
-                }
-                host.frame.subDialog->DestroyWindow();
-                delete host.frame.subDialog;
-                host.frame.subDialog = nullptr;
+                db.showAndClose<CComparamDOPSubDlg>(
+                    new CComparamDOPSubDlg(comparam, &manager, false, true), IDD_COMPARAM_DOP, [&](CComparamDOPSubDlg* panel) {
+                        OmxDataObjectPropPtr dop(comparam->getDataObjectPropRefTarget());
+                        if (dop && dop->getInternalConstr() && dop->getInternalConstr()->getLowerLimit() &&
+                            panel->m_info.GetItemCount() == 3) {
+                            ++ranges;
+                            EXPECT_EQ(u8(panel->m_info.GetItemText(1, 1)),
+                                      u8(CString(dop->getInternalConstr()->getLowerLimit()->getContent().c_str())));
+                        }
+                    });
             }));
         }
     }
     EXPECT_GT(ranges, 0);
-    host.DestroyWindow();
-    manager.closeDatabase(true, false);
 }

@@ -477,17 +477,12 @@ TEST(CompuMethodsOfSomersault, EveryMethodOpensWithoutWritingAndShowsItsScales) 
     std::filesystem::path dir = kelmot::test::testdataDir();
     if (dir.empty() || !std::filesystem::exists(dir / "odxtools/somersault.pdx"))
         GTEST_SKIP() << "somersault.pdx is not in the test data";
-    TestApp app;
-    TempDir tmp;
-    DbManager manager{nullptr};
-    ASSERT_TRUE(manager.openDatabase(tmp.file("s.qyd"), false));
-    ASSERT_NE(importPDXToDatabase(manager.getDatabase(), orvadb::fromUtf8((dir / "odxtools/somersault.pdx").string()).c_str(), nullptr),
-              kPdxImportFailed);
-    manager.getDatabase()->commit(true);
-    CPanelHost host;
-    ASSERT_TRUE(host.Create(IDD_PANEL_HOST, nullptr));
-    host.setDbManager(&manager);
-    host.frame.SubclassDlgItem(IDC_PANEL_FRAME, &host);
+    ImportedDatabase files;
+    ASSERT_TRUE(files.open([&](ODB* db) {
+        return importPDXToDatabase(db, orvadb::fromUtf8((dir / "odxtools/somersault.pdx").string()).c_str(), nullptr) !=
+               kPdxImportFailed;
+    }));
+    DbManager& manager = files.manager;
     int seen[9] = {};
     OmxKelmotDbPtr root = manager.getDatabaseRoot();
     for (uint32_t c = 0; c < root->getDiagLayerContainersCount(); ++c) {
@@ -500,21 +495,17 @@ TEST(CompuMethodsOfSomersault, EveryMethodOpensWithoutWritingAndShowsItsScales) 
                 const int category = static_cast<int>(method->getCategory());
                 SCOPED_TRACE(u8(CString(dds->getDataObjectProps(d)->getShortName().c_str())));
                 EXPECT_TRUE(writesNothing(manager.getDatabase(), [&] {
-                    auto* panel = new CCompuMethodDialog(method, &manager, nullptr, false);
-                    host.frame.createSubDialog(panel, IDD_COMPU_METHOD, false);
-                    if (category >= 0 && category <= 8) ++seen[category];
-                    if (category == 4)
-                        EXPECT_EQ(panel->m_textTable.GetItemCount(),
-                                  static_cast<int>(method->getCompuInternalToPhys()->getCompuScalesCount()));
-                    host.frame.subDialog->DestroyWindow();
-                    delete host.frame.subDialog;
-                    host.frame.subDialog = nullptr;
+                    files.showAndClose<CCompuMethodDialog>(
+                        new CCompuMethodDialog(method, &manager, nullptr, false), IDD_COMPU_METHOD, [&](CCompuMethodDialog* panel) {
+                            if (category >= 0 && category <= 8) ++seen[category];
+                            if (category == 4)
+                                EXPECT_EQ(panel->m_textTable.GetItemCount(),
+                                          static_cast<int>(method->getCompuInternalToPhys()->getCompuScalesCount()));
+                        });
                 }));
             }
         }
     }
     EXPECT_GT(seen[1], 0);
     EXPECT_GT(seen[4], 0);
-    host.DestroyWindow();
-    manager.closeDatabase(true, false);
 }

@@ -351,18 +351,13 @@ TEST(ConstraintsOfComparamSpecs, EveryDopOpensWithoutWriting) {
     std::filesystem::path dir = kelmot::test::testdataDir();
     if (dir.empty() || !std::filesystem::exists(dir / "odxtools/data/ISO_15765_2.odx-cs"))
         GTEST_SKIP() << "ISO_15765_2.odx-cs is not in the test data";
-    TestApp app;
-    TempDir tmp;
-    DbManager manager{nullptr};
-    ASSERT_TRUE(manager.openDatabase(tmp.file("cs.qyd"), false));
-    ImportSettings settings;
-    ASSERT_TRUE(importODXToDatabase(manager.getDatabase(), {orvadb::fromUtf8((dir / "odxtools/data/ISO_15765_2.odx-cs").string())},
-                                    nullptr, settings, nullptr));
-    manager.getDatabase()->commit(true);
-    CPanelHost host;
-    ASSERT_TRUE(host.Create(IDD_PANEL_HOST, nullptr));
-    host.setDbManager(&manager);
-    host.frame.SubclassDlgItem(IDC_PANEL_FRAME, &host);
+    ImportedDatabase db;
+    ASSERT_TRUE(db.open([&](ODB* odb) {
+        ImportSettings settings;
+        return importODXToDatabase(odb, {orvadb::fromUtf8((dir / "odxtools/data/ISO_15765_2.odx-cs").string())}, nullptr,
+                                   settings, nullptr);
+    }));
+    DbManager& manager = db.manager;
     int withConstraint = 0;
     OmxKelmotDbPtr root = manager.getDatabaseRoot();
     for (uint32_t s = 0; s < root->getComparamSubsetsCount(); ++s) {
@@ -371,19 +366,16 @@ TEST(ConstraintsOfComparamSpecs, EveryDopOpensWithoutWriting) {
             OmxDataObjectPropPtr dop = subset->getDataObjectProps(d);
             SCOPED_TRACE(u8(CString(dop->getShortName().c_str())));
             EXPECT_TRUE(writesNothing(manager.getDatabase(), [&] {
-                auto* panel = new CInternalConstrDialog(dop.object(), &manager, nullptr, false);
-                host.frame.createSubDialog(panel, IDD_INTERNAL_CONSTR, false);
-                if (OmxInternalConstrPtr c = dop->getInternalConstr()) {
-                    ++withConstraint;
-                    EXPECT_EQ(panel->m_list.GetItemCount(), static_cast<int>(c->getScaleConstrsCount()));
-                }
-                host.frame.subDialog->DestroyWindow();
-                delete host.frame.subDialog;
-                host.frame.subDialog = nullptr;
+                db.showAndClose<CInternalConstrDialog>(
+                    new CInternalConstrDialog(dop.object(), &manager, nullptr, false), IDD_INTERNAL_CONSTR,
+                    [&](CInternalConstrDialog* panel) {
+                        if (OmxInternalConstrPtr c = dop->getInternalConstr()) {
+                            ++withConstraint;
+                            EXPECT_EQ(panel->m_list.GetItemCount(), static_cast<int>(c->getScaleConstrsCount()));
+                        }
+                    });
             }));
         }
     }
     EXPECT_GT(withConstraint, 0);
-    host.DestroyWindow();
-    manager.closeDatabase(true, false);
 }
