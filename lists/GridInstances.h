@@ -27,9 +27,29 @@ public:
         static constexpr grid::Spec spec{.holdNotifications = true};
         return spec;
     }
+    // Columns 7 to 9: the offset, factor or denominator coefficient (with the coefficients before
+    // it); 10: the inverse value; other columns: the scale itself.
     ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl*) override {
         const int row = getCurrentRow();
         out = row >= 0 ? getRowObject(row) : ODBObjectPtr();
+        OmxCompuScalePtr scale(out);
+        const CColumnItemData* column = getColumnData(getCurrentColumn());
+        if (!scale || !column || column->columnId < 7 || column->columnId > 10) return out;
+        if (column->columnId == 10) {
+            out = scale->getOrCreateCompuInverseValue();
+            return out;
+        }
+        OmxCompuRationalCoeffsPtr coeffs = scale->getOrCreateCompuRationalCoeffs();
+        out = ODBObjectPtr();
+        if (!coeffs) return out;
+        if (column->columnId == 9) {
+            if (coeffs->getDenominatorsCount() == 0) coeffs->appendDenominators();
+            out = coeffs->getDenominators(0);
+            return out;
+        }
+        const uint32_t index = column->columnId == 7 ? 0 : 1;
+        while (coeffs->getNumeratorsCount() <= index) coeffs->appendNumerators();
+        out = coeffs->getNumerators(index);
         return out;
     }
 };

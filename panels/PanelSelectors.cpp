@@ -41,3 +41,9 @@ bool callSelectDiagVariable(ODBObjectPtr context, OmxDiagVariablePtr& target,
 bool callSelectSdgCaption(ODBObject* sdg, OmxSdgCaptionPtr& target, DbManager* manager) {
     return callInstalled(panelSelectors().selectSdgCaption, sdg, target, manager);
 }
+bool callSelectLibrary(ODBObject* owner, OmxLibraryPtr& library, const CString& current, DbManager* manager) {
+    return callInstalled(panelSelectors().selectLibrary, owner, library, current, manager);
+}
+bool callSelectDatablock(ODBObject* session, ODBObjectPtr& datablock, DbManager* manager) {
+    return callInstalled(panelSelectors().selectDatablock, session, datablock, manager);
+}

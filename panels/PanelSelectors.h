@@ -31,6 +31,10 @@ struct PanelSelectors {
         selectDiagVariable;
     // (the SDG that will refer, target in/out, manager) -> true on OK with the chosen caption.
     std::function<bool(ODBObject* sdg, OmxSdgCaptionPtr& target, DbManager*)> selectSdgCaption;
+    // (owner, library in/out, current short-name text, manager) -> true on OK; the library may stay null.
+    std::function<bool(ODBObject* owner, OmxLibraryPtr& library, const CString& current, DbManager*)> selectLibrary;
+    // (session, chosen datablock out, manager) -> true on OK.
+    std::function<bool(ODBObject* session, ODBObjectPtr& datablock, DbManager*)> selectDatablock;
 };
 PanelSelectors& panelSelectors();
 
@@ -47,3 +51,5 @@ bool callSelectDiagVariable(ODBObjectPtr context, OmxDiagVariablePtr& target,
                             CArray<OmxEcuVariantPtr, OmxEcuVariantPtr>& ecuVariants,
                             CArray<OmxEcuSharedDataPtr, OmxEcuSharedDataPtr>& ecuSharedDatas);
 bool callSelectSdgCaption(ODBObject* sdg, OmxSdgCaptionPtr& target, DbManager* manager);
+bool callSelectLibrary(ODBObject* owner, OmxLibraryPtr& library, const CString& current, DbManager* manager);
+bool callSelectDatablock(ODBObject* session, ODBObjectPtr& datablock, DbManager* manager);

@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
 
     benchLists(bench);
     benchParamPanels(bench);
+    benchPart2();
 
     bench.close();
     host.DestroyWindow();

@@ -302,6 +302,8 @@ template <class T> using CMolarAmountExpIntEditV = CNumericFamilyT<CZebSNumEdit,
 template <class T> using CLuminousIntensityExpIntEditV = CNumericFamilyT<CZebSNumEdit, T, numkind::Signed<AttrLuminousIntensityExp, true>>;
 // Floating point.
 template <class T> using CContentDoubleEditV = CNumericFamilyT<CZebFloatEdit, T, numkind::FloatV<AttrContent>>;
+// The V that a default, inverse or constant value holds as its own member.
+template <class T> using CVDoubleEditV = CNumericFamilyT<CZebFloatEdit, T, numkind::FloatV<AttrV>>;
 template <class T> using CFactorSiToUnitDoubleEditV = CNumericFamilyT<CZebFloatEdit, T, numkind::FloatV<AttrFactorSiToUnit>>;
 template <class T> using COffsetSiToUnitDoubleEditV = CNumericFamilyT<CZebFloatEdit, T, numkind::FloatV<AttrOffsetSiToUnit>>;
 // Byte.

@@ -73,6 +73,9 @@ using NumericInstanceTable = std::tuple<
     CMolarAmountExpIntEditV<OmxPhysicalDimension>,
     CLuminousIntensityExpIntEditV<OmxPhysicalDimension>,
     CContentDoubleEditV<OmxV>,
+    CVDoubleEditV<OmxCompuDefaultValue>,
+    CVDoubleEditV<OmxCompuInverseValue>,
+    CVDoubleEditV<OmxCompuConst>,
     CFactorSiToUnitDoubleEditV<OmxUnit>,
     COffsetSiToUnitDoubleEditV<OmxUnit>,
     CLevelByteEditV<OmxDtc>>;

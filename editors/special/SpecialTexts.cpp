@@ -72,8 +72,12 @@ CString formatStringValueHex(const CString& valueText, const CodedValueOwners& o
 
 // The integer part of the value itself: 1.5 shows 0001, 1e+20 nothing (beyond 64 bits).
 CString formatDoubleValueHex(const OmxV& v, const OmxDataObjectPropPtr& ownerDop) {
-    if (!v.hasContent()) return CString();
-    const double d = std::trunc(v.getContent());
+    return formatDoubleValueHex(v.hasContent(), v.getContent(), ownerDop);
+}
+
+CString formatDoubleValueHex(bool has, double value, const OmxDataObjectPropPtr& ownerDop) {
+    if (!has) return CString();
+    const double d = std::trunc(value);
     if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) return CString();
     CString t;
     t.Format(u"%llX", static_cast<unsigned long long>(static_cast<long long>(d)));

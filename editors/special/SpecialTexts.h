@@ -84,6 +84,13 @@ public:
     explicit CDoubleValueHexShowOnly(ODBObject* owner = nullptr) : CodedValueOwners(owner) {}
     void formatValue(ODBObject* object, CString& text) override;
 };
+// The same for the V member of a default, inverse or constant value.
+template <class T>
+class CVDoubleValueHexShowOnly : public CShowOnlyT<T>, public CodedValueOwners {
+public:
+    explicit CVDoubleValueHexShowOnly(ODBObject* owner = nullptr) : CodedValueOwners(owner) {}
+    void formatValue(ODBObject* object, CString& text) override;
+};
 // A request's service identifier, "%02X".
 template <class T>
 class CServiceIDShowOnly : public CShowOnlyT<T> {
@@ -103,6 +110,7 @@ public:
 // Texts of the displays, for any element of the class (also used by the lists).
 CString formatStringValueHex(const CString& valueText, const CodedValueOwners& owners);
 CString formatDoubleValueHex(const OmxV& v, const OmxDataObjectPropPtr& ownerDop);
+CString formatDoubleValueHex(bool has, double value, const OmxDataObjectPropPtr& ownerDop);
 CString formatServiceId(OmxRequest& request);
 CString formatKeyNum(OmxTableRow& row);
 CString formatDecimalTextAsHex4(const CString& text);
@@ -117,6 +125,11 @@ template <class T>
 void CDoubleValueHexShowOnly<T>::formatValue(ODBObject* object, CString& text) {
     text.Empty();
     if (T* e = omxCast<T>(object)) text = formatDoubleValueHex(*e, ownerDop);
+}
+template <class T>
+void CVDoubleValueHexShowOnly<T>::formatValue(ODBObject* object, CString& text) {
+    text.Empty();
+    if (T* e = omxCast<T>(object)) text = formatDoubleValueHex(e->hasV(), e->getV(), ownerDop);
 }
 template <class T>
 void CServiceIDShowOnly<T>::formatValue(ODBObject* object, CString& text) {

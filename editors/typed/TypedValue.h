@@ -172,9 +172,10 @@ class CTypedValueEditT : public Base {
 public:
     ~CTypedValueEditT() override { bound.store(nullptr); }
 
-    void bindTyped(T* element, CVDlgCtrlParent*, bool readOnly) {
+    void bindTyped(T* element, CVDlgCtrlParent* creator, bool readOnly) {
         this->beginBind(readOnly);
         bound.store(element);
+        bound.creator = creator;
         this->endBind();
     }
     void bind(ODBObject* object, CVDlgCtrlParent* creator) override { bindTyped(omxCast<T>(object), creator, false); }
@@ -182,8 +183,9 @@ public:
         text.Empty();
         if (T* e = omxCast<T>(object)) text = TypedValueAccess<T>::text(*e);
     }
+    // Nothing bound: the creator's element, asked on the first write.
     void commitValueText(const char16_t* text) override {
-        if (this->binding || !bound.boundObject) return;
+        if (this->binding || !bound.fetchFromCreator(this)) return;
         TypedValueAccess<T>::setText(*bound.boundObject, text);
     }
     T* boundObject() const { return bound.boundObject; }

@@ -75,6 +75,8 @@ public:
     PathString combine(const std::string& component) const;
     // Drops the last component ('/' and '\\' both separate); the root stays.
     PathString& goUp();
+    // This path relative to folder ('/' separators); unchanged when it has no relative form.
+    PathString makeRelativePath(const std::string& folder) const;
     const std::string& str() const { return m_path; }
     operator const std::string&() const { return m_path; }
 

@@ -67,6 +67,16 @@ PathString& PathString::goUp() {
     return *this;
 }
 
+PathString PathString::makeRelativePath(const std::string& folder) const {
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(fs::absolute(fs::path(folder), error), error);
+    const fs::path path = fs::weakly_canonical(fs::absolute(fs::path(m_path), error), error);
+    if (error) return *this;
+    const fs::path relative = path.lexically_relative(base);
+    if (relative.empty()) return *this;
+    return PathString(relative.generic_string());
+}
+
 std::string SystemInformation::getBinaryPath() { return getInstallationPath(); }
 
 std::string SystemInformation::getProjectPath() {

@@ -1,0 +1,511 @@
+// The compu-method panel and the panels of its categories.
+#include "element_panel_helpers.h"
+#include "panels/CompuCodeDialog.h"
+#include "panels/CompuMethodDialog.h"
+#include "panels/CompuScalePanels.h"
+#include "panels/LimitDialog.h"
+#include "panels/PanelSelectors.h"
+#include "panels/resources/element_panel_resource.h"
+#include "platform/orvadb/odx/odx_import.h"
+
+using namespace panelstest;
+
+namespace {
+
+struct Compu : PanelHost {
+    OmxDataObjectPropPtr dop;
+    OmxCompuMethodPtr makeMethod(int category, int scales = 0) {
+        dop = dds->appendDataObjectProps();
+        dop->getOrCreateDiagCodedType()->setBaseDataType(2);
+        OmxCompuMethodPtr method = dop->getOrCreateCompuMethod();
+        method->setCategory(category);
+        for (int i = 0; i < scales; ++i) method->getOrCreateCompuInternalToPhys()->appendCompuScales();
+        db()->commit(true);
+        return method;
+    }
+    CCompuMethodDialog* open(const OmxCompuMethodPtr& method, bool readOnly = false) {
+        CCompuMethodDialog* panel = nullptr;
+        EXPECT_TRUE(writesNothing(db(), [&] {
+            panel = show(new CCompuMethodDialog(method, &manager, nullptr, readOnly), IDD_COMPU_METHOD, readOnly);
+        })) << "opening wrote";
+        return panel;
+    }
+    void close() { EXPECT_TRUE(writesNothing(db(), [&] { closePanel(*this); })) << "closing wrote"; }
+    static OmxCompuScalePtr scaleAt(const OmxCompuMethodPtr& m, uint32_t i) {
+        return m->getCompuInternalToPhys()->getCompuScales(i);
+    }
+};
+
+void focusList(CPanelHost& host, CEditListControl& list) {
+    kelmot::test::showActive(&host);
+    list.SetFocus();
+}
+
+std::vector<double> numeratorValues(const OmxCompuScalePtr& scale) {
+    std::vector<double> values;
+    OmxCompuRationalCoeffsPtr c = scale->getCompuRationalCoeffs();
+    for (uint32_t i = 0; c && i < c->getNumeratorsCount(); ++i) values.push_back(c->getNumerators(i)->getContent());
+    return values;
+}
+
+}  // namespace
+
+TEST_F(Compu, EachCategoryShowsItsAreaAndOpeningWritesNothing) {
+    struct Case {
+        int category;
+        std::vector<unsigned> visible;
+        bool defaults, numbers, texts, linear, ratFunc;
+    } cases[] = {
+        {0, {}, false, false, false, false, false},
+        {1, {}, false, false, false, false, false},
+        {2, {IDC_COMPU_SCALE_FRAME}, false, false, false, true, false},
+        {3, {IDC_SCALES_GROUP, IDC_SCALES_LIST}, true, true, false, false, false},
+        {4, {IDC_TEXTTABLE_GROUP, IDC_TEXTTABLE_LIST}, true, false, true, false, false},
+        {5, {IDC_COMPU_CODE_FRAME}, false, false, false, false, false},
+        {6, {IDC_POINTS_GROUP, IDC_POINTS_LIST}, false, false, false, false, false},
+        {7, {IDC_COMPU_RATFUNC_FRAME}, false, false, false, false, true},
+        {8, {IDC_COMPU_SCALERATFUNC_FRAME}, true, true, false, false, false},
+    };
+    const unsigned areas[] = {IDC_COMPU_SCALE_FRAME, IDC_SCALES_GROUP, IDC_SCALES_LIST, IDC_TEXTTABLE_GROUP,
+                              IDC_TEXTTABLE_LIST, IDC_COMPU_CODE_FRAME, IDC_POINTS_GROUP, IDC_POINTS_LIST,
+                              IDC_COMPU_RATFUNC_FRAME, IDC_COMPU_SCALERATFUNC_FRAME, IDC_COMPU_HIDDEN_1, IDC_COMPU_HIDDEN_2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        // without scales: the LINEAR and RAT-FUNC panels open over none and add none
+        OmxCompuMethodPtr method = makeMethod(c.category);
+        CCompuMethodDialog* panel = open(method);
+        for (unsigned id : areas) {
+            const bool expected = std::find(c.visible.begin(), c.visible.end(), id) != c.visible.end();
+            EXPECT_EQ(itemVisible(panel, id), expected) << id;
+        }
+        EXPECT_EQ(itemVisible(panel, IDC_DEFAULT_VALUE_GROUP), c.defaults);
+        EXPECT_EQ(itemVisible(panel, IDC_INVERSE_VALUE), c.defaults);
+        EXPECT_EQ(panel->numberFieldsBound(), c.numbers);
+        EXPECT_EQ(panel->textFieldsBound(), c.texts);
+        EXPECT_EQ(panel->m_scalePanel != nullptr, c.linear);
+        EXPECT_EQ(panel->m_ratFuncPanel != nullptr, c.ratFunc);
+        EXPECT_TRUE(panel->m_codePanel && panel->m_scaleRatFuncPanel);
+        EXPECT_FALSE(itemEnabled(panel, IDC_COMPU_CATEGORY));
+        EXPECT_FALSE(method->hasCompuInternalToPhys());
+        close();
+    }
+    // A method of neither a DOP nor a DTC-DOP shows a text table without columns.
+    OmxCompuMethodPtr loose = dds->appendDataObjectProps()->getOrCreateCompuMethod();
+    loose->setCategory(4);
+    OmxTablePtr table = dds->appendTables();
+    db()->commit(true);
+    auto* panel = open(makeMethod(4));
+    EXPECT_EQ(panel->m_textTable.getColumnCount(), 13);
+    close();
+}
+
+TEST_F(Compu, ACategoryChangeIsFollowedAndTheSubPanelsAreMadeOnce) {
+    OmxCompuMethodPtr method = makeMethod(4, 1);
+    auto* panel = open(method);
+    kelmot::test::showActive(&host);
+    // The focus stays in the field that had it when the text table shows again.
+    panel->GetDlgItem(IDC_INVERSE_VALUE)->SetFocus();
+    panel->updateCategoryState();
+    EXPECT_EQ(CWnd::GetFocus()->m_hWnd, panel->GetDlgItem(IDC_INVERSE_VALUE)->m_hWnd);
+    EXPECT_FALSE(kelmot::test::captureWindow(&host, "compu_method_texttable.png").empty());
+    method->setCategory(3);
+    EXPECT_EQ(panel->shownCategory(), 3);
+    EXPECT_TRUE(panel->numberFieldsBound());
+    EXPECT_FALSE(panel->textFieldsBound());
+    EXPECT_TRUE(itemVisible(panel, IDC_SCALES_LIST));
+    EXPECT_FALSE(kelmot::test::captureWindow(&host, "compu_method_scale_linear.png").empty());
+    method->setCategory(2);
+    CCompuMethodScaleDialog* linear = panel->m_scalePanel;
+    ASSERT_TRUE(linear);
+    EXPECT_EQ(linear->scale(), scaleAt(method, 0).get());
+    method->setCategory(7);
+    ASSERT_TRUE(panel->m_ratFuncPanel);
+    method->setCategory(2);
+    EXPECT_EQ(panel->m_scalePanel, linear);
+    method->setCategory(4);
+    EXPECT_TRUE(panel->textFieldsBound());
+    EXPECT_FALSE(panel->numberFieldsBound());
+    EXPECT_TRUE(itemVisible(panel, IDC_TEXTTABLE_LIST));
+    closePanel(*this);
+}
+
+TEST_F(Compu, NewAndDeleteWorkOnTheFocusedScaleList) {
+    struct Case {
+        int category;
+        CEditListControl* (*list)(CCompuMethodDialog*);
+    } cases[] = {
+        {4, [](CCompuMethodDialog* p) -> CEditListControl* { return &p->m_textTable; }},
+        {3, [](CCompuMethodDialog* p) -> CEditListControl* { return &p->m_scales; }},
+        {6, [](CCompuMethodDialog* p) -> CEditListControl* { return &p->m_points; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        OmxCompuMethodPtr method = makeMethod(c.category);
+        auto* panel = open(method);
+        CEditListControl& list = *c.list(panel);
+        panel->onNewCommand();   // the focus is elsewhere
+        EXPECT_FALSE(method->hasCompuInternalToPhys());
+        focusList(host, list);
+        for (int i = 0; i < 4; ++i) panel->onNewCommand();
+        ASSERT_EQ(method->getCompuInternalToPhys()->getCompuScalesCount(), 4u);
+        ASSERT_EQ(list.GetItemCount(), 4);
+        OmxCompuScalePtr kept = scaleAt(method, 1);
+        list.setCurrentRow(0);
+        for (int row : {0, 2, 3}) list.toggleRowSelection(row);
+        focusList(host, list);
+        panel->onDeleteCommand();
+        ASSERT_EQ(method->getCompuInternalToPhys()->getCompuScalesCount(), 1u);
+        EXPECT_EQ(scaleAt(method, 0), kept);
+        EXPECT_EQ(list.GetItemCount(), 1);
+        closePanel(*this);
+    }
+    // Read-only ignores both.
+    OmxCompuMethodPtr method = makeMethod(3, 1);
+    auto* panel = open(method, true);
+    focusList(host, panel->m_scales);
+    EXPECT_TRUE(writesNothing(db(), [&] {
+        panel->onNewCommand();
+        panel->onDeleteCommand();
+    }));
+    close();
+}
+
+TEST_F(Compu, TheInputThatEmptiesTheDefaultValueRemovesIt) {
+    for (int category : {3, 4}) {
+        SCOPED_TRACE(category);
+        OmxCompuMethodPtr method = makeMethod(category);
+        auto* panel = open(method);
+        CWnd& field = category == 4 ? static_cast<CWnd&>(panel->m_textDefault) : panel->m_numberDefault;
+        CWnd& inverse = category == 4 ? static_cast<CWnd&>(panel->m_textInverse) : panel->m_numberInverse;
+        uint32_t undo = db()->getUndoCount();
+        field.SetWindowText(u"5");
+        inverse.SetWindowText(u"6");
+        db()->commit(true);
+        ASSERT_TRUE(method->getCompuInternalToPhys() && method->getCompuInternalToPhys()->getCompuDefaultValue());
+        OmxCompuDefaultValuePtr value = method->getCompuInternalToPhys()->getCompuDefaultValue();
+        if (category == 4)
+            EXPECT_EQ(u8(CString(value->getVt()->getContent().c_str())), "5");
+        else
+            EXPECT_EQ(value->getV(), 5.0);
+        EXPECT_EQ(db()->getUndoCount(), undo + 1);
+        // Emptying one part keeps it; emptying the last part removes it in that input's step.
+        field.SetWindowText(u"");
+        db()->commit(true);
+        EXPECT_TRUE(method->getCompuInternalToPhys()->getCompuDefaultValue());
+        undo = db()->getUndoCount();
+        inverse.SetWindowText(u"");
+        db()->commit(true);
+        EXPECT_FALSE(method->getCompuInternalToPhys()->getCompuDefaultValue());
+        EXPECT_EQ(db()->getUndoCount(), undo + 1);
+        // The next input makes a new one.
+        field.SetWindowText(u"7");
+        EXPECT_TRUE(method->getCompuInternalToPhys()->getCompuDefaultValue());
+        closePanel(*this);
+    }
+    // An empty default value read as it is stays when the panel closes, also read-only.
+    for (bool readOnly : {false, true}) {
+        OmxCompuMethodPtr method = makeMethod(3);
+        method->getOrCreateCompuInternalToPhys()->getOrCreateCompuDefaultValue();
+        db()->commit(true);
+        open(method, readOnly);
+        close();
+        EXPECT_TRUE(method->getCompuInternalToPhys()->getCompuDefaultValue());
+    }
+}
+
+TEST_F(Compu, LinearScaleCreatesWhatTheFieldNeeds) {
+    struct Case {
+        const char* name;
+        CWnd* (*field)(CCompuMethodScaleDialog*);
+        uint32_t numerators, denominators;
+        bool inverse;
+    } cases[] = {
+        {"offset", [](CCompuMethodScaleDialog* p) -> CWnd* { return &p->m_offset; }, 1, 0, false},
+        {"factor on an empty list", [](CCompuMethodScaleDialog* p) -> CWnd* { return &p->m_factor; }, 2, 0, false},
+        {"denominator", [](CCompuMethodScaleDialog* p) -> CWnd* { return &p->m_denominator; }, 0, 1, false},
+        {"inverse value", [](CCompuMethodScaleDialog* p) -> CWnd* { return &p->m_inverse; }, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OmxCompuMethodPtr method = makeMethod(2);
+        auto* panel = open(method);
+        CCompuMethodScaleDialog* linear = panel->m_scalePanel;
+        ASSERT_TRUE(linear);
+        EXPECT_FALSE(linear->scale());
+        c.field(linear)->SetWindowText(u"2");
+        ASSERT_EQ(method->getCompuInternalToPhys()->getCompuScalesCount(), 1u);
+        OmxCompuScalePtr scale = scaleAt(method, 0);
+        OmxCompuRationalCoeffsPtr coeffs = scale->getCompuRationalCoeffs();
+        EXPECT_EQ(coeffs ? coeffs->getNumeratorsCount() : 0u, c.numerators);
+        EXPECT_EQ(coeffs ? coeffs->getDenominatorsCount() : 0u, c.denominators);
+        EXPECT_EQ(scale->hasCompuInverseValue(), c.inverse);
+        if (c.numerators == 2) {
+            EXPECT_FALSE(coeffs->getNumerators(0)->hasContent());
+            EXPECT_EQ(coeffs->getNumerators(1)->getContent(), 2.0);
+        }
+        // A limit typed in belongs to the same scale.
+        linear->m_lower->m_typedValue.unsignedChild.SetWindowText(u"3");
+        linear->m_lower->m_typedValue.stringChild.SetWindowText(u"3");
+        ASSERT_TRUE(scale->getLowerLimit());
+        EXPECT_EQ(u8(CString(scale->getLowerLimit()->getContent().c_str())), "3");
+        closePanel(*this);
+    }
+}
+
+TEST_F(Compu, EmptyingTheValuesRemovesAScaleOnlyWhenItHoldsNothing) {
+    OmxCompuMethodPtr method = makeMethod(2);
+    auto* panel = open(method);
+    CCompuMethodScaleDialog* linear = panel->m_scalePanel;
+    linear->m_offset.SetWindowText(u"1");
+    linear->m_inverse.SetWindowText(u"4");
+    ASSERT_EQ(method->getCompuInternalToPhys()->getCompuScalesCount(), 1u);
+    linear->m_offset.SetWindowText(u"");
+    EXPECT_EQ(method->getCompuInternalToPhys()->getCompuScalesCount(), 1u) << "the inverse value still holds";
+    linear->m_inverse.SetWindowText(u"");
+    EXPECT_EQ(method->getCompuInternalToPhys()->getCompuScalesCount(), 0u);
+    EXPECT_FALSE(linear->scale());
+    // Typing again makes a new scale; one whose label holds a text is not removed.
+    linear->m_factor.SetWindowText(u"8");
+    ASSERT_EQ(method->getCompuInternalToPhys()->getCompuScalesCount(), 1u);
+    scaleAt(method, 0)->getOrCreateShortLabel()->setContent(u"label");
+    linear->m_factor.SetWindowText(u"");
+    EXPECT_EQ(method->getCompuInternalToPhys()->getCompuScalesCount(), 1u);
+    closePanel(*this);
+}
+
+TEST_F(Compu, ScaleListCellsCreateTheirCoefficients) {
+    struct CellList : CScaleList {
+        void place(int row, int column) {
+            m_currentRow = row;
+            m_currentColumn = column;
+        }
+    };
+    OmxCompuMethodPtr method = makeMethod(3, 1);
+    OmxCompuScalePtr scale = scaleAt(method, 0);
+    CellList list;
+    ASSERT_TRUE(list.SubclassDlgItem(IDC_HOST_LIST, &host));
+    list.init(&manager, u"TEST_SCALE_CELLS", 29);
+    for (int i = 0; i < 11; ++i) {
+        ColumnDescriptor d;
+        d.columnId = i;
+        d.caption = u"C";
+        list.addColumn(d);
+    }
+    list.finishColumnSetup();
+    list.fillFromParent(method->getCompuInternalToPhys());
+    struct Case {
+        int column;
+        DbObjectClass cls;
+        uint32_t numerators, denominators;
+    } cases[] = {{8, 69, 2, 0}, {7, 69, 2, 0}, {9, 69, 2, 1}, {10, 351, 2, 1}, {3, 29, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        list.place(0, c.column);
+        ODBObjectPtr out;
+        list.getOrCreateObject(out, nullptr);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->getClassId(), c.cls);
+        EXPECT_EQ(scale->getCompuRationalCoeffs()->getNumeratorsCount(), c.numerators);
+        EXPECT_EQ(scale->getCompuRationalCoeffs()->getDenominatorsCount(), c.denominators);
+        if (c.column >= 7) EXPECT_EQ(list.getCellObject(scale.object(), c.column).get(), out.get());
+    }
+    list.UnsubclassWindow();
+}
+
+TEST_F(Compu, RationalCoefficientsDeleteAndNew) {
+    struct Case {
+        const char* name;
+        std::vector<int> rows;
+        std::vector<double> left;
+    } cases[] = {
+        {"the middle one", {1}, {1, 0, 3}},
+        {"exponents 1 and 2", {1, 2}, {1}},
+        {"exponents 0 and 2", {0, 2}, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OmxCompuMethodPtr method = makeMethod(7, 1);
+        OmxCompuScalePtr scale = scaleAt(method, 0);
+        OmxCompuRationalCoeffsPtr coeffs = scale->getOrCreateCompuRationalCoeffs();
+        for (double v : {1.0, 2.0, 3.0}) coeffs->appendNumerators()->setContent(v);
+        db()->commit(true);
+        auto* panel = open(method);
+        CCompuMethodRatFuncDialog* ratFunc = panel->m_ratFuncPanel;
+        ASSERT_TRUE(ratFunc);
+        ASSERT_EQ(ratFunc->m_numerators.GetItemCount(), 3);
+        ratFunc->m_numerators.setCurrentRow(c.rows.front());
+        for (int row : c.rows) ratFunc->m_numerators.toggleRowSelection(row);
+        focusList(host, ratFunc->m_numerators);
+        ratFunc->onDeleteCommand();
+        EXPECT_EQ(numeratorValues(scale), c.left);
+        ASSERT_EQ(ratFunc->m_numerators.GetItemCount(), static_cast<int>(c.left.size()));
+        for (int row = 0; row < ratFunc->m_numerators.GetItemCount(); ++row)
+            EXPECT_EQ(u8(ratFunc->m_numerators.GetItemText(row, 0)), std::to_string(row));
+        closePanel(*this);
+    }
+    // New appends the next exponent and makes it current; a scale without coefficients gets them.
+    OmxCompuMethodPtr method = makeMethod(7);
+    auto* panel = open(method);
+    CCompuMethodRatFuncDialog* ratFunc = panel->m_ratFuncPanel;
+    EXPECT_FALSE(method->hasCompuInternalToPhys());
+    focusList(host, ratFunc->m_denominators);
+    ratFunc->onNewCommand();
+    focusList(host, ratFunc->m_numerators);
+    ratFunc->onNewCommand();
+    ratFunc->onNewCommand();
+    OmxCompuScalePtr scale = scaleAt(method, 0);
+    EXPECT_EQ(scale->getCompuRationalCoeffs()->getNumeratorsCount(), 2u);
+    EXPECT_EQ(scale->getCompuRationalCoeffs()->getDenominatorsCount(), 1u);
+    EXPECT_EQ(ratFunc->m_numerators.getCurrentRow(), 1);
+    EXPECT_EQ(u8(ratFunc->m_numerators.GetItemText(1, 0)), "1");
+    EXPECT_EQ(ratFunc->m_denominators.GetItemCount(), 1);
+    closePanel(*this);
+}
+
+TEST_F(Compu, ScaleRatFuncShowsTheSelectedScalesCoefficients) {
+    OmxCompuMethodPtr method = makeMethod(8, 2);
+    OmxCompuRationalCoeffsPtr first = scaleAt(method, 0)->getOrCreateCompuRationalCoeffs();
+    first->appendNumerators();
+    first->appendNumerators();
+    OmxCompuRationalCoeffsPtr second = scaleAt(method, 1)->getOrCreateCompuRationalCoeffs();
+    second->appendNumerators();
+    second->appendDenominators();
+    db()->commit(true);
+    auto* panel = open(method);
+    CCompuMethodScaleRatFuncDialog* srf = panel->m_scaleRatFuncPanel;
+    EXPECT_EQ(srf->m_numerators.GetItemCount(), 2);
+    EXPECT_EQ(srf->m_denominators.GetItemCount(), 0);
+    srf->m_scales.setCurrentRow(1);
+    srf->onListSelection(scaleAt(method, 1).object());
+    EXPECT_EQ(srf->m_numerators.GetItemCount(), 1);
+    EXPECT_EQ(srf->m_denominators.GetItemCount(), 1);
+    // The inverse value column is a cell of the scale's COMPU-INVERSE-VALUE.
+    EXPECT_FALSE(srf->m_scales.getCellObject(scaleAt(method, 1).object(), 7));
+    // Deleting every scale empties the coefficient lists.
+    srf->m_scales.setCurrentRow(0);
+    srf->m_scales.toggleRowSelection(0);
+    srf->m_scales.toggleRowSelection(1);
+    focusList(host, srf->m_scales);
+    srf->onDeleteCommand();
+    EXPECT_EQ(method->getCompuInternalToPhys()->getCompuScalesCount(), 0u);
+    EXPECT_EQ(srf->m_numerators.GetItemCount(), 0);
+    EXPECT_EQ(srf->m_denominators.GetItemCount(), 0);
+    closePanel(*this);
+}
+
+TEST_F(Compu, CompuCodeBindsForCompucodeAndEditsItsLibraries) {
+    OmxCompuMethodPtr method = makeMethod(1);
+    OmxProgCodePtr code = method->getOrCreateCompuInternalToPhys()->getOrCreateProgCode();
+    code->setCodeFile(u"conv.dll");
+    OmxLibraryPtr libs[3];
+    for (int i = 0; i < 3; ++i) {
+        libs[i] = variant->appendLibrarys();
+        const std::u16string name = u"LIB" + std::u16string(1, char16_t(u'0' + i));
+        libs[i]->setShortName(name.c_str());
+        libs[i]->setOdxId((u"ID." + name).c_str());
+    }
+    code->addLibraryRefs(libs[0].object());
+    code->addLibraryRefs(libs[1].object());
+    db()->commit(true);
+    auto* panel = open(method);
+    CCompuMethodCompucodeDialog* cc = panel->m_codePanel;
+    EXPECT_FALSE(cc->fieldsBound());
+    EXPECT_EQ(itemText(cc, IDC_ITP_CODEFILE), "");
+    EXPECT_EQ(cc->m_internalToPhys.libraries.GetItemCount(), 0);
+    method->setCategory(5);
+    EXPECT_TRUE(cc->fieldsBound());
+    EXPECT_EQ(itemText(cc, IDC_ITP_CODEFILE), "conv.dll");
+    EXPECT_EQ(cc->m_internalToPhys.libraries.GetItemCount(), 2);
+    EXPECT_TRUE(cc->m_internalToPhys.libraries.getColumnData(0)->readOnly);
+    EXPECT_EQ(cc->m_internalToPhys.libraries.getColumnData(0)->backColour, 0xE0E0E0u);
+    EXPECT_FALSE(method->hasCompuPhysToInternal()) << "binding created the other side";
+    // "..." answered and cancelled.
+    {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileOpen, {CString(u"/data/other.dll")});
+        script.file(AfxPromptKind::FileOpen, {});
+        cc->browseCodeFile(true);
+        EXPECT_EQ(u8(CString(code->getCodeFile().c_str())), "/data/other.dll");
+        cc->browseCodeFile(true);
+        EXPECT_EQ(u8(CString(code->getCodeFile().c_str())), "/data/other.dll");
+        // without a PROG-CODE on that side nothing opens
+        cc->browseCodeFile(false);
+    }
+    // Typing into the other side creates its PROG-CODE.
+    cc->m_physToInternal.syntax.SetWindowText(u"C");
+    ASSERT_TRUE(method->getCompuPhysToInternal() && method->getCompuPhysToInternal()->getProgCode());
+    // New through the selector, Delete of two rows.
+    panelSelectors().selectLibrary = [&](ODBObject* owner, OmxLibraryPtr& library, const CString&, DbManager*) {
+        EXPECT_EQ(owner, code.object());
+        library = libs[2];
+        return true;
+    };
+    focusList(host, cc->m_internalToPhys.libraries);
+    cc->onNewCommand();
+    ASSERT_EQ(code->getLibraryRefsCount(), 3u);
+    EXPECT_EQ(cc->m_internalToPhys.libraries.GetItemCount(), 3);
+    CEditListControl& list = cc->m_internalToPhys.libraries;
+    int rowOf2 = -1;
+    for (int r = 0; r < list.GetItemCount(); ++r)
+        if (list.getRowObject(r).get() == libs[2].object()) rowOf2 = r;
+    ASSERT_GE(rowOf2, 0);
+    list.setCurrentRow(rowOf2);
+    list.toggleRowSelection(rowOf2);
+    list.toggleRowSelection(rowOf2 == 0 ? 1 : 0);
+    focusList(host, list);
+    cc->onDeleteCommand();
+    EXPECT_EQ(code->getLibraryRefsCount(), 1u);
+    EXPECT_EQ(list.GetItemCount(), 1);
+    panelSelectors() = PanelSelectors{};
+    closePanel(*this);
+    // A read-only panel ignores "..." and New.
+    auto* readOnly = open(method, true);
+    panelSelectors().selectLibrary = [&](ODBObject*, OmxLibraryPtr& library, const CString&, DbManager*) {
+        ADD_FAILURE() << "read-only asked the selection";
+        return false;
+    };
+    EXPECT_TRUE(writesNothing(db(), [&] {
+        readOnly->m_codePanel->browseCodeFile(true);
+        focusList(host, readOnly->m_codePanel->m_internalToPhys.libraries);
+        readOnly->m_codePanel->onNewCommand();
+    }));
+    panelSelectors() = PanelSelectors{};
+    close();
+}
+
+TEST(CompuMethodsOfSomersault, EveryMethodOpensWithoutWritingAndShowsItsScales) {
+    std::filesystem::path dir = kelmot::test::testdataDir();
+    if (dir.empty() || !std::filesystem::exists(dir / "odxtools/somersault.pdx"))
+        GTEST_SKIP() << "somersault.pdx is not in the test data";
+    ImportedDatabase files;
+    ASSERT_TRUE(files.open([&](ODB* db) {
+        return importPDXToDatabase(db, orvadb::fromUtf8((dir / "odxtools/somersault.pdx").string()).c_str(), nullptr) !=
+               kPdxImportFailed;
+    }));
+    DbManager& manager = files.manager;
+    int seen[9] = {};
+    OmxKelmotDbPtr root = manager.getDatabaseRoot();
+    for (uint32_t c = 0; c < root->getDiagLayerContainersCount(); ++c) {
+        auto container = root->getDiagLayerContainers(c);
+        for (uint32_t b = 0; b < container->getBaseVariantsCount(); ++b) {
+            OmxDiagDataDictionarySpecPtr dds = container->getBaseVariants(b)->getDiagDataDictionarySpec();
+            for (uint32_t d = 0; dds && d < dds->getDataObjectPropsCount(); ++d) {
+                OmxCompuMethodPtr method = dds->getDataObjectProps(d)->getCompuMethod();
+                if (!method) continue;
+                const int category = static_cast<int>(method->getCategory());
+                SCOPED_TRACE(u8(CString(dds->getDataObjectProps(d)->getShortName().c_str())));
+                EXPECT_TRUE(writesNothing(manager.getDatabase(), [&] {
+                    files.showAndClose<CCompuMethodDialog>(
+                        new CCompuMethodDialog(method, &manager, nullptr, false), IDD_COMPU_METHOD, [&](CCompuMethodDialog* panel) {
+                            if (category >= 0 && category <= 8) ++seen[category];
+                            if (category == 4)
+                                EXPECT_EQ(panel->m_textTable.GetItemCount(),
+                                          static_cast<int>(method->getCompuInternalToPhys()->getCompuScalesCount()));
+                        });
+                }));
+            }
+        }
+    }
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[4], 0);
+}
