@@ -53,3 +53,92 @@ std::string names(const std::vector<ODBObjectPtr>& objects) {
 }
 
 }  // namespace rstest
+
+#include "platform/mfc/afxcmn.h"
+#include "refselect/dialog/SelectReferenceDlg.h"
+#include "refselect/resources/resource.h"
+
+namespace rstest {
+
+namespace {
+
+void lines(CTreeCtrl& tree, HTREEITEM item, int depth, std::string& out) {
+    for (; item; item = tree.GetNextSiblingItem(item)) {
+        out += std::string(2 * depth, ' ') + u8(tree.GetItemText(item)) + "\n";
+        lines(tree, tree.GetChildItem(item), depth + 1, out);
+    }
+}
+
+}  // namespace
+
+std::string treeLines(CTreeCtrl& tree) {
+    std::string out;
+    lines(tree, tree.GetRootItem(), 0, out);
+    return out;
+}
+
+HTREEITEM findItem(CTreeCtrl& tree, const std::string& path) {
+    HTREEITEM item = tree.GetRootItem();
+    size_t start = 0;
+    while (item) {
+        const size_t end = path.find('/', start);
+        const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        while (item && u8(tree.GetItemText(item)) != part) item = tree.GetNextSiblingItem(item);
+        if (!item || end == std::string::npos) return item;
+        start = end + 1;
+        item = tree.GetChildItem(item);
+    }
+    return nullptr;
+}
+
+bool selectItem(CTreeCtrl& tree, const std::string& path) {
+    HTREEITEM item = findItem(tree, path);
+    return item && tree.SelectItem(item);
+}
+
+void clickButton(CDialog& dlg, int id) {
+    if (CWnd* w = dlg.GetDlgItem(id)) w->SendMessage(BM_CLICK);
+}
+
+void doubleClickItem(CTreeCtrl& tree, const std::string& path) {
+    HTREEITEM item = findItem(tree, path);
+    ASSERT_TRUE(item) << path;
+    tree.SelectItem(item);
+    tree.EnsureVisible(item);
+    CRect r;
+    tree.GetItemRect(item, &r, TRUE);
+    kelmot::test::doubleClick(&tree, r.left + 2, r.top + r.Height() / 2);
+}
+
+bool shown(CDialog& dlg, int id) {
+    CWnd* w = dlg.GetDlgItem(id);
+    return w && (w->GetStyle() & WS_VISIBLE);
+}
+
+bool enabled(CDialog& dlg, int id) {
+    CWnd* w = dlg.GetDlgItem(id);
+    return w && w->IsWindowEnabled();
+}
+
+bool checked(CDialog& dlg, int id) { return dlg.IsDlgButtonChecked(id) == BST_CHECKED; }
+
+std::string itemText(CDialog& dlg, int id) {
+    CString t;
+    dlg.GetDlgItemText(id, t);
+    return u8(t);
+}
+
+SelectReferenceDlg& asSelect(CDialog& dlg) { return static_cast<SelectReferenceDlg&>(dlg); }
+
+std::string shownTree(SelectReferenceDlg& dlg) {
+    std::string lines;
+    kelmot::test::PromptScript script;
+    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&](CDialog& d) {
+        lines = treeLines(asSelect(d).tree());
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    return lines;
+}
+
+}  // namespace rstest

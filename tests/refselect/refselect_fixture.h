@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "hub/LayerWalks.h"
+#include "platform/mfc/afxapp.h"
+#include "platform/win32/commctrl.h"
 #include "platform/orvadb/orvadb.h"
 #include "tests/support/kelmot_test_support.h"
 
@@ -34,8 +36,40 @@ struct LayerDb : ::testing::Test {
     void importRef(const OmxDiagLayerPtr& layer, const OmxDiagLayerPtr& imported);
 };
 
+// The application object: the profile the file browser keeps its folder in.
+struct TestApp : CWinApp {
+    TestApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }
+};
+
 // The short names of a list joined by ",".
 std::string names(const LayerList& layers);
 std::string names(const std::vector<ODBObjectPtr>& objects);
+
+}  // namespace rstest
+
+class CTreeCtrl;
+class CDialog;
+class SelectReferenceDlg;
+
+namespace rstest {
+
+// The tree as lines "depth*2 blanks + text", depth first in the tree's order.
+std::string treeLines(CTreeCtrl& tree);
+// The item reached through the texts joined by "/" from the root ("" for none).
+HTREEITEM findItem(CTreeCtrl& tree, const std::string& path);
+// Selects the item as a click does; false when there is none.
+bool selectItem(CTreeCtrl& tree, const std::string& path);
+// A button clicked by the user (a radio gets checked first).
+void clickButton(CDialog& dlg, int id);
+// A double click on the item (selected first).
+void doubleClickItem(CTreeCtrl& tree, const std::string& path);
+// Shown and enabled, as seen from the dialog.
+bool shown(CDialog& dlg, int id);
+bool enabled(CDialog& dlg, int id);
+bool checked(CDialog& dlg, int id);
+std::string itemText(CDialog& dlg, int id);
+SelectReferenceDlg& asSelect(CDialog& dlg);
+// Opens the dialog, reads its tree as treeLines gives it and cancels.
+std::string shownTree(SelectReferenceDlg& dlg);
 
 }  // namespace rstest
