@@ -7,6 +7,7 @@
 #include "platform/mfc/afxstr.h"
 #include "platform/orvadb/orvadb.h"
 #include "refselect/entry/RefSelectors.h"
+#include "refselect/select/DtcSelections.h"
 
 namespace {
 
@@ -147,6 +148,14 @@ KELMOT_PASS_ENTRY(editVariableGroupRef, selectVariableGroup)
 #undef KELMOT_TEXT_ENTRY
 #undef KELMOT_PASS_ENTRY
 
+bool editDtcRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
+    return commonWithText(TextSelect<OmxDtcPtr>(selectDtc), std::move(context), holder, manager);
+}
+
+bool editDtcDopRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
+    return commonWithText(TextSelect<OmxDtcDopPtr>(selectDtcDop), std::move(context), holder, manager);
+}
+
 bool editUnitRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
     return commonPassThrough(refSelectors().selectUnit, std::move(context), holder, manager, false);
 }
@@ -201,6 +210,8 @@ bool editReferenceByName(const char16_t* entry, ODBObjectPtr context, ODBReferen
                          const char16_t* element) {
     using Entry = bool (*)(ODBObjectPtr, void*, ODBReference*, DbManager*, const char16_t*);
     static const std::pair<std::u16string_view, Entry> entries[] = {
+        {u"editDtcDopRef", editDtcDopRef},
+        {u"editDtcRef", editDtcRef},
         {u"editFlashDataRef", editFlashDataRef},
         {u"editFunctionalGroupRef", editFunctionalGroupRef},
         {u"editLogicalLinkRef", editLogicalLinkRef},

@@ -2,10 +2,15 @@
 
 #include "platform/mfc/afxstr.h"
 #include "editors/reference/RefSelection.h"
+#include "panels/PanelSelectors.h"
 #include "refselect/entry/EntryFunctions.h"
+#include "refselect/select/DtcSelections.h"
 #include "refselect/select/InlineSelections.h"
 
 void installReferenceSelection() {
+    panelSelectors().selectDtc = [](ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager* manager) {
+        return selectDtc(ODBObjectPtr(context), target, shortName, manager);
+    };
     RefSelection& s = refSelection();
     s.editReference = [](const char16_t* entry, ODBObject* context, ODBReference* holder, DbManager* manager,
                          const char16_t* key) {
