@@ -4,6 +4,14 @@
 #include "platform/orvadb/orvadb.h"
 #include "refselect/collect/LayerCollectors.h"
 
+std::vector<ODBObjectPtr> listItems(ODBObject* holder, const char* member) {
+    std::vector<ODBObjectPtr> out;
+    const orvadb::MemberMeta* m = holder ? holder->getClassMeta()->member(member) : nullptr;
+    for (uint32_t i = 0, n = m ? orvadb::getItemCount(holder, m) : 0; i < n; ++i)
+        if (ODBObject* item = orvadb::getItem(holder, m, i)) out.emplace_back(item);
+    return out;
+}
+
 void collectEcuMems(OmxFlashPtr flash, EcuMemList& mems) {
     if (!flash) return;
     for (uint32_t i = 0, n = flash->getEcuMemsCount(); i < n; ++i)

@@ -4,12 +4,18 @@
 // Each appends in the database's order and never clears the caller's list.
 #pragma once
 
+#include <vector>
+
 #include "hub/LayerWalks.h"
 
 using EcuMemList = CArray<OmxEcuMemPtr, OmxEcuMemPtr&>;
 using SessionList = CArray<OmxSessionPtr, OmxSessionPtr&>;
 using VehicleInformationList = CArray<OmxVehicleInformationPtr, OmxVehicleInformationPtr&>;
 using LogicalLinkList = CArray<OmxLogicalLinkPtr, OmxLogicalLinkPtr&>;
+
+// The items of one list member of an object (by the member's name), in stored order; none for an
+// object without that list.
+std::vector<ODBObjectPtr> listItems(ODBObject* holder, const char* member);
 
 void collectEcuMems(OmxFlashPtr flash, EcuMemList& mems);
 // The sessions of every ECU memory of the flash, memory by memory.

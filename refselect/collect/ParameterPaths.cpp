@@ -6,6 +6,7 @@
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/orvadb/param_lookup.h"
+#include "refselect/collect/ContainerCollectors.h"
 
 namespace {
 
@@ -14,11 +15,8 @@ namespace {
 constexpr int kMaxDepth = 48;
 
 CString nameOf(const ODBObjectPtr& o) { return o ? CString(o->getShortName()) : CString(); }
-CString joinPath(const CString& a, const CString& b) {
-    CString out;
-    out.Format(u"%s.%s", a.GetString(), b.GetString());
-    return out;
-}
+// "%s.%s", without the cost of a formatted write on every step of a large walk.
+CString joinPath(const CString& a, const CString& b) { return a + u'.' + b; }
 
 // The element of a kind with the short name that the layer defines or inherits; null when none.
 ODBObjectPtr inLayer(const OmxDiagLayerPtr& layer, std::string_view kind, const MString& name) {
@@ -197,6 +195,8 @@ void parameterStep(const std::vector<ODBObjectPtr>& params, SelectTreeItemArray&
         const CString base = path;
         const CString key = nameOf(q);
         path = joinPath(path, key);
+        // Items of earlier parameters were tried against the same front already.
+        const INT_PTR firstNew = items.GetSize();
         if (!lookupWideStringMap(seen, key)) {
             if (!snRef.IsEmpty() && snRef == key) chosen = q;
             if (!snPathRef.IsEmpty() && snPathRef == path && !chosen) chosen = q;
@@ -208,7 +208,7 @@ void parameterStep(const std::vector<ODBObjectPtr>& params, SelectTreeItemArray&
             CollectParameterPaths(q, items, seen, key, layer);
             if (!chosen) {
                 const CString front = path.Left(path.ReverseFind(u'.') + 1);
-                for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+                for (INT_PTR i = firstNew; i < items.GetSize(); ++i) {
                     const CString candidate = front + items[i].text;
                     if (candidate == snPathRef) chosen = items[i].object;
                     else if (!chosen && candidate.Mid(candidate.ReverseFind(u'.') + 1) == snRef) chosen = items[i].object;
@@ -217,14 +217,6 @@ void parameterStep(const std::vector<ODBObjectPtr>& params, SelectTreeItemArray&
         }
         path = base;
     }
-}
-
-std::vector<ODBObjectPtr> paramsOf(ODBObject* holder, const char* list) {
-    std::vector<ODBObjectPtr> out;
-    const orvadb::MemberMeta* m = holder ? holder->getClassMeta()->member(list) : nullptr;
-    for (uint32_t i = 0, n = m ? orvadb::getItemCount(holder, m) : 0; i < n; ++i)
-        out.emplace_back(orvadb::getItem(holder, m, i));
-    return out;
 }
 
 OmxDiagLayerPtr layerOf(const ODBObjectPtr& o) { return OmxDiagLayerPtr(orvadb::owningLayer(o.get())); }
@@ -252,14 +244,14 @@ ODBObjectPtr addRequestParamItems(OmxDiagLayerPtr layer, ODBObjectPtr diagComm, 
         if (!request) return {};
         folderPath.push_back(diagComm);
         folderPath.push_back(request);
-        parameterStep(paramsOf(request.get(), "Params"), items, joinPath(path, nameOf(request)), snRef, snPathRef, layer,
+        parameterStep(listItems(request.get(), "Params"), items, joinPath(path, nameOf(request)), snRef, snPathRef, layer,
                       chosen, seen);
         dlg.AddTextItemsUnderPath(folderPath, items);
         folderPath.resize(folderPath.size() - 2);
     } else if (OmxSingleEcuJobPtr job{diagComm}) {
         folderPath.push_back(diagComm);
         if (jobName == nameOf(diagComm)) chosen = diagComm;
-        parameterStep(paramsOf(diagComm.get(), "InputParams"), items, path, snRef, snPathRef, layer, chosen, seen);
+        parameterStep(listItems(diagComm.get(), "InputParams"), items, path, snRef, snPathRef, layer, chosen, seen);
         dlg.AddTextItemsUnderPath(folderPath, items);
         folderPath.pop_back();
     }
@@ -280,7 +272,7 @@ ODBObjectPtr addResponseParamItems(ODBObjectPtr diagComm, CString path, CString 
             if (!response) continue;
             folderPath.push_back(response);
             SelectTreeItemArray items;
-            parameterStep(paramsOf(response.get(), "Params"), items, joinPath(path, nameOf(response)), snRef, snPathRef,
+            parameterStep(listItems(response.get(), "Params"), items, joinPath(path, nameOf(response)), snRef, snPathRef,
                           layer, chosen, seen);
             dlg.AddTextItemsUnderPath(folderPath, items);
             folderPath.pop_back();
@@ -289,7 +281,7 @@ ODBObjectPtr addResponseParamItems(ODBObjectPtr diagComm, CString path, CString 
     } else if (OmxSingleEcuJobPtr job{diagComm}) {
         folderPath.push_back(diagComm);
         SelectTreeItemArray items;
-        parameterStep(paramsOf(diagComm.get(), "OutputParams"), items, joinPath(path, nameOf(diagComm)), snRef,
+        parameterStep(listItems(diagComm.get(), "OutputParams"), items, joinPath(path, nameOf(diagComm)), snRef,
                       snPathRef, layer, chosen, seen);
         dlg.AddTextItemsUnderPath(folderPath, items);
         folderPath.pop_back();
@@ -324,7 +316,7 @@ void collectParentProtocols(OmxDiagLayerPtr layer, ProtocolList& protocols) {
 
 void collectFunctionNodes(ODBObjectPtr holder, std::vector<ODBObjectPtr>& nodes) {
     if (!holder) return;
-    for (const ODBObjectPtr& e : paramsOf(holder.get(), "FunctionNodes"))
+    for (const ODBObjectPtr& e : listItems(holder.get(), "FunctionNodes"))
         if (e && e->isA(eOmxClass_BaseFunctionNode) && e->getClassId() == eOmxClass_FunctionNode) {
             nodes.push_back(e);
             collectFunctionNodes(e, nodes);

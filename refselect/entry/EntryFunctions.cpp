@@ -7,6 +7,7 @@
 #include "platform/mfc/afxstr.h"
 #include "platform/orvadb/orvadb.h"
 #include "refselect/entry/RefSelectors.h"
+#include "refselect/select/AdminSelections.h"
 #include "refselect/select/DtcSelections.h"
 
 namespace {
@@ -148,6 +149,14 @@ KELMOT_PASS_ENTRY(editVariableGroupRef, selectVariableGroup)
 #undef KELMOT_TEXT_ENTRY
 #undef KELMOT_PASS_ENTRY
 
+bool editBaseVariantRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
+    return commonWithText(TextSelect<OmxBaseVariantPtr>(selectBaseVariant), std::move(context), holder, manager);
+}
+
+bool editCompanyDataRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
+    return commonPassThrough(PlainSelect<OmxCompanyDataPtr>(selectCompanyData), std::move(context), holder, manager);
+}
+
 bool editDtcRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
     return commonWithText(TextSelect<OmxDtcPtr>(selectDtc), std::move(context), holder, manager);
 }
@@ -210,6 +219,8 @@ bool editReferenceByName(const char16_t* entry, ODBObjectPtr context, ODBReferen
                          const char16_t* element) {
     using Entry = bool (*)(ODBObjectPtr, void*, ODBReference*, DbManager*, const char16_t*);
     static const std::pair<std::u16string_view, Entry> entries[] = {
+        {u"editBaseVariantRef", editBaseVariantRef},
+        {u"editCompanyDataRef", editCompanyDataRef},
         {u"editDtcDopRef", editDtcDopRef},
         {u"editDtcRef", editDtcRef},
         {u"editFlashDataRef", editFlashDataRef},

@@ -11,6 +11,8 @@ class DbManager;
 
 #define KELMOT_REF_ENTRY(Name) \
     bool Name(ODBObjectPtr context, void* unused, ODBReference* holder, DbManager* manager, const char16_t* element);
+KELMOT_REF_ENTRY(editBaseVariantRef)
+KELMOT_REF_ENTRY(editCompanyDataRef)
 KELMOT_REF_ENTRY(editDtcDopRef)
 KELMOT_REF_ENTRY(editDtcRef)
 KELMOT_REF_ENTRY(editFlashDataRef)
