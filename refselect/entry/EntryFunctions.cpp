@@ -9,6 +9,7 @@
 #include "refselect/entry/RefSelectors.h"
 #include "refselect/select/AdminSelections.h"
 #include "refselect/select/DtcSelections.h"
+#include "refselect/select/EnvDataSelections.h"
 
 namespace {
 
@@ -165,6 +166,14 @@ bool editDtcDopRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager*
     return commonWithText(TextSelect<OmxDtcDopPtr>(selectDtcDop), std::move(context), holder, manager);
 }
 
+bool editEnvDataRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
+    return commonWithText(TextSelect<OmxEnvDataPtr>(selectEnvData), std::move(context), holder, manager);
+}
+
+bool editEnvDataDescRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
+    return commonWithText(TextSelect<OmxEnvDataDescPtr>(selectEnvDataDesc), std::move(context), holder, manager);
+}
+
 bool editUnitRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
     return commonPassThrough(refSelectors().selectUnit, std::move(context), holder, manager, false);
 }
@@ -223,6 +232,8 @@ bool editReferenceByName(const char16_t* entry, ODBObjectPtr context, ODBReferen
         {u"editCompanyDataRef", editCompanyDataRef},
         {u"editDtcDopRef", editDtcDopRef},
         {u"editDtcRef", editDtcRef},
+        {u"editEnvDataDescRef", editEnvDataDescRef},
+        {u"editEnvDataRef", editEnvDataRef},
         {u"editFlashDataRef", editFlashDataRef},
         {u"editFunctionalGroupRef", editFunctionalGroupRef},
         {u"editLogicalLinkRef", editLogicalLinkRef},

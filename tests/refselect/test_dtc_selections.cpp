@@ -5,6 +5,8 @@
 #include "refselect/entry/ReferenceSelection.h"
 #include "refselect/resources/resource.h"
 #include "refselect/select/DtcSelections.h"
+#include "refselect/select/EnvDataSelections.h"
+#include "platform/orvadb/layers.h"
 #include "refselect_fixture.h"
 
 using namespace rstest;
@@ -124,4 +126,54 @@ TEST_F(Dtcs, ThePanelsReachTheRealSelection) {
     EXPECT_FALSE(callSelectDtc(connector().get(), target, text, nullptr));
     EXPECT_EQ(script.remaining(), 0u);
     panelSelectors() = saved;
+}
+
+TEST_F(Dtcs, EnvironmentDataOfTheConnectorsLayers) {
+    for (const OmxDiagLayerPtr& l : {bv, ev}) {
+        OmxDiagDataDictionarySpecPtr d(dds(l));
+        d->appendEnvDatas().object()->setShortName(u"E1");
+        OmxEnvDataDescPtr desc = d->appendEnvDataDescs();
+        desc.object()->setShortName(MString(u"DESC_") + l.object()->getShortName());
+        orvadb::setText(desc.object(), desc.object()->getClassMeta()->odxId, desc.object()->getShortName() + u".ID");
+    }
+    OmxFunctionNodePtr node = root->appendFunctionDictionaries()->appendFunctionNodes();
+    OmxComponentConnectorPtr component = OmxBaseFunctionNodePtr(node.object())->appendComponentConnectors();
+    component->setBaseVariantRefTarget(bv.object());
+    component->addEcuVariantRefs(ev.object());
+    ODBObjectPtr context(component->getOrCreateDiagObjectConnector()->appendEnvDataConnectors());
+    std::string tree, title;
+    ODBObject* preselected = nullptr;
+    PromptScript script;
+    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&](CDialog& d) {
+        tree = treeLines(asSelect(d).tree());
+        preselected = asSelect(d).selectedObject.get();
+        CString t;
+        d.GetWindowText(t);
+        title = u8(t);
+        EXPECT_TRUE(selectItem(asSelect(d).tree(), "EV/E1"));
+        clickButton(d, IDOK);
+        return -1;
+    });
+    OmxEnvDataPtr target;
+    CString refText = u"E1";
+    ASSERT_TRUE(selectEnvData(context, target, refText, nullptr));
+    EXPECT_EQ(tree, "BV\n  E1\nEV\n  E1\n");
+    EXPECT_EQ(title, "Select EnvData");
+    ASSERT_TRUE(preselected);
+    EXPECT_EQ(u8(orvadb::owningLayer(preselected)->getShortName()), "BV");
+    EXPECT_FALSE(target);
+    EXPECT_EQ(u8(refText), "E1");
+
+    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&](CDialog& d) {
+        tree = treeLines(asSelect(d).tree());
+        EXPECT_TRUE(selectItem(asSelect(d).tree(), "EV/DESC_EV"));
+        clickButton(d, IDOK);
+        return -1;
+    });
+    OmxEnvDataDescPtr desc;
+    CString descText = u"old";
+    ASSERT_TRUE(selectEnvDataDesc(context, desc, descText, nullptr));
+    EXPECT_EQ(tree, "BV\n  DESC_BV\nEV\n  DESC_EV\n");
+    EXPECT_EQ(u8(desc.object()->getShortName()), "DESC_EV");
+    EXPECT_EQ(u8(descText), "");
 }
