@@ -8,6 +8,7 @@
 #include "lists/DiagLayerOverviewDlg.h"
 #include "lists/EditListControl.h"
 #include "panels/NameEntryDialogs.h"
+#include "refselect/entry/ReferenceSelection.h"
 
 void installShellServices(CMainFrame* (*frame)()) {
   DbHubServices& hub = dbHubServices();
@@ -67,4 +68,5 @@ void installShellServices(CMainFrame* (*frame)()) {
   };
   // The navigators' short-name / long-name / description dialog.
   installNameEntryDialogs();
+  installReferenceSelection();
 }

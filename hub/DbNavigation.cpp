@@ -5,6 +5,7 @@
 
 #include "hub/DbManager.h"
 #include "hub/ItemInfo.h"
+#include "hub/LayerWalks.h"
 #include "hub/NavigatorTrees.h"
 #include "platform/orvadb/orvadb.h"
 
@@ -19,15 +20,6 @@ bool equalsNoCase(const MString& a, const MString& b) {
         if (x != y) return false;
     }
     return true;
-}
-
-// The layer and every layer it inherits from, each once, nearest first.
-void collectInherited(ODBObject* layer, std::vector<ODBObjectPtr>& out) {
-    if (!layer) return;
-    for (const auto& l : out)
-        if (l.get() == layer) return;
-    out.emplace_back(layer);
-    for (const ODBObjectPtr& p : orvadb::getParentLayers(layer)) collectInherited(p.get(), out);
 }
 
 ODBObject* ancestorOfClass(ODBObject* o, DbObjectClass cls) {
@@ -187,8 +179,7 @@ bool DbManager::resolveReferenceTarget(const CString& textIn, ODBObject* context
         OmxEcuMemConnectorPtr connector(context->getParent());
         if (!connector) return false;
         for (uint32_t i = 0, n = connector->getLayerRefsCount(); i < n && !target; ++i) {
-            std::vector<ODBObjectPtr> layers;
-            collectInherited(connector->getLayerRefsTarget(i).get(), layers);
+            const std::vector<ODBObjectPtr> layers = inheritedLayerObjects(connector->getLayerRefsTarget(i).get(), true);
             for (const auto& l : layers)
                 if ((target = diagCommOfLayer(l.get(), text))) break;
         }
@@ -228,8 +219,7 @@ bool DbManager::resolveReferenceTarget(const CString& textIn, ODBObject* context
         OmxSnrefToTablerowPtr c(context);
         const MString tableName = c->getMyTableRef()->getTargetText();
         if (tableName.empty()) return false;
-        std::vector<ODBObjectPtr> layers;
-        collectInherited(ancestorOfClass(context, 1), layers);
+        const std::vector<ODBObjectPtr> layers = inheritedLayerObjects(ancestorOfClass(context, 1), true);
         for (const auto& l : layers) {
             ODBObjectPtr t = findByShortName(l.get(), 160, tableName);
             if (OmxTablePtr table{t})

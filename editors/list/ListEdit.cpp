@@ -1,7 +1,7 @@
 #include "editors/list/ListEdit.h"
 
 #include "editors/EditorServices.h"
-#include "editors/special/ModelHelpers.h"
+#include "hub/LayerWalks.h"
 
 IMPLEMENT_DYNAMIC(CListEdit, CEdit)
 
@@ -43,16 +43,11 @@ CString rolesText(ODBObject* element) {
     return line;
 }
 
-std::vector<ODBObjectPtr> collectInheritedProtocols(ODBObject* layer, bool includeSelf) {
-    std::vector<ODBObjectPtr> out;
-    for (ODBObjectPtr& l : collectInheritedLayers(layer, includeSelf))
-        if (l->getClassId() == 45) out.push_back(l);
-    return out;
-}
-
 CString ecuProtocolsText(ODBObject* layer) {
     std::vector<CString> names;
-    for (ODBObjectPtr& p : collectInheritedProtocols(layer, true)) names.emplace_back(p->getShortName());
+    LayerList protocols;
+    collectInheritedProtocols(OmxDiagLayerPtr(layer), protocols);
+    for (INT_PTR i = 0; i < protocols.GetSize(); ++i) names.emplace_back(protocols[i].object()->getShortName());
     return joinTexts(names, u"; ");
 }
 
@@ -60,7 +55,7 @@ std::vector<ODBObjectPtr> collectRelatedLayers(ODBObject* layer, ODBObject* data
     std::vector<ODBObjectPtr> links;
     OmxKelmotDbPtr root{ODBObjectPtr(databaseRoot)};
     if (!layer || !root) return links;
-    const std::vector<ODBObjectPtr> layers = collectInheritedLayers(layer, true);
+    const std::vector<ODBObjectPtr> layers = inheritedLayerObjects(layer, false);
     auto related = [&](const ODBObjectPtr& t) {
         for (const ODBObjectPtr& l : layers)
             if (t && t.get() == l.get()) return true;

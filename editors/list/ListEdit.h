@@ -29,8 +29,6 @@ CString ecuVariantPatternText(ODBObject* ecuVariant);
 CString protocolRefText(ODBObject* comparamRef);
 // The texts joined by the separator (never in front or at the end).
 CString joinTexts(const std::vector<CString>& texts, const char16_t* separator);
-// The protocol layers (class 45) among the layer and the layers it inherits from.
-std::vector<ODBObjectPtr> collectInheritedProtocols(ODBObject* layer, bool includeSelf);
 // The LOGICAL-LINKs of the database whose base variant, protocol or functional group is the
 // layer or one it inherits from.
 std::vector<ODBObjectPtr> collectRelatedLayers(ODBObject* layer, ODBObject* databaseRoot);

@@ -10,7 +10,8 @@ std::vector<OmxOdxCategoryPtr> collectOdxFiles(const OmxKelmotDbPtr& root) {
     std::vector<OmxOdxCategoryPtr> out;
     if (!root) return out;
     auto add = [&](uint32_t count, auto at) {
-        for (uint32_t i = 0; i < count; ++i) out.emplace_back(ODBObjectPtr(at(i)));
+        for (uint32_t i = 0; i < count; ++i)
+            if (OmxOdxCategoryPtr document{ODBObjectPtr(at(i))}) out.push_back(document);
     };
     add(root->getDiagLayerContainersCount(), [&](uint32_t i) { return root->getDiagLayerContainers(i); });
     add(root->getComparamSpecsCount(), [&](uint32_t i) { return root->getComparamSpecs(i); });

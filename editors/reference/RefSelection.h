@@ -1,6 +1,7 @@
 // What the reference fields ask of the reference selection: its entry functions. The selection
-// is built above this layer and installs itself at start-up (tests install doubles); while none
-// is installed every entry function answers false and writes nothing.
+// (refselect/) fills them at start-up through installReferenceSelection() (tests install
+// doubles); while none is installed, and for an entry whose selection is not there, every entry
+// function answers false and writes nothing.
 #pragma once
 
 #include <functional>

@@ -36,26 +36,6 @@ bool leadingDecimal(const char16_t* text, int32_t& value) {
     return end && end != text;
 }
 
-std::vector<ODBObjectPtr> collectInheritedLayers(ODBObject* layer, bool includeSelf) {
-    std::vector<ODBObjectPtr> out;
-    if (!layer) return out;
-    std::vector<ODBObjectPtr> todo{ODBObjectPtr(layer)};
-    auto seen = [&](ODBObject* o) {
-        for (const ODBObjectPtr& x : out)
-            if (x.get() == o) return true;
-        return o == layer;
-    };
-    if (includeSelf) out.emplace_back(layer);
-    // Breadth first: the direct parents before theirs.
-    for (size_t i = 0; i < todo.size(); ++i)
-        for (ODBObjectPtr& p : orvadb::getParentLayers(todo[i].get()))
-            if (!seen(p.get())) {
-                out.push_back(p);
-                todo.push_back(p);
-            }
-    return out;
-}
-
 bool requestServiceId(OmxRequest& request, uint32_t& id) {
     return orvadb::getMessageIdentifier(reinterpret_cast<ODBObject*>(&request), id);
 }

@@ -1,6 +1,5 @@
 // What the special editors read of the object model beyond single attributes: parameter types
-// by class, the width of coded values, the layers of the current location, a request's
-// service identifier and default PDU.
+// by class, the width of coded values, a request's service identifier and default PDU.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +18,6 @@ int hexWidthOf(const OmxDiagCodedType* codedType);
 CString padHex(CString text, int width);
 // A decimal integer at the start of a text (blanks skipped, a sign allowed); false without digits.
 bool leadingDecimal(const char16_t* text, int32_t& value);
-// The layer and the layers it inherits from, in inheritance order.
-std::vector<ODBObjectPtr> collectInheritedLayers(ODBObject* layer, bool includeSelf);
 // The coded type that gives a parameter's length: its own, else its DOP's (DOPs named by short
 // name are looked up in the layers); null when neither has one.
 OmxDiagCodedTypePtr codedTypeOf(OmxParam& p, const std::vector<ODBObjectPtr>& layers);

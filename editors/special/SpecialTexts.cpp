@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editors/special/ModelHelpers.h"
+#include "hub/LayerWalks.h"
 #include "platform/lorvane/JqvByteField.h"
 #include "platform/win32/wtext.h"
 
@@ -170,7 +171,7 @@ bool CSourceEdit::isBoundTo(ODBObject* object) {
 std::vector<ODBObjectPtr> CDefaultPDUEdit::layers() {
     DbManager* m = getDbManager();
     OmxDiagLayerPtr current = m ? m->getCurrentDiagLayer() : OmxDiagLayerPtr();
-    return collectInheritedLayers(current.object(), true);
+    return inheritedLayerObjects(current.object(), true);
 }
 
 void CDefaultPDUEdit::bind(ODBObject* object, CVDlgCtrlParent*) {

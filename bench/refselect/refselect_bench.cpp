@@ -1,0 +1,199 @@
+// The reference selection over generated data: the dialog opening over 5,000 candidates in 50
+// folders, the visible layers of an ECU variant among 500, a 20-level diamond of parent layers,
+// the parameter paths of a service of 300 parameters with structures three levels deep, and the
+// gathering of 50,000 DOPs of 20 visible layers into the dialog.
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/orvadb/orvadb.h"
+#include "refselect/collect/LayerCollectors.h"
+#include "refselect/collect/ParameterPaths.h"
+#include "refselect/dialog/SelectReferenceDlg.h"
+#include "refselect/resources/resource.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+MString num(const char16_t* prefix, int i) { return prefix + orvadb::fromUtf8(std::to_string(i)); }
+
+template <class F>
+double best(int runs, F f) {
+    double b = 1e30;
+    for (int r = 0; r < runs; ++r) {
+        const auto t = Clock::now();
+        f();
+        b = std::min(b, msSince(t));
+    }
+    return b;
+}
+
+void named(ODBObject* o, const MString& name) {
+    o->setShortName(name);
+    orvadb::setText(o, o->getClassMeta()->odxId, name + u".ID");
+}
+
+void parentRef(ODBObject* layer, ODBObject* parent) {
+    OmxParentRefPtr pr(orvadb::createObject(layer, layer->getClassMeta()->member("ParentRefs"), eOmxClass_ParentRef));
+    pr->setTargetTarget(parent);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    ODB* db = createKelmotDb(nullptr);
+    db->setUndoRecording(false);
+    OmxKelmotDbPtr root = db->getRoot();
+
+    // 500 ECU variants below 10 base variants of one protocol, in 5 containers.
+    std::vector<OmxDiagLayerContainerPtr> containers;
+    for (int c = 0; c < 5; ++c) {
+        containers.push_back(root->appendDiagLayerContainers());
+        containers.back()->setShortName(num(u"C", c));
+    }
+    OmxProtocolPtr protocol = containers[0]->appendProtocols();
+    named(protocol.object(), u"PR");
+    std::vector<ODBObject*> bases;
+    for (int b = 0; b < 10; ++b) {
+        OmxBaseVariantPtr bv = containers[b % 5]->appendBaseVariants();
+        named(bv.object(), num(u"BV", b));
+        parentRef(bv.object(), protocol.object());
+        bases.push_back(bv.object());
+    }
+    OmxDiagLayerPtr firstVariant;
+    for (int e = 0; e < 500; ++e) {
+        OmxEcuVariantPtr ev = containers[e % 5]->appendEcuVariants();
+        named(ev.object(), num(u"EV", e));
+        parentRef(ev.object(), bases[e % 10]);
+        if (!firstVariant) firstVariant = OmxDiagLayerPtr(ev.object());
+    }
+    LayerList visible;
+    const double visibleMs = best(20, [&] {
+        visible.RemoveAll();
+        collectVisibleLayers(firstVariant, visible);
+    });
+    std::printf("collectVisibleLayers of an ECU variant among 500: %.3f ms (%d layers; bar 5 ms)\n", visibleMs,
+                static_cast<int>(visible.GetSize()));
+
+    // Twenty levels of two layers, each with both layers of the next level as parents.
+    OmxDiagLayerContainerPtr diamond = root->appendDiagLayerContainers();
+    OmxEcuVariantPtr start = diamond->appendEcuVariants();
+    named(start.object(), u"START");
+    std::vector<ODBObject*> upper{start.object()};
+    for (int level = 0; level < 20; ++level) {
+        std::vector<ODBObject*> next;
+        for (int side = 0; side < 2; ++side) {
+            OmxBaseVariantPtr l = diamond->appendBaseVariants();
+            named(l.object(), num(side ? u"LB" : u"LA", level));
+            next.push_back(l.object());
+        }
+        for (ODBObject* u : upper)
+            for (ODBObject* n : next) parentRef(u, n);
+        upper = next;
+    }
+    LayerList inherited;
+    const double diamondMs = best(20, [&] {
+        inherited.RemoveAll();
+        collectInheritedLayers(OmxDiagLayerPtr(start.object()), inherited, true);
+    });
+    std::printf("collectInheritedLayers over a 20-level diamond: %.3f ms (%d layers; bar 1 ms)\n", diamondMs,
+                static_cast<int>(inherited.GetSize()));
+
+    // A service of 300 parameters, each a structure three levels deep.
+    OmxBaseVariantPtr paramLayer = containers[0]->appendBaseVariants();
+    named(paramLayer.object(), u"PARAMS");
+    OmxDiagDataDictionarySpecPtr dds = paramLayer->getOrCreateDiagDataDictionarySpec();
+    OmxDataObjectPropPtr leafDop = dds->appendDataObjectProps();
+    named(leafDop.object(), u"LEAF");
+    ODBObject* inner = leafDop.object();
+    for (int depth = 0; depth < 3; ++depth) {
+        OmxStructurePtr s = dds->appendStructures();
+        named(s.object(), num(u"S", depth));
+        for (int k = 0; k < 4; ++k) {
+            OmxParamPtr p(orvadb::createObject(s.object(), s.object()->getClassMeta()->member("Params"), eOmxClass_ParamValue));
+            p.object()->setShortName(num(u"M", k));
+            p->setDopRefTarget(inner);
+        }
+        inner = s.object();
+    }
+    OmxRequestPtr request = paramLayer->appendRequests();
+    named(request.object(), u"REQ");
+    for (int i = 0; i < 300; ++i) {
+        OmxParamPtr p(orvadb::createObject(request.object(), request.object()->getClassMeta()->member("Params"), eOmxClass_ParamValue));
+        p.object()->setShortName(num(u"P", i));
+        p->setDopRefTarget(inner);
+    }
+    OmxDiagServicePtr service(paramLayer->appendDiagComms(eOmxClass_DiagService));
+    named(service.object(), u"SVC");
+    service->setRequestRefTarget(request.object());
+    size_t offered = 0;
+    const double pathsMs = best(5, [&] {
+        SelectReferenceDlg dlg(ODBObjectPtr(), SelectReferenceDlg::kModeSnRefOrPath);
+        std::vector<ODBObjectPtr> folders{ODBObjectPtr(paramLayer)};
+        WideStringMap seen;
+        addRequestParamItems(OmxDiagLayerPtr(), ODBObjectPtr(service), u"PARAMS", u"", u"PARAMS.SVC.REQ.P299.M3.S1.M3",
+                             u"", dlg, folders, seen);
+        offered = seen.size();
+    });
+    std::printf("parameter paths of a service of 300 parameters, structures 3 deep: %.1f ms (%zu paths; bar 50 ms)\n",
+                pathsMs, offered);
+
+    // 20 layers of 2,500 DOPs each, gathered into the dialog's folders.
+    OmxDiagLayerContainerPtr big = root->appendDiagLayerContainers();
+    OmxEcuVariantPtr bottom = big->appendEcuVariants();
+    named(bottom.object(), u"BOTTOM");
+    ODBObject* child = bottom.object();
+    for (int l = 0; l < 19; ++l) {
+        OmxBaseVariantPtr bv = big->appendBaseVariants();
+        named(bv.object(), num(u"DL", l));
+        parentRef(child, bv.object());
+        child = bv.object();
+    }
+    LayerList dopLayers;
+    collectVisibleLayers(OmxDiagLayerPtr(bottom.object()), dopLayers);
+    for (INT_PTR i = 0; i < dopLayers.GetSize(); ++i) {
+        OmxDiagDataDictionarySpecPtr d = dopLayers[i]->getOrCreateDiagDataDictionarySpec();
+        for (int k = 0; k < 2500; ++k) d->appendDataObjectProps()->setShortName(num(u"DOP", k));
+    }
+    const double gatherMs = best(5, [&] {
+        LayerList layers;
+        collectVisibleLayers(OmxDiagLayerPtr(bottom.object()), layers);
+        SelectReferenceDlg dlg(ODBObjectPtr(), SelectReferenceDlg::kModeLinkOrSnRef);
+        for (INT_PTR i = 0; i < layers.GetSize(); ++i) {
+            std::vector<ODBObjectPtr> dops;
+            if (OmxDiagDataDictionarySpecPtr d = layers[i]->getDiagDataDictionarySpec())
+                for (uint32_t k = 0, n = d->getDataObjectPropsCount(); k < n; ++k) dops.emplace_back(d->getDataObjectProps(k));
+            dlg.AddObjects(ODBObjectPtr(layers[i]), dops);
+        }
+    });
+    std::printf("gathering 50,000 DOPs of 20 visible layers into the dialog: %.1f ms (bar 50 ms)\n", gatherMs);
+
+    // The dialog over 5,000 candidates in 50 folders, until its first paint.
+    const double openMs = best(3, [&] {
+        SelectReferenceDlg dlg(ODBObjectPtr(), SelectReferenceDlg::kModeLinkOrSnRef);
+        dlg.title = u"Select DataObjectProp ";
+        for (int f = 0; f < 50; ++f) {
+            OmxDiagLayerPtr l = dopLayers[f % dopLayers.GetSize()];
+            std::vector<ODBObjectPtr> candidates;
+            OmxDiagDataDictionarySpecPtr d = l->getDiagDataDictionarySpec();
+            for (int k = 0; k < 100; ++k) candidates.emplace_back(d->getDataObjectProps(static_cast<uint32_t>((f * 100 + k) % 2500)));
+            dlg.AddObjectsUnderPath({ODBObjectPtr(containers[f % 5]), ODBObjectPtr(l)}, candidates);
+        }
+        dlg.Create(kelmot::refselect::IDD_SELECT_REFERENCE, nullptr);
+        dlg.ShowWindow(SW_SHOW);
+        dlg.UpdateWindow();
+        QApplication::processEvents();
+        dlg.DestroyWindow();
+    });
+    std::printf("dialog opening over 5,000 candidates in 50 folders, to the first paint: %.1f ms (bar 150 ms)\n", openMs);
+
+    root = OmxKelmotDbPtr();
+    db->release();
+    return 0;
+}

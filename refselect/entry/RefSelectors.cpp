@@ -1,0 +1,6 @@
+#include "refselect/entry/RefSelectors.h"
+
+RefSelectors& refSelectors() {
+    static RefSelectors selectors;
+    return selectors;
+}
