@@ -4,40 +4,16 @@
 // among 1,000 coefficients.
 #include <QElapsedTimer>
 #include <cstdio>
-#include <filesystem>
 
-#include "editors/DialogBases.h"
-#include "hub/DbManager.h"
-#include "hub/DbView.h"
+#include "bench/panels/panels_bench.h"
 #include "panels/CompuMethodDialog.h"
 #include "panels/CompuScalePanels.h"
 #include "panels/InternalConstrDialog.h"
 #include "panels/resources/element_panel_resource.h"
-#include "platform/mfc/afxres.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/omx.h"
 
 namespace {
-
-constexpr UINT IDD_BENCH_HOST = 9400;
-constexpr UINT IDC_BENCH_FRAME = 9401;
-
-AFX_RESOURCES(bench_part2_resources) {
-    static const AFX_DLGITEM items[] = {RcLText(u"", IDC_BENCH_FRAME, 4, 4, 400, 260)};
-    AfxRegisterDialogTemplate({IDD_BENCH_HOST, u"Panels", 0, 0, 410, 270, DS_SETFONT | WS_POPUP | WS_CAPTION, 0,
-                               nullptr, 8, items, AFX_DIALOG_ITEMS_COUNT(items)});
-}
-
-class BenchHost : public CColDialog, public DbView {
-public:
-    ~BenchHost() override { destroyView(); }
-    CSubDlgFrame frame;
-};
-
-void figure(const char* what, qint64 ms, qint64 bar) {
-    std::printf("%-64s %6lld ms  (bar %lld ms)%s\n", what, static_cast<long long>(ms), static_cast<long long>(bar),
-                ms > bar ? "  OVER" : "");
-}
 
 void setLimit(OmxLimit* limit, int value) {
     CString text;
@@ -46,28 +22,22 @@ void setLimit(OmxLimit* limit, int value) {
     limit->setIntervalType(2);
 }
 
-template <class Panel>
-qint64 timeOpen(BenchHost& host, Panel* panel, UINT templateId) {
+// Only the opening counts; the panel goes after the clock stops.
+double timeOpen(PanelBench& bench, CSubDialog* panel, UINT templateId) {
     QElapsedTimer timer;
     timer.start();
-    host.frame.createSubDialog(panel, templateId, false);
-    const qint64 ms = timer.elapsed();
-    host.frame.subDialog->DestroyWindow();
-    delete host.frame.subDialog;
-    host.frame.subDialog = nullptr;
+    bench.show(panel, templateId);
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    bench.close();
     return ms;
 }
 
 }  // namespace
 
-void benchPart2() {
+void benchPart2(PanelBench& bench) {
     linkElementPanelResources();
-    char folder[] = "/tmp/kelmot_panels_part2_XXXXXX";
-    const std::filesystem::path dir = mkdtemp(folder);
-    DbManager manager(nullptr);
-    manager.openDatabase(CString((dir / "bench.qyd").string().c_str()), false);
-    OmxDiagDataDictionarySpecPtr dds =
-        manager.getDatabaseRoot()->appendDiagLayerContainers()->appendBaseVariants()->getOrCreateDiagDataDictionarySpec();
+    DbManager& manager = bench.manager;
+    OmxDiagDataDictionarySpecPtr dds = bench.dds;
 
     // A TEXTTABLE of 10,000 scales.
     OmxDataObjectPropPtr textDop = dds->appendDataObjectProps();
@@ -121,48 +91,36 @@ void benchPart2() {
     for (int i = 0; i < 1000; ++i) coeffs->appendNumerators()->setContent(i);
     manager.getDatabase()->commit(true);
 
-    BenchHost host;
-    host.Create(IDD_BENCH_HOST, nullptr);
-    host.setDbManager(&manager);
-    host.frame.SubclassDlgItem(IDC_BENCH_FRAME, &host);
-
     figure("compu-method panel open, TEXTTABLE of 10,000 scales",
-           timeOpen(host, new CCompuMethodDialog(textMethod, &manager, nullptr, false), IDD_COMPU_METHOD), 400);
+           timeOpen(bench, new CCompuMethodDialog(textMethod, &manager, nullptr, false), IDD_COMPU_METHOD), 400);
     figure("constraint panel open, 5,000 scale constraints",
-           timeOpen(host, new CInternalConstrDialog(constrained.object(), &manager, nullptr, false), IDD_INTERNAL_CONSTR),
+           timeOpen(bench, new CInternalConstrDialog(constrained.object(), &manager, nullptr, false), IDD_INTERNAL_CONSTR),
            300);
     {
         auto* panel = new CInternalConstrDialog(fillDop.object(), &manager, nullptr, false);
-        host.frame.createSubDialog(panel, IDD_INTERNAL_CONSTR, false);
+        bench.show(panel, IDD_INTERNAL_CONSTR);
         const uint32_t before = fillConstraint->getScaleConstrsCount();
         QElapsedTimer timer;
         timer.start();
         panel->fillScaleConstraints();
-        const qint64 ms = timer.elapsed();
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         char what[96];
         std::snprintf(what, sizeof what, "Fill ScaleConstraints, 2,000 constraints + 2,000 scales (%u added)",
                       fillConstraint->getScaleConstrsCount() - before);
         figure(what, ms, 1000);
-        host.frame.subDialog->DestroyWindow();
-        delete host.frame.subDialog;
-        host.frame.subDialog = nullptr;
+        bench.close();
     }
     {
         auto* panel = new CCompuMethodDialog(ratMethod, &manager, nullptr, false);
-        host.frame.createSubDialog(panel, IDD_COMPU_METHOD, false);
+        bench.show(panel, IDD_COMPU_METHOD);
         QElapsedTimer timer;
         timer.start();
         coeffs->insertNumerators(500);
-        const qint64 ms = timer.elapsed();
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         const int rows = panel->m_ratFuncPanel ? panel->m_ratFuncPanel->m_numerators.GetItemCount() : 0;
         char what[96];
         std::snprintf(what, sizeof what, "coefficient list refill after an inserted V, 1,000 coefficients (%d rows)", rows);
         figure(what, ms, 20);
-        host.frame.subDialog->DestroyWindow();
-        delete host.frame.subDialog;
-        host.frame.subDialog = nullptr;
+        bench.close();
     }
-    host.DestroyWindow();
-    manager.closeDatabase(true, false);
-    std::filesystem::remove_all(dir);
 }

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
 
     benchLists(bench);
     benchParamPanels(bench);
-    benchPart2();
+    benchPart2(bench);
 
     bench.close();
     host.DestroyWindow();

@@ -47,5 +47,5 @@ double medianMs(int runs, F&& f) {
 // The figure groups.
 void benchLists(PanelBench& bench);
 void benchParamPanels(PanelBench& bench);
-// Physical type, constraint, compu-method and flash panels, over a database of their own.
-void benchPart2();
+// The compu-method and constraint panels.
+void benchPart2(PanelBench& bench);
