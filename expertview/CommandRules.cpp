@@ -43,6 +43,8 @@ constexpr Entry kRules[] = {
     {33224, Rule::NewContainer}, {33230, Rule::NewContainer}, {33233, Rule::NewContainer}, {33241, Rule::NewContainer},
     {33242, Rule::NewContainer}, {33244, Rule::NewContainer}, {33245, Rule::NewContainer}, {33246, Rule::NewContainer},
     {33510, Rule::NewContainer}, {33515, Rule::NewContainer}, {33523, Rule::NewContainer}, {33565, Rule::NewContainer},
+    // The PDX catalog wizard outside browser mode; renaming and the wizard edit need a current catalog.
+    {33485, Rule::NewContainer}, {33225, Rule::Pdx}, {33495, Rule::Pdx},
     // "Adapt Service" and "New Job" do nothing.
     {32833, Rule::Disabled}, {33303, Rule::Disabled},
 };

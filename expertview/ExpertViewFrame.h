@@ -87,6 +87,28 @@ public:
     // again unless they end with OK.
     void createNewLayer(DbObjectClass kind, ODBObject* container);
 
+    // Find: the dialog, then the search into the output area's "Find" channel.
+    afx_msg void OnEditFind();
+    // Commands that are always offered.
+    afx_msg void enableCommandUI(CCmdUI* cmdUI);
+    // The PDX catalogs: one of all data, a new one named or made in the wizard, renamed, edited
+    // (their enabling is in the command-rule table).
+    afx_msg void OnCreatePdxOfAllData();
+    afx_msg void OnNewPdxCatalog();
+    afx_msg void OnNewPdxCatalogWithWizard();
+    afx_msg void OnChangePdxCatalogName();
+    afx_msg void OnEditPdxWithWizard();
+    // Selects and refreshes the Category Navigator's item of the object; false when it has none.
+    bool selectLocationItem(ODBObject* object);
+    // Object compare in the external tool. A left side taken out of its database counts as none.
+    bool hasCompareLeftSide() const override;
+    afx_msg void OnSelectLeftSideToCompare();
+    void OnSelectObjectToCompareTo() override;
+    afx_msg void OnUpdateSelectLeftSideToCompare(CCmdUI* cmdUI);
+    afx_msg void OnUpdateSelectObjectToCompareTo(CCmdUI* cmdUI);
+    // The twenty wizard commands, each from its row of one table.
+    afx_msg BOOL OnWizardCommand(UINT id);
+
     // Toggle elimination: the selected inherited element kept out of (or let back into) the
     // current layer through the not-inherited entries of its PARENT-REFs.
     bool canToggleElimination() const;

@@ -1,7 +1,10 @@
 // The Expert-View frame over a database built here (a base variant with 10,000 services and an
 // ECU variant inheriting them): one idle pass of every command state of the frame with the focus
 // in an edit list, the preparation of a context menu (load, choose, append) on an inherited
-// service, and 100,000 recordings of the back/forward history.
+// service, and 100,000 recordings of the back/forward history. Then, over databases built here:
+// Find over a whole database of 100,000 objects with 1,000 matches, Find without a match in a
+// layer of 20,000 objects, the PDX catalog of all data over 200 containers and 2,000 job code
+// files, and the history write of the Find dialog when it closes.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -14,8 +17,12 @@
 
 #include "app/KelmixApp.h"
 #include "document/KelEdiXDoc.h"
+#include "expertview/ElementSearch.h"
 #include "expertview/ExpertViewFrame.h"
+#include "expertview/FindDialog.h"
 #include "expertview/NavigationHistory.h"
+#include "expertview/PdxCatalogOfAllData.h"
+#include "hub/OutputView.h"
 #include "hub/DbManager.h"
 #include "lists/EditListControl.h"
 #include "navigators/ItemTree.h"
@@ -24,6 +31,7 @@
 #include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"
+#include "appconfig/settings.h"
 
 namespace {
 
@@ -50,6 +58,24 @@ void writeDatabase(const QString& file, int services) {
     db->commit(true);
     db->write();
     db->release();
+}
+
+// Objects below and including o.
+uint64_t objectCount(ODBObject* o) {
+    uint64_t n = 1;
+    for (uint32_t list = 0; list < o->getListCount(); ++list)
+        for (uint32_t i = 0; i < o->getChildCount(list); ++i) n += objectCount(ODBObjectPtr(o->getChild(list, i)).get());
+    return n;
+}
+
+// A layer of `services` services, each with a LONG-NAME; every `hitEvery`-th is named "HIT_<n>" (0: none).
+void fillLayer(OmxDiagLayer* layer, int services, int hitEvery) {
+    for (int i = 0; i < services; ++i) {
+        const bool hit = hitEvery > 0 && i % hitEvery == 0;
+        ODBObjectPtr service = layer->appendDiagComms(14);
+        service->setShortName(orvadb::fromUtf8((hit ? "HIT_" : "S") + std::to_string(i)));
+        OmxDiagServicePtr(service)->getOrCreateLongName()->setContent(u"Service");
+    }
 }
 
 // Every command whose state the frame gives.
@@ -173,6 +199,91 @@ int main(int argc, char** argv) {
         }
         std::printf("history: 100,000 recordings: %.2f ms (bar 100 ms, %s), %lld entries; bare copies %.2f ms\n", ms,
                     verdict(ms, 100.0), static_cast<long long>(history.size()), msSince(t1));
+    }
+    // 4 and 5. Find into the Find channel: over a whole database of about 100,000 objects with 1,000
+    // matches (case ignored), and without a match in one layer of 20,000 objects.
+    COutputView* output = dbHubServices().outputView ? dbHubServices().outputView() : nullptr;
+    struct FindCase {
+        const char* what;
+        int services, hitEvery;
+        bool wholeDatabase;
+        const char16_t* text;
+        double bar;
+    } finds[] = {{"over the whole database", 33333, 33, true, u"hit_", 1000.0},
+                 {"without a match in a layer", 6666, 0, false, u"nothing like this", 200.0}};
+    for (const FindCase& fc : finds) {
+        ODB* db = createKelmotDb(nullptr);
+        db->setUndoRecording(false);
+        {
+            OmxKelmotDbPtr root = db->getRoot();
+            OmxBaseVariantPtr base = root->appendDiagLayerContainers()->appendBaseVariants();
+            base->setShortName(u"B");
+            fillLayer(static_cast<OmxDiagLayer*>(base.get()), fc.services, fc.hitEvery);
+            ODBObjectPtr scope = fc.wholeDatabase ? ODBObjectPtr(root) : ODBObjectPtr(base);
+            const uint64_t objects = objectCount(scope.get());
+            auto t0 = Clock::now();
+            runFind(output, u"bench.qyd", scope, fc.text, !fc.wholeDatabase, false);
+            if (output) output->flush();
+            const double ms = msSince(t0);
+            const int lines = output ? output->getLineCount(kOutputFind) - 3 : -1;
+            std::printf("find %s of %llu objects, %d result lines: %.1f ms (bar %.0f ms, %s)\n", fc.what,
+                        static_cast<unsigned long long>(objects), lines, ms, fc.bar, verdict(ms, fc.bar));
+        }
+        db->release();
+    }
+
+    // 6. The PDX catalog of all data: 200 layer containers, 2,000 job code files of which half share
+    // 100 paths.
+    {
+        ODB* db = createKelmotDb(nullptr);
+        db->setUndoRecording(false);
+        OmxKelmotDbPtr root = db->getRoot();
+        int file = 0;
+        for (int c = 0; c < 200; ++c) {
+            OmxDiagLayerContainerPtr dlc = root->appendDiagLayerContainers();
+            dlc->setShortName(orvadb::fromUtf8("DLC" + std::to_string(c)));
+            OmxBaseVariantPtr base = dlc->appendBaseVariants();
+            base->setShortName(orvadb::fromUtf8("BV" + std::to_string(c)));
+            for (int j = 0; j < 10; ++j, ++file) {
+                OmxSingleEcuJobPtr job(static_cast<OmxDiagLayer*>(base.get())->appendDiagComms(eOmxClass_SingleEcuJob));
+                job->setShortName(orvadb::fromUtf8("Job" + std::to_string(file)));
+                const std::string path = file % 2 ? "..\\java\\Shared" + std::to_string(file % 200) + ".jar"
+                                                  : "jobs/Job" + std::to_string(file) + ".jar";
+                job->appendProgCodes()->setCodeFile(orvadb::fromUtf8(path));
+            }
+        }
+        auto t0 = Clock::now();
+        OmxCatalogPtr catalog = appendPdxCatalogOfAllData(root);
+        fillPdxCatalogOfAllData(u"/bench/db/all.qyd", catalog, root);
+        const double ms = msSince(t0);
+        std::printf("PDX of all data over 200 containers and 2,000 job code files: %u A-blocks, %.1f ms (bar 500 ms, %s)\n",
+                    catalog->getAblocksCount(), ms, verdict(ms, 500.0));
+        catalog = nullptr;
+        root = nullptr;
+        db->release();
+    }
+
+    // 7. The Find dialog's history write when it closes: 20 entries and a new text.
+    {
+        for (int n = 0; n < FindDialog::kHistorySize; ++n) {
+            CString key, value;
+            key.Format(u"String%d", n);
+            value.Format(u"search text %d", n);
+            setRecentSearchString(key, value);
+        }
+        constexpr int runs = 50;
+        double total = 0;
+        for (int i = 0; i < runs; ++i) {
+            FindDialog dialog;
+            dialog.Create(IDD_FIND_DIALOG, nullptr);
+            dialog.stringCombo.SetWindowText(u"a new text");
+            auto t0 = Clock::now();
+            dialog.DestroyWindow();
+            total += msSince(t0);
+        }
+        const double ms = total / runs;
+        std::printf("find dialog history write on close (21 keys, window destruction included): %.3f ms (bar 5 ms, %s)\n",
+                    ms, verdict(ms, 5.0));
     }
     doc->SetModifiedFlag(FALSE);
     app->CloseAllDocuments(FALSE);

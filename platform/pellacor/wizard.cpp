@@ -164,6 +164,14 @@ void addParentRef(ODBObject* variant, ODBObject* parent, DbObjectClass refClass)
 }
 }
 
+OmxDiagLayerContainerPtr firstContainerWithProtocol(OmxKelmotDb* root) {
+    return firstContainerWith(root, [](OmxDiagLayerContainer& c) { return c.getProtocolsCount() > 0; });
+}
+
+OmxDiagLayerContainerPtr firstContainerWithBaseVariant(OmxKelmotDb* root) {
+    return firstContainerWith(root, [](OmxDiagLayerContainer& c) { return c.getBaseVariantsCount() > 0; });
+}
+
 CWizardVariantBase::CWizardVariantBase(OmxKelmotDb* root, LPCTSTR title, CWnd* parent)
     : CPellacorWizard(IDD_PELLACOR_WIZARD, title, nullptr, nullptr, parent), m_root(root) {
     if (m_root) obj(m_root)->AddRef();
@@ -197,8 +205,7 @@ OmxBaseVariantPtr CWizardBaseVariant::GetBaseVariant() const { return OmxBaseVar
 
 BOOL CWizardBaseVariant::OnInitDialog() {
     if (!getElement()) {
-        OmxDiagLayerContainerPtr container =
-            firstContainerWith(m_root, [](OmxDiagLayerContainer& c) { return c.getProtocolsCount() > 0; });
+        OmxDiagLayerContainerPtr container = firstContainerWithProtocol(m_root);
         if (container) {
             setContainer(container.object());
             OmxBaseVariantPtr variant = container->appendBaseVariants();
@@ -230,7 +237,7 @@ BOOL CWizardEcuVariant::OnInitDialog() {
         // A given base variant decides the container; else the first container with one.
         OmxDiagLayerContainerPtr container(m_baseVariant ? m_baseVariant->getParent() : nullptr);
         if (!container)
-            container = firstContainerWith(m_root, [](OmxDiagLayerContainer& c) { return c.getBaseVariantsCount() > 0; });
+            container = firstContainerWithBaseVariant(m_root);
         if (container) {
             setContainer(container.object());
             ODBObject* parent = m_baseVariant ? m_baseVariant : container->getBaseVariants(0).object();

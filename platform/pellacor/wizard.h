@@ -125,6 +125,9 @@ PELLACOR_WIZARD(CWizardEnvData)
 // goes into the first DIAG-LAYER-CONTAINER that holds a PROTOCOL, with a PARENT-REF to its first
 // protocol; an ECU variant into the first that holds a BASE-VARIANT, with a PARENT-REF to its first
 // base variant (or to the base variant given). The page names the variant.
+OmxDiagLayerContainerPtr firstContainerWithProtocol(OmxKelmotDb* root);
+OmxDiagLayerContainerPtr firstContainerWithBaseVariant(OmxKelmotDb* root);
+
 class CWizardVariantBase : public CPellacorWizard {
 public:
     OmxDiagLayerContainerPtr GetDiagLayerContainer() const;

@@ -1,8 +1,7 @@
 // The compare tool on two objects: its command line, and the message when it cannot start.
-#include <fstream>
-
 #include "doc_support.h"
 #include "document/CompareTool.h"
+#include "tests/support/compare_tool_stub.h"
 
 using namespace doctest;
 using kelmot::test::PromptScript;
@@ -10,24 +9,9 @@ using kelmot::test::PromptScript;
 namespace {
 
 struct CompareTool : DocFixture {
-    fs::path record() const { return dir() / "arguments.txt"; }
-    // A tool that writes each of its arguments on a line of its own.
-    void installTool(const char* name) {
-        const fs::path tool = dir() / "install" / name;
-        std::ofstream script(tool);
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record().string() << ".part'\n"
-               << "mv '" << record().string() << ".part' '" << record().string() << "'\n";
-        script.close();
-        fs::permissions(tool, fs::perms::owner_all);
-    }
-    std::vector<std::string> recorded() {
-        for (int i = 0; i < 500 && !fs::exists(record()); ++i) usleep(10000);
-        std::ifstream in(record());
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        fs::remove(record());
-        return lines;
-    }
+    kelmot::test::CompareToolStub stub{dir() / "arguments.txt"};
+    void installTool(const char* name) { stub.install(dir() / "install" / name); }
+    std::vector<std::string> recorded() { return stub.recorded(); }
 };
 
 }  // namespace

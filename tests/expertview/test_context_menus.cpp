@@ -245,10 +245,11 @@ TEST_F(ContextMenus, AnInheritedServiceShowsItsItemMenuWithTheCheckAppended) {
     });
     f->showContextMenu(pointOf(items->GetTreeCtrl(), item));
     AfxSetPopupMenuChooser(nullptr);
+    // No left side to compare: the compare item is taken out of the menu.
     EXPECT_EQ(shown,
               "N&ew Data...\tF11|&Overwrite data|&Toggle Elimination|-|&Insert>|-|Cut\tCtrl+X|Copy\tCtrl+C|"
               "Paste\tCtrl+V|Paste all|-|&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|&Find...\tCtrl+F|-|"
-              "Compare to selected object|Select left side to compare|-|&Check current Diagnostic Layer|"
+              "Select left side to compare|-|&Check current Diagnostic Layer|"
               "Check current &Data|-|Show element properties...\tAlt+Enter|Check &Interpretation...");
 }
 

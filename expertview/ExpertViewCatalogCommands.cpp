@@ -1,0 +1,71 @@
+// The PDX catalog commands of the Expert-View: the catalog of all data, a new catalog named by the
+// author or made in the PDX wizard, renaming the current catalog and editing it in the wizard.
+#include "expertview/ExpertViewFrame.h"
+#include "expertview/PdxCatalogOfAllData.h"
+#include "expertview/WizardBitmap.h"
+#include "hub/DbManager.h"
+#include "navigators/LocationTree.h"
+#include "panels/NameEntryDialogs.h"
+#include "platform/orvadb/odb.h"
+#include "platform/pellacor/WizardBracket.h"
+#include "platform/pellacor/wizard.h"
+
+bool CExpertViewFrame::selectLocationItem(ODBObject* object) {
+    HTREEITEM item = m_locations && object ? m_locations->findItemByObject(object, nullptr) : nullptr;
+    if (!item) return false;
+    m_locations->GetTreeCtrl().SelectItem(item);
+    m_locations->updateItem(item);
+    return true;
+}
+
+void CExpertViewFrame::OnCreatePdxOfAllData() {
+    DbManager* manager = getDbManager();
+    OmxKelmotDbPtr root = manager ? manager->getDatabaseRoot() : OmxKelmotDbPtr();
+    if (!root) return;
+    OmxCatalogPtr catalog = appendPdxCatalogOfAllData(root);
+    // Without its navigator item the catalog stays as it is: named and empty.
+    if (!catalog || !selectLocationItem(catalog.object())) return;
+    fillPdxCatalogOfAllData(CString(manager->getDatabase()->getFilePath()), catalog, root);
+}
+
+void CExpertViewFrame::OnNewPdxCatalog() {
+    CShortNameDlg dialog(nullptr, u"New PDX-Catalog", false, this);
+    if (dialog.DoModal() != IDOK) return;
+    DbManager* manager = getDbManager();
+    OmxKelmotDbPtr root = manager ? manager->getDatabaseRoot() : OmxKelmotDbPtr();
+    if (!root) return;
+    OmxCatalogPtr catalog = root->appendCatalogs();
+    if (!catalog) return;
+    catalog->setShortName(MString(dialog.m_shortName.GetString(0).GetString()));
+    selectLocationItem(catalog.object());
+}
+
+void CExpertViewFrame::OnNewPdxCatalogWithWizard() {
+    DbManager* manager = getDbManager();
+    OmxKelmotDbPtr root = manager ? manager->getDatabaseRoot() : OmxKelmotDbPtr();
+    if (!root) return;
+    OmxCatalogPtr catalog = root->appendCatalogs();
+    if (!catalog) return;
+    WizardBitmap bitmap;
+    CWizardPDX wizard(u"", nullptr, 0, catalog.get(), bitmap.handle(), nullptr, bitmap.handle());
+    if (CWizardBracket::isCancel(wizard.DoModal())) root->removeCatalogs(catalog.object());
+}
+
+void CExpertViewFrame::OnChangePdxCatalogName() {
+    DbManager* manager = getDbManager();
+    OmxCatalogPtr catalog = manager ? manager->getCurrentPdx() : OmxCatalogPtr();
+    if (!catalog) return;
+    CShortNameDlg dialog(catalog.object(), u"Change PDX", false, this);
+    if (dialog.DoModal() == IDOK) catalog->setShortName(MString(dialog.m_shortName.GetString(0).GetString()));
+}
+
+void CExpertViewFrame::OnEditPdxWithWizard() {
+    DbManager* manager = getDbManager();
+    OmxKelmotDbPtr root = manager ? manager->getDatabaseRoot() : OmxKelmotDbPtr();
+    OmxCatalogPtr catalog = root ? manager->getCurrentPdx() : OmxCatalogPtr();
+    if (!catalog) return;
+    CWizardBracket bracket(manager->getDatabase());
+    WizardBitmap bitmap;
+    CWizardPDX wizard(u"", nullptr, 0, catalog.get(), bitmap.handle(), nullptr, bitmap.handle());
+    if (bracket.run(wizard)) manager->gotoLocation(catalog.object());
+}

@@ -1,0 +1,68 @@
+#include "expertview/LayerCopies.h"
+
+#include "platform/orvadb/layers.h"
+#include "platform/orvadb/meta.h"
+#include "platform/orvadb/odb.h"
+
+#include <string>
+
+namespace {
+
+// A copy under the source's ODX ID would leave a reference to it finding the source (and two
+// elements of one ID in a document): it gets an ID of its own.
+void giveOwnOdxId(ODBObject* copy, ODBObject* source) {
+    OmxIdentifiedObjectPtr to(copy), from(source);
+    if (!to || !from || from->getOdxId().empty()) return;
+    to->setOdxId(from->getOdxId() + u"_" + orvadb::fromUtf8(std::to_string(copy->getId())));
+}
+
+ODBObjectPtr copyInto(ODBObject* owner, ODBObject* source, std::string_view list) {
+    const orvadb::ClassMeta* meta = owner ? owner->getClassMeta() : nullptr;
+    const orvadb::MemberMeta* member = meta ? meta->member(list) : nullptr;
+    ODBObjectPtr copy = member ? copyObject(source, owner, member) : ODBObjectPtr();
+    if (copy) giveOwnOdxId(copy.get(), source);
+    return copy;
+}
+
+}  // namespace
+
+ODBObjectPtr copyIntoLayer(const OmxDiagLayerPtr& layer, ODBObject* source) {
+    if (!layer || !source) return {};
+    if (source->isA(eOmxClass_DiagComm)) return copyInto(layer.object(), source, "DiagComms");
+    if (source->isA(eOmxClass_Request)) return copyInto(layer.object(), source, "Requests");
+    if (source->isA(eOmxClass_PosResponse)) return copyInto(layer.object(), source, "PosResponses");
+    OmxDiagDataDictionarySpecPtr dictionary = layer->getOrCreateDiagDataDictionarySpec();
+    if (!dictionary) return {};
+    if (source->isA(eOmxClass_DataObjectProp)) return copyInto(dictionary.object(), source, "DataObjectProps");
+    if (source->isA(eOmxClass_Unit)) {
+        OmxUnitSpecPtr units = dictionary->getOrCreateUnitSpec();
+        return units ? copyInto(units.object(), source, "Units") : ODBObjectPtr();
+    }
+    return {};
+}
+
+bool copyKeepsNames(ODBObject* source, const OmxDiagLayerPtr& layer) {
+    return source && layer && orvadb::getLayerState(source, layer.object()) == orvadb::kLayerStateInherited;
+}
+
+void nameAsCopy(ODBObject* copy) {
+    OmxNamedObjectPtr named(copy);
+    if (!named) return;
+    const MString prefix = u"Copy of ";
+    named->setShortName(prefix + named->getShortName());
+    OmxLongNamePtr longName = named->getOrCreateLongName();
+    if (longName) longName->setContent(prefix + longName->getContent());
+}
+
+OmxDiagServicePtr copyServiceAndRequest(const OmxDiagLayerPtr& layer, const OmxDiagServicePtr& service) {
+    if (!layer || !service) return {};
+    const bool keepNames = copyKeepsNames(service.object(), layer);
+    OmxDiagServicePtr copy = copyIntoLayer(layer, service.object());
+    if (!copy) return {};
+    if (!keepNames) nameAsCopy(copy.object());
+    ODBObjectPtr request = service->getRequestRefTarget();
+    ODBObjectPtr requestCopy = request ? copyIntoLayer(layer, request.get()) : ODBObjectPtr();
+    if (requestCopy && !keepNames) nameAsCopy(requestCopy.get());
+    if (requestCopy) copy->setRequestRefTarget(requestCopy.get());
+    return copy;
+}

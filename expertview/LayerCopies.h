@@ -1,0 +1,19 @@
+// Copies of a layer's elements made for the wizards: a service, request, response or DOP goes
+// into the layer (its data dictionary for a DOP), a unit into the unit spec of the layer's data
+// dictionary. The ECU view's "Copy Service and Request" uses the same copy.
+#pragma once
+
+#include "platform/orvadb/omx.h"
+
+// The layer's copy of the element, names unchanged; null when the element is of none of these
+// kinds or the object model makes no copy.
+ODBObjectPtr copyIntoLayer(const OmxDiagLayerPtr& layer, ODBObject* source);
+// A copy is named "Copy of " + the source's names, unless the layer inherits the source from a
+// direct parent: then the copy overrides it and keeps its names.
+bool copyKeepsNames(ODBObject* source, const OmxDiagLayerPtr& layer);
+// Prefixes the short name and the LONG-NAME with "Copy of ".
+void nameAsCopy(ODBObject* copy);
+// The layer's copy of the service (named as a copy unless copyKeepsNames), and the copy of its
+// request named alike and set as the copy's request. Responses stay shared. Null when the
+// object model makes no copy of the service.
+OmxDiagServicePtr copyServiceAndRequest(const OmxDiagLayerPtr& layer, const OmxDiagServicePtr& service);

@@ -1,0 +1,392 @@
+// The frame's Find, PDX catalog and compare commands, run as the menus run them.
+#include <unistd.h>
+
+#include "document/CompareTool.h"
+#include "ev_fixture.h"
+#include "expertview/FindDialog.h"
+#include "hub/ItemInfo.h"
+#include "lists/EditListControl.h"
+#include "panels/NameEntryDialogs.h"
+#include "panels/resources/panel_resource.h"
+#include "platform/mfc/afxmenu.h"
+#include "platform/pellacor/wizard.h"
+#include "tests/support/compare_tool_stub.h"
+
+namespace fs = std::filesystem;
+
+namespace evtest {
+using namespace kelmot::ev;
+namespace {
+
+class FrameCommands : public ExpertView {
+protected:
+    void SetUp() override {
+        ExpertView::SetUp();
+        openDocument();
+    }
+    OmxKelmotDbPtr root() const { return manager->getDatabaseRoot(); }
+    ODB* db() const { return manager->getDatabase(); }
+    COutputView* output() const { return dbHubServices().outputView ? dbHubServices().outputView() : nullptr; }
+    std::vector<std::string> findLines() {
+        std::vector<std::string> lines;
+        COutputView* view = output();
+        if (!view) return lines;
+        view->flush();
+        for (int i = 0; i < view->getLineCount(kOutputFind); ++i) lines.push_back(u8(view->getLineText(kOutputFind, i)));
+        return lines;
+    }
+    // The Find dialog answered with a text and the whole-database option.
+    void scriptFind(PromptScript& script, const char16_t* text, bool wholeDatabase, int result = IDOK) {
+        script.dialog(IDD_FIND_DIALOG, [=](CDialog& d) {
+            auto& find = static_cast<FindDialog&>(d);
+            find.stringCombo.SetWindowText(text);
+            find.CheckDlgButton(IDC_FIND_MATCH_CASE, BST_UNCHECKED);
+            find.CheckDlgButton(IDC_FIND_WHOLE_WORD, BST_UNCHECKED);
+            find.CheckDlgButton(IDC_FIND_WHOLE_DATABASE, wholeDatabase ? BST_CHECKED : BST_UNCHECKED);
+            d.SendMessage(WM_COMMAND, result, 0);
+            return result;
+        });
+    }
+    // The short-name dialog answered with a name (null: cancelled); records the name it showed.
+    void scriptName(PromptScript& script, const char16_t* name, std::string* shown = nullptr,
+                    std::string* caption = nullptr) {
+        script.dialog(IDD_SHORTNAME_DLG, [=](CDialog& d) {
+            auto& dlg = static_cast<CShortNameDlg&>(d);
+            if (shown) *shown = u8(dlg.m_shortName.GetString());
+            if (caption) {
+                CString t;
+                d.GetWindowText(t);
+                *caption = u8(t);
+            }
+            if (!name) return IDCANCEL;
+            dlg.m_shortName.SetString(name);
+            d.EndDialog(IDOK);
+            return IDOK;
+        });
+    }
+    ODBObject* selectedLocation() const {
+        const CItemInfo* record = evFrame()->locationTree()->getSelectedRecord();
+        return record ? record->object : nullptr;
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- Find
+
+TEST_F(FrameCommands, FindWritesTheChannelForTheChosenScopeAndNothingWithoutAText) {
+    CExpertViewFrame* f = evFrame();
+    ASSERT_TRUE(output());
+    addService(variant.object(), u"EngineSpeed");
+    addService(variant.object(), u"Other");
+    const std::string docPath = u8(doc->GetPathName());
+    const std::string servicePath = u8(CString(variant->getDiagComms(0)->getPath()));
+    {
+        PromptScript script;
+        scriptFind(script, u"enginespeed", true);
+        command(f, ID_EDIT_FIND);
+    }
+    EXPECT_EQ(findLines(), (std::vector<std::string>{docPath, "Searching for \"enginespeed\"",
+                                                     "Found in \"ShortName\" of " + servicePath, "Finished."}));
+    EXPECT_EQ(output()->getCurrentChannel(), kOutputFind);
+    // Not the whole database and no current location: only the fixed lines.
+    manager->setCurrentLocation(nullptr);
+    {
+        PromptScript script;
+        scriptFind(script, u"enginespeed", false);
+        command(f, ID_EDIT_FIND);
+    }
+    EXPECT_EQ(findLines(), (std::vector<std::string>{docPath, "Searching for \"enginespeed\"", "Finished."}));
+    // The current layer is the scope when there is no current container.
+    manager->setCurrentDiagLayer(OmxDiagLayerPtr(variant.object()));
+    {
+        PromptScript script;
+        scriptFind(script, u"Other", false);
+        command(f, ID_EDIT_FIND);
+    }
+    EXPECT_EQ(findLines().size(), 4u);
+    // Cancel, or OK with nothing to search, leaves the channel as it was.
+    for (int result : {IDCANCEL, IDOK}) {
+        PromptScript script;
+        scriptFind(script, result == IDOK ? u"" : u"Other", true, result);
+        command(f, ID_EDIT_FIND);
+        EXPECT_EQ(findLines().size(), 4u) << result;
+    }
+    doc->m_browserMode = true;
+    EXPECT_EQ(commandState(f, ID_EDIT_FIND), 1);
+}
+
+// ---------------------------------------------------------------- PDX catalogs
+
+TEST_F(FrameCommands, PdxOfAllDataTakesTheNextNumberIsSelectedAndListsTheContainers) {
+    CExpertViewFrame* f = evFrame();
+    root()->appendCatalogs()->setShortName(u"PDXCatalog_1");
+    root()->appendCatalogs()->setShortName(u"PDXCatalog_7");
+    root()->appendCatalogs()->setShortName(u"Release");
+    pump();
+    command(f, ID_CREATE_PDX_OF_ALL_DATA);
+    ASSERT_EQ(root()->getCatalogsCount(), 4u);
+    OmxCatalogPtr catalog = root()->getCatalogs(3);
+    EXPECT_EQ(u8(catalog->getShortName()), "PDXCatalog_8");
+    EXPECT_EQ(selectedLocation(), catalog.object());
+    ASSERT_EQ(catalog->getAblocksCount(), 1u);
+    EXPECT_EQ(u8(catalog->getAblocks(0)->getFiles(0)->getContent()), "C.odx-d");
+    doc->m_browserMode = true;
+    EXPECT_EQ(commandState(f, ID_CREATE_PDX_OF_ALL_DATA), 0);
+}
+
+TEST_F(FrameCommands, NewPdxIsMadeOnlyOnOkWithTheEnteredName) {
+    CExpertViewFrame* f = evFrame();
+    std::string caption, shown = "unset";
+    const uint32_t undoBefore = (db()->commit(true), db()->getUndoCount());
+    {
+        PromptScript script;
+        scriptName(script, nullptr, &shown, &caption);
+        command(f, ID_NEW_PDX_CATALOG);
+    }
+    EXPECT_EQ(caption, "New PDX-Catalog");
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(root()->getCatalogsCount(), 0u);
+    db()->commit(true);
+    EXPECT_EQ(db()->getUndoCount(), undoBefore);
+    {
+        PromptScript script;
+        scriptName(script, u"Release_1");
+        command(f, ID_NEW_PDX_CATALOG);
+    }
+    ASSERT_EQ(root()->getCatalogsCount(), 1u);
+    OmxCatalogPtr catalog = root()->getCatalogs(0);
+    EXPECT_EQ(u8(catalog->getShortName()), "Release_1");
+    EXPECT_EQ(selectedLocation(), catalog.object());
+    // Renaming shows the current name under "Change PDX".
+    manager->setCurrentCatalog(catalog);
+    for (const char16_t* name : {static_cast<const char16_t*>(nullptr), u"Release_2"}) {
+        PromptScript script;
+        scriptName(script, name, &shown, &caption);
+        command(f, ID_CHANGE_PDX_CATALOG_NAME);
+        EXPECT_EQ(caption, "Change PDX");
+    }
+    EXPECT_EQ(shown, "Release_1");
+    EXPECT_EQ(u8(catalog->getShortName()), "Release_2");
+}
+
+TEST_F(FrameCommands, PdxWizardCancelledLeavesNoCatalogAndUndoesAnEdit) {
+    CExpertViewFrame* f = evFrame();
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_PDX_WIZARD, [](CDialog& d) {
+            d.SendMessage(WM_COMMAND, IDC_PELLACOR_ADD_ABLOCK, 0);
+            return IDCANCEL;
+        });
+        command(f, ID_NEW_PDX_WITH_WIZARD);
+    }
+    EXPECT_EQ(root()->getCatalogsCount(), 0u);
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_PDX_WIZARD, [](CDialog& d) {
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"Made");
+            d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+            return static_cast<int>(ID_WIZFINISH);
+        });
+        command(f, ID_NEW_PDX_WITH_WIZARD);
+    }
+    ASSERT_EQ(root()->getCatalogsCount(), 1u);
+    OmxCatalogPtr catalog = root()->getCatalogs(0);
+    EXPECT_EQ(u8(catalog->getShortName()), "Made");
+    catalog->appendAblocks()->setShortName(u"Kept");
+    db()->commit(true);
+    const uint32_t undoBefore = db()->getUndoCount();
+    manager->setCurrentCatalog(catalog);
+    // Three changes, then Cancel: the catalog as before, no step of the wizard left.
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_PDX_WIZARD, [](CDialog& d) {
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"Renamed");
+            d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+            d.SendMessage(WM_COMMAND, IDC_PELLACOR_ADD_ABLOCK, 0);
+            d.SendMessage(WM_COMMAND, IDC_PELLACOR_ADD_ABLOCK, 0);
+            return IDCANCEL;
+        });
+        command(f, ID_EDIT_PDX_WITH_WIZARD);
+    }
+    EXPECT_EQ(u8(catalog->getShortName()), "Made");
+    ASSERT_EQ(catalog->getAblocksCount(), 1u);
+    EXPECT_EQ(u8(catalog->getAblocks(0)->getShortName()), "Kept");
+    EXPECT_EQ(db()->getUndoCount(), undoBefore);
+    // OK keeps the changes and goes to the catalog.
+    manager->setCurrentLocation(nullptr);
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_PDX_WIZARD, [](CDialog& d) {
+            d.SendMessage(WM_COMMAND, IDC_PELLACOR_ADD_ABLOCK, 0);
+            return static_cast<int>(ID_WIZFINISH);
+        });
+        manager->setCurrentCatalog(catalog);
+        command(f, ID_EDIT_PDX_WITH_WIZARD);
+    }
+    EXPECT_EQ(catalog->getAblocksCount(), 2u);
+    EXPECT_EQ(selectedLocation(), catalog.object());
+}
+
+TEST_F(FrameCommands, CatalogCommandsNeedACurrentCatalogOutsideBrowserMode) {
+    CExpertViewFrame* f = evFrame();
+    manager->setCurrentLocation(nullptr);
+    EXPECT_EQ(commandState(f, ID_NEW_PDX_WITH_WIZARD), 1);
+    EXPECT_EQ(commandState(f, ID_NEW_PDX_CATALOG), 1);
+    EXPECT_EQ(commandState(f, ID_CHANGE_PDX_CATALOG_NAME), 0);
+    EXPECT_EQ(commandState(f, ID_EDIT_PDX_WITH_WIZARD), 0);
+    OmxCatalogPtr catalog = root()->appendCatalogs();
+    manager->setCurrentCatalog(catalog);
+    EXPECT_EQ(commandState(f, ID_CHANGE_PDX_CATALOG_NAME), 1);
+    EXPECT_EQ(commandState(f, ID_EDIT_PDX_WITH_WIZARD), 1);
+    doc->m_browserMode = true;
+    for (UINT id : {ID_NEW_PDX_WITH_WIZARD, ID_NEW_PDX_CATALOG, ID_CHANGE_PDX_CATALOG_NAME, ID_EDIT_PDX_WITH_WIZARD})
+        EXPECT_EQ(commandState(f, id), 0) << id;
+    // Without a current catalog the handlers do nothing (no dialog opens).
+    doc->m_browserMode = false;
+    manager->setCurrentLocation(nullptr);
+    PromptScript none;
+    f->OnChangePdxCatalogName();
+    f->OnEditPdxWithWizard();
+}
+
+}  // namespace evtest
+
+// ---------------------------------------------------------------- object compare
+
+namespace evtest {
+using namespace kelmot::ev;
+namespace {
+
+// A database in a folder with blanks and a stub compare tool that records its arguments.
+class Compare : public ExpertView {
+protected:
+    CKelEdiXDoc* other = nullptr;
+    CExpertViewFrame* f = nullptr;
+    DbManager* m = nullptr;
+    OmxDiagLayerContainerPtr left, right;
+
+    void SetUp() override {
+        ExpertView::SetUp();
+        openDocument();
+        other = openAnother("my dbs/engine one.qyd");
+        ASSERT_TRUE(other);
+        f = frameOf(other);
+        ASSERT_TRUE(f);
+        m = other->getDbManager();
+        left = m->getDatabaseRoot()->getDiagLayerContainers(0);
+        left->setShortName(u"Engine");
+        right = m->getDatabaseRoot()->appendDiagLayerContainers();
+        right->setShortName(u"Engine two");
+    }
+    void TearDown() override {
+        left = right = nullptr;
+        ExpertView::TearDown();
+    }
+    kelmot::test::CompareToolStub stub{fs::path(path("arguments.txt").toStdString())};
+    fs::path record() const { return stub.record(); }
+    void installTool() const { stub.install(fs::path(compareToolPath()).parent_path() / "Vistrup"); }
+    std::vector<std::string> recorded() const { return stub.recorded(); }
+    // The compare item's update through the frame, as a menu holding it asks.
+    struct MenuProbe : CCmdUI {
+        int enabled = -1;
+        std::string text;
+        void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+        void SetText(LPCTSTR t) override { text = u8(CString(t)); }
+    };
+    MenuProbe updateCompareItem(CMenu* menu) {
+        MenuProbe probe;
+        probe.m_nID = ID_COMPARE_TO_SELECTED;
+        probe.m_pMenu = menu;
+        f->OnCmdMsg(ID_COMPARE_TO_SELECTED, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+        return probe;
+    }
+};
+
+}  // namespace
+
+TEST_F(Compare, TheToolGetsTheDatabaseAndBothPathsEachAsOneArgumentAndTheLeftSideGoes) {
+    installTool();
+    m->setDescriptionObject(right.object());
+    command(f, ID_SELECT_LEFT_SIDE_TO_COMPARE);
+    // Chosen twice: the second one counts.
+    m->setDescriptionObject(left.object());
+    command(f, ID_SELECT_LEFT_SIDE_TO_COMPARE);
+    EXPECT_EQ(f->getCompareLeftSide().get(), left.object());
+    m->setDescriptionObject(right.object());
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, ID_COMPARE_TO_SELECTED, u"Compare to selected object");
+    const MenuProbe shown = updateCompareItem(&menu);
+    EXPECT_EQ(shown.enabled, 1);
+    EXPECT_EQ(shown.text, "Compare to \"Engine\"");
+    EXPECT_EQ(menu.GetMenuItemCount(), 1u);
+    command(f, ID_COMPARE_TO_SELECTED);
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"/d", u8(CString(m->getDatabase()->getFilePath())),
+                                                     u8(CString(left->getPath())), u8(CString(right->getPath()))}));
+    EXPECT_NE(u8(CString(m->getDatabase()->getFilePath())).find("my dbs/engine one.qyd"), std::string::npos);
+    // After a compare the command is off and its menu item goes.
+    EXPECT_FALSE(f->getCompareLeftSide());
+    EXPECT_EQ(updateCompareItem(&menu).enabled, 0);
+    EXPECT_EQ(menu.GetMenuItemCount(), 0u);
+    EXPECT_EQ(commandState(f, ID_COMPARE_TO_SELECTED), 0);
+}
+
+TEST_F(Compare, AMissingToolIsReportedAndTheLeftSideIsClearedAllTheSame) {
+    fs::remove(fs::path(compareToolPath()));
+    m->setDescriptionObject(left.object());
+    command(f, ID_SELECT_LEFT_SIDE_TO_COMPARE);
+    m->setDescriptionObject(right.object());
+    {
+        PromptScript script;
+        script.messageBox(u"Failed to compare the two objects!");
+        command(f, ID_COMPARE_TO_SELECTED);
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    EXPECT_FALSE(f->getCompareLeftSide());
+    // No description object at the compare: nothing starts, the left side goes.
+    command(f, ID_SELECT_LEFT_SIDE_TO_COMPARE);
+    m->setDescriptionObject(nullptr);
+    EXPECT_EQ(commandState(f, ID_SELECT_LEFT_SIDE_TO_COMPARE), 0);
+    PromptScript none;
+    f->OnSelectObjectToCompareTo();
+    EXPECT_FALSE(f->getCompareLeftSide());
+}
+
+TEST_F(Compare, ALeftSideTakenOutOfTheDatabaseCountsAsNone) {
+    installTool();
+    OmxBaseVariantPtr gone = left->appendBaseVariants();
+    gone->setShortName(u"Gone");
+    m->setDescriptionObject(gone.object());
+    command(f, ID_SELECT_LEFT_SIDE_TO_COMPARE);
+    m->setDescriptionObject(right.object());
+    EXPECT_EQ(commandState(f, ID_COMPARE_TO_SELECTED), 1);
+    left->removeBaseVariants(gone.object());
+    EXPECT_FALSE(f->hasCompareLeftSide());
+    EXPECT_EQ(commandState(f, ID_COMPARE_TO_SELECTED), 0);
+    PromptScript none;
+    f->OnSelectObjectToCompareTo();
+    usleep(100000);
+    EXPECT_FALSE(fs::exists(record()));
+}
+
+TEST_F(Compare, AFocusedEditListDecidesByItsSelection) {
+    CEditListControl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 100, 60), f->propertyPane(), 4));
+    list.InsertColumn(0, u"Name");
+    list.InsertItem(0, u"row");
+    m->setDescriptionObject(left.object());
+    list.SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), &list);
+    ASSERT_FALSE(list.hasSelection());
+    EXPECT_EQ(commandState(f, ID_SELECT_LEFT_SIDE_TO_COMPARE), 0);
+    f->OnSelectLeftSideToCompare();
+    EXPECT_EQ(commandState(f, ID_COMPARE_TO_SELECTED), 0);
+    ASSERT_TRUE(list.setCurrentRow(0));
+    EXPECT_EQ(commandState(f, ID_SELECT_LEFT_SIDE_TO_COMPARE), 1);
+    // The list stored the left side through the frame meanwhile.
+    f->setCompareLeftSide(left.object());
+    EXPECT_EQ(commandState(f, ID_COMPARE_TO_SELECTED), 1);
+}
+
+}  // namespace evtest
