@@ -209,8 +209,8 @@ int main(int argc, char** argv) {
         bool wholeDatabase;
         const char16_t* text;
         double bar;
-    } finds[] = {{"over the whole database", 33333, 33, true, u"hit_", 1000.0},
-                 {"without a match in a layer", 6666, 0, false, u"nothing like this", 200.0}};
+    } finds[] = {{"over the whole database", 50000, 50, true, u"hit_", 1000.0},
+                 {"without a match in a layer", 10000, 0, false, u"nothing like this", 200.0}};
     for (const FindCase& fc : finds) {
         ODB* db = createKelmotDb(nullptr);
         db->setUndoRecording(false);
