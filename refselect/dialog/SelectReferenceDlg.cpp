@@ -227,7 +227,9 @@ BOOL SelectReferenceDlg::OnInitDialog() {
     if (!hasCandidates) caption += u"  -> No objects available ! ";
     title = caption;
     SetWindowText(title);
-    if (HTREEITEM first = m_tree.GetRootItem(); first && isFolderImage(first)) m_tree.SetItemText(first, u"->");
+    // An SDG standing for its missing caption keeps its own label.
+    if (HTREEITEM first = m_tree.GetRootItem(); first && isFolderImage(first) && m_tree.GetItemText(first) != u"<SDG>")
+        m_tree.SetItemText(first, u"->");
 
     if (focusText) {
         GotoDlgCtrl(&m_text);

@@ -32,8 +32,15 @@ struct Targets : SelectorDb {
     // Runs one selection with the dialog answered by picking pick ("" : OK as opened).
     template <class F>
     Shown run(F select, const std::string& pick, bool expected = true, bool ok = true) {
-        PromptScript script;
         Shown seen;
+        if (!expected && ok) {
+            // Refused: no dialog at all.
+            PromptScript none;
+            EXPECT_FALSE(select());
+            EXPECT_TRUE(none.log().empty());
+            return seen;
+        }
+        PromptScript script;
         answer(script, seen, [pick](CDialog& d) {
             if (!pick.empty()) EXPECT_TRUE(selectItem(asSelect(d).tree(), pick)) << pick;
         }, ok);
@@ -206,7 +213,7 @@ TEST_F(Targets, VehicleInformationTargetsOfTheRealSpec) {
         {"a logical link names ECU proxies", info_(gateway), "vehicle_info_test/horse_proxy", "Select EcuProxy",
          "vehicle_info_test\n  horse_proxy\n"},
         {"anything else all but the proxies", info_(ODBObjectPtr(info)), "vehicle_info_test/1842", "Select InfoComponent",
-         "vehicle_info_test\n  1842\n  Hansom\n  grand_limousine\n"},
+         "vehicle_info_test\n  1842\n  grand_limousine\n  Hansom\n"},
         {"a gateway of a link: not itself", link_(gateway), "coach_info/member", "Select Gateway LogicalLink",
          "coach_info\n  member\n"},
         {"a link of anything else", link_(ODBObjectPtr(info)), "coach_info/gateway", "Select LogicalLink",

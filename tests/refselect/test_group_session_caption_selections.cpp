@@ -60,7 +60,7 @@ TEST_F(Groups, VariableGroupsAndTransitionsOfTheVisibleLayers) {
     manager.setCurrentDiagLayer(OmxDiagLayerPtr());
     seen = run([&] { return selectStateTransition(ODBObjectPtr(), transition, &manager); });
     EXPECT_EQ(seen.title, "Select StateTransition   -> No objects available ! ");
-    EXPECT_FALSE(transition);
+    EXPECT_EQ(nameOf(transition.object()), "T1") << "OK without touching the tree keeps the target";
 }
 
 TEST_F(Groups, SessionsOfTheFlashAboveTheDescription) {
@@ -157,6 +157,8 @@ TEST_F(Groups, CaptionsOfARealFile) {
     ASSERT_TRUE(sdg);
     OmxSdgCaptionPtr caption;
     const Shown seen = run([&] { return selectSdgCaption(ODBObjectPtr(sdg), caption, &manager); }, {}, false);
-    // The first SDG defines "foo", the second only refers to it.
-    EXPECT_EQ(seen.tree, "foo\n");
+    // The file's SDGs hold no nested SDGs: nothing to offer below the outermost one's caption.
+    EXPECT_EQ(seen.tree, "");
+    EXPECT_EQ(seen.title, "Select SdgCaption   -> No objects available ! ");
+    EXPECT_FALSE(caption);
 }

@@ -36,6 +36,9 @@ TEST_F(SelectorDb, EachEntryShapeOverTheInstalledSelections) {
     ODBObjectPtr s1(dds->appendStructures());
     s1->setShortName(u"S1");
     orvadb::setText(s1.get(), s1->getClassMeta()->odxId, u"S1.ID");
+    ODBObjectPtr s2(dds->appendStructures());
+    s2->setShortName(u"S2");
+    orvadb::setText(s2.get(), s2->getClassMeta()->odxId, u"S2.ID");
     OmxCasePtr muxCase = dds->appendMuxs()->appendCases();
     OmxLogicalLinkPtr link = root->appendVehicleInfoSpecs()->appendVehicleInformations()->appendLogicalLinks();
     OmxFlashPtr flash = root->appendFlashs();
@@ -76,8 +79,8 @@ TEST_F(SelectorDb, EachEntryShapeOverTheInstalledSelections) {
                                                  &manager, u"StructureRef");
          }, [](CDialog& d) {
              clickButton(d, IDC_REF_ODXLINK);
-             EXPECT_TRUE(selectItem(asSelect(d).tree(), "BV/S1"));
-         }, [&] { return muxCase->getStructureRef(); }, "128:S1"},
+             EXPECT_TRUE(selectItem(asSelect(d).tree(), "BV/S2"));
+         }, [&] { return muxCase->getStructureRef(); }, "128:S2"},
         {"the protocol's stack from the ticked specs (other rows skipped)", [&] {
              return refSelection().editProtStackRefHandMade(pr.object(), OmxProtocolPtr(pr.object())->getProtStackRef().get(),
                                                             &manager, u"ProtStackRef",

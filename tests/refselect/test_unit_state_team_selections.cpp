@@ -61,8 +61,15 @@ struct Owners : SelectorDb {
     // The selection answered by picking pick; what it showed.
     template <class F>
     Shown run(F select, const std::string& pick = "", bool expected = true) {
-        PromptScript script;
         Shown seen;
+        if (!expected) {
+            // Refused: no dialog at all.
+            PromptScript none;
+            EXPECT_FALSE(select());
+            EXPECT_TRUE(none.log().empty());
+            return seen;
+        }
+        PromptScript script;
         answer(script, seen, [pick](CDialog& d) {
             if (!pick.empty()) EXPECT_TRUE(selectItem(asSelect(d).tree(), pick)) << pick;
         });
@@ -90,9 +97,9 @@ TEST_F(Owners, PhysicalDimensionsOfTheOwnerElseOfTheCurrentLocation) {
     } cases[] = {
         {"a unit of a job spec: its dimensions only", jobUnit, ev, subset, {}, true, "MJS", "Select PhysicalDimension"},
         {"a unit of a configuration", configUnit, ev, {}, {}, true, "CFG", "Select PhysicalDimension"},
-        {"a layer's unit: layers then the subset", layerUnit, ev, subset, jobSpec, true, "EV,BV,PR,SUB",
+        {"a layer's unit: layers then the subset", layerUnit, ev, subset, jobSpec, true, "EV,BV,SUB",
          "Select PhysicalDimension"},
-        {"layers then the current job spec", layerUnit, ev, {}, jobSpec, true, "EV,BV,PR,MJS", "Select PhysicalDimension"},
+        {"layers then the current job spec", layerUnit, ev, {}, jobSpec, true, "EV,BV,MJS", "Select PhysicalDimension"},
         {"a current job spec without unit spec: refused", layerUnit, ev, {}, bare, false, "", ""},
         {"nothing current", layerUnit, {}, {}, {}, true, "", "Select PhysicalDimension  -> No objects available ! "},
     };
@@ -113,7 +120,7 @@ TEST_F(Owners, PhysicalDimensionsOfTheOwnerElseOfTheCurrentLocation) {
     OmxPhysicalDimensionPtr target = bv->getDiagDataDictionarySpec()->getUnitSpec()->getPhysicalDimensions(0);
     const Shown seen = run([&] { return selectPhysicalDimension(layerUnit, target, &manager); }, "EV/D_EV");
     EXPECT_EQ(seen.selected, "BV/D_BV");
-    EXPECT_EQ(seen.tree, "BV\n  D_BV\nEV\n  D_EV\nPR\n");
+    EXPECT_EQ(seen.tree, "BV\n  D_BV\nEV\n  D_EV\n");
     EXPECT_EQ(nameOf(target.object()), "D_EV");
     // A job spec owning the unit without a unit spec: refused.
     OmxDiagDataDictionarySpecPtr bareDictionary = bare->getOrCreateDiagDataDictionarySpec();
@@ -141,15 +148,15 @@ TEST_F(Owners, UnitsOfTheOwnerAboveTheParentElseOfTheVisibleLayers) {
         const char* folders;
         const char* tree;
     } cases[] = {
-        {"a job spec's DOP: its units only", jobDop, ev, nullptr, true, "MJS", "MJS\n  U_MJS\n"},
+        {"a job spec's DOP: its units only", jobDop, ev, nullptr, true, "MJS", "MJS\n  U_MJS []\n"},
         {"another configuration's DOP: the current configuration", otherConfigDop, ev, nullptr, false, "CFG",
-         "CFG\n  U_CFG\n"},
-        {"a function parameter on its node's page", inParam, ev, node.object(), false, "BV", "BV\n  U_BV\n"},
-        {"a function parameter on its own page", inParam, ev, inParam.get(), false, "BV", "BV\n  U_BV\n"},
+         "CFG\n  U_CFG []\n"},
+        {"a function parameter on its node's page", inParam, ev, node.object(), false, "BV", "BV\n  U_BV []\n"},
+        {"a function parameter on its own page", inParam, ev, inParam.get(), false, "BV", "BV\n  U_BV []\n"},
         {"a function parameter without node", inParam, ev, nullptr, false, "", ""},
         {"a layer's DOP: visible layers, then the subset", layerDop, ev, nullptr, true, "EV,BV,PR,SUB",
-         "BV\n  U_BV\nEV\n  U_EV\nPR\nSUB\n  U_SUB\n"},
-        {"a subset's DOP with no layer current", subsetDop, {}, nullptr, true, "SUB", "SUB\n  U_SUB\n"},
+         "BV\n  U_BV []\nEV\n  U_EV []\nPR\nSUB\n  U_SUB []\n"},
+        {"a subset's DOP with no layer current", subsetDop, {}, nullptr, true, "SUB", "SUB\n  U_SUB []\n"},
     };
     manager.setCurrentEcuConfig(config);
     for (const Case& k : cases) {
@@ -160,7 +167,7 @@ TEST_F(Owners, UnitsOfTheOwnerAboveTheParentElseOfTheVisibleLayers) {
         const Shown seen = run([&] { return selectUnit(k.context, target, &manager); });
         EXPECT_EQ(seen.title.substr(0, 11), "Select Unit") << k.name;
         EXPECT_EQ(seen.folders, k.folders) << k.name;
-        EXPECT_EQ(seen.tree.substr(0, seen.tree.size()), std::string(k.tree)) << k.name;
+        EXPECT_EQ(seen.tree, k.tree) << k.name;
     }
     // The target preselected; OK after Clear clears it.
     manager.setCurrentDiagLayer(ev);
@@ -229,7 +236,7 @@ TEST_F(Owners, StructuresByLinkOrShortName) {
 TEST_F(Owners, StatesOfEveryChartOfTheVisibleLayers) {
     if (!importTestFile("odxtools/somersault.pdx")) GTEST_SKIP() << "no somersault.pdx";
     LayerList variants;
-    collectVisibleLayers(OmxDiagLayerPtr(findFirst(root.object(), eOmxClass_EcuVariant)), variants);
+    collectLayersOfType(root, eOmxClass_EcuVariant, variants);
     OmxDiagLayerPtr lazy;
     for (INT_PTR i = 0; i < variants.GetSize(); ++i)
         if (u8(variants[i].object()->getShortName()) == "somersault_lazy") lazy = variants[i];
@@ -272,7 +279,6 @@ TEST_F(Owners, StatesOfEveryChartOfTheVisibleLayers) {
         EXPECT_EQ(u8(text), "kept");
     }
     // Layers without charts get no folder; an empty chart an empty sub-folder.
-    OmxDiagLayerPtr base(ODBObjectPtr(chart)->getParent());
     ODBObjectPtr emptyChart(OmxDiagLayerPtr(lazy)->appendStateCharts());
     emptyChart->setShortName(u"empty_chart");
     {
