@@ -1,8 +1,11 @@
 // The reference fields' entry functions over the installed selections, one row per shape:
 // pass-through, short-name text out, the kind chosen by radio, the protocol's stack from the
-// ticked comparam specs.
+// ticked comparam specs; and the wait cursor of a long gathering, gone before the dialog runs.
+#include <QApplication>
+
 #include "editors/reference/RefSelection.h"
 #include "refselect/resources/resource.h"
+#include "refselect/select/SelectionRun.h"
 #include "selector_fixture.h"
 
 using namespace rstest;
@@ -102,4 +105,20 @@ TEST_F(SelectorDb, EachEntryShapeOverTheInstalledSelections) {
         EXPECT_FALSE(row.call()) << row.shape;
         EXPECT_EQ(state(row.holder().get()), row.after) << row.shape;
     }
+}
+
+TEST_F(SelectorDb, TheGatheringWaitCursorEndsBeforeTheDialogRuns) {
+    SelectReferenceDlg dlg(ODBObjectPtr(), SelectReferenceDlg::kModeOdxLink);
+    GatheringWaitCursor cursor;
+    EXPECT_TRUE(QApplication::overrideCursor());
+    bool cursorOverDialog = true;
+    PromptScript script;
+    script.dialog(IDD_SELECT_REFERENCE, [&](CDialog&) {
+        cursorOverDialog = QApplication::overrideCursor() != nullptr;
+        return IDCANCEL;
+    });
+    EXPECT_FALSE(runAfterGathering(dlg, cursor));
+    EXPECT_FALSE(cursorOverDialog);
+    cursor.end();
+    EXPECT_FALSE(QApplication::overrideCursor());
 }
