@@ -64,6 +64,17 @@ InstalledSelections::~InstalledSelections() {
     refSelection() = fields;
 }
 
+OmxDiagLayerContainerPtr SelectorDb::chain(OmxDiagLayerPtr& pr, OmxDiagLayerPtr& bv, OmxDiagLayerPtr& ev) {
+    OmxDiagLayerContainerPtr c = root->appendDiagLayerContainers();
+    c.object()->setShortName(u"C");
+    pr = layer(c, eOmxClass_Protocol, u"PR");
+    bv = layer(c, eOmxClass_BaseVariant, u"BV");
+    ev = layer(c, eOmxClass_EcuVariant, u"EV");
+    parentRef(ev, bv);
+    parentRef(bv, pr);
+    return c;
+}
+
 std::string selectedPath(CTreeCtrl& tree) {
     std::string path;
     for (HTREEITEM i = tree.GetSelectedItem(); i; i = tree.GetParentItem(i))

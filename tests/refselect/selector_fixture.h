@@ -40,6 +40,8 @@ struct SelectorDb : ::testing::Test {
     // A layer of class 45..49 in the container, named and with an ODX id.
     OmxDiagLayerPtr layer(OmxDiagLayerContainerPtr c, DbObjectClass cls, const char16_t* name);
     void parentRef(const OmxDiagLayerPtr& layer, const OmxDiagLayerPtr& parent);
+    // Container "C" with the protocol PR, the base variant BV below it and the ECU variant EV below that.
+    OmxDiagLayerContainerPtr chain(OmxDiagLayerPtr& pr, OmxDiagLayerPtr& bv, OmxDiagLayerPtr& ev);
 };
 
 // The real selections installed for one test; what was installed before comes back after it.

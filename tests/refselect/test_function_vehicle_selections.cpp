@@ -15,14 +15,8 @@ struct Targets : SelectorDb {
     OmxDiagLayerContainerPtr c;
     OmxDiagLayerPtr pr, bv, ev, fg;
     void build() {
-        c = root->appendDiagLayerContainers();
-        c.object()->setShortName(u"C");
-        pr = layer(c, eOmxClass_Protocol, u"PR");
-        bv = layer(c, eOmxClass_BaseVariant, u"BV");
-        ev = layer(c, eOmxClass_EcuVariant, u"EV");
+        c = chain(pr, bv, ev);
         fg = layer(c, eOmxClass_FunctionalGroup, u"FG");
-        parentRef(ev, bv);
-        parentRef(bv, pr);
     }
     void TearDown() override {
         c = OmxDiagLayerContainerPtr();

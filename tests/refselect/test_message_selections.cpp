@@ -17,14 +17,8 @@ struct Messages : SelectorDb {
     ODBObjectPtr service;
     void SetUp() override {
         SelectorDb::SetUp();
-        c = root->appendDiagLayerContainers();
-        c.object()->setShortName(u"C");
-        pr = layer(c, eOmxClass_Protocol, u"PR");
-        bv = layer(c, eOmxClass_BaseVariant, u"BV");
-        ev = layer(c, eOmxClass_EcuVariant, u"EV");
+        c = chain(pr, bv, ev);
         other = layer(c, eOmxClass_BaseVariant, u"OTHER");
-        parentRef(ev, bv);
-        parentRef(bv, pr);
         for (const OmxDiagLayerPtr& l : {bv, ev, other}) {
             const MString n = l.object()->getShortName();
             OmxDiagLayerPtr(l)->appendRequests()->setShortName(u"RQ_" + n);

@@ -23,13 +23,7 @@ struct Owners : SelectorDb {
     OmxComparamSubsetPtr subset;
     void SetUp() override {
         SelectorDb::SetUp();
-        c = root->appendDiagLayerContainers();
-        c.object()->setShortName(u"C");
-        pr = layer(c, eOmxClass_Protocol, u"PR");
-        bv = layer(c, eOmxClass_BaseVariant, u"BV");
-        ev = layer(c, eOmxClass_EcuVariant, u"EV");
-        parentRef(ev, bv);
-        parentRef(bv, pr);
+        c = chain(pr, bv, ev);
         auto fill = [](OmxUnitSpecPtr spec, const MString& n) {
             spec->appendUnits()->setShortName(u"U_" + n);
             spec->appendPhysicalDimensions()->setShortName(u"D_" + n);
