@@ -109,6 +109,22 @@ void answer(kelmot::test::PromptScript& script, Shown& seen, std::function<void(
     });
 }
 
+Shown runPicking(const std::function<bool()>& select, const std::string& pick, bool expected, bool ok) {
+    Shown seen;
+    if (!expected && ok) {
+        kelmot::test::PromptScript none;
+        EXPECT_FALSE(select());
+        EXPECT_TRUE(none.log().empty());
+        return seen;
+    }
+    kelmot::test::PromptScript script;
+    answer(script, seen, [pick](CDialog& d) {
+        if (!pick.empty()) EXPECT_TRUE(selectItem(asSelect(d).tree(), pick)) << pick;
+    }, ok);
+    EXPECT_EQ(select(), expected) << pick;
+    return seen;
+}
+
 ODBObject* findFirst(ODBObject* from, DbObjectClass cls) {
     if (!from) return nullptr;
     if (from->isA(cls)) return from;

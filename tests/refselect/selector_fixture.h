@@ -56,6 +56,9 @@ struct InstalledSelections {
 // Scripts the next selection dialog: records what it shows, runs act (selects, types, clicks),
 // then confirms (or cancels when ok is false).
 void answer(kelmot::test::PromptScript& script, Shown& seen, std::function<void(CDialog&)> act = {}, bool ok = true);
+// One selection with its dialog answered by picking pick ("": as it opened), then OK (Cancel
+// when ok is false); with expected false and ok the selection must refuse without any dialog.
+Shown runPicking(const std::function<bool()>& select, const std::string& pick, bool expected = true, bool ok = true);
 // The path "a/b/c" of the tree's selected item, "" when none.
 std::string selectedPath(CTreeCtrl& tree);
 // Types the reference text as the user does (the dialog reads it on OK).

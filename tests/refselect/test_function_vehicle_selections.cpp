@@ -26,20 +26,7 @@ struct Targets : SelectorDb {
     // Runs one selection with the dialog answered by picking pick ("" : OK as opened).
     template <class F>
     Shown run(F select, const std::string& pick, bool expected = true, bool ok = true) {
-        Shown seen;
-        if (!expected && ok) {
-            // Refused: no dialog at all.
-            PromptScript none;
-            EXPECT_FALSE(select());
-            EXPECT_TRUE(none.log().empty());
-            return seen;
-        }
-        PromptScript script;
-        answer(script, seen, [pick](CDialog& d) {
-            if (!pick.empty()) EXPECT_TRUE(selectItem(asSelect(d).tree(), pick)) << pick;
-        }, ok);
-        EXPECT_EQ(select(), expected) << pick;
-        return seen;
+        return runPicking(select, pick, expected, ok);
     }
 };
 

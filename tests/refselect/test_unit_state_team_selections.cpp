@@ -55,20 +55,7 @@ struct Owners : SelectorDb {
     // The selection answered by picking pick; what it showed.
     template <class F>
     Shown run(F select, const std::string& pick = "", bool expected = true) {
-        Shown seen;
-        if (!expected) {
-            // Refused: no dialog at all.
-            PromptScript none;
-            EXPECT_FALSE(select());
-            EXPECT_TRUE(none.log().empty());
-            return seen;
-        }
-        PromptScript script;
-        answer(script, seen, [pick](CDialog& d) {
-            if (!pick.empty()) EXPECT_TRUE(selectItem(asSelect(d).tree(), pick)) << pick;
-        });
-        EXPECT_EQ(select(), expected);
-        return seen;
+        return runPicking(select, pick, expected);
     }
 };
 
