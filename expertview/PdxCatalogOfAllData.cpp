@@ -1,6 +1,6 @@
 #include "expertview/PdxCatalogOfAllData.h"
 
-#include "editors/reference/OdxFileRef.h"
+#include "refselect/collect/ContainerCollectors.h"
 #include "platform/orvadb/file_proxy.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odx/odx_export.h"

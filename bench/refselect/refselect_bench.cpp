@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "refselect/collect/ParameterPaths.h"
 #include "refselect/dialog/SelectReferenceDlg.h"
 #include "refselect/resources/resource.h"
+#include "refselect/select/ProtStackSelections.h"
+#include "hub/DbManager.h"
+#include "platform/mfc/afxprompt.h"
 
 namespace {
 
@@ -192,6 +196,47 @@ int main(int argc, char** argv) {
         dlg.DestroyWindow();
     });
     std::printf("dialog opening over 5,000 candidates in 50 folders, to the first paint: %.1f ms (bar 150 ms)\n", openMs);
+
+    // The prot stacks of 200 protocols sharing 10 comparam specs of 5 stacks each, for a logical
+    // link; the dialog is answered with Cancel as soon as it is up.
+    {
+        DbManager manager(nullptr);
+        char tmpl[] = "/tmp/kelmot_refselect_bench_XXXXXX";
+        const std::string dir = mkdtemp(tmpl);
+        if (manager.openDatabase(CString((dir + "/b.qyd").c_str()), false)) {
+            OmxKelmotDbPtr own = manager.getDatabaseRoot();
+            own.object()->getDatabase()->setUndoRecording(false);
+            std::vector<OmxComparamSpecPtr> specs;
+            for (int s = 0; s < 10; ++s) {
+                specs.push_back(own->appendComparamSpecs());
+                named(specs.back().object(), num(u"CPS", s));
+                for (int k = 0; k < 5; ++k) named(specs.back()->appendProtStacks().object(), num(u"PS", s * 5 + k));
+            }
+            OmxDiagLayerContainerPtr c = own->appendDiagLayerContainers();
+            for (int p = 0; p < 200; ++p) {
+                OmxProtocolPtr protocol = c->appendProtocols();
+                named(protocol.object(), num(u"P", p));
+                protocol->setComparamSpecRefTarget(specs[p % 10].object());
+            }
+            OmxLogicalLinkPtr link = own->appendVehicleInfoSpecs()->appendVehicleInformations()->appendLogicalLinks();
+            AfxSetPromptMode(AfxPromptMode::Script);
+            const double stackMs = best(5, [&] {
+                AfxPromptStep step;
+                step.kind = AfxPromptKind::ModalDialog;
+                step.templateId = kelmot::refselect::IDD_SELECT_REFERENCE;
+                step.onDialog = [](CDialog&) { return IDCANCEL; };
+                AfxPromptScriptAdd(step);
+                OmxProtStackPtr target;
+                CString text = u"PS17";
+                selectProtStack(ODBObjectPtr(link), target, text, &manager);
+            });
+            AfxSetPromptMode(AfxPromptMode::Normal);
+            std::printf("selectProtStack over 200 protocols sharing 10 specs, dialog up and cancelled: %.2f ms (bar 5 ms)\n",
+                        stackMs);
+            manager.closeDatabase(true, false);
+        }
+        std::filesystem::remove_all(dir);
+    }
 
     root = OmxKelmotDbPtr();
     db->release();

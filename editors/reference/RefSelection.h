@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/mfc/afxstr.h"
 #include "platform/orvadb/types.h"
 
 class DbManager;
@@ -27,8 +28,7 @@ struct RefSelection {
         editDiagCommOrMultipleEcuJobRef;
     // The DATA-OBJECT-PROP of a COMPARAM, in and out.
     std::function<bool(ODBObject* comparam, ODBObjectPtr& dop, DbManager*)> selectComparamDataObjectProp;
-    // The file of an A-block: an ODX document (document set) or an external path; while none is
-    // installed the file field offers its own choice (selectOdxFileRef of OdxFileRef.h).
+    // The file of an A-block: an ODX document (document set) or an external path.
     std::function<bool(ODBObject* fileProxy, ODBObjectPtr& document, CString& path, DbManager*)> selectOdxFileRef;
 };
 RefSelection& refSelection();

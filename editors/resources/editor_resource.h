@@ -21,11 +21,6 @@ namespace kelmot::editors {
 constexpr UINT IDD_STRUCTURE_OR_DOP = 399;
 constexpr UINT IDC_SOD_STRUCTURE = 3991, IDC_SOD_DOP = 3992, IDC_SOD_NONE = 3993;
 
-// The choice of an A-block's file: a document of the database ("Internal") or a path ("External").
-constexpr UINT IDD_SELECT_ODX_FILE_REF = 3306;
-constexpr UINT IDC_SOF_TREE = 1548, IDC_SOF_KIND_GROUP = 1988, IDC_SOF_INTERNAL = 1990, IDC_SOF_EXTERNAL = 1992,
-               IDC_SOF_TEXT_GROUP = 1986, IDC_SOF_TEXT = 1417, IDC_SOF_CLEAR = 3, IDC_SOF_BROWSE = 2983;
-
 // Keeps the editors' dialog templates in the program.
 void linkEditorResources();
 

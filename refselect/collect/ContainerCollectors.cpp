@@ -12,6 +12,24 @@ std::vector<ODBObjectPtr> listItems(ODBObject* holder, const char* member) {
     return out;
 }
 
+std::vector<OmxOdxCategoryPtr> collectOdxFiles(const OmxKelmotDbPtr& root) {
+    std::vector<OmxOdxCategoryPtr> out;
+    if (!root) return out;
+    auto add = [&](uint32_t count, auto at) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (OmxOdxCategoryPtr document{ODBObjectPtr(at(i))}) out.push_back(document);
+    };
+    add(root->getDiagLayerContainersCount(), [&](uint32_t i) { return root->getDiagLayerContainers(i); });
+    add(root->getComparamSpecsCount(), [&](uint32_t i) { return root->getComparamSpecs(i); });
+    add(root->getComparamSubsetsCount(), [&](uint32_t i) { return root->getComparamSubsets(i); });
+    add(root->getFlashsCount(), [&](uint32_t i) { return root->getFlashs(i); });
+    add(root->getVehicleInfoSpecsCount(), [&](uint32_t i) { return root->getVehicleInfoSpecs(i); });
+    add(root->getMultipleEcuJobSpecsCount(), [&](uint32_t i) { return root->getMultipleEcuJobSpecs(i); });
+    add(root->getEcuConfigsCount(), [&](uint32_t i) { return root->getEcuConfigs(i); });
+    add(root->getFunctionDictionariesCount(), [&](uint32_t i) { return root->getFunctionDictionaries(i); });
+    return out;
+}
+
 void collectEcuMems(OmxFlashPtr flash, EcuMemList& mems) {
     if (!flash) return;
     for (uint32_t i = 0, n = flash->getEcuMemsCount(); i < n; ++i)

@@ -17,6 +17,10 @@ using LogicalLinkList = CArray<OmxLogicalLinkPtr, OmxLogicalLinkPtr&>;
 // object without that list.
 std::vector<ODBObjectPtr> listItems(ODBObject* holder, const char* member);
 
+// Every ODX document of the database: diag-layer containers, comparam specs, comparam subsets,
+// flashes, vehicle-info specs, multiple-ECU-job specs, ECU configurations, function dictionaries.
+std::vector<OmxOdxCategoryPtr> collectOdxFiles(const OmxKelmotDbPtr& root);
+
 void collectEcuMems(OmxFlashPtr flash, EcuMemList& mems);
 // The sessions of every ECU memory of the flash, memory by memory.
 void collectEcuMemSessions(OmxFlashPtr flash, SessionList& sessions);

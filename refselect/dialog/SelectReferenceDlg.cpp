@@ -227,7 +227,9 @@ BOOL SelectReferenceDlg::OnInitDialog() {
     if (!hasCandidates) caption += u"  -> No objects available ! ";
     title = caption;
     SetWindowText(title);
-    if (HTREEITEM first = m_tree.GetRootItem(); first && isFolderImage(first)) m_tree.SetItemText(first, u"->");
+    // An SDG standing for its missing caption keeps its own label.
+    if (HTREEITEM first = m_tree.GetRootItem(); first && isFolderImage(first) && m_tree.GetItemText(first) != u"<SDG>")
+        m_tree.SetItemText(first, u"->");
 
     if (focusText) {
         GotoDlgCtrl(&m_text);
@@ -300,6 +302,13 @@ void SelectReferenceDlg::arrange() {
 void SelectReferenceDlg::InsertFolder(InsertTreeItemInfo* folder, HTREEITEM parent) {
     TVINSERTSTRUCT record;
     makeTreeInsertItem(record, folder->container, 0, parent);
+    // An SDG standing for its missing caption, or a caption without short name, reads "<SDG>".
+    CString label;
+    if (ODBObject* c = folder->container.get();
+        c && (c->getClassId() == eOmxClass_Sdg || c->getClassId() == eOmxClass_SdgCaption) && c->getShortName().empty()) {
+        label = u"<SDG>";
+        record.item.pszText = const_cast<LPTSTR>(label.GetString());
+    }
     HTREEITEM item = m_tree.InsertItem(&record);
     for (InsertTreeItemInfo* child : folder->children) InsertFolder(child, item);
     ODBObject* container = folder->container.get();

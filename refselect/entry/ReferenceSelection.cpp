@@ -6,8 +6,79 @@
 #include "refselect/entry/EntryFunctions.h"
 #include "refselect/select/DtcSelections.h"
 #include "refselect/select/InlineSelections.h"
+#include "refselect/entry/RefSelectors.h"
+#include "refselect/select/FunctionSelections.h"
+#include "refselect/select/GroupSessionSelections.h"
+#include "refselect/select/LibraryProtocolSelections.h"
+#include "refselect/select/MessageSelections.h"
+#include "refselect/select/ProtStackSelections.h"
+#include "refselect/select/StateSelection.h"
+#include "refselect/select/TeamMemberSelection.h"
+#include "refselect/select/UnitSelections.h"
+#include "refselect/select/VehicleFlashSelections.h"
+
+namespace {
+
+// The per-target selections of the reference fields, the panels' message, library and caption
+// selections and the A-block's file selection.
+void installTargetSelections() {
+    PanelSelectors& panels = panelSelectors();
+    panels.selectRequest = [](ODBObject* context, OmxRequestPtr& target, DbManager* manager) {
+        return selectRequest(ODBObjectPtr(context), target, manager);
+    };
+    panels.selectPosResponse = [](ODBObject* context, OmxPosResponsePtr& target, DbManager* manager) {
+        return selectPosResponse(ODBObjectPtr(context), target, manager);
+    };
+    panels.selectNegResponse = [](ODBObject* context, OmxNegResponsePtr& target, DbManager* manager) {
+        return selectNegResponse(ODBObjectPtr(context), target, manager);
+    };
+    panels.selectLibrary = [](ODBObject* owner, OmxLibraryPtr& library, const CString&, DbManager* manager) {
+        CString text;
+        return selectLibrary(ODBObjectPtr(owner), library, text, manager);
+    };
+    panels.selectSdgCaption = [](ODBObject* sdg, OmxSdgCaptionPtr& target, DbManager* manager) {
+        return selectSdgCaption(ODBObjectPtr(sdg), target, manager);
+    };
+
+    RefSelectors& r = refSelectors();
+    r.selectFlashData = selectFlashData;
+    r.selectFunctionalGroup = selectFunctionalGroup;
+    r.selectLogicalLink = selectLogicalLink;
+    r.selectOdxFileRef = selectOdxFileRef;
+    r.selectPhysicalDimension = selectPhysicalDimension;
+    r.selectPhysicalVehicleLink = selectPhysicalVehicleLink;
+    r.selectProtocol = selectProtocol;
+    r.selectProtStack = selectProtStack;
+    r.selectProtStackOfProtocol = [](ODBObjectPtr context, OmxProtStackPtr& target, CString& snRef, DbManager* manager,
+                                     const char16_t*, const std::vector<ODBObjectPtr>& comparamSpecs) {
+        // The field's list holds the ticked rows' objects: only comparam specs count.
+        std::vector<OmxComparamSpecPtr> specs;
+        for (const ODBObjectPtr& o : comparamSpecs)
+            if (OmxComparamSpecPtr spec{o}) specs.push_back(spec);
+        return selectProtStackOfProtocol(std::move(context), target, snRef, manager, specs);
+    };
+    r.selectSession = selectSession;
+    r.selectState = selectState;
+    r.selectStateTransition = selectStateTransition;
+    r.selectStructure = selectStructure;
+    r.selectTeamMember = selectTeamMember;
+    r.selectUnit = selectUnit;
+    r.selectVariableGroup = selectVariableGroup;
+
+    refSelection().selectOdxFileRef = [](ODBObject* fileProxy, ODBObjectPtr& document, CString& path,
+                                         DbManager* manager) {
+        auto& select = refSelectors().selectOdxFileRef;
+        OmxOdxCategoryPtr target(document);
+        if (!select || !select(ODBObjectPtr(fileProxy), target, path, manager)) return false;
+        document = ODBObjectPtr(target);
+        return true;
+    };
+}
+
+}  // namespace
 
 void installReferenceSelection() {
+    installTargetSelections();
     panelSelectors().selectDtc = [](ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager* manager) {
         return selectDtc(ODBObjectPtr(context), target, shortName, manager);
     };

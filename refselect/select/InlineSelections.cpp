@@ -1,6 +1,6 @@
 #include "refselect/select/InlineSelections.h"
 
-#include "editors/reference/OdxFileRef.h"
+#include "refselect/collect/ContainerCollectors.h"
 #include "editors/special/ModelHelpers.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/orvadb.h"

@@ -63,3 +63,8 @@ ODBObjectPtr candidateByName(const std::vector<ODBObjectPtr>& candidates, const 
         }
     return found;
 }
+
+bool runAfterGathering(SelectReferenceDlg& dlg, GatheringWaitCursor& cursor) {
+    cursor.end();
+    return dlg.DoModal() == IDOK;
+}

@@ -3,6 +3,7 @@
 // are written only after OK; a selection of the wrong class clears the target.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "refselect/dialog/SelectReferenceDlg.h"
@@ -51,3 +52,17 @@ bool runTypedSelection(SelectReferenceDlg& dlg, TargetPtr& target, CString* refT
     if (pathText && outcome.writesPathText) *pathText = outcome.pathText;
     return true;
 }
+
+// The wait cursor of a selection that gathers for long: it covers the gathering only and is ended
+// before the dialog runs, since the application's cursor would otherwise stay over the dialog.
+class GatheringWaitCursor {
+public:
+    GatheringWaitCursor() { m_cursor.emplace(); }
+    void end() { m_cursor.reset(); }
+
+private:
+    std::optional<CWaitCursor> m_cursor;
+};
+
+// Runs the dialog after ending the gathering's wait cursor; true on OK.
+bool runAfterGathering(SelectReferenceDlg& dlg, GatheringWaitCursor& cursor);

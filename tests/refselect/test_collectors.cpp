@@ -1,5 +1,4 @@
 // The collectors over fixed places of the database and over elements that name layers.
-#include "editors/reference/OdxFileRef.h"
 #include "refselect/collect/ContainerCollectors.h"
 #include "refselect/collect/LayerCollectors.h"
 #include "refselect_fixture.h"

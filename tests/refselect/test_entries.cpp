@@ -225,6 +225,7 @@ TEST_F(Entries, TheFieldsReachTheSelectionOnceInstalled) {
     EXPECT_FALSE(editReferenceEntry(u"editFunctionalGroupRef", link.object(), link->getFunctionalGroupRef().get(), nullptr,
                                     u"FunctionalGroupRef"));
     installReferenceSelection();
+    SetUp();   // the recording selections stand in for the installed ones again
     answerTarget = ODBObjectPtr(fg2.object());
     EXPECT_TRUE(editReferenceEntry(u"editFunctionalGroupRef", link.object(), link->getFunctionalGroupRef().get(), nullptr,
                                    u"FunctionalGroupRef"));
