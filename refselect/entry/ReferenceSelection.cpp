@@ -4,8 +4,11 @@
 #include "editors/reference/RefSelection.h"
 #include "panels/PanelSelectors.h"
 #include "refselect/entry/EntryFunctions.h"
+#include "refselect/entry/RefSelectors.h"
 #include "refselect/select/DtcSelections.h"
 #include "refselect/select/InlineSelections.h"
+#include "refselect/select/ParamSelections.h"
+#include "refselect/select/TableSelections.h"
 
 void installReferenceSelection() {
     panelSelectors().selectDtc = [](ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager* manager) {
@@ -35,4 +38,12 @@ void installReferenceSelection() {
         job = ODBObjectPtr(multiple);
         return true;
     };
+    // Tables, rows and parameter interfaces.
+    RefSelectors& r = refSelectors();
+    r.selectTable = selectTable;
+    r.selectTableRow = selectTableRow;
+    r.selectInParamIf = selectInParamIf;
+    r.selectOutParamIf = selectOutParamIf;
+    r.selectParam = [](ODBObjectPtr context, OmxParamPtr& target, CString& snRef, CString& snPathRef,
+                       DbManager* manager) { return selectParam(std::move(context), target, snRef, snPathRef, manager); };
 }

@@ -1,0 +1,52 @@
+// What a selection's dialog showed when it opened (title, mode, radio, text, tree, preselected
+// item), and the pick the script makes before it closes it.
+#pragma once
+
+#include <string>
+
+#include "refselect/dialog/SelectReferenceDlg.h"
+#include "refselect/resources/resource.h"
+#include "refselect_fixture.h"
+
+namespace rstest {
+
+struct Shown {
+    bool opened = false;
+    std::string title, tree, text, preselected;
+    std::string radio;  // the checked kind radio, "" for none
+    int mode = 0;
+};
+
+// The object's short name after its table's (or owner's), "-" for none.
+inline std::string ownerPath(ODBObject* o) {
+    if (!o) return "-";
+    ODBObject* owner = o->getParent();
+    return (owner ? u8(owner->getShortName()) + "/" : std::string()) + u8(o->getShortName());
+}
+
+// Scripts the next reference dialog: records what it shows, selects pick ("" keeps the preset,
+// "-" clears the selection through Clear), then presses button.
+inline void expectSelection(kelmot::test::PromptScript& script, Shown& seen, std::string pick = "",
+                            int button = IDOK, std::string png = "") {
+    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&seen, pick, button, png](CDialog& d) {
+        SelectReferenceDlg& s = asSelect(d);
+        seen.opened = true;
+        CString t;
+        d.GetWindowText(t);
+        seen.title = u8(t);
+        seen.tree = treeLines(s.tree());
+        seen.mode = s.mode;
+        using namespace kelmot::refselect;
+        seen.radio = checked(d, IDC_REF_ODXLINK) ? "OdxLink" : checked(d, IDC_REF_SNREF) ? "SnRef"
+                   : checked(d, IDC_REF_SNPATHREF) ? "SnPathRef" : "";
+        seen.text = itemText(d, IDC_REF_TEXT);
+        seen.preselected = ownerPath(s.selectedObject.get());
+        if (!png.empty()) kelmot::test::captureWindow(&d, png);
+        if (pick == "-") clickButton(d, kelmot::refselect::IDC_REF_CLEAR);
+        else if (!pick.empty()) EXPECT_TRUE(selectItem(s.tree(), pick)) << pick << "\n" << seen.tree;
+        clickButton(d, button);
+        return -1;
+    });
+}
+
+}  // namespace rstest
