@@ -14,8 +14,6 @@ using namespace paramwalk;
 
 namespace {
 
-constexpr const char16_t* kNoDiagComm = u"Please select a DiagComm first!";
-
 // Parameters of the IDENT-DESC's connector layers as objects, each layer once, own
 // communications only; folders are placed straight into the layer's root folder.
 bool gatherIdentDesc(SelectReferenceDlg& dlg, const ODBObjectPtr& context, const CString& snRef, ODBObjectPtr& match) {
@@ -123,14 +121,11 @@ bool selectInParamIf(ODBObjectPtr context, OmxInputParamPtr& target, CString& sn
     case eOmxClass_CommRelation: {
         dlg.mode = SelectReferenceDlg::kModeSnRefOrPath;
         dlg.title = u"Select InputParam-If-SnRef";
-        CommRelationLayer from;
-        if (!commRelationLayer(context, dbManager, kNoDiagComm, from)) return false;
-        wait.emplace();
-        if (from.layer)
-            match = walkCommRelation(from, [&](const ODBObjectPtr& comm, const CString& path,
-                                              std::vector<ODBObjectPtr>& folders) {
-                return addRequestParamItems(from.layer, comm, path, snRef, snPathRef, CString(), dlg, folders, seen);
-            });
+        auto add = [&](const OmxDiagLayerPtr& layer, const ODBObjectPtr& comm, const CString& path,
+                       std::vector<ODBObjectPtr>& folders) {
+            return addRequestParamItems(layer, comm, path, snRef, snPathRef, CString(), dlg, folders, seen);
+        };
+        if (!gatherCommRelation(context, dbManager, wait, add, match)) return false;
         break;
     }
     case eOmxClass_FunctionInParam:

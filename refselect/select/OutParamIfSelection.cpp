@@ -14,8 +14,6 @@ using namespace paramwalk;
 
 namespace {
 
-constexpr const char16_t* kNoDiagComm = u"Please select a DiagComm first!";
-
 CString diagCommSnRef(const ODBReferencePtr& holder) { return holder ? CString(holder->getSnRef()) : CString(); }
 
 // Every communication a layer offers (what it eliminates left out), then those it references,
@@ -208,14 +206,11 @@ bool selectOutParamIf(ODBObjectPtr context, OmxOutputParamPtr& target, CString& 
     switch (context->getClassId()) {
     case eOmxClass_CommRelation: {
         dlg.title = u"Select OutputParam-If-SnRef";
-        CommRelationLayer from;
-        if (!commRelationLayer(context, dbManager, kNoDiagComm, from)) return false;
-        wait.emplace();
-        if (from.layer)
-            match = walkCommRelation(from, [&](const ODBObjectPtr& comm, const CString& path,
-                                              std::vector<ODBObjectPtr>& folders) {
-                return addResponseParamItems(comm, path, snRef, snPathRef, nameOf(comm), dlg, folders, seen);
-            });
+        auto add = [&](const OmxDiagLayerPtr&, const ODBObjectPtr& comm, const CString& path,
+                       std::vector<ODBObjectPtr>& folders) {
+            return addResponseParamItems(comm, path, snRef, snPathRef, nameOf(comm), dlg, folders, seen);
+        };
+        if (!gatherCommRelation(context, dbManager, wait, add, match)) return false;
         break;
     }
     case eOmxClass_IdentDesc:

@@ -30,6 +30,13 @@ bool holds(const std::vector<ODBObjectPtr>& list, const ODBObjectPtr& o) {
     return false;
 }
 
+struct CommRelationLayer {
+    OmxDiagLayerPtr layer;
+    bool byName = false;
+    ODBObjectPtr comm;     // the linked communication
+    CString commName;      // the SNREF's short name
+};
+
 }  // namespace
 
 ODBObjectPtr structureByName(const OmxDiagLayerPtr& layer, const ODBReferencePtr& ref) {
@@ -37,15 +44,16 @@ ODBObjectPtr structureByName(const OmxDiagLayerPtr& layer, const ODBReferencePtr
     return byName(orvadb::getAvailableElements(layer.object(), "STRUCTURES"), ref->getSnRef());
 }
 
-bool commRelationLayer(const ODBObjectPtr& context, DbManager* manager, const char16_t* noDiagComm,
-                       CommRelationLayer& out) {
+namespace {
+
+bool commRelationLayer(const ODBObjectPtr& context, DbManager* manager, CommRelationLayer& out) {
     const ODBReferencePtr holder = OmxCommRelationPtr(context)->getDiagCommRef();
     const OmxDiagLayerPtr current = manager ? manager->getCurrentDiagLayer() : OmxDiagLayerPtr();
     switch (holder->getKind()) {
     case ODBReference::OdxLink: {
         out.comm = OmxDiagCommPtr(ODBObjectPtr(holder->getTarget(), false));
         if (!out.comm) {
-            AfxMessageBox(noDiagComm, MB_OK);
+            AfxMessageBox(kNoDiagComm, MB_OK);
             return false;
         }
         out.layer = layerOf(out.comm);
@@ -61,32 +69,36 @@ bool commRelationLayer(const ODBObjectPtr& context, DbManager* manager, const ch
         out.layer = current;
         return bool(current);
     case ODBReference::None:
-        AfxMessageBox(noDiagComm, MB_OK);
+        AfxMessageBox(kNoDiagComm, MB_OK);
         return false;
     default:
         return false;
     }
 }
 
-ODBObjectPtr walkCommRelation(
-    const CommRelationLayer& from,
-    const std::function<ODBObjectPtr(const ODBObjectPtr&, const CString&, std::vector<ODBObjectPtr>&)>& add) {
+}  // namespace
+
+bool gatherCommRelation(const ODBObjectPtr& context, DbManager* manager, std::optional<CWaitCursor>& wait,
+                        const CommItemsAdder& add, ODBObjectPtr& match) {
+    CommRelationLayer from;
+    if (!commRelationLayer(context, manager, from)) return false;
+    wait.emplace();
+    if (!from.layer) return true;
     ODBObject* layer = from.layer.object();
     std::vector<ODBObjectPtr> folders{ODBObjectPtr(layer)};
     const CString path = CString(layer->getShortName());
-    ODBObjectPtr match;
     auto walk = [&](const std::vector<ODBObjectPtr>& comms) {
         for (const ODBObjectPtr& comm : comms) {
             if (!comm) continue;
             const bool qualifies = from.byName ? CString(comm->getShortName()) == from.commName
                                                : comm->getId() == from.comm->getId();
             if (!qualifies) continue;
-            if (ODBObjectPtr m = add(comm, path, folders)) match = m;
+            if (ODBObjectPtr m = add(from.layer, comm, path, folders)) match = m;
         }
     };
     walk(from.byName ? orvadb::getAvailableElements(layer, "DIAG-COMMS") : params(ODBObjectPtr(layer), "DiagComms"));
     walk(orvadb::getReferencedElements(layer, "DIAG-COMMS"));
-    return match;
+    return true;
 }
 
 ConnectorDiagComm connectorDiagComm(const ODBObjectPtr& connector, DbManager* manager) {

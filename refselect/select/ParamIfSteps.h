@@ -3,34 +3,32 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "hub/LayerWalks.h"
 #include "platform/mfc/afxstr.h"
+#include "platform/mfc/afxwin.h"
 
 class DbManager;
 
 namespace paramwalk {
+
+inline constexpr const char16_t* kNoDiagComm = u"Please select a DiagComm first!";
 
 // The database root as the hub knows it, else the context's own database.
 OmxKelmotDbPtr rootOf(const ODBObjectPtr& context, DbManager* manager);
 // The structure a reference names by short name among what the layer offers.
 ODBObjectPtr structureByName(const OmxDiagLayerPtr& layer, const ODBReferencePtr& ref);
 
-struct CommRelationLayer {
-    OmxDiagLayerPtr layer;
-    bool byName = false;
-    ODBObjectPtr comm;     // the linked communication
-    CString commName;      // the SNREF's short name
-};
-// False (after noDiagComm was shown where the reference is missing) when nothing can be offered.
-bool commRelationLayer(const ODBObjectPtr& context, DbManager* manager, const char16_t* noDiagComm,
-                       CommRelationLayer& out);
-// Calls add for each communication of the layer the relation names, own (by link) or offered
-// (by name) ones first, then referenced ones; the last non-null result is the match.
-ODBObjectPtr walkCommRelation(
-    const CommRelationLayer& from,
-    const std::function<ODBObjectPtr(const ODBObjectPtr&, const CString&, std::vector<ODBObjectPtr>&)>& add);
+using CommItemsAdder =
+    std::function<ODBObjectPtr(const OmxDiagLayerPtr&, const ODBObjectPtr&, const CString&, std::vector<ODBObjectPtr>&)>;
+// The communications of the layer a COMM-RELATION names, own (by link) or offered (by name)
+// ones first, then referenced ones, each through add; the last non-null result is the match.
+// False, after "Please select a DiagComm first!" where the reference is missing, when nothing
+// can be offered. The wait cursor starts once the layer is settled.
+bool gatherCommRelation(const ODBObjectPtr& context, DbManager* manager, std::optional<CWaitCursor>& wait,
+                        const CommItemsAdder& add, ODBObjectPtr& match);
 
 struct ConnectorDiagComm {
     ODBObjectPtr comm;

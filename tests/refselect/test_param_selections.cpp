@@ -179,7 +179,8 @@ TEST_F(Params, AnInterfaceLinkAndAnIdentDescListParametersAsObjects) {
     PromptScript script;
     expectSelection(script, seen, "", IDCANCEL);
     EXPECT_FALSE(selectInParamIf(ident, target, snRef, snPathRef, &manager));
-    EXPECT_EQ(seen.tree, "BV\n  JOB\n    I1\n    I1\n  SVC\n    REQ\n      P1\n      P1\n      P2\n      P3\nEV\n");
+    // EV owns no communication and so shows no folder.
+    EXPECT_EQ(seen.tree, "BV\n  JOB\n    I1\n    I1\n  SVC\n    REQ\n      P1\n      P1\n      P2\n      P3\n");
     EXPECT_EQ(seen.preselected, "REQ/P1");
     EXPECT_EQ(seen.title, "Select InputParam-If-SnRef");
 
@@ -190,7 +191,7 @@ TEST_F(Params, AnInterfaceLinkAndAnIdentDescListParametersAsObjects) {
     expectSelection(script, seen, "", IDCANCEL);
     EXPECT_FALSE(selectOutParamIf(ident, out, s, p, &manager));
     const std::string offered = "  SVC\n    RESP\n      O1\n      O1.A\n      O1.B\n      O2\n    RESP2\n";
-    EXPECT_EQ(seen.tree, "BV\n" + offered + "EV\n" + offered);
+    EXPECT_EQ(seen.tree, "EV\n" + offered + "BV\n" + offered);
     EXPECT_EQ(seen.radio, "SnPathRef");
     EXPECT_EQ(seen.preselected, "-");
     // Both texts empty: the SnRef radio.
@@ -218,7 +219,7 @@ TEST_F(Params, StateReferencesAndConnectorsMatchByNameOrPath) {
     EXPECT_EQ(seen.tree, "REQ\n  P1\n  P1.A\n  P1.B\n  P2\n  P3\n");
     EXPECT_EQ(seen.title, "Select Param");
     EXPECT_EQ(u8(snRef), "");
-    EXPECT_EQ(u8(snPathRef), "P2");
+    EXPECT_EQ(u8(snPathRef), "REQ.P2");
 
     // A row's structure: the path's last part names the parameter.
     OmxTablePtr table = bv->getDiagDataDictionarySpec()->appendTables();
@@ -226,7 +227,7 @@ TEST_F(Params, StateReferencesAndConnectorsMatchByNameOrPath) {
     row->setStructureRefTarget(st.get());
     ODBObjectPtr rowState(row->appendPreConditionStateRefs());
     expectPresets([&](CString& s, CString& p) { return selectInParamIf(rowState, target, s, p, &manager); },
-                  {{u"", u"X.B", "ST/B", "SnPathRef", "X.B"}, {u"", u".B", "-", "SnPathRef", ".B"}});
+                  {{u"", u"X.B", "ST/B", "SnPathRef", "ST.B"}, {u"", u".B", "-", "SnPathRef", ".B"}});
     // A context of another class: refused without a dialog.
     EXPECT_FALSE(selectInParamIf(ODBObjectPtr(bv), target, snRef, snPathRef, &manager));
 
