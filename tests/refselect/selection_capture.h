@@ -17,11 +17,19 @@ struct Shown {
     int mode = 0;
 };
 
-// The object's short name after its table's (or owner's), "-" for none.
+// A table or row by the named owners from its layer (or spec) down, any other object by its
+// owner's short name and its own; "-" for none.
 inline std::string ownerPath(ODBObject* o) {
     if (!o) return "-";
-    ODBObject* owner = o->getParent();
-    return (owner ? u8(owner->getShortName()) + "/" : std::string()) + u8(o->getShortName());
+    const DbObjectClass cls = o->getClassId();
+    if (cls != eOmxClass_Table && cls != eOmxClass_TableRow)
+        return (o->getParent() ? u8(o->getParent()->getShortName()) + "/" : std::string()) + u8(o->getShortName());
+    std::string path = u8(o->getShortName());
+    for (ODBObject* up = o->getParent(); up && up->getParent(); up = up->getParent()) {
+        if (!up->getShortName().empty()) path = u8(up->getShortName()) + "/" + path;
+        if (up->isA(eOmxClass_DiagLayer)) break;
+    }
+    return path;
 }
 
 // Scripts the next reference dialog: records what it shows, selects pick ("" keeps the preset,
@@ -42,8 +50,11 @@ inline void expectSelection(kelmot::test::PromptScript& script, Shown& seen, std
         seen.text = itemText(d, IDC_REF_TEXT);
         seen.preselected = ownerPath(s.selectedObject.get());
         if (!png.empty()) kelmot::test::captureWindow(&d, png);
-        if (pick == "-") clickButton(d, kelmot::refselect::IDC_REF_CLEAR);
-        else if (!pick.empty()) EXPECT_TRUE(selectItem(s.tree(), pick)) << pick << "\n" << seen.tree;
+        if (pick == "-") {
+            clickButton(d, kelmot::refselect::IDC_REF_CLEAR);
+        } else if (!pick.empty()) {
+            EXPECT_TRUE(selectItem(s.tree(), pick)) << pick << "\n" << seen.tree;
+        }
         clickButton(d, button);
         return -1;
     });

@@ -104,7 +104,7 @@ struct Params : LayerDb {
     }
 };
 
-const std::string kReqTree = "      P1\n      P1.A\n      P1.B\n      P2\n      P3\n";
+const std::string kReqTree = "      A[P1.A]\n      B[P1.B]\n      P1[P1]\n      P2[P2]\n      P3[P3]\n";
 
 }  // namespace
 
@@ -123,7 +123,7 @@ TEST_F(Params, ACommRelationOffersItsCommunicationsRequestOnce) {
         {u"", u"", "-", "SnRef", ""},
     });
     CString snRef = u"P2", snPathRef;
-    const Shown seen = confirm(in, "BV/SVC/REQ/P1.A", snRef, snPathRef, "refselect_param_path.png");
+    const Shown seen = confirm(in, "BV/SVC/REQ/A[P1.A]", snRef, snPathRef, "refselect_param_path.png");
     // The second P1 is not offered again, nor its nested texts.
     EXPECT_EQ(seen.tree, "BV\n  SVC\n    REQ\n" + kReqTree);
     EXPECT_EQ(seen.title, "Select InputParam-If-SnRef");
@@ -132,14 +132,15 @@ TEST_F(Params, ACommRelationOffersItsCommunicationsRequestOnce) {
     EXPECT_EQ(u8(snRef), "A");
     EXPECT_EQ(u8(snPathRef), "");
 
-    // The out twin lists the responses; a name offered for RESP is not offered for RESP2.
+    // The out twin lists the responses (each below a folder chain of its own); a name offered for
+    // RESP is not offered for RESP2.
     OmxOutputParamPtr out;
     CString s = u"", p = u"BV.SVC.RESP.O2";
     PromptScript script;
     Shown shown;
     expectSelection(script, shown, "", IDOK);
     ASSERT_TRUE(selectOutParamIf(ODBObjectPtr(relation), out, s, p, &manager));
-    EXPECT_EQ(shown.tree, "BV\n  SVC\n    RESP\n      O1\n      O1.A\n      O1.B\n      O2\n    RESP2\n");
+    EXPECT_EQ(shown.tree, "BV\n  SVC\n    RESP\n      A[O1.A]\n      B[O1.B]\n      O1[O1]\n      O2[O2]\n  SVC\n    RESP2\n");
     EXPECT_EQ(shown.preselected, "RESP/O2");
     EXPECT_EQ(shown.radio, "SnPathRef");
     EXPECT_EQ(u8(p), "BV.SVC.RESP.O2");
@@ -190,8 +191,8 @@ TEST_F(Params, AnInterfaceLinkAndAnIdentDescListParametersAsObjects) {
     CString s, p = u"EV.SVC.RESP2.O1";
     expectSelection(script, seen, "", IDCANCEL);
     EXPECT_FALSE(selectOutParamIf(ident, out, s, p, &manager));
-    const std::string offered = "  SVC\n    RESP\n      O1\n      O1.A\n      O1.B\n      O2\n    RESP2\n";
-    EXPECT_EQ(seen.tree, "EV\n" + offered + "BV\n" + offered);
+    const std::string offered = "  SVC\n    RESP\n      A[O1.A]\n      B[O1.B]\n      O1[O1]\n      O2[O2]\n  SVC\n    RESP2\n";
+    EXPECT_EQ(seen.tree, "BV\n" + offered + "EV\n" + offered);
     EXPECT_EQ(seen.radio, "SnPathRef");
     EXPECT_EQ(seen.preselected, "-");
     // Both texts empty: the SnRef radio.
@@ -215,8 +216,8 @@ TEST_F(Params, StateReferencesAndConnectorsMatchByNameOrPath) {
         {u"", u"SVC.REQ.P2", "-", "SnPathRef", "SVC.REQ.P2"},
     });
     CString snRef, snPathRef = u"REQ.P2";
-    Shown seen = confirm(byState, "REQ/P2", snRef, snPathRef);
-    EXPECT_EQ(seen.tree, "REQ\n  P1\n  P1.A\n  P1.B\n  P2\n  P3\n");
+    Shown seen = confirm(byState, "REQ/P2[P2]", snRef, snPathRef);
+    EXPECT_EQ(seen.tree, "REQ\n  A[P1.A]\n  B[P1.B]\n  P1[P1]\n  P2[P2]\n  P3[P3]\n");
     EXPECT_EQ(seen.title, "Select Param");
     EXPECT_EQ(u8(snRef), "");
     EXPECT_EQ(u8(snPathRef), "REQ.P2");
@@ -240,8 +241,8 @@ TEST_F(Params, StateReferencesAndConnectorsMatchByNameOrPath) {
     expectPresets(byValue, {{u"", u"SVC.REQ.P2", "REQ/P2", "SnPathRef", "SVC.REQ.P2"},
                             {u"", u"SVC.REQ.NONE", "-", "SnPathRef", "SVC.REQ.NONE"}});
     snPathRef = CString();
-    seen = confirm(byValue, "SVC/REQ/P1", snRef, snPathRef);
-    EXPECT_EQ(seen.tree, "SVC\n  REQ\n    P1\n    P1.A\n    P1.B\n    P2\n    P3\n");
+    seen = confirm(byValue, "SVC/REQ/P1[P1]", snRef, snPathRef);
+    EXPECT_EQ(seen.tree, "SVC\n  REQ\n    A[P1.A]\n    B[P1.B]\n    P1[P1]\n    P2[P2]\n    P3[P3]\n");
     EXPECT_EQ(seen.title, "Select InParam-If");
     EXPECT_EQ(u8(snRef), "P1");
     // Nothing to resolve: the message.
@@ -260,8 +261,8 @@ TEST_F(Params, MatchingElementsFindTheirServiceInTheirLayers) {
     expectPresets(byPattern, {{u"O2", u"", "RESP/O2", "SnRef", "O2"},
                               {u"", u"BV.SVC.RESP.O1.B", "ST/B", "SnPathRef", "BV.SVC.RESP.O1.B"}});
     CString s, p;
-    Shown seen = confirm(byPattern, "BV/SVC/RESP/O2", s, p);
-    EXPECT_EQ(seen.tree, "BV\n  SVC\n    RESP\n      O1\n      O1.A\n      O1.B\n      O2\n    RESP2\n");
+    Shown seen = confirm(byPattern, "BV/SVC/RESP/O2[O2]", s, p);
+    EXPECT_EQ(seen.tree, "BV\n  SVC\n    RESP\n      A[O1.A]\n      B[O1.B]\n      O1[O1]\n      O2[O2]\n  SVC\n    RESP2\n");
     EXPECT_EQ(seen.title, "Select OutParam-If");
     EXPECT_EQ(u8(s), "O2");
 
@@ -270,8 +271,8 @@ TEST_F(Params, MatchingElementsFindTheirServiceInTheirLayers) {
         OmxBaseVariantPtr(bv)->getOrCreateBaseVariantPattern()->appendMatchingBaseVariantParameters();
     bvParam->getDiagCommRef()->setSnRef(u"JOB");
     seen = confirm([&](CString& a, CString& b) { return selectOutParamIf(ODBObjectPtr(bvParam), target, a, b, &manager); },
-                   "BV/JOB/J1", s, p);
-    EXPECT_EQ(seen.tree, "BV\n  JOB\n    J1\n");
+                   "BV/JOB/J1[J1]", s, p);
+    EXPECT_EQ(seen.tree, "BV\n  JOB\n    J1[J1]\n");
     EXPECT_EQ(u8(s), "J1");
 
     // A matching component: its communication's own layer; nothing designated, the message.
@@ -297,9 +298,9 @@ TEST_F(Params, ParameterReferencesOfResponsesSuppressionAndTableKeys) {
                            {u"", u"BV.SVC.RESP.O1.A", "ST/A", "SnPathRef", "BV.SVC.RESP.O1.A"},
                            {u"", u"BV.SVC.RESP2.O1", "RESP2/O1", "SnPathRef", "BV.SVC.RESP2.O1"}});
     CString s, p;
-    Shown seen = confirm(byDesc, "BV/SVC/RESP/O1.B", s, p);
+    Shown seen = confirm(byDesc, "BV/SVC/RESP/B[O1.B]", s, p);
     EXPECT_EQ(seen.title, "Select Response Param");
-    EXPECT_EQ(seen.tree, "BV\n  SVC\n    RESP\n      O1\n      O1.A\n      O1.B\n      O2\n    RESP2\n");
+    EXPECT_EQ(seen.tree, "BV\n  SVC\n    RESP\n      A[O1.A]\n      B[O1.B]\n      O1[O1]\n      O2[O2]\n  SVC\n    RESP2\n");
     EXPECT_EQ(u8(s), "B");
     // No layer, no spec: an untitled empty dialog.
     manager.setCurrentDiagLayer(OmxDiagLayerPtr());
@@ -312,8 +313,8 @@ TEST_F(Params, ParameterReferencesOfResponsesSuppressionAndTableKeys) {
     auto bySuppressable = [&](CString& a, CString& b) { return selectParam(suppressable, target, a, b, &manager); };
     expectPresets(bySuppressable, {{u"P1", u"", "REQ/P1", "SnRef", "P1"}, {u"", u"REQ.P2", "REQ/P2", "SnPathRef", "REQ.P2"}});
     s = p = CString();
-    seen = confirm(bySuppressable, "REQ/P2", s, p);
-    EXPECT_EQ(seen.tree, "REQ\n  P1\n  P1.A\n  P1.B\n  P2\n");
+    seen = confirm(bySuppressable, "REQ/P2[P2]", s, p);
+    EXPECT_EQ(seen.tree, "REQ\n  A[P1.A]\n  B[P1.B]\n  P1[P1]\n  P2[P2]\n");
     EXPECT_EQ(target, OmxParamPtr(p2));
 
     // A table key of a table-struct parameter: the parent's key parameters as objects.
@@ -371,8 +372,8 @@ TEST_F(Params, TheParamEntryDispatchesByElementName) {
         std::string pick, title, after;
     };
     const Case cases[] = {
-        {u"InParamIfRef", relation->getInParamIfRef(), "BV/SVC/REQ/P2", "Select InputParam-If-SnRef", "P2"},
-        {u"OutParamIfRef", relation->getOutParamIfRef(), "BV/SVC/RESP/O2", "Select OutputParam-If-SnRef", "O2"},
+        {u"InParamIfRef", relation->getInParamIfRef(), "BV/SVC/REQ/P2[P2]", "Select InputParam-If-SnRef", "P2"},
+        {u"OutParamIfRef", relation->getOutParamIfRef(), "BV/SVC/RESP/O2[O2]", "Select OutputParam-If-SnRef", "O2"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(u8(CString(k.element)));
@@ -389,7 +390,7 @@ TEST_F(Params, TheParamEntryDispatchesByElementName) {
     PromptScript script;
     script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [](CDialog& d) {
         clickButton(d, kelmot::refselect::IDC_REF_SNPATHREF);
-        EXPECT_TRUE(selectItem(asSelect(d).tree(), "BV/SVC/RESP/O1.A"));
+        EXPECT_TRUE(selectItem(asSelect(d).tree(), "BV/SVC/RESP/A[O1.A]"));
         clickButton(d, IDOK);
         return -1;
     });
