@@ -1,8 +1,12 @@
 // The parameter selections: per owning element where the parameters come from, under which
 // folders, which one the SNREF or SNPATHREF text preselects, which radio opens, and that the
 // choice comes back as a text with a null target.
+#include <filesystem>
+#include <functional>
+
 #include "hub/DbManager.h"
 #include "platform/orvadb/layers.h"
+#include "platform/orvadb/odx/odx_import.h"
 #include "refselect/entry/EntryFunctions.h"
 #include "refselect/entry/ReferenceSelection.h"
 #include "refselect/entry/RefSelectors.h"
@@ -411,4 +415,78 @@ TEST(OfferedTexts, ClearingEmptiesTheSetForTheNextWalk) {
     EXPECT_FALSE(lookupWideStringMap(seen, u"P1"));
     wideStringMapAt(seen, u"P1");
     EXPECT_TRUE(lookupWideStringMap(seen, u"P1"));
+}
+
+TEST_F(Params, AFunctionOutParamPreselectsTheLastResponsesMatch) {
+    OmxFunctionOutParamPtr outParam =
+        OmxBaseFunctionNodePtr(root->appendFunctionDictionaries()->appendFunctionNodes().object())->appendFunctionOutParams();
+    outParam->getOrCreateFunctionDiagCommConnector()->setDiagCommRefTarget(svc.get());
+    OmxOutputParamPtr target;
+    auto byOut = [&](CString& s, CString& p) { return selectOutParamIf(ODBObjectPtr(outParam), target, s, p, &manager); };
+    // Objects below service and response, both O1 offered; a name that matches nothing stays typed.
+    expectPresets(byOut, {{u"O1", u"", "RESP2/O1", "", "O1"}, {u"NONE", u"", "-", "", "NONE"}});
+    CString s = u"O1", p = u"kept";
+    const Shown seen = confirm(byOut, "SVC/RESP/O2", s, p);
+    EXPECT_EQ(seen.title, "Select OutParam-If-SnRef");
+    EXPECT_EQ(seen.tree, "SVC\n  RESP\n    O1\n    O2\n  RESP2\n    O1\n");
+    EXPECT_FALSE(target);
+    EXPECT_EQ(u8(s), "O2");
+    EXPECT_EQ(u8(p), "kept");
+}
+
+// The real data: the ECU configuration's read and write connectors and the function
+// dictionary's interface parameters over the somersault services.
+TEST_F(LayerDb, TheRealConnectorsAndFunctionParamsOfferTheirServicesParameters) {
+    namespace fs = std::filesystem;
+    const fs::path data = kelmot::test::testdataDir();
+    if (data.empty() || !fs::exists(data / "odxtools/somersault.pdx")) GTEST_SKIP() << "no odxtools/somersault.pdx in the test data";
+    ASSERT_NE(importPDXToDatabase(db, orvadb::fromUtf8((data / "odxtools/somersault.pdx").string()).c_str(), nullptr),
+              kPdxImportFailed);
+    ImportSettings settings;
+    ASSERT_TRUE(importODXToDatabase(db, {orvadb::fromUtf8((data / "odxtools/from-tests/ecu_config.odx-e").string()),
+                                         orvadb::fromUtf8((data / "odxtools/from-tests/function_dictionary.odx-fd").string())},
+                                    nullptr, settings, nullptr));
+    TestApp app;
+    DbManager manager{nullptr};
+    OmxDiagCommDataConnectorPtr data0 =
+        root->getEcuConfigs(0)->getConfigDatas(0)->getConfigRecords(0)->getDiagCommDataConnectors(0);
+    ASSERT_TRUE(data0);
+    struct Case {
+        const char* what;
+        std::function<bool(CString&, CString&)> select;
+        const char16_t* snRef;
+        std::string title, preselected, text, treeStart;
+    };
+    OmxInputParamPtr in;
+    OmxOutputParamPtr out;
+    ODBObjectPtr read(data0->getReadDiagCommConnector()), write(data0->getWriteDiagCommConnector());
+    OmxFunctionNodePtr node = root->getFunctionDictionaries(0)->getFunctionNodes(0);
+    ODBObjectPtr fin(OmxBaseFunctionNodePtr(node.object())->getFunctionInParams(0));
+    ODBObjectPtr fout(OmxBaseFunctionNodePtr(node.object())->getFunctionOutParams(0));
+    const Case cases[] = {
+        {"read connector", [&](CString& s, CString& p) { return selectOutParamIf(read, out, s, p, &manager); },
+         u"happiness_level", "Select OutParam-If", "happiness_level", "happiness_level", "report_status\n"},
+        {"write connector", [&](CString& s, CString& p) { return selectInParamIf(write, in, s, p, &manager); },
+         u"use_fire_ring", "Select InParam-If", "use_fire_ring", "use_fire_ring", "set_operation_params\n"},
+        {"function in-param", [&](CString& s, CString& p) { return selectInParamIf(fin, in, s, p, &manager); },
+         u"some_param_name", "Select InParam-If-SnRef", "-", "", "session_start\n"},
+        {"function out-param", [&](CString& s, CString& p) { return selectOutParamIf(fout, out, s, p, &manager); },
+         // The job has no output parameters: its folder alone.
+         u"some_out_param_name", "Select OutParam-If-SnRef  -> No objects available ! ", "-", "some_out_param_name",
+         "compulsory_program\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        PromptScript script;
+        Shown seen;
+        expectSelection(script, seen, "", IDCANCEL);
+        CString s = k.snRef, p;
+        EXPECT_FALSE(k.select(s, p));
+        EXPECT_EQ(seen.title, k.title);
+        EXPECT_EQ(seen.tree.substr(0, k.treeStart.size()), k.treeStart) << seen.tree;
+        const std::string pre = seen.preselected;
+        EXPECT_EQ(pre.substr(pre.rfind('/') == std::string::npos ? 0 : pre.rfind('/') + 1), k.preselected);
+        EXPECT_EQ(seen.text, k.text);
+        EXPECT_EQ(u8(s), u8(CString(k.snRef)));
+    }
 }
