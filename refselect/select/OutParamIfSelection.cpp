@@ -134,18 +134,12 @@ void gatherEcuVariantPattern(SelectReferenceDlg& dlg, const ODBObjectPtr& contex
             folders.push_back(comm);
             path += CString(u".") + nameOf(comm);
             if (OmxDiagServicePtr service{comm}) {
-                for (uint32_t i = 0, n = service->getPosResponseRefsCount(); i < n; ++i) {
-                    ODBObjectPtr response = service->getPosResponseRefsTarget(i);
-                    if (!response) continue;
-                    folders.push_back(response);
-                    path += CString(u".") + nameOf(response);
+                eachPosResponse(comm, folders, path, [&](const ODBObjectPtr& response) {
                     walk.items.RemoveAll();
                     walk.stateStyle(params(response), &path, false, layerOf(comm));
                     if (!walk.items.IsEmpty()) dlg.hasCandidates = true;
                     dlg.rootFolder(bv)->AddTextItemsUnderPath(folders, walk.items, 1);
-                    folders.pop_back();
-                    path = path.Left(path.ReverseFind(u'.'));
-                }
+                });
             } else if (OmxSingleEcuJobPtr job{comm}) {
                 walk.items.RemoveAll();
                 walk.stateStyle(params(comm, "OutputParams"), &path, true, layerOf(comm));

@@ -58,21 +58,15 @@ void gatherResponses(SelectReferenceDlg& dlg, const CString& snRef, const CStrin
     for (const ODBObjectPtr& comm : params(ODBObjectPtr(layer), "DiagComms")) {
         OmxDiagServicePtr service(comm);
         if (!service) continue;
-        // A name offered for one response of a service is not offered for the next one.
+        // A service's responses share one set: a name is offered once per service.
         clearWideStringMap(walk.seen);
         folders.push_back(comm);
         path += CString(u".") + nameOf(comm);
-        for (uint32_t i = 0, n = service->getPosResponseRefsCount(); i < n; ++i) {
-            ODBObjectPtr response = service->getPosResponseRefsTarget(i);
-            if (!response) continue;
-            folders.push_back(response);
-            path += CString(u".") + nameOf(response);
+        eachPosResponse(comm, folders, path, [&](const ODBObjectPtr& response) {
             walk.items.RemoveAll();
             walk.paramStyle(params(response), path, false, layer);
             dlg.AddTextItemsUnderPath(folders, walk.items);
-            folders.pop_back();
-            path = path.Left(path.ReverseFind(u'.'));
-        }
+        });
         folders.pop_back();
         path = path.Left(path.ReverseFind(u'.'));
     }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/orvadb/orvadb.h"
 #include "refselect/collect/ParameterPaths.h"
 #include "refselect/select/SelectionRun.h"
 
@@ -26,6 +27,22 @@ bool runParamSelection(SelectReferenceDlg& dlg, TargetPtr& target, CString& snRe
     if (outcome.writesRefText) snRef = outcome.refText;
     if (outcome.writesPathText) snPathRef = outcome.pathText;
     return true;
+}
+
+// fn for each positive response of the service, with the response on folders and its short name
+// on path meanwhile.
+template <class Fn>
+void eachPosResponse(const ODBObjectPtr& service, std::vector<ODBObjectPtr>& folders, CString& path, Fn fn) {
+    OmxDiagServicePtr s(service);
+    for (uint32_t i = 0, n = s ? s->getPosResponseRefsCount() : 0; i < n; ++i) {
+        ODBObjectPtr response = s->getPosResponseRefsTarget(i);
+        if (!response) continue;
+        folders.push_back(response);
+        path += CString(u".") + nameOf(response);
+        fn(response);
+        folders.pop_back();
+        path = path.Left(path.ReverseFind(u'.'));
+    }
 }
 
 // One walk over the parameters of messages: texts offered so far, the items of the current
