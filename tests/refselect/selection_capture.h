@@ -2,7 +2,11 @@
 // item), and the pick the script makes before it closes it.
 #pragma once
 
+#include <filesystem>
+#include <initializer_list>
 #include <string>
+
+#include "platform/orvadb/odx/odx_import.h"
 
 #include "refselect/dialog/SelectReferenceDlg.h"
 #include "refselect/resources/resource.h"
@@ -58,6 +62,22 @@ inline void expectSelection(kelmot::test::PromptScript& script, Shown& seen, std
         clickButton(d, button);
         return -1;
     });
+}
+
+// Imports somersault.pdx and the named files of odxtools/from-tests into db. present tells
+// whether the test data is there; the result names what failed to import, "" when all did.
+inline std::string importSomersault(ODB* db, std::initializer_list<const char*> fromTests, bool& present) {
+    namespace fs = std::filesystem;
+    const fs::path data = kelmot::test::testdataDir();
+    present = !data.empty() && fs::exists(data / "odxtools/somersault.pdx");
+    if (!present) return {};
+    if (importPDXToDatabase(db, orvadb::fromUtf8((data / "odxtools/somersault.pdx").string()).c_str(), nullptr) ==
+        kPdxImportFailed)
+        return "somersault.pdx";
+    std::vector<MString> files;
+    for (const char* f : fromTests) files.push_back(orvadb::fromUtf8((data / "odxtools/from-tests" / f).string()));
+    ImportSettings settings;
+    return importODXToDatabase(db, files, nullptr, settings, nullptr) ? std::string() : std::string("odxtools/from-tests");
 }
 
 }  // namespace rstest

@@ -437,15 +437,10 @@ TEST_F(Params, AFunctionOutParamPreselectsTheLastResponsesMatch) {
 // The real data: the ECU configuration's read and write connectors and the function
 // dictionary's interface parameters over the somersault services.
 TEST_F(LayerDb, TheRealConnectorsAndFunctionParamsOfferTheirServicesParameters) {
-    namespace fs = std::filesystem;
-    const fs::path data = kelmot::test::testdataDir();
-    if (data.empty() || !fs::exists(data / "odxtools/somersault.pdx")) GTEST_SKIP() << "no odxtools/somersault.pdx in the test data";
-    ASSERT_NE(importPDXToDatabase(db, orvadb::fromUtf8((data / "odxtools/somersault.pdx").string()).c_str(), nullptr),
-              kPdxImportFailed);
-    ImportSettings settings;
-    ASSERT_TRUE(importODXToDatabase(db, {orvadb::fromUtf8((data / "odxtools/from-tests/ecu_config.odx-e").string()),
-                                         orvadb::fromUtf8((data / "odxtools/from-tests/function_dictionary.odx-fd").string())},
-                                    nullptr, settings, nullptr));
+    bool present = false;
+    const std::string failed = importSomersault(db, {"ecu_config.odx-e", "function_dictionary.odx-fd"}, present);
+    if (!present) GTEST_SKIP() << "no odxtools/somersault.pdx in the test data";
+    ASSERT_EQ(failed, "");
     TestApp app;
     DbManager manager{nullptr};
     OmxDiagCommDataConnectorPtr data0 =

@@ -223,14 +223,10 @@ TEST_F(Tables, TheEntryFunctionsReachTheTableSelections) {
 
 // The real data: the function dictionary's table-row connector over the somersault variants.
 TEST_F(LayerDb, TheRealTableRowConnectorOffersItsVariantsRowsWithKeys) {
-    namespace fs = std::filesystem;
-    const fs::path data = kelmot::test::testdataDir();
-    if (data.empty() || !fs::exists(data / "odxtools/somersault.pdx")) GTEST_SKIP() << "no odxtools/somersault.pdx in the test data";
-    ASSERT_NE(importPDXToDatabase(db, orvadb::fromUtf8((data / "odxtools/somersault.pdx").string()).c_str(), nullptr),
-              kPdxImportFailed);
-    ImportSettings settings;
-    ASSERT_TRUE(importODXToDatabase(db, {orvadb::fromUtf8((data / "odxtools/from-tests/function_dictionary.odx-fd").string())},
-                                    nullptr, settings, nullptr));
+    bool present = false;
+    const std::string failed = importSomersault(db, {"function_dictionary.odx-fd"}, present);
+    if (!present) GTEST_SKIP() << "no odxtools/somersault.pdx in the test data";
+    ASSERT_EQ(failed, "");
     TestApp app;
     DbManager manager{nullptr};
     OmxFunctionNodePtr node = root->getFunctionDictionaries(0)->getFunctionNodes(0);
