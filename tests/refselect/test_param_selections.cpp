@@ -131,7 +131,7 @@ TEST_F(Params, ACommRelationOffersItsCommunicationsRequestOnce) {
     // The second P1 is not offered again, nor its nested texts.
     EXPECT_EQ(seen.tree, "BV\n  SVC\n    REQ\n" + kReqTree);
     EXPECT_EQ(seen.title, "Select InputParam-If-SnRef");
-    EXPECT_EQ(seen.mode, 34);
+    EXPECT_EQ(seen.mode, SelectReferenceDlg::kModeSnRefOrPath);
     EXPECT_FALSE(target);
     EXPECT_EQ(u8(snRef), "A");
     EXPECT_EQ(u8(snPathRef), "");
@@ -171,7 +171,7 @@ TEST_F(Params, AnInterfaceLinkAndAnIdentDescListParametersAsObjects) {
     // Both I1 are offered; the last one is preselected.
     EXPECT_EQ(seen.tree, "JOB\n  I1\n  I1\n");
     EXPECT_EQ(seen.title, "Select InParam-If-SnRef");
-    EXPECT_EQ(seen.mode, 32);
+    EXPECT_EQ(seen.mode, SelectReferenceDlg::kModeSnRef);
     EXPECT_FALSE(target);
     EXPECT_EQ(u8(snRef), "I1");
 

@@ -27,7 +27,8 @@ struct Tables : LayerDb {
 
     static ODBObjectPtr named(ODBObjectPtr o, const char16_t* name) {
         o->setShortName(name);
-        orvadb::setText(o.get(), o->getClassMeta()->odxId, MString(name) + u".ID." + orvadb::fromUtf8(std::to_string(o->getId())));
+        orvadb::setText(o.get(), o->getClassMeta()->odxId,
+                        MString(name) + u".ID." + orvadb::fromUtf8(std::to_string(o->getId())));
         return o;
     }
     ODBObjectPtr table(OmxDiagDataDictionarySpecPtr dds, const char16_t* name,
@@ -78,6 +79,9 @@ struct Tables : LayerDb {
 
 enum Fn { kTable, kRow, kRowForTable };
 
+// A row as the dialog labels it: no key DOP gives key code 0000, no long name the short name.
+std::string rowLabel(const char* name) { return std::string("[0000]     ") + name + " (SN!)"; }
+
 // Runs one of the three with the target and text; returns the result and fills the outputs.
 bool run(Fn fn, const ODBObjectPtr& context, ODBObjectPtr& target, CString& text, DbManager* manager) {
     if (fn == kTable) {
@@ -87,7 +91,8 @@ bool run(Fn fn, const ODBObjectPtr& context, ODBObjectPtr& target, CString& text
         return ok;
     }
     OmxTableRowPtr r(target);
-    const bool ok = fn == kRow ? selectTableRow(context, r, text, manager) : selectTableRowForTable(context, r, manager);
+    const bool ok =
+        fn == kRow ? selectTableRow(context, r, text, manager) : selectTableRowForTable(context, r, manager);
     target = ODBObjectPtr(r);
     return ok;
 }
@@ -95,7 +100,11 @@ bool run(Fn fn, const ODBObjectPtr& context, ODBObjectPtr& target, CString& text
 }  // namespace
 
 TEST_F(Tables, EachOwnerDecidesItsCandidatesModeAndWriteBack) {
-    const std::string evRows = "EV\n  T1\n    [0000]     R1 (SN!)\n", bvRows = "BV\n  T1\n    [0000]     R1 (SN!)\n    [0000]     R2 (SN!)\n  T2\n  T3\n    [0000]     R1 (SN!)\n    [0000]     R3 (SN!)\n";
+    const std::string evRows = "EV\n  T1\n    " + rowLabel("R1") + "\n";
+    const std::string bvRows = "BV\n  T1\n    " + rowLabel("R1") + "\n    " + rowLabel("R2") + "\n  T2\n  T3\n    " + rowLabel("R1") +
+                               "\n    " + rowLabel("R3") + "\n";
+    constexpr int kTree = SelectReferenceDlg::kModeOdxLink, kText = SelectReferenceDlg::kModeSnRef,
+                  kLinkOrText = SelectReferenceDlg::kModeLinkOrSnRef;
     struct Case {
         const char* what;
         Fn fn;
@@ -108,39 +117,40 @@ TEST_F(Tables, EachOwnerDecidesItsCandidatesModeAndWriteBack) {
     const Case cases[] = {
         // The table of a key parameter: visible layers, the later layer's name match.
         {"table by name", kTable, keyParam, {}, u"T1", "Select Table", "BV\n  T1\n  T2\n  T3\nEV\n  T1\n", "SnRef",
-         "BV/T1", 160, "", "-", "T1"},
+         "BV/T1", kLinkOrText, "", "-", "T1"},
         {"table by link", kTable, keyParam, bvT3, u"", "Select Table", "BV\n  T1\n  T2\n  T3\nEV\n  T1\n", "OdxLink",
-         "BV/T3", 160, "EV/T1", "T1", ""},
+         "BV/T3", kLinkOrText, "EV/T1", "T1", ""},
         {"table of a SNREF-TO-TABLEROW", kTable, snrefToRow, {}, u"T3", "Select Table",
-         "BV\n  T1\n  T2\n  T3\nEV\n  T1\n", "", "BV/T3", 32, "", "-", "T3"},
+         "BV\n  T1\n  T2\n  T3\nEV\n  T1\n", "", "BV/T3", kText, "", "-", "T3"},
         // The connector's table is always a link, from the current layer and what it inherits.
         {"table of a sub-component's connector", kTable, subConnector, {}, u"T1", "Select TableRef",
-         "BV\n  T1\n  T2\n  T3\nEV\n  T1\n", "", "-", 128, "BV/T2", "T2", ""},
+         "BV\n  T1\n  T2\n  T3\nEV\n  T1\n", "", "-", kTree, "BV/T2", "T2", ""},
         {"table of a multiple-ECU-job spec", kTable, mejsParam, {}, u"MT2", "Select Table", "\n  MT1\n  MT2\n  MT3\n",
-         "SnRef", "SPEC/MT2", 160, "", "-", "MT2"},
+         "SnRef", "SPEC/MT2", kLinkOrText, "", "-", "MT2"},
         // Rows of a connector: first match, never a link, the target not preset.
-        {"row of a sub-component's connector", kRow, subConnector, {}, u"R1", "Select TableRow SnRef", bvRows + evRows, "",
-         "EV/T1/R1", 32, "", "-", "R1"},
-        {"row of a diag-object connector", kRow, objConnector, bvT3, u"R1", "Select TableRow SnRef", bvRows + evRows, "",
-         "BV/T1/R1", 32, "BV/T3/[0000]     R3 (SN!)", "-", "R3"},
-        {"row of an empty text", kRow, objConnector, {}, u"", "Select TableRow SnRef", bvRows + evRows, "", "-", 32, "",
-         "-", ""},
+        {"row of a sub-component's connector", kRow, subConnector, {}, u"R1", "Select TableRow SnRef",
+         bvRows + evRows, "", "EV/T1/R1", kText, "", "-", "R1"},
+        {"row of a diag-object connector", kRow, objConnector, bvT3, u"R1", "Select TableRow SnRef",
+         bvRows + evRows, "", "BV/T1/R1", kText, "BV/T3/" + rowLabel("R3"), "-", "R3"},
+        {"row of an empty text", kRow, objConnector, {}, u"", "Select TableRow SnRef", bvRows + evRows, "", "-",
+         kText, "", "-", ""},
         // Key and entry parameters name their row by link only; others by the last match.
-        {"row of a table key", kRow, keyParam, {}, u"R1", "Select TableRow", bvRows + evRows, "", "BV/T3/R1", 128, "", "R1", ""},
-        {"row of a table entry by link", kRow, entryParam, {}, u"", "Select TableRow", bvRows + evRows, "", "-", 128,
-         "BV/T1/[0000]     R2 (SN!)", "R2", ""},
-        {"row of a value parameter", kRow, valueParam, {}, u"R2", "Select TableRow", bvRows + evRows, "SnRef", "BV/T1/R2",
-         160, "", "-", "R2"},
-        {"row of a SNREF-TO-TABLEROW", kRow, snrefToRow, {}, u"R3", "Select TableRow", bvRows + evRows, "", "BV/T3/R3", 32, "",
-         "-", "R3"},
-        {"row in a multiple-ECU-job spec", kRow, mejsParam, {}, u"", "Select TableRow", "MT1\n  [0000]     M1 (SN!)\nMT3\n  [0000]     M3 (SN!)\n",
-         "", "-", 128, "MT3/[0000]     M3 (SN!)", "M3", ""},
+        {"row of a table key", kRow, keyParam, {}, u"R1", "Select TableRow", bvRows + evRows, "", "BV/T3/R1", kTree,
+         "", "R1", ""},
+        {"row of a table entry by link", kRow, entryParam, {}, u"", "Select TableRow", bvRows + evRows, "", "-",
+         kTree, "BV/T1/" + rowLabel("R2"), "R2", ""},
+        {"row of a value parameter", kRow, valueParam, {}, u"R2", "Select TableRow", bvRows + evRows, "SnRef",
+         "BV/T1/R2", kLinkOrText, "", "-", "R2"},
+        {"row of a SNREF-TO-TABLEROW", kRow, snrefToRow, {}, u"R3", "Select TableRow", bvRows + evRows, "",
+         "BV/T3/R3", kText, "", "-", "R3"},
+        {"row in a multiple-ECU-job spec", kRow, mejsParam, {}, u"", "Select TableRow",
+         "MT1\n  " + rowLabel("M1") + "\nMT3\n  " + rowLabel("M3") + "\n", "", "-", kTree, "MT3/" + rowLabel("M3"), "M3", ""},
         // A table's referenced rows: in a layer neither the table, empty tables nor its
         // referenced rows; in a spec the table's own rows only are left out.
-        {"rows for a layer's table", kRowForTable, bvT1, {}, u"", "Select TableRow ", "BV\n  T3\n    [0000]     R1 (SN!)\nEV\n  T1\n    [0000]     R1 (SN!)\n",
-         "", "-", 128, "", "-", ""},
-        {"rows for a spec's table", kRowForTable, mt1, {}, u"", "Select TableRow ", "MT3\n  [0000]     M3 (SN!)\n", "", "-", 128,
-         "MT3/[0000]     M3 (SN!)", "M3", ""},
+        {"rows for a layer's table", kRowForTable, bvT1, {}, u"", "Select TableRow ",
+         "BV\n  T3\n    " + rowLabel("R1") + "\nEV\n  T1\n    " + rowLabel("R1") + "\n", "", "-", kTree, "", "-", ""},
+        {"rows for a spec's table", kRowForTable, mt1, {}, u"", "Select TableRow ", "MT3\n  " + rowLabel("M3") + "\n", "",
+         "-", kTree, "MT3/" + rowLabel("M3"), "M3", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -191,13 +201,14 @@ TEST_F(Tables, InsideAFunctionDictionaryTheNodesLayersOfferTheirRows) {
     manager.selectElement(node.get());
     PromptScript script;
     Shown seen;
-    expectSelection(script, seen, "EV/T1/[0000]     R1 (SN!)");
+    expectSelection(script, seen, "EV/T1/" + rowLabel("R1"));
     ODBObjectPtr target;
     CString text;
     ASSERT_TRUE(run(kRowForTable, objConnector, target, text, &manager));
     EXPECT_EQ(seen.title, "Select TableRow SnRef");
-    EXPECT_EQ(seen.mode, 32);
-    EXPECT_EQ(seen.tree, "BV\n  T1\n    [0000]     R1 (SN!)\n    [0000]     R2 (SN!)\n  T3\n    [0000]     R1 (SN!)\n    [0000]     R3 (SN!)\nEV\n  T1\n    [0000]     R1 (SN!)\n");
+    EXPECT_EQ(seen.mode, SelectReferenceDlg::kModeSnRef);
+    EXPECT_EQ(seen.tree, "BV\n  T1\n    " + rowLabel("R1") + "\n    " + rowLabel("R2") + "\n  T3\n    " + rowLabel("R1") + "\n    " +
+                             rowLabel("R3") + "\nEV\n  T1\n    " + rowLabel("R1") + "\n");
     EXPECT_EQ(target, row(evT1, 0));
     // A component connector's own entry (not a node) finds the node above it.
     manager.selectElement(objConnector->getParent()->getParent());
@@ -214,7 +225,7 @@ TEST_F(Tables, TheEntryFunctionsReachTheTableSelections) {
     expectSelection(script, seen, "BV/T3");
     ASSERT_TRUE(editTableRef(objConnector, nullptr, connector->getTableRef().get(), &manager, u"TableRef"));
     EXPECT_EQ(connector->getTableRefTarget(), bvT3);
-    expectSelection(script, seen, "EV/T1/[0000]     R1 (SN!)");
+    expectSelection(script, seen, "EV/T1/" + rowLabel("R1"));
     ASSERT_TRUE(editTableRowRef(objConnector, nullptr, connector->getTableRowRef().get(), &manager, u"TableRowRef"));
     EXPECT_EQ(connector->getTableRowRef()->getKind(), ODBReference::SnRef);
     EXPECT_EQ(u8(connector->getTableRowRef()->getSnRef()), "R1");
@@ -240,7 +251,9 @@ TEST_F(LayerDb, TheRealTableRowConnectorOffersItsVariantsRowsWithKeys) {
     ASSERT_TRUE(selectTableRow(connector, target, text, &manager));
     EXPECT_EQ(seen.title, "Select TableRow SnRef");
     EXPECT_EQ(seen.preselected, "somersault_base_variant/last_flip_details/forward_grudging");
-    EXPECT_NE(seen.tree.find("somersault_base_variant\n  last_flip_details\n    [0000]     No Flips Done Yet\n"), std::string::npos) << seen.tree;
+    EXPECT_NE(seen.tree.find("somersault_base_variant\n  last_flip_details\n    [0000]     No Flips Done Yet\n"),
+              std::string::npos)
+        << seen.tree;
     EXPECT_FALSE(target);
     EXPECT_EQ(u8(text), "forward_grudging");
     // Inside the function dictionary the node's variants give every table with rows.
