@@ -1,7 +1,9 @@
 // The reference selection over generated data: the dialog opening over 5,000 candidates in 50
 // folders, the visible layers of an ECU variant among 500, a 20-level diamond of parent layers,
 // the parameter paths of a service of 300 parameters with structures three levels deep, and the
-// gathering of 50,000 DOPs of 20 visible layers into the dialog.
+// gathering of 50,000 DOPs of 20 visible layers into the dialog; the input-interface selection of
+// a comm relation over 2,000 services, the output-interface selection of an IDENT-DESC over 20
+// layers of 500 communications and the table-row selection over 100 tables of 500 rows.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "hub/DbManager.h"
+#include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/orvadb.h"
 #include "refselect/collect/LayerCollectors.h"
 #include "refselect/collect/ParameterPaths.h"
@@ -18,6 +22,8 @@
 #include "refselect/select/ProtStackSelections.h"
 #include "hub/DbManager.h"
 #include "platform/mfc/afxprompt.h"
+#include "refselect/select/ParamSelections.h"
+#include "refselect/select/TableSelections.h"
 
 namespace {
 
@@ -236,6 +242,133 @@ int main(int argc, char** argv) {
             manager.closeDatabase(true, false);
         }
         std::filesystem::remove_all(dir);
+    }
+    // The selections themselves: with the prompter hidden the dialog answers Cancel unopened,
+    // so a call is its gathering; the scripted run opens the dialog for real.
+    AfxSetHiddenOutput([](const CString&) {});
+    auto gathering = [](auto call) {
+        AfxSetPromptMode(AfxPromptMode::Hidden);
+        const double ms = best(5, call);
+        AfxSetPromptMode(AfxPromptMode::Normal);
+        return ms;
+    };
+    DbManager manager{nullptr};
+    OmxDiagLayerContainerPtr selections = root->appendDiagLayerContainers();
+    auto parameters = [&](ODBObject* holder, OmxDiagDataDictionarySpecPtr d, int count) {
+        (void)d;
+        for (int i = 0; i < count; ++i) {
+            OmxParamPtr p(orvadb::createObject(holder, holder->getClassMeta()->member("Params"), eOmxClass_ParamValue));
+            p.object()->setShortName(num(u"P", i));
+            p->setDopRefTarget(d->getStructures(0).object());
+        }
+    };
+    // Structures two levels deep: OUTER holds two parameters leading to INNER of two.
+    auto nested = [&](OmxDiagDataDictionarySpecPtr d) {
+        OmxStructurePtr innerS = d->appendStructures();
+        OmxStructurePtr outerS = d->insertStructures(0);
+        named(innerS.object(), u"INNER");
+        named(outerS.object(), u"OUTER");
+        for (int k = 0; k < 2; ++k) {
+            OmxParamPtr(orvadb::createObject(innerS.object(), innerS.object()->getClassMeta()->member("Params"),
+                                             eOmxClass_ParamCodedConst)).object()->setShortName(num(u"I", k));
+            OmxParamPtr p(orvadb::createObject(outerS.object(), outerS.object()->getClassMeta()->member("Params"),
+                                               eOmxClass_ParamValue));
+            p.object()->setShortName(num(u"O", k));
+            p->setDopRefTarget(innerS.object());
+        }
+    };
+    {
+        OmxBaseVariantPtr bv = selections->appendBaseVariants();
+        named(bv.object(), u"SERVICES");
+        OmxDiagDataDictionarySpecPtr d = bv->getOrCreateDiagDataDictionarySpec();
+        nested(d);
+        for (int i = 0; i < 2000; ++i) {
+            OmxRequestPtr r = bv->appendRequests();
+            named(r.object(), num(u"RQ", i));
+            parameters(r.object(), d, 20);
+            OmxDiagServicePtr svc(bv->appendDiagComms(eOmxClass_DiagService));
+            named(svc.object(), num(u"S", i));
+            svc->setRequestRefTarget(r.object());
+        }
+        OmxCommRelationPtr relation = bv->getOrCreateDiagVariables()->appendDiagVariables()->appendCommRelations();
+        relation->getDiagCommRef()->setSnRef(u"S1999");
+        manager.setCurrentDiagLayer(OmxDiagLayerPtr(bv.object()));
+        const double ms = gathering([&] {
+            OmxInputParamPtr target;
+            CString snRef, snPathRef = u"SERVICES.S1999.RQ1999.P19.O1.I1";
+            selectInParamIf(ODBObjectPtr(relation), target, snRef, snPathRef, &manager);
+        });
+        std::printf("selectInParamIf of a comm relation over 2,000 services of 20 parameters nested two levels: "
+                    "%.1f ms gathering (bar 100 ms)\n", ms);
+    }
+    {
+        OmxEcuMemConnectorPtr connector = root->appendFlashs()->appendEcuMemConnectors();
+        for (int l = 0; l < 20; ++l) {
+            OmxBaseVariantPtr bv = selections->appendBaseVariants();
+            named(bv.object(), num(u"COMMS", l));
+            OmxDiagDataDictionarySpecPtr d = bv->getOrCreateDiagDataDictionarySpec();
+            nested(d);
+            OmxPosResponsePtr response = bv->appendPosResponses();
+            named(response.object(), u"RESP");
+            parameters(response.object(), d, 20);
+            for (int i = 0; i < 500; ++i) {
+                OmxDiagServicePtr svc(bv->appendDiagComms(eOmxClass_DiagService));
+                named(svc.object(), num(u"S", i));
+                svc->addPosResponseRefs(response.object());
+            }
+            connector->addLayerRefs(bv.object());
+        }
+        OmxIdentDescPtr ident = connector->appendIdentDescs();
+        ident->getDiagCommRef()->setSnRef(u"S250");
+        const double ms = gathering([&] {
+            OmxOutputParamPtr target;
+            CString snRef = u"P7", snPathRef;
+            selectOutParamIf(ODBObjectPtr(ident), target, snRef, snPathRef, &manager);
+        });
+        std::printf("selectOutParamIf of an IDENT-DESC over 20 layers of 500 communications: %.1f ms gathering "
+                    "(bar 150 ms)\n", ms);
+    }
+    {
+        OmxBaseVariantPtr bv = selections->appendBaseVariants();
+        named(bv.object(), u"TABLES");
+        OmxDiagDataDictionarySpecPtr d = bv->getOrCreateDiagDataDictionarySpec();
+        for (int t = 0; t < 100; ++t) {
+            OmxTablePtr table = d->appendTables();
+            named(table.object(), num(u"T", t));
+            for (int r = 0; r < 500; ++r) {
+                OmxTableRowPtr row = table->appendTableRows();
+                row.object()->setShortName(num(u"R", r));
+                row->setKey(num(u"", r));
+            }
+        }
+        OmxRequestPtr request = bv->appendRequests();
+        ODBObjectPtr param = orvadb::createObject(request.object(), request.object()->getClassMeta()->member("Params"),
+                                                  eOmxClass_ParamValue);
+        manager.setCurrentDiagLayer(OmxDiagLayerPtr(bv.object()));
+        auto call = [&] {
+            OmxTableRowPtr target;
+            CString snRef = u"R499";
+            selectTableRow(param, target, snRef, &manager);
+        };
+        const double ms = gathering(call);
+        double openMs = 1e30;
+        const double totalMs = best(3, [&] {
+            AfxSetPromptMode(AfxPromptMode::Script);
+            const auto start = Clock::now();
+            AfxPromptStep step;
+            step.kind = AfxPromptKind::ModalDialog;
+            step.templateId = kelmot::refselect::IDD_SELECT_REFERENCE;
+            step.onDialog = [&](CDialog&) {
+                openMs = std::min(openMs, msSince(start));
+                return IDCANCEL;
+            };
+            AfxPromptScriptAdd(step);
+            call();
+            AfxPromptScriptClear();
+            AfxSetPromptMode(AfxPromptMode::Normal);
+        });
+        std::printf("selectTableRow over 100 tables of 500 rows: %.1f ms gathering (bar 50 ms), dialog open %.1f ms "
+                    "(bar 1 s; %.1f ms with closing)\n", ms, openMs, totalMs);
     }
 
     root = OmxKelmotDbPtr();

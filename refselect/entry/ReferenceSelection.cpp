@@ -4,15 +4,17 @@
 #include "editors/reference/RefSelection.h"
 #include "panels/PanelSelectors.h"
 #include "refselect/entry/EntryFunctions.h"
+#include "refselect/entry/RefSelectors.h"
 #include "refselect/select/DtcSelections.h"
 #include "refselect/select/InlineSelections.h"
-#include "refselect/entry/RefSelectors.h"
 #include "refselect/select/FunctionSelections.h"
 #include "refselect/select/GroupSessionSelections.h"
 #include "refselect/select/LibraryProtocolSelections.h"
 #include "refselect/select/MessageSelections.h"
+#include "refselect/select/ParamSelections.h"
 #include "refselect/select/ProtStackSelections.h"
 #include "refselect/select/StateSelection.h"
+#include "refselect/select/TableSelections.h"
 #include "refselect/select/TeamMemberSelection.h"
 #include "refselect/select/UnitSelections.h"
 #include "refselect/select/VehicleFlashSelections.h"
@@ -106,4 +108,12 @@ void installReferenceSelection() {
         job = ODBObjectPtr(multiple);
         return true;
     };
+    // Tables, rows and parameter interfaces.
+    RefSelectors& r = refSelectors();
+    r.selectTable = selectTable;
+    r.selectTableRow = selectTableRow;
+    r.selectInParamIf = selectInParamIf;
+    r.selectOutParamIf = selectOutParamIf;
+    r.selectParam = [](ODBObjectPtr context, OmxParamPtr& target, CString& snRef, CString& snPathRef,
+                       DbManager* manager) { return selectParam(std::move(context), target, snRef, snPathRef, manager); };
 }
