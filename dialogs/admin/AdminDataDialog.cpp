@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "dialogs/admin/DocumentationPages.h"
 #include "dialogs/admin/resources/resource.h"
 #include "editors/reference/RefFamilies.h"
 #include "editors/reference/SpecialRefs.h"
@@ -11,13 +12,6 @@
 
 namespace {
 
-// The ODX documents an admin data may belong to.
-bool isDocumentClass(DbObjectClass cls) {
-  for (DbObjectClass c : {12, 23, 34, 50, 167, 196, 331, 362, 380})
-    if (cls == c) return true;
-  return false;
-}
-
 // "%Y-%m-%dT%H:%M:%S" in local time; empty when it cannot be formatted.
 CString localTimeStamp() {
   const std::time_t now = std::time(nullptr);
@@ -26,15 +20,6 @@ CString localTimeStamp() {
   char buffer[128] = {};
   if (std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local) == 0) return CString();
   return CString(buffer);
-}
-
-// The objects of the selected rows (the current row when none is selected), ascending.
-std::vector<ODBObjectPtr> selectedObjects(CEditListControl& list) {
-  std::vector<int> rows = rowsFromLastToFirst(list);
-  std::vector<ODBObjectPtr> objects;
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-    if (ODBObjectPtr o = list.getRowObject(*it)) objects.push_back(o);
-  return objects;
 }
 
 }  // namespace
@@ -68,8 +53,7 @@ CString CAdminDataDialog::newRevisionTool() {
 }
 
 bool CAdminDataDialog::setupLayout(ODBObject* adminData) {
-  for (ODBObject* o = adminData ? adminData->getParent() : nullptr; o; o = o->getParent())
-    if (isDocumentClass(o->getClassId())) m_documentMode = 1;
+  if (adminData && liesInOdxDocument(adminData->getParent())) m_documentMode = 1;
   if (m_documentMode == -1) return false;
   addArrangement();
   for (int id : {IDC_LANGUAGE_GROUP, IDC_LANGUAGE_EDIT, IDC_DOC_INFO_GROUP, IDC_DOC_INFO_LIST})
@@ -109,12 +93,7 @@ void CAdminDataDialog::addArrangement() {
                                         {IDC_DOC_REVISION_LIST, IDC_DOC_REVISION_GROUP},
                                         {IDC_MODIFICATION_LIST, IDC_MODIFICATION_GROUP},
                                         {IDC_REVISION_INFO_LIST, IDC_REVISION_INFO_GROUP}};
-  for (const auto& [item, group] : inside) {
-    layout.AddItem(item, group, 0, 8);
-    layout.AddItem(item, group, 2, 20);
-    layout.AddItem(item, group, 8, -8);
-    layout.AddItem(item, group, 13, -10);
-  }
+  for (const auto& [item, group] : inside) addFillGroupRules(layout, item, group);
 }
 
 void CAdminDataDialog::setUpFields() {
@@ -280,20 +259,20 @@ void CAdminDataDialog::onDeleteCommand() {
   if (readOnly || isReadOnlyView() || !m_adminData) return;
   switch (focusedList()) {
     case 0:
-      for (const ODBObjectPtr& o : selectedObjects(m_docInfos)) m_adminData->removeCompanyDocInfos(o.get());
+      for (const ODBObjectPtr& o : selectedRowObjects(m_docInfos)) m_adminData->removeCompanyDocInfos(o.get());
       break;
     case 1:
-      for (const ODBObjectPtr& o : selectedObjects(m_revisions)) {
+      for (const ODBObjectPtr& o : selectedRowObjects(m_revisions)) {
         emptyLowerLists();
         m_adminData->removeDocRevisions(o.get());
       }
       break;
     case 2:
-      for (const ODBObjectPtr& o : selectedObjects(m_modifications))
+      for (const ODBObjectPtr& o : selectedRowObjects(m_modifications))
         if (OmxDocRevisionPtr owner{ODBObjectPtr(o->getParent())}) owner->removeModifications(o.get());
       break;
     case 3:
-      for (const ODBObjectPtr& o : selectedObjects(m_revisionInfos))
+      for (const ODBObjectPtr& o : selectedRowObjects(m_revisionInfos))
         if (OmxDocRevisionPtr owner{ODBObjectPtr(o->getParent())}) owner->removeCompanyRevisionInfos(o.get());
       break;
     default:

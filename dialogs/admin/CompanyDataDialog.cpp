@@ -1,6 +1,7 @@
 #include "dialogs/admin/CompanyDataDialog.h"
 
 #include "appconfig/settings.h"
+#include "dialogs/admin/DocumentationPages.h"
 #include "dialogs/admin/resources/resource.h"
 #include "editors/DescriptionEditDlg.h"
 #include "editors/ShortName.h"
@@ -13,12 +14,6 @@
 #include "platform/orvadb/meta.h"
 
 namespace {
-
-bool isDocumentClass(DbObjectClass cls) {
-  for (DbObjectClass c : {12, 23, 34, 50, 167, 196, 331, 362, 380})
-    if (cls == c) return true;
-  return false;
-}
 
 // The kinds that own company datas, in the order they are tested: layers first.
 constexpr DbObjectClass kCompanyOwners[] = {1, 12, 50, 34, 167, 196, 23, 362, 380, 331, 47, 46, 49, 48, 45, 33};
@@ -45,14 +40,6 @@ ODBObjectPtr namedCell(ODBObject* rowObject, int column) {
   if (column == 1 || column == 2) return named->getLongName();
   if (column == 3) return named->getDescription();
   return ODBObjectPtr(rowObject);
-}
-
-std::vector<ODBObjectPtr> selectedObjects(CEditListControl& list) {
-  std::vector<int> rows = rowsFromLastToFirst(list);
-  std::vector<ODBObjectPtr> objects;
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-    if (ODBObjectPtr o = list.getRowObject(*it)) objects.push_back(o);
-  return objects;
 }
 
 }  // namespace
@@ -131,8 +118,7 @@ CCompanyDataDialog::~CCompanyDataDialog() {
 }
 
 bool CCompanyDataDialog::setupLayout(ODBObject* element) {
-  for (ODBObject* o = element; o; o = o->getParent())
-    if (isDocumentClass(o->getClassId())) m_documentMode = 1;
+  if (liesInOdxDocument(element)) m_documentMode = 1;
   if (m_documentMode == -1) return false;
   addArrangement();
   for (int id : {IDC_RELATED_DOC_GROUP, IDC_RELATED_DOC_LIST})
@@ -160,12 +146,7 @@ void CCompanyDataDialog::addArrangement() {
   const std::pair<int, int> inside[] = {{IDC_COMPANY_LIST, IDC_COMPANY_GROUP},
                                         {IDC_TEAM_MEMBER_LIST, IDC_TEAM_MEMBER_GROUP},
                                         {IDC_RELATED_DOC_LIST, IDC_RELATED_DOC_GROUP}};
-  for (const auto& [item, group] : inside) {
-    layout.AddItem(item, group, 0, 8);
-    layout.AddItem(item, group, 2, 20);
-    layout.AddItem(item, group, 8, -8);
-    layout.AddItem(item, group, 13, -10);
-  }
+  for (const auto& [item, group] : inside) addFillGroupRules(layout, item, group);
 }
 
 void CCompanyDataDialog::setUpLists() {
@@ -331,15 +312,15 @@ void CCompanyDataDialog::onDeleteCommand() {
   if (readOnly || isReadOnlyView()) return;
   switch (focusedList()) {
     case 0:
-      for (const ODBObjectPtr& o : selectedObjects(m_teamMembers))
+      for (const ODBObjectPtr& o : selectedRowObjects(m_teamMembers))
         if (OmxCompanyDataPtr owner{ODBObjectPtr(o->getParent())}) owner->removeTeamMembers(o.get());
       break;
     case 1:
-      for (const ODBObjectPtr& o : selectedObjects(m_relatedDocs))
+      for (const ODBObjectPtr& o : selectedRowObjects(m_relatedDocs))
         if (OmxCompanySpecificInfoPtr owner{ODBObjectPtr(o->getParent())}) owner->removeRelatedDocs(o.get());
       break;
     case 2: {
-      const std::vector<ODBObjectPtr> companies = selectedObjects(m_companies);
+      const std::vector<ODBObjectPtr> companies = selectedRowObjects(m_companies);
       emptyLowerLists();
       for (const ODBObjectPtr& o : companies)
         if (o->getClassId() == eOmxClass_CompanyData && ownsCompanyDatas(o->getParent())) orvadb::removeObject(o.get());
