@@ -259,20 +259,20 @@ void CAdminDataDialog::onDeleteCommand() {
   if (readOnly || isReadOnlyView() || !m_adminData) return;
   switch (focusedList()) {
     case 0:
-      for (const ODBObjectPtr& o : selectedRowObjects(m_docInfos)) m_adminData->removeCompanyDocInfos(o.get());
+      for (const ODBObjectPtr& o : selectedObjectsAscending(m_docInfos)) m_adminData->removeCompanyDocInfos(o.get());
       break;
     case 1:
-      for (const ODBObjectPtr& o : selectedRowObjects(m_revisions)) {
+      for (const ODBObjectPtr& o : selectedObjectsAscending(m_revisions)) {
         emptyLowerLists();
         m_adminData->removeDocRevisions(o.get());
       }
       break;
     case 2:
-      for (const ODBObjectPtr& o : selectedRowObjects(m_modifications))
+      for (const ODBObjectPtr& o : selectedObjectsAscending(m_modifications))
         if (OmxDocRevisionPtr owner{ODBObjectPtr(o->getParent())}) owner->removeModifications(o.get());
       break;
     case 3:
-      for (const ODBObjectPtr& o : selectedRowObjects(m_revisionInfos))
+      for (const ODBObjectPtr& o : selectedObjectsAscending(m_revisionInfos))
         if (OmxDocRevisionPtr owner{ODBObjectPtr(o->getParent())}) owner->removeCompanyRevisionInfos(o.get());
       break;
     default:

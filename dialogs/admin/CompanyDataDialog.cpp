@@ -312,15 +312,15 @@ void CCompanyDataDialog::onDeleteCommand() {
   if (readOnly || isReadOnlyView()) return;
   switch (focusedList()) {
     case 0:
-      for (const ODBObjectPtr& o : selectedRowObjects(m_teamMembers))
+      for (const ODBObjectPtr& o : selectedObjectsAscending(m_teamMembers))
         if (OmxCompanyDataPtr owner{ODBObjectPtr(o->getParent())}) owner->removeTeamMembers(o.get());
       break;
     case 1:
-      for (const ODBObjectPtr& o : selectedRowObjects(m_relatedDocs))
+      for (const ODBObjectPtr& o : selectedObjectsAscending(m_relatedDocs))
         if (OmxCompanySpecificInfoPtr owner{ODBObjectPtr(o->getParent())}) owner->removeRelatedDocs(o.get());
       break;
     case 2: {
-      const std::vector<ODBObjectPtr> companies = selectedRowObjects(m_companies);
+      const std::vector<ODBObjectPtr> companies = selectedObjectsAscending(m_companies);
       emptyLowerLists();
       for (const ODBObjectPtr& o : companies)
         if (o->getClassId() == eOmxClass_CompanyData && ownsCompanyDatas(o->getParent())) orvadb::removeObject(o.get());

@@ -1,6 +1,8 @@
 #include "dialogs/admin/DocumentationPages.h"
 
-#include "panels/PanelListColumns.h"
+#include <algorithm>
+
+#include "panels/PanelFunctions.h"
 #include "platform/orvadb/odb.h"
 
 bool liesInOdxDocument(const ODBObject* object) {
@@ -10,11 +12,9 @@ bool liesInOdxDocument(const ODBObject* object) {
   return false;
 }
 
-std::vector<ODBObjectPtr> selectedRowObjects(CEditListControl& list) {
-  const std::vector<int> rows = rowsFromLastToFirst(list);
-  std::vector<ODBObjectPtr> objects;
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-    if (ODBObjectPtr o = list.getRowObject(*it)) objects.push_back(o);
+std::vector<ODBObjectPtr> selectedObjectsAscending(CEditListControl& list) {
+  std::vector<ODBObjectPtr> objects = selectedRowObjects(list);
+  std::reverse(objects.begin(), objects.end());
   return objects;
 }
 

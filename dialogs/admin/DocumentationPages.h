@@ -10,7 +10,7 @@
 
 // Whether the object or one of its owners is an ODX document (or a PDX catalog).
 bool liesInOdxDocument(const ODBObject* object);
-// The objects of the selected rows (the current row when none is selected), ascending.
-std::vector<ODBObjectPtr> selectedRowObjects(CEditListControl& list);
+// The objects of the selected rows (the current row included), ascending.
+std::vector<ODBObjectPtr> selectedObjectsAscending(CEditListControl& list);
 // The item 8 in from the group's sides, 20 below its top and 10 above its bottom.
 void addFillGroupRules(CDlgAlign& layout, int item, int group);

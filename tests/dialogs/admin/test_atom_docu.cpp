@@ -1,14 +1,18 @@
 // The element-properties window over a scratch database: its tabs, frames and caption through a
 // run of announcements, the toolbar, pinning and closing on deactivation, the minimum size, the
 // saved rectangle, read-only decisions and the detach.
+#include <filesystem>
 #include <utility>
 
 #include "appconfig/settings.h"
+#include "dialogs/admin/AdminDataDialog.h"
 #include "dialogs/admin/AtomDocuDlg.h"
+#include "dialogs/admin/CompanyDataDialog.h"
 #include "dialogs/admin/SDGDialog.h"
 #include "dialogs/admin/resources/resource.h"
 #include "hub/DbView.h"
 #include "platform/mfc/afxres.h"
+#include "platform/orvadb/odx/odx_import.h"
 #include "tests/dialogs/admin/admin_fixture.h"
 
 namespace admintest {
@@ -348,6 +352,34 @@ TEST_F(Window, TheCurrentElementIsHeldByACountedHandle) {
   ASSERT_EQ(window->currentElement(), raw);
   window->onReload();
   EXPECT_EQ(window->currentElement(), raw);
+}
+
+long quietProgress(const char16_t*, long, long) { return 0; }
+
+TEST_F(Window, EveryPageOnARealComparamSpec) {
+  const std::filesystem::path file = kelmot::test::testdataDir() / "odxtools/data/UDSOnCAN_CPS.odx-c";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "test data absent: " << file;
+  ImportSettings settings(quietProgress);
+  settings.setImportProperties(false, false, false, true, true, false, false, false);
+  ASSERT_TRUE(importODXToDatabase(manager.getDatabase(), {file.u16string()}, nullptr, settings, quietProgress, false));
+  commit();
+  OmxComparamSpecPtr spec = manager.getDatabaseRoot()->getComparamSpecs(0);
+  ASSERT_TRUE(spec);
+  open(nullptr);
+  window->MoveWindow(20, 20, 900, 520);
+  manager.setDescriptionObject(spec.object());
+  ASSERT_NE(window->adminPage(), nullptr);
+  ASSERT_NE(window->companyPage(), nullptr);
+  OmxAdminDataPtr admin = spec->getAdminData();
+  ASSERT_TRUE(admin);
+  EXPECT_EQ(window->adminPage()->revisionList().GetItemCount(), static_cast<int>(admin->getDocRevisionsCount()));
+  EXPECT_EQ(window->companyPage()->companyList().GetItemCount(), static_cast<int>(spec->getCompanyDatasCount()));
+  EXPECT_GT(window->companyPage()->teamMemberList().GetItemCount() + window->companyPage()->companyList().GetItemCount(), 1);
+  for (const char* tab : {"Admin Data", "Company", "SDG"}) {
+    selectTab(tab);
+    kelmot::test::pump();
+    kelmot::test::captureWindow(window, std::string("element_properties_") + (tab[0] == 'A' ? "admin" : tab[0] == 'C' ? "company" : "sdg") + ".png");
+  }
 }
 
 }  // namespace
