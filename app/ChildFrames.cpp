@@ -15,6 +15,7 @@ CRuntimeClass* CEcuViewChildFrame::GetRuntimeClass() const { return RUNTIME_CLAS
 BEGIN_MESSAGE_MAP(CEcuViewChildFrame, CMDIChildWnd)
   ON_WM_CLOSE()
   ON_WM_DESTROY()
+  ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 CEcuViewChildFrame::~CEcuViewChildFrame() { forgetDocument(); }
@@ -33,6 +34,14 @@ void CEcuViewChildFrame::forgetDocument() {
 
 void CEcuViewChildFrame::OnClose() {
   closeViewFrame([this] { CMDIChildWnd::OnClose(); });
+}
+
+// The element-properties window follows the document whose frame takes the focus, as the
+// Expert-View frame's does.
+void CEcuViewChildFrame::OnSetFocus(CWnd* oldWnd) {
+  CMDIChildWnd::OnSetFocus(oldWnd);
+  DbManager* manager = m_document ? m_document->getDbManager() : nullptr;
+  if (manager && dbHubServices().switchElementProperties) dbHubServices().switchElementProperties(manager);
 }
 
 void CEcuViewChildFrame::OnDestroy() {

@@ -24,6 +24,7 @@ class CEcuViewChildFrame : public CMDIChildWnd, public CECUViewFrame {
  protected:
   afx_msg void OnDestroy();
   afx_msg void OnClose();
+  afx_msg void OnSetFocus(CWnd* oldWnd);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -21,6 +21,7 @@
 #include "app/MainFrame.h"
 #include "app/ShellServices.h"
 #include "dialogs/services/InterpretationTest.h"
+#include "dialogs/admin/AdminDialogsInstall.h"
 #include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/ElementImages.h"
@@ -449,6 +450,9 @@ void CKelmixApp::installHubServices() {
     return true;
   };
   installShellServices(frame);
+  // The documentation dialogs: the description, role and doc-info SDG editors, the A-block and
+  // additional audience pages.
+  installAdminDialogs();
 }
 
 void CKelmixApp::applyCheckerRuleSetFolder() {

@@ -25,10 +25,12 @@ struct EditorServices {
     // The main frame's toolbar images on the items of a context menu; the caller deletes the
     // bitmaps after the menu has closed.
     std::function<void(CMenu*, std::vector<CBitmap*>&)> setMenuItemBitmaps;
-    // The modal role dialog "Edit Roles ..." over an element's ROLES; true after OK.
-    std::function<bool(ODBObject* element, DbManager*)> editRolesList;
-    // The modal SDG dialog of a COMPANY-DOC-INFO.
-    std::function<void(ODBObject* docInfo, DbManager*)> editCompanyDocInfoSdgs;
+    // The modal role dialog "Edit Roles ..." over an element's ROLES; true after OK. Read-only
+    // (the opening field's state) shows the roles and changes nothing.
+    std::function<bool(ODBObject* element, DbManager*, bool readOnly)> editRolesList;
+    // The modal SDG dialog of a COMPANY-DOC-INFO; read-only (the opening cell's state) changes
+    // nothing.
+    std::function<void(ODBObject* docInfo, DbManager*, bool readOnly)> editCompanyDocInfoSdgs;
     // The COMPARAM-SPECs ticked (check state 1) in the location page that holds the field, in
     // list order; none outside such a page.
     std::function<std::vector<ODBObjectPtr>(CWnd* field)> checkedComparamSpecs;

@@ -1,5 +1,6 @@
-// The documentation window's SDG figures over a generated element: 5,000 SDGs and SDs in its
-// SDG list; the tree fill, an SD's changed SI reaching the tree, and the clipboard text of an
+// The documentation window's figures over a generated element with 500 doc revisions (10
+// modifications each), 200 company datas and 5,000 SDGs and SDs: the announcement to the shown
+// window (the first, which makes the pages, and a later one, which rebinds them), the tree fill, an SD's changed SI reaching the tree, and the clipboard text of an
 // SDG of 10,000 SDs written and read back.
 #include <QApplication>
 #include <chrono>
@@ -55,13 +56,28 @@ int main(int argc, char** argv) {
       lastSd->setContent(u"value");
     }
   }
+  OmxAdminDataPtr admin = element->getOrCreateAdminData();
+  for (int i = 0; i < 500; ++i) {
+    OmxDocRevisionPtr revision = admin->appendDocRevisions();
+    revision->setRevisionLabel(u"R" + orvadb::fromUtf8(std::to_string(i)));
+    for (int j = 0; j < 10; ++j) revision->appendModifications()->setChange(u"change");
+  }
+  for (int i = 0; i < 200; ++i) element->appendCompanyDatas()->setShortName(u"C" + orvadb::fromUtf8(std::to_string(i)));
+  OmxBaseVariantPtr other = container->appendBaseVariants();
+  other->setShortName(u"OTHER");
   manager.getDatabase()->commit(true);
 
   auto* window = new CAtomDocuDlg(&manager, nullptr, nullptr);
   window->createModeless();
   auto t0 = std::chrono::steady_clock::now();
   manager.setDescriptionObject(element.object());
-  std::printf("announcement to the shown window, 5,000 SDGs and SDs: %.1f ms (bar 150 ms)\n", ms(t0));
+  std::printf("first announcement to the shown window (pages made), 500 revisions, 200 company datas, 5,000 SDGs and SDs: "
+              "%.1f ms (bar 150 ms)\n",
+              ms(t0));
+  manager.setDescriptionObject(other.object());
+  t0 = std::chrono::steady_clock::now();
+  manager.setDescriptionObject(element.object());
+  std::printf("a later announcement of the same element (pages rebound): %.1f ms (bar 150 ms)\n", ms(t0));
 
   CSDGDialog* page = window->sdgPage();
   if (!page) return 1;

@@ -1,14 +1,29 @@
 #include "dialogs/admin/AtomDocuDlg.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include <QAction>
+#include <QIcon>
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include "appconfig/settings.h"
+#include "dialogs/admin/AdminDataDialog.h"
+#include "dialogs/admin/CompanyDataDialog.h"
 #include "dialogs/admin/SDGDialog.h"
 #include "dialogs/admin/resources/resource.h"
 #include "platform/orvadb/layers.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
+#include "platform/mfc/afxres.h"
+#include "platform/orvadb/content.h"
 #include "platform/orvadb/orvadb.h"
+#include "platform/pavlet/jqvicons.h"
 #include "platform/pavlet/stdboxes.h"
 
 namespace {
@@ -36,25 +51,155 @@ int frameOfTab(const CString& text) {
 }
 
 constexpr int kFrames[] = {IDC_ATOM_ADMIN_FRAME, IDC_ATOM_COMPANY_FRAME, IDC_ATOM_SDG_FRAME, IDC_ATOM_PROJECT_FRAME};
+constexpr UINT kButtons[] = {IDC_ATOM_PIN, IDC_ATOM_HELP, IDC_ATOM_NEW, IDC_ATOM_DELETE};
+constexpr int kToolbarIcons[] = {1818, 1819, 1815, 908, 1809};
+constexpr UINT kToolbarId = 59392;
+constexpr int kMinWidth = 400, kMinHeight = 300;
+// The size change the minimum causes itself is not handled again.
+bool g_sizing = false;
+
+// Whether a window is this one or hangs below it: by parent and owner, then by Qt's parent and
+// transient-parent chain (a modal dialog opened from a page has the page's window as parent).
+bool ownedBy(CWnd* window, CWnd* self) {
+  for (CWnd* w = window; w; w = w->GetOwner() ? w->GetOwner() : w->GetParent())
+    if (w == self) return true;
+  const QWidget* target = self->GetQWidget();
+  const QWidget* w = window ? window->GetQWidget() : nullptr;
+  while (w && target) {
+    if (w == target || target->isAncestorOf(w)) return true;
+    const QWidget* next = w->parentWidget();
+    if (!next && w->windowHandle() && w->windowHandle()->transientParent()) {
+      const QWindow* parent = w->windowHandle()->transientParent();
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == parent) next = top;
+    }
+    w = next;
+  }
+  return false;
+}
+
+// The window of a widget that has one (the widget itself or one of its parents).
+CWnd* windowOf(QWidget* widget) {
+  for (QWidget* w = widget; w; w = w->parentWidget())
+    if (CWnd* wnd = CWnd::FromQWidget(w)) return wnd;
+  return nullptr;
+}
+
+// Tells the window when it loses activation, once the new active window is known.
+class DeactivationWatch : public QObject {
+ public:
+  DeactivationWatch(CAtomDocuDlg* dialog, QWidget* widget) : QObject(widget), m_dialog(dialog), m_widget(widget) {}
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (object == m_widget && event->type() == QEvent::WindowDeactivate) {
+      QPointer<QWidget> guard(m_widget);
+      CAtomDocuDlg* dialog = m_dialog;
+      QTimer::singleShot(0, m_widget, [guard, dialog] {
+        if (!guard || guard->isActiveWindow()) return;
+        dialog->SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0),
+                            reinterpret_cast<LPARAM>(windowOf(QApplication::activeWindow())
+                                                         ? windowOf(QApplication::activeWindow())->GetSafeHwnd()
+                                                         : nullptr));
+      });
+    }
+    return false;
+  }
+
+ private:
+  CAtomDocuDlg* m_dialog;
+  QWidget* m_widget;
+};
 
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CAtomDocuDlg, CDialog)
+  ON_WM_ACTIVATE()
   ON_WM_CLOSE()
-  ON_WM_DESTROY()
-  ON_WM_SIZE()
+  ON_WM_CREATE()
   ON_WM_HELPINFO()
+  ON_WM_SIZE()
   ON_NOTIFY(TCN_SELCHANGE, IDC_ATOM_TABS, OnTabSelChange)
+  ON_COMMAND(IDC_ATOM_PIN, OnPin)
+  ON_COMMAND(IDC_ATOM_HELP, OnHelp)
+  ON_COMMAND(IDC_ATOM_NEW, OnNew)
+  ON_COMMAND(IDC_ATOM_DELETE, OnDelete)
 END_MESSAGE_MAP()
 
 CAtomDocuDlg::CAtomDocuDlg(DbManager* manager, ODBObject* element, CWnd* owner, int, void*)
     : CDialog(IDD_ATOM_DOCU, owner), m_ownManager(manager), m_element(element), m_owner(owner) {
   linkAdminDialogResources();
+  m_readOnlyPages = manager && (manager->isReadOnly() || manager->isEditBlocked());
 }
 
 CAtomDocuDlg::~CAtomDocuDlg() { destroyView(); }
 
-BOOL CAtomDocuDlg::createModeless() { return Create(IDD_ATOM_DOCU, m_owner); }
+void CAtomDocuDlg::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, IDC_ATOM_TABS, m_tabs);
+}
+
+void CAtomDocuDlg::unregister() {
+  if (m_manager) m_manager->unregisterView(this);
+}
+
+CString CAtomDocuDlg::toolTipText(UINT id) {
+  LPCTSTR text = id ? AfxFindStringResource(id) : nullptr;
+  return text ? CString(text).Left(79) : CString();
+}
+
+bool CAtomDocuDlg::createToolbar() {
+  if (!m_images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 0, 1)) return false;
+  for (int icon : kToolbarIcons) m_images.Add(LoadJqvIcon(icon));
+  if (!m_grayImages.Create(16, 16, ILC_COLOR32 | ILC_MASK, 0, 1)) return false;
+  for (int i = 0; i < m_images.GetImageCount(); ++i) {
+    HICON normal = m_images.ExtractIcon(i);
+    HICON gray = CButtonST::CreateGrayscaleIcon(normal);
+    m_grayImages.Add(gray);
+    DestroyIcon(gray);
+    DestroyIcon(normal);
+  }
+  if (!m_toolbar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
+                          CRect(0, 0, 0, 0), kToolbarId))
+    return false;
+  if (!m_toolbar.SetButtons(kButtons, static_cast<int>(std::size(kButtons)))) return false;
+  m_toolbar.SetImageList(&m_images, FALSE);
+  m_toolbar.SetImageList(&m_grayImages, TRUE);
+  for (int b = 0; b < 4; ++b) {
+    setButtonImage(b, m_buttonImages[b]);
+    if (QAction* action = m_toolbar.GetButtonAction(b)) action->setToolTip(QString::fromUtf16(toolTipText(kButtons[b]).GetString()));
+  }
+  // Placed once, over the spacer tab; resizing moves only the laid-out controls.
+  m_toolbar.ShowWindow(SW_SHOW);
+  if (QWidget* bar = m_toolbar.GetQWidget()) {
+    const QSize size = bar->sizeHint();
+    m_toolbar.MoveWindow(0, 0, size.width(), size.height());
+  }
+  return true;
+}
+
+void CAtomDocuDlg::setButtonImage(int button, int image) {
+  if (button < 0 || button >= 4) return;
+  m_buttonImages[button] = image;
+  if (!m_toolbar.GetSafeHwnd() || image < 0 || image >= m_images.GetImageCount()) return;
+  QAction* action = m_toolbar.GetButtonAction(button);
+  if (!action) return;
+  HICON icon = m_images.ExtractIcon(image);
+  action->setIcon(QIcon(AfxPixmapFromIcon(icon)));
+  DestroyIcon(icon);
+}
+
+int CAtomDocuDlg::OnCreate(LPCREATESTRUCT create) {
+  if (CDialog::OnCreate(create) == -1) return -1;
+  if (!createToolbar()) return -1;
+  return 0;
+}
+
+// The window is not made without its toolbar.
+BOOL CAtomDocuDlg::createModeless() {
+  if (!Create(IDD_ATOM_DOCU, m_owner)) return FALSE;
+  if (m_toolbar.GetSafeHwnd()) return TRUE;
+  DestroyWindow();
+  return FALSE;
+}
 
 void CAtomDocuDlg::collectTabItems(ODBObject* element, TabItemList& items) {
   // overwritten from the start: entries behind the final -1 are never read
@@ -79,13 +224,22 @@ void CAtomDocuDlg::collectTabItems(ODBObject* element, TabItemList& items) {
 
 BOOL CAtomDocuDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_tabs.SubclassDlgItem(IDC_ATOM_TABS, this);
-  m_sdgFrame.SubclassDlgItem(IDC_ATOM_SDG_FRAME, this);
+  // a template dialog gets no WM_CREATE from the window layer: the toolbar comes here then
+  if (!m_toolbar.GetSafeHwnd()) createToolbar();
   if (m_ownManager) DbView::setDbManager(m_ownManager);
   CRect saved = getDialogPosRect(kPlacementKey);
   if (saved.left != -1 && saved.top != -1 && saved.right != -1 && saved.bottom != -1)
     MoveWindow(saved.left, saved.top, saved.Width(), saved.Height());
+  m_sdgPage = nullptr;
+  m_adminPage = nullptr;
+  m_companyPage = nullptr;
+  setupLayout();
+  m_adminFrame.SubclassDlgItem(IDC_ATOM_ADMIN_FRAME, this);
+  m_companyFrame.SubclassDlgItem(IDC_ATOM_COMPANY_FRAME, this);
+  m_sdgFrame.SubclassDlgItem(IDC_ATOM_SDG_FRAME, this);
+  if (QWidget* widget = GetQWidget()) widget->installEventFilter(new DeactivationWatch(this, widget));
   updateForElement(m_element.get());
+  applyLayout();
   return TRUE;
 }
 
@@ -101,14 +255,28 @@ bool CAtomDocuDlg::isElementReadOnly(ODBObject* element) const {
 
 void CAtomDocuDlg::updateForElement(ODBObject* element) {
   m_element = element;
-  const bool readOnly = isElementReadOnly(element);
+  if (GetSafeHwnd()) Invalidate(TRUE);
+  const bool readOnly = m_readOnlyPages = isElementReadOnly(element);
   collectDocumentationItems(element, m_adminData, m_companyDatas, m_sdgs, m_projectInfos);
-  TabItemList items;
-  collectTabItems(element, items);
-  if (m_manager) m_manager->suspendNotifications(false);
-  fillTabs(items);
-  if (m_manager) m_manager->suspendNotifications(true);
-  // the SDG page is made once and rebound for every element after
+  // the pages are made once and rebound for every element after
+  if (m_adminData && m_adminFrame.GetSafeHwnd() && m_manager) {
+    if (!m_adminPage) {
+      m_adminPage = new CAdminDataDialog(m_adminData, m_manager, readOnly);
+      m_adminFrame.createSubDialog(m_adminPage, IDD_ADMIN_DATA, readOnly);
+    } else {
+      m_adminPage->setAdminData(m_adminData.object(), readOnly);
+    }
+    m_adminPage->Invalidate();
+  }
+  if (m_companyFrame.GetSafeHwnd() && m_manager) {
+    if (!m_companyPage) {
+      m_companyPage = new CCompanyDataDialog(&m_companyDatas, m_manager, readOnly);
+      m_companyFrame.createSubDialog(m_companyPage, IDD_COMPANY_DATA, readOnly);
+    } else {
+      m_companyPage->setCompanyDatas(&m_companyDatas, readOnly);
+    }
+    m_companyPage->Invalidate();
+  }
   if (m_sdgFrame.GetSafeHwnd() && m_manager) {
     if (!m_sdgPage) {
       m_sdgPage = new CSDGDialog(&m_sdgs, m_manager, readOnly, element);
@@ -116,8 +284,15 @@ void CAtomDocuDlg::updateForElement(ODBObject* element) {
     } else {
       m_sdgPage->reload(&m_sdgs, readOnly, element);
     }
+    m_sdgPage->Invalidate();
   }
-  layout();
+  if (m_manager) m_manager->suspendNotifications(false);
+  TabItemList items;
+  collectTabItems(element, items);
+  fillTabs(items);
+  if (m_manager) m_manager->suspendNotifications(true);
+  setupLayout();
+  applyLayout();
 }
 
 void CAtomDocuDlg::fillTabs(const TabItemList& items) {
@@ -167,9 +342,10 @@ void CAtomDocuDlg::updateTitle(ODBObject* element) {
   }
   CString title = u"Element properties of  ";
   title += CString(element->getPath());
-  CString name(getClassName(element->getClassId()));
-  if (name.Left(3) == u"Omx") name = name.Mid(3);
-  if (!name.IsEmpty()) {
+  const CString name(getClassName(element->getClassId()));
+  // a named element without content of its own shows its path alone
+  const bool suffix = !element->isA(3) || orvadb::hasContent(element, false);
+  if (suffix && !name.IsEmpty()) {
     CString suffix;
     suffix.Format(u" < %s >", name.GetString());
     title += suffix;
@@ -178,17 +354,30 @@ void CAtomDocuDlg::updateTitle(ODBObject* element) {
 }
 
 // Every frame takes the area below the tab strip; the no-properties text sits in its middle.
-void CAtomDocuDlg::layout() {
+void CAtomDocuDlg::setupLayout() {
+  m_layout.DeleteAllItems();
+  m_layout.AddItem(IDC_ATOM_TABS, 0, 0, 0);
+  m_layout.AddItem(IDC_ATOM_TABS, 0, 8, 0);
+  m_layout.AddItem(IDC_ATOM_ADMIN_FRAME, IDC_ATOM_TABS, 0, 0);
+  m_layout.AddItem(IDC_ATOM_ADMIN_FRAME, IDC_ATOM_TABS, 8, 0);
+  m_layout.AddItem(IDC_ATOM_ADMIN_FRAME, IDC_ATOM_TABS, 3, 0);
+  m_layout.AddItem(IDC_ATOM_ADMIN_FRAME, 0, 13, -20);
+  for (int id : {IDC_ATOM_COMPANY_FRAME, IDC_ATOM_SDG_FRAME, IDC_ATOM_PROJECT_FRAME}) {
+    m_layout.AddItem(id, IDC_ATOM_ADMIN_FRAME, 0, 0);
+    m_layout.AddItem(id, IDC_ATOM_ADMIN_FRAME, 2, 0);
+    m_layout.AddItem(id, IDC_ATOM_ADMIN_FRAME, 6, 0);
+    m_layout.AddItem(id, IDC_ATOM_ADMIN_FRAME, 7, 0);
+  }
+}
+
+void CAtomDocuDlg::applyLayout() {
   if (!GetSafeHwnd() || !m_tabs.GetSafeHwnd()) return;
-  CRect client;
-  GetClientRect(&client);
-  CRect strip;
-  m_tabs.GetWindowRect(&strip);
-  ScreenToClient(&strip);
-  m_tabs.MoveWindow(0, strip.top, client.Width(), strip.Height());
-  CRect area(0, strip.bottom, client.Width(), std::max<int>(strip.bottom, client.bottom - 20));
-  for (int id : kFrames)
-    if (CWnd* frame = GetDlgItem(id)) frame->MoveWindow(&area);
+  m_layout.AlignItems(this);
+  CRect area;
+  if (CWnd* admin = GetDlgItem(IDC_ATOM_ADMIN_FRAME)) {
+    admin->GetWindowRect(&area);
+    ScreenToClient(&area);
+  }
   if (CWnd* none = GetDlgItem(IDC_ATOM_NO_PROPERTIES)) {
     CRect r;
     none->GetWindowRect(&r);
@@ -197,15 +386,17 @@ void CAtomDocuDlg::layout() {
   }
 }
 
-void CAtomDocuDlg::onDescriptionObject(DbManager*, ODBObject* object) {
+void CAtomDocuDlg::onDescriptionObject(DbManager* manager, ODBObject* object) {
   if (object && m_lastAnnounced.get() == object) return;
+  if (manager) m_ownManager = m_manager = manager;
   m_lastAnnounced = object;
   updateForElement(object);
+  updateTitle(object);
 }
 
 void CAtomDocuDlg::onReload() {
   ODBObjectPtr current = m_element;
-  updateForElement(current.get());
+  if (current) updateForElement(current.get());
 }
 
 void CAtomDocuDlg::onDatabaseClosing() {
@@ -213,21 +404,36 @@ void CAtomDocuDlg::onDatabaseClosing() {
   if (GetSafeHwnd()) PostMessage(WM_CLOSE);
 }
 
+void CAtomDocuDlg::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  CDialog::OnActivate(state, other, minimized);
+  if (m_pinned || state != WA_INACTIVE || !GetSafeHwnd()) return;
+  if (other && ownedBy(other, this)) return;
+  OnClose();
+}
+
+// Every way of closing: the rectangle is saved, the registration ends, the owner deletes us.
 void CAtomDocuDlg::OnClose() {
+  if (AfxGetApp()) {
+    CRect r;
+    GetWindowRect(&r);
+    setDialogPosRect(kPlacementKey, r);
+  }
+  CDialog::OnClose();
+  unregister();
   if (closeRequested) closeRequested();
 }
 
-void CAtomDocuDlg::OnDestroy() {
+void CAtomDocuDlg::OnSize(UINT type, int cx, int cy) {
+  if (g_sizing) return;
   CRect r;
   GetWindowRect(&r);
-  setDialogPosRect(kPlacementKey, r);
-  destroyView();
-  CDialog::OnDestroy();
-}
-
-void CAtomDocuDlg::OnSize(UINT type, int cx, int cy) {
+  if (type != SIZE_MINIMIZED && (r.Width() < kMinWidth || r.Height() < kMinHeight)) {
+    g_sizing = true;
+    MoveWindow(r.left, r.top, std::max<int>(r.Width(), kMinWidth), std::max<int>(r.Height(), kMinHeight));
+    g_sizing = false;
+  }
   CDialog::OnSize(type, cx, cy);
-  layout();
+  applyLayout();
 }
 
 void CAtomDocuDlg::OnTabSelChange(NMHDR*, LRESULT* result) {
@@ -235,33 +441,54 @@ void CAtomDocuDlg::OnTabSelChange(NMHDR*, LRESULT* result) {
   if (result) *result = 0;
 }
 
-BOOL CAtomDocuDlg::OnHelpInfo(HELPINFO*) {
-  showHelp(kHelpTopic, false);
-  return TRUE;
+BOOL CAtomDocuDlg::OnHelpInfo(HELPINFO* info) {
+  if (dbHubServices().showHelpTopic) dbHubServices().showHelpTopic(kHelpTopic);
+  return CDialog::OnHelpInfo(info);
+}
+
+void CAtomDocuDlg::OnHelp() {
+  if (AfxGetApp() && dbHubServices().showHelpTopic) dbHubServices().showHelpTopic(kHelpTopic);
+}
+
+void CAtomDocuDlg::OnPin() { setPinned(!m_pinned); }
+
+// The view whose list or tree has the focus acts; the window itself does nothing.
+void CAtomDocuDlg::OnNew() {
+  if (m_manager) m_manager->notifyNewCommand();
+}
+
+void CAtomDocuDlg::OnDelete() {
+  if (m_manager) m_manager->notifyDeleteCommand();
 }
 
 void CAtomDocuDlg::setDbManager(DbManager* manager) {
-  if (manager == m_manager) return;
-  destroyView();
+  if (!manager || manager == m_manager) return;
+  unregister();
   m_ownManager = manager;
   m_element = nullptr;
   DbView::setDbManager(manager);
-  ODBObjectPtr described = manager ? manager->getDescriptionObject() : ODBObjectPtr();
+  ODBObjectPtr described = manager->getDescriptionObject();
   updateForElement(described.get());
 }
 
+// The tabs, the caption, the element and the holders stay; the pages go with the registration.
 void CAtomDocuDlg::detachDbManager() {
-  destroyView();
-  DbView::setDbManager(nullptr);
+  unregister();
+  m_manager = nullptr;
   m_ownManager = nullptr;
-  m_element = nullptr;
-  TabItemList none;
-  collectTabItems(nullptr, none);
-  fillTabs(none);
+  for (CSubDlgFrame* frame : {&m_adminFrame, &m_companyFrame, &m_sdgFrame}) {
+    CSubDialog* page = frame->subDialog;
+    frame->subDialog = nullptr;
+    if (!page) continue;
+    if (page->GetSafeHwnd()) page->DestroyWindow();
+    delete page;
+  }
+  m_sdgPage = nullptr;
+  m_adminPage = nullptr;
+  m_companyPage = nullptr;
 }
 
 void CAtomDocuDlg::setPinned(bool pinned) {
   m_pinned = pinned;
-  if (!GetSafeHwnd()) return;
-  if (auto* pin = dynamic_cast<CButton*>(GetDlgItem(IDC_ATOM_PIN))) pin->SetCheck(pinned ? BST_CHECKED : BST_UNCHECKED);
+  setButtonImage(0, pinned ? 1 : 0);
 }

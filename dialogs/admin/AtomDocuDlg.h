@@ -13,12 +13,19 @@
 #include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/orvadb/types.h"
+#include "platform/pavlet/dlgalign.h"
+#include "platform/pavlet/toolbarvc10.h"
 
 // The kind of one documentation tab; a tab list ends with -1.
 enum eTabItem : int { kTabNone = 0, kTabAdminData = 1, kTabCompany = 2, kTabSdg = 3, kTabProjectInfo = 4 };
 using TabItemList = CArray<eTabItem, eTabItem>;
 
 class CSDGDialog;
+class CAdminDataDialog;
+class CCompanyDataDialog;
+
+// The window's tab strip.
+class CAtomDocuTabCtrl : public CTabCtrl {};
 
 class CAtomDocuDlg : public CDialog, public DbView {
  public:
@@ -37,15 +44,25 @@ class CAtomDocuDlg : public CDialog, public DbView {
   void updateForElement(ODBObject* element);
   void updateTitle(ODBObject* element);
   void showSelectedTab(bool remember);
+  // The resize rules of the tab strip, the frames and the no-properties text.
+  void setupLayout();
+  // The image lists and the toolbar Pin, Help, New, Delete; false when it cannot be made.
+  bool createToolbar();
   ODBObject* currentElement() const { return m_element.get(); }
   CTabCtrl& tabStrip() { return m_tabs; }
+  CToolbarVC10& toolbar() { return m_toolbar; }
+  // The image a toolbar button shows (index into the toolbar images).
+  int buttonImage(int button) const { return button >= 0 && button < 4 ? m_buttonImages[button] : -1; }
+  bool isReadOnly() const { return m_readOnlyPages; }
+  // The tooltip of a toolbar command: its string, at most 79 characters.
+  static CString toolTipText(UINT id);
   // The owner's close: called when the user closes the window.
   std::function<void()> closeRequested;
   // Switches the window to another database and shows that database's described object.
   void setDbManager(DbManager* manager);
   // Forgets its database and its pages.
   void detachDbManager();
-  // Stores the pinned state and shows it on the Pin button.
+  // Stores the pinned state and shows it on the Pin button (image 1 pinned, 0 not).
   void setPinned(bool pinned);
   // The pinned state; a pinned window comes back when another database takes the focus.
   bool m_pinned = false;
@@ -60,27 +77,44 @@ class CAtomDocuDlg : public CDialog, public DbView {
   // database, and only an element of the current layer itself (own or overriding).
   bool isElementReadOnly(ODBObject* element) const;
   CSDGDialog* sdgPage() const { return m_sdgPage; }
+  CAdminDataDialog* adminPage() const { return m_adminPage; }
+  CCompanyDataDialog* companyPage() const { return m_companyPage; }
   const SdgArray& sdgs() const { return m_sdgs; }
   const CompanyDataArray& companyDatas() const { return m_companyDatas; }
   const OmxAdminDataPtr& adminData() const { return m_adminData; }
 
  protected:
   BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
   void OnOK() override {}
   void OnCancel() override {}
+  afx_msg int OnCreate(LPCREATESTRUCT create);
+  afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg void OnClose();
-  afx_msg void OnDestroy();
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnTabSelChange(NMHDR* header, LRESULT* result);
   afx_msg BOOL OnHelpInfo(HELPINFO* info);
+  afx_msg void OnPin();
+  afx_msg void OnHelp();
+  afx_msg void OnNew();
+  afx_msg void OnDelete();
   DECLARE_MESSAGE_MAP()
 
  private:
-  void layout();
+  void applyLayout();
+  void setButtonImage(int button, int image);
+  // Unregisters from the held DbManager, keeping the pointer.
+  void unregister();
   DbManager* m_ownManager;
+  bool m_readOnlyPages = false;
+  CDlgAlign m_layout;
+  CImageList m_images;
+  CImageList m_grayImages;
+  int m_buttonImages[4] = {0, 2, 3, 4};
+  CToolbarVC10 m_toolbar;
   ODBObjectPtr m_element;
   CWnd* m_owner;
-  CTabCtrl m_tabs;
+  CAtomDocuTabCtrl m_tabs;
   CString m_rememberedTab;
   // The last announcement acted on belongs to this window: a new window starts with none.
   ODBObjectPtr m_lastAnnounced;
@@ -88,6 +122,10 @@ class CAtomDocuDlg : public CDialog, public DbView {
   CompanyDataArray m_companyDatas;
   SdgArray m_sdgs;
   ProjectInfoArray m_projectInfos;
+  CSubDlgFrame m_adminFrame;
+  CSubDlgFrame m_companyFrame;
   CSubDlgFrame m_sdgFrame;
   CSDGDialog* m_sdgPage = nullptr;   // owned by its frame
+  CAdminDataDialog* m_adminPage = nullptr;   // owned by its frame
+  CCompanyDataDialog* m_companyPage = nullptr;   // owned by its frame
 };

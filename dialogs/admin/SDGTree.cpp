@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dialogs/admin/SDGDialog.h"
+#include "dialogs/layers/TreeItems.h"
 #include "dialogs/admin/SdgHolders.h"
 #include "hub/DbManager.h"
 #include "hub/ItemInfo.h"
@@ -190,9 +191,10 @@ void CSDGTree::deleteItemWithRecords(HTREEITEM item) {
   DeleteItem(item);
 }
 
+// Every item goes with its record, the Root included.
 void CSDGTree::clearAll() {
   if (!GetSafeHwnd()) return;
-  while (HTREEITEM top = GetRootItem()) deleteItemWithRecords(top);
+  deleteTreeItemsRecursive(*this, TVI_ROOT, true);
   m_items.clear();
   m_root = nullptr;
 }

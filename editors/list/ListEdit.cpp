@@ -19,8 +19,12 @@ void CListEdit::OnChar(UINT, UINT, UINT) { editList(); }
 void CListEdit::OnRButtonDown(UINT, CPoint) {}
 void CListEdit::OnKeyDown(UINT, UINT, UINT) {}
 
-bool editRolesList(ODBObject* element, DbManager* manager) {
-    return editorServices().editRolesList && editorServices().editRolesList(element, manager);
+bool CListEdit::isFieldReadOnly() const {
+    return readOnly || isManagerBlocked() || (GetSafeHwnd() && (GetStyle() & ES_READONLY));
+}
+
+bool editRolesList(ODBObject* element, DbManager* manager, bool readOnly) {
+    return editorServices().editRolesList && editorServices().editRolesList(element, manager, readOnly);
 }
 
 CString joinTexts(const std::vector<CString>& texts, const char16_t* separator) {

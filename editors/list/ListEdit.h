@@ -9,6 +9,9 @@ class CListEdit : public CEdit, public CDbControl {
 public:
     ~CListEdit() override;
     virtual void editList() {}
+    // Set by its page; a read-only DbManager or an EM_SETREADONLY field counts as well.
+    bool readOnly = false;
+    bool isFieldReadOnly() const;
     void getDisplayText(CString& text) override { GetWindowText(text); }
     void commit() override {}
     void clear() override {}
@@ -32,7 +35,7 @@ CString joinTexts(const std::vector<CString>& texts, const char16_t* separator);
 // The LOGICAL-LINKs of the database whose base variant, protocol or functional group is the
 // layer or one it inherits from.
 std::vector<ODBObjectPtr> collectRelatedLayers(ODBObject* layer, ODBObject* databaseRoot);
-bool editRolesList(ODBObject* element, DbManager* manager);
+bool editRolesList(ODBObject* element, DbManager* manager, bool readOnly);
 
 // A family: Cls is the class id bound (class-testing cast), Text its line.
 template <DbObjectClass Cls, CString (*Text)(ODBObject*), bool TestsCommitting = true, bool EditsRoles = false>
@@ -62,7 +65,7 @@ public:
     void editList() override {
         if constexpr (EditsRoles) {
             ODBObjectPtr keep(boundObject);
-            if (editRolesList(keep.get(), getDbManager())) refresh();
+            if (editRolesList(keep.get(), getDbManager(), isFieldReadOnly())) refresh();
         }
     }
     ODBObject* boundObject = nullptr;

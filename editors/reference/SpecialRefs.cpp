@@ -77,8 +77,9 @@ CString companyDocInfoSdgsText(ODBObject* docInfo) {
     return CString(u"No SDGs ->>");
 }
 
-void runCompanyDocInfoSdgsDialog(CRefEdit* field, ODBObject* docInfo) {
-    if (editorServices().editCompanyDocInfoSdgs) editorServices().editCompanyDocInfoSdgs(docInfo, field->getDbManager());
+void runCompanyDocInfoSdgsDialog(CRefEdit* field, ODBObject* docInfo, bool readOnly) {
+    if (editorServices().editCompanyDocInfoSdgs)
+        editorServices().editCompanyDocInfoSdgs(docInfo, field->getDbManager(), readOnly);
 }
 
 std::vector<ODBObjectPtr> checkedComparamSpecs(CWnd* field) {

@@ -374,12 +374,16 @@ struct NoReferenceTraits {
 template <class T>
 class CCompanyDocInfoSDGs : public CRefEditT<T, NoReferenceTraits> {
 public:
-    void bindTyped(T* element, CVDlgCtrlParent*, bool) {
+    void bindTyped(T* element, CVDlgCtrlParent*, bool readOnly) {
         this->attachToDbManager(this);
         this->storeElement(element);
+        m_readOnlyMark = readOnly;
         this->refresh();
     }
     void bind(ODBObject* object, CVDlgCtrlParent* creator) override { bindTyped(omxCast<T>(object), creator, false); }
+    // The dialog opens read-only by the bind's mark or a read-only or edit-blocked DbManager.
+    bool opensReadOnly() const { return m_readOnlyMark || this->isManagerBlocked(); }
+    bool m_readOnlyMark = false;
     // An unbound field keeps its text.
     void refresh() override {
         if (this->boundObject) CRefEditT<T, NoReferenceTraits>::refresh();
@@ -394,16 +398,17 @@ public:
     void goToReference() override {}
     void clear() override {}
 };
-void runCompanyDocInfoSdgsDialog(CRefEdit* field, ODBObject* docInfo);
+void runCompanyDocInfoSdgsDialog(CRefEdit* field, ODBObject* docInfo, bool readOnly);
 template <class T>
 void CCompanyDocInfoSDGs<T>::selectReference() {
-    if (!this->boundObject || this->committing || this->isManagerBlocked()) return;
+    if (!this->boundObject || this->committing) return;
+    const bool readOnly = opensReadOnly();
     {
         CFlagGuard guard(this->committing);
-        runCompanyDocInfoSdgsDialog(this, reinterpret_cast<ODBObject*>(this->boundObject));
+        runCompanyDocInfoSdgsDialog(this, reinterpret_cast<ODBObject*>(this->boundObject), readOnly);
     }
     this->refresh();
-    if (DbManager* m = this->getDbManager()) m->objectChanged(reinterpret_cast<ODBObject*>(this->boundObject));
+    if (DbManager* m = this->getDbManager(); m && !readOnly) m->objectChanged(reinterpret_cast<ODBObject*>(this->boundObject));
 }
 
 // ---- the file of an A-block

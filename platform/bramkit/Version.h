@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Bramkit {
 
@@ -11,6 +12,9 @@ class Version {
 public:
     static uint16_t getUUIDVersion();
     static uint16_t getUUIDRevision();
+    // The program's version and build as "major.minor.build", the text a new document revision
+    // names as its tool's version.
+    static std::u16string getJqvVersionString();
 };
 
 }  // namespace Bramkit

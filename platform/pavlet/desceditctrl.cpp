@@ -1,5 +1,7 @@
 #include "platform/pavlet/desceditctrl.h"
 
+#include <algorithm>
+
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -28,9 +30,12 @@ bool isShown(QStringView name) {
 
 QString escape(const QString& s) { return s.toHtmlEscaped(); }
 
-// Parses the description; shown gets the HTML for display, kept the elements it cannot show.
-bool parse(const QString& xhtml, QString& shown, QString& kept) {
-    QXmlStreamReader r(QStringLiteral("<root>") + xhtml + QStringLiteral("</root>"));
+const QString kWrapStart = QStringLiteral("<root>");
+
+// Parses the description; shown gets the HTML for display, kept the elements it cannot show,
+// error what was wrong when it fails.
+bool parse(const QString& xhtml, QString& shown, QString& kept, QString& error) {
+    QXmlStreamReader r(kWrapStart + xhtml + QStringLiteral("</root>"));
     int hiddenDepth = 0;
     QString hiddenXml;
     QXmlStreamWriter hiddenWriter(&hiddenXml);
@@ -59,7 +64,15 @@ bool parse(const QString& xhtml, QString& shown, QString& kept) {
             else shown += escape(r.text().toString());
         }
     }
-    return !r.hasError();
+    if (!r.hasError()) return true;
+    // Positions as in the description itself, without the wrapping element.
+    const qint64 line = r.lineNumber();
+    const qint64 column = line == 1 ? std::max<qint64>(1, r.columnNumber() - kWrapStart.size()) : r.columnNumber();
+    error = QStringLiteral("The description is no valid XHTML and cannot be stored: %1 (line %2, column %3).")
+                .arg(r.errorString())
+                .arg(line)
+                .arg(column);
+    return false;
 }
 
 // The document as XHTML paragraphs with their emphasis.
@@ -111,8 +124,10 @@ void CDescEditCtrl::specialInit(LPCTSTR xhtml, BOOL, int mode) {
     m_kept.Empty();
     m_mode = mode;
     if (!m_edit) return;
-    QString shown, kept;
-    m_parsed = parse(fromC(m_original), shown, kept);
+    QString shown, kept, error;
+    m_error.Empty();
+    m_parsed = parse(fromC(m_original), shown, kept, error);
+    m_error = toC(error);
     if (m_parsed) {
         m_edit->setHtml(shown);
         m_kept = toC(kept);

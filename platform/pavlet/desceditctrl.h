@@ -19,6 +19,8 @@ public:
     void specialInit(LPCTSTR xhtml, BOOL flag, int mode);
     // False when there is nothing it may give back (XHTML it could not parse).
     bool getXHTML(CString& xhtml) const;
+    // Why getXHTML gives nothing back (empty while it can): the parser's message and where.
+    const CString& getErrorText() const { return m_error; }
 
     bool isParsed() const { return m_parsed; }
     bool isEditable() const { return m_mode == 1 && m_parsed; }
@@ -33,5 +35,6 @@ private:
     CString m_original;
     CString m_kept;     // elements the editor does not show, written back after the text
     bool m_parsed = true;
+    CString m_error;
     int m_mode = 2;
 };

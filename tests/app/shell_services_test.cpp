@@ -23,9 +23,6 @@ using namespace kelmot::res;
 const std::set<std::string> kNotTheShells = {
     "checkDatabase",           // a replacement for tests; the shell keeps the document's own check
     "clipboard",               // the object clipboard comes with the clipboard and paste code
-    "editDescription",         // the XHTML description dialog comes with the documentation dialogs
-    "editRolesList",           // the role list editor, likewise
-    "editCompanyDocInfoSdgs",  // the company doc info SDG dialog, likewise
     "checkedComparamSpecs",    // the comparam location pages come with the layer dialogs
 };
 
@@ -95,7 +92,7 @@ TEST_F(ShellWithDocument, ElementPropertiesFollowTheDescribedObjectAndCloseOnce)
   CString caption;
   window->GetWindowText(caption);
   EXPECT_EQ(caption.Left(23), CString(u"Element properties of  "));
-  EXPECT_NE(caption.Find(u" < EcuVariant >"), -1) << caption.ToUtf8();
+  EXPECT_NE(caption.Find(u" < OmxEcuVariant >"), -1) << caption.ToUtf8();
   kelmot::test::captureWindow(window, "element_properties");
   // The window follows the document's described object; no object: the spacer only.
   manager->setDescriptionObject(nullptr);

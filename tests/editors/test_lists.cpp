@@ -16,8 +16,10 @@ TEST_F(Bench, RolesOpenTheRoleDialogAndRefreshAfterOkOnly) {
     EXPECT_EQ(u8(text(IDC_EDIT1)), "\"A\"  \"B\"  ");
     int opened = 0;
     bool ok = false;
-    editorServices().editRolesList = [&](ODBObject* e, DbManager* m) {
+    bool passedReadOnly = true;
+    editorServices().editRolesList = [&](ODBObject* e, DbManager* m, bool readOnly) {
         ++opened;
+        passedReadOnly = readOnly;
         EXPECT_EQ(e, member.object());
         EXPECT_EQ(m, &manager);
         member->appendRoles()->setContent(u"C");
@@ -27,6 +29,7 @@ TEST_F(Bench, RolesOpenTheRoleDialogAndRefreshAfterOkOnly) {
     // Cancel: no refresh, whatever the dialog wrote.
     kelmot::test::click(&field, 3, 3);
     EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(passedReadOnly);
     EXPECT_EQ(u8(text(IDC_EDIT1)), "\"A\"  \"B\"  ");
     ok = true;
     field.SetFocus();
@@ -36,6 +39,11 @@ TEST_F(Bench, RolesOpenTheRoleDialogAndRefreshAfterOkOnly) {
     kelmot::test::pressKey(&field, Qt::Key_Delete);
     kelmot::test::click(&field, 3, 3, true);
     EXPECT_EQ(opened, 2);
+    // A read-only field opens the dialog read-only.
+    field.readOnly = true;
+    kelmot::test::click(&field, 3, 3);
+    EXPECT_EQ(opened, 3);
+    EXPECT_TRUE(passedReadOnly);
     editorServices().editRolesList = nullptr;
     CString other;
     field.formatValue(company.object(), other);

@@ -40,11 +40,58 @@ constexpr AFX_DLGITEM kSdPanel[] = {
     RcGroupBox(u"TI", IDC_TI_GROUP, 4, 72, 152, 30, WS_VISIBLE),
     RcEditText(IDC_TI_EDIT, 10, 84, 140, 12, WS_VISIBLE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
 };
+constexpr AFX_DLGITEM kXhtmlDesc[] = {
+    RcGroupBox(u"Description", IDC_XHTML_GROUP, 5, 0, 310, 154, WS_VISIBLE),
+    RcLText(u"", IDC_XHTML_PLACE, 10, 12, 300, 136, WS_VISIBLE | WS_BORDER),
+    RcLText(u"TI:", IDC_XHTML_TI_LABEL, 5, 164, 14, 8, WS_VISIBLE),
+    RcEditText(IDC_XHTML_TI, 20, 162, 170, 12, WS_VISIBLE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
+    RcDefPushButton(u"OK", IDOK, 200, 161, 50, 14, WS_VISIBLE | WS_TABSTOP),
+    RcPushButton(u"Cancel", IDCANCEL, 256, 161, 50, 14, WS_VISIBLE | WS_TABSTOP),
+};
+constexpr AFX_DLGITEM kEditRoles[] = {
+    RcControl(u"List1", IDC_ROLES_LIST, u"SysListView32",
+              WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 7, 7, 250, 110),
+    RcEditText(IDC_ROLE_EDIT, 7, 122, 250, 12, WS_VISIBLE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
+    RcPushButton(u"&New", IDC_ROLE_NEW, 7, 140, 50, 14, WS_VISIBLE | WS_TABSTOP),
+    RcPushButton(u"&Delete", IDC_ROLE_DELETE, 62, 140, 50, 14, WS_VISIBLE | WS_TABSTOP),
+    RcDefPushButton(u"&Close", IDOK, 207, 140, 50, 14, WS_VISIBLE | WS_TABSTOP),
+};
+constexpr AFX_DLGITEM kDocInfoSdgs[] = {
+    {u"BUTTON", IDC_DOC_INFO_SDG_FRAME, u"", 5, 5, 330, 160, WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_GROUPBOX, 0},
+    RcDefPushButton(u"&Close", IDOK, 10, 172, 50, 14, WS_VISIBLE | WS_TABSTOP),
+    RcPushButton(u"&New", IDC_DOC_INFO_SDG_NEW, 124, 172, 50, 14, WS_VISIBLE | WS_TABSTOP),
+    RcPushButton(u"&Delete", IDC_DOC_INFO_SDG_DELETE, 185, 172, 50, 14, WS_VISIBLE | WS_TABSTOP),
+};
+constexpr DWORD kGridStyle = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
+constexpr AFX_DLGITEM kAdminData[] = {
+    RcGroupBox(u"DocRevision", IDC_DOC_REVISION_GROUP, 5, 5, 170, 75, WS_VISIBLE),
+    RcControl(u"List1", IDC_DOC_REVISION_LIST, u"SysListView32", kGridStyle, 10, 17, 160, 58),
+    RcGroupBox(u"Modification", IDC_MODIFICATION_GROUP, 5, 85, 85, 70, WS_VISIBLE),
+    RcControl(u"List2", IDC_MODIFICATION_LIST, u"SysListView32", kGridStyle, 10, 97, 75, 53),
+    RcGroupBox(u"CompanyRevisionInfo", IDC_REVISION_INFO_GROUP, 95, 85, 80, 70, WS_VISIBLE),
+    RcControl(u"List3", IDC_REVISION_INFO_LIST, u"SysListView32", kGridStyle, 100, 97, 70, 53),
+    RcGroupBox(u"Language", IDC_LANGUAGE_GROUP, 180, 5, 105, 32, WS_VISIBLE),
+    RcEditText(IDC_LANGUAGE_EDIT, 185, 17, 95, 12, WS_VISIBLE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
+    RcGroupBox(u"CompanyDocInfo", IDC_DOC_INFO_GROUP, 180, 42, 105, 113, WS_VISIBLE),
+    RcControl(u"List4", IDC_DOC_INFO_LIST, u"SysListView32", kGridStyle, 185, 54, 95, 96),
+};
+constexpr AFX_DLGITEM kCompanyData[] = {
+    RcGroupBox(u"CompanyData", IDC_COMPANY_GROUP, 5, 5, 95, 150, WS_VISIBLE),
+    RcControl(u"List1", IDC_COMPANY_LIST, u"SysListView32", kGridStyle, 10, 17, 85, 133),
+    RcGroupBox(u"TeamMember", IDC_TEAM_MEMBER_GROUP, 105, 5, 180, 72, WS_VISIBLE),
+    RcControl(u"List2", IDC_TEAM_MEMBER_LIST, u"SysListView32", kGridStyle, 110, 17, 170, 55),
+    RcGroupBox(u"RelatedDoc", IDC_RELATED_DOC_GROUP, 105, 82, 180, 73, WS_VISIBLE),
+    RcControl(u"List3", IDC_RELATED_DOC_LIST, u"SysListView32", kGridStyle, 110, 94, 170, 56),
+};
 }  // namespace
 
 void linkAdminDialogResources() {}
 
 AFX_RESOURCES(admin_dialogs) {
+  AfxRegisterString(IDC_ATOM_PIN, u"Pin the dialog");
+  AfxRegisterString(IDC_ATOM_HELP, u"Help");
+  AfxRegisterString(IDC_ATOM_NEW, u"New");
+  AfxRegisterString(IDC_ATOM_DELETE, u"Delete");
   AfxRegisterDialogTemplate({IDD_ATOM_DOCU, u"Element properties", 0, 0, 294, 183,
                              WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT, WS_EX_TOOLWINDOW, u"MS Sans Serif", 8,
                              kItems, static_cast<int>(std::size(kItems))});
@@ -52,6 +99,19 @@ AFX_RESOURCES(admin_dialogs) {
                              static_cast<int>(std::size(kSdgPage))});
   AfxRegisterDialogTemplate({IDD_SDG_CONTENT, u"", 0, 0, 160, 150, kChildPanel, 0, u"MS Sans Serif", 8, kSdgContent,
                              static_cast<int>(std::size(kSdgContent))});
+  AfxRegisterDialogTemplate({IDD_XHTML_DESC, u"Please enter your  description", 0, 0, 320, 180,
+                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_SETFONT, 0,
+                             u"MS Sans Serif", 8, kXhtmlDesc, static_cast<int>(std::size(kXhtmlDesc))});
+  AfxRegisterDialogTemplate({IDD_EDIT_ROLES, u"Edit Roles", 0, 0, 264, 161,
+                             WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, u"MS Sans Serif", 8,
+                             kEditRoles, static_cast<int>(std::size(kEditRoles))});
+  AfxRegisterDialogTemplate({IDD_DOC_INFO_SDGS, u"  CompanyDocInfo SDGs ", 0, 0, 340, 192,
+                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT, 0, u"MS Sans Serif", 8,
+                             kDocInfoSdgs, static_cast<int>(std::size(kDocInfoSdgs))});
+  AfxRegisterDialogTemplate({IDD_ADMIN_DATA, u"", 0, 0, 290, 160, kChildPanel, 0, u"MS Sans Serif", 8, kAdminData,
+                             static_cast<int>(std::size(kAdminData))});
+  AfxRegisterDialogTemplate({IDD_COMPANY_DATA, u"", 0, 0, 290, 160, kChildPanel, 0, u"MS Sans Serif", 8, kCompanyData,
+                             static_cast<int>(std::size(kCompanyData))});
   AfxRegisterDialogTemplate({IDD_SD_PANEL, u"", 0, 0, 160, 110, kChildPanel, 0, u"MS Sans Serif", 8, kSdPanel,
                              static_cast<int>(std::size(kSdPanel))});
 }

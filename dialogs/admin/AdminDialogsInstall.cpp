@@ -1,0 +1,13 @@
+#include "dialogs/admin/AdminDialogsInstall.h"
+
+#include "dialogs/admin/CompanyDocInfoSDGsDlg.h"
+#include "dialogs/admin/EditListRolesDlg.h"
+#include "dialogs/admin/XHtmlDescDlg.h"
+#include "editors/EditorServices.h"
+
+void installAdminDialogs() {
+  EditorServices& services = editorServices();
+  services.editDescription = editDescriptionModal;
+  services.editRolesList = editRolesListModal;
+  services.editCompanyDocInfoSdgs = editCompanyDocInfoSdgsModal;
+}
