@@ -47,3 +47,24 @@ bool callSelectLibrary(ODBObject* owner, OmxLibraryPtr& library, const CString& 
 bool callSelectDatablock(ODBObject* session, ODBObjectPtr& datablock, DbManager* manager) {
     return callInstalled(panelSelectors().selectDatablock, session, datablock, manager);
 }
+bool callSelectRelatedDiagComm(ODBObject* diagComm, OmxDiagCommPtr& target, DbManager* manager) {
+    return callInstalled(panelSelectors().selectRelatedDiagComm, diagComm, target, manager);
+}
+bool callSelectAdditionalAudiences(ODBObject* audience, OmxAdditionalAudiencePtr& target, DbManager* manager) {
+    return callInstalled(panelSelectors().selectAdditionalAudiences, audience, target, manager);
+}
+bool callSelectFunctClass(ODBObject* diagComm, OmxFunctClassPtr& target, DbManager* manager) {
+    return callInstalled(panelSelectors().selectFunctClass, diagComm, target, manager);
+}
+bool callSelectProtocolSnRef(ODBObject* diagComm, OmxProtocolPtr& target, CString& shortName, DbManager* manager) {
+    return callInstalled(panelSelectors().selectProtocolSnRef, diagComm, target, shortName, manager);
+}
+bool callSelectComparam(OmxComparamPtr& target, ODBObject* service, DbManager* manager) {
+    return callInstalled(panelSelectors().selectComparam, target, service, manager);
+}
+bool callSelectComplexComparam(OmxComplexComparamPtr& target, ODBObject* service, DbManager* manager) {
+    return callInstalled(panelSelectors().selectComplexComparam, target, service, manager);
+}
+bool callSelectTable(ODBObject* context, OmxTablePtr& table, CString& shortName, DbManager* manager) {
+    return callInstalled(panelSelectors().selectTable, context, table, shortName, manager);
+}

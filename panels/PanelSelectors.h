@@ -35,6 +35,20 @@ struct PanelSelectors {
     std::function<bool(ODBObject* owner, OmxLibraryPtr& library, const CString& current, DbManager*)> selectLibrary;
     // (session, chosen datablock out, manager) -> true on OK.
     std::function<bool(ODBObject* session, ODBObjectPtr& datablock, DbManager*)> selectDatablock;
+    // ---- the service pages (each: true on OK with the choice in target)
+    // (diag-comm, related service or job out, manager)
+    std::function<bool(ODBObject* diagComm, OmxDiagCommPtr& target, DbManager*)> selectRelatedDiagComm;
+    // (audience, additional audience out, manager)
+    std::function<bool(ODBObject* audience, OmxAdditionalAudiencePtr& target, DbManager*)> selectAdditionalAudiences;
+    // (diag-comm, functional class out, manager)
+    std::function<bool(ODBObject* diagComm, OmxFunctClassPtr& target, DbManager*)> selectFunctClass;
+    // (diag-comm, protocol out, its short name out, manager)
+    std::function<bool(ODBObject* diagComm, OmxProtocolPtr& target, CString& shortName, DbManager*)> selectProtocolSnRef;
+    // (comparam out, service, manager)
+    std::function<bool(OmxComparamPtr& target, ODBObject* service, DbManager*)> selectComparam;
+    std::function<bool(OmxComplexComparamPtr& target, ODBObject* service, DbManager*)> selectComplexComparam;
+    // (context, TABLE out, or a short name out, manager)
+    std::function<bool(ODBObject* context, OmxTablePtr& table, CString& shortName, DbManager*)> selectTable;
 };
 PanelSelectors& panelSelectors();
 
@@ -53,3 +67,10 @@ bool callSelectDiagVariable(ODBObjectPtr context, OmxDiagVariablePtr& target,
 bool callSelectSdgCaption(ODBObject* sdg, OmxSdgCaptionPtr& target, DbManager* manager);
 bool callSelectLibrary(ODBObject* owner, OmxLibraryPtr& library, const CString& current, DbManager* manager);
 bool callSelectDatablock(ODBObject* session, ODBObjectPtr& datablock, DbManager* manager);
+bool callSelectRelatedDiagComm(ODBObject* diagComm, OmxDiagCommPtr& target, DbManager* manager);
+bool callSelectAdditionalAudiences(ODBObject* audience, OmxAdditionalAudiencePtr& target, DbManager* manager);
+bool callSelectFunctClass(ODBObject* diagComm, OmxFunctClassPtr& target, DbManager* manager);
+bool callSelectProtocolSnRef(ODBObject* diagComm, OmxProtocolPtr& target, CString& shortName, DbManager* manager);
+bool callSelectComparam(OmxComparamPtr& target, ODBObject* service, DbManager* manager);
+bool callSelectComplexComparam(OmxComplexComparamPtr& target, ODBObject* service, DbManager* manager);
+bool callSelectTable(ODBObject* context, OmxTablePtr& table, CString& shortName, DbManager* manager);

@@ -75,10 +75,7 @@ BOOL CParamListDialog::OnInitDialog() {
     return TRUE;
 }
 
-void CParamListDialog::setupGrid() {
-    CEditListControl& g = grid();
-    DbManager* manager = getDbManager();
-    g.init(manager, listName(), kParamClass);
+void addParamGridColumns(CEditListControl& g, CWnd* kindCombo, bool readOnly, DbManager* manager) {
     auto add = [&](int id, int type, const char16_t* title, CWnd* editor, bool columnReadOnly = false, bool hidden = false,
                    COLORREF back = 0xFFFFFF) {
         ColumnDescriptor d;
@@ -94,7 +91,7 @@ void CParamListDialog::setupGrid() {
     add(0, kColSupplied, u"ShortName", new CShortNameStringEdit<OmxParam>);
     add(1, kColSupplied, u"LongName", new CContentStringEdit<OmxText>);
     add(2, kColSupplied, u"TI (LongName)", new CTiStringEdit<OmxText>, false, isRavelleRuleSet());
-    add(3, kColDropDown, u"ParamType", makeParamTypeCombo());
+    add(3, kColDropDown, u"ParamType", kindCombo);
     add(4, kColSupplied, u"Description", new CDescriptionEditDlg(&g, 4, readOnly, manager));
     add(5, kColDropDown, u"Semantic", new CSemanticStringEditCombo<OmxParam>);
     add(6, kColSupplied, u"PDU Position", new CPduPositionCtl, true, false, 0xE0E0E0);
@@ -102,6 +99,13 @@ void CParamListDialog::setupGrid() {
     g.setSortDisabled(true);
     g.m_singleSelection = true;
     g.finishColumnSetup();
+}
+
+void CParamListDialog::setupGrid() {
+    CEditListControl& g = grid();
+    DbManager* manager = getDbManager();
+    g.init(manager, listName(), kParamClass);
+    addParamGridColumns(g, makeParamTypeCombo(), readOnly, manager);
     fillGrid();
     g.setReadOnly(!writable());
 }

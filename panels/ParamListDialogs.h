@@ -33,6 +33,10 @@ public:
     }
 };
 
+// The seven columns of a parameter grid (the ParamType cell's combo given), rows kept in the
+// model's order, one row selected at a time; the set-up is finished.
+void addParamGridColumns(CEditListControl& grid, CWnd* kindCombo, bool readOnly, DbManager* manager);
+
 // What the two panels share: the grid's columns, the row panel and the commands.
 class CParamListDialog : public CSubDialog {
     DECLARE_DYNAMIC(CParamListDialog)

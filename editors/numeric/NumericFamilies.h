@@ -106,6 +106,54 @@ struct UnsignedV : Defaults {
     template <class T> static void clear(T& e) { Attr::remove(e); }
 };
 
+// The digits of text in base (2, 10, 16) as an unsigned 32-bit number: false when text is empty
+// or holds another character; a larger number gives 0xFFFFFFFF.
+inline bool parseUnsigned32(const CString& text, int base, uint32_t& value) {
+    if (text.IsEmpty()) return false;
+    uint64_t v = 0;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text[i];
+        int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : c >= u'A' && c <= u'F' ? c - u'A' + 10 : 99;
+        if (d >= base) return false;
+        v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+        if (v > 0xFFFFFFFFull) v = 0x1FFFFFFFFull;   // stays beyond 32 bits, never overflows
+    }
+    value = v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
+    return true;
+}
+
+// The bit mask of a positive-response suppression: kept as typed in hexadecimal presentation;
+// decimal and binary show and take it as an unsigned 32-bit number (stored as upper-case
+// hexadecimal without leading zeros); a text that is no hexadecimal number shows empty there.
+template <class Attr>
+struct SuppressionBitMask : Defaults {
+    template <class T> static CString show(const T& e, int p) {
+        const CString stored(Attr::get(e));
+        if (stored.IsEmpty() || p != e_JQVDec && p != e_JQVBin) return stored;
+        uint32_t v = 0;
+        if (!parseUnsigned32(stored, 16, v)) return CString();
+        return p == e_JQVBin ? unsignedToText(v, e_JQVBin) : unsignedDecimal(v);
+    }
+    template <class T> static CString format(const T& e, int) { return CString(Attr::get(e)); }
+    template <class T> static NumWrite store(T& e, const CString& t, int p) {
+        if (t.IsEmpty()) {
+            Attr::set(e, u"");
+            return NumWrite::Stored;
+        }
+        if (p != e_JQVDec && p != e_JQVBin) {
+            Attr::set(e, static_cast<const char16_t*>(t));
+            return NumWrite::Stored;
+        }
+        uint32_t v = 0;
+        if (!parseUnsigned32(t, p == e_JQVBin ? 2 : 10, v)) return NumWrite::Refused;
+        CString hex;
+        hex.Format(u"%X", v);
+        Attr::set(e, static_cast<const char16_t*>(hex));
+        return NumWrite::Stored;
+    }
+    template <class T> static void clear(T& e) { Attr::set(e, static_cast<const char16_t*>(nullptr)); }
+};
+
 // A text holding a hexadecimal number, shown in the presentation; decimal shows signed.
 template <class Attr, bool Removable, bool ClearsEmpty, bool StringNotifications = false>
 struct HexText : Defaults {
@@ -276,7 +324,7 @@ template <class T> using CBlockSizeUnsignedEditV = CUnsignedEditVT<T, AttrBlockS
 template <class T> using CCompressedSizeUnsignedEditV = CUnsignedEditVT<T, AttrCompressedSize>;
 // Hexadecimal text: (removable on empty, clears with the empty text).
 template <class T> using CBitMaskEdit = CHexTextEditT<T, AttrBitMask, true, true>;
-template <class T> using CBitMaskSuppressableEdit = CHexTextEditT<T, AttrBitMask>;
+template <class T> using CBitMaskSuppressableEdit = CNumericFamilyT<CZebUNumEdit, T, numkind::SuppressionBitMask<AttrBitMask>>;
 template <class T> using CFillbyteEdit = CHexTextEditT<T, AttrFillbyte, true>;
 template <class T> using CStartAddressEdit = CHexTextEditT<T, AttrStartAddress>;
 template <class T> using CEndAddressEdit = CHexTextEditT<T, AttrEndAddress>;

@@ -223,3 +223,49 @@ TEST_F(Bench, SignedAndFloatingPointValues) {
     factor.SetWindowText(u"");
     EXPECT_FALSE(unit->hasFactorSiToUnit());
 }
+
+// The bit mask of a positive-response suppression: unsigned 32 bits in decimal and binary, kept as
+// typed in hexadecimal.
+TEST(SuppressionBitMask, PresentationsAndWhatIsStored) {
+    ODB* db = createKelmotDb(nullptr);
+    OmxDiagServicePtr s(OmxDiagLayerPtr(db->getRoot()->appendDiagLayerContainers()->appendBaseVariants().object())
+                            ->appendDiagComms(14));
+    OmxPosResponseSuppressablePtr p = s->getOrCreatePosResponseSuppressable();
+    using Kind = numkind::SuppressionBitMask<AttrBitMask>;
+    struct Show { const char16_t* stored; const char* hex; const char* dec; const char* bin; };
+    const Show shows[] = {
+        {u"FF", "FF", "255", "11111111"},
+        {u"ff", "ff", "255", "11111111"},
+        {u"80000000", "80000000", "2147483648", "10000000000000000000000000000000"},
+        {u"123456789", "123456789", "4294967295", "11111111111111111111111111111111"},
+        {u"", "", "", ""},
+        {u"XY", "XY", "", ""},   // no hexadecimal number: empty, never rewritten
+    };
+    for (const Show& c : shows) {
+        SCOPED_TRACE(kelmot::test::utf8(CString(c.stored)));
+        p->setBitMask(c.stored);
+        EXPECT_EQ(kelmot::test::utf8(Kind::show(*p.get(), e_JQVHex)), c.hex);
+        EXPECT_EQ(kelmot::test::utf8(Kind::show(*p.get(), e_JQVDec)), c.dec);
+        EXPECT_EQ(kelmot::test::utf8(Kind::show(*p.get(), e_JQVBin)), c.bin);
+        EXPECT_EQ(kelmot::test::utf8(CString(p->getBitMask().c_str())), kelmot::test::utf8(CString(c.stored)));
+    }
+    struct Store { const char16_t* typed; int presentation; const char* stored; };
+    const Store stores[] = {
+        {u"ff", e_JQVHex, "ff"},          {u"255", e_JQVDec, "FF"},
+        {u"11111111", e_JQVBin, "FF"},    {u"4294967296", e_JQVDec, "FFFFFFFF"},
+        {u"2147483648", e_JQVDec, "80000000"}, {u"0", e_JQVDec, "0"},
+        {u"", e_JQVDec, ""},
+    };
+    for (const Store& c : stores) {
+        SCOPED_TRACE(kelmot::test::utf8(CString(c.typed)));
+        EXPECT_EQ(Kind::store(*p.get(), CString(c.typed), c.presentation), NumWrite::Stored);
+        EXPECT_EQ(kelmot::test::utf8(CString(p->getBitMask().c_str())), c.stored);
+    }
+    p->setBitMask(u"FF");
+    EXPECT_EQ(Kind::store(*p.get(), CString(u"12a"), e_JQVDec), NumWrite::Refused);
+    EXPECT_EQ(kelmot::test::utf8(CString(p->getBitMask().c_str())), "FF");
+    Kind::clear(*p.get());
+    EXPECT_FALSE(p->hasBitMask());
+    db->release();
+}
+

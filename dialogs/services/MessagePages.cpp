@@ -1,0 +1,131 @@
+#include "dialogs/services/MessagePages.h"
+
+#include "dialogs/services/resources/page_resource.h"
+#include "editors/choice/TypeCombos.h"
+#include "hub/DbManager.h"
+#include "panels/ParamDlg.h"
+#include "panels/SnLnDescSubDlg.h"
+#include "panels/resources/panel_resource.h"
+#include "panels/resources/param_panel_resource.h"
+#include "platform/orvadb/kinds.h"
+#include "platform/orvadb/meta.h"
+
+IMPLEMENT_DYNAMIC(CMessagePage, CElementPage)
+IMPLEMENT_DYNAMIC(CRequestDialog, CMessagePage)
+IMPLEMENT_DYNAMIC(CResponseDialog, CMessagePage)
+
+BEGIN_MESSAGE_MAP(CMessagePage, CElementPage)
+    ON_NOTIFY(UDN_DELTAPOS, IDC_REQUEST_SPIN, OnDeltaposSpin)
+    ON_NOTIFY(UDN_DELTAPOS, IDC_RESPONSE_SPIN, OnDeltaposSpin)
+END_MESSAGE_MAP()
+
+namespace {
+constexpr DbObjectClass kParam = 16;
+}  // namespace
+
+const char16_t* messagePageTopic(DbObjectClass cls) {
+    switch (cls) {
+    case 6: return u"Kelmot.chm::/Html/8E42E63E06E5084CA1863A0C62CC2553.html";
+    case 55: return u"Kelmot.chm::/Html/9446FEA37D25154B9F6B010D29BD0424.html";
+    case 57: return u"Kelmot.chm::/Html/882CFB3D0792DB4BA3A3B6E0E076D63C.html";
+    case 56: return u"Kelmot.chm::/Html/6E1C3936BD941B46BF818D4420907C4A.html";
+    default: return nullptr;
+    }
+}
+
+CMessagePage::CMessagePage(const PropertyPageArgs& args, DbObjectClass cls, const char16_t* helpTopic)
+    : CElementPage(args.element, cls, args.manager, args.readOnly, args.doc, nullptr, helpTopic) {
+    linkServicePageResources();
+    linkParamPanelResources();
+}
+
+CParamDlg* CMessagePage::paramPanel() const { return dynamic_cast<CParamDlg*>(rowPanel()); }
+
+void CMessagePage::initPage() {
+    layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
+    layout.AddItem(IDC_MSG_PDU_GROUP, 0, 11, 0);
+    layout.AddItem(IDC_MSG_PDU, 0, 11, 0);
+    layout.AddItem(IDC_MSG_PARAMS_GROUP, 0, 11, 0);
+    layout.AddItem(IDC_MSG_PARAMS, 0, 11, 0);
+    layout.AddItem(IDC_MSG_PARAM_FRAME, 0, 11, 0);
+    layout.AddItem(IDC_MSG_PARAM_FRAME, 0, 12, 0);
+    hostPanel(m_nameFrame, IDC_NAME_FRAME,
+              new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false), IDD_SNLNDESC_SUBDLG);
+    initPdu();
+    m_paramFrame.SubclassDlgItem(IDC_MSG_PARAM_FRAME, this);
+    CEditListControl& g = grid();
+    g.SubclassDlgItem(IDC_MSG_PARAMS, this);
+    DbManager* manager = getDbManager();
+    g.init(manager, gridName(), kParam);
+    addParamGridColumns(g, makeKindCombo(), m_readOnly, manager);
+    const bool hold = holdsFirstFill() && manager;
+    if (hold) manager->suspendNotifications(false);
+    fillGrid();
+    if (hold) manager->suspendNotifications(true);
+    g.setReadOnly(!isWritable());
+}
+
+bool CMessagePage::isPanelRow(ODBObject* object) {
+    return object && object->isA(kParam) && object->getParent() == m_element.get();
+}
+
+CSubDialog* CMessagePage::makeRowPanel(ODBObject* object) { return new CParamDlg(object, getDbManager(), m_readOnly); }
+UINT CMessagePage::rowPanelTemplate() const { return IDD_PARAM; }
+int CMessagePage::rowPanelKind(ODBObject* object) { return object ? orvadb::getKindValue(object, "Param") : -1; }
+
+void CMessagePage::beforePanelDropped(CSubDialog* panel) {
+    if (auto* p = dynamic_cast<CParamDlg*>(panel)) p->hideAllKindControls();
+}
+
+void CMessagePage::newInList(CEditListControl& list) {
+    const orvadb::MemberMeta* m = m_element ? m_element->getClassMeta()->member("Params") : nullptr;
+    if (!m) return;
+    ODBObjectPtr param = orvadb::createObject(m_element.get(), m, 0);
+    if (param) showRowPanel(param.get());
+    list.SetFocus();
+}
+
+void CMessagePage::removeRowObject(CEditListControl&, ODBObject* object) {
+    if (object && object->getParent() == m_element.get()) orvadb::removeObject(object);
+}
+
+int CMessagePage::moveParam(uint32_t index, bool down) {
+    const orvadb::MemberMeta* m = m_element ? m_element->getClassMeta()->member("Params") : nullptr;
+    const uint32_t count = m ? orvadb::getItemCount(m_element.get(), m) : 0;
+    if (index >= count) return -1;
+    const uint32_t to = down ? index + 1 : index - 1;
+    if ((down && to >= count) || (!down && index == 0)) return static_cast<int>(index);
+    return orvadb::moveItem(m_element.get(), m, index, to) ? static_cast<int>(to) : static_cast<int>(index);
+}
+
+LRESULT CMessagePage::moveSelectedParam(int step) {
+    return moveRows(grid(), step, [this](uint32_t i) { return moveParam(i, false); },
+                    [this](uint32_t i) { return moveParam(i, true); });
+}
+
+void CMessagePage::OnDeltaposSpin(NMHDR* nmhdr, LRESULT* result) {
+    const auto* ud = reinterpret_cast<NMUPDOWN*>(nmhdr);
+    moveSelectedParam(ud && ud->iDelta == 1 ? 1 : -1);
+    if (result) *result = 0;
+}
+
+bool CMessagePage::selectSubElementByPath(LPCTSTR path) { return selectRowByPath(path, u"Param", grid()); }
+
+CRequestDialog::CRequestDialog(const PropertyPageArgs& args) : CMessagePage(args, 6, messagePageTopic(6)) {}
+
+void CRequestDialog::initPdu() {
+    m_pdu.SubclassDlgItem(IDC_MSG_PDU, this);
+    m_pdu.bind(m_element.get(), nullptr);
+    if (m_readOnly) m_pdu.makeReadOnly();
+}
+CWnd* CRequestDialog::makeKindCombo() { return new COmxHandmadeRequestParamTypeCombo; }
+void CRequestDialog::fillGrid() { m_params.fillFromParent(OmxRequestPtr(m_element.get())); }
+
+CResponseDialog::CResponseDialog(const PropertyPageArgs& args)
+    : CMessagePage(args, 7, messagePageTopic(args.element ? args.element->getClassId() : 0)) {}
+
+CWnd* CResponseDialog::makeKindCombo() {
+    if (m_element && m_element->getClassId() == 56) return new COmxParamTypeComboWithoutTableEntry;
+    return new COmxNegResponseParamTypeCombo;
+}
+void CResponseDialog::fillGrid() { m_params.fillFromParent(OmxResponsePtr(m_element.get())); }

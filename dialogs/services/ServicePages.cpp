@@ -1,0 +1,17 @@
+#include "dialogs/services/ServicePages.h"
+
+#include "dialogs/services/DiagServiceDialog.h"
+#include "dialogs/services/DiagVariableDialog.h"
+#include "dialogs/services/DynDefinedSpecDialog.h"
+#include "dialogs/services/MessagePages.h"
+#include "dialogs/services/NamePages.h"
+
+void registerServicePages() {
+    registerElementPage<CVariableGroupDialog>("CVariableGroupDialog");
+    registerElementPage<CFunctClassDialog>("CFunctClassDialog");
+    registerElementPage<CDiagServiceDialog>("CDiagServiceDialog");
+    registerElementPage<CRequestDialog>("CRequestDialog");
+    registerElementPage<CResponseDialog>("CResponseDialog");
+    registerElementPage<CDiagVariableDialog>("CDiagVariableDialog");
+    registerElementPage<CDynDefinedSpecDialog>("CDynDefinedSpecDialog");
+}

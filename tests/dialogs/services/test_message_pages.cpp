@@ -1,0 +1,172 @@
+// The request and response pages: the parameter grid with its kind offers, the parameter panel
+// that follows the selection and the kind, row moves and the default PDU.
+#include <gtest/gtest.h>
+
+#include "appconfig/settings.h"
+#include "dialogs/services/MessagePages.h"
+#include "page_fixture.h"
+#include "panels/ParamDlg.h"
+#include "platform/orvadb/kinds.h"
+#include "platform/orvadb/meta.h"
+
+using namespace svctest;
+
+namespace {
+
+struct RuleSet {
+    int saved = getAuthoring();
+    explicit RuleSet(int n) { setAuthoring(n); }
+    ~RuleSet() { setAuthoring(saved); }
+};
+
+// The value of a parameter kind, by its ODX text.
+int paramKind(const char* text) { return orvadb::enumByName("ParamType")->byText(text)->value; }
+
+struct MessagePages : Pages {
+    OmxRequestPtr request;
+    void SetUp() override {
+        Pages::SetUp();
+        request = base->appendRequests();
+        request->setShortName(u"RQ");
+        for (const char16_t* n : {u"A", u"B", u"C"}) request->appendParams(73)->setShortName(n);
+        db()->commit(true);
+    }
+    void TearDown() override {
+        request = OmxRequestPtr();
+        Pages::TearDown();
+    }
+    std::string names(ODBObject* msg) {
+        std::string s;
+        const orvadb::MemberMeta* m = msg->getClassMeta()->member("Params");
+        for (uint32_t i = 0; i < orvadb::getItemCount(msg, m); ++i)
+            s += u8(CString(orvadb::getItem(msg, m, i)->getShortName().c_str()));
+        return s;
+    }
+    // The kinds the ParamType cell offers, bound to the first parameter.
+    static std::vector<std::string> kinds(CMessagePage* page) {
+        std::vector<std::string> out;
+        auto* combo = dynamic_cast<CComboBox*>(page->grid().getColumnData(3)->editor);
+        auto* control = dynamic_cast<CDbControl*>(page->grid().getColumnData(3)->editor);
+        if (!combo || !control) return out;
+        control->bind(page->grid().getRowObject(0).get(), nullptr);
+        for (int i = 0; i < combo->GetCount(); ++i) {
+            CString t;
+            combo->GetLBText(i, t);
+            out.push_back(u8(t));
+        }
+        return out;
+    }
+    static bool offers(const std::vector<std::string>& list, const char* kind) {
+        return std::find(list.begin(), list.end(), kind) != list.end();
+    }
+};
+
+TEST_F(MessagePages, KindOffersByElementClass) {
+    struct Case { DbObjectClass cls; bool matching, nrc, tableEntry, dynamic; const char* topic; };
+    const Case cases[] = {
+        {6, false, false, false, false, "Kelmot.chm::/Html/8E42E63E06E5084CA1863A0C62CC2553.html"},
+        {56, true, false, false, true, "Kelmot.chm::/Html/6E1C3936BD941B46BF818D4420907C4A.html"},
+        {57, true, true, false, true, "Kelmot.chm::/Html/882CFB3D0792DB4BA3A3B6E0E076D63C.html"},
+        {55, true, true, false, true, "Kelmot.chm::/Html/9446FEA37D25154B9F6B010D29BD0424.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        ODBObjectPtr msg;
+        if (c.cls == 6) msg = ODBObjectPtr(request.object());
+        else {
+            OmxDiagLayerPtr layer(base.object());
+            const char* member = c.cls == 56 ? "PosResponses" : c.cls == 57 ? "NegResponses" : "GlobalNegResponses";
+            msg = orvadb::createObject(layer.object(), layer->getClassMeta()->member(member), c.cls);
+            ASSERT_TRUE(msg) << member;
+            OmxResponsePtr(msg.get())->appendParams(73);
+            db()->commit(true);
+        }
+        topics.clear();
+        auto* page = show<CMessagePage>(msg.get(), base.object());
+        ASSERT_TRUE(page);
+        const auto offered = kinds(page);
+        EXPECT_EQ(offers(offered, "MATCHING-REQUEST-PARAM"), c.matching);
+        EXPECT_EQ(offers(offered, "NRC-CONST"), c.nrc);
+        EXPECT_EQ(offers(offered, "TABLE-ENTRY"), c.tableEntry);
+        EXPECT_EQ(offers(offered, "DYNAMIC"), c.dynamic);
+        EXPECT_TRUE(offers(offered, "VALUE"));
+        page->SendMessage(WM_HELP, 0, 0);
+        EXPECT_EQ(topics, std::vector<std::string>{c.topic});
+        manager.selectElement(nullptr, true);
+    }
+}
+
+TEST_F(MessagePages, ThePanelFollowsTheSelectionAndTheKindOfItsParameter) {
+    const auto before = modelState();
+    auto* page = show<CRequestDialog>(request.object(), base.object());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->paramPanel());
+    EXPECT_EQ(page->rowPanelObject(), request->getParams(0).object());
+    EXPECT_EQ(modelState(), before);   // showing writes nothing
+    manager.notifyListSelection(request->getParams(1).object());
+    EXPECT_EQ(page->rowPanelObject(), request->getParams(1).object());
+    const int built = page->rowPanelsBuilt();
+    // Another parameter's kind changes: the panel stays.
+    ASSERT_TRUE(orvadb::setKindValue(request->getParams(2).object(), "Param", paramKind("RESERVED")));
+    EXPECT_EQ(page->rowPanelsBuilt(), built);
+    // The shown one's kind changes: a new panel.
+    ODBObjectPtr shown(page->rowPanelObject());
+    ASSERT_TRUE(orvadb::setKindValue(shown.get(), "Param", paramKind("CODED-CONST")));
+    EXPECT_EQ(page->rowPanelsBuilt(), built + 1);
+    // Deleting the shown parameter takes its panel away (the grid then reports its new row).
+    request->removeParams(shown.get());
+    EXPECT_NE(page->rowPanelObject(), shown.get());
+}
+
+TEST_F(MessagePages, MovesAtTheEndsAndNewAndDeleteOnTheGrid) {
+    auto* page = show<CRequestDialog>(request.object(), base.object());
+    ASSERT_TRUE(page);
+    page->grid().SetFocus();
+    page->grid().setCurrentRow(0);
+    page->moveSelectedParam(-1);
+    EXPECT_EQ(names(request.object()), "ABC");
+    page->grid().setCurrentRow(2);
+    page->moveSelectedParam(1);
+    EXPECT_EQ(names(request.object()), "ABC");
+    page->moveSelectedParam(-1);
+    EXPECT_EQ(names(request.object()), "ACB");
+    EXPECT_EQ(page->grid().getCurrentRow(), 1);
+    const uint32_t steps = undoCount();
+    page->grid().SetFocus();
+    manager.notifyNewCommand();
+    EXPECT_EQ(request->getParamsCount(), 4u);
+    EXPECT_EQ(page->rowPanelObject(), request->getParams(3).object());
+    EXPECT_EQ(undoCount(), steps + 1);
+    page->grid().SetFocus();
+    page->grid().setCurrentRow(3);
+    manager.notifyDeleteCommand();
+    EXPECT_EQ(names(request.object()), "ACB");
+    // Navigation by the "Param" marker.
+    EXPECT_TRUE(page->selectSubElementByPath(u"<Request::RQ><Param::B>"));
+    EXPECT_EQ(page->grid().getCurrentRow(), 2);
+    EXPECT_FALSE(page->selectSubElementByPath(u"<Request::RQ>"));
+}
+
+TEST_F(MessagePages, TiColumnHiddenUnderRuleSetTwo) {
+    for (int ruleSet : {1, 2}) {
+        SCOPED_TRACE(ruleSet);
+        RuleSet rules(ruleSet);
+        // The first round's list kept its layout.
+        setListColumInfo(u"IDX_REQUEST_PARAMS_CTRL", u"");
+        setListOrderArray(u"IDX_REQUEST_PARAMS_CTRL", u"");
+        auto* page = show<CRequestDialog>(request.object(), base.object());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->grid().getColumnData(2)->hidden, ruleSet == 2);
+        manager.selectElement(nullptr, true);
+    }
+}
+
+TEST_F(MessagePages, CaptureOfARequestPage) {
+    auto* page = show<CRequestDialog>(request.object(), base.object());
+    ASSERT_TRUE(page);
+    frame->MoveWindow(0, 0, 250 + 760, 720);
+    kelmot::test::pump(20);
+    EXPECT_FALSE(kelmot::test::captureWindow(page, "request_page.png").empty());
+}
+
+}  // namespace
