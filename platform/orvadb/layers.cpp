@@ -2,6 +2,7 @@
 // NOT-INHERITED-*, IMPORT-REFS), so it needs no per-class code.
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/internal.h"
+#include "platform/orvadb/local_copy.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/omx.h"
 

@@ -41,14 +41,6 @@ std::vector<ODBObjectPtr> getAvailableElements(ODBObject* layer, std::string_vie
 std::vector<ODBObjectPtr> getReferencedElements(ODBObject* layer, std::string_view kind);
 
 int getLayerState(ODBObject* element, ODBObject* layer);
-
-// A local copy of an element of another layer in the layer's own list of its kind, so that it
-// overrides the element: the copy stands where the element stands below its own layer (in the
-// DIAG-DATA-DICTIONARY-SPEC, its UNIT-SPEC, the DIAG-VARIABLES..., each made when missing), with
-// the element's class, short name and content. Null when the element belongs to no layer, to
-// this layer, or stands inside another element, when the layer has no list of that kind, or
-// when the database refuses the change (then nothing is left behind).
-ODBObjectPtr makeLocalCopy(ODBObject* layer, ODBObject* element);
 // The available elements of a kind with the layer state of each, in one walk (a fill of a
 // large layer asks for all of them at once), then the eliminated ones (state 5).
 std::vector<std::pair<ODBObjectPtr, int>> getAvailableElementStates(ODBObject* layer, std::string_view kind);

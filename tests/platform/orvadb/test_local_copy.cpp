@@ -1,6 +1,7 @@
 // Local copies of inherited elements: where the copy lands, what it keeps, when it is refused.
 #include "support.h"
 
+#include "platform/orvadb/local_copy.h"
 #include "platform/orvadb/omx.h"
 
 using namespace odbtest;
