@@ -190,18 +190,24 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         CItemTree* items = frame->itemTree();
         constexpr int runs = 50;
-        double total = 0;
-        for (int i = 0; i < runs; ++i) {
-            HTREEITEM node = items->insertCategoryItem(999, TVI_ROOT, TVI_LAST, true, false, CItemInfo::kCategory,
-                                                       u"DiagServices", 14, 0);
-            items->GetTreeCtrl().SelectItem(node);
-            auto t0 = Clock::now();
-            ODBObjectPtr made = frame->createNewDataElement(nullptr, nullptr);
-            total += msSince(t0);
-            if (!made) std::printf("new data: nothing was made\n");
+        // With the windows told of each new element, and (for comparison) with them told nothing.
+        for (bool quiet : {false, true}) {
+            double total = 0;
+            for (int i = 0; i < runs; ++i) {
+                HTREEITEM node = items->insertCategoryItem(999, TVI_ROOT, TVI_LAST, true, false, CItemInfo::kCategory,
+                                                           u"DiagServices", 14, 0);
+                items->GetTreeCtrl().SelectItem(node);
+                if (quiet) manager->suspendNotifications(false);
+                auto t0 = Clock::now();
+                ODBObjectPtr made = frame->createNewDataElement(nullptr, nullptr);
+                total += msSince(t0);
+                if (quiet) manager->suspendNotifications(true);
+                if (!made) std::printf("new data: nothing was made\n");
+            }
+            const double ms = total / runs;
+            std::printf("new data: a service in a layer of 10,000 services%s: %.3f ms (bar 10 ms, %s)\n",
+                        quiet ? ", the windows not told" : "", ms, verdict(ms, 10.0));
         }
-        const double ms = total / runs;
-        std::printf("new data: a service in a layer of 10,000 services: %.3f ms (bar 10 ms, %s)\n", ms, verdict(ms, 10.0));
     }
 
     // 5. The sibling ECU variants of one among 2,000, over the whole database.
