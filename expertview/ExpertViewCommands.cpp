@@ -6,6 +6,7 @@
 #include "expertview/ExpertViewDialogs.h"
 #include "expertview/ExpertViewFrame.h"
 #include "expertview/LayerOps.h"
+#include "expertview/NotificationSuspension.h"
 #include "hub/DbManager.h"
 #include "hub/EditTargets.h"
 #include "hub/ItemInfo.h"
@@ -19,26 +20,6 @@ ExpertViewDialogs& expertViewDialogs() {
     static ExpertViewDialogs dialogs;
     return dialogs;
 }
-
-namespace {
-
-// The views hear nothing while the object model removes; the removal reports itself afterwards.
-class NotificationSuspension {
-public:
-    explicit NotificationSuspension(DbManager* manager) : m_manager(manager) {
-        if (m_manager) m_manager->suspendNotifications(false);
-    }
-    ~NotificationSuspension() {
-        if (m_manager) m_manager->suspendNotifications(true);
-    }
-    NotificationSuspension(const NotificationSuspension&) = delete;
-    NotificationSuspension& operator=(const NotificationSuspension&) = delete;
-
-private:
-    DbManager* m_manager;
-};
-
-}  // namespace
 
 // ---------------------------------------------------------------- enabling
 

@@ -56,8 +56,24 @@ std::vector<OmxParentRefPtr> parentRefsOf(OmxDiagLayerPtr layer) {
     return refs;
 }
 
-// Whether the target offers the element: its own and what it inherits in turn.
+// Whether the layer is the home or inherits, through any chain of parents, from it.
+bool reaches(ODBObject* layer, const ODBObject* home) {
+    std::vector<ODBObject*> seen, open{layer};
+    while (!open.empty()) {
+        ODBObject* l = open.back();
+        open.pop_back();
+        if (l == home) return true;
+        if (std::find(seen.begin(), seen.end(), l) != seen.end()) continue;
+        seen.push_back(l);
+        for (const ODBObjectPtr& parent : orvadb::getParentLayers(l)) open.push_back(parent.get());
+    }
+    return false;
+}
+
+// Whether the target offers the element: its own and what it inherits in turn. A target that
+// cannot reach the element's layer is answered without gathering what it offers.
 bool offers(ODBObject* target, ODBObject* element) {
+    if (!reaches(target, orvadb::owningLayer(element))) return false;
     const std::vector<ODBObjectPtr> available = orvadb::getAvailableElements(target, orvadb::elementKind(element));
     return std::any_of(available.begin(), available.end(), [element](const ODBObjectPtr& o) { return o.get() == element; });
 }

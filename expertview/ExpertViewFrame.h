@@ -122,6 +122,26 @@ public:
     afx_msg void OnHideDiagLayerContainers();
     afx_msg void OnUpdateHideDiagLayerContainers(CCmdUI* pCmdUI);
 
+    // New data: an element of the selected node's class where the current location and the
+    // node's ancestors put it; with a source (overwrite), a local copy of that inherited element
+    // in the current layer, shown in the given tree item. The result holds one reference.
+    afx_msg void OnCreateNewData();
+    afx_msg void OnUpdateCreateNewData(CCmdUI* pCmdUI);
+    ODBObjectPtr createNewDataElement(ODBObjectPtr source, HTREEITEM item);
+    OmxBaseFunctionNodePtr getAncestorFunctionNode() const;
+    OmxConfigDataPtr getAncestorConfigData() const;
+    OmxEcuMemPtr getAncestorEcuMem() const;
+    OmxVehicleInformationPtr getAncestorVehicleInformation() const;
+    // The ECU variants that share a base-variant parent with the given one: of its own container,
+    // or of the whole database; each once, in database order. True when any was found.
+    bool collectSiblingEcuVariants(bool wholeDatabase, OmxEcuVariantPtr ecuVariant,
+                                   CArray<OmxEcuVariantPtr, OmxEcuVariantPtr>& result);
+    // Overwrite data: a local copy of the selected inherited element; null when none was made.
+    ODBObjectPtr overwriteSelectedData();
+    bool canOverwriteSelectedData() const;
+    afx_msg void OnOverwriteData();
+    afx_msg void OnUpdateOverwriteData(CCmdUI* pCmdUI);
+
     afx_msg void OnNew();
     afx_msg void OnDelete();
     afx_msg void OnEditCut();

@@ -228,7 +228,8 @@ const AFX_MENUITEM kFrameMenu[] = {
       {1, MF_SEPARATOR, 0, nullptr}, {1, 0, ID_EDIT_CUT_, u"Cu&t\tCtrl+X"}, {1, 0, ID_EDIT_COPY_, u"&Copy\tCtrl+C"}, \
       {1, 0, ID_EDIT_PASTE_, u"&Paste\tCtrl+V"}, {1, 0, ID_EDIT_PASTE_ALL_, u"Paste all"},                          \
       {1, MF_SEPARATOR, 0, nullptr},                                                                                \
-      {1, 0, ID_NEW_DATA, u"N&ew data...\tF11"}, {1, 0, ID_OVERWRITE_DATA, u"&Overwrite data"},                     \
+      {1, 0, ID_NEW_DATA, u"N&ew data...\tF11"},                                                                    \
+      {1, 0, ID_OVERWRITE_DATA, u"&Overwrite data\tCtrl+Shift+O"},                                                  \
       {1, 0, ID_DELETE_DATA, u"Delete data \tShift+F11"}, {1, 0, ID_TOGGLE_ELIMINATION, u"&Toggle Elimination"},    \
       {1, MF_SEPARATOR, 0, nullptr}, {1, 0, ID_EDIT_FIND_, u"&Find...\tCtrl+F"},                                    \
       {1, 0, ID_GO_TO, u"Go to\tCtrl+Shift+G"}, {1, 0, ID_GO_TO_ORIGIN, u"&Go to origin\tCtrl+G"},                  \

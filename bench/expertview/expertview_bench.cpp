@@ -1,9 +1,11 @@
 // The Expert-View frame over a database built here (a base variant with 10,000 services and an
 // ECU variant inheriting them): one idle pass of every command state of the frame with the focus
 // in an edit list, the preparation of a context menu (load, choose, append) on an inherited
-// service, and 100,000 recordings of the back/forward history. Then, over databases built here:
-// Find over a whole database of 100,000 objects with 1,000 matches, Find without a match in a
-// layer of 20,000 objects, the PDX catalog of all data over 200 containers and 2,000 job code
+// service, and 100,000 recordings of the back/forward history; new data in the layer of 10,000
+// services, the sibling ECU variants among 2,000, and, over a database of its own, toggling the
+// elimination of a DOP in a layer with 20 parent references of 10,000 DOPs each. Then, over databases
+// built here: Find over a whole database of 100,000 objects with 1,000 matches, Find without a match
+// in a layer of 20,000 objects, the PDX catalog of all data over 200 containers and 2,000 job code
 // files, and the history write of the Find dialog when it closes.
 #include <QApplication>
 #include <QDir>
@@ -24,11 +26,13 @@
 #include "expertview/PdxCatalogOfAllData.h"
 #include "hub/OutputView.h"
 #include "hub/DbManager.h"
+#include "hub/ItemInfo.h"
 #include "lists/EditListControl.h"
 #include "navigators/ItemTree.h"
 #include "navigators/LocationTree.h"
 #include "platform/mfc/afxmenu.h"
 #include "platform/mfc/afxprompt.h"
+#include "platform/orvadb/layers.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"
 #include "appconfig/settings.h"
@@ -40,7 +44,7 @@ double msSince(Clock::time_point t0) { return std::chrono::duration<double, std:
 const char* verdict(double ms, double bar) { return ms <= bar ? "within the bar" : "OVER THE BAR"; }
 CString cs(const QString& s) { return CString::FromUtf8(s.toStdString()); }
 
-void writeDatabase(const QString& file, int services) {
+void writeDatabase(const QString& file, int services, int siblings) {
     ODB* db = createKelmotDb(MString(cs(file).GetString()).c_str());
     db->setUndoRecording(false);
     OmxKelmotDbPtr root = db->getRoot();
@@ -55,6 +59,11 @@ void writeDatabase(const QString& file, int services) {
     OmxEcuVariantPtr variant = container->appendEcuVariants();
     variant->setShortName(u"V");
     variant->appendParentRefs()->setTargetTarget(base.object());
+    for (int i = 0; i < siblings; ++i) {
+        OmxEcuVariantPtr sibling = container->appendEcuVariants();
+        sibling->setShortName(orvadb::fromUtf8("V" + std::to_string(i)));
+        sibling->appendParentRefs()->setTargetTarget(base.object());
+    }
     db->commit(true);
     db->write();
     db->release();
@@ -109,7 +118,7 @@ int main(int argc, char** argv) {
 
     QApplication qapp(argc, argv);
     AfxSetPromptMode(AfxPromptMode::Hidden);
-    writeDatabase(at("db.qyd"), 10000);
+    writeDatabase(at("db.qyd"), 10000, 1999);
     auto app = std::make_unique<CKelmixApp>();
     if (!app->InitInstance()) {
         std::fprintf(stderr, "start-up failed\n");
@@ -285,6 +294,85 @@ int main(int argc, char** argv) {
         std::printf("find dialog history write on close (21 keys, window destruction included): %.3f ms (bar 5 ms, %s)\n",
                     ms, verdict(ms, 5.0));
     }
+    // 4. New data: a service in the base variant of 10,000 (no imports, so no choice is asked).
+    {
+        OmxBaseVariantPtr base = container->getBaseVariants(0);
+        frame->locationTree()->selectByPath(CString(base->getPath()), false);
+        QCoreApplication::processEvents();
+        CItemTree* items = frame->itemTree();
+        constexpr int runs = 50;
+        // With the windows told of each new element, and (for comparison) with them told nothing.
+        for (bool quiet : {false, true}) {
+            double total = 0;
+            for (int i = 0; i < runs; ++i) {
+                HTREEITEM node = items->insertCategoryItem(999, TVI_ROOT, TVI_LAST, true, false, CItemInfo::kCategory,
+                                                           u"DiagServices", 14, 0);
+                items->GetTreeCtrl().SelectItem(node);
+                if (quiet) manager->suspendNotifications(false);
+                auto t0 = Clock::now();
+                ODBObjectPtr made = frame->createNewDataElement(nullptr, nullptr);
+                total += msSince(t0);
+                if (quiet) manager->suspendNotifications(true);
+                if (!made) std::printf("new data: nothing was made\n");
+            }
+            const double ms = total / runs;
+            std::printf("new data: a service in a layer of 10,000 services%s: %.3f ms (bar 10 ms, %s)\n",
+                        quiet ? ", the windows not told" : "", ms, verdict(ms, 10.0));
+        }
+    }
+
+    // 5. The sibling ECU variants of one among 2,000, over the whole database.
+    {
+        constexpr int runs = 20;
+        size_t found = 0;
+        auto t0 = Clock::now();
+        for (int i = 0; i < runs; ++i) {
+            CArray<OmxEcuVariantPtr, OmxEcuVariantPtr> result;
+            frame->collectSiblingEcuVariants(true, variant, result);
+            found = static_cast<size_t>(result.GetSize());
+        }
+        const double ms = msSince(t0) / runs;
+        std::printf("sibling ECU variants among 2,000: %.3f ms (bar 20 ms, %s), %zu found\n", ms, verdict(ms, 20.0), found);
+    }
+
+    // 6. Toggle elimination: 20 parent references, each target with 10,000 DOPs of the same names.
+    {
+        ODB* db = createKelmotDb(nullptr);
+        db->setUndoRecording(false);
+        OmxDiagLayerContainerPtr c = db->getRoot()->appendDiagLayerContainers();
+        c->setShortName(u"C");
+        OmxEcuVariantPtr layer = c->appendEcuVariants();
+        layer->setShortName(u"V");
+        ODBObjectPtr element;
+        for (int b = 0; b < 20; ++b) {
+            OmxBaseVariantPtr parent = c->appendBaseVariants();
+            parent->setShortName(orvadb::fromUtf8("B" + std::to_string(b)));
+            parent->setOdxId(orvadb::fromUtf8("B" + std::to_string(b) + ".id"));
+            auto dictionary = parent->getOrCreateDiagDataDictionarySpec();
+            for (int i = 0; i < 10000; ++i) {
+                OmxDataObjectPropPtr dop = dictionary->appendDataObjectProps();
+                dop->setShortName(orvadb::fromUtf8("D" + std::to_string(i)));
+                if (b == 0 && i == 5000) element = dop;
+            }
+            layer->appendParentRefs()->setTargetTarget(parent.object());
+        }
+        db->commit(true);
+        constexpr int runs = 10;
+        auto t0 = Clock::now();
+        for (int i = 0; i < runs; ++i) {
+            // Eliminate, then bring back.
+            frame->toggleEliminationOfData(OmxDiagLayerPtr(layer.object()), element.get(), orvadb::kLayerStateInherited);
+            frame->toggleEliminationOfData(OmxDiagLayerPtr(layer.object()), element.get(), orvadb::kLayerStateEliminated);
+        }
+        const double ms = msSince(t0) / (2 * runs);
+        std::printf("toggle elimination, 20 parent references of 10,000 DOPs each: %.3f ms (bar 50 ms, %s)\n", ms,
+                    verdict(ms, 50.0));
+        element = nullptr;
+        layer = nullptr;
+        c = nullptr;
+        db->release();
+    }
+
     doc->SetModifiedFlag(FALSE);
     app->CloseAllDocuments(FALSE);
     if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();

@@ -2,6 +2,8 @@
 // NOT-INHERITED-*, IMPORT-REFS), so it needs no per-class code.
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/internal.h"
+#include "platform/orvadb/local_copy.h"
+#include "platform/orvadb/odb.h"
 #include "platform/orvadb/omx.h"
 
 #include <algorithm>
@@ -284,6 +286,43 @@ int getLayerState(ODBObject* element, ODBObject* layer) {
     for (auto& e : eliminated)
         if (e.first.get() == element) return kLayerStateEliminated;
     return kLayerStateNotVisible;
+}
+
+ODBObjectPtr makeLocalCopy(ODBObject* layer, ODBObject* element) {
+    if (!layer || !element || !layer->isA(kLayer)) return {};
+    Guard g(layer);
+    ODBObject* home = owningLayer(element);
+    if (!home || home == element || home == layer) return {};
+    // The element, then the single children between it and its layer.
+    std::vector<ODBObject*> chain;
+    for (ODBObject* o = element; o != home; o = o->getParent()) {
+        const MemberMeta* m = o->getOwnerMember();
+        if (!m || m->kind != (chain.empty() ? MemberKind::List : MemberKind::Child)) return {};
+        chain.push_back(o);
+    }
+    ODBObject* holder = layer;
+    ODBObjectPtr firstMade;   // taken out again when the copy fails
+    for (size_t i = chain.size(); i-- > 1;) {
+        const MemberMeta* own = holder->getClassMeta()->member(chain[i]->getOwnerMember()->name);
+        if (!own || own->kind != MemberKind::Child) return {};
+        ODBObject* child = getChildObject(holder, own);
+        if (!child) {
+            ODBObjectPtr made = createObject(holder, own, chain[i]->getClassId());
+            if (!made) {
+                if (firstMade) removeObject(firstMade.get());
+                return {};
+            }
+            if (!firstMade) firstMade = made;
+            child = made.get();
+        }
+        holder = child;
+    }
+    const MemberMeta* list = holder->getClassMeta()->member(element->getOwnerMember()->name);
+    ODBObjectPtr copy;
+    if (list && list->kind == MemberKind::List && element->getClassMeta()->isA(list->itemClass))
+        copy = copyObject(element, holder, list);
+    if (!copy && firstMade) removeObject(firstMade.get());
+    return copy;
 }
 
 std::vector<std::pair<ODBObjectPtr, int>> getAvailableElementStates(ODBObject* layer, std::string_view kind) {

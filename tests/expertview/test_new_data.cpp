@@ -1,0 +1,686 @@
+// New data: (class, location, selected node) -> owner, class and short name; the classes that ask
+// first (new or reference, the comparam, the function node); the sibling ECU variants; Overwrite
+// data and its enabling; an overwrite that makes nothing leaving everything as it was.
+#include "ev_fixture.h"
+#include "hub/ItemInfo.h"
+#include "panels/PanelSelectors.h"
+#include "panels/resources/panel_resource.h"
+#include "platform/orvadb/layers.h"
+
+namespace evtest {
+namespace {
+
+class NewData : public ExpertView {
+public:
+    OmxKelmotDbPtr root;
+    OmxDiagLayerContainerPtr container;
+    OmxProtocolPtr protocol;
+    OmxBaseVariantPtr base;
+    OmxEcuSharedDataPtr shared;
+    OmxComparamSubsetPtr subset;
+    OmxComparamSpecPtr comparamSpec;
+    OmxEcuConfigPtr ecuConfig;
+    OmxConfigDataPtr configData;
+    OmxMultipleEcuJobSpecPtr jobSpec;
+    OmxVehicleInfoSpecPtr vehicleSpec;
+    OmxVehicleInformationPtr vehicleInfo;
+    OmxFlashPtr flash;
+    OmxEcuMemPtr ecuMem;
+    OmxFunctionDictionaryPtr dictionary;
+    OmxFunctionNodePtr functionNode;
+    OmxFunctionNodeGroupPtr functionGroup;
+    OmxCatalogPtr catalog;
+    PanelSelectors installed;
+
+    void SetUp() override {
+        ExpertView::SetUp();
+        openDocument();
+        installed = panelSelectors();
+        root = manager->getDatabaseRoot();
+        container = root->getDiagLayerContainers(0);
+        // References resolve by ODX ID.
+        protocol = container->appendProtocols();
+        protocol->setShortName(u"P");
+        protocol->setOdxId(u"P.id");
+        base = container->appendBaseVariants();
+        base->setShortName(u"B");
+        base->setOdxId(u"B.id");
+        shared = container->appendEcuSharedDatas();
+        shared->setShortName(u"E");
+        shared->setOdxId(u"E.id");
+        variant->setOdxId(u"V.id");
+        variant->appendParentRefs()->setTargetTarget(base.object());
+        subset = root->appendComparamSubsets();
+        comparamSpec = root->appendComparamSpecs();
+        ecuConfig = root->appendEcuConfigs();
+        configData = ecuConfig->appendConfigDatas();
+        jobSpec = root->appendMultipleEcuJobSpecs();
+        vehicleSpec = root->appendVehicleInfoSpecs();
+        vehicleInfo = vehicleSpec->appendVehicleInformations();
+        flash = root->appendFlashs();
+        ecuMem = flash->appendEcuMems();
+        dictionary = root->appendFunctionDictionaries();
+        functionNode = dictionary->appendFunctionNodes();
+        functionGroup = dictionary->appendFunctionNodeGroups();
+        catalog = root->appendCatalogs();
+        manager->getDatabase()->commit(true);
+        pump();
+    }
+    void TearDown() override {
+        panelSelectors() = installed;
+        setAuthoring(1);
+        setUserClass(0);
+        root = nullptr;
+        container = nullptr;
+        protocol = nullptr;
+        base = nullptr;
+        shared = nullptr;
+        subset = nullptr;
+        comparamSpec = nullptr;
+        ecuConfig = nullptr;
+        configData = nullptr;
+        jobSpec = nullptr;
+        vehicleSpec = nullptr;
+        vehicleInfo = nullptr;
+        flash = nullptr;
+        ecuMem = nullptr;
+        dictionary = nullptr;
+        functionNode = nullptr;
+        functionGroup = nullptr;
+        catalog = nullptr;
+        ExpertView::TearDown();
+    }
+
+    CItemTree* items() const { return evFrame()->itemTree(); }
+    // Makes the location current the way the Category Navigator does.
+    void at(ODBObject* location) {
+        if (location) ASSERT_TRUE(evFrame()->locationTree()->selectByPath(CString(location->getPath()), false));
+        else manager->setCurrentLocation(nullptr);
+        pump();
+    }
+    // A node of its own in the Data Navigator: a category of childClass (0: an element node).
+    HTREEITEM node(HTREEITEM parent, DbObjectClass childClass, ODBObject* object = nullptr) {
+        const bool category = childClass != 0;
+        HTREEITEM item = items()->insertCategoryItem(category ? 999 : 1, parent ? parent : TVI_ROOT, TVI_LAST, true,
+                                                     false, category ? CItemInfo::kCategory : 0, u"node", childClass, 0);
+        if (object) items()->getItemInfo(item)->setObject(object);
+        return item;
+    }
+    void select(HTREEITEM item) {
+        items()->GetTreeCtrl().SelectItem(item);
+        pump();
+    }
+    ODBObjectPtr create() { return evFrame()->createNewDataElement(nullptr, nullptr); }
+    // The property pane's element, without the Data Navigator moving its selection to it.
+    void showInPane(ODBObject* element) {
+        manager->suspendNotifications(false);
+        manager->selectElement(element, false);
+        manager->suspendNotifications(true);
+    }
+    // How many nodes of the Data Navigator show the object.
+    int nodesShowing(const ODBObject* object) {
+        CTreeCtrl& tree = items()->GetTreeCtrl();
+        int n = 0;
+        std::function<void(HTREEITEM)> walk = [&](HTREEITEM parent) {
+            for (HTREEITEM i = tree.GetChildItem(parent); i; i = tree.GetNextSiblingItem(i)) {
+                if (const CItemInfo* r = items()->getItemInfo(i); r && r->object == object) ++n;
+                walk(i);
+            }
+        };
+        walk(TVI_ROOT);
+        return n;
+    }
+    // Where an element stands: its owner's class names up to a category or layer.
+    static std::string ownerOf(const ODBObject* o) {
+        std::string s;
+        for (const ODBObject* p = o ? o->getParent() : nullptr; p; p = p->getParent()) {
+            s = std::string(p->getClassMeta()->name) + (s.empty() ? "" : "/") + s;
+            if (p->getClassId() == 23 || p->isA(1) || p->getParent() == nullptr || p->getParent()->getClassId() == 2) break;
+        }
+        return s;
+    }
+};
+
+TEST_F(NewData, EachClassLandsInItsOwnerWithTheDefaultName) {
+    struct Row {
+        const char* what;
+        DbObjectClass cls;
+        std::function<ODBObject*()> location;
+        // Builds the selected node below the root (ancestors where the class needs them).
+        std::function<HTREEITEM(NewData&)> nodes;
+        const char* owner;   // "" nothing is made
+        const char* name;
+    };
+    auto category = [](DbObjectClass cls) { return [cls](NewData& t) { return t.node(nullptr, cls); }; };
+    auto below = [](ODBObject* const* parent, DbObjectClass cls, int depth) {
+        return [parent, cls, depth](NewData& t) {
+            HTREEITEM item = t.node(nullptr, 0, *parent);
+            for (int i = 1; i < depth; ++i) item = t.node(item, 998);
+            return t.node(item, cls);
+        };
+    };
+    ODBObject* vi = vehicleInfo.object();
+    ODBObject* em = ecuMem.object();
+    ODBObject* cd = configData.object();
+    ODBObject* fn = functionNode.object();
+    auto loc = [](auto& handle) { return [&handle] { return handle.object(); }; };
+    const Row rows[] = {
+        {"request in the layer", 6, loc(variant), category(6), "EcuVariant", "<new Request>"},
+        {"request without a layer", 6, loc(subset), category(6), "", ""},
+        {"functional class of a job spec", 8, loc(jobSpec), category(8), "MultipleEcuJobSpec", "<new FunctClass>"},
+        {"global negative response", 55, loc(variant), category(55), "EcuVariant", "<new GlobalNegResponse>"},
+        {"variable group of a base variant", 165, loc(base), category(165), "BaseVariant", "<new VariableGroup>"},
+        {"a protocol has no variable groups", 165, loc(protocol), category(165), "", ""},
+        {"diagnostic variable, no choice without imports", 164, loc(base), category(164), "BaseVariant/DiagVariables",
+         "<new DiagVariable>"},
+        {"audience of a flash", 322, loc(flash), category(322), "Flash", "<new AdditionalAudience>"},
+        {"library", 335, loc(variant), category(335), "EcuVariant", "<new Library>"},
+        {"DOP in the layer's dictionary", 44, loc(variant), category(44), "EcuVariant/DiagDataDictionarySpec",
+         "<new DataObjectProp>"},
+        {"DOP in a subset without layer", 44, loc(subset), category(44), "ComparamSubset", "<new DataObjectProp>"},
+        {"DOP of an ECU config", 44, loc(ecuConfig), category(44), "EcuConfig/ConfigDataDictionarySpec",
+         "<new DataObjectProp>"},
+        {"structure of a job spec", 67, loc(jobSpec), category(67), "MultipleEcuJobSpec/DiagDataDictionarySpec",
+         "<new Structure>"},
+        {"table of a job spec", 160, loc(jobSpec), category(160), "MultipleEcuJobSpec/DiagDataDictionarySpec",
+         "<new Table>"},
+        {"unit of the layer", 18, loc(variant), category(18), "EcuVariant/DiagDataDictionarySpec/UnitSpec", "<new Unit>"},
+        {"unit of an ECU config", 18, loc(ecuConfig), category(18), "EcuConfig/ConfigDataDictionarySpec/UnitSpec",
+         "<new Unit>"},
+        {"unit of a subset", 18, loc(subset), category(18), "ComparamSubset/UnitSpec", "<new Unit>"},
+        {"unit group", 42, loc(variant), category(42), "EcuVariant/DiagDataDictionarySpec/UnitSpec", "<new UnitGroup>"},
+        {"vehicle information", 36, loc(vehicleSpec), category(36), "VehicleInfoSpec", "<new VehicleInformation>"},
+        {"logical link below its vehicle information", 40, loc(vehicleSpec), below(&vi, 40, 1),
+         "VehicleInfoSpec/VehicleInformation", "<new LogicalLink>"},
+        {"ECU group two levels down", 173, loc(vehicleSpec), below(&vi, 173, 2), "VehicleInfoSpec/VehicleInformation",
+         "<new EcuGroup>"},
+        {"vehicle information three levels up is too far", 37, loc(vehicleSpec), below(&vi, 37, 3), "", ""},
+        {"physical memory directly below the ECU memory", 127, loc(flash), below(&em, 127, 1), "Flash/EcuMem",
+         "<new PhysMem>"},
+        {"session below Mems", 111, loc(flash), below(&em, 111, 2), "Flash/EcuMem/Mem", "<new Session>"},
+        {"flash data three levels down", 113, loc(flash), below(&em, 113, 3), "Flash/EcuMem/Mem", "<new Flashdata>"},
+        {"ECU memory four levels up is too far", 112, loc(flash), below(&em, 112, 4), "", ""},
+        {"session without a current flash", 111, loc(variant), below(&em, 111, 2), "", ""},
+        {"config record", 366, loc(ecuConfig), below(&cd, 366, 1), "EcuConfig/ConfigData", "<new ConfigRecord>"},
+        {"function in-parameter", 385, loc(dictionary), below(&fn, 385, 2), "FunctionDictionary/FunctionNode",
+         "<new FunctionInParam>"},
+        {"comparam of a subset", 332, loc(subset), category(332), "ComparamSubset", "<new Comparam>"},
+        {"prot stack", 328, loc(comparamSpec), category(328), "ComparamSpec", "<new ProtStack>"},
+        {"config data", 364, loc(ecuConfig), category(364), "EcuConfig", "<new ConfigData>"},
+        {"multiple-ECU job", 187, loc(jobSpec), category(187), "MultipleEcuJobSpec", "<new MultipleEcuJob>"},
+        {"A-block", 197, loc(catalog), category(197), "Catalog", "<new Ablock>"},
+        {"ECU memory connector", 124, loc(flash), category(124), "Flash", "<new EcuMemConnector>"},
+        // An element node without a category makes another of its own kind.
+        {"an element node", 0, loc(flash), [this](NewData& t) { return t.node(nullptr, 0, ecuMem.object()); }, "Flash",
+         "<new EcuMem>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        at(row.location());
+        select(row.nodes(*this));
+        PromptScript script;
+        ODBObjectPtr made = create();
+        EXPECT_EQ(ownerOf(made.get()), row.owner);
+        if (!made) continue;
+        EXPECT_EQ(made->getClassId(), row.cls ? row.cls : ecuMem->getClassId());
+        EXPECT_EQ(u8(CString(made->getShortName())), row.name);
+    }
+}
+
+TEST_F(NewData, FunctionNodesByTheirDialogAndTheCurrentElement) {
+    at(dictionary.object());
+    struct Row {
+        const char* what;
+        int answer;   // of dialog 415
+        const char* owner;
+        DbObjectClass cls;
+        const char* name;
+    } rows[] = {
+        {"function node", IDC_NEW_FUNCTION_NODE, "FunctionDictionary", 382, "<new FunctionNode>"},
+        {"group named by its own class", IDC_NEW_FUNCTION_NODE_GROUP, "FunctionDictionary", 383, "<new FunctionNodeGroup>"},
+        {"cancelled", IDCANCEL, "", 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        select(node(nullptr, 381));
+        PromptScript script;
+        script.dialog(IDD_NEW_BASE_FUNCTION_NODE, row.answer);
+        ODBObjectPtr made = create();
+        EXPECT_EQ(ownerOf(made.get()), row.owner);
+        if (!made) continue;
+        EXPECT_EQ(made->getClassId(), row.cls);
+        EXPECT_EQ(u8(CString(made->getShortName())), row.name);
+    }
+    // 382 and 383 work on the element the property pane shows.
+    struct Current {
+        ODBObject* element;
+        DbObjectClass cls;
+        const char* owner;
+    } currents[] = {
+        {functionNode.object(), 382, "FunctionDictionary"},
+        {functionGroup.object(), 383, "FunctionDictionary/FunctionNodeGroup"},
+        {functionGroup.object(), 382, ""},
+        {ecuMem.object(), 383, ""},
+    };
+    for (const Current& c : currents) {
+        select(node(nullptr, c.cls));
+        showInPane(c.element);
+        ODBObjectPtr made = create();
+        EXPECT_EQ(ownerOf(made.get()), c.owner) << c.cls;
+    }
+}
+
+TEST_F(NewData, NoElementClassesAndClassesWithoutAStep) {
+    at(variant.object());
+    for (DbObjectClass silent : {1, 175, 177}) {
+        select(node(nullptr, silent));
+        PromptScript script;   // nothing is asked
+        EXPECT_FALSE(create()) << silent;
+        EXPECT_TRUE(script.log().empty()) << silent;
+    }
+    // A DTC has no creation step; a node without class and object is class 0.
+    for (HTREEITEM item : {node(nullptr, 100), node(nullptr, 0)}) {
+        select(item);
+        PromptScript script;
+        script.messageBox(u"This feature has not been implemented yet! ", IDOK);
+        EXPECT_FALSE(create());
+    }
+    // The command moves the focus to the property pane whatever came of it.
+    select(node(nullptr, 100));
+    items()->SetFocus();
+    {
+        PromptScript script;
+        script.messageBox(u"This feature has not been implemented yet! ", IDOK);
+        command(evFrame(), 32782);
+    }
+    EXPECT_EQ(CWnd::GetFocus(), evFrame()->propertyPane());
+}
+
+TEST_F(NewData, EnablingFollowsTheNodeTheRulesAndBrowserMode) {
+    CExpertViewFrame* f = evFrame();
+    at(variant.object());
+    struct Row {
+        const char* what;
+        DbObjectClass cls;
+        bool newFlag;
+        int authoring, userClass;
+        bool browser;
+        int state;
+    } rows[] = {
+        {"request", 6, true, 1, 0, false, 1},
+        {"node without new flag", 6, false, 1, 0, false, 0},
+        {"browser mode", 6, true, 1, 0, true, 0},
+        {"unit under Ravelle, no administrator", 18, true, 2, 1, false, 0},
+        {"dimension under Ravelle, no administrator", 41, true, 2, 1, false, 0},
+        {"unit under Ravelle, administrator", 18, true, 2, 0, false, 1},
+        {"unit under other rules", 18, true, 1, 1, false, 1},
+        {"request under Ravelle", 6, true, 2, 1, false, 1},
+    };
+    for (const Row& row : rows) {
+        HTREEITEM item = node(nullptr, row.cls);
+        if (!row.newFlag) items()->getItemInfo(item)->flags &= ~CItemInfo::kNew;
+        select(item);
+        setAuthoring(row.authoring);
+        setUserClass(row.userClass);
+        doc->m_browserMode = row.browser;
+        EXPECT_EQ(commandState(f, 32782), row.state) << row.what;
+    }
+    doc->m_browserMode = false;
+    // The Ravelle rule reads the child class field also without the category flag.
+    setAuthoring(2);
+    setUserClass(1);
+    HTREEITEM unflagged = node(nullptr, 18);
+    items()->getItemInfo(unflagged)->flags &= ~CItemInfo::kCategory;
+    select(unflagged);
+    EXPECT_EQ(commandState(f, 32782), 0);
+}
+
+// ---------------------------------------------------------------- choices and references
+
+TEST_F(NewData, DiagCommsAreNewOrAReferenceAfterTheChoice) {
+    // V's siblings anywhere in the database; V imports E and a protocol.
+    OmxDiagLayerContainerPtr other = root->appendDiagLayerContainers();
+    OmxEcuVariantPtr sibling = other->appendEcuVariants();
+    sibling->appendParentRefs()->setTargetTarget(base.object());
+    OmxDiagServicePtr chosen = addService(shared.object(), u"Shared");
+    chosen->setOdxId(u"E.Shared");
+    variant->addImportRefs(shared.object());
+    variant->addImportRefs(protocol.object());
+    manager->getDatabase()->commit(true);
+    at(variant.object());
+    std::vector<std::string> calls;
+    panelSelectors().selectSingleEcuJobOrDiagService =
+        [&](ODBObjectPtr context, OmxDiagCommPtr& target, CArray<OmxEcuVariantPtr, OmxEcuVariantPtr>& ecuVariants,
+            CArray<OmxDiagLayerPtr, OmxDiagLayerPtr>& layers, bool job) {
+            std::string s = context ? "context" : "null";
+            for (int i = 0; i < ecuVariants.GetSize(); ++i) s += " ev:" + std::to_string(ecuVariants[i]->getId());
+            for (int i = 0; i < layers.GetSize(); ++i)
+                s += layers[i] ? " layer:" + u8(CString(layers[i]->getShortName())) : " layer:null";
+            calls.push_back(s + (job ? " job" : " service"));
+            target = chosen;
+            return true;
+        };
+    auto choose = [](int button) {
+        return [button](CDialog& dlg) {
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+            return -1;
+        };
+    };
+    struct Row {
+        const char* what;
+        DbObjectClass cls;
+        std::function<int(CDialog&)> answer;
+        uint32_t comms, refs;
+        size_t calls;
+    } rows[] = {
+        {"new service", 14, choose(IDC_NEW_ELEMENT), 1, 0, 0},
+        {"cancelled", 14, [](CDialog&) { return IDCANCEL; }, 1, 0, 0},
+        {"service reference", 14, choose(IDC_NEW_ELEMENT_REF), 1, 1, 1},
+        {"job reference", 15, choose(IDC_NEW_ELEMENT_REF), 1, 2, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        select(node(nullptr, row.cls));
+        PromptScript script;
+        script.dialog(IDD_NEW_DIAGCOMM_SELECT, row.answer);
+        ODBObjectPtr made = create();
+        EXPECT_EQ(variant->getDiagCommsCount(), row.comms);
+        EXPECT_EQ(variant->getDiagCommRefsCount(), row.refs);
+        EXPECT_EQ(calls.size(), row.calls);
+        if (row.calls) {
+            EXPECT_FALSE(made);   // the reference path makes no element
+        }
+    }
+    const std::string expected = "null ev:" + std::to_string(sibling->getId()) + " layer:E layer:P";
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], expected + " service");
+    EXPECT_EQ(calls[1], expected + " job");
+    EXPECT_EQ(variant->getDiagCommRefsTarget(0).get(), chosen.object());
+    // A base variant without imports: a new service at once.
+    at(base.object());
+    select(node(nullptr, 14));
+    PromptScript script;
+    ODBObjectPtr made = create();
+    EXPECT_EQ(ownerOf(made.get()), "BaseVariant");
+    EXPECT_EQ(u8(CString(made->getShortName())), "<new DiagService>");
+}
+
+TEST_F(NewData, DiagVariablesAreNewOrAReferenceAfterTheChoice) {
+    OmxDiagVariablePtr chosen = shared->getOrCreateDiagVariables()->appendDiagVariables();
+    chosen->setOdxId(u"E.Var");
+    variant->addImportRefs(shared.object());
+    manager->getDatabase()->commit(true);
+    at(variant.object());
+    int calls = 0;
+    panelSelectors().selectDiagVariable = [&](ODBObjectPtr, OmxDiagVariablePtr& target,
+                                              CArray<OmxEcuVariantPtr, OmxEcuVariantPtr>&,
+                                              CArray<OmxEcuSharedDataPtr, OmxEcuSharedDataPtr>& shareds) {
+        ++calls;
+        EXPECT_EQ(shareds.GetSize(), 1);
+        target = chosen;
+        return true;
+    };
+    select(node(nullptr, 164));
+    PromptScript script;
+    script.dialog(IDD_NEW_DIAGVARIABLE_SELECT, [](CDialog& dlg) {
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEW_ELEMENT_REF, BN_CLICKED), 0);
+        return -1;
+    });
+    EXPECT_FALSE(create());
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(variant->getDiagVariables());
+    EXPECT_EQ(variant->getDiagVariables()->getDiagVariableRefsCount(), 1u);
+    EXPECT_EQ(variant->getDiagVariables()->getDiagVariableRefsTarget(0).get(), chosen.object());
+    EXPECT_EQ(variant->getDiagVariables()->getDiagVariablesCount(), 0u);
+}
+
+TEST_F(NewData, ComparamReferencesTakeTheChosenComparamsDefaults) {
+    OmxComparamPtr simple = subset->appendComparams();
+    simple->setPhysicalDefaultValue(u"7");
+    simple->setOdxId(u"CS.simple");
+    OmxComplexComparamPtr complex = subset->appendComplexComparams();
+    complex->setOdxId(u"CS.complex");
+    auto defaults = complex->getOrCreateComplexPhysicalDefaultValue();
+    const char16_t* texts[][2] = {{u"a", u"b"}, {u"c", nullptr}};
+    for (auto& entry : texts) {
+        OmxComplexValuePtr value = defaults->appendComplexValues();
+        for (const char16_t* t : entry)
+            if (t) OmxSimpleValuePtr(value->appendValues(329))->setContent(t);
+    }
+    manager->getDatabase()->commit(true);
+    OmxBaseComparamPtr answer;
+    bool confirm = true;
+    int calls = 0;
+    panelSelectors().selectComparamForNewData = [&](ODBObjectPtr context, OmxBaseComparamPtr& target, DbManager*) {
+        ++calls;
+        EXPECT_TRUE(OmxComparamRefPtr(context)) << "called with the new reference";
+        target = answer;
+        return confirm;
+    };
+    auto valuesOf = [](OmxComparamRefPtr ref) {
+        std::string s;
+        if (OmxSimpleValuePtr v(ref->getValue()); v) return "simple " + u8(CString(v->getContent()));
+        if (OmxComplexValuePtr v(ref->getValue()); v)
+            for (uint32_t i = 0; i < v->getValuesCount(); ++i)
+                s += u8(CString(OmxSimpleValuePtr(v->getValues(i))->getContent()));
+        return "complex " + s;
+    };
+    at(variant.object());
+    struct Row {
+        const char* what;
+        OmxBaseComparamPtr answer;
+        bool confirm;
+        const char* values;   // null: nothing remains
+    } rows[] = {
+        {"simple", OmxBaseComparamPtr(simple.object()), true, "simple 7"},
+        {"complex, two default values flattened", OmxBaseComparamPtr(complex.object()), true, "complex abc"},
+        {"cancelled", OmxBaseComparamPtr(simple.object()), false, nullptr},
+        {"confirmed without a choice", OmxBaseComparamPtr(), true, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        answer = row.answer;
+        confirm = row.confirm;
+        const uint32_t before = variant->getComparamRefsCount();
+        select(node(nullptr, 35));
+        OmxComparamRefPtr made = create();
+        EXPECT_EQ(variant->getComparamRefsCount(), before + (row.values ? 1 : 0));
+        if (!row.values) {
+            EXPECT_FALSE(made);
+            continue;
+        }
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->getTargetTarget().get(), row.answer.object());
+        EXPECT_EQ(valuesOf(made), row.values);
+    }
+    // An ECU shared data has no comparam references: nothing is asked.
+    calls = 0;
+    at(shared.object());
+    select(node(nullptr, 35));
+    EXPECT_FALSE(create());
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(NewData, SiblingEcuVariantsShareABaseVariantParent) {
+    OmxBaseVariantPtr otherBase = container->appendBaseVariants();
+    otherBase->setOdxId(u"B2.id");
+    OmxDiagLayerContainerPtr second = root->appendDiagLayerContainers();
+    auto ecu = [&](OmxDiagLayerContainerPtr c, std::vector<ODBObject*> parents) {
+        OmxEcuVariantPtr v = c->appendEcuVariants();
+        for (ODBObject* p : parents) v->appendParentRefs()->setTargetTarget(p);
+        return v;
+    };
+    OmxEcuVariantPtr near = ecu(container, {base.object()});
+    OmxEcuVariantPtr far = ecu(second, {otherBase.object(), base.object()});
+    OmxEcuVariantPtr unrelated = ecu(second, {otherBase.object()});
+    OmxEcuVariantPtr viaVariant = ecu(second, {variant.object()});   // an ECU variant is no base variant
+    OmxEcuVariantPtr orphan = ecu(container, {});
+    auto ids = [&](bool whole, OmxEcuVariantPtr of) {
+        CArray<OmxEcuVariantPtr, OmxEcuVariantPtr> result;
+        const bool any = evFrame()->collectSiblingEcuVariants(whole, of, result);
+        std::string s;
+        for (int i = 0; i < result.GetSize(); ++i) s += (s.empty() ? "" : ",") + std::to_string(result[i]->getId());
+        EXPECT_EQ(any, !s.empty());
+        return s;
+    };
+    const std::string v = std::to_string(variant->getId()), n = std::to_string(near->getId()),
+                      f = std::to_string(far->getId());
+    EXPECT_EQ(ids(true, variant), n + "," + f);
+    EXPECT_EQ(ids(false, variant), n);
+    EXPECT_EQ(ids(true, far), v + "," + n + "," + std::to_string(unrelated->getId()));
+    EXPECT_EQ(ids(true, unrelated), f);
+    EXPECT_EQ(ids(true, orphan), "");
+    EXPECT_EQ(ids(true, viaVariant), "");
+}
+
+// ---------------------------------------------------------------- overwrite
+
+class Overwrite : public NewData {
+protected:
+    HTREEITEM itemOf(ODBObject* element) { return items()->findItemByObjectId(element->getId()); }
+    bool selectElementNode(ODBObject* element) {
+        HTREEITEM item = itemOf(element);
+        if (!item) return false;
+        select(item);
+        return true;
+    }
+};
+
+TEST_F(Overwrite, AnInheritedServiceIsReplacedByItsLocalCopy) {
+    OmxDiagServicePtr inherited = addService(base.object(), u"S");
+    inherited->setOdxId(u"B.S");
+    OmxDiagServicePtr other = addService(base.object(), u"T");
+    manager->getDatabase()->commit(true);
+    at(variant.object());
+    ASSERT_TRUE(selectElementNode(inherited.object()));
+    HTREEITEM item = items()->GetTreeCtrl().GetSelectedItem();
+    EXPECT_EQ(commandState(evFrame(), 32783), 1);
+    command(evFrame(), 32783);
+    ASSERT_EQ(variant->getDiagCommsCount(), 1u);
+    ODBObjectPtr copy = variant->getDiagComms(0);
+    EXPECT_EQ(copy->getClassId(), 14);
+    EXPECT_EQ(u8(CString(copy->getShortName())), "S");
+    EXPECT_EQ(orvadb::getLayerState(copy.get(), variant.object()), orvadb::kLayerStateOverriding);
+    // The node shows the copy, no other node shows S, the copy is the current element.
+    EXPECT_EQ(items()->getItemInfo(item)->object, copy.get());
+    EXPECT_FALSE(itemOf(inherited.object()));
+    EXPECT_TRUE(itemOf(other.object()));
+    EXPECT_EQ(ODBObjectPtr(manager->getCurrentElement(), false).get(), copy.get());
+    EXPECT_EQ(manager->getSuspensionCount(), 0);
+    // Own and overriding elements cannot be overwritten.
+    ASSERT_TRUE(selectElementNode(copy.get()));
+    EXPECT_EQ(commandState(evFrame(), 32783), 0);
+}
+
+TEST_F(Overwrite, EnablingTakesOnlyInheritedElementsOutsideBrowserMode) {
+    OmxDiagServicePtr inherited = addService(base.object(), u"S");
+    OmxDiagServicePtr hidden = addService(base.object(), u"H");
+    OmxDiagServicePtr own = addService(variant.object(), u"O");
+    variant->getParentRefs(0)->appendNotInheritedDiagComms()->getDiagCommRef()->setSnRef(u"H");
+    manager->getDatabase()->commit(true);
+    at(variant.object());
+    struct Row {
+        const char* what;
+        ODBObject* element;
+        bool browser;
+        int state;
+    } rows[] = {
+        {"inherited", inherited.object(), false, 1},
+        {"inherited, browser mode", inherited.object(), true, 0},
+        {"eliminated", hidden.object(), false, 0},
+        {"own", own.object(), false, 0},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(selectElementNode(row.element)) << row.what;
+        doc->m_browserMode = row.browser;
+        EXPECT_EQ(commandState(evFrame(), 32783), row.state) << row.what;
+    }
+    doc->m_browserMode = false;
+    // Nothing selected.
+    items()->GetTreeCtrl().SelectItem(nullptr);
+    EXPECT_EQ(commandState(evFrame(), 32783), 0);
+}
+
+TEST_F(Overwrite, ADtcDopCopyListsTheSourcesDtcsInOrder) {
+    OmxDtcDopPtr source(base->getOrCreateDiagDataDictionarySpec()->appendDtcDops().object());
+    source->setShortName(u"DD");
+    for (const char16_t* name : {u"D3", u"D1", u"D2"}) source->getOrCreateDtcs()->appendDtcs()->setShortName(name);
+    manager->getDatabase()->commit(true);
+    at(variant.object());
+    HTREEITEM item = node(nullptr, 0, source.object());
+    select(item);
+    OmxDtcDopPtr copy = evFrame()->createNewDataElement(source, item);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(ownerOf(copy.object()), "EcuVariant/DiagDataDictionarySpec");
+    auto names = [](OmxDtcDopPtr d) {
+        std::string s;
+        for (uint32_t i = 0; i < d->getDtcs()->getDtcsCount(); ++i) s += u8(CString(d->getDtcs()->getDtcs(i)->getShortName()));
+        return s;
+    };
+    EXPECT_EQ(names(copy), "D3D1D2");
+    EXPECT_EQ(names(source), "D3D1D2");
+    EXPECT_EQ(items()->getItemInfo(item)->object, copy.object());
+}
+
+TEST_F(Overwrite, UnitsAndDimensionsGetALocalCopyNotAnEmptyNamedElement) {
+    auto unitSpec = base->getOrCreateDiagDataDictionarySpec()->getOrCreateUnitSpec();
+    OmxUnitPtr unit = unitSpec->appendUnits();
+    unit->setShortName(u"km");
+    OmxPhysicalDimensionPtr dimension = unitSpec->appendPhysicalDimensions();
+    dimension->setShortName(u"length");
+    manager->getDatabase()->commit(true);
+    at(variant.object());
+    for (ODBObject* source : {unit.object(), dimension.object()}) {
+        HTREEITEM item = node(nullptr, 0, source);
+        node(nullptr, 0, source);
+        select(item);
+        ODBObjectPtr copy = evFrame()->createNewDataElement(ODBObjectPtr(source), item);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(ownerOf(copy.get()), "EcuVariant/DiagDataDictionarySpec/UnitSpec");
+        EXPECT_EQ(copy->getShortName(), source->getShortName());
+        EXPECT_EQ(copy->getClassId(), source->getClassId());
+        EXPECT_EQ(nodesShowing(source), 0) << "the sibling of the same name goes";
+        EXPECT_EQ(nodesShowing(copy.get()), 1);
+    }
+}
+
+TEST_F(Overwrite, AnOverwriteThatMakesNothingLeavesEverythingAsItWas) {
+    OmxComparamPtr comparam = subset->appendComparams();   // a class without a local copy
+    comparam->setShortName(u"C");
+    OmxVehicleInformationPtr information = vehicleInfo;
+    OmxDiagServicePtr service = addService(base.object(), u"S");
+    manager->getDatabase()->commit(true);
+    at(variant.object());
+    panelSelectors().selectComparamForNewData = [](ODBObjectPtr, OmxBaseComparamPtr&, DbManager*) { return false; };
+    struct Row {
+        const char* what;
+        ODBObject* source;
+        DbObjectClass nodeClass;   // 0: the source's own class
+        bool message;
+    } rows[] = {
+        {"a class whose overwrite entry is no", comparam.object(), 0, false},
+        {"a class without a step", information.object(), 100, true},
+        {"a cancelled comparam choice", comparam.object(), 35, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HTREEITEM item = node(nullptr, row.nodeClass, row.source);
+        node(nullptr, 0, row.source);
+        const int shown = nodesShowing(row.source);
+        select(item);
+        showInPane(service.object());
+        const uint32_t refs = variant->getComparamRefsCount();
+        PromptScript script;
+        if (row.message) script.messageBox(u"This feature has not been implemented yet! ", IDOK);
+        EXPECT_FALSE(evFrame()->createNewDataElement(ODBObjectPtr(row.source), item));
+        EXPECT_EQ(manager->getSuspensionCount(), 0);
+        ASSERT_TRUE(items()->getItemInfo(item));
+        EXPECT_EQ(items()->getItemInfo(item)->object, row.source);
+        EXPECT_EQ(nodesShowing(row.source), shown);
+        EXPECT_EQ(ODBObjectPtr(manager->getCurrentElement(), false).get(), service.object());
+        EXPECT_EQ(variant->getComparamRefsCount(), refs);
+    }
+}
+
+}  // namespace
+}  // namespace evtest
