@@ -1,7 +1,7 @@
 // The reference selection over generated data: the dialog opening over 5,000 candidates in 50
 // folders, the visible layers of an ECU variant among 500, a 20-level diamond of parent layers,
 // the parameter paths of a service of 300 parameters with structures three levels deep, and the
-// gathering of 50,000 DOPs of 20 visible layers into the dialog.
+// gathering of 50,000 DOPs of 20 visible layers into the dialog, alone and by the DOP selection.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "hub/DbManager.h"
+#include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/orvadb.h"
 #include "refselect/collect/LayerCollectors.h"
 #include "refselect/collect/ParameterPaths.h"
 #include "refselect/dialog/SelectReferenceDlg.h"
 #include "refselect/resources/resource.h"
+#include "refselect/select/DopSelections.h"
 
 namespace {
 
@@ -173,6 +176,29 @@ int main(int argc, char** argv) {
         }
     });
     std::printf("gathering 50,000 DOPs of 20 visible layers into the dialog: %.1f ms (bar 50 ms)\n", gatherMs);
+
+    // The same through the DOP selection of a response parameter: the broad offer, the name
+    // match over every element, the dialog answered at once.
+    {
+        DbManager manager(nullptr);
+        manager.setCurrentDiagLayer(OmxDiagLayerPtr(bottom.object()));
+        ODBObjectPtr param(bottom->appendPosResponses()->appendParams(eOmxClass_ParamValue));
+        AfxSetPromptMode(AfxPromptMode::Script);
+        const double selectMs = best(5, [&] {
+            AfxPromptScriptClear();
+            AfxPromptStep step;
+            step.kind = AfxPromptKind::ModalDialog;
+            step.templateId = kelmot::refselect::IDD_SELECT_REFERENCE;
+            step.answer = IDCANCEL;
+            AfxPromptScriptAdd(step);
+            OmxDopBasePtr target;
+            CString text = u"DOP2499";
+            selectDopBase(param, target, text, &manager);
+        });
+        AfxSetPromptMode(AfxPromptMode::Normal);
+        manager.setCurrentDiagLayer(OmxDiagLayerPtr());
+        std::printf("selectDopBase over 50,000 DOPs of 20 visible layers, to the dialog: %.1f ms (bar 50 ms)\n", selectMs);
+    }
 
     // The dialog over 5,000 candidates in 50 folders, until its first paint.
     const double openMs = best(3, [&] {

@@ -6,6 +6,10 @@
 #include "refselect/entry/EntryFunctions.h"
 #include "refselect/select/DtcSelections.h"
 #include "refselect/select/InlineSelections.h"
+#include "refselect/select/ComparamSelections.h"
+#include "refselect/select/DiagCommSelections.h"
+#include "refselect/select/DopSelections.h"
+#include "refselect/select/FlashSelections.h"
 
 void installReferenceSelection() {
     panelSelectors().selectDtc = [](ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager* manager) {
@@ -35,4 +39,22 @@ void installReferenceSelection() {
         job = ODBObjectPtr(multiple);
         return true;
     };
+
+    // The comparam's DOP, and the new-data and datablock selections of the panels.
+    s.selectComparamDataObjectProp = [](ODBObject* comparam, ODBObjectPtr& dop, DbManager* manager) {
+        OmxDataObjectPropPtr chosen(dop);
+        if (!selectComparamDataObjectProp(ODBObjectPtr(comparam), chosen, manager)) return false;
+        dop = ODBObjectPtr(chosen);
+        return true;
+    };
+    PanelSelectors& panels = panelSelectors();
+    panels.selectDatablock = [](ODBObject* session, ODBObjectPtr& datablock, DbManager* manager) {
+        OmxDatablockPtr chosen(datablock);
+        if (!selectDatablock(ODBObjectPtr(session), chosen, manager)) return false;
+        datablock = ODBObjectPtr(chosen);
+        return true;
+    };
+    panels.selectComparamForNewData = selectComparamForNewData;
+    panels.selectSingleEcuJobOrDiagService = selectSingleEcuJobOrDiagService;
+    panels.selectDiagVariable = selectDiagVariable;
 }
