@@ -295,3 +295,58 @@ TEST_F(DiagComms, LayersNotReferencedYet) {
         EXPECT_EQ(target.object(), ev.object());
     }
 }
+
+TEST_F(SelectionDb, RelatedAndReferencedDiagCommsOfTheRealVariants) {
+    if (!importReal("odxtools/somersault.pdx")) GTEST_SKIP() << "no somersault.pdx in the test data";
+    OmxDiagLayerPtr lazy = findLayer(eOmxClass_EcuVariant, "somersault_lazy");
+    OmxDiagLayerPtr assiduous = findLayer(eOmxClass_EcuVariant, "somersault_assiduous");
+    OmxDiagLayerPtr base = findLayer(eOmxClass_BaseVariant, "somersault_base_variant");
+    ASSERT_TRUE(lazy && assiduous && base);
+    ODBObjectPtr forward, backward;
+    for (uint32_t i = 0; i < base->getDiagCommsCount(); ++i) {
+        ODBObjectPtr c(base->getDiagComms(i));
+        if (u8(c->getShortName()) == "do_forward_flips") forward = c;
+        if (u8(c->getShortName()) == "do_backward_flips") backward = c;
+    }
+    ASSERT_TRUE(forward && backward);
+    OmxDiagCommPtr(forward)->appendRelatedDiagCommRefs()->setTargetTarget(backward.get());
+    manager.setCurrentDiagLayer(lazy);
+    {
+        // The variant, its sibling and what it inherits; neither the service itself nor what it
+        // relates to already.
+        PromptScript script;
+        Shown shown;
+        expect(script, shown, {"somersault_assiduous/headstand"});
+        OmxDiagCommPtr target;
+        ASSERT_TRUE(selectRelatedDiagComm(forward, target, &manager));
+        EXPECT_EQ(topLevel(shown.tree),
+                  "somersault_assiduous\nsomersault_base_variant\nsomersault_lazy\nsomersault_protocol\n");
+        EXPECT_NE(shown.tree.find("  session_start\n"), std::string::npos);
+        EXPECT_NE(shown.tree.find("  compulsory_program\n"), std::string::npos);
+        EXPECT_EQ(shown.tree.find("do_forward_flips"), std::string::npos);
+        EXPECT_EQ(shown.tree.find("do_backward_flips"), std::string::npos);
+        ASSERT_TRUE(target);
+        EXPECT_EQ(u8(target.object()->getShortName()), "headstand");
+    }
+    // A new DIAG-COMM-REF of the lazy variant: the base variant's jobs, or its and the sibling's
+    // services.
+    CArray<OmxDiagLayerPtr, OmxDiagLayerPtr> layers;
+    layers.Add(base);
+    CArray<OmxEcuVariantPtr, OmxEcuVariantPtr> siblings;
+    siblings.Add(OmxEcuVariantPtr(ODBObjectPtr(assiduous)));
+    for (bool job : {true, false}) {
+        PromptScript script;
+        Shown shown;
+        expect(script, shown, {"", 0, nullptr, false});
+        OmxDiagCommPtr target;
+        EXPECT_FALSE(selectSingleEcuJobOrDiagService(ODBObjectPtr(), target, siblings, layers, job));
+        if (job) {
+            EXPECT_EQ(shown.tree, "somersault_assiduous\nsomersault_base_variant\n  compulsory_program\n");
+        } else {
+            EXPECT_NE(shown.tree.find("somersault_assiduous\n  headstand\n"), std::string::npos) << shown.tree;
+            EXPECT_NE(shown.tree.find("  do_forward_flips\n"), std::string::npos);
+            EXPECT_EQ(shown.tree.find("compulsory_program"), std::string::npos);
+        }
+    }
+    manager.setCurrentDiagLayer(OmxDiagLayerPtr());
+}
