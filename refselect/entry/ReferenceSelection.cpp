@@ -1,15 +1,15 @@
 #include "refselect/entry/ReferenceSelection.h"
 
 #include "platform/mfc/afxstr.h"
+#include "refselect/select/ComparamSelections.h"
+#include "refselect/select/DiagCommSelections.h"
+#include "refselect/select/DopSelections.h"
+#include "refselect/select/FlashSelections.h"
 #include "editors/reference/RefSelection.h"
 #include "panels/PanelSelectors.h"
 #include "refselect/entry/EntryFunctions.h"
 #include "refselect/select/DtcSelections.h"
 #include "refselect/select/InlineSelections.h"
-#include "refselect/select/ComparamSelections.h"
-#include "refselect/select/DiagCommSelections.h"
-#include "refselect/select/DopSelections.h"
-#include "refselect/select/FlashSelections.h"
 
 void installReferenceSelection() {
     panelSelectors().selectDtc = [](ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager* manager) {
@@ -30,16 +30,6 @@ void installReferenceSelection() {
         chosen = ODBObjectPtr(param);
         return true;
     };
-    s.editDiagCommOrMultipleEcuJobRef = [](ODBObject* component, ODBObjectPtr& diagComm, ODBObjectPtr& job,
-                                           DbManager* manager) {
-        OmxDiagCommPtr comm(diagComm);
-        OmxMultipleEcuJobPtr multiple(job);
-        if (!editDiagCommOrMultipleEcuJobRef(ODBObjectPtr(component), comm, multiple, manager)) return false;
-        diagComm = ODBObjectPtr(comm);
-        job = ODBObjectPtr(multiple);
-        return true;
-    };
-
     // The comparam's DOP, and the new-data and datablock selections of the panels.
     s.selectComparamDataObjectProp = [](ODBObject* comparam, ODBObjectPtr& dop, DbManager* manager) {
         OmxDataObjectPropPtr chosen(dop);
@@ -57,4 +47,14 @@ void installReferenceSelection() {
     panels.selectComparamForNewData = selectComparamForNewData;
     panels.selectSingleEcuJobOrDiagService = selectSingleEcuJobOrDiagService;
     panels.selectDiagVariable = selectDiagVariable;
+
+    s.editDiagCommOrMultipleEcuJobRef = [](ODBObject* component, ODBObjectPtr& diagComm, ODBObjectPtr& job,
+                                           DbManager* manager) {
+        OmxDiagCommPtr comm(diagComm);
+        OmxMultipleEcuJobPtr multiple(job);
+        if (!editDiagCommOrMultipleEcuJobRef(ODBObjectPtr(component), comm, multiple, manager)) return false;
+        diagComm = ODBObjectPtr(comm);
+        job = ODBObjectPtr(multiple);
+        return true;
+    };
 }

@@ -70,7 +70,7 @@ void SelectionDb::name(ODBObject* o, const char16_t* shortName) {
     if (o->getClassMeta()->odxId) orvadb::setText(o, o->getClassMeta()->odxId, MString(shortName) + u".ID");
 }
 
-void SelectionDb::expect(kelmot::test::PromptScript& script, Shown& shown, const Act& act) {
+void SelectionDb::expect(kelmot::test::PromptScript& script, Opened& shown, const UserAct& act) {
     script.dialog(IDD_SELECT_REFERENCE, [&shown, act](CDialog& d) {
         SelectReferenceDlg& dlg = asSelect(d);
         shown.opened = true;
@@ -99,6 +99,15 @@ OmxDiagLayerPtr SelectionDb::findLayer(DbObjectClass cls, const std::string& sho
     for (INT_PTR i = 0; i < layers.GetSize(); ++i)
         if (u8(layers[i].object()->getShortName()) == shortName) return layers[i];
     return OmxDiagLayerPtr();
+}
+
+void expectOpened(const Opened& shown, const std::string& tree, const std::string& title, int mode, int kind) {
+    EXPECT_EQ(shown.tree, tree);
+    EXPECT_EQ(shown.title, title);
+    EXPECT_EQ(shown.mode, mode);
+    if (mode == SelectReferenceDlg::kModeLinkOrSnRef) {
+        EXPECT_EQ(shown.kind, kind);
+    }
 }
 
 std::string topLevel(const std::string& tree) {

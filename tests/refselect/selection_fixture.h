@@ -14,7 +14,7 @@ class SelectReferenceDlg;
 namespace rstest {
 
 // What the dialog showed as it opened.
-struct Shown {
+struct Opened {
     bool opened = false;
     std::string tree, title, text, chosen;
     int mode = 0, kind = 0;
@@ -23,7 +23,7 @@ struct Shown {
 
 // What the user does: pick an item by its path ("" leaves the tree), check a radio (0: none),
 // type a text (null: leave), then OK or Cancel.
-struct Act {
+struct UserAct {
     std::string pick;
     int radio = 0;
     const char* type = nullptr;
@@ -52,11 +52,13 @@ struct SelectionDb : ::testing::Test {
         return o;
     }
     // The next dialog: records what it shows into shown and does what act says.
-    void expect(kelmot::test::PromptScript& script, Shown& shown, const Act& act);
+    void expect(kelmot::test::PromptScript& script, Opened& shown, const UserAct& act);
     // The first layer of that class and short name in the database (null: none).
     OmxDiagLayerPtr findLayer(DbObjectClass cls, const std::string& shortName);
 };
 
+// Checks the tree, title and mode the dialog opened with, and its kind where the mode offers two.
+void expectOpened(const Opened& shown, const std::string& tree, const std::string& title, int mode, int kind);
 // The lines of the tree's top level (the folders of the containers).
 std::string topLevel(const std::string& tree);
 // The first object of the class below (and including) the holder, depth first; null when none.

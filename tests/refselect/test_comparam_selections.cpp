@@ -104,7 +104,7 @@ TEST_F(Comparams, ProtocolsLeadToTheirProtStacksOnce) {
         SCOPED_TRACE(k.what);
         manager.setCurrentDiagLayer(k.current ? bv : OmxDiagLayerPtr());
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {});
         bool ok = false;
         if (k.which == kSimple) {
@@ -131,7 +131,7 @@ TEST_F(Comparams, ChoiceWrittenOnOkOnly) {
     OmxComparamPtr target(c2);
     {
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {"PA/C1", 0, nullptr, false});
         EXPECT_FALSE(selectComparam(ODBObjectPtr(bv), target, &manager));
         EXPECT_EQ(shown.chosen, "C2");
@@ -139,7 +139,7 @@ TEST_F(Comparams, ChoiceWrittenOnOkOnly) {
     }
     {
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {"PA/C1"});
         ASSERT_TRUE(selectComparam(ODBObjectPtr(bv), target, &manager));
         EXPECT_EQ(target.object(), c1.get());
@@ -147,7 +147,7 @@ TEST_F(Comparams, ChoiceWrittenOnOkOnly) {
     {
         // A folder confirmed clears the target.
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {"PA"});
         ASSERT_TRUE(selectComparam(ODBObjectPtr(bv), target, &manager));
         EXPECT_FALSE(target);
@@ -164,7 +164,7 @@ TEST_F(Comparams, SubsetsOfTheDatabaseWithoutPreselection) {
         EXPECT_TRUE(script.log().empty());
     }
     PromptScript script;
-    Shown shown;
+    Opened shown;
     expect(script, shown, {"->/SUB"});
     ASSERT_TRUE(selectComparamSubset(ODBObjectPtr(p1), target, &manager));
     EXPECT_EQ(shown.tree, "->\n  SUB\n  SUB2\n");
@@ -183,7 +183,7 @@ TEST_F(SelectionDb, ComparamsOfTheRealProtocolStacks) {
                                "PS_ISO_15765_3_on_ISO_15765_2_on_SAE_J2411_SWCAN\n";
     {
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {"PS_ISO_15765_3_on_ISO_15765_2_on_SAE_J2411_SWCAN/CP_BlockSize"});
         OmxComparamPtr target;
         ASSERT_TRUE(selectComparam(ODBObjectPtr(lazy), target, &manager));
@@ -193,7 +193,7 @@ TEST_F(SelectionDb, ComparamsOfTheRealProtocolStacks) {
     }
     {
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {});
         OmxComplexComparamPtr target;
         ASSERT_TRUE(selectComplexComparam(ODBObjectPtr(lazy), target, &manager));

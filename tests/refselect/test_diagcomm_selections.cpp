@@ -55,12 +55,12 @@ struct DiagComms : SelectionDb {
         SelectionDb::TearDown();
     }
     struct Run {
-        Shown shown;
+        Opened shown;
         bool result = false;
         std::string target, text;
         size_t prompts = 0;
     };
-    Run run(ODBObject* context, ODBObject* current, const char16_t* text, const Act& act = {"", 0, nullptr, false},
+    Run run(ODBObject* context, ODBObject* current, const char16_t* text, const UserAct& act = {"", 0, nullptr, false},
             bool dialog = true) {
         Run r;
         PromptScript script;
@@ -123,12 +123,7 @@ TEST_F(DiagComms, CandidatesByTheHolderOfTheReference) {
         SCOPED_TRACE(k.what);
         const Run r = run(k.context, k.current, k.text);
         EXPECT_FALSE(r.result);
-        EXPECT_EQ(r.shown.tree, k.tree);
-        EXPECT_EQ(r.shown.title, k.title);
-        EXPECT_EQ(r.shown.mode, k.mode);
-        if (k.mode == 160) {
-            EXPECT_EQ(r.shown.kind, k.kind);
-        }
+        expectOpened(r.shown, k.tree, k.title, k.mode, k.kind);
         EXPECT_EQ(r.shown.chosenObject, k.chosen);
         EXPECT_EQ(r.text, u8(CString(k.text)));
     }
@@ -173,7 +168,7 @@ TEST_F(SelectionDb, DiagCommsOfARealConfigurationConnector) {
     }
     if (!importReal("odxtools/somersault.pdx")) GTEST_SKIP() << "no somersault.pdx in the test data";
     PromptScript script;
-    Shown shown;
+    Opened shown;
     expect(script, shown, {"somersault_base_variant/report_status", IDC_REF_ODXLINK});
     text = u"tester_present";
     ASSERT_TRUE(selectDiagComm(reader, target, text, &manager));
@@ -211,7 +206,7 @@ TEST_F(SelectionDb, DiagCommsAndConnectorsOfARealFunctionDictionary) {
                           Case{dictionary.object(), ""}}) {
         manager.selectElement(k.element, false);
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {"", 0, nullptr, false});
         EXPECT_FALSE(selectDiagComm(connector, target, text, &manager));
         EXPECT_EQ(topLevel(shown.tree), k.folders);
@@ -220,7 +215,7 @@ TEST_F(SelectionDb, DiagCommsAndConnectorsOfARealFunctionDictionary) {
     }
     // The diag object connectors of the top-level nodes; a group without connectors has no folder.
     PromptScript script;
-    Shown shown;
+    Opened shown;
     expect(script, shown, {"->/my_do_conn"});
     OmxDiagObjectConnectorPtr chosen;
     ASSERT_TRUE(selectDiagObjectConnector(ODBObjectPtr(node), chosen, &manager));
@@ -236,7 +231,7 @@ TEST_F(DiagComms, RelatedAndNewReferenceDiagComms) {
     OmxDiagCommPtr(bvX)->appendRelatedDiagCommRefs()->setTargetTarget(bvVi.get());
     {
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {"PR/VI"});
         OmxDiagCommPtr target;
         ASSERT_TRUE(selectRelatedDiagComm(bvX, target, &manager));
@@ -261,7 +256,7 @@ TEST_F(DiagComms, RelatedAndNewReferenceDiagComms) {
         CArray<OmxEcuVariantPtr, OmxEcuVariantPtr> variants;
         for (ODBObject* v : k.variants) variants.Add(OmxEcuVariantPtr(v));
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {});
         OmxDiagCommPtr target(bvJob);
         ASSERT_TRUE(selectSingleEcuJobOrDiagService(ODBObjectPtr(), target, variants, layers, k.job));
@@ -285,7 +280,7 @@ TEST_F(DiagComms, LayersNotReferencedYet) {
                           Case{connector.object(), "->\n  EV\n", "Select BaseVariant or ECUVariant "},
                           Case{nullptr, "->\n  BV\n  EV\n", "Select BaseVariant or ECUVariant "}}) {
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {"->/EV"});
         OmxDiagLayerPtr target(bv);
         ASSERT_TRUE(selectDiagLayer(ODBObjectPtr(k.context), target, &manager));
@@ -315,7 +310,7 @@ TEST_F(SelectionDb, RelatedAndReferencedDiagCommsOfTheRealVariants) {
         // The variant, its sibling and what it inherits; neither the service itself nor what it
         // relates to already.
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {"somersault_assiduous/headstand"});
         OmxDiagCommPtr target;
         ASSERT_TRUE(selectRelatedDiagComm(forward, target, &manager));
@@ -336,7 +331,7 @@ TEST_F(SelectionDb, RelatedAndReferencedDiagCommsOfTheRealVariants) {
     siblings.Add(OmxEcuVariantPtr(ODBObjectPtr(assiduous)));
     for (bool job : {true, false}) {
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {"", 0, nullptr, false});
         OmxDiagCommPtr target;
         EXPECT_FALSE(selectSingleEcuJobOrDiagService(ODBObjectPtr(), target, siblings, layers, job));

@@ -61,13 +61,13 @@ struct Dops : SelectionDb {
 
 // One run of a selection with a text: what it showed and wrote.
 struct Outcome {
-    Shown shown;
+    Opened shown;
     bool result = false;
     std::string target, text;
 };
 
 template <class P, class F>
-Outcome runWithText(SelectionDb& db, const Act& act, ODBObject* current, const char16_t* text, F select) {
+Outcome runWithText(SelectionDb& db, const UserAct& act, ODBObject* current, const char16_t* text, F select) {
     Outcome run;
     PromptScript script;
     db.expect(script, run.shown, act);
@@ -87,7 +87,7 @@ TEST_F(Dops, StructureOfAFieldByLinkOrName) {
         ODBObject* context;
         ODBObject* current;
         const char16_t* text;
-        Act act;
+        UserAct act;
         std::string tree, title;
         int mode, kind;
         std::string chosen, target, written;
@@ -110,12 +110,7 @@ TEST_F(Dops, StructureOfAFieldByLinkOrName) {
             return selectStructureOrComplexDop(ODBObjectPtr(k.context), t, s, &manager);
         });
         EXPECT_TRUE(run.result);
-        EXPECT_EQ(run.shown.tree, k.tree);
-        EXPECT_EQ(run.shown.title, k.title);
-        EXPECT_EQ(run.shown.mode, k.mode);
-        if (k.mode == 160) {
-            EXPECT_EQ(run.shown.kind, k.kind);
-        }
+        expectOpened(run.shown, k.tree, k.title, k.mode, k.kind);
         EXPECT_EQ(run.shown.chosen, k.chosen);
         EXPECT_EQ(run.target, k.target);
         EXPECT_EQ(run.text, k.written);
@@ -142,7 +137,7 @@ TEST_F(Dops, DataObjectPropertiesByWhereTheContextLives) {
         bool subsetCurrent, layerCurrent;
         ODBObject* current;
         const char16_t* text;
-        Act act;
+        UserAct act;
         std::string tree;
         int mode, kind;
         std::string chosen, target, written;
@@ -168,12 +163,7 @@ TEST_F(Dops, DataObjectPropertiesByWhereTheContextLives) {
                 return selectDataObjectProp(ODBObjectPtr(k.context), t, s, &manager);
             });
         EXPECT_TRUE(run.result);
-        EXPECT_EQ(run.shown.tree, k.tree);
-        EXPECT_EQ(run.shown.title, "Select DataObjectProperty");
-        EXPECT_EQ(run.shown.mode, k.mode);
-        if (k.mode == 160) {
-            EXPECT_EQ(run.shown.kind, k.kind);
-        }
+        expectOpened(run.shown, k.tree, "Select DataObjectProperty", k.mode, k.kind);
         EXPECT_EQ(run.shown.chosen, k.chosen);
         EXPECT_EQ(run.target, k.target);
         EXPECT_EQ(run.text, k.written);
@@ -181,7 +171,7 @@ TEST_F(Dops, DataObjectPropertiesByWhereTheContextLives) {
     // The comparam's own DOP field: link only, the same places.
     manager.setCurrentComparamSubset(subset);
     PromptScript script;
-    Shown shown;
+    Opened shown;
     expect(script, shown, {"", 0, nullptr, false});
     OmxDataObjectPropPtr target(d3);
     EXPECT_FALSE(selectComparamDataObjectProp(comparam, target, &manager));
@@ -308,7 +298,7 @@ TEST_F(Dops, DiagnosticVariablesOfSharedDatasThenVariants) {
     CArray<OmxEcuSharedDataPtr, OmxEcuSharedDataPtr> shareds;
     shareds.Add(OmxEcuSharedDataPtr(ODBObjectPtr(shared)));
     PromptScript script;
-    Shown shown;
+    Opened shown;
     expect(script, shown, {"EV/V_EV"});
     OmxDiagVariablePtr target;
     ASSERT_TRUE(selectDiagVariable(ODBObjectPtr(), target, variants, shareds));
@@ -318,7 +308,7 @@ TEST_F(Dops, DiagnosticVariablesOfSharedDatasThenVariants) {
     variants.RemoveAll();
     shareds.RemoveAll();
     PromptScript empty;
-    Shown none;
+    Opened none;
     expect(empty, none, {"", 0, nullptr, false});
     EXPECT_FALSE(selectDiagVariable(ODBObjectPtr(), target, variants, shareds));
     EXPECT_EQ(none.title, "Select Diagnostic Variable reference   -> No objects available ! ");

@@ -42,7 +42,7 @@ TEST_F(RealFlash, DatablocksNotReferencedByTheSession) {
                           Case{other.get(), "my_ecu_mem\n  shrubb\n", "my_ecu_mem/shrubb", "shrubb"},
                           Case{nullptr, "my_ecu_mem\n  shrubb\n", "my_ecu_mem/shrubb", "shrubb"}}) {
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {k.pick});
         OmxDatablockPtr target;
         ASSERT_TRUE(selectDatablock(ODBObjectPtr(k.context), target, &manager));
@@ -55,14 +55,14 @@ TEST_F(RealFlash, DatablocksNotReferencedByTheSession) {
     OmxEcuMemPtr empty = flash->appendEcuMems();
     name(empty.object(), u"empty_mem");
     PromptScript script;
-    Shown shown;
+    Opened shown;
     expect(script, shown, {"", 0, nullptr, false});
     OmxDatablockPtr target;
     EXPECT_FALSE(selectDatablock(other, target, &manager));
     EXPECT_EQ(shown.tree, "empty_mem\nmy_ecu_mem\n  shrubb\n");
     manager.setCurrentFlash(OmxFlashPtr());
     PromptScript none;
-    Shown nothing;
+    Opened nothing;
     expect(none, nothing, {});
     ASSERT_TRUE(selectDatablock(session, target, &manager));
     EXPECT_EQ(nothing.tree, "");
@@ -73,7 +73,7 @@ TEST_F(RealFlash, EcuMemoriesOfTheCurrentFlash) {
     ODBObjectPtr connector = firstOfClass(flash.object(), eOmxClass_EcuMemConnector);
     OmxEcuMemPtr mem = flash->getEcuMems(0);
     PromptScript script;
-    Shown shown;
+    Opened shown;
     expect(script, shown, {"flashtest", 0, nullptr, true});
     OmxEcuMemPtr target(mem);
     ASSERT_TRUE(selectEcuMem(connector, target, &manager));
@@ -103,7 +103,7 @@ TEST_F(RealFlash, IdentsExpectedBySessionsAndOwnedByDatablocks) {
         SCOPED_TRACE(k.what);
         if (k.sessionName) sessionDesc->getSessionRef()->setSnRef(k.sessionName);
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {});
         OmxExpectedIdentPtr target;
         CString text = k.text, path = u"a.b";
@@ -149,7 +149,7 @@ TEST_F(SelectionDb, DataRecordOfTheCurrentConfigRecord) {
         SCOPED_TRACE(k.what);
         manager.selectElement(k.element, false);
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {"", 0, k.typed});
         OmxDataRecordPtr target;
         CString text = k.text;
@@ -200,7 +200,7 @@ TEST_F(SelectionDb, MessageServicesAndEcuVariantsByName) {
     };
     for (const Case& k : cases) {
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {"", 0, nullptr, false});
         OmxDiagServicePtr target{ODBObjectPtr(k.current)};
         CString text = k.text;
@@ -224,7 +224,7 @@ TEST_F(SelectionDb, MessageServicesAndEcuVariantsByName) {
     }
     valid->getBaseVariantRef()->setSnRef(u"BV");
     PromptScript script;
-    Shown shown;
+    Opened shown;
     expect(script, shown, {"", 0, "TYPED"});
     ASSERT_TRUE(selectEcuVariantSnRef(ODBObjectPtr(valid), target, text, &manager));
     EXPECT_EQ(shown.tree, "BV\n  EV1\n  EV2\n  EV2\n");

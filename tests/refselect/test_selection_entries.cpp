@@ -88,7 +88,7 @@ TEST_F(SelectionEntries, EachEntryWritesItsHolder) {
         Holder holder;
         const char16_t* element;
         Before before;
-        Act act;
+        UserAct act;
         bool result;
         std::string after;
     };
@@ -120,7 +120,7 @@ TEST_F(SelectionEntries, EachEntryWritesItsHolder) {
         holder->setTarget(nullptr);
         k.before(holder.get());
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, k.act);
         EXPECT_EQ(editReferenceByName(k.entry, ODBObjectPtr(k.context), holder.get(), &manager, k.element), k.result);
         EXPECT_EQ(state(holder.get()), k.after);
@@ -143,7 +143,7 @@ TEST_F(SelectionEntries, IdentAndDataRecordEntriesWriteShortNames) {
     identRef->setSnRef(u"old");
     {
         PromptScript script;
-        Shown shown;
+        Opened shown;
         expect(script, shown, {"MEM/OWN"});
         ASSERT_TRUE(editIdentRef(ODBObjectPtr(desc), nullptr, identRef.get(), &manager, u"IdentIfRef"));
         EXPECT_EQ(shown.tree, "MEM\n  OWN\n");
@@ -154,7 +154,7 @@ TEST_F(SelectionEntries, IdentAndDataRecordEntriesWriteShortNames) {
     manager.selectElement(record.object(), false);
     ODBReferencePtr recordRef = record->getDefaultDataRecordRef();
     PromptScript script;
-    Shown shown;
+    Opened shown;
     expect(script, shown, {"", 0, "typed"});
     ASSERT_TRUE(editDataRecordRef(ODBObjectPtr(record), nullptr, recordRef.get(), &manager, u"DefaultDataRecordRef"));
     EXPECT_EQ(state(recordRef.get()), "32:typed");
