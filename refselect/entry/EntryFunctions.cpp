@@ -230,7 +230,29 @@ bool editParamRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* 
 
 bool editBasicStructureOrEnvDataDescRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager,
                                         const char16_t*) {
-    return commonWithText(TextSelect<OmxComplexDopPtr>(selectStructureOrComplexDop), std::move(context), holder, manager);
+    const OmxFieldPtr field(context);
+    if (!holder || !field) return commonWithText(TextSelect<OmxComplexDopPtr>(selectStructureOrComplexDop),
+                                                 std::move(context), holder, manager);
+    OmxComplexDopPtr target(currentTarget(holder));
+    CString text = snRefOf(holder);
+    if (!selectStructureOrComplexDop(std::move(context), target, text, manager)) return false;
+    // A field names either a basic structure or an environment-data description: a chosen
+    // target goes to the reference of its kind (the holder of the other kind would refuse it)
+    // and the other one is cleared.
+    if (target && target.object()->cast(eOmxClass_EnvDataDesc)) {
+        if (field->getEnvDataDescRefTarget().get() == target.object()) return true;
+        field->setBasicStructureRefTarget(nullptr);
+        field->setEnvDataDescRefTarget(target.object());
+        return true;
+    }
+    if (target && target.object()->cast(eOmxClass_BasicStructure)) {
+        if (field->getBasicStructureRefTarget().get() == target.object()) return true;
+        field->setEnvDataDescRefTarget(nullptr);
+        field->setBasicStructureRefTarget(target.object());
+        return true;
+    }
+    writeChoice(holder, ODBObjectPtr(target), text);
+    return true;
 }
 
 bool editDataObjectPropRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {

@@ -29,7 +29,7 @@ std::string state(ODBReference* r) {
 
 struct SelectionEntries : SelectionDb {
     OmxDiagLayerPtr bv;
-    ODBObjectPtr d1, d2, s1, param, service, field, info, row;
+    ODBObjectPtr d1, d2, s1, e1, param, service, field, info, row;
     OmxFlashPtr flash;
     OmxEcuMemPtr mem;
     ODBObjectPtr connector;
@@ -43,6 +43,7 @@ struct SelectionEntries : SelectionDb {
         d1 = named(dds->appendDataObjectProps(), u"D1");
         d2 = named(dds->appendDataObjectProps(), u"D2");
         s1 = named(dds->appendStructures(), u"S1");
+        e1 = named(dds->appendEnvDataDescs(), u"E1");
         field = named(dds->appendStaticFields(), u"F");
         row = named(dds->appendTables()->appendTableRows(), u"R");
         param = named(bv->appendPosResponses()->appendParams(eOmxClass_ParamValue), u"P");
@@ -61,7 +62,7 @@ struct SelectionEntries : SelectionDb {
         manager.setCurrentDiagLayer(OmxDiagLayerPtr());
         manager.setCurrentFlash(OmxFlashPtr());
         bv = OmxDiagLayerPtr();
-        d1 = d2 = s1 = param = service = field = info = row = connector = ODBObjectPtr();
+        d1 = d2 = s1 = e1 = param = service = field = info = row = connector = ODBObjectPtr();
         flash = OmxFlashPtr();
         mem = OmxEcuMemPtr();
         refSelection() = RefSelection();
@@ -124,6 +125,21 @@ TEST_F(SelectionEntries, EachEntryWritesItsHolder) {
         expect(script, shown, k.act);
         EXPECT_EQ(editReferenceByName(k.entry, ODBObjectPtr(k.context), holder.get(), &manager, k.element), k.result);
         EXPECT_EQ(state(holder.get()), k.after);
+    }
+    // A field names a structure or a description: the chosen one goes to the reference of its
+    // kind, the other is cleared.
+    OmxFieldPtr f(field);
+    f->getBasicStructureRef()->setTarget(s1.get());
+    for (const char* pick : {"BV/E1", "BV/S1"}) {
+        PromptScript script;
+        Opened shown;
+        expect(script, shown, {pick, IDC_REF_ODXLINK});
+        ODBReferencePtr holder = f->getBasicStructureRef()->getKind() ? f->getBasicStructureRef() : f->getEnvDataDescRef();
+        ASSERT_TRUE(editReferenceByName(u"editBasicStructureOrEnvDataDescRef", field, holder.get(), &manager,
+                                        u"BaseStructureRef"));
+        const bool desc = std::string(pick) == "BV/E1";
+        EXPECT_EQ(state(f->getBasicStructureRef().get()), desc ? "0:" : "128:S1");
+        EXPECT_EQ(state(f->getEnvDataDescRef().get()), desc ? "128:E1" : "0:");
     }
     // Without a holder nothing opens.
     PromptScript script;
