@@ -15,18 +15,6 @@ using namespace kelmot::refselect;
 
 namespace {
 
-std::string state(ODBReference* r) {
-    switch (r->getKind()) {
-    case ODBReference::OdxLink: {
-        ODBObjectPtr t(r->getTarget(), false);
-        return "128:" + (t ? u8(t->getShortName()) : std::string("?"));
-    }
-    case ODBReference::SnRef: return "32:" + u8(r->getSnRef());
-    case ODBReference::SnPathRef: return "16:" + u8(r->getSnPathRef());
-    default: return "0:";
-    }
-}
-
 struct SelectionEntries : SelectionDb {
     OmxDiagLayerPtr bv;
     ODBObjectPtr d1, d2, s1, e1, param, service, field, info, row;
@@ -124,7 +112,7 @@ TEST_F(SelectionEntries, EachEntryWritesItsHolder) {
         Opened shown;
         expect(script, shown, k.act);
         EXPECT_EQ(editReferenceByName(k.entry, ODBObjectPtr(k.context), holder.get(), &manager, k.element), k.result);
-        EXPECT_EQ(state(holder.get()), k.after);
+        EXPECT_EQ(referenceState(holder.get()), k.after);
     }
     // A field names a structure or a description: the chosen one goes to the reference of its
     // kind, the other is cleared.
@@ -138,8 +126,8 @@ TEST_F(SelectionEntries, EachEntryWritesItsHolder) {
         ASSERT_TRUE(editReferenceByName(u"editBasicStructureOrEnvDataDescRef", field, holder.get(), &manager,
                                         u"BaseStructureRef"));
         const bool desc = std::string(pick) == "BV/E1";
-        EXPECT_EQ(state(f->getBasicStructureRef().get()), desc ? "0:" : "128:S1");
-        EXPECT_EQ(state(f->getEnvDataDescRef().get()), desc ? "128:E1" : "0:");
+        EXPECT_EQ(referenceState(f->getBasicStructureRef().get()), desc ? "0:" : "128:S1");
+        EXPECT_EQ(referenceState(f->getEnvDataDescRef().get()), desc ? "128:E1" : "0:");
     }
     // Without a holder nothing opens.
     PromptScript script;
@@ -163,7 +151,7 @@ TEST_F(SelectionEntries, IdentAndDataRecordEntriesWriteShortNames) {
         expect(script, shown, {"MEM/OWN"});
         ASSERT_TRUE(editIdentRef(ODBObjectPtr(desc), nullptr, identRef.get(), &manager, u"IdentIfRef"));
         EXPECT_EQ(shown.tree, "MEM\n  OWN\n");
-        EXPECT_EQ(state(identRef.get()), "32:OWN");
+        EXPECT_EQ(referenceState(identRef.get()), "32:OWN");
     }
     OmxConfigRecordPtr record = root->appendEcuConfigs()->appendConfigDatas()->appendConfigRecords();
     name(ODBObjectPtr(record->appendDataRecords()).get(), u"DR");
@@ -173,7 +161,7 @@ TEST_F(SelectionEntries, IdentAndDataRecordEntriesWriteShortNames) {
     Opened shown;
     expect(script, shown, {"", 0, "typed"});
     ASSERT_TRUE(editDataRecordRef(ODBObjectPtr(record), nullptr, recordRef.get(), &manager, u"DefaultDataRecordRef"));
-    EXPECT_EQ(state(recordRef.get()), "32:typed");
+    EXPECT_EQ(referenceState(recordRef.get()), "32:typed");
     manager.selectElement(nullptr, false);
 }
 
