@@ -1,9 +1,10 @@
 // The reference selection over generated data: the dialog opening over 5,000 candidates in 50
 // folders, the visible layers of an ECU variant among 500, a 20-level diamond of parent layers,
 // the parameter paths of a service of 300 parameters with structures three levels deep, and the
-// gathering of 50,000 DOPs of 20 visible layers into the dialog; the input-interface selection of
-// a comm relation over 2,000 services, the output-interface selection of an IDENT-DESC over 20
-// layers of 500 communications and the table-row selection over 100 tables of 500 rows.
+// gathering of 50,000 DOPs of 20 visible layers into the dialog, alone and by the DOP selection; the
+// input-interface selection of a comm relation over 2,000 services, the output-interface selection of
+// an IDENT-DESC over 20 layers of 500 communications and the table-row selection over 100 tables of
+// 500 rows.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "platform/mfc/afxprompt.h"
 #include "refselect/select/ParamSelections.h"
 #include "refselect/select/TableSelections.h"
+#include "refselect/select/DopSelections.h"
 
 namespace {
 
@@ -183,6 +185,26 @@ int main(int argc, char** argv) {
         }
     });
     std::printf("gathering 50,000 DOPs of 20 visible layers into the dialog: %.1f ms (bar 50 ms)\n", gatherMs);
+
+    // The same through the DOP selection of a response parameter: the broad offer and the name
+    // match over every element; the dialog is answered without being shown (building a tree of
+    // 50,000 items is not the gathering).
+    {
+        DbManager manager(nullptr);
+        manager.setCurrentDiagLayer(OmxDiagLayerPtr(bottom.object()));
+        ODBObjectPtr param(bottom->appendPosResponses()->appendParams(eOmxClass_ParamValue));
+        AfxSetHiddenOutput([](const CString&) {});
+        AfxSetPromptMode(AfxPromptMode::Hidden);
+        const double selectMs = best(5, [&] {
+            OmxDopBasePtr target;
+            CString text = u"DOP2499";
+            selectDopBase(param, target, text, &manager);
+        });
+        AfxSetPromptMode(AfxPromptMode::Normal);
+        AfxSetHiddenOutput(nullptr);
+        manager.setCurrentDiagLayer(OmxDiagLayerPtr());
+        std::printf("selectDopBase gathering over 50,000 DOPs of 20 visible layers: %.1f ms (bar 50 ms)\n", selectMs);
+    }
 
     // The dialog over 5,000 candidates in 50 folders, until its first paint.
     const double openMs = best(3, [&] {

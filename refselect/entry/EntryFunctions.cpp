@@ -1,6 +1,7 @@
 #include "refselect/entry/EntryFunctions.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "editors/special/ModelHelpers.h"
@@ -10,6 +11,9 @@
 #include "refselect/select/AdminSelections.h"
 #include "refselect/select/DtcSelections.h"
 #include "refselect/select/EnvDataSelections.h"
+#include "refselect/select/DiagCommSelections.h"
+#include "refselect/select/DopSelections.h"
+#include "refselect/select/FlashSelections.h"
 
 namespace {
 
@@ -224,6 +228,73 @@ bool editParamRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* 
     return false;
 }
 
+bool editBasicStructureOrEnvDataDescRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager,
+                                        const char16_t*) {
+    const OmxFieldPtr field(context);
+    if (!holder || !field) return commonWithText(TextSelect<OmxComplexDopPtr>(selectStructureOrComplexDop),
+                                                 std::move(context), holder, manager);
+    OmxComplexDopPtr target(currentTarget(holder));
+    CString text = snRefOf(holder);
+    if (!selectStructureOrComplexDop(std::move(context), target, text, manager)) return false;
+    // A field names either a basic structure or an environment-data description: a chosen
+    // target goes to the reference of its kind (the holder of the other kind would refuse it)
+    // and the other one is cleared.
+    if (target && target.object()->cast(eOmxClass_EnvDataDesc)) {
+        if (field->getEnvDataDescRefTarget().get() == target.object()) return true;
+        field->setBasicStructureRefTarget(nullptr);
+        field->setEnvDataDescRefTarget(target.object());
+        return true;
+    }
+    if (target && target.object()->cast(eOmxClass_BasicStructure)) {
+        if (field->getBasicStructureRefTarget().get() == target.object()) return true;
+        field->setEnvDataDescRefTarget(nullptr);
+        field->setBasicStructureRefTarget(target.object());
+        return true;
+    }
+    writeChoice(holder, ODBObjectPtr(target), text);
+    return true;
+}
+
+bool editDataObjectPropRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
+    return commonWithText(TextSelect<OmxDataObjectPropPtr>(selectDataObjectProp), std::move(context), holder, manager);
+}
+
+bool editDataRecordRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
+    return commonWithText(TextSelect<OmxDataRecordPtr>(selectDataRecord), std::move(context), holder, manager);
+}
+
+bool editDiagCommRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
+    return commonWithText(TextSelect<OmxDiagCommPtr>(selectDiagComm), std::move(context), holder, manager);
+}
+
+bool editDynDefMessageRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager,
+                          const char16_t* element) {
+    const std::u16string name = element ? element : u"";
+    const TextSelect<OmxDiagServicePtr> select = [&name](ODBObjectPtr c, OmxDiagServicePtr& t, CString& text,
+                                                         DbManager* m) {
+        return selectDynDefMessageService(std::move(c), t, text, m, name.c_str());
+    };
+    return commonWithText(select, std::move(context), holder, manager);
+}
+
+bool editDopBaseRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
+    return commonWithText(TextSelect<OmxDopBasePtr>(selectDopBase), std::move(context), holder, manager);
+}
+
+bool editEcuMemRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
+    return commonPassThrough(PlainSelect<OmxEcuMemPtr>(selectEcuMem), std::move(context), holder, manager);
+}
+
+bool editIdentRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
+    if (!holder) return false;
+    OmxExpectedIdentPtr target(currentTarget(holder));
+    CString snRef = snRefOf(holder), snPathRef = snPathRefOf(holder);
+    if (!selectIdent(std::move(context), target, snRef, snPathRef, manager)) return false;
+    writeChoice(holder, ODBObjectPtr(target), snRef);
+    if (!target && !snPathRef.IsEmpty()) holder->setSnPathRef(MString(snPathRef.GetString()));
+    return true;
+}
+
 bool editReferenceByName(const char16_t* entry, ODBObjectPtr context, ODBReference* holder, DbManager* manager,
                          const char16_t* element) {
     using Entry = bool (*)(ODBObjectPtr, void*, ODBReference*, DbManager*, const char16_t*);
@@ -251,6 +322,14 @@ bool editReferenceByName(const char16_t* entry, ODBObjectPtr context, ODBReferen
         {u"editTeamMemberRef", editTeamMemberRef},
         {u"editUnitRef", editUnitRef},
         {u"editVariableGroupRef", editVariableGroupRef},
+        {u"editBasicStructureOrEnvDataDescRef", editBasicStructureOrEnvDataDescRef},
+        {u"editDataObjectPropRef", editDataObjectPropRef},
+        {u"editDataRecordRef", editDataRecordRef},
+        {u"editDiagCommRef", editDiagCommRef},
+        {u"editDynDefMessageRef", editDynDefMessageRef},
+        {u"editDopBaseRef", editDopBaseRef},
+        {u"editEcuMemRef", editEcuMemRef},
+        {u"editIdentRef", editIdentRef},
     };
     if (!entry) return false;
     for (const auto& [name, fn] : entries)

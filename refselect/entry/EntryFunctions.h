@@ -34,6 +34,15 @@ KELMOT_REF_ENTRY(editTableRowRef)
 KELMOT_REF_ENTRY(editTeamMemberRef)
 KELMOT_REF_ENTRY(editUnitRef)
 KELMOT_REF_ENTRY(editVariableGroupRef)
+// Data objects, diag comms, flash and configuration references.
+KELMOT_REF_ENTRY(editBasicStructureOrEnvDataDescRef)
+KELMOT_REF_ENTRY(editDataObjectPropRef)
+KELMOT_REF_ENTRY(editDataRecordRef)
+KELMOT_REF_ENTRY(editDiagCommRef)
+KELMOT_REF_ENTRY(editDynDefMessageRef)
+KELMOT_REF_ENTRY(editDopBaseRef)
+KELMOT_REF_ENTRY(editEcuMemRef)
+KELMOT_REF_ENTRY(editIdentRef)
 #undef KELMOT_REF_ENTRY
 
 // The protocol's PROT-STACK, offered from the given COMPARAM-SPECs.

@@ -1,6 +1,10 @@
 #include "refselect/entry/ReferenceSelection.h"
 
 #include "platform/mfc/afxstr.h"
+#include "refselect/select/ComparamSelections.h"
+#include "refselect/select/DiagCommSelections.h"
+#include "refselect/select/DopSelections.h"
+#include "refselect/select/FlashSelections.h"
 #include "editors/reference/RefSelection.h"
 #include "panels/PanelSelectors.h"
 #include "refselect/entry/EntryFunctions.h"
@@ -99,6 +103,24 @@ void installReferenceSelection() {
         chosen = ODBObjectPtr(param);
         return true;
     };
+    // The comparam's DOP, and the new-data and datablock selections of the panels.
+    s.selectComparamDataObjectProp = [](ODBObject* comparam, ODBObjectPtr& dop, DbManager* manager) {
+        OmxDataObjectPropPtr chosen(dop);
+        if (!selectComparamDataObjectProp(ODBObjectPtr(comparam), chosen, manager)) return false;
+        dop = ODBObjectPtr(chosen);
+        return true;
+    };
+    PanelSelectors& panels = panelSelectors();
+    panels.selectDatablock = [](ODBObject* session, ODBObjectPtr& datablock, DbManager* manager) {
+        OmxDatablockPtr chosen(datablock);
+        if (!selectDatablock(ODBObjectPtr(session), chosen, manager)) return false;
+        datablock = ODBObjectPtr(chosen);
+        return true;
+    };
+    panels.selectComparamForNewData = selectComparamForNewData;
+    panels.selectSingleEcuJobOrDiagService = selectSingleEcuJobOrDiagService;
+    panels.selectDiagVariable = selectDiagVariable;
+
     s.editDiagCommOrMultipleEcuJobRef = [](ODBObject* component, ODBObjectPtr& diagComm, ODBObjectPtr& job,
                                            DbManager* manager) {
         OmxDiagCommPtr comm(diagComm);

@@ -34,6 +34,19 @@ void LayerDb::importRef(const OmxDiagLayerPtr& layer, const OmxDiagLayerPtr& imp
     ASSERT_TRUE(layer->addImportRefs(imported.object()));
 }
 
+std::string referenceState(ODBReference* r) {
+    if (!r) return "-";
+    switch (r->getKind()) {
+    case ODBReference::OdxLink: {
+        ODBObjectPtr t(r->getTarget(), false);
+        return "128:" + (t ? u8(t->getShortName()) : std::string("?"));
+    }
+    case ODBReference::SnRef: return "32:" + u8(r->getSnRef());
+    case ODBReference::SnPathRef: return "16:" + u8(r->getSnPathRef());
+    default: return "0:";
+    }
+}
+
 std::string names(const LayerList& layers) {
     std::string out;
     for (INT_PTR i = 0; i < layers.GetSize(); ++i) {

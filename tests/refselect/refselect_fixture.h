@@ -41,6 +41,8 @@ struct TestApp : CWinApp {
     TestApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }
 };
 
+// How a reference reads: "kind:text" (128 with the target's short name; "-" for none).
+std::string referenceState(ODBReference* r);
 // The short names of a list joined by ",".
 std::string names(const LayerList& layers);
 std::string names(const std::vector<ODBObjectPtr>& objects);

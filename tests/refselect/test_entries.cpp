@@ -15,18 +15,7 @@ using kelmot::test::PromptScript;
 namespace {
 
 // How a reference reads: "kind:text" (128 with the target's short name).
-std::string state(ODBReference* r) {
-    if (!r) return "-";
-    switch (r->getKind()) {
-    case ODBReference::OdxLink: {
-        ODBObjectPtr t(r->getTarget(), false);
-        return "128:" + (t ? u8(t->getShortName()) : std::string("?"));
-    }
-    case ODBReference::SnRef: return "32:" + u8(r->getSnRef());
-    case ODBReference::SnPathRef: return "16:" + u8(r->getSnPathRef());
-    default: return "0:";
-    }
-}
+std::string state(ODBReference* r) { return referenceState(r); }
 
 struct Entries : LayerDb {
     TestApp app;
