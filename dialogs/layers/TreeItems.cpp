@@ -1,0 +1,25 @@
+#include "dialogs/layers/TreeItems.h"
+
+#include "hub/ItemInfo.h"
+
+void deleteTreeItemsRecursive(CTreeCtrl& tree, HTREEITEM parent, bool force) {
+    HTREEITEM child = parent == TVI_ROOT || !parent ? tree.GetRootItem() : tree.GetChildItem(parent);
+    while (child) {
+        if (tree.ItemHasChildren(child)) {
+            deleteTreeItemsRecursive(tree, child, force);
+            TVITEM hint{};
+            hint.mask = TVIF_CHILDREN;
+            hint.hItem = child;
+            hint.cChildren = 0;
+            tree.SetItem(&hint);
+        }
+        HTREEITEM next = tree.GetNextSiblingItem(child);
+        auto* record = reinterpret_cast<CItemInfo*>(tree.GetItemData(child));
+        if (force || !record || !(record->flags & CItemInfo::kCategory)) {
+            tree.SetItemData(child, 0);
+            delete record;
+            tree.DeleteItem(child);
+        }
+        child = next;
+    }
+}
