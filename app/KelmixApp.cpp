@@ -21,6 +21,7 @@
 #include "app/MainFrame.h"
 #include "app/ShellServices.h"
 #include "dialogs/services/InterpretationTest.h"
+#include "dialogs/layers/LayerDialogs.h"
 #include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/ElementImages.h"
@@ -449,6 +450,7 @@ void CKelmixApp::installHubServices() {
     return true;
   };
   installShellServices(frame);
+  installLayerDialogs();
 }
 
 void CKelmixApp::applyCheckerRuleSetFolder() {
