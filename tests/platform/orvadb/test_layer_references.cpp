@@ -36,7 +36,7 @@ TEST(LayerReferences, CountsResolvedReferencesHeldInOtherLayersOnly) {
     EXPECT_EQ(orvadb::countReferencesFromOtherLayers(complex.object()), 2u);
     EXPECT_EQ(orvadb::countReferencesFromOtherLayers(simple.object()), 1u);
     // A layer's own element referred to from inside the same layer does not count; from another does.
-    OmxDiagServicePtr service = variant->appendDiagComms(OmxDiagServicePtr::classId);
+    OmxDiagServicePtr service(variant->appendDiagComms(OmxDiagServicePtr::classId).object());
     service->setShortName(u"S");
     service->setOdxId(u"S");
     OmxEcuVariantPtr ecu = container->appendEcuVariants();
