@@ -118,13 +118,14 @@ CString CBaseValueTreeList::shownText(ODBObject* comparam, const CString& stored
 
 void CBaseValueTreeList::insertComparamRows(ODBObject* sub, CTreeItem* parent, int& taken) {
     ++taken;
+    // The new row's value position: the rows built below the root before it.
+    const int position = m_rowsBuilt++;
     auto* record = new CItemInfo();
     record->setObject(sub);
     record->setText(CString(sub->getShortName().c_str()));
     if (sub->getClassId() == kComparam) {
-        const int p = countItems() - 1;
-        const CString text = p < static_cast<int>(m_texts.size())
-                                 ? m_texts[p]
+        const CString text = position < static_cast<int>(m_texts.size())
+                                 ? m_texts[position]
                                  : CString(omxCast<OmxComparam>(sub)->getPhysicalDefaultValue().c_str());
         record->setSubItemText(0, shownText(sub, text));
         record->setIndex(1);
@@ -143,7 +144,10 @@ void CBaseValueTreeList::rebuildTree(ODBObject* element) {
     destroyEditors();
     m_editedRow = nullptr;
     SetRedraw(FALSE);
+    // The rows go at once, then the tree behind them.
+    DeleteAllItems();
     deleteAllItems();
+    m_rowsBuilt = 0;
     auto* rootRecord = new CItemInfo();
     rootRecord->setText(u"Root");
     rootRecord->setIndex(3);

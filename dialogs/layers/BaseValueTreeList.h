@@ -99,6 +99,7 @@ protected:
     CWnd* m_editor = nullptr;
     CTreeItem* m_editedRow = nullptr;
     int m_writePosition = 0;
+    int m_rowsBuilt = 0;   // rows below the root so far while the tree is rebuilt
     std::vector<CString> m_texts;
     CBaseValueDialog* m_owner = nullptr;
     CString m_toolTip;

@@ -1,5 +1,7 @@
 #include "dialogs/layers/LocationDialog.h"
 
+#include <algorithm>
+
 #include "appconfig/settings.h"
 #include "dialogs/layers/resources/resource.h"
 #include "hub/DbManager.h"
@@ -205,11 +207,11 @@ void CLocationDialog::collectCandidates() {
 }
 
 void CLocationDialog::fillLists() {
-    for (CListCtrl* l : {&m_imports, &m_specs, &m_protocols, &m_functionalGroups, &m_sharedParents, &m_baseVariants})
-        l->SetExtendedStyle(l->GetExtendedStyle() | LVS_EX_CHECKBOXES);
-    auto add = [](CListCtrl& list, ODBObject* candidate) {
-        const int item = list.InsertItem(list.GetItemCount(), CString(candidate->getShortName().c_str()));
-        if (item >= 0) list.SetItemData(item, reinterpret_cast<DWORD_PTR>(candidate));
+    CListCtrl* lists[] = {&m_imports, &m_specs, &m_protocols, &m_functionalGroups, &m_sharedParents, &m_baseVariants};
+    std::vector<std::pair<CString, ODBObject*>> items[6];
+    auto add = [&](CListCtrl& list, ODBObject* candidate) {
+        for (int i = 0; i < 6; ++i)
+            if (lists[i] == &list) items[i].emplace_back(CString(candidate->getShortName().c_str()), candidate);
     };
     for (const ODBObjectPtr& c : m_candidates) {
         if (c.get() == m_layer.object()) continue;
@@ -224,6 +226,21 @@ void CLocationDialog::fillLists() {
         case kFunctionalGroup: add(m_functionalGroups, c.get()); break;
         default: break;
         }
+    }
+    // The items go in already in the list's order (as its sorting would place them, equal
+    // texts in candidate order), so that a large database fills at once.
+    for (int i = 0; i < 6; ++i) {
+        CListCtrl& list = *lists[i];
+        list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
+        std::stable_sort(items[i].begin(), items[i].end(),
+                         [](const auto& a, const auto& b) { return a.first.CompareNoCase(b.first) < 0; });
+        const DWORD sorting = list.GetStyle() & (LVS_SORTASCENDING | LVS_SORTDESCENDING);
+        if (sorting) list.ModifyStyle(sorting, 0);
+        for (const auto& [text, candidate] : items[i]) {
+            const int item = list.InsertItem(list.GetItemCount(), text);
+            if (item >= 0) list.SetItemData(item, reinterpret_cast<DWORD_PTR>(candidate));
+        }
+        if (sorting) list.ModifyStyle(0, sorting);
     }
 }
 
