@@ -1,5 +1,6 @@
 #include "dialogs/layers/ComparameterDialog.h"
 
+#include "dialogs/layers/ComparamFieldSet.h"
 #include "dialogs/layers/ComparamFields.h"
 #include "dialogs/layers/resources/resource.h"
 #include "hub/DbManager.h"
@@ -62,14 +63,7 @@ BOOL CComparameterDialog::OnInitDialog() {
                                   IDD_SNLNDESC_SUBDLG, readOnly);
     m_dopFrame.SubclassDlgItem(IDC_COMPARAM_DOP_FRAME, this);
     m_dopFrame.createSubDialog(new CComparamDOPSubDlg(m_comparam, manager, readOnly, false), IDD_COMPARAM_DOP, readOnly);
-    m_paramClass.SubclassDlgItem(IDC_COMPARAM_PARAM_CLASS, this);
-    m_paramClass.bindTyped(comparam, nullptr, readOnly);
-    m_standardisation.SubclassDlgItem(IDC_COMPARAM_STANDARDISATION, this);
-    m_standardisation.bindTyped(comparam, nullptr, readOnly);
-    m_displayLevel.SubclassDlgItem(IDC_COMPARAM_DISPLAY_LEVEL, this);
-    m_displayLevel.bindTyped(comparam, nullptr, readOnly);
-    m_usage.SubclassDlgItem(IDC_COMPARAM_USAGE, this);
-    m_usage.bindTyped(comparam, nullptr, readOnly);
+    bindClassificationFields(this, comparam, readOnly, m_paramClass, m_standardisation, m_displayLevel, m_usage);
     layout.InitItems(this);
     layout.AlignItems(this);
     return TRUE;

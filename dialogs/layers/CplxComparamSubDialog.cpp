@@ -1,6 +1,7 @@
 #include "dialogs/layers/CplxComparamSubDialog.h"
 
 #include "dialogs/layers/BaseValueHost.h"
+#include "dialogs/layers/ComparamFieldSet.h"
 #include "dialogs/layers/ComparamFields.h"
 #include "dialogs/layers/resources/resource.h"
 #include "hub/DbManager.h"
@@ -23,14 +24,7 @@ void bindComplexComparamFields(CWnd* page, OmxComplexComparam* complex, bool rea
                                CDisplayLevelUnsignedEditV<OmxComplexComparam>& displayLevel,
                                COmxUsageCpusageCombo<OmxComplexComparam>& usage,
                                CAllowMultipleValuesCheckBox<OmxComplexComparam>& allowMultiple) {
-    paramClass.SubclassDlgItem(IDC_COMPARAM_PARAM_CLASS, page);
-    paramClass.bindTyped(complex, nullptr, readOnly);
-    standardisation.SubclassDlgItem(IDC_COMPARAM_STANDARDISATION, page);
-    standardisation.bindTyped(complex, nullptr, readOnly);
-    displayLevel.SubclassDlgItem(IDC_COMPARAM_DISPLAY_LEVEL, page);
-    displayLevel.bindTyped(complex, nullptr, readOnly);
-    usage.SubclassDlgItem(IDC_COMPARAM_USAGE, page);
-    usage.bindTyped(complex, nullptr, readOnly);
+    bindClassificationFields(page, complex, readOnly, paramClass, standardisation, displayLevel, usage);
     allowMultiple.SubclassDlgItem(IDC_COMPARAM_ALLOW_MULTIPLE, page);
     allowMultiple.bindTyped(complex, nullptr, readOnly);
 }
