@@ -1,6 +1,8 @@
 // The complex comparam structure panel on a database built in the test: the tree's texts, the
 // panels of the selection, moves, New and Delete with the reference question, and what the tree
 // follows.
+#include <algorithm>
+
 #include "dialogs/layers/BaseComparamDialog.h"
 #include "dialogs/layers/ComparameterDialog.h"
 #include "dialogs/layers/CplxComparamSubDialog.h"
@@ -25,6 +27,12 @@ AFX_RESOURCES(comparam_tree_test_resources) {
                                DS_SETFONT | WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, nullptr, 8, items,
                                AFX_DIALOG_ITEMS_COUNT(items)});
 }
+
+// Another window: what the database announces as deleted.
+struct DeletionRecorder : DbView {
+    std::vector<ODBObject*> deleted;
+    void onObjectDeleted(ODBObject* object) override { deleted.push_back(object); }
+};
 
 class CHost : public CColDialog, public DbView {
 public:
@@ -187,6 +195,8 @@ TEST_F(ComparamTree, DeleteAsksWhenOtherLayersReferToTheComplexComparam) {
         tree().onDeleteCommand();
     }
     EXPECT_EQ(model(cp.object()), "A,B(C)");
+    DeletionRecorder other;
+    other.setDbManager(&manager);
     {
         PromptScript script;
         script.messageBox(question, IDYES);
@@ -194,6 +204,10 @@ TEST_F(ComparamTree, DeleteAsksWhenOtherLayersReferToTheComplexComparam) {
         tree().onDeleteCommand();
     }
     EXPECT_EQ(model(cp.object()), "A");
+    // The other window learns of both removals.
+    EXPECT_NE(std::find(other.deleted.begin(), other.deleted.end(), b.object()), other.deleted.end());
+    EXPECT_NE(std::find(other.deleted.begin(), other.deleted.end(), c.object()), other.deleted.end());
+    other.destroyView();
     EXPECT_EQ(outline(), "Root\n  A\n");
     EXPECT_EQ(tree().mappedCount(), 1u);
     EXPECT_EQ(panel->complexPanel(), nullptr);
