@@ -23,6 +23,7 @@
 #include "app/ShellServices.h"
 #include "dialogs/services/InterpretationTest.h"
 #include "dialogs/admin/AdminDialogsInstall.h"
+#include "dialogs/layers/LayerDialogs.h"
 #include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/ElementImages.h"
@@ -456,6 +457,7 @@ void CKelmixApp::installHubServices() {
   // The documentation dialogs: the description, role and doc-info SDG editors, the A-block and
   // additional audience pages.
   installAdminDialogs();
+  installLayerDialogs();
 }
 
 void CKelmixApp::applyCheckerRuleSetFolder() {

@@ -1,7 +1,7 @@
 // The editing dialogs the Category Navigator opens for a layer: the layer dialog ("%s
 // Properties", template 1955) and the short-name / long-name / description dialog (1960).
-// The dialogs belong to the layer and sub-panel dialogs, which install them here; until then the
-// layer dialog is a plain modal dialog of its template and the naming dialog is not offered.
+// The dialogs belong to the layer and sub-panel dialogs, which install them here; until then
+// neither is offered.
 #pragma once
 
 #include <functional>

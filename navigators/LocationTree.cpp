@@ -328,7 +328,7 @@ bool CLocationTree::selectByPath(LPCTSTR path, bool edit) {
             if (layerPath == text && edit && manager) {
                 if (OmxDiagLayerPtr layer = manager->getCurrentDiagLayer()) {
                     if (layer->getClassId() != 46) {
-                        locationDialogs().editLayer(layer.get(), manager, false, nullptr);
+                        if (locationDialogs().editLayer) locationDialogs().editLayer(layer.get(), manager, false, nullptr);
                         return false;
                     }
                     if (locationDialogs().editSnLnDesc)

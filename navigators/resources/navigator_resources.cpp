@@ -30,13 +30,6 @@ AFX_RESOURCES(navigator_resources) {
     };
     for (const auto& s : strings) AfxRegisterString(s.id, s.text);
 
-    static const AFX_DLGITEM okCancel[] = {
-        RcDefPushButton(u"OK", IDOK, 130, 80, 50, 14),
-        RcPushButton(u"Cancel", IDCANCEL, 185, 80, 50, 14),
-    };
-    AfxRegisterDialogTemplate({IDD_LOCATION_DIALOG, u"Properties", 0, 0, 240, 100,
-                               DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 8, okCancel,
-                               AFX_DIALOG_ITEMS_COUNT(okCancel)});
     // The property pane's form: empty, the pages are its children.
     AfxRegisterDialogTemplate({150, u"", 0, 0, 10, 10, DS_SETFONT | WS_CHILD, 0, nullptr, 8, nullptr, 0});
     // The description area's form: the editor's place, the TI label and field.

@@ -25,6 +25,3 @@ constexpr unsigned IDS_LOC_ECU_VARIANTS = 61455;
 // Commands the navigators enable.
 constexpr unsigned ID_NAV_DELETE_DATA = 32784;
 constexpr unsigned ID_NAV_EDIT_WITH_WIZARD = 33443;
-
-// Dialogs the Category Navigator opens.
-constexpr unsigned IDD_LOCATION_DIALOG = 1955;

@@ -360,4 +360,42 @@ std::vector<std::pair<ODBObjectPtr, int>> getAvailableElementStates(ODBObject* l
     return out;
 }
 
+uint32_t countReferencesFromOtherLayers(ODBObject* element) {
+    ODB* db = element ? element->getDatabase() : nullptr;
+    if (!db) return 0;
+    Guard g(element);
+    ODBObject* home = owningLayer(element);
+    const ClassMeta* cls = element->getClassMeta();
+    uint32_t count = 0;
+    auto counts = [&](const ODBReferencePtr& holder) {
+        if (!holder || holder->getKind() == ODBReference::None) return;
+        ODBObjectPtr target(holder->getTarget(), false);
+        if (target.get() == element) ++count;
+    };
+    // Only holders whose target class the element can be are resolved.
+    std::vector<ODBObject*> stack;
+    OmxKelmotDbPtr root = db->getRoot();
+    if (root) stack.push_back(root.object());
+    while (!stack.empty()) {
+        ODBObject* o = stack.back();
+        stack.pop_back();
+        const ODBObject* layer = owningLayer(o);
+        const bool other = layer && layer != home;
+        for (const MemberMeta* m : o->getClassMeta()->members) {
+            if (m->holdsObjects()) {
+                for (uint32_t i = 0, n = getItemCount(o, m); i < n; ++i)
+                    if (ODBObject* c = getItem(o, m, i)) stack.push_back(c);
+                continue;
+            }
+            if (!other || !m->holdsReferences() || (m->targetClass && !cls->isA(m->targetClass))) continue;
+            if (m->kind == MemberKind::Ref) {
+                if (hasValue(o, m)) counts(getReference(o, m));
+            } else {
+                for (uint32_t i = 0, n = getReferenceCount(o, m); i < n; ++i) counts(getReferenceAt(o, m, i));
+            }
+        }
+    }
+    return count;
+}
+
 }  // namespace orvadb

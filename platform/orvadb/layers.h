@@ -45,4 +45,8 @@ int getLayerState(ODBObject* element, ODBObject* layer);
 // large layer asks for all of them at once), then the eliminated ones (state 5).
 std::vector<std::pair<ODBObjectPtr, int>> getAvailableElementStates(ODBObject* layer, std::string_view kind);
 
+// The references to element held inside diagnostic layers other than the one that holds it
+// (all layers when none holds it); references outside any layer do not count.
+uint32_t countReferencesFromOtherLayers(ODBObject* element);
+
 }  // namespace orvadb

@@ -1,5 +1,7 @@
 // The Category Navigator over a database built in the test.
 #include "nav_fixture.h"
+#include "dialogs/layers/LayerDialogs.h"
+#include "dialogs/layers/resources/resource.h"
 #include "navigators/LocationDialogs.h"
 #include "navigators/resources/resource.h"
 
@@ -118,11 +120,14 @@ TEST_F(Navigators, SelectByPathFollowsTheStepsOfANavigationPath) {
     // With edit, the layer's own path opens its dialog: the layer dialog answers false, the
     // shared data's short-name dialog true.
     {
+        const LocationDialogs saved = locationDialogs();
+        installLayerDialogs();
         PromptScript script;
         CString title;
-        script.dialog(IDD_LOCATION_DIALOG, [&](CDialog& d) { d.GetWindowText(title); return IDOK; });
+        script.dialog(IDD_LOCATION_DIALOG, [&](CDialog& d) { d.GetWindowText(title); return IDCANCEL; });
         EXPECT_FALSE(tree->selectByPath(pr, true));
-        EXPECT_EQ(u8(title), "PR Properties");
+        locationDialogs().editLayer = saved.editLayer;
+        EXPECT_EQ(u8(title), "Protocol Properties");
         ODBObject* named = nullptr;
         auto installed = locationDialogs().editSnLnDesc;
         locationDialogs().editSnLnDesc = [&](ODBObject* object, const CString& t, int, DbManager*, CWnd*) -> INT_PTR {

@@ -1,0 +1,31 @@
+#include "dialogs/layers/LayerDialogs.h"
+
+#include "dialogs/layers/ComparameterDialog.h"
+#include "dialogs/layers/ComplexComparameterDialog.h"
+#include "dialogs/layers/LocationDialog.h"
+#include "editors/EditorServices.h"
+#include "navigators/LocationDialogs.h"
+#include "navigators/PropertyPages.h"
+
+namespace {
+bool isEditableLayerKind(DbObjectClass cls) { return cls >= 45 && cls <= 49; }
+}  // namespace
+
+void installLayerDialogs() {
+    locationDialogs().editLayer = [](ODBObject* layer, DbManager* manager, bool readOnly, CWnd* parent) -> INT_PTR {
+        if (!layer || !isEditableLayerKind(layer->getClassId())) return IDCANCEL;
+        CLocationDialog dialog(OmxNamedObjectPtr(layer), manager, readOnly, parent);
+        return dialog.DoModal();
+    };
+    editorServices().checkedComparamSpecs = [](CWnd* field) -> std::vector<ODBObjectPtr> {
+        for (CWnd* w = field ? field->GetParent() : nullptr; w; w = w->GetParent())
+            if (auto* dialog = dynamic_cast<CLocationDialog*>(w)) return dialog->checkedComparamSpecs();
+        return {};
+    };
+    registerPropertyPage("CComparameterDialog", [](const PropertyPageArgs& a) -> CDialog* {
+        return new CComparameterDialog(a.element, a.subset, a.manager, a.readOnly);
+    });
+    registerPropertyPage("CComplexComparameterDialog", [](const PropertyPageArgs& a) -> CDialog* {
+        return new CComplexComparameterDialog(a.element, a.subset, a.manager, a.readOnly);
+    });
+}

@@ -1,0 +1,119 @@
+// The complex comparam page: its two tabs with both panels alive, the tab it remembers, and a
+// stored index of no tab.
+#include <memory>
+
+#include "appconfig/settings.h"
+#include "dialogs/layers/BaseComparamDialog.h"
+#include "dialogs/layers/BaseValueDialog.h"
+#include "dialogs/layers/ComplexComparameterDialog.h"
+#include "dialogs/layers/resources/resource.h"
+#include "layer_fixture.h"
+#include "navigators/PropertyPages.h"
+#include "platform/mfc/afxres.h"
+
+using namespace layertest;
+
+namespace {
+
+constexpr UINT IDD_PAGE_HOST = 9520, IDC_PAGE_HOST_FRAME = 9521;
+
+AFX_RESOURCES(complex_page_test_resources) {
+    static const AFX_DLGITEM items[] = {RcLText(u"", IDC_PAGE_HOST_FRAME, 0, 0, 500, 400)};
+    AfxRegisterDialogTemplate({IDD_PAGE_HOST, u"Complex comparam", 0, 0, 500, 400,
+                               DS_SETFONT | WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, nullptr, 8, items,
+                               AFX_DIALOG_ITEMS_COUNT(items)});
+}
+
+class CHost : public CColDialog, public DbView {
+public:
+    ~CHost() override { destroyView(); }
+    CSubDlgFrame frame;
+};
+
+struct ComplexComparamPage : LayerFixture {
+    std::unique_ptr<CHost> host;
+    OmxComplexComparamPtr cp;
+    CComplexComparameterDialog* page = nullptr;
+
+    void SetUp() override {
+        LayerFixture::SetUp();
+        OmxComparamSubsetPtr subset = root()->appendComparamSubsets();
+        subset->setShortName(u"SUB");
+        cp = subset->appendComplexComparams();
+        cp->setShortName(u"CP");
+        OmxComparamPtr a(cp->appendComparams(332).object());
+        a->setShortName(u"A");
+        a->setPhysicalDefaultValue(u"1");
+        OmxComplexComparamPtr b(cp->appendComparams(325).object());
+        b->setShortName(u"B");
+        OmxComparamPtr c(b->appendComparams(332).object());
+        c->setShortName(u"C");
+        c->setPhysicalDefaultValue(u"2");
+        db()->commit(true);
+    }
+    void TearDown() override {
+        close();
+        LayerFixture::TearDown();
+    }
+    void close() {
+        if (host && host->GetSafeHwnd()) host->DestroyWindow();
+        host.reset();
+        page = nullptr;
+    }
+    void open() {
+        close();
+        host = std::make_unique<CHost>();
+        ASSERT_TRUE(host->Create(IDD_PAGE_HOST, nullptr));
+        host->setDbManager(&manager);
+        ASSERT_TRUE(host->frame.SubclassDlgItem(IDC_PAGE_HOST_FRAME, host.get()));
+        const PropertyPageFactory* factory = findPropertyPage("CComplexComparameterDialog");
+        ASSERT_NE(factory, nullptr);
+        PropertyPageArgs args;
+        args.element = cp.object();
+        args.manager = &manager;
+        page = dynamic_cast<CComplexComparameterDialog*>((*factory)(args));
+        ASSERT_NE(page, nullptr);
+        host->frame.createSubDialog(page, IDD_COMPLEX_COMPARAMETER, false);
+        kelmot::test::showActive(host.get());
+    }
+    void selectTab(int index) {
+        page->m_tab.SetCurSel(index);
+        page->showTabPanel();
+    }
+};
+
+}  // namespace
+
+TEST_F(ComplexComparamPage, TabsShowOnePanelEachAndTheLastTabComesBack) {
+    setTabPage(u"ComplexComparam", 0);
+    open();
+    ASSERT_NE(page->m_structureFrame.getSubDialog(), nullptr);
+    ASSERT_NE(page->m_valueFrame.getSubDialog(), nullptr);
+    EXPECT_EQ(page->m_tab.GetItemCount(), 2);
+    EXPECT_TRUE(page->m_structureFrame.IsWindowVisible());
+    EXPECT_FALSE(page->m_valueFrame.IsWindowVisible());
+    auto* structure = dynamic_cast<CBaseComparamDialog*>(page->m_structureFrame.getSubDialog());
+    ASSERT_NE(structure, nullptr);
+    EXPECT_EQ(structure->m_tree.mappedCount(), 3u);
+    EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "complex_comparam_structure.png").empty());
+    selectTab(1);
+    EXPECT_FALSE(page->m_structureFrame.IsWindowVisible());
+    EXPECT_TRUE(page->m_valueFrame.IsWindowVisible());
+    // Both panels live on: the value panel shows the default structure without writing it.
+    auto* values = dynamic_cast<CBaseValueDialog*>(page->m_valueFrame.getSubDialog());
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->m_list.GetItemCount(), 4);
+    EXPECT_FALSE(db()->hasPendingChanges());
+    EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "complex_comparam_values.png").empty());
+    close();
+    EXPECT_EQ(getTabPage(u"ComplexComparam"), 1);
+    open();
+    EXPECT_EQ(page->currentTab(), 1);
+    EXPECT_TRUE(page->m_valueFrame.IsWindowVisible());
+    // A stored index of no tab shows the structure.
+    close();
+    setTabPage(u"ComplexComparam", 7);
+    open();
+    EXPECT_EQ(page->currentTab(), 0);
+    EXPECT_TRUE(page->m_structureFrame.IsWindowVisible());
+}
