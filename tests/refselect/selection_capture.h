@@ -14,7 +14,7 @@
 
 namespace rstest {
 
-struct Shown {
+struct CapturedRun {
     bool opened = false;
     std::string title, tree, text, preselected;
     std::string radio;  // the checked kind radio, "" for none
@@ -38,7 +38,7 @@ inline std::string ownerPath(ODBObject* o) {
 
 // Scripts the next reference dialog: records what it shows, selects pick ("" keeps the preset,
 // "-" clears the selection through Clear), then presses button.
-inline void expectSelection(kelmot::test::PromptScript& script, Shown& seen, std::string pick = "",
+inline void expectSelection(kelmot::test::PromptScript& script, CapturedRun& seen, std::string pick = "",
                             int button = IDOK, std::string png = "") {
     script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&seen, pick, button, png](CDialog& d) {
         SelectReferenceDlg& s = asSelect(d);

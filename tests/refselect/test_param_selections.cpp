@@ -85,7 +85,7 @@ struct Params : LayerDb {
         for (const Row& r : rows) {
             SCOPED_TRACE(u8(CString(r.snRef)) + "|" + u8(CString(r.snPathRef)));
             PromptScript script;
-            Shown seen;
+            CapturedRun seen;
             expectSelection(script, seen, "", IDCANCEL);
             CString snRef = r.snRef, snPathRef = r.snPathRef;
             EXPECT_FALSE(select(snRef, snPathRef));
@@ -98,10 +98,10 @@ struct Params : LayerDb {
     }
     // One confirmed run: the tree, and the texts after OK with pick chosen.
     template <class Select>
-    Shown confirm(const Select& select, const std::string& pick, CString& snRef, CString& snPathRef,
+    CapturedRun confirm(const Select& select, const std::string& pick, CString& snRef, CString& snPathRef,
                   const std::string& png = "") {
         PromptScript script;
-        Shown seen;
+        CapturedRun seen;
         expectSelection(script, seen, pick, IDOK, png);
         EXPECT_TRUE(select(snRef, snPathRef));
         return seen;
@@ -127,7 +127,7 @@ TEST_F(Params, ACommRelationOffersItsCommunicationsRequestOnce) {
         {u"", u"", "-", "SnRef", ""},
     });
     CString snRef = u"P2", snPathRef;
-    const Shown seen = confirm(in, "BV/SVC/REQ/A[P1.A]", snRef, snPathRef, "refselect_param_path.png");
+    const CapturedRun seen = confirm(in, "BV/SVC/REQ/A[P1.A]", snRef, snPathRef, "refselect_param_path.png");
     // The second P1 is not offered again, nor its nested texts.
     EXPECT_EQ(seen.tree, "BV\n  SVC\n    REQ\n" + kReqTree);
     EXPECT_EQ(seen.title, "Select InputParam-If-SnRef");
@@ -141,7 +141,7 @@ TEST_F(Params, ACommRelationOffersItsCommunicationsRequestOnce) {
     OmxOutputParamPtr out;
     CString s = u"", p = u"BV.SVC.RESP.O2";
     PromptScript script;
-    Shown shown;
+    CapturedRun shown;
     expectSelection(script, shown, "", IDOK);
     ASSERT_TRUE(selectOutParamIf(ODBObjectPtr(relation), out, s, p, &manager));
     EXPECT_EQ(shown.tree, "BV\n  SVC\n    RESP\n      A[O1.A]\n      B[O1.B]\n      O1[O1]\n      O2[O2]\n  SVC\n    RESP2\n");
@@ -166,7 +166,7 @@ TEST_F(Params, AnInterfaceLinkAndAnIdentDescListParametersAsObjects) {
     inParam->getOrCreateFunctionDiagCommConnector()->setDiagCommRefTarget(job.get());
     OmxInputParamPtr target;
     CString snRef = u"I1", snPathRef;
-    Shown seen = confirm([&](CString& s, CString& p) { return selectInParamIf(ODBObjectPtr(inParam), target, s, p, &manager); },
+    CapturedRun seen = confirm([&](CString& s, CString& p) { return selectInParamIf(ODBObjectPtr(inParam), target, s, p, &manager); },
                          "", snRef, snPathRef);
     // Both I1 are offered; the last one is preselected.
     EXPECT_EQ(seen.tree, "JOB\n  I1\n  I1\n");
@@ -220,7 +220,7 @@ TEST_F(Params, StateReferencesAndConnectorsMatchByNameOrPath) {
         {u"", u"SVC.REQ.P2", "-", "SnPathRef", "SVC.REQ.P2"},
     });
     CString snRef, snPathRef = u"REQ.P2";
-    Shown seen = confirm(byState, "REQ/P2[P2]", snRef, snPathRef);
+    CapturedRun seen = confirm(byState, "REQ/P2[P2]", snRef, snPathRef);
     EXPECT_EQ(seen.tree, "REQ\n  A[P1.A]\n  B[P1.B]\n  P1[P1]\n  P2[P2]\n  P3[P3]\n");
     EXPECT_EQ(seen.title, "Select Param");
     EXPECT_EQ(u8(snRef), "");
@@ -265,7 +265,7 @@ TEST_F(Params, MatchingElementsFindTheirServiceInTheirLayers) {
     expectPresets(byPattern, {{u"O2", u"", "RESP/O2", "SnRef", "O2"},
                               {u"", u"BV.SVC.RESP.O1.B", "ST/B", "SnPathRef", "BV.SVC.RESP.O1.B"}});
     CString s, p;
-    Shown seen = confirm(byPattern, "BV/SVC/RESP/O2[O2]", s, p);
+    CapturedRun seen = confirm(byPattern, "BV/SVC/RESP/O2[O2]", s, p);
     EXPECT_EQ(seen.tree, "BV\n  SVC\n    RESP\n      A[O1.A]\n      B[O1.B]\n      O1[O1]\n      O2[O2]\n  SVC\n    RESP2\n");
     EXPECT_EQ(seen.title, "Select OutParam-If");
     EXPECT_EQ(u8(s), "O2");
@@ -302,7 +302,7 @@ TEST_F(Params, ParameterReferencesOfResponsesSuppressionAndTableKeys) {
                            {u"", u"BV.SVC.RESP.O1.A", "ST/A", "SnPathRef", "BV.SVC.RESP.O1.A"},
                            {u"", u"BV.SVC.RESP2.O1", "RESP2/O1", "SnPathRef", "BV.SVC.RESP2.O1"}});
     CString s, p;
-    Shown seen = confirm(byDesc, "BV/SVC/RESP/B[O1.B]", s, p);
+    CapturedRun seen = confirm(byDesc, "BV/SVC/RESP/B[O1.B]", s, p);
     EXPECT_EQ(seen.title, "Select Response Param");
     EXPECT_EQ(seen.tree, "BV\n  SVC\n    RESP\n      A[O1.A]\n      B[O1.B]\n      O1[O1]\n      O2[O2]\n  SVC\n    RESP2\n");
     EXPECT_EQ(u8(s), "B");
@@ -348,7 +348,7 @@ TEST_F(Params, ASubComponentConnectorsInterfaceListsReadTheConnectorItself) {
     connector->getDiagCommRef()->setSnRef(u"SVC");
     OmxParamPtr target;
     CString s, p = u"BV.SVC.REQ.P2";
-    Shown seen = confirm(
+    CapturedRun seen = confirm(
         [&](CString& a, CString& b) { return selectParam(ODBObjectPtr(connector), target, a, b, &manager, kInParamIfRefList); },
         "", s, p);
     EXPECT_EQ(seen.title, "Select InParamIf");
@@ -382,7 +382,7 @@ TEST_F(Params, TheParamEntryDispatchesByElementName) {
     for (const Case& k : cases) {
         SCOPED_TRACE(u8(CString(k.element)));
         PromptScript script;
-        Shown seen;
+        CapturedRun seen;
         expectSelection(script, seen, k.pick);
         ASSERT_TRUE(editParamRef(ODBObjectPtr(relation), nullptr, k.holder.get(), &manager, k.element));
         EXPECT_EQ(seen.title, k.title);
@@ -426,7 +426,7 @@ TEST_F(Params, AFunctionOutParamPreselectsTheLastResponsesMatch) {
     // Objects below service and response, both O1 offered; a name that matches nothing stays typed.
     expectPresets(byOut, {{u"O1", u"", "RESP2/O1", "", "O1"}, {u"NONE", u"", "-", "", "NONE"}});
     CString s = u"O1", p = u"kept";
-    const Shown seen = confirm(byOut, "SVC/RESP/O2", s, p);
+    const CapturedRun seen = confirm(byOut, "SVC/RESP/O2", s, p);
     EXPECT_EQ(seen.title, "Select OutParam-If-SnRef");
     EXPECT_EQ(seen.tree, "SVC\n  RESP\n    O1\n    O2\n  RESP2\n    O1\n");
     EXPECT_FALSE(target);
@@ -473,7 +473,7 @@ TEST_F(LayerDb, TheRealConnectorsAndFunctionParamsOfferTheirServicesParameters) 
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         PromptScript script;
-        Shown seen;
+        CapturedRun seen;
         expectSelection(script, seen, "", IDCANCEL);
         CString s = k.snRef, p;
         EXPECT_FALSE(k.select(s, p));

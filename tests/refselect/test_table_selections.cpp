@@ -155,7 +155,7 @@ TEST_F(Tables, EachOwnerDecidesItsCandidatesModeAndWriteBack) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         PromptScript script;
-        Shown seen;
+        CapturedRun seen;
         expectSelection(script, seen, k.pick);
         ODBObjectPtr target = k.target;
         CString text = k.text;
@@ -173,7 +173,7 @@ TEST_F(Tables, EachOwnerDecidesItsCandidatesModeAndWriteBack) {
 TEST_F(Tables, CancelAndEarlyExitsWriteNothing) {
     for (Fn fn : {kTable, kRow, kRowForTable}) {
         PromptScript script;
-        Shown seen;
+        CapturedRun seen;
         expectSelection(script, seen, "EV/T1", IDCANCEL);
         ODBObjectPtr target = fn == kTable ? bvT3 : row(bvT3, 0);
         CString text = u"typed";
@@ -188,7 +188,7 @@ TEST_F(Tables, CancelAndEarlyExitsWriteNothing) {
     // No layer is current and the connector's parent is neither kind: an empty tree.
     manager.setCurrentDiagLayer(OmxDiagLayerPtr());
     PromptScript script;
-    Shown seen;
+    CapturedRun seen;
     expectSelection(script, seen);
     EXPECT_TRUE(run(kRow, subConnector, none, text, &manager));
     EXPECT_EQ(seen.title, "Select TableRow SnRef  -> No objects available ! ");
@@ -200,7 +200,7 @@ TEST_F(Tables, CancelAndEarlyExitsWriteNothing) {
 TEST_F(Tables, InsideAFunctionDictionaryTheNodesLayersOfferTheirRows) {
     manager.selectElement(node.get());
     PromptScript script;
-    Shown seen;
+    CapturedRun seen;
     expectSelection(script, seen, "EV/T1/" + rowLabel("R1"));
     ODBObjectPtr target;
     CString text;
@@ -221,7 +221,7 @@ TEST_F(Tables, TheEntryFunctionsReachTheTableSelections) {
     installReferenceSelection();
     OmxTableRowConnectorPtr connector(objConnector);
     PromptScript script;
-    Shown seen;
+    CapturedRun seen;
     expectSelection(script, seen, "BV/T3");
     ASSERT_TRUE(editTableRef(objConnector, nullptr, connector->getTableRef().get(), &manager, u"TableRef"));
     EXPECT_EQ(connector->getTableRefTarget(), bvT3);
@@ -246,7 +246,7 @@ TEST_F(LayerDb, TheRealTableRowConnectorOffersItsVariantsRowsWithKeys) {
     OmxTableRowPtr target;
     CString text = CString(OmxTableRowConnectorPtr(connector)->getTableRowRef()->getSnRef());
     PromptScript script;
-    Shown seen;
+    CapturedRun seen;
     expectSelection(script, seen, "", IDOK, "refselect_table_rows.png");
     ASSERT_TRUE(selectTableRow(connector, target, text, &manager));
     EXPECT_EQ(seen.title, "Select TableRow SnRef");
