@@ -11,9 +11,9 @@ namespace {
 constexpr const char16_t* kTopic = u"Kelmot.chm::/Html/FA5AA49CE48C3947B35FABADFE646860.html";
 }  // namespace
 
-IMPLEMENT_DYNAMIC(CBaseValueDialog, CSubDialog)
+IMPLEMENT_DYNAMIC(CBaseValueDialog, CBaseValuePanel)
 
-BEGIN_MESSAGE_MAP(CBaseValueDialog, CSubDialog)
+BEGIN_MESSAGE_MAP(CBaseValueDialog, CBaseValuePanel)
     ON_NOTIFY(UDN_DELTAPOS, IDC_BASE_VALUE_SPIN, OnSpinDeltaPos)
     ON_WM_SIZE()
     ON_WM_HELPINFO()
@@ -22,11 +22,8 @@ END_MESSAGE_MAP()
 
 CBaseValueDialog::CBaseValueDialog(CArray<OmxBaseValuePtr, OmxBaseValuePtr>* hostValues, ODBObjectPtr element,
                                    DbManager* manager, bool readOnly)
-    : m_valueManager(manager), m_element(std::move(element)) {
+    : CBaseValuePanel(hostValues, &element, manager, readOnly), m_valueManager(manager), m_element(std::move(element)) {
     linkLayerResources();
-    this->readOnly = readOnly;
-    if (hostValues)
-        for (INT_PTR i = 0; i < hostValues->GetSize(); ++i) m_values.push_back((*hostValues)[i]);
 }
 
 CBaseValueDialog::~CBaseValueDialog() {

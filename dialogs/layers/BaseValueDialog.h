@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "dialogs/layers/BaseValueTreeList.h"
+#include "dialogs/services/BaseValueDialog.h"
 #include "editors/DialogBases.h"
 #include "platform/mfc/afxcoll.h"
 
-class CBaseValueDialog : public CSubDialog {
+// The real panel behind the service pages' value-panel hook.
+class CBaseValueDialog : public CBaseValuePanel {
     DECLARE_DYNAMIC(CBaseValueDialog)
 public:
     // The host's list is copied here; the host may free it as soon as the panel is created.
@@ -42,7 +44,6 @@ public:
     bool isInputRefused() const;
 
     ODBObject* element() const { return m_element.get(); }
-    const std::vector<OmxBaseValuePtr>& values() const { return m_values; }
 
     CBaseValueTreeList m_list;
     CSpinButtonCtrl m_spin;
@@ -60,6 +61,5 @@ protected:
     DbManager* m_valueManager = nullptr;
     ODBObjectPtr m_element;
     int m_resetPosition = 0;
-    std::vector<OmxBaseValuePtr> m_values;
     bool m_pendingStructure = false;
 };

@@ -1,5 +1,6 @@
 #include "dialogs/layers/LayerDialogs.h"
 
+#include "dialogs/layers/BaseValueDialog.h"
 #include "dialogs/layers/ComparameterDialog.h"
 #include "dialogs/layers/ComplexComparameterDialog.h"
 #include "dialogs/layers/LocationDialog.h"
@@ -21,6 +22,10 @@ void installLayerDialogs() {
         for (CWnd* w = field ? field->GetParent() : nullptr; w; w = w->GetParent())
             if (auto* dialog = dynamic_cast<CLocationDialog*>(w)) return dialog->checkedComparamSpecs();
         return {};
+    };
+    baseValueDialogFactory() = [](BaseValueArray* values, ODBObjectPtr* owner, DbManager* manager,
+                                  bool readOnly) -> CBaseValuePanel* {
+        return new CBaseValueDialog(values, owner ? *owner : ODBObjectPtr(), manager, readOnly);
     };
     registerPropertyPage("CComparameterDialog", [](const PropertyPageArgs& a) -> CDialog* {
         return new CComparameterDialog(a.element, a.subset, a.manager, a.readOnly);

@@ -3,7 +3,7 @@
 #include "platform/mfc/afxres.h"
 #include "platform/win32/commctrl.h"
 
-IMPLEMENT_DYNAMIC(CBaseValueDialog, CSubDialog)
+IMPLEMENT_DYNAMIC(CBaseValuePanel, CSubDialog)
 
 namespace {
 // The stand-in's template, registered only where the real panel brought none.
@@ -17,24 +17,24 @@ void ensureTemplate() {
 }
 }  // namespace
 
-CBaseValueDialog::CBaseValueDialog(BaseValueArray* values, ODBObjectPtr* owner, DbManager* manager, bool readOnly)
+CBaseValuePanel::CBaseValuePanel(BaseValueArray* values, ODBObjectPtr* owner, DbManager* manager, bool readOnly)
     : m_owner(owner ? *owner : ODBObjectPtr()), m_manager(manager) {
     this->readOnly = readOnly;
     if (values)
         for (INT_PTR i = 0; i < values->GetSize(); ++i) m_values.push_back(values->GetAt(i));
 }
 
-CBaseValueDialog::~CBaseValueDialog() = default;
+CBaseValuePanel::~CBaseValuePanel() = default;
 
 BaseValueDialogFactory& baseValueDialogFactory() {
     static BaseValueDialogFactory factory;
     return factory;
 }
 
-CBaseValueDialog* createBaseValueDialog(BaseValueArray* values, ODBObjectPtr* owner, DbManager* manager, bool readOnly) {
-    CBaseValueDialog* panel = nullptr;
+CBaseValuePanel* createBaseValueDialog(BaseValueArray* values, ODBObjectPtr* owner, DbManager* manager, bool readOnly) {
+    CBaseValuePanel* panel = nullptr;
     if (auto& make = baseValueDialogFactory()) panel = make(values, owner, manager, readOnly);
-    if (!panel) panel = new CBaseValueDialog(values, owner, manager, readOnly);
+    if (!panel) panel = new CBaseValuePanel(values, owner, manager, readOnly);
     ensureTemplate();
     return panel;
 }

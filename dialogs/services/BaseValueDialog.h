@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "dialogs/services/BaseValueIds.h"
 #include "editors/DialogBases.h"
 #include "platform/mfc/afxcoll.h"
 #include "platform/orvadb/omx.h"
@@ -13,16 +14,14 @@ class DbManager;
 
 using BaseValueArray = CArray<OmxBaseValuePtr, OmxBaseValuePtr>;
 
-constexpr unsigned IDD_BASE_VALUE = 392;
-constexpr int IDC_BASE_VALUE_SPIN = 2689;
 
-class CBaseValueDialog : public CSubDialog {
-    DECLARE_DYNAMIC(CBaseValueDialog)
+class CBaseValuePanel : public CSubDialog {
+    DECLARE_DYNAMIC(CBaseValuePanel)
 public:
     // values: the entries shown; read here (the caller frees its array afterwards). owner: the
     // element the values belong to (the comparam reference).
-    CBaseValueDialog(BaseValueArray* values, ODBObjectPtr* owner, DbManager* manager, bool readOnly);
-    ~CBaseValueDialog() override;
+    CBaseValuePanel(BaseValueArray* values, ODBObjectPtr* owner, DbManager* manager, bool readOnly);
+    ~CBaseValuePanel() override;
 
     void enableControls(int) override {}
     ODBObject* owner() const { return m_owner.get(); }
@@ -35,8 +34,8 @@ protected:
 };
 
 using BaseValueDialogFactory =
-    std::function<CBaseValueDialog*(BaseValueArray* values, ODBObjectPtr* owner, DbManager* manager, bool readOnly)>;
+    std::function<CBaseValuePanel*(BaseValueArray* values, ODBObjectPtr* owner, DbManager* manager, bool readOnly)>;
 // The installed maker of the real panel (empty: the stand-in).
 BaseValueDialogFactory& baseValueDialogFactory();
 // A new value panel from the installed maker, else the stand-in; template 392 exists after it.
-CBaseValueDialog* createBaseValueDialog(BaseValueArray* values, ODBObjectPtr* owner, DbManager* manager, bool readOnly);
+CBaseValuePanel* createBaseValueDialog(BaseValueArray* values, ODBObjectPtr* owner, DbManager* manager, bool readOnly);

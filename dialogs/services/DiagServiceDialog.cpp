@@ -82,7 +82,7 @@ UINT CDiagServiceDialog::rowPanelTemplate() const { return IDD_BASE_VALUE; }
 CDiagCommPropsDialog* CDiagServiceDialog::diagCommPanel() const {
     return dynamic_cast<CDiagCommPropsDialog*>(m_diagCommFrame.getSubDialog());
 }
-CBaseValueDialog* CDiagServiceDialog::valuePanel() const { return dynamic_cast<CBaseValueDialog*>(m_valueFrame.getSubDialog()); }
+CBaseValuePanel* CDiagServiceDialog::valuePanel() const { return dynamic_cast<CBaseValuePanel*>(m_valueFrame.getSubDialog()); }
 
 void CDiagServiceDialog::initPage() {
     OmxDiagService* s = service();

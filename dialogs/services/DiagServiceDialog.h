@@ -12,7 +12,7 @@
 #include "panels/PanelGrids.h"
 
 class CDiagCommPropsDialog;
-class CBaseValueDialog;
+class CBaseValuePanel;
 
 // The cells of the simple and the complex comparam-reference lists.
 ODBObjectPtr comparamRefCell(ODBObject* row, int column, bool create);
@@ -30,7 +30,7 @@ public:
     void onReload() override;
 
     CDiagCommPropsDialog* diagCommPanel() const;
-    CBaseValueDialog* valuePanel() const;
+    CBaseValuePanel* valuePanel() const;
     OmxDiagService* service() const { return omxCast<OmxDiagService>(m_element.get()); }
 
     CPartCellsGrid<DiagServiceComplexCommParamRefList, complexComparamRefCell> m_complexList;

@@ -1,6 +1,7 @@
 #include "refselect/entry/ReferenceSelection.h"
 
 #include "platform/mfc/afxstr.h"
+#include "refselect/select/AdminSelections.h"
 #include "refselect/select/ComparamSelections.h"
 #include "refselect/select/DiagCommSelections.h"
 #include "refselect/select/DopSelections.h"
@@ -81,10 +82,39 @@ void installTargetSelections() {
     };
 }
 
+
+// The selections the element pages reach through the panels' hooks.
+void installPageSelections() {
+    PanelSelectors& panels = panelSelectors();
+    panels.selectRelatedDiagComm = [](ODBObject* diagComm, OmxDiagCommPtr& target, DbManager* manager) {
+        return selectRelatedDiagComm(ODBObjectPtr(diagComm), target, manager);
+    };
+    panels.selectAdditionalAudiences = [](ODBObject* audience, OmxAdditionalAudiencePtr& target, DbManager* manager) {
+        return selectAdditionalAudiences(ODBObjectPtr(audience), target, manager);
+    };
+    panels.selectFunctClass = [](ODBObject* diagComm, OmxFunctClassPtr& target, DbManager* manager) {
+        return selectFunctClass(ODBObjectPtr(diagComm), target, manager);
+    };
+    panels.selectProtocolSnRef = [](ODBObject* diagComm, OmxProtocolPtr& target, CString& shortName,
+                                    DbManager* manager) {
+        return selectProtocolSnRef(ODBObjectPtr(diagComm), target, shortName, manager);
+    };
+    panels.selectComparam = [](OmxComparamPtr& target, ODBObject* service, DbManager* manager) {
+        return selectComparam(ODBObjectPtr(service), target, manager);
+    };
+    panels.selectComplexComparam = [](OmxComplexComparamPtr& target, ODBObject* service, DbManager* manager) {
+        return selectComplexComparam(ODBObjectPtr(service), target, manager);
+    };
+    panels.selectTable = [](ODBObject* context, OmxTablePtr& table, CString& shortName, DbManager* manager) {
+        return selectTable(ODBObjectPtr(context), table, shortName, manager);
+    };
+}
+
 }  // namespace
 
 void installReferenceSelection() {
     installTargetSelections();
+    installPageSelections();
     panelSelectors().selectDtc = [](ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager* manager) {
         return selectDtc(ODBObjectPtr(context), target, shortName, manager);
     };

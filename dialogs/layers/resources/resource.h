@@ -1,6 +1,8 @@
 // Dialog and control ids of the layer, comparam and vehicle pages.
 #pragma once
 
+#include "dialogs/services/BaseValueIds.h"
+
 // ---- the layer properties dialog (1955)
 constexpr unsigned IDD_LOCATION_DIALOG = 1955;
 constexpr unsigned IDC_LOCATION_NAMING_FRAME = 1549;
@@ -50,6 +52,4 @@ constexpr unsigned IDC_COMPLEX_VALUE_FRAME = 2771;
 constexpr unsigned IDC_COMPLEX_STRUCTURE_FRAME = 2772;
 
 // ---- the comparam value panel (392)
-constexpr unsigned IDD_BASE_VALUE = 392;
-constexpr unsigned IDC_BASE_VALUE_SPIN = 2689;
 constexpr unsigned IDC_BASE_VALUE_LIST = 2768;
