@@ -1,5 +1,6 @@
 #include "app/KelmixApp.h"
 
+#include "dialogs/services/ServicePages.h"
 #include "navigators/CheckerRuleSource.h"
 #include "platform/orvadb/check/checker.h"
 
@@ -366,6 +367,8 @@ void CKelmixApp::createDocumentTemplates() {
 }
 
 void CKelmixApp::installHubServices() {
+  // The element pages of services, messages, variables and functional classes.
+  registerServicePages();
   DbHubServices& services = dbHubServices();
   auto frame = []() -> CMainFrame* {
     CKelmixApp* app = kelmixApp();

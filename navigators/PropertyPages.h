@@ -43,11 +43,11 @@ void registerPropertyPage(const char* dialog, PropertyPageFactory factory);
 void unregisterPropertyPage(const char* dialog);
 const PropertyPageFactory* findPropertyPage(const char* dialog);
 
-// A page that can select one of its sub-elements by a navigation path.
+// A page that can select one of its sub-elements by a navigation path: true when it did.
 class PropertyPageNavigation {
 public:
     virtual ~PropertyPageNavigation() = default;
-    virtual void selectSubElementByPath(LPCTSTR path) = 0;
+    virtual bool selectSubElementByPath(LPCTSTR path) = 0;
 };
 // Whether the pane hands paths to pages of that dialog class.
 bool pageSelectsSubElements(const char* dialog);

@@ -261,7 +261,10 @@ namespace {
 struct NavigatingPage : TestPage, PropertyPageNavigation {
     std::vector<std::string>* paths;
     NavigatingPage(const PropertyPageArgs& a, std::vector<std::string>* p) : TestPage(a, 0), paths(p) {}
-    void selectSubElementByPath(LPCTSTR path) override { paths->push_back(u8(path)); }
+    bool selectSubElementByPath(LPCTSTR path) override {
+        paths->push_back(u8(path));
+        return false;
+    }
 };
 
 }  // namespace

@@ -1,0 +1,66 @@
+// The property pane of a test Expert-View frame over a real database, with the pages of this
+// library registered, help topics recorded and a small layer to put services, messages and
+// variables in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dialogs/services/ElementPage.h"
+#include "dialogs/services/ServicePages.h"
+#include "hub/DbManager.h"
+#include "navigators/EmptyDialog.h"
+#include "platform/mfc/afxapp.h"
+#include "platform/orvadb/odb.h"
+#include "tests/navigators/nav_fixture.h"
+
+namespace svctest {
+
+using navtest::u8;
+
+struct TestApp : CWinApp {
+    TestApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }
+};
+
+struct Pages : navtest::Navigators {
+    TestApp app;
+    std::vector<std::string> topics;
+    OmxDiagLayerContainerPtr container;
+    OmxBaseVariantPtr base;
+
+    void SetUp() override {
+        registerServicePages();
+        Navigators::SetUp();
+        dbHubServices().showHelpTopic = [this](const CString& topic) { topics.push_back(u8(topic)); };
+        container = root()->appendDiagLayerContainers();
+        container->setShortName(u"DLC");
+        base = container->appendBaseVariants();
+        base->setShortName(u"BV");
+        db()->commit(true);
+        opened();
+    }
+    void TearDown() override {
+        manager.selectElement(nullptr, true);
+        dbHubServices().showHelpTopic = nullptr;
+        container = OmxDiagLayerContainerPtr();
+        base = OmxBaseVariantPtr();
+        Navigators::TearDown();
+    }
+    CEmptyDialog* pane() { return static_cast<CEmptyDialog*>(frame->pane); }
+    // Shows the element's page in the pane, with the layer as the current location.
+    // The database's edit block for the next page (a change of location clears it).
+    bool blockEdits = false;
+    template <class Page>
+    Page* show(ODBObject* element, ODBObject* layer = nullptr) {
+        if (layer) manager.setCurrentLocation(layer);
+        if (blockEdits) manager.setEditBlocked(true);
+        manager.selectElement(element, true);
+        kelmot::test::pump(5);
+        return dynamic_cast<Page*>(pane()->getCurrentDialog());
+    }
+    uint32_t undoCount() { return db()->getUndoCount(); }
+    // Undo steps and pending changes: what showing or closing a page must leave as it was.
+    std::pair<uint32_t, bool> modelState() { return {db()->getUndoCount(), db()->hasPendingChanges()}; }
+};
+
+}  // namespace svctest
