@@ -47,3 +47,6 @@ bool callSelectLibrary(ODBObject* owner, OmxLibraryPtr& library, const CString& 
 bool callSelectDatablock(ODBObject* session, ODBObjectPtr& datablock, DbManager* manager) {
     return callInstalled(panelSelectors().selectDatablock, session, datablock, manager);
 }
+bool callSelectAdditionalAudiences(ODBObject* audience, OmxAdditionalAudiencePtr& target, DbManager* manager) {
+    return callInstalled(panelSelectors().selectAdditionalAudiences, audience, target, manager);
+}

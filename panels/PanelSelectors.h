@@ -35,6 +35,8 @@ struct PanelSelectors {
     std::function<bool(ODBObject* owner, OmxLibraryPtr& library, const CString& current, DbManager*)> selectLibrary;
     // (session, chosen datablock out, manager) -> true on OK.
     std::function<bool(ODBObject* session, ODBObjectPtr& datablock, DbManager*)> selectDatablock;
+    // (owner audience, chosen additional audience out, manager) -> true on OK.
+    std::function<bool(ODBObject* audience, OmxAdditionalAudiencePtr& target, DbManager*)> selectAdditionalAudiences;
 };
 PanelSelectors& panelSelectors();
 
@@ -53,3 +55,4 @@ bool callSelectDiagVariable(ODBObjectPtr context, OmxDiagVariablePtr& target,
 bool callSelectSdgCaption(ODBObject* sdg, OmxSdgCaptionPtr& target, DbManager* manager);
 bool callSelectLibrary(ODBObject* owner, OmxLibraryPtr& library, const CString& current, DbManager* manager);
 bool callSelectDatablock(ODBObject* session, ODBObjectPtr& datablock, DbManager* manager);
+bool callSelectAdditionalAudiences(ODBObject* audience, OmxAdditionalAudiencePtr& target, DbManager* manager);

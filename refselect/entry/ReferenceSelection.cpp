@@ -4,12 +4,17 @@
 #include "editors/reference/RefSelection.h"
 #include "panels/PanelSelectors.h"
 #include "refselect/entry/EntryFunctions.h"
+#include "refselect/select/AdminSelections.h"
 #include "refselect/select/DtcSelections.h"
 #include "refselect/select/InlineSelections.h"
 
 void installReferenceSelection() {
     panelSelectors().selectDtc = [](ODBObject* context, OmxDtcPtr& target, CString& shortName, DbManager* manager) {
         return selectDtc(ODBObjectPtr(context), target, shortName, manager);
+    };
+    panelSelectors().selectAdditionalAudiences = [](ODBObject* audience, OmxAdditionalAudiencePtr& target,
+                                                    DbManager* manager) {
+        return selectAdditionalAudiences(ODBObjectPtr(audience), target, manager);
     };
     RefSelection& s = refSelection();
     s.editReference = [](const char16_t* entry, ODBObject* context, ODBReference* holder, DbManager* manager,
