@@ -1,8 +1,7 @@
 #include "dialogs/admin/ABlockDialog.h"
 
-#include <ctime>
-
 #include "appconfig/settings.h"
+#include "dialogs/admin/DocumentationPages.h"
 #include "dialogs/admin/resources/resource.h"
 #include "editors/reference/SpecialRefs.h"
 #include "hub/DbManager.h"
@@ -13,14 +12,6 @@
 #include "platform/orvadb/odb.h"
 
 IMPLEMENT_DYNAMIC(CABlockDialog, CElementPage)
-
-CString currentLocalTimeText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  char buffer[128] = {};
-  if (!localtime_r(&now, &local) || std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local) == 0) return CString();
-  return CString(buffer);
-}
 
 CABlockDialog::CABlockDialog(const PropertyPageArgs& args)
     : CElementPage(args.element, 197, args.manager, args.readOnly, args.doc, nullptr, kHelpTopic) {
@@ -103,5 +94,5 @@ void CABlockDialog::onObjectInserted(ODBObject* object) {
   ODB* db = manager ? manager->getDatabase() : nullptr;
   OmxFilePtr file{ODBObjectPtr(object)};
   if (!db || !db->hasPendingChanges() || !file || !file->getCreationDate().empty()) return;
-  file->setCreationDate(currentLocalTimeText().GetString());
+  file->setCreationDate(localTimeStamp().GetString());
 }

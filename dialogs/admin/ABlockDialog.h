@@ -29,6 +29,3 @@ class CABlockDialog : public CElementPage {
   void newInList(CEditListControl& list) override;
   void removeRowObject(CEditListControl& list, ODBObject* object) override;
 };
-
-// "%Y-%m-%dT%H:%M:%S" of the current local time.
-CString currentLocalTimeText();

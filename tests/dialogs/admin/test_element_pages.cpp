@@ -28,14 +28,8 @@ AFX_RESOURCES(element_page_test_resources) {
                              AFX_DIALOG_ITEMS_COUNT(items)});
 }
 
-class CHost : public CColDialog, public DbView {
- public:
-  ~CHost() override { destroyView(); }
-  CSubDlgFrame frame;
-};
-
 struct ElementPages : AdminDb {
-  CHost host;
+  CPageHost host;
   OmxAblockPtr aBlock, otherBlock;
   OmxDiagServicePtr owner;
   std::vector<OmxAdditionalAudiencePtr> audiences;
