@@ -10,19 +10,6 @@
 #include "panels/PanelListColumns.h"
 #include "platform/bramkit/Version.h"
 
-namespace {
-
-// "%Y-%m-%dT%H:%M:%S" in local time; empty when it cannot be formatted.
-CString localTimeStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (!localtime_r(&now, &local)) return CString();
-  char buffer[128] = {};
-  if (std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local) == 0) return CString();
-  return CString(buffer);
-}
-
-}  // namespace
 
 IMPLEMENT_DYNAMIC(CAdminDataDialog, CSubDialog)
 

@@ -1,5 +1,8 @@
 #include "dialogs/admin/AdminDialogsInstall.h"
 
+#include "dialogs/admin/ABlockDialog.h"
+#include "dialogs/admin/AudienceDialog.h"
+
 #include "dialogs/admin/CompanyDocInfoSDGsDlg.h"
 #include "dialogs/admin/EditListRolesDlg.h"
 #include "dialogs/admin/XHtmlDescDlg.h"
@@ -10,4 +13,6 @@ void installAdminDialogs() {
   services.editDescription = editDescriptionModal;
   services.editRolesList = editRolesListModal;
   services.editCompanyDocInfoSdgs = editCompanyDocInfoSdgsModal;
+  registerElementPage<CABlockDialog>("CABlockDialog");
+  registerElementPage<CAdditionalAudienceDialog>("CAdditionalAudienceDialog");
 }

@@ -1,6 +1,7 @@
 #include "dialogs/admin/DocumentationPages.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "panels/PanelFunctions.h"
 #include "platform/orvadb/odb.h"
@@ -23,4 +24,13 @@ void addFillGroupRules(CDlgAlign& layout, int item, int group) {
   layout.AddItem(item, group, 2, 20);
   layout.AddItem(item, group, 8, -8);
   layout.AddItem(item, group, 13, -10);
+}
+
+CString localTimeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (!localtime_r(&now, &local)) return CString();
+  char buffer[128] = {};
+  if (std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local) == 0) return CString();
+  return CString(buffer);
 }

@@ -14,3 +14,5 @@ bool liesInOdxDocument(const ODBObject* object);
 std::vector<ODBObjectPtr> selectedObjectsAscending(CEditListControl& list);
 // The item 8 in from the group's sides, 20 below its top and 10 above its bottom.
 void addFillGroupRules(CDlgAlign& layout, int item, int group);
+// "%Y-%m-%dT%H:%M:%S" of the current local time; empty when it cannot be formatted.
+CString localTimeStamp();

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "editors/DialogBases.h"
 #include "hub/DbManager.h"
+#include "hub/DbView.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/omx.h"
@@ -20,6 +22,13 @@ inline std::string u8(const CString& s) { return kelmot::test::utf8(s); }
 
 struct TestApp : CWinApp {
   TestApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }
+};
+
+// A popup that hosts one panel in its frame and hands its DbManager down to it.
+class CPageHost : public CColDialog, public DbView {
+ public:
+  ~CPageHost() override { destroyView(); }
+  CSubDlgFrame frame;
 };
 
 struct AdminDb : ::testing::Test {

@@ -22,12 +22,6 @@ AFX_RESOURCES(admin_data_test_resources) {
                              0, nullptr, 8, items, AFX_DIALOG_ITEMS_COUNT(items)});
 }
 
-class CPageHost : public CColDialog, public DbView {
- public:
-  ~CPageHost() override { destroyView(); }
-  CSubDlgFrame frame;
-};
-
 struct AdminPage : AdminDb {
   CPageHost host;
   OmxAdminDataPtr admin;

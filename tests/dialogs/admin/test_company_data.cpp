@@ -23,12 +23,6 @@ AFX_RESOURCES(company_data_test_resources) {
                              AFX_DIALOG_ITEMS_COUNT(items)});
 }
 
-class CPageHost : public CColDialog, public DbView {
- public:
-  ~CPageHost() override { destroyView(); }
-  CSubDlgFrame frame;
-};
-
 struct CompanyPage : AdminDb {
   CPageHost host;
   CompanyDataArray companies;

@@ -1,0 +1,98 @@
+#include "dialogs/admin/ABlockDialog.h"
+
+#include "appconfig/settings.h"
+#include "dialogs/admin/DocumentationPages.h"
+#include "dialogs/admin/resources/resource.h"
+#include "editors/reference/SpecialRefs.h"
+#include "hub/DbManager.h"
+#include "panels/PanelListColumns.h"
+#include "panels/SnLnDescSubDlg.h"
+#include "panels/resources/panel_resource.h"
+#include "platform/orvadb/file_proxy.h"
+#include "platform/orvadb/odb.h"
+
+IMPLEMENT_DYNAMIC(CABlockDialog, CElementPage)
+
+CABlockDialog::CABlockDialog(const PropertyPageArgs& args)
+    : CElementPage(args.element, 197, args.manager, args.readOnly, args.doc, nullptr, kHelpTopic) {
+  linkElementPageResources();
+}
+
+CSnLnDescSubDlg* CABlockDialog::namePanel() const { return dynamic_cast<CSnLnDescSubDlg*>(m_nameFrame.getSubDialog()); }
+
+void CABlockDialog::initPage() {
+  const int nameHeight = isRavelleRuleSet() ? 86 : 94;
+  layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, 0, 0, 0);
+  layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, 2, 0, 0);
+  layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, 8, 0, 0);
+  layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, 10, 0, nameHeight);
+  layout.AddItem(IDC_ABLOCK_UPD_GROUP, 0, 0, 8, 0);
+  layout.AddItem(IDC_ABLOCK_UPD_GROUP, IDC_ABLOCK_NAME_FRAME, 3, 8, 0);
+  layout.AddItem(IDC_ABLOCK_UPD_GROUP, 0, 9, 35, -16);
+  layout.AddItem(IDC_ABLOCK_UPD_GROUP, IDC_ABLOCK_UPD_GROUP, 10, 0, 52);
+  layout.AddItem(IDC_ABLOCK_UPD, IDC_ABLOCK_UPD_GROUP, 0, 8, 0);
+  layout.AddItem(IDC_ABLOCK_UPD, IDC_ABLOCK_UPD_GROUP, 2, 20, 0);
+  layout.AddItem(IDC_ABLOCK_UPD, IDC_ABLOCK_UPD_GROUP, 8, -8, 0);
+  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, IDC_ABLOCK_UPD_GROUP, 1, 8, 0);
+  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, IDC_ABLOCK_UPD_GROUP, 2, 0, 0);
+  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, IDC_ABLOCK_UPD_GROUP, 7, 0, 0);
+  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, 0, 9, 65, -8);
+  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, IDC_ABLOCK_CATEGORY_GROUP, 10, 0, 52);
+  layout.AddItem(IDC_ABLOCK_CATEGORY, IDC_ABLOCK_CATEGORY_GROUP, 0, 8, 0);
+  layout.AddItem(IDC_ABLOCK_CATEGORY, IDC_ABLOCK_CATEGORY_GROUP, 2, 20, 0);
+  layout.AddItem(IDC_ABLOCK_CATEGORY, IDC_ABLOCK_CATEGORY_GROUP, 8, -8, 0);
+  layout.AddItem(IDC_ABLOCK_CATEGORY, IDC_ABLOCK_CATEGORY_GROUP, 13, -10, 0);
+  layout.AddItem(IDC_ABLOCK_FILES_GROUP, 0, 0, 8, 0);
+  layout.AddItem(IDC_ABLOCK_FILES_GROUP, IDC_ABLOCK_UPD_GROUP, 3, 16, 0);
+  layout.AddItem(IDC_ABLOCK_FILES_GROUP, 0, 8, -8, 0);
+  layout.AddItem(IDC_ABLOCK_FILES_GROUP, 0, 13, -8, 0);
+  layout.AddItem(IDC_ABLOCK_FILES, IDC_ABLOCK_FILES_GROUP, 0, 8, 0);
+  layout.AddItem(IDC_ABLOCK_FILES, IDC_ABLOCK_FILES_GROUP, 2, 20, 0);
+  layout.AddItem(IDC_ABLOCK_FILES, IDC_ABLOCK_FILES_GROUP, 8, -8, 0);
+  layout.AddItem(IDC_ABLOCK_FILES, IDC_ABLOCK_FILES_GROUP, 13, -10, 0);
+
+  DbManager* manager = getDbManager();
+  hostPanel(m_nameFrame, IDC_ABLOCK_NAME_FRAME,
+            new CSnLnDescSubDlg(m_element.get(), m_readOnly, manager, false, false, false), IDD_SNLNDESC_SUBDLG);
+  auto* aBlock = omxCast<OmxAblock>(m_element.get());
+  m_category.SubclassDlgItem(IDC_ABLOCK_CATEGORY, this);
+  m_category.bindTyped(aBlock, nullptr, m_readOnly);
+  m_updStatus.SubclassDlgItem(IDC_ABLOCK_UPD, this);
+  m_updStatus.bindTyped(aBlock, nullptr, m_readOnly);
+
+  // The file list: white cells, black text; the reference column edits the file's link.
+  m_files.SubclassDlgItem(IDC_ABLOCK_FILES, this);
+  m_files.init(manager, u"IDX_FILESS_CTRL", 198);
+  addEditorColumn(m_files, u"Mime-Type", new CMimeTypeStringEdit<OmxFile>);
+  addEditorColumn(m_files, u"Creator", new CCreatorStringEdit<OmxFile>);
+  addEditorColumn(m_files, u"Creation-Date", new CCreationDateStringEdit<OmxFile>);
+  addEditorColumn(m_files, u"Content", new CContentStringEdit<OmxFile>);
+  addEditorColumn(m_files, u"Reference", new CABlockFileReference<OmxFileProxy>);
+  m_files.finishColumnSetup();
+  m_files.fillFromParent(OmxAblockPtr(m_element));
+  m_files.setReadOnly(m_readOnly);
+}
+
+void CABlockDialog::newInList(CEditListControl&) {
+  if (auto* aBlock = omxCast<OmxAblock>(m_element.get())) aBlock->appendFiles();
+}
+
+void CABlockDialog::removeRowObject(CEditListControl&, ODBObject* object) {
+  auto* aBlock = omxCast<OmxAblock>(m_element.get());
+  OmxFilePtr file{ODBObjectPtr(object)};
+  if (!aBlock || !file) return;
+  clearFileReference(*file);
+  aBlock->removeFiles(object);
+}
+
+void CABlockDialog::onObjectInserted(ODBObject* object) {
+  // Only a file of this A-block made in the open step (its New, a paste) gets the date; a date
+  // that came with the file stays, and the stamp never makes an undo step of its own.
+  if (!object || object->getClassId() != 198 || !m_element || object->getParent() != m_element.get()) return;
+  if (!isWritable()) return;
+  DbManager* manager = getDbManager() ? getDbManager() : m_manager;
+  ODB* db = manager ? manager->getDatabase() : nullptr;
+  OmxFilePtr file{ODBObjectPtr(object)};
+  if (!db || !db->hasPendingChanges() || !file || !file->getCreationDate().empty()) return;
+  file->setCreationDate(localTimeStamp().GetString());
+}
