@@ -172,17 +172,7 @@ void CSDGTree::refreshItem(HTREEITEM item) {
   SetItemImage(item, image, image);
 }
 
-void CSDGTree::forgetRecords(HTREEITEM item) {
-  for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) forgetRecords(child);
-  auto* record = reinterpret_cast<CItemInfo*>(GetItemData(item));
-  if (!record) return;
-  if (ODBObject* o = record->getObject()) {
-    auto it = m_items.find(o);
-    if (it != m_items.end() && it->second == item) m_items.erase(it);
-  }
-  SetItemData(item, 0);
-  delete record;
-}
+void CSDGTree::forgetRecords(HTREEITEM item) { forgetTreeItemRecords(*this, item, m_items); }
 
 void CSDGTree::deleteItemWithRecords(HTREEITEM item) {
   if (!item) return;

@@ -155,17 +155,7 @@ void CBaseComparamTree::insertChildren(const OmxComplexComparamPtr& complex) {
     }
 }
 
-void CBaseComparamTree::forgetRecords(HTREEITEM item) {
-    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) forgetRecords(child);
-    CItemInfo* record = recordOf(item);
-    if (!record) return;
-    if (ODBObject* o = record->getObject()) {
-        auto it = m_items.find(o);
-        if (it != m_items.end() && it->second == item) m_items.erase(it);
-    }
-    SetItemData(item, 0);
-    delete record;
-}
+void CBaseComparamTree::forgetRecords(HTREEITEM item) { forgetTreeItemRecords(*this, item, m_items); }
 
 void CBaseComparamTree::deleteItemWithRecords(HTREEITEM item) {
     if (!item) return;

@@ -23,3 +23,17 @@ void deleteTreeItemsRecursive(CTreeCtrl& tree, HTREEITEM parent, bool force) {
         child = next;
     }
 }
+
+void forgetTreeItemRecords(CTreeCtrl& tree, HTREEITEM item, std::map<ODBObject*, HTREEITEM>& items) {
+    if (!item) return;
+    for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child))
+        forgetTreeItemRecords(tree, child, items);
+    auto* record = reinterpret_cast<CItemInfo*>(tree.GetItemData(item));
+    if (!record) return;
+    if (ODBObject* o = record->getObject()) {
+        auto it = items.find(o);
+        if (it != items.end() && it->second == item) items.erase(it);
+    }
+    tree.SetItemData(item, 0);
+    delete record;
+}
