@@ -206,7 +206,8 @@ bool editProtStackRefHandMade(ODBObjectPtr context, void*, ODBReference* holder,
 bool editProtocolRef(ODBObjectPtr context, void*, ODBReference* holder, DbManager* manager, const char16_t*) {
     auto& select = refSelectors().selectProtocol;
     if (!holder || !select) return false;
-    const bool ofLogicalLink = context && context->getClassId() == eOmxClass_LogicalLink;
+    // Gateway and member links are logical links too.
+    const bool ofLogicalLink = context && context->isA(eOmxClass_LogicalLink);
     OmxProtocolPtr target(currentTarget(holder));
     CString text = snRefOf(holder);
     if (!select(std::move(context), target, manager, text)) return false;

@@ -40,7 +40,7 @@ void comparamLayers(const ODBObjectPtr& context, DbManager* manager, LayerList& 
         return;
     }
     OmxDiagLayerPtr start;
-    if (cls == eOmxClass_LogicalLink) {
+    if (context && context->isA(eOmxClass_LogicalLink)) {
         const OmxLogicalLinkPtr link(context);
         start = fetchLinkedObjectPtr(link);
         if (!start) start = OmxDiagLayerPtr(link->getProtocolRefTarget());

@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "refselect/collect/LayerCollectors.h"
+#include "refselect/entry/EntryFunctions.h"
 #include "refselect/resources/resource.h"
+#include "refselect/select/ComparamSelections.h"
 #include "refselect/select/FunctionSelections.h"
 #include "refselect/select/MessageSelections.h"
 #include "refselect/select/ParamSelections.h"
@@ -659,4 +661,71 @@ TEST_F(Somersault, TheConfigurationsConnectorsOfferTheirServicesParameters) {
     EXPECT_FALSE(writeIn(snRef, snPathRef));
     EXPECT_EQ(script.remaining(), 0u);
     EXPECT_EQ(u8(snRef), "use_fire_ring");
+}
+
+// The logical links of a real vehicle-info spec are gateway or member links, each a logical link.
+TEST_F(Somersault, ARealLogicalLinksProtocolStaysALink) {
+    if (!importTestFile("odxtools/from-tests/vehicle_info_spec.odx-v")) GTEST_SKIP() << "no vehicle_info_spec.odx-v";
+    InstalledSelections installed;
+    for (const char* linkName : {"gateway", "member"}) {
+        SCOPED_TRACE(linkName);
+        OmxLogicalLinkPtr link(named(root.object(), eOmxClass_LogicalLink, linkName));
+        ASSERT_TRUE(link);
+        ODBReferencePtr holder = link->getProtocolRef();
+        ASSERT_EQ(referenceState(holder.get()), "128:somersault_protocol");
+        struct Case {
+            const char* name;
+            const char* pick;
+            bool ok;
+            std::string state;
+        } cases[] = {
+            {"Cancel", "->", false, "128:somersault_protocol"},
+            {"the protocol confirmed", "", true, "128:somersault_protocol"},
+            {"nothing chosen: cleared", "->", true, "-"},
+        };
+        for (const Case& k : cases) {
+            const Shown seen = runPicking(
+                [&] { return editProtocolRef(ODBObjectPtr(link), nullptr, holder.get(), &manager, u"ProtocolRef"); },
+                k.pick, k.ok, k.ok);
+            EXPECT_EQ(seen.title, "Select Protocol ") << k.name;
+            EXPECT_EQ(seen.mode, SelectReferenceDlg::kModeOdxLink) << k.name;
+            EXPECT_EQ(seen.tree, "->\n  somersault_protocol\n") << k.name;
+            const ODBObjectPtr target(holder->getTarget(), false);
+            EXPECT_EQ(target ? referenceState(holder.get()) : "-", k.state) << k.name;
+            if (k.state != "-") {
+                EXPECT_EQ(holder->getKind(), ODBReference::OdxLink) << k.name;
+            }
+        }
+    }
+}
+
+TEST_F(Somersault, ARealLogicalLinksComparamsFromItsBaseVariant) {
+    if (!importTestFile("odxtools/from-tests/vehicle_info_spec.odx-v")) GTEST_SKIP() << "no vehicle_info_spec.odx-v";
+    OmxLogicalLinkPtr gateway(named(root.object(), eOmxClass_LogicalLink, "gateway"));
+    ASSERT_TRUE(gateway);
+    const std::string sw = "PS_ISO_15765_3_on_ISO_15765_2_on_SAE_J2411_SWCAN";
+    // The file's stack name names no stack of the protocol's spec: nothing to offer.
+    struct Case {
+        const char* name;
+        const char16_t* stackName;
+        OmxDiagLayerPtr current;
+        std::string folders;
+    } cases[] = {
+        {"the file's stack name", u"unicorn_prot_stack", {}, ""},
+        {"a stack of the spec, no current layer", u"PS_ISO_15765_3_on_ISO_15765_2_on_SAE_J2411_SWCAN", {}, sw},
+        {"a stack of the spec, a variant current", u"PS_ISO_15765_3_on_ISO_15765_2_on_SAE_J2411_SWCAN", assiduous, sw},
+    };
+    for (const Case& k : cases) {
+        gateway->getProtStackRef()->setSnRef(k.stackName);
+        manager.setCurrentDiagLayer(k.current);
+        OmxComparamPtr target;
+        const Shown seen =
+            runPicking([&] { return selectComparam(ODBObjectPtr(gateway), target, &manager); }, "", false, false);
+        EXPECT_EQ(seen.title, k.folders.empty() ? "Select Comparam  -> No objects available ! " : "Select Comparam")
+            << k.name;
+        EXPECT_EQ(seen.folders, k.folders) << k.name;
+        if (!k.folders.empty()) {
+            EXPECT_NE(seen.tree.find("  CP_BlockSize\n"), std::string::npos) << k.name << seen.tree;
+        }
+    }
 }
