@@ -729,3 +729,64 @@ TEST_F(Somersault, ARealLogicalLinksComparamsFromItsBaseVariant) {
         }
     }
 }
+
+// The fields' "..." over real references: what each reference holds after OK, and after Cancel.
+TEST_F(Somersault, TheRealReferencesAsTheFieldsWriteThem) {
+    if (!importTestFile("odxtools/from-tests/ecu_config.odx-e")) GTEST_SKIP() << "no ecu_config.odx-e in the test data";
+    if (!importTestFile("odxtools/from-tests/function_dictionary.odx-fd")) GTEST_SKIP() << "no function_dictionary.odx-fd";
+    InstalledSelections installed;
+    ODBObject* dictionary = root->getFunctionDictionaries(0).object();
+    ODBObjectPtr node(named(dictionary, eOmxClass_FunctionNode, "function_node0"));
+    ODBObjectPtr inParam(named(dictionary, eOmxClass_FunctionInParam, "function_in_param0"));
+    ODBObjectPtr second = in(base, eOmxClass_Unit, "second");
+    ODBObjectPtr row = in(base, eOmxClass_TableRow, "forward_grudging");
+    OmxWriteDiagCommConnectorPtr write = root->getEcuConfigs(0)->getConfigDatas(0)->getConfigRecords(0)
+                                             ->getDiagCommDataConnectors(0)->getWriteDiagCommConnector();
+    ASSERT_TRUE(node && inParam && write);
+    const std::string request = "set_operation_params/set_operation_params/";
+    using Entry = bool (*)(ODBObjectPtr, void*, ODBReference*, DbManager*, const char16_t*);
+    struct Case {
+        const char* name;
+        Entry entry;
+        const char16_t* element;
+        ODBObjectPtr context;
+        ODBReferencePtr holder;
+        std::function<void(CDialog&)> act;
+        bool ok;
+        std::string before, after;
+    } cases[] = {
+        {"a function parameter's unit", editUnitRef, u"UnitRef", inParam, OmxFunctionInParamPtr(inParam)->getUnitRef(),
+         [](CDialog& d) { EXPECT_TRUE(selectItem(asSelect(d).tree(), "somersault_base_variant/minute [min]")); }, true,
+         "128:second", "128:minute"},
+        {"a unit's dimension", editPhysicalDimensionRef, u"PhysicalDimensionRef", second,
+         OmxUnitPtr(second)->getPhysicalDimensionRef(),
+         [](CDialog& d) { EXPECT_TRUE(selectItem(asSelect(d).tree(), "somersault_base_variant/temperature")); }, true,
+         "128:time", "128:temperature"},
+        {"a row's structure by short name", editStructureRef, u"StructureRef", row, OmxTableRowPtr(row)->getStructureRef(),
+         [](CDialog& d) {
+             clickButton(d, kelmot::refselect::IDC_REF_SNREF);
+             EXPECT_TRUE(selectItem(asSelect(d).tree(), "somersault_base_variant/forward_flips_happily_done_recall"));
+         }, true, "128:forward_flips_grudgingly_done_recall", "32:forward_flips_happily_done_recall"},
+        {"the write connector's data by path", editParamRef, u"WriteDataRef", ODBObjectPtr(write), write->getWriteDataRef(),
+         [&](CDialog& d) {
+             clickButton(d, kelmot::refselect::IDC_REF_SNPATHREF);
+             EXPECT_TRUE(selectItem(asSelect(d).tree(), request + "use_fire_ring[use_fire_ring]"));
+         }, true, "32:use_fire_ring", "16:set_operation_params.set_operation_params.use_fire_ring"},
+        {"Cancel after a pick", editParamRef, u"WriteDataRef", ODBObjectPtr(write), write->getWriteDataRef(),
+         [&](CDialog& d) { EXPECT_TRUE(selectItem(asSelect(d).tree(), request + "sid[sid]")); }, false,
+         "16:set_operation_params.set_operation_params.use_fire_ring",
+         "16:set_operation_params.set_operation_params.use_fire_ring"},
+    };
+    manager.setCurrentDiagLayer(lazy);
+    manager.selectElement(node.get());
+    for (const Case& k : cases) {
+        ASSERT_TRUE(k.holder) << k.name;
+        EXPECT_EQ(referenceState(k.holder.get()), k.before) << k.name;
+        PromptScript script;
+        Shown seen;
+        answer(script, seen, k.act, k.ok);
+        EXPECT_EQ(k.entry(k.context, nullptr, k.holder.get(), &manager, k.element), k.ok) << k.name;
+        EXPECT_TRUE(seen.opened) << k.name;
+        EXPECT_EQ(referenceState(k.holder.get()), k.after) << k.name;
+    }
+}
