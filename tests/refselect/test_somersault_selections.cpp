@@ -33,6 +33,16 @@ ODBObject* named(ODBObject* from, DbObjectClass cls, const std::string& shortNam
     return nullptr;
 }
 
+// The title, mode, root folders in order, tree and preselected item a dialog opened with.
+void expectShown(const Shown& seen, const std::string& title, int mode, const std::string& folders,
+                 const std::string& tree, const std::string& preselected, const char* name) {
+    EXPECT_EQ(seen.title, title) << name;
+    EXPECT_EQ(seen.mode, mode) << name;
+    EXPECT_EQ(seen.folders, folders) << name;
+    EXPECT_EQ(seen.tree, tree) << name;
+    EXPECT_EQ(seen.selected, preselected) << name;
+}
+
 const char* const kBase = "somersault_base_variant";
 const char* const kLazy = "somersault_lazy";
 const char* const kAssiduous = "somersault_assiduous";
@@ -95,6 +105,9 @@ TEST_F(Somersault, FunctionalClassesOfTheVisibleLayersLessTheContextsOwn) {
          "somersault_assiduous\nsomersault_base_variant\n  flip\nsomersault_lazy\nsomersault_protocol\n", "", "flip"},
         {"the current class preselected", forwardFlips, base, session, "", true, kFromBase,
          "somersault_base_variant\n  session\nsomersault_protocol\n", "somersault_base_variant/session", "session"},
+        {"a job without classes: both", in(base, eOmxClass_SingleEcuJob, "compulsory_program"), base, nullptr,
+         "somersault_base_variant/flip", true, kFromBase,
+         "somersault_base_variant\n  flip\n  session\nsomersault_protocol\n", "", "flip"},
         {"a table row without classes: both", row, base, nullptr, "somersault_base_variant/session", true, kFromBase,
          "somersault_base_variant\n  flip\n  session\nsomersault_protocol\n", "", "session"},
         {"Cancel after a pick", row, base, flip, "somersault_base_variant/session", false, kFromBase,
@@ -105,11 +118,8 @@ TEST_F(Somersault, FunctionalClassesOfTheVisibleLayersLessTheContextsOwn) {
         OmxFunctClassPtr target(k.targetIn);
         const Shown seen =
             runPicking([&] { return selectFunctClass(k.context, target, &manager); }, k.pick, k.ok, k.ok);
-        EXPECT_EQ(seen.title, "Select functional class ") << k.name;
-        EXPECT_EQ(seen.mode, SelectReferenceDlg::kModeOdxLink) << k.name;
-        EXPECT_EQ(seen.folders, k.folders) << k.name;
-        EXPECT_EQ(seen.tree, k.tree) << k.name;
-        EXPECT_EQ(seen.selected, k.preselected) << k.name;
+        expectShown(seen, "Select functional class ", SelectReferenceDlg::kModeOdxLink, k.folders, k.tree, k.preselected,
+                    k.name);
         EXPECT_EQ(nameOf(target.object()), k.targetOut) << k.name;
     }
     // A request is no context of a functional-class reference.
@@ -173,11 +183,7 @@ TEST_F(Somersault, RequestsAndResponsesOfEachVisibleLayer) {
         manager.setCurrentDiagLayer(k.current);
         ODBObject* target = k.targetIn;
         const Shown seen = runPicking([&] { return k.select(target); }, k.pick, k.ok, k.ok);
-        EXPECT_EQ(seen.title, k.title) << k.name;
-        EXPECT_EQ(seen.mode, SelectReferenceDlg::kModeOdxLink) << k.name;
-        EXPECT_EQ(seen.folders, k.folders) << k.name;
-        EXPECT_EQ(seen.tree, k.tree) << k.name;
-        EXPECT_EQ(seen.selected, k.preselected) << k.name;
+        expectShown(seen, k.title, SelectReferenceDlg::kModeOdxLink, k.folders, k.tree, k.preselected, k.name);
         EXPECT_EQ(nameOf(target), k.targetOut) << k.name;
     }
 }
@@ -219,10 +225,11 @@ TEST_F(Somersault, UnitsOfTheVisibleLayersTheSubsetAndTheConfiguration) {
          "somersault_base_variant/minute [min]", true, "Select Unit", kFromLazy,
          "somersault_assiduous\n" + baseUnits + "somersault_lazy\nsomersault_protocol\n",
          "somersault_base_variant/second [s]", "minute"},
-        {"then the current subset", duration, base, subset, {}, nullptr, nullptr, "ISO_15765_2/ms [ms]", true, "Select Unit",
-         kFromBase + ",ISO_15765_2", "ISO_15765_2\n  ms [ms]\n  us [µs]\n" + baseUnits + "somersault_protocol\n", "", "ms"},
-        {"a subset's DOP with the subset current", ODBObjectPtr(subsetDop), {}, subset, {}, nullptr, us, "", true, "Select Unit",
-         "ISO_15765_2", "ISO_15765_2\n  ms [ms]\n  us [µs]\n", "ISO_15765_2/us [µs]", "us"},
+        {"then the current subset", duration, base, subset, {}, nullptr, nullptr, "ISO_15765_2/ms [ms]", true,
+         "Select Unit", kFromBase + ",ISO_15765_2",
+         "ISO_15765_2\n  ms [ms]\n  us [µs]\n" + baseUnits + "somersault_protocol\n", "", "ms"},
+        {"a subset's DOP with the subset current", ODBObjectPtr(subsetDop), {}, subset, {}, nullptr, us, "", true,
+         "Select Unit", "ISO_15765_2", "ISO_15765_2\n  ms [ms]\n  us [µs]\n", "ISO_15765_2/us [µs]", "us"},
         {"a configuration's DOP: the current configuration", wroom, lazy, subset, config, nullptr, nullptr,
          "ecu_config_test/pop [poops]", true, "Select Unit", "ecu_config_test", "ecu_config_test\n  pop [poops]\n", "",
          "pop"},
@@ -245,11 +252,7 @@ TEST_F(Somersault, UnitsOfTheVisibleLayersTheSubsetAndTheConfiguration) {
         manager.selectElement(k.currentElement);
         OmxUnitPtr target(k.targetIn);
         const Shown seen = runPicking([&] { return selectUnit(k.context, target, &manager); }, k.pick, k.ok, k.ok);
-        EXPECT_EQ(seen.title, k.title) << k.name;
-        EXPECT_EQ(seen.mode, SelectReferenceDlg::kModeOdxLink) << k.name;
-        EXPECT_EQ(seen.folders, k.folders) << k.name;
-        EXPECT_EQ(seen.tree, k.tree) << k.name;
-        EXPECT_EQ(seen.selected, k.preselected) << k.name;
+        expectShown(seen, k.title, SelectReferenceDlg::kModeOdxLink, k.folders, k.tree, k.preselected, k.name);
         EXPECT_EQ(nameOf(target.object()), k.targetOut) << k.name;
     }
 }
@@ -293,11 +296,7 @@ TEST_F(Somersault, PhysicalDimensionsOfTheUnitSpecsTheUnitSees) {
         OmxPhysicalDimensionPtr target(k.targetIn);
         const Shown seen =
             runPicking([&] { return selectPhysicalDimension(k.context, target, &manager); }, k.pick, k.ok, k.ok);
-        EXPECT_EQ(seen.title, k.title) << k.name;
-        EXPECT_EQ(seen.mode, SelectReferenceDlg::kModeOdxLink) << k.name;
-        EXPECT_EQ(seen.folders, k.folders) << k.name;
-        EXPECT_EQ(seen.tree, k.tree) << k.name;
-        EXPECT_EQ(seen.selected, k.preselected) << k.name;
+        expectShown(seen, k.title, SelectReferenceDlg::kModeOdxLink, k.folders, k.tree, k.preselected, k.name);
         EXPECT_EQ(nameOf(target.object()), k.targetOut) << k.name;
     }
 }
@@ -344,12 +343,9 @@ TEST_F(Somersault, StructuresOfATableRowByLinkOrName) {
         OmxStructurePtr target(k.targetIn);
         CString text = k.textIn;
         EXPECT_EQ(selectStructure(row, target, text, &manager), k.ok) << k.name;
-        EXPECT_EQ(seen.title, "Select Structure DOP") << k.name;
-        EXPECT_EQ(seen.mode, SelectReferenceDlg::kModeLinkOrSnRef) << k.name;
-        EXPECT_EQ(seen.folders, kFromLazy) << k.name;
-        EXPECT_EQ(seen.tree, tree) << k.name;
+        expectShown(seen, "Select Structure DOP", SelectReferenceDlg::kModeLinkOrSnRef, kFromLazy, tree, k.preselected,
+                    k.name);
         EXPECT_EQ(seen.radio, k.radio) << k.name;
-        EXPECT_EQ(seen.selected, k.preselected) << k.name;
         EXPECT_EQ(nameOf(target.object()), k.targetOut) << k.name;
         EXPECT_EQ(u8(text), k.textOut) << k.name;
     }
@@ -429,12 +425,8 @@ TEST_F(Somersault, TheTableAndItsRowsFromTheStatusReport) {
         ODBObject* target = k.targetIn;
         CString text = k.textIn;
         EXPECT_EQ(k.select(target, text), k.ok) << k.name;
-        EXPECT_EQ(seen.title, k.title) << k.name;
-        EXPECT_EQ(seen.mode, k.mode) << k.name;
-        EXPECT_EQ(seen.folders, k.folders) << k.name;
-        EXPECT_EQ(seen.tree, k.tree) << k.name;
+        expectShown(seen, k.title, k.mode, k.folders, k.tree, k.preselected, k.name);
         EXPECT_EQ(seen.radio, k.radio) << k.name;
-        EXPECT_EQ(seen.selected, k.preselected) << k.name;
         EXPECT_EQ(nameOf(target), k.targetOut) << k.name;
         EXPECT_EQ(u8(text), k.textOut) << k.name;
     }
@@ -482,10 +474,8 @@ TEST_F(Somersault, ProtStacksOfTheProtocolsComparamSpec) {
         CString text = k.textIn;
         const Shown seen =
             runPicking([&] { return selectProtStack(k.context, target, text, &manager); }, k.pick, k.ok, k.ok);
-        EXPECT_EQ(seen.title, k.title) << k.name;
-        EXPECT_EQ(seen.mode, SelectReferenceDlg::kModeSnRef) << k.name;
-        EXPECT_EQ(seen.tree, k.tree) << k.name;
-        EXPECT_EQ(seen.selected, k.preselected) << k.name;
+        // One folder, the database root's (no short name: the tree shows "->").
+        expectShown(seen, k.title, SelectReferenceDlg::kModeSnRef, "", k.tree, k.preselected, k.name);
         EXPECT_EQ(seen.text, k.shownText) << k.name;
         EXPECT_EQ(nameOf(target.object()), k.targetOut) << k.name;
         EXPECT_EQ(u8(text), k.textOut) << k.name;
@@ -526,10 +516,8 @@ TEST_F(Somersault, ProtStacksOfTheTickedSpecsOfTheProtocol) {
         const Shown seen = runPicking(
             [&] { return selectProtStackOfProtocol(ODBObjectPtr(protocol), target, text, &manager, k.specs); }, k.pick,
             k.ok, k.ok);
-        EXPECT_EQ(seen.title, k.title) << k.name;
-        EXPECT_EQ(seen.mode, SelectReferenceDlg::kModeSnRef) << k.name;
-        EXPECT_EQ(seen.tree, k.tree) << k.name;
-        EXPECT_EQ(seen.selected, k.preselected) << k.name;
+        // One folder, the database root's (no short name: the tree shows "->").
+        expectShown(seen, k.title, SelectReferenceDlg::kModeSnRef, "", k.tree, k.preselected, k.name);
         EXPECT_EQ(nameOf(target.object()), k.targetOut) << k.name;
         EXPECT_EQ(u8(text), k.textOut) << k.name;
     }
@@ -563,10 +551,9 @@ TEST_F(Somersault, TheProtocolOfANewProtocolSnRef) {
         CString text = u"kept";
         const Shown seen =
             runPicking([&] { return selectProtocolSnRef(k.context, target, text, &manager); }, k.pick, k.ok, k.ok);
-        EXPECT_EQ(seen.title, k.title) << k.name;
-        EXPECT_EQ(seen.mode, SelectReferenceDlg::kModeSnRef) << k.name;
-        EXPECT_EQ(seen.tree, k.tree) << k.name;
-        EXPECT_EQ(seen.selected, "") << k.name;
+        // One folder, the current layer's.
+        expectShown(seen, k.title, SelectReferenceDlg::kModeSnRef, k.tree.substr(0, k.tree.find('\n')), k.tree, "",
+                    k.name);
         EXPECT_EQ(nameOf(target.object()), k.ok ? "null" : kProtocol) << k.name;
         EXPECT_EQ(u8(text), k.textOut) << k.name;
     }
