@@ -10,6 +10,7 @@
 #include "panels/PanelListColumns.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "panels/resources/panel_resource.h"
+#include "platform/orvadb/meta.h"
 
 IMPLEMENT_DYNAMIC(CSmallGridPage, CElementPage)
 IMPLEMENT_DYNAMIC(CInfoComponentDlg, CSmallGridPage)
@@ -39,49 +40,23 @@ const SmallGrid kMatchingComponents{
      {u"OutParamIf-SnRef", make<COutParamIfRefRefCtrl<OmxMatchingComponent>>},
      {u"ExpectedValue", make<CExpectedValueStringEdit<OmxMatchingComponent>>}},
     [](ODBObject* o) { as<OmxInfoComponent>(o)->appendMatchingComponents(); },
-    [](ODBObject* o, ODBObject* row) { as<OmxInfoComponent>(o)->removeMatchingComponents(row); },
 };
 
-const SmallGrid kNotInheritedDiagComms{
-    IDC_PARENT_DIAGCOMMS,
-    u"IDX_NOTINHERITATEDIAGCOM_CTRL",
-    94,
-    {{u"ShortName", make<CNotInheritedDiagComEdit<OmxNotInheritedDiagComm>>, true}},
-    nullptr,
-    [](ODBObject* o, ODBObject* row) { as<OmxParentRef>(o)->removeNotInheritedDiagComms(row); },
-};
-const SmallGrid kNotInheritedVariables{
-    IDC_PARENT_VARIABLES,
-    u"IDX_NOTINHERITATEVARIABLE_CTRL",
-    95,
-    {{u"ShortName", make<CNotInheritedVariableEdit<OmxNotInheritedVariable>>, true}},
-    nullptr,
-    [](ODBObject* o, ODBObject* row) { as<OmxParentRef>(o)->removeNotInheritedVariables(row); },
-};
-const SmallGrid kNotInheritedNegResponses{
-    IDC_PARENT_NEGRESPONSES,
-    u"IDX_NOTINHERITATEGLOBALNEGRESPONSE_CTRL",
-    355,
-    {{u"ShortName", make<CNotInheritedGlobalNegResponseEdit<OmxNotInheritedGlobalNegResponse>>, true}},
-    nullptr,
-    [](ODBObject* o, ODBObject* row) { as<OmxParentRef>(o)->removeNotInheritedGlobalNegResponses(row); },
-};
-const SmallGrid kNotInheritedTables{
-    IDC_PARENT_TABLES,
-    u"IDX_NOTINHERITATETABLE_CTRL",
-    354,
-    {{u"ShortName", make<CNotInheritedTableEdit<OmxNotInheritedTable>>, true}},
-    nullptr,
-    [](ODBObject* o, ODBObject* row) { as<OmxParentRef>(o)->removeNotInheritedTables(row); },
-};
-const SmallGrid kNotInheritedDops{
-    IDC_PARENT_DOPS,
-    u"IDX_NOTINHERITATEDOP_CTRL",
-    353,
-    {{u"ShortName", make<CNotInheritedDopEdit<OmxNotInheritedDop>>, true}},
-    nullptr,
-    [](ODBObject* o, ODBObject* row) { as<OmxParentRef>(o)->removeNotInheritedDops(row); },
-};
+// The exclusions of a parent reference: the SNREF's text, not editable here; no New.
+SmallGrid notInherited(UINT listId, const char16_t* listName, DbObjectClass rowClass, CWnd* (*editor)()) {
+    return {listId, listName, rowClass, {{u"ShortName", editor, true}}, nullptr};
+}
+const SmallGrid kNotInheritedDiagComms = notInherited(IDC_PARENT_DIAGCOMMS, u"IDX_NOTINHERITATEDIAGCOM_CTRL", 94,
+                                                      make<CNotInheritedDiagComEdit<OmxNotInheritedDiagComm>>);
+const SmallGrid kNotInheritedVariables = notInherited(IDC_PARENT_VARIABLES, u"IDX_NOTINHERITATEVARIABLE_CTRL", 95,
+                                                      make<CNotInheritedVariableEdit<OmxNotInheritedVariable>>);
+const SmallGrid kNotInheritedNegResponses =
+    notInherited(IDC_PARENT_NEGRESPONSES, u"IDX_NOTINHERITATEGLOBALNEGRESPONSE_CTRL", 355,
+                 make<CNotInheritedGlobalNegResponseEdit<OmxNotInheritedGlobalNegResponse>>);
+const SmallGrid kNotInheritedTables = notInherited(IDC_PARENT_TABLES, u"IDX_NOTINHERITATETABLE_CTRL", 354,
+                                                   make<CNotInheritedTableEdit<OmxNotInheritedTable>>);
+const SmallGrid kNotInheritedDops =
+    notInherited(IDC_PARENT_DOPS, u"IDX_NOTINHERITATEDOP_CTRL", 353, make<CNotInheritedDopEdit<OmxNotInheritedDop>>);
 
 const SmallGrid kPatternParameters{
     IDC_PATTERN_PARAMETERS,
@@ -92,7 +67,6 @@ const SmallGrid kPatternParameters{
      {u"Expected value", make<CExpectedValueStringEdit<OmxMatchingBaseVariantParameter>>},
      {u"UsePhysicalAddressing", make<CUsePhysicalAddressingBoolCombo>}},
     [](ODBObject* o) { as<OmxBaseVariantPattern>(o)->appendMatchingBaseVariantParameters(); },
-    [](ODBObject* o, ODBObject* row) { as<OmxBaseVariantPattern>(o)->removeMatchingBaseVariantParameters(row); },
     true,
 };
 
@@ -104,7 +78,6 @@ const SmallGrid kGroupMembers{
      {u"Funct-Resolution-Link", make<CFunctResolutionLinkRefRefCtrl<OmxGroupMember>>},
      {u"BaseVariantRef", make<CBaseVariantRefRefCtrl<OmxGroupMember>>}},
     [](ODBObject* o) { as<OmxEcuGroup>(o)->appendGroupMembers(); },
-    [](ODBObject* o, ODBObject* row) { as<OmxEcuGroup>(o)->removeGroupMembers(row); },
 };
 
 // A group below aboveId (none: the top edge) from 8 inside the left edge to 8 inside the right
@@ -147,8 +120,8 @@ void CSmallGridPage::setupGrid(CDbGridCtrl<ParentPtr, ChildPtr>& grid, const Sma
 
 void CSmallGridPage::hostNamingPanel() {
     addNamingFrameRules(layout, IDC_SMALL_NAMING_FRAME);
-    hostPanel(m_nameFrame, IDC_SMALL_NAMING_FRAME,
-              new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false), IDD_SNLNDESC_SUBDLG);
+    auto* panel = new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false);
+    hostPanel(m_nameFrame, IDC_SMALL_NAMING_FRAME, panel, IDD_SNLNDESC_SUBDLG);
 }
 
 CSmallGridPage::GridEntry* CSmallGridPage::entryOf(const CEditListControl& list) {
@@ -177,7 +150,7 @@ void CSmallGridPage::newInList(CEditListControl& list) {
 void CSmallGridPage::removeRowObject(CEditListControl& list, ODBObject* object) {
     GridEntry* entry = entryOf(list);
     if (!entry || !entry->owner || !object || object->getParent() != entry->owner.get()) return;
-    if (object->isA(entry->row->rowClass)) entry->row->remove(entry->owner.get(), object);
+    if (object->isA(entry->row->rowClass)) orvadb::removeObject(object);
 }
 
 // ---------------------------------------------------------------- info component

@@ -1,7 +1,7 @@
 // The small pages of the property pane: an info component with its matching components, the
 // exclusions of a parent reference, the pattern of the current base variant and the members of
 // an ECU group. Each is one or more grids over the built grid classes, set up from a table row
-// per grid (list, list name, row class, columns and the owner's New and Delete operations).
+// per grid (list, list name, row class, columns and the owner's New).
 #pragma once
 
 #include <vector>
@@ -18,15 +18,14 @@ struct SmallGridColumn {
     bool readOnly = false;
 };
 
-// One grid of a small page.
+// One grid of a small page; Delete removes the selected row elements from their owner.
 struct SmallGrid {
     UINT listId;
     const char16_t* listName;
     DbObjectClass rowClass;
     std::vector<SmallGridColumn> columns;
-    // The owner's New (null: New is off in the grid) and its removal of a row element.
+    // The owner's New (null: New is off in the grid).
     void (*append)(ODBObject* owner);
-    void (*remove)(ODBObject* owner, ODBObject* row);
     // Rows keep the owner's order and one row is selected at a time (rows are moved).
     bool ordered = false;
 };

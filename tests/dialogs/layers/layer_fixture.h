@@ -8,6 +8,7 @@
 
 #include "dialogs/layers/LayerDialogs.h"
 #include "editors/DbControl.h"
+#include "editors/DialogBases.h"
 #include "editors/EditorServices.h"
 #include "hub/DbManager.h"
 #include "navigators/LocationDialogs.h"
@@ -20,6 +21,13 @@ namespace layertest {
 
 inline std::string u8(const CString& s) { return kelmot::test::utf8(s); }
 inline std::string u8(const MString& s) { return orvadb::toUtf8(s); }
+
+// A top-level window for pages and panels: a DbView with one panel frame.
+class CPageHost : public CColDialog, public DbView {
+public:
+    ~CPageHost() override { destroyView(); }
+    CSubDlgFrame frame;
+};
 
 struct TestApp : CWinApp {
     TestApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }

@@ -26,18 +26,12 @@ AFX_RESOURCES(comparam_extras_test_resources) {
                                AFX_DIALOG_ITEMS_COUNT(items)});
 }
 
-class CHost : public CColDialog, public DbView {
-public:
-    ~CHost() override { destroyView(); }
-    CSubDlgFrame frame;
-};
-
 struct ComparamExtras : LayerFixture {
-    std::unique_ptr<CHost> host;
+    std::unique_ptr<CPageHost> host;
 
     void SetUp() override {
         LayerFixture::SetUp();
-        host = std::make_unique<CHost>();
+        host = std::make_unique<CPageHost>();
         ASSERT_TRUE(host->Create(IDD_EXTRAS_HOST, nullptr));
         host->setDbManager(&manager);
         ASSERT_TRUE(host->frame.SubclassDlgItem(IDC_EXTRAS_HOST_FRAME, host.get()));
@@ -71,7 +65,8 @@ TEST_F(ComparamExtras, F4InTheTreeStepsTheOutputAreaToTheNextMessage) {
     auto* view = new COutputView;   // a child window: deleted with its window
     ASSERT_TRUE(view->CreateView(host.get(), IDC_EXTRAS_OUTPUT));
     manager.setOutputView(view);
-    for (const char16_t* t : {u"Error 1: first", u"    more", u"Warning 2: second"}) view->addLine(t, kOutputConsistency);
+    for (const char16_t* t : {u"Error 1: first", u"    more", u"Warning 2: second"})
+        view->addLine(t, kOutputConsistency);
     view->selectChannel(kOutputConsistency);
     view->flush();
     view->selectLine(-1);
@@ -90,7 +85,8 @@ TEST_F(ComparamExtras, F4InTheTreeStepsTheOutputAreaToTheNextMessage) {
 TEST_F(ComparamExtras, Iso15765_3ComplexComparamShowsItsStructureAndTakesItsDefaultStructure) {
     const std::filesystem::path dir = kelmot::test::testdataDir();
     const std::filesystem::path file = dir / "odxtools/data/ISO_15765_3_CPSS.odx-cs";
-    if (dir.empty() || !std::filesystem::exists(file)) GTEST_SKIP() << "ISO_15765_3_CPSS.odx-cs is not in the test data";
+    if (dir.empty() || !std::filesystem::exists(file))
+        GTEST_SKIP() << "ISO_15765_3_CPSS.odx-cs is not in the test data";
     ImportSettings settings;
     ASSERT_TRUE(importODXToDatabase(db(), {orvadb::fromUtf8(file.string())}, nullptr, settings, nullptr));
     db()->commit(true);
@@ -120,8 +116,9 @@ TEST_F(ComparamExtras, Iso15765_3ComplexComparamShowsItsStructureAndTakesItsDefa
             // Each comparam shows its panel.
             structure->m_tree.SelectItem(structure->m_tree.itemOf(complex->getComparams(children - 1).object()));
             EXPECT_NE(structure->comparamPanel(), nullptr);
-            if (complexes == 1)
+            if (complexes == 1) {
                 EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "cpss_complex_structure.png").empty());
+            }
             page->m_tab.SetCurSel(1);
             page->showTabPanel();
             auto* values = dynamic_cast<CBaseValueDialog*>(page->m_valueFrame.getSubDialog());
@@ -151,7 +148,9 @@ TEST_F(ComparamExtras, Iso15765_3ComplexComparamShowsItsStructureAndTakesItsDefa
                 ASSERT_TRUE(stored);
                 EXPECT_EQ(u8(stored->getContent()), u8(comparam->getPhysicalDefaultValue()));
             }
-            if (complexes == 1) EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "cpss_complex_values.png").empty());
+            if (complexes == 1) {
+                EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "cpss_complex_values.png").empty());
+            }
             page->m_tab.SetCurSel(0);
             page->showTabPanel();
         }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "appconfig/settings.h"
 #include "dialogs/layers/SmallPages.h"
 #include "dialogs/layers/resources/small_page_resource.h"
 #include "editors/choice/ChoiceFamilies.h"
@@ -29,16 +30,12 @@ AFX_RESOURCES(small_pages_test_resources) {
                                AFX_DIALOG_ITEMS_COUNT(items)});
 }
 
-class CHost : public CColDialog, public DbView {
-public:
-    ~CHost() override { destroyView(); }
-};
-
 // Makes the cell at row and column current (the column by its position).
 bool placeCell(CEditListControl& list, int row, int column) {
     if (!list.setCurrentRow(row)) return false;
     CRect rowRect, item;
-    if (!list.GetItemRect(row, &rowRect, LVIR_BOUNDS) || !list.GetHeaderCtrl()->GetItemRect(column, &item)) return false;
+    if (!list.GetItemRect(row, &rowRect, LVIR_BOUNDS) || !list.GetHeaderCtrl()->GetItemRect(column, &item))
+        return false;
     return list.selectCellAt(CPoint(item.left + 2 - list.GetScrollPos(SB_HORZ), rowRect.top + 2)) &&
            list.getCurrentColumn() == column;
 }
@@ -56,7 +53,7 @@ std::vector<std::string> headers(CEditListControl& list) {
 }
 
 struct SmallPages : LayerFixture {
-    std::unique_ptr<CHost> host;
+    std::unique_ptr<CPageHost> host;
     std::unique_ptr<CSmallGridPage> page;
     OmxBaseVariantPtr base;
     OmxEcuVariantPtr variant;
@@ -87,10 +84,12 @@ struct SmallPages : LayerFixture {
         variant->setShortName(u"EV");
         parentRef = variant->appendParentRefs();
         parentRef->setTargetTarget(base.object());
-        for (const char16_t* n : {u"D1", u"D2"}) parentRef->appendNotInheritedDiagComms()->getDiagCommRef()->setSnRef(n);
+        for (const char16_t* n : {u"D1", u"D2"})
+            parentRef->appendNotInheritedDiagComms()->getDiagCommRef()->setSnRef(n);
         parentRef->appendNotInheritedVariables()->getDiagVariableRef()->setSnRef(u"V1");
         parentRef->appendNotInheritedGlobalNegResponses()->getGlobalNegResponseRef()->setSnRef(u"N1");
-        for (const char16_t* n : {u"T1", u"T2", u"T3"}) parentRef->appendNotInheritedTables()->getTableRef()->setSnRef(n);
+        for (const char16_t* n : {u"T1", u"T2", u"T3"})
+            parentRef->appendNotInheritedTables()->getTableRef()->setSnRef(n);
         for (const char16_t* n : {u"P1", u"P2"}) parentRef->appendNotInheritedDops()->getDopBaseRef()->setSnRef(n);
 
         OmxMultipleEcuJobSpecPtr jobs = root()->appendMultipleEcuJobSpecs();
@@ -122,10 +121,11 @@ struct SmallPages : LayerFixture {
         group->appendGroupMembers();
 
         pattern = base->getOrCreateBaseVariantPattern();
-        for (const char16_t* v : {u"1", u"2", u"3"}) pattern->appendMatchingBaseVariantParameters()->setExpectedValue(v);
+        for (const char16_t* v : {u"1", u"2", u"3"})
+            pattern->appendMatchingBaseVariantParameters()->setExpectedValue(v);
         db()->commit(true);
 
-        host = std::make_unique<CHost>();
+        host = std::make_unique<CPageHost>();
         ASSERT_TRUE(host->Create(IDD_SMALL_HOST, nullptr));
         host->setDbManager(&manager);
         kelmot::test::showActive(host.get());
@@ -195,51 +195,100 @@ TEST_F(SmallPages, EveryPageRowOfTheNavigatorsHasItsFactory) {
     EXPECT_NE(findPropertyPage(category->dialog), nullptr);
 }
 
-TEST_F(SmallPages, NewAndDeleteActOnTheFocusedGridOfAnEditablePage) {
+TEST_F(SmallPages, EachPageShowsItsHelpTopicAndItsNamingFrameByTheRuleSet) {
+    std::vector<std::string> topics;
+    dbHubServices().showHelpTopic = [&](const CString& topic) { topics.push_back(u8(topic)); };
     manager.setCurrentLocation(base.object());
     struct Case {
-        const char* name;
+        const char* dialog;
+        UINT templateId;
+        ODBObject* element;
+        const char* topic;
+        bool naming;
+    };
+    const Case cases[] = {
+        {"CInfoComponentDlg", IDD_INFO_COMPONENT, info.object(), "73EDDC04278F02458278724BC25E5C0D", true},
+        {"CParentRefDialog", IDD_PARENT_REF, parentRef.object(), "196B67F77AA10447868EADA214512051", false},
+        {"CBaseVarPatternDlg", IDD_BASE_VARIANT_PATTERN, nullptr, "C6BC307D035173418CE89A7236BB7821", false},
+        {"CECUGroupDialog", IDD_ECU_GROUP, group.object(), "BDA3989EEABAEB44B0118A04EBE2D61B", true},
+    };
+    const int saved = getAuthoring();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.dialog);
+        for (int ruleSet : {0, 2}) {
+            setAuthoring(ruleSet);
+            CSmallGridPage* p = open<CSmallGridPage>(k.dialog, k.templateId, k.element);
+            ASSERT_NE(p, nullptr);
+            p->SendMessage(WM_HELP, 0, 0);
+            ASSERT_FALSE(topics.empty());
+            EXPECT_EQ(topics.back(), std::string("Kelmot.chm::/Html/") + k.topic + ".html");
+            if (!k.naming) continue;
+            CRect frame;
+            p->m_nameFrame.GetWindowRect(&frame);
+            EXPECT_EQ(frame.Height(), ruleSet == 2 ? 86 : 94);
+            EXPECT_EQ(frame.Width(), 750);
+            ASSERT_NE(p->m_nameFrame.getSubDialog(), nullptr);
+        }
+    }
+    setAuthoring(saved);
+    dbHubServices().showHelpTopic = nullptr;
+}
+
+TEST_F(SmallPages, NewAndDeleteActOnTheFocusedGridOfAnEditablePage) {
+    manager.setCurrentLocation(base.object());
+    // A grid of a page, and the number of its owner's children.
+    struct Grid {
         const char* dialog;
         UINT templateId;
         ODBObject* element;
         UINT listId;
+        std::function<int()> children;
+    };
+    const Grid components{"CInfoComponentDlg", IDD_INFO_COMPONENT, info.object(), IDC_INFO_MATCHING,
+                          [this] { return int(info->getMatchingComponentsCount()); }};
+    const Grid members{"CECUGroupDialog", IDD_ECU_GROUP, group.object(), IDC_GROUP_MEMBERS,
+                       [this] { return int(group->getGroupMembersCount()); }};
+    const Grid tables{"CParentRefDialog", IDD_PARENT_REF, parentRef.object(), IDC_PARENT_TABLES,
+                      [this] { return int(parentRef->getNotInheritedTablesCount()); }};
+    const Grid diagComms{"CParentRefDialog", IDD_PARENT_REF, parentRef.object(), IDC_PARENT_DIAGCOMMS,
+                         [this] { return int(parentRef->getNotInheritedDiagCommsCount()); }};
+    const Grid dops{"CParentRefDialog", IDD_PARENT_REF, parentRef.object(), IDC_PARENT_DOPS,
+                    [this] { return int(parentRef->getNotInheritedDopsCount()); }};
+    const Grid parameters{"CBaseVarPatternDlg", IDD_BASE_VARIANT_PATTERN, nullptr, IDC_PATTERN_PARAMETERS,
+                          [this] { return int(pattern->getMatchingBaseVariantParametersCount()); }};
+    struct Case {
+        const char* name;
+        const Grid& grid;
         bool readOnly, focused, isNew;
         std::vector<int> selected;   // the rows chosen before Delete, the first current
         int rowsAfter;
-        std::function<int()> children;
     };
-    auto components = [this] { return int(info->getMatchingComponentsCount()); };
-    auto members = [this] { return int(group->getGroupMembersCount()); };
-    auto tables = [this] { return int(parentRef->getNotInheritedTablesCount()); };
-    auto diagComms = [this] { return int(parentRef->getNotInheritedDiagCommsCount()); };
-    auto dops = [this] { return int(parentRef->getNotInheritedDopsCount()); };
-    auto parameters = [this] { return int(pattern->getMatchingBaseVariantParametersCount()); };
     const Case cases[] = {
-        {"components New", "CInfoComponentDlg", IDD_INFO_COMPONENT, info.object(), IDC_INFO_MATCHING, false, true, true, {}, 3, components},
-        {"components New unfocused", "CInfoComponentDlg", IDD_INFO_COMPONENT, info.object(), IDC_INFO_MATCHING, false, false, true, {}, 2, components},
-        {"components New read-only", "CInfoComponentDlg", IDD_INFO_COMPONENT, info.object(), IDC_INFO_MATCHING, true, true, true, {}, 2, components},
-        {"components Delete", "CInfoComponentDlg", IDD_INFO_COMPONENT, info.object(), IDC_INFO_MATCHING, false, true, false, {1}, 1, components},
-        {"components Delete read-only", "CInfoComponentDlg", IDD_INFO_COMPONENT, info.object(), IDC_INFO_MATCHING, true, true, false, {1}, 2, components},
-        {"members New", "CECUGroupDialog", IDD_ECU_GROUP, group.object(), IDC_GROUP_MEMBERS, false, true, true, {}, 3, members},
-        {"members Delete both", "CECUGroupDialog", IDD_ECU_GROUP, group.object(), IDC_GROUP_MEMBERS, false, true, false, {0, 1}, 0, members},
-        {"members Delete unfocused", "CECUGroupDialog", IDD_ECU_GROUP, group.object(), IDC_GROUP_MEMBERS, false, false, false, {0}, 2, members},
-        {"tables Delete three", "CParentRefDialog", IDD_PARENT_REF, parentRef.object(), IDC_PARENT_TABLES, false, true, false, {0, 1, 2}, 0, tables},
-        {"tables Delete two", "CParentRefDialog", IDD_PARENT_REF, parentRef.object(), IDC_PARENT_TABLES, false, true, false, {1, 2}, 1, tables},
-        {"tables New is off", "CParentRefDialog", IDD_PARENT_REF, parentRef.object(), IDC_PARENT_TABLES, false, true, true, {}, 3, tables},
-        {"diag comms Delete", "CParentRefDialog", IDD_PARENT_REF, parentRef.object(), IDC_PARENT_DIAGCOMMS, false, true, false, {0}, 1, diagComms},
-        {"dops Delete read-only", "CParentRefDialog", IDD_PARENT_REF, parentRef.object(), IDC_PARENT_DOPS, true, true, false, {0}, 2, dops},
-        {"parameters New", "CBaseVarPatternDlg", IDD_BASE_VARIANT_PATTERN, nullptr, IDC_PATTERN_PARAMETERS, false, true, true, {}, 4, parameters},
-        {"parameters Delete", "CBaseVarPatternDlg", IDD_BASE_VARIANT_PATTERN, nullptr, IDC_PATTERN_PARAMETERS, false, true, false, {2}, 2, parameters},
-        {"parameters New read-only", "CBaseVarPatternDlg", IDD_BASE_VARIANT_PATTERN, nullptr, IDC_PATTERN_PARAMETERS, true, true, true, {}, 3, parameters},
+        {"components New", components, false, true, true, {}, 3},
+        {"components New unfocused", components, false, false, true, {}, 2},
+        {"components New read-only", components, true, true, true, {}, 2},
+        {"components Delete", components, false, true, false, {1}, 1},
+        {"components Delete read-only", components, true, true, false, {1}, 2},
+        {"members New", members, false, true, true, {}, 3},
+        {"members Delete both", members, false, true, false, {0, 1}, 0},
+        {"members Delete unfocused", members, false, false, false, {0}, 2},
+        {"tables Delete three", tables, false, true, false, {0, 1, 2}, 0},
+        {"tables Delete two", tables, false, true, false, {1, 2}, 1},
+        {"tables New is off", tables, false, true, true, {}, 3},
+        {"diag comms Delete", diagComms, false, true, false, {0}, 1},
+        {"dops Delete read-only", dops, true, true, false, {0}, 2},
+        {"parameters New", parameters, false, true, true, {}, 4},
+        {"parameters Delete", parameters, false, true, false, {2}, 2},
+        {"parameters New read-only", parameters, true, true, true, {}, 3},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const uint32_t steps = db()->getUndoCount();
-        CSmallGridPage* p = open<CSmallGridPage>(k.dialog, k.templateId, k.element, k.readOnly);
+        CSmallGridPage* p = open<CSmallGridPage>(k.grid.dialog, k.grid.templateId, k.grid.element, k.readOnly);
         ASSERT_NE(p, nullptr);
-        auto* list = dynamic_cast<CEditListControl*>(p->GetDlgItem(k.listId));
+        auto* list = dynamic_cast<CEditListControl*>(p->GetDlgItem(k.grid.listId));
         ASSERT_NE(list, nullptr);
-        const int before = k.children();
+        const int before = k.grid.children();
         EXPECT_EQ(list->GetItemCount(), before);
         EXPECT_EQ(list->isReadOnly(), k.readOnly);
         if (!k.selected.empty()) {
@@ -254,7 +303,7 @@ TEST_F(SmallPages, NewAndDeleteActOnTheFocusedGridOfAnEditablePage) {
             p->onNewCommand();
         else
             p->onDeleteCommand();
-        EXPECT_EQ(k.children(), k.rowsAfter);
+        EXPECT_EQ(k.grid.children(), k.rowsAfter);
         EXPECT_EQ(list->GetItemCount(), k.rowsAfter);
         // Each input is one undo step; nothing done, no step.
         EXPECT_EQ(db()->getUndoCount(), steps + (k.rowsAfter != before ? 1 : 0));
@@ -521,7 +570,8 @@ TEST_F(SmallPages, MatchingComponentResetsOnlyWhenItsOwnTargetChanges) {
 TEST_F(SmallPages, VehicleInfoSpecShowsItsInfoComponentsAndEcuGroups) {
     const std::filesystem::path dir = kelmot::test::testdataDir();
     const std::filesystem::path file = dir / "odxtools/from-tests/vehicle_info_spec.odx-v";
-    if (dir.empty() || !std::filesystem::exists(file)) GTEST_SKIP() << "vehicle_info_spec.odx-v is not in the test data";
+    if (dir.empty() || !std::filesystem::exists(file))
+        GTEST_SKIP() << "vehicle_info_spec.odx-v is not in the test data";
     ImportSettings settings;
     ASSERT_TRUE(importODXToDatabase(db(), {orvadb::fromUtf8(file.string())}, nullptr, settings, nullptr));
     db()->commit(true);
@@ -539,12 +589,12 @@ TEST_F(SmallPages, VehicleInfoSpecShowsItsInfoComponentsAndEcuGroups) {
             EXPECT_EQ(p->m_components.GetItemCount(), int(ic->getMatchingComponentsCount()));
             CString type;
             p->m_type.GetWindowText(type);
-            EXPECT_EQ(u8(type), u8(CString(getEnumStringByValue(
-                                    static_cast<eOmxInfoComponentType>(orvadb::getKindValue(ic.object(), "InfoComponent"))))));
+            const auto kind = static_cast<eOmxInfoComponentType>(orvadb::getKindValue(ic.object(), "InfoComponent"));
+            EXPECT_EQ(u8(type), u8(CString(getEnumStringByValue(kind))));
             for (uint32_t m = 0; m < ic->getMatchingComponentsCount(); ++m)
                 EXPECT_EQ(u8(p->m_components.GetItemText(int(m), 2)),
                           u8(ic->getMatchingComponents(m)->getExpectedValue()));
-            if (components == 1) EXPECT_FALSE(kelmot::test::captureWindow(p, "info_component_real.png").empty());
+            if (components == 1) { EXPECT_FALSE(kelmot::test::captureWindow(p, "info_component_real.png").empty()); }
         }
         for (uint32_t v = 0; v < spec->getVehicleInformationsCount(); ++v) {
             OmxVehicleInformationPtr vi = spec->getVehicleInformations(v);
@@ -560,7 +610,7 @@ TEST_F(SmallPages, VehicleInfoSpecShowsItsInfoComponentsAndEcuGroups) {
                     EXPECT_EQ(u8(p->m_members.GetItemText(int(m), 2)),
                               target ? "->   " + u8(target->getShortName()) : std::string());
                 }
-                if (groups == 1) EXPECT_FALSE(kelmot::test::captureWindow(p, "ecu_group_real.png").empty());
+                if (groups == 1) { EXPECT_FALSE(kelmot::test::captureWindow(p, "ecu_group_real.png").empty()); }
             }
         }
     }
@@ -601,7 +651,7 @@ TEST_F(SmallPages, SomersaultParentRefsShowTheirExclusions) {
                 EXPECT_EQ(shown, names);
                 diagComms += p->m_diagComms.GetItemCount();
                 dops += p->m_dops.GetItemCount();
-                if (refs == 1) EXPECT_FALSE(kelmot::test::captureWindow(p, "parent_ref_real.png").empty());
+                if (refs == 1) { EXPECT_FALSE(kelmot::test::captureWindow(p, "parent_ref_real.png").empty()); }
                 // Deleting every exclusion of the DOP grid leaves the others.
                 const uint32_t keptDiagComms = ref->getNotInheritedDiagCommsCount();
                 p->m_dops.SetFocus();
