@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "dialogs/layers/BaseComparamDialog.h"
 #include "dialogs/layers/LayerDialogs.h"
+#include "dialogs/layers/resources/resource.h"
 #include "editors/DbControl.h"
 #include "editors/DialogBases.h"
 #include "editors/EditorServices.h"
@@ -14,6 +16,7 @@
 #include "navigators/LocationDialogs.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/omx.h"
 #include "tests/support/kelmot_test_support.h"
 
@@ -56,6 +59,33 @@ struct LayerFixture : ::testing::Test {
     }
     OmxKelmotDbPtr root() { return manager.getDatabaseRoot(); }
     ODB* db() { return manager.getDatabase(); }
+
+    // Imports a file of the test data (a PDX package by its extension, else an ODX file) and
+    // closes the step; false when the file is not there (the caller skips). A failing import
+    // fails the test.
+    bool importTestFile(const std::string& relative) {
+        const std::filesystem::path dir = kelmot::test::testdataDir();
+        const std::filesystem::path file = dir / relative;
+        if (dir.empty() || !std::filesystem::exists(file)) return false;
+        const MString path = orvadb::fromUtf8(file.string());
+        if (file.extension() == ".pdx") {
+            EXPECT_NE(importPDXToDatabase(db(), path.c_str(), nullptr), kPdxImportFailed) << relative;
+        } else {
+            ImportSettings settings;
+            EXPECT_TRUE(importODXToDatabase(db(), {path}, nullptr, settings, nullptr)) << relative;
+        }
+        db()->commit(true);
+        return true;
+    }
+    // The structure panel of a complex comparam in the frame, given its children as the page
+    // gives them.
+    CBaseComparamDialog* hostComparamTree(CSubDlgFrame& frame, const OmxComplexComparamPtr& complex, bool readOnly) {
+        CArray<OmxBaseComparamPtr, OmxBaseComparamPtr> children;
+        for (uint32_t i = 0; i < complex->getComparamsCount(); ++i) children.Add(complex->getComparams(i));
+        auto* panel = new CBaseComparamDialog(&children, ODBObjectPtr(complex.object()), &manager, readOnly);
+        frame.createSubDialog(panel, IDD_BASE_COMPARAM, readOnly);
+        return panel;
+    }
 };
 
 }  // namespace layertest

@@ -1,6 +1,5 @@
 // The comparam structure tree passing F4 to the output area, and the complex comparam page on
 // the complex comparam of ISO_15765_3_CPSS.odx-cs (an empty default value set).
-#include <filesystem>
 #include <memory>
 
 #include "dialogs/layers/BaseComparamDialog.h"
@@ -11,7 +10,6 @@
 #include "layer_fixture.h"
 #include "navigators/PropertyPages.h"
 #include "platform/mfc/afxres.h"
-#include "platform/orvadb/odx/odx_import.h"
 
 using namespace layertest;
 
@@ -42,14 +40,6 @@ struct ComparamExtras : LayerFixture {
         host.reset();
         LayerFixture::TearDown();
     }
-    CBaseComparamDialog* openTree(const OmxComplexComparamPtr& complex) {
-        CArray<OmxBaseComparamPtr, OmxBaseComparamPtr> children;
-        for (uint32_t i = 0; i < complex->getComparamsCount(); ++i) children.Add(complex->getComparams(i));
-        auto* panel = new CBaseComparamDialog(&children, ODBObjectPtr(complex.object()), &manager, false);
-        host->frame.createSubDialog(panel, IDD_BASE_COMPARAM, false);
-        kelmot::test::showActive(host.get());
-        return panel;
-    }
 };
 
 }  // namespace
@@ -61,7 +51,8 @@ TEST_F(ComparamExtras, F4InTheTreeStepsTheOutputAreaToTheNextMessage) {
     cp->setShortName(u"CP");
     OmxComparamPtr(cp->appendComparams(332).object())->setShortName(u"A");
     db()->commit(true);
-    CBaseComparamDialog* panel = openTree(cp);
+    CBaseComparamDialog* panel = hostComparamTree(host->frame, cp, false);
+    kelmot::test::showActive(host.get());
     auto* view = new COutputView;   // a child window: deleted with its window
     ASSERT_TRUE(view->CreateView(host.get(), IDC_EXTRAS_OUTPUT));
     manager.setOutputView(view);
@@ -83,13 +74,8 @@ TEST_F(ComparamExtras, F4InTheTreeStepsTheOutputAreaToTheNextMessage) {
 }
 
 TEST_F(ComparamExtras, Iso15765_3ComplexComparamShowsItsStructureAndTakesItsDefaultStructure) {
-    const std::filesystem::path dir = kelmot::test::testdataDir();
-    const std::filesystem::path file = dir / "odxtools/data/ISO_15765_3_CPSS.odx-cs";
-    if (dir.empty() || !std::filesystem::exists(file))
+    if (!importTestFile("odxtools/data/ISO_15765_3_CPSS.odx-cs"))
         GTEST_SKIP() << "ISO_15765_3_CPSS.odx-cs is not in the test data";
-    ImportSettings settings;
-    ASSERT_TRUE(importODXToDatabase(db(), {orvadb::fromUtf8(file.string())}, nullptr, settings, nullptr));
-    db()->commit(true);
     const PropertyPageFactory* factory = findPropertyPage("CComplexComparameterDialog");
     ASSERT_NE(factory, nullptr);
     int complexes = 0;

@@ -2,7 +2,6 @@
 // built in the test: New and Delete per grid, the pattern's up-down control at both ends and its
 // menu, the reset of a matching component when its own target changes, and the real files.
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -15,7 +14,6 @@
 #include "navigators/PropertyPages.h"
 #include "platform/mfc/afxres.h"
 #include "platform/orvadb/kinds.h"
-#include "platform/orvadb/odx/odx_import.h"
 
 using namespace layertest;
 
@@ -472,6 +470,42 @@ TEST_F(SmallPages, PatternSpinMovesOneParameterAndStopsAtBothEnds) {
     EXPECT_FALSE(kelmot::test::captureWindow(p, "base_variant_pattern_page.png").empty());
 }
 
+// An element of another class, or a current location that is no base variant: empty grids,
+// New and Delete make and remove nothing.
+TEST_F(SmallPages, PagesOfAnotherElementShowNothingAndChangeNothing) {
+    manager.setCurrentLocation(variant.object());
+    struct Case {
+        const char* dialog;
+        UINT templateId;
+        ODBObject* element;
+        UINT listId;
+    };
+    const Case cases[] = {
+        {"CInfoComponentDlg", IDD_INFO_COMPONENT, group.object(), IDC_INFO_MATCHING},
+        {"CECUGroupDialog", IDD_ECU_GROUP, info.object(), IDC_GROUP_MEMBERS},
+        {"CParentRefDialog", IDD_PARENT_REF, nullptr, IDC_PARENT_DIAGCOMMS},
+        {"CBaseVarPatternDlg", IDD_BASE_VARIANT_PATTERN, nullptr, IDC_PATTERN_PARAMETERS},
+    };
+    const uint32_t steps = db()->getUndoCount();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.dialog);
+        CSmallGridPage* p = open<CSmallGridPage>(k.dialog, k.templateId, k.element);
+        ASSERT_NE(p, nullptr);
+        auto* list = dynamic_cast<CEditListControl*>(p->GetDlgItem(k.listId));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetItemCount(), 0);
+        list->SetFocus();
+        p->onNewCommand();
+        p->onDeleteCommand();
+        EXPECT_EQ(list->GetItemCount(), 0);
+    }
+    EXPECT_EQ(db()->getUndoCount(), steps);
+    EXPECT_FALSE(db()->hasPendingChanges());
+    EXPECT_EQ(info->getMatchingComponentsCount(), 2u);
+    EXPECT_EQ(group->getGroupMembersCount(), 2u);
+    EXPECT_EQ(pattern->getMatchingBaseVariantParametersCount(), 3u);
+}
+
 TEST_F(SmallPages, PatternNewGivesABaseVariantWithoutPatternItsPattern) {
     base->removeBaseVariantPattern();
     db()->commit(true);
@@ -568,13 +602,8 @@ TEST_F(SmallPages, MatchingComponentResetsOnlyWhenItsOwnTargetChanges) {
 }
 
 TEST_F(SmallPages, VehicleInfoSpecShowsItsInfoComponentsAndEcuGroups) {
-    const std::filesystem::path dir = kelmot::test::testdataDir();
-    const std::filesystem::path file = dir / "odxtools/from-tests/vehicle_info_spec.odx-v";
-    if (dir.empty() || !std::filesystem::exists(file))
+    if (!importTestFile("odxtools/from-tests/vehicle_info_spec.odx-v"))
         GTEST_SKIP() << "vehicle_info_spec.odx-v is not in the test data";
-    ImportSettings settings;
-    ASSERT_TRUE(importODXToDatabase(db(), {orvadb::fromUtf8(file.string())}, nullptr, settings, nullptr));
-    db()->commit(true);
     int components = 0, groups = 0;
     OmxKelmotDbPtr r = root();
     for (uint32_t s = 0; s < r->getVehicleInfoSpecsCount(); ++s) {
@@ -620,12 +649,7 @@ TEST_F(SmallPages, VehicleInfoSpecShowsItsInfoComponentsAndEcuGroups) {
 }
 
 TEST_F(SmallPages, SomersaultParentRefsShowTheirExclusions) {
-    const std::filesystem::path dir = kelmot::test::testdataDir();
-    if (dir.empty() || !std::filesystem::exists(dir / "odxtools/somersault.pdx"))
-        GTEST_SKIP() << "somersault.pdx is not in the test data";
-    ASSERT_NE(importPDXToDatabase(db(), orvadb::fromUtf8((dir / "odxtools/somersault.pdx").string()).c_str(), nullptr),
-              kPdxImportFailed);
-    db()->commit(true);
+    if (!importTestFile("odxtools/somersault.pdx")) GTEST_SKIP() << "somersault.pdx is not in the test data";
     int refs = 0, diagComms = 0, dops = 0;
     OmxKelmotDbPtr r = root();
     for (uint32_t c = 0; c < r->getDiagLayerContainersCount(); ++c) {
