@@ -130,12 +130,6 @@ CSmallGridPage::GridEntry* CSmallGridPage::entryOf(const CEditListControl& list)
     return nullptr;
 }
 
-ODBObject* CSmallGridPage::gridOwner(const CEditListControl& list) const {
-    for (const GridEntry& entry : m_grids)
-        if (entry.list == &list) return entry.owner.get();
-    return nullptr;
-}
-
 std::vector<CEditListControl*> CSmallGridPage::pageLists() {
     std::vector<CEditListControl*> lists;
     for (const GridEntry& entry : m_grids) lists.push_back(entry.list);

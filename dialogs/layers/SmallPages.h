@@ -33,8 +33,6 @@ struct SmallGrid {
 class CSmallGridPage : public CElementPage {
     DECLARE_DYNAMIC(CSmallGridPage)
 public:
-    // The owner whose children the grid shows (null when the page has none).
-    ODBObject* gridOwner(const CEditListControl& list) const;
     CSubDlgFrame m_nameFrame;
 
 protected:
