@@ -4,6 +4,7 @@
 #include "dialogs/layers/ComparameterDialog.h"
 #include "dialogs/layers/ComplexComparameterDialog.h"
 #include "dialogs/layers/LocationDialog.h"
+#include "dialogs/layers/SmallPages.h"
 #include "editors/EditorServices.h"
 #include "navigators/LocationDialogs.h"
 #include "navigators/PropertyPages.h"
@@ -33,4 +34,5 @@ void installLayerDialogs() {
     registerPropertyPage("CComplexComparameterDialog", [](const PropertyPageArgs& a) -> CDialog* {
         return new CComplexComparameterDialog(a.element, a.subset, a.manager, a.readOnly);
     });
+    registerSmallPages();
 }

@@ -6,13 +6,17 @@
 #include <filesystem>
 #include <string>
 
+#include "dialogs/layers/BaseComparamDialog.h"
 #include "dialogs/layers/LayerDialogs.h"
+#include "dialogs/layers/resources/resource.h"
 #include "editors/DbControl.h"
+#include "editors/DialogBases.h"
 #include "editors/EditorServices.h"
 #include "hub/DbManager.h"
 #include "navigators/LocationDialogs.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/omx.h"
 #include "tests/support/kelmot_test_support.h"
 
@@ -20,6 +24,13 @@ namespace layertest {
 
 inline std::string u8(const CString& s) { return kelmot::test::utf8(s); }
 inline std::string u8(const MString& s) { return orvadb::toUtf8(s); }
+
+// A top-level window for pages and panels: a DbView with one panel frame.
+class CPageHost : public CColDialog, public DbView {
+public:
+    ~CPageHost() override { destroyView(); }
+    CSubDlgFrame frame;
+};
 
 struct TestApp : CWinApp {
     TestApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }
@@ -48,6 +59,33 @@ struct LayerFixture : ::testing::Test {
     }
     OmxKelmotDbPtr root() { return manager.getDatabaseRoot(); }
     ODB* db() { return manager.getDatabase(); }
+
+    // Imports a file of the test data (a PDX package by its extension, else an ODX file) and
+    // closes the step; false when the file is not there (the caller skips). A failing import
+    // fails the test.
+    bool importTestFile(const std::string& relative) {
+        const std::filesystem::path dir = kelmot::test::testdataDir();
+        const std::filesystem::path file = dir / relative;
+        if (dir.empty() || !std::filesystem::exists(file)) return false;
+        const MString path = orvadb::fromUtf8(file.string());
+        if (file.extension() == ".pdx") {
+            EXPECT_NE(importPDXToDatabase(db(), path.c_str(), nullptr), kPdxImportFailed) << relative;
+        } else {
+            ImportSettings settings;
+            EXPECT_TRUE(importODXToDatabase(db(), {path}, nullptr, settings, nullptr)) << relative;
+        }
+        db()->commit(true);
+        return true;
+    }
+    // The structure panel of a complex comparam in the frame, given its children as the page
+    // gives them.
+    CBaseComparamDialog* hostComparamTree(CSubDlgFrame& frame, const OmxComplexComparamPtr& complex, bool readOnly) {
+        CArray<OmxBaseComparamPtr, OmxBaseComparamPtr> children;
+        for (uint32_t i = 0; i < complex->getComparamsCount(); ++i) children.Add(complex->getComparams(i));
+        auto* panel = new CBaseComparamDialog(&children, ODBObjectPtr(complex.object()), &manager, readOnly);
+        frame.createSubDialog(panel, IDD_BASE_COMPARAM, readOnly);
+        return panel;
+    }
 };
 
 }  // namespace layertest

@@ -1,6 +1,5 @@
 // The layer dialog and the complex comparam structure on real files: somersault.pdx and the
 // comparam subset ISO_15765_2.odx-cs.
-#include <filesystem>
 
 #include "dialogs/layers/BaseComparamDialog.h"
 #include "dialogs/layers/LocationDialog.h"
@@ -9,7 +8,6 @@
 #include "platform/mfc/afxres.h"
 #include "platform/orvadb/kinds.h"
 #include "platform/orvadb/layers.h"
-#include "platform/orvadb/odx/odx_import.h"
 
 using namespace layertest;
 using kelmot::test::PromptScript;
@@ -55,12 +53,7 @@ int countBelow(ODBObject* complex) {
 using RealFiles = LayerFixture;
 
 TEST_F(RealFiles, SomersaultEcuVariantsKeepTheirParentsThroughOk) {
-    const std::filesystem::path dir = kelmot::test::testdataDir();
-    if (dir.empty() || !std::filesystem::exists(dir / "odxtools/somersault.pdx"))
-        GTEST_SKIP() << "somersault.pdx is not in the test data";
-    ASSERT_NE(importPDXToDatabase(db(), orvadb::fromUtf8((dir / "odxtools/somersault.pdx").string()).c_str(), nullptr),
-              kPdxImportFailed);
-    db()->commit(true);
+    if (!importTestFile("odxtools/somersault.pdx")) GTEST_SKIP() << "somersault.pdx is not in the test data";
     int variants = 0;
     OmxKelmotDbPtr r = root();
     for (uint32_t c = 0; c < r->getDiagLayerContainersCount(); ++c) {
@@ -95,12 +88,7 @@ TEST_F(RealFiles, SomersaultEcuVariantsKeepTheirParentsThroughOk) {
 }
 
 TEST_F(RealFiles, Iso15765ComplexComparamsShowTheirWholeStructure) {
-    const std::filesystem::path dir = kelmot::test::testdataDir();
-    const std::filesystem::path file = dir / "odxtools/data/ISO_15765_2.odx-cs";
-    if (dir.empty() || !std::filesystem::exists(file)) GTEST_SKIP() << "ISO_15765_2.odx-cs is not in the test data";
-    ImportSettings settings;
-    ASSERT_TRUE(importODXToDatabase(db(), {orvadb::fromUtf8(file.string())}, nullptr, settings, nullptr));
-    db()->commit(true);
+    if (!importTestFile("odxtools/data/ISO_15765_2.odx-cs")) GTEST_SKIP() << "ISO_15765_2.odx-cs is not in the test data";
     CHost host;
     ASSERT_TRUE(host.Create(IDD_REAL_HOST, nullptr));
     host.setDbManager(&manager);
@@ -113,10 +101,7 @@ TEST_F(RealFiles, Iso15765ComplexComparamsShowTheirWholeStructure) {
             OmxComplexComparamPtr complex = subset->getComplexComparams(i);
             SCOPED_TRACE(u8(complex->getShortName()));
             ++complexes;
-            CArray<OmxBaseComparamPtr, OmxBaseComparamPtr> children;
-            for (uint32_t c = 0; c < complex->getComparamsCount(); ++c) children.Add(complex->getComparams(c));
-            auto* panel = new CBaseComparamDialog(&children, ODBObjectPtr(complex.object()), &manager, false);
-            host.frame.createSubDialog(panel, IDD_BASE_COMPARAM, false);
+            CBaseComparamDialog* panel = hostComparamTree(host.frame, complex, false);
             EXPECT_EQ(panel->m_tree.mappedCount(), static_cast<size_t>(countBelow(complex.object())));
             EXPECT_GT(panel->m_tree.mappedCount(), 0u);
             EXPECT_FALSE(db()->hasPendingChanges());

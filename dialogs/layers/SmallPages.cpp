@@ -1,0 +1,317 @@
+#include "dialogs/layers/SmallPages.h"
+
+#include "dialogs/layers/ComparamFields.h"
+#include "dialogs/layers/resources/small_page_resource.h"
+#include "editors/choice/ChoiceFamilies.h"
+#include "editors/special/SpecialTexts.h"
+#include "editors/text/AttributeFamilies.h"
+#include "hub/DbManager.h"
+#include "panels/PanelFunctions.h"
+#include "panels/PanelListColumns.h"
+#include "panels/SnLnDescSubDlg.h"
+#include "panels/resources/panel_resource.h"
+#include "platform/orvadb/meta.h"
+
+IMPLEMENT_DYNAMIC(CSmallGridPage, CElementPage)
+IMPLEMENT_DYNAMIC(CInfoComponentDlg, CSmallGridPage)
+IMPLEMENT_DYNAMIC(CParentRefDialog, CSmallGridPage)
+IMPLEMENT_DYNAMIC(CBaseVarPatternDlg, CSmallGridPage)
+IMPLEMENT_DYNAMIC(CECUGroupDialog, CSmallGridPage)
+
+namespace {
+
+template <class Editor>
+CWnd* make() {
+    return new Editor;
+}
+
+template <class T>
+T* as(ODBObject* o) {
+    return omxCast<T>(o);
+}
+
+// ---- the grids, one row each
+
+const SmallGrid kMatchingComponents{
+    IDC_INFO_MATCHING,
+    u"IDX_MATCHINGCOMPONENTS_CTRL",
+    174,
+    {{u"DiagComm or Multiple ECU Job Ref", make<CMatchingTargetCell>},
+     {u"OutParamIf-SnRef", make<COutParamIfRefRefCtrl<OmxMatchingComponent>>},
+     {u"ExpectedValue", make<CExpectedValueStringEdit<OmxMatchingComponent>>}},
+    [](ODBObject* o) { as<OmxInfoComponent>(o)->appendMatchingComponents(); },
+};
+
+// The exclusions of a parent reference: the SNREF's text, not editable here; no New.
+SmallGrid notInherited(UINT listId, const char16_t* listName, DbObjectClass rowClass, CWnd* (*editor)()) {
+    return {listId, listName, rowClass, {{u"ShortName", editor, true}}, nullptr};
+}
+const SmallGrid kNotInheritedDiagComms = notInherited(IDC_PARENT_DIAGCOMMS, u"IDX_NOTINHERITATEDIAGCOM_CTRL", 94,
+                                                      make<CNotInheritedDiagComEdit<OmxNotInheritedDiagComm>>);
+const SmallGrid kNotInheritedVariables = notInherited(IDC_PARENT_VARIABLES, u"IDX_NOTINHERITATEVARIABLE_CTRL", 95,
+                                                      make<CNotInheritedVariableEdit<OmxNotInheritedVariable>>);
+const SmallGrid kNotInheritedNegResponses =
+    notInherited(IDC_PARENT_NEGRESPONSES, u"IDX_NOTINHERITATEGLOBALNEGRESPONSE_CTRL", 355,
+                 make<CNotInheritedGlobalNegResponseEdit<OmxNotInheritedGlobalNegResponse>>);
+const SmallGrid kNotInheritedTables = notInherited(IDC_PARENT_TABLES, u"IDX_NOTINHERITATETABLE_CTRL", 354,
+                                                   make<CNotInheritedTableEdit<OmxNotInheritedTable>>);
+const SmallGrid kNotInheritedDops =
+    notInherited(IDC_PARENT_DOPS, u"IDX_NOTINHERITATEDOP_CTRL", 353, make<CNotInheritedDopEdit<OmxNotInheritedDop>>);
+
+const SmallGrid kPatternParameters{
+    IDC_PATTERN_PARAMETERS,
+    u"IDX_MATCHINGBASEVARIANTPARAMETERS_LCTRL",
+    348,
+    {{u"DiagComm Snref", make<CDiagCommRefRefCtrl<OmxMatchingBaseVariantParameter>>},
+     {u"Output Parameter Snref", make<COutParamIfRefRefCtrl<OmxMatchingBaseVariantParameter>>},
+     {u"Expected value", make<CExpectedValueStringEdit<OmxMatchingBaseVariantParameter>>},
+     {u"UsePhysicalAddressing", make<CUsePhysicalAddressingBoolCombo>}},
+    [](ODBObject* o) { as<OmxBaseVariantPattern>(o)->appendMatchingBaseVariantParameters(); },
+    true,
+};
+
+const SmallGrid kGroupMembers{
+    IDC_GROUP_MEMBERS,
+    u"IDX_GROUPMEMBERS_CTRL",
+    323,
+    {{u"Phys-Resolution-Link", make<CPhysResolutionLinkRefRefCtrl<OmxGroupMember>>},
+     {u"Funct-Resolution-Link", make<CFunctResolutionLinkRefRefCtrl<OmxGroupMember>>},
+     {u"BaseVariantRef", make<CBaseVariantRefRefCtrl<OmxGroupMember>>}},
+    [](ODBObject* o) { as<OmxEcuGroup>(o)->appendGroupMembers(); },
+};
+
+// A group below aboveId (none: the top edge) from 8 inside the left edge to 8 inside the right
+// and bottom edges; its list inside it.
+void addGroupWithList(CDlgAlign& layout, unsigned groupId, unsigned aboveId, unsigned listId) {
+    layout.AddItem(groupId, 0, 0, 8);
+    layout.AddItem(groupId, aboveId, aboveId ? 3 : 2, 8);
+    layout.AddItem(groupId, 0, 8, -8);
+    layout.AddItem(groupId, 0, 13, -8);
+    addFieldInGroupRules(layout, listId, groupId, true);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the common part
+
+CSmallGridPage::CSmallGridPage(const PropertyPageArgs& args, DbObjectClass cls, const char16_t* helpTopic)
+    : CElementPage(args.element, cls, args.manager, args.readOnly, args.doc, nullptr, helpTopic) {
+    linkSmallPageResources();
+    linkPanelResources();
+}
+
+template <class ParentPtr, class ChildPtr>
+void CSmallGridPage::setupGrid(CDbGridCtrl<ParentPtr, ChildPtr>& grid, const SmallGrid& row, ODBObject* owner) {
+    grid.SubclassDlgItem(row.listId, this);
+    grid.init(getDbManager(), row.listName, row.rowClass);
+    for (const SmallGridColumn& column : row.columns)
+        addEditorColumn(grid, column.caption, column.makeEditor(), kColSupplied, column.readOnly);
+    if (row.ordered) {
+        grid.setSortDisabled(true);
+        grid.m_singleSelection = true;
+    }
+    grid.finishColumnSetup();
+    grid.m_allowCopy = grid.m_allowCut = grid.m_allowPaste = false;
+    grid.m_allowNew = row.append != nullptr;
+    grid.fillFromParent(ParentPtr(owner));
+    grid.setReadOnly(!isWritable());
+    m_grids.push_back({&grid, &row, ODBObjectPtr(owner)});
+}
+
+void CSmallGridPage::hostNamingPanel() {
+    addNamingFrameRules(layout, IDC_SMALL_NAMING_FRAME);
+    auto* panel = new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false);
+    hostPanel(m_nameFrame, IDC_SMALL_NAMING_FRAME, panel, IDD_SNLNDESC_SUBDLG);
+}
+
+CSmallGridPage::GridEntry* CSmallGridPage::entryOf(const CEditListControl& list) {
+    for (GridEntry& entry : m_grids)
+        if (entry.list == &list) return &entry;
+    return nullptr;
+}
+
+std::vector<CEditListControl*> CSmallGridPage::pageLists() {
+    std::vector<CEditListControl*> lists;
+    for (const GridEntry& entry : m_grids) lists.push_back(entry.list);
+    return lists;
+}
+
+void CSmallGridPage::newInList(CEditListControl& list) {
+    GridEntry* entry = entryOf(list);
+    if (entry && entry->owner && entry->row->append) entry->row->append(entry->owner.get());
+}
+
+void CSmallGridPage::removeRowObject(CEditListControl& list, ODBObject* object) {
+    GridEntry* entry = entryOf(list);
+    if (!entry || !entry->owner || !object || object->getParent() != entry->owner.get()) return;
+    if (object->isA(entry->row->rowClass)) orvadb::removeObject(object);
+}
+
+// ---------------------------------------------------------------- info component
+
+template <class Change>
+void CMatchingTargetCell::changeTarget(Change&& change) {
+    OmxMatchingComponent* e = boundObject;
+    if (!e) return change();
+    ODBObjectPtr component(reinterpret_cast<ODBObject*>(e));
+    const ODBObjectPtr diagComm = e->getDiagCommRefTarget(), job = e->getMultipleEcuJobRefTarget();
+    change();
+    if (!component->isAttached() || (e->getDiagCommRefTarget() == diagComm && e->getMultipleEcuJobRefTarget() == job))
+        return;
+    guardedWrite([&] {
+        if (e->getOutParamIfRef()->getKind() != ODBReference::None) e->setOutParamIfRefTarget(nullptr);
+        if (!e->getExpectedValue().empty()) e->setExpectedValue(u"");
+    });
+}
+
+void CMatchingTargetCell::selectReference() {
+    changeTarget([this] { CDiagCommOrMultipleECUJobRefRefCtrl<OmxMatchingComponent>::selectReference(); });
+}
+
+void CMatchingTargetCell::clear() {
+    changeTarget([this] { CDiagCommOrMultipleECUJobRefRefCtrl<OmxMatchingComponent>::clear(); });
+}
+
+CInfoComponentDlg::CInfoComponentDlg(const PropertyPageArgs& args)
+    : CSmallGridPage(args, 53, u"Kelmot.chm::/Html/73EDDC04278F02458278724BC25E5C0D.html") {}
+
+void CInfoComponentDlg::initPage() {
+    hostNamingPanel();
+    layout.AddItem(IDC_INFO_TYPE_GROUP, 0, 0, 8);
+    layout.AddItem(IDC_INFO_TYPE_GROUP, IDC_SMALL_NAMING_FRAME, 3, 8);
+    layout.AddItem(IDC_INFO_TYPE_GROUP, 0, 9, 35, -16);
+    layout.AddItem(IDC_INFO_TYPE_GROUP, 0, 10, 0, 52);
+    addFieldInGroupRules(layout, IDC_INFO_TYPE, IDC_INFO_TYPE_GROUP, false);
+    addGroupWithList(layout, IDC_INFO_MATCHING_GROUP, IDC_INFO_TYPE_GROUP, IDC_INFO_MATCHING);
+    m_type.SubclassDlgItem(IDC_INFO_TYPE, this);
+    m_type.bindTyped(m_element.get(), nullptr, m_readOnly);
+    setupGrid(m_components, kMatchingComponents, m_element.get());
+}
+
+// ---------------------------------------------------------------- parent reference
+
+BEGIN_MESSAGE_MAP(CParentRefDialog, CSmallGridPage)
+    ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+CParentRefDialog::CParentRefDialog(const PropertyPageArgs& args)
+    : CSmallGridPage(args, 93, u"Kelmot.chm::/Html/196B67F77AA10447868EADA214512051.html") {
+    m_attachFirst = true;
+}
+
+void CParentRefDialog::initPage() {
+    addLayoutRules();
+    ODBObject* ref = m_element.get();
+    setupGrid(m_diagComms, kNotInheritedDiagComms, ref);
+    setupGrid(m_variables, kNotInheritedVariables, ref);
+    setupGrid(m_negResponses, kNotInheritedNegResponses, ref);
+    setupGrid(m_tables, kNotInheritedTables, ref);
+    setupGrid(m_dops, kNotInheritedDops, ref);
+}
+
+void CParentRefDialog::addLayoutRules() {
+    CRect client;
+    GetClientRect(&client);
+    layout.DeleteAllItems();
+    const unsigned top[] = {IDC_PARENT_DIAGCOMM_GROUP, IDC_PARENT_VARIABLE_GROUP, IDC_PARENT_NEGRESPONSE_GROUP};
+    layout.AddItem(top[0], 0, 0, 8);
+    layout.AddItem(top[0], 0, 2, 8);
+    layout.AddItem(top[0], 0, 9, 0, client.Width() / 3 - 8);
+    layout.AddItem(top[0], 0, 10, 0, client.Height() / 2 - 16);
+    layout.AddItem(top[1], top[0], 1, 8);
+    layout.AddItem(top[1], top[0], 2, 0);
+    layout.AddItem(top[1], top[0], 6, 0);
+    layout.AddItem(top[1], top[0], 7, 0);
+    layout.AddItem(top[2], top[1], 1, 0);
+    layout.AddItem(top[2], top[1], 2, 0);
+    layout.AddItem(top[2], top[1], 7, 0);
+    layout.AddItem(top[2], 0, 8, -8);
+    const unsigned bottom[] = {IDC_PARENT_TABLE_GROUP, IDC_PARENT_DOP_GROUP};
+    for (int i = 0; i < 2; ++i) {
+        layout.AddItem(bottom[i], top[i], 0, 0);
+        layout.AddItem(bottom[i], top[i], 3, 8);
+        layout.AddItem(bottom[i], top[i], 6, 0);
+        layout.AddItem(bottom[i], 0, 13, -8);
+    }
+    const unsigned lists[][2] = {{IDC_PARENT_DIAGCOMMS, top[0]},    {IDC_PARENT_VARIABLES, top[1]},
+                                 {IDC_PARENT_NEGRESPONSES, top[2]}, {IDC_PARENT_TABLES, bottom[0]},
+                                 {IDC_PARENT_DOPS, bottom[1]}};
+    for (const auto& [list, group] : lists) addFieldInGroupRules(layout, list, group, true);
+}
+
+void CParentRefDialog::OnSize(UINT type, int cx, int cy) {
+    Default();
+    addLayoutRules();
+    layout.AlignItems(this);
+}
+
+// ---------------------------------------------------------------- base-variant pattern
+
+void CPatternParametersGrid::updateContextMenu(CMenu* menu) {
+    CBaseMatchingParametersControl::updateContextMenu(menu);
+    if (!menu || !undoOff) return;
+    menu->DeleteMenu(ID_LIST_UNDO_CMD, MF_BYCOMMAND);
+    menu->DeleteMenu(ID_LIST_REDO_CMD, MF_BYCOMMAND);
+}
+
+BEGIN_MESSAGE_MAP(CBaseVarPatternDlg, CSmallGridPage)
+    ON_NOTIFY(UDN_DELTAPOS, IDC_PATTERN_SPIN, OnDeltaPosSpin)
+END_MESSAGE_MAP()
+
+CBaseVarPatternDlg::CBaseVarPatternDlg(const PropertyPageArgs& args)
+    : CSmallGridPage(args, 0, u"Kelmot.chm::/Html/C6BC307D035173418CE89A7236BB7821.html"),
+      m_base(m_layer.object()),
+      m_pattern(m_base ? m_base->getBaseVariantPattern() : OmxBaseVariantPatternPtr()) {}
+
+void CBaseVarPatternDlg::initPage() {
+    layout.AddItem(IDC_PATTERN_SPIN, 0, 0, 8);
+    layout.AddItem(IDC_PATTERN_SPIN, 0, 2, 8);
+    layout.AddItem(IDC_PATTERN_SPIN, 0, 13, -8);
+    layout.AddItem(IDC_PATTERN_PARAMETERS, IDC_PATTERN_SPIN, 1, 0);
+    layout.AddItem(IDC_PATTERN_PARAMETERS, 0, 2, 8);
+    layout.AddItem(IDC_PATTERN_PARAMETERS, 0, 8, -8);
+    layout.AddItem(IDC_PATTERN_PARAMETERS, 0, 13, -8);
+    setupGrid(m_parameters, kPatternParameters, m_pattern.object());
+    m_parameters.undoOff = true;
+}
+
+void CBaseVarPatternDlg::newInList(CEditListControl& list) {
+    if (&list != &m_parameters || !m_base) return;
+    if (!m_pattern) {
+        m_pattern = m_base->getOrCreateBaseVariantPattern();
+        m_parameters.fillFromParent(m_pattern);
+        if (GridEntry* entry = entryOf(list)) entry->owner = ODBObjectPtr(m_pattern.object());
+    }
+    CSmallGridPage::newInList(list);
+}
+
+LRESULT CBaseVarPatternDlg::moveSelected(int delta) {
+    OmxBaseVariantPatternPtr pattern = m_pattern;
+    if (!pattern) return 0;
+    return moveRows(
+        m_parameters, delta, [pattern](uint32_t i) { return pattern->moveMatchingBaseVariantParametersUp(i); },
+        [pattern](uint32_t i) { return pattern->moveMatchingBaseVariantParametersDown(i); });
+}
+
+void CBaseVarPatternDlg::OnDeltaPosSpin(NMHDR* header, LRESULT* result) {
+    moveSelected(reinterpret_cast<NMUPDOWN*>(header)->iDelta);
+    if (result) *result = 0;
+}
+
+// ---------------------------------------------------------------- ECU group
+
+CECUGroupDialog::CECUGroupDialog(const PropertyPageArgs& args)
+    : CSmallGridPage(args, 173, u"Kelmot.chm::/Html/BDA3989EEABAEB44B0118A04EBE2D61B.html") {}
+
+void CECUGroupDialog::initPage() {
+    hostNamingPanel();
+    addGroupWithList(layout, IDC_GROUP_MEMBERS_GROUP, IDC_SMALL_NAMING_FRAME, IDC_GROUP_MEMBERS);
+    setupGrid(m_members, kGroupMembers, m_element.get());
+}
+
+void registerSmallPages() {
+    registerElementPage<CInfoComponentDlg>("CInfoComponentDlg");
+    registerElementPage<CParentRefDialog>("CParentRefDialog");
+    registerElementPage<CBaseVarPatternDlg>("CBaseVarPatternDlg");
+    registerElementPage<CECUGroupDialog>("CECUGroupDialog");
+}
