@@ -2,23 +2,17 @@
 // sets, its protocol and protocol-stack restrictions and, read-only, the comparam's DOP.
 #pragma once
 
-#include "dialogs/services/ElementPage.h"
-#include "editors/reference/RefFamilies.h"
+#include "dialogs/layers/ComparamRefPage.h"
 #include "editors/typed/TypedValue.h"
 
-class CComparamValueDialog : public CElementPage {
+class CComparamValueDialog : public CComparamRefPage {
     DECLARE_DYNAMIC(CComparamValueDialog)
 public:
-    explicit CComparamValueDialog(const PropertyPageArgs& args);
-    ~CComparamValueDialog() override;
+    explicit CComparamValueDialog(const PropertyPageArgs& args) : CComparamRefPage(args) {}
 
-    CSubDlgFrame m_namingFrame;
     CValueAnyValueEdit<OmxComparamRef> m_value;
-    CProtocolRefRefCtrl<OmxComparamRef> m_protocolRef;
-    CProtStackRefRefCtrl<OmxComparamRef> m_protStackRef;
     CSubDlgFrame m_dopFrame;
 
 protected:
     void initPage() override;
-    DECLARE_MESSAGE_MAP()
 };

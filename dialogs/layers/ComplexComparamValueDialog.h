@@ -2,21 +2,15 @@
 // the reference's value and its protocol and protocol-stack restrictions.
 #pragma once
 
-#include "dialogs/services/ElementPage.h"
-#include "editors/reference/RefFamilies.h"
+#include "dialogs/layers/ComparamRefPage.h"
 
-class CComplexComparamValueDialog : public CElementPage {
+class CComplexComparamValueDialog : public CComparamRefPage {
     DECLARE_DYNAMIC(CComplexComparamValueDialog)
 public:
-    explicit CComplexComparamValueDialog(const PropertyPageArgs& args);
-    ~CComplexComparamValueDialog() override;
+    explicit CComplexComparamValueDialog(const PropertyPageArgs& args) : CComparamRefPage(args) {}
 
-    CSubDlgFrame m_namingFrame;
     CSubDlgFrame m_valueFrame;
-    CProtocolRefRefCtrl<OmxComparamRef> m_protocolRef;
-    CProtStackRefRefCtrl<OmxComparamRef> m_protStackRef;
 
 protected:
     void initPage() override;
-    DECLARE_MESSAGE_MAP()
 };

@@ -91,21 +91,11 @@ CBaseValueDialog* CLogicalLinkDialog::valuePanel() const {
 
 void CLogicalLinkDialog::initPage() {
     addNamingFrameRules(layout, IDC_LINK_NAMING_FRAME);
-    layout.AddItem(IDC_LINK_TYPE_GROUP, 0, 0, 8);
-    layout.AddItem(IDC_LINK_TYPE_GROUP, IDC_LINK_NAMING_FRAME, 3, 8);
     layout.AddItem(IDC_LINK_TYPE_GROUP, 0, 9, 35, -16);
-    layout.AddItem(IDC_LINK_TYPE_GROUP, 0, 10, 0, 52);
-    layout.AddItem(IDC_LINK_SEMANTIC_GROUP, IDC_LINK_TYPE_GROUP, 1, 8);
-    layout.AddItem(IDC_LINK_SEMANTIC_GROUP, IDC_LINK_TYPE_GROUP, 2, 0);
+    const unsigned column[] = {IDC_LINK_TYPE_GROUP, IDC_LINK_VEHICLE_LINK_GROUP, IDC_LINK_PROT_STACK_GROUP};
+    addGroupColumnRules(layout, IDC_LINK_NAMING_FRAME, 0, 8, column, 3);
+    addGroupBesideRules(layout, IDC_LINK_SEMANTIC_GROUP, IDC_LINK_TYPE_GROUP);
     layout.AddItem(IDC_LINK_SEMANTIC_GROUP, 0, 8, -8);
-    layout.AddItem(IDC_LINK_SEMANTIC_GROUP, 0, 10, 0, 52);
-    for (auto [group, above] : {std::pair{IDC_LINK_VEHICLE_LINK_GROUP, IDC_LINK_TYPE_GROUP},
-                                std::pair{IDC_LINK_PROT_STACK_GROUP, IDC_LINK_VEHICLE_LINK_GROUP}}) {
-        layout.AddItem(group, IDC_LINK_TYPE_GROUP, 0, 0);
-        layout.AddItem(group, above, 3, 8);
-        layout.AddItem(group, IDC_LINK_TYPE_GROUP, 6, 0);
-        layout.AddItem(group, 0, 10, 0, 52);
-    }
     // Its height is the layer-reference panel's (fitStructureFrame).
     layout.AddItem(IDC_LINK_STRUCTURE_FRAME, IDC_LINK_VEHICLE_LINK_GROUP, 1, 8);
     layout.AddItem(IDC_LINK_STRUCTURE_FRAME, IDC_LINK_VEHICLE_LINK_GROUP, 2, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs/services/ElementPage.h"
+#include "appconfig/settings.h"
 #include "layer_fixture.h"
 #include "navigators/PropertyPages.h"
 #include "panels/PanelSelectors.h"
@@ -33,6 +34,23 @@ struct InsertionCounter : DbView {
     ~InsertionCounter() override { destroyView(); }
 };
 
+// The element with its short name and the ODX ID "SUB.<name>" (references need an ID).
+template <class Ptr>
+Ptr identified(Ptr element, const char16_t* name) {
+    element->setShortName(name);
+    element->setOdxId((std::u16string(u"SUB.") + name).c_str());
+    return element;
+}
+// Simple sub-comparams of a complex comparam, each with that default value.
+inline void appendSubComparams(const OmxComplexComparamPtr& complex, std::initializer_list<const char16_t*> names,
+                               const char16_t* defaultValue) {
+    for (const char16_t* n : names) {
+        OmxComparamPtr sub(complex->appendComparams(332).object());
+        sub->setShortName(n);
+        sub->setPhysicalDefaultValue(defaultValue);
+    }
+}
+
 struct PageHostFixture : LayerFixture {
     std::unique_ptr<CPageHost> host;
     CDialog* shown = nullptr;
@@ -44,6 +62,7 @@ struct PageHostFixture : LayerFixture {
         close();
         panelSelectors() = savedSelectors;
         dbHubServices().showHelpTopic = nullptr;
+        setAuthoring(0);
         LayerFixture::TearDown();
     }
     void close() {
@@ -85,6 +104,7 @@ struct PageHostFixture : LayerFixture {
 inline void PageHostFixture::SetUp() {
     LayerFixture::SetUp();
     savedSelectors = panelSelectors();
+    setAuthoring(0);
     dbHubServices().showHelpTopic = [this](const CString& topic) { topics.push_back(u8(topic)); };
 }
 

@@ -24,28 +24,15 @@ struct ValuePages : PageHostFixture {
     void SetUp() override {
         PageHostFixture::SetUp();
         savedSelection = refSelection();
-        setAuthoring(0);
         subset = root()->appendComparamSubsets();
         subset->setShortName(u"SUB");
-        u32 = subset->appendDataObjectProps();
-        u32->setShortName(u"U32");
-        u32->setOdxId(u"SUB.U32");
+        u32 = identified(subset->appendDataObjectProps(), u"U32");
         u32->getOrCreatePhysicalType()->setBaseDataType(eOmxPhysicalDataType_AUint32);
-        other = subset->appendDataObjectProps();
-        other->setShortName(u"OTHER");
-        other->setOdxId(u"SUB.OTHER");
-        p = subset->appendComparams();
-        p->setShortName(u"P");
-        p->setOdxId(u"SUB.P");
+        other = identified(subset->appendDataObjectProps(), u"OTHER");
+        p = identified(subset->appendComparams(), u"P");
         p->setDataObjectPropRefTarget(u32.object());
-        cx = subset->appendComplexComparams();
-        cx->setShortName(u"CX");
-        cx->setOdxId(u"SUB.CX");
-        for (const char16_t* n : {u"A", u"B"}) {
-            OmxComparamPtr sub(cx->appendComparams(332).object());
-            sub->setShortName(n);
-            sub->setPhysicalDefaultValue(u"5");
-        }
+        cx = identified(subset->appendComplexComparams(), u"CX");
+        appendSubComparams(cx, {u"A", u"B"}, u"5");
         OmxDiagLayerContainerPtr container = root()->appendDiagLayerContainers();
         container->setShortName(u"DLC");
         OmxBaseVariantPtr base = container->appendBaseVariants();
@@ -60,7 +47,6 @@ struct ValuePages : PageHostFixture {
     void TearDown() override {
         PageHostFixture::TearDown();
         refSelection() = savedSelection;
-        setAuthoring(0);
     }
     CComparamValueDialog* openSimple(bool readOnly = false) {
         return openPage<CComparamValueDialog>(comparamValuePageRow(false), simpleRef.object(), readOnly);

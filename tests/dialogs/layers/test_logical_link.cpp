@@ -8,6 +8,7 @@
 #include "dialogs/layers/BaseValueDialog.h"
 #include "dialogs/layers/LogicalLinkDialog.h"
 #include "dialogs/layers/resources/link_resource.h"
+#include "editors/typed/TypedValue.h"
 #include "link_page_fixture.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/orvadb/odx/odx_import.h"
@@ -46,37 +47,22 @@ struct LinkPage : PageHostFixture {
     }
     void SetUp() override {
         PageHostFixture::SetUp();
-        setAuthoring(0);
         subset = root()->appendComparamSubsets();
         subset->setShortName(u"SUB");
-        p = subset->appendComparams();
-        p->setShortName(u"P");
-        p->setOdxId(u"SUB.P");
+        p = identified(subset->appendComparams(), u"P");
         p->getOrCreateLongName()->setContent(u"Parameter P");
-        q = subset->appendComparams();
-        q->setShortName(u"Q");
-        q->setOdxId(u"SUB.Q");
+        q = identified(subset->appendComparams(), u"Q");
         // CX: A, B with two default COMPLEX-VALUEs of two entries; CY: C without defaults.
-        cx = subset->appendComplexComparams();
-        cx->setShortName(u"CX");
-        cx->setOdxId(u"SUB.CX");
-        for (const char16_t* n : {u"A", u"B"}) {
-            OmxComparamPtr sub(cx->appendComparams(332).object());
-            sub->setShortName(n);
-            sub->setPhysicalDefaultValue(u"0");
-        }
+        cx = identified(subset->appendComplexComparams(), u"CX");
+        appendSubComparams(cx, {u"A", u"B"}, u"0");
         OmxComplexPhysicalDefaultValuePtr defaults = cx->getOrCreateComplexPhysicalDefaultValue();
         for (const char16_t* copy : {u"1", u"2"}) {
             OmxComplexValuePtr v = defaults->appendComplexValues();
             for (const char16_t* n : {u"a", u"b"})
                 OmxSimpleValuePtr(v->appendValues(329).object())->setContent((std::u16string(n) + copy).c_str());
         }
-        cy = subset->appendComplexComparams();
-        cy->setShortName(u"CY");
-        cy->setOdxId(u"SUB.CY");
-        OmxComparamPtr c(cy->appendComparams(332).object());
-        c->setShortName(u"C");
-        c->setPhysicalDefaultValue(u"7");
+        cy = identified(subset->appendComplexComparams(), u"CY");
+        appendSubComparams(cy, {u"C"}, u"7");
 
         OmxVehicleInfoSpecPtr spec = root()->appendVehicleInfoSpecs();
         spec->setShortName(u"VIS");
@@ -104,7 +90,6 @@ struct LinkPage : PageHostFixture {
     void TearDown() override {
         page = nullptr;
         PageHostFixture::TearDown();
-        setAuthoring(0);
     }
     CLogicalLinkDialog* open(ODBObject* link, bool readOnly = false) {
         page = openPage<CLogicalLinkDialog>(*propertyPageRow(40), link, readOnly);
@@ -302,6 +287,18 @@ TEST_F(LinkPage, NewSimpleReferenceIsAnnouncedOnceComplete) {
     EXPECT_EQ(page->m_comparamList.getCurrentRow(), 1);
     EXPECT_EQ(rows(page->m_complexList), (std::vector<ODBObject*>{complexRef.object()}));
     EXPECT_EQ(undoCount(), steps + 1);
+    // Its value cell is empty until a value is typed; typing makes the SIMPLE-VALUE (Q has no DOP:
+    // a text).
+    auto* value = dynamic_cast<CValueAnyValueEdit<OmxLinkComparamRef>*>(page->m_comparamList.getColumnData(4)->editor);
+    ASSERT_TRUE(value);
+    value->bind(page->m_comparamList.getCellObject(added.object(), 4).get(), nullptr);
+    ASSERT_EQ(value->activeWindow, &value->stringChild);
+    CString shown;
+    value->stringChild.GetWindowText(shown);
+    EXPECT_TRUE(shown.IsEmpty());
+    value->stringChild.SetWindowText(u"12");
+    ASSERT_TRUE(OmxSimpleValuePtr(added->getValue().object()));
+    EXPECT_EQ(u8(OmxSimpleValuePtr(added->getValue().object())->getContent()), "12");
     // A read-only page asks nothing.
     ASSERT_TRUE(open(gateway.object(), true));
     selectTab(1);
