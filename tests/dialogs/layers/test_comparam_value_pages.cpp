@@ -155,3 +155,18 @@ TEST_F(ValuePages, TheNamingFrameFollowsTheRuleSetAndHelpHasOneTopic) {
     ASSERT_EQ(topics.size(), 4u);
     for (const std::string& t : topics) EXPECT_EQ(t, "Kelmot.chm::/Html/9A06DAE3A4217B478271AF878016A79A.html");
 }
+
+TEST_F(ValuePages, AnElementOfAnotherClassShowsEmptyFields) {
+    for (bool complex : {false, true}) {
+        SCOPED_TRACE(complex);
+        CComparamRefPage* page = complex ? static_cast<CComparamRefPage*>(
+                                               openPage<CComplexComparamValueDialog>(comparamValuePageRow(true), p.object()))
+                                         : openPage<CComparamValueDialog>(comparamValuePageRow(false), p.object());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->element(), nullptr);
+        CString text;
+        page->m_protocolRef.GetWindowText(text);
+        EXPECT_TRUE(text.IsEmpty());
+        EXPECT_FALSE(db()->hasPendingChanges());
+    }
+}

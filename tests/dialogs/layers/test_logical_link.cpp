@@ -25,7 +25,7 @@ std::vector<ODBObject*> rows(CEditListControl& list) {
 
 struct LinkPage : PageHostFixture {
     OmxVehicleInformationPtr info;
-    OmxLogicalLinkPtr gateway, member, other;
+    OmxLogicalLinkPtr gateway, member, other, third;
     OmxInfoComponentPtr proxy, proxy2;
     OmxComparamSubsetPtr subset;
     OmxComparamPtr p, q;
@@ -80,6 +80,7 @@ struct LinkPage : PageHostFixture {
         gateway->setSemantic(u"ROUTER");
         member = appendLink(u"MEMBER", eOmxLogicalLinkType_MemberLogicalLink);
         other = appendLink(u"GW2", eOmxLogicalLinkType_GatewayLogicalLink);
+        third = appendLink(u"GW3", eOmxLogicalLinkType_GatewayLogicalLink);
         simpleRef = refTo(gateway, p.object());
         complexRef = refTo(gateway, cx.object());
         unresolved = refTo(gateway, nullptr);
@@ -391,7 +392,7 @@ TEST_F(LinkPage, GatewayAndEcuProxyReferencesComeAndGoTheTargetsStay) {
         panelSelectors().selectLogicalLink = [&](ODBObject* context, OmxLogicalLinkPtr& target, DbManager*) {
             ++asked;
             EXPECT_EQ(context, gateway.object());
-            target = gateway;   // a link may be its own gateway
+            target = third;
             return true;
         };
         panelSelectors().selectInfoComponent = [&](ODBObject* context, OmxInfoComponentPtr& target, DbManager*) {
@@ -404,7 +405,7 @@ TEST_F(LinkPage, GatewayAndEcuProxyReferencesComeAndGoTheTargetsStay) {
         list.SetFocus();
         manager.notifyNewCommand();
         EXPECT_EQ(asked, 1);
-        ODBObject* added = gw ? gateway.object() : proxy2.object();
+        ODBObject* added = gw ? third.object() : proxy2.object();
         ODBObject* first = gw ? other.object() : proxy.object();
         auto count = [&] { return gw ? gateway->getGatewayLogicalLinkRefsCount() : gateway->getEcuProxyRefsCount(); };
         ASSERT_EQ(count(), 2u);
@@ -488,4 +489,28 @@ TEST_F(LinkPage, TheLinksOfTheVehicleInfoSpecFile) {
         EXPECT_EQ(u8(stack), "SN   unicorn_prot_stack");
         EXPECT_FALSE(db()->hasPendingChanges());
     }
+}
+
+TEST_F(LinkPage, AnElementOfAnotherClassShowsNothingAndNewIsInert) {
+    int asked = 0;
+    panelSelectors().selectComparam = [&](OmxComparamPtr& target, ODBObject*, DbManager*) {
+        ++asked;
+        target = q;
+        return true;
+    };
+    ASSERT_TRUE(open(p.object()));
+    EXPECT_EQ(page->link(), nullptr);
+    for (CEditListControl* list : {static_cast<CEditListControl*>(&page->m_comparamList),
+                                   static_cast<CEditListControl*>(&page->m_complexList),
+                                   static_cast<CEditListControl*>(&page->m_gatewayList),
+                                   static_cast<CEditListControl*>(&page->m_ecuProxyList)})
+        EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_EQ(page->valuePanel(), nullptr);
+    EXPECT_FALSE(semanticEnabled());
+    selectTab(1);
+    page->m_comparamList.SetFocus();
+    manager.notifyNewCommand();
+    manager.notifyDeleteCommand();
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(db()->hasPendingChanges());
 }
