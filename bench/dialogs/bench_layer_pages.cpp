@@ -1,6 +1,7 @@
 // The layer page figures: the layer properties dialog over 5,000 layers in 200 containers and
 // 200 comparam specs (opening, and OK with 50 changed parents), and the comparam value tree of
-// 50 sub-comparams in 100 copies (a rebuild, and one commit with its write-back).
+// 50 sub-comparams in 100 copies (a rebuild, and one commit with its write-back); the logical
+// link page with 2,000 link comparam references (opening, and a New that refills both grids).
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -11,9 +12,13 @@
 #include "dialogs/layers/BaseValueDialog.h"
 #include "dialogs/layers/LayerDialogs.h"
 #include "dialogs/layers/LocationDialog.h"
+#include "dialogs/layers/LogicalLinkDialog.h"
+#include "dialogs/layers/resources/link_resource.h"
 #include "dialogs/layers/resources/resource.h"
 #include "hub/DbManager.h"
 #include "navigators/LocationDialogs.h"
+#include "navigators/PropertyPages.h"
+#include "panels/PanelSelectors.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/mfc/afxres.h"
 #include "platform/orvadb/omx.h"
@@ -26,11 +31,13 @@ double ms(std::chrono::steady_clock::time_point since) {
 }
 MString name(const char16_t* prefix, int i) { return prefix + orvadb::fromUtf8(std::to_string(i)); }
 
-constexpr UINT IDD_BENCH_HOST = 9600, IDC_BENCH_FRAME = 9601;
+constexpr UINT IDD_BENCH_HOST = 9600, IDC_BENCH_FRAME = 9601, IDD_BENCH_PAGE_HOST = 9602;
 AFX_RESOURCES(layer_bench_resources) {
     static const AFX_DLGITEM items[] = {RcLText(u"", IDC_BENCH_FRAME, 4, 4, 400, 250)};
     AfxRegisterDialogTemplate({IDD_BENCH_HOST, u"Values", 0, 0, 410, 260, DS_SETFONT | WS_POPUP | WS_CAPTION, 0,
                                nullptr, 8, items, AFX_DIALOG_ITEMS_COUNT(items)});
+    AfxRegisterDialogTemplate({IDD_BENCH_PAGE_HOST, u"Page", 0, 0, 506, 262, DS_SETFONT | WS_POPUP | WS_CAPTION, 0,
+                               u"MS Sans Serif", 8, nullptr, 0});
 }
 class CHost : public CColDialog, public DbView {
 public:
@@ -144,6 +151,59 @@ int main(int argc, char** argv) {
                     panel->m_list.GetItemCount(), rebuild, commit);
     }
     host.DestroyWindow();
+
+    // The logical link page: 2,000 references to simple comparams and 20 to complex ones.
+    OmxVehicleInfoSpecPtr spec = root->appendVehicleInfoSpecs();
+    spec->setShortName(u"VIS");
+    OmxVehicleInformationPtr info = spec->appendVehicleInformations();
+    info->setShortName(u"INFO");
+    OmxLogicalLinkPtr link = info->appendLogicalLinks();
+    link->setShortName(u"LINK");
+    std::vector<OmxComparamPtr> comparams;
+    for (int i = 0; i < 100; ++i) {
+        comparams.push_back(subset->appendComparams());
+        comparams.back()->setShortName(name(u"CP", i));
+        comparams.back()->setOdxId(name(u"SUB.CP", i));
+    }
+    complex->setOdxId(u"SUB.CC");
+    for (int i = 0; i < 2000; ++i)
+        link->appendLinkComparamRefs()->setTargetTarget(comparams[static_cast<size_t>(i % 100)].object());
+    for (int i = 0; i < 20; ++i) link->appendLinkComparamRefs()->setTargetTarget(complex.object());
+    manager.getDatabase()->commit(true);
+    panelSelectors().selectComparam = [&](OmxComparamPtr& target, ODBObject*, DbManager*) {
+        target = comparams[7];
+        return true;
+    };
+    const PropertyPageRow* row = propertyPageRow(40);
+    const PropertyPageFactory* factory = row ? findPropertyPage(row->dialog) : nullptr;
+    if (!factory) return 1;
+    CHost pageHost;
+    pageHost.Create(IDD_BENCH_PAGE_HOST, nullptr);
+    pageHost.setDbManager(&manager);
+    pageHost.ShowWindow(SW_SHOW);
+    for (int round = 0; round < 3; ++round) {
+        PropertyPageArgs args;
+        args.element = link.object();
+        args.manager = &manager;
+        auto start = std::chrono::steady_clock::now();
+        auto* page = dynamic_cast<CLogicalLinkDialog*>((*factory)(args));
+        page->Create(row->templateId, &pageHost);
+        page->ShowWindow(SW_SHOW);
+        const double open = ms(start);
+        page->m_tabs.SetCurSel(1);
+        page->showCurrentTab();
+        page->m_comparamList.SetFocus();
+        start = std::chrono::steady_clock::now();
+        manager.notifyNewCommand();
+        const double added = ms(start);
+        std::printf("logical link page of %d simple and %d complex references: open %.1f ms (bar 150), New %.1f ms "
+                    "(bar 50)\n",
+                    page->m_comparamList.GetItemCount() - 1, page->m_complexList.GetItemCount(), open, added);
+        page->DestroyWindow();
+        delete page;
+        manager.getDatabase()->undo();
+    }
+    pageHost.DestroyWindow();
     manager.closeDatabase(true, false);
     std::filesystem::remove(file);
     return 0;

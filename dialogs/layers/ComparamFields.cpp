@@ -33,6 +33,12 @@ void addGroupColumnRules(CDlgAlign& layout, unsigned aboveId, unsigned leftId, i
     }
 }
 
+void addGroupBesideRules(CDlgAlign& layout, unsigned groupId, unsigned leftId) {
+    layout.AddItem(groupId, leftId, 1, 8);
+    layout.AddItem(groupId, leftId, 2, 0);
+    layout.AddItem(groupId, 0, 10, 0, 52);
+}
+
 void showControls(CWnd* page, const unsigned* ids, bool show) {
     for (; *ids; ++ids)
         if (CWnd* w = page->GetDlgItem(*ids)) w->ShowWindow(show ? SW_SHOW : SW_HIDE);

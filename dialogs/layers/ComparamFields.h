@@ -14,6 +14,8 @@ void addFieldInGroupRules(CDlgAlign& layout, unsigned fieldId, unsigned groupId,
 // leftOffset, 8 apart, each 52 high and as wide as the first, which keeps its width.
 void addGroupColumnRules(CDlgAlign& layout, unsigned aboveId, unsigned leftId, int leftOffset, const unsigned* groups,
                          int count);
+// A group 8 right of leftId at its top, 52 high; its width is the caller's.
+void addGroupBesideRules(CDlgAlign& layout, unsigned groupId, unsigned leftId);
 // Shows or hides the controls of the list (ids ending in 0).
 void showControls(CWnd* page, const unsigned* ids, bool show);
 void showHelp(const char16_t* topic);

@@ -1,9 +1,12 @@
 #include "dialogs/layers/LayerDialogs.h"
 
 #include "dialogs/layers/BaseValueDialog.h"
+#include "dialogs/layers/ComparamValueDialog.h"
 #include "dialogs/layers/ComparameterDialog.h"
+#include "dialogs/layers/ComplexComparamValueDialog.h"
 #include "dialogs/layers/ComplexComparameterDialog.h"
 #include "dialogs/layers/LocationDialog.h"
+#include "dialogs/layers/LogicalLinkDialog.h"
 #include "dialogs/layers/SmallPages.h"
 #include "editors/EditorServices.h"
 #include "navigators/LocationDialogs.h"
@@ -35,4 +38,7 @@ void installLayerDialogs() {
         return new CComplexComparameterDialog(a.element, a.subset, a.manager, a.readOnly);
     });
     registerSmallPages();
+    registerElementPage<CComparamValueDialog>("CComparamValueDialog");
+    registerElementPage<CComplexComparamValueDialog>("CComplexComparamValueDialog");
+    registerElementPage<CLogicalLinkDialog>("CLogicalLinkDialog");
 }

@@ -108,6 +108,12 @@ void installPageSelections() {
     panels.selectTable = [](ODBObject* context, OmxTablePtr& table, CString& shortName, DbManager* manager) {
         return selectTable(ODBObjectPtr(context), table, shortName, manager);
     };
+    panels.selectLogicalLink = [](ODBObject* context, OmxLogicalLinkPtr& target, DbManager* manager) {
+        return selectLogicalLink(ODBObjectPtr(context), target, manager);
+    };
+    panels.selectInfoComponent = [](ODBObject* context, OmxInfoComponentPtr& target, DbManager* manager) {
+        return selectInfoComponent(ODBObjectPtr(context), target, manager);
+    };
 }
 
 }  // namespace

@@ -210,4 +210,13 @@ TEST_F(SelectionEntries, InstalledBehindTheFieldsAndThePanels) {
         OmxDiagVariablePtr target;
         return callSelectDiagVariable(ODBObjectPtr(), target, variants, shareds);
     }));
+    // The logical link page's gateway and ECU-proxy selections.
+    EXPECT_TRUE(opens([&] {
+        OmxLogicalLinkPtr target;
+        return callSelectLogicalLink(nullptr, target, &manager);
+    }));
+    EXPECT_TRUE(opens([&] {
+        OmxInfoComponentPtr target;
+        return callSelectInfoComponent(nullptr, target, &manager);
+    }));
 }
