@@ -19,11 +19,6 @@ namespace layertest {
 
 constexpr UINT IDD_PAGE_HOST_WINDOW = 9540;
 
-class CPageHost : public CColDialog, public DbView {
-public:
-    ~CPageHost() override { destroyView(); }
-};
-
 // Counts the insertions of one class that reach a registered view.
 struct InsertionCounter : DbView {
     DbObjectClass cls = 0;
