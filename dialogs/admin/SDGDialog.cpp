@@ -238,12 +238,19 @@ BOOL CSdgContentDialog::OnInitDialog() {
   m_si.bindTyped(m_sdg.get(), nullptr, readOnly);
   m_origin.SetWindowText(m_withReference ? u"Created with a reference to a SdgCaption" : u"Created with a SdgCaption");
   m_captionFrame.SubclassDlgItem(IDC_SDG_CAPTION_FRAME, this);
-  if (m_caption) {
-    auto* names = new CSnLnDescSubDlg(m_caption.object(), m_captionReadOnly, m_docManager, false, m_captionReadOnly, true);
-    m_captionFrame.createSubDialog(names, IDD_SNLNDESC_SUBDLG, m_captionReadOnly);
-  }
+  auto* names = new CSnLnDescSubDlg(m_caption.object(), m_captionReadOnly, m_docManager, false, m_captionReadOnly, true);
+  if (!m_caption) names->setCreator(this);
+  m_captionFrame.createSubDialog(names, IDD_SNLNDESC_SUBDLG, m_captionReadOnly);
   layout.AlignItems(this);
   return TRUE;
+}
+
+ODBObjectPtr& CSdgContentDialog::getOrCreateObject(ODBObjectPtr& out, CDbControl*) {
+  out = ODBObjectPtr();
+  if (m_captionReadOnly || !m_sdg) return out;
+  if (!m_caption) m_caption = m_sdg->getOrCreateSdgCaption();
+  if (m_caption) out = ODBObjectPtr(m_caption.object());
+  return out;
 }
 
 void CSdgContentDialog::enableControls(int enable) {
