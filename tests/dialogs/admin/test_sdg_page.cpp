@@ -151,6 +151,7 @@ TEST_F(SdgPage, ItemTextsAndTheFill) {
   select(nullptr);
   EXPECT_EQ(page->contentPanel(), nullptr);
   EXPECT_FALSE(page->spin().IsWindowEnabled());
+  select(withLn.object());
   kelmot::test::captureWindow(&host, "sdg_page.png");
 }
 
@@ -439,7 +440,6 @@ TEST_F(SdgPage, TheElementPropertiesWindowShowsTheSdgsOfTheAnnouncedElement) {
   EXPECT_EQ(window->sdgPage(), page);
   EXPECT_EQ(window->sdgs().GetSize(), 1);
   EXPECT_FALSE(t.itemOf(a.object()));
-  kelmot::test::captureWindow(window, "element_properties_sdg.png");
   delete window;  // the destructor destroys the window
 
   // a new window knows no earlier announcement: the element shown before shows again
