@@ -42,12 +42,13 @@ void enableItem(CWnd* panel, CWnd& editor, UINT id, bool enable) {
 }
 
 // Binds the ID and OID fields; a class without an OID leaves that field unbound and disabled.
+// Without an element (one the creator makes later) the OID stays bound to the creator.
 template <class Id, class Oid>
-void bindIds(CWnd* panel, Id& id, Oid& oid, ODBObject* element, bool readOnly) {
+void bindIds(CWnd* panel, Id& id, Oid& oid, ODBObject* element, bool readOnly, CVDlgCtrlParent* creator) {
     auto* named = omxCast<OmxNamedObject>(element);
-    id.bindTyped(named, nullptr, readOnly);
-    if (hasOidMember(element)) {
-        oid.bindTyped(named, nullptr, readOnly);
+    id.bindTyped(named, creator, readOnly);
+    if (hasOidMember(element) || (!element && creator)) {
+        oid.bindTyped(named, creator, readOnly);
     } else if (CWnd* w = panel->GetDlgItem(IDC_OID)) {
         w->EnableWindow(FALSE);
     }
@@ -57,25 +58,25 @@ void bindIds(CWnd* panel, Id& id, Oid& oid, ODBObject* element, bool readOnly) {
 // naming panel; a runtime file leaves the names unbound.
 template <class Panel>
 void bindNameFields(Panel& panel, ODBObject* element, OmxText* longName, bool runtime, bool namesReadOnly,
-                    bool shortNameReadOnly) {
+                    bool shortNameReadOnly, CVDlgCtrlParent* creator = nullptr) {
     if (isRavelleRuleSet()) {
         panel.m_id.SubclassDlgItem(IDC_ID, &panel);
         panel.m_oid.SubclassDlgItem(IDC_OID, &panel);
-        bindIds(&panel, panel.m_id, panel.m_oid, element, panel.readOnly);
+        bindIds(&panel, panel.m_id, panel.m_oid, element, panel.readOnly, creator);
         showItem(&panel, IDC_LONGTI_LABEL, false);
         showItem(&panel, IDC_LONGTI, false);
     } else {
         panel.m_longTi.SubclassDlgItem(IDC_LONGTI, &panel);
-        if (!runtime) panel.m_longTi.bindTyped(longName, nullptr, namesReadOnly);
+        if (!runtime) panel.m_longTi.bindTyped(longName, creator, namesReadOnly);
         for (UINT id : {IDC_ID_LABEL, IDC_OID_LABEL, IDC_ID, IDC_OID}) showItem(&panel, id, false);
     }
     panel.m_shortName.SubclassDlgItem(IDC_SHORTNAME, &panel);
-    panel.m_shortName.bindTyped(omxCast<OmxNamedObject>(element), nullptr, shortNameReadOnly);
+    panel.m_shortName.bindTyped(omxCast<OmxNamedObject>(element), creator, shortNameReadOnly);
     panel.m_longName.SubclassDlgItem(IDC_LONGNAME, &panel);
     if (runtime)
         panel.m_longName.EnableWindow(!namesReadOnly);
     else
-        panel.m_longName.bindTyped(longName, nullptr, namesReadOnly);
+        panel.m_longName.bindTyped(longName, creator, namesReadOnly);
 }
 
 }  // namespace
@@ -124,7 +125,7 @@ void CSnLnDescSubDlg::addLayoutRules() {
 BOOL CSnLnDescSubDlg::OnInitDialog() {
     CSubDialog::OnInitDialog();
     ODBObject* element = m_element.get();
-    if (!element) return FALSE;
+    if (!element && !m_creator) return FALSE;
     if (m_manager) m_manager->suspendNotifications(false);
     addLayoutRules();
     if (!m_showDescription) {
@@ -140,8 +141,8 @@ BOOL CSnLnDescSubDlg::OnInitDialog() {
     const bool runtime = isRuntimeFile();
     auto* named = omxCast<OmxNamedObject>(element);
     OmxText* longName = longNameText(element);
-    bindNameFields(*this, element, longName, runtime, readOnly, readOnly || m_shortNameLocked);
-    if (!runtime) {
+    bindNameFields(*this, element, longName, runtime, readOnly, readOnly || m_shortNameLocked, m_creator ? this : nullptr);
+    if (!runtime && named) {
         const MString sn = named->getShortName();
         const bool noLongName = !longName || longName->getContent().empty();
         if ((sn.find(u"<new") != MString::npos || sn.empty()) && noLongName) m_markedNew = true;
@@ -151,6 +152,25 @@ BOOL CSnLnDescSubDlg::OnInitDialog() {
     if (m_manager) m_manager->suspendNotifications(true);
     layout.AlignItems(this);
     return TRUE;
+}
+
+ODBObjectPtr& CSnLnDescSubDlg::getOrCreateObject(ODBObjectPtr& out, CDbControl* control) {
+    out = ODBObjectPtr();
+    if (readOnly || (m_manager && (m_manager->isReadOnly() || m_manager->isEditBlocked()))) return out;
+    if (!m_element && m_creator) {
+        ODBObjectPtr made;
+        m_creator->getOrCreateObject(made, control);
+        if (omxCast<OmxNamedObject>(made.get())) m_element = made;
+    }
+    auto* named = omxCast<OmxNamedObject>(m_element.get());
+    if (!named) return out;
+    if (control == &m_longName || control == &m_longTi) {
+        auto longName = named->getOrCreateLongName();
+        if (longName) out = ODBObjectPtr(longName.object());
+        return out;
+    }
+    out = m_element;
+    return out;
 }
 
 void CSnLnDescSubDlg::onLongNameSetFocus() {

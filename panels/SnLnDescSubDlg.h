@@ -9,7 +9,7 @@
 
 class DbManager;
 
-class CSnLnDescSubDlg : public CSubDialog {
+class CSnLnDescSubDlg : public CSubDialog, public CVDlgCtrlParent {
     DECLARE_DYNAMIC(CSnLnDescSubDlg)
 public:
     // firstOption is kept for the hosts and changes nothing.
@@ -22,6 +22,12 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     // The modal description dialog over the element's DESC; nothing without an element or DESC.
     void openDescriptionEditor();
+    // Shown without an element, the panel asks the host for it on the first input (set before
+    // the panel is created); the host makes it then, in that input's undo step.
+    void setCreator(CVDlgCtrlParent* creator) { m_creator = creator; }
+    // The element, made by the host's creator when absent; for the long-name fields its
+    // LONG-NAME, made when absent. Nothing while read-only.
+    ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
 
     ODBObject* element() const { return m_element.get(); }
     bool isShortNameLocked() const { return m_shortNameLocked; }
@@ -52,6 +58,7 @@ protected:
 
     ODBObjectPtr m_element;
     DbManager* m_manager = nullptr;
+    CVDlgCtrlParent* m_creator = nullptr;
     bool m_firstOption = false;
     bool m_shortNameLocked = false;
     bool m_markedNew = false;

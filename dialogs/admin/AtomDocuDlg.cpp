@@ -160,7 +160,9 @@ bool CAtomDocuDlg::createToolbar() {
   if (!m_toolbar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
                           CRect(0, 0, 0, 0), kToolbarId))
     return false;
-  if (!m_toolbar.SetButtons(kButtons, static_cast<int>(std::size(kButtons)))) return false;
+  // the toolbar resource gives the four buttons over bitmap 131
+  CBitmap strip;
+  if (!strip.LoadBitmap(IDB_ATOM_TOOLBAR) || !m_toolbar.LoadToolBar(IDB_ATOM_TOOLBAR)) return false;
   m_toolbar.SetImageList(&m_images, FALSE);
   m_toolbar.SetImageList(&m_grayImages, TRUE);
   for (int b = 0; b < 4; ++b) {
@@ -193,12 +195,11 @@ int CAtomDocuDlg::OnCreate(LPCREATESTRUCT create) {
   return 0;
 }
 
-// The window is not made without its toolbar.
+// Without its toolbar the window is not made (WM_CREATE answers -1).
 BOOL CAtomDocuDlg::createModeless() {
   if (!Create(IDD_ATOM_DOCU, m_owner)) return FALSE;
-  if (m_toolbar.GetSafeHwnd()) return TRUE;
-  DestroyWindow();
-  return FALSE;
+  m_created = true;
+  return TRUE;
 }
 
 void CAtomDocuDlg::collectTabItems(ODBObject* element, TabItemList& items) {
@@ -224,8 +225,6 @@ void CAtomDocuDlg::collectTabItems(ODBObject* element, TabItemList& items) {
 
 BOOL CAtomDocuDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  // a template dialog gets no WM_CREATE from the window layer: the toolbar comes here then
-  if (!m_toolbar.GetSafeHwnd()) createToolbar();
   if (m_ownManager) DbView::setDbManager(m_ownManager);
   CRect saved = getDialogPosRect(kPlacementKey);
   if (saved.left != -1 && saved.top != -1 && saved.right != -1 && saved.bottom != -1)
@@ -420,7 +419,25 @@ void CAtomDocuDlg::OnClose() {
   }
   CDialog::OnClose();
   unregister();
-  if (closeRequested) closeRequested();
+  if (!closeRequested) return;
+  m_ownerDeletes = true;
+  requestClose();
+}
+
+void CAtomDocuDlg::requestClose() {
+  // a copy: the call may delete this object with its member
+  std::function<void()> close = closeRequested;
+  close();
+}
+
+void CAtomDocuDlg::PostNcDestroy() {
+  // a window whose creation failed is deleted by its creator
+  if (m_ownerDeletes || !m_created) return;
+  if (closeRequested) {
+    requestClose();
+    return;
+  }
+  delete this;
 }
 
 void CAtomDocuDlg::OnSize(UINT type, int cx, int cy) {

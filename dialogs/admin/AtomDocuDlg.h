@@ -56,7 +56,9 @@ class CAtomDocuDlg : public CDialog, public DbView {
   bool isReadOnly() const { return m_readOnlyPages; }
   // The tooltip of a toolbar command: its string, at most 79 characters.
   static CString toolTipText(UINT id);
-  // The owner's close: called when the user closes the window.
+  // The owner's close: it forgets the window and deletes it. Called when the window is closed,
+  // and when it is destroyed without being closed (with its owner); the owner ignores a window
+  // it no longer holds.
   std::function<void()> closeRequested;
   // Switches the window to another database and shows that database's described object.
   void setDbManager(DbManager* manager);
@@ -86,6 +88,8 @@ class CAtomDocuDlg : public CDialog, public DbView {
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
+  // Destroyed without the close path: handed to the owner's close, else deleted here.
+  void PostNcDestroy() override;
   void OnOK() override {}
   void OnCancel() override {}
   afx_msg int OnCreate(LPCREATESTRUCT create);
@@ -105,7 +109,12 @@ class CAtomDocuDlg : public CDialog, public DbView {
   void setButtonImage(int button, int image);
   // Unregisters from the held DbManager, keeping the pointer.
   void unregister();
+  // Runs the owner's close, which may delete this object.
+  void requestClose();
   DbManager* m_ownManager;
+  // The close path ran: the owner deletes the object after destroying the window.
+  bool m_ownerDeletes = false;
+  bool m_created = false;
   bool m_readOnlyPages = false;
   CDlgAlign m_layout;
   CImageList m_images;

@@ -82,6 +82,8 @@ BOOL CSDGDialog::OnInitDialog() {
   layout.AddItem(IDC_SD_FRAME, IDC_SDG_FRAME, 2, 0);
   layout.AddItem(IDC_SD_FRAME, IDC_SDG_FRAME, 6, 0);
   layout.AddItem(IDC_SD_FRAME, IDC_SDG_FRAME, 7, 0);
+  // the first distances are the template's
+  layout.InitItems(this);
   initTree();
   return TRUE;
 }
@@ -234,16 +236,24 @@ BOOL CSdgContentDialog::OnInitDialog() {
   layout.AddItem(IDC_SI_GROUP, 0, 11, 0);
   layout.AddItem(IDC_SI_EDIT, IDC_SI_GROUP, 2, 12);
   layout.AddItem(IDC_SI_EDIT, 0, 11, 0);
+  layout.InitItems(this);
   m_si.SubclassDlgItem(IDC_SI_EDIT, this);
   m_si.bindTyped(m_sdg.get(), nullptr, readOnly);
   m_origin.SetWindowText(m_withReference ? u"Created with a reference to a SdgCaption" : u"Created with a SdgCaption");
   m_captionFrame.SubclassDlgItem(IDC_SDG_CAPTION_FRAME, this);
-  if (m_caption) {
-    auto* names = new CSnLnDescSubDlg(m_caption.object(), m_captionReadOnly, m_docManager, false, m_captionReadOnly, true);
-    m_captionFrame.createSubDialog(names, IDD_SNLNDESC_SUBDLG, m_captionReadOnly);
-  }
+  auto* names = new CSnLnDescSubDlg(m_caption.object(), m_captionReadOnly, m_docManager, false, m_captionReadOnly, true);
+  if (!m_caption) names->setCreator(this);
+  m_captionFrame.createSubDialog(names, IDD_SNLNDESC_SUBDLG, m_captionReadOnly);
   layout.AlignItems(this);
   return TRUE;
+}
+
+ODBObjectPtr& CSdgContentDialog::getOrCreateObject(ODBObjectPtr& out, CDbControl*) {
+  out = ODBObjectPtr();
+  if (m_captionReadOnly || !m_sdg) return out;
+  if (!m_caption) m_caption = m_sdg->getOrCreateSdgCaption();
+  if (m_caption) out = ODBObjectPtr(m_caption.object());
+  return out;
 }
 
 void CSdgContentDialog::enableControls(int enable) {
@@ -281,6 +291,7 @@ BOOL CSDDialog::OnInitDialog() {
     layout.AddItem(edit, 0, 11, 0);
     above = group;
   }
+  layout.InitItems(this);
   m_si.SubclassDlgItem(IDC_SI_EDIT, this);
   m_si.bindTyped(m_sd.get(), nullptr, readOnly);
   m_value.SubclassDlgItem(IDC_CONTENT_EDIT, this);

@@ -56,7 +56,9 @@ class CSDGDialog : public CSubDialog {
 };
 
 // An SDG's caption (its own, or the one its caption reference names, then read-only) and SI.
-class CSdgContentDialog : public CSubDialog {
+// Showing writes nothing: an SDG without caption shows an empty caption panel whose first input
+// makes the caption.
+class CSdgContentDialog : public CSubDialog, public CVDlgCtrlParent {
   DECLARE_DYNAMIC(CSdgContentDialog)
  public:
   static constexpr UINT IDD = 2948;
@@ -64,6 +66,9 @@ class CSdgContentDialog : public CSubDialog {
   ~CSdgContentDialog() override;
   BOOL OnInitDialog() override;
   void enableControls(int enable) override;
+  // The caption panel's creator: the SDG's own caption, made when absent; none while the caption
+  // is read-only.
+  ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
 
   bool createdWithReference() const { return m_withReference; }
   bool captionReadOnly() const { return m_captionReadOnly; }

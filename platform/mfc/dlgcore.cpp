@@ -266,6 +266,18 @@ BOOL CDialog::CreateFromTemplate(UINT id, CWnd* parent, BOOL modal) {
     if (style & WS_THICKFRAME) k->widget->resize(r.size());
     else k->widget->setFixedSize(r.size());
   }
+  // As in Windows, WM_CREATE comes before the controls are made; -1 ends the creation.
+  CREATESTRUCT cs{nullptr, nullptr, nullptr, pk ? toHandle(pk) : nullptr, r.height(), r.width(), r.y(), r.x(),
+                  static_cast<LONG>(style), t->caption, u"#32770", t->exStyle};
+  const QObjectList before = k->widget->children();
+  if (callWndProc(k, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    if (fromHandle(h)) ::DestroyWindow(h);
+    return FALSE;
+  }
+  if (!fromHandle(h)) return FALSE;
+  QList<QPointer<QWidget>> madeOnCreate;
+  for (QObject* o : k->widget->children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && !before.contains(o)) madeOnCreate.append(w);
   for (int i = 0; i < t->count; ++i) {
     const AFX_DLGITEM& it = t->items[i];
     QRect ir = duToPixels(base, it.x, it.y, it.cx, it.cy);
@@ -275,6 +287,9 @@ BOOL CDialog::CreateFromTemplate(UINT id, CWnd* parent, BOOL modal) {
     ik->widget->setFont(font);
     if (it.style & WS_VISIBLE) ik->widget->show();
   }
+  // Windows keeps the windows made on WM_CREATE above the controls made after them.
+  for (const QPointer<QWidget>& w : madeOnCreate)
+    if (w) w->raise();
   // A pop-up's template place is in its owner's client coordinates unless DS_ABSALIGN.
   if (!child && pk && !(style & DS_ABSALIGN)) {
     CPoint at(r.left(), r.top());

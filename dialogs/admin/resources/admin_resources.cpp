@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "dialogs/admin/resources/resource.h"
+#include "platform/mfc/afxbars.h"
 #include "platform/mfc/afxres.h"
 
 namespace {
@@ -83,11 +84,33 @@ constexpr AFX_DLGITEM kCompanyData[] = {
     RcGroupBox(u"RelatedDoc", IDC_RELATED_DOC_GROUP, 105, 82, 180, 73, WS_VISIBLE),
     RcControl(u"List3", IDC_RELATED_DOC_LIST, u"SysListView32", kGridStyle, 110, 94, 170, 56),
 };
+// The toolbar strip: Pin, Pin pinned, Help, New, Delete.
+const char* const toolbarStripXpm[] = {
+    "80 15 5 1", ". c None", "# c #404040", "r c #C00000", "b c #1F4E9E", "w c #FFFFFF",
+    "................................................................................",
+    ".....................######..........######.......#########.....................",
+    "........##...........#rrrr#.........##bbbb##......#wwwwwww##......rr.......rr...",
+    "........#r#..........#rrrr#........##bb..bb##.....#wwwwwww#w#.....rrr.....rrr...",
+    "........#rr#.........#rrrr#........#bb....bb#.....#wwwwwww####.....rrr...rrr....",
+    "...######rrr#........#rrrr#...............bb#.....#wwwwwwwwww#......rrr.rrr.....",
+    "...#rrrrrrrrr#.....##########............bb##.....#wwwwwwwwww#.......rrrrr......",
+    "####rrrrrrrrrr#....#rrrrrrrr#...........bb##......#wwwwwwwwww#........rrr.......",
+    "...#rrrrrrrrr#.....##########..........bb##.......#wwwwwwwwww#.......rrrrr......",
+    "...######rrr#..........##..............bb#........#wwwwwwwwww#......rrr.rrr.....",
+    "........#rr#...........##..............###........#wwwwwwwwww#.....rrr...rrr....",
+    "........#r#............##.........................#wwwwwwwwww#....rrr.....rrr...",
+    "........##.............##..............bb#........#wwwwwwwwww#....rr.......rr...",
+    "........................#..............bb#........############..................",
+    ".......................................###......................................",
+};
 }  // namespace
 
 void linkAdminDialogResources() {}
 
 AFX_RESOURCES(admin_dialogs) {
+  AfxRegisterBitmapXpm(IDB_ATOM_TOOLBAR, toolbarStripXpm);
+  static const UINT toolbarButtons[] = {IDC_ATOM_PIN, IDC_ATOM_HELP, IDC_ATOM_NEW, IDC_ATOM_DELETE};
+  AfxRegisterToolBar(IDB_ATOM_TOOLBAR, toolbarButtons, static_cast<int>(std::size(toolbarButtons)), IDB_ATOM_TOOLBAR);
   AfxRegisterString(IDC_ATOM_PIN, u"Pin the dialog");
   AfxRegisterString(IDC_ATOM_HELP, u"Help");
   AfxRegisterString(IDC_ATOM_NEW, u"New");

@@ -6,6 +6,8 @@ constexpr int IDC_ATOM_TABS = 1003, IDC_ATOM_NO_PROPERTIES = 2079, IDC_ATOM_SDG_
               IDC_ATOM_ADMIN_FRAME = 1661, IDC_ATOM_COMPANY_FRAME = 1662, IDC_ATOM_PROJECT_FRAME = 1667;
 // The toolbar's commands: Pin, Help, New, Delete.
 constexpr int IDC_ATOM_PIN = 32859, IDC_ATOM_HELP = 32860, IDC_ATOM_NEW = 32861, IDC_ATOM_DELETE = 32862;
+// The toolbar (its four buttons) and its button bitmap: Pin, Pin pinned, Help, New, Delete, 16 x 15 each.
+constexpr unsigned IDB_ATOM_TOOLBAR = 131;
 
 // Referenced by the window so that the template is linked.
 void linkAdminDialogResources();

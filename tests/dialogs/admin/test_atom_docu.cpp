@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <utility>
 
+#include <QWidget>
+
 #include "appconfig/settings.h"
 #include "dialogs/admin/AdminDataDialog.h"
 #include "dialogs/admin/AtomDocuDlg.h"
@@ -176,6 +178,9 @@ TEST_F(Window, ToolbarPinHelpNewAndDelete) {
   open(variant.object());
   EXPECT_EQ(window->toolbar().GetCount(), 4);
   EXPECT_EQ(window->toolbar().GetItemID(0), static_cast<UINT>(IDC_ATOM_PIN));
+  // made on WM_CREATE, before the template's controls, and drawn over the spacer tab
+  const QObjectList kids = window->GetQWidget()->children();
+  EXPECT_GT(kids.indexOf(window->toolbar().GetQWidget()), kids.indexOf(window->tabStrip().GetQWidget()));
   EXPECT_EQ(window->buttonImage(0), 0);
   EXPECT_EQ(window->buttonImage(1), 2);
   EXPECT_EQ(window->buttonImage(2), 3);
@@ -354,6 +359,44 @@ TEST_F(Window, TheCurrentElementIsHeldByACountedHandle) {
   EXPECT_EQ(window->currentElement(), raw);
 }
 
+// Counts its deletions.
+struct CountedWindow : CAtomDocuDlg {
+  CountedWindow(DbManager* manager, CWnd* owner, int& deleted) : CAtomDocuDlg(manager, nullptr, owner), m_deleted(deleted) {}
+  ~CountedWindow() override { ++m_deleted; }
+  int& m_deleted;
+};
+
+TEST_F(Window, EveryWayOfEndingDeletesTheWindowOnce) {
+  enum Way { kUserClose, kOwnerCloses, kWithOwnerAndOwnersClose, kWithOwnerAlone };
+  for (Way way : {kUserClose, kOwnerCloses, kWithOwnerAndOwnersClose, kWithOwnerAlone}) {
+    SCOPED_TRACE(way);
+    CDialog mainWindow;
+    ASSERT_TRUE(mainWindow.Create(IDD_OWNER, nullptr));
+    int deleted = 0, closes = 0;
+    CAtomDocuDlg* held = new CountedWindow(&manager, &mainWindow, deleted);
+    // as the main frame: forget the window, destroy and delete it; a window no longer held is left alone
+    auto ownersClose = [&] {
+      ++closes;
+      CAtomDocuDlg* w = std::exchange(held, nullptr);
+      if (!w) return;
+      if (w->GetSafeHwnd()) w->DestroyWindow();
+      delete w;
+    };
+    if (way != kWithOwnerAlone) held->closeRequested = ownersClose;
+    ASSERT_TRUE(held->createModeless());
+    held->ShowWindow(SW_SHOW);
+    switch (way) {
+      case kUserClose: held->SendMessage(WM_CLOSE); break;
+      case kOwnerCloses: ownersClose(); break;
+      case kWithOwnerAndOwnersClose:
+      case kWithOwnerAlone: mainWindow.DestroyWindow(); break;
+    }
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(held == nullptr, way != kWithOwnerAlone);
+    if (mainWindow.GetSafeHwnd()) mainWindow.DestroyWindow();
+  }
+}
+
 long quietProgress(const char16_t*, long, long) { return 0; }
 
 TEST_F(Window, EveryPageOnARealComparamSpec) {
@@ -375,11 +418,48 @@ TEST_F(Window, EveryPageOnARealComparamSpec) {
   EXPECT_EQ(window->adminPage()->revisionList().GetItemCount(), static_cast<int>(admin->getDocRevisionsCount()));
   EXPECT_EQ(window->companyPage()->companyList().GetItemCount(), static_cast<int>(spec->getCompanyDatasCount()));
   EXPECT_GT(window->companyPage()->teamMemberList().GetItemCount() + window->companyPage()->companyList().GetItemCount(), 1);
-  for (const char* tab : {"Admin Data", "Company", "SDG"}) {
+  for (const char* tab : {"Admin Data", "Company"}) {
     selectTab(tab);
     kelmot::test::pump();
-    kelmot::test::captureWindow(window, std::string("element_properties_") + (tab[0] == 'A' ? "admin" : tab[0] == 'C' ? "company" : "sdg") + ".png");
+    kelmot::test::captureWindow(window, std::string("element_properties_") + (tab[0] == 'A' ? "admin" : "company") + ".png");
   }
+}
+
+TEST_F(Window, TheSdgPageOnRealSdgsWithAnOwnCaptionAndACaptionReference) {
+  const std::filesystem::path file = kelmot::test::testdataDir() / "odxtools/from-tests/multiple_ecu_jobs.odx-m";
+  if (kelmot::test::testdataDir().empty() || !std::filesystem::exists(file)) GTEST_SKIP() << "test data absent: " << file;
+  ImportSettings settings(quietProgress);
+  settings.setImportProperties(false, false, false, true, true, false, false, false);
+  ASSERT_TRUE(importODXToDatabase(manager.getDatabase(), {file.u16string()}, nullptr, settings, quietProgress, false));
+  commit();
+  OmxMultipleEcuJobPtr job = manager.getDatabaseRoot()->getMultipleEcuJobSpecs(0)->getMultipleEcuJobs(0);
+  ASSERT_TRUE(job);
+  open(nullptr);
+  window->MoveWindow(20, 20, 700, 420);
+  manager.setDescriptionObject(job.object());
+  selectTab("SDG");
+  EXPECT_EQ(visibleFrame(), IDC_ATOM_SDG_FRAME);
+  ASSERT_TRUE(window->sdgPage());
+  CSDGTree& tree = window->sdgPage()->tree();
+  std::vector<std::string> texts;
+  std::vector<HTREEITEM> items;
+  for (HTREEITEM c = tree.GetChildItem(tree.rootItem()); c; c = tree.GetNextSiblingItem(c)) {
+    texts.push_back(u8(tree.GetItemText(c)));
+    items.push_back(c);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"foo (SN!)", "foo (SN!)"}));
+  ASSERT_EQ(items.size(), 2u);
+  // the own caption is editable, the referenced one shown read-only; showing writes nothing
+  for (size_t i = 0; i < items.size(); ++i) {
+    tree.SelectItem(items[i]);
+    auto* content = dynamic_cast<CSdgContentDialog*>(window->sdgPage()->contentPanel());
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->createdWithReference(), i == 1);
+    EXPECT_EQ(content->captionReadOnly(), i == 1);
+  }
+  EXPECT_FALSE(manager.getDatabase()->hasPendingChanges());
+  kelmot::test::pump();
+  kelmot::test::captureWindow(window, "element_properties_sdg.png");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The A-block page, the audience panel and the additional audience page on a scratch database:
 // New and Delete by the focused list, read-only pages, the creation date of new files, the
-// audience mode keeping the references' order, the list's cells and the registration by name.
+// audience mode keeping the references' order, the list's cells and the registration by name;
+// the A-blocks and audiences of a real PDX.
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 
 #include "appconfig/settings.h"
@@ -14,6 +16,7 @@
 #include "panels/PanelSelectors.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "platform/mfc/afxres.h"
+#include "platform/orvadb/odx/odx_import.h"
 #include "tests/dialogs/admin/admin_fixture.h"
 
 namespace admintest {
@@ -336,6 +339,69 @@ TEST_F(ElementPages, AdditionalAudiencePageHoldsTheNamePanel) {
   ASSERT_FALSE(topics.empty());
   EXPECT_EQ(topics.front(), "Kelmot.chm::/Html/5927AC89810AB94494798915A910E5CC.html");
   kelmot::test::captureWindow(p.get(), "additional_audience_page.png");
+}
+
+// Every object of a class below the holder, depth first.
+void collectOfClass(ODBObject* holder, DbObjectClass cls, std::vector<ODBObjectPtr>& out) {
+  if (!holder) return;
+  if (holder->getClassId() == cls) out.emplace_back(holder);
+  for (uint32_t l = 0; l < holder->getListCount(); ++l)
+    for (uint32_t i = 0; i < holder->getChildCount(l); ++i) collectOfClass(holder->getChild(l, i), cls, out);
+}
+
+TEST_F(ElementPages, TheABlocksAndAudiencesOfARealPdx) {
+  const std::filesystem::path file = kelmot::test::testdataDir() / "odxtools/somersault.pdx";
+  if (kelmot::test::testdataDir().empty() || !std::filesystem::exists(file)) GTEST_SKIP() << "test data absent: " << file;
+  ASSERT_NE(importPDXToDatabase(manager.getDatabase(), file.u16string().c_str(), nullptr), kPdxImportFailed);
+  commit();
+  OmxCatalogPtr catalog;
+  for (uint32_t i = 0; i < manager.getDatabaseRoot()->getCatalogsCount(); ++i)
+    if (manager.getDatabaseRoot()->getCatalogs(i)->getShortName() == u"somersault_database")
+      catalog = manager.getDatabaseRoot()->getCatalogs(i);
+  ASSERT_TRUE(catalog);
+  ASSERT_EQ(catalog->getAblocksCount(), 8u);
+  // each A-block's page lists its file as imported; showing writes nothing, the date is kept
+  for (uint32_t b = 0; b < catalog->getAblocksCount(); ++b) {
+    OmxAblockPtr block = catalog->getAblocks(b);
+    SCOPED_TRACE(u8(CString(block->getFiles(0)->getContent().c_str())));
+    auto p = page<CABlockDialog>("CABlockDialog", block.object(), false);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->m_files.GetItemCount(), 1);
+    EXPECT_EQ(column(p->m_files, 0), (std::vector<std::string>{u8(CString(block->getFiles(0)->getMimeType().c_str()))}));
+    EXPECT_EQ(column(p->m_files, 2), (std::vector<std::string>{"2025-07-03T10:58:40"}));
+    EXPECT_EQ(column(p->m_files, 3), (std::vector<std::string>{u8(CString(block->getFiles(0)->getContent().c_str()))}));
+    CString name;
+    p->namePanel()->m_shortName.GetWindowText(name);
+    EXPECT_EQ(u8(name), "diagnostic_data");
+    if (b == 1) kelmot::test::captureWindow(p.get(), "ablock_page_somersault.png");
+    EXPECT_FALSE(manager.getDatabase()->hasPendingChanges());
+  }
+  // the audiences of the services: the mode follows the kind of references they hold
+  std::vector<ODBObjectPtr> found;
+  for (uint32_t c = 0; c < manager.getDatabaseRoot()->getDiagLayerContainersCount(); ++c)
+    collectOfClass(manager.getDatabaseRoot()->getDiagLayerContainers(c).get(), eOmxClass_Audience, found);
+  bool enabledSeen = false, disabledSeen = false;
+  for (const ODBObjectPtr& o : found) {
+    OmxAudiencePtr a(o.get());
+    const uint32_t enabled = a->getEnabledAudienceRefsCount(), disabled = a->getDisabledAudienceRefsCount();
+    if ((enabled == 2 && !enabledSeen) || (disabled == 1 && enabled == 0 && !disabledSeen)) {
+      SCOPED_TRACE(u8(CString(o->getPath())));
+      CAudienceDialog* panel = audiencePanel(o.get(), false);
+      std::vector<std::string> expected;
+      for (uint32_t i = 0; i < (enabled ? enabled : disabled); ++i)
+        expected.push_back(u8(CString((enabled ? a->getEnabledAudienceRefsTarget(i) : a->getDisabledAudienceRefsTarget(i))->getShortName().c_str())));
+      EXPECT_EQ(panel->m_mode.kind(), enabled ? 0 : 1);
+      EXPECT_EQ(sorted(column(panel->m_audiences, 0)), sorted(expected));
+      if (enabled) {
+        EXPECT_EQ(sorted(column(panel->m_audiences, 1)), (std::vector<std::string>{"Anyone", "Attentive Admirer"}));
+        kelmot::test::captureWindow(&host, "audience_panel_somersault.png");
+      }
+      (enabled ? enabledSeen : disabledSeen) = true;
+      EXPECT_FALSE(manager.getDatabase()->hasPendingChanges());
+    }
+  }
+  EXPECT_TRUE(enabledSeen);
+  EXPECT_TRUE(disabledSeen);
 }
 
 }  // namespace

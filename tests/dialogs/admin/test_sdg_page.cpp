@@ -11,6 +11,7 @@
 #include "hub/DbManager.h"
 #include "hub/DbView.h"
 #include "panels/PanelSelectors.h"
+#include "panels/SnLnDescSubDlg.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxres.h"
@@ -150,6 +151,7 @@ TEST_F(SdgPage, ItemTextsAndTheFill) {
   select(nullptr);
   EXPECT_EQ(page->contentPanel(), nullptr);
   EXPECT_FALSE(page->spin().IsWindowEnabled());
+  select(withLn.object());
   kelmot::test::captureWindow(&host, "sdg_page.png");
 }
 
@@ -326,10 +328,62 @@ TEST_F(SdgPage, ReadOnlyChangesNothing) {
   auto* panel = dynamic_cast<CSDDialog*>(page->contentPanel());
   ASSERT_TRUE(panel);
   EXPECT_TRUE((panel->m_si.GetStyle() & ES_READONLY) || !panel->m_si.IsWindowEnabled());
-  // showing an SDG without caption creates none
+  // showing an SDG without caption creates none, nor does typing into its read-only caption panel
   OmxSdgPtr bare = appendSdgToHolder(variant.object());
+  manager.getDatabase()->commit(true);
   select(bare.object());
   EXPECT_FALSE(bare->getSdgCaption());
+  auto* content = dynamic_cast<CSdgContentDialog*>(page->contentPanel());
+  ASSERT_TRUE(content);
+  auto* names = dynamic_cast<CSnLnDescSubDlg*>(content->captionPanel());
+  ASSERT_TRUE(names);
+  for (CWnd* field : {static_cast<CWnd*>(&names->m_shortName), static_cast<CWnd*>(&names->m_longName)}) {
+    field->SetFocus();
+    kelmot::test::typeText(field, "X");
+  }
+  EXPECT_FALSE(bare->getSdgCaption());
+  EXPECT_FALSE(manager.getDatabase()->hasPendingChanges());
+}
+
+TEST_F(SdgPage, TheFirstInputIntoAMissingCaptionMakesItInThatStep) {
+  OmxSdgPtr bySn = sdg(nullptr), byLn = sdg(nullptr);
+  manager.getDatabase()->commit(true);
+  open();
+  struct Case {
+    const char* what;
+    OmxSdgPtr sdg;
+    bool longName;
+    const char* item;
+  } cases[] = {{"short name", bySn, false, nullptr}, {"long name", byLn, true, "Caption"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    select(c.sdg.object());
+    auto* content = dynamic_cast<CSdgContentDialog*>(page->contentPanel());
+    ASSERT_TRUE(content);
+    EXPECT_FALSE(content->captionReadOnly());
+    EXPECT_FALSE(c.sdg->getSdgCaption());
+    auto* names = dynamic_cast<CSnLnDescSubDlg*>(content->captionPanel());
+    ASSERT_TRUE(names);
+    CWnd* field = c.longName ? static_cast<CWnd*>(&names->m_longName) : static_cast<CWnd*>(&names->m_shortName);
+    const uint32_t steps = manager.getDatabase()->getUndoCount();
+    field->SetFocus();
+    kelmot::test::typeText(field, c.longName ? "Caption" : "CAP");
+    manager.getDatabase()->commit(true);
+    EXPECT_EQ(manager.getDatabase()->getUndoCount(), steps + 1);
+    OmxSdgCaptionPtr caption = c.sdg->getSdgCaption();
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(names->element(), caption.object());
+    if (c.longName)
+      EXPECT_EQ(u8(CString(caption->getLongName()->getContent().c_str())), "Caption");
+    else
+      EXPECT_EQ(u8(CString(caption->getShortName().c_str())), "CAP");
+    // a changed long name reaches the tree (a relabelling does not)
+    if (c.item) EXPECT_EQ(text(c.sdg.object()), c.item);
+    // one Undo takes the caption with the text
+    caption = OmxSdgCaptionPtr();
+    manager.getDatabase()->undo();
+    EXPECT_FALSE(c.sdg->getSdgCaption());
+  }
 }
 
 TEST_F(SdgPage, CopyAndPasteThroughTheClipboard) {
@@ -386,9 +440,7 @@ TEST_F(SdgPage, TheElementPropertiesWindowShowsTheSdgsOfTheAnnouncedElement) {
   EXPECT_EQ(window->sdgPage(), page);
   EXPECT_EQ(window->sdgs().GetSize(), 1);
   EXPECT_FALSE(t.itemOf(a.object()));
-  kelmot::test::captureWindow(window, "element_properties_sdg.png");
-  window->DestroyWindow();
-  delete window;
+  delete window;  // the destructor destroys the window
 
   // a new window knows no earlier announcement: the element shown before shows again
   window = makeWindow();
@@ -403,6 +455,5 @@ TEST_F(SdgPage, TheElementPropertiesWindowShowsTheSdgsOfTheAnnouncedElement) {
   ASSERT_TRUE(window->currentElement());
   EXPECT_EQ(window->currentElement()->getClassId(), eOmxClass_BaseVariant);
   window->updateTitle(window->currentElement());
-  window->DestroyWindow();
-  delete window;
+  delete window;  // the destructor destroys the window
 }

@@ -680,4 +680,55 @@ TEST(Dialog, IntegerRangeCheckReportsWithTheFrameworkMessage) {
   }
 }
 
+// WM_CREATE of a template dialog: before its controls and WM_INITDIALOG, as in Windows; the
+// windows it makes stay above the controls made after them; -1 makes no window.
+class CreatingDialog : public CDialog {
+ public:
+  explicit CreatingDialog(int answer) : CDialog(IDD_FORM), answer(answer) {}
+  int answer;
+  std::vector<std::string> events;
+  bool controlsOnCreate = true;
+  std::u16string createdName, createdClass;
+  CStatic made;
+
+  BOOL OnInitDialog() override {
+    events.push_back("init");
+    return CDialog::OnInitDialog();
+  }
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs) {
+    events.push_back("create");
+    controlsOnCreate = GetDlgItem(IDC_NAME) != nullptr;
+    createdName = cs->lpszName ? cs->lpszName : u"";
+    createdClass = cs->lpszClass ? cs->lpszClass : u"";
+    if (CDialog::OnCreate(cs) == -1 || answer == -1) return -1;
+    made.Create(u"made", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 60), this, 1999);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CreatingDialog, CDialog)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(Dialog, TemplateDialogsGetWmCreateBeforeTheirControls) {
+  CreatingDialog dlg(0);
+  ASSERT_TRUE(dlg.Create(IDD_FORM, nullptr));
+  EXPECT_EQ(dlg.events, (std::vector<std::string>{"create", "init"}));
+  EXPECT_FALSE(dlg.controlsOnCreate);
+  EXPECT_EQ(dlg.createdName, u"Form");
+  EXPECT_EQ(dlg.createdClass, u"#32770");
+  ASSERT_TRUE(dlg.GetDlgItem(IDC_NAME));
+  // Qt paints the later children on top: the window made on WM_CREATE comes after the controls
+  const QObjectList kids = dlg.GetQWidget()->children();
+  EXPECT_GT(kids.indexOf(dlg.made.GetQWidget()), kids.indexOf(dlg.GetDlgItem(IDC_NAME)->GetQWidget()));
+  dlg.DestroyWindow();
+
+  CreatingDialog refused(-1);
+  EXPECT_FALSE(refused.Create(IDD_FORM, nullptr));
+  EXPECT_EQ(refused.GetSafeHwnd(), nullptr);
+  EXPECT_EQ(refused.events, (std::vector<std::string>{"create"}));
+}
+
 }  // namespace
