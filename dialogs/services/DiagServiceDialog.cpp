@@ -167,11 +167,10 @@ void CDiagServiceDialog::initPage() {
                     kColDropDown, true, false, grey);
     m_complexList.setSortDisabled(true);
     m_complexList.finishColumnSetup();
-    // The complex list first: the simple list's fill reports its current row, which looks there.
-    m_complexList.fillFromParent(OmxDiagServicePtr(m_element.get()));
-    m_complexList.setReadOnly(!isWritable());
     m_simpleList.fillFromParent(OmxDiagServicePtr(m_element.get()));
     m_simpleList.setReadOnly(!isWritable());
+    m_complexList.fillFromParent(OmxDiagServicePtr(m_element.get()));
+    m_complexList.setReadOnly(!isWritable());
 
     m_tabs.SubclassDlgItem(IDC_SRV_TABS, this);
     insertTabs({u"Communication messages", u"Communication parameters", u"Complex Communication parameters"});
@@ -236,7 +235,7 @@ void CDiagServiceDialog::newInList(CEditListControl& list) {
         OmxComparamRefPtr ref = s->appendComparamRefs();
         if (!ref) return;
         ref->setTargetTarget(chosen.object());
-        m_simpleList.setRowForObject(ref.object(), 0);
+        m_simpleList.setRowForObject(ref.object(), 1, nullptr, true);
         m_simpleList.setCurrentRow(m_simpleList.GetItemCount() - 1);
         onListSelection(m_simpleList.getRowObject(m_simpleList.GetItemCount() - 1).get());
         return;
@@ -246,7 +245,7 @@ void CDiagServiceDialog::newInList(CEditListControl& list) {
     OmxComparamRefPtr ref = s->appendComparamRefs();
     if (!ref) return;
     ref->setTargetTarget(chosen.object());
-    m_complexList.setRowForObject(ref.object(), 0);
+    m_complexList.setRowForObject(ref.object(), 1, nullptr, true);
     m_complexList.setCurrentRow(m_complexList.GetItemCount() - 1);
     dropRowPanel();
     // The new reference starts with the comparam's default values, all in one complex value.

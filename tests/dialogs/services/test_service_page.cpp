@@ -154,21 +154,34 @@ TEST_F(ServicePage, WithoutASuppressionObjectTheFieldsStayUnbound) {
 
 // ---------------------------------------------------------------- comparam references
 
-TEST_F(ServicePage, EachReferenceInExactlyOneListAndUnresolvedOnesInNone) {
-    OmxComparamRefPtr a = refTo(simpleA.object()), cx = refTo(complexA.object()), b = refTo(simpleB.object());
+TEST_F(ServicePage, EachReferenceInExactlyOneListInTheServicesOrder) {
+    OmxComparamPtr simpleC = comparam(u"CP_C");
+    OmxComplexComparamPtr complexB = subset->appendComplexComparams();
+    complexB->setShortName(u"CP_AX");   // sorts before CP_CX
+    complexB->setOdxId(u"CP_AX.id");
+    // Neither ascending nor descending by name: a sort would show.
+    OmxComparamRefPtr b = refTo(simpleB.object()), cx = refTo(complexA.object()), a = refTo(simpleA.object());
     OmxComparamRefPtr none = service->appendComparamRefs();
+    OmxComparamRefPtr c = refTo(simpleC.object()), cx2 = refTo(complexB.object());
+    OmxDiagServicePtr other(OmxDiagLayerPtr(base.object())->appendDiagComms(14));
     db()->commit(true);
     CDiagServiceDialog* page = open();
     ASSERT_TRUE(page);
-    std::vector<ODBObject*> simpleRows = rows(page->m_simpleList);
-    std::sort(simpleRows.begin(), simpleRows.end());
-    std::vector<ODBObject*> simpleRefs{a.object(), b.object()};
-    std::sort(simpleRefs.begin(), simpleRefs.end());
-    EXPECT_EQ(simpleRows, simpleRefs);
-    EXPECT_EQ(rows(page->m_complexList), (std::vector<ODBObject*>{cx.object()}));
-    // The complex list's first row shows its value panel at once.
+    const std::vector<ODBObject*> simpleOrder{b.object(), a.object(), c.object()}, complexOrder{cx.object(), cx2.object()};
+    EXPECT_EQ(rows(page->m_simpleList), simpleOrder);
+    EXPECT_EQ(rows(page->m_complexList), complexOrder);
+    // The complex list's first row shows its value panel at once, built once.
     ASSERT_TRUE(page->valuePanel());
     EXPECT_EQ(page->valuePanel()->owner(), cx.object());
+    EXPECT_EQ(page->rowPanelsBuilt(), 1);
+    // Rebuilt by an insertion elsewhere and by a reload: still in that order.
+    other->appendComparamRefs();
+    EXPECT_EQ(rows(page->m_simpleList), simpleOrder);
+    EXPECT_EQ(rows(page->m_complexList), complexOrder);
+    page->m_simpleList.onReload();
+    page->m_complexList.onReload();
+    EXPECT_EQ(rows(page->m_simpleList), simpleOrder);
+    EXPECT_EQ(rows(page->m_complexList), complexOrder);
     // Cell objects: the comparam, the reference's description, the reference.
     EXPECT_EQ(comparamRefCell(a.object(), 0, false).get(), simpleA.object());
     EXPECT_EQ(comparamRefCell(a.object(), 2, false).get(), a.object());
@@ -266,6 +279,10 @@ TEST_F(ServicePage, NewSimpleReferenceAndDeleteLeaveTheComparams) {
     manager.notifyNewCommand();
     ASSERT_EQ(page->m_simpleList.GetItemCount(), 3);
     EXPECT_EQ(page->m_simpleList.getCurrentRow(), 2);
+    // The new row is last, as its reference, and editable like the others.
+    EXPECT_EQ(page->m_simpleList.getRowObject(2).get(), service->getComparamRefs(2).object());
+    ASSERT_TRUE(page->m_simpleList.getLineData(2));
+    EXPECT_FALSE(page->m_simpleList.getLineData(2)->locked);
     // Two of three selected: those references go, without a question; the comparams stay.
     page->m_simpleList.SetFocus();
     page->m_simpleList.setCurrentRow(0);
