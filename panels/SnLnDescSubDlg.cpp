@@ -149,6 +149,9 @@ BOOL CSnLnDescSubDlg::OnInitDialog() {
     m_description.SubclassDlgItem(IDC_DESC, this);
     if (!runtime) m_description.bindTyped(descriptionOf(element), nullptr, readOnly);
     if (m_manager) m_manager->suspendNotifications(true);
+    // The first distances are taken now, with the rules: a size event during creation already
+    // took them without any, and the fields would grow by the frame's width at every size.
+    layout.InitItems(this);
     layout.AlignItems(this);
     return TRUE;
 }
@@ -259,6 +262,7 @@ BOOL CSnLnDescComParamRefSubDlg::OnInitDialog() {
         }
         m_manager->suspendNotifications(true);
     }
+    layout.InitItems(this);
     layout.AlignItems(this);
     return TRUE;
 }

@@ -96,6 +96,9 @@ void CDiagServiceDialog::initPage() {
         layout.AddItem(id, 0, 12, 0);
     }
     layout.AddItem(IDC_SRV_COMPLEX_COMPARAMS, 0, 11, 0);
+    // The suppression group closes the top row: it and its reference field end at the page's edge.
+    layout.AddItem(IDC_SRV_SUPPRESS_GROUP, 0, 11, 0);
+    layout.AddItem(IDC_SRV_PARAMREF, 0, 11, 0);
 
     // The DIAG-COMM properties; the frame ends 8 pixels below the panel's tree.
     m_diagCommFrame.SubclassDlgItem(IDC_SRV_DIAGCOMM_FRAME, this);
