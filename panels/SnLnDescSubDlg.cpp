@@ -41,6 +41,20 @@ void enableItem(CWnd* panel, CWnd& editor, UINT id, bool enable) {
     if (CWnd* w = panel->GetDlgItem(id)) w->EnableWindow(enable);
 }
 
+// Moves a row of the panel by dy dialog units: rows of hidden fields leave no gap.
+void moveRow(CDialog* panel, std::initializer_list<UINT> ids, int dy) {
+    CRect step(0, 0, 0, dy);
+    panel->MapDialogRect(&step);
+    for (UINT id : ids)
+        if (CWnd* w = panel->GetDlgItem(id)) {
+            CRect r;
+            w->GetWindowRect(&r);
+            panel->ScreenToClient(&r);
+            r.OffsetRect(0, step.Height());
+            w->MoveWindow(&r, FALSE);
+        }
+}
+
 // Binds the ID and OID fields; a class without an OID leaves that field unbound and disabled.
 template <class Id, class Oid>
 void bindIds(CWnd* panel, Id& id, Oid& oid, ODBObject* element, bool readOnly) {
@@ -64,6 +78,9 @@ void bindNameFields(Panel& panel, ODBObject* element, OmxText* longName, bool ru
         bindIds(&panel, panel.m_id, panel.m_oid, element, panel.readOnly);
         showItem(&panel, IDC_LONGTI_LABEL, false);
         showItem(&panel, IDC_LONGTI, false);
+        // ID and OID follow the long name, where the TI and the description stand otherwise.
+        moveRow(&panel, {IDC_ID_LABEL, IDC_ID}, -32);
+        moveRow(&panel, {IDC_OID_LABEL, IDC_OID}, -32);
     } else {
         panel.m_longTi.SubclassDlgItem(IDC_LONGTI, &panel);
         if (!runtime) panel.m_longTi.bindTyped(longName, nullptr, namesReadOnly);
@@ -79,6 +96,12 @@ void bindNameFields(Panel& panel, ODBObject* element, OmxText* longName, bool ru
 }
 
 }  // namespace
+
+int namingFrameHeight(const CDialog& host) {
+    CRect extent(0, 0, 0, isRavelleRuleSet() ? 86 : 94);
+    host.MapDialogRect(&extent);
+    return extent.Height();
+}
 
 IMPLEMENT_DYNAMIC(CSnLnDescSubDlg, CSubDialog)
 
@@ -137,6 +160,8 @@ BOOL CSnLnDescSubDlg::OnInitDialog() {
         m_descButton.SizeToContent();
         m_descButton.SetFlat(false);
     }
+    // Under rule set 2 the description row follows the OID.
+    if (m_showDescription && isRavelleRuleSet()) moveRow(this, {IDC_DESC_BUTTON, IDC_DESC_LABEL, IDC_DESC}, 16);
     const bool runtime = isRuntimeFile();
     auto* named = omxCast<OmxNamedObject>(element);
     OmxText* longName = longNameText(element);

@@ -88,6 +88,7 @@ void CDiagServiceDialog::initPage() {
     OmxDiagService* s = service();
     // The lists, the frames below the tabs and the tab control follow the page's size.
     layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
     layout.AddItem(IDC_SRV_DIAGCOMM_GROUP, 0, 11, 0);
     layout.AddItem(IDC_SRV_DIAGCOMM_FRAME, 0, 11, 0);
     layout.AddItem(IDC_SRV_TABS, 0, 11, 0);

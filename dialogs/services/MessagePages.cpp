@@ -43,6 +43,7 @@ CParamDlg* CMessagePage::paramPanel() const { return dynamic_cast<CParamDlg*>(ro
 
 void CMessagePage::initPage() {
     layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
     layout.AddItem(IDC_MSG_PDU_GROUP, 0, 11, 0);
     layout.AddItem(IDC_MSG_PDU, 0, 11, 0);
     layout.AddItem(IDC_MSG_PARAMS_GROUP, 0, 11, 0);

@@ -13,12 +13,6 @@ using namespace svctest;
 
 namespace {
 
-struct RuleSet {
-    int saved = getAuthoring();
-    explicit RuleSet(int n) { setAuthoring(n); }
-    ~RuleSet() { setAuthoring(saved); }
-};
-
 // The value of a parameter kind, by its ODX text.
 int paramKind(const char* text) { return orvadb::enumByName("ParamType")->byText(text)->value; }
 

@@ -11,6 +11,9 @@
 #include "document/KelEdiXDoc.h"
 #include "page_fixture.h"
 #include "panels/PanelSelectors.h"
+#include "panels/SnLnDescSubDlg.h"
+#include "panels/resources/panel_resource.h"
+#include "dialogs/services/resources/page_resource.h"
 #include "platform/orvadb/odx/odx_import.h"
 
 using namespace svctest;
@@ -320,6 +323,46 @@ TEST_F(ServicePage, TheValuePanelGoesWithItsReferenceWhateverHasTheFocus) {
     ASSERT_TRUE(page->valuePanel());
     page->onReload();
     EXPECT_FALSE(page->valuePanel());
+}
+
+// At the page's smallest width every field of the naming panel and of the top row ends inside,
+// and the naming frame is tall enough for the rows the rule set shows.
+TEST_F(ServicePage, TheNamingPanelAndTheTopRowShowWholeUnderBothRuleSets) {
+    for (int ruleSet : {1, 2}) {
+        SCOPED_TRACE(ruleSet);
+        RuleSet rules(ruleSet);
+        CDiagServiceDialog* page = open();
+        ASSERT_TRUE(page);
+        frame->MoveWindow(0, 0, 250 + 760, 720);
+        kelmot::test::pump(20);
+        CSubDialog* panel = page->m_nameFrame.getSubDialog();
+        ASSERT_TRUE(panel);
+        CRect frameRect, panelClient, pageClient;
+        page->m_nameFrame.GetWindowRect(&frameRect);
+        EXPECT_EQ(frameRect.Height(), namingFrameHeight(*page));
+        panel->GetClientRect(&panelClient);
+        page->GetClientRect(&pageClient);
+        int shownRows = 0;
+        for (UINT id : {IDC_SHORTNAME, IDC_LONGNAME, IDC_LONGTI, IDC_DESC, IDC_ID, IDC_OID}) {
+            CWnd* field = panel->GetDlgItem(id);
+            if (!field || !field->IsWindowVisible()) continue;
+            ++shownRows;
+            CRect r;
+            field->GetWindowRect(&r);
+            panel->ScreenToClient(&r);
+            EXPECT_LE(r.right, panelClient.right) << id;
+            EXPECT_LE(r.bottom, panelClient.bottom) << id;
+        }
+        EXPECT_EQ(shownRows, ruleSet == 2 ? 4 : 3);
+        for (UINT id : {IDC_SRV_SUPPRESS_GROUP, IDC_SRV_PARAMREF}) {
+            CRect r;
+            page->GetDlgItem(id)->GetWindowRect(&r);
+            page->ScreenToClient(&r);
+            EXPECT_LE(r.right, pageClient.right) << id;
+        }
+        EXPECT_FALSE(kelmot::test::captureWindow(page, "service_page_rule_set_" + std::to_string(ruleSet) + ".png").empty());
+        manager.selectElement(nullptr, true);
+    }
 }
 
 TEST_F(ServicePage, CaptureOfASomersaultService) {
