@@ -41,6 +41,20 @@ void enableItem(CWnd* panel, CWnd& editor, UINT id, bool enable) {
     if (CWnd* w = panel->GetDlgItem(id)) w->EnableWindow(enable);
 }
 
+// Moves a row of the panel by dy dialog units: rows of hidden fields leave no gap.
+void moveRow(CDialog* panel, std::initializer_list<UINT> ids, int dy) {
+    CRect step(0, 0, 0, dy);
+    panel->MapDialogRect(&step);
+    for (UINT id : ids)
+        if (CWnd* w = panel->GetDlgItem(id)) {
+            CRect r;
+            w->GetWindowRect(&r);
+            panel->ScreenToClient(&r);
+            r.OffsetRect(0, step.Height());
+            w->MoveWindow(&r, FALSE);
+        }
+}
+
 // Binds the ID and OID fields; a class without an OID leaves that field unbound and disabled.
 // Without an element (one the creator makes later) the OID stays bound to the creator.
 template <class Id, class Oid>
@@ -65,6 +79,9 @@ void bindNameFields(Panel& panel, ODBObject* element, OmxText* longName, bool ru
         bindIds(&panel, panel.m_id, panel.m_oid, element, panel.readOnly, creator);
         showItem(&panel, IDC_LONGTI_LABEL, false);
         showItem(&panel, IDC_LONGTI, false);
+        // ID and OID follow the long name, where the TI and the description stand otherwise.
+        moveRow(&panel, {IDC_ID_LABEL, IDC_ID}, -32);
+        moveRow(&panel, {IDC_OID_LABEL, IDC_OID}, -32);
     } else {
         panel.m_longTi.SubclassDlgItem(IDC_LONGTI, &panel);
         if (!runtime) panel.m_longTi.bindTyped(longName, creator, namesReadOnly);
@@ -80,6 +97,12 @@ void bindNameFields(Panel& panel, ODBObject* element, OmxText* longName, bool ru
 }
 
 }  // namespace
+
+int namingFrameHeight(const CDialog& host) {
+    CRect extent(0, 0, 0, isRavelleRuleSet() ? 86 : 94);
+    host.MapDialogRect(&extent);
+    return extent.Height();
+}
 
 IMPLEMENT_DYNAMIC(CSnLnDescSubDlg, CSubDialog)
 
@@ -138,6 +161,8 @@ BOOL CSnLnDescSubDlg::OnInitDialog() {
         m_descButton.SizeToContent();
         m_descButton.SetFlat(false);
     }
+    // Under rule set 2 the description row follows the OID.
+    if (m_showDescription && isRavelleRuleSet()) moveRow(this, {IDC_DESC_BUTTON, IDC_DESC_LABEL, IDC_DESC}, 16);
     const bool runtime = isRuntimeFile();
     auto* named = omxCast<OmxNamedObject>(element);
     OmxText* longName = longNameText(element);
@@ -150,6 +175,9 @@ BOOL CSnLnDescSubDlg::OnInitDialog() {
     m_description.SubclassDlgItem(IDC_DESC, this);
     if (!runtime) m_description.bindTyped(descriptionOf(element), nullptr, readOnly);
     if (m_manager) m_manager->suspendNotifications(true);
+    // The first distances are taken now, with the rules: a size event during creation already
+    // took them without any, and the fields would grow by the frame's width at every size.
+    layout.InitItems(this);
     layout.AlignItems(this);
     return TRUE;
 }
@@ -279,6 +307,7 @@ BOOL CSnLnDescComParamRefSubDlg::OnInitDialog() {
         }
         m_manager->suspendNotifications(true);
     }
+    layout.InitItems(this);
     layout.AlignItems(this);
     return TRUE;
 }

@@ -9,6 +9,10 @@
 
 class DbManager;
 
+// The height in pixels of the frame that hosts the naming panel: 86 dialog units of host under
+// authoring rule set 2, else 94 (the host's layout rules take pixels).
+int namingFrameHeight(const CDialog& host);
+
 class CSnLnDescSubDlg : public CSubDialog, public CVDlgCtrlParent {
     DECLARE_DYNAMIC(CSnLnDescSubDlg)
 public:

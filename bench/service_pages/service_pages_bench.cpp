@@ -4,19 +4,23 @@
 // functional-class references.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "dialogs/services/DiagCommPropsDialog.h"
 #include "dialogs/services/DiagServiceDialog.h"
 #include "dialogs/services/MessagePages.h"
+#include "dialogs/layers/LayerDialogs.h"
 #include "dialogs/services/resources/page_resource.h"
 #include "hub/DbManager.h"
 #include "hub/OutputView.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/mfc/afxres.h"
+#include "platform/orvadb/comparam_values.h"
 #include "platform/orvadb/kinds.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odb.h"
@@ -68,11 +72,20 @@ struct Bench {
     }
 };
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Each complex comparam has a default of one complex value with three entries, and each
+// reference to it a copy: the page opens with the real value panel over the first one.
 void servicePage(Bench& b) {
     OmxComparamSubsetPtr subset = b.manager.getDatabaseRoot()->appendComparamSubsets();
     subset->setShortName(u"CPS");
     OmxDiagServicePtr service(OmxDiagLayerPtr(b.variant.object())->appendDiagComms(14));
     service->setShortName(u"S");
+    OmxDiagServicePtr empty(OmxDiagLayerPtr(b.variant.object())->appendDiagComms(14));
+    empty->setShortName(u"EMPTY");
     for (int i = 0; i < 1000; ++i) {
         OmxComparamPtr c = subset->appendComparams();
         c->setShortName(numbered(u"CP", i));
@@ -80,19 +93,35 @@ void servicePage(Bench& b) {
         OmxComplexComparamPtr cx = subset->appendComplexComparams();
         cx->setShortName(numbered(u"CX", i));
         cx->setOdxId(numbered(u"CX.id", i));
+        OmxComplexValuePtr defaults = cx->getOrCreateComplexPhysicalDefaultValue()->appendComplexValues();
+        for (int e = 0; e < 3; ++e) OmxSimpleValuePtr(defaults->appendValues(329))->setContent(numbered(u"V", e));
         service->appendComparamRefs()->setTargetTarget(c.object());
-        service->appendComparamRefs()->setTargetTarget(cx.object());
+        OmxComparamRefPtr ref = service->appendComparamRefs();
+        ref->setTargetTarget(cx.object());
+        orvadb::flattenDefaultComplexValues(ref.object(), cx.object());
     }
     b.manager.getDatabase()->commit(true);
+    // What the first page of a session pays once (fonts, image lists, templates) is not this page's.
+    QElapsedTimer first;
+    first.start();
+    b.close(b.open<CDiagServiceDialog>(empty.object(), IDD_DIAG_SERVICE));
+    std::printf("%-60s %8.1f ms  (no bar)\n", "first page of the session, no references, open and close", elapsedMs(first));
+
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        auto* page = b.open<CDiagServiceDialog>(service.object(), IDD_DIAG_SERVICE);
+        b.close(page);
+        runs.push_back(elapsedMs(t));
+    }
+    figure("service page over 2,000 comparam references, open and close", runs.front(), 150);
+    figure("  the same, median of 5", median(runs), 150);
+
+    auto* page = b.open<CDiagServiceDialog>(service.object(), IDD_DIAG_SERVICE);
+    OmxDiagServicePtr other(OmxDiagLayerPtr(b.variant.object())->appendDiagComms(14));
     QElapsedTimer t;
     t.start();
-    auto* page = b.open<CDiagServiceDialog>(service.object(), IDD_DIAG_SERVICE);
-    b.close(page);
-    figure("service page over 2,000 comparam references, open and close", elapsedMs(t), 150);
-
-    page = b.open<CDiagServiceDialog>(service.object(), IDD_DIAG_SERVICE);
-    OmxDiagServicePtr other(OmxDiagLayerPtr(b.variant.object())->appendDiagComms(14));
-    t.restart();
     other->appendComparamRefs();
     figure("both lists rebuilt after one inserted comparam reference", elapsedMs(t), 50);
     b.close(page);
@@ -143,6 +172,7 @@ int main(int argc, char** argv) {
     CWinApp winApp(u"JQV Kelmot");
     winApp.SetRegistryKey(u"Corvane\\JQV9");
     AfxSetPromptMode(AfxPromptMode::Script);
+    installLayerDialogs();   // the real comparam value panel
     {
         DbManager manager(nullptr);
         COutputView output;

@@ -315,7 +315,7 @@ void CDiagCommPropsDialog::onNewCommand() {
             if (audience && m_audienceKind.isWritable() &&
                 callSelectAdditionalAudiences(audience.object(), chosen, manager) && chosen &&
                 m_audienceKind.addToChosenKind(chosen.object()))
-                m_additionalAudiences.setRowForObject(chosen.object(), 0);
+                m_additionalAudiences.setRowForObject(chosen.object(), 1);
         } else if (treeHasFocus()) {
             newInTree();
         } else {

@@ -88,6 +88,7 @@ void CDiagServiceDialog::initPage() {
     OmxDiagService* s = service();
     // The lists, the frames below the tabs and the tab control follow the page's size.
     layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
     layout.AddItem(IDC_SRV_DIAGCOMM_GROUP, 0, 11, 0);
     layout.AddItem(IDC_SRV_DIAGCOMM_FRAME, 0, 11, 0);
     layout.AddItem(IDC_SRV_TABS, 0, 11, 0);
@@ -96,6 +97,9 @@ void CDiagServiceDialog::initPage() {
         layout.AddItem(id, 0, 12, 0);
     }
     layout.AddItem(IDC_SRV_COMPLEX_COMPARAMS, 0, 11, 0);
+    // The suppression group closes the top row: it and its reference field end at the page's edge.
+    layout.AddItem(IDC_SRV_SUPPRESS_GROUP, 0, 11, 0);
+    layout.AddItem(IDC_SRV_PARAMREF, 0, 11, 0);
 
     // The DIAG-COMM properties; the frame ends 8 pixels below the panel's tree.
     m_diagCommFrame.SubclassDlgItem(IDC_SRV_DIAGCOMM_FRAME, this);
@@ -167,11 +171,10 @@ void CDiagServiceDialog::initPage() {
                     kColDropDown, true, false, grey);
     m_complexList.setSortDisabled(true);
     m_complexList.finishColumnSetup();
-    // The complex list first: the simple list's fill reports its current row, which looks there.
-    m_complexList.fillFromParent(OmxDiagServicePtr(m_element.get()));
-    m_complexList.setReadOnly(!isWritable());
     m_simpleList.fillFromParent(OmxDiagServicePtr(m_element.get()));
     m_simpleList.setReadOnly(!isWritable());
+    m_complexList.fillFromParent(OmxDiagServicePtr(m_element.get()));
+    m_complexList.setReadOnly(!isWritable());
 
     m_tabs.SubclassDlgItem(IDC_SRV_TABS, this);
     insertTabs({u"Communication messages", u"Communication parameters", u"Complex Communication parameters"});
@@ -236,7 +239,7 @@ void CDiagServiceDialog::newInList(CEditListControl& list) {
         OmxComparamRefPtr ref = s->appendComparamRefs();
         if (!ref) return;
         ref->setTargetTarget(chosen.object());
-        m_simpleList.setRowForObject(ref.object(), 0);
+        m_simpleList.setRowForObject(ref.object(), 1, nullptr, true);
         m_simpleList.setCurrentRow(m_simpleList.GetItemCount() - 1);
         onListSelection(m_simpleList.getRowObject(m_simpleList.GetItemCount() - 1).get());
         return;
@@ -246,7 +249,7 @@ void CDiagServiceDialog::newInList(CEditListControl& list) {
     OmxComparamRefPtr ref = s->appendComparamRefs();
     if (!ref) return;
     ref->setTargetTarget(chosen.object());
-    m_complexList.setRowForObject(ref.object(), 0);
+    m_complexList.setRowForObject(ref.object(), 1, nullptr, true);
     m_complexList.setCurrentRow(m_complexList.GetItemCount() - 1);
     dropRowPanel();
     // The new reference starts with the comparam's default values, all in one complex value.

@@ -43,7 +43,11 @@ BOOL CElementPage::OnInitDialog() {
     CDialog::OnInitDialog();
     if (m_attachFirst) attachToDbManager(this);
     if (!getDbManager() && m_manager) setDbManager(m_manager);
+    // A fill may report its current row (the plain comparam list does): the first row's panel
+    // is shown once, below.
+    m_initialising = true;
     initPage();
+    m_initialising = false;
     if (CEditListControl* list = rowPanelList(); list && list->GetItemCount() > 0) {
         list->setCurrentRow(0);
         onListSelection(list->getRowObject(0).get());
@@ -157,7 +161,7 @@ void CElementPage::dropRowPanel() {
 
 void CElementPage::showRowPanel(ODBObject* object) {
     CSubDlgFrame* frame = rowPanelFrame();
-    if (!frame || !frame->GetSafeHwnd()) return;
+    if (m_initialising || !frame || !frame->GetSafeHwnd()) return;
     dropRowPanel();
     if (!object) return;
     CSubDialog* panel = makeRowPanel(object);

@@ -127,6 +127,7 @@ private:
     ODBObjectPtr m_rowObject;
     int m_rowKind = -1;
     int m_rowPanelsBuilt = 0;
+    bool m_initialising = false;   // in initPage: no row panel yet
 };
 
 // Registers a page factory under the row's dialog name.

@@ -43,6 +43,7 @@ CParamDlg* CMessagePage::paramPanel() const { return dynamic_cast<CParamDlg*>(ro
 
 void CMessagePage::initPage() {
     layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
     layout.AddItem(IDC_MSG_PDU_GROUP, 0, 11, 0);
     layout.AddItem(IDC_MSG_PDU, 0, 11, 0);
     layout.AddItem(IDC_MSG_PARAMS_GROUP, 0, 11, 0);
@@ -75,6 +76,32 @@ int CMessagePage::rowPanelKind(ODBObject* object) { return object ? orvadb::getK
 
 void CMessagePage::beforePanelDropped(CSubDialog* panel) {
     if (auto* p = dynamic_cast<CParamDlg*>(panel)) p->hideAllKindControls();
+}
+
+// The panel area stays empty after its parameter goes, until another row is chosen: the grid's
+// report of its new current row, which that removal makes, is no choice. Views hear of the
+// removal in no fixed order, so both orders are met here.
+void CMessagePage::onObjectDeleted(ODBObject* object) {
+    const bool shown = object && rowPanelObject() == object;
+    CElementPage::onObjectDeleted(object);
+    if (!shown || !grid().GetSafeHwnd()) return;
+    // The grid has not heard yet: its row goes now, without the report.
+    for (int row = grid().GetItemCount() - 1; row >= 0; --row)
+        if (grid().getRowObject(row).get() == object) {
+            grid().clearCellSelection();
+            grid().endEdit(false);
+            grid().deleteRow(row, false);
+        }
+}
+
+void CMessagePage::onListSelection(ODBObject* object) {
+    // The grid heard first: the shown parameter is gone already.
+    if (ODBObject* shown = rowPanelObject(); shown && !shown->isAttached()) {
+        dropRowPanel();
+        layout.AlignItems(this);
+        return;
+    }
+    CElementPage::onListSelection(object);
 }
 
 void CMessagePage::newInList(CEditListControl& list) {

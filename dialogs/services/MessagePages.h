@@ -13,6 +13,8 @@ class CMessagePage : public CElementPage {
     DECLARE_DYNAMIC(CMessagePage)
 public:
     bool selectSubElementByPath(LPCTSTR path) override;
+    void onListSelection(ODBObject* object) override;
+    void onObjectDeleted(ODBObject* object) override;
     CParamDlg* paramPanel() const;
     virtual CEditListControl& grid() = 0;
     // The up-down control's step (+1 towards the end).

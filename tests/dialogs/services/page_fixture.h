@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "appconfig/settings.h"
 #include "dialogs/services/ElementPage.h"
 #include "dialogs/services/ServicePages.h"
 #include "hub/DbManager.h"
@@ -17,6 +18,13 @@
 namespace svctest {
 
 using navtest::u8;
+
+// The authoring rule set for a scope.
+struct RuleSet {
+    int saved = getAuthoring();
+    explicit RuleSet(int n) { setAuthoring(n); }
+    ~RuleSet() { setAuthoring(saved); }
+};
 
 struct TestApp : CWinApp {
     TestApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }

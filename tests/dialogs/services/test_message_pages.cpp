@@ -13,12 +13,6 @@ using namespace svctest;
 
 namespace {
 
-struct RuleSet {
-    int saved = getAuthoring();
-    explicit RuleSet(int n) { setAuthoring(n); }
-    ~RuleSet() { setAuthoring(saved); }
-};
-
 // The value of a parameter kind, by its ODX text.
 int paramKind(const char* text) { return orvadb::enumByName("ParamType")->byText(text)->value; }
 
@@ -113,9 +107,43 @@ TEST_F(MessagePages, ThePanelFollowsTheSelectionAndTheKindOfItsParameter) {
     ODBObjectPtr shown(page->rowPanelObject());
     ASSERT_TRUE(orvadb::setKindValue(shown.get(), "Param", paramKind("CODED-CONST")));
     EXPECT_EQ(page->rowPanelsBuilt(), built + 1);
-    // Deleting the shown parameter takes its panel away (the grid then reports its new row).
+    // Deleting the shown parameter empties the panel area, by the model or by Delete, until
+    // another row is chosen.
     request->removeParams(shown.get());
-    EXPECT_NE(page->rowPanelObject(), shown.get());
+    EXPECT_FALSE(page->paramPanel());
+    EXPECT_FALSE(page->rowPanelObject());
+    EXPECT_EQ(page->grid().GetItemCount(), 2);
+    manager.notifyListSelection(request->getParams(0).object());
+    EXPECT_EQ(page->rowPanelObject(), request->getParams(0).object());
+    page->grid().SetFocus();
+    page->grid().setCurrentRow(0);
+    manager.notifyDeleteCommand();
+    kelmot::test::pump(5);
+    EXPECT_EQ(names(request.object()), "C");
+    EXPECT_FALSE(page->paramPanel());
+    EXPECT_EQ(page->grid().GetItemCount(), 1);
+    // The views hear of a removal in no fixed order: the grid first, then the page, gives the same.
+    page->grid().SetFocus();
+    manager.notifyNewCommand();
+    ASSERT_EQ(page->grid().GetItemCount(), 2);
+    ODBObjectPtr first(request->getParams(0).object());
+    page->grid().setCurrentRow(0);
+    manager.notifyListSelection(first.get());
+    manager.suspendNotifications(false);
+    request->removeParams(first.get());
+    manager.suspendNotifications(true);
+    page->grid().onObjectDeleted(first.get());   // reports the row that is now current
+    EXPECT_FALSE(page->paramPanel());
+    static_cast<DbView*>(page)->onObjectDeleted(first.get());
+    EXPECT_FALSE(page->paramPanel());
+    EXPECT_EQ(page->grid().GetItemCount(), 1);
+    // Another parameter's removal leaves the shown panel alone.
+    manager.notifyListSelection(request->getParams(0).object());
+    ODBObjectPtr added(request->appendParams(73).object());
+    db()->commit(true);
+    manager.notifyListSelection(request->getParams(0).object());
+    request->removeParams(added.get());
+    EXPECT_EQ(page->rowPanelObject(), request->getParams(0).object());
 }
 
 TEST_F(MessagePages, MovesAtTheEndsAndNewAndDeleteOnTheGrid) {

@@ -11,6 +11,9 @@
 #include "document/KelEdiXDoc.h"
 #include "page_fixture.h"
 #include "panels/PanelSelectors.h"
+#include "panels/SnLnDescSubDlg.h"
+#include "panels/resources/panel_resource.h"
+#include "dialogs/services/resources/page_resource.h"
 #include "platform/orvadb/odx/odx_import.h"
 
 using namespace svctest;
@@ -154,21 +157,34 @@ TEST_F(ServicePage, WithoutASuppressionObjectTheFieldsStayUnbound) {
 
 // ---------------------------------------------------------------- comparam references
 
-TEST_F(ServicePage, EachReferenceInExactlyOneListAndUnresolvedOnesInNone) {
-    OmxComparamRefPtr a = refTo(simpleA.object()), cx = refTo(complexA.object()), b = refTo(simpleB.object());
+TEST_F(ServicePage, EachReferenceInExactlyOneListInTheServicesOrder) {
+    OmxComparamPtr simpleC = comparam(u"CP_C");
+    OmxComplexComparamPtr complexB = subset->appendComplexComparams();
+    complexB->setShortName(u"CP_AX");   // sorts before CP_CX
+    complexB->setOdxId(u"CP_AX.id");
+    // Neither ascending nor descending by name: a sort would show.
+    OmxComparamRefPtr b = refTo(simpleB.object()), cx = refTo(complexA.object()), a = refTo(simpleA.object());
     OmxComparamRefPtr none = service->appendComparamRefs();
+    OmxComparamRefPtr c = refTo(simpleC.object()), cx2 = refTo(complexB.object());
+    OmxDiagServicePtr other(OmxDiagLayerPtr(base.object())->appendDiagComms(14));
     db()->commit(true);
     CDiagServiceDialog* page = open();
     ASSERT_TRUE(page);
-    std::vector<ODBObject*> simpleRows = rows(page->m_simpleList);
-    std::sort(simpleRows.begin(), simpleRows.end());
-    std::vector<ODBObject*> simpleRefs{a.object(), b.object()};
-    std::sort(simpleRefs.begin(), simpleRefs.end());
-    EXPECT_EQ(simpleRows, simpleRefs);
-    EXPECT_EQ(rows(page->m_complexList), (std::vector<ODBObject*>{cx.object()}));
-    // The complex list's first row shows its value panel at once.
+    const std::vector<ODBObject*> simpleOrder{b.object(), a.object(), c.object()}, complexOrder{cx.object(), cx2.object()};
+    EXPECT_EQ(rows(page->m_simpleList), simpleOrder);
+    EXPECT_EQ(rows(page->m_complexList), complexOrder);
+    // The complex list's first row shows its value panel at once, built once.
     ASSERT_TRUE(page->valuePanel());
     EXPECT_EQ(page->valuePanel()->owner(), cx.object());
+    EXPECT_EQ(page->rowPanelsBuilt(), 1);
+    // Rebuilt by an insertion elsewhere and by a reload: still in that order.
+    other->appendComparamRefs();
+    EXPECT_EQ(rows(page->m_simpleList), simpleOrder);
+    EXPECT_EQ(rows(page->m_complexList), complexOrder);
+    page->m_simpleList.onReload();
+    page->m_complexList.onReload();
+    EXPECT_EQ(rows(page->m_simpleList), simpleOrder);
+    EXPECT_EQ(rows(page->m_complexList), complexOrder);
     // Cell objects: the comparam, the reference's description, the reference.
     EXPECT_EQ(comparamRefCell(a.object(), 0, false).get(), simpleA.object());
     EXPECT_EQ(comparamRefCell(a.object(), 2, false).get(), a.object());
@@ -266,6 +282,10 @@ TEST_F(ServicePage, NewSimpleReferenceAndDeleteLeaveTheComparams) {
     manager.notifyNewCommand();
     ASSERT_EQ(page->m_simpleList.GetItemCount(), 3);
     EXPECT_EQ(page->m_simpleList.getCurrentRow(), 2);
+    // The new row is last, as its reference, and editable like the others.
+    EXPECT_EQ(page->m_simpleList.getRowObject(2).get(), service->getComparamRefs(2).object());
+    ASSERT_TRUE(page->m_simpleList.getLineData(2));
+    EXPECT_FALSE(page->m_simpleList.getLineData(2)->locked);
     // Two of three selected: those references go, without a question; the comparams stay.
     page->m_simpleList.SetFocus();
     page->m_simpleList.setCurrentRow(0);
@@ -303,6 +323,46 @@ TEST_F(ServicePage, TheValuePanelGoesWithItsReferenceWhateverHasTheFocus) {
     ASSERT_TRUE(page->valuePanel());
     page->onReload();
     EXPECT_FALSE(page->valuePanel());
+}
+
+// At the page's smallest width every field of the naming panel and of the top row ends inside,
+// and the naming frame is tall enough for the rows the rule set shows.
+TEST_F(ServicePage, TheNamingPanelAndTheTopRowShowWholeUnderBothRuleSets) {
+    for (int ruleSet : {1, 2}) {
+        SCOPED_TRACE(ruleSet);
+        RuleSet rules(ruleSet);
+        CDiagServiceDialog* page = open();
+        ASSERT_TRUE(page);
+        frame->MoveWindow(0, 0, 250 + 760, 720);
+        kelmot::test::pump(20);
+        CSubDialog* panel = page->m_nameFrame.getSubDialog();
+        ASSERT_TRUE(panel);
+        CRect frameRect, panelClient, pageClient;
+        page->m_nameFrame.GetWindowRect(&frameRect);
+        EXPECT_EQ(frameRect.Height(), namingFrameHeight(*page));
+        panel->GetClientRect(&panelClient);
+        page->GetClientRect(&pageClient);
+        int shownRows = 0;
+        for (UINT id : {IDC_SHORTNAME, IDC_LONGNAME, IDC_LONGTI, IDC_DESC, IDC_ID, IDC_OID}) {
+            CWnd* field = panel->GetDlgItem(id);
+            if (!field || !field->IsWindowVisible()) continue;
+            ++shownRows;
+            CRect r;
+            field->GetWindowRect(&r);
+            panel->ScreenToClient(&r);
+            EXPECT_LE(r.right, panelClient.right) << id;
+            EXPECT_LE(r.bottom, panelClient.bottom) << id;
+        }
+        EXPECT_EQ(shownRows, ruleSet == 2 ? 4 : 3);
+        for (UINT id : {IDC_SRV_SUPPRESS_GROUP, IDC_SRV_PARAMREF}) {
+            CRect r;
+            page->GetDlgItem(id)->GetWindowRect(&r);
+            page->ScreenToClient(&r);
+            EXPECT_LE(r.right, pageClient.right) << id;
+        }
+        EXPECT_FALSE(kelmot::test::captureWindow(page, "service_page_rule_set_" + std::to_string(ruleSet) + ".png").empty());
+        manager.selectElement(nullptr, true);
+    }
 }
 
 TEST_F(ServicePage, CaptureOfASomersaultService) {
