@@ -1,7 +1,5 @@
 // The Data Navigator's fill by location: the category sets, the layer builder with its
 // inherited and referenced elements, and the plain object-node insertion.
-#include <algorithm>
-
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
 #include "navigators/ElementImages.h"
@@ -233,13 +231,10 @@ void CItemTree::fillDiagLayer(ODBObject* layer) {
     refillLayerItems(layer);
     HTREEITEM toSelect = nullptr;
     auto asLayer = [&](CItemInfo* n) { return insertLayerElement(n, layer, 0, false); };
-    auto kindFill = [&](const char* kind, const std::vector<ODBObjectPtr>& shownElsewhere = {}) {
+    auto kindFill = [&](const char* kind) {
         std::vector<std::pair<ODBObjectPtr, int>> states = orvadb::getAvailableElementStates(layer, kind);
         std::vector<ODBObject*> elements;
         for (auto& s : states) {
-            if (std::any_of(shownElsewhere.begin(), shownElsewhere.end(),
-                            [&](const ODBObjectPtr& o) { return o.get() == s.first.get(); }))
-                continue;
             m_stateCache[s.first.get()] = s.second;
             elements.push_back(s.first.get());
         }
@@ -255,15 +250,12 @@ void CItemTree::fillDiagLayer(ODBObject* layer) {
     if (c != 45) kindFill("VARIABLE-GROUPS");
     if (c != 45) {
         ODBObject* variables = childOfClass(layer, 191);
-        std::vector<ODBObjectPtr> targets;
+        insertEach(childrenOfClass(variables, 164), toSelect, asLayer);
         if (c != 46 && variables) {
             auto* holder = static_cast<OmxDiagVariables*>(variables);
+            std::vector<ODBObjectPtr> targets;
             for (uint32_t i = 0; i < holder->getDiagVariableRefsCount(); ++i)
                 if (ODBObjectPtr t = holder->getDiagVariableRefsTarget(i)) targets.push_back(t);
-        }
-        // Own and inherited variables; one the layer refers to shows as its reference only.
-        kindFill("DIAG-VARIABLES", targets);
-        if (!targets.empty()) {
             insertEach(raw(targets), toSelect, [&](CItemInfo* n) {
                 n->treatAsDefined = true;
                 return insertLayerElement(n, layer, 207, true);

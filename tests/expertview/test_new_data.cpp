@@ -572,36 +572,6 @@ TEST_F(Overwrite, AnInheritedServiceIsReplacedByItsLocalCopy) {
     EXPECT_EQ(commandState(evFrame(), 32783), 0);
 }
 
-// Diag variables stand in a holder of their own; the navigator shows the inherited ones too.
-TEST_F(Overwrite, AnInheritedDiagVariableIsShownInheritedAndReplacedByItsLocalCopy) {
-    OmxDiagVariablePtr inherited = base->getOrCreateDiagVariables()->appendDiagVariables();
-    inherited->setShortName(u"DV");
-    OmxDiagVariablePtr hidden = base->getOrCreateDiagVariables()->appendDiagVariables();
-    hidden->setShortName(u"HV");
-    variant->getParentRefs(0)->appendNotInheritedVariables()->getDiagVariableRef()->setSnRef(u"HV");
-    manager->getDatabase()->commit(true);
-    at(variant.object());
-    ASSERT_TRUE(selectElementNode(hidden.object()));
-    EXPECT_EQ(items()->getSelectedRecord()->state, static_cast<uint32_t>(orvadb::kLayerStateEliminated));
-    EXPECT_EQ(commandState(evFrame(), 32783), 0);
-    ASSERT_TRUE(selectElementNode(inherited.object()));
-    EXPECT_EQ(items()->getSelectedRecord()->state, static_cast<uint32_t>(orvadb::kLayerStateInherited));
-    HTREEITEM item = items()->GetTreeCtrl().GetSelectedItem();
-    EXPECT_EQ(commandState(evFrame(), 32783), 1);
-    command(evFrame(), 32783);
-    OmxDiagVariablesPtr own = variant->getDiagVariables();
-    ASSERT_TRUE(own);
-    ASSERT_EQ(own->getDiagVariablesCount(), 1u);
-    ODBObjectPtr copy = own->getDiagVariables(0);
-    EXPECT_EQ(u8(CString(copy->getShortName())), "DV");
-    EXPECT_EQ(orvadb::getLayerState(copy.get(), variant.object()), orvadb::kLayerStateOverriding);
-    EXPECT_EQ(items()->getItemInfo(item)->object, copy.get());
-    EXPECT_FALSE(itemOf(inherited.object()));
-    EXPECT_EQ(ODBObjectPtr(manager->getCurrentElement(), false).get(), copy.get());
-    ASSERT_TRUE(selectElementNode(copy.get()));
-    EXPECT_EQ(commandState(evFrame(), 32783), 0);
-}
-
 TEST_F(Overwrite, EnablingTakesOnlyInheritedElementsOutsideBrowserMode) {
     OmxDiagServicePtr inherited = addService(base.object(), u"S");
     OmxDiagServicePtr hidden = addService(base.object(), u"H");
