@@ -47,13 +47,8 @@ std::vector<ODBObject*> holders(ODBObject* layer) {
     return v;
 }
 
-// The kind a list of a holder stands for: its wrapper; items without one stand in a single child
-// of their own, whose element names the kind (DIAG-VARIABLES).
-std::string_view listKind(const ODBObject* holder, const MemberMeta* list) {
-    if (*list->wrapperName) return list->wrapperName;
-    const MemberMeta* own = holder ? holder->getOwnerMember() : nullptr;
-    return own && own->kind == MemberKind::Child ? std::string_view(own->xmlName) : std::string_view();
-}
+// The kind a list of a holder stands for: its wrapper.
+std::string_view listKind(const ODBObject*, const MemberMeta* list) { return list->wrapperName; }
 
 const MemberMeta* listOfKind(const ODBObject* holder, std::string_view kind) {
     for (const MemberMeta* m : holder->getClassMeta()->members)

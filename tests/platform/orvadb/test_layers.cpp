@@ -72,8 +72,8 @@ TEST_F(Layers, StatesRelativeToALayer) {
     for (const Case& c : cases) EXPECT_EQ(getLayerState(c.element, c.layer), c.state) << c.what;
 }
 
-// Units stand two single children below their layer (DIAG-DATA-DICTIONARY-SPEC/UNIT-SPEC), diag
-// variables in a DIAG-VARIABLES child whose items have no wrapper: both inherit as services do.
+// Units stand two single children below their layer (DIAG-DATA-DICTIONARY-SPEC/UNIT-SPEC) and
+// inherit as services do.
 TEST_F(Layers, ElementsBelowSingleChildrenInheritAsTheLayersOwnLists) {
     REQUIRE_MODEL();
     auto unit = [](ODBObject* layer, const char16_t* name) {
@@ -81,42 +81,22 @@ TEST_F(Layers, ElementsBelowSingleChildrenInheritAsTheLayersOwnLists) {
         u->setShortName(name);
         return ODBObjectPtr(u.object());
     };
-    auto variable = [](ODBObject* layer, const char16_t* name) {
-        OmxDiagVariablePtr v;
-        if (OmxBaseVariantPtr bv(layer); bv) v = bv->getOrCreateDiagVariables()->appendDiagVariables();
-        else v = OmxEcuVariantPtr(layer)->getOrCreateDiagVariables()->appendDiagVariables();
-        v->setShortName(name);
-        return ODBObjectPtr(v.object());
-    };
     ODBObjectPtr prUnit = unit(pr.get(), u"ProtoUnit"), bvUnit = unit(m.bv.get(), u"BaseUnit"),
                  bvShared = unit(m.bv.get(), u"Shared"), evShared = unit(m.ev.get(), u"Shared");
-    ODBObjectPtr bvVar = variable(m.bv.get(), u"BaseVar"), bvHiddenVar = variable(m.bv.get(), u"HiddenVar"),
-                 bvSharedVar = variable(m.bv.get(), u"SharedVar"), evSharedVar = variable(m.ev.get(), u"SharedVar"),
-                 evOwnVar = variable(m.ev.get(), u"OwnVar");
-    OmxParentRefPtr(evParentRef.get())->appendNotInheritedVariables()->getDiagVariableRef()->setSnRef(u"HiddenVar");
-
     EXPECT_EQ(elementKind(bvUnit.get()), "UNITS");
-    EXPECT_EQ(elementKind(bvVar.get()), "DIAG-VARIABLES");
     EXPECT_EQ(names(getOwnElements(m.ev.get(), "UNITS")), "Shared@EV ");
     EXPECT_EQ(names(getAvailableElements(m.ev.get(), "UNITS")), "Shared@EV BaseUnit@BV ProtoUnit@PR ");
-    EXPECT_EQ(names(getAvailableElements(m.ev.get(), "DIAG-VARIABLES")), "SharedVar@EV OwnVar@EV BaseVar@BV ");
     struct Case { ODBObject* element; int state; const char* what; };
     const Case cases[] = {
         {evShared.get(), kLayerStateOverriding, "own unit, hides BV's"},
         {bvUnit.get(), kLayerStateInherited, "unit of the direct parent"},
         {prUnit.get(), kLayerStateInheritedIndirect, "unit of the grandparent"},
         {bvShared.get(), kLayerStateNotVisible, "unit hidden by EV's own"},
-        {evOwnVar.get(), kLayerStateOwn, "own variable"},
-        {evSharedVar.get(), kLayerStateOverriding, "own variable, hides BV's"},
-        {bvVar.get(), kLayerStateInherited, "variable of the direct parent"},
-        {bvHiddenVar.get(), kLayerStateEliminated, "NOT-INHERITED-VARIABLE"},
-        {bvSharedVar.get(), kLayerStateNotVisible, "variable hidden by EV's own"},
     };
     for (const Case& c : cases) EXPECT_EQ(getLayerState(c.element, m.ev.get()), c.state) << c.what;
     // The walk over all of a kind gives each the state it has alone.
-    for (const char* kind : {"UNITS", "DIAG-VARIABLES"})
-        for (auto& [element, state] : getAvailableElementStates(m.ev.get(), kind))
-            EXPECT_EQ(getLayerState(element.get(), m.ev.get()), state) << u8(element->getShortName());
+    for (auto& [element, state] : getAvailableElementStates(m.ev.get(), "UNITS"))
+        EXPECT_EQ(getLayerState(element.get(), m.ev.get()), state) << u8(element->getShortName());
 }
 
 struct Messages : OdbEventCallback {

@@ -52,13 +52,14 @@ TEST_F(LocalCopy, LandsInTheLayersOwnListOfItsKindAndOverrides) {
     struct Row {
         ODBObject* element;
         const char* where;   // of the copy
+        bool overrides;      // the layer machinery knows the kind
     } rows[] = {
-        {service.object(), "EV"},
-        {request.object(), "EV"},
-        {dop.object(), "EV/DiagDataDictionarySpec"},   // the dictionary made on demand
-        {unit.object(), "EV/DiagDataDictionarySpec/UnitSpec"},
-        {group.object(), "EV/DiagDataDictionarySpec/UnitSpec"},
-        {variable.object(), "EV/DiagVariables"},
+        {service.object(), "EV", true},
+        {request.object(), "EV", true},
+        {dop.object(), "EV/DiagDataDictionarySpec", true},   // the dictionary made on demand
+        {unit.object(), "EV/DiagDataDictionarySpec/UnitSpec", true},
+        {group.object(), "EV/DiagDataDictionarySpec/UnitSpec", true},
+        {variable.object(), "EV/DiagVariables", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(u8(row.element->getShortName()));
@@ -72,8 +73,10 @@ TEST_F(LocalCopy, LandsInTheLayersOwnListOfItsKindAndOverrides) {
         EXPECT_EQ(dump(copy.get()), before);
         EXPECT_EQ(dump(row.element), before);   // the inherited element is untouched
         EXPECT_STREQ(copy->getOwnerMember()->name, row.element->getOwnerMember()->name);
-        EXPECT_EQ(getLayerState(copy.get(), m.ev.get()), kLayerStateOverriding);
-        EXPECT_EQ(getLayerState(row.element, m.ev.get()), kLayerStateNotVisible);
+        if (row.overrides) {
+            EXPECT_EQ(getLayerState(copy.get(), m.ev.get()), kLayerStateOverriding);
+            EXPECT_EQ(getLayerState(row.element, m.ev.get()), kLayerStateNotVisible);
+        }
     }
     const std::vector<ODBObjectPtr> comms = getAvailableElements(m.ev.get(), "DIAG-COMMS");
     ASSERT_EQ(comms.size(), 1u);
