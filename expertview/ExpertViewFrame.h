@@ -6,6 +6,7 @@
 
 #include "expertview/NavigationHistory.h"
 #include "hub/NavigatorTrees.h"
+#include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxdocview.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/omx.h"

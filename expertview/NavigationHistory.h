@@ -4,8 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
-#include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxstr.h"
 
 struct tagBACK_FORWARD_STRUCT {
@@ -29,17 +30,28 @@ public:
     void goBack(const Navigators& navigators) { walk(navigators, -1); }
     void goForward(const Navigators& navigators) { walk(navigators, +1); }
     bool canGoBack() const { return m_index > 0; }
-    bool canGoForward() const { return m_index < static_cast<int64_t>(m_entries.GetSize()) - 1; }
+    bool canGoForward() const { return m_index < size() - 1; }
 
     // Set while a walk moves the navigators: their selection changes are not recorded then.
     bool isNavigating() const { return m_navigating; }
     int64_t index() const { return m_index; }
-    int64_t size() const { return m_entries.GetSize(); }
-    const tagBACK_FORWARD_STRUCT& at(int64_t i) const { return m_entries[i]; }
+    int64_t size() const { return static_cast<int64_t>(m_entries.size()); }
+    tagBACK_FORWARD_STRUCT at(int64_t i) const;
 
 private:
+    // An entry keeps its texts in the history's two pools: a place is recorded at every selection
+    // change, and most of them share the location of the one before.
+    struct Entry {
+        uint32_t objectId;
+        bool byText;
+        uint32_t location;   // index into m_locations
+        size_t textStart;    // of the item text in m_texts
+        size_t textLength;
+    };
     void walk(const Navigators& navigators, int step);
-    CArray<tagBACK_FORWARD_STRUCT, const tagBACK_FORWARD_STRUCT&> m_entries;
+    std::vector<Entry> m_entries;
+    std::vector<CString> m_locations;
+    std::u16string m_texts;
     int64_t m_index = 0;
     bool m_navigating = false;
 };

@@ -801,7 +801,14 @@ void CItemTree::onObjectInserted(ODBObject* object) {
     if ((cls == 332 || cls == 325) && (!parent || navClassOf(parent) != 331)) return;
     for (ODBObject* a = parent; a; a = a->getParent()) {
         if (a == manager->getCurrentDiagLayer().get() || a == manager->getCurrentVehicleInfoSpec().get()) {
-            insertNodeForNewObject(object, false);
+            HTREEITEM made = insertNodeForNewObject(object, false);
+            // An element of the layer that overrides nothing changes no other node: its own node is
+            // what a refill would show, and a refill costs as much as the layer is large.
+            if (made && object->isA(4) && orvadb::getLayerState(object, a) == orvadb::kLayerStateOwn) {
+                selectAsCaret(made);
+                EnableWindow(TRUE);
+                return;
+            }
             ODBObjectPtr location(a);
             manager->setItemTreePath(CString(object->getPath()));
             fillTree(location.get());

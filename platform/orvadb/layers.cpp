@@ -32,13 +32,38 @@ const MemberMeta* listByWrapper(const ODBObject* o, std::string_view wrapper, Me
     return nullptr;
 }
 
-// The objects that hold the lists of a layer: the layer and its single children.
-std::vector<ODBObject*> holders(ODBObject* layer) {
-    std::vector<ODBObject*> v{layer};
-    for (const MemberMeta* m : layer->getClassMeta()->objectMembers)
+// The objects that hold the lists of a layer: the layer and its single children at any depth
+// (units stand in DIAG-DATA-DICTIONARY-SPEC/UNIT-SPEC).
+void addHolders(ODBObject* o, std::vector<ODBObject*>& v) {
+    v.push_back(o);
+    for (const MemberMeta* m : o->getClassMeta()->objectMembers)
         if (m->kind == MemberKind::Child)
-            if (ODBObject* c = getChildObject(layer, m)) v.push_back(c);
+            if (ODBObject* c = getChildObject(o, m)) addHolders(c, v);
+}
+
+std::vector<ODBObject*> holders(ODBObject* layer) {
+    std::vector<ODBObject*> v;
+    addHolders(layer, v);
     return v;
+}
+
+// The kind a list of a holder stands for: its wrapper.
+std::string_view listKind(const ODBObject*, const MemberMeta* list) { return list->wrapperName; }
+
+const MemberMeta* listOfKind(const ODBObject* holder, std::string_view kind) {
+    for (const MemberMeta* m : holder->getClassMeta()->members)
+        if (m->kind == MemberKind::List && listKind(holder, m) == kind) return m;
+    return nullptr;
+}
+
+// Every own element of a kind, in holder and list order.
+template <class F>
+void forEachOwn(ODBObject* layer, std::string_view kind, F&& f) {
+    for (ODBObject* h : holders(layer)) {
+        const MemberMeta* m = listOfKind(h, kind);
+        for (uint32_t i = 0, n = m ? getItemCount(h, m) : 0; i < n; ++i)
+            if (ODBObject* e = getItem(h, m, i)) f(e);
+    }
 }
 
 ODBObject* refTarget(ODBObject* o) {
@@ -147,15 +172,20 @@ void report(ODBObject* layer, ODBObject* parent) {
                                parent->getShortName() + u" is ignored");
 }
 
-// Available elements of a kind with the depth they come from; `stack` cuts cycles.
+// Available elements of a kind with the depth they come from; `stack` cuts cycles. With `only`,
+// the walk keeps the elements of that key alone: elements hide one another only by key, so what
+// it finds for them is what the whole walk would.
 void available(ODBObject* layer, std::string_view kind, std::vector<ODBObject*>& stack,
                std::vector<Entry>& out, Names& byName, int depth,
-               std::vector<std::pair<ODBObjectPtr, int>>* eliminated, Keys& keys) {
+               std::vector<std::pair<ODBObjectPtr, int>>* eliminated, Keys& keys,
+               const std::u16string_view* only = nullptr) {
     stack.push_back(layer);
-    for (ODBObjectPtr& e : getOwnElements(layer, kind)) {
-        if (!byName.insert(keys.of(e.get())).second && Keys::named(e.get())) continue;
-        out.push_back({e, depth});
-    }
+    forEachOwn(layer, kind, [&](ODBObject* e) {
+        const std::u16string_view key = keys.of(e);
+        if (only && key != *only) return;
+        if (!byName.insert(key).second && Keys::named(e)) return;
+        out.push_back({ODBObjectPtr(e), depth});
+    });
     for (ParentLink& p : parentLinks(layer, kind)) {
         if (std::find(stack.begin(), stack.end(), p.layer.get()) != stack.end()) {
             report(layer, p.layer.get());
@@ -163,7 +193,7 @@ void available(ODBObject* layer, std::string_view kind, std::vector<ODBObject*>&
         }
         std::vector<Entry> sub;
         Names subNames;
-        available(p.layer.get(), kind, stack, sub, subNames, depth + 1, eliminated, keys);
+        available(p.layer.get(), kind, stack, sub, subNames, depth + 1, eliminated, keys, only);
         // What one parent gives is hidden only by what came before it, not by itself.
         std::vector<std::u16string_view> given;
         for (Entry& e : sub) {
@@ -213,18 +243,14 @@ std::vector<ODBObjectPtr> getImportLayers(ODBObject* layer) {
 
 std::string_view elementKind(const ODBObject* e) {
     const MemberMeta* m = e ? e->getOwnerMember() : nullptr;
-    return m ? std::string_view(m->wrapperName) : std::string_view();
+    return m && m->kind == MemberKind::List ? listKind(e->getParent(), m) : std::string_view();
 }
 
 std::vector<ODBObjectPtr> getOwnElements(ODBObject* layer, std::string_view kind) {
     std::vector<ODBObjectPtr> out;
     if (!layer || kind.empty()) return out;
     Guard g(layer);
-    for (ODBObject* h : holders(layer)) {
-        const MemberMeta* m = listByWrapper(h, kind, MemberKind::List);
-        uint32_t n = m ? getItemCount(h, m) : 0;
-        for (uint32_t i = 0; i < n; ++i) out.emplace_back(getItem(h, m, i));
-    }
+    forEachOwn(layer, kind, [&](ODBObject* e) { out.emplace_back(e); });
     return out;
 }
 
@@ -265,14 +291,15 @@ int getLayerState(ODBObject* element, ODBObject* layer) {
     if (kind.empty() || !home || home == element) return kLayerStateNone;
     std::vector<ODBObject*> stack;
     Keys keys;
+    // Only the elements of the element's key decide its state.
+    const std::u16string_view name = keys.of(element);
     if (home == layer) {
-        const std::u16string_view name = keys.of(element);
         for (ParentLink& p : parentLinks(layer, kind)) {
             if (p.layer.get() == layer || excludes(p, name)) continue;
             std::vector<Entry> sub;
             Names names;
             stack.assign(1, layer);
-            available(p.layer.get(), kind, stack, sub, names, 1, nullptr, keys);
+            available(p.layer.get(), kind, stack, sub, names, 1, nullptr, keys, &name);
             if (names.count(name)) return kLayerStateOverriding;
         }
         return kLayerStateOwn;
@@ -280,7 +307,7 @@ int getLayerState(ODBObject* element, ODBObject* layer) {
     std::vector<Entry> entries;
     Names names;
     std::vector<std::pair<ODBObjectPtr, int>> eliminated;
-    available(layer, kind, stack, entries, names, 0, &eliminated, keys);
+    available(layer, kind, stack, entries, names, 0, &eliminated, keys, &name);
     for (Entry& e : entries)
         if (e.element.get() == element) return e.depth <= 1 ? kLayerStateInherited : kLayerStateInheritedIndirect;
     for (auto& e : eliminated)

@@ -121,7 +121,7 @@ TEST_F(Navigators, NotificationsKeepTheTreeInStep) {
     ASSERT_TRUE(go(m.variant.get()));
     CItemTree* tree = frame->items;
     struct Step { const char* change; std::function<void()> act; std::function<void()> check; };
-    OmxDiagServicePtr added;
+    OmxDiagServicePtr added, overriding;
     const Step steps[] = {
         {"rename of a node's element", [&] { m.variantOwn->setShortName(u"S_EV2"); },
          [&] { EXPECT_EQ(nodeOf(tree, m.variantOwn.get()).text, "S_EV2"); }},
@@ -134,8 +134,29 @@ TEST_F(Navigators, NotificationsKeepTheTreeInStep) {
          [&] { EXPECT_EQ(nodeOf(tree, m.request.get()).text, "[10] R1  [BV]"); }},
         {"insert in the current location", [&] { added = LayerModel::service(m.variant.get(), u"S_NEW", nullptr); },
          [&] {
-             EXPECT_EQ(nodeOf(tree, added.get()).text, "S_NEW");
+             const Node shown = nodeOf(tree, added.get());
+             EXPECT_EQ(shown.text, "S_NEW");
              EXPECT_EQ(tree->getSelectedRecord() ? tree->getSelectedRecord()->object : nullptr, added.get());
+             EXPECT_EQ(ODBObjectPtr(manager.getCurrentElement(), false).get(), added.get());
+             // the node a fill makes for it
+             tree->fillTree(m.variant.get());
+             const Node filled = nodeOf(tree, added.get());
+             EXPECT_EQ(shown.text, filled.text);
+             EXPECT_EQ(shown.flags, filled.flags);
+             EXPECT_EQ(shown.icon, filled.icon);
+         }},
+        {"insert of an element that overrides an inherited one, announced complete",
+         [&] {
+             manager.suspendNotifications(false);
+             overriding = LayerModel::service(m.variant.get(), u"S_OWN", nullptr);
+             manager.suspendNotifications(true);
+             manager.objectInserted(overriding.get());
+         },
+         [&] {
+             EXPECT_EQ(nodeOf(tree, overriding.get()).text, "S_OWN  [EV]");
+             EXPECT_EQ(nodeOf(tree, overriding.get()).icon, 206);
+             EXPECT_FALSE(nodeOf(tree, m.own.get()).present);
+             EXPECT_EQ(tree->getSelectedRecord() ? tree->getSelectedRecord()->object : nullptr, overriding.get());
          }},
         {"insert outside the current location", [&] { LayerModel::service(unrelated.get(), u"S_FAR", nullptr); },
          [&] { EXPECT_EQ(tree->findItemByText(u"S_FAR"), nullptr); }},

@@ -72,6 +72,33 @@ TEST_F(Layers, StatesRelativeToALayer) {
     for (const Case& c : cases) EXPECT_EQ(getLayerState(c.element, c.layer), c.state) << c.what;
 }
 
+// Units stand two single children below their layer (DIAG-DATA-DICTIONARY-SPEC/UNIT-SPEC) and
+// inherit as services do.
+TEST_F(Layers, ElementsBelowSingleChildrenInheritAsTheLayersOwnLists) {
+    REQUIRE_MODEL();
+    auto unit = [](ODBObject* layer, const char16_t* name) {
+        OmxUnitPtr u = OmxDiagLayerPtr(layer)->getOrCreateDiagDataDictionarySpec()->getOrCreateUnitSpec()->appendUnits();
+        u->setShortName(name);
+        return ODBObjectPtr(u.object());
+    };
+    ODBObjectPtr prUnit = unit(pr.get(), u"ProtoUnit"), bvUnit = unit(m.bv.get(), u"BaseUnit"),
+                 bvShared = unit(m.bv.get(), u"Shared"), evShared = unit(m.ev.get(), u"Shared");
+    EXPECT_EQ(elementKind(bvUnit.get()), "UNITS");
+    EXPECT_EQ(names(getOwnElements(m.ev.get(), "UNITS")), "Shared@EV ");
+    EXPECT_EQ(names(getAvailableElements(m.ev.get(), "UNITS")), "Shared@EV BaseUnit@BV ProtoUnit@PR ");
+    struct Case { ODBObject* element; int state; const char* what; };
+    const Case cases[] = {
+        {evShared.get(), kLayerStateOverriding, "own unit, hides BV's"},
+        {bvUnit.get(), kLayerStateInherited, "unit of the direct parent"},
+        {prUnit.get(), kLayerStateInheritedIndirect, "unit of the grandparent"},
+        {bvShared.get(), kLayerStateNotVisible, "unit hidden by EV's own"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(getLayerState(c.element, m.ev.get()), c.state) << c.what;
+    // The walk over all of a kind gives each the state it has alone.
+    for (auto& [element, state] : getAvailableElementStates(m.ev.get(), "UNITS"))
+        EXPECT_EQ(getLayerState(element.get(), m.ev.get()), state) << u8(element->getShortName());
+}
+
 struct Messages : OdbEventCallback {
     std::vector<std::string> lines;
     void message(int kind, const MString& t) override { lines.push_back(std::to_string(kind) + u8(t)); }

@@ -57,8 +57,8 @@ TEST_F(LocalCopy, LandsInTheLayersOwnListOfItsKindAndOverrides) {
         {service.object(), "EV", true},
         {request.object(), "EV", true},
         {dop.object(), "EV/DiagDataDictionarySpec", true},   // the dictionary made on demand
-        {unit.object(), "EV/DiagDataDictionarySpec/UnitSpec", false},
-        {group.object(), "EV/DiagDataDictionarySpec/UnitSpec", false},
+        {unit.object(), "EV/DiagDataDictionarySpec/UnitSpec", true},
+        {group.object(), "EV/DiagDataDictionarySpec/UnitSpec", true},
         {variable.object(), "EV/DiagVariables", false},
     };
     for (const Row& row : rows) {
