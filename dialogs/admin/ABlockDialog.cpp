@@ -21,7 +21,7 @@ CABlockDialog::CABlockDialog(const PropertyPageArgs& args)
 CSnLnDescSubDlg* CABlockDialog::namePanel() const { return dynamic_cast<CSnLnDescSubDlg*>(m_nameFrame.getSubDialog()); }
 
 void CABlockDialog::initPage() {
-  const int nameHeight = isRavelleRuleSet() ? 86 : 94;
+  const int nameHeight = namingFrameHeight(*this);
   layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, 0, 0, 0);
   layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, 2, 0, 0);
   layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, 8, 0, 0);

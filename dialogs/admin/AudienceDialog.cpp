@@ -157,7 +157,7 @@ void CAdditionalAudienceDialog::initPage() {
   layout.AddItem(IDC_ADDITIONAL_AUDIENCE_NAME_FRAME, 0, 0, 0, 0);
   layout.AddItem(IDC_ADDITIONAL_AUDIENCE_NAME_FRAME, 0, 2, 0, 0);
   layout.AddItem(IDC_ADDITIONAL_AUDIENCE_NAME_FRAME, 0, 8, 0, 0);
-  layout.AddItem(IDC_ADDITIONAL_AUDIENCE_NAME_FRAME, 0, 10, 0, isRavelleRuleSet() ? 86 : 94);
+  layout.AddItem(IDC_ADDITIONAL_AUDIENCE_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
   hostPanel(m_nameFrame, IDC_ADDITIONAL_AUDIENCE_NAME_FRAME,
             new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), false, false, false), IDD_SNLNDESC_SUBDLG);
 }

@@ -225,7 +225,7 @@ void CSdgContentDialog::DoDataExchange(CDataExchange* dx) {
 
 BOOL CSdgContentDialog::OnInitDialog() {
   CSubDialog::OnInitDialog();
-  const int captionHeight = isRavelleRuleSet() ? 86 : 94;
+  const int captionHeight = namingFrameHeight(*this);
   layout.AddItem(IDC_SDG_ORIGIN, 0, 0, 4);
   layout.AddItem(IDC_SDG_ORIGIN, 0, 2, 4);
   layout.AddItem(IDC_SDG_ORIGIN, 0, 11, 0);

@@ -2,13 +2,14 @@
 
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
+#include "panels/SnLnDescSubDlg.h"
 #include "platform/mfc/afxwin.h"
 
-void addNamingFrameRules(CDlgAlign& layout, unsigned frameId) {
+void addNamingFrameRules(CDlgAlign& layout, const CDialog& host, unsigned frameId) {
     layout.AddItem(frameId, 0, 0, 0);
     layout.AddItem(frameId, 0, 2, 0);
     layout.AddItem(frameId, 0, 8, 0);
-    layout.AddItem(frameId, 0, 10, 0, isRavelleRuleSet() ? 86 : 94);
+    layout.AddItem(frameId, 0, 10, 0, namingFrameHeight(host));
 }
 
 void addFieldInGroupRules(CDlgAlign& layout, unsigned fieldId, unsigned groupId, bool edit) {

@@ -3,10 +3,12 @@
 
 #include "platform/pavlet/dlgalign.h"
 
+class CDialog;
 class CWnd;
 
-// The naming frame across the top of a page: 86 high under the Ravelle rule set, else 94.
-void addNamingFrameRules(CDlgAlign& layout, unsigned frameId);
+// The naming frame across the top of a page: 86 dialog units of the page high under the Ravelle
+// rule set, else 94.
+void addNamingFrameRules(CDlgAlign& layout, const CDialog& host, unsigned frameId);
 // An editor inside its group: 8 from its sides and 20 below its top, an edit also 10 above its
 // bottom.
 void addFieldInGroupRules(CDlgAlign& layout, unsigned fieldId, unsigned groupId, bool edit);

@@ -8,7 +8,7 @@
 IMPLEMENT_DYNAMIC(CComparamValueDialog, CComparamRefPage)
 
 void CComparamValueDialog::initPage() {
-    addNamingFrameRules(layout, IDC_REF_NAMING_FRAME);
+    addNamingFrameRules(layout, *this, IDC_REF_NAMING_FRAME);
     layout.AddItem(IDC_REF_VALUE_GROUP, 0, 9, 40, -16);
     layout.AddItem(IDC_REF_PROTOCOL_GROUP, 0, 9, 30, -16);
     addGroupColumnRules(layout, IDC_REF_NAMING_FRAME, 0, 8, &IDC_REF_VALUE_GROUP, 1);

@@ -38,7 +38,7 @@ BOOL CComparameterDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     if (!getDbManager() && m_pageManager) setDbManager(m_pageManager);
     DbManager* manager = getDbManager();
-    addNamingFrameRules(layout, IDC_COMPARAM_NAMING_FRAME);
+    addNamingFrameRules(layout, *this, IDC_COMPARAM_NAMING_FRAME);
     layout.AddItem(IDC_COMPARAM_DEFAULT_VALUE_GROUP, IDC_COMPARAM_NAMING_FRAME, 3, 8);
     layout.AddItem(IDC_COMPARAM_DEFAULT_VALUE_GROUP, 0, 0, 8);
     layout.AddItem(IDC_COMPARAM_DEFAULT_VALUE_GROUP, 0, 8, -8);

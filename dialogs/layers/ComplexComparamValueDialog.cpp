@@ -8,7 +8,7 @@
 IMPLEMENT_DYNAMIC(CComplexComparamValueDialog, CComparamRefPage)
 
 void CComplexComparamValueDialog::initPage() {
-    addNamingFrameRules(layout, IDC_REF_NAMING_FRAME);
+    addNamingFrameRules(layout, *this, IDC_REF_NAMING_FRAME);
     layout.AddItem(IDC_REF_VALUE_FRAME, IDC_REF_NAMING_FRAME, 3, 8);
     layout.AddItem(IDC_REF_VALUE_FRAME, 0, 0, 8);
     layout.AddItem(IDC_REF_VALUE_FRAME, 0, 9, 50, -16);

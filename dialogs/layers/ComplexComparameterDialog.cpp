@@ -43,7 +43,7 @@ BOOL CComplexComparameterDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     if (m_pageManager && getDbManager() != m_pageManager) setDbManager(m_pageManager);
     DbManager* manager = getDbManager();
-    addNamingFrameRules(layout, IDC_COMPARAM_NAMING_FRAME);
+    addNamingFrameRules(layout, *this, IDC_COMPARAM_NAMING_FRAME);
     layout.AddItem(kRow[0], 0, 0, 8);
     layout.AddItem(kRow[0], IDC_COMPARAM_NAMING_FRAME, 3, 8);
     layout.AddItem(kRow[0], 0, 10, 0, 52);

@@ -49,7 +49,7 @@ BOOL CCplxComparamSubDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     if (m_pageManager && getDbManager() != m_pageManager) setDbManager(m_pageManager);
     DbManager* manager = getDbManager();
-    addNamingFrameRules(m_rules, IDC_COMPARAM_NAMING_FRAME);
+    addNamingFrameRules(m_rules, *this, IDC_COMPARAM_NAMING_FRAME);
     addGroupColumnRules(m_rules, IDC_COMPARAM_NAMING_FRAME, 0, 8, kColumn, 4);
     addFieldInGroupRules(m_rules, IDC_COMPARAM_PARAM_CLASS, IDC_COMPARAM_PARAM_CLASS_GROUP, true);
     addFieldInGroupRules(m_rules, IDC_COMPARAM_DISPLAY_LEVEL, IDC_COMPARAM_DISPLAY_LEVEL_GROUP, true);

@@ -171,7 +171,7 @@ BOOL CLocationDialog::OnInitDialog() {
     m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, 0, 0);
     m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, 2, 0);
     m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, 8, 0);
-    m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, 10, 0, isRavelleRuleSet() ? 86 : 94);
+    m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, 10, 0, namingFrameHeight(*this));
     for (UINT button : {IDOK, IDCANCEL}) {
         m_layout.AddItem(button, 0, 4, 0);
         m_layout.AddItem(button, 0, 5, 0);

@@ -90,7 +90,7 @@ CBaseValueDialog* CLogicalLinkDialog::valuePanel() const {
 }
 
 void CLogicalLinkDialog::initPage() {
-    addNamingFrameRules(layout, IDC_LINK_NAMING_FRAME);
+    addNamingFrameRules(layout, *this, IDC_LINK_NAMING_FRAME);
     layout.AddItem(IDC_LINK_TYPE_GROUP, 0, 9, 35, -16);
     const unsigned column[] = {IDC_LINK_TYPE_GROUP, IDC_LINK_VEHICLE_LINK_GROUP, IDC_LINK_PROT_STACK_GROUP};
     addGroupColumnRules(layout, IDC_LINK_NAMING_FRAME, 0, 8, column, 3);

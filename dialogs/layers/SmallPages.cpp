@@ -119,7 +119,7 @@ void CSmallGridPage::setupGrid(CDbGridCtrl<ParentPtr, ChildPtr>& grid, const Sma
 }
 
 void CSmallGridPage::hostNamingPanel() {
-    addNamingFrameRules(layout, IDC_SMALL_NAMING_FRAME);
+    addNamingFrameRules(layout, *this, IDC_SMALL_NAMING_FRAME);
     auto* panel = new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false);
     hostPanel(m_nameFrame, IDC_SMALL_NAMING_FRAME, panel, IDD_SNLNDESC_SUBDLG);
 }

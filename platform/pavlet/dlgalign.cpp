@@ -2,8 +2,12 @@
 
 #include "platform/mfc/afxwin.h"
 
+// A rule added after the first positions were taken has none of its own: they are taken again, all
+// at one moment, at the next alignment (else its distances would be measured from where the last
+// alignment left it, and grow with every resize).
 void CDlgAlign::AddItem(int id, int referenceId, int kind, int a, int b, int, int) {
   m_rules.push_back(Rule{id, referenceId, kind, a, b});
+  m_initialised = false;
 }
 
 void CDlgAlign::DeleteAllItems() {

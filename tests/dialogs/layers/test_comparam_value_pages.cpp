@@ -1,5 +1,6 @@
 // The two pages of a COMPARAM-REF: the simple one with its typed value field and the referenced
 // comparam's DOP, read-only always; the complex one with its value tree; both read-only alike.
+#include "panels/SnLnDescSubDlg.h"
 #include "appconfig/settings.h"
 #include "dialogs/layers/BaseValueDialog.h"
 #include "dialogs/layers/ComparamValueDialog.h"
@@ -139,17 +140,16 @@ TEST_F(ValuePages, TheNamingFrameFollowsTheRuleSetAndHelpHasOneTopic) {
     for (int authoring : {0, 2}) {
         SCOPED_TRACE(authoring);
         setAuthoring(authoring);
-        const int height = authoring == 2 ? 86 : 94;
         CComparamValueDialog* simple = openSimple();
         ASSERT_TRUE(simple);
         CRect naming;
         simple->m_namingFrame.GetWindowRect(&naming);
-        EXPECT_EQ(naming.Height(), height);
+        EXPECT_EQ(naming.Height(), namingFrameHeight(*simple));
         simple->SendMessage(WM_HELP, 0, 0);
         CComplexComparamValueDialog* complex = openComplex();
         ASSERT_TRUE(complex);
         complex->m_namingFrame.GetWindowRect(&naming);
-        EXPECT_EQ(naming.Height(), height);
+        EXPECT_EQ(naming.Height(), namingFrameHeight(*complex));
         complex->SendMessage(WM_HELP, 0, 0);
     }
     ASSERT_EQ(topics.size(), 4u);

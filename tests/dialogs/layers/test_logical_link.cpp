@@ -249,7 +249,9 @@ TEST_F(LinkPage, TheRavelleRuleSetHidesTheTiColumns) {
         }
         CRect naming;
         page->m_namingFrame.GetWindowRect(&naming);
-        EXPECT_EQ(naming.Height(), c.namingHeight);
+        CRect units(0, 0, 0, c.namingHeight);  // dialog units of the page
+        page->MapDialogRect(&units);
+        EXPECT_EQ(naming.Height(), units.Height());
     }
 }
 

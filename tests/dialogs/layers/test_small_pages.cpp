@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "panels/SnLnDescSubDlg.h"
 #include "appconfig/settings.h"
 #include "dialogs/layers/SmallPages.h"
 #include "dialogs/layers/resources/small_page_resource.h"
@@ -223,7 +224,7 @@ TEST_F(SmallPages, EachPageShowsItsHelpTopicAndItsNamingFrameByTheRuleSet) {
             if (!k.naming) continue;
             CRect frame;
             p->m_nameFrame.GetWindowRect(&frame);
-            EXPECT_EQ(frame.Height(), ruleSet == 2 ? 86 : 94);
+            EXPECT_EQ(frame.Height(), namingFrameHeight(*p));  // 86 or 94 dialog units by rule set
             EXPECT_EQ(frame.Width(), 750);
             ASSERT_NE(p->m_nameFrame.getSubDialog(), nullptr);
         }
