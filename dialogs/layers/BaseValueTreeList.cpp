@@ -351,9 +351,15 @@ void CBaseValueTreeList::openValueEditor(int row, int column) {
     m_editor->SetFocus();
     m_editor->SetFont(GetFont());
     if (auto* edit = dynamic_cast<CEdit*>(m_editor)) edit->SetSel(0, 0);
-    ODBObject* comparam = m_editedRow->record->getObject();
-    m_toolTip = CString(u"Min Value: ") + getMinValueText(comparam) + u"; " + u"Max Value: " +
-                getMaxValueText(comparam) + u".";
+    showLimits(m_editor, m_editedRow->record->getObject());
+}
+
+// The comparam's limits as the open editor's tool tip: shown, never enforced.
+void CBaseValueTreeList::showLimits(CWnd* editor, ODBObject* comparam) {
+    m_toolTips.Create(this);
+    m_toolTips.AddTool(editor, CString(u"Min Value: ") + getMinValueText(comparam) + u"; " + u"Max Value: " +
+                                   getMaxValueText(comparam) + u".");
+    m_toolTips.Activate(TRUE);
 }
 
 void CBaseValueTreeList::openTextTableEditor(int row, int column) {
@@ -390,8 +396,7 @@ void CBaseValueTreeList::openTextTableEditor(int row, int column) {
             break;
         }
     }
-    m_toolTip = CString(u"Min Value: ") + getMinValueText(comparam) + u"; " + u"Max Value: " +
-                getMaxValueText(comparam) + u".";
+    showLimits(m_combo, comparam);
 }
 
 bool CBaseValueTreeList::prepareInput() {

@@ -8,6 +8,7 @@
 #include "hub/DbView.h"
 #include "hub/EditTargets.h"
 #include "lists/EditableTreeCtrl.h"
+#include "platform/mfc/afxtooltip.h"
 #include "platform/orvadb/omx.h"
 
 class CBaseValueDialog;
@@ -53,7 +54,8 @@ public:
     void onTextTableChoice();
     CWnd* valueEditor() const { return m_editor; }
     CComboBox* textTableEditor() const { return m_combo; }
-    const CString& toolTipText() const { return m_toolTip; }
+    // The limits shown as the tool tip of the open editor, empty while none is open.
+    CString toolTipText() const { return m_toolTips.GetText(m_combo ? static_cast<CWnd*>(m_combo) : m_editor); }
 
     // ---- commands
     bool canAddComplexValueStructure() const override;
@@ -102,5 +104,6 @@ protected:
     int m_rowsBuilt = 0;   // rows below the root so far while the tree is rebuilt
     std::vector<CString> m_texts;
     CBaseValueDialog* m_owner = nullptr;
-    CString m_toolTip;
+    CToolTipCtrl m_toolTips;
+    void showLimits(CWnd* editor, ODBObject* comparam);
 };

@@ -7,6 +7,8 @@
 #include "platform/mfc/afxres.h"
 #include "platform/pavlet/jqvedit.h"
 
+#include <QWidget>
+
 #include <memory>
 
 using namespace layertest;
@@ -227,6 +229,7 @@ TEST_F(ValuePanel, UnsignedValuesAreStoredDecimalAndShownHexadecimal) {
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->GetDlgCtrlID(), static_cast<int>(CBaseValueTreeList::kUnsignedId));
         EXPECT_EQ(u8(list().toolTipText()), "Min Value: 0; Max Value: 255.");
+        EXPECT_EQ(edit->GetQWidget()->toolTip().toStdString(), "Min Value: 0; Max Value: 255.");
         edit->SetValuePresentation(c.presentation);
         edit->SetWindowText(CString(orvadb::fromUtf8(c.typed).c_str()));
         list().commitValueEditor();
