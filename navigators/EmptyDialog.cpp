@@ -44,7 +44,11 @@ bool CEmptyDialog::isReadOnlyFor(ODBObject* element) const {
     DbManager* manager = getDbManager();
     if (!manager) return true;
     if (manager->isReadOnly() || manager->isEditBlocked()) return true;
-    if (element && element->isA(4)) {
+    // Comparam references are layer content too, though not of the layer element class: an inherited
+    // one's value belongs to the parent layer.
+    const bool layerContent = element && (element->isA(4) || (element->isA(35) && element->getParent() &&
+                                                               element->getParent()->isA(1)));
+    if (layerContent) {
         OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
         const int state = orvadb::getLayerState(element, layer.get());
         if (state == 2 || state == 4 || state == 5 || state == 6) return true;

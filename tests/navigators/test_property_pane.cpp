@@ -289,6 +289,12 @@ TEST_F(Pane, ComparamRefsCategoryPagesSubElementPathsAndTheNavigatorFocus) {
                       toNothing = m.variant->appendComparamRefs();
     toSimple->setTargetTarget(simple.get());
     toComplex->setTargetTarget(complex.get());
+    // The base variant's own comparam reference, which the variant inherits.
+    OmxComparamPtr baseOnly = subset->appendComparams();
+    baseOnly->setShortName(u"CP_BASE");
+    baseOnly->setOdxId(u"CP_BASE.id");
+    OmxComparamRefPtr inherited = m.base->appendComparamRefs();
+    inherited->setTargetTarget(baseOnly.get());
     OmxDiagDataDictionarySpecPtr dds = m.variant->getOrCreateDiagDataDictionarySpec();
     OmxTablePtr table = dds->appendTables();
     table->setShortName(u"T1");
@@ -301,12 +307,14 @@ TEST_F(Pane, ComparamRefsCategoryPagesSubElementPathsAndTheNavigatorFocus) {
     opened();
     ASSERT_TRUE(go(m.variant.get()));
 
-    struct Case { const char* name; ODBObject* element; const char* page; UINT templateId; };
+    struct Case { const char* name; ODBObject* element; const char* page; UINT templateId; bool readOnly; };
     const Case cases[] = {
-        {"comparam ref to a comparam", toSimple.get(), "CComparamValueDialog", 176},
-        {"comparam ref to a complex comparam", toComplex.get(), "CComplexComparamValueDialog", 398},
-        {"comparam ref to nothing", toNothing.get(), nullptr, 0},
-        {"a layer", m.base.get(), nullptr, 0},
+        {"comparam ref to a comparam", toSimple.get(), "CComparamValueDialog", 176, false},
+        {"comparam ref to a complex comparam", toComplex.get(), "CComplexComparamValueDialog", 398, false},
+        {"comparam ref to nothing", toNothing.get(), nullptr, 0, false},
+        // Its value belongs to the base variant: edited from the variant, it would change the parent.
+        {"inherited comparam ref", inherited.get(), "CComparamValueDialog", 176, true},
+        {"a layer", m.base.get(), nullptr, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,6 +323,7 @@ TEST_F(Pane, ComparamRefsCategoryPagesSubElementPathsAndTheNavigatorFocus) {
         EXPECT_EQ(pane()->getCurrentDialogClass() ? std::string(pane()->getCurrentDialogClass()) : std::string(),
                   c.page ? std::string(c.page) : std::string());
         EXPECT_EQ(lastPage != nullptr, c.page != nullptr);
+        if (lastPage) EXPECT_EQ(lastPage->args.readOnly, c.readOnly);
     }
 
     // A page that selects sub-elements gets the path whether or not it names one; others answer false.
