@@ -23,14 +23,10 @@ std::vector<ODBObject*> raw(const std::vector<ODBObjectPtr>& v) {
     return out;
 }
 
-// Unit groups, units and physical dimensions of an owner's UNIT-SPEC.
-std::vector<ODBObject*> unitSpecContent(ODBObject* owner) {
-    std::vector<ODBObject*> out;
+// Unit groups of an owner's UNIT-SPEC: they are not inherited, so only the layer's own are listed.
+std::vector<ODBObject*> unitGroupsOf(ODBObject* owner) {
     ODBObject* spec = childOfClass(owner, 51);
-    if (!spec) return out;
-    for (DbObjectClass c : {DbObjectClass(42), DbObjectClass(18), DbObjectClass(41)})
-        for (ODBObject* e : childrenOfClass(spec, c)) out.push_back(e);
-    return out;
+    return spec ? childrenOfClass(spec, 42) : std::vector<ODBObject*>();
 }
 
 }  // namespace
@@ -217,8 +213,9 @@ void CItemTree::refillLayerItems(ODBObject* layer) {
     };
     withStates("TABLES");
     for (const char* kind : kDopKinds) withStates(kind);
-    ODBObject* dictionary = childOfClass(layer, 52);
-    insertEach(unitSpecContent(dictionary), toSelect, asLayer);
+    insertEach(unitGroupsOf(childOfClass(layer, 52)), toSelect, asLayer);
+    withStates("UNITS");
+    withStates("PHYSICAL-DIMENSIONS");
     endFill(toSelect);
     EndWaitCursor();
 }

@@ -157,9 +157,9 @@ const DeleteCase kDeleteCases[] = {
     {"global negative response", "EV", "GNeg", {"GNeg"}, {"Neg"}, true},
     {"pattern with the ECU variant current", "EV", "Pattern", {"Pattern"}, {}, false},
     {"pattern with the base variant current", "BV", "Pattern", {}, {"Pattern"}, false},
-    {"unit of the layer", "EV", "U1", {"U1"}, {"U2"}, false},
+    {"unit of the layer", "EV", "U1", {"U1"}, {"U2"}, true},
     {"unit of the subset", "CS", "U2", {"U2"}, {"U1"}, false},
-    {"unit of the subset while a layer is current", "EV", "U2", {}, {"U2"}, false},
+    {"unit of the subset while a layer is current", "EV", "U2", {}, {"U2"}, true},
     {"table row selected removes its table", "BV", "Row", {"T", "Row"}, {}, true},
     {"function parameter of a node group", "FD", "In", {"In"}, {"G"}, false},
 };

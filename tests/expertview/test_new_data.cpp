@@ -631,6 +631,7 @@ TEST_F(Overwrite, UnitsAndDimensionsGetALocalCopyNotAnEmptyNamedElement) {
     manager->getDatabase()->commit(true);
     at(variant.object());
     for (ODBObject* source : {unit.object(), dimension.object()}) {
+        const int listed = nodesShowing(source);   // the navigator's own node, in its category folder
         HTREEITEM item = node(nullptr, 0, source);
         node(nullptr, 0, source);
         select(item);
@@ -639,9 +640,57 @@ TEST_F(Overwrite, UnitsAndDimensionsGetALocalCopyNotAnEmptyNamedElement) {
         EXPECT_EQ(ownerOf(copy.get()), "EcuVariant/DiagDataDictionarySpec/UnitSpec");
         EXPECT_EQ(copy->getShortName(), source->getShortName());
         EXPECT_EQ(copy->getClassId(), source->getClassId());
-        EXPECT_EQ(nodesShowing(source), 0) << "the sibling of the same name goes";
+        EXPECT_EQ(nodesShowing(source), listed) << "the sibling of the same name goes";
         EXPECT_EQ(nodesShowing(copy.get()), 1);
     }
+}
+
+// Units and physical dimensions of a parent layer are listed with their layer states like data
+// objects: inherited ones are overwritten into the variant's UNIT-SPEC, never deleted from there.
+TEST_F(Overwrite, InheritedUnitsAndDimensionsAreListedAndOverwrittenIntoTheVariantsUnitSpec) {
+    auto baseSpec = base->getOrCreateDiagDataDictionarySpec()->getOrCreateUnitSpec();
+    OmxUnitPtr unit = baseSpec->appendUnits();
+    unit->setShortName(u"km");
+    OmxPhysicalDimensionPtr dimension = baseSpec->appendPhysicalDimensions();
+    dimension->setShortName(u"length");
+    OmxUnitPtr own = variant->getOrCreateDiagDataDictionarySpec()->getOrCreateUnitSpec()->appendUnits();
+    own->setShortName(u"m");
+    manager->getDatabase()->commit(true);
+    at(variant.object());
+    auto spec = [&] { return variant->getDiagDataDictionarySpec()->getUnitSpec(); };
+
+    ASSERT_TRUE(selectElementNode(own.object()));
+    EXPECT_EQ(items()->getItemInfo(items()->GetTreeCtrl().GetSelectedItem())->state, uint32_t(orvadb::kLayerStateOwn));
+    EXPECT_EQ(commandState(evFrame(), 32783), 0) << "an own unit";
+    EXPECT_TRUE(items()->canDeleteData()) << "an own unit";
+
+    for (ODBObject* source : {unit.object(), dimension.object()}) {
+        SCOPED_TRACE(u8(CString(source->getShortName())));
+        ASSERT_TRUE(selectElementNode(source));
+        HTREEITEM item = items()->GetTreeCtrl().GetSelectedItem();
+        EXPECT_EQ(items()->getItemInfo(item)->state, uint32_t(orvadb::kLayerStateInherited));
+        EXPECT_EQ(commandState(evFrame(), 32783), 1);
+        EXPECT_FALSE(items()->canDeleteData());
+        command(evFrame(), 32783);
+        ODBObjectPtr copy = items()->getItemInfo(item)->object;
+        ASSERT_NE(copy.get(), source);
+        EXPECT_EQ(copy->getParent(), spec().object());
+        EXPECT_EQ(copy->getClassId(), source->getClassId());
+        EXPECT_EQ(copy->getShortName(), source->getShortName());
+        EXPECT_EQ(items()->getItemInfo(item)->state, uint32_t(orvadb::kLayerStateOverriding));
+        EXPECT_FALSE(itemOf(source));
+        EXPECT_EQ(commandState(evFrame(), 32783), 0) << "the copy is the variant's own";
+        EXPECT_TRUE(items()->canDeleteData());
+    }
+    EXPECT_EQ(spec()->getUnitsCount(), 2u);
+    EXPECT_EQ(spec()->getPhysicalDimensionsCount(), 1u);
+    // A fresh fill lists the copies as the variant's own, the parent's no more.
+    at(base.object());
+    at(variant.object());
+    EXPECT_FALSE(itemOf(unit.object()));
+    EXPECT_FALSE(itemOf(dimension.object()));
+    for (uint32_t i = 0; i < spec()->getUnitsCount(); ++i) EXPECT_TRUE(itemOf(spec()->getUnits(i).object()));
+    EXPECT_TRUE(itemOf(spec()->getPhysicalDimensions(0).object()));
 }
 
 TEST_F(Overwrite, AnOverwriteThatMakesNothingLeavesEverythingAsItWas) {

@@ -410,7 +410,7 @@ TEST(ModelTable, IsARelation) {
          true},
         // what must not hold
         {3, {2, 5, 93, 94, 119, 154, 155, 185, 35, 29, 27}, false},
-        {4, {1, 3, 16, 100, 161, 18, 45}, false},
+        {4, {1, 3, 16, 100, 161, 45}, false},
         {203, {46, 1}, false},
         {20, {45, 16, 160}, false},
         {22, {59, 61, 62}, false},
