@@ -14,7 +14,6 @@ class CToolTipCtrl {
   void DelTool(CWnd* tool);
   // An inactive control keeps its tools and their texts but shows none of them.
   void Activate(BOOL activate);
-  BOOL IsActive() const { return m_active; }
   // The text of the tool, empty for a window that is none of its tools.
   CString GetText(CWnd* tool) const;
   int GetToolCount() const { return static_cast<int>(m_tools.size()); }
