@@ -246,8 +246,8 @@ void CItemTree::fillDiagLayer(ODBObject* layer) {
     if (hierarchy) insertEach(childrenOfClass(layer, 93), toSelect, asLayer);
     if (c != 45) kindFill("VARIABLE-GROUPS");
     if (c != 45) {
+        kindFill("DIAG-VARIABLES");
         ODBObject* variables = childOfClass(layer, 191);
-        insertEach(childrenOfClass(variables, 164), toSelect, asLayer);
         if (c != 46 && variables) {
             auto* holder = static_cast<OmxDiagVariables*>(variables);
             std::vector<ODBObjectPtr> targets;

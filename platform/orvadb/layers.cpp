@@ -47,8 +47,14 @@ std::vector<ODBObject*> holders(ODBObject* layer) {
     return v;
 }
 
-// The kind a list of a holder stands for: its wrapper.
-std::string_view listKind(const ODBObject*, const MemberMeta* list) { return list->wrapperName; }
+// The kind a list of a holder stands for: its wrapper. Items that stand in a child of the layer
+// without a wrapper of their own (DIAG-VARIABLES/DIAG-VARIABLE) take that child's name.
+std::string_view listKind(const ODBObject* holder, const MemberMeta* list) {
+    if (*list->wrapperName) return list->wrapperName;
+    const MemberMeta* own = holder->getOwnerMember();
+    const ODBObject* up = holder->getParent();
+    return own && own->kind == MemberKind::Child && up && up->isA(kLayer) ? own->xmlName : "";
+}
 
 const MemberMeta* listOfKind(const ODBObject* holder, std::string_view kind) {
     for (const MemberMeta* m : holder->getClassMeta()->members)

@@ -693,6 +693,52 @@ TEST_F(Overwrite, InheritedUnitsAndDimensionsAreListedAndOverwrittenIntoTheVaria
     EXPECT_TRUE(itemOf(spec()->getPhysicalDimensions(0).object()));
 }
 
+// Diagnostic variables are layer content too, though they stand in the layer's DIAG-VARIABLES without a
+// wrapper list: inherited ones are listed with their states, eliminated and brought back through the
+// parent reference, overwritten into the variant's DIAG-VARIABLES; own ones can be deleted.
+TEST_F(Overwrite, InheritedDiagnosticVariablesAreListedEliminatedAndOverwritten) {
+    OmxDiagVariablePtr inherited = base->getOrCreateDiagVariables()->appendDiagVariables();
+    inherited->setShortName(u"V");
+    OmxDiagVariablePtr own = variant->getOrCreateDiagVariables()->appendDiagVariables();
+    own->setShortName(u"W");
+    manager->getDatabase()->commit(true);
+    at(variant.object());
+    auto stateOf = [&](ODBObject* e) { return items()->getItemInfo(itemOf(e))->state; };
+
+    ASSERT_TRUE(selectElementNode(own.object()));
+    EXPECT_EQ(stateOf(own.object()), uint32_t(orvadb::kLayerStateOwn));
+    EXPECT_EQ(commandState(evFrame(), 32783), 0) << "an own variable";
+    EXPECT_TRUE(items()->canDeleteData()) << "an own variable";
+
+    ASSERT_TRUE(selectElementNode(inherited.object()));
+    EXPECT_EQ(stateOf(inherited.object()), uint32_t(orvadb::kLayerStateInherited));
+    EXPECT_FALSE(items()->canDeleteData());
+    // Elimination writes a NOT-INHERITED-VARIABLES entry into the variant's parent reference, and takes it out.
+    OmxParentRefPtr parent = variant->getParentRefs(0);
+    command(evFrame(), 32785);
+    EXPECT_EQ(parent->getNotInheritedVariablesCount(), 1u);
+    EXPECT_EQ(stateOf(inherited.object()), uint32_t(orvadb::kLayerStateEliminated));
+    EXPECT_EQ(commandState(evFrame(), 32783), 0) << "an eliminated variable";
+    command(evFrame(), 32785);
+    EXPECT_EQ(parent->getNotInheritedVariablesCount(), 0u);
+    EXPECT_EQ(stateOf(inherited.object()), uint32_t(orvadb::kLayerStateInherited));
+
+    EXPECT_EQ(commandState(evFrame(), 32783), 1);
+    HTREEITEM item = items()->GetTreeCtrl().GetSelectedItem();
+    command(evFrame(), 32783);
+    ODBObjectPtr copy = items()->getItemInfo(item)->object;
+    ASSERT_NE(copy.get(), inherited.object());
+    EXPECT_EQ(copy->getParent(), variant->getDiagVariables().object());
+    EXPECT_EQ(copy->getClassId(), 164);
+    EXPECT_EQ(copy->getShortName(), inherited->getShortName());
+    EXPECT_EQ(items()->getItemInfo(item)->state, uint32_t(orvadb::kLayerStateOverriding));
+    EXPECT_FALSE(itemOf(inherited.object()));
+    EXPECT_TRUE(items()->canDeleteData());
+    EXPECT_EQ(variant->getDiagVariables()->getDiagVariablesCount(), 2u);
+    // The parent keeps its own.
+    EXPECT_EQ(base->getDiagVariables()->getDiagVariablesCount(), 1u);
+}
+
 TEST_F(Overwrite, AnOverwriteThatMakesNothingLeavesEverythingAsItWas) {
     OmxComparamPtr comparam = subset->appendComparams();   // a class without a local copy
     comparam->setShortName(u"C");

@@ -88,6 +88,8 @@ TEST_F(VariablePage, ParameterInterfaceLocks) {
 }
 
 TEST_F(VariablePage, TabSwVariableIsRestoredAndReadOnlyByReference) {
+    // The Data Navigator shows the new variable; its page writes its tab when it closes.
+    manager.selectElement(nullptr, true);
     setTabPage(u"DiagVariable", 1);
     CDiagVariableDialog* page = open();
     ASSERT_TRUE(page);

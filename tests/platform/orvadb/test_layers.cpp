@@ -99,6 +99,43 @@ TEST_F(Layers, ElementsBelowSingleChildrenInheritAsTheLayersOwnLists) {
         EXPECT_EQ(getLayerState(element.get(), m.ev.get()), state) << u8(element->getShortName());
 }
 
+// Diagnostic variables stand in the layer's DIAG-VARIABLES without a wrapper list of their own, beside
+// the layer's references to other layers' variables, which are no content of the layer.
+TEST_F(Layers, DiagnosticVariablesInheritAndAreEliminatedByName) {
+    REQUIRE_MODEL();
+    auto variable = [](ODBObject* layer, const char16_t* name) {
+        OmxDiagVariablePtr v = OmxBaseVariantPtr(layer) ? OmxBaseVariantPtr(layer)->getOrCreateDiagVariables()->appendDiagVariables()
+                                                        : OmxEcuVariantPtr(layer)->getOrCreateDiagVariables()->appendDiagVariables();
+        v->setShortName(name);
+        return ODBObjectPtr(v.object());
+    };
+    ODBObjectPtr bvOnlyVar = variable(m.bv.get(), u"BaseVar"), bvShared = variable(m.bv.get(), u"SharedVar"),
+                 bvGone = variable(m.bv.get(), u"GoneVar"), evShared = variable(m.ev.get(), u"SharedVar");
+    OmxParentRefPtr(evParentRef.get())->appendNotInheritedVariables()->getDiagVariableRef()->setSnRef(u"GoneVar");
+    // A referenced variable of an unrelated layer.
+    ODBObjectPtr other = add(m.container.get(), kBaseVariant, u"OTHER");
+    ODBObjectPtr foreign = variable(other.get(), u"ForeignVar");
+    OmxEcuVariantPtr(m.ev.get())->getDiagVariables()->addDiagVariableRefs(foreign.get());
+    EXPECT_EQ(elementKind(bvOnlyVar.get()), "DIAG-VARIABLES");
+    EXPECT_EQ(names(getOwnElements(m.ev.get(), "DIAG-VARIABLES")), "SharedVar@EV ");
+    EXPECT_EQ(names(getAvailableElements(m.ev.get(), "DIAG-VARIABLES")), "SharedVar@EV BaseVar@BV ");
+    struct Case { ODBObject* element; int state; const char* what; };
+    const Case cases[] = {
+        {evShared.get(), kLayerStateOverriding, "own, hides BV's"},
+        {bvOnlyVar.get(), kLayerStateInherited, "of the direct parent"},
+        {bvGone.get(), kLayerStateEliminated, "NOT-INHERITED-VARIABLES"},
+        {bvShared.get(), kLayerStateNotVisible, "hidden by EV's own"},
+        {foreign.get(), kLayerStateNotVisible, "referenced, not inherited"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(getLayerState(c.element, m.ev.get()), c.state) << c.what;
+    for (auto& [element, state] : getAvailableElementStates(m.ev.get(), "DIAG-VARIABLES"))
+        EXPECT_EQ(getLayerState(element.get(), m.ev.get()), state) << u8(element->getShortName());
+    // NOT-INHERITED-DIAG-COMMS does not reach variables, nor NOT-INHERITED-VARIABLES services.
+    ODBObjectPtr hiddenVar = variable(m.bv.get(), u"Hidden");
+    EXPECT_EQ(getLayerState(hiddenVar.get(), m.ev.get()), kLayerStateInherited);
+    EXPECT_EQ(getLayerState(bvOnly.get(), m.ev.get()), kLayerStateInherited);
+}
+
 struct Messages : OdbEventCallback {
     std::vector<std::string> lines;
     void message(int kind, const MString& t) override { lines.push_back(std::to_string(kind) + u8(t)); }
