@@ -76,6 +76,12 @@ int grid::findChildList(ODBObject* parent, DbObjectClass child) {
     return -1;
 }
 
+bool grid::isInChildList(ODBObject* parent, DbObjectClass child, const ODBObject* object) {
+    const int list = findChildList(parent, child);
+    return list >= 0 && object && object->getParent() == parent &&
+           object->getOwnerMember() == parent->getClassMeta()->objectMembers[static_cast<size_t>(list)];
+}
+
 std::vector<ODBObjectPtr> grid::collectChildren(ODBObject* parent, DbObjectClass child, const Spec& spec, bool numerator) {
     std::vector<ODBObjectPtr> out;
     if (!parent) return out;

@@ -35,6 +35,8 @@ struct Spec {
 
 // Index of the parent's child list that holds elements of class child; -1 when none.
 int findChildList(ODBObject* parent, DbObjectClass child);
+// Whether object stands in that list of parent.
+bool isInChildList(ODBObject* parent, DbObjectClass child, const ODBObject* object);
 // The elements the spec's collection of parent lists, in stored order (no element skipped
 // where an entry yields none: the index still counts, the entry gives no row).
 std::vector<ODBObjectPtr> collectChildren(ODBObject* parent, DbObjectClass child, const Spec& spec, bool numerator);
@@ -83,10 +85,14 @@ public:
     void onObjectInserted(ODBObject* object) override {
         const grid::Spec& spec = gridSpec();
         const DbObjectClass refill = spec.refillOnInsert;
-        // A grid over the parent's own child list takes no child of another parent.
-        if (!refill && object && !*spec.collection && spec.fill == grid::Fill::Common && m_parent &&
-            object->getParent() != m_parent.object())
-            return;
+        // A grid over the parent's own child list takes no child of another parent, and every kind
+        // that list holds (a request's PARAM list holds the concrete kinds of parameter).
+        if (!refill && object && !*spec.collection && spec.fill == grid::Fill::Common && m_parent) {
+            if (object->getParent() != m_parent.object()) return;
+            if (object->getClassId() != getRowClassId() && object->isA(getRowClassId()) &&
+                grid::isInChildList(m_parent.object(), getRowClassId(), object))
+                return addInsertedRow(object);
+        }
         if (!refill) return CEditListControl::onObjectInserted(object);
         if (object && object->getClassId() == refill) refillFromParent();
     }

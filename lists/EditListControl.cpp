@@ -428,6 +428,10 @@ void CEditListControl::onObjectChanged(ODBObject* object) {
 
 void CEditListControl::onObjectInserted(ODBObject* object) {
     if (!object || object->getClassId() != m_rowClassId) return;
+    addInsertedRow(object);
+}
+
+void CEditListControl::addInsertedRow(ODBObject* object) {
     endEdit(false);
     const int row = setRowForObject(object, 1, nullptr, true);
     if (row < 0) return;

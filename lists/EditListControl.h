@@ -299,6 +299,8 @@ public:
     static constexpr COLORREF kUnfocusedSelection = 0xECECEC;
 
 protected:
+    // The row of a newly inserted object, made current; the caller has decided the list takes it.
+    void addInsertedRow(ODBObject* object);
     void destroyList();
     int appendItem(CLineItemData* line);
     void applyCellCallback(int row, int position, bool useText);

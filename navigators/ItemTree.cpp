@@ -754,6 +754,11 @@ void CItemTree::onObjectChanged(ODBObject* object) {
         return;
     }
     const DbObjectClass cls = navClassOf(object);
+    // A comparam reference's caption shows its simple value, which is an object of its own.
+    if (cls == 329 && object->getParent() && navClassOf(object->getParent()) == 35) {
+        if (HTREEITEM item = itemOfObject(object->getParent())) updateItem(item);
+        return;
+    }
     if (cls == 94 || cls == 95 || cls == 354) {
         MString target;
         if (cls == 94) target = static_cast<OmxNotInheritedDiagComm*>(object)->getDiagCommRef()->getSnRef();

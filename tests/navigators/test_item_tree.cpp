@@ -276,6 +276,32 @@ TEST_F(Navigators, EveryCommunicationParameterReferenceOfALayerShows) {
     EXPECT_EQ(frame->items->itemOfObject(protocol->getComparamRefs(1).get()), nullptr);
 }
 
+// The value shown in a comparam reference's caption is an object of its own: typing it (which
+// makes it the first time) shows in the caption at once.
+TEST_F(Navigators, AComparamReferenceCaptionFollowsItsValue) {
+    LayerModel m(root());
+    OmxComparamPtr cp = comparamSubset(root(), {"CP_T"})[0];
+    OmxComparamSubsetPtr subset(cp->getParent());
+    OmxDataObjectPropPtr dop = subset->appendDataObjectProps();
+    dop->setShortName(u"DOP_T");
+    dop->setOdxId(u"CPS.DOP_T");
+    cp->setDataObjectPropRefTarget(dop.get());
+    OmxComparamRefPtr ref = OmxHierarchyElementPtr(m.variant.get())->appendComparamRefs();
+    ref->setTargetTarget(cp.get());
+    db()->commit(true);
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    EXPECT_EQ(nodeOf(frame->items, ref.get()).text, "CP_T [] [CPS]");
+    OmxSimpleValuePtr value(ref->getOrCreateValue(329).object());
+    ASSERT_TRUE(value);
+    value->setContent(u"25");
+    kelmot::test::pump();
+    EXPECT_EQ(nodeOf(frame->items, ref.get()).text, "CP_T [25] [CPS]");
+    value->setContent(u"50");
+    kelmot::test::pump();
+    EXPECT_EQ(nodeOf(frame->items, ref.get()).text, "CP_T [50] [CPS]");
+}
+
 // The caption's identifier is the request's, whether its parameter says SERVICE-ID or only
 // starts the request.
 TEST_F(Navigators, ServiceCaptionsShowTheIdentifierOfTheirRequest) {

@@ -175,6 +175,28 @@ TEST_F(MessagePages, MovesAtTheEndsAndNewAndDeleteOnTheGrid) {
     EXPECT_FALSE(page->selectSubElementByPath(u"<Request::RQ>"));
 }
 
+// Parameters put into the message from elsewhere (a paste, a macro) are of a concrete kind, not of
+// the grid's row class: each gets its row at once; one put into another message gets none.
+TEST_F(MessagePages, ParametersOfEveryKindInsertedElsewhereGetTheirRow) {
+    OmxRequestPtr other = base->appendRequests();
+    other->setShortName(u"RQ2");
+    db()->commit(true);
+    auto* page = show<CRequestDialog>(request.object(), base.object());
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->grid().GetItemCount(), 3);
+    other->appendParams(72)->setShortName(u"X");
+    kelmot::test::pump();
+    EXPECT_EQ(page->grid().GetItemCount(), 3) << "a parameter of another request";
+    OmxParamPtr coded = request->appendParams(72);
+    coded->setShortName(u"SID");
+    kelmot::test::pump();
+    ASSERT_EQ(page->grid().GetItemCount(), 4);
+    EXPECT_EQ(page->grid().getRowObject(page->grid().getCurrentRow()).get(), coded.object());
+    int rows = 0;
+    for (int r = 0; r < page->grid().GetItemCount(); ++r) rows += page->grid().getRowObject(r).get() == coded.object();
+    EXPECT_EQ(rows, 1);
+}
+
 TEST_F(MessagePages, TiColumnHiddenUnderRuleSetTwo) {
     for (int ruleSet : {1, 2}) {
         SCOPED_TRACE(ruleSet);
