@@ -8,23 +8,23 @@
 
 namespace {
 
-// A copy under the source's ODX ID would leave a reference to it finding the source (and two
-// elements of one ID in a document): it gets an ID of its own.
-void giveOwnOdxId(ODBObject* copy, ODBObject* source) {
-    OmxIdentifiedObjectPtr to(copy), from(source);
-    if (!to || !from || from->getOdxId().empty()) return;
-    to->setOdxId(from->getOdxId() + u"_" + orvadb::fromUtf8(std::to_string(copy->getId())));
-}
-
 ODBObjectPtr copyInto(ODBObject* owner, ODBObject* source, std::string_view list) {
     const orvadb::ClassMeta* meta = owner ? owner->getClassMeta() : nullptr;
     const orvadb::MemberMeta* member = meta ? meta->member(list) : nullptr;
     ODBObjectPtr copy = member ? copyObject(source, owner, member) : ODBObjectPtr();
-    if (copy) giveOwnOdxId(copy.get(), source);
+    giveOwnOdxIds(copy.get());
     return copy;
 }
 
 }  // namespace
+
+void giveOwnOdxIds(ODBObject* copy) {
+    if (!copy) return;
+    if (OmxIdentifiedObjectPtr o(copy); o && !o->getOdxId().empty())
+        o->setOdxId(o->getOdxId() + u"_" + orvadb::fromUtf8(std::to_string(copy->getId())));
+    for (uint32_t list = 0; list < copy->getListCount(); ++list)
+        for (uint32_t i = 0; i < copy->getChildCount(list); ++i) giveOwnOdxIds(copy->getChild(list, i));
+}
 
 ODBObjectPtr copyIntoLayer(const OmxDiagLayerPtr& layer, ODBObject* source) {
     if (!layer || !source) return {};

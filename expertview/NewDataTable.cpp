@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "expertview/ExpertViewFrame.h"
+#include "expertview/LayerCopies.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/local_copy.h"
 #include "platform/orvadb/meta.h"
@@ -217,7 +218,7 @@ ODBObjectPtr createByRow(const Row& row, const Facts& facts, DbObjectClass cls, 
     return created;
 }
 
-ODBObjectPtr overwriteByRow(const Row& row, const Facts& facts, ODBObject* source) {
+static ODBObjectPtr localCopyByRow(const Row& row, const Facts& facts, ODBObject* source) {
     if (!facts.layer || !source || !source->isA(copiedAs(row))) return nullptr;
     switch (row.overwrite) {
     case O::No: return nullptr;
@@ -236,6 +237,12 @@ ODBObjectPtr overwriteByRow(const Row& row, const Facts& facts, ODBObject* sourc
     }
     }
     return nullptr;
+}
+
+ODBObjectPtr overwriteByRow(const Row& row, const Facts& facts, ODBObject* source) {
+    ODBObjectPtr copy = localCopyByRow(row, facts, source);
+    giveOwnOdxIds(copy.get());
+    return copy;
 }
 
 }  // namespace expertview::newdata

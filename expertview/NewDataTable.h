@@ -69,7 +69,7 @@ struct Facts {
 // null when no owner is present or the present one cannot make it.
 ODBObjectPtr createByRow(const Row& row, const Facts& facts, DbObjectClass cls, const CString& name);
 // The current layer's local copy of an inherited element by the row's overwrite entry; null
-// for "no", without a current layer, or when the copy is refused.
+// for "no", without a current layer, or when the copy is refused. The copy has IDs of its own.
 ODBObjectPtr overwriteByRow(const Row& row, const Facts& facts, ODBObject* source);
 
 }  // namespace expertview::newdata

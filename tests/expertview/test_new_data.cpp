@@ -561,6 +561,9 @@ TEST_F(Overwrite, AnInheritedServiceIsReplacedByItsLocalCopy) {
     EXPECT_EQ(copy->getClassId(), 14);
     EXPECT_EQ(u8(CString(copy->getShortName())), "S");
     EXPECT_EQ(orvadb::getLayerState(copy.get(), variant.object()), orvadb::kLayerStateOverriding);
+    // Base and variant stand in one document: the copy takes an ID of its own.
+    EXPECT_EQ(u8(CString(OmxDiagServicePtr(copy.get())->getOdxId())), "B.S_" + std::to_string(copy->getId()));
+    EXPECT_EQ(u8(CString(inherited->getOdxId())), "B.S");
     // The node shows the copy, no other node shows S, the copy is the current element.
     EXPECT_EQ(items()->getItemInfo(item)->object, copy.get());
     EXPECT_FALSE(itemOf(inherited.object()));
@@ -604,7 +607,12 @@ TEST_F(Overwrite, EnablingTakesOnlyInheritedElementsOutsideBrowserMode) {
 TEST_F(Overwrite, ADtcDopCopyListsTheSourcesDtcsInOrder) {
     OmxDtcDopPtr source(base->getOrCreateDiagDataDictionarySpec()->appendDtcDops().object());
     source->setShortName(u"DD");
-    for (const char16_t* name : {u"D3", u"D1", u"D2"}) source->getOrCreateDtcs()->appendDtcs()->setShortName(name);
+    source->setOdxId(u"B.DD");
+    for (const char16_t* name : {u"D3", u"D1", u"D2"}) {
+        OmxDtcPtr dtc = source->getOrCreateDtcs()->appendDtcs();
+        dtc->setShortName(name);
+        dtc->setOdxId(u"B." + MString(name));
+    }
     manager->getDatabase()->commit(true);
     at(variant.object());
     HTREEITEM item = node(nullptr, 0, source.object());
@@ -619,6 +627,22 @@ TEST_F(Overwrite, ADtcDopCopyListsTheSourcesDtcsInOrder) {
     };
     EXPECT_EQ(names(copy), "D3D1D2");
     EXPECT_EQ(names(source), "D3D1D2");
+    // The copy and its DTCs have IDs of their own; the source keeps its.
+    auto ids = [](OmxDtcDopPtr d) {
+        std::string s = u8(CString(d->getOdxId()));
+        for (uint32_t i = 0; i < d->getDtcs()->getDtcsCount(); ++i) {
+            OmxDtcPtr dtc = d->getDtcs()->getDtcs(i);
+            s += " " + u8(CString(dtc->getOdxId()));
+        }
+        return s;
+    };
+    EXPECT_EQ(ids(source), "B.DD B.D3 B.D1 B.D2");
+    std::string expected = "B.DD_" + std::to_string(copy->getId());
+    for (uint32_t i = 0; i < copy->getDtcs()->getDtcsCount(); ++i) {
+        ODBObject* dtc = copy->getDtcs()->getDtcs(i).object();
+        expected += " B." + u8(CString(dtc->getShortName())) + "_" + std::to_string(dtc->getId());
+    }
+    EXPECT_EQ(ids(copy), expected);
     EXPECT_EQ(items()->getItemInfo(item)->object, copy.object());
 }
 
