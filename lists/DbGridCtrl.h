@@ -83,24 +83,26 @@ public:
     }
 
     void onObjectInserted(ODBObject* object) override {
-        const grid::Spec& spec = gridSpec();
-        const DbObjectClass refill = spec.refillOnInsert;
+        const grid::Spec& rules = gridSpec();
+        if (rules.refillOnInsert) {
+            if (object && object->getClassId() == rules.refillOnInsert) refillFromParent();
+            return;
+        }
         // A grid over the parent's own child list takes no child of another parent, and every kind
         // that list holds (a request's PARAM list holds the concrete kinds of parameter).
-        if (!refill && object && !*spec.collection && spec.fill == grid::Fill::Common && m_parent) {
+        if (object && !*rules.collection && rules.fill == grid::Fill::Common && m_parent) {
             if (object->getParent() != m_parent.object()) return;
             if (object->getClassId() != getRowClassId() && object->isA(getRowClassId()) &&
                 grid::isInChildList(m_parent.object(), getRowClassId(), object))
                 return addInsertedRow(object);
         }
-        if (!refill) return CEditListControl::onObjectInserted(object);
-        if (object && object->getClassId() == refill) refillFromParent();
+        CEditListControl::onObjectInserted(object);
     }
 
     void onObjectChanged(ODBObject* object) override {
-        const grid::Spec& spec = gridSpec();
-        if (spec.refillOnChange && object && object->getClassId() == spec.refillOnChange &&
-            getRowClassId() == spec.changeRowClass) {
+        const grid::Spec& rules = gridSpec();
+        if (rules.refillOnChange && object && object->getClassId() == rules.refillOnChange &&
+            getRowClassId() == rules.changeRowClass) {
             refillFromParent();
             return;
         }

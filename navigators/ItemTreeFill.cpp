@@ -25,8 +25,8 @@ std::vector<ODBObject*> raw(const std::vector<ODBObjectPtr>& v) {
 
 // Unit groups of an owner's UNIT-SPEC: they are not inherited, so only the layer's own are listed.
 std::vector<ODBObject*> unitGroupsOf(ODBObject* owner) {
-    ODBObject* spec = childOfClass(owner, 51);
-    return spec ? childrenOfClass(spec, 42) : std::vector<ODBObject*>();
+    ODBObject* units = childOfClass(owner, 51);
+    return units ? childrenOfClass(units, 42) : std::vector<ODBObject*>();
 }
 
 }  // namespace

@@ -153,9 +153,9 @@ int main(int argc, char** argv) {
     host.DestroyWindow();
 
     // The logical link page: 2,000 references to simple comparams and 20 to complex ones.
-    OmxVehicleInfoSpecPtr spec = root->appendVehicleInfoSpecs();
-    spec->setShortName(u"VIS");
-    OmxVehicleInformationPtr info = spec->appendVehicleInformations();
+    OmxVehicleInfoSpecPtr vis = root->appendVehicleInfoSpecs();
+    vis->setShortName(u"VIS");
+    OmxVehicleInformationPtr info = vis->appendVehicleInformations();
     info->setShortName(u"INFO");
     OmxLogicalLinkPtr link = info->appendLogicalLinks();
     link->setShortName(u"LINK");

@@ -1,7 +1,8 @@
 // The data objects a reference may name: the basic structure of a field, the data object
 // property of configuration items, comparams, tables and their rows, the DOP of a parameter,
-// and the diagnostic variable of new data. Each looks in the container (a job spec, a
-// configuration) that encloses the context, else in the current layer and the layers it sees.
+// and the diagnostic variable of new data. Each looks in the container that encloses the context
+// (a multiple-ECU-job container, an ECU configuration), else in the current layer and the layers
+// it sees.
 #pragma once
 
 #include <vector>

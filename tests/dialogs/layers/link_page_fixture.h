@@ -1,4 +1,4 @@
-// A vehicle information spec with a gateway and a member logical link, an ECU proxy, and a
+// A VEHICLE-INFO-SPEC with a gateway and a member logical link, an ECU proxy, and a
 // comparam subset whose simple and complex comparams the links refer to; the pages of the
 // property pane hosted in a test window.
 #pragma once

@@ -64,17 +64,17 @@ struct LinkPage : PageHostFixture {
         cy = identified(subset->appendComplexComparams(), u"CY");
         appendSubComparams(cy, {u"C"}, u"7");
 
-        OmxVehicleInfoSpecPtr spec = root()->appendVehicleInfoSpecs();
-        spec->setShortName(u"VIS");
-        proxy = spec->appendInfoComponents();
+        OmxVehicleInfoSpecPtr vis = root()->appendVehicleInfoSpecs();
+        vis->setShortName(u"VIS");
+        proxy = vis->appendInfoComponents();
         proxy->setShortName(u"PROXY");
         proxy->setOdxId(u"VIS.PROXY");
         orvadb::setKindValue(proxy.object(), "InfoComponent", eOmxInfoComponentType_EcuProxy);
-        proxy2 = spec->appendInfoComponents();
+        proxy2 = vis->appendInfoComponents();
         proxy2->setShortName(u"PROXY2");
         proxy2->setOdxId(u"VIS.PROXY2");
         orvadb::setKindValue(proxy2.object(), "InfoComponent", eOmxInfoComponentType_EcuProxy);
-        info = spec->appendVehicleInformations();
+        info = vis->appendVehicleInformations();
         info->setShortName(u"INFO");
         gateway = appendLink(u"GW", eOmxLogicalLinkType_GatewayLogicalLink);
         gateway->setSemantic(u"ROUTER");
@@ -449,12 +449,12 @@ TEST_F(LinkPage, GatewaySemanticCellWritesTheReferencedLink) {
 
 TEST_F(LinkPage, TheLinksOfTheVehicleInfoSpecFile) {
     const std::filesystem::path dir = kelmot::test::testdataDir();
-    const std::filesystem::path spec = dir / "odxtools/from-tests/vehicle_info_spec.odx-v";
+    const std::filesystem::path visFile = dir / "odxtools/from-tests/vehicle_info_spec.odx-v";
     const std::filesystem::path subsetFile = dir / "odxtools/data/ISO_11898_2_DWCAN.odx-cs";
-    if (dir.empty() || !std::filesystem::exists(spec) || !std::filesystem::exists(subsetFile))
+    if (dir.empty() || !std::filesystem::exists(visFile) || !std::filesystem::exists(subsetFile))
         GTEST_SKIP() << "vehicle_info_spec.odx-v or ISO_11898_2_DWCAN.odx-cs is not in the test data";
     ImportSettings settings;
-    ASSERT_TRUE(importODXToDatabase(db(), {orvadb::fromUtf8(subsetFile.string()), orvadb::fromUtf8(spec.string())},
+    ASSERT_TRUE(importODXToDatabase(db(), {orvadb::fromUtf8(subsetFile.string()), orvadb::fromUtf8(visFile.string())},
                                     nullptr, settings, nullptr));
     db()->commit(true);
     std::vector<OmxLogicalLinkPtr> links;

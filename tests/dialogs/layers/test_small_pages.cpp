@@ -100,9 +100,9 @@ struct SmallPages : LayerFixture {
         otherService->setOdxId(u"Write.id");
         singleJob->setOdxId(u"Job.id");
 
-        OmxVehicleInfoSpecPtr spec = root()->appendVehicleInfoSpecs();
-        spec->setShortName(u"VIS");
-        info = spec->appendInfoComponents();
+        OmxVehicleInfoSpecPtr vis = root()->appendVehicleInfoSpecs();
+        vis->setShortName(u"VIS");
+        info = vis->appendInfoComponents();
         info->setShortName(u"IC");
         OmxMatchingComponentPtr first = info->appendMatchingComponents();
         first->setDiagCommRefTarget(service.object());
@@ -112,7 +112,7 @@ struct SmallPages : LayerFixture {
         second->setMultipleEcuJobRefTarget(multipleJob.object());
         second->getOutParamIfRef()->setSnRef(u"Result");
         second->setExpectedValue(u"Y");
-        OmxVehicleInformationPtr vehicle = spec->appendVehicleInformations();
+        OmxVehicleInformationPtr vehicle = vis->appendVehicleInformations();
         vehicle->setShortName(u"VI");
         group = vehicle->appendEcuGroups();
         group->setShortName(u"G");
@@ -608,10 +608,10 @@ TEST_F(SmallPages, VehicleInfoSpecShowsItsInfoComponentsAndEcuGroups) {
     int components = 0, groups = 0;
     OmxKelmotDbPtr r = root();
     for (uint32_t s = 0; s < r->getVehicleInfoSpecsCount(); ++s) {
-        OmxVehicleInfoSpecPtr spec = r->getVehicleInfoSpecs(s);
-        if (u8(spec->getShortName()) == "VIS") continue;   // the fixture's own
-        for (uint32_t i = 0; i < spec->getInfoComponentsCount(); ++i) {
-            OmxInfoComponentPtr ic = spec->getInfoComponents(i);
+        OmxVehicleInfoSpecPtr vis = r->getVehicleInfoSpecs(s);
+        if (u8(vis->getShortName()) == "VIS") continue;   // the fixture's own
+        for (uint32_t i = 0; i < vis->getInfoComponentsCount(); ++i) {
+            OmxInfoComponentPtr ic = vis->getInfoComponents(i);
             SCOPED_TRACE(u8(ic->getShortName()));
             ++components;
             auto* p = open<CInfoComponentDlg>("CInfoComponentDlg", IDD_INFO_COMPONENT, ic.object());
@@ -626,8 +626,8 @@ TEST_F(SmallPages, VehicleInfoSpecShowsItsInfoComponentsAndEcuGroups) {
                           u8(ic->getMatchingComponents(m)->getExpectedValue()));
             if (components == 1) { EXPECT_FALSE(kelmot::test::captureWindow(p, "info_component_real.png").empty()); }
         }
-        for (uint32_t v = 0; v < spec->getVehicleInformationsCount(); ++v) {
-            OmxVehicleInformationPtr vi = spec->getVehicleInformations(v);
+        for (uint32_t v = 0; v < vis->getVehicleInformationsCount(); ++v) {
+            OmxVehicleInformationPtr vi = vis->getVehicleInformations(v);
             for (uint32_t g = 0; g < vi->getEcuGroupsCount(); ++g) {
                 OmxEcuGroupPtr ecuGroup = vi->getEcuGroups(g);
                 SCOPED_TRACE(u8(ecuGroup->getShortName()));
