@@ -84,11 +84,9 @@ function(kelmot_test name)
   add_executable(${name} ${KT_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter)
-  target_compile_definitions(${name} PRIVATE
-    KELMOT_TESTDATA_DEFAULT="${KELMOT_TESTDATA_DEFAULT}"
-    KELMOT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    KELMOT_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gmock)
+  # The folders come from kelmot_test_paths (tests/support/testdata.h), never as definitions
+  # here: an absolute path on every test unit's command line would make a clone miss the cache.
+  target_link_libraries(${name} PRIVATE ${KT_LIBS} kelmot_test_paths GTest::gmock)
   if(KT_QT)
     kelmot_use_qt(${name})
   endif()

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/testdata.h"
 #include "app/AutomationEndpoint.h"
 #include "platform/activescript/simplehost.h"
 #include "platform/mfc/afxdisp.h"
@@ -168,7 +169,7 @@ class KelmotEndpoint : public ::testing::Test {
     env.insert("XDG_RUNTIME_DIR", path("runtime"));
     return env;
   }
-  static QString program() { return QStringLiteral(KELMOT_BINARY_DIR "/bin/kelmot"); }
+  static QString program() { return QString::fromStdString((kelmot::test::binaryDir() / "bin/kelmot").string()); }
   // Starts kelmot for a client at the socket path (none: the program picks its own).
   void startKelmot(bool givePath = true) {
     QProcessEnvironment env = environment();

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "tests/support/testdata.h"
 #include "platform/mfc/afxstr.h"
 #include "platform/win32/winreg.h"
 
@@ -44,7 +45,7 @@ class KelmotProcess : public ::testing::Test {
   int run(const QStringList& args, QString* err = nullptr, bool display = true, int limitMs = 15000) {
     QProcess p;
     p.setProcessEnvironment(environment(display));
-    p.start(QStringLiteral(KELMOT_BINARY_DIR "/bin/kelmot"), args);
+    p.start(QString::fromStdString((kelmot::test::binaryDir() / "bin/kelmot").string()), args);
     if (!p.waitForStarted(5000)) return -2;
     if (!p.waitForFinished(limitMs)) {
       p.kill();

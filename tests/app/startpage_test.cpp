@@ -1,4 +1,5 @@
 // The start page: its buttons, layout and actions.
+#include "tests/support/testdata.h"
 #include "tests/app/shell_fixture.h"
 
 #include <QCoreApplication>
@@ -135,7 +136,7 @@ TEST_F(StartPage, ExampleIsCopiedEachTimeAndAMissingOneIsReported) {
 // What the installation ships beside the program, opened from the start page's buttons: a copy
 // of the example project, and a new database with a protocol template of the template list.
 TEST_F(StartPage, TheShippedExampleAndProtocolTemplatesOpen) {
-  ::setenv("BRAMKIT_INSTALLATION_PATH", KELMOT_BINARY_DIR "/bin", 1);
+  ::setenv("BRAMKIT_INSTALLATION_PATH", (kelmot::test::binaryDir() / "bin").c_str(), 1);
   ::setenv("TMPDIR", path("tmp").toUtf8().constData(), 1);
   QDir().mkpath(path("tmp"));
   ASSERT_TRUE(start());

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "LayerCheck.h"
+#include "tests/support/testdata.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +19,7 @@ std::string report(const std::vector<layers::Violation>& found) {
 }  // namespace
 
 TEST(Layering, EveryIncludeOfTheTreePointsDown) {
-    const fs::path root = KELMOT_SOURCE_DIR;
+    const fs::path root = kelmot::test::sourceDir();
     const layers::Order order = layers::readOrder(root / "layers.txt");
     ASSERT_TRUE(order.errors.empty()) << order.errors.front();
     ASSERT_NE(order.folderOf("hub/DbManager.h"), nullptr);
@@ -27,7 +28,7 @@ TEST(Layering, EveryIncludeOfTheTreePointsDown) {
 }
 
 TEST(Layering, IncludesUpwardIntoAnUnnamedFolderOrAcrossTheApartOnesFailWithFileLineAndBothFolders) {
-    const fs::path root = fs::path(KELMOT_SOURCE_DIR) / "tests/layering/fixture";
+    const fs::path root = kelmot::test::sourceDir() / "tests/layering/fixture";
     const layers::Order order = layers::readOrder(root / "layers.txt");
     ASSERT_TRUE(order.errors.empty());
     const auto found = layers::checkTree(root, order);

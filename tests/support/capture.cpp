@@ -1,6 +1,7 @@
 #include <QtWidgets>
 
 #include "tests/support/kelmot_test_support.h"
+#include "tests/support/testdata.h"
 
 namespace kelmot::test {
 
@@ -8,7 +9,7 @@ std::string captureWidget(QWidget* w, const std::string& name) {
   if (!w) return std::string();
   QString path = QString::fromStdString(name);
   if (QFileInfo(path).isRelative()) {
-    QDir dir(QStringLiteral(KELMOT_BINARY_DIR "/test-output"));
+    QDir dir(QString::fromStdString((binaryDir() / "test-output").string()));
     dir.mkpath(QStringLiteral("."));
     path = dir.filePath(path);
   }

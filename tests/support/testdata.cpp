@@ -12,4 +12,7 @@ std::filesystem::path testdataDir() {
     return std::filesystem::is_directory(p, ec) ? p : std::filesystem::path();
 }
 
+std::filesystem::path sourceDir() { return KELMOT_SOURCE_DIR; }
+std::filesystem::path binaryDir() { return KELMOT_BINARY_DIR; }
+
 }  // namespace kelmot::test

@@ -1,6 +1,7 @@
 // The conformance suite: every scripts/*.vbs runs with WScript.Echo as its output; the
 // expected lines are its comments "'> text", an expected error is "'! number line".
 #include "tests/platform/activescript/testobjects.h"
+#include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-const std::filesystem::path kScripts = KELMOT_SOURCE_DIR "/tests/platform/activescript/scripts";
+const std::filesystem::path kScripts = kelmot::test::sourceDir() / "tests/platform/activescript/scripts";
 
 std::vector<std::string> scriptNames()
 {

@@ -3,6 +3,7 @@
 // fragment. The walk follows the table as the reader does: members by XML name, wrappers, items
 // by element and xsi:type, reference elements, and skips the markup of DESC-like texts.
 #include "platform/orvadb/meta.h"
+#include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 #include <libxml/xmlreader.h>
@@ -29,12 +30,7 @@ using orvadb::MemberMeta;
 constexpr const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr const char* kXmlnsNs = "http://www.w3.org/2000/xmlns/";
 
-std::filesystem::path testdataDir() {
-    const char* env = std::getenv("KELMOT_TESTDATA");
-    std::filesystem::path p = env && *env ? env : KELMOT_TESTDATA_DEFAULT;
-    std::error_code ec;
-    return std::filesystem::is_directory(p, ec) ? p : std::filesystem::path();
-}
+using kelmot::test::testdataDir;
 
 bool isOdxName(const std::string& name) {
     auto dot = name.rfind('.');

@@ -1,6 +1,7 @@
 // Enumeration values: the numbers the program decides by, the table functions, the typed getters
 // and setters, and files written with the numbering that came before.
 #include "support.h"
+#include "tests/support/testdata.h"
 
 #include "platform/orvadb/odx/odx_import.h"
 
@@ -13,7 +14,7 @@ using namespace odbtest;
 
 namespace {
 
-std::filesystem::path dataDir() { return std::filesystem::path(KELMOT_SOURCE_DIR) / "tests/platform/orvadb/data"; }
+std::filesystem::path dataDir() { return kelmot::test::sourceDir() / "tests/platform/orvadb/data"; }
 
 long quiet(const char16_t*, long, long) { return 0; }
 

@@ -1,6 +1,7 @@
 // The link of an A-block's file: to an ODX document of the database or to an external path, kept
 // in .qyd files (also in those written before the document link existed) and undone like any change.
 #include "support.h"
+#include "tests/support/testdata.h"
 
 #include "platform/orvadb/file_proxy.h"
 
@@ -8,7 +9,7 @@ using namespace odbtest;
 
 namespace {
 
-std::filesystem::path dataDir() { return std::filesystem::path(KELMOT_SOURCE_DIR) / "tests/platform/orvadb/data"; }
+std::filesystem::path dataDir() { return kelmot::test::sourceDir() / "tests/platform/orvadb/data"; }
 
 // The file of A-block `index` of the first catalog.
 OmxFilePtr fileOf(ODB* db, uint32_t index) {
