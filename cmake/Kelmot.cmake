@@ -81,7 +81,7 @@ endfunction()
 function(kelmot_test name)
   cmake_parse_arguments(KT "QT;NO_MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   find_package(GTest REQUIRED)
-  add_executable(${name} ${KT_SOURCES})
+  add_executable(${name} ${KT_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fresh_registry.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter)
   # The folders come from kelmot_test_paths (tests/support/testdata.h), never as definitions
@@ -97,10 +97,8 @@ function(kelmot_test name)
   if(NOT KT_TIMEOUT)
     set(KT_TIMEOUT 600)
   endif()
-  # Each test executable gets a registry folder of its own, so no test touches the user's
-  # settings or another test's.
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${KT_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELMOT_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry/${name}")
+  # The registry folder is a fresh one per run (tests/support/fresh_registry.cpp).
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${KT_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # kelmot_bench(name SOURCES ... [LIBS ...]): built with everything, never run by the tests.
