@@ -61,6 +61,44 @@ function(kelmot_pch_targets)
     target_precompile_headers(kelmot_pch_${kind} PRIVATE
       <QtWidgets/QtWidgets> <string> <vector> <map> <memory> <functional>)
   endforeach()
+  kelmot_test_pch_targets()
+endfunction()
+
+# Test sources are compiled at this level, not the build type's: they spend their time in the
+# Release libraries they link, and compile at a fraction of the cost. What the product is made
+# of keeps the build type's flags.
+set(KELMOT_TEST_OPTIMIZE -O1 CACHE STRING "Optimisation of the test sources")
+
+# The test executables' precompiled headers: GoogleTest, the standard library and the object
+# database's interfaces for all, the Qt widgets and the MFC layer for the Qt tests. Built with
+# the test sources' flags, else the compiler would have to ignore them.
+function(kelmot_test_pch_targets)
+  find_package(GTest REQUIRED)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  # Qt Test puts the absolute source and build folder of each target on every unit's command
+  # line, for QFINDTESTDATA and QTEST_MAIN, which the tests don't use: a clone in another folder
+  # would miss the compiler cache, and no unit could use the precompiled header.
+  get_target_property(defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+  list(FILTER defs EXCLUDE REGEX "^QT_TESTCASE_")
+  set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${defs}")
+  set(core <gtest/gtest.h> <gmock/gmock.h>
+      <algorithm> <atomic> <chrono> <filesystem> <fstream> <functional> <map> <memory> <set>
+      <sstream> <string> <thread> <vector>
+      [["platform/orvadb/orvadb.h"]] [["platform/orvadb/odx/odx_import.h"]])
+  foreach(kind core qt)
+    add_executable(kelmot_pch_test_${kind} ${CMAKE_SOURCE_DIR}/cmake/pch_main.cpp)
+    target_include_directories(kelmot_pch_test_${kind} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_options(kelmot_pch_test_${kind} PRIVATE ${KELMOT_TEST_OPTIMIZE})
+    target_link_libraries(kelmot_pch_test_${kind} PRIVATE GTest::gmock)
+  endforeach()
+  target_precompile_headers(kelmot_pch_test_core PRIVATE ${core})
+  target_link_libraries(kelmot_pch_test_qt PRIVATE Qt6::Widgets Qt6::Test)
+  target_precompile_headers(kelmot_pch_test_qt PRIVATE ${core} <QtWidgets/QtWidgets> <QtTest/QtTest>
+    [["platform/mfc/afxwin.h"]] [["platform/mfc/afxstr.h"]] [["platform/mfc/afxres.h"]]
+    [["platform/mfc/afxapp.h"]] [["platform/mfc/afxcmn.h"]] [["platform/mfc/afxcoll.h"]]
+    [["platform/mfc/afxframe.h"]] [["platform/mfc/afxdocview.h"]] [["platform/mfc/afxprompt.h"]]
+    [["platform/mfc/afxgdi.h"]] [["platform/mfc/afxmenu.h"]] [["platform/mfc/afxbars.h"]]
+    [["platform/mfc/afxdisp.h"]])
 endfunction()
 
 function(kelmot_use_qt target)
@@ -83,12 +121,16 @@ function(kelmot_test name)
   find_package(GTest REQUIRED)
   add_executable(${name} ${KT_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fresh_registry.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter)
+  target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter ${KELMOT_TEST_OPTIMIZE})
   # The folders come from kelmot_test_paths (tests/support/testdata.h), never as definitions
   # here: an absolute path on every test unit's command line would make a clone miss the cache.
   target_link_libraries(${name} PRIVATE ${KT_LIBS} kelmot_test_paths GTest::gmock)
   if(KT_QT)
-    kelmot_use_qt(${name})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+    target_precompile_headers(${name} REUSE_FROM kelmot_pch_test_qt)
+  else()
+    target_precompile_headers(${name} REUSE_FROM kelmot_pch_test_core)
   endif()
   if(NOT KT_NO_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)

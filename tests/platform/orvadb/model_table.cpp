@@ -32,18 +32,35 @@ struct EnumRow {
     int value;
 };
 
+// The tables are read into arrays of plain pointers first: one brace list of thousands of rows
+// of std::string costs the compiler minutes, a constant array next to nothing.
+std::string str(const char* s) { return s ? s : ""; }
+
 const std::vector<ClassRow>& classRows() {
-    static const std::vector<ClassRow> rows = {
+    struct Raw {
+        unsigned id;
+        const char *name, *base, *element, *xsi;
+    };
+    static constexpr Raw raw[] = {
 #define ODB_CLASS(Id, Name, Base, Elem, Xsi) {Id, #Name, #Base, Elem, Xsi},
 #include "platform/orvadb/model/classes.def"
 #undef ODB_CLASS
     };
+    static const std::vector<ClassRow> rows = [] {
+        std::vector<ClassRow> out;
+        for (const Raw& r : raw) out.push_back({r.id, str(r.name), str(r.base), str(r.element), str(r.xsi)});
+        return out;
+    }();
     return rows;
 }
 
 // Members in table order; blocks as BEGIN/END markers (kind "BEGIN"/"END", name = class).
 const std::vector<MemberRow>& memberRows() {
-    static const std::vector<MemberRow> rows = {
+    struct Raw {
+        const char *owner, *kind, *name, *form, *xml, *wrapper, *snref, *snpathref, *itemClass, *enumName,
+            *targetClass;
+    };
+    static constexpr Raw raw[] = {
 #define ODB_MEMBERS_BEGIN(N) {#N, "BEGIN", #N},
 #define ODB_MEMBERS_END(N) {#N, "END", #N},
 #define ODB_SCALAR(N, K, M, F, X) {#N, K, #M, #F, X},
@@ -62,11 +79,22 @@ const std::vector<MemberRow>& memberRows() {
 #include "platform/orvadb/model/undef_members.h"
 #undef ODB_SCALAR
     };
+    static const std::vector<MemberRow> rows = [] {
+        std::vector<MemberRow> out;
+        for (const Raw& r : raw)
+            out.push_back({str(r.owner), str(r.kind), str(r.name), str(r.form), str(r.xml), str(r.wrapper),
+                           str(r.snref), str(r.snpathref), str(r.itemClass), str(r.enumName), str(r.targetClass)});
+        return out;
+    }();
     return rows;
 }
 
 const std::vector<EnumRow>& enumRows() {
-    static const std::vector<EnumRow> rows = {
+    struct Raw {
+        const char *enumName, *ident, *text;
+        int value;
+    };
+    static constexpr Raw raw[] = {
 #define ODB_ENUM_BEGIN(E) {#E, "", "", -1},
 #define ODB_ENUM_VALUE(E, Ident, Value, Text) {#E, #Ident, Text, Value},
 #define ODB_ENUM_END(E)
@@ -75,6 +103,11 @@ const std::vector<EnumRow>& enumRows() {
 #undef ODB_ENUM_VALUE
 #undef ODB_ENUM_END
     };
+    static const std::vector<EnumRow> rows = [] {
+        std::vector<EnumRow> out;
+        for (const Raw& r : raw) out.push_back({str(r.enumName), str(r.ident), str(r.text), r.value});
+        return out;
+    }();
     return rows;
 }
 
