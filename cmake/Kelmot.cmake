@@ -67,7 +67,7 @@ endfunction()
 # Test sources are compiled at this level, not the build type's: they spend their time in the
 # Release libraries they link, and compile at a fraction of the cost. What the product is made
 # of keeps the build type's flags.
-set(KELMOT_TEST_OPTIMIZE -O1 CACHE STRING "Optimisation of the test sources")
+set(KELMOT_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation of the test sources")
 
 # The test executables' precompiled headers: GoogleTest, the standard library and the object
 # database's interfaces for all, the Qt widgets and the MFC layer for the Qt tests. Built with
