@@ -7,6 +7,7 @@
 #include "document/KelEdiXDoc.h"
 #include "navigators/LocationTree.h"
 #include "platform/orvadb/layers.h"
+#include "platform/orvadb/meta.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"
 
@@ -31,6 +32,15 @@ ODBObject* stateOwner(ODBObject* object) {
         return nullptr;
     }
     return object;
+}
+
+// The DESC member of an object's class: the named elements' and that of the few other elements
+// with a DESC of their own (a COMPARAM-REF, a compu scale, ...); null when the class has none.
+const orvadb::MemberMeta* descriptionMember(const ODBObject* object) {
+    const orvadb::ClassMeta* cls = object ? orvadb::classMeta(object->getClassId()) : nullptr;
+    const orvadb::MemberMeta* m = cls ? cls->member("Description") : nullptr;
+    const bool desc = m && m->kind == orvadb::MemberKind::Child && m->itemClass && m->itemClass->id == 185;
+    return desc ? m : nullptr;
 }
 
 }  // namespace
@@ -131,8 +141,8 @@ void CDescriptionView::commitPendingEdit() {
     if (!db || m_readOnly) return;
     // Text typed for an element without a description creates it; the TI field then still shows
     // an earlier description's TI, which counts only when it was typed.
-    const bool create = !m_description && m_owner && m_owner->isA(3) &&
-                        ((gotXhtml && !xhtml.IsEmpty()) || (typedTi && !m_ti.IsEmpty()));
+    const orvadb::MemberMeta* member = descriptionMember(m_owner.get());
+    const bool create = !m_description && member && ((gotXhtml && !xhtml.IsEmpty()) || (typedTi && !m_ti.IsEmpty()));
     if (!m_description && !create) return;
     if (!m_description && !typedTi) m_ti.Empty();
     const bool xhtmlChanged = gotXhtml && xhtml != m_shownXhtml;
@@ -140,7 +150,8 @@ void CDescriptionView::commitPendingEdit() {
     // The description's change is one undo step of its own.
     if (db->hasPendingChanges()) db->commit(true);
     if (create) {
-        m_description = ODBObjectPtr(static_cast<OmxNamedObject*>(m_owner.get())->createDescription().get());
+        m_description = orvadb::createObject(m_owner.get(), member, 185);
+        if (!m_description) return;
         m_shownXhtml.Empty();
         m_shownTi.Empty();
     }
@@ -156,14 +167,17 @@ void CDescriptionView::commitPendingEdit() {
     db->commit(true);
 }
 
-void CDescriptionView::showDescriptionOf(ODBObject* object) {
+void CDescriptionView::showDescriptionOf(ODBObject* object, bool selected) {
     commitPendingEdit();
-    if (!object) {
+    const orvadb::MemberMeta* member = descriptionMember(object);
+    // What has no description of its own shows none: the area never keeps another element's text.
+    // A change of such an object (a LONG-NAME, a DESC itself) leaves the area as it is.
+    if (!object || (!member && selected)) {
         m_owner = ODBObjectPtr();
         setDescription(nullptr, true);
         return;
     }
-    if (!object->isA(3) || !m_manager) return;
+    if (!member || !m_manager) return;
     bool readOnly = false;
     ODBObject* owner = stateOwner(object);
     CKelEdiXDoc* doc = getActiveDocument();
@@ -175,8 +189,7 @@ void CDescriptionView::showDescriptionOf(ODBObject* object) {
     }
     if (m_manager->isReadOnly() || m_manager->isEditBlocked()) readOnly = true;
     m_owner = ODBObjectPtr(object);
-    OmxDescriptionPtr desc = static_cast<OmxNamedObject*>(object)->getDescription();
-    setDescription(desc.get(), readOnly);
+    setDescription(orvadb::getChildObject(object, member), readOnly);
     if (GetSafeHwnd()) Invalidate();
 }
 
@@ -185,8 +198,8 @@ bool CDescriptionView::barVisible() const {
     return GetSafeHwnd() && (bar ? bar->IsWindowVisible() : IsWindowVisible());
 }
 
-void CDescriptionView::follow(ODBObject* object) {
-    if (barVisible()) showDescriptionOf(object);
+void CDescriptionView::follow(ODBObject* object, bool selected) {
+    if (barVisible()) showDescriptionOf(object, selected);
 }
 
 void CDescriptionView::onDescriptionObject(DbManager* manager, ODBObject* object) {

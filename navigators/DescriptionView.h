@@ -22,7 +22,9 @@ public:
     // Sets the manager without registering (the document registers the view itself).
     void setDbManager(DbManager* manager) { m_manager = manager; }
     void setDescription(ODBObject* description, bool readOnly);
-    void showDescriptionOf(ODBObject* object);
+    // The description of what is selected now (selected) or of an object that changed: an object
+    // without a DESC of its own shows none when selected, and changes nothing when it changed.
+    void showDescriptionOf(ODBObject* object, bool selected = true);
     // Writes a pending edit (XHTML and TI) into the shown description.
     void commitPendingEdit();
     // What a click into the view does: the editor is enabled and the edit begins.
@@ -38,10 +40,10 @@ public:
     void onElementSelected(ODBObject* o) override { follow(o); }
     void onSdgSelected(ODBObject* o) override { follow(o); }
     void onLocationSelected(ODBObject* o) override { follow(o); }
-    void onObjectChanged(ODBObject* o) override { follow(o); }
-    void onObjectMoved(ODBObject* o) override { follow(o); }
-    void onObjectRelabelled(ODBObject* o) override { follow(o); }
-    void onObjectInserted(ODBObject* o) override { follow(o); }
+    void onObjectChanged(ODBObject* o) override { follow(o, false); }
+    void onObjectMoved(ODBObject* o) override { follow(o, false); }
+    void onObjectRelabelled(ODBObject* o) override { follow(o, false); }
+    void onObjectInserted(ODBObject* o) override { follow(o, false); }
     void onListSelection(ODBObject* o) override { follow(o); }
     void onShowObject(ODBObject* o) override { follow(o); }
     void onDescriptionObject(DbManager* manager, ODBObject* object) override;
@@ -66,15 +68,14 @@ private:
     bool barVisible() const;
     // The user typed into the TI field since it was last set.
     bool tiTyped() const;
-    void follow(ODBObject* object);
+    void follow(ODBObject* object, bool selected = true);
     void enableTi(bool enable);
 
     CDescEditCtrl m_editor;
     CDlgAlign m_align;
     CString m_shownXhtml, m_shownTi;
     ODBObjectPtr m_description;
-    // The named element whose description is shown (or would be created), and whether it may
-    // be edited.
+    // The element whose description is shown (or would be created).
     ODBObjectPtr m_owner;
     bool m_readOnly = true;
     bool m_edited = false;

@@ -166,7 +166,9 @@ BOOL CSnLnDescSubDlg::OnInitDialog() {
     const bool runtime = isRuntimeFile();
     auto* named = omxCast<OmxNamedObject>(element);
     OmxText* longName = longNameText(element);
-    bindNameFields(*this, element, longName, runtime, readOnly, readOnly || m_shortNameLocked, m_creator ? this : nullptr);
+    // The panel is the creator of the long-name fields: the first input into an element without
+    // a LONG-NAME makes it, in that input's undo step.
+    bindNameFields(*this, element, longName, runtime, readOnly, readOnly || m_shortNameLocked, this);
     if (!runtime && named) {
         const MString sn = named->getShortName();
         const bool noLongName = !longName || longName->getContent().empty();
@@ -201,6 +203,22 @@ ODBObjectPtr& CSnLnDescSubDlg::getOrCreateObject(ODBObjectPtr& out, CDbControl* 
     return out;
 }
 
+void CSnLnDescSubDlg::followLongName() {
+    if (isRuntimeFile()) return;
+    OmxText* longName = longNameText(m_element.get());
+    if (reinterpret_cast<ODBObject*>(m_longName.boundObject) == reinterpret_cast<ODBObject*>(longName)) return;
+    if (!isRavelleRuleSet()) m_longTi.bindTyped(longName, this, readOnly);
+    m_longName.bindTyped(longName, this, readOnly);
+}
+
+void CSnLnDescSubDlg::onObjectInserted(ODBObject* object) {
+    if (object && m_element && object->getParent() == m_element.get()) followLongName();
+}
+
+void CSnLnDescSubDlg::onObjectDeleted(ODBObject* object) {
+    if (object && m_longName.sameObject(object)) followLongName();
+}
+
 void CSnLnDescSubDlg::onLongNameSetFocus() {
     if (readOnly || !m_markedNew || (m_manager && (m_manager->isReadOnly() || m_manager->isEditBlocked()))) return;
     auto* named = omxCast<OmxNamedObject>(m_element.get());
@@ -211,8 +229,8 @@ void CSnLnDescSubDlg::onLongNameSetFocus() {
         auto made = named->getOrCreateLongName();
         longName = made ? omxCast<OmxText>(made.object()) : nullptr;
         if (!longName) return;
-        if (!isRavelleRuleSet()) m_longTi.bindTyped(longName, nullptr, readOnly);
-        m_longName.bindTyped(longName, nullptr, readOnly);
+        if (!isRavelleRuleSet()) m_longTi.bindTyped(longName, this, readOnly);
+        m_longName.bindTyped(longName, this, readOnly);
     }
     longName->setContent(named->getShortName());
     m_longName.refresh();

@@ -33,6 +33,10 @@ public:
     // LONG-NAME, made when absent. Nothing while read-only.
     ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
 
+    // Undo and redo take a LONG-NAME away and bring it back: the long-name fields follow it.
+    void onObjectInserted(ODBObject* object) override;
+    void onObjectDeleted(ODBObject* object) override;
+
     ODBObject* element() const { return m_element.get(); }
     bool isShortNameLocked() const { return m_shortNameLocked; }
     bool isMarkedNew() const { return m_markedNew; }
@@ -56,6 +60,8 @@ protected:
     // The database is a read-only runtime file: names and description stay unbound.
     bool isRuntimeFile() const;
     void addLayoutRules();
+    // Binds the long-name fields to the element's LONG-NAME of now, when they hold another.
+    void followLongName();
     // The naming block's key handling, shared with the variant.
     static bool translateNamingKeys(CWnd* panel, MSG* msg, BOOL& result);
     DECLARE_MESSAGE_MAP()

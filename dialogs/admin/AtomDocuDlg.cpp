@@ -267,6 +267,8 @@ void CAtomDocuDlg::updateForElement(ODBObject* element) {
     }
     m_adminPage->Invalidate();
   }
+  // An element without admin data shows no other element's admin data.
+  if (m_adminPage && m_adminPage->GetSafeHwnd()) m_adminPage->ShowWindow(m_adminData ? SW_SHOW : SW_HIDE);
   if (m_companyFrame.GetSafeHwnd() && m_manager) {
     if (!m_companyPage) {
       m_companyPage = new CCompanyDataDialog(&m_companyDatas, m_manager, readOnly);
@@ -298,6 +300,7 @@ void CAtomDocuDlg::fillTabs(const TabItemList& items) {
   if (!m_tabs.GetSafeHwnd()) return;
   m_tabs.DeleteAllItems();
   m_tabs.InsertItem(0, kSpacerTab);
+  coverSpacerTab();
   m_tabs.SetCurSel(0);
   if (items.GetSize() == 0 || items[0] <= 0) {
     showSelectedTab(false);
@@ -315,17 +318,28 @@ void CAtomDocuDlg::fillTabs(const TabItemList& items) {
   updateTitle(m_element.get());
 }
 
+// The spacer's blanks are the toolbar's room: the toolbar covers the whole tab, so no bare part
+// of it is left to be clicked (the label font may make the tab wider than the buttons).
+void CAtomDocuDlg::coverSpacerTab() {
+  CRect tab, strip, bar;
+  if (!m_toolbar.GetSafeHwnd() || !m_tabs.GetItemRect(0, &tab)) return;
+  m_tabs.GetWindowRect(&strip);
+  ScreenToClient(&strip);
+  tab.OffsetRect(strip.left, strip.top);
+  m_toolbar.GetWindowRect(&bar);
+  ScreenToClient(&bar);
+  if (bar.right >= tab.right && bar.bottom >= tab.bottom) return;
+  m_toolbar.MoveWindow(bar.left, bar.top, std::max(bar.right, tab.right) - bar.left,
+                       std::max(bar.bottom, tab.bottom) - bar.top);
+  if (QWidget* widget = m_toolbar.GetQWidget()) widget->setAutoFillBackground(true);
+}
+
 void CAtomDocuDlg::showSelectedTab(bool remember) {
   if (!m_tabs.GetSafeHwnd()) return;
   if (CWnd* none = GetDlgItem(IDC_ATOM_NO_PROPERTIES)) none->ShowWindow(SW_HIDE);
-  char16_t buffer[41] = {};
-  TCITEM item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = buffer;
-  item.cchTextMax = 40;
-  const int selected = m_tabs.GetCurSel();
-  if (selected < 0 || !m_tabs.GetItem(selected, &item)) return;
-  const CString text(buffer);
+  // Every tab has a text (the spacer's is blanks): an empty one could not be read.
+  const CString text = selectedTabText();
+  if (text.IsEmpty()) return;
   if (remember) m_rememberedTab = text;
   const int shown = frameOfTab(text);
   for (int id : kFrames)
@@ -469,9 +483,36 @@ void CAtomDocuDlg::OnHelp() {
 
 void CAtomDocuDlg::OnPin() { setPinned(!m_pinned); }
 
-// The view whose list or tree has the focus acts; the window itself does nothing.
+// The view whose list or tree has the focus acts; the window itself only makes the absent
+// admin data of the "Admin Data" tab, whose page has no list to act on before.
 void CAtomDocuDlg::OnNew() {
+  if (!m_manager) return;
+  makeShownAdminData();
   if (m_manager) m_manager->notifyNewCommand();
+}
+
+CString CAtomDocuDlg::selectedTabText() {
+  char16_t buffer[41] = {};
+  TCITEM item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = buffer;
+  item.cchTextMax = 40;
+  const int selected = m_tabs.GetSafeHwnd() ? m_tabs.GetCurSel() : -1;
+  if (selected < 0 || !m_tabs.GetItem(selected, &item)) return CString();
+  return CString(buffer);
+}
+
+bool CAtomDocuDlg::makeShownAdminData() {
+  ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
+  if (!db || m_adminData || !m_element || isElementReadOnly(m_element.get()) || selectedTabText() != u"Admin Data")
+    return false;
+  // One undo step of its own.
+  if (db->hasPendingChanges()) db->commit(true);
+  ODBObjectPtr element = m_element;
+  if (!makeAdminData(element.get())) return false;
+  db->commit(true);
+  updateForElement(element.get());
+  return true;
 }
 
 void CAtomDocuDlg::OnDelete() {

@@ -106,6 +106,11 @@ class CAtomDocuDlg : public CDialog, public DbView {
 
  private:
   void applyLayout();
+  CString selectedTabText();
+  void coverSpacerTab();
+  // New on the "Admin Data" tab of an editable element without admin data: makes it as one undo
+  // step and shows its page. False when that is not the case.
+  bool makeShownAdminData();
   void setButtonImage(int button, int image);
   // Unregisters from the held DbManager, keeping the pointer.
   void unregister();

@@ -97,3 +97,10 @@ bool collectDocumentationItems(ODBObject* element, OmxAdminDataPtr& adminData, C
   }
   return true;
 }
+
+OmxAdminDataPtr makeAdminData(ODBObject* element) {
+  const DocumentedClasses* row = element ? rowOf(element->getClassId()) : nullptr;
+  const orvadb::MemberMeta* m = row && row->adminData ? memberOf(element, eOmxClass_AdminData) : nullptr;
+  if (!m || m->kind != orvadb::MemberKind::Child || orvadb::getChildObject(element, m)) return OmxAdminDataPtr();
+  return OmxAdminDataPtr(orvadb::createObject(element, m, eOmxClass_AdminData));
+}

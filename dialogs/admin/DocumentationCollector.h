@@ -1,6 +1,6 @@
 // What documentation an element carries, read for the element-properties window: its admin
 // data, company datas and SDGs, by the element's class. Reads the element alone and changes
-// nothing.
+// nothing; only makeAdminData makes what is asked for.
 #pragma once
 
 #include "platform/mfc/afxcoll.h"
@@ -15,3 +15,6 @@ using ProjectInfoArray = CArray<OmxProjectInfoPtr, OmxProjectInfoPtr>;
 // infos stay empty: no element holds one.
 bool collectDocumentationItems(ODBObject* element, OmxAdminDataPtr& adminData, CompanyDataArray& companyDatas,
                                SdgArray& sdgs, ProjectInfoArray& projectInfos);
+// Makes the absent ADMIN-DATA of an element whose class carries one; null when the class has
+// none, the element has one already or the database refuses.
+OmxAdminDataPtr makeAdminData(ODBObject* element);

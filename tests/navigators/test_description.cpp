@@ -6,6 +6,7 @@
 #include "layer_model.h"
 #include "navigators/DescriptionBar.h"
 #include "navigators/DescriptionView.h"
+#include "platform/orvadb/meta.h"
 
 using namespace navtest;
 
@@ -223,4 +224,80 @@ TEST_F(Description, XhtmlComesBackAsItWasAndIsNeverLoadedOrWrittenWhenItCannotBe
     manager.setDescriptionObject(m.overriding.get());
     EXPECT_EQ(descOf(m.variantOwn.get())->getContent(), u"<p>changed</p><img src=\"http://127.0.0.1:9/x.png\"/>");
     EXPECT_FALSE(kelmot::test::captureWindow(main, "description_bar.png").empty());
+}
+
+// The area shows what belongs to the element selected now: after a service with its text, each
+// selection shows its own description (or none), editable or not, and what is typed there reaches
+// that element alone. A comparam reference that resolves nothing has a DESC of its own; a folder
+// has none.
+TEST_F(Description, EachSelectionShowsAndTakesItsOwnDescriptionOnly) {
+    LayerModel m(root());
+    OmxDiagServicePtr first = LayerModel::service(m.variant.get(), u"S_FIRST", nullptr);
+    setDesc(first.get(), u"<p>first</p>");
+    setDesc(m.variantOwn.get(), u"<p>service</p>");
+    OmxComparamRefPtr unresolved = m.variant->appendComparamRefs();
+    unresolved->getTarget()->setOdxLink(u"NO.SUCH.COMPARAM");
+    db()->commit(true);
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    kelmot::test::pump();
+    QTextEdit* edit = view->editor().editor();
+    auto typeAsUser = [&](const char* text) {
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        kelmot::test::pump();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+    };
+    auto selectItem = [&](HTREEITEM item) {
+        ASSERT_NE(item, nullptr);
+        frame->items->GetTreeCtrl().Select(item, TVGN_CARET);
+        kelmot::test::pump();
+    };
+    auto contentOf = [](ODBObject* o) {
+        const orvadb::MemberMeta* desc = o->getClassMeta()->member("Description");
+        ODBObject* d = desc ? orvadb::getChildObject(o, desc) : nullptr;
+        return d ? kelmot::test::utf8(CString(static_cast<OmxDescription*>(d)->getContent())) : std::string("(none)");
+    };
+    ASSERT_EQ(u8(frame->items->GetTreeCtrl().GetItemText(frame->items->itemOfObject(unresolved.get()))),
+              "<Unnamed Object>");
+    struct Case {
+        const char* name;
+        HTREEITEM item;
+        ODBObject* owner;   // where typed text goes; null: nowhere
+        const char* shown;  // "" for an empty area
+        bool editable;
+    };
+    const Case cases[] = {
+        {"a service with a description", frame->items->itemOfObject(m.variantOwn.get()), m.variantOwn.get(),
+         "<p>service</p>", true},
+        {"a service without one", frame->items->itemOfObject(m.overriding.get()), m.overriding.get(), "", true},
+        {"an unresolved comparam reference", frame->items->itemOfObject(unresolved.get()), unresolved.get(), "", true},
+        {"a folder", frame->items->findItemByText(u"Diagnostic services"), nullptr, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectItem(frame->items->itemOfObject(first.get()));
+        typeAsUser("for the first");
+        const std::string before = c.owner ? contentOf(c.owner) : "";
+        selectItem(c.item);
+        EXPECT_EQ(contentOf(first.get()), "<p>for the first</p>");
+        CString shown;
+        view->editor().getXHTML(shown);
+        EXPECT_EQ(u8(shown), c.shown);
+        EXPECT_EQ(edit->toPlainText().isEmpty(), *c.shown == 0);
+        EXPECT_EQ(!view->isReadOnly(), c.editable);
+        EXPECT_EQ(edit->isEnabled(), c.editable);
+        const uint32_t steps = db()->getUndoCount();
+        typeAsUser("typed here");
+        selectItem(frame->items->itemOfObject(first.get()));
+        EXPECT_EQ(contentOf(first.get()), "<p>for the first</p>");
+        if (c.owner) {
+            EXPECT_EQ(contentOf(c.owner), "<p>typed here</p>");
+            db()->undo();
+            EXPECT_EQ(contentOf(c.owner), before);
+            db()->redo();
+        } else {
+            EXPECT_EQ(db()->getUndoCount(), steps);
+        }
+    }
 }

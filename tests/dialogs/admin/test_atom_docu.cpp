@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include <QAction>
 #include <QWidget>
 
 #include "appconfig/settings.h"
@@ -460,6 +461,78 @@ TEST_F(Window, TheSdgPageOnRealSdgsWithAnOwnCaptionAndACaptionReference) {
   EXPECT_FALSE(manager.getDatabase()->hasPendingChanges());
   kelmot::test::pump();
   kelmot::test::captureWindow(window, "element_properties_sdg.png");
+}
+
+}  // namespace
+}  // namespace admintest
+
+namespace admintest {
+namespace {
+
+// New on the "Admin Data" tab of a service without admin data, as the user presses it on the
+// toolbar: the ADMIN-DATA is made as one undo step and its page shows at once, filling the tab's
+// frame; undo hides the page again, redo brings it back. A read-only element gets nothing.
+TEST_F(Window, NewOnTheAdminDataTabMakesTheAdminDataAndShowsItsPage) {
+  open(service.object());
+  window->MoveWindow(20, 20, 640, 480);
+  kelmot::test::pump();
+  ASSERT_EQ(selectedTab(), "Admin Data");
+  // the unlabelled spacer tab lies under the toolbar whole: it is never clicked by mistake
+  CRect spacer, strip, bar;
+  ASSERT_TRUE(window->tabStrip().GetItemRect(0, &spacer));
+  window->tabStrip().GetWindowRect(&strip);
+  spacer.OffsetRect(strip.left, strip.top);
+  window->toolbar().GetWindowRect(&bar);
+  EXPECT_TRUE(bar.left <= spacer.left && bar.right >= spacer.right && bar.bottom >= spacer.bottom)
+      << spacer.left << "-" << spacer.right << " under " << bar.left << "-" << bar.right;
+  EXPECT_FALSE(service->getAdminData());
+  const uint32_t steps = undoSteps();
+  QAction* newButton = window->toolbar().GetButtonAction(2);
+  ASSERT_NE(newButton, nullptr);
+  newButton->trigger();
+  kelmot::test::pump();
+  ASSERT_TRUE(service->getAdminData());
+  EXPECT_EQ(undoSteps(), steps + 1);
+  auto pageShown = [&] {
+    CAdminDataDialog* page = window->adminPage();
+    if (!page || !page->IsWindowVisible() || page->adminData().object() != service->getAdminData().object())
+      return false;
+    CRect pageRect, frameRect;
+    page->GetWindowRect(&pageRect);
+    window->GetDlgItem(IDC_ATOM_ADMIN_FRAME)->GetWindowRect(&frameRect);
+    return pageRect.Width() >= frameRect.Width() - 4 && pageRect.Height() >= frameRect.Height() - 4 &&
+           page->revisionList().IsWindowVisible();
+  };
+  EXPECT_TRUE(pageShown());
+  EXPECT_EQ(visibleFrame(), IDC_ATOM_ADMIN_FRAME);
+  EXPECT_FALSE(kelmot::test::captureWindow(window, "element_properties_new_admin_data.png").empty());
+  // New again changes nothing: the admin data is there
+  newButton->trigger();
+  EXPECT_EQ(undoSteps(), steps + 1);
+  // undo and redo as the document's commands do
+  manager.getDatabase()->undo();
+  manager.notifyReload();
+  EXPECT_FALSE(service->getAdminData());
+  EXPECT_FALSE(window->adminPage()->IsWindowVisible());
+  manager.getDatabase()->redo();
+  manager.notifyReload();
+  EXPECT_TRUE(pageShown());
+  close();
+  // An inherited element is read-only here: New makes nothing.
+  OmxEcuVariantPtr ev = container->appendEcuVariants();
+  ev->setShortName(u"EV");
+  variant->setOdxId(u"BV.id");
+  ev->appendParentRefs()->setTargetTarget(variant.get());
+  OmxDiagServicePtr other(variant->appendDiagComms(eOmxClass_DiagService).object());
+  other->setShortName(u"OTHER");
+  commit();
+  manager.setCurrentDiagLayer(OmxDiagLayerPtr(ODBObjectPtr(ev.object())));
+  open(other.object());
+  ASSERT_TRUE(window->isReadOnly());
+  const uint32_t before = undoSteps();
+  window->toolbar().GetButtonAction(2)->trigger();
+  EXPECT_FALSE(other->getAdminData());
+  EXPECT_EQ(undoSteps(), before);
 }
 
 }  // namespace
