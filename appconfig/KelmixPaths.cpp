@@ -72,10 +72,20 @@ CString makeTempDatabasePath() {
     return CString::FromUtf8(Bramkit::PathString(folder.ToUtf8()).combine(stamp + "_Database.qyd").str());
 }
 
+namespace {
+std::string folderOfDatabase(const CString& databasePath) {
+    return std::filesystem::path(databasePath.ToUtf8()).parent_path().string();
+}
+}  // namespace
+
+bool isTemporaryDatabase(const CString& databasePath) {
+    return !databasePath.IsEmpty() && temporaryDatabaseFolders().count(folderOfDatabase(databasePath)) > 0;
+}
+
 bool removeTemporaryDatabase(const CString& databasePath) {
     if (databasePath.IsEmpty()) return false;
     // Only a folder this process made, and only the one that holds this file.
-    const std::string folder = std::filesystem::path(databasePath.ToUtf8()).parent_path().string();
+    const std::string folder = folderOfDatabase(databasePath);
     if (temporaryDatabaseFolders().erase(folder) == 0) return false;
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

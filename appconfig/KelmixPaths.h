@@ -18,6 +18,8 @@ CString makeTempDatabasePath();
 // Removes the temporary folder of a database path that makeTempDatabasePath gave, with
 // everything in it, once its database is closed; false (and nothing removed) for any other path.
 bool removeTemporaryDatabase(const CString& databasePath);
+// Whether the path is a database that makeTempDatabasePath gave and that is not removed yet.
+bool isTemporaryDatabase(const CString& databasePath);
 // The topic, or the help file's start page for none.
 CString getHelpTopicPath(LPCTSTR topic = nullptr);
 // The navigation paths kept for a database (file names compared ignoring case); false and the

@@ -26,6 +26,20 @@ CString folderOf(const CString& path) {
     return CString::FromUtf8(folder.str());
 }
 
+// What tells whether a file was written: its size and modification time (none: no file).
+struct FileStamp {
+    off_t size = -1;
+    timespec modified{};
+    bool operator!=(const FileStamp& o) const {
+        return size != o.size || modified.tv_sec != o.modified.tv_sec || modified.tv_nsec != o.modified.tv_nsec;
+    }
+};
+FileStamp fileStamp(const CString& path) {
+    struct stat st {};
+    if (::stat(u8(path).c_str(), &st) != 0) return {};
+    return {st.st_size, st.st_mtim};
+}
+
 void beforeSaveOnUIThread(void* manager) { static_cast<DbManager*>(manager)->notifyBeforeSave(); }
 
 bool applicationHoldsDatabase(const CString& path) {
@@ -108,6 +122,13 @@ bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
     ODB* db = m ? m->getDatabase() : nullptr;
     if (!db) return true;
     saveNavigationState();
+    const CString closedPath(db->getFilePath());
+    // An opened ODX file or PDX package that nothing changed since its import has nothing to
+    // save and nothing to check: it goes without a question.
+    if (isTemporaryDatabase(closedPath) && db->getUndoCount() == 0 && !db->hasPendingChanges()) {
+        noPrompt = true;
+        save = false;
+    }
     OmxKelmotDbPtr root = m->getDatabaseRoot();
     if (!m_browserMode && root && root->getConsistencyState() == -1) {
         if (!noPrompt) {
@@ -125,14 +146,16 @@ bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
     }
     root = nullptr;
     db->commit(true);
-    const CString closedPath(db->getFilePath());
-    // Its undo history starts empty after the import that made it: anything in it is the author's.
-    const bool authorEdited = save && db->getUndoCount() > 0;
+    // Its undo history starts empty after the import that made it: anything in it is the
+    // author's, and a database without unwritten changes holds that work already.
+    const bool authorsWorkWritten = db->getUndoCount() > 0 && !db->isModified();
+    const FileStamp before = fileStamp(closedPath);
     if (!m->closeDatabase(noPrompt, save)) return false;
     // A database made in a temporary folder (an opened ODX file or PDX package) goes with its
-    // document; after a Save As its content lives on in the new file. One the author changed
-    // stays where it is, since "Save changes" may just have written that work into it.
-    if (!authorEdited) removeTemporaryDatabase(closedPath);
+    // document; after a Save As its content lives on in the new file. One that holds the
+    // author's work, written by this close ("Save changes": Yes) or before, stays where it is.
+    const bool writtenNow = fileStamp(closedPath) != before;
+    if (!writtenNow && !authorsWorkWritten) removeTemporaryDatabase(closedPath);
     m_automationCall = false;
     if (services.updateConsistencyPane) services.updateConsistencyPane(m);
     return true;

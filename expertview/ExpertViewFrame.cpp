@@ -1,6 +1,8 @@
 #include "expertview/ExpertViewFrame.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "appconfig/profilenames.h"
 #include "appconfig/settings.h"
@@ -177,12 +179,15 @@ BOOL CExpertViewFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
         m_items->setDbManager(manager);
         if (auto* view = dynamic_cast<DbView*>(m_pane)) view->setDbManager(manager);
     }
-    // 6. The pane sizes of the last frame.
+    // 6. The pane sizes of the last frame: the navigators' width, and the heights of the two
+    // navigators as their shares of the column.
     m_leftWidth = std::max(kMinPaneSize, getDialogPosWidth(names::LeftSplit, kDefaultPaneSize));
-    m_locationHeight = std::max(kMinPaneSize, getDialogPosHeight(names::Location, kDefaultPaneSize));
+    const int locationHeight = std::max(kMinPaneSize, getDialogPosHeight(names::Location, kDefaultPaneSize));
+    const int atomsHeight = std::max(kMinPaneSize, getDialogPosHeight(names::Atoms, kDefaultPaneSize));
+    m_locationShare = static_cast<double>(locationHeight) / (locationHeight + atomsHeight);
     m_outer.SetColumnInfo(0, m_leftWidth, kMinPaneSize);
-    m_navigators.SetRowInfo(0, m_locationHeight, kMinPaneSize);
-    m_navigators.SetRowInfo(1, std::max(kMinPaneSize, getDialogPosHeight(names::Atoms, kDefaultPaneSize)), kMinPaneSize);
+    m_navigators.SetRowInfo(0, locationHeight, kMinPaneSize);
+    m_navigators.SetRowInfo(1, atomsHeight, kMinPaneSize);
     m_outer.RecalcLayout();
     m_navigators.RecalcLayout();
     // 7.
@@ -257,6 +262,9 @@ void CExpertViewFrame::ActivateFrame(int nCmdShow) {
                 }
             wp.rcNormalPosition = candidate;
             SetWindowPlacement(&wp);
+        } else if (nCmdShow != SW_HIDE && (!active || active == this || maximized)) {
+            // No placement of an earlier frame: the frame fills the client area and follows it.
+            nCmdShow = SW_SHOWMAXIMIZED;
         }
     }
     CMDIChildWnd::ActivateFrame(nCmdShow);
@@ -352,42 +360,65 @@ void CExpertViewFrame::OnSize(UINT nType, int cx, int cy) {
     if (cx > 0 && cy > 0) layoutPanes();
 }
 
+namespace {
+
+// The current sizes of a two-pane splitter's panes.
+std::pair<int, int> paneSizes(CSplitterWnd& splitter, bool columns) {
+    int first = 0, second = 0, min = 0;
+    columns ? splitter.GetColumnInfo(0, first, min) : splitter.GetRowInfo(0, first, min);
+    columns ? splitter.GetColumnInfo(1, second, min) : splitter.GetRowInfo(1, second, min);
+    return {first, second};
+}
+
+}  // namespace
+
 void CExpertViewFrame::layoutPanes() {
     // A frame not shown yet has no size of its own.
     if (!m_outer.GetSafeHwnd() || !m_navigators.GetSafeHwnd() || !IsWindowVisible()) return;
     CRect client;
     GetClientRect(&client);
     if (client.Width() <= 0 || client.Height() <= 0) return;
-    int minimum = 0;
     if (m_panesLaidOut) {
-        m_outer.GetColumnInfo(0, m_leftWidth, minimum);
-        m_navigators.GetRowInfo(0, m_locationHeight, minimum);
+        // What the user moved since the last layout: the first pane's size as it was before its
+        // splitter scaled with the frame (which keeps the proportions). A pane squeezed to its
+        // minimum says nothing of the size it had.
+        auto moved = [](std::pair<int, int> now, std::pair<int, int> placed, double& before) {
+            const int total = now.first + now.second, placedTotal = placed.first + placed.second;
+            if (now == placed || total <= 0 || std::min(now.first, now.second) <= kMinPaneSize) return false;
+            before = static_cast<double>(now.first) * placedTotal / total;
+            return std::abs(before - placed.first) > 2;
+        };
+        double before = 0;
+        if (moved(paneSizes(m_outer, true), m_placedColumns, before)) m_leftWidth = static_cast<int>(before + 0.5);
+        const std::pair<int, int> rows = paneSizes(m_navigators, false);
+        if (moved(rows, m_placedRows, before))
+            m_locationShare = static_cast<double>(rows.first) / (rows.first + rows.second);
     }
     m_panesLaidOut = true;
-    // Within the frame, each pane at least its minimum.
-    const int width = std::clamp(m_leftWidth, kMinPaneSize, std::max(kMinPaneSize, client.Width() - kMinPaneSize));
-    const int height = std::clamp(m_locationHeight, kMinPaneSize, std::max(kMinPaneSize, client.Height() - kMinPaneSize));
-    // The splitter bar takes its share of the space: measured once laid out, then left out.
-    auto place = [](CSplitterWnd& splitter, bool columns, int first, int total) {
-        auto set = [&](int index, int size) {
-            columns ? splitter.SetColumnInfo(index, size, kMinPaneSize) : splitter.SetRowInfo(index, size, kMinPaneSize);
+    // The navigators keep their width and the Category Navigator its share of their column,
+    // each pane at least its minimum. The splitter bar's room is measured once laid out, then
+    // left out.
+    auto place = [](CSplitterWnd& splitter, bool columns, const std::function<int(int)>& wanted, int total) {
+        auto apply = [&](int room) {
+            const int size = std::clamp(wanted(room), kMinPaneSize, std::max(kMinPaneSize, room - kMinPaneSize));
+            if (columns) {
+                splitter.SetColumnInfo(0, size, kMinPaneSize);
+                splitter.SetColumnInfo(1, std::max(kMinPaneSize, room - size), kMinPaneSize);
+            } else {
+                splitter.SetRowInfo(0, size, kMinPaneSize);
+                splitter.SetRowInfo(1, std::max(kMinPaneSize, room - size), kMinPaneSize);
+            }
+            splitter.RecalcLayout();
         };
-        auto get = [&](int index) {
-            int cur = 0, min = 0;
-            columns ? splitter.GetColumnInfo(index, cur, min) : splitter.GetRowInfo(index, cur, min);
-            return cur;
-        };
-        set(0, first);
-        set(1, std::max(kMinPaneSize, total - first));
-        splitter.RecalcLayout();
-        const int bar = std::max(0, total - get(0) - get(1));
-        if (bar == 0) return;
-        set(0, first);
-        set(1, std::max(kMinPaneSize, total - first - bar));
-        splitter.RecalcLayout();
+        apply(total);
+        const auto [one, two] = paneSizes(splitter, columns);
+        if (const int bar = total - one - two; bar > 0) apply(total - bar);
     };
-    place(m_outer, true, width, client.Width());
-    place(m_navigators, false, height, client.Height());
+    place(m_outer, true, [this](int) { return m_leftWidth; }, client.Width());
+    place(m_navigators, false, [this](int room) { return static_cast<int>(m_locationShare * room + 0.5); },
+          client.Height());
+    m_placedColumns = paneSizes(m_outer, true);
+    m_placedRows = paneSizes(m_navigators, false);
 }
 
 void CExpertViewFrame::OnContextMenu(CWnd*, CPoint point) { showContextMenu(point); }

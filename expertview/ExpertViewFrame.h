@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "expertview/NavigationHistory.h"
 #include "hub/NavigatorTrees.h"
@@ -171,8 +172,9 @@ protected:
 private:
     void forgetDocument();
     void savePlacement();
-    // The navigators keep their width and the Category Navigator its height; the property pane
-    // and the Data Navigator take the rest, as the platform's splitters did.
+    // The navigators keep their width and the two navigators their shares of the column's height
+    // as the frame changes size (each pane at least its minimum), and come back to them when it
+    // grows again; the property pane takes the rest.
     void layoutPanes();
     void goToReference(bool origin);
     // The naming dialog for a container, when it exists.
@@ -183,8 +185,11 @@ private:
     CKelEdiXDoc* m_document = nullptr;
     NavigationHistory m_history;
     bool m_hideDLCs;
-    // The pane sizes to apply at the first layout (from the profile), then the current ones.
-    int m_leftWidth = kDefaultPaneSize, m_locationHeight = kDefaultPaneSize;
+    // The navigators' width and the Category Navigator's share of their column: from the
+    // profile, then as the user moves the splitters; and the pane sizes the last layout placed.
+    int m_leftWidth = kDefaultPaneSize;
+    double m_locationShare = 0.5;
+    std::pair<int, int> m_placedColumns{-1, -1}, m_placedRows{-1, -1};
     bool m_panesLaidOut = false;
     CLocationTree* m_locations = nullptr;
     CItemTree* m_items = nullptr;

@@ -17,6 +17,8 @@ constexpr int kStoredEntries = 50;
 
 BEGIN_MESSAGE_MAP(CSelectTestPdu, CDialog)
   ON_COMMAND(IDC_TEST_INTERPRET, OnInterpret)
+  ON_CBN_SETFOCUS(IDC_TEST_REQUEST, OnListFocus)
+  ON_CBN_SETFOCUS(IDC_TEST_RESPONSE, OnListFocus)
   ON_COMMAND(IDCLOSE, OnCloseButton)
   ON_WM_DESTROY()
   ON_WM_HELPINFO()
@@ -107,6 +109,14 @@ void CSelectTestPdu::onInterpret() {
   if (locations.locations.empty()) return;
   collectLocationLayers(*locations.locations.front(), locations.layers);
   m_test.InterpretTestPdu(m_element, &locations.layers, request, response, m_manager);
+}
+
+// Each opening starts from the entry shown: a list that gets the focus selects its whole text,
+// as an editable combo box does, so that what is typed replaces it.
+void CSelectTestPdu::OnListFocus() {
+  for (CComboBox* list : {&m_request, &m_response})
+    if (CWnd* focus = GetFocus(); list->GetSafeHwnd() && focus && (focus == list || focus->GetParent() == list))
+      list->SetEditSel(0, -1);
 }
 
 void CSelectTestPdu::onElementSelected(ODBObject* element) {

@@ -31,6 +31,7 @@ class CSelectTestPdu : public CDialog, public DbView {
   afx_msg void OnDestroy();
   afx_msg void OnInterpret() { onInterpret(); }
   afx_msg void OnCloseButton() { OnOK(); }
+  afx_msg void OnListFocus();
   afx_msg BOOL OnHelpInfo(HELPINFO* info);
   DECLARE_MESSAGE_MAP()
 

@@ -465,9 +465,9 @@ class UserFolders : public Shell {
     return QDir(path(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
   }
   std::vector<CKelEdiXDoc*> docs() const { return app_->openDocuments(); }
+  // Closes the active document of an opened file that nothing changed: no question comes.
   void closeActive() {
     kelmot::test::PromptScript script;
-    script.messageBox(u"Save changes in", IDNO);
     frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
   }
 };
@@ -536,6 +536,53 @@ TEST_F(UserFolders, AnEditedTemporaryDatabaseSavedOnCloseStays) {
   EXPECT_TRUE(docs().empty());
   ASSERT_TRUE(QFileInfo::exists(db)) << db.toStdString();
   EXPECT_EQ(containerCount(db), 2u);
+}
+
+// Close and Exit end an opened file's database alike: untouched it goes without a question;
+// changed and answered "No" it goes too; changed and answered "Yes" it stays.
+TEST_F(UserFolders, CloseAndExitRemoveTheTemporaryDatabaseUnlessSavedIntoIt) {
+  writeFile(path("in/small.odx-d"), kSmallOdx);
+  const struct {
+    const char* what;
+    UINT command;
+    bool change;
+    int answer;  // to "Save changes", 0: no question may come
+    bool stays;
+  } cases[] = {
+      {"Close, untouched", ID_FILE_CLOSE, false, 0, false},
+      {"Exit, untouched", ID_APP_EXIT, false, 0, false},
+      {"Close, changed, No", ID_FILE_CLOSE, true, IDNO, false},
+      {"Exit, changed, No", ID_APP_EXIT, true, IDNO, false},
+      {"Exit, changed, Yes", ID_APP_EXIT, true, IDYES, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(start({cs(path("in/small.odx-d")).GetString()}));
+    ASSERT_EQ(docs().size(), 1u);
+    const QString db = QString::fromUtf16(docs()[0]->GetPathName().GetString());
+    ASSERT_TRUE(QFileInfo::exists(db));
+    if (c.change) {
+      DbManager* manager = docs()[0]->getDbManager();
+      manager->getDatabaseRoot()->appendDiagLayerContainers()->setShortName(u"Typed");
+      manager->getDatabase()->commit(true);
+    }
+    {
+      kelmot::test::PromptScript script;
+      if (c.answer) script.messageBox(u"Save changes in", c.answer);
+      frame()->SendMessage(WM_COMMAND, c.command, 0);
+      kelmot::test::pump(20);
+      std::string asked;
+      for (const CString& seen : script.log()) asked += kelmot::test::utf8(seen) + "; ";
+      EXPECT_EQ(script.log().size(), c.answer ? 1u : 0u) << asked;
+    }
+    if (c.command == ID_FILE_CLOSE) {
+      EXPECT_TRUE(docs().empty());
+    }
+    EXPECT_EQ(QFileInfo::exists(db), c.stays) << db.toStdString();
+    stop();
+    if (c.stays) QDir(QFileInfo(db).absolutePath()).removeRecursively();
+    EXPECT_TRUE(entries("tmp").isEmpty()) << entries("tmp").join(' ').toStdString();
+  }
 }
 
 TEST_F(UserFolders, AFailedImportLeavesNoDatabaseBehind) {

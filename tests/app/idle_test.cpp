@@ -54,6 +54,8 @@ TEST_F(ShellWithDocument, AnOpenUnchangedDatabaseLetsTheProgramSleep) {
   openDocument();
   manager->getDatabase()->commit(true);
   frame()->ShowWindow(SW_SHOW);
+  // In its normal state the document's frame paints its own caption, which shows the change.
+  frame()->MDIGetActive()->MDIRestore();
   // The first passes bring the window up to date.
   idleFor(app_.get(), 300);
   const IdleRecord quiet = idleFor(app_.get(), 1000);

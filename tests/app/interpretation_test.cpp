@@ -274,5 +274,43 @@ TEST_F(Interpretation, TheWindowInterpretsTheTypedPdusAgainstTheSelection) {
   frame()->closeInterpretationTest();
 }
 
+
+// Each opening starts from the entry shown last: typing replaces its text, as in the first
+// opening, instead of running on behind it.
+TEST_F(Interpretation, AReopenedWindowStartsFromTheShownEntry) {
+  manager->setCurrentDiagLayer(OmxDiagLayerPtr(ecu.object()));
+  manager->selectElement(service(u"Read").get(), false);
+  auto open = [&] {
+    frame()->showInterpretationTest();
+    CSelectTestPdu* window = frame()->interpretationTestWindow();
+    kelmot::test::showActive(window);
+    kelmot::test::pump();
+    return window;
+  };
+  auto typed = [](CComboBox& list, const char* text) {
+    list.SetFocus();
+    kelmot::test::pump();
+    kelmot::test::typeText(&list, text);
+    CString shown;
+    list.GetWindowText(shown);
+    return kelmot::test::utf8(shown);
+  };
+  CSelectTestPdu* window = open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->requestList().IsWindowEnabled());
+  EXPECT_EQ(typed(window->requestList(), "22 F1 90"), "22 F1 90");
+  EXPECT_EQ(typed(window->responseList(), "62 F1 90 C8"), "62 F1 90 C8");
+  window->onInterpret();
+  frame()->closeInterpretationTest();
+  window = open();
+  ASSERT_NE(window, nullptr);
+  CString shown;
+  window->requestList().GetWindowText(shown);
+  EXPECT_EQ(kelmot::test::utf8(shown), "22 F1 90");
+  EXPECT_EQ(typed(window->requestList(), "22 F1 91"), "22 F1 91");
+  EXPECT_EQ(typed(window->responseList(), "7F"), "7F");
+  frame()->closeInterpretationTest();
+}
+
 }  // namespace
 }  // namespace shelltest

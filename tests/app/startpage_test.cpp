@@ -7,6 +7,9 @@
 #include "app/resources/resource.h"
 #include "appconfig/settings.h"
 #include "document/resources/resource.h"
+#include "expertview/ExpertViewFrame.h"
+#include "navigators/ItemTree.h"
+#include "navigators/LocationTree.h"
 
 #include <algorithm>
 
@@ -204,6 +207,98 @@ TEST_F(StartPage, TheShippedExampleAndProtocolTemplatesOpen) {
   }
   ::unsetenv("BRAMKIT_INSTALLATION_PATH");
   ::unsetenv("TMPDIR");
+}
+
+
+// A database made from a protocol template opens in a frame that fills the main window's client
+// area, with a property pane wide enough for the widest page at 1600 x 1000; as the client area
+// shrinks (a taller output area) and grows again, the panes keep their shares and come back, and
+// a split the author moved is kept the same way.
+TEST_F(StartPage, ANewDatabaseFrameFillsTheClientAreaAndItsPanesKeepTheirShares) {
+  ::setenv("BRAMKIT_INSTALLATION_PATH", (kelmot::test::binaryDir() / "bin").c_str(), 1);
+  ASSERT_TRUE(start());
+  setForceProject(0);
+  QDir().mkpath(path("new"));
+  frame()->GetQWidget()->resize(1600, 1000);
+  kelmot::test::pump(20);
+  {
+    kelmot::test::PromptScript script;
+    script.file(AfxPromptKind::FileSave, {cs(path("new/layout.qyd"))})
+        .dialog(IDD_SELECT_PROT_TEMPLATES, [&](CDialog& d) {
+          auto* list = static_cast<CListCtrl*>(d.GetDlgItem(IDC_PROT_TEMPLATE_LIST));
+          for (int i = 0; i < list->GetItemCount(); ++i)
+            if (list->GetItemText(i, 0) == CString(u"UDS_on_CAN")) list->SetCheck(i, TRUE);
+          d.SendMessage(WM_COMMAND, IDOK);
+          return IDOK;
+        });
+    CWnd* button = page().GetDlgItem(IDC_SP_FROM_TEMPLATE);
+    CRect r;
+    button->GetClientRect(&r);
+    kelmot::test::click(button, r.Width() / 2, r.Height() / 2);
+    kelmot::test::pump(20);
+  }
+  ASSERT_EQ(app_->openDocuments().size(), 1u);
+  auto* f = dynamic_cast<CExpertViewFrame*>(app_->openDocuments()[0]->getExpertViewFrame());
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->IsZoomed());
+  CRect area, client;
+  CWnd::FromHandle(frame()->m_hWndMDIClient)->GetClientRect(&area);
+  f->GetClientRect(&client);
+  EXPECT_GE(client.Width(), area.Width() - 8);
+  EXPECT_GE(client.Height(), area.Height() - 40);
+  kelmot::test::pump(50);
+  kelmot::test::captureWindow(frame(), "new_database_frame.png");
+
+  CWnd* location = f->locationTree();
+  CWnd* data = f->itemTree();
+  CWnd* pane = f->propertyPane();
+  auto sizeOf = [](CWnd* w) {
+    CRect r;
+    w->GetWindowRect(&r);
+    return r.Size();
+  };
+  // The widest page asks for 910 px.
+  EXPECT_GE(sizeOf(pane).cx, 910);
+  auto rowShare = [&] { return double(sizeOf(location).cy) / (sizeOf(location).cy + sizeOf(data).cy); };
+  auto columnShare = [&] { return double(sizeOf(location).cx) / (sizeOf(location).cx + sizeOf(pane).cx); };
+  const double rows = rowShare(), columns = columnShare();
+  const CSize locationAtStart = sizeOf(location), paneAtStart = sizeOf(pane);
+  for (int height : {600, 420, 1000}) {
+    SCOPED_TRACE(height);
+    frame()->GetQWidget()->resize(1600, height);
+    kelmot::test::pump(20);
+    EXPECT_NEAR(rowShare(), rows, 0.02);
+    EXPECT_NEAR(columnShare(), columns, 0.02);
+    EXPECT_GE(sizeOf(data).cy, CExpertViewFrame::kMinPaneSize);
+    EXPECT_GE(sizeOf(pane).cx, 910);
+  }
+  EXPECT_NEAR(sizeOf(location).cy, locationAtStart.cy, 2);
+  EXPECT_NEAR(sizeOf(pane).cx, paneAtStart.cx, 2);
+  // Squeezed to the minimum and back: the panes return as they were.
+  frame()->GetQWidget()->resize(1600, 240);
+  kelmot::test::pump(20);
+  frame()->GetQWidget()->resize(1600, 1000);
+  kelmot::test::pump(20);
+  EXPECT_NEAR(sizeOf(location).cy, locationAtStart.cy, 5);
+  EXPECT_NEAR(rowShare(), rows, 0.02);
+
+  // The author moves the navigators' split to a third; the share stays through resizes.
+  auto* navigators = static_cast<CSplitterWnd*>(location->GetParent());
+  const int column = sizeOf(location).cy + sizeOf(data).cy;
+  navigators->SetRowInfo(0, column / 3, CExpertViewFrame::kMinPaneSize);
+  navigators->SetRowInfo(1, column - column / 3, CExpertViewFrame::kMinPaneSize);
+  navigators->RecalcLayout();
+  kelmot::test::pump();
+  const double moved = rowShare();
+  EXPECT_NEAR(moved, 1.0 / 3, 0.02);
+  for (int height : {500, 1000}) {
+    frame()->GetQWidget()->resize(1600, height);
+    kelmot::test::pump(20);
+    EXPECT_NEAR(rowShare(), moved, 0.02) << height;
+  }
+  kelmot::test::captureWindow(frame(), "new_database_frame_resized.png");
+  app_->CloseAllDocuments(FALSE);
+  ::unsetenv("BRAMKIT_INSTALLATION_PATH");
 }
 
 }  // namespace

@@ -56,17 +56,26 @@ TEST_F(ExpertView, TheFrameHoldsBothNavigatorsAndThePaneUnderItsRunTimeName) {
 // Placement: what a closed frame stores and what the next one makes of it.
 TEST_F(ExpertView, PlacementIsSavedOnCloseAndANewFrameOverAnotherMovesOn) {
     openDocument();
-    // Nothing saved before: the defaults.
+    // Nothing saved before: the defaults, and the frame fills the client area.
     EXPECT_EQ(getDialogPosTop(names::ExpertViewWindow), -1);
     EXPECT_EQ(getDialogPosWidth(names::LeftSplit, 200), 200);
     CExpertViewFrame* f = evFrame();
-    const CRect first = normalRect(f);
+    EXPECT_TRUE(f->IsZoomed());
+    const CRect filled = normalRect(f);
     closeFrame(f);
-    EXPECT_EQ(savedRect(), first);
-    EXPECT_EQ(getDialogFlags(names::ExpertViewWindow), 0);
-    EXPECT_EQ(getDialogShowCmd(names::ExpertViewWindow), SW_SHOWNORMAL);
+    EXPECT_EQ(savedRect(), filled);
+    EXPECT_EQ(getDialogFlags(names::ExpertViewWindow), static_cast<int>(WPF_RESTORETOMAXIMIZED));
+    EXPECT_EQ(getDialogShowCmd(names::ExpertViewWindow), SW_SHOWMAXIMIZED);
 
-    // One saved placement, two frames: the second is moved 30 px right and down.
+    // One saved placement of a frame closed in its normal state, two frames in a new session:
+    // the second is moved 30 px right and down.
+    variant = nullptr;
+    stop();
+    ASSERT_TRUE(start());
+    const CRect first(10, 10, 410, 310);
+    setDialogPosRect(names::ExpertViewWindow, first);
+    setDialogFlags(names::ExpertViewWindow, 0);
+    setDialogShowCmd(names::ExpertViewWindow, SW_SHOWNORMAL);
     CKelEdiXDoc* a = openAnother("db/b.qyd");
     ASSERT_NE(frameOf(a), nullptr);
     EXPECT_EQ(normalRect(frameOf(a)), first);
@@ -101,14 +110,17 @@ TEST_F(ExpertView, ASavedRectangleOffTheAreaMovesOntoItKeepingItsSize) {
     EXPECT_LT(r.top, 4000);
 }
 
+// The navigators' width comes back as it was stored; their heights as their shares of the
+// column, whatever height the new frame has.
 TEST_F(ExpertView, PaneSizesRoundTripAndGarbageGivesTheMinimum) {
     ASSERT_TRUE(start());
     struct Row {
         int left, location, atoms;      // stored before the frame opens
-        int wantLeft, wantLocation;     // stored after it closed
+        int wantLeft;                   // stored after it closed
+        double wantShare;               // of the Category Navigator in the stored heights
     } rows[] = {
-        {300, 150, 180, 300, 150},
-        {10, -7, 200, 50, 50},          // below the minimum: the minimum
+        {300, 150, 180, 300, 150.0 / 330},
+        {10, -7, 200, 50, 50.0 / 250},  // below the minimum: the minimum
     };
     int n = 0;
     for (const Row& row : rows) {
@@ -119,7 +131,8 @@ TEST_F(ExpertView, PaneSizesRoundTripAndGarbageGivesTheMinimum) {
         ASSERT_NE(frameOf(d), nullptr);
         closeFrame(frameOf(d));
         EXPECT_EQ(getDialogPosWidth(names::LeftSplit, 0), row.wantLeft) << row.left;
-        EXPECT_EQ(getDialogPosHeight(names::Location, 0), row.wantLocation) << row.location;
+        const double location = getDialogPosHeight(names::Location, 0), atoms = getDialogPosHeight(names::Atoms, 0);
+        EXPECT_NEAR(location / (location + atoms), row.wantShare, 0.02) << row.location;
     }
 }
 

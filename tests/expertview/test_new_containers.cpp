@@ -1,8 +1,12 @@
 // New containers and layers: the default names, the uniqueness loop, Cancel taking the new
 // container out, the presets handed to the layer choice, and the new layer's properties.
+#include "dialogs/layers/resources/resource.h"
 #include "ev_fixture.h"
 #include "expertview/ExpertViewDialogs.h"
+#include "hub/ItemInfo.h"
 #include "navigators/LocationDialogs.h"
+#include "platform/mfc/afxmenu.h"
+#include "platform/mfc/afxprompt.h"
 
 namespace evtest {
 namespace {
@@ -161,6 +165,163 @@ TEST_F(NewContainers, LayerCommandsPresetKindAndContainerAndCancelRemovesTheLaye
     ASSERT_EQ(container->getFunctionalGroupsCount(), 1u);
     EXPECT_EQ(u8(CString(container->getFunctionalGroups(0)->getShortName())), "<new FunctionalGroup>");
     EXPECT_EQ(container->getEcuVariantsCount(), 1u);   // the container keeps its other layers
+}
+
+
+// The Category Navigator's folder menus as the author meets them: each new-layer entry opens
+// "New DiagLayer" with its kind fixed and the folder's container chosen, then the new layer's
+// properties; OK there keeps the layer in that container.
+class NewLayerMenus : public ExpertView {
+protected:
+    std::function<INT_PTR(ODBObject*, const CString&, int, DbManager*, CWnd*)> installedNaming;
+    void SetUp() override {
+        ExpertView::SetUp();
+        openDocument();
+        save(doc);
+        pump();
+        installedNaming = locationDialogs().editSnLnDesc;
+    }
+    void TearDown() override {
+        locationDialogs().editSnLnDesc = installedNaming;
+        ExpertView::TearDown();
+    }
+    // The first node below start (itself included) of this navigator kind.
+    HTREEITEM nodeOfKind(CTreeCtrl& tree, HTREEITEM start, uint32_t kind) {
+        for (HTREEITEM item = start; item; item = tree.GetNextSiblingItem(item)) {
+            const CItemInfo* info = evFrame()->locationTree()->getItemInfo(item);
+            if (info && info->kind == kind) return item;
+            tree.Expand(item, TVE_EXPAND);
+            if (HTREEITEM inner = nodeOfKind(tree, tree.GetChildItem(item), kind)) return inner;
+        }
+        return nullptr;
+    }
+    // Right-click on the node and choose the entry of this caption; what the menu offered.
+    std::string chooseFromMenu(HTREEITEM node, const char* caption) {
+        CTreeCtrl& tree = evFrame()->locationTree()->GetTreeCtrl();
+        tree.EnsureVisible(node);
+        pump();
+        CRect r;
+        tree.GetItemRect(node, &r, TRUE);
+        CPoint at(r.left + 4, r.CenterPoint().y);
+        tree.ClientToScreen(&at);
+        SetCursorPos(at.x, at.y);
+        std::string offered;
+        AfxSetPopupMenuChooser([&](CMenu* m) -> UINT {
+            UINT chosen = 0;
+            for (UINT i = 0; i < m->GetMenuItemCount(); ++i) {
+                CString t;
+                m->GetMenuString(i, t, MF_BYPOSITION);
+                offered += u8(t) + "|";
+                if (u8(t) == caption) chosen = m->GetMenuItemID(static_cast<int>(i));
+            }
+            return chosen;
+        });
+        evFrame()->locationTree()->SetFocus();
+        evFrame()->showContextMenu(at);
+        AfxSetPopupMenuChooser(nullptr);
+        return offered;
+    }
+};
+
+TEST_F(NewLayerMenus, EveryLayerFolderMakesItsKindInItsContainer) {
+    OmxDiagLayerContainerPtr container = manager->getDatabaseRoot()->getDiagLayerContainers(0);
+    struct Row {
+        uint32_t folder;
+        const char* entry;
+        const char* kindText;
+        DbObjectClass cls;
+        uint32_t (OmxDiagLayerContainer::*count)() const;
+    } rows[] = {
+        {266, "New &Protocol...", "Protocol", 45, &OmxDiagLayerContainer::getProtocolsCount},
+        {267, "New &FunctionalGroup...", "FunctionalGroup", 48, &OmxDiagLayerContainer::getFunctionalGroupsCount},
+        {268, "New &ECU BaseVariant...", "BaseVariant", 47, &OmxDiagLayerContainer::getBaseVariantsCount},
+        {269, "New &ECU Variant...", "EcuVariant", 49, &OmxDiagLayerContainer::getEcuVariantsCount},
+        {265, "New &Shared Data...", "EcuSharedData", 46, &OmxDiagLayerContainer::getEcuSharedDatasCount},
+    };
+    CTreeCtrl& tree = evFrame()->locationTree()->GetTreeCtrl();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.entry);
+        HTREEITEM folder = nodeOfKind(tree, tree.GetRootItem(), row.folder);
+        ASSERT_NE(folder, nullptr);
+        const uint32_t before = ((*container).*row.count)();
+        std::string kindShown, containerShown;
+        bool kindLocked = true, okEnabled = false;
+        std::string propertiesTitle;
+        PromptScript script;
+        script.dialog(IDD_PRESELECT_LOCATION, [&](CDialog& d) {
+            auto* kinds = static_cast<CComboBox*>(d.GetDlgItem(IDC_PRESELECT_LAYER_TYPE));
+            auto* containers = static_cast<CComboBox*>(d.GetDlgItem(IDC_PRESELECT_CONTAINER));
+            CString text;
+            kinds->GetWindowText(text);
+            kindShown = u8(text);
+            containers->GetWindowText(text);
+            containerShown = u8(text);
+            kindLocked = !kinds->IsWindowEnabled();
+            okEnabled = d.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
+            d.SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        });
+        script.dialog(IDD_LOCATION_DIALOG, [&](CDialog& d) {
+            CString title;
+            d.GetWindowText(title);
+            propertiesTitle = u8(title);
+            return IDOK;
+        });
+        const std::string offered = chooseFromMenu(folder, row.entry);
+        EXPECT_NE(offered.find(row.entry), std::string::npos) << offered;
+        EXPECT_EQ(script.remaining(), 0u);
+        EXPECT_EQ(kindShown, row.kindText);
+        EXPECT_TRUE(kindLocked);
+        EXPECT_EQ(containerShown, "C");
+        EXPECT_TRUE(okEnabled);
+        EXPECT_EQ(propertiesTitle, std::string(row.kindText) + " Properties");
+        ASSERT_EQ(((*container).*row.count)(), before + 1);
+    }
+}
+
+// Cancel in either dialog leaves no layer; "New..." makes the container, which then receives it.
+TEST_F(NewLayerMenus, CancelMakesNothingAndNewMakesTheContainerFirst) {
+    OmxKelmotDbPtr root = manager->getDatabaseRoot();
+    CTreeCtrl& tree = evFrame()->locationTree()->GetTreeCtrl();
+    HTREEITEM folder = nodeOfKind(tree, tree.GetRootItem(), 268);
+    ASSERT_NE(folder, nullptr);
+    {
+        PromptScript script;
+        script.dialog(IDD_PRESELECT_LOCATION, IDCANCEL);
+        chooseFromMenu(folder, "New &ECU BaseVariant...");
+        script.dialog(IDD_PRESELECT_LOCATION, [](CDialog& d) {
+            d.SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        });
+        script.dialog(IDD_LOCATION_DIALOG, IDCANCEL);
+        chooseFromMenu(folder, "New &ECU BaseVariant...");
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    EXPECT_EQ(root->getDiagLayerContainers(0)->getBaseVariantsCount(), 0u);
+    {
+        PromptScript script;
+        script.dialog(IDD_PRESELECT_LOCATION, [](CDialog& d) {
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRESELECT_NEW_CONTAINER, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(d.GetDlgItem(IDC_PRESELECT_NEW_CONTAINER)->GetSafeHwnd()));
+            d.SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        });
+        script.messageBox(u"ShortName already in use!", IDOK);
+        script.dialog(IDD_LOCATION_DIALOG, IDOK);
+        // The naming dialog of the new container: the name "C" is taken, "D" is not.
+        locationDialogs().editSnLnDesc = [names = std::vector<const char16_t*>{u"C", u"D"}, at = size_t(0)](
+                                             ODBObject* o, const CString&, int, DbManager*, CWnd*) mutable -> INT_PTR {
+            if (at >= names.size()) return IDCANCEL;
+            o->setShortName(names[at++]);
+            return IDOK;
+        };
+        chooseFromMenu(folder, "New &ECU BaseVariant...");
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    ASSERT_EQ(root->getDiagLayerContainersCount(), 2u);
+    EXPECT_EQ(u8(CString(root->getDiagLayerContainers(1)->getShortName())), "D");
+    EXPECT_EQ(root->getDiagLayerContainers(1)->getBaseVariantsCount(), 1u);
+    EXPECT_EQ(root->getDiagLayerContainers(0)->getBaseVariantsCount(), 0u);
 }
 
 }  // namespace

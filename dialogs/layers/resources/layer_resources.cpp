@@ -42,6 +42,19 @@ AFX_RESOURCES(layer_resources) {
                                DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0,
                                nullptr, 8, locationItems, AFX_DIALOG_ITEMS_COUNT(locationItems)});
 
+    static const AFX_DLGITEM preselectItems[] = {
+        RcGroupBox(u"DiagLayerType", IDC_STATIC, 7, 7, 172, 30),
+        RcComboBox(IDC_PRESELECT_LAYER_TYPE, 14, 18, 158, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+        RcGroupBox(u"DiagLayerContainer", IDC_STATIC, 7, 42, 172, 30),
+        RcComboBox(IDC_PRESELECT_CONTAINER, 14, 53, 108, 80, kDropList),
+        RcPushButton(u"New...", IDC_PRESELECT_NEW_CONTAINER, 128, 52, 44, 14),
+        RcDefPushButton(u"OK", IDOK, 72, 80, 50, 14),
+        RcPushButton(u"Cancel", IDCANCEL, 129, 80, 50, 14),
+    };
+    AfxRegisterDialogTemplate({IDD_PRESELECT_LOCATION, u"New DiagLayer", 0, 0, 186, 101,
+                               DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 8,
+                               preselectItems, AFX_DIALOG_ITEMS_COUNT(preselectItems)});
+
     static const AFX_DLGITEM baseComparamItems[] = {
         RcControl(u"", IDC_BASE_COMPARAM_SPIN, u"msctls_updown32", UDS_ARROWKEYS, 0, 0, 10, 200),
         RcControl(u"", IDC_BASE_COMPARAM_TREE, u"SysTreeView32",

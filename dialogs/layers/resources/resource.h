@@ -23,6 +23,12 @@ constexpr unsigned IDC_LOCATION_PROT_STACK = 2789;
 
 void linkLayerResources();
 
+// ---- the new diagnostic layer dialog (337)
+constexpr unsigned IDD_PRESELECT_LOCATION = 337;
+constexpr unsigned IDC_PRESELECT_LAYER_TYPE = 1255;
+constexpr unsigned IDC_PRESELECT_CONTAINER = 1268;
+constexpr unsigned IDC_PRESELECT_NEW_CONTAINER = 2084;
+
 // ---- the comparam structure panel (395), the comparam page (1918), the nested complex
 // comparam panel (397) and the complex comparam page (2724)
 constexpr unsigned IDD_BASE_COMPARAM = 395;

@@ -1,0 +1,133 @@
+#include "dialogs/layers/PreselectLocationDlg.h"
+
+#include <iterator>
+
+#include "dialogs/layers/ComparamFields.h"
+#include "dialogs/layers/resources/resource.h"
+#include "hub/DbManager.h"
+#include "navigators/LocationDialogs.h"
+#include "platform/orvadb/odb.h"
+
+namespace {
+
+struct LayerKind {
+  const char16_t* text;
+  DbObjectClass cls;
+};
+constexpr LayerKind kKinds[] = {
+    {u"Protocol", 45}, {u"FunctionalGroup", 48}, {u"EcuSharedData", 46}, {u"BaseVariant", 47}, {u"EcuVariant", 49},
+};
+
+OmxDiagLayerContainerPtr containerNamed(OmxKelmotDb& root, const CString& name) {
+  for (uint32_t i = 0; i < root.getDiagLayerContainersCount(); ++i)
+    if (OmxDiagLayerContainerPtr c = root.getDiagLayerContainers(i); c && CString(c->getShortName()) == name) return c;
+  return {};
+}
+
+bool nameTakenByAnother(OmxKelmotDb& root, ODBObject* created) {
+  const MString name = created->getShortName();
+  for (uint32_t i = 0; i < root.getDiagLayerContainersCount(); ++i)
+    if (OmxDiagLayerContainerPtr c = root.getDiagLayerContainers(i); c && c.get() != created && c->getShortName() == name)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CPreselectLocationDlg, CDialog)
+  ON_BN_CLICKED(IDC_PRESELECT_NEW_CONTAINER, OnNewContainer)
+  ON_CBN_SELCHANGE(IDC_PRESELECT_CONTAINER, OnSelchangeContainer)
+  ON_CBN_SELCHANGE(IDC_PRESELECT_LAYER_TYPE, OnSelchangeLayerType)
+  ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+CPreselectLocationDlg::CPreselectLocationDlg(DbManager* manager, DbObjectClass layerType, LPCTSTR containerName,
+                                             CWnd* parent)
+    : CDialog(IDD_PRESELECT_LOCATION, parent),
+      m_layerType(layerType),
+      m_containerName(containerName ? containerName : u""),
+      m_dbManager(manager) {
+  linkLayerResources();
+}
+
+BOOL CPreselectLocationDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_typeCombo.SubclassDlgItem(IDC_PRESELECT_LAYER_TYPE, this);
+  m_containerCombo.SubclassDlgItem(IDC_PRESELECT_CONTAINER, this);
+  for (const LayerKind& kind : kKinds) m_typeCombo.SetItemData(m_typeCombo.AddString(kind.text), kind.cls);
+  fillContainers();
+  OmxKelmotDbPtr root = m_dbManager ? m_dbManager->getDatabaseRoot() : OmxKelmotDbPtr();
+  if (root && root->getDiagLayerContainersCount() == 1) {
+    m_container = root->getDiagLayerContainers(0);
+    m_containerCombo.SetCurSel(0);
+  }
+  applyOkRule();
+  if (m_layerType) {
+    for (int i = 0; i < m_typeCombo.GetCount(); ++i)
+      if (m_typeCombo.GetItemData(i) == m_layerType) {
+        m_typeCombo.SetCurSel(i);
+        m_typeCombo.EnableWindow(FALSE);
+        break;
+      }
+    if (!m_containerName.IsEmpty()) selectContainerByPrefix(m_containerName);
+  }
+  return TRUE;
+}
+
+void CPreselectLocationDlg::fillContainers() {
+  m_containerCombo.ResetContent();
+  OmxKelmotDbPtr root = m_dbManager ? m_dbManager->getDatabaseRoot() : OmxKelmotDbPtr();
+  if (!root) return;
+  for (uint32_t i = 0; i < root->getDiagLayerContainersCount(); ++i)
+    if (OmxDiagLayerContainerPtr c = root->getDiagLayerContainers(i))
+      m_containerCombo.AddString(CString(c->getShortName()));
+}
+
+void CPreselectLocationDlg::selectContainerByPrefix(const CString& name) {
+  const int at = m_containerCombo.FindString(-1, name);
+  if (at < 0) return;
+  m_containerCombo.SetCurSel(at);
+  OnSelchangeContainer();
+}
+
+void CPreselectLocationDlg::applyOkRule() {
+  if (CWnd* ok = GetDlgItem(IDOK)) ok->EnableWindow(m_layerType != 0 && m_container ? TRUE : FALSE);
+}
+
+void CPreselectLocationDlg::OnSelchangeLayerType() {
+  const int at = m_typeCombo.GetCurSel();
+  if (at >= 0) m_layerType = static_cast<DbObjectClass>(m_typeCombo.GetItemData(at));
+  applyOkRule();
+}
+
+void CPreselectLocationDlg::OnSelchangeContainer() {
+  CString text;
+  if (const int at = m_containerCombo.GetCurSel(); at >= 0) m_containerCombo.GetLBText(at, text);
+  OmxKelmotDbPtr root = m_dbManager ? m_dbManager->getDatabaseRoot() : OmxKelmotDbPtr();
+  m_container = !text.IsEmpty() && root ? containerNamed(*root, text) : OmxDiagLayerContainerPtr();
+  applyOkRule();
+}
+
+void CPreselectLocationDlg::OnNewContainer() {
+  OmxKelmotDbPtr root = m_dbManager ? m_dbManager->getDatabaseRoot() : OmxKelmotDbPtr();
+  auto& edit = locationDialogs().editSnLnDesc;
+  if (!root || !edit) return;
+  OmxDiagLayerContainerPtr created = root->appendDiagLayerContainers();
+  if (!created) return;
+  if (created->getShortName().empty()) created->setShortName(u"<new DiagLayerContainer>");
+  for (;;) {
+    if (edit(created.get(), u"New DiagLayerContainer", 0, m_dbManager, nullptr) != IDOK) {
+      root->removeDiagLayerContainers(created.get());
+      return;
+    }
+    if (!nameTakenByAnother(*root, created.get())) break;
+    AfxMessageBox(u"ShortName already in use!", MB_OK);
+  }
+  fillContainers();
+  selectContainerByPrefix(CString(created->getShortName()));
+}
+
+BOOL CPreselectLocationDlg::OnHelpInfo(HELPINFO* info) {
+  showHelp(u"Kelmot.chm::/Html/Kelmot.html");
+  return CDialog::OnHelpInfo(info);
+}
