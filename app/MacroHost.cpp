@@ -353,7 +353,8 @@ bool MacroHost::RunMacro(LPCTSTR name) {
   ReleaseScriptEngine();
   CWaitCursor wait;
   m_scriptFailed = false;
-  bool ran = CreateScriptEngine(text) && InvokeMacro(name);
+  // An error the script's global code raised is already reported: don't go on to say its macro is missing.
+  bool ran = CreateScriptEngine(text) && !m_scriptFailed && InvokeMacro(name);
   if (m_engine) m_engine->SetScriptState(SCRIPTSTATE_INITIALIZED);
   return ran && !m_scriptFailed;
 }
