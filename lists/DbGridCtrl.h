@@ -77,9 +77,14 @@ public:
         m_filling = false;
     }
 
+    // After an undo or redo: the rows anew, and the current cell on the same element where it
+    // still has a row.
     void onReload() override {
+        const ODBObjectPtr current = getRowObject(getCurrentRow());
+        const int column = getCurrentColumn();
         grid::removeAllRows(*this);
         fillFromParent(m_parent, m_numerator);
+        if (current) selectCellOf(current.get(), column);
     }
 
     void onObjectInserted(ODBObject* object) override {

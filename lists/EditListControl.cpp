@@ -323,6 +323,22 @@ bool CEditListControl::setCurrentRow(int row) {
     return true;
 }
 
+bool CEditListControl::selectCellOf(ODBObject* object, int column) {
+    for (int row = 0; row < GetItemCount(); ++row) {
+        CLineItemData* line = getLineData(row);
+        if (!line || line->object.get() != object) continue;
+        m_currentRow = row;
+        if (const CColumnItemData* data = getColumnData(column)) {
+            m_currentColumn = column;
+            m_editKind = data->type;
+        }
+        EnsureVisible(row, FALSE);
+        Invalidate();
+        return true;
+    }
+    return false;
+}
+
 void CEditListControl::getSelectedRows(CArray<int>& rows) {
     if (m_currentRow >= 0) m_rowSelection.insert(m_currentRow);
     std::vector<int> sorted(m_rowSelection.begin(), m_rowSelection.end());
@@ -410,20 +426,20 @@ void* CEditListControl::getCellUserData(int row, int column) const {
 
 // ---- database notifications
 
+// The changed object, its parent or its grandparent: the first of them of the row class (of any
+// kind of it: a parameter's kind is its class) whose row the list holds is refilled.
 void CEditListControl::onObjectChanged(ODBObject* object) {
-    if (!object) return;
-    if (object->getClassId() == m_rowClassId) {
-        fillRowFromObject(object, -1);
-        return;
+    ODBObject* level = object;
+    for (int depth = 0; level && depth < 3; ++depth, level = level->getParent()) {
+        if (level->getClassId() != m_rowClassId && !level->isA(m_rowClassId)) continue;
+        for (int r = 0; r < GetItemCount(); ++r)
+            if (CLineItemData* line = getLineData(r); line && line->object.get() == level) {
+                fillRowFromObject(level, r);
+                return;
+            }
+        // A row object of the exact class ends the search, found or not.
+        if (level->getClassId() == m_rowClassId) return;
     }
-    ODBObject* parent = object->getParent();
-    if (!parent) return;
-    if (parent->getClassId() == m_rowClassId) {
-        fillRowFromObject(parent, -1);
-        return;
-    }
-    ODBObject* grandParent = parent->getParent();
-    if (grandParent && grandParent->getClassId() == m_rowClassId) fillRowFromObject(grandParent, -1);
 }
 
 void CEditListControl::onObjectInserted(ODBObject* object) {

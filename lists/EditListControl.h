@@ -164,6 +164,8 @@ public:
     CColumnItemData* getColumnData(int column) const;
     int getColumnCount() const { return m_columns.GetSize(); }
     bool setCurrentRow(int row);
+    // The row of that object becomes current, in that column; false when the object has no row.
+    bool selectCellOf(ODBObject* object, int column);
     int getCurrentRow() const { return m_currentRow; }
     int getCurrentColumn() const { return m_currentColumn; }
     void getSelectedRows(CArray<int>& rows);
@@ -247,7 +249,12 @@ public:
     void endEdit(bool commit);
     void getEditorRect(RECT& rect, bool withDropDown, bool inflate);
     void refreshCellFromBrowse();
+    // Escape: the model takes back what the open edit wrote (no undo step stays) and the editor
+    // shows the value the cell had when the edit began; true when something was taken back.
     bool restoreEditorText(CWnd* editor);
+    // The presentation mark of a number cell of an unsigned column ("0x", "0b"); empty when the
+    // cell is no number of that presentation.
+    static CString cellMark(const CColumnItemData* column, const CString& text);
     bool isEditing() const { return m_editing; }
     bool isDropDownShown() const { return m_dropDownShown; }
     int getEditKind() const { return m_editKind; }
@@ -310,6 +317,8 @@ protected:
     CWnd* focusEditor(CColumnItemData* column);
     CString editorValueText(CColumnItemData* column, int row);
     bool formatBoundValue(CColumnItemData* column, ODBObject* object, CString& text);
+    // Every cell of the column anew from its editor (after its presentation changed).
+    void refreshColumnTexts(CColumnItemData* column);
 
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnDestroy();
@@ -349,6 +358,9 @@ protected:
     CString m_listName;
     int m_editKind = 0;
     bool m_editing = false;
+    // The undo steps before the open edit, and its editor's presentation then (-1: none).
+    uint32_t m_editUndoMark = 0;
+    int m_editPresentation = -1;
     bool m_layoutLoaded = false;
     bool m_dropDownShown = false;
     int m_currentRow = -1;

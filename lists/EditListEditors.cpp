@@ -2,6 +2,7 @@
 #include "editors/DbControl.h"
 #include "hub/DbManager.h"
 #include "lists/EditListControl.h"
+#include "platform/orvadb/odb.h"
 #include "platform/pavlet/jqvedit.h"
 
 namespace {
@@ -9,6 +10,19 @@ namespace {
 constexpr DWORD kEditStyle = WS_CHILD | WS_BORDER | ES_AUTOHSCROLL;
 
 bool isTextKind(int kind) { return kind >= 2 && kind <= 10; }
+
+// The presentation of an unsigned editor; -1 for every other editor.
+int presentationOf(CWnd* editor) {
+    auto* radix = dynamic_cast<CJQVEditUNumRadix*>(editor);
+    return radix ? radix->GetValuePresentation() : -1;
+}
+
+int digitValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return 99;
+}
 
 CJQVEdit* makeTextEditor(int type) {
     switch (type) {
@@ -181,10 +195,17 @@ void CEditListControl::startCellEdit() {
     editor->EnableWindow(TRUE);
     auto* control = dynamic_cast<CDbControl*>(editor);
     if (control) {
+        // What the edit writes from here on is its own: Escape takes back the steps after the mark.
+        DbManager* manager = getDbManager();
+        if (ODB* db = manager ? manager->getDatabase() : nullptr) {
+            if (db->hasPendingChanges()) db->commit(true);
+            m_editUndoMark = db->getUndoCount();
+        }
         // The bound editor edits the cell's element and shows its value itself; a list that is a
         // creator makes an absent element on the first input.
         control->bind(getCellObject(line->object.get(), column->columnId).get(), dynamic_cast<CVDlgCtrlParent*>(this));
     }
+    m_editPresentation = presentationOf(editor);
     if (column->editTextCallback) {
         if (CCallBackInfos* infos = makeCallBackInfos(m_currentRow, m_currentColumn)) {
             const CString text = column->editTextCallback(infos);
@@ -223,6 +244,9 @@ void CEditListControl::endEdit(bool commit) {
         if (hadFocus) SetFocus();
     }
     m_editing = false;
+    // The user switched the editor's presentation: the column's cells follow it.
+    if (m_editPresentation >= 0 && presentationOf(column->editor) != m_editPresentation) refreshColumnTexts(column);
+    m_editPresentation = -1;
     refreshCurrentCell(false, false, false);
 }
 
@@ -265,6 +289,39 @@ void CEditListControl::refreshCellFromBrowse() {
     if (!text.IsEmpty()) SetItemText(m_currentRow, m_currentColumn, text);
 }
 
-// Only the data-bound field editors keep a starting text; the list's own editors lose their
-// text with an edit that ends without commit.
-bool CEditListControl::restoreEditorText(CWnd* editor) { return false; }
+// The list's own text editors write nothing before the commit; a data-bound editor has written
+// every keystroke, so its writes are taken back, and the editor then shows the value again.
+bool CEditListControl::restoreEditorText(CWnd*) {
+    CColumnItemData* column = getColumnData(m_currentColumn);
+    if (!m_editing || !column || !dynamic_cast<CDbControl*>(column->editor)) return false;
+    DbManager* manager = getDbManager();
+    ODB* db = manager ? manager->getDatabase() : nullptr;
+    if (!db) return false;
+    if (db->hasPendingChanges()) db->commit(true);
+    const uint32_t steps = db->getUndoCount();
+    // Each undo takes back one step; the count decides how many, whatever undo answers.
+    for (uint32_t count = steps; count > m_editUndoMark; --count) db->undo();
+    return steps > m_editUndoMark;
+}
+
+void CEditListControl::refreshColumnTexts(CColumnItemData* column) {
+    INT_PTR position = 0;
+    while (position < m_columns.GetSize() && m_columns[position] != column) ++position;
+    if (position == m_columns.GetSize()) return;
+    for (int row = 0; row < GetItemCount(); ++row) {
+        CLineItemData* line = getLineData(row);
+        CString text;
+        if (line && formatBoundValue(column, line->object.get(), text)) SetItemText(row, static_cast<int>(position), text);
+    }
+    Invalidate();
+}
+
+CString CEditListControl::cellMark(const CColumnItemData* column, const CString& text) {
+    const int presentation = column ? presentationOf(column->editor) : -1;
+    const CString mark = JQVPresentationMark(presentation);
+    if (mark.IsEmpty() || text.IsEmpty()) return CString();
+    const int base = presentation == e_JQVHex ? 16 : 2;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (digitValue(text[i]) >= base) return CString();
+    return mark;
+}

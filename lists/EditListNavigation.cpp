@@ -248,6 +248,14 @@ void CEditListControl::DrawItem(LPDRAWITEMSTRUCT d) {
             textRect.left += cell.Height() + 3;
         }
         const CString value = GetItemText(row, static_cast<int>(position));
+        // A number of a hexadecimal or binary column carries its presentation's mark, half-tone.
+        if (const CString mark = cellMark(column, value); !mark.IsEmpty()) {
+            dc->SetTextColor(RGB((GetRValue(text) + GetRValue(back)) / 2, (GetGValue(text) + GetGValue(back)) / 2,
+                                 (GetBValue(text) + GetBValue(back)) / 2));
+            dc->DrawText(mark, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+            textRect.left += dc->GetTextExtent(mark).cx;
+            dc->SetTextColor(text);
+        }
         dc->DrawText(value, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
     }
     if (oldFont) dc->SelectObject(oldFont);

@@ -14,5 +14,5 @@ CString unsignedToText(uint32_t value, int presentation) {
 }
 
 uint32_t textToUnsigned(const char16_t* text, int presentation) {
-    return wcstoul(text, nullptr, presentationRadix(presentation));
+    return wcstoul(text, nullptr, JQVHasHexPrefix(text) ? 16 : presentationRadix(presentation));
 }

@@ -8,8 +8,8 @@
 
 // Number texts of the three presentations (0 hexadecimal, 2 binary, anything else decimal).
 CString unsignedToText(uint32_t value, int presentation);
-// wcstoul with base 16, 2 or 10: a minus sign negates ("-1" gives 4294967295), more than 32 bits
-// saturate at 4294967295.
+// wcstoul with base 16, 2 or 10 (16 for a text with the "0x" prefix, in every presentation): a
+// minus sign negates ("-1" gives 4294967295), more than 32 bits saturate at 4294967295.
 uint32_t textToUnsigned(const char16_t* text, int presentation);
 int presentationRadix(int presentation);
 
@@ -68,9 +68,13 @@ int CZebNumEditT<Edit>::presentation() const {
 }
 
 class CZebUNumEdit : public CZebNumEditT<CJQVEditUNumRadix> {};
+// The byte families show and read their number in decimal only: its presentation never changes.
 class CZebByteEdit : public CZebNumEditT<CJQVEditUNumRadix> {
 public:
-    CZebByteEdit() { SetRange(0, 255); }
+    CZebByteEdit() {
+        SetRange(0, 255);
+        FixPresentation(e_JQVDec);
+    }
 };
 class CZebSNumEdit : public CZebNumEditT<CJQVEditSNum> {};
 class CZebFloatEdit : public CZebNumEditT<CJQVEditFloat> {

@@ -41,7 +41,8 @@ void CValueUnsignedChild::setValueText(const char16_t* text) {
         setWindowTextIfChanged(this, value);
         return;
     }
-    const uint32_t number = textToUnsigned(value, e_JQVDec);
+    // The stored text is decimal: a "0x" there is no number of it.
+    const uint32_t number = wcstoul(value, nullptr, 10);
     if (number != 0 || value == u"0") {
         setWindowTextIfChanged(this, unsignedToText(number, presentation));
     } else {

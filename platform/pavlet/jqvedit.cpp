@@ -1,5 +1,8 @@
 #include "platform/pavlet/jqvedit.h"
 
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <utility>
 
 IMPLEMENT_DYNAMIC(CJQVEdit, CEdit)
@@ -22,8 +25,55 @@ BEGIN_MESSAGE_MAP(CJQVEdit, CEdit)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CJQVEditUNumRadix, CJQVEditUNum)
+  ON_WM_CREATE()
   ON_WM_KEYDOWN()
+  ON_WM_CHAR()
+  ON_WM_CONTEXTMENU()
+  ON_MESSAGE(WM_PASTE, OnPaste)
+  ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
+
+namespace {
+
+constexpr char kMarkName[] = "jqvPresentationMark";
+
+QLineEdit* lineEditOf(const CWnd* wnd) { return qobject_cast<QLineEdit*>(wnd->GetQWidget()); }
+
+QLabel* markOf(QLineEdit* line) {
+  return line ? line->findChild<QLabel*>(QString::fromLatin1(kMarkName), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// The mark stands left of the text, inside the edit's frame; the text starts after it.
+void placeMark(QLineEdit* line) {
+  QLabel* mark = markOf(line);
+  if (!mark) return;
+  const int width = mark->isHidden() ? 0 : line->fontMetrics().horizontalAdvance(mark->text()) + 1;
+  const QRect inside = line->contentsRect();
+  mark->setGeometry(inside.left() + 2, inside.top(), width, inside.height());
+  const QMargins margins = line->textMargins();
+  if (margins.left() != width) line->setTextMargins(width, margins.top(), margins.right(), margins.bottom());
+}
+
+// Keeps the mark in place when the edit is resized or given another font.
+class MarkPlacer : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::FontChange)
+      placeMark(static_cast<QLineEdit*>(watched));
+    return false;
+  }
+};
+
+bool isHexDigits(const CString& text) {
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const char16_t c = text[i];
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 CJQVEdit::CJQVEdit(std::unique_ptr<CJQVValueHolder> value) : m_value(std::move(value)) {}
 
@@ -188,10 +238,12 @@ void CJQVEditUNum::SetRange(uint32_t minimum, uint32_t maximum) { unum().SetRang
 CJQVEditUNumRadix::CJQVEditUNumRadix() = default;
 
 void CJQVEditUNumRadix::SetValuePresentation(int presentation) {
+  if (m_fixed) return;
   if (presentation != e_JQVHex && presentation != e_JQVBin) presentation = e_JQVDec;
   const CString text = windowText();
   if (GetSafeHwnd()) unum().SetString(text);  // read in the presentation it was written in
   unum().SetPresentation(presentation);
+  showPresentationMark();
   if (GetSafeHwnd() && !text.IsEmpty()) {
     const CString shown = unum().GetString();
     if (shown != text) SetWindowText(shown);
@@ -203,12 +255,62 @@ void CJQVEditUNumRadix::SetPresentationHandling(bool on, int presentation) {
   SetValuePresentation(presentation);
 }
 
+void CJQVEditUNumRadix::FixPresentation(int presentation) {
+  m_fixed = false;
+  SetValuePresentation(presentation);
+  m_fixed = true;
+}
+
+CString CJQVEditUNumRadix::GetPresentationMark() const {
+  const QLabel* mark = markOf(lineEditOf(this));
+  return mark && !mark->isHidden() ? CString(reinterpret_cast<const char16_t*>(mark->text().utf16())) : CString();
+}
+
 BOOL CJQVEditUNumRadix::SubclassDlgItem(UINT nID, CWnd* pParent) {
   return CJQVEditUNum::SubclassDlgItem(nID, pParent);
 }
 
+void CJQVEditUNumRadix::PreSubclassWindow() {
+  CJQVEditUNum::PreSubclassWindow();
+  showPresentationMark();
+}
+
+int CJQVEditUNumRadix::OnCreate(LPCREATESTRUCT) {
+  const int result = static_cast<int>(Default());
+  showPresentationMark();
+  return result;
+}
+
+// A text that carries its own "0x" needs no mark.
+void CJQVEditUNumRadix::showPresentationMark() {
+  QLineEdit* line = lineEditOf(this);
+  if (!line) return;
+  const CString text = JQVPresentationMark(GetValuePresentation());
+  QLabel* mark = markOf(line);
+  if (!mark) {
+    if (text.IsEmpty()) return;
+    mark = new QLabel(line);
+    mark->setObjectName(QString::fromLatin1(kMarkName));
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette palette = mark->palette();
+    palette.setColor(QPalette::WindowText, line->palette().color(QPalette::Disabled, QPalette::Text));
+    mark->setPalette(palette);
+    line->installEventFilter(new MarkPlacer(mark));
+  }
+  mark->setText(QString::fromUtf16(text.GetString(), text.GetLength()));
+  mark->setHidden(text.IsEmpty() || JQVHasHexPrefix(windowText()));
+  placeMark(line);
+}
+
+LRESULT CJQVEditUNumRadix::OnSetText(WPARAM, LPARAM) {
+  const LRESULT result = Default();
+  showPresentationMark();
+  return result;
+}
+
 void CJQVEditUNumRadix::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  if (m_handling && nChar == VK_F9 && !(GetStyle() & ES_READONLY)) {
+  if (CanSwitchPresentation() && nChar == VK_F9 && !(GetStyle() & ES_READONLY)) {
     const int next = GetValuePresentation() == e_JQVHex   ? e_JQVDec
                      : GetValuePresentation() == e_JQVDec ? e_JQVBin
                                                           : e_JQVHex;
@@ -216,6 +318,105 @@ void CJQVEditUNumRadix::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     return;
   }
   CJQVEdit::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+bool CJQVEditUNumRadix::takeHexPrefix() {
+  const CString text = windowText();
+  int start = 0, end = 0;
+  GetSel(start, end);
+  if (start > end) std::swap(start, end);
+  const CString rest = text.Mid(end);
+  if (text.Left(start) != u"0" || !isHexDigits(rest)) return false;
+  const bool switching = GetValuePresentation() != e_JQVHex;
+  if (switching) {
+    if (!CanSwitchPresentation()) return false;
+    // No conversion: what follows the prefix is hexadecimal already.
+    unum().SetPresentation(e_JQVHex);
+  }
+  // The leading 0 stays (its value is the same in every presentation); the x becomes the mark.
+  // The text is set again after a switch, so that its number is taken as hexadecimal.
+  const CString next = u"0" + rest;
+  if (switching || next != text) SetWindowText(next);
+  SetSel(1, 1);
+  return true;
+}
+
+void CJQVEditUNumRadix::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if ((nChar == u'x' || nChar == u'X') && !(GetStyle() & ES_READONLY)) {
+    if (!takeHexPrefix()) MessageBeep(0);
+    return;
+  }
+  CJQVEdit::OnChar(nChar, nRepCnt, nFlags);
+}
+
+// A pasted "0x" at the start switches to hexadecimal like a typed one.
+LRESULT CJQVEditUNumRadix::OnPaste(WPARAM wParam, LPARAM lParam) {
+  if (!(GetStyle() & ES_READONLY) && GetValuePresentation() != e_JQVHex && CanSwitchPresentation()) {
+    int start = 0, end = 0;
+    GetSel(start, end);
+    CString pasted;
+    if (OpenClipboard(GetSafeHwnd())) {
+      if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* t = static_cast<const char16_t*>(GlobalLock(h))) {
+          pasted = t;
+          GlobalUnlock(h);
+        }
+      }
+      CloseClipboard();
+    }
+    if (std::min(start, end) == 0 && JQVHasHexPrefix(pasted)) {
+      unum().SetPresentation(e_JQVHex);
+      showPresentationMark();
+    }
+  }
+  return CJQVEdit::OnPaste(wParam, lParam);
+}
+
+void CJQVEditUNumRadix::OnContextMenu(CWnd* pWnd, CPoint point) {
+  if (!CanSwitchPresentation()) {
+    Default();
+    return;
+  }
+  enum : UINT { kUndo = 0xE790, kCut, kCopy, kPaste, kDelete, kSelectAll };
+  const bool readOnly = (GetStyle() & ES_READONLY) != 0;
+  int start = 0, end = 0;
+  GetSel(start, end);
+  const bool selected = start != end;
+  auto state = [](bool on) { return MF_STRING | (on ? MF_ENABLED : MF_GRAYED); };
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return;
+  menu.AppendMenu(state(!readOnly && CanUndo()), kUndo, u"&Undo");
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(state(!readOnly && selected), kCut, u"Cu&t");
+  menu.AppendMenu(state(selected), kCopy, u"&Copy");
+  menu.AppendMenu(state(!readOnly), kPaste, u"&Paste");
+  menu.AppendMenu(state(!readOnly && selected), kDelete, u"&Delete");
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(state(GetWindowTextLength() > 0), kSelectAll, u"Select &All");
+  menu.AppendMenu(MF_SEPARATOR);
+  const int current = GetValuePresentation();
+  menu.AppendMenu(MF_STRING | (current == e_JQVHex ? MF_CHECKED : 0), kCommandHex, u"&Hexadecimal (0x)");
+  menu.AppendMenu(MF_STRING | (current == e_JQVDec ? MF_CHECKED : 0), kCommandDec, u"De&cimal");
+  menu.AppendMenu(MF_STRING | (current == e_JQVBin ? MF_CHECKED : 0), kCommandBin, u"&Binary (0b)");
+  if (point.x == -1 && point.y == -1) {
+    CRect r;
+    GetWindowRect(&r);
+    point = r.TopLeft();
+  }
+  const UINT chosen = static_cast<UINT>(
+      menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, point.x, point.y, this));
+  switch (chosen) {
+    case kUndo: SendMessage(WM_UNDO); break;
+    case kCut: SendMessage(WM_CUT); break;
+    case kCopy: SendMessage(WM_COPY); break;
+    case kPaste: SendMessage(WM_PASTE); break;
+    case kDelete: SendMessage(WM_CLEAR); break;
+    case kSelectAll: SetSel(0, -1); break;
+    case kCommandHex: SetValuePresentation(e_JQVHex); break;
+    case kCommandDec: SetValuePresentation(e_JQVDec); break;
+    case kCommandBin: SetValuePresentation(e_JQVBin); break;
+    default: break;
+  }
 }
 
 // ---------------------------------------------------------------- the others

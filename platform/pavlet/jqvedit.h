@@ -70,9 +70,12 @@ class CJQVEditUNum : public CJQVEdit {
   const CJQVValueUNum& unum() const { return static_cast<const CJQVValueUNum&>(*m_value); }
 };
 
-// The unsigned edit whose presentation can be switched: by the program, and by the user
-// (F9 cycles hexadecimal, decimal, binary) while presentation handling is on. The number
-// shown is converted at each switch. The first presentation is decimal.
+// The unsigned edit whose presentation can be switched: by the program, and by the user while
+// presentation handling is on (F9 cycles hexadecimal, decimal, binary; the context menu offers
+// the three; "0x" typed or pasted at the start switches to hexadecimal, and the digits after it
+// are read as such). The number shown is converted at each switch. A grey mark before the number
+// tells the presentation: "0x" hexadecimal, "0b" binary, none decimal. The first presentation is
+// decimal.
 class CJQVEditUNumRadix : public CJQVEditUNum {
   DECLARE_DYNAMIC(CJQVEditUNumRadix)
  public:
@@ -80,11 +83,33 @@ class CJQVEditUNumRadix : public CJQVEditUNum {
   void SetValuePresentation(int presentation);
   void SetPresentationHandling(bool on, int presentation);
   bool GetPresentationHandling() const { return m_handling; }
+  // The presentation stays this one for good, whoever asks for another (editors that show and
+  // read their number in one presentation only).
+  void FixPresentation(int presentation);
+  // Whether the user may switch the presentation now.
+  bool CanSwitchPresentation() const { return m_handling && !m_fixed; }
+  // The mark the field shows before its number now; empty when it shows none.
+  CString GetPresentationMark() const;
   BOOL SubclassDlgItem(UINT nID, CWnd* pParent) override;
 
+  // Context-menu commands of the presentation.
+  static constexpr UINT kCommandHex = 0xE7A0, kCommandDec = 0xE7A1, kCommandBin = 0xE7A2;
+
  protected:
+  void PreSubclassWindow() override;
+  // Shows, hides and places the mark for the presentation and the text now.
+  void showPresentationMark();
+  // "x" typed right after a leading 0: the field becomes hexadecimal; false when it cannot.
+  bool takeHexPrefix();
+
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg LRESULT OnPaste(WPARAM, LPARAM);
+  afx_msg LRESULT OnSetText(WPARAM, LPARAM);
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   bool m_handling = false;
+  bool m_fixed = false;
 
   DECLARE_MESSAGE_MAP()
 };

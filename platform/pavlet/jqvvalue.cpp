@@ -28,6 +28,16 @@ bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 // ---------------------------------------------------------------- unsigned
 
+bool JQVHasHexPrefix(LPCTSTR text) {
+  const char16_t* p = text;
+  while (p && isBlank(*p)) ++p;
+  return p && p[0] == u'0' && (p[1] == u'x' || p[1] == u'X');
+}
+
+CString JQVPresentationMark(int presentation) {
+  return presentation == e_JQVHex ? CString(u"0x") : presentation == e_JQVBin ? CString(u"0b") : CString();
+}
+
 int CJQVValueUNum::radix() const {
   return m_presentation == e_JQVHex ? 16 : m_presentation == e_JQVBin ? 2 : 10;
 }
@@ -62,7 +72,7 @@ BOOL CJQVValueUNum::SetString(LPCTSTR text, int) {
   }
   char16_t* end = nullptr;
   errno = 0;
-  const uint32_t v = wcstoul(t, &end, radix());
+  const uint32_t v = wcstoul(t, &end, JQVHasHexPrefix(t) ? 16 : radix());
   const bool overflow = errno == ERANGE;
   const bool complete = end == t.GetString() + t.GetLength() && end != t.GetString();
   SetValue(v);

@@ -39,8 +39,14 @@ class CJQVValueHolder {
   CString m_error;
 };
 
-// Unsigned 32-bit numbers in hexadecimal (upper case, no prefix; "0x" accepted when read),
-// decimal or binary.
+// Whether a number text starts with the hexadecimal prefix "0x" or "0X" (blanks before it skipped).
+bool JQVHasHexPrefix(LPCTSTR text);
+// The mark a field shows before a number of that presentation: "0x" hexadecimal, "0b" binary,
+// none for decimal.
+CString JQVPresentationMark(int presentation);
+
+// Unsigned 32-bit numbers in hexadecimal (upper case, no prefix), decimal or binary; a text with
+// the "0x" prefix is read as hexadecimal in every presentation.
 class CJQVValueUNum : public CJQVValueHolder {
  public:
   BOOL SetString(LPCTSTR text, int flags = 0) override;
