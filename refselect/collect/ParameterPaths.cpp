@@ -1,6 +1,7 @@
 #include "refselect/collect/ParameterPaths.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "editors/special/ModelHelpers.h"
 #include "platform/orvadb/layers.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr int kMaxDepth = 48;
 
 CString nameOf(const ODBObjectPtr& o) { return o ? CString(o->getShortName()) : CString(); }
+std::u16string_view view(const CString& s) { return {s.GetString(), static_cast<size_t>(s.GetLength())}; }
 // "%s.%s", without the cost of a formatted write on every step of a large walk.
 CString joinPath(const CString& a, const CString& b) { return a + u'.' + b; }
 
@@ -207,11 +209,17 @@ void parameterStep(const std::vector<ODBObjectPtr>& params, SelectTreeItemArray&
         if (layer) {
             CollectParameterPaths(q, items, seen, key, layer);
             if (!chosen) {
-                const CString front = path.Left(path.ReverseFind(u'.') + 1);
+                // The candidate's path is front + text: compared in place, without a text per item.
+                const std::u16string_view pathRef = view(snPathRef), name = view(snRef);
+                const std::u16string_view front = view(path).substr(0, static_cast<size_t>(path.ReverseFind(u'.') + 1));
+                const bool frontMatches = pathRef.substr(0, front.size()) == front;
                 for (INT_PTR i = firstNew; i < items.GetSize(); ++i) {
-                    const CString candidate = front + items[i].text;
-                    if (candidate == snPathRef) chosen = items[i].object;
-                    else if (!chosen && candidate.Mid(candidate.ReverseFind(u'.') + 1) == snRef) chosen = items[i].object;
+                    const std::u16string_view text = view(items[i].text);
+                    const size_t dot = text.rfind(u'.');
+                    if (frontMatches && pathRef.substr(std::min(front.size(), pathRef.size())) == text)
+                        chosen = items[i].object;
+                    else if (!chosen && text.substr(dot == std::u16string_view::npos ? 0 : dot + 1) == name)
+                        chosen = items[i].object;
                 }
             }
         }

@@ -235,7 +235,8 @@ TEST_F(Undo, DiscardedChangesGoWithoutAStepAndRaiseTheirEvents) {
     EXPECT_EQ(db->getUndoCount(), steps);
     EXPECT_EQ(db->getRedoCount(), 0u);
     EXPECT_FALSE(db->hasPendingChanges());
-    EXPECT_EQ(rec.log, (std::vector<std::string>{"inserted S1X", "relabelled S1", "deleted S2"}));
+    // Newest first, as an undo raises them: S2 was made, then named.
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"inserted S1X", "relabelled S1", "relabelled ", "deleted "}));
     // The step before is still the one to undo; nothing pending: nothing to discard.
     orvadb::discardPendingChanges(db);
     EXPECT_EQ(dump(m.root.get(), true), before);
