@@ -120,10 +120,9 @@ void collectStructure(const ODBObjectPtr& o, SelectTreeItemArray& items, WideStr
         OmxParamPtr q = s->getParams(i);
         if (!q) continue;
         const CString path2 = joinPath(path, nameOf(ODBObjectPtr(q)));
-        if (!lookupWideStringMap(seen, path2)) {
+        if (seen.emplace(view(path2)).second) {
             SelectTreeItem item{ODBObjectPtr(q), path2};
             items.Add(item);
-            wideStringMapAt(seen, path2);
         }
         if (ODBObjectPtr next = dataObjectOf(*q, layer, true))
             collect(next, items, seen, joinPath(path2, nameOf(next)), layer, depth);
@@ -199,12 +198,11 @@ void parameterStep(const std::vector<ODBObjectPtr>& params, SelectTreeItemArray&
         path = joinPath(path, key);
         // Items of earlier parameters were tried against the same front already.
         const INT_PTR firstNew = items.GetSize();
-        if (!lookupWideStringMap(seen, key)) {
+        if (seen.emplace(view(key)).second) {
             if (!snRef.IsEmpty() && snRef == key) chosen = q;
             if (!snPathRef.IsEmpty() && snPathRef == path && !chosen) chosen = q;
             SelectTreeItem item{q, key};
             items.Add(item);
-            wideStringMapAt(seen, key);
         }
         if (layer) {
             CollectParameterPaths(q, items, seen, key, layer);
