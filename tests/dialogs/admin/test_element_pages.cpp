@@ -174,6 +174,7 @@ TEST_F(ElementPages, ABlockDeleteTakesExactlyTheSelectedFiles) {
 
 TEST_F(ElementPages, ReadOnlyPagesChangeNothing) {
   for (const char16_t* c : {u"F0", u"F1"}) aBlock->appendFiles()->setContent(c);
+  commit();
   struct Case { const char* name; bool readOnly, blocked; };
   for (const Case& c : {Case{"read-only page", true, false}, Case{"edit-blocked database", false, true}}) {
     SCOPED_TRACE(c.name);

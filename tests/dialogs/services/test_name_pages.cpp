@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/services/NamePages.h"
+#include "panels/SnLnDescSubDlg.h"
 #include "page_fixture.h"
 
 CRuntimeClass* navtest::propertyPaneClass() { return RUNTIME_CLASS(CEmptyDialog); }
