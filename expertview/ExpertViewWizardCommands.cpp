@@ -6,6 +6,7 @@
 #include "document/DocumentJobs.h"
 #include "expertview/ExpertViewFrame.h"
 #include "expertview/LayerCopies.h"
+#include "expertview/NotificationSuspension.h"
 #include "expertview/WizardBitmap.h"
 #include "expertview/resources/resource.h"
 #include "hub/DbManager.h"
@@ -158,22 +159,6 @@ std::unique_ptr<CPellacorWizard> makeWizard(const WizardRow& row, const Context&
     return nullptr;
 }
 
-// The views learn of nothing while the variant wizards run; resumed once, at the latest on leaving.
-class SuspendedNotifications {
-public:
-    explicit SuspendedNotifications(DbManager* manager) : m_manager(manager) { m_manager->suspendNotifications(false); }
-    ~SuspendedNotifications() { resume(); }
-    SuspendedNotifications(const SuspendedNotifications&) = delete;
-    SuspendedNotifications& operator=(const SuspendedNotifications&) = delete;
-    void resume() {
-        if (m_manager) m_manager->suspendNotifications(true);
-        m_manager = nullptr;
-    }
-
-private:
-    DbManager* m_manager;
-};
-
 void reportVariant(DbManager* manager, const WizardRow& row, CPellacorWizard& wizard) {
     auto& variants = static_cast<CWizardVariantBase&>(wizard);
     ODBObjectPtr variant = row.wizard == Wizard::BaseVariant
@@ -229,7 +214,8 @@ BOOL CExpertViewFrame::OnWizardCommand(UINT id) {
     }
     std::unique_ptr<CPellacorWizard> wizard = makeWizard(*row, c, element.get(), bitmap.handle());
     if (row->after == After::ReportVariant) {
-        SuspendedNotifications suspended(c.manager);
+        // The views learn of nothing while the variant wizards run.
+        NotificationSuspension suspended(c.manager);
         if (!bracket.run(*wizard, row->commit)) return TRUE;
         suspended.resume();
         reportVariant(c.manager, *row, *wizard);

@@ -4,7 +4,7 @@
 // gathering of 50,000 DOPs of 20 visible layers into the dialog, alone and by the DOP selection; the
 // input-interface selection of a comm relation over 2,000 services, the output-interface selection of
 // an IDENT-DESC over 20 layers of 500 communications and the table-row selection over 100 tables of
-// 500 rows.
+// 500 rows, whose dialog opens beside the one over 5,000 candidates.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -20,10 +20,8 @@
 #include "refselect/collect/ParameterPaths.h"
 #include "refselect/dialog/SelectReferenceDlg.h"
 #include "refselect/resources/resource.h"
-#include "refselect/select/ProtStackSelections.h"
-#include "hub/DbManager.h"
-#include "platform/mfc/afxprompt.h"
 #include "refselect/select/ParamSelections.h"
+#include "refselect/select/ProtStackSelections.h"
 #include "refselect/select/TableSelections.h"
 #include "refselect/select/DopSelections.h"
 
@@ -207,7 +205,7 @@ int main(int argc, char** argv) {
     }
 
     // The dialog over 5,000 candidates in 50 folders, until its first paint.
-    const double openMs = best(3, [&] {
+    const double openMs5000 = best(10, [&] {
         SelectReferenceDlg dlg(ODBObjectPtr(), SelectReferenceDlg::kModeLinkOrSnRef);
         dlg.title = u"Select DataObjectProp ";
         for (int f = 0; f < 50; ++f) {
@@ -223,7 +221,8 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         dlg.DestroyWindow();
     });
-    std::printf("dialog opening over 5,000 candidates in 50 folders, to the first paint: %.1f ms (bar 150 ms)\n", openMs);
+    std::printf("dialog opening over 5,000 candidates in 50 folders, to the first paint: %.1f ms (bar 150 ms)\n",
+                openMs5000);
 
     // The prot stacks of 200 protocols sharing 10 comparam specs of 5 stacks each, for a logical
     // link; the dialog is answered with Cancel as soon as it is up.
@@ -391,6 +390,28 @@ int main(int argc, char** argv) {
         });
         std::printf("selectTableRow over 100 tables of 500 rows: %.1f ms gathering (bar 50 ms), dialog open %.1f ms "
                     "(bar 1 s; %.1f ms with closing)\n", ms, openMs, totalMs);
+        // The same dialog over those 50,000 rows, its last row preselected, opened as the one over
+        // 5,000 candidates above: a folder's rows are made when it is first shown or opened.
+        std::vector<std::vector<ODBObjectPtr>> tableRows;
+        for (uint32_t t = 0; t < d->getTablesCount(); ++t) {
+            tableRows.emplace_back();
+            OmxTablePtr table = d->getTables(t);
+            for (uint32_t r = 0; r < table->getTableRowsCount(); ++r) tableRows.back().emplace_back(table->getTableRows(r));
+        }
+        const double rowsOpenMs = best(10, [&] {
+            SelectReferenceDlg dlg(param, SelectReferenceDlg::kModeLinkOrSnRef);
+            dlg.title = u"Select TableRow";
+            for (uint32_t t = 0; t < d->getTablesCount(); ++t)
+                dlg.AddObjectsUnderPath({ODBObjectPtr(bv), ODBObjectPtr(d->getTables(t))}, tableRows[t]);
+            dlg.SetSelectedObject(tableRows.back().back());
+            dlg.Create(kelmot::refselect::IDD_SELECT_REFERENCE, nullptr);
+            dlg.ShowWindow(SW_SHOW);
+            dlg.UpdateWindow();
+            QApplication::processEvents();
+            dlg.DestroyWindow();
+        });
+        std::printf("dialog opening over 50,000 rows in 100 tables, to the first paint: %.1f ms, %.1f times the opening "
+                    "over 5,000 candidates (bar 5)\n", rowsOpenMs, rowsOpenMs / openMs5000);
     }
 
     root = OmxKelmotDbPtr();

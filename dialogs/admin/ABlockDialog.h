@@ -1,10 +1,10 @@
 // The page of an A-block of a PDX catalog: its names, update status, category and files.
 #pragma once
 
-#include "dialogs/services/ElementPage.h"
 #include "editors/choice/ChoiceFamilies.h"
 #include "editors/text/AttributeFamilies.h"
 #include "lists/GridInstances.h"
+#include "panels/ElementPage.h"
 
 class CSnLnDescSubDlg;
 

@@ -1,12 +1,11 @@
 #include "dialogs/admin/AdminDialogsInstall.h"
 
 #include "dialogs/admin/ABlockDialog.h"
-#include "dialogs/admin/AudienceDialog.h"
-
 #include "dialogs/admin/CompanyDocInfoSDGsDlg.h"
 #include "dialogs/admin/EditListRolesDlg.h"
 #include "dialogs/admin/XHtmlDescDlg.h"
 #include "editors/EditorServices.h"
+#include "panels/AudienceDialog.h"
 
 void installAdminDialogs() {
   EditorServices& services = editorServices();

@@ -2,8 +2,8 @@
 // top, the protocol and protocol-stack references, the help topic.
 #pragma once
 
-#include "dialogs/services/ElementPage.h"
 #include "editors/reference/RefFamilies.h"
+#include "panels/ElementPage.h"
 
 class CComparamRefPage : public CElementPage {
     DECLARE_DYNAMIC(CComparamRefPage)

@@ -3,11 +3,11 @@
 // comparams (with the value tree of the current complex one) and its ECU proxies.
 #pragma once
 
-#include "dialogs/services/ElementPage.h"
 #include "editors/choice/TypeCombos.h"
 #include "editors/reference/RefFamilies.h"
 #include "editors/text/AttributeFamilies.h"
 #include "lists/GridInstances.h"
+#include "panels/ElementPage.h"
 #include "panels/PanelGrids.h"
 
 class CBaseValueDialog;

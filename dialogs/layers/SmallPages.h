@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "dialogs/services/ElementPage.h"
 #include "editors/choice/TypeCombos.h"
 #include "editors/reference/SpecialRefs.h"
 #include "lists/GridInstances.h"
+#include "panels/ElementPage.h"
 
 // One column of a grid: its header, the cell editor it owns and whether cells open no editor.
 struct SmallGridColumn {

@@ -7,12 +7,12 @@
 #include <map>
 #include <memory>
 
-#include "dialogs/services/AudienceKindChoice.h"
 #include "editors/DbCheckBox.h"
 #include "editors/DialogBases.h"
 #include "editors/choice/ChoiceFamilies.h"
 #include "hub/EditTargets.h"
 #include "lists/GridInstances.h"
+#include "panels/AudienceKindChoice.h"
 #include "panels/PanelGrids.h"
 #include "platform/mfc/afxcmn.h"
 

@@ -3,12 +3,12 @@
 // simple and complex comparams with the value of the selected complex one.
 #pragma once
 
-#include "dialogs/services/ElementPage.h"
 #include "editors/DbCheckBox.h"
 #include "editors/choice/ChoiceFamilies.h"
 #include "editors/numeric/NumericFamilies.h"
 #include "editors/reference/RefFamilies.h"
 #include "lists/GridInstances.h"
+#include "panels/ElementPage.h"
 #include "panels/PanelGrids.h"
 
 class CDiagCommPropsDialog;

@@ -3,11 +3,11 @@
 // "..."), and its SW variables.
 #pragma once
 
-#include "dialogs/services/ElementPage.h"
 #include "editors/DbCheckBox.h"
 #include "editors/reference/RefFamilies.h"
 #include "editors/reference/SpecialRefs.h"
 #include "lists/GridInstances.h"
+#include "panels/ElementPage.h"
 #include "panels/PanelGrids.h"
 
 // The parameter-interface lock of a comm relation's row: an SNREF text in one interface locks the

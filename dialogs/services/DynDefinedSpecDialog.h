@@ -2,10 +2,10 @@
 // message references, supported dynamic identifiers and selection tables.
 #pragma once
 
-#include "dialogs/services/ElementPage.h"
 #include "editors/reference/RefFamilies.h"
 #include "lists/GridInstances.h"
 #include "lists/ReferenceLists.h"
+#include "panels/ElementPage.h"
 
 class CDynDefinedSpecDialog : public CElementPage {
     DECLARE_DYNAMIC(CDynDefinedSpecDialog)

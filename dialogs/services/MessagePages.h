@@ -2,9 +2,9 @@
 // order with row moves, the parameter panel of the selected one, and (request) the default PDU.
 #pragma once
 
-#include "dialogs/services/ElementPage.h"
 #include "editors/special/SpecialTexts.h"
 #include "lists/GridInstances.h"
+#include "panels/ElementPage.h"
 #include "panels/ParamListDialogs.h"
 
 class CParamDlg;

@@ -2,7 +2,7 @@
 // description panel.
 #pragma once
 
-#include "dialogs/services/ElementPage.h"
+#include "panels/ElementPage.h"
 
 class CSnLnDescSubDlg;
 

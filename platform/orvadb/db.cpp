@@ -223,6 +223,21 @@ void orvadb::clearUndoHistory(ODB* db) {
     d->undo.clear();
     d->redo.clear();
 }
+
+void orvadb::discardPendingChanges(ODB* db) {
+    if (!db) return;
+    DbImpl* d = db->impl();
+    std::lock_guard<std::recursive_mutex> l(d->mu);
+    // Without recording there is nothing to take back with.
+    if (!d->recording) return;
+    std::vector<Op> ops = std::move(d->pending);
+    d->pending.clear();
+    d->replaying = true;
+    for (auto it = ops.rbegin(); it != ops.rend(); ++it) applyOp(d, *it, false);
+    d->replaying = false;
+    d->pendingChanges = false;
+}
+
 uint32_t ODB::getUndoCount() const {
     std::lock_guard<std::recursive_mutex> l(m_impl->mu);
     return static_cast<uint32_t>(m_impl->undo.size() + (m_impl->pending.empty() ? 0 : 1));

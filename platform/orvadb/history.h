@@ -8,5 +8,9 @@ namespace orvadb {
 // Forgets every undo and redo step, pending changes included (they stay in the model): for
 // content that is where a database starts, not an edit to take back.
 void clearUndoHistory(ODB* db);
+// Takes back every change since the last commit (inside a transaction: since it began), newest
+// first, raising the events an undo raises, and leaves neither an undo nor a redo step: for an
+// operation that failed half way.
+void discardPendingChanges(ODB* db);
 
 }  // namespace orvadb

@@ -1,6 +1,7 @@
 #include "refselect/collect/ParameterPaths.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "editors/special/ModelHelpers.h"
 #include "platform/orvadb/layers.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr int kMaxDepth = 48;
 
 CString nameOf(const ODBObjectPtr& o) { return o ? CString(o->getShortName()) : CString(); }
+std::u16string_view view(const CString& s) { return {s.GetString(), static_cast<size_t>(s.GetLength())}; }
 // "%s.%s", without the cost of a formatted write on every step of a large walk.
 CString joinPath(const CString& a, const CString& b) { return a + u'.' + b; }
 
@@ -118,10 +120,9 @@ void collectStructure(const ODBObjectPtr& o, SelectTreeItemArray& items, WideStr
         OmxParamPtr q = s->getParams(i);
         if (!q) continue;
         const CString path2 = joinPath(path, nameOf(ODBObjectPtr(q)));
-        if (!lookupWideStringMap(seen, path2)) {
+        if (seen.emplace(view(path2)).second) {
             SelectTreeItem item{ODBObjectPtr(q), path2};
             items.Add(item);
-            wideStringMapAt(seen, path2);
         }
         if (ODBObjectPtr next = dataObjectOf(*q, layer, true))
             collect(next, items, seen, joinPath(path2, nameOf(next)), layer, depth);
@@ -197,21 +198,26 @@ void parameterStep(const std::vector<ODBObjectPtr>& params, SelectTreeItemArray&
         path = joinPath(path, key);
         // Items of earlier parameters were tried against the same front already.
         const INT_PTR firstNew = items.GetSize();
-        if (!lookupWideStringMap(seen, key)) {
+        if (seen.emplace(view(key)).second) {
             if (!snRef.IsEmpty() && snRef == key) chosen = q;
             if (!snPathRef.IsEmpty() && snPathRef == path && !chosen) chosen = q;
             SelectTreeItem item{q, key};
             items.Add(item);
-            wideStringMapAt(seen, key);
         }
         if (layer) {
             CollectParameterPaths(q, items, seen, key, layer);
             if (!chosen) {
-                const CString front = path.Left(path.ReverseFind(u'.') + 1);
+                // The candidate's path is front + text: compared in place, without a text per item.
+                const std::u16string_view pathRef = view(snPathRef), name = view(snRef);
+                const std::u16string_view front = view(path).substr(0, static_cast<size_t>(path.ReverseFind(u'.') + 1));
+                const bool frontMatches = pathRef.substr(0, front.size()) == front;
                 for (INT_PTR i = firstNew; i < items.GetSize(); ++i) {
-                    const CString candidate = front + items[i].text;
-                    if (candidate == snPathRef) chosen = items[i].object;
-                    else if (!chosen && candidate.Mid(candidate.ReverseFind(u'.') + 1) == snRef) chosen = items[i].object;
+                    const std::u16string_view text = view(items[i].text);
+                    const size_t dot = text.rfind(u'.');
+                    if (frontMatches && pathRef.substr(std::min(front.size(), pathRef.size())) == text)
+                        chosen = items[i].object;
+                    else if (!chosen && text.substr(dot == std::u16string_view::npos ? 0 : dot + 1) == name)
+                        chosen = items[i].object;
                 }
             }
         }

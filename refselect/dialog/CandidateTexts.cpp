@@ -14,11 +14,8 @@ CString longNameOf(ODBObject* o) {
     return ln ? CString(ln->getContent()) : CString();
 }
 
-bool isOwnRow(OmxTable& table, ODBObject* row) {
-    for (uint32_t i = 0, n = table.getTableRowsCount(); i < n; ++i)
-        if (table.getTableRows(i).object() == row) return true;
-    return false;
-}
+// A table holds rows only in its TABLE-ROWS; a referenced row stands in another table.
+bool isOwnRow(ODBObject* table, ODBObject* row) { return row->getParent() == table; }
 
 }  // namespace
 
@@ -65,7 +62,8 @@ CString candidateText(ODBObject* object, ODBObject* folderContainer) {
         if (!table) return name;
         const CString longName = longNameOf(object);
         const CString shown = longName.IsEmpty() ? name + u" (SN!)" : longName;
-        return u"[" + tableRowKeyCode(object, folderContainer) + (isOwnRow(*table, object) ? u"]     " : u"] -> ") + shown;
+        return u"[" + tableRowKeyCode(object, folderContainer) + (isOwnRow(folderContainer, object) ? u"]     " : u"] -> ") +
+               shown;
     }
     case eOmxClass_SdgCaption:
         return name.IsEmpty() ? CString(u"<SDG>") : name;

@@ -34,9 +34,4 @@ void InsertTreeItemInfo::AppendObjects(const std::vector<ODBObjectPtr>& candidat
     objects.insert(objects.end(), candidates.begin(), candidates.end());
 }
 
-void InsertTreeItemInfo::AppendTextItems(const SelectTreeItemArray& items) {
-    for (INT_PTR i = 0; i < items.GetSize(); ++i) {
-        SelectTreeItem copy = items[i];
-        textItems.Add(copy);
-    }
-}
+void InsertTreeItemInfo::AppendTextItems(const SelectTreeItemArray& items) { textItems.Append(items); }

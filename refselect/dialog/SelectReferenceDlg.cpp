@@ -26,6 +26,28 @@ ODBObject* layerAbove(ODBObject* o) {
     return nullptr;
 }
 
+bool showsCandidate(const InsertTreeItemInfo& folder) {
+    if (!folder.children.empty()) return true;
+    for (const ODBObjectPtr& o : folder.objects)
+        if (o) return true;
+    for (INT_PTR i = 0; i < folder.textItems.GetSize(); ++i)
+        if (folder.textItems[i].object) return true;
+    return false;
+}
+
+// The folders from a root to the last folder, in the order the tree is filled (sub-folders
+// before a folder's own candidates), that holds the target; way is the walk's stack.
+void findWayTo(InsertTreeItemInfo* folder, ODBObject* target, std::vector<InsertTreeItemInfo*>& way,
+               std::vector<InsertTreeItemInfo*>& found) {
+    way.push_back(folder);
+    for (InsertTreeItemInfo* child : folder->children) findWayTo(child, target, way, found);
+    bool holds = std::any_of(folder->objects.begin(), folder->objects.end(),
+                             [target](const ODBObjectPtr& o) { return o.get() == target; });
+    for (INT_PTR i = 0; i < folder->textItems.GetSize() && !holds; ++i) holds = folder->textItems[i].object.get() == target;
+    if (holds) found = way;
+    way.pop_back();
+}
+
 // The program's common dialog keys (Ctrl+Tab to the main window, the clipboard keys in edits),
 // as the naming panel handles them.
 struct DialogKeys : CSnLnDescSubDlg {
@@ -43,6 +65,7 @@ BEGIN_MESSAGE_MAP(SelectReferenceDlg, CDialog)
     ON_BN_CLICKED(IDC_REF_SNREF, OnSnRef)
     ON_BN_CLICKED(IDC_REF_CLEAR, OnClear)
     ON_BN_CLICKED(IDC_REF_BROWSE, OnBrowse)
+    ON_NOTIFY(TVN_ITEMEXPANDING, IDC_REF_TREE, OnTreeItemExpanding)
     ON_NOTIFY(TVN_ITEMEXPANDED, IDC_REF_TREE, OnTreeItemExpanded)
     ON_BN_CLICKED(IDC_REF_SNPATHREF, OnSnPathRef)
 END_MESSAGE_MAP()
@@ -219,6 +242,12 @@ BOOL SelectReferenceDlg::OnInitDialog() {
 
     m_tree.SetImageList(getElementImageList(), TVSIL_NORMAL);
     m_tree.SetImageList(getElementStateImageList(), TVSIL_STATE);
+    m_unfilled.clear();
+    m_preselectedWay.clear();
+    if (selectedObject) {
+        std::vector<InsertTreeItemInfo*> way;
+        for (InsertTreeItemInfo* folder : rootFolders) findWayTo(folder, selectedObject.get(), way, m_preselectedWay);
+    }
     for (InsertTreeItemInfo* folder : rootFolders) InsertFolder(folder, TVI_ROOT);
     if (HTREEITEM first = m_tree.GetRootItem()) m_tree.Expand(first, TVE_EXPAND);
     if (currentItem) m_tree.SelectItem(currentItem);
@@ -309,8 +338,19 @@ void SelectReferenceDlg::InsertFolder(InsertTreeItemInfo* folder, HTREEITEM pare
         label = u"<SDG>";
         record.item.pszText = const_cast<LPTSTR>(label.GetString());
     }
+    // The button a filled folder shows, before its content is made.
+    record.item.mask |= TVIF_CHILDREN;
+    record.item.cChildren = showsCandidate(*folder) ? 1 : 0;
     HTREEITEM item = m_tree.InsertItem(&record);
+    if (std::find(m_preselectedWay.begin(), m_preselectedWay.end(), folder) != m_preselectedWay.end())
+        FillFolder(folder, item);
+    else
+        m_unfilled[item] = folder;
+}
+
+void SelectReferenceDlg::FillFolder(InsertTreeItemInfo* folder, HTREEITEM item) {
     for (InsertTreeItemInfo* child : folder->children) InsertFolder(child, item);
+    TVINSERTSTRUCT record;
     ODBObject* container = folder->container.get();
     for (const ODBObjectPtr& o : folder->objects) {
         if (!o) continue;
@@ -368,6 +408,17 @@ void SelectReferenceDlg::OnTreeDblClk(NMHDR*, LRESULT* result) {
     *result = 0;
     HTREEITEM item = m_tree.GetSelectedItem();
     if (item && !m_tree.ItemHasChildren(item) && m_tree.GetParentItem(item) && m_tree.GetItemData(item)) OnOK();
+}
+
+void SelectReferenceDlg::OnTreeItemExpanding(NMHDR* header, LRESULT* result) {
+    *result = 0;
+    const auto* nm = reinterpret_cast<NMTREEVIEW*>(header);
+    if (nm->action != TVE_EXPAND) return;
+    auto found = m_unfilled.find(nm->itemNew.hItem);
+    if (found == m_unfilled.end()) return;
+    InsertTreeItemInfo* folder = found->second;
+    m_unfilled.erase(found);
+    FillFolder(folder, nm->itemNew.hItem);
 }
 
 void SelectReferenceDlg::OnTreeItemExpanded(NMHDR* header, LRESULT* result) {

@@ -63,6 +63,7 @@ protected:
     BOOL PreTranslateMessage(MSG* msg) override;
     afx_msg void OnTreeSelChanged(NMHDR* header, LRESULT* result);
     afx_msg void OnTreeDblClk(NMHDR* header, LRESULT* result);
+    afx_msg void OnTreeItemExpanding(NMHDR* header, LRESULT* result);
     afx_msg void OnTreeItemExpanded(NMHDR* header, LRESULT* result);
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg BOOL OnHelpInfo(HELPINFO* info);
@@ -74,7 +75,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // A folder's item; its content at once when it lies on the way to the preselected candidate,
+    // else when it is first opened.
     void InsertFolder(InsertTreeItemInfo* folder, HTREEITEM parent);
+    void FillFolder(InsertTreeItemInfo* folder, HTREEITEM item);
     void arrange();
     CString itemPath(HTREEITEM item);
     bool isFolderImage(HTREEITEM item);
@@ -85,5 +89,8 @@ private:
 
     CEdit m_text;
     CTreeCtrl m_tree;
+    // The folders on the way to the preselected candidate, and the shown folders not filled yet.
+    std::vector<InsertTreeItemInfo*> m_preselectedWay;
+    std::unordered_map<HTREEITEM, InsertTreeItemInfo*> m_unfilled;
     CDlgAlign layout;
 };

@@ -75,10 +75,20 @@ namespace rstest {
 
 namespace {
 
+// A folder makes its items when it is first opened: opened as the user does to look inside, and
+// closed again.
+HTREEITEM openedChild(CTreeCtrl& tree, HTREEITEM item) {
+    if (!tree.GetChildItem(item) && tree.ItemHasChildren(item)) {
+        tree.Expand(item, TVE_EXPAND);
+        tree.Expand(item, TVE_COLLAPSE);
+    }
+    return tree.GetChildItem(item);
+}
+
 void lines(CTreeCtrl& tree, HTREEITEM item, int depth, std::string& out) {
     for (; item; item = tree.GetNextSiblingItem(item)) {
         out += std::string(2 * depth, ' ') + u8(tree.GetItemText(item)) + "\n";
-        lines(tree, tree.GetChildItem(item), depth + 1, out);
+        lines(tree, openedChild(tree, item), depth + 1, out);
     }
 }
 
@@ -99,7 +109,7 @@ HTREEITEM findItem(CTreeCtrl& tree, const std::string& path) {
         while (item && u8(tree.GetItemText(item)) != part) item = tree.GetNextSiblingItem(item);
         if (!item || end == std::string::npos) return item;
         start = end + 1;
-        item = tree.GetChildItem(item);
+        item = openedChild(tree, item);
     }
     return nullptr;
 }

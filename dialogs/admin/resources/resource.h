@@ -47,10 +47,5 @@ constexpr int IDC_ABLOCK_NAME_FRAME = 1549, IDC_ABLOCK_UPD_GROUP = 1720, IDC_ABL
               IDC_ABLOCK_CATEGORY_GROUP = 1404, IDC_ABLOCK_CATEGORY = 1017, IDC_ABLOCK_FILES_GROUP = 1980,
               IDC_ABLOCK_FILES = 1984;
 
-// The audience panel and the additional audience page.
-constexpr unsigned IDD_AUDIENCE = 404, IDD_ADDITIONAL_AUDIENCE = 2827;
-constexpr int IDC_AUDIENCE_GROUP = 1676, IDC_AUDIENCE_SUPPLIER = 1127, IDC_AUDIENCE_DEVELOPMENT = 1111,
-              IDC_AUDIENCE_MANUFACTURING = 1130, IDC_AUDIENCE_AFTERSALES = 1118, IDC_AUDIENCE_AFTERMARKET = 1132,
-              IDC_AUDIENCE_KIND = 2807, IDC_ADDITIONAL_AUDIENCES = 2804, IDC_ADDITIONAL_AUDIENCE_NAME_FRAME = 1549;
-// Referenced by those pages so that their templates are linked.
+// Referenced by the A-block page so that its template is linked.
 void linkElementPageResources();

@@ -1,7 +1,6 @@
-// The A-block page, the audience panel and the additional audience page on a scratch database:
-// New and Delete by the focused list, read-only pages, the creation date of new files, the
-// audience mode keeping the references' order, the list's cells and the registration by name;
-// the A-blocks and audiences of a real PDX.
+// The A-block page and the additional audience page on a scratch database: New and Delete by the
+// focused list, read-only pages, the creation date of new files and the registration by name;
+// the A-blocks of a real PDX.
 #include <algorithm>
 #include <filesystem>
 #include <regex>
@@ -9,11 +8,10 @@
 #include "appconfig/settings.h"
 #include "dialogs/admin/ABlockDialog.h"
 #include "dialogs/admin/AdminDialogsInstall.h"
-#include "dialogs/admin/AudienceDialog.h"
 #include "dialogs/admin/resources/resource.h"
 #include "hub/DbManager.h"
 #include "navigators/PropertyPages.h"
-#include "panels/PanelSelectors.h"
+#include "panels/AudienceDialog.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "platform/mfc/afxres.h"
 #include "platform/orvadb/odx/odx_import.h"
@@ -34,7 +32,6 @@ AFX_RESOURCES(element_page_test_resources) {
 struct ElementPages : AdminDb {
   CPageHost host;
   OmxAblockPtr aBlock, otherBlock;
-  OmxDiagServicePtr owner;
   std::vector<OmxAdditionalAudiencePtr> audiences;
 
   void SetUp() override {
@@ -46,8 +43,6 @@ struct ElementPages : AdminDb {
     aBlock->setShortName(u"AB");
     otherBlock = catalog->appendAblocks();
     otherBlock->setShortName(u"OTHER");
-    owner = OmxDiagServicePtr(OmxDiagLayerPtr(variant.object())->appendDiagComms(14));
-    owner->setShortName(u"S");
     for (const char16_t* n : {u"AA1", u"AA2", u"AA3", u"AA4"}) {
       OmxAdditionalAudiencePtr a = variant->appendAdditionalAudiences();
       a->setShortName(n);
@@ -63,10 +58,8 @@ struct ElementPages : AdminDb {
   }
   void TearDown() override {
     if (host.GetSafeHwnd()) host.DestroyWindow();
-    panelSelectors().selectAdditionalAudiences = nullptr;
     manager.setEditBlocked(false);
     aBlock = otherBlock = OmxAblockPtr();
-    owner = OmxDiagServicePtr();
     audiences.clear();
     setAuthoring(0);
     AdminDb::TearDown();
@@ -95,32 +88,6 @@ struct ElementPages : AdminDb {
     kelmot::test::pump(5);
     return p;
   }
-  CAudienceDialog* audiencePanel(ODBObject* audience, bool readOnly) {
-    if (CSubDialog* old = host.frame.getSubDialog()) {
-      host.frame.subDialog = nullptr;
-      old->DestroyWindow();
-      delete old;
-    }
-    auto* panel = new CAudienceDialog(audience, readOnly);
-    host.frame.createSubDialog(panel, IDD_AUDIENCE, readOnly);
-    kelmot::test::pump(5);
-    return panel;
-  }
-  OmxAudiencePtr audienceWith(std::initializer_list<int> enabled, std::initializer_list<int> disabled) {
-    OmxAudiencePtr a = owner->getOrCreateAudience();
-    for (int i : enabled) a->addEnabledAudienceRefs(audiences[i].object());
-    for (int i : disabled) a->addDisabledAudienceRefs(audiences[i].object());
-    commit();
-    return a;
-  }
-  static std::string refs(const OmxAudiencePtr& a) {
-    std::string s;
-    for (uint32_t i = 0; i < a->getEnabledAudienceRefsCount(); ++i)
-      s += "+" + u8(CString(a->getEnabledAudienceRefsTarget(i)->getShortName().c_str()));
-    for (uint32_t i = 0; i < a->getDisabledAudienceRefsCount(); ++i)
-      s += "-" + u8(CString(a->getDisabledAudienceRefsTarget(i)->getShortName().c_str()));
-    return s;
-  }
   static std::vector<std::string> column(CEditListControl& list, int c) {
     std::vector<std::string> out;
     for (int i = 0; i < list.GetItemCount(); ++i) out.push_back(u8(list.GetItemText(i, c)));
@@ -134,10 +101,6 @@ struct ElementPages : AdminDb {
     std::vector<std::string> out;
     for (int r = first; r < first + count; ++r) out.push_back(u8(list.GetItemText(r, 0)));
     return out;
-  }
-  static std::vector<std::string> sorted(std::vector<std::string> v) {
-    std::sort(v.begin(), v.end());
-    return v;
   }
 };
 
@@ -209,70 +172,9 @@ TEST_F(ElementPages, ABlockDeleteTakesExactlyTheSelectedFiles) {
   EXPECT_EQ(undoSteps(), steps + 1);
 }
 
-TEST_F(ElementPages, AudienceModeMovesEveryReferenceInOrder) {
-  OmxAudiencePtr a = audienceWith({0, 1, 2}, {});
-  CAudienceDialog* panel = audiencePanel(a.object(), false);
-  ASSERT_EQ(panel->m_mode.kind(), 0);
-  EXPECT_EQ(sorted(column(panel->m_audiences, 0)), (std::vector<std::string>{"AA1", "AA2", "AA3"}));
-  panel->m_mode.SetCurSel(1);
-  panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AUDIENCE_KIND, CBN_SELCHANGE), reinterpret_cast<LPARAM>(panel->m_mode.GetSafeHwnd()));
-  EXPECT_EQ(refs(a), "-AA1-AA2-AA3");
-  EXPECT_EQ(sorted(column(panel->m_audiences, 0)), (std::vector<std::string>{"AA1", "AA2", "AA3"}));
-  panel->m_mode.SetCurSel(0);
-  panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AUDIENCE_KIND, CBN_SELCHANGE), reinterpret_cast<LPARAM>(panel->m_mode.GetSafeHwnd()));
-  EXPECT_EQ(refs(a), "+AA1+AA2+AA3");
-  kelmot::test::captureWindow(&host, "audience_panel.png");
-}
-
-TEST_F(ElementPages, AudienceNewAndDeleteChangeOnlyTheReferencesOfTheMode) {
-  // Imported with both kinds: only the enabled ones are listed and changed.
-  OmxAudiencePtr a = audienceWith({0, 1, 2}, {3});
-  CAudienceDialog* panel = audiencePanel(a.object(), false);
-  ASSERT_EQ(panel->m_mode.kind(), 0);
-  const std::vector<std::string> gone = selectRows(panel->m_audiences, 1, 2);
-  manager.notifyDeleteCommand();
-  std::string kept = "+AA1+AA2+AA3";
-  for (const std::string& g : gone) kept.erase(kept.find("+" + g), g.size() + 1);
-  EXPECT_EQ(refs(a), kept + "-AA4");
-  EXPECT_EQ(panel->m_audiences.GetItemCount(), 1);
-  EXPECT_EQ(variant->getAdditionalAudiencesCount(), 4u);
-
-  int asked = 0;
-  panelSelectors().selectAdditionalAudiences = [&](ODBObject* audience, OmxAdditionalAudiencePtr& target, DbManager*) {
-    ++asked;
-    EXPECT_TRUE(OmxAudiencePtr(audience));
-    target = audiences[3];
-    return true;
-  };
-  // New asks only with the list focused, and adds to the enabled kind the panel shows.
-  panel->m_mode.SetFocus();
-  manager.notifyNewCommand();
-  EXPECT_EQ(asked, 0);
-  panel->m_audiences.SetFocus();
-  manager.notifyNewCommand();
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(refs(a), kept + "+AA4-AA4");
-  EXPECT_EQ(panel->m_audiences.GetItemCount(), 2);
-
-  // In mode "Disable Audience" an empty audience's new reference goes to the disabled ones.
-  owner->removeAudience();
-  OmxAudiencePtr empty = audienceWith({}, {});
-  CAudienceDialog* second = audiencePanel(empty.object(), false);
-  EXPECT_EQ(second->m_mode.kind(), 0);
-  second->m_mode.SetCurSel(1);
-  second->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AUDIENCE_KIND, CBN_SELCHANGE), reinterpret_cast<LPARAM>(second->m_mode.GetSafeHwnd()));
-  second->m_audiences.SetFocus();
-  manager.notifyNewCommand();
-  EXPECT_EQ(refs(empty), "-AA4");
-}
-
 TEST_F(ElementPages, ReadOnlyPagesChangeNothing) {
   for (const char16_t* c : {u"F0", u"F1"}) aBlock->appendFiles()->setContent(c);
-  OmxAudiencePtr a = audienceWith({0, 1}, {});
-  panelSelectors().selectAdditionalAudiences = [&](ODBObject*, OmxAdditionalAudiencePtr& target, DbManager*) {
-    target = audiences[3];
-    return true;
-  };
+  commit();
   struct Case { const char* name; bool readOnly, blocked; };
   for (const Case& c : {Case{"read-only page", true, false}, Case{"edit-blocked database", false, true}}) {
     SCOPED_TRACE(c.name);
@@ -286,42 +188,8 @@ TEST_F(ElementPages, ReadOnlyPagesChangeNothing) {
     }
     EXPECT_EQ(aBlock->getFilesCount(), 2u);
     p->DestroyWindow();
-    CAudienceDialog* panel = audiencePanel(a.object(), c.readOnly);
-    EXPECT_FALSE(panel->m_mode.IsWindowEnabled());
-    EXPECT_FALSE(panel->m_supplier.IsWindowEnabled());
-    for (bool isNew : {true, false}) {
-      selectRows(panel->m_audiences, 0, 2);
-      isNew ? manager.notifyNewCommand() : manager.notifyDeleteCommand();
-    }
-    panel->m_mode.SetCurSel(1);
-    panel->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AUDIENCE_KIND, CBN_SELCHANGE), reinterpret_cast<LPARAM>(panel->m_mode.GetSafeHwnd()));
-    EXPECT_EQ(refs(a), "+AA1+AA2");
     EXPECT_EQ(undoSteps(), steps);
     EXPECT_FALSE(manager.getDatabase()->hasPendingChanges());
-  }
-}
-
-TEST_F(ElementPages, AudienceCellsColumnsAndListOnly) {
-  OmxAudiencePtr a = audienceWith({0}, {});
-  audiences[0]->getOrCreateDescription()->setContent(u"<p>d</p>");
-  commit();
-  for (int authoring : {0, 2}) {
-    SCOPED_TRACE(authoring);
-    setAuthoring(authoring);
-    CAudienceDialog* panel = audiencePanel(a.object(), false);
-    CEditListControl& list = panel->m_audiences;
-    ODBObject* row = audiences[0].object();
-    EXPECT_EQ(list.getCellObject(row, 0).get(), row);
-    EXPECT_EQ(list.getCellObject(row, 1).get(), audiences[0]->getLongName().object());
-    EXPECT_EQ(list.getCellObject(row, 2).get(), audiences[0]->getLongName().object());
-    EXPECT_EQ(list.getCellObject(row, 3).get(), audiences[0]->getDescription().object());
-    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"Long AA1"}));
-    EXPECT_EQ(list.GetColumnWidth(2) == 0, authoring == 2);
-    panel->showAdditionalAudiencesOnly();
-    EXPECT_FALSE(panel->m_mode.IsWindowVisible());
-    EXPECT_FALSE(panel->GetDlgItem(IDC_AUDIENCE_GROUP)->IsWindowVisible());
-    EXPECT_FALSE(panel->m_aftermarket.IsWindowVisible());
-    EXPECT_TRUE(list.IsWindowVisible());
   }
 }
 
@@ -341,15 +209,7 @@ TEST_F(ElementPages, AdditionalAudiencePageHoldsTheNamePanel) {
   kelmot::test::captureWindow(p.get(), "additional_audience_page.png");
 }
 
-// Every object of a class below the holder, depth first.
-void collectOfClass(ODBObject* holder, DbObjectClass cls, std::vector<ODBObjectPtr>& out) {
-  if (!holder) return;
-  if (holder->getClassId() == cls) out.emplace_back(holder);
-  for (uint32_t l = 0; l < holder->getListCount(); ++l)
-    for (uint32_t i = 0; i < holder->getChildCount(l); ++i) collectOfClass(holder->getChild(l, i), cls, out);
-}
-
-TEST_F(ElementPages, TheABlocksAndAudiencesOfARealPdx) {
+TEST_F(ElementPages, TheABlocksOfARealPdx) {
   const std::filesystem::path file = kelmot::test::testdataDir() / "odxtools/somersault.pdx";
   if (kelmot::test::testdataDir().empty() || !std::filesystem::exists(file)) GTEST_SKIP() << "test data absent: " << file;
   ASSERT_NE(importPDXToDatabase(manager.getDatabase(), file.u16string().c_str(), nullptr), kPdxImportFailed);
@@ -376,32 +236,6 @@ TEST_F(ElementPages, TheABlocksAndAudiencesOfARealPdx) {
     if (b == 1) kelmot::test::captureWindow(p.get(), "ablock_page_somersault.png");
     EXPECT_FALSE(manager.getDatabase()->hasPendingChanges());
   }
-  // the audiences of the services: the mode follows the kind of references they hold
-  std::vector<ODBObjectPtr> found;
-  for (uint32_t c = 0; c < manager.getDatabaseRoot()->getDiagLayerContainersCount(); ++c)
-    collectOfClass(manager.getDatabaseRoot()->getDiagLayerContainers(c).get(), eOmxClass_Audience, found);
-  bool enabledSeen = false, disabledSeen = false;
-  for (const ODBObjectPtr& o : found) {
-    OmxAudiencePtr a(o.get());
-    const uint32_t enabled = a->getEnabledAudienceRefsCount(), disabled = a->getDisabledAudienceRefsCount();
-    if ((enabled == 2 && !enabledSeen) || (disabled == 1 && enabled == 0 && !disabledSeen)) {
-      SCOPED_TRACE(u8(CString(o->getPath())));
-      CAudienceDialog* panel = audiencePanel(o.get(), false);
-      std::vector<std::string> expected;
-      for (uint32_t i = 0; i < (enabled ? enabled : disabled); ++i)
-        expected.push_back(u8(CString((enabled ? a->getEnabledAudienceRefsTarget(i) : a->getDisabledAudienceRefsTarget(i))->getShortName().c_str())));
-      EXPECT_EQ(panel->m_mode.kind(), enabled ? 0 : 1);
-      EXPECT_EQ(sorted(column(panel->m_audiences, 0)), sorted(expected));
-      if (enabled) {
-        EXPECT_EQ(sorted(column(panel->m_audiences, 1)), (std::vector<std::string>{"Anyone", "Attentive Admirer"}));
-        kelmot::test::captureWindow(&host, "audience_panel_somersault.png");
-      }
-      (enabled ? enabledSeen : disabledSeen) = true;
-      EXPECT_FALSE(manager.getDatabase()->hasPendingChanges());
-    }
-  }
-  EXPECT_TRUE(enabledSeen);
-  EXPECT_TRUE(disabledSeen);
 }
 
 }  // namespace

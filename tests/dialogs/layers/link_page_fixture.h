@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/services/ElementPage.h"
 #include "appconfig/settings.h"
 #include "layer_fixture.h"
 #include "navigators/PropertyPages.h"
+#include "panels/ElementPage.h"
 #include "panels/PanelSelectors.h"
 #include "platform/mfc/afxres.h"
 #include "platform/orvadb/kinds.h"

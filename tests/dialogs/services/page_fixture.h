@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "appconfig/settings.h"
-#include "dialogs/services/ElementPage.h"
 #include "dialogs/services/ServicePages.h"
 #include "hub/DbManager.h"
 #include "navigators/EmptyDialog.h"
+#include "panels/ElementPage.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/orvadb/odb.h"
 #include "tests/navigators/nav_fixture.h"

@@ -217,6 +217,33 @@ TEST_F(Undo, AClearedHistoryKeepsTheContentAndTakesNothingBack) {
     EXPECT_EQ(dump(m.root.get(), true), s0);
 }
 
+TEST_F(Undo, DiscardedChangesGoWithoutAStepAndRaiseTheirEvents) {
+    REQUIRE_MODEL();
+    ODBObjectPtr s1 = add(m.bv.get(), kDiagService, u"S1");
+    db->commit(true);
+    db->undo();
+    db->redo();
+    const std::string before = dump(m.root.get(), true);
+    const uint32_t steps = db->getUndoCount();
+    // A half-made change: an insert, a rename, a removal.
+    add(m.bv.get(), kDiagService, u"S2");
+    s1->setShortName(u"S1X");
+    ASSERT_TRUE(removeObject(s1.get()));
+    rec.log.clear();
+    orvadb::discardPendingChanges(db);
+    EXPECT_EQ(dump(m.root.get(), true), before);
+    EXPECT_EQ(db->getUndoCount(), steps);
+    EXPECT_EQ(db->getRedoCount(), 0u);
+    EXPECT_FALSE(db->hasPendingChanges());
+    // Newest first, as an undo raises them: S2 was made, then named.
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"inserted S1X", "relabelled S1", "relabelled ", "deleted "}));
+    // The step before is still the one to undo; nothing pending: nothing to discard.
+    orvadb::discardPendingChanges(db);
+    EXPECT_EQ(dump(m.root.get(), true), before);
+    db->undo();
+    EXPECT_FALSE(findItem(m.bv.get(), holderOf(m.bv.get(), kDiagService), u"S1"));
+}
+
 TEST_F(Undo, DetachedTreesAreBuiltSilently) {
     REQUIRE_MODEL();
     rec.log.clear();

@@ -3,10 +3,10 @@
 // of an ADDITIONAL-AUDIENCE.
 #pragma once
 
-#include "dialogs/services/AudienceKindChoice.h"
-#include "dialogs/services/ElementPage.h"
 #include "editors/DbCheckBox.h"
 #include "lists/GridInstances.h"
+#include "panels/AudienceKindChoice.h"
+#include "panels/ElementPage.h"
 #include "panels/PanelGrids.h"
 
 class CSnLnDescSubDlg;

@@ -1,4 +1,4 @@
-#include "dialogs/services/AudienceKindChoice.h"
+#include "panels/AudienceKindChoice.h"
 
 #include "hub/DbManager.h"
 #include "platform/orvadb/meta.h"

@@ -1,13 +1,13 @@
-#include "dialogs/admin/AudienceDialog.h"
+#include "panels/AudienceDialog.h"
 
 #include "appconfig/settings.h"
-#include "dialogs/admin/resources/resource.h"
 #include "editors/DescriptionEditDlg.h"
 #include "editors/text/NameFamilies.h"
 #include "hub/DbManager.h"
 #include "panels/PanelListColumns.h"
 #include "panels/PanelSelectors.h"
 #include "panels/SnLnDescSubDlg.h"
+#include "panels/resources/audience_resource.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/orvadb/odb.h"
 
@@ -26,7 +26,7 @@ constexpr int kFlagIds[] = {IDC_AUDIENCE_SUPPLIER, IDC_AUDIENCE_DEVELOPMENT, IDC
 
 CAudienceDialog::CAudienceDialog(ODBObject* audience, bool readOnly)
     : m_audience(OmxAudiencePtr(audience) ? audience : nullptr) {
-  linkElementPageResources();
+  linkAudienceResources();
   this->readOnly = readOnly;
 }
 
@@ -146,7 +146,7 @@ BOOL CAudienceDialog::OnHelpInfo(HELPINFO*) {
 
 CAdditionalAudienceDialog::CAdditionalAudienceDialog(const PropertyPageArgs& args)
     : CElementPage(args.element, 322, args.manager, args.readOnly, args.doc, nullptr, kHelpTopic) {
-  linkElementPageResources();
+  linkAudienceResources();
 }
 
 CSnLnDescSubDlg* CAdditionalAudienceDialog::namePanel() const {

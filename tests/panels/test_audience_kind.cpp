@@ -1,45 +1,51 @@
 // The choice between enabled and disabled additional audiences.
 #include <gtest/gtest.h>
 
-#include "dialogs/services/AudienceKindChoice.h"
-#include "dialogs/services/resources/page_resource.h"
-#include "page_fixture.h"
+#include "panel_fixture.h"
+#include "panels/AudienceKindChoice.h"
 #include "platform/mfc/afxres.h"
+#include "platform/orvadb/odb.h"
 
-using namespace svctest;
+using namespace panelstest;
 
 namespace {
 
 constexpr UINT IDD_AUDIENCE_HOST = 9510;
+constexpr int IDC_KIND_COMBO = 9511;
 
 AFX_RESOURCES(audience_kind_test_host) {
-    static const AFX_DLGITEM items[] = {RcComboBox(IDC_DC_AUDIENCE_KIND, 4, 4, 100, 60, CBS_DROPDOWNLIST | WS_TABSTOP)};
+    static const AFX_DLGITEM items[] = {RcComboBox(IDC_KIND_COMBO, 4, 4, 100, 60, CBS_DROPDOWNLIST | WS_TABSTOP)};
     AfxRegisterDialogTemplate({IDD_AUDIENCE_HOST, u"", 0, 0, 120, 40, DS_SETFONT | WS_CHILD, 0, nullptr, 8, items,
                                AFX_DIALOG_ITEMS_COUNT(items)});
 }
 
-struct AudienceKind : Pages {
-    CDialog host;
+struct AudienceKind : PanelHost {
+    CDialog kindHost;
     CAudienceKindCombo combo;
     OmxDiagServicePtr service;
+    OmxBaseVariantPtr base;
     std::vector<OmxAdditionalAudiencePtr> audiences;
 
     void SetUp() override {
-        Pages::SetUp();
+        PanelHost::SetUp();
+        base = variant;
         OmxDiagLayerPtr layer(base.object());
         service = OmxDiagServicePtr(layer->appendDiagComms(14));
         service->setShortName(u"S");
         for (const char16_t* n : {u"AA1", u"AA2", u"AA3"}) audiences.push_back(appendAudience(n));
         db()->commit(true);
-        ASSERT_TRUE(host.Create(IDD_AUDIENCE_HOST, frame));
-        ASSERT_TRUE(combo.SubclassDlgItem(IDC_DC_AUDIENCE_KIND, &host));
+        ASSERT_TRUE(kindHost.Create(IDD_AUDIENCE_HOST, &host));
+        ASSERT_TRUE(combo.SubclassDlgItem(IDC_KIND_COMBO, &kindHost));
     }
     void TearDown() override {
-        if (host.GetSafeHwnd()) host.DestroyWindow();
+        if (kindHost.GetSafeHwnd()) kindHost.DestroyWindow();
         audiences.clear();
         service = OmxDiagServicePtr();
-        Pages::TearDown();
+        base = OmxBaseVariantPtr();
+        PanelHost::TearDown();
     }
+    uint32_t undoCount() { return db()->getUndoCount(); }
+    std::pair<uint32_t, bool> modelState() { return {db()->getUndoCount(), db()->hasPendingChanges()}; }
     OmxAdditionalAudiencePtr appendAudience(const char16_t* name) {
         OmxAdditionalAudiencePtr a = base->appendAdditionalAudiences();
         a->setShortName(name);

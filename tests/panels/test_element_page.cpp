@@ -1,33 +1,35 @@
-// The frame every element page follows, through a small page of its own and the name-only pages.
+// The frame every element page follows, through a small page of its own in the property pane.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "appconfig/settings.h"
-#include "dialogs/services/NamePages.h"
-#include "dialogs/services/resources/page_resource.h"
-#include "lists/GridInstances.h"
 #include "editors/text/NameFamilies.h"
-#include "page_fixture.h"
+#include "lists/GridInstances.h"
+#include "navigators/EmptyDialog.h"
+#include "panel_fixture.h"
+#include "panels/ElementPage.h"
 #include "panels/PanelListColumns.h"
-#include "panels/SnLnDescSubDlg.h"
 #include "platform/mfc/afxres.h"
+#include "tests/navigators/nav_fixture.h"
 
 CRuntimeClass* navtest::propertyPaneClass() { return RUNTIME_CLASS(CEmptyDialog); }
 
-using namespace svctest;
-
 namespace {
 
+using navtest::u8;
+using kelmot::test::PromptScript;
+
 constexpr UINT IDD_TEST_PAGE = 9500;
-constexpr int IDC_TEST_EDIT = 9501;
+constexpr int IDC_TEST_EDIT = 9501, IDC_TEST_TABS = 9502, IDC_TEST_PARAMS = 9503, IDC_TEST_PANEL_FRAME = 9504;
 
 AFX_RESOURCES(frame_test_page) {
     static const AFX_DLGITEM items[] = {
-        RcControl(u"", IDC_SRV_TABS, u"SysTabControl32", WS_TABSTOP, 4, 4, 300, 14),
-        RcControl(u"", IDC_MSG_PARAMS, u"SysListView32", LVS_REPORT | LVS_OWNERDRAWFIXED | WS_BORDER | WS_TABSTOP, 4, 20,
-                  300, 100),
-        RcControl(u"", IDC_REQUEST_SPIN, u"msctls_updown32", UDS_ARROWKEYS, 306, 20, 10, 24),
+        RcControl(u"", IDC_TEST_TABS, u"SysTabControl32", WS_TABSTOP, 4, 4, 300, 14),
+        RcControl(u"", IDC_TEST_PARAMS, u"SysListView32", LVS_REPORT | LVS_OWNERDRAWFIXED | WS_BORDER | WS_TABSTOP, 4,
+                  20, 300, 100),
         RcEditText(IDC_TEST_EDIT, 4, 124, 100, 12),
-        RcLText(u"", IDC_MSG_PARAM_FRAME, 4, 140, 300, 60),
+        RcLText(u"", IDC_TEST_PANEL_FRAME, 4, 140, 300, 60),
     };
     AfxRegisterDialogTemplate({IDD_TEST_PAGE, u"", 0, 0, 320, 210, DS_SETFONT | DS_CONTROL | WS_CHILD, WS_EX_CONTROLPARENT,
                                nullptr, 8, items, AFX_DIALOG_ITEMS_COUNT(items)});
@@ -40,6 +42,14 @@ struct RowPanel : CSubDialog {
     void enableControls(int) override {}
 };
 
+// How the page's model operations fail: not at all, with a message, or with a throw that carries none.
+enum class Failure { None, Message, Silent };
+
+[[noreturn]] void fail(Failure f) {
+    if (f == Failure::Message) throw std::runtime_error("No room for another parameter");
+    throw 42;
+}
+
 // A page over a request's parameters: one list, two tabs (the list on tab 1), a row panel.
 class TestPage : public CElementPage {
 public:
@@ -49,6 +59,10 @@ public:
     CEdit edit;
     CSubDlgFrame panelFrame;
     std::vector<int> tabsShown;
+    // New fails after its insert, Delete after its first removal.
+    Failure failure = Failure::None;
+    int removals = 0;
+    int afterDeletes = 0;
 
     bool selectSubElementByPath(LPCTSTR path) override { return selectRowByPath(path, u"Param", params, 1); }
     LRESULT spin(int step) {
@@ -59,10 +73,10 @@ public:
 
 protected:
     void initPage() override {
-        m_tabs.SubclassDlgItem(IDC_SRV_TABS, this);
+        m_tabs.SubclassDlgItem(IDC_TEST_TABS, this);
         edit.SubclassDlgItem(IDC_TEST_EDIT, this);
-        panelFrame.SubclassDlgItem(IDC_MSG_PARAM_FRAME, this);
-        params.SubclassDlgItem(IDC_MSG_PARAMS, this);
+        panelFrame.SubclassDlgItem(IDC_TEST_PANEL_FRAME, this);
+        params.SubclassDlgItem(IDC_TEST_PARAMS, this);
         params.init(getDbManager(), u"IDX_FRAME_TEST", 16);
         addEditorColumn(params, u"ShortName", new CShortNameStringEdit<OmxParam>);
         params.setSortDisabled(true);
@@ -72,13 +86,20 @@ protected:
         insertTabs({u"Zero", u"One"});
     }
     std::vector<CEditListControl*> pageLists() override { return {&params}; }
-    void newInList(CEditListControl&) override { omxCast<OmxRequest>(element())->appendParams(); }
-    void removeRowObject(CEditListControl&, ODBObject* o) override { omxCast<OmxRequest>(element())->removeParams(o); }
+    void newInList(CEditListControl&) override {
+        omxCast<OmxRequest>(element())->appendParams()->setShortName(u"N");
+        if (failure != Failure::None) fail(failure);
+    }
+    void removeRowObject(CEditListControl&, ODBObject* o) override {
+        if (failure != Failure::None && removals++ == 1) fail(failure);
+        omxCast<OmxRequest>(element())->removeParams(o);
+    }
+    void afterDelete(CEditListControl&) override { ++afterDeletes; }
     void showTabControls(int tab) override {
         tabsShown.push_back(tab);
         params.ShowWindow(tab == 1 ? SW_SHOW : SW_HIDE);
     }
-    UINT tabId() const override { return IDC_SRV_TABS; }
+    UINT tabId() const override { return IDC_TEST_TABS; }
     CEditListControl* rowPanelList() override { return &params; }
     CSubDlgFrame* rowPanelFrame() override { return &panelFrame; }
     bool isPanelRow(ODBObject* o) override { return o && o->isA(16) && o->getParent() == element(); }
@@ -91,49 +112,77 @@ AFX_RESOURCES(frame_test_row_panel) {
                                nullptr, 0});
 }
 
-// The test page on the request row: the pane creates it from the row's template, which the test
-// replaces by its own for the time of the test.
-struct Frame : Pages {
+// The test page on a request row of the property pane: the pane creates it from the row's
+// template, which the test replaces by its own for the time of the test.
+struct Frame : navtest::Navigators {
+    panelstest::TestApp app;
+    std::vector<std::string> topics;
+    OmxBaseVariantPtr base;
     OmxRequestPtr request;
-    AFX_DLGTEMPLATE requestTemplate{};
+    UINT requestTemplateId = 0;
+    std::unique_ptr<AFX_DLGTEMPLATE> requestTemplate;
     bool forceReadOnly = false;
+    bool blockEdits = false;
+
     void SetUp() override {
-        Pages::SetUp();
-        requestTemplate = *AfxFindDialogTemplate(IDD_REQUEST);
+        Navigators::SetUp();
+        dbHubServices().showHelpTopic = [this](const CString& topic) { topics.push_back(u8(topic)); };
+        OmxDiagLayerContainerPtr container = root()->appendDiagLayerContainers();
+        container->setShortName(u"DLC");
+        base = container->appendBaseVariants();
+        base->setShortName(u"BV");
+        request = base->appendRequests();
+        request->setShortName(u"RQ");
+        for (const char16_t* n : {u"A", u"B", u"C"}) request->appendParams()->setShortName(n);
+        db()->commit(true);
+        opened();
+        requestTemplateId = propertyPageRow(6)->templateId;
+        if (const AFX_DLGTEMPLATE* t = AfxFindDialogTemplate(requestTemplateId))
+            requestTemplate = std::make_unique<AFX_DLGTEMPLATE>(*t);
         AFX_DLGTEMPLATE t = *AfxFindDialogTemplate(IDD_TEST_PAGE);
-        t.id = IDD_REQUEST;
+        t.id = requestTemplateId;
         AfxRegisterDialogTemplate(t);
         registerPropertyPage("CRequestDialog", [this](const PropertyPageArgs& a) -> CDialog* {
             PropertyPageArgs args = a;
             args.readOnly = a.readOnly || forceReadOnly;
             return new TestPage(args);
         });
-        request = base->appendRequests();
-        request->setShortName(u"RQ");
-        for (const char16_t* n : {u"A", u"B", u"C"}) request->appendParams()->setShortName(n);
-        db()->commit(true);
     }
     void TearDown() override {
         manager.selectElement(nullptr, true);
-        registerServicePages();
-        AfxRegisterDialogTemplate(requestTemplate);
+        unregisterPropertyPage("CRequestDialog");
+        if (requestTemplate) AfxRegisterDialogTemplate(*requestTemplate);
+        dbHubServices().showHelpTopic = nullptr;
         request = OmxRequestPtr();
-        Pages::TearDown();
+        base = OmxBaseVariantPtr();
+        Navigators::TearDown();
+    }
+    CEmptyDialog* pane() { return static_cast<CEmptyDialog*>(frame->pane); }
+    uint32_t undoCount() { return db()->getUndoCount(); }
+    // Undo and redo steps and pending changes: what a command that changes nothing leaves as it was.
+    std::tuple<uint32_t, uint32_t, bool> modelState() {
+        return {db()->getUndoCount(), db()->getRedoCount(), db()->hasPendingChanges()};
     }
     TestPage* open() {
         manager.setCurrentLocation(base.object());
         if (blockEdits) manager.setEditBlocked(true);
         setTabPage(u"FrameTest", 1);
         manager.selectElement(request.object(), true);
-        auto* page = dynamic_cast<TestPage*>(pane()->getCurrentDialog());
-        return page;
+        return dynamic_cast<TestPage*>(pane()->getCurrentDialog());
     }
     std::string names() {
         std::string s;
         for (uint32_t i = 0; i < request->getParamsCount(); ++i) s += u8(CString(request->getParams(i)->getShortName().c_str()));
         return s;
     }
+    std::string rows(TestPage* page) {
+        std::string s;
+        for (int r = 0; r < page->params.GetItemCount(); ++r) s += u8(page->params.GetItemText(r, 0));
+        return s;
+    }
 };
+
+}  // namespace
 
 TEST_F(Frame, NewAndDeleteActOnTheFocusedListOnly) {
     // The pane makes the page from template 1873, whose items the test page uses too.
@@ -292,47 +341,48 @@ TEST_F(Frame, HelpShowsThePageTopic) {
     EXPECT_EQ(topics.back(), "Kelmot.chm::/Html/Kelmot.html");
 }
 
-// ---------------------------------------------------------------- the name-only pages
 
-TEST_F(Pages, VariableGroupAndFunctionalClassPages) {
-    OmxVariableGroupPtr group = base->appendVariableGroups();
-    group->setShortName(u"VG");
-    OmxFunctClassPtr fc = base->appendFunctClasss();
-    ASSERT_TRUE(fc);
-    fc->setShortName(u"FC");
-    db()->commit(true);
-    struct Case { ODBObject* element; const char* topic; };
+TEST_F(Frame, AFailedNewOrDeleteLeavesTheDatabaseAsItWasAndSaysWhy) {
+    struct Case {
+        const char* name;
+        bool isNew;
+        Failure failure;
+        const char16_t* message;
+    };
     const Case cases[] = {
-        {group.object(), "Kelmot.chm::/Html/2726C279AF5B5D45937E283D5D20B161.html"},
-        {fc.object(), "Kelmot.chm::/Html/0B82EF64A8FF6A4BB66B21E23F9ABE47.html"},
+        {"New, model message", true, Failure::Message, u"No room for another parameter"},
+        {"New, no message", true, Failure::Silent, u"could not be carried out"},
+        // Rows 0 and 2 selected: the first removal goes through, the second throws.
+        {"Delete of two rows, model message", false, Failure::Message, u"No room for another parameter"},
+        {"Delete of two rows, no message", false, Failure::Silent, u"could not be carried out"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.topic);
-        topics.clear();
-        const auto before = modelState();
-        auto* page = show<CNameOnlyPage>(c.element, base.object());
-        ASSERT_TRUE(page);
-        ASSERT_TRUE(page->namePanel());
-        EXPECT_FALSE(page->isReadOnly());
-        page->SendMessage(WM_HELP, 0, 0);
-        EXPECT_EQ(topics, std::vector<std::string>{c.topic});
+        SCOPED_TRACE(c.name);
         manager.selectElement(nullptr, true);
+        TestPage* page = open();
+        ASSERT_TRUE(page);
+        page->failure = c.failure;
+        page->params.SetFocus();
+        page->params.setCurrentRow(0);
+        if (!c.isNew) {
+            page->params.toggleRowSelection(0);
+            page->params.toggleRowSelection(2);
+        }
+        const auto before = modelState();
+        {
+            PromptScript script;
+            script.messageBox(c.message);
+            c.isNew ? manager.notifyNewCommand() : manager.notifyDeleteCommand();
+            EXPECT_EQ(script.log().size(), 1u);
+        }
+        EXPECT_EQ(names(), "ABC");
+        EXPECT_EQ(rows(page), "ABC");
         EXPECT_EQ(modelState(), before);
+        EXPECT_EQ(page->afterDeletes, 0);
+        // Undo takes back the step before the command, not a part of it.
+        ASSERT_FALSE(db()->undo().empty());
+        EXPECT_EQ(root()->getDiagLayerContainersCount(), 0u);
+        db()->redo();
+        ASSERT_EQ(root()->getDiagLayerContainersCount(), 1u);
     }
-    // The functional class page is read-only in a blocked database even when the pane says not.
-    registerPropertyPage("CFunctClassDialog", [this](const PropertyPageArgs& a) -> CDialog* {
-        PropertyPageArgs writable = a;
-        writable.readOnly = false;
-        return new CFunctClassDialog(writable);
-    });
-    blockEdits = true;
-    auto* page = show<CFunctClassDialog>(fc.object(), base.object());
-    blockEdits = false;
-    ASSERT_TRUE(page);
-    EXPECT_TRUE(page->isReadOnly());
-    EXPECT_TRUE(page->namePanel()->readOnly);
-    manager.setEditBlocked(false);
-    registerServicePages();
 }
-
-}  // namespace

@@ -105,6 +105,9 @@ protected:
     bool selectRowByPath(LPCTSTR path, const char16_t* marker, CEditListControl& list, int tab = -1);
     // Closes the pending changes of an input into one undo step.
     void commitStep();
+    // Runs the model operation of a command. When it throws, what it changed so far is taken
+    // back (no undo step remains) and its message is shown once; false then.
+    bool runModelOperation(const std::function<void()>& operation);
     // Subclasses frame and hosts panel in it with the page's flag.
     void hostPanel(CSubDlgFrame& frame, UINT frameId, CSubDialog* panel, UINT templateId);
 

@@ -1,8 +1,11 @@
-#include "dialogs/services/ElementPage.h"
+#include "panels/ElementPage.h"
+
+#include <exception>
 
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
 #include "panels/PanelListColumns.h"
+#include "platform/orvadb/history.h"
 #include "platform/orvadb/odb.h"
 
 IMPLEMENT_DYNAMIC(CElementPage, CDialog)
@@ -108,16 +111,31 @@ void CElementPage::commitStep() {
     if (ODB* db = manager ? manager->getDatabase() : nullptr) db->commit(true);
 }
 
+bool CElementPage::runModelOperation(const std::function<void()>& operation) {
+    DbManager* manager = getDbManager() ? getDbManager() : m_manager;
+    ODB* db = manager ? manager->getDatabase() : nullptr;
+    // The author's last input stays a step of its own: a failure takes back only the command's part.
+    if (db && db->hasPendingChanges()) db->commit(true);
+    CString message;
+    try {
+        operation();
+        return true;
+    } catch (const std::exception& e) {
+        message = CString(e.what());
+    } catch (...) {
+    }
+    if (db) orvadb::discardPendingChanges(db);
+    if (message.IsEmpty()) message = u"The command could not be carried out.";
+    AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+    return false;
+}
+
 void CElementPage::onNewCommand() {
     if (!isWritable()) return;
     endEditing();
     CEditListControl* list = focusedList();
     if (!list) return;
-    try {
-        newInList(*list);
-    } catch (...) {
-    }
-    commitStep();
+    if (runModelOperation([&] { newInList(*list); })) commitStep();
 }
 
 void CElementPage::onDeleteCommand() {
@@ -125,13 +143,13 @@ void CElementPage::onDeleteCommand() {
     endEditing();
     CEditListControl* list = focusedList();
     if (!list) return;
-    // The objects first: each removal drops its row and moves the rows below it.
-    for (const ODBObjectPtr& object : selectedRowObjects(*list)) {
-        try {
-            removeRowObject(*list, object.get());
-        } catch (...) {
-        }
-    }
+    // The objects first: each removal drops its row and moves the rows below it. One step: a
+    // removal that fails takes the others back with it.
+    const std::vector<ODBObjectPtr> objects = selectedRowObjects(*list);
+    if (!runModelOperation([&] {
+            for (const ODBObjectPtr& object : objects) removeRowObject(*list, object.get());
+        }))
+        return;
     afterDelete(*list);
     commitStep();
 }
