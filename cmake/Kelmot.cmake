@@ -143,11 +143,17 @@ function(kelmot_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${KT_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# kelmot_bench(name SOURCES ... [LIBS ...]): built with everything, never run by the tests.
+# kelmot_bench(name SOURCES ... [LIBS ...] [SMOKE_ARGS ...] [SMOKE_ENV ...]): built with everything into
+# build/bench. The tests run each once, small (SMOKE_ARGS and SMOKE_ENV choose the size), as the CTest
+# test bench_<name> labelled "bench": it must start, print its figures and end with status 0, so a
+# broken benchmark fails CI; its figures are not judged there.
 function(kelmot_bench name)
-  cmake_parse_arguments(KB "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(KB "" "" "SOURCES;LIBS;SMOKE_ARGS;SMOKE_ENV" ${ARGN})
   add_executable(${name} ${KB_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${KB_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  add_test(NAME bench_${name} COMMAND ${name} ${KB_SMOKE_ARGS})
+  set(environment QT_QPA_PLATFORM=offscreen KELMOT_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry/bench_${name} ${KB_SMOKE_ENV})
+  set_tests_properties(bench_${name} PROPERTIES LABELS bench TIMEOUT 120 ENVIRONMENT "${environment}")
 endfunction()

@@ -1,7 +1,8 @@
 // Object database benchmark: a generated model of about 1,000,000 objects (layers, services,
 // requests, parameters, DOPs, units); create, full write, open, incremental write, undo, memory,
 // and the open after a write that was cut off.
-// No arguments; one line per figure.
+// The size of the model may be given as the argument; one line per figure. Also the time of
+// appends to one list, at two sizes.
 #include "bench/orvadb/model_generator.h"
 #include "platform/orvadb/orvadb.h"
 
@@ -10,6 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +37,29 @@ size_t rssBytes() {
         std::fclose(f);
     }
     return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Processor seconds of n appends to one list, each new item taking its default name; the best
+// of three, as the machine may be shared.
+double appendSeconds(uint32_t n) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        ODB* db = createKelmotDb(nullptr);
+        db->setUndoRecording(false);
+        OmxDiagDataDictionarySpecPtr dictionary =
+            db->getRoot()->appendDiagLayerContainers()->appendBaseVariants()->getOrCreateDiagDataDictionarySpec();
+        const double t0 = cpuSeconds();
+        for (uint32_t i = 0; i < n; ++i) dictionary->appendDataObjectProps();
+        best = std::min(best, cpuSeconds() - t0);
+        db->release();
+    }
+    return best;
 }
 
 }  // namespace
@@ -83,6 +110,12 @@ int main(int argc, char** argv) {
         std::printf("no model table: nothing to measure\n");
         return 1;
     }
+    const double small = appendSeconds(10000), large = appendSeconds(100000);
+    std::printf("100,000 appends to one list: %.3f s of processor time; 10,000: %.3f s (ratio %.1f, bar 12)\n", large, small,
+                large / small);
+
+    // the size of the generated model: the argument, else a million objects
+    const size_t size = argc == 2 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("orvadb-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::u16string file = fromUtf8((dir / "bench.qyd").string());
@@ -93,7 +126,7 @@ int main(int argc, char** argv) {
     db->setUndoRecording(false);
     Gen g{db};
     auto t0 = Clock::now();
-    orvadbbench::build(g, 1000000);
+    orvadbbench::build(g, size);
     double tCreate = seconds(t0);
     size_t rss1 = rssBytes();
     std::printf("objects: %zu\n", g.objects);

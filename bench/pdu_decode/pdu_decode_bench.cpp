@@ -51,6 +51,10 @@ bool decodeOnce(OmxResponse& r, const std::shared_ptr<JqvByteFieldImpl>& pdu, co
     return !out->getResult()->getError();
 }
 
+void noSomersault(const std::filesystem::path& pdx) {
+    std::printf("report_status: no somersault.pdx at %s (give its path as the argument)\n", pdx.string().c_str());
+}
+
 void reportStatus(const std::filesystem::path& pdx) {
     ODB* db = createKelmotDb(nullptr);
     if (importPDXToDatabase(db, pdx.u16string().c_str(), nullptr) > kPdxImportedWithWarnings) {
@@ -62,11 +66,18 @@ void reportStatus(const std::filesystem::path& pdx) {
         OmxDiagLayerContainerPtr dlc;
         for (uint32_t i = 0; i < db->getRoot()->getDiagLayerContainersCount() && !dlc; ++i)
             if (OmxDiagLayerContainerPtr c = db->getRoot()->getDiagLayerContainers(i); c->getShortName() == u"somersault") dlc = c;
-        OmxBaseVariantPtr base = dlc->getBaseVariants(0);
-        OmxEcuVariantPtr ecu = dlc->findEcuVariants(u"somersault_lazy");
+        // another package has not the layers and the response measured here
+        OmxBaseVariantPtr base = dlc && dlc->getBaseVariantsCount() ? dlc->getBaseVariants(0) : OmxBaseVariantPtr();
+        OmxEcuVariantPtr ecu = dlc ? dlc->findEcuVariants(u"somersault_lazy") : OmxEcuVariantPtr();
+        OmxResponsePtr r;
+        if (base) r = OmxResponsePtr(base->findPosResponses(u"status_report").object());
+        if (!ecu || !r) {
+            noSomersault(pdx);
+            db->release();
+            return;
+        }
         std::vector<ODBObjectPtr> layers = {ODBObjectPtr(ecu.object()), ODBObjectPtr(base.object())};
         for (ODBObjectPtr& p : orvadb::getParentLayers(base.object())) layers.push_back(p);
-        OmxResponsePtr r(base->findPosResponses(u"status_report").object());
         const auto pdu = bytes({0x62, 0x01, 0x02, 0x03, 0xFA, 0x03, 0x05});
         const auto request = bytes({0x22, 0x00, 0x03});
         if (!decodeOnce(*r, pdu, request, layers)) std::printf("report_status: the decode reported an error\n");
@@ -141,7 +152,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path pdx =
         argc > 1 ? std::filesystem::path(argv[1]) : odxtest::testdataDir() / "odxtools" / "somersault.pdx";
     if (pdx.empty() || !std::filesystem::exists(pdx))
-        std::printf("report_status: no somersault.pdx at %s (give its path as the argument)\n", pdx.string().c_str());
+        noSomersault(pdx);
     else
         reportStatus(pdx);
     endOfPduField();

@@ -444,6 +444,11 @@ void CAtomDocuDlg::requestClose() {
   close();
 }
 
+BOOL CAtomDocuDlg::DestroyWindow() {
+  m_ownerDeletes = true;
+  return CDialog::DestroyWindow();
+}
+
 void CAtomDocuDlg::PostNcDestroy() {
   // a window whose creation failed is deleted by its creator
   if (m_ownerDeletes || !m_created) return;

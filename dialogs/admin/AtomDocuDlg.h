@@ -35,6 +35,8 @@ class CAtomDocuDlg : public CDialog, public DbView {
   ~CAtomDocuDlg() override;
 
   BOOL createModeless();
+  // A creator that destroys the window deletes the object after, as the main frame's close does.
+  BOOL DestroyWindow() override;
   // The tabs an element offers from the classes of its child lists, in the order admin data,
   // company data, SDGs, project info; {0, -1} for none.
   static void collectTabItems(ODBObject* element, TabItemList& items);
@@ -88,7 +90,8 @@ class CAtomDocuDlg : public CDialog, public DbView {
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
-  // Destroyed without the close path: handed to the owner's close, else deleted here.
+  // Destroyed with its owner, neither closed nor destroyed by its creator: handed to the owner's
+  // close, else deleted here.
   void PostNcDestroy() override;
   void OnOK() override {}
   void OnCancel() override {}
@@ -117,7 +120,7 @@ class CAtomDocuDlg : public CDialog, public DbView {
   // Runs the owner's close, which may delete this object.
   void requestClose();
   DbManager* m_ownManager;
-  // The close path ran: the owner deletes the object after destroying the window.
+  // The close path ran, or the creator destroyed the window: the creator deletes the object.
   bool m_ownerDeletes = false;
   bool m_created = false;
   bool m_readOnlyPages = false;

@@ -4,6 +4,7 @@
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odb.h"
 
+#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <unordered_map>
@@ -40,7 +41,17 @@ struct Text {
     static void free(Text* t);
 };
 
-using ObjList = std::vector<ODBObject*>;
+// How many items of a list are named "<base>_<n>", per n.
+struct NameNumbers {
+    MString base;
+    std::vector<uint32_t> low;                      // n below 2^20
+    std::unordered_map<uint64_t, uint32_t> high;    // the rest
+};
+// The items of a List member. Once a default name was looked for in it, the items' names of
+// that base are counted as well, so that a free one is found without a search of the siblings.
+struct ObjList : std::vector<ODBObject*> {
+    std::unique_ptr<std::vector<NameNumbers>> names;
+};
 using RefList = std::vector<ODBReference*>;
 
 struct ObjectExtras {
@@ -143,6 +154,9 @@ ODBObject* rawRemove(ODBObject* owner, const MemberMeta* m, uint32_t index);   /
 void rawMove(ODBObject* owner, const MemberMeta* m, uint32_t from, uint32_t to);
 ObjectExtras* extras(ODBObject* o, bool create);
 bool isPresent(const ODBObject* o, const MemberMeta* m);
+// The first n from `from` on for which no item of a List is named "<base>_<n>". The first call
+// for a base counts the items' names; later calls take no search of the items.
+uint64_t freeNameNumber(const ODBObject* o, const MemberMeta* m, std::u16string_view base, uint64_t from);
 // The value slots of an object: a small block of (slot, 64-bit value) pairs of the present
 // members. Pointer values are never 0 while their entry exists.
 uint64_t slotGet(const ODBObject* o, uint16_t slot);   // 0 when absent

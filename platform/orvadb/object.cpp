@@ -561,6 +561,91 @@ bool hasContent(const ODBObject* o, bool recursive) {
     return false;
 }
 
+// ---------------------------------------------------------------- counted default names of a list
+
+namespace {
+
+constexpr uint64_t kLowNumbers = 1u << 20;
+
+std::u16string_view shortNameOf(const ODBObject* o) {
+    const MemberMeta* sn = o->getClassMeta()->shortName;
+    return sn ? textOf(o, sn) : std::u16string_view();
+}
+
+// Splits "<base>_<n>" (n decimal without leading zeros); false for any other name.
+bool splitNumbered(std::u16string_view name, std::u16string_view& base, uint64_t& n) {
+    const size_t at = name.rfind(u'_');
+    if (at == std::u16string_view::npos) return false;
+    const std::u16string_view digits = name.substr(at + 1);
+    if (digits.empty() || digits.size() > 19 || (digits[0] == u'0' && digits.size() > 1)) return false;
+    n = 0;
+    for (char16_t c : digits) {
+        if (c < u'0' || c > u'9') return false;
+        n = n * 10 + static_cast<uint64_t>(c - u'0');
+    }
+    base = name.substr(0, at);
+    return true;
+}
+
+uint32_t& countOf(NameNumbers& numbers, uint64_t n) {
+    if (n >= kLowNumbers) return numbers.high[n];
+    if (numbers.low.size() <= n) numbers.low.resize(std::max<size_t>(n + 1, numbers.low.size() * 2));
+    return numbers.low[n];
+}
+
+uint32_t takenCount(const NameNumbers& numbers, uint64_t n) {
+    if (n < numbers.low.size()) return numbers.low[n];
+    if (n < kLowNumbers) return 0;
+    auto it = numbers.high.find(n);
+    return it == numbers.high.end() ? 0 : it->second;
+}
+
+// Counts o's short name in (or out of) the numbers of l, when l counts names of its base.
+void countName(ObjList* l, const ODBObject* o, bool add) {
+    if (!l || !l->names) return;
+    std::u16string_view base;
+    uint64_t n = 0;
+    if (!splitNumbered(shortNameOf(o), base, n)) return;
+    for (NameNumbers& numbers : *l->names) {
+        if (numbers.base != base) continue;
+        uint32_t& count = countOf(numbers, n);
+        if (add) ++count;
+        else if (count) --count;
+    }
+}
+
+// The list that holds o, when that list counts names.
+ObjList* countingList(const ODBObject* o) {
+    const MemberMeta* m = o->getOwnerMember();
+    ObjList* l = m && m->kind == MemberKind::List ? objList(o->m_parent, m, false) : nullptr;
+    return l && l->names ? l : nullptr;
+}
+
+}  // namespace
+
+uint64_t freeNameNumber(const ODBObject* o, const MemberMeta* m, std::u16string_view base, uint64_t from) {
+    if (!memberOf(o, m) || m->kind != MemberKind::List) return from;
+    Guard g(o);
+    ObjList* l = objList(o, m, false);
+    if (!l) return from;
+    if (!l->names) l->names = std::make_unique<std::vector<NameNumbers>>();
+    NameNumbers* numbers = nullptr;
+    for (NameNumbers& x : *l->names)
+        if (x.base == base) numbers = &x;
+    if (!numbers) {
+        // the first question for this base: its names counted once
+        numbers = &l->names->emplace_back();
+        numbers->base = MString(base);
+        std::u16string_view b;
+        uint64_t n = 0;
+        for (ODBObject* c : *l)
+            if (splitNumbered(shortNameOf(c), b, n) && b == base) ++countOf(*numbers, n);
+    }
+    uint64_t n = from;
+    while (takenCount(*numbers, n)) ++n;
+    return n;
+}
+
 ObjectExtras* extras(ODBObject* o, bool create) {
     if (!o->m_extras && create) o->m_extras = new ObjectExtras;
     return o->m_extras;
@@ -598,6 +683,8 @@ void applyScalar(ODBObject* o, const MemberMeta* m, const ScalarState& s) {
     const ClassMeta* c = o->getClassMeta();
     bool idMember = c->odxId == m && db && o->isAttached();
     if (idMember) indexOdxId(db, o, false);
+    ObjList* names = c->shortName == m ? countingList(o) : nullptr;
+    countName(names, o, false);
     if (m->kind == MemberKind::Text) {
         if (uint64_t old = slotGet(o, m->slot)) Text::free(reinterpret_cast<Text*>(old));
         if (s.present) slotSet(o, m->slot, reinterpret_cast<uint64_t>(Text::make(s.text, db ? &db->arena : nullptr)));
@@ -619,6 +706,7 @@ void applyScalar(ODBObject* o, const MemberMeta* m, const ScalarState& s) {
         if (o->m_extras->empty()) { delete o->m_extras; o->m_extras = nullptr; }
     }
     if (idMember) indexOdxId(db, o, true);
+    countName(names, o, true);
 }
 
 ObjList* objList(const ODBObject* o, const MemberMeta* m, bool create) {
@@ -662,6 +750,7 @@ void rawInsert(ODBObject* owner, const MemberMeta* m, ODBObject* child, uint32_t
     ObjList* l = objList(owner, m, true);
     if (index > l->size()) index = static_cast<uint32_t>(l->size());
     l->insert(l->begin() + index, child);
+    countName(l, child, true);
 }
 
 ODBObject* rawRemove(ODBObject* owner, const MemberMeta* m, uint32_t index) {
@@ -674,6 +763,7 @@ ODBObject* rawRemove(ODBObject* owner, const MemberMeta* m, uint32_t index) {
         if (!l || index >= l->size()) return nullptr;
         child = (*l)[index];
         l->erase(l->begin() + index);
+        countName(l, child, false);
         if (l->empty()) { delete l; slotErase(owner, m->slot); }
     }
     if (child) {

@@ -1,6 +1,7 @@
 // Out-of-line definitions of the typed interfaces and the enumeration tables, generated from the
 // model tables over the reflective access.
 #include "platform/orvadb/omx.h"
+#include "platform/orvadb/internal.h"
 #include "platform/orvadb/member_index.h"
 #include "platform/orvadb/meta.h"
 
@@ -19,14 +20,9 @@ inline const MemberMeta* mem(uint16_t i) { return memberAt(i); }
     const ClassMeta* cm = c->getClassMeta();
     if (cm->shortName && !hasValue(c.get(), cm->shortName)) {
         // a fresh name that no sibling has yet
-        std::string base = cm->name;
-        for (uint32_t n = getItemCount(o, m);; ++n) {
-            MString name = fromUtf8(base + "_" + std::to_string(n));
-            if (!findItem(o, m, name)) {
-                setText(c.get(), cm->shortName, name);
-                break;
-            }
-        }
+        const MString base = fromUtf8(cm->name);
+        const uint64_t n = freeNameNumber(o, m, base, getItemCount(o, m));
+        setText(c.get(), cm->shortName, base + u"_" + fromUtf8(std::to_string(n)));
     }
     return c.detach();
 }

@@ -1,7 +1,7 @@
 // Basic Windows types with their Windows sizes. `long` is 64-bit on this platform, so every
 // type that Windows keeps in 32 bits is spelled with a fixed-width type here.
 #pragma once
-#include "platform/ole/oletypes.h"
+#include "platform/win32/wtypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -208,7 +208,7 @@ constexpr COLORREF CLR_NONE = 0xFFFFFFFFu;
 constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 
-// S_OK, E_FAIL, SUCCEEDED ... come with the automation layer's scalar types.
+// S_OK, E_FAIL, SUCCEEDED ... come with the scalar types (wtypes.h).
 
 constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;

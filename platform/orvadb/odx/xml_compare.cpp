@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -178,8 +179,34 @@ private:
         return p;
     }
 
+    // Texts, comments, ... of one list of children: those before the first element, and those
+    // after each element (keyed by the element's name and its place among its namesakes).
+    using Trailing = std::map<std::pair<std::string, size_t>, std::vector<const Item*>>;
+    static std::vector<const Item*> nonElements(const std::vector<Item>& items, Trailing& after)
+    {
+        std::vector<const Item*> lead;
+        std::vector<const Item*>* into = &lead;
+        std::map<std::string, size_t> seen;
+        for (const Item& x : items) {
+            if (x.kind != Item::Element) {
+                into->push_back(&x);
+                continue;
+            }
+            const std::string k = key(x.node);
+            into = &after[{k, seen[k]++}];
+        }
+        return lead;
+    }
+
+    static bool sameItems(const std::vector<const Item*>& a, const std::vector<const Item*>& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const Item* x, const Item* y) { return x->kind == y->kind && x->value == y->value; });
+    }
+
     // The children differ in order: equal after all when every name has the same elements in
-    // the same order and the other children (texts, comments, ...) are the same in order.
+    // the same order, and the other children (texts, comments, ...) are either the same in order
+    // or each still follows the element it followed (as the writer moves them with it).
     bool differAt(const std::vector<Item>& ia, const std::vector<Item>& ib, const std::string& path,
                   const std::string& expected, const std::string& found)
     {
@@ -191,11 +218,16 @@ private:
             x.kind == Item::Element ? ea[key(x.node)].push_back(x.node) : oa.push_back(&x);
         for (const Item& y : ib)
             y.kind == Item::Element ? eb[key(y.node)].push_back(y.node) : ob.push_back(&y);
-        bool sameShape = oa.size() == ob.size() && ea.size() == eb.size();
-        for (size_t i = 0; sameShape && i < oa.size(); ++i)
-            sameShape = oa[i]->kind == ob[i]->kind && oa[i]->value == ob[i]->value;
+        bool sameShape = ea.size() == eb.size();
         for (auto a = ea.begin(), b = eb.begin(); sameShape && a != ea.end(); ++a, ++b)
             sameShape = a->first == b->first && a->second.size() == b->second.size();
+        if (sameShape && !sameItems(oa, ob)) {
+            Trailing ta, tb;
+            sameShape = sameItems(nonElements(ia, ta), nonElements(ib, tb));
+            // the same elements on both sides, so the same keys
+            for (auto a = ta.begin(), b = tb.begin(); sameShape && a != ta.end(); ++a, ++b)
+                sameShape = sameItems(a->second, b->second);
+        }
         if (!sameShape)
             return differ(path, expected, found);
         for (auto a = ea.begin(), b = eb.begin(); a != ea.end(); ++a, ++b)

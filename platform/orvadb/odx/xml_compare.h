@@ -16,7 +16,8 @@ struct XmlDifference {
 
 // True when equal. Otherwise (or when either side is not well-formed) false with the first
 // difference in document order. With `reordered`, siblings of different names may also stand in
-// another order when everything else is equal; *reordered then says whether any did.
+// another order when everything else is equal (texts and comments between them either keep their
+// order or each stays after the element it followed); *reordered then says whether any did.
 bool compareXmlCanonical(const std::string& expected, const std::string& found, XmlDifference* diff,
                          bool* reordered = nullptr);
 

@@ -368,8 +368,8 @@ struct CountedWindow : CAtomDocuDlg {
 };
 
 TEST_F(Window, EveryWayOfEndingDeletesTheWindowOnce) {
-  enum Way { kUserClose, kOwnerCloses, kWithOwnerAndOwnersClose, kWithOwnerAlone };
-  for (Way way : {kUserClose, kOwnerCloses, kWithOwnerAndOwnersClose, kWithOwnerAlone}) {
+  enum Way { kUserClose, kOwnerCloses, kWithOwnerAndOwnersClose, kWithOwnerAlone, kCreatorDestroysAndDeletes };
+  for (Way way : {kUserClose, kOwnerCloses, kWithOwnerAndOwnersClose, kWithOwnerAlone, kCreatorDestroysAndDeletes}) {
     SCOPED_TRACE(way);
     CDialog mainWindow;
     ASSERT_TRUE(mainWindow.Create(IDD_OWNER, nullptr));
@@ -383,7 +383,8 @@ TEST_F(Window, EveryWayOfEndingDeletesTheWindowOnce) {
       if (w->GetSafeHwnd()) w->DestroyWindow();
       delete w;
     };
-    if (way != kWithOwnerAlone) held->closeRequested = ownersClose;
+    // a creator without an owner's close (a tool, a benchmark) destroys the window and deletes it
+    if (way != kWithOwnerAlone && way != kCreatorDestroysAndDeletes) held->closeRequested = ownersClose;
     ASSERT_TRUE(held->createModeless());
     held->ShowWindow(SW_SHOW);
     switch (way) {
@@ -391,6 +392,10 @@ TEST_F(Window, EveryWayOfEndingDeletesTheWindowOnce) {
       case kOwnerCloses: ownersClose(); break;
       case kWithOwnerAndOwnersClose:
       case kWithOwnerAlone: mainWindow.DestroyWindow(); break;
+      case kCreatorDestroysAndDeletes:
+        held->DestroyWindow();
+        delete std::exchange(held, nullptr);
+        break;
     }
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(held == nullptr, way != kWithOwnerAlone);

@@ -288,3 +288,98 @@ TEST(OutOfOrder, WhatMayStandOnceAndAppearsTwiceKeepsTheFirst)
     odx::RoundTripResult r = odx::roundTripFile((dir / "twice.odx-d").string(), (dir / "work").string());
     EXPECT_TRUE(r.lossless) << r.text();
 }
+
+namespace {
+
+// A layer whose elements stand out of the ODX order at two levels (the layer's lists, and the
+// data dictionary's inside it), with a comment before, between and after every element and item.
+std::string reorderedWithComments()
+{
+    int n = 0;
+    auto note = [&n] { return "<!--note " + std::to_string(++n) + "-->"; };
+    auto wrapper = [&](const std::string& name, const std::vector<std::string>& items) {
+        std::string s = "<" + name + ">" + note();
+        for (const std::string& i : items)
+            s += "\n" + i + note();
+        return s + "</" + name + ">" + note() + "\n";
+    };
+    auto named = [](const std::string& element, const std::string& id, const std::string& rest = {}) {
+        return "<" + element + " ID=\"" + id + "\"><SHORT-NAME>" + id + "</SHORT-NAME>" + rest + "</" + element + ">";
+    };
+    const std::string structure = "<BASIC-STRUCTURE-REF ID-REF=\"ST\"/>";
+    std::string dictionary = "<DIAG-DATA-DICTIONARY-SPEC>" + note() + "\n" +
+                             wrapper("ENV-DATA-DESCS", {named("ENV-DATA-DESC", "ED", "<PARAM-SNREF SHORT-NAME=\"P\"/>")}) +
+                             wrapper("END-OF-PDU-FIELDS", {named("END-OF-PDU-FIELD", "EF1", structure),
+                                                           named("END-OF-PDU-FIELD", "EF2", structure)}) +
+                             wrapper("STATIC-FIELDS", {named("STATIC-FIELD", "SF", structure +
+                                                             "<FIXED-NUMBER-OF-ITEMS>2</FIXED-NUMBER-OF-ITEMS><ITEM-BYTE-SIZE>1</ITEM-BYTE-SIZE>")}) +
+                             wrapper("DTC-DOPS", {named("DTC-DOP", "DTCDOP")}) +
+                             wrapper("STRUCTURES", {named("STRUCTURE", "ST"), named("STRUCTURE", "ST2")}) +
+                             "</DIAG-DATA-DICTIONARY-SPEC>" + note() + "\n";
+    std::string layer = "<BASE-VARIANT ID=\"BV\"><SHORT-NAME>BV</SHORT-NAME>" + note() + "\n" +
+                        wrapper("SDGS", {"<SDG><SD>x</SD></SDG>", "<SDG><SD>y</SD></SDG>"}) +
+                        wrapper("FUNCT-CLASSS", {named("FUNCT-CLASS", "FC1"), named("FUNCT-CLASS", "FC2")}) +
+                        wrapper("ADDITIONAL-AUDIENCES", {named("ADDITIONAL-AUDIENCE", "AA")}) + dictionary +
+                        "</BASE-VARIANT>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + note() +
+           "\n<ODX xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" MODEL-VERSION=\"2.2.0\">" +
+           "<DIAG-LAYER-CONTAINER ID=\"DLC\"><SHORT-NAME>DLC</SHORT-NAME><BASE-VARIANTS>" + note() + "\n" + layer +
+           note() + "</BASE-VARIANTS></DIAG-LAYER-CONTAINER></ODX>\n";
+}
+
+std::string without(std::string text, const std::string& part)
+{
+    size_t at = text.find(part);
+    return at == std::string::npos ? std::string() : text.erase(at, part.size());
+}
+
+} // namespace
+
+// The writer moves each comment with the element it followed; the round trip takes that as equal
+// content, and still sees a comment that changed, went missing or follows another element.
+TEST(OutOfOrder, CommentsMovedWithTheirElementsAtTwoLevelsAreLossless)
+{
+    const std::string source = reorderedWithComments();
+    ScratchDir dir;
+    writeFile(dir / "comments.odx-d", source);
+    odx::RoundTripResult r = odx::roundTripFile((dir / "comments.odx-d").string(), (dir / "work").string());
+    EXPECT_EQ(r.text(), "lossless (reordered into ODX order)");
+
+    Db d;
+    ASSERT_TRUE(importFile(d.db, dir / "comments.odx-d")) << captured().all();
+    EXPECT_EQ(baseVariant(d)->getDiagDataDictionarySpec()->getEndOfPduFieldsCount(), 2u);
+    std::string written, error;
+    ASSERT_TRUE(odx::writeDocument(d.container().object(), written, error)) << error;
+    ASSERT_LT(written.find("<FUNCT-CLASSS>"), written.find("<SDGS>"));   // the writer did reorder
+    ASSERT_LT(written.find("<STRUCTURES>"), written.find("<END-OF-PDU-FIELDS>"));
+    odx::XmlDifference diff;
+    bool reordered = false;
+    EXPECT_TRUE(odx::compareXmlCanonical(source, written, &diff, &reordered)) << diff.text() << "\n" << written;
+    EXPECT_TRUE(reordered);
+
+    // the comment the writer put first after `marker`
+    auto commentAfter = [&written](const std::string& marker) {
+        const size_t from = written.find("<!--", written.find(marker));
+        return from == std::string::npos ? std::string() : written.substr(from, written.find("-->", from) + 3 - from);
+    };
+    const std::string inSdgs = commentAfter("<SDGS>"), afterSdgs = commentAfter("</SDGS>");
+    ASSERT_FALSE(inSdgs.empty() || afterSdgs.empty()) << written;
+    std::string changed = written;
+    changed.replace(changed.find(inSdgs), inSdgs.size(), "<!--changed-->");
+    std::string moved = without(written, afterSdgs);
+    moved.insert(moved.find("</FUNCT-CLASSS>") + 15, afterSdgs);
+    const struct {
+        const char* what;
+        std::string found;
+        const char* path;
+    } cases[] = {
+        {"a changed comment", changed, "/ODX/DIAG-LAYER-CONTAINER/BASE-VARIANTS/BASE-VARIANT/SDGS"},
+        {"a lost comment", without(written, commentAfter("</ADDITIONAL-AUDIENCES>")), "/ODX/DIAG-LAYER-CONTAINER/BASE-VARIANTS/BASE-VARIANT"},
+        {"a comment behind another element", moved, "/ODX/DIAG-LAYER-CONTAINER/BASE-VARIANTS/BASE-VARIANT"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.found.empty()) << c.what;
+        EXPECT_FALSE(odx::compareXmlCanonical(source, c.found, &diff, &reordered)) << c.what;
+        EXPECT_EQ(diff.path.rfind(c.path, 0), 0u) << c.what << ": " << diff.text();
+    }
+}
