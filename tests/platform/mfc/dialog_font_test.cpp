@@ -2,6 +2,8 @@
 // in for, so that a template comes out in the pixel sizes Windows gives it and its texts fit.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -114,5 +116,22 @@ TEST(ListMode, TheColumnFitsTheWidestItem) {
   const int box = view->style()->pixelMetric(QStyle::PM_IndicatorWidth);
   const QRect cell = view->visualRect(view->model()->index(1, 0));
   EXPECT_GE(cell.width(), view->fontMetrics().horizontalAdvance(QStringLiteral("KWP2000_on_KLine")) + box);
+  host.DestroyWindow();
+}
+
+// A dropped list is as wide as its widest item, however narrow its combo box (a grid cell's).
+TEST(ComboList, TheDroppedListFitsItsWidestItem) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
+  kelmot::test::showActive(&host);
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 60, 120), &host, 1));
+  for (const char16_t* kind : {u"VALUE", u"CODED-CONST", u"TABLE-STRUCT"}) combo.AddString(kind);
+  combo.ShowDropDown(TRUE);
+  kelmot::test::pump();
+  auto* box = qobject_cast<QComboBox*>(combo.GetQWidget());
+  ASSERT_NE(box, nullptr);
+  EXPECT_GE(box->view()->width(), box->view()->fontMetrics().horizontalAdvance(QStringLiteral("TABLE-STRUCT")) + 6);
+  combo.ShowDropDown(FALSE);
   host.DestroyWindow();
 }
