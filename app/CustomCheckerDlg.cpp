@@ -130,12 +130,6 @@ BOOL CCustomCheckerDlg::OnInitDialog() {
   m_list.InsertColumn(kCount, u"Count", LVCFMT_RIGHT, 40);
   m_list.InsertColumn(kNumber, u"Rule no.", LVCFMT_RIGHT, 55);
   m_list.InsertColumn(kKind, u"Rule type", LVCFMT_LEFT, 60);
-  // The widths above fit their titles in the classic font; a wider font widens a column to its title.
-  for (int column = 0; column < kColumnCount; ++column) {
-    const int given = m_list.GetColumnWidth(column);
-    m_list.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
-    if (m_list.GetColumnWidth(column) < given) m_list.SetColumnWidth(column, given);
-  }
   m_list.setEventListener(this);
 
   // The list grows with the dialog; the buttons stay below it.
@@ -146,6 +140,12 @@ BOOL CCustomCheckerDlg::OnInitDialog() {
   m_align.InitItems(this);
 
   fillCheckerRuleList();
+  // The widths above are the least: a title or a text that needs more widens its column.
+  for (int column = 0; column < kColumnCount; ++column) {
+    const int given = m_list.GetColumnWidth(column);
+    m_list.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+    if (m_list.GetColumnWidth(column) < given) m_list.SetColumnWidth(column, given);
+  }
   return TRUE;
 }
 

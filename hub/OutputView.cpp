@@ -60,6 +60,7 @@ BEGIN_MESSAGE_MAP(COutputView, CFastTabbedView)
     ON_WM_LBUTTONDOWN()
     ON_WM_RBUTTONDOWN()
     ON_WM_LBUTTONDBLCLK()
+    ON_WM_CONTEXTMENU()
     ON_REGISTERED_MESSAGE(g_addLineMessage, OnAddLineMessage)
     ON_MESSAGE(kCallOnUiThread, OnCallOnUiThread)
 END_MESSAGE_MAP()
@@ -515,13 +516,31 @@ void COutputView::navigateFromClickedLine(int line) {
 }
 
 void COutputView::OnLButtonDown(UINT, CPoint point) {
+    // A click gives the area the focus, as a view takes it, so that its keys (Ctrl+C) act here.
+    SetFocus();
     const int line = LineFromMousePosition(point.y);
     if (line >= 0) ChangeSelLine(line, false);
 }
 
 void COutputView::OnRButtonDown(UINT, CPoint point) {
+    SetFocus();
     const int line = LineFromMousePosition(point.y);
     if (line >= 0) ChangeSelLine(line, false);
+}
+
+void COutputView::OnContextMenu(CWnd*, CPoint point) {
+    constexpr UINT kCopy = 57634;   // the Copy command's id
+    CMenu menu;
+    if (!menu.CreatePopupMenu()) return;
+    menu.AppendMenu(MF_STRING | (getSelectedLine() < 0 ? MF_GRAYED : 0), kCopy, u"&Copy\tCtrl+C");
+    // From the keyboard the menu opens at the area's corner.
+    if (point.x == -1 && point.y == -1) {
+        point = CPoint(0, 0);
+        ClientToScreen(&point);
+    }
+    if (menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, point.x, point.y, this) ==
+        static_cast<BOOL>(kCopy))
+        OnEditCopy();
 }
 
 void COutputView::OnLButtonDblClk(UINT, CPoint point) {

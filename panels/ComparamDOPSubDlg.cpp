@@ -1,5 +1,7 @@
 #include "panels/ComparamDOPSubDlg.h"
 
+#include <algorithm>
+
 #include "panels/resources/element_panel_resource.h"
 
 CComparamDOPSubDlg::CComparamDOPSubDlg(OmxComparamPtr comparam, DbManager* manager, bool readOnly, bool showDefaultValue)
@@ -35,8 +37,8 @@ BOOL CComparamDOPSubDlg::OnInitDialog() {
         m_referenceDop.SubclassDlgItem(IDC_DOP_REF, this);
         m_referenceDop.bindTyped(m_reference.get(), nullptr, readOnly);
     }
-    m_info.InsertColumn(0, u"Item", LVCFMT_LEFT, 150);
-    m_info.InsertColumn(1, u"Value", LVCFMT_RIGHT, 150);
+    m_info.InsertColumn(0, u"Item", LVCFMT_LEFT, kColumnWidth);
+    m_info.InsertColumn(1, u"Value", LVCFMT_RIGHT, kColumnWidth);
     buildDopLimitInfoText();
     layout.AlignItems(this);
     return TRUE;
@@ -55,6 +57,17 @@ void CComparamDOPSubDlg::addRow(const char16_t* item, const CString& value) {
 void CComparamDOPSubDlg::buildDopLimitInfoText() {
     if (!m_info.GetSafeHwnd()) return;
     m_info.DeleteAllItems();
+    addLimitRows();
+    // A text wider than its column widens it: no limit or missing-limit text is cut.
+    for (int column = 0; column < 2; ++column) {
+        int width = kColumnWidth;
+        for (int row = 0; row < m_info.GetItemCount(); ++row)
+            width = std::max(width, m_info.GetStringWidth(m_info.GetItemText(row, column)) + 12);
+        m_info.SetColumnWidth(column, width);
+    }
+}
+
+void CComparamDOPSubDlg::addLimitRows() {
     OmxComparamPtr comparam = shownComparam();
     OmxDataObjectPropPtr dop = comparam ? OmxDataObjectPropPtr(comparam->getDataObjectPropRefTarget()) : OmxDataObjectPropPtr();
     m_info.EnableWindow(dop ? TRUE : FALSE);

@@ -29,7 +29,9 @@ public:
     CComparamRefDataObjectPropRefRefCombo m_referenceDop;
 
 private:
+    static constexpr int kColumnWidth = 150;
     OmxComparamPtr shownComparam() const;
+    void addLimitRows();
     void addRow(const char16_t* item, const CString& value);
 
     OmxComparamPtr m_comparam;

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build ccache pkg-config
           qt6-base-dev libgl-dev libxml2-dev libzip-dev libsqlite3-dev zlib1g-dev
-          libcpp-httplib-dev picojson-dev libgtest-dev libgmock-dev libbenchmark-dev)
+          libcpp-httplib-dev picojson-dev libgtest-dev libgmock-dev libbenchmark-dev
+          fonts-liberation)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

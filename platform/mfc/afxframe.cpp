@@ -996,9 +996,12 @@ void CMDIFrameWnd::OnWindowNew() {
 
 void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
   CString t = m_strTitle;
-  CMDIChildWnd* c = MDIGetActive();
+  BOOL maximized = FALSE;
+  CMDIChildWnd* c = MDIGetActive(&maximized);
   CDocument* doc = c ? c->GetActiveDocument() : nullptr;
-  if (addToTitle && doc && !doc->GetTitle().IsEmpty()) t = t.IsEmpty() ? doc->GetTitle() : t + u" - " + doc->GetTitle();
+  // A maximised child's title is added by the window itself, as " - [title]" (as in Windows).
+  if (addToTitle && doc && !maximized && !doc->GetTitle().IsEmpty())
+    t = t.IsEmpty() ? doc->GetTitle() : t + u" - " + doc->GetTitle();
   SetWindowText(t);
 }
 
@@ -1032,6 +1035,15 @@ BOOL CMDIChildWnd::Create(LPCTSTR, LPCTSTR name, DWORD style, const RECT& rect, 
   QWidget* w = GetQWidget();
   QMdiSubWindow* sub = area->addSubWindow(w);
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  // Maximised or restored, the child's title moves into or out of the frame's: the frame's title
+  // follows, once the area has changed it.
+  HWND h = m_hWnd;
+  QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [h](Qt::WindowStates before, Qt::WindowStates now) {
+    if ((before & Qt::WindowMaximized) == (now & Qt::WindowMaximized)) return;
+    auto* child = afx::fromHandle(h) ? DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromHandle(h)) : nullptr;
+    CMDIFrameWnd* frame = child ? child->GetMDIFrame() : nullptr;
+    if (frame && frame->MDIGetActive() == child) frame->OnUpdateFrameTitle(TRUE);
+  }, Qt::QueuedConnection);
   sub->resize(r.right - r.left, r.bottom - r.top);
   return TRUE;
 }

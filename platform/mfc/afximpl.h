@@ -142,7 +142,13 @@ QColor qcolor(COLORREF c);
 COLORREF colorref(const QColor& c);
 QFont fontOf(HFONT h);
 HFONT defaultGuiFont();
+// A template's font (face, points; 0 points: 8). The Windows dialog faces ("MS Shell Dlg",
+// "MS Sans Serif", "Tahoma" and their kin) are stood in for by a metric-compatible face, so the
+// dialog base units come out as Windows gives them.
 QFont dialogFont(LPCTSTR face, int points);
+bool isWindowsDialogFace(const QString& face);
+// The font of a face at a pixel height, with the stand-in for the Windows dialog faces.
+QFont dialogFaceFont(const QString& face, int pixels);
 
 // Window classes by name.
 struct ClassInfo {

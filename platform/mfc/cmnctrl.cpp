@@ -922,6 +922,8 @@ class ListNative : public NativeClass {
     w->header()->setSectionsMovable(false);
     w->header()->setSectionsClickable(!(k->style & LVS_NOSORTHEADER));
     if (k->style & LVS_NOCOLUMNHEADER) w->header()->hide();
+    // In list mode Windows makes the column as wide as the widest item: no label is cut.
+    if ((k->style & LVS_TYPEMASK) == LVS_LIST) w->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     HWND h = toHandle(k);
     // The header as a child window of the list.
     auto* hk = new KWindow;

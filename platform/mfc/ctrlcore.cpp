@@ -503,7 +503,10 @@ class ComboWidget : public LayerWidget<QComboBox> {
       int ih = std::max(1, view()->sizeHintForRow(0) > 0 ? view()->sizeHintForRow(0) : fontMetrics().height() + 2);
       setMaxVisibleItems(std::max(1, kw->listHeight / ih));
     }
-    view()->setMinimumWidth(std::max(droppedWidth, width()));
+    // The list also takes the width of its widest item, which Qt would elide in the middle.
+    int widest = view()->sizeHintForColumn(0) + 2 * view()->frameWidth();
+    if (count() > maxVisibleItems()) widest += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    view()->setMinimumWidth(std::max({droppedWidth, width(), widest}));
     if (kw) applyCtlColor(kw, view(), WM_CTLCOLORLISTBOX);
     if (!fromHandle(h)) return;
     QComboBox::showPopup();

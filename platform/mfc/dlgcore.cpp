@@ -139,21 +139,76 @@ QPixmap findIcon(UINT id) {
   return loadImage(r);
 }
 
-QFont dialogFont(LPCTSTR face, int points) {
+namespace {
+// Windows' dialog base units of its dialog face: 6 px across an average letter and 13 px a line
+// at 11 px (8 pt at 96 dpi). A stand-in face is held to the width.
+int windowsBaseWidth(int pixels) { return (pixels * 6 + 5) / 11; }
+
+// The faces metric-compatible with the Windows dialog faces, in the order they are taken.
+const char* const kDialogStandIns[] = {"Liberation Sans", "Arimo"};
+
+QString installedStandIn() {
+  static const QString face = [] {
+    for (const char* f : kDialogStandIns)
+      if (QFontDatabase::hasFamily(QLatin1String(f))) return QString::fromLatin1(f);
+    return QString();
+  }();
+  return face;
+}
+
+// Without a metric-compatible face the system's sans face steps down from the template's size
+// until its letters are no wider than Windows' dialog face: texts then still fit their controls.
+QFont fallbackDialogFont(int pixels) {
+  static std::mutex lock;
+  static std::map<int, QFont> made;
+  std::lock_guard<std::mutex> g(lock);
+  auto it = made.find(pixels);
+  if (it != made.end()) return it->second;
   QFont f = QApplication::font();
-  QString name = qs(face);
-  // The Windows dialog fonts are not here: the system's own sans face stands in for them.
-  if (!name.isEmpty() && name != QLatin1String("MS Sans Serif") && name != QLatin1String("MS Shell Dlg") &&
-      name != QLatin1String("MS Shell Dlg 2") && name != QLatin1String("Microsoft Sans Serif"))
-    f.setFamily(name);
-  f.setPointSize(points > 0 ? points : 8);
+  f.setPixelSize(pixels);
+  for (int px = pixels; px > std::max(1, pixels * 3 / 4); --px) {
+    f.setPixelSize(px);
+    if (dialogBaseUnits(f).width() <= windowsBaseWidth(pixels)) break;
+  }
+  return made.emplace(pixels, f).first->second;
+}
+}  // namespace
+
+bool isWindowsDialogFace(const QString& face) {
+  static const char* const faces[] = {"MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif", "Microsoft Sans Serif",
+                                      "Tahoma", "Arial"};
+  for (const char* f : faces)
+    if (face.compare(QLatin1String(f), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+QFont dialogFaceFont(const QString& face, int pixels) {
+  pixels = std::max(1, pixels);
+  QString family = face;
+  if (family.isEmpty() || isWindowsDialogFace(family)) {
+    family = installedStandIn();
+    if (family.isEmpty()) return fallbackDialogFont(pixels);
+  }
+  QFont f = QApplication::font();
+  f.setFamily(family);
+  f.setPixelSize(pixels);
   return f;
+}
+
+QFont dialogFont(LPCTSTR face, int points) {
+  // As Windows sizes a template's font: the points at the screen's logical resolution, rounded.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+  const int pt = points > 0 ? points : 8;
+  return dialogFaceFont(qs(face), (pt * dpi + 36) / 72);
 }
 
 QSize dialogBaseUnits(const QFont& f) {
   QFontMetrics fm(f);
   int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return QSize((w / 26 + 1) / 2, fm.height());
+  // The height as Windows gives a face's cell: ascent and descent together, rounded up.
+  const QFontMetricsF fmf(f);
+  return QSize((w / 26 + 1) / 2, static_cast<int>(std::ceil(fmf.ascent() + fmf.descent())));
 }
 }  // namespace afx
 

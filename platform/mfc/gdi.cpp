@@ -139,10 +139,13 @@ HPEN CreatePen(int style, int width, COLORREF c) {
 static QFont fontFromLogFont(const LOGFONT& lf) {
   QFont f = QApplication::font();
   QString face = QString::fromUtf16(lf.lfFaceName);
-  if (!face.isEmpty() && face != QLatin1String("MS Sans Serif") && face != QLatin1String("MS Shell Dlg") &&
-      face != QLatin1String("MS Shell Dlg 2"))
-    f.setFamily(face);
-  if (lf.lfHeight != 0) f.setPixelSize(std::max(1, std::abs(static_cast<int>(lf.lfHeight))));
+  const int pixels = std::max(1, std::abs(static_cast<int>(lf.lfHeight)));
+  if (isWindowsDialogFace(face)) {
+    f = lf.lfHeight != 0 ? dialogFaceFont(face, pixels) : dialogFont(lf.lfFaceName, 8);
+  } else {
+    if (!face.isEmpty()) f.setFamily(face);
+    if (lf.lfHeight != 0) f.setPixelSize(pixels);
+  }
   f.setWeight(lf.lfWeight >= FW_BOLD ? QFont::Bold : lf.lfWeight >= FW_SEMIBOLD ? QFont::DemiBold
               : lf.lfWeight > 0 && lf.lfWeight <= FW_LIGHT ? QFont::Light : QFont::Normal);
   f.setItalic(lf.lfItalic);

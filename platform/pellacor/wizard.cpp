@@ -65,7 +65,9 @@ BOOL CPellacorWizard::OnInitDialog() {
         OmxLongNamePtr ln = named->getLongName();
         SetDlgItemText(IDC_PELLACOR_LONGNAME, ln ? CString(ln->getContent()) : CString());
     }
+    // The wizard has one page: there is nothing to go back or on to.
     GetDlgItem(ID_WIZBACK)->EnableWindow(FALSE);
+    GetDlgItem(ID_WIZNEXT)->EnableWindow(FALSE);
     return TRUE;
 }
 

@@ -1,7 +1,8 @@
 // The element wizards: modal wizards that edit one element through the object model. Each
-// page step ("Next") writes what the page holds and commits it as one undo step; Finish writes
-// the last page and ends with ID_WIZFINISH; Cancel ends with IDCANCEL and leaves the steps to
-// the caller (which undoes them).
+// page step (the command "Next"; its button is disabled, as every wizard has one page) writes
+// what the page holds and commits it as one undo step; Finish writes the last page and ends
+// with ID_WIZFINISH; Cancel ends with IDCANCEL and leaves the steps to the caller (which undoes
+// them).
 #pragma once
 
 #include "platform/mfc/afxwin.h"

@@ -106,6 +106,12 @@ TEST_F(Checker, ListsTheRulesOfTheRuleSetAndTheOdxRsSwitch) {
     const int row = rowOf(dlg, "4000000C");
     const char* expected[] = {"4000000C", "No runtime", "No runtime", "0", "12", "Corvane"};
     for (int sub = 0; sub < 6; ++sub) EXPECT_EQ(kelmot::test::utf8(dlg.ruleList().GetItemText(row, sub)), expected[sub]);
+    // No rule type is cut ("ODX-Schema" the widest): each fits its column with the cell's margins.
+    CListCtrl& rules = dlg.ruleList();
+    for (int r = 0; r < rules.GetItemCount(); ++r) {
+      EXPECT_LE(rules.GetStringWidth(rules.GetItemText(r, 5)) + 6, rules.GetColumnWidth(5))
+          << kelmot::test::utf8(rules.GetItemText(r, 5));
+    }
     kelmot::test::captureWindow(&dlg, "app_customize_checker.png");
     // Made smaller than its minimum, the dialog keeps the minimum and the buttons stay below the list.
     dlg.MoveWindow(0, 0, 300, 200);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 using kelmot::test::PromptScript;
@@ -63,6 +64,34 @@ TEST_F(Find, ShowsAtItsRealSize) {
         d.GetDlgItem(IDCANCEL)->GetWindowRect(&cancel);
         EXPECT_EQ(ok.top, cancel.top);
         EXPECT_EQ(ok.right, cancel.left - 16);
+        return IDCANCEL;
+    });
+}
+
+// At its smallest (400 x 200 pixels) every label, check box and button shows its whole text.
+TEST_F(Find, EveryTextFitsItsControlAtTheSmallestSize) {
+    run([](FindDialog& d) -> int {
+        d.MoveWindow(0, 0, 100, 50);
+        kelmot::test::pump();
+        QStyle* style = QApplication::style();
+        const int box = style->pixelMetric(QStyle::PM_IndicatorWidth) + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+        const struct { UINT id; int extra; } controls[] = {
+            {IDC_FIND_STRING_LABEL, 0}, {IDC_FIND_VALUE_LABEL, 0}, {IDC_FIND_MATCH_CASE, box},
+            {IDC_FIND_WHOLE_WORD, box}, {IDC_FIND_WHOLE_DATABASE, box}, {IDOK, 8}, {IDCANCEL, 8}};
+        for (const auto& c : controls) {
+            CWnd* control = d.GetDlgItem(static_cast<int>(c.id));
+            if (!control) {
+                ADD_FAILURE() << "no control " << c.id;
+                continue;
+            }
+            CString text;
+            control->GetWindowText(text);
+            text.Remove(u'&');
+            CRect r;
+            control->GetWindowRect(&r);
+            const int need = control->GetQWidget()->fontMetrics().horizontalAdvance(QString::fromUtf16(text.GetString())) + c.extra;
+            EXPECT_LE(need, r.Width()) << utf8(text);
+        }
         return IDCANCEL;
     });
 }

@@ -206,7 +206,8 @@ TEST_F(CheckFilter, TheSeverityCellIsColouredBySeverity) {
         };
         auto red = [](QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
         auto green = [](QColor c) { return c.green() > 140 && c.red() < 90 && c.blue() < 90; };
-        auto dark = [](QColor c) { return qGray(c.rgb()) < 90; };
+        // Black text: every channel low (a dark red pixel of a coloured text is no black).
+        auto dark = [](QColor c) { return c.red() < 90 && c.green() < 90 && c.blue() < 90; };
         // Rows: 0007 severity 3, 15 severity 2, 5 severity 1.
         const struct { int row; bool red, green; } cases[] = {{0, true, false}, {1, true, false}, {2, false, true}};
         for (const auto& c : cases) {

@@ -2,10 +2,13 @@
 // double clicks, keys through the bar, Ctrl+C and F1.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QTest>
 
 #include "hub/DbManager.h"
 #include "hub/OutputView.h"
@@ -13,6 +16,7 @@
 #include "output_fakes.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxframe.h"
+#include "platform/mfc/afxprompt.h"
 
 using namespace outtest;
 
@@ -178,6 +182,40 @@ TEST_F(Bar, CtrlCCopiesTheSelectedLineAndF1ShowsTheTopic) {
     kelmot::test::pressKey(view, Qt::Key_F1);
     ASSERT_EQ(topics.size(), 1u);
     EXPECT_EQ(u8(topics[0]), "Kelmot.chm::/Html/69B88C9695A1B04C82780C6D8BF0DFCE.html");
+}
+
+// A click gives the area the focus, so Ctrl+C copies its line also when another window of the
+// frame had the focus; its context menu copies the line clicked.
+TEST_F(Bar, TheClickedLineIsCopiedByCtrlCAndByTheContextMenu) {
+    fill(kOutputFind, {u"first line", u"Found in \"OdxId\" of <A::L><B::S>"});
+    CEdit other;
+    ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 80, 20), frame, 4711));
+    other.SetFocus();
+    kelmot::test::pump();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    kelmot::test::click(view, 40, yOfLine(0));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("first line"));
+
+    std::vector<std::string> shown;
+    AfxSetPopupMenuChooser([&](CMenu* m) {
+        CString caption;
+        m->GetMenuString(0, caption, MF_BYPOSITION);
+        shown.push_back(u8(caption) + ((m->GetMenuState(0, MF_BYPOSITION) & MF_GRAYED) ? " (grayed)" : ""));
+        return m->GetMenuItemID(0);
+    });
+    // The right click selects the line; Qt then asks the window for its menu.
+    kelmot::test::click(view, 40, yOfLine(1), true);
+    QWidget* w = view->GetQWidget();
+    const QPoint at(40, yOfLine(1));
+    QContextMenuEvent ask(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &ask);
+    kelmot::test::pump();
+    AfxSetPopupMenuChooser(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::string>{"&Copy\tCtrl+C"}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Found in \"OdxId\" of <A::L><B::S>"));
+    other.DestroyWindow();
 }
 
 // A long channel scrolls: its vertical bar shows, reaches its last line, and the bar moves the

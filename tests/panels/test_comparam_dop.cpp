@@ -80,6 +80,13 @@ TEST_F(ComparamDop, InfoRowsTellWhatTheDopAllows) {
         CComparamDOPSubDlg* panel = nullptr;
         EXPECT_TRUE(writesNothing(db(), [&] { panel = show(new CComparamDOPSubDlg(comparam, &manager, false, c.defaultValue), IDD_COMPARAM_DOP); }));
         EXPECT_EQ(infoRows(panel), c.rows);
+        // No text is cut: each fits its column with the cell's margins.
+        for (int r = 0; r < panel->m_info.GetItemCount(); ++r) {
+            for (int column = 0; column < 2; ++column) {
+                EXPECT_LE(panel->m_info.GetStringWidth(panel->m_info.GetItemText(r, column)) + 6,
+                          panel->m_info.GetColumnWidth(column)) << u8(panel->m_info.GetItemText(r, column));
+            }
+        }
         EXPECT_EQ(panel->m_info.IsWindowEnabled() != FALSE, c.dop);
         EXPECT_EQ(panel->m_dopRef.boundObject, comparam.get());
         closePanel(*this);

@@ -360,6 +360,11 @@ TEST_F(ServicePage, TheNamingPanelAndTheTopRowShowWholeUnderBothRuleSets) {
             page->ScreenToClient(&r);
             EXPECT_LE(r.right, pageClient.right) << id;
         }
+        // The parameter reference keeps at least its template width for a parameter's name.
+        CRect units(0, 0, 60, 12), reference;
+        page->MapDialogRect(&units);
+        page->GetDlgItem(IDC_SRV_PARAMREF)->GetWindowRect(&reference);
+        EXPECT_GE(reference.Width(), units.Width());
         EXPECT_FALSE(kelmot::test::captureWindow(page, "service_page_rule_set_" + std::to_string(ruleSet) + ".png").empty());
         manager.selectElement(nullptr, true);
     }

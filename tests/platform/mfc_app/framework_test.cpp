@@ -73,6 +73,28 @@ TEST_F(Framework, OpensDocumentsInTheirTemplatesAndSwitchesTheActiveChild) {
   EXPECT_EQ(main_->MDIGetActive(), f2);
 }
 
+// The frame names the active document once: beside its own title, or, while the child is
+// maximised, in the brackets the window adds for the child.
+TEST_F(Framework, TheFrameTitleNamesTheActiveDocumentOnce) {
+  main_->m_strTitle = u"Kelmot for ODX 2.2.0";
+  CDocument* d = app_->OpenDocumentFile(file("one.qyd"));
+  ASSERT_NE(d, nullptr);
+  auto* child = DYNAMIC_DOWNCAST(CMDIChildWnd, frameOf(d));
+  ASSERT_NE(child, nullptr);
+  auto title = [&] {
+    QCoreApplication::processEvents();
+    return main_->GetQWidget()->windowTitle().toStdString();
+  };
+  main_->OnUpdateFrameTitle(TRUE);
+  EXPECT_EQ(title(), "Kelmot for ODX 2.2.0 - one.qyd");
+  child->MDIMaximize();
+  EXPECT_EQ(title(), "Kelmot for ODX 2.2.0 - [one.qyd]");
+  d->SetTitle(u"one.qyd *");
+  EXPECT_EQ(title(), "Kelmot for ODX 2.2.0 - [one.qyd *]");
+  child->MDIRestore();
+  EXPECT_EQ(title(), "Kelmot for ODX 2.2.0 - one.qyd *");
+}
+
 TEST_F(Framework, ClosingTheSubWindowClosesTheDocument) {
   CDocument* d = app_->OpenDocumentFile(file("close.qyd"));
   ASSERT_NE(d, nullptr);

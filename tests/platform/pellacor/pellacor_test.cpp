@@ -194,6 +194,29 @@ TEST_F(Wizards, PdxWizardNamesTheCatalogAndAddsAndRemovesAblocks) {
     EXPECT_EQ(catalog->getAblocks(1)->getUpd(), eOmxUpdStatus_Unchanged);
 }
 
+// Every wizard has one page: nothing to go back or on to, so only Finish and Cancel are offered.
+TEST_F(Wizards, TheOnePageOffersFinishAndCancelOnly) {
+    layers();
+    OmxCatalogPtr catalog = root->appendCatalogs();
+    db->commit(true);
+    CWizardService service(u"Service Wizard", nullptr, base.get(), nullptr, 1, nullptr, 0, nullptr, nullptr, nullptr);
+    CWizardBaseVariant variant(root.get(), nullptr, nullptr, nullptr, nullptr, u"Base Variant Wizard", nullptr, 0);
+    CWizardPDX pdx(u"", nullptr, 0, catalog.get(), nullptr, nullptr, nullptr);
+    struct Case { CDialog* wizard; UINT templateId; } cases[] = {
+        {&service, IDD_PELLACOR_WIZARD}, {&variant, IDD_PELLACOR_WIZARD}, {&pdx, IDD_PELLACOR_PDX_WIZARD}};
+    for (const Case& c : cases) {
+        std::string enabled;
+        PromptScript script;
+        script.dialog(c.templateId, [&](CDialog& d) {
+            for (UINT id : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, static_cast<UINT>(IDCANCEL)})
+                enabled += d.GetDlgItem(static_cast<int>(id))->IsWindowEnabled() ? "1" : "0";
+            return IDCANCEL;
+        });
+        c.wizard->DoModal();
+        EXPECT_EQ(enabled, "0011") << c.templateId;
+    }
+}
+
 TEST_F(Wizards, BracketUndoesEveryStepOfACancelledCommandAndKeepsAFinishedOne) {
     OmxCatalogPtr catalog = root->appendCatalogs();
     catalog->setShortName(u"CAT");
