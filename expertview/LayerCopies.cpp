@@ -3,6 +3,7 @@
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx_ids.h"
 
 #include <string>
 
@@ -17,14 +18,6 @@ ODBObjectPtr copyInto(ODBObject* owner, ODBObject* source, std::string_view list
 }
 
 }  // namespace
-
-void giveOwnOdxIds(ODBObject* copy) {
-    if (!copy) return;
-    if (OmxIdentifiedObjectPtr o(copy); o && !o->getOdxId().empty())
-        o->setOdxId(o->getOdxId() + u"_" + orvadb::fromUtf8(std::to_string(copy->getId())));
-    for (uint32_t list = 0; list < copy->getListCount(); ++list)
-        for (uint32_t i = 0; i < copy->getChildCount(list); ++i) giveOwnOdxIds(copy->getChild(list, i));
-}
 
 ODBObjectPtr copyIntoLayer(const OmxDiagLayerPtr& layer, ODBObject* source) {
     if (!layer || !source) return {};

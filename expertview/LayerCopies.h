@@ -5,12 +5,10 @@
 
 #include "platform/orvadb/omx.h"
 
-// A copy under its source's ODX IDs would leave references to them finding the copy as well as the
-// source, and a document holding two elements of one ID: the copy and every identified element in it
-// get IDs of their own (<ID>_<object id>).
-void giveOwnOdxIds(ODBObject* copy);
 // The layer's copy of the element, names unchanged; null when the element is of none of these
-// kinds or the object model makes no copy.
+// kinds or the object model makes no copy. A copy under its source's ODX IDs would leave
+// references to them finding the copy as well as the source: the copy and every identified
+// element in it have IDs of their own.
 ODBObjectPtr copyIntoLayer(const OmxDiagLayerPtr& layer, ODBObject* source);
 // A copy is named "Copy of " + the source's names, unless the layer inherits the source from a
 // direct parent: then the copy overrides it and keeps its names.

@@ -10,6 +10,7 @@
 #include "platform/orvadb/local_copy.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx_ids.h"
 
 namespace expertview::newdata {
 

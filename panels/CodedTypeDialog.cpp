@@ -37,10 +37,16 @@ IMPLEMENT_DYNAMIC(CCodedTypeDialog, CSubDialog)
 
 BEGIN_MESSAGE_MAP(CCodedTypeDialog, CSubDialog)
     ON_CBN_SELCHANGE(IDC_CT_DATATYPE, OnSelchangeDataType)
+    ON_CBN_SELCHANGE(IDC_CT_LENGTHINFO, OnSelchangeLengthInfo)
+    ON_CBN_SELCHANGE(IDC_CT_ECU_LENGTHINFO, OnSelchangeEcuLengthInfo)
 END_MESSAGE_MAP()
 
-CCodedTypeDialog::CCodedTypeDialog(ODBObject* object, bool readOnly)
-    : m_codedType(object && object->isA(kCodedTypeClass) ? object : nullptr) {
+CCodedTypeDialog::CCodedTypeDialog(ODBObject* object, bool readOnly) : CCodedTypeDialog(object, readOnly, nullptr, nullptr) {}
+
+CCodedTypeDialog::CCodedTypeDialog(ODBObject* object, bool readOnly, ODBObject* owner, CVDlgCtrlParent* creator)
+    : m_codedType(object && object->isA(kCodedTypeClass) ? object : nullptr),
+      m_owner(owner ? owner : (m_codedType ? m_codedType->getParent() : nullptr)),
+      m_creator(creator) {
     linkParamPanelResources();
     this->readOnly = readOnly;
 }
@@ -49,9 +55,57 @@ CCodedTypeDialog::~CCodedTypeDialog() = default;
 
 OmxDiagCodedType* CCodedTypeDialog::element() const { return omxCast<OmxDiagCodedType>(m_codedType.get()); }
 
+ODBObject* CCodedTypeDialog::owner() const { return m_codedType ? m_codedType->getParent() : m_owner.get(); }
+
 bool CCodedTypeDialog::writable() const {
     DbManager* manager = getDbManager();
     return !readOnly && element() && manager && !manager->isReadOnly() && !manager->isEditBlocked();
+}
+
+bool CCodedTypeDialog::canCreate() const {
+    DbManager* manager = getDbManager();
+    return !readOnly && !element() && m_creator && m_owner && manager && !manager->isReadOnly() &&
+           !manager->isEditBlocked();
+}
+
+void CCodedTypeDialog::bindFields(CDbControl* skip) {
+    OmxDiagCodedType* ct = element();
+    CVDlgCtrlParent* creator = m_creator ? this : nullptr;
+    auto bind = [&](auto& field, auto* bound) {
+        if (static_cast<CDbControl*>(&field) != skip) field.bindTyped(bound, creator, readOnly);
+    };
+    bind(m_dataType, ct);
+    bind(m_lengthInfo, m_codedType.get());
+    bind(m_ecuLengthInfo, m_codedType.get());
+    bind(m_termination, ct);
+    bind(m_minLength, ct);
+    bind(m_maxLength, ct);
+    bind(m_bitLength, ct);
+    bind(m_bitMask, ct);
+    bind(m_condensed, ct);
+    bind(m_byteOrder, ct);
+    bind(m_encoding, ct);
+    bind(m_lengthKey, ct);
+    m_rememberedDataType = ct ? static_cast<uint32_t>(ct->getBaseDataType()) : 0;
+    m_rememberedKind = ct ? orvadb::getKindValue(m_codedType.get(), "DiagCodedType") : 0;
+}
+
+ODBObjectPtr& CCodedTypeDialog::getOrCreateObject(ODBObjectPtr& out, CDbControl* control) {
+    out = m_codedType;
+    if (out || !canCreate()) return out;
+    ODBObjectPtr made;
+    {
+        // The insertion is this panel's own: the fields follow once the creator has done.
+        CFlagGuard guard(m_making);
+        m_creator->getOrCreateObject(made, control);
+    }
+    if (!made || !made->isA(kCodedTypeClass)) return out;
+    m_codedType = made;
+    // The asking field binds itself to the answer; the others follow it now.
+    bindFields(control);
+    updateControlStates();
+    out = m_codedType;
+    return out;
 }
 
 BOOL CCodedTypeDialog::OnInitDialog() {
@@ -81,22 +135,7 @@ BOOL CCodedTypeDialog::OnInitDialog() {
     m_bitLength.SetPresentationHandling(true, 1);
     m_bitMask.SetPresentationHandling(true, 1);
 
-    if (OmxDiagCodedType* ct = element()) {
-        m_dataType.bindTyped(ct, nullptr, readOnly);
-        m_rememberedDataType = static_cast<uint32_t>(ct->getBaseDataType());
-        m_lengthInfo.bindTyped(m_codedType.get(), nullptr, readOnly);
-        m_ecuLengthInfo.bindTyped(m_codedType.get(), nullptr, readOnly);
-        m_termination.bindTyped(ct, nullptr, readOnly);
-        m_minLength.bindTyped(ct, nullptr, readOnly);
-        m_maxLength.bindTyped(ct, nullptr, readOnly);
-        m_bitLength.bindTyped(ct, nullptr, readOnly);
-        m_bitMask.bindTyped(ct, nullptr, readOnly);
-        m_condensed.bindTyped(ct, nullptr, readOnly);
-        m_byteOrder.bindTyped(ct, nullptr, readOnly);
-        m_encoding.bindTyped(ct, nullptr, readOnly);
-        m_lengthKey.bindTyped(ct, nullptr, readOnly);
-        m_rememberedKind = orvadb::getKindValue(m_codedType.get(), "DiagCodedType");
-    }
+    if (element() || m_creator) bindFields(nullptr);
     showLengthInfoControls();
     updateControlStates();
     layout.AlignItems(this);
@@ -136,11 +175,11 @@ void CCodedTypeDialog::enableControls(int enable) {
 void CCodedTypeDialog::updateControlStates() {
     if (!GetSafeHwnd()) return;
     OmxDiagCodedType* ct = element();
-    if (!ct) {
+    if (!ct && !canCreate()) {
         enableControls(0);
         return;
     }
-    ODBObject* owner = m_codedType->getParent();
+    ODBObject* owner = this->owner();
     if (owner && owner->isA(kParam)) {
         enableControls(1);
     } else if (owner && (owner->isA(kDop) || owner->isA(kDtcDop))) {
@@ -149,7 +188,8 @@ void CCodedTypeDialog::updateControlStates() {
         if (!hasMethod || category == 0) enableControls(0);
         else if (category >= 1 && category <= 8) enableControls(1);
     }
-    const int kind = orvadb::getKindValue(m_codedType.get(), "DiagCodedType");
+    // What the creator makes: the standard length.
+    const int kind = ct ? orvadb::getKindValue(m_codedType.get(), "DiagCodedType") : 1;
     if (m_enabled && kind >= 1 && kind <= 4) {
         CWnd* fields[kKindFieldCount] = {&m_lengthKey, &m_minLength, &m_maxLength, &m_termination,
                                          &m_bitLength, &m_bitMask, &m_condensed};
@@ -214,9 +254,44 @@ void CCodedTypeDialog::onObjectChanged(ODBObject* object) {
 }
 
 void CCodedTypeDialog::onObjectInserted(ODBObject* object) {
-    // A COMPU-METHOD given to the owning DOP.
-    ODBObject* owner = m_codedType ? m_codedType->getParent() : nullptr;
-    if (object && owner && object->getParent() == owner && GetSafeHwnd()) updateControlStates();
+    ODBObject* owner = this->owner();
+    if (!object || !owner || object->getParent() != owner || !GetSafeHwnd()) return;
+    // The owner's coded type back by a redo, or made in another window.
+    if (!m_codedType && m_creator && !m_making && object->isA(kCodedTypeClass)) {
+        m_codedType = object;
+        bindFields(nullptr);
+    }
+    // Else a COMPU-METHOD given to the owning DOP.
+    updateControlStates();
+}
+
+void CCodedTypeDialog::onObjectDeleted(ODBObject* object) {
+    if (!object || !m_codedType || !m_creator || object->getId() != m_codedType->getId() || !GetSafeHwnd()) return;
+    // Taken away (an undo of its making): the next input makes it again, never into the removed one.
+    m_codedType = nullptr;
+    bindFields(nullptr);
+    updateControlStates();
+}
+
+void CCodedTypeDialog::OnSelchangeLengthInfo() { makeOfPickedKind(m_lengthInfo); }
+void CCodedTypeDialog::OnSelchangeEcuLengthInfo() { makeOfPickedKind(m_ecuLengthInfo); }
+
+void CCodedTypeDialog::makeOfPickedKind(CComboBox& combo) {
+    // The kind combos never write through the creator: a pick over an absent coded type makes
+    // it here, of the kind picked.
+    if (element() || !canCreate()) return;
+    const int at = combo.GetCurSel();
+    if (at < 0) return;
+    const int32_t kind = static_cast<int32_t>(static_cast<intptr_t>(combo.GetItemData(at)));
+    ODBObjectPtr made;
+    getOrCreateObject(made, nullptr);
+    try {
+        if (made && kind != orvadb::getKindValue(made.get(), "DiagCodedType")) orvadb::setKindValue(made.get(), "DiagCodedType", kind);
+    } catch (...) {
+        // A refused kind leaves the made coded type of the standard length.
+    }
+    m_lengthInfo.refresh();
+    m_ecuLengthInfo.refresh();
 }
 
 void CCodedTypeDialog::OnSelchangeDataType() {

@@ -102,10 +102,12 @@ BOOL CParamDlg::OnInitDialog() {
     m_byteLength.bindTyped(p, nullptr, readOnly);
     m_requestBytePos.bindTyped(p, nullptr, readOnly);
 
-    // The coded type may be absent: the panel then shows its fields empty and disabled.
+    // The coded type may be absent (a new parameter): the panel then shows its fields empty, and
+    // their first input makes it.
     m_codedTypeFrame.SubclassDlgItem(IDC_PARAM_CODEDTYPE_FRAME, this);
     OmxDiagCodedTypePtr codedType = p->getDiagCodedType();
-    m_codedTypeFrame.createSubDialog(new CCodedTypeDialog(codedType.object(), readOnly), IDD_CODED_TYPE, readOnly);
+    m_codedTypeFrame.createSubDialog(new CCodedTypeDialog(codedType.object(), readOnly, m_param.get(), this),
+                                     IDD_CODED_TYPE, readOnly);
 
     m_codedValues.init(manager, u"IDC_CODED_VALUES_LIST_NEW", 357);
     ColumnDescriptor column;
@@ -258,6 +260,19 @@ void CParamDlg::onObjectChanged(ODBObject* object) {
     if (orvadb::getKindValue(m_param.get(), "Param") != 1) return;
     CFlagGuard guard(g_codedTypeRefreshRunning);
     m_codedValue.refresh();
+}
+
+ODBObjectPtr& CParamDlg::getOrCreateObject(ODBObjectPtr& out, CDbControl*) {
+    out = ODBObjectPtr();
+    OmxParam* p = element();
+    if (!p || !writable()) return out;
+    OmxDiagCodedTypePtr codedType = p->getDiagCodedType();
+    if (!codedType) {
+        codedType = p->createDiagCodedType(eOmxClass_StandardLengthType);
+        if (codedType) codedType->setBaseDataType(eOmxDataType_AUint32);
+    }
+    out = ODBObjectPtr(codedType.object());
+    return out;
 }
 
 bool CParamDlg::codedValuesFocused() const {

@@ -10,7 +10,7 @@
 #include "editors/typed/TypedValue.h"
 #include "lists/GridInstances.h"
 
-class CParamDlg : public CSubDialog {
+class CParamDlg : public CSubDialog, public CVDlgCtrlParent {
     DECLARE_DYNAMIC(CParamDlg)
 public:
     // object of another class than PARAM (or none) gives a panel that binds nothing.
@@ -28,6 +28,9 @@ public:
 
     void onObjectChanged(ODBObject* object) override;
     void onNewCommand() override;
+    // The parameter's DIAG-CODED-TYPE for the coded-type panel, made (of the standard length,
+    // A_UINT32) when it has none and the panel may write.
+    ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
     void onDeleteCommand() override;
 
     ODBObject* param() const { return m_param.get(); }

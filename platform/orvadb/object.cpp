@@ -1,6 +1,7 @@
 // Objects: slots, scalar values, children, lists, change recording and events.
 #include "platform/orvadb/internal.h"
 #include "platform/orvadb/content.h"
+#include "platform/orvadb/odx_ids.h"
 #include "platform/orvadb/path_texts.h"
 
 #include <algorithm>
@@ -1333,6 +1334,8 @@ ODBObjectPtr createObject(ODBObject* owner, const MemberMeta* m, DbObjectClass c
     Guard g(owner);
     if (!beginChange(g.db)) return {};
     ODBObjectPtr o = createDetached(g.db ? g.db->self : nullptr, cls);
+    // What is made gets its ID before it enters the tree: the insertion is its one change.
+    giveOwnOdxIds(o.get());
     if (!o || !insertObject(owner, m, o.get(), index)) return {};
     return o;
 }

@@ -6,6 +6,7 @@
 
 #include "editors/special/ModelHelpers.h"
 #include "platform/mfc/afxstr.h"
+#include "platform/orvadb/odx_ids.h"
 #include "platform/orvadb/orvadb.h"
 #include "refselect/entry/RefSelectors.h"
 #include "refselect/select/AdminSelections.h"
@@ -36,6 +37,10 @@ void writeChoice(ODBReference* holder, const ODBObjectPtr& target, const CString
     if (target) {
         ODBObjectPtr current = currentTarget(holder);
         if (current.get() == target.get() && holder->getKind() == ODBReference::SnRef) return;
+        // A link names its target by ID: a target made without one (an older database, a file
+        // that left it out) takes one, so that the link chosen is the link written.
+        const orvadb::MemberMeta* member = holder->getMember();
+        if (member && *member->xmlName) giveMissingOdxId(target.get());
         holder->setTarget(target.get());
         return;
     }

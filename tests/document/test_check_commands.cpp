@@ -207,6 +207,7 @@ TEST_F(Checks, UnusedDataReferencesAndXmlIds) {
     // Elements without an identifier get one; those with one keep it.
     OmxDiagLayerContainerPtr added = root()->appendDiagLayerContainers();
     added->setShortName(u"NoId");
+    added->removeOdxId();   // as a file may leave it out
     doc->OnCreateMissingXmlIds();
     const orvadb::MemberMeta* id = added.object()->getClassMeta()->odxId;
     EXPECT_GE(orvadb::getText(added.object(), id).size(), 36u);   // a UUID (with "_" before a digit)

@@ -129,6 +129,7 @@ TEST_F(FileRefBench, ClearReadOnlyAndUndo) {
 
 TEST_F(FileRefBench, TheEntryFunctionWritesWhatTheInstalledSelectionAnswers) {
     OmxFlashPtr unnamed = manager.getDatabaseRoot()->appendFlashs();   // no ODX ID: no link can name it
+    unnamed->removeOdxId();   // as a file may leave it out
     struct Answer {
         const char* name;
         ODBObject* context;

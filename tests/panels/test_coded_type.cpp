@@ -3,6 +3,7 @@
 #include "panel_fixture.h"
 #include "panels/CodedTypeDialog.h"
 #include "panels/InternalConstraintHost.h"
+#include "panels/ParamDlg.h"
 #include "panels/resources/param_panel_resource.h"
 #include "platform/mfc/afxres.h"
 #include "platform/orvadb/kinds.h"
@@ -275,4 +276,79 @@ TEST_F(CodedTypes, CapturedPanel) {
     db()->commit(true);
     open(ct.object());
     EXPECT_FALSE(kelmot::test::captureWindow(&host, "coded_type_1860.png").empty());
+}
+
+namespace {
+
+// What a parameter's coded type holds: its kind, data type and bit length; "none" without one.
+std::string codedTypeOf(const OmxParamPtr& param) {
+    OmxDiagCodedTypePtr ct = param->getDiagCodedType();
+    if (!ct) return "none";
+    return std::to_string(orvadb::getKindValue(ct.object(), "DiagCodedType")) + " " +
+           u8(CString(getEnumStringByValue(ct->getBaseDataType(), false))) + " " +
+           (ct->hasBitLength() ? std::to_string(ct->getBitLength()) : "-");
+}
+
+CCodedTypeDialog* codedTypePanelOf(CParamDlg* panel) { return dynamic_cast<CCodedTypeDialog*>(panel->codedTypePanel()); }
+
+// The parameter panel of the request page over the parameter, in place of the host's last panel.
+CParamDlg* openParamPanel(PanelHost& t, ODBObject* param, bool readOnly) {
+    if (t.host.frame.subDialog) {
+        t.host.frame.subDialog->DestroyWindow();
+        delete t.host.frame.subDialog;
+        t.host.frame.subDialog = nullptr;
+    }
+    return t.show(new CParamDlg(param, &t.manager, readOnly), IDD_PARAM, readOnly);
+}
+
+}  // namespace
+
+// A new CODED-CONST has no DIAG-CODED-TYPE: on an editable page the coded-type fields are enabled
+// (those of the standard length), and the first input into any of them makes it, in that input's
+// undo step. An undo takes it away and the fields are ready to make it again.
+TEST_F(CodedTypes, ANewParametersFirstInputMakesItsCodedType) {
+    struct Case {
+        const char* name;
+        void (*input)(CCodedTypeDialog*);
+        const char* made;
+    } cases[] = {
+        {"bit length typed", [](CCodedTypeDialog* p) { kelmot::test::typeText(&p->m_bitLength, "8"); }, "1 A_UINT32 8"},
+        {"data type picked", [](CCodedTypeDialog* p) { pick(p, p->m_dataType, eOmxDataType_AInt32); }, "1 A_INT32 -"},
+        {"kind picked", [](CCodedTypeDialog* p) { pick(p, p->m_lengthInfo, 2); }, "2 A_UINT32 -"},
+        {"byte order clicked",
+         [](CCodedTypeDialog* p) { kelmot::test::click(&p->m_byteOrder, 4, 4); },
+         "1 A_UINT32 -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OmxParamPtr param = request->appendParams(eOmxClass_ParamCodedConst);
+        db()->commit(true);
+        CParamDlg* paramPanel = openParamPanel(*this, param.object(), false);
+        CCodedTypeDialog* panel = codedTypePanelOf(paramPanel);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(enabledFields(panel), "DLMC");
+        const uint32_t steps = db()->getUndoCount();
+        c.input(panel);
+        db()->commit(true);
+        EXPECT_EQ(codedTypeOf(param), c.made);
+        EXPECT_EQ(db()->getUndoCount(), steps + 1);
+        EXPECT_EQ(panel->codedType(), param->getDiagCodedType().object());
+        db()->undo();
+        EXPECT_EQ(codedTypeOf(param), "none");
+        EXPECT_EQ(panel->codedType(), nullptr);
+        EXPECT_EQ(enabledFields(panel), "DLMC");
+        // The next input makes it again, never into the one taken away.
+        kelmot::test::typeText(&panel->m_bitLength, "16");
+        db()->commit(true);
+        EXPECT_EQ(codedTypeOf(param), "1 A_UINT32 16");
+        db()->undo();
+        db()->redo();
+        EXPECT_EQ(panel->codedType(), param->getDiagCodedType().object());
+    }
+    // Read-only, the fields stay disabled and nothing is made.
+    OmxParamPtr param = request->appendParams(eOmxClass_ParamCodedConst);
+    db()->commit(true);
+    CParamDlg* paramPanel = openParamPanel(*this, param.object(), true);
+    EXPECT_EQ(enabledFields(codedTypePanelOf(paramPanel)), "");
+    EXPECT_EQ(codedTypeOf(param), "none");
 }

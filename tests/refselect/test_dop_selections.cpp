@@ -1,6 +1,7 @@
 // The data-object selections: a field's basic structure (the enclosing spec's dictionary by link,
 // else the visible layers by link or name), the data object properties of configuration items,
 // tables and comparams, and a parameter's DOP narrowed by its type and by a request above it.
+#include "refselect/entry/EntryFunctions.h"
 #include "refselect/resources/resource.h"
 #include "refselect/select/DopSelections.h"
 #include "selection_fixture.h"
@@ -267,6 +268,47 @@ TEST_F(Dops, DopOfAParameterByItsTypeAndPlace) {
     EXPECT_EQ(byName.shown.kind, 128);
     EXPECT_EQ(byName.shown.chosen, "S1");
     EXPECT_EQ(byName.target, "D1");
+}
+
+// The kind the author chooses is the kind written: "OdxLink" writes the DOP-REF with the DOP's
+// ID, also for a DOP that has none (as a file may leave it): it takes one; a typed name writes the
+// DOP-SNREF.
+TEST_F(Dops, TheReferenceKindChosenIsTheKindWritten) {
+    OmxParamPtr value = bv->appendRequests()->appendParams(eOmxClass_ParamValue);
+    ODBObjectPtr bare = named(dds->appendDataObjectProps(), u"BARE");
+    orvadb::setText(bare.get(), bare->getClassMeta()->odxId, u"");
+    manager.setCurrentDiagLayer(bv);
+    auto written = [](const ODBReferencePtr& r) {
+        const bool link = r->getKind() == ODBReference::OdxLink;
+        return std::to_string(r->getKind()) + " " + u8(link ? r->getIdRef() : r->getSnRef());
+    };
+    struct Case {
+        const char* what;
+        UserAct act;
+        ODBObject* chosen;
+    } cases[] = {
+        {"link to a DOP with an ID", {"BV/D1", IDC_REF_ODXLINK}, d1.get()},
+        {"link to a DOP without one", {"BV/BARE", IDC_REF_ODXLINK}, bare.get()},
+        {"name typed", {"", IDC_REF_SNREF, "D2"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ODBReferencePtr holder = value->getDopRef();
+        holder->reset();
+        Opened shown;
+        PromptScript script;
+        expect(script, shown, c.act);
+        EXPECT_TRUE(editDopBaseRef(ODBObjectPtr(value), nullptr, holder.get(), &manager, u"DopRef"));
+        if (c.chosen) {
+            const MString id = orvadb::getText(c.chosen, c.chosen->getClassMeta()->odxId);
+            EXPECT_FALSE(id.empty());
+            EXPECT_EQ(written(holder), "128 " + u8(id));
+            EXPECT_EQ(ODBObjectPtr(holder->getTarget(), false).get(), c.chosen);
+        } else {
+            EXPECT_EQ(written(holder), "32 D2");
+        }
+    }
+    EXPECT_EQ(u8(orvadb::getText(bare.get(), bare->getClassMeta()->odxId)), "DataObjectProp_" + std::to_string(bare->getId()));
 }
 
 TEST_F(SelectionDb, DopOfAParameterInARealMultipleEcuJobSpec) {

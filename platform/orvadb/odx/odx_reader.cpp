@@ -345,7 +345,9 @@ struct DocumentReader::Impl {
     bool startObject(ODBObject* owner, const MemberMeta* m, const ClassMeta* cls, const char* name,
                      const std::string& xsi, ODBObjectPtr* detachedOut)
     {
-        ODBObjectPtr obj = owner ? orvadb::createObject(owner, m, cls->id) : orvadb::createDetached(db, cls->id);
+        // Not createObject: an element is read with the ID its file gives it, or none.
+        ODBObjectPtr obj = orvadb::createDetached(db, cls->id);
+        if (obj && owner && !orvadb::insertObject(owner, m, obj.get(), -1)) obj = nullptr;
         if (!obj) {
             error("<" + std::string(name) + "> cannot be created in the database");
             return false;

@@ -95,8 +95,9 @@ TEST(FileProxy, TheDocumentLinkResolvesAmongDocumentsOfOneIdAndUndoes) {
     db->redo();
     EXPECT_EQ(file->getDocumentRefTarget().get(), second.object());
 
-    // a document without an ODX ID cannot be linked
+    // a document without an ODX ID (as a file may leave it out) cannot be linked
     OmxFlashPtr unnamed = root->appendFlashs();
+    unnamed->removeOdxId();
     EXPECT_FALSE(file->setDocumentRefTarget(unnamed.object()));
     EXPECT_EQ(file->getDocumentRefTarget().get(), second.object());
     db->close(false);

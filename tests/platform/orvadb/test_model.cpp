@@ -266,6 +266,7 @@ TEST_F(Model, WhatTheFieldEditorsAskOfObjects) {
     // hasContent: any attribute, reference or child; recursive: only children that hold something
     OmxDataObjectPropPtr dop(add(ddds(m.bv.get()).get(), kDataObjectProp));
     dop->removeShortName();
+    dop->removeOdxId();
     EXPECT_FALSE(hasContent(dop.object(), false));
     OmxPhysicalTypePtr type = dop->getOrCreatePhysicalType();
     EXPECT_TRUE(hasContent(dop.object(), false));

@@ -187,6 +187,21 @@ TEST(OdxImport, ValuesKeepTheirSpelling)
     }
 }
 
+TEST(OdxImport, AnElementReadWithoutItsIdStaysWithout)
+{
+    // What the file says is kept: the IDs that elements made in the database get are not given
+    // to elements read.
+    std::string source = kSubsetA;
+    const std::string id = " ID=\"CS.A.CP_One\"";
+    source.erase(source.find(id), id.size());
+    ScratchDir dir;
+    writeFile(dir / "A.odx-cs", source);
+    Db d;
+    ASSERT_TRUE(importFiles(d.db, {dir / "A.odx-cs"}));
+    odx::XmlDifference diff;
+    EXPECT_TRUE(odx::compareXmlCanonical(source, exported(d.db, "A"), &diff)) << diff.text();
+}
+
 TEST(OdxImport, BadInputGivesAMessageAndLeavesTheDatabaseAlone)
 {
     ScratchDir dir;
@@ -621,7 +636,8 @@ TEST(OdxExport, WritesEntriesAndNeverLeavesAHalfFile)
     EXPECT_NE(written.find("encoding=\"UTF-8\""), std::string::npos);
     EXPECT_NE(written.find("MODEL-VERSION=\"2.2.0\""), std::string::npos);
 
-    // a container made in the database has no file of origin: short name and kind's extension
+    // a container made in the database has no file of origin: short name and kind's extension;
+    // it is written with the ID it was made with
     OmxKelmotDbPtr root = d.db->getRoot();
     const orvadb::MemberMeta* subsets = nullptr;
     for (const orvadb::MemberMeta* m : root.object()->getClassMeta()->members)
@@ -638,7 +654,8 @@ TEST(OdxExport, WritesEntriesAndNeverLeavesAHalfFile)
     odx::XmlDifference diff;
     EXPECT_TRUE(odx::compareXmlCanonical(
         "<ODX xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" MODEL-VERSION=\"2.2.0\" "
-        "xsi:noNamespaceSchemaLocation=\"odx.xsd\"><COMPARAM-SUBSET><SHORT-NAME>Made</SHORT-NAME></COMPARAM-SUBSET></ODX>",
+        "xsi:noNamespaceSchemaLocation=\"odx.xsd\"><COMPARAM-SUBSET ID=\"ComparamSubset_" + std::to_string(made->getId()) +
+            "\"><SHORT-NAME>Made</SHORT-NAME></COMPARAM-SUBSET></ODX>",
         readFile(dir / "out" / "Made.odx-cs"), &diff)) << diff.text();
 
     // a target that cannot be written: reported, false, and no stray file

@@ -1,0 +1,58 @@
+#include "platform/orvadb/odx_ids.h"
+
+#include <string>
+
+#include "platform/orvadb/internal.h"
+
+namespace orvadb {
+namespace {
+
+bool takenByAnother(DbImpl* db, std::u16string_view id, const ODBObject* o) {
+    auto range = db->odxIds.equal_range(id);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second != o) return true;
+    return false;
+}
+
+void giveOwnOdxId(DbImpl* db, ODBObject* o) {
+    const ClassMeta* c = o->getClassMeta();
+    if (!c->odxId) return;
+    const std::u16string_view now = textOf(o, c->odxId);
+    const MString base =
+        (now.empty() ? fromUtf8(c->name) : MString(now)) + u"_" + fromUtf8(std::to_string(o->getId()));
+    // Object ids are unique, but an imported document may hold any text as an ID.
+    MString id = base;
+    for (uint32_t n = 2; takenByAnother(db, id, o); ++n) id = base + u"_" + fromUtf8(std::to_string(n));
+    setText(o, c->odxId, id);
+}
+
+}  // namespace
+}  // namespace orvadb
+
+void giveOwnOdxIds(ODBObject* object) {
+    using namespace orvadb;
+    DbImpl* db = object ? dbOf(object) : nullptr;
+    if (!db) return;
+    std::lock_guard<std::recursive_mutex> lock(db->mu);
+    ensureOdxIndex(db);
+    std::vector<ODBObject*> stack{object};
+    while (!stack.empty()) {
+        ODBObject* o = stack.back();
+        stack.pop_back();
+        giveOwnOdxId(db, o);
+        for (const MemberMeta* m : o->getClassMeta()->objectMembers)
+            for (uint32_t i = getItemCount(o, m); i-- > 0;)
+                if (ODBObject* child = getItem(o, m, i)) stack.push_back(child);
+    }
+}
+
+void giveMissingOdxId(ODBObject* object) {
+    using namespace orvadb;
+    DbImpl* db = object ? dbOf(object) : nullptr;
+    const MemberMeta* id = object ? object->getClassMeta()->odxId : nullptr;
+    if (!db || !id) return;
+    std::lock_guard<std::recursive_mutex> lock(db->mu);
+    if (!textOf(object, id).empty()) return;
+    ensureOdxIndex(db);
+    giveOwnOdxId(db, object);
+}

@@ -1,0 +1,12 @@
+// The ODX IDs of the elements the program makes: ODXLINKs point at them, so each must be there
+// and be unique.
+#pragma once
+
+#include "platform/orvadb/types.h"
+
+// The object and every identified element in it take ODX IDs of their own, unique in its
+// database: "<ID>_<object id>" where they have an ID (a copy's then differ from its source's),
+// "<class name>_<object id>" where they have none. Objects of no database stay as they are.
+void giveOwnOdxIds(ODBObject* object);
+// The object alone takes an ID of that form when its class has one and it has none yet.
+void giveMissingOdxId(ODBObject* object);
