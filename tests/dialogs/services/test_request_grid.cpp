@@ -148,10 +148,13 @@ TEST_F(RequestGrid, AnUndoKeepsTheCurrentRow) {
 }
 
 // Escape puts back what the cell held when its edit began, in the model too, and leaves no undo
-// step, also where the first keystroke made the cell's element; Enter commits as before.
+// step and nothing to redo, also where the first keystroke made the cell's element; Enter
+// commits as before.
 TEST_F(RequestGrid, EscapeTakesBackWhatTheEditWrote) {
+    Document document(manager);
     OmxParamPtr b = request->getParams(1);
     const uint32_t steps = undoCount();
+    ASSERT_EQ(db()->getRedoCount(), 0u);
 
     CWnd* editor = openCell(b.object(), kShortName);
     ASSERT_TRUE(editor);
@@ -163,6 +166,9 @@ TEST_F(RequestGrid, EscapeTakesBackWhatTheEditWrote) {
     EXPECT_EQ(cell(b.object(), kShortName), "B");
     EXPECT_EQ(undoCount(), steps);
     EXPECT_FALSE(db()->hasPendingChanges());
+    EXPECT_EQ(db()->getRedoCount(), 0u);
+    document.doc.OnEditRedo();
+    EXPECT_EQ(u8(CString(b->getShortName().c_str())), "B") << "Redo brings back no cancelled text";
 
     ASSERT_FALSE(b->getLongName());
     editor = openCell(b.object(), kLongName);
@@ -172,6 +178,8 @@ TEST_F(RequestGrid, EscapeTakesBackWhatTheEditWrote) {
     EXPECT_FALSE(b->getLongName()) << "the LONG-NAME the edit made is gone again";
     EXPECT_EQ(cell(b.object(), kLongName), "");
     EXPECT_EQ(undoCount(), steps);
+    document.doc.OnEditRedo();
+    EXPECT_FALSE(b->getLongName());
 
     editor = openCell(b.object(), kShortName);
     typeOver(editor, "Kept");
