@@ -10,6 +10,8 @@ void DbView::destroyView() {
 }
 
 void DbView::setDbManager(DbManager* manager) {
+    // A view handed to another manager, or to none, hears nothing more from the one it had.
+    if (m_manager && m_manager != manager) m_manager->unregisterView(this);
     m_manager = manager;
     if (manager) manager->registerView(this);
 }

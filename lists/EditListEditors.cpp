@@ -2,6 +2,7 @@
 #include "editors/DbControl.h"
 #include "hub/DbManager.h"
 #include "lists/EditListControl.h"
+#include "platform/orvadb/history.h"
 #include "platform/orvadb/odb.h"
 #include "platform/pavlet/jqvedit.h"
 
@@ -297,11 +298,8 @@ bool CEditListControl::restoreEditorText(CWnd*) {
     DbManager* manager = getDbManager();
     ODB* db = manager ? manager->getDatabase() : nullptr;
     if (!db) return false;
-    if (db->hasPendingChanges()) db->commit(true);
-    const uint32_t steps = db->getUndoCount();
-    // Each undo takes back one step; the count decides how many, whatever undo answers.
-    for (uint32_t count = steps; count > m_editUndoMark; --count) db->undo();
-    return steps > m_editUndoMark;
+    // Cancelled, not undone: nothing of the edit is left to redo.
+    return orvadb::discardStepsAfter(db, m_editUndoMark) > 0;
 }
 
 void CEditListControl::refreshColumnTexts(CColumnItemData* column) {

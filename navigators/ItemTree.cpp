@@ -463,7 +463,7 @@ void CItemTree::clearTree(bool all) {
     objectToItem.clear();
     if (manager) {
         manager->suspendNotifications(true);
-        manager->selectElement(nullptr);
+        if (!m_reloading) manager->selectElement(nullptr);
     }
 }
 
@@ -710,6 +710,9 @@ void CItemTree::onLocationChanging(ODBObject*, ODBObject*) { saveTreeState(); }
 
 void CItemTree::onLocationChanged(ODBObject* location) { fillTree(location); }
 
+// After an undo or redo: the tree anew with its folders and caret as they were. The element
+// shown stays shown, so its page keeps its state (current rows, tabs); only when the step took
+// it away is the selection the refill left announced.
 void CItemTree::onReload() {
     DbManager* manager = getDbManager();
     if (!manager) return;
@@ -718,12 +721,25 @@ void CItemTree::onReload() {
                                manager->getCurrentFlash().get(), manager->getCurrentMultipleEcuJobSpec().get(),
                                manager->getCurrentPdx().get(), manager->getCurrentEcuConfig().get(),
                                manager->getCurrentFunctionDictionary().get()};
+    ODBObject* location = nullptr;
     for (ODBObject* o : candidates)
         if (o) {
-            ODBObjectPtr keep(o);
-            fillTree(o);
-            return;
+            location = o;
+            break;
         }
+    if (!location) return;
+    ODBObjectPtr keep(location);
+    const ODBObjectPtr shown(manager->getCurrentElement(), false);
+    const CItemInfo* selected = getSelectedRecord();
+    const ODBObjectPtr caret(selected ? selected->object : nullptr);
+    saveTreeState();
+    m_reloading = true;
+    fillTree(location);
+    if (HTREEITEM item = caret && caret->isAttached() ? itemOfObject(caret.get()) : nullptr)
+        if (GetTreeCtrl().GetSelectedItem() != item) selectAsCaret(item);
+    m_reloading = false;
+    if (shown && shown->isAttached()) return;
+    manager->selectElement(shownElementOf(getSelectedRecord()));
 }
 
 void CItemTree::onElementSelected(ODBObject* element) {

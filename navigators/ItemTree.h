@@ -158,12 +158,18 @@ private:
     void insertEach(const std::vector<ODBObject*>& elements, HTREEITEM& toSelect,
                     const std::function<HTREEITEM(CItemInfo*)>& inserter);
     void selectAsCaret(HTREEITEM item);
+    // The element the pane shows for a selected node (an element, or the element of a folder
+    // that has one); null for a category node.
+    static ODBObject* shownElementOf(const CItemInfo* info);
     // Deletes a node with its children, its map entry and its record.
     void removeNode(HTREEITEM item);
     CString locationName() const;
     void refreshServiceIdUsers(ODBObject* parameterOwner);
     // Layer states of the elements a fill is inserting, asked of the database once per kind.
     std::unordered_map<ODBObject*, int> m_stateCache;
+    // While a reload refills the tree, its selection changes announce nothing: the element shown
+    // stays shown where it still exists.
+    bool m_reloading = false;
 };
 
 // The icon of a layer state (201 own ... 203 not visible, 102 any other).

@@ -179,7 +179,7 @@ void CItemTree::endFill(HTREEITEM toSelect) {
     if (toSelect) {
         selectAsCaret(toSelect);
         CItemInfo* info = getItemInfo(toSelect);
-        if (info && info->object && getDbManager()) getDbManager()->selectElement(info->object, true);
+        if (info && info->object && getDbManager() && !m_reloading) getDbManager()->selectElement(info->object, true);
     }
     EnableWindow(TRUE);
 }

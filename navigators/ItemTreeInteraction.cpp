@@ -45,6 +45,14 @@ bool isMessage(DbObjectClass c) { return c == 6 || c == 56 || c == 57; }
 
 }  // namespace
 
+ODBObject* CItemTree::shownElementOf(const CItemInfo* info) {
+    if (!info) return nullptr;
+    switch (info->kind) {
+    case 1: case 272: case 292: case 300: case 336: return info->object;
+    default: return nullptr;
+    }
+}
+
 void CItemTree::OnSelchanging(NMHDR*, LRESULT* result) { *result = 0; }
 
 void CItemTree::OnSelchanged(NMHDR* nmhdr, LRESULT* result) {
@@ -53,19 +61,12 @@ void CItemTree::OnSelchanged(NMHDR* nmhdr, LRESULT* result) {
     CItemInfo* info = getItemInfo(nm->itemNew.hItem);
     DbManager* manager = getDbManager();
     if (!info || !manager) return;
-    BeginWaitCursor();
     currentRecord = info;
-    CChildFrame* frame = parentFrame;
-    if (info->kind == 1 || info->kind == 272) {
-        manager->selectElement(info->object);
-        if (frame) frame->recordNavigationHistory(false);
-    } else if (info->kind == 292 || info->kind == 300 || info->kind == 336) {
-        manager->selectElement(info->object);
-        if (frame) frame->recordNavigationHistory(true);
-    } else {
-        manager->selectElement(nullptr);
-        if (frame) frame->recordNavigationHistory(true);
-    }
+    if (m_reloading) return;
+    BeginWaitCursor();
+    manager->selectElement(shownElementOf(info));
+    // An element node goes into the history by its element, every other node by its caption.
+    if (CChildFrame* frame = parentFrame) frame->recordNavigationHistory(info->kind != 1 && info->kind != 272);
     EndWaitCursor();
 }
 

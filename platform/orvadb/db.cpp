@@ -70,6 +70,14 @@ uint32_t concernedId(const Step& s, bool undo) {
 
 MString decimal(uint32_t v) { return fromUtf8(std::to_string(v)); }
 
+// Applies a step's operations backwards, unrecorded, raising their events.
+void takeBack(DbImpl* d, const Step& s) {
+    d->replaying = true;
+    for (auto it = s.ops.rbegin(); it != s.ops.rend(); ++it) applyOp(d, *it, false);
+    d->replaying = false;
+    d->modified = true;
+}
+
 }  // namespace
 
 ODB::ODB(std::unique_ptr<DbImpl> impl) : m_impl(std::move(impl)) {}
@@ -230,12 +238,30 @@ void orvadb::discardPendingChanges(ODB* db) {
     std::lock_guard<std::recursive_mutex> l(d->mu);
     // Without recording there is nothing to take back with.
     if (!d->recording) return;
-    std::vector<Op> ops = std::move(d->pending);
-    d->pending.clear();
-    d->replaying = true;
-    for (auto it = ops.rbegin(); it != ops.rend(); ++it) applyOp(d, *it, false);
-    d->replaying = false;
-    d->pendingChanges = false;
+    discardStepsAfter(db, static_cast<uint32_t>(d->undo.size()));
+}
+
+uint32_t orvadb::discardStepsAfter(ODB* db, uint32_t steps) {
+    if (!db) return 0;
+    DbImpl* d = db->impl();
+    std::lock_guard<std::recursive_mutex> l(d->mu);
+    if (d->readOnly || !d->open) return 0;
+    uint32_t taken = 0;
+    // The open step counts as the last one; it goes without being closed first, so a full
+    // history loses no older step to it.
+    for (; db->getUndoCount() > steps; ++taken) {
+        Step s;
+        if (!d->pending.empty()) {
+            s.ops = std::move(d->pending);
+            d->pending.clear();
+        } else {
+            s = std::move(d->undo.back());
+            d->undo.pop_back();
+        }
+        takeBack(d, s);
+    }
+    if (taken) d->pendingChanges = false;
+    return taken;
 }
 
 uint32_t ODB::getUndoCount() const {
@@ -255,10 +281,7 @@ MString ODB::undo() {
     if (d->undo.empty()) return {};
     Step s = std::move(d->undo.back());
     d->undo.pop_back();
-    d->replaying = true;
-    for (auto it = s.ops.rbegin(); it != s.ops.rend(); ++it) applyOp(d, *it, false);
-    d->replaying = false;
-    d->modified = true;
+    takeBack(d, s);
     uint32_t id = concernedId(s, true);
     d->redo.push_back(std::move(s));
     return decimal(id);

@@ -1,6 +1,8 @@
 // The undo history of a database as a whole.
 #pragma once
 
+#include <cstdint>
+
 class ODB;
 
 namespace orvadb {
@@ -12,5 +14,10 @@ void clearUndoHistory(ODB* db);
 // first, raising the events an undo raises, and leaves neither an undo nor a redo step: for an
 // operation that failed half way.
 void discardPendingChanges(ODB* db);
+
+// Takes back every step after the first `steps` of the undo history, the open one included, and
+// forgets them: they are left neither to undo nor to redo (an edit cancelled, not undone). Their
+// changes raise events as an undo's do. The result is the number of steps taken back.
+uint32_t discardStepsAfter(ODB* db, uint32_t steps);
 
 }  // namespace orvadb

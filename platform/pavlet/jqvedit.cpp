@@ -207,18 +207,27 @@ void CJQVEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   Default();
 }
 
-LRESULT CJQVEdit::OnPaste(WPARAM, LPARAM) {
-  if (GetStyle() & ES_READONLY) return 0;
-  CString pasted;
-  if (OpenClipboard(GetSafeHwnd())) {
+namespace {
+
+CString clipboardText(HWND owner) {
+  CString text;
+  if (OpenClipboard(owner)) {
     if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
       if (const auto* t = static_cast<const char16_t*>(GlobalLock(h))) {
-        pasted = t;
+        text = t;
         GlobalUnlock(h);
       }
     }
     CloseClipboard();
   }
+  return text;
+}
+
+}  // namespace
+
+LRESULT CJQVEdit::OnPaste(WPARAM, LPARAM) {
+  if (GetStyle() & ES_READONLY) return 0;
+  const CString pasted = clipboardText(GetSafeHwnd());
   int start = 0, end = 0;
   GetSel(start, end);
   if (start > end) std::swap(start, end);
@@ -354,16 +363,7 @@ LRESULT CJQVEditUNumRadix::OnPaste(WPARAM wParam, LPARAM lParam) {
   if (!(GetStyle() & ES_READONLY) && GetValuePresentation() != e_JQVHex && CanSwitchPresentation()) {
     int start = 0, end = 0;
     GetSel(start, end);
-    CString pasted;
-    if (OpenClipboard(GetSafeHwnd())) {
-      if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* t = static_cast<const char16_t*>(GlobalLock(h))) {
-          pasted = t;
-          GlobalUnlock(h);
-        }
-      }
-      CloseClipboard();
-    }
+    const CString pasted = clipboardText(GetSafeHwnd());
     if (std::min(start, end) == 0 && JQVHasHexPrefix(pasted)) {
       unum().SetPresentation(e_JQVHex);
       showPresentationMark();

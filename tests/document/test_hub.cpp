@@ -246,6 +246,20 @@ TEST(DbManagerEvents, DatabaseEventsReachEveryRegisteredView) {
         survivor.setDbManager(&gone);
     }
     EXPECT_EQ(survivor.getDbManager(), nullptr);
+
+    // A view handed to another manager, or to none, hears nothing more from the first one: a view
+    // on the stack that a test detached and then left must not be called when the manager selects.
+    DbManager first(nullptr), second(nullptr);
+    Recorder moved, detached;
+    moved.setDbManager(&first);
+    detached.setDbManager(&first);
+    moved.setDbManager(&second);
+    detached.setDbManager(nullptr);
+    EXPECT_EQ(first.getViewCount(), 0u);
+    EXPECT_EQ(second.getViewCount(), 1u);
+    first.selectElement(nullptr, true);
+    EXPECT_TRUE(moved.log.empty()) << moved.joined();
+    EXPECT_TRUE(detached.log.empty()) << detached.joined();
 }
 
 namespace {

@@ -54,6 +54,14 @@ struct Description : Navigators {
         view->editor().typeText(text);
         if (ti) view->SetDlgItemText(CDescriptionView::kTiField, ti);
     }
+    // A click into the area, Ctrl+A and the keys, as the author types.
+    void typeAsUser(const char* text) {
+        QTextEdit* edit = view->editor().editor();
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        kelmot::test::pump();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+    }
     static OmxDescriptionPtr descOf(ODBObject* o) { return static_cast<OmxNamedObject*>(o)->getDescription(); }
     static void setDesc(ODBObject* o, const char16_t* xhtml) {
         static_cast<OmxNamedObject*>(o)->getOrCreateDescription()->setContent(xhtml);
@@ -141,12 +149,6 @@ TEST_F(Description, TextTypedForASelectedElementIsKeptWhenTheNavigatorSelectsAno
     ASSERT_TRUE(go(m.variant.get()));
     kelmot::test::pump();
     QTextEdit* edit = view->editor().editor();
-    auto typeAsUser = [&](const char* text) {
-        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-        kelmot::test::pump();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, QString::fromUtf8(text));
-    };
     auto select = [&](ODBObject* o) {
         HTREEITEM item = frame->items->itemOfObject(o);
         ASSERT_NE(item, nullptr);
@@ -242,12 +244,6 @@ TEST_F(Description, EachSelectionShowsAndTakesItsOwnDescriptionOnly) {
     ASSERT_TRUE(go(m.variant.get()));
     kelmot::test::pump();
     QTextEdit* edit = view->editor().editor();
-    auto typeAsUser = [&](const char* text) {
-        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-        kelmot::test::pump();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, QString::fromUtf8(text));
-    };
     auto selectItem = [&](HTREEITEM item) {
         ASSERT_NE(item, nullptr);
         frame->items->GetTreeCtrl().Select(item, TVGN_CARET);

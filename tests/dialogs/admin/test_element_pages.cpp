@@ -15,6 +15,7 @@
 #include "panels/SnLnDescSubDlg.h"
 #include "platform/mfc/afxres.h"
 #include "platform/orvadb/odx/odx_import.h"
+#include "tests/support/list_rows.h"
 #include "tests/dialogs/admin/admin_fixture.h"
 
 namespace admintest {
@@ -88,19 +89,9 @@ struct ElementPages : AdminDb {
     kelmot::test::pump(5);
     return p;
   }
-  static std::vector<std::string> column(CEditListControl& list, int c) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.GetItemCount(); ++i) out.push_back(u8(list.GetItemText(i, c)));
-    return out;
-  }
-  // Selects count rows from first on, as the author does with Shift+Down; their column-0 texts.
+  static std::vector<std::string> column(CEditListControl& list, int c) { return kelmot::test::listColumn(list, c); }
   static std::vector<std::string> selectRows(CEditListControl& list, int first, int count) {
-    list.SetFocus();
-    list.setCurrentRow(first);
-    for (int i = 1; i < count; ++i) kelmot::test::pressKey(&list, Qt::Key_Down, Qt::ShiftModifier);
-    std::vector<std::string> out;
-    for (int r = first; r < first + count; ++r) out.push_back(u8(list.GetItemText(r, 0)));
-    return out;
+    return kelmot::test::selectListRows(list, first, count);
   }
 };
 

@@ -4,6 +4,7 @@
 #include <QtCore/qnamespace.h>
 
 #include "dialogs/services/MessagePages.h"
+#include "document/KelEdiXDoc.h"
 #include "page_fixture.h"
 #include "platform/orvadb/kinds.h"
 #include "platform/orvadb/meta.h"
@@ -15,6 +16,21 @@ namespace {
 constexpr int kShortName = 0, kLongName = 1, kParamType = 3, kPduPosition = 6;
 
 int paramKind(const char* text) { return orvadb::enumByName("ParamType")->byText(text)->value; }
+
+// The document's Undo and Redo over the fixture's database: a document lends its commands to
+// the fixture's manager for its lifetime and takes its own back before it goes.
+struct Document {
+    CKelEdiXDoc doc;
+    DbManager* own = doc.getDbManager();
+    explicit Document(DbManager& manager) {
+        doc.m_bAutoDelete = FALSE;
+        doc.setDbManager(&manager);
+    }
+    ~Document() {
+        doc.destroyView();
+        doc.setDbManager(own);
+    }
+};
 
 struct RequestGrid : Pages {
     OmxRequestPtr request;
@@ -87,31 +103,58 @@ TEST_F(RequestGrid, CellsFollowTheChangesOfTheirParameters) {
     EXPECT_EQ(rowOf(b.object()), 1);
 }
 
-// Undo and redo refill the grid (its part of the reload that follows them): the current row
-// stays on its parameter.
+// The Edit menu's Undo and Redo, with the request chosen in the Data Navigator: the page stays,
+// its grid shows the step's values, and the current cell stays on its parameter where it still
+// has a row.
 TEST_F(RequestGrid, AnUndoKeepsTheCurrentRow) {
+    ASSERT_TRUE(go(base.object()));
+    kelmot::test::pump(5);
+    HTREEITEM item = frame->items->itemOfObject(request.object());
+    ASSERT_NE(item, nullptr);
+    frame->items->GetTreeCtrl().Select(item, TVGN_CARET);
+    kelmot::test::pump(5);
+    Document document(manager);
     OmxParamPtr c = request->getParams(2);
-    CEditListControl& list = grid();
-    list.SetFocus();
-    ASSERT_TRUE(list.selectCellOf(c.object(), kShortName));
+    grid().SetFocus();
+    ASSERT_TRUE(grid().selectCellOf(c.object(), kLongName));
     request->getParams(0)->setShortName(u"A2");
     db()->commit(true);
-    db()->undo();
-    static_cast<DbView&>(list).onReload();
-    EXPECT_EQ(list.getCurrentRow(), rowOf(c.object()));
-    EXPECT_EQ(list.getCurrentColumn(), kShortName);
+
+    document.doc.OnEditUndo();
+    kelmot::test::pump(5);
+    ASSERT_TRUE(dynamic_cast<CRequestDialog*>(pane()->getCurrentDialog())) << "the request's page is shown";
     EXPECT_EQ(cell(request->getParams(0).object(), kShortName), "A");
-    db()->redo();
-    static_cast<DbView&>(list).onReload();
-    EXPECT_EQ(list.getRowObject(list.getCurrentRow()).get(), c.object());
+    EXPECT_EQ(grid().getRowObject(grid().getCurrentRow()).get(), c.object());
+    EXPECT_EQ(grid().getCurrentColumn(), kLongName);
+    document.doc.OnEditRedo();
+    kelmot::test::pump(5);
+    ASSERT_TRUE(dynamic_cast<CRequestDialog*>(pane()->getCurrentDialog()));
     EXPECT_EQ(cell(request->getParams(0).object(), kShortName), "A2");
+    EXPECT_EQ(grid().getRowObject(grid().getCurrentRow()).get(), c.object());
+    EXPECT_EQ(grid().getCurrentColumn(), kLongName);
+
+    // The current parameter taken back with its step: its row goes, the current row is one that
+    // is left (or none), the others stay.
+    ODBObjectPtr added(request->appendParams(73).object());
+    db()->commit(true);
+    kelmot::test::pump(5);
+    ASSERT_TRUE(grid().selectCellOf(added.get(), kShortName));
+    document.doc.OnEditUndo();
+    kelmot::test::pump(5);
+    ASSERT_TRUE(dynamic_cast<CRequestDialog*>(pane()->getCurrentDialog()));
+    EXPECT_EQ(rowOf(added.get()), -1);
+    EXPECT_EQ(grid().GetItemCount(), 3);
+    EXPECT_LT(grid().getCurrentRow(), 3);
 }
 
 // Escape puts back what the cell held when its edit began, in the model too, and leaves no undo
-// step, also where the first keystroke made the cell's element; Enter commits as before.
+// step and nothing to redo, also where the first keystroke made the cell's element; Enter
+// commits as before.
 TEST_F(RequestGrid, EscapeTakesBackWhatTheEditWrote) {
+    Document document(manager);
     OmxParamPtr b = request->getParams(1);
     const uint32_t steps = undoCount();
+    ASSERT_EQ(db()->getRedoCount(), 0u);
 
     CWnd* editor = openCell(b.object(), kShortName);
     ASSERT_TRUE(editor);
@@ -123,6 +166,9 @@ TEST_F(RequestGrid, EscapeTakesBackWhatTheEditWrote) {
     EXPECT_EQ(cell(b.object(), kShortName), "B");
     EXPECT_EQ(undoCount(), steps);
     EXPECT_FALSE(db()->hasPendingChanges());
+    EXPECT_EQ(db()->getRedoCount(), 0u);
+    document.doc.OnEditRedo();
+    EXPECT_EQ(u8(CString(b->getShortName().c_str())), "B") << "Redo brings back no cancelled text";
 
     ASSERT_FALSE(b->getLongName());
     editor = openCell(b.object(), kLongName);
@@ -132,6 +178,8 @@ TEST_F(RequestGrid, EscapeTakesBackWhatTheEditWrote) {
     EXPECT_FALSE(b->getLongName()) << "the LONG-NAME the edit made is gone again";
     EXPECT_EQ(cell(b.object(), kLongName), "");
     EXPECT_EQ(undoCount(), steps);
+    document.doc.OnEditRedo();
+    EXPECT_FALSE(b->getLongName());
 
     editor = openCell(b.object(), kShortName);
     typeOver(editor, "Kept");

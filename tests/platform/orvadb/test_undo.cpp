@@ -244,6 +244,45 @@ TEST_F(Undo, DiscardedChangesGoWithoutAStepAndRaiseTheirEvents) {
     EXPECT_FALSE(findItem(m.bv.get(), holderOf(m.bv.get(), kDiagService), u"S1"));
 }
 
+// A cancelled edit: its steps, committed or open, are taken back with their events and leave
+// nothing to redo; the steps before it and a redo that no change cleared stay.
+TEST_F(Undo, DiscardedStepsAreLeftNeitherToUndoNorToRedo) {
+    REQUIRE_MODEL();
+    ODBObjectPtr s1 = add(m.bv.get(), kDiagService, u"S1");
+    db->commit(true);
+    const std::string before = dump(m.root.get(), true);
+    const uint32_t mark = db->getUndoCount();
+    add(m.bv.get(), kDiagService, u"S2");
+    db->commit(true);
+    s1->setShortName(u"S1b");   // open
+    rec.log.clear();
+    EXPECT_EQ(orvadb::discardStepsAfter(db, mark), 2u);
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"relabelled S1", "relabelled ", "deleted "}));   // S2 loses its name, then goes
+    EXPECT_EQ(dump(m.root.get(), true), before);
+    EXPECT_EQ(db->getUndoCount(), mark);
+    EXPECT_EQ(db->getRedoCount(), 0u);
+    EXPECT_FALSE(db->hasPendingChanges());
+    EXPECT_TRUE(db->redo().empty());
+
+    // Nothing after the mark: nothing happens, the redo stays.
+    db->undo();
+    EXPECT_EQ(orvadb::discardStepsAfter(db, db->getUndoCount()), 0u);
+    EXPECT_EQ(db->getRedoCount(), 1u);
+    db->redo();
+    EXPECT_EQ(dump(m.root.get(), true), before);
+
+    // A full history: the open step goes without pushing out the oldest one.
+    for (int i = 0; db->getUndoCount() < 1000; ++i) {
+        s1->setShortName(i % 2 ? u"S1" : u"S1c");
+        db->commit(true);
+    }
+    const std::string full = dump(m.root.get(), true);
+    s1->setShortName(u"typed");
+    EXPECT_EQ(orvadb::discardStepsAfter(db, 1000), 1u);
+    EXPECT_EQ(dump(m.root.get(), true), full);
+    EXPECT_EQ(db->getUndoCount(), 1000u);
+}
+
 TEST_F(Undo, DetachedTreesAreBuiltSilently) {
     REQUIRE_MODEL();
     rec.log.clear();
