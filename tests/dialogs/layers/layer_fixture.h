@@ -18,6 +18,7 @@
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/omx.h"
+#include "tests/support/import_testdata.h"
 #include "tests/support/kelmot_test_support.h"
 
 namespace layertest {
@@ -63,20 +64,7 @@ struct LayerFixture : ::testing::Test {
     // Imports a file of the test data (a PDX package by its extension, else an ODX file) and
     // closes the step; false when the file is not there (the caller skips). A failing import
     // fails the test.
-    bool importTestFile(const std::string& relative) {
-        const std::filesystem::path dir = kelmot::test::testdataDir();
-        const std::filesystem::path file = dir / relative;
-        if (dir.empty() || !std::filesystem::exists(file)) return false;
-        const MString path = orvadb::fromUtf8(file.string());
-        if (file.extension() == ".pdx") {
-            EXPECT_NE(importPDXToDatabase(db(), path.c_str(), nullptr), kPdxImportFailed) << relative;
-        } else {
-            ImportSettings settings;
-            EXPECT_TRUE(importODXToDatabase(db(), {path}, nullptr, settings, nullptr)) << relative;
-        }
-        db()->commit(true);
-        return true;
-    }
+    bool importTestFile(const std::string& relative) { return kelmot::test::importTestFile(db(), relative); }
     // The structure panel of a complex comparam in the frame, given its children as the page
     // gives them.
     CBaseComparamDialog* hostComparamTree(CSubDlgFrame& frame, const OmxComplexComparamPtr& complex, bool readOnly) {
