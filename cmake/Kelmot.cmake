@@ -47,19 +47,23 @@ function(kelmot_library name)
   endif()
 endfunction()
 
-# The precompiled header is built twice in all, not once per target: each copy takes some
-# 300 MB, and one built for library code (-fPIC) can't serve a program (-fPIE).
+# The precompiled header holds the standard library only. GCC instantiates again, in every unit,
+# what the headers of a precompiled header left pending, so the Qt headers in it cost some 3.5 s
+# of every unit that includes it, while fewer than one unit in ten uses Qt: those include what
+# they use. It is built twice in all, not once per target: one built for library code (-fPIC)
+# can't serve a program (-fPIE). The targets link Qt so that their flags match the Qt targets'.
+# Whoever changes a header list renames its target: GCC, rebuilding a precompiled header, reads
+# the old .gch still lying beside it, and the new one would hold the old list.
 function(kelmot_pch_targets)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
   foreach(kind lib exe)
     if(kind STREQUAL "lib")
-      add_library(kelmot_pch_${kind} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_main.cpp)
+      add_library(kelmot_pch_std_${kind} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_main.cpp)
     else()
-      add_executable(kelmot_pch_${kind} ${CMAKE_SOURCE_DIR}/cmake/pch_main.cpp)
+      add_executable(kelmot_pch_std_${kind} ${CMAKE_SOURCE_DIR}/cmake/pch_main.cpp)
     endif()
-    target_link_libraries(kelmot_pch_${kind} PRIVATE Qt6::Widgets)
-    target_precompile_headers(kelmot_pch_${kind} PRIVATE
-      <QtWidgets/QtWidgets> <string> <vector> <map> <memory> <functional>)
+    target_link_libraries(kelmot_pch_std_${kind} PRIVATE Qt6::Widgets)
+    target_precompile_headers(kelmot_pch_std_${kind} PRIVATE <string> <vector> <map> <memory> <functional>)
   endforeach()
   kelmot_test_pch_targets()
 endfunction()
@@ -70,8 +74,8 @@ endfunction()
 set(KELMOT_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation of the test sources")
 
 # The test executables' precompiled headers: GoogleTest, the standard library and the object
-# database's interfaces for all, the Qt widgets and the MFC layer for the Qt tests. Built with
-# the test sources' flags, else the compiler would have to ignore them.
+# database's interfaces for all, the MFC layer for the Qt tests; no Qt headers, for the reason
+# given above. Built with the test sources' flags, else the compiler would have to ignore them.
 function(kelmot_test_pch_targets)
   find_package(GTest REQUIRED)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
@@ -81,24 +85,26 @@ function(kelmot_test_pch_targets)
   get_target_property(defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
   list(FILTER defs EXCLUDE REGEX "^QT_TESTCASE_")
   set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${defs}")
-  set(core <gtest/gtest.h> <gmock/gmock.h>
+  set(core <gtest/gtest.h>
       <algorithm> <atomic> <chrono> <filesystem> <fstream> <functional> <map> <memory> <set>
       <sstream> <string> <thread> <vector>
       [["platform/orvadb/orvadb.h"]] [["platform/orvadb/odx/odx_import.h"]])
   foreach(kind core qt)
-    add_executable(kelmot_pch_test_${kind} ${CMAKE_SOURCE_DIR}/cmake/pch_main.cpp)
-    target_include_directories(kelmot_pch_test_${kind} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_compile_options(kelmot_pch_test_${kind} PRIVATE ${KELMOT_TEST_OPTIMIZE})
-    target_link_libraries(kelmot_pch_test_${kind} PRIVATE GTest::gmock)
+    add_executable(kelmot_pch_gtest_${kind} ${CMAKE_SOURCE_DIR}/cmake/pch_main.cpp)
+    target_include_directories(kelmot_pch_gtest_${kind} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_options(kelmot_pch_gtest_${kind} PRIVATE ${KELMOT_TEST_OPTIMIZE})
+    target_link_libraries(kelmot_pch_gtest_${kind} PRIVATE GTest::gmock)
   endforeach()
-  target_precompile_headers(kelmot_pch_test_core PRIVATE ${core})
-  target_link_libraries(kelmot_pch_test_qt PRIVATE Qt6::Widgets Qt6::Test)
-  target_precompile_headers(kelmot_pch_test_qt PRIVATE ${core} <QtWidgets/QtWidgets> <QtTest/QtTest>
+  target_precompile_headers(kelmot_pch_gtest_core PRIVATE ${core})
+  target_link_libraries(kelmot_pch_gtest_qt PRIVATE Qt6::Widgets Qt6::Test)
+  target_precompile_headers(kelmot_pch_gtest_qt PRIVATE ${core}
     [["platform/mfc/afxwin.h"]] [["platform/mfc/afxstr.h"]] [["platform/mfc/afxres.h"]]
     [["platform/mfc/afxapp.h"]] [["platform/mfc/afxcmn.h"]] [["platform/mfc/afxcoll.h"]]
     [["platform/mfc/afxframe.h"]] [["platform/mfc/afxdocview.h"]] [["platform/mfc/afxprompt.h"]]
     [["platform/mfc/afxgdi.h"]] [["platform/mfc/afxmenu.h"]] [["platform/mfc/afxbars.h"]]
     [["platform/mfc/afxdisp.h"]])
+  # Made once, linked into every test executable (tests/support/fresh_registry.cpp).
+  add_library(kelmot_fresh_registry OBJECT ${CMAKE_SOURCE_DIR}/tests/support/fresh_registry.cpp)
 endfunction()
 
 function(kelmot_use_qt target)
@@ -107,9 +113,9 @@ function(kelmot_use_qt target)
   target_link_libraries(${target} PUBLIC Qt6::Widgets)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
-    target_precompile_headers(${target} REUSE_FROM kelmot_pch_exe)
+    target_precompile_headers(${target} REUSE_FROM kelmot_pch_std_exe)
   else()
-    target_precompile_headers(${target} REUSE_FROM kelmot_pch_lib)
+    target_precompile_headers(${target} REUSE_FROM kelmot_pch_std_lib)
   endif()
 endfunction()
 
@@ -119,7 +125,7 @@ endfunction()
 function(kelmot_test name)
   cmake_parse_arguments(KT "QT;NO_MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   find_package(GTest REQUIRED)
-  add_executable(${name} ${KT_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fresh_registry.cpp)
+  add_executable(${name} ${KT_SOURCES} $<TARGET_OBJECTS:kelmot_fresh_registry>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter ${KELMOT_TEST_OPTIMIZE})
   # The folders come from kelmot_test_paths (tests/support/testdata.h), never as definitions
@@ -128,9 +134,9 @@ function(kelmot_test name)
   if(KT_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
-    target_precompile_headers(${name} REUSE_FROM kelmot_pch_test_qt)
+    target_precompile_headers(${name} REUSE_FROM kelmot_pch_gtest_qt)
   else()
-    target_precompile_headers(${name} REUSE_FROM kelmot_pch_test_core)
+    target_precompile_headers(${name} REUSE_FROM kelmot_pch_gtest_core)
   endif()
   if(NOT KT_NO_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)

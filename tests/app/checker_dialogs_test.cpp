@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <QHeaderView>
+#include <QComboBox>
 #include <QTreeView>
 #include <QtTest>
 

@@ -1,6 +1,8 @@
 // Idle work reaches a fixed point: with a database open and nothing happening, the idle passes
 // ask for no more idle time and repaint nothing, so the program sleeps.
 #include <QAbstractEventDispatcher>
+#include <QEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 

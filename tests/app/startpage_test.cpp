@@ -3,6 +3,7 @@
 #include "tests/app/shell_fixture.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include "app/resources/resource.h"
 #include "appconfig/settings.h"

@@ -3,6 +3,8 @@
 // colour depth and the temporary paths.
 #include <fstream>
 
+#include <QWidget>
+
 #include "appconfig/settings.h"
 #include "doc_support.h"
 #include "hub/DbClipboard.h"

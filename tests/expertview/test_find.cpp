@@ -6,6 +6,7 @@
 #include "tests/support/kelmot_test_support.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QClipboard>
 #include <QStyle>
 #include <gtest/gtest.h>

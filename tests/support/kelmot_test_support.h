@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/qnamespace.h>  // the key and modifier codes pressKey takes
+
 #include "platform/mfc/afxprompt.h"
 #include "platform/mfc/afxwin.h"
 
