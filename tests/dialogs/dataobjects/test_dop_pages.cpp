@@ -344,6 +344,56 @@ TEST_F(DopPages, FirstDtcNewMakesTheDtcsInOneStep) {
     }
 }
 
+// The real DOPs as an author looks at them: a comparam subset's DOP with its constraints on
+// each tab, the TEXTTABLE "boolean" on "Compu-Method"; a DTC-DOP on "Common" and "DTCs".
+TEST_F(DopPages, RealDopsOnEachTab) {
+    if (!importSomersault()) GTEST_SKIP() << kNoSomersault;
+    ODBObject* bv = somersaultLayer(u"BaseVariant", u"somersault_base_variant");
+    OmxDataObjectPropPtr boolean = dopOf(bv, u"boolean");
+    ASSERT_TRUE(boolean);
+    ASSERT_EQ(boolean->getCompuMethod()->getCategory(), eOmxCompuCategory_Texttable);
+    OmxComparamSubsetPtr subset = root()->findComparamSubsets(u"ISO_15765_2");
+    ASSERT_TRUE(subset);
+    OmxDataObjectPropPtr constrained;
+    for (uint32_t i = 0; i < subset->getDataObjectPropsCount() && !constrained; ++i)
+        if (subset->getDataObjectProps(i)->getInternalConstr()) constrained = subset->getDataObjectProps(i);
+    ASSERT_TRUE(constrained);
+    const auto before = modelState();
+    auto* page = show<CDataObjectDialog>(constrained.object(), bv);
+    ASSERT_TRUE(page);
+    const char* names[] = {"dop_page_common.png", "dop_page_compu_method.png", "dop_page_constraints.png"};
+    for (int tab = 0; tab < 3; ++tab) {
+        if (tab) clickTab(page->m_tabs, tab);
+        EXPECT_EQ(page->m_tabs.GetCurSel(), tab);
+        kelmot::test::captureWindow(page, names[tab]);
+    }
+    ASSERT_TRUE(page->constraintPanel());
+    EXPECT_TRUE(page->constraintPanel()->internalConstraint());
+    page = show<CDataObjectDialog>(boolean.object(), bv);
+    ASSERT_TRUE(page);
+    clickTab(page->m_tabs, 1);
+    ASSERT_TRUE(page->compuMethodPanel());
+    EXPECT_EQ(page->compuMethodPanel()->shownCategory(), eOmxCompuCategory_Texttable);
+    kelmot::test::captureWindow(page, "dop_page_texttable.png");
+    manager.selectElement(nullptr, true);
+    EXPECT_EQ(modelState(), before);
+
+    OmxDtcDopPtr dtcDop = makeDtcDop(u"DTC_DOP", eOmxCompuCategory_Identical, bv);
+    OmxDtcsPtr dtcs = dtcDop->getOrCreateDtcs();
+    for (int i = 0; i < 3; ++i) {
+        OmxDtcPtr dtc = dtcs->appendDtcs();
+        dtc->setShortName(CString(u"DTC_") + CString(std::to_string(i).c_str()));
+        dtc->setTroubleCode(static_cast<uint32_t>(0x100 + i));
+    }
+    db()->commit(true);
+    auto* dtcPage = show<CDtcDopDialog>(dtcDop.object(), bv);
+    ASSERT_TRUE(dtcPage);
+    kelmot::test::captureWindow(dtcPage, "dtc_dop_page_common.png");
+    clickTab(dtcPage->m_tabs, 2);
+    EXPECT_EQ(dtcPage->m_tabs.GetCurSel(), 2);
+    kelmot::test::captureWindow(dtcPage, "dtc_dop_page_dtcs.png");
+}
+
 // A change of the coded type's base data type to A_BYTEFIELD rebuilds the constraint panel on
 // the page; the rebuild leaves the notifications running.
 TEST_F(DopPages, CodedTypeChangeRebuildsTheConstraintPanel) {
