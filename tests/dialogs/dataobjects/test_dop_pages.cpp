@@ -6,6 +6,7 @@
 #include "dataobject_fixture.h"
 #include "dialogs/dataobjects/DataObjectDialog.h"
 #include "dialogs/dataobjects/DtcDopDialog.h"
+#include "dialogs/dataobjects/resources/dop_resource.h"
 #include "hub/DbView.h"
 #include "panels/CodedTypeDialog.h"
 #include "panels/CompuMethodDialog.h"
@@ -261,6 +262,49 @@ TEST_F(DopPages, ReadOnlyFollowsTheStateInTheCurrentLayer) {
     }
     unregisterPropertyPage("CDataObjectDialog");
     registerDataObjectPages();
+}
+
+// In a database opened read-only even an own DOP stays read-only, also in the panels made later.
+TEST_F(DopPages, ReadOnlyDatabaseKeepsOwnElementsReadOnly) {
+    OmxDataObjectPropPtr dop = makeDop(u"D", eOmxCompuCategory_Identical);
+    OmxDtcDopPtr dtcDop = makeDtcDop(u"DD", eOmxCompuCategory_Identical);
+    manager.setReadOnly();
+    for (ODBObject* element : {dop.object(), dtcDop.object()}) {
+        SCOPED_TRACE(element->getClassId());
+        CCompuCategoryPage* page = showCategoryPage(element, base.object());
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->pageReadOnly());
+        clickTab(page->m_tabs, 1);
+        ASSERT_TRUE(page->compuMethodPanel());
+        EXPECT_TRUE(page->compuMethodPanel()->readOnly);
+    }
+}
+
+// Without COMPU-METHOD only "Common" can be shown: the tabs are disabled; the DTC-DOP page
+// leaves its category choice enabled (bound to nothing), the DOP page offers none.
+TEST_F(DopPages, WithoutCompuMethodTheTabsAreDisabled) {
+    struct Case {
+        bool dtcDop;
+        bool choiceEnabled;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.dtcDop ? "DTC-DOP" : "DOP");
+        ODBObject* element = c.dtcDop ? static_cast<ODBObject*>(makeDtcDop(u"DD", -1).object())
+                                      : static_cast<ODBObject*>(makeDop(u"D", -1).object());
+        const auto before = modelState();
+        CCompuCategoryPage* page = showCategoryPage(element, base.object());
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(page->m_tabs.IsWindowEnabled());
+        EXPECT_EQ(page->m_tabs.GetCurSel(), 0);
+        EXPECT_EQ(page->m_category.IsWindowEnabled() != FALSE, c.choiceEnabled);
+        if (c.choiceEnabled) {
+            page->m_category.SetCurSel(1);
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DOP_CATEGORY, CBN_SELCHANGE),
+                              reinterpret_cast<LPARAM>(page->m_category.GetSafeHwnd()));
+        }
+        manager.selectElement(nullptr, true);
+        EXPECT_EQ(modelState(), before);
+    }
 }
 
 // Looking at a page changes nothing: no undo step, no pending change, no DTCS, no type written.
