@@ -45,12 +45,8 @@ constexpr LayoutRule kRules[] = {
     {IDC_FLD_BITPOS_GROUP, 0, 10, 0, 52},
 };
 
-// Each group's edit (or choice): 8 in from its sides, 20 below its top, the edits 10 above its bottom.
-struct Inner {
-    int id, group;
-    bool edit;
-};
-constexpr Inner kInner[] = {
+// The fields in their group boxes.
+constexpr GroupChild kInner[] = {
     {IDC_FLD_VISIBLE, IDC_FLD_VISIBILITY_GROUP, true},   {IDC_FLD_STRUCT_REF, IDC_FLD_STRUCT_GROUP, true},
     {IDC_FLD_OFFSET, IDC_FLD_OFFSET_GROUP, true},        {IDC_FLD_MIN_ITEMS, IDC_FLD_MIN_ITEMS_GROUP, true},
     {IDC_FLD_MAX_ITEMS, IDC_FLD_MAX_ITEMS_GROUP, true},  {IDC_FLD_FIXED_ITEMS, IDC_FLD_FIXED_ITEMS_GROUP, true},
@@ -89,12 +85,7 @@ void CFieldDialog::initPage() {
     using namespace field_page;
     addNamingFrameRules(layout, IDC_FLD_NAME_FRAME, namingFrameHeight(*this));
     addLayoutRules(layout, kRules);
-    for (const Inner& in : kInner) {
-        layout.AddItem(in.id, in.group, 0, 8);
-        layout.AddItem(in.id, in.group, 8, -8);
-        layout.AddItem(in.id, in.group, 2, 20);
-        if (in.edit) layout.AddItem(in.id, in.group, 13, -10);
-    }
+    addGroupChildRules(layout, kInner);
     ODBObject* e = m_element.get();
     const bool ro = m_readOnly;
     m_visible.SubclassDlgItem(IDC_FLD_VISIBLE, this);

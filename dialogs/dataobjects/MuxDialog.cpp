@@ -39,12 +39,8 @@ constexpr LayoutRule kRules[] = {
     {IDC_MUX_CASES_GROUP, 0, 8, -8}, {IDC_MUX_CASES_GROUP, 0, 13, -8},
 };
 
-// Each field 8 in from its group's sides, 20 below its top; each list also 10 above its bottom.
-struct Inner {
-    int id, group;
-    bool list;
-};
-constexpr Inner kInner[] = {
+// The fields in their group boxes.
+constexpr GroupChild kInner[] = {
     {IDC_MUX_VISIBLE, IDC_MUX_VISIBILITY_GROUP, false},  {IDC_MUX_BYTEPOS, IDC_MUX_BYTEPOS_GROUP, false},
     {IDC_MUX_SK_DOP, IDC_MUX_SK_DOP_GROUP, false},       {IDC_MUX_SK_BYTEPOS, IDC_MUX_SK_BYTEPOS_GROUP, false},
     {IDC_MUX_SK_BITPOS, IDC_MUX_SK_BITPOS_GROUP, false}, {IDC_MUX_DEFAULT_CASE, IDC_MUX_DEFAULT_GROUP, true},
@@ -83,12 +79,7 @@ void CMuxDialog::initPage() {
     using namespace mux_page;
     addNamingFrameRules(layout, IDC_MUX_NAME_FRAME, namingFrameHeight(*this));
     addLayoutRules(layout, kRules);
-    for (const Inner& in : kInner) {
-        layout.AddItem(in.id, in.group, 0, 8);
-        layout.AddItem(in.id, in.group, 8, -8);
-        layout.AddItem(in.id, in.group, 2, 20);
-        if (in.list) layout.AddItem(in.id, in.group, 13, -10);
-    }
+    addGroupChildRules(layout, kInner);
     OmxMux* m = mux();
     const bool ro = m_readOnly;
     m_switchKeyDop.SubclassDlgItem(IDC_MUX_SK_DOP, this);
