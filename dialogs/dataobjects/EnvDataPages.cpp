@@ -171,6 +171,8 @@ void CEnvDataDescDialog::OnDeltaposSpin(NMHDR* nmhdr, LRESULT* result) {
 void CEnvDataDescDialog::onObjectChanged(ODBObject* object) {
     CEnvDataDlg* panel = envDataPanel();
     if (!panel || !object || object->getClassId() != envdata_pages::kEnvData) return;
+    // Only the ENV-DATA the panel shows (its byte size is bound to it).
+    if (!panel->m_byteSize.sameObject(object)) return;
     ODBObject* owner = object->getParent();
     if (owner && owner->getClassId() == envdata_pages::kEnvDatas) m_list.onObjectChanged(owner);
 }

@@ -112,6 +112,29 @@ TEST_F(DopPages, WithoutCategoryOnlyCommonOpens) {
     }
 }
 
+// Choosing the category opens the other tabs: the next tab change shows no message.
+TEST_F(DopPages, ChosenCategoryOpensTheTabs) {
+    OmxDataObjectPropPtr dop = makeDop(u"D", 0);
+    auto* page = show<CDataObjectDialog>(dop.object(), base.object());
+    ASSERT_TRUE(page);
+    CComboBox& combo = page->m_category;
+    ASSERT_TRUE(combo.IsWindowEnabled());
+    for (int i = 0; i < combo.GetCount(); ++i)
+        if (static_cast<int>(combo.GetItemData(i)) == eOmxCompuCategory_Linear) combo.SetCurSel(i);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DOP_CATEGORY, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DOP_CATEGORY, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    EXPECT_EQ(dop->getCompuMethod()->getCategory(), eOmxCompuCategory_Linear);
+    {
+        kelmot::test::PromptScript script;
+        clickTab(page->m_tabs, 1);
+    }
+    EXPECT_EQ(page->m_tabs.GetCurSel(), 1);
+    ASSERT_TRUE(page->compuMethodPanel());
+    EXPECT_EQ(page->compuMethodPanel()->shownCategory(), eOmxCompuCategory_Linear);
+    // Once chosen, the category is changed in the compu-method panel, not here.
+    EXPECT_FALSE(combo.IsWindowEnabled());
+}
+
 // The compu-method panel is made when its tab is first shown; the next page of the class opens
 // on that tab with the panel made at once; the DTC-DOP page keeps a last tab of its own.
 TEST_F(DopPages, CompuMethodPanelIsMadeWhenItsTabIsFirstShown) {
