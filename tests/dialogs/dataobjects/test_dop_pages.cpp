@@ -135,6 +135,26 @@ TEST_F(DopPages, ChosenCategoryOpensTheTabs) {
     EXPECT_FALSE(combo.IsWindowEnabled());
 }
 
+// The DTC-DOP's "Visible" writes IS-VISIBLE and keeps its binding through undo and redo.
+TEST_F(DopPages, DtcDopVisibilityFollowsUndoAndRedo) {
+    OmxDtcDopPtr dtcDop = makeDtcDop(u"DD", eOmxCompuCategory_Identical);
+    auto* page = show<CDtcDopDialog>(dtcDop.object(), base.object());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->m_visible.GetCheck(), BST_UNCHECKED);
+    CRect r;
+    page->m_visible.GetClientRect(&r);
+    kelmot::test::click(&page->m_visible, 5, r.Height() / 2);
+    db()->commit(true);
+    EXPECT_TRUE(dtcDop->getIsVisible());
+    db()->undo();
+    kelmot::test::pump(5);
+    EXPECT_FALSE(dtcDop->getIsVisible());
+    EXPECT_EQ(page->m_visible.GetCheck(), BST_UNCHECKED);
+    db()->redo();
+    kelmot::test::pump(5);
+    EXPECT_EQ(page->m_visible.GetCheck(), BST_CHECKED);
+}
+
 // The compu-method panel is made when its tab is first shown; the next page of the class opens
 // on that tab with the panel made at once; the DTC-DOP page keeps a last tab of its own.
 TEST_F(DopPages, CompuMethodPanelIsMadeWhenItsTabIsFirstShown) {
