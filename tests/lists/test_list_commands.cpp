@@ -286,7 +286,7 @@ TEST(EditListCommands, ReferencePasteModeLastsOnlyForTheListsOwnPaste) {
     // What a later paste from the Data Navigator or the document finds.
     m.manager.paste();
     EXPECT_EQ(m.clipboard.referenceModeAtPaste, (std::vector<int>{1, 0}));
-    EXPECT_EQ(m.manager.m_referenceListMark, 0);
+    EXPECT_EQ(m.manager.pasteAsReference, 0);
 }
 
 TEST(EditListCommands, CsvImportNamesWhatIsMissing) {
@@ -364,9 +364,7 @@ struct DocumentFixture {
 };
 }  // namespace
 
-// Disabled: the document's Copy does not reach the focused list here yet (the clipboard stays empty); to be
-// looked into with the document's focus dispatch.
-TEST(EditListCommands, DISABLED_TheDocumentsCopyAndPasteReachTheFocusedList) {
+TEST(EditListCommands, TheDocumentsCopyAndPasteReachTheFocusedList) {
     TestApp app;
     DocumentFixture d;
     DbManager* manager = d.doc->getDbManager();
