@@ -19,6 +19,7 @@
 #include "bench/odx/odx_generator.h"
 #include "clipboard/ObjectClipboard.h"
 #include "hub/DbManager.h"
+#include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/orvadb.h"
@@ -60,7 +61,7 @@ struct TargetDb {
         layer = add(container.get(), "BaseVariants", eOmxClass_BaseVariant, u"B");
         dictionary = child(layer.get(), "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec);
         child(dictionary.get(), "UnitSpec", eOmxClass_UnitSpec);
-        manager.setCurrentDiagLayer(OmxDiagLayerPtr(layer.object()));
+        manager.setCurrentDiagLayer(OmxDiagLayerPtr(layer.get()));
     }
     ~TargetDb() { manager.closeDatabase(true, false); }
 };
@@ -166,7 +167,9 @@ int main(int argc, char** argv) {
         std::vector<ODBObjectPtr> dops;
         for (int i = 0; i < entries - 1; ++i) {
             dops.push_back(add(from.dictionary.get(), "DataObjectProps", eOmxClass_DataObjectProp, number("DOP_", i)));
-            add(target.dictionary.get(), "DataObjectProps", eOmxClass_DataObjectProp, number("DOP_", i));
+            // Same names, other IDs: the pasted references do not resolve by themselves.
+            ODBObjectPtr existing = add(target.dictionary.get(), "DataObjectProps", eOmxClass_DataObjectProp, number("DOP_", i));
+            orvadb::setText(existing.get(), existing->getClassMeta()->odxId, number("TARGET.DOP_", i));
         }
         ODBObjectPtr request = add(from.layer.get(), "Requests", eOmxClass_Request, u"RQ");
         for (int i = 0; i < references; ++i) {
@@ -179,9 +182,18 @@ int main(int argc, char** argv) {
         pasteObject(target.manager, ODBObjectPtr(many.getItem(0)), {}, all, 0, false);
         std::vector<ODBObjectPtr> scope;
         collectPasteSearchScope(target.manager.getDatabaseRoot().object(), scope);
+        size_t unresolved = 0;
+        std::vector<ODBObject*> stack{all[0].get()};
+        while (!stack.empty()) {
+            ODBObject* o = stack.back();
+            stack.pop_back();
+            for (const ODBReferencePtr& r : orvadb::ownReferences(o)) unresolved += r->getState() == ODBReference::Unresolved;
+            for (uint32_t l = 0; l < o->getListCount(); ++l)
+                for (uint32_t i = 0; i < o->getChildCount(l); ++i) stack.push_back(o->getChild(l, i));
+        }
         t = now();
         pasteRemainingItems(target.manager, many, all, scope);
-        std::printf("second pass of %d unresolved references against %d entries: %.3f s (bar 2 s)\n", references,
+        std::printf("second pass of %zu unresolved references against %d entries: %.3f s (bar 2 s)\n", unresolved,
                     many.getCount(), now() - t);
     }
     source->release();

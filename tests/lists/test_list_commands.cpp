@@ -349,7 +349,7 @@ struct DocumentFixture {
             dtcDop->setShortName(u"Dtcs");
             dtcDop->getOrCreateDtcs()->appendDtcs()->setShortName(u"D1");
             maker.getDatabase()->commit(true);
-            maker.closeDatabase(true, false);
+            maker.closeDatabase(true, true);
         }
         dbHubServices().clipboard = [this] { return &clipboard; };
         doc = std::make_unique<CKelEdiXDoc>();
@@ -372,6 +372,7 @@ TEST(EditListCommands, TheDocumentsCopyAndPasteReachTheFocusedList) {
     ASSERT_EQ(manager->getClipboard(), &d.clipboard);
     OmxDtcPtr dtc = manager->getDatabaseRoot()->getDiagLayerContainers(0)->getBaseVariants(0)
                         ->getDiagDataDictionarySpec()->getDtcDops(0)->getDtcs()->getDtcs(0);
+    ASSERT_TRUE(dtc) << "the document reads what the fixture saved";
     ListHost<CEditListControl> h;
     clearLayout(u"TEST_DOC_COMMANDS");
     h.list.init(manager, u"TEST_DOC_COMMANDS", 100);
