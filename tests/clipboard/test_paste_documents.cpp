@@ -3,6 +3,8 @@
 // ODX and read again.
 #include "tests/clipboard/clipboard_fixture.h"
 
+#include <cstdio>
+
 #include "document/KelEdiXDoc.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/odx/odx_import.h"
@@ -191,4 +193,43 @@ TEST(PasteDocuments, TheDocumentsCutOfAUnitSpecRemovesNothing) {
     EXPECT_FALSE(d.clipboard.copy(units.get(), false));
     EXPECT_EQ(d.clipboard.getCount(), before);
     h.list.deleteAllRows();
+}
+
+TEST(PasteDocuments, EachKindOfOdxFileIsCopiedAndPastedWhole) {
+    // Each file's first category, copied and pasted into an empty database: it arrives under its
+    // own name, becomes the current location of its kind, and its references resolve as well as
+    // they did in the source.
+    struct Case {
+        const char* file;
+        const char* list;   // the root's list that holds the category
+    };
+    const Case cases[] = {
+        {"odxtools/somersault.pdx", "DiagLayerContainers"},
+        {"odxtools/from-tests/flash.odx-f", "Flashs"},
+        {"odxtools/from-tests/vehicle_info_spec.odx-v", "VehicleInfoSpecs"},
+        {"odxtools/from-tests/ecu_config.odx-e", "EcuConfigs"},
+        {"odxtools/from-tests/function_dictionary.odx-fd", "FunctionDictionaries"},
+        {"odxtools/from-tests/multiple_ecu_jobs.odx-m", "MultipleEcuJobSpecs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ObjectClipboard clipboard;
+        Target source(&clipboard, "source.qyd");
+        if (!kelmot::test::importTestFile(source.db(), c.file)) {
+            std::printf("skipped: %s is not in the test data\n", c.file);
+            continue;
+        }
+        ODBObject* category = orvadb::getItem(source.root(), memberOf(source.root(), c.list), 0);
+        ASSERT_TRUE(category);
+        const size_t openBefore = pastedocuments::unresolvedBelow(category).size();
+        ASSERT_TRUE(clipboard.copy(category, false));
+        Target target(&clipboard);
+        target.manager.pasteAllMode = 1;
+        clipboard.paste(target.manager);
+        ODBObject* pasted = orvadb::getItem(target.root(), memberOf(target.root(), c.list), 0);
+        ASSERT_TRUE(pasted);
+        EXPECT_EQ(pasted->getShortName(), category->getShortName());
+        EXPECT_LE(pastedocuments::unresolvedBelow(pasted).size(), openBefore);
+        EXPECT_EQ(orvadb::getItemCount(target.root(), memberOf(target.root(), c.list)), 1u) << "pasted once";
+    }
 }

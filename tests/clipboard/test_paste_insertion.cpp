@@ -77,6 +77,15 @@ const InsertionCase kInsertionCases[] = {
      [](World& w) { w.container(w.order); return Pasted{w.s.service, {}}; }, false, "null"},
     {"a request on a container: its first layer in order (an ECU variant before a shared data)",
      [](World& w) { w.container(w.order); return Pasted{w.s.request, {}}; }, false, "EcuVariant::EV.Requests"},
+    {"a request on a container: a functional group before a base variant",
+     [](World& w) {
+         ODBObjectPtr c = add(w.target.root(), "DiagLayerContainers", eOmxClass_DiagLayerContainer, u"ORDER2");
+         add(c.get(), "BaseVariants", eOmxClass_BaseVariant, u"BV2");
+         add(c.get(), "FunctionalGroups", eOmxClass_FunctionalGroup, u"FG");
+         w.container(c);
+         return Pasted{w.s.request, {}};
+     },
+     false, "FunctionalGroup::FG.Requests"},
     {"a request on a container without layers", [](World& w) { w.container(w.empty); return Pasted{w.s.request, {}}; },
      false, "null"},
     {"a functional class into the second owner kind",
