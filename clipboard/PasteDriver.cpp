@@ -89,7 +89,7 @@ ODBObject* searchScope(const std::vector<ODBObjectPtr>& scope, const MString& pa
     orvadb::PathTexts paths;
     for (const ODBObjectPtr& k : scope)
         if (containsText(paths.of(k.get()), part))
-            if (ODBObject* hit = findDescendantByPathText(k.get(), text)) return hit;
+            if (ODBObject* hit = findDescendantByPathText(k.get(), text, &paths)) return hit;
     return nullptr;
 }
 
@@ -206,10 +206,11 @@ void ObjectClipboard::paste(DbManager& m) {
     collectPasteSearchScope(m.getDatabaseRoot().object(), scope);
     m.pastedCopies.clear();
     if (m.lastPastedObject) {
+        orvadb::PathTexts paths;   // the target does not change while it is searched
         for (const PasteEntry& e : readEntries(*this)) {
             const uint32_t id = e.object->getId();
             if (m.pastedCopies.count(id)) continue;
-            if (ODBObject* d = findDescendantByPathText(m.lastPastedObject.get(), e.path)) m.pastedCopies[id] = d;
+            if (ODBObject* d = findDescendantByPathText(m.lastPastedObject.get(), e.path, &paths)) m.pastedCopies[id] = d;
         }
     }
     // A reference that names a pasted object points at its copy, not at a second one.

@@ -112,9 +112,10 @@ ODBObject* findObjectByPathText(ODBObject* object, const MString& text) {
     return findDescendantByPathText(object, text);
 }
 
-ODBObject* findDescendantByPathText(ODBObject* base, const MString& text) {
+ODBObject* findDescendantByPathText(ODBObject* base, const MString& text, orvadb::PathTexts* shared) {
     if (!base) return nullptr;
-    orvadb::PathTexts paths;
+    orvadb::PathTexts own;
+    orvadb::PathTexts& paths = shared ? *shared : own;
     auto childWithText = [&](ODBObject* o) -> ODBObject* {
         for (uint32_t l = 0; l < o->getListCount(); ++l)
             for (uint32_t i = 0; i < o->getChildCount(l); ++i)

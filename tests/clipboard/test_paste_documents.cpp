@@ -233,3 +233,38 @@ TEST(PasteDocuments, EachKindOfOdxFileIsCopiedAndPastedWhole) {
         EXPECT_EQ(orvadb::getItemCount(target.root(), memberOf(target.root(), c.list)), 1u) << "pasted once";
     }
 }
+
+TEST(PasteDocuments, AListsPasteIntoADatabaseThatCannotChangePastesNothing) {
+    liststest::TestApp app;
+    pastedocuments::Documents d;
+    if (!d.ready) GTEST_SKIP() << "odxtools/somersault.pdx is not in the test data";
+    ODBObject* root = d.from().getDatabaseRoot().object();
+    ODBObject* container = orvadb::getItem(root, memberOf(root, "DiagLayerContainers"), 0);
+    ODBObject* base = orvadb::getItem(container, memberOf(container, "BaseVariants"), 0);
+    ODBObjectPtr dictionary = child(base, "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec);
+    ASSERT_TRUE(d.clipboard.copy(orvadb::getItem(dictionary.get(), memberOf(dictionary.get(), "DataObjectProps"), 0), false));
+    // Edit-blocked first: read-only stays for the rest of the document's life.
+    for (bool blocked : {true, false}) {
+        SCOPED_TRACE(blocked ? "edit-blocked" : "read-only");
+        d.to().setEditBlocked(false);
+        ODBObject* target = d.to().getDatabaseRoot().object();
+        ODBObject* layer = orvadb::getItem(orvadb::getItem(target, memberOf(target, "DiagLayerContainers"), 0),
+                                           memberOf(orvadb::getItem(target, memberOf(target, "DiagLayerContainers"), 0), "BaseVariants"), 0);
+        d.to().setCurrentDiagLayer(OmxDiagLayerPtr(layer));
+        if (blocked) d.to().setEditBlocked(true);
+        else d.to().setReadOnly();
+        liststest::ListHost<CEditListControl> h;
+        liststest::clearLayout(u"TEST_CLIPBOARD_LOCKED");
+        h.list.init(&d.to(), u"TEST_CLIPBOARD_LOCKED", eOmxClass_DataObjectProp);
+        h.list.addColumn(liststest::column(1, kColAscii, u"Name"));
+        h.list.finishColumnSetup();
+        kelmot::test::showActive(&h.host);
+        h.list.SetFocus();
+        const uint32_t steps = d.to().getDatabase()->getUndoCount();
+        h.list.OnEditPaste();
+        d.to().getDatabase()->commit(true);
+        EXPECT_EQ(d.to().getDatabase()->getUndoCount(), steps);
+        ODBObject* target_dictionary = orvadb::getChildObject(layer, memberOf(layer, "DiagDataDictionarySpec"));
+        EXPECT_EQ(orvadb::getItemCount(target_dictionary, memberOf(target_dictionary, "DataObjectProps")), 0u);
+    }
+}
