@@ -16,6 +16,7 @@
 #include "platform/mfc/afxres.h"
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
+#include "hub/NavigatorClipboard.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/DescriptionBar.h"
 #include "navigators/DescriptionView.h"
@@ -98,9 +99,18 @@ CMainFrame::CMainFrame() {
   m_autoSaveMinutes = getAutoSaveMinutes();
   m_oemRulesCheck = getCheckOemRules() != 0;
   m_odxRSCheck = getCheckOdxRS() != 0;
+  // Before the first document: each document gives the clipboard to its manager when it makes it.
+  dbHubServices().clipboard = [this]() -> DbClipboard* { return &m_clipboard; };
+  navigatorClipboard().copy = [this](DbManager*, ODBObject* element, bool add) { m_clipboard.copy(element, add); };
+  navigatorClipboard().paste = [](DbManager* manager) {
+    if (manager) manager->paste();
+  };
 }
 
 CMainFrame::~CMainFrame() {
+  dbHubServices().clipboard = nullptr;
+  navigatorClipboard().copy = nullptr;
+  navigatorClipboard().paste = nullptr;
   for (auto& [id, tb] : m_toolbars) delete tb;
   m_toolbars.clear();
 }
@@ -673,6 +683,7 @@ void CMainFrame::OnClose() {
   // 4.
   storeWindowPlacement();
   AfxGetApp()->CloseAllDocuments(FALSE);
+  m_clipboard.clear();
   CMDIFrameWnd::OnClose();
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/BitmapMenu.h"
 #include "app/StartPage.h"
+#include "clipboard/ObjectClipboard.h"
 #include "hub/OutputViewBar.h"
 #include "platform/pavlet/toolbarvc10.h"
 
@@ -103,6 +104,8 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   CToolbarVC10* getToolbar(UINT id) const;
   CStatusBar& statusBar() { return m_wndStatusBar; }
   COutputViewBar& outputBar() { return m_wndOutputBar; }
+  // The program's one object clipboard, shared by every document.
+  ObjectClipboard& objectClipboard() { return m_clipboard; }
   CControlBar* descriptionBar() const;
   // The description area's view, which every document's DbManager shows its object in.
   DbView* descriptionView() const;
@@ -183,6 +186,7 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   void applyRedockingRule();
   void setPaneText(UINT id, LPCTSTR text, int width);
 
+  ObjectClipboard m_clipboard;
   CStatusBar m_wndStatusBar;
   std::map<WORD, CToolbarVC10*> m_toolbars;
   bool m_macroRunning = false;

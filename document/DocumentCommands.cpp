@@ -179,15 +179,22 @@ void CKelEdiXDoc::OnEditPasteAll() {
     CWaitCursor wait;
     if (!isDatabaseEditable()) return;
     DbManager* m = m_manager;
-    m->m_referenceListMark = 0;
+    m->pasteAsReference = 0;
     CWnd* focus = CWnd::GetFocus();
     if (!focus || isRefOrDescriptionField(focus) || isEditControl(focus)) return;
     if (isWindowOfClass(focus, "CTablerowRefControl") || isWindowOfClass(focus, "DtcRefControl"))
-        m->m_referenceListMark = 1;
+        m->pasteAsReference = 1;
     choosePasteTarget(focus);
-    m->m_pasteFlag = true;
-    m->paste();
-    m->m_pasteFlag = false;
+    {
+        // Off again however the paste ends: a later Paste must not paste references along.
+        struct PasteAllMode {
+            DbManager* manager;
+            ~PasteAllMode() { manager->pasteAllMode = 0; }
+        } resetAfterPaste{m};
+        const ODBObject* last = m->lastPastedObject.get();
+        m->pasteAllMode = last && last->getClassId() == 35 ? 0 : 1;
+        m->paste();
+    }
     refillDataDictionaryAfterPaste();
 }
 

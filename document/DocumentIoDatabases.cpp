@@ -81,19 +81,19 @@ template <class F> void forEachContained(ODBObject* object, F&& f) {
 }
 
 void collectReferencesOf(ODBObject* o, std::vector<ODBReferencePtr>& refs) {
-    for (const orvadb::MemberMeta* m : o->getClassMeta()->members) {
-        if (!m->holdsReferences()) continue;
-        const uint32_t n = orvadb::getReferenceCount(o, m);
-        for (uint32_t i = 0; i < n; ++i)
-            if (ODBReferencePtr r = orvadb::getReferenceAt(o, m, i)) refs.push_back(r);
-    }
+    for (ODBReferencePtr& r : orvadb::ownReferences(o)) refs.push_back(std::move(r));
 }
+
+}  // namespace
 
 bool containsText(std::u16string_view text, std::u16string_view part) {
     return part.empty() || text.find(part) != std::u16string_view::npos;
 }
 
-}  // namespace
+MString leadingPartUpToGt(const MString& text) {
+    const size_t gt = text.find(u'>');
+    return gt == MString::npos ? MString() : text.substr(0, gt + 1);
+}
 
 void collectContainedObjects(ODBObject* object, std::vector<ODBObjectPtr>& list) {
     if (!object) return;
@@ -109,12 +109,41 @@ void applyToContainedObjects(ODBObject* object, std::vector<ODBReferencePtr>& re
 ODBObject* findObjectByPathText(ODBObject* object, const MString& text) {
     if (!object) return nullptr;
     if (containsText(object->getPath(), text)) return object;
-    for (uint32_t l = 0; l < object->getListCount(); ++l)
-        for (uint32_t i = 0; i < object->getChildCount(l); ++i)
-            if (ODBObject* c = object->getChild(l, i); c && containsText(c->getPath(), text)) return c;
-    for (uint32_t l = 0; l < object->getListCount(); ++l)
-        for (uint32_t i = 0; i < object->getChildCount(l); ++i)
-            if (ODBObject* found = findObjectByPathText(object->getChild(l, i), text)) return found;
+    return findDescendantByPathText(object, text);
+}
+
+ODBObject* findDescendantByPathText(ODBObject* base, const MString& text, orvadb::PathTexts* shared) {
+    if (!base) return nullptr;
+    orvadb::PathTexts own;
+    orvadb::PathTexts& paths = shared ? *shared : own;
+    auto childWithText = [&](ODBObject* o) -> ODBObject* {
+        for (uint32_t l = 0; l < o->getListCount(); ++l)
+            for (uint32_t i = 0; i < o->getChildCount(l); ++i)
+                if (ODBObject* c = o->getChild(l, i); c && containsText(paths.of(c), text)) return c;
+        return nullptr;
+    };
+    if (ODBObject* hit = childWithText(base)) return hit;
+    // Each child's level is searched before the levels below it, without recursion: deep trees
+    // do not exhaust the stack.
+    struct Frame {
+        ODBObject* object;
+        uint32_t list = 0, child = 0;
+    };
+    std::vector<Frame> stack{{base}};
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        ODBObject* next = nullptr;
+        while (!next && f.list < f.object->getListCount()) {
+            if (f.child < f.object->getChildCount(f.list)) next = f.object->getChild(f.list, f.child++);
+            else ++f.list, f.child = 0;
+        }
+        if (!next) {
+            stack.pop_back();
+            continue;
+        }
+        if (ODBObject* hit = childWithText(next)) return hit;
+        stack.push_back({next});
+    }
     return nullptr;
 }
 
@@ -140,8 +169,7 @@ size_t relinkCopiedReferences(const std::vector<ODBObject*>& roots, const std::v
         if (auto it = byPath.find(target); it != byPath.end()) {
             found = it->second;
         } else if (isRelinkedReference(r.get())) {
-            const size_t gt = target.find(u'>');
-            const MString prefix = gt == MString::npos ? MString() : target.substr(0, gt + 1);
+            const MString prefix = leadingPartUpToGt(target);
             for (size_t i = 0; i < candidates.size() && !found; ++i)
                 if (containsText(paths[i], prefix)) found = findObjectByPathText(candidates[i].get(), target);
         }

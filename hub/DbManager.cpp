@@ -52,7 +52,8 @@ DbManager::~DbManager() {
     m_descriptionObject = nullptr;
     m_copySource = nullptr;
     m_pasteTarget = nullptr;
-    m_pasteMap.clear();
+    pastedCopies.clear();
+    lastPastedObject = nullptr;
     if (m_database) {
         m_database->setEventCallback(nullptr);
         m_database->release();

@@ -153,9 +153,11 @@ public:
     ODBObjectPtr getCopySource() const { return m_copySource; }
     void setPasteTarget(ODBObject* target) { m_pasteTarget = target; }
     ODBObjectPtr getPasteTarget() const { return m_pasteTarget; }
-    bool m_pasteFlag = false;            // Paste all: copies with what they reference
-    int32_t m_referenceListMark = 0;     // 1: the paste goes into a reference grid
-    std::map<uint32_t, ODBObjectPtr>& getPasteMap() { return m_pasteMap; }
+    // The state of one paste, read and written by the clipboard's paste.
+    uint8_t pasteAllMode = 0;             // Paste all: the references' targets pasted along
+    uint32_t pasteAsReference = 0;        // table rows and DTCs become references
+    std::map<uint32_t, ODBObjectPtr> pastedCopies;   // clipboard object id -> what stands for it
+    ODBObjectPtr lastPastedObject;        // the latest result of the paste's first pass
     // Pastes the clipboard's content into the paste target (the clipboard does the work).
     void paste();
 
@@ -300,5 +302,4 @@ private:
     bool m_clipboardFilled = false;
     void* m_descriptionView = nullptr;
     CString m_lastError;
-    std::map<uint32_t, ODBObjectPtr> m_pasteMap;
 };

@@ -42,6 +42,8 @@ public:
     virtual void focusAndSelect(HTREEITEM item) = 0;
     // The record of the selected item, or null.
     virtual CItemInfo* getSelectedRecord() const { return nullptr; }
+    // The selected item (the caret), or null.
+    virtual HTREEITEM getCaretItem() const { return nullptr; }
     // After a paste into a data dictionary: its child items go (with all, category nodes too)
     // and the layer's data dictionary content is inserted again.
     virtual void deleteChildItems(HTREEITEM item, bool all) {}

@@ -296,7 +296,7 @@ void CEditListControl::OnEditPaste() {
 void CEditListControl::pasteFromClipboard(bool fromKey) {
     DbManager* manager = getDbManager();
     if (!manager) return;
-    manager->m_referenceListMark = 0;
+    manager->pasteAsReference = 0;
     CWnd* focus = CWnd::GetFocus();
     if (fromKey && isEditWindow(focus)) {
         focus->SendMessage(WM_PASTE, 0, 0);
@@ -308,9 +308,9 @@ void CEditListControl::pasteFromClipboard(bool fromKey) {
     const bool asReferences = isWindowOfClass(this, "CTablerowRefControl") || isWindowOfClass(this, "DtcRefControl");
     struct ReferenceMode {
         DbManager* manager;
-        ~ReferenceMode() { manager->m_referenceListMark = 0; }
+        ~ReferenceMode() { manager->pasteAsReference = 0; }
     } resetAfterPaste{manager};
-    if (asReferences) manager->m_referenceListMark = 1;
+    if (asReferences) manager->pasteAsReference = 1;
     if (isEditWindow(focus)) {
         focus->SendMessage(WM_PASTE, 0, 0);
     } else if (isWindowOfClass(focus, "CECUVariantPatternsControl")) {

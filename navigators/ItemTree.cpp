@@ -208,6 +208,8 @@ CItemInfo* CItemTree::getItemInfo(HTREEITEM item) const {
 
 HTREEITEM CItemTree::getParentItem(HTREEITEM item) const { return GetTreeCtrl().GetParentItem(item); }
 
+HTREEITEM CItemTree::getCaretItem() const { return GetSafeHwnd() ? GetTreeCtrl().GetSelectedItem() : nullptr; }
+
 CItemInfo* CItemTree::getSelectedRecord() const {
     return GetSafeHwnd() ? getItemInfo(GetTreeCtrl().GetSelectedItem()) : nullptr;
 }

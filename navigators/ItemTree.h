@@ -107,6 +107,7 @@ public:
     HTREEITEM getParentItem(HTREEITEM item) const override;
     void focusAndSelect(HTREEITEM item) override;
     CItemInfo* getSelectedRecord() const override;
+    HTREEITEM getCaretItem() const override;
 
     // ---- DbView
     void onLocationChanged(ODBObject* location) override;

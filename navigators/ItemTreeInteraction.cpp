@@ -89,7 +89,7 @@ bool CItemTree::pasteFromClipboard() {
     if (!manager || !manager->getDatabase()) return false;
     // The rule of the frame's edit commands: a writable database, no browser mode, no block.
     if (manager->isReadOnly() || manager->isEditBlocked() || browserMode) return false;
-    manager->m_referenceListMark = 0;
+    manager->pasteAsReference = 0;
     if (auto& paste = navigatorClipboard().paste) paste(manager);
     return true;
 }

@@ -378,7 +378,26 @@ uint32_t getApiVersion() { return kOrvadbApiVersion; }
 
 namespace {
 
-ODBObject* copyTree(const ODBObject* src, DbImpl* dst) {
+// Each copied holder with the holder it was copied from.
+using CopiedRefs = std::vector<std::pair<const ODBReference*, const ODBReference*>>;
+
+// A copy that does not resolve where it now is keeps the path text of the target its source
+// reached (or what the source had kept), so that a paste can still tell what it named.
+void keepPathsOfUnresolved(const CopiedRefs& refs) {
+    for (const auto& [copy, source] : refs) {
+        if (copy->getState() != ODBReference::Unresolved) continue;
+        MString path;
+        if (ODBObject* t = source->getTarget()) {
+            path = t->getPath();
+            t->Release();
+        } else {
+            path = keptResolvedPath(source);
+        }
+        if (!path.empty()) keepResolvedPath(copy, std::move(path));
+    }
+}
+
+ODBObject* copyTree(const ODBObject* src, DbImpl* dst, CopiedRefs& copied) {
     const ClassMeta* c = src->getClassMeta();
     ODBObject* o = allocObject(c, dst ? &dst->arena : nullptr);
     o->AddRef();
@@ -392,7 +411,11 @@ ODBObject* copyTree(const ODBObject* src, DbImpl* dst) {
             break;
         case MemberKind::Ref:
             if (ODBReference* r = refHolder(src, m, false))
-                if (r->getKind()) refHolder(o, m, true)->setRaw(r->data());
+                if (r->getKind()) {
+                    ODBReference* n = refHolder(o, m, true);
+                    n->setRaw(r->data());
+                    copied.emplace_back(n, r);
+                }
             break;
         case MemberKind::RefList:
             if (RefList* l = refList(src, m, false)) {
@@ -404,15 +427,16 @@ ODBObject* copyTree(const ODBObject* src, DbImpl* dst) {
                     n->setRaw(r->data());
                     n->AddRef();
                     nl->push_back(n);
+                    copied.emplace_back(n, r);
                 }
             }
             break;
         case MemberKind::Child:
-            if (ODBObject* ch = getChildObject(src, m)) rawInsert(o, m, copyTree(ch, dst), 0);
+            if (ODBObject* ch = getChildObject(src, m)) rawInsert(o, m, copyTree(ch, dst, copied), 0);
             break;
         case MemberKind::List:
             if (ObjList* l = objList(src, m, false))
-                for (ODBObject* ch : *l) rawInsert(o, m, copyTree(ch, dst), 0xFFFFFFFFu);
+                for (ODBObject* ch : *l) rawInsert(o, m, copyTree(ch, dst, copied), 0xFFFFFFFFu);
             break;
         default:
             if (slotHas(src, m->slot)) slotSet(o, m->slot, slotGet(src, m->slot), arena);
@@ -440,8 +464,10 @@ ODBObjectPtr copyObject(ODBObject* src, ODBObject* owner, const MemberMeta* m, i
     if (!beginChange(ddb)) return {};
     for (ODBObject* a = owner; a; a = a->getParent())
         if (a == src) return {};
-    ODBObjectPtr copy(copyTree(src, ddb), false);
+    CopiedRefs copied;
+    ODBObjectPtr copy(copyTree(src, ddb, copied), false);
     if (!insertObject(owner, m, copy.get(), index)) return {};
+    keepPathsOfUnresolved(copied);
     return copy;
 }
 
@@ -460,18 +486,25 @@ bool copyFrom(ODBObject* dst, ODBObject* src) {
     if (!beginChange(ddb)) return false;
     for (ODBObject* a = dst; a; a = a->getParent())
         if (a == src) return false;   // src would contain its own copy
+    CopiedRefs copied;
     for (const MemberMeta* m : dst->getClassMeta()->members) {
         switch (m->kind) {
         case MemberKind::Ref: {
             ODBReference* r = refHolder(src, m, false);
-            getReference(dst, m)->assign(r ? r->data() : ODBReference::Data{});
+            ODBReferencePtr n = getReference(dst, m);
+            n->assign(r ? r->data() : ODBReference::Data{});
+            if (r) copied.emplace_back(n.get(), r);
             break;
         }
         case MemberKind::RefList: {
             while (getReferenceCount(dst, m)) removeReferenceAt(dst, m, 0);
             uint32_t n = getReferenceCount(src, m);
-            for (uint32_t i = 0; i < n; ++i)
-                insertReference(dst, m)->assign(getReferenceAt(src, m, i)->data());
+            for (uint32_t i = 0; i < n; ++i) {
+                ODBReferencePtr r = getReferenceAt(src, m, i);
+                ODBReferencePtr c = insertReference(dst, m);
+                c->assign(r->data());
+                copied.emplace_back(c.get(), r.get());
+            }
             break;
         }
         case MemberKind::Child:
@@ -487,6 +520,7 @@ bool copyFrom(ODBObject* dst, ODBObject* src) {
         }
     }
     setForeign(dst, getForeign(src));
+    keepPathsOfUnresolved(copied);
     return true;
 }
 

@@ -167,6 +167,9 @@ void slotReserve(ODBObject* o, size_t n, SlabArena* arena);
 uint16_t slotCount(const ODBObject* o);
 // A new empty holder with one reference, for owner's member `slot`.
 ODBReference* newHolder(ODBObject* owner, uint16_t slot, SlabArena* arena = nullptr);
+// The path text a copied reference's target had where it last resolved (empty: none kept).
+void keepResolvedPath(const ODBReference* r, MString path);
+MString keptResolvedPath(const ODBReference* r);
 
 // attachment: subtree becomes part of / leaves the tree
 void attachSubtree(DbImpl* db, ODBObject* o);

@@ -166,6 +166,10 @@ ODBReferencePtr getReferenceAt(const ODBObject* o, const MemberMeta* m, uint32_t
 // A new empty holder inserted at index (-1 append) of a RefList; fill it with its setters.
 ODBReferencePtr insertReference(ODBObject* o, const MemberMeta* m, int index = -1);
 bool removeReferenceAt(ODBObject* o, const MemberMeta* m, uint32_t i);
+// The holders of o's own Ref and RefList members (set ones only), in member order.
+std::vector<ODBReferencePtr> ownReferences(const ODBObject* o);
+// The resolved target of a RefList whose short name is name (exact), the first in list order.
+ODBObjectPtr findReferencedItem(const ODBObject* o, const MemberMeta* m, std::u16string_view name);
 // Moves the holder at from to index to of a RefList, as one change of the owner.
 bool moveReference(ODBObject* o, const MemberMeta* m, uint32_t from, uint32_t to);
 

@@ -468,8 +468,10 @@ uint32_t pathOrdinal(const ODBObject* o, const MString& name) {
 MString ODBObject::getPath() const {
     Guard g(this);
     std::vector<const ODBObject*> chain;
-    for (const ODBObject* o = this; o && o->m_parent; o = o->m_parent) chain.push_back(o);
-    if (chain.empty() && !(g.db && g.db->root == this)) chain.push_back(this);
+    // A clipboard entry adds no level: its copy is named as at the top of a database.
+    for (const ODBObject* o = this; o && o->m_parent; o = o->m_parent)
+        if (o->m_class != eOmxClass_ClipboardEntry) chain.push_back(o);
+    if (chain.empty() && !(g.db && g.db->root == this) && m_class != eOmxClass_ClipboardEntry) chain.push_back(this);
     MString out;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const ODBObject* o = *it;

@@ -11,6 +11,8 @@
 #endif
 
 using OmxObject = ODBObject;
+// A member that holds an object of any class (the clipboard entry's copy).
+using OmxObjectPtr = ODBObjectPtr;
 
 #ifdef ORVADB_HAVE_MEMBERS
 #define ODB_CLASS(Id, Name, Base, Elem, Xsi) using OmxBaseOf_##Name = Omx##Base;

@@ -100,6 +100,8 @@ std::u16string_view PathTexts::of(const ODBObject* o) {
     const ODBObject* parent = o->getParent();
     // The top of the tree: getPath names only the database's root there.
     if (!parent) return m_paths.emplace(o, keep(o->getPath())).first->second;
+    if (o->getClassId() == eOmxClass_ClipboardEntry)
+        return m_paths.emplace(o, parent->getParent() ? of(parent) : std::u16string_view()).first->second;
     const std::u16string_view above = parent->getParent() ? of(parent) : std::u16string_view();
     numberChildren(parent);
     const Child child = m_children.at(o);

@@ -7,11 +7,51 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
 using namespace orvadb;
+
+namespace {
+
+// The path texts that copies into another database keep for the references they could not
+// resolve there. Few holders ever have one, so they live beside the holders, not in them.
+struct KeptPaths {
+    std::mutex mu;
+    std::atomic<size_t> count{0};
+    std::unordered_map<const ODBReference*, MString> paths;
+};
+KeptPaths& keptPaths() {
+    static KeptPaths* k = new KeptPaths;   // never freed: holders go until the process ends
+    return *k;
+}
+void forgetKeptPath(const ODBReference* r) {
+    KeptPaths& k = keptPaths();
+    if (!k.count.load(std::memory_order_relaxed)) return;
+    std::lock_guard<std::mutex> g(k.mu);
+    if (k.paths.erase(r)) k.count.store(k.paths.size(), std::memory_order_relaxed);
+}
+
+}  // namespace
+
+namespace orvadb {
+void keepResolvedPath(const ODBReference* r, MString path) {
+    KeptPaths& k = keptPaths();
+    std::lock_guard<std::mutex> g(k.mu);
+    if (path.empty()) k.paths.erase(r);
+    else k.paths[r] = std::move(path);
+    k.count.store(k.paths.size(), std::memory_order_relaxed);
+}
+MString keptResolvedPath(const ODBReference* r) {
+    KeptPaths& k = keptPaths();
+    if (!r || !k.count.load(std::memory_order_relaxed)) return {};
+    std::lock_guard<std::mutex> g(k.mu);
+    auto it = k.paths.find(r);
+    return it == k.paths.end() ? MString() : it->second;
+}
+}  // namespace orvadb
 
 namespace {
 
@@ -27,6 +67,7 @@ constexpr DbObjectClass kLayer = 1;
 constexpr DbObjectClass kCategory = 33;
 
 bool setData(ODBReference* r, const ODBReference::Data& d) {
+    forgetKeptPath(r);
     ODBObject* owner = r->m_owner;
     if (!owner) { r->setRaw(d); return true; }
     Guard g(owner);
@@ -205,7 +246,10 @@ void freeTexts(void* block, uint8_t mask) {
 }
 }  // namespace
 
-ODBReference::~ODBReference() { freeTexts(m_texts, m_mask); }
+ODBReference::~ODBReference() {
+    forgetKeptPath(this);
+    freeTexts(m_texts, m_mask);
+}
 
 const MemberMeta* ODBReference::getMember() const {
     if (!m_owner || m_slot == 0xFFFF) return nullptr;
@@ -324,6 +368,11 @@ MString ODBReference::getTargetText() const {
     case SnPathRef: return MString(text(5));
     default: return {};
     }
+}
+
+MString ODBReference::getPasteTargetText() const {
+    MString kept = keptResolvedPath(this);
+    return kept.empty() ? getTargetText() : kept;
 }
 
 void ODBReference::setOdxLink(std::u16string_view idRef, std::u16string_view docRef,
@@ -553,6 +602,37 @@ bool moveReference(ODBObject* o, const MemberMeta* m, uint32_t from, uint32_t to
     record(live, std::move(in));
     raise(live, 0, o);
     return true;
+}
+
+}  // namespace orvadb
+
+namespace orvadb {
+
+std::vector<ODBReferencePtr> ownReferences(const ODBObject* o) {
+    std::vector<ODBReferencePtr> out;
+    const ClassMeta* c = o ? o->getClassMeta() : nullptr;
+    if (!c) return out;
+    Guard g(o);
+    for (const MemberMeta* m : c->members) {
+        if (m->kind == MemberKind::Ref) {
+            if (isPresent(o, m))
+                if (ODBReference* r = refHolder(o, m, false)) out.emplace_back(r);
+        } else if (m->kind == MemberKind::RefList) {
+            if (RefList* l = refList(o, m, false))
+                for (ODBReference* r : *l) out.emplace_back(r);
+        }
+    }
+    return out;
+}
+
+ODBObjectPtr findReferencedItem(const ODBObject* o, const MemberMeta* m, std::u16string_view name) {
+    const uint32_t n = getReferenceCount(o, m);
+    for (uint32_t i = 0; i < n; ++i) {
+        ODBReferencePtr r = getReferenceAt(o, m, i);
+        ODBObjectPtr t(r ? r->getTarget() : nullptr, false);
+        if (t && t->getShortName() == name) return t;
+    }
+    return {};
 }
 
 }  // namespace orvadb

@@ -109,6 +109,9 @@ public:
     MString getSnPathRef() const;
     // Text naming the target for display: ID-REF (with "DOCREF::" in front), SNREF or SNPATHREF.
     MString getTargetText() const;
+    // What a paste matches the reference by: for a copy that does not resolve in its database,
+    // the path text its target had where it last resolved; else getTargetText.
+    MString getPasteTargetText() const;
 
     void setOdxLink(std::u16string_view idRef, std::u16string_view docRef = {},
                     std::u16string_view docType = {}, std::u16string_view revision = {});

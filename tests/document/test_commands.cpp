@@ -31,8 +31,8 @@ struct RecordingClipboard : DbClipboard {
     }
     void paste(DbManager& m) override {
         ODBObjectPtr target = m.getPasteTarget();
-        log.push_back("paste into " + hubtest::name(target.get()) + (m.m_pasteFlag ? " with references" : "") +
-                      (m.m_referenceListMark ? " as references" : ""));
+        log.push_back("paste into " + hubtest::name(target.get()) + (m.pasteAllMode ? " with references" : "") +
+                      (m.pasteAsReference ? " as references" : ""));
     }
 };
 
@@ -446,7 +446,7 @@ TEST_F(Commands, CopyAndPasteGoByTheFocusWindow) {
     dtcRefs.SetFocus();
     doc->OnEditPasteAll();
     EXPECT_EQ(take(), "paste into null with references as references");
-    EXPECT_FALSE(m().m_pasteFlag);
+    EXPECT_FALSE(m().pasteAllMode);
     frame->items->SetFocus();
     doc->OnEditPasteAll();
     EXPECT_EQ(take(), "paste into null with references");

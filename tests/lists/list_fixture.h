@@ -45,7 +45,7 @@ struct TestClipboard : DbClipboard {
         items.push_back(object);
         return true;
     }
-    void paste(DbManager& manager) override { referenceModeAtPaste.push_back(manager.m_referenceListMark); }
+    void paste(DbManager& manager) override { referenceModeAtPaste.push_back(manager.pasteAsReference); }
     int getCount() const override { return static_cast<int>(items.size()); }
     ODBObject* getItem(int index) const override {
         return index >= 0 && index < getCount() ? items[static_cast<size_t>(index)].get() : nullptr;

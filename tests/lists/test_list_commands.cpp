@@ -286,7 +286,7 @@ TEST(EditListCommands, ReferencePasteModeLastsOnlyForTheListsOwnPaste) {
     // What a later paste from the Data Navigator or the document finds.
     m.manager.paste();
     EXPECT_EQ(m.clipboard.referenceModeAtPaste, (std::vector<int>{1, 0}));
-    EXPECT_EQ(m.manager.m_referenceListMark, 0);
+    EXPECT_EQ(m.manager.pasteAsReference, 0);
 }
 
 TEST(EditListCommands, CsvImportNamesWhatIsMissing) {
@@ -349,7 +349,7 @@ struct DocumentFixture {
             dtcDop->setShortName(u"Dtcs");
             dtcDop->getOrCreateDtcs()->appendDtcs()->setShortName(u"D1");
             maker.getDatabase()->commit(true);
-            maker.closeDatabase(true, false);
+            maker.closeDatabase(true, true);
         }
         dbHubServices().clipboard = [this] { return &clipboard; };
         doc = std::make_unique<CKelEdiXDoc>();
@@ -364,9 +364,7 @@ struct DocumentFixture {
 };
 }  // namespace
 
-// Disabled: the document's Copy does not reach the focused list here yet (the clipboard stays empty); to be
-// looked into with the document's focus dispatch.
-TEST(EditListCommands, DISABLED_TheDocumentsCopyAndPasteReachTheFocusedList) {
+TEST(EditListCommands, TheDocumentsCopyAndPasteReachTheFocusedList) {
     TestApp app;
     DocumentFixture d;
     DbManager* manager = d.doc->getDbManager();
@@ -374,6 +372,7 @@ TEST(EditListCommands, DISABLED_TheDocumentsCopyAndPasteReachTheFocusedList) {
     ASSERT_EQ(manager->getClipboard(), &d.clipboard);
     OmxDtcPtr dtc = manager->getDatabaseRoot()->getDiagLayerContainers(0)->getBaseVariants(0)
                         ->getDiagDataDictionarySpec()->getDtcDops(0)->getDtcs()->getDtcs(0);
+    ASSERT_TRUE(dtc) << "the document reads what the fixture saved";
     ListHost<CEditListControl> h;
     clearLayout(u"TEST_DOC_COMMANDS");
     h.list.init(manager, u"TEST_DOC_COMMANDS", 100);

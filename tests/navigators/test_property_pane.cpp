@@ -238,11 +238,11 @@ TEST_F(Pane, PasteIsRefusedWhereTheDatabaseMayNotChange) {
     int pasted = 0;
     navigatorClipboard().paste = [&](DbManager* mgr) {
         ++pasted;
-        EXPECT_EQ(mgr->m_referenceListMark, 0);
+        EXPECT_EQ(mgr->pasteAsReference, 0);
         // The clipboard inserts a copy of what it holds.
         LayerModel::service(m.variant.get(), u"S_COPY", nullptr);
     };
-    manager.m_referenceListMark = 1;
+    manager.pasteAsReference = 1;
     EXPECT_TRUE(tree->pasteFromClipboard());
     EXPECT_EQ(pasted, 1);
     EXPECT_NE(tree->findItemByText(u"S_COPY"), nullptr);

@@ -258,6 +258,19 @@ TEST(ModelTable, MembersAreValidUniqueIdentifiersWithKnownTypes) {
             if (r.form == "Markup") EXPECT_EQ(r.kind, "TEXT") << where;
         }
         if (r.kind == "ENUM") EXPECT_TRUE(m.enums.count(r.enumName)) << where << ": no enumeration " << r.enumName;
+        // The object clipboard's entries live in its private database only: the entry has no
+        // element, and its copy may be of any class.
+        if (r.owner == "KelmotDb" && r.name == "ClipboardEntries") {
+            EXPECT_EQ(r.kind, "LIST");
+            EXPECT_TRUE(r.xml.empty() && r.wrapper.empty()) << where << " is never read or written as ODX";
+            continue;
+        }
+        if (r.itemClass == "Object") {
+            EXPECT_EQ(where, "ClipboardEntry::Object") << ": only the clipboard entry's copy is of any class";
+            EXPECT_EQ(r.kind, "CHILD");
+            EXPECT_TRUE(r.xml.empty()) << where;
+            continue;
+        }
         if (r.kind == "CHILD" || r.kind == "LIST") {
             const ClassRow* item = m.cls(r.itemClass);
             ASSERT_TRUE(item) << where << ": item class " << r.itemClass << " is no class";

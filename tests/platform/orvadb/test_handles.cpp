@@ -129,7 +129,9 @@ TEST(ClassIds, TableIsConsistent) {
     for (const ClassMeta* c : allClasses()) {
         for (const MemberMeta* m : c->members) {
             EXPECT_EQ(c->members[m->slot], m) << c->name << "." << m->name;
-            if (m->holdsObjects()) EXPECT_TRUE(m->itemClass) << c->name << "." << m->name << " item class";
+            // The clipboard entry's copy is the one member whose objects may be of any class.
+            const bool anyClass = c->id == eOmxClass_ClipboardEntry && std::string_view(m->name) == "Object";
+            if (m->holdsObjects()) EXPECT_NE(m->itemClass == nullptr, !anyClass) << c->name << "." << m->name << " item class";
             if (m->kind == MemberKind::Enum) EXPECT_TRUE(m->enumeration) << c->name << "." << m->name;
         }
         int depth = 0;

@@ -1,0 +1,228 @@
+// The paste of the clipboard into one database: the primary entries first, then the references
+// of what was pasted that do not resolve there, pointed at pasted or existing objects.
+#include <unordered_map>
+
+#include "clipboard/ObjectClipboard.h"
+#include "document/DocumentIoDatabases.h"
+#include "hub/DbManager.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/orvadb/meta.h"
+#include "platform/orvadb/odb.h"
+#include "platform/orvadb/omx.h"
+#include "platform/orvadb/path_texts.h"
+
+namespace {
+
+// One entry as the passes read it: the paste does not change the clipboard.
+struct PasteEntry {
+    ODBObjectPtr object;
+    MString path;
+    uint32_t sourceParentId = 0;
+    bool primary = false;
+};
+
+std::vector<PasteEntry> readEntries(const ObjectClipboard& clipboard) {
+    std::vector<PasteEntry> entries;
+    orvadb::PathTexts paths;
+    for (int i = 0; i < clipboard.getCount(); ++i) {
+        OmxClipboardEntryPtr entry = clipboard.getEntry(i);
+        ODBObject* object = clipboard.getItem(i);
+        if (!entry || !object) continue;
+        entries.push_back({ODBObjectPtr(object), MString(paths.of(object)), entry->getSourceParentId(), entry->getIsPrimary()});
+    }
+    return entries;
+}
+
+// A result that lies in another database (the clipboard's own, as a merged dictionary answers)
+// stands for nothing in the target.
+ODBObjectPtr inTarget(DbManager& m, ODBObjectPtr result) {
+    return result && result->getDatabase() == m.getDatabase() ? result : ODBObjectPtr();
+}
+
+// The pasted containers, layers and specs become the current location of their kind, quietly.
+void setLocationQuietly(DbManager& m, ODBObject* o) {
+    switch (o->getClassId()) {
+    case 12: m.setCurrentComparamSpec(OmxComparamSpecPtr(o)); break;
+    case 23: m.setCurrentDiagLayerContainer(OmxDiagLayerContainerPtr(o)); break;
+    case 34: m.setCurrentVehicleInfoSpec(OmxVehicleInfoSpecPtr(o)); break;
+    case 45: case 46: case 47: case 48: case 49: m.setCurrentDiagLayer(OmxDiagLayerPtr(o)); break;
+    case 50: m.setCurrentFlash(OmxFlashPtr(o)); break;
+    case 167: m.setCurrentMultipleEcuJobSpec(OmxMultipleEcuJobSpecPtr(o)); break;
+    case 196: m.setCurrentCatalog(OmxCatalogPtr(o)); break;
+    case 331: m.setCurrentComparamSubset(OmxComparamSubsetPtr(o)); break;
+    case 362: m.setCurrentEcuConfig(OmxEcuConfigPtr(o)); break;
+    case 380: m.setCurrentFunctionDictionary(OmxFunctionDictionaryPtr(o)); break;
+    default: break;
+    }
+}
+
+// The references of the objects and of everything they contain, in order.
+std::vector<ODBReferencePtr> referencesBelow(const std::vector<ODBObjectPtr>& objects) {
+    std::vector<ODBReferencePtr> refs;
+    std::vector<ODBObject*> stack;
+    for (const ODBObjectPtr& root : objects) {
+        stack.assign(1, root.get());
+        while (!stack.empty()) {
+            ODBObject* o = stack.back();
+            stack.pop_back();
+            for (ODBReferencePtr& r : orvadb::ownReferences(o)) refs.push_back(std::move(r));
+            // Children pushed last first, so that they are taken in order.
+            for (uint32_t l = o->getListCount(); l-- > 0;)
+                for (uint32_t i = o->getChildCount(l); i-- > 0;)
+                    if (ODBObject* c = o->getChild(l, i); c && isCopyable(c)) stack.push_back(c);
+        }
+    }
+    return refs;
+}
+
+// T cut to its last level: while a ">" stands before its last character, T loses everything up
+// to and including its first ">".
+MString lastSegment(MString text) {
+    for (;;) {
+        const size_t gt = text.find(u'>');
+        if (gt == MString::npos || gt + 1 >= text.size()) return text;
+        text.erase(0, gt + 1);
+    }
+}
+
+ODBObject* searchScope(const std::vector<ODBObjectPtr>& scope, const MString& part, const MString& text) {
+    orvadb::PathTexts paths;
+    for (const ODBObjectPtr& k : scope)
+        if (containsText(paths.of(k.get()), part))
+            if (ODBObject* hit = findDescendantByPathText(k.get(), text, &paths)) return hit;
+    return nullptr;
+}
+
+}  // namespace
+
+void collectPasteSearchScope(ODBObject* root, std::vector<ODBObjectPtr>& scope) {
+    if (!root) return;
+    auto each = [](ODBObject* o, const char* list, auto&& f) {
+        const orvadb::MemberMeta* m = o->getClassMeta()->member(list);
+        for (uint32_t i = 0, n = m ? orvadb::getItemCount(o, m) : 0; i < n; ++i) f(orvadb::getItem(o, m, i));
+    };
+    each(root, "DiagLayerContainers", [&](ODBObject* container) {
+        scope.emplace_back(container);
+        for (const char* layers : {"Protocols", "BaseVariants", "EcuVariants", "FunctionalGroups", "EcuSharedDatas"})
+            each(container, layers, [&](ODBObject* layer) { scope.emplace_back(layer); });
+    });
+    each(root, "ComparamSubsets", [&](ODBObject* subset) {
+        scope.emplace_back(subset);
+        each(subset, "Comparams", [&](ODBObject* comparam) { scope.emplace_back(comparam); });
+    });
+}
+
+void pasteRemainingItems(DbManager& m, const ObjectClipboard& clipboard, std::vector<ODBObjectPtr>& all,
+                         const std::vector<ODBObjectPtr>& scope) {
+    const std::vector<PasteEntry> entries = readEntries(clipboard);
+    const bool pasteAll = m.pasteAllMode != 0;
+    // Paste all matches by the exact last level: the entries of each path text, in order.
+    std::unordered_map<MString, std::vector<size_t>> byPath;
+    if (pasteAll)
+        for (size_t i = 0; i < entries.size(); ++i) byPath[entries[i].path].push_back(i);
+    const std::vector<ODBObjectPtr> objects = all;   // what this round repairs
+    for (const ODBReferencePtr& r : referencesBelow(objects)) {
+        if (r->getState() != ODBReference::Unresolved) continue;
+        const MString text = r->getPasteTargetText();
+        const ODBObjectPtr holder(r->getOwner());
+        bool found = false;
+        if (pasteAll) {
+            auto it = byPath.find(lastSegment(text));
+            if (it != byPath.end()) {
+                for (size_t i : it->second) {
+                    const PasteEntry& e = entries[i];
+                    found = true;
+                    const uint32_t id = e.object->getId();
+                    if (auto stored = m.pastedCopies.find(id); stored != m.pastedCopies.end()) {
+                        r->setTarget(stored->second.get());
+                        continue;
+                    }
+                    ODBObjectPtr result = inTarget(m, pasteObject(m, e.object, holder, all, e.sourceParentId, false));
+                    r->setTarget(result.get());
+                    m.pastedCopies[id] = result;
+                }
+            }
+        } else {
+            for (const PasteEntry& e : entries) {
+                if (e.primary || text.find(e.path) == MString::npos) continue;
+                if (ODBObjectPtr result = inTarget(m, pasteObject(m, e.object, holder, all, e.sourceParentId, true))) {
+                    r->setTarget(result.get());
+                    found = true;
+                }
+            }
+        }
+        if (found) continue;
+        ODBObject* hit = searchScope(scope, leadingPartUpToGt(holder ? holder->getPath() : MString()), text);
+        if (!hit) hit = searchScope(scope, leadingPartUpToGt(text), text);
+        if (hit) r->setTarget(hit);
+    }
+}
+
+void ObjectClipboard::paste(DbManager& m) {
+    ODB* db = m.getDatabase();
+    // An editing command: a database that cannot be changed receives nothing.
+    if (!db || m.isReadOnly() || m.isEditBlocked()) return;
+    CWaitCursor wait;
+    db->markModified();
+    std::vector<ODBObjectPtr> firstPass, all;
+    // However the paste ends (an exception of the object model included), the notifications
+    // resume, what was inserted is announced, the transaction ends and the paste's state goes.
+    struct Finish {
+        DbManager& m;
+        ODB* db;
+        std::vector<ODBObjectPtr>& firstPass;
+        std::vector<ODBObjectPtr>& all;
+        ~Finish() {
+            m.suspendNotifications(true);
+            try {
+                for (size_t i = firstPass.size(); i < all.size(); ++i) m.objectInserted(all[i].get());
+                for (const ODBObjectPtr& o : firstPass) m.objectInserted(o.get());
+            } catch (...) {
+                // A view that fails leaves the others unannounced, never the paste half done.
+            }
+            db->endTransaction();
+            db->markModified();
+            m.pastedCopies.clear();
+            m.lastPastedObject = nullptr;
+        }
+    };
+    db->beginTransaction();
+    m.suspendNotifications(false);
+    Finish finish{m, db, firstPass, all};
+
+    std::vector<std::pair<uint32_t, ODBObjectPtr>> primaryResults;
+    for (int i = 0; i < getCount(); ++i) {
+        OmxClipboardEntryPtr entry = getEntry(i);
+        if (!entry || !entry->getIsPrimary()) continue;
+        ODBObjectPtr object(getItem(i));
+        ODBObjectPtr result = inTarget(m, pasteObject(m, object, {}, firstPass, entry->getSourceParentId(), false));
+        if (!result) continue;
+        m.lastPastedObject = result;
+        setLocationQuietly(m, result.get());
+        primaryResults.emplace_back(object->getId(), result);
+    }
+    all = firstPass;
+    std::vector<ODBObjectPtr> scope;
+    collectPasteSearchScope(m.getDatabaseRoot().object(), scope);
+    m.pastedCopies.clear();
+    if (m.lastPastedObject) {
+        orvadb::PathTexts paths;   // the target does not change while it is searched
+        for (const PasteEntry& e : readEntries(*this)) {
+            const uint32_t id = e.object->getId();
+            if (m.pastedCopies.count(id)) continue;
+            if (ODBObject* d = findDescendantByPathText(m.lastPastedObject.get(), e.path, &paths)) m.pastedCopies[id] = d;
+        }
+    }
+    // A reference that names a pasted object points at its copy, not at a second one.
+    for (auto& [id, result] : primaryResults) m.pastedCopies.emplace(id, result);
+    if (!all.empty()) {
+        // Each round may paste what the round before pasted refers to; a round per entry (and
+        // one more) reaches everything the clipboard holds, so more rounds would only grow it.
+        const size_t rounds = static_cast<size_t>(getCount()) + 1;
+        for (size_t round = 0; round < rounds; ++round) {
+            const size_t before = all.size();
+            pasteRemainingItems(m, *this, all, scope);
+            if (all.size() == before) break;
+        }
+    }
+}

@@ -1,0 +1,270 @@
+// Copy and paste as a user does them: a list's rows copied by the document's Copy, pasted into
+// another document's layer by Paste all, over an import of real data; the result exported as
+// ODX and read again.
+#include "tests/clipboard/clipboard_fixture.h"
+
+#include <cstdio>
+
+#include "document/KelEdiXDoc.h"
+#include "platform/orvadb/odx/odx_export.h"
+#include "platform/orvadb/odx/odx_import.h"
+#include "tests/lists/list_fixture.h"
+#include "tests/support/import_testdata.h"
+
+using namespace cliptest;
+
+namespace pastedocuments {
+
+// Every reference below o that is set but does not resolve, as "holder: text".
+std::vector<std::string> unresolvedBelow(ODBObject* o) {
+    std::vector<std::string> out;
+    std::vector<ODBObject*> stack{o};
+    while (!stack.empty()) {
+        ODBObject* x = stack.back();
+        stack.pop_back();
+        for (const ODBReferencePtr& r : orvadb::ownReferences(x))
+            if (r->getState() == ODBReference::Unresolved) out.push_back(path(x) + ": " + hubtest::u8(r->getTargetText()));
+        for (uint32_t l = 0; l < x->getListCount(); ++l)
+            for (uint32_t i = 0; i < x->getChildCount(l); ++i) stack.push_back(x->getChild(l, i));
+    }
+    return out;
+}
+
+// The names of a dictionary's data objects that occur more than once.
+std::vector<std::string> duplicateNames(ODBObject* dictionary) {
+    std::vector<std::string> seen, twice;
+    for (const orvadb::MemberMeta* m : dictionary->getClassMeta()->objectMembers)
+        for (uint32_t i = 0, n = orvadb::getItemCount(dictionary, m); i < n; ++i) {
+            const std::string nm = name(orvadb::getItem(dictionary, m, i));
+            if (std::find(seen.begin(), seen.end(), nm) != seen.end()) twice.push_back(nm);
+            seen.push_back(nm);
+        }
+    return twice;
+}
+
+struct Documents {
+    hubtest::TempDir dir;
+    ObjectClipboard clipboard;
+    std::unique_ptr<CKelEdiXDoc> source, target;
+    bool ready = false;
+    Documents() {
+        {
+            DbManager maker(nullptr);
+            EXPECT_TRUE(maker.openDatabase(dir.file("source.qyd"), false));
+            if (!kelmot::test::importTestFile(maker.getDatabase(), "odxtools/somersault.pdx")) return;
+            maker.closeDatabase(true, true);
+        }
+        {
+            DbManager maker(nullptr);
+            EXPECT_TRUE(maker.openDatabase(dir.file("target.qyd"), false));
+            ODBObjectPtr container =
+                add(maker.getDatabaseRoot().get(), "DiagLayerContainers", eOmxClass_DiagLayerContainer, u"TARGET");
+            ODBObjectPtr layer = add(container.get(), "BaseVariants", eOmxClass_BaseVariant, u"TB");
+            child(child(layer.get(), "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec).get(), "UnitSpec",
+                  eOmxClass_UnitSpec);
+            maker.getDatabase()->commit(true);
+            maker.closeDatabase(true, true);
+        }
+        dbHubServices().clipboard = [this]() -> DbClipboard* { return &clipboard; };
+        for (auto [doc, file] : {std::pair{&source, "source.qyd"}, std::pair{&target, "target.qyd"}}) {
+            *doc = std::make_unique<CKelEdiXDoc>();
+            (*doc)->m_bAutoDelete = FALSE;
+            EXPECT_TRUE((*doc)->OnOpenDocument(dir.file(file)));
+        }
+        ready = true;
+    }
+    ~Documents() {
+        for (auto* doc : {&source, &target})
+            if (*doc) (*doc)->closeDatabase(true, false);
+        source.reset();
+        target.reset();
+        dbHubServices().clipboard = nullptr;
+    }
+    DbManager& from() { return *source->getDbManager(); }
+    DbManager& to() { return *target->getDbManager(); }
+};
+
+// The base variant's first service whose request has parameters that refer to DOPs.
+ODBObjectPtr serviceWithDops(ODBObject* root) {
+    ODBObject* container = orvadb::getItem(root, memberOf(root, "DiagLayerContainers"), 0);
+    ODBObject* base = orvadb::getItem(container, memberOf(container, "BaseVariants"), 0);
+    const orvadb::MemberMeta* comms = memberOf(base, "DiagComms");
+    for (uint32_t i = 0, n = orvadb::getItemCount(base, comms); i < n; ++i) {
+        ODBObject* s = orvadb::getItem(base, comms, i);
+        if (s->getClassId() != eOmxClass_DiagService) continue;
+        ODBObjectPtr request(ref(s, "RequestRef")->getTarget(), false);
+        if (!request) continue;
+        const orvadb::MemberMeta* params = memberOf(request.get(), "Params");
+        for (uint32_t p = 0, np = orvadb::getItemCount(request.get(), params); p < np; ++p)
+            if (ODBObjectPtr dop{ref(orvadb::getItem(request.get(), params, p), "DopRef")->getTarget(), false})
+                return ODBObjectPtr(s);
+    }
+    return {};
+}
+
+}  // namespace pastedocuments
+
+TEST(PasteDocuments, AServiceCopiedFromAListIsPastedAllIntoAnotherDocumentAndExportsResolved) {
+    liststest::TestApp app;
+    pastedocuments::Documents d;
+    if (!d.ready) GTEST_SKIP() << "odxtools/somersault.pdx is not in the test data";
+    ODBObjectPtr service = pastedocuments::serviceWithDops(d.from().getDatabaseRoot().get());
+    ASSERT_TRUE(service);
+
+    // Copy: the service's row in a list of the source document has the focus.
+    liststest::ListHost<CEditListControl> h;
+    liststest::clearLayout(u"TEST_CLIPBOARD_COPY");
+    h.list.init(&d.from(), u"TEST_CLIPBOARD_COPY", eOmxClass_DiagService);
+    h.list.addColumn(liststest::column(1, kColAscii, u"Name"));
+    h.list.finishColumnSetup();
+    h.list.setRowForObject(service.get(), 1);
+    h.list.setCurrentRow(0);
+    kelmot::test::showActive(&h.host);
+    h.list.SetFocus();
+    h.list.selectAllRows();
+    d.source->OnEditCopy();
+    ASSERT_GT(d.clipboard.getCount(), 1) << "the service with what it refers to";
+    EXPECT_EQ(d.clipboard.getItem(0)->getShortName(), service->getShortName());
+
+    // The source closes before the paste: the clipboard holds copies of its own.
+    d.source->closeDatabase(true, false);
+    h.list.deleteAllRows();
+
+    // Paste all into the target's layer, the focus on a window that is no list or edit.
+    ODBObject* root = d.to().getDatabaseRoot().get();
+    ODBObject* container = orvadb::getItem(root, memberOf(root, "DiagLayerContainers"), 0);
+    ODBObject* layer = orvadb::getItem(container, memberOf(container, "BaseVariants"), 0);
+    d.to().setCurrentDiagLayer(OmxDiagLayerPtr(layer));
+    NamedRecorder spy;
+    d.to().registerView(&spy);
+    h.host.SetFocus();
+    d.target->OnEditPasteAll();
+    d.to().unregisterView(&spy);
+    EXPECT_EQ(d.to().pasteAllMode, 0);
+
+    ODBObject* pasted = orvadb::findItem(layer, memberOf(layer, "DiagComms"), service->getShortName());
+    ASSERT_TRUE(pasted);
+    ODBObject* dictionary = orvadb::getChildObject(layer, memberOf(layer, "DiagDataDictionarySpec"));
+    EXPECT_GT(orvadb::getItemCount(dictionary, memberOf(dictionary, "DataObjectProps")), 0u);
+    EXPECT_EQ(pastedocuments::duplicateNames(dictionary), std::vector<std::string>{});
+    EXPECT_EQ(pastedocuments::unresolvedBelow(container), std::vector<std::string>{});
+    ASSERT_FALSE(spy.log.empty());
+    EXPECT_EQ(spy.log.back(), "inserted(" + name(pasted) + ")") << "the first pass's object announced last";
+
+    // Exported as ODX and read again: every reference of the pasted content still resolves.
+    ExportData job;
+    job.entries.emplace_back(container, d.dir.file("target.odx-d").GetString());
+    job.quiet = true;
+    ASSERT_TRUE(startODXExport(d.to().getDatabase(), job, nullptr));
+    ODB* again = createKelmotDb(nullptr);
+    ImportSettings settings;
+    ASSERT_TRUE(importODXToDatabase(again, {MString(d.dir.file("target.odx-d").GetString())}, nullptr, settings, nullptr));
+    ODBObject* reread = orvadb::getItem(again->getRoot().get(), memberOf(again->getRoot().get(), "DiagLayerContainers"), 0);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(pastedocuments::unresolvedBelow(reread), std::vector<std::string>{});
+    again->release();
+}
+
+TEST(PasteDocuments, TheDocumentsCutOfAUnitSpecRemovesNothing) {
+    liststest::TestApp app;
+    pastedocuments::Documents d;
+    if (!d.ready) GTEST_SKIP() << "odxtools/somersault.pdx is not in the test data";
+    ODBObject* root = d.from().getDatabaseRoot().get();
+    ODBObject* container = orvadb::getItem(root, memberOf(root, "DiagLayerContainers"), 0);
+    ODBObject* base = orvadb::getItem(container, memberOf(container, "BaseVariants"), 0);
+    ODBObjectPtr dictionary = child(base, "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec);
+    ODBObjectPtr units = child(dictionary.get(), "UnitSpec", eOmxClass_UnitSpec);
+    ASSERT_TRUE(d.clipboard.copy(orvadb::getItem(dictionary.get(), memberOf(dictionary.get(), "DataObjectProps"), 0), false));
+    const int before = d.clipboard.getCount();
+    liststest::ListHost<CEditListControl> h;
+    liststest::clearLayout(u"TEST_CLIPBOARD_CUT");
+    h.list.init(&d.from(), u"TEST_CLIPBOARD_CUT", eOmxClass_UnitSpec);
+    h.list.addColumn(liststest::column(1, kColAscii, u"Name"));
+    h.list.finishColumnSetup();
+    h.list.setRowForObject(units.get(), 1);
+    h.list.setCurrentRow(0);
+    kelmot::test::showActive(&h.host);
+    h.list.SetFocus();
+    h.list.selectAllRows();
+    d.from().selectElement(units.get());
+    d.source->cutElement();
+    EXPECT_EQ(orvadb::getChildObject(dictionary.get(), memberOf(dictionary.get(), "UnitSpec")), units.get());
+    EXPECT_EQ(d.clipboard.getCount(), before) << "the clipboard keeps what it held";
+    EXPECT_FALSE(d.clipboard.copy(units.get(), false));
+    EXPECT_EQ(d.clipboard.getCount(), before);
+    h.list.deleteAllRows();
+}
+
+TEST(PasteDocuments, EachKindOfOdxFileIsCopiedAndPastedWhole) {
+    // Each file's first category, copied and pasted into an empty database: it arrives under its
+    // own name, becomes the current location of its kind, and its references resolve as well as
+    // they did in the source.
+    struct Case {
+        const char* file;
+        const char* list;   // the root's list that holds the category
+    };
+    const Case cases[] = {
+        {"odxtools/somersault.pdx", "DiagLayerContainers"},
+        {"odxtools/from-tests/flash.odx-f", "Flashs"},
+        {"odxtools/from-tests/vehicle_info_spec.odx-v", "VehicleInfoSpecs"},
+        {"odxtools/from-tests/ecu_config.odx-e", "EcuConfigs"},
+        {"odxtools/from-tests/function_dictionary.odx-fd", "FunctionDictionaries"},
+        {"odxtools/from-tests/multiple_ecu_jobs.odx-m", "MultipleEcuJobSpecs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ObjectClipboard clipboard;
+        Target source(&clipboard, "source.qyd");
+        if (!kelmot::test::importTestFile(source.db(), c.file)) {
+            std::printf("skipped: %s is not in the test data\n", c.file);
+            continue;
+        }
+        ODBObject* category = orvadb::getItem(source.root(), memberOf(source.root(), c.list), 0);
+        ASSERT_TRUE(category);
+        const size_t openBefore = pastedocuments::unresolvedBelow(category).size();
+        ASSERT_TRUE(clipboard.copy(category, false));
+        Target target(&clipboard);
+        target.manager.pasteAllMode = 1;
+        clipboard.paste(target.manager);
+        ODBObject* pasted = orvadb::getItem(target.root(), memberOf(target.root(), c.list), 0);
+        ASSERT_TRUE(pasted);
+        EXPECT_EQ(pasted->getShortName(), category->getShortName());
+        EXPECT_LE(pastedocuments::unresolvedBelow(pasted).size(), openBefore);
+        EXPECT_EQ(orvadb::getItemCount(target.root(), memberOf(target.root(), c.list)), 1u) << "pasted once";
+    }
+}
+
+TEST(PasteDocuments, AListsPasteIntoADatabaseThatCannotChangePastesNothing) {
+    liststest::TestApp app;
+    pastedocuments::Documents d;
+    if (!d.ready) GTEST_SKIP() << "odxtools/somersault.pdx is not in the test data";
+    ODBObject* root = d.from().getDatabaseRoot().object();
+    ODBObject* container = orvadb::getItem(root, memberOf(root, "DiagLayerContainers"), 0);
+    ODBObject* base = orvadb::getItem(container, memberOf(container, "BaseVariants"), 0);
+    ODBObjectPtr dictionary = child(base, "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec);
+    ASSERT_TRUE(d.clipboard.copy(orvadb::getItem(dictionary.get(), memberOf(dictionary.get(), "DataObjectProps"), 0), false));
+    // Edit-blocked first: read-only stays for the rest of the document's life.
+    for (bool blocked : {true, false}) {
+        SCOPED_TRACE(blocked ? "edit-blocked" : "read-only");
+        d.to().setEditBlocked(false);
+        ODBObject* target = d.to().getDatabaseRoot().object();
+        ODBObject* layer = orvadb::getItem(orvadb::getItem(target, memberOf(target, "DiagLayerContainers"), 0),
+                                           memberOf(orvadb::getItem(target, memberOf(target, "DiagLayerContainers"), 0), "BaseVariants"), 0);
+        d.to().setCurrentDiagLayer(OmxDiagLayerPtr(layer));
+        if (blocked) d.to().setEditBlocked(true);
+        else d.to().setReadOnly();
+        liststest::ListHost<CEditListControl> h;
+        liststest::clearLayout(u"TEST_CLIPBOARD_LOCKED");
+        h.list.init(&d.to(), u"TEST_CLIPBOARD_LOCKED", eOmxClass_DataObjectProp);
+        h.list.addColumn(liststest::column(1, kColAscii, u"Name"));
+        h.list.finishColumnSetup();
+        kelmot::test::showActive(&h.host);
+        h.list.SetFocus();
+        const uint32_t steps = d.to().getDatabase()->getUndoCount();
+        h.list.OnEditPaste();
+        d.to().getDatabase()->commit(true);
+        EXPECT_EQ(d.to().getDatabase()->getUndoCount(), steps);
+        ODBObject* target_dictionary = orvadb::getChildObject(layer, memberOf(layer, "DiagDataDictionarySpec"));
+        EXPECT_EQ(orvadb::getItemCount(target_dictionary, memberOf(target_dictionary, "DataObjectProps")), 0u);
+    }
+}

@@ -1,0 +1,281 @@
+// The paste of the clipboard into a database: both passes, what the views hear, the current
+// locations, and the paste's state afterwards.
+#include "tests/clipboard/clipboard_fixture.h"
+
+#include <stdexcept>
+
+#include "platform/mfc/afxprompt.h"
+#include "platform/orvadb/odb.h"
+
+using namespace cliptest;
+
+namespace pastedriver {
+
+// The short names in a member of an object, in order.
+std::string names(const ODBObject* o, const char* member) {
+    std::string out;
+    const orvadb::MemberMeta* m = memberOf(o, member);
+    for (uint32_t i = 0, n = orvadb::getItemCount(o, m); i < n; ++i)
+        out += (out.empty() ? "" : " ") + name(orvadb::getItem(o, m, i));
+    return out;
+}
+
+ODBObjectPtr target(const ODBReferencePtr& r) { return ODBObjectPtr(r ? r->getTarget() : nullptr, false); }
+
+// A source database with SmallSource, and a target database with a layer "B" in container "D",
+// its dictionary and unit spec empty, the layer current; the spy registered with the target.
+struct World {
+    ObjectClipboard clipboard;
+    Target source{&clipboard, "source.qyd"};
+    SmallSource s{source.root()};
+    Target target{&clipboard};
+    ODBObjectPtr container, layer, dictionary;
+    NamedRecorder spy;
+    explicit World(bool sameContent = false) {
+        if (sameContent) {
+            SmallSource twin(target.root());
+            container = twin.container;
+            layer = twin.layer;
+            dictionary = twin.dictionary;
+        } else {
+            container = add(target.root(), "DiagLayerContainers", eOmxClass_DiagLayerContainer, u"D");
+            layer = add(container.get(), "BaseVariants", eOmxClass_BaseVariant, u"B");
+            dictionary = child(layer.get(), "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec);
+            child(dictionary.get(), "UnitSpec", eOmxClass_UnitSpec);
+        }
+        target.db()->commit(true);
+        m().setCurrentDiagLayer(OmxDiagLayerPtr(layer.get()));
+        m().registerView(&spy);
+    }
+    ~World() { m().unregisterView(&spy); }
+    DbManager& m() { return target.manager; }
+    ODBObjectPtr pasted(const char* member, uint32_t i = 0) const {
+        ODBObject* owner = std::string(member) == "DataObjectProps" ? dictionary.get() : layer.get();
+        return ODBObjectPtr(orvadb::getItem(owner, memberOf(owner, member), i));
+    }
+};
+
+}  // namespace pastedriver
+
+TEST(PasteDriver, PasteRelinksToWhatTheTargetHasAndPasteAllPastesEachTargetOnce) {
+    struct Case {
+        const char* what;
+        bool pasteAll;
+        bool sameContent;
+        const char* requests;
+        const char* dops;
+    };
+    const Case cases[] = {
+        {"Paste into a database holding the same objects", false, true, "RQ", "X"},
+        {"Paste all into an empty layer", true, false, "RQ", "X"},
+        {"Paste into an empty layer pastes what the references name", false, false, "RQ", "X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pastedriver::World w(c.sameContent);
+        ASSERT_TRUE(w.clipboard.copy(w.s.service.get(), false));
+        w.m().pasteAllMode = c.pasteAll ? 1 : 0;
+        w.clipboard.paste(w.m());
+        w.m().pasteAllMode = 0;
+        ODBObjectPtr service = w.pasted("DiagComms");
+        ASSERT_TRUE(service);
+        EXPECT_EQ(pastedriver::names(w.layer.get(), "Requests"), c.requests);
+        EXPECT_EQ(pastedriver::names(w.dictionary.get(), "DataObjectProps"), c.dops);
+        ODBObjectPtr request = pastedriver::target(ref(service.get(), "RequestRef"));
+        if (*c.requests) {
+            ASSERT_TRUE(request);
+            EXPECT_EQ(request, w.pasted("Requests"));
+            ODBObject* p = orvadb::getItem(request.get(), memberOf(request.get(), "Params"), 0);
+            ODBObjectPtr dop = pastedriver::target(ref(p, "DopRef"));
+            EXPECT_EQ(dop, w.pasted("DataObjectProps"));
+            ODBObjectPtr unit = pastedriver::target(ref(dop.get(), "UnitRef"));
+            ASSERT_TRUE(unit);
+            EXPECT_EQ(unit->getDatabase(), w.target.db());
+            EXPECT_EQ(name(unit.get()), "U");
+        } else {
+            EXPECT_FALSE(request);
+        }
+        EXPECT_TRUE(w.m().pastedCopies.empty());
+        EXPECT_FALSE(w.m().lastPastedObject);
+    }
+}
+
+TEST(PasteDriver, TheViewsHearTheSecondPassFirstEachOnceAndNothingWhileSuspended) {
+    pastedriver::World w;
+    ASSERT_TRUE(w.clipboard.copy(w.s.service.get(), false));
+    const int suspended = w.m().getSuspensionCount();
+    w.m().pasteAllMode = 1;
+    w.clipboard.paste(w.m());
+    w.m().pasteAllMode = 0;
+    EXPECT_EQ(w.spy.joined(), "inserted(RQ) inserted(X) inserted(U) inserted(S)");
+    EXPECT_EQ(w.m().getSuspensionCount(), suspended);
+    EXPECT_TRUE(w.m().areNotificationsEnabled());
+    EXPECT_TRUE(w.target.db()->isModified());
+    // One step: the whole paste goes with one undo.
+    w.target.db()->commit(true);
+    w.target.db()->undo();
+    EXPECT_EQ(pastedriver::names(w.layer.get(), "DiagComms"), "");
+    EXPECT_EQ(pastedriver::names(w.dictionary.get(), "DataObjectProps"), "");
+
+    // An outer suspension stays: the insertions reach no view.
+    w.spy.log.clear();
+    w.m().suspendNotifications(false);
+    w.clipboard.paste(w.m());
+    w.m().suspendNotifications(true);
+    EXPECT_EQ(w.spy.joined(), "");
+    EXPECT_EQ(pastedriver::names(w.layer.get(), "DiagComms"), "S");
+}
+
+TEST(PasteDriver, AnEmptyClipboardBroadcastsNothingAndPastingTwicePastesTwice) {
+    pastedriver::World w;
+    w.clipboard.paste(w.m());
+    EXPECT_EQ(w.spy.joined(), "");
+    ASSERT_TRUE(w.clipboard.copy(w.s.dop.get(), false));
+    w.clipboard.paste(w.m());
+    w.clipboard.paste(w.m());
+    EXPECT_EQ(pastedriver::names(w.dictionary.get(), "DataObjectProps"), "X X");
+    EXPECT_EQ(w.spy.joined(), "inserted(U) inserted(X) inserted(X)") << "the second paste reuses the unit it pasted";
+    EXPECT_EQ(w.clipboard.getCount(), 2) << "the paste leaves the clipboard as it was";
+}
+
+TEST(PasteDriver, APastedContainerBecomesTheCurrentLocationQuietly) {
+    pastedriver::World w;
+    ASSERT_TRUE(w.clipboard.copy(w.s.container.get(), false));
+    w.clipboard.paste(w.m());
+    EXPECT_EQ(name(w.m().getCurrentDiagLayerContainer().get()), "D");
+    EXPECT_NE(w.m().getCurrentDiagLayerContainer().get(), w.container.get()) << "the pasted one";
+    EXPECT_EQ(w.spy.joined(), "inserted(D)") << "no location broadcast";
+    EXPECT_EQ(name(w.m().getCurrentDiagLayer().get()), "B") << "the other locations stay";
+}
+
+TEST(PasteDriver, TwoDocumentsShareTheClipboardAndTheSourceMayCloseFirst) {
+    pastedriver::World w;
+    ASSERT_EQ(w.source.manager.getClipboard(), w.target.manager.getClipboard());
+    ASSERT_TRUE(w.clipboard.copy(w.s.dop.get(), false));
+    w.source.manager.closeDatabase(true, false);
+    w.clipboard.paste(w.m());
+    EXPECT_EQ(pastedriver::names(w.dictionary.get(), "DataObjectProps"), "X");
+}
+
+TEST(PasteDriver, AReadOnlyOrEditBlockedDatabaseReceivesNothing) {
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "edit-blocked" : "read-only");
+        pastedriver::World w;
+        ASSERT_TRUE(w.clipboard.copy(w.s.dop.get(), false));
+        ASSERT_TRUE(w.target.db()->write());
+        const uint32_t steps = w.target.db()->getUndoCount();
+        if (blocked) w.m().setEditBlocked(true);
+        else w.m().setReadOnly();
+        w.clipboard.paste(w.m());
+        EXPECT_EQ(pastedriver::names(w.dictionary.get(), "DataObjectProps"), "");
+        EXPECT_FALSE(w.target.db()->isModified());
+        w.target.db()->commit(true);
+        EXPECT_EQ(w.target.db()->getUndoCount(), steps);
+        EXPECT_EQ(w.spy.joined(), "");
+    }
+}
+
+TEST(PasteDriver, AnExceptionInsideThePasteLeavesTheManagerAsBefore) {
+    pastedriver::World w;
+    // The service goes in; the row that follows asks its question, and the answer throws.
+    ODBObjectPtr table = add(w.s.dictionary.get(), "Tables", eOmxClass_Table, u"T");
+    ODBObjectPtr row = add(table.get(), "TableRows", eOmxClass_TableRow, u"R");
+    ODBObjectPtr targetTable = add(w.dictionary.get(), "Tables", eOmxClass_Table, u"TT");
+    ASSERT_TRUE(w.clipboard.copy(w.s.dop.get(), false));
+    ASSERT_TRUE(w.clipboard.copy(row.get(), true));
+    w.m().selectElement(targetTable.get());
+    w.m().pasteAsReference = 1;
+    w.m().pasteAllMode = 1;
+    w.spy.log.clear();
+    AfxSetUnexpectedPromptHandler([](const AfxPromptRequest&) { throw std::runtime_error("the model failed"); });
+    EXPECT_THROW(w.clipboard.paste(w.m()), std::runtime_error);
+    AfxSetUnexpectedPromptHandler(
+        [](const AfxPromptRequest& r) { ADD_FAILURE() << "unexpected prompt: " << hubtest::u8(r.text); });
+    EXPECT_EQ(w.m().getSuspensionCount(), 0);
+    EXPECT_TRUE(w.m().areNotificationsEnabled());
+    EXPECT_TRUE(w.m().pastedCopies.empty());
+    EXPECT_FALSE(w.m().lastPastedObject);
+    EXPECT_EQ(w.spy.joined(), "inserted(X)") << "what was inserted is announced";
+    // The transaction ended: a later change and commit make a step of their own.
+    w.target.db()->commit(true);
+    const uint32_t steps = w.target.db()->getUndoCount();
+    add(w.dictionary.get(), "DataObjectProps", eOmxClass_DataObjectProp, u"LATER");
+    w.target.db()->commit(true);
+    EXPECT_EQ(w.target.db()->getUndoCount(), steps + 1);
+}
+
+TEST(PasteDriver, ReferencesThatNeverResolveDoNotGrowTheDatabaseWithoutEnd) {
+    // A structure's parameter names the table by a text that a DOP reference cannot resolve
+    // to: each round would paste another table for it.
+    pastedriver::World w;
+    ODBObjectPtr table = add(w.s.dictionary.get(), "Tables", eOmxClass_Table, u"T");
+    ODBObjectPtr structure = add(w.s.dictionary.get(), "Structures", eOmxClass_Structure, u"ST");
+    ref(add(structure.get(), "Params", eOmxClass_ParamValue, u"P1").get(), "TableRef")->setTarget(table.get());
+    ref(add(structure.get(), "Params", eOmxClass_ParamValue, u"P2").get(), "DopRef")->setSnRef(u"<Table::T>");
+    ASSERT_TRUE(w.clipboard.copy(structure.get(), false));
+    ASSERT_EQ(entriesOf(w.clipboard), "ST* T");
+    ODBObjectPtr spec = add(w.target.root(), "MultipleEcuJobSpecs", eOmxClass_MultipleEcuJobSpec, u"MEJS");
+    ODBObjectPtr dictionary = child(spec.get(), "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec);
+    w.m().setCurrentDiagLayer(OmxDiagLayerPtr());
+    w.m().setCurrentMultipleEcuJobSpec(OmxMultipleEcuJobSpecPtr(spec.get()));
+    w.clipboard.paste(w.m());
+    const uint32_t tables = orvadb::getItemCount(dictionary.get(), memberOf(dictionary.get(), "Tables"));
+    EXPECT_GE(tables, 1u);
+    EXPECT_LE(tables, static_cast<uint32_t>(w.clipboard.getCount()) * 2 + 1);
+}
+
+TEST(PasteDriver, AMergedDictionaryIsNeverAPastedObjectButItsContentIsAnnouncedAndRelinked) {
+    pastedriver::World w;
+    ASSERT_TRUE(w.clipboard.copy(w.s.dictionary.get(), false));
+    w.m().selectElement(w.dictionary.get());
+    w.m().pasteAllMode = 1;
+    w.spy.log.clear();
+    w.clipboard.paste(w.m());
+    w.m().pasteAllMode = 0;
+    ODBObjectPtr dop = w.pasted("DataObjectProps");
+    ASSERT_TRUE(dop);
+    ODBObjectPtr unit = pastedriver::target(ref(dop.get(), "UnitRef"));
+    ASSERT_TRUE(unit) << "the merged DOP's reference repaired";
+    EXPECT_EQ(unit->getDatabase(), w.target.db());
+    EXPECT_EQ(w.spy.joined(), "inserted(X) inserted(U)");
+    EXPECT_EQ(pastedriver::names(child(w.dictionary.get(), "UnitSpec").get(), "Units"), "U");
+    EXPECT_EQ(name(w.m().getCurrentDiagLayer().get()), "B");
+}
+
+TEST(PasteDriver, AnObjectReferredBackToIsPastedOnceAndReferredToAsItsCopy) {
+    pastedriver::World w;
+    ODBObjectPtr first = add(w.s.dictionary.get(), "Structures", eOmxClass_Structure, u"ST1");
+    ODBObjectPtr second = add(w.s.dictionary.get(), "Structures", eOmxClass_Structure, u"ST2");
+    ref(add(first.get(), "Params", eOmxClass_ParamValue, u"P").get(), "DopRef")->setTarget(second.get());
+    ref(add(second.get(), "Params", eOmxClass_ParamValue, u"P").get(), "DopRef")->setTarget(first.get());
+    ASSERT_TRUE(w.clipboard.copy(first.get(), false));
+    w.m().pasteAllMode = 1;
+    w.clipboard.paste(w.m());
+    w.m().pasteAllMode = 0;
+    EXPECT_EQ(pastedriver::names(w.dictionary.get(), "Structures"), "ST1 ST2");
+    ODBObject* st1 = orvadb::getItem(w.dictionary.get(), memberOf(w.dictionary.get(), "Structures"), 0);
+    ODBObject* st2 = orvadb::getItem(w.dictionary.get(), memberOf(w.dictionary.get(), "Structures"), 1);
+    EXPECT_EQ(pastedriver::target(ref(orvadb::getItem(st2, memberOf(st2, "Params"), 0), "DopRef")).get(), st1);
+    EXPECT_EQ(pastedriver::target(ref(orvadb::getItem(st1, memberOf(st1, "Params"), 0), "DopRef")).get(), st2);
+}
+
+TEST(PasteDriver, AnAddedRowReferenceIsReportedAlsoWhenTheTableCannotFindIt) {
+    // A row without an ID: the TABLE-ROW-REF cannot name it, so the table's lookup finds nothing.
+    Target db(nullptr);
+    SmallSource s(db.root());
+    ODBObjectPtr tableA = add(s.dictionary.get(), "Tables", eOmxClass_Table, u"A");
+    ODBObjectPtr row = add(tableA.get(), "TableRows", eOmxClass_TableRow, u"R1");
+    orvadb::removeValue(row.get(), row->getClassMeta()->odxId);
+    ODBObjectPtr tableB = add(s.dictionary.get(), "Tables", eOmxClass_Table, u"B");
+    ObjectClipboard clipboard;
+    ASSERT_TRUE(clipboard.copy(row.get(), false));
+    db.manager.setCurrentDiagLayer(OmxDiagLayerPtr(s.layer.get()));
+    db.manager.selectElement(tableB.get());
+    db.manager.pasteAsReference = 1;
+    std::vector<ODBObjectPtr> newObjects;
+    ODBObjectPtr result = pasteObject(db.manager, ODBObjectPtr(clipboard.getItem(0)), {}, newObjects,
+                                      clipboard.getEntry(0)->getSourceParentId(), false);
+    EXPECT_EQ(result, row);
+    ASSERT_EQ(newObjects.size(), 1u);
+    EXPECT_EQ(newObjects[0], row);
+}
