@@ -3,8 +3,11 @@
 #include "dialogs/services/DiagServiceDialog.h"
 #include "dialogs/services/DiagVariableDialog.h"
 #include "dialogs/services/DynDefinedSpecDialog.h"
+#include "dialogs/services/LibraryDialog.h"
 #include "dialogs/services/MessagePages.h"
+#include "dialogs/services/MultipleECUJobDlg.h"
 #include "dialogs/services/NamePages.h"
+#include "dialogs/services/SingleECUJobDialog.h"
 
 void registerServicePages() {
     registerElementPage<CVariableGroupDialog>("CVariableGroupDialog");
@@ -14,4 +17,7 @@ void registerServicePages() {
     registerElementPage<CResponseDialog>("CResponseDialog");
     registerElementPage<CDiagVariableDialog>("CDiagVariableDialog");
     registerElementPage<CDynDefinedSpecDialog>("CDynDefinedSpecDialog");
+    registerElementPage<CSingleECUJobDialog>("CSingleECUJobDialog");
+    registerElementPage<CLibraryDialog>("CLibraryDialog");
+    registerElementPage<CMultipleECUJobDlg>("CMultipleECUJobDlg");
 }

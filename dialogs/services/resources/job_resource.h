@@ -1,0 +1,29 @@
+// Resource ids of the job and library pages.
+#pragma once
+
+constexpr unsigned IDD_SINGLE_ECU_JOB = 1953, IDD_LIBRARY = 2828, IDD_MULTIPLE_ECU_JOB_SPEC = 2947,
+                   IDD_MULTIPLE_ECU_JOB = 2072;
+
+// The single-ECU job page.
+constexpr int IDC_JOB_DIAGCOMM_FRAME = 1653, IDC_JOB_CODE_FILE = 1182, IDC_JOB_TABS = 1680, IDC_JOB_TAB_GROUP = 1677,
+              IDC_JOB_PROG_CODES = 1679, IDC_JOB_LIBRARIES = 2947, IDC_JOB_INPUT_FRAME = 1889,
+              IDC_JOB_OUTPUT_FRAME = 1892, IDC_JOB_NEG_OUTPUT_FRAME = 1895;
+
+// The multiple-ECU job page (its tabs, lists and parameter frames as on the single-ECU job page).
+constexpr int IDC_MJ_SEMANTIC_GROUP = 1654, IDC_MJ_SEMANTIC = 1637, IDC_MJ_EXECUTABLE = 1097,
+              IDC_MJ_AUDIENCE_GROUP = 1676, IDC_MJ_SUPPLIER = 1127, IDC_MJ_DEVELOPMENT = 1111,
+              IDC_MJ_MANUFACTURING = 1130, IDC_MJ_AFTERSALES = 1118, IDC_MJ_AFTERMARKET = 1132,
+              IDC_MJ_REFERENCES_GROUP = 2068, IDC_MJ_TREE = 2070, IDC_MJ_TAB_GROUP = 2066,
+              IDC_MJ_LIBRARIES = 2948, IDC_MJ_NEG_OUTPUT = 1478;
+
+// The library page: the groups with their edits, and "..." beside the code file.
+constexpr int IDC_LIB_CODE_FILE_GROUP = 2025, IDC_LIB_CODE_FILE = 2055, IDC_LIB_CODE_FILE_BROWSE = 1182,
+              IDC_LIB_SYNTAX_GROUP = 2027, IDC_LIB_SYNTAX = 2029, IDC_LIB_REVISION_GROUP = 2031,
+              IDC_LIB_REVISION = 2057, IDC_LIB_ENTRYPOINT_GROUP = 2033, IDC_LIB_ENTRYPOINT = 2012,
+              IDC_LIB_ENCRYPTION_GROUP = 2035, IDC_LIB_ENCRYPTION = 2016;
+
+// The multiple-ECU-job spec dialog: the imported ECU-SHARED-DATA layers.
+constexpr int IDC_SPEC_GROUP = 2963, IDC_SPEC_LAYERS = 1471;
+
+// Referenced by the pages so that the templates are linked.
+void linkJobPageResources();
