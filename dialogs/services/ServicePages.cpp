@@ -8,6 +8,7 @@
 #include "dialogs/services/MultipleECUJobDlg.h"
 #include "dialogs/services/NamePages.h"
 #include "dialogs/services/SingleECUJobDialog.h"
+#include "dialogs/services/SubComponentDialog.h"
 
 void registerServicePages() {
     registerElementPage<CVariableGroupDialog>("CVariableGroupDialog");
@@ -20,4 +21,5 @@ void registerServicePages() {
     registerElementPage<CSingleECUJobDialog>("CSingleECUJobDialog");
     registerElementPage<CLibraryDialog>("CLibraryDialog");
     registerElementPage<CMultipleECUJobDlg>("CMultipleECUJobDlg");
+    registerElementPage<CSubComponentDialog>("CSubComponentDialog");
 }

@@ -63,6 +63,24 @@ AFX_RESOURCES(job_page_resources) {
     AfxRegisterDialogTemplate({IDD_MULTIPLE_ECU_JOB, u"", 0, 0, 500, 382, kPage, kPageEx, kFont, 8, multipleJobItems,
                                AFX_DIALOG_ITEMS_COUNT(multipleJobItems)});
 
+    static const AFX_DLGITEM subComponentItems[] = {
+        frame(IDC_NAME_FRAME, 7, 7, 488, 94),
+        RcGroupBox(u"Semantic", IDC_SC_SEMANTIC_GROUP, 7, 104, 160, 28),
+        RcEditText(IDC_SC_SEMANTIC, 12, 115, 150, 12, kEdit),
+        RcControl(u"", IDC_SC_TABS, u"SysTabControl32", WS_TABSTOP, 7, 136, 488, 146),
+        frame(IDC_SC_PATTERN_FRAME, 11, 152, 480, 126),
+        listView(IDC_SC_PARAM_CONNECTORS, 11, 152, 236, 126, LVS_SINGLESEL),
+        RcGroupBox(u"OutParamIfRefs", IDC_SC_OUT_REFS_GROUP, 251, 150, 240, 62),
+        listView(IDC_SC_OUT_REFS, 255, 160, 232, 48, LVS_SINGLESEL),
+        RcGroupBox(u"InParamIfRefs", IDC_SC_IN_REFS_GROUP, 251, 214, 240, 64),
+        listView(IDC_SC_IN_REFS, 255, 224, 232, 50, LVS_SINGLESEL),
+        listView(IDC_SC_DTC_CONNECTORS, 11, 152, 480, 126, LVS_SINGLESEL),
+        listView(IDC_SC_ENV_DATA_CONNECTORS, 11, 152, 480, 126, LVS_SINGLESEL),
+        listView(IDC_SC_TABLE_ROW_CONNECTORS, 11, 152, 480, 126, LVS_SINGLESEL),
+    };
+    AfxRegisterDialogTemplate({IDD_SUB_COMPONENT, u"", 0, 0, 502, 289, kPage, kPageEx, kFont, 8, subComponentItems,
+                               AFX_DIALOG_ITEMS_COUNT(subComponentItems)});
+
     static const AFX_DLGITEM libraryItems[] = {
         frame(IDC_NAME_FRAME, 7, 7, 486, 94),
         RcGroupBox(u"Codefile", IDC_LIB_CODE_FILE_GROUP, 7, 104, 486, 28),
