@@ -3,11 +3,13 @@
 #include "dialogs/services/DiagServiceDialog.h"
 #include "dialogs/services/DiagVariableDialog.h"
 #include "dialogs/services/DynDefinedSpecDialog.h"
+#include "dialogs/services/FunctionParamDialogs.h"
 #include "dialogs/services/LibraryDialog.h"
 #include "dialogs/services/MessagePages.h"
 #include "dialogs/services/MultipleECUJobDlg.h"
 #include "dialogs/services/NamePages.h"
 #include "dialogs/services/SingleECUJobDialog.h"
+#include "dialogs/services/StateChartDialog.h"
 #include "dialogs/services/SubComponentDialog.h"
 
 void registerServicePages() {
@@ -22,4 +24,7 @@ void registerServicePages() {
     registerElementPage<CLibraryDialog>("CLibraryDialog");
     registerElementPage<CMultipleECUJobDlg>("CMultipleECUJobDlg");
     registerElementPage<CSubComponentDialog>("CSubComponentDialog");
+    registerElementPage<CStateChartDialog>("CStateChartDialog");
+    registerElementPage<CFunctionInParamDialog>("CFunctionInParamDialog");
+    registerElementPage<CFunctionOutParamDialog>("CFunctionOutParamDialog");
 }

@@ -11,6 +11,7 @@ namespace {
 constexpr DWORD kPage = DS_SETFONT | DS_CONTROL | WS_CHILD;
 constexpr DWORD kPageEx = WS_EX_CONTROLPARENT;
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr DWORD kRefEdit = ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP;
 constexpr DWORD kList = LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
 constexpr LPCTSTR kFont = u"MS Sans Serif";
 
@@ -80,6 +81,52 @@ AFX_RESOURCES(job_page_resources) {
     };
     AfxRegisterDialogTemplate({IDD_SUB_COMPONENT, u"", 0, 0, 502, 289, kPage, kPageEx, kFont, 8, subComponentItems,
                                AFX_DIALOG_ITEMS_COUNT(subComponentItems)});
+
+    static const AFX_DLGITEM stateChartItems[] = {
+        frame(IDC_NAME_FRAME, 7, 7, 486, 94),
+        RcGroupBox(u"Semantic", IDC_STC_SEMANTIC_GROUP, 7, 104, 240, 28),
+        RcEditText(IDC_STC_SEMANTIC, 12, 115, 230, 12, kEdit),
+        RcGroupBox(u"StartStateRef", IDC_STC_START_GROUP, 251, 104, 242, 28),
+        RcEditText(IDC_STC_START, 256, 115, 232, 12, kRefEdit),
+        RcGroupBox(u"States", IDC_STC_STATES_GROUP, 7, 136, 486, 80),
+        listView(IDC_STC_STATES, 12, 147, 476, 64),
+        RcGroupBox(u"StateTransitions", IDC_STC_TRANSITIONS_GROUP, 7, 220, 486, 100),
+        listView(IDC_STC_TRANSITIONS, 12, 231, 476, 84),
+    };
+    AfxRegisterDialogTemplate({IDD_STATE_CHART, u"", 0, 0, 500, 327, kPage, kPageEx, kFont, 8, stateChartItems,
+                               AFX_DIALOG_ITEMS_COUNT(stateChartItems)});
+
+    // The function parameter pages: the same layout, each with its own ids.
+    static const AFX_DLGITEM functionInParamItems[] = {
+        frame(IDC_NAME_FRAME, 7, 7, 486, 94),
+        RcGroupBox(u"FunctionDiagCommConnector", 2904, 7, 104, 486, 40),
+        RcGroupBox(u"DiagCommRef", 2912, 12, 115, 236, 25),
+        RcEditText(2905, 17, 125, 226, 12, kRefEdit),
+        RcGroupBox(u"LogicalLinkRef", 2913, 252, 115, 236, 25),
+        RcEditText(2906, 257, 125, 226, 12, kRefEdit),
+        RcGroupBox(u"InParamIfSnRef", 2907, 7, 148, 240, 28),
+        RcEditText(2908, 12, 159, 230, 12, kRefEdit),
+        RcGroupBox(u"UnitRef", 2909, 7, 180, 240, 28),
+        RcEditText(2910, 12, 191, 230, 12, kRefEdit),
+        frame(2911, 251, 148, 242, 120),
+    };
+    AfxRegisterDialogTemplate({IDD_FUNCTION_IN_PARAM, u"", 0, 0, 500, 274, kPage, kPageEx, kFont, 8, functionInParamItems,
+                               AFX_DIALOG_ITEMS_COUNT(functionInParamItems)});
+    static const AFX_DLGITEM functionOutParamItems[] = {
+        frame(IDC_NAME_FRAME, 7, 7, 486, 94),
+        RcGroupBox(u"FunctionDiagCommConnector", 2900, 7, 104, 486, 40),
+        RcGroupBox(u"DiagCommRef", 2914, 12, 115, 236, 25),
+        RcEditText(2902, 17, 125, 226, 12, kRefEdit),
+        RcGroupBox(u"LogicalLinkRef", 2915, 252, 115, 236, 25),
+        RcEditText(2901, 257, 125, 226, 12, kRefEdit),
+        RcGroupBox(u"OutParamIfSnRef", 2898, 7, 148, 240, 28),
+        RcEditText(2899, 12, 159, 230, 12, kRefEdit),
+        RcGroupBox(u"UnitRef", 2896, 7, 180, 240, 28),
+        RcEditText(2897, 12, 191, 230, 12, kRefEdit),
+        frame(2903, 251, 148, 242, 120),
+    };
+    AfxRegisterDialogTemplate({IDD_FUNCTION_OUT_PARAM, u"", 0, 0, 500, 274, kPage, kPageEx, kFont, 8, functionOutParamItems,
+                               AFX_DIALOG_ITEMS_COUNT(functionOutParamItems)});
 
     static const AFX_DLGITEM libraryItems[] = {
         frame(IDC_NAME_FRAME, 7, 7, 486, 94),
