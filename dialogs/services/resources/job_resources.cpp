@@ -128,6 +128,17 @@ AFX_RESOURCES(job_page_resources) {
     AfxRegisterDialogTemplate({IDD_FUNCTION_OUT_PARAM, u"", 0, 0, 500, 274, kPage, kPageEx, kFont, 8, functionOutParamItems,
                                AFX_DIALOG_ITEMS_COUNT(functionOutParamItems)});
 
+    static const AFX_DLGITEM connectorItems[] = {
+        frame(IDC_NAME_FRAME, 0, 0, 478, 94),
+        RcControl(u"", IDC_DOC_TABS, u"SysTabControl32", WS_TABSTOP, 0, 98, 478, 179),
+        listView(IDC_DOC_DTC_CONNECTORS, 4, 114, 470, 159, LVS_SINGLESEL),
+        listView(IDC_DOC_ENV_DATA_CONNECTORS, 4, 114, 470, 159, LVS_SINGLESEL),
+        listView(IDC_DOC_FUNCTION_CONNECTORS, 4, 114, 470, 159, LVS_SINGLESEL),
+        listView(IDC_DOC_TABLE_ROW_CONNECTORS, 4, 114, 470, 159, LVS_SINGLESEL),
+    };
+    AfxRegisterDialogTemplate({IDD_DIAG_OBJECT_CONNECTOR, u"", 0, 0, 478, 277, kPage, kPageEx, kFont, 8, connectorItems,
+                               AFX_DIALOG_ITEMS_COUNT(connectorItems)});
+
     static const AFX_DLGITEM libraryItems[] = {
         frame(IDC_NAME_FRAME, 7, 7, 486, 94),
         RcGroupBox(u"Codefile", IDC_LIB_CODE_FILE_GROUP, 7, 104, 486, 28),
