@@ -4,7 +4,6 @@
 #include "dialogs/services/SingleECUJobDialog.h"
 #include "dialogs/services/resources/job_resource.h"
 #include "dialogs/services/resources/page_resource.h"
-#include "editors/DescriptionEditDlg.h"
 #include "editors/reference/RefFamilies.h"
 #include "editors/text/NameFamilies.h"
 #include "hub/ItemInfo.h"
@@ -107,10 +106,7 @@ void CMultipleECUJobDlg::initPage() {
                        manager);
     m_negOutputs.SubclassDlgItem(IDC_MJ_NEG_OUTPUT, this);
     m_negOutputs.init(manager, u"IDFD_MULTIPLE_ECUJOB_NEG_OUTPUT_PARAM", kNegOutputParam);
-    addEditorColumn(m_negOutputs, u"ShortName", new CShortNameStringEdit<OmxNegOutputParam>);
-    addEditorColumn(m_negOutputs, u"LongName", new CContentStringEdit<OmxText>);
-    addEditorColumn(m_negOutputs, u"TI (LongName)", new CTiStringEdit<OmxText>, kColSupplied, false, isRavelleRuleSet());
-    addEditorColumn(m_negOutputs, u"Description", new CDescriptionEditDlg(&m_negOutputs, 3, m_readOnly, manager));
+    addNameColumns(m_negOutputs, new CShortNameStringEdit<OmxNegOutputParam>, u"TI (LongName)", m_readOnly, manager);
     addEditorColumn(m_negOutputs, u"Dop-Base-Ref", new CDopBaseRefRefCtrl<OmxNegOutputParam>);
     m_negOutputs.finishColumnSetup();
     m_progCodes.fillFromParent(OmxMultipleEcuJobPtr(m_element.get()));

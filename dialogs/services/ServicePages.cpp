@@ -1,5 +1,6 @@
 #include "dialogs/services/ServicePages.h"
 
+#include "dialogs/services/BaseFunctionNodeDialog.h"
 #include "dialogs/services/DiagServiceDialog.h"
 #include "dialogs/services/DiagVariableDialog.h"
 #include "dialogs/services/DynDefinedSpecDialog.h"
@@ -27,4 +28,5 @@ void registerServicePages() {
     registerElementPage<CStateChartDialog>("CStateChartDialog");
     registerElementPage<CFunctionInParamDialog>("CFunctionInParamDialog");
     registerElementPage<CFunctionOutParamDialog>("CFunctionOutParamDialog");
+    registerElementPage<CBaseFunctionNodeDialog>("CBaseFunctionNodeDialog");
 }

@@ -68,20 +68,14 @@ void CStateChartDialog::initPage() {
     const bool hideTi = isRavelleRuleSet();
     m_states.SubclassDlgItem(IDC_STC_STATES, this);
     m_states.init(manager, u"IDX_STATES_CTRL", kState);
-    addEditorColumn(m_states, u"ShortName", new CShortNameStringEdit<OmxState>);
-    addEditorColumn(m_states, u"LongName", new CContentStringEdit<OmxText>);
-    addEditorColumn(m_states, u"TI", new CTiStringEdit<OmxText>, kColSupplied, false, hideTi);
-    addEditorColumn(m_states, u"Description", new CDescriptionEditDlg(&m_states, 3, m_readOnly, manager));
+    addNameColumns(m_states, new CShortNameStringEdit<OmxState>, u"TI", m_readOnly, manager);
     m_states.finishColumnSetup();
     m_states.fillFromParent(OmxStateChartPtr(m_element.get()));
     m_states.setReadOnly(!isWritable());
 
     m_transitions.SubclassDlgItem(IDC_STC_TRANSITIONS, this);
     m_transitions.init(manager, u"IDX_STATETRANSITIONS_CTRL", kStateTransition);
-    addEditorColumn(m_transitions, u"ShortName", new CShortNameStringEdit<OmxStateTransition>);
-    addEditorColumn(m_transitions, u"LongName", new CContentStringEdit<OmxText>);
-    addEditorColumn(m_transitions, u"TI", new CTiStringEdit<OmxText>, kColSupplied, false, hideTi);
-    addEditorColumn(m_transitions, u"Description", new CDescriptionEditDlg(&m_transitions, 3, m_readOnly, manager));
+    addNameColumns(m_transitions, new CShortNameStringEdit<OmxStateTransition>, u"TI", m_readOnly, manager);
     addEditorColumn(m_transitions, u"SourceStateRef", new CSourceRefRefCtrl<OmxStateTransition>);
     addEditorColumn(m_transitions, u"TargetStateRef", new CTargetRefRefCtrl<OmxStateTransition>);
     addEditorColumn(m_transitions, u"ExternalAccessMethodShortName", new CShortNameStringEdit<OmxExternalAccessMethod>);

@@ -3,7 +3,6 @@
 #include "appconfig/settings.h"
 #include "dialogs/services/resources/job_resource.h"
 #include "dialogs/services/resources/page_resource.h"
-#include "editors/DescriptionEditDlg.h"
 #include "editors/reference/RefFamilies.h"
 #include "editors/text/NameFamilies.h"
 #include "hub/DbManager.h"
@@ -24,13 +23,9 @@ namespace {
 constexpr DbObjectClass kParamConnector = 340, kDtcConnector = 338, kEnvDataConnector = 337, kTableRowConnector = 339,
                         kParam = 16;
 
-// Name, long name, TI (hidden under the Ravelle rule set) and description of a connector row.
 template <class Connector>
-void addNameColumns(CEditListControl& list, bool readOnly, DbManager* manager) {
-    addEditorColumn(list, u"ShortName", new CShortNameStringEdit<Connector>);
-    addEditorColumn(list, u"LongName", new CContentStringEdit<OmxText>);
-    addEditorColumn(list, u"TI", new CTiStringEdit<OmxText>, kColSupplied, false, isRavelleRuleSet());
-    addEditorColumn(list, u"Description", new CDescriptionEditDlg(&list, 3, readOnly, manager));
+void addNameColumnsOf(CEditListControl& list, bool readOnly, DbManager* manager) {
+    addNameColumns(list, new CShortNameStringEdit<Connector>, u"TI", readOnly, manager);
 }
 
 void noClipboard(CEditListControl& list) { list.m_allowCopy = list.m_allowCut = list.m_allowPaste = false; }
@@ -45,19 +40,19 @@ void setUpReferenceList(CReferenceListControl& list, const char16_t* name, DbMan
 }  // namespace
 
 void addDtcConnectorColumns(CEditListControl& list, bool readOnly, DbManager* manager) {
-    addNameColumns<OmxDtcConnector>(list, readOnly, manager);
+    addNameColumnsOf<OmxDtcConnector>(list, readOnly, manager);
     addEditorColumn(list, u"DtcRef", new CDtcRefRefCtrl<OmxDtcConnector>);
     addEditorColumn(list, u"DtcDopRef", new CDtcDopRefRefCtrl<OmxDtcConnector>);
 }
 
 void addEnvDataConnectorColumns(CEditListControl& list, bool readOnly, DbManager* manager) {
-    addNameColumns<OmxEnvDataConnector>(list, readOnly, manager);
+    addNameColumnsOf<OmxEnvDataConnector>(list, readOnly, manager);
     addEditorColumn(list, u"EnvDataDescRef", new CEnvDataDescRefRefCtrl<OmxEnvDataConnector>);
     addEditorColumn(list, u"EnvDataRef", new CEnvDataRefRefCtrl<OmxEnvDataConnector>);
 }
 
 void addTableRowConnectorColumns(CEditListControl& list, bool readOnly, DbManager* manager) {
-    addNameColumns<OmxTableRowConnector>(list, readOnly, manager);
+    addNameColumnsOf<OmxTableRowConnector>(list, readOnly, manager);
     // The header names the row's description; the editor is the table-row reference's.
     addEditorColumn(list, u"TableRowDescRef", new CTableRowRefRefCtrl<OmxTableRowConnector>);
     addEditorColumn(list, u"TableRef", new CTableRefRefCtrl<OmxTableRowConnector>);
@@ -118,7 +113,7 @@ void CSubComponentDialog::initPage() {
     OmxSubComponentPtr parent(m_element.get());
     m_paramConnectors.SubclassDlgItem(IDC_SC_PARAM_CONNECTORS, this);
     m_paramConnectors.init(manager, u"IDX_PRAMCONNECTOR_CTRL", kParamConnector);
-    addNameColumns<OmxSubComponentParamConnector>(m_paramConnectors, m_readOnly, manager);
+    addNameColumnsOf<OmxSubComponentParamConnector>(m_paramConnectors, m_readOnly, manager);
     addEditorColumn(m_paramConnectors, u"DiagCommSnRef", new CDiagCommRefRefCtrl<OmxSubComponentParamConnector>);
     m_paramConnectors.finishColumnSetup();
     m_paramConnectors.fillFromParent(parent);

@@ -4,7 +4,7 @@
 constexpr unsigned IDD_SINGLE_ECU_JOB = 1953, IDD_LIBRARY = 2828, IDD_MULTIPLE_ECU_JOB_SPEC = 2947,
                    IDD_MULTIPLE_ECU_JOB = 2072, IDD_SUB_COMPONENT = 418,
                    IDD_STATE_CHART = 2826, IDD_FUNCTION_IN_PARAM = 2829, IDD_FUNCTION_OUT_PARAM = 417,
-                   IDD_DIAG_OBJECT_CONNECTOR = 420;
+                   IDD_DIAG_OBJECT_CONNECTOR = 420, IDD_BASE_FUNCTION_NODE = 416;
 
 // The single-ECU job page.
 constexpr int IDC_JOB_DIAGCOMM_FRAME = 1653, IDC_JOB_CODE_FILE = 1182, IDC_JOB_TABS = 1680, IDC_JOB_TAB_GROUP = 1677,
@@ -32,6 +32,11 @@ constexpr int IDC_STC_SEMANTIC_GROUP = 1654, IDC_STC_SEMANTIC = 1637, IDC_STC_ST
 // The diagnostic object connector panel.
 constexpr int IDC_DOC_TABS = 2918, IDC_DOC_DTC_CONNECTORS = 2919, IDC_DOC_ENV_DATA_CONNECTORS = 2858,
               IDC_DOC_FUNCTION_CONNECTORS = 2859, IDC_DOC_TABLE_ROW_CONNECTORS = 2860;
+
+// The function node page; its connector frame has the template's id.
+constexpr int IDC_FN_TABS = 2893, IDC_FN_CONNECTOR_FRAME = 416, IDC_FN_AUDIENCE_FRAME = 2835,
+              IDC_FN_COMPONENT_CONNECTORS = 2897, IDC_FN_ECU_VARIANTS = 2898, IDC_FN_OUT_PARAMS = 2896,
+              IDC_FN_IN_PARAMS = 1888, IDC_FN_MULTIPLE_ECU_JOBS = 1889, IDC_FN_FUNCTION_NODES = 2900;
 
 // The library page: the groups with their edits, and "..." beside the code file.
 constexpr int IDC_LIB_CODE_FILE_GROUP = 2025, IDC_LIB_CODE_FILE = 2055, IDC_LIB_CODE_FILE_BROWSE = 1182,

@@ -139,6 +139,21 @@ AFX_RESOURCES(job_page_resources) {
     AfxRegisterDialogTemplate({IDD_DIAG_OBJECT_CONNECTOR, u"", 0, 0, 478, 277, kPage, kPageEx, kFont, 8, connectorItems,
                                AFX_DIALOG_ITEMS_COUNT(connectorItems)});
 
+    static const AFX_DLGITEM functionNodeItems[] = {
+        frame(IDC_NAME_FRAME, 7, 7, 486, 94),
+        RcControl(u"", IDC_FN_TABS, u"SysTabControl32", WS_TABSTOP, 7, 104, 486, 16),
+        listView(IDC_FN_COMPONENT_CONNECTORS, 7, 122, 240, 70, LVS_SINGLESEL),
+        listView(IDC_FN_ECU_VARIANTS, 251, 122, 242, 70),
+        frame(IDC_FN_CONNECTOR_FRAME, 7, 196, 486, 280),
+        listView(IDC_FN_OUT_PARAMS, 7, 122, 486, 354),
+        listView(IDC_FN_IN_PARAMS, 7, 122, 486, 354),
+        listView(IDC_FN_MULTIPLE_ECU_JOBS, 7, 122, 486, 354),
+        frame(IDC_FN_AUDIENCE_FRAME, 7, 122, 486, 354),
+        listView(IDC_FN_FUNCTION_NODES, 7, 122, 486, 354),
+    };
+    AfxRegisterDialogTemplate({IDD_BASE_FUNCTION_NODE, u"", 0, 0, 500, 480, kPage, kPageEx, kFont, 8, functionNodeItems,
+                               AFX_DIALOG_ITEMS_COUNT(functionNodeItems)});
+
     static const AFX_DLGITEM libraryItems[] = {
         frame(IDC_NAME_FRAME, 7, 7, 486, 94),
         RcGroupBox(u"Codefile", IDC_LIB_CODE_FILE_GROUP, 7, 104, 486, 28),
