@@ -1,8 +1,9 @@
 // Figures of the job pages and the interpretation (printed; a figure over its bar is marked
 // "OVER"): the single-ECU job page over 1,000 prog codes of 20 library references each, opened
-// and with one prog-code selection refilling the library list; the interpretation of a
-// 4,095-byte response against a structure of 1,000 parameters, its lines queued; the
-// inheritance paths of a layer tree of 200 layers. "small" as the argument: a tenth of each size.
+// and with one prog-code selection refilling the library list; the function node page over
+// 1,000 component connectors; the interpretation of a 4,095-byte response against a structure
+// of 1,000 parameters, its lines queued; the inheritance paths of a layer tree of 200 layers.
+// "small" as the argument: a tenth of each size.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dialogs/services/BaseFunctionNodeDialog.h"
 #include "dialogs/services/InterpretationTest.h"
 #include "dialogs/services/SingleECUJobDialog.h"
 #include "dialogs/services/resources/job_resource.h"
@@ -94,6 +96,24 @@ void singleJobPage(DbManager& manager, Host& host, OmxBaseVariantPtr base) {
     manager.notifyListSelection(page->m_progCodes.getRowObject(last).get());
     figure("  one prog-code selection, the library list refilled", elapsedMs(t), 10);
     if (page->m_libraries.GetItemCount() != libraries) std::printf("  the library list shows %d rows\n", page->m_libraries.GetItemCount());
+    page->DestroyWindow();
+    delete page;
+}
+
+void functionNodePage(DbManager& manager, Host& host) {
+    const int connectors = 1000 / g_scale;
+    OmxFunctionNodePtr node = manager.getDatabaseRoot()->appendFunctionDictionaries()->appendFunctionNodes();
+    node->setShortName(u"NODE");
+    for (int c = 0; c < connectors; ++c) node->appendComponentConnectors()->getOrCreateDiagObjectConnector()->setShortName(numbered(u"DOC", c));
+    manager.getDatabase()->commit(true);
+    PropertyPageArgs args;
+    args.manager = &manager;
+    args.element = node.object();
+    QElapsedTimer t;
+    t.start();
+    auto* page = new CBaseFunctionNodeDialog(args);
+    page->Create(IDD_BASE_FUNCTION_NODE, &host);
+    figure("function node page, 1,000 component connectors, open", elapsedMs(t), 150);
     page->DestroyWindow();
     delete page;
 }
@@ -208,6 +228,7 @@ int main(int argc, char** argv) {
         base->setShortName(u"BV");
         manager.getDatabase()->commit(true);
         singleJobPage(manager, host, base);
+        functionNodePage(manager, host);
         interpretation(manager, output, dir);
         locations(manager);
         host.DestroyWindow();

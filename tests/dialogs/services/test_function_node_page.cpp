@@ -75,7 +75,7 @@ TEST_F(FunctionNodePage, ANodeHasFiveTabsAndAGroupSix) {
 
 TEST_F(FunctionNodePage, ConnectorsAreLabelledByPositionAndShowTheirPanel) {
     OmxDiagObjectConnectorPtr shared;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         OmxComponentConnectorPtr c = node->appendComponentConnectors();
         if (i == 0) {
             shared = c->getOrCreateDiagObjectConnector();
@@ -83,12 +83,14 @@ TEST_F(FunctionNodePage, ConnectorsAreLabelledByPositionAndShowTheirPanel) {
             shared->setOdxId(u"FD.DOC");
         }
         if (i == 1) c->setDiagObjectConnectorRefTarget(shared.object());
+        if (i == 3) c->getDiagObjectConnectorRef()->setOdxLink(u"FD.NOWHERE");
     }
     db()->commit(true);
     CBaseFunctionNodeDialog* page = open(node.object());
     ASSERT_TRUE(page);
     EXPECT_EQ(kelmot::test::listColumn(page->m_connectors, 0),
-              (std::vector<std::string>{"ComponentConnector_01", "ComponentConnector_02", "ComponentConnector_03"}));
+              (std::vector<std::string>{"ComponentConnector_01", "ComponentConnector_02", "ComponentConnector_03",
+                                        "ComponentConnector_04"}));
     struct Case {
         const char* what;
         int row;
@@ -98,6 +100,7 @@ TEST_F(FunctionNodePage, ConnectorsAreLabelledByPositionAndShowTheirPanel) {
         {"its own connector, writable", 0, true, false},
         {"a referenced connector, read-only", 1, true, true},
         {"neither: an empty frame", 2, false, false},
+        {"a reference that names nothing: an empty frame", 3, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,7 +114,7 @@ TEST_F(FunctionNodePage, ConnectorsAreLabelledByPositionAndShowTheirPanel) {
     choose(page, 0);
     kelmot::test::captureWindow(page, "function_node_page.png");
 
-    // New with "New DiagObjectConnector": a fourth connector with its own, the current row.
+    // New with "New DiagObjectConnector": a fifth connector with its own, the current row.
     PromptScript script;
     script.dialog(IDD_NEW_DIAG_OBJECT_CONNECTOR, [](CDialog& d) {
         d.SendMessage(WM_COMMAND, IDC_NEW_DIAG_OBJECT_CONNECTOR);
@@ -120,10 +123,10 @@ TEST_F(FunctionNodePage, ConnectorsAreLabelledByPositionAndShowTheirPanel) {
     page->m_connectors.SetFocus();
     manager.notifyNewCommand();
     EXPECT_EQ(script.remaining(), 0u);
-    ASSERT_EQ(node->getComponentConnectorsCount(), 4u);
-    EXPECT_TRUE(node->getComponentConnectors(3)->getDiagObjectConnector());
-    EXPECT_EQ(u8(page->m_connectors.GetItemText(3, 0)), "ComponentConnector_04");
-    EXPECT_EQ(page->m_connectors.getCurrentRow(), 3);
+    ASSERT_EQ(node->getComponentConnectorsCount(), 5u);
+    EXPECT_TRUE(node->getComponentConnectors(4)->getDiagObjectConnector());
+    EXPECT_EQ(u8(page->m_connectors.GetItemText(4, 0)), "ComponentConnector_05");
+    EXPECT_EQ(page->m_connectors.getCurrentRow(), 4);
     EXPECT_EQ(page->m_ecuVariants.GetItemCount(), 0);
 }
 
@@ -167,7 +170,7 @@ TEST_F(FunctionNodePage, TheNodeOfARealFile) {
     for (uint32_t d = 0; d < root()->getFunctionDictionariesCount() && !node0; ++d)
         node0 = root()->getFunctionDictionaries(d)->findFunctionNodes(u"function_node0");
     ASSERT_TRUE(node0);
-    CBaseFunctionNodeDialog* page = show<CBaseFunctionNodeDialog>(node0.object(), node0.object()->getParent());
+    CBaseFunctionNodeDialog* page = show<CBaseFunctionNodeDialog>(node0.object());
     ASSERT_TRUE(page);
     EXPECT_EQ(kelmot::test::listColumn(page->m_connectors, 0),
               (std::vector<std::string>{"ComponentConnector_01", "ComponentConnector_02"}));
@@ -177,6 +180,7 @@ TEST_F(FunctionNodePage, TheNodeOfARealFile) {
     choose(page, 1);
     ASSERT_NE(page->connectorPanel(), nullptr);
     EXPECT_TRUE(page->connectorPanel()->readOnly);
+    choose(page, 0);
     page->GetQWidget()->resize(760, 720);
     kelmot::test::pump();
     kelmot::test::captureWindow(page, "function_node_function_dictionary.png");
