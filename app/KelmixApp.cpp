@@ -23,8 +23,10 @@
 #include "app/MainFrame.h"
 #include "app/ShellServices.h"
 #include "dialogs/services/InterpretationTest.h"
+#include "dialogs/services/MultipleEcuJobSpecDialog.h"
 #include "dialogs/admin/AdminDialogsInstall.h"
 #include "dialogs/layers/LayerDialogs.h"
+#include "expertview/ExpertViewDialogs.h"
 #include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/ElementImages.h"
@@ -461,6 +463,7 @@ void CKelmixApp::installHubServices() {
   // additional audience pages.
   installAdminDialogs();
   installLayerDialogs();
+  expertViewDialogs().editMultipleEcuJobSpec = editMultipleEcuJobSpecModal;
 }
 
 void CKelmixApp::applyCheckerRuleSetFolder() {

@@ -13,6 +13,13 @@ void addEditorColumn(CEditListControl& list, const char16_t* caption, CWnd* edit
 // The background of the columns of lists whose rows are edited elsewhere.
 constexpr COLORREF kReferenceListBack = 0xE0E0E0;
 
+class DbManager;
+// Columns 0 to 3 of a list of named rows: the short name (shortNameEditor, for the row class),
+// the LONG-NAME's text and TI (hidden under the Ravelle rule set) and the DESC. A reference
+// list (reference) shows them read-only on grey.
+void addNameColumns(CEditListControl& list, CWnd* shortNameEditor, const char16_t* tiCaption, bool readOnly,
+                    DbManager* manager, bool reference = false);
+
 // Whether the list (or one of its cell editors) has the focus and the list is visible.
 bool listHasFocus(CEditListControl& list);
 // The selected rows (the current row when none is selected), highest index first.

@@ -48,6 +48,21 @@ ODBObjectPtr additionalAudienceCell(ODBObject* row, int column, bool create) {
     return ODBObjectPtr(row);
 }
 
+void hostDiagCommPanel(CWnd& page, CSubDlgFrame& frame, UINT frameId, ODBObject* diagComm, bool readOnly) {
+    frame.SubclassDlgItem(frameId, &page);
+    frame.createSubDialog(new CDiagCommPropsDialog(OmxDiagCommPtr(diagComm), readOnly), IDD_DIAGCOMM_PROPS, readOnly);
+    CSubDialog* panel = frame.getSubDialog();
+    CWnd* tree = panel ? panel->GetDlgItem(IDC_DC_TREE) : nullptr;
+    if (!tree) return;
+    CRect frameRect, treeRect;
+    frame.GetWindowRect(&frameRect);
+    tree->GetWindowRect(&treeRect);
+    page.ScreenToClient(&frameRect);
+    page.ScreenToClient(&treeRect);
+    frameRect.bottom = treeRect.bottom + 8;
+    frame.MoveWindow(&frameRect);
+}
+
 CDiagCommPropsDialog::CDiagCommPropsDialog(ODBObjectPtr diagComm, bool readOnly) : m_diagComm(diagComm.get()) {
     linkServicePageResources();
     this->readOnly = readOnly;

@@ -23,6 +23,12 @@ ODBObjectPtr relatedDiagCommCell(ODBObject* row, int column, bool create);
 // Additional audiences: 1 and 2 the LONG-NAME, 3 the DESC, others the row.
 ODBObjectPtr additionalAudienceCell(ODBObject* row, int column, bool create);
 
+class CSubDlgFrame;
+
+// Hosts the DIAG-COMM properties panel of diagComm in the page's frame, then cuts the frame to
+// end 8 pixels below the panel's reference tree.
+void hostDiagCommPanel(CWnd& page, CSubDlgFrame& frame, UINT frameId, ODBObject* diagComm, bool readOnly);
+
 class CDiagCommPropsDialog : public CSubDialog, public DiagCommPropsOps {
     DECLARE_DYNAMIC(CDiagCommPropsDialog)
 public:

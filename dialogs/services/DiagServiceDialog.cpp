@@ -102,19 +102,7 @@ void CDiagServiceDialog::initPage() {
     layout.AddItem(IDC_SRV_PARAMREF, 0, 11, 0);
 
     // The DIAG-COMM properties; the frame ends 8 pixels below the panel's tree.
-    m_diagCommFrame.SubclassDlgItem(IDC_SRV_DIAGCOMM_FRAME, this);
-    m_diagCommFrame.createSubDialog(new CDiagCommPropsDialog(OmxDiagCommPtr(m_element.get()), m_readOnly),
-                                    IDD_DIAGCOMM_PROPS, m_readOnly);
-    if (CSubDialog* panel = m_diagCommFrame.getSubDialog())
-        if (CWnd* tree = panel->GetDlgItem(IDC_DC_TREE)) {
-            CRect frameRect, treeRect;
-            m_diagCommFrame.GetWindowRect(&frameRect);
-            tree->GetWindowRect(&treeRect);
-            ScreenToClient(&frameRect);
-            ScreenToClient(&treeRect);
-            frameRect.bottom = treeRect.bottom + 8;
-            m_diagCommFrame.MoveWindow(&frameRect);
-        }
+    hostDiagCommPanel(*this, m_diagCommFrame, IDC_SRV_DIAGCOMM_FRAME, m_element.get(), m_readOnly);
 
     // The suppression fields, bound without a creator: a service without one shows nothing.
     m_bitMask.SubclassDlgItem(IDC_SRV_BITMASK, this);

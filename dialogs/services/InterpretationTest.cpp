@@ -44,6 +44,22 @@ ODBObjectPtr responseFor(OmxDiagService& service, uint8_t id) {
     return {};
 }
 
+// The level of the line being written, so that an exception of the walk is reported where it
+// arose; each reader sets it before it reads.
+thread_local int t_walkLevel = 0;
+
+// The error line of the exception being handled, at the level where it arose.
+void writeExceptionLine(DbManager* manager, int level) {
+    CString text = u"unknown exception";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        text = CString::FromUtf8(e.what());
+    } catch (...) {
+    }
+    writeInterpretationLine(manager, kInterpretError, level, u"Error: %s", text);
+}
+
 // Inheritance paths are a few levels deep; deeper means parent references that go round.
 constexpr int kDeepestPath = 32;
 
@@ -76,9 +92,11 @@ void collectTestLocationsAt(ODBObjectPtr layer, LocationHelper* record, TestPduL
 
 }  // namespace
 
-InterpretationTest::InterpretationTest() {
+InterpretationTest::InterpretationTest() : m_previousFactory(getCreateDbDTCCallback()) {
     setCreateDbDTCCallback(&QuenlorDiagTroubleCode::createDbDiagTroubleCodeInstance);
 }
+
+InterpretationTest::~InterpretationTest() { setCreateDbDTCCallback(m_previousFactory); }
 
 void InterpretationTest::InterpretTestPdu(ODBObjectPtr element, const TestLayerList* layers,
                                           const std::shared_ptr<JqvByteFieldImpl>& requestPdu,
@@ -109,7 +127,9 @@ void InterpretationTest::InterpretTestPdu(ODBObjectPtr element, const TestLayerL
     JqvPtr<TestRtComPrimitive> primitive(new TestRtComPrimitive);
     result->getResult()->setPdu(response);
     OmxResponsePtr omxResponse(element.get());
-    {
+    // What the decode throws ends the interpretation with one error line; the objects of the
+    // decode go with this call either way.
+    try {
         OmxInterpretInfo info(false);
         info.setResponsePdu(response);
         info.setRequestPdu(requestPdu ? requestPdu : JqvByteFieldImpl::createInstance());
@@ -117,16 +137,32 @@ void InterpretationTest::InterpretTestPdu(ODBObjectPtr element, const TestLayerL
         info.setLayerContext({layers, 0});
         info.setSingleInterpretation(true);
         orvadb::decodeResponse(*omxResponse, info, primitive.get());
+    } catch (...) {
+        writeExceptionLine(manager, 0);
+        return;
     }
     element = nullptr;
-    writeInterpretationLine(manager, kInterpretHeader, 0, u"Results of Response %s", result->getName());
-    if (JqvPtr<TekrunError> e = result->getResult()->getError())
-        writeInterpretationLine(manager, kInterpretError, 0,
-                                u"Error: Severity %s, Code %X, CodeDescription %s, VendorCode: %X, VendorCodeDescription: %s",
-                                shortText(e->getSeverity(), u"[Unknown Severity]"), e->getCode(), e->getCodeDescription(),
-                                e->getVendorCode() & 0xFFFF, e->getVendorCodeDescription());
-    for (uint32_t i = 0; i < result->getParameterCount(); ++i)
-        if (JqvPtr<TekrunParameter> p = result->getParameter(i)) listInterpretedParameter(p.get(), manager, 0);
+    omxResponse = OmxResponsePtr();
+    listInterpretedResult(result.get(), manager);
+}
+
+void listInterpretedResult(TekrunResponse* result, DbManager* manager) {
+    if (!result) return;
+    t_walkLevel = 0;
+    try {
+        writeInterpretationLine(manager, kInterpretHeader, 0, u"Results of Response %s", result->getName());
+        if (JqvPtr<TekrunError> e = result->getResult()->getError())
+            writeInterpretationLine(manager, kInterpretError, 0,
+                                    u"Error: Severity %s, Code %X, CodeDescription %s, VendorCode: %X, VendorCodeDescription: %s",
+                                    shortText(e->getSeverity(), u"[Unknown Severity]"), e->getCode(), e->getCodeDescription(),
+                                    e->getVendorCode() & 0xFFFF, e->getVendorCodeDescription());
+        for (uint32_t i = 0; i < result->getParameterCount(); ++i) {
+            t_walkLevel = 0;
+            if (JqvPtr<TekrunParameter> p = result->getParameter(i)) listInterpretedParameter(p.get(), manager, 0);
+        }
+    } catch (...) {
+        writeExceptionLine(manager, t_walkLevel);
+    }
 }
 
 void writeInterpretationLineArgs(DbManager* manager, int kind, int level, const char16_t* format,
@@ -146,6 +182,7 @@ void writeInterpretationLineArgs(DbManager* manager, int kind, int level, const 
 
 void printInterpretedValue(DbManager* manager, int level, TekrunValue* value, const char16_t* unitText, int radix) {
     if (!value) return;
+    t_walkLevel = level;
     const char16_t* unit = unitText && *unitText ? unitText : u"-";
     const char16_t* type = shortText(value->getDataType(), u"[Unknown DataType]");
     CString text = u"<invalid value>";
@@ -165,6 +202,7 @@ void printInterpretedValue(DbManager* manager, int level, TekrunValue* value, co
 void listInterpretedParameter(TekrunParameter* parameter, DbManager* manager, int level) {
     if (!parameter) return;
     const int at = level + 1;
+    t_walkLevel = at;
     writeInterpretationLine(manager, kInterpretParameter, at, u"Parameter %s, Type %s", parameter->getShortName(),
                             shortText(parameter->getDataType(), u"[Unknown DataType]"));
     if (JqvPtr<TekrunValue> value = parameter->getValue())
@@ -176,8 +214,10 @@ void listInterpretedParameter(TekrunParameter* parameter, DbManager* manager, in
         writeInterpretationLine(manager, kInterpretError, at, u"Error: Code %X, Desc: %s, VendorCode: %X VendorDesc: %s",
                                 error->getCode(), error->getCodeDescription(), error->getVendorCode() & 0xFFFF,
                                 error->getVendorCodeDescription());
-    for (uint32_t i = 0; i < parameter->getChildCount(); ++i)
+    for (uint32_t i = 0; i < parameter->getChildCount(); ++i) {
         if (JqvPtr<TekrunParameter> child = parameter->getChild(i)) listInterpretedParameter(child.get(), manager, at);
+        t_walkLevel = at;
+    }
 }
 
 TestPduLocationList::TestPduLocationList(ODBObject* currentLayer) {

@@ -14,7 +14,9 @@
 
 class DbManager;
 class JqvByteFieldImpl;
+class TekrunDiagTroubleCode;
 class TekrunParameter;
+class TekrunResponse;
 class TekrunValue;
 
 // The layers that names are looked up in, the most specific first.
@@ -27,16 +29,23 @@ public:
 };
 
 // Kept while interpretations may run: the database makes its DTC objects through the runtime's
-// factory from its construction on.
+// factory from its construction on, and through the factory it found again after its end.
 class InterpretationTest {
 public:
     InterpretationTest();
+    ~InterpretationTest();
+    InterpretationTest(const InterpretationTest&) = delete;
+    InterpretationTest& operator=(const InterpretationTest&) = delete;
     // Interprets the response PDU against the element (a response, or a service whose response
     // the PDU's first byte chooses) and writes the lines to channel 5 of the manager's output
-    // area. The element's reference is taken over and released before the call returns.
+    // area. The element's reference is taken over and released before the call returns. An
+    // exception out of the decode is reported as one error line.
     void InterpretTestPdu(ODBObjectPtr element, const TestLayerList* layers,
                           const std::shared_ptr<JqvByteFieldImpl>& requestPdu,
                           const std::shared_ptr<JqvByteFieldImpl>& responsePdu, DbManager* manager) const;
+
+private:
+    TekrunDiagTroubleCode* (*m_previousFactory)(ODBObject*) = nullptr;
 };
 
 // One inheritance path of a layer.
@@ -77,6 +86,9 @@ void writeInterpretationLine(DbManager* manager, int kind, int level, const char
 }
 // The value line of a decoded value; an absent or empty unit shows as "-".
 void printInterpretedValue(DbManager* manager, int level, TekrunValue* value, const char16_t* unitText, int radix);
+// The lines of a decoded response: its header, its error and its parameters. An exception while
+// they are read ends them with one error line at the level where it arose.
+void listInterpretedResult(TekrunResponse* result, DbManager* manager);
 // The lines of a decoded parameter and, one level further in, of its children.
 void listInterpretedParameter(TekrunParameter* parameter, DbManager* manager, int level);
 

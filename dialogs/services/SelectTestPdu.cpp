@@ -5,13 +5,16 @@
 #include "hub/DbManager.h"
 #include "hub/ItemInfo.h"
 #include "hub/OutputView.h"
+#include "panels/ElementPage.h"
 #include "platform/lorvane/JqvByteField.h"
+#include "platform/mfc/afxapp.h"
+#include "platform/mfc/afxgdi.h"
 #include "platform/orvadb/orvadb.h"
-#include "platform/pavlet/stdboxes.h"
 
 namespace {
 
 constexpr int kStoredEntries = 50;
+constexpr UINT kWindowIcon = 99;
 
 }  // namespace
 
@@ -38,6 +41,8 @@ BOOL CSelectTestPdu::createModeless() { return Create(IDD_SELECT_TEST_PDU, m_par
 
 BOOL CSelectTestPdu::OnInitDialog() {
   CDialog::OnInitDialog();
+  if (HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kWindowIcon)))
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   m_request.SubclassDlgItem(IDC_TEST_REQUEST, this);
   m_response.SubclassDlgItem(IDC_TEST_RESPONSE, this);
   loadList(m_response, u"Response%d", getInterpretationNoDefResponse());
@@ -132,6 +137,13 @@ void CSelectTestPdu::OnOK() {
 
 void CSelectTestPdu::OnCancel() { OnOK(); }
 
+void CSelectTestPdu::onDatabaseClosing() {
+  onElementSelected(nullptr);
+  // Whichever road closes the database, the window goes with it and asks its manager no more.
+  if (m_parent && m_parent->GetSafeHwnd()) m_parent->PostMessage(WM_COMMAND, ID_CLOSE_TEST_PDU);
+  setDbManager(nullptr);
+}
+
 void CSelectTestPdu::OnDestroy() {
   setInterpretationNoDefResponse(storeList(m_response, u"Response%d"));
   setInterpretationNoDefRequest(storeList(m_request, u"Request%d"));
@@ -151,11 +163,14 @@ BOOL CSelectTestPdu::PreTranslateMessage(MSG* msg) {
         return TRUE;
       }
     }
+    // Ctrl+Tab switches the main window's documents also from this tool window.
+    if (msg->wParam == VK_TAB)
+      if (CWnd* main = AfxGetMainWnd(); main && main != this) return main->PreTranslateMessage(msg);
   }
   return CDialog::PreTranslateMessage(msg);
 }
 
-BOOL CSelectTestPdu::OnHelpInfo(HELPINFO*) {
-  showHelp(u"Kelmot.chm::/Html/Kelmot.html", false);
-  return TRUE;
+BOOL CSelectTestPdu::OnHelpInfo(HELPINFO* info) {
+  showPageHelp(u"Kelmot.chm::/Html/Kelmot.html");
+  return CDialog::OnHelpInfo(info);
 }

@@ -21,7 +21,8 @@ class CSelectTestPdu : public CDialog, public DbView {
 
   void onElementSelected(ODBObject* element) override;
   void onEcuViewElementSelected(CItemInfo* item) override;
-  void onDatabaseClosing() override { onElementSelected(nullptr); }
+  // Asks the parent to close the window (command 101) and leaves the manager.
+  void onDatabaseClosing() override;
 
  protected:
   BOOL OnInitDialog() override;

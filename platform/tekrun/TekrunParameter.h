@@ -61,8 +61,9 @@ public:
     TekrunValue(JqvDataType type, int64_t number, std::u16string text, bool hasText);
     JqvDataType getDataType() const { return m_type; }
     bool isConverted() const { return m_converted; }
-    // Throws JqvException when the value has no text.
-    std::u16string getText() const;
+    // Throws JqvException when the value has no text; a value of another runtime may throw
+    // what its own conversion throws.
+    virtual std::u16string getText() const;
     int32_t getInt32() const { return static_cast<int32_t>(m_number); }
 
 private:

@@ -4,11 +4,17 @@
 #include <string>
 #include <vector>
 
+#include <stdexcept>
+
+#include "appconfig/settings.h"
 #include "dialogs/services/InterpretationTest.h"
 #include "dialogs/services/SelectTestPdu.h"
 #include "hub/OutputView.h"
 #include "platform/lorvane/JqvByteField.h"
+#include "platform/orvadb/interpret.h"
+#include "platform/quenlor/QuenlorDiagTroubleCode.h"
 #include "platform/tekrun/TekrunParameter.h"
+#include "platform/tekrun/TekrunResponse.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/support/interpretation_odx.h"
 
@@ -310,6 +316,169 @@ TEST_F(Interpretation, AReopenedWindowStartsFromTheShownEntry) {
   EXPECT_EQ(typed(window->requestList(), "22 F1 91"), "22 F1 91");
   EXPECT_EQ(typed(window->responseList(), "7F"), "7F");
   frame()->closeInterpretationTest();
+}
+
+
+// A converted value whose text conversion fails with something else than the runtime's own
+// exception.
+struct ThrowingValue : TekrunValue {
+  ThrowingValue() : TekrunValue(eJQV_A_UINT32, 1, u"1", true) {}
+  std::u16string getText() const override { throw std::runtime_error("no text conversion"); }
+};
+
+TekrunDiagTroubleCode* failingDtcFactory(ODBObject*) { throw std::runtime_error("the DTC factory failed"); }
+TekrunDiagTroubleCode* otherDtcFactory(ODBObject*) { return nullptr; }
+
+// Keeps the DTC factory of the process as the test found it.
+struct FactoryKept {
+  CreateDbDTCCallback saved = getCreateDbDTCCallback();
+  ~FactoryKept() { setCreateDbDTCCallback(saved); }
+};
+
+TEST_F(Interpretation, AnExceptionEndsTheLinesWithOneErrorLineWhereItArose) {
+  FactoryKept kept;
+  // Out of the decode: one red line at level 0, no result lines.
+  setCreateDbDTCCallback(&failingDtcFactory);
+  interpret(service(u"Read"), kReadPdu);
+  std::vector<Line> lines = take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, "Error: the DTC factory failed");
+  EXPECT_EQ(lines[0].color, 0x0000FFu);
+  // The next interpretation runs as usual, and the element was released either way.
+  setCreateDbDTCCallback(&QuenlorDiagTroubleCode::createDbDiagTroubleCodeInstance);
+  ODBObjectPtr read = service(u"Read");
+  const uint32_t refs = read->getRefCount();
+  interpret(read, kReadPdu);
+  EXPECT_EQ(read->getRefCount(), refs);
+  ASSERT_FALSE(texts().empty());
+
+  // Out of a value's text two levels down: the lines so far, then the error at that level.
+  JqvPtr<TekrunResponse> result(new TekrunResponse);
+  result->setName(u"R");
+  auto* outer = new TekrunParameter(u"Outer", eJQV_STRUCTURE);
+  auto* inner = new TekrunParameter(u"Inner", eJQV_A_UINT32);
+  inner->setValue(new ThrowingValue);
+  outer->addChild(inner);
+  result->addParameter(outer);
+  result->addParameter(new TekrunParameter(u"After", eJQV_A_UINT32));
+  listInterpretedResult(result.get(), manager);
+  lines = take();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].text, "Results of Response R");
+  EXPECT_EQ(lines[1].text, "    Parameter Outer, Type STRUCTURE");
+  EXPECT_EQ(lines[3].text, "        Parameter Inner, Type A_UINT32");
+  EXPECT_EQ(lines[4].text, "        Error: no text conversion");
+  EXPECT_EQ(lines[4].color, 0x0000FFu);
+}
+
+TEST_F(Interpretation, TheFactoryFoundIsBackWhenTheLastTestGoes) {
+  FactoryKept kept;
+  setCreateDbDTCCallback(&otherDtcFactory);
+  frame()->showInterpretationTest();
+  ASSERT_NE(frame()->interpretationTestWindow(), nullptr);
+  const CreateDbDTCCallback quenlor = &QuenlorDiagTroubleCode::createDbDiagTroubleCodeInstance;
+  EXPECT_EQ(getCreateDbDTCCallback(), quenlor);
+  // An automation call while the window is open leaves the window's factory in place.
+  ASSERT_TRUE(dbHubServices().interpretTestPdu(base.object(), service(u"Read"), field(u"22 F1 90"), field(kReadPdu), manager));
+  EXPECT_FALSE(texts().empty());
+  EXPECT_EQ(getCreateDbDTCCallback(), quenlor);
+  frame()->closeInterpretationTest();
+  EXPECT_EQ(getCreateDbDTCCallback(), &otherDtcFactory);
+}
+
+TEST_F(Interpretation, TheWindowEnablesItsControlsByTheClassOfTheElement) {
+  frame()->showInterpretationTest();
+  CSelectTestPdu* window = frame()->interpretationTestWindow();
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    const char* what;
+    ODBObjectPtr element;
+    bool request, response, interpret;
+  };
+  const Case cases[] = {
+      {"nothing", ODBObjectPtr(), false, false, false},
+      {"a request", base->getRequests(0), true, false, true},
+      {"a service", service(u"Read"), true, true, true},
+      {"a response", base->findPosResponses(u"PR_Short"), false, true, true},
+      {"a structure", base->getDiagDataDictionarySpec()->getStructures(0), false, true, true},
+      {"a layer", ODBObjectPtr(ecu.object()), false, false, false},
+  };
+  for (const Case& c : cases) {
+    window->onElementSelected(c.element.get());
+    EXPECT_EQ(window->requestList().IsWindowEnabled() != FALSE, c.request) << c.what;
+    EXPECT_EQ(window->responseList().IsWindowEnabled() != FALSE, c.response) << c.what;
+    EXPECT_EQ(window->GetDlgItem(1655)->IsWindowEnabled() != FALSE, c.interpret) << c.what;
+  }
+  frame()->closeInterpretationTest();
+}
+
+TEST_F(Interpretation, AtMostFiftyEntriesAreStoredAndAnEditTextThatIsNoEntryChoosesNone) {
+  frame()->showInterpretationTest();
+  CSelectTestPdu* window = frame()->interpretationTestWindow();
+  ASSERT_NE(window, nullptr);
+  for (int i = 0; i < 60; ++i) {
+    CString entry;
+    entry.Format(u"62 %02X", i);
+    window->responseList().AddString(entry);
+  }
+  window->responseList().SetWindowText(u"62 FF FF");
+  frame()->closeInterpretationTest();
+  EXPECT_EQ(getInterpretationString(u"Response49"), CString(u"62 31"));
+  EXPECT_TRUE(getInterpretationString(u"Response50").IsEmpty());
+  EXPECT_EQ(getInterpretationNoDefResponse(), -1);
+  frame()->showInterpretationTest();
+  window = frame()->interpretationTestWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->responseList().GetCount(), 50);
+  EXPECT_EQ(window->responseList().GetCurSel(), -1);
+  frame()->closeInterpretationTest();
+}
+
+// Records what the main window is handed.
+struct RecordingMainWindow : CWnd {
+  int tabs = 0;
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB) ++tabs;
+    return TRUE;
+  }
+};
+
+TEST_F(Interpretation, TheWindowShowsItsIconAndHelpAndHandsCtrlTabToTheMainWindow) {
+  frame()->showInterpretationTest();
+  CSelectTestPdu* window = frame()->interpretationTestWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(window->SendMessage(WM_GETICON, ICON_SMALL, 0), 0);
+
+  std::vector<std::string> topics;
+  auto savedHelp = dbHubServices().showHelpTopic;
+  dbHubServices().showHelpTopic = [&topics](const CString& topic) { topics.push_back(topic.ToUtf8()); };
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  window->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  dbHubServices().showHelpTopic = savedHelp;
+  EXPECT_EQ(topics, std::vector<std::string>{"Kelmot.chm::/Html/Kelmot.html"});
+
+  kelmot::test::showActive(window);
+  window->responseList().SetFocus();
+  kelmot::test::pump();
+  RecordingMainWindow main;
+  CWnd* savedMain = std::exchange(app_->m_pMainWnd, &main);
+  kelmot::test::pressKey(&window->responseList(), Qt::Key_Tab, Qt::ControlModifier);
+  app_->m_pMainWnd = savedMain;
+  EXPECT_EQ(main.tabs, 1);
+  frame()->closeInterpretationTest();
+}
+
+TEST_F(Interpretation, ClosingTheDatabaseByAnyRoadClosesTheWindow) {
+  frame()->showInterpretationTest();
+  ASSERT_NE(frame()->interpretationTestWindow(), nullptr);
+  base = nullptr;
+  ecu = nullptr;
+  protocol = nullptr;
+  // The manager's own close, as the document's close road does not run here.
+  ASSERT_TRUE(manager->closeDatabase(true, false));
+  kelmot::test::pump();
+  EXPECT_EQ(frame()->interpretationTestWindow(), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "editors/EditorServices.h"
+#include "expertview/ExpertViewFrame.h"
 #include "hub/OutputView.h"
 #include "platform/lorvane/JqvByteField.h"
 #include "tests/app/shell_fixture.h"
@@ -188,6 +189,31 @@ TEST_F(ShellWithDocument, TheInterpretationTestRemembersItsPdusAndFollowsTheSele
   kelmot::test::pump();
   frame()->closeInterpretationTest();
   EXPECT_EQ(frame()->interpretationTestWindow(), nullptr);
+}
+
+// The Expert-View's new-spec command opens the spec's properties dialog the shell installed; a
+// cancelled dialog takes the new spec away again.
+TEST_F(ShellWithDocument, TheNewMultipleEcuJobSpecCommandOpensThePropertiesDialog) {
+  ASSERT_NO_FATAL_FAILURE(openDocument());
+  auto* view = dynamic_cast<CWnd*>(doc->getExpertViewFrame());
+  ASSERT_NE(view, nullptr);
+  OmxKelmotDbPtr root = manager->getDatabaseRoot();
+  for (const int button : {IDCANCEL, IDOK}) {
+    kelmot::test::PromptScript script;
+    std::string caption;
+    script.dialog(2947, [&](CDialog& d) {
+      CString text;
+      d.GetWindowText(text);
+      caption = text.ToUtf8();
+      d.SendMessage(WM_COMMAND, button);
+      return -1;
+    });
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(33230, 0), 0);
+    kelmot::test::pump();
+    EXPECT_EQ(script.remaining(), 0u);
+    EXPECT_EQ(caption, "MultipleEcuJobSpec Properties");
+    EXPECT_EQ(root->getMultipleEcuJobSpecsCount(), button == IDOK ? 1u : 0u);
+  }
 }
 
 // Counts its own end.

@@ -1,0 +1,189 @@
+// The function node page: its tabs for nodes and groups, the component connectors with their
+// labels, ECU variants and diagnostic object connector panel, and the parameter lists.
+#include <gtest/gtest.h>
+
+#include "dialogs/services/BaseFunctionNodeDialog.h"
+#include "dialogs/services/DiagObjectConnectorDialog.h"
+#include "page_fixture.h"
+#include "panels/AudienceDialog.h"
+#include "panels/resources/panel_resource.h"
+#include "tests/support/import_testdata.h"
+#include "tests/support/list_rows.h"
+
+using namespace svctest;
+using kelmot::test::PromptScript;
+
+namespace functionnodetest {
+
+struct FunctionNodePage : Pages {
+    OmxFunctionDictionaryPtr dictionary;
+    OmxFunctionNodePtr node;
+    void SetUp() override {
+        Pages::SetUp();
+        dictionary = root()->appendFunctionDictionaries();
+        dictionary->setShortName(u"FD");
+        node = dictionary->appendFunctionNodes();
+        node->setShortName(u"NODE");
+        db()->commit(true);
+    }
+    void TearDown() override {
+        dictionary = OmxFunctionDictionaryPtr();
+        node = OmxFunctionNodePtr();
+        Pages::TearDown();
+    }
+    CBaseFunctionNodeDialog* open(ODBObject* element, int savedTab = 0) {
+        // A page shown before saves its tab when it goes.
+        manager.selectElement(nullptr, true);
+        kelmot::test::pump();
+        setTabPage(u"BaseFunctionNode", savedTab);
+        return show<CBaseFunctionNodeDialog>(element);
+    }
+    // The connector row made current as a click makes it.
+    void choose(CBaseFunctionNodeDialog* page, int row) {
+        page->m_connectors.setCurrentRow(row);
+        manager.notifyListSelection(page->m_connectors.getRowObject(row).get());
+    }
+};
+
+TEST_F(FunctionNodePage, ANodeHasFiveTabsAndAGroupSix) {
+    OmxFunctionNodeGroupPtr group = dictionary->appendFunctionNodeGroups();
+    group->setShortName(u"GROUP");
+    group->addFunctionNodeRefs(node.object());
+    db()->commit(true);
+    // A saved 5 opens a node on its first tab, and the node's page then saves that.
+    CBaseFunctionNodeDialog* page = open(node.object(), 5);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->m_tabs.GetItemCount(), 5);
+    EXPECT_EQ(page->currentTab(), 0);
+    EXPECT_TRUE(page->m_connectors.IsWindowVisible());
+    setTabPage(u"BaseFunctionNode", 5);
+    manager.selectElement(nullptr, true);
+    kelmot::test::pump();
+    EXPECT_EQ(getTabPage(u"BaseFunctionNode"), 0);
+    page = open(group.object(), 5);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->m_tabs.GetItemCount(), 6);
+    EXPECT_EQ(page->currentTab(), 5);
+    EXPECT_TRUE(page->m_functionNodes.IsWindowVisible());
+    EXPECT_EQ(kelmot::test::listColumn(page->m_functionNodes, 0), std::vector<std::string>{"NODE"});
+    // The audience tab shows the panel.
+    page->m_tabs.SetCurSel(4);
+    page->showCurrentTab();
+    EXPECT_TRUE(page->m_audienceFrame.IsWindowVisible());
+    EXPECT_NE(dynamic_cast<CAudienceDialog*>(page->m_audienceFrame.getSubDialog()), nullptr);
+}
+
+TEST_F(FunctionNodePage, ConnectorsAreLabelledByPositionAndShowTheirPanel) {
+    OmxDiagObjectConnectorPtr shared;
+    for (int i = 0; i < 4; ++i) {
+        OmxComponentConnectorPtr c = node->appendComponentConnectors();
+        if (i == 0) {
+            shared = c->getOrCreateDiagObjectConnector();
+            shared.object()->setShortName(u"DOC");
+            shared->setOdxId(u"FD.DOC");
+        }
+        if (i == 1) c->setDiagObjectConnectorRefTarget(shared.object());
+        if (i == 3) c->getDiagObjectConnectorRef()->setOdxLink(u"FD.NOWHERE");
+    }
+    db()->commit(true);
+    CBaseFunctionNodeDialog* page = open(node.object());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(kelmot::test::listColumn(page->m_connectors, 0),
+              (std::vector<std::string>{"ComponentConnector_01", "ComponentConnector_02", "ComponentConnector_03",
+                                        "ComponentConnector_04"}));
+    struct Case {
+        const char* what;
+        int row;
+        bool panel, readOnly;
+    };
+    const Case cases[] = {
+        {"its own connector, writable", 0, true, false},
+        {"a referenced connector, read-only", 1, true, true},
+        {"neither: an empty frame", 2, false, false},
+        {"a reference that names nothing: an empty frame", 3, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        choose(page, c.row);
+        CDiagObjectConnectorDialog* panel = page->connectorPanel();
+        ASSERT_EQ(panel != nullptr, c.panel);
+        if (!panel) continue;
+        EXPECT_EQ(panel->element(), shared.object());
+        EXPECT_EQ(panel->readOnly, c.readOnly);
+    }
+    choose(page, 0);
+    kelmot::test::captureWindow(page, "function_node_page.png");
+
+    // New with "New DiagObjectConnector": a fifth connector with its own, the current row.
+    PromptScript script;
+    script.dialog(IDD_NEW_DIAG_OBJECT_CONNECTOR, [](CDialog& d) {
+        d.SendMessage(WM_COMMAND, IDC_NEW_DIAG_OBJECT_CONNECTOR);
+        return -1;
+    });
+    page->m_connectors.SetFocus();
+    manager.notifyNewCommand();
+    EXPECT_EQ(script.remaining(), 0u);
+    ASSERT_EQ(node->getComponentConnectorsCount(), 5u);
+    EXPECT_TRUE(node->getComponentConnectors(4)->getDiagObjectConnector());
+    EXPECT_EQ(u8(page->m_connectors.GetItemText(4, 0)), "ComponentConnector_05");
+    EXPECT_EQ(page->m_connectors.getCurrentRow(), 4);
+    EXPECT_EQ(page->m_ecuVariants.GetItemCount(), 0);
+}
+
+TEST_F(FunctionNodePage, DeletingAConnectorRemovesItsEcuVariantReferences) {
+    OmxComponentConnectorPtr c = node->appendComponentConnectors();
+    for (const char16_t* name : {u"EV1", u"EV2", u"EV3"}) {
+        OmxEcuVariantPtr v = container->appendEcuVariants();
+        v->setShortName(name);
+        v->setOdxId(std::u16string(name) + u".id");
+        c->addEcuVariantRefs(v.object());
+    }
+    db()->commit(true);
+    CBaseFunctionNodeDialog* page = open(node.object());
+    ASSERT_TRUE(page);
+    choose(page, 0);
+    EXPECT_EQ(kelmot::test::listColumn(page->m_ecuVariants, 0).size(), 3u);
+    page->m_connectors.SetFocus();
+    manager.notifyDeleteCommand();
+    EXPECT_EQ(node->getComponentConnectorsCount(), 0u);
+    EXPECT_EQ(c->getEcuVariantRefsCount(), 0u);
+    EXPECT_EQ(container->getEcuVariantsCount(), 3u);
+    EXPECT_EQ(page->m_connectors.GetItemCount(), 0);
+}
+
+TEST_F(FunctionNodePage, NewInAParameterListNeedsNoDialog) {
+    CBaseFunctionNodeDialog* page = open(node.object(), 2);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->m_inParams.IsWindowVisible());
+    PromptScript none;
+    page->m_inParams.SetFocus();
+    manager.notifyNewCommand();
+    EXPECT_EQ(node->getFunctionInParamsCount(), 1u);
+    EXPECT_EQ(page->m_inParams.GetItemCount(), 1);
+    EXPECT_TRUE(none.log().empty());
+}
+
+TEST_F(FunctionNodePage, TheNodeOfARealFile) {
+    if (!kelmot::test::importTestFile(db(), "odxtools/from-tests/function_dictionary.odx-fd"))
+        GTEST_SKIP() << "function_dictionary.odx-fd is not there";
+    OmxFunctionNodePtr node0;
+    for (uint32_t d = 0; d < root()->getFunctionDictionariesCount() && !node0; ++d)
+        node0 = root()->getFunctionDictionaries(d)->findFunctionNodes(u"function_node0");
+    ASSERT_TRUE(node0);
+    CBaseFunctionNodeDialog* page = show<CBaseFunctionNodeDialog>(node0.object());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(kelmot::test::listColumn(page->m_connectors, 0),
+              (std::vector<std::string>{"ComponentConnector_01", "ComponentConnector_02"}));
+    choose(page, 0);
+    ASSERT_NE(page->connectorPanel(), nullptr);
+    EXPECT_FALSE(page->connectorPanel()->readOnly);
+    choose(page, 1);
+    ASSERT_NE(page->connectorPanel(), nullptr);
+    EXPECT_TRUE(page->connectorPanel()->readOnly);
+    choose(page, 0);
+    page->GetQWidget()->resize(760, 720);
+    kelmot::test::pump();
+    kelmot::test::captureWindow(page, "function_node_function_dictionary.png");
+}
+
+}  // namespace functionnodetest
