@@ -1,6 +1,8 @@
 // Toolbars torn off into floating windows, docked back, and kept in the profile with the rest of
 // the bar state.
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDockWidget>

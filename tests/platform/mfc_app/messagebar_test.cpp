@@ -1,5 +1,6 @@
 // The main frame's message bar: the prompt of the highlighted menu item, the idle text after.
 #include <QAction>
+#include <QEnterEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
