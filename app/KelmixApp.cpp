@@ -1,5 +1,6 @@
 #include "app/KelmixApp.h"
 
+#include "dialogs/dataobjects/DataObjectPages.h"
 #include "dialogs/services/ServicePages.h"
 #include "navigators/CheckerRuleSource.h"
 #include "platform/orvadb/check/checker.h"
@@ -370,6 +371,8 @@ void CKelmixApp::createDocumentTemplates() {
 void CKelmixApp::installHubServices() {
   // The element pages of services, messages, variables and functional classes.
   registerServicePages();
+  // The element pages of the data objects.
+  registerDataObjectPages();
   DbHubServices& services = dbHubServices();
   auto frame = []() -> CMainFrame* {
     CKelmixApp* app = kelmixApp();
