@@ -146,9 +146,10 @@ TEST_F(UnitPagesFixture, PhysicalDimensionEqualWidthsGetNoBlanks) {
 
 TEST_F(UnitPagesFixture, PhysicalDimensionOfAComparamSubset) {
     if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
-    ODBObject* subset = byPath(u"<ComparamSubset::ISO_11898_2_DWCAN>");
-    ASSERT_TRUE(subset);
-    OmxUnitSpecPtr units = OmxComparamSubsetPtr(subset)->getUnitSpec();
+    OmxComparamSubsetPtr dwcan = subsetNamed(u"ISO_11898_2_DWCAN");
+    ASSERT_TRUE(dwcan);
+    ODBObject* subset = dwcan.object();
+    OmxUnitSpecPtr units = dwcan->getUnitSpec();
     OmxPhysicalDimensionPtr time = units ? units->findPhysicalDimensions(u"TIME") : OmxPhysicalDimensionPtr();
     ASSERT_TRUE(time);
     blockEdits = true;

@@ -12,6 +12,7 @@
 #include "dialogs/dataobjects/TableRowPropsDialog.h"
 #include "dialogs/dataobjects/resources/table_unit_resource.h"
 #include "editors/numeric/NumericFamilies.h"
+#include "platform/mfc/afxprompt.h"
 #include "hub/ItemInfo.h"
 #include "panels/PanelSelectors.h"
 #include "panels/SnLnDescSubDlg.h"
@@ -74,10 +75,15 @@ struct TablePageFixture : doptest::DataObjectPages {
     // last_flip_details with references to two rows of a second table and one connector.
     bool load() {
         if (!importSomersault()) return false;
-        baseLayer = ODBObjectPtr(somersaultLayer(u"BaseVariant", u"somersault"));
+        // The saved column layouts would override the rule set's hidden columns.
+        for (const char16_t* list : {u"IDX_TABLEROW_CTRL", u"IDX_TABLEROWREF_CTRL_0"}) setListColumInfo(list, u"");
+        baseLayer = ODBObjectPtr(somersaultLayer(u"BaseVariant", u"somersault_base_variant"));
         dd = baseLayer ? OmxDiagLayerPtr(baseLayer.get())->getDiagDataDictionarySpec() : OmxDiagDataDictionarySpecPtr();
         table = dd ? dd->findTables(u"last_flip_details") : OmxTablePtr();
-        if (!table) return false;
+        if (!table) {
+            ADD_FAILURE() << "the somersault table last_flip_details was not read";
+            return false;
+        }
         savedSelectors = panelSelectors();
         other = dd->appendTables();
         other->setShortName(u"other_details");
@@ -282,7 +288,9 @@ TEST_F(TablePageFixture, KeyCellsStoreTheirPresentation) {
     db()->commit(true);
     ASSERT_TRUE(placeCell(rows, rowNamed(rows, "backward_grudging"), 5));
     rows.startCellEdit();
-    key->SendMessage(WM_COMMAND, CJQVEditUNumRadix::kCommandBin, 0);
+    AfxSetPopupMenuChooser([](CMenu*) { return CJQVEditUNumRadix::kCommandBin; });
+    key->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(key->GetSafeHwnd()), MAKELPARAM(5, 5));
+    AfxSetPopupMenuChooser(nullptr);
     CString shown;
     key->GetWindowText(shown);
     EXPECT_EQ(u8(shown), "1100");
@@ -353,7 +361,7 @@ TEST_F(TablePageFixture, RowPanelTreeNewAndDeleteByFocus) {
     manager.notifyDeleteCommand();
     EXPECT_EQ(row->getFunctClassRefsCount(), 2u);
     tree.SelectItem(tree.GetChildItem(root));
-    page->m_connectors.SetFocus();
+    page->m_keyLabel.SetFocus();
     manager.notifyDeleteCommand();
     EXPECT_EQ(row->getFunctClassRefsCount(), 2u);
     tree.SetFocus();
@@ -374,6 +382,21 @@ TEST_F(TablePageFixture, RowPanelTreeNewAndDeleteByFocus) {
     manager.notifyDeleteCommand();
     EXPECT_EQ(row->getStateTransitionRefsCount(), 0u);
     chooseTab(*panel, panel->m_tabs, 0);
+
+    // The row grid focused on another row with a class selected in the tree: that row goes, the
+    // panel with it, and the panel's row keeps its class.
+    tree.SelectItem(tree.GetChildItem(root));
+    CEditListControl& rows = page->m_rows;
+    const int otherRow = rows.getRowObject(0).get() == row.object() ? 1 : 0;
+    ODBObjectPtr removed = rows.getRowObject(otherRow);
+    rows.m_notifySelection = false;
+    rows.setCurrentRow(otherRow);
+    rows.m_notifySelection = true;
+    rows.SetFocus();
+    manager.notifyDeleteCommand();
+    EXPECT_FALSE(removed->isAttached());
+    EXPECT_EQ(row->getFunctClassRefsCount(), 1u);
+    EXPECT_EQ(page->rowPropsPanel(), nullptr);
 }
 
 TEST_F(TablePageFixture, OwnRowsNewDeleteAndPath) {

@@ -121,10 +121,10 @@ TEST_F(UnitPagesFixture, LocationKindsGiveTheirUnitSpec) {
     if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
     OmxUnitPtr second = unit(u"second");
     OmxUnitGroupPtr duration = group(u"european_duration");
-    ODBObject* subset = byPath(u"<ComparamSubset::ISO_15765_2>");
-    ASSERT_TRUE(subset);
-    ODBObjectPtr subsetHeld(subset);
-    OmxUnitSpecPtr subsetUnits = OmxComparamSubsetPtr(subset)->getUnitSpec();
+    OmxComparamSubsetPtr iso = subsetNamed(u"ISO_15765_2");
+    ASSERT_TRUE(iso);
+    ODBObject* subset = iso.object();
+    OmxUnitSpecPtr subsetUnits = iso->getUnitSpec();
     ASSERT_TRUE(subsetUnits && subsetUnits->findUnits(u"ms"));
     subsetUnits->appendUnitGroups()->setShortName(u"subset_group");
     OmxMultipleEcuJobSpecPtr jobs = root()->appendMultipleEcuJobSpecs();

@@ -43,14 +43,16 @@ struct UnitPagesFixture : doptest::DataObjectPages {
     // The somersault base variant and its unit spec; false when the data is absent.
     bool loadSomersault() {
         if (!importSomersault()) return false;
-        baseLayer = somersaultLayer(u"BaseVariant", u"somersault");
+        baseLayer = somersaultLayer(u"BaseVariant", u"somersault_base_variant");
         base = baseLayer.get();
-        if (!base) return false;
-        OmxDiagDataDictionarySpecPtr dd = OmxDiagLayerPtr(base)->getDiagDataDictionarySpec();
+        OmxDiagDataDictionarySpecPtr dd = base ? OmxDiagLayerPtr(base)->getDiagDataDictionarySpec() : OmxDiagDataDictionarySpecPtr();
         spec = dd ? dd->getUnitSpec() : OmxUnitSpecPtr();
+        if (!spec) ADD_FAILURE() << "the somersault base variant and its unit spec were not read";
         return bool(spec);
     }
     OmxUnitPtr unit(const char16_t* name) { return spec->findUnits(name); }
+    // A comparam subset of the package by short name.
+    OmxComparamSubsetPtr subsetNamed(const char16_t* name) { return root()->findComparamSubsets(name); }
     OmxUnitGroupPtr group(const char16_t* name) { return spec->findUnitGroups(name); }
     void TearDown() override {
         spec = OmxUnitSpecPtr();
