@@ -285,6 +285,9 @@ void CTableDialog::newInList(CEditListControl& list) {
         if (!callSelectTableRowForTable(m_table.object(), row, getDbManager()) || !row) return;
         OmxTableRowRefPtr ref = m_table->appendTableRowRefs();
         if (ref) ref->setTargetTarget(row.object());
+        // A new reference element is no change of the table: the grid is built again here.
+        grid::removeAllRows(m_rowRefs);
+        m_rowRefs.fillFromParent(m_table);
     }
 }
 

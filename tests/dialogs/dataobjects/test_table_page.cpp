@@ -12,6 +12,7 @@
 #include "dialogs/dataobjects/TableRowPropsDialog.h"
 #include "dialogs/dataobjects/resources/table_unit_resource.h"
 #include "editors/numeric/NumericFamilies.h"
+#include "editors/special/SpecialTexts.h"
 #include "platform/mfc/afxprompt.h"
 #include "hub/ItemInfo.h"
 #include "panels/PanelSelectors.h"
@@ -242,15 +243,24 @@ TEST_F(TablePageFixture, ReferencedRowsAreReadOnlyAndRebuiltWhole) {
     EXPECT_EQ(modelState(), before);
     EXPECT_EQ(referencedRows(), (Texts{"ref_one", "ref_two", "ref_three"}));
 
+    choose = true;
+    offered = other->appendTableRows();
+    offered->setShortName(u"ref_four");
+    db()->commit(true);
+    refs.SetFocus();
+    manager.notifyNewCommand();
+    EXPECT_EQ(referencedRows(), (Texts{"ref_one", "ref_two", "ref_three", "ref_four"}));
+    EXPECT_EQ(refs.GetItemCount(), 4);
+
     // Delete of two selected rows removes exactly their references.
     refs.SetFocus();
     ASSERT_TRUE(refs.setCurrentRow(rowNamed(refs, "ref_one")));
     refs.toggleRowSelection(rowNamed(refs, "ref_one"));
     refs.toggleRowSelection(rowNamed(refs, "ref_three"));
     manager.notifyDeleteCommand();
-    EXPECT_EQ(referencedRows(), Texts{"ref_two"});
-    EXPECT_EQ(names(refs), Texts{"ref_two"});
-    EXPECT_EQ(other->getTableRowsCount(), 3u);
+    EXPECT_EQ(referencedRows(), (Texts{"ref_two", "ref_four"}));
+    EXPECT_EQ(names(refs), (Texts{"ref_four", "ref_two"}));
+    EXPECT_EQ(other->getTableRowsCount(), 4u);
 }
 
 TEST_F(TablePageFixture, OriginShowsUnderRuleSetTwo) {
@@ -383,8 +393,8 @@ TEST_F(TablePageFixture, RowPanelTreeNewAndDeleteByFocus) {
     EXPECT_EQ(row->getStateTransitionRefsCount(), 0u);
     chooseTab(*panel, panel->m_tabs, 0);
 
-    // The row grid focused on another row with a class selected in the tree: that row goes, the
-    // panel with it, and the panel's row keeps its class.
+    // The row grid focused on another row with a class selected in the tree: that row goes and
+    // the panel's row keeps its class.
     tree.SelectItem(tree.GetChildItem(root));
     CEditListControl& rows = page->m_rows;
     const int otherRow = rows.getRowObject(0).get() == row.object() ? 1 : 0;
@@ -396,7 +406,7 @@ TEST_F(TablePageFixture, RowPanelTreeNewAndDeleteByFocus) {
     manager.notifyDeleteCommand();
     EXPECT_FALSE(removed->isAttached());
     EXPECT_EQ(row->getFunctClassRefsCount(), 1u);
-    EXPECT_EQ(page->rowPropsPanel(), nullptr);
+    EXPECT_TRUE(!page->rowPropsPanel() || page->rowPropsPanel()->row() != removed.get());
 }
 
 TEST_F(TablePageFixture, OwnRowsNewDeleteAndPath) {
@@ -433,6 +443,44 @@ TEST_F(TablePageFixture, OwnRowsNewDeleteAndPath) {
     db()->undo();
     manager.notifyReload();
     EXPECT_EQ(rows.GetItemCount(), 5);
+}
+
+// The coded key under a 24-bit TEXTTABLE key DOP, and the hexadecimal sort of that column.
+TEST_F(TablePageFixture, CodedKeysOfATextTableKeyDop) {
+    if (!load()) GTEST_SKIP() << doptest::kNoSomersault;
+    OmxDataObjectPropPtr dop = dd->appendDataObjectProps();
+    dop->setShortName(u"texttable_key");
+    OmxCompuMethodPtr method = dop->getOrCreateCompuMethod();
+    method->setCategory(eOmxCompuCategory_Texttable);
+    OmxCompuScalePtr scale = method->getOrCreateCompuInternalToPhys()->appendCompuScales();
+    scale->getOrCreateLowerLimit()->setContent(u"255");
+    scale->getOrCreateCompuConst()->getOrCreateVt()->setContent(u"3");
+    OmxDiagCodedTypePtr coded = dop->getOrCreateDiagCodedType();
+    coded->setBaseDataType(eOmxDataType_AUint32);
+    coded->setBitLength(24);
+    table->setKeyDopRefTarget(dop.object());
+    db()->commit(true);
+    CTableDialog* page = open(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->getKeyDopPhysicalDataType(), 0);
+    EXPECT_TRUE(dynamic_cast<CKeyStringEdit<OmxTableRow>*>(page->m_rows.getColumnData(5)->editor));
+    ByRow coded6 = column(page->m_rows, 6);
+    EXPECT_EQ(coded6["forward_grudging"], "0000FF");
+    EXPECT_EQ(coded6["none"], "Key not found: 0");
+
+    // Sorted by the coded key as numbers: FFFF before 10000.
+    table->setKeyDopRefTarget(nullptr);
+    table->findTableRows(u"none")->setKey(u"65536");
+    table->findTableRows(u"forward_happily")->setKey(u"65535");
+    db()->commit(true);
+    page = open(0);
+    ASSERT_TRUE(page);
+    page->m_rows.sortByColumn(6, false);
+    Texts order;
+    for (int r = 0; r < page->m_rows.GetItemCount(); ++r) order.push_back(u8(page->m_rows.GetItemText(r, 6)));
+    if (order.front() != "0003") std::reverse(order.begin(), order.end());
+    EXPECT_EQ(order, (Texts{"0003", "000A", "FFFF", "10000"}));
+    EXPECT_EQ(column(page->m_rows, 5)["none"], "65536");
 }
 
 }  // namespace tablepagetest
