@@ -102,15 +102,19 @@ bool CMembershipCheckList::onItemChanged(const NMLISTVIEW& change, bool& guard, 
         if (image == 1 && member) remove.emplace_back(group, ODBObjectPtr(unit));
         if (image == 2 && !member) add.emplace_back(group, ODBObjectPtr(unit));
     }
-    for (auto& [group, unit] : remove) removeUnitRef(*group, unit.get());
-    for (auto& [group, unit] : add) addUnitRef(*group, unit.get());
-    return !add.empty() || !remove.empty();
+    if (add.empty() && remove.empty()) return false;
+    {
+        // One recomputation after all writes, not one per changed group.
+        CFlagGuard writing(m_synchronising);
+        for (auto& [group, unit] : remove) removeUnitRef(*group, unit.get());
+        for (auto& [group, unit] : add) addUnitRef(*group, unit.get());
+    }
+    recompute();
+    return true;
 }
 
 void CMembershipCheckList::recompute() {
+    if (m_synchronising) return;
     CFlagGuard guard(refreshing);
-    for (int i = 0, n = GetItemCount(); i < n; ++i) {
-        SetCheck(i, FALSE);
-        if (rowElement(i) && isMember(i)) SetCheck(i, TRUE);
-    }
+    for (int i = 0, n = GetItemCount(); i < n; ++i) SetCheck(i, rowElement(i) && isMember(i));
 }

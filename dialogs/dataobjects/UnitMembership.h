@@ -43,6 +43,7 @@ private:
     ODBObject* groupOf(int row) const;
     ODBObject* unitOf(int row) const;
     ODBObjectPtr m_element;
+    bool m_synchronising = false;
     // The rows' handles (their item data points here): freed with the list, window or not.
     std::vector<std::unique_ptr<ODBObjectPtr>> m_handles;
     bool m_rowsAreGroups = true;
