@@ -12,6 +12,9 @@
 #include "dialogs/dataobjects/TableRowPropsDialog.h"
 #include "dialogs/dataobjects/resources/table_unit_resource.h"
 #include "editors/numeric/NumericFamilies.h"
+#include "editors/reference/RefSelection.h"
+#include "editors/reference/SpecialRefs.h"
+#include "editors/resources/editor_resource.h"
 #include "editors/special/SpecialTexts.h"
 #include "platform/mfc/afxprompt.h"
 #include "hub/ItemInfo.h"
@@ -149,7 +152,20 @@ TEST_F(TablePageFixture, TabsShowDropAndRestoreTheRowPanel) {
         chooseTab(*panel, panel->m_tabs, t);
         kelmot::test::captureWindow(page, "table_page_rows_panel_tab" + std::to_string(t) + ".png");
     }
+    // Left on "Audience", the next row's panel opens there.
+    chooseTab(*panel, panel->m_tabs, 3);
+    page->m_rows.setCurrentRow(1);
+    page->onListSelection(page->m_rows.getRowObject(1).get());
+    panel = page->rowPropsPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->m_tabs.GetCurSel(), 3);
+    EXPECT_TRUE(panel->m_audienceFrame.IsWindowVisible());
+    EXPECT_FALSE(panel->m_tree.IsWindowVisible());
     chooseTab(*panel, panel->m_tabs, 0);
+
+    // The table's SEMANTIC, not one of the six usual values, is in the combo's list.
+    EXPECT_EQ(page->m_semantic.GetCount(), 7);
+    EXPECT_GE(page->m_semantic.FindStringExact(-1, u"DETAILS"), 0);
 
     // The connectors' tab drops the panel and hides its frame; back on the rows it returns.
     chooseTab(*page, page->m_tabs, 2);
@@ -481,6 +497,56 @@ TEST_F(TablePageFixture, CodedKeysOfATextTableKeyDop) {
     if (order.front() != "0003") std::reverse(order.begin(), order.end());
     EXPECT_EQ(order, (Texts{"0003", "000A", "FFFF", "10000"}));
     EXPECT_EQ(column(page->m_rows, 5)["none"], "65536");
+}
+
+// The structure-or-DOP cell of a real row: the structure shown first; the DOP chosen in its
+// place drops the structure's target; "none" empties both.
+TEST_F(TablePageFixture, StructureOrDopCellOfARow) {
+    using kelmot::editors::IDC_SOD_DOP;
+    using kelmot::editors::IDC_SOD_NONE;
+    using kelmot::editors::IDC_SOD_STRUCTURE;
+    using kelmot::editors::IDD_STRUCTURE_OR_DOP;
+    if (!load()) GTEST_SKIP() << doptest::kNoSomersault;
+    OmxTableRowPtr row = table->findTableRows(u"forward_grudging");
+    OmxDataObjectPropPtr dop = dd->findDataObjectProps(u"soberness_check");
+    ASSERT_TRUE(row && dop);
+    CTableDialog* page = open(0);
+    ASSERT_TRUE(page);
+    CEditListControl& rows = page->m_rows;
+    EXPECT_EQ(column(rows, 7)["forward_grudging"], "->   forward_flips_grudgingly_done_recall");
+    EXPECT_EQ(column(rows, 7)["none"], "->   soberness_check");
+
+    const RefSelection saved = refSelection();
+    std::vector<std::u16string> keys;
+    refSelection().editReference = [&](const char16_t*, ODBObject*, ODBReference* holder, DbManager*, const char16_t* key) {
+        keys.push_back(key);
+        return holder->setTarget(dop.object());
+    };
+    auto choose = [&](UINT button) {
+        rows.SetFocus();
+        ASSERT_TRUE(placeCell(rows, rowNamed(rows, "forward_grudging"), 7));
+        rows.startCellEdit();
+        auto* cell = dynamic_cast<CStructureOrDopRefRefCtrl<OmxTableRow>*>(rows.getColumnData(7)->editor);
+        ASSERT_TRUE(cell);
+        kelmot::test::PromptScript script;
+        script.dialog(IDD_STRUCTURE_OR_DOP, [button](CDialog& d) {
+            d.CheckRadioButton(IDC_SOD_STRUCTURE, IDC_SOD_NONE, button);
+            d.SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        });
+        cell->selectReference();
+        rows.endEdit(true);
+    };
+    choose(IDC_SOD_DOP);
+    EXPECT_EQ(keys, std::vector<std::u16string>{u"DataObjectPropRef"});
+    EXPECT_FALSE(row->getStructureRefTarget());
+    EXPECT_EQ(row->getDataObjectPropRefTarget().get(), dop.object());
+    EXPECT_EQ(column(rows, 7)["forward_grudging"], "->   soberness_check");
+    choose(IDC_SOD_NONE);
+    EXPECT_FALSE(row->getStructureRefTarget());
+    EXPECT_FALSE(row->getDataObjectPropRefTarget());
+    EXPECT_EQ(column(rows, 7)["forward_grudging"], "");
+    refSelection() = saved;
 }
 
 }  // namespace tablepagetest
