@@ -148,10 +148,15 @@ TEST_F(TablePageFixture, TabsShowDropAndRestoreTheRowPanel) {
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->row(), page->m_rows.getRowObject(0).get());
     EXPECT_FALSE(panel->isLocked());
+    // Showing the tabs creates nothing, not even the AUDIENCE the row lacks.
+    ASSERT_FALSE(OmxTableRowPtr(panel->row())->hasAudience());
+    const auto untouched = modelState();
     for (int t = 0; t < 4; ++t) {
         chooseTab(*panel, panel->m_tabs, t);
         kelmot::test::captureWindow(page, "table_page_rows_panel_tab" + std::to_string(t) + ".png");
     }
+    EXPECT_EQ(modelState(), untouched);
+    EXPECT_FALSE(OmxTableRowPtr(panel->row())->hasAudience());
     // Left on "Audience", the next row's panel opens there.
     chooseTab(*panel, panel->m_tabs, 3);
     page->m_rows.setCurrentRow(1);
@@ -308,6 +313,13 @@ TEST_F(TablePageFixture, KeyCellsStoreTheirPresentation) {
     rows.endEdit(true);
     EXPECT_EQ(u8(CString(backward->getKey())), "31");
     EXPECT_EQ(column(rows, 5)["backward_grudging"], "1F");
+
+    // A KEY that is no unsigned decimal number shows an empty cell.
+    for (const char16_t* bad : {u"12a", u"ON", u"-3"}) {
+        backward->setKey(bad);
+        db()->commit(true);
+        EXPECT_EQ(column(rows, 5)["backward_grudging"], "") << u8(CString(bad));
+    }
 
     // KEY 12 in binary, then 101 typed in binary.
     backward->setKey(u"12");
