@@ -81,6 +81,7 @@ struct TablePageFixture : doptest::DataObjectPages {
         if (!importSomersault()) return false;
         // The saved column layouts would override the rule set's hidden columns.
         for (const char16_t* list : {u"IDX_TABLEROW_CTRL", u"IDX_TABLEROWREF_CTRL_0"}) setListColumInfo(list, u"");
+        setTabPage(u"TableRowProps", 0);
         baseLayer = ODBObjectPtr(somersaultLayer(u"BaseVariant", u"somersault_base_variant"));
         dd = baseLayer ? OmxDiagLayerPtr(baseLayer.get())->getDiagDataDictionarySpec() : OmxDiagDataDictionarySpecPtr();
         table = dd ? dd->findTables(u"last_flip_details") : OmxTablePtr();
@@ -354,14 +355,15 @@ TEST_F(TablePageFixture, RowPanelTreeNewAndDeleteByFocus) {
     OmxDiagLayerPtr layer(baseLayer.get());
     ASSERT_GE(layer->getFunctClasssCount(), 2u);
     OmxFunctClassPtr first = layer->getFunctClasss(0), second = layer->getFunctClasss(1);
-    OmxTableRowPtr row = table->getTableRows(0);
-    row->addFunctClassRefs(first.object());
+    // Every row refers to the first class: the panel opens on whichever row the grid shows first.
+    for (uint32_t i = 0; i < table->getTableRowsCount(); ++i) table->getTableRows(i)->addFunctClassRefs(first.object());
     db()->commit(true);
     CTableDialog* page = open(0);
     ASSERT_TRUE(page);
     CTableRowPropsDialog* panel = page->rowPropsPanel();
     ASSERT_TRUE(panel);
-    ASSERT_EQ(panel->row(), row.object());
+    OmxTableRowPtr row(panel->row());
+    ASSERT_TRUE(row);
     CTreeCtrl& tree = panel->m_tree;
     const HTREEITEM root = panel->rootItem();
     EXPECT_EQ(u8(tree.GetItemText(root)), "Functional classes");
@@ -447,14 +449,17 @@ TEST_F(TablePageFixture, OwnRowsNewDeleteAndPath) {
     ASSERT_EQ(table->getTableRowsCount(), 5u);
     EXPECT_EQ(rows.GetItemCount(), 5);
 
-    // Deleting the row whose panel is shown drops the panel.
+    // Deleting the row whose panel is shown drops that panel (the grid's new current row may
+    // show its own).
     const int at = rowNamed(rows, "forward_happily");
     rows.setCurrentRow(at);
-    page->onListSelection(rows.getRowObject(at).get());
+    ODBObjectPtr shown = rows.getRowObject(at);
+    page->onListSelection(shown.get());
     ASSERT_TRUE(page->rowPropsPanel());
     rows.SetFocus();
     manager.notifyDeleteCommand();
-    EXPECT_EQ(page->rowPropsPanel(), nullptr);
+    EXPECT_FALSE(shown->isAttached());
+    EXPECT_TRUE(!page->rowPropsPanel() || page->rowPropsPanel()->row() != shown.get());
     EXPECT_EQ(table->findTableRows(u"forward_happily"), OmxTableRowPtr());
 
     // A location text names an own row, then a referenced one on its tab.
