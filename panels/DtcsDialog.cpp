@@ -92,6 +92,18 @@ BOOL CDtcsDialog::OnInitDialog() {
     return TRUE;
 }
 
+bool CDtcsDialog::adoptCreatedDtcs() {
+    if (!m_creator) return false;
+    ODBObjectPtr made;
+    m_creator->getOrCreateObject(made, nullptr);
+    m_dtcs = OmxDtcsPtr(made.get());
+    if (!m_dtcs) return false;
+    m_dtcList.deleteAllRows();
+    m_dtcList.fillFromParent(m_dtcs);
+    fillReferences();
+    return true;
+}
+
 void CDtcsDialog::fillReferences() {
     m_refList.deleteAllRows();
     m_refList.fillFromParent(m_dtcs);
@@ -122,7 +134,8 @@ void CDtcsDialog::onNewCommand() {
     const bool inDtcs = listHasFocus(m_dtcList), inRefs = listHasFocus(m_refList);
     m_dtcList.endEdit(true);
     m_refList.endEdit(true);
-    if (!m_dtcs) return;
+    if (!inDtcs && !inRefs) return;
+    if (!m_dtcs && !adoptCreatedDtcs()) return;
     if (inDtcs) {
         m_dtcs->appendDtcs();
     } else if (inRefs) {

@@ -9,7 +9,7 @@
 class CDtcsDialog : public CSubDialog, public CVDlgCtrlParent {
     DECLARE_DYNAMIC(CDtcsDialog)
 public:
-    // object: the DTC-DOP (or its DTCS). creator is kept for the host and changes nothing.
+    // object: the DTC-DOP (or its DTCS). Without DTCS the first New asks creator for it.
     CDtcsDialog(ODBObject* object, DbManager* manager, CVDlgCtrlParent* creator, bool readOnly);
     ~CDtcsDialog() override;
 
@@ -43,6 +43,8 @@ protected:
     void setupList(CEditListControl& list, UINT id, const char16_t* name, DbObjectClass rowClass, bool references);
     bool writable() const;
     void fillReferences();
+    // The DTCS the creator makes, held and shown in both lists; false when it gives none.
+    bool adoptCreatedDtcs();
 
     ODBObjectPtr m_dtcDop;
     OmxDtcsPtr m_dtcs;

@@ -77,3 +77,6 @@ bool callSelectLogicalLink(ODBObject* context, OmxLogicalLinkPtr& target, DbMana
 bool callSelectInfoComponent(ODBObject* context, OmxInfoComponentPtr& target, DbManager* manager) {
     return callInstalled(panelSelectors().selectInfoComponent, context, target, manager);
 }
+bool callSelectEnvData(ODBObject* context, OmxEnvDataPtr& target, CString& refText, DbManager* manager) {
+    return callInstalled(panelSelectors().selectEnvData, context, target, refText, manager);
+}

@@ -55,6 +55,9 @@ struct PanelSelectors {
     // gateway link or an ECU proxy.
     std::function<bool(ODBObject* context, OmxLogicalLinkPtr& target, DbManager*)> selectLogicalLink;
     std::function<bool(ODBObject* context, OmxInfoComponentPtr& target, DbManager*)> selectInfoComponent;
+    // ---- the data object pages
+    // (ENV-DATA-DESC, ENV-DATA out, its short-name reference text out, manager)
+    std::function<bool(ODBObject* context, OmxEnvDataPtr& target, CString& refText, DbManager*)> selectEnvData;
 };
 PanelSelectors& panelSelectors();
 
@@ -83,3 +86,4 @@ bool callSelectTable(ODBObject* context, OmxTablePtr& table, CString& shortName,
 bool callSelectTableRowForTable(ODBObject* table, OmxTableRowPtr& target, DbManager* manager);
 bool callSelectLogicalLink(ODBObject* context, OmxLogicalLinkPtr& target, DbManager* manager);
 bool callSelectInfoComponent(ODBObject* context, OmxInfoComponentPtr& target, DbManager* manager);
+bool callSelectEnvData(ODBObject* context, OmxEnvDataPtr& target, CString& refText, DbManager* manager);

@@ -128,8 +128,13 @@ CStructureOrDopDlg::CStructureOrDopDlg(ODBObject* tableRow, CWnd* parent)
     linkEditorResources();
 }
 
+BEGIN_MESSAGE_MAP(CStructureOrDopDlg, CDialog)
+    ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
 BOOL CStructureOrDopDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    CenterWindow();
     OmxTableRowPtr row(m_row.get());
     auto named = [](const ODBReferencePtr& h) {
         ODBObjectPtr target(h ? h->getTarget() : nullptr, false);
@@ -148,6 +153,11 @@ void CStructureOrDopDlg::OnOK() {
     default: choice = kStructure; break;
     }
     CDialog::OnOK();
+}
+
+BOOL CStructureOrDopDlg::OnHelpInfo(HELPINFO* info) {
+    if (auto& help = dbHubServices().showHelpTopic) help(CString(u"Kelmot.chm::/Html/Kelmot.html"));
+    return CDialog::OnHelpInfo(info);
 }
 
 ODBReferencePtr StructureOrDopTraits::holder(OmxTableRow& e) {

@@ -249,6 +249,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
+    afx_msg BOOL OnHelpInfo(HELPINFO* info);
+    DECLARE_MESSAGE_MAP()
 
 private:
     ODBObjectPtr m_row;

@@ -19,7 +19,8 @@ namespace kelmot::editors {
 
 // The choice between a table row's STRUCTURE and DATA-OBJECT-PROP.
 constexpr UINT IDD_STRUCTURE_OR_DOP = 399;
-constexpr UINT IDC_SOD_STRUCTURE = 3991, IDC_SOD_DOP = 3992, IDC_SOD_NONE = 3993;
+// The radios stand in the group box; the box's id lies between theirs.
+constexpr UINT IDC_SOD_STRUCTURE = 2808, IDC_SOD_DOP = 2809, IDC_SOD_GROUP = 2810, IDC_SOD_NONE = 2811;
 
 // Keeps the editors' dialog templates in the program.
 void linkEditorResources();

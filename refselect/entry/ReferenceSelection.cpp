@@ -11,6 +11,7 @@
 #include "refselect/entry/EntryFunctions.h"
 #include "refselect/entry/RefSelectors.h"
 #include "refselect/select/DtcSelections.h"
+#include "refselect/select/EnvDataSelections.h"
 #include "refselect/select/InlineSelections.h"
 #include "refselect/select/FunctionSelections.h"
 #include "refselect/select/GroupSessionSelections.h"
@@ -116,6 +117,9 @@ void installPageSelections() {
     };
     panels.selectInfoComponent = [](ODBObject* context, OmxInfoComponentPtr& target, DbManager* manager) {
         return selectInfoComponent(ODBObjectPtr(context), target, manager);
+    };
+    panels.selectEnvData = [](ODBObject* context, OmxEnvDataPtr& target, CString& refText, DbManager* manager) {
+        return selectEnvData(ODBObjectPtr(context), target, refText, manager);
     };
 }
 

@@ -128,6 +128,28 @@ TEST_F(Dtcs, ThePanelsReachTheRealSelection) {
     panelSelectors() = saved;
 }
 
+// The New of the ENV-DATA-DESC page reaches the real ENV-DATA selection.
+TEST_F(Dtcs, TheEnvDataDescPageReachesTheRealSelection) {
+    PanelSelectors saved = panelSelectors();
+    installReferenceSelection();
+    OmxEnvDataDescPtr desc = OmxDiagDataDictionarySpecPtr(dds(bv))->appendEnvDataDescs();
+    std::string title;
+    PromptScript script;
+    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&](CDialog& d) {
+        CString t;
+        d.GetWindowText(t);
+        title = u8(t);
+        return IDCANCEL;
+    });
+    OmxEnvDataPtr target;
+    CString text;
+    EXPECT_FALSE(callSelectEnvData(desc.object(), target, text, nullptr));
+    // Without a DbManager no layer is current: the dialog says there is nothing to pick.
+    EXPECT_EQ(title.rfind("Select EnvData", 0), 0u) << title;
+    EXPECT_EQ(script.remaining(), 0u);
+    panelSelectors() = saved;
+}
+
 TEST_F(Dtcs, EnvironmentDataOfTheConnectorsLayers) {
     for (const OmxDiagLayerPtr& l : {bv, ev}) {
         OmxDiagDataDictionarySpecPtr d(dds(l));

@@ -6,4 +6,9 @@
 void linkDataObjectResources() {}
 
 AFX_RESOURCES(dataobject_resources) {
+    registerDopTemplates();
+    registerStructureTemplates();
+    registerEnvDataTemplates();
+    registerFieldTemplates();
+    registerMuxTemplates();
 }

@@ -7,3 +7,8 @@
 void linkDataObjectResources();
 
 // The template registrations, one per page family.
+void registerDopTemplates();
+void registerStructureTemplates();
+void registerEnvDataTemplates();
+void registerFieldTemplates();
+void registerMuxTemplates();

@@ -1,0 +1,103 @@
+#include "dialogs/dataobjects/CompuCategoryPage.h"
+
+#include "dialogs/dataobjects/resources/dop_resource.h"
+#include "dialogs/dataobjects/resources/resource.h"
+#include "hub/DbManager.h"
+#include "panels/CompuMethodDialog.h"
+#include "panels/resources/element_panel_resource.h"
+#include "platform/orvadb/layers.h"
+
+IMPLEMENT_DYNAMIC(CCompuCategoryPage, CElementPage)
+
+BEGIN_MESSAGE_MAP(CCompuCategoryPage, CElementPage)
+    ON_CBN_SELCHANGE(IDC_DOP_CATEGORY, OnSelchangeCategory)
+    ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+CCompuCategoryPage::CCompuCategoryPage(const PropertyPageArgs& args, DbObjectClass cls, int& lastTab,
+                                       const char16_t* const* topics)
+    : CElementPage(args.element, cls, args.manager, args.readOnly, args.doc, nullptr, nullptr),
+      m_lastTab(lastTab),
+      m_paneReadOnly(args.readOnly),
+      m_topics(topics) {
+    linkDataObjectResources();
+    m_currentTab = m_lastTab;
+}
+
+// The frames delete the panels they host.
+CCompuCategoryPage::~CCompuCategoryPage() = default;
+
+CCompuMethodDialog* CCompuCategoryPage::compuMethodPanel() const {
+    return dynamic_cast<CCompuMethodDialog*>(m_compuFrame.getSubDialog());
+}
+
+int CCompuCategoryPage::category() const {
+    OmxCompuMethodPtr method = compuMethod();
+    return method ? static_cast<int>(method->getCategory()) : 0;
+}
+
+bool CCompuCategoryPage::effectivelyReadOnly() const {
+    DbManager* manager = getDbManager() ? getDbManager() : m_manager;
+    return m_readOnly || (manager && (manager->isReadOnly() || manager->isEditBlocked()));
+}
+
+void CCompuCategoryPage::bindFields() {
+    bool readOnly = m_paneReadOnly;
+    const int state = m_layer ? orvadb::getLayerState(m_element.get(), m_layer.object()) : orvadb::kLayerStateNone;
+    if (state != orvadb::kLayerStateNone)
+        readOnly = state != orvadb::kLayerStateOwn && state != orvadb::kLayerStateOverriding;
+    DbManager* manager = getDbManager() ? getDbManager() : m_manager;
+    if (manager && (manager->isReadOnly() || manager->isEditBlocked())) readOnly = true;
+    m_readOnly = readOnly;
+    OmxCompuMethodPtr method = compuMethod();
+    m_category.bindTyped(method.get(), nullptr, m_readOnly);
+}
+
+void CCompuCategoryPage::ensureCompuMethodPanel() {
+    if (compuMethodPanel()) return;
+    if (!m_compuFrame.GetSafeHwnd()) m_compuFrame.SubclassDlgItem(IDC_DOP_COMPU_FRAME, this);
+    m_compuFrame.createSubDialog(
+        new CCompuMethodDialog(compuMethod(), getDbManager() ? getDbManager() : m_manager, this, m_readOnly),
+        IDD_COMPU_METHOD, m_readOnly);
+    layout.AlignItems(this);
+}
+
+void CCompuCategoryPage::showTabSet(int tab, const std::vector<std::vector<int>>& sets) {
+    for (size_t i = 0; i < sets.size(); ++i) {
+        if (static_cast<int>(i) == tab) continue;
+        for (int id : sets[i])
+            if (CWnd* w = GetDlgItem(id)) {
+                w->ShowWindow(SW_HIDE);
+                w->Invalidate();
+            }
+    }
+    if (tab >= 0 && tab < static_cast<int>(sets.size()))
+        for (int id : sets[tab])
+            if (CWnd* w = GetDlgItem(id)) w->ShowWindow(SW_SHOW);
+}
+
+void CCompuCategoryPage::onReload() {
+    CElementPage::onReload();
+    bindFields();
+}
+
+ODBObjectPtr& CCompuCategoryPage::getOrCreateObject(ODBObjectPtr& out, CDbControl*) {
+    out = ODBObjectPtr();
+    return out;
+}
+
+void CCompuCategoryPage::selchangingTab(LRESULT* result) {
+    if (compuMethod() && category() == 0) {
+        AfxMessageBox(u"Please select a CompuMethodType first! ", MB_OK);
+        m_category.SetFocus();
+    }
+    if (result) *result = 0;
+}
+
+void CCompuCategoryPage::OnSelchangeCategory() { m_category.SetFocus(); }
+
+BOOL CCompuCategoryPage::OnHelpInfo(HELPINFO* info) {
+    const int tab = m_lastTab;
+    showPageHelp(m_topics[tab >= 0 && tab < 3 ? tab : 3]);
+    return CDialog::OnHelpInfo(info);
+}

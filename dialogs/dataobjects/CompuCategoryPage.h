@@ -1,0 +1,57 @@
+// What the DOP and DTC-DOP pages share: tabs that open only once the COMPU-METHOD has a
+// category, the category choice, the compu-method panel made when its tab is first shown, a last
+// tab kept for the program's run, the read-only flag taken from the element's state in the
+// current layer, and help by tab.
+#pragma once
+
+#include "editors/choice/ChoiceFamilies.h"
+#include "panels/ElementPage.h"
+
+class CCompuMethodDialog;
+
+class CCompuCategoryPage : public CElementPage, public CVDlgCtrlParent {
+    DECLARE_DYNAMIC(CCompuCategoryPage)
+public:
+    ~CCompuCategoryPage() override;
+
+    // The element's COMPU-METHOD (null when it has none).
+    virtual OmxCompuMethodPtr compuMethod() const = 0;
+    // The COMPU-METHOD's CATEGORY; 0 (none chosen) also without a COMPU-METHOD.
+    int category() const;
+    CCompuMethodDialog* compuMethodPanel() const;
+    // The flag the panels made after opening get: see bindFields.
+    bool pageReadOnly() const { return m_readOnly; }
+
+    CSubDlgFrame m_compuFrame;
+    COmxCompuCategoryCategoryCombo<OmxCompuMethod> m_category;
+
+protected:
+    // lastTab: the page class's process-wide last tab; topics: the help of tabs 0, 1, 2 and of
+    // any other index.
+    CCompuCategoryPage(const PropertyPageArgs& args, DbObjectClass cls, int& lastTab, const char16_t* const* topics);
+
+    // The flag from the element's state in the current layer (editable in states 1 and 3),
+    // the pane's flag where the element is no layer content or no layer is current, and
+    // read-only while the database is; then the category choice bound with it.
+    void bindFields();
+    // Creates the compu-method panel once (subclassing its frame the first time).
+    void ensureCompuMethodPanel();
+    // Shows the controls of tab and hides those of the other tabs.
+    void showTabSet(int tab, const std::vector<std::vector<int>>& sets);
+    bool effectivelyReadOnly() const;
+
+    void onReload() override;
+    ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
+
+    // The tab change while no category is set: the message and the focus to the choice; never vetoed.
+    void selchangingTab(LRESULT* result);
+    afx_msg void OnSelchangeCategory();
+    afx_msg BOOL OnHelpInfo(HELPINFO* info);
+    DECLARE_MESSAGE_MAP()
+
+    int& m_lastTab;
+    bool m_paneReadOnly;
+
+private:
+    const char16_t* const* m_topics;
+};

@@ -1,0 +1,6 @@
+// Resource ids of the structure page.
+#pragma once
+
+constexpr unsigned IDD_STRUCTURE = 1938;
+constexpr int IDC_STRUCT_NAME_FRAME = 1549, IDC_STRUCT_PARAMS_FRAME = 1024, IDC_STRUCT_VISIBILITY_GROUP = 1595,
+              IDC_STRUCT_VISIBLE = 1096, IDC_STRUCT_BYTESIZE_GROUP = 1599, IDC_STRUCT_BYTESIZE = 1412;

@@ -1,0 +1,511 @@
+// The DOP and DTC-DOP pages: tabs that open only with a compu category, the lazily made
+// compu-method panel, navigation by path, the read-only flag from the element's state, opening
+// that writes nothing, the DTCS made at the first New, and the constraint panel's rebuild.
+#include <gtest/gtest.h>
+
+#include "dataobject_fixture.h"
+#include "dialogs/dataobjects/DataObjectDialog.h"
+#include "dialogs/dataobjects/DtcDopDialog.h"
+#include "dialogs/dataobjects/resources/dop_resource.h"
+#include "hub/DbView.h"
+#include "panels/CodedTypeDialog.h"
+#include "panels/CompuMethodDialog.h"
+#include "panels/DtcsDialog.h"
+#include "panels/InternalConstrDialog.h"
+#include "panels/resources/param_panel_resource.h"
+#include "platform/orvadb/layers.h"
+#include "tests/support/kelmot_test_support.h"
+
+using namespace doptest;
+
+namespace dop_pages_test {
+
+constexpr const char* kCommonTopic = "Kelmot.chm::/Html/E28E91C292CEA14DBDE5EEB63BBA27E9.html";
+constexpr const char* kDtcDopCommonTopic = "Kelmot.chm::/Html/40AF9BECD06FA84D8E56B2E11DBE2E31.html";
+constexpr const char16_t* kNoCategory = u"Please select a CompuMethodType first!";
+
+// The user clicks the tab.
+void clickTab(CTabCtrl& tabs, int index) {
+    CRect r;
+    tabs.GetItemRect(index, &r);
+    kelmot::test::click(&tabs, r.CenterPoint().x, r.CenterPoint().y);
+    kelmot::test::pump(5);
+}
+
+// Counts what the database tells a window.
+struct Probe : DbView {
+    int events = 0;
+    void onObjectChanged(ODBObject*) override { ++events; }
+    void onObjectInserted(ODBObject*) override { ++events; }
+    void onObjectDeleted(ODBObject*) override { ++events; }
+    void onObjectRelabelled(ODBObject*) override { ++events; }
+};
+
+struct DopPages : DataObjectPages {
+    void SetUp() override {
+        DataObjectPages::SetUp();
+        CDataObjectDialog::lastTab() = 0;
+        CDtcDopDialog::lastTab() = 0;
+    }
+    OmxDiagDataDictionarySpecPtr dds() { return dictionary(base.object()); }
+    // A DOP of the fixture's base variant with a compu method of that category (-1: none).
+    OmxDataObjectPropPtr makeDop(const char16_t* name, int category) {
+        OmxDataObjectPropPtr dop = dds()->appendDataObjectProps();
+        dop->setShortName(name);
+        dop->getOrCreatePhysicalType()->setBaseDataType(eOmxPhysicalDataType_AUint32);
+        dop->getOrCreateDiagCodedType()->setBaseDataType(eOmxDataType_AUint32);
+        if (category >= 0) dop->getOrCreateCompuMethod()->setCategory(category);
+        db()->commit(true);
+        return dop;
+    }
+    // A DTC-DOP without DTCS, its types A_INT32.
+    OmxDtcDopPtr makeDtcDop(const char16_t* name, int category, ODBObject* layer = nullptr) {
+        OmxDtcDopPtr dtcDop = dictionary(layer ? layer : base.object())->appendDtcDops();
+        dtcDop->setShortName(name);
+        dtcDop->getOrCreatePhysicalType()->setBaseDataType(eOmxPhysicalDataType_AInt32);
+        dtcDop->getOrCreateDiagCodedType()->setBaseDataType(eOmxDataType_AInt32);
+        if (category >= 0) dtcDop->getOrCreateCompuMethod()->setCategory(category);
+        db()->commit(true);
+        return dtcDop;
+    }
+    // The page's tab control, category choice and helpers through the common base.
+    CCompuCategoryPage* showCategoryPage(ODBObject* element, ODBObject* layer) {
+        return show<CCompuCategoryPage>(element, layer);
+    }
+};
+
+}  // namespace dop_pages_test
+
+using namespace dop_pages_test;
+
+// A COMPU-METHOD without CATEGORY: only "Common"; another tab shows the message once and falls
+// back; the choice is enabled only on an editable page; F1 shows the "Common" topic.
+TEST_F(DopPages, WithoutCategoryOnlyCommonOpens) {
+    struct Case {
+        bool dtcDop;
+        bool blocked;
+    };
+    const Case cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "DTC-DOP " << c.dtcDop << ", blocked " << c.blocked);
+        ODBObject* element = c.dtcDop ? static_cast<ODBObject*>(makeDtcDop(u"DD", 0).object())
+                                      : static_cast<ODBObject*>(makeDop(u"D", 0).object());
+        blockEdits = c.blocked;
+        CCompuCategoryPage* page = showCategoryPage(element, base.object());
+        blockEdits = false;
+        ASSERT_TRUE(page);
+        {
+            kelmot::test::PromptScript script;
+            script.messageBox(kNoCategory, IDOK);
+            clickTab(page->m_tabs, 1);
+            EXPECT_EQ(script.remaining(), 0u);
+        }
+        EXPECT_EQ(page->m_tabs.GetCurSel(), 0);
+        EXPECT_EQ(page->currentTab(), 0);
+        EXPECT_FALSE(page->compuMethodPanel() && page->compuMethodPanel()->IsWindowVisible());
+        EXPECT_EQ(page->m_category.IsWindowEnabled() != FALSE, !c.blocked);
+        topics.clear();
+        page->SendMessage(WM_HELP, 0, 0);
+        EXPECT_EQ(topics, std::vector<std::string>{c.dtcDop ? kDtcDopCommonTopic : kCommonTopic});
+        manager.selectElement(nullptr, true);
+        manager.setEditBlocked(false);
+    }
+}
+
+// Choosing the category opens the other tabs: the next tab change shows no message.
+TEST_F(DopPages, ChosenCategoryOpensTheTabs) {
+    OmxDataObjectPropPtr dop = makeDop(u"D", 0);
+    auto* page = show<CDataObjectDialog>(dop.object(), base.object());
+    ASSERT_TRUE(page);
+    CComboBox& combo = page->m_category;
+    ASSERT_TRUE(combo.IsWindowEnabled());
+    for (int i = 0; i < combo.GetCount(); ++i)
+        if (static_cast<int>(combo.GetItemData(i)) == eOmxCompuCategory_Linear) combo.SetCurSel(i);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DOP_CATEGORY, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DOP_CATEGORY, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    EXPECT_EQ(dop->getCompuMethod()->getCategory(), eOmxCompuCategory_Linear);
+    {
+        kelmot::test::PromptScript script;
+        clickTab(page->m_tabs, 1);
+    }
+    EXPECT_EQ(page->m_tabs.GetCurSel(), 1);
+    ASSERT_TRUE(page->compuMethodPanel());
+    EXPECT_EQ(page->compuMethodPanel()->shownCategory(), eOmxCompuCategory_Linear);
+    // Once chosen, the category is changed in the compu-method panel, not here.
+    EXPECT_FALSE(combo.IsWindowEnabled());
+}
+
+// The DTC-DOP's "Visible" writes IS-VISIBLE and keeps its binding through undo and redo.
+TEST_F(DopPages, DtcDopVisibilityFollowsUndoAndRedo) {
+    OmxDtcDopPtr dtcDop = makeDtcDop(u"DD", eOmxCompuCategory_Identical);
+    auto* page = show<CDtcDopDialog>(dtcDop.object(), base.object());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->m_visible.GetCheck(), BST_UNCHECKED);
+    CRect r;
+    page->m_visible.GetClientRect(&r);
+    kelmot::test::click(&page->m_visible, 5, r.Height() / 2);
+    db()->commit(true);
+    EXPECT_TRUE(dtcDop->getIsVisible());
+    db()->undo();
+    kelmot::test::pump(5);
+    EXPECT_FALSE(dtcDop->getIsVisible());
+    EXPECT_EQ(page->m_visible.GetCheck(), BST_UNCHECKED);
+    db()->redo();
+    kelmot::test::pump(5);
+    EXPECT_EQ(page->m_visible.GetCheck(), BST_CHECKED);
+}
+
+// The compu-method panel is made when its tab is first shown; the next page of the class opens
+// on that tab with the panel made at once; the DTC-DOP page keeps a last tab of its own.
+TEST_F(DopPages, CompuMethodPanelIsMadeWhenItsTabIsFirstShown) {
+    OmxDataObjectPropPtr first = makeDop(u"FIRST", eOmxCompuCategory_Identical);
+    OmxDataObjectPropPtr second = makeDop(u"SECOND", eOmxCompuCategory_Linear);
+    OmxDtcDopPtr dtcDop = makeDtcDop(u"DD", eOmxCompuCategory_Texttable);
+    auto* page = show<CDataObjectDialog>(first.object(), base.object());
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->compuMethodPanel());
+    EXPECT_FALSE(page->m_category.IsWindowEnabled());
+    clickTab(page->m_tabs, 1);
+    EXPECT_EQ(page->m_tabs.GetCurSel(), 1);
+    ASSERT_TRUE(page->compuMethodPanel());
+    EXPECT_TRUE(page->compuMethodPanel()->IsWindowVisible());
+    EXPECT_EQ(page->compuMethodPanel()->method(), first->getCompuMethod().get());
+
+    page = show<CDataObjectDialog>(second.object(), base.object());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->m_tabs.GetCurSel(), 1);
+    ASSERT_TRUE(page->compuMethodPanel());
+    EXPECT_EQ(page->compuMethodPanel()->method(), second->getCompuMethod().get());
+    EXPECT_FALSE(page->m_unitRef.IsWindowVisible());
+
+    auto* dtcPage = show<CDtcDopDialog>(dtcDop.object(), base.object());
+    ASSERT_TRUE(dtcPage);
+    EXPECT_EQ(dtcPage->m_tabs.GetCurSel(), 0);
+    EXPECT_FALSE(dtcPage->compuMethodPanel());
+}
+
+// The output window's path texts select a tab (and on the DTC-DOP page a DTC).
+TEST_F(DopPages, NavigationTextsSelectTheTab) {
+    OmxDataObjectPropPtr dop = makeDop(u"D", eOmxCompuCategory_Identical);
+    struct Case {
+        const char16_t* path;
+        int tab;
+    };
+    const Case cases[] = {
+        {u"<DataObjectProp::D><InternalConstr><ScaleConstraint::1>", 2},
+        {u"<DataObjectProp::D><InternalConstraint>", 2},
+        {u"<DataObjectProp::D><CompuMethod><ProgCode::1>", 1},
+        {u"<DataObjectProp::D><CompuMethod><CompuScale::2>", 1},
+        {u"<DataObjectProp::D><PhysicalType>", 0},
+    };
+    auto* page = show<CDataObjectDialog>(dop.object(), base.object());
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->selectSubElementByPath(nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(u8(CString(c.path)));
+        EXPECT_TRUE(page->selectSubElementByPath(c.path));
+        EXPECT_EQ(page->m_tabs.GetCurSel(), c.tab);
+        EXPECT_EQ(page->currentTab(), c.tab);
+    }
+    // Without a category the compu-method panel is made, yet the page stays on "Common".
+    OmxDataObjectPropPtr open = makeDop(u"OPEN", 0);
+    page = show<CDataObjectDialog>(open.object(), base.object());
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->selectSubElementByPath(u"<CompuScale::1>"));
+    EXPECT_TRUE(page->compuMethodPanel());
+    EXPECT_EQ(page->m_tabs.GetCurSel(), 0);
+
+    OmxDtcDopPtr dtcDop = makeDtcDop(u"DD", eOmxCompuCategory_Identical);
+    OmxDtcsPtr dtcs = dtcDop->getOrCreateDtcs();
+    for (const char16_t* name : {u"D1", u"D2", u"D3"}) dtcs->appendDtcs()->setShortName(name);
+    db()->commit(true);
+    auto* dtcPage = show<CDtcDopDialog>(dtcDop.object(), base.object());
+    ASSERT_TRUE(dtcPage);
+    const Case dtcCases[] = {{u"<DtcDop::DD><Dtc::D2>", 2}, {u"<CompuScale::1>", 1}, {u"<DtcDop::DD>", 0}};
+    for (const Case& c : dtcCases) {
+        SCOPED_TRACE(u8(CString(c.path)));
+        EXPECT_TRUE(dtcPage->selectSubElementByPath(c.path));
+        EXPECT_EQ(dtcPage->m_tabs.GetCurSel(), c.tab);
+    }
+    dtcPage->selectSubElementByPath(u"<Dtc::D2>");
+    CDtcsDialog* panel = dtcPage->dtcsPanel();
+    ASSERT_TRUE(panel);
+    const int row = panel->m_dtcList.getCurrentRow();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(panel->m_dtcList.getRowObject(row)->getShortName(), u"D2");
+}
+
+// Editable for the states 1 and 3 in the current layer; read-only for the others; the pane's
+// flag for an element outside any layer; read-only always while the database is edit-blocked,
+// also for the panels made later.
+TEST_F(DopPages, ReadOnlyFollowsTheStateInTheCurrentLayer) {
+    if (!importSomersault()) GTEST_SKIP() << kNoSomersault;
+    ODBObject* bv = somersaultLayer(u"BaseVariant", u"somersault_base_variant");
+    ODBObject* lazy = somersaultLayer(u"EcuVariant", u"somersault_lazy");
+    ODBObject* assiduous = somersaultLayer(u"EcuVariant", u"somersault_assiduous");
+    ASSERT_TRUE(bv && lazy && assiduous);
+    OmxBaseVariantPtr bvHold(bv);
+    OmxEcuVariantPtr lazyHold(lazy), assiduousHold(assiduous);
+    // An eliminated one: assiduous does not inherit "uint8".
+    OmxParentRefPtr parent = assiduousHold->getParentRefs(0);
+    ASSERT_TRUE(parent);
+    parent->appendNotInheritedDops()->getDopBaseRef()->setSnRef(u"uint8");
+    // An indirectly inherited one: a DOP of the container's protocol, seen from an ECU variant.
+    OmxDiagLayerContainerPtr dlc = root()->findDiagLayerContainers(u"somersault");
+    ASSERT_TRUE(dlc && dlc->getProtocolsCount() > 0);
+    OmxDataObjectPropPtr protocolDop = dictionary(dlc->getProtocols(0).object())->appendDataObjectProps();
+    protocolDop->setShortName(u"protocol_dop");
+    db()->commit(true);
+    OmxComparamSubsetPtr subset = root()->findComparamSubsets(u"ISO_15765_3");
+    ASSERT_TRUE(subset);
+    OmxDataObjectPropPtr subsetDop;
+    for (uint32_t i = 0; i < subset->getDataObjectPropsCount() && !subsetDop; ++i)
+        if (subset->getDataObjectProps(i)->getInternalConstr()) subsetDop = subset->getDataObjectProps(i);
+    ASSERT_TRUE(subsetDop);
+
+    bool paneFlag = false;
+    registerPropertyPage("CDataObjectDialog", [&paneFlag](const PropertyPageArgs& a) -> CDialog* {
+        paneFlag = a.readOnly;
+        return new CDataObjectDialog(a);
+    });
+    struct Case {
+        const char* name;
+        ODBObject* element;
+        ODBObject* layer;
+        int state;
+    };
+    const Case cases[] = {
+        {"own", dopOf(bv, u"num_flips").object(), bv, 1},
+        {"overriding", dopOf(lazy, u"schroedinger_dop").object(), lazy, 3},
+        {"inherited", dopOf(bv, u"num_flips").object(), lazy, 2},
+        {"inherited from further up", protocolDop.object(), lazy, 4},
+        {"eliminated", dopOf(bv, u"uint8").object(), assiduous, 5},
+        {"not visible", dopOf(lazy, u"schroedinger_dop").object(), assiduous, 6},
+        {"no layer content", subsetDop.object(), bv, -1},
+    };
+    for (bool blocked : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << (blocked ? ", edit-blocked" : ""));
+            ASSERT_TRUE(c.element);
+            ASSERT_EQ(orvadb::getLayerState(c.element, c.layer), c.state);
+            blockEdits = blocked;
+            auto* page = show<CDataObjectDialog>(c.element, c.layer);
+            blockEdits = false;
+            ASSERT_TRUE(page);
+            const bool editable = !blocked && (c.state == -1 ? !paneFlag : c.state == 1 || c.state == 3);
+            EXPECT_EQ(page->pageReadOnly(), !editable);
+            EXPECT_EQ(page->m_unitRef.IsWindowEnabled() != FALSE, editable);
+            // A panel made after opening gets the recomputed flag.
+            page->selectSubElementByPath(u"<CompuScale::1>");
+            ASSERT_TRUE(page->compuMethodPanel());
+            EXPECT_EQ(page->compuMethodPanel()->readOnly, !editable);
+            manager.selectElement(nullptr, true);
+            manager.setEditBlocked(false);
+        }
+    }
+    unregisterPropertyPage("CDataObjectDialog");
+    registerDataObjectPages();
+}
+
+// In a database opened read-only even an own DOP stays read-only, also in the panels made later.
+TEST_F(DopPages, ReadOnlyDatabaseKeepsOwnElementsReadOnly) {
+    OmxDataObjectPropPtr dop = makeDop(u"D", eOmxCompuCategory_Identical);
+    OmxDtcDopPtr dtcDop = makeDtcDop(u"DD", eOmxCompuCategory_Identical);
+    manager.setReadOnly();
+    for (ODBObject* element : {dop.object(), dtcDop.object()}) {
+        SCOPED_TRACE(element->getClassId());
+        CCompuCategoryPage* page = showCategoryPage(element, base.object());
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->pageReadOnly());
+        clickTab(page->m_tabs, 1);
+        ASSERT_TRUE(page->compuMethodPanel());
+        EXPECT_TRUE(page->compuMethodPanel()->readOnly);
+    }
+}
+
+// Without COMPU-METHOD only "Common" can be shown: the tabs are disabled; the DTC-DOP page
+// leaves its category choice enabled (bound to nothing), the DOP page offers none.
+TEST_F(DopPages, WithoutCompuMethodTheTabsAreDisabled) {
+    struct Case {
+        bool dtcDop;
+        bool choiceEnabled;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.dtcDop ? "DTC-DOP" : "DOP");
+        ODBObject* element = c.dtcDop ? static_cast<ODBObject*>(makeDtcDop(u"DD", -1).object())
+                                      : static_cast<ODBObject*>(makeDop(u"D", -1).object());
+        const auto before = modelState();
+        CCompuCategoryPage* page = showCategoryPage(element, base.object());
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(page->m_tabs.IsWindowEnabled());
+        EXPECT_EQ(page->m_tabs.GetCurSel(), 0);
+        EXPECT_EQ(page->m_category.IsWindowEnabled() != FALSE, c.choiceEnabled);
+        if (c.choiceEnabled) {
+            page->m_category.SetCurSel(1);
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DOP_CATEGORY, CBN_SELCHANGE),
+                              reinterpret_cast<LPARAM>(page->m_category.GetSafeHwnd()));
+        }
+        manager.selectElement(nullptr, true);
+        EXPECT_EQ(modelState(), before);
+    }
+}
+
+// Looking at a page changes nothing: no undo step, no pending change, no DTCS, no type written.
+TEST_F(DopPages, OpeningWritesNothing) {
+    OmxDataObjectPropPtr dop = makeDop(u"D", 0);
+    OmxDtcDopPtr dtcDop = makeDtcDop(u"DD", eOmxCompuCategory_Texttable);
+    OmxEcuVariantPtr ecu = container->appendEcuVariants();
+    ecu->setShortName(u"EV");
+    ecu->appendParentRefs()->setTargetTarget(base.object());
+    db()->commit(true);
+    struct Case {
+        const char* name;
+        ODBObject* element;
+        ODBObject* layer;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"DOP, editable", dop.object(), base.object(), false},
+        {"DOP, blocked", dop.object(), base.object(), true},
+        {"DOP, inherited", dop.object(), ecu.object(), false},
+        {"DTC-DOP, editable", dtcDop.object(), base.object(), false},
+        {"DTC-DOP, blocked", dtcDop.object(), base.object(), true},
+        {"DTC-DOP, inherited", dtcDop.object(), ecu.object(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = modelState();
+        blockEdits = c.blocked;
+        ASSERT_TRUE(show<CCompuCategoryPage>(c.element, c.layer));
+        blockEdits = false;
+        manager.selectElement(nullptr, true);
+        manager.setEditBlocked(false);
+        EXPECT_EQ(modelState(), before);
+        EXPECT_FALSE(dtcDop->getDtcs());
+        EXPECT_EQ(dtcDop->getPhysicalType()->getBaseDataType(), eOmxPhysicalDataType_AInt32);
+        EXPECT_EQ(dtcDop->getDiagCodedType()->getBaseDataType(), eOmxDataType_AInt32);
+    }
+}
+
+// The first New among the DTCs of a DTC-DOP without DTCS makes the DTCS, its DTC and both base
+// data types A_UINT32 in one undo step; a read-only page makes and writes nothing.
+TEST_F(DopPages, FirstDtcNewMakesTheDtcsInOneStep) {
+    OmxDtcDopPtr dtcDop = makeDtcDop(u"DD", eOmxCompuCategory_Identical);
+    for (bool blocked : {true, false}) {
+        SCOPED_TRACE(blocked ? "blocked" : "editable");
+        blockEdits = blocked;
+        auto* page = show<CDtcDopDialog>(dtcDop.object(), base.object());
+        blockEdits = false;
+        ASSERT_TRUE(page);
+        clickTab(page->m_tabs, 2);
+        CDtcsDialog* panel = page->dtcsPanel();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(panel->m_dtcList.IsWindowVisible());
+        panel->m_dtcList.SetFocus();
+        const auto before = modelState();
+        manager.notifyNewCommand();
+        db()->commit(true);
+        if (blocked) {
+            EXPECT_EQ(modelState(), before);
+            EXPECT_FALSE(dtcDop->getDtcs());
+            manager.setEditBlocked(false);
+            continue;
+        }
+        ASSERT_TRUE(dtcDop->getDtcs());
+        EXPECT_EQ(dtcDop->getDtcs()->getDtcsCount(), 1u);
+        EXPECT_EQ(panel->m_dtcList.GetItemCount(), 1);
+        EXPECT_EQ(dtcDop->getPhysicalType()->getBaseDataType(), eOmxPhysicalDataType_AUint32);
+        EXPECT_EQ(dtcDop->getDiagCodedType()->getBaseDataType(), eOmxDataType_AUint32);
+        EXPECT_EQ(undoCount(), before.first + 1);
+        // A second New adds to the same DTCS.
+        panel->m_dtcList.SetFocus();
+        manager.notifyNewCommand();
+        db()->commit(true);
+        EXPECT_EQ(dtcDop->getDtcs()->getDtcsCount(), 2u);
+        manager.selectElement(nullptr, true);
+        db()->undo();
+        db()->undo();
+        EXPECT_FALSE(dtcDop->getDtcs());
+        EXPECT_EQ(dtcDop->getPhysicalType()->getBaseDataType(), eOmxPhysicalDataType_AInt32);
+        EXPECT_EQ(dtcDop->getDiagCodedType()->getBaseDataType(), eOmxDataType_AInt32);
+    }
+}
+
+// The real DOPs as an author looks at them: a comparam subset's DOP with its constraints on
+// each tab, the TEXTTABLE "boolean" on "Compu-Method"; a DTC-DOP on "Common" and "DTCs".
+TEST_F(DopPages, RealDopsOnEachTab) {
+    if (!importSomersault()) GTEST_SKIP() << kNoSomersault;
+    ODBObject* bv = somersaultLayer(u"BaseVariant", u"somersault_base_variant");
+    OmxDataObjectPropPtr boolean = dopOf(bv, u"boolean");
+    ASSERT_TRUE(boolean);
+    ASSERT_EQ(boolean->getCompuMethod()->getCategory(), eOmxCompuCategory_Texttable);
+    OmxComparamSubsetPtr subset = root()->findComparamSubsets(u"ISO_15765_2");
+    ASSERT_TRUE(subset);
+    OmxDataObjectPropPtr constrained;
+    for (uint32_t i = 0; i < subset->getDataObjectPropsCount() && !constrained; ++i)
+        if (subset->getDataObjectProps(i)->getInternalConstr()) constrained = subset->getDataObjectProps(i);
+    ASSERT_TRUE(constrained);
+    const auto before = modelState();
+    auto* page = show<CDataObjectDialog>(constrained.object(), bv);
+    ASSERT_TRUE(page);
+    const char* names[] = {"dop_page_common.png", "dop_page_compu_method.png", "dop_page_constraints.png"};
+    for (int tab = 0; tab < 3; ++tab) {
+        if (tab) clickTab(page->m_tabs, tab);
+        EXPECT_EQ(page->m_tabs.GetCurSel(), tab);
+        kelmot::test::captureWindow(page, names[tab]);
+    }
+    ASSERT_TRUE(page->constraintPanel());
+    EXPECT_TRUE(page->constraintPanel()->internalConstraint());
+    page = show<CDataObjectDialog>(boolean.object(), bv);
+    ASSERT_TRUE(page);
+    clickTab(page->m_tabs, 1);
+    ASSERT_TRUE(page->compuMethodPanel());
+    EXPECT_EQ(page->compuMethodPanel()->shownCategory(), eOmxCompuCategory_Texttable);
+    kelmot::test::captureWindow(page, "dop_page_texttable.png");
+    manager.selectElement(nullptr, true);
+    EXPECT_EQ(modelState(), before);
+
+    OmxDtcDopPtr dtcDop = makeDtcDop(u"DTC_DOP", eOmxCompuCategory_Identical, bv);
+    OmxDtcsPtr dtcs = dtcDop->getOrCreateDtcs();
+    for (int i = 0; i < 3; ++i) {
+        OmxDtcPtr dtc = dtcs->appendDtcs();
+        dtc->setShortName(CString(u"DTC_") + CString(std::to_string(i).c_str()));
+        dtc->setTroubleCode(static_cast<uint32_t>(0x100 + i));
+    }
+    db()->commit(true);
+    auto* dtcPage = show<CDtcDopDialog>(dtcDop.object(), bv);
+    ASSERT_TRUE(dtcPage);
+    kelmot::test::captureWindow(dtcPage, "dtc_dop_page_common.png");
+    clickTab(dtcPage->m_tabs, 2);
+    EXPECT_EQ(dtcPage->m_tabs.GetCurSel(), 2);
+    kelmot::test::captureWindow(dtcPage, "dtc_dop_page_dtcs.png");
+}
+
+// A change of the coded type's base data type to A_BYTEFIELD rebuilds the constraint panel on
+// the page; the rebuild leaves the notifications running.
+TEST_F(DopPages, CodedTypeChangeRebuildsTheConstraintPanel) {
+    OmxDataObjectPropPtr dop = makeDop(u"D", eOmxCompuCategory_Identical);
+    auto* page = show<CDataObjectDialog>(dop.object(), base.object());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->constraintPanelsBuilt(), 1);
+    auto* coded = dynamic_cast<CCodedTypeDialog*>(page->m_codedFrame.getSubDialog());
+    ASSERT_TRUE(coded);
+    auto* combo = static_cast<CComboBox*>(coded->GetDlgItem(IDC_CT_DATATYPE));
+    ASSERT_TRUE(combo);
+    for (int i = 0; i < combo->GetCount(); ++i)
+        if (static_cast<int>(combo->GetItemData(i)) == eOmxDataType_ABytefield) combo->SetCurSel(i);
+    const WPARAM id = IDC_CT_DATATYPE;
+    coded->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+    coded->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+    EXPECT_EQ(dop->getDiagCodedType()->getBaseDataType(), eOmxDataType_ABytefield);
+    EXPECT_EQ(page->constraintPanelsBuilt(), 2);
+    ASSERT_TRUE(page->constraintPanel());
+
+    Probe probe;
+    probe.setDbManager(&manager);
+    page->recreateInternalConstraintPanel();
+    EXPECT_EQ(probe.events, 0);
+    dop->setShortName(u"RENAMED");
+    EXPECT_GT(probe.events, 0);
+    probe.destroyView();
+}

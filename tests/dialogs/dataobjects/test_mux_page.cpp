@@ -1,0 +1,166 @@
+// The multiplexer page: the limit editors chosen by the switch key, the "[HEX]" cells, the one
+// default case, and navigation to a case.
+#include <gtest/gtest.h>
+
+#include "dataobject_fixture.h"
+#include "dialogs/dataobjects/MuxDialog.h"
+#include "tests/support/kelmot_test_support.h"
+
+using namespace doptest;
+
+namespace mux_page_test {
+
+struct MuxPage : DataObjectPages {
+    OmxDiagDataDictionarySpecPtr dds() { return dictionary(base.object()); }
+    // A DOP with a coded type of that base data type and bit length, and a compu method of that
+    // category (-1: none).
+    OmxDataObjectPropPtr makeDop(const char16_t* name, int dataType, int bitLength, int category) {
+        OmxDataObjectPropPtr dop = dds()->appendDataObjectProps();
+        dop->setShortName(name);
+        OmxDiagCodedTypePtr coded = dop->getOrCreateDiagCodedType();
+        coded->setBaseDataType(dataType);
+        coded->setBitLength(static_cast<uint32_t>(bitLength));
+        if (category >= 0) dop->getOrCreateCompuMethod()->setCategory(category);
+        return dop;
+    }
+    // A MUX whose switch key references dop (none: no switch key), with cases of those lower limits.
+    OmxMuxPtr makeMux(ODBObject* dop, std::initializer_list<const char16_t*> lowerLimits, bool switchKey = true) {
+        OmxMuxPtr mux = dds()->appendMuxs();
+        mux->setShortName(u"MUX");
+        if (switchKey) {
+            OmxSwitchKeyPtr key = mux->getOrCreateSwitchKey();
+            if (dop) key->setDataObjectPropRefTarget(dop);
+        }
+        int n = 0;
+        for (const char16_t* limit : lowerLimits) {
+            OmxCasePtr c = mux->appendCases();
+            c->setShortName(CString(u"CASE_") + CString(std::to_string(n++).c_str()));
+            c->getOrCreateLowerLimit()->setContent(limit);
+            c->getOrCreateUpperLimit()->setContent(limit);
+        }
+        db()->commit(true);
+        return mux;
+    }
+    // The text of a cell in the row of the case of that short name (the grid sorts its rows).
+    static std::string cell(CEditListControl& list, const char16_t* name, int column) {
+        return u8(list.GetItemText(list.findRowByName(name), column));
+    }
+};
+
+}  // namespace mux_page_test
+
+using namespace mux_page_test;
+
+// The limit cells edit unsigned numbers only for an A_UINT32 switch key DOP that is no
+// TEXTTABLE; the "[HEX]" cells show the value padded to the coded type's bytes.
+TEST_F(MuxPage, LimitEditorsAndHexCellsFollowTheSwitchKey) {
+    struct Case {
+        const char* name;
+        int dataType, bitLength, category;   // dataType 0: no DOP
+        bool switchKey;
+        int baseDataType;
+        bool numeric;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {"A_UINT32, 12 bits", eOmxDataType_AUint32, 12, eOmxCompuCategory_Identical, true, eOmxDataType_AUint32, true, "000A"},
+        {"A_UINT32, 8 bits", eOmxDataType_AUint32, 8, -1, true, eOmxDataType_AUint32, true, "0A"},
+        {"A_UINT32 text table", eOmxDataType_AUint32, 8, eOmxCompuCategory_Texttable, true, 0, false, "0A"},
+        {"A_INT32", eOmxDataType_AInt32, 16, eOmxCompuCategory_Identical, true, eOmxDataType_AInt32, false, nullptr},
+        {"no DOP", 0, 0, -1, true, 0, false, "000A"},
+        {"no switch key", 0, 0, -1, false, 0, false, "000A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ODBObject* dop = c.dataType ? makeDop(u"KEY", c.dataType, c.bitLength, c.category).object() : nullptr;
+        OmxMuxPtr mux = makeMux(dop, {u"10", u"abc", u""}, c.switchKey);
+        auto* page = show<CMuxDialog>(mux.object(), base.object());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->getSwitchKeyBaseDataType(), c.baseDataType);
+        EXPECT_EQ(page->numericLimits(), c.numeric);
+        ASSERT_EQ(page->m_cases.GetItemCount(), 3);
+        if (c.hex) EXPECT_EQ(cell(page->m_cases, u"CASE_0", 6), c.hex);
+        // The stored decimal text, shown by the numeric editor in hexadecimal first.
+        EXPECT_EQ(cell(page->m_cases, u"CASE_0", 5), c.numeric ? "A" : "10");
+        // No number, no hexadecimal text.
+        EXPECT_EQ(cell(page->m_cases, u"CASE_1", 6), "");
+        EXPECT_EQ(cell(page->m_cases, u"CASE_2", 9), "");
+        manager.selectElement(nullptr, true);
+    }
+}
+
+// New in the empty default-case grid makes the DEFAULT-CASE and is then off; Delete removes it
+// and New is on again; a second New makes no second one.
+TEST_F(MuxPage, DefaultCaseNewAndDeleteSwitchNew) {
+    OmxMuxPtr mux = makeMux(nullptr, {u"1"});
+    auto* page = show<CMuxDialog>(mux.object(), base.object());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->m_defaultCase.GetItemCount(), 0);
+    EXPECT_TRUE(page->m_defaultCase.m_allowNew);
+    auto command = [&](CEditListControl& list, bool isNew) {
+        list.SetFocus();
+        if (list.GetItemCount() > 0) list.setCurrentRow(0);
+        if (isNew) manager.notifyNewCommand();
+        else manager.notifyDeleteCommand();
+        kelmot::test::pump(5);
+    };
+    command(page->m_defaultCase, true);
+    ASSERT_TRUE(mux->getDefaultCase());
+    EXPECT_EQ(page->m_defaultCase.GetItemCount(), 1);
+    EXPECT_FALSE(page->m_defaultCase.m_allowNew);
+    command(page->m_defaultCase, true);
+    EXPECT_EQ(page->m_defaultCase.GetItemCount(), 1);
+    command(page->m_defaultCase, false);
+    EXPECT_FALSE(mux->getDefaultCase());
+    EXPECT_EQ(page->m_defaultCase.GetItemCount(), 0);
+    EXPECT_TRUE(page->m_defaultCase.m_allowNew);
+    // The case grid: New adds, Delete removes; the default case is not touched.
+    command(page->m_cases, true);
+    EXPECT_EQ(mux->getCasesCount(), 2u);
+    EXPECT_EQ(page->m_cases.GetItemCount(), 2);
+    command(page->m_cases, false);
+    EXPECT_EQ(mux->getCasesCount(), 1u);
+    // A read-only page does neither.
+    manager.selectElement(nullptr, true);
+    blockEdits = true;
+    page = show<CMuxDialog>(mux.object(), base.object());
+    blockEdits = false;
+    ASSERT_TRUE(page);
+    const auto before = modelState();
+    command(page->m_defaultCase, true);
+    command(page->m_cases, false);
+    EXPECT_EQ(modelState(), before);
+    manager.setEditBlocked(false);
+}
+
+// A location text selects the named case, else the default case of that name.
+TEST_F(MuxPage, PathSelectsCaseOrDefaultCase) {
+    OmxMuxPtr mux = makeMux(makeDop(u"KEY", eOmxDataType_AUint32, 8, -1).object(), {u"1", u"2", u"3"});
+    mux->createDefaultCase()->setShortName(u"FALLBACK");
+    db()->commit(true);
+    auto* page = show<CMuxDialog>(mux.object(), base.object());
+    ASSERT_TRUE(page);
+    struct Case {
+        const char16_t* path;
+        bool found;
+        bool inDefault;
+        const char* name;
+    };
+    const Case cases[] = {
+        {u"<Mux::MUX><Case::CASE_1>", true, false, "CASE_1"},
+        {u"<Mux::MUX><DefaultCase::FALLBACK>", true, true, "FALLBACK"},
+        {u"<Mux::MUX><Case::NONE>", false, false, nullptr},
+        {u"<Mux::MUX><Case::CASE_1", false, false, nullptr},
+        {u"<Mux::MUX>", false, false, nullptr},
+    };
+    EXPECT_FALSE(page->selectSubElementByPath(nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(u8(CString(c.path)));
+        EXPECT_EQ(page->selectSubElementByPath(c.path), c.found);
+        if (!c.found) continue;
+        CEditListControl& list = c.inDefault ? static_cast<CEditListControl&>(page->m_defaultCase) : page->m_cases;
+        ASSERT_GE(list.getCurrentRow(), 0);
+        EXPECT_EQ(u8(CString(list.getRowObject(list.getCurrentRow())->getShortName())), c.name);
+    }
+    kelmot::test::captureWindow(page, "mux_page.png");
+}
