@@ -98,7 +98,8 @@ void runTableUnitFigures(DbManager& manager, CWnd& host, ODBObject* variant, boo
         changed->setSemantic(round % 2 ? u"A" : u"B");
         db->commit(true);
         rebuilds.push_back(elapsedMs(t));
-        if (page->m_rowRefs.GetItemCount() != 2000 / scale) std::printf("table page: referenced rows missing\n");
+        if (page->m_rows.GetItemCount() != 10000 / scale || page->m_rowRefs.GetItemCount() != 2000 / scale)
+            std::printf("table page: rows missing\n");
         close(page);
     }
     figure("table page, 10,000 own and 2,000 referenced rows: open", median(opens), 300);
