@@ -68,6 +68,9 @@ bool callSelectComplexComparam(OmxComplexComparamPtr& target, ODBObject* service
 bool callSelectTable(ODBObject* context, OmxTablePtr& table, CString& shortName, DbManager* manager) {
     return callInstalled(panelSelectors().selectTable, context, table, shortName, manager);
 }
+bool callSelectTableRowForTable(ODBObject* table, OmxTableRowPtr& target, DbManager* manager) {
+    return callInstalled(panelSelectors().selectTableRowForTable, table, target, manager);
+}
 bool callSelectLogicalLink(ODBObject* context, OmxLogicalLinkPtr& target, DbManager* manager) {
     return callInstalled(panelSelectors().selectLogicalLink, context, target, manager);
 }

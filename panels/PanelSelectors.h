@@ -49,6 +49,8 @@ struct PanelSelectors {
     std::function<bool(OmxComplexComparamPtr& target, ODBObject* service, DbManager*)> selectComplexComparam;
     // (context, TABLE out, or a short name out, manager)
     std::function<bool(ODBObject* context, OmxTablePtr& table, CString& shortName, DbManager*)> selectTable;
+    // (table, a row for its referenced rows out, manager)
+    std::function<bool(ODBObject* table, OmxTableRowPtr& target, DbManager*)> selectTableRowForTable;
     // (context, logical link or info component out, manager); a LOGICAL-LINK context asks for a
     // gateway link or an ECU proxy.
     std::function<bool(ODBObject* context, OmxLogicalLinkPtr& target, DbManager*)> selectLogicalLink;
@@ -81,6 +83,7 @@ bool callSelectProtocolSnRef(ODBObject* diagComm, OmxProtocolPtr& target, CStrin
 bool callSelectComparam(OmxComparamPtr& target, ODBObject* service, DbManager* manager);
 bool callSelectComplexComparam(OmxComplexComparamPtr& target, ODBObject* service, DbManager* manager);
 bool callSelectTable(ODBObject* context, OmxTablePtr& table, CString& shortName, DbManager* manager);
+bool callSelectTableRowForTable(ODBObject* table, OmxTableRowPtr& target, DbManager* manager);
 bool callSelectLogicalLink(ODBObject* context, OmxLogicalLinkPtr& target, DbManager* manager);
 bool callSelectInfoComponent(ODBObject* context, OmxInfoComponentPtr& target, DbManager* manager);
 bool callSelectEnvData(ODBObject* context, OmxEnvDataPtr& target, CString& refText, DbManager* manager);

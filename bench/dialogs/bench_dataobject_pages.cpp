@@ -116,6 +116,9 @@ void muxPage(Bench& b) {
 
 }  // namespace dopbench
 
+// bench_table_unit_pages.cpp
+void runTableUnitFigures(DbManager& manager, CWnd& host, ODBObject* variant, bool small);
+
 int main(int argc, char** argv) {
     using namespace dopbench;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -143,6 +146,7 @@ int main(int argc, char** argv) {
         manager.getDatabase()->commit(true);
         dopPage(bench);
         muxPage(bench);
+        runTableUnitFigures(manager, host, bench.variant.object(), false);
         host.DestroyWindow();
         bench.variant = OmxBaseVariantPtr();
         manager.closeDatabase(true, false);

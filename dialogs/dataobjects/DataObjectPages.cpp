@@ -5,7 +5,11 @@
 #include "dialogs/dataobjects/EnvDataPages.h"
 #include "dialogs/dataobjects/FieldDialog.h"
 #include "dialogs/dataobjects/MuxDialog.h"
+#include "dialogs/dataobjects/PhysicalDimensionDialog.h"
 #include "dialogs/dataobjects/StructureDialog.h"
+#include "dialogs/dataobjects/TableDialog.h"
+#include "dialogs/dataobjects/UnitDialog.h"
+#include "dialogs/dataobjects/UnitGroupDialog.h"
 #include "dialogs/dataobjects/resources/resource.h"
 #include "panels/ElementPage.h"
 
@@ -19,4 +23,8 @@ void registerDataObjectPages() {
     registerElementPage<CEnvDataDialog>("CEnvDataDialog");
     registerElementPage<CFieldDialog>("CFieldDialog");
     registerElementPage<CMuxDialog>("CMuxDialog");
+    registerElementPage<CTableDialog>("CTableDialog");
+    registerElementPage<CUnitDialog>("CUnitDialog");
+    registerElementPage<CUnitGroupDialog>("CUnitGroupDialog");
+    registerElementPage<CPhysicalDimensionDialog>("CPhysicalDimensionDialog");
 }

@@ -86,7 +86,16 @@ template <class T> using COmxSessionSubElemTypeTypeCombo = CEnumComboT<T, AttrTy
 template <class T> using COmxDirectionDirectionCombo = CEnumComboT<T, AttrDirection, eOmxDirection>;
 template <class T> using COmxStandardisationLevelCptypeCombo = CEnumComboT<T, AttrCptype, eOmxStandardisationLevel>;
 template <class T> using COmxUsageCpusageCombo = CEnumComboT<T, AttrCpusage, eOmxUsage>;
-template <class T> using COmxUnitGroupCategoryCategoryCombo = CEnumComboT<T, AttrCategory, eOmxUnitGroupCategory>;
+// A UNIT-GROUP must have its CATEGORY, and writing 0 removes it: clear writes the first category.
+template <class T>
+class COmxUnitGroupCategoryCategoryCombo : public CEnumComboT<T, AttrCategory, eOmxUnitGroupCategory> {
+public:
+    void clear() override {
+        if (!this->boundObject) return;
+        const int32_t first = getEnumValueByIndex(eOmxUnitGroupCategory{}, 0, false);
+        this->guardedWrite([&] { AttrCategory::set(*this->boundObject, first); });
+    }
+};
 template <class T> using COmxPinTypeTypeCombo = CEnumComboT<T, AttrType, eOmxPinType>;
 
 // A text attribute with a list of its usual values; any text is kept.

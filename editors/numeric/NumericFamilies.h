@@ -213,6 +213,10 @@ struct NumberText : Defaults {
         const CString stored(Attr::get(e));
         uint32_t v = 0;
         if (stored.IsEmpty() || _wscanUnsignedAndChar(stored, &v) != 1) return CString();
+        // A sign makes no unsigned number ("-3" would show as FFFFFFFD and be written back so).
+        const char16_t* p0 = stored.GetString();
+        while (*p0 == u' ' || *p0 == u'\t') ++p0;
+        if (*p0 < u'0' || *p0 > u'9') return CString();
         return unsignedToText(v, p);
     }
     template <class T> static NumWrite store(T& e, const CString& t, int p) {

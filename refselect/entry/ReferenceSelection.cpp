@@ -109,6 +109,9 @@ void installPageSelections() {
     panels.selectTable = [](ODBObject* context, OmxTablePtr& table, CString& shortName, DbManager* manager) {
         return selectTable(ODBObjectPtr(context), table, shortName, manager);
     };
+    panels.selectTableRowForTable = [](ODBObject* table, OmxTableRowPtr& target, DbManager* manager) {
+        return selectTableRowForTable(ODBObjectPtr(table), target, manager);
+    };
     panels.selectLogicalLink = [](ODBObject* context, OmxLogicalLinkPtr& target, DbManager* manager) {
         return selectLogicalLink(ODBObjectPtr(context), target, manager);
     };

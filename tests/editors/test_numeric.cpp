@@ -170,7 +170,8 @@ TEST_F(Bench, NumbersHeldAsText) {
     auto limit = dds->appendDataObjectProps()->getOrCreateInternalConstr()->getOrCreateLowerLimit();
     const struct { const char16_t* stored; int presentation; const char* shown; } shows[] = {
         {u"12", e_JQVHex, "C"}, {u"12 ", e_JQVHex, ""}, {u"1.5", e_JQVHex, ""}, {u" 12", e_JQVDec, "12"},
-        {u"", e_JQVDec, ""}, {u"x", e_JQVDec, ""}, {u"1 2", e_JQVDec, ""},
+        {u"", e_JQVDec, ""}, {u"x", e_JQVDec, ""}, {u"1 2", e_JQVDec, ""}, {u"-3", e_JQVHex, ""},
+        {u"+3", e_JQVDec, ""},
     };
     for (const auto& k : shows) {
         limit->setContent(k.stored);

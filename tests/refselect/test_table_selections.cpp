@@ -6,6 +6,7 @@
 #include "hub/DbManager.h"
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/odx/odx_import.h"
+#include "panels/PanelSelectors.h"
 #include "refselect/entry/EntryFunctions.h"
 #include "refselect/entry/ReferenceSelection.h"
 #include "refselect/entry/RefSelectors.h"
@@ -229,7 +230,14 @@ TEST_F(Tables, TheEntryFunctionsReachTheTableSelections) {
     ASSERT_TRUE(editTableRowRef(objConnector, nullptr, connector->getTableRowRef().get(), &manager, u"TableRowRef"));
     EXPECT_EQ(connector->getTableRowRef()->getKind(), ODBReference::SnRef);
     EXPECT_EQ(u8(connector->getTableRowRef()->getSnRef()), "R1");
+    // The table page's New in its referenced rows reaches the selection through the panels' hook.
+    expectSelection(script, seen, "EV/T1/" + rowLabel("R1"));
+    OmxTableRowPtr chosen;
+    ASSERT_TRUE(callSelectTableRowForTable(bvT1.get(), chosen, &manager));
+    EXPECT_EQ(seen.title, "Select TableRow ");
+    EXPECT_EQ(chosen.object(), row(evT1, 0).get());
     refSelectors() = RefSelectors();
+    panelSelectors() = PanelSelectors();
 }
 
 // The real data: the function dictionary's table-row connector over the somersault variants.

@@ -1,0 +1,60 @@
+#include "dialogs/dataobjects/UnitGroupDialog.h"
+
+#include "dialogs/dataobjects/TableUnitLayout.h"
+#include "dialogs/dataobjects/resources/table_unit_resource.h"
+#include "panels/SnLnDescSubDlg.h"
+#include "panels/resources/panel_resource.h"
+
+IMPLEMENT_DYNAMIC(CUnitGroupDialog, CElementPage)
+
+BEGIN_MESSAGE_MAP(CUnitGroupDialog, CElementPage)
+    ON_NOTIFY(LVN_ITEMCHANGED, IDC_GROUP_UNITS, OnUnitItemChanged)
+END_MESSAGE_MAP()
+
+namespace {
+// Shared by every unit group page.
+bool unitGroupPageGuard = false;
+}  // namespace
+
+CUnitGroupDialog::CUnitGroupDialog(const PropertyPageArgs& args)
+    : CElementPage(args.element, 42, args.manager, args.readOnly, args.doc, nullptr,
+                   u"Kelmot.chm::/Html/8AA79ABEC5825F439C2CA45F433897F7.html") {
+    linkTableUnitResources();
+    linkPanelResources();
+}
+
+void CUnitGroupDialog::initPage() {
+    addNamingFrameAcross(layout, *this, IDC_DOP_NAMING_FRAME);
+    addGroupColumn(layout, IDC_DOP_NAMING_FRAME, &IDC_GROUP_CATEGORY_GROUP, 1, 35);
+    addFieldInGroup(layout, IDC_GROUP_CATEGORY, IDC_GROUP_CATEGORY_GROUP, 0, false);
+    layout.AddItem(IDC_GROUP_UNITS_GROUP, IDC_GROUP_CATEGORY_GROUP, 1, 8);
+    layout.AddItem(IDC_GROUP_UNITS_GROUP, IDC_DOP_NAMING_FRAME, 3, 8);
+    layout.AddItem(IDC_GROUP_UNITS_GROUP, 0, 8, -8);
+    layout.AddItem(IDC_GROUP_UNITS_GROUP, 0, 13, -8);
+    addFieldInGroup(layout, IDC_GROUP_UNITS, IDC_GROUP_UNITS_GROUP, 8);
+
+    // Without a unit spec only the list stays empty: names and category are edited as ever.
+    m_units.SubclassDlgItem(IDC_GROUP_UNITS, this);
+    OmxUnitSpecPtr spec = currentUnitSpec(getDbManager());
+    m_units.fill(m_element.get(), spec, false, LVS_EX_FULLROWSELECT);
+    m_units.EnableWindow(!spec || !m_readOnly);
+
+    auto* panel = new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false);
+    hostPanel(m_nameFrame, IDC_DOP_NAMING_FRAME, panel, IDD_SNLNDESC_SUBDLG);
+    m_category.SubclassDlgItem(IDC_GROUP_CATEGORY, this);
+    m_category.bindTyped(omxCast<OmxUnitGroup>(m_element.get()), nullptr, m_readOnly);
+}
+
+void CUnitGroupDialog::OnUnitItemChanged(NMHDR* header, LRESULT* result) {
+    if (result) *result = 0;
+    if (m_units.onItemChanged(*reinterpret_cast<NMLISTVIEW*>(header), unitGroupPageGuard, isWritable())) commitStep();
+}
+
+void CUnitGroupDialog::onObjectChanged(ODBObject* object) {
+    if (object && object->getClassId() == 18 && m_units.GetSafeHwnd()) m_units.recompute();
+}
+
+void CUnitGroupDialog::onReload() {
+    CElementPage::onReload();
+    if (m_units.GetSafeHwnd()) m_units.recompute();
+}

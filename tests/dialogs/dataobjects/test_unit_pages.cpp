@@ -1,0 +1,243 @@
+// The unit and unit group pages on the somersault data: the membership check lists (check,
+// uncheck, a click on one of several selected rows, a group that holds another unit of the same
+// name), the location kinds that give the unit spec, read-only pages, the unit group page without
+// a unit spec, the category and the help topics.
+#include <gtest/gtest.h>
+
+#include "dialogs/dataobjects/UnitDialog.h"
+#include "dialogs/dataobjects/UnitGroupDialog.h"
+#include "dialogs/dataobjects/resources/table_unit_resource.h"
+#include "panels/SnLnDescSubDlg.h"
+#include "platform/win32/commctrl.h"
+#include "unit_pages_fixture.h"
+
+namespace unitpagetest {
+
+using Rows = std::vector<std::string>;
+
+// Selects exactly the named rows of the list.
+void selectRows(CMembershipCheckList& list, std::initializer_list<const char*> names) {
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    for (const char* name : names) list.SetItemState(rowOf(list, name), LVIS_SELECTED, LVIS_SELECTED);
+}
+
+TEST_F(UnitPagesFixture, UnitPageChecksGroupsByIdentity) {
+    if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
+    OmxUnitPtr second = unit(u"second");
+    OmxUnitGroupPtr duration = group(u"european_duration");
+    ASSERT_TRUE(second && duration);
+    // Two more groups, and one that holds another unit named "second" of another spec.
+    OmxUnitGroupPtr speeds = spec->appendUnitGroups(), all = spec->appendUnitGroups(), twin = spec->appendUnitGroups();
+    speeds->setShortName(u"speeds");
+    all->setShortName(u"all");
+    twin->setShortName(u"twin");
+    OmxComparamSubsetPtr other = root()->appendComparamSubsets();
+    OmxUnitPtr otherSecond = other->getOrCreateUnitSpec()->appendUnits();
+    otherSecond->setShortName(u"second");
+    twin->addUnitRefs(otherSecond.object());
+    db()->commit(true);
+
+    auto* page = show<CUnitDialog>(second.object(), base);
+    ASSERT_TRUE(page);
+    CMembershipCheckList& list = page->m_groups;
+    EXPECT_EQ(checkRows(list), (Rows{"all [ ]", "european_duration [x]", "speeds [ ]", "twin [ ]"}));
+    EXPECT_TRUE(list.IsWindowEnabled());
+
+    // Unchecking removes this unit's reference only; checking adds exactly one.
+    list.SetCheck(rowOf(list, "european_duration"), FALSE);
+    EXPECT_EQ(unitRefs(duration), (Rows{"minute"}));
+    list.SetCheck(rowOf(list, "european_duration"), TRUE);
+    EXPECT_EQ(unitRefs(duration), (Rows{"minute", "second"}));
+    EXPECT_EQ(unitRefs(speeds), Rows{});
+
+    // The twin group holds the other "second": checking adds this one, unchecking takes it away
+    // again and leaves the other.
+    const int twinRow = rowOf(list, "twin");
+    list.SetCheck(twinRow, TRUE);
+    EXPECT_EQ(twin->getUnitRefsCount(), 2u);
+    EXPECT_EQ(twin->getUnitRefsTarget(1).get(), second.object());
+    list.SetCheck(twinRow, FALSE);
+    ASSERT_EQ(twin->getUnitRefsCount(), 1u);
+    EXPECT_EQ(twin->getUnitRefsTarget(0).get(), otherSecond.object());
+    EXPECT_FALSE(list.GetCheck(twinRow));
+
+    // A click on the box of one of three selected rows gives all three its check.
+    selectRows(list, {"all", "speeds", "twin"});
+    list.SetCheck(rowOf(list, "speeds"), TRUE);
+    EXPECT_EQ(checkRows(list), (Rows{"all [x]", "european_duration [x]", "speeds [x]", "twin [x]"}));
+    for (const OmxUnitGroupPtr& g : {all, speeds, twin}) EXPECT_TRUE(isUnitInGroup(*g, second.object()));
+    list.SetCheck(rowOf(list, "all"), FALSE);
+    EXPECT_EQ(checkRows(list), (Rows{"all [ ]", "european_duration [x]", "speeds [ ]", "twin [ ]"}));
+    EXPECT_EQ(unitRefs(all), Rows{});
+    EXPECT_EQ(unitRefs(twin), (Rows{"second"}));
+    EXPECT_EQ(twin->getUnitRefsTarget(0).get(), otherSecond.object());
+
+    // Each click is one undo step; undo brings the checks back with the group.
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    const auto before = unitRefs(speeds);
+    list.SetCheck(rowOf(list, "speeds"), TRUE);
+    EXPECT_EQ(unitRefs(speeds), (Rows{"second"}));
+    db()->undo();
+    manager.notifyReload();
+    EXPECT_EQ(unitRefs(speeds), before);
+    EXPECT_FALSE(list.GetCheck(rowOf(list, "speeds")));
+
+    page->SendMessage(WM_HELP, 0, 0);
+    EXPECT_EQ(topics, std::vector<std::string>{"Kelmot.chm::/Html/47CCD35337371A4FAC0FB857B074E5E0.html"});
+    kelmot::test::captureWindow(page, "unit_page_second.png");
+}
+
+TEST_F(UnitPagesFixture, UnitFieldsAndReadOnlyPage) {
+    if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
+    OmxUnitPtr minute = unit(u"minute");
+    auto* page = show<CUnitDialog>(minute.object(), base);
+    ASSERT_TRUE(page);
+    CString text;
+    page->m_factor.GetWindowText(text);
+    EXPECT_EQ(u8(text), "60");
+    page->m_dimension.GetWindowText(text);
+    EXPECT_EQ(u8(text), "->   time");
+    page->m_factor.SetWindowText(u"2.5x");
+    EXPECT_DOUBLE_EQ(minute->getFactorSiToUnit(), 2.5);
+    page->m_factor.SetWindowText(u"");
+    EXPECT_FALSE(minute->hasFactorSiToUnit());
+    page->m_displayName.SetWindowText(u"");
+    EXPECT_TRUE(minute->hasDisplayName());
+    db()->commit(true);
+
+    blockEdits = true;
+    page = show<CUnitDialog>(unit(u"second").object(), base);
+    blockEdits = false;
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->m_groups.IsWindowEnabled());
+    EXPECT_EQ(checkRows(page->m_groups), (Rows{"european_duration [x]"}));
+    for (CEdit* edit : std::initializer_list<CEdit*>{&page->m_factor, &page->m_offset, &page->m_displayName})
+        EXPECT_TRUE(edit->GetStyle() & ES_READONLY);
+    manager.setEditBlocked(false);
+}
+
+// Which unit spec each location kind gives, for both pages.
+TEST_F(UnitPagesFixture, LocationKindsGiveTheirUnitSpec) {
+    if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
+    OmxUnitPtr second = unit(u"second");
+    OmxUnitGroupPtr duration = group(u"european_duration");
+    OmxComparamSubsetPtr iso = subsetNamed(u"ISO_15765_2");
+    ASSERT_TRUE(iso);
+    ODBObject* subset = iso.object();
+    OmxUnitSpecPtr subsetUnits = iso->getUnitSpec();
+    ASSERT_TRUE(subsetUnits && subsetUnits->findUnits(u"ms"));
+    subsetUnits->appendUnitGroups()->setShortName(u"subset_group");
+    OmxMultipleEcuJobSpecPtr jobs = root()->appendMultipleEcuJobSpecs();
+    OmxUnitSpecPtr jobUnits = jobs->getOrCreateDiagDataDictionarySpec()->getOrCreateUnitSpec();
+    jobUnits->appendUnitGroups()->setShortName(u"job_group");
+    jobUnits->appendUnits()->setShortName(u"job_unit");
+    OmxEcuConfigPtr config = root()->appendEcuConfigs();
+    OmxUnitSpecPtr configUnits = config->getOrCreateConfigDataDictionarySpec()->getOrCreateUnitSpec();
+    configUnits->appendUnitGroups()->setShortName(u"config_group");
+    OmxEcuConfigPtr bare = root()->appendEcuConfigs();
+    db()->commit(true);
+
+    struct Case {
+        const char* name;
+        ODBObject* location;
+        Rows groups;   // rows of the unit page of "second"
+        Rows units;    // rows of the unit group page of european_duration
+    };
+    const Case cases[] = {
+        {"base variant", base, {"european_duration [x]"}, {"celsius [ ]", "minute [x]", "second [x]"}},
+        {"comparam subset", subset, {"subset_group [ ]"}, {"ms [ ]", "us [ ]"}},
+        {"multiple-ECU-job spec", jobs.object(), {"job_group [ ]"}, {"job_unit [ ]"}},
+        {"ECU configuration", config.object(), {"config_group [ ]"}, {}},
+        {"ECU configuration without data dictionary", bare.object(), {}, {}},
+        {"no location", nullptr, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.setCurrentLocation(c.location);
+        auto* unitPage = show<CUnitDialog>(second.object());
+        ASSERT_TRUE(unitPage);
+        EXPECT_EQ(checkRows(unitPage->m_groups), c.groups);
+        auto* groupPage = show<CUnitGroupDialog>(duration.object());
+        ASSERT_TRUE(groupPage);
+        EXPECT_EQ(checkRows(groupPage->m_units), c.units);
+    }
+    kelmot::test::captureWindow(show<CUnitDialog>(subsetUnits->findUnits(u"ms").object(), subset), "unit_page_ms.png");
+}
+
+TEST_F(UnitPagesFixture, UnitGroupPageChecksUnitsAndCategory) {
+    if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
+    OmxUnitGroupPtr duration = group(u"european_duration");
+    auto* page = show<CUnitGroupDialog>(duration.object(), base);
+    ASSERT_TRUE(page);
+    CMembershipCheckList& list = page->m_units;
+    EXPECT_EQ(checkRows(list), (Rows{"celsius [ ]", "minute [x]", "second [x]"}));
+    EXPECT_TRUE(list.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
+
+    list.SetCheck(rowOf(list, "celsius"), TRUE);
+    EXPECT_EQ(unitRefs(duration), (Rows{"second", "minute", "celsius"}));
+    selectRows(list, {"celsius", "minute"});
+    list.SetCheck(rowOf(list, "minute"), FALSE);
+    EXPECT_EQ(unitRefs(duration), (Rows{"second"}));
+    EXPECT_EQ(checkRows(list), (Rows{"celsius [ ]", "minute [ ]", "second [x]"}));
+
+    // A reference added elsewhere shows with the next change of a unit.
+    duration->addUnitRefs(unit(u"celsius").object());
+    db()->commit(true);
+    EXPECT_FALSE(list.GetCheck(rowOf(list, "celsius")));
+    unit(u"celsius")->setDisplayName(u"degC");
+    db()->commit(true);
+    EXPECT_TRUE(list.GetCheck(rowOf(list, "celsius")));
+
+    // The category: the enumeration's texts in order; a pick writes at once; clear writes the
+    // first category, which a unit group must keep.
+    CComboBox& combo = page->m_category;
+    ASSERT_EQ(combo.GetCount(), 2);
+    CString text;
+    combo.GetLBText(0, text);
+    EXPECT_EQ(u8(text), "COUNTRY");
+    EXPECT_EQ(combo.GetCurSel(), 0);
+    combo.SetCurSel(1);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GROUP_CATEGORY, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    EXPECT_EQ(duration->getCategory(), eOmxUnitGroupCategory_EquivUnits);
+    page->m_category.clear();
+    EXPECT_EQ(duration->getCategory(), eOmxUnitGroupCategory_Country);
+    EXPECT_TRUE(duration->hasCategory());
+    EXPECT_EQ(combo.GetCurSel(), 0);
+
+    topics.clear();
+    page->SendMessage(WM_HELP, 0, 0);
+    EXPECT_EQ(topics, std::vector<std::string>{"Kelmot.chm::/Html/8AA79ABEC5825F439C2CA45F433897F7.html"});
+    kelmot::test::captureWindow(page, "unit_group_page_european_duration.png");
+
+    blockEdits = true;
+    page = show<CUnitGroupDialog>(duration.object(), base);
+    blockEdits = false;
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->m_units.IsWindowEnabled());
+    EXPECT_FALSE(page->m_category.IsWindowEnabled());
+    manager.setEditBlocked(false);
+}
+
+// Without a unit spec at the location the list stays empty, but the group's names and category
+// are edited as ever.
+TEST_F(UnitPagesFixture, UnitGroupPageWithoutUnitSpecEditsNamesAndCategory) {
+    if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
+    OmxUnitGroupPtr duration = group(u"european_duration");
+    manager.setCurrentLocation(nullptr);
+    auto* page = show<CUnitGroupDialog>(duration.object());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->m_units.GetItemCount(), 0);
+    EXPECT_TRUE(page->m_units.IsWindowEnabled());
+    auto* names = dynamic_cast<CSnLnDescSubDlg*>(page->m_nameFrame.getSubDialog());
+    ASSERT_TRUE(names);
+    names->m_shortName.SetWindowText(u"durations");
+    EXPECT_EQ(u8(CString(duration->getShortName())), "durations");
+    ASSERT_EQ(page->m_category.GetCount(), 2);
+    EXPECT_EQ(page->m_category.GetCurSel(), 0);
+    page->m_category.SetCurSel(1);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GROUP_CATEGORY, CBN_SELENDOK),
+                      reinterpret_cast<LPARAM>(page->m_category.GetSafeHwnd()));
+    EXPECT_EQ(duration->getCategory(), eOmxUnitGroupCategory_EquivUnits);
+}
+
+}  // namespace unitpagetest
