@@ -24,6 +24,7 @@
 #include "dialogs/services/InterpretationTest.h"
 #include "dialogs/admin/AdminDialogsInstall.h"
 #include "dialogs/layers/LayerDialogs.h"
+#include "expertview/ExpertViewDialogs.h"
 #include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "navigators/ElementImages.h"
@@ -458,6 +459,7 @@ void CKelmixApp::installHubServices() {
   // additional audience pages.
   installAdminDialogs();
   installLayerDialogs();
+  expertViewDialogs().preselectLocation = runPreselectLocationDialog;
 }
 
 void CKelmixApp::applyCheckerRuleSetFolder() {

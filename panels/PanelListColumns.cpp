@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "appconfig/settings.h"
+#include "editors/DescriptionEditDlg.h"
+#include "editors/text/NameFamilies.h"
+
 void addEditorColumn(CEditListControl& list, const char16_t* caption, CWnd* editor, int type, bool readOnly,
                      bool hidden, COLORREF back) {
     ColumnDescriptor d;
@@ -31,3 +35,13 @@ std::vector<int> rowsFromLastToFirst(CEditListControl& list) {
     std::sort(rows.rbegin(), rows.rend());
     return rows;
 }
+
+void addNameColumns(CEditListControl& list, CWnd* shortName, bool readOnly, DbManager* manager, bool reference) {
+    const COLORREF back = reference ? kReferenceListBack : 0xFFFFFF;
+    addEditorColumn(list, u"ShortName", shortName, kColSupplied, reference, false, back);
+    addEditorColumn(list, u"LongName", new CContentStringEdit<OmxText>, kColSupplied, reference, false, back);
+    addEditorColumn(list, u"TI (LongName)", new CTiStringEdit<OmxText>, kColSupplied, reference, isRavelleRuleSet(), back);
+    addEditorColumn(list, u"Description", new CDescriptionEditDlg(&list, 3, readOnly || reference, manager), kColSupplied,
+                    reference, false, back);
+}
+

@@ -13,6 +13,11 @@ void addEditorColumn(CEditListControl& list, const char16_t* caption, CWnd* edit
 // The background of the columns of lists whose rows are edited elsewhere.
 constexpr COLORREF kReferenceListBack = 0xE0E0E0;
 
+class DbManager;
+// Columns 0 to 3 of a list of named rows: shortName (the list owns it), LONG-NAME, its TI
+// (hidden under the Ravelle rule set) and DESC. A reference list's cells are read-only and grey.
+void addNameColumns(CEditListControl& list, CWnd* shortName, bool readOnly, DbManager* manager, bool reference);
+
 // Whether the list (or one of its cell editors) has the focus and the list is visible.
 bool listHasFocus(CEditListControl& list);
 // The selected rows (the current row when none is selected), highest index first.

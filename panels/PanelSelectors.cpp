@@ -74,3 +74,6 @@ bool callSelectLogicalLink(ODBObject* context, OmxLogicalLinkPtr& target, DbMana
 bool callSelectInfoComponent(ODBObject* context, OmxInfoComponentPtr& target, DbManager* manager) {
     return callInstalled(panelSelectors().selectInfoComponent, context, target, manager);
 }
+bool callSelectComparamSubset(ODBObject* stack, OmxComparamSubsetPtr& target, DbManager* manager) {
+    return callInstalled(panelSelectors().selectComparamSubset, stack, target, manager);
+}

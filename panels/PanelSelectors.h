@@ -53,6 +53,8 @@ struct PanelSelectors {
     // gateway link or an ECU proxy.
     std::function<bool(ODBObject* context, OmxLogicalLinkPtr& target, DbManager*)> selectLogicalLink;
     std::function<bool(ODBObject* context, OmxInfoComponentPtr& target, DbManager*)> selectInfoComponent;
+    // (protocol stack, chosen out, manager): "Select ComparamSubset".
+    std::function<bool(ODBObject* stack, OmxComparamSubsetPtr& target, DbManager*)> selectComparamSubset;
 };
 PanelSelectors& panelSelectors();
 
@@ -80,3 +82,4 @@ bool callSelectComplexComparam(OmxComplexComparamPtr& target, ODBObject* service
 bool callSelectTable(ODBObject* context, OmxTablePtr& table, CString& shortName, DbManager* manager);
 bool callSelectLogicalLink(ODBObject* context, OmxLogicalLinkPtr& target, DbManager* manager);
 bool callSelectInfoComponent(ODBObject* context, OmxInfoComponentPtr& target, DbManager* manager);
+bool callSelectComparamSubset(ODBObject* stack, OmxComparamSubsetPtr& target, DbManager* manager);

@@ -80,42 +80,15 @@ const SmallGrid kGroupMembers{
     [](ODBObject* o) { as<OmxEcuGroup>(o)->appendGroupMembers(); },
 };
 
-// A group below aboveId (none: the top edge) from 8 inside the left edge to 8 inside the right
-// and bottom edges; its list inside it.
-void addGroupWithList(CDlgAlign& layout, unsigned groupId, unsigned aboveId, unsigned listId) {
-    layout.AddItem(groupId, 0, 0, 8);
-    layout.AddItem(groupId, aboveId, aboveId ? 3 : 2, 8);
-    layout.AddItem(groupId, 0, 8, -8);
-    layout.AddItem(groupId, 0, 13, -8);
-    addFieldInGroupRules(layout, listId, groupId, true);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the common part
 
-CSmallGridPage::CSmallGridPage(const PropertyPageArgs& args, DbObjectClass cls, const char16_t* helpTopic)
-    : CElementPage(args.element, cls, args.manager, args.readOnly, args.doc, nullptr, helpTopic) {
+CSmallGridPage::CSmallGridPage(const PropertyPageArgs& args, DbObjectClass cls, const char16_t* helpTopic,
+                               const char16_t* tabKey)
+    : CElementPage(args.element, cls, args.manager, args.readOnly, args.doc, tabKey, helpTopic) {
     linkSmallPageResources();
     linkPanelResources();
-}
-
-template <class ParentPtr, class ChildPtr>
-void CSmallGridPage::setupGrid(CDbGridCtrl<ParentPtr, ChildPtr>& grid, const SmallGrid& row, ODBObject* owner) {
-    grid.SubclassDlgItem(row.listId, this);
-    grid.init(getDbManager(), row.listName, row.rowClass);
-    for (const SmallGridColumn& column : row.columns)
-        addEditorColumn(grid, column.caption, column.makeEditor(), kColSupplied, column.readOnly);
-    if (row.ordered) {
-        grid.setSortDisabled(true);
-        grid.m_singleSelection = true;
-    }
-    grid.finishColumnSetup();
-    grid.m_allowCopy = grid.m_allowCut = grid.m_allowPaste = false;
-    grid.m_allowNew = row.append != nullptr;
-    grid.fillFromParent(ParentPtr(owner));
-    grid.setReadOnly(!isWritable());
-    m_grids.push_back({&grid, &row, ODBObjectPtr(owner)});
 }
 
 void CSmallGridPage::hostNamingPanel() {
@@ -182,7 +155,7 @@ void CInfoComponentDlg::initPage() {
     layout.AddItem(IDC_INFO_TYPE_GROUP, 0, 9, 35, -16);
     layout.AddItem(IDC_INFO_TYPE_GROUP, 0, 10, 0, 52);
     addFieldInGroupRules(layout, IDC_INFO_TYPE, IDC_INFO_TYPE_GROUP, false);
-    addGroupWithList(layout, IDC_INFO_MATCHING_GROUP, IDC_INFO_TYPE_GROUP, IDC_INFO_MATCHING);
+    addGroupWithListRules(layout, IDC_INFO_MATCHING_GROUP, IDC_INFO_TYPE_GROUP, IDC_INFO_MATCHING);
     m_type.SubclassDlgItem(IDC_INFO_TYPE, this);
     m_type.bindTyped(m_element.get(), nullptr, m_readOnly);
     setupGrid(m_components, kMatchingComponents, m_element.get());
@@ -247,11 +220,15 @@ void CParentRefDialog::OnSize(UINT type, int cx, int cy) {
 
 // ---------------------------------------------------------------- base-variant pattern
 
-void CPatternParametersGrid::updateContextMenu(CMenu* menu) {
-    CBaseMatchingParametersControl::updateContextMenu(menu);
-    if (!menu || !undoOff) return;
+void dropUndoRedoEntries(CMenu* menu) {
+    if (!menu) return;
     menu->DeleteMenu(ID_LIST_UNDO_CMD, MF_BYCOMMAND);
     menu->DeleteMenu(ID_LIST_REDO_CMD, MF_BYCOMMAND);
+}
+
+void CPatternParametersGrid::updateContextMenu(CMenu* menu) {
+    CBaseMatchingParametersControl::updateContextMenu(menu);
+    if (undoOff) dropUndoRedoEntries(menu);
 }
 
 BEGIN_MESSAGE_MAP(CBaseVarPatternDlg, CSmallGridPage)
@@ -305,7 +282,7 @@ CECUGroupDialog::CECUGroupDialog(const PropertyPageArgs& args)
 
 void CECUGroupDialog::initPage() {
     hostNamingPanel();
-    addGroupWithList(layout, IDC_GROUP_MEMBERS_GROUP, IDC_SMALL_NAMING_FRAME, IDC_GROUP_MEMBERS);
+    addGroupWithListRules(layout, IDC_GROUP_MEMBERS_GROUP, IDC_SMALL_NAMING_FRAME, IDC_GROUP_MEMBERS);
     setupGrid(m_members, kGroupMembers, m_element.get());
 }
 

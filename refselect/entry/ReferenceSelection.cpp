@@ -114,6 +114,9 @@ void installPageSelections() {
     panels.selectInfoComponent = [](ODBObject* context, OmxInfoComponentPtr& target, DbManager* manager) {
         return selectInfoComponent(ODBObjectPtr(context), target, manager);
     };
+    panels.selectComparamSubset = [](ODBObject* stack, OmxComparamSubsetPtr& target, DbManager* manager) {
+        return selectComparamSubset(ODBObjectPtr(stack), target, manager);
+    };
 }
 
 }  // namespace
