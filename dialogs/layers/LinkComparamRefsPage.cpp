@@ -8,7 +8,7 @@
 #include "editors/DescriptionEditDlg.h"
 #include "editors/text/NameFamilies.h"
 #include "editors/typed/TypedValue.h"
-#include "hub/DbManager.h"
+#include "hub/SuspendedNotifications.h"
 #include "panels/PanelListColumns.h"
 #include "panels/PanelSelectors.h"
 #include "platform/orvadb/comparam_values.h"
@@ -17,17 +17,6 @@ IMPLEMENT_DYNAMIC(CLinkComparamRefsPage, CElementPage)
 
 namespace {
 constexpr DbObjectClass kLinkComparamRef = 206, kComplexComparam = 325;
-
-// Resumes the manager's notifications however the bulk operation ends.
-struct SuspendedNotifications {
-    DbManager* manager;
-    explicit SuspendedNotifications(DbManager* m) : manager(m) {
-        if (manager) manager->suspendNotifications(false);
-    }
-    ~SuspendedNotifications() {
-        if (manager) manager->suspendNotifications(true);
-    }
-};
 }  // namespace
 
 ODBObjectPtr linkComparamRefCell(ODBObject* row, int column, bool create) {

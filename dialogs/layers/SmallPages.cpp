@@ -20,26 +20,16 @@ IMPLEMENT_DYNAMIC(CECUGroupDialog, CSmallGridPage)
 
 namespace {
 
-template <class Editor>
-CWnd* make() {
-    return new Editor;
-}
-
-template <class T>
-T* as(ODBObject* o) {
-    return omxCast<T>(o);
-}
-
 // ---- the grids, one row each
 
 const SmallGrid kMatchingComponents{
     IDC_INFO_MATCHING,
     u"IDX_MATCHINGCOMPONENTS_CTRL",
     174,
-    {{u"DiagComm or Multiple ECU Job Ref", make<CMatchingTargetCell>},
-     {u"OutParamIf-SnRef", make<COutParamIfRefRefCtrl<OmxMatchingComponent>>},
-     {u"ExpectedValue", make<CExpectedValueStringEdit<OmxMatchingComponent>>}},
-    [](ODBObject* o) { as<OmxInfoComponent>(o)->appendMatchingComponents(); },
+    {{u"DiagComm or Multiple ECU Job Ref", makeCellEditor<CMatchingTargetCell>},
+     {u"OutParamIf-SnRef", makeCellEditor<COutParamIfRefRefCtrl<OmxMatchingComponent>>},
+     {u"ExpectedValue", makeCellEditor<CExpectedValueStringEdit<OmxMatchingComponent>>}},
+    [](ODBObject* o) { omxCast<OmxInfoComponent>(o)->appendMatchingComponents(); },
 };
 
 // The exclusions of a parent reference: the SNREF's text, not editable here; no New.
@@ -47,26 +37,26 @@ SmallGrid notInherited(UINT listId, const char16_t* listName, DbObjectClass rowC
     return {listId, listName, rowClass, {{u"ShortName", editor, true}}, nullptr};
 }
 const SmallGrid kNotInheritedDiagComms = notInherited(IDC_PARENT_DIAGCOMMS, u"IDX_NOTINHERITATEDIAGCOM_CTRL", 94,
-                                                      make<CNotInheritedDiagComEdit<OmxNotInheritedDiagComm>>);
+                                                      makeCellEditor<CNotInheritedDiagComEdit<OmxNotInheritedDiagComm>>);
 const SmallGrid kNotInheritedVariables = notInherited(IDC_PARENT_VARIABLES, u"IDX_NOTINHERITATEVARIABLE_CTRL", 95,
-                                                      make<CNotInheritedVariableEdit<OmxNotInheritedVariable>>);
+                                                      makeCellEditor<CNotInheritedVariableEdit<OmxNotInheritedVariable>>);
 const SmallGrid kNotInheritedNegResponses =
     notInherited(IDC_PARENT_NEGRESPONSES, u"IDX_NOTINHERITATEGLOBALNEGRESPONSE_CTRL", 355,
-                 make<CNotInheritedGlobalNegResponseEdit<OmxNotInheritedGlobalNegResponse>>);
+                 makeCellEditor<CNotInheritedGlobalNegResponseEdit<OmxNotInheritedGlobalNegResponse>>);
 const SmallGrid kNotInheritedTables = notInherited(IDC_PARENT_TABLES, u"IDX_NOTINHERITATETABLE_CTRL", 354,
-                                                   make<CNotInheritedTableEdit<OmxNotInheritedTable>>);
+                                                   makeCellEditor<CNotInheritedTableEdit<OmxNotInheritedTable>>);
 const SmallGrid kNotInheritedDops =
-    notInherited(IDC_PARENT_DOPS, u"IDX_NOTINHERITATEDOP_CTRL", 353, make<CNotInheritedDopEdit<OmxNotInheritedDop>>);
+    notInherited(IDC_PARENT_DOPS, u"IDX_NOTINHERITATEDOP_CTRL", 353, makeCellEditor<CNotInheritedDopEdit<OmxNotInheritedDop>>);
 
 const SmallGrid kPatternParameters{
     IDC_PATTERN_PARAMETERS,
     u"IDX_MATCHINGBASEVARIANTPARAMETERS_LCTRL",
     348,
-    {{u"DiagComm Snref", make<CDiagCommRefRefCtrl<OmxMatchingBaseVariantParameter>>},
-     {u"Output Parameter Snref", make<COutParamIfRefRefCtrl<OmxMatchingBaseVariantParameter>>},
-     {u"Expected value", make<CExpectedValueStringEdit<OmxMatchingBaseVariantParameter>>},
-     {u"UsePhysicalAddressing", make<CUsePhysicalAddressingBoolCombo>}},
-    [](ODBObject* o) { as<OmxBaseVariantPattern>(o)->appendMatchingBaseVariantParameters(); },
+    {{u"DiagComm Snref", makeCellEditor<CDiagCommRefRefCtrl<OmxMatchingBaseVariantParameter>>},
+     {u"Output Parameter Snref", makeCellEditor<COutParamIfRefRefCtrl<OmxMatchingBaseVariantParameter>>},
+     {u"Expected value", makeCellEditor<CExpectedValueStringEdit<OmxMatchingBaseVariantParameter>>},
+     {u"UsePhysicalAddressing", makeCellEditor<CUsePhysicalAddressingBoolCombo>}},
+    [](ODBObject* o) { omxCast<OmxBaseVariantPattern>(o)->appendMatchingBaseVariantParameters(); },
     true,
 };
 
@@ -74,10 +64,10 @@ const SmallGrid kGroupMembers{
     IDC_GROUP_MEMBERS,
     u"IDX_GROUPMEMBERS_CTRL",
     323,
-    {{u"Phys-Resolution-Link", make<CPhysResolutionLinkRefRefCtrl<OmxGroupMember>>},
-     {u"Funct-Resolution-Link", make<CFunctResolutionLinkRefRefCtrl<OmxGroupMember>>},
-     {u"BaseVariantRef", make<CBaseVariantRefRefCtrl<OmxGroupMember>>}},
-    [](ODBObject* o) { as<OmxEcuGroup>(o)->appendGroupMembers(); },
+    {{u"Phys-Resolution-Link", makeCellEditor<CPhysResolutionLinkRefRefCtrl<OmxGroupMember>>},
+     {u"Funct-Resolution-Link", makeCellEditor<CFunctResolutionLinkRefRefCtrl<OmxGroupMember>>},
+     {u"BaseVariantRef", makeCellEditor<CBaseVariantRefRefCtrl<OmxGroupMember>>}},
+    [](ODBObject* o) { omxCast<OmxEcuGroup>(o)->appendGroupMembers(); },
 };
 
 }  // namespace

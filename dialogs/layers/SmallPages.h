@@ -12,6 +12,12 @@
 #include "panels/ElementPage.h"
 #include "panels/PanelListColumns.h"
 
+// A new cell editor of that class, for a column's makeEditor.
+template <class Editor>
+CWnd* makeCellEditor() {
+    return new Editor;
+}
+
 // One column of a grid: its header, the cell editor it owns and whether cells open no editor.
 struct SmallGridColumn {
     const char16_t* caption;

@@ -1,5 +1,7 @@
 #include "dialogs/layers/VarPatternDlg.h"
 
+#include <algorithm>
+
 #include "dialogs/layers/PatternSetText.h"
 #include "dialogs/layers/ReferenceRows.h"
 #include "dialogs/layers/SmallPages.h"
@@ -7,6 +9,7 @@
 #include "editors/reference/RefFamilies.h"
 #include "editors/text/AttributeFamilies.h"
 #include "hub/ClipboardText.h"
+#include "hub/SuspendedNotifications.h"
 #include "panels/PanelListColumns.h"
 
 IMPLEMENT_DYNAMIC(CVarPatternDlg, CElementPage)
@@ -127,9 +130,12 @@ void CVarPatternDlg::renumberPatternSets() {
 }
 
 void CVarPatternDlg::fillPatternSets() {
+    fillPatternSetsAt(m_patternGrid.GetSafeHwnd() ? m_patternGrid.getCurrentRow() : -1);
+}
+
+void CVarPatternDlg::fillPatternSetsAt(int current) {
     if (!m_patternGrid.GetSafeHwnd()) return;
     clearMatchingParameters();
-    const int current = m_patternGrid.getCurrentRow();
     m_patternGrid.endEdit(true);
     m_patternGrid.deleteAllRows();
     const uint32_t count = m_ecuVariant ? m_ecuVariant->getEcuVariantPatternsCount() : 0;
@@ -137,8 +143,9 @@ void CVarPatternDlg::fillPatternSets() {
         if (OmxEcuVariantPatternPtr pattern = m_ecuVariant->getEcuVariantPatterns(i))
             m_patternGrid.setRowForObject(pattern.object(), 1, nullptr, true);
     renumberPatternSets();
-    if (m_patternGrid.GetItemCount() > 0)
-        m_patternGrid.setCurrentRow(current >= 0 && current < m_patternGrid.GetItemCount() ? current : 0);
+    // Past the end: the last set; none yet: the first.
+    if (const int rows = m_patternGrid.GetItemCount(); rows > 0)
+        m_patternGrid.setCurrentRow(std::clamp(current, 0, rows - 1));
     fillMatchingParameters();
 }
 
@@ -157,10 +164,7 @@ void CVarPatternDlg::newInList(CEditListControl& list) {
     if (!m_ecuVariant) return;
     if (&list == &m_patternGrid) {
         m_ecuVariant->appendEcuVariantPatterns();
-        fillPatternSets();
-        m_patternGrid.setCurrentRow(m_patternGrid.GetItemCount() - 1);
-        renumberPatternSets();
-        refreshMatchingParameters();
+        fillPatternSetsAt(static_cast<int>(m_ecuVariant->getEcuVariantPatternsCount()) - 1);
         return;
     }
     OmxEcuVariantPatternPtr pattern = currentPattern();
@@ -192,10 +196,8 @@ void CVarPatternDlg::afterDelete(CEditListControl& list) {
     if (&list != &m_patternGrid) return renumberPatternSets();
     const int row = m_deletedRow;
     m_deletedRow = -1;
-    fillPatternSets();
     // The pattern set that followed the deleted one.
-    if (row >= 0 && row < m_patternGrid.GetItemCount()) m_patternGrid.setCurrentRow(row);
-    refreshMatchingParameters();
+    fillPatternSetsAt(row);
 }
 
 LRESULT CVarPatternDlg::movePatternSet(int delta) {
@@ -235,12 +237,15 @@ void CVarPatternDlg::parsePatternSetText(std::u16string text) {
     if (!isWritable() || !m_ecuVariant || !isPatternSetText(text)) return;
     endEditing();
     if (!listHasFocus(m_patternGrid)) return;
+    OmxEcuVariantPatternPtr pattern;
     const bool written = runModelOperation([&] {
-        if (OmxEcuVariantPatternPtr pattern = m_ecuVariant->appendEcuVariantPatterns())
-            readPatternSetText(pattern.object(), text);
+        // Announced once, complete: the views take in the new set with all its parameters.
+        SuspendedNotifications quiet(getDbManager());
+        pattern = m_ecuVariant->appendEcuVariantPatterns();
+        if (pattern) readPatternSetText(pattern.object(), text);
     });
     if (written) commitStep();
-    fillPatternSets();
-    m_patternGrid.setCurrentRow(m_patternGrid.GetItemCount() - 1);
-    refreshMatchingParameters();
+    if (written && pattern && getDbManager()) getDbManager()->objectInserted(pattern.object());
+    // The new set current, its parameters shown.
+    fillPatternSetsAt(static_cast<int>(m_ecuVariant->getEcuVariantPatternsCount()) - 1);
 }

@@ -67,6 +67,8 @@ protected:
 
 private:
     void setupGrids();
+    // The pattern sets with row current (the first when it is no row) and its parameters.
+    void fillPatternSetsAt(int row);
     OmxEcuVariantPtr m_ecuVariant;
     int m_deletedRow = -1;
 };

@@ -19,16 +19,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-template <class Editor>
-CWnd* make() {
-    return new Editor;
-}
-
-template <class T>
-T* as(ODBObject* o) {
-    return omxCast<T>(o);
-}
-
 // ---- the grids of the vehicle information, in the order of their set-up
 
 SmallGrid vehicleChildren(UINT listId, const char16_t* listName, DbObjectClass rowClass, void (*append)(ODBObject*),
@@ -42,26 +32,26 @@ SmallGrid vehicleChildren(UINT listId, const char16_t* listName, DbObjectClass r
 const SmallGrid kInfoComponents = [] {
     // The components are edited on their own page: here every cell is read-only.
     SmallGrid grid{IDC_VINFO_INFO_COMPONENTS, u"IDX_INFOCOMPONENTS_CTRL", 53,
-                   {{u"InfoComponentType", make<COmxInfoComponentTypeCombo>, true}}, nullptr};
-    grid.shortName = make<CShortNameStringEdit<OmxInfoComponent>>;
+                   {{u"InfoComponentType", makeCellEditor<COmxInfoComponentTypeCombo>, true}}, nullptr};
+    grid.shortName = makeCellEditor<CShortNameStringEdit<OmxInfoComponent>>;
     grid.namesReadOnly = true;
     return grid;
 }();
 const SmallGrid kConnectors = vehicleChildren(
     IDC_VINFO_CONNECTORS, u"IDX_VEHICLECONNECTORS_CTRL", 37,
-    [](ODBObject* o) { as<OmxVehicleInformation>(o)->appendVehicleConnectors(); },
-    make<CShortNameStringEdit<OmxVehicleConnector>>);
+    [](ODBObject* o) { omxCast<OmxVehicleInformation>(o)->appendVehicleConnectors(); },
+    makeCellEditor<CShortNameStringEdit<OmxVehicleConnector>>);
 const SmallGrid kPhysicalLinks = vehicleChildren(
     IDC_VINFO_PHYS_LINKS, u"IDX_PHYSICALVEHICLELINKS_CTRL", 39,
-    [](ODBObject* o) { as<OmxVehicleInformation>(o)->appendPhysicalVehicleLinks(); },
-    make<CShortNameStringEdit<OmxPhysicalVehicleLink>>);
+    [](ODBObject* o) { omxCast<OmxVehicleInformation>(o)->appendPhysicalVehicleLinks(); },
+    makeCellEditor<CShortNameStringEdit<OmxPhysicalVehicleLink>>);
 const SmallGrid kEcuGroups = vehicleChildren(
     IDC_VINFO_ECU_GROUPS, u"IDX_ECUGROUPS_CTRL", 173,
-    [](ODBObject* o) { as<OmxVehicleInformation>(o)->appendEcuGroups(); }, make<CShortNameStringEdit<OmxEcuGroup>>);
+    [](ODBObject* o) { omxCast<OmxVehicleInformation>(o)->appendEcuGroups(); }, makeCellEditor<CShortNameStringEdit<OmxEcuGroup>>);
 const SmallGrid kLogicalLinks = vehicleChildren(
     IDC_VINFO_LOGICAL_LINKS, u"IDX_LOGICALLINKS_CTRL", 40,
-    [](ODBObject* o) { as<OmxVehicleInformation>(o)->appendLogicalLinks(); },
-    make<CShortNameStringEdit<OmxLogicalLink>>);
+    [](ODBObject* o) { omxCast<OmxVehicleInformation>(o)->appendLogicalLinks(); },
+    makeCellEditor<CShortNameStringEdit<OmxLogicalLink>>);
 
 // The tabs' grids by tab index.
 constexpr unsigned kTabGrids[] = {IDC_VINFO_INFO_COMPONENTS, IDC_VINFO_CONNECTORS, IDC_VINFO_PHYS_LINKS,
@@ -80,9 +70,9 @@ const SmallGrid kPins = [] {
                    u"IDX_VEHICLECONNECTORPINS_CTRL",
                    38,
                    {{u"PinNumber", makePinNumberEdit, false, kColUNum},
-                    {u"PinType", make<COmxPinTypeTypeCombo<OmxVehicleConnectorPin>>}},
-                   [](ODBObject* o) { as<OmxVehicleConnector>(o)->appendVehicleConnectorPins(); }};
-    grid.shortName = make<CShortNameStringEdit<OmxVehicleConnectorPin>>;
+                    {u"PinType", makeCellEditor<COmxPinTypeTypeCombo<OmxVehicleConnectorPin>>}},
+                   [](ODBObject* o) { omxCast<OmxVehicleConnector>(o)->appendVehicleConnectorPins(); }};
+    grid.shortName = makeCellEditor<CShortNameStringEdit<OmxVehicleConnectorPin>>;
     grid.clipboard = true;
     return grid;
 }();

@@ -244,8 +244,9 @@ TEST_F(PhysLinkPageFixture, TheTabsShowTheirGridsAndTheSavedTabComesBack) {
     EXPECT_FALSE(page->m_comparamRefGrid.IsWindowVisible());
     EXPECT_EQ(gridRows(page->m_comparamRefGrid), std::vector<ODBObject*>{simpleRef.object()});
     EXPECT_EQ(gridRows(page->m_complexComparamRefGrid), std::vector<ODBObject*>{complexRef.object()});
-    // The first complex reference's value shows from the start.
+    // The first complex reference's value shows from the start, and showing it writes nothing.
     EXPECT_EQ(panelOwner(), complexRef.object());
+    EXPECT_FALSE(db()->hasPendingChanges());
     // The connector group is 30 per cent of the page's height.
     CRect group, client;
     page->GetDlgItem(IDC_PVL_CONNECTOR_GROUP)->GetWindowRect(&group);

@@ -28,16 +28,6 @@ int rowShowing(CEditListControl& list, ODBObject* object) {
     return -1;
 }
 
-// Makes the cell at row and column current (the column by its position).
-bool placeCell(CEditListControl& list, int row, int column) {
-    if (!list.setCurrentRow(row)) return false;
-    CRect rowRect, item;
-    if (!list.GetItemRect(row, &rowRect, LVIR_BOUNDS) || !list.GetHeaderCtrl()->GetItemRect(column, &item))
-        return false;
-    return list.selectCellAt(CPoint(item.left + 2 - list.GetScrollPos(SB_HORZ), rowRect.top + 2)) &&
-           list.getCurrentColumn() == column;
-}
-
 bool visible(CWnd& w) { return w.GetSafeHwnd() && (w.GetStyle() & WS_VISIBLE); }
 
 struct VehiclePageFixture : PageHostFixture {
@@ -349,4 +339,37 @@ TEST_F(VehiclePageFixture, TheVehicleInformationOfTheSpecFile) {
     ASSERT_TRUE(pins);
     EXPECT_EQ(pins->m_pinGrid.GetItemCount(), static_cast<int>(realConnector->getVehicleConnectorPinsCount()));
     EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "vehicle_connector.png").empty());
+}
+
+TEST_F(VehiclePageFixture, EveryPageShowsItsHelpTopic) {
+    OmxComparamSpecPtr cs = root()->appendComparamSpecs();
+    cs->setShortName(u"CS");
+    OmxProtStackPtr stack = identified(cs->appendProtStacks(), u"PS");
+    OmxEcuVariantPtr variant = root()->appendDiagLayerContainers()->appendEcuVariants();
+    db()->commit(true);
+    manager.setCurrentLocation(variant.object());
+    struct Row {
+        const PropertyPageRow* row;
+        ODBObject* element;
+        const char* topic;
+    } rows[] = {
+        {propertyPageRow(36), vehicle.object(), "DFC1AD3FFC4B684491ACCD3C18590D8F"},
+        {propertyPageRow(37), connector.object(), "483AA7FDB697E04C801F2C4A85A2749A"},
+        {propertyPageRow(39), vehicle->getPhysicalVehicleLinks(0).object(), "4B6CF3CE2AD9BB46AC3E9C5F66FBC91E"},
+        {propertyPageRow(328), stack.object(), "181934A2671BE64BBDC700CF1FFA9A48"},
+        {categoryPageRow(332), nullptr, "Kelmot"},
+    };
+    for (const Row& r : rows) {
+        ASSERT_TRUE(r.row);
+        SCOPED_TRACE(r.row->dialog);
+        CElementPage* page = openPage<CElementPage>(*r.row, r.element);
+        ASSERT_TRUE(page);
+        page->SendMessage(WM_HELP, 0, 0);
+        ASSERT_FALSE(topics.empty());
+        EXPECT_EQ(topics.back(), std::string("Kelmot.chm::/Html/") + r.topic + ".html");
+        // Enter and Escape leave the page open.
+        page->SendMessage(WM_COMMAND, IDOK);
+        page->SendMessage(WM_COMMAND, IDCANCEL);
+        EXPECT_TRUE(page->IsWindowVisible());
+    }
 }
