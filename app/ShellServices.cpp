@@ -2,7 +2,6 @@
 
 #include "app/MainFrame.h"
 #include "dialogs/admin/AtomDocuDlg.h"
-#include "expertview/ExpertViewDialogs.h"
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
 #include "editors/EditorServices.h"
