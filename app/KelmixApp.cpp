@@ -464,6 +464,7 @@ void CKelmixApp::installHubServices() {
   installAdminDialogs();
   installLayerDialogs();
   expertViewDialogs().editMultipleEcuJobSpec = editMultipleEcuJobSpecModal;
+  expertViewDialogs().preselectLocation = runPreselectLocationDialog;
 }
 
 void CKelmixApp::applyCheckerRuleSetFolder() {

@@ -2,8 +2,6 @@
 
 #include "app/MainFrame.h"
 #include "dialogs/admin/AtomDocuDlg.h"
-#include "dialogs/layers/PreselectLocationDlg.h"
-#include "expertview/ExpertViewDialogs.h"
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
 #include "editors/EditorServices.h"
@@ -71,16 +69,4 @@ void installShellServices(CMainFrame* (*frame)()) {
   // The navigators' short-name / long-name / description dialog.
   installNameEntryDialogs();
   installReferenceSelection();
-  // The choice of kind and container before the Expert-View's new-layer commands make a layer.
-  expertViewDialogs().preselectLocation = [](DbManager* manager, DbObjectClass presetClass, const CString& presetContainer,
-                                             CWnd* parent, DbObjectClass& chosenClass,
-                                             OmxDiagLayerContainerPtr& chosenContainer) -> INT_PTR {
-    CPreselectLocationDlg dialog(manager, presetClass, presetContainer, parent);
-    const INT_PTR result = dialog.DoModal();
-    if (result == IDOK) {
-      chosenClass = dialog.m_layerType;
-      chosenContainer = dialog.m_container;
-    }
-    return result;
-  };
 }

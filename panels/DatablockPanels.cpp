@@ -6,6 +6,7 @@
 #include "editors/text/AttributeFamilies.h"
 #include "editors/text/NameFamilies.h"
 #include "panels/PanelFunctions.h"
+#include "panels/PanelGrids.h"
 #include "panels/PanelListColumns.h"
 #include "panels/PanelSelectors.h"
 #include "panels/resources/element_panel_resource.h"
@@ -14,21 +15,10 @@ namespace {
 // The columns every named row shares, at 0 to 3.
 template <class T>
 void addNameColumns(CEditListControl& list, bool readOnly, DbManager* manager, bool reference) {
-    const COLORREF back = reference ? kReferenceListBack : 0xFFFFFF;
-    addEditorColumn(list, u"ShortName", new CShortNameStringEdit<T>, kColSupplied, reference, false, back);
-    addEditorColumn(list, u"LongName", new CContentStringEdit<OmxText>, kColSupplied, reference, false, back);
-    addEditorColumn(list, u"TI (LongName)", new CTiStringEdit<OmxText>, kColSupplied, reference, isRavelleRuleSet(), back);
-    addEditorColumn(list, u"Description", new CDescriptionEditDlg(&list, 3, readOnly || reference, manager), kColSupplied,
-                    reference, false, back);
+    addNameColumns(list, new CShortNameStringEdit<T>, u"TI (LongName)", readOnly, manager, reference);
 }
 
-ODBObjectPtr namedCell(ODBObject* rowObject, int column) {
-    auto* named = omxCast<OmxNamedObject>(rowObject);
-    if (!named) return ODBObjectPtr(rowObject);
-    if (column == 1 || column == 2) return named->getLongName();
-    if (column == 3) return named->getDescription();
-    return ODBObjectPtr(rowObject);
-}
+ODBObjectPtr namedCell(ODBObject* rowObject, int column) { return namedParamCell(rowObject, column, false); }
 }  // namespace
 
 ODBObjectPtr CDatablockRefsList::getCellObject(ODBObject* rowObject, int column) { return namedCell(rowObject, column); }

@@ -80,3 +80,6 @@ bool callSelectInfoComponent(ODBObject* context, OmxInfoComponentPtr& target, Db
 bool callSelectEnvData(ODBObject* context, OmxEnvDataPtr& target, CString& refText, DbManager* manager) {
     return callInstalled(panelSelectors().selectEnvData, context, target, refText, manager);
 }
+bool callSelectComparamSubset(ODBObject* stack, OmxComparamSubsetPtr& target, DbManager* manager) {
+    return callInstalled(panelSelectors().selectComparamSubset, stack, target, manager);
+}

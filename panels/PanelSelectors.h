@@ -58,6 +58,8 @@ struct PanelSelectors {
     // ---- the data object pages
     // (ENV-DATA-DESC, ENV-DATA out, its short-name reference text out, manager)
     std::function<bool(ODBObject* context, OmxEnvDataPtr& target, CString& refText, DbManager*)> selectEnvData;
+    // (protocol stack, chosen out, manager): "Select ComparamSubset".
+    std::function<bool(ODBObject* stack, OmxComparamSubsetPtr& target, DbManager*)> selectComparamSubset;
 };
 PanelSelectors& panelSelectors();
 
@@ -87,3 +89,4 @@ bool callSelectTableRowForTable(ODBObject* table, OmxTableRowPtr& target, DbMana
 bool callSelectLogicalLink(ODBObject* context, OmxLogicalLinkPtr& target, DbManager* manager);
 bool callSelectInfoComponent(ODBObject* context, OmxInfoComponentPtr& target, DbManager* manager);
 bool callSelectEnvData(ODBObject* context, OmxEnvDataPtr& target, CString& refText, DbManager* manager);
+bool callSelectComparamSubset(ODBObject* stack, OmxComparamSubsetPtr& target, DbManager* manager);

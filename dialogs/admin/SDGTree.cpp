@@ -6,6 +6,7 @@
 #include "dialogs/admin/SDGDialog.h"
 #include "dialogs/layers/TreeItems.h"
 #include "dialogs/admin/SdgHolders.h"
+#include "hub/ClipboardText.h"
 #include "hub/DbManager.h"
 #include "hub/ItemInfo.h"
 #include "navigators/ElementImages.h"
@@ -454,21 +455,7 @@ bool CSDGTree::copyToClipboard() {
   if (!object) return true;
   const MString text = makeSdgClipboardText(object.get());
   if (text.empty()) return true;
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
-  if (!memory) return false;
-  if (auto* p = static_cast<char16_t*>(GlobalLock(memory))) {
-    std::copy(text.begin(), text.end(), p);
-    p[text.size()] = 0;
-    GlobalUnlock(memory);
-  }
-  bool accepted = false;
-  if (OpenClipboard(GetSafeHwnd())) {
-    EmptyClipboard();
-    accepted = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    CloseClipboard();
-  }
-  if (!accepted) GlobalFree(memory);
-  return accepted;
+  return putClipboardText(this, text);
 }
 
 void CSDGTree::OnEditCopy() { copyToClipboard(); }
@@ -478,18 +465,7 @@ void CSDGTree::OnEditCut() {
 }
 
 void CSDGTree::OnEditPaste() {
-  MString text;
-  if (OpenClipboard(GetSafeHwnd())) {
-    if (IsClipboardFormatAvailable(CF_UNICODETEXT)) {
-      if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        if (auto* p = static_cast<const char16_t*>(GlobalLock(h))) {
-          text = p;
-          GlobalUnlock(h);
-        }
-      }
-    }
-    CloseClipboard();
-  }
+  const MString text = takeClipboardText(this);
   if (m_readOnlyMark || !hasFocus() || !isSdgClipboardText(text)) return;
   parseSdgClipboardText(nullptr, sdgClipboardBody(text), *this);
 }

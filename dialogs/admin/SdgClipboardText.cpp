@@ -1,6 +1,7 @@
 #include "dialogs/admin/SdgClipboardText.h"
 
 #include "dialogs/admin/SdgHolders.h"
+#include "hub/ClipboardText.h"
 #include "platform/orvadb/omx.h"
 
 namespace {
@@ -149,17 +150,9 @@ MString makeSdgClipboardText(ODBObject* object) {
   return text;
 }
 
-bool isSdgClipboardText(std::u16string_view text) {
-  if (text.empty() || !text.starts_with(kStart)) return false;
-  const size_t end = text.find(kEnd);
-  const size_t lastLf = text.rfind(u'\n');
-  return end != std::u16string_view::npos && lastLf != std::u16string_view::npos && end == lastLf + 1;
-}
+bool isSdgClipboardText(std::u16string_view text) { return isFramedClipboardText(text, kStart, kEnd); }
 
-std::u16string_view sdgClipboardBody(std::u16string_view text) {
-  const size_t at = text.find(kCrLf);
-  return at == std::u16string_view::npos ? std::u16string_view() : text.substr(at + kCrLf.size());
-}
+std::u16string_view sdgClipboardBody(std::u16string_view text) { return framedClipboardBody(text); }
 
 std::u16string_view parseSdgClipboardText(ODBObject* parent, std::u16string_view text,
                                           SdgPasteContext& context) {

@@ -19,6 +19,14 @@ void addFieldInGroupRules(CDlgAlign& layout, unsigned fieldId, unsigned groupId,
     if (edit) layout.AddItem(fieldId, groupId, 13, -10);
 }
 
+void addGroupWithListRules(CDlgAlign& layout, unsigned groupId, unsigned aboveId, unsigned listId) {
+    layout.AddItem(groupId, 0, 0, 8);
+    layout.AddItem(groupId, aboveId, aboveId ? 3 : 2, 8);
+    layout.AddItem(groupId, 0, 8, -8);
+    layout.AddItem(groupId, 0, 13, -8);
+    addFieldInGroupRules(layout, listId, groupId, true);
+}
+
 void addGroupColumnRules(CDlgAlign& layout, unsigned aboveId, unsigned leftId, int leftOffset, const unsigned* groups,
                          int count) {
     for (int i = 0; i < count; ++i) {

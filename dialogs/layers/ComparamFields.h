@@ -18,6 +18,9 @@ void addGroupColumnRules(CDlgAlign& layout, unsigned aboveId, unsigned leftId, i
                          int count);
 // A group 8 right of leftId at its top, 52 high; its width is the caller's.
 void addGroupBesideRules(CDlgAlign& layout, unsigned groupId, unsigned leftId);
+// A group below aboveId (none: the top edge) from 8 inside the left edge to 8 inside the right
+// and bottom edges; its list inside it.
+void addGroupWithListRules(CDlgAlign& layout, unsigned groupId, unsigned aboveId, unsigned listId);
 // Shows or hides the controls of the list (ids ending in 0).
 void showControls(CWnd* page, const unsigned* ids, bool show);
 void showHelp(const char16_t* topic);

@@ -7,7 +7,12 @@
 #include "dialogs/layers/ComplexComparameterDialog.h"
 #include "dialogs/layers/LocationDialog.h"
 #include "dialogs/layers/LogicalLinkDialog.h"
+#include "dialogs/layers/PhysVehicleLinkDialog.h"
+#include "dialogs/layers/PreselectLocationDlg.h"
+#include "dialogs/layers/ProtStackDialog.h"
 #include "dialogs/layers/SmallPages.h"
+#include "dialogs/layers/VarPatternDlg.h"
+#include "dialogs/layers/VehiclePages.h"
 #include "editors/EditorServices.h"
 #include "navigators/LocationDialogs.h"
 #include "navigators/PropertyPages.h"
@@ -41,4 +46,20 @@ void installLayerDialogs() {
     registerElementPage<CComparamValueDialog>("CComparamValueDialog");
     registerElementPage<CComplexComparamValueDialog>("CComplexComparamValueDialog");
     registerElementPage<CLogicalLinkDialog>("CLogicalLinkDialog");
+    registerElementPage<CProtStackDialog>("CProtStackDialog");
+    registerElementPage<CVehicleInfoDialog>("CVehicleInfoDialog");
+    registerElementPage<CVehicleConnectorDialog>("CVehicleConnectorDialog");
+    registerElementPage<CPhysVehicleLinkDialog>("CPhysVehicleLinkDialog");
+    registerElementPage<CVarPatternDlg>("CVarPatternDlg");
+}
+
+INT_PTR runPreselectLocationDialog(DbManager* manager, DbObjectClass presetClass, const CString& presetContainer,
+                                   CWnd* parent, DbObjectClass& chosenClass, OmxDiagLayerContainerPtr& chosenContainer) {
+    CPreselectLocationDlg dialog(manager, presetClass, presetContainer, parent);
+    const INT_PTR result = dialog.DoModal();
+    if (result == IDOK) {
+        chosenClass = dialog.m_layerType;
+        chosenContainer = dialog.m_container;
+    }
+    return result;
 }

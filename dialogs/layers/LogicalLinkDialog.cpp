@@ -2,79 +2,32 @@
 
 #include "appconfig/settings.h"
 #include "dialogs/layers/BaseValueDialog.h"
-#include "dialogs/layers/BaseValueHost.h"
 #include "dialogs/layers/ComparamFields.h"
+#include "dialogs/layers/ReferenceRows.h"
 #include "dialogs/layers/resources/link_resource.h"
 #include "editors/DescriptionEditDlg.h"
 #include "editors/text/NameFamilies.h"
-#include "editors/typed/TypedValue.h"
 #include "hub/DbManager.h"
 #include "panels/DiagLayerStructRefsDialog.h"
 #include "panels/PanelListColumns.h"
 #include "panels/PanelSelectors.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "panels/resources/panel_resource.h"
-#include "platform/orvadb/comparam_values.h"
 #include "platform/orvadb/kinds.h"
 
-IMPLEMENT_DYNAMIC(CLogicalLinkDialog, CElementPage)
+IMPLEMENT_DYNAMIC(CLogicalLinkDialog, CLinkComparamRefsPage)
 
-BEGIN_MESSAGE_MAP(CLogicalLinkDialog, CElementPage)
+BEGIN_MESSAGE_MAP(CLogicalLinkDialog, CLinkComparamRefsPage)
     ON_NOTIFY(TCN_SELCHANGE, IDC_LINK_TABS, OnSelchangeTab)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr DbObjectClass kLogicalLink = 40, kInfoComponent = 53, kLinkComparamRef = 206, kComplexComparam = 325;
+constexpr DbObjectClass kLogicalLink = 40, kInfoComponent = 53;
 constexpr const char16_t* kTopic = u"Kelmot.chm::/Html/962B18097EF12748B4A57F799E363E58.html";
-
-// The row of the list that shows object; -1 when none.
-int rowOf(CEditListControl& list, ODBObject* object) {
-    for (int row = list.GetItemCount() - 1; row >= 0; --row)
-        if (list.getRowObject(row).get() == object) return row;
-    return -1;
-}
-
-// Resumes the manager's notifications however the bulk operation ends.
-struct SuspendedNotifications {
-    DbManager* manager;
-    explicit SuspendedNotifications(DbManager* m) : manager(m) {
-        if (manager) manager->suspendNotifications(false);
-    }
-    ~SuspendedNotifications() {
-        if (manager) manager->suspendNotifications(true);
-    }
-};
 }  // namespace
 
-ODBObjectPtr linkComparamRefCell(ODBObject* row, int column, bool create) {
-    auto* ref = omxCast<OmxLinkComparamRef>(row);
-    if (!ref) return ODBObjectPtr(row);
-    switch (column) {
-    case 0: return ref->getTargetTarget();
-    case 1:
-    case 2: {
-        OmxNamedObjectPtr comparam(ref->getTargetTarget().get());
-        return comparam ? ODBObjectPtr(comparam->getLongName()) : ODBObjectPtr();
-    }
-    case 3: return create ? ODBObjectPtr(ref->getOrCreateDescription()) : ODBObjectPtr(ref->getDescription());
-    default: return ODBObjectPtr(row);
-    }
-}
-
-void addLinkComparamRefColumns(CEditListControl& list, bool complex, bool readOnly, DbManager* manager) {
-    const COLORREF grey = kReferenceListBack;
-    CWnd* shortName = complex ? static_cast<CWnd*>(new CShortNameStringEdit<OmxComplexComparam>)
-                              : static_cast<CWnd*>(new CShortNameStringEdit<OmxComparam>);
-    addEditorColumn(list, u"ShortName", shortName, kColSupplied, true, false, grey);
-    addEditorColumn(list, u"LongName", new CContentStringEdit<OmxText>, kColSupplied, true, false, grey);
-    addEditorColumn(list, complex ? u"TI" : u"TI (LongName)", new CTiStringEdit<OmxText>, kColSupplied, true,
-                    isRavelleRuleSet(), grey);
-    addEditorColumn(list, u"Description", new CDescriptionEditDlg(&list, 3, readOnly, manager));
-    if (!complex) addEditorColumn(list, u"Value", new CValueAnyValueEdit<OmxLinkComparamRef>);
-}
-
 CLogicalLinkDialog::CLogicalLinkDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, kLogicalLink, args.manager, args.readOnly, args.doc, u"LogicalLink", kTopic) {
+    : CLinkComparamRefsPage(args.element, kLogicalLink, args.manager, args.readOnly, args.doc, u"LogicalLink", kTopic) {
     linkLinkPageResources();
     linkPanelResources();
     m_attachFirst = true;
@@ -83,11 +36,6 @@ CLogicalLinkDialog::CLogicalLinkDialog(const PropertyPageArgs& args)
 CLogicalLinkDialog::~CLogicalLinkDialog() = default;
 
 UINT CLogicalLinkDialog::tabId() const { return IDC_LINK_TABS; }
-UINT CLogicalLinkDialog::rowPanelTemplate() const { return IDD_BASE_VALUE; }
-
-CBaseValueDialog* CLogicalLinkDialog::valuePanel() const {
-    return dynamic_cast<CBaseValueDialog*>(m_valueFrame.getSubDialog());
-}
 
 void CLogicalLinkDialog::initPage() {
     addNamingFrameRules(layout, *this, IDC_LINK_NAMING_FRAME);
@@ -145,8 +93,11 @@ void CLogicalLinkDialog::initPage() {
 
     m_comparamList.SubclassDlgItem(IDC_LINK_COMPARAMS, this);
     m_complexList.SubclassDlgItem(IDC_LINK_COMPLEX_COMPARAMS, this);
-    setupComparamRefsList(m_comparamList, u"IDX_LINK_COMPARAMREFSLOLI_CTRL_1", false);
-    setupComparamRefsList(m_complexList, u"IDX_LINK_COMPLEXCOMPARAMREFSLOLI_CTRL_1", true);
+    const OmxLogicalLinkPtr self(m_element.get());
+    setupComparamRefsList(m_comparamList, u"IDX_LINK_COMPARAMREFSLOLI_CTRL_1", false,
+                          [&] { m_comparamList.fillFromParent(self); });
+    setupComparamRefsList(m_complexList, u"IDX_LINK_COMPLEXCOMPARAMREFSLOLI_CTRL_1", true,
+                          [&] { m_complexList.fillFromParent(self); });
     setupReferenceList(m_ecuProxyList, u"IDX_EXPECTEDIDENTS_CTRL", kInfoComponent, false);
     setupReferenceList(m_gatewayList, u"IDX_GATEWAYLOLI_CTRL", kLogicalLink, true);
     updateSemanticEnable();
@@ -167,20 +118,6 @@ void CLogicalLinkDialog::fitStructureFrame() {
     m_structureFrame.MoveWindow(&frameRect);
     // The panel covers the group and names its own fields; the group's caption would show through.
     m_structureFrame.SetWindowText(u"");
-}
-
-void CLogicalLinkDialog::setupComparamRefsList(CEditListControl& list, const char16_t* name, bool complex) {
-    DbManager* manager = getDbManager();
-    list.init(manager, name, kLinkComparamRef);
-    addLinkComparamRefColumns(list, complex, m_readOnly, manager);
-    // Rows in the link's order of references.
-    list.setSortDisabled(true);
-    list.finishColumnSetup();
-    if (complex)
-        m_complexList.fillFromParent(OmxLogicalLinkPtr(m_element.get()));
-    else
-        m_comparamList.fillFromParent(OmxLogicalLinkPtr(m_element.get()));
-    list.setReadOnly(!isWritable());
 }
 
 void CLogicalLinkDialog::setupReferenceList(CEditListControl& list, const char16_t* name, DbObjectClass rowClass,
@@ -235,56 +172,15 @@ void CLogicalLinkDialog::showTabControls(int index) {
 // ---------------------------------------------------------------- notifications
 
 void CLogicalLinkDialog::onObjectChanged(ODBObject* object) {
-    CElementPage::onObjectChanged(object);
+    CLinkComparamRefsPage::onObjectChanged(object);
     // Whatever changed the type: the combo, another window, undo.
     if (object && object == m_element.get()) updateSemanticEnable();
 }
 
 void CLogicalLinkDialog::onReload() {
-    CElementPage::onReload();
+    CLinkComparamRefsPage::onReload();
     updateSemanticEnable();
     layout.AlignItems(this);
-}
-
-bool CLogicalLinkDialog::isPanelRow(ODBObject* object) {
-    auto* ref = omxCast<OmxLinkComparamRef>(object);
-    if (!ref || object->getParent() != m_element.get()) return false;
-    ODBObjectPtr target = ref->getTargetTarget();
-    return target && target->isA(kComplexComparam);
-}
-
-CSubDialog* CLogicalLinkDialog::makeRowPanel(ODBObject* reference) {
-    return newReferenceValuePanel(reference, getDbManager(), m_readOnly);
-}
-
-void CLogicalLinkDialog::onListSelection(ODBObject* object) {
-    if (!omxCast<OmxLinkComparamRef>(object) || object->getParent() != m_element.get()) return;
-    if (isPanelRow(object)) {
-        showRowPanel(object);
-        return;
-    }
-    // Another reference: the value of the first complex one stays in view.
-    if (m_complexList.GetSafeHwnd() && m_complexList.GetItemCount() > 0) {
-        m_complexList.setCurrentRow(0);
-        ODBObjectPtr first = m_complexList.getRowObject(0);
-        if (isPanelRow(first.get())) showRowPanel(first.get());
-    }
-}
-
-void CLogicalLinkDialog::onObjectDeleted(ODBObject* object) {
-    // The value panel goes with its reference whatever has the focus (undo, another window), also
-    // on a read-only page: it must not show what is gone.
-    const bool shown = rowPanelObject() != nullptr;
-    CElementPage::onObjectDeleted(object);
-    if (shown && !rowPanelObject()) emptyValueFrame();
-}
-
-void CLogicalLinkDialog::emptyValueFrame() {
-    dropRowPanel();
-    layout.AlignItems(this);
-    Invalidate();
-    UpdateWindow();
-    showCurrentTab();
 }
 
 // ---------------------------------------------------------------- New and Delete
@@ -293,8 +189,7 @@ void CLogicalLinkDialog::newInList(CEditListControl& list) {
     OmxLogicalLink* l = link();
     if (!l) return;
     DbManager* manager = getDbManager();
-    if (&list == &m_comparamList) return newSimpleReference();
-    if (&list == &m_complexList) return newComplexReference();
+    if (&list == &m_comparamList || &list == &m_complexList) return newComparamReference(list);
     if (&list == &m_ecuProxyList) {
         OmxInfoComponentPtr chosen;
         if (!callSelectInfoComponent(m_element.get(), chosen, manager) || !chosen) return;
@@ -306,61 +201,27 @@ void CLogicalLinkDialog::newInList(CEditListControl& list) {
     if (l->addGatewayLogicalLinkRefs(chosen.object())) m_gatewayList.setRowForObject(chosen.object(), 1);
 }
 
-void CLogicalLinkDialog::newSimpleReference() {
-    DbManager* manager = getDbManager();
-    OmxComparamPtr chosen;
-    if (!callSelectComparam(chosen, m_element.get(), manager) || !chosen) return;
-    OmxLinkComparamRefPtr ref;
-    {
-        // Announced once, complete: the grids refill once, with the target set.
-        SuspendedNotifications quiet(manager);
-        ref = link()->appendLinkComparamRefs();
-        if (ref) ref->setTargetTarget(chosen.object());
-    }
-    if (!ref) return;
-    if (manager) manager->objectInserted(ref.object());
-    if (m_comparamList.GetItemCount() > 0) m_comparamList.setCurrentRow(m_comparamList.GetItemCount() - 1);
+OmxLinkComparamRefPtr CLogicalLinkDialog::appendLinkComparamRef() {
+    OmxLogicalLink* l = link();
+    return l ? l->appendLinkComparamRefs() : OmxLinkComparamRefPtr();
 }
 
-void CLogicalLinkDialog::newComplexReference() {
-    OmxComplexComparamPtr chosen;
-    if (!callSelectComplexComparam(chosen, m_element.get(), getDbManager()) || !chosen) return;
-    OmxLinkComparamRefPtr ref = link()->appendLinkComparamRefs();
-    if (!ref) return;
-    ref->setTargetTarget(chosen.object());
-    // The insertion refilled the grids while the target was not set yet.
-    if (rowOf(m_complexList, ref.object()) < 0) m_complexList.setRowForObject(ref.object(), 1);
-    m_complexList.setCurrentRow(m_complexList.GetItemCount() - 1);
-    dropRowPanel();
-    // The new reference starts with the comparam's default values, all in one complex value;
-    // without defaults the value panel makes the structure on the first input.
-    orvadb::flattenDefaultComplexValues(ref.object(), chosen.object());
-    showRowPanel(ref.object());
+void CLogicalLinkDialog::removeLinkComparamRef(ODBObject* reference) {
+    if (OmxLogicalLink* l = link()) l->removeLinkComparamRefs(reference);
 }
 
 void CLogicalLinkDialog::removeRowObject(CEditListControl& list, ODBObject* object) {
     OmxLogicalLink* l = link();
     if (!l || !object) return;
-    if (&list == &m_comparamList || &list == &m_complexList) {
-        // The grids drop the row on the deletion event.
-        if (object->isA(kLinkComparamRef)) l->removeLinkComparamRefs(object);
-        return;
-    }
+    if (&list == &m_comparamList || &list == &m_complexList) return removeComparamReference(object);
     // Only the reference goes; the referenced element stays.
-    const bool gateway = &list == &m_gatewayList;
-    const uint32_t count = gateway ? l->getGatewayLogicalLinkRefsCount() : l->getEcuProxyRefsCount();
-    for (uint32_t i = 0; i < count; ++i) {
-        ODBObjectPtr target = gateway ? l->getGatewayLogicalLinkRefsTarget(i) : l->getEcuProxyRefsTarget(i);
-        if (target.get() != object) continue;
-        const bool removed = gateway ? l->removeGatewayLogicalLinkRefs(i) : l->removeEcuProxyRefs(i);
-        if (removed)
-            if (const int row = rowOf(list, object); row >= 0) list.deleteRow(row, true);
-        return;
-    }
-}
-
-void CLogicalLinkDialog::afterDelete(CEditListControl& list) {
-    // Deleting complex references empties the value frame, also where the grid made another row
-    // current on the way.
-    if (&list == &m_complexList) emptyValueFrame();
+    if (&list == &m_gatewayList)
+        removeReferenceWithRow(
+            list, object, l->getGatewayLogicalLinkRefsCount(),
+            [l](uint32_t i) { return l->getGatewayLogicalLinkRefsTarget(i); },
+            [l](uint32_t i) { return l->removeGatewayLogicalLinkRefs(i); });
+    else
+        removeReferenceWithRow(
+            list, object, l->getEcuProxyRefsCount(), [l](uint32_t i) { return l->getEcuProxyRefsTarget(i); },
+            [l](uint32_t i) { return l->removeEcuProxyRefs(i); });
 }

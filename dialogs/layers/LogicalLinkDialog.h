@@ -6,37 +6,26 @@
 #include "editors/choice/TypeCombos.h"
 #include "editors/reference/RefFamilies.h"
 #include "editors/text/AttributeFamilies.h"
+#include "dialogs/layers/LinkComparamRefsPage.h"
 #include "lists/GridInstances.h"
-#include "panels/ElementPage.h"
 #include "panels/PanelGrids.h"
-
-class CBaseValueDialog;
-
-// The cells of a LINK-COMPARAM-REF row: 0 the comparam, 1 and 2 its LONG-NAME, 3 the reference's
-// DESC (made on the first input), others the reference; any other row is its own cell.
-ODBObjectPtr linkComparamRefCell(ODBObject* row, int column, bool create);
-// The columns of the simple (with the value cell) or complex link comparam reference grid.
-void addLinkComparamRefColumns(CEditListControl& list, bool complex, bool readOnly, DbManager* manager);
 
 using CLinkComparamRefsGrid = CPartCellsGrid<CLoLiComparamRefsControl, linkComparamRefCell>;
 using CLinkComplexComparamRefsGrid = CPartCellsGrid<CLoLiComplexComparamRefsControl, linkComparamRefCell>;
 using CLinkGatewayRefsGrid = CPartCellsGrid<CGatewayRefsControl, namedParamCell>;
 using CLinkEcuProxyRefsGrid = CPartCellsGrid<CECUProxyRefControl, namedParamCell>;
 
-class CLogicalLinkDialog : public CElementPage {
+class CLogicalLinkDialog : public CLinkComparamRefsPage {
     DECLARE_DYNAMIC(CLogicalLinkDialog)
 public:
     explicit CLogicalLinkDialog(const PropertyPageArgs& args);
     ~CLogicalLinkDialog() override;
 
     void onObjectChanged(ODBObject* object) override;
-    void onObjectDeleted(ODBObject* object) override;
-    void onListSelection(ODBObject* object) override;
     void onReload() override;
 
     // The Semantic field and its group are enabled for a gateway link only.
     void updateSemanticEnable();
-    CBaseValueDialog* valuePanel() const;
     OmxLogicalLink* link() const { return omxCast<OmxLogicalLink>(m_element.get()); }
 
     CLinkComplexComparamRefsGrid m_complexList;
@@ -58,23 +47,17 @@ protected:
     }
     void newInList(CEditListControl& list) override;
     void removeRowObject(CEditListControl& list, ODBObject* object) override;
-    void afterDelete(CEditListControl& list) override;
     void showTabControls(int index) override;
     UINT tabId() const override;
     CSubDlgFrame* rowPanelFrame() override { return &m_valueFrame; }
-    CEditListControl* rowPanelList() override { return &m_complexList; }
-    bool isPanelRow(ODBObject* object) override;
-    CSubDialog* makeRowPanel(ODBObject* object) override;
-    UINT rowPanelTemplate() const override;
+    CEditListControl& simpleRefsList() override { return m_comparamList; }
+    CEditListControl& complexRefsList() override { return m_complexList; }
+    OmxLinkComparamRefPtr appendLinkComparamRef() override;
+    void removeLinkComparamRef(ODBObject* reference) override;
     DECLARE_MESSAGE_MAP()
 
 private:
-    void setupComparamRefsList(CEditListControl& list, const char16_t* name, bool complex);
     void setupReferenceList(CEditListControl& list, const char16_t* name, DbObjectClass rowClass, bool gateway);
-    void newSimpleReference();
-    void newComplexReference();
-    // The value frame empties; the shown tab's list takes the focus.
-    void emptyValueFrame();
     // The structure frame ends 16 below the layer-reference panel's protocol group.
     void fitStructureFrame();
 };

@@ -6,7 +6,11 @@
 #include "dialogs/layers/resources/resource.h"
 #include "hub/DbManager.h"
 #include "navigators/LocationDialogs.h"
+#include "panels/PanelFunctions.h"
+#include "platform/mfc/afxapp.h"
+#include "platform/mfc/afxgdi.h"
 #include "platform/orvadb/odb.h"
+#include "refselect/resources/resource.h"
 
 namespace {
 
@@ -50,10 +54,14 @@ CPreselectLocationDlg::CPreselectLocationDlg(DbManager* manager, DbObjectClass l
   linkLayerResources();
 }
 
+void CPreselectLocationDlg::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, IDC_PRESELECT_LAYER_TYPE, m_typeCombo);
+  DDX_Control(dx, IDC_PRESELECT_CONTAINER, m_containerCombo);
+}
+
 BOOL CPreselectLocationDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_typeCombo.SubclassDlgItem(IDC_PRESELECT_LAYER_TYPE, this);
-  m_containerCombo.SubclassDlgItem(IDC_PRESELECT_CONTAINER, this);
   for (const LayerKind& kind : kKinds) m_typeCombo.SetItemData(m_typeCombo.AddString(kind.text), kind.cls);
   fillContainers();
   OmxKelmotDbPtr root = m_dbManager ? m_dbManager->getDatabaseRoot() : OmxKelmotDbPtr();
@@ -61,6 +69,7 @@ BOOL CPreselectLocationDlg::OnInitDialog() {
     m_container = root->getDiagLayerContainers(0);
     m_containerCombo.SetCurSel(0);
   }
+  if (HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kelmot::refselect::IDI_PROGRAM))) SetIcon(icon, FALSE);
   applyOkRule();
   if (m_layerType) {
     for (int i = 0; i < m_typeCombo.GetCount(); ++i)
@@ -110,11 +119,12 @@ void CPreselectLocationDlg::OnSelchangeContainer() {
 
 void CPreselectLocationDlg::OnNewContainer() {
   OmxKelmotDbPtr root = m_dbManager ? m_dbManager->getDatabaseRoot() : OmxKelmotDbPtr();
+  // The naming dialog (CSnLnDescDlg) as the navigators install it.
   auto& edit = locationDialogs().editSnLnDesc;
   if (!root || !edit) return;
   OmxDiagLayerContainerPtr created = root->appendDiagLayerContainers();
   if (!created) return;
-  if (created->getShortName().empty()) created->setShortName(u"<new DiagLayerContainer>");
+  if (created->getShortName().empty()) created->setShortName(MString(makeNewElementName(23).GetString()));
   for (;;) {
     if (edit(created.get(), u"New DiagLayerContainer", 0, m_dbManager, nullptr) != IDOK) {
       root->removeDiagLayerContainers(created.get());
@@ -124,7 +134,18 @@ void CPreselectLocationDlg::OnNewContainer() {
     AfxMessageBox(u"ShortName already in use!", MB_OK);
   }
   fillContainers();
-  selectContainerByPrefix(CString(created->getShortName()));
+  // The new container itself, also where another one's name differs from its only in case.
+  const CString name(created->getShortName());
+  for (int i = 0; i < m_containerCombo.GetCount(); ++i) {
+    CString text;
+    m_containerCombo.GetLBText(i, text);
+    if (text == name) {
+      m_containerCombo.SetCurSel(i);
+      OnSelchangeContainer();
+      return;
+    }
+  }
+  selectContainerByPrefix(name);
 }
 
 BOOL CPreselectLocationDlg::OnHelpInfo(HELPINFO* info) {

@@ -13,12 +13,17 @@ class CPreselectLocationDlg : public CDialog {
   // whose short name begins with it (ignoring case).
   CPreselectLocationDlg(DbManager* manager, DbObjectClass layerType, LPCTSTR containerName, CWnd* parent);
 
+  CComboBox m_typeCombo;
+  CComboBox m_containerCombo;
   // After IDOK: one of 45 to 49, and the chosen container.
   DbObjectClass m_layerType;
   OmxDiagLayerContainerPtr m_container;
+  CString m_containerName;
+  DbManager* m_dbManager;
 
  protected:
   BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
   afx_msg void OnNewContainer();
   afx_msg void OnSelchangeContainer();
   afx_msg void OnSelchangeLayerType();
@@ -29,8 +34,4 @@ class CPreselectLocationDlg : public CDialog {
   void fillContainers();
   void selectContainerByPrefix(const CString& name);
   void applyOkRule();
-  CComboBox m_typeCombo;
-  CComboBox m_containerCombo;
-  CString m_containerName;
-  DbManager* m_dbManager;
 };

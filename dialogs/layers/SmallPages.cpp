@@ -20,26 +20,16 @@ IMPLEMENT_DYNAMIC(CECUGroupDialog, CSmallGridPage)
 
 namespace {
 
-template <class Editor>
-CWnd* make() {
-    return new Editor;
-}
-
-template <class T>
-T* as(ODBObject* o) {
-    return omxCast<T>(o);
-}
-
 // ---- the grids, one row each
 
 const SmallGrid kMatchingComponents{
     IDC_INFO_MATCHING,
     u"IDX_MATCHINGCOMPONENTS_CTRL",
     174,
-    {{u"DiagComm or Multiple ECU Job Ref", make<CMatchingTargetCell>},
-     {u"OutParamIf-SnRef", make<COutParamIfRefRefCtrl<OmxMatchingComponent>>},
-     {u"ExpectedValue", make<CExpectedValueStringEdit<OmxMatchingComponent>>}},
-    [](ODBObject* o) { as<OmxInfoComponent>(o)->appendMatchingComponents(); },
+    {{u"DiagComm or Multiple ECU Job Ref", makeCellEditor<CMatchingTargetCell>},
+     {u"OutParamIf-SnRef", makeCellEditor<COutParamIfRefRefCtrl<OmxMatchingComponent>>},
+     {u"ExpectedValue", makeCellEditor<CExpectedValueStringEdit<OmxMatchingComponent>>}},
+    [](ODBObject* o) { omxCast<OmxInfoComponent>(o)->appendMatchingComponents(); },
 };
 
 // The exclusions of a parent reference: the SNREF's text, not editable here; no New.
@@ -47,26 +37,26 @@ SmallGrid notInherited(UINT listId, const char16_t* listName, DbObjectClass rowC
     return {listId, listName, rowClass, {{u"ShortName", editor, true}}, nullptr};
 }
 const SmallGrid kNotInheritedDiagComms = notInherited(IDC_PARENT_DIAGCOMMS, u"IDX_NOTINHERITATEDIAGCOM_CTRL", 94,
-                                                      make<CNotInheritedDiagComEdit<OmxNotInheritedDiagComm>>);
+                                                      makeCellEditor<CNotInheritedDiagComEdit<OmxNotInheritedDiagComm>>);
 const SmallGrid kNotInheritedVariables = notInherited(IDC_PARENT_VARIABLES, u"IDX_NOTINHERITATEVARIABLE_CTRL", 95,
-                                                      make<CNotInheritedVariableEdit<OmxNotInheritedVariable>>);
+                                                      makeCellEditor<CNotInheritedVariableEdit<OmxNotInheritedVariable>>);
 const SmallGrid kNotInheritedNegResponses =
     notInherited(IDC_PARENT_NEGRESPONSES, u"IDX_NOTINHERITATEGLOBALNEGRESPONSE_CTRL", 355,
-                 make<CNotInheritedGlobalNegResponseEdit<OmxNotInheritedGlobalNegResponse>>);
+                 makeCellEditor<CNotInheritedGlobalNegResponseEdit<OmxNotInheritedGlobalNegResponse>>);
 const SmallGrid kNotInheritedTables = notInherited(IDC_PARENT_TABLES, u"IDX_NOTINHERITATETABLE_CTRL", 354,
-                                                   make<CNotInheritedTableEdit<OmxNotInheritedTable>>);
+                                                   makeCellEditor<CNotInheritedTableEdit<OmxNotInheritedTable>>);
 const SmallGrid kNotInheritedDops =
-    notInherited(IDC_PARENT_DOPS, u"IDX_NOTINHERITATEDOP_CTRL", 353, make<CNotInheritedDopEdit<OmxNotInheritedDop>>);
+    notInherited(IDC_PARENT_DOPS, u"IDX_NOTINHERITATEDOP_CTRL", 353, makeCellEditor<CNotInheritedDopEdit<OmxNotInheritedDop>>);
 
 const SmallGrid kPatternParameters{
     IDC_PATTERN_PARAMETERS,
     u"IDX_MATCHINGBASEVARIANTPARAMETERS_LCTRL",
     348,
-    {{u"DiagComm Snref", make<CDiagCommRefRefCtrl<OmxMatchingBaseVariantParameter>>},
-     {u"Output Parameter Snref", make<COutParamIfRefRefCtrl<OmxMatchingBaseVariantParameter>>},
-     {u"Expected value", make<CExpectedValueStringEdit<OmxMatchingBaseVariantParameter>>},
-     {u"UsePhysicalAddressing", make<CUsePhysicalAddressingBoolCombo>}},
-    [](ODBObject* o) { as<OmxBaseVariantPattern>(o)->appendMatchingBaseVariantParameters(); },
+    {{u"DiagComm Snref", makeCellEditor<CDiagCommRefRefCtrl<OmxMatchingBaseVariantParameter>>},
+     {u"Output Parameter Snref", makeCellEditor<COutParamIfRefRefCtrl<OmxMatchingBaseVariantParameter>>},
+     {u"Expected value", makeCellEditor<CExpectedValueStringEdit<OmxMatchingBaseVariantParameter>>},
+     {u"UsePhysicalAddressing", makeCellEditor<CUsePhysicalAddressingBoolCombo>}},
+    [](ODBObject* o) { omxCast<OmxBaseVariantPattern>(o)->appendMatchingBaseVariantParameters(); },
     true,
 };
 
@@ -74,48 +64,21 @@ const SmallGrid kGroupMembers{
     IDC_GROUP_MEMBERS,
     u"IDX_GROUPMEMBERS_CTRL",
     323,
-    {{u"Phys-Resolution-Link", make<CPhysResolutionLinkRefRefCtrl<OmxGroupMember>>},
-     {u"Funct-Resolution-Link", make<CFunctResolutionLinkRefRefCtrl<OmxGroupMember>>},
-     {u"BaseVariantRef", make<CBaseVariantRefRefCtrl<OmxGroupMember>>}},
-    [](ODBObject* o) { as<OmxEcuGroup>(o)->appendGroupMembers(); },
+    {{u"Phys-Resolution-Link", makeCellEditor<CPhysResolutionLinkRefRefCtrl<OmxGroupMember>>},
+     {u"Funct-Resolution-Link", makeCellEditor<CFunctResolutionLinkRefRefCtrl<OmxGroupMember>>},
+     {u"BaseVariantRef", makeCellEditor<CBaseVariantRefRefCtrl<OmxGroupMember>>}},
+    [](ODBObject* o) { omxCast<OmxEcuGroup>(o)->appendGroupMembers(); },
 };
-
-// A group below aboveId (none: the top edge) from 8 inside the left edge to 8 inside the right
-// and bottom edges; its list inside it.
-void addGroupWithList(CDlgAlign& layout, unsigned groupId, unsigned aboveId, unsigned listId) {
-    layout.AddItem(groupId, 0, 0, 8);
-    layout.AddItem(groupId, aboveId, aboveId ? 3 : 2, 8);
-    layout.AddItem(groupId, 0, 8, -8);
-    layout.AddItem(groupId, 0, 13, -8);
-    addFieldInGroupRules(layout, listId, groupId, true);
-}
 
 }  // namespace
 
 // ---------------------------------------------------------------- the common part
 
-CSmallGridPage::CSmallGridPage(const PropertyPageArgs& args, DbObjectClass cls, const char16_t* helpTopic)
-    : CElementPage(args.element, cls, args.manager, args.readOnly, args.doc, nullptr, helpTopic) {
+CSmallGridPage::CSmallGridPage(const PropertyPageArgs& args, DbObjectClass cls, const char16_t* helpTopic,
+                               const char16_t* tabKey)
+    : CElementPage(args.element, cls, args.manager, args.readOnly, args.doc, tabKey, helpTopic) {
     linkSmallPageResources();
     linkPanelResources();
-}
-
-template <class ParentPtr, class ChildPtr>
-void CSmallGridPage::setupGrid(CDbGridCtrl<ParentPtr, ChildPtr>& grid, const SmallGrid& row, ODBObject* owner) {
-    grid.SubclassDlgItem(row.listId, this);
-    grid.init(getDbManager(), row.listName, row.rowClass);
-    for (const SmallGridColumn& column : row.columns)
-        addEditorColumn(grid, column.caption, column.makeEditor(), kColSupplied, column.readOnly);
-    if (row.ordered) {
-        grid.setSortDisabled(true);
-        grid.m_singleSelection = true;
-    }
-    grid.finishColumnSetup();
-    grid.m_allowCopy = grid.m_allowCut = grid.m_allowPaste = false;
-    grid.m_allowNew = row.append != nullptr;
-    grid.fillFromParent(ParentPtr(owner));
-    grid.setReadOnly(!isWritable());
-    m_grids.push_back({&grid, &row, ODBObjectPtr(owner)});
 }
 
 void CSmallGridPage::hostNamingPanel() {
@@ -182,7 +145,7 @@ void CInfoComponentDlg::initPage() {
     layout.AddItem(IDC_INFO_TYPE_GROUP, 0, 9, 35, -16);
     layout.AddItem(IDC_INFO_TYPE_GROUP, 0, 10, 0, 52);
     addFieldInGroupRules(layout, IDC_INFO_TYPE, IDC_INFO_TYPE_GROUP, false);
-    addGroupWithList(layout, IDC_INFO_MATCHING_GROUP, IDC_INFO_TYPE_GROUP, IDC_INFO_MATCHING);
+    addGroupWithListRules(layout, IDC_INFO_MATCHING_GROUP, IDC_INFO_TYPE_GROUP, IDC_INFO_MATCHING);
     m_type.SubclassDlgItem(IDC_INFO_TYPE, this);
     m_type.bindTyped(m_element.get(), nullptr, m_readOnly);
     setupGrid(m_components, kMatchingComponents, m_element.get());
@@ -247,11 +210,15 @@ void CParentRefDialog::OnSize(UINT type, int cx, int cy) {
 
 // ---------------------------------------------------------------- base-variant pattern
 
-void CPatternParametersGrid::updateContextMenu(CMenu* menu) {
-    CBaseMatchingParametersControl::updateContextMenu(menu);
-    if (!menu || !undoOff) return;
+void dropUndoRedoEntries(CMenu* menu) {
+    if (!menu) return;
     menu->DeleteMenu(ID_LIST_UNDO_CMD, MF_BYCOMMAND);
     menu->DeleteMenu(ID_LIST_REDO_CMD, MF_BYCOMMAND);
+}
+
+void CPatternParametersGrid::updateContextMenu(CMenu* menu) {
+    CBaseMatchingParametersControl::updateContextMenu(menu);
+    if (undoOff) dropUndoRedoEntries(menu);
 }
 
 BEGIN_MESSAGE_MAP(CBaseVarPatternDlg, CSmallGridPage)
@@ -305,7 +272,7 @@ CECUGroupDialog::CECUGroupDialog(const PropertyPageArgs& args)
 
 void CECUGroupDialog::initPage() {
     hostNamingPanel();
-    addGroupWithList(layout, IDC_GROUP_MEMBERS_GROUP, IDC_SMALL_NAMING_FRAME, IDC_GROUP_MEMBERS);
+    addGroupWithListRules(layout, IDC_GROUP_MEMBERS_GROUP, IDC_SMALL_NAMING_FRAME, IDC_GROUP_MEMBERS);
     setupGrid(m_members, kGroupMembers, m_element.get());
 }
 

@@ -10,12 +10,20 @@
 #include "editors/reference/SpecialRefs.h"
 #include "lists/GridInstances.h"
 #include "panels/ElementPage.h"
+#include "panels/PanelListColumns.h"
+
+// A new cell editor of that class, for a column's makeEditor.
+template <class Editor>
+CWnd* makeCellEditor() {
+    return new Editor;
+}
 
 // One column of a grid: its header, the cell editor it owns and whether cells open no editor.
 struct SmallGridColumn {
     const char16_t* caption;
     CWnd* (*makeEditor)();
     bool readOnly = false;
+    int type = kColSupplied;
 };
 
 // One grid of a small page; Delete removes the selected row elements from their owner.
@@ -28,6 +36,12 @@ struct SmallGrid {
     void (*append)(ODBObject* owner);
     // Rows keep the owner's order and one row is selected at a time (rows are moved).
     bool ordered = false;
+    // The SHORT-NAME editor of the name columns 0 to 3 before columns (null: no name columns).
+    CWnd* (*shortName)() = nullptr;
+    // The name columns open no editor (the rows are edited on their own pages).
+    bool namesReadOnly = false;
+    // Copy, Cut and Paste of the object clipboard stay on.
+    bool clipboard = false;
 };
 
 class CSmallGridPage : public CElementPage {
@@ -36,7 +50,9 @@ public:
     CSubDlgFrame m_nameFrame;
 
 protected:
-    CSmallGridPage(const PropertyPageArgs& args, DbObjectClass cls, const char16_t* helpTopic);
+    // tabKey: the settings word of the remembered tab of a page with tabs.
+    CSmallGridPage(const PropertyPageArgs& args, DbObjectClass cls, const char16_t* helpTopic,
+                   const char16_t* tabKey = nullptr);
 
     // Subclasses the grid's list, sets it up after its row and fills it from owner.
     template <class ParentPtr, class ChildPtr>
@@ -56,6 +72,25 @@ protected:
     GridEntry* entryOf(const CEditListControl& list);
     std::vector<GridEntry> m_grids;
 };
+
+template <class ParentPtr, class ChildPtr>
+inline void CSmallGridPage::setupGrid(CDbGridCtrl<ParentPtr, ChildPtr>& grid, const SmallGrid& row, ODBObject* owner) {
+    grid.SubclassDlgItem(row.listId, this);
+    grid.init(getDbManager(), row.listName, row.rowClass);
+    if (row.shortName) addNameColumns(grid, row.shortName(), u"TI (LongName)", m_readOnly, getDbManager(), row.namesReadOnly);
+    for (const SmallGridColumn& column : row.columns)
+        addEditorColumn(grid, column.caption, column.makeEditor(), column.type, column.readOnly);
+    if (row.ordered) {
+        grid.setSortDisabled(true);
+        grid.m_singleSelection = true;
+    }
+    grid.finishColumnSetup();
+    if (!row.clipboard) grid.m_allowCopy = grid.m_allowCut = grid.m_allowPaste = false;
+    grid.m_allowNew = row.append != nullptr;
+    grid.fillFromParent(ParentPtr(owner));
+    grid.setReadOnly(!isWritable());
+    m_grids.push_back({&grid, &row, ODBObjectPtr(owner)});
+}
 
 // The first cell of a matching component: its DIAG-COMM or MULTIPLE-ECU-JOB. A change of the
 // target through this cell also forgets the output parameter and the expected value, which
@@ -100,6 +135,9 @@ protected:
     afx_msg void OnSize(UINT type, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 };
+
+// Takes Undo and Redo out of a grid's context menu: grids the page refills itself after undo.
+void dropUndoRedoEntries(CMenu* menu);
 
 // The pattern's grid: its context menu offers no Undo and Redo while undoOff is set.
 class CPatternParametersGrid : public CBaseMatchingParametersControl {

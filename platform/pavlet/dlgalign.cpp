@@ -97,6 +97,7 @@ void CDlgAlign::Compute(const RECT& client, std::map<int, RECT>& rects,
       case 11: rc.right = ref.right - (firstRef.right - firstRc.right) + r.a; break;
       case 12: rc.bottom = ref.bottom - (firstRef.bottom - firstRc.bottom) + r.a; break;
       case 13: rc.bottom = ref.bottom + r.a; break;
+      case 14: rc.bottom = rc.top + refH * r.a / 100 + r.b; break;
       default: break;
     }
     if (rc.right < rc.left) rc.right = rc.left;

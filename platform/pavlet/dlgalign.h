@@ -14,7 +14,8 @@
 //                                              reference's right (+ a), stretching the item
 //  12 bottom keeps its first distance to   13 bottom at the reference's bottom + a
 //     the reference's bottom (+ a), stretching
-// Kinds 0-5 move an item and keep its size; 6-13 change its size. "First" distances are
+//  14 height a percent of the reference's height + b
+// Kinds 0-5 move an item and keep its size; 6-14 change its size. "First" distances are
 // those when InitItems ran (or the first AlignItems, when InitItems was not called).
 #pragma once
 

@@ -13,6 +13,7 @@
 #include "editors/DialogBases.h"
 #include "editors/EditorServices.h"
 #include "hub/DbManager.h"
+#include "lists/EditListControl.h"
 #include "navigators/LocationDialogs.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/orvadb/odb.h"
@@ -25,6 +26,16 @@ namespace layertest {
 
 inline std::string u8(const CString& s) { return kelmot::test::utf8(s); }
 inline std::string u8(const MString& s) { return orvadb::toUtf8(s); }
+
+// Makes the cell at row and column current (the column by its position), as a click does.
+inline bool placeCell(CEditListControl& list, int row, int column) {
+    if (!list.setCurrentRow(row)) return false;
+    CRect rowRect, item;
+    if (!list.GetItemRect(row, &rowRect, LVIR_BOUNDS) || !list.GetHeaderCtrl()->GetItemRect(column, &item))
+        return false;
+    return list.selectCellAt(CPoint(item.left + 2 - list.GetScrollPos(SB_HORZ), rowRect.top + 2)) &&
+           list.getCurrentColumn() == column;
+}
 
 // A top-level window for pages and panels: a DbView with one panel frame.
 class CPageHost : public CColDialog, public DbView {

@@ -29,16 +29,6 @@ AFX_RESOURCES(small_pages_test_resources) {
                                AFX_DIALOG_ITEMS_COUNT(items)});
 }
 
-// Makes the cell at row and column current (the column by its position).
-bool placeCell(CEditListControl& list, int row, int column) {
-    if (!list.setCurrentRow(row)) return false;
-    CRect rowRect, item;
-    if (!list.GetItemRect(row, &rowRect, LVIR_BOUNDS) || !list.GetHeaderCtrl()->GetItemRect(column, &item))
-        return false;
-    return list.selectCellAt(CPoint(item.left + 2 - list.GetScrollPos(SB_HORZ), rowRect.top + 2)) &&
-           list.getCurrentColumn() == column;
-}
-
 std::vector<std::string> columnTexts(CEditListControl& list, int column) {
     std::vector<std::string> out;
     for (int r = 0; r < list.GetItemCount(); ++r) out.push_back(u8(list.GetItemText(r, column)));

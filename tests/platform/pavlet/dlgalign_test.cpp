@@ -90,6 +90,28 @@ TEST(DlgAlign, SizeKindsAndFirstDistances) {
   EXPECT_GE(rects.at(13).bottom, rects.at(13).top);
 }
 
+// A height in per cent of the reference's height plus b: the part of a page a group takes,
+// kept after every resize; a reference item's height counts as well as the window's.
+TEST(DlgAlign, HeightPercentOfTheReference) {
+  CDlgAlign align;
+  align.AddItem(20, 0, 2, 10);          // top 10
+  align.AddItem(20, 0, 14, 30);         // 30 % of the client's height
+  align.AddItem(21, 20, 3, 8);          // 8 below 20
+  align.AddItem(21, 0, 14, 50, -16);    // half the client's height less 16
+  align.AddItem(22, 21, 14, 25, 4);     // a quarter of 21's height plus 4
+  std::map<int, RECT> rects = {{20, rc(5, 0, 40, 10)}, {21, rc(5, 0, 40, 10)}, {22, rc(50, 30, 40, 10)}};
+  const std::map<int, RECT> first = rects;
+  const RECT firstClient = rc(0, 0, 400, 200);
+  align.Compute(firstClient, rects, first, firstClient);
+  EXPECT_TRUE(at(rects, 20, 5, 10, 40, 60));
+  EXPECT_TRUE(at(rects, 21, 5, 78, 40, 84));
+  EXPECT_TRUE(at(rects, 22, 50, 30, 40, 25));
+  align.Compute(rc(0, 0, 400, 500), rects, first, firstClient);
+  EXPECT_TRUE(at(rects, 20, 5, 10, 40, 150));
+  EXPECT_TRUE(at(rects, 21, 5, 168, 40, 234));
+  EXPECT_TRUE(at(rects, 22, 50, 30, 40, 62));
+}
+
 constexpr UINT kAlignTemplate = 28903;
 const AFX_DLGITEM kAlignItems[] = {
     RcControl(u"", 2150, u"STATIC", SS_BLACKFRAME, 10, 10, 50, 30),
