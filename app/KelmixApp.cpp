@@ -23,6 +23,7 @@
 #include "app/ShellServices.h"
 #include "dialogs/services/InterpretationTest.h"
 #include "dialogs/admin/AdminDialogsInstall.h"
+#include "dialogs/flash/FlashDialogs.h"
 #include "dialogs/layers/LayerDialogs.h"
 #include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
@@ -458,6 +459,7 @@ void CKelmixApp::installHubServices() {
   // additional audience pages.
   installAdminDialogs();
   installLayerDialogs();
+  installFlashDialogs();
 }
 
 void CKelmixApp::applyCheckerRuleSetFolder() {

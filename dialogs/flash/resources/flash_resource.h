@@ -1,0 +1,33 @@
+// Dialog and control ids of the ECU memory, flash data and physical memory pages.
+#pragma once
+
+void linkFlashResources();
+
+constexpr unsigned IDD_ECU_MEM = 1979, IDD_SESSION = 1981, IDD_DATABLOCK = 1983, IDD_FLASHDATA = 1985, IDD_PHYS_MEM = 1987;
+
+// The naming frame every page has.
+constexpr unsigned IDC_FLASH_NAMING_FRAME = 1549;
+
+// The ECU memory page: the tabs and the four lists in one place.
+constexpr unsigned IDC_ECUMEM_TABS = 1877, IDC_ECUMEM_SESSIONS = 1795, IDC_ECUMEM_DATABLOCKS = 1809,
+                   IDC_ECUMEM_FLASHDATAS = 1801, IDC_ECUMEM_PHYSMEMS = 1797;
+
+// The flash data page.
+constexpr unsigned IDC_FD_DATAFORMAT_FRAME = 1746, IDC_FD_ENCRYPT_FRAME = 1156, IDC_FD_TYPE_GROUP = 1742,
+                   IDC_FD_TYPE = 1741, IDC_FD_EXTERN_FRAME = 1749, IDC_FD_INTERN_GROUP = 1747, IDC_FD_DATA = 1748,
+                   IDC_FD_IMPORT = 1446, IDC_FD_EXPORT = 1448;
+
+// The physical memory page.
+constexpr unsigned IDC_PHYSMEM_GROUP = 1736, IDC_PHYSMEM_SEGMENTS = 1738;
+
+// The datablock page.
+constexpr unsigned IDC_DB_FLASHDATA_GROUP = 1783, IDC_DB_FLASHDATA_REF = 1785, IDC_DB_TYPE_GROUP = 1735,
+                   IDC_DB_TYPE = 1415, IDC_DB_OFFSET_FRAME = 1778, IDC_DB_AUDIENCE_GROUP = 1676,
+                   IDC_DB_IS_SUPPLIER = 1127, IDC_DB_IS_DEVELOPMENT = 1111, IDC_DB_IS_MANUFACTURING = 1130,
+                   IDC_DB_IS_AFTERSALES = 1118, IDC_DB_IS_AFTERMARKET = 1132, IDC_DB_BLOCK_INDEX_GROUP = 1779,
+                   IDC_DB_BLOCK_INDEX = 1416, IDC_DB_TABS = 1883, IDC_DB_SEGMENT_FRAME = 1787, IDC_DB_OWNIDENTS = 1781,
+                   IDC_DB_SECURITIES = 1772, IDC_DB_FILTERS = 1774, IDC_DB_FILTER_SPIN = 2120;
+
+// The session page.
+constexpr unsigned IDC_SESSION_TABS = 1880, IDC_SESSION_DATABLOCK_FRAME = 1769, IDC_SESSION_EXPECTED = 1799,
+                   IDC_SESSION_IDENT_VALUES = 1803, IDC_SESSION_SECURITIES = 1772, IDC_SESSION_CHECKSUMS = 1758;

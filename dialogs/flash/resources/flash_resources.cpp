@@ -1,0 +1,97 @@
+// Templates of the ECU memory, flash data and physical memory pages.
+#include "dialogs/flash/resources/flash_resource.h"
+
+#include "platform/mfc/afxres.h"
+#include "platform/win32/commctrl.h"
+
+void linkFlashResources() {}
+
+namespace {
+constexpr DWORD kPage = DS_SETFONT | DS_CONTROL | WS_CHILD;
+constexpr DWORD kPageEx = WS_EX_CONTROLPARENT;
+constexpr LPCTSTR kFont = u"MS Sans Serif";
+constexpr DWORD kList = LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
+
+constexpr AFX_DLGITEM namingFrame(short cx) {
+    return RcGroupBox(u"", IDC_FLASH_NAMING_FRAME, 0, 0, cx, 60, WS_DISABLED);
+}
+constexpr AFX_DLGITEM list(int id, short x, short y, short cx, short cy) {
+    return RcControl(u"", id, u"SysListView32", kList, x, y, cx, cy);
+}
+}  // namespace
+
+AFX_RESOURCES(flash_resources) {
+    static const AFX_DLGITEM ecuMemItems[] = {
+        namingFrame(480),
+        RcControl(u"", IDC_ECUMEM_TABS, u"SysTabControl32", WS_TABSTOP, 5, 66, 470, 14),
+        list(IDC_ECUMEM_SESSIONS, 5, 80, 470, 160),
+        list(IDC_ECUMEM_DATABLOCKS, 5, 80, 470, 160),
+        list(IDC_ECUMEM_FLASHDATAS, 5, 80, 470, 160),
+        list(IDC_ECUMEM_PHYSMEMS, 5, 80, 470, 160),
+    };
+    AfxRegisterDialogTemplate({IDD_ECU_MEM, u"", 0, 0, 480, 250, kPage, kPageEx, kFont, 8, ecuMemItems,
+                               AFX_DIALOG_ITEMS_COUNT(ecuMemItems)});
+
+    static const AFX_DLGITEM flashdataItems[] = {
+        namingFrame(480),
+        RcGroupBox(u"DataFormat", IDC_FD_DATAFORMAT_FRAME, 5, 66, 160, 64),
+        RcGroupBox(u"EncryptCompressMethod", IDC_FD_ENCRYPT_FRAME, 170, 66, 305, 64),
+        RcGroupBox(u"FlashDataType", IDC_FD_TYPE_GROUP, 5, 136, 160, 32),
+        RcComboBox(IDC_FD_TYPE, 10, 148, 150, 100, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP),
+        RcGroupBox(u"ExternFlashData", IDC_FD_EXTERN_FRAME, 5, 174, 470, 70),
+        RcGroupBox(u"InternFlashData", IDC_FD_INTERN_GROUP, 5, 174, 470, 70),
+        RcEditText(IDC_FD_DATA, 10, 186, 400, 52,
+                   ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_HSCROLL | WS_BORDER |
+                       WS_TABSTOP),
+        RcPushButton(u"Import...", IDC_FD_IMPORT, 418, 186, 50, 14),
+        RcPushButton(u"Export...", IDC_FD_EXPORT, 418, 204, 50, 14),
+    };
+    AfxRegisterDialogTemplate({IDD_FLASHDATA, u"", 0, 0, 480, 250, kPage, kPageEx, kFont, 8, flashdataItems,
+                               AFX_DIALOG_ITEMS_COUNT(flashdataItems)});
+
+    static const AFX_DLGITEM physMemItems[] = {
+        namingFrame(480),
+        RcGroupBox(u"PhysSegments", IDC_PHYSMEM_GROUP, 5, 66, 470, 178),
+        list(IDC_PHYSMEM_SEGMENTS, 10, 78, 460, 160),
+    };
+    AfxRegisterDialogTemplate({IDD_PHYS_MEM, u"", 0, 0, 480, 250, kPage, kPageEx, kFont, 8, physMemItems,
+                               AFX_DIALOG_ITEMS_COUNT(physMemItems)});
+
+    constexpr DWORD kField = ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+    static const AFX_DLGITEM datablockItems[] = {
+        namingFrame(512),
+        RcGroupBox(u"Flashdata Ref", IDC_DB_FLASHDATA_GROUP, 5, 66, 200, 32),
+        RcEditText(IDC_DB_FLASHDATA_REF, 10, 78, 190, 14, kField),
+        RcGroupBox(u"Type", IDC_DB_TYPE_GROUP, 5, 102, 200, 32),
+        RcEditText(IDC_DB_TYPE, 10, 114, 190, 14, kField),
+        RcGroupBox(u"TargetAddressOffset", IDC_DB_OFFSET_FRAME, 5, 138, 200, 40, WS_DISABLED),
+        RcGroupBox(u"Audience", IDC_DB_AUDIENCE_GROUP, 210, 66, 120, 68),
+        RcAutoCheckBox(u"IsSupplier", IDC_DB_IS_SUPPLIER, 215, 76, 100, 10),
+        RcAutoCheckBox(u"IsDevelopement", IDC_DB_IS_DEVELOPMENT, 215, 87, 100, 10),
+        RcAutoCheckBox(u"IsManufacturing", IDC_DB_IS_MANUFACTURING, 215, 98, 100, 10),
+        RcAutoCheckBox(u"IsAftersales", IDC_DB_IS_AFTERSALES, 215, 109, 100, 10),
+        RcAutoCheckBox(u"IsAftermarket", IDC_DB_IS_AFTERMARKET, 215, 120, 100, 10),
+        RcGroupBox(u"LogicalBlockIndex", IDC_DB_BLOCK_INDEX_GROUP, 210, 138, 120, 32, WS_DISABLED),
+        RcEditText(IDC_DB_BLOCK_INDEX, 215, 150, 110, 14, kField),
+        RcControl(u"", IDC_DB_TABS, u"SysTabControl32", WS_TABSTOP, 5, 184, 502, 14),
+        RcGroupBox(u"", IDC_DB_SEGMENT_FRAME, 5, 198, 502, 108, WS_DISABLED),
+        list(IDC_DB_OWNIDENTS, 5, 198, 502, 108),
+        list(IDC_DB_SECURITIES, 5, 198, 502, 108),
+        RcControl(u"", IDC_DB_FILTER_SPIN, u"msctls_updown32", UDS_ARROWKEYS, 5, 198, 10, 108),
+        list(IDC_DB_FILTERS, 15, 198, 492, 108),
+    };
+    AfxRegisterDialogTemplate({IDD_DATABLOCK, u"", 0, 0, 512, 313, kPage, kPageEx, kFont, 8, datablockItems,
+                               AFX_DIALOG_ITEMS_COUNT(datablockItems)});
+
+    static const AFX_DLGITEM sessionItems[] = {
+        namingFrame(453),
+        RcControl(u"", IDC_SESSION_TABS, u"SysTabControl32", WS_TABSTOP, 5, 66, 443, 14),
+        RcGroupBox(u"", IDC_SESSION_DATABLOCK_FRAME, 5, 80, 443, 190, WS_DISABLED),
+        list(IDC_SESSION_EXPECTED, 5, 80, 200, 190),
+        list(IDC_SESSION_IDENT_VALUES, 210, 80, 238, 190),
+        list(IDC_SESSION_SECURITIES, 5, 80, 443, 190),
+        list(IDC_SESSION_CHECKSUMS, 5, 80, 443, 190),
+    };
+    AfxRegisterDialogTemplate({IDD_SESSION, u"", 0, 0, 453, 278, kPage, kPageEx, kFont, 8, sessionItems,
+                               AFX_DIALOG_ITEMS_COUNT(sessionItems)});
+}
