@@ -58,8 +58,11 @@ int main(int argc, char** argv) {
     AfxSetPromptMode(AfxPromptMode::Hidden);
     OmxKelmotDbPtr root = manager.getDatabaseRoot();
     OmxEcuMemPtr ecuMem = root->appendFlashs()->appendEcuMems();
+    // One flash data per file kind: a replaced DATA's old text is part of the step.
     OmxFlashdataPtr flash = ecuMem->getOrCreateMem()->appendFlashdatas(440);
     flash->setShortName(u"FD");
+    OmxFlashdataPtr hexFlash = ecuMem->getOrCreateMem()->appendFlashdatas(440);
+    hexFlash->setShortName(u"HEX");
     manager.getDatabase()->commit(true);
 
     std::string binary((16u << 20) / scale, '\0');
@@ -78,10 +81,10 @@ int main(int argc, char** argv) {
         const bool outBin = exportFlashFile(flash.object(), CString((dir / "out.bin").string().c_str()), &manager);
         const double exportBin = ms(start);
         start = std::chrono::steady_clock::now();
-        const bool inHex = importFlashFile(flash.object(), CString((dir / "in.hex").string().c_str()), &manager);
+        const bool inHex = importFlashFile(hexFlash.object(), CString((dir / "in.hex").string().c_str()), &manager);
         const double importHex = ms(start);
         start = std::chrono::steady_clock::now();
-        const bool outHex = exportFlashFile(flash.object(), CString((dir / "out.hex").string().c_str()), &manager);
+        const bool outHex = exportFlashFile(hexFlash.object(), CString((dir / "out.hex").string().c_str()), &manager);
         const double exportHex = ms(start);
         if (!inBin || !outBin || !inHex || !outHex) return 1;
         std::printf("%zu byte .bin: import %.1f ms, export %.1f ms (bars 500); %zu byte .hex: import %.1f ms, "

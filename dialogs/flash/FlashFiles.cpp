@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "editors/special/SpecialTexts.h"
+#include "editors/DbControl.h"
 #include "hub/DbManager.h"
 #include "hub/OutputView.h"
 #include "platform/bramkit/Bramkit.h"
@@ -54,14 +54,21 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File openFile(const CString& path, const char* mode) { return File(std::fopen(path.ToUtf8().c_str(), mode)); }
 
-// Bytes as Latin-1 characters and back.
-CString latin1Text(const std::string& bytes) {
-    std::u16string text(bytes.size(), u'\0');
-    for (size_t i = 0; i < bytes.size(); ++i) text[i] = static_cast<unsigned char>(bytes[i]);
-    return CString(text.c_str(), static_cast<int>(text.size()));
+// The DATA text of a flash data or of a data record's DATA, without a copy through CString.
+MString dataOf(ODBObject* owner) {
+    if (auto* flash = omxCast<OmxFlashdata>(owner)) return flash->getData();
+    if (auto* data = omxCast<OmxData>(owner)) return data->getContent();
+    return MString();
 }
 
-bool readBinary(const CString& path, DbManager* manager, CString& data) {
+void setDataOf(ODBObject* owner, std::u16string_view text) {
+    if (auto* flash = omxCast<OmxFlashdata>(owner))
+        flash->setData(text);
+    else if (auto* data = omxCast<OmxData>(owner))
+        data->setContent(text);
+}
+
+bool readBinary(const CString& path, DbManager* manager, MString& data) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path.ToUtf8(), ec);
     if (!ec && size > kMaxFlashImportBytes) {
@@ -80,36 +87,37 @@ bool readBinary(const CString& path, DbManager* manager, CString& data) {
     }
     JqvByteFieldImpl field;
     field.setBytes(std::move(bytes));
-    const std::u16string text = field.getString(0);
-    data = CString(text.c_str(), static_cast<int>(text.size()));
+    data = field.getString(0);
     return true;
 }
 
 // Every line without its line end (LF, or CR LF), each followed by CR LF.
-bool readText(const CString& path, DbManager* manager, CString& data) {
+bool readText(const CString& path, DbManager* manager, MString& data) {
     File file = openFile(path, "rb");
     if (!file) {
         reportSystemError(manager, errno);
         return false;
     }
-    std::string content, out;
+    std::string content;
     char buffer[65536];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) content.append(buffer, n);
     if (std::ferror(file.get())) {
         reportSystemError(manager, errno ? errno : EIO);
         return false;
     }
-    out.reserve(content.size() + content.size() / 16 + 2);
+    // The bytes as Latin-1 characters.
+    data.clear();
+    data.reserve(content.size() + content.size() / 16 + 2);
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
         const size_t next = end == std::string::npos ? content.size() : end + 1;
         if (end == std::string::npos) end = content.size();
         if (end > start && end < content.size() && content[end - 1] == '\r') --end;
-        out.append(content, start, end - start).append("\r\n");
+        for (size_t i = start; i < end; ++i) data.push_back(static_cast<unsigned char>(content[i]));
+        data.append(u"\r\n");
         start = next;
     }
-    data = latin1Text(out);
     return true;
 }
 
@@ -126,11 +134,29 @@ bool writeBytes(const CString& path, DbManager* manager, const char* bytes, size
     return true;
 }
 
-bool writeBinary(const CString& data, const CString& path, DbManager* manager) {
+// Whether the bytes give the DATA back: the same pairs, in either case, blanks and commas aside
+// (an odd group of digits would come back with a leading 0).
+bool readsBack(const MString& data, const JqvByteFieldImpl& field) {
+    const std::u16string text = field.getString(0);
+    size_t at = 0;
+    for (char16_t c : data) {
+        if (c == u' ' || c == u',') continue;
+        if (c >= u'a' && c <= u'f') c = static_cast<char16_t>(c - u'a' + u'A');
+        if (at >= text.size() || text[at++] != c) return false;
+    }
+    return at == text.size();
+}
+
+bool writeBinary(const MString& data, const CString& path, DbManager* manager) {
     JqvByteFieldImpl field;
+    bool exact = true;
     try {
-        field.init(std::u16string_view(data.GetString(), static_cast<size_t>(data.GetLength())));
+        field.init(data);
+        exact = readsBack(data, field);
     } catch (const JqvByteFieldError&) {
+        exact = false;
+    }
+    if (!exact) {
         // A DATA that is no byte string would be written as some other bytes: nothing is.
         reportLine(manager, u"Error: the DATA is no byte string; " + path + u" was not written.");
         return false;
@@ -140,10 +166,10 @@ bool writeBinary(const CString& data, const CString& path, DbManager* manager) {
 }
 
 // The DATA without CR, each LF written as CR LF, the characters as Latin-1 bytes.
-bool writeText(const CString& data, const CString& path, DbManager* manager) {
+bool writeText(const MString& data, const CString& path, DbManager* manager) {
     std::string out;
-    out.reserve(static_cast<size_t>(data.GetLength()) + 16);
-    for (const char16_t c : std::u16string_view(data.GetString(), static_cast<size_t>(data.GetLength()))) {
+    out.reserve(data.size() + data.size() / 16 + 2);
+    for (const char16_t c : data) {
         if (c == u'\r') continue;
         if (c == u'\n') out.push_back('\r');
         out.push_back(static_cast<char>(c & 0xFF));
@@ -210,7 +236,7 @@ CString flashFileDefaultName(const CString& shortName, const CString& formatName
 
 bool importFlashFile(ODBObject* dataOwner, const CString& path, DbManager* manager) {
     if (!dataOwner) return false;
-    CString data;
+    MString data;
     switch (kindOf(path)) {
         case FlashKind::Binary:
             if (!readBinary(path, manager, data)) return false;
@@ -222,7 +248,7 @@ bool importFlashFile(ODBObject* dataOwner, const CString& path, DbManager* manag
             AfxMessageBox(kUnsupportedMessage, MB_OK);
             return false;
     }
-    setDataTextOf(dataOwner, data);
+    setDataOf(dataOwner, data);
     if (ODB* db = manager ? manager->getDatabase() : nullptr) db->commit(true);
     return true;
 }
@@ -230,8 +256,8 @@ bool importFlashFile(ODBObject* dataOwner, const CString& path, DbManager* manag
 bool exportFlashFile(ODBObject* dataOwner, const CString& path, DbManager* manager) {
     if (!dataOwner) return false;
     switch (kindOf(path)) {
-        case FlashKind::Binary: return writeBinary(dataTextOf(dataOwner), path, manager);
-        case FlashKind::Text: return writeText(dataTextOf(dataOwner), path, manager);
+        case FlashKind::Binary: return writeBinary(dataOf(dataOwner), path, manager);
+        case FlashKind::Text: return writeText(dataOf(dataOwner), path, manager);
         case FlashKind::Unsupported: break;
     }
     AfxMessageBox(kUnsupportedMessage, MB_OK);

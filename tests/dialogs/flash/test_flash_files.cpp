@@ -111,16 +111,25 @@ TEST_F(FlashFilesPage, TextFileLinesEndInCrLfWhateverTheyEndInOnDisk) {
     }
 }
 
-TEST_F(FlashFilesPage, ADataThatIsNoByteStringWritesNoBinaryFile) {
+TEST_F(FlashFilesPage, ADataTheBytesCannotGiveBackWritesNoBinaryFile) {
     openOn(440, u"FD", 1);
-    flash->setData(u":00000001FF\r\n");
-    db()->commit(true);
-    exportFile(file("out.bin"));
-    EXPECT_FALSE(std::filesystem::exists(file("out.bin")));
-    const std::vector<std::string> lines = importLines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("Error", 0), 0u) << lines[0];
-    EXPECT_EQ(data(), ":00000001FF\r\n");
+    const struct {
+        const char16_t* data;
+        bool written;
+    } cases[] = {{u":00000001FF\r\n", false}, {u"ABC", false}, {u"0a 0B,ff", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(orvadb::toUtf8(c.data));
+        flash->setData(c.data);
+        db()->commit(true);
+        const size_t before = importLines().size();
+        exportFile(file("out.bin"));
+        EXPECT_EQ(std::filesystem::exists(file("out.bin")), c.written);
+        const std::vector<std::string> lines = importLines();
+        ASSERT_EQ(lines.size(), before + (c.written ? 0 : 1));
+        if (!c.written) EXPECT_EQ(lines.back().rfind("Error", 0), 0u) << lines.back();
+        EXPECT_EQ(orvadb::toUtf8(flash->getData()), orvadb::toUtf8(c.data));
+        std::filesystem::remove(file("out.bin"));
+    }
 }
 
 TEST_F(FlashFilesPage, AnotherKindOfFileShowsTheMessageAndChangesNothing) {
