@@ -93,6 +93,16 @@ struct FlashPageFixture : layertest::PageHostFixture {
         }
         return page;
     }
+    // The host and the page at a size a user gives the property pane, captured to a PNG.
+    bool capture(const char* name) {
+        if (!host || !shown) return false;
+        host->MoveWindow(0, 0, 1024, 720, TRUE);
+        CRect client;
+        host->GetClientRect(&client);
+        shown->MoveWindow(0, 0, client.Width(), client.Height(), TRUE);
+        kelmot::test::pump();
+        return !kelmot::test::captureWindow(host.get(), name).empty();
+    }
     // The lines of the import channel.
     std::vector<std::string> importLines() {
         std::vector<std::string> out;

@@ -191,5 +191,5 @@ TEST_F(DatablockPage, RealDatablockOnItsFiltersAsAUserSeesIt) {
     EXPECT_EQ(u8(type), "my datablock");
     EXPECT_EQ(undoCount(), steps);
     EXPECT_FALSE(db()->hasPendingChanges()) << "showing the page wrote nothing";
-    EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "flash_datablock_filters.png").empty());
+    EXPECT_TRUE(capture("flash_datablock_filters.png"));
 }

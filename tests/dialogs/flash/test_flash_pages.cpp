@@ -57,7 +57,7 @@ TEST_F(FlashPages, EcuMemoryShowsItsChildrenPerTabAndOpensOnTheTabLastShown) {
     std::sort(flashDatas.begin(), flashDatas.end());
     EXPECT_EQ(flashDatas, (std::vector<std::string>{"shrabb", "shrobb"}));
     EXPECT_EQ(kelmot::test::listColumn(page->m_physMems, 0), (std::vector<std::string>{"my_phys_mem"}));
-    kelmot::test::captureWindow(host.get(), "flash_ecu_memory.png");
+    EXPECT_TRUE(capture("flash_ecu_memory.png"));
     pickTab(page, IDC_ECUMEM_TABS, 2);
     EXPECT_TRUE(page->m_flashDatas.IsWindowVisible());
     EXPECT_FALSE(page->m_sessions.IsWindowVisible());
@@ -157,7 +157,7 @@ TEST_F(FlashPages, FlashDataPagesOfTheRealFileAsAUserSeesThem) {
         ASSERT_TRUE(flash);
         auto* page = open<CFlashdataDialog>(113, flash.object());
         ASSERT_NE(page, nullptr);
-        EXPECT_FALSE(kelmot::test::captureWindow(host.get(), png).empty());
+        EXPECT_TRUE(capture(png));
     }
     EXPECT_EQ(undoCount(), steps) << "showing the pages wrote nothing";
     EXPECT_FALSE(db()->hasPendingChanges());
@@ -303,5 +303,5 @@ TEST_F(FlashPages, PhysicalMemoryOfTheRealFileAsAUserSeesIt) {
     auto* page = open<CPhysMemDialog>(127, real->getPhysMem().object());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->m_segments.GetItemCount(), 2);
-    EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "flash_physical_memory.png").empty());
+    EXPECT_TRUE(capture("flash_physical_memory.png"));
 }

@@ -140,5 +140,5 @@ TEST_F(SessionPage, RealSessionOnItsExpectedIdentsAsAUserSeesIt) {
     EXPECT_EQ(page->m_securities.GetItemCount(), 1);
     EXPECT_EQ(undoCount(), steps);
     EXPECT_FALSE(db()->hasPendingChanges()) << "showing the page wrote nothing";
-    EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "flash_session_expected_idents.png").empty());
+    EXPECT_TRUE(capture("flash_session_expected_idents.png"));
 }
