@@ -107,6 +107,7 @@ public:
     HTREEITEM getParentItem(HTREEITEM item) const override;
     void focusAndSelect(HTREEITEM item) override;
     CItemInfo* getSelectedRecord() const override;
+    void expandSelectedAndFirstChild() override;
 
     // ---- DbView
     void onLocationChanged(ODBObject* location) override;

@@ -11,7 +11,6 @@
 #include "editors/text/NameFamilies.h"
 #include "hub/DbManager.h"
 #include "hub/NavigatorTrees.h"
-#include "platform/mfc/afxdocview.h"
 #include "panels/FlashDataPanels.h"
 #include "panels/PanelListColumns.h"
 #include "panels/SnLnDescSubDlg.h"
@@ -50,17 +49,6 @@ template <class E>
 CString kindName(const ODBObject* element, std::string_view base) {
     const int32_t value = element ? orvadb::getKindValue(element, base) : 0;
     return value ? CString(getEnumStringByValue(static_cast<E>(value)).c_str()) : CString();
-}
-
-// The Data Navigator's selected item and its first child, opened.
-void expandSelectedAndFirstChild(ItemTreeOps* items) {
-    auto* view = dynamic_cast<CTreeView*>(items);
-    if (!view || !view->GetSafeHwnd()) return;
-    CTreeCtrl& tree = view->GetTreeCtrl();
-    const HTREEITEM selected = tree.GetSelectedItem();
-    if (!selected) return;
-    tree.Expand(selected, TVE_EXPAND);
-    if (const HTREEITEM child = tree.GetChildItem(selected)) tree.Expand(child, TVE_EXPAND);
 }
 
 }  // namespace flashpages
@@ -135,7 +123,7 @@ void CEcuMemDialog::onNewCommand() {
     endEditing();
     for (CWnd* w = GetParent(); w; w = w->GetParent())
         if (auto* frame = dynamic_cast<CChildFrame*>(w)) {
-            expandSelectedAndFirstChild(frame->getItemTree());
+            if (ItemTreeOps* items = frame->getItemTree()) items->expandSelectedAndFirstChild();
             break;
         }
     CElementPage::onNewCommand();

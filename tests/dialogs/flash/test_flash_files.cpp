@@ -126,7 +126,9 @@ TEST_F(FlashFilesPage, ADataTheBytesCannotGiveBackWritesNoBinaryFile) {
         EXPECT_EQ(std::filesystem::exists(file("out.bin")), c.written);
         const std::vector<std::string> lines = importLines();
         ASSERT_EQ(lines.size(), before + (c.written ? 0 : 1));
-        if (!c.written) EXPECT_EQ(lines.back().rfind("Error", 0), 0u) << lines.back();
+        if (!c.written) {
+            EXPECT_EQ(lines.back().rfind("Error", 0), 0u) << lines.back();
+        }
         EXPECT_EQ(orvadb::toUtf8(flash->getData()), orvadb::toUtf8(c.data));
         std::filesystem::remove(file("out.bin"));
     }

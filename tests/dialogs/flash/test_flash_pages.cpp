@@ -1,11 +1,16 @@
 // The ECU memory, flash data and physical memory pages: tabs and their memory, New and Delete
-// per grid, rows of flash data of either kind, the controls of a flash data's kind, the bound of
+// per grid with the Data Navigator opened first, rows of flash data of either kind, the rows of
+// a connector's ALL-VARIANT-REFS, the controls of a flash data's kind, the bound of
 // a segment its kind leaves locked, the segment cells' number presentations, navigation by path,
 // and the pages on the real flash file as a user sees them.
 #include <algorithm>
+#include <memory>
 
 #include "dialogs/flash/resources/flash_resource.h"
+#include "editors/text/NameFamilies.h"
 #include "flash_fixture.h"
+#include "hub/NavigatorTrees.h"
+#include "panels/PanelListColumns.h"
 #include "platform/orvadb/kinds.h"
 #include "platform/pavlet/jqvedit.h"
 #include "tests/support/list_rows.h"
@@ -304,4 +309,88 @@ TEST_F(FlashPages, PhysicalMemoryOfTheRealFileAsAUserSeesIt) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->m_segments.GetItemCount(), 2);
     EXPECT_TRUE(capture("flash_physical_memory.png"));
+}
+
+TEST_F(FlashPages, AllVariantReferencesOfTheRealConnectorAreRowsOfTheirBaseVariants) {
+    if (!importTestFile("odxtools/somersault.pdx") || !importTestFile("odxtools/from-tests/flash.odx-f"))
+        GTEST_SKIP() << "somersault.pdx or flash.odx-f is not in the test data";
+    OmxEcuMemConnectorPtr connector;
+    for (uint32_t f = 0; f < root()->getFlashsCount() && !connector; ++f)
+        if (root()->getFlashs(f)->getEcuMemConnectorsCount() > 0) connector = root()->getFlashs(f)->getEcuMemConnectors(0);
+    ASSERT_TRUE(connector);
+    ASSERT_EQ(connector->getAllVariantRefsCount(), 1u);
+    ODBObjectPtr variant = connector->getAllVariantRefsTarget(0);
+    ASSERT_TRUE(variant) << "the ALL-VARIANT-REF resolves into the somersault container";
+    ASSERT_EQ(variant->getClassId(), 47);
+    layertest::CPageHost window;
+    ASSERT_TRUE(window.Create(layertest::IDD_PAGE_HOST_WINDOW, nullptr));
+    window.setDbManager(&manager);
+    {
+        CAllVariantRefControl grid;
+        ASSERT_TRUE(grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 400, 200),
+                                &window, 9570));
+        grid.init(&manager, u"IDX_ALLVARIANTREF_CTRL", 47);
+        addEditorColumn(grid, u"ShortName", new CShortNameStringEdit<OmxBaseVariant>, kColSupplied, true);
+        grid.finishColumnSetup();
+        grid.fillFromParent(connector);
+        ASSERT_EQ(grid.GetItemCount(), 1);
+        EXPECT_EQ(grid.getRowObject(0).get(), variant.get());
+        EXPECT_EQ(u8(grid.GetItemText(0, 0)), orvadb::toUtf8(variant->getShortName()));
+        grid.DestroyWindow();
+    }
+    window.DestroyWindow();
+}
+
+namespace flashpagetests {
+
+// A frame of the Expert-View whose Data Navigator records the expansions asked of it.
+struct ExpandingItems : ItemTreeOps {
+    int expansions = 0;
+    int selectByPath(LPCTSTR) override { return 0; }
+    bool showObjectAtPath(LPCTSTR, DbObjectClass) override { return false; }
+    bool hasWindow() const override { return true; }
+    CItemInfo* getItemInfo(HTREEITEM) const override { return nullptr; }
+    HTREEITEM getParentItem(HTREEITEM) const override { return nullptr; }
+    HTREEITEM findItemForPathPrefix(const CString&) override { return nullptr; }
+    void focusAndSelect(HTREEITEM) override {}
+    void expandSelectedAndFirstChild() override { ++expansions; }
+};
+
+struct FrameHost : layertest::CPageHost, CChildFrame {
+    ExpandingItems items;
+    ItemTreeOps* getItemTree() override { return &items; }
+    LocationTreeOps* getLocationTree() override { return nullptr; }
+    void selectInPropertyPage(const CString&) override {}
+    void bringToFront() override {}
+};
+
+}  // namespace flashpagetests
+
+TEST_F(FlashPages, EcuMemoryNewOpensTheNavigatorsSelectedItemWhereverTheFocusIs) {
+    makeEcuMem();
+    FrameHost frame;
+    ASSERT_TRUE(frame.Create(layertest::IDD_PAGE_HOST_WINDOW, nullptr));
+    frame.setDbManager(&manager);
+    kelmot::test::showActive(&frame);
+    const PropertyPageRow* row = propertyPageRow(109);
+    ASSERT_NE(row, nullptr);
+    PropertyPageArgs args;
+    args.element = ecuMem.object();
+    args.manager = &manager;
+    {
+        std::unique_ptr<CEcuMemDialog> page(dynamic_cast<CEcuMemDialog*>((*findPropertyPage(row->dialog))(args)));
+        ASSERT_NE(page, nullptr);
+        page->Create(row->templateId, &frame);
+        page->ShowWindow(SW_SHOW);
+        page->m_nameFrame.getSubDialog()->SetFocus();
+        manager.notifyNewCommand();
+        EXPECT_EQ(frame.items.expansions, 1);
+        EXPECT_EQ(ecuMem->getMem()->getSessionsCount(), 0u) << "the focus was in no grid";
+        pickTab(page.get(), IDC_ECUMEM_TABS, 0);
+        manager.notifyNewCommand();
+        EXPECT_EQ(frame.items.expansions, 2);
+        EXPECT_EQ(ecuMem->getMem()->getSessionsCount(), 1u);
+        page->DestroyWindow();
+    }
+    frame.DestroyWindow();
 }
