@@ -1,6 +1,7 @@
 #include "dialogs/flash/FlashDialogs.h"
 
 #include "dialogs/flash/DatablockDialog.h"
+#include "dialogs/flash/EcuMemConnectorDialog.h"
 #include "dialogs/flash/FlashPages.h"
 #include "dialogs/flash/SessionDialog.h"
 
@@ -10,4 +11,5 @@ void installFlashDialogs() {
     registerElementPage<CDatablockDialog>("CDatablockDialog");
     registerElementPage<CFlashdataDialog>("CFlashdataDialog");
     registerElementPage<CPhysMemDialog>("CPhysMemDialog");
+    registerElementPage<CEcuMemConnectorDialog>("CEcuMemConnectorDialog");
 }

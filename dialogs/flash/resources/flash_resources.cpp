@@ -10,6 +10,7 @@ namespace {
 constexpr DWORD kPage = DS_SETFONT | DS_CONTROL | WS_CHILD;
 constexpr DWORD kPageEx = WS_EX_CONTROLPARENT;
 constexpr LPCTSTR kFont = u"MS Sans Serif";
+constexpr DWORD kField = ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 constexpr DWORD kList = LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
 
 constexpr AFX_DLGITEM namingFrame(short cx) {
@@ -57,7 +58,6 @@ AFX_RESOURCES(flash_resources) {
     AfxRegisterDialogTemplate({IDD_PHYS_MEM, u"", 0, 0, 480, 250, kPage, kPageEx, kFont, 8, physMemItems,
                                AFX_DIALOG_ITEMS_COUNT(physMemItems)});
 
-    constexpr DWORD kField = ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
     static const AFX_DLGITEM datablockItems[] = {
         namingFrame(512),
         RcGroupBox(u"Flashdata Ref", IDC_DB_FLASHDATA_GROUP, 5, 66, 200, 32),
@@ -94,4 +94,25 @@ AFX_RESOURCES(flash_resources) {
     };
     AfxRegisterDialogTemplate({IDD_SESSION, u"", 0, 0, 453, 278, kPage, kPageEx, kFont, 8, sessionItems,
                                AFX_DIALOG_ITEMS_COUNT(sessionItems)});
+
+    static const AFX_DLGITEM connectorItems[] = {
+        namingFrame(453),
+        RcGroupBox(u"EcuMem Ref", IDC_EMC_ECUMEM_GROUP, 5, 66, 150, 32),
+        RcEditText(IDC_EMC_ECUMEM_REF, 10, 78, 140, 14, kField),
+        RcControl(u"Tab1", IDC_EMC_TABS, u"SysTabControl32", WS_TABSTOP, 5, 104, 443, 14),
+        RcGroupBox(u"Audience", IDC_EMC_AUDIENCE_GROUP, 300, 160, 148, 70),
+        RcAutoCheckBox(u"IsSupplier", IDC_DB_IS_SUPPLIER, 310, 176, 60, 10),
+        RcAutoCheckBox(u"IsDevelopement", IDC_DB_IS_DEVELOPMENT, 372, 176, 70, 10),
+        RcAutoCheckBox(u"IsManufacturing", IDC_DB_IS_MANUFACTURING, 310, 190, 70, 10),
+        RcAutoCheckBox(u"IsAftersales", IDC_DB_IS_AFTERSALES, 310, 204, 60, 10),
+        RcAutoCheckBox(u"IsAftermarket", IDC_DB_IS_AFTERMARKET, 372, 204, 70, 10),
+        list(IDC_EMC_FLASHCLASS_REFS, 300, 118, 148, 40),
+        list(IDC_EMC_LAYER_REFS, 5, 118, 443, 112),
+        list(IDC_EMC_SESSION_DESCS, 5, 118, 290, 112),
+        list(IDC_EMC_FLASH_CLASSES, 5, 118, 443, 112),
+        list(IDC_EMC_IDENT_DESCS, 5, 118, 443, 112),
+        list(IDC_EMC_ALL_VARIANT_REFS, 5, 118, 443, 112),
+    };
+    AfxRegisterDialogTemplate({IDD_ECU_MEM_CONNECTOR, u"", 0, 0, 453, 238, kPage, kPageEx, kFont, 8, connectorItems,
+                               AFX_DIALOG_ITEMS_COUNT(connectorItems)});
 }
