@@ -1,5 +1,6 @@
 #include "dialogs/flash/FlashDialogs.h"
 
+#include "dialogs/flash/ConfigDataDialog.h"
 #include "dialogs/flash/DatablockDialog.h"
 #include "dialogs/flash/EcuMemConnectorDialog.h"
 #include "dialogs/flash/FlashPages.h"
@@ -12,4 +13,5 @@ void installFlashDialogs() {
     registerElementPage<CFlashdataDialog>("CFlashdataDialog");
     registerElementPage<CPhysMemDialog>("CPhysMemDialog");
     registerElementPage<CEcuMemConnectorDialog>("CEcuMemConnectorDialog");
+    registerElementPage<CConfigDataDialog>("CConfigDataDialog");
 }

@@ -115,4 +115,14 @@ AFX_RESOURCES(flash_resources) {
     };
     AfxRegisterDialogTemplate({IDD_ECU_MEM_CONNECTOR, u"", 0, 0, 453, 238, kPage, kPageEx, kFont, 8, connectorItems,
                                AFX_DIALOG_ITEMS_COUNT(connectorItems)});
+
+    static const AFX_DLGITEM configDataItems[] = {
+        namingFrame(453),
+        RcControl(u"", IDC_CD_TABS, u"SysTabControl32", WS_TABSTOP, 5, 66, 443, 14),
+        list(IDC_CD_VALID_BASE_VARIANTS, 5, 80, 215, 150),
+        list(IDC_CD_CONFIG_RECORDS, 5, 80, 443, 150),
+        list(IDC_CD_ECU_VARIANT_REFS, 225, 80, 223, 150),
+    };
+    AfxRegisterDialogTemplate({IDD_CONFIG_DATA, u"", 0, 0, 453, 238, kPage, kPageEx, kFont, 8, configDataItems,
+                               AFX_DIALOG_ITEMS_COUNT(configDataItems)});
 }
