@@ -1,6 +1,7 @@
 #include "dialogs/flash/FlashDialogs.h"
 
 #include "dialogs/flash/ConfigDataDialog.h"
+#include "dialogs/flash/ConfigRecordDialog.h"
 #include "dialogs/flash/DatablockDialog.h"
 #include "dialogs/flash/EcuMemConnectorDialog.h"
 #include "dialogs/flash/FlashPages.h"
@@ -14,4 +15,5 @@ void installFlashDialogs() {
     registerElementPage<CPhysMemDialog>("CPhysMemDialog");
     registerElementPage<CEcuMemConnectorDialog>("CEcuMemConnectorDialog");
     registerElementPage<CConfigDataDialog>("CConfigDataDialog");
+    registerElementPage<CConfigRecordDialog>("CConfigRecordDialog");
 }

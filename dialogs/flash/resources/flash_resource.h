@@ -43,3 +43,20 @@ constexpr unsigned IDC_EMC_ECUMEM_GROUP = 1846, IDC_EMC_ECUMEM_REF = 1848, IDC_E
 constexpr unsigned IDD_CONFIG_DATA = 402;
 constexpr unsigned IDC_CD_TABS = 2831, IDC_CD_VALID_BASE_VARIANTS = 2832, IDC_CD_CONFIG_RECORDS = 2833,
                    IDC_CD_ECU_VARIANT_REFS = 2834;
+
+// The configuration record page.
+constexpr unsigned IDD_CONFIG_RECORD = 403, IDD_CONFIG_ID_ITEM = 406, IDD_DATA_ID_ITEM = 407;
+constexpr unsigned IDC_CR_CONFIG_ID_GROUP = 2838, IDC_CR_TYPE_GROUP = 2839, IDC_CR_TYPE = 2843,
+                   IDC_CR_CONTENT_GROUP = 2840, IDC_CR_CONTENT = 2842, IDC_CR_DEFAULT_GROUP = 2836,
+                   IDC_CR_DEFAULT_REF = 2837, IDC_CR_TABS = 2834, IDC_CR_CONFIG_ID_ITEM_BUTTON = 2938,
+                   IDC_CR_DATA_ID_ITEM_BUTTON = 2939, IDC_CR_OPTION_ITEMS_FRAME = 2849,
+                   IDC_CR_CONFIG_ID_ITEM_FRAME = 2850, IDC_CR_DATA_ID_ITEM_FRAME = 2851,
+                   IDC_CR_SYSTEM_ITEMS_FRAME = 2852, IDC_CR_DATA_RECORDS_FRAME = 2853,
+                   IDC_CR_CONNECTORS_FRAME = 2854, IDC_CR_AUDIENCE_FRAME = 2835;
+// The identification item panels: byte position, bit position, semantic and DOP reference, each
+// a group and its edit.
+struct IdItemIds {
+    unsigned byteGroup, byteEdit, bitGroup, bitEdit, semanticGroup, semanticEdit, dopGroup, dopEdit;
+};
+constexpr IdItemIds kConfigIdItemIds{2860, 2861, 2862, 2863, 2867, 2866, 2864, 2865};
+constexpr IdItemIds kDataIdItemIds{2868, 2869, 2870, 2871, 2874, 2875, 2872, 2873};

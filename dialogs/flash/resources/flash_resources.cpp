@@ -125,4 +125,46 @@ AFX_RESOURCES(flash_resources) {
     };
     AfxRegisterDialogTemplate({IDD_CONFIG_DATA, u"", 0, 0, 453, 238, kPage, kPageEx, kFont, 8, configDataItems,
                                AFX_DIALOG_ITEMS_COUNT(configDataItems)});
+
+    constexpr DWORD kHiddenFrame = WS_DISABLED;
+    static const AFX_DLGITEM configRecordItems[] = {
+        namingFrame(453),
+        RcGroupBox(u"ConfigID", IDC_CR_CONFIG_ID_GROUP, 5, 66, 290, 40),
+        RcGroupBox(u"Type", IDC_CR_TYPE_GROUP, 10, 74, 130, 30),
+        RcComboBox(IDC_CR_TYPE, 15, 86, 120, 100, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP),
+        RcGroupBox(u"Content", IDC_CR_CONTENT_GROUP, 145, 74, 145, 30),
+        RcEditText(IDC_CR_CONTENT, 150, 86, 135, 14, kField),
+        RcGroupBox(u"DefaultDataRecord", IDC_CR_DEFAULT_GROUP, 300, 74, 148, 30),
+        RcEditText(IDC_CR_DEFAULT_REF, 305, 86, 138, 14, kField),
+        RcControl(u"", IDC_CR_TABS, u"SysTabControl32", WS_TABSTOP, 5, 112, 300, 14),
+        RcPushButton(u"ConfigIDItem", IDC_CR_CONFIG_ID_ITEM_BUTTON, 310, 112, 66, 14),
+        RcPushButton(u"DataIDItem", IDC_CR_DATA_ID_ITEM_BUTTON, 380, 112, 66, 14),
+        RcGroupBox(u"", IDC_CR_OPTION_ITEMS_FRAME, 5, 130, 443, 100, kHiddenFrame),
+        RcGroupBox(u"", IDC_CR_CONFIG_ID_ITEM_FRAME, 5, 130, 443, 100, kHiddenFrame),
+        RcGroupBox(u"", IDC_CR_DATA_ID_ITEM_FRAME, 5, 130, 443, 100, kHiddenFrame),
+        RcGroupBox(u"", IDC_CR_SYSTEM_ITEMS_FRAME, 5, 130, 443, 100, kHiddenFrame),
+        RcGroupBox(u"", IDC_CR_DATA_RECORDS_FRAME, 5, 130, 443, 100, kHiddenFrame),
+        RcGroupBox(u"", IDC_CR_CONNECTORS_FRAME, 5, 130, 443, 100, kHiddenFrame),
+        RcGroupBox(u"", IDC_CR_AUDIENCE_FRAME, 5, 130, 443, 100, kHiddenFrame),
+    };
+    AfxRegisterDialogTemplate({IDD_CONFIG_RECORD, u"", 0, 0, 453, 238, kPage, kPageEx, kFont, 8, configRecordItems,
+                               AFX_DIALOG_ITEMS_COUNT(configRecordItems)});
+
+#define KELMOT_ID_ITEM_PANEL(NAME, IDS)                                                   \
+    {RcGroupBox(u"", IDC_FLASH_NAMING_FRAME, 0, 0, 440, 60, WS_DISABLED),                 \
+     RcGroupBox(u"BytePosition", IDS.byteGroup, 5, 66, 170, 30),                          \
+     RcEditText(IDS.byteEdit, 10, 78, 160, 14, kField),                                   \
+     RcGroupBox(u"BitPosition", IDS.bitGroup, 5, 100, 170, 30),                           \
+     RcEditText(IDS.bitEdit, 10, 112, 160, 14, kField),                                   \
+     RcGroupBox(u"Semantic", IDS.semanticGroup, 5, 134, 170, 30),                         \
+     RcEditText(IDS.semanticEdit, 10, 146, 160, 14, kField),                              \
+     RcGroupBox(u"DataObjectProp Ref", IDS.dopGroup, 5, 168, 170, 30),                    \
+     RcEditText(IDS.dopEdit, 10, 180, 160, 14, kField)}
+    static const AFX_DLGITEM configIdItemItems[] = KELMOT_ID_ITEM_PANEL(configIdItemItems, kConfigIdItemIds);
+    static const AFX_DLGITEM dataIdItemItems[] = KELMOT_ID_ITEM_PANEL(dataIdItemItems, kDataIdItemIds);
+#undef KELMOT_ID_ITEM_PANEL
+    AfxRegisterDialogTemplate({IDD_CONFIG_ID_ITEM, u"", 0, 0, 440, 205, kPage, kPageEx, kFont, 8, configIdItemItems,
+                               AFX_DIALOG_ITEMS_COUNT(configIdItemItems)});
+    AfxRegisterDialogTemplate({IDD_DATA_ID_ITEM, u"", 0, 0, 440, 205, kPage, kPageEx, kFont, 8, dataIdItemItems,
+                               AFX_DIALOG_ITEMS_COUNT(dataIdItemItems)});
 }
