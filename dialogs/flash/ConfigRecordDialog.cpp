@@ -1,6 +1,9 @@
 #include "dialogs/flash/ConfigRecordDialog.h"
 
+#include "appconfig/settings.h"
 #include "dialogs/layers/ComparamFields.h"
+#include "editors/DescriptionEditDlg.h"
+#include "panels/PanelListColumns.h"
 #include "hub/DbManager.h"
 #include "panels/AudienceDialog.h"
 #include "panels/SnLnDescSubDlg.h"
@@ -67,6 +70,68 @@ BOOL CIdItemDialog<T>::OnHelpInfo(HELPINFO*) {
 
 template class CIdItemDialog<OmxConfigIdItem>;
 template class CIdItemDialog<OmxDataIdItem>;
+
+// ---------------------------------------------------------------- system items
+
+BEGIN_MESSAGE_MAP(CSystemItemDialog, CSubDialog)
+    ON_WM_SIZE()
+    ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+CSystemItemDialog::CSystemItemDialog(ODBObject* record, bool readOnlyFlag) : m_record(record) { readOnly = readOnlyFlag; }
+
+BOOL CSystemItemDialog::OnInitDialog() {
+    CSubDialog::OnInitDialog();
+    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, 2, 8);
+    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, 0, 8);
+    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, 8, -8);
+    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, 13, -8);
+    layout.AlignItems(this);
+    DbManager* manager = getDbManager();
+    m_grid.SubclassDlgItem(IDC_SYSTEM_ITEMS_LIST, this);
+    m_grid.init(manager, u"IDX_CONFIG_REDCORD_SYSTEM_ITEMS_CTRL", 371);
+    addEditorColumn(m_grid, u"ShortName", new CShortNameStringEdit<OmxSystemItem>);
+    addEditorColumn(m_grid, u"LongName", new CContentStringEdit<OmxText>);
+    addEditorColumn(m_grid, u"TI", new CTiStringEdit<OmxText>, kColSupplied, false, isRavelleRuleSet());
+    addEditorColumn(m_grid, u"Description", new CDescriptionEditDlg(&m_grid, 3, readOnly, manager));
+    addEditorColumn(m_grid, u"BytePosition", new CBytePositionUnsignedEdit<OmxSystemItem>);
+    addEditorColumn(m_grid, u"BitPosition", new CBitPositionUnsignedEditV<OmxSystemItem>);
+    addEditorColumn(m_grid, u"Semantic", new CSemanticStringEdit<OmxSystemItem>);
+    addEditorColumn(m_grid, u"DataObjectPropRef", new CDataObjectPropRefRefCtrl<OmxSystemItem>);
+    addEditorColumn(m_grid, u"SysParam", new CSysparamStringEdit<OmxSystemItem>);
+    m_grid.finishColumnSetup();
+    m_grid.fillFromParent(OmxConfigRecordPtr(m_record));
+    m_grid.m_allowCopy = m_grid.m_allowCut = m_grid.m_allowPaste = false;
+    m_grid.setReadOnly(readOnly);
+    return TRUE;
+}
+
+void CSystemItemDialog::onNewCommand() {
+    if (readOnly) return;
+    const bool focused = listHasFocus(m_grid);
+    m_grid.endEdit(true);
+    auto* record = omxCast<OmxConfigRecord>(m_record);
+    if (!focused || !record) return;
+    record->appendSystemItems();
+    if (ODB* db = getDbManager() ? getDbManager()->getDatabase() : nullptr) db->commit(true);
+}
+
+void CSystemItemDialog::onDeleteCommand() {
+    if (readOnly) return;
+    const bool focused = listHasFocus(m_grid);
+    m_grid.endEdit(true);
+    auto* record = omxCast<OmxConfigRecord>(m_record);
+    if (!focused || !record) return;
+    for (const ODBObjectPtr& item : selectedRowObjects(m_grid))
+        if (item && item->isA(371)) record->removeSystemItems(item.get());
+    if (ODB* db = getDbManager() ? getDbManager()->getDatabase() : nullptr) db->commit(true);
+    m_grid.SetFocus();
+}
+
+BOOL CSystemItemDialog::OnHelpInfo(HELPINFO* info) {
+    showPageHelp(u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html");
+    return CSubDialog::OnHelpInfo(info);
+}
 
 // ---------------------------------------------------------------- configuration record
 
@@ -138,9 +203,9 @@ void CConfigRecordDialog::initPage() {
     m_configIdContent.bindTyped(configId.get(), nullptr, m_readOnly);
     m_defaultDataRecordRef.SubclassDlgItem(IDC_CR_DEFAULT_REF, this);
     m_defaultDataRecordRef.bindTyped(record, nullptr, m_readOnly);
-    // The item collection panels come with their own pages; their frames stay empty here.
+    hostPanel(m_systemItemsFrame, IDC_CR_SYSTEM_ITEMS_FRAME, new CSystemItemDialog(record, m_readOnly), IDD_SYSTEM_ITEMS);
+    // The option item, data record and connector panels are not built yet: their frames stay empty.
     for (auto [frame, id] : {std::pair{&m_optionItemsFrame, IDC_CR_OPTION_ITEMS_FRAME},
-                             std::pair{&m_systemItemsFrame, IDC_CR_SYSTEM_ITEMS_FRAME},
                              std::pair{&m_dataRecordsFrame, IDC_CR_DATA_RECORDS_FRAME},
                              std::pair{&m_connectorsFrame, IDC_CR_CONNECTORS_FRAME},
                              std::pair{&m_configIdItemFrame, IDC_CR_CONFIG_ID_ITEM_FRAME},

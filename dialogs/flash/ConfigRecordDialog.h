@@ -12,7 +12,9 @@
 #include "editors/reference/RefFamilies.h"
 #include "editors/text/AttributeFamilies.h"
 #include "editors/text/NameFamilies.h"
+#include "lists/GridInstances.h"
 #include "panels/ElementPage.h"
+#include "panels/PanelGrids.h"
 
 // The panel of a CONFIG-ID-ITEM or DATA-ID-ITEM: byte position (empty stores 0), optional bit
 // position (empty removes it), semantic and DOP reference.
@@ -40,6 +42,25 @@ protected:
 };
 using CConfigIdItemDialog = CIdItemDialog<OmxConfigIdItem>;
 using CDataIdItemDialog = CIdItemDialog<OmxDataIdItem>;
+
+using CSystemItemsGrid = CPartCellsGrid<CSystemItemsControl, namedParamCell>;
+
+// The SYSTEM-ITEMS of a record in one grid, every attribute edited in its cell.
+class CSystemItemDialog : public CSubDialog {
+public:
+    CSystemItemDialog(ODBObject* record, bool readOnly);
+    BOOL OnInitDialog() override;
+    void enableControls(int) override {}
+    void onNewCommand() override;
+    void onDeleteCommand() override;
+
+    CSystemItemsGrid m_grid;
+
+protected:
+    afx_msg BOOL OnHelpInfo(HELPINFO* info);
+    DECLARE_MESSAGE_MAP()
+    ODBObject* m_record;
+};
 
 class CConfigRecordDialog : public CElementPage {
     DECLARE_DYNAMIC(CConfigRecordDialog)

@@ -60,3 +60,6 @@ struct IdItemIds {
 };
 constexpr IdItemIds kConfigIdItemIds{2860, 2861, 2862, 2863, 2867, 2866, 2864, 2865};
 constexpr IdItemIds kDataIdItemIds{2868, 2869, 2870, 2871, 2874, 2875, 2872, 2873};
+
+// The system items panel.
+constexpr unsigned IDD_SYSTEM_ITEMS = 408, IDC_SYSTEM_ITEMS_LIST = 2855;

@@ -167,4 +167,8 @@ AFX_RESOURCES(flash_resources) {
                                AFX_DIALOG_ITEMS_COUNT(configIdItemItems)});
     AfxRegisterDialogTemplate({IDD_DATA_ID_ITEM, u"", 0, 0, 440, 205, kPage, kPageEx, kFont, 8, dataIdItemItems,
                                AFX_DIALOG_ITEMS_COUNT(dataIdItemItems)});
+
+    static const AFX_DLGITEM systemItemsItems[] = {list(IDC_SYSTEM_ITEMS_LIST, 5, 5, 430, 195)};
+    AfxRegisterDialogTemplate({IDD_SYSTEM_ITEMS, u"", 0, 0, 440, 205, kPage, kPageEx, kFont, 8, systemItemsItems,
+                               AFX_DIALOG_ITEMS_COUNT(systemItemsItems)});
 }

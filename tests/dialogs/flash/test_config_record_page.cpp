@@ -3,6 +3,7 @@
 // byte and bit positions as typed.
 #include "dialogs/flash/ConfigRecordDialog.h"
 #include "flash_fixture.h"
+#include "tests/support/list_rows.h"
 
 using namespace flashtest;
 
@@ -212,4 +213,33 @@ TEST_F(ConfigRecordPage, RealRecordWithBothItemsAsAUserSeesIt) {
     EXPECT_EQ(page->m_tabs.GetItemCount(), 7);
     EXPECT_TRUE(page->m_configIdItemFrame.IsWindowVisible());
     EXPECT_TRUE(capture("config_record.png"));
+}
+
+TEST_F(ConfigRecordPage, SystemItemsAreMadeAndDeletedOnlyWithTheirGridFocused) {
+    build(false, false);
+    for (const char16_t* name : {u"SI_1", u"SI_2", u"SI_3"}) record->appendSystemItems()->setShortName(name);
+    db()->commit(true);
+    openPage(1);
+    auto* panel = dynamic_cast<CSystemItemDialog*>(page->m_systemItemsFrame.getSubDialog());
+    ASSERT_NE(panel, nullptr);
+    CSystemItemsGrid& grid = panel->m_grid;
+    ASSERT_EQ(grid.GetItemCount(), 3);
+    page->m_configIdContent.SetFocus();
+    manager.notifyNewCommand();
+    EXPECT_EQ(record->getSystemItemsCount(), 3u) << "the focus was not in the grid";
+    grid.SetFocus();
+    manager.notifyNewCommand();
+    EXPECT_EQ(record->getSystemItemsCount(), 4u);
+    EXPECT_EQ(grid.GetItemCount(), 4);
+    // Any SysParam text is stored as typed.
+    ASSERT_TRUE(typeIntoCell(grid, 0, 8, u"NOT-A-KNOWN-PARAM"));
+    OmxSystemItemPtr typed(grid.getRowObject(0).get());
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(orvadb::toUtf8(typed->getSysparam()), "NOT-A-KNOWN-PARAM");
+    kelmot::test::selectListRows(grid, 1, 3);
+    grid.SetFocus();
+    manager.notifyDeleteCommand();
+    EXPECT_EQ(record->getSystemItemsCount(), 1u);
+    EXPECT_EQ(grid.GetItemCount(), 1);
+    EXPECT_TRUE(listHasFocus(grid));
 }
