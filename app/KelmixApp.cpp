@@ -25,6 +25,7 @@
 #include "dialogs/services/InterpretationTest.h"
 #include "dialogs/services/MultipleEcuJobSpecDialog.h"
 #include "dialogs/admin/AdminDialogsInstall.h"
+#include "dialogs/flash/FlashDialogs.h"
 #include "dialogs/layers/LayerDialogs.h"
 #include "expertview/ExpertViewDialogs.h"
 #include "hub/DbManager.h"
@@ -465,6 +466,7 @@ void CKelmixApp::installHubServices() {
   installLayerDialogs();
   expertViewDialogs().editMultipleEcuJobSpec = editMultipleEcuJobSpecModal;
   expertViewDialogs().preselectLocation = runPreselectLocationDialog;
+  installFlashDialogs();
 }
 
 void CKelmixApp::applyCheckerRuleSetFolder() {

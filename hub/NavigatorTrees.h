@@ -49,6 +49,8 @@ public:
     virtual void deleteChildItems(HTREEITEM item, bool all) {}
     virtual void refillDataDictionaryNode(ODBObject* layer) {}
     virtual void refillLayerItems(ODBObject* layer) {}
+    // Opens the selected item and its first child (New on a page whose new rows the tree shows).
+    virtual void expandSelectedAndFirstChild() {}
 };
 
 // The Expert-View child frame (built on the MDI child frame of the window layer).

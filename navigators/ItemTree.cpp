@@ -214,6 +214,15 @@ CItemInfo* CItemTree::getSelectedRecord() const {
     return GetSafeHwnd() ? getItemInfo(GetTreeCtrl().GetSelectedItem()) : nullptr;
 }
 
+void CItemTree::expandSelectedAndFirstChild() {
+    if (!GetSafeHwnd()) return;
+    CTreeCtrl& tree = GetTreeCtrl();
+    const HTREEITEM selected = tree.GetSelectedItem();
+    if (!selected) return;
+    tree.Expand(selected, TVE_EXPAND);
+    if (const HTREEITEM child = tree.GetChildItem(selected)) tree.Expand(child, TVE_EXPAND);
+}
+
 void CItemTree::focusAndSelect(HTREEITEM item) {
     SetFocus();
     GetTreeCtrl().Select(item, TVGN_CARET);

@@ -108,6 +108,7 @@ public:
     void focusAndSelect(HTREEITEM item) override;
     CItemInfo* getSelectedRecord() const override;
     HTREEITEM getCaretItem() const override;
+    void expandSelectedAndFirstChild() override;
 
     // ---- DbView
     void onLocationChanged(ODBObject* location) override;

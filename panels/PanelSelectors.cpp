@@ -47,6 +47,18 @@ bool callSelectLibrary(ODBObject* owner, OmxLibraryPtr& library, const CString& 
 bool callSelectDatablock(ODBObject* session, ODBObjectPtr& datablock, DbManager* manager) {
     return callInstalled(panelSelectors().selectDatablock, session, datablock, manager);
 }
+bool callSelectDiagLayer(ODBObject* context, OmxDiagLayerPtr& target, DbManager* manager) {
+    return callInstalled(panelSelectors().selectDiagLayer, context, target, manager);
+}
+bool callSelectBaseVariant(ODBObject* context, OmxBaseVariantPtr& target, CString& shortName, DbManager* manager) {
+    return callInstalled(panelSelectors().selectBaseVariant, context, target, shortName, manager);
+}
+bool callSelectFlashClass(ODBObject* context, OmxFlashClassPtr& target, DbManager* manager) {
+    return callInstalled(panelSelectors().selectFlashClass, context, target, manager);
+}
+bool callSelectEcuVariantSnRef(ODBObject* context, OmxEcuVariantPtr& target, CString& refText, DbManager* manager) {
+    return callInstalled(panelSelectors().selectEcuVariantSnRef, context, target, refText, manager);
+}
 bool callSelectRelatedDiagComm(ODBObject* diagComm, OmxDiagCommPtr& target, DbManager* manager) {
     return callInstalled(panelSelectors().selectRelatedDiagComm, diagComm, target, manager);
 }

@@ -35,6 +35,15 @@ struct PanelSelectors {
     std::function<bool(ODBObject* owner, OmxLibraryPtr& library, const CString& current, DbManager*)> selectLibrary;
     // (session, chosen datablock out, manager) -> true on OK.
     std::function<bool(ODBObject* session, ODBObjectPtr& datablock, DbManager*)> selectDatablock;
+    // ---- the flash and ECU configuration pages (each: true on OK with the choice in target)
+    // (ECU memory connector, a layer its LAYER-REFS do not reference yet out, manager)
+    std::function<bool(ODBObject* context, OmxDiagLayerPtr& target, DbManager*)> selectDiagLayer;
+    // (context, base variant out, its short name out, manager)
+    std::function<bool(ODBObject* context, OmxBaseVariantPtr& target, CString& shortName, DbManager*)> selectBaseVariant;
+    // (session description, a flash class of its connector out, manager)
+    std::function<bool(ODBObject* context, OmxFlashClassPtr& target, DbManager*)> selectFlashClass;
+    // (valid base variant, ECU variant out, its reference text out, manager)
+    std::function<bool(ODBObject* context, OmxEcuVariantPtr& target, CString& refText, DbManager*)> selectEcuVariantSnRef;
     // ---- the service pages (each: true on OK with the choice in target)
     // (diag-comm, related service or job out, manager)
     std::function<bool(ODBObject* diagComm, OmxDiagCommPtr& target, DbManager*)> selectRelatedDiagComm;
@@ -78,6 +87,10 @@ bool callSelectDiagVariable(ODBObjectPtr context, OmxDiagVariablePtr& target,
 bool callSelectSdgCaption(ODBObject* sdg, OmxSdgCaptionPtr& target, DbManager* manager);
 bool callSelectLibrary(ODBObject* owner, OmxLibraryPtr& library, const CString& current, DbManager* manager);
 bool callSelectDatablock(ODBObject* session, ODBObjectPtr& datablock, DbManager* manager);
+bool callSelectDiagLayer(ODBObject* context, OmxDiagLayerPtr& target, DbManager* manager);
+bool callSelectBaseVariant(ODBObject* context, OmxBaseVariantPtr& target, CString& shortName, DbManager* manager);
+bool callSelectFlashClass(ODBObject* context, OmxFlashClassPtr& target, DbManager* manager);
+bool callSelectEcuVariantSnRef(ODBObject* context, OmxEcuVariantPtr& target, CString& refText, DbManager* manager);
 bool callSelectRelatedDiagComm(ODBObject* diagComm, OmxDiagCommPtr& target, DbManager* manager);
 bool callSelectAdditionalAudiences(ODBObject* audience, OmxAdditionalAudiencePtr& target, DbManager* manager);
 bool callSelectFunctClass(ODBObject* diagComm, OmxFunctClassPtr& target, DbManager* manager);

@@ -17,6 +17,7 @@ std::shared_ptr<JqvByteFieldImpl> JqvByteFieldImpl::createInstance() { return st
 
 void JqvByteFieldImpl::init(std::u16string_view text) {
     std::vector<uint8_t> bytes;
+    bytes.reserve(text.size() / 2 + 1);
     size_t i = 0;
     while (i < text.size()) {
         if (separator(text[i])) {
@@ -36,12 +37,15 @@ void JqvByteFieldImpl::init(std::u16string_view text) {
 
 std::u16string JqvByteFieldImpl::getString(char16_t sep) const {
     static const char16_t digits[] = u"0123456789ABCDEF";
-    std::u16string s;
-    s.reserve(m_bytes.size() * 3);
+    if (m_bytes.empty()) return {};
+    // Sized once and written in place: flash contents run to many megabytes.
+    const size_t step = sep ? 3 : 2;
+    std::u16string s(m_bytes.size() * step - (sep ? 1 : 0), u'\0');
+    char16_t* out = s.data();
     for (size_t i = 0; i < m_bytes.size(); ++i) {
-        if (i && sep) s.push_back(sep);
-        s.push_back(digits[m_bytes[i] >> 4]);
-        s.push_back(digits[m_bytes[i] & 15]);
+        if (i && sep) *out++ = sep;
+        *out++ = digits[m_bytes[i] >> 4];
+        *out++ = digits[m_bytes[i] & 15];
     }
     return s;
 }

@@ -377,6 +377,16 @@ INT_PTR CFileDialog::DoModal() {
     QString p = qs(m_paths[0].GetString());
     if (QFileInfo(p).suffix().isEmpty()) m_paths[0] = cs(p + QLatin1Char('.') + qs(m_defExt.GetString()));
   }
+  // The desktop's dialog asks itself before a file is replaced; a scripted answer stands for the
+  // name the user chose in it, so the question is asked here.
+  if (a.result == IDOK && !m_paths.empty() && !m_bOpen && (m_ofn.Flags & OFN_OVERWRITEPROMPT) &&
+      AfxGetPromptMode() == AfxPromptMode::Script && QFileInfo::exists(qs(m_paths[0].GetString()))) {
+    const CString text = cs(QFileInfo(qs(m_paths[0].GetString())).fileName()) + u" already exists.\nDo you want to replace it?";
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONWARNING) != IDYES) {
+      m_paths.clear();
+      return IDCANCEL;
+    }
+  }
   return a.result == IDOK && !m_paths.empty() ? IDOK : IDCANCEL;
 }
 void CFileDialog::AddChoice(LPCTSTR label, const std::vector<CString>& texts, int selected) {

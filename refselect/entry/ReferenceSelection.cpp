@@ -163,6 +163,20 @@ void installReferenceSelection() {
         return true;
     };
     panels.selectComparamForNewData = selectComparamForNewData;
+    panels.selectDiagLayer = [](ODBObject* context, OmxDiagLayerPtr& target, DbManager* manager) {
+        return selectDiagLayer(ODBObjectPtr(context), target, manager);
+    };
+    panels.selectBaseVariant = [](ODBObject* context, OmxBaseVariantPtr& target, CString& shortName,
+                                  DbManager* manager) {
+        return selectBaseVariant(ODBObjectPtr(context), target, shortName, manager);
+    };
+    panels.selectFlashClass = [](ODBObject* context, OmxFlashClassPtr& target, DbManager* manager) {
+        return selectFlashClass(ODBObjectPtr(context), target, manager);
+    };
+    panels.selectEcuVariantSnRef = [](ODBObject* context, OmxEcuVariantPtr& target, CString& refText,
+                                      DbManager* manager) {
+        return selectEcuVariantSnRef(ODBObjectPtr(context), target, refText, manager);
+    };
     panels.selectSingleEcuJobOrDiagService = selectSingleEcuJobOrDiagService;
     panels.selectDiagVariable = selectDiagVariable;
 

@@ -366,3 +366,27 @@ TEST_F(Navigators, APhysicalMemoryTakesAndGivesBackTheNewBitOfItsFolder) {
     EXPECT_EQ(frame->items->itemOfObject(phys.get()), nullptr);
     EXPECT_NE(folderFlags() & CItemInfo::kNew, 0u);
 }
+
+// New on a page opens the selected item and its first child, so that the new row's element is
+// in view; with nothing selected nothing opens.
+TEST_F(Navigators, ExpandSelectedAndFirstChildOpensTwoLevels) {
+    LayerModel m(root());
+    opened();
+    ASSERT_TRUE(go(m.base.get()));
+    CTreeCtrl& tree = frame->items->GetTreeCtrl();
+    HTREEITEM dictionary = frame->items->findItemByText(u"Data dictionary specification");
+    ASSERT_NE(dictionary, nullptr);
+    tree.Select(nullptr, TVGN_CARET);
+    frame->items->expandSelectedAndFirstChild();
+    tree.Expand(dictionary, TVE_COLLAPSE);
+    tree.Select(dictionary, TVGN_CARET);
+    tree.Expand(dictionary, TVE_COLLAPSE);
+    ASSERT_FALSE(tree.GetItemState(dictionary, TVIS_EXPANDED) & TVIS_EXPANDED);
+    static_cast<ItemTreeOps*>(frame->items)->expandSelectedAndFirstChild();
+    EXPECT_TRUE(tree.GetItemState(dictionary, TVIS_EXPANDED) & TVIS_EXPANDED);
+    HTREEITEM first = tree.GetChildItem(dictionary);
+    ASSERT_NE(first, nullptr);
+    if (tree.ItemHasChildren(first)) {
+        EXPECT_TRUE(tree.GetItemState(first, TVIS_EXPANDED) & TVIS_EXPANDED);
+    }
+}

@@ -2,6 +2,9 @@
 // accelerators, modal loops answered by the prompter's script, focus moves.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QtTest>
 #include <QtWidgets>
 
@@ -312,6 +315,35 @@ TEST(Prompter, ScriptAnswersFileDialogsAndReportsUnexpectedPrompts) {
   EXPECT_EQ(unexpected, (std::vector<std::string>{"Delete all?"}));
   EXPECT_EQ(kelmot::test::utf8(script.log().front()), "message box: Delete all?");
   AfxSetUnexpectedPromptHandler([](const AfxPromptRequest& r) { ADD_FAILURE() << "unexpected prompt " << kelmot::test::utf8(r.text); });
+}
+
+// A scripted save answer stands for a name chosen in the dialog: replacing an existing file is
+// asked as the desktop's dialog asks it, and only where the caller wants the question.
+TEST(Prompter, ScriptedSaveOverAnExistingFileAsksWhenTheCallerWantsIt) {
+  char tmpl[] = "/tmp/kelmot_overwrite_XXXXXX";
+  const std::string folder = mkdtemp(tmpl);
+  const std::string path = folder + "/there.bin";
+  std::fclose(std::fopen(path.c_str(), "w"));
+  const struct {
+    DWORD flags;
+    const char16_t* question;
+    int answer;
+    INT_PTR result;
+  } cases[] = {
+      {OFN_OVERWRITEPROMPT, u"there.bin already exists.", IDNO, IDCANCEL},
+      {OFN_OVERWRITEPROMPT, u"there.bin already exists.", IDYES, IDOK},
+      {OFN_HIDEREADONLY, nullptr, 0, IDOK},
+  };
+  for (const auto& c : cases) {
+    PromptScript script;
+    script.file(AfxPromptKind::FileSave, {CString::FromUtf8(path)});
+    if (c.question) script.messageBox(c.question, c.answer);
+    CFileDialog fd(FALSE, u"bin", nullptr, c.flags);
+    EXPECT_EQ(fd.DoModal(), c.result) << c.flags << " " << c.answer;
+    EXPECT_EQ(fd.GetPathName().IsEmpty(), c.result != IDOK);
+  }
+  std::remove(path.c_str());
+  std::remove(folder.c_str());
 }
 
 TEST(Prompter, PromptsFromWorkerThreadsRunOnTheUserInterfaceThread) {

@@ -1,0 +1,326 @@
+#include "dialogs/flash/ConfigRecordDialog.h"
+
+#include "appconfig/settings.h"
+#include "dialogs/layers/ComparamFields.h"
+#include "editors/DescriptionEditDlg.h"
+#include "panels/PanelListColumns.h"
+#include "hub/DbManager.h"
+#include "panels/AudienceDialog.h"
+#include "panels/SnLnDescSubDlg.h"
+#include "panels/resources/audience_resource.h"
+#include "panels/resources/element_panel_resource.h"
+#include "panels/resources/panel_resource.h"
+#include "platform/pavlet/jqvvalue.h"
+
+// ---------------------------------------------------------------- identification item panels
+
+BEGIN_TEMPLATE_MESSAGE_MAP(CIdItemDialog, T, CSubDialog)
+    ON_WM_SIZE()
+    ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+template <class T>
+CIdItemDialog<T>::CIdItemDialog(ODBObject* item, bool readOnlyFlag) : m_item(item) {
+    readOnly = readOnlyFlag;
+}
+
+template <class T>
+BOOL CIdItemDialog<T>::OnInitDialog() {
+    CSubDialog::OnInitDialog();
+    addNamingFrameRules(layout, *this, IDC_FLASH_NAMING_FRAME);
+    layout.AddItem(kIds.byteGroup, IDC_FLASH_NAMING_FRAME, 3, 8);
+    layout.AddItem(kIds.byteGroup, IDC_FLASH_NAMING_FRAME, 0, 8);
+    layout.AddItem(kIds.byteGroup, 0, 9, 40, 0);
+    UINT above = kIds.byteGroup;
+    for (UINT group : {kIds.bitGroup, kIds.semanticGroup, kIds.dopGroup}) {
+        layout.AddItem(group, above, 0, 0);
+        layout.AddItem(group, above, 3, 8);
+        layout.AddItem(group, above, 6, 0);
+        above = group;
+    }
+    const std::pair<UINT, UINT> fields[] = {{kIds.byteEdit, kIds.byteGroup},
+                                            {kIds.bitEdit, kIds.bitGroup},
+                                            {kIds.semanticEdit, kIds.semanticGroup},
+                                            {kIds.dopEdit, kIds.dopGroup}};
+    for (const auto& [field, group] : fields) addFieldInGroupRules(layout, field, group, true);
+    layout.AlignItems(this);
+    m_nameFrame.SubclassDlgItem(IDC_FLASH_NAMING_FRAME, this);
+    m_nameFrame.createSubDialog(new CSnLnDescSubDlg(m_item, readOnly, getDbManager(), true, false, false),
+                                IDD_SNLNDESC_SUBDLG, readOnly);
+    auto* item = omxCast<T>(m_item);
+    // The presentation after the binding, as the user switches it: the text is only re-shown.
+    m_bytePosition.SubclassDlgItem(kIds.byteEdit, this);
+    m_bytePosition.bindTyped(item, nullptr, readOnly);
+    m_bytePosition.SetPresentationHandling(true, e_JQVDec);
+    m_bitPosition.SubclassDlgItem(kIds.bitEdit, this);
+    m_bitPosition.bindTyped(item, nullptr, readOnly);
+    m_bitPosition.SetPresentationHandling(true, e_JQVDec);
+    m_semantic.SubclassDlgItem(kIds.semanticEdit, this);
+    m_semantic.bindTyped(item, nullptr, readOnly);
+    m_dataObjectPropRef.SubclassDlgItem(kIds.dopEdit, this);
+    m_dataObjectPropRef.bindTyped(item, nullptr, readOnly);
+    return TRUE;
+}
+
+template <class T>
+BOOL CIdItemDialog<T>::OnHelpInfo(HELPINFO*) {
+    showPageHelp(u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html");
+    return TRUE;
+}
+
+template class CIdItemDialog<OmxConfigIdItem>;
+template class CIdItemDialog<OmxDataIdItem>;
+
+// ---------------------------------------------------------------- system items
+
+BEGIN_MESSAGE_MAP(CSystemItemDialog, CSubDialog)
+    ON_WM_SIZE()
+    ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+CSystemItemDialog::CSystemItemDialog(ODBObject* record, bool readOnlyFlag) : m_record(record) { readOnly = readOnlyFlag; }
+
+BOOL CSystemItemDialog::OnInitDialog() {
+    CSubDialog::OnInitDialog();
+    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, 2, 8);
+    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, 0, 8);
+    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, 8, -8);
+    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, 13, -8);
+    layout.AlignItems(this);
+    DbManager* manager = getDbManager();
+    m_grid.SubclassDlgItem(IDC_SYSTEM_ITEMS_LIST, this);
+    m_grid.init(manager, u"IDX_CONFIG_REDCORD_SYSTEM_ITEMS_CTRL", 371);
+    addEditorColumn(m_grid, u"ShortName", new CShortNameStringEdit<OmxSystemItem>);
+    addEditorColumn(m_grid, u"LongName", new CContentStringEdit<OmxText>);
+    addEditorColumn(m_grid, u"TI", new CTiStringEdit<OmxText>, kColSupplied, false, isRavelleRuleSet());
+    addEditorColumn(m_grid, u"Description", new CDescriptionEditDlg(&m_grid, 3, readOnly, manager));
+    addEditorColumn(m_grid, u"BytePosition", new CBytePositionUnsignedEdit<OmxSystemItem>);
+    addEditorColumn(m_grid, u"BitPosition", new CBitPositionUnsignedEditV<OmxSystemItem>);
+    addEditorColumn(m_grid, u"Semantic", new CSemanticStringEdit<OmxSystemItem>);
+    addEditorColumn(m_grid, u"DataObjectPropRef", new CDataObjectPropRefRefCtrl<OmxSystemItem>);
+    addEditorColumn(m_grid, u"SysParam", new CSysparamStringEdit<OmxSystemItem>);
+    m_grid.finishColumnSetup();
+    m_grid.fillFromParent(OmxConfigRecordPtr(m_record));
+    m_grid.m_allowCopy = m_grid.m_allowCut = m_grid.m_allowPaste = false;
+    m_grid.setReadOnly(readOnly);
+    return TRUE;
+}
+
+void CSystemItemDialog::onNewCommand() {
+    if (readOnly) return;
+    const bool focused = listHasFocus(m_grid);
+    m_grid.endEdit(true);
+    auto* record = omxCast<OmxConfigRecord>(m_record);
+    if (!focused || !record) return;
+    record->appendSystemItems();
+    if (ODB* db = getDbManager() ? getDbManager()->getDatabase() : nullptr) db->commit(true);
+}
+
+void CSystemItemDialog::onDeleteCommand() {
+    if (readOnly) return;
+    const bool focused = listHasFocus(m_grid);
+    m_grid.endEdit(true);
+    auto* record = omxCast<OmxConfigRecord>(m_record);
+    if (!focused || !record) return;
+    for (const ODBObjectPtr& item : selectedRowObjects(m_grid))
+        if (item && item->isA(371)) record->removeSystemItems(item.get());
+    if (ODB* db = getDbManager() ? getDbManager()->getDatabase() : nullptr) db->commit(true);
+    m_grid.SetFocus();
+}
+
+BOOL CSystemItemDialog::OnHelpInfo(HELPINFO* info) {
+    showPageHelp(u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html");
+    return CSubDialog::OnHelpInfo(info);
+}
+
+// ---------------------------------------------------------------- configuration record
+
+IMPLEMENT_DYNAMIC(CConfigRecordDialog, CElementPage)
+
+BEGIN_MESSAGE_MAP(CConfigRecordDialog, CElementPage)
+    ON_NOTIFY(TCN_SELCHANGE, IDC_CR_TABS, OnSelchangeTab)
+    ON_BN_CLICKED(IDC_CR_CONFIG_ID_ITEM_BUTTON, OnConfigIdItemButton)
+    ON_BN_CLICKED(IDC_CR_DATA_ID_ITEM_BUTTON, OnDataIdItemButton)
+END_MESSAGE_MAP()
+
+CConfigRecordDialog::CConfigRecordDialog(const PropertyPageArgs& args)
+    : CElementPage(args.element, 366, args.manager, args.readOnly, args.doc, u"ConfigRecord", nullptr) {
+    linkFlashResources();
+    linkPanelResources();
+    linkElementPanelResources();
+    linkAudienceResources();
+    m_attachFirst = true;
+}
+
+UINT CConfigRecordDialog::tabId() const { return IDC_CR_TABS; }
+
+void CConfigRecordDialog::initPage() {
+    auto* record = omxCast<OmxConfigRecord>(m_element.get());
+    addNamingFrameRules(layout, *this, IDC_FLASH_NAMING_FRAME);
+    layout.AddItem(IDC_CR_CONFIG_ID_GROUP, IDC_FLASH_NAMING_FRAME, 3, 0);
+    layout.AddItem(IDC_CR_CONFIG_ID_GROUP, IDC_FLASH_NAMING_FRAME, 0, 8);
+    layout.AddItem(IDC_CR_CONFIG_ID_GROUP, 0, 9, 65, 0);
+    layout.AddItem(IDC_CR_TYPE_GROUP, IDC_CR_CONFIG_ID_GROUP, 2, 13);
+    layout.AddItem(IDC_CR_TYPE_GROUP, IDC_CR_CONFIG_ID_GROUP, 0, 8);
+    layout.AddItem(IDC_CR_TYPE_GROUP, IDC_CR_CONFIG_ID_GROUP, 9, 45, 0);
+    layout.AddItem(IDC_CR_CONTENT_GROUP, IDC_CR_TYPE_GROUP, 2, 0);
+    layout.AddItem(IDC_CR_CONTENT_GROUP, IDC_CR_TYPE_GROUP, 1, 8);
+    layout.AddItem(IDC_CR_CONTENT_GROUP, IDC_CR_CONFIG_ID_GROUP, 8, -8);
+    layout.AddItem(IDC_CR_DEFAULT_GROUP, IDC_CR_TYPE_GROUP, 2, 0);
+    layout.AddItem(IDC_CR_DEFAULT_GROUP, IDC_CR_CONFIG_ID_GROUP, 1, 8);
+    layout.AddItem(IDC_CR_DEFAULT_GROUP, 0, 8, -8);
+    const std::pair<UINT, UINT> fields[] = {
+        {IDC_CR_TYPE, IDC_CR_TYPE_GROUP}, {IDC_CR_CONTENT, IDC_CR_CONTENT_GROUP}, {IDC_CR_DEFAULT_REF, IDC_CR_DEFAULT_GROUP}};
+    for (const auto& [field, group] : fields) {
+        layout.AddItem(field, group, 0, 8);
+        layout.AddItem(field, group, 2, 20);
+        layout.AddItem(field, group, 8, -8);
+        layout.AddItem(field, group, 13, -10);
+    }
+    layout.AddItem(IDC_CR_TABS, IDC_CR_CONFIG_ID_GROUP, 3, 8);
+    layout.AddItem(IDC_CR_TABS, IDC_FLASH_NAMING_FRAME, 0, 0);
+    layout.AddItem(IDC_CR_CONFIG_ID_ITEM_BUTTON, IDC_CR_TABS, 2, 0);
+    layout.AddItem(IDC_CR_CONFIG_ID_ITEM_BUTTON, IDC_CR_TABS, 1, 8);
+    layout.AddItem(IDC_CR_DATA_ID_ITEM_BUTTON, IDC_CR_TABS, 2, 0);
+    layout.AddItem(IDC_CR_DATA_ID_ITEM_BUTTON, IDC_CR_CONFIG_ID_ITEM_BUTTON, 1, 8);
+    layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, IDC_CR_TABS, 3, 8);
+    layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, IDC_CR_TABS, 0, 0);
+    layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, 0, 8, -8);
+    layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, 0, 13, -8);
+    for (UINT id : {IDC_CR_CONFIG_ID_ITEM_FRAME, IDC_CR_DATA_ID_ITEM_FRAME, IDC_CR_SYSTEM_ITEMS_FRAME,
+                    IDC_CR_DATA_RECORDS_FRAME, IDC_CR_CONNECTORS_FRAME, IDC_CR_AUDIENCE_FRAME})
+        for (int kind : {0, 2, 6, 7}) layout.AddItem(id, IDC_CR_OPTION_ITEMS_FRAME, kind, 0);
+
+    m_tabs.SubclassDlgItem(IDC_CR_TABS, this);
+    m_configIdItemButton.SubclassDlgItem(IDC_CR_CONFIG_ID_ITEM_BUTTON, this);
+    m_dataIdItemButton.SubclassDlgItem(IDC_CR_DATA_ID_ITEM_BUTTON, this);
+    hostPanel(m_nameFrame, IDC_FLASH_NAMING_FRAME,
+              new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false), IDD_SNLNDESC_SUBDLG);
+    OmxConfigIdPtr configId = record ? record->getConfigId() : OmxConfigIdPtr();
+    m_configIdType.SubclassDlgItem(IDC_CR_TYPE, this);
+    m_configIdType.bindTyped(configId.get(), nullptr, m_readOnly);
+    m_configIdContent.SubclassDlgItem(IDC_CR_CONTENT, this);
+    m_configIdContent.bindTyped(configId.get(), nullptr, m_readOnly);
+    m_defaultDataRecordRef.SubclassDlgItem(IDC_CR_DEFAULT_REF, this);
+    m_defaultDataRecordRef.bindTyped(record, nullptr, m_readOnly);
+    hostPanel(m_systemItemsFrame, IDC_CR_SYSTEM_ITEMS_FRAME, new CSystemItemDialog(record, m_readOnly), IDD_SYSTEM_ITEMS);
+    // The option item, data record and connector panels are not built yet: their frames stay empty.
+    for (auto [frame, id] : {std::pair{&m_optionItemsFrame, IDC_CR_OPTION_ITEMS_FRAME},
+                             std::pair{&m_dataRecordsFrame, IDC_CR_DATA_RECORDS_FRAME},
+                             std::pair{&m_connectorsFrame, IDC_CR_CONNECTORS_FRAME},
+                             std::pair{&m_configIdItemFrame, IDC_CR_CONFIG_ID_ITEM_FRAME},
+                             std::pair{&m_dataIdItemFrame, IDC_CR_DATA_ID_ITEM_FRAME}})
+        frame->SubclassDlgItem(id, this);
+    OmxAudiencePtr audience = record ? record->getAudience() : OmxAudiencePtr();
+    hostPanel(m_audienceFrame, IDC_CR_AUDIENCE_FRAME, new CAudienceDialog(audience.object(), m_readOnly), IDD_AUDIENCE);
+    layout.AlignItems(this);
+    const int remembered = m_currentTab;
+    insertTabs({u"OptionItems", u"SystemItems", u"DataRecords", u"DiagCommDataConnectors", u"Audience"});
+    // The item tabs come after the fixed ones; the remembered tab may be one of them.
+    if (record && record->hasConfigIdItem()) {
+        m_configIdItemTab = m_tabs.GetItemCount();
+        m_tabs.InsertItem(m_configIdItemTab, u"ConfigIdItem");
+        m_configIdItemPanel = new CConfigIdItemDialog(record->getConfigIdItem().object(), m_readOnly);
+        m_configIdItemFrame.createSubDialog(m_configIdItemPanel, IDD_CONFIG_ID_ITEM, m_readOnly);
+    }
+    if (record && record->hasDataIdItem()) {
+        m_dataIdItemTab = m_tabs.GetItemCount();
+        m_tabs.InsertItem(m_dataIdItemTab, u"DataIdItem");
+        m_dataIdItemPanel = new CDataIdItemDialog(record->getDataIdItem().object(), m_readOnly);
+        m_dataIdItemFrame.createSubDialog(m_dataIdItemPanel, IDD_DATA_ID_ITEM, m_readOnly);
+    }
+    updateItemButtons();
+    m_tabs.SetCurSel(remembered < m_tabs.GetItemCount() ? remembered : 0);
+    showCurrentTab();
+}
+
+void CConfigRecordDialog::updateItemButtons() {
+    auto* record = omxCast<OmxConfigRecord>(m_element.get());
+    const bool configId = record && record->hasConfigIdItem(), dataId = record && record->hasDataIdItem();
+    m_configIdItemButton.SetWindowText(configId ? u"Del ConfigIdItem" : u"Add ConfigIdItem");
+    m_dataIdItemButton.SetWindowText(dataId ? u"Del DataIdItem" : u"Add DataIdItem");
+    const bool writable = record && isWritable();
+    m_configIdItemButton.EnableWindow(writable);
+    m_dataIdItemButton.EnableWindow(writable);
+}
+
+void CConfigRecordDialog::OnConfigIdItemButton() { toggleItem(true); }
+void CConfigRecordDialog::OnDataIdItemButton() { toggleItem(false); }
+
+void CConfigRecordDialog::toggleItem(bool configId) {
+    auto* record = omxCast<OmxConfigRecord>(m_element.get());
+    // A read-only page, database or edit block changes nothing, whatever reaches the button.
+    if (!record || !isWritable()) return updateItemButtons();
+    int& tab = configId ? m_configIdItemTab : m_dataIdItemTab;
+    int& otherTab = configId ? m_dataIdItemTab : m_configIdItemTab;
+    CSubDlgFrame& frame = configId ? m_configIdItemFrame : m_dataIdItemFrame;
+    const bool has = configId ? record->hasConfigIdItem() : record->hasDataIdItem();
+    if (has) {
+        if (tab == -1) return updateItemButtons();
+        // The tab control moves a deleted current tab to its neighbour; the page starts over.
+        const bool wasCurrent = m_tabs.GetCurSel() == tab;
+        m_tabs.DeleteItem(tab);
+        if (wasCurrent) m_tabs.SetCurSel(0);
+        tab = -1;
+        if (otherTab != -1) otherTab = m_tabs.GetItemCount() - 1;
+        if (CSubDialog* panel = frame.subDialog) {
+            frame.subDialog = nullptr;
+            panel->DestroyWindow();
+            delete panel;
+        }
+        if (configId) {
+            m_configIdItemPanel = nullptr;
+            runModelOperation([&] { record->removeConfigIdItem(); });
+        } else {
+            m_dataIdItemPanel = nullptr;
+            runModelOperation([&] { record->removeDataIdItem(); });
+        }
+    } else {
+        ODBObjectPtr item;
+        if (!runModelOperation([&] {
+                item = configId ? ODBObjectPtr(record->createConfigIdItem().object())
+                                : ODBObjectPtr(record->createDataIdItem().object());
+            }) ||
+            !item)
+            return updateItemButtons();
+        tab = m_tabs.GetItemCount();
+        m_tabs.InsertItem(tab, configId ? u"ConfigIdItem" : u"DataIdItem");
+        if (configId) {
+            m_configIdItemPanel = new CConfigIdItemDialog(item.get(), m_readOnly);
+            frame.createSubDialog(m_configIdItemPanel, IDD_CONFIG_ID_ITEM, m_readOnly);
+        } else {
+            m_dataIdItemPanel = new CDataIdItemDialog(item.get(), m_readOnly);
+            frame.createSubDialog(m_dataIdItemPanel, IDD_DATA_ID_ITEM, m_readOnly);
+        }
+    }
+    commitStep();
+    updateItemButtons();
+    layout.AlignItems(this);
+    showCurrentTab();
+}
+
+void CConfigRecordDialog::showTabControls(int index) {
+    CSubDlgFrame* fixed[] = {&m_optionItemsFrame, &m_systemItemsFrame, &m_dataRecordsFrame, &m_connectorsFrame,
+                             &m_audienceFrame};
+    CSubDlgFrame* shown = nullptr;
+    if (index <= 4) {
+        shown = fixed[index];
+    } else {
+        CString text;
+        TCITEM item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text.GetBuffer(41);
+        item.cchTextMax = 40;
+        m_tabs.GetItem(index, &item);
+        text.ReleaseBuffer();
+        if (text == u"ConfigIdItem") shown = &m_configIdItemFrame;
+        if (text == u"DataIdItem") shown = &m_dataIdItemFrame;
+        if (!shown) return;
+    }
+    for (CSubDlgFrame* frame : {&m_optionItemsFrame, &m_systemItemsFrame, &m_dataRecordsFrame, &m_connectorsFrame,
+                                &m_audienceFrame, &m_configIdItemFrame, &m_dataIdItemFrame}) {
+        const int show = frame == shown ? SW_SHOW : SW_HIDE;
+        frame->ShowWindow(show);
+        if (CSubDialog* panel = frame->getSubDialog()) panel->ShowWindow(show);
+    }
+}

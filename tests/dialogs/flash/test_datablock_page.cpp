@@ -1,0 +1,195 @@
+// The datablock page: the filter kind's locks and the clearing of the unused bound only when
+// the user picks another kind, navigation to the tabs, filter moves, New and Delete per grid,
+// and the real file's datablock as a user sees it.
+#include "dialogs/flash/DatablockDialog.h"
+#include "dialogs/flash/resources/flash_resource.h"
+#include "flash_fixture.h"
+#include "panels/DatablockPanels.h"
+#include "platform/orvadb/kinds.h"
+#include "tests/support/list_rows.h"
+
+using namespace flashtest;
+
+namespace datablocktests {
+
+// Counts the change notifications of one object that reach a registered view.
+struct ChangeCounter : DbView {
+    ODBObject* watched = nullptr;
+    int seen = 0;
+    void onObjectChanged(ODBObject* object) override {
+        if (object && object == watched) ++seen;
+    }
+    ~ChangeCounter() override { destroyView(); }
+};
+
+}  // namespace datablocktests
+
+using namespace datablocktests;
+
+struct DatablockPage : FlashPageFixture {
+    OmxDatablockPtr datablock;
+    CDatablockDialog* page = nullptr;
+
+    // Filters "A" (ADDRDEF-FILTER), "S" (SIZEDEF-FILTER) and "P" (no kind), each with a start, an
+    // end and a size; the start tells them apart.
+    void openOnFilters() {
+        makeEcuMem();
+        datablock = ecuMem->getMem()->appendDatablocks();
+        datablock->setShortName(u"DB");
+        const int32_t kinds[] = {1, 2, 0};
+        const char16_t* starts[] = {u"A", u"5", u"0"};
+        for (int i = 0; i < 3; ++i) {
+            OmxFilterPtr filter = datablock->appendFilters(kinds[i] ? 0 : 135);
+            if (kinds[i]) orvadb::setKindValue(filter.object(), "Filter", kinds[i]);
+            filter->setFilterStart(starts[i]);
+            filter->setFilterEnd(u"FF");
+            filter->setFilterSize(7);
+        }
+        db()->commit(true);
+        page = open<CDatablockDialog>(112, datablock.object());
+        ASSERT_NE(page, nullptr);
+    }
+    int rowOf(const char* start) {
+        for (int r = 0; r < page->m_filters.GetItemCount(); ++r)
+            if (u8(page->m_filters.GetItemText(r, 0)) == start) return r;
+        return -1;
+    }
+    OmxFilterPtr filterAt(int row) { return OmxFilterPtr(page->m_filters.getRowObject(row).get()); }
+};
+
+TEST_F(DatablockPage, FilterKindLocksItsUnusedBoundAndShowingWritesNothing) {
+    openOnFilters();
+    EXPECT_FALSE(db()->hasPendingChanges());
+    const struct {
+        const char* start;
+        bool sizeLocked, endLocked;
+    } cases[] = {{"A", true, false}, {"5", false, true}, {"0", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        const int row = rowOf(c.start);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(page->m_filters.isCellLocked(2, page->m_filters.getLineData(row)), c.sizeLocked);
+        EXPECT_EQ(page->m_filters.isCellLocked(3, page->m_filters.getLineData(row)), c.endLocked);
+        EXPECT_EQ(filterAt(row)->getFilterSize(), 7u) << "a loaded bound stays as it is";
+        EXPECT_EQ(orvadb::toUtf8(filterAt(row)->getFilterEnd()), "FF");
+    }
+    CCallBackInfos none;
+    filterTypeCellCallback(&none);
+    EXPECT_EQ(none.lockColumns.GetSize(), 0);
+    EXPECT_EQ(none.unlockColumns.GetSize(), 2);
+    page->onReload();
+    EXPECT_FALSE(db()->hasPendingChanges());
+}
+
+TEST_F(DatablockPage, PickingAnotherKindClearsTheUnusedBoundInOneStepWithNotifications) {
+    openOnFilters();
+    const struct {
+        const char* start;
+        const char16_t* kind;
+        uint32_t size;
+        const char* end;
+    } cases[] = {{"A", u"SIZEDEF-FILTER", 7, ""}, {"5", u"ADDRDEF-FILTER", 0, "FF"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        const int row = rowOf(c.start);
+        ASSERT_GE(row, 0);
+        OmxFilterPtr filter = filterAt(row);
+        ChangeCounter changes;
+        changes.watched = filter.object();
+        manager.registerView(&changes);
+        const uint32_t steps = undoCount();
+        ASSERT_TRUE(placeCell(page->m_filters, row, 1));
+        page->m_filters.startCellEdit();
+        ASSERT_TRUE(pickInCell(page->m_filters, 1, c.kind));
+        EXPECT_EQ(undoCount(), steps + 1);
+        EXPECT_EQ(filter->getFilterSize(), c.size);
+        EXPECT_EQ(orvadb::toUtf8(filter->getFilterEnd()), c.end);
+        EXPECT_GT(changes.seen, 0);
+        db()->undo();
+        manager.notifyReload();
+        EXPECT_EQ(filter->getFilterSize(), 7u);
+        EXPECT_EQ(orvadb::toUtf8(filter->getFilterEnd()), "FF");
+        manager.unregisterView(&changes);
+    }
+}
+
+TEST_F(DatablockPage, NavigationShowsTheTabOfTheMarker) {
+    openOnFilters();
+    datablock->appendSegments()->setShortName(u"SEG");
+    datablock->appendSegments()->setShortName(u"OTHER");
+    db()->commit(true);
+    page = open<CDatablockDialog>(112, datablock.object());
+    ASSERT_NE(page, nullptr);
+    auto* segments = dynamic_cast<CSegmentDialog*>(page->m_segmentFrame.getSubDialog());
+    ASSERT_NE(segments, nullptr);
+    const struct {
+        const char16_t* path;
+        bool result;
+        int tab;
+        const char* segment;
+    } cases[] = {
+        {u"<Datablock::DB><Filter::1>", true, 3, nullptr},
+        {u"<Datablock::DB><Segment::SEG>", true, 0, "SEG"},
+        {u"<Datablock::DB><Segment::NONE>", true, 0, nullptr},
+        {u"<Datablock::DB>", true, 0, nullptr},
+        {nullptr, false, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path ? orvadb::toUtf8(c.path) : "null");
+        page->m_tabs.SetCurSel(1);
+        page->showCurrentTab();
+        segments->m_list.setCurrentRow(1);
+        EXPECT_EQ(page->selectSubElementByPath(c.path), c.result);
+        EXPECT_EQ(page->currentTab(), c.tab);
+        EXPECT_EQ(u8(segments->m_list.GetItemText(segments->m_list.getCurrentRow(), 0)), c.segment ? c.segment : "OTHER");
+    }
+}
+
+TEST_F(DatablockPage, FiltersMoveByTheUpDownControlAndNewAndDeleteFollowTheFocus) {
+    openOnFilters();
+    page->m_tabs.SetCurSel(3);
+    page->showCurrentTab();
+    page->m_filters.setCurrentRow(0);
+    page->moveFilter(-1);
+    EXPECT_EQ(kelmot::test::listColumn(page->m_filters, 0), (std::vector<std::string>{"A", "5", "0"}));
+    page->m_filters.setCurrentRow(1);
+    page->moveFilter(-1);
+    EXPECT_EQ(kelmot::test::listColumn(page->m_filters, 0), (std::vector<std::string>{"5", "A", "0"}));
+    EXPECT_EQ(page->m_filters.getCurrentRow(), 0);
+    EXPECT_EQ(orvadb::toUtf8(datablock->getFilters(0)->getFilterStart()), "5");
+    page->m_filters.SetFocus();
+    page->onNewCommand();
+    EXPECT_EQ(page->m_filters.GetItemCount(), 4);
+    EXPECT_EQ(page->m_filters.getCurrentRow(), 3);
+    page->onDeleteCommand();
+    EXPECT_EQ(datablock->getFiltersCount(), 3u);
+    page->m_tabs.SetCurSel(2);
+    page->showCurrentTab();
+    page->onNewCommand();
+    EXPECT_EQ(datablock->getSecuritysCount(), 1u);
+    EXPECT_EQ(datablock->getFiltersCount(), 3u);
+}
+
+TEST_F(DatablockPage, RealDatablockOnItsFiltersAsAUserSeesIt) {
+    if (!importTestFile("odxtools/from-tests/flash.odx-f")) GTEST_SKIP() << "flash.odx-f is not in the test data";
+    OmxDatablockPtr real;
+    for (uint32_t f = 0; f < root()->getFlashsCount() && !real; ++f)
+        for (uint32_t e = 0; e < root()->getFlashs(f)->getEcuMemsCount() && !real; ++e)
+            if (OmxMemPtr mem = root()->getFlashs(f)->getEcuMems(e)->getMem()) real = mem->findDatablocks(u"shrubb");
+    ASSERT_TRUE(real);
+    setTabPage(u"Datablock", 3);
+    const uint32_t steps = undoCount();
+    page = open<CDatablockDialog>(112, real.object());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->currentTab(), 3);
+    EXPECT_EQ(page->m_filters.GetItemCount(), 2);
+    EXPECT_EQ(page->m_ownIdents.GetItemCount(), 1);
+    EXPECT_EQ(u8(page->m_ownIdents.GetItemText(0, 5)), "blabertrash");
+    EXPECT_EQ(page->m_securities.GetItemCount(), 1);
+    CString type;
+    page->m_type.GetWindowText(type);
+    EXPECT_EQ(u8(type), "my datablock");
+    EXPECT_EQ(undoCount(), steps);
+    EXPECT_FALSE(db()->hasPendingChanges()) << "showing the page wrote nothing";
+    EXPECT_TRUE(capture("flash_datablock_filters.png"));
+}

@@ -1,0 +1,273 @@
+// Flash files through the flash data page's Import... and Export... buttons: binary files as
+// the bytes of the DATA, Intel hex and Motorola S files as its lines, the file dialogs' names,
+// filters and flags, and every file that cannot be read, written or held.
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "dialogs/flash/FlashFiles.h"
+#include "dialogs/flash/resources/flash_resource.h"
+#include "flash_fixture.h"
+#include "platform/mfc/afxfilefilter.h"
+
+using namespace flashtest;
+
+namespace flashfiles {
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+CString cs(const std::filesystem::path& path) { return CString::FromUtf8(path.string()); }
+
+// Answers every prompt with Cancel and keeps what it was asked.
+struct RecordingPrompter : CPrompter {
+    std::vector<AfxPromptRequest> seen;
+    void Prompt(const AfxPromptRequest& request, AfxPromptAnswer& answer) override {
+        seen.push_back(request);
+        answer.result = IDCANCEL;
+    }
+};
+
+}  // namespace flashfiles
+
+using namespace flashfiles;
+
+struct FlashFilesPage : FlashPageFixture {
+    OmxFlashdataPtr flash;
+    CFlashdataDialog* page = nullptr;
+
+    void openOn(DbObjectClass cls, const char16_t* name, int32_t selection, bool readOnly = false) {
+        flash = makeFlashdata(cls, name, selection);
+        page = open<CFlashdataDialog>(113, flash.object(), readOnly);
+        ASSERT_NE(page, nullptr);
+    }
+    std::filesystem::path file(const char* name) const { return dir / name; }
+    void click(UINT id) {
+        CWnd* button = page->GetDlgItem(id);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->IsWindowVisible());
+        kelmot::test::click(button, 5, 5);
+    }
+    void importFile(const std::filesystem::path& path) {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileOpen, {cs(path)});
+        click(IDC_FD_IMPORT);
+    }
+    void exportFile(const std::filesystem::path& path) {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileSave, {cs(path)});
+        click(IDC_FD_EXPORT);
+    }
+    std::string data() const { return orvadb::toUtf8(flash->getData()); }
+};
+
+TEST_F(FlashFilesPage, BinaryFilesComeBackByteForByte) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    openOn(440, u"FD", 3);
+    for (const std::string& bytes : {all, std::string()}) {
+        SCOPED_TRACE(bytes.size());
+        writeFile(file("in.bin"), bytes);
+        flash->setData(u"FF");
+        db()->commit(true);
+        importFile(file("in.bin"));
+        std::string expected;
+        for (unsigned char c : bytes) expected += "0123456789ABCDEF"[c >> 4], expected += "0123456789ABCDEF"[c & 15];
+        EXPECT_EQ(data(), expected);
+        exportFile(file("out.bin"));
+        EXPECT_EQ(readFile(file("out.bin")), bytes);
+        std::filesystem::remove(file("out.bin"));
+    }
+    EXPECT_TRUE(importLines().empty());
+}
+
+TEST_F(FlashFilesPage, TextFileLinesEndInCrLfWhateverTheyEndInOnDisk) {
+    const std::string lines = ":020000040000FA\r\n:0400000001020304F2\r\n:00000001FF\r\n";
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"no final line end", ":020000040000FA\n:0400000001020304F2\n:00000001FF"},
+        {"final LF", ":020000040000FA\n:0400000001020304F2\n:00000001FF\n"},
+        {"CR LF lines", lines},
+    };
+    openOn(440, u"FD", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file("in.hex"), c.content);
+        importFile(file("in.hex"));
+        EXPECT_EQ(data(), lines);
+        exportFile(file("out.mot"));
+        EXPECT_EQ(readFile(file("out.mot")), lines);
+        std::filesystem::remove(file("out.mot"));
+    }
+}
+
+TEST_F(FlashFilesPage, ADataTheBytesCannotGiveBackWritesNoBinaryFile) {
+    openOn(440, u"FD", 1);
+    const struct {
+        const char16_t* data;
+        bool written;
+    } cases[] = {{u":00000001FF\r\n", false}, {u"ABC", false}, {u"0a 0B,ff", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(orvadb::toUtf8(c.data));
+        flash->setData(c.data);
+        db()->commit(true);
+        const size_t before = importLines().size();
+        exportFile(file("out.bin"));
+        EXPECT_EQ(std::filesystem::exists(file("out.bin")), c.written);
+        const std::vector<std::string> lines = importLines();
+        ASSERT_EQ(lines.size(), before + (c.written ? 0 : 1));
+        if (!c.written) {
+            EXPECT_EQ(lines.back().rfind("Error", 0), 0u) << lines.back();
+        }
+        EXPECT_EQ(orvadb::toUtf8(flash->getData()), orvadb::toUtf8(c.data));
+        std::filesystem::remove(file("out.bin"));
+    }
+}
+
+TEST_F(FlashFilesPage, AnotherKindOfFileShowsTheMessageAndChangesNothing) {
+    openOn(440, u"FD", 3);
+    flash->setData(u"0102");
+    db()->commit(true);
+    writeFile(file("in.txt"), "0A0B");
+    const uint32_t steps = undoCount();
+    {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileOpen, {cs(file("in.txt"))})
+            .messageBox(u"No flash file format selected!\n Only *.bin, *.hex, *.mot are allowed.");
+        click(IDC_FD_IMPORT);
+        script.file(AfxPromptKind::FileSave, {cs(file("out.txt"))})
+            .messageBox(u"No flash file format selected!\n Only *.bin, *.hex, *.mot are allowed.");
+        click(IDC_FD_EXPORT);
+    }
+    EXPECT_EQ(data(), "0102");
+    EXPECT_EQ(undoCount(), steps);
+    EXPECT_FALSE(std::filesystem::exists(file("out.txt")));
+}
+
+TEST_F(FlashFilesPage, FilesThatCannotBeReadOrWrittenGetTheSystemsTextOnTheImportChannel) {
+    openOn(440, u"FD", 3);
+    flash->setData(u"0102");
+    db()->commit(true);
+    const uint32_t steps = undoCount();
+    const std::string missing = std::strerror(ENOENT);
+    importFile(file("missing.hex"));
+    importFile(file("missing.bin"));
+    exportFile(file("no-folder") / "out.hex");
+    exportFile(file("no-folder") / "out.bin");
+    EXPECT_EQ(importLines(), (std::vector<std::string>{missing, missing, missing, missing}));
+    EXPECT_EQ(data(), "0102");
+    EXPECT_EQ(undoCount(), steps);
+}
+
+TEST_F(FlashFilesPage, ReplacingAFileIsAskedFirst) {
+    openOn(440, u"FD", 3);
+    flash->setData(u"0102");
+    db()->commit(true);
+    writeFile(file("out.bin"), "kept");
+    for (int answer : {IDNO, IDYES}) {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileSave, {cs(file("out.bin"))}).messageBox(u"already exists", answer);
+        click(IDC_FD_EXPORT);
+    }
+    EXPECT_EQ(readFile(file("out.bin")), std::string("\x01\x02"));
+}
+
+TEST_F(FlashFilesPage, BinaryFileOver256MiBIsRefusedWithALineNamingIt) {
+    openOn(440, u"FD", 3);
+    flash->setData(u"0102");
+    db()->commit(true);
+    const std::filesystem::path big = file("big.bin");
+    writeFile(big, "");
+    std::filesystem::resize_file(big, 257ull << 20);   // sparse: no disk space taken
+    importFile(big);
+    const std::vector<std::string> lines = importLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Error", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(big.string()), std::string::npos) << lines[0];
+    EXPECT_EQ(data(), "0102");
+}
+
+TEST_F(FlashFilesPage, ReadOnlyPageImportsNothingButExports) {
+    openOn(440, u"FD", 3, true);
+    flash->setData(u"0A0B");
+    db()->commit(true);
+    {
+        kelmot::test::PromptScript script;   // no file dialog for the import
+        click(IDC_FD_IMPORT);
+    }
+    exportFile(file("out.bin"));
+    EXPECT_EQ(readFile(file("out.bin")), std::string("\x0A\x0B"));
+}
+
+// What the file dialogs are asked: name, default extension, filter, flags, button and folder.
+TEST_F(FlashFilesPage, DialogsProposeTheNameAndPutTheFormatsFilterFirst) {
+    const struct {
+        const char16_t* name;
+        int32_t selection;
+        const char* fileName;
+        const char* defExt;
+        const char* firstExport;
+        const char* firstImport;
+    } cases[] = {
+        {u"FD_MAIN", 1, "FD_MAIN.hex", "hex", "Intel Hex files (*.hex)", "Intel Hex files (*.hex)"},
+        {u"", 1, "*.hex", "hex", "Intel Hex files (*.hex)", "Intel Hex files (*.hex)"},
+        {u"M", 2, "M.mot", "mot", "Motorola S files (*.mot; *.s3; *.s19)", "Motorola S files (*.mot; *.s3; *.s19)"},
+        {u"B", 3, "B.bin", "bin", "Binary files (*.bin)", "Binary files (*.bin)"},
+        {u"U", 0, "U.bin", "bin", "Supported files (*.bin; *.hex; *.mot; *.s3; *.s19)",
+         "Supported files (*.bin; *.hex; *.mot; *.s3; *.s19)"},
+    };
+    const std::string folder = dir.string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        openOn(440, c.name, c.selection);
+        RecordingPrompter prompter;
+        const AfxPromptMode mode = AfxGetPromptMode();
+        AfxSetPromptMode(AfxPromptMode::Normal);
+        AfxSetPrompter(&prompter);
+        click(IDC_FD_EXPORT);
+        click(IDC_FD_IMPORT);
+        AfxSetPrompter(nullptr);
+        AfxSetPromptMode(mode);
+        ASSERT_EQ(prompter.seen.size(), 2u);
+        const AfxPromptRequest &save = prompter.seen[0], &load = prompter.seen[1];
+        EXPECT_EQ(save.kind, AfxPromptKind::FileSave);
+        EXPECT_EQ(u8(save.fileName), c.fileName);
+        EXPECT_EQ(u8(save.defExt), c.defExt);
+        EXPECT_EQ(save.flags, 0x800006u);
+        EXPECT_EQ(u8(save.okText), "Export");
+        EXPECT_EQ(u8(save.initialDir), folder);
+        ASSERT_FALSE(AfxParseFileFilter(save.filter).empty());
+        EXPECT_EQ(u8(AfxParseFileFilter(save.filter).front().label), c.firstExport);
+        EXPECT_EQ(load.kind, AfxPromptKind::FileOpen);
+        EXPECT_TRUE(load.fileName.IsEmpty());
+        EXPECT_TRUE(load.defExt.IsEmpty());
+        EXPECT_EQ(load.flags, 0x801004u);
+        EXPECT_EQ(u8(load.okText), "Import");
+        EXPECT_EQ(u8(AfxParseFileFilter(load.filter).front().label), c.firstImport);
+    }
+}
+
+TEST(FlashFileFilters, AreTheTextsTheUsersKnowAndIgnoreEmptyPatterns) {
+    EXPECT_EQ(CString(flashFileFilter(false, u"MOTOROLA-S")),
+              CString(u"Motorola S files (*.mot; *.s3; *.s19)|*.mot; *.s3; *.s19;|Binary files (*.bin)|*.bin|Intel "
+                      u"Hex files (*.hex)|*.hex||"));
+    const std::vector<AfxFileFilterEntry> entries = AfxParseFileFilter(flashFileFilter(false, u"MOTOROLA-S"));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].patterns, (std::vector<CString>{u"*.mot", u"*.s3", u"*.s19"}));
+    EXPECT_EQ(CString(flashFileFilter(true, u"BINARY")),
+              CString(u"Binary files (*.bin)|*.bin|Supported files (*.bin; *.hex; *.mot; *.s3; *.s19)|*.bin; *.hex; "
+                      u"*.mot; *.s3; *.s19|All files (*.*)|*.*||"));
+    EXPECT_EQ(CString(flashFileFilter(false, u"USER-DEFINED")),
+              CString(u"Supported files (*.bin; *.hex; *.mot; *.s3; *.s19)|*.bin; *.hex; *.mot; *.s3; *.s19|All files "
+                      u"(*.*)|*.*||"));
+}
