@@ -14,6 +14,8 @@ class CEcuViewSelectEcuControl : public CEditListControl {
 public:
     ~CEcuViewSelectEcuControl() override;
     void fill(const std::vector<OmxBaseVariantPtr>& baseVariants);
+    // Both columns show the row's base variant.
+    ODBObjectPtr getCellObject(ODBObject* rowObject, int columnId) override { return ODBObjectPtr(rowObject); }
 
 private:
     std::vector<OmxBaseVariantPtr> m_baseVariants;

@@ -3,7 +3,6 @@
 #include "editors/special/ModelHelpers.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/omx.h"
-#include "platform/orvadb/param_lookup.h"
 
 namespace {
 
@@ -33,9 +32,13 @@ OmxDiagCodedTypePtr bitLengthCodedType(OmxParam& p) {
         const ODBReferencePtr ref = p.getDopRef();
         if (ref && ref->getKind() == ODBReference::SnRef && !ref->getSnRef().empty()) {
             // A short name counts only in the nearest layer, not in the layers it inherits from.
-            const ODBObjectPtr layer = nearestLayer(&p);
-            if (!layer) return {};
-            return dopCodedType(orvadb::findParamDop(p, {layer}));
+            OmxDiagLayerPtr layer(nearestLayer(&p).get());
+            OmxDiagDataDictionarySpecPtr dd = layer ? layer->getDiagDataDictionarySpec() : OmxDiagDataDictionarySpecPtr();
+            if (!dd) return {};
+            const MString name = ref->getSnRef();
+            if (OmxDataObjectPropPtr prop = dd->findDataObjectProps(name)) return prop->getDiagCodedType();
+            if (OmxDtcDopPtr dtcDop = dd->findDtcDops(name)) return dtcDop->getDiagCodedType();
+            return {};
         }
         return dopCodedType(p.getDopRefTarget());
     }

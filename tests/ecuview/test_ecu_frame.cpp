@@ -50,10 +50,9 @@ std::function<int(CDialog&)> chooseRow(const char16_t* name, std::vector<std::st
         auto& dialog = static_cast<CEcuViewSelectEcuDlg&>(d);
         CEcuViewSelectEcuControl& list = dialog.list();
         for (int r = 0; r < list.GetItemCount(); ++r) {
-            OmxBaseVariantPtr base(list.getRowObject(r).get());
-            const CString shortName = base ? CString(base->getShortName()) : CString();
-            if (rows) rows->push_back(kelmot::test::utf8(shortName));
-            if (name && shortName == name) list.setCurrentRow(r);
+            // The rows show each base variant's name and short name.
+            if (rows) rows->push_back(kelmot::test::utf8(list.GetItemText(r, 0) + u"|" + list.GetItemText(r, 1)));
+            if (name && list.GetItemText(r, 1) == name) list.setCurrentRow(r);
         }
         d.SendMessage(WM_COMMAND, IDOK, 0);
         return IDCANCEL;
@@ -105,7 +104,8 @@ TEST_F(EcuFrame, TheEcuIsChosenByTheCandidatesTheOptionTheRequestAndTheCurrentLa
         f = open();
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->getChosenEcu().get(), bases[2].get());
-        EXPECT_EQ(rows, (std::vector<std::string>{"B1", "B2", "B3"}));
+        // In the list's sort order.
+        EXPECT_EQ(rows, (std::vector<std::string>{"B3 (SN!)|B3", "B2 (SN!)|B2", "B1 (SN!)|B1"}));
         f->SendMessage(WM_CLOSE);
         pump();
     }
@@ -150,12 +150,11 @@ TEST_F(EcuFrame, TheSelectionDialogWritesTheOptionAndMakesNewBaseVariants) {
     // double click chooses as OK does. The current base variant's row is current.
     {
         PromptScript script;
-        script.dialog(kelmot::ecu::IDD_ECUVIEW_SELECTECU, [](CDialog& d) {
+        script.dialog(kelmot::ecu::IDD_ECUVIEW_SELECTECU, [this](CDialog& d) {
             auto& dialog = static_cast<CEcuViewSelectEcuDlg&>(d);
             EXPECT_EQ(d.IsDlgButtonChecked(kelmot::ecu::IDC_ECUVIEW_SELECTECU_DONTSHOW), 0u);
-            EXPECT_EQ(dialog.list().getCurrentRow(), 1);
+            EXPECT_EQ(dialog.list().getRowObject(dialog.list().getCurrentRow()).get(), bases[1].get());
             d.CheckDlgButton(kelmot::ecu::IDC_ECUVIEW_SELECTECU_DONTSHOW, 1);
-            dialog.list().SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
             NMHDR nm{dialog.list().GetSafeHwnd(), kelmot::ecu::IDC_ECUVIEW_SELECTECU_LIST, NM_DBLCLK};
             d.SendMessage(WM_NOTIFY, kelmot::ecu::IDC_ECUVIEW_SELECTECU_LIST, reinterpret_cast<LPARAM>(&nm));
             return IDCANCEL;
