@@ -392,7 +392,8 @@ TEST_F(Databases, TheCategoryNavigatorShowsEachFolderAndObjectOnce) {
     const CategoryTree t = categoryTreeOf(doc);
     EXPECT_EQ(t.roots, fixed);
     EXPECT_TRUE(t.twice.empty()) << t.twice.front();
-    EXPECT_EQ(t.nodes.size(), 2u);
+    // The two containers, and the protocol and base variant that the ECU-View shows.
+    EXPECT_EQ(t.nodes.size(), 4u);
     doc->OnCloseDocument();
   }
 }
