@@ -200,9 +200,16 @@ TEST_F(EcuWizards, TheCopyOfAServiceNamesOnlyTheServiceAndItsCancelReachesEveryV
          "RQ_READ"},
         {"own, cancelled", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", false, nullptr, nullptr},
     };
+    // A view of the document that counts the reloads it is told of.
+    struct ReloadSpy : DbView {
+        int reloads = 0;
+        void onReload() override { ++reloads; }
+    } spy;
+    spy.setDbManager(manager);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         select(r.item);
+        spy.reloads = 0;
         const uint32_t services = m->base->getDiagCommsCount();
         EXPECT_EQ(commandState(f, kelmot::ev::ID_COPY_SERVICE_AND_REQUEST), 1);
         {
@@ -211,6 +218,8 @@ TEST_F(EcuWizards, TheCopyOfAServiceNamesOnlyTheServiceAndItsCancelReachesEveryV
             command(f, kelmot::ev::ID_COPY_SERVICE_AND_REQUEST);
         }
         if (!r.copyName) {
+            EXPECT_EQ(spy.reloads, 1) << "the Undo's reload reaches every view";
+            EXPECT_TRUE(manager->areNotificationsEnabled());
             EXPECT_EQ(m->base->getDiagCommsCount(), services);
             EXPECT_EQ(tree()->objectItems(m->read.get())->size(), 3u);
             continue;
@@ -227,6 +236,7 @@ TEST_F(EcuWizards, TheCopyOfAServiceNamesOnlyTheServiceAndItsCancelReachesEveryV
     }
     select("BV (SN!)<::>Error Memory");
     EXPECT_EQ(commandState(f, kelmot::ev::ID_COPY_SERVICE_AND_REQUEST), 0);
+    spy.destroyView();
 }
 
 TEST_F(EcuWizards, TheContextMenuIsChosenByTheRecordUnderTheClick) {
