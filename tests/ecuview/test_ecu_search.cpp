@@ -75,6 +75,11 @@ TEST_F(EcuSearch, EachMatchingElementGivesOneLineWithItsEcuPath) {
         SCOPED_TRACE(u8(CString(r.text)));
         EXPECT_EQ(search(m->base.get(), r.text, r.matchCase, r.wholeWord), r.lines);
     }
+    // Three matching attributes of one element: one line with the count and the last one's name.
+    m->free->setSemantic(u"X-FREE");
+    m->free->setOdxId(u"ID.FREE");
+    EXPECT_EQ(search(m->base.get(), u"free", false, false),
+              std::vector<std::string>{"3 occurrences (e.g. )in \"Semantic\" of " + bv + "<DiagService::S_FREE>"});
     // Not a variant: nothing.
     EXPECT_TRUE(search(m->container.get(), u"DLC", false, false).empty());
     EXPECT_TRUE(search(nullptr, u"DLC", false, false).empty());
