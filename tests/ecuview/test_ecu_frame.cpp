@@ -291,6 +291,17 @@ TEST_F(EcuFrame, ThePlacementIsStoredOnDestroyAndCascadesOffOtherFrames) {
     EXPECT_EQ(CRect(wp.rcNormalPosition), CRect(40, 50, 540, 450));
     f->SendMessage(WM_CLOSE);
     pump();
+    // Beside a maximized active frame the new one opens maximized.
+    ev->MDIActivate();
+    ev->MDIMaximize();
+    pump();
+    f = open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->IsZoomed());
+    f->SendMessage(WM_CLOSE);
+    pump();
+    ev->MDIRestore();
+    pump();
     // Not stored while the application serves an automation client without windows.
     setDialogPosLeft(kelmot::names::EcuViewWindow, -1);
     f = open();
