@@ -64,6 +64,8 @@ public:
     COLORREF textColour = 0;
     COLORREF backColour = 0xFFFFFF;
     CWnd* editor = nullptr;
+    // What the column stands for beside its rows (a table of a summary list); null for most.
+    ODBObjectPtr columnObject;
 };
 
 // What a column set-up passes to addColumn; one record reused for all columns of a list.
@@ -85,6 +87,7 @@ struct ColumnDescriptor {
     bool hasBrowseButton = false;
     CButton* button = nullptr;
     CellCallback browseCallback = nullptr;
+    ODBObject* columnObject = nullptr;   // the column takes its own reference
 };
 
 class CLineItemData {
