@@ -116,7 +116,6 @@ void CEditListControl::addColumn(const ColumnDescriptor& d) {
     column->showStateIcon = d.showStateIcon;
     column->hasBrowseButton = d.hasBrowseButton;
     column->browseCallback = d.browseCallback;
-    column->columnObject = d.columnObject;
     if (d.hidden) column->width = 0;
     const int at = static_cast<int>(m_columns.Add(column));
     createColumnEditor(column, d.editor);

@@ -64,8 +64,6 @@ public:
     COLORREF textColour = 0;
     COLORREF backColour = 0xFFFFFF;
     CWnd* editor = nullptr;
-    // What the column stands for beside its rows (a table of a summary list); null for most.
-    ODBObjectPtr columnObject;
 };
 
 // What a column set-up passes to addColumn; one record reused for all columns of a list.
@@ -87,7 +85,6 @@ struct ColumnDescriptor {
     bool hasBrowseButton = false;
     CButton* button = nullptr;
     CellCallback browseCallback = nullptr;
-    ODBObject* columnObject = nullptr;   // the column takes its own reference
 };
 
 class CLineItemData {

@@ -113,21 +113,11 @@ BOOL CEcuViewMessageSubDlg::OnInitDialog() {
     columns.push_back({0, u"Name", new CSnLnStringEdit<OmxParam>});
     if (m_request) columns.push_back({1, u"Value", new CValueAnyValueEdit<OmxParam>});
     const int next = m_request ? 2 : 1;
-    columns.push_back({next, u"Start BytePos", new CBytePositionUnsignedEditV<OmxParam>, false, false, false, false, kColSupplied, nullptr, 1});
-    columns.push_back({next + 1, u"Start BitPos", new CBitPositionUnsignedEditV<OmxParam>, false, false, false, false, kColSupplied, nullptr, 1});
-    columns.push_back({next + 2, u"Length [Bit]", new CParamBitLengthUnsignedEdit, true, true, false, false, kColSupplied, nullptr, 1});
+    columns.push_back({next, u"Start BytePos", new CBytePositionUnsignedEditV<OmxParam>, false, false, false, false, kColSupplied, 1});
+    columns.push_back({next + 1, u"Start BitPos", new CBitPositionUnsignedEditV<OmxParam>, false, false, false, false, kColSupplied, 1});
+    columns.push_back({next + 2, u"Length [Bit]", new CParamBitLengthUnsignedEdit, true, true, false, false, kColSupplied, 1});
     columns.push_back({next + 3, u"ParamType", new COmxHandmadeRequestParamTypeCombo, true, true});
-    for (const auto& c : columns) {
-        ColumnDescriptor d;
-        d.columnId = c.id;
-        d.type = c.type;
-        d.title = c.title;
-        d.editor = c.editor;
-        d.readOnly = c.readOnly;
-        d.backColour = c.grey ? kEcuGreyCells : 0xFFFFFF;
-        m_list->addColumn(d);
-    }
-    m_list->finishColumnSetup();
+    CEcuViewTaskPage::addColumns(*m_list, columns);
     m_list->setSortDisabled(true);
     fillList();
     m_list->setReadOnly(readOnly);

@@ -250,8 +250,8 @@ void CEcuViewEnvDataDlg::setUp() {
 
     initList(m_params, IDC_EV_PARAMS_LIST, u"IDX_ECUVIEW_PARAM_CTRL", 16);
     addColumns(m_params, {{0, u"Name", new CContentStringEdit<OmxText>},
-                          {1, u"Byte position", new CBytePositionUnsignedEditV<OmxParam>, false, false, false, false, kColSupplied, nullptr, 1},
-                          {2, u"Bit position", new CBitPositionUnsignedEditV<OmxParam>, false, false, false, false, kColSupplied, nullptr, 1},
+                          {1, u"Byte position", new CBytePositionUnsignedEditV<OmxParam>, false, false, false, false, kColSupplied, 1},
+                          {2, u"Bit position", new CBitPositionUnsignedEditV<OmxParam>, false, false, false, false, kColSupplied, 1},
                           {3, u"Parameter Type", new COmxParamTypeCombo, true, true},
                           {4, u"Data Type", new CDopRefRefCtrl<OmxParam>},
                           {5, u"Text ID", new CTiStringEdit<OmxText>},
@@ -263,7 +263,7 @@ void CEcuViewEnvDataDlg::setUp() {
 
     initList(m_dtcValues, IDC_EV_DTCVALUES_LIST, u"IDX_ECUVIEW_ENVDATAREFDTCVALUE_CTRL", 114);
     addColumns(m_dtcValues, {{0, u"DtcValue Content", new CContentUnsignedEdit<OmxDtcValue>, false, false, false, false,
-                              kColSupplied, nullptr, 0}});
+                              kColSupplied, 0}});
     m_dtcValues.m_allowCopy = false;
     m_dtcValues.m_allowPaste = false;
     m_dtcValues.fillFromParent(m_envData);

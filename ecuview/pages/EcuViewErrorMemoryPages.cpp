@@ -224,17 +224,17 @@ void CEcuViewDtcGroupDlg::setUp() {
     const bool ravelle = isRavelleRuleSet();
     initList(m_dtcs, IDC_EV_DTCS_LIST, u"IDX_ECUVIEW_DTC_CTRL", 100);
     addColumns(m_dtcs, {{0, u"SDG Status", new CEdit, true, false, !ravelle, true},
-                        {1, u"DTC Hex Value", new CTroubleCodeUnsignedEdit<OmxDtc>, false, false, false, false, kColSupplied, nullptr, 0},
+                        {1, u"DTC Hex Value", new CTroubleCodeUnsignedEdit<OmxDtc>, false, false, false, false, kColSupplied, 0},
                         {2, u"DTC Text", new CContentStringEdit<OmxText>},
                         {3, u"Display Trouble Code", new CDisplayTroubleCodeStringEdit<OmxDtc>},
                         {4, u"ShortName", new CShortNameStringEdit<OmxDtc>},
                         {5, u"Text ID", new CTiStringEdit<OmxText>, false, false, ravelle},
-                        {6, u"Level", new CLevelByteEditV<OmxDtc>, false, false, false, false, kColSupplied, nullptr, 1}});
+                        {6, u"Level", new CLevelByteEditV<OmxDtc>, false, false, false, false, kColSupplied, 1}});
     m_dtcs.m_changeDisabled = false;
     m_dtcs.fillFromParent(dtcs());
     m_dtcs.setReadOnly(m_readOnly);
     initList(m_dtcRefs, IDC_EV_DTCREFS_LIST, u"IDX_ECUVIEW_DTCREF_CTRL", 117);
-    addColumns(m_dtcRefs, {{0, u"DTC Hex Value", new CTroubleCodeUnsignedEdit<OmxDtc>, true, true, false, false, kColSupplied, nullptr, 0, false},
+    addColumns(m_dtcRefs, {{0, u"DTC Hex Value", new CTroubleCodeUnsignedEdit<OmxDtc>, true, true, false, false, kColSupplied, 0, false},
                            {1, u"DTC Text", new CContentStringEdit<OmxText>, true, true},
                            {2, u"Display Trouble Code", new CDisplayTroubleCodeStringEdit<OmxDtc>, true, true},
                            {3, u"ShortName", new CShortNameStringEdit<OmxDtc>, true, true},

@@ -2,6 +2,7 @@
 // (after undo or redo) empties it and fills it again from the same parents.
 #pragma once
 
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -190,6 +191,8 @@ public:
     void onObjectInserted(ODBObject* object) override;
     void onReload() override;
     OmxTablePtr table;
+    // The table a table column stands for, by column id.
+    std::map<int, OmxTablePtr> columnTables;
 };
 
 class CEcuViewTableRowControl : public CEditListControl {
@@ -202,6 +205,7 @@ public:
     void onObjectChanged(ODBObject* object) override;
     // The page's list; the page owns it and outlives the list.
     std::vector<OmxTablePtr>* tables = nullptr;
+    std::map<int, OmxTablePtr> columnTables;
 
 private:
     // Per table column, its rows by identity (the first met), built at fill.

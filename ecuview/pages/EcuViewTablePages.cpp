@@ -29,7 +29,7 @@ void addRowColumns(CEditListControl& list, std::vector<CEcuViewTaskPage::Column>
                                      {1, u"Key Coded (Hex)", new CKeyNumEdit<OmxTableRow>, true, false, false, false, kColPdu},
                                      {2, u"ShortName", new CShortNameStringEdit<OmxTableRow>, true},
                                      {3, u"LongName", new CContentStringEdit<OmxText>, true}});
-    for (const CEcuViewTaskPage::Column& c : columns) CEcuViewTaskPage::addColumnsTo(list, {c});
+    CEcuViewTaskPage::addColumns(list, columns);
 }
 
 // Removes the row from the table: as an own row, or else as a row the table references.
@@ -70,8 +70,8 @@ void CEcuViewTableDlg::layoutRules() {
 
 void CEcuViewTableDlg::setUp() {
     initList(m_rows, IDC_EV_TABLE_LIST, u"IDX_ECUVIEW_SINGLETABLE_CTRL", 161);
-    std::vector<Column> columns{{4, u"Data structure", new CStructureRefRefWithoutWrapperCtrl<OmxTableRow>, true, false,
-                                 false, false, kColSupplied, m_table.object()}};
+    std::vector<Column> columns{{4, u"Data structure", new CStructureRefRefWithoutWrapperCtrl<OmxTableRow>, true}};
+    m_rows.columnTables[4] = m_table;
     addRowColumns(m_rows, columns);
     m_rows.m_changeDisabled = false;
     m_rows.fillFromParent(m_table);
@@ -177,9 +177,10 @@ void CEcuViewTGSDlg::setUp() {
     std::vector<CString> titles;
     for (OmxTablePtr& table : m_tables) titles.emplace_back(table->getShortName());
     std::vector<Column> columns;
-    for (size_t t = 0; t < m_tables.size(); ++t)
-        columns.push_back({static_cast<int>(4 + t), titles[t].GetString(), new CStructureRefRefWithoutWrapperCtrl<OmxTableRow>,
-                           true, false, false, false, kColSupplied, m_tables[t].object()});
+    for (size_t t = 0; t < m_tables.size(); ++t) {
+        columns.push_back({static_cast<int>(4 + t), titles[t].GetString(), new CStructureRefRefWithoutWrapperCtrl<OmxTableRow>, true});
+        m_rows.columnTables[static_cast<int>(4 + t)] = m_tables[t];
+    }
     addRowColumns(m_rows, columns);
     m_rows.m_changeDisabled = false;
     m_rows.fillFromParent(&m_tables);

@@ -30,12 +30,9 @@ ODBObjectPtr fixedColumnCell(OmxTableRow* row, int columnId) {
     return ODBObjectPtr(reinterpret_cast<ODBObject*>(row));
 }
 
-OmxTable* columnTable(CEditListControl& list, int columnId) {
-    for (int c = 0; c < list.getColumnCount(); ++c) {
-        CColumnItemData* column = list.getColumnData(c);
-        if (column && column->columnId == columnId) return OmxTablePtr(column->columnObject).get();
-    }
-    return nullptr;
+OmxTable* columnTable(const std::map<int, OmxTablePtr>& tables, int columnId) {
+    auto found = tables.find(columnId);
+    return found == tables.end() ? nullptr : found->second.get();
 }
 }  // namespace tablerowlists
 
@@ -70,7 +67,10 @@ std::vector<OmxTableRowPtr> tableRowsWithReferences(OmxTable* table) {
 
 // ---- one table
 
-CEcuViewSimpleTableRowControl::~CEcuViewSimpleTableRowControl() { table = OmxTablePtr(); }
+CEcuViewSimpleTableRowControl::~CEcuViewSimpleTableRowControl() {
+    table = OmxTablePtr();
+    columnTables.clear();
+}
 
 void CEcuViewSimpleTableRowControl::fillFromParent(OmxTablePtr newTable) {
     table = newTable;
@@ -80,7 +80,7 @@ void CEcuViewSimpleTableRowControl::fillFromParent(OmxTablePtr newTable) {
 ODBObjectPtr CEcuViewSimpleTableRowControl::getCellObject(ODBObject* rowObject, int columnId) {
     OmxTableRowPtr row{ODBObjectPtr(rowObject)};
     if (!row || columnId != kFirstTableColumn) return row ? fixedColumnCell(row.get(), columnId) : ODBObjectPtr(rowObject);
-    OmxTable* inColumn = columnTable(*this, columnId);
+    OmxTable* inColumn = columnTable(columnTables, columnId);
     if (!inColumn) return ODBObjectPtr();
     const TableRowIdentity wanted = TableRowIdentity::of(rowObject);
     for (OmxTableRowPtr& candidate : tableRowsWithReferences(inColumn))
@@ -99,7 +99,7 @@ void CEcuViewSimpleTableRowControl::onReload() {
 
 // ---- a group of tables
 
-CEcuViewTableRowControl::~CEcuViewTableRowControl() = default;
+CEcuViewTableRowControl::~CEcuViewTableRowControl() { columnTables.clear(); }
 
 void CEcuViewTableRowControl::buildIndex() {
     m_index.clear();
@@ -124,7 +124,7 @@ ODBObjectPtr CEcuViewTableRowControl::getCellObject(ODBObject* rowObject, int co
     OmxTableRowPtr row{ODBObjectPtr(rowObject)};
     if (!row) return ODBObjectPtr(rowObject);
     if (columnId < kFirstTableColumn) return fixedColumnCell(row.get(), columnId);
-    OmxTable* inColumn = columnTable(*this, columnId);
+    OmxTable* inColumn = columnTable(columnTables, columnId);
     if (!inColumn || !tables) return ODBObjectPtr();
     if (m_indexStale) buildIndex();
     const TableRowIdentity wanted = TableRowIdentity::of(rowObject);

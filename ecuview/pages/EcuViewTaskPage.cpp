@@ -108,7 +108,7 @@ void CEcuViewTaskPage::stackedGroups(UINT upper, UINT lower, const CRect& area) 
     bottom->MoveWindow(area.left, lowerTop, area.Width(), std::max(0, area.bottom - lowerTop));
 }
 
-void CEcuViewTaskPage::addColumns(CEditListControl& list, std::initializer_list<Column> columns) {
+void CEcuViewTaskPage::addColumns(CEditListControl& list, const std::vector<Column>& columns) {
     for (const Column& c : columns) {
         ColumnDescriptor d;
         d.columnId = c.id;
@@ -119,7 +119,6 @@ void CEcuViewTaskPage::addColumns(CEditListControl& list, std::initializer_list<
         d.backColour = c.grey ? kEcuGreyCells : 0xFFFFFF;
         d.hidden = c.hidden;
         d.showStateIcon = c.icon;
-        d.columnObject = c.columnObject;
         list.addColumn(d);
     }
     list.finishColumnSetup();

@@ -3,6 +3,8 @@
 // lays out label rows and lists and declares list columns.
 #pragma once
 
+#include <vector>
+
 #include "ecuview/pages/EcuViewBaseDlg.h"
 #include "lists/EditListControl.h"
 #include "platform/pavlet/dlgalign.h"
@@ -55,13 +57,15 @@ public:
         bool hidden = false;
         bool icon = false;
         int type = kColSupplied;
-        ODBObject* columnObject = nullptr;
         // A number editor's presentation once its window exists (0 hex, 1 decimal); -1 none.
         int presentation = -1;
         bool switchable = true;
     };
     // The columns in order, then the end of the column set-up.
-    static void addColumns(CEditListControl& list, std::initializer_list<Column> columns);
+    static void addColumns(CEditListControl& list, const std::vector<Column>& columns);
+    static void addColumns(CEditListControl& list, std::initializer_list<Column> columns) {
+        addColumns(list, std::vector<Column>(columns));
+    }
     static void addColumnsTo(CEditListControl& list, std::initializer_list<Column> columns) { addColumns(list, columns); }
 
 protected:
