@@ -43,7 +43,6 @@ struct Commands : EcuPages {
         name(envData.object(), "Env");
         name(envData->appendParams().object(), "P1");
         db()->commit(true);
-        spy.attachToDbManager(nullptr);
         spy.setDbManager(&manager);
     }
     void TearDown() override {
@@ -83,7 +82,7 @@ TEST_F(Commands, DtcDopWizardsCreateChangeAndDeleteOnlyOwnRowsAndCancelLeavesNoT
     struct Case {
         const char* what;
         Cmd cmd;
-        std::vector<int> rows;   // by row of the sorted list: 0 "Inherited", 1 "Own"
+        std::vector<const char16_t*> rows;   // the rows selected, by name
         Answer answer;
         std::string dops;        // the layer's own DTC-DOPs afterwards
         int undoGrowth;          // undo steps left over
@@ -91,15 +90,15 @@ TEST_F(Commands, DtcDopWizardsCreateChangeAndDeleteOnlyOwnRowsAndCancelLeavesNoT
         std::vector<std::string> announced;
     };
     const Case cases[] = {
-        {"New finished: announced once, after the wizard", Cmd::New, {1}, Answer::Finish, "Own Renamed ", 2,
+        {"New finished: announced once, after the wizard", Cmd::New, {u"Own"}, Answer::Finish, "Own Renamed ", 2,
          {"Inherited:2", "Own:1", "Renamed:1"}, {"Renamed"}},
-        {"New cancelled: nothing stays, nothing is heard", Cmd::New, {1}, Answer::Cancel, "Own ", 0,
+        {"New cancelled: nothing stays, nothing is heard", Cmd::New, {u"Own"}, Answer::Cancel, "Own ", 0,
          {"Inherited:2", "Own:1"}, {}},
-        {"Change finished on the own row", Cmd::Edit, {1}, Answer::Finish, "Renamed ", 1,
+        {"Change finished on the own row", Cmd::Edit, {u"Own"}, Answer::Finish, "Renamed ", 1,
          {"Inherited:2", "Renamed:1"}, {}},
-        {"Change cancelled: every step undone", Cmd::Edit, {1}, Answer::Cancel, "Own ", 0, {"Inherited:2", "Own:1"}, {}},
-        {"Change on the inherited row: nothing", Cmd::Edit, {0}, Answer::None, "Own ", 0, {"Inherited:2", "Own:1"}, {}},
-        {"Delete of a mixed selection: the own row only", Cmd::Delete, {0, 1}, Answer::None, "", 1, {"Inherited:2"}, {}},
+        {"Change cancelled: every step undone", Cmd::Edit, {u"Own"}, Answer::Cancel, "Own ", 0, {"Inherited:2", "Own:1"}, {}},
+        {"Change on the inherited row: nothing", Cmd::Edit, {u"Inherited"}, Answer::None, "Own ", 0, {"Inherited:2", "Own:1"}, {}},
+        {"Delete of a mixed selection: the own row only", Cmd::Delete, {u"Inherited", u"Own"}, Answer::None, "", 1, {"Inherited:2"}, {}},
     };
     for (const Case& c : cases) {
         auto* page = showCategory<CEcuViewSetOfDTCsDlg>(kSetsOfDtcs);
@@ -107,10 +106,11 @@ TEST_F(Commands, DtcDopWizardsCreateChangeAndDeleteOnlyOwnRowsAndCancelLeavesNoT
         spy.inserted.clear();
         db()->commit(true);
         const uint32_t before = undoCount();
-        focusRows(page->dtcSetList(), {c.rows.front()});
+        CEditListControl& list = page->dtcSetList();
+        focusRows(list, {list.findRowByName(c.rows.front())});
         if (c.rows.size() > 1) {
-            page->dtcSetList().clearCellSelection();
-            for (int r : c.rows) page->dtcSetList().toggleRowSelection(r);
+            list.clearCellSelection();
+            for (const char16_t* n : c.rows) list.toggleRowSelection(list.findRowByName(n));
         }
         run(c.cmd, c.answer);
         db()->commit(true);
@@ -217,16 +217,16 @@ TEST_F(Commands, TableRowsNewActsOnlyWithTheFocusInTheFrameAndAnnouncesTheRow) {
     auto* page = show<CEcuViewTableDlg>(table.object());
     ASSERT_TRUE(page);
     // Another window has the focus: the broadcast New is not this page's.
-    CWnd other;
-    other.CreateEx(0, u"STATIC", u"Other", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0);
-    kelmot::test::showActive(&other);
-    other.SetFocus();
+    auto* other = new CFrameWnd;
+    ASSERT_TRUE(other->Create(nullptr, u"Other", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100)));
+    kelmot::test::showActive(other);
+    other->SetFocus();
     {
         PromptScript none;
         manager.notifyNewCommand();
     }
     EXPECT_EQ(table->getTableRowsCount(), 0u);
-    other.DestroyWindow();
+    other->DestroyWindow();
     kelmot::test::showActive(frame);
     page->SetFocus();
     run(Cmd::New, Answer::Ok, IDD_PELLACOR_EDITOR, u"Row1");

@@ -112,10 +112,9 @@ TEST_F(ServicePage, ResponseListTakesNewParametersOfItsOwnResponseOfAnyKindOnly)
     page->responseTabs().SetCurSel(2);
     page->showResponseOfSelectedTab();   // the negative response, class 57
     CEditListControl& list = page->responsePart()->paramList();
+    // Each insertion is announced as the database makes it.
     name(c->appendParams(eOmxClass_ParamCodedConst).object(), "Mine");
-    manager.objectInserted(c->getParams(0).object());
     name(b->appendParams(eOmxClass_ParamCodedConst).object(), "NotMine");
-    manager.objectInserted(b->getParams(1).object());
     EXPECT_EQ(names(list), std::vector<std::string>{"Mine (SN!)"});
 }
 
