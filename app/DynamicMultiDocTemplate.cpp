@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "document/KelEdiXDoc.h"
+#include "hub/DbManager.h"
 #include "platform/mfc/afxframe.h"
 
 IMPLEMENT_DYNAMIC(CDynamicMultiDocTemplate, CMultiDocTemplate)
@@ -23,6 +25,16 @@ CDocument* CDynamicMultiDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL visible
   const BOOL autoDelete = doc->m_bAutoDelete;
   doc->m_bAutoDelete = FALSE;
   auto discard = [this, doc] {
+    // A database still open goes through the document's ordinary save question; when the
+    // author keeps it, the document stays in the Expert-View instead of losing its changes.
+    if (auto* kel = dynamic_cast<CKelEdiXDoc*>(doc)) {
+      DbManager* manager = kel->getDbManager();
+      if (manager && manager->getDatabase() && !kel->closeDatabase(false, true)) {
+        doc->m_bAutoDelete = TRUE;
+        kel->openExpertViewFrame(false);
+        return;
+      }
+    }
     RemoveDocument(doc);
     delete doc;
   };

@@ -1,6 +1,7 @@
 #include "app/KelmixApp.h"
 
 #include "dialogs/services/ServicePages.h"
+#include "ecuview/EcuViewPages.h"
 #include "navigators/CheckerRuleSource.h"
 #include "platform/orvadb/check/checker.h"
 
@@ -14,7 +15,9 @@
 #include <QUrl>
 #include <cstdio>
 
-#include "app/ChildFrames.h"
+#include "ecuview/EcuViewEmptyDlg.h"
+#include "ecuview/EcuViewFrame.h"
+#include "expertview/ExpertViewFrame.h"
 #include "app/DynamicMultiDocTemplate.h"
 #include "appconfig/KelmixPaths.h"
 #include "app/KelmotODXAppProxy.h"
@@ -38,6 +41,7 @@
 #include "platform/crashrpt/CrashRpt.h"
 #include "platform/ole/typelib.h"
 #include "platform/pavlet/stdboxes.h"
+#include "platform/pellacor/SdgInformation.h"
 #include "platform/pellacor/WizardScripts.h"
 #include "platform/settara/ProductConfig.h"
 #include "platform/win32/cmdline.h"
@@ -152,6 +156,10 @@ bool openWithDesktop(const CString& path) {
 
 CKelmixApp::CKelmixApp() : CWinApp(u"JQV Kelmot") {
   ScriptEngine.setCallbacks(runObjectMacroCallback, showElementPropertiesCallback);
+  CSdgInformation::setRuleSetFolder([] {
+    const int set = getAuthoring();
+    return set >= 1 && set <= 4 ? getRuleSetFolder(set) : CString();
+  });
   m_objectMacroCallback = reinterpret_cast<void*>(ScriptEngine.runObjectMacroCallback());
   m_userProfileFolder = CString::FromUtf8(QDir::homePath().toStdString());
   if (m_userProfileFolder.IsEmpty()) m_userProfileFolder = CString::FromUtf8(std::getenv("HOME") ? std::getenv("HOME") : "");
@@ -363,13 +371,15 @@ void CKelmixApp::createDocumentTemplates() {
                                                       RUNTIME_CLASS(CEmptyDialog));
   AddDocTemplate(m_expertViewTemplate);
   m_ecuViewTemplate = new CDynamicMultiDocTemplate(IDR_ECUVIEW, RUNTIME_CLASS(CKelEdiXDoc), RUNTIME_CLASS(CEcuViewChildFrame),
-                                                   RUNTIME_CLASS(CEcuViewEmptyView));
+                                                   RUNTIME_CLASS(CECUViewEmptyDlg));
   AddDocTemplate(m_ecuViewTemplate);
 }
 
 void CKelmixApp::installHubServices() {
   // The element pages of services, messages, variables and functional classes.
   registerServicePages();
+  // The task pages of the ECU view.
+  registerEcuViewPages();
   DbHubServices& services = dbHubServices();
   auto frame = []() -> CMainFrame* {
     CKelmixApp* app = kelmixApp();

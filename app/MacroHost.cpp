@@ -4,7 +4,8 @@
 #include <iterator>
 
 #include "appconfig/AutomationIds.h"
-#include "app/ChildFrames.h"
+#include "ecuview/EcuViewFrame.h"
+#include "expertview/ExpertViewFrame.h"
 #include "app/KelmixApp.h"
 #include "app/KelmotODXAppProxy.h"
 #include "app/MainFrame.h"

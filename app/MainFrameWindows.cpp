@@ -1,6 +1,7 @@
 // The main frame's two modeless tool windows: element properties and the interpretation test.
 // Each exists at most once, is created on first use and deleted when closed.
-#include "app/ChildFrames.h"
+#include "ecuview/EcuViewFrame.h"
+#include "expertview/ExpertViewFrame.h"
 #include "app/MainFrame.h"
 #include "dialogs/admin/AtomDocuDlg.h"
 #include "dialogs/services/SelectTestPdu.h"

@@ -1,11 +1,14 @@
 #include "app/ShellServices.h"
 
+#include "app/KelmixApp.h"
 #include "app/MainFrame.h"
+#include "ecuview/EcuViewTreeView.h"
 #include "dialogs/admin/AtomDocuDlg.h"
 #include "dialogs/layers/PreselectLocationDlg.h"
 #include "expertview/ExpertViewDialogs.h"
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
+#include "hub/EcuViewServices.h"
 #include "editors/EditorServices.h"
 #include "lists/DiagLayerOverviewDlg.h"
 #include "lists/EditListControl.h"
@@ -41,6 +44,18 @@ void installShellServices(CMainFrame* (*frame)()) {
   };
   hub.requestSwitchEcu = [frame] {
     if (CMainFrame* f = frame()) f->requestSwitchEcu();
+  };
+  EcuViewShellServices& ecu = ecuViewShellServices();
+  ecu.takeSwitchEcuRequest = [frame] {
+    CMainFrame* f = frame();
+    return f && f->takeSwitchEcuRequest();
+  };
+  ecu.buildTree = [](CECUViewTree* tree, ODBObject* baseVariant) {
+    if (auto* view = dynamic_cast<CEcuViewTreeView*>(tree)) view->buildTree(baseVariant);
+  };
+  ecu.loadRuleSetImage = []() -> HBITMAP {
+    auto* app = dynamic_cast<CKelmixApp*>(AfxGetApp());
+    return app ? app->loadRuleSetImage() : nullptr;
   };
   hub.updateElementProperties = [frame](CCmdUI* ui) {
     if (CMainFrame* f = frame()) f->updateElementPropertiesCommand(ui);

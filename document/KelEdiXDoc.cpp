@@ -12,6 +12,7 @@
 #include "appconfig/settings.h"
 #include "document/DatabaseDialogs.h"
 #include "hub/DbManager.h"
+#include "hub/EcuViewServices.h"
 #include "document/DocumentIo.h"
 #include "document/resources/commands.h"
 #include "hub/NavigatorTrees.h"
@@ -571,8 +572,11 @@ void CKelEdiXDoc::refreshEcuView(bool saveFirst) {
     ODBObject* shown = m_ecuViewFrame->getShownObject();
     CECUViewTree* tree = m_ecuViewFrame->getTree();
     if (!tree || !shown || !isTypeOf(shown, 47)) return;
+    // The build selects again the item of the path the navigation state holds.
+    if (m_manager) m_manager->setEcuViewPath(tree->getItemPathText());
     tree->clearTree(true);
     tree->buildEcuRootItems(shown);
+    if (auto& build = ecuViewShellServices().buildTree) build(tree, shown);
 }
 
 void CKelEdiXDoc::OnIdle() {

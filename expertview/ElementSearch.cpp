@@ -110,14 +110,9 @@ void searchShortNameRefs(const SearchLineSink& out, ODBObjectPtr owner, ODBRefer
                         kindText.GetString());
 }
 
-void searchElementText(const SearchLineSink& out, ODBObjectPtr element, const SearchTextMatcher& matcher) {
-    ODBObject* o = element.get();
-    if (!o) return;
-    const DbObjectClass cls = o->getClassId();
-    for (const SnRefRow& row : kSnRefRows) {
-        if (row.cls != cls) continue;
-        for (const ODBReferencePtr& ref : row.refs(o)) searchShortNameRefs(out, o, ref.get(), matcher, row.kind);
-    }
+bool matchObjectAttributes(const SearchLineSink& out, ODBObject* o, const SearchTextMatcher& matcher,
+                           const CString& path) {
+    if (!o) return false;
     unsigned count = 0;
     unsigned lastIndex = 0;
     if (const orvadb::ClassMeta* meta = o->getClassMeta()) {
@@ -129,7 +124,20 @@ void searchElementText(const SearchLineSink& out, ODBObjectPtr element, const Se
             ++count;
         }
     }
-    if (count > 0) out(searchResultLine(count, CString(getClassAttributeName(cls, lastIndex)), pathOf(o)));
+    if (count == 0) return false;
+    out(searchResultLine(count, CString(getClassAttributeName(o->getClassId(), lastIndex)), path));
+    return true;
+}
+
+void searchElementText(const SearchLineSink& out, ODBObjectPtr element, const SearchTextMatcher& matcher) {
+    ODBObject* o = element.get();
+    if (!o) return;
+    const DbObjectClass cls = o->getClassId();
+    for (const SnRefRow& row : kSnRefRows) {
+        if (row.cls != cls) continue;
+        for (const ODBReferencePtr& ref : row.refs(o)) searchShortNameRefs(out, o, ref.get(), matcher, row.kind);
+    }
+    matchObjectAttributes(out, o, matcher, pathOf(o));
     for (uint32_t list = 0; list < o->getListCount(); ++list)
         for (uint32_t j = 0; j < o->getChildCount(list); ++j) searchElementText(out, ODBObjectPtr(o->getChild(list, j)), matcher);
 }

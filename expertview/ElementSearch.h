@@ -41,6 +41,11 @@ void searchShortNameRefs(const SearchLineSink& out, ODBObjectPtr owner, ODBRefer
 void searchShortNameRefs(const SearchLineSink& out, ODBObject* owner, ODBReference* snref,
                          const SearchTextMatcher& matcher, LPCTSTR kindText);
 
+// One line for the element's matching attributes (their count, the name of the last one and
+// the path text given); false when none matched.
+bool matchObjectAttributes(const SearchLineSink& out, ODBObject* element, const SearchTextMatcher& matcher,
+                           const CString& path);
+
 // The line of an element with `count` matching attributes, the last of them `attribute`.
 CString searchResultLine(unsigned count, const CString& attribute, const CString& path);
 CString searchShortNameRefLine(LPCTSTR kindText, const CString& ownerPath);

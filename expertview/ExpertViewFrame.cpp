@@ -1,4 +1,5 @@
 #include "expertview/ExpertViewFrame.h"
+#include "expertview/FramePlacement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,53 +220,10 @@ void CExpertViewFrame::ActivateFrame(int nCmdShow) {
     BOOL maximized = FALSE;
     CMDIFrameWnd* main = GetMDIFrame();
     CMDIChildWnd* active = main ? main->MDIGetActive(&maximized) : nullptr;
-    if (m_document) {
-        LPCTSTR name = names::ExpertViewWindow;
-        const int top = getDialogPosTop(name), bottom = getDialogPosBottom(name);
-        const int left = getDialogPosLeft(name), right = getDialogPosRight(name);
-        if (top != -1 && bottom != -1 && left != -1 && right != -1 && right > left && bottom > top) {
-            WINDOWPLACEMENT wp{};
-            wp.length = 44;
-            wp.flags = static_cast<UINT>(getDialogFlags(name));
-            wp.showCmd = static_cast<UINT>(getDialogShowCmd(name));
-            CRect candidate(left, top, right, bottom);
-            if (active && active != this) wp.showCmd = maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
-            if (active && active != this) nCmdShow = static_cast<int>(wp.showCmd);
-            // A rectangle off the MDI area moves onto it, keeping its size.
-            if (main && main->m_hWndMDIClient)
-                if (CWnd* client = CWnd::FromHandle(main->m_hWndMDIClient)) {
-                    CRect area;
-                    client->GetClientRect(&area);
-                    CRect overlap;
-                    if (!area.IsRectEmpty() && !overlap.IntersectRect(&candidate, &area)) {
-                        const int left = std::clamp<int>(candidate.left, area.left, std::max<int>(area.left, area.right - candidate.Width()));
-                        const int top = std::clamp<int>(candidate.top, area.top, std::max<int>(area.top, area.bottom - candidate.Height()));
-                        candidate.OffsetRect(left - candidate.left, top - candidate.top);
-                    }
-                }
-            // One pass in template and document order: a frame exactly under it moves it on.
-            if (CWinApp* app = AfxGetApp())
-                for (POSITION tp = app->GetFirstDocTemplatePosition(); tp;) {
-                    CDocTemplate* tmpl = app->GetNextDocTemplate(tp);
-                    for (POSITION dp = tmpl->GetFirstDocPosition(); dp;) {
-                        CDocument* doc = tmpl->GetNextDoc(dp);
-                        POSITION vp = doc->GetFirstViewPosition();
-                        CView* view = vp ? doc->GetNextView(vp) : nullptr;
-                        CFrameWnd* other = view ? view->GetParentFrame() : nullptr;
-                        if (!other || other == this) continue;
-                        WINDOWPLACEMENT owp{};
-                        owp.length = 44;
-                        if (!other->GetWindowPlacement(&owp)) continue;
-                        if (owp.rcNormalPosition.left == candidate.left && owp.rcNormalPosition.top == candidate.top)
-                            candidate.OffsetRect(kCascadeOffset, kCascadeOffset);
-                    }
-                }
-            wp.rcNormalPosition = candidate;
-            SetWindowPlacement(&wp);
-        } else if (nCmdShow != SW_HIDE && (!active || active == this || maximized)) {
-            // No placement of an earlier frame: the frame fills the client area and follows it.
-            nCmdShow = SW_SHOWMAXIMIZED;
-        }
+    if (m_document && !restoreFramePlacement(this, names::ExpertViewWindow, nCmdShow, false) && nCmdShow != SW_HIDE &&
+        (!active || active == this || maximized)) {
+        // No placement of an earlier frame: the frame fills the client area and follows it.
+        nCmdShow = SW_SHOWMAXIMIZED;
     }
     CMDIChildWnd::ActivateFrame(nCmdShow);
     layoutPanes();
@@ -283,13 +241,7 @@ void CExpertViewFrame::savePlacement() {
     WINDOWPLACEMENT wp{};
     wp.length = 44;
     if (!GetWindowPlacement(&wp)) return;
-    LPCTSTR name = names::ExpertViewWindow;
-    setDialogPosTop(name, wp.rcNormalPosition.top);
-    setDialogPosBottom(name, wp.rcNormalPosition.bottom);
-    setDialogPosLeft(name, wp.rcNormalPosition.left);
-    setDialogPosRight(name, wp.rcNormalPosition.right);
-    setDialogFlags(name, IsZoomed() ? static_cast<int>(WPF_RESTORETOMAXIMIZED) : 0);
-    setDialogShowCmd(name, static_cast<int>(wp.showCmd));
+    storeFramePlacement(this, names::ExpertViewWindow);
     // The navigators' column as the next frame sets it (the platform's splitter drew its border
     // inside the pane, hence its "client width minus 4"; here they are the same width).
     int width = 0, minimum = 0;
@@ -314,7 +266,10 @@ void closeViewFrame(const std::function<void()>& baseClose) {
     DbHubServices& hub = dbHubServices();
     if (hub.closeInterpretationTest) hub.closeInterpretationTest();
     if (baseClose) baseClose();
-    if (!hasOpenDocuments() && hub.showStartPage) hub.showStartPage();
+    // The application's answer counts the documents of both views; the settings' looks at the
+    // first template only.
+    const bool anyLeft = hub.hasOpenDocuments ? hub.hasOpenDocuments() : hasOpenDocuments();
+    if (!anyLeft && hub.showStartPage) hub.showStartPage();
 }
 
 void CExpertViewFrame::OnClose() {

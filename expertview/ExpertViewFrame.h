@@ -199,3 +199,6 @@ private:
 // The close of a view frame, shared with the ECU-View frame: the interpretation test goes, the
 // frame closes, and the start page shows once no Expert-View document is left.
 void closeViewFrame(const std::function<void()>& baseClose);
+// Set while the context menu of either view's frame is tracked: the menu loop is not entered
+// twice.
+extern bool g_contextMenuOpen;

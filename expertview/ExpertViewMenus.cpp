@@ -68,10 +68,9 @@ HTREEITEM hitNode(CTreeCtrl& tree, POINT screen) {
     return item && (flags & TVHT_ONITEM) ? item : nullptr;
 }
 
-// The menu loop must not be entered twice.
-bool g_contextMenuOpen = false;
-
 }  // namespace
+
+bool g_contextMenuOpen = false;
 
 CExpertViewFrame::ContextMenuChoice CExpertViewFrame::chooseContextMenu(POINT point) {
     ContextMenuChoice choice;

@@ -47,7 +47,8 @@ void nameAsCopy(ODBObject* copy) {
     if (longName) longName->setContent(prefix + longName->getContent());
 }
 
-OmxDiagServicePtr copyServiceAndRequest(const OmxDiagLayerPtr& layer, const OmxDiagServicePtr& service) {
+OmxDiagServicePtr copyServiceAndRequest(const OmxDiagLayerPtr& layer, const OmxDiagServicePtr& service,
+                                        bool renameRequest) {
     if (!layer || !service) return {};
     const bool keepNames = copyKeepsNames(service.object(), layer);
     OmxDiagServicePtr copy = copyIntoLayer(layer, service.object());
@@ -55,7 +56,7 @@ OmxDiagServicePtr copyServiceAndRequest(const OmxDiagLayerPtr& layer, const OmxD
     if (!keepNames) nameAsCopy(copy.object());
     ODBObjectPtr request = service->getRequestRefTarget();
     ODBObjectPtr requestCopy = request ? copyIntoLayer(layer, request.get()) : ODBObjectPtr();
-    if (requestCopy && !keepNames) nameAsCopy(requestCopy.get());
+    if (requestCopy && !keepNames && renameRequest) nameAsCopy(requestCopy.get());
     if (requestCopy) copy->setRequestRefTarget(requestCopy.get());
     return copy;
 }

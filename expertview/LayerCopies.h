@@ -16,6 +16,7 @@ bool copyKeepsNames(ODBObject* source, const OmxDiagLayerPtr& layer);
 // Prefixes the short name and the LONG-NAME with "Copy of ".
 void nameAsCopy(ODBObject* copy);
 // The layer's copy of the service (named as a copy unless copyKeepsNames), and the copy of its
-// request named alike and set as the copy's request. Responses stay shared. Null when the
-// object model makes no copy of the service.
-OmxDiagServicePtr copyServiceAndRequest(const OmxDiagLayerPtr& layer, const OmxDiagServicePtr& service);
+// request, named alike unless renameRequest is false, set as the copy's request. Responses stay
+// shared. Null when the object model makes no copy of the service.
+OmxDiagServicePtr copyServiceAndRequest(const OmxDiagLayerPtr& layer, const OmxDiagServicePtr& service,
+                                        bool renameRequest = true);

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/mfc/afxgdiext.h"
 #include "platform/mfc/afximpl.h"
 #include "platform/mfc/afxscreen.h"
 
@@ -44,6 +45,12 @@ GdiData* stockObject(int i) {
   return stock[i];
 }
 }  // namespace
+
+DWORD GetGuiResources(HANDLE, DWORD flags) {
+  if (flags != GR_GDIOBJECTS) return 0;
+  std::lock_guard<std::mutex> g(g_gdiLock);
+  return static_cast<DWORD>(liveGdi().size());
+}
 
 namespace afx {
 GdiData* gdi(HGDIOBJ h) {

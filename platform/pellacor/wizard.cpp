@@ -24,6 +24,17 @@ AFX_RESOURCES(pellacor_resources) {
         RcPushButton(u"&Remove last A-block", IDC_PELLACOR_REMOVE_ABLOCK, 150, 45, 80, 14),
     };
     constexpr int kCommonItems = 8;
+    static const AFX_DLGITEM editorItems[] = {
+        RcLText(u"Short name:", -1, 7, 9, 60, 8),
+        RcEditText(IDC_PELLACOR_SHORTNAME, 70, 7, 160, 14, ES_AUTOHSCROLL | WS_TABSTOP),
+        RcLText(u"Long name:", -1, 7, 27, 60, 8),
+        RcEditText(IDC_PELLACOR_LONGNAME, 70, 25, 160, 14, ES_AUTOHSCROLL | WS_TABSTOP),
+        RcDefPushButton(u"OK", IDOK, 135, 80, 50, 14),
+        RcPushButton(u"Cancel", IDCANCEL, 190, 80, 50, 14),
+    };
+    AfxRegisterDialogTemplate({IDD_PELLACOR_EDITOR, u"Editor", 0, 0, 245, 100,
+                               DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 8, editorItems,
+                               AFX_DIALOG_ITEMS_COUNT(editorItems)});
     AfxRegisterDialogTemplate({IDD_PELLACOR_WIZARD, u"Wizard", 0, 0, 245, 100,
                                DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 8, items, kCommonItems});
     AfxRegisterDialogTemplate({IDD_PELLACOR_PDX_WIZARD, u"PDX Wizard", 0, 0, 245, 100,
@@ -58,7 +69,7 @@ CPellacorWizard::~CPellacorWizard() {
 
 BOOL CPellacorWizard::OnInitDialog() {
     CDialog::OnInitDialog();
-    SetWindowText(m_title);
+    if (!m_title.IsEmpty()) SetWindowText(m_title);
     if (m_element && m_element->isA(3)) {
         auto* named = static_cast<OmxNamedObject*>(m_element);
         SetDlgItemText(IDC_PELLACOR_SHORTNAME, CString(named->getShortName()));
@@ -66,8 +77,8 @@ BOOL CPellacorWizard::OnInitDialog() {
         SetDlgItemText(IDC_PELLACOR_LONGNAME, ln ? CString(ln->getContent()) : CString());
     }
     // The wizard has one page: there is nothing to go back or on to.
-    GetDlgItem(ID_WIZBACK)->EnableWindow(FALSE);
-    GetDlgItem(ID_WIZNEXT)->EnableWindow(FALSE);
+    if (CWnd* back = GetDlgItem(ID_WIZBACK)) back->EnableWindow(FALSE);
+    if (CWnd* next = GetDlgItem(ID_WIZNEXT)) next->EnableWindow(FALSE);
     return TRUE;
 }
 
@@ -142,6 +153,70 @@ CWizardUnit::CWizardUnit(LPCTSTR title, CWnd* parent, OmxDiagLayer* layer, FEPFi
 CWizardDTC::CWizardDTC(LPCTSTR title, OmxDiagLayer* layer, OmxDopBase* dtcDop, CWnd* parent, UINT flags, HBITMAP,
                        HPALETTE, HBITMAP header)
     : CPellacorWizard(title, obj(layer), obj(dtcDop), parent, flags, header) {}
+
+CWizardEnvDataDesc::CWizardEnvDataDesc(LPCTSTR title, OmxDiagLayer* layer, OmxDopBase* desc, CWnd* parent, UINT flags,
+                                       HBITMAP, HPALETTE, HBITMAP header)
+    : CPellacorWizard(title, obj(layer), obj(desc), parent, flags, header) {}
+
+CWizardEnvData::CWizardEnvData(LPCTSTR title, OmxDiagLayer* layer, OmxDopBase* envData, CWnd* parent, UINT flags,
+                               HBITMAP, HPALETTE, HBITMAP header)
+    : CPellacorWizard(title, obj(layer), obj(envData), parent, flags, header) {}
+
+CWizardParameter::CWizardParameter(LPCTSTR title, OmxDiagLayer* layer, OmxParam* param, CWnd* parent, UINT flags,
+                                   HBITMAP, HPALETTE, HBITMAP header)
+    : CPellacorWizard(title, obj(layer), obj(param), parent, flags, header) {}
+
+// ---------------------------------------------------------------- the editors
+
+CPellacorEditor::CPellacorEditor(LPCTSTR title, ODBObject* layer, ODBObject* element, CWnd* parent)
+    : CPellacorWizard(IDD_PELLACOR_EDITOR, title, layer, element, parent) {}
+
+void CPellacorEditor::OnOK() {
+    applyPage();
+    EndDialog(IDOK);
+}
+
+CTableRowEditor::CTableRowEditor(CWnd* parent, OmxDiagLayer* layer, OmxTableRow* row)
+    : CPellacorEditor(u"Table Row", obj(layer), obj(row), parent) {}
+
+CDTCEditor::CDTCEditor(CWnd* parent, OmxDtc* dtc) : CPellacorEditor(u"DTC", nullptr, obj(dtc), parent) {}
+
+CDiagnosticDataDialog::CDiagnosticDataDialog(CWnd* parent, OmxDiagLayer* layer, LPCTSTR shortName,
+                                             LPCTSTR physicalKey, LPCTSTR groupName)
+    : CPellacorEditor(u"Diagnostic Data", obj(layer), nullptr, parent),
+      m_shortName(shortName), m_physicalKey(physicalKey), m_groupName(groupName) {}
+
+BOOL CDiagnosticDataDialog::OnInitDialog() {
+    const BOOL result = CPellacorEditor::OnInitDialog();
+    SetDlgItemText(IDC_PELLACOR_SHORTNAME, m_shortName);
+    SetDlgItemText(IDC_PELLACOR_LONGNAME, m_physicalKey);
+    return result;
+}
+
+void CDiagnosticDataDialog::OnOK() {
+    CString shortName, key;
+    GetDlgItemText(IDC_PELLACOR_SHORTNAME, shortName);
+    GetDlgItemText(IDC_PELLACOR_LONGNAME, key);
+    OmxDiagLayerPtr layer(getLayer());
+    OmxDiagDataDictionarySpecPtr dictionary = layer ? layer->getDiagDataDictionarySpec() : OmxDiagDataDictionarySpecPtr();
+    m_rowsMade = 0;
+    const bool unassigned = m_groupName == u"<unassigned>";
+    for (uint32_t i = 0; dictionary && !shortName.IsEmpty() && i < dictionary->getTablesCount(); ++i) {
+        OmxTablePtr table = dictionary->getTables(i);
+        if (!table) continue;
+        const MString semantic = table->getSemantic();
+        if (unassigned ? !semantic.empty() : semantic != MString(m_groupName.GetString())) continue;
+        OmxTableRowPtr row = table->appendTableRows();
+        if (!row) continue;
+        row->setShortName(MString(shortName.GetString()));
+        row->setKey(MString(key.GetString()));
+        ++m_rowsMade;
+    }
+    if (m_rowsMade && layer) {
+        if (ODB* db = layer->getDatabase()) db->commit(true);
+    }
+    EndDialog(IDOK);
+}
 
 // ---------------------------------------------------------------- the variant wizards
 

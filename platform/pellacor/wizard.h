@@ -27,6 +27,8 @@ constexpr UINT IDC_PELLACOR_LONGNAME = 9022;
 constexpr UINT IDD_PELLACOR_PDX_WIZARD = 9024;
 constexpr UINT IDC_PELLACOR_ADD_ABLOCK = 9025;
 constexpr UINT IDC_PELLACOR_REMOVE_ABLOCK = 9026;
+// The editors' page: the names and OK / Cancel.
+constexpr UINT IDD_PELLACOR_EDITOR = 9027;
 
 class CPellacorWizard : public CDialog {
 public:
@@ -42,6 +44,8 @@ public:
 
 protected:
     CPellacorWizard(UINT templateId, LPCTSTR title, ODBObject* layer, ODBObject* element, CWnd* parent);
+    // Writes the page's short and long name into the element; true when something changed.
+    bool applyPage();
     // The element the page edits, when the wizard makes it itself.
     void setElement(ODBObject* element);
     // One committed step of the wizard.
@@ -52,8 +56,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Writes the page's short and long name into the element; true when something changed.
-    bool applyPage();
     CString m_title;
     ODBObject* m_layer;
     ODBObject* m_element;
@@ -118,9 +120,68 @@ public:
         using CPellacorWizard::CPellacorWizard; \
     };
 PELLACOR_WIZARD(CWizardDimension)
-PELLACOR_WIZARD(CWizardEnvDataDesc)
-PELLACOR_WIZARD(CWizardEnvData)
 #undef PELLACOR_WIZARD
+
+// The wizards of the ECU view's element lists: the element is the environment data description,
+// the environment data or the parameter edited.
+class CWizardEnvDataDesc : public CPellacorWizard {
+public:
+    using CPellacorWizard::CPellacorWizard;
+    CWizardEnvDataDesc(LPCTSTR title, OmxDiagLayer* layer, OmxDopBase* desc, CWnd* parent, UINT firstPage,
+                       HBITMAP watermark, HPALETTE palette, HBITMAP header);
+};
+
+class CWizardEnvData : public CPellacorWizard {
+public:
+    using CPellacorWizard::CPellacorWizard;
+    CWizardEnvData(LPCTSTR title, OmxDiagLayer* layer, OmxDopBase* envData, CWnd* parent, UINT firstPage,
+                   HBITMAP watermark, HPALETTE palette, HBITMAP header);
+};
+
+class CWizardParameter : public CPellacorWizard {
+public:
+    CWizardParameter(LPCTSTR title, OmxDiagLayer* layer, OmxParam* param, CWnd* parent, UINT firstPage,
+                     HBITMAP watermark, HPALETTE palette, HBITMAP header);
+};
+
+// The editors: a dialog on the names of their element; OK writes the page (one committed step)
+// and ends with IDOK, Cancel with IDCANCEL, leaving the steps to the caller.
+class CPellacorEditor : public CPellacorWizard {
+public:
+    CPellacorEditor(LPCTSTR title, ODBObject* layer, ODBObject* element, CWnd* parent);
+
+protected:
+    void OnOK() override;
+};
+
+class CTableRowEditor : public CPellacorEditor {
+public:
+    CTableRowEditor(CWnd* parent, OmxDiagLayer* layer, OmxTableRow* row);
+};
+
+class CDTCEditor : public CPellacorEditor {
+public:
+    CDTCEditor(CWnd* parent, OmxDtc* dtc);
+};
+
+// The rows of a table group: the dialog starts with the key and name given and, on OK, gives
+// every table of the group (the layer's tables of that SEMANTIC, "<unassigned>" for none) one
+// row with them, one committed step.
+class CDiagnosticDataDialog : public CPellacorEditor {
+public:
+    CDiagnosticDataDialog(CWnd* parent, OmxDiagLayer* layer, LPCTSTR shortName, LPCTSTR physicalKey,
+                          LPCTSTR groupName);
+    // The rows the last OK made, one per table.
+    int getRowsMade() const { return m_rowsMade; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    CString m_shortName, m_physicalKey, m_groupName;
+    int m_rowsMade = 0;
+};
 
 // The variant wizards make their variant when they open (unless given one to edit): a base variant
 // goes into the first DIAG-LAYER-CONTAINER that holds a PROTOCOL, with a PARENT-REF to its first

@@ -8,7 +8,8 @@
 #include <functional>
 #include <map>
 
-#include "app/ChildFrames.h"
+#include "ecuview/EcuViewFrame.h"
+#include "expertview/ExpertViewFrame.h"
 #include "app/DynamicMultiDocTemplate.h"
 #include "app/resources/resource.h"
 #include "appconfig/settings.h"
@@ -115,7 +116,7 @@ TEST_F(Databases, OpeningDecidesBrowserModeAndRefusesASecondDocument) {
 TEST_F(Databases, TheEcuViewOpensTheDatabaseBeforeItsFrame) {
   ASSERT_TRUE(start());
   const QString good = path("data/good.qyd"), damaged = path("data/damaged.qyd");
-  makeDatabase(good);
+  makeEcuDatabase(good);
   writeFile(damaged, "this is no database");
   {
     kelmot::test::PromptScript script;
@@ -136,7 +137,7 @@ TEST_F(Databases, TheEcuViewOpensTheDatabaseBeforeItsFrame) {
 TEST_F(Databases, TheOpenDialogOffersTheViewAndBrowseOpensReadOnly) {
   ASSERT_TRUE(start());
   const QString file = path("data/chosen.qyd");
-  makeDatabase(file);
+  makeEcuDatabase(file);
   AfxPromptStep step;
   step.kind = AfxPromptKind::FileOpen;
   step.match = u"Browse Corvane database";
@@ -379,7 +380,7 @@ TEST_F(Databases, TheCategoryNavigatorShowsEachFolderAndObjectOnce) {
   docs()[0]->OnCloseDocument();
 
   const QString file = path("data/two.qyd");
-  makeDatabase(file, {u"First", u"Second"});
+  makeEcuDatabase(file, {u"First", u"Second"});
   for (int view : {0, 1}) {
     SCOPED_TRACE(view ? "beside the ECU-View" : "opened");
     CKelEdiXDoc* doc = openDoc(file, false, view);

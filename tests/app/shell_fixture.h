@@ -46,6 +46,26 @@ inline void makeDatabase(const QString& file, std::vector<const char16_t*> conta
   db->release();
 }
 
+// A database that the ECU-View can show: its first container holds a protocol and the base
+// variant "BV" (with a parent reference to the protocol).
+inline void makeEcuDatabase(const QString& file, std::vector<const char16_t*> containers = {u"C"}) {
+  makeDatabase(file, containers);
+  ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), false);
+  ASSERT_TRUE(db);
+  {
+    OmxKelmotDbPtr root = db->getRoot();
+    OmxDiagLayerContainerPtr container = root->getDiagLayerContainers(0);
+    OmxProtocolPtr protocol = container->appendProtocols();
+    protocol->setShortName(u"P");
+    OmxBaseVariantPtr base = container->appendBaseVariants();
+    base->setShortName(u"BV");
+    base->appendParentRefs(eOmxClass_ProtocolParentRef)->setTargetTarget(protocol.get());
+    db->commit(true);
+    ASSERT_TRUE(db->write());
+  }
+  db->release();
+}
+
 // The number of containers of a database file.
 inline uint32_t containerCount(const QString& file) {
   ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), true);

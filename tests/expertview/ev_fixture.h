@@ -34,7 +34,9 @@ protected:
     CExpertViewFrame* evFrame() const { return frameOf(doc); }
     // Another database in the Expert-View (or, with view 1, in the ECU-View).
     CKelEdiXDoc* openAnother(const char* name, int view = 0) {
-        shelltest::makeDatabase(path(name));
+        // The ECU-View shows a base variant: its database has one.
+        if (view == 1) shelltest::makeEcuDatabase(path(name));
+        else shelltest::makeDatabase(path(name));
         app_->m_requestedView = view;
         auto* other = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path(name)), false));
         pump();

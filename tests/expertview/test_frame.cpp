@@ -151,11 +151,16 @@ TEST_F(ExpertView, TheStartPageShowsWhenTheLastExpertViewCloses) {
     ASSERT_NE(second, nullptr);
     ASSERT_NE(ecu, nullptr);
     ASSERT_EQ(frameOf(ecu), nullptr);
+    ASSERT_NE(ecu->getEcuViewFrame(), nullptr);
     ASSERT_FALSE(frame()->isStartPageVisible());
     closeFrame(frameOf(second));
     EXPECT_FALSE(frame()->isStartPageVisible());
-    // A document open only in the ECU-View does not keep the start page away.
+    // A document open in the ECU-View keeps the start page away until its frame closes too.
     closeFrame(evFrame());
+    EXPECT_FALSE(frame()->isStartPageVisible());
+    ExpertView::save(ecu);
+    dynamic_cast<CWnd*>(ecu->getEcuViewFrame())->SendMessage(WM_CLOSE);
+    pump();
     EXPECT_TRUE(frame()->isStartPageVisible());
 }
 

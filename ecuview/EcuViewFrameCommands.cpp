@@ -1,0 +1,415 @@
+// The ECU-View frame's commands: the wizard launchers, "New data", the copy of a service with
+// its request, the tree's context menu and the ECU search.
+#include <memory>
+
+#include "document/DocumentJobs.h"
+#include "document/KelEdiXDoc.h"
+#include "ecuview/EcuSearch.h"
+#include "ecuview/EcuViewFrame.h"
+#include "ecuview/EcuViewTreeView.h"
+#include "expertview/ElementSearch.h"
+#include "expertview/ExpertViewFrame.h"
+#include "expertview/FindDialog.h"
+#include "expertview/LayerCopies.h"
+#include "expertview/NotificationSuspension.h"
+#include "hub/DbManager.h"
+#include "platform/orvadb/odb.h"
+#include "hub/ItemInfo.h"
+#include "hub/OutputView.h"
+#include "platform/orvadb/layers.h"
+#include "platform/orvadb/orvadb.h"
+#include "platform/pellacor/WizardBracket.h"
+#include "platform/pellacor/wizard.h"
+
+namespace {
+
+constexpr UINT IDB_WIZARD_HEADER = 9023;
+constexpr UINT kContextMenus = 311;
+
+HBITMAP headerBitmap(CBitmap& bitmap) {
+    if (!isScreenColorDepthAtLeast8() || !bitmap.LoadBitmap(IDB_WIZARD_HEADER)) return nullptr;
+    return static_cast<HBITMAP>(bitmap);
+}
+
+OmxDiagDataDictionarySpecPtr dictionaryOf(const OmxDiagLayerPtr& layer) {
+    return layer ? layer->getOrCreateDiagDataDictionarySpec() : OmxDiagDataDictionarySpecPtr();
+}
+
+COutputView* outputArea(DbManager* manager) {
+    if (auto& view = dbHubServices().outputView)
+        if (COutputView* shown = view()) return shown;
+    return manager ? manager->getOutputView() : nullptr;
+}
+
+// "<new %s>" with the object model's class name without its prefix.
+CString newElementName(DbObjectClass cls) {
+    CString name(getClassName(cls).c_str());
+    CString text;
+    text.Format(u"<new %s>", name.Mid(3).GetString());
+    return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the launchers
+
+namespace {
+
+// Runs a launcher's wizard between the commits of a bracket opened before the element was
+// made: a run that does not finish (or throws) is taken back to the noted count.
+INT_PTR runBracketed(CWizardBracket& bracket, CDialog& wizard, ODB* db, UINT finish) {
+    INT_PTR result = IDCANCEL;
+    try {
+        db->commit(true);
+        result = wizard.DoModal();
+    } catch (...) {
+        result = IDCANCEL;
+    }
+    db->commit(true);
+    if (result != static_cast<INT_PTR>(finish)) bracket.undoBack();
+    return result;
+}
+
+}  // namespace
+
+void CEcuViewChildFrame::runServiceWizard(OmxDiagLayerPtr layer, ODBObject* object) {
+    DbManager* manager = getDbManager();
+    ODB* db = manager ? manager->getDatabase() : nullptr;
+    CEcuViewTreeView* t = tree();
+    if (!layer || !db || !t) return;
+    CBitmap bitmap;
+    HBITMAP header = headerBitmap(bitmap);
+    CWizardBracket bracket(db);
+    OmxDiagServicePtr service(layer->appendDiagComms(14).get());
+    if (!service) return bracket.undoBack();
+    if (object && object->isA(8)) service->addFunctClassRefs(object);
+    CWizardService wizard(u"Service Wizard", importProgressCallback, layer.get(),
+                          reinterpret_cast<OmxDiagComm*>(service.get()), 1, nullptr, 0, header, nullptr, header);
+    if (runBracketed(bracket, wizard, db, ID_WIZFINISH) != ID_WIZFINISH) return;
+    manager->selectEcuViewElement(t->getSelectionRecord());
+    t->insertObjectItems(service.get(), true);
+    t->rebuildKeepingPlace();
+}
+
+void CEcuViewChildFrame::runDtcDopWizard(OmxDiagLayerPtr layer) {
+    DbManager* manager = getDbManager();
+    ODB* db = manager ? manager->getDatabase() : nullptr;
+    CEcuViewTreeView* t = tree();
+    if (!layer || !db || !t) return;
+    CBitmap bitmap;
+    HBITMAP header = headerBitmap(bitmap);
+    CWizardBracket bracket(db);
+    OmxDiagDataDictionarySpecPtr dd = dictionaryOf(layer);
+    OmxDtcDopPtr dop = dd ? dd->appendDtcDops() : OmxDtcDopPtr();
+    if (!dop) return bracket.undoBack();
+    CWizardDTC wizard(u"Dtc-Dop Wizard", layer.get(), reinterpret_cast<OmxDopBase*>(dop.get()), nullptr, 0, header,
+                      nullptr, header);
+    if (runBracketed(bracket, wizard, db, ID_WIZFINISH) != ID_WIZFINISH) return;
+    manager->selectEcuViewElement(t->getSelectionRecord());
+    t->insertObjectItems(dop.get(), true);
+    t->rebuildKeepingPlace();
+}
+
+void CEcuViewChildFrame::runEnvDataDescWizard(OmxDiagLayerPtr layer) {
+    DbManager* manager = getDbManager();
+    ODB* db = manager ? manager->getDatabase() : nullptr;
+    CEcuViewTreeView* t = tree();
+    if (!layer || !db || !t) return;
+    CBitmap bitmap;
+    HBITMAP header = headerBitmap(bitmap);
+    CWizardBracket bracket(db);
+    OmxDiagDataDictionarySpecPtr dd = dictionaryOf(layer);
+    OmxEnvDataDescPtr desc = dd ? dd->appendEnvDataDescs() : OmxEnvDataDescPtr();
+    if (!desc) return bracket.undoBack();
+    CWizardEnvDataDesc wizard(u"Envvironment data description Wizard", layer.get(),
+                              reinterpret_cast<OmxDopBase*>(desc.get()), nullptr, 0, header, nullptr, header);
+    if (runBracketed(bracket, wizard, db, ID_WIZFINISH) != ID_WIZFINISH) return;
+    manager->selectEcuViewElement(t->getSelectionRecord());
+    t->insertObjectItems(desc.get(), true);
+    t->rebuildKeepingPlace();
+}
+
+void CEcuViewChildFrame::runEnvDataWizard(OmxDiagLayerPtr layer, ODBObject*) {
+    DbManager* manager = getDbManager();
+    ODB* db = manager ? manager->getDatabase() : nullptr;
+    CEcuViewTreeView* t = tree();
+    if (!layer || !db || !t) return;
+    CBitmap bitmap;
+    HBITMAP header = headerBitmap(bitmap);
+    CWizardBracket bracket(db);
+    OmxDiagDataDictionarySpecPtr dd = dictionaryOf(layer);
+    OmxEnvDataPtr data = dd ? dd->appendEnvDatas() : OmxEnvDataPtr();
+    if (!data) return bracket.undoBack();
+    CWizardEnvData wizard(u"Envvironment data Wizard", layer.get(), reinterpret_cast<OmxDopBase*>(data.get()), nullptr,
+                          0, header, nullptr, header);
+    if (runBracketed(bracket, wizard, db, ID_WIZFINISH) != ID_WIZFINISH) return;
+    t->rebuildKeepingPlace();
+}
+
+void CEcuViewChildFrame::runDtcEditor(ODBObject* object) {
+    OmxDtcDopPtr dop(object && object->isA(21) ? object : nullptr);
+    DbManager* manager = getDbManager();
+    ODB* db = manager ? manager->getDatabase() : nullptr;
+    CEcuViewTreeView* t = tree();
+    if (!dop || !db || !t) return;
+    CWizardBracket bracket(db);
+    OmxDtcsPtr dtcs = dop->getOrCreateDtcs();
+    OmxDtcPtr dtc = dtcs ? dtcs->appendDtcs() : OmxDtcPtr();
+    if (!dtc) return bracket.undoBack();
+    CDTCEditor editor(nullptr, dtc.get());
+    // A cancelled editor takes back every step it added, not only one.
+    if (runBracketed(bracket, editor, db, IDOK) != IDOK) return;
+    manager->selectEcuViewElement(t->getSelectionRecord());
+    t->insertObjectItems(dtc.get(), true);
+    t->rebuildKeepingPlace();
+}
+
+void CEcuViewChildFrame::runVariantWizard(OmxEcuVariantPtr ecuVariant, OmxBaseVariantPtr baseVariant) {
+    DbManager* manager = getDbManager();
+    ODB* db = manager ? manager->getDatabase() : nullptr;
+    CEcuViewTreeView* t = tree();
+    if (!db || !t) return;
+    CBitmap bitmap;
+    HBITMAP header = headerBitmap(bitmap);
+    CWizardBracket bracket(db);
+    OmxKelmotDbPtr root = manager->getDatabaseRoot();
+    CWizardEcuVariant wizard(root.get(), baseVariant.get(), ecuVariant.get(), header, nullptr, header,
+                             u"Variant Wizard", nullptr, 0);
+    const bool finished = runBracketed(bracket, wizard, db, ID_WIZFINISH) == ID_WIZFINISH;
+    if (finished) manager->selectEcuViewElement(t->getSelectionRecord());
+    t->reinsertEcuVariants();
+    if (!finished) return;
+    OmxEcuVariantPtr variant = ecuVariant ? ecuVariant : wizard.GetEcuVariant();
+    if (!variant) return;
+    t->selectVariantByPath(CString(variant->getPath()));
+}
+
+// ---------------------------------------------------------------- "New data"
+
+void CEcuViewChildFrame::OnNewData() {
+    DbManager* manager = getDbManager();
+    CEcuViewTreeView* t = tree();
+    CItemInfo* record = t ? t->getSelectionRecord() : nullptr;
+    OmxDiagLayerPtr layer = manager ? manager->getCurrentDiagLayer() : OmxDiagLayerPtr();
+    if (!record || !layer) return;
+    OmxBaseVariantPtr base(t->getBaseVariant());
+    DbObjectClass childClass = 0;
+    if (record->getChildClassId(childClass) || record->kind != 1) {
+        switch (record->kind) {
+        case 315:
+        case 316:
+            return runServiceWizard(layer, nullptr);
+        case 344:
+        case 345:
+        case 356:
+            return runVariantWizard(OmxEcuVariantPtr(), base);
+        case 346: {
+            ODB* db = manager->getDatabase();
+            OmxFunctClassPtr fc = layer->appendFunctClasss();
+            if (!fc) return;
+            if (OmxLongNamePtr ln = fc->getOrCreateLongName())
+                ln->setContent(newElementName(childClass ? childClass : 8).GetString());
+            if (db) db->commit(true);
+            return;
+        }
+        case 348:
+            return runDtcDopWizard(layer);
+        case 350:
+            runEnvDataDescWizard(layer);
+            return runEnvDataWizard(layer, nullptr);
+        case 351:
+            return runEnvDataWizard(layer, nullptr);
+        default:
+            if (record->getChildClassId(childClass)) return;
+            break;
+        }
+    }
+    ODBObject* object = record->getObject();
+    if (!object) return;
+    switch (object->getClassId()) {
+    case 8:
+    case 14:
+        return runServiceWizard(layer, object);
+    case 21:
+        return runDtcEditor(object);
+    case 47:
+    case 49:
+        return runVariantWizard(OmxEcuVariantPtr(), base);
+    case 61:
+    case 85:
+        return runEnvDataWizard(layer, object);
+    case 100: {
+        ODBObject* list = object->getParent();
+        return runDtcEditor(list ? list->getParent() : nullptr);
+    }
+    default:
+        return;
+    }
+}
+
+// The commands of the frame's own: each tests its preconditions again when it runs.
+void CEcuViewChildFrame::OnCreateEmptyService() {
+    if (!canEdit() || !hasLayer()) return;
+    CEcuViewTreeView* t = tree();
+    CItemInfo* record = t ? t->getSelectionRecord() : nullptr;
+    runServiceWizard(getDbManager()->getCurrentDiagLayer(), record ? record->getObject() : nullptr);
+}
+
+void CEcuViewChildFrame::OnNewDtcObject() {
+    if (!canEdit() || !hasLayer()) return;
+    runDtcDopWizard(getDbManager()->getCurrentDiagLayer());
+}
+
+void CEcuViewChildFrame::OnNewEnvDataDesc() {
+    if (!canEdit() || !hasLayer()) return;
+    runEnvDataDescWizard(getDbManager()->getCurrentDiagLayer());
+}
+
+void CEcuViewChildFrame::OnInsertEcuVariant() {
+    if (!canEdit()) return;
+    CEcuViewTreeView* t = tree();
+    if (t) runVariantWizard(OmxEcuVariantPtr(), OmxBaseVariantPtr(t->getBaseVariant()));
+}
+
+// ---------------------------------------------------------------- copy of a service
+
+void CEcuViewChildFrame::OnCopyServiceAndRequest() {
+    DbManager* manager = getDbManager();
+    CEcuViewTreeView* t = tree();
+    if (!manager || manager->isReadOnly() || !t) return;
+    OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
+    CItemInfo* record = t->getSelectionRecord();
+    OmxDiagServicePtr service(record ? record->getObject() : nullptr);
+    ODB* db = manager->getDatabase();
+    if (!layer || !service || !db) return;
+    db->commit(true);
+    db->beginTransaction();
+    manager->suspendNotifications(false);
+    // The service is named as a copy, its request keeps its name.
+    OmxDiagServicePtr copy = copyServiceAndRequest(layer, service, false);
+    if (!copy) {
+        db->endTransaction();
+        manager->suspendNotifications(true);
+        return;
+    }
+    CBitmap bitmap;
+    HBITMAP header = headerBitmap(bitmap);
+    CWizardService wizard(u"Service Wizard", importProgressCallback, layer.get(),
+                          reinterpret_cast<OmxDiagComm*>(copy.get()), 1, nullptr, 0, header, nullptr, header);
+    INT_PTR result = IDCANCEL;
+    try {
+        result = wizard.DoModal();
+    } catch (...) {
+        result = IDCANCEL;
+    }
+    db->endTransaction();
+    if (result == ID_WIZFINISH) {
+        manager->selectEcuViewElement(t->getSelectionRecord());
+        manager->suspendNotifications(true);
+        t->insertObjectItems(copy.get(), true);
+        return;
+    }
+    // The notifications come back first, so that the Undo's reload reaches every view.
+    manager->suspendNotifications(true);
+    if (m_document) m_document->OnEditUndo();
+}
+
+// ---------------------------------------------------------------- the context menu
+
+CEcuViewChildFrame::TreeMenuChoice CEcuViewChildFrame::chooseTreeContextMenu(POINT screenPoint) {
+    TreeMenuChoice choice;
+    CEcuViewTreeView* t = tree();
+    if (!t) return choice;
+    CPoint point(screenPoint);
+    t->ScreenToClient(&point);
+    UINT flags = 0;
+    HTREEITEM item = t->GetTreeCtrl().HitTest(point, &flags);
+    if (!item || !(flags & 0x46)) return choice;
+    t->GetTreeCtrl().SelectItem(item);
+    CItemInfo* record = t->getItemInfo(item);
+    if (!record) return choice;
+    struct Row {
+        uint32_t kind;
+        DbObjectClass cls;
+        int group, index;
+    };
+    static const Row rows[] = {
+        {1, 8, 1, 2},     {1, 14, 1, 3},   {1, 21, 1, 4},   {1, 100, 1, 5},  {1, 61, 1, 6},
+        {344, 0, 1, 0},   {345, 0, 1, 1},  {315, 0, 0, 2},  {316, 0, 0, 3},  {346, 0, 0, 1},
+        {347, 0, 0, 4},   {348, 0, 0, 9},  {350, 0, 0, 10}, {352, 0, 0, 5},  {356, 0, 0, 0},
+    };
+    ODBObject* object = record->getObject();
+    for (const Row& r : rows) {
+        if (r.kind != record->kind) continue;
+        if (r.kind == 1 && (!object || object->getClassId() != r.cls)) continue;
+        choice.group = r.group;
+        choice.index = r.index;
+        break;
+    }
+    return choice;
+}
+
+void CEcuViewChildFrame::showContextMenu(POINT point) {
+    if (g_contextMenuOpen) return;
+    struct Guard {
+        Guard() { g_contextMenuOpen = true; }
+        ~Guard() { g_contextMenuOpen = false; }
+    } guard;
+    CMenu menu;
+    if (!menu.LoadMenu(kContextMenus)) return;
+    CEcuViewTreeView* t = tree();
+    if (!t || CWnd::GetFocus() != t) {
+        menu.DestroyMenu();
+        return;
+    }
+    CMenu* top = menu.GetSubMenu(9);
+    TreeMenuChoice choice = chooseTreeContextMenu(point);
+    CMenu* popup = nullptr;
+    if (top) {
+        if (choice.group >= 0) {
+            CMenu* group = top->GetSubMenu(choice.group);
+            popup = group ? group->GetSubMenu(choice.index) : nullptr;
+        }
+        if (!popup) popup = top->GetSubMenu(2);
+    }
+    if (popup) {
+        std::vector<CBitmap*> bitmaps;
+        if (auto& images = dbHubServices().setMenuItemBitmaps) images(popup, bitmaps);
+        CPoint cursor;
+        GetCursorPos(&cursor);
+        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+        for (CBitmap* bitmap : bitmaps) delete bitmap;
+    }
+    menu.DestroyMenu();
+}
+
+// ---------------------------------------------------------------- the ECU search
+
+void CEcuViewChildFrame::OnEditFind() {
+    FindDialog dialog(nullptr);
+    if (dialog.DoModal() != IDOK || dialog.searchText.IsEmpty()) return;
+    CWaitCursor wait;
+    DbManager* manager = getDbManager();
+    COutputView* view = outputArea(manager);
+    const SearchLineSink out = findChannelSink(view);
+    if (view) {
+        view->SetCurrentTab(kOutputFind);
+        view->clearChannel(kOutputFind, false);
+    }
+    out(m_document ? m_document->GetPathName() : CString());
+    CString searching;
+    searching.Format(u"Searching for \"%s\"", dialog.searchText.GetString());
+    out(searching);
+    const SearchTextMatcher matcher(dialog.searchText, dialog.matchCase != FALSE, dialog.matchWholeWord != FALSE);
+    if (!dialog.searchWholeDatabase) {
+        if (OmxDiagLayerPtr layer = manager ? manager->getCurrentDiagLayer() : OmxDiagLayerPtr())
+            searchEcuObjects(out, layer.get(), matcher);
+    } else if (m_chosenEcu) {
+        // The whole database is the ECU shown: its base variant, then its ECU variants.
+        searchEcuObjects(out, m_chosenEcu.get(), matcher);
+        if (CEcuViewTreeView* t = tree())
+            for (size_t i = 0; i < t->getEcuVariantCount(); ++i)
+                searchEcuObjects(out, t->getEcuVariantAt(static_cast<int>(i)).get(), matcher);
+    }
+    out(CString(u"Finished."));
+}

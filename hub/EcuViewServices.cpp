@@ -1,0 +1,6 @@
+#include "hub/EcuViewServices.h"
+
+EcuViewShellServices& ecuViewShellServices() {
+    static EcuViewShellServices services;
+    return services;
+}

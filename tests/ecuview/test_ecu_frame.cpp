@@ -1,0 +1,333 @@
+// The ECU-View frame in the shell: the choice of its ECU, the selection dialog, a failed creation,
+// its placement and the start page.
+#include "appconfig/profilenames.h"
+#include "ecuview/EcuViewEmptyDlg.h"
+#include "ecuview/EcuViewFrame.h"
+#include "ecuview/EcuViewSelectEcuDlg.h"
+#include "ecuview/EcuViewTreeView.h"
+#include "ecuview/resources/resource.h"
+#include "hub/EcuViewServices.h"
+#include "platform/pellacor/wizard.h"
+#include "tests/expertview/ev_fixture.h"
+#include "tests/support/import_testdata.h"
+
+using namespace evtest;
+
+namespace ecuframe {
+
+CEcuViewChildFrame* ecuFrameOf(CKelEdiXDoc* doc) {
+    return doc ? dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame()) : nullptr;
+}
+
+struct EcuFrame : ExpertView {
+    std::vector<OmxBaseVariantPtr> bases;
+    OmxDiagLayerContainerPtr container() { return manager->getDatabaseRoot()->getDiagLayerContainers(0); }
+    void addBases(int n) {
+        for (int i = 0; i < n; ++i) {
+            OmxBaseVariantPtr b = container()->appendBaseVariants();
+            b->setShortName(orvadb::fromUtf8("B" + std::to_string(i + 1)));
+            bases.push_back(b);
+        }
+        manager->getDatabase()->commit(true);
+    }
+    void TearDown() override {
+        bases.clear();
+        setShowSwitchDlgAlways(0);
+        ExpertView::TearDown();
+    }
+    // Opens the document in the ECU-View as its "ECU-View" command does.
+    CEcuViewChildFrame* open() {
+        doc->openEcuViewFrame(false);
+        pump();
+        return ecuFrameOf(doc);
+    }
+    static CEcuViewSelectEcuDlg& selection(CDialog& d) { return static_cast<CEcuViewSelectEcuDlg&>(d); }
+};
+
+// Answers the selection dialog with the row of that short name (none: OK without row).
+std::function<int(CDialog&)> chooseRow(const char16_t* name, std::vector<std::string>* rows = nullptr) {
+    return [name, rows](CDialog& d) {
+        auto& dialog = static_cast<CEcuViewSelectEcuDlg&>(d);
+        CEcuViewSelectEcuControl& list = dialog.list();
+        for (int r = 0; r < list.GetItemCount(); ++r) {
+            if (rows) rows->push_back(kelmot::test::utf8(list.GetItemText(r, 1)));
+            if (name && list.GetItemText(r, 1) == name) {
+                list.SetItemState(r, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                list.setCurrentRow(r);
+            }
+        }
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        return IDCANCEL;
+    };
+}
+
+}  // namespace ecuframe
+
+using namespace ecuframe;
+
+TEST_F(EcuFrame, TheEcuIsChosenByTheCandidatesTheOptionTheRequestAndTheCurrentLayer) {
+    openDocument();
+    // The shell installs what the ECU view asks of it.
+    EXPECT_TRUE(ecuViewShellServices().takeSwitchEcuRequest);
+    EXPECT_TRUE(ecuViewShellServices().loadRuleSetImage);
+    EXPECT_TRUE(ecuViewShellServices().buildTree);
+    // No base variant: the frame is not made, the database stays with its Expert-View.
+    {
+        PromptScript script;
+        script.messageBox(u"No ECU in the database!");
+        EXPECT_EQ(open(), nullptr);
+        EXPECT_NE(manager->getDatabase(), nullptr);
+    }
+    addBases(1);
+    // One base variant, no current layer: no question, and it becomes the current layer.
+    manager->setCurrentLocation(nullptr);
+    CEcuViewChildFrame* f = open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->getChosenEcu().get(), bases[0].get());
+    EXPECT_EQ(manager->getCurrentDiagLayer().get(), bases[0].get());
+    f->SendMessage(WM_CLOSE);
+    pump();
+    // The option asks also with one candidate; cancelled, no frame.
+    setShowSwitchDlgAlways(1);
+    {
+        PromptScript script;
+        script.dialog(kelmot::ecu::IDD_ECUVIEW_SELECTECU, IDCANCEL);
+        EXPECT_EQ(open(), nullptr);
+    }
+    setShowSwitchDlgAlways(0);
+    // Three candidates: the dialog; the chosen one is shown.
+    addBases(2);
+    manager->setCurrentLocation(nullptr);
+    {
+        PromptScript script;
+        std::vector<std::string> rows;
+        script.dialog(kelmot::ecu::IDD_ECUVIEW_SELECTECU, chooseRow(u"B3", &rows));
+        f = open();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->getChosenEcu().get(), bases[2].get());
+        EXPECT_EQ(rows, (std::vector<std::string>{"B1", "B2", "B3"}));
+        f->SendMessage(WM_CLOSE);
+        pump();
+    }
+    // The current ECU variant decides without dialog: its first base-variant parent.
+    variant->appendParentRefs(eOmxClass_BaseVariantParentRef)->setTargetTarget(bases[1].get());
+    manager->getDatabase()->commit(true);
+    manager->setCurrentLocation(variant.get());
+    f = open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->getChosenEcu().get(), bases[1].get());
+    f->SendMessage(WM_CLOSE);
+    pump();
+    // The switch request asks, once; OK without a choice is refused by the dialog, a dialog
+    // ended without choice answers "No Ecu selected!".
+    dbHubServices().requestSwitchEcu();
+    {
+        PromptScript script;
+        script.dialog(kelmot::ecu::IDD_ECUVIEW_SELECTECU, [](CDialog& d) {
+            auto& dialog = static_cast<CEcuViewSelectEcuDlg&>(d);
+            for (int r = 0; r < dialog.list().GetItemCount(); ++r) dialog.list().SetItemState(r, 0, LVIS_SELECTED);
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(d.IsWindowVisible()) << "the dialog stays open";
+            dialog.chosenBaseVariant = OmxBaseVariantPtr();
+            return IDOK;
+        });
+        script.messageBox(u"Please select an ECU!");
+        script.messageBox(u"No Ecu selected!");
+        EXPECT_EQ(open(), nullptr);
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    EXPECT_NE(manager->getDatabase(), nullptr);
+}
+
+TEST_F(EcuFrame, TheSelectionDialogWritesTheOptionAndMakesNewBaseVariants) {
+    openDocument();
+    addBases(2);
+    manager->setCurrentLocation(bases[1].get());
+    setShowSwitchDlgAlways(1);
+    // "Don't show this again" starts unchecked under the option; checked and OK writes 0. A
+    // double click chooses as OK does. The current base variant's row is current.
+    {
+        PromptScript script;
+        script.dialog(kelmot::ecu::IDD_ECUVIEW_SELECTECU, [](CDialog& d) {
+            auto& dialog = static_cast<CEcuViewSelectEcuDlg&>(d);
+            EXPECT_EQ(d.IsDlgButtonChecked(kelmot::ecu::IDC_ECUVIEW_SELECTECU_DONTSHOW), 0u);
+            EXPECT_EQ(dialog.list().getCurrentRow(), 1);
+            d.CheckDlgButton(kelmot::ecu::IDC_ECUVIEW_SELECTECU_DONTSHOW, 1);
+            dialog.list().SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+            NMHDR nm{dialog.list().GetSafeHwnd(), kelmot::ecu::IDC_ECUVIEW_SELECTECU_LIST, NM_DBLCLK};
+            d.SendMessage(WM_NOTIFY, kelmot::ecu::IDC_ECUVIEW_SELECTECU_LIST, reinterpret_cast<LPARAM>(&nm));
+            return IDCANCEL;
+        });
+        CEcuViewChildFrame* f = open();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->getChosenEcu().get(), bases[1].get());
+        f->SendMessage(WM_CLOSE);
+        pump();
+    }
+    EXPECT_EQ(getShowSwitchDlgAlways(), 0);
+    OmxKelmotDbPtr root = manager->getDatabaseRoot();
+    std::vector<OmxBaseVariantPtr> list = bases;
+    auto runDialog = [&](std::function<int(CDialog&)> action) {
+        PromptScript script;
+        script.dialog(kelmot::ecu::IDD_ECUVIEW_SELECTECU, std::move(action));
+        CEcuViewSelectEcuDlg dialog(manager, root, list, nullptr);
+        return dialog.DoModal();
+    };
+    // "New..." without a protocol: the message, nothing made.
+    runDialog([&](CDialog& d) {
+        PromptScript inner;
+        inner.messageBox(u"Database does not contain a Protocol Layer to attach the Ecu Base Variant to!");
+        d.SendMessage(WM_COMMAND, kelmot::ecu::IDC_ECUVIEW_SELECTECU_NEW, 0);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(container()->getBaseVariantsCount(), 2u);
+    container()->appendProtocols()->setShortName(u"P");
+    manager->getDatabase()->commit(true);
+    // The wizard cancelled after a rename: its steps are taken back, no row added.
+    const uint32_t undo = manager->getDatabase()->getUndoCount();
+    for (bool finish : {false, true}) {
+        SCOPED_TRACE(finish);
+        int rows = 0;
+        runDialog([&](CDialog& d) {
+            PromptScript inner;
+            inner.dialog(IDD_PELLACOR_WIZARD, [finish](CDialog& w) {
+                w.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"B_NEW");
+                w.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+                return finish ? static_cast<int>(ID_WIZFINISH) : IDCANCEL;
+            });
+            d.SendMessage(WM_COMMAND, kelmot::ecu::IDC_ECUVIEW_SELECTECU_NEW, 0);
+            rows = static_cast<CEcuViewSelectEcuDlg&>(d).list().GetItemCount();
+            return IDCANCEL;
+        });
+        EXPECT_EQ(container()->getBaseVariantsCount(), finish ? 3u : 2u);
+        EXPECT_EQ(rows, finish ? 3 : 2);
+        if (!finish) EXPECT_EQ(manager->getDatabase()->getUndoCount(), undo);
+    }
+    EXPECT_EQ(u8(CString(container()->getBaseVariants(2)->getShortName())), "B_NEW");
+    // The dialog does not shrink below its minimum.
+    runDialog([&](CDialog& d) {
+        d.MoveWindow(0, 0, 300, 200, TRUE);
+        pump();
+        CRect client;
+        d.GetClientRect(&client);
+        EXPECT_GE(client.Width(), CEcuViewSelectEcuDlg::kMinWidth);
+        EXPECT_GE(client.Height(), CEcuViewSelectEcuDlg::kMinHeight);
+        kelmot::test::captureWindow(&d, "ecuview_select_ecu.png");
+        return IDCANCEL;
+    });
+}
+
+TEST_F(EcuFrame, AFailedCreationClosesTheDatabaseOnlyThroughTheSaveQuestion) {
+    ASSERT_TRUE(start());
+    // Opened in the ECU-View alone: without ECU the database goes with the frame.
+    shelltest::makeDatabase(path("db/empty.qyd"));
+    app_->m_requestedView = 1;
+    {
+        PromptScript script;
+        script.messageBox(u"No ECU in the database!");
+        EXPECT_EQ(app_->OpenDocumentFile(cs(path("db/empty.qyd")), false), nullptr);
+        pump();
+    }
+    // A database with changes asks before it goes: Cancel keeps the document and its data
+    // (in the Expert-View), nothing is written silently.
+    openDocument();
+    variant->setShortName(u"CHANGED");
+    manager->getDatabase()->commit(true);
+    {
+        PromptScript script;
+        script.messageBox(u"No ECU in the database!");
+        script.messageBox(u"Save changes", IDNO);
+        doc->m_ecuSwitched = false;
+        // The Expert-View's frame goes first, so the failed ECU-View is the document's only view.
+        CExpertViewFrame* ev = evFrame();
+        doc->setExpertViewFrame(nullptr);
+        EXPECT_EQ(open(), nullptr);
+        doc->setExpertViewFrame(ev);
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    EXPECT_EQ(manager->getDatabase(), nullptr) << "answered No: closed unwritten, as the author chose";
+}
+
+TEST_F(EcuFrame, ThePlacementIsStoredOnDestroyAndCascadesOffOtherFrames) {
+    openDocument();
+    addBases(1);
+    CEcuViewChildFrame* f = open();
+    ASSERT_NE(f, nullptr);
+    kelmot::test::captureWindow(f, "ecuview_frame_empty_base.png");
+    f->MoveWindow(10, 20, 500, 400, TRUE);
+    const int expertLeft = getDialogPosLeft(names::ExpertViewWindow);
+    f->SendMessage(WM_CLOSE);
+    pump();
+    EXPECT_EQ(getDialogPosLeft(names::EcuViewWindow), 10);
+    EXPECT_EQ(getDialogPosTop(names::EcuViewWindow), 20);
+    EXPECT_EQ(getDialogPosRight(names::EcuViewWindow), 510);
+    EXPECT_EQ(getDialogPosBottom(names::EcuViewWindow), 420);
+    EXPECT_GT(getDialogPosWidth(names::EcuViewTree, 0), 0);
+    EXPECT_EQ(getDialogPosLeft(names::ExpertViewWindow), expertLeft) << "the Expert-View's placement is its own";
+    // A frame opening over another moves 30 pixels right and down.
+    CExpertViewFrame* ev = evFrame();
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    ev->GetWindowPlacement(&wp);
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.rcNormalPosition = CRect(10, 20, 510, 420);
+    ev->SetWindowPlacement(&wp);
+    f = open();
+    ASSERT_NE(f, nullptr);
+    f->GetWindowPlacement(&wp);
+    EXPECT_EQ(CRect(wp.rcNormalPosition), CRect(40, 50, 540, 450));
+    f->SendMessage(WM_CLOSE);
+    pump();
+    // Not stored while the application serves an automation client without windows.
+    setDialogPosLeft(names::EcuViewWindow, -1);
+    f = open();
+    ASSERT_NE(f, nullptr);
+    const int show = app_->m_nCmdShow;
+    app_->m_nCmdShow = SW_HIDE;
+    f->SendMessage(WM_CLOSE);
+    pump();
+    app_->m_nCmdShow = show;
+    EXPECT_EQ(getDialogPosLeft(names::EcuViewWindow), -1);
+}
+
+TEST_F(EcuFrame, TheSomersaultEcuAsAPersonSeesIt) {
+    openDocument();
+    if (!kelmot::test::importTestFile(manager->getDatabase(), "odxtools/somersault.pdx"))
+        GTEST_SKIP() << "somersault.pdx is not in the test data";
+    manager->setCurrentLocation(nullptr);
+    CEcuViewChildFrame* f = open();
+    ASSERT_NE(f, nullptr);
+    f->MoveWindow(0, 0, 1000, 700, TRUE);
+    CEcuViewTreeView* tree = f->tree();
+    CTreeCtrl& c = tree->GetTreeCtrl();
+    c.Expand(tree->getVariantsItem(), TVE_EXPAND);
+    // A service: its page is not built, so the fallback page shows its names.
+    HTREEITEM service = nullptr;
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
+        for (; item && !service; item = c.GetNextSiblingItem(item)) {
+            CItemInfo* r = tree->getItemInfo(item);
+            if (r && r->kind == 1 && r->getObject() && r->getObject()->getClassId() == 14) service = item;
+            walk(c.GetChildItem(item));
+        }
+    };
+    walk(c.GetRootItem());
+    ASSERT_NE(service, nullptr);
+    c.SelectItem(service);
+    pump(10);
+    ASSERT_NE(f->pageHost()->getPage(), nullptr);
+    EXPECT_EQ(std::string(f->pageHost()->getPageClass()), "CEcuViewSnLnDescDialog");
+    kelmot::test::captureWindow(f, "ecuview_frame_somersault.png");
+    f->SendMessage(WM_CLOSE);
+    pump();
+    // A second base variant: the dialog asks which ECU.
+    OmxBaseVariantPtr second = manager->getDatabaseRoot()->getDiagLayerContainers(0)->appendBaseVariants();
+    second->setShortName(u"second_base_variant");
+    manager->getDatabase()->commit(true);
+    manager->setCurrentLocation(nullptr);
+    PromptScript script;
+    script.dialog(kelmot::ecu::IDD_ECUVIEW_SELECTECU, [](CDialog& d) {
+        kelmot::test::captureWindow(&d, "ecuview_select_ecu_somersault.png");
+        return IDCANCEL;
+    });
+    EXPECT_EQ(open(), nullptr);
+}

@@ -1,0 +1,278 @@
+// The ECU-View's wizards: the launchers behind "New data" and the frame's commands, the tree's
+// "Edit with Wizard", the copy of a service and the context menus, each finished or cancelled.
+#include "ecu_model.h"
+#include "ecuview/EcuViewFrame.h"
+#include "ecuview/EcuViewTreeView.h"
+#include "ecuview/resources/resource.h"
+#include "expertview/resources/resource.h"
+#include "navigators/resources/resource.h"
+#include "platform/pellacor/wizard.h"
+#include "tests/expertview/ev_fixture.h"
+
+using namespace evtest;
+
+namespace ecuwizards {
+
+struct EcuWizards : ExpertView {
+    std::unique_ptr<ecumodel::Ecu> m;
+    CEcuViewChildFrame* f = nullptr;
+    void SetUp() override {
+        ExpertView::SetUp();
+        openDocument();
+        m = std::make_unique<ecumodel::Ecu>(manager->getDatabaseRoot());
+        manager->setCurrentLocation(m->base.get());
+        doc->openEcuViewFrame(false);
+        pump();
+        f = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
+        ASSERT_NE(f, nullptr);
+    }
+    void TearDown() override {
+        m.reset();
+        ExpertView::TearDown();
+    }
+    CEcuViewTreeView* tree() const { return f->tree(); }
+    ODB* db() const { return manager->getDatabase(); }
+    std::string selectedPath() const { return u8(tree()->getItemPathText(tree()->GetTreeCtrl().GetSelectedItem())); }
+    HTREEITEM find(const char* text, HTREEITEM start = nullptr) const {
+        CTreeCtrl& c = tree()->GetTreeCtrl();
+        for (HTREEITEM i = start ? c.GetChildItem(start) : c.GetRootItem(); i; i = c.GetNextSiblingItem(i)) {
+            if (tree()->getItemPathText(i) == CString::FromUtf8(text)) return i;
+            if (HTREEITEM found = find(text, i)) return found;
+        }
+        return nullptr;
+    }
+    void select(const char* path) {
+        HTREEITEM item = find(path);
+        ASSERT_NE(item, nullptr) << path;
+        tree()->GetTreeCtrl().SelectItem(item);
+        pump();
+    }
+    // The wizard (or editor) of that template renamed in one step, then finished or cancelled.
+    static std::function<int(CDialog&)> answer(bool finish, const char16_t* name, UINT okId = ID_WIZFINISH) {
+        return [=](CDialog& d) {
+            if (name) {
+                d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, name);
+                if (okId == ID_WIZFINISH) d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+            }
+            if (finish) d.SendMessage(WM_COMMAND, okId, 0);
+            return finish ? static_cast<int>(okId) : IDCANCEL;
+        };
+    }
+};
+
+}  // namespace ecuwizards
+
+using namespace ecuwizards;
+
+TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythingBack) {
+    struct Row {
+        const char* name;
+        const char* item;
+        bool finish;
+        std::vector<UINT> templates;   // the dialogs in order
+        std::function<int()> count;   // what the run adds
+        int added;
+        const char* selected;   // after Finish
+    };
+    OmxDiagDataDictionarySpecPtr dd = m->base->getDiagDataDictionarySpec();
+    auto dtcDops = [&] { return static_cast<int>(dd->getDtcDopsCount()); };
+    auto dtcs = [&] { return static_cast<int>(m->dtcDop->getDtcs()->getDtcsCount()); };
+    auto services = [&] { return static_cast<int>(m->base->getDiagCommsCount()); };
+    auto descs = [&] { return static_cast<int>(dd->getEnvDataDescsCount() * 10 + dd->getEnvDatasCount()); };
+    const Row rows[] = {
+        {"Sets of DTCs, finished", "BV (SN!)<::>Error Memory<::>Sets of DTCs", true, {IDD_PELLACOR_WIZARD}, dtcDops, 1,
+         "BV (SN!)<::>Error Memory<::>Sets of DTCs<::>NEW_1 (SN!)"},
+        {"Sets of DTCs, cancelled", "BV (SN!)<::>Error Memory<::>Sets of DTCs", false, {IDD_PELLACOR_WIZARD}, dtcDops, 0,
+         nullptr},
+        {"a DTC-DOP: the DTC editor, OK", "BV (SN!)<::>Error Memory<::>Sets of DTCs<::>DTCS (SN!)", true,
+         {IDD_PELLACOR_EDITOR}, dtcs, 1, nullptr},
+        {"a DTC-DOP: the DTC editor, cancelled after a rename", "BV (SN!)<::>Error Memory<::>Sets of DTCs<::>DTCS (SN!)",
+         false, {IDD_PELLACOR_EDITOR}, dtcs, 0, nullptr},
+        {"a functional unit: a service referring to it", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)", true,
+         {IDD_PELLACOR_WIZARD}, services, 1, "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>NEW_5 (SN!)"},
+        {"a functional unit, cancelled", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)", false, {IDD_PELLACOR_WIZARD},
+         services, 0, nullptr},
+        {"descriptions: a description, then environment data", "BV (SN!)<::>Error Memory<::>Environment Data Descriptions",
+         true, {IDD_PELLACOR_WIZARD, IDD_PELLACOR_WIZARD}, descs, 11, nullptr},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ++n;
+        select(r.item);
+        db()->commit(true);
+        const uint32_t undo = db()->getUndoCount();
+        const int before = r.count();
+        {
+            PromptScript script;
+            const MString name = orvadb::fromUtf8("NEW_" + std::to_string(n));
+            for (UINT t : r.templates)
+                script.dialog(t, answer(r.finish, name.c_str(), t == IDD_PELLACOR_EDITOR ? IDOK : ID_WIZFINISH));
+            command(f, ID_NEW_DATA);
+            EXPECT_EQ(script.remaining(), 0u);
+        }
+        EXPECT_EQ(r.count() - before, r.added);
+        if (!r.finish) EXPECT_EQ(db()->getUndoCount(), undo) << "every step of the run is taken back";
+        if (r.selected) EXPECT_EQ(selectedPath(), r.selected);
+    }
+    // Each service made for a functional unit refers to it; the cancelled one left nothing.
+    OmxDiagServicePtr made(m->base->getDiagComms(m->base->getDiagCommsCount() - 1).get());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getFunctClassRefsTarget(0).get(), m->fcRead.get());
+}
+
+TEST_F(EcuWizards, EditWithWizardIsOfferedByTheRecordAndItsCancelUndoesEveryStep) {
+    struct Row {
+        const char* item;
+        int state;   // of 33443
+    };
+    const Row rows[] = {
+        {"BV (SN!)", 0},
+        {"Variants<::>LAZY (SN!)", 1},
+        {"BV (SN!)<::>Functional Units", 0},
+        {"BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", 1},
+        {"BV (SN!)<::>Error Memory<::>Sets of DTCs<::>DTCS (SN!)", 1},
+        {"Variants<::>LAZY (SN!)<::>Functional Units<::><unassigned><::>S_LAZY (SN!)", 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.item);
+        select(r.item);
+        EXPECT_EQ(commandState(tree(), ID_NAV_EDIT_WITH_WIZARD), r.state);
+    }
+    // "Delete data": not on categories, not on ECU variants, not on an inherited element.
+    select("Variants<::>LAZY (SN!)");
+    EXPECT_EQ(commandState(tree(), ID_NAV_DELETE_DATA), 0);
+    select("BV (SN!)<::>Error Memory");
+    EXPECT_EQ(commandState(tree(), ID_NAV_DELETE_DATA), 0);
+    select("BV (SN!)<::>Error Memory<::>Sets of DTCs<::>DTCS (SN!)");
+    EXPECT_EQ(commandState(tree(), ID_NAV_DELETE_DATA), 1);
+    // The DTC editor on a DTC: renamed twice, cancelled: both steps go.
+    HTREEITEM dtcs = find("BV (SN!)<::>Error Memory<::>Sets of DTCs<::>DTCS (SN!)");
+    ASSERT_NE(dtcs, nullptr);
+    auto* record = new CItemInfo(m->dtc.get());
+    record->flags = 0x410;
+    HTREEITEM dtc = tree()->insertTreeItem(record, m->base.get(), dtcs, 0, false);
+    ASSERT_NE(dtc, nullptr);
+    tree()->GetTreeCtrl().SelectItem(dtc);
+    db()->commit(true);
+    const uint32_t undo = db()->getUndoCount();
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_EDITOR, [](CDialog& d) {
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"DTC_ONE");
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+            return IDOK;
+        });
+        command(f, ID_NAV_EDIT_WITH_WIZARD);
+    }
+    EXPECT_EQ(u8(CString(m->dtc->getShortName())), "DTC_ONE");
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_EDITOR, [this](CDialog& d) {
+            // Two steps of its own before the cancel.
+            m->dtc->setShortName(u"STEP_1");
+            db()->commit(true);
+            m->dtc->setShortName(u"STEP_2");
+            db()->commit(true);
+            return IDCANCEL;
+        });
+        command(f, ID_NAV_EDIT_WITH_WIZARD);
+    }
+    EXPECT_EQ(u8(CString(m->dtc->getShortName())), "DTC_ONE");
+    EXPECT_EQ(db()->getUndoCount(), undo + 1);
+    // A read-only database offers neither.
+    manager->setReadOnly();
+    EXPECT_EQ(commandState(tree(), ID_NAV_EDIT_WITH_WIZARD), 0);
+    EXPECT_EQ(commandState(tree(), ID_NAV_DELETE_DATA), 0);
+}
+
+TEST_F(EcuWizards, TheCopyOfAServiceNamesOnlyTheServiceAndItsCancelReachesEveryView) {
+    struct Row {
+        const char* name;
+        const char* item;
+        bool finish;
+        const char* copyName;   // null: no copy stays
+        const char* requestName;
+    };
+    const Row rows[] = {
+        {"own, finished", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", true, "Copy of S_READ",
+         "RQ_READ"},
+        {"own, cancelled", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", false, nullptr, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        select(r.item);
+        const uint32_t services = m->base->getDiagCommsCount();
+        EXPECT_EQ(commandState(f, ID_COPY_SERVICE_AND_REQUEST), 1);
+        {
+            PromptScript script;
+            script.dialog(IDD_PELLACOR_WIZARD, answer(r.finish, nullptr));
+            command(f, ID_COPY_SERVICE_AND_REQUEST);
+        }
+        if (!r.copyName) {
+            EXPECT_EQ(m->base->getDiagCommsCount(), services);
+            EXPECT_EQ(tree()->objectItems(m->read.get())->size(), 3u);
+            continue;
+        }
+        ASSERT_EQ(m->base->getDiagCommsCount(), services + 1);
+        OmxDiagServicePtr copy(m->base->getDiagComms(services).get());
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(u8(CString(copy->getShortName())), r.copyName);
+        OmxRequestPtr request(copy->getRequestRefTarget().get());
+        ASSERT_TRUE(request);
+        EXPECT_NE(request.get(), m->readRequest.get());
+        EXPECT_EQ(u8(CString(request->getShortName())), r.requestName);
+        EXPECT_NE(tree()->objectItems(copy.get()), nullptr);
+    }
+    select("BV (SN!)<::>Error Memory");
+    EXPECT_EQ(commandState(f, ID_COPY_SERVICE_AND_REQUEST), 0);
+}
+
+TEST_F(EcuWizards, TheContextMenuIsChosenByTheRecordUnderTheClick) {
+    struct Row {
+        const char* item;
+        int group, index;
+    };
+    const Row rows[] = {
+        {"BV (SN!)", 1, 0},
+        {"Variants<::>LAZY (SN!)", 1, 1},
+        {"BV (SN!)<::>Functional Units<::>FC_READ (SN!)", 1, 2},
+        {"BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", 1, 3},
+        {"BV (SN!)<::>Error Memory<::>Sets of DTCs<::>DTCS (SN!)", 1, 4},
+        {"BV (SN!)<::>Error Memory<::>Environment Data Descriptions<::>EDD (SN!)", 1, 6},
+        {"BV (SN!)<::>Functional Units<::><unassigned>", 0, 2},
+        {"BV (SN!)<::>Functional Units<::><summary>", 0, 3},
+        {"BV (SN!)<::>Functional Units", 0, 1},
+        {"BV (SN!)<::>Error Memory", 0, 4},
+        {"BV (SN!)<::>Error Memory<::>Sets of DTCs", 0, 9},
+        {"BV (SN!)<::>Error Memory<::>Environment Data Descriptions", 0, 10},
+        {"BV (SN!)<::>Diagnostic Data", 0, 5},
+        {"Variants", 0, 0},
+        {"BV (SN!)<::>Error Memory<::>Environment Data Objects", -1, -1},
+        {"BV (SN!)<::>Error Memory<::>Environment Data Objects<::>ED_LAYER (SN!)", -1, -1},
+    };
+    CTreeCtrl& c = tree()->GetTreeCtrl();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.item);
+        HTREEITEM item = find(r.item);
+        ASSERT_NE(item, nullptr);
+        c.EnsureVisible(item);
+        CRect rect;
+        ASSERT_TRUE(c.GetItemRect(item, &rect, TRUE));
+        CPoint point(rect.left + 2, rect.top + rect.Height() / 2);
+        tree()->ClientToScreen(&point);
+        const CEcuViewChildFrame::TreeMenuChoice choice = f->chooseTreeContextMenu(point);
+        EXPECT_EQ(choice.group, r.group);
+        EXPECT_EQ(choice.index, r.index);
+        EXPECT_EQ(c.GetSelectedItem(), item);
+    }
+    // The menu resource has the popups the choice names.
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(311));
+    CMenu* top = menu.GetSubMenu(9);
+    ASSERT_NE(top, nullptr);
+    for (const Row& r : rows)
+        if (r.group >= 0) EXPECT_NE(top->GetSubMenu(r.group)->GetSubMenu(r.index), nullptr) << r.item;
+    EXPECT_NE(top->GetSubMenu(2), nullptr);
+    menu.DestroyMenu();
+}
