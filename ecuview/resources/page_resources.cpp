@@ -6,8 +6,6 @@
 
 using namespace kelmot::ecupages;
 
-void linkEcuViewPageResources() {}
-
 namespace {
 constexpr DWORD kList = LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
 constexpr DWORD kPage = DS_SETFONT | WS_CHILD;
@@ -21,7 +19,8 @@ AFX_DLGITEM hiddenFrame(int id, short x, short y, short cx, short cy) {
 }
 }  // namespace
 
-AFX_RESOURCES(ecuview_page_resources) {
+namespace {
+void registerPageTemplates() {
     static const AFX_DLGITEM units[] = {
         RcGroupBox(u"", IDC_EV_UNITS_GROUP, 0, 26, 320, 160, WS_DISABLED),
         list(IDC_EV_UNITS_LIST, 5, 38, 310, 142),
@@ -136,3 +135,9 @@ AFX_RESOURCES(ecuview_page_resources) {
     for (const Entry& e : entries)
         AfxRegisterDialogTemplate({e.id, u"", 0, 0, e.cx, e.cy, kPage, 0, nullptr, 8, e.items, e.count});
 }
+}  // namespace
+
+// Every page registers its templates again when made: a test program may hold other tables under the same ids.
+void linkEcuViewPageResources() { registerPageTemplates(); }
+
+AFX_RESOURCES(ecuview_page_resources) { registerPageTemplates(); }
