@@ -226,7 +226,9 @@ void CEcuViewChildFrame::OnClose() {
 
 // ---------------------------------------------------------------- command states
 
+// The frame's own commands and their states are its own, before the view's and the document's.
 BOOL CEcuViewChildFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
     return CMDIChildWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 

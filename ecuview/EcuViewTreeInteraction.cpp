@@ -604,10 +604,9 @@ void CEcuViewTreeView::onObjectDeleted(ODBObject* object) {
             m_selectionRecord = nullptr;
         }
         if (item == m_selectedItem) m_selectedItem = nullptr;
+        // The item that takes over the selection is announced as a selection of the user.
         GetTreeCtrl().SetItemData(item, 0);
-        m_clearing = true;
         GetTreeCtrl().DeleteItem(item);
-        m_clearing = false;
         delete record;
     }
     removeObjectItems(object);

@@ -117,6 +117,7 @@ TEST_F(Databases, TheEcuViewOpensTheDatabaseBeforeItsFrame) {
   ASSERT_TRUE(start());
   const QString good = path("data/good.qyd"), damaged = path("data/damaged.qyd");
   makeEcuDatabase(good);
+  setShowSwitchDlgAlways(0);
   writeFile(damaged, "this is no database");
   {
     kelmot::test::PromptScript script;
@@ -138,6 +139,7 @@ TEST_F(Databases, TheOpenDialogOffersTheViewAndBrowseOpensReadOnly) {
   ASSERT_TRUE(start());
   const QString file = path("data/chosen.qyd");
   makeEcuDatabase(file);
+  setShowSwitchDlgAlways(0);
   AfxPromptStep step;
   step.kind = AfxPromptKind::FileOpen;
   step.match = u"Browse Corvane database";
@@ -381,6 +383,7 @@ TEST_F(Databases, TheCategoryNavigatorShowsEachFolderAndObjectOnce) {
 
   const QString file = path("data/two.qyd");
   makeEcuDatabase(file, {u"First", u"Second"});
+  setShowSwitchDlgAlways(0);
   for (int view : {0, 1}) {
     SCOPED_TRACE(view ? "beside the ECU-View" : "opened");
     CKelEdiXDoc* doc = openDoc(file, false, view);

@@ -84,6 +84,8 @@ public:
 };
 
 struct PanesFixture : ::testing::Test {
+    // The profile the rule-set and table options are read from.
+    CWinApp app{u"JQV Kelmot"};
     TempFolder tmp;
     DbManager manager{nullptr};
     PanesFrame* frame = nullptr;

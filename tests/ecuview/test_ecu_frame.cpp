@@ -25,7 +25,7 @@ struct EcuFrame : ExpertView {
     void addBases(int n) {
         for (int i = 0; i < n; ++i) {
             OmxBaseVariantPtr b = container()->appendBaseVariants();
-            b->setShortName(orvadb::fromUtf8("B" + std::to_string(i + 1)));
+            b->setShortName(orvadb::fromUtf8("B" + std::to_string(bases.size() + 1)));
             bases.push_back(b);
         }
         manager->getDatabase()->commit(true);
@@ -50,11 +50,10 @@ std::function<int(CDialog&)> chooseRow(const char16_t* name, std::vector<std::st
         auto& dialog = static_cast<CEcuViewSelectEcuDlg&>(d);
         CEcuViewSelectEcuControl& list = dialog.list();
         for (int r = 0; r < list.GetItemCount(); ++r) {
-            if (rows) rows->push_back(kelmot::test::utf8(list.GetItemText(r, 1)));
-            if (name && list.GetItemText(r, 1) == name) {
-                list.SetItemState(r, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-                list.setCurrentRow(r);
-            }
+            OmxBaseVariantPtr base(list.getRowObject(r).get());
+            const CString shortName = base ? CString(base->getShortName()) : CString();
+            if (rows) rows->push_back(kelmot::test::utf8(shortName));
+            if (name && shortName == name) list.setCurrentRow(r);
         }
         d.SendMessage(WM_COMMAND, IDOK, 0);
         return IDCANCEL;
@@ -67,6 +66,7 @@ using namespace ecuframe;
 
 TEST_F(EcuFrame, TheEcuIsChosenByTheCandidatesTheOptionTheRequestAndTheCurrentLayer) {
     openDocument();
+    setShowSwitchDlgAlways(0);
     // The shell installs what the ECU view asks of it.
     EXPECT_TRUE(ecuViewShellServices().takeSwitchEcuRequest);
     EXPECT_TRUE(ecuViewShellServices().loadRuleSetImage);
@@ -120,6 +120,7 @@ TEST_F(EcuFrame, TheEcuIsChosenByTheCandidatesTheOptionTheRequestAndTheCurrentLa
     pump();
     // The switch request asks, once; OK without a choice is refused by the dialog, a dialog
     // ended without choice answers "No Ecu selected!".
+    manager->setCurrentLocation(nullptr);
     dbHubServices().requestSwitchEcu();
     {
         PromptScript script;
@@ -141,6 +142,7 @@ TEST_F(EcuFrame, TheEcuIsChosenByTheCandidatesTheOptionTheRequestAndTheCurrentLa
 
 TEST_F(EcuFrame, TheSelectionDialogWritesTheOptionAndMakesNewBaseVariants) {
     openDocument();
+    setShowSwitchDlgAlways(0);
     addBases(2);
     manager->setCurrentLocation(bases[1].get());
     setShowSwitchDlgAlways(1);
@@ -219,6 +221,7 @@ TEST_F(EcuFrame, TheSelectionDialogWritesTheOptionAndMakesNewBaseVariants) {
 
 TEST_F(EcuFrame, AFailedCreationClosesTheDatabaseOnlyThroughTheSaveQuestion) {
     ASSERT_TRUE(start());
+    setShowSwitchDlgAlways(0);
     // Opened in the ECU-View alone: without ECU the database goes with the frame.
     shelltest::makeDatabase(path("db/empty.qyd"));
     app_->m_requestedView = 1;
@@ -228,9 +231,14 @@ TEST_F(EcuFrame, AFailedCreationClosesTheDatabaseOnlyThroughTheSaveQuestion) {
         EXPECT_EQ(app_->OpenDocumentFile(cs(path("db/empty.qyd")), false), nullptr);
         pump();
     }
-    // A database with changes asks before it goes: Cancel keeps the document and its data
-    // (in the Expert-View), nothing is written silently.
-    openDocument();
+    // A database with changes asks before it goes: nothing is written or dropped silently.
+    shelltest::makeDatabase(path("db/a.qyd"));
+    app_->m_requestedView = 0;
+    doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/a.qyd")), false));
+    ASSERT_NE(doc, nullptr);
+    pump();
+    manager = doc->getDbManager();
+    variant = manager->getDatabaseRoot()->getDiagLayerContainers(0)->appendEcuVariants();
     variant->setShortName(u"CHANGED");
     manager->getDatabase()->commit(true);
     {
@@ -250,20 +258,26 @@ TEST_F(EcuFrame, AFailedCreationClosesTheDatabaseOnlyThroughTheSaveQuestion) {
 
 TEST_F(EcuFrame, ThePlacementIsStoredOnDestroyAndCascadesOffOtherFrames) {
     openDocument();
+    setShowSwitchDlgAlways(0);
     addBases(1);
     CEcuViewChildFrame* f = open();
     ASSERT_NE(f, nullptr);
     kelmot::test::captureWindow(f, "ecuview_frame_empty_base.png");
-    f->MoveWindow(10, 20, 500, 400, TRUE);
-    const int expertLeft = getDialogPosLeft(names::ExpertViewWindow);
+    WINDOWPLACEMENT placed{};
+    placed.length = sizeof placed;
+    f->GetWindowPlacement(&placed);
+    placed.showCmd = SW_SHOWNORMAL;
+    placed.rcNormalPosition = CRect(10, 20, 510, 420);
+    f->SetWindowPlacement(&placed);
+    const int expertLeft = getDialogPosLeft(kelmot::names::ExpertViewWindow);
     f->SendMessage(WM_CLOSE);
     pump();
-    EXPECT_EQ(getDialogPosLeft(names::EcuViewWindow), 10);
-    EXPECT_EQ(getDialogPosTop(names::EcuViewWindow), 20);
-    EXPECT_EQ(getDialogPosRight(names::EcuViewWindow), 510);
-    EXPECT_EQ(getDialogPosBottom(names::EcuViewWindow), 420);
-    EXPECT_GT(getDialogPosWidth(names::EcuViewTree, 0), 0);
-    EXPECT_EQ(getDialogPosLeft(names::ExpertViewWindow), expertLeft) << "the Expert-View's placement is its own";
+    EXPECT_EQ(getDialogPosLeft(kelmot::names::EcuViewWindow), 10);
+    EXPECT_EQ(getDialogPosTop(kelmot::names::EcuViewWindow), 20);
+    EXPECT_EQ(getDialogPosRight(kelmot::names::EcuViewWindow), 510);
+    EXPECT_EQ(getDialogPosBottom(kelmot::names::EcuViewWindow), 420);
+    EXPECT_GT(getDialogPosWidth(kelmot::names::EcuViewTree, 0), 0);
+    EXPECT_EQ(getDialogPosLeft(kelmot::names::ExpertViewWindow), expertLeft) << "the Expert-View's placement is its own";
     // A frame opening over another moves 30 pixels right and down.
     CExpertViewFrame* ev = evFrame();
     WINDOWPLACEMENT wp{};
@@ -279,7 +293,7 @@ TEST_F(EcuFrame, ThePlacementIsStoredOnDestroyAndCascadesOffOtherFrames) {
     f->SendMessage(WM_CLOSE);
     pump();
     // Not stored while the application serves an automation client without windows.
-    setDialogPosLeft(names::EcuViewWindow, -1);
+    setDialogPosLeft(kelmot::names::EcuViewWindow, -1);
     f = open();
     ASSERT_NE(f, nullptr);
     const int show = app_->m_nCmdShow;
@@ -287,11 +301,12 @@ TEST_F(EcuFrame, ThePlacementIsStoredOnDestroyAndCascadesOffOtherFrames) {
     f->SendMessage(WM_CLOSE);
     pump();
     app_->m_nCmdShow = show;
-    EXPECT_EQ(getDialogPosLeft(names::EcuViewWindow), -1);
+    EXPECT_EQ(getDialogPosLeft(kelmot::names::EcuViewWindow), -1);
 }
 
 TEST_F(EcuFrame, TheSomersaultEcuAsAPersonSeesIt) {
     openDocument();
+    setShowSwitchDlgAlways(0);
     if (!kelmot::test::importTestFile(manager->getDatabase(), "odxtools/somersault.pdx"))
         GTEST_SKIP() << "somersault.pdx is not in the test data";
     manager->setCurrentLocation(nullptr);

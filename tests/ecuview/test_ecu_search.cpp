@@ -19,6 +19,7 @@ struct EcuSearch : ExpertView {
     void SetUp() override {
         ExpertView::SetUp();
         openDocument();
+        setShowSwitchDlgAlways(0);
         m = std::make_unique<ecumodel::Ecu>(manager->getDatabaseRoot());
     }
     void TearDown() override {
@@ -57,18 +58,18 @@ TEST_F(EcuSearch, EachMatchingElementGivesOneLineWithItsEcuPath) {
     };
     const Row rows[] = {
         {u"read", false, false,
-         {"2 occurrences (e.g. )in \"SEMANTIC\" of " + svc,
-          "Found in \"SHORT-NAME\" of " + svc + "<Request::RQ_READ>",
-          "Found in \"SEMANTIC\" of " + svc + "<Request::RQ_READ><Param::SID>",
-          "Found in \"SHORT-NAME\" of " + svc + "<PosResponse::PR_READ>",
-          "Found in \"SHORT-NAME\" of " + svc + "<PosResponse::PR_READ><Param::READ_VALUE>",
-          "Found in \"SHORT-NAME\" of " + bv + "<Table::T_22_DETAILS><TableRow::ROW_READ>"}},
-        {u"read", true, false, {"Found in \"SEMANTIC\" of " + svc + "<Request::RQ_READ><Param::SID>"}},
-        {u"read-data", false, true, {"Found in \"SEMANTIC\" of " + svc}},
+         {"2 occurrences (e.g. )in \"Semantic\" of " + svc,
+          "Found in \"ShortName\" of " + svc + "<Request::RQ_READ>",
+          "Found in \"Semantic\" of " + svc + "<Request::RQ_READ><Param::SID>",
+          "Found in \"ShortName\" of " + svc + "<PosResponse::PR_READ>",
+          "Found in \"ShortName\" of " + svc + "<PosResponse::PR_READ><Param::READ_VALUE>",
+          "Found in \"ShortName\" of " + bv + "<Table::T_22_DETAILS><TableRow::ROW_READ>"}},
+        {u"read", true, false, {"Found in \"Semantic\" of " + svc + "<Request::RQ_READ><Param::SID>"}},
+        {u"read-data", false, true, {"Found in \"Semantic\" of " + svc}},
         {u"READ", false, true, {}},
-        {u"ED_IN_DESC", true, true, {"Found in \"SHORT-NAME\" of " + bv + "<EnvDataDesc::EDD><EnvData::ED_IN_DESC>"}},
-        {u"DTCS", true, true, {"Found in \"SHORT-NAME\" of " + bv + "<DtcDop::DTCS>"}},
-        {u"ED_LAYER", true, false, {"Found in \"SHORT-NAME\" of " + bv + "<EnvData::ED_LAYER>"}},
+        {u"ED_IN_DESC", true, true, {"Found in \"ShortName\" of " + bv + "<EnvDataDesc::EDD><EnvData::ED_IN_DESC>"}},
+        {u"DTCS", true, true, {"Found in \"ShortName\" of " + bv + "<DtcDop::DTCS>"}},
+        {u"ED_LAYER", true, false, {"Found in \"ShortName\" of " + bv + "<EnvData::ED_LAYER>"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(u8(CString(r.text)));
@@ -108,7 +109,7 @@ TEST_F(EcuSearch, FindOverTheWholeDatabaseSearchesTheShownEcuAndItsVariantsInOrd
         std::vector<std::string> expected = {u8(doc->GetPathName()), "Searching for \"S_MARK\""};
         if (whole)
             for (ODBObject* v : {m->lazy.get(), m->assiduous.get()})
-                expected.push_back("Found in \"SHORT-NAME\" of " + path(v) + "<DiagService::S_MARK>");
+                expected.push_back("Found in \"ShortName\" of " + path(v) + "<DiagService::S_MARK>");
         expected.push_back("Finished.");
         EXPECT_EQ(got, expected);
     }

@@ -19,6 +19,7 @@ struct EcuWizards : ExpertView {
     void SetUp() override {
         ExpertView::SetUp();
         openDocument();
+        setShowSwitchDlgAlways(0);
         m = std::make_unique<ecumodel::Ecu>(manager->getDatabaseRoot());
         manager->setCurrentLocation(m->base.get());
         doc->openEcuViewFrame(false);
@@ -108,7 +109,7 @@ TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythi
             const MString name = orvadb::fromUtf8("NEW_" + std::to_string(n));
             for (UINT t : r.templates)
                 script.dialog(t, answer(r.finish, name.c_str(), t == IDD_PELLACOR_EDITOR ? IDOK : ID_WIZFINISH));
-            command(f, ID_NEW_DATA);
+            command(f, kelmot::ev::ID_NEW_DATA);
             EXPECT_EQ(script.remaining(), 0u);
         }
         EXPECT_EQ(r.count() - before, r.added);
@@ -203,11 +204,11 @@ TEST_F(EcuWizards, TheCopyOfAServiceNamesOnlyTheServiceAndItsCancelReachesEveryV
         SCOPED_TRACE(r.name);
         select(r.item);
         const uint32_t services = m->base->getDiagCommsCount();
-        EXPECT_EQ(commandState(f, ID_COPY_SERVICE_AND_REQUEST), 1);
+        EXPECT_EQ(commandState(f, kelmot::ev::ID_COPY_SERVICE_AND_REQUEST), 1);
         {
             PromptScript script;
             script.dialog(IDD_PELLACOR_WIZARD, answer(r.finish, nullptr));
-            command(f, ID_COPY_SERVICE_AND_REQUEST);
+            command(f, kelmot::ev::ID_COPY_SERVICE_AND_REQUEST);
         }
         if (!r.copyName) {
             EXPECT_EQ(m->base->getDiagCommsCount(), services);
@@ -225,7 +226,7 @@ TEST_F(EcuWizards, TheCopyOfAServiceNamesOnlyTheServiceAndItsCancelReachesEveryV
         EXPECT_NE(tree()->objectItems(copy.get()), nullptr);
     }
     select("BV (SN!)<::>Error Memory");
-    EXPECT_EQ(commandState(f, ID_COPY_SERVICE_AND_REQUEST), 0);
+    EXPECT_EQ(commandState(f, kelmot::ev::ID_COPY_SERVICE_AND_REQUEST), 0);
 }
 
 TEST_F(EcuWizards, TheContextMenuIsChosenByTheRecordUnderTheClick) {

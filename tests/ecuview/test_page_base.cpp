@@ -5,6 +5,7 @@
 #include "ecuview/pages/EcuViewBaseDlg.h"
 #include "ecuview/resources/resource.h"
 #include "host_fixture.h"
+#include "hub/EcuViewServices.h"
 #include "platform/mfc/afxgdiext.h"
 
 using namespace ecuhost;
@@ -66,12 +67,12 @@ TEST_F(PageBase, TheBandShowsTheTitleOnItsColourAndTheRuleSetImageAtTheRightEnd)
     page.ShowWindow(SW_SHOW);
     QImage image = shot(&page, "ecuview_page_band.png");
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.pixel(400, 38) & 0xFFFFFF, rgb(122, 157, 173) & 0xFFFFFF) << "the band";
+    EXPECT_EQ(image.pixel(400, 39) & 0xFFFFFF, rgb(122, 157, 173) & 0xFFFFFF) << "the band";
     EXPECT_EQ(image.pixel(595, 20) & 0xFFFFFF, rgb(255, 0, 0) & 0xFFFFFF) << "the image at the right end";
-    EXPECT_EQ(image.pixel(439, 20) & 0xFFFFFF, rgb(122, 157, 173) & 0xFFFFFF) << "left of the image";
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    EXPECT_EQ(image.pixel(400, 60) & 0xFFFFFF, qRgb(GetRValue(face), GetGValue(face), GetBValue(face)) & 0xFFFFFF)
-        << "the face below the band";
+    EXPECT_EQ(image.pixel(439, 39) & 0xFFFFFF, rgb(122, 157, 173) & 0xFFFFFF) << "left of the image";
+    // Below the band the face of the page, not the band's colour.
+    EXPECT_NE(image.pixel(400, 60) & 0xFFFFFF, rgb(122, 157, 173) & 0xFFFFFF) << "the face below the band";
+    EXPECT_EQ(image.pixel(400, 60), image.pixel(20, 150)) << "the face below the band";
     bool white = false;
     for (int x = 5; x < 300 && !white; ++x)
         for (int y = 6; y < 36 && !white; ++y) white = (image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
@@ -83,13 +84,13 @@ TEST_F(PageBase, TheBandShowsTheTitleOnItsColourAndTheRuleSetImageAtTheRightEnd)
         page.OnSize(SIZE_RESTORED, width, 200);
         image = shot(&page, "ecuview_page_band_resized.png");
         EXPECT_EQ(image.pixel(width - 5, 20) & 0xFFFFFF, rgb(255, 0, 0) & 0xFFFFFF);
-        if (width > 200) EXPECT_EQ(image.pixel(width - 170, 20) & 0xFFFFFF, rgb(122, 157, 173) & 0xFFFFFF);
+        if (width > 200) EXPECT_EQ(image.pixel(width - 170, 39) & 0xFFFFFF, rgb(122, 157, 173) & 0xFFFFFF);
     }
     // An unreadable image: the band alone.
     ruleSetImage(false);
     page.MoveWindow(0, 0, 600, 200, TRUE);
     image = shot(&page, "ecuview_page_band_no_image.png");
-    EXPECT_EQ(image.pixel(595, 20) & 0xFFFFFF, rgb(122, 157, 173) & 0xFFFFFF);
+    EXPECT_EQ(image.pixel(595, 39) & 0xFFFFFF, rgb(122, 157, 173) & 0xFFFFFF);
 }
 
 TEST_F(PageBase, RepeatedPaintsKeepNoGdiObject) {

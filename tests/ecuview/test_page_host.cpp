@@ -143,7 +143,9 @@ TEST_F(PageHost, EachRecordShowsThePageOfItsKindOrClassWithItsElement) {
         } else {
             EXPECT_EQ(host()->getPage(), nullptr);
         }
-        if (host()->getPage()) EXPECT_TRUE(host()->getPage()->IsWindowVisible());
+        if (host()->getPage()) {
+            EXPECT_TRUE(host()->getPage()->IsWindowVisible());
+        }
     }
     host()->ShowPage(nullptr);
     EXPECT_EQ(host()->getPage(), nullptr);

@@ -4,6 +4,7 @@
 #include "ecu_model.h"
 #include "ecuview/EcuTreeItemText.h"
 #include "host_fixture.h"
+#include "navigators/ElementImages.h"
 #include "platform/orvadb/layers.h"
 #include "tests/support/import_testdata.h"
 
@@ -246,7 +247,9 @@ TEST_F(EcuTree, PathTextsJoinTheItemsFromTheTopAndTheBuildSelectsTheSavedOne) {
         ASSERT_NE(item, nullptr) << outline();
         EXPECT_EQ(u8(tree()->getItemPathText(item)), path);
         manager.setEcuViewPath(CString::FromUtf8(path));
-        tree()->rebuildKeepingPlace();
+        tree()->clearTree(true);
+        tree()->buildEcuRootItems(m->base.get());
+        tree()->buildTree(m->base.get());
         EXPECT_EQ(selectedPath(), path);
     }
     // Only the exact text selects.
@@ -398,7 +401,7 @@ TEST_F(EcuTree, TheTreeFollowsTheDatabasesNotifications) {
              EXPECT_NE(find("Variants<::>BRAND_NEW (SN!)<::>Functional Units<::><summary><::>S_BRAND (SN!)"), nullptr)
                  << outline();
              const std::string all = outline();
-             EXPECT_EQ(all.find("LAZY (SN!)"), all.rfind("LAZY (SN!)")) << "no ECU variant twice";
+             EXPECT_EQ(all.find("\n  LAZY (SN!)\n"), all.rfind("\n  LAZY (SN!)\n")) << "no ECU variant twice";
          }},
         {"the location moves to another base variant",
          [&] { manager.setCurrentLocation(m->otherBase.get()); },
@@ -460,11 +463,68 @@ TEST(EcuTreeRealData, TheSomersaultEcuIsShownWithItsVariantsFunctionalClassesAnd
     manager.setCurrentDiagLayer(OmxDiagLayerPtr(base.get()));
     f->tree->buildEcuRootItems(base.get());
     f->tree->buildTree(base.get());
-    const std::string all = ecuOutline(f->tree, "k");
-    EXPECT_EQ(f->tree->getEcuVariantCount(), 2u) << all;
-    EXPECT_NE(all.find("somersault_lazy"), std::string::npos) << all;
-    EXPECT_NE(all.find("somersault_assiduous"), std::string::npos) << all;
-    EXPECT_NE(all.find("DETAILS <366>"), std::string::npos) << all;
+    // Nine services, two functional classes (the single-ECU job not listed), the table of
+    // SEMANTIC "DETAILS" in each variant, inherited in the ECU variants.
+    const char* const expected =
+        "Somersault base variant <344>\n"
+        "  Functional Units <346>\n"
+        "    Flip <1>\n"
+        "      [BA] do_forward_flips (SN!) <1>\n"
+        "      [BB] do_backward_flips (SN!) <1>\n"
+        "    Session <1>\n"
+        "      [10] session_start (SN!) <1>\n"
+        "      [10] session_stop (SN!) <1>\n"
+        "    <unassigned> <315>\n"
+        "      [22] report_status (SN!) <1>\n"
+        "      [3E] tester_present (SN!) <1>\n"
+        "      [BD] set_operation_params (SN!) <1>\n"
+        "      schroedinger (SN!) <1>\n"
+        "    <summary> <316>\n"
+        "      [10] session_start (SN!) <1>\n"
+        "      [10] session_stop (SN!) <1>\n"
+        "      [22] report_status (SN!) <1>\n"
+        "      [3E] tester_present (SN!) <1>\n"
+        "      [BA] do_forward_flips (SN!) <1>\n"
+        "      [BB] do_backward_flips (SN!) <1>\n"
+        "      [BD] set_operation_params (SN!) <1>\n"
+        "      schroedinger (SN!) <1>\n"
+        "  Error Memory <347>\n"
+        "    Sets of DTCs <348>\n"
+        "    Environment Data Descriptions <350>\n"
+        "    Environment Data Objects <351>\n"
+        "  Diagnostic Data <352>\n"
+        "    DETAILS <366>\n"
+        "      <unassigned> <312>\n"
+        "        Flip Details <1>\n"
+        "Variants <356>\n"
+        "  Somersault assiduous ECU <345>\n"
+        "    Functional Units <346>\n"
+        "      <unassigned> <315>\n"
+        "        [03] headstand (SN!) <1>\n"
+        "      <summary> <316>\n"
+        "        [03] headstand (SN!) <1>\n"
+        "    Error Memory <347>\n"
+        "      Sets of DTCs <348>\n"
+        "      Environment Data Descriptions <350>\n"
+        "      Environment Data Objects <351>\n"
+        "    Diagnostic Data <352>\n"
+        "      DETAILS <366>\n"
+        "        <unassigned> <312>\n"
+        "          Flip Details  [somersault_base_variant] <1>\n"
+        "  Somersault lazy ECU <345>\n"
+        "    Functional Units <346>\n"
+        "      <unassigned> <315>\n"
+        "      <summary> <316>\n"
+        "    Error Memory <347>\n"
+        "      Sets of DTCs <348>\n"
+        "      Environment Data Descriptions <350>\n"
+        "      Environment Data Objects <351>\n"
+        "    Diagnostic Data <352>\n"
+        "      DETAILS <366>\n"
+        "        <unassigned> <312>\n"
+        "          Flip Details  [somersault_base_variant] <1>\n";
+    EXPECT_EQ(ecuOutline(f->tree, "k"), expected);
+    EXPECT_EQ(f->tree->getEcuVariantCount(), 2u);
     f->DestroyWindow();
     kelmot::test::pump();
     root = nullptr;

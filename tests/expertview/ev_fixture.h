@@ -35,7 +35,10 @@ protected:
     // Another database in the Expert-View (or, with view 1, in the ECU-View).
     CKelEdiXDoc* openAnother(const char* name, int view = 0) {
         // The ECU-View shows a base variant: its database has one.
-        if (view == 1) shelltest::makeEcuDatabase(path(name));
+        if (view == 1) {
+            shelltest::makeEcuDatabase(path(name));
+            setShowSwitchDlgAlways(0);
+        }
         else shelltest::makeDatabase(path(name));
         app_->m_requestedView = view;
         auto* other = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path(name)), false));
