@@ -44,8 +44,8 @@ void CEcuViewDiagnosticServiceControl::fillFromParent(OmxFunctClassPtr unit, Omx
         if (!service) continue;
         for (uint32_t j = 0; j < service->getFunctClassRefsCount(); ++j) {
             if (service->getFunctClassRefsTarget(j).get() != m_unit.object()) continue;
-            ODBObject* holder = service.object()->getParent() ? service.object()->getParent()->getParent() : nullptr;
-            OmxDiagLayerPtr owner{holder};
+            // The layer that holds the service (its list of diag comms has no object of its own).
+            OmxDiagLayerPtr owner{orvadb::owningLayer(service.object())};
             if (!owner) continue;
             setRowForObject(service.object(), owner.object() == m_layer.object() ? kEcuRowOwn : kEcuRowInherited);
             break;

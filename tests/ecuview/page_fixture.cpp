@@ -49,6 +49,7 @@ OmxFunctClassPtr EcuPages::addUnit(ODBObject* layer, const char* shortName) {
 
 CEcuViewBaseDlg* EcuPages::showKind(int kind, const CString& caption, ODBObject* object) {
     records.push_back(object ? std::make_unique<CItemInfo>(kind, caption, object) : std::make_unique<CItemInfo>(kind));
+    records.back()->flags |= CItemInfo::kWizard;   // as the tree marks the items the author may change
     host()->ShowPage(records.back().get());
     kelmot::test::pump();
     return host()->getPage();
@@ -56,6 +57,7 @@ CEcuViewBaseDlg* EcuPages::showKind(int kind, const CString& caption, ODBObject*
 
 CEcuViewBaseDlg* EcuPages::showElement(ODBObject* element) {
     records.push_back(std::make_unique<CItemInfo>(element));
+    records.back()->flags |= CItemInfo::kWizard;
     host()->ShowPage(records.back().get());
     kelmot::test::pump();
     return host()->getPage();

@@ -66,7 +66,8 @@ struct Commands : EcuPages {
                 return answer == Answer::Finish ? static_cast<int>(ID_WIZFINISH) : answer == Answer::Ok ? IDOK : IDCANCEL;
             });
         if (cmd == Cmd::New) manager.notifyNewCommand();
-        else if (cmd == Cmd::Edit) manager.notifyEditCommand();
+        // Change reaches the views through the active document; here the page hears it directly.
+        else if (cmd == Cmd::Edit) host()->getPage()->onEditCommand();
         else manager.notifyDeleteCommand();
         kelmot::test::pump();
         EXPECT_EQ(script.remaining(), 0u);
@@ -134,7 +135,7 @@ TEST_F(Commands, ChangeWithTwoRowsSaysSoAndCommandsWithoutFocusOrReadOnlyDoNothi
     {
         PromptScript script;
         script.messageBox(u"More than one line selected. Change is not possible!");
-        manager.notifyEditCommand();
+        page->onEditCommand();
     }
     // The focus elsewhere: no list acts.
     host()->SetFocus();
@@ -185,7 +186,7 @@ TEST_F(Commands, TheDtcEditorsCancelUndoesEveryStepItAdded) {
         db()->commit(true);
         return IDCANCEL;
     });
-    manager.notifyEditCommand();
+    page->onEditCommand();
     EXPECT_EQ(undoCount(), before);
     EXPECT_EQ(rowsOf(page->dtcList()), (std::multiset<std::string>{"D1:1", "D2:1"}));
 }

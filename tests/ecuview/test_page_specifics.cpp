@@ -203,7 +203,7 @@ TEST_F(ServicePage, PanelNewMakesAMissingRequestAndCancelKeepsItWithoutParameter
     {
         PromptScript none;
         list.SetFocus();
-        manager.notifyEditCommand();
+        page->requestPart()->onEditCommand();
     }
 }
 
