@@ -401,7 +401,7 @@ void CEcuViewDiagServiceDialog::OnSelchangeResponseTab(NMHDR*, LRESULT* result) 
 }
 
 void CEcuViewDiagServiceDialog::onObjectChanged(ODBObject* object) {
-    if (m_readOnly || !object || object->getClassId() != 16 || !m_pageManager) return;
+    if (m_readOnly || !object || !object->isA(16) || !m_pageManager) return;
     OmxParamPtr param{ODBObjectPtr(object)};
     // Any service's parameter of that semantic re-announces the shown service.
     if (param && param->getSemantic() == u"SERVICE-ID" && m_service) m_pageManager->objectChanged(m_service.object());

@@ -1,10 +1,15 @@
 #include "page_fixture.h"
 
+#include "appconfig/settings.h"
 #include "ecuview/EcuViewPages.h"
 
 namespace ecupagetest {
 
 void EcuPages::SetUp() {
+    if (!AfxGetApp()) app = std::make_unique<PagesApp>();
+    // Every page test under the Ravelle rule set: the lists keep their column marks in the
+    // profile, so one rule set for all keeps the tests apart.
+    setAuthoring(2);
     ecuhost::HostFixture::SetUp();
     registerEcuViewPages();
     container = root()->appendDiagLayerContainers();
@@ -28,6 +33,8 @@ void EcuPages::TearDown() {
     ev = OmxEcuVariantPtr();
     bvDict = evDict = OmxDiagDataDictionarySpecPtr();
     ecuhost::HostFixture::TearDown();
+    setAuthoring(0);
+    app.reset();
 }
 
 void EcuPages::name(ODBObject* o, const char* shortName) {

@@ -18,7 +18,7 @@ using ecuhost::u8;
 inline std::string u8m(const MString& s) { return orvadb::toUtf8(s); }
 
 // Kinds of the ECU tree's category records.
-constexpr int kFunctionalUnits = 346, kErrorMemory = 347, kSetsOfDtcs = 348, kEnvDataDescs = 350,
+constexpr int kVariantItem = 345, kFunctionalUnits = 346, kErrorMemory = 347, kSetsOfDtcs = 348, kEnvDataDescs = 350,
               kEnvDataObjects = 351, kTableGroup = 366;
 
 // "short name:state" of every row, sorted (the lists sort by their columns).
@@ -32,7 +32,13 @@ inline std::multiset<std::string> rowsOf(CEditListControl& list) {
     return out;
 }
 
+// The profile the lists and the rule-set choice read.
+struct PagesApp : CWinApp {
+    PagesApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }
+};
+
 struct EcuPages : ecuhost::HostFixture {
+    std::unique_ptr<PagesApp> app;
     OmxDiagLayerContainerPtr container;
     OmxBaseVariantPtr bv;
     OmxEcuVariantPtr ev;

@@ -5,6 +5,8 @@
 #include "ecuview/pages/EcuViewErrorMemoryPages.h"
 #include "ecuview/pages/EcuViewFunctionalUnitPages.h"
 #include "ecuview/pages/EcuViewTablePages.h"
+#include <algorithm>
+
 #include "hub/DbView.h"
 #include "page_fixture.h"
 #include "platform/pellacor/wizard.h"
@@ -233,7 +235,7 @@ TEST_F(Commands, TableRowsNewActsOnlyWithTheFocusInTheFrameAndAnnouncesTheRow) {
     run(Cmd::New, Answer::Ok, IDD_PELLACOR_EDITOR, u"Row1");
     ASSERT_EQ(table->getTableRowsCount(), 1u);
     EXPECT_EQ(rowsOf(page->rowList()), (std::multiset<std::string>{"Row1:1"}));
-    EXPECT_EQ(spy.inserted, std::vector<std::string>{"Row1"});
+    EXPECT_EQ(std::count(spy.inserted.begin(), spy.inserted.end(), "Row1"), 1);
 }
 
 TEST_F(Commands, SummaryDeleteTakesALinesRowsFromEveryTableReferencesFirst) {

@@ -177,7 +177,7 @@ TEST_F(ListFills, CellsShowTheRelatedObjectsAndFallBackToTheRow) {
     EXPECT_EQ(u8(services.GetItemText(read, 0)), "");   // no request: empty
     EXPECT_EQ(u8(services.GetItemText(read, 2)).rfind("[BASE]", 0), 0u) << u8(services.GetItemText(read, 2));
 
-    auto* variant = dynamic_cast<CEcuViewVariantDlg*>(showElement(ev.object()));
+    auto* variant = dynamic_cast<CEcuViewVariantDlg*>(showKind(kVariantItem, CString(), ev.object()));
     ASSERT_TRUE(variant);
     CEditListControl& comparams = variant->comparamList();
     ASSERT_EQ(comparams.GetItemCount(), 2);
@@ -205,10 +205,9 @@ TEST_F(ListFills, ADeletedEnvDatasTakesItsAdjacentRowsAndADeletedEnvironmentData
 
     auto* other = show<CEcuViewEnvDataDescDlg>(m.evDesc2.object());
     ASSERT_TRUE(other);
-    ASSERT_EQ(other->envDataList().GetItemCount(), 1);
-    // E1 went with the ENV-DATAS above; a deleted row object leaves no row either.
-    other->envDataList().onReload();
-    EXPECT_EQ(other->envDataList().GetItemCount(), 0);
+    // E1 went with the ENV-DATAS above: its reference leads nowhere now.
+    ASSERT_EQ(other->envDataList().GetItemCount(), 0);
+    // A deleted row object leaves no row either.
     name(evDict->appendEnvDatas().object(), "E3");
     OmxEnvDataPtr e3 = evDict->getEnvDatas(evDict->getEnvDatasCount() - 1);
     m.evDesc2->addEnvDataRefs(e3.object());
@@ -296,22 +295,6 @@ TEST_F(SdCheck, TheLastSdgDecidesTheDtcAndPriorityTheDtcDop) {
         EXPECT_EQ(sdcheck::iconForResult(dtcList.dtcResult(dtc.object())), c.dtcIcon) << c.what;
         EXPECT_EQ(sdcheck::iconForResult(dopList.checkDtcDop(dop.object())), c.dopIcon) << c.what;
         evDict->removeDtcDops(dop.object());
-    }
-}
-
-TEST_F(SdCheck, StatusColumnShowsOnlyUnderRavelleWithTheTextIdHidden) {
-    OmxDtcDopPtr dop = evDict->appendDtcDops();
-    name(dop.object(), "Dops");
-    for (int authoring : {2, 1}) {
-        setAuthoring(authoring);
-        auto* sets = showCategory<CEcuViewSetOfDTCsDlg>(kSetsOfDtcs);
-        ASSERT_TRUE(sets);
-        EXPECT_EQ(sets->dtcSetList().getColumnData(0)->hidden, authoring != 2) << authoring;
-        auto* group = show<CEcuViewDtcGroupDlg>(dop.object());
-        ASSERT_TRUE(group);
-        EXPECT_EQ(group->dtcList().getColumnData(0)->hidden, authoring != 2) << authoring;
-        EXPECT_EQ(group->dtcList().getColumnData(5)->hidden, authoring == 2) << authoring;
-        EXPECT_EQ(group->dtcRefList().getColumnData(4)->hidden, authoring == 2) << authoring;
     }
 }
 

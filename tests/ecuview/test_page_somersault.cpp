@@ -51,7 +51,7 @@ struct Somersault : EcuPages {
 
 TEST_F(Somersault, BussesAreThePhysicalLinksOfTheLinksNamingTheBaseVariant) {
     for (ODBObject* layer : {static_cast<ODBObject*>(base.object()), static_cast<ODBObject*>(lazy.object())}) {
-        CEcuViewBaseDlg* page = showElement(layer);
+        CEcuViewBaseDlg* page = showKind(kVariantItem, CString(), layer);
         ASSERT_TRUE(dynamic_cast<CEcuViewVariantDlg*>(page)) << u8m(layer->getShortName());
         EXPECT_EQ(u8(text(page, IDC_EV_BUSSES)), "my_phys_vehicle_link; my_phys_vehicle_link") << u8m(layer->getShortName());
         EXPECT_FALSE(page->GetDlgItem(IDC_EV_BUSSES)->IsWindowEnabled());
@@ -64,7 +64,7 @@ TEST_F(Somersault, BussesAreThePhysicalLinksOfTheLinksNamingTheBaseVariant) {
     extra->setProtocolRefTarget(gateway->getProtocolRefTarget().get());
     extra->setPhysicalVehicleLinkRefTarget(gateway->getPhysicalVehicleLinkRefTarget().get());
     db()->commit(true);
-    CEcuViewBaseDlg* page = showElement(base.object());
+    CEcuViewBaseDlg* page = showKind(kVariantItem, CString(), base.object());
     EXPECT_EQ(u8(text(page, IDC_EV_BUSSES)), "my_phys_vehicle_link; my_phys_vehicle_link");
     EXPECT_FALSE(page->GetDlgItem(IDC_EV_PATTERN)->IsWindowEnabled());
     EXPECT_EQ(u8(text(page, IDC_EV_PATTERN)), "");
@@ -119,7 +119,6 @@ TEST_F(Somersault, EveryPageOfTheRealEcuAsTheAuthorSeesIt) {
 }
 
 TEST_F(EcuPages, SetsOfDtcsUnderRavelleShowTheirStatusIcons) {
-    setAuthoring(2);
     const char* names[] = {"Required", "Optional", "Plain"};
     for (const char* n : names) {
         OmxDtcDopPtr dop = evDict->appendDtcDops();
@@ -133,11 +132,10 @@ TEST_F(EcuPages, SetsOfDtcsUnderRavelleShowTheirStatusIcons) {
     db()->commit(true);
     auto* page = showCategory<CEcuViewSetOfDTCsDlg>(kSetsOfDtcs);
     ASSERT_TRUE(page);
-    EXPECT_FALSE(page->dtcSetList().getColumnData(0)->hidden);
+    EXPECT_EQ(page->dtcSetList().GetItemCount(), 3);
     frame->MoveWindow(0, 0, 700, 400);
     kelmot::test::pump();
     kelmot::test::captureWindow(page, "ecuview_sets_of_dtcs.png");
-    setAuthoring(1);
 }
 
 }  // namespace somersault

@@ -211,7 +211,7 @@ TEST_F(ServicePage, PanelNewMakesAMissingRequestAndCancelKeepsItWithoutParameter
 
 TEST_F(EcuPages, ComparamNewAddsTheChosenOneAndCancelLeavesNothing) {
     db()->commit(true);
-    auto* page = dynamic_cast<CEcuViewVariantDlg*>(showElement(ev.object()));
+    auto* page = dynamic_cast<CEcuViewVariantDlg*>(showKind(kVariantItem, CString(), ev.object()));
     ASSERT_TRUE(page);
     page->comparamList().SetFocus();
     const uint32_t before = undoCount();
