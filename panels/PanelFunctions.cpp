@@ -6,6 +6,7 @@
 
 #include "lists/EditListControl.h"
 #include "platform/orvadb/odb.h"
+#include "platform/orvadb/omx.h"
 
 CString nameAfterPathMarker(const char16_t* path, const char16_t* marker, int skip, bool fallback) {
     if (!path) return CString();
@@ -73,4 +74,20 @@ std::vector<ODBObjectPtr> selectedRowObjects(CEditListControl& list) {
     for (int row : rows)
         if (ODBObjectPtr o = list.getRowObject(row)) objects.push_back(o);
     return objects;
+}
+
+ODBObjectPtr getServicePosResponseAt(ODBObject* service, uint32_t index) {
+    OmxDiagServicePtr s{ODBObjectPtr(service)};
+    return s && index < s->getPosResponseRefsCount() ? s->getPosResponseRefsTarget(index) : ODBObjectPtr();
+}
+
+ODBObjectPtr getServiceNegResponseAt(ODBObject* service, uint32_t index) {
+    OmxDiagServicePtr s{ODBObjectPtr(service)};
+    return s && index < s->getNegResponseRefsCount() ? s->getNegResponseRefsTarget(index) : ODBObjectPtr();
+}
+
+void clearPrimaryListRows(CEditListControl& list) {
+    if (!list.GetSafeHwnd()) return;
+    list.endEdit(true);
+    list.deleteAllRows();
 }

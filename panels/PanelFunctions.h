@@ -33,3 +33,10 @@ CString makeNewElementName(DbObjectClass classId);
 // The objects of the list's selected rows (the current row included), highest row first: taken
 // before a removal so that the rows deleted on the way name no other object.
 std::vector<ODBObjectPtr> selectedRowObjects(CEditListControl& list);
+
+// The service's positive or negative response at index (null when out of range or unresolved).
+ODBObjectPtr getServicePosResponseAt(ODBObject* service, uint32_t index);
+ODBObjectPtr getServiceNegResponseAt(ODBObject* service, uint32_t index);
+
+// Empties a page's list: ends its editing with commit, then deletes every row with its record.
+void clearPrimaryListRows(CEditListControl& list);

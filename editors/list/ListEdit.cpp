@@ -1,5 +1,7 @@
 #include "editors/list/ListEdit.h"
 
+#include <unordered_set>
+
 #include "editors/EditorServices.h"
 #include "hub/LayerWalks.h"
 
@@ -59,20 +61,21 @@ std::vector<ODBObjectPtr> collectRelatedLayers(ODBObject* layer, ODBObject* data
     std::vector<ODBObjectPtr> links;
     OmxKelmotDbPtr root{ODBObjectPtr(databaseRoot)};
     if (!layer || !root) return links;
-    const std::vector<ODBObjectPtr> layers = inheritedLayerObjects(layer, false);
-    auto related = [&](const ODBObjectPtr& t) {
-        for (const ODBObjectPtr& l : layers)
-            if (t && t.get() == l.get()) return true;
-        return false;
-    };
+    // Links name the ECU by its base variant: an ECU variant stands for the first base variant it inherits.
+    ODBObjectPtr base;
+    if (OmxBaseVariantPtr bv{ODBObjectPtr(layer)}) base = bv.object();
+    else if (OmxEcuVariantPtr ev{ODBObjectPtr(layer)})
+        for (uint32_t p = 0; p < ev->getParentRefsCount() && !base; ++p)
+            if (OmxBaseVariantPtr parent{ev->getParentRefs(p)->getTargetTarget()}) base = parent.object();
+    if (!base) return links;
+    std::unordered_set<uint32_t> seen;
     for (uint32_t s = 0; s < root->getVehicleInfoSpecsCount(); ++s) {
         OmxVehicleInfoSpecPtr vehicles = root->getVehicleInfoSpecs(s);
         for (uint32_t v = 0; v < vehicles->getVehicleInformationsCount(); ++v) {
             OmxVehicleInformationPtr info = vehicles->getVehicleInformations(v);
             for (uint32_t i = 0; i < info->getLogicalLinksCount(); ++i) {
                 OmxLogicalLinkPtr link = info->getLogicalLinks(i);
-                if (related(link->getBaseVariantRefTarget()) || related(link->getProtocolRefTarget()) ||
-                    related(link->getFunctionalGroupRefTarget()))
+                if (link->getBaseVariantRefTarget().get() == base.get() && seen.insert(link.object()->getId()).second)
                     links.emplace_back(link.object());
             }
         }

@@ -32,8 +32,8 @@ CString ecuVariantPatternText(ODBObject* ecuVariant);
 CString protocolRefText(ODBObject* comparamRef);
 // The texts joined by the separator (never in front or at the end).
 CString joinTexts(const std::vector<CString>& texts, const char16_t* separator);
-// The LOGICAL-LINKs of the database whose base variant, protocol or functional group is the
-// layer or one it inherits from.
+// The LOGICAL-LINKs of the database whose base-variant reference targets the layer (a base
+// variant) or the first base variant an ECU variant inherits from; each once, in walking order.
 std::vector<ODBObjectPtr> collectRelatedLayers(ODBObject* layer, ODBObject* databaseRoot);
 bool editRolesList(ODBObject* element, DbManager* manager, bool readOnly);
 

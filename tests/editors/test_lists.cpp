@@ -93,6 +93,15 @@ TEST_F(Bench, JoinedListsOfProtocolsBussesAndPatterns) {
     CBussesEdit<OmxDiagLayer> busses;
     ASSERT_TRUE(busses.SubclassDlgItem(IDC_EDIT2, &host));
     busses.bindTyped(reinterpret_cast<OmxDiagLayer*>(variant.object()), nullptr, true);
-    EXPECT_EQ(u8(text(IDC_EDIT2)), "CAN; CAN");
+    // Only links naming the base variant count: the link that merely shares the protocol adds nothing.
+    EXPECT_EQ(u8(text(IDC_EDIT2)), "CAN");
     EXPECT_FALSE(busses.IsWindowEnabled());
+    // An ECU variant shows the links of the first base variant it inherits from, not of its protocol.
+    ev->setOdxId(u"ID.EV");
+    ev->appendParentRefs()->setTargetTarget(protocol.object());
+    ev->appendParentRefs()->setTargetTarget(variant.object());
+    busses.bindTyped(reinterpret_cast<OmxDiagLayer*>(ev.object()), nullptr, true);
+    EXPECT_EQ(u8(text(IDC_EDIT2)), "CAN");
+    busses.bindTyped(reinterpret_cast<OmxDiagLayer*>(protocol.object()), nullptr, true);
+    EXPECT_EQ(u8(text(IDC_EDIT2)), "");
 }

@@ -1,0 +1,84 @@
+#include "page_fixture.h"
+
+#include "appconfig/settings.h"
+#include "ecuview/EcuViewPages.h"
+
+namespace ecupagetest {
+
+void EcuPages::SetUp() {
+    if (!AfxGetApp()) app = std::make_unique<PagesApp>();
+    // Every page test under the Ravelle rule set: the lists keep their column marks in the
+    // profile, so one rule set for all keeps the tests apart.
+    setAuthoring(2);
+    ecuhost::HostFixture::SetUp();
+    registerEcuViewPages();
+    container = root()->appendDiagLayerContainers();
+    container->setShortName(u"DLC");
+    bv = container->appendBaseVariants();
+    name(bv.object(), "BV");
+    ev = container->appendEcuVariants();
+    name(ev.object(), "EV");
+    ev->appendParentRefs(eOmxClass_BaseVariantParentRef)->setTargetTarget(bv.object());
+    bvDict = bv->getOrCreateDiagDataDictionarySpec();
+    evDict = ev->getOrCreateDiagDataDictionarySpec();
+    db()->commit(true);
+    manager.setCurrentDiagLayer(OmxDiagLayerPtr(ev.object()));
+}
+
+void EcuPages::TearDown() {
+    if (frame && frame->host) frame->host->ShowPage(nullptr);
+    records.clear();
+    container = OmxDiagLayerContainerPtr();
+    bv = OmxBaseVariantPtr();
+    ev = OmxEcuVariantPtr();
+    bvDict = evDict = OmxDiagDataDictionarySpecPtr();
+    ecuhost::HostFixture::TearDown();
+    setAuthoring(0);
+    app.reset();
+}
+
+void EcuPages::name(ODBObject* o, const char* shortName) {
+    o->setShortName(orvadb::fromUtf8(shortName));
+    if (OmxIdentifiedObjectPtr id{ODBObjectPtr(o)}) id->setOdxId(orvadb::fromUtf8(std::string(shortName) + ".id"));
+}
+
+OmxDiagServicePtr EcuPages::addService(ODBObject* layer, const char* shortName) {
+    OmxDiagServicePtr service{OmxDiagLayerPtr(layer)->appendDiagComms(14)};
+    name(service.object(), shortName);
+    return service;
+}
+
+OmxFunctClassPtr EcuPages::addUnit(ODBObject* layer, const char* shortName) {
+    OmxFunctClassPtr unit = OmxDiagLayerPtr(layer)->appendFunctClasss();
+    name(unit.object(), shortName);
+    return unit;
+}
+
+CEcuViewBaseDlg* EcuPages::showKind(int kind, const CString& caption, ODBObject* object) {
+    records.push_back(object ? std::make_unique<CItemInfo>(kind, caption, object) : std::make_unique<CItemInfo>(kind));
+    records.back()->flags |= CItemInfo::kWizard;   // as the tree marks the items the author may change
+    host()->ShowPage(records.back().get());
+    kelmot::test::pump();
+    return host()->getPage();
+}
+
+CEcuViewBaseDlg* EcuPages::showElement(ODBObject* element) {
+    records.push_back(std::make_unique<CItemInfo>(element));
+    records.back()->flags |= CItemInfo::kWizard;
+    host()->ShowPage(records.back().get());
+    kelmot::test::pump();
+    return host()->getPage();
+}
+
+void EcuPages::focusRows(CEditListControl& list, std::initializer_list<int> rows) {
+    list.SetFocus();
+    list.clearCellSelection();
+    bool first = true;
+    for (int r : rows) {
+        if (first) list.setCurrentRow(r);
+        if (rows.size() > 1) list.toggleRowSelection(r);
+        first = false;
+    }
+}
+
+}  // namespace ecupagetest

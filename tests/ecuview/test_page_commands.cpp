@@ -1,0 +1,300 @@
+// New, Change and Delete of the task pages as the author gives them (the DbManager's broadcast
+// with the focus in a list), the wizards answered on their templates.
+#include "ecuview/pages/EcuViewDiagServiceDialog.h"
+#include "ecuview/pages/EcuViewEnvDataPages.h"
+#include "ecuview/pages/EcuViewErrorMemoryPages.h"
+#include "ecuview/pages/EcuViewFunctionalUnitPages.h"
+#include "ecuview/pages/EcuViewTablePages.h"
+#include <algorithm>
+
+#include "hub/DbView.h"
+#include "page_fixture.h"
+#include "platform/pellacor/wizard.h"
+
+namespace ecupagetest {
+namespace commands {
+
+using kelmot::test::PromptScript;
+
+// The objects the views are told were inserted, by short name.
+class InsertSpy : public DbView {
+public:
+    std::vector<std::string> inserted;
+    void onObjectInserted(ODBObject* o) override { inserted.push_back(u8m(o->getShortName())); }
+};
+
+enum class Cmd { New, Edit, Delete };
+enum class Answer { None, Finish, Cancel, Ok };
+
+struct Commands : EcuPages {
+    InsertSpy spy;
+    OmxDtcDopPtr own, inherited;
+    OmxEnvDataDescPtr description;
+    OmxEnvDataPtr envData;
+    void SetUp() override {
+        EcuPages::SetUp();
+        inherited = bvDict->appendDtcDops();
+        name(inherited.object(), "Inherited");
+        own = evDict->appendDtcDops();
+        name(own.object(), "Own");
+        name(own->getOrCreateDtcs()->appendDtcs().object(), "D1");
+        name(own->getDtcs()->appendDtcs().object(), "D2");
+        description = evDict->appendEnvDataDescs();
+        name(description.object(), "Desc");
+        envData = evDict->appendEnvDatas();
+        name(envData.object(), "Env");
+        name(envData->appendParams().object(), "P1");
+        db()->commit(true);
+        spy.setDbManager(&manager);
+    }
+    void TearDown() override {
+        spy.destroyView();
+        own = inherited = OmxDtcDopPtr();
+        description = OmxEnvDataDescPtr();
+        envData = OmxEnvDataPtr();
+        EcuPages::TearDown();
+    }
+    // The broadcast of the command, with the wizard or editor answered as given: renamed in one
+    // committed step, then finished (OK) or cancelled.
+    void run(Cmd cmd, Answer answer, UINT templateId = IDD_PELLACOR_WIZARD, const char16_t* rename = u"Renamed") {
+        PromptScript script;
+        if (answer != Answer::None)
+            script.dialog(templateId, [=](CDialog& d) {
+                if (rename) {
+                    d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, rename);
+                    d.SendMessage(WM_COMMAND, templateId == IDD_PELLACOR_WIZARD ? ID_WIZNEXT : IDOK, 0);
+                }
+                if (answer == Answer::Finish) d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+                return answer == Answer::Finish ? static_cast<int>(ID_WIZFINISH) : answer == Answer::Ok ? IDOK : IDCANCEL;
+            });
+        if (cmd == Cmd::New) manager.notifyNewCommand();
+        // Change reaches the views through the active document; here the page hears it directly.
+        else if (cmd == Cmd::Edit) host()->getPage()->onEditCommand();
+        else manager.notifyDeleteCommand();
+        kelmot::test::pump();
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    std::string dopNames() const {
+        std::string out;
+        for (uint32_t i = 0; i < evDict->getDtcDopsCount(); ++i) out += u8m(evDict->getDtcDops(i)->getShortName()) + " ";
+        return out;
+    }
+};
+
+TEST_F(Commands, DtcDopWizardsCreateChangeAndDeleteOnlyOwnRowsAndCancelLeavesNoTrace) {
+    struct Case {
+        const char* what;
+        Cmd cmd;
+        std::vector<const char16_t*> rows;   // the rows selected, by name
+        Answer answer;
+        std::string dops;        // the layer's own DTC-DOPs afterwards
+        int undoGrowth;          // undo steps left over
+        std::multiset<std::string> listed;
+        std::vector<std::string> announced;
+    };
+    const Case cases[] = {
+        {"New finished: announced once, after the wizard", Cmd::New, {u"Own"}, Answer::Finish, "Own Renamed ", 2,
+         {"Inherited:2", "Own:1", "Renamed:1"}, {"Renamed"}},
+        {"New cancelled: nothing stays, nothing is heard", Cmd::New, {u"Own"}, Answer::Cancel, "Own ", 0,
+         {"Inherited:2", "Own:1"}, {}},
+        {"Change finished on the own row", Cmd::Edit, {u"Own"}, Answer::Finish, "Renamed ", 1,
+         {"Inherited:2", "Renamed:1"}, {}},
+        {"Change cancelled: every step undone", Cmd::Edit, {u"Own"}, Answer::Cancel, "Own ", 0, {"Inherited:2", "Own:1"}, {}},
+        {"Change on the inherited row: nothing", Cmd::Edit, {u"Inherited"}, Answer::None, "Own ", 0, {"Inherited:2", "Own:1"}, {}},
+        {"Delete of a mixed selection: the own row only", Cmd::Delete, {u"Inherited", u"Own"}, Answer::None, "", 1, {"Inherited:2"}, {}},
+    };
+    for (const Case& c : cases) {
+        auto* page = showCategory<CEcuViewSetOfDTCsDlg>(kSetsOfDtcs);
+        ASSERT_TRUE(page) << c.what;
+        spy.inserted.clear();
+        db()->commit(true);
+        const uint32_t before = undoCount();
+        CEditListControl& list = page->dtcSetList();
+        focusRows(list, {list.findRowByName(c.rows.front())});
+        if (c.rows.size() > 1) {
+            list.clearCellSelection();
+            for (const char16_t* n : c.rows) list.toggleRowSelection(list.findRowByName(n));
+        }
+        run(c.cmd, c.answer);
+        db()->commit(true);
+        EXPECT_EQ(dopNames(), c.dops) << c.what;
+        EXPECT_EQ(static_cast<int>(undoCount() - before), c.undoGrowth) << c.what;
+        EXPECT_EQ(rowsOf(page->dtcSetList()), c.listed) << c.what;
+        EXPECT_EQ(spy.inserted, c.announced) << c.what;
+        // Back to the start for the next case.
+        while (undoCount() > before) db()->undo();
+        manager.notifyReload();
+    }
+}
+
+TEST_F(Commands, ChangeWithTwoRowsSaysSoAndCommandsWithoutFocusOrReadOnlyDoNothing) {
+    auto* page = showCategory<CEcuViewErrorMemoryDlg>(kErrorMemory);
+    ASSERT_TRUE(page);
+    CEditListControl& list = page->dtcSetList();
+    list.SetFocus();
+    list.toggleRowSelection(0);
+    list.toggleRowSelection(1);
+    {
+        PromptScript script;
+        script.messageBox(u"More than one line selected. Change is not possible!");
+        page->onEditCommand();
+    }
+    // The focus elsewhere: no list acts.
+    host()->SetFocus();
+    const uint32_t before = undoCount();
+    {
+        PromptScript none;
+        manager.notifyNewCommand();
+        manager.notifyDeleteCommand();
+    }
+    EXPECT_EQ(dopNames(), "Own ");
+    EXPECT_EQ(undoCount(), before);
+}
+
+TEST_F(Commands, TheDescriptionListOpensItsOwnWizardAndCommitsOnceMore) {
+    auto* page = showCategory<CEcuViewErrorMemoryDlg>(kErrorMemory);
+    ASSERT_TRUE(page);
+    page->descriptionList().SetFocus();
+    std::string title;
+    PromptScript script;
+    script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
+        CString t;
+        d.GetWindowText(t);
+        title = u8(t);
+        d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"NewDesc");
+        d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+        return static_cast<int>(ID_WIZFINISH);
+    });
+    manager.notifyNewCommand();
+    EXPECT_EQ(title, "Envvironment data description Wizard");
+    EXPECT_EQ(rowsOf(page->descriptionList()), (std::multiset<std::string>{"Desc:1", "NewDesc:1"}));
+    EXPECT_EQ(rowsOf(page->dtcSetList()).size(), 2u);
+    EXPECT_FALSE(db()->hasPendingChanges());
+}
+
+TEST_F(Commands, TheDtcEditorsCancelUndoesEveryStepItAdded) {
+    auto* page = show<CEcuViewDtcGroupDlg>(own.object());
+    ASSERT_TRUE(page);
+    focusRows(page->dtcList(), {0});
+    db()->commit(true);
+    const uint32_t before = undoCount();
+    PromptScript script;
+    script.dialog(IDD_PELLACOR_EDITOR, [&](CDialog& d) {
+        // Two steps of its own before the author cancels.
+        ODBObjectPtr dtc = page->dtcList().getRowObject(0);
+        dtc->setShortName(u"Step1");
+        db()->commit(true);
+        dtc->setShortName(u"Step2");
+        db()->commit(true);
+        return IDCANCEL;
+    });
+    page->onEditCommand();
+    EXPECT_EQ(undoCount(), before);
+    EXPECT_EQ(rowsOf(page->dtcList()), (std::multiset<std::string>{"D1:1", "D2:1"}));
+}
+
+TEST_F(Commands, NewParameterOfAnEnvironmentDataIsAnnouncedOnceAfterTheWizard) {
+    auto* page = show<CEcuViewEnvDataDlg>(envData.object());
+    ASSERT_TRUE(page);
+    page->paramList().SetFocus();
+    run(Cmd::New, Answer::Finish, IDD_PELLACOR_WIZARD, u"P2");
+    EXPECT_EQ(rowsOf(page->paramList()), (std::multiset<std::string>{"P1:1", "P2:1"}));
+    EXPECT_EQ(spy.inserted, std::vector<std::string>{"P2"});
+    // Cancelled: the parameters as they were.
+    spy.inserted.clear();
+    run(Cmd::New, Answer::Cancel, IDD_PELLACOR_WIZARD, u"P3");
+    EXPECT_EQ(envData->getParamsCount(), 2u);
+    EXPECT_EQ(rowsOf(page->paramList()), (std::multiset<std::string>{"P1:1", "P2:1"}));
+    EXPECT_TRUE(spy.inserted.empty());
+    // A DTC value is made without a dialog.
+    page->dtcValueList().SetFocus();
+    run(Cmd::New, Answer::None);
+    EXPECT_EQ(envData->getDtcValuesCount(), 1u);
+    EXPECT_EQ(page->dtcValueList().GetItemCount(), 1);
+}
+
+TEST_F(Commands, TableRowsNewActsOnlyWithTheFocusInTheFrameAndAnnouncesTheRow) {
+    OmxTablePtr table = evDict->appendTables();
+    name(table.object(), "T");
+    db()->commit(true);
+    auto* page = show<CEcuViewTableDlg>(table.object());
+    ASSERT_TRUE(page);
+    // Another window has the focus: the broadcast New is not this page's.
+    auto* other = new CFrameWnd;
+    ASSERT_TRUE(other->Create(nullptr, u"Other", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100)));
+    kelmot::test::showActive(other);
+    other->SetFocus();
+    {
+        PromptScript none;
+        manager.notifyNewCommand();
+    }
+    EXPECT_EQ(table->getTableRowsCount(), 0u);
+    other->DestroyWindow();
+    kelmot::test::showActive(frame);
+    page->SetFocus();
+    run(Cmd::New, Answer::Ok, IDD_PELLACOR_EDITOR, u"Row1");
+    ASSERT_EQ(table->getTableRowsCount(), 1u);
+    EXPECT_EQ(rowsOf(page->rowList()), (std::multiset<std::string>{"Row1:1"}));
+    EXPECT_EQ(std::count(spy.inserted.begin(), spy.inserted.end(), "Row1"), 1);
+}
+
+TEST_F(Commands, SummaryDeleteTakesALinesRowsFromEveryTableReferencesFirst) {
+    OmxTablePtr t1 = evDict->appendTables(), t2 = evDict->appendTables();
+    name(t1.object(), "T1");
+    name(t2.object(), "T2");
+    t1->setSemantic(u"G");
+    t2->setSemantic(u"G");
+    auto row = [](OmxTable* t, const char16_t* key, const char* sn) {
+        OmxTableRowPtr r = t->appendTableRows();
+        name(r.object(), sn);
+        r->setKey(key);
+        return r;
+    };
+    row(t1.get(), u"1", "A_B");
+    row(t1.get(), u"1_A", "B");   // joined texts coincide: another line
+    OmxTableRowPtr shared = row(t2.get(), u"1", "A_B");
+    t1->appendTableRowRefs()->setTargetTarget(shared.object());
+    row(t2.get(), u"5", "Keep");
+    db()->commit(true);
+    auto* page = dynamic_cast<CEcuViewTGSDlg*>(showKind(kTableGroup, u"G", evDict.object()));
+    ASSERT_TRUE(page);
+    CEditListControl& list = page->rowList();
+    const int line = [&] {
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            if (u8(list.GetItemText(r, 0)) == "1") return r;
+        return -1;
+    }();
+    ASSERT_GE(line, 0);
+    focusRows(list, {line});
+    manager.notifyDeleteCommand();
+    EXPECT_EQ(t1->getTableRowsCount(), 1u);
+    EXPECT_EQ(u8m(t1->getTableRows(0)->getShortName()), "B");
+    EXPECT_EQ(t1->getTableRowRefsCount(), 0u);
+    EXPECT_EQ(t2->getTableRowsCount(), 1u);
+    EXPECT_EQ(rowsOf(list), (std::multiset<std::string>{"B:1", "Keep:1"}));
+}
+
+TEST_F(Commands, SummaryDialogCancelTakesBackEveryStepButNotTheAuthorsPendingEdit) {
+    OmxTablePtr t1 = evDict->appendTables();
+    name(t1.object(), "T1");
+    t1->setSemantic(u"G");
+    db()->commit(true);
+    auto* page = dynamic_cast<CEcuViewTGSDlg*>(showKind(kTableGroup, u"G", evDict.object()));
+    ASSERT_TRUE(page);
+    page->SetFocus();
+    ev->setShortName(u"EV_pending");   // the author's edit, not yet committed
+    PromptScript script;
+    script.dialog(IDD_PELLACOR_EDITOR, [&](CDialog& d) {
+        for (const char16_t* n : {u"S1", u"S2"}) {
+            t1->appendTableRows()->setShortName(n);
+            db()->commit(true);
+        }
+        return IDCANCEL;
+    });
+    manager.notifyNewCommand();
+    EXPECT_EQ(t1->getTableRowsCount(), 0u);
+    EXPECT_EQ(u8m(ev->getShortName()), "EV_pending");
+}
+
+}  // namespace commands
+}  // namespace ecupagetest

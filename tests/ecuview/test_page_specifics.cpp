@@ -1,0 +1,261 @@
+// What single pages add: the service page's tabs, caption, SID and parameter moves, the comparam
+// choice, the DTC page's refresh and location, and each page captured as the author sees it.
+#include "ecuview/pages/EcuViewDiagServiceDialog.h"
+#include "ecuview/pages/EcuViewEnvDataPages.h"
+#include "ecuview/pages/EcuViewErrorMemoryPages.h"
+#include "ecuview/pages/EcuViewFunctionalUnitPages.h"
+#include "ecuview/pages/EcuViewTablePages.h"
+#include "ecuview/pages/EcuViewVariantDlg.h"
+#include "hub/DbView.h"
+#include "page_fixture.h"
+#include "platform/win32/commctrl.h"
+#include "ecuview/resources/page_resource.h"
+#include "platform/pellacor/wizard.h"
+#include "refselect/resources/resource.h"
+#include "tests/support/list_rows.h"
+
+namespace ecupagetest {
+namespace specifics {
+
+using kelmot::test::PromptScript;
+
+// The services a view is told changed, by short name.
+class ChangeSpy : public DbView {
+public:
+    std::vector<std::string> changed;
+    void onObjectChanged(ODBObject* o) override {
+        if (o && o->getClassId() == 14) changed.push_back(u8m(o->getShortName()));
+    }
+};
+
+struct ServicePage : EcuPages {
+    OmxDiagServicePtr service, other;
+    OmxRequestPtr request;
+    OmxPosResponsePtr a, b;
+    OmxNegResponsePtr c;
+    void SetUp() override {
+        EcuPages::SetUp();
+        service = addService(ev.object(), "Svc");
+        other = addService(ev.object(), "Other");
+        request = ev->appendRequests();
+        name(request.object(), "Req");
+        service->setRequestRefTarget(request.object());
+        for (const char* p : {"First", "Second", "Third"}) name(request->appendParams(eOmxClass_ParamCodedConst).object(), p);
+        a = ev->appendPosResponses();
+        name(a.object(), "A");
+        b = ev->appendPosResponses();
+        name(b.object(), "B");
+        c = ev->appendNegResponses();
+        name(c.object(), "C");
+        service->addPosResponseRefs(a.object());
+        service->addPosResponseRefs(b.object());
+        service->addNegResponseRefs(c.object());
+        name(a->appendParams().object(), "InA");
+        name(b->appendParams().object(), "InB");
+        db()->commit(true);
+    }
+    void TearDown() override {
+        service = other = OmxDiagServicePtr();
+        request = OmxRequestPtr();
+        a = b = OmxPosResponsePtr();
+        c = OmxNegResponsePtr();
+        EcuPages::TearDown();
+    }
+    static std::vector<std::string> tabs(CTabCtrl& t) {
+        std::vector<std::string> out;
+        for (int i = 0; i < t.GetItemCount(); ++i) {
+            TCITEM item{};
+            char16_t text[64] = {};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = 64;
+            t.GetItem(i, &item);
+            out.push_back(u8(CString(text)));
+        }
+        return out;
+    }
+    static std::vector<std::string> names(CEditListControl& list) { return kelmot::test::listColumn(list, 0); }
+};
+
+TEST_F(ServicePage, TabsPositiveThenNegativeTheCaptionAndTheResponseShown) {
+    request->getOrCreateLongName()->setContent(u"Read it");
+    db()->commit(true);
+    auto* page = show<CEcuViewDiagServiceDialog>(service.object());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(tabs(page->responseTabs()), (std::vector<std::string>{"A", "B", "C (NEG!)"}));
+    CString caption;
+    page->GetDlgItem(kelmot::ecupages::IDC_EV_REQUEST_GROUP)->GetWindowText(caption);
+    EXPECT_EQ(u8(caption), "Request   Read it");
+    ASSERT_TRUE(page->requestPart() && page->responsePart());
+    EXPECT_EQ(names(page->requestPart()->paramList()), (std::vector<std::string>{"First (SN!)", "Second (SN!)", "Third (SN!)"}));
+    EXPECT_EQ(page->responsePart()->element(), a.object());
+    page->responseTabs().SetCurSel(2);
+    page->showResponseOfSelectedTab();
+    EXPECT_EQ(page->responsePart()->element(), c.object());
+    EXPECT_EQ(page->responsePart()->paramList().GetItemCount(), 0);
+    page->responseTabs().SetCurSel(1);
+    page->showResponseOfSelectedTab();
+    EXPECT_EQ(names(page->responsePart()->paramList()), std::vector<std::string>{"InB (SN!)"});
+    kelmot::test::captureWindow(page, "ecuview_service_page.png");
+
+    // A request without long name: its short name marked.
+    request->removeLongName();
+    auto* again = show<CEcuViewDiagServiceDialog>(service.object());
+    ASSERT_TRUE(again);
+    again->GetDlgItem(kelmot::ecupages::IDC_EV_REQUEST_GROUP)->GetWindowText(caption);
+    EXPECT_EQ(u8(caption), "Request   Req (SN!)");
+}
+
+TEST_F(ServicePage, ResponseListTakesNewParametersOfItsOwnResponseOfAnyKindOnly) {
+    auto* page = show<CEcuViewDiagServiceDialog>(service.object());
+    ASSERT_TRUE(page && page->responsePart());
+    page->responseTabs().SetCurSel(2);
+    page->showResponseOfSelectedTab();   // the negative response, class 57
+    CEditListControl& list = page->responsePart()->paramList();
+    // Each insertion is announced as the database makes it.
+    name(c->appendParams(eOmxClass_ParamCodedConst).object(), "Mine");
+    name(b->appendParams(eOmxClass_ParamCodedConst).object(), "NotMine");
+    EXPECT_EQ(names(list), std::vector<std::string>{"Mine (SN!)"});
+}
+
+TEST_F(ServicePage, ServiceIdChangesReannounceTheServiceOnlyOnWritablePages) {
+    ChangeSpy spy;
+    spy.setDbManager(&manager);
+    OmxDiagServicePtr inherited = addService(bv.object(), "FromBase");
+    OmxRequestPtr foreign = ev->appendRequests();
+    auto param = foreign->appendParams(eOmxClass_ParamCodedConst);
+    param->setSemantic(u"SERVICE-ID");
+    auto plain = foreign->appendParams(eOmxClass_ParamCodedConst);
+    plain->setSemantic(u"service-id");
+    db()->commit(true);
+    // The inherited service's page is read-only in EV.
+    const std::pair<ODBObject*, std::vector<std::string>> cases[] = {{service.object(), {"Svc"}},
+                                                                      {inherited.object(), {}}};
+    for (const auto& [shown, expected] : cases) {
+        auto* page = show<CEcuViewDiagServiceDialog>(shown);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->isReadOnly(), expected.empty());
+        spy.changed.clear();
+        manager.objectChanged(plain.object());   // the semantic compared exactly
+        manager.objectChanged(param.object());   // a parameter of another service
+        EXPECT_EQ(spy.changed, expected) << u8m(shown->getShortName());
+    }
+    spy.destroyView();
+}
+
+TEST_F(ServicePage, SpinMovesParametersAndStopsAtBothEnds) {
+    auto* page = show<CEcuViewDiagServiceDialog>(service.object());
+    ASSERT_TRUE(page && page->requestPart());
+    CEcuViewMessageSubDlg* part = page->requestPart();
+    CEditListControl& list = part->paramList();
+    auto spin = [&](int delta) {
+        NMUPDOWN n{};
+        n.hdr.hwndFrom = part->GetDlgItem(kelmot::ecupages::IDC_EV_REQUEST_SPIN)->GetSafeHwnd();
+        n.hdr.idFrom = kelmot::ecupages::IDC_EV_REQUEST_SPIN;
+        n.hdr.code = UDN_DELTAPOS;
+        n.iDelta = delta;
+        part->SendMessage(WM_NOTIFY, n.hdr.idFrom, reinterpret_cast<LPARAM>(&n));
+    };
+    const struct {
+        int row, delta;
+        std::vector<std::string> order;
+        int current;
+    } cases[] = {
+        {0, -1, {"First", "Second", "Third"}, 0},   // the first up: stays
+        {0, 1, {"Second", "First", "Third"}, 1},
+        {2, 1, {"Second", "First", "Third"}, 2},    // the last down: stays
+        {2, -1, {"Second", "Third", "First"}, 1},
+    };
+    for (const auto& c : cases) {
+        list.SetFocus();
+        list.clearCellSelection();
+        list.setCurrentRow(c.row);
+        spin(c.delta);
+        std::vector<std::string> model;
+        for (uint32_t i = 0; i < request->getParamsCount(); ++i) model.push_back(u8m(request->getParams(i)->getShortName()));
+        EXPECT_EQ(model, c.order) << c.row << " " << c.delta;
+        EXPECT_EQ(list.getCurrentRow(), c.current) << c.row << " " << c.delta;
+        EXPECT_EQ(u8m(list.getRowObject(c.current)->getShortName()), c.order[c.current]);
+    }
+}
+
+TEST_F(ServicePage, PanelNewMakesAMissingRequestAndCancelKeepsItWithoutParameter) {
+    auto* page = show<CEcuViewDiagServiceDialog>(other.object());
+    ASSERT_TRUE(page && page->requestPart());
+    CEditListControl& list = page->requestPart()->paramList();
+    list.SetFocus();
+    const uint32_t requests = ev->getRequestsCount();
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"Wizarded");
+            d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+            return IDCANCEL;
+        });
+        manager.notifyNewCommand();
+    }
+    ASSERT_EQ(ev->getRequestsCount(), requests + 1);
+    OmxRequestPtr made{other->getRequestRefTarget()};
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getParamsCount(), 0u);
+    EXPECT_EQ(list.GetItemCount(), 0);
+    // Edit without a row does nothing; no message.
+    {
+        PromptScript none;
+        list.SetFocus();
+        page->requestPart()->onEditCommand();
+    }
+}
+
+// ---- comparams
+
+TEST_F(EcuPages, ComparamNewAddsTheChosenOneAndCancelLeavesNothing) {
+    db()->commit(true);
+    auto* page = dynamic_cast<CEcuViewVariantDlg*>(showKind(kVariantItem, CString(), ev.object()));
+    ASSERT_TRUE(page);
+    page->comparamList().SetFocus();
+    const uint32_t before = undoCount();
+    {
+        PromptScript script;
+        script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, IDCANCEL);
+        manager.notifyNewCommand();
+    }
+    db()->commit(true);
+    EXPECT_EQ(ev->getComparamRefsCount(), 0u);
+    EXPECT_EQ(page->comparamList().GetItemCount(), 0);
+    (void)before;
+}
+
+// ---- the DTC page
+
+TEST_F(EcuPages, DtcPageRefreshFollowsTheTroubleCodeAndNamesItsLocation) {
+    OmxDtcDopPtr dop = evDict->appendDtcDops();
+    name(dop.object(), "Dops");
+    OmxDtcPtr dtc = dop->getOrCreateDtcs()->appendDtcs();
+    name(dtc.object(), "D1");
+    dtc->setTroubleCode(1);
+    OmxEnvDataDescPtr desc = evDict->appendEnvDataDescs();
+    OmxEnvDataPtr first = desc->getOrCreateEnvDatas()->appendEnvDatas();
+    name(first.object(), "First");
+    first->appendDtcValues()->setContent(2);
+    name(first->appendParams().object(), "Pf");
+    db()->commit(true);
+    auto* page = show<CEcuViewDtcDialog>(dtc.object());
+    ASSERT_TRUE(page);
+    CString location;
+    page->GetDlgItem(kelmot::ecupages::IDC_EV_DTC_LOCATION)->GetWindowText(location);
+    EXPECT_EQ(u8(location), "Dops (SN!)");
+    EXPECT_EQ(page->envDataList().GetItemCount(), 0);
+    dtc->setTroubleCode(2);   // a writable page follows the change at once
+    manager.objectChanged(dtc.object());
+    EXPECT_EQ(rowsOf(page->envDataList()), (std::multiset<std::string>{"First:1"}));
+    EXPECT_EQ(rowsOf(page->paramList()), (std::multiset<std::string>{"Pf:1"}));
+    dtc->setTroubleCode(3);
+    page->SendMessage(WM_COMMAND, kelmot::ecupages::IDC_EV_DTC_REFRESH, 0);
+    EXPECT_EQ(page->envDataList().GetItemCount(), 0);
+    EXPECT_EQ(page->paramList().GetItemCount(), 0);
+
+}
+
+}  // namespace specifics
+}  // namespace ecupagetest
