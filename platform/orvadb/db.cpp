@@ -383,6 +383,17 @@ using CopiedRefs = std::vector<std::pair<const ODBReference*, const ODBReference
 
 // A copy that does not resolve where it now is keeps the path text of the target its source
 // reached (or what the source had kept), so that a paste can still tell what it named.
+// Copies into and out of the object clipboard's entries keep, for a reference that does not
+// resolve where the copy lands, the path text of its target, for the paste to re-link it by.
+// Other copies (an export's copy into a new file, say) have no use for it, and finding out that
+// a short-name reference resolves nowhere searches its whole scope: per reference of a large
+// copy that is quadratic.
+bool inClipboardEntry(const ODBObject* o) {
+    for (; o; o = o->getParent())
+        if (o->getClassId() == 452) return true;
+    return false;
+}
+
 void keepPathsOfUnresolved(const CopiedRefs& refs) {
     for (const auto& [copy, source] : refs) {
         if (copy->getState() != ODBReference::Unresolved) continue;
@@ -467,7 +478,7 @@ ODBObjectPtr copyObject(ODBObject* src, ODBObject* owner, const MemberMeta* m, i
     CopiedRefs copied;
     ODBObjectPtr copy(copyTree(src, ddb, copied), false);
     if (!insertObject(owner, m, copy.get(), index)) return {};
-    keepPathsOfUnresolved(copied);
+    if (inClipboardEntry(src) || inClipboardEntry(owner)) keepPathsOfUnresolved(copied);
     return copy;
 }
 
@@ -520,7 +531,7 @@ bool copyFrom(ODBObject* dst, ODBObject* src) {
         }
     }
     setForeign(dst, getForeign(src));
-    keepPathsOfUnresolved(copied);
+    if (inClipboardEntry(src) || inClipboardEntry(dst)) keepPathsOfUnresolved(copied);
     return true;
 }
 

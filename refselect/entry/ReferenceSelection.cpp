@@ -120,6 +120,7 @@ void installPageSelections() {
     };
     panels.selectEnvData = [](ODBObject* context, OmxEnvDataPtr& target, CString& refText, DbManager* manager) {
         return selectEnvData(ODBObjectPtr(context), target, refText, manager);
+    };
     panels.selectComparamSubset = [](ODBObject* stack, OmxComparamSubsetPtr& target, DbManager* manager) {
         return selectComparamSubset(ODBObjectPtr(stack), target, manager);
     };

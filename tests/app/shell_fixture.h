@@ -137,8 +137,12 @@ class ShellWithDocument : public Shell {
     variant = nullptr;
     Shell::TearDown();
   }
+  // Runs after the main window stands and before the document opens: what the window installs
+  // (the clipboard, say) a test can replace here.
+  virtual void beforeOpen() {}
   void openDocument() {
     ASSERT_TRUE(start());
+    beforeOpen();
     makeDatabase(path("db/a.qyd"));
     doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/a.qyd")), false));
     ASSERT_NE(doc, nullptr);

@@ -326,7 +326,7 @@ TEST_F(EcuFrame, TheSomersaultEcuAsAPersonSeesIt) {
     CEcuViewTreeView* tree = f->tree();
     CTreeCtrl& c = tree->GetTreeCtrl();
     c.Expand(tree->getVariantsItem(), TVE_EXPAND);
-    // A service: its page is not built, so the fallback page shows its names.
+    // A service shows its task page.
     HTREEITEM service = nullptr;
     std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
         for (; item && !service; item = c.GetNextSiblingItem(item)) {
@@ -340,7 +340,7 @@ TEST_F(EcuFrame, TheSomersaultEcuAsAPersonSeesIt) {
     c.SelectItem(service);
     pump(10);
     ASSERT_NE(f->pageHost()->getPage(), nullptr);
-    EXPECT_EQ(std::string(f->pageHost()->getPageClass()), "CEcuViewSnLnDescDialog");
+    EXPECT_EQ(std::string(f->pageHost()->getPageClass()), "CEcuViewDiagServiceDialog");
     kelmot::test::captureWindow(f, "ecuview_frame_somersault.png");
     f->SendMessage(WM_CLOSE);
     pump();

@@ -1,5 +1,7 @@
 // The ECU-view tree: the build of one ECU, item texts, the index and paths, the selection from
 // navigation paths and the answers to the database's notifications.
+#include <cstring>
+
 #include "appconfig/settings.h"
 #include "ecu_model.h"
 #include "ecuview/EcuTreeItemText.h"

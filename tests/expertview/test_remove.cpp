@@ -28,13 +28,14 @@ protected:
 
     void SetUp() override {
         ExpertView::SetUp();
-        dbHubServices().clipboard = [this] { return &clipboard; };
         openDocument();
         container = manager->getDatabaseRoot()->getDiagLayerContainers(0);
         doc->commitDatabase();
         pump();
         spy.setDbManager(manager);
     }
+    // The main window installs the program's clipboard; the document takes this one instead.
+    void beforeOpen() override { dbHubServices().clipboard = [this] { return &clipboard; }; }
     void TearDown() override {
         spy.setDbManager(nullptr);
         container = nullptr;

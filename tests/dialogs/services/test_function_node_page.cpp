@@ -1,5 +1,7 @@
 // The function node page: its tabs for nodes and groups, the component connectors with their
 // labels, ECU variants and diagnostic object connector panel, and the parameter lists.
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include "dialogs/services/BaseFunctionNodeDialog.h"

@@ -1,6 +1,8 @@
 // The single-ECU job page and the library page: the prog codes and their code files, the
 // library references of the current prog code, navigation to a prog code, and the library's
 // code file.
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 // The multiple-ECU job page: its reference tree of functional classes and diagnostic layers,
 // the audience boxes, and the prog codes with their libraries as on the single-ECU job page.
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

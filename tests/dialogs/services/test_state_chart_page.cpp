@@ -1,5 +1,7 @@
 // The state chart page: states and transitions made and removed without dialogs, the external
 // access method of a transition, and the state selection of the start state.
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include "dialogs/services/StateChartDialog.h"

@@ -89,8 +89,9 @@ TEST(ClipboardSupport, TheReferencedElementOfAShortNameIsTheFirstResolvedTargetO
     s.db->release();
 }
 
-// A copy into another database keeps, for a reference that does not resolve there, the path text
-// of the target where it resolved; a set target or a resolving copy drops it.
+// A copy into a clipboard entry of another database keeps, for a reference that does not resolve
+// there, the path text of the target where it resolved, and so does a copy out of an entry; a set
+// target, a resolving copy or a copy that meets no entry keeps nothing.
 TEST(ClipboardSupport, AnUnresolvedCopyIsMatchedByThePathTextItsTargetHad) {
     REQUIRE_MODEL();
     SmallModel s(createKelmotDb(nullptr));
@@ -105,8 +106,20 @@ TEST(ClipboardSupport, AnUnresolvedCopyIsMatchedByThePathTextItsTargetHad) {
     ASSERT_TRUE(getReference(param.get(), ref)->setTarget(dop.get()));
     const std::string dopPath = u8(dop->getPath());
 
-    // into a database without the DOP: unresolved, matched by the source's path text
-    ODBObjectPtr copy = copyObject(request.get(), o.bv.get(), holderOf(o.bv.get(), kRequest));
+    // a plain copy into a database without the DOP keeps no text
+    ODBObjectPtr plain = copyObject(request.get(), o.bv.get(), holderOf(o.bv.get(), kRequest));
+    ASSERT_TRUE(plain);
+    ODBReferencePtr plainRef = clipboardsupport::firstChildReference(plain.get());
+    ASSERT_TRUE(plainRef);
+    EXPECT_EQ(plainRef->getPasteTargetText(), plainRef->getTargetText());
+
+    // into a clipboard entry of a database without the DOP: unresolved, matched by the source's
+    // path text
+    OmxKelmotDbPtr otherRoot = other->getRoot();
+    ODBObjectPtr entry(orvadb::createObject(otherRoot.object(), orvadb::classMeta(eOmxClass_KelmotDb)->member("ClipboardEntries"),
+                                            eOmxClass_ClipboardEntry));
+    ASSERT_TRUE(entry);
+    ODBObjectPtr copy = copyObject(request.get(), entry.get(), orvadb::classMeta(eOmxClass_ClipboardEntry)->member("Object"));
     ASSERT_TRUE(copy);
     ODBReferencePtr copied = clipboardsupport::firstChildReference(copy.get());
     ASSERT_TRUE(copied);
