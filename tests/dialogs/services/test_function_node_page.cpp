@@ -186,6 +186,18 @@ TEST_F(FunctionNodePage, TheNodeOfARealFile) {
     page->GetQWidget()->resize(760, 720);
     kelmot::test::pump();
     kelmot::test::captureWindow(page, "function_node_function_dictionary.png");
+
+    // New with "New DiagObjectConnector": the third connector, labelled by its position.
+    PromptScript script;
+    script.dialog(IDD_NEW_DIAG_OBJECT_CONNECTOR, [](CDialog& d) {
+        d.SendMessage(WM_COMMAND, IDC_NEW_DIAG_OBJECT_CONNECTOR);
+        return -1;
+    });
+    page->m_connectors.SetFocus();
+    manager.notifyNewCommand();
+    EXPECT_EQ(script.remaining(), 0u);
+    ASSERT_EQ(node0->getComponentConnectorsCount(), 3u);
+    EXPECT_EQ(u8(page->m_connectors.GetItemText(2, 0)), "ComponentConnector_03");
 }
 
 }  // namespace functionnodetest
