@@ -172,7 +172,7 @@ TEST_F(FunctionNodePage, TheNodeOfARealFile) {
     for (uint32_t d = 0; d < root()->getFunctionDictionariesCount() && !node0; ++d)
         node0 = root()->getFunctionDictionaries(d)->findFunctionNodes(u"function_node0");
     ASSERT_TRUE(node0);
-    CBaseFunctionNodeDialog* page = show<CBaseFunctionNodeDialog>(node0.object());
+    CBaseFunctionNodeDialog* page = open(node0.object());
     ASSERT_TRUE(page);
     EXPECT_EQ(kelmot::test::listColumn(page->m_connectors, 0),
               (std::vector<std::string>{"ComponentConnector_01", "ComponentConnector_02"}));
