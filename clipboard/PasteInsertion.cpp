@@ -29,12 +29,12 @@ enum class Owner : uint8_t {
 enum class Reuse : uint8_t {
     None,
     SameList,            // the list the copy would go into
-    Subset,              // the same, also when a comparam spec or prot stack was pasted last
+    Subset,              // the same, also when a COMPARAM-SPEC or PROT-STACK was pasted last
     ComparamByName,      // the owner's comparam ref whose comparam has the pasted ref's comparam's name
     DataObject,          // any data object of the dictionary (config dictionary, subset: its DOPs)
     LayerEnvData,        // the layer dictionary's data object, when it is an ENV-DATA
     LayerTable,          // the layer dictionary's table
-    LayerUnitGroup,      // the unit group of the layer whose dictionary holds the unit spec
+    LayerUnitGroup,      // the unit group of the layer whose dictionary holds the UNIT-SPEC
     RowOrDtc,            // contained or referenced, by the reference mode
 };
 
@@ -298,7 +298,7 @@ ODBObjectPtr ownerFor(DbManager& m, const InsertionRow& row, ODBObject* target) 
 }
 
 // The target dictionary takes the data objects of the pasted one (under the Ravelle rule set
-// only its DOPs and structures) and, when both have a unit spec, its units.
+// only its DOPs and structures) and, when both have a UNIT-SPEC, its units.
 void mergeDictionary(ODBObject* target, ODBObject* pasted, std::vector<ODBObjectPtr>& newObjects) {
     const bool ravelle = isRavelleRuleSet();
     for (const orvadb::MemberMeta* m : pasted->getClassMeta()->objectMembers) {

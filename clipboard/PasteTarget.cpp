@@ -32,8 +32,8 @@ enum class Rule : uint8_t {
     WalkDescription,   // up from the description object to the first of the classes
     WalkElement,       // up from the current element to the first of the classes
     Param,             // the current element of a kind that holds parameters
-    DataObject,        // a data dictionary, a unit spec or a comparam subset
-    EnvData,           // the dictionary of the current layer or multiple-ECU-job spec
+    DataObject,        // a data dictionary, a UNIT-SPEC or a COMPARAM-SUBSET
+    EnvData,           // the dictionary of the current layer or MULTIPLE-ECU-JOB-SPEC
     ComparamRef,       // a layer that holds comparam refs, else up to a service or ref
     CurrentElement,    // the current element, whatever its class
     NavigatorEcuMem,   // the ECU-MEM above the Data Navigator's caret
@@ -150,7 +150,7 @@ ODBObjectPtr dataObjectTarget(DbManager& m, DbObjectClass cls) {
         return unit ? child(dictionary, "UnitSpec") : dictionary;
     };
     if (ODBObjectPtr layer = m.getCurrentDiagLayer()) return ofDictionary(child(layer, "DiagDataDictionarySpec"));
-    if (ODBObjectPtr spec = m.getCurrentMultipleEcuJobSpec()) return ofDictionary(child(spec, "DiagDataDictionarySpec"));
+    if (ODBObjectPtr jobSpec = m.getCurrentMultipleEcuJobSpec()) return ofDictionary(child(jobSpec, "DiagDataDictionarySpec"));
     if (ODBObjectPtr config = m.getCurrentEcuConfig()) return ofDictionary(child(config, "ConfigDataDictionarySpec"));
     if (!unit && cls != 44) return {};
     auto ofSubset = [unit](const ODBObjectPtr& subset) { return unit ? child(subset, "UnitSpec") : subset; };
@@ -158,9 +158,9 @@ ODBObjectPtr dataObjectTarget(DbManager& m, DbObjectClass cls) {
     ODBObject* last = m.lastPastedObject.get();
     if (last && last->isA(eOmxClass_ProtStack)) {
         if (ODBObjectPtr subset = firstSubsetOf(last)) return ofSubset(subset);
-    } else if (OmxComparamSpecPtr spec{last}) {
-        for (uint32_t i = 0, n = spec->getProtStacksCount(); i < n; ++i)
-            if (ODBObjectPtr subset = firstSubsetOf(spec->getProtStacks(i).object())) return ofSubset(subset);
+    } else if (OmxComparamSpecPtr comparamSpec{last}) {
+        for (uint32_t i = 0, n = comparamSpec->getProtStacksCount(); i < n; ++i)
+            if (ODBObjectPtr subset = firstSubsetOf(comparamSpec->getProtStacks(i).object())) return ofSubset(subset);
     }
     return {};
 }
@@ -197,7 +197,7 @@ ODBObjectPtr findPasteTarget(DbManager& m, DbObjectClass cls) {
     case Rule::DataObject: return dataObjectTarget(m, cls);
     case Rule::EnvData:
         if (ODBObjectPtr layer = m.getCurrentDiagLayer()) return child(layer, "DiagDataDictionarySpec");
-        if (ODBObjectPtr spec = m.getCurrentMultipleEcuJobSpec()) return child(spec, "DiagDataDictionarySpec");
+        if (ODBObjectPtr jobSpec = m.getCurrentMultipleEcuJobSpec()) return child(jobSpec, "DiagDataDictionarySpec");
         return {};
     case Rule::ComparamRef: {
         ODBObjectPtr layer = m.getCurrentDiagLayer();

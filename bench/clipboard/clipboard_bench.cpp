@@ -47,8 +47,8 @@ ODBObjectPtr child(ODBObject* owner, const char* name, DbObjectClass cls) {
 
 MString number(const char* prefix, int i) { return orvadb::fromUtf8(prefix + std::to_string(i)); }
 
-// A manager over a new database file with container D, base variant B and its dictionary and unit
-// spec, B current.
+// A manager over a new database file with container D, base variant B and its dictionary and
+// UNIT-SPEC, B current.
 struct TargetDb {
     fs::path file;
     DbManager manager{nullptr};

@@ -1,6 +1,6 @@
 // Figures of the table and unit pages (printed; over its bar a figure is marked "OVER"): the
 // table page over 10,000 own and 2,000 referenced rows opened, its grid of referenced rows
-// rebuilt after another table changed; the unit page over 500 groups of a 5,000-unit spec
+// rebuilt after another table changed; the unit page over 500 groups of a UNIT-SPEC of 5,000 units
 // opened, and one check click over 50 selected groups.
 #include <QElapsedTimer>
 #include <algorithm>
@@ -118,6 +118,6 @@ void runTableUnitFigures(DbManager& manager, CWnd& host, ODBObject* variant, boo
         clicks.push_back(elapsedMs(t));
         close(page);
     }
-    figure("unit page, 500 groups of a 5,000-unit spec: open", median(unitOpens), 100);
+    figure("unit page, 500 groups of a UNIT-SPEC of 5,000 units: open", median(unitOpens), 100);
     figure("unit page: one check click over 50 selected groups", median(clicks), 50);
 }

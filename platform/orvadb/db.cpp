@@ -388,9 +388,11 @@ using CopiedRefs = std::vector<std::pair<const ODBReference*, const ODBReference
 // Other copies (an export's copy into a new file, say) have no use for it, and finding out that
 // a short-name reference resolves nowhere searches its whole scope: per reference of a large
 // copy that is quadratic.
+constexpr uint32_t kClipboardEntryClass = 452;  // ClipboardEntry of model/classes.def
+
 bool inClipboardEntry(const ODBObject* o) {
     for (; o; o = o->getParent())
-        if (o->getClassId() == 452) return true;
+        if (o->getClassId() == kClipboardEntryClass) return true;
     return false;
 }
 
