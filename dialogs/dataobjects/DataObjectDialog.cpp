@@ -117,6 +117,11 @@ void CDataObjectDialog::initPage() {
     if (manager) manager->suspendNotifications(true);
 }
 
+void CDataObjectDialog::onReload() {
+    CCompuCategoryPage::onReload();
+    m_unitRef.bindTyped(dop(), nullptr, m_readOnly);
+}
+
 void CDataObjectDialog::makeConstraintPanel() {
     m_constraintFrame.createSubDialog(
         new CInternalConstrDialog(m_element.get(), getDbManager() ? getDbManager() : m_manager, this, m_readOnly),

@@ -36,6 +36,8 @@ public:
 protected:
     void initPage() override;
     UINT tabId() const override;
+    // After undo and redo: the flag and both editors again.
+    void onReload() override;
     afx_msg void OnSelchangingTab(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnSelchangeDopTab(NMHDR* nmhdr, LRESULT* result);
     DECLARE_MESSAGE_MAP()

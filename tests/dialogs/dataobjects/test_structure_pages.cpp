@@ -43,9 +43,20 @@ TEST_F(StructurePages, ByteSizeIsHexadecimalAndEmptyRemovesIt) {
     kelmot::test::typeText(&page->m_byteSize, "1A");
     EXPECT_TRUE(structure->hasByteSize());
     EXPECT_EQ(structure->getByteSize(), 26u);
-    page->m_byteSize.SetWindowText(u"");
-    EXPECT_FALSE(structure->hasByteSize());
     kelmot::test::captureWindow(page, "structure_page.png");
+    // Pasted text that is no number stores what the conversion gives; empty removes.
+    struct Case {
+        const char16_t* text;
+        bool has;
+        uint32_t value;
+    };
+    const Case cases[] = {{u"1G", true, 1u}, {u"xyz", true, 0u}, {u"", false, 0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(u8(CString(c.text)));
+        page->m_byteSize.SetWindowText(c.text);
+        EXPECT_EQ(structure->hasByteSize(), c.has);
+        if (c.has) EXPECT_EQ(structure->getByteSize(), c.value);
+    }
 }
 
 // The real structures open with their parameters; looking writes nothing.
