@@ -39,8 +39,12 @@ constexpr LayoutRule kDescRules[] = {
 
 constexpr LayoutRule kDataRules[] = {{IDC_ENVDATA_FRAME, 0, 8, 0}, {IDC_ENVDATA_FRAME, 0, 13, -16}};
 
-// The index of the desc's reference to envData, -1 when none.
-int referenceIndex(OmxEnvDataDesc& desc, ODBObject* envData) {
+// The index of the desc's reference to envData shown in row, -1 when none. Rows follow the
+// reference order; an ENV-DATA referenced twice keeps the reference of the other row.
+int referenceIndex(OmxEnvDataDesc& desc, ODBObject* envData, int row) {
+    if (row >= 0 && static_cast<uint32_t>(row) < desc.getEnvDataRefsCount() &&
+        desc.getEnvDataRefsTarget(static_cast<uint32_t>(row)).get() == envData)
+        return row;
     for (uint32_t i = 0; i < desc.getEnvDataRefsCount(); ++i)
         if (desc.getEnvDataRefsTarget(i).get() == envData) return static_cast<int>(i);
     return -1;
@@ -140,7 +144,7 @@ void CEnvDataDescDialog::onDeleteCommand() {
     for (int row : rows) {
         ODBObjectPtr envData = m_list.getRowObject(row);
         if (!envData || envData->getClassId() != envdata_pages::kEnvData) continue;
-        const int index = envdata_pages::referenceIndex(*d, envData.get());
+        const int index = envdata_pages::referenceIndex(*d, envData.get(), row);
         if (index >= 0) d->removeEnvDataRefs(static_cast<uint32_t>(index));
         m_list.deleteRow(row, true);
         ++processed;

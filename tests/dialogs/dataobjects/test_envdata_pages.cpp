@@ -105,6 +105,8 @@ TEST_F(EnvDataPages, NewReferencesTheChosenEnvData) {
         {"confirmed without a choice", true, -1, {}},
         {"ED_B", true, 1, {"ED_B"}},
         {"ED_A", true, 0, {"ED_B", "ED_A"}},
+        // No duplicate test: a second reference to the same ENV-DATA gets its own row.
+        {"ED_B again", true, 1, {"ED_B", "ED_A", "ED_B"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,6 +148,16 @@ TEST_F(EnvDataPages, DeleteRemovesTheReference) {
     EXPECT_FALSE(page->envDataPanel());
     // Both ENV-DATAs stay; only the references went.
     EXPECT_EQ(dictionary(base.object())->getEnvDatasCount(), 3u);
+
+    // An ENV-DATA referenced twice: the deleted row's reference goes, the other stays.
+    manager.selectElement(nullptr, true);
+    reference({1, 0, 1});
+    page = show<CEnvDataDescDialog>(desc.object(), base.object());
+    ASSERT_TRUE(page);
+    page->m_list.setCurrentRow(2);
+    command(page, false);
+    EXPECT_EQ(references(), (std::vector<std::string>{"ED_B", "ED_A"}));
+    EXPECT_EQ(rows(page->m_list), (std::vector<std::string>{"ED_B", "ED_A"}));
 }
 
 // The spin moves the selected reference; at either end it changes nothing.
