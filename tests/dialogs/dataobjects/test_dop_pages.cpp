@@ -282,6 +282,7 @@ TEST_F(DopPages, ReadOnlyFollowsTheStateInTheCurrentLayer) {
         {"eliminated", dopOf(bv, u"uint8").object(), assiduous, 5},
         {"not visible", dopOf(lazy, u"schroedinger_dop").object(), assiduous, 6},
         {"no layer content", subsetDop.object(), bv, -1},
+        {"no current layer", dopOf(bv, u"num_flips").object(), subset.object(), -1},
     };
     for (bool blocked : {false, true}) {
         for (const Case& c : cases) {
@@ -357,6 +358,11 @@ TEST_F(DopPages, OpeningWritesNothing) {
     OmxEcuVariantPtr ecu = container->appendEcuVariants();
     ecu->setShortName(u"EV");
     ecu->appendParentRefs()->setTargetTarget(base.object());
+    // Without types and compu method the panels show nothing and nothing is made for them.
+    OmxDataObjectPropPtr bareDop = dds()->appendDataObjectProps();
+    bareDop->setShortName(u"BARE");
+    OmxDtcDopPtr bareDtcDop = dds()->appendDtcDops();
+    bareDtcDop->setShortName(u"BARE_DTC");
     db()->commit(true);
     struct Case {
         const char* name;
@@ -371,6 +377,8 @@ TEST_F(DopPages, OpeningWritesNothing) {
         {"DTC-DOP, editable", dtcDop.object(), base.object(), false},
         {"DTC-DOP, blocked", dtcDop.object(), base.object(), true},
         {"DTC-DOP, inherited", dtcDop.object(), ecu.object(), false},
+        {"DOP without types", bareDop.object(), base.object(), false},
+        {"DTC-DOP without types", bareDtcDop.object(), base.object(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,6 +393,8 @@ TEST_F(DopPages, OpeningWritesNothing) {
         EXPECT_EQ(dtcDop->getPhysicalType()->getBaseDataType(), eOmxPhysicalDataType_AInt32);
         EXPECT_EQ(dtcDop->getDiagCodedType()->getBaseDataType(), eOmxDataType_AInt32);
     }
+    EXPECT_FALSE(bareDop->getCompuMethod() || bareDop->getDiagCodedType() || bareDop->getPhysicalType());
+    EXPECT_FALSE(bareDtcDop->getDtcs() || bareDtcDop->getDiagCodedType() || bareDtcDop->getPhysicalType());
 }
 
 // The first New among the DTCs of a DTC-DOP without DTCS makes the DTCS, its DTC and both base
