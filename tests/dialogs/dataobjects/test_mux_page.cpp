@@ -133,6 +133,25 @@ TEST_F(MuxPage, DefaultCaseNewAndDeleteSwitchNew) {
     manager.setEditBlocked(false);
 }
 
+// Delete removes the CASE of every selected row, in one undo step.
+TEST_F(MuxPage, DeleteRemovesEverySelectedCase) {
+    OmxMuxPtr mux = makeMux(nullptr, {u"1", u"2", u"3", u"4"});
+    auto* page = show<CMuxDialog>(mux.object(), base.object());
+    ASSERT_TRUE(page);
+    CEditListControl& cases = page->m_cases;
+    cases.SetFocus();
+    cases.clearCellSelection();
+    cases.setCurrentRow(cases.findRowByName(u"CASE_0"));
+    for (const char16_t* name : {u"CASE_1", u"CASE_3"}) cases.toggleRowSelection(cases.findRowByName(name));
+    const auto before = modelState();
+    manager.notifyDeleteCommand();
+    kelmot::test::pump(5);
+    ASSERT_EQ(mux->getCasesCount(), 1u);
+    EXPECT_EQ(u8(CString(mux->getCases(0)->getShortName())), "CASE_2");
+    EXPECT_EQ(cases.GetItemCount(), 1);
+    EXPECT_EQ(undoCount(), before.first + 1);
+}
+
 // A location text selects the named case, else the default case of that name.
 TEST_F(MuxPage, PathSelectsCaseOrDefaultCase) {
     OmxMuxPtr mux = makeMux(makeDop(u"KEY", eOmxDataType_AUint32, 8, -1).object(), {u"1", u"2", u"3"});
