@@ -4,6 +4,8 @@
 
 #include "dataobject_fixture.h"
 #include "dialogs/dataobjects/MuxDialog.h"
+#include "dialogs/dataobjects/resources/mux_resource.h"
+#include "panels/SnLnDescSubDlg.h"
 #include "tests/support/kelmot_test_support.h"
 
 using namespace doptest;
@@ -150,6 +152,31 @@ TEST_F(MuxPage, DeleteRemovesEverySelectedCase) {
     EXPECT_EQ(u8(CString(mux->getCases(0)->getShortName())), "CASE_2");
     EXPECT_EQ(cases.GetItemCount(), 1);
     EXPECT_EQ(undoCount(), before.first + 1);
+}
+
+// With the Ravelle rule set the TI columns of both grids are hidden and the naming frame is the
+// lower one.
+TEST_F(MuxPage, RavelleRuleSetHidesTheTiColumns) {
+    OmxMuxPtr mux = makeMux(nullptr, {u"1"});
+    int frameHeights[3] = {};
+    for (int ruleSet : {1, 2}) {
+        SCOPED_TRACE(ruleSet);
+        svctest::RuleSet rules(ruleSet);
+        for (const char16_t* list : {u"IDX_CASE_CTRL", u"IDX_DEFAULTCASE_CTRL"}) {
+            setListColumInfo(list, u"");
+            setListOrderArray(list, u"");
+        }
+        auto* page = show<CMuxDialog>(mux.object(), base.object());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->m_cases.getColumnData(2)->hidden, ruleSet == 2);
+        EXPECT_EQ(page->m_defaultCase.getColumnData(2)->hidden, ruleSet == 2);
+        CRect frameRect;
+        page->GetDlgItem(IDC_MUX_NAME_FRAME)->GetWindowRect(&frameRect);
+        EXPECT_EQ(frameRect.Height(), namingFrameHeight(*page));
+        frameHeights[ruleSet] = frameRect.Height();
+        manager.selectElement(nullptr, true);
+    }
+    EXPECT_LT(frameHeights[2], frameHeights[1]);
 }
 
 // A location text selects the named case, else the default case of that name.
