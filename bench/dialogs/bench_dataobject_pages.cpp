@@ -1,11 +1,13 @@
 // Figures of the data object pages (printed; a figure over its bar is marked "OVER"): the DOP
-// page opened and closed, the MUX page over 2,000 cases opened. Pages are made as the property
+// page opened and closed, the MUX page over 2,000 cases opened, each by the wall clock and by
+// the processor time of the user-interface thread. Pages are made as the property
 // pane makes them: by the factory registered under their row's dialog name.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -32,6 +34,12 @@ void figure(const char* what, double ms, double bar) {
     std::printf("%-60s %8.1f ms  (bar %.0f ms)%s\n", what, ms, bar, ms > bar ? "  OVER" : "");
 }
 double elapsedMs(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+// The thread's processor time: on a shared machine the wall clock also counts the waits for a core.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -71,8 +79,10 @@ struct Bench {
     // Open and close, five times: the first and the median figure.
     void openAndClose(ODBObject* element, const char* what, double bar) {
         std::vector<double> runs;
+        double firstCpu = 0;
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer t;
+            const double cpu = threadCpuMs();
             t.start();
             CDialog* page = open(element);
             if (!page) {
@@ -81,8 +91,10 @@ struct Bench {
             }
             close(page);
             runs.push_back(elapsedMs(t));
+            if (i == 0) firstCpu = threadCpuMs() - cpu;
         }
         figure(what, runs.front(), bar);
+        figure("  the same, processor time of the first", firstCpu, bar);
         figure("  the same, median of 5", median(runs), bar);
     }
 };
@@ -104,13 +116,16 @@ void muxPage(Bench& b) {
     for (int i = 0; i < 2000; ++i) mux->appendCases()->setShortName(numbered(u"CASE", i));
     b.manager.getDatabase()->commit(true);
     QElapsedTimer t;
+    const double cpu = threadCpuMs();
     t.start();
     CDialog* page = b.open(mux.object());
     if (!page) {
         std::printf("%-60s  no page registered\n", "MUX page over 2,000 cases, open");
         return;
     }
-    figure("MUX page over 2,000 cases, open", elapsedMs(t), 150);
+    const double wall = elapsedMs(t);
+    figure("MUX page over 2,000 cases, open", wall, 150);
+    figure("  the same, processor time", threadCpuMs() - cpu, 150);
     Bench::close(page);
 }
 
