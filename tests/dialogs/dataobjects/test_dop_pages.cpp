@@ -23,6 +23,7 @@ namespace dop_pages_test {
 constexpr const char* kCommonTopic = "Kelmot.chm::/Html/E28E91C292CEA14DBDE5EEB63BBA27E9.html";
 constexpr const char* kDtcDopCommonTopic = "Kelmot.chm::/Html/40AF9BECD06FA84D8E56B2E11DBE2E31.html";
 constexpr const char16_t* kNoCategory = u"Please select a CompuMethodType first!";
+constexpr const char* kNoCategoryShown = "message box: Please select a CompuMethodType first! ";
 
 // The user clicks the tab.
 void clickTab(CTabCtrl& tabs, int index) {
@@ -99,6 +100,10 @@ TEST_F(DopPages, WithoutCategoryOnlyCommonOpens) {
             script.messageBox(kNoCategory, IDOK);
             clickTab(page->m_tabs, 1);
             EXPECT_EQ(script.remaining(), 0u);
+            // The text exactly, its trailing blank included.
+            ASSERT_EQ(script.log().size(), 1u);
+            const std::string shown = u8(script.log()[0]);
+            EXPECT_TRUE(shown == kNoCategoryShown || shown.rfind(std::string(kNoCategoryShown) + " (", 0) == 0) << shown;
         }
         EXPECT_EQ(page->m_tabs.GetCurSel(), 0);
         EXPECT_EQ(page->currentTab(), 0);
