@@ -43,6 +43,20 @@ struct MuxPage : DataObjectPages {
         db()->commit(true);
         return mux;
     }
+    // Types text into a cell's in-place editor as the author does; false when the cell opens none.
+    static bool typeIntoCell(CEditListControl& list, int row, int column, const char16_t* text) {
+        CRect rowRect, item;
+        if (!list.setCurrentRow(row) || !list.GetItemRect(row, &rowRect, LVIR_BOUNDS) ||
+            !list.GetHeaderCtrl()->GetItemRect(column, &item) ||
+            !list.selectCellAt(CPoint(item.left + 2 - list.GetScrollPos(SB_HORZ), rowRect.top + 2)) ||
+            list.getCurrentColumn() != column)
+            return false;
+        list.startCellEdit();
+        if (!list.isEditing()) return false;
+        list.getColumnData(column)->editor->SetWindowText(text);
+        list.endEdit(true);
+        return true;
+    }
     // The text of a cell in the row of the case of that short name (the grid sorts its rows).
     static std::string cell(CEditListControl& list, const char16_t* name, int column) {
         return u8(list.GetItemText(list.findRowByName(name), column));
@@ -87,6 +101,12 @@ TEST_F(MuxPage, LimitEditorsAndHexCellsFollowTheSwitchKey) {
         // No number, no hexadecimal text.
         EXPECT_EQ(cell(page->m_cases, u"CASE_1", 6), "");
         EXPECT_EQ(cell(page->m_cases, u"CASE_2", 9), "");
+        // The limit is stored as a decimal text whatever the editor shows; "[HEX]" is never edited.
+        const int row = page->m_cases.findRowByName(u"CASE_0");
+        EXPECT_TRUE(typeIntoCell(page->m_cases, row, 5, u"1F"));
+        EXPECT_EQ(u8(CString(mux->getCases(0)->getLowerLimit()->getContent())), c.numeric ? "31" : "1F");
+        EXPECT_FALSE(typeIntoCell(page->m_cases, row, 6, u"FF"));
+        EXPECT_EQ(u8(CString(mux->getCases(0)->getLowerLimit()->getContent())), c.numeric ? "31" : "1F");
         manager.selectElement(nullptr, true);
     }
 }
