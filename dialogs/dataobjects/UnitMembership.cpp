@@ -90,7 +90,11 @@ bool CMembershipCheckList::onItemChanged(const NMLISTVIEW& change, bool& guard, 
             for (int i = GetNextItem(-1, LVNI_SELECTED); i >= 0; i = GetNextItem(i, LVNI_SELECTED))
                 SetCheck(i, newCheck != 0);
     }
-    if (!writable) return false;
+    if (!writable) {
+        // A box clicked on a database that became read-only shows the model again.
+        recompute();
+        return false;
+    }
     // The wanted pairs first: each write raises the change that recomputes the checks.
     std::vector<std::pair<OmxUnitGroupPtr, ODBObjectPtr>> add, remove;
     for (int i = 0, n = GetItemCount(); i < n; ++i) {

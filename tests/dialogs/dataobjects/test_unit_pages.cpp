@@ -114,6 +114,16 @@ TEST_F(UnitPagesFixture, UnitFieldsAndReadOnlyPage) {
     for (CEdit* edit : std::initializer_list<CEdit*>{&page->m_factor, &page->m_offset, &page->m_displayName})
         EXPECT_TRUE(edit->GetStyle() & ES_READONLY);
     manager.setEditBlocked(false);
+
+    // Blocked while the page is open: a click changes neither the group nor, for long, the box.
+    page = show<CUnitDialog>(unit(u"second").object(), base);
+    ASSERT_TRUE(page);
+    manager.setEditBlocked(true);
+    OmxUnitGroupPtr duration = group(u"european_duration");
+    page->m_groups.SetCheck(rowOf(page->m_groups, "european_duration"), FALSE);
+    EXPECT_EQ(unitRefs(duration), (Rows{"second", "minute"}));
+    EXPECT_EQ(checkRows(page->m_groups), (Rows{"european_duration [x]"}));
+    manager.setEditBlocked(false);
 }
 
 // Which unit spec each location kind gives, for both pages.
