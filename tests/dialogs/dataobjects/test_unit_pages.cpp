@@ -82,6 +82,16 @@ TEST_F(UnitPagesFixture, UnitPageChecksGroupsByIdentity) {
     EXPECT_EQ(unitRefs(speeds), before);
     EXPECT_FALSE(list.GetCheck(rowOf(list, "speeds")));
 
+    // The row of a group deleted while the page is shown keeps its place and writes nothing.
+    const int speedsRow = rowOf(list, "speeds");
+    ASSERT_TRUE(spec->removeUnitGroups(speeds.object()));
+    db()->commit(true);
+    const auto untouched = modelState();
+    list.SetCheck(speedsRow, TRUE);
+    EXPECT_EQ(modelState(), untouched);
+    EXPECT_FALSE(list.GetCheck(speedsRow));
+    EXPECT_EQ(unitRefs(speeds), Rows{});
+
     page->SendMessage(WM_HELP, 0, 0);
     EXPECT_EQ(topics, std::vector<std::string>{"Kelmot.chm::/Html/47CCD35337371A4FAC0FB857B074E5E0.html"});
     kelmot::test::captureWindow(page, "unit_page_second.png");
