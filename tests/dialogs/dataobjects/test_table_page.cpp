@@ -101,7 +101,10 @@ struct TablePageFixture : doptest::DataObjectPages {
             otherRows.push_back(row);
         }
         for (int i = 0; i < 2; ++i) table->appendTableRowRefs()->setTargetTarget(otherRows[i].object());
-        table->appendTableDiagCommConnectors()->setSemantic(u"CONNECTOR");
+        OmxTableDiagCommConnectorPtr connector = table->appendTableDiagCommConnectors();
+        connector->setSemantic(u"CONNECTOR");
+        OmxDiagLayerPtr layer(baseLayer.get());
+        if (layer->getDiagCommsCount() > 0) connector->setDiagCommRefTarget(layer->getDiagComms(0).object());
         db()->commit(true);
         return true;
     }
@@ -130,6 +133,24 @@ struct TablePageFixture : doptest::DataObjectPages {
 
 TEST_F(TablePageFixture, TabsShowDropAndRestoreTheRowPanel) {
     if (!load()) GTEST_SKIP() << doptest::kNoSomersault;
+    // Every row refers to a functional class, a state transition and a state of the real data,
+    // so the panel's four tabs show something whichever row the grid shows first.
+    OmxDiagLayerPtr lazy(somersaultLayer(u"EcuVariant", u"somersault_lazy"));
+    ASSERT_TRUE(lazy && lazy->getStateChartsCount() > 0);
+    OmxStateChartPtr chart = lazy->getStateCharts(0);
+    ASSERT_TRUE(chart->getStateTransitionsCount() > 0 && chart->getStatesCount() > 0);
+    OmxFunctClassPtr functClass = OmxDiagLayerPtr(baseLayer.get())->getFunctClasss(0);
+    for (uint32_t i = 0; i < table->getTableRowsCount(); ++i) {
+        OmxTableRowPtr row = table->getTableRows(i);
+        row->addFunctClassRefs(functClass.object());
+        row->appendStateTransitionRefs()->setStateTransitionRefTarget(chart->getStateTransitions(0).object());
+        OmxPreConditionStateRefPtr pre = row->appendPreConditionStateRefs();
+        pre->setStateRefTarget(chart->getStates(0).object());
+        pre->setValue(u"1");
+    }
+    db()->commit(true);
+    const std::string transition = "->   " + u8(CString(chart->getStateTransitions(0)->getShortName()));
+    const std::string state = "->   " + u8(CString(chart->getStates(0)->getShortName()));
     CTableDialog* page = open(0);
     ASSERT_TRUE(page);
     const Texts headers = {"ShortName", "LongName", "TI (LongName)", "Description", "Semantic", "Key Physical",
@@ -152,6 +173,12 @@ TEST_F(TablePageFixture, TabsShowDropAndRestoreTheRowPanel) {
     EXPECT_EQ(panel->row(), page->m_rows.getRowObject(0).get());
     EXPECT_FALSE(panel->isLocked());
     // Showing the tabs creates nothing, not even the AUDIENCE the row lacks.
+    EXPECT_EQ(treeItems(panel->m_tree, panel->rootItem()).size(), 1u);
+    ASSERT_EQ(panel->m_stateTransitions.GetItemCount(), 1);
+    EXPECT_EQ(u8(panel->m_stateTransitions.GetItemText(0, 0)), transition);
+    ASSERT_EQ(panel->m_preConditions.GetItemCount(), 1);
+    EXPECT_EQ(u8(panel->m_preConditions.GetItemText(0, 0)), state);
+    EXPECT_EQ(u8(panel->m_preConditions.GetItemText(0, 2)), "1");
     ASSERT_FALSE(OmxTableRowPtr(panel->row())->hasAudience());
     const auto untouched = modelState();
     for (int t = 0; t < 4; ++t) {
@@ -180,7 +207,11 @@ TEST_F(TablePageFixture, TabsShowDropAndRestoreTheRowPanel) {
     EXPECT_EQ(page->rowPropsPanel(), nullptr);
     EXPECT_FALSE(page->m_rowFrame.IsWindowVisible());
     EXPECT_TRUE(page->m_connectors.IsWindowVisible());
-    EXPECT_EQ(page->m_connectors.GetItemCount(), 1);
+    ASSERT_EQ(page->m_connectors.GetItemCount(), 1);
+    EXPECT_EQ(u8(page->m_connectors.GetItemText(0, 0)), "CONNECTOR");
+    OmxDiagCommPtr service(table->getTableDiagCommConnectors(0)->getDiagCommRefTarget());
+    ASSERT_TRUE(service);
+    EXPECT_EQ(u8(page->m_connectors.GetItemText(0, 1)), "->   " + u8(CString(service->getShortName())));
     chooseTab(*page, page->m_tabs, 0);
     ASSERT_TRUE(page->rowPropsPanel());
     EXPECT_EQ(page->rowPropsPanel()->row(), page->m_rows.getRowObject(0).get());
