@@ -74,9 +74,15 @@ ODBObject* CMembershipCheckList::rowElement(int row) const {
 ODBObject* CMembershipCheckList::groupOf(int row) const { return m_rowsAreGroups ? rowElement(row) : m_element.get(); }
 ODBObject* CMembershipCheckList::unitOf(int row) const { return m_rowsAreGroups ? m_element.get() : rowElement(row); }
 
+namespace {
+// A row whose group or unit was deleted while the page is shown: it pairs with nothing, and a
+// write to the deleted element would come back unrecorded with its undo.
+bool bothAttached(ODBObject* group, ODBObject* unit) { return group && unit && group->isAttached() && unit->isAttached(); }
+}  // namespace
+
 bool CMembershipCheckList::isMember(int row) const {
     OmxUnitGroupPtr group(groupOf(row));
-    return group && isUnitInGroup(*group, unitOf(row));
+    return group && bothAttached(group.object(), unitOf(row)) && isUnitInGroup(*group, unitOf(row));
 }
 
 bool CMembershipCheckList::onItemChanged(const NMLISTVIEW& change, bool& guard, bool writable) {
@@ -90,19 +96,31 @@ bool CMembershipCheckList::onItemChanged(const NMLISTVIEW& change, bool& guard, 
             for (int i = GetNextItem(-1, LVNI_SELECTED); i >= 0; i = GetNextItem(i, LVNI_SELECTED))
                 SetCheck(i, newCheck != 0);
     }
-    if (!writable) return false;
+    if (!writable) {
+        // A box clicked on a database that became read-only shows the model again.
+        recompute();
+        return false;
+    }
     // The wanted pairs first: each write raises the change that recomputes the checks.
     std::vector<std::pair<OmxUnitGroupPtr, ODBObjectPtr>> add, remove;
+    bool stale = false;
     for (int i = 0, n = GetItemCount(); i < n; ++i) {
         const int image = stateImage(GetItemState(i, LVIS_STATEIMAGEMASK));
         OmxUnitGroupPtr group(groupOf(i));
         ODBObject* unit = unitOf(i);
         if (!rowElement(i) || image == 0 || !group || !unit) continue;
+        if (!bothAttached(group.object(), unit)) {
+            stale = stale || image == 2;
+            continue;
+        }
         const bool member = isUnitInGroup(*group, unit);
         if (image == 1 && member) remove.emplace_back(group, ODBObjectPtr(unit));
         if (image == 2 && !member) add.emplace_back(group, ODBObjectPtr(unit));
     }
-    if (add.empty() && remove.empty()) return false;
+    if (add.empty() && remove.empty()) {
+        if (stale) recompute();
+        return false;
+    }
     {
         // One recomputation after all writes, not one per changed group.
         CFlagGuard writing(m_synchronising);

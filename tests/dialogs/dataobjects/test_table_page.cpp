@@ -18,6 +18,7 @@
 #include "editors/special/SpecialTexts.h"
 #include "platform/mfc/afxprompt.h"
 #include "hub/ItemInfo.h"
+#include "panels/AudienceDialog.h"
 #include "panels/PanelSelectors.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "dataobject_fixture.h"
@@ -96,10 +97,14 @@ struct TablePageFixture : doptest::DataObjectPages {
             OmxTableRowPtr row = other->appendTableRows();
             row->setShortName(n);
             row->setKey(u"7");
+            row->getOrCreateAudience();
             otherRows.push_back(row);
         }
         for (int i = 0; i < 2; ++i) table->appendTableRowRefs()->setTargetTarget(otherRows[i].object());
-        table->appendTableDiagCommConnectors()->setSemantic(u"CONNECTOR");
+        OmxTableDiagCommConnectorPtr connector = table->appendTableDiagCommConnectors();
+        connector->setSemantic(u"CONNECTOR");
+        OmxDiagLayerPtr layer(baseLayer.get());
+        if (layer->getDiagCommsCount() > 0) connector->setDiagCommRefTarget(layer->getDiagComms(0).object());
         db()->commit(true);
         return true;
     }
@@ -128,6 +133,24 @@ struct TablePageFixture : doptest::DataObjectPages {
 
 TEST_F(TablePageFixture, TabsShowDropAndRestoreTheRowPanel) {
     if (!load()) GTEST_SKIP() << doptest::kNoSomersault;
+    // Every row refers to a functional class, a state transition and a state of the real data,
+    // so the panel's four tabs show something whichever row the grid shows first.
+    OmxDiagLayerPtr lazy(somersaultLayer(u"EcuVariant", u"somersault_lazy"));
+    ASSERT_TRUE(lazy && lazy->getStateChartsCount() > 0);
+    OmxStateChartPtr chart = lazy->getStateCharts(0);
+    ASSERT_TRUE(chart->getStateTransitionsCount() > 0 && chart->getStatesCount() > 0);
+    OmxFunctClassPtr functClass = OmxDiagLayerPtr(baseLayer.get())->getFunctClasss(0);
+    for (uint32_t i = 0; i < table->getTableRowsCount(); ++i) {
+        OmxTableRowPtr row = table->getTableRows(i);
+        row->addFunctClassRefs(functClass.object());
+        row->appendStateTransitionRefs()->setStateTransitionRefTarget(chart->getStateTransitions(0).object());
+        OmxPreConditionStateRefPtr pre = row->appendPreConditionStateRefs();
+        pre->setStateRefTarget(chart->getStates(0).object());
+        pre->setValue(u"1");
+    }
+    db()->commit(true);
+    const std::string transition = "->   " + u8(CString(chart->getStateTransitions(0)->getShortName()));
+    const std::string state = "->   " + u8(CString(chart->getStates(0)->getShortName()));
     CTableDialog* page = open(0);
     ASSERT_TRUE(page);
     const Texts headers = {"ShortName", "LongName", "TI (LongName)", "Description", "Semantic", "Key Physical",
@@ -150,6 +173,12 @@ TEST_F(TablePageFixture, TabsShowDropAndRestoreTheRowPanel) {
     EXPECT_EQ(panel->row(), page->m_rows.getRowObject(0).get());
     EXPECT_FALSE(panel->isLocked());
     // Showing the tabs creates nothing, not even the AUDIENCE the row lacks.
+    EXPECT_EQ(treeItems(panel->m_tree, panel->rootItem()).size(), 1u);
+    ASSERT_EQ(panel->m_stateTransitions.GetItemCount(), 1);
+    EXPECT_EQ(u8(panel->m_stateTransitions.GetItemText(0, 0)), transition);
+    ASSERT_EQ(panel->m_preConditions.GetItemCount(), 1);
+    EXPECT_EQ(u8(panel->m_preConditions.GetItemText(0, 0)), state);
+    EXPECT_EQ(u8(panel->m_preConditions.GetItemText(0, 2)), "1");
     ASSERT_FALSE(OmxTableRowPtr(panel->row())->hasAudience());
     const auto untouched = modelState();
     for (int t = 0; t < 4; ++t) {
@@ -178,7 +207,11 @@ TEST_F(TablePageFixture, TabsShowDropAndRestoreTheRowPanel) {
     EXPECT_EQ(page->rowPropsPanel(), nullptr);
     EXPECT_FALSE(page->m_rowFrame.IsWindowVisible());
     EXPECT_TRUE(page->m_connectors.IsWindowVisible());
-    EXPECT_EQ(page->m_connectors.GetItemCount(), 1);
+    ASSERT_EQ(page->m_connectors.GetItemCount(), 1);
+    EXPECT_EQ(u8(page->m_connectors.GetItemText(0, 0)), "CONNECTOR");
+    OmxDiagCommPtr service(table->getTableDiagCommConnectors(0)->getDiagCommRefTarget());
+    ASSERT_TRUE(service);
+    EXPECT_EQ(u8(page->m_connectors.GetItemText(0, 1)), "->   " + u8(CString(service->getShortName())));
     chooseTab(*page, page->m_tabs, 0);
     ASSERT_TRUE(page->rowPropsPanel());
     EXPECT_EQ(page->rowPropsPanel()->row(), page->m_rows.getRowObject(0).get());
@@ -227,6 +260,9 @@ TEST_F(TablePageFixture, ReferencedRowsAreReadOnlyAndRebuiltWhole) {
     EXPECT_FALSE(panel->m_tree.IsWindowEnabled());
     EXPECT_TRUE(panel->m_stateTransitions.isReadOnly());
     EXPECT_TRUE(panel->m_preConditions.isReadOnly());
+    auto* audience = dynamic_cast<CAudienceDialog*>(panel->m_audienceFrame.getSubDialog());
+    ASSERT_TRUE(audience);
+    EXPECT_FALSE(audience->m_supplier.IsWindowEnabled());
     const auto state = modelState();
     chooseTab(*panel, panel->m_tabs, 1);
     panel->m_stateTransitions.SetFocus();
@@ -321,6 +357,17 @@ TEST_F(TablePageFixture, KeyCellsStoreTheirPresentation) {
         db()->commit(true);
         EXPECT_EQ(column(rows, 5)["backward_grudging"], "") << u8(CString(bad));
     }
+    // Typed in hexadecimal over such a KEY: stored in decimal, no hexadecimal number as 0;
+    // cleared, the KEY is empty.
+    ASSERT_TRUE(placeCell(rows, rowNamed(rows, "backward_grudging"), 5));
+    rows.startCellEdit();
+    for (auto [typed, stored] : {std::pair{u"A", "10"}, std::pair{u"ZZ", "0"}}) {
+        key->SetWindowText(typed);
+        EXPECT_EQ(u8(CString(backward->getKey())), stored) << stored;
+    }
+    key->clear();
+    EXPECT_EQ(u8(CString(backward->getKey())), "");
+    rows.endEdit(false);
 
     // KEY 12 in binary, then 101 typed in binary.
     backward->setKey(u"12");
@@ -337,17 +384,22 @@ TEST_F(TablePageFixture, KeyCellsStoreTheirPresentation) {
     rows.endEdit(true);
     EXPECT_EQ(u8(CString(backward->getKey())), "5");
 
-    // A flag cleared reads "true".
+    // Each flag cleared reads "true".
+    backward->setIsExecutable(false);
+    backward->setIsMandatory(false);
     backward->setIsFinal(false);
     db()->commit(true);
-    ASSERT_TRUE(placeCell(rows, rowNamed(rows, "backward_grudging"), 10));
-    rows.startCellEdit();
-    auto* flag = dynamic_cast<CIsFinalBoolCombo*>(rows.getColumnData(10)->editor);
-    ASSERT_TRUE(flag);
-    flag->clear();
-    rows.endEdit(true);
-    EXPECT_TRUE(backward->getIsFinal());
-    EXPECT_EQ(column(rows, 10)["backward_grudging"], "true");
+    for (int col : {8, 9, 10}) {
+        EXPECT_EQ(column(rows, col)["backward_grudging"], "false") << col;
+        ASSERT_TRUE(placeCell(rows, rowNamed(rows, "backward_grudging"), col));
+        rows.startCellEdit();
+        auto* flag = dynamic_cast<CDbControl*>(rows.getColumnData(col)->editor);
+        ASSERT_TRUE(flag) << col;
+        flag->clear();
+        rows.endEdit(true);
+        EXPECT_EQ(column(rows, col)["backward_grudging"], "true") << col;
+    }
+    EXPECT_TRUE(backward->getIsExecutable() && backward->getIsMandatory() && backward->getIsFinal());
 }
 
 TEST_F(TablePageFixture, RowPanelTreeNewAndDeleteByFocus) {
@@ -492,6 +544,7 @@ TEST_F(TablePageFixture, CodedKeysOfATextTableKeyDop) {
     coded->setBaseDataType(eOmxDataType_AUint32);
     coded->setBitLength(24);
     table->setKeyDopRefTarget(dop.object());
+    table->findTableRows(u"none")->setKey(u"7");
     db()->commit(true);
     CTableDialog* page = open(0);
     ASSERT_TRUE(page);
@@ -499,7 +552,7 @@ TEST_F(TablePageFixture, CodedKeysOfATextTableKeyDop) {
     EXPECT_TRUE(dynamic_cast<CKeyStringEdit<OmxTableRow>*>(page->m_rows.getColumnData(5)->editor));
     ByRow coded6 = column(page->m_rows, 6);
     EXPECT_EQ(coded6["forward_grudging"], "0000FF");
-    EXPECT_EQ(coded6["none"], "Key not found: 0");
+    EXPECT_EQ(coded6["none"], "Key not found: 7");
 
     // Sorted by the coded key as numbers: FFFF before 10000.
     table->setKeyDopRefTarget(nullptr);

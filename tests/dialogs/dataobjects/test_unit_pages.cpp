@@ -82,6 +82,16 @@ TEST_F(UnitPagesFixture, UnitPageChecksGroupsByIdentity) {
     EXPECT_EQ(unitRefs(speeds), before);
     EXPECT_FALSE(list.GetCheck(rowOf(list, "speeds")));
 
+    // The row of a group deleted while the page is shown keeps its place and writes nothing.
+    const int speedsRow = rowOf(list, "speeds");
+    ASSERT_TRUE(spec->removeUnitGroups(speeds.object()));
+    db()->commit(true);
+    const auto untouched = modelState();
+    list.SetCheck(speedsRow, TRUE);
+    EXPECT_EQ(modelState(), untouched);
+    EXPECT_FALSE(list.GetCheck(speedsRow));
+    EXPECT_EQ(unitRefs(speeds), Rows{});
+
     page->SendMessage(WM_HELP, 0, 0);
     EXPECT_EQ(topics, std::vector<std::string>{"Kelmot.chm::/Html/47CCD35337371A4FAC0FB857B074E5E0.html"});
     kelmot::test::captureWindow(page, "unit_page_second.png");
@@ -113,6 +123,16 @@ TEST_F(UnitPagesFixture, UnitFieldsAndReadOnlyPage) {
     EXPECT_EQ(checkRows(page->m_groups), (Rows{"european_duration [x]"}));
     for (CEdit* edit : std::initializer_list<CEdit*>{&page->m_factor, &page->m_offset, &page->m_displayName})
         EXPECT_TRUE(edit->GetStyle() & ES_READONLY);
+    manager.setEditBlocked(false);
+
+    // Blocked while the page is open: a click changes neither the group nor, for long, the box.
+    page = show<CUnitDialog>(unit(u"second").object(), base);
+    ASSERT_TRUE(page);
+    manager.setEditBlocked(true);
+    OmxUnitGroupPtr duration = group(u"european_duration");
+    page->m_groups.SetCheck(rowOf(page->m_groups, "european_duration"), FALSE);
+    EXPECT_EQ(unitRefs(duration), (Rows{"second", "minute"}));
+    EXPECT_EQ(checkRows(page->m_groups), (Rows{"european_duration [x]"}));
     manager.setEditBlocked(false);
 }
 
