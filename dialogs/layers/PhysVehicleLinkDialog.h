@@ -60,6 +60,7 @@ protected:
     CEditListControl& complexRefsList() override { return m_complexComparamRefGrid; }
     OmxLinkComparamRefPtr appendLinkComparamRef() override;
     void removeLinkComparamRef(ODBObject* reference) override;
+    const char16_t* complexTiHeader() const override { return u"TI (LongName)"; }
 
     afx_msg void OnSelchangeConnector();
     afx_msg void OnItemchangedPinList(NMHDR* header, LRESULT* result);

@@ -244,6 +244,10 @@ TEST_F(PhysLinkPageFixture, TheTabsShowTheirGridsAndTheSavedTabComesBack) {
     EXPECT_FALSE(page->m_comparamRefGrid.IsWindowVisible());
     EXPECT_EQ(gridRows(page->m_comparamRefGrid), std::vector<ODBObject*>{simpleRef.object()});
     EXPECT_EQ(gridRows(page->m_complexComparamRefGrid), std::vector<ODBObject*>{complexRef.object()});
+    // Both grids head the TI column alike (the logical link's complex grid does not).
+    for (CEditListControl* grid : {static_cast<CEditListControl*>(&page->m_comparamRefGrid),
+                                   static_cast<CEditListControl*>(&page->m_complexComparamRefGrid)})
+        EXPECT_EQ(u8(grid->getColumnData(2)->caption), "TI (LongName)");
     // The first complex reference's value shows from the start, and showing it writes nothing.
     EXPECT_EQ(panelOwner(), complexRef.object());
     EXPECT_FALSE(db()->hasPendingChanges());
