@@ -171,6 +171,8 @@ TEST_F(NewLayerDialogFixture, NewContainerIsNamedUniquelyAndStaysAfterCancel) {
         // An exact duplicate is refused and asked for again; one differing in case is taken.
         clickNew(d);
         afterDuplicate = shownBy(d);
+        // The new container itself, not the one whose name differs only in case.
+        EXPECT_EQ(d.m_container.object(), root()->getDiagLayerContainers(2).object());
         return IDCANCEL;
     });
     script.dialog(IDD_SNLNDESC_DLG, nameAs(u"Fresh", IDCANCEL, &title));
