@@ -209,6 +209,26 @@ TEST_F(PhysLinkPageFixture, EachCheckMarkWritesExactlyItsPin) {
     EXPECT_EQ(pinMarks(*page), "a1 a2*");
 }
 
+// Another window's change of the pin references brings their connector into view; any other
+// change of the link keeps the connector the author chose.
+TEST_F(PhysLinkPageFixture, PinReferencesChangedElsewhereShowTheirConnector) {
+    ASSERT_TRUE(open(bare.object()));
+    EXPECT_EQ(comboText(page->m_connectorCombo), "Alpha");
+    bare->addVehicleConnectorPinRefs(pinOf(zeta, u"z1").object());
+    manager.objectChanged(bare.object());
+    EXPECT_EQ(comboText(page->m_connectorCombo), "Zeta");
+    EXPECT_EQ(pinMarks(*page), "z1* z2 z3");
+    chooseConnector(u"Alpha");
+    bare->setShortName(u"RENAMED");
+    manager.objectChanged(bare.object());
+    EXPECT_EQ(comboText(page->m_connectorCombo), "Alpha");
+    EXPECT_EQ(pinMarks(*page), "a1 a2");
+    // Another link's change leaves this page as it is.
+    onZeta->addVehicleConnectorPinRefs(pinOf(alpha, u"a2").object());
+    manager.objectChanged(onZeta.object());
+    EXPECT_EQ(pinMarks(*page), "a1 a2");
+}
+
 TEST_F(PhysLinkPageFixture, TheTypeListOffersTheLinkNamesAndTheStoredOneOnce) {
     struct Row {
         const char16_t* type;
