@@ -66,12 +66,17 @@ BOOL CPreselectLocationDlg::OnInitDialog() {
   if (HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kelmot::refselect::IDI_PROGRAM))) SetIcon(icon, FALSE);
   applyOkRule();
   if (m_layerType) {
-    for (int i = 0; i < m_typeCombo.GetCount(); ++i)
-      if (m_typeCombo.GetItemData(i) == m_layerType) {
-        m_typeCombo.SetCurSel(i);
-        m_typeCombo.EnableWindow(FALSE);
-        break;
-      }
+    int at = -1;
+    for (int i = 0; i < m_typeCombo.GetCount() && at < 0; ++i)
+      if (m_typeCombo.GetItemData(i) == m_layerType) at = i;
+    if (at >= 0) {
+      m_typeCombo.SetCurSel(at);
+      m_typeCombo.EnableWindow(FALSE);
+    } else {
+      // A kind the list does not offer is no choice: OK waits for one of the five.
+      m_layerType = 0;
+      applyOkRule();
+    }
     if (!m_containerName.IsEmpty()) selectContainerByPrefix(m_containerName);
   }
   return TRUE;

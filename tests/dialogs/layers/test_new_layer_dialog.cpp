@@ -103,6 +103,7 @@ TEST_F(NewLayerDialogFixture, PresetsSelectTheKindAndTheContainer) {
         {"the typed command's container", 49, u"beta", {u"Gamma", u"BETA_2", u"Beta"}, "EcuVariant", false, "Beta", true},
         {"a preset that names none", 48, u"X", {u"A", u"B"}, "FunctionalGroup", false, "", false},
         {"the command without a kind ignores the name", 0, u"B", {u"A", u"B"}, "", true, "", false},
+        {"a kind the list does not offer", 50, nullptr, {u"ONLY"}, "", true, "ONLY", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
