@@ -196,6 +196,10 @@ TEST_F(PatternPageFixture, ACopiedPatternSetIsWrittenAsTheCellsShowIt) {
         {5, u"!#~?start\r\nLinked\r\n->   LinkedOut\r\n5\r\n!#~?end"},
     };
     ASSERT_TRUE(open());
+    // The document's Copy and Paste find the page as they find the pattern list's class and parent.
+    EXPECT_TRUE(isWindowOfClass(&page->m_patternGrid, "CECUVariantPatternsControl"));
+    EXPECT_FALSE(isWindowOfClass(&page->m_matchingParameterGrid, "CECUVariantPatternsControl"));
+    EXPECT_EQ(dynamic_cast<VarPatternDlgOps*>(page->m_patternGrid.GetParent()), static_cast<VarPatternDlgOps*>(page));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.set);
         putClipboardText(nullptr, u"before");
