@@ -246,6 +246,15 @@ TEST_F(PatternPageFixture, TheReaderTakesOnlyWhatItAccepts) {
         EXPECT_EQ(page->m_patternGrid.getCurrentRow(), static_cast<int>(before));
         EXPECT_EQ(page->m_matchingParameterGrid.GetItemCount(), static_cast<int>(made->getMatchingParametersCount()));
     }
+    // An emptied clipboard: nothing, silently.
+    ASSERT_TRUE(open());
+    focusPatterns(0);
+    ASSERT_TRUE(::OpenClipboard(page->GetSafeHwnd()));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    const uint32_t before = variant->getEcuVariantPatternsCount();
+    page->pasteFromClipboard();
+    EXPECT_EQ(variant->getEcuVariantPatternsCount(), before);
 }
 
 TEST_F(PatternPageFixture, WithoutAnEcuVariantThePageDoesNothing) {
