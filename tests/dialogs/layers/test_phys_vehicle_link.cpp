@@ -209,6 +209,23 @@ TEST_F(PhysLinkPageFixture, EachCheckMarkWritesExactlyItsPin) {
     EXPECT_EQ(pinMarks(*page), "a1 a2*");
 }
 
+// Pins are told apart by what they are, not by their names: a pin named like a used pin of
+// another connector is checked in its own right.
+TEST_F(PhysLinkPageFixture, APinNamedLikeAUsedPinOfAnotherConnectorIsItsOwn) {
+    OmxVehicleConnectorPinPtr namesake = alpha->appendVehicleConnectorPins();
+    namesake->setShortName(u"z3");
+    namesake->setOdxId(u"SUB.alpha.z3");
+    db()->commit(true);
+    ASSERT_TRUE(open(onBoth.object()));
+    EXPECT_EQ(pinMarks(*page), "a1* a2 z3");
+    page->m_pinList.SetCheck(pinRow(*page, "z3"), TRUE);
+    ASSERT_EQ(onBoth->getVehicleConnectorPinRefsCount(), 3u);
+    EXPECT_EQ(onBoth->getVehicleConnectorPinRefsTarget(2).get(), namesake.object());
+    EXPECT_EQ(pinMarks(*page), "a1* a2 z3*");
+    chooseConnector(u"Zeta");
+    EXPECT_EQ(pinMarks(*page), "z1 z2 z3*");
+}
+
 // Another window's change of the pin references brings their connector into view; any other
 // change of the link keeps the connector the author chose.
 TEST_F(PhysLinkPageFixture, PinReferencesChangedElsewhereShowTheirConnector) {
