@@ -344,7 +344,7 @@ TEST_F(NewLayerMenus, TheTypedCommandOnTheSomersaultPackageMakesItsLayerThere) {
     ASSERT_TRUE(f->locationTree()->selectByPath(CString(lazy->getPath()), false));
     pump();
     std::string kindShown, containerShown;
-    bool kindLocked = false, okEnabled = false;
+    bool kindLocked = false, okEnabled = false, programIcon = false;
     PromptScript script;
     script.dialog(IDD_PRESELECT_LOCATION, [&](CDialog& d) {
         CString text;
@@ -354,11 +354,13 @@ TEST_F(NewLayerMenus, TheTypedCommandOnTheSomersaultPackageMakesItsLayerThere) {
         containerShown = u8(text);
         kindLocked = !d.GetDlgItem(IDC_PRESELECT_LAYER_TYPE)->IsWindowEnabled();
         okEnabled = d.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
+        programIcon = d.GetIcon(FALSE) != nullptr;
         d.SendMessage(WM_COMMAND, IDOK);
         return IDOK;
     });
     script.dialog(IDD_LOCATION_DIALOG, IDOK);
     command(f, 33245);
+    EXPECT_TRUE(programIcon) << "the program's icon as the small icon";
     EXPECT_EQ(script.remaining(), 0u);
     EXPECT_EQ(kindShown, "EcuVariant");
     EXPECT_TRUE(kindLocked);
