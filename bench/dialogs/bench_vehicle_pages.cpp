@@ -119,6 +119,8 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         page->m_pinList.SetCheck(round, TRUE);
         const double checked = ms(start);
+        // A figure of a page that shows or writes nothing would mean nothing.
+        if (page->m_pinList.GetItemCount() != 64 || link->getVehicleConnectorPinRefsCount() != 2u + round) return 1;
         std::printf("physical link page over %d connectors of 64 pins: open %.1f ms (bar 100), a pin check %.2f ms "
                     "(bar 5)\n",
                     500 / scale, opened, checked);
@@ -146,7 +148,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 3; ++round) {
         double opened = 0;
         auto* page = openPage<CVarPatternDlg>(categoryPageRow(332), nullptr, manager, host, opened);
-        if (!page) return 1;
+        if (!page || page->m_patternGrid.GetItemCount() != 1000 / scale + round) return 1;
         page->m_patternGrid.setCurrentRow(page->m_patternGrid.GetItemCount() - 1);
         page->refreshMatchingParameters();
         page->m_patternGrid.SetFocus();
@@ -156,6 +158,10 @@ int main(int argc, char** argv) {
         start = std::chrono::steady_clock::now();
         page->pasteFromClipboard();
         const double pasted = ms(start);
+        if (variant->getEcuVariantPatternsCount() != 1000u / scale + round + 1 ||
+            variant->getEcuVariantPatterns(variant->getEcuVariantPatternsCount() - 1)->getMatchingParametersCount() !=
+                pattern->getMatchingParametersCount())
+            return 1;
         std::printf("pattern page of %d sets: open %.1f ms (bar 100); a set of %d parameters: copy %.1f ms, paste %.1f "
                     "ms (bar 50 together)\n",
                     1000 / scale, opened, 1000 / scale, copied, pasted);

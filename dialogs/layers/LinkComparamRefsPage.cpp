@@ -34,13 +34,14 @@ ODBObjectPtr linkComparamRefCell(ODBObject* row, int column, bool create) {
     }
 }
 
-void addLinkComparamRefColumns(CEditListControl& list, bool complex, bool readOnly, DbManager* manager) {
+void addLinkComparamRefColumns(CEditListControl& list, bool complex, bool readOnly, DbManager* manager,
+                               const char16_t* tiHeader) {
     const COLORREF grey = kReferenceListBack;
     CWnd* shortName = complex ? static_cast<CWnd*>(new CShortNameStringEdit<OmxComplexComparam>)
                               : static_cast<CWnd*>(new CShortNameStringEdit<OmxComparam>);
     addEditorColumn(list, u"ShortName", shortName, kColSupplied, true, false, grey);
     addEditorColumn(list, u"LongName", new CContentStringEdit<OmxText>, kColSupplied, true, false, grey);
-    addEditorColumn(list, complex ? u"TI" : u"TI (LongName)", new CTiStringEdit<OmxText>, kColSupplied, true,
+    addEditorColumn(list, tiHeader, new CTiStringEdit<OmxText>, kColSupplied, true,
                     isRavelleRuleSet(), grey);
     addEditorColumn(list, u"Description", new CDescriptionEditDlg(&list, 3, readOnly, manager));
     if (!complex) addEditorColumn(list, u"Value", new CValueAnyValueEdit<OmxLinkComparamRef>);
@@ -57,7 +58,7 @@ void CLinkComparamRefsPage::setupComparamRefsList(CEditListControl& list, const 
                                                   const std::function<void()>& fill) {
     DbManager* manager = getDbManager();
     list.init(manager, name, kLinkComparamRef);
-    addLinkComparamRefColumns(list, complex, m_readOnly, manager);
+    addLinkComparamRefColumns(list, complex, m_readOnly, manager, complex ? complexTiHeader() : u"TI (LongName)");
     // Rows in the link's order of references.
     list.setSortDisabled(true);
     list.finishColumnSetup();

@@ -10,8 +10,10 @@ class CBaseValueDialog;
 // The cells of a LINK-COMPARAM-REF row: 0 the comparam, 1 and 2 its LONG-NAME, 3 the reference's
 // DESC (made on the first input), others the reference; any other row is its own cell.
 ODBObjectPtr linkComparamRefCell(ODBObject* row, int column, bool create);
-// The columns of the simple (with the value cell) or complex link comparam reference grid.
-void addLinkComparamRefColumns(CEditListControl& list, bool complex, bool readOnly, DbManager* manager);
+// The columns of the simple (with the value cell) or complex link comparam reference grid; tiHeader
+// names the LONG-NAME's TI column.
+void addLinkComparamRefColumns(CEditListControl& list, bool complex, bool readOnly, DbManager* manager,
+                               const char16_t* tiHeader);
 
 class CLinkComparamRefsPage : public CElementPage {
     DECLARE_DYNAMIC(CLinkComparamRefsPage)
@@ -28,6 +30,8 @@ protected:
     virtual CEditListControl& complexRefsList() = 0;
     virtual OmxLinkComparamRefPtr appendLinkComparamRef() = 0;
     virtual void removeLinkComparamRef(ODBObject* reference) = 0;
+    // The logical link's complex grid heads its TI column shorter than the simple one.
+    virtual const char16_t* complexTiHeader() const { return u"TI"; }
 
     // Sets up one of the grids (rows in the link's order); fill fills it from the link.
     void setupComparamRefsList(CEditListControl& list, const char16_t* name, bool complex,

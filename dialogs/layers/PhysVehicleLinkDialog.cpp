@@ -160,6 +160,14 @@ bool CPhysVehicleLinkDialog::usesPin(ODBObject* pin) const {
     return false;
 }
 
+std::vector<ODBObjectPtr> CPhysVehicleLinkDialog::linkPinRefs() const {
+    std::vector<ODBObjectPtr> pins;
+    if (OmxPhysicalVehicleLink* l = link())
+        for (uint32_t i = 0; i < l->getVehicleConnectorPinRefsCount(); ++i)
+            pins.push_back(l->getVehicleConnectorPinRefsTarget(i));
+    return pins;
+}
+
 void CPhysVehicleLinkDialog::freeConnectorRecords() {
     if (!m_connectorCombo.GetSafeHwnd()) return;
     for (int i = 0; i < m_connectorCombo.GetCount(); ++i) freeRecord(m_connectorCombo.GetItemData(i));
@@ -214,6 +222,7 @@ void CPhysVehicleLinkDialog::fillPinList() {
 void CPhysVehicleLinkDialog::updatePinChecks() {
     UpdatingFlag updating(m_updating);
     for (int row = 0; row < m_pinList.GetItemCount(); ++row) m_pinList.SetCheck(row, usesPin(pinOfRow(row)));
+    m_pinRefsShown = linkPinRefs();
 }
 
 void CPhysVehicleLinkDialog::OnSelchangeConnector() {
@@ -255,6 +264,10 @@ void CPhysVehicleLinkDialog::writePinOfRow(int row) {
 void CPhysVehicleLinkDialog::onObjectChanged(ODBObject* object) {
     CLinkComparamRefsPage::onObjectChanged(object);
     if (m_updating || !object || object != m_element.get() || !m_pinList.GetSafeHwnd()) return;
+    if (linkPinRefs() != m_pinRefsShown) {
+        selectLinkConnector();
+        fillPinList();
+    }
     updatePinChecks();
 }
 

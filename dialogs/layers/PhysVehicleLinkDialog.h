@@ -3,6 +3,8 @@
 // LINK-COMPARAM-REFS on two tabs with the value of the current complex one.
 #pragma once
 
+#include <vector>
+
 #include "dialogs/layers/LinkComparamRefsPage.h"
 #include "editors/choice/ChoiceFamilies.h"
 #include "lists/GridInstances.h"
@@ -19,7 +21,8 @@ public:
     explicit CPhysVehicleLinkDialog(const PropertyPageArgs& args);
     ~CPhysVehicleLinkDialog() override;
 
-    // A change of this link from elsewhere (another window, a refused write) shows its pins anew.
+    // A change of this link's pin references from elsewhere (another window, a refused write)
+    // shows the connector holding them anew; other changes keep the connector the author chose.
     void onObjectChanged(ODBObject* object) override;
     void onReload() override;
 
@@ -60,6 +63,7 @@ protected:
     CEditListControl& complexRefsList() override { return m_complexComparamRefGrid; }
     OmxLinkComparamRefPtr appendLinkComparamRef() override;
     void removeLinkComparamRef(ODBObject* reference) override;
+    const char16_t* complexTiHeader() const override { return u"TI (LongName)"; }
 
     afx_msg void OnSelchangeConnector();
     afx_msg void OnItemchangedPinList(NMHDR* header, LRESULT* result);
@@ -68,8 +72,11 @@ protected:
 private:
     void addLayoutRules();
     bool usesPin(ODBObject* pin) const;
+    std::vector<ODBObjectPtr> linkPinRefs() const;
     // Adds or removes the reference to the pin of row as its check mark says, as one step.
     void writePinOfRow(int row);
     void freeConnectorRecords();
     void freePinRecords();
+    // The link's pin references as the marks last showed them.
+    std::vector<ODBObjectPtr> m_pinRefsShown;
 };

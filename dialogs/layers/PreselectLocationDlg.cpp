@@ -1,6 +1,6 @@
 #include "dialogs/layers/PreselectLocationDlg.h"
 
-#include <iterator>
+#include <string_view>
 
 #include "dialogs/layers/ComparamFields.h"
 #include "dialogs/layers/resources/resource.h"
@@ -21,12 +21,6 @@ struct LayerKind {
 constexpr LayerKind kKinds[] = {
     {u"Protocol", 45}, {u"FunctionalGroup", 48}, {u"EcuSharedData", 46}, {u"BaseVariant", 47}, {u"EcuVariant", 49},
 };
-
-OmxDiagLayerContainerPtr containerNamed(OmxKelmotDb& root, const CString& name) {
-  for (uint32_t i = 0; i < root.getDiagLayerContainersCount(); ++i)
-    if (OmxDiagLayerContainerPtr c = root.getDiagLayerContainers(i); c && CString(c->getShortName()) == name) return c;
-  return {};
-}
 
 bool nameTakenByAnother(OmxKelmotDb& root, ODBObject* created) {
   const MString name = created->getShortName();
@@ -72,12 +66,17 @@ BOOL CPreselectLocationDlg::OnInitDialog() {
   if (HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kelmot::refselect::IDI_PROGRAM))) SetIcon(icon, FALSE);
   applyOkRule();
   if (m_layerType) {
-    for (int i = 0; i < m_typeCombo.GetCount(); ++i)
-      if (m_typeCombo.GetItemData(i) == m_layerType) {
-        m_typeCombo.SetCurSel(i);
-        m_typeCombo.EnableWindow(FALSE);
-        break;
-      }
+    int at = -1;
+    for (int i = 0; i < m_typeCombo.GetCount() && at < 0; ++i)
+      if (m_typeCombo.GetItemData(i) == m_layerType) at = i;
+    if (at >= 0) {
+      m_typeCombo.SetCurSel(at);
+      m_typeCombo.EnableWindow(FALSE);
+    } else {
+      // A kind the list does not offer is no choice: OK waits for one of the five.
+      m_layerType = 0;
+      applyOkRule();
+    }
     if (!m_containerName.IsEmpty()) selectContainerByPrefix(m_containerName);
   }
   return TRUE;
@@ -113,7 +112,9 @@ void CPreselectLocationDlg::OnSelchangeContainer() {
   CString text;
   if (const int at = m_containerCombo.GetCurSel(); at >= 0) m_containerCombo.GetLBText(at, text);
   OmxKelmotDbPtr root = m_dbManager ? m_dbManager->getDatabaseRoot() : OmxKelmotDbPtr();
-  m_container = !text.IsEmpty() && root ? containerNamed(*root, text) : OmxDiagLayerContainerPtr();
+  m_container = !text.IsEmpty() && root
+                    ? root->findDiagLayerContainers(std::u16string_view(text.GetString(), text.GetLength()))
+                    : OmxDiagLayerContainerPtr();
   applyOkRule();
 }
 

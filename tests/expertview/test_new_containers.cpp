@@ -7,6 +7,7 @@
 #include "navigators/LocationDialogs.h"
 #include "platform/mfc/afxmenu.h"
 #include "platform/mfc/afxprompt.h"
+#include "tests/support/import_testdata.h"
 
 namespace evtest {
 namespace {
@@ -322,6 +323,51 @@ TEST_F(NewLayerMenus, CancelMakesNothingAndNewMakesTheContainerFirst) {
     EXPECT_EQ(u8(CString(root->getDiagLayerContainers(1)->getShortName())), "D");
     EXPECT_EQ(root->getDiagLayerContainers(1)->getBaseVariantsCount(), 1u);
     EXPECT_EQ(root->getDiagLayerContainers(0)->getBaseVariantsCount(), 0u);
+}
+
+// The typed command on a layer of a real package: the real "New DiagLayer" comes up with the kind
+// fixed and the layer's container chosen, and the new layer lands in that container.
+TEST_F(NewLayerMenus, TheTypedCommandOnTheSomersaultPackageMakesItsLayerThere) {
+    if (!kelmot::test::importTestFile(manager->getDatabase(), "odxtools/somersault.pdx"))
+        GTEST_SKIP() << "somersault.pdx is not in the test data";
+    OmxKelmotDbPtr root = manager->getDatabaseRoot();
+    OmxEcuVariantPtr lazy;
+    for (uint32_t c = 0; c < root->getDiagLayerContainersCount() && !lazy; ++c)
+        lazy = root->getDiagLayerContainers(c)->findEcuVariants(u"somersault_lazy");
+    ASSERT_TRUE(lazy);
+    OmxDiagLayerContainerPtr container(lazy->getParent());
+    const uint32_t before = container->getEcuVariantsCount();
+    save(doc);
+    manager->notifyReload();
+    pump();
+    CExpertViewFrame* f = evFrame();
+    ASSERT_TRUE(f->locationTree()->selectByPath(CString(lazy->getPath()), false));
+    pump();
+    std::string kindShown, containerShown;
+    bool kindLocked = false, okEnabled = false, programIcon = false;
+    PromptScript script;
+    script.dialog(IDD_PRESELECT_LOCATION, [&](CDialog& d) {
+        CString text;
+        d.GetDlgItem(IDC_PRESELECT_LAYER_TYPE)->GetWindowText(text);
+        kindShown = u8(text);
+        d.GetDlgItem(IDC_PRESELECT_CONTAINER)->GetWindowText(text);
+        containerShown = u8(text);
+        kindLocked = !d.GetDlgItem(IDC_PRESELECT_LAYER_TYPE)->IsWindowEnabled();
+        okEnabled = d.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
+        programIcon = d.GetIcon(FALSE) != nullptr;
+        d.SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    script.dialog(IDD_LOCATION_DIALOG, IDOK);
+    command(f, 33245);
+    EXPECT_TRUE(programIcon) << "the program's icon as the small icon";
+    EXPECT_EQ(script.remaining(), 0u);
+    EXPECT_EQ(kindShown, "EcuVariant");
+    EXPECT_TRUE(kindLocked);
+    EXPECT_EQ(containerShown, u8(CString(container->getShortName())));
+    EXPECT_TRUE(okEnabled);
+    ASSERT_EQ(container->getEcuVariantsCount(), before + 1);
+    EXPECT_EQ(u8(CString(container->getEcuVariants(before)->getShortName())), "<new EcuVariant>");
 }
 
 }  // namespace

@@ -103,6 +103,7 @@ TEST_F(NewLayerDialogFixture, PresetsSelectTheKindAndTheContainer) {
         {"the typed command's container", 49, u"beta", {u"Gamma", u"BETA_2", u"Beta"}, "EcuVariant", false, "Beta", true},
         {"a preset that names none", 48, u"X", {u"A", u"B"}, "FunctionalGroup", false, "", false},
         {"the command without a kind ignores the name", 0, u"B", {u"A", u"B"}, "", true, "", false},
+        {"a kind the list does not offer", 50, nullptr, {u"ONLY"}, "", true, "ONLY", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -171,6 +172,8 @@ TEST_F(NewLayerDialogFixture, NewContainerIsNamedUniquelyAndStaysAfterCancel) {
         // An exact duplicate is refused and asked for again; one differing in case is taken.
         clickNew(d);
         afterDuplicate = shownBy(d);
+        // The new container itself, not the one whose name differs only in case.
+        EXPECT_EQ(d.m_container.object(), root()->getDiagLayerContainers(2).object());
         return IDCANCEL;
     });
     script.dialog(IDD_SNLNDESC_DLG, nameAs(u"Fresh", IDCANCEL, &title));

@@ -209,6 +209,43 @@ TEST_F(PhysLinkPageFixture, EachCheckMarkWritesExactlyItsPin) {
     EXPECT_EQ(pinMarks(*page), "a1 a2*");
 }
 
+// Pins are told apart by what they are, not by their names: a pin named like a used pin of
+// another connector is checked in its own right.
+TEST_F(PhysLinkPageFixture, APinNamedLikeAUsedPinOfAnotherConnectorIsItsOwn) {
+    OmxVehicleConnectorPinPtr namesake = alpha->appendVehicleConnectorPins();
+    namesake->setShortName(u"z3");
+    namesake->setOdxId(u"SUB.alpha.z3");
+    db()->commit(true);
+    ASSERT_TRUE(open(onBoth.object()));
+    EXPECT_EQ(pinMarks(*page), "a1* a2 z3");
+    page->m_pinList.SetCheck(pinRow(*page, "z3"), TRUE);
+    ASSERT_EQ(onBoth->getVehicleConnectorPinRefsCount(), 3u);
+    EXPECT_EQ(onBoth->getVehicleConnectorPinRefsTarget(2).get(), namesake.object());
+    EXPECT_EQ(pinMarks(*page), "a1* a2 z3*");
+    chooseConnector(u"Zeta");
+    EXPECT_EQ(pinMarks(*page), "z1 z2 z3*");
+}
+
+// Another window's change of the pin references brings their connector into view; any other
+// change of the link keeps the connector the author chose.
+TEST_F(PhysLinkPageFixture, PinReferencesChangedElsewhereShowTheirConnector) {
+    ASSERT_TRUE(open(bare.object()));
+    EXPECT_EQ(comboText(page->m_connectorCombo), "Alpha");
+    bare->addVehicleConnectorPinRefs(pinOf(zeta, u"z1").object());
+    manager.objectChanged(bare.object());
+    EXPECT_EQ(comboText(page->m_connectorCombo), "Zeta");
+    EXPECT_EQ(pinMarks(*page), "z1* z2 z3");
+    chooseConnector(u"Alpha");
+    bare->setShortName(u"RENAMED");
+    manager.objectChanged(bare.object());
+    EXPECT_EQ(comboText(page->m_connectorCombo), "Alpha");
+    EXPECT_EQ(pinMarks(*page), "a1 a2");
+    // Another link's change leaves this page as it is.
+    onZeta->addVehicleConnectorPinRefs(pinOf(alpha, u"a2").object());
+    manager.objectChanged(onZeta.object());
+    EXPECT_EQ(pinMarks(*page), "a1 a2");
+}
+
 TEST_F(PhysLinkPageFixture, TheTypeListOffersTheLinkNamesAndTheStoredOneOnce) {
     struct Row {
         const char16_t* type;
@@ -244,6 +281,10 @@ TEST_F(PhysLinkPageFixture, TheTabsShowTheirGridsAndTheSavedTabComesBack) {
     EXPECT_FALSE(page->m_comparamRefGrid.IsWindowVisible());
     EXPECT_EQ(gridRows(page->m_comparamRefGrid), std::vector<ODBObject*>{simpleRef.object()});
     EXPECT_EQ(gridRows(page->m_complexComparamRefGrid), std::vector<ODBObject*>{complexRef.object()});
+    // Both grids head the TI column alike (the logical link's complex grid does not).
+    for (CEditListControl* grid : {static_cast<CEditListControl*>(&page->m_comparamRefGrid),
+                                   static_cast<CEditListControl*>(&page->m_complexComparamRefGrid)})
+        EXPECT_EQ(u8(grid->getColumnData(2)->caption), "TI (LongName)");
     // The first complex reference's value shows from the start, and showing it writes nothing.
     EXPECT_EQ(panelOwner(), complexRef.object());
     EXPECT_FALSE(db()->hasPendingChanges());

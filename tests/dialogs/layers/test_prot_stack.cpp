@@ -180,6 +180,35 @@ TEST_F(ProtStackPageFixture, NewAddsTheChosenSubsetAndDeleteOnlyReferences) {
     EXPECT_FALSE(page->m_pduProtocolTypeCombo.IsWindowEnabled());
 }
 
+// Without a stack the page shows empty fields and its commands act on nothing.
+TEST_F(ProtStackPageFixture, AnElementOfAnotherClassOrNoneGivesAnEmptyPage) {
+    int asked = 0;
+    panelSelectors().selectComparamSubset = [&](ODBObject*, OmxComparamSubsetPtr& target, DbManager*) {
+        ++asked;
+        target = subsets[5];
+        return true;
+    };
+    for (ODBObject* element : {static_cast<ODBObject*>(subsets[0].object()), static_cast<ODBObject*>(nullptr)}) {
+        SCOPED_TRACE(element ? "a comparam subset" : "no element");
+        const uint32_t steps = undoCount();
+        CProtStackDialog* page = open(element);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(windowText(page->m_pduProtocolTypeCombo), "");
+        EXPECT_EQ(windowText(page->m_physicalLinkTypeCombo), "");
+        EXPECT_EQ(page->m_comparamSubsetGrid.GetItemCount(), 0);
+        page->m_pduProtocolTypeCombo.SetFocus();
+        kelmot::test::typeText(&page->m_pduProtocolTypeCombo, "X");
+        page->m_comparamSubsetGrid.SetFocus();
+        manager.notifyNewCommand();
+        manager.notifyDeleteCommand();
+        EXPECT_EQ(page->m_comparamSubsetGrid.GetItemCount(), 0);
+        EXPECT_EQ(undoCount(), steps);
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(referenced().size(), 5u);
+    EXPECT_EQ(root()->getComparamSubsetsCount(), 6u);
+}
+
 TEST_F(ProtStackPageFixture, TheNamingPanelAndTheTiColumnFollowTheRuleSet) {
     for (const auto& [authoring, hidden, height] : {std::tuple{0, false, 94}, std::tuple{2, true, 86}}) {
         SCOPED_TRACE(authoring);

@@ -175,6 +175,15 @@ TEST_F(PatternPageFixture, ACopiedPatternSetIsWrittenAsTheCellsShowIt) {
     OmxEcuVariantPatternPtr blanks = variant->appendEcuVariantPatterns();
     appendParameter(blanks, {u"Read  Data  ", nullptr, nullptr, u"a  b  "});
     OmxEcuVariantPatternPtr empty = variant->appendEcuVariantPatterns();
+    // ODXLINKs (which another tool may write) show as "->   " and the target's name.
+    OmxDiagServicePtr service(variant->appendDiagComms(14).object());
+    identified(service, u"Linked");
+    OmxParamPtr out = variant->appendPosResponses()->appendParams(73);
+    identified(out, u"LinkedOut");
+    OmxMatchingParameterPtr linked = variant->appendEcuVariantPatterns()->appendMatchingParameters();
+    linked->getDiagCommRef()->setOdxLink(u"SUB.Linked");
+    linked->getOutParamIfRef()->setOdxLink(u"SUB.LinkedOut");
+    linked->setExpectedValue(u"5");
     db()->commit(true);
     struct Row {
         int set;
@@ -184,8 +193,13 @@ TEST_F(PatternPageFixture, ACopiedPatternSetIsWrittenAsTheCellsShowIt) {
         {1, u"!#~?start\r\nReadVersion\r\nSNPA   Resp.Version\r\n2 0\r\nReadHw\r\nSN   Hw\r\n7\r\n!#~?end"},
         {3, u"!#~?start\r\nData\r\n\r\na  b\r\n!#~?end"},
         {4, u"!#~?start\r\n!#~?end"},
+        {5, u"!#~?start\r\nLinked\r\n->   LinkedOut\r\n5\r\n!#~?end"},
     };
     ASSERT_TRUE(open());
+    // The document's Copy and Paste find the page as they find the pattern list's class and parent.
+    EXPECT_TRUE(isWindowOfClass(&page->m_patternGrid, "CECUVariantPatternsControl"));
+    EXPECT_FALSE(isWindowOfClass(&page->m_matchingParameterGrid, "CECUVariantPatternsControl"));
+    EXPECT_EQ(dynamic_cast<VarPatternDlgOps*>(page->m_patternGrid.GetParent()), static_cast<VarPatternDlgOps*>(page));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.set);
         putClipboardText(nullptr, u"before");
@@ -212,6 +226,7 @@ TEST_F(PatternPageFixture, TheReaderTakesOnlyWhatItAccepts) {
         {"focus on the parameters", u"!#~?start\r\nA\r\nSN   B\r\nC\r\n!#~?end", false, true, false, ""},
         {"the two markers only", u"!#~?start\r\n!#~?end", false, false, true, ""},
         {"a group cut short", u"!#~?start\r\nA\r\nSNPA   P.Q\r\n!#~?end", false, false, true, "A|path:P.Q|;"},
+        {"an ODXLINK line", u"!#~?start\r\nS\r\n->   Out\r\nV\r\n!#~?end", false, false, true, "S|sn:Out|V;"},
         {"surplus lines", u"!#~?start\r\nA\r\nB\r\nC\r\nD\r\n!#~?end xyz", false, false, true, "A|sn:B|C;D|sn:|;"},
     };
     for (const Row& row : rows) {
@@ -231,6 +246,15 @@ TEST_F(PatternPageFixture, TheReaderTakesOnlyWhatItAccepts) {
         EXPECT_EQ(page->m_patternGrid.getCurrentRow(), static_cast<int>(before));
         EXPECT_EQ(page->m_matchingParameterGrid.GetItemCount(), static_cast<int>(made->getMatchingParametersCount()));
     }
+    // An emptied clipboard: nothing, silently.
+    ASSERT_TRUE(open());
+    focusPatterns(0);
+    ASSERT_TRUE(::OpenClipboard(page->GetSafeHwnd()));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    const uint32_t before = variant->getEcuVariantPatternsCount();
+    page->pasteFromClipboard();
+    EXPECT_EQ(variant->getEcuVariantPatternsCount(), before);
 }
 
 TEST_F(PatternPageFixture, WithoutAnEcuVariantThePageDoesNothing) {
