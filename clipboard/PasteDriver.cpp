@@ -1,5 +1,7 @@
 // The paste of the clipboard into one database: the primary entries first, then the references
 // of what was pasted that do not resolve there, pointed at pasted or existing objects.
+#include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 #include "clipboard/ObjectClipboard.h"
@@ -85,6 +87,53 @@ MString lastSegment(MString text) {
     }
 }
 
+// The non-primary entries whose path text occurs in a text, in entry order. A path text made of
+// "<...>" levels can only occur from a "<" to a ">" of the text, so those spans are looked up
+// instead of searching the text for every entry; other path texts are searched for one by one.
+class PathOccurrences {
+public:
+    explicit PathOccurrences(const std::vector<PasteEntry>& entries) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].primary) continue;
+            const MString& p = entries[i].path;
+            if (p.size() >= 2 && p.front() == u'<' && p.back() == u'>') m_bySpan[p].push_back(i);
+            else m_others.push_back(i);
+        }
+    }
+    std::vector<size_t> in(const std::vector<PasteEntry>& entries, const MString& text) const {
+        std::vector<size_t> hits;
+        for (size_t i : m_others)
+            if (text.find(entries[i].path) != MString::npos) hits.push_back(i);
+        std::vector<size_t> opens, closes;
+        for (size_t k = 0; k < text.size(); ++k) {
+            if (text[k] == u'<') opens.push_back(k);
+            else if (text[k] == u'>') closes.push_back(k);
+        }
+        if (opens.size() * closes.size() > 4 * (m_bySpan.size() + 16)) {
+            // A text of very many levels: searching it once per entry costs less.
+            for (const auto& [path, indices] : m_bySpan)
+                if (text.find(path) != MString::npos) hits.insert(hits.end(), indices.begin(), indices.end());
+        } else {
+            const std::u16string_view view(text);
+            for (size_t open : opens)
+                for (auto close = std::lower_bound(closes.begin(), closes.end(), open); close != closes.end(); ++close)
+                    if (auto it = m_bySpan.find(view.substr(open, *close - open + 1)); it != m_bySpan.end())
+                        hits.insert(hits.end(), it->second.begin(), it->second.end());
+        }
+        std::sort(hits.begin(), hits.end());
+        hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+        return hits;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+    };
+    std::unordered_map<MString, std::vector<size_t>, Hash, std::equal_to<>> m_bySpan;
+    std::vector<size_t> m_others;
+};
+
 ODBObject* searchScope(const std::vector<ODBObjectPtr>& scope, const MString& part, const MString& text) {
     orvadb::PathTexts paths;
     for (const ODBObjectPtr& k : scope)
@@ -120,6 +169,7 @@ void pasteRemainingItems(DbManager& m, const ObjectClipboard& clipboard, std::ve
     std::unordered_map<MString, std::vector<size_t>> byPath;
     if (pasteAll)
         for (size_t i = 0; i < entries.size(); ++i) byPath[entries[i].path].push_back(i);
+    const PathOccurrences occurrences(entries);
     const std::vector<ODBObjectPtr> objects = all;   // what this round repairs
     for (const ODBReferencePtr& r : referencesBelow(objects)) {
         if (r->getState() != ODBReference::Unresolved) continue;
@@ -143,8 +193,8 @@ void pasteRemainingItems(DbManager& m, const ObjectClipboard& clipboard, std::ve
                 }
             }
         } else {
-            for (const PasteEntry& e : entries) {
-                if (e.primary || text.find(e.path) == MString::npos) continue;
+            for (size_t i : occurrences.in(entries, text)) {
+                const PasteEntry& e = entries[i];
                 if (ODBObjectPtr result = inTarget(m, pasteObject(m, e.object, holder, all, e.sourceParentId, true))) {
                     r->setTarget(result.get());
                     found = true;

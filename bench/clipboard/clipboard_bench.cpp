@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +31,13 @@ namespace clipboardbench {
 
 double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The process's processor time: on a shared machine the wall time also counts the waits for a core.
+double cpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 const orvadb::MemberMeta* member(const ODBObject* o, const char* name) { return o->getClassMeta()->member(name); }
@@ -106,11 +114,11 @@ int main(int argc, char** argv) {
 
     // ---- copy
     ObjectClipboard clipboard;
-    double t = now();
+    double t = now(), c = cpuNow();
     for (uint32_t i = 0; i < layerServices; ++i) clipboard.copy(orvadb::getItem(first.get(), comms, i), i > 0);
     const double copyTime = now() - t;
-    std::printf("copy of %u services with what they reference: %.3f s, %d entries (bar 1 s)\n", layerServices,
-                copyTime, clipboard.getCount());
+    std::printf("copy of %u services with what they reference: %.3f s (cpu %.3f s), %d entries (bar 1 s)\n",
+                layerServices, copyTime, cpuNow() - c, clipboard.getCount());
 
     // ---- Paste all, pass by pass, into an empty database
     {
@@ -145,8 +153,9 @@ int main(int argc, char** argv) {
         TargetDb again(dir, "paste_all_driver.qyd");
         again.manager.pasteAllMode = 1;
         t = now();
+        c = cpuNow();
         clipboard.paste(again.manager);
-        std::printf("paste all through the driver: %.3f s (bar 3 s)\n", now() - t);
+        std::printf("paste all through the driver: %.3f s (cpu %.3f s; bar 3 s)\n", now() - t, cpuNow() - c);
     }
 
     // ---- target resolution
@@ -192,9 +201,10 @@ int main(int argc, char** argv) {
                 for (uint32_t i = 0; i < o->getChildCount(l); ++i) stack.push_back(o->getChild(l, i));
         }
         t = now();
+        c = cpuNow();
         pasteRemainingItems(target.manager, many, all, scope);
-        std::printf("second pass of %zu unresolved references against %d entries: %.3f s (bar 2 s)\n", unresolved,
-                    many.getCount(), now() - t);
+        std::printf("second pass of %zu unresolved references against %d entries: %.3f s (cpu %.3f s; bar 2 s)\n",
+                    unresolved, many.getCount(), now() - t, cpuNow() - c);
     }
     source->release();
     std::error_code ec;

@@ -23,7 +23,6 @@ using namespace kelmot::res;
 // Services left to their owners' code, with the reason.
 const std::set<std::string> kNotTheShells = {
     "checkDatabase",           // a replacement for tests; the shell keeps the document's own check
-    "clipboard",               // the object clipboard comes with the clipboard and paste code
     "checkedComparamSpecs",    // the comparam location pages come with the layer dialogs
 };
 

@@ -47,14 +47,16 @@ struct Documents {
     ObjectClipboard clipboard;
     std::unique_ptr<CKelEdiXDoc> source, target;
     bool ready = false;
-    Documents() {
-        {
+    // With sameContent the target is a second import of the same data, else one empty layer.
+    explicit Documents(bool sameContent = false) {
+        for (const char* file : {"source.qyd", "target.qyd"}) {
+            if (!sameContent && std::string(file) == "target.qyd") break;
             DbManager maker(nullptr);
-            EXPECT_TRUE(maker.openDatabase(dir.file("source.qyd"), false));
+            EXPECT_TRUE(maker.openDatabase(dir.file(file), false));
             if (!kelmot::test::importTestFile(maker.getDatabase(), "odxtools/somersault.pdx")) return;
             maker.closeDatabase(true, true);
         }
-        {
+        if (!sameContent) {
             DbManager maker(nullptr);
             EXPECT_TRUE(maker.openDatabase(dir.file("target.qyd"), false));
             ODBObjectPtr container =
@@ -163,6 +165,50 @@ TEST(PasteDocuments, AServiceCopiedFromAListIsPastedAllIntoAnotherDocumentAndExp
     ASSERT_TRUE(reread);
     EXPECT_EQ(pastedocuments::unresolvedBelow(reread), std::vector<std::string>{});
     again->release();
+}
+
+TEST(PasteDocuments, PasteIntoADatabaseHoldingTheSameObjectsRelinksToThem) {
+    liststest::TestApp app;
+    pastedocuments::Documents d(true);
+    if (!d.ready) GTEST_SKIP() << "odxtools/somersault.pdx is not in the test data";
+    ODBObjectPtr service = pastedocuments::serviceWithDops(d.from().getDatabaseRoot().get());
+    ASSERT_TRUE(service);
+    ASSERT_TRUE(d.clipboard.copy(service.get(), false));
+    d.source->closeDatabase(true, false);
+
+    ODBObject* root = d.to().getDatabaseRoot().get();
+    ODBObject* container = orvadb::getItem(root, memberOf(root, "DiagLayerContainers"), 0);
+    ODBObject* layer = orvadb::getItem(container, memberOf(container, "BaseVariants"), 0);
+    ODBObject* dictionary = orvadb::getChildObject(layer, memberOf(layer, "DiagDataDictionarySpec"));
+    // Other IDs for the same objects: the pasted references cannot resolve by ID, only by path text.
+    for (std::vector<ODBObject*> stack{container}; !stack.empty();) {
+        ODBObject* o = stack.back();
+        stack.pop_back();
+        if (const orvadb::MemberMeta* id = o->getClassMeta()->odxId)
+            if (const MString text = orvadb::getText(o, id); !text.empty()) orvadb::setText(o, id, u"OTHER." + text);
+        for (uint32_t l = 0; l < o->getListCount(); ++l)
+            for (uint32_t i = 0; i < o->getChildCount(l); ++i) stack.push_back(o->getChild(l, i));
+    }
+    d.to().getDatabase()->commit(true);
+    const auto count = [](ODBObject* o, const char* list) { return orvadb::getItemCount(o, memberOf(o, list)); };
+    const uint32_t comms = count(layer, "DiagComms"), requests = count(layer, "Requests"),
+                   dops = count(dictionary, "DataObjectProps");
+    const std::vector<std::string> openBefore = pastedocuments::unresolvedBelow(container);
+    d.to().setCurrentDiagLayer(OmxDiagLayerPtr(layer));
+    d.to().paste();
+
+    // The service comes again; what it refers to is the target's own, found by its path text.
+    EXPECT_EQ(count(layer, "DiagComms"), comms + 1);
+    EXPECT_EQ(count(layer, "Requests"), requests);
+    EXPECT_EQ(count(dictionary, "DataObjectProps"), dops);
+    ODBObject* pasted = orvadb::getItem(layer, memberOf(layer, "DiagComms"), comms);
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->getShortName(), service->getShortName());
+    ODBObjectPtr request(ref(pasted, "RequestRef")->getTarget(), false);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->getDatabase(), d.to().getDatabase());
+    EXPECT_EQ(request->getParent(), layer);
+    EXPECT_EQ(pastedocuments::unresolvedBelow(container), openBefore);
 }
 
 TEST(PasteDocuments, TheDocumentsCutOfAUnitSpecRemovesNothing) {

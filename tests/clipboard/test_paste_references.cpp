@@ -3,7 +3,9 @@
 #include "tests/clipboard/clipboard_fixture.h"
 
 #include "platform/mfc/afxprompt.h"
+#include "hub/LayerWalks.h"
 #include "platform/orvadb/odb.h"
+#include "tests/support/import_testdata.h"
 
 using namespace cliptest;
 
@@ -180,4 +182,68 @@ TEST(PasteReferences, TheInheritanceTestFindsOnlyTablesAndDtcDops) {
     EXPECT_FALSE(findSourceParentInInheritance(w.m(), w.tableA->getId(), eOmxClass_DataObjectProp));
     w.m().setCurrentDiagLayer(OmxDiagLayerPtr());
     EXPECT_FALSE(findSourceParentInInheritance(w.m(), w.tableA->getId(), eOmxClass_Table)) << "no current layer";
+}
+
+TEST(PasteReferences, OnRealDataARowAndADtcOfTheBaseVariantBecomeReferencesInAnInheritingEcuVariant) {
+    ObjectClipboard clipboard;
+    Target t(&clipboard);
+    if (!kelmot::test::importTestFile(t.db(), "odxtools/somersault.pdx"))
+        GTEST_SKIP() << "odxtools/somersault.pdx is not in the test data";
+    ODBObject* container = orvadb::getItem(t.root(), memberOf(t.root(), "DiagLayerContainers"), 0);
+    ODBObject* base = orvadb::getItem(container, memberOf(container, "BaseVariants"), 0);
+    ODBObjectPtr baseDictionary = child(base, "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec);
+    ODBObjectPtr table(orvadb::getItem(baseDictionary.get(), memberOf(baseDictionary.get(), "Tables"), 0));
+    ASSERT_TRUE(table);
+    ASSERT_GT(orvadb::getItemCount(table.get(), memberOf(table.get(), "TableRows")), 1u);
+    ODBObjectPtr row(orvadb::getItem(table.get(), memberOf(table.get(), "TableRows"), 1));
+    // The data has no DTC-DOP: one with two DTCs in the base variant.
+    ODBObjectPtr dtcDop = add(baseDictionary.get(), "DtcDops", eOmxClass_DtcDop, u"DTC_DOP_BASE");
+    ODBObjectPtr dtcs = child(dtcDop.get(), "Dtcs", eOmxClass_Dtcs);
+    add(dtcs.get(), "Dtcs", eOmxClass_Dtc, u"DTC_1");
+    ODBObjectPtr dtc = add(dtcs.get(), "Dtcs", eOmxClass_Dtc, u"DTC_2");
+
+    // An ECU variant that inherits from the base variant (the data has two), with a table and a
+    // DTC-DOP of its own.
+    ODBObjectPtr variant;
+    const orvadb::MemberMeta* variants = memberOf(container, "EcuVariants");
+    for (uint32_t i = 0, n = orvadb::getItemCount(container, variants); i < n && !variant; ++i) {
+        LayerList inherited;
+        collectInheritedLayers(OmxDiagLayerPtr(orvadb::getItem(container, variants, i)), inherited, false);
+        for (INT_PTR k = 0; k < inherited.GetSize(); ++k)
+            if (inherited[k].object() == base) variant = ODBObjectPtr(orvadb::getItem(container, variants, i));
+    }
+    ASSERT_TRUE(variant) << "an ECU variant inheriting from " << name(base);
+    ODBObjectPtr dictionary = child(variant.get(), "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec);
+    ODBObjectPtr ownTable = add(dictionary.get(), "Tables", eOmxClass_Table, u"TABLE_OF_VARIANT");
+    ODBObjectPtr ownDtcDop = add(dictionary.get(), "DtcDops", eOmxClass_DtcDop, u"DTC_DOP_OF_VARIANT");
+    child(ownDtcDop.get(), "Dtcs", eOmxClass_Dtcs);
+    t.db()->commit(true);
+
+    struct Case {
+        const char* what;
+        ODBObjectPtr element, owner;
+    };
+    for (const Case& c : {Case{"a table row", row, ownTable}, Case{"a DTC", dtc, ownDtcDop}}) {
+        SCOPED_TRACE(c.what);
+        pastereferences::UnscriptedPrompts prompts;
+        ASSERT_TRUE(clipboard.copy(c.element.get(), false));
+        t.manager.setCurrentDiagLayer(OmxDiagLayerPtr(variant.get()));
+        t.manager.selectElement(c.owner.get());
+        t.manager.pasteAsReference = 1;
+        t.manager.paste();
+        t.manager.pasteAsReference = 0;
+        EXPECT_TRUE(prompts.seen.empty()) << (prompts.seen.empty() ? "" : prompts.seen[0].first);
+        if (c.element == row) {
+            ASSERT_EQ(pastereferences::referencedRows(ownTable), 1u);
+            OmxTableRowRefPtr added(orvadb::getItem(ownTable.get(), memberOf(ownTable.get(), "TableRowRefs"), 0));
+            ASSERT_TRUE(added);
+            EXPECT_EQ(added->getTargetTarget(), row);
+            EXPECT_EQ(orvadb::getItemCount(ownTable.get(), memberOf(ownTable.get(), "TableRows")), 0u);
+        } else {
+            EXPECT_EQ(pastereferences::referencedDtcs(ownDtcDop), 1u);
+            EXPECT_EQ(orvadb::findReferencedItem(child(ownDtcDop.get(), "Dtcs").get(),
+                                                 memberOf(child(ownDtcDop.get(), "Dtcs").get(), "DtcRefs"), u"DTC_2"),
+                      dtc);
+        }
+    }
 }

@@ -1,0 +1,171 @@
+// What an author sees of a paste in the running shell: the main frame's one clipboard reaches
+// every document, the source may close before the paste, and after Paste all the Expert-View
+// over the target shows the pasted service's page and the pasted DOPs without reopening; a
+// parameter pasted into an open request page appears in its grid.
+#include "tests/app/shell_fixture.h"
+
+#include "dialogs/services/DiagServiceDialog.h"
+#include "dialogs/services/MessagePages.h"
+#include "document/resources/commands.h"
+#include "expertview/ExpertViewFrame.h"
+#include "hub/NavigatorClipboard.h"
+#include "navigators/EmptyDialog.h"
+#include "navigators/ItemTree.h"
+#include "tests/clipboard/clipboard_fixture.h"
+
+namespace shelltest {
+namespace {
+
+using cliptest::memberOf;
+using cliptest::ref;
+using kelmot::test::pump;
+
+ODBObjectPtr item(ODBObject* owner, const char* member, uint32_t i = 0) {
+    return ODBObjectPtr(orvadb::getItem(owner, memberOf(owner, member), i));
+}
+
+ODBObjectPtr targetOf(ODBObject* o, const char* member) {
+    ODBReferencePtr r = ref(o, member);
+    return ODBObjectPtr(r ? r->getTarget() : nullptr, false);
+}
+
+class PasteSeen : public Shell {
+protected:
+    CKelEdiXDoc* open(const char* file) {
+        auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path(file)), false));
+        pump();
+        return doc;
+    }
+    static CExpertViewFrame* evFrame(CKelEdiXDoc* doc) {
+        return doc ? dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame()) : nullptr;
+    }
+    static CDialog* page(CKelEdiXDoc* doc) {
+        auto* pane = dynamic_cast<CEmptyDialog*>(evFrame(doc)->propertyPane());
+        return pane ? pane->getCurrentDialog() : nullptr;
+    }
+    static void command(CKelEdiXDoc* doc, UINT id) {
+        evFrame(doc)->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        pump();
+    }
+    // The source: SmallSource's container "D" with base variant "B"; the target: container
+    // "T" with an empty base variant "TB", its dictionary and unit spec.
+    void makeFiles() {
+        makeDatabase(path("db/source.qyd"), {});
+        makeDatabase(path("db/target.qyd"), {});
+        for (const char* file : {"db/source.qyd", "db/target.qyd"}) {
+            ODB* db = openKelmotDb(MString(cs(path(file)).GetString()).c_str(), false);
+            ASSERT_TRUE(db);
+            {
+                OmxKelmotDbPtr root = db->getRoot();
+                if (std::string(file) == "db/source.qyd") {
+                    cliptest::SmallSource s(root.object());
+                } else {
+                    ODBObjectPtr c = cliptest::add(root.object(), "DiagLayerContainers", eOmxClass_DiagLayerContainer, u"T");
+                    ODBObjectPtr layer = cliptest::add(c.get(), "BaseVariants", eOmxClass_BaseVariant, u"TB");
+                    cliptest::child(cliptest::child(layer.get(), "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec).get(),
+                                    "UnitSpec", eOmxClass_UnitSpec);
+                }
+                db->commit(true);
+                ASSERT_TRUE(db->write());
+            }
+            db->release();
+        }
+    }
+    static void save(CKelEdiXDoc* d) {
+        ODB* db = d->getDbManager()->getDatabase();
+        db->commit(true);
+        db->write();
+        d->SetModifiedFlag(FALSE);
+    }
+};
+
+TEST_F(PasteSeen, PasteAllFromAClosedSourceShowsInTheExpertViewAndAPastedParamInTheOpenPage) {
+    ASSERT_TRUE(start());
+    ASSERT_NO_FATAL_FAILURE(makeFiles());
+    ObjectClipboard& clipboard = frame()->objectClipboard();
+    EXPECT_EQ(clipboard.getCount(), 0);
+    EXPECT_TRUE(navigatorClipboard().copy && navigatorClipboard().paste);
+
+    // Copy the service in the source's Data Navigator, then close the source.
+    CKelEdiXDoc* source = open("db/source.qyd");
+    ASSERT_TRUE(source && evFrame(source));
+    DbManager* from = source->getDbManager();
+    EXPECT_EQ(from->getClipboard(), static_cast<DbClipboard*>(&clipboard));
+    ODBObjectPtr layer = item(item(from->getDatabaseRoot().object(), "DiagLayerContainers").get(), "BaseVariants");
+    from->setCurrentLocation(layer.get());
+    from->selectElement(item(layer.get(), "DiagComms").get(), true);
+    pump();
+    evFrame(source)->itemTree()->SetFocus();
+    pump();
+    command(source, ID_EDIT_COPY);
+    ASSERT_EQ(cliptest::entriesOf(clipboard), "S* RQ X U");
+    save(source);
+    source->OnCloseDocument();
+    pump();
+
+    // Paste all into the target's empty base variant.
+    CKelEdiXDoc* target = open("db/target.qyd");
+    ASSERT_TRUE(target && evFrame(target));
+    DbManager* to = target->getDbManager();
+    EXPECT_EQ(to->getClipboard(), static_cast<DbClipboard*>(&clipboard));
+    ODBObjectPtr tb = item(item(to->getDatabaseRoot().object(), "DiagLayerContainers").get(), "BaseVariants");
+    to->setCurrentLocation(tb.get());
+    pump();
+    evFrame(target)->itemTree()->SetFocus();
+    pump();
+    command(target, ID_EDIT_PASTE_ALL);
+    EXPECT_EQ(to->pasteAllMode, 0);
+    EXPECT_EQ(clipboard.getCount(), 4) << "a paste keeps the clipboard";
+
+    ODBObjectPtr service = item(tb.get(), "DiagComms");
+    ASSERT_TRUE(service);
+    ODBObjectPtr request = targetOf(service.get(), "RequestRef");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->getParent(), tb.get());
+    ODBObjectPtr dictionary = ODBObjectPtr(orvadb::getChildObject(tb.get(), memberOf(tb.get(), "DiagDataDictionarySpec")));
+    ODBObjectPtr dop = targetOf(item(request.get(), "Params").get(), "DopRef");
+    ASSERT_TRUE(dop);
+    EXPECT_EQ(dop->getParent(), dictionary.get());
+    EXPECT_EQ(cliptest::name(targetOf(dop.get(), "UnitRef").get()), "U");
+
+    // The pasted service's page, and the pasted DOP in the Data Navigator, without reopening.
+    to->selectElement(service.get(), true);
+    pump(5);
+    EXPECT_TRUE(dynamic_cast<CDiagServiceDialog*>(page(target)));
+    CItemTree* tree = evFrame(target)->itemTree();
+    EXPECT_TRUE(tree->findItemByName(u"X", eOmxClass_DataObjectProp)) << "the pasted DOP in the Data Navigator";
+    EXPECT_TRUE(tree->findItemByName(u"RQ", eOmxClass_Request));
+    kelmot::test::captureWindow(evFrame(target), "clipboard_paste_all.png");
+
+    // A VALUE parameter copied from the open request page's grid and pasted into it: the
+    // grid shows the new row at once.
+    to->selectElement(request.get(), true);
+    pump(5);
+    auto* requestPage = dynamic_cast<CRequestDialog*>(page(target));
+    ASSERT_TRUE(requestPage);
+    CEditListControl& grid = requestPage->grid();
+    const int rows = grid.GetItemCount();
+    ASSERT_EQ(rows, 1);
+    grid.SetFocus();
+    pump();
+    grid.setCurrentRow(0);
+    grid.selectAllRows();
+    target->OnEditCopy();
+    ASSERT_EQ(cliptest::entriesOf(clipboard), "P* X U");
+    target->OnEditPaste();
+    pump();
+    EXPECT_EQ(orvadb::getItemCount(request.get(), memberOf(request.get(), "Params")), 2u);
+    EXPECT_EQ(grid.GetItemCount(), rows + 1);
+    // Paste re-links the copy's DOP to the one of that name the target has.
+    EXPECT_EQ(targetOf(item(request.get(), "Params", 1).get(), "DopRef"), dop);
+    EXPECT_EQ(orvadb::getItemCount(dictionary.get(), memberOf(dictionary.get(), "DataObjectProps")), 1u);
+    kelmot::test::captureWindow(evFrame(target), "clipboard_pasted_param.png");
+
+    save(target);
+    frame()->SendMessage(WM_CLOSE);
+    pump();
+    EXPECT_EQ(clipboard.getCount(), 0) << "the main frame empties the clipboard when it closes";
+}
+
+}  // namespace
+}  // namespace shelltest
