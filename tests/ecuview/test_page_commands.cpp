@@ -28,6 +28,8 @@ enum class Answer { None, Finish, Cancel, Ok };
 
 struct Commands : EcuPages {
     InsertSpy spy;
+    CWnd secondHost;
+    CEcuViewDtcSetControl second;
     OmxDtcDopPtr own, inherited;
     OmxEnvDataDescPtr description;
     OmxEnvDataPtr envData;
@@ -46,8 +48,16 @@ struct Commands : EcuPages {
         name(envData->appendParams().object(), "P1");
         db()->commit(true);
         spy.setDbManager(&manager);
+        // A second list of DTC-DOPs, as another open view shows them: it learns only what is announced.
+        secondHost.CreateEx(0, nullptr, u"Second", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 300, 200), nullptr, 0);
+        second.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 280, 180), &secondHost, 1001);
+        second.init(&manager, u"IDX_TEST_SECOND_DTCSET_CTRL", 21);
+        CEcuViewTaskPage::addColumns(second, {{0, u"DTC Sets", nullptr, true}});
+        second.fillFromParent(ODBObjectPtr(ev.object()));
     }
     void TearDown() override {
+        second.DestroyWindow();
+        secondHost.DestroyWindow();
         spy.destroyView();
         own = inherited = OmxDtcDopPtr();
         description = OmxEnvDataDescPtr();
@@ -120,6 +130,7 @@ TEST_F(Commands, DtcDopWizardsCreateChangeAndDeleteOnlyOwnRowsAndCancelLeavesNoT
         EXPECT_EQ(dopNames(), c.dops) << c.what;
         EXPECT_EQ(static_cast<int>(undoCount() - before), c.undoGrowth) << c.what;
         EXPECT_EQ(rowsOf(page->dtcSetList()), c.listed) << c.what;
+        EXPECT_EQ(rowsOf(second), c.listed) << c.what << " (the second list)";
         EXPECT_EQ(spy.inserted, c.announced) << c.what;
         // Back to the start for the next case.
         while (undoCount() > before) db()->undo();
