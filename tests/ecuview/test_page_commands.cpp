@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "hub/DbView.h"
+#include "panels/PanelFunctions.h"
 #include "page_fixture.h"
 #include "platform/pellacor/wizard.h"
 
@@ -305,6 +306,63 @@ TEST_F(Commands, SummaryDialogCancelTakesBackEveryStepButNotTheAuthorsPendingEdi
     manager.notifyNewCommand();
     EXPECT_EQ(t1->getTableRowsCount(), 0u);
     EXPECT_EQ(u8m(ev->getShortName()), "EV_pending");
+}
+
+TEST_F(Commands, FunctionalUnitsComeWithoutWizardAndTheirServicesThroughTheServiceWizard) {
+    OmxFunctClassPtr fromBase = addUnit(bv.object(), "FromBase");
+    OmxFunctClassPtr unit = addUnit(ev.object(), "Unit");
+    db()->commit(true);
+    auto* overview = showCategory<CEcuViewFunctionalUnitsDlg>(kFunctionalUnits);
+    ASSERT_TRUE(overview);
+    // New without a dialog: a unit named by default, listed once.
+    overview->unitList().SetFocus();
+    run(Cmd::New, Answer::None);
+    ASSERT_EQ(ev->getFunctClasssCount(), 2u);
+    OmxFunctClassPtr made = ev->getFunctClasss(1);
+    ASSERT_TRUE(made->getLongName());
+    EXPECT_EQ(u8m(made->getLongName()->getContent()), u8(makeNewElementName(8)));
+    EXPECT_EQ(u8m(made->getLongName()->getContent()).rfind("<new ", 0), 0u);
+    EXPECT_EQ(overview->unitList().GetItemCount(), 3);
+    // Delete of the inherited and the new unit: the own one goes.
+    CEditListControl& units = overview->unitList();
+    units.SetFocus();
+    units.clearCellSelection();
+    for (int r = 0; r < units.GetItemCount(); ++r)
+        if (units.getRowObject(r).get() != unit.object()) units.toggleRowSelection(r);
+    run(Cmd::Delete, Answer::None);
+    EXPECT_EQ(ev->getFunctClasssCount(), 1u);
+    EXPECT_EQ(bv->getFunctClasssCount(), 1u);
+    EXPECT_EQ(rowsOf(units), (std::multiset<std::string>{"FromBase:2", "Unit:1"}));
+
+    // The unit's services: New through the service wizard, the unit referenced.
+    auto* content = show<CEcuViewFunctionalUnitDialog>(unit.object());
+    ASSERT_TRUE(content);
+    std::string title;
+    for (Answer answer : {Answer::Cancel, Answer::Finish}) {
+        spy.inserted.clear();
+        content->serviceList().SetFocus();
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
+            CString t;
+            d.GetWindowText(t);
+            title = u8(t);
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"NewSvc");
+            d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+            if (answer == Answer::Finish) d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+            return answer == Answer::Finish ? static_cast<int>(ID_WIZFINISH) : IDCANCEL;
+        });
+        manager.notifyNewCommand();
+        kelmot::test::pump();
+    }
+    EXPECT_EQ(title, "Service Wizard");
+    ASSERT_EQ(ev->getDiagCommsCount(), 1u);
+    OmxDiagServicePtr service{ev->getDiagComms(0)};
+    ASSERT_TRUE(service);
+    EXPECT_EQ(u8m(service->getShortName()), "NewSvc");
+    ASSERT_EQ(service->getFunctClassRefsCount(), 1u);
+    EXPECT_EQ(service->getFunctClassRefsTarget(0).get(), unit.object());
+    EXPECT_EQ(rowsOf(content->serviceList()), (std::multiset<std::string>{"NewSvc:1"}));
+    EXPECT_EQ(spy.inserted, std::vector<std::string>{"NewSvc"});
 }
 
 }  // namespace commands
