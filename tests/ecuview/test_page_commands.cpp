@@ -250,6 +250,33 @@ TEST_F(Commands, TableRowsNewActsOnlyWithTheFocusInTheFrameAndAnnouncesTheRow) {
     EXPECT_EQ(std::count(spy.inserted.begin(), spy.inserted.end(), "Row1"), 1);
 }
 
+TEST_F(Commands, TableDeleteTakesOwnRowsAndReferencesButLeavesTheReferencedRow) {
+    OmxTablePtr table = evDict->appendTables(), other = evDict->appendTables();
+    name(table.object(), "T");
+    name(other.object(), "T2");
+    OmxTableRowPtr own = table->appendTableRows();
+    name(own.object(), "Own");
+    own->setKey(u"1");
+    OmxTableRowPtr target = other->appendTableRows();
+    name(target.object(), "Elsewhere");
+    target->setKey(u"2");
+    table->appendTableRowRefs()->setTargetTarget(target.object());
+    db()->commit(true);
+    auto* page = show<CEcuViewTableDlg>(table.object());
+    ASSERT_TRUE(page);
+    CEditListControl& list = page->rowList();
+    ASSERT_EQ(rowsOf(list), (std::multiset<std::string>{"Elsewhere:1", "Own:1"}));
+    focusRows(list, {0, 1});
+    {
+        PromptScript none;   // no confirmation
+        manager.notifyDeleteCommand();
+    }
+    EXPECT_EQ(table->getTableRowsCount(), 0u);
+    EXPECT_EQ(table->getTableRowRefsCount(), 0u);
+    EXPECT_EQ(other->getTableRowsCount(), 1u);
+    EXPECT_EQ(list.GetItemCount(), 0);
+}
+
 TEST_F(Commands, SummaryDeleteTakesALinesRowsFromEveryTableReferencesFirst) {
     OmxTablePtr t1 = evDict->appendTables(), t2 = evDict->appendTables();
     name(t1.object(), "T1");
