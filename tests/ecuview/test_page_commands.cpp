@@ -70,7 +70,10 @@ struct Commands : EcuPages {
     void run(Cmd cmd, Answer answer, UINT templateId = IDD_PELLACOR_WIZARD, const char16_t* rename = u"Renamed") {
         PromptScript script;
         if (answer != Answer::None)
-            script.dialog(templateId, [=](CDialog& d) {
+            script.dialog(templateId, [=, this](CDialog& d) {
+                CString title;
+                d.GetWindowText(title);
+                wizardTitle = u8(title);
                 if (rename) {
                     d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, rename);
                     d.SendMessage(WM_COMMAND, templateId == IDD_PELLACOR_WIZARD ? ID_WIZNEXT : IDOK, 0);
@@ -85,6 +88,8 @@ struct Commands : EcuPages {
         kelmot::test::pump();
         EXPECT_EQ(script.remaining(), 0u);
     }
+    // The title of the last dialog run answered.
+    std::string wizardTitle;
     std::string dopNames() const {
         std::string out;
         for (uint32_t i = 0; i < evDict->getDtcDopsCount(); ++i) out += u8m(evDict->getDtcDops(i)->getShortName()) + " ";
@@ -167,18 +172,8 @@ TEST_F(Commands, TheDescriptionListOpensItsOwnWizardAndCommitsOnceMore) {
     auto* page = showCategory<CEcuViewErrorMemoryDlg>(kErrorMemory);
     ASSERT_TRUE(page);
     page->descriptionList().SetFocus();
-    std::string title;
-    PromptScript script;
-    script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
-        CString t;
-        d.GetWindowText(t);
-        title = u8(t);
-        d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"NewDesc");
-        d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
-        return static_cast<int>(ID_WIZFINISH);
-    });
-    manager.notifyNewCommand();
-    EXPECT_EQ(title, "Envvironment data description Wizard");
+    run(Cmd::New, Answer::Finish, IDD_PELLACOR_WIZARD, u"NewDesc");
+    EXPECT_EQ(wizardTitle, "Envvironment data description Wizard");
     EXPECT_EQ(rowsOf(page->descriptionList()), (std::multiset<std::string>{"Desc:1", "NewDesc:1"}));
     EXPECT_EQ(rowsOf(page->dtcSetList()).size(), 2u);
     EXPECT_FALSE(db()->hasPendingChanges());
@@ -364,24 +359,12 @@ TEST_F(Commands, FunctionalUnitsComeWithoutWizardAndTheirServicesThroughTheServi
     // The unit's services: New through the service wizard, the unit referenced.
     auto* content = show<CEcuViewFunctionalUnitDialog>(unit.object());
     ASSERT_TRUE(content);
-    std::string title;
     for (Answer answer : {Answer::Cancel, Answer::Finish}) {
         spy.inserted.clear();
         content->serviceList().SetFocus();
-        PromptScript script;
-        script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
-            CString t;
-            d.GetWindowText(t);
-            title = u8(t);
-            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"NewSvc");
-            d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
-            if (answer == Answer::Finish) d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
-            return answer == Answer::Finish ? static_cast<int>(ID_WIZFINISH) : IDCANCEL;
-        });
-        manager.notifyNewCommand();
-        kelmot::test::pump();
+        run(Cmd::New, answer, IDD_PELLACOR_WIZARD, u"NewSvc");
+        EXPECT_EQ(wizardTitle, "Service Wizard");
     }
-    EXPECT_EQ(title, "Service Wizard");
     ASSERT_EQ(ev->getDiagCommsCount(), 1u);
     OmxDiagServicePtr service{ev->getDiagComms(0)};
     ASSERT_TRUE(service);
