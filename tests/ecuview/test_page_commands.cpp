@@ -166,6 +166,24 @@ TEST_F(Commands, ChangeWithTwoRowsSaysSoAndCommandsWithoutFocusOrReadOnlyDoNothi
     }
     EXPECT_EQ(dopNames(), "Own ");
     EXPECT_EQ(undoCount(), before);
+
+    // The inherited DTC-DOP's page is read-only in EV: with the focus on its DTC, nothing acts.
+    name(inherited->getOrCreateDtcs()->appendDtcs().object(), "Far");
+    db()->commit(true);
+    auto* readOnly = show<CEcuViewDtcGroupDlg>(inherited.object());
+    ASSERT_TRUE(readOnly && readOnly->isReadOnly());
+    const uint32_t start = undoCount();
+    focusRows(readOnly->dtcList(), {0});
+    {
+        PromptScript none;
+        manager.notifyNewCommand();
+        manager.notifyDeleteCommand();
+        readOnly->onEditCommand();
+    }
+    db()->commit(true);
+    EXPECT_EQ(undoCount(), start);
+    EXPECT_EQ(inherited->getDtcs()->getDtcsCount(), 1u);
+    EXPECT_EQ(rowsOf(readOnly->dtcList()), (std::multiset<std::string>{"Far:1"}));
 }
 
 TEST_F(Commands, TheDescriptionListOpensItsOwnWizardAndCommitsOnceMore) {
