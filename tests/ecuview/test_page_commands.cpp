@@ -331,8 +331,23 @@ TEST_F(Commands, SummaryDialogCancelTakesBackEveryStepButNotTheAuthorsPendingEdi
     name(t1.object(), "T1");
     t1->setSemantic(u"G");
     db()->commit(true);
+    t1->appendTableRows()->setShortName(u"R0");
+    db()->commit(true);
     auto* page = dynamic_cast<CEcuViewTGSDlg*>(showKind(kTableGroup, u"G", evDict.object()));
     ASSERT_TRUE(page);
+    page->rowList().setCurrentRow(0);
+    // Another window has the focus: neither New nor Edit is this page's.
+    auto* other = new CFrameWnd;
+    ASSERT_TRUE(other->Create(nullptr, u"Other", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100)));
+    kelmot::test::showActive(other);
+    other->SetFocus();
+    {
+        PromptScript none;
+        manager.notifyNewCommand();
+        page->onEditCommand();
+    }
+    other->DestroyWindow();
+    kelmot::test::showActive(frame);
     page->SetFocus();
     ev->setShortName(u"EV_pending");   // the author's edit, not yet committed
     PromptScript script;
@@ -344,8 +359,9 @@ TEST_F(Commands, SummaryDialogCancelTakesBackEveryStepButNotTheAuthorsPendingEdi
         return IDCANCEL;
     });
     manager.notifyNewCommand();
-    EXPECT_EQ(t1->getTableRowsCount(), 0u);
+    EXPECT_EQ(t1->getTableRowsCount(), 1u);
     EXPECT_EQ(u8m(ev->getShortName()), "EV_pending");
+    EXPECT_EQ(rowsOf(page->rowList()), (std::multiset<std::string>{"R0:1"}));
 }
 
 TEST_F(Commands, FunctionalUnitsComeWithoutWizardAndTheirServicesThroughTheServiceWizard) {
