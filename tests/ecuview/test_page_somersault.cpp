@@ -7,6 +7,7 @@
 #include "ecuview/pages/EcuViewTablePages.h"
 #include "ecuview/pages/EcuViewVariantDlg.h"
 #include "ecuview/resources/page_resource.h"
+#include "editors/typed/TypedValue.h"
 #include "panels/PanelFunctions.h"
 #include "platform/orvadb/layers.h"
 #include "refselect/dialog/SelectReferenceDlg.h"
@@ -125,6 +126,11 @@ TEST_F(Somersault, ComparamNewTakesTheChosenComparamAndDeleteRemovesTheReference
     CEditListControl& list = page->comparamList();
     const uint32_t before = base->getComparamRefsCount();
     ASSERT_EQ(list.GetItemCount(), static_cast<int>(before));
+    // "Value" edits unsigned values in hexadecimal first, switchable by the author.
+    auto* value = dynamic_cast<CValueAnyValueEdit<OmxComparamRef>*>(list.getColumnData(1)->editor);
+    ASSERT_TRUE(value);
+    EXPECT_TRUE(value->unsignedChild.GetPresentationHandling());
+    EXPECT_EQ(value->unsignedChild.GetValuePresentation(), 0);
     kelmot::test::PromptScript script;
     std::string title;
     script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&title](CDialog& d) {
