@@ -166,6 +166,18 @@ TEST_F(Commands, ChangeWithTwoRowsSaysSoAndCommandsWithoutFocusOrReadOnlyDoNothi
     }
     EXPECT_EQ(dopNames(), "Own ");
     EXPECT_EQ(undoCount(), before);
+    // A set of DTCs without its DTC collection gains none from a New that is not its page's.
+    OmxDtcDopPtr bare = evDict->appendDtcDops();
+    name(bare.object(), "Bare");
+    db()->commit(true);
+    ASSERT_TRUE(show<CEcuViewDtcGroupDlg>(bare.object()));
+    host()->SetFocus();
+    {
+        PromptScript none;
+        manager.notifyNewCommand();
+    }
+    EXPECT_FALSE(bare->getDtcs());
+    EXPECT_FALSE(db()->hasPendingChanges());
 
     // The inherited DTC-DOP's page is read-only in EV: with the focus on its DTC, nothing acts.
     name(inherited->getOrCreateDtcs()->appendDtcs().object(), "Far");
