@@ -119,7 +119,12 @@ void dtcSet(int count) {
         const int visible = std::min(list.GetItemCount(), list.GetCountPerPage() + 1);
         for (int r = 0; r < visible; ++r)
             if (HICON icon = list.getStateIcon(list.getLineData(r))) DestroyIcon(icon);
-        figure("one paint's SDG status icons of the visible rows", ms(t), 16);
+        figure("the SDG status icons of the visible rows, computed", ms(t), 16);
+        // A whole repaint of the list, which asks each visible row for its icon.
+        t.restart();
+        list.Invalidate();
+        list.UpdateWindow();
+        figure("one paint of the DTC list with its visible rows' icons", ms(t), 16);
     }
     setAuthoring(1);
 }

@@ -20,6 +20,8 @@ public:
     virtual void fill(ODBObjectPtr element);
     ODBObjectPtr getCellObject(ODBObject* rowObject, int) override { return ODBObjectPtr(rowObject); }
     void onObjectInserted(ODBObject* object) override;
+    // A new parameter is a row before its wizard names it: a renamed row is written again.
+    void onObjectRelabelled(ODBObject* object) override { onObjectChanged(object); }
     void onReload() override;
     ODBObjectPtr m_element;
 };

@@ -259,8 +259,10 @@ void CEcuViewDtcGroupDlg::onNewCommand() {
     if (m_readOnly || !m_dtcDop) return;
     ecupage::endEdits({&m_dtcs, &m_dtcRefs});
     CEditListControl* list = ecupage::focusedList({&m_dtcs, &m_dtcRefs});
+    // The collection is made only for a New that is this page's.
+    if (!list) return;
     OmxDtcsPtr collection = m_dtcDop->getOrCreateDtcs();
-    if (!list || !collection) return;
+    if (!collection) return;
     if (list == &m_dtcs) {
         ecupage::CreateSteps steps;
         steps.create = [collection]() -> ODBObjectPtr { return collection->appendDtcs(); };

@@ -203,6 +203,8 @@ public:
     ODBObjectPtr getCellObject(ODBObject* rowObject, int columnId) override;
     void onReload() override;
     void onObjectChanged(ODBObject* object) override;
+    // A renamed row takes another identity, as a changed KEY or long name does.
+    void onObjectRelabelled(ODBObject* object) override { onObjectChanged(object); }
     // The page's list; the page owns it and outlives the list.
     std::vector<OmxTablePtr>* tables = nullptr;
     std::map<int, OmxTablePtr> columnTables;

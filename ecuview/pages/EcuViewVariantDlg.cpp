@@ -52,8 +52,11 @@ void CEcuViewVariantDlg::setUp() {
     if (CWnd* pattern = GetDlgItem(IDC_EV_PATTERN)) pattern->EnableWindow(FALSE);
 
     initList(m_comparams, IDC_EV_COMPARAMS_LIST, u"IDX_ECUVIEW_PARAMETER_CTRL", 35);
+    // Unsigned values start in hexadecimal; the author may switch.
+    auto* value = new CValueAnyValueEdit<OmxComparamRef>;
+    value->unsignedChild.SetPresentationHandling(true, 0);
     addColumns(m_comparams, {{0, u"Name", new CSnLnStringEdit<OmxComparam>, true, true},
-                             {1, u"Value", new CValueAnyValueEdit<OmxComparamRef>},
+                             {1, u"Value", value},
                              {2, u"Unit", new CSnLnStringEdit<OmxUnit>, true, true},
                              {3, u"Protocol", new CProtocolRefEdit<OmxComparamRef>, true, true},
                              {4, u"Bus", nullptr, true, true}});

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "hub/DbView.h"
+#include "panels/PanelFunctions.h"
 #include "page_fixture.h"
 #include "platform/pellacor/wizard.h"
 
@@ -28,6 +29,8 @@ enum class Answer { None, Finish, Cancel, Ok };
 
 struct Commands : EcuPages {
     InsertSpy spy;
+    CWnd secondHost;
+    CEcuViewDtcSetControl second;
     OmxDtcDopPtr own, inherited;
     OmxEnvDataDescPtr description;
     OmxEnvDataPtr envData;
@@ -46,8 +49,16 @@ struct Commands : EcuPages {
         name(envData->appendParams().object(), "P1");
         db()->commit(true);
         spy.setDbManager(&manager);
+        // A second list of DTC-DOPs, as another open view shows them: it learns only what is announced.
+        secondHost.CreateEx(0, nullptr, u"Second", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 300, 200), nullptr, 0);
+        second.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 280, 180), &secondHost, 1001);
+        second.init(&manager, u"IDX_TEST_SECOND_DTCSET_CTRL", 21);
+        CEcuViewTaskPage::addColumns(second, {{0, u"DTC Sets", nullptr, true}});
+        second.fillFromParent(ODBObjectPtr(ev.object()));
     }
     void TearDown() override {
+        second.DestroyWindow();
+        secondHost.DestroyWindow();
         spy.destroyView();
         own = inherited = OmxDtcDopPtr();
         description = OmxEnvDataDescPtr();
@@ -59,7 +70,10 @@ struct Commands : EcuPages {
     void run(Cmd cmd, Answer answer, UINT templateId = IDD_PELLACOR_WIZARD, const char16_t* rename = u"Renamed") {
         PromptScript script;
         if (answer != Answer::None)
-            script.dialog(templateId, [=](CDialog& d) {
+            script.dialog(templateId, [=, this](CDialog& d) {
+                CString title;
+                d.GetWindowText(title);
+                wizardTitle = u8(title);
                 if (rename) {
                     d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, rename);
                     d.SendMessage(WM_COMMAND, templateId == IDD_PELLACOR_WIZARD ? ID_WIZNEXT : IDOK, 0);
@@ -74,6 +88,8 @@ struct Commands : EcuPages {
         kelmot::test::pump();
         EXPECT_EQ(script.remaining(), 0u);
     }
+    // The title of the last dialog run answered.
+    std::string wizardTitle;
     std::string dopNames() const {
         std::string out;
         for (uint32_t i = 0; i < evDict->getDtcDopsCount(); ++i) out += u8m(evDict->getDtcDops(i)->getShortName()) + " ";
@@ -120,6 +136,7 @@ TEST_F(Commands, DtcDopWizardsCreateChangeAndDeleteOnlyOwnRowsAndCancelLeavesNoT
         EXPECT_EQ(dopNames(), c.dops) << c.what;
         EXPECT_EQ(static_cast<int>(undoCount() - before), c.undoGrowth) << c.what;
         EXPECT_EQ(rowsOf(page->dtcSetList()), c.listed) << c.what;
+        EXPECT_EQ(rowsOf(second), c.listed) << c.what << " (the second list)";
         EXPECT_EQ(spy.inserted, c.announced) << c.what;
         // Back to the start for the next case.
         while (undoCount() > before) db()->undo();
@@ -149,24 +166,44 @@ TEST_F(Commands, ChangeWithTwoRowsSaysSoAndCommandsWithoutFocusOrReadOnlyDoNothi
     }
     EXPECT_EQ(dopNames(), "Own ");
     EXPECT_EQ(undoCount(), before);
+    // A set of DTCs without its DTC collection gains none from a New that is not its page's.
+    OmxDtcDopPtr bare = evDict->appendDtcDops();
+    name(bare.object(), "Bare");
+    db()->commit(true);
+    ASSERT_TRUE(show<CEcuViewDtcGroupDlg>(bare.object()));
+    host()->SetFocus();
+    {
+        PromptScript none;
+        manager.notifyNewCommand();
+    }
+    EXPECT_FALSE(bare->getDtcs());
+    EXPECT_FALSE(db()->hasPendingChanges());
+
+    // The inherited DTC-DOP's page is read-only in EV: with the focus on its DTC, nothing acts.
+    name(inherited->getOrCreateDtcs()->appendDtcs().object(), "Far");
+    db()->commit(true);
+    auto* readOnly = show<CEcuViewDtcGroupDlg>(inherited.object());
+    ASSERT_TRUE(readOnly && readOnly->isReadOnly());
+    const uint32_t start = undoCount();
+    focusRows(readOnly->dtcList(), {0});
+    {
+        PromptScript none;
+        manager.notifyNewCommand();
+        manager.notifyDeleteCommand();
+        readOnly->onEditCommand();
+    }
+    db()->commit(true);
+    EXPECT_EQ(undoCount(), start);
+    EXPECT_EQ(inherited->getDtcs()->getDtcsCount(), 1u);
+    EXPECT_EQ(rowsOf(readOnly->dtcList()), (std::multiset<std::string>{"Far:1"}));
 }
 
 TEST_F(Commands, TheDescriptionListOpensItsOwnWizardAndCommitsOnceMore) {
     auto* page = showCategory<CEcuViewErrorMemoryDlg>(kErrorMemory);
     ASSERT_TRUE(page);
     page->descriptionList().SetFocus();
-    std::string title;
-    PromptScript script;
-    script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
-        CString t;
-        d.GetWindowText(t);
-        title = u8(t);
-        d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"NewDesc");
-        d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
-        return static_cast<int>(ID_WIZFINISH);
-    });
-    manager.notifyNewCommand();
-    EXPECT_EQ(title, "Envvironment data description Wizard");
+    run(Cmd::New, Answer::Finish, IDD_PELLACOR_WIZARD, u"NewDesc");
+    EXPECT_EQ(wizardTitle, "Envvironment data description Wizard");
     EXPECT_EQ(rowsOf(page->descriptionList()), (std::multiset<std::string>{"Desc:1", "NewDesc:1"}));
     EXPECT_EQ(rowsOf(page->dtcSetList()).size(), 2u);
     EXPECT_FALSE(db()->hasPendingChanges());
@@ -238,6 +275,33 @@ TEST_F(Commands, TableRowsNewActsOnlyWithTheFocusInTheFrameAndAnnouncesTheRow) {
     EXPECT_EQ(std::count(spy.inserted.begin(), spy.inserted.end(), "Row1"), 1);
 }
 
+TEST_F(Commands, TableDeleteTakesOwnRowsAndReferencesButLeavesTheReferencedRow) {
+    OmxTablePtr table = evDict->appendTables(), other = evDict->appendTables();
+    name(table.object(), "T");
+    name(other.object(), "T2");
+    OmxTableRowPtr own = table->appendTableRows();
+    name(own.object(), "Own");
+    own->setKey(u"1");
+    OmxTableRowPtr target = other->appendTableRows();
+    name(target.object(), "Elsewhere");
+    target->setKey(u"2");
+    table->appendTableRowRefs()->setTargetTarget(target.object());
+    db()->commit(true);
+    auto* page = show<CEcuViewTableDlg>(table.object());
+    ASSERT_TRUE(page);
+    CEditListControl& list = page->rowList();
+    ASSERT_EQ(rowsOf(list), (std::multiset<std::string>{"Elsewhere:1", "Own:1"}));
+    focusRows(list, {0, 1});
+    {
+        PromptScript none;   // no confirmation
+        manager.notifyDeleteCommand();
+    }
+    EXPECT_EQ(table->getTableRowsCount(), 0u);
+    EXPECT_EQ(table->getTableRowRefsCount(), 0u);
+    EXPECT_EQ(other->getTableRowsCount(), 1u);
+    EXPECT_EQ(list.GetItemCount(), 0);
+}
+
 TEST_F(Commands, SummaryDeleteTakesALinesRowsFromEveryTableReferencesFirst) {
     OmxTablePtr t1 = evDict->appendTables(), t2 = evDict->appendTables();
     name(t1.object(), "T1");
@@ -279,8 +343,23 @@ TEST_F(Commands, SummaryDialogCancelTakesBackEveryStepButNotTheAuthorsPendingEdi
     name(t1.object(), "T1");
     t1->setSemantic(u"G");
     db()->commit(true);
+    t1->appendTableRows()->setShortName(u"R0");
+    db()->commit(true);
     auto* page = dynamic_cast<CEcuViewTGSDlg*>(showKind(kTableGroup, u"G", evDict.object()));
     ASSERT_TRUE(page);
+    page->rowList().setCurrentRow(0);
+    // Another window has the focus: neither New nor Edit is this page's.
+    auto* other = new CFrameWnd;
+    ASSERT_TRUE(other->Create(nullptr, u"Other", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100)));
+    kelmot::test::showActive(other);
+    other->SetFocus();
+    {
+        PromptScript none;
+        manager.notifyNewCommand();
+        page->onEditCommand();
+    }
+    other->DestroyWindow();
+    kelmot::test::showActive(frame);
     page->SetFocus();
     ev->setShortName(u"EV_pending");   // the author's edit, not yet committed
     PromptScript script;
@@ -292,8 +371,54 @@ TEST_F(Commands, SummaryDialogCancelTakesBackEveryStepButNotTheAuthorsPendingEdi
         return IDCANCEL;
     });
     manager.notifyNewCommand();
-    EXPECT_EQ(t1->getTableRowsCount(), 0u);
+    EXPECT_EQ(t1->getTableRowsCount(), 1u);
     EXPECT_EQ(u8m(ev->getShortName()), "EV_pending");
+    EXPECT_EQ(rowsOf(page->rowList()), (std::multiset<std::string>{"R0:1"}));
+}
+
+TEST_F(Commands, FunctionalUnitsComeWithoutWizardAndTheirServicesThroughTheServiceWizard) {
+    OmxFunctClassPtr fromBase = addUnit(bv.object(), "FromBase");
+    OmxFunctClassPtr unit = addUnit(ev.object(), "Unit");
+    db()->commit(true);
+    auto* overview = showCategory<CEcuViewFunctionalUnitsDlg>(kFunctionalUnits);
+    ASSERT_TRUE(overview);
+    // New without a dialog: a unit named by default, listed once.
+    overview->unitList().SetFocus();
+    run(Cmd::New, Answer::None);
+    ASSERT_EQ(ev->getFunctClasssCount(), 2u);
+    OmxFunctClassPtr made = ev->getFunctClasss(1);
+    ASSERT_TRUE(made->getLongName());
+    EXPECT_EQ(u8m(made->getLongName()->getContent()), u8(makeNewElementName(8)));
+    EXPECT_EQ(u8m(made->getLongName()->getContent()).rfind("<new ", 0), 0u);
+    EXPECT_EQ(overview->unitList().GetItemCount(), 3);
+    // Delete of the inherited and the new unit: the own one goes.
+    CEditListControl& units = overview->unitList();
+    units.SetFocus();
+    units.clearCellSelection();
+    for (int r = 0; r < units.GetItemCount(); ++r)
+        if (units.getRowObject(r).get() != unit.object()) units.toggleRowSelection(r);
+    run(Cmd::Delete, Answer::None);
+    EXPECT_EQ(ev->getFunctClasssCount(), 1u);
+    EXPECT_EQ(bv->getFunctClasssCount(), 1u);
+    EXPECT_EQ(rowsOf(units), (std::multiset<std::string>{"FromBase:2", "Unit:1"}));
+
+    // The unit's services: New through the service wizard, the unit referenced.
+    auto* content = show<CEcuViewFunctionalUnitDialog>(unit.object());
+    ASSERT_TRUE(content);
+    for (Answer answer : {Answer::Cancel, Answer::Finish}) {
+        spy.inserted.clear();
+        content->serviceList().SetFocus();
+        run(Cmd::New, answer, IDD_PELLACOR_WIZARD, u"NewSvc");
+        EXPECT_EQ(wizardTitle, "Service Wizard");
+    }
+    ASSERT_EQ(ev->getDiagCommsCount(), 1u);
+    OmxDiagServicePtr service{ev->getDiagComms(0)};
+    ASSERT_TRUE(service);
+    EXPECT_EQ(u8m(service->getShortName()), "NewSvc");
+    ASSERT_EQ(service->getFunctClassRefsCount(), 1u);
+    EXPECT_EQ(service->getFunctClassRefsTarget(0).get(), unit.object());
+    EXPECT_EQ(rowsOf(content->serviceList()), (std::multiset<std::string>{"NewSvc:1"}));
+    EXPECT_EQ(spy.inserted, std::vector<std::string>{"NewSvc"});
 }
 
 }  // namespace commands

@@ -7,8 +7,10 @@
 #include "ecuview/pages/EcuViewTablePages.h"
 #include "ecuview/pages/EcuViewVariantDlg.h"
 #include "ecuview/resources/page_resource.h"
+#include "editors/typed/TypedValue.h"
 #include "panels/PanelFunctions.h"
 #include "platform/orvadb/layers.h"
+#include "refselect/dialog/SelectReferenceDlg.h"
 #include "page_fixture.h"
 #include "tests/refselect/selection_capture.h"
 
@@ -116,6 +118,54 @@ TEST_F(Somersault, EveryPageOfTheRealEcuAsTheAuthorSeesIt) {
     EXPECT_EQ(summary->rowList().GetItemCount(), 4);
     EXPECT_EQ(u8(summary->rowList().getColumnData(4)->title), "last_flip_details");
     kelmot::test::captureWindow(summary, "ecuview_details_summary.png");
+}
+
+TEST_F(Somersault, ComparamNewTakesTheChosenComparamAndDeleteRemovesTheReference) {
+    auto* page = dynamic_cast<CEcuViewVariantDlg*>(showKind(kVariantItem, CString(), base.object()));
+    ASSERT_TRUE(page);
+    CEditListControl& list = page->comparamList();
+    const uint32_t before = base->getComparamRefsCount();
+    ASSERT_EQ(list.GetItemCount(), static_cast<int>(before));
+    // "Value" edits unsigned values in hexadecimal first, switchable by the author.
+    auto* value = dynamic_cast<CValueAnyValueEdit<OmxComparamRef>*>(list.getColumnData(1)->editor);
+    ASSERT_TRUE(value);
+    EXPECT_TRUE(value->unsignedChild.GetPresentationHandling());
+    EXPECT_EQ(value->unsignedChild.GetValuePresentation(), 0);
+    kelmot::test::PromptScript script;
+    std::string title;
+    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&title](CDialog& d) {
+        CString t;
+        d.GetWindowText(t);
+        title = u8(t);
+        CTreeCtrl& tree = dynamic_cast<SelectReferenceDlg&>(d).tree();
+        // The first comparam of the first folder, opened as the author does.
+        HTREEITEM folder = tree.GetRootItem();
+        if (folder && !tree.GetChildItem(folder)) tree.Expand(folder, TVE_EXPAND);
+        HTREEITEM item = folder ? tree.GetChildItem(folder) : nullptr;
+        EXPECT_TRUE(item);
+        if (!item) return IDCANCEL;
+        tree.SelectItem(item);
+        d.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+        return -1;
+    });
+    list.SetFocus();
+    manager.notifyNewCommand();
+    EXPECT_EQ(script.remaining(), 0u);
+    EXPECT_EQ(title.rfind("Select Comparam", 0), 0u) << title;
+    ASSERT_EQ(base->getComparamRefsCount(), before + 1);
+    OmxComparamRefPtr made = base->getComparamRefs(before);
+    ASSERT_TRUE(made->getTargetTarget());
+    EXPECT_EQ(list.GetItemCount(), static_cast<int>(before + 1));
+    const int row = [&] {
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            if (list.getRowObject(r).get() == made.object()) return r;
+        return -1;
+    }();
+    ASSERT_GE(row, 0);
+    focusRows(list, {row});
+    manager.notifyDeleteCommand();
+    EXPECT_EQ(base->getComparamRefsCount(), before);
+    EXPECT_EQ(list.GetItemCount(), static_cast<int>(before));
 }
 
 TEST_F(EcuPages, SetsOfDtcsUnderRavelleShowTheirStatusIcons) {

@@ -11,8 +11,12 @@
 #include "platform/win32/commctrl.h"
 #include "ecuview/resources/page_resource.h"
 #include "platform/pellacor/wizard.h"
+#include "refselect/dialog/SelectReferenceDlg.h"
 #include "refselect/resources/resource.h"
+#include "platform/orvadb/meta.h"
 #include "tests/support/list_rows.h"
+
+#include <functional>
 
 namespace ecupagetest {
 namespace specifics {
@@ -205,6 +209,22 @@ TEST_F(ServicePage, PanelNewMakesAMissingRequestAndCancelKeepsItWithoutParameter
         list.SetFocus();
         page->requestPart()->onEditCommand();
     }
+    // Finished: the parameter stays and the list holds it once.
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"Kept");
+            d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+            d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+            return static_cast<int>(ID_WIZFINISH);
+        });
+        list.SetFocus();
+        manager.notifyNewCommand();
+    }
+    ASSERT_EQ(made->getParamsCount(), 1u);
+    EXPECT_EQ(u8m(made->getParams(0)->getShortName()), "Kept");
+    EXPECT_EQ(names(list), std::vector<std::string>{"Kept (SN!)"});
+    EXPECT_EQ(ev->getRequestsCount(), requests + 1);
 }
 
 // ---- comparams
@@ -255,6 +275,166 @@ TEST_F(EcuPages, DtcPageRefreshFollowsTheTroubleCodeAndNamesItsLocation) {
     EXPECT_EQ(page->envDataList().GetItemCount(), 0);
     EXPECT_EQ(page->paramList().GetItemCount(), 0);
 
+    // Two environment data carry the code: the parameters follow the row the author picks.
+    OmxEnvDataPtr second = desc->getEnvDatas()->appendEnvDatas();
+    name(second.object(), "Second");
+    second->appendDtcValues()->setContent(3);
+    name(second->appendParams().object(), "Ps");
+    first->getDtcValues(0)->setContent(3);
+    db()->commit(true);
+    page->SendMessage(WM_COMMAND, kelmot::ecupages::IDC_EV_DTC_REFRESH, 0);
+    CEcuViewEnvDataControl& envData = page->envDataList();
+    ASSERT_EQ(rowsOf(envData), (std::multiset<std::string>{"First:1", "Second:1"}));
+    const int row = envData.findRowByName(u"Second");
+    ASSERT_GE(row, 0);
+    envData.setCurrentRow(row);
+    manager.notifyListSelection(second.object());
+    EXPECT_EQ(rowsOf(page->paramList()), (std::multiset<std::string>{"Ps:1"}));
+}
+
+TEST_F(EcuPages, ADtcOutsideADtcDopShowsNoSourceAndEmptyLists) {
+    ODBObjectPtr loose = orvadb::createDetached(db(), eOmxClass_Dtc);
+    ASSERT_TRUE(loose);
+    auto* page = show<CEcuViewDtcDialog>(loose.get());
+    ASSERT_TRUE(page);
+    CString location;
+    page->GetDlgItem(kelmot::ecupages::IDC_EV_DTC_LOCATION)->GetWindowText(location);
+    EXPECT_EQ(u8(location), "No Souce");
+    EXPECT_EQ(page->envDataList().GetItemCount(), 0);
+    EXPECT_EQ(page->paramList().GetItemCount(), 0);
+    page->SendMessage(WM_COMMAND, kelmot::ecupages::IDC_EV_DTC_REFRESH, 0);
+    EXPECT_EQ(page->envDataList().GetItemCount(), 0);
+}
+
+// ---- reference lists
+
+// Scripts the next reference dialog: notes its title, selects the first leaf whose text starts
+// with the given one (any leaf for "") and confirms.
+void pickInSelection(PromptScript& script, const std::string& leaf, std::string& title) {
+    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [leaf, &title](CDialog& d) {
+        CString t;
+        d.GetWindowText(t);
+        title = u8(t);
+        CTreeCtrl& tree = dynamic_cast<SelectReferenceDlg&>(d).tree();
+        std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM item) -> HTREEITEM {
+            for (; item; item = tree.GetNextSiblingItem(item)) {
+                if (!tree.ItemHasChildren(item) && tree.GetParentItem(item) && u8(tree.GetItemText(item)).rfind(leaf, 0) == 0)
+                    return item;
+                // A folder makes its items when it is first opened.
+                if (tree.ItemHasChildren(item) && !tree.GetChildItem(item)) tree.Expand(item, TVE_EXPAND);
+                if (HTREEITEM below = find(tree.GetChildItem(item))) return below;
+            }
+            return nullptr;
+        };
+        HTREEITEM item = find(tree.GetRootItem());
+        EXPECT_TRUE(item) << "no leaf " << leaf;
+        if (!item) return IDCANCEL;
+        tree.SelectItem(item);
+        if (CWnd* ok = d.GetDlgItem(IDOK)) ok->SendMessage(BM_CLICK);
+        return -1;
+    });
+}
+
+TEST_F(EcuPages, ReferenceListsAddTheChosenElementAndDeleteOnlyTheReference) {
+    OmxDtcDopPtr group = evDict->appendDtcDops(), other = evDict->appendDtcDops();
+    name(group.object(), "Group");
+    name(other.object(), "Other");
+    name(group->getOrCreateDtcs()->appendDtcs().object(), "Own1");
+    OmxDtcPtr target = other->getOrCreateDtcs()->appendDtcs();
+    name(target.object(), "Target");
+    OmxEnvDataDescPtr desc = evDict->appendEnvDataDescs();
+    name(desc.object(), "Desc");
+    OmxEnvDataPtr loose = evDict->appendEnvDatas();
+    name(loose.object(), "Loose");
+    db()->commit(true);
+
+    struct Case {
+        const char* what;
+        std::function<CEditListControl*()> open;   // shows the page, gives its reference list
+        const char* leaf;
+        const char* title;
+        std::function<uint32_t()> references;
+    };
+    const Case cases[] = {
+        {"DTC references of a set of DTCs",
+         [&]() -> CEditListControl* {
+             auto* page = show<CEcuViewDtcGroupDlg>(group.object());
+             return page ? &page->dtcRefList() : nullptr;
+         },
+         "Target", "Select DTC ", [&] { return group->getDtcs()->getDtcRefsCount(); }},
+        {"environment data of a description",
+         [&]() -> CEditListControl* {
+             auto* page = show<CEcuViewEnvDataDescDlg>(desc.object());
+             return page ? &page->envDataList() : nullptr;
+         },
+         "Loose", "Select EnvData", [&] { return desc->getEnvDataRefsCount(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEditListControl* list = c.open();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->GetItemCount(), 0);
+        std::string title;
+        {
+            PromptScript script;
+            pickInSelection(script, c.leaf, title);
+            list->SetFocus();
+            manager.notifyNewCommand();
+            EXPECT_EQ(script.remaining(), 0u);
+        }
+        EXPECT_EQ(title.rfind(c.title, 0), 0u) << title;
+        EXPECT_EQ(c.references(), 1u);
+        EXPECT_EQ(rowsOf(*list), (std::multiset<std::string>{std::string(c.leaf) + ":1"}));
+        focusRows(*list, {0});
+        manager.notifyDeleteCommand();
+        EXPECT_EQ(c.references(), 0u);
+        EXPECT_EQ(list->GetItemCount(), 0);
+    }
+    // The referenced elements themselves stay.
+    EXPECT_EQ(other->getDtcs()->getDtcsCount(), 1u);
+    EXPECT_EQ(evDict->getEnvDatasCount(), 1u);
+}
+
+// ---- every page of the error memory and the environment data, looked at
+
+TEST_F(EcuPages, ErrorMemoryAndEnvironmentPagesAsTheAuthorSeesThem) {
+    OmxDtcDopPtr dop = evDict->appendDtcDops();
+    name(dop.object(), "Dops");
+    OmxDtcPtr dtc = dop->getOrCreateDtcs()->appendDtcs();
+    name(dtc.object(), "D1");
+    dtc->setTroubleCode(0x1234);
+    dtc->setDisplayTroubleCode(u"P1234");
+    dtc->getOrCreateText()->setContent(u"Sensor open");
+    OmxEnvDataDescPtr desc = evDict->appendEnvDataDescs();
+    name(desc.object(), "Desc");
+    OmxEnvDataPtr data = desc->getOrCreateEnvDatas()->appendEnvDatas();
+    name(data.object(), "Env");
+    data->appendDtcValues()->setContent(0x1234);
+    name(data->appendParams().object(), "Temperature");
+    name(evDict->appendEnvDatas().object(), "LayerEnv");
+    db()->commit(true);
+    frame->MoveWindow(0, 0, 800, 500);
+    const struct {
+        int kind;            // a category record, or 0 for the element's page
+        ODBObject* element;
+        const char* title;
+        const char* png;
+    } pages[] = {
+        {kErrorMemory, nullptr, "Error Memory Overview", "ecuview_error_memory.png"},
+        {0, dop.object(), "Set of DTCs", "ecuview_set_of_dtcs.png"},
+        {0, dtc.object(), "DTC Description", "ecuview_dtc_description.png"},
+        {kEnvDataDescs, nullptr, "Environment Data Descriptions", "ecuview_env_data_descriptions.png"},
+        {0, desc.object(), "Environment Data Description", "ecuview_env_data_description.png"},
+        {kEnvDataObjects, nullptr, "Environment Data Object", "ecuview_env_data_objects.png"},
+        {0, data.object(), "Environment Data Details", "ecuview_env_data_details.png"},
+    };
+    for (const auto& p : pages) {
+        CEcuViewBaseDlg* page = p.kind ? showKind(p.kind) : showElement(p.element);
+        ASSERT_TRUE(page) << p.title;
+        EXPECT_EQ(u8(page->getPageTitle()), p.title);
+        kelmot::test::pump();
+        kelmot::test::captureWindow(page, p.png);
+    }
 }
 
 }  // namespace specifics
