@@ -186,6 +186,13 @@ void CMultipleECUJobDlg::onObjectChanged(ODBObject* object) {
     else if (cls == kFunctClass) fillFunctClassRefs();
 }
 
+void CMultipleECUJobDlg::onReload() {
+    CElementPage::onReload();
+    if (!m_tree.GetSafeHwnd() || !job() || !m_element->isAttached()) return;
+    fillFunctClassRefs();
+    fillDiagLayerRefs();
+}
+
 // ---------------------------------------------------------------- commands
 
 void CMultipleECUJobDlg::onNewCommand() {
