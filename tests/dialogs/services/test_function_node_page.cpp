@@ -138,10 +138,14 @@ TEST_F(FunctionNodePage, ConnectorsAreLabelledByPositionAndShowTheirPanel) {
         for (int i = 1; i <= count; ++i) expected.push_back("ComponentConnector_0" + std::to_string(i));
         return expected;
     };
+    choose(page, 4);
+    ASSERT_NE(page->connectorPanel(), nullptr);
     db()->undo();
     manager.notifyReload();
     kelmot::test::pump();
     EXPECT_EQ(kelmot::test::listColumn(page->m_connectors, 0), labels(4));
+    // The panel of the connector undone goes with it.
+    if (CDiagObjectConnectorDialog* panel = page->connectorPanel()) EXPECT_TRUE(panel->element()->isAttached());
     db()->redo();
     manager.notifyReload();
     kelmot::test::pump();
