@@ -54,6 +54,7 @@ void CFunctionParamPage::initPage() {
     layout.AddItem(i.physicalTypeFrame, i.connectorGroup, 3, 4);
     layout.AddItem(i.physicalTypeFrame, i.interfaceGroup, 1, 4);
     layout.AddItem(i.physicalTypeFrame, 0, 11, 0);
+    layout.AddItem(i.physicalTypeFrame, i.unitGroup, 13, 0);
 
     hostPanel(m_nameFrame, IDC_NAME_FRAME,
               new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false), IDD_SNLNDESC_SUBDLG);
