@@ -50,8 +50,11 @@ void CStateChartDialog::initPage() {
     layout.AddItem(IDC_STC_START_GROUP, IDC_STC_START, 13, kGroupBottom);
     layout.AddItem(IDC_STC_STATES_GROUP, IDC_STC_SEMANTIC_GROUP, 3, 4);
     layout.AddItem(IDC_STC_STATES_GROUP, 0, 11, 0);
+    // The states take a share of the height; the transitions, with their eleven columns, the rest.
+    layout.AddItem(IDC_STC_STATES_GROUP, 0, 14, 25, 0);
     layout.AddItem(IDC_STC_STATES, IDC_STC_STATES_GROUP, 2, kGroupTop);
     layout.AddItem(IDC_STC_STATES, 0, 11, 0);
+    layout.AddItem(IDC_STC_STATES, IDC_STC_STATES_GROUP, 13, -kGroupBottom);
     layout.AddItem(IDC_STC_TRANSITIONS_GROUP, IDC_STC_STATES_GROUP, 3, 4);
     layout.AddItem(IDC_STC_TRANSITIONS_GROUP, 0, 11, 0);
     layout.AddItem(IDC_STC_TRANSITIONS_GROUP, 0, 12, 0);
