@@ -149,15 +149,33 @@ void CBaseFunctionNodeDialog::fillComponentConnectorList() {
     m_connectors.endEdit(true);
     m_connectors.clearCellSelection();
     grid::removeAllRows(m_connectors);
-    for (uint32_t i = 0; n && i < n->getComponentConnectorsCount(); ++i)
-        m_connectors.setRowForObject(n->getComponentConnectors(i).object(), 1, nullptr, true);
+    if (n) m_connectors.fillFromParent(OmxBaseFunctionNodePtr(n));
+    m_connectors.relabel();
+    refreshEcuVariantRefList();
+}
+
+void CLabelledConnectorControl::relabel() {
     // The label is the row's position, not a stored name.
-    for (int row = 0; row < m_connectors.GetItemCount(); ++row) {
+    for (int row = 0; row < GetItemCount(); ++row) {
         CString label;
         label.Format(u"ComponentConnector_%02d", row + 1);
-        m_connectors.SetItemText(row, 0, label);
+        SetItemText(row, 0, label);
     }
-    refreshEcuVariantRefList();
+}
+
+void CLabelledConnectorControl::onReload() {
+    CComponentConnectorControl::onReload();
+    relabel();
+}
+
+void CLabelledConnectorControl::onObjectInserted(ODBObject* object) {
+    CComponentConnectorControl::onObjectInserted(object);
+    relabel();
+}
+
+void CLabelledConnectorControl::onObjectDeleted(ODBObject* object) {
+    CComponentConnectorControl::onObjectDeleted(object);
+    relabel();
 }
 
 void CBaseFunctionNodeDialog::refreshEcuVariantRefList() {

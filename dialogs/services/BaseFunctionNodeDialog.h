@@ -9,6 +9,16 @@
 
 class CDiagObjectConnectorDialog;
 
+// The component connectors of a node, labelled by their position: the object model names them
+// by it, so every fill of the list, also after undo, redo or an insert elsewhere, relabels.
+class CLabelledConnectorControl : public CComponentConnectorControl {
+public:
+    void relabel();
+    void onReload() override;
+    void onObjectInserted(ODBObject* object) override;
+    void onObjectDeleted(ODBObject* object) override;
+};
+
 class CBaseFunctionNodeDialog : public CElementPage {
     DECLARE_DYNAMIC(CBaseFunctionNodeDialog)
 public:
@@ -30,7 +40,7 @@ public:
     // The sixth tab only for a group.
     void updateGroupTab();
 
-    CComponentConnectorControl m_connectors;
+    CLabelledConnectorControl m_connectors;
     CPartCellsGrid<CEcuVariantRefControl, namedParamCell> m_ecuVariants;
     CPartCellsGrid<CFunctionOutParamControl, namedParamCell> m_outParams;
     CPartCellsGrid<CFunctionInParamControl, namedParamCell> m_inParams;

@@ -117,6 +117,8 @@ void CDiagObjectConnectorDialog::OnSelchangeTab(NMHDR*, LRESULT* result) {
 // Twice: the lists follow the tab control, which the first pass has only just placed.
 void CDiagObjectConnectorDialog::OnSize(UINT type, int cx, int cy) {
     CSubDialog::OnSize(type, cx, cy);
+    // The second pass settles rules whose reference a later rule moved.
+    layout.AlignItems(this);
     layout.AlignItems(this);
 }
 

@@ -30,8 +30,9 @@ void CLibraryDialog::initPage() {
     for (const auto& g : groups) {
         layout.AddItem(g[0], above, 3, 3);
         layout.AddItem(g[0], 0, 11, 0);
-        layout.AddItem(g[1], g[0], 2, 10);
+        layout.AddItem(g[1], g[0], 2, kGroupTop);
         layout.AddItem(g[1], 0, 11, 0);
+        layout.AddItem(g[0], g[1], 13, kGroupBottom);
         above = g[0];
     }
     layout.AddItem(IDC_LIB_CODE_FILE_BROWSE, IDC_LIB_CODE_FILE, 2, 0);

@@ -46,24 +46,26 @@ void CMultipleECUJobDlg::initPage() {
     layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
     layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
     for (int id : {IDC_MJ_SEMANTIC_GROUP, IDC_MJ_REFERENCES_GROUP}) layout.AddItem(id, IDC_NAME_FRAME, 3, 3);
-    layout.AddItem(IDC_MJ_SEMANTIC, IDC_MJ_SEMANTIC_GROUP, 2, 11);
+    layout.AddItem(IDC_MJ_SEMANTIC, IDC_MJ_SEMANTIC_GROUP, 2, kGroupTop);
+    layout.AddItem(IDC_MJ_SEMANTIC_GROUP, IDC_MJ_SEMANTIC, 13, kGroupBottom);
     layout.AddItem(IDC_MJ_EXECUTABLE, IDC_MJ_SEMANTIC_GROUP, 3, 6);
     layout.AddItem(IDC_MJ_AUDIENCE_GROUP, IDC_MJ_EXECUTABLE, 3, 4);
-    int above = IDC_MJ_AUDIENCE_GROUP, offset = 11;
+    int above = IDC_MJ_AUDIENCE_GROUP, offset = kGroupTop + 4;
     for (int id : {IDC_MJ_SUPPLIER, IDC_MJ_DEVELOPMENT, IDC_MJ_MANUFACTURING, IDC_MJ_AFTERSALES, IDC_MJ_AFTERMARKET}) {
         layout.AddItem(id, above, 2, offset);
-        offset += 12;
+        offset += kCheckBoxStep;
     }
+    layout.AddItem(IDC_MJ_AUDIENCE_GROUP, IDC_MJ_AFTERMARKET, 13, kGroupBottom);
     layout.AddItem(IDC_MJ_REFERENCES_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_MJ_TREE, IDC_MJ_REFERENCES_GROUP, 2, 11);
+    layout.AddItem(IDC_MJ_TREE, IDC_MJ_REFERENCES_GROUP, 2, kGroupTop);
     layout.AddItem(IDC_MJ_TREE, 0, 11, 0);
     layout.AddItem(IDC_JOB_TABS, IDC_MJ_REFERENCES_GROUP, 3, 4);
     for (int id : {IDC_JOB_TABS, IDC_MJ_TAB_GROUP, IDC_JOB_INPUT_FRAME, IDC_JOB_OUTPUT_FRAME, IDC_MJ_NEG_OUTPUT}) {
-        if (id != IDC_JOB_TABS) layout.AddItem(id, IDC_JOB_TABS, 2, 16);
+        if (id != IDC_JOB_TABS) layout.AddItem(id, IDC_JOB_TABS, 2, kTabPageTop);
         layout.AddItem(id, 0, 11, 0);
         layout.AddItem(id, 0, 12, 0);
     }
-    layout.AddItem(IDC_JOB_PROG_CODES, IDC_JOB_TABS, 2, 16);
+    layout.AddItem(IDC_JOB_PROG_CODES, IDC_JOB_TABS, 2, kTabPageTop);
     layout.AddItem(IDC_JOB_PROG_CODES, 0, 12, 0);
     layout.AddItem(IDC_JOB_PROG_CODES, 0, 11, 0);
     layout.AddItem(IDC_MJ_LIBRARIES, IDC_JOB_PROG_CODES, 2, 0);
@@ -182,6 +184,13 @@ void CMultipleECUJobDlg::onObjectChanged(ODBObject* object) {
     const DbObjectClass cls = object->getClassId();
     if (cls >= 45 && cls <= 49) fillDiagLayerRefs();
     else if (cls == kFunctClass) fillFunctClassRefs();
+}
+
+void CMultipleECUJobDlg::onReload() {
+    CElementPage::onReload();
+    if (!m_tree.GetSafeHwnd() || !job() || !m_element->isAttached()) return;
+    fillFunctClassRefs();
+    fillDiagLayerRefs();
 }
 
 // ---------------------------------------------------------------- commands

@@ -26,6 +26,8 @@ public:
     void onListSelection(ODBObject* object) override;
     void onObjectChanged(ODBObject* object) override;
     void onObjectRelabelled(ODBObject* object) override { onObjectChanged(object); }
+    // After undo and redo: both halves of the tree anew, so no item names a reference that went.
+    void onReload() override;
 
     OmxMultipleEcuJob* job() const { return omxCast<OmxMultipleEcuJob>(m_element.get()); }
     void fillFunctClassRefs();

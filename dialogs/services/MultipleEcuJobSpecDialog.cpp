@@ -37,7 +37,7 @@ BOOL CMultipleEcuJobSpecDialog::OnInitDialog() {
     m_layout.AddItem(IDC_SPEC_GROUP, IDC_NAME_FRAME, 3, 3);
     m_layout.AddItem(IDC_SPEC_GROUP, 0, 11, 0);
     m_layout.AddItem(IDC_SPEC_GROUP, 0, 12, 0);
-    m_layout.AddItem(IDC_SPEC_LAYERS, IDC_SPEC_GROUP, 2, 12);
+    m_layout.AddItem(IDC_SPEC_LAYERS, IDC_SPEC_GROUP, 2, kGroupTop);
     m_layout.AddItem(IDC_SPEC_LAYERS, 0, 11, 0);
     m_layout.AddItem(IDC_SPEC_LAYERS, 0, 12, 0);
     m_layout.AddItem(IDCANCEL, 0, 4, 0);

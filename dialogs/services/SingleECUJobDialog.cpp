@@ -136,7 +136,7 @@ void CSingleECUJobDialog::initPage() {
     layout.AddItem(IDC_JOB_DIAGCOMM_FRAME, IDC_NAME_FRAME, 3, 3);
     layout.AddItem(IDC_JOB_TABS, IDC_JOB_DIAGCOMM_FRAME, 3, 4);
     for (int id : {IDC_JOB_TABS, IDC_JOB_TAB_GROUP, IDC_JOB_INPUT_FRAME, IDC_JOB_OUTPUT_FRAME, IDC_JOB_NEG_OUTPUT_FRAME}) {
-        if (id != IDC_JOB_TABS) layout.AddItem(id, IDC_JOB_TABS, 2, 24);
+        if (id != IDC_JOB_TABS) layout.AddItem(id, IDC_JOB_TABS, 2, kTabPageTop);
         layout.AddItem(id, 0, 11, 0);
         layout.AddItem(id, 0, 12, 0);
     }

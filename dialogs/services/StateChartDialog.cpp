@@ -38,22 +38,27 @@ void CStateChartDialog::initPage() {
     layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
     layout.AddItem(IDC_STC_SEMANTIC_GROUP, IDC_NAME_FRAME, 3, 3);
     layout.AddItem(IDC_STC_SEMANTIC_GROUP, 0, 9, 50, -8);
-    layout.AddItem(IDC_STC_SEMANTIC, IDC_STC_SEMANTIC_GROUP, 2, 11);
+    layout.AddItem(IDC_STC_SEMANTIC, IDC_STC_SEMANTIC_GROUP, 2, kGroupTop);
     layout.AddItem(IDC_STC_SEMANTIC, IDC_STC_SEMANTIC_GROUP, 6, -10);
+    layout.AddItem(IDC_STC_SEMANTIC_GROUP, IDC_STC_SEMANTIC, 13, kGroupBottom);
     layout.AddItem(IDC_STC_START_GROUP, IDC_NAME_FRAME, 3, 3);
     layout.AddItem(IDC_STC_START_GROUP, IDC_STC_SEMANTIC_GROUP, 1, 4);
     layout.AddItem(IDC_STC_START_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_STC_START, IDC_STC_START_GROUP, 2, 11);
+    layout.AddItem(IDC_STC_START, IDC_STC_START_GROUP, 2, kGroupTop);
     layout.AddItem(IDC_STC_START, IDC_STC_START_GROUP, 0, 5);
     layout.AddItem(IDC_STC_START, 0, 11, 0);
+    layout.AddItem(IDC_STC_START_GROUP, IDC_STC_START, 13, kGroupBottom);
     layout.AddItem(IDC_STC_STATES_GROUP, IDC_STC_SEMANTIC_GROUP, 3, 4);
     layout.AddItem(IDC_STC_STATES_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_STC_STATES, IDC_STC_STATES_GROUP, 2, 11);
+    // The states take a share of the height; the transitions, with their eleven columns, the rest.
+    layout.AddItem(IDC_STC_STATES_GROUP, 0, 14, 25, 0);
+    layout.AddItem(IDC_STC_STATES, IDC_STC_STATES_GROUP, 2, kGroupTop);
     layout.AddItem(IDC_STC_STATES, 0, 11, 0);
+    layout.AddItem(IDC_STC_STATES, IDC_STC_STATES_GROUP, 13, -kGroupBottom);
     layout.AddItem(IDC_STC_TRANSITIONS_GROUP, IDC_STC_STATES_GROUP, 3, 4);
     layout.AddItem(IDC_STC_TRANSITIONS_GROUP, 0, 11, 0);
     layout.AddItem(IDC_STC_TRANSITIONS_GROUP, 0, 12, 0);
-    layout.AddItem(IDC_STC_TRANSITIONS, IDC_STC_TRANSITIONS_GROUP, 2, 11);
+    layout.AddItem(IDC_STC_TRANSITIONS, IDC_STC_TRANSITIONS_GROUP, 2, kGroupTop);
     layout.AddItem(IDC_STC_TRANSITIONS, 0, 11, 0);
     layout.AddItem(IDC_STC_TRANSITIONS, 0, 12, 0);
 

@@ -75,16 +75,17 @@ void CSubComponentDialog::initPage() {
     layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
     layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
     layout.AddItem(IDC_SC_SEMANTIC_GROUP, IDC_NAME_FRAME, 3, 3);
-    layout.AddItem(IDC_SC_SEMANTIC, IDC_SC_SEMANTIC_GROUP, 2, 11);
+    layout.AddItem(IDC_SC_SEMANTIC, IDC_SC_SEMANTIC_GROUP, 2, kGroupTop);
+    layout.AddItem(IDC_SC_SEMANTIC_GROUP, IDC_SC_SEMANTIC, 13, kGroupBottom);
     layout.AddItem(IDC_SC_TABS, IDC_SC_SEMANTIC_GROUP, 3, 4);
     for (int id : {IDC_SC_TABS, IDC_SC_PATTERN_FRAME, IDC_SC_DTC_CONNECTORS, IDC_SC_ENV_DATA_CONNECTORS,
                    IDC_SC_TABLE_ROW_CONNECTORS}) {
-        if (id != IDC_SC_TABS) layout.AddItem(id, IDC_SC_TABS, 2, 24);
+        if (id != IDC_SC_TABS) layout.AddItem(id, IDC_SC_TABS, 2, kTabPageTop);
         layout.AddItem(id, 0, 11, 0);
         layout.AddItem(id, 0, 12, 0);
     }
     // Tab 1: the connectors at the left, the two reference lists one above the other at the right.
-    layout.AddItem(IDC_SC_PARAM_CONNECTORS, IDC_SC_TABS, 2, 24);
+    layout.AddItem(IDC_SC_PARAM_CONNECTORS, IDC_SC_TABS, 2, kTabPageTop);
     layout.AddItem(IDC_SC_PARAM_CONNECTORS, 0, 12, 0);
     layout.AddItem(IDC_SC_PARAM_CONNECTORS, IDC_SC_TABS, 9, 50, -6);
     for (int id : {IDC_SC_OUT_REFS_GROUP, IDC_SC_IN_REFS_GROUP, IDC_SC_OUT_REFS, IDC_SC_IN_REFS}) {

@@ -401,6 +401,8 @@ TEST_F(Interpretation, TheWindowEnablesItsControlsByTheClassOfTheElement) {
       {"a service", service(u"Read"), true, true, true},
       {"a response", base->findPosResponses(u"PR_Short"), false, true, true},
       {"a structure", base->getDiagDataDictionarySpec()->getStructures(0), false, true, true},
+      {"a multiplexer", base->getDiagDataDictionarySpec()->appendMuxs(), false, true, true},
+      {"a field", base->getDiagDataDictionarySpec()->appendDynamicLengthFields(), false, true, true},
       {"a layer", ODBObjectPtr(ecu.object()), false, false, false},
   };
   for (const Case& c : cases) {

@@ -6,6 +6,15 @@ constexpr unsigned IDD_SINGLE_ECU_JOB = 1953, IDD_LIBRARY = 2828, IDD_MULTIPLE_E
                    IDD_STATE_CHART = 2826, IDD_FUNCTION_IN_PARAM = 2829, IDD_FUNCTION_OUT_PARAM = 417,
                    IDD_DIAG_OBJECT_CONNECTOR = 420, IDD_BASE_FUNCTION_NODE = 416;
 
+// Pixels from a group box's top to its first control: the box's frame line lies below its title.
+constexpr int kGroupTop = 16;
+// Pixels from a group box's last control to the box's bottom.
+constexpr int kGroupBottom = 6;
+// Pixels from a tab control's top to the controls of its pages, below the tab row.
+constexpr int kTabPageTop = 24;
+// Pixels between the check boxes of a column.
+constexpr int kCheckBoxStep = 20;
+
 // The single-ECU job page.
 constexpr int IDC_JOB_DIAGCOMM_FRAME = 1653, IDC_JOB_CODE_FILE = 1182, IDC_JOB_TABS = 1680, IDC_JOB_TAB_GROUP = 1677,
               IDC_JOB_PROG_CODES = 1679, IDC_JOB_LIBRARIES = 2947, IDC_JOB_INPUT_FRAME = 1889,

@@ -130,6 +130,30 @@ TEST_F(FunctionNodePage, ConnectorsAreLabelledByPositionAndShowTheirPanel) {
     EXPECT_EQ(u8(page->m_connectors.GetItemText(4, 0)), "ComponentConnector_05");
     EXPECT_EQ(page->m_connectors.getCurrentRow(), 4);
     EXPECT_EQ(page->m_ecuVariants.GetItemCount(), 0);
+
+    // Undo and redo, as the document's commands run them, and a connector made elsewhere: the
+    // rows follow, labelled by position.
+    const auto labels = [&](int count) {
+        std::vector<std::string> expected;
+        for (int i = 1; i <= count; ++i) expected.push_back("ComponentConnector_0" + std::to_string(i));
+        return expected;
+    };
+    choose(page, 4);
+    ASSERT_NE(page->connectorPanel(), nullptr);
+    db()->undo();
+    manager.notifyReload();
+    kelmot::test::pump();
+    EXPECT_EQ(kelmot::test::listColumn(page->m_connectors, 0), labels(4));
+    // The panel of the connector undone goes with it.
+    if (CDiagObjectConnectorDialog* panel = page->connectorPanel()) EXPECT_TRUE(panel->element()->isAttached());
+    db()->redo();
+    manager.notifyReload();
+    kelmot::test::pump();
+    EXPECT_EQ(kelmot::test::listColumn(page->m_connectors, 0), labels(5));
+    node->appendComponentConnectors();
+    db()->commit(true);
+    kelmot::test::pump();
+    EXPECT_EQ(kelmot::test::listColumn(page->m_connectors, 0), labels(6));
 }
 
 TEST_F(FunctionNodePage, DeletingAConnectorRemovesItsEcuVariantReferences) {

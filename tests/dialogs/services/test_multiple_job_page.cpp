@@ -149,6 +149,15 @@ TEST_F(MultipleJobPage, NewAndDeleteInTheReferenceTree) {
     tree.SelectItem(childNamed(tree, page->m_functClassesRoot, "party"));
     manager.notifyDeleteCommand();
     EXPECT_EQ(treeText(tree), "Functional classes: feast | Diag layers: EV");
+    // Undo and redo, as the document's commands run them, rebuild the tree.
+    db()->undo();
+    manager.notifyReload();
+    kelmot::test::pump();
+    EXPECT_EQ(treeText(tree), "Functional classes: party feast | Diag layers: EV");
+    db()->redo();
+    manager.notifyReload();
+    kelmot::test::pump();
+    EXPECT_EQ(treeText(tree), "Functional classes: feast | Diag layers: EV");
 }
 
 TEST_F(MultipleJobPage, AChangedElementRebuildsOnlyItsHalf) {
