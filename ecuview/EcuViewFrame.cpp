@@ -13,7 +13,6 @@
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
 #include "hub/ItemInfo.h"
-#include "hub/EcuViewServices.h"
 #include "hub/OutputView.h"
 #include "platform/orvadb/layers.h"
 
@@ -110,7 +109,7 @@ OmxBaseVariant* selectEcuForView(CEcuViewChildFrame* frame) {
         for (uint32_t b = 0; container && b < container->getBaseVariantsCount(); ++b)
             if (OmxBaseVariantPtr base = container->getBaseVariants(b)) candidates.push_back(base);
     }
-    const auto& takeRequest = ecuViewShellServices().takeSwitchEcuRequest;
+    const auto& takeRequest = dbHubServices().takeSwitchEcuRequest;
     const bool dialog = getShowSwitchDlgAlways() == 1 || (takeRequest && takeRequest());
     const OmxBaseVariantPtr current = baseVariantOf(manager->getCurrentDiagLayer());
     if (!dialog) {

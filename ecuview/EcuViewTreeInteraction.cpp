@@ -504,9 +504,7 @@ void CEcuViewTreeView::refreshItem(HTREEITEM item) {
 }
 
 void CEcuViewTreeView::rebuildKeepingPlace() {
-    CItemInfo* root = getItemInfo(m_rootItem);
     OmxBaseVariant* base = getBaseVariant();
-    if (root && !base) return;
     if (!base) return;
     ODBObjectPtr keep(base);
     DbManager* manager = getDbManager();
