@@ -12,6 +12,7 @@
 #include "expertview/FindDialog.h"
 #include "expertview/LayerCopies.h"
 #include "expertview/NotificationSuspension.h"
+#include "expertview/WizardBitmap.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
 #include "hub/ItemInfo.h"
@@ -23,13 +24,7 @@
 
 namespace {
 
-constexpr UINT IDB_WIZARD_HEADER = 9023;
 constexpr UINT kContextMenus = 311;
-
-HBITMAP headerBitmap(CBitmap& bitmap) {
-    if (!isScreenColorDepthAtLeast8() || !bitmap.LoadBitmap(IDB_WIZARD_HEADER)) return nullptr;
-    return static_cast<HBITMAP>(bitmap);
-}
 
 OmxDiagDataDictionarySpecPtr dictionaryOf(const OmxDiagLayerPtr& layer) {
     return layer ? layer->getOrCreateDiagDataDictionarySpec() : OmxDiagDataDictionarySpecPtr();
@@ -77,8 +72,8 @@ void CEcuViewChildFrame::runServiceWizard(OmxDiagLayerPtr layer, ODBObject* obje
     ODB* db = manager ? manager->getDatabase() : nullptr;
     CEcuViewTreeView* t = tree();
     if (!layer || !db || !t) return;
-    CBitmap bitmap;
-    HBITMAP header = headerBitmap(bitmap);
+    WizardBitmap bitmap;
+    HBITMAP header = bitmap.handle();
     CWizardBracket bracket(db);
     OmxDiagServicePtr service(layer->appendDiagComms(14).get());
     if (!service) return bracket.undoBack();
@@ -100,8 +95,8 @@ void runDataObjectWizard(DbManager* manager, CEcuViewTreeView* t, const OmxDiagL
                          Make make, bool showItem) {
     ODB* db = manager ? manager->getDatabase() : nullptr;
     if (!layer || !db || !t) return;
-    CBitmap bitmap;
-    HBITMAP header = headerBitmap(bitmap);
+    WizardBitmap bitmap;
+    HBITMAP header = bitmap.handle();
     CWizardBracket bracket(db);
     OmxDiagDataDictionarySpecPtr dd = dictionaryOf(layer);
     auto element = dd ? make(dd) : decltype(make(dd))();
@@ -158,8 +153,8 @@ void CEcuViewChildFrame::runVariantWizard(OmxEcuVariantPtr ecuVariant, OmxBaseVa
     ODB* db = manager ? manager->getDatabase() : nullptr;
     CEcuViewTreeView* t = tree();
     if (!db || !t) return;
-    CBitmap bitmap;
-    HBITMAP header = headerBitmap(bitmap);
+    WizardBitmap bitmap;
+    HBITMAP header = bitmap.handle();
     CWizardBracket bracket(db);
     OmxKelmotDbPtr root = manager->getDatabaseRoot();
     CWizardEcuVariant wizard(root.get(), baseVariant.get(), ecuVariant.get(), header, nullptr, header,
@@ -281,8 +276,8 @@ void CEcuViewChildFrame::OnCopyServiceAndRequest() {
         manager->suspendNotifications(true);
         return;
     }
-    CBitmap bitmap;
-    HBITMAP header = headerBitmap(bitmap);
+    WizardBitmap bitmap;
+    HBITMAP header = bitmap.handle();
     CWizardService wizard(u"Service Wizard", importProgressCallback, layer.get(),
                           reinterpret_cast<OmxDiagComm*>(copy.get()), 1, nullptr, 0, header, nullptr, header);
     INT_PTR result = IDCANCEL;
