@@ -2,11 +2,9 @@
 
 #include "app/KelmixApp.h"
 #include "app/MainFrame.h"
-#include "ecuview/EcuViewTreeView.h"
 #include "dialogs/admin/AtomDocuDlg.h"
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
-#include "hub/EcuViewServices.h"
 #include "editors/EditorServices.h"
 #include "lists/DiagLayerOverviewDlg.h"
 #include "lists/EditListControl.h"
@@ -43,15 +41,11 @@ void installShellServices(CMainFrame* (*frame)()) {
   hub.requestSwitchEcu = [frame] {
     if (CMainFrame* f = frame()) f->requestSwitchEcu();
   };
-  EcuViewShellServices& ecu = ecuViewShellServices();
-  ecu.takeSwitchEcuRequest = [frame] {
+  hub.takeSwitchEcuRequest = [frame] {
     CMainFrame* f = frame();
     return f && f->takeSwitchEcuRequest();
   };
-  ecu.buildTree = [](CECUViewTree* tree, ODBObject* baseVariant) {
-    if (auto* view = dynamic_cast<CEcuViewTreeView*>(tree)) view->buildTree(baseVariant);
-  };
-  ecu.loadRuleSetImage = []() -> HBITMAP {
+  hub.loadRuleSetImage = []() -> HBITMAP {
     auto* app = dynamic_cast<CKelmixApp*>(AfxGetApp());
     return app ? app->loadRuleSetImage() : nullptr;
   };

@@ -12,7 +12,6 @@
 #include "appconfig/settings.h"
 #include "document/DatabaseDialogs.h"
 #include "hub/DbManager.h"
-#include "hub/EcuViewServices.h"
 #include "document/DocumentIo.h"
 #include "document/resources/commands.h"
 #include "hub/NavigatorTrees.h"
@@ -576,7 +575,7 @@ void CKelEdiXDoc::refreshEcuView(bool saveFirst) {
     if (m_manager) m_manager->setEcuViewPath(tree->getItemPathText());
     tree->clearTree(true);
     tree->buildEcuRootItems(shown);
-    if (auto& build = ecuViewShellServices().buildTree) build(tree, shown);
+    tree->buildTree(shown);
 }
 
 void CKelEdiXDoc::OnIdle() {

@@ -7,13 +7,13 @@
 #include "ecuview/EcuViewEmptyDlg.h"
 #include "ecuview/EcuViewSelectEcuDlg.h"
 #include "ecuview/EcuViewTreeView.h"
+#include "ecuview/resources/resource.h"
 #include "expertview/ExpertViewFrame.h"
 #include "expertview/FramePlacement.h"
 #include "expertview/resources/resource.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
 #include "hub/ItemInfo.h"
-#include "hub/EcuViewServices.h"
 #include "hub/OutputView.h"
 #include "platform/orvadb/layers.h"
 
@@ -35,12 +35,12 @@ BEGIN_MESSAGE_MAP(CEcuViewChildFrame, CMDIChildWnd)
     ON_COMMAND(ID_NEW_DATA, OnNewData)
     ON_UPDATE_COMMAND_UI(ID_NEW_DATA, OnUpdateNewData)
     ON_COMMAND(ID_NEW_SERVICE, OnCreateEmptyService)
-    ON_COMMAND(33451, OnNewDtcObject)
+    ON_COMMAND(kelmot::ecu::ID_NEW_DTC_OBJECT, OnNewDtcObject)
     ON_COMMAND(ID_NEW_ERROR_MEMORY, OnNewDtcObject)
-    ON_COMMAND(33452, OnNewEnvDataDesc)
+    ON_COMMAND(kelmot::ecu::ID_NEW_ENV_DATA_DESC, OnNewEnvDataDesc)
     ON_UPDATE_COMMAND_UI(ID_NEW_SERVICE, OnUpdateNeedsLayer)
-    ON_UPDATE_COMMAND_UI(33451, OnUpdateNeedsLayer)
-    ON_UPDATE_COMMAND_UI(33452, OnUpdateNeedsLayer)
+    ON_UPDATE_COMMAND_UI(kelmot::ecu::ID_NEW_DTC_OBJECT, OnUpdateNeedsLayer)
+    ON_UPDATE_COMMAND_UI(kelmot::ecu::ID_NEW_ENV_DATA_DESC, OnUpdateNeedsLayer)
     ON_UPDATE_COMMAND_UI(ID_NEW_ERROR_MEMORY, OnUpdateNeedsLayer)
     ON_COMMAND(ID_INSERT_ECU_VARIANT, OnInsertEcuVariant)
     ON_UPDATE_COMMAND_UI(ID_INSERT_ECU_VARIANT, OnUpdateWritable)
@@ -110,7 +110,7 @@ OmxBaseVariant* selectEcuForView(CEcuViewChildFrame* frame) {
         for (uint32_t b = 0; container && b < container->getBaseVariantsCount(); ++b)
             if (OmxBaseVariantPtr base = container->getBaseVariants(b)) candidates.push_back(base);
     }
-    const auto& takeRequest = ecuViewShellServices().takeSwitchEcuRequest;
+    const auto& takeRequest = dbHubServices().takeSwitchEcuRequest;
     const bool dialog = getShowSwitchDlgAlways() == 1 || (takeRequest && takeRequest());
     const OmxBaseVariantPtr current = baseVariantOf(manager->getCurrentDiagLayer());
     if (!dialog) {

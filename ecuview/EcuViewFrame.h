@@ -33,9 +33,6 @@ public:
     CEcuViewTreeView* tree() const;
     CECUViewEmptyDlg* pageHost() const;
     ODBObject* getShownObject() override { return m_chosenEcu.get(); }
-    // Whether the page pane already shows the element a path names: the pages keep no such
-    // binding, so the output area always goes on to select it.
-    bool isPageShowing(const CString& path) const { return false; }
     CKelEdiXDoc* getDocument() const { return m_document; }
     DbManager* getDbManager() const;
     OmxBaseVariantPtr getChosenEcu() const { return m_chosenEcu; }

@@ -12,6 +12,7 @@
 #include "expertview/FindDialog.h"
 #include "expertview/LayerCopies.h"
 #include "expertview/NotificationSuspension.h"
+#include "expertview/WizardBitmap.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
 #include "hub/ItemInfo.h"
@@ -23,13 +24,7 @@
 
 namespace {
 
-constexpr UINT IDB_WIZARD_HEADER = 9023;
 constexpr UINT kContextMenus = 311;
-
-HBITMAP headerBitmap(CBitmap& bitmap) {
-    if (!isScreenColorDepthAtLeast8() || !bitmap.LoadBitmap(IDB_WIZARD_HEADER)) return nullptr;
-    return static_cast<HBITMAP>(bitmap);
-}
 
 OmxDiagDataDictionarySpecPtr dictionaryOf(const OmxDiagLayerPtr& layer) {
     return layer ? layer->getOrCreateDiagDataDictionarySpec() : OmxDiagDataDictionarySpecPtr();
@@ -77,8 +72,8 @@ void CEcuViewChildFrame::runServiceWizard(OmxDiagLayerPtr layer, ODBObject* obje
     ODB* db = manager ? manager->getDatabase() : nullptr;
     CEcuViewTreeView* t = tree();
     if (!layer || !db || !t) return;
-    CBitmap bitmap;
-    HBITMAP header = headerBitmap(bitmap);
+    WizardBitmap bitmap;
+    HBITMAP header = bitmap.handle();
     CWizardBracket bracket(db);
     OmxDiagServicePtr service(layer->appendDiagComms(14).get());
     if (!service) return bracket.undoBack();
@@ -91,59 +86,48 @@ void CEcuViewChildFrame::runServiceWizard(OmxDiagLayerPtr layer, ODBObject* obje
     t->rebuildKeepingPlace();
 }
 
-void CEcuViewChildFrame::runDtcDopWizard(OmxDiagLayerPtr layer) {
-    DbManager* manager = getDbManager();
+namespace {
+
+// The data-object wizards' common run: a new element of the layer's data dictionary, the wizard
+// over it, and on Finish the tree brought up to date (with the new item selected when shown).
+template <class Wizard, class Make>
+void runDataObjectWizard(DbManager* manager, CEcuViewTreeView* t, const OmxDiagLayerPtr& layer, LPCTSTR title,
+                         Make make, bool showItem) {
     ODB* db = manager ? manager->getDatabase() : nullptr;
-    CEcuViewTreeView* t = tree();
     if (!layer || !db || !t) return;
-    CBitmap bitmap;
-    HBITMAP header = headerBitmap(bitmap);
+    WizardBitmap bitmap;
+    HBITMAP header = bitmap.handle();
     CWizardBracket bracket(db);
     OmxDiagDataDictionarySpecPtr dd = dictionaryOf(layer);
-    OmxDtcDopPtr dop = dd ? dd->appendDtcDops() : OmxDtcDopPtr();
-    if (!dop) return bracket.undoBack();
-    CWizardDTC wizard(u"Dtc-Dop Wizard", layer.get(), reinterpret_cast<OmxDopBase*>(dop.get()), nullptr, 0, header,
-                      nullptr, header);
+    auto element = dd ? make(dd) : decltype(make(dd))();
+    if (!element) return bracket.undoBack();
+    Wizard wizard(title, layer.get(), reinterpret_cast<OmxDopBase*>(element.get()), nullptr, 0, header, nullptr,
+                  header);
     if (runBracketed(bracket, wizard, db, ID_WIZFINISH) != ID_WIZFINISH) return;
-    manager->selectEcuViewElement(t->getSelectionRecord());
-    t->insertObjectItems(dop.get(), true);
+    if (showItem) {
+        manager->selectEcuViewElement(t->getSelectionRecord());
+        t->insertObjectItems(element.get(), true);
+    }
     t->rebuildKeepingPlace();
+}
+
+}  // namespace
+
+void CEcuViewChildFrame::runDtcDopWizard(OmxDiagLayerPtr layer) {
+    runDataObjectWizard<CWizardDTC>(getDbManager(), tree(), layer, u"Dtc-Dop Wizard",
+                                    [](const OmxDiagDataDictionarySpecPtr& dd) { return dd->appendDtcDops(); }, true);
 }
 
 void CEcuViewChildFrame::runEnvDataDescWizard(OmxDiagLayerPtr layer) {
-    DbManager* manager = getDbManager();
-    ODB* db = manager ? manager->getDatabase() : nullptr;
-    CEcuViewTreeView* t = tree();
-    if (!layer || !db || !t) return;
-    CBitmap bitmap;
-    HBITMAP header = headerBitmap(bitmap);
-    CWizardBracket bracket(db);
-    OmxDiagDataDictionarySpecPtr dd = dictionaryOf(layer);
-    OmxEnvDataDescPtr desc = dd ? dd->appendEnvDataDescs() : OmxEnvDataDescPtr();
-    if (!desc) return bracket.undoBack();
-    CWizardEnvDataDesc wizard(u"Envvironment data description Wizard", layer.get(),
-                              reinterpret_cast<OmxDopBase*>(desc.get()), nullptr, 0, header, nullptr, header);
-    if (runBracketed(bracket, wizard, db, ID_WIZFINISH) != ID_WIZFINISH) return;
-    manager->selectEcuViewElement(t->getSelectionRecord());
-    t->insertObjectItems(desc.get(), true);
-    t->rebuildKeepingPlace();
+    runDataObjectWizard<CWizardEnvDataDesc>(
+        getDbManager(), tree(), layer, u"Envvironment data description Wizard",
+        [](const OmxDiagDataDictionarySpecPtr& dd) { return dd->appendEnvDataDescs(); }, true);
 }
 
 void CEcuViewChildFrame::runEnvDataWizard(OmxDiagLayerPtr layer, ODBObject*) {
-    DbManager* manager = getDbManager();
-    ODB* db = manager ? manager->getDatabase() : nullptr;
-    CEcuViewTreeView* t = tree();
-    if (!layer || !db || !t) return;
-    CBitmap bitmap;
-    HBITMAP header = headerBitmap(bitmap);
-    CWizardBracket bracket(db);
-    OmxDiagDataDictionarySpecPtr dd = dictionaryOf(layer);
-    OmxEnvDataPtr data = dd ? dd->appendEnvDatas() : OmxEnvDataPtr();
-    if (!data) return bracket.undoBack();
-    CWizardEnvData wizard(u"Envvironment data Wizard", layer.get(), reinterpret_cast<OmxDopBase*>(data.get()), nullptr,
-                          0, header, nullptr, header);
-    if (runBracketed(bracket, wizard, db, ID_WIZFINISH) != ID_WIZFINISH) return;
-    t->rebuildKeepingPlace();
+    runDataObjectWizard<CWizardEnvData>(getDbManager(), tree(), layer, u"Envvironment data Wizard",
+                                        [](const OmxDiagDataDictionarySpecPtr& dd) { return dd->appendEnvDatas(); },
+                                        false);
 }
 
 void CEcuViewChildFrame::runDtcEditor(ODBObject* object) {
@@ -169,8 +153,8 @@ void CEcuViewChildFrame::runVariantWizard(OmxEcuVariantPtr ecuVariant, OmxBaseVa
     ODB* db = manager ? manager->getDatabase() : nullptr;
     CEcuViewTreeView* t = tree();
     if (!db || !t) return;
-    CBitmap bitmap;
-    HBITMAP header = headerBitmap(bitmap);
+    WizardBitmap bitmap;
+    HBITMAP header = bitmap.handle();
     CWizardBracket bracket(db);
     OmxKelmotDbPtr root = manager->getDatabaseRoot();
     CWizardEcuVariant wizard(root.get(), baseVariant.get(), ecuVariant.get(), header, nullptr, header,
@@ -292,8 +276,8 @@ void CEcuViewChildFrame::OnCopyServiceAndRequest() {
         manager->suspendNotifications(true);
         return;
     }
-    CBitmap bitmap;
-    HBITMAP header = headerBitmap(bitmap);
+    WizardBitmap bitmap;
+    HBITMAP header = bitmap.handle();
     CWizardService wizard(u"Service Wizard", importProgressCallback, layer.get(),
                           reinterpret_cast<OmxDiagComm*>(copy.get()), 1, nullptr, 0, header, nullptr, header);
     INT_PTR result = IDCANCEL;

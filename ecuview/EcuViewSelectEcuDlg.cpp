@@ -6,6 +6,7 @@
 #include "document/KelEdiXDoc.h"
 #include "ecuview/resources/resource.h"
 #include "editors/text/NameFamilies.h"
+#include "expertview/WizardBitmap.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
 #include "platform/pellacor/wizard.h"
@@ -13,7 +14,6 @@
 using namespace kelmot::ecu;
 
 namespace {
-constexpr UINT IDB_WIZARD_HEADER = 9023;
 }
 
 CEcuViewSelectEcuControl::~CEcuViewSelectEcuControl() = default;
@@ -119,9 +119,8 @@ void CEcuViewSelectEcuDlg::OnListDoubleClick(NMHDR*, LRESULT* result) {
 }
 
 void CEcuViewSelectEcuDlg::OnNew() {
-    CBitmap bitmap;
-    HBITMAP header = isScreenColorDepthAtLeast8() && bitmap.LoadBitmap(IDB_WIZARD_HEADER) ? static_cast<HBITMAP>(bitmap)
-                                                                                         : nullptr;
+    WizardBitmap bitmap;
+    HBITMAP header = bitmap.handle();
     OmxKelmotDbPtr root = m_dbManager ? m_dbManager->getDatabaseRoot() : OmxKelmotDbPtr();
     if (!firstContainerWithProtocol(root.get())) {
         AfxMessageBox(u"Database does not contain a Protocol Layer to attach the Ecu Base Variant to!", MB_OK);

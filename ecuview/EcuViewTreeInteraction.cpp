@@ -1,11 +1,14 @@
 // The ECU-view tree: selection, navigation paths, the wizards of its items, its commands and
 // its answers to the database's notifications.
+#include <optional>
+
 #include "appconfig/settings.h"
 #include "document/DocumentJobs.h"
 #include "document/KelEdiXDoc.h"
 #include "ecuview/EcuTreeItemText.h"
 #include "ecuview/EcuViewTreeView.h"
 #include "editors/special/ModelHelpers.h"
+#include "expertview/WizardBitmap.h"
 #include "expertview/resources/resource.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
@@ -42,7 +45,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr UINT IDB_WIZARD_HEADER = 9023;
 constexpr const char16_t* kDefaultHelp = u"Kelmot.chm::/Html/F581A33A64F4034EA85B8526185C4730.html";
 
 bool isVariant(const ODBObject* o) { return o && (o->isA(47) || o->isA(49)); }
@@ -83,12 +85,6 @@ const char16_t* helpTopic(const CItemInfo& r) {
     case 85: return u"Kelmot.chm::/Html/EEF2DF1EA072074E83532C35332432E9.html";
     default: return kDefaultHelp;
     }
-}
-
-// The wizard header bitmap, when the screen shows enough colours.
-HBITMAP wizardBitmap(CBitmap& bitmap) {
-    if (!isScreenColorDepthAtLeast8() || !bitmap.LoadBitmap(IDB_WIZARD_HEADER)) return nullptr;
-    return static_cast<HBITMAP>(bitmap);
 }
 
 // The segment of a path up to its first ">" (without it), and the rest after it.
@@ -236,8 +232,10 @@ void CEcuViewTreeView::launchWizardForSelection() {
     if (!object) return;
     const DbObjectClass cls = object->getClassId();
     OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
-    CBitmap bitmap;
-    HBITMAP header = cls == 100 ? nullptr : wizardBitmap(bitmap);
+    // The DTC editor is a dialog without header picture.
+    std::optional<WizardBitmap> bitmap;
+    if (cls != 100) bitmap.emplace();
+    HBITMAP header = bitmap ? bitmap->handle() : nullptr;
     std::unique_ptr<CDialog> dialog;
     switch (cls) {
     case 14:
@@ -504,9 +502,7 @@ void CEcuViewTreeView::refreshItem(HTREEITEM item) {
 }
 
 void CEcuViewTreeView::rebuildKeepingPlace() {
-    CItemInfo* root = getItemInfo(m_rootItem);
     OmxBaseVariant* base = getBaseVariant();
-    if (root && !base) return;
     if (!base) return;
     ODBObjectPtr keep(base);
     DbManager* manager = getDbManager();

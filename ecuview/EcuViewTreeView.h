@@ -44,7 +44,7 @@ public:
     // ---- building
     bool initTreeStyleAndImages();
     void buildEcuRootItems(ODBObject* baseVariant) override;
-    void buildTree(ODBObject* baseVariant);
+    void buildTree(ODBObject* baseVariant) override;
     void insertVariantCategoryItems(HTREEITEM parent, ODBObject* variant);
     void insertEcuVariantItems(HTREEITEM variantsItem, OmxBaseVariantPtr baseVariant);
     void fillVariantItems(OmxDiagLayerPtr variant);

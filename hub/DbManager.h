@@ -87,6 +87,10 @@ struct DbHubServices {
     std::function<void(CKelEdiXDoc*)> checkDatabase;
     // The main frame's switch-ECU request: the next ECU-View frame asks for the ECU.
     std::function<void()> requestSwitchEcu;
+    // Takes that request: true once after a request [false].
+    std::function<bool()> takeSwitchEcuRequest;
+    // The active authoring rule set's 160 x 40 image, a new bitmap the caller deletes [none].
+    std::function<HBITMAP()> loadRuleSetImage;
     // The main frame's state of "Show element properties..." [left as it is].
     std::function<void(CCmdUI*)> updateElementProperties;
     // The modal "Database overview" of the manager's layers [nothing shown].

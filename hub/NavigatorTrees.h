@@ -93,8 +93,10 @@ public:
     // The texts of the items from the root to the current one, joined with "<::>".
     virtual CString getItemPathText() { return CString(); }
     virtual void clearTree(bool all) {}
-    // Inserts the root items of a base variant and builds its categories.
+    // Inserts the root items of a base variant; buildTree then fills the categories of it and
+    // its ECU variants, selecting the item of the ECU-view path.
     virtual void buildEcuRootItems(ODBObject* baseVariant) {}
+    virtual void buildTree(ODBObject* baseVariant) {}
 };
 
 // The ECU-view frame.
@@ -105,4 +107,7 @@ public:
     virtual CECUViewTree* getTree() = 0;
     // The object the frame shows (a base or ECU variant), or null.
     virtual ODBObject* getShownObject() { return nullptr; }
+    // Whether the page pane already shows the element a path names. No page keeps such a
+    // binding, so the answer is false and the output area's navigation goes on.
+    virtual bool isPageShowing(const CString& path) const { return false; }
 };

@@ -1,7 +1,6 @@
 #include "ecuview/pages/EcuViewBaseDlg.h"
 
 #include "hub/DbManager.h"
-#include "hub/EcuViewServices.h"
 #include "platform/mfc/afxgdiext.h"
 
 IMPLEMENT_DYNAMIC(CEcuViewBaseDlg, CDialog)
@@ -63,7 +62,7 @@ BOOL CEcuViewBaseDlg::OnEraseBkgnd(CDC* dc) {
     if (previousFont) dc->SelectObject(previousFont);
 
     // Read at every erase, so a change of the rule set shows at the next one.
-    const auto& load = ecuViewShellServices().loadRuleSetImage;
+    const auto& load = dbHubServices().loadRuleSetImage;
     if (HBITMAP image = load ? load() : nullptr) {
         CBitmap bitmap;
         bitmap.Attach(image);

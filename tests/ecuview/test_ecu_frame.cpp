@@ -6,7 +6,7 @@
 #include "ecuview/EcuViewSelectEcuDlg.h"
 #include "ecuview/EcuViewTreeView.h"
 #include "ecuview/resources/resource.h"
-#include "hub/EcuViewServices.h"
+#include "hub/DbManager.h"
 #include "platform/pellacor/wizard.h"
 #include "tests/expertview/ev_fixture.h"
 #include "tests/support/import_testdata.h"
@@ -67,9 +67,8 @@ TEST_F(EcuFrame, TheEcuIsChosenByTheCandidatesTheOptionTheRequestAndTheCurrentLa
     openDocument();
     setShowSwitchDlgAlways(0);
     // The shell installs what the ECU view asks of it.
-    EXPECT_TRUE(ecuViewShellServices().takeSwitchEcuRequest);
-    EXPECT_TRUE(ecuViewShellServices().loadRuleSetImage);
-    EXPECT_TRUE(ecuViewShellServices().buildTree);
+    EXPECT_TRUE(dbHubServices().takeSwitchEcuRequest);
+    EXPECT_TRUE(dbHubServices().loadRuleSetImage);
     // No base variant: the frame is not made, the database stays with its Expert-View.
     {
         PromptScript script;

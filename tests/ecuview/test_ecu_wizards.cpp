@@ -1,5 +1,7 @@
 // The ECU-View's wizards: the launchers behind "New data" and the frame's commands, the tree's
 // "Edit with Wizard", the copy of a service and the context menus, each finished or cancelled.
+#include <stdexcept>
+
 #include "ecu_model.h"
 #include "ecuview/EcuViewFrame.h"
 #include "ecuview/EcuViewTreeView.h"
@@ -120,6 +122,22 @@ TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythi
     OmxDiagServicePtr made(m->base->getDiagComms(m->base->getDiagCommsCount() - 1).get());
     ASSERT_TRUE(made);
     EXPECT_EQ(made->getFunctClassRefsTarget(0).get(), m->fcRead.get());
+    // A wizard that fails after a committed step counts as cancelled: back to the noted count.
+    select("BV (SN!)<::>Error Memory<::>Sets of DTCs");
+    db()->commit(true);
+    const uint32_t undo = db()->getUndoCount();
+    const int before = dtcDops();
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, [](CDialog& d) -> int {
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"THROWN");
+            d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+            throw std::runtime_error("the wizard failed");
+        });
+        command(f, kelmot::ev::ID_NEW_DATA);
+    }
+    EXPECT_EQ(dtcDops(), before);
+    EXPECT_EQ(db()->getUndoCount(), undo);
 }
 
 TEST_F(EcuWizards, EditWithWizardIsOfferedByTheRecordAndItsCancelUndoesEveryStep) {

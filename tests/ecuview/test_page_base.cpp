@@ -5,7 +5,7 @@
 #include "ecuview/pages/EcuViewBaseDlg.h"
 #include "ecuview/resources/resource.h"
 #include "host_fixture.h"
-#include "hub/EcuViewServices.h"
+#include "hub/DbManager.h"
 #include "platform/mfc/afxgdiext.h"
 
 using namespace ecuhost;
@@ -22,10 +22,10 @@ struct PageBase : HostFixture {
     std::function<HBITMAP()> savedLoader;
     void SetUp() override {
         HostFixture::SetUp();
-        savedLoader = ecuViewShellServices().loadRuleSetImage;
+        savedLoader = dbHubServices().loadRuleSetImage;
     }
     void TearDown() override {
-        ecuViewShellServices().loadRuleSetImage = savedLoader;
+        dbHubServices().loadRuleSetImage = savedLoader;
         HostFixture::TearDown();
     }
     // The rule set's image: a red 160 x 40 "Image.bmp" (or a file that is no image).
@@ -41,7 +41,7 @@ struct PageBase : HostFixture {
             fclose(f);
         }
         const CString path = CString::FromUtf8(file);
-        ecuViewShellServices().loadRuleSetImage = [path]() -> HBITMAP {
+        dbHubServices().loadRuleSetImage = [path]() -> HBITMAP {
             return static_cast<HBITMAP>(::LoadImage(nullptr, path, IMAGE_BITMAP, 160, 40, LR_LOADFROMFILE));
         };
     }

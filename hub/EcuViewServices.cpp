@@ -1,6 +1,0 @@
-#include "hub/EcuViewServices.h"
-
-EcuViewShellServices& ecuViewShellServices() {
-    static EcuViewShellServices services;
-    return services;
-}
