@@ -18,10 +18,6 @@
 namespace {
 constexpr const char16_t* kItemsHelp = u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html";
 
-void commitOf(DbManager* manager) {
-    if (ODB* db = manager ? manager->getDatabase() : nullptr) db->commit(true);
-}
-
 void repaintNow(CWnd& wnd) {
     wnd.Invalidate(TRUE);
     wnd.UpdateWindow();
@@ -34,6 +30,35 @@ ODBObjectPtr itemValueCell(ODBObject* row, int column, bool create) {
     if (column == 1) return create ? value->getOrCreateMeaning() : value->getMeaning();
     if (column == 4) return create ? value->getOrCreateDescription() : value->getDescription();
     return ODBObjectPtr(row);
+}
+
+void commitOf(DbManager* manager) {
+    if (ODB* db = manager ? manager->getDatabase() : nullptr) db->commit(true);
+}
+
+bool gridCommandApplies(const CSubDialog& panel, CEditListControl& grid) {
+    if (panel.readOnly) return false;
+    grid.endEdit(true);
+    return listHasFocus(grid);
+}
+
+void removeChosenRows(CEditListControl& grid, DbObjectClass rowClass, const std::function<void(ODBObject*)>& remove,
+                      DbManager* manager) {
+    for (const ODBObjectPtr& row : selectedRowObjects(grid))
+        if (row && row->isA(rowClass)) remove(row.get());
+    commitOf(manager);
+}
+
+int showFrameOfTab(CTabCtrl& tabs, std::initializer_list<CSubDlgFrame*> frames) {
+    int index = tabs.GetCurSel();
+    if (index < 0) {
+        tabs.SetCurSel(0);
+        index = 0;
+    }
+    if (index >= static_cast<int>(frames.size())) return index;
+    int i = 0;
+    for (CSubDlgFrame* frame : frames) frame->ShowWindow(i++ == index ? SW_SHOW : SW_HIDE);
+    return index;
 }
 
 void dropFramePanel(CSubDlgFrame& frame) {
@@ -98,22 +123,16 @@ void CItemValuesDialog::onListSelection(ODBObject* object) {
 }
 
 void CItemValuesDialog::onNewCommand() {
-    if (readOnly) return;
-    m_grid.endEdit(true);
     auto* item = omxCast<OmxOptionItem>(m_optionItem);
-    if (!item || !listHasFocus(m_grid)) return;
+    if (!gridCommandApplies(*this, m_grid) || !item) return;
     item->appendItemValues();
     commitOf(getDbManager());
 }
 
 void CItemValuesDialog::onDeleteCommand() {
-    if (readOnly) return;
-    m_grid.endEdit(true);
     auto* item = omxCast<OmxOptionItem>(m_optionItem);
-    if (!item || !listHasFocus(m_grid)) return;
-    for (const ODBObjectPtr& value : selectedRowObjects(m_grid))
-        if (value && value->isA(372)) item->removeItemValues(value.get());
-    commitOf(getDbManager());
+    if (!gridCommandApplies(*this, m_grid) || !item) return;
+    removeChosenRows(m_grid, 372, [item](ODBObject* value) { item->removeItemValues(value); }, getDbManager());
     m_grid.SetFocus();
 }
 
@@ -198,15 +217,7 @@ BOOL COptionItemsDialog::OnInitDialog() {
 }
 
 void COptionItemsDialog::showTabPage() {
-    int index = m_tabCtrl.GetCurSel();
-    if (index < 0) {
-        m_tabCtrl.SetCurSel(0);
-        index = 0;
-    }
-    m_tabPage = index;
-    if (index > 2) return;
-    CSubDlgFrame* frames[] = {&m_readAudienceFrame, &m_writeAudienceFrame, &m_itemValuesFrame};
-    for (int i = 0; i < 3; ++i) frames[i]->ShowWindow(i == index ? SW_SHOW : SW_HIDE);
+    m_tabPage = showFrameOfTab(m_tabCtrl, {&m_readAudienceFrame, &m_writeAudienceFrame, &m_itemValuesFrame});
 }
 
 void COptionItemsDialog::OnSelchangeTab(NMHDR*, LRESULT* result) {
@@ -246,22 +257,16 @@ void COptionItemsDialog::onListSelection(ODBObject* object) {
 }
 
 void COptionItemsDialog::onNewCommand() {
-    if (readOnly) return;
-    m_grid.endEdit(true);
     auto* record = omxCast<OmxConfigRecord>(m_configRecord);
-    if (!record || !listHasFocus(m_grid)) return;
+    if (!gridCommandApplies(*this, m_grid) || !record) return;
     record->appendOptionItems();
     commitOf(getDbManager());
 }
 
 void COptionItemsDialog::onDeleteCommand() {
-    if (readOnly) return;
-    m_grid.endEdit(true);
     auto* record = omxCast<OmxConfigRecord>(m_configRecord);
-    if (!record || !listHasFocus(m_grid)) return;
-    for (const ODBObjectPtr& item : selectedRowObjects(m_grid))
-        if (item && item->isA(369)) record->removeOptionItems(item.get());
-    commitOf(getDbManager());
+    if (!gridCommandApplies(*this, m_grid) || !record) return;
+    removeChosenRows(m_grid, 369, [record](ODBObject* item) { record->removeOptionItems(item); }, getDbManager());
     m_grid.SetFocus();
 }
 

@@ -13,10 +13,6 @@
 
 namespace {
 constexpr const char16_t* kConnectorHelp = u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html";
-
-void commitOf(DbManager* manager) {
-    if (ODB* db = manager ? manager->getDatabase() : nullptr) db->commit(true);
-}
 }  // namespace
 
 ODBObjectPtr ownRowCell(ODBObject* row, int, bool) { return ODBObjectPtr(row); }
@@ -91,9 +87,7 @@ BOOL CDiagCommConnectorDialog<Connector>::OnInitDialog() {
 
 template <class Connector>
 void CDiagCommConnectorDialog<Connector>::onNewCommand() {
-    if (readOnly) return;
-    m_grid.endEdit(true);
-    if (!listHasFocus(m_grid) || !m_connector) return;
+    if (!gridCommandApplies(*this, m_grid) || !m_connector) return;
     Traits::appendValue(*m_connector);
     commitOf(m_dbManager);
     m_grid.setCurrentRow(m_grid.GetItemCount() - 1);
@@ -101,12 +95,11 @@ void CDiagCommConnectorDialog<Connector>::onNewCommand() {
 
 template <class Connector>
 void CDiagCommConnectorDialog<Connector>::onDeleteCommand() {
-    if (readOnly) return;
-    m_grid.endEdit(true);
-    if (!listHasFocus(m_grid) || !m_connector) return;
-    for (const ODBObjectPtr& value : selectedRowObjects(m_grid))
-        if (value && value->isA(Traits::rowClass)) Traits::removeValue(*m_connector, value.get());
-    commitOf(m_dbManager);
+    if (!gridCommandApplies(*this, m_grid) || !m_connector) return;
+    Connector* connector = m_connector.get();
+    removeChosenRows(
+        m_grid, Traits::rowClass, [connector](ODBObject* value) { Traits::removeValue(*connector, value); },
+        m_dbManager);
 }
 
 template <class Connector>
@@ -182,15 +175,7 @@ BOOL CDiagCommDataConnectorDialog::OnInitDialog() {
 }
 
 void CDiagCommDataConnectorDialog::showTab() {
-    int index = m_tabCtrl.GetCurSel();
-    if (index < 0) {
-        m_tabCtrl.SetCurSel(0);
-        index = 0;
-    }
-    m_tabIndex = index;
-    if (index > 1) return;
-    m_readConnectorFrame.ShowWindow(index == 0 ? SW_SHOW : SW_HIDE);
-    m_writeConnectorFrame.ShowWindow(index == 1 ? SW_SHOW : SW_HIDE);
+    m_tabIndex = showFrameOfTab(m_tabCtrl, {&m_readConnectorFrame, &m_writeConnectorFrame});
 }
 
 void CDiagCommDataConnectorDialog::OnSelchangeTab(NMHDR*, LRESULT* result) {
@@ -229,23 +214,19 @@ void CDiagCommDataConnectorDialog::onListSelection(ODBObject* object) {
 }
 
 void CDiagCommDataConnectorDialog::onNewCommand() {
-    if (readOnly) return;
-    m_connectorGrid.endEdit(true);
     auto* record = omxCast<OmxConfigRecord>(m_configRecord);
-    if (!record || !listHasFocus(m_connectorGrid)) return;
+    if (!gridCommandApplies(*this, m_connectorGrid) || !record) return;
     OmxDiagCommDataConnectorPtr connector = record->appendDiagCommDataConnectors();
     commitOf(getDbManager());
     replacePanels(connector.get());
 }
 
 void CDiagCommDataConnectorDialog::onDeleteCommand() {
-    if (readOnly) return;
-    m_connectorGrid.endEdit(true);
     auto* record = omxCast<OmxConfigRecord>(m_configRecord);
-    if (!record || !listHasFocus(m_connectorGrid)) return;
-    for (const ODBObjectPtr& connector : selectedRowObjects(m_connectorGrid))
-        if (connector && connector->getClassId() == 368) record->removeDiagCommDataConnectors(connector.get());
-    commitOf(getDbManager());
+    if (!gridCommandApplies(*this, m_connectorGrid) || !record) return;
+    removeChosenRows(
+        m_connectorGrid, 368, [record](ODBObject* connector) { record->removeDiagCommDataConnectors(connector); },
+        getDbManager());
     if (m_connectorGrid.GetItemCount() == 0) dropPanels();
     m_connectorGrid.SetFocus();
     Invalidate(TRUE);

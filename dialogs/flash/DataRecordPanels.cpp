@@ -19,10 +19,6 @@ namespace {
 constexpr const char16_t* kRecordHelp = u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html";
 
 bool managerWritable(DbManager* manager) { return !(manager && (manager->isReadOnly() || manager->isEditBlocked())); }
-
-void commitOf(DbManager* manager) {
-    if (ODB* db = manager ? manager->getDatabase() : nullptr) db->commit(true);
-}
 }  // namespace
 
 // ---------------------------------------------------------------- intern data
@@ -274,17 +270,7 @@ BOOL CDataRecordDialog::OnInitDialog() {
     return TRUE;
 }
 
-void CDataRecordDialog::showTabPage() {
-    int index = m_tabCtrl.GetCurSel();
-    if (index < 0) {
-        m_tabCtrl.SetCurSel(0);
-        index = 0;
-    }
-    m_tabPage = index;
-    if (index > 1) return;
-    m_generalFrame.ShowWindow(index == 0 ? SW_SHOW : SW_HIDE);
-    m_audienceFrame.ShowWindow(index == 1 ? SW_SHOW : SW_HIDE);
-}
+void CDataRecordDialog::showTabPage() { m_tabPage = showFrameOfTab(m_tabCtrl, {&m_generalFrame, &m_audienceFrame}); }
 
 void CDataRecordDialog::OnSelchangeTab(NMHDR*, LRESULT* result) {
     showTabPage();
@@ -318,21 +304,16 @@ void CDataRecordDialog::onListSelection(ODBObject* object) {
 }
 
 void CDataRecordDialog::onNewCommand() {
-    if (readOnly) return;
-    m_grid.endEdit(true);
-    if (!m_configRecord || !listHasFocus(m_grid)) return;
+    if (!gridCommandApplies(*this, m_grid) || !m_configRecord) return;
     OmxDataRecordPtr record = m_configRecord->appendDataRecords();
     commitOf(getDbManager());
     showPanels(record.object());
 }
 
 void CDataRecordDialog::onDeleteCommand() {
-    if (readOnly) return;
-    m_grid.endEdit(true);
-    if (!m_configRecord || !listHasFocus(m_grid)) return;
-    for (const ODBObjectPtr& record : selectedRowObjects(m_grid))
-        if (record && record->isA(374)) m_configRecord->removeDataRecords(record.get());
-    commitOf(getDbManager());
+    if (!gridCommandApplies(*this, m_grid) || !m_configRecord) return;
+    OmxConfigRecord* owner = m_configRecord.get();
+    removeChosenRows(m_grid, 374, [owner](ODBObject* record) { owner->removeDataRecords(record); }, getDbManager());
     if (m_grid.GetItemCount() == 0) dropPanels();
     m_grid.SetFocus();
     Invalidate(TRUE);
