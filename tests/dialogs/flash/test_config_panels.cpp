@@ -6,6 +6,12 @@
 #include "dialogs/flash/ConnectorPanels.h"
 #include "dialogs/flash/DataRecordPanels.h"
 #include "flash_fixture.h"
+
+#include <fstream>
+
+#include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/odx/odx_roundtrip.h"
+#include "tests/support/test_paths.h"
 #include "panels/AudienceDialog.h"
 #include "panels/FlashDataPanels.h"
 #include "tests/support/list_rows.h"
@@ -173,7 +179,7 @@ TEST_F(ConfigPanels, NewAndDeleteDoNothingOnAReadOnlyPageOrWithTheFocusElsewhere
 // ---------------------------------------------------------------- data records
 
 struct DataTypeCase {
-    const char* held;       // "", "Data", "DataFile"
+    const char* held;       // "", "Data", "DataFile", "Both"
     const char16_t* chosen;
     int answer;             // 0: no question expected
     const char* after;      // what the record holds then
@@ -192,21 +198,23 @@ TEST_F(ConfigPanels, DataTypeSwitchAsksBeforeDeletingWhatTheRecordHeld) {
         {"DataFile", u"<undefined>", IDYES, ""},
         {"DataFile", u"<undefined>", IDNO, "DataFile"},
         {"DataFile", u"Data", IDYES, "Data"},
+        {"Both", u"DataFile", IDYES, "DataFile"},  // a record holding both shows its DATA
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.held) + " -> " + u8(CString(c.chosen)) + (c.answer == IDNO ? " No" : ""));
         while (record->getDataRecordsCount()) record->removeDataRecords(record->getDataRecords(0).object());
         OmxDataRecordPtr dataRecord = record->appendDataRecords();
         dataRecord->setDataformat(1);
-        if (std::string(c.held) == "Data") dataRecord->getOrCreateData()->setContent(u"0102");
-        if (std::string(c.held) == "DataFile") dataRecord->getOrCreateDatafile()->setContent(u"a.bin");
+        const std::string held = c.held;
+        if (held == "Data" || held == "Both") dataRecord->getOrCreateData()->setContent(u"0102");
+        if (held == "DataFile" || held == "Both") dataRecord->getOrCreateDatafile()->setContent(u"a.bin");
         db()->commit(true);
         openOn(2);
         auto* records = panelOf<CDataRecordDialog>(page->m_dataRecordsFrame);
         ASSERT_NE(records, nullptr);
         CDataRecordGeneralDialog* general = records->generalPanel();
         ASSERT_NE(general, nullptr) << "the current row's panels at opening";
-        EXPECT_EQ(general->m_dataTypeSel, std::string(c.held) == "Data" ? 1 : std::string(c.held).empty() ? 0 : 2);
+        EXPECT_EQ(general->m_dataTypeSel, held == "Data" || held == "Both" ? 1 : held.empty() ? 0 : 2);
         kelmot::test::PromptScript script;
         if (c.answer) script.messageBox(u"Are you sure you want to change the DataType?", c.answer);
         general->m_dataTypeCombo.SetCurSel(general->m_dataTypeCombo.FindStringExact(-1, c.chosen));
@@ -216,7 +224,7 @@ TEST_F(ConfigPanels, DataTypeSwitchAsksBeforeDeletingWhatTheRecordHeld) {
         EXPECT_EQ(after, c.after);
         EXPECT_FALSE(dataRecord->hasData() && dataRecord->hasDatafile());
         // What the record held survives a No and a choice of its own kind.
-        if (dataRecord->hasData() && std::string(c.held) == "Data") {
+        if (dataRecord->hasData() && held == "Data") {
             EXPECT_EQ(orvadb::toUtf8(dataRecord->getData()->getContent()), "0102");
         }
         EXPECT_EQ(general->m_dataFrame.getSubDialog() != nullptr, after == "Data");
@@ -426,4 +434,57 @@ TEST_F(ConfigPanels, RealConfigurationRecordShowsItsItemsRecordsAndConnectors) {
     EXPECT_EQ(general->m_dataTypeSel, CDataRecordGeneralDialog::kData);
     EXPECT_NE(general->m_dataFrame.getSubDialog(), nullptr);
     EXPECT_TRUE(capture("config_record_data_records.png"));
+}
+
+// A data record may hold its content in a DATAFILE: read, shown, and written back unchanged.
+TEST_F(ConfigPanels, DataRecordWithADataFileComesInShowsAndGoesOutUnchanged) {
+    odxtest::ScratchDir dir;
+    const std::filesystem::path file = dir / "datafile.odx-e";
+    {
+        std::ofstream out(file);
+        out << R"(<?xml version="1.0" encoding="UTF-8"?>
+<ODX MODEL-VERSION="2.2.0">
+  <ECU-CONFIG ID="EC">
+    <SHORT-NAME>EC</SHORT-NAME>
+    <CONFIG-DATAS>
+      <CONFIG-DATA>
+        <SHORT-NAME>CD</SHORT-NAME>
+        <CONFIG-RECORDS>
+          <CONFIG-RECORD>
+            <SHORT-NAME>CR_FILE</SHORT-NAME>
+            <DATA-RECORDS>
+              <DATA-RECORD DATAFORMAT="BINARY">
+                <SHORT-NAME>DR</SHORT-NAME>
+                <KEY>k</KEY>
+                <DATAFILE LATEBOUND-DATAFILE="true">content.bin</DATAFILE>
+                <AUDIENCE IS-SUPPLIER="true"/>
+              </DATA-RECORD>
+            </DATA-RECORDS>
+          </CONFIG-RECORD>
+        </CONFIG-RECORDS>
+      </CONFIG-DATA>
+    </CONFIG-DATAS>
+  </ECU-CONFIG>
+</ODX>
+)";
+    }
+    const odx::RoundTripResult trip = odx::roundTripFile(file.string(), (dir / "trip").string());
+    EXPECT_TRUE(trip.lossless) << trip.text();
+
+    ImportSettings settings;
+    ASSERT_TRUE(importODXToDatabase(db(), {orvadb::fromUtf8(file.string())}, nullptr, settings, nullptr));
+    db()->commit(true);
+    record = root()->getEcuConfigs(root()->getEcuConfigsCount() - 1)->getConfigDatas(0)->getConfigRecords(0);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->getDataRecordsCount(), 1u);
+    ASSERT_TRUE(record->getDataRecords(0)->hasDatafile());
+    setTabPage(u"DataRecordGeneral", 0);
+    openOn(2);
+    auto* records = panelOf<CDataRecordDialog>(page->m_dataRecordsFrame);
+    ASSERT_NE(records, nullptr);
+    CDataRecordGeneralDialog* general = records->generalPanel();
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(general->m_dataTypeSel, CDataRecordGeneralDialog::kDataFile);
+    EXPECT_NE(dynamic_cast<CExternDataFileDialog*>(general->m_dataFileFrame.getSubDialog()), nullptr);
+    EXPECT_EQ(general->m_dataFrame.getSubDialog(), nullptr);
 }
