@@ -1,5 +1,7 @@
 // The flash page figures: a 16 MiB binary file and a 1 MB Intel hex file imported into a flash
-// data's DATA and exported again, and the physical memory page opened on 5,000 segments.
+// data's DATA and exported again; the physical memory page opened on 5,000 segments, the session
+// page on 5,000 checksums, the datablock page on 10,000 filters, and the configuration record page
+// on 1,000 option items with one option item chosen.
 // "--small" runs each once on a tenth of the sizes.
 #include <QApplication>
 #include <chrono>
@@ -7,9 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
+#include "dialogs/flash/ConfigItemPanels.h"
+#include "dialogs/flash/ConfigRecordDialog.h"
 #include "dialogs/flash/FlashDialogs.h"
 #include "dialogs/flash/FlashFiles.h"
 #include "dialogs/flash/FlashPages.h"
@@ -101,28 +106,70 @@ int main(int argc, char** argv) {
         segment->setSize(static_cast<uint32_t>(i));
     }
     manager.getDatabase()->commit(true);
-    const PropertyPageRow* row = propertyPageRow(127);
-    const PropertyPageFactory* factory = row ? findPropertyPage(row->dialog) : nullptr;
-    if (!factory) return 1;
+    OmxSessionPtr session = ecuMem->getOrCreateMem()->appendSessions();
+    for (int i = 0; i < static_cast<int>(5000 / scale); ++i) {
+        OmxChecksumPtr checksum = session->appendChecksums();
+        checksum->setSourceStartAddress(u"1000");
+        checksum->getOrCreateUncompressedSize()->setContent(i);
+    }
+    OmxDatablockPtr datablock = ecuMem->getOrCreateMem()->appendDatablocks();
+    for (int i = 0; i < static_cast<int>(10000 / scale); ++i) {
+        OmxFilterPtr filter = datablock->appendFilters(i % 2 ? 438 : 439);
+        filter->setFilterStart(u"100");
+    }
+    OmxConfigRecordPtr record = root->appendEcuConfigs()->appendConfigDatas()->appendConfigRecords();
+    for (int i = 0; i < static_cast<int>(1000 / scale); ++i) {
+        OmxOptionItemPtr item = record->appendOptionItems();
+        item->setShortName(orvadb::fromUtf8("OI" + std::to_string(i)));
+        item->appendItemValues()->setPhysConstantValue(u"1");
+    }
+    manager.getDatabase()->commit(true);
+
     CHost host;
     host.Create(IDD_FLASH_BENCH_HOST, nullptr);
     host.setDbManager(&manager);
     host.ShowWindow(SW_SHOW);
-    for (int round = 0; round < rounds; ++round) {
-        PropertyPageArgs args;
-        args.element = physMem.object();
-        args.manager = &manager;
+    // Opens the page of the element's class, prints the figure, and hands the page to then.
+    const auto timePage = [&](DbObjectClass rowClass, ODBObject* element, const char* what, int bar,
+                              const std::function<void(CDialog*)>& then) {
+        const PropertyPageRow* row = propertyPageRow(rowClass);
+        const PropertyPageFactory* factory = row ? findPropertyPage(row->dialog) : nullptr;
+        if (!factory) return false;
+        for (int round = 0; round < rounds; ++round) {
+            PropertyPageArgs args;
+            args.element = element;
+            args.manager = &manager;
+            auto start = std::chrono::steady_clock::now();
+            CDialog* page = (*factory)(args);
+            page->Create(row->templateId, &host);
+            page->ShowWindow(SW_SHOW);
+            const double open = ms(start);
+            const bool wrote = manager.getDatabase()->hasPendingChanges();
+            std::printf("%s: open %.1f ms (bar %d), wrote %s\n", what, open, bar, wrote ? "something" : "nothing");
+            if (then) then(page);
+            page->DestroyWindow();
+            delete page;
+        }
+        return true;
+    };
+    const std::string physLabel = "physical memory page of " + std::to_string(segments) + " segments";
+    const std::string sessionLabel = "session page of " + std::to_string(5000 / scale) + " checksums";
+    const std::string filterLabel = "datablock page of " + std::to_string(10000 / scale) + " filters";
+    const std::string recordLabel = "configuration record page of " + std::to_string(1000 / scale) + " option items";
+    bool ok = timePage(127, physMem.object(), physLabel.c_str(), 200, nullptr);
+    ok = ok && timePage(111, session.object(), sessionLabel.c_str(), 200, nullptr);
+    ok = ok && timePage(112, datablock.object(), filterLabel.c_str(), 200, nullptr);
+    ok = ok && timePage(366, record.object(), recordLabel.c_str(), 150, [&](CDialog* page) {
+        auto* recordPage = dynamic_cast<CConfigRecordDialog*>(page);
+        auto* items = recordPage ? dynamic_cast<COptionItemsDialog*>(recordPage->m_optionItemsFrame.getSubDialog())
+                                 : nullptr;
+        if (!items) return;
         auto start = std::chrono::steady_clock::now();
-        auto* page = dynamic_cast<CPhysMemDialog*>((*factory)(args));
-        page->Create(row->templateId, &host);
-        page->ShowWindow(SW_SHOW);
-        const double open = ms(start);
-        const bool wrote = manager.getDatabase()->hasPendingChanges();
-        std::printf("physical memory page of %d segments: open %.1f ms (bar 200), wrote %s\n", segments, open,
-                    wrote ? "something" : "nothing");
-        page->DestroyWindow();
-        delete page;
-    }
+        manager.notifyListSelection(record->getOptionItems(record->getOptionItemsCount() / 2).object());
+        std::printf("  one option item chosen: its three panels in %.1f ms (bar 20)%s\n", ms(start),
+                    items->itemValuesPanel() ? "" : " -- no panels");
+    });
+    if (!ok) return 1;
     host.DestroyWindow();
     manager.closeDatabase(true, false);
     std::filesystem::remove_all(dir);

@@ -1,6 +1,9 @@
 #include "dialogs/flash/ConfigRecordDialog.h"
 
 #include "appconfig/settings.h"
+#include "dialogs/flash/ConfigItemPanels.h"
+#include "dialogs/flash/ConnectorPanels.h"
+#include "dialogs/flash/DataRecordPanels.h"
 #include "dialogs/layers/ComparamFields.h"
 #include "editors/DescriptionEditDlg.h"
 #include "panels/PanelListColumns.h"
@@ -204,13 +207,15 @@ void CConfigRecordDialog::initPage() {
     m_defaultDataRecordRef.SubclassDlgItem(IDC_CR_DEFAULT_REF, this);
     m_defaultDataRecordRef.bindTyped(record, nullptr, m_readOnly);
     hostPanel(m_systemItemsFrame, IDC_CR_SYSTEM_ITEMS_FRAME, new CSystemItemDialog(record, m_readOnly), IDD_SYSTEM_ITEMS);
-    // The option item, data record and connector panels are not built yet: their frames stay empty.
-    for (auto [frame, id] : {std::pair{&m_optionItemsFrame, IDC_CR_OPTION_ITEMS_FRAME},
-                             std::pair{&m_dataRecordsFrame, IDC_CR_DATA_RECORDS_FRAME},
-                             std::pair{&m_connectorsFrame, IDC_CR_CONNECTORS_FRAME},
-                             std::pair{&m_configIdItemFrame, IDC_CR_CONFIG_ID_ITEM_FRAME},
-                             std::pair{&m_dataIdItemFrame, IDC_CR_DATA_ID_ITEM_FRAME}})
-        frame->SubclassDlgItem(id, this);
+    hostPanel(m_optionItemsFrame, IDC_CR_OPTION_ITEMS_FRAME, new COptionItemsDialog(record, m_readOnly),
+              IDD_OPTION_ITEMS);
+    hostPanel(m_dataRecordsFrame, IDC_CR_DATA_RECORDS_FRAME, new CDataRecordDialog(record, m_readOnly),
+              IDD_DATA_RECORDS);
+    hostPanel(m_connectorsFrame, IDC_CR_CONNECTORS_FRAME, new CDiagCommDataConnectorDialog(record, m_readOnly),
+              IDD_DIAG_COMM_CONNECTORS);
+    // The item panels come with their tabs, below.
+    m_configIdItemFrame.SubclassDlgItem(IDC_CR_CONFIG_ID_ITEM_FRAME, this);
+    m_dataIdItemFrame.SubclassDlgItem(IDC_CR_DATA_ID_ITEM_FRAME, this);
     OmxAudiencePtr audience = record ? record->getAudience() : OmxAudiencePtr();
     hostPanel(m_audienceFrame, IDC_CR_AUDIENCE_FRAME, new CAudienceDialog(audience.object(), m_readOnly), IDD_AUDIENCE);
     layout.AlignItems(this);

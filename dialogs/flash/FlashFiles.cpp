@@ -137,14 +137,20 @@ bool writeBytes(const CString& path, DbManager* manager, const char* bytes, size
 // Whether the bytes give the DATA back: the same pairs, in either case, blanks and commas aside
 // (an odd group of digits would come back with a leading 0).
 bool readsBack(const MString& data, const JqvByteFieldImpl& field) {
-    const std::u16string text = field.getString(0);
+    // Compared digit by digit against the bytes: the DATA of a large file runs to many megabytes.
+    static const char16_t digits[] = u"0123456789ABCDEF";
+    const std::vector<uint8_t>& bytes = field.getBytes();
+    const size_t total = bytes.size() * 2;
     size_t at = 0;
     for (char16_t c : data) {
         if (c == u' ' || c == u',') continue;
         if (c >= u'a' && c <= u'f') c = static_cast<char16_t>(c - u'a' + u'A');
-        if (at >= text.size() || text[at++] != c) return false;
+        if (at >= total) return false;
+        const uint8_t byte = bytes[at / 2];
+        if (digits[at % 2 ? byte & 15 : byte >> 4] != c) return false;
+        ++at;
     }
-    return at == text.size();
+    return at == total;
 }
 
 bool writeBinary(const MString& data, const CString& path, DbManager* manager) {

@@ -63,3 +63,30 @@ constexpr IdItemIds kDataIdItemIds{2868, 2869, 2870, 2871, 2874, 2875, 2872, 287
 
 // The system items panel.
 constexpr unsigned IDD_SYSTEM_ITEMS = 408, IDC_SYSTEM_ITEMS_LIST = 2855;
+
+// The option items panel and the item values panel under it.
+constexpr unsigned IDD_OPTION_ITEMS = 405, IDC_OI_LIST = 2844, IDC_OI_TABS = 2877, IDC_OI_READ_AUDIENCE_FRAME = 2846,
+                   IDC_OI_WRITE_AUDIENCE_FRAME = 2847, IDC_OI_ITEM_VALUES_FRAME = 2876;
+constexpr unsigned IDD_ITEM_VALUES = 411, IDC_IV_LIST = 2845, IDC_IV_AUDIENCE_FRAME = 2848;
+
+// The data records panel, its general panel and the intern data panel.
+constexpr unsigned IDD_DATA_RECORDS = 409, IDC_DR_LIST = 2856, IDC_DR_TABS = 2936, IDC_DR_GENERAL_FRAME = 1677,
+                   IDC_DR_AUDIENCE_FRAME = 1676;
+constexpr unsigned IDD_DATA_RECORD_GENERAL = 2933, IDC_DRG_DATA_ID_GROUP = 2880, IDC_DRG_TYPE_GROUP = 2881,
+                   IDC_DRG_TYPE = 2883, IDC_DRG_CONTENT_GROUP = 2882, IDC_DRG_CONTENT = 2884,
+                   IDC_DRG_DATA_TYPE_GROUP = 2878, IDC_DRG_DATA_TYPE = 2885, IDC_DRG_DATA_FRAME = 2887,
+                   IDC_DRG_DATAFILE_FRAME = 2888;
+constexpr unsigned IDD_INTERN_DATA = 412;
+
+// The diagnostic-communication data connectors panel and its read and write connector panels.
+constexpr unsigned IDD_DIAG_COMM_CONNECTORS = 410, IDC_DCC_LIST = 2857, IDC_DCC_SPIN = 2859, IDC_DCC_TABS = 2934,
+                   IDC_DCC_READ_FRAME = 2922, IDC_DCC_WRITE_FRAME = 2923;
+constexpr unsigned IDD_READ_CONNECTOR = 2931, IDD_WRITE_CONNECTOR = 2932, IDC_CONN_DIAG_COMM_GROUP = 2924,
+                   IDC_CONN_DIAG_COMM_REF = 2925;
+// What differs between the read and the write connector panel.
+struct ConnectorIds {
+    unsigned templateId, list, dataGroup, dataRef;
+    const char16_t* dataCaption;
+};
+constexpr ConnectorIds kReadConnectorIds{IDD_READ_CONNECTOR, 2935, 2926, 2927, u"OutParamIF"};
+constexpr ConnectorIds kWriteConnectorIds{IDD_WRITE_CONNECTOR, 2928, 2929, 2930, u"InParamIF"};

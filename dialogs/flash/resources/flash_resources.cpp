@@ -171,4 +171,78 @@ AFX_RESOURCES(flash_resources) {
     static const AFX_DLGITEM systemItemsItems[] = {list(IDC_SYSTEM_ITEMS_LIST, 5, 5, 430, 195)};
     AfxRegisterDialogTemplate({IDD_SYSTEM_ITEMS, u"", 0, 0, 440, 205, kPage, kPageEx, kFont, 8, systemItemsItems,
                                AFX_DIALOG_ITEMS_COUNT(systemItemsItems)});
+
+    static const AFX_DLGITEM optionItemsItems[] = {
+        list(IDC_OI_LIST, 5, 5, 430, 90),
+        RcControl(u"", IDC_OI_TABS, u"SysTabControl32", WS_TABSTOP, 5, 100, 430, 14),
+        RcGroupBox(u"", IDC_OI_READ_AUDIENCE_FRAME, 5, 114, 430, 86, WS_DISABLED),
+        RcGroupBox(u"", IDC_OI_WRITE_AUDIENCE_FRAME, 5, 114, 430, 86, WS_DISABLED),
+        RcGroupBox(u"", IDC_OI_ITEM_VALUES_FRAME, 5, 114, 430, 86, WS_DISABLED),
+    };
+    AfxRegisterDialogTemplate({IDD_OPTION_ITEMS, u"", 0, 0, 440, 205, kPage, kPageEx, kFont, 8, optionItemsItems,
+                               AFX_DIALOG_ITEMS_COUNT(optionItemsItems)});
+
+    static const AFX_DLGITEM itemValuesItems[] = {
+        list(IDC_IV_LIST, 5, 5, 215, 195),
+        RcGroupBox(u"", IDC_IV_AUDIENCE_FRAME, 225, 5, 210, 195, WS_DISABLED),
+    };
+    AfxRegisterDialogTemplate({IDD_ITEM_VALUES, u"", 0, 0, 440, 205, kPage, kPageEx, kFont, 8, itemValuesItems,
+                               AFX_DIALOG_ITEMS_COUNT(itemValuesItems)});
+
+    static const AFX_DLGITEM dataRecordsItems[] = {
+        list(IDC_DR_LIST, 5, 5, 430, 80),
+        RcControl(u"", IDC_DR_TABS, u"SysTabControl32", WS_TABSTOP, 5, 90, 430, 14),
+        RcGroupBox(u"", IDC_DR_GENERAL_FRAME, 5, 104, 430, 96, WS_DISABLED),
+        RcGroupBox(u"", IDC_DR_AUDIENCE_FRAME, 5, 104, 430, 96, WS_DISABLED),
+    };
+    AfxRegisterDialogTemplate({IDD_DATA_RECORDS, u"", 0, 0, 440, 205, kPage, kPageEx, kFont, 8, dataRecordsItems,
+                               AFX_DIALOG_ITEMS_COUNT(dataRecordsItems)});
+
+    static const AFX_DLGITEM dataRecordGeneralItems[] = {
+        RcGroupBox(u"DataID ", IDC_DRG_DATA_ID_GROUP, 0, 0, 300, 40),
+        RcGroupBox(u"Type", IDC_DRG_TYPE_GROUP, 5, 10, 130, 28),
+        RcComboBox(IDC_DRG_TYPE, 10, 20, 120, 100, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP),
+        RcGroupBox(u"Content", IDC_DRG_CONTENT_GROUP, 140, 10, 155, 28),
+        RcEditText(IDC_DRG_CONTENT, 145, 20, 145, 14, kField),
+        RcGroupBox(u"DataType", IDC_DRG_DATA_TYPE_GROUP, 305, 10, 120, 28),
+        RcComboBox(IDC_DRG_DATA_TYPE, 310, 20, 110, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+        RcGroupBox(u"Data", IDC_DRG_DATA_FRAME, 0, 45, 425, 150, WS_DISABLED),
+        RcGroupBox(u"DataFile", IDC_DRG_DATAFILE_FRAME, 0, 45, 425, 150, WS_DISABLED),
+    };
+    AfxRegisterDialogTemplate({IDD_DATA_RECORD_GENERAL, u"", 0, 0, 430, 200, kPage, kPageEx, kFont, 8,
+                               dataRecordGeneralItems, AFX_DIALOG_ITEMS_COUNT(dataRecordGeneralItems)});
+
+    static const AFX_DLGITEM internDataItems[] = {
+        RcEditText(IDC_FD_DATA, 5, 5, 360, 140,
+                   ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_HSCROLL | WS_BORDER |
+                       WS_TABSTOP),
+        RcPushButton(u"Import...", IDC_FD_IMPORT, 370, 5, 50, 14),
+        RcPushButton(u"Export...", IDC_FD_EXPORT, 370, 23, 50, 14),
+    };
+    AfxRegisterDialogTemplate({IDD_INTERN_DATA, u"", 0, 0, 425, 150, kPage, kPageEx, kFont, 8, internDataItems,
+                               AFX_DIALOG_ITEMS_COUNT(internDataItems)});
+
+    static const AFX_DLGITEM connectorsItems[] = {
+        RcControl(u"", IDC_DCC_SPIN, u"msctls_updown32", UDS_ARROWKEYS, 5, 5, 10, 188),
+        RcControl(u"", IDC_DCC_LIST, u"SysListView32", kList | LVS_SINGLESEL, 15, 5, 95, 188),
+        RcControl(u"", IDC_DCC_TABS, u"SysTabControl32", WS_TABSTOP, 115, 5, 295, 14),
+        RcGroupBox(u"", IDC_DCC_READ_FRAME, 115, 22, 295, 171, WS_DISABLED),
+        RcGroupBox(u"", IDC_DCC_WRITE_FRAME, 115, 22, 295, 171, WS_DISABLED),
+    };
+    AfxRegisterDialogTemplate({IDD_DIAG_COMM_CONNECTORS, u"", 0, 0, 415, 198, kPage, kPageEx, kFont, 8,
+                               connectorsItems, AFX_DIALOG_ITEMS_COUNT(connectorsItems)});
+
+#define KELMOT_CONNECTOR_PANEL(IDS)                                                                  \
+    {RcGroupBox(u"DiagCommRef", IDC_CONN_DIAG_COMM_GROUP, 5, 0, 155, 34),                            \
+     RcEditText(IDC_CONN_DIAG_COMM_REF, 10, 12, 145, 14, kField),                                    \
+     RcGroupBox(IDS.dataCaption, IDS.dataGroup, 165, 0, 155, 34),                                    \
+     RcEditText(IDS.dataRef, 170, 12, 145, 14, kField),                                              \
+     RcControl(u"", IDS.list, u"SysListView32", kList | LVS_SINGLESEL, 5, 40, 315, 230)}
+    static const AFX_DLGITEM readConnectorItems[] = KELMOT_CONNECTOR_PANEL(kReadConnectorIds);
+    static const AFX_DLGITEM writeConnectorItems[] = KELMOT_CONNECTOR_PANEL(kWriteConnectorIds);
+#undef KELMOT_CONNECTOR_PANEL
+    AfxRegisterDialogTemplate({IDD_READ_CONNECTOR, u"", 0, 0, 324, 274, kPage, kPageEx, kFont, 8, readConnectorItems,
+                               AFX_DIALOG_ITEMS_COUNT(readConnectorItems)});
+    AfxRegisterDialogTemplate({IDD_WRITE_CONNECTOR, u"", 0, 0, 324, 274, kPage, kPageEx, kFont, 8,
+                               writeConnectorItems, AFX_DIALOG_ITEMS_COUNT(writeConnectorItems)});
 }

@@ -193,3 +193,35 @@ TEST_F(DatablockPage, RealDatablockOnItsFiltersAsAUserSeesIt) {
     EXPECT_FALSE(db()->hasPendingChanges()) << "showing the page wrote nothing";
     EXPECT_TRUE(capture("flash_datablock_filters.png"));
 }
+
+TEST_F(DatablockPage, LogicalBlockIndexStartsHexadecimalAndStoresWhatThePresentationReads) {
+    openOnFilters();
+    CWnd& field = page->m_logicalBlockIndex;
+    auto* edit = dynamic_cast<CJQVEditUNumRadix*>(&field);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->GetPresentationHandling());
+    const struct {
+        int presentation;
+        const char16_t* typed;
+        const char* stored;  // hexadecimal text
+    } cases[] = {{e_JQVDec, u"255", "FF"}, {e_JQVBin, u"1010", "A"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(u8(CString(c.typed)));
+        edit->SetValuePresentation(c.presentation);
+        field.SetFocus();
+        field.SetWindowText(c.typed);
+        page->m_filters.SetFocus();
+        EXPECT_EQ(orvadb::toUtf8(datablock->getLogicalBlockIndex()), c.stored);
+    }
+    field.SetFocus();
+    field.SetWindowText(u"");
+    page->m_filters.SetFocus();
+    EXPECT_FALSE(datablock->hasLogicalBlockIndex()) << "an empty field removes it";
+    // Shown in the page's hexadecimal presentation.
+    edit->SetValuePresentation(e_JQVHex);
+    datablock->setLogicalBlockIndex(u"FF");
+    db()->commit(true);
+    CString shown;
+    field.GetWindowText(shown);
+    EXPECT_EQ(u8(shown), "FF");
+}

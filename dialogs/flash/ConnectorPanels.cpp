@@ -1,0 +1,269 @@
+#include "dialogs/flash/ConnectorPanels.h"
+
+#include "appconfig/settings.h"
+#include "dialogs/flash/ConfigItemPanels.h"
+#include "editors/numeric/NumericFamilies.h"
+#include "editors/special/SpecialTexts.h"
+#include "editors/text/AttributeFamilies.h"
+#include "hub/DbManager.h"
+#include "panels/ElementPage.h"
+#include "panels/PanelFunctions.h"
+#include "panels/PanelListColumns.h"
+#include "platform/pavlet/jqvvalue.h"
+
+namespace {
+constexpr const char16_t* kConnectorHelp = u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html";
+}  // namespace
+
+ODBObjectPtr ownRowCell(ODBObject* row, int, bool) { return ODBObjectPtr(row); }
+
+ODBObjectPtr connectorCell(ODBObject* row, int column, bool create) {
+    auto* connector = omxCast<OmxDiagCommDataConnector>(row);
+    if (!connector || column != 0) return ODBObjectPtr(row);
+    return create ? ODBObjectPtr(connector->getOrCreateUncompressedSize().object())
+                  : ODBObjectPtr(connector->getUncompressedSize().object());
+}
+
+// ---------------------------------------------------------------- read and write connectors
+
+BEGIN_TEMPLATE_MESSAGE_MAP(CDiagCommConnectorDialog, Connector, CSubDialog)
+    ON_WM_SIZE()
+    ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+template <class Connector>
+CDiagCommConnectorDialog<Connector>::CDiagCommConnectorDialog(ODBObject* connector, DbManager* manager,
+                                                              bool readOnlyFlag)
+    : m_connector(connector), m_dbManager(manager) {
+    readOnly = readOnlyFlag;
+}
+
+template <class Connector>
+CDiagCommConnectorDialog<Connector>::~CDiagCommConnectorDialog() {
+    if (m_dbManager) m_dbManager->unregisterView(this);
+}
+
+template <class Connector>
+BOOL CDiagCommConnectorDialog<Connector>::OnInitDialog() {
+    CSubDialog::OnInitDialog();
+    if (m_dbManager) m_dbManager->registerView(this);
+    constexpr ConnectorIds ids = Traits::ids;
+    layout.AddItem(IDC_CONN_DIAG_COMM_GROUP, 0, 2, 0);
+    layout.AddItem(IDC_CONN_DIAG_COMM_GROUP, 0, 0, 8);
+    layout.AddItem(IDC_CONN_DIAG_COMM_GROUP, 0, 9, 50, -8);
+    layout.AddItem(IDC_CONN_DIAG_COMM_GROUP, 0, 10, 0, 52);
+    layout.AddItem(ids.dataGroup, IDC_CONN_DIAG_COMM_GROUP, 2, 0);
+    layout.AddItem(ids.dataGroup, IDC_CONN_DIAG_COMM_GROUP, 1, 8);
+    layout.AddItem(ids.dataGroup, 0, 8, -8);
+    layout.AddItem(ids.dataGroup, 0, 10, 0, 52);
+    for (auto [edit, group] : {std::pair{IDC_CONN_DIAG_COMM_REF, IDC_CONN_DIAG_COMM_GROUP},
+                               std::pair{ids.dataRef, ids.dataGroup}}) {
+        layout.AddItem(edit, group, 0, 8);
+        layout.AddItem(edit, group, 2, 20);
+        layout.AddItem(edit, group, 8, -8);
+        layout.AddItem(edit, group, 13, -10);
+    }
+    layout.AddItem(ids.list, IDC_CONN_DIAG_COMM_GROUP, 3, 8);
+    layout.AddItem(ids.list, IDC_CONN_DIAG_COMM_GROUP, 0, 0);
+    layout.AddItem(ids.list, ids.dataGroup, 8, 0);
+    layout.AddItem(ids.list, 0, 13, -8);
+    m_diagCommRefCtrl.SubclassDlgItem(IDC_CONN_DIAG_COMM_REF, this);
+    m_diagCommRefCtrl.bindTyped(m_connector.get(), nullptr, readOnly);
+    m_dataRefCtrl.SubclassDlgItem(ids.dataRef, this);
+    m_dataRefCtrl.bindTyped(m_connector.get(), nullptr, readOnly);
+    using Value = typename Traits::Value;
+    m_grid.SubclassDlgItem(ids.list, this);
+    m_grid.init(m_dbManager, Traits::listName, Traits::rowClass);
+    addEditorColumn(m_grid, u"InParamIf Ref", new CInParamIfRefRefCtrl<Value>);
+    addEditorColumn(m_grid, u"PhysConstValue", new CPhysConstantValueStringEdit<Value>);
+    addEditorColumn(m_grid, u"Semantic", new CSemanticStringEdit<Value>);
+    m_grid.finishColumnSetup();
+    m_grid.fillFromParent(m_connector);
+    m_grid.m_allowCopy = m_grid.m_allowCut = m_grid.m_allowPaste = false;
+    m_grid.setReadOnly(readOnly);
+    layout.AlignItems(this);
+    return TRUE;
+}
+
+template <class Connector>
+void CDiagCommConnectorDialog<Connector>::onNewCommand() {
+    if (!gridCommandApplies(*this, m_grid) || !m_connector) return;
+    Traits::appendValue(*m_connector);
+    commitOf(m_dbManager);
+    m_grid.setCurrentRow(m_grid.GetItemCount() - 1);
+}
+
+template <class Connector>
+void CDiagCommConnectorDialog<Connector>::onDeleteCommand() {
+    if (!gridCommandApplies(*this, m_grid) || !m_connector) return;
+    Connector* connector = m_connector.get();
+    removeChosenRows(
+        m_grid, Traits::rowClass, [connector](ODBObject* value) { Traits::removeValue(*connector, value); },
+        m_dbManager);
+}
+
+template <class Connector>
+BOOL CDiagCommConnectorDialog<Connector>::OnHelpInfo(HELPINFO*) {
+    showPageHelp(kConnectorHelp);
+    return TRUE;
+}
+
+template class CDiagCommConnectorDialog<OmxReadDiagCommConnector>;
+template class CDiagCommConnectorDialog<OmxWriteDiagCommConnector>;
+
+// ---------------------------------------------------------------- connectors of a record
+
+BEGIN_MESSAGE_MAP(CDiagCommDataConnectorDialog, CSubDialog)
+    ON_WM_SIZE()
+    ON_WM_HELPINFO()
+    ON_NOTIFY(UDN_DELTAPOS, IDC_DCC_SPIN, OnDeltaposMoveConnector)
+    ON_NOTIFY(TCN_SELCHANGE, IDC_DCC_TABS, OnSelchangeTab)
+END_MESSAGE_MAP()
+
+CDiagCommDataConnectorDialog::CDiagCommDataConnectorDialog(ODBObject* record, bool readOnlyFlag)
+    : m_tabIndex(getTabPage(u"ReadWriteDiagCommConnector")), m_configRecord(record) {
+    readOnly = readOnlyFlag;
+}
+
+CDiagCommDataConnectorDialog::~CDiagCommDataConnectorDialog() {
+    if (DbManager* manager = getDbManager()) manager->unregisterView(this);
+    dropPanels();
+    setTabPage(u"ReadWriteDiagCommConnector", m_tabIndex);
+}
+
+BOOL CDiagCommDataConnectorDialog::OnInitDialog() {
+    CSubDialog::OnInitDialog();
+    DbManager* manager = getDbManager();
+    if (manager) manager->registerView(this);
+    layout.AddItem(IDC_DCC_SPIN, 0, 0, 8);
+    layout.AddItem(IDC_DCC_SPIN, 0, 2, 8);
+    layout.AddItem(IDC_DCC_SPIN, 0, 13, -8);
+    layout.AddItem(IDC_DCC_LIST, IDC_DCC_SPIN, 1, 0);
+    layout.AddItem(IDC_DCC_LIST, 0, 2, 8);
+    layout.AddItem(IDC_DCC_LIST, 0, 9, 25, -8);
+    layout.AddItem(IDC_DCC_LIST, 0, 13, -8);
+    layout.AddItem(IDC_DCC_TABS, IDC_DCC_LIST, 1, 8);
+    layout.AddItem(IDC_DCC_TABS, IDC_DCC_LIST, 2, 0);
+    layout.AddItem(IDC_DCC_TABS, 0, 8, -8);
+    layout.AddItem(IDC_DCC_READ_FRAME, IDC_DCC_TABS, 3, 8);
+    layout.AddItem(IDC_DCC_READ_FRAME, IDC_DCC_TABS, 0, 0);
+    layout.AddItem(IDC_DCC_READ_FRAME, IDC_DCC_TABS, 8, 0);
+    layout.AddItem(IDC_DCC_READ_FRAME, 0, 13, -8);
+    for (int kind : {0, 2, 6, 7}) layout.AddItem(IDC_DCC_WRITE_FRAME, IDC_DCC_READ_FRAME, kind, 0);
+    m_readConnectorFrame.SubclassDlgItem(IDC_DCC_READ_FRAME, this);
+    m_writeConnectorFrame.SubclassDlgItem(IDC_DCC_WRITE_FRAME, this);
+
+    m_connectorGrid.SubclassDlgItem(IDC_DCC_LIST, this);
+    m_connectorGrid.init(manager, u"IDX_CONFIG_RECORD_DIAG_COMM_DATA_CONN_CTRL", 368);
+    addEditorColumn(m_connectorGrid, u"Uncompressed-Size", new CContentUnsignedEdit<OmxUncompressedSize>);
+    auto* address = new CSourceStartAddressEdit<OmxDiagCommDataConnector>;
+    address->SetPresentationHandling(true, e_JQVHex);
+    addEditorColumn(m_connectorGrid, u"SourceStartAddress", address);
+    m_connectorGrid.finishColumnSetup();
+    m_connectorGrid.setSortDisabled(true);
+    m_connectorGrid.m_singleSelection = true;
+    m_connectorGrid.m_allowCopy = m_connectorGrid.m_allowCut = m_connectorGrid.m_allowPaste = false;
+    m_connectorGrid.fillFromParent(OmxConfigRecordPtr(m_configRecord));
+    m_connectorGrid.setReadOnly(readOnly);
+    layout.AlignItems(this);
+    m_tabCtrl.SubclassDlgItem(IDC_DCC_TABS, this);
+    m_tabCtrl.InsertItem(0, u"ReadDiagCommConnector");
+    m_tabCtrl.InsertItem(1, u"WriteDiagCommConnector");
+    m_tabCtrl.SetCurSel(m_tabIndex == 1 ? 1 : 0);
+    showTab();
+    return TRUE;
+}
+
+void CDiagCommDataConnectorDialog::showTab() {
+    m_tabIndex = showFrameOfTab(m_tabCtrl, {&m_readConnectorFrame, &m_writeConnectorFrame});
+}
+
+void CDiagCommDataConnectorDialog::OnSelchangeTab(NMHDR*, LRESULT* result) {
+    showTab();
+    if (result) *result = 0;
+}
+
+void CDiagCommDataConnectorDialog::dropPanels() {
+    m_shownConnector = nullptr;
+    dropFramePanel(m_readConnectorFrame);
+    dropFramePanel(m_writeConnectorFrame);
+    m_readConnectorPanel = nullptr;
+    m_writeConnectorPanel = nullptr;
+}
+
+void CDiagCommDataConnectorDialog::replacePanels(OmxDiagCommDataConnector* connector) {
+    if (!connector || !m_readConnectorFrame.GetSafeHwnd()) return;
+    dropPanels();
+    DbManager* manager = getDbManager();
+    m_shownConnector = connector;
+    {
+        OmxReadDiagCommConnectorPtr read = connector->getReadDiagCommConnector();
+        m_readConnectorPanel = new CReadDiagCommConnectorDialog(read.object(), manager, readOnly);
+    }
+    m_readConnectorFrame.createSubDialog(m_readConnectorPanel, IDD_READ_CONNECTOR, true);
+    {
+        OmxWriteDiagCommConnectorPtr write = connector->getWriteDiagCommConnector();
+        m_writeConnectorPanel = new CWriteDiagCommConnectorDialog(write.object(), manager, readOnly);
+    }
+    m_writeConnectorFrame.createSubDialog(m_writeConnectorPanel, IDD_WRITE_CONNECTOR, true);
+    layout.AlignItems(this);
+}
+
+void CDiagCommDataConnectorDialog::onListSelection(ODBObject* object) {
+    if (object && object->getClassId() == 368) replacePanels(omxCast<OmxDiagCommDataConnector>(object));
+}
+
+void CDiagCommDataConnectorDialog::onNewCommand() {
+    auto* record = omxCast<OmxConfigRecord>(m_configRecord);
+    if (!gridCommandApplies(*this, m_connectorGrid) || !record) return;
+    OmxDiagCommDataConnectorPtr connector = record->appendDiagCommDataConnectors();
+    commitOf(getDbManager());
+    replacePanels(connector.get());
+}
+
+void CDiagCommDataConnectorDialog::onDeleteCommand() {
+    auto* record = omxCast<OmxConfigRecord>(m_configRecord);
+    if (!gridCommandApplies(*this, m_connectorGrid) || !record) return;
+    removeChosenRows(
+        m_connectorGrid, 368, [record](ODBObject* connector) { record->removeDiagCommDataConnectors(connector); },
+        getDbManager());
+    if (m_connectorGrid.GetItemCount() == 0) dropPanels();
+    m_connectorGrid.SetFocus();
+    Invalidate(TRUE);
+    UpdateWindow();
+}
+
+void CDiagCommDataConnectorDialog::onObjectDeleted(ODBObject* object) {
+    // Panels left on a connector deleted elsewhere (an undo, the navigator) would edit a lost element.
+    if (object && object == m_shownConnector) dropPanels();
+}
+
+void CDiagCommDataConnectorDialog::refillConnectors() {
+    m_connectorGrid.endEdit(true);
+    m_connectorGrid.deleteAllRows();
+    auto* record = omxCast<OmxConfigRecord>(m_configRecord);
+    if (!record) return;
+    for (uint32_t i = 0; i < record->getDiagCommDataConnectorsCount(); ++i)
+        if (OmxDiagCommDataConnectorPtr connector = record->getDiagCommDataConnectors(i))
+            m_connectorGrid.setRowForObject(connector.object(), 0, nullptr, true);
+}
+
+void CDiagCommDataConnectorDialog::OnDeltaposMoveConnector(NMHDR* header, LRESULT* result) {
+    auto* record = omxCast<OmxConfigRecord>(m_configRecord);
+    if (readOnly || !record || m_connectorGrid.isReadOnly()) return;
+    const int step = header ? reinterpret_cast<NMUPDOWN*>(header)->iDelta : 0;
+    moveSelectedRows(
+        m_connectorGrid, step, [record](uint32_t i) { return record->moveDiagCommDataConnectorsUp(i); },
+        [record](uint32_t i) { return record->moveDiagCommDataConnectorsDown(i); });
+    const int current = m_connectorGrid.getCurrentRow();
+    commitOf(getDbManager());
+    refillConnectors();
+    m_connectorGrid.clearCellSelection();
+    m_connectorGrid.setCurrentRow(current < 0 ? 0 : current);
+    if (result) *result = 0;
+}
+
+BOOL CDiagCommDataConnectorDialog::OnHelpInfo(HELPINFO*) {
+    showPageHelp(kConnectorHelp);
+    return TRUE;
+}

@@ -1,0 +1,331 @@
+#include "dialogs/flash/DataRecordPanels.h"
+
+#include "appconfig/settings.h"
+#include "dialogs/flash/ConfigItemPanels.h"
+#include "dialogs/flash/FlashFiles.h"
+#include "dialogs/flash/resources/flash_resource.h"
+#include "editors/DescriptionEditDlg.h"
+#include "editors/text/AttributeFamilies.h"
+#include "hub/DbManager.h"
+#include "panels/AudienceDialog.h"
+#include "panels/ElementPage.h"
+#include "panels/FlashDataPanels.h"
+#include "panels/PanelFunctions.h"
+#include "panels/PanelListColumns.h"
+#include "panels/resources/audience_resource.h"
+#include "panels/resources/element_panel_resource.h"
+
+namespace {
+constexpr const char16_t* kRecordHelp = u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html";
+
+bool managerWritable(DbManager* manager) { return !(manager && (manager->isReadOnly() || manager->isEditBlocked())); }
+}  // namespace
+
+// ---------------------------------------------------------------- intern data
+
+BEGIN_MESSAGE_MAP(CInternDataDialog, CSubDialog)
+    ON_WM_SIZE()
+    ON_WM_HELPINFO()
+    ON_BN_CLICKED(IDC_FD_IMPORT, OnImport)
+    ON_BN_CLICKED(IDC_FD_EXPORT, OnExport)
+END_MESSAGE_MAP()
+
+CInternDataDialog::CInternDataDialog(ODBObject* data, bool readOnlyFlag) : m_element(data) { readOnly = readOnlyFlag; }
+
+BOOL CInternDataDialog::OnInitDialog() {
+    CSubDialog::OnInitDialog();
+    // The edit takes the panel less a column of 100 pixels for the buttons.
+    layout.AddItem(IDC_FD_DATA, 0, 0, 8);
+    layout.AddItem(IDC_FD_DATA, 0, 2, 8);
+    layout.AddItem(IDC_FD_DATA, 0, 8, -100);
+    layout.AddItem(IDC_FD_DATA, 0, 13, -8);
+    layout.AddItem(IDC_FD_IMPORT, IDC_FD_DATA, 1, 8);
+    layout.AddItem(IDC_FD_IMPORT, IDC_FD_DATA, 2, 0);
+    layout.AddItem(IDC_FD_EXPORT, IDC_FD_DATA, 1, 8);
+    layout.AddItem(IDC_FD_EXPORT, IDC_FD_IMPORT, 3, 4);
+    m_data.SubclassDlgItem(IDC_FD_DATA, this);
+    m_data.bindTyped(omxCast<OmxData>(m_element), nullptr, readOnly);
+    if (readOnly || !managerWritable(getDbManager()))
+        if (CWnd* import = GetDlgItem(IDC_FD_IMPORT)) import->EnableWindow(FALSE);
+    layout.AlignItems(this);
+    return TRUE;
+}
+
+void CInternDataDialog::OnImport() {
+    runFlashImport(m_element, getDbManager(), readOnly || !managerWritable(getDbManager()), this);
+}
+
+void CInternDataDialog::OnExport() { runFlashExport(m_element, getDbManager(), this); }
+
+BOOL CInternDataDialog::OnHelpInfo(HELPINFO*) {
+    showPageHelp(kRecordHelp);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- general panel
+
+BEGIN_MESSAGE_MAP(CDataRecordGeneralDialog, CSubDialog)
+    ON_WM_SIZE()
+    ON_WM_HELPINFO()
+    ON_CBN_SELENDOK(IDC_DRG_DATA_TYPE, OnSelendokDataType)
+END_MESSAGE_MAP()
+
+CDataRecordGeneralDialog::CDataRecordGeneralDialog(ODBObject* record, DbManager* manager, bool readOnlyFlag)
+    : m_dataRecord(record), m_dbManager(manager) {
+    readOnly = readOnlyFlag;
+}
+
+CDataRecordGeneralDialog::~CDataRecordGeneralDialog() {
+    if (m_dbManager) m_dbManager->unregisterView(this);
+    dropDataPanels();
+}
+
+bool CDataRecordGeneralDialog::writable() const { return !readOnly && m_dataRecord && managerWritable(m_dbManager); }
+
+BOOL CDataRecordGeneralDialog::OnInitDialog() {
+    CSubDialog::OnInitDialog();
+    if (m_dbManager) m_dbManager->registerView(this);
+    layout.AddItem(IDC_DRG_DATA_ID_GROUP, 0, 2, 0);
+    layout.AddItem(IDC_DRG_DATA_ID_GROUP, 0, 0, 0);
+    layout.AddItem(IDC_DRG_DATA_ID_GROUP, 0, 9, 70);
+    layout.AddItem(IDC_DRG_TYPE_GROUP, IDC_DRG_DATA_ID_GROUP, 2, 16);
+    layout.AddItem(IDC_DRG_TYPE_GROUP, IDC_DRG_DATA_ID_GROUP, 0, 8);
+    layout.AddItem(IDC_DRG_TYPE_GROUP, IDC_DRG_DATA_ID_GROUP, 9, 45);
+    layout.AddItem(IDC_DRG_CONTENT_GROUP, IDC_DRG_TYPE_GROUP, 2, 0);
+    layout.AddItem(IDC_DRG_CONTENT_GROUP, IDC_DRG_TYPE_GROUP, 1, 8);
+    layout.AddItem(IDC_DRG_CONTENT_GROUP, IDC_DRG_DATA_ID_GROUP, 8, -8);
+    layout.AddItem(IDC_DRG_DATA_TYPE_GROUP, IDC_DRG_TYPE_GROUP, 2, 0);
+    layout.AddItem(IDC_DRG_DATA_TYPE_GROUP, IDC_DRG_DATA_ID_GROUP, 1, 8);
+    layout.AddItem(IDC_DRG_DATA_TYPE_GROUP, 0, 8, -8);
+    const std::pair<UINT, UINT> fields[] = {{IDC_DRG_TYPE, IDC_DRG_TYPE_GROUP},
+                                            {IDC_DRG_CONTENT, IDC_DRG_CONTENT_GROUP},
+                                            {IDC_DRG_DATA_TYPE, IDC_DRG_DATA_TYPE_GROUP}};
+    for (const auto& [field, group] : fields) {
+        layout.AddItem(field, group, 0, 8);
+        layout.AddItem(field, group, 2, 20);
+        layout.AddItem(field, group, 8, -8);
+        layout.AddItem(field, group, 13, -10);
+    }
+    layout.AddItem(IDC_DRG_DATA_FRAME, IDC_DRG_TYPE_GROUP, 3, 8);
+    layout.AddItem(IDC_DRG_DATA_FRAME, IDC_DRG_DATA_ID_GROUP, 0, 0);
+    layout.AddItem(IDC_DRG_DATA_FRAME, 0, 8, -8);
+    layout.AddItem(IDC_DRG_DATA_FRAME, 0, 13, -8);
+    for (int kind : {0, 2, 6, 7}) layout.AddItem(IDC_DRG_DATAFILE_FRAME, IDC_DRG_DATA_FRAME, kind, 0);
+    m_dataIdTypeCombo.SubclassDlgItem(IDC_DRG_TYPE, this);
+    m_dataIdContentEdit.SubclassDlgItem(IDC_DRG_CONTENT, this);
+    m_dataTypeCombo.SubclassDlgItem(IDC_DRG_DATA_TYPE, this);
+    m_dataTypeCombo.InsertString(kUndefined, u"<undefined>");
+    m_dataTypeCombo.InsertString(kData, u"Data");
+    m_dataTypeCombo.InsertString(kDataFile, u"DataFile");
+    m_dataTypeCombo.SetCurSel(kUndefined);
+    // A read-only database or edit block keeps the list from deleting what the record holds.
+    if (!writable()) m_dataTypeCombo.EnableWindow(FALSE);
+    m_dataFrame.SubclassDlgItem(IDC_DRG_DATA_FRAME, this);
+    m_dataFileFrame.SubclassDlgItem(IDC_DRG_DATAFILE_FRAME, this);
+    refreshPanels();
+    layout.AlignItems(this);
+    return TRUE;
+}
+
+void CDataRecordGeneralDialog::dropDataPanels() {
+    dropFramePanel(m_dataFrame);
+    dropFramePanel(m_dataFileFrame);
+    if (m_dataFrame.GetSafeHwnd()) m_dataFrame.ShowWindow(SW_HIDE);
+    if (m_dataFileFrame.GetSafeHwnd()) m_dataFileFrame.ShowWindow(SW_HIDE);
+}
+
+void CDataRecordGeneralDialog::showData(ODBObject* data) {
+    m_dataFrame.createSubDialog(new CInternDataDialog(data, readOnly), IDD_INTERN_DATA, readOnly);
+    m_dataFrame.ShowWindow(SW_SHOW);
+}
+
+void CDataRecordGeneralDialog::showDataFile(ODBObject* file) {
+    m_dataFileFrame.createSubDialog(new CExternDataFileDialog(file, readOnly), IDD_EXTERN_DATAFILE, readOnly);
+    m_dataFileFrame.ShowWindow(SW_SHOW);
+}
+
+void CDataRecordGeneralDialog::refreshPanels() {
+    OmxDataIdPtr dataId = m_dataRecord ? m_dataRecord->getDataId() : OmxDataIdPtr();
+    m_dataIdTypeCombo.bindTyped(dataId.get(), nullptr, readOnly);
+    m_dataIdContentEdit.bindTyped(dataId.get(), nullptr, readOnly);
+    dropDataPanels();
+    int selection = kUndefined;
+    if (OmxDataPtr data = m_dataRecord ? m_dataRecord->getData() : OmxDataPtr()) {
+        selection = kData;
+        showData(data.object());
+    } else if (OmxDatafilePtr file = m_dataRecord ? m_dataRecord->getDatafile() : OmxDatafilePtr()) {
+        selection = kDataFile;
+        showDataFile(file.object());
+    }
+    m_dataTypeCombo.SetCurSel(selection);
+    m_dataTypeSel = selection;
+    layout.AlignItems(this);
+    Invalidate(TRUE);
+    UpdateWindow();
+}
+
+void CDataRecordGeneralDialog::OnSelendokDataType() {
+    if (m_dataTypeSel != kUndefined &&
+        AfxMessageBox(u"Are you sure you want to change the DataType? Previous data will be deleted.",
+                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        m_dataTypeCombo.SetCurSel(m_dataTypeSel);
+        Invalidate(TRUE);
+        UpdateWindow();
+        return;
+    }
+    // A list that reaches here on a page that may not write changes nothing.
+    if (!writable()) {
+        m_dataTypeCombo.SetCurSel(m_dataTypeSel);
+        Invalidate(TRUE);
+        return;
+    }
+    dropDataPanels();
+    if (CWnd* host = GetParent() ? GetParent()->GetParent() : nullptr) host->Invalidate(TRUE);
+    const int chosen = m_dataTypeCombo.GetCurSel();
+    OmxDataRecord* record = m_dataRecord.get();
+    switch (chosen) {
+        case kUndefined:
+            if (record->hasData()) record->removeData();
+            if (record->hasDatafile()) record->removeDatafile();
+            break;
+        case kData: {
+            if (record->hasDatafile()) record->removeDatafile();
+            OmxDataPtr data = record->getOrCreateData();
+            showData(data.object());
+            break;
+        }
+        case kDataFile: {
+            if (record->hasData()) record->removeData();
+            OmxDatafilePtr file = record->getOrCreateDatafile();
+            showDataFile(file.object());
+            break;
+        }
+        default: break;
+    }
+    commitOf(m_dbManager);
+    m_dataTypeSel = chosen;
+    layout.AlignItems(this);
+    Invalidate(TRUE);
+    UpdateWindow();
+}
+
+BOOL CDataRecordGeneralDialog::OnHelpInfo(HELPINFO*) {
+    showPageHelp(kRecordHelp);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- data records
+
+BEGIN_MESSAGE_MAP(CDataRecordDialog, CSubDialog)
+    ON_WM_SIZE()
+    ON_WM_HELPINFO()
+    ON_NOTIFY(TCN_SELCHANGE, IDC_DR_TABS, OnSelchangeTab)
+END_MESSAGE_MAP()
+
+CDataRecordDialog::CDataRecordDialog(ODBObject* record, bool readOnlyFlag)
+    : m_tabPage(getTabPage(u"DataRecordGeneral")), m_configRecord(record) {
+    readOnly = readOnlyFlag;
+}
+
+CDataRecordDialog::~CDataRecordDialog() {
+    dropPanels();
+    setTabPage(u"DataRecordGeneral", m_tabPage);
+}
+
+BOOL CDataRecordDialog::OnInitDialog() {
+    CSubDialog::OnInitDialog();
+    layout.AddItem(IDC_DR_LIST, 0, 2, 8);
+    layout.AddItem(IDC_DR_LIST, 0, 0, 8);
+    layout.AddItem(IDC_DR_LIST, 0, 8, -8);
+    layout.AddItem(IDC_DR_LIST, 0, 14, 40);
+    layout.AddItem(IDC_DR_TABS, IDC_DR_LIST, 3, 8);
+    layout.AddItem(IDC_DR_TABS, IDC_DR_LIST, 0, 0);
+    layout.AddItem(IDC_DR_TABS, 0, 8, -8);
+    layout.AddItem(IDC_DR_GENERAL_FRAME, IDC_DR_TABS, 0, 0);
+    layout.AddItem(IDC_DR_GENERAL_FRAME, IDC_DR_TABS, 3, 8);
+    layout.AddItem(IDC_DR_GENERAL_FRAME, IDC_DR_TABS, 8, 0);
+    layout.AddItem(IDC_DR_GENERAL_FRAME, 0, 13, -8);
+    for (int kind : {0, 2, 6, 7}) layout.AddItem(IDC_DR_AUDIENCE_FRAME, IDC_DR_GENERAL_FRAME, kind, 0);
+    m_generalFrame.SubclassDlgItem(IDC_DR_GENERAL_FRAME, this);
+    m_audienceFrame.SubclassDlgItem(IDC_DR_AUDIENCE_FRAME, this);
+
+    DbManager* manager = getDbManager();
+    m_grid.SubclassDlgItem(IDC_DR_LIST, this);
+    m_grid.init(manager, u"IDX_CONFIG_RECORD_DATA_RECORDS_CTRL", 374);
+    addNameColumns(m_grid, new CShortNameStringEdit<OmxDataRecord>, u"TI", readOnly, manager);
+    addEditorColumn(m_grid, u"DataFormat", new COmxDataformatSelectionDataformatCombo<OmxDataRecord>);
+    addEditorColumn(m_grid, u"Rule", new CRuleStringEdit<OmxDataRecord>);
+    addEditorColumn(m_grid, u"Key", new CKeyStringEdit<OmxDataRecord>);
+    m_grid.finishColumnSetup();
+    m_grid.fillFromParent(m_configRecord);
+    m_grid.m_allowCopy = m_grid.m_allowCut = m_grid.m_allowPaste = false;
+    m_grid.setReadOnly(readOnly);
+    layout.AlignItems(this);
+    m_tabCtrl.SubclassDlgItem(IDC_DR_TABS, this);
+    m_tabCtrl.InsertItem(0, u"General");
+    m_tabCtrl.InsertItem(1, u"Audience");
+    m_tabCtrl.SetCurSel(m_tabPage == 1 ? 1 : 0);
+    showTabPage();
+    if (ODBObjectPtr current = m_grid.getRowObject(m_grid.getCurrentRow())) onListSelection(current.get());
+    return TRUE;
+}
+
+void CDataRecordDialog::showTabPage() { m_tabPage = showFrameOfTab(m_tabCtrl, {&m_generalFrame, &m_audienceFrame}); }
+
+void CDataRecordDialog::OnSelchangeTab(NMHDR*, LRESULT* result) {
+    showTabPage();
+    if (result) *result = 0;
+}
+
+CDataRecordGeneralDialog* CDataRecordDialog::generalPanel() const {
+    return static_cast<CDataRecordGeneralDialog*>(m_generalFrame.getSubDialog());
+}
+
+void CDataRecordDialog::dropPanels() {
+    m_shownRecord = nullptr;
+    dropFramePanel(m_generalFrame);
+    dropFramePanel(m_audienceFrame);
+}
+
+void CDataRecordDialog::showPanels(ODBObject* object) {
+    auto* record = omxCast<OmxDataRecord>(object);
+    if (!record || !m_generalFrame.GetSafeHwnd()) return;
+    dropPanels();
+    m_shownRecord = object;
+    m_generalFrame.createSubDialog(new CDataRecordGeneralDialog(object, getDbManager(), readOnly),
+                                   IDD_DATA_RECORD_GENERAL, true);
+    OmxAudiencePtr audience = record->getAudience();
+    m_audienceFrame.createSubDialog(new CAudienceDialog(audience.object(), readOnly), IDD_AUDIENCE, true);
+    layout.AlignItems(this);
+}
+
+void CDataRecordDialog::onListSelection(ODBObject* object) {
+    if (object && object->isA(374)) showPanels(object);
+}
+
+void CDataRecordDialog::onNewCommand() {
+    if (!gridCommandApplies(*this, m_grid) || !m_configRecord) return;
+    OmxDataRecordPtr record = m_configRecord->appendDataRecords();
+    commitOf(getDbManager());
+    showPanels(record.object());
+}
+
+void CDataRecordDialog::onDeleteCommand() {
+    if (!gridCommandApplies(*this, m_grid) || !m_configRecord) return;
+    OmxConfigRecord* owner = m_configRecord.get();
+    removeChosenRows(m_grid, 374, [owner](ODBObject* record) { owner->removeDataRecords(record); }, getDbManager());
+    if (m_grid.GetItemCount() == 0) dropPanels();
+    m_grid.SetFocus();
+    Invalidate(TRUE);
+    UpdateWindow();
+}
+
+void CDataRecordDialog::onObjectDeleted(ODBObject* object) {
+    // Panels left on a record deleted elsewhere (an undo, the navigator) would edit a lost element.
+    if (object && object == m_shownRecord) dropPanels();
+}
+
+BOOL CDataRecordDialog::OnHelpInfo(HELPINFO*) {
+    showPageHelp(u"Kelmot.chm::/Html/Kelmot.html");
+    return TRUE;
+}
