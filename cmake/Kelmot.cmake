@@ -72,6 +72,10 @@ endfunction()
 # Release libraries they link, and compile at a fraction of the cost. What the product is made
 # of keeps the build type's flags.
 set(KELMOT_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation of the test sources")
+# Test sources are compiled in batches, several to a unit: most of a test unit's time goes into the
+# headers and templates that every unit of its folder parses and instantiates again, not into its own
+# cases. A batch of six takes about half the time of its six units alone.
+set(KELMOT_TEST_UNITY_BATCH 6 CACHE STRING "Test sources compiled together in one unit (0: all of a folder)")
 
 # The test executables' precompiled headers: GoogleTest, the standard library and the object
 # database's interfaces for all, the MFC layer for the Qt tests; no Qt headers, for the reason
@@ -119,11 +123,14 @@ function(kelmot_use_qt target)
   endif()
 endfunction()
 
-# kelmot_test(name [QT] SOURCES ... [LIBS ...] [TIMEOUT s])
+# kelmot_test(name [QT] SOURCES ... [SEPARATE ...] [LIBS ...] [TIMEOUT s])
 # One GoogleTest executable per test folder, registered with CTest as one test. Tests get
 # the default test-data folder compiled in; KELMOT_TESTDATA moves it at run time.
+# The sources are compiled in batches of KELMOT_TEST_UNITY_BATCH (see there); SEPARATE names those
+# of SOURCES that are compiled on their own, because their file-local helpers would meet another
+# file's of the same name in a batch.
 function(kelmot_test name)
-  cmake_parse_arguments(KT "QT;NO_MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(KT "QT;NO_MAIN" "TIMEOUT" "SOURCES;SEPARATE;LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${KT_SOURCES} $<TARGET_OBJECTS:kelmot_fresh_registry>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -140,6 +147,10 @@ function(kelmot_test name)
   endif()
   if(NOT KT_NO_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELMOT_TEST_UNITY_BATCH})
+  if(KT_SEPARATE)
+    set_source_files_properties(${KT_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   if(NOT KT_TIMEOUT)

@@ -21,7 +21,7 @@
 
 namespace ecuhost {
 
-inline std::string u8(const CString& s) { return kelmot::test::utf8(s); }
+using kelmot::test::u8;
 
 struct TempFolder {
     std::filesystem::path dir;

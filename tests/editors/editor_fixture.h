@@ -25,7 +25,7 @@ constexpr UINT IDC_FRAME = 9131, IDC_FRAME_DISABLED = 9132;
 constexpr UINT IDD_PANEL = 9140;
 constexpr UINT IDC_PANEL_EDIT = 9141;
 
-inline std::string u8(const CString& s) { return kelmot::test::utf8(s); }
+using kelmot::test::u8;
 inline std::string u8(const MString& s) { return orvadb::toUtf8(s); }
 
 struct TempDir {

@@ -20,7 +20,7 @@ inline CExpertViewFrame* frameOf(CKelEdiXDoc* doc) {
     return doc ? dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame()) : nullptr;
 }
 
-inline std::string u8(const CString& s) { return kelmot::test::utf8(s); }
+using kelmot::test::u8;
 
 // A diagnostic service in a layer.
 inline OmxDiagServicePtr addService(ODBObject* layer, const char16_t* name) {

@@ -18,7 +18,7 @@
 
 namespace liststest {
 
-inline std::string u8(const CString& s) { return kelmot::test::utf8(s); }
+using kelmot::test::u8;
 
 struct TempDir {
     std::filesystem::path dir;

@@ -20,7 +20,7 @@
 
 namespace navtest {
 
-inline std::string u8(const CString& s) { return kelmot::test::utf8(s); }
+using kelmot::test::u8;
 
 struct TempDir {
     std::filesystem::path dir;

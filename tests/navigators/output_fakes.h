@@ -9,7 +9,7 @@
 
 namespace outtest {
 
-inline std::string u8(const CString& s) { return kelmot::test::utf8(s); }
+using kelmot::test::u8;
 
 // Every call of the doubles below, in order, as one log.
 struct CallLog {

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string u8(const CString& s) { return kelmot::test::utf8(s); }
+using kelmot::test::u8;
 constexpr LPCTSTR kDialog = u"OutputErrorFilters";
 
 CheckerRuleInfo rule(uint32_t number, int kind, int severity, uint32_t count) {

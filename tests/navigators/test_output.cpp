@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string u8(const CString& s) { return kelmot::test::utf8(s); }
+using kelmot::test::u8;
 
 std::vector<std::string> texts(COutputView& v, int channel) {
     std::vector<std::string> out;

@@ -21,7 +21,7 @@ constexpr UINT IDD_PANEL_HOST = 9300;
 constexpr UINT IDC_PANEL_FRAME = 9301;
 constexpr UINT IDC_HOST_LIST = 9302;
 
-inline std::string u8(const CString& s) { return kelmot::test::utf8(s); }
+using kelmot::test::u8;
 inline std::string u8(const MString& s) { return orvadb::toUtf8(s); }
 
 struct TempDir {

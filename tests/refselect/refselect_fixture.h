@@ -17,7 +17,7 @@
 
 namespace rstest {
 
-inline std::string u8(const CString& s) { return kelmot::test::utf8(s); }
+using kelmot::test::u8;
 inline std::string u8(const MString& s) { return orvadb::toUtf8(s); }
 
 // A database in memory with helpers that build layers and their references.

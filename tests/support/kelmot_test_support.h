@@ -60,5 +60,8 @@ std::filesystem::path testdataDir();
 
 // Text of a CString in UTF-8, for messages.
 std::string utf8(const CString& s);
+// The short name the fixtures bring into their namespaces: one function for all of them, so that
+// test units compiled together in one batch see one u8, not one per fixture.
+inline std::string u8(const CString& s) { return utf8(s); }
 
 }  // namespace kelmot::test

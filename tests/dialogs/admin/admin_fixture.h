@@ -18,7 +18,7 @@
 
 namespace admintest {
 
-inline std::string u8(const CString& s) { return kelmot::test::utf8(s); }
+using kelmot::test::u8;
 
 struct TestApp : CWinApp {
   TestApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }

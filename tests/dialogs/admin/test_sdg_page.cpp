@@ -31,7 +31,7 @@ AFX_RESOURCES(sdg_page_test_resources) {
                              0, nullptr, 8, items, AFX_DIALOG_ITEMS_COUNT(items)});
 }
 
-std::string u8(const CString& s) { return kelmot::test::utf8(s); }
+using kelmot::test::u8;
 
 struct TestApp : CWinApp {
   TestApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }

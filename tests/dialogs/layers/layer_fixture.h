@@ -24,7 +24,7 @@
 
 namespace layertest {
 
-inline std::string u8(const CString& s) { return kelmot::test::utf8(s); }
+using kelmot::test::u8;
 inline std::string u8(const MString& s) { return orvadb::toUtf8(s); }
 
 // Makes the cell at row and column current (the column by its position), as a click does.
