@@ -238,9 +238,13 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* doc, CFrameWnd* other) {
     delete o;
     return nullptr;
   }
+  CFrameWnd::DeletionWatch watch(frame);
   if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx)) {
-    // A frame that failed to build deletes itself when its window existed; else it is ours.
-    if (!frame->GetSafeHwnd()) delete frame;
+    // A frame whose window existed deleted itself on the way out; one that never had a window is ours.
+    if (!watch.deleted()) {
+      watch.release();
+      if (!frame->GetSafeHwnd()) delete frame;
+    }
     return nullptr;
   }
   return frame;

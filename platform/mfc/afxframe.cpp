@@ -228,6 +228,7 @@ const RECT CFrameWnd::rectDefault = {0, 0, 800, 600};
 
 CFrameWnd::CFrameWnd() { afx::registerFrameClasses(); }
 CFrameWnd::~CFrameWnd() {
+  if (m_pbDeleted) *m_pbDeleted = true;
   if (AfxGetMainWnd() == this) AfxSetMainWnd(nullptr);
   if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
 }
@@ -240,7 +241,9 @@ BOOL CFrameWnd::Create(LPCTSTR, LPCTSTR name, DWORD style, const RECT& rect, CWn
   RECT r = rect;
   if (r.right <= r.left || r.bottom <= r.top) r = rectDefault;
   // Shown by ActivateFrame, once the views exist.
+  DeletionWatch watch(this);
   BOOL ok = CWnd::CreateEx(ex, u"AfxFrameWnd", name, style & ~WS_VISIBLE, r, parent, 0, ctx);
+  if (watch.deleted()) return FALSE;
   m_pCreateContext = nullptr;
   return ok;
 }
@@ -1028,7 +1031,9 @@ BOOL CMDIChildWnd::Create(LPCTSTR, LPCTSTR name, DWORD style, const RECT& rect, 
   RECT r = rect;
   if (r.right <= r.left || r.bottom <= r.top) r = RECT{0, 0, 400, 300};
   m_pCreateContext = ctx;
+  DeletionWatch watch(this);
   BOOL ok = CWnd::CreateEx(0, u"AfxFrameWnd", name, (style | WS_CHILD) & ~WS_VISIBLE, r, client, 0, ctx);
+  if (watch.deleted()) return FALSE;
   m_pCreateContext = nullptr;
   if (!ok) return FALSE;
   QMdiArea* area = mdiAreaOf(parent->m_hWndMDIClient);

@@ -53,6 +53,29 @@ class CFrameWnd : public CWnd {
   CFrameWnd();
   ~CFrameWnd() override;
 
+  // Tells whether the frame was deleted while it was being created. Watches nest: an inner one
+  // reads the outermost's answer.
+  class DeletionWatch {
+   public:
+    explicit DeletionWatch(CFrameWnd* frame) : m_frame(frame), m_outer(frame->m_pbDeleted) {
+      if (!m_outer) frame->m_pbDeleted = &m_gone;
+    }
+    ~DeletionWatch() { release(); }
+    DeletionWatch(const DeletionWatch&) = delete;
+    DeletionWatch& operator=(const DeletionWatch&) = delete;
+    bool deleted() const { return m_outer ? *m_outer : m_gone; }
+    // Stops watching a frame that still exists.
+    void release() {
+      if (m_frame && !m_outer && !m_gone) m_frame->m_pbDeleted = nullptr;
+      m_frame = nullptr;
+    }
+
+   private:
+    CFrameWnd* m_frame;
+    bool* m_outer;
+    bool m_gone = false;
+  };
+
   static const RECT rectDefault;
   BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
               const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr,
@@ -125,6 +148,9 @@ class CFrameWnd : public CWnd {
   int m_nWindow = -1;
   UINT m_nIDTracking = 0;     // the prompt to show next
   UINT m_nIDLastMessage = 0;  // the prompt shown
+  // Set to true when the frame is deleted. A frame whose creation fails destroys and deletes itself
+  // inside CreateEx, so whoever creates one watches through this before touching it again.
+  bool* m_pbDeleted = nullptr;
 
  protected:
   CView* m_pViewActive = nullptr;

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QElapsedTimer>
 #include <atomic>
+#include <cstring>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <string>
@@ -121,6 +122,45 @@ TEST_F(Framework, AFailedOpenLeavesNoDocumentAndNoFrame) {
   CDocument* d = app_->m_expert->OpenDocumentFile(nullptr);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->GetTitle(), CString(u"Kelmot1"));
+}
+
+namespace {
+
+// A child frame that refuses to be created. Its memory is kept and filled with a pattern when it is
+// deleted, so that a write into the deleted frame shows.
+class CRefusingFrame : public CMDIChildWnd {
+  DECLARE_DYNCREATE(CRefusingFrame)
+ public:
+  static inline int s_deleted = 0;
+  static inline unsigned char* s_memory = nullptr;
+  static inline std::size_t s_size = 0;
+  static void operator delete(void* p, std::size_t size) {
+    std::memset(p, 0xA5, size);
+    s_memory = static_cast<unsigned char*>(p);
+    s_size = size;
+    ++s_deleted;
+  }
+  int OnCreate(LPCREATESTRUCT) { return -1; }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CRefusingFrame, CMDIChildWnd)
+BEGIN_MESSAGE_MAP(CRefusingFrame, CMDIChildWnd)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST_F(Framework, AFrameThatRefusesCreationIsDeletedOnceAndNotTouchedAfter) {
+  CMultiDocTemplate refusing(IDR_ECU, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CRefusingFrame),
+                             RUNTIME_CLASS(CEcuView));
+  CRefusingFrame::s_deleted = 0;
+  EXPECT_EQ(refusing.CreateNewFrame(nullptr, nullptr), nullptr);
+  EXPECT_EQ(CRefusingFrame::s_deleted, 1);
+  ASSERT_NE(CRefusingFrame::s_memory, nullptr);
+  std::size_t touched = 0;
+  for (std::size_t i = 0; i < CRefusingFrame::s_size; ++i) touched += CRefusingFrame::s_memory[i] != 0xA5;
+  EXPECT_EQ(touched, 0u) << "bytes written into the frame after it was deleted";
+  EXPECT_EQ(main_->GetMDIChildCount(), 0);
 }
 
 TEST_F(Framework, RoutesCommandsInTheFrameworksOrder) {
