@@ -12,6 +12,8 @@
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 namespace orvadb {
 
 // ---------------------------------------------------------------- texts
@@ -96,10 +98,22 @@ std::string pathUtf8(const char16_t* p) {
     return toUtf8(std::u16string_view(p));
 }
 
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugeText = size_t(8) << 20;   // the rounding wastes at most a quarter
+}  // namespace
+
 Text* Text::make(std::u16string_view s, SlabArena* arena) {
     size_t bytes = sizeof(uint32_t) + sizeof(char16_t) * (s.size() + 1);
     Text* t = arena ? static_cast<Text*>(arena->alloc(bytes)) : nullptr;
     bool slab = t != nullptr;
+    if (!t && bytes >= kHugeText) {
+        // A text of many megabytes (a flash file's DATA) in huge pages: its first write would
+        // otherwise fault in every small page one by one, which costs more than the copy.
+        const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+        t = static_cast<Text*>(std::aligned_alloc(kHugePage, rounded));
+        if (t) ::madvise(t, rounded, MADV_HUGEPAGE);
+    }
     if (!t) t = static_cast<Text*>(std::malloc(bytes));
     if (!t) throw std::bad_alloc();
     t->len = static_cast<uint32_t>(s.size());

@@ -89,10 +89,11 @@ TEST_F(FlashFilesPage, BinaryFilesComeBackByteForByte) {
     EXPECT_TRUE(importLines().empty());
 }
 
-// A file of several read blocks over a DATA of its own: the import's step gives the old DATA
-// back and its redo the file's, character for character.
+// A file of many read blocks, whose DATA is large enough for a text block of its own kind, over
+// a DATA of its own: the import's step gives the old DATA back and its redo the file's,
+// character for character.
 TEST_F(FlashFilesPage, ALargeImportIsUndoneAndRedoneExactly) {
-    std::string bytes(3 * 65536 + 7, '\0');
+    std::string bytes((4u << 20) + 7, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 16));
     std::string expected;
     for (unsigned char c : bytes) expected += "0123456789ABCDEF"[c >> 4], expected += "0123456789ABCDEF"[c & 15];
@@ -104,7 +105,7 @@ TEST_F(FlashFilesPage, ALargeImportIsUndoneAndRedoneExactly) {
     const uint32_t steps = undoCount();
     importFile(file("in.bin"));
     EXPECT_EQ(undoCount(), steps + 1);
-    // Compared whole, not printed: the texts run to hundreds of kilobytes.
+    // Compared whole, not printed: the texts run to megabytes.
     EXPECT_TRUE(data() == expected);
     db()->undo();
     EXPECT_TRUE(data() == before);
