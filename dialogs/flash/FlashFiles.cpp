@@ -1,5 +1,7 @@
 #include "dialogs/flash/FlashFiles.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "platform/lorvane/JqvByteField.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/enums.h"
+#include "platform/orvadb/meta.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/omx.h"
 #include "platform/pavlet/jqvdialogs.h"
@@ -61,12 +64,22 @@ MString dataOf(ODBObject* owner) {
     return MString();
 }
 
-void setDataOf(ODBObject* owner, std::u16string_view text) {
-    if (auto* flash = omxCast<OmxFlashdata>(owner))
-        flash->setData(text);
-    else if (auto* data = omxCast<OmxData>(owner))
-        data->setContent(text);
+// The text is handed over: the DATA of a large file is not copied again into the undo step.
+void setDataOf(ODBObject* owner, MString&& text) {
+    const char* member = omxCast<OmxFlashdata>(owner) ? "Data" : omxCast<OmxData>(owner) ? "Content" : nullptr;
+    if (member) orvadb::setTextMoved(owner, owner->getClassMeta()->member(member), std::move(text));
 }
+
+// The two upper-case hexadecimal digits of each byte value.
+struct HexPair {
+    char16_t high, low;
+};
+constexpr std::array<HexPair, 256> kHexPairs = [] {
+    constexpr char16_t digits[] = u"0123456789ABCDEF";
+    std::array<HexPair, 256> pairs{};
+    for (size_t i = 0; i < pairs.size(); ++i) pairs[i] = {digits[i >> 4], digits[i & 15]};
+    return pairs;
+}();
 
 bool readBinary(const CString& path, DbManager* manager, MString& data) {
     std::error_code ec;
@@ -80,14 +93,26 @@ bool readBinary(const CString& path, DbManager* manager, MString& data) {
         reportSystemError(manager, errno);
         return false;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(ec ? 0 : size));
-    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-        reportSystemError(manager, std::ferror(file.get()) ? errno : EIO);
-        return false;
+    // Read a block at a time into a text sized once: a file of many megabytes takes no copy of
+    // its bytes and no allocation per byte.
+    const size_t bytes = static_cast<size_t>(ec ? 0 : size);
+    MString text(bytes * 2, u'\0');
+    char16_t* out = text.data();
+    unsigned char block[65536];
+    for (size_t done = 0; done < bytes;) {
+        const size_t want = std::min(sizeof block, bytes - done);
+        if (std::fread(block, 1, want, file.get()) != want) {
+            reportSystemError(manager, std::ferror(file.get()) ? errno : EIO);
+            return false;
+        }
+        for (size_t i = 0; i < want; ++i) {
+            const HexPair& pair = kHexPairs[block[i]];
+            *out++ = pair.high;
+            *out++ = pair.low;
+        }
+        done += want;
     }
-    JqvByteFieldImpl field;
-    field.setBytes(std::move(bytes));
-    data = field.getString(0);
+    data = std::move(text);
     return true;
 }
 
@@ -254,7 +279,7 @@ bool importFlashFile(ODBObject* dataOwner, const CString& path, DbManager* manag
             AfxMessageBox(kUnsupportedMessage, MB_OK);
             return false;
     }
-    setDataOf(dataOwner, data);
+    setDataOf(dataOwner, std::move(data));
     if (ODB* db = manager ? manager->getDatabase() : nullptr) db->commit(true);
     return true;
 }

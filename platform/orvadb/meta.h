@@ -141,6 +141,9 @@ std::string getTextUtf8(const ODBObject* o, const MemberMeta* m);
 // true. Returns false only when the change is refused.
 bool setText(ODBObject* o, const MemberMeta* m, std::u16string_view text);
 bool setTextUtf8(ODBObject* o, const MemberMeta* m, std::string_view text);
+// setText of a text handed over: a text member keeps it in the undo step without a copy, for
+// texts of many megabytes (a flash file's DATA). text is left unspecified.
+bool setTextMoved(ODBObject* o, const MemberMeta* m, MString&& text);
 // Typed access; a typed setter clears the lexical form. Getters of absent values give 0/false;
 // getEnum of an absent value gives -1 (the Omx getters give 0). setEnum/setInt of an enumeration:
 // 0 removes the value.

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
+
+#include <sys/mman.h>
 
 namespace orvadb {
 
@@ -95,10 +98,22 @@ std::string pathUtf8(const char16_t* p) {
     return toUtf8(std::u16string_view(p));
 }
 
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugeText = size_t(8) << 20;   // the rounding wastes at most a quarter
+}  // namespace
+
 Text* Text::make(std::u16string_view s, SlabArena* arena) {
     size_t bytes = sizeof(uint32_t) + sizeof(char16_t) * (s.size() + 1);
     Text* t = arena ? static_cast<Text*>(arena->alloc(bytes)) : nullptr;
     bool slab = t != nullptr;
+    if (!t && bytes >= kHugeText) {
+        // A text of many megabytes (a flash file's DATA) in huge pages: its first write would
+        // otherwise fault in every small page one by one, which costs more than the copy.
+        const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+        t = static_cast<Text*>(std::aligned_alloc(kHugePage, rounded));
+        if (t) ::madvise(t, rounded, MADV_HUGEPAGE);
+    }
     if (!t) t = static_cast<Text*>(std::malloc(bytes));
     if (!t) throw std::bad_alloc();
     t->len = static_cast<uint32_t>(s.size());
@@ -676,9 +691,16 @@ ScalarState captureScalar(const ODBObject* o, const MemberMeta* m) {
     return s;
 }
 
-static bool sameState(const ScalarState& a, const ScalarState& b) {
-    return a.present == b.present && a.bits == b.bits && a.text == b.text &&
-           a.hasLexical == b.hasLexical && a.lexical == b.lexical;
+// Whether s is what captureScalar(o, m) would give, compared in place: a large text is not
+// copied only to find it unchanged.
+static bool sameAsCurrent(const ODBObject* o, const MemberMeta* m, const ScalarState& s) {
+    const bool present = isPresent(o, m);
+    if (present != s.present) return false;
+    const bool text = m->kind == MemberKind::Text;
+    if ((text || !present ? 0 : slotGet(o, m->slot)) != s.bits) return false;
+    if ((text ? textOf(o, m) : std::u16string_view()) != s.text) return false;
+    const MString* l = lexicalOf(o, m);
+    return (l != nullptr) == s.hasLexical && (l ? std::u16string_view(*l) : std::u16string_view()) == s.lexical;
 }
 
 void applyScalar(ODBObject* o, const MemberMeta* m, const ScalarState& s) {
@@ -1056,7 +1078,10 @@ bool parseScalar(const MemberMeta* m, std::u16string_view text, uint64_t& bits) 
 
 uint64_t enumUnknownBits() { return static_cast<uint32_t>(-1); }
 
-bool setScalarState(ODBObject* o, const MemberMeta* m, const ScalarState& s) {
+// A state passed as an rvalue is moved into the undo step once applied: a large new text is
+// copied only into the slot. An lvalue is copied, and only when the change is recorded.
+template <class State>
+bool setScalarState(ODBObject* o, const MemberMeta* m, State&& s) {
     if (!memberOf(o, m) || !m->isScalar()) return false;
     Guard g(o);
     if (!beginChange(g.db)) return false;
@@ -1066,15 +1091,15 @@ bool setScalarState(ODBObject* o, const MemberMeta* m, const ScalarState& s) {
         applyScalar(o, m, s);
         return true;
     }
+    if (sameAsCurrent(o, m, s)) return true;
     ScalarState old = captureScalar(o, m);
-    if (sameState(old, s)) return true;
     applyScalar(o, m, s);
     markDirty(live, o);
     Op op{Op::Scalar};
     op.obj = ODBObjectPtr(o);
     op.m = m;
     op.oldS = std::move(old);
-    op.newS = s;
+    op.newS = std::forward<State>(s);
     record(live, std::move(op));
     raise(live, scalarEvent(o, m), o);
     return true;
@@ -1090,7 +1115,7 @@ bool setTyped(ODBObject* o, const MemberMeta* m, uint64_t bits) {
     ScalarState s;
     s.present = true;
     s.bits = bits;
-    return setScalarState(o, m, s);
+    return setScalarState(o, m, std::move(s));
 }
 
 }  // namespace
@@ -1143,7 +1168,7 @@ bool setTextOwned(ODBObject* o, const MemberMeta* m, std::u16string_view text, M
     s.present = true;
     if (m->kind == MemberKind::Text) {
         s.text = owned ? std::move(*owned) : MString(text);
-        return setScalarState(o, m, s);
+        return setScalarState(o, m, std::move(s));
     }
     uint64_t bits = 0;
     if (parseScalar(m, text, bits)) {
@@ -1157,13 +1182,18 @@ bool setTextOwned(ODBObject* o, const MemberMeta* m, std::u16string_view text, M
         s.hasLexical = true;
         s.lexical = owned ? std::move(*owned) : MString(text);
     }
-    return setScalarState(o, m, s);
+    return setScalarState(o, m, std::move(s));
 }
 
 }  // namespace
 
 bool setText(ODBObject* o, const MemberMeta* m, std::u16string_view text) {
     return setTextOwned(o, m, text, nullptr);
+}
+
+bool setTextMoved(ODBObject* o, const MemberMeta* m, MString&& text) {
+    const std::u16string_view view = text;
+    return setTextOwned(o, m, view, &text);
 }
 
 bool setTextUtf8(ODBObject* o, const MemberMeta* m, std::string_view text) {
@@ -1265,7 +1295,7 @@ bool setLexical(ODBObject* o, const MemberMeta* m, std::u16string_view text) {
         s.present = true;
         s.bits = m->kind == MemberKind::Enum ? enumUnknownBits() : 0;
     }
-    return setScalarState(o, m, s);
+    return setScalarState(o, m, std::move(s));
 }
 
 bool clearLexical(ODBObject* o, const MemberMeta* m) {
@@ -1275,7 +1305,7 @@ bool clearLexical(ODBObject* o, const MemberMeta* m) {
     if (!s.hasLexical) return true;
     s.hasLexical = false;
     s.lexical.clear();
-    return setScalarState(o, m, s);
+    return setScalarState(o, m, std::move(s));
 }
 
 // ---------------------------------------------------------------- children and lists

@@ -89,6 +89,33 @@ TEST_F(FlashFilesPage, BinaryFilesComeBackByteForByte) {
     EXPECT_TRUE(importLines().empty());
 }
 
+// A file of many read blocks, whose DATA is large enough for a text block of its own kind, over
+// a DATA of its own: the import's step gives the old DATA back and its redo the file's,
+// character for character.
+TEST_F(FlashFilesPage, ALargeImportIsUndoneAndRedoneExactly) {
+    std::string bytes((4u << 20) + 7, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 16));
+    std::string expected;
+    for (unsigned char c : bytes) expected += "0123456789ABCDEF"[c >> 4], expected += "0123456789ABCDEF"[c & 15];
+    const std::string before(4001, 'C');
+    openOn(440, u"FD", 3);
+    flash->setData(orvadb::fromUtf8(before));
+    db()->commit(true);
+    writeFile(file("in.bin"), bytes);
+    const uint32_t steps = undoCount();
+    importFile(file("in.bin"));
+    EXPECT_EQ(undoCount(), steps + 1);
+    // Compared whole, not printed: the texts run to megabytes.
+    EXPECT_TRUE(data() == expected);
+    db()->undo();
+    EXPECT_TRUE(data() == before);
+    db()->redo();
+    EXPECT_TRUE(data() == expected);
+    exportFile(file("out.bin"));
+    EXPECT_TRUE(readFile(file("out.bin")) == bytes);
+    EXPECT_TRUE(importLines().empty());
+}
+
 TEST_F(FlashFilesPage, TextFileLinesEndInCrLfWhateverTheyEndInOnDisk) {
     const std::string lines = ":020000040000FA\r\n:0400000001020304F2\r\n:00000001FF\r\n";
     const struct {
