@@ -32,43 +32,6 @@ ODBObjectPtr itemValueCell(ODBObject* row, int column, bool create) {
     return ODBObjectPtr(row);
 }
 
-void commitOf(DbManager* manager) {
-    if (ODB* db = manager ? manager->getDatabase() : nullptr) db->commit(true);
-}
-
-bool gridCommandApplies(const CSubDialog& panel, CEditListControl& grid) {
-    if (panel.readOnly) return false;
-    grid.endEdit(true);
-    return listHasFocus(grid);
-}
-
-void removeChosenRows(CEditListControl& grid, DbObjectClass rowClass, const std::function<void(ODBObject*)>& remove,
-                      DbManager* manager) {
-    for (const ODBObjectPtr& row : selectedRowObjects(grid))
-        if (row && row->isA(rowClass)) remove(row.get());
-    commitOf(manager);
-}
-
-int showFrameOfTab(CTabCtrl& tabs, std::initializer_list<CSubDlgFrame*> frames) {
-    int index = tabs.GetCurSel();
-    if (index < 0) {
-        tabs.SetCurSel(0);
-        index = 0;
-    }
-    if (index >= static_cast<int>(frames.size())) return index;
-    int i = 0;
-    for (CSubDlgFrame* frame : frames) frame->ShowWindow(i++ == index ? SW_SHOW : SW_HIDE);
-    return index;
-}
-
-void dropFramePanel(CSubDlgFrame& frame) {
-    CSubDialog* panel = frame.subDialog;
-    if (!panel) return;
-    frame.subDialog = nullptr;
-    if (panel->GetSafeHwnd()) panel->DestroyWindow();
-    delete panel;
-}
-
 // ---------------------------------------------------------------- item values
 
 BEGIN_MESSAGE_MAP(CItemValuesDialog, CSubDialog)
@@ -98,10 +61,7 @@ BOOL CItemValuesDialog::OnInitDialog() {
     addEditorColumn(m_grid, u"Key", new CKeyStringEdit<OmxItemValue>);
     addEditorColumn(m_grid, u"Rule", new CRuleStringEdit<OmxItemValue>);
     addEditorColumn(m_grid, u"Description", new CContentStringEdit<OmxItemDescription>);
-    m_grid.finishColumnSetup();
-    m_grid.fillFromParent(OmxOptionItemPtr(m_optionItem));
-    m_grid.m_allowCopy = m_grid.m_allowCut = m_grid.m_allowPaste = false;
-    m_grid.setReadOnly(readOnly);
+    finishRowGrid(m_grid, OmxOptionItemPtr(m_optionItem), readOnly);
     m_grid.endEdit(true);
     if (listHasFocus(m_grid) && m_grid.GetItemCount() > 0) {
         m_grid.setCurrentRow(0);
@@ -200,10 +160,7 @@ BOOL COptionItemsDialog::OnInitDialog() {
     addEditorColumn(m_grid, u"Semantic", new CSemanticStringEdit<OmxOptionItem>);
     addEditorColumn(m_grid, u"DataObjectPropRef", new CDataObjectPropRefRefCtrl<OmxOptionItem>);
     addEditorColumn(m_grid, u"PhysicalDefaultValue", new CPhysicalDefaultValueStringEdit<OmxOptionItem>);
-    m_grid.finishColumnSetup();
-    m_grid.fillFromParent(OmxConfigRecordPtr(m_configRecord));
-    m_grid.m_allowCopy = m_grid.m_allowCut = m_grid.m_allowPaste = false;
-    m_grid.setReadOnly(readOnly);
+    finishRowGrid(m_grid, OmxConfigRecordPtr(m_configRecord), readOnly);
 
     m_grid.endEdit(true);
     if (listHasFocus(m_grid) && m_grid.GetItemCount() > 0) {

@@ -2,9 +2,7 @@
 // one, and the ITEM-VALUEs of an option item with the audience of the chosen one.
 #pragma once
 
-#include <functional>
-#include <initializer_list>
-
+#include "dialogs/flash/RowPanels.h"
 #include "editors/DialogBases.h"
 #include "lists/GridInstances.h"
 #include "panels/PanelGrids.h"
@@ -16,21 +14,6 @@ ODBObjectPtr itemValueCell(ODBObject* row, int column, bool create);
 
 using COptionItemsGrid = CPartCellsGrid<COptionItemsControl, namedParamCell>;
 using CItemValuesGrid = CPartCellsGrid<CItemValueControl, itemValueCell>;
-
-// What the configuration record's grid panels share.
-// Drops the panel a frame hosts (the frame forgets it first, so that it is deleted once).
-void dropFramePanel(CSubDlgFrame& frame);
-// New and Delete of a grid panel: nothing on a read-only panel; the grid's edit is committed;
-// true when the command is the grid's (it has the focus).
-bool gridCommandApplies(const CSubDialog& panel, CEditListControl& grid);
-// Removes the objects of the chosen rows that are of rowClass, in one undo step.
-void removeChosenRows(CEditListControl& grid, DbObjectClass rowClass, const std::function<void(ODBObject*)>& remove,
-                      DbManager* manager);
-// Closes the database's open step.
-void commitOf(DbManager* manager);
-// The current tab (the first when none) with its frame shown and the others hidden; neither
-// ends an edit nor moves the focus.
-int showFrameOfTab(CTabCtrl& tabs, std::initializer_list<CSubDlgFrame*> frames);
 
 class CItemValuesDialog : public CSubDialog {
 public:

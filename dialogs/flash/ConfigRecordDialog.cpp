@@ -102,32 +102,21 @@ BOOL CSystemItemDialog::OnInitDialog() {
     addEditorColumn(m_grid, u"Semantic", new CSemanticStringEdit<OmxSystemItem>);
     addEditorColumn(m_grid, u"DataObjectPropRef", new CDataObjectPropRefRefCtrl<OmxSystemItem>);
     addEditorColumn(m_grid, u"SysParam", new CSysparamStringEdit<OmxSystemItem>);
-    m_grid.finishColumnSetup();
-    m_grid.fillFromParent(OmxConfigRecordPtr(m_record));
-    m_grid.m_allowCopy = m_grid.m_allowCut = m_grid.m_allowPaste = false;
-    m_grid.setReadOnly(readOnly);
+    finishRowGrid(m_grid, OmxConfigRecordPtr(m_record), readOnly);
     return TRUE;
 }
 
 void CSystemItemDialog::onNewCommand() {
-    if (readOnly) return;
-    const bool focused = listHasFocus(m_grid);
-    m_grid.endEdit(true);
     auto* record = omxCast<OmxConfigRecord>(m_record);
-    if (!focused || !record) return;
+    if (!gridCommandApplies(*this, m_grid) || !record) return;
     record->appendSystemItems();
-    if (ODB* db = getDbManager() ? getDbManager()->getDatabase() : nullptr) db->commit(true);
+    commitOf(getDbManager());
 }
 
 void CSystemItemDialog::onDeleteCommand() {
-    if (readOnly) return;
-    const bool focused = listHasFocus(m_grid);
-    m_grid.endEdit(true);
     auto* record = omxCast<OmxConfigRecord>(m_record);
-    if (!focused || !record) return;
-    for (const ODBObjectPtr& item : selectedRowObjects(m_grid))
-        if (item && item->isA(371)) record->removeSystemItems(item.get());
-    if (ODB* db = getDbManager() ? getDbManager()->getDatabase() : nullptr) db->commit(true);
+    if (!gridCommandApplies(*this, m_grid) || !record) return;
+    removeChosenRows(m_grid, 371, [record](ODBObject* item) { record->removeSystemItems(item); }, getDbManager());
     m_grid.SetFocus();
 }
 

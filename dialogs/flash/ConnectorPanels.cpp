@@ -1,7 +1,7 @@
 #include "dialogs/flash/ConnectorPanels.h"
 
 #include "appconfig/settings.h"
-#include "dialogs/flash/ConfigItemPanels.h"
+#include "dialogs/flash/RowPanels.h"
 #include "editors/numeric/NumericFamilies.h"
 #include "editors/special/SpecialTexts.h"
 #include "editors/text/AttributeFamilies.h"
@@ -77,10 +77,7 @@ BOOL CDiagCommConnectorDialog<Connector>::OnInitDialog() {
     addEditorColumn(m_grid, u"InParamIf Ref", new CInParamIfRefRefCtrl<Value>);
     addEditorColumn(m_grid, u"PhysConstValue", new CPhysConstantValueStringEdit<Value>);
     addEditorColumn(m_grid, u"Semantic", new CSemanticStringEdit<Value>);
-    m_grid.finishColumnSetup();
-    m_grid.fillFromParent(m_connector);
-    m_grid.m_allowCopy = m_grid.m_allowCut = m_grid.m_allowPaste = false;
-    m_grid.setReadOnly(readOnly);
+    finishRowGrid(m_grid, m_connector, readOnly);
     layout.AlignItems(this);
     return TRUE;
 }

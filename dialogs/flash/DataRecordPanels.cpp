@@ -1,7 +1,7 @@
 #include "dialogs/flash/DataRecordPanels.h"
 
 #include "appconfig/settings.h"
-#include "dialogs/flash/ConfigItemPanels.h"
+#include "dialogs/flash/RowPanels.h"
 #include "dialogs/flash/FlashFiles.h"
 #include "dialogs/flash/resources/flash_resource.h"
 #include "editors/DescriptionEditDlg.h"
@@ -256,10 +256,7 @@ BOOL CDataRecordDialog::OnInitDialog() {
     addEditorColumn(m_grid, u"DataFormat", new COmxDataformatSelectionDataformatCombo<OmxDataRecord>);
     addEditorColumn(m_grid, u"Rule", new CRuleStringEdit<OmxDataRecord>);
     addEditorColumn(m_grid, u"Key", new CKeyStringEdit<OmxDataRecord>);
-    m_grid.finishColumnSetup();
-    m_grid.fillFromParent(m_configRecord);
-    m_grid.m_allowCopy = m_grid.m_allowCut = m_grid.m_allowPaste = false;
-    m_grid.setReadOnly(readOnly);
+    finishRowGrid(m_grid, m_configRecord, readOnly);
     layout.AlignItems(this);
     m_tabCtrl.SubclassDlgItem(IDC_DR_TABS, this);
     m_tabCtrl.InsertItem(0, u"General");
