@@ -17,11 +17,8 @@
 
 namespace {
 constexpr const char16_t* kItemsHelp = u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html";
-
-void repaintNow(CWnd& wnd) {
-    wnd.Invalidate(TRUE);
-    wnd.UpdateWindow();
-}
+constexpr CRowPanelsDialog::Spec kItemValues{369, 372, nullptr, CRowPanelsDialog::Follow::kUserDeletes};
+constexpr CRowPanelsDialog::Spec kOptionItems{366, 369, u"OptionItems", CRowPanelsDialog::Follow::kUserDeletes};
 }  // namespace
 
 ODBObjectPtr itemValueCell(ODBObject* row, int column, bool create) {
@@ -34,14 +31,13 @@ ODBObjectPtr itemValueCell(ODBObject* row, int column, bool create) {
 
 // ---------------------------------------------------------------- item values
 
-BEGIN_MESSAGE_MAP(CItemValuesDialog, CSubDialog)
+BEGIN_MESSAGE_MAP(CItemValuesDialog, CRowPanelsDialog)
     ON_WM_SIZE()
     ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
-CItemValuesDialog::CItemValuesDialog(ODBObject* optionItem, bool readOnlyFlag) : m_optionItem(optionItem) {
-    readOnly = readOnlyFlag;
-}
+CItemValuesDialog::CItemValuesDialog(ODBObject* optionItem, bool readOnlyFlag)
+    : CRowPanelsDialog(kItemValues, optionItem, readOnlyFlag, m_grid, {&m_audienceFrame}) {}
 
 BOOL CItemValuesDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
@@ -61,49 +57,22 @@ BOOL CItemValuesDialog::OnInitDialog() {
     addEditorColumn(m_grid, u"Key", new CKeyStringEdit<OmxItemValue>);
     addEditorColumn(m_grid, u"Rule", new CRuleStringEdit<OmxItemValue>);
     addEditorColumn(m_grid, u"Description", new CContentStringEdit<OmxItemDescription>);
-    finishRowGrid(m_grid, OmxOptionItemPtr(m_optionItem), readOnly);
-    m_grid.endEdit(true);
-    if (listHasFocus(m_grid) && m_grid.GetItemCount() > 0) {
-        m_grid.setCurrentRow(0);
-        onListSelection(m_grid.getRowObject(0).get());
-    }
+    finishRowGrid(m_grid, OmxOptionItemPtr(m_owner), readOnly);
+    showFirstRowOfFocusedGrid();
     layout.AlignItems(this);
     return TRUE;
 }
 
-void CItemValuesDialog::onListSelection(ODBObject* object) {
-    auto* value = omxCast<OmxItemValue>(object);
-    if (!value || !m_audienceFrame.GetSafeHwnd()) return;
-    dropFramePanel(m_audienceFrame);
-    m_shownValue = object;
-    OmxAudiencePtr audience = value->getAudience();
-    m_audienceFrame.createSubDialog(new CAudienceDialog(audience.object(), readOnly), IDD_AUDIENCE, readOnly);
-    layout.AlignItems(this);
-    repaintNow(*this);
+void CItemValuesDialog::fillPanels(ODBObject* value) {
+    OmxAudiencePtr audience = omxCast<OmxItemValue>(value)->getAudience();
+    replaceFramePanel(m_audienceFrame, new CAudienceDialog(audience.object(), readOnly), IDD_AUDIENCE, readOnly);
 }
 
-void CItemValuesDialog::onNewCommand() {
-    auto* item = omxCast<OmxOptionItem>(m_optionItem);
-    if (!gridCommandApplies(*this, m_grid) || !item) return;
-    item->appendItemValues();
-    commitOf(getDbManager());
+ODBObjectPtr CItemValuesDialog::appendRow() {
+    return ODBObjectPtr(omxCast<OmxOptionItem>(m_owner)->appendItemValues().object());
 }
 
-void CItemValuesDialog::onDeleteCommand() {
-    auto* item = omxCast<OmxOptionItem>(m_optionItem);
-    if (!gridCommandApplies(*this, m_grid) || !item) return;
-    removeChosenRows(m_grid, 372, [item](ODBObject* value) { item->removeItemValues(value); }, getDbManager());
-    m_grid.SetFocus();
-}
-
-void CItemValuesDialog::onObjectDeleted(ODBObject* object) {
-    if (!object || !object->isA(372)) return;
-    if (object != m_shownValue && (readOnly || !listHasFocus(m_grid))) return;
-    m_shownValue = nullptr;
-    dropFramePanel(m_audienceFrame);
-    layout.AlignItems(this);
-    repaintNow(*this);
-}
+void CItemValuesDialog::removeRow(ODBObject* value) { omxCast<OmxOptionItem>(m_owner)->removeItemValues(value); }
 
 BOOL CItemValuesDialog::OnHelpInfo(HELPINFO*) {
     showPageHelp(kItemsHelp);
@@ -112,21 +81,17 @@ BOOL CItemValuesDialog::OnHelpInfo(HELPINFO*) {
 
 // ---------------------------------------------------------------- option items
 
-BEGIN_MESSAGE_MAP(COptionItemsDialog, CSubDialog)
+BEGIN_MESSAGE_MAP(COptionItemsDialog, CRowPanelsDialog)
     ON_WM_SIZE()
     ON_WM_HELPINFO()
     ON_NOTIFY(TCN_SELCHANGE, IDC_OI_TABS, OnSelchangeTab)
 END_MESSAGE_MAP()
 
 COptionItemsDialog::COptionItemsDialog(ODBObject* record, bool readOnlyFlag)
-    : m_tabPage(getTabPage(u"OptionItems")), m_configRecord(record) {
-    readOnly = readOnlyFlag;
-}
+    : CRowPanelsDialog(kOptionItems, record, readOnlyFlag, m_grid,
+                       {&m_readAudienceFrame, &m_writeAudienceFrame, &m_itemValuesFrame}) {}
 
-COptionItemsDialog::~COptionItemsDialog() {
-    dropPanels();
-    setTabPage(u"OptionItems", m_tabPage);
-}
+COptionItemsDialog::~COptionItemsDialog() { dropPanels(); }
 
 BOOL COptionItemsDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
@@ -160,82 +125,38 @@ BOOL COptionItemsDialog::OnInitDialog() {
     addEditorColumn(m_grid, u"Semantic", new CSemanticStringEdit<OmxOptionItem>);
     addEditorColumn(m_grid, u"DataObjectPropRef", new CDataObjectPropRefRefCtrl<OmxOptionItem>);
     addEditorColumn(m_grid, u"PhysicalDefaultValue", new CPhysicalDefaultValueStringEdit<OmxOptionItem>);
-    finishRowGrid(m_grid, OmxConfigRecordPtr(m_configRecord), readOnly);
-
-    m_grid.endEdit(true);
-    if (listHasFocus(m_grid) && m_grid.GetItemCount() > 0) {
-        m_grid.setCurrentRow(0);
-        onListSelection(m_grid.getRowObject(0).get());
-    }
+    finishRowGrid(m_grid, OmxConfigRecordPtr(m_owner), readOnly);
+    showFirstRowOfFocusedGrid();
     layout.AlignItems(this);
     m_tabCtrl.SetCurSel(m_tabPage >= 0 && m_tabPage < 3 ? m_tabPage : 0);
     showTabPage();
     return TRUE;
 }
 
-void COptionItemsDialog::showTabPage() {
-    m_tabPage = showFrameOfTab(m_tabCtrl, {&m_readAudienceFrame, &m_writeAudienceFrame, &m_itemValuesFrame});
-}
-
-void COptionItemsDialog::OnSelchangeTab(NMHDR*, LRESULT* result) {
-    showTabPage();
-    if (result) *result = 0;
-}
-
 CItemValuesDialog* COptionItemsDialog::itemValuesPanel() const {
     return static_cast<CItemValuesDialog*>(m_itemValuesFrame.getSubDialog());
 }
 
-void COptionItemsDialog::dropPanels() {
-    dropFramePanel(m_readAudienceFrame);
-    dropFramePanel(m_writeAudienceFrame);
-    dropFramePanel(m_itemValuesFrame);
-}
-
-void COptionItemsDialog::onListSelection(ODBObject* object) {
+void COptionItemsDialog::fillPanels(ODBObject* object) {
     auto* item = omxCast<OmxOptionItem>(object);
-    if (!item || !object->isA(369) || !m_itemValuesFrame.GetSafeHwnd()) return;
-    dropFramePanel(m_readAudienceFrame);
     {
         OmxReadAudiencePtr audience = item->getReadAudience();
-        m_readAudienceFrame.createSubDialog(new CAudienceDialog(audience.object(), readOnly), IDD_AUDIENCE, readOnly);
+        replaceFramePanel(m_readAudienceFrame, new CAudienceDialog(audience.object(), readOnly), IDD_AUDIENCE,
+                          readOnly);
     }
-    dropFramePanel(m_writeAudienceFrame);
     {
         OmxWriteAudiencePtr audience = item->getWriteAudience();
-        m_writeAudienceFrame.createSubDialog(new CAudienceDialog(audience.object(), readOnly), IDD_AUDIENCE,
-                                             readOnly);
+        replaceFramePanel(m_writeAudienceFrame, new CAudienceDialog(audience.object(), readOnly), IDD_AUDIENCE,
+                          readOnly);
     }
-    dropFramePanel(m_itemValuesFrame);
-    m_shownItem = object;
-    m_itemValuesFrame.createSubDialog(new CItemValuesDialog(object, readOnly), IDD_ITEM_VALUES, readOnly);
-    layout.AlignItems(this);
-    repaintNow(*this);
+    replaceFramePanel(m_itemValuesFrame, new CItemValuesDialog(object, readOnly), IDD_ITEM_VALUES, readOnly);
 }
 
-void COptionItemsDialog::onNewCommand() {
-    auto* record = omxCast<OmxConfigRecord>(m_configRecord);
-    if (!gridCommandApplies(*this, m_grid) || !record) return;
-    record->appendOptionItems();
-    commitOf(getDbManager());
+ODBObjectPtr COptionItemsDialog::appendRow() {
+    return ODBObjectPtr(omxCast<OmxConfigRecord>(m_owner)->appendOptionItems().object());
 }
 
-void COptionItemsDialog::onDeleteCommand() {
-    auto* record = omxCast<OmxConfigRecord>(m_configRecord);
-    if (!gridCommandApplies(*this, m_grid) || !record) return;
-    removeChosenRows(m_grid, 369, [record](ODBObject* item) { record->removeOptionItems(item); }, getDbManager());
-    m_grid.SetFocus();
-}
-
-void COptionItemsDialog::onObjectDeleted(ODBObject* object) {
-    if (!object || !object->isA(369)) return;
-    // Panels left on a deleted item would edit an element that is no longer in the database.
-    if (object != m_shownItem && (readOnly || !listHasFocus(m_grid))) return;
-    m_shownItem = nullptr;
-    dropPanels();
-    layout.AlignItems(this);
-    repaintNow(*this);
-}
+void COptionItemsDialog::removeRow(ODBObject* item) { omxCast<OmxConfigRecord>(m_owner)->removeOptionItems(item); }
 
 BOOL COptionItemsDialog::OnHelpInfo(HELPINFO*) {
     showPageHelp(kItemsHelp);

@@ -13,6 +13,8 @@
 
 namespace {
 constexpr const char16_t* kConnectorHelp = u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html";
+constexpr CRowPanelsDialog::Spec kConnectors{366, 368, u"ReadWriteDiagCommConnector",
+                                             CRowPanelsDialog::Follow::kNewRows};
 }  // namespace
 
 ODBObjectPtr ownRowCell(ODBObject* row, int, bool) { return ODBObjectPtr(row); }
@@ -110,7 +112,7 @@ template class CDiagCommConnectorDialog<OmxWriteDiagCommConnector>;
 
 // ---------------------------------------------------------------- connectors of a record
 
-BEGIN_MESSAGE_MAP(CDiagCommDataConnectorDialog, CSubDialog)
+BEGIN_MESSAGE_MAP(CDiagCommDataConnectorDialog, CRowPanelsDialog)
     ON_WM_SIZE()
     ON_WM_HELPINFO()
     ON_NOTIFY(UDN_DELTAPOS, IDC_DCC_SPIN, OnDeltaposMoveConnector)
@@ -118,14 +120,12 @@ BEGIN_MESSAGE_MAP(CDiagCommDataConnectorDialog, CSubDialog)
 END_MESSAGE_MAP()
 
 CDiagCommDataConnectorDialog::CDiagCommDataConnectorDialog(ODBObject* record, bool readOnlyFlag)
-    : m_tabIndex(getTabPage(u"ReadWriteDiagCommConnector")), m_configRecord(record) {
-    readOnly = readOnlyFlag;
-}
+    : CRowPanelsDialog(kConnectors, record, readOnlyFlag, m_connectorGrid,
+                       {&m_readConnectorFrame, &m_writeConnectorFrame}) {}
 
 CDiagCommDataConnectorDialog::~CDiagCommDataConnectorDialog() {
     if (DbManager* manager = getDbManager()) manager->unregisterView(this);
     dropPanels();
-    setTabPage(u"ReadWriteDiagCommConnector", m_tabIndex);
 }
 
 BOOL CDiagCommDataConnectorDialog::OnInitDialog() {
@@ -160,39 +160,27 @@ BOOL CDiagCommDataConnectorDialog::OnInitDialog() {
     m_connectorGrid.setSortDisabled(true);
     m_connectorGrid.m_singleSelection = true;
     m_connectorGrid.m_allowCopy = m_connectorGrid.m_allowCut = m_connectorGrid.m_allowPaste = false;
-    m_connectorGrid.fillFromParent(OmxConfigRecordPtr(m_configRecord));
+    m_connectorGrid.fillFromParent(OmxConfigRecordPtr(m_owner));
     m_connectorGrid.setReadOnly(readOnly);
     layout.AlignItems(this);
     m_tabCtrl.SubclassDlgItem(IDC_DCC_TABS, this);
     m_tabCtrl.InsertItem(0, u"ReadDiagCommConnector");
     m_tabCtrl.InsertItem(1, u"WriteDiagCommConnector");
-    m_tabCtrl.SetCurSel(m_tabIndex == 1 ? 1 : 0);
-    showTab();
+    m_tabCtrl.SetCurSel(m_tabPage == 1 ? 1 : 0);
+    showTabPage();
     return TRUE;
 }
 
-void CDiagCommDataConnectorDialog::showTab() {
-    m_tabIndex = showFrameOfTab(m_tabCtrl, {&m_readConnectorFrame, &m_writeConnectorFrame});
-}
-
-void CDiagCommDataConnectorDialog::OnSelchangeTab(NMHDR*, LRESULT* result) {
-    showTab();
-    if (result) *result = 0;
-}
-
 void CDiagCommDataConnectorDialog::dropPanels() {
-    m_shownConnector = nullptr;
-    dropFramePanel(m_readConnectorFrame);
-    dropFramePanel(m_writeConnectorFrame);
+    CRowPanelsDialog::dropPanels();
     m_readConnectorPanel = nullptr;
     m_writeConnectorPanel = nullptr;
 }
 
-void CDiagCommDataConnectorDialog::replacePanels(OmxDiagCommDataConnector* connector) {
-    if (!connector || !m_readConnectorFrame.GetSafeHwnd()) return;
+void CDiagCommDataConnectorDialog::fillPanels(ODBObject* object) {
     dropPanels();
+    auto* connector = omxCast<OmxDiagCommDataConnector>(object);
     DbManager* manager = getDbManager();
-    m_shownConnector = connector;
     {
         OmxReadDiagCommConnectorPtr read = connector->getReadDiagCommConnector();
         m_readConnectorPanel = new CReadDiagCommConnectorDialog(read.object(), manager, readOnly);
@@ -203,42 +191,20 @@ void CDiagCommDataConnectorDialog::replacePanels(OmxDiagCommDataConnector* conne
         m_writeConnectorPanel = new CWriteDiagCommConnectorDialog(write.object(), manager, readOnly);
     }
     m_writeConnectorFrame.createSubDialog(m_writeConnectorPanel, IDD_WRITE_CONNECTOR, true);
-    layout.AlignItems(this);
 }
 
-void CDiagCommDataConnectorDialog::onListSelection(ODBObject* object) {
-    if (object && object->getClassId() == 368) replacePanels(omxCast<OmxDiagCommDataConnector>(object));
+ODBObjectPtr CDiagCommDataConnectorDialog::appendRow() {
+    return ODBObjectPtr(omxCast<OmxConfigRecord>(m_owner)->appendDiagCommDataConnectors().object());
 }
 
-void CDiagCommDataConnectorDialog::onNewCommand() {
-    auto* record = omxCast<OmxConfigRecord>(m_configRecord);
-    if (!gridCommandApplies(*this, m_connectorGrid) || !record) return;
-    OmxDiagCommDataConnectorPtr connector = record->appendDiagCommDataConnectors();
-    commitOf(getDbManager());
-    replacePanels(connector.get());
-}
-
-void CDiagCommDataConnectorDialog::onDeleteCommand() {
-    auto* record = omxCast<OmxConfigRecord>(m_configRecord);
-    if (!gridCommandApplies(*this, m_connectorGrid) || !record) return;
-    removeChosenRows(
-        m_connectorGrid, 368, [record](ODBObject* connector) { record->removeDiagCommDataConnectors(connector); },
-        getDbManager());
-    if (m_connectorGrid.GetItemCount() == 0) dropPanels();
-    m_connectorGrid.SetFocus();
-    Invalidate(TRUE);
-    UpdateWindow();
-}
-
-void CDiagCommDataConnectorDialog::onObjectDeleted(ODBObject* object) {
-    // Panels left on a connector deleted elsewhere (an undo, the navigator) would edit a lost element.
-    if (object && object == m_shownConnector) dropPanels();
+void CDiagCommDataConnectorDialog::removeRow(ODBObject* connector) {
+    omxCast<OmxConfigRecord>(m_owner)->removeDiagCommDataConnectors(connector);
 }
 
 void CDiagCommDataConnectorDialog::refillConnectors() {
     m_connectorGrid.endEdit(true);
     m_connectorGrid.deleteAllRows();
-    auto* record = omxCast<OmxConfigRecord>(m_configRecord);
+    auto* record = omxCast<OmxConfigRecord>(m_owner);
     if (!record) return;
     for (uint32_t i = 0; i < record->getDiagCommDataConnectorsCount(); ++i)
         if (OmxDiagCommDataConnectorPtr connector = record->getDiagCommDataConnectors(i))
@@ -246,7 +212,7 @@ void CDiagCommDataConnectorDialog::refillConnectors() {
 }
 
 void CDiagCommDataConnectorDialog::OnDeltaposMoveConnector(NMHDR* header, LRESULT* result) {
-    auto* record = omxCast<OmxConfigRecord>(m_configRecord);
+    auto* record = omxCast<OmxConfigRecord>(m_owner);
     if (readOnly || !record || m_connectorGrid.isReadOnly()) return;
     const int step = header ? reinterpret_cast<NMUPDOWN*>(header)->iDelta : 0;
     moveSelectedRows(

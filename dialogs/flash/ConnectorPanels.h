@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "dialogs/flash/resources/flash_resource.h"
+#include "dialogs/flash/RowPanels.h"
 #include "editors/DialogBases.h"
 #include "editors/reference/RefFamilies.h"
 #include "lists/GridInstances.h"
@@ -72,34 +73,25 @@ using CWriteDiagCommConnectorDialog = CDiagCommConnectorDialog<OmxWriteDiagCommC
 
 using CConnectorsGrid = CPartCellsGrid<CDiagCommDataConnectorControl, connectorCell>;
 
-class CDiagCommDataConnectorDialog : public CSubDialog {
+class CDiagCommDataConnectorDialog : public CRowPanelsDialog {
 public:
     CDiagCommDataConnectorDialog(ODBObject* record, bool readOnly);
     ~CDiagCommDataConnectorDialog() override;
     BOOL OnInitDialog() override;
-    void enableControls(int) override {}
-    void onListSelection(ODBObject* object) override;
-    void onNewCommand() override;
-    void onDeleteCommand() override;
-    void onObjectDeleted(ODBObject* object) override;
-    void showTab();
     // Rows again from the record's connectors, in their order.
     void refillConnectors();
 
-    CTabCtrl m_tabCtrl;
     CSubDlgFrame m_readConnectorFrame, m_writeConnectorFrame;
     CReadDiagCommConnectorDialog* m_readConnectorPanel = nullptr;
     CWriteDiagCommConnectorDialog* m_writeConnectorPanel = nullptr;
     CConnectorsGrid m_connectorGrid;
-    int m_tabIndex = 0;
 
 protected:
-    void replacePanels(OmxDiagCommDataConnector* connector);
-    void dropPanels();
+    void fillPanels(ODBObject* connector) override;
+    ODBObjectPtr appendRow() override;
+    void removeRow(ODBObject* connector) override;
+    void dropPanels() override;
     afx_msg void OnDeltaposMoveConnector(NMHDR* header, LRESULT* result);
-    afx_msg void OnSelchangeTab(NMHDR* header, LRESULT* result);
     afx_msg BOOL OnHelpInfo(HELPINFO* info);
     DECLARE_MESSAGE_MAP()
-    ODBObject* m_configRecord;
-    ODBObject* m_shownConnector = nullptr;  // compared only: the connector the panels show
 };

@@ -18,6 +18,8 @@
 namespace {
 constexpr const char16_t* kRecordHelp = u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html";
 
+constexpr CRowPanelsDialog::Spec kDataRecords{366, 374, u"DataRecordGeneral", CRowPanelsDialog::Follow::kNewRows};
+
 bool managerWritable(DbManager* manager) { return !(manager && (manager->isReadOnly() || manager->isEditBlocked())); }
 }  // namespace
 
@@ -216,21 +218,17 @@ BOOL CDataRecordGeneralDialog::OnHelpInfo(HELPINFO*) {
 
 // ---------------------------------------------------------------- data records
 
-BEGIN_MESSAGE_MAP(CDataRecordDialog, CSubDialog)
+BEGIN_MESSAGE_MAP(CDataRecordDialog, CRowPanelsDialog)
     ON_WM_SIZE()
     ON_WM_HELPINFO()
     ON_NOTIFY(TCN_SELCHANGE, IDC_DR_TABS, OnSelchangeTab)
 END_MESSAGE_MAP()
 
 CDataRecordDialog::CDataRecordDialog(ODBObject* record, bool readOnlyFlag)
-    : m_tabPage(getTabPage(u"DataRecordGeneral")), m_configRecord(record) {
-    readOnly = readOnlyFlag;
-}
+    : CRowPanelsDialog(kDataRecords, record, readOnlyFlag, m_grid, {&m_generalFrame, &m_audienceFrame}),
+      m_configRecord(record) {}
 
-CDataRecordDialog::~CDataRecordDialog() {
-    dropPanels();
-    setTabPage(u"DataRecordGeneral", m_tabPage);
-}
+CDataRecordDialog::~CDataRecordDialog() { dropPanels(); }
 
 BOOL CDataRecordDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
@@ -267,60 +265,21 @@ BOOL CDataRecordDialog::OnInitDialog() {
     return TRUE;
 }
 
-void CDataRecordDialog::showTabPage() { m_tabPage = showFrameOfTab(m_tabCtrl, {&m_generalFrame, &m_audienceFrame}); }
-
-void CDataRecordDialog::OnSelchangeTab(NMHDR*, LRESULT* result) {
-    showTabPage();
-    if (result) *result = 0;
-}
-
 CDataRecordGeneralDialog* CDataRecordDialog::generalPanel() const {
     return static_cast<CDataRecordGeneralDialog*>(m_generalFrame.getSubDialog());
 }
 
-void CDataRecordDialog::dropPanels() {
-    m_shownRecord = nullptr;
-    dropFramePanel(m_generalFrame);
-    dropFramePanel(m_audienceFrame);
-}
-
-void CDataRecordDialog::showPanels(ODBObject* object) {
-    auto* record = omxCast<OmxDataRecord>(object);
-    if (!record || !m_generalFrame.GetSafeHwnd()) return;
+void CDataRecordDialog::fillPanels(ODBObject* object) {
     dropPanels();
-    m_shownRecord = object;
     m_generalFrame.createSubDialog(new CDataRecordGeneralDialog(object, getDbManager(), readOnly),
                                    IDD_DATA_RECORD_GENERAL, true);
-    OmxAudiencePtr audience = record->getAudience();
+    OmxAudiencePtr audience = omxCast<OmxDataRecord>(object)->getAudience();
     m_audienceFrame.createSubDialog(new CAudienceDialog(audience.object(), readOnly), IDD_AUDIENCE, true);
-    layout.AlignItems(this);
 }
 
-void CDataRecordDialog::onListSelection(ODBObject* object) {
-    if (object && object->isA(374)) showPanels(object);
-}
+ODBObjectPtr CDataRecordDialog::appendRow() { return ODBObjectPtr(m_configRecord->appendDataRecords().object()); }
 
-void CDataRecordDialog::onNewCommand() {
-    if (!gridCommandApplies(*this, m_grid) || !m_configRecord) return;
-    OmxDataRecordPtr record = m_configRecord->appendDataRecords();
-    commitOf(getDbManager());
-    showPanels(record.object());
-}
-
-void CDataRecordDialog::onDeleteCommand() {
-    if (!gridCommandApplies(*this, m_grid) || !m_configRecord) return;
-    OmxConfigRecord* owner = m_configRecord.get();
-    removeChosenRows(m_grid, 374, [owner](ODBObject* record) { owner->removeDataRecords(record); }, getDbManager());
-    if (m_grid.GetItemCount() == 0) dropPanels();
-    m_grid.SetFocus();
-    Invalidate(TRUE);
-    UpdateWindow();
-}
-
-void CDataRecordDialog::onObjectDeleted(ODBObject* object) {
-    // Panels left on a record deleted elsewhere (an undo, the navigator) would edit a lost element.
-    if (object && object == m_shownRecord) dropPanels();
-}
+void CDataRecordDialog::removeRow(ODBObject* record) { m_configRecord->removeDataRecords(record); }
 
 BOOL CDataRecordDialog::OnHelpInfo(HELPINFO*) {
     showPageHelp(u"Kelmot.chm::/Html/Kelmot.html");

@@ -2,6 +2,7 @@
 // one, the general panel (DATA-ID and DATA or DATAFILE) and the intern data panel of a DATA.
 #pragma once
 
+#include "dialogs/flash/RowPanels.h"
 #include "editors/DialogBases.h"
 #include "editors/choice/ChoiceFamilies.h"
 #include "editors/special/SpecialTexts.h"
@@ -57,30 +58,21 @@ protected:
 
 using CDataRecordsGrid = CPartCellsGrid<CDataRecordControl, namedParamCell>;
 
-class CDataRecordDialog : public CSubDialog {
+class CDataRecordDialog : public CRowPanelsDialog {
 public:
     CDataRecordDialog(ODBObject* record, bool readOnly);
     ~CDataRecordDialog() override;
     BOOL OnInitDialog() override;
-    void enableControls(int) override {}
-    void onListSelection(ODBObject* object) override;
-    void onNewCommand() override;
-    void onDeleteCommand() override;
-    void onObjectDeleted(ODBObject* object) override;
-    void showTabPage();
     CDataRecordGeneralDialog* generalPanel() const;
 
-    CTabCtrl m_tabCtrl;
     CDataRecordsGrid m_grid;
     CSubDlgFrame m_generalFrame, m_audienceFrame;
-    int m_tabPage = 0;
 
 protected:
-    void showPanels(ODBObject* dataRecord);
-    void dropPanels();
-    afx_msg void OnSelchangeTab(NMHDR* header, LRESULT* result);
+    void fillPanels(ODBObject* dataRecord) override;
+    ODBObjectPtr appendRow() override;
+    void removeRow(ODBObject* dataRecord) override;
     afx_msg BOOL OnHelpInfo(HELPINFO* info);
     DECLARE_MESSAGE_MAP()
     OmxConfigRecordPtr m_configRecord;
-    ODBObject* m_shownRecord = nullptr;  // compared only: the record the panels show
 };

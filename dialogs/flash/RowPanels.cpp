@@ -1,5 +1,6 @@
 #include "dialogs/flash/RowPanels.h"
 
+#include "appconfig/settings.h"
 #include "hub/DbManager.h"
 #include "panels/PanelFunctions.h"
 #include "panels/PanelListColumns.h"
@@ -22,22 +23,106 @@ void removeChosenRows(CEditListControl& grid, DbObjectClass rowClass, const std:
     commitOf(manager);
 }
 
-int showFrameOfTab(CTabCtrl& tabs, std::initializer_list<CSubDlgFrame*> frames) {
-    int index = tabs.GetCurSel();
-    if (index < 0) {
-        tabs.SetCurSel(0);
-        index = 0;
-    }
-    if (index >= static_cast<int>(frames.size())) return index;
-    int i = 0;
-    for (CSubDlgFrame* frame : frames) frame->ShowWindow(i++ == index ? SW_SHOW : SW_HIDE);
-    return index;
-}
-
 void dropFramePanel(CSubDlgFrame& frame) {
     CSubDialog* panel = frame.subDialog;
     if (!panel) return;
     frame.subDialog = nullptr;
     if (panel->GetSafeHwnd()) panel->DestroyWindow();
     delete panel;
+}
+
+void replaceFramePanel(CSubDlgFrame& frame, CSubDialog* panel, UINT templateId, bool readOnly) {
+    dropFramePanel(frame);
+    frame.createSubDialog(panel, templateId, readOnly);
+}
+
+namespace {
+void repaintNow(CWnd& wnd) {
+    wnd.Invalidate(TRUE);
+    wnd.UpdateWindow();
+}
+}  // namespace
+
+CRowPanelsDialog::CRowPanelsDialog(const Spec& spec, ODBObject* owner, bool readOnlyFlag, CEditListControl& grid,
+                                   std::initializer_list<CSubDlgFrame*> frames)
+    : m_tabPage(spec.tabKey ? getTabPage(spec.tabKey) : 0),
+      m_spec(spec),
+      m_owner(owner && owner->isA(spec.ownerClass) ? owner : nullptr),
+      m_rowGrid(grid),
+      m_frames(frames) {
+    readOnly = readOnlyFlag;
+}
+
+CRowPanelsDialog::~CRowPanelsDialog() {
+    if (m_spec.tabKey) setTabPage(m_spec.tabKey, m_tabPage);
+}
+
+void CRowPanelsDialog::showTabPage() {
+    int index = m_tabCtrl.GetCurSel();
+    if (index < 0) {
+        m_tabCtrl.SetCurSel(0);
+        index = 0;
+    }
+    m_tabPage = index;
+    if (index >= static_cast<int>(m_frames.size())) return;
+    for (size_t i = 0; i < m_frames.size(); ++i)
+        m_frames[i]->ShowWindow(static_cast<int>(i) == index ? SW_SHOW : SW_HIDE);
+}
+
+void CRowPanelsDialog::OnSelchangeTab(NMHDR*, LRESULT* result) {
+    showTabPage();
+    if (result) *result = 0;
+}
+
+void CRowPanelsDialog::dropPanels() {
+    m_shownRow = nullptr;
+    for (CSubDlgFrame* frame : m_frames) dropFramePanel(*frame);
+}
+
+void CRowPanelsDialog::showRow(ODBObject* row) {
+    if (!row || !row->isA(m_spec.rowClass)) return;
+    for (CSubDlgFrame* frame : m_frames)
+        if (!frame->GetSafeHwnd()) return;
+    fillPanels(row);
+    m_shownRow = row;
+    layout.AlignItems(this);
+    if (m_spec.follow == Follow::kUserDeletes) repaintNow(*this);
+}
+
+void CRowPanelsDialog::showFirstRowOfFocusedGrid() {
+    m_rowGrid.endEdit(true);
+    if (listHasFocus(m_rowGrid) && m_rowGrid.GetItemCount() > 0) {
+        m_rowGrid.setCurrentRow(0);
+        onListSelection(m_rowGrid.getRowObject(0).get());
+    }
+}
+
+void CRowPanelsDialog::onListSelection(ODBObject* object) { showRow(object); }
+
+void CRowPanelsDialog::onNewCommand() {
+    if (!gridCommandApplies(*this, m_rowGrid) || !m_owner) return;
+    ODBObjectPtr row = appendRow();
+    commitOf(getDbManager());
+    if (m_spec.follow == Follow::kNewRows) showRow(row.get());
+}
+
+void CRowPanelsDialog::onDeleteCommand() {
+    if (!gridCommandApplies(*this, m_rowGrid) || !m_owner) return;
+    removeChosenRows(m_rowGrid, m_spec.rowClass, [this](ODBObject* row) { removeRow(row); }, getDbManager());
+    const bool newRows = m_spec.follow == Follow::kNewRows;
+    if (newRows && m_rowGrid.GetItemCount() == 0) dropPanels();
+    m_rowGrid.SetFocus();
+    if (newRows) repaintNow(*this);
+}
+
+void CRowPanelsDialog::onObjectDeleted(ODBObject* object) {
+    if (m_spec.follow == Follow::kNewRows) {
+        if (object && object == m_shownRow) dropPanels();
+        return;
+    }
+    if (!object || !object->isA(m_spec.rowClass)) return;
+    if (object != m_shownRow && (readOnly || !listHasFocus(m_rowGrid))) return;
+    dropPanels();
+    layout.AlignItems(this);
+    repaintNow(*this);
 }
