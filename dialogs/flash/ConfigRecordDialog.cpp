@@ -163,12 +163,7 @@ void CConfigRecordDialog::initPage() {
     layout.AddItem(IDC_CR_DEFAULT_GROUP, 0, 8, -8);
     const std::pair<UINT, UINT> fields[] = {
         {IDC_CR_TYPE, IDC_CR_TYPE_GROUP}, {IDC_CR_CONTENT, IDC_CR_CONTENT_GROUP}, {IDC_CR_DEFAULT_REF, IDC_CR_DEFAULT_GROUP}};
-    for (const auto& [field, group] : fields) {
-        layout.AddItem(field, group, 0, 8);
-        layout.AddItem(field, group, 2, 20);
-        layout.AddItem(field, group, 8, -8);
-        layout.AddItem(field, group, 13, -10);
-    }
+    for (const auto& [field, group] : fields) addFieldInGroupRules(layout, field, group, true);
     layout.AddItem(IDC_CR_TABS, IDC_CR_CONFIG_ID_GROUP, 3, 8);
     layout.AddItem(IDC_CR_TABS, IDC_FLASH_NAMING_FRAME, 0, 0);
     layout.AddItem(IDC_CR_CONFIG_ID_ITEM_BUTTON, IDC_CR_TABS, 2, 0);

@@ -2,6 +2,7 @@
 
 #include "appconfig/settings.h"
 #include "dialogs/flash/RowPanels.h"
+#include "dialogs/layers/ComparamFields.h"
 #include "editors/numeric/NumericFamilies.h"
 #include "editors/special/SpecialTexts.h"
 #include "editors/text/AttributeFamilies.h"
@@ -59,12 +60,8 @@ BOOL CDiagCommConnectorDialog<Connector>::OnInitDialog() {
     layout.AddItem(ids.dataGroup, 0, 8, -8);
     layout.AddItem(ids.dataGroup, 0, 10, 0, 52);
     for (auto [edit, group] : {std::pair{IDC_CONN_DIAG_COMM_REF, IDC_CONN_DIAG_COMM_GROUP},
-                               std::pair{ids.dataRef, ids.dataGroup}}) {
-        layout.AddItem(edit, group, 0, 8);
-        layout.AddItem(edit, group, 2, 20);
-        layout.AddItem(edit, group, 8, -8);
-        layout.AddItem(edit, group, 13, -10);
-    }
+                               std::pair{ids.dataRef, ids.dataGroup}})
+        addFieldInGroupRules(layout, edit, group, true);
     layout.AddItem(ids.list, IDC_CONN_DIAG_COMM_GROUP, 3, 8);
     layout.AddItem(ids.list, IDC_CONN_DIAG_COMM_GROUP, 0, 0);
     layout.AddItem(ids.list, ids.dataGroup, 8, 0);

@@ -2,6 +2,7 @@
 
 #include "appconfig/settings.h"
 #include "dialogs/flash/RowPanels.h"
+#include "dialogs/layers/ComparamFields.h"
 #include "dialogs/flash/FlashFiles.h"
 #include "dialogs/flash/resources/flash_resource.h"
 #include "editors/DescriptionEditDlg.h"
@@ -102,12 +103,7 @@ BOOL CDataRecordGeneralDialog::OnInitDialog() {
     const std::pair<UINT, UINT> fields[] = {{IDC_DRG_TYPE, IDC_DRG_TYPE_GROUP},
                                             {IDC_DRG_CONTENT, IDC_DRG_CONTENT_GROUP},
                                             {IDC_DRG_DATA_TYPE, IDC_DRG_DATA_TYPE_GROUP}};
-    for (const auto& [field, group] : fields) {
-        layout.AddItem(field, group, 0, 8);
-        layout.AddItem(field, group, 2, 20);
-        layout.AddItem(field, group, 8, -8);
-        layout.AddItem(field, group, 13, -10);
-    }
+    for (const auto& [field, group] : fields) addFieldInGroupRules(layout, field, group, true);
     layout.AddItem(IDC_DRG_DATA_FRAME, IDC_DRG_TYPE_GROUP, 3, 8);
     layout.AddItem(IDC_DRG_DATA_FRAME, IDC_DRG_DATA_ID_GROUP, 0, 0);
     layout.AddItem(IDC_DRG_DATA_FRAME, 0, 8, -8);
