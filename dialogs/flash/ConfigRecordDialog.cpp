@@ -206,18 +206,8 @@ void CConfigRecordDialog::initPage() {
     const int remembered = m_currentTab;
     insertTabs({u"OptionItems", u"SystemItems", u"DataRecords", u"DiagCommDataConnectors", u"Audience"});
     // The item tabs come after the fixed ones; the remembered tab may be one of them.
-    if (record && record->hasConfigIdItem()) {
-        m_configIdItemTab = m_tabs.GetItemCount();
-        m_tabs.InsertItem(m_configIdItemTab, u"ConfigIdItem");
-        m_configIdItemPanel = new CConfigIdItemDialog(record->getConfigIdItem().object(), m_readOnly);
-        m_configIdItemFrame.createSubDialog(m_configIdItemPanel, IDD_CONFIG_ID_ITEM, m_readOnly);
-    }
-    if (record && record->hasDataIdItem()) {
-        m_dataIdItemTab = m_tabs.GetItemCount();
-        m_tabs.InsertItem(m_dataIdItemTab, u"DataIdItem");
-        m_dataIdItemPanel = new CDataIdItemDialog(record->getDataIdItem().object(), m_readOnly);
-        m_dataIdItemFrame.createSubDialog(m_dataIdItemPanel, IDD_DATA_ID_ITEM, m_readOnly);
-    }
+    if (record && record->hasConfigIdItem()) addItemTab(true, record->getConfigIdItem().object());
+    if (record && record->hasDataIdItem()) addItemTab(false, record->getDataIdItem().object());
     updateItemButtons();
     m_tabs.SetCurSel(remembered < m_tabs.GetItemCount() ? remembered : 0);
     showCurrentTab();
@@ -252,11 +242,7 @@ void CConfigRecordDialog::toggleItem(bool configId) {
         if (wasCurrent) m_tabs.SetCurSel(0);
         tab = -1;
         if (otherTab != -1) otherTab = m_tabs.GetItemCount() - 1;
-        if (CSubDialog* panel = frame.subDialog) {
-            frame.subDialog = nullptr;
-            panel->DestroyWindow();
-            delete panel;
-        }
+        dropFramePanel(frame);
         if (configId) {
             m_configIdItemPanel = nullptr;
             runModelOperation([&] { record->removeConfigIdItem(); });
@@ -272,20 +258,25 @@ void CConfigRecordDialog::toggleItem(bool configId) {
             }) ||
             !item)
             return updateItemButtons();
-        tab = m_tabs.GetItemCount();
-        m_tabs.InsertItem(tab, configId ? u"ConfigIdItem" : u"DataIdItem");
-        if (configId) {
-            m_configIdItemPanel = new CConfigIdItemDialog(item.get(), m_readOnly);
-            frame.createSubDialog(m_configIdItemPanel, IDD_CONFIG_ID_ITEM, m_readOnly);
-        } else {
-            m_dataIdItemPanel = new CDataIdItemDialog(item.get(), m_readOnly);
-            frame.createSubDialog(m_dataIdItemPanel, IDD_DATA_ID_ITEM, m_readOnly);
-        }
+        addItemTab(configId, item.get());
     }
     commitStep();
     updateItemButtons();
     layout.AlignItems(this);
     showCurrentTab();
+}
+
+void CConfigRecordDialog::addItemTab(bool configId, ODBObject* item) {
+    int& tab = configId ? m_configIdItemTab : m_dataIdItemTab;
+    tab = m_tabs.GetItemCount();
+    m_tabs.InsertItem(tab, configId ? u"ConfigIdItem" : u"DataIdItem");
+    if (configId) {
+        m_configIdItemPanel = new CConfigIdItemDialog(item, m_readOnly);
+        m_configIdItemFrame.createSubDialog(m_configIdItemPanel, IDD_CONFIG_ID_ITEM, m_readOnly);
+    } else {
+        m_dataIdItemPanel = new CDataIdItemDialog(item, m_readOnly);
+        m_dataIdItemFrame.createSubDialog(m_dataIdItemPanel, IDD_DATA_ID_ITEM, m_readOnly);
+    }
 }
 
 void CConfigRecordDialog::showTabControls(int index) {

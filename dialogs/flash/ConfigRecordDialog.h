@@ -88,5 +88,7 @@ protected:
     void showTabControls(int index) override;
     // One button's work: the item, its tab and its panel, added or deleted together.
     void toggleItem(bool configId);
+    // The item's tab after the others and its panel in its frame.
+    void addItemTab(bool configId, ODBObject* item);
     DECLARE_MESSAGE_MAP()
 };
