@@ -42,11 +42,10 @@ void finishRowGrid(Grid& grid, const Parent& parent, bool readOnly) {
 // the tab shown last is kept in the profile.
 class CRowPanelsDialog : public CSubDialog {
 public:
-    // What the panels follow besides the selection. The option items and their item values
-    // nest panels in panels and repaint them at once; the data records and connectors show the
-    // row New adds.
+    // What the panels follow besides the selection (the option items and their item values
+    // the first, the data records and connectors the second).
     enum class Follow {
-        kUserDeletes,  // any row the user deletes in the grid drops the panels
+        kUserDeletes,  // any row the user deletes in the grid drops the panels; shown at once
         kNewRows,      // New shows its row; deleting the last row drops the panels
     };
     struct Spec {
