@@ -287,6 +287,8 @@ public:
 
     // ---- DbView
     void onObjectChanged(ODBObject* object) override;
+    // A rename comes as its own event; the row shows the name, so it is refilled as for any change.
+    void onObjectRelabelled(ODBObject* object) override { onObjectChanged(object); }
     void onObjectInserted(ODBObject* object) override;
     void onObjectDeleted(ODBObject* object) override;
     void onDeleteCommand() override { endEdit(true); }

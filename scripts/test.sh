@@ -12,7 +12,8 @@ fi
 scripts/setup.sh
 if [ -n "$stats" ]; then
   echo "Compiler cache of this build:"
-  ccache --show-log-stats
+  # ccache 4.7 crashes on an empty statistics log, as a build that compiled nothing leaves.
+  if [ -s "$stats" ]; then ccache --show-log-stats; else echo "nothing compiled"; fi
   unset CCACHE_STATSLOG
 fi
 ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
