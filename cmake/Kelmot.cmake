@@ -134,7 +134,9 @@ function(kelmot_test name)
   find_package(GTest REQUIRED)
   add_executable(${name} ${KT_SOURCES} $<TARGET_OBJECTS:kelmot_fresh_registry>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter ${KELMOT_TEST_OPTIMIZE})
+  # -Wno-subobject-linkage: a batch includes its sources, and GCC takes a fixture of a source's
+  # anonymous namespace, seen through an #include, for one declared in a header.
+  target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter -Wno-subobject-linkage ${KELMOT_TEST_OPTIMIZE})
   # The folders come from kelmot_test_paths (tests/support/testdata.h), never as definitions
   # here: an absolute path on every test unit's command line would make a clone miss the cache.
   target_link_libraries(${name} PRIVATE ${KT_LIBS} kelmot_test_paths GTest::gmock)
