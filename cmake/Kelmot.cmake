@@ -136,7 +136,10 @@ function(kelmot_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   # -Wno-subobject-linkage: a batch includes its sources, and GCC takes a fixture of a source's
   # anonymous namespace, seen through an #include, for one declared in a header.
-  target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter -Wno-subobject-linkage ${KELMOT_TEST_OPTIMIZE})
+  # -Wno-dangling-else: GoogleTest's assertions expand to an if of their own, so a guarded
+  # "if (x) EXPECT_..." reads to GCC as an ambiguous else.
+  target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter -Wno-subobject-linkage
+                         -Wno-dangling-else ${KELMOT_TEST_OPTIMIZE})
   # The folders come from kelmot_test_paths (tests/support/testdata.h), never as definitions
   # here: an absolute path on every test unit's command line would make a clone miss the cache.
   target_link_libraries(${name} PRIVATE ${KT_LIBS} kelmot_test_paths GTest::gmock)

@@ -6,7 +6,8 @@
 #include "platform/pavlet/dlgalign.h"
 
 struct LayoutRule {
-    int id, reference, kind, a, b;
+    int id, reference, kind, a;
+    int b = 0;  // most rules leave the second figure out, as AddItem does
 };
 
 template <size_t N>
