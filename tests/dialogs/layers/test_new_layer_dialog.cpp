@@ -210,9 +210,29 @@ TEST_F(NewLayerDialogFixture, TheNameDialogShowsTheNewContainersName) {
     DbObjectClass chosenClass = 0;
     OmxDiagLayerContainerPtr chosen;
     runPreselectLocationDialog(&manager, 0, u"", nullptr, chosenClass, chosen);
-    // Never an empty name: the model's first name, else the default one.
-    EXPECT_FALSE(shownName.empty());
+    // The name the object model gives a new container; "<new DiagLayerContainer>" only stands in
+    // for a name the model leaves empty.
+    EXPECT_EQ(shownName, "DiagLayerContainer_1");
     EXPECT_EQ(containerNames(), std::vector<std::string>{shownName});
+}
+
+TEST_F(NewLayerDialogFixture, HelpShowsTheStartPageAndKeepsTheDialogOpen) {
+    std::vector<std::string> topics;
+    auto saved = dbHubServices().showHelpTopic;
+    dbHubServices().showHelpTopic = [&](const CString& topic) { topics.push_back(u8(topic)); };
+    PromptScript script;
+    bool openAfterHelp = false;
+    script.dialog(IDD_PRESELECT_LOCATION, [&](CDialog& d) {
+        d.SendMessage(WM_HELP, 0, 0);
+        openAfterHelp = d.IsWindowVisible() != FALSE;
+        return IDCANCEL;
+    });
+    DbObjectClass chosenClass = 0;
+    OmxDiagLayerContainerPtr chosen;
+    runPreselectLocationDialog(&manager, 0, u"", nullptr, chosenClass, chosen);
+    dbHubServices().showHelpTopic = saved;
+    EXPECT_EQ(topics, std::vector<std::string>{"Kelmot.chm::/Html/Kelmot.html"});
+    EXPECT_TRUE(openAfterHelp);
 }
 
 TEST_F(NewLayerDialogFixture, TheDialogOverTheSomersaultPackage) {
