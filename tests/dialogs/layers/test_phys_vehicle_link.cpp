@@ -12,6 +12,7 @@
 #include "dialogs/layers/PhysVehicleLinkDialog.h"
 #include "dialogs/layers/resources/vehicle_resource.h"
 #include "link_page_fixture.h"
+#include "platform/orvadb/internal.h"
 
 using namespace layertest;
 
@@ -359,14 +360,89 @@ TEST_F(PhysLinkPageFixture, NewAndDeleteOfComparamReferences) {
 }
 
 TEST_F(PhysLinkPageFixture, AnElementOfAnotherClassGivesEmptyLists) {
-    ASSERT_TRUE(open(alpha.object()));
-    EXPECT_EQ(page->m_connectorCombo.GetCount(), 0);
-    EXPECT_EQ(page->m_pinList.GetItemCount(), 0);
-    EXPECT_EQ(page->m_comparamRefGrid.GetItemCount(), 0);
-    page->m_comparamRefGrid.SetFocus();
-    manager.notifyNewCommand();
-    manager.notifyDeleteCommand();
+    // A link taken out of its vehicle information keeps its pin references, but has no
+    // connectors to offer.
+    OmxPhysicalVehicleLinkPtr ownerless = onBoth;
+    vehicle->removePhysicalVehicleLinks(ownerless.object());
+    db()->commit(true);
+    ASSERT_EQ(ownerless->getParent(), nullptr);
+    ASSERT_EQ(ownerless->getVehicleConnectorPinRefsCount(), 2u);
+    struct Row {
+        const char* what;
+        ODBObject* element;
+    } rows[] = {
+        {"a connector", alpha.object()},
+        {"a link whose owner is no vehicle information", ownerless.object()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(open(row.element));
+        EXPECT_EQ(page->m_connectorCombo.GetCount(), 0);
+        EXPECT_EQ(page->m_pinList.GetItemCount(), 0);
+        EXPECT_EQ(page->m_comparamRefGrid.GetItemCount(), 0);
+        const uint32_t steps = undoCount();
+        page->m_comparamRefGrid.SetFocus();
+        manager.notifyNewCommand();
+        manager.notifyDeleteCommand();
+        EXPECT_EQ(undoCount(), steps);
+    }
     EXPECT_EQ(alpha->getVehicleConnectorPinsCount(), 2u);
+    EXPECT_EQ(ownerless->getVehicleConnectorPinRefsCount(), 2u);
+}
+
+// With the database refusing every change, no user action on the page writes, and the page
+// goes on showing what the model holds.
+TEST_F(PhysLinkPageFixture, ARefusedChangeLeavesThePageShowingTheModel) {
+    panelSelectors().selectComparam = [&](OmxComparamPtr& target, ODBObject*, DbManager*) {
+        target = simple;
+        return true;
+    };
+    panelSelectors().selectComplexComparam = [&](OmxComplexComparamPtr& target, ODBObject*, DbManager*) {
+        target = complex;
+        return true;
+    };
+    enum Action { Check, Uncheck, NewSimple, NewComplex, DeleteSimple };
+    struct Row {
+        const char* what;
+        Action action;
+    } rows[] = {
+        {"check z1", Check},
+        {"uncheck z2", Uncheck},
+        {"new simple reference", NewSimple},
+        {"new complex reference", NewComplex},
+        {"delete the simple reference", DeleteSimple},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(open(onZeta.object()));
+        const uint32_t steps = undoCount();
+        db()->impl()->readOnly = true;
+        switch (row.action) {
+        case Check: page->m_pinList.SetCheck(pinRow(*page, "z1"), TRUE); break;
+        case Uncheck: page->m_pinList.SetCheck(pinRow(*page, "z2"), FALSE); break;
+        case NewSimple:
+        case DeleteSimple:
+            selectTab(0);
+            page->m_comparamRefGrid.setCurrentRow(0);
+            page->m_comparamRefGrid.SetFocus();
+            if (row.action == NewSimple) manager.notifyNewCommand();
+            else manager.notifyDeleteCommand();
+            break;
+        case NewComplex:
+            selectTab(1);
+            page->m_complexComparamRefGrid.SetFocus();
+            manager.notifyNewCommand();
+            break;
+        }
+        db()->impl()->readOnly = false;
+        EXPECT_EQ(pinRefs(onZeta), "z2");
+        EXPECT_EQ(pinMarks(*page), "z1 z2* z3");
+        EXPECT_EQ(onZeta->getLinkComparamRefsCount(), 2u);
+        EXPECT_EQ(gridRows(page->m_comparamRefGrid), std::vector<ODBObject*>{simpleRef.object()});
+        EXPECT_EQ(gridRows(page->m_complexComparamRefGrid), std::vector<ODBObject*>{complexRef.object()});
+        EXPECT_EQ(undoCount(), steps);
+        EXPECT_FALSE(db()->hasPendingChanges());
+    }
 }
 
 TEST_F(PhysLinkPageFixture, TheLinkOfTheVehicleInfoSpecFile) {
