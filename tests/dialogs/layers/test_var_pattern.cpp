@@ -168,7 +168,7 @@ TEST_F(PatternPageFixture, MovingUpKeepsTheSetCurrentAndUndoRefillsBothGrids) {
     EXPECT_EQ(spin.bottom, client.bottom - 8);
     EXPECT_EQ(sets.left, spin.right);
     EXPECT_EQ(sets.Width(), client.Width() * 25 / 100 - 8);
-    EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "ecu_variant_patterns.png").empty());
+    EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "ecu_variant_patterns_three_sets.png").empty());
 }
 
 TEST_F(PatternPageFixture, ACopiedPatternSetIsWrittenAsTheCellsShowIt) {
@@ -294,6 +294,8 @@ TEST_F(PatternPageFixture, APatternSetTravelsBetweenTheVariantsOfSomersault) {
             service = dlc->getBaseVariants(i)->getDiagComms(0)->getShortName();
     if (lazy->getDiagCommsCount() > 0) service = lazy->getDiagComms(0)->getShortName();
     ASSERT_FALSE(service.empty());
+    // Two sets, the second one copied.
+    appendParameter(lazy->appendEcuVariantPatterns(), {service.c_str(), u"response", nullptr, u"3"});
     OmxEcuVariantPatternPtr made = lazy->appendEcuVariantPatterns();
     appendParameter(made, {service.c_str(), u"response", nullptr, u"17"});
     appendParameter(made, {service.c_str(), nullptr, u"pos.response.id", u"x y"});
@@ -301,9 +303,10 @@ TEST_F(PatternPageFixture, APatternSetTravelsBetweenTheVariantsOfSomersault) {
     const std::string written = describe(made);
     manager.setCurrentLocation(lazy.object());
     ASSERT_TRUE(open());
-    focusPatterns(page->m_patternGrid.GetItemCount() - 1);
+    ASSERT_EQ(page->m_patternGrid.GetItemCount(), 2);
+    focusPatterns(1);
     page->copyToClipboard();
-    EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "ecu_variant_patterns_lazy.png").empty());
+    EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "ecu_variant_patterns.png").empty());
 
     manager.setCurrentLocation(assiduous.object());
     ASSERT_TRUE(open());
