@@ -181,14 +181,75 @@ TEST_F(MultipleJobPage, AChangedElementRebuildsOnlyItsHalf) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->getObject(), base.object());
     // A renamed layer no longer answers the reference (it names the layer's document): the item
-    // shows the reference's text, and Delete leaves it alone.
+    // shows the reference's text.
     base->setShortName(u"BV_RENAMED");
     db()->commit(true);
     EXPECT_EQ(treeText(tree), "Functional classes: stale | Diag layers: BV::BV.id");
-    tree.SetFocus();
-    tree.SelectItem(tree.GetChildItem(page->m_diagLayersRoot));
-    manager.notifyDeleteCommand();
-    EXPECT_EQ(job->getDiagLayerRefsCount(), 1u);
+}
+
+// Delete takes the selected reference out whether or not its target is still found, and only
+// that one: a dangling reference must not stay in the job for good.
+TEST_F(MultipleJobPage, DeleteRemovesAReferenceWhetherOrNotItResolves) {
+    struct Case {
+        const char* what;
+        bool layers;      // under "Diag layers", else "Functional classes"
+        bool resolves;
+        std::function<void(OmxFunctClassPtr&, OmxEcuVariantPtr&)> breakIt;   // null: left as it is
+    };
+    const Case cases[] = {
+        {"a functional class", false, true, nullptr},
+        {"a functional class whose ID changed", false, false,
+         [](OmxFunctClassPtr& fc, OmxEcuVariantPtr&) { fc->setOdxId(u"FC.changed"); }},
+        {"a functional class removed", false, false,
+         [this](OmxFunctClassPtr& fc, OmxEcuVariantPtr&) { spec->removeFunctClasss(fc.object()); }},
+        {"a diagnostic layer", true, true, nullptr},
+        {"a renamed diagnostic layer", true, false,
+         [](OmxFunctClassPtr&, OmxEcuVariantPtr& ev) { ev->setShortName(u"lay_renamed"); }},
+        {"a diagnostic layer removed", true, false,
+         [this](OmxFunctClassPtr&, OmxEcuVariantPtr& ev) { container->removeEcuVariants(ev.object()); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A job of its own per case: references to party and cls, to BV and lay; the case's one last.
+        const std::u16string id(1, static_cast<char16_t>(u'0' + ++n));
+        OmxFunctClassPtr cls = spec->appendFunctClasss();
+        cls->setShortName(u"cls");
+        cls->setOdxId(u"FC.cls" + id);
+        OmxEcuVariantPtr lay = container->appendEcuVariants();
+        lay->setShortName(u"lay" + id);
+        lay->setOdxId(u"EV.lay" + id);
+        OmxMultipleEcuJobPtr caseJob = spec->appendMultipleEcuJobs();
+        caseJob->setShortName(u"JOB" + id);
+        caseJob->addFunctClassRefs(party.object());
+        caseJob->addFunctClassRefs(cls.object());
+        caseJob->addDiagLayerRefs(base.object());
+        caseJob->addDiagLayerRefs(lay.object());
+        if (c.breakIt) c.breakIt(cls, lay);
+        db()->commit(true);
+        const std::string layName = "lay" + std::to_string(n);
+
+        CMultipleECUJobDlg* page = show<CMultipleECUJobDlg>(caseJob.object(), spec.object());
+        ASSERT_TRUE(page);
+        CTreeCtrl& tree = page->m_tree;
+        HTREEITEM root = c.layers ? page->m_diagLayersRoot : page->m_functClassesRoot;
+        HTREEITEM item = tree.GetNextSiblingItem(tree.GetChildItem(root));
+        ASSERT_TRUE(item);
+        auto* record = reinterpret_cast<CItemInfo*>(tree.GetItemData(item));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->getObject() != nullptr, c.resolves);
+        const auto undoBefore = undoCount();
+        tree.SetFocus();
+        tree.SelectItem(item);
+        manager.notifyDeleteCommand();
+        EXPECT_EQ(undoCount(), undoBefore + 1);
+        ASSERT_EQ(caseJob->getFunctClassRefsCount(), c.layers ? 2u : 1u);
+        ASSERT_EQ(caseJob->getDiagLayerRefsCount(), c.layers ? 1u : 2u);
+        EXPECT_EQ(caseJob->getFunctClassRefsTarget(0).get(), party.object());
+        EXPECT_EQ(caseJob->getDiagLayerRefsTarget(0).get(), base.object());
+        EXPECT_EQ(treeText(tree), c.layers ? "Functional classes: party cls | Diag layers: BV"
+                                           : "Functional classes: party | Diag layers: BV " + layName);
+    }
 }
 
 TEST_F(MultipleJobPage, AudienceBoxesAndListCommands) {
