@@ -10,8 +10,7 @@
 #include "dialogs/services/MultipleECUJobDlg.h"
 #include "hub/ItemInfo.h"
 #include "page_fixture.h"
-#include "refselect/dialog/SelectReferenceDlg.h"
-#include "refselect/resources/resource.h"
+#include "selection_answer.h"
 #include "tests/support/import_testdata.h"
 #include "tests/support/list_rows.h"
 
@@ -35,28 +34,6 @@ HTREEITEM childNamed(CTreeCtrl& tree, HTREEITEM root, const char* name) {
     for (HTREEITEM c = tree.GetChildItem(root); c; c = tree.GetNextSiblingItem(c))
         if (u8(tree.GetItemText(c)) == name) return c;
     return nullptr;
-}
-
-HTREEITEM itemByText(CTreeCtrl& tree, HTREEITEM from, const CString& text) {
-    for (HTREEITEM i = from; i; i = tree.GetNextSiblingItem(i)) {
-        if (tree.GetItemText(i) == text) return i;
-        if (HTREEITEM inner = itemByText(tree, tree.GetChildItem(i), text)) return inner;
-    }
-    return nullptr;
-}
-
-// Answers the next selection dialog with the item of that text (null: cancel); its title to title.
-void pick(PromptScript& script, std::string& title, const char16_t* text) {
-    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&title, text](CDialog& d) {
-        CString caption;
-        d.GetWindowText(caption);
-        title = u8(caption);
-        auto& select = dynamic_cast<SelectReferenceDlg&>(d);
-        HTREEITEM item = text ? itemByText(select.tree(), select.tree().GetRootItem(), text) : nullptr;
-        if (item) select.tree().SelectItem(item);
-        d.SendMessage(WM_COMMAND, item ? IDOK : IDCANCEL);
-        return -1;
-    });
 }
 
 struct MultipleJobPage : Pages {
@@ -119,7 +96,7 @@ TEST_F(MultipleJobPage, NewAndDeleteInTheReferenceTree) {
         SCOPED_TRACE(c.what);
         PromptScript script;
         std::string title;
-        pick(script, title, c.choice);
+        answerSelection(script, title, c.choice);
         tree.SetFocus();
         tree.SelectItem(c.item());
         if (c.doubleClick) {
