@@ -122,12 +122,13 @@ void CMultipleECUJobDlg::initPage() {
 
 // ---------------------------------------------------------------- the reference tree
 
-HTREEITEM CMultipleECUJobDlg::insertItem(HTREEITEM parent, const CString& text, DbObjectClass imageClass, ODBObject* object) {
+HTREEITEM CMultipleECUJobDlg::insertItem(HTREEITEM parent, const CString& text, DbObjectClass imageClass, ODBObject* object,
+                                         ODBReferencePtr reference) {
     const int image = getElementImageIndex(imageClass);
     HTREEITEM item = parent ? m_tree.InsertItem(text, image, image, parent) : m_tree.InsertItem(text, image, image);
     auto info = std::make_unique<CItemInfo>(parent ? 1 : 2, text, object);
     m_tree.SetItemData(item, reinterpret_cast<DWORD_PTR>(info.get()));
-    m_records[item] = std::move(info);
+    m_records[item] = {std::move(info), std::move(reference)};
     return item;
 }
 
@@ -135,11 +136,11 @@ void CMultipleECUJobDlg::insertReferenceItem(HTREEITEM root, const ODBReferenceP
                                              DbObjectClass imageClass) {
     // A reference that names nothing stays visible by its text; its record holds no element.
     if (!target) {
-        insertItem(root, reference ? CString(reference->getTargetText().c_str()) : CString(), imageClass, nullptr);
+        insertItem(root, reference ? CString(reference->getTargetText().c_str()) : CString(), imageClass, nullptr, reference);
         return;
     }
     insertItem(root, CString(target->getShortName().c_str()), imageClass == kFunctClass ? kFunctClass : target->getClassId(),
-               target.get());
+               target.get(), reference);
 }
 
 void CMultipleECUJobDlg::deleteChildren(HTREEITEM root) {
@@ -227,13 +228,15 @@ void CMultipleECUJobDlg::onDeleteCommand() {
     HTREEITEM item = m_tree.GetSelectedItem();
     HTREEITEM root = item ? m_tree.GetParentItem(item) : nullptr;
     auto it = m_records.find(item);
-    ODBObject* target = it != m_records.end() ? it->second->getObject() : nullptr;
-    if (!root || !target) return;
+    if (!root || it == m_records.end() || !it->second.reference) return;
     const bool layers = root == m_diagLayersRoot;
+    // The job's own holder, not its target: a dangling reference goes as well, and of two
+    // references to one target exactly the one selected.
+    const ODBReference* shown = it->second.reference.get();
     const uint32_t count = layers ? j->getDiagLayerRefsCount() : j->getFunctClassRefsCount();
     for (uint32_t i = 0; i < count; ++i) {
-        ODBObjectPtr at = layers ? j->getDiagLayerRefsTarget(i) : j->getFunctClassRefsTarget(i);
-        if (at.get() != target) continue;
+        ODBReferencePtr at = layers ? j->getDiagLayerRefs(i) : j->getFunctClassRefs(i);
+        if (at.get() != shown) continue;
         if (!runModelOperation([&] { layers ? j->removeDiagLayerRefs(i) : j->removeFunctClassRefs(i); })) return;
         m_tree.DeleteItem(item);
         m_records.erase(item);

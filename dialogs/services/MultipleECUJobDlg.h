@@ -60,9 +60,16 @@ protected:
 
 private:
     bool treeHasFocus();
-    HTREEITEM insertItem(HTREEITEM parent, const CString& text, DbObjectClass imageClass, ODBObject* object);
+    HTREEITEM insertItem(HTREEITEM parent, const CString& text, DbObjectClass imageClass, ODBObject* object,
+                         ODBReferencePtr reference = {});
     void insertReferenceItem(HTREEITEM root, const ODBReferencePtr& reference, const ODBObjectPtr& target,
                              DbObjectClass imageClass);
     void deleteChildren(HTREEITEM root);
-    std::map<HTREEITEM, std::unique_ptr<CItemInfo>> m_records;
+    // The item's record, and for a child the reference it shows: Delete finds that reference
+    // even when its target no longer resolves.
+    struct TreeRecord {
+        std::unique_ptr<CItemInfo> info;
+        ODBReferencePtr reference;
+    };
+    std::map<HTREEITEM, TreeRecord> m_records;
 };

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dialogs/services/BaseFunctionNodeDialog.h"
 #include "dialogs/services/DiagObjectConnectorDialog.h"
 #include "page_fixture.h"
+#include "selection_answer.h"
 #include "panels/AudienceDialog.h"
 #include "panels/resources/panel_resource.h"
 #include "tests/support/import_testdata.h"
@@ -175,6 +178,127 @@ TEST_F(FunctionNodePage, DeletingAConnectorRemovesItsEcuVariantReferences) {
     EXPECT_EQ(c->getEcuVariantRefsCount(), 0u);
     EXPECT_EQ(container->getEcuVariantsCount(), 3u);
     EXPECT_EQ(page->m_connectors.GetItemCount(), 0);
+}
+
+// New in a reference list, and in the connector list by "New DiagObjectConnectorRef": the
+// selection each opens, by its title, what a choice adds and what a cancel leaves.
+TEST_F(FunctionNodePage, EachNewOpensItsSelection) {
+    OmxComponentConnectorPtr first = node->appendComponentConnectors();
+    OmxEcuVariantPtr variant = container->appendEcuVariants();
+    variant->setShortName(u"EV_A");
+    variant->setOdxId(u"EV_A.id");
+    OmxMultipleEcuJobSpecPtr spec = root()->appendMultipleEcuJobSpecs();
+    spec->setShortName(u"SPEC");
+    OmxMultipleEcuJobPtr job = spec->appendMultipleEcuJobs();
+    job->setShortName(u"MJ");
+    job->setOdxId(u"MJ.id");
+    node->setOdxId(u"NODE.id");
+    OmxFunctionNodePtr donor = dictionary->appendFunctionNodes();
+    donor->setShortName(u"DONOR");
+    OmxDiagObjectConnectorPtr offered = donor->appendComponentConnectors()->getOrCreateDiagObjectConnector();
+    offered.object()->setShortName(u"DOC");
+    offered->setOdxId(u"FD.DOC");
+    OmxFunctionNodeGroupPtr group = dictionary->appendFunctionNodeGroups();
+    group->setShortName(u"GROUP");
+    db()->commit(true);
+    // The selections of function nodes and connectors offer the current dictionary's.
+    manager.setCurrentLocation(dictionary.object());
+
+    // What the node and the group reference, and what each of the node's connectors has.
+    auto names = [](uint32_t count, const std::function<ODBObjectPtr(uint32_t)>& at) {
+        std::string out;
+        for (uint32_t i = 0; i < count; ++i) {
+            ODBObjectPtr o = at(i);
+            out += " " + (o ? u8(CString(o->getShortName().c_str())) : std::string("?"));
+        }
+        return out;
+    };
+    auto state = [&] {
+        std::string out = "variants" + names(first->getEcuVariantRefsCount(), [&](uint32_t i) { return first->getEcuVariantRefsTarget(i); });
+        out += " | jobs" + names(node->getMultipleEcuJobRefsCount(), [&](uint32_t i) { return node->getMultipleEcuJobRefsTarget(i); });
+        out += " | nodes" + names(group->getFunctionNodeRefsCount(), [&](uint32_t i) { return group->getFunctionNodeRefsTarget(i); });
+        out += " | connectors";
+        for (uint32_t i = 0; i < node->getComponentConnectorsCount(); ++i) {
+            OmxComponentConnectorPtr c = node->getComponentConnectors(i);
+            ODBObjectPtr target = c->getDiagObjectConnectorRefTarget();
+            out += c->getDiagObjectConnector() ? " own" : target ? " ref:" + u8(CString(target->getShortName().c_str())) : " none";
+        }
+        return out;
+    };
+    using List = std::function<CEditListControl&(CBaseFunctionNodeDialog&)>;
+    const List ecuVariants = [](CBaseFunctionNodeDialog& p) -> CEditListControl& { return p.m_ecuVariants; };
+    const List jobs = [](CBaseFunctionNodeDialog& p) -> CEditListControl& { return p.m_multipleEcuJobs; };
+    const List nodes = [](CBaseFunctionNodeDialog& p) -> CEditListControl& { return p.m_functionNodes; };
+    const List connectors = [](CBaseFunctionNodeDialog& p) -> CEditListControl& { return p.m_connectors; };
+    struct Case {
+        const char* what;
+        ODBObject* element;
+        int tab;
+        const List& list;
+        bool connectorRef;        // New in the connector list, answered "New DiagObjectConnectorRef"
+        const char16_t* pick;     // null: cancel
+        const char* title;
+        const char* after;
+        std::vector<std::string> rows;   // column 0 of the list afterwards
+    };
+    using V = std::vector<std::string>;
+    const Case cases[] = {
+        {"an ECU variant, cancelled", node.object(), 0, ecuVariants, false, nullptr, "Select EcuVariant",
+         "variants | jobs | nodes | connectors none", V{}},
+        {"an ECU variant", node.object(), 0, ecuVariants, false, u"EV_A", "Select EcuVariant",
+         "variants EV_A | jobs | nodes | connectors none", V{"EV_A"}},
+        {"a multiple ECU job, cancelled", node.object(), 3, jobs, false, nullptr, "Select Multiple ECU Job",
+         "variants EV_A | jobs | nodes | connectors none", V{}},
+        {"a multiple ECU job", node.object(), 3, jobs, false, u"MJ", "Select Multiple ECU Job",
+         "variants EV_A | jobs MJ | nodes | connectors none", V{"MJ"}},
+        {"a function node of the group, cancelled", group.object(), 5, nodes, false, nullptr, "Select FunctionNode",
+         "variants EV_A | jobs MJ | nodes | connectors none", V{}},
+        {"a function node of the group", group.object(), 5, nodes, false, u"NODE", "Select FunctionNode",
+         "variants EV_A | jobs MJ | nodes NODE | connectors none", V{"NODE"}},
+        // A cancelled selection still leaves the new connector, without a diagnostic object connector.
+        {"a referenced connector, cancelled", node.object(), 0, connectors, true, nullptr, "Select a DiagObjectConnector",
+         "variants EV_A | jobs MJ | nodes NODE | connectors none none", V{"ComponentConnector_01", "ComponentConnector_02"}},
+        {"a referenced connector", node.object(), 0, connectors, true, u"DOC", "Select a DiagObjectConnector",
+         "variants EV_A | jobs MJ | nodes NODE | connectors none none ref:DOC",
+         V{"ComponentConnector_01", "ComponentConnector_02", "ComponentConnector_03"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBaseFunctionNodeDialog* page = open(c.element, c.tab);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->currentTab(), c.tab);
+        if (c.tab == 0) choose(page, 0);
+        const auto before = modelState();
+        PromptScript script;
+        if (c.connectorRef)
+            script.dialog(IDD_NEW_DIAG_OBJECT_CONNECTOR, [](CDialog& d) {
+                d.SendMessage(WM_COMMAND, IDC_NEW_DIAG_OBJECT_CONNECTOR_REF);
+                return -1;
+            });
+        std::string title;
+        answerSelection(script, title, c.pick);
+        CEditListControl& list = c.list(*page);
+        list.SetFocus();
+        manager.notifyNewCommand();
+        EXPECT_EQ(script.remaining(), 0u);
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(state(), c.after);
+        EXPECT_EQ(kelmot::test::listColumn(list, 0), c.rows);
+        // A cancelled selection in a reference list changes nothing; everything else is one step.
+        if (!c.pick && !c.connectorRef) EXPECT_EQ(modelState(), before);
+        else EXPECT_EQ(undoCount(), before.first + 1);
+        if (c.connectorRef) {
+            EXPECT_EQ(list.getCurrentRow(), list.GetItemCount() - 1);
+            // The new connector, made current, shows the one it references read-only, or nothing.
+            choose(page, list.GetItemCount() - 1);
+            CDiagObjectConnectorDialog* panel = page->connectorPanel();
+            ASSERT_EQ(panel != nullptr, c.pick != nullptr);
+            if (panel) {
+                EXPECT_EQ(panel->element(), offered.object());
+                EXPECT_TRUE(panel->readOnly);
+            }
+        }
+    }
 }
 
 TEST_F(FunctionNodePage, NewInAParameterListNeedsNoDialog) {

@@ -14,8 +14,7 @@
 #include "dialogs/services/SingleECUJobDialog.h"
 #include "document/KelEdiXDoc.h"
 #include "page_fixture.h"
-#include "refselect/dialog/SelectReferenceDlg.h"
-#include "refselect/resources/resource.h"
+#include "selection_answer.h"
 #include "tests/support/import_testdata.h"
 #include "tests/support/list_rows.h"
 
@@ -36,29 +35,6 @@ CString makeFile(const std::filesystem::path& folder, const char* relative) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << "code";
     return CString(file.string().c_str());
-}
-
-HTREEITEM findByText(CTreeCtrl& tree, HTREEITEM from, const CString& text) {
-    for (HTREEITEM i = from; i; i = tree.GetNextSiblingItem(i)) {
-        if (tree.GetItemText(i) == text) return i;
-        if (HTREEITEM inner = findByText(tree, tree.GetChildItem(i), text)) return inner;
-    }
-    return nullptr;
-}
-
-// Answers the next selection dialog by choosing the item of that text (none: cancel); the
-// dialog's title goes to title.
-void pickInSelection(PromptScript& script, std::string& title, const char16_t* text) {
-    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&title, text](CDialog& d) {
-        CString caption;
-        d.GetWindowText(caption);
-        title = u8(caption);
-        auto& select = dynamic_cast<SelectReferenceDlg&>(d);
-        HTREEITEM item = text ? findByText(select.tree(), select.tree().GetRootItem(), text) : nullptr;
-        if (item) select.tree().SelectItem(item);
-        d.SendMessage(WM_COMMAND, item ? IDOK : IDCANCEL);
-        return -1;
-    });
 }
 
 struct JobPage : Pages {
@@ -206,7 +182,7 @@ TEST_F(JobPage, TheLibraryListFollowsTheProgCodeSelection) {
     {
         PromptScript script;
         std::string title;
-        pickInSelection(script, title, u"LIB_B");
+        answerSelection(script, title, u"LIB_B");
         page->m_libraries.SetFocus();
         manager.notifyNewCommand();
         EXPECT_EQ(script.remaining(), 0u);
@@ -218,7 +194,7 @@ TEST_F(JobPage, TheLibraryListFollowsTheProgCodeSelection) {
     {
         PromptScript script;
         std::string title;
-        pickInSelection(script, title, nullptr);
+        answerSelection(script, title, nullptr);
         page->m_libraries.SetFocus();
         manager.notifyNewCommand();
     }

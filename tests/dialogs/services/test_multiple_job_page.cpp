@@ -10,8 +10,7 @@
 #include "dialogs/services/MultipleECUJobDlg.h"
 #include "hub/ItemInfo.h"
 #include "page_fixture.h"
-#include "refselect/dialog/SelectReferenceDlg.h"
-#include "refselect/resources/resource.h"
+#include "selection_answer.h"
 #include "tests/support/import_testdata.h"
 #include "tests/support/list_rows.h"
 
@@ -35,28 +34,6 @@ HTREEITEM childNamed(CTreeCtrl& tree, HTREEITEM root, const char* name) {
     for (HTREEITEM c = tree.GetChildItem(root); c; c = tree.GetNextSiblingItem(c))
         if (u8(tree.GetItemText(c)) == name) return c;
     return nullptr;
-}
-
-HTREEITEM itemByText(CTreeCtrl& tree, HTREEITEM from, const CString& text) {
-    for (HTREEITEM i = from; i; i = tree.GetNextSiblingItem(i)) {
-        if (tree.GetItemText(i) == text) return i;
-        if (HTREEITEM inner = itemByText(tree, tree.GetChildItem(i), text)) return inner;
-    }
-    return nullptr;
-}
-
-// Answers the next selection dialog with the item of that text (null: cancel); its title to title.
-void pick(PromptScript& script, std::string& title, const char16_t* text) {
-    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&title, text](CDialog& d) {
-        CString caption;
-        d.GetWindowText(caption);
-        title = u8(caption);
-        auto& select = dynamic_cast<SelectReferenceDlg&>(d);
-        HTREEITEM item = text ? itemByText(select.tree(), select.tree().GetRootItem(), text) : nullptr;
-        if (item) select.tree().SelectItem(item);
-        d.SendMessage(WM_COMMAND, item ? IDOK : IDCANCEL);
-        return -1;
-    });
 }
 
 struct MultipleJobPage : Pages {
@@ -119,7 +96,7 @@ TEST_F(MultipleJobPage, NewAndDeleteInTheReferenceTree) {
         SCOPED_TRACE(c.what);
         PromptScript script;
         std::string title;
-        pick(script, title, c.choice);
+        answerSelection(script, title, c.choice);
         tree.SetFocus();
         tree.SelectItem(c.item());
         if (c.doubleClick) {
@@ -181,14 +158,75 @@ TEST_F(MultipleJobPage, AChangedElementRebuildsOnlyItsHalf) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->getObject(), base.object());
     // A renamed layer no longer answers the reference (it names the layer's document): the item
-    // shows the reference's text, and Delete leaves it alone.
+    // shows the reference's text.
     base->setShortName(u"BV_RENAMED");
     db()->commit(true);
     EXPECT_EQ(treeText(tree), "Functional classes: stale | Diag layers: BV::BV.id");
-    tree.SetFocus();
-    tree.SelectItem(tree.GetChildItem(page->m_diagLayersRoot));
-    manager.notifyDeleteCommand();
-    EXPECT_EQ(job->getDiagLayerRefsCount(), 1u);
+}
+
+// Delete takes the selected reference out whether or not its target is still found, and only
+// that one: a dangling reference must not stay in the job for good.
+TEST_F(MultipleJobPage, DeleteRemovesAReferenceWhetherOrNotItResolves) {
+    struct Case {
+        const char* what;
+        bool layers;      // under "Diag layers", else "Functional classes"
+        bool resolves;
+        std::function<void(OmxFunctClassPtr&, OmxEcuVariantPtr&)> breakIt;   // null: left as it is
+    };
+    const Case cases[] = {
+        {"a functional class", false, true, nullptr},
+        {"a functional class whose ID changed", false, false,
+         [](OmxFunctClassPtr& fc, OmxEcuVariantPtr&) { fc->setOdxId(u"FC.changed"); }},
+        {"a functional class removed", false, false,
+         [this](OmxFunctClassPtr& fc, OmxEcuVariantPtr&) { spec->removeFunctClasss(fc.object()); }},
+        {"a diagnostic layer", true, true, nullptr},
+        {"a renamed diagnostic layer", true, false,
+         [](OmxFunctClassPtr&, OmxEcuVariantPtr& ev) { ev->setShortName(u"lay_renamed"); }},
+        {"a diagnostic layer removed", true, false,
+         [this](OmxFunctClassPtr&, OmxEcuVariantPtr& ev) { container->removeEcuVariants(ev.object()); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A job of its own per case: references to party and cls, to BV and lay; the case's one last.
+        const std::u16string id(1, static_cast<char16_t>(u'0' + ++n));
+        OmxFunctClassPtr cls = spec->appendFunctClasss();
+        cls->setShortName(u"cls");
+        cls->setOdxId(u"FC.cls" + id);
+        OmxEcuVariantPtr lay = container->appendEcuVariants();
+        lay->setShortName(u"lay" + id);
+        lay->setOdxId(u"EV.lay" + id);
+        OmxMultipleEcuJobPtr caseJob = spec->appendMultipleEcuJobs();
+        caseJob->setShortName(u"JOB" + id);
+        caseJob->addFunctClassRefs(party.object());
+        caseJob->addFunctClassRefs(cls.object());
+        caseJob->addDiagLayerRefs(base.object());
+        caseJob->addDiagLayerRefs(lay.object());
+        if (c.breakIt) c.breakIt(cls, lay);
+        db()->commit(true);
+        const std::string layName = "lay" + std::to_string(n);
+
+        CMultipleECUJobDlg* page = show<CMultipleECUJobDlg>(caseJob.object(), spec.object());
+        ASSERT_TRUE(page);
+        CTreeCtrl& tree = page->m_tree;
+        HTREEITEM root = c.layers ? page->m_diagLayersRoot : page->m_functClassesRoot;
+        HTREEITEM item = tree.GetNextSiblingItem(tree.GetChildItem(root));
+        ASSERT_TRUE(item);
+        auto* record = reinterpret_cast<CItemInfo*>(tree.GetItemData(item));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->getObject() != nullptr, c.resolves);
+        const auto undoBefore = undoCount();
+        tree.SetFocus();
+        tree.SelectItem(item);
+        manager.notifyDeleteCommand();
+        EXPECT_EQ(undoCount(), undoBefore + 1);
+        ASSERT_EQ(caseJob->getFunctClassRefsCount(), c.layers ? 2u : 1u);
+        ASSERT_EQ(caseJob->getDiagLayerRefsCount(), c.layers ? 1u : 2u);
+        EXPECT_EQ(caseJob->getFunctClassRefsTarget(0).get(), party.object());
+        EXPECT_EQ(caseJob->getDiagLayerRefsTarget(0).get(), base.object());
+        EXPECT_EQ(treeText(tree), c.layers ? "Functional classes: party cls | Diag layers: BV"
+                                           : "Functional classes: party | Diag layers: BV " + layName);
+    }
 }
 
 TEST_F(MultipleJobPage, AudienceBoxesAndListCommands) {

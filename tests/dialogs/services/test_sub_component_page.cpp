@@ -7,24 +7,13 @@
 
 #include "dialogs/services/SubComponentDialog.h"
 #include "page_fixture.h"
-#include "refselect/dialog/SelectReferenceDlg.h"
-#include "refselect/resources/resource.h"
+#include "selection_answer.h"
 #include "tests/support/list_rows.h"
 
 using namespace svctest;
 using kelmot::test::PromptScript;
 
 namespace subcomponenttest {
-
-// Expands as it searches: the selection fills a folder when it opens.
-HTREEITEM itemWithText(CTreeCtrl& tree, HTREEITEM from, const CString& text) {
-    for (HTREEITEM i = from; i; i = tree.GetNextSiblingItem(i)) {
-        if (tree.GetItemText(i) == text) return i;
-        tree.Expand(i, TVE_EXPAND);
-        if (HTREEITEM inner = itemWithText(tree, tree.GetChildItem(i), text)) return inner;
-    }
-    return nullptr;
-}
 
 struct SubComponentPage : Pages {
     OmxSubComponentPtr sub;
@@ -166,16 +155,7 @@ TEST_F(SubComponentPage, NewInAReferenceListOpensTheParameterSelection) {
         SCOPED_TRACE(c.what);
         PromptScript script;
         std::string title;
-        script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&](CDialog& d) {
-            CString caption;
-            d.GetWindowText(caption);
-            title = u8(caption);
-            auto& select = dynamic_cast<SelectReferenceDlg&>(d);
-            HTREEITEM item = c.pick ? itemWithText(select.tree(), select.tree().GetRootItem(), c.pick) : nullptr;
-            if (item) select.tree().SelectItem(item);
-            d.SendMessage(WM_COMMAND, item ? IDOK : IDCANCEL);
-            return -1;
-        });
+        answerSelection(script, title, c.pick);
         page->m_inRefs.SetFocus();
         manager.notifyNewCommand();
         EXPECT_EQ(script.remaining(), 0u);
