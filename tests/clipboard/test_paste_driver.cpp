@@ -1,9 +1,10 @@
-// The paste of the clipboard into a database: both passes, what the views hear, the current
-// locations, and the paste's state afterwards.
+// The paste of the clipboard into a database: both passes, the search for what a reference
+// names, what the views hear, the current locations, and the paste's state afterwards.
 #include "tests/clipboard/clipboard_fixture.h"
 
 #include <stdexcept>
 
+#include "document/DocumentIoDatabases.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/odb.h"
 
@@ -278,4 +279,76 @@ TEST(PasteDriver, AnAddedRowReferenceIsReportedAlsoWhenTheTableCannotFindIt) {
     EXPECT_EQ(result, row);
     ASSERT_EQ(newObjects.size(), 1u);
     EXPECT_EQ(newObjects[0], row);
+}
+
+TEST(PasteScopeSearch, BelowABaseALevelsChildrenComeBeforeTheirDescendantsAndTheBaseIsNeverAHit) {
+    // C: L1 (request Q with parameters W1 and Y1) and W2 (request Y2).
+    Target db(nullptr);
+    ODBObjectPtr c = add(db.root(), "DiagLayerContainers", eOmxClass_DiagLayerContainer, u"C");
+    ODBObjectPtr l1 = add(c.get(), "BaseVariants", eOmxClass_BaseVariant, u"L1");
+    ODBObjectPtr q = add(l1.get(), "Requests", eOmxClass_Request, u"Q");
+    ODBObjectPtr w1 = add(q.get(), "Params", eOmxClass_ParamValue, u"W1");
+    add(q.get(), "Params", eOmxClass_ParamValue, u"Y1");
+    add(add(c.get(), "BaseVariants", eOmxClass_BaseVariant, u"W2").get(), "Requests", eOmxClass_Request, u"Y2");
+    struct Case {
+        const char* what;
+        ODBObject* base;
+        const char16_t* text;
+        const char* descendant;   // findDescendantByPathText
+        const char* object;       // findObjectByPathText, which may answer the base
+    };
+    const Case cases[] = {
+        {"a direct child", l1.get(), u"::Q>", "Q", "Q"},
+        {"a child's level before an earlier child's descendants", c.get(), u"::W", "W2", "W2"},
+        {"the first child's subtree before the next child's", c.get(), u"::Y", "Y1", "Y1"},
+        {"a text of the base's own path: its first child", c.get(), u"<DiagLayerContainer::C>", "L1", "C"},
+        {"a leaf base whose path holds the text", w1.get(), u"::W1", "null", "W1"},
+        {"a text held nowhere", c.get(), u"::NONE", "null", "null"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(name(findDescendantByPathText(k.base, k.text)), k.descendant);
+        EXPECT_EQ(name(findObjectByPathText(k.base, k.text)), k.object);
+    }
+}
+
+TEST(PasteScopeSearch, ATargetTextWithoutGtIsSoughtInTheHoldersContainerThenInTheWholeScope) {
+    struct Case {
+        const char* what;
+        bool pasteAll;
+        bool intoOther;        // the request pasted into OTHER's layer, else into D's
+        bool inD, inOther;     // whose layer has a DOP ZQ7
+        const char* found;     // the container of the DOP the reference ends at
+    };
+    const Case cases[] = {
+        {"in the holder's container", false, false, true, false, "D"},
+        {"only in another container: the whole scope", false, false, false, true, "OTHER"},
+        {"only in another container, by Paste all", true, false, false, true, "OTHER"},
+        {"in both: the holder's container, although it comes later", false, true, true, true, "OTHER"},
+        {"nowhere: the reference stays unresolved", false, false, false, false, "unresolved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pastedriver::World w;
+        // The copied request's parameter names its DOP by an ID that nothing has.
+        ref(w.s.param.get(), "DopRef")->setOdxLink(u"ZQ7");
+        ASSERT_TRUE(w.clipboard.copy(w.s.request.get(), false));
+        ASSERT_EQ(entriesOf(w.clipboard), "RQ*");
+        ODBObjectPtr other = add(w.target.root(), "DiagLayerContainers", eOmxClass_DiagLayerContainer, u"OTHER");
+        ODBObjectPtr otherLayer = add(other.get(), "BaseVariants", eOmxClass_BaseVariant, u"OB");
+        ODBObjectPtr otherDictionary = child(otherLayer.get(), "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec);
+        if (c.inD) add(w.dictionary.get(), "DataObjectProps", eOmxClass_DataObjectProp, u"ZQ7");
+        if (c.inOther) add(otherDictionary.get(), "DataObjectProps", eOmxClass_DataObjectProp, u"ZQ7");
+        ODBObjectPtr into = c.intoOther ? otherLayer : w.layer;
+        w.m().setCurrentDiagLayer(OmxDiagLayerPtr(into.get()));
+        w.m().pasteAllMode = c.pasteAll ? 1 : 0;
+        w.clipboard.paste(w.m());
+        w.m().pasteAllMode = 0;
+        ODBObject* request = orvadb::getItem(into.get(), memberOf(into.get(), "Requests"), 0);
+        ASSERT_TRUE(request);
+        ODBObjectPtr dop = pastedriver::target(ref(orvadb::getItem(request, memberOf(request, "Params"), 0), "DopRef"));
+        ODBObject* container = dop ? dop->getParent()->getParent()->getParent() : nullptr;
+        EXPECT_EQ(dop ? name(container) : std::string("unresolved"), c.found);
+        if (dop) EXPECT_EQ(name(dop.get()), "ZQ7");
+    }
 }

@@ -21,6 +21,7 @@ struct World {
     ODBObjectPtr order, empty, mejs, config, subset, complexComparam, inComplex, inSubset, stack, flash, ecuMem, session,
         response, responseParam, envData, envParam, link;
     FakeFrame frame;
+    ObjectClipboard clipboard;
     World() {
         ODBObject* root = target.root();
         order = add(root, "DiagLayerContainers", eOmxClass_DiagLayerContainer, u"ORDER");
@@ -54,6 +55,25 @@ struct World {
     }
     ~World() { target.manager.setNavigatorFrame(nullptr); }
     DbManager& m() { return target.manager; }
+    // The dictionary of the multiple-ECU-job spec, made current: a dictionary of no layer.
+    ODBObjectPtr jobSpecDictionary() {
+        m().setCurrentMultipleEcuJobSpec(OmxMultipleEcuJobSpecPtr(mejs.get()));
+        return child(mejs.get(), "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec);
+    }
+    // A comparam ref of the owner that refers to the comparam.
+    static ODBObjectPtr comparamRef(ODBObject* owner, ODBObject* comparam) {
+        ODBObjectPtr r = add(owner, "ComparamRefs", eOmxClass_ComparamRef);
+        ref(r.get(), "Target")->setTarget(comparam);
+        return r;
+    }
+    // The source's comparam ref to a comparam of that name; the target layer refers to CCP and CP.
+    ODBObjectPtr pastedComparamRef(const char16_t* comparamName) {
+        layer(t.layer);
+        comparamRef(t.layer.get(), inComplex.get());
+        comparamRef(t.layer.get(), inSubset.get());
+        ODBObjectPtr subset = add(source.root(), "ComparamSubsets", eOmxClass_ComparamSubset, u"S2");
+        return comparamRef(s.layer.get(), add(subset.get(), "Comparams", eOmxClass_Comparam, comparamName).get());
+    }
     void layer(const ODBObjectPtr& l) { m().setCurrentDiagLayer(OmxDiagLayerPtr(l.get())); }
     void container(const ODBObjectPtr& c) { m().setCurrentDiagLayerContainer(OmxDiagLayerContainerPtr(c.get())); }
 };
@@ -186,6 +206,56 @@ const InsertionCase kInsertionCases[] = {
          return Pasted{add(connector.get(), "VehicleConnectorPins", eOmxClass_VehicleConnectorPin, u"PIN"), w.link};
      },
      false, "reused VehicleConnector::C1.PIN"},
+    {"a comparam ref reused by the short name of its comparam",
+     [](World& w) { return Pasted{w.pastedComparamRef(u"CP"), {}}; }, true, "reused ComparamRef to CP"},
+    {"a comparam ref to a comparam the layer does not refer to is a new one",
+     [](World& w) { return Pasted{w.pastedComparamRef(u"OTHER"), {}}; }, true, "BaseVariant::B.ComparamRefs"},
+    {"a comparam ref from the clipboard, its comparam named by the path it was copied with",
+     [](World& w) {
+         ODBObjectPtr r = w.pastedComparamRef(u"CP");
+         EXPECT_TRUE(w.clipboard.copy(r.get(), false));
+         return Pasted{ODBObjectPtr(w.clipboard.getItem(0)), {}};
+     },
+     true, "reused ComparamRef to CP"},
+    {"an env-data reused from the layer's dictionary",
+     [](World& w) { w.layer(w.t.layer); return Pasted{add(w.s.dictionary.get(), "EnvDatas", eOmxClass_EnvData, u"ENV"), {}}; },
+     true, "reused EnvData::ENV"},
+    {"an env-data does not reuse the layer's data object of another kind",
+     [](World& w) { w.layer(w.t.layer); return Pasted{add(w.s.dictionary.get(), "EnvDatas", eOmxClass_EnvData, u"X"), {}}; },
+     true, "DiagDataDictionarySpec::.EnvDatas"},
+    {"an env-data in a dictionary of no layer reuses nothing",
+     [](World& w) {
+         add(w.jobSpecDictionary().get(), "EnvDatas", eOmxClass_EnvData, u"ENV");
+         return Pasted{add(w.s.dictionary.get(), "EnvDatas", eOmxClass_EnvData, u"ENV"), {}};
+     },
+     true, "DiagDataDictionarySpec::.EnvDatas"},
+    {"a table reused from the layer's dictionary",
+     [](World& w) {
+         w.layer(w.t.layer);
+         add(w.t.dictionary.get(), "Tables", eOmxClass_Table, u"T");
+         return Pasted{add(w.s.dictionary.get(), "Tables", eOmxClass_Table, u"T"), {}};
+     },
+     true, "reused Table::T"},
+    {"a table in a dictionary of no layer reuses nothing",
+     [](World& w) {
+         add(w.jobSpecDictionary().get(), "Tables", eOmxClass_Table, u"T");
+         return Pasted{add(w.s.dictionary.get(), "Tables", eOmxClass_Table, u"T"), {}};
+     },
+     true, "DiagDataDictionarySpec::.Tables"},
+    {"a unit group reused from the layer's unit spec",
+     [](World& w) {
+         w.layer(w.t.layer);
+         add(child(w.t.dictionary.get(), "UnitSpec").get(), "UnitGroups", eOmxClass_UnitGroup, u"UG");
+         return Pasted{add(child(w.s.dictionary.get(), "UnitSpec").get(), "UnitGroups", eOmxClass_UnitGroup, u"UG"), {}};
+     },
+     true, "reused UnitGroup::UG"},
+    {"a unit group in a subset's unit spec reuses nothing",
+     [](World& w) {
+         w.m().setCurrentComparamSubset(OmxComparamSubsetPtr(w.subset.get()));
+         add(child(w.subset.get(), "UnitSpec", eOmxClass_UnitSpec).get(), "UnitGroups", eOmxClass_UnitGroup, u"UG");
+         return Pasted{add(child(w.s.dictionary.get(), "UnitSpec").get(), "UnitGroups", eOmxClass_UnitGroup, u"UG"), {}};
+     },
+     true, "UnitSpec::.UnitGroups"},
 };
 
 std::string describe(const ODBObject* o, size_t before, size_t after) {
@@ -195,6 +265,10 @@ std::string describe(const ODBObject* o, size_t before, size_t after) {
     if (after == before) {
         // reused: nothing was appended
         if (o->getClassId() == eOmxClass_VehicleConnectorPin) return "reused " + ownerText + "." + name(o);
+        if (o->getClassId() == eOmxClass_ComparamRef) {
+            ODBReferencePtr r = ref(const_cast<ODBObject*>(o), "Target");
+            return "reused ComparamRef to " + name(ODBObjectPtr(r ? r->getTarget() : nullptr, false).get());
+        }
         return "reused " + std::string(o->getClassMeta()->name) + "::" + name(o);
     }
     return ownerText + "." + (o->getOwnerMember() ? o->getOwnerMember()->name : "?");
@@ -221,31 +295,46 @@ TEST(PasteInsertion, OwnerListAndReuseByKind) {
 TEST(PasteInsertion, APastedDictionaryIsMergedIntoTheTargetOne) {
     CWinApp app(u"JQV Kelmot");   // the rule set is a profile value
     struct MergeCase {
+        const char* what;
         bool ravelle;
-        const char* added;   // short names appended to newObjects, in order
+        bool pastedUnits, targetUnits;   // whether the dictionary has a UNIT-SPEC
+        const char* added;               // short names appended to newObjects, in order
     };
-    for (const MergeCase& c : {MergeCase{false, "DD X ST U"}, MergeCase{true, "X ST U"}}) {
-        SCOPED_TRACE(c.ravelle ? "under the Ravelle rule set" : "under another rule set");
+    const MergeCase cases[] = {
+        {"under another rule set", false, true, true, "DD X ST U"},
+        {"under the Ravelle rule set", true, true, true, "X ST U"},
+        {"a pasted dictionary without a unit spec", false, false, true, "DD X ST"},
+        {"a target dictionary without a unit spec", false, true, false, "DD X ST"},
+    };
+    for (const MergeCase& c : cases) {
+        SCOPED_TRACE(c.what);
         const int authoring = getAuthoring();
         setAuthoring(c.ravelle ? 2 : 0);
         pasteinsertion::World w;
-        add(w.s.dictionary.get(), "DtcDops", eOmxClass_DtcDop, u"DD");
-        add(w.s.dictionary.get(), "Structures", eOmxClass_Structure, u"ST");
-        add(child(w.s.dictionary.get(), "UnitSpec").get(), "UnitGroups", eOmxClass_UnitGroup, u"UG");
-        w.m().selectElement(w.t.dictionary.get());
+        ODBObjectPtr pasted = w.s.dictionary;
+        if (!c.pastedUnits) {
+            ODBObjectPtr spec = add(w.source.root(), "MultipleEcuJobSpecs", eOmxClass_MultipleEcuJobSpec, u"SM");
+            pasted = child(spec.get(), "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec);
+            add(pasted.get(), "DataObjectProps", eOmxClass_DataObjectProp, u"X");
+        }
+        add(pasted.get(), "DtcDops", eOmxClass_DtcDop, u"DD");
+        add(pasted.get(), "Structures", eOmxClass_Structure, u"ST");
+        if (c.pastedUnits) add(child(pasted.get(), "UnitSpec").get(), "UnitGroups", eOmxClass_UnitGroup, u"UG");
+        const ODBObjectPtr into = c.targetUnits ? w.t.dictionary : w.jobSpecDictionary();
+        w.m().selectElement(into.get());
         std::vector<ODBObjectPtr> newObjects;
-        ODBObjectPtr result = pasteObject(w.m(), w.s.dictionary, {}, newObjects, 0, false);
+        ODBObjectPtr result = pasteObject(w.m(), pasted, {}, newObjects, 0, false);
         setAuthoring(authoring);
-        EXPECT_EQ(result, w.s.dictionary) << "the pasted dictionary itself answers";
+        EXPECT_EQ(result, pasted) << "the pasted dictionary itself answers";
         std::string added;
         for (const ODBObjectPtr& o : newObjects) {
             added += (added.empty() ? "" : " ") + name(o.get());
             EXPECT_EQ(o->getDatabase(), w.target.db());
+            EXPECT_TRUE(o->getParent() == into.get() || o->getParent()->getParent() == into.get()) << name(o.get());
         }
         EXPECT_EQ(added, c.added);
-        EXPECT_EQ(orvadb::getItemCount(child(w.t.dictionary.get(), "UnitSpec").get(),
-                                       memberOf(child(w.t.dictionary.get(), "UnitSpec").get(), "UnitGroups")),
-                  0u)
-            << "unit groups are not merged";
+        ODBObject* units = orvadb::getChildObject(into.get(), memberOf(into.get(), "UnitSpec"));
+        EXPECT_EQ(units != nullptr, c.targetUnits) << "the merge makes no unit spec";
+        if (units) EXPECT_EQ(orvadb::getItemCount(units, memberOf(units, "UnitGroups")), 0u) << "unit groups are not merged";
     }
 }

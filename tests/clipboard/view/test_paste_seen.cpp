@@ -167,5 +167,45 @@ TEST_F(PasteSeen, PasteAllFromAClosedSourceShowsInTheExpertViewAndAPastedParamIn
     EXPECT_EQ(clipboard.getCount(), 0) << "the main frame empties the clipboard when it closes";
 }
 
+// Ctrl+C in the Data Navigator takes the current element in place of what the clipboard held;
+// with Shift held it is added behind it.
+TEST_F(PasteSeen, CtrlCInTheDataNavigatorReplacesTheClipboardAndWithShiftAppends) {
+    ASSERT_TRUE(start());
+    ASSERT_NO_FATAL_FAILURE(makeFiles());
+    ObjectClipboard& clipboard = frame()->objectClipboard();
+    CKelEdiXDoc* source = open("db/source.qyd");
+    ASSERT_TRUE(source && evFrame(source));
+    DbManager* from = source->getDbManager();
+    ODBObjectPtr layer = item(item(from->getDatabaseRoot().object(), "DiagLayerContainers").get(), "BaseVariants");
+    ODBObjectPtr dictionary(orvadb::getChildObject(layer.get(), memberOf(layer.get(), "DiagDataDictionarySpec")));
+    from->setCurrentLocation(layer.get());
+    pump();
+    CItemTree* tree = evFrame(source)->itemTree();
+    struct Press {
+        const char* what;
+        bool service;   // the service, else the DOP
+        int modifiers;
+        const char* entries;
+    };
+    const Press presses[] = {
+        {"Ctrl+C on the DOP", false, Qt::ControlModifier, "X* U"},
+        {"Shift+Ctrl+C on the service appends", true, Qt::ControlModifier | Qt::ShiftModifier, "X* U S* RQ X U"},
+        {"Ctrl+C on the DOP again replaces", false, Qt::ControlModifier, "X* U"},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.what);
+        from->selectElement(p.service ? item(layer.get(), "DiagComms").get() : item(dictionary.get(), "DataObjectProps").get(),
+                            true);
+        pump();
+        tree->SetFocus();
+        pump();
+        kelmot::test::pressKey(tree, Qt::Key_C, p.modifiers);
+        pump();
+        EXPECT_EQ(cliptest::entriesOf(clipboard), p.entries);
+    }
+    frame()->SendMessage(WM_CLOSE);
+    pump();
+}
+
 }  // namespace
 }  // namespace shelltest
