@@ -205,18 +205,80 @@ TEST_F(EcuWizards, EditWithWizardIsOfferedByTheRecordAndItsCancelUndoesEveryStep
     EXPECT_EQ(commandState(tree(), ID_NAV_DELETE_DATA), 0);
 }
 
+TEST_F(EcuWizards, AnInheritedServiceOfAReadOrRoutineIdentifierOpensItsWizardUnderRavelleOnly) {
+    struct Row {
+        const char* sid;   // coded value of the request's SERVICE-ID, decimal
+        const char* item;
+        int ravelle;   // state of 33443 under Ravelle; 0 under any other rule set
+    };
+    const Row rows[] = {
+        {"25", "[19] S_19 (SN!)  [BV]", 1}, {"34", "[22] S_22 (SN!)  [BV]", 1}, {"46", "[2E] S_2E (SN!)  [BV]", 1},
+        {"47", "[2F] S_2F (SN!)  [BV]", 1}, {"49", "[31] S_31 (SN!)  [BV]", 1}, {"16", "[10] S_10 (SN!)  [BV]", 0},
+        {"35", "[23] S_23 (SN!)  [BV]", 0},
+    };
+    std::vector<OmxDiagServicePtr> services;
+    for (const Row& r : rows) {
+        const std::string hex = std::string(r.item).substr(1, 2);
+        services.push_back(ecumodel::service(m->base.get(), orvadb::fromUtf8("S_" + hex).c_str(),
+                          ecumodel::request(m->base.get(), orvadb::fromUtf8("RQ_" + hex).c_str(),
+                                            orvadb::fromUtf8(r.sid).c_str()).get()));
+        // The ECU variant lists the base variant's service through its reference.
+        m->lazy->addDiagCommRefs(services.back().get());
+    }
+    db()->commit(true);
+    tree()->rebuildKeepingPlace();
+    auto path = [](const Row& r) {
+        return std::string("Variants<::>LAZY (SN!)<::>Functional Units<::><summary><::>") + r.item;
+    };
+    for (const int ruleSet : {0, 2}) {
+        setAuthoring(ruleSet);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.item) + (ruleSet ? " under Ravelle" : ""));
+            select(path(r).c_str());
+            EXPECT_EQ(commandState(tree(), ID_NAV_EDIT_WITH_WIZARD), ruleSet ? r.ravelle : 0);
+            EXPECT_EQ(tree()->qualifiesForWizard(*tree()->getSelectionRecord()), ruleSet && r.ravelle);
+        }
+    }
+    // The command opens the service wizard; a rename cancelled leaves the service as it was.
+    select(path(rows[2]).c_str());
+    db()->commit(true);
+    const uint32_t undo = db()->getUndoCount();
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, answer(false, u"S_RENAMED"));
+        command(f, ID_NAV_EDIT_WITH_WIZARD);
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    EXPECT_EQ(db()->getUndoCount(), undo);
+    EXPECT_EQ(u8(CString(services[2]->getShortName())), "S_2E");
+    // Without the rule set the inherited service opens nothing.
+    setAuthoring(0);
+    {
+        PromptScript script;
+        command(f, ID_NAV_EDIT_WITH_WIZARD);
+        EXPECT_TRUE(script.log().empty());
+    }
+}
+
 TEST_F(EcuWizards, TheCopyOfAServiceNamesOnlyTheServiceAndItsCancelReachesEveryView) {
     struct Row {
         const char* name;
         const char* item;
+        OmxDiagLayerPtr layer;   // that gets the copy
         bool finish;
         const char* copyName;   // null: no copy stays
         const char* requestName;
     };
+    const OmxDiagLayerPtr base(m->base.get()), lazy(m->lazy.get());
+    const char* const inherited = "Variants<::>LAZY (SN!)<::>Functional Units<::><summary><::>[22] S_READ (SN!)  [BV]";
     const Row rows[] = {
-        {"own, finished", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", true, "Copy of S_READ",
-         "RQ_READ"},
-        {"own, cancelled", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", false, nullptr, nullptr},
+        {"own, finished", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", base, true,
+         "Copy of S_READ", "RQ_READ"},
+        {"own, cancelled", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", base, false, nullptr,
+         nullptr},
+        // Copied into the ECU variant, an inherited service keeps its names and so overrides it.
+        {"inherited, cancelled", inherited, lazy, false, nullptr, nullptr},
+        {"inherited, finished", inherited, lazy, true, "S_READ", "RQ_READ"},
     };
     // A view of the document that counts the reloads it is told of.
     struct ReloadSpy : DbView {
@@ -224,11 +286,15 @@ TEST_F(EcuWizards, TheCopyOfAServiceNamesOnlyTheServiceAndItsCancelReachesEveryV
         void onReload() override { ++reloads; }
     } spy;
     spy.setDbManager(manager);
+    m->lazy->addDiagCommRefs(m->read.get());
+    db()->commit(true);
+    tree()->rebuildKeepingPlace();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         select(r.item);
         spy.reloads = 0;
-        const uint32_t services = m->base->getDiagCommsCount();
+        const uint32_t services = r.layer->getDiagCommsCount();
+        const size_t readItems = tree()->objectItems(m->read.get())->size();
         EXPECT_EQ(commandState(f, kelmot::ev::ID_COPY_SERVICE_AND_REQUEST), 1);
         {
             PromptScript script;
@@ -238,17 +304,18 @@ TEST_F(EcuWizards, TheCopyOfAServiceNamesOnlyTheServiceAndItsCancelReachesEveryV
         if (!r.copyName) {
             EXPECT_EQ(spy.reloads, 1) << "the Undo's reload reaches every view";
             EXPECT_TRUE(manager->areNotificationsEnabled());
-            EXPECT_EQ(m->base->getDiagCommsCount(), services);
-            EXPECT_EQ(tree()->objectItems(m->read.get())->size(), 3u);
+            EXPECT_EQ(r.layer->getDiagCommsCount(), services);
+            EXPECT_EQ(tree()->objectItems(m->read.get())->size(), readItems);
             continue;
         }
-        ASSERT_EQ(m->base->getDiagCommsCount(), services + 1);
-        OmxDiagServicePtr copy(m->base->getDiagComms(services).get());
+        ASSERT_EQ(r.layer->getDiagCommsCount(), services + 1);
+        OmxDiagServicePtr copy(r.layer->getDiagComms(services).get());
         ASSERT_TRUE(copy);
         EXPECT_EQ(u8(CString(copy->getShortName())), r.copyName);
         OmxRequestPtr request(copy->getRequestRefTarget().get());
         ASSERT_TRUE(request);
         EXPECT_NE(request.get(), m->readRequest.get());
+        EXPECT_EQ(request->getParent(), r.layer.get());
         EXPECT_EQ(u8(CString(request->getShortName())), r.requestName);
         EXPECT_NE(tree()->objectItems(copy.get()), nullptr);
     }
