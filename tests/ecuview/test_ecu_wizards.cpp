@@ -82,6 +82,10 @@ TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythi
     auto dtcs = [&] { return static_cast<int>(m->dtcDop->getDtcs()->getDtcsCount()); };
     auto services = [&] { return static_cast<int>(m->base->getDiagCommsCount()); };
     auto descs = [&] { return static_cast<int>(dd->getEnvDataDescsCount() * 10 + dd->getEnvDatasCount()); };
+    auto envDatas = [&] { return static_cast<int>(dd->getEnvDatasCount()); };
+    auto ecuVariants = [&] { return static_cast<int>(m->container->getEcuVariantsCount()); };
+    // DTCs are not listed by the build: the DTC's item is put under its DTC-DOP as an insertion would.
+    const char* const dtcItem = "BV (SN!)<::>Error Memory<::>Sets of DTCs<::>DTCS (SN!)<::>P0001";
     const Row rows[] = {
         {"Sets of DTCs, finished", "BV (SN!)<::>Error Memory<::>Sets of DTCs", true, {IDD_PELLACOR_WIZARD}, dtcDops, 1,
          "BV (SN!)<::>Error Memory<::>Sets of DTCs<::>NEW_1 (SN!)"},
@@ -97,11 +101,36 @@ TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythi
          services, 0, nullptr},
         {"descriptions: a description, then environment data", "BV (SN!)<::>Error Memory<::>Environment Data Descriptions",
          true, {IDD_PELLACOR_WIZARD, IDD_PELLACOR_WIZARD}, descs, 11, nullptr},
+        {"<unassigned>: a service of no functional unit", "BV (SN!)<::>Functional Units<::><unassigned>", true,
+         {IDD_PELLACOR_WIZARD}, services, 1, "BV (SN!)<::>Functional Units<::><summary><::>NEW_8 (SN!)"},
+        {"<summary>: a service, cancelled", "BV (SN!)<::>Functional Units<::><summary>", false, {IDD_PELLACOR_WIZARD},
+         services, 0, nullptr},
+        {"the base variant: an ECU variant", "BV (SN!)", true, {IDD_PELLACOR_WIZARD}, ecuVariants, 1,
+         "Variants<::>NEW_10 (SN!)"},
+        {"an ECU variant: another, cancelled", "Variants<::>LAZY (SN!)", false, {IDD_PELLACOR_WIZARD}, ecuVariants, 0,
+         nullptr},
+        {"Variants: an ECU variant", "Variants", true, {IDD_PELLACOR_WIZARD}, ecuVariants, 1, "Variants<::>NEW_12 (SN!)"},
+        {"Environment Data Objects: environment data", "BV (SN!)<::>Error Memory<::>Environment Data Objects", true,
+         {IDD_PELLACOR_WIZARD}, envDatas, 1, nullptr},
+        {"a description: environment data of the layer",
+         "BV (SN!)<::>Error Memory<::>Environment Data Descriptions<::>EDD (SN!)", true, {IDD_PELLACOR_WIZARD}, envDatas,
+         1, nullptr},
+        {"environment data: another", "BV (SN!)<::>Error Memory<::>Environment Data Objects<::>ED_LAYER (SN!)", true,
+         {IDD_PELLACOR_WIZARD}, envDatas, 1, nullptr},
+        {"environment data, cancelled", "BV (SN!)<::>Error Memory<::>Environment Data Objects<::>ED_LAYER (SN!)", false,
+         {IDD_PELLACOR_WIZARD}, envDatas, 0, nullptr},
+        {"a DTC: another of its DTC-DOP", dtcItem, true, {IDD_PELLACOR_EDITOR}, dtcs, 1, nullptr},
+        {"a DTC, cancelled", dtcItem, false, {IDD_PELLACOR_EDITOR}, dtcs, 0, nullptr},
     };
     int n = 0;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         ++n;
+        if (r.item == dtcItem && !find(dtcItem)) {
+            auto* record = new CItemInfo(m->dtc.get());
+            record->flags = 0x410;
+            ASSERT_NE(tree()->insertTreeItem(record, m->base.get(), find("BV (SN!)<::>Error Memory<::>Sets of DTCs<::>DTCS (SN!)"), 0, false), nullptr);
+        }
         select(r.item);
         db()->commit(true);
         const uint32_t undo = db()->getUndoCount();
@@ -119,9 +148,19 @@ TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythi
         if (r.selected) EXPECT_EQ(selectedPath(), r.selected);
     }
     // Each service made for a functional unit refers to it; the cancelled one left nothing.
-    OmxDiagServicePtr made(m->base->getDiagComms(m->base->getDiagCommsCount() - 1).get());
-    ASSERT_TRUE(made);
+    OmxDiagServicePtr made, unassigned;
+    for (uint32_t i = 0; i < m->base->getDiagCommsCount(); ++i) {
+        OmxDiagServicePtr s(m->base->getDiagComms(i).get());
+        if (s && s->getShortName() == u"NEW_5") made = s;
+        if (s && s->getShortName() == u"NEW_8") unassigned = s;
+    }
+    ASSERT_TRUE(made && unassigned);
     EXPECT_EQ(made->getFunctClassRefsTarget(0).get(), m->fcRead.get());
+    EXPECT_EQ(unassigned->getFunctClassRefsCount(), 0u);
+    // The ECU variants made derive from the tree's base variant.
+    OmxEcuVariantPtr variant = m->container->getEcuVariants(m->container->getEcuVariantsCount() - 1);
+    EXPECT_EQ(u8(CString(variant->getShortName())), "NEW_12");
+    EXPECT_EQ(variant->getParentRefs(0)->getTargetTarget().get(), m->base.get());
     // A wizard that fails after a committed step counts as cancelled: back to the noted count.
     select("BV (SN!)<::>Error Memory<::>Sets of DTCs");
     db()->commit(true);
