@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "ecu_model.h"
+#include "host_fixture.h"
 #include "ecuview/EcuViewFrame.h"
 #include "ecuview/EcuViewTreeView.h"
 #include "ecuview/resources/resource.h"
@@ -297,6 +298,57 @@ TEST_F(EcuWizards, AnInheritedServiceOfAReadOrRoutineIdentifierOpensItsWizardUnd
         command(f, ID_NAV_EDIT_WITH_WIZARD);
         EXPECT_TRUE(script.log().empty());
     }
+}
+
+TEST_F(EcuWizards, TheVariantWizardInsertsAndEditsEcuVariantsOfTheShownBaseVariant) {
+    struct Row {
+        const char* name;
+        const char* item;   // selected before the command
+        UINT command;
+        bool finish;
+        const char16_t* rename;
+        int added;   // ECU variants
+        const char* selected;   // after the run; null: unchanged
+    };
+    const Row rows[] = {
+        {"Insert ECU Variant, finished", "BV (SN!)<::>Functional Units", kelmot::ev::ID_INSERT_ECU_VARIANT, true,
+         u"EV_INSERTED", 1, "Variants<::>EV_INSERTED (SN!)"},
+        {"Insert ECU Variant, cancelled", "BV (SN!)", kelmot::ev::ID_INSERT_ECU_VARIANT, false, u"EV_GONE", 0, nullptr},
+        {"Edit with Wizard on an ECU variant, cancelled", "Variants<::>LAZY (SN!)", ID_NAV_EDIT_WITH_WIZARD, false,
+         u"LAZY_GONE", 0, "Variants<::>LAZY (SN!)"},
+        {"Edit with Wizard on an ECU variant, finished", "Variants<::>LAZY (SN!)", ID_NAV_EDIT_WITH_WIZARD, true,
+         u"LAZY_RENAMED", 0, "Variants<::>LAZY_RENAMED (SN!)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        select(r.item);
+        db()->commit(true);
+        const uint32_t undo = db()->getUndoCount();
+        const uint32_t before = m->container->getEcuVariantsCount();
+        {
+            PromptScript script;
+            script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
+                CString title;
+                d.GetWindowText(title);
+                EXPECT_EQ(u8(title), "Variant Wizard");
+                return answer(r.finish, r.rename)(d);
+            });
+            command(f, r.command);
+            EXPECT_EQ(script.remaining(), 0u);
+        }
+        EXPECT_EQ(static_cast<int>(m->container->getEcuVariantsCount() - before), r.added);
+        if (!r.finish) EXPECT_EQ(db()->getUndoCount(), undo) << "every step of the run is taken back";
+        if (r.selected) EXPECT_EQ(selectedPath(), r.selected);
+        // Each ECU variant of the base variant once under "Variants", none of another.
+        const std::string all = ecuhost::ecuOutline(tree());
+        EXPECT_EQ(all.find("STRANGER"), std::string::npos) << all;
+        EXPECT_EQ(all.find("GONE"), std::string::npos) << all;
+        EXPECT_EQ(tree()->getEcuVariantCount(), static_cast<size_t>(m->container->getEcuVariantsCount() - 1));
+    }
+    OmxEcuVariantPtr inserted = m->container->getEcuVariants(m->container->getEcuVariantsCount() - 1);
+    EXPECT_EQ(u8(CString(inserted->getShortName())), "EV_INSERTED");
+    EXPECT_EQ(inserted->getParentRefs(0)->getTargetTarget().get(), m->base.get());
+    EXPECT_EQ(u8(CString(m->lazy->getShortName())), "LAZY_RENAMED");
 }
 
 TEST_F(EcuWizards, TheCopyOfAServiceNamesOnlyTheServiceAndItsCancelReachesEveryView) {
