@@ -74,6 +74,7 @@ BOOL CEcuViewSelectEcuDlg::OnInitDialog() {
     add(1, u"ShortName", new CShortNameStringEdit<OmxBaseVariant>);
     m_list.finishColumnSetup();
     m_list.fill(m_baseVariants);
+    fitColumnsToNames();
     m_list.setReadOnly(false);
     if (m_dbManager) {
         OmxDiagLayerPtr layer = m_dbManager->getCurrentDiagLayer();
@@ -87,6 +88,19 @@ BOOL CEcuViewSelectEcuDlg::OnInitDialog() {
     if (m_dbManager && m_dbManager->isReadOnly())
         if (CWnd* button = GetDlgItem(IDC_ECUVIEW_SELECTECU_NEW)) button->EnableWindow(FALSE);
     return TRUE;
+}
+
+// The names are what the choice is made by: a shown column is widened to its widest text, a
+// wider saved width stays.
+void CEcuViewSelectEcuDlg::fitColumnsToNames() {
+    for (int column = 0; column < 2; ++column) {
+        CColumnItemData* data = m_list.getColumnData(column);
+        if (!data || data->hidden) continue;
+        const int saved = m_list.GetColumnWidth(column);
+        m_list.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+        if (m_list.GetColumnWidth(column) < saved) m_list.SetColumnWidth(column, saved);
+        data->width = m_list.GetColumnWidth(column);
+    }
 }
 
 void CEcuViewSelectEcuDlg::onListSelection(ODBObject* object) {

@@ -49,6 +49,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void fitColumnsToNames();
     DbManager* m_dbManager;
     OmxKelmotDbPtr m_root;
     std::vector<OmxBaseVariantPtr>& m_baseVariants;

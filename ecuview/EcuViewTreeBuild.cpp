@@ -33,6 +33,13 @@ const std::unordered_map<DbObjectClass, int>& classIcons() {
 
 bool isLayer(const ODBObject* o) { return o && o->isA(1); }
 
+// Elements outside the layer-state rules (a functional class) are editable in the layer that holds them.
+bool isHeldBy(const ODBObject* object, const ODBObject* layer) {
+    for (const ODBObject* o = object; o; o = o->getParent())
+        if (o == layer) return true;
+    return false;
+}
+
 bool referencesFunctClass(OmxDiagComm& comm, ODBObject* functClass) {
     for (uint32_t i = 0; i < comm.getFunctClassRefsCount(); ++i)
         if (comm.getFunctClassRefsTarget(i).get() == functClass) return true;
@@ -265,7 +272,8 @@ void CEcuViewTreeView::fillVariantItems(OmxDiagLayerPtr variant) {
         if (OmxDiagServicePtr s{variant->getDiagCommRefsTarget(i).get()}) referenced.push_back(s);
     for (uint32_t i = 0; items.functionalUnits && i < variant->getFunctClasssCount(); ++i) {
         OmxFunctClassPtr fc = variant->getFunctClasss(i);
-        HTREEITEM fcItem = insertTreeItem(element(fc.get()), layer, items.functionalUnits, 0, false);
+        const uint32_t flags = isHeldBy(fc.get(), layer) ? 0x10 | CItemInfo::kWizard : 0x10;
+        HTREEITEM fcItem = insertTreeItem(element(fc.get(), flags), layer, items.functionalUnits, 0, false);
         if (!fcItem) continue;
         for (const OmxDiagServicePtr& s : own)
             if (referencesFunctClass(*s, fc.get()))
@@ -477,12 +485,7 @@ void CEcuViewTreeView::insertObjectItems(ODBObject* object, bool select) {
         ODBObject* layer = layerOfItem(parent);
         if (!layer) layer = current.get();
         auto* r = new CItemInfo(object);
-        r->flags = 0x10;
-        for (ODBObject* o = object; o; o = o->getParent())
-            if (o == layer) {
-                r->flags |= CItemInfo::kWizard;
-                break;
-            }
+        r->flags = isHeldBy(object, layer) ? 0x10 | CItemInfo::kWizard : 0x10;
         if (HTREEITEM item = insertTreeItem(r, layer, parent, 0, false)) last = item;
     }
     if (!select) return;

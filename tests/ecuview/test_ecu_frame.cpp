@@ -350,6 +350,13 @@ TEST_F(EcuFrame, TheSomersaultEcuAsAPersonSeesIt) {
     manager->setCurrentLocation(nullptr);
     PromptScript script;
     script.dialog(kelmot::ecu::IDD_ECUVIEW_SELECTECU, [](CDialog& d) {
+        // Both columns show their whole names.
+        CEcuViewSelectEcuControl& list = selection(d).list();
+        EXPECT_EQ(list.GetItemCount(), 2);
+        for (int column = 0; column < 2; ++column)
+            for (int r = 0; r < list.GetItemCount(); ++r)
+                EXPECT_LE(list.GetStringWidth(list.GetItemText(r, column)) + 6, list.GetColumnWidth(column))
+                    << kelmot::test::utf8(list.GetItemText(r, column));
         kelmot::test::captureWindow(&d, "ecuview_select_ecu_somersault.png");
         return IDCANCEL;
     });

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "ecu_model.h"
+#include "host_fixture.h"
 #include "ecuview/EcuViewFrame.h"
 #include "ecuview/EcuViewTreeView.h"
 #include "ecuview/resources/resource.h"
@@ -82,6 +83,10 @@ TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythi
     auto dtcs = [&] { return static_cast<int>(m->dtcDop->getDtcs()->getDtcsCount()); };
     auto services = [&] { return static_cast<int>(m->base->getDiagCommsCount()); };
     auto descs = [&] { return static_cast<int>(dd->getEnvDataDescsCount() * 10 + dd->getEnvDatasCount()); };
+    auto envDatas = [&] { return static_cast<int>(dd->getEnvDatasCount()); };
+    auto ecuVariants = [&] { return static_cast<int>(m->container->getEcuVariantsCount()); };
+    // DTCs are not listed by the build: the DTC's item is put under its DTC-DOP as an insertion would.
+    const char* const dtcItem = "BV (SN!)<::>Error Memory<::>Sets of DTCs<::>DTCS (SN!)<::>P0001";
     const Row rows[] = {
         {"Sets of DTCs, finished", "BV (SN!)<::>Error Memory<::>Sets of DTCs", true, {IDD_PELLACOR_WIZARD}, dtcDops, 1,
          "BV (SN!)<::>Error Memory<::>Sets of DTCs<::>NEW_1 (SN!)"},
@@ -97,11 +102,36 @@ TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythi
          services, 0, nullptr},
         {"descriptions: a description, then environment data", "BV (SN!)<::>Error Memory<::>Environment Data Descriptions",
          true, {IDD_PELLACOR_WIZARD, IDD_PELLACOR_WIZARD}, descs, 11, nullptr},
+        {"<unassigned>: a service of no functional unit", "BV (SN!)<::>Functional Units<::><unassigned>", true,
+         {IDD_PELLACOR_WIZARD}, services, 1, "BV (SN!)<::>Functional Units<::><summary><::>NEW_8 (SN!)"},
+        {"<summary>: a service, cancelled", "BV (SN!)<::>Functional Units<::><summary>", false, {IDD_PELLACOR_WIZARD},
+         services, 0, nullptr},
+        {"the base variant: an ECU variant", "BV (SN!)", true, {IDD_PELLACOR_WIZARD}, ecuVariants, 1,
+         "Variants<::>NEW_10 (SN!)"},
+        {"an ECU variant: another, cancelled", "Variants<::>LAZY (SN!)", false, {IDD_PELLACOR_WIZARD}, ecuVariants, 0,
+         nullptr},
+        {"Variants: an ECU variant", "Variants", true, {IDD_PELLACOR_WIZARD}, ecuVariants, 1, "Variants<::>NEW_12 (SN!)"},
+        {"Environment Data Objects: environment data", "BV (SN!)<::>Error Memory<::>Environment Data Objects", true,
+         {IDD_PELLACOR_WIZARD}, envDatas, 1, nullptr},
+        {"a description: environment data of the layer",
+         "BV (SN!)<::>Error Memory<::>Environment Data Descriptions<::>EDD (SN!)", true, {IDD_PELLACOR_WIZARD}, envDatas,
+         1, nullptr},
+        {"environment data: another", "BV (SN!)<::>Error Memory<::>Environment Data Objects<::>ED_LAYER (SN!)", true,
+         {IDD_PELLACOR_WIZARD}, envDatas, 1, nullptr},
+        {"environment data, cancelled", "BV (SN!)<::>Error Memory<::>Environment Data Objects<::>ED_LAYER (SN!)", false,
+         {IDD_PELLACOR_WIZARD}, envDatas, 0, nullptr},
+        {"a DTC: another of its DTC-DOP", dtcItem, true, {IDD_PELLACOR_EDITOR}, dtcs, 1, nullptr},
+        {"a DTC, cancelled", dtcItem, false, {IDD_PELLACOR_EDITOR}, dtcs, 0, nullptr},
     };
     int n = 0;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         ++n;
+        if (r.item == dtcItem && !find(dtcItem)) {
+            auto* record = new CItemInfo(m->dtc.get());
+            record->flags = 0x410;
+            ASSERT_NE(tree()->insertTreeItem(record, m->base.get(), find("BV (SN!)<::>Error Memory<::>Sets of DTCs<::>DTCS (SN!)"), 0, false), nullptr);
+        }
         select(r.item);
         db()->commit(true);
         const uint32_t undo = db()->getUndoCount();
@@ -119,9 +149,19 @@ TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythi
         if (r.selected) EXPECT_EQ(selectedPath(), r.selected);
     }
     // Each service made for a functional unit refers to it; the cancelled one left nothing.
-    OmxDiagServicePtr made(m->base->getDiagComms(m->base->getDiagCommsCount() - 1).get());
-    ASSERT_TRUE(made);
+    OmxDiagServicePtr made, unassigned;
+    for (uint32_t i = 0; i < m->base->getDiagCommsCount(); ++i) {
+        OmxDiagServicePtr s(m->base->getDiagComms(i).get());
+        if (s && s->getShortName() == u"NEW_5") made = s;
+        if (s && s->getShortName() == u"NEW_8") unassigned = s;
+    }
+    ASSERT_TRUE(made && unassigned);
     EXPECT_EQ(made->getFunctClassRefsTarget(0).get(), m->fcRead.get());
+    EXPECT_EQ(unassigned->getFunctClassRefsCount(), 0u);
+    // The ECU variants made derive from the tree's base variant.
+    OmxEcuVariantPtr variant = m->container->getEcuVariants(m->container->getEcuVariantsCount() - 1);
+    EXPECT_EQ(u8(CString(variant->getShortName())), "NEW_12");
+    EXPECT_EQ(variant->getParentRefs(0)->getTargetTarget().get(), m->base.get());
     // A wizard that fails after a committed step counts as cancelled: back to the noted count.
     select("BV (SN!)<::>Error Memory<::>Sets of DTCs");
     db()->commit(true);
@@ -205,18 +245,131 @@ TEST_F(EcuWizards, EditWithWizardIsOfferedByTheRecordAndItsCancelUndoesEveryStep
     EXPECT_EQ(commandState(tree(), ID_NAV_DELETE_DATA), 0);
 }
 
+TEST_F(EcuWizards, AnInheritedServiceOfAReadOrRoutineIdentifierOpensItsWizardUnderRavelleOnly) {
+    struct Row {
+        const char* sid;   // coded value of the request's SERVICE-ID, decimal
+        const char* item;
+        int ravelle;   // state of 33443 under Ravelle; 0 under any other rule set
+    };
+    const Row rows[] = {
+        {"25", "[19] S_19 (SN!)  [BV]", 1}, {"34", "[22] S_22 (SN!)  [BV]", 1}, {"46", "[2E] S_2E (SN!)  [BV]", 1},
+        {"47", "[2F] S_2F (SN!)  [BV]", 1}, {"49", "[31] S_31 (SN!)  [BV]", 1}, {"16", "[10] S_10 (SN!)  [BV]", 0},
+        {"35", "[23] S_23 (SN!)  [BV]", 0},
+    };
+    std::vector<OmxDiagServicePtr> services;
+    for (const Row& r : rows) {
+        const std::string hex = std::string(r.item).substr(1, 2);
+        services.push_back(ecumodel::service(m->base.get(), orvadb::fromUtf8("S_" + hex).c_str(),
+                          ecumodel::request(m->base.get(), orvadb::fromUtf8("RQ_" + hex).c_str(),
+                                            orvadb::fromUtf8(r.sid).c_str()).get()));
+        // The ECU variant lists the base variant's service through its reference.
+        m->lazy->addDiagCommRefs(services.back().get());
+    }
+    db()->commit(true);
+    tree()->rebuildKeepingPlace();
+    auto path = [](const Row& r) {
+        return std::string("Variants<::>LAZY (SN!)<::>Functional Units<::><summary><::>") + r.item;
+    };
+    for (const int ruleSet : {0, 2}) {
+        setAuthoring(ruleSet);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.item) + (ruleSet ? " under Ravelle" : ""));
+            select(path(r).c_str());
+            EXPECT_EQ(commandState(tree(), ID_NAV_EDIT_WITH_WIZARD), ruleSet ? r.ravelle : 0);
+            EXPECT_EQ(tree()->qualifiesForWizard(*tree()->getSelectionRecord()), ruleSet && r.ravelle);
+        }
+    }
+    // The command opens the service wizard; a rename cancelled leaves the service as it was.
+    select(path(rows[2]).c_str());
+    db()->commit(true);
+    const uint32_t undo = db()->getUndoCount();
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, answer(false, u"S_RENAMED"));
+        command(f, ID_NAV_EDIT_WITH_WIZARD);
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    EXPECT_EQ(db()->getUndoCount(), undo);
+    EXPECT_EQ(u8(CString(services[2]->getShortName())), "S_2E");
+    // Without the rule set the inherited service opens nothing.
+    setAuthoring(0);
+    {
+        PromptScript script;
+        command(f, ID_NAV_EDIT_WITH_WIZARD);
+        EXPECT_TRUE(script.log().empty());
+    }
+}
+
+TEST_F(EcuWizards, TheVariantWizardInsertsAndEditsEcuVariantsOfTheShownBaseVariant) {
+    struct Row {
+        const char* name;
+        const char* item;   // selected before the command
+        UINT command;
+        bool finish;
+        const char16_t* rename;
+        int added;   // ECU variants
+        const char* selected;   // after the run; null: unchanged
+    };
+    const Row rows[] = {
+        {"Insert ECU Variant, finished", "BV (SN!)<::>Functional Units", kelmot::ev::ID_INSERT_ECU_VARIANT, true,
+         u"EV_INSERTED", 1, "Variants<::>EV_INSERTED (SN!)"},
+        {"Insert ECU Variant, cancelled", "BV (SN!)", kelmot::ev::ID_INSERT_ECU_VARIANT, false, u"EV_GONE", 0, nullptr},
+        {"Edit with Wizard on an ECU variant, cancelled", "Variants<::>LAZY (SN!)", ID_NAV_EDIT_WITH_WIZARD, false,
+         u"LAZY_GONE", 0, "Variants<::>LAZY (SN!)"},
+        {"Edit with Wizard on an ECU variant, finished", "Variants<::>LAZY (SN!)", ID_NAV_EDIT_WITH_WIZARD, true,
+         u"LAZY_RENAMED", 0, "Variants<::>LAZY_RENAMED (SN!)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        select(r.item);
+        db()->commit(true);
+        const uint32_t undo = db()->getUndoCount();
+        const uint32_t before = m->container->getEcuVariantsCount();
+        {
+            PromptScript script;
+            script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
+                CString title;
+                d.GetWindowText(title);
+                EXPECT_EQ(u8(title), "Variant Wizard");
+                return answer(r.finish, r.rename)(d);
+            });
+            command(f, r.command);
+            EXPECT_EQ(script.remaining(), 0u);
+        }
+        EXPECT_EQ(static_cast<int>(m->container->getEcuVariantsCount() - before), r.added);
+        if (!r.finish) EXPECT_EQ(db()->getUndoCount(), undo) << "every step of the run is taken back";
+        if (r.selected) EXPECT_EQ(selectedPath(), r.selected);
+        // Each ECU variant of the base variant once under "Variants", none of another.
+        const std::string all = ecuhost::ecuOutline(tree());
+        EXPECT_EQ(all.find("STRANGER"), std::string::npos) << all;
+        EXPECT_EQ(all.find("GONE"), std::string::npos) << all;
+        EXPECT_EQ(tree()->getEcuVariantCount(), static_cast<size_t>(m->container->getEcuVariantsCount() - 1));
+    }
+    OmxEcuVariantPtr inserted = m->container->getEcuVariants(m->container->getEcuVariantsCount() - 1);
+    EXPECT_EQ(u8(CString(inserted->getShortName())), "EV_INSERTED");
+    EXPECT_EQ(inserted->getParentRefs(0)->getTargetTarget().get(), m->base.get());
+    EXPECT_EQ(u8(CString(m->lazy->getShortName())), "LAZY_RENAMED");
+}
+
 TEST_F(EcuWizards, TheCopyOfAServiceNamesOnlyTheServiceAndItsCancelReachesEveryView) {
     struct Row {
         const char* name;
         const char* item;
+        OmxDiagLayerPtr layer;   // that gets the copy
         bool finish;
         const char* copyName;   // null: no copy stays
         const char* requestName;
     };
+    const OmxDiagLayerPtr base(m->base.get()), lazy(m->lazy.get());
+    const char* const inherited = "Variants<::>LAZY (SN!)<::>Functional Units<::><summary><::>[22] S_READ (SN!)  [BV]";
     const Row rows[] = {
-        {"own, finished", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", true, "Copy of S_READ",
-         "RQ_READ"},
-        {"own, cancelled", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", false, nullptr, nullptr},
+        {"own, finished", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", base, true,
+         "Copy of S_READ", "RQ_READ"},
+        {"own, cancelled", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", base, false, nullptr,
+         nullptr},
+        // Copied into the ECU variant, an inherited service keeps its names and so overrides it.
+        {"inherited, cancelled", inherited, lazy, false, nullptr, nullptr},
+        {"inherited, finished", inherited, lazy, true, "S_READ", "RQ_READ"},
     };
     // A view of the document that counts the reloads it is told of.
     struct ReloadSpy : DbView {
@@ -224,11 +377,15 @@ TEST_F(EcuWizards, TheCopyOfAServiceNamesOnlyTheServiceAndItsCancelReachesEveryV
         void onReload() override { ++reloads; }
     } spy;
     spy.setDbManager(manager);
+    m->lazy->addDiagCommRefs(m->read.get());
+    db()->commit(true);
+    tree()->rebuildKeepingPlace();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         select(r.item);
         spy.reloads = 0;
-        const uint32_t services = m->base->getDiagCommsCount();
+        const uint32_t services = r.layer->getDiagCommsCount();
+        const size_t readItems = tree()->objectItems(m->read.get())->size();
         EXPECT_EQ(commandState(f, kelmot::ev::ID_COPY_SERVICE_AND_REQUEST), 1);
         {
             PromptScript script;
@@ -238,17 +395,18 @@ TEST_F(EcuWizards, TheCopyOfAServiceNamesOnlyTheServiceAndItsCancelReachesEveryV
         if (!r.copyName) {
             EXPECT_EQ(spy.reloads, 1) << "the Undo's reload reaches every view";
             EXPECT_TRUE(manager->areNotificationsEnabled());
-            EXPECT_EQ(m->base->getDiagCommsCount(), services);
-            EXPECT_EQ(tree()->objectItems(m->read.get())->size(), 3u);
+            EXPECT_EQ(r.layer->getDiagCommsCount(), services);
+            EXPECT_EQ(tree()->objectItems(m->read.get())->size(), readItems);
             continue;
         }
-        ASSERT_EQ(m->base->getDiagCommsCount(), services + 1);
-        OmxDiagServicePtr copy(m->base->getDiagComms(services).get());
+        ASSERT_EQ(r.layer->getDiagCommsCount(), services + 1);
+        OmxDiagServicePtr copy(r.layer->getDiagComms(services).get());
         ASSERT_TRUE(copy);
         EXPECT_EQ(u8(CString(copy->getShortName())), r.copyName);
         OmxRequestPtr request(copy->getRequestRefTarget().get());
         ASSERT_TRUE(request);
         EXPECT_NE(request.get(), m->readRequest.get());
+        EXPECT_EQ(request->getParent(), r.layer.get());
         EXPECT_EQ(u8(CString(request->getShortName())), r.requestName);
         EXPECT_NE(tree()->objectItems(copy.get()), nullptr);
     }

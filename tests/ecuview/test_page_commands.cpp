@@ -421,5 +421,104 @@ TEST_F(Commands, FunctionalUnitsComeWithoutWizardAndTheirServicesThroughTheServi
     EXPECT_EQ(spy.inserted, std::vector<std::string>{"NewSvc"});
 }
 
+TEST_F(Commands, ChangeAndNewOnThePagesListsRunTheirDialogsAndCancelLeavesTheRowsAsTheyWere) {
+    OmxTablePtr table = evDict->appendTables();
+    name(table.object(), "T");
+    table->setSemantic(u"G");
+    OmxTableRowPtr row = table->appendTableRows();
+    name(row.object(), "R0");
+    row->setKey(u"1");
+    OmxFunctClassPtr unit = addUnit(ev.object(), "Unit");
+    OmxDiagServicePtr service = addService(ev.object(), "Svc");
+    service->addFunctClassRefs(unit.object());
+    db()->commit(true);
+    auto namesOf = [](auto count, auto at) {
+        std::multiset<std::string> out;
+        for (uint32_t i = 0; i < count(); ++i) out.insert(u8m(at(i)->getShortName()));
+        return out;
+    };
+    auto tableRows = [&] { return namesOf([&] { return table->getTableRowsCount(); }, [&](uint32_t i) { return table->getTableRows(i); }); };
+    auto services = [&] { return namesOf([&] { return ev->getDiagCommsCount(); }, [&](uint32_t i) { return ev->getDiagComms(i); }); };
+    auto params = [&] { return namesOf([&] { return envData->getParamsCount(); }, [&](uint32_t i) { return envData->getParams(i); }); };
+    auto dtcs = [&] { return namesOf([&] { return own->getDtcs()->getDtcsCount(); }, [&](uint32_t i) { return own->getDtcs()->getDtcs(i); }); };
+    struct Case {
+        const char* what;
+        std::function<CEditListControl*()> show;   // the page shown, the list with its first row focused
+        Cmd cmd;
+        Answer answer;
+        UINT dialog;
+        std::function<std::multiset<std::string>()> content;
+        std::multiset<std::string> expected;   // the content afterwards, and the list's rows by name
+        const char* title;   // of the dialog run
+    };
+    auto focused = [](CEditListControl& list) {
+        focusRows(list, {0});
+        return &list;
+    };
+    auto tablePage = [&] { return focused(show<CEcuViewTableDlg>(table.object())->rowList()); };
+    auto summaryPage = [&] {
+        return focused(dynamic_cast<CEcuViewTGSDlg*>(showKind(kTableGroup, u"G", evDict.object()))->rowList());
+    };
+    auto unitPage = [&] { return focused(show<CEcuViewFunctionalUnitDialog>(unit.object())->serviceList()); };
+    auto envDataPage = [&] { return focused(show<CEcuViewEnvDataDlg>(envData.object())->paramList()); };
+    auto dtcPage = [&] { return focused(show<CEcuViewDtcGroupDlg>(own.object())->dtcList()); };
+    const Case cases[] = {
+        {"Table Definition: Edit with the row editor", tablePage, Cmd::Edit, Answer::Ok, IDD_PELLACOR_EDITOR, tableRows,
+         {"Renamed"}, nullptr},
+        {"Table Definition: Edit cancelled", tablePage, Cmd::Edit, Answer::Cancel, IDD_PELLACOR_EDITOR, tableRows, {"R0"},
+         nullptr},
+        {"Summary: Edit through the data dialog, a row of the line's key", summaryPage, Cmd::Edit, Answer::Ok,
+         IDD_PELLACOR_EDITOR, tableRows, {"R0", "Renamed"}, nullptr},
+        {"Summary: Edit cancelled", summaryPage, Cmd::Edit, Answer::Cancel, IDD_PELLACOR_EDITOR, tableRows, {"R0"},
+         nullptr},
+        {"Functional unit: Edit of a service with its wizard", unitPage, Cmd::Edit, Answer::Finish, IDD_PELLACOR_WIZARD,
+         services, {"Renamed"}, "Service Wizard"},
+        {"Functional unit: Edit cancelled", unitPage, Cmd::Edit, Answer::Cancel, IDD_PELLACOR_WIZARD, services, {"Svc"},
+         "Service Wizard"},
+        {"Environment data: Edit of a parameter with its wizard", envDataPage, Cmd::Edit, Answer::Finish,
+         IDD_PELLACOR_WIZARD, params, {"Renamed"}, "Parameter Wizard"},
+        {"Environment data: Edit cancelled", envDataPage, Cmd::Edit, Answer::Cancel, IDD_PELLACOR_WIZARD, params, {"P1"},
+         "Parameter Wizard"},
+        {"Set of DTCs: New through the DTC editor", dtcPage, Cmd::New, Answer::Ok, IDD_PELLACOR_EDITOR, dtcs,
+         {"D1", "D2", "Renamed"}, nullptr},
+        {"Set of DTCs: New cancelled", dtcPage, Cmd::New, Answer::Cancel, IDD_PELLACOR_EDITOR, dtcs, {"D1", "D2"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db()->commit(true);
+        const uint32_t before = undoCount();
+        CEditListControl* list = c.show();
+        ASSERT_NE(list, nullptr);
+        wizardTitle.clear();
+        if (c.answer == Answer::Cancel && c.dialog == IDD_PELLACOR_EDITOR) {
+            // An editor ends at its OK: the cancel comes after a step committed inside it.
+            PromptScript script;
+            script.dialog(c.dialog, [&](CDialog&) {
+                ev->getOrCreateLongName()->setContent(u"Stepped");
+                db()->commit(true);
+                return IDCANCEL;
+            });
+            if (c.cmd == Cmd::New) manager.notifyNewCommand();
+            else host()->getPage()->onEditCommand();
+            kelmot::test::pump();
+            EXPECT_FALSE(ev->getLongName() && ev->getLongName()->getContent() == u"Stepped");
+        } else {
+            run(c.cmd, c.answer, c.dialog);
+        }
+        if (c.title) EXPECT_EQ(wizardTitle, c.title);
+        EXPECT_EQ(c.content(), c.expected);
+        std::multiset<std::string> rows;
+        for (const std::string& r : rowsOf(*list)) rows.insert(r.substr(0, r.rfind(':')));
+        EXPECT_EQ(rows, c.expected);
+        db()->commit(true);
+        if (c.answer == Answer::Cancel) EXPECT_EQ(undoCount(), before) << "every step of the dialog taken back";
+        else EXPECT_GT(undoCount(), before);
+        // Back to the start for the next case.
+        while (undoCount() > before) db()->undo();
+        manager.notifyReload();
+    }
+}
+
 }  // namespace commands
 }  // namespace ecupagetest

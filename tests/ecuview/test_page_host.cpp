@@ -242,3 +242,46 @@ TEST_F(PageHost, APageReplacedFromItsOwnHandlerIsDeletedOnlyAfterTheHandler) {
     EXPECT_EQ(host()->pendingDeletions(), 0u);
     EXPECT_EQ(TestPage::live, 1);
 }
+
+TEST_F(PageHost, TheFallbackPageIsTitledByTheElementsNames) {
+    Model m(root());
+    manager.setCurrentLocation(m.variant.get());
+    // The service page goes aside too: a service shows its names.
+    unregisterEcuViewPage("CEcuViewDiagServiceDialog");
+    OmxDiagServicePtr described(static_cast<OmxDiagService*>(m.variant->appendDiagComms(14).get()));
+    described->setShortName(u"S_DESCRIBED");
+    described->getOrCreateLongName()->setContent(u"Read the stored data");
+    described->getOrCreateDescription()->setContent(u"<p>Reads what the ECU keeps.</p>");
+    db()->commit(true);
+    struct Row {
+        const char* name;
+        ODBObject* object;
+        const char* title;
+    };
+    const Row rows[] = {
+        {"a long name", described.get(), "Read the stored data"},
+        {"a short name only: marked", m.own.get(), "S_EV (SN!)"},
+        {"a DTC-DOP", m.dtcDop.get(), "DTCS (SN!)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CItemInfo record(1, CString(), r.object);
+        record.flags = CItemInfo::kWizard;
+        host()->ShowPage(&record);
+        auto* page = dynamic_cast<CEcuViewSnLnDescDialog*>(host()->getPage());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(u8(page->getPageTitle()), r.title);
+    }
+    CItemInfo record(1, CString(), described.get());
+    record.flags = CItemInfo::kWizard;
+    host()->ShowPage(&record);
+    ASSERT_NE(host()->getPage(), nullptr);
+    kelmot::test::pump(5);
+    kelmot::test::captureWindow(host()->getPage(), "ecuview_fallback_page.png");
+    host()->ShowPage(nullptr);
+    // Without element the page keeps the text that says so.
+    CEcuViewSnLnDescDialog empty(nullptr, false, nullptr);
+    ASSERT_TRUE(empty.Create(ecuViewFallbackPageRow().templateId, host()));
+    EXPECT_EQ(empty.getPageTitle(), CString(CEcuViewBaseDlg::kDefaultTitle));
+    empty.DestroyWindow();
+}

@@ -101,7 +101,7 @@ TEST_F(Somersault, EveryPageOfTheRealEcuAsTheAuthorSeesIt) {
     servicePage->showResponseOfSelectedTab();
     EXPECT_EQ(servicePage->responsePart()->element(), getServiceNegResponseAt(service.object(), 0).get());
     EXPECT_EQ(u8(text(servicePage, IDC_EV_REQUEST_GROUP)).rfind("Request   ", 0), 0u);
-    kelmot::test::captureWindow(servicePage, "ecuview_service_page.png");
+    kelmot::test::captureWindow(servicePage, "ecuview_service_page_somersault.png");
 
     // The table and its group.
     OmxTablePtr table;

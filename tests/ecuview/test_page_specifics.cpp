@@ -100,7 +100,7 @@ TEST_F(ServicePage, TabsPositiveThenNegativeTheCaptionAndTheResponseShown) {
     page->responseTabs().SetCurSel(1);
     page->showResponseOfSelectedTab();
     EXPECT_EQ(names(page->responsePart()->paramList()), std::vector<std::string>{"InB (SN!)"});
-    kelmot::test::captureWindow(page, "ecuview_service_page.png");
+    kelmot::test::captureWindow(page, "ecuview_service_page_tabs.png");
 
     // A request without long name: its short name marked.
     request->removeLongName();
@@ -111,15 +111,40 @@ TEST_F(ServicePage, TabsPositiveThenNegativeTheCaptionAndTheResponseShown) {
 }
 
 TEST_F(ServicePage, ResponseListTakesNewParametersOfItsOwnResponseOfAnyKindOnly) {
-    auto* page = show<CEcuViewDiagServiceDialog>(service.object());
-    ASSERT_TRUE(page && page->responsePart());
-    page->responseTabs().SetCurSel(2);
-    page->showResponseOfSelectedTab();   // the negative response, class 57
-    CEditListControl& list = page->responsePart()->paramList();
-    // Each insertion is announced as the database makes it.
-    name(c->appendParams(eOmxClass_ParamCodedConst).object(), "Mine");
-    name(b->appendParams(eOmxClass_ParamCodedConst).object(), "NotMine");
-    EXPECT_EQ(names(list), std::vector<std::string>{"Mine (SN!)"});
+    OmxGlobalNegResponsePtr global = ev->appendGlobalNegResponses();
+    name(global.object(), "G");
+    db()->commit(true);
+    struct Row {
+        const char* name;
+        std::function<void(CEcuViewDiagServiceDialog&)> show;
+        ODBObject* response;
+    };
+    const Row rows[] = {
+        {"a negative response, class 57, by its tab",
+         [](CEcuViewDiagServiceDialog& p) {
+             p.responseTabs().SetCurSel(2);
+             p.showResponseOfSelectedTab();
+         },
+         c.object()},
+        {"a global negative response, class 55, given to the panel",
+         [&](CEcuViewDiagServiceDialog& p) { p.responsePart()->onSubPageObject(global.object()); }, global.object()},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto* page = show<CEcuViewDiagServiceDialog>(service.object());
+        ASSERT_TRUE(page && page->responsePart());
+        r.show(*page);
+        ASSERT_EQ(page->responsePart()->element(), r.response);
+        CEditListControl& list = page->responsePart()->paramList();
+        const std::string mine = "Mine" + std::to_string(++n), other = "Other" + std::to_string(n);
+        // Each insertion is announced as the database makes it; parameters of two kinds.
+        OmxResponsePtr response(r.response);
+        name(response->appendParams(eOmxClass_ParamCodedConst).object(), mine.c_str());
+        name(response->appendParams().object(), (mine + "b").c_str());
+        name(b->appendParams(eOmxClass_ParamCodedConst).object(), other.c_str());
+        EXPECT_EQ(names(list), (std::vector<std::string>{mine + " (SN!)", mine + "b (SN!)"}));
+    }
 }
 
 TEST_F(ServicePage, ServiceIdChangesReannounceTheServiceOnlyOnWritablePages) {

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "appconfig/settings.h"
+#include "document/KelEdiXDoc.h"
 #include "ecu_model.h"
 #include "ecuview/EcuTreeItemText.h"
+#include "ecuview/pages/EcuViewFunctionalUnitPages.h"
 #include "host_fixture.h"
 #include "navigators/ElementImages.h"
 #include "platform/orvadb/layers.h"
@@ -30,9 +32,9 @@ struct EcuTree : PanesFixture {
 const char* const kBaseOutline =
     "BV (SN!) #1400 {412}\n"
     "  Functional Units #316 {712}\n"
-    "    FC_READ (SN!) #316 {10}\n"
+    "    FC_READ (SN!) #316 {410}\n"
     "      [22] S_READ (SN!) #201 {410}\n"
-    "    Writing #316 {10}\n"
+    "    Writing #316 {410}\n"
     "      [22] S_READ (SN!) #201 {410}\n"
     "    <unassigned> #1414 {212}\n"
     "      S_ELIM (SN!) #201 {410}\n"
@@ -85,6 +87,38 @@ TEST_F(EcuTree, TheBuildShowsTheBaseVariantAndItsEcuVariantsAsTaskCategories) {
     const std::string lazy = all.substr(all.find("  LAZY (SN!)"));
     EXPECT_NE(lazy.find("T_22_DETAILS (SN!)  [BV] #204 {0}"), std::string::npos) << lazy;
     EXPECT_NE(lazy.find("S_OVR (SN!)  [LAZY] #206 {410}"), std::string::npos) << lazy;
+}
+
+TEST_F(EcuTree, AFunctionalUnitOpensWritableInTheLayerThatHoldsIt) {
+    registerEcuViewPages();
+    OmxFunctClassPtr lazyUnit = m->lazy->appendFunctClasss();
+    lazyUnit->setShortName(u"FC_LAZY");
+    db()->commit(true);
+    build(m->base.get());
+    auto pageOf = [&](HTREEITEM item) {
+        tree()->GetTreeCtrl().SelectItem(item);
+        kelmot::test::pump();
+        return dynamic_cast<CEcuViewFunctionalUnitDialog*>(frame->host->getPage());
+    };
+    for (const char* path : {"BV (SN!)<::>Functional Units<::>FC_READ (SN!)",
+                             "Variants<::>LAZY (SN!)<::>Functional Units<::>FC_LAZY (SN!)"}) {
+        SCOPED_TRACE(path);
+        HTREEITEM item = find(path);
+        ASSERT_NE(item, nullptr) << outline();
+        CEcuViewFunctionalUnitDialog* page = pageOf(item);
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->isReadOnly());
+    }
+    // A unit of the base variant put under the ECU variant's units is not the ECU variant's to edit.
+    manager.setCurrentDiagLayer(OmxDiagLayerPtr(m->lazy.get()));
+    tree()->insertObjectItems(m->fcWrite.get(), false);
+    HTREEITEM inherited = find("Variants<::>LAZY (SN!)<::>Functional Units<::>Writing");
+    ASSERT_NE(inherited, nullptr) << outline();
+    EXPECT_EQ(tree()->getItemInfo(inherited)->flags & CItemInfo::kWizard, 0u);
+    CEcuViewFunctionalUnitDialog* page = pageOf(inherited);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isReadOnly());
+    frame->host->ShowPage(nullptr);
 }
 
 TEST_F(EcuTree, TheRavelleRuleSetListsTheDtcDopsOfTheDtcMuxFirst) {
@@ -175,33 +209,69 @@ TEST_F(EcuTree, AnInheritedElementIsHiddenByTheDocumentFlagOrShownWithItsOwner) 
         const char* text;
         uint32_t wizardFlag;
     };
-    const Row rows[] = {
+    Row rows[] = {
         {"own", m->lazyOwn.get(), false, "S_LAZY (SN!)", CItemInfo::kWizard},
         {"overriding", m->overriding.get(), false, "S_OVR (SN!)  [LAZY]", CItemInfo::kWizard},
         {"inherited", m->read.get(), true, "[22] S_READ (SN!)  [BV]", 0},
         {"eliminated", m->eliminated.get(), false, "S_ELIM (SN!)  [BV]", 0},
+        {"inherited through the base variant", nullptr, true, "S_PROT (SN!)  [PROT]", 0},
     };
-    HTREEITEM parent = tree()->GetTreeCtrl().InsertItem(u"parent");
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        auto* record = new CItemInfo(r.object);
-        record->flags = 0x10 | CItemInfo::kWizard;
-        HTREEITEM item = tree()->insertTreeItem(record, m->lazy.get(), parent, 0, false);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(u8(tree()->GetTreeCtrl().GetItemText(item)), r.text);
-        EXPECT_EQ(tree()->getItemInfo(item)->flags & CItemInfo::kWizard, r.wizardFlag);
-        // The service's suffix is there also when the state is not asked (force).
-        auto* forced = new CItemInfo(r.object);
-        HTREEITEM forcedItem = tree()->insertTreeItem(forced, m->lazy.get(), parent, 207, true);
-        ASSERT_NE(forcedItem, nullptr);
-        int image = 0, selected = 0;
-        tree()->GetTreeCtrl().GetItemImage(forcedItem, image, selected);
-        EXPECT_EQ(kElementIconIds[image], 207);
+    OmxDiagServicePtr fromProtocol = ecumodel::service(m->protocol.get(), u"S_PROT");
+    db()->commit(true);
+    rows[4].object = fromProtocol.get();
+    // The flag is the tree's document's.
+    CKelEdiXDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    doc.AddView(tree());
+    for (const bool hide : {false, true}) {
+        doc.m_hideInherited = hide;
+        HTREEITEM parent = tree()->GetTreeCtrl().InsertItem(hide ? u"hiding" : u"showing");
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (hide ? ", hidden by the flag" : ""));
+            auto* record = new CItemInfo(r.object);
+            record->flags = 0x10 | CItemInfo::kWizard;
+            HTREEITEM item = tree()->insertTreeItem(record, m->lazy.get(), parent, 0, false);
+            if (hide && r.hidden) {
+                EXPECT_EQ(item, nullptr);
+                continue;
+            }
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(u8(tree()->GetTreeCtrl().GetItemText(item)), r.text);
+            EXPECT_EQ(tree()->getItemInfo(item)->flags & CItemInfo::kWizard, r.wizardFlag);
+            // The service's suffix is there also when the state is not asked (force), and the
+            // flag hides nothing then.
+            auto* forced = new CItemInfo(r.object);
+            HTREEITEM forcedItem = tree()->insertTreeItem(forced, m->lazy.get(), parent, 207, true);
+            ASSERT_NE(forcedItem, nullptr);
+            int image = 0, selected = 0;
+            tree()->GetTreeCtrl().GetItemImage(forcedItem, image, selected);
+            EXPECT_EQ(kElementIconIds[image], 207);
+        }
+    }
+    // Hidden items are not indexed: the inherited service has only its two shown items.
+    ASSERT_NE(tree()->objectItems(m->read.get()), nullptr);
+    EXPECT_EQ(tree()->objectItems(m->read.get())->size(), 2u);
+    frame->tree->clearTree(true);
+    EXPECT_EQ(tree()->objectItems(m->read.get()), nullptr);
+    // The build hides the ECU variant's inherited tables and referenced services, and keeps its own.
+    m->lazy->addDiagCommRefs(m->free.get());
+    db()->commit(true);
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide ? "hidden by the flag" : "shown");
+        doc.m_hideInherited = hide;
+        build(m->base.get());
+        HTREEITEM lazy = find("Variants<::>LAZY (SN!)");
+        ASSERT_NE(lazy, nullptr) << outline();
+        const std::string shown = ecuOutline(tree(), "", lazy);
+        EXPECT_EQ(shown.find("S_FREE (SN!)  [BV]") == std::string::npos, hide) << shown;
+        EXPECT_EQ(shown.find("T_22_DETAILS (SN!)  [BV]") == std::string::npos, hide) << shown;
+        EXPECT_NE(shown.find("S_OVR (SN!)  [LAZY]"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("S_LAZY (SN!)"), std::string::npos) << shown;
+        EXPECT_NE(outline().find("    <unassigned>\n      S_ELIM (SN!)\n      S_FREE (SN!)\n"), std::string::npos)
+            << "the base variant's own services stay";
     }
     frame->tree->clearTree(true);
-    // The document's flag is read through the tree's document: without one nothing is hidden,
-    // so the rule is pinned on the outline of a document in the frame tests.
-    EXPECT_EQ(tree()->objectItems(m->read.get()), nullptr);
+    doc.RemoveView(tree());
 }
 
 TEST_F(EcuTree, ParentItemsOfNewElementsAreFoundByTheirClass) {
@@ -471,10 +541,10 @@ TEST(EcuTreeRealData, TheSomersaultEcuIsShownWithItsVariantsFunctionalClassesAnd
     const char* const expected =
         "Somersault base variant #1400 {412} <344>\n"
         "  Functional Units #316 {712} <346>\n"
-        "    Flip #316 {10} <1>\n"
+        "    Flip #316 {410} <1>\n"
         "      [BA] do_forward_flips (SN!) #201 {410} <1>\n"
         "      [BB] do_backward_flips (SN!) #201 {410} <1>\n"
-        "    Session #316 {10} <1>\n"
+        "    Session #316 {410} <1>\n"
         "      [10] session_start (SN!) #201 {410} <1>\n"
         "      [10] session_stop (SN!) #201 {410} <1>\n"
         "    <unassigned> #1414 {212} <315>\n"
