@@ -129,7 +129,7 @@ template <class Attr>
 struct SuppressionBitMask : Defaults {
     template <class T> static CString show(const T& e, int p) {
         const CString stored(Attr::get(e));
-        if (stored.IsEmpty() || p != e_JQVDec && p != e_JQVBin) return stored;
+        if (stored.IsEmpty() || (p != e_JQVDec && p != e_JQVBin)) return stored;
         uint32_t v = 0;
         if (!parseUnsigned32(stored, 16, v)) return CString();
         return p == e_JQVBin ? unsignedToText(v, e_JQVBin) : unsignedDecimal(v);
