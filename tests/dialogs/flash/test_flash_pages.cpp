@@ -237,11 +237,13 @@ TEST_F(PhysMemPage, NumberCellsStartHexadecimalAndStoreWhatThePresentationReads)
         int presentation;
         const char16_t* typed;
         const char* stored;
+        const char* shown;   // the cell's text afterwards
     } cases[] = {
-        {4, e_JQVDec, u"255", "FF"},
-        {4, e_JQVBin, u"11111111", "FF"},
-        {6, e_JQVDec, u"4096", "1000"},
-        {4, e_JQVHex, u"", ""},
+        {4, e_JQVHex, u"ff", "FF", "FF"},
+        {4, e_JQVDec, u"255", "FF", "255"},
+        {4, e_JQVBin, u"11111111", "FF", "11111111"},
+        {6, e_JQVDec, u"4096", "1000", "4096"},
+        {4, e_JQVHex, u"", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(orvadb::toUtf8(c.typed));
@@ -252,6 +254,7 @@ TEST_F(PhysMemPage, NumberCellsStartHexadecimalAndStoreWhatThePresentationReads)
         ASSERT_TRUE(typeIntoCell(grid, row, c.column, c.typed));
         OmxPhysSegmentPtr segment = physMem->findPhysSegments(u"PLAIN");
         EXPECT_EQ(orvadb::toUtf8(c.column == 4 ? segment->getFillbyte() : segment->getStartAddress()), c.stored);
+        EXPECT_EQ(u8(grid.GetItemText(row, c.column)), c.shown);
         edit->SetValuePresentation(e_JQVHex);
     }
     EXPECT_FALSE(physMem->findPhysSegments(u"PLAIN")->hasFillbyte()) << "an empty fill byte is removed";
