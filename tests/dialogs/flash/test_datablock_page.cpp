@@ -131,6 +131,7 @@ TEST_F(DatablockPage, NavigationShowsTheTabOfTheMarker) {
         {u"<Datablock::DB><Filter::1>", true, 3, nullptr},
         {u"<Datablock::DB><Segment::SEG>", true, 0, "SEG"},
         {u"<Datablock::DB><Segment::NONE>", true, 0, nullptr},
+        {u"<Datablock::DB><Segment::SEG", true, 0, nullptr},
         {u"<Datablock::DB>", true, 0, nullptr},
         {nullptr, false, 1, nullptr},
     };
