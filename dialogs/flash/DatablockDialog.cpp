@@ -120,10 +120,11 @@ void CDatablockDialog::initPage() {
     layout.AddItem(IDC_DB_AUDIENCE_GROUP, IDC_DB_FLASHDATA_GROUP, 1, 8);
     layout.AddItem(IDC_DB_AUDIENCE_GROUP, IDC_DB_FLASHDATA_GROUP, 2, 0);
     layout.AddItem(IDC_DB_AUDIENCE_GROUP, IDC_DB_TYPE_GROUP, 13, 0);
+    // The first box stands below the group's caption where a field of a group would.
     UINT previous = 0;
     for (UINT id : {IDC_DB_IS_SUPPLIER, IDC_DB_IS_DEVELOPMENT, IDC_DB_IS_MANUFACTURING, IDC_DB_IS_AFTERSALES,
                     IDC_DB_IS_AFTERMARKET}) {
-        layout.AddItem(id, previous ? previous : IDC_DB_AUDIENCE_GROUP, previous ? 3 : 2, previous ? 2 : 16);
+        layout.AddItem(id, previous ? previous : IDC_DB_AUDIENCE_GROUP, previous ? 3 : 2, previous ? 2 : 20);
         layout.AddItem(id, previous ? previous : IDC_DB_AUDIENCE_GROUP, 0, previous ? 0 : 8);
         previous = id;
     }

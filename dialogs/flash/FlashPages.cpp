@@ -40,6 +40,15 @@ void setupNameGrid(CElementPage& page, Grid& grid, UINT id, const char16_t* list
     grid.setReadOnly(!page.isWritable());
 }
 
+// A panel's frame inside its captioned box: below the caption and within the box's lines, so
+// that the panel's first group stands where a field of the box would.
+void addPanelInGroupRules(CDlgAlign& layout, UINT frameId, UINT groupId) {
+    layout.AddItem(frameId, groupId, 0, 2);
+    layout.AddItem(frameId, groupId, 2, 17);
+    layout.AddItem(frameId, groupId, 8, -2);
+    layout.AddItem(frameId, groupId, 13, -2);
+}
+
 void showItem(CWnd& page, UINT id, bool show) {
     if (CWnd* w = page.GetDlgItem(id)) w->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
@@ -175,29 +184,33 @@ CFlashdataDialog::CFlashdataDialog(const PropertyPageArgs& args)
 void CFlashdataDialog::initPage() {
     auto* flash = omxCast<OmxFlashdata>(m_element.get());
     addNamingFrameRules(layout, *this, IDC_FLASH_NAMING_FRAME);
-    layout.AddItem(IDC_FD_DATAFORMAT_FRAME, IDC_FLASH_NAMING_FRAME, 0, 8);
-    layout.AddItem(IDC_FD_DATAFORMAT_FRAME, IDC_FLASH_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_FD_DATAFORMAT_FRAME, 0, 9, 35, -16);
+    layout.AddItem(IDC_FD_DATAFORMAT_GROUP, IDC_FLASH_NAMING_FRAME, 0, 8);
+    layout.AddItem(IDC_FD_DATAFORMAT_GROUP, IDC_FLASH_NAMING_FRAME, 3, 8);
+    layout.AddItem(IDC_FD_DATAFORMAT_GROUP, 0, 9, 35, -16);
+    addPanelInGroupRules(layout, IDC_FD_DATAFORMAT_FRAME, IDC_FD_DATAFORMAT_GROUP);
     m_formatFrame.SubclassDlgItem(IDC_FD_DATAFORMAT_FRAME, this);
     OmxDataformatPtr format = flash ? flash->getDataformat() : OmxDataformatPtr();
     auto* formatPanel = new CDataFormatDialog(format.object(), m_readOnly);
     m_formatFrame.createSubDialog(formatPanel, IDD_DATAFORMAT, m_readOnly);
-    // The frame ends 16 pixels below the panel's user selection group; no rule changes it later.
+    // The box ends 16 pixels below the panel's user selection group; no rule changes its height
+    // later (the frame follows it).
     layout.AlignItems(this);
-    if (CWnd* group = formatPanel->GetDlgItem(IDC_USERSELECTION_GROUP)) {
+    CWnd* box = GetDlgItem(IDC_FD_DATAFORMAT_GROUP);
+    if (CWnd* group = formatPanel->GetDlgItem(IDC_USERSELECTION_GROUP); group && box) {
         CRect frame, bottom;
-        m_formatFrame.GetWindowRect(&frame);
+        box->GetWindowRect(&frame);
         group->GetWindowRect(&bottom);
         ScreenToClient(&frame);
         ScreenToClient(&bottom);
-        m_formatFrame.MoveWindow(frame.left, frame.top, frame.Width(), bottom.bottom + 16 - frame.top, TRUE);
+        box->MoveWindow(frame.left, frame.top, frame.Width(), bottom.bottom + 16 - frame.top, TRUE);
     }
-    layout.AddItem(IDC_FD_ENCRYPT_FRAME, IDC_FD_DATAFORMAT_FRAME, 1, 8);
-    layout.AddItem(IDC_FD_ENCRYPT_FRAME, 0, 9, 65, -8);
-    layout.AddItem(IDC_FD_ENCRYPT_FRAME, IDC_FD_DATAFORMAT_FRAME, 2, 0);
-    layout.AddItem(IDC_FD_ENCRYPT_FRAME, IDC_FD_DATAFORMAT_FRAME, 13, 0);
-    layout.AddItem(IDC_FD_TYPE_GROUP, IDC_FD_DATAFORMAT_FRAME, 0, 0);
-    layout.AddItem(IDC_FD_TYPE_GROUP, IDC_FD_DATAFORMAT_FRAME, 3, 16);
+    layout.AddItem(IDC_FD_ENCRYPT_GROUP, IDC_FD_DATAFORMAT_GROUP, 1, 8);
+    layout.AddItem(IDC_FD_ENCRYPT_GROUP, 0, 9, 65, -8);
+    layout.AddItem(IDC_FD_ENCRYPT_GROUP, IDC_FD_DATAFORMAT_GROUP, 2, 0);
+    layout.AddItem(IDC_FD_ENCRYPT_GROUP, IDC_FD_DATAFORMAT_GROUP, 13, 0);
+    addPanelInGroupRules(layout, IDC_FD_ENCRYPT_FRAME, IDC_FD_ENCRYPT_GROUP);
+    layout.AddItem(IDC_FD_TYPE_GROUP, IDC_FD_DATAFORMAT_GROUP, 0, 0);
+    layout.AddItem(IDC_FD_TYPE_GROUP, IDC_FD_DATAFORMAT_GROUP, 3, 16);
     layout.AddItem(IDC_FD_TYPE_GROUP, 0, 9, 35, -16);
     layout.AddItem(IDC_FD_TYPE_GROUP, IDC_FD_TYPE_GROUP, 10, 0, 52);
     layout.AddItem(IDC_FD_TYPE, IDC_FD_TYPE_GROUP, 0, 8);
@@ -217,7 +230,8 @@ void CFlashdataDialog::initPage() {
     layout.AddItem(IDC_FD_EXPORT, IDC_FD_IMPORT, 0, 0);
     layout.AddItem(IDC_FD_EXPORT, IDC_FD_IMPORT, 3, 8);
     layout.AddItem(IDC_FD_EXPORT, IDC_FD_IMPORT, 6, 0);
-    for (int kind : {0, 2, 6, 7}) layout.AddItem(IDC_FD_EXTERN_FRAME, IDC_FD_INTERN_GROUP, kind, 0);
+    for (int kind : {0, 2, 6, 7}) layout.AddItem(IDC_FD_EXTERN_GROUP, IDC_FD_INTERN_GROUP, kind, 0);
+    addPanelInGroupRules(layout, IDC_FD_EXTERN_FRAME, IDC_FD_EXTERN_GROUP);
 
     hostPanel(m_nameFrame, IDC_FLASH_NAMING_FRAME,
               new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false), IDD_SNLNDESC_SUBDLG);
@@ -238,7 +252,7 @@ void CFlashdataDialog::updateKindFields() {
     const CString kind = kindName<eOmxFlashdataType>(m_element.get(), "Flashdata");
     const bool intern = kind == u"INTERN-FLASHDATA", extern_ = kind == u"EXTERN-FLASHDATA";
     for (UINT id : {IDC_FD_INTERN_GROUP, IDC_FD_DATA, IDC_FD_IMPORT, IDC_FD_EXPORT}) showItem(*this, id, intern);
-    showItem(*this, IDC_FD_EXTERN_FRAME, extern_);
+    for (UINT id : {IDC_FD_EXTERN_GROUP, IDC_FD_EXTERN_FRAME}) showItem(*this, id, extern_);
     if (m_externFrame.GetSafeHwnd()) m_externFrame.enableSubDialog(extern_ ? 1 : 0);
 }
 

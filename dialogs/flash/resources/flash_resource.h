@@ -12,10 +12,11 @@ constexpr unsigned IDC_FLASH_NAMING_FRAME = 1549;
 constexpr unsigned IDC_ECUMEM_TABS = 1877, IDC_ECUMEM_SESSIONS = 1795, IDC_ECUMEM_DATABLOCKS = 1809,
                    IDC_ECUMEM_FLASHDATAS = 1801, IDC_ECUMEM_PHYSMEMS = 1797;
 
-// The flash data page.
+// The flash data page. Each panel's frame stands inside a captioned box of its own.
 constexpr unsigned IDC_FD_DATAFORMAT_FRAME = 1746, IDC_FD_ENCRYPT_FRAME = 1156, IDC_FD_TYPE_GROUP = 1742,
                    IDC_FD_TYPE = 1741, IDC_FD_EXTERN_FRAME = 1749, IDC_FD_INTERN_GROUP = 1747, IDC_FD_DATA = 1748,
-                   IDC_FD_IMPORT = 1446, IDC_FD_EXPORT = 1448;
+                   IDC_FD_IMPORT = 1446, IDC_FD_EXPORT = 1448, IDC_FD_DATAFORMAT_GROUP = 1737,
+                   IDC_FD_ENCRYPT_GROUP = 1739, IDC_FD_EXTERN_GROUP = 1752;
 
 // The physical memory page.
 constexpr unsigned IDC_PHYSMEM_GROUP = 1736, IDC_PHYSMEM_SEGMENTS = 1738;

@@ -19,6 +19,9 @@ constexpr AFX_DLGITEM namingFrame(short cx) {
 constexpr AFX_DLGITEM list(int id, short x, short y, short cx, short cy) {
     return RcControl(u"", id, u"SysListView32", kList, x, y, cx, cy);
 }
+// The frame of a panel inside a captioned box: it draws nothing, so the box shows through the
+// panel, whose own groups stand clear of the box's caption.
+constexpr AFX_DLGITEM panelFrame(int id, short x, short y, short cx, short cy) { return RcLText(u"", id, x, y, cx, cy); }
 }  // namespace
 
 AFX_RESOURCES(flash_resources) {
@@ -35,11 +38,14 @@ AFX_RESOURCES(flash_resources) {
 
     static const AFX_DLGITEM flashdataItems[] = {
         namingFrame(480),
-        RcGroupBox(u"DataFormat", IDC_FD_DATAFORMAT_FRAME, 5, 66, 160, 64),
-        RcGroupBox(u"EncryptCompressMethod", IDC_FD_ENCRYPT_FRAME, 170, 66, 305, 64),
+        RcGroupBox(u"DataFormat", IDC_FD_DATAFORMAT_GROUP, 5, 66, 160, 64),
+        panelFrame(IDC_FD_DATAFORMAT_FRAME, 6, 77, 158, 52),
+        RcGroupBox(u"EncryptCompressMethod", IDC_FD_ENCRYPT_GROUP, 170, 66, 305, 64),
+        panelFrame(IDC_FD_ENCRYPT_FRAME, 171, 77, 303, 52),
         RcGroupBox(u"FlashDataType", IDC_FD_TYPE_GROUP, 5, 136, 160, 32),
         RcComboBox(IDC_FD_TYPE, 10, 148, 150, 100, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP),
-        RcGroupBox(u"ExternFlashData", IDC_FD_EXTERN_FRAME, 5, 174, 470, 70),
+        RcGroupBox(u"ExternFlashData", IDC_FD_EXTERN_GROUP, 5, 174, 470, 70),
+        panelFrame(IDC_FD_EXTERN_FRAME, 6, 185, 468, 58),
         RcGroupBox(u"InternFlashData", IDC_FD_INTERN_GROUP, 5, 174, 470, 70),
         RcEditText(IDC_FD_DATA, 10, 186, 400, 52,
                    ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_HSCROLL | WS_BORDER |

@@ -48,6 +48,21 @@ inline bool typeIntoCell(CEditListControl& list, int row, int column, const char
     return true;
 }
 
+// The window's rectangle in the client coordinates of the page.
+inline CRect rectInPage(CWnd* page, CWnd* window) {
+    CRect r;
+    window->GetWindowRect(&r);
+    page->ScreenToClient(&r);
+    return r;
+}
+
+// Whether the control stands inside the group and at least captionBand below its top, clear of
+// the caption.
+inline bool clearOfCaption(const CRect& group, const CRect& control, int captionBand) {
+    return control.top >= group.top + captionBand && control.bottom <= group.bottom && control.left >= group.left &&
+           control.right <= group.right;
+}
+
 struct FlashPageFixture : layertest::PageHostFixture {
     OmxEcuMemPtr ecuMem;
     COutputView* output = nullptr;

@@ -148,22 +148,35 @@ TEST_F(ConfigRecordPage, DeletingTheShownItemShowsTheFirstTab) {
 }
 
 TEST_F(ConfigRecordPage, ItemButtonsAreInertWhileNothingMayBeWritten) {
-    build(false, false);
-    openPage(0, true);
-    EXPECT_FALSE(page->m_configIdItemButton.IsWindowEnabled());
-    EXPECT_FALSE(page->m_dataIdItemButton.IsWindowEnabled());
-    press(true);
-    press(false);
-    EXPECT_FALSE(record->hasConfigIdItem());
-    EXPECT_FALSE(record->hasDataIdItem());
-    EXPECT_EQ(page->m_tabs.GetItemCount(), 5);
-    // A database opened read-only: the same on an editable page.
-    openPage(0, false);
-    manager.setReadOnly();
-    page->updateItemButtons();
-    EXPECT_FALSE(page->m_dataIdItemButton.IsWindowEnabled());
-    press(false);
-    EXPECT_FALSE(record->hasDataIdItem());
+    const struct {
+        const char* name;
+        bool pageReadOnly, databaseReadOnly, editBlocked;
+    } cases[] = {
+        {"read-only page", true, false, false},
+        {"edit block", false, false, true},
+        {"database opened read-only", false, true, false},   // last: it stays read-only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        build(false, false);
+        openPage(0, c.pageReadOnly);
+        // The database's state changes under a page already shown.
+        if (c.databaseReadOnly || c.editBlocked) {
+            if (c.databaseReadOnly) manager.setReadOnly();
+            manager.setEditBlocked(c.editBlocked);
+            page->updateItemButtons();
+        }
+        EXPECT_FALSE(page->m_configIdItemButton.IsWindowEnabled());
+        EXPECT_FALSE(page->m_dataIdItemButton.IsWindowEnabled());
+        press(true);
+        press(false);
+        EXPECT_FALSE(record->hasConfigIdItem());
+        EXPECT_FALSE(record->hasDataIdItem());
+        EXPECT_EQ(page->m_tabs.GetItemCount(), 5);
+        manager.setEditBlocked(false);
+        close();
+        page = nullptr;
+    }
 }
 
 TEST_F(ConfigRecordPage, ItemPositionsAsTheAuthorTypesThem) {

@@ -131,6 +131,7 @@ TEST_F(DatablockPage, NavigationShowsTheTabOfTheMarker) {
         {u"<Datablock::DB><Filter::1>", true, 3, nullptr},
         {u"<Datablock::DB><Segment::SEG>", true, 0, "SEG"},
         {u"<Datablock::DB><Segment::NONE>", true, 0, nullptr},
+        {u"<Datablock::DB><Segment::SEG", true, 0, nullptr},
         {u"<Datablock::DB>", true, 0, nullptr},
         {nullptr, false, 1, nullptr},
     };
@@ -192,6 +193,16 @@ TEST_F(DatablockPage, RealDatablockOnItsFiltersAsAUserSeesIt) {
     EXPECT_EQ(undoCount(), steps);
     EXPECT_FALSE(db()->hasPendingChanges()) << "showing the page wrote nothing";
     EXPECT_TRUE(capture("flash_datablock_filters.png"));
+    // The audience boxes stand in their group below its caption, as the reference field does in
+    // its group.
+    const CRect refGroup = rectInPage(page, page->GetDlgItem(IDC_DB_FLASHDATA_GROUP));
+    const int band = rectInPage(page, &page->m_flashdataRef).top - refGroup.top;
+    const CRect audience = rectInPage(page, page->GetDlgItem(IDC_DB_AUDIENCE_GROUP));
+    for (CWnd* box : std::initializer_list<CWnd*>{&page->m_isSupplier, &page->m_isDevelopment, &page->m_isManufacturing,
+                                                  &page->m_isAftersales, &page->m_isAftermarket}) {
+        SCOPED_TRACE(box->GetDlgCtrlID());
+        EXPECT_TRUE(clearOfCaption(audience, rectInPage(page, box), band));
+    }
 }
 
 TEST_F(DatablockPage, LogicalBlockIndexStartsHexadecimalAndStoresWhatThePresentationReads) {

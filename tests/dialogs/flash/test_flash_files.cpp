@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "dialogs/flash/ConfigRecordDialog.h"
+#include "dialogs/flash/DataRecordPanels.h"
 #include "dialogs/flash/FlashFiles.h"
 #include "dialogs/flash/resources/flash_resource.h"
 #include "flash_fixture.h"
@@ -50,8 +52,9 @@ struct FlashFilesPage : FlashPageFixture {
         ASSERT_NE(page, nullptr);
     }
     std::filesystem::path file(const char* name) const { return dir / name; }
-    void click(UINT id) {
-        CWnd* button = page->GetDlgItem(id);
+    void click(UINT id) { clickIn(page, id); }
+    void clickIn(CWnd* window, UINT id) {
+        CWnd* button = window->GetDlgItem(id);
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->IsWindowVisible());
         kelmot::test::click(button, 5, 5);
@@ -201,12 +204,20 @@ TEST_F(FlashFilesPage, ReplacingAFileIsAskedFirst) {
     flash->setData(u"0102");
     db()->commit(true);
     writeFile(file("out.bin"), "kept");
-    for (int answer : {IDNO, IDYES}) {
-        kelmot::test::PromptScript script;
-        script.file(AfxPromptKind::FileSave, {cs(file("out.bin"))}).messageBox(u"already exists", answer);
-        click(IDC_FD_EXPORT);
+    const struct {
+        int answer;
+        std::string after;
+    } cases[] = {{IDNO, "kept"}, {IDYES, std::string("\x01\x02")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer == IDNO ? "No" : "Yes");
+        {
+            kelmot::test::PromptScript script;
+            script.file(AfxPromptKind::FileSave, {cs(file("out.bin"))}).messageBox(u"already exists", c.answer);
+            click(IDC_FD_EXPORT);
+        }
+        EXPECT_EQ(readFile(file("out.bin")), c.after);
     }
-    EXPECT_EQ(readFile(file("out.bin")), std::string("\x01\x02"));
+    EXPECT_TRUE(importLines().empty());
 }
 
 TEST_F(FlashFilesPage, BinaryFileOver256MiBIsRefusedWithALineNamingIt) {
@@ -282,6 +293,65 @@ TEST_F(FlashFilesPage, DialogsProposeTheNameAndPutTheFormatsFilterFirst) {
         EXPECT_EQ(u8(load.okText), "Import");
         EXPECT_EQ(u8(AfxParseFileFilter(load.filter).front().label), c.firstImport);
     }
+}
+
+// A data record's DATA through the buttons of its intern data panel, the dialogs offering the
+// record's DATAFORMAT.
+TEST_F(FlashFilesPage, DataRecordDataComesInAndGoesOutInTheRecordsFormat) {
+    OmxConfigRecordPtr record = root()->appendEcuConfigs()->appendConfigDatas()->appendConfigRecords();
+    record->setShortName(u"CR");
+    OmxDataRecordPtr dataRecord = record->appendDataRecords();
+    dataRecord->setShortName(u"DR");
+    dataRecord->setDataformat(3);
+    dataRecord->getOrCreateData()->setContent(u"0102");
+    db()->commit(true);
+    setTabPage(u"ConfigRecord", 2);
+    setTabPage(u"DataRecordGeneral", 0);
+    auto* recordPage = open<CConfigRecordDialog>(366, record.object());
+    ASSERT_NE(recordPage, nullptr);
+    auto* records = dynamic_cast<CDataRecordDialog*>(recordPage->m_dataRecordsFrame.getSubDialog());
+    ASSERT_NE(records, nullptr);
+    ASSERT_NE(records->generalPanel(), nullptr);
+    auto* intern = dynamic_cast<CInternDataDialog*>(records->generalPanel()->m_dataFrame.getSubDialog());
+    ASSERT_NE(intern, nullptr);
+    const struct {
+        int32_t format;
+        const char* defExt;
+        const char* first;
+    } formats[] = {{3, "bin", "Binary files (*.bin)"}, {1, "hex", "Intel Hex files (*.hex)"}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.defExt);
+        dataRecord->setDataformat(f.format);
+        db()->commit(true);
+        RecordingPrompter prompter;
+        const AfxPromptMode mode = AfxGetPromptMode();
+        AfxSetPromptMode(AfxPromptMode::Normal);
+        AfxSetPrompter(&prompter);
+        clickIn(intern, IDC_FD_EXPORT);
+        clickIn(intern, IDC_FD_IMPORT);
+        AfxSetPrompter(nullptr);
+        AfxSetPromptMode(mode);
+        ASSERT_EQ(prompter.seen.size(), 2u);
+        EXPECT_EQ(u8(prompter.seen[0].defExt), f.defExt);
+        EXPECT_EQ(u8(AfxParseFileFilter(prompter.seen[0].filter).front().label), f.first);
+        EXPECT_EQ(u8(AfxParseFileFilter(prompter.seen[1].filter).front().label), f.first);
+    }
+    {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileSave, {cs(file("out.bin"))});
+        clickIn(intern, IDC_FD_EXPORT);
+    }
+    EXPECT_EQ(readFile(file("out.bin")), std::string("\x01\x02"));
+    writeFile(file("in.bin"), std::string("\xAA\x00\x0F", 3));
+    const uint32_t steps = undoCount();
+    {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileOpen, {cs(file("in.bin"))});
+        clickIn(intern, IDC_FD_IMPORT);
+    }
+    EXPECT_EQ(orvadb::toUtf8(dataRecord->getData()->getContent()), "AA000F");
+    EXPECT_EQ(undoCount(), steps + 1);
+    EXPECT_TRUE(importLines().empty());
 }
 
 TEST(FlashFileFilters, AreTheTextsTheUsersKnowAndIgnoreEmptyPatterns) {

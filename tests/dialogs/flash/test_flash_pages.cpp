@@ -11,6 +11,7 @@
 #include "flash_fixture.h"
 #include "hub/NavigatorTrees.h"
 #include "panels/PanelListColumns.h"
+#include "panels/resources/element_panel_resource.h"
 #include "platform/orvadb/kinds.h"
 #include "platform/pavlet/jqvedit.h"
 #include "tests/support/list_rows.h"
@@ -34,6 +35,22 @@ void pick(CWnd* page, CComboBox& combo, const char16_t* text) {
 }
 
 bool visible(CWnd* page, UINT id) { return (page->GetDlgItem(id)->GetStyle() & WS_VISIBLE) != 0; }
+
+// The smallest visible group box of the page with a caption that encloses the rectangle.
+CRect captionedGroupAround(CWnd* page, const CRect& inner) {
+    CRect best;
+    for (CWnd* child = page->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        CString caption;
+        child->GetWindowText(caption);
+        const CRect r = rectInPage(page, child);
+        if (!(child->GetStyle() & WS_VISIBLE) || (child->GetStyle() & BS_TYPEMASK) != BS_GROUPBOX || caption.IsEmpty())
+            continue;
+        if (r.left <= inner.left && r.top <= inner.top && r.right >= inner.right && r.bottom >= inner.bottom &&
+            (best.IsRectEmpty() || r.Height() * r.Width() < best.Height() * best.Width()))
+            best = r;
+    }
+    return best;
+}
 
 }  // namespace flashpagetests
 
@@ -132,7 +149,7 @@ TEST_F(FlashPages, FlashDataKindDecidesWhichControlsAreShown) {
         ASSERT_NE(page, nullptr);
         for (UINT id : {IDC_FD_INTERN_GROUP, IDC_FD_DATA, IDC_FD_IMPORT, IDC_FD_EXPORT})
             EXPECT_EQ(visible(page, id), c.intern) << id;
-        EXPECT_EQ(visible(page, IDC_FD_EXTERN_FRAME), c.extern_);
+        for (UINT id : {IDC_FD_EXTERN_GROUP, IDC_FD_EXTERN_FRAME}) EXPECT_EQ(visible(page, id), c.extern_) << id;
     }
 }
 
@@ -163,6 +180,21 @@ TEST_F(FlashPages, FlashDataPagesOfTheRealFileAsAUserSeesThem) {
         auto* page = open<CFlashdataDialog>(113, flash.object());
         ASSERT_NE(page, nullptr);
         EXPECT_TRUE(capture(png));
+        // Each panel's first group stands in its captioned box below the caption, as the type
+        // combo does in its group.
+        const int band = rectInPage(page, &page->m_type).top - rectInPage(page, page->GetDlgItem(IDC_FD_TYPE_GROUP)).top;
+        const std::pair<CSubDlgFrame*, UINT> panels[] = {{&page->m_formatFrame, IDC_SELECTION_GROUP},
+                                                         {&page->m_encryptFrame, IDC_ENCRYPT_TYPE_GROUP},
+                                                         {&page->m_externFrame, IDC_LATEBOUND_GROUP}};
+        for (const auto& [frame, firstGroup] : panels) {
+            if (!frame->IsWindowVisible()) continue;
+            SCOPED_TRACE(firstGroup);
+            CSubDialog* panel = frame->getSubDialog();
+            ASSERT_NE(panel, nullptr);
+            const CRect group = captionedGroupAround(page, rectInPage(page, panel));
+            ASSERT_FALSE(group.IsRectEmpty()) << "the panel stands in a captioned box";
+            EXPECT_TRUE(clearOfCaption(group, rectInPage(page, panel->GetDlgItem(firstGroup)), band));
+        }
     }
     EXPECT_EQ(undoCount(), steps) << "showing the pages wrote nothing";
     EXPECT_FALSE(db()->hasPendingChanges());
@@ -237,11 +269,13 @@ TEST_F(PhysMemPage, NumberCellsStartHexadecimalAndStoreWhatThePresentationReads)
         int presentation;
         const char16_t* typed;
         const char* stored;
+        const char* shown;   // the cell's text afterwards
     } cases[] = {
-        {4, e_JQVDec, u"255", "FF"},
-        {4, e_JQVBin, u"11111111", "FF"},
-        {6, e_JQVDec, u"4096", "1000"},
-        {4, e_JQVHex, u"", ""},
+        {4, e_JQVHex, u"ff", "FF", "FF"},
+        {4, e_JQVDec, u"255", "FF", "255"},
+        {4, e_JQVBin, u"11111111", "FF", "11111111"},
+        {6, e_JQVDec, u"4096", "1000", "4096"},
+        {4, e_JQVHex, u"", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(orvadb::toUtf8(c.typed));
@@ -252,6 +286,7 @@ TEST_F(PhysMemPage, NumberCellsStartHexadecimalAndStoreWhatThePresentationReads)
         ASSERT_TRUE(typeIntoCell(grid, row, c.column, c.typed));
         OmxPhysSegmentPtr segment = physMem->findPhysSegments(u"PLAIN");
         EXPECT_EQ(orvadb::toUtf8(c.column == 4 ? segment->getFillbyte() : segment->getStartAddress()), c.stored);
+        EXPECT_EQ(u8(grid.GetItemText(row, c.column)), c.shown);
         edit->SetValuePresentation(e_JQVHex);
     }
     EXPECT_FALSE(physMem->findPhysSegments(u"PLAIN")->hasFillbyte()) << "an empty fill byte is removed";

@@ -103,16 +103,6 @@ TEST_F(SessionPage, ChecksumCellsStoreByPresentationAndAMissingPartStoresNothing
     ASSERT_GE(c1, 0);
     ASSERT_GE(c2, 0);
     OmxChecksumPtr first = session->findChecksums(u"C1"), second = session->findChecksums(u"C2");
-    ASSERT_TRUE(typeIntoCell(grid, c1, 6, u"10"));
-    EXPECT_EQ(first->getCompressedSize(), 16u);
-    ASSERT_TRUE(typeIntoCell(grid, c1, 6, u""));
-    EXPECT_FALSE(first->hasCompressedSize());
-    auto* fill = dynamic_cast<CJQVEditUNumRadix*>(grid.getColumnData(4)->editor);
-    ASSERT_NE(fill, nullptr);
-    fill->SetValuePresentation(e_JQVDec);
-    ASSERT_TRUE(typeIntoCell(grid, c1, 4, u"255"));
-    EXPECT_EQ(orvadb::toUtf8(first->getFillbyte()), "FF");
-    fill->SetValuePresentation(e_JQVHex);
     // C1 has no UNCOMPRESSED-SIZE, C2 no SOURCE-END-ADDRESS: their cells are empty and inert.
     EXPECT_TRUE(grid.GetItemText(c1, 9).IsEmpty());
     typeIntoCell(grid, c1, 9, u"7");
@@ -120,6 +110,43 @@ TEST_F(SessionPage, ChecksumCellsStoreByPresentationAndAMissingPartStoresNothing
     EXPECT_FALSE(first->hasUncompressedSize());
     EXPECT_FALSE(second->hasSourceEndAddress());
     EXPECT_EQ(second->getUncompressedSize()->getContent(), 5);
+    // What a typed text stores and how the cell shows it, by the edit's presentation.
+    const struct {
+        const char* row;
+        int column;
+        int presentation;
+        const char16_t* typed;
+        const char* stored;  // "-" when absent
+        const char* shown;   // null: checked after a refill, below
+    } cases[] = {
+        {"C1", 6, e_JQVHex, u"10", "16", "10"},
+        {"C1", 6, e_JQVHex, u"", "-", ""},
+        {"C1", 4, e_JQVHex, u"ff", "FF", "FF"},
+        {"C1", 4, e_JQVDec, u"255", "FF", "255"},
+        {"C1", 4, e_JQVBin, u"11111111", "FF", "11111111"},
+        {"C2", 9, e_JQVHex, u"", "0", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + std::to_string(c.column) + " " + u8(CString(c.typed)));
+        const int row = rowOf(grid, c.row);
+        auto* edit = dynamic_cast<CJQVEditUNumRadix*>(grid.getColumnData(c.column)->editor);
+        ASSERT_NE(edit, nullptr);
+        edit->SetValuePresentation(c.presentation);
+        ASSERT_TRUE(typeIntoCell(grid, row, c.column, c.typed));
+        OmxChecksumPtr checksum = session->findChecksums(orvadb::fromUtf8(c.row));
+        std::string stored = "-";
+        if (c.column == 4) stored = orvadb::toUtf8(checksum->getFillbyte());
+        if (c.column == 6 && checksum->hasCompressedSize()) stored = std::to_string(checksum->getCompressedSize());
+        if (c.column == 9 && checksum->hasUncompressedSize())
+            stored = std::to_string(checksum->getUncompressedSize()->getContent());
+        EXPECT_EQ(stored, c.stored);
+        if (c.shown) EXPECT_EQ(u8(grid.GetItemText(row, c.column)), c.shown);
+        edit->SetValuePresentation(e_JQVHex);
+    }
+    // An emptied size is 0, as a refill of the row shows.
+    page = open<CSessionDialog>(111, session.object());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(u8(page->m_checksums.GetItemText(rowOf(page->m_checksums, "C2"), 9)), "0");
 }
 
 TEST_F(SessionPage, RealSessionOnItsExpectedIdentsAsAUserSeesIt) {
