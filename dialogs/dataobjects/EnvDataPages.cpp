@@ -175,11 +175,15 @@ void CEnvDataDescDialog::OnDeltaposSpin(NMHDR* nmhdr, LRESULT* result) {
 void CEnvDataDescDialog::onObjectChanged(ODBObject* object) {
     CEnvDataDlg* panel = envDataPanel();
     if (!panel || !object || object->getClassId() != envdata_pages::kEnvData) return;
-    // Only the ENV-DATA the panel shows (its byte size is bound to it).
+    // Only the ENV-DATA the panel shows (its byte size is bound to it). The list is registered
+    // for ENV-DATAS and finds no row by the ENV-DATA itself: its rows are refilled here.
     if (!panel->m_byteSize.sameObject(object)) return;
-    ODBObject* owner = object->getParent();
-    if (owner && owner->getClassId() == envdata_pages::kEnvDatas) m_list.onObjectChanged(owner);
+    for (int row = 0; row < m_list.GetItemCount(); ++row)
+        if (m_list.getRowObject(row).get() == object) m_list.fillRowFromObject(object, row);
 }
+
+// The list shows the short name, and a rename comes as an event of its own.
+void CEnvDataDescDialog::onObjectRelabelled(ODBObject* object) { onObjectChanged(object); }
 
 bool CEnvDataDescDialog::selectSubElementByPath(LPCTSTR path) {
     CEnvDataDlg* panel = envDataPanel();

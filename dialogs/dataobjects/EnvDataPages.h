@@ -23,6 +23,7 @@ public:
     void onDeleteCommand() override;
     void onListSelection(ODBObject* object) override;
     void onObjectChanged(ODBObject* object) override;
+    void onObjectRelabelled(ODBObject* object) override;
     bool selectSubElementByPath(LPCTSTR path) override;
 
     CSubDlgFrame m_nameFrame, m_envDataFrame;

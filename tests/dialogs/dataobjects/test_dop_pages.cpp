@@ -7,11 +7,13 @@
 #include "dialogs/dataobjects/DataObjectDialog.h"
 #include "dialogs/dataobjects/DtcDopDialog.h"
 #include "dialogs/dataobjects/resources/dop_resource.h"
+#include "editors/reference/RefSelection.h"
 #include "hub/DbView.h"
 #include "panels/CodedTypeDialog.h"
 #include "panels/CompuMethodDialog.h"
 #include "panels/DtcsDialog.h"
 #include "panels/InternalConstrDialog.h"
+#include "panels/PanelSelectors.h"
 #include "panels/resources/param_panel_resource.h"
 #include "platform/orvadb/layers.h"
 #include "tests/support/kelmot_test_support.h"
@@ -47,6 +49,12 @@ struct DopPages : DataObjectPages {
         DataObjectPages::SetUp();
         CDataObjectDialog::lastTab() = 0;
         CDtcDopDialog::lastTab() = 0;
+    }
+    // The selection doubles a test installs go with it.
+    void TearDown() override {
+        panelSelectors().selectDtc = nullptr;
+        refSelection().editReference = nullptr;
+        DataObjectPages::TearDown();
     }
     OmxDiagDataDictionarySpecPtr dds() { return dictionary(base.object()); }
     // A DOP of the fixture's base variant with a compu method of that category (-1: none).
@@ -402,47 +410,76 @@ TEST_F(DopPages, OpeningWritesNothing) {
     EXPECT_FALSE(bareDtcDop->getDtcs() || bareDtcDop->getDiagCodedType() || bareDtcDop->getPhysicalType());
 }
 
-// The first New among the DTCs of a DTC-DOP without DTCS makes the DTCS, its DTC and both base
-// data types A_UINT32 in one undo step; a read-only page makes and writes nothing.
+// The first New in either list of the DTCs panel of a DTC-DOP without DTCS makes the DTCS, its
+// DTC or DTC reference and both base data types A_UINT32 in one undo step; a second New adds to
+// that DTCS; a read-only page makes and writes nothing.
 TEST_F(DopPages, FirstDtcNewMakesTheDtcsInOneStep) {
-    OmxDtcDopPtr dtcDop = makeDtcDop(u"DD", eOmxCompuCategory_Identical);
-    for (bool blocked : {true, false}) {
-        SCOPED_TRACE(blocked ? "blocked" : "editable");
-        blockEdits = blocked;
-        auto* page = show<CDtcDopDialog>(dtcDop.object(), base.object());
-        blockEdits = false;
-        ASSERT_TRUE(page);
-        clickTab(page->m_tabs, 2);
-        CDtcsDialog* panel = page->dtcsPanel();
-        ASSERT_TRUE(panel);
-        ASSERT_TRUE(panel->m_dtcList.IsWindowVisible());
-        panel->m_dtcList.SetFocus();
-        const auto before = modelState();
-        manager.notifyNewCommand();
-        db()->commit(true);
-        if (blocked) {
-            EXPECT_EQ(modelState(), before);
+    // A DTC defined by another DTC-DOP, for the references.
+    OmxDtcDopPtr other = makeDtcDop(u"OTHER", eOmxCompuCategory_Identical);
+    OmxDtcPtr defined = other->getOrCreateDtcs()->appendDtcs();
+    defined->setShortName(u"DEFINED");
+    db()->commit(true);
+    int selections = 0;
+    panelSelectors().selectDtc = [&](ODBObject*, OmxDtcPtr& target, CString&, DbManager*) {
+        ++selections;
+        target = defined;
+        return true;
+    };
+    struct Case {
+        const char* name;
+        const char16_t* dtcDop;
+        bool references;
+    };
+    for (const Case& list : {Case{"DTCs", u"DD", false}, Case{"DTC-Refs", u"DD_REFS", true}}) {
+        OmxDtcDopPtr dtcDop = makeDtcDop(list.dtcDop, eOmxCompuCategory_Identical);
+        // What the list holds once the DTC-DOP has DTCS.
+        auto count = [&] {
+            OmxDtcsPtr dtcs = dtcDop->getDtcs();
+            return list.references ? dtcs->getDtcRefsCount() : dtcs->getDtcsCount();
+        };
+        for (bool blocked : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << list.name << (blocked ? ", blocked" : ", editable"));
+            blockEdits = blocked;
+            auto* page = show<CDtcDopDialog>(dtcDop.object(), base.object());
+            blockEdits = false;
+            ASSERT_TRUE(page);
+            clickTab(page->m_tabs, 2);
+            CDtcsDialog* panel = page->dtcsPanel();
+            ASSERT_TRUE(panel);
+            CEditListControl& rows = list.references ? static_cast<CEditListControl&>(panel->m_refList) : panel->m_dtcList;
+            ASSERT_TRUE(rows.IsWindowVisible());
+            rows.SetFocus();
+            const auto before = modelState();
+            const int asked = selections;
+            manager.notifyNewCommand();
+            db()->commit(true);
+            if (blocked) {
+                EXPECT_EQ(modelState(), before);
+                EXPECT_EQ(selections, asked);
+                EXPECT_FALSE(dtcDop->getDtcs());
+                manager.setEditBlocked(false);
+                continue;
+            }
+            EXPECT_EQ(selections, asked + (list.references ? 1 : 0));
+            ASSERT_TRUE(dtcDop->getDtcs());
+            EXPECT_EQ(count(), 1u);
+            EXPECT_EQ(rows.GetItemCount(), 1);
+            if (list.references) EXPECT_EQ(dtcDop->getDtcs()->getDtcRefsTarget(0).get(), defined.object());
+            EXPECT_EQ(dtcDop->getPhysicalType()->getBaseDataType(), eOmxPhysicalDataType_AUint32);
+            EXPECT_EQ(dtcDop->getDiagCodedType()->getBaseDataType(), eOmxDataType_AUint32);
+            EXPECT_EQ(undoCount(), before.first + 1);
+            // A second New adds to the same DTCS.
+            rows.SetFocus();
+            manager.notifyNewCommand();
+            db()->commit(true);
+            EXPECT_EQ(count(), 2u);
+            manager.selectElement(nullptr, true);
+            db()->undo();
+            db()->undo();
             EXPECT_FALSE(dtcDop->getDtcs());
-            manager.setEditBlocked(false);
-            continue;
+            EXPECT_EQ(dtcDop->getPhysicalType()->getBaseDataType(), eOmxPhysicalDataType_AInt32);
+            EXPECT_EQ(dtcDop->getDiagCodedType()->getBaseDataType(), eOmxDataType_AInt32);
         }
-        ASSERT_TRUE(dtcDop->getDtcs());
-        EXPECT_EQ(dtcDop->getDtcs()->getDtcsCount(), 1u);
-        EXPECT_EQ(panel->m_dtcList.GetItemCount(), 1);
-        EXPECT_EQ(dtcDop->getPhysicalType()->getBaseDataType(), eOmxPhysicalDataType_AUint32);
-        EXPECT_EQ(dtcDop->getDiagCodedType()->getBaseDataType(), eOmxDataType_AUint32);
-        EXPECT_EQ(undoCount(), before.first + 1);
-        // A second New adds to the same DTCS.
-        panel->m_dtcList.SetFocus();
-        manager.notifyNewCommand();
-        db()->commit(true);
-        EXPECT_EQ(dtcDop->getDtcs()->getDtcsCount(), 2u);
-        manager.selectElement(nullptr, true);
-        db()->undo();
-        db()->undo();
-        EXPECT_FALSE(dtcDop->getDtcs());
-        EXPECT_EQ(dtcDop->getPhysicalType()->getBaseDataType(), eOmxPhysicalDataType_AInt32);
-        EXPECT_EQ(dtcDop->getDiagCodedType()->getBaseDataType(), eOmxDataType_AInt32);
     }
 }
 
@@ -523,4 +560,61 @@ TEST_F(DopPages, CodedTypeChangeRebuildsTheConstraintPanel) {
     dop->setShortName(u"RENAMED");
     EXPECT_GT(probe.events, 0);
     probe.destroyView();
+}
+
+// After undo and redo the unit reference shows the UNIT-REF they bring back and takes the flag
+// the page computes again: a page opened while edits were blocked accepts a unit once they are
+// not, and refuses one when they are blocked again.
+TEST_F(DopPages, UnitReferenceIsBoundAgainAfterUndoAndRedo) {
+    OmxUnitSpecPtr units = dds()->getOrCreateUnitSpec();
+    OmxUnitPtr second = units->appendUnits(), minute = units->appendUnits();
+    second->setShortName(u"second");
+    minute->setShortName(u"minute");
+    OmxDataObjectPropPtr dop = makeDop(u"D", eOmxCompuCategory_Identical);
+    dop->setUnitRefTarget(second.object());
+    db()->commit(true);
+    blockEdits = true;
+    auto* page = show<CDataObjectDialog>(dop.object(), base.object());
+    blockEdits = false;
+    ASSERT_TRUE(page);
+    CUnitRefRefCtrl<OmxDataObjectProp>& unitRef = page->m_unitRef;
+    auto shown = [&] {
+        CString text;
+        unitRef.GetWindowText(text);
+        return u8(text);
+    };
+    EXPECT_EQ(shown(), "->   second");
+    EXPECT_TRUE(unitRef.hasReadOnlyStyle());
+    refSelection().editReference = [&](const char16_t*, ODBObject*, ODBReference* holder, DbManager*, const char16_t*) {
+        holder->setTarget(minute.object());
+        return true;
+    };
+    manager.setEditBlocked(false);
+    dop->setUnitRefTarget(minute.object());
+    db()->commit(true);
+    EXPECT_EQ(shown(), "->   minute");
+
+    db()->undo();
+    manager.notifyReload();
+    EXPECT_EQ(shown(), "->   second");
+    EXPECT_FALSE(page->pageReadOnly());
+    EXPECT_FALSE(unitRef.hasReadOnlyStyle());
+    unitRef.selectReference();
+    db()->commit(true);
+    EXPECT_EQ(dop->getUnitRefTarget().get(), minute.object());
+
+    db()->undo();
+    manager.setEditBlocked(true);
+    db()->redo();
+    manager.notifyReload();
+    EXPECT_EQ(shown(), "->   minute");
+    EXPECT_TRUE(page->pageReadOnly());
+    EXPECT_TRUE(unitRef.hasReadOnlyStyle());
+    dop->setUnitRefTarget(second.object());
+    db()->commit(true);
+    const auto before = modelState();
+    unitRef.selectReference();
+    EXPECT_EQ(modelState(), before);
+    EXPECT_EQ(dop->getUnitRefTarget().get(), second.object());
+    manager.setEditBlocked(false);
 }

@@ -226,6 +226,46 @@ TEST_F(EnvDataPages, ReadOnlyAndInlineEnvDatasIgnoreTheCommands) {
     EXPECT_EQ(inlineDesc->getEnvDataRefsCount(), 0u);
 }
 
+// The page passes on the changes of the ENV-DATA its panel shows: a rename made elsewhere shows
+// in each of its rows, referenced or inline; the rows of the others are left as they are.
+TEST_F(EnvDataPages, RowsOfTheShownEnvDataFollowItsRenames) {
+    OmxEnvDataDescPtr inlineDesc = dictionary(base.object())->appendEnvDataDescs();
+    inlineDesc->setShortName(u"INLINE");
+    for (const char16_t* name : {u"OWN_1", u"OWN_2"}) inlineDesc->getOrCreateEnvDatas()->appendEnvDatas()->setShortName(name);
+    // ED_A twice: both its rows follow.
+    reference({0, 1, 0});
+    auto own = [&](uint32_t i) { return inlineDesc->getEnvDatas()->getEnvDatas(i); };
+    struct Case {
+        const char* name;
+        ODBObject* desc;
+        ODBObject* renamed;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"the shown one, referenced twice", desc.object(), envDatas[0].object(), {"NEW", "ED_B", "NEW"}},
+        {"another referenced one", desc.object(), envDatas[1].object(), {"ED_A", "ED_B", "ED_A"}},
+        {"the shown inline one", inlineDesc.object(), own(0).object(), {"NEW", "OWN_2"}},
+        {"another inline one", inlineDesc.object(), own(1).object(), {"OWN_1", "OWN_2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* page = show<CEnvDataDescDialog>(c.desc, base.object());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->envDataPanel());
+        ODBObject* shown = shownOf(page->envDataPanel());
+        const MString before = c.renamed->getShortName();
+        c.renamed->setShortName(u"NEW");
+        db()->commit(true);
+        std::vector<std::string> texts;
+        for (int r = 0; r < page->m_list.GetItemCount(); ++r) texts.push_back(u8(page->m_list.GetItemText(r, 0)));
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(shownOf(page->envDataPanel()), shown);
+        c.renamed->setShortName(before);
+        db()->commit(true);
+        manager.selectElement(nullptr, true);
+    }
+}
+
 // The ENV-DATA page hosts the panel with the page's flag.
 TEST_F(EnvDataPages, EnvDataPageIsReadOnlyWithThePage) {
     for (bool readOnly : {false, true}) {

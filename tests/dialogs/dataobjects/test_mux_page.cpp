@@ -13,6 +13,19 @@ using namespace doptest;
 namespace mux_page_test {
 
 struct MuxPage : DataObjectPages {
+    void SetUp() override {
+        DataObjectPages::SetUp();
+        forgetGridLayouts();
+    }
+    // The grids' saved column layouts forgotten, as the options forget them when the rule set
+    // changes: the grids start from the columns they define. A layout saved under one rule set
+    // (TI hidden with the Ravelle one) would otherwise hold in the next test.
+    static void forgetGridLayouts() {
+        for (const char16_t* list : {u"IDX_CASE_CTRL", u"IDX_DEFAULTCASE_CTRL"}) {
+            setListColumInfo(list, u"");
+            setListOrderArray(list, u"");
+        }
+    }
     OmxDiagDataDictionarySpecPtr dds() { return dictionary(base.object()); }
     // A DOP with a coded type of that base data type and bit length, and a compu method of that
     // category (-1: none).
@@ -182,10 +195,7 @@ TEST_F(MuxPage, RavelleRuleSetHidesTheTiColumns) {
     for (int ruleSet : {1, 2}) {
         SCOPED_TRACE(ruleSet);
         svctest::RuleSet rules(ruleSet);
-        for (const char16_t* list : {u"IDX_CASE_CTRL", u"IDX_DEFAULTCASE_CTRL"}) {
-            setListColumInfo(list, u"");
-            setListOrderArray(list, u"");
-        }
+        forgetGridLayouts();
         auto* page = show<CMuxDialog>(mux.object(), base.object());
         ASSERT_TRUE(page);
         EXPECT_EQ(page->m_cases.getColumnData(2)->hidden, ruleSet == 2);
@@ -199,8 +209,10 @@ TEST_F(MuxPage, RavelleRuleSetHidesTheTiColumns) {
     EXPECT_LT(frameHeights[2], frameHeights[1]);
 }
 
-// A location text selects the named case, else the default case of that name.
+// A location text selects the named case, else the default case of that name. The capture shows
+// the page under the plain rule set, its TI columns in both grids.
 TEST_F(MuxPage, PathSelectsCaseOrDefaultCase) {
+    svctest::RuleSet rules(0);
     OmxMuxPtr mux = makeMux(makeDop(u"KEY", eOmxDataType_AUint32, 8, -1).object(), {u"1", u"2", u"3"});
     mux->createDefaultCase()->setShortName(u"FALLBACK");
     db()->commit(true);
@@ -228,5 +240,7 @@ TEST_F(MuxPage, PathSelectsCaseOrDefaultCase) {
         ASSERT_GE(list.getCurrentRow(), 0);
         EXPECT_EQ(u8(CString(list.getRowObject(list.getCurrentRow())->getShortName())), c.name);
     }
+    EXPECT_FALSE(page->m_cases.getColumnData(2)->hidden);
+    EXPECT_FALSE(page->m_defaultCase.getColumnData(2)->hidden);
     kelmot::test::captureWindow(page, "mux_page.png");
 }
