@@ -135,18 +135,19 @@ void CDtcsDialog::onNewCommand() {
     m_dtcList.endEdit(true);
     m_refList.endEdit(true);
     if (!inDtcs && !inRefs) return;
-    if (!m_dtcs && !adoptCreatedDtcs()) return;
     if (inDtcs) {
+        if (!m_dtcs && !adoptCreatedDtcs()) return;
         m_dtcs->appendDtcs();
-    } else if (inRefs) {
-        OmxDtcPtr chosen;
-        CString name;
-        ODBObject* context = m_dtcDop ? m_dtcDop->getParent() : nullptr;
-        if (callSelectDtc(context, chosen, name, getDbManager()) && chosen) {
-            m_dtcs->addDtcRefs(chosen.object());
-            fillReferences();
-        }
+        return;
     }
+    // The DTCS is made only once a DTC is chosen, so that a cancelled choice leaves the DTC-DOP as it was.
+    OmxDtcPtr chosen;
+    CString name;
+    ODBObject* context = m_dtcDop ? m_dtcDop->getParent() : nullptr;
+    if (!callSelectDtc(context, chosen, name, getDbManager()) || !chosen) return;
+    if (!m_dtcs && !adoptCreatedDtcs()) return;
+    m_dtcs->addDtcRefs(chosen.object());
+    fillReferences();
 }
 
 void CDtcsDialog::onDeleteCommand() {

@@ -412,7 +412,7 @@ TEST_F(DopPages, OpeningWritesNothing) {
 
 // The first New in either list of the DTCs panel of a DTC-DOP without DTCS makes the DTCS, its
 // DTC or DTC reference and both base data types A_UINT32 in one undo step; a second New adds to
-// that DTCS; a read-only page makes and writes nothing.
+// that DTCS; a cancelled choice of a reference and a read-only page make and write nothing.
 TEST_F(DopPages, FirstDtcNewMakesTheDtcsInOneStep) {
     // A DTC defined by another DTC-DOP, for the references.
     OmxDtcDopPtr other = makeDtcDop(u"OTHER", eOmxCompuCategory_Identical);
@@ -420,8 +420,10 @@ TEST_F(DopPages, FirstDtcNewMakesTheDtcsInOneStep) {
     defined->setShortName(u"DEFINED");
     db()->commit(true);
     int selections = 0;
+    bool cancel = false;
     panelSelectors().selectDtc = [&](ODBObject*, OmxDtcPtr& target, CString&, DbManager*) {
         ++selections;
+        if (cancel) return false;
         target = defined;
         return true;
     };
@@ -451,6 +453,17 @@ TEST_F(DopPages, FirstDtcNewMakesTheDtcsInOneStep) {
             rows.SetFocus();
             const auto before = modelState();
             const int asked = selections;
+            if (list.references && !blocked) {
+                // A cancelled choice makes no DTCS and writes no base data type.
+                cancel = true;
+                manager.notifyNewCommand();
+                db()->commit(true);
+                cancel = false;
+                EXPECT_EQ(selections, asked + 1);
+                EXPECT_EQ(modelState(), before);
+                EXPECT_FALSE(dtcDop->getDtcs());
+                rows.SetFocus();
+            }
             manager.notifyNewCommand();
             db()->commit(true);
             if (blocked) {
@@ -460,7 +473,7 @@ TEST_F(DopPages, FirstDtcNewMakesTheDtcsInOneStep) {
                 manager.setEditBlocked(false);
                 continue;
             }
-            EXPECT_EQ(selections, asked + (list.references ? 1 : 0));
+            EXPECT_EQ(selections, asked + (list.references ? 2 : 0));
             ASSERT_TRUE(dtcDop->getDtcs());
             EXPECT_EQ(count(), 1u);
             EXPECT_EQ(rows.GetItemCount(), 1);
