@@ -17,8 +17,8 @@
 
 namespace {
 constexpr const char16_t* kItemsHelp = u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html";
-constexpr CRowPanelsDialog::Spec kItemValues{369, 372, nullptr, CRowPanelsDialog::Follow::kUserDeletes};
-constexpr CRowPanelsDialog::Spec kOptionItems{366, 369, u"OptionItems", CRowPanelsDialog::Follow::kUserDeletes};
+constexpr CRowPanelsDialog::Setup kItemValues{369, 372, nullptr, CRowPanelsDialog::Follow::kUserDeletes};
+constexpr CRowPanelsDialog::Setup kOptionItems{366, 369, u"OptionItems", CRowPanelsDialog::Follow::kUserDeletes};
 }  // namespace
 
 ODBObjectPtr itemValueCell(ODBObject* row, int column, bool create) {

@@ -14,7 +14,7 @@
 
 namespace {
 constexpr const char16_t* kConnectorHelp = u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html";
-constexpr CRowPanelsDialog::Spec kConnectors{366, 368, u"ReadWriteDiagCommConnector",
+constexpr CRowPanelsDialog::Setup kConnectors{366, 368, u"ReadWriteDiagCommConnector",
                                              CRowPanelsDialog::Follow::kNewRows};
 }  // namespace
 

@@ -19,7 +19,7 @@
 namespace {
 constexpr const char16_t* kRecordHelp = u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html";
 
-constexpr CRowPanelsDialog::Spec kDataRecords{366, 374, u"DataRecordGeneral", CRowPanelsDialog::Follow::kNewRows};
+constexpr CRowPanelsDialog::Setup kDataRecords{366, 374, u"DataRecordGeneral", CRowPanelsDialog::Follow::kNewRows};
 
 bool managerWritable(DbManager* manager) { return !(manager && (manager->isReadOnly() || manager->isEditBlocked())); }
 }  // namespace

@@ -43,18 +43,18 @@ void repaintNow(CWnd& wnd) {
 }
 }  // namespace
 
-CRowPanelsDialog::CRowPanelsDialog(const Spec& spec, ODBObject* owner, bool readOnlyFlag, CEditListControl& grid,
+CRowPanelsDialog::CRowPanelsDialog(const Setup& setup, ODBObject* owner, bool readOnlyFlag, CEditListControl& grid,
                                    std::initializer_list<CSubDlgFrame*> frames)
-    : m_tabPage(spec.tabKey ? getTabPage(spec.tabKey) : 0),
-      m_spec(spec),
-      m_owner(owner && owner->isA(spec.ownerClass) ? owner : nullptr),
+    : m_tabPage(setup.tabKey ? getTabPage(setup.tabKey) : 0),
+      m_setup(setup),
+      m_owner(owner && owner->isA(setup.ownerClass) ? owner : nullptr),
       m_rowGrid(grid),
       m_frames(frames) {
     readOnly = readOnlyFlag;
 }
 
 CRowPanelsDialog::~CRowPanelsDialog() {
-    if (m_spec.tabKey) setTabPage(m_spec.tabKey, m_tabPage);
+    if (m_setup.tabKey) setTabPage(m_setup.tabKey, m_tabPage);
 }
 
 void CRowPanelsDialog::showTabPage() {
@@ -80,13 +80,13 @@ void CRowPanelsDialog::dropPanels() {
 }
 
 void CRowPanelsDialog::showRow(ODBObject* row) {
-    if (!row || !row->isA(m_spec.rowClass)) return;
+    if (!row || !row->isA(m_setup.rowClass)) return;
     for (CSubDlgFrame* frame : m_frames)
         if (!frame->GetSafeHwnd()) return;
     fillPanels(row);
     m_shownRow = row;
     layout.AlignItems(this);
-    if (m_spec.follow == Follow::kUserDeletes) repaintNow(*this);
+    if (m_setup.follow == Follow::kUserDeletes) repaintNow(*this);
 }
 
 void CRowPanelsDialog::showFirstRowOfFocusedGrid() {
@@ -103,24 +103,24 @@ void CRowPanelsDialog::onNewCommand() {
     if (!gridCommandApplies(*this, m_rowGrid) || !m_owner) return;
     ODBObjectPtr row = appendRow();
     commitOf(getDbManager());
-    if (m_spec.follow == Follow::kNewRows) showRow(row.get());
+    if (m_setup.follow == Follow::kNewRows) showRow(row.get());
 }
 
 void CRowPanelsDialog::onDeleteCommand() {
     if (!gridCommandApplies(*this, m_rowGrid) || !m_owner) return;
-    removeChosenRows(m_rowGrid, m_spec.rowClass, [this](ODBObject* row) { removeRow(row); }, getDbManager());
-    const bool newRows = m_spec.follow == Follow::kNewRows;
+    removeChosenRows(m_rowGrid, m_setup.rowClass, [this](ODBObject* row) { removeRow(row); }, getDbManager());
+    const bool newRows = m_setup.follow == Follow::kNewRows;
     if (newRows && m_rowGrid.GetItemCount() == 0) dropPanels();
     m_rowGrid.SetFocus();
     if (newRows) repaintNow(*this);
 }
 
 void CRowPanelsDialog::onObjectDeleted(ODBObject* object) {
-    if (m_spec.follow == Follow::kNewRows) {
+    if (m_setup.follow == Follow::kNewRows) {
         if (object && object == m_shownRow) dropPanels();
         return;
     }
-    if (!object || !object->isA(m_spec.rowClass)) return;
+    if (!object || !object->isA(m_setup.rowClass)) return;
     if (object != m_shownRow && (readOnly || !listHasFocus(m_rowGrid))) return;
     dropPanels();
     layout.AlignItems(this);

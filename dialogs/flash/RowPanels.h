@@ -48,7 +48,7 @@ public:
         kUserDeletes,  // any row the user deletes in the grid drops the panels; shown at once
         kNewRows,      // New shows its row; deleting the last row drops the panels
     };
-    struct Spec {
+    struct Setup {
         DbObjectClass ownerClass, rowClass;
         const char16_t* tabKey;  // the profile key of the tab shown; null where there are no tabs
         Follow follow;
@@ -67,9 +67,9 @@ public:
     int m_tabPage = 0;
 
 protected:
-    // owner is kept only where it is of the spec's owner class; frames in the order of the tabs
+    // owner is kept only where it is of the setup's owner class; frames in the order of the tabs
     // (members of the derived panel: only their addresses are taken here).
-    CRowPanelsDialog(const Spec& spec, ODBObject* owner, bool readOnly, CEditListControl& grid,
+    CRowPanelsDialog(const Setup& setup, ODBObject* owner, bool readOnly, CEditListControl& grid,
                      std::initializer_list<CSubDlgFrame*> frames);
     ~CRowPanelsDialog() override;
     // The frames' panels replaced by those of row.
@@ -85,7 +85,7 @@ protected:
     void showFirstRowOfFocusedGrid();
     afx_msg void OnSelchangeTab(NMHDR* header, LRESULT* result);
 
-    const Spec m_spec;
+    const Setup m_setup;
     ODBObject* m_owner;
     CEditListControl& m_rowGrid;
     std::vector<CSubDlgFrame*> m_frames;

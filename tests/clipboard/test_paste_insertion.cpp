@@ -55,7 +55,7 @@ struct World {
     }
     ~World() { target.manager.setNavigatorFrame(nullptr); }
     DbManager& m() { return target.manager; }
-    // The dictionary of the multiple-ECU-job spec, made current: a dictionary of no layer.
+    // The dictionary of the MULTIPLE-ECU-JOB-SPEC, made current: a dictionary of no layer.
     ODBObjectPtr jobSpecDictionary() {
         m().setCurrentMultipleEcuJobSpec(OmxMultipleEcuJobSpecPtr(mejs.get()));
         return child(mejs.get(), "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec);
@@ -134,7 +134,7 @@ const InsertionCase kInsertionCases[] = {
          return Pasted{add(w.s.dictionary.get(), "DtcDops", eOmxClass_DtcDop, u"DD"), {}};
      },
      false, "null"},
-    {"a unit reused from the unit spec", [](World& w) { w.layer(w.t.layer); return Pasted{w.s.unit, {}}; }, true,
+    {"a unit reused from the UNIT-SPEC", [](World& w) { w.layer(w.t.layer); return Pasted{w.s.unit, {}}; }, true,
      "reused Unit::U"},
     {"a subset after a pasted prot stack reuses without being asked",
      [](World& w) {
@@ -242,14 +242,14 @@ const InsertionCase kInsertionCases[] = {
          return Pasted{add(w.s.dictionary.get(), "Tables", eOmxClass_Table, u"T"), {}};
      },
      true, "DiagDataDictionarySpec::.Tables"},
-    {"a unit group reused from the layer's unit spec",
+    {"a unit group reused from the layer's UNIT-SPEC",
      [](World& w) {
          w.layer(w.t.layer);
          add(child(w.t.dictionary.get(), "UnitSpec").get(), "UnitGroups", eOmxClass_UnitGroup, u"UG");
          return Pasted{add(child(w.s.dictionary.get(), "UnitSpec").get(), "UnitGroups", eOmxClass_UnitGroup, u"UG"), {}};
      },
      true, "reused UnitGroup::UG"},
-    {"a unit group in a subset's unit spec reuses nothing",
+    {"a unit group in a subset's UNIT-SPEC reuses nothing",
      [](World& w) {
          w.m().setCurrentComparamSubset(OmxComparamSubsetPtr(w.subset.get()));
          add(child(w.subset.get(), "UnitSpec", eOmxClass_UnitSpec).get(), "UnitGroups", eOmxClass_UnitGroup, u"UG");
@@ -303,8 +303,8 @@ TEST(PasteInsertion, APastedDictionaryIsMergedIntoTheTargetOne) {
     const MergeCase cases[] = {
         {"under another rule set", false, true, true, "DD X ST U"},
         {"under the Ravelle rule set", true, true, true, "X ST U"},
-        {"a pasted dictionary without a unit spec", false, false, true, "DD X ST"},
-        {"a target dictionary without a unit spec", false, true, false, "DD X ST"},
+        {"a pasted dictionary without a UNIT-SPEC", false, false, true, "DD X ST"},
+        {"a target dictionary without a UNIT-SPEC", false, true, false, "DD X ST"},
     };
     for (const MergeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,7 +334,7 @@ TEST(PasteInsertion, APastedDictionaryIsMergedIntoTheTargetOne) {
         }
         EXPECT_EQ(added, c.added);
         ODBObject* units = orvadb::getChildObject(into.get(), memberOf(into.get(), "UnitSpec"));
-        EXPECT_EQ(units != nullptr, c.targetUnits) << "the merge makes no unit spec";
+        EXPECT_EQ(units != nullptr, c.targetUnits) << "the merge makes no UNIT-SPEC";
         if (units) EXPECT_EQ(orvadb::getItemCount(units, memberOf(units, "UnitGroups")), 0u) << "unit groups are not merged";
     }
 }

@@ -94,7 +94,7 @@ const TargetCase kTargetCases[] = {
     // the data-object rules
     {"a DOP into the current layer's dictionary", 44,
      [](World& w) { mgr(w).setCurrentDiagLayer(OmxDiagLayerPtr(w.s.layer.get())); }, "DiagDataDictionarySpec::"},
-    {"a unit into the current layer's unit spec", 18,
+    {"a unit into the current layer's UNIT-SPEC", 18,
      [](World& w) { mgr(w).setCurrentDiagLayer(OmxDiagLayerPtr(w.s.layer.get())); }, "UnitSpec::"},
     {"a DOP into the current comparam subset", 44,
      [](World& w) { mgr(w).setCurrentComparamSubset(OmxComparamSubsetPtr(w.subset.get())); }, "ComparamSubset::SUB"},

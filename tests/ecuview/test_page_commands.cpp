@@ -88,6 +88,14 @@ struct Commands : EcuPages {
         kelmot::test::pump();
         EXPECT_EQ(script.remaining(), 0u);
     }
+    // Another top-level window, shown active with the focus: a broadcast command now comes from elsewhere.
+    static CFrameWnd* focusAnotherWindow() {
+        auto* other = new CFrameWnd;
+        EXPECT_TRUE(other->Create(nullptr, u"Other", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100)));
+        kelmot::test::showActive(other);
+        other->SetFocus();
+        return other;
+    }
     // The title of the last dialog run answered.
     std::string wizardTitle;
     std::string dopNames() const {
@@ -257,10 +265,7 @@ TEST_F(Commands, TableRowsNewActsOnlyWithTheFocusInTheFrameAndAnnouncesTheRow) {
     auto* page = show<CEcuViewTableDlg>(table.object());
     ASSERT_TRUE(page);
     // Another window has the focus: the broadcast New is not this page's.
-    auto* other = new CFrameWnd;
-    ASSERT_TRUE(other->Create(nullptr, u"Other", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100)));
-    kelmot::test::showActive(other);
-    other->SetFocus();
+    CFrameWnd* other = focusAnotherWindow();
     {
         PromptScript none;
         manager.notifyNewCommand();
@@ -349,10 +354,7 @@ TEST_F(Commands, SummaryDialogCancelTakesBackEveryStepButNotTheAuthorsPendingEdi
     ASSERT_TRUE(page);
     page->rowList().setCurrentRow(0);
     // Another window has the focus: neither New nor Edit is this page's.
-    auto* other = new CFrameWnd;
-    ASSERT_TRUE(other->Create(nullptr, u"Other", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100)));
-    kelmot::test::showActive(other);
-    other->SetFocus();
+    CFrameWnd* other = focusAnotherWindow();
     {
         PromptScript none;
         manager.notifyNewCommand();
