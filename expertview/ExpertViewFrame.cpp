@@ -328,11 +328,16 @@ std::pair<int, int> paneSizes(CSplitterWnd& splitter, bool columns) {
 }  // namespace
 
 void CExpertViewFrame::layoutPanes() {
-    // A frame not shown yet has no size of its own.
-    if (!m_outer.GetSafeHwnd() || !m_navigators.GetSafeHwnd() || !IsWindowVisible()) return;
+    // A frame not shown yet has no size of its own. Its own flag counts, not the main window's: a
+    // database opened at start-up gets its frame before the main window shows, and no size change
+    // follows to lay the panes out then.
+    if (!m_outer.GetSafeHwnd() || !m_navigators.GetSafeHwnd() || !(GetStyle() & WS_VISIBLE)) return;
     CRect client;
     GetClientRect(&client);
     if (client.Width() <= 0 || client.Height() <= 0) return;
+    // The splitter follows the client area through the frame's layout, which waits while the main
+    // window is hidden; the panes are measured against the splitter, so it takes the size now.
+    m_outer.MoveWindow(&client, FALSE);
     if (m_panesLaidOut) {
         // What the user moved since the last layout: the first pane's size as it was before its
         // splitter scaled with the frame (which keeps the proportions). A pane squeezed to its

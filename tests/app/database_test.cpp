@@ -682,5 +682,22 @@ TEST_F(Databases, ReopeningComesBackToTheLeftElementAndShowsItsDescription) {
   element->Release();
 }
 
+// A database named on the command line gets its frame before the main window shows: its
+// navigators still take their own width, not what is left of the frame beside the pane.
+TEST_F(Databases, ADatabaseOpenedAtStartUpLaysOutItsPanes) {
+  const QString file = path("data/startup.qyd");
+  makeDatabase(file, {u"C"});
+  ASSERT_TRUE(start({cs(file).GetString()}));
+  ASSERT_EQ(app_->openDocuments().size(), 1u);
+  auto* f = dynamic_cast<CExpertViewFrame*>(app_->openDocuments()[0]->getExpertViewFrame());
+  ASSERT_NE(f, nullptr);
+  kelmot::test::pump(20);
+  CRect navigators, pane;
+  f->locationTree()->GetWindowRect(&navigators);
+  f->propertyPane()->GetWindowRect(&pane);
+  EXPECT_NEAR(navigators.Width(), CExpertViewFrame::kDefaultPaneSize, 4) << pane.Width();
+  EXPECT_GT(pane.Width(), navigators.Width()) << navigators.Width() << " " << pane.Width();
+}
+
 }  // namespace
 }  // namespace shelltest
