@@ -695,8 +695,8 @@ TEST_F(Databases, ADatabaseOpenedAtStartUpLaysOutItsPanes) {
   CRect navigators, pane;
   f->locationTree()->GetWindowRect(&navigators);
   f->propertyPane()->GetWindowRect(&pane);
-  EXPECT_NEAR(navigators.Width(), CExpertViewFrame::kDefaultPaneSize, 4) << pane.Width();
-  EXPECT_GT(pane.Width(), navigators.Width()) << navigators.Width() << " " << pane.Width();
+  EXPECT_NEAR(navigators.Width(), CExpertViewFrame::kDefaultPaneSize, 4) << "the pane beside it: " << pane.Width();
+  EXPECT_GT(pane.Width(), navigators.Width());
 }
 
 }  // namespace
