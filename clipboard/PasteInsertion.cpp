@@ -9,9 +9,19 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx_ids.h"
 #include "platform/orvadb/omx.h"
 
 namespace {
+
+// A copy of a clipboard object in the owner's list. Pasted beside its source, or into a database
+// that has its IDs already, it takes IDs of its own where they are taken: ODXLINKs must find one
+// element per ID.
+ODBObjectPtr insertCopy(ODBObject* object, ODBObject* owner, const orvadb::MemberMeta* list) {
+    ODBObjectPtr copy = copyObject(object, owner, list);
+    if (copy) giveOwnOdxIdsWhereTaken(copy.get());
+    return copy;
+}
 
 // How the owner follows from the target.
 enum class Owner : uint8_t {
@@ -308,14 +318,14 @@ void mergeDictionary(ODBObject* target, ODBObject* pasted, std::vector<ODBObject
             const DbObjectClass cls = dop->getClassId();
             if (ravelle && cls != eOmxClass_DataObjectProp && cls != eOmxClass_Structure) continue;
             if (const orvadb::MemberMeta* into = listForKind(target, cls))
-                if (ODBObjectPtr copy = copyObject(dop, target, into)) newObjects.push_back(copy);
+                if (ODBObjectPtr copy = insertCopy(dop, target, into)) newObjects.push_back(copy);
         }
     }
     ODBObjectPtr from = childOf(pasted, "UnitSpec"), into = childOf(target, "UnitSpec");
     if (!from || !into) return;
     const orvadb::MemberMeta* units = memberOf(from.get(), "Units");
     for (uint32_t i = 0, n = orvadb::getItemCount(from.get(), units); i < n; ++i)
-        if (ODBObjectPtr copy = copyObject(orvadb::getItem(from.get(), units, i), into.get(), memberOf(into.get(), "Units")))
+        if (ODBObjectPtr copy = insertCopy(orvadb::getItem(from.get(), units, i), into.get(), memberOf(into.get(), "Units")))
             newObjects.push_back(copy);
 }
 
@@ -359,7 +369,7 @@ ODBObjectPtr pasteRowOrDtc(DbManager& m, ODBObject* owner, const orvadb::MemberM
     if (!m.pasteAsReference) {
         if (reuseExisting)
             if (ODBObjectPtr found = containedElement(owner, name)) return found;
-        return added(copyObject(object, owner, list));
+        return added(insertCopy(object, owner, list));
     }
     if (reuseExisting)
         if (ODBObjectPtr found = referencedElement(owner, name)) return found;
@@ -383,7 +393,7 @@ ODBObjectPtr pasteRowOrDtc(DbManager& m, ODBObject* owner, const orvadb::MemberM
         AfxMessageBox(row ? u"The original Table parent is not in the inheritance! Do you want to add the object as a contained Table Row?"
                           : u"The original DtcDop parent is not in the inheritance! Do you want to add the object as a contained Dtc?",
                       MB_YESNO);
-    return answer == IDYES ? added(copyObject(object, owner, list)) : ODBObjectPtr();
+    return answer == IDYES ? added(insertCopy(object, owner, list)) : ODBObjectPtr();
 }
 
 // A pin of a link's vehicle: looked up by name among the vehicle's connectors, never inserted.
@@ -455,7 +465,7 @@ ODBObjectPtr pasteObject(DbManager& m, ODBObjectPtr object, ODBObjectPtr related
     if (reuseExisting || subsetReuse)
         if (ODBObjectPtr found = reuseLookup(m, *row, owner.get(), list, object.get())) return found;
     if (!list) return {};
-    ODBObjectPtr result = copyObject(object.get(), owner.get(), list);
+    ODBObjectPtr result = insertCopy(object.get(), owner.get(), list);
     if (result) newObjects.push_back(result);
     return result;
 }

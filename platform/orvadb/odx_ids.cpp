@@ -1,6 +1,8 @@
 #include "platform/orvadb/odx_ids.h"
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/orvadb/internal.h"
 
@@ -55,4 +57,44 @@ void giveMissingOdxId(ODBObject* object) {
     if (!textOf(object, id).empty()) return;
     ensureOdxIndex(db);
     giveOwnOdxId(db, object);
+}
+
+void giveOwnOdxIdsWhereTaken(ODBObject* object) {
+    using namespace orvadb;
+    DbImpl* db = object ? dbOf(object) : nullptr;
+    if (!db) return;
+    std::lock_guard<std::recursive_mutex> lock(db->mu);
+    ensureOdxIndex(db);
+    // An ID needs to be unique in its ODX document: a pasted container keeps the IDs of its source.
+    const ODBObject* document = enclosingCategory(object);
+    auto takenInDocument = [&](std::u16string_view id, const ODBObject* o) {
+        auto range = db->odxIds.equal_range(id);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second != o && enclosingCategory(it->second) == document) return true;
+        return false;
+    };
+    std::unordered_map<MString, ODBObject*> renamed;
+    std::vector<ODBObject*> below, stack{object};
+    while (!stack.empty()) {
+        ODBObject* o = stack.back();
+        stack.pop_back();
+        below.push_back(o);
+        if (const MemberMeta* id = o->getClassMeta()->odxId) {
+            const MString now(textOf(o, id));
+            if (now.empty() || takenInDocument(now, o)) {
+                if (!now.empty()) renamed.emplace(now, o);
+                giveOwnOdxId(db, o);
+            }
+        }
+        for (const MemberMeta* m : o->getClassMeta()->objectMembers)
+            for (uint32_t i = getItemCount(o, m); i-- > 0;)
+                if (ODBObject* child = getItem(o, m, i)) stack.push_back(child);
+    }
+    // A link inside the copy to an element of the copy follows that element to its new ID.
+    if (renamed.empty()) return;
+    for (ODBObject* o : below)
+        for (const ODBReferencePtr& r : ownReferences(o)) {
+            if (r->getKind() != ODBReference::OdxLink || !r->getDocRef().empty()) continue;
+            if (auto it = renamed.find(r->getIdRef()); it != renamed.end()) r->setTarget(it->second);
+        }
 }

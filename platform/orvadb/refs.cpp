@@ -16,6 +16,9 @@ using namespace orvadb;
 
 namespace {
 
+constexpr DbObjectClass kLayer = 1;
+constexpr DbObjectClass kCategory = 33;
+
 // The path texts that copies into another database keep for the references they could not
 // resolve there. Few holders ever have one, so they live beside the holders, not in them.
 struct KeptPaths {
@@ -37,6 +40,13 @@ void forgetKeptPath(const ODBReference* r) {
 }  // namespace
 
 namespace orvadb {
+
+const ODBObject* enclosingCategory(const ODBObject* o) {
+    for (; o; o = o->getParent())
+        if (o->isA(kCategory)) return o;
+    return nullptr;
+}
+
 void keepResolvedPath(const ODBReference* r, MString path) {
     KeptPaths& k = keptPaths();
     std::lock_guard<std::mutex> g(k.mu);
@@ -62,9 +72,6 @@ struct Guard {
         if (db) lk = std::unique_lock<std::recursive_mutex>(db->mu);
     }
 };
-
-constexpr DbObjectClass kLayer = 1;
-constexpr DbObjectClass kCategory = 33;
 
 bool setData(ODBReference* r, const ODBReference::Data& d) {
     forgetKeptPath(r);
@@ -203,12 +210,6 @@ MString docTypeOf(const ODBObject* doc) {
     std::string_view e = doc->getClassMeta()->element;
     if (e == "DIAG-LAYER-CONTAINER") return u"CONTAINER";
     return fromUtf8(e);
-}
-
-const ODBObject* enclosingCategory(const ODBObject* o) {
-    for (; o; o = o->getParent())
-        if (o->isA(kCategory)) return o;
-    return nullptr;
 }
 
 const ODBObject* enclosingLayer(const ODBObject* o) {

@@ -137,6 +137,15 @@ TEST(PasteDriver, AnEmptyClipboardBroadcastsNothingAndPastingTwicePastesTwice) {
     EXPECT_EQ(pastedriver::names(w.dictionary.get(), "DataObjectProps"), "X X");
     EXPECT_EQ(w.spy.joined(), "inserted(U) inserted(X) inserted(X)") << "the second paste reuses the unit it pasted";
     EXPECT_EQ(w.clipboard.getCount(), 2) << "the paste leaves the clipboard as it was";
+    // The first copy keeps its source's ID, free in this document; the second takes its own.
+    const orvadb::MemberMeta* dops = memberOf(w.dictionary.get(), "DataObjectProps");
+    const auto idOf = [](ODBObject* o) { return orvadb::getText(o, o->getClassMeta()->odxId); };
+    ODBObject* first = orvadb::getItem(w.dictionary.get(), dops, 0);
+    ODBObject* second = orvadb::getItem(w.dictionary.get(), dops, 1);
+    ASSERT_FALSE(idOf(w.s.dop.get()).empty());
+    EXPECT_EQ(idOf(first), idOf(w.s.dop.get()));
+    EXPECT_NE(idOf(second), idOf(first));
+    EXPECT_EQ(orvadb::findByOdxId(w.target.db(), idOf(second)), second);
 }
 
 TEST(PasteDriver, APastedContainerBecomesTheCurrentLocationQuietly) {

@@ -79,6 +79,57 @@ TEST_F(OdxIds, ACopyAndEveryIdentifiedElementInItTakeIdsOfTheirOwn) {
     EXPECT_EQ(findByOdxId(db, idOf(dopCopy)), dopCopy);
 }
 
+// A pasted copy: an ID its source still holds in the same document changes, an empty one is
+// filled, a free one stays; a link inside the copy follows its renamed target. A copy that is a
+// document of its own keeps every ID.
+TEST_F(OdxIds, OnlyIdsTakenInTheDocumentAreRenewed) {
+    REQUIRE_MODEL();
+    ODBObjectPtr dictionary = ddds(m.bv.get());
+    ODBObjectPtr dop = add(dictionary.get(), kDataObjectProp, u"DOP");
+    setId(dop.get(), u"BV.DOP");
+    ODBObjectPtr plain = add(dictionary.get(), kDataObjectProp, u"PLAIN");
+    setText(plain.get(), plain->getClassMeta()->odxId, u"");
+    ODBObjectPtr free = add(dictionary.get(), kDataObjectProp, u"FREE");
+    setId(free.get(), u"BV.FREE");
+    ODBObjectPtr units = createObject(dictionary.get(), holderOf(dictionary.get(), 51), 51);
+    ODBObjectPtr unit = add(units.get(), kUnit, u"U");
+    setId(unit.get(), u"BV.U");
+    const MemberMeta* unitRef = dop->getClassMeta()->member("UnitRef");
+    ASSERT_TRUE(unitRef);
+    ASSERT_TRUE(getReference(dop.get(), unitRef)->setTarget(unit.get()));
+
+    ODBObjectPtr other = add(m.container.get(), kBaseVariant, u"BV2");
+    ODBObjectPtr copy = copyObject(dictionary.get(), other.get(), holderOf(other.get(), kDiagDataDictionarySpec));
+    ASSERT_TRUE(copy);
+    const MemberMeta* dops = holderOf(copy.get(), kDataObjectProp);
+    ODBObject* dopCopy = getItem(copy.get(), dops, 0);
+    ODBObject* plainCopy = getItem(copy.get(), dops, 1);
+    ODBObject* freeCopy = getItem(copy.get(), dops, 2);
+    ASSERT_TRUE(dopCopy && plainCopy && freeCopy);
+    removeObject(free.get());
+    giveOwnOdxIdsWhereTaken(copy.get());
+    EXPECT_EQ(u8(idOf(dopCopy)), numbered("BV.DOP", dopCopy));
+    EXPECT_EQ(u8(idOf(plainCopy)), numbered("DataObjectProp", plainCopy));
+    EXPECT_EQ(idOf(freeCopy), u"BV.FREE");
+    EXPECT_EQ(findByOdxId(db, u"BV.DOP"), dop.get());
+    EXPECT_EQ(findByOdxId(db, u"BV.FREE"), freeCopy);
+    ODBObjectPtr unitCopy(getReference(dopCopy, unitRef)->getTarget(), false);
+    ASSERT_TRUE(unitCopy);
+    EXPECT_NE(unitCopy.get(), unit.get()) << "the copy's DOP links to the copy's unit";
+    EXPECT_EQ(unitCopy->getParent()->getParent(), copy.get());
+    ODBObjectPtr unitOfSource(getReference(dop.get(), unitRef)->getTarget(), false);
+    EXPECT_EQ(unitOfSource.get(), unit.get());
+
+    ODBObject* root = m.container->getParent();
+    ODBObjectPtr container = copyObject(m.container.get(), root, holderOf(root, m.container->getClassId()));
+    ASSERT_TRUE(container);
+    ODBObject* bvCopy = getItem(container.get(), holderOf(container.get(), kBaseVariant), 0);
+    ODBObject* dictionaryCopy = getChildObject(bvCopy, holderOf(bvCopy, kDiagDataDictionarySpec));
+    ODBObject* dopInContainer = getItem(dictionaryCopy, holderOf(dictionaryCopy, kDataObjectProp), 0);
+    giveOwnOdxIdsWhereTaken(container.get());
+    EXPECT_EQ(idOf(dopInContainer), u"BV.DOP");
+}
+
 TEST_F(OdxIds, AMissingIdIsGivenOnlyWhereThereIsNone) {
     REQUIRE_MODEL();
     ODBObjectPtr kept = add(m.bv.get(), kRequest, u"KEPT");
