@@ -1,6 +1,8 @@
 // The ECU-View frame: creation with the choice of its ECU, placement, focus and closing.
 #include "ecuview/EcuViewFrame.h"
 
+#include <algorithm>
+
 #include "appconfig/profilenames.h"
 #include "appconfig/settings.h"
 #include "document/KelEdiXDoc.h"
@@ -10,6 +12,7 @@
 #include "ecuview/resources/resource.h"
 #include "expertview/ExpertViewFrame.h"
 #include "expertview/FramePlacement.h"
+#include "expertview/PaneSplits.h"
 #include "expertview/resources/resource.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
@@ -32,6 +35,7 @@ BEGIN_MESSAGE_MAP(CEcuViewChildFrame, CMDIChildWnd)
     ON_WM_DESTROY()
     ON_WM_CLOSE()
     ON_WM_CONTEXTMENU()
+    ON_WM_SIZE()
     ON_COMMAND(ID_NEW_DATA, OnNewData)
     ON_UPDATE_COMMAND_UI(ID_NEW_DATA, OnUpdateNewData)
     ON_COMMAND(ID_NEW_SERVICE, OnCreateEmptyService)
@@ -160,7 +164,8 @@ BOOL CEcuViewChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
     DbManager* manager = m_document->getDbManager();
     treeView->setDbManager(manager);
     host->setDbManager(manager);
-    m_splitter.SetColumnInfo(0, getDialogPosWidth(names::EcuViewTree, kDefaultTreeSize), kMinPaneSize);
+    m_treeWidth = std::max(kMinPaneSize, getDialogPosWidth(names::EcuViewTree, kDefaultTreeSize));
+    m_splitter.SetColumnInfo(0, m_treeWidth, kMinPaneSize);
     m_splitter.SetRowInfo(0, getDialogPosHeight(names::EcuViewTree, kDefaultTreeSize), kMinPaneSize);
     SetActiveView(host);
     treeView->initTreeStyleAndImages();
@@ -186,6 +191,27 @@ BOOL CEcuViewChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
 void CEcuViewChildFrame::ActivateFrame(int nCmdShow) {
     if (m_document) restoreFramePlacement(this, names::EcuViewWindow, nCmdShow, true);
     CMDIChildWnd::ActivateFrame(nCmdShow);
+    layoutPanes();
+}
+
+void CEcuViewChildFrame::OnSize(UINT nType, int cx, int cy) {
+    CMDIChildWnd::OnSize(nType, cx, cy);
+    if (cx > 0 && cy > 0) layoutPanes();
+}
+
+void CEcuViewChildFrame::layoutPanes() {
+    if (!m_splitter.GetSafeHwnd() || !(GetStyle() & WS_VISIBLE)) return;
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() <= 0 || client.Height() <= 0) return;
+    // Measured against the splitter: it takes the client size now, as the Expert-View's does.
+    m_splitter.MoveWindow(&client, FALSE);
+    double before = 0;
+    if (m_panesLaidOut && splitMovedByUser(paneSizes(m_splitter, true), m_placedColumns, kMinPaneSize, before))
+        m_treeWidth = static_cast<int>(before + 0.5);
+    m_panesLaidOut = true;
+    placeSplit(m_splitter, true, [this](int) { return m_treeWidth; }, client.Width(), kMinPaneSize);
+    m_placedColumns = paneSizes(m_splitter, true);
 }
 
 void CEcuViewChildFrame::savePlacement() {

@@ -3,6 +3,7 @@
 // ECU-View's commands and wizard launchers.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "hub/NavigatorTrees.h"
@@ -74,6 +75,7 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnClose();
     afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -81,8 +83,14 @@ private:
     void savePlacement();
     bool canEdit() const;
     bool hasLayer() const;
+    // The tree keeps its width as the frame changes size (the page takes the change), and the
+    // width the user gives it by moving the split.
+    void layoutPanes();
 
     CSplitterWnd m_splitter;
+    int m_treeWidth = kDefaultTreeSize;
+    std::pair<int, int> m_placedColumns{-1, -1};
+    bool m_panesLaidOut = false;
     CKelEdiXDoc* m_document = nullptr;
     OmxBaseVariantPtr m_chosenEcu;
     friend OmxBaseVariant* selectEcuForView(CEcuViewChildFrame* frame);

@@ -1,5 +1,6 @@
 #include "expertview/ExpertViewFrame.h"
 #include "expertview/FramePlacement.h"
+#include "expertview/PaneSplits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -315,18 +316,6 @@ void CExpertViewFrame::OnSize(UINT nType, int cx, int cy) {
     if (cx > 0 && cy > 0) layoutPanes();
 }
 
-namespace {
-
-// The current sizes of a two-pane splitter's panes.
-std::pair<int, int> paneSizes(CSplitterWnd& splitter, bool columns) {
-    int first = 0, second = 0, min = 0;
-    columns ? splitter.GetColumnInfo(0, first, min) : splitter.GetRowInfo(0, first, min);
-    columns ? splitter.GetColumnInfo(1, second, min) : splitter.GetRowInfo(1, second, min);
-    return {first, second};
-}
-
-}  // namespace
-
 void CExpertViewFrame::layoutPanes() {
     // A frame not shown yet has no size of its own. Its own flag counts, not the main window's: a
     // database opened at start-up gets its frame before the main window shows, and no size change
@@ -339,44 +328,18 @@ void CExpertViewFrame::layoutPanes() {
     // window is hidden; the panes are measured against the splitter, so it takes the size now.
     m_outer.MoveWindow(&client, FALSE);
     if (m_panesLaidOut) {
-        // What the user moved since the last layout: the first pane's size as it was before its
-        // splitter scaled with the frame (which keeps the proportions). A pane squeezed to its
-        // minimum says nothing of the size it had.
-        auto moved = [](std::pair<int, int> now, std::pair<int, int> placed, double& before) {
-            const int total = now.first + now.second, placedTotal = placed.first + placed.second;
-            if (now == placed || total <= 0 || std::min(now.first, now.second) <= kMinPaneSize) return false;
-            before = static_cast<double>(now.first) * placedTotal / total;
-            return std::abs(before - placed.first) > 2;
-        };
         double before = 0;
-        if (moved(paneSizes(m_outer, true), m_placedColumns, before)) m_leftWidth = static_cast<int>(before + 0.5);
+        if (splitMovedByUser(paneSizes(m_outer, true), m_placedColumns, kMinPaneSize, before))
+            m_leftWidth = static_cast<int>(before + 0.5);
         const std::pair<int, int> rows = paneSizes(m_navigators, false);
-        if (moved(rows, m_placedRows, before))
+        if (splitMovedByUser(rows, m_placedRows, kMinPaneSize, before))
             m_locationShare = static_cast<double>(rows.first) / (rows.first + rows.second);
     }
     m_panesLaidOut = true;
-    // The navigators keep their width and the Category Navigator its share of their column,
-    // each pane at least its minimum. The splitter bar's room is measured once laid out, then
-    // left out.
-    auto place = [](CSplitterWnd& splitter, bool columns, const std::function<int(int)>& wanted, int total) {
-        auto apply = [&](int room) {
-            const int size = std::clamp(wanted(room), kMinPaneSize, std::max(kMinPaneSize, room - kMinPaneSize));
-            if (columns) {
-                splitter.SetColumnInfo(0, size, kMinPaneSize);
-                splitter.SetColumnInfo(1, std::max(kMinPaneSize, room - size), kMinPaneSize);
-            } else {
-                splitter.SetRowInfo(0, size, kMinPaneSize);
-                splitter.SetRowInfo(1, std::max(kMinPaneSize, room - size), kMinPaneSize);
-            }
-            splitter.RecalcLayout();
-        };
-        apply(total);
-        const auto [one, two] = paneSizes(splitter, columns);
-        if (const int bar = total - one - two; bar > 0) apply(total - bar);
-    };
-    place(m_outer, true, [this](int) { return m_leftWidth; }, client.Width());
-    place(m_navigators, false, [this](int room) { return static_cast<int>(m_locationShare * room + 0.5); },
-          client.Height());
+    // The navigators keep their width and the Category Navigator its share of their column.
+    placeSplit(m_outer, true, [this](int) { return m_leftWidth; }, client.Width(), kMinPaneSize);
+    placeSplit(m_navigators, false, [this](int room) { return static_cast<int>(m_locationShare * room + 0.5); },
+               client.Height(), kMinPaneSize);
     m_placedColumns = paneSizes(m_outer, true);
     m_placedRows = paneSizes(m_navigators, false);
 }

@@ -313,6 +313,48 @@ TEST_F(EcuFrame, ThePlacementIsStoredOnDestroyAndCascadesOffOtherFrames) {
     EXPECT_EQ(getDialogPosLeft(kelmot::names::EcuViewWindow), -1);
 }
 
+// The tree keeps its width as the frame changes size, the page taking the change; a split the
+// user moved is kept the same way.
+TEST_F(EcuFrame, TheTreeKeepsItsWidthAsTheFrameChangesSize) {
+    openDocument();
+    setShowSwitchDlgAlways(0);
+    addBases(1);
+    setDialogPosWidth(kelmot::names::EcuViewTree, 220);
+    CEcuViewChildFrame* f = open();
+    ASSERT_NE(f, nullptr);
+    auto place = [&](int width) {
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        f->GetWindowPlacement(&wp);
+        wp.showCmd = SW_SHOWNORMAL;
+        wp.rcNormalPosition = CRect(0, 0, width, 400);
+        f->SetWindowPlacement(&wp);
+        pump();
+    };
+    auto treeWidth = [&] {
+        CRect r;
+        f->tree()->GetWindowRect(&r);
+        return r.Width();
+    };
+    for (int width : {500, 1000, 700}) {
+        SCOPED_TRACE(width);
+        place(width);
+        EXPECT_NEAR(treeWidth(), 220, 4);
+    }
+    auto* splitter = static_cast<CSplitterWnd*>(f->tree()->GetParent());
+    int first = 0, second = 0, min = 0;
+    splitter->GetColumnInfo(0, first, min);
+    splitter->GetColumnInfo(1, second, min);
+    splitter->SetColumnInfo(0, 320, min);
+    splitter->SetColumnInfo(1, first + second - 320, min);
+    splitter->RecalcLayout();
+    pump();
+    place(1000);
+    EXPECT_NEAR(treeWidth(), 320, 4);
+    f->SendMessage(WM_CLOSE);
+    pump();
+}
+
 TEST_F(EcuFrame, TheSomersaultEcuAsAPersonSeesIt) {
     openDocument();
     setShowSwitchDlgAlways(0);

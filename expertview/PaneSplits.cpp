@@ -1,0 +1,37 @@
+#include "expertview/PaneSplits.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/mfc/afxframe.h"
+
+std::pair<int, int> paneSizes(CSplitterWnd& splitter, bool columns) {
+    int first = 0, second = 0, min = 0;
+    columns ? splitter.GetColumnInfo(0, first, min) : splitter.GetRowInfo(0, first, min);
+    columns ? splitter.GetColumnInfo(1, second, min) : splitter.GetRowInfo(1, second, min);
+    return {first, second};
+}
+
+bool splitMovedByUser(std::pair<int, int> now, std::pair<int, int> placed, int minPane, double& before) {
+    const int total = now.first + now.second, placedTotal = placed.first + placed.second;
+    if (now == placed || total <= 0 || std::min(now.first, now.second) <= minPane) return false;
+    before = static_cast<double>(now.first) * placedTotal / total;
+    return std::abs(before - placed.first) > 2;
+}
+
+void placeSplit(CSplitterWnd& splitter, bool columns, const std::function<int(int)>& wanted, int total, int minPane) {
+    auto apply = [&](int room) {
+        const int size = std::clamp(wanted(room), minPane, std::max(minPane, room - minPane));
+        if (columns) {
+            splitter.SetColumnInfo(0, size, minPane);
+            splitter.SetColumnInfo(1, std::max(minPane, room - size), minPane);
+        } else {
+            splitter.SetRowInfo(0, size, minPane);
+            splitter.SetRowInfo(1, std::max(minPane, room - size), minPane);
+        }
+        splitter.RecalcLayout();
+    };
+    apply(total);
+    const auto [one, two] = paneSizes(splitter, columns);
+    if (const int bar = total - one - two; bar > 0) apply(total - bar);
+}

@@ -1,0 +1,18 @@
+// Two-pane splitters of the view frames that keep a pane's size as the frame changes size: the
+// splitter scales with the frame, keeping the proportions, and the frame places the split again.
+#pragma once
+
+#include <functional>
+#include <utility>
+
+class CSplitterWnd;
+
+// The current sizes of the two panes, as columns or as rows.
+std::pair<int, int> paneSizes(CSplitterWnd& splitter, bool columns);
+// Whether the user moved the split since it was placed; then before is the first pane's size as
+// it was before the splitter scaled with the frame. A pane squeezed to its minimum says nothing
+// of the size it had.
+bool splitMovedByUser(std::pair<int, int> now, std::pair<int, int> placed, int minPane, double& before);
+// The first pane at wanted(room), each pane at least minPane, the second taking the rest of total.
+// The splitter bar's room is measured once laid out, then left out.
+void placeSplit(CSplitterWnd& splitter, bool columns, const std::function<int(int)>& wanted, int total, int minPane);
