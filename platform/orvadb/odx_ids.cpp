@@ -28,6 +28,20 @@ void giveOwnOdxId(DbImpl* db, ODBObject* o) {
     setText(o, c->odxId, id);
 }
 
+// The object and everything in it, the object first.
+template <class Visit>
+void forEachBelow(ODBObject* object, Visit visit) {
+    std::vector<ODBObject*> stack{object};
+    while (!stack.empty()) {
+        ODBObject* o = stack.back();
+        stack.pop_back();
+        visit(o);
+        for (const MemberMeta* m : o->getClassMeta()->objectMembers)
+            for (uint32_t i = getItemCount(o, m); i-- > 0;)
+                if (ODBObject* child = getItem(o, m, i)) stack.push_back(child);
+    }
+}
+
 }  // namespace
 }  // namespace orvadb
 
@@ -37,15 +51,7 @@ void giveOwnOdxIds(ODBObject* object) {
     if (!db) return;
     std::lock_guard<std::recursive_mutex> lock(db->mu);
     ensureOdxIndex(db);
-    std::vector<ODBObject*> stack{object};
-    while (!stack.empty()) {
-        ODBObject* o = stack.back();
-        stack.pop_back();
-        giveOwnOdxId(db, o);
-        for (const MemberMeta* m : o->getClassMeta()->objectMembers)
-            for (uint32_t i = getItemCount(o, m); i-- > 0;)
-                if (ODBObject* child = getItem(o, m, i)) stack.push_back(child);
-    }
+    forEachBelow(object, [db](ODBObject* o) { giveOwnOdxId(db, o); });
 }
 
 void giveMissingOdxId(ODBObject* object) {
@@ -74,22 +80,16 @@ void giveOwnOdxIdsWhereTaken(ODBObject* object) {
         return false;
     };
     std::unordered_map<MString, ODBObject*> renamed;
-    std::vector<ODBObject*> below, stack{object};
-    while (!stack.empty()) {
-        ODBObject* o = stack.back();
-        stack.pop_back();
+    std::vector<ODBObject*> below;
+    forEachBelow(object, [&](ODBObject* o) {
         below.push_back(o);
-        if (const MemberMeta* id = o->getClassMeta()->odxId) {
-            const MString now(textOf(o, id));
-            if (now.empty() || takenInDocument(now, o)) {
-                if (!now.empty()) renamed.emplace(now, o);
-                giveOwnOdxId(db, o);
-            }
-        }
-        for (const MemberMeta* m : o->getClassMeta()->objectMembers)
-            for (uint32_t i = getItemCount(o, m); i-- > 0;)
-                if (ODBObject* child = getItem(o, m, i)) stack.push_back(child);
-    }
+        const MemberMeta* id = o->getClassMeta()->odxId;
+        if (!id) return;
+        const MString now(textOf(o, id));
+        if (!now.empty() && !takenInDocument(now, o)) return;
+        if (!now.empty()) renamed.emplace(now, o);
+        giveOwnOdxId(db, o);
+    });
     // A link inside the copy to an element of the copy follows that element to its new ID.
     if (renamed.empty()) return;
     for (ODBObject* o : below)
