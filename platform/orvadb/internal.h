@@ -177,7 +177,7 @@ void detachSubtree(DbImpl* db, ODBObject* o);
 void markDirty(DbImpl* db, ODBObject* o);
 void indexOdxId(DbImpl* db, ODBObject* o, bool add);
 void ensureOdxIndex(DbImpl* db);
-// The ODX document (container, comparam spec, ...) the object lies in: the scope of its ID.
+// The ODX document (container, COMPARAM-SPEC, ...) the object lies in: the scope of its ID.
 const ODBObject* enclosingCategory(const ODBObject* o);
 
 // change recording and events

@@ -48,7 +48,7 @@ protected:
         pump();
     }
     // The source: SmallSource's container "D" with base variant "B"; the target: container
-    // "T" with an empty base variant "TB", its dictionary and unit spec.
+    // "T" with an empty base variant "TB", its dictionary and UNIT-SPEC.
     void makeFiles() {
         makeDatabase(path("db/source.qyd"), {});
         makeDatabase(path("db/target.qyd"), {});
