@@ -5,6 +5,7 @@
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/omx.h"
+#include "platform/orvadb/path_texts.h"
 
 #include <vector>
 
@@ -81,6 +82,12 @@ const SnRefRow kSnRefRows[] = {
 
 CString pathOf(const ODBObject* o) { return CString(o->getPath()); }
 
+bool shortNameRefMatches(ODBReference* snref, const SearchTextMatcher& matcher) {
+    if (!snref) return false;
+    const MString name = snref->getSnRef();
+    return !name.empty() && matcher.matches(std::u16string_view(name));
+}
+
 }  // namespace
 
 CString searchResultLine(unsigned count, const CString& attribute, const CString& path) {
@@ -98,9 +105,7 @@ CString searchShortNameRefLine(LPCTSTR kindText, const CString& ownerPath) {
 
 void searchShortNameRefs(const SearchLineSink& out, ODBObject* owner, ODBReference* snref,
                          const SearchTextMatcher& matcher, LPCTSTR kindText) {
-    if (!owner || !snref) return;
-    const MString name = snref->getSnRef();
-    if (name.empty() || !matcher.matches(std::u16string_view(name))) return;
+    if (!owner || !shortNameRefMatches(snref, matcher)) return;
     out(searchShortNameRefLine(kindText, pathOf(owner)));
 }
 
@@ -110,11 +115,11 @@ void searchShortNameRefs(const SearchLineSink& out, ODBObjectPtr owner, ODBRefer
                         kindText.GetString());
 }
 
-bool matchObjectAttributes(const SearchLineSink& out, ODBObject* o, const SearchTextMatcher& matcher,
-                           const CString& path) {
-    if (!o) return false;
+namespace {
+
+// How many scalar attributes of o hold the text, and the index of the last of them.
+unsigned countMatchingAttributes(ODBObject* o, const SearchTextMatcher& matcher, unsigned& lastIndex) {
     unsigned count = 0;
-    unsigned lastIndex = 0;
     if (const orvadb::ClassMeta* meta = o->getClassMeta()) {
         for (size_t i = 0; i < meta->members.size(); ++i) {
             const orvadb::MemberMeta* m = meta->members[i];
@@ -124,22 +129,54 @@ bool matchObjectAttributes(const SearchLineSink& out, ODBObject* o, const Search
             ++count;
         }
     }
-    if (count == 0) return false;
+    return count;
+}
+
+void attributeLine(const SearchLineSink& out, ODBObject* o, unsigned count, unsigned lastIndex, const CString& path) {
     out(searchResultLine(count, CString(getClassAttributeName(o->getClassId(), lastIndex)), path));
+}
+
+// The walk below one element. A path text is made only for an element that is reported, and from
+// numbers given to each list once: asking each element for its own path looks at all its siblings,
+// which made Find over a large layer quadratic.
+struct TextSearch {
+    const SearchLineSink& out;
+    const SearchTextMatcher& matcher;
+    orvadb::PathTexts paths;
+
+    CString pathOf(const ODBObject* o) { return CString(paths.of(o)); }
+
+    void walk(ODBObject* o) {
+        const DbObjectClass cls = o->getClassId();
+        for (const SnRefRow& row : kSnRefRows) {
+            if (row.cls != cls) continue;
+            for (const ODBReferencePtr& ref : row.refs(o))
+                if (shortNameRefMatches(ref.get(), matcher)) out(searchShortNameRefLine(row.kind, pathOf(o)));
+        }
+        unsigned lastIndex = 0;
+        if (const unsigned count = countMatchingAttributes(o, matcher, lastIndex))
+            attributeLine(out, o, count, lastIndex, pathOf(o));
+        for (uint32_t list = 0; list < o->getListCount(); ++list)
+            for (uint32_t j = 0; j < o->getChildCount(list); ++j) walk(ODBObjectPtr(o->getChild(list, j)).get());
+    }
+};
+
+}  // namespace
+
+bool matchObjectAttributes(const SearchLineSink& out, ODBObject* o, const SearchTextMatcher& matcher,
+                           const CString& path) {
+    if (!o) return false;
+    unsigned lastIndex = 0;
+    const unsigned count = countMatchingAttributes(o, matcher, lastIndex);
+    if (count == 0) return false;
+    attributeLine(out, o, count, lastIndex, path);
     return true;
 }
 
 void searchElementText(const SearchLineSink& out, ODBObjectPtr element, const SearchTextMatcher& matcher) {
-    ODBObject* o = element.get();
-    if (!o) return;
-    const DbObjectClass cls = o->getClassId();
-    for (const SnRefRow& row : kSnRefRows) {
-        if (row.cls != cls) continue;
-        for (const ODBReferencePtr& ref : row.refs(o)) searchShortNameRefs(out, o, ref.get(), matcher, row.kind);
-    }
-    matchObjectAttributes(out, o, matcher, pathOf(o));
-    for (uint32_t list = 0; list < o->getListCount(); ++list)
-        for (uint32_t j = 0; j < o->getChildCount(list); ++j) searchElementText(out, ODBObjectPtr(o->getChild(list, j)), matcher);
+    if (!element) return;
+    TextSearch search{out, matcher, {}};
+    search.walk(element.get());
 }
 
 void searchElementText(const SearchLineSink& out, ODBObjectPtr element, const CString& text, bool matchCase,
