@@ -462,19 +462,17 @@ void CLocationDialog::removeParentRef(ODBObject* parent) {
 }
 
 void CLocationDialog::removeUncheckedParents(CListCtrl& list) {
-    ODBObject* layer = asLayer(m_layer.object());
-    for (int item = 0; item < list.GetItemCount(); ++item) {
+    // The parents are looked up once: asking the layer again for every row of a long list made OK
+    // take seconds. A parent referenced twice loses both references.
+    std::vector<ODBObject*> parents;
+    for (const ODBObjectPtr& p : orvadb::getParentLayers(asLayer(m_layer.object()))) parents.push_back(asLayer(p.get()));
+    for (int item = 0; item < list.GetItemCount() && !parents.empty(); ++item) {
         if (list.GetCheck(item)) continue;
         ODBObject* candidate = asLayer(itemObject(list, item));
         if (!candidate) continue;
-        for (size_t p = 0;; ++p) {
-            const std::vector<ODBObjectPtr> parents = orvadb::getParentLayers(layer);
-            if (p >= parents.size()) break;
-            if (asLayer(parents[p].get()) == candidate) {
-                removeParentRef(candidate);
-                --p;
-            }
-        }
+        const auto referenced = std::count(parents.begin(), parents.end(), candidate);
+        for (auto i = 0; i < referenced; ++i) removeParentRef(candidate);
+        std::erase(parents, candidate);
     }
 }
 

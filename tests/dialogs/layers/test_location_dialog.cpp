@@ -309,6 +309,19 @@ TEST_F(LocationDialog, UncheckedParentLosesItsNotInheritedListsAndComesBackFresh
     EXPECT_EQ(bv->getParentRefs(1)->getNotInheritedDiagCommsCount(), 0u);
 }
 
+TEST_F(LocationDialog, UntickingAParentReferencedTwiceRemovesBothReferencesAndNoOther) {
+    addParent("BV", "PR", 1);
+    addParent("BV", "PR2", 1);
+    addParent("BV", "PR", 1);
+    db()->commit(true);
+    open("BV", [&](CLocationDialog& d) {
+        tick(d.m_protocols, "PR", false);
+        d.OnOK();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(parentRefs("BV"), "PR2:1");
+}
+
 TEST_F(LocationDialog, EcuVariantWithTwoBaseVariantsWarnsAtOpening) {
     addParent("EV", "BV", 4);
     addParent("EV", "BV2", 4);
