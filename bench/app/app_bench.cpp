@@ -4,6 +4,7 @@
 // largest real ODX file until its tree shows, and the processor time an open database costs
 // while the user does nothing.
 #include <QApplication>
+#include <string_view>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,6 +29,9 @@
 #include "platform/orvadb/omx.h"
 
 namespace {
+
+// --small: the smoke size CTest runs (fewer objects, a shorter idle measurement).
+bool gSmall = false;
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
@@ -61,7 +65,7 @@ void change100(ODB* db, const std::u16string& text) {
 void openAndAutosave(const QTemporaryDir& dir) {
   auto at = [&](const QString& name) { return dir.filePath(name); };
   const QString first = at("db0.qyd");
-  const size_t objects = writeLargeDatabase(first, 100000);
+  const size_t objects = writeLargeDatabase(first, gSmall ? 20000 : 100000);
   for (int i = 1; i < 5; ++i) QFile::copy(first, at(QString("db%1.qyd").arg(i)));
   QFile::copy(first, at("bare.qyd"));
 
@@ -196,7 +200,7 @@ void idleWithOneDatabase(const QTemporaryDir& dir) {
   }
   QCoreApplication::processEvents();
   // A second to settle, then 5 s measured.
-  constexpr int settle = 1000, measured = 5000;
+  const int settle = gSmall ? 200 : 1000, measured = gSmall ? 1000 : 5000;
   double cpu0 = 0, cpu = 0;
   QTimer::singleShot(settle, [&] { cpu0 = processCpuSeconds(); });
   QTimer::singleShot(settle + measured, [&] {
@@ -208,13 +212,14 @@ void idleWithOneDatabase(const QTemporaryDir& dir) {
   });
   app->Run();
   const double share = 100.0 * cpu / (measured / 1000.0);
-  std::printf("idle with one database open, process time over 5 s: %.2f s, %.1f%% of a core (bar 1%%: %s)\n", cpu, share,
+  std::printf("idle with one database open, process time over %d s: %.2f s, %.1f%% of a core (bar 1%%: %s)\n", measured / 1000, cpu, share,
               verdict(share < 1.0));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  gSmall = argc > 1 && std::string_view(argv[1]) == "--small";
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QTemporaryDir dir;
   auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };

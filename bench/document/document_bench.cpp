@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include "bench/orvadb/model_generator.h"
@@ -41,6 +42,9 @@ std::unique_ptr<CKelEdiXDoc> newDocument() {
     return doc;
 }
 
+// --small: the smoke size CTest runs (a tenth of the objects, a shorter job).
+bool gSmall = false;
+
 void openRoadAndSave(const std::filesystem::path& dir) {
     const std::filesystem::path file = dir / "Large.qyd";
     size_t objects = 0;
@@ -48,7 +52,7 @@ void openRoadAndSave(const std::filesystem::path& dir) {
         ODB* db = createKelmotDb(nullptr);
         db->setUndoRecording(false);
         orvadbbench::Gen g{db};
-        orvadbbench::build(g, 1000000);
+        orvadbbench::build(g, gSmall ? 100000 : 1000000);
         objects = g.objects;
         db->getRoot()->setOdxVersion(u"2.2.0");
         db->write(MString(cs(file).GetString()).c_str());
@@ -110,7 +114,7 @@ void openRoadAndSave(const std::filesystem::path& dir) {
 }
 
 unsigned sleepingJob(void*) {
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(gSmall ? 500 : 2000));
     return 0;
 }
 
@@ -135,9 +139,9 @@ void workerWait(const std::filesystem::path& dir) {
     const double wall = ms(t0), cpu = threadCpuMs() - cpu0;
     timer.stop();
     const double share = 100 * cpu / wall, gap = longest / 1e6;
-    std::printf("job of 2 s: user-interface thread %.1f ms CPU (%.2f%% of a core, bar 5%%: %s); longest gap between "
+    std::printf("job of %s: user-interface thread %.1f ms CPU (%.2f%% of a core, bar 5%%: %s); longest gap between "
                 "%d timer events %.1f ms (bar 20 ms: %s)\n",
-                cpu, share, verdict(share < 5), ticks, gap, verdict(gap < 20));
+                gSmall ? "0.5 s" : "2 s", cpu, share, verdict(share < 5), ticks, gap, verdict(gap < 20));
     (void)dir;
 }
 
@@ -194,6 +198,7 @@ void deleteInLargeLayer(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    gSmall = argc > 1 && std::string_view(argv[1]) == "--small";
     QTemporaryDir dir;
     const std::filesystem::path root(dir.path().toStdString());
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,6 +1,7 @@
 // document_io_bench [MEGABYTES]: the document's Import ASAM, Export as ODX by default names and
 // Check database of a generated ODX file (default 150 MB) against the bare library calls, and
-// writeExportDatabase of a container of 100,000 objects with 50,000 references to relink.
+// writeExportDatabase of a container of 100,000 objects with 50,000 references to relink (a tenth
+// of that below 10 MB).
 // The short parts (export, export database) run a warm-up and then alternating rounds of both
 // sides on the same input, and print medians; the export checks that both sides wrote the same
 // bytes.
@@ -139,13 +140,13 @@ void scriptMessageAnswer(int answer) {
 }
 
 // 16,667 data objects (three objects each) and one request of 50,000 parameters that point at
-// them by path texts the copy must relink.
-void writeRelinkFixture(const fs::path& file) {
+// them by path texts the copy must relink; a tenth of that for a smoke run.
+void writeRelinkFixture(const fs::path& file, bool small) {
     std::ofstream out(file);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX MODEL-VERSION=\"2.2.0\"><DIAG-LAYER-CONTAINER ID=\"R\">"
            "<SHORT-NAME>Relink</SHORT-NAME><BASE-VARIANTS><BASE-VARIANT ID=\"RB\"><SHORT-NAME>RB</SHORT-NAME>"
            "<DIAG-DATA-DICTIONARY-SPEC><DATA-OBJECT-PROPS>";
-    constexpr int kDops = 16667, kParams = 50000;
+    const int kDops = small ? 1667 : 16667, kParams = small ? 5000 : 50000;
     for (int i = 0; i < kDops; ++i)
         out << "<DATA-OBJECT-PROP ID=\"D" << i << "\"><SHORT-NAME>DOP_" << i
             << "</SHORT-NAME><COMPU-METHOD><CATEGORY>IDENTICAL</CATEGORY></COMPU-METHOD>"
@@ -246,7 +247,8 @@ int main(int argc, char** argv) {
 
     // ---- export database
     const fs::path relink = dir / "relink.odx-d";
-    writeRelinkFixture(relink);
+    // Inputs under 10 MB are smoke runs: the relink fixture shrinks with them.
+    writeRelinkFixture(relink, size < 10);
     auto source = openDocument(dir / "relink.qyd");
     if (!source) return 1;
     ODB* db = source->getDbManager()->getDatabase();
