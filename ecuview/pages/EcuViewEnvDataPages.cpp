@@ -290,8 +290,8 @@ void CEcuViewEnvDataDlg::onNewCommand() {
     ecupage::CreateSteps steps;
     steps.create = [this]() -> ODBObjectPtr { return m_envData->appendParams(); };
     steps.wizard = parameterWizard(m_pageManager);
-    // Announced after the notifications resume: the list takes its row from the insertion, and
-    // every other view learns of the new parameter.
+    // Not announced: the page's own list takes the new parameter as its last row.
+    steps.announce = [this](ODBObject* param) { m_params.setRowForObject(param, kEcuRowOwn, nullptr, true); };
     ecupage::createWithWizard(m_pageManager, steps);
 }
 
