@@ -351,7 +351,8 @@ void CEcuViewDiagServiceDialog::setUp() {
     m_requestFrame.createSubDialog(new CEcuViewRequestSubDlg(m_request.object(), m_service.object(), m_pageManager, m_readOnly),
                                    IDD_ECUVIEW_REQUEST, m_readOnly);
     m_longName.SubclassDlgItem(IDC_EV_LONGNAME, this);
-    m_longName.bindTyped(m_service ? omxCast<OmxText>(m_service->getLongName().object()) : nullptr, nullptr, m_readOnly);
+    bindText(m_longName, m_service.object(), m_service ? m_service->getLongName().object() : nullptr,
+             [this] { return ODBObjectPtr(m_service->getOrCreateLongName()); });
     m_shortName.SubclassDlgItem(IDC_EV_SHORTNAME, this);
     m_shortName.bindTyped(omxCast<OmxNamedObject>(m_service.object()), nullptr, m_readOnly);
     m_check.SubclassDlgItem(IDC_EV_CHECK, this);

@@ -123,6 +123,8 @@ TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythi
          {IDD_PELLACOR_WIZARD}, envDatas, 0, nullptr},
         {"a DTC: another of its DTC-DOP", dtcItem, true, {IDD_PELLACOR_EDITOR}, dtcs, 1, nullptr},
         {"a DTC, cancelled", dtcItem, false, {IDD_PELLACOR_EDITOR}, dtcs, 0, nullptr},
+        {"descriptions: both wizards cancelled", "BV (SN!)<::>Error Memory<::>Environment Data Descriptions", false,
+         {IDD_PELLACOR_WIZARD, IDD_PELLACOR_WIZARD}, descs, 0, nullptr},
     };
     int n = 0;
     for (const Row& r : rows) {

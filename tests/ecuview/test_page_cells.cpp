@@ -2,10 +2,12 @@
 // also where the cell's element is absent before the first input.
 #include "ecuview/pages/EcuViewEnvDataPages.h"
 #include "ecuview/pages/EcuViewErrorMemoryPages.h"
+#include "ecuview/resources/page_resource.h"
 #include "page_fixture.h"
 #include "platform/orvadb/odx/odx_export.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace ecupagetest {
@@ -92,6 +94,47 @@ TEST_F(Cells, TheFirstInputIntoAParametersNameMakesItsLongName) {
     page = show<CEcuViewEnvDataDlg>(data.object());
     ASSERT_TRUE(page);
     EXPECT_EQ(u8(page->paramList().GetItemText(0, 0)), "Engine speed");
+}
+
+// The pages' long-name field (the DTC page's text field) over an element without that text.
+TEST_F(Cells, TheFirstInputIntoAPagesNameFieldMakesTheAbsentText) {
+    OmxEnvDataDescPtr desc = evDict->appendEnvDataDescs();
+    name(desc.object(), "Desc");
+    OmxEnvDataPtr data = evDict->appendEnvDatas();
+    name(data.object(), "Env");
+    OmxDiagServicePtr service = addService(ev.object(), "Svc");
+    OmxFunctClassPtr unit = addUnit(ev.object(), "Unit");
+    db()->commit(true);
+    auto longName = [](ODBObject* o) -> std::string {
+        OmxNamedObjectPtr named{ODBObjectPtr(o)};
+        return named && named->getLongName() ? u8m(named->getLongName()->getContent()) : "(none)";
+    };
+    struct Case {
+        const char* what;
+        std::function<CEcuViewBaseDlg*()> show;
+        std::function<std::string()> stored;
+    };
+    const Case cases[] = {
+        {"DTC Description: the DTC's text", [&] { return showElement(dtc.object()); },
+         [&] { return dtc->getText() ? u8m(dtc->getText()->getContent()) : "(none)"; }},
+        {"Set of DTCs", [&] { return showElement(dop.object()); }, [&] { return longName(dop.object()); }},
+        {"Environment Data Description", [&] { return showElement(desc.object()); }, [&] { return longName(desc.object()); }},
+        {"Environment Data Details", [&] { return showElement(data.object()); }, [&] { return longName(data.object()); }},
+        {"Service Definition", [&] { return showElement(service.object()); }, [&] { return longName(service.object()); }},
+        {"Functional Unit", [&] { return showElement(unit.object()); }, [&] { return longName(unit.object()); }},
+        {"ECU variant", [&] { return showKind(kVariantItem, CString(), ev.object()); }, [&] { return longName(ev.object()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.stored(), "(none)");
+        CEcuViewBaseDlg* page = c.show();
+        ASSERT_TRUE(page);
+        CWnd* field = page->GetDlgItem(kelmot::ecupages::IDC_EV_LONGNAME);
+        ASSERT_TRUE(field);
+        field->SetFocus();
+        kelmot::test::typeText(field, "Typed");
+        EXPECT_EQ(c.stored(), "Typed");
+    }
 }
 
 // A DTC value or a trouble code that is absent matches no code: the DTC page lists by values given.
