@@ -329,6 +329,16 @@ TEST_F(Commands, NewParameterOfAnEnvironmentDataIsThePagesLastRowAndAnnouncedToN
     run(Cmd::New, Answer::None);
     EXPECT_EQ(envData->getDtcValuesCount(), 1u);
     EXPECT_EQ(page->dtcValueList().GetItemCount(), 1);
+    // Delete takes what the focused list has selected, without asking.
+    focusRows(page->dtcValueList(), {0});
+    run(Cmd::Delete, Answer::None);
+    EXPECT_EQ(envData->getDtcValuesCount(), 0u);
+    EXPECT_EQ(page->dtcValueList().GetItemCount(), 0);
+    EXPECT_EQ(envData->getParamsCount(), 2u);
+    focusRows(page->paramList(), {0, 1});
+    run(Cmd::Delete, Answer::None);
+    EXPECT_EQ(envData->getParamsCount(), 0u);
+    EXPECT_EQ(page->paramList().GetItemCount(), 0);
 }
 
 TEST_F(Commands, TableRowsNewActsOnlyWithTheFocusInTheFrameAndAnnouncesTheRow) {
