@@ -9,6 +9,7 @@
 #include "expertview/WizardBitmap.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
+#include "platform/pellacor/WizardBracket.h"
 #include "platform/pellacor/wizard.h"
 
 using namespace kelmot::ecu;
@@ -142,8 +143,7 @@ void CEcuViewSelectEcuDlg::OnNew() {
     }
     ODB* db = m_dbManager->getDatabase();
     if (!db) return;
-    db->commit(true);
-    const uint32_t before = db->getUndoCount();
+    CWizardBracket bracket(db);
     m_dbManager->suspendNotifications(false);
     CWizardBaseVariant wizard(root.get(), nullptr, header, nullptr, header, u"Variant Wizard", nullptr, 0);
     INT_PTR result = IDCANCEL;
@@ -155,7 +155,7 @@ void CEcuViewSelectEcuDlg::OnNew() {
     db->commit(true);
     if (result != ID_WIZFINISH) {
         // A half-made base variant stays neither in the database nor unannounced.
-        for (uint32_t after = db->getUndoCount(); after > before; --after) db->undo();
+        bracket.undoBack();
         m_dbManager->suspendNotifications(true);
         return;
     }

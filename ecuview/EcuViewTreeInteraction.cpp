@@ -275,8 +275,7 @@ void CEcuViewTreeView::launchWizardForSelection() {
     default:
         return;
     }
-    db->commit(true);
-    const uint32_t before = db->getUndoCount();
+    CWizardBracket bracket(db);
     const bool service = cls == 14, variant = cls == 49;
     if (service) db->beginTransaction();
     if (service || variant) manager->suspendNotifications(false);
@@ -291,7 +290,7 @@ void CEcuViewTreeView::launchWizardForSelection() {
     const bool finished = cls == 100 ? result == IDOK : result == ID_WIZFINISH;
     if (!finished) {
         // Everything the dialog left is taken back, the DTC editor's steps included.
-        for (uint32_t after = db->getUndoCount(); after > before; --after) db->undo();
+        bracket.undoBack();
         if (service || variant) manager->suspendNotifications(true);
         return;
     }

@@ -44,11 +44,13 @@ void CExpertViewFrame::OnNewPdxCatalogWithWizard() {
     DbManager* manager = getDbManager();
     OmxKelmotDbPtr root = manager ? manager->getDatabaseRoot() : OmxKelmotDbPtr();
     if (!root) return;
+    CWizardBracket bracket(manager->getDatabase());
     OmxCatalogPtr catalog = root->appendCatalogs();
-    if (!catalog) return;
+    if (!catalog) return bracket.undoBack();
     WizardBitmap bitmap;
     CWizardPDX wizard(u"", nullptr, 0, catalog.get(), bitmap.handle(), nullptr, bitmap.handle());
-    if (CWizardBracket::isCancel(wizard.DoModal())) root->removeCatalogs(catalog.object());
+    // Cancelled: the catalog goes with the history it made.
+    bracket.run(wizard);
 }
 
 void CExpertViewFrame::OnChangePdxCatalogName() {

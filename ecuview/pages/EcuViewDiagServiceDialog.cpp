@@ -62,7 +62,12 @@ void CEcuViewParamListControl::fill(ODBObjectPtr element) {
 }
 
 void CEcuViewParamListControl::onObjectInserted(ODBObject* object) {
-    if (object && m_element && object->isA(16) && object->getParent() == m_element.get()) addInsertedRow(object);
+    // A parameter of the shown request, or of the shown response when it is a positive one; the
+    // other responses' lists take theirs at the next fill.
+    ODBObject* parent = object ? object->getParent() : nullptr;
+    if (!parent || !m_element || !object->isA(16) || parent != m_element.get()) return;
+    if (parent->getClassId() != insertingClass()) return;
+    addInsertedRow(object);
 }
 
 void CEcuViewParamListControl::onReload() {
@@ -192,8 +197,11 @@ void CEcuViewMessageSubDlg::onEditCommand() {
     if (!listHasFocus(*m_list)) return;
     CArray<int> rows;
     m_list->getSelectedRows(rows);
-    // Without a row there is nothing to change; the message is for several rows.
-    if (rows.GetSize() == 0) return;
+    // The wizard changes one parameter: none chosen is said as several are.
+    if (rows.GetSize() != 1) {
+        AfxMessageBox(u"More than one line selected. Change is not possible!", MB_OK);
+        return;
+    }
     ecupage::editSelectedRow(m_panelManager, *m_list, 16, [this](ODBObject* param, HBITMAP bitmap) {
         return parameterWizard(m_panelManager, param, bitmap);
     });
@@ -213,7 +221,11 @@ void CEcuViewMessageSubDlg::onNewCommand() {
     if (!param) return;
     std::unique_ptr<CDialog> wizard = parameterWizard(m_panelManager, param.get(), nullptr);
     bracket.run(*wizard);
-    if (bracket.result() == ID_WIZFINISH) return;
+    if (bracket.result() == ID_WIZFINISH) {
+        // A negative response's list takes no insertion: the author's own parameter still shows.
+        if (!m_list->selectCellOf(param.get(), 0)) m_list->setCurrentRow(m_list->setRowForObject(param.get(), 1, nullptr, true));
+        return;
+    }
     bracket.undoBack();
     if (param->isAttached()) withParams(element, [&](const auto& owner) { owner->removeParams(param.get()); });
 }
@@ -339,7 +351,8 @@ void CEcuViewDiagServiceDialog::setUp() {
     m_requestFrame.createSubDialog(new CEcuViewRequestSubDlg(m_request.object(), m_service.object(), m_pageManager, m_readOnly),
                                    IDD_ECUVIEW_REQUEST, m_readOnly);
     m_longName.SubclassDlgItem(IDC_EV_LONGNAME, this);
-    m_longName.bindTyped(m_service ? omxCast<OmxText>(m_service->getLongName().object()) : nullptr, nullptr, m_readOnly);
+    bindText(m_longName, m_service.object(), m_service ? m_service->getLongName().object() : nullptr,
+             [this] { return ODBObjectPtr(m_service->getOrCreateLongName()); });
     m_shortName.SubclassDlgItem(IDC_EV_SHORTNAME, this);
     m_shortName.bindTyped(omxCast<OmxNamedObject>(m_service.object()), nullptr, m_readOnly);
     m_check.SubclassDlgItem(IDC_EV_CHECK, this);

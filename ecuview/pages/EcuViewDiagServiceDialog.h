@@ -23,15 +23,22 @@ public:
     // A new parameter is a row before its wizard names it: a renamed row is written again.
     void onObjectRelabelled(ODBObject* object) override { onObjectChanged(object); }
     void onReload() override;
+    // The class of element whose inserted parameters the list takes at once.
+    virtual DbObjectClass insertingClass() const = 0;
     ODBObjectPtr m_element;
 };
 
 class CEcuViewRequestParamControl : public CEcuViewParamListControl {
     DECLARE_DYNAMIC(CEcuViewRequestParamControl)
+public:
+    DbObjectClass insertingClass() const override { return 6; }
 };
 
 class CEcuViewResponseParamControl : public CEcuViewParamListControl {
     DECLARE_DYNAMIC(CEcuViewResponseParamControl)
+public:
+    // Positive responses only.
+    DbObjectClass insertingClass() const override { return 56; }
 };
 
 // The request or response part of the service page.

@@ -120,10 +120,8 @@ void CEcuViewEnvDataDescDlg::layoutRules() {
 
 void CEcuViewEnvDataDescDlg::setUp() {
     m_longName.SubclassDlgItem(IDC_EV_LONGNAME, this);
-    if (m_description)
-        m_longName.bindTyped(omxCast<OmxText>(m_description->getLongName().object()), nullptr, m_readOnly);
-    else
-        m_longName.EnableWindow(!m_readOnly);
+    bindText(m_longName, m_description.object(), m_description ? m_description->getLongName().object() : nullptr,
+             [this] { return ODBObjectPtr(m_description->getOrCreateLongName()); });
     m_shortName.SubclassDlgItem(IDC_EV_SHORTNAME, this);
     m_shortName.bindTyped(omxCast<OmxNamedObject>(m_description.object()), nullptr, m_readOnly);
     initList(m_envData, IDC_EV_ENVREFS_LIST, u"IDX_ECUVIEW_ENVDATAREF_CTRL", 85);
@@ -240,8 +238,8 @@ void CEcuViewEnvDataDlg::placeStackedGroups() {
 
 void CEcuViewEnvDataDlg::setUp() {
     m_longName.SubclassDlgItem(IDC_EV_LONGNAME, this);
-    if (m_envData) m_longName.bindTyped(omxCast<OmxText>(m_envData->getLongName().object()), nullptr, m_readOnly);
-    else m_longName.EnableWindow(!m_readOnly);
+    bindText(m_longName, m_envData.object(), m_envData ? m_envData->getLongName().object() : nullptr,
+             [this] { return ODBObjectPtr(m_envData->getOrCreateLongName()); });
     m_shortName.SubclassDlgItem(IDC_EV_SHORTNAME, this);
     m_shortName.bindTyped(omxCast<OmxNamedObject>(m_envData.object()), nullptr, m_readOnly);
     m_byteSize.SubclassDlgItem(IDC_EV_BYTESIZE, this);
@@ -290,8 +288,8 @@ void CEcuViewEnvDataDlg::onNewCommand() {
     ecupage::CreateSteps steps;
     steps.create = [this]() -> ODBObjectPtr { return m_envData->appendParams(); };
     steps.wizard = parameterWizard(m_pageManager);
-    // Announced after the notifications resume: the list takes its row from the insertion, and
-    // every other view learns of the new parameter.
+    // Not announced: the page's own list takes the new parameter as its last row.
+    steps.announce = [this](ODBObject* param) { m_params.setRowForObject(param, kEcuRowOwn, nullptr, true); };
     ecupage::createWithWizard(m_pageManager, steps);
 }
 

@@ -1,4 +1,6 @@
 // The lists of the error memory: DTC-DOPs, DTCs, environment data and their parameters.
+#include <algorithm>
+
 #include "appconfig/settings.h"
 #include "ecuview/pages/EcuViewLists.h"
 #include "platform/orvadb/layers.h"
@@ -53,6 +55,20 @@ ODBObjectPtr dtcCell(ODBObject* rowObject, int columnId, int textA, int textB) {
     OmxDtcPtr dtc{ODBObjectPtr(rowObject)};
     if (dtc && (columnId == textA || columnId == textB)) return ODBObjectPtr(dtc->getText());
     return ODBObjectPtr(rowObject);
+}
+
+// The sub-element an editor of the list's current cell writes into, made by make(row object)
+// when the cell's column is one of those given; nothing in a read-only list.
+template <class Make>
+ODBObjectPtr& currentCellElement(CEditListControl& list, ODBObjectPtr& out, std::initializer_list<int> columns,
+                                 const Make& make) {
+    out = ODBObjectPtr();
+    const int row = list.getCurrentRow();
+    const CColumnItemData* column = list.getColumnData(list.getCurrentColumn());
+    if (list.isReadOnly() || row < 0 || !column) return out;
+    if (std::find(columns.begin(), columns.end(), column->columnId) == columns.end()) return out;
+    if (ODBObjectPtr rowObject = list.getRowObject(row)) out = make(rowObject);
+    return out;
 }
 
 // The SD results of every SDG of a DTC, each SDG starting its own path; stops after a 1.
@@ -191,6 +207,13 @@ ODBObjectPtr CEcuViewDtcControl::getCellObject(ODBObject* rowObject, int columnI
     return dtcCell(rowObject, columnId, m_textColumnA, m_textColumnB);
 }
 
+ODBObjectPtr& CEcuViewDtcControl::getOrCreateObject(ODBObjectPtr& out, CDbControl*) {
+    return currentCellElement(*this, out, {m_textColumnA, m_textColumnB}, [](const ODBObjectPtr& row) {
+        OmxDtcPtr dtc{row};
+        return dtc ? ODBObjectPtr(dtc->getOrCreateText()) : ODBObjectPtr();
+    });
+}
+
 int CEcuViewDtcControl::checkSdg(ODBObject* sdg, CString& path) const { return sdcheck::checkSdg(sdg, path, m_sdInfo); }
 
 int CEcuViewDtcControl::dtcResult(ODBObject* dtc) const {
@@ -233,7 +256,8 @@ void CEcuViewEnvDataControl::fillFromParent(ODBObjectPtr dictionary, OmxDtcPtr d
     m_dictionary = dictionary;
     m_dtc = dtc;
     OmxDiagDataDictionarySpecPtr spec{m_dictionary};
-    if (!spec || !m_dtc) return;
+    // A DTC without its code, or a DTC value without one, carries none that could match.
+    if (!spec || !m_dtc || !m_dtc->hasTroubleCode()) return;
     const uint32_t code = m_dtc->getTroubleCode();
     for (uint32_t i = 0; i < spec->getEnvDataDescsCount(); ++i) {
         OmxEnvDataDescPtr description = spec->getEnvDataDescs(i);
@@ -241,7 +265,8 @@ void CEcuViewEnvDataControl::fillFromParent(ODBObjectPtr dictionary, OmxDtcPtr d
             OmxEnvDataPtr data{element};
             if (!data) continue;
             for (uint32_t k = 0; k < data->getDtcValuesCount(); ++k) {
-                if (data->getDtcValues(k)->getContent() != code) continue;
+                OmxDtcValuePtr value = data->getDtcValues(k);
+                if (!value || !value->hasContent() || value->getContent() != code) continue;
                 setRowForObject(data.object(), kEcuRowOwn);
                 break;
             }
@@ -310,6 +335,13 @@ ODBObjectPtr CEcuViewEnvDataParamControl::getCellObject(ODBObject* rowObject, in
     OmxParamPtr param{ODBObjectPtr(rowObject)};
     if (param && (columnId == 0 || columnId == 5)) return ODBObjectPtr(param->getLongName());
     return ODBObjectPtr(rowObject);
+}
+
+ODBObjectPtr& CEcuViewEnvDataParamControl::getOrCreateObject(ODBObjectPtr& out, CDbControl*) {
+    return currentCellElement(*this, out, {0, 5}, [](const ODBObjectPtr& row) {
+        OmxParamPtr param{row};
+        return param ? ODBObjectPtr(param->getOrCreateLongName()) : ODBObjectPtr();
+    });
 }
 
 void CEcuViewEnvDataParamControl::onObjectInserted(ODBObject* object) {

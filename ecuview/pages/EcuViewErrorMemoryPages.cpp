@@ -217,8 +217,8 @@ void CEcuViewDtcGroupDlg::placeStackedGroups() {
 
 void CEcuViewDtcGroupDlg::setUp() {
     m_longName.SubclassDlgItem(IDC_EV_LONGNAME, this);
-    if (m_dtcDop) m_longName.bindTyped(omxCast<OmxText>(m_dtcDop->getLongName().object()), nullptr, m_readOnly);
-    else m_longName.EnableWindow(!m_readOnly);
+    bindText(m_longName, m_dtcDop.object(), m_dtcDop ? m_dtcDop->getLongName().object() : nullptr,
+             [this] { return ODBObjectPtr(m_dtcDop->getOrCreateLongName()); });
     m_shortName.SubclassDlgItem(IDC_EV_SHORTNAME, this);
     m_shortName.bindTyped(omxCast<OmxNamedObject>(m_dtcDop.object()), nullptr, m_readOnly);
     const bool ravelle = isRavelleRuleSet();
@@ -350,7 +350,8 @@ void CEcuViewDtcDialog::setUp() {
     m_hexValue.SetPresentationHandling(true, 0);
     m_hexValue.bindTyped(m_dtc.get(), nullptr, m_readOnly);
     m_text.SubclassDlgItem(IDC_EV_LONGNAME, this);
-    m_text.bindTyped(m_dtc ? omxCast<OmxText>(m_dtc->getText().object()) : nullptr, nullptr, m_readOnly);
+    bindText(m_text, m_dtc.object(), m_dtc ? m_dtc->getText().object() : nullptr,
+             [this] { return ODBObjectPtr(m_dtc->getOrCreateText()); });
     m_display.SubclassDlgItem(IDC_EV_DTC_DISPLAY, this);
     m_display.bindTyped(m_dtc.get(), nullptr, m_readOnly);
     m_shortName.SubclassDlgItem(IDC_EV_SHORTNAME, this);

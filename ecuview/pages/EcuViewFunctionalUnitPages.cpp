@@ -74,7 +74,8 @@ void CEcuViewFunctionalUnitDialog::layoutRules() {
 
 void CEcuViewFunctionalUnitDialog::setUp() {
     m_longName.SubclassDlgItem(IDC_EV_LONGNAME, this);
-    m_longName.bindTyped(m_unit ? omxCast<OmxText>(m_unit->getLongName().object()) : nullptr, nullptr, m_readOnly);
+    bindText(m_longName, m_unit.object(), m_unit ? m_unit->getLongName().object() : nullptr,
+             [this] { return ODBObjectPtr(m_unit->getOrCreateLongName()); });
     m_shortName.SubclassDlgItem(IDC_EV_SHORTNAME, this);
     m_shortName.bindTyped(m_unit ? reinterpret_cast<OmxNamedObject*>(m_unit.object()) : nullptr, nullptr, m_readOnly);
     initList(m_services, IDC_EV_SERVICES_LIST, u"IDX_ECUVIEW_DIAGNOSTICSERVICE_CTRL", 14);

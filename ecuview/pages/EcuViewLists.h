@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editors/DbControl.h"
 #include "lists/EditListControl.h"
 #include "platform/orvadb/classes.h"
 #include "platform/pellacor/SdgInformation.h"
@@ -71,12 +72,14 @@ int iconForResult(int result);
 void readDtcRecords(SdAttribsArray& records);
 }  // namespace sdcheck
 
-class CEcuViewDtcControl : public CEditListControl {
+class CEcuViewDtcControl : public CEditListControl, public CVDlgCtrlParent {
     DECLARE_DYNAMIC(CEcuViewDtcControl)
 public:
     ~CEcuViewDtcControl() override;
     virtual void fillFromParent(OmxDtcsPtr dtcs);
     ODBObjectPtr getCellObject(ODBObject* rowObject, int columnId) override;
+    // The text cells of a DTC without TEXT: the first input makes it.
+    ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
     HICON getStateIcon(const CLineItemData* line) override;
     int checkSdg(ODBObject* sdg, CString& path) const;
     // The result of the last SDG examined (stopping at 1); -1 without SDG.
@@ -154,13 +157,15 @@ class CEcuViewEnvDataObjectsControl : public CEcuViewLayerDataControl {
     DECLARE_DYNAMIC(CEcuViewEnvDataObjectsControl)
 };
 
-class CEcuViewEnvDataParamControl : public CEditListControl {
+class CEcuViewEnvDataParamControl : public CEditListControl, public CVDlgCtrlParent {
     DECLARE_DYNAMIC(CEcuViewEnvDataParamControl)
 public:
     ~CEcuViewEnvDataParamControl() override;
     virtual void fillFromParent(ODBObjectPtr envData);
     // "Name" and "Text ID": the parameter's long-name text.
     ODBObjectPtr getCellObject(ODBObject* rowObject, int columnId) override;
+    // Those cells of a parameter without long name: the first input makes it.
+    ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
     // Only a parameter of the shown environment data becomes a row.
     void onObjectInserted(ODBObject* object) override;
     void onReload() override;

@@ -43,6 +43,14 @@ void CEcuViewTaskPage::OnSize(UINT type, int cx, int cy) {
     m_align.AlignItems(this);
 }
 
+ODBObjectPtr& CEcuViewTaskPage::getOrCreateObject(ODBObjectPtr& out, CDbControl* control) {
+    out = ODBObjectPtr();
+    if (m_readOnly) return out;
+    for (auto& [field, make] : m_textMakers)
+        if (field == control) out = make();
+    return out;
+}
+
 BOOL CEcuViewTaskPage::OnHelpInfo(HELPINFO*) {
     if (const auto& show = dbHubServices().showHelpTopic) show(m_helpTopic);
     return TRUE;

@@ -3,15 +3,18 @@
 // lays out label rows and lists and declares list columns.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "ecuview/pages/EcuViewBaseDlg.h"
+#include "editors/DbControl.h"
 #include "lists/EditListControl.h"
 #include "platform/pavlet/dlgalign.h"
 
 class DbManager;
 
-class CEcuViewTaskPage : public CEcuViewBaseDlg {
+class CEcuViewTaskPage : public CEcuViewBaseDlg, public CVDlgCtrlParent {
     DECLARE_DYNAMIC(CEcuViewTaskPage)
 public:
     CEcuViewTaskPage(UINT templateId, DbManager* manager, bool readOnly, const char16_t* title, const char16_t* helpTopic);
@@ -23,6 +26,8 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     DbManager* manager() const { return m_pageManager; }
     const CString& helpTopic() const { return m_helpTopic; }
+    // The text a field of bindText writes into, made on its first input.
+    ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
 
 protected:
     virtual void layoutRules() {}
@@ -70,6 +75,18 @@ public:
 
 protected:
     void initList(CEditListControl& list, UINT id, const char16_t* name, DbObjectClass rowClass);
+    // A field over a text of the page's element (its long name, a DTC's text): bound to the text
+    // when present, else make gives it on the field's first input. Without the element the
+    // field only follows the read-only flag.
+    template <class Field>
+    void bindText(Field& field, ODBObject* element, ODBObject* present, std::function<ODBObjectPtr()> make) {
+        if (!element) {
+            field.EnableWindow(!m_readOnly);
+            return;
+        }
+        m_textMakers.emplace_back(&field, std::move(make));
+        field.bindTyped(omxCast<OmxText>(present), this, m_readOnly);
+    }
 
     DbManager* m_pageManager;
     bool m_readOnly;
@@ -77,6 +94,9 @@ protected:
     CString m_title;
     CString m_helpTopic;
     bool m_initialised = false;
+
+private:
+    std::vector<std::pair<CDbControl*, std::function<ODBObjectPtr()>>> m_textMakers;
 };
 
 constexpr COLORREF kEcuGreyCells = 0xE0E0E0;

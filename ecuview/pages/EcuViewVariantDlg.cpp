@@ -36,7 +36,8 @@ void CEcuViewVariantDlg::layoutRules() {
 
 void CEcuViewVariantDlg::setUp() {
     m_longName.SubclassDlgItem(IDC_EV_LONGNAME, this);
-    m_longName.bindTyped(m_layer ? omxCast<OmxText>(m_layer->getLongName().object()) : nullptr, nullptr, m_readOnly);
+    bindText(m_longName, m_layer.object(), m_layer ? m_layer->getLongName().object() : nullptr,
+             [this] { return ODBObjectPtr(m_layer->getOrCreateLongName()); });
     m_shortName.SubclassDlgItem(IDC_EV_SHORTNAME, this);
     m_shortName.bindTyped(omxCast<OmxNamedObject>(m_layer.object()), nullptr, m_readOnly);
     // Protocols, busses and patterns are shown for information only.

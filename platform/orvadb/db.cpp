@@ -78,6 +78,19 @@ void takeBack(DbImpl* d, const Step& s) {
     d->modified = true;
 }
 
+// Takes back the open step, else the last closed one, and forgets it.
+void discardNewestStep(DbImpl* d) {
+    Step s;
+    if (!d->pending.empty()) {
+        s.ops = std::move(d->pending);
+        d->pending.clear();
+    } else {
+        s = std::move(d->undo.back());
+        d->undo.pop_back();
+    }
+    takeBack(d, s);
+}
+
 }  // namespace
 
 ODB::ODB(std::unique_ptr<DbImpl> impl) : m_impl(std::move(impl)) {}
@@ -169,7 +182,7 @@ void ODB::commit(bool closeStep) {
     DbImpl* d = m_impl.get();
     if (!closeStep || d->txDepth > 0) return;
     if (!d->pending.empty()) {
-        d->undo.push_back(Step{std::move(d->pending)});
+        d->undo.push_back(Step{std::move(d->pending), ++d->lastStepSerial});
         d->pending.clear();
         if (d->undo.size() > kMaxUndoSteps) d->undo.erase(d->undo.begin());
     }
@@ -249,18 +262,44 @@ uint32_t orvadb::discardStepsAfter(ODB* db, uint32_t steps) {
     uint32_t taken = 0;
     // The open step counts as the last one; it goes without being closed first, so a full
     // history loses no older step to it.
-    for (; db->getUndoCount() > steps; ++taken) {
-        Step s;
-        if (!d->pending.empty()) {
-            s.ops = std::move(d->pending);
-            d->pending.clear();
-        } else {
-            s = std::move(d->undo.back());
-            d->undo.pop_back();
-        }
-        takeBack(d, s);
-    }
+    for (; db->getUndoCount() > steps; ++taken) discardNewestStep(d);
     if (taken) d->pendingChanges = false;
+    return taken;
+}
+
+struct orvadb::HistoryMark::Kept {
+    uint64_t serial = 0;
+    std::vector<Step> redo;
+};
+
+orvadb::HistoryMark::HistoryMark(ODB* db) : m_db(db), m_kept(std::make_unique<Kept>()) {
+    if (!m_db) return;
+    DbImpl* d = m_db->impl();
+    std::lock_guard<std::recursive_mutex> l(d->mu);
+    m_db->commit(true);
+    m_kept->serial = d->lastStepSerial;
+    m_kept->redo = d->redo;
+}
+
+orvadb::HistoryMark::~HistoryMark() = default;
+
+bool orvadb::HistoryMark::hasStepsAfter() const {
+    if (!m_db) return false;
+    DbImpl* d = m_db->impl();
+    std::lock_guard<std::recursive_mutex> l(d->mu);
+    return !d->pending.empty() || (!d->undo.empty() && d->undo.back().serial > m_kept->serial);
+}
+
+uint32_t orvadb::HistoryMark::goBack() {
+    if (!m_db) return 0;
+    DbImpl* d = m_db->impl();
+    std::lock_guard<std::recursive_mutex> l(d->mu);
+    if (d->readOnly || !d->open) return 0;
+    uint32_t taken = 0;
+    // By the steps' order, not their number: a full history keeps its count while steps come.
+    for (; hasStepsAfter(); ++taken) discardNewestStep(d);
+    if (taken) d->pendingChanges = false;
+    d->redo = m_kept->redo;
     return taken;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class ODB;
 
@@ -19,5 +20,27 @@ void discardPendingChanges(ODB* db);
 // forgets them: they are left neither to undo nor to redo (an edit cancelled, not undone). Their
 // changes raise events as an undo's do. The result is the number of steps taken back.
 uint32_t discardStepsAfter(ODB* db, uint32_t steps);
+
+// A point of the history for a command that the author may cancel as a whole (a wizard): going
+// back to it leaves the undo and the redo steps as they were, however many steps the command
+// closed in between, also when a full history dropped its oldest ones for them.
+class HistoryMark {
+public:
+    explicit HistoryMark(ODB* db);   // closes the open step first; a null db marks nothing
+    ~HistoryMark();
+    HistoryMark(const HistoryMark&) = delete;
+    HistoryMark& operator=(const HistoryMark&) = delete;
+
+    // Whether a step was closed or opened since the mark.
+    bool hasStepsAfter() const;
+    // Takes back every step after the mark, the open one included, with the events an undo
+    // raises, forgets them and gives back the redo steps of the mark. The number taken back.
+    uint32_t goBack();
+
+private:
+    struct Kept;
+    ODB* m_db;
+    std::unique_ptr<Kept> m_kept;
+};
 
 }  // namespace orvadb

@@ -87,6 +87,7 @@ static_assert(std::is_nothrow_move_constructible_v<Op>, "a growing undo step mus
 
 struct Step {
     std::vector<Op> ops;
+    uint64_t serial = 0;   // order of closing: a later step has a larger one
 };
 
 struct DbImpl {
@@ -113,6 +114,7 @@ struct DbImpl {
     int txDepth = 0;
     std::vector<Op> pending;
     std::vector<Step> undo, redo;
+    uint64_t lastStepSerial = 0;
     bool pendingChanges = false;
     bool modified = false;
     MString shownElement;   // the property pane's element (decimal id)

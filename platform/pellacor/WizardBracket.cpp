@@ -1,12 +1,15 @@
 #include "platform/pellacor/WizardBracket.h"
 
+#include "platform/orvadb/history.h"
 #include "platform/orvadb/odb.h"
 
 CWizardBracket::CWizardBracket(ODB* db) : m_db(db) {
     if (!m_db) return;
-    m_db->commit(true);
+    m_mark = std::make_unique<orvadb::HistoryMark>(m_db);
     m_undoBefore = m_db->getUndoCount();
 }
+
+CWizardBracket::~CWizardBracket() = default;
 
 bool CWizardBracket::run(CDialog& wizard, SecondCommit when) {
     if (m_db && when == SecondCommit::BeforeWizard) m_db->commit(true);
@@ -19,7 +22,6 @@ bool CWizardBracket::run(CDialog& wizard, SecondCommit when) {
 
 void CWizardBracket::undoBack() {
     if (!m_db) return;
-    m_db->commit(true);
-    // Each undo takes back one step; the count decides how many, whatever undo answers.
-    for (uint32_t count = m_db->getUndoCount(); count > m_undoBefore; --count) m_db->undo();
+    // Cancelled, not undone: what the command did is left neither to undo nor to redo.
+    m_mark->goBack();
 }

@@ -202,6 +202,7 @@ TEST_F(EcuFrame, TheSelectionDialogWritesTheOptionAndMakesNewBaseVariants) {
         EXPECT_EQ(container()->getBaseVariantsCount(), finish ? 3u : 2u);
         EXPECT_EQ(rows, finish ? 3 : 2);
         if (!finish) EXPECT_EQ(manager->getDatabase()->getUndoCount(), undo);
+        if (!finish) EXPECT_EQ(manager->getDatabase()->getRedoCount(), 0u) << "nothing of the wizard is left to redo";
     }
     EXPECT_EQ(u8(CString(container()->getBaseVariants(2)->getShortName())), "B_NEW");
     // The dialog does not shrink below its minimum.

@@ -2,6 +2,7 @@
 // "Edit with Wizard", the copy of a service and the context menus, each finished or cancelled.
 #include <stdexcept>
 
+#include "document/resources/commands.h"
 #include "ecu_model.h"
 #include "host_fixture.h"
 #include "ecuview/EcuViewFrame.h"
@@ -122,11 +123,19 @@ TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythi
          {IDD_PELLACOR_WIZARD}, envDatas, 0, nullptr},
         {"a DTC: another of its DTC-DOP", dtcItem, true, {IDD_PELLACOR_EDITOR}, dtcs, 1, nullptr},
         {"a DTC, cancelled", dtcItem, false, {IDD_PELLACOR_EDITOR}, dtcs, 0, nullptr},
+        {"descriptions: both wizards cancelled", "BV (SN!)<::>Error Memory<::>Environment Data Descriptions", false,
+         {IDD_PELLACOR_WIZARD, IDD_PELLACOR_WIZARD}, descs, 0, nullptr},
     };
     int n = 0;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         ++n;
+        if (!r.finish) {
+            // The author undid a step of their own: a cancelled run leaves it to redo.
+            m->fcWrite->getLongName()->setContent(u"Undone");
+            db()->commit(true);
+            command(f, ID_EDIT_UNDO);
+        }
         if (r.item == dtcItem && !find(dtcItem)) {
             auto* record = new CItemInfo(m->dtc.get());
             record->flags = 0x410;
@@ -145,8 +154,16 @@ TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythi
             EXPECT_EQ(script.remaining(), 0u);
         }
         EXPECT_EQ(r.count() - before, r.added);
-        if (!r.finish) EXPECT_EQ(db()->getUndoCount(), undo) << "every step of the run is taken back";
         if (r.selected) EXPECT_EQ(selectedPath(), r.selected);
+        if (r.finish) continue;
+        EXPECT_EQ(db()->getUndoCount(), undo) << "every step of the run is taken back";
+        EXPECT_EQ(commandState(f, ID_EDIT_REDO), 1);
+        EXPECT_EQ(db()->getRedoCount(), 1u) << "nothing of the run is left to redo";
+        command(f, ID_EDIT_REDO);
+        EXPECT_EQ(r.count() - before, 0);
+        EXPECT_EQ(u8(CString(m->fcWrite->getLongName()->getContent())), "Undone");
+        m->fcWrite->getLongName()->setContent(u"Writing");
+        db()->commit(true);
     }
     // Each service made for a functional unit refers to it; the cancelled one left nothing.
     OmxDiagServicePtr made, unassigned;
@@ -239,6 +256,7 @@ TEST_F(EcuWizards, EditWithWizardIsOfferedByTheRecordAndItsCancelUndoesEveryStep
     }
     EXPECT_EQ(u8(CString(m->dtc->getShortName())), "DTC_ONE");
     EXPECT_EQ(db()->getUndoCount(), undo + 1);
+    EXPECT_EQ(commandState(f, ID_EDIT_REDO), 0) << "the cancelled steps are not left to redo";
     // A read-only database offers neither.
     manager->setReadOnly();
     EXPECT_EQ(commandState(tree(), ID_NAV_EDIT_WITH_WIZARD), 0);

@@ -152,6 +152,69 @@ TEST_F(Commands, DtcDopWizardsCreateChangeAndDeleteOnlyOwnRowsAndCancelLeavesNoT
     }
 }
 
+TEST_F(Commands, EnvironmentDataObjectsAreMadeChangedAndDeletedOwnOnlyAndCancelLeavesTheHistory) {
+    OmxEnvDataPtr fromBase = bvDict->appendEnvDatas();
+    name(fromBase.object(), "FromBase");
+    db()->commit(true);
+    auto envNames = [&] {
+        std::string out;
+        for (uint32_t i = 0; i < evDict->getEnvDatasCount(); ++i) out += u8m(evDict->getEnvDatas(i)->getShortName()) + " ";
+        return out;
+    };
+    struct Case {
+        const char* what;
+        Cmd cmd;
+        std::vector<const char16_t*> rows;   // selected, by name
+        Answer answer;
+        std::string own;   // the layer's environment data afterwards
+        std::multiset<std::string> listed;
+        std::vector<std::string> announced;
+    };
+    const Case cases[] = {
+        {"New finished: announced once", Cmd::New, {u"Env"}, Answer::Finish, "Env Renamed ",
+         {"Env:1", "FromBase:2", "Renamed:1"}, {"Renamed"}},
+        {"New cancelled: nothing stays, nothing is heard", Cmd::New, {u"Env"}, Answer::Cancel, "Env ",
+         {"Env:1", "FromBase:2"}, {}},
+        {"Change finished", Cmd::Edit, {u"Env"}, Answer::Finish, "Renamed ", {"FromBase:2", "Renamed:1"}, {}},
+        {"Change cancelled", Cmd::Edit, {u"Env"}, Answer::Cancel, "Env ", {"Env:1", "FromBase:2"}, {}},
+        {"Change of the inherited row: nothing", Cmd::Edit, {u"FromBase"}, Answer::None, "Env ", {"Env:1", "FromBase:2"}, {}},
+        {"Delete of a mixed selection: the own row", Cmd::Delete, {u"FromBase", u"Env"}, Answer::None, "", {"FromBase:2"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The author undid a step before: a cancelled wizard leaves it to redo.
+        ev->getOrCreateLongName()->setContent(u"Undone");
+        db()->commit(true);
+        db()->undo();
+        manager.notifyReload();
+        auto* page = showCategory<CEcuViewEnvdataObjectsDlg>(kEnvDataObjects);
+        ASSERT_TRUE(page);
+        spy.inserted.clear();
+        const uint32_t before = undoCount();
+        CEditListControl& list = page->envDataList();
+        focusRows(list, {list.findRowByName(c.rows.front())});
+        if (c.rows.size() > 1) {
+            list.clearCellSelection();
+            for (const char16_t* n : c.rows) list.toggleRowSelection(list.findRowByName(n));
+        }
+        wizardTitle.clear();
+        run(c.cmd, c.answer);
+        db()->commit(true);
+        if (c.answer != Answer::None) EXPECT_EQ(wizardTitle, "Envvironment data Wizard");
+        EXPECT_EQ(envNames(), c.own);
+        EXPECT_EQ(rowsOf(page->envDataList()), c.listed);
+        EXPECT_EQ(spy.inserted, c.announced);
+        EXPECT_EQ(bvDict->getEnvDatasCount(), 1u);
+        if (c.answer == Answer::Cancel) {
+            EXPECT_EQ(undoCount(), before);
+            EXPECT_EQ(db()->getRedoCount(), 1u);
+        }
+        // Back to the start for the next case.
+        while (undoCount() > before) db()->undo();
+        manager.notifyReload();
+    }
+}
+
 TEST_F(Commands, ChangeWithTwoRowsSaysSoAndCommandsWithoutFocusOrReadOnlyDoNothing) {
     auto* page = showCategory<CEcuViewErrorMemoryDlg>(kErrorMemory);
     ASSERT_TRUE(page);
@@ -238,13 +301,23 @@ TEST_F(Commands, TheDtcEditorsCancelUndoesEveryStepItAdded) {
     EXPECT_EQ(rowsOf(page->dtcList()), (std::multiset<std::string>{"D1:1", "D2:1"}));
 }
 
-TEST_F(Commands, NewParameterOfAnEnvironmentDataIsAnnouncedOnceAfterTheWizard) {
+TEST_F(Commands, NewParameterOfAnEnvironmentDataIsThePagesLastRowAndAnnouncedToNoView) {
     auto* page = show<CEcuViewEnvDataDlg>(envData.object());
     ASSERT_TRUE(page);
+    // Another list of the environment data's parameters, as another open view shows them.
+    CEcuViewEnvDataParamControl other;
+    ASSERT_TRUE(other.Create(WS_CHILD | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 280, 180), &secondHost, 1002));
+    other.init(&manager, u"IDX_TEST_OTHER_PARAM_CTRL", 16);
+    CEcuViewTaskPage::addColumns(other, {{0, u"Name", nullptr, true}});
+    other.fillFromParent(ODBObjectPtr(envData.object()));
     page->paramList().SetFocus();
     run(Cmd::New, Answer::Finish, IDD_PELLACOR_WIZARD, u"P2");
     EXPECT_EQ(rowsOf(page->paramList()), (std::multiset<std::string>{"P1:1", "P2:1"}));
-    EXPECT_EQ(spy.inserted, std::vector<std::string>{"P2"});
+    const int last = page->paramList().GetItemCount() - 1;
+    EXPECT_EQ(page->paramList().getRowObject(last).get(), envData->getParams(1).object());
+    EXPECT_TRUE(spy.inserted.empty());
+    EXPECT_EQ(rowsOf(other), (std::multiset<std::string>{"P1:1"}));
+    other.DestroyWindow();
     // Cancelled: the parameters as they were.
     spy.inserted.clear();
     run(Cmd::New, Answer::Cancel, IDD_PELLACOR_WIZARD, u"P3");
@@ -256,6 +329,16 @@ TEST_F(Commands, NewParameterOfAnEnvironmentDataIsAnnouncedOnceAfterTheWizard) {
     run(Cmd::New, Answer::None);
     EXPECT_EQ(envData->getDtcValuesCount(), 1u);
     EXPECT_EQ(page->dtcValueList().GetItemCount(), 1);
+    // Delete takes what the focused list has selected, without asking.
+    focusRows(page->dtcValueList(), {0});
+    run(Cmd::Delete, Answer::None);
+    EXPECT_EQ(envData->getDtcValuesCount(), 0u);
+    EXPECT_EQ(page->dtcValueList().GetItemCount(), 0);
+    EXPECT_EQ(envData->getParamsCount(), 2u);
+    focusRows(page->paramList(), {0, 1});
+    run(Cmd::Delete, Answer::None);
+    EXPECT_EQ(envData->getParamsCount(), 0u);
+    EXPECT_EQ(page->paramList().GetItemCount(), 0);
 }
 
 TEST_F(Commands, TableRowsNewActsOnlyWithTheFocusInTheFrameAndAnnouncesTheRow) {

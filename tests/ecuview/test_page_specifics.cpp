@@ -110,7 +110,9 @@ TEST_F(ServicePage, TabsPositiveThenNegativeTheCaptionAndTheResponseShown) {
     EXPECT_EQ(u8(caption), "Request   Req (SN!)");
 }
 
-TEST_F(ServicePage, ResponseListTakesNewParametersOfItsOwnResponseOfAnyKindOnly) {
+// Parameters inserted from anywhere: the response list takes those of its own positive response;
+// a negative one's list shows its new parameters when it is filled again, save the panel's own New.
+TEST_F(ServicePage, ResponseListTakesNewParametersOfItsOwnPositiveResponseOnly) {
     OmxGlobalNegResponsePtr global = ev->appendGlobalNegResponses();
     name(global.object(), "G");
     db()->commit(true);
@@ -120,6 +122,12 @@ TEST_F(ServicePage, ResponseListTakesNewParametersOfItsOwnResponseOfAnyKindOnly)
         ODBObject* response;
     };
     const Row rows[] = {
+        {"a positive response, class 56, by its tab",
+         [](CEcuViewDiagServiceDialog& p) {
+             p.responseTabs().SetCurSel(0);
+             p.showResponseOfSelectedTab();
+         },
+         a.object()},
         {"a negative response, class 57, by its tab",
          [](CEcuViewDiagServiceDialog& p) {
              p.responseTabs().SetCurSel(2);
@@ -143,7 +151,26 @@ TEST_F(ServicePage, ResponseListTakesNewParametersOfItsOwnResponseOfAnyKindOnly)
         name(response->appendParams(eOmxClass_ParamCodedConst).object(), mine.c_str());
         name(response->appendParams().object(), (mine + "b").c_str());
         name(b->appendParams(eOmxClass_ParamCodedConst).object(), other.c_str());
-        EXPECT_EQ(names(list), (std::vector<std::string>{mine + " (SN!)", mine + "b (SN!)"}));
+        const bool positive = r.response == a.object();
+        std::vector<std::string> expected = {mine + " (SN!)", mine + "b (SN!)"};
+        if (positive) expected.insert(expected.begin(), "InA (SN!)");
+        EXPECT_EQ(names(list), positive ? expected : std::vector<std::string>{});
+        list.onReload();
+        EXPECT_EQ(names(list), expected);
+        if (positive) continue;
+        // The panel's own New on a negative response: the finished parameter is its row.
+        db()->commit(true);
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"Made");
+            d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+            d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+            return static_cast<int>(ID_WIZFINISH);
+        });
+        list.SetFocus();
+        manager.notifyNewCommand();
+        expected.push_back("Made (SN!)");
+        EXPECT_EQ(names(list), expected);
     }
 }
 
@@ -228,9 +255,10 @@ TEST_F(ServicePage, PanelNewMakesAMissingRequestAndCancelKeepsItWithoutParameter
     ASSERT_TRUE(made);
     EXPECT_EQ(made->getParamsCount(), 0u);
     EXPECT_EQ(list.GetItemCount(), 0);
-    // Edit without a row does nothing; no message.
+    // Edit without a row: the wizard changes one parameter, and says so.
     {
-        PromptScript none;
+        PromptScript script;
+        script.messageBox(u"More than one line selected. Change is not possible!");
         list.SetFocus();
         page->requestPart()->onEditCommand();
     }

@@ -1,5 +1,6 @@
 // The wizard commands: the element each makes or copies, what follows OK, and Cancel taking
 // everything back, scripted through the wizards' page.
+#include "document/resources/commands.h"
 #include "ev_fixture.h"
 #include "expertview/LayerCopies.h"
 #include "expertview/WizardBitmap.h"
@@ -174,15 +175,35 @@ TEST_F(Wizards, CancelInEveryKindReturnsTheDatabaseToWhereItWas) {
         {ID_ECU_VARIANT_FROM_EXISTING, nullptr, "Variant Wizard"},
         {ID_INSERT_VEHICLE_INFO_SPEC, nullptr, "Vehicle Information Wizard"},
     };
-    for (const Row& row : rows) {
-        manager->selectElement(row.current);
-        db()->commit(true);
-        const uint32_t undoBefore = db()->getUndoCount();
-        const std::string before = content();
-        EXPECT_EQ(run(row.id, false), row.title) << row.id;
-        EXPECT_EQ(db()->getUndoCount(), undoBefore) << row.id;
-        EXPECT_EQ(content(), before) << row.id;
-        EXPECT_TRUE(manager->areNotificationsEnabled()) << row.id;
+    // Twice over: with nothing to redo, and after the author undid a step of their own.
+    for (bool withRedo : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::to_string(row.id) + (withRedo ? " after an undo" : ""));
+            if (withRedo) {
+                own->getLongName()->setContent(u"Undone");
+                db()->commit(true);
+                command(evFrame(), ID_EDIT_UNDO);
+            }
+            manager->selectElement(row.current);
+            db()->commit(true);
+            const uint32_t undoBefore = db()->getUndoCount();
+            const std::string before = content();
+            EXPECT_EQ(run(row.id, false), row.title);
+            EXPECT_EQ(db()->getUndoCount(), undoBefore);
+            EXPECT_EQ(content(), before);
+            EXPECT_TRUE(manager->areNotificationsEnabled());
+            // The history as before: Redo offers the author's step, or nothing.
+            EXPECT_EQ(commandState(evFrame(), ID_EDIT_REDO), withRedo ? 1 : 0);
+            EXPECT_EQ(db()->getRedoCount(), withRedo ? 1u : 0u);
+            command(evFrame(), ID_EDIT_REDO);
+            EXPECT_EQ(u8(CString(own->getLongName()->getContent())), withRedo ? "Undone" : "Own service");
+            if (withRedo) {
+                EXPECT_EQ(db()->getUndoCount(), undoBefore + 1);
+                own->getLongName()->setContent(u"Own service");
+                db()->commit(true);
+            }
+            EXPECT_EQ(content(), before);
+        }
     }
 }
 

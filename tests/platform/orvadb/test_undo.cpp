@@ -283,6 +283,50 @@ TEST_F(Undo, DiscardedStepsAreLeftNeitherToUndoNorToRedo) {
     EXPECT_EQ(db->getUndoCount(), 1000u);
 }
 
+// A cancelled command goes back to its mark: its steps are taken back and forgotten, the redo
+// steps of the mark are given back, also when the command filled a full history.
+TEST_F(Undo, AHistoryMarkGivesBackTheUndoAndRedoStepsAsTheyWere) {
+    REQUIRE_MODEL();
+    ODBObjectPtr s1 = add(m.bv.get(), kDiagService, u"S1");
+    db->commit(true);
+    s1->setShortName(u"S1b");
+    db->commit(true);
+    db->undo();
+    const std::string before = dump(m.root.get(), true);
+    const uint32_t undo = db->getUndoCount();
+    {
+        orvadb::HistoryMark mark(db);
+        EXPECT_FALSE(mark.hasStepsAfter());
+        add(m.bv.get(), kDiagService, u"S2");
+        db->commit(true);
+        s1->setShortName(u"S1c");   // open
+        EXPECT_TRUE(mark.hasStepsAfter());
+        EXPECT_EQ(db->getRedoCount(), 0u);
+        EXPECT_EQ(mark.goBack(), 2u);
+    }
+    EXPECT_EQ(dump(m.root.get(), true), before);
+    EXPECT_EQ(db->getUndoCount(), undo);
+    ASSERT_EQ(db->getRedoCount(), 1u);
+    db->redo();
+    EXPECT_EQ(u8(s1->getShortName()), "S1b");
+
+    // A full history keeps its count while the command adds steps: the order finds them.
+    while (db->getUndoCount() < 1000) {
+        s1->setShortName(db->getUndoCount() % 2 ? u"S1" : u"S1b");
+        db->commit(true);
+    }
+    const std::string full = dump(m.root.get(), true);
+    orvadb::HistoryMark mark(db);
+    for (const char16_t* n : {u"S3", u"S4"}) {
+        add(m.bv.get(), kDiagService, n);
+        db->commit(true);
+    }
+    EXPECT_EQ(db->getUndoCount(), 1000u);
+    EXPECT_EQ(mark.goBack(), 2u);
+    EXPECT_EQ(dump(m.root.get(), true), full);
+    EXPECT_EQ(db->getRedoCount(), 0u);
+}
+
 TEST_F(Undo, DetachedTreesAreBuiltSilently) {
     REQUIRE_MODEL();
     rec.log.clear();

@@ -230,6 +230,10 @@ TEST_F(Wizards, BracketUndoesEveryStepOfACancelledCommandAndKeepsAFinishedOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A step the author undid: a cancelled command leaves it to redo, and nothing of its own.
+        catalog->setShortName(u"UNDONE");
+        db->commit(true);
+        db->undo();
         const uint32_t ablocks = catalog->getAblocksCount();
         CWizardBracket bracket(db);
         const uint32_t before = db->getUndoCount();
@@ -249,6 +253,11 @@ TEST_F(Wizards, BracketUndoesEveryStepOfACancelledCommandAndKeepsAFinishedOne) {
         } else {
             EXPECT_EQ(catalog->getAblocksCount(), ablocks);
             EXPECT_EQ(db->getUndoCount(), before);
+            ASSERT_EQ(db->getRedoCount(), 1u);
+            db->redo();
+            EXPECT_EQ(u8(catalog->getShortName()), "UNDONE");
+            catalog->setShortName(u"CAT");
+            db->commit(true);
         }
     }
 }
