@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "platform/orvadb/odb.h"
+#include "platform/orvadb/orvadb.h"
 #include "tests/support/testdata.h"
 
 namespace {
