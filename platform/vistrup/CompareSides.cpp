@@ -123,7 +123,8 @@ bool writeDatabase(const std::string& path, Side& side, std::string& error) {
 bool writeElementOf(ODB* db, const std::string& pathText, Side& side, std::string& error) {
     ODBObjectPtr o = db->findObjectByPath(orvadb::fromUtf8(pathText));
     if (!o) {
-        error = "The database holds no element \"" + pathText + "\".";
+        error = "The database holds no element \"" + pathText +
+                "\".\nThe database is compared as last saved: an element made or renamed since then is found after a save.";
         return false;
     }
     side.name = pathText;
