@@ -396,6 +396,11 @@ ODB* openKelmotDb(const char16_t* path, bool readOnly, bool) {
 
 int getLastKelmotDbError() { return g_lastError; }
 
+bool isKelmotDbInUse(const char16_t* path) {
+    const std::string p = pathUtf8(path);
+    return !p.empty() && fileInUse(p);
+}
+
 ODB* createKelmotDb(const char16_t* path, const void*) {
     ODB* db = newDatabase();
     if (!db) { g_lastError = 3; return nullptr; }

@@ -99,6 +99,8 @@ ODB* openKelmotDb(const char16_t* path, bool readOnly, bool reserved = false);
 int getLastKelmotDbError();
 // The database of this process that is open on the file at path (as it was opened); null when none.
 ODB* findOpenKelmotDb(const char16_t* path);
+// Whether an open database (of any process) holds the file at path.
+bool isKelmotDbInUse(const char16_t* path);
 // A new empty database: at path (the file is created now; an existing file is replaced only when
 // it is not in use), or in memory for a null/empty path. header is reserved (pass null).
 ODB* createKelmotDb(const char16_t* path, const void* header = nullptr);

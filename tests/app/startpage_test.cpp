@@ -11,6 +11,7 @@
 #include "expertview/ExpertViewFrame.h"
 #include "navigators/ItemTree.h"
 #include "navigators/LocationTree.h"
+#include "platform/quorvex/ProjectWindow.h"
 
 #include <algorithm>
 
@@ -98,6 +99,32 @@ TEST_F(StartPage, QuorvexClosesTheFrameOnlyWhenItStarted) {
   EXPECT_EQ(args, "/AppRestart \"" + QCoreApplication::applicationFilePath() + "\" /Project");
   kelmot::test::pump(100);
   EXPECT_FALSE(frame() && frame()->GetSafeHwnd() && frame()->IsWindowVisible());
+}
+
+TEST_F(StartPage, ProjectAdministrationStartsTheQuorvexBuiltBesideKelmotToBringThisKelmotBack) {
+  const QString installed = QString::fromStdString((kelmot::test::binaryDir() / "bin" / "Quorvex").string());
+  ASSERT_TRUE(QFileInfo(installed).isExecutable()) << installed.toStdString() << " is not built beside kelmot";
+  ASSERT_TRUE(start());
+  // Beside this program a stand-in keeps each argument the start page passes on a line.
+  QString quorvex = QCoreApplication::applicationDirPath() + "/Quorvex";
+  QString marker = path("quorvex-lines.txt");
+  writeFile(quorvex, ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + marker + ".part'\nmv '" + marker +
+                      ".part' '" + marker + "'\n").toUtf8());
+  QFile::setPermissions(quorvex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_TRUE(startaction::quorvex());
+  for (int i = 0; i < 100 && !QFile::exists(marker); ++i) kelmot::test::pump(50);
+  QFile::remove(quorvex);
+  QFile f(marker);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QStringList args = QString::fromUtf8(f.readAll()).split(u'\n');
+  args.removeAll(QString());
+  // What Quorvex makes of them: this Kelmot is started again on the project chosen.
+  const quorvex::Launch launch = quorvex::parseArguments(args);
+  EXPECT_TRUE(launch.ignored.isEmpty()) << args.join(u' ').toStdString();
+  quorvex::ProjectWindow tool(quorvex::ProjectStore(path("projects").toStdString()), launch);
+  const QString db = path("projects/Engine/db/Engine.qyd");
+  EXPECT_EQ(tool.kelmotCommand(db), std::make_pair(QCoreApplication::applicationFilePath(), QStringList{db}));
+  kelmot::test::pump(100);
 }
 
 TEST_F(StartPage, ExampleIsCopiedEachTimeAndAMissingOneIsReported) {

@@ -11,6 +11,7 @@
 #include "platform/mfc/afxmenu.h"
 #include "platform/pellacor/wizard.h"
 #include "tests/support/compare_tool_stub.h"
+#include "tests/support/testdata.h"
 
 namespace fs = std::filesystem;
 
@@ -330,6 +331,48 @@ TEST_F(Compare, TheToolGetsTheDatabaseAndBothPathsEachAsOneArgumentAndTheLeftSid
     EXPECT_EQ(updateCompareItem(&menu).enabled, 0);
     EXPECT_EQ(menu.GetMenuItemCount(), 0u);
     EXPECT_EQ(commandState(f, ID_COMPARE_TO_SELECTED), 0);
+}
+
+TEST_F(Compare, HardResetComparedToSoftResetInTheToolBuiltBesideKelmot) {
+    // A run of kelmot from build/bin finds the tool there.
+    const fs::path installed = kelmot::test::binaryDir() / "bin" / "Vistrup";
+    ASSERT_EQ(::access(installed.c_str(), X_OK), 0) << installed << " is not built beside kelmot";
+    ::setenv("BRAMKIT_INSTALLATION_PATH", installed.parent_path().c_str(), 1);
+    EXPECT_EQ(compareToolPath(), installed.string());
+    ::unsetenv("BRAMKIT_INSTALLATION_PATH");
+    // Where this test looks for it, the tool runs in its text mode and leaves what it printed.
+    const fs::path out = path("compare.txt").toStdString();
+    {
+        std::ofstream script(compareToolPath());
+        script << "#!/bin/sh\n'" << installed.string() << "' --text \"$@\" > '" << out.string() << ".part' 2>&1\n"
+               << "echo \"status $?\" >> '" << out.string() << ".part'\nmv '" << out.string() << ".part' '" << out.string() << "'\n";
+    }
+    fs::permissions(compareToolPath(), fs::perms::owner_all);
+    OmxBaseVariantPtr variant = left->appendBaseVariants();
+    variant->setShortName(u"EngineBase");
+    OmxDiagServicePtr hard(variant->appendDiagComms(eOmxClass_DiagService).object());
+    hard->setShortName(u"HardReset");
+    OmxDiagServicePtr soft(variant->appendDiagComms(eOmxClass_DiagService).object());
+    soft->setShortName(u"SoftReset");
+    // The tool reads the database as saved.
+    ASSERT_TRUE(other->OnSaveDocument(nullptr));
+
+    m->setDescriptionObject(hard.object());
+    command(f, ID_SELECT_LEFT_SIDE_TO_COMPARE);
+    m->setDescriptionObject(soft.object());
+    {
+        PromptScript none;
+        command(f, ID_COMPARE_TO_SELECTED);
+    }
+    for (int i = 0; i < 1000 && !fs::exists(out); ++i) usleep(10000);
+    std::ifstream in(out);
+    const std::string printed((std::istreambuf_iterator<char>(in)), {});
+    fs::remove(compareToolPath());
+    EXPECT_EQ(printed.rfind("--- " + u8(CString(hard->getPath())) + "\n+++ " + u8(CString(soft->getPath())) + "\n@@ ", 0), 0u)
+        << printed;
+    EXPECT_NE(printed.find("\n-  <SHORT-NAME>HardReset</SHORT-NAME>\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\n+  <SHORT-NAME>SoftReset</SHORT-NAME>\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\nstatus 1\n"), std::string::npos) << printed;
 }
 
 TEST_F(Compare, AMissingToolIsReportedAndTheLeftSideIsClearedAllTheSame) {

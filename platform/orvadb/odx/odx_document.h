@@ -88,6 +88,8 @@ bool writeDocument(ODBObject* container, std::string& out, std::string& error);
 bool writeDocumentOf(ODBObject* container, const ODBObject* layer, std::string& out, std::string& error);
 // The container element alone, without the file around it.
 bool writeContainer(ODBObject* container, std::string& out, std::string& error);
+// Any element alone, named as its owner's list writes it (POS-RESPONSE, not RESPONSE).
+bool writeElement(ODBObject* o, std::string& out, std::string& error);
 // Streams the document into a file through a temporary file in the same folder, so that a
 // failure leaves the previous file as it was.
 bool writeDocumentToFile(ODBObject* container, const ODBObject* layer, const std::string& path, std::string& error);

@@ -352,7 +352,7 @@ bool writeDocument(ODBObject* container, std::string& out, std::string& error)
 namespace {
 
 bool writeTo(ODBObject* container, const ODBObject* layer, xmlOutputWriteCallback sink, void* ctx, std::string& error,
-             bool withEnvelope = true)
+             bool withEnvelope = true, const char* element = nullptr)
 {
     if (!container) {
         error = "nothing to write";
@@ -384,7 +384,9 @@ bool writeTo(ODBObject* container, const ODBObject* layer, xmlOutputWriteCallbac
     w.check(xmlTextWriterStartDocument(w.w(), "1.0", "UTF-8", nullptr));
     if (!prefix.empty())
         w.check(xmlTextWriterWriteRaw(w.w(), X(prefix)));
-    w.object(container, *cls->element ? cls->element : "ODX-DATA");
+    if (!element || !*element)
+        element = *cls->element ? cls->element : "ODX-DATA";
+    w.object(container, element);
     if (!suffix.empty())
         w.check(xmlTextWriterWriteRaw(w.w(), X(suffix)));
     w.check(xmlTextWriterEndDocument(w.w()));
@@ -407,6 +409,13 @@ bool writeContainer(ODBObject* container, std::string& out, std::string& error)
 {
     out.clear();
     return writeTo(container, nullptr, appendToString, &out, error, false);
+}
+
+bool writeElement(ODBObject* o, std::string& out, std::string& error)
+{
+    out.clear();
+    const MemberMeta* owner = o ? o->getOwnerMember() : nullptr;
+    return writeTo(o, nullptr, appendToString, &out, error, false, owner ? owner->xmlName : nullptr);
 }
 
 bool writeDocumentToFile(ODBObject* container, const ODBObject* layer, const std::string& path, std::string& error)

@@ -1,0 +1,69 @@
+// The compare tool's window: the two sides line beside line, the differing rows marked on both
+// sides, a filler row where one side has no line, and both views scrolled as one.
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include "platform/vistrup/CompareWindow.h"
+
+namespace {
+
+using Row = vistrup::CompareWindow::Row;
+
+QStringList linesOf(const QPlainTextEdit* view) { return view->toPlainText().split(QLatin1Char('\n')); }
+
+// The rows of a view that carry a mark.
+std::vector<int> markedRows(const QPlainTextEdit* view) {
+    std::vector<int> rows;
+    for (const auto& mark : view->extraSelections()) rows.push_back(mark.cursor.blockNumber());
+    return rows;
+}
+
+TEST(CompareWindow, SidesStandLineBesideLineWithTheirDifferencesMarkedAndScrollTogether) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name};
+    std::unique_ptr<QApplication> app;
+    if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+    std::string left = "<A>\n  <SHORT-NAME>HardReset</SHORT-NAME>\n  <GONE/>\n</A>\n", right = "<A>\n  <SHORT-NAME>SoftReset</SHORT-NAME>\n</A>\n";
+    for (int i = 0; i < 300; ++i) left += "<X>" + std::to_string(i) + "</X>\n", right += "<X>" + std::to_string(i) + "</X>\n";
+    right += "<NEW/>\n";
+    vistrup::CompareWindow window({"left.qyd", left}, {"right.qyd", right});
+    window.resize(800, 400);
+    window.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(window.differenceCount(), 2);
+    EXPECT_EQ(window.summary(), "2 differences");
+    const QStringList l = linesOf(window.leftView()), r = linesOf(window.rightView());
+    ASSERT_EQ(l.size(), r.size());
+    EXPECT_EQ(l[1], "  <SHORT-NAME>HardReset</SHORT-NAME>");
+    EXPECT_EQ(r[1], "  <SHORT-NAME>SoftReset</SHORT-NAME>");
+    EXPECT_EQ(l[2], "  <GONE/>");
+    EXPECT_EQ(r[2], "");   // filler beside the removed line
+    EXPECT_EQ(l[3], "</A>");
+    EXPECT_EQ(r[3], "</A>");
+    EXPECT_EQ(r.back(), "<NEW/>");
+    EXPECT_EQ(l.back(), "");
+    const int last = int(l.size()) - 1;
+    EXPECT_EQ(window.rows()[1], Row::Changed);
+    EXPECT_EQ(window.rows()[2], Row::Removed);
+    EXPECT_EQ(window.rows()[size_t(last)], Row::Added);
+    EXPECT_EQ(markedRows(window.leftView()), (std::vector<int>{1, 2, last}));
+    EXPECT_EQ(markedRows(window.rightView()), (std::vector<int>{1, 2, last}));
+    EXPECT_TRUE(window.leftView()->isReadOnly());
+    EXPECT_TRUE(window.rightView()->isReadOnly());
+
+    window.leftView()->verticalScrollBar()->setValue(120);
+    EXPECT_EQ(window.rightView()->verticalScrollBar()->value(), 120);
+    window.rightView()->verticalScrollBar()->setValue(40);
+    EXPECT_EQ(window.leftView()->verticalScrollBar()->value(), 40);
+
+    vistrup::CompareWindow same({"a", "<A/>\n"}, {"b", "<A/>\n"});
+    EXPECT_EQ(same.differenceCount(), 0);
+    EXPECT_EQ(same.summary(), "The two are equal.");
+    EXPECT_TRUE(markedRows(same.leftView()).empty());
+}
+
+}  // namespace
