@@ -180,6 +180,10 @@ int ServerApplication::run()
     } catch (const PlimoApiException& e) {
         printLine(exceptionLine(e));
         return 2;
+    } catch (const std::exception& e) {
+        // A broken configuration or scenario file: say which and what, and end cleanly.
+        printLine(std::string("Cannot start: ") + e.what());
+        return 2;
     }
 }
 
@@ -200,10 +204,11 @@ void ServerApplication::startConfiguredServers()
                 std::u16string running = clientApi->startServer(address);
                 if (!Bramkit::StringUtils::endsWith(startedAddresses, formatWString(":%d", entry.Port)))
                     startedAddresses.push_back(running);
-                printLine("server address: " + utf8(running));
+                printLine("server address: " + maskUserInfo(utf8(running)));
                 started = true;
             } catch (const PlimoApiException& e) {
-                printLine("startServer(" + utf8(address) + ") failed. Exception caught : " + utf8(e.getText()) +
+                printLine("startServer(" + maskUserInfo(utf8(address)) + ") failed. Exception caught : " +
+                          utf8(e.getText()) +
                           " code : " + std::to_string(e.getCode()));
             }
         }
@@ -232,7 +237,7 @@ void ServerApplication::startServerOnAdapter()
             port = static_cast<int32_t>(std::strtol(utf8(arguments.arguments[2]).c_str(), nullptr, 10));
         std::u16string running = clientApi->startServer(formatServerAddress(text, port));
         startedAddresses.push_back(running);
-        printLine("server address: " + utf8(running));
+        printLine("server address: " + maskUserInfo(utf8(running)));
         return;
     }
 }
