@@ -108,7 +108,8 @@ TEST(Containment, LinksOutOfTheUpdateAndScriptsFoldersAreRefused)
     std::this_thread::sleep_for(200ms);
     std::string out = server.output();
     EXPECT_EQ(out.find("first line of a file outside"), std::string::npos) << out;
-    EXPECT_TRUE(box.callsOf("setStatusText\tRunning sequence: a").empty());
+    for (const auto& call : box.calls())
+        EXPECT_NE(call.rfind("setStatusText\tRunning sequence: a", 0), 0u) << call;
 }
 
 TEST(Secrets, AddressesAndTracedBodiesAreMasked)
