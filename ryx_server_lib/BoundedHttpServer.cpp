@@ -39,6 +39,8 @@ constexpr milliseconds ShutdownWait{1500};
 
 class GrowingPool : public httplib::TaskQueue {
 public:
+    struct State;
+
     GrowingPool() : m_state(std::make_shared<State>())
     {
         std::lock_guard lock(m_state->mutex);
@@ -67,7 +69,14 @@ public:
         m_state->ended.wait_for(lock, ShutdownWait, [&] { return m_state->workers == 0; });
     }
 
-private:
+    std::shared_ptr<State> state() const { return m_state; }
+
+    static bool ended(State& state)
+    {
+        std::lock_guard lock(state.mutex);
+        return state.workers == 0;
+    }
+
     struct State {
         std::mutex mutex;
         std::condition_variable wake, ended;
@@ -77,6 +86,7 @@ private:
         bool shutdown = false;
     };
 
+private:
     static void spawn(const std::shared_ptr<State>& state)
     {
         ++state->workers;
@@ -280,7 +290,11 @@ RequestBounds requestBoundsSetting()
 BoundedHttpServer::BoundedHttpServer(const RequestBounds& bounds) : m_bounds(bounds)
 {
     set_payload_max_length(bounds.payloadLimit);
-    new_task_queue = [] { return new GrowingPool; };
+    new_task_queue = [this] {
+        auto* pool = new GrowingPool;
+        m_pool = pool->state();
+        return pool;
+    };
     // Only SO_REUSEADDR: a second server must not share the port.
     set_socket_options([this](socket_t sock) {
         int yes = 1;
@@ -304,6 +318,11 @@ void BoundedHttpServer::stopServing()
 {
     if (is_running())
         stop();
+}
+
+bool BoundedHttpServer::workersEnded() const
+{
+    return !m_pool || GrowingPool::ended(*std::static_pointer_cast<GrowingPool::State>(m_pool));
 }
 
 void BoundedHttpServer::requestComplete()

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace ryx_server {
@@ -30,6 +31,8 @@ public:
     int bindTo(const std::string& host, int port);
     // Ends waiting connections at once; workers busy in a handler end with it.
     void stopServing();
+    // True when no worker runs any more: none was left busy by a stop.
+    bool workersEnded() const;
 
     // The dispatcher got the request whole: its deadline no longer runs.
     static void requestComplete();
@@ -39,6 +42,7 @@ private:
     bool stopping() const { return svr_sock_ == INVALID_SOCKET; }
 
     RequestBounds m_bounds;
+    std::shared_ptr<void> m_pool;  // the state of the last pool, which outlives it
     socket_t m_listenSocket = INVALID_SOCKET;
 };
 

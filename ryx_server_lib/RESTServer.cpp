@@ -358,6 +358,11 @@ bool RESTServer::stop()
     return true;
 }
 
+bool RESTServer::workersEnded() const
+{
+    return !server || server->workersEnded();
+}
+
 void RESTServer::logRequest(const httplib::Request& request)
 {
     if (Bramkit::TraceHelper::infoEnabled())
@@ -460,8 +465,11 @@ void RESTServer::getProjectOtx(const httplib::Request&, httplib::Response& respo
     // The selection is the library's one for the whole process: no other request and no
     // sequence may change it between this request's select and read.
     std::unique_lock selection(sequenceHandler->selectionMutex(), std::defer_lock);
-    if (!selection.try_lock_for(SelectionWait))
-        throw StatusCode::ServiceUnavailable;
+    for (auto waited = std::chrono::milliseconds(0); !selection.try_lock_for(std::chrono::milliseconds(100));) {
+        waited += std::chrono::milliseconds(100);
+        if (waited >= SelectionWait || *stopRequested)
+            throw StatusCode::ServiceUnavailable;
+    }
     try {
         auto configuration = getHandlerApi()->getConfiguration();
         bool browse = configuration->browseProjects;

@@ -79,6 +79,8 @@ public:
     // True once the listener serves; false when it cannot bind its port.
     bool start(std::shared_ptr<ryx::PlimoApi> clientApi);
     bool stop();
+    // False while a handler still runs after a stop (one stuck in the client library).
+    bool workersEnded() const;
     int port() const { return m_boundPort; }
 
     void handleRequest(const httplib::Request& request, httplib::Response& response, const std::string& method);

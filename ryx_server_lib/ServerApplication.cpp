@@ -132,6 +132,10 @@ ServerApplication::~ServerApplication()
             printLine(exceptionLine(e));
         }
     }
+    // A handler stuck in the client library still uses the listener; the process ends
+    // anyway, so it is left to it rather than freed under it.
+    if (restServer && !restServer->workersEnded())
+        restServer.release();
     restServer.reset();
     startedAddresses.clear();
     serverConfiguration.reset();
