@@ -108,8 +108,8 @@ TEST(Containment, LinksOutOfTheUpdateAndScriptsFoldersAreRefused)
     std::this_thread::sleep_for(200ms);
     std::string out = server.output();
     EXPECT_EQ(out.find("first line of a file outside"), std::string::npos) << out;
-    for (const auto& call : box.calls())
-        EXPECT_NE(call.rfind("setStatusText\tRunning sequence: a", 0), 0u) << call;
+    // Refused, not run: a run of "a" would have lit the LED green.
+    EXPECT_EQ(box.led(), "255,0,0");
 }
 
 TEST(Secrets, AddressesAndTracedBodiesAreMasked)
