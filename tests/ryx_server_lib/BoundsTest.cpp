@@ -174,7 +174,18 @@ TEST(RestBounds, BurstsAreTakenIdleWorkersEndAndStopEndsWhateverClientsDo)
     EXPECT_EQ(ok.load(), 200);
     EXPECT_LT(slowest.load(), 900);
 
-    // The workers the burst needed end once idle.
+    // 100 keep-alive connections hold a worker each until they close.
+    {
+        std::vector<std::unique_ptr<httplib::Client>> held;
+        for (int i = 0; i < 100; ++i) {
+            held.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
+            held.back()->set_keep_alive(true);
+            auto r = held.back()->Get("/ryx/v1/health");
+            EXPECT_TRUE(r && r->status == 200);
+        }
+        EXPECT_GT(threadsOf(server.pid()), threadsBefore + 50);
+    }
+    // The workers the burst and the connections needed end once idle.
     auto until = Clock::now() + 8s;
     while (threadsOf(server.pid()) > threadsBefore + 4 && Clock::now() < until)
         std::this_thread::sleep_for(100ms);
