@@ -2,17 +2,21 @@
 
 #include "platform/bramkit/Bramkit.h"
 #include "platform/ryx_cpp/PlimoApi.h"
+#include "ryx_server_lib/BoundedHttpServer.h"
 #include "ryx_server_lib/Console.h"
+#include "ryx_server_lib/ContainedPath.h"
 #include "ryx_server_lib/ServerHandlerSequence.h"
 #include "ryx_server_lib/Utf8.h"
 
-#include <httplib.h>
 #include <picojson.h>
-#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <condition_variable>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
-#include <list>
+#include <mutex>
+#include <stdexcept>
 
 namespace httplib::detail {
 const char* status_message(int status);  // exported by the library, not declared in its header
@@ -29,74 +33,10 @@ namespace {
 std::shared_ptr<ryx::PlimoApi> handlerApi;
 
 constexpr const char* JsonType = "application/json";
-// Idle keep-alive connections hold a worker each. The pool grows with the connections so
-// that idle ones never keep a new client waiting, and an idle connection is closed after
-// a few seconds so that they cannot pile up.
-constexpr std::size_t MinWorkers = 8;
-constexpr std::size_t MaxWorkers = 512;
 constexpr time_t KeepAliveSeconds = 5;
 constexpr std::size_t KeepAliveRequests = 10000;
-
-class GrowingPool : public httplib::TaskQueue {
-public:
-    GrowingPool()
-    {
-        std::lock_guard lock(m_mutex);
-        for (std::size_t i = 0; i < MinWorkers; ++i)
-            spawn();
-    }
-    ~GrowingPool() override = default;
-
-    void enqueue(std::function<void()> fn) override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(fn));
-            if (m_idle < m_jobs.size() && m_threads.size() < MaxWorkers)
-                spawn();
-        }
-        m_cond.notify_one();
-    }
-
-    void shutdown() override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_shutdown = true;
-        }
-        m_cond.notify_all();
-        for (auto& t : m_threads)
-            t.join();
-    }
-
-private:
-    void spawn()
-    {
-        m_threads.emplace_back([this] {
-            for (;;) {
-                std::function<void()> fn;
-                {
-                    std::unique_lock lock(m_mutex);
-                    ++m_idle;
-                    m_cond.wait(lock, [&] { return m_shutdown || !m_jobs.empty(); });
-                    --m_idle;
-                    if (m_jobs.empty())
-                        return;  // shut down with nothing left to do
-                    fn = std::move(m_jobs.front());
-                    m_jobs.pop_front();
-                }
-                fn();
-            }
-        });
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    std::list<std::function<void()>> m_jobs;
-    std::list<std::thread> m_threads;
-    std::size_t m_idle = 0;
-    bool m_shutdown = false;
-};
+// A sequence holds the selection for its whole run; a request waits that long for it.
+constexpr std::chrono::seconds SelectionWait{10};
 
 void answer(httplib::Response& response, const picojson::object& body)
 {
@@ -140,8 +80,14 @@ bool nestingWithinLimit(const std::string& text, int limit)
 picojson::value parseBody(const httplib::Request& request)
 {
     picojson::value v;
-    if (!nestingWithinLimit(request.body, 100) || !picojson::parse(v, request.body).empty())
+    if (!nestingWithinLimit(request.body, 100))
         throw StatusCode::BadRequest;
+    try {
+        if (!picojson::parse(v, request.body).empty())
+            throw StatusCode::BadRequest;
+    } catch (const std::overflow_error&) {  // a number beyond the range of double
+        throw StatusCode::BadRequest;
+    }
     return v;
 }
 
@@ -184,6 +130,79 @@ std::vector<std::string> splitString(const std::string& text, const std::string&
         pieces.push_back(text.substr(start, pos - start));
         start = pos + delimiter.size();
     }
+}
+
+std::string maskSecrets(const std::string& body)
+{
+    static const char* const secretWords[] = {"password", "token", "secret", "key"};
+    std::string out;
+    out.reserve(body.size());
+    bool maskNext = false;  // the last string was a key naming a secret
+    std::size_t i = 0;
+    while (i < body.size()) {
+        char c = body[i];
+        if (c == '"') {
+            std::size_t end = i + 1;
+            while (end < body.size() && body[end] != '"')
+                end += body[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, body.size());
+            std::size_t next = body.find_first_not_of(" \t\r\n", end);
+            bool isKey = next != std::string::npos && body[next] == ':';
+            if (maskNext && !isKey) {
+                out += "\"***\"";
+            } else {
+                out.append(body, i, end - i);
+            }
+            if (isKey) {
+                std::string name = body.substr(i + 1, end - i - 2);
+                for (auto& ch : name)
+                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                maskNext = false;
+                for (const char* w : secretWords)
+                    maskNext = maskNext || name.find(w) != std::string::npos;
+            } else {
+                maskNext = false;
+            }
+            i = end;
+        } else if (maskNext && c != ':' && !std::isspace(static_cast<unsigned char>(c)) && c != '{' && c != '[') {
+            // A number, true, false or null.
+            std::size_t end = body.find_first_of(",}] \t\r\n", i);
+            if (end == std::string::npos)
+                end = body.size();
+            out += "***";
+            i = end;
+            maskNext = false;
+        } else {
+            if (c == '{' || c == '[')
+                maskNext = false;  // nested values keep their own keys
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool allInterfacesMarker(const std::string& path, std::string& why)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        why = "no " + path + " in the working folder";
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = path + " ignored: not a regular file";
+        return false;
+    }
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+        why = path + " ignored: owned by another user";
+        return false;
+    }
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+        why = path + " ignored: writable by other users";
+        return false;
+    }
+    why = path + " found in the working folder";
+    return true;
 }
 
 // Route tree ---------------------------------------------------------------------------
@@ -265,7 +284,7 @@ bool RESTServer::start(std::shared_ptr<ryx::PlimoApi> clientApi)
 {
     if (server)
         return false;
-    server = std::make_unique<httplib::Server>();
+    server = std::make_unique<BoundedHttpServer>(requestBoundsSetting());
     if (!server->is_valid()) {
         printText("Invalid REST API server");
         return false;
@@ -291,12 +310,6 @@ bool RESTServer::start(std::shared_ptr<ryx::PlimoApi> clientApi)
     server->set_keep_alive_timeout(KeepAliveSeconds);
     server->set_keep_alive_max_count(KeepAliveRequests);
     server->set_tcp_nodelay(true);
-    server->new_task_queue = [] { return new GrowingPool; };
-    // Only SO_REUSEADDR: a second server must not share the port.
-    server->set_socket_options([](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
 
     m_listenEnded = false;
     listenThread = std::thread([this] { listen(); });
@@ -309,14 +322,20 @@ void RESTServer::listen()
 {
     std::string host = "localhost";
     std::string bindHost = "127.0.0.1";
-    if (Bramkit::FileTool::exists(".testing.device"))
+    std::string why;
+    if (allInterfacesMarker(".testing.device", why))
         host = bindHost = "0.0.0.0";
     int port = restPortSetting();
-    bool bound = port == 0 ? (port = server->bind_to_any_port(bindHost)) > 0 : server->bind_to_port(bindHost, port);
+    int boundPort = server->bindTo(bindHost, port);
+    bool bound = boundPort > 0;
     if (bound) {
+        port = boundPort;
         m_boundPort = port;
         INFO("REST server listening on http://%s:%d\n", host.c_str(), port);
         printLine("REST API Listening in http://" + host + ":" + std::to_string(port));
+        printLine(std::string(host == "localhost" ? "REST API serves the loopback interface only: "
+                                                  : "REST API serves every interface: ") +
+                  why);
         bound = server->listen_after_bind();
     }
     if (bound) {
@@ -333,23 +352,29 @@ bool RESTServer::stop()
 {
     if (!server)
         return false;
-    if (server->is_running())
-        server->stop();
+    server->stopServing();
     if (listenThread.joinable())
         listenThread.join();
     return true;
 }
 
+bool RESTServer::workersEnded() const
+{
+    return !server || server->workersEnded();
+}
+
 void RESTServer::logRequest(const httplib::Request& request)
 {
     if (Bramkit::TraceHelper::infoEnabled())
-        INFO("REST API Request: %s %s\n%s", request.method.c_str(), request.path.c_str(), request.body.c_str());
+        INFO("REST API Request: %s %s\n%s", request.method.c_str(), request.path.c_str(),
+             maskSecrets(request.body).c_str());
 }
 
 void RESTServer::handleRequest(const httplib::Request& request, httplib::Response& response, const std::string& method)
 {
     if (Bramkit::TraceHelper::infoEnabled())
         INFO("Received Command: %s : %s", method.c_str(), request.path.c_str());
+    BoundedHttpServer::requestComplete();
     response.status = 200;
     response.reason = "OK";
     auto pieces = splitString(request.path, "/");
@@ -359,6 +384,9 @@ void RESTServer::handleRequest(const httplib::Request& request, httplib::Respons
         key[0] = method;
     }
     try {
+        // A name cut at an encoded NUL would act on another name.
+        if (request.path.find('\0') != std::string::npos)
+            throw StatusCode::BadRequest;
         routes.execute(this, request, response, key, 0);
     } catch (StatusCode code) {
         response.status = static_cast<int>(code);
@@ -434,6 +462,14 @@ void RESTServer::getSimulation(const httplib::Request&, httplib::Response& respo
 
 void RESTServer::getProjectOtx(const httplib::Request&, httplib::Response& response, const RouteVariables& variables)
 {
+    // The selection is the library's one for the whole process: no other request and no
+    // sequence may change it between this request's select and read.
+    std::unique_lock selection(sequenceHandler->selectionMutex(), std::defer_lock);
+    for (auto waited = std::chrono::milliseconds(0); !selection.try_lock_for(std::chrono::milliseconds(100));) {
+        waited += std::chrono::milliseconds(100);
+        if (waited >= SelectionWait || *stopRequested)
+            throw StatusCode::ServiceUnavailable;
+    }
     try {
         auto configuration = getHandlerApi()->getConfiguration();
         bool browse = configuration->browseProjects;
@@ -544,8 +580,8 @@ void RESTServer::putUpdate(const httplib::Request& request, httplib::Response& r
     std::vector<std::shared_ptr<ryx::UpdatePackageInfo>> packages;
     for (const auto& element : body.get<picojson::array>()) {
         std::string name = requireMember(element, "patchName").to_str();
-        // Packages come only from the update folder.
-        if (!Bramkit::FileTool::isContainedRelativePath(name) || wide(name).empty())
+        // Packages come only from the update folder, also where a link points elsewhere.
+        if (containedPath(folder, name).empty() || wide(name).empty())
             throw StatusCode::BadRequest;
         auto package = std::make_shared<ryx::UpdatePackageInfo>();
         package->packagePath = wide(folder + name);
@@ -568,7 +604,7 @@ void RESTServer::putScripts(const httplib::Request& request, httplib::Response& 
     if (button != u"F1" && button != u"F2")
         throw StatusCode::BadRequest;
     // A button runs scripts of the scripts folder only.
-    if (!script.empty() && (!Bramkit::FileTool::isContainedRelativePath(script) || wide(script).empty()))
+    if (!script.empty() && (containedPath(scriptsFolder(), script).empty() || wide(script).empty()))
         throw StatusCode::BadRequest;
     try {
         if (button == u"F1")

@@ -22,6 +22,7 @@ class PlimoApiException;
 
 namespace ryx_server {
 
+class BoundedHttpServer;
 class ServerHandlerSequence;
 class RESTServer;
 
@@ -31,12 +32,24 @@ constexpr int RestPort = 8011;
 int restPortSetting();
 
 // Thrown by a handler to end the request with a status.
-enum class StatusCode : int { BadRequest = 400, NotFound = 404, InternalServerError = 500 };
+enum class StatusCode : int {
+    BadRequest = 400,
+    NotFound = 404,
+    InternalServerError = 500,
+    ServiceUnavailable = 503
+};
 
 using RouteVariables = std::unordered_map<std::string, std::u16string>;
 using RouteHandler = void (RESTServer::*)(const httplib::Request&, httplib::Response&, const RouteVariables&);
 
 std::vector<std::string> splitString(const std::string& text, const std::string& delimiter);
+
+// The body for the trace: values of keys that name a secret become "***".
+std::string maskSecrets(const std::string& body);
+
+// Whether the marker file that opens the listener to every interface counts: a regular
+// file owned by this user or root and writable by nobody else. `why` tells the console.
+bool allInterfacesMarker(const std::string& path, std::string& why);
 
 class FunctionMap {
 public:
@@ -66,6 +79,8 @@ public:
     // True once the listener serves; false when it cannot bind its port.
     bool start(std::shared_ptr<ryx::PlimoApi> clientApi);
     bool stop();
+    // False while a handler still runs after a stop (one stuck in the client library).
+    bool workersEnded() const;
     int port() const { return m_boundPort; }
 
     void handleRequest(const httplib::Request& request, httplib::Response& response, const std::string& method);
@@ -87,7 +102,7 @@ public:
 private:
     void listen();
 
-    std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<BoundedHttpServer> server;
     std::thread listenThread;
     std::atomic<bool>* stopRequested;
     FunctionMap routes;

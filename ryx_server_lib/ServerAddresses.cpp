@@ -89,3 +89,25 @@ std::u16string formatServerAddress(const std::u16string& host, int32_t port)
 }
 
 }  // namespace ryx_server
+
+namespace ryx_server {
+
+std::string maskUserInfo(const std::string& address)
+{
+    std::size_t scheme = address.find("://");
+    if (scheme == std::string::npos)
+        return address;
+    std::size_t start = scheme + 3;
+    std::size_t end = address.find_first_of("/?#", start);
+    if (end == std::string::npos)
+        end = address.size();
+    std::size_t at = address.rfind('@', end);
+    if (at == std::string::npos || at < start)
+        return address;
+    std::size_t colon = address.find(':', start);
+    if (colon != std::string::npos && colon < at)
+        return address.substr(0, colon + 1) + "***" + address.substr(at);
+    return address.substr(0, start) + "***" + address.substr(at);
+}
+
+}  // namespace ryx_server

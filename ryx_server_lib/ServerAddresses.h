@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <cstdint>
 #include <string>
 
 namespace ryx {
@@ -26,6 +27,10 @@ bool isAdapterName(const std::u16string& text);
 // interface of exactly that name, else the first of its kind ("eth": eth*/en*,
 // "wlan": wlan*/wl*, "wg": wg*). Empty when none matches.
 std::u16string resolveAdapterAddress(const std::u16string& adapterName);
+
+// An address for the console: the password of a URL's user information becomes "***"
+// ("https://user:***@host/..."), a user information without one is masked whole.
+std::string maskUserInfo(const std::string& address);
 
 // URLs pass unchanged; anything else becomes "host:port".
 std::u16string formatServerAddress(const std::u16string& host, int32_t port);

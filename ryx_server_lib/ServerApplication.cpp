@@ -132,6 +132,10 @@ ServerApplication::~ServerApplication()
             printLine(exceptionLine(e));
         }
     }
+    // A handler stuck in the client library still uses the listener; the process ends
+    // anyway, so it is left to it rather than freed under it.
+    if (restServer && !restServer->workersEnded())
+        restServer.release();
     restServer.reset();
     startedAddresses.clear();
     serverConfiguration.reset();
@@ -180,6 +184,10 @@ int ServerApplication::run()
     } catch (const PlimoApiException& e) {
         printLine(exceptionLine(e));
         return 2;
+    } catch (const std::exception& e) {
+        // A broken configuration or scenario file: say which and what, and end cleanly.
+        printLine(std::string("Cannot start: ") + e.what());
+        return 2;
     }
 }
 
@@ -200,10 +208,11 @@ void ServerApplication::startConfiguredServers()
                 std::u16string running = clientApi->startServer(address);
                 if (!Bramkit::StringUtils::endsWith(startedAddresses, formatWString(":%d", entry.Port)))
                     startedAddresses.push_back(running);
-                printLine("server address: " + utf8(running));
+                printLine("server address: " + maskUserInfo(utf8(running)));
                 started = true;
             } catch (const PlimoApiException& e) {
-                printLine("startServer(" + utf8(address) + ") failed. Exception caught : " + utf8(e.getText()) +
+                printLine("startServer(" + maskUserInfo(utf8(address)) + ") failed. Exception caught : " +
+                          utf8(e.getText()) +
                           " code : " + std::to_string(e.getCode()));
             }
         }
@@ -232,7 +241,7 @@ void ServerApplication::startServerOnAdapter()
             port = static_cast<int32_t>(std::strtol(utf8(arguments.arguments[2]).c_str(), nullptr, 10));
         std::u16string running = clientApi->startServer(formatServerAddress(text, port));
         startedAddresses.push_back(running);
-        printLine("server address: " + utf8(running));
+        printLine("server address: " + maskUserInfo(utf8(running)));
         return;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/settara/Settara.h"
 #include "ryx_server_lib/Console.h"
+#include "ryx_server_lib/ContainedPath.h"
 #include "ryx_server_lib/Device.h"
 #include "ryx_server_lib/Utf8.h"
 
@@ -147,27 +148,32 @@ void ServerHandlerSequence::reportException(std::shared_ptr<PlimoApi> api, const
     }
 }
 
+std::string scriptsFolder()
+{
+    return Bramkit::PathString(Bramkit::SystemInformation::getConfigPath()).changeDir("RyxServerScripts").str();
+}
+
 // Sequence runner ------------------------------------------------------------------------
 
 bool ServerHandlerSequence::runSequence(const WString& name, std::shared_ptr<PlimoApi> api, ScriptOrigin origin)
 {
     Bramkit::Semaphore::Lock lock(m_sequenceLock);
+    // The actions select a project and work on it; nothing else may select meanwhile.
+    std::lock_guard selection(m_selectionMutex);
     std::string name8 = utf8(name);
     INFO("-> Running sequence: %s", name8.c_str());
     api->setStatusText(u"Running sequence: " + name);
 
     std::string path;
     if (origin == ScriptOrigin::Outside) {
-        if (!Bramkit::FileTool::isContainedRelativePath(name8)) {
+        // Also where a link in the scripts folder points elsewhere.
+        if (name.find(u'\0') != WString::npos || containedPath(scriptsFolder(), name8).empty()) {
             ERROR_TRACE("Refused script name: %s", name8.c_str());
             printLine("Refused script name: " + name8);
             setLedColor(LedBasePath, LedRed);
             return false;
         }
-        path = Bramkit::PathString(Bramkit::SystemInformation::getConfigPath())
-                   .changeDir("RyxServerScripts")
-                   .changeDir(name8)
-                   .str();
+        path = Bramkit::PathString(scriptsFolder()).changeDir(name8).str();
     } else if (Bramkit::FileTool::isFilePathValid(name8)) {
         path = name8;
     } else {

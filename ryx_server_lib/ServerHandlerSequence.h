@@ -43,6 +43,9 @@ inline constexpr LedColor LedRed{255, 0, 0};
 // sequence may also name a script by its path.
 enum class ScriptOrigin { Configuration, Outside };
 
+// "RyxServerScripts" of the configuration folder: the scripts that outside names may run.
+std::string scriptsFolder();
+
 // How long cancel and abort wait for a job before they leave it running;
 // RYX_SERVER_JOB_WAIT_MS changes it.
 std::chrono::milliseconds jobWaitLimit();
@@ -148,6 +151,8 @@ public:
     bool runSequence(const WString& name, std::shared_ptr<PlimoApi> api,
                      ScriptOrigin origin = ScriptOrigin::Configuration);
     void abortSequence(std::shared_ptr<PlimoApi> api);
+    // Held by whoever selects a project and reads or works on it.
+    std::recursive_timed_mutex& selectionMutex() { return m_selectionMutex; }
 
     static void setLedColor(const std::string& basePath, const LedColor& color);
 
@@ -193,6 +198,7 @@ private:
     ButtonWatch& watch(int button) { return button == 1 ? m_f1 : m_f2; }
 
     Bramkit::Semaphore m_sequenceLock;
+    std::recursive_timed_mutex m_selectionMutex;
     AsyncReporterCallback<ryx::ServiceResult, PlimoApi::ExecuteServiceCallback> m_serviceReporter;
     AsyncReporterCallback<ryx::QuickTestResult, PlimoApi::PerformQuickTestCallback> m_quickTestReporter;
     AsyncReporterCallback<ryx::FlashResult, PlimoApi::ExecuteFlashSessionsCallback> m_flashReporter;

@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,6 +185,7 @@ std::map<uint32_t, std::string> enumerateProcesses()
     const char* scope = std::getenv(ScopeSetting);
     std::string scopeEntry = scope && *scope ? std::string(ScopeSetting) + "=" + scope : std::string();
     const uint32_t self = static_cast<uint32_t>(getpid());
+    const uid_t ownUser = ::geteuid();
     std::error_code ec;
     for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
         std::string pid = it->path().filename().string();
@@ -202,6 +204,10 @@ std::map<uint32_t, std::string> enumerateProcesses()
         if (state == 'Z' || state == 'X')
             continue;  // ended, only its exit status is left
         if (!scopeEntry.empty() && !environmentHolds(pid, scopeEntry))
+            continue;
+        // Another user's process of the same name is not our server: it could keep ours down.
+        struct stat owner {};
+        if (::stat(("/proc/" + pid).c_str(), &owner) != 0 || owner.st_uid != ownUser)
             continue;
         table[id] = stat.substr(open + 1, close - open - 1);
     }
@@ -370,6 +376,9 @@ int watchdogMain(int argc, char** argv)
         }
     } catch (const PlimoApiException& e) {
         printMessage("main: Exception catched: %s'\n", utf8(e.getMessage()).c_str());
+        exitCode = 1;
+    } catch (const std::exception& e) {
+        printMessage("main: Exception catched: %s'\n", e.what());
         exitCode = 1;
     } catch (...) {
         printMessage("main: Unknown Exception catched'\n");

@@ -1,6 +1,7 @@
 // Requests per second and p99 latency of GET health and GET version with 16 keep-alive
-// clients: a bare cpp-httplib server that answers the same bytes, then ryx_server.
-//   ryx_server_bench [requests per client, default 5000]
+// clients: a bare cpp-httplib server that answers the same bytes, then ryx_server, with
+// ryx_server's resident memory before and after the load.
+//   ryx_server_bench [requests per client, default 5000] [rounds, default 3] [clients, default 16]
 #include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int Clients = 16;
+int Clients = 16;
 const std::string Health = R"({"status":"OK"})";
 const std::string Version = R"({"cosVersion":"1.0","dpduVersion":"2.2.0","version":"1.0.0"})";
 
@@ -29,7 +30,18 @@ struct Result {
     double p50 = 0;
     double p99 = 0;
     int errors = 0;
+    long rssBeforeKb = 0;
+    long rssAfterKb = 0;
 };
+
+long rssKb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
 
 Result load(int port, int perClient)
 {
@@ -139,7 +151,10 @@ Result server(int perClient, const char* self)
         std::fprintf(stderr, "ryx_server did not start\n");
         r.errors = -1;
     } else {
+        long before = rssKb(pid);
         r = load(port, perClient);
+        r.rssBeforeKb = before;
+        r.rssAfterKb = rssKb(pid);
         httplib::Client c("127.0.0.1", port);
         c.Put("/ryx/v1/stop", "", "application/json");
     }
@@ -156,7 +171,8 @@ Result server(int perClient, const char* self)
 
 void print(const char* name, const Result& r)
 {
-    std::printf("%-22s %12.0f %10.1f %10.1f %8d\n", name, r.rate, r.p50, r.p99, r.errors);
+    std::printf("%-22s %12.0f %10.1f %10.1f %8d %7.1f %7.1f\n", name, r.rate, r.p50, r.p99, r.errors,
+                r.rssBeforeKb / 1024.0, r.rssAfterKb / 1024.0);
 }
 
 }  // namespace
@@ -167,8 +183,11 @@ int main(int argc, char** argv)
         return runBareServer(argv[2]);
     int perClient = argc > 1 ? std::max(100, std::atoi(argv[1])) : 5000;
     int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    if (argc > 3)
+        Clients = std::max(1, std::atoi(argv[3]));
     std::printf("%d keep-alive clients x %d requests (GET health and GET version alternating), %d rounds\n", Clients, perClient, rounds);
-    std::printf("%-22s %12s %10s %10s %8s\n", "server", "requests/s", "p50 us", "p99 us", "errors");
+    std::printf("%-22s %12s %10s %10s %8s %7s %7s\n", "server", "requests/s", "p50 us", "p99 us", "errors",
+                "RSS MB", "after");
     // Rounds alternate between the two; the best round of each counts (the machine is shared).
     Result b, s;
     for (int i = 0; i < rounds; ++i) {

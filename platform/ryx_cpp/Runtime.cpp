@@ -6,6 +6,7 @@
 #include <picojson.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -187,18 +188,36 @@ Runtime::~Runtime()
 void Runtime::loadFromEnvironment()
 {
     const char* path = std::getenv("RYX_CPP_SCENARIO");
-    if (path && *path)
-        loadScenarioText(Bramkit::FileTool::readFile(path, true), path);
-    else
+    if (!path || !*path) {
         loadScenarioText("{}", "");
+        return;
+    }
+    std::error_code ec;
+    auto status = fs::status(path, ec);
+    if (ec || !fs::exists(status))
+        throw std::runtime_error("scenario " + std::string(path) + ": cannot be read: " +
+                                 (ec ? ec.message() : std::string("no such file")));
+    if (fs::is_directory(status))
+        throw std::runtime_error("scenario " + std::string(path) + ": is a folder, not a file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("scenario " + std::string(path) + ": cannot be read");
+    std::string text = Bramkit::FileTool::readFile(path, true);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw std::runtime_error("scenario " + std::string(path) + ": is empty");
+    loadScenarioText(text, path);
 }
 
 void Runtime::loadScenarioText(const std::string& json, const std::string& path)
 {
     value doc;
     std::string err = picojson::parse(doc, json);
-    if (!err.empty() || !doc.is<object>())
-        throw std::runtime_error("scenario " + path + ": " + (err.empty() ? "not an object" : err));
+    if (!err.empty() || !doc.is<object>()) {
+        // The parser's message spans lines; the console gets one.
+        std::replace(err.begin(), err.end(), '\n', ' ');
+        throw std::runtime_error("scenario " + path + ": " +
+                                 (err.empty() ? "not a JSON object" : "not valid JSON: " + err));
+    }
     const auto& root = doc.get<object>();
     std::lock_guard lock(mutex);
     m_scenarioPath = path;
@@ -441,8 +460,10 @@ std::shared_ptr<Runtime> globalRuntime()
     static std::shared_ptr<Runtime> rt;
     std::lock_guard lock(m);
     if (!rt) {
-        rt = std::make_shared<Runtime>();
-        rt->loadFromEnvironment();
+        // Kept only once loaded: a broken scenario fails every caller alike.
+        auto loaded = std::make_shared<Runtime>();
+        loaded->loadFromEnvironment();
+        rt = loaded;
     }
     return rt;
 }

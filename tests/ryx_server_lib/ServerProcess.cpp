@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -225,6 +226,57 @@ void ServerProcess::writeStdin(const std::string& text)
 {
     if (m_stdin >= 0 && ::write(m_stdin, text.data(), text.size()) < 0)
         throw std::runtime_error("write to the server's console failed");
+}
+
+RawReply rawExchange(int port, const std::string& bytes, std::chrono::milliseconds limit, std::size_t pieces,
+                     std::chrono::milliseconds pause)
+{
+    RawReply reply;
+    auto begin = std::chrono::steady_clock::now();
+    auto end = begin + limit;
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        reply.closed = true;
+        return reply;
+    }
+    auto receive = [&](int waitMs) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, waitMs) <= 0)
+            return;
+        char buf[4096];
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            reply.closed = true;
+        else
+            reply.bytes.append(buf, static_cast<std::size_t>(n));
+    };
+    std::size_t step = pieces > 1 ? (bytes.size() + pieces - 1) / pieces : bytes.size();
+    for (std::size_t at = 0; at < bytes.size() && !reply.closed && std::chrono::steady_clock::now() < end;
+         at += step) {
+        if (::send(fd, bytes.data() + at, std::min(step, bytes.size() - at), MSG_NOSIGNAL) < 0)
+            break;
+        if (pause.count() > 0)
+            for (auto until = std::chrono::steady_clock::now() + pause;
+                 !reply.closed && std::chrono::steady_clock::now() < until;)
+                receive(10);
+    }
+    while (!reply.closed && std::chrono::steady_clock::now() < end)
+        receive(10);
+    reply.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+    ::close(fd);
+    return reply;
+}
+
+int statusOf(const std::string& reply)
+{
+    if (reply.rfind("HTTP/1.1 ", 0) != 0 || reply.size() < 12)
+        return 0;
+    return std::atoi(reply.substr(9, 3).c_str());
 }
 
 std::string diagCommand(int port, const std::string& line, std::chrono::milliseconds limit)

@@ -66,6 +66,18 @@ private:
 // One request over the diagnostic server's line protocol; the reply line.
 std::string diagCommand(int port, const std::string& line, std::chrono::milliseconds limit = 10000ms);
 
+// Bytes sent as they are (in pieces with a pause between them when `pieces` > 1) and all
+// that comes back until the server closes or the limit ends.
+struct RawReply {
+    std::string bytes;
+    bool closed = false;
+    std::chrono::milliseconds took{0};
+};
+RawReply rawExchange(int port, const std::string& bytes, std::chrono::milliseconds limit = 5000ms,
+                     std::size_t pieces = 1, std::chrono::milliseconds pause = 0ms);
+// Status of the first answer in a raw reply, 0 when there is none.
+int statusOf(const std::string& reply);
+
 std::string serverBinary();
 
 }  // namespace ryxtest

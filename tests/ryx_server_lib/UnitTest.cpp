@@ -86,6 +86,29 @@ TEST(Addresses, FormatsAdaptersAndPlaceholders)
     EXPECT_EQ(a.rfind(u"https://", 0), 0u);
 }
 
+TEST(Secrets, UserInformationAndSecretValuesAreMaskedAndNothingElse)
+{
+    const std::pair<const char*, const char*> addresses[] = {
+        {"https://user:token@host:443/b", "https://user:***@host:443/b"},
+        {"https://token@host/b", "https://***@host/b"},
+        {"https://host/path@x", "https://host/path@x"},
+        {"10.1.2.3:58000", "10.1.2.3:58000"},
+        {"https://a:b:c@host", "https://a:***@host"},
+    };
+    for (const auto& [in, out] : addresses)
+        EXPECT_EQ(maskUserInfo(in), out) << in;
+    const std::pair<const char*, const char*> bodies[] = {
+        {R"({"tracing":true})", R"({"tracing":true})"},
+        {R"({"password":"p\"w","x":1})", R"({"password":"***","x":1})"},
+        {R"({"apiKey": null, "list": ["token"]})", R"({"apiKey": ***, "list": ["token"]})"},
+        {R"({"secret": {"a": "b"}})", R"({"secret": {"a": "b"}})"},
+        {R"({"token":"cut)", R"({"token":"***")"},
+        {"not json", "not json"},
+    };
+    for (const auto& [in, out] : bodies)
+        EXPECT_EQ(maskSecrets(in), out) << in;
+}
+
 TEST(Routes, SplitKeepsEmptyPieces)
 {
     EXPECT_EQ(splitString("/ryx/v1/health", "/"), (std::vector<std::string>{"", "ryx", "v1", "health"}));

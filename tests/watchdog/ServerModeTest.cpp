@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -17,6 +20,37 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr auto Interval = 200ms;
+
+// A copy of sleep named like the server, run by the user nobody in the given scope; 0 when
+// this test cannot start a process as another user.
+pid_t startDecoyOfAnotherUser(const std::string& folder, const std::string& scope)
+{
+    if (geteuid() != 0)
+        return 0;
+    std::string program = folder + "/ryx_server";
+    std::error_code ec;
+    fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing, ec);
+    if (ec || ::chmod(folder.c_str(), 0755) != 0 || ::chmod(program.c_str(), 0755) != 0)
+        return 0;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("RYX_WATCHDOG_SCOPE", scope.c_str(), 1);
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(125);
+        execl(program.c_str(), "ryx_server", "60", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (auto end = Clock::now() + 2s; Clock::now() < end; std::this_thread::sleep_for(10ms)) {
+        struct stat owner {};
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return 0;
+        if (::stat(("/proc/" + std::to_string(pid)).c_str(), &owner) == 0 && owner.st_uid == 65534 &&
+            readFile("/proc/" + std::to_string(pid) + "/comm") == "ryx_server\n")
+            return pid;
+    }
+    endProcess(pid);
+    return 0;
+}
 
 class ServerMode : public ::testing::Test {
 protected:
@@ -168,6 +202,74 @@ TEST_F(ServerMode, PrintsTheUsageForAMissingOrUnknownMode)
             << joined;
     }
     EXPECT_TRUE(servers().empty());
+}
+
+TEST_F(ServerMode, AnotherUsersProcessOfTheServersNameIsNoServer)
+{
+    Folder decoyFolder;
+    pid_t decoy = startDecoyOfAnotherUser(decoyFolder.root(), marker);
+    if (decoy == 0)
+        GTEST_SKIP() << "cannot run a process as another user here";
+    Child& wd = startWatchdog({"-s", "--REST"});
+    EXPECT_TRUE(waitForHealth(port, 10s)) << wd.output();
+    EXPECT_EQ(countOf(wd.output(), "RYX server not present. Starting it...\n"), 1) << wd.output();
+    // The real one goes down: it is started again, the decoy still running.
+    auto real = waitForServer(decoy, 1s);
+    ASSERT_EQ(real.size(), 1u);
+    ::kill(real[0], SIGKILL);
+    auto end = Clock::now() + 3s;
+    while (countOf(wd.output(), "restarting server: ryx_server\n") < 2 && Clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(countOf(wd.output(), "restarting server: ryx_server\n"), 2) << wd.output();
+    EXPECT_TRUE(waitForHealth(port, 5s)) << wd.output();
+    EXPECT_TRUE(alive(decoy));
+    endProcess(decoy);
+}
+
+TEST_F(ServerMode, BrokenScenarioGivesOneLineAndACleanEnd)
+{
+    struct Case {
+        const char* what;
+        const char* content;  // nullptr: no file; "/": a folder
+        const char* cause;
+    } cases[] = {
+        {"missing", nullptr, "cannot be read"},
+        {"empty", "", "is empty"},
+        {"truncated", R"({"settings": )", "not valid JSON"},
+        {"array", "[1, 2]", "not a JSON object"},
+        {"folder", "/", "is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string scenario = box.path(std::string("broken-") + c.what + ".json");
+        if (c.content && std::string(c.content) == "/")
+            fs::create_directories(scenario);
+        else if (c.content)
+            writeFileAtomically(scenario, c.content);
+        auto broken = env;
+        broken["RYX_CPP_SCENARIO"] = scenario;
+        Child wd(watchdogBinary(), {"-s"}, broken, box.path("broken.txt"), box.root());
+        EXPECT_EQ(wd.waitExit(5s), std::optional<int>(1)) << wd.output();
+        EXPECT_EQ(wd.output().rfind("main: Exception catched: scenario " + scenario + ": " + c.cause, 0), 0u)
+            << wd.output();
+        EXPECT_EQ(countOf(wd.output(), "\n"), 1) << wd.output();
+    }
+
+    // Broken while the watchdog runs: every server it starts says why it ends, and the
+    // watchdog goes on watching.
+    Child& wd = startWatchdog({"-s", "--REST"});
+    ASSERT_TRUE(waitForHealth(port, 10s)) << wd.output();
+    writeFileAtomically(box.path("scenario.json"), R"({"settings": )");
+    auto first = servers();
+    ASSERT_EQ(first.size(), 1u);
+    ::kill(first[0], SIGKILL);
+    std::string line = "Cannot start: scenario " + box.path("scenario.json") + ": not valid JSON";
+    auto end = Clock::now() + 5s;
+    while (countOf(wd.output(), line) < 2 && Clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_GE(countOf(wd.output(), line), 2) << wd.output();
+    EXPECT_EQ(wd.output().find("terminate"), std::string::npos) << wd.output();
+    EXPECT_TRUE(alive(wd.pid()));
 }
 
 }  // namespace

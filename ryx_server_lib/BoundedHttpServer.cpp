@@ -1,0 +1,368 @@
+#include "ryx_server_lib/BoundedHttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <memory>
+#include <mutex>
+
+namespace httplib::detail {
+const char* status_message(int status);  // exported by the library, not declared in its header
+}
+
+namespace ryx_server {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Waits are cut into slices so that a stop is seen within one of them.
+constexpr milliseconds StopSlice{100};
+constexpr milliseconds IoTimeout{5000};
+
+// Idle keep-alive connections hold a worker each. The pool grows with the connections so
+// that idle ones never keep a new client waiting; workers beyond the first few end after
+// a while without work, and a stop waits for busy ones only a bounded time.
+constexpr std::size_t MinWorkers = 8;
+constexpr std::size_t MaxWorkers = 512;
+constexpr milliseconds WorkerIdle{3000};
+constexpr milliseconds ShutdownWait{1500};
+
+class GrowingPool : public httplib::TaskQueue {
+public:
+    struct State;
+
+    GrowingPool() : m_state(std::make_shared<State>())
+    {
+        std::lock_guard lock(m_state->mutex);
+        for (std::size_t i = 0; i < MinWorkers; ++i)
+            spawn(m_state);
+    }
+
+    void enqueue(std::function<void()> fn) override
+    {
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->jobs.push_back(std::move(fn));
+            if (m_state->idle < m_state->jobs.size() && m_state->workers < MaxWorkers)
+                spawn(m_state);
+        }
+        m_state->wake.notify_one();
+    }
+
+    // Workers still busy after the wait are left to end on their own: they hold the
+    // state, not the pool.
+    void shutdown() override
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->shutdown = true;
+        m_state->wake.notify_all();
+        m_state->ended.wait_for(lock, ShutdownWait, [&] { return m_state->workers == 0; });
+    }
+
+    std::shared_ptr<State> state() const { return m_state; }
+
+    static bool ended(State& state)
+    {
+        std::lock_guard lock(state.mutex);
+        return state.workers == 0;
+    }
+
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake, ended;
+        std::list<std::function<void()>> jobs;
+        std::size_t workers = 0;
+        std::size_t idle = 0;
+        bool shutdown = false;
+    };
+
+private:
+    static void spawn(const std::shared_ptr<State>& state)
+    {
+        ++state->workers;
+        std::thread([state] {
+            std::unique_lock lock(state->mutex);
+            for (;;) {
+                ++state->idle;
+                bool woken = state->wake.wait_for(lock, WorkerIdle,
+                                                  [&] { return state->shutdown || !state->jobs.empty(); });
+                --state->idle;
+                if (state->jobs.empty() && (state->shutdown || (!woken && state->workers > MinWorkers)))
+                    break;
+                if (state->jobs.empty())
+                    continue;
+                auto fn = std::move(state->jobs.front());
+                state->jobs.pop_front();
+                lock.unlock();
+                fn();
+                fn = nullptr;
+                lock.lock();
+            }
+            --state->workers;
+            state->ended.notify_all();
+        }).detach();
+    }
+
+    std::shared_ptr<State> m_state;
+};
+
+// One connection, read through a buffer so that every byte of a request is counted and
+// timed: the header block has a limit, and the request a deadline from its first byte.
+class BoundedStream : public httplib::Stream {
+public:
+    BoundedStream(socket_t sock, const RequestBounds& bounds, const std::atomic<socket_t>& listenSocket)
+        : m_sock(sock), m_bounds(bounds), m_listenSocket(listenSocket)
+    {
+    }
+
+    bool is_readable() const override { return m_pos < m_len || waitFor(POLLIN, IoTimeout, true) > 0; }
+    bool is_writable() const override { return waitFor(POLLOUT, IoTimeout, false) > 0; }
+
+    ssize_t read(char* ptr, size_t size) override
+    {
+        if (m_failed || size == 0)
+            return m_failed ? -1 : 0;
+        if (m_pos == m_len && !fill())
+            return -1;
+        std::size_t n = std::min(size, m_len - m_pos);
+        if (m_inHeaders && (m_headerBytes += n) > m_bounds.headerLimit) {
+            fail(431);
+            return -1;
+        }
+        std::memcpy(ptr, m_buffer + m_pos, n);
+        m_pos += n;
+        return static_cast<ssize_t>(n);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        if (m_failed)
+            return static_cast<ssize_t>(size);  // the request was answered already
+        return sendAll(ptr, size) ? static_cast<ssize_t>(size) : -1;
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { address(false, ip, port); }
+    socket_t socket() const override { return m_sock; }
+
+    // Between two requests: true once the next one begins.
+    bool waitForRequest(milliseconds idle)
+    {
+        if (m_pos < m_len)
+            return true;
+        return waitFor(POLLIN, idle, false) > 0;
+    }
+
+    void beginRequest()
+    {
+        m_inRequest = m_inHeaders = true;
+        m_headerBytes = 0;
+        m_deadline = Clock::now() + m_bounds.requestDeadline;
+    }
+    void headersComplete() { m_inHeaders = false; }
+    bool headersRead() const { return !m_inHeaders; }
+    void requestComplete() { m_inRequest = false; }
+    bool failed() const { return m_failed; }
+
+    // Answers at once and closes: what the library would still write is dropped.
+    void fail(int status)
+    {
+        if (m_failed)
+            return;
+        std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + httplib::detail::status_message(status) +
+                             "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+        sendAll(answer.data(), answer.size());
+        m_failed = true;
+    }
+
+private:
+    bool stopping() const { return m_listenSocket == INVALID_SOCKET; }
+
+    // >0 ready, 0 timed out or stopping, <0 error; a request past its deadline is failed.
+    int waitFor(short events, milliseconds limit, bool request) const
+    {
+        auto until = Clock::now() + limit;
+        if (request && m_inRequest)
+            until = std::min(until, m_deadline);
+        for (;;) {
+            if (stopping())
+                return 0;
+            auto now = Clock::now();
+            if (now >= until) {
+                if (request && m_inRequest && now >= m_deadline)
+                    const_cast<BoundedStream*>(this)->fail(408);
+                return 0;
+            }
+            auto slice = std::min<milliseconds>(StopSlice, std::chrono::ceil<milliseconds>(until - now));
+            pollfd p{m_sock, events, 0};
+            int r = ::poll(&p, 1, static_cast<int>(slice.count()));
+            if (r != 0)
+                return r < 0 ? r : ((p.revents & (events | POLLHUP | POLLERR)) ? 1 : 0);
+        }
+    }
+
+    bool fill()
+    {
+        m_pos = m_len = 0;
+        if (waitFor(POLLIN, IoTimeout, true) <= 0)
+            return false;
+        ssize_t n = ::recv(m_sock, m_buffer, sizeof m_buffer, 0);
+        if (n <= 0)
+            return false;
+        m_len = static_cast<std::size_t>(n);
+        return true;
+    }
+
+    bool sendAll(const char* ptr, size_t size)
+    {
+        while (size > 0) {
+            if (waitFor(POLLOUT, IoTimeout, false) <= 0)
+                return false;
+            ssize_t n = ::send(m_sock, ptr, size, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            ptr += n;
+            size -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    void address(bool peer, std::string& ip, int& port) const
+    {
+        sockaddr_storage a{};
+        socklen_t len = sizeof a;
+        int r = peer ? getpeername(m_sock, reinterpret_cast<sockaddr*>(&a), &len)
+                     : getsockname(m_sock, reinterpret_cast<sockaddr*>(&a), &len);
+        ip.clear();
+        port = 0;
+        if (r != 0)
+            return;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (a.ss_family == AF_INET) {
+            auto* v4 = reinterpret_cast<sockaddr_in*>(&a);
+            inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+            port = ntohs(v4->sin_port);
+        } else if (a.ss_family == AF_INET6) {
+            auto* v6 = reinterpret_cast<sockaddr_in6*>(&a);
+            inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+            port = ntohs(v6->sin6_port);
+        }
+        ip = text;
+    }
+
+    socket_t m_sock;
+    const RequestBounds& m_bounds;
+    const std::atomic<socket_t>& m_listenSocket;
+    char m_buffer[4096];
+    std::size_t m_pos = 0, m_len = 0;
+    bool m_inRequest = false, m_inHeaders = false, m_failed = false;
+    std::size_t m_headerBytes = 0;
+    Clock::time_point m_deadline{};
+};
+
+thread_local BoundedStream* currentStream = nullptr;
+
+}  // namespace
+
+RequestBounds requestBoundsSetting()
+{
+    RequestBounds bounds;
+    const char* v = std::getenv("RYX_SERVER_REQUEST_DEADLINE_MS");
+    if (v && *v) {
+        char* end = nullptr;
+        long long ms = std::strtoll(v, &end, 10);
+        if (*end == '\0' && ms > 0)
+            bounds.requestDeadline = milliseconds(ms);
+    }
+    return bounds;
+}
+
+BoundedHttpServer::BoundedHttpServer(const RequestBounds& bounds) : m_bounds(bounds)
+{
+    set_payload_max_length(bounds.payloadLimit);
+    new_task_queue = [this] {
+        auto* pool = new GrowingPool;
+        m_pool = pool->state();
+        return pool;
+    };
+    // Only SO_REUSEADDR: a second server must not share the port.
+    set_socket_options([this](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        m_listenSocket = sock;
+    });
+}
+
+int BoundedHttpServer::bindTo(const std::string& host, int port)
+{
+    bool bound = port == 0 ? (port = bind_to_any_port(host)) > 0 : bind_to_port(host, port);
+    if (!bound)
+        return 0;
+    // The library listens with a backlog of 5, which drops bursts of new connections;
+    // listening again only widens it.
+    ::listen(m_listenSocket, m_bounds.backlog);
+    return port;
+}
+
+void BoundedHttpServer::stopServing()
+{
+    if (is_running())
+        stop();
+}
+
+bool BoundedHttpServer::workersEnded() const
+{
+    return !m_pool || GrowingPool::ended(*std::static_pointer_cast<GrowingPool::State>(m_pool));
+}
+
+void BoundedHttpServer::requestComplete()
+{
+    if (currentStream)
+        currentStream->requestComplete();
+}
+
+bool BoundedHttpServer::process_and_close_socket(socket_t sock)
+{
+    bool ret = false;
+    {
+        BoundedStream stream(sock, m_bounds, svr_sock_);
+        std::size_t count = keep_alive_max_count_;
+        while (!stopping() && count > 0 && stream.waitForRequest(std::chrono::seconds(keep_alive_timeout_sec_))) {
+            stream.beginRequest();
+            bool connectionClosed = false;
+            currentStream = &stream;
+            ret = process_request(stream, count == 1, connectionClosed, [&](httplib::Request& request) {
+                stream.headersComplete();
+                // Without a length and without chunks a request has no body (RFC 9112 6.3);
+                // the library would read until the client hangs up.
+                if (!request.has_header("Content-Length") && !request.has_header("Transfer-Encoding"))
+                    request.set_header("Content-Length", "0");
+                // Refused before the library reads (and throws away) a body of any size.
+                else if (std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) >
+                         m_bounds.payloadLimit)
+                    stream.fail(413);
+            });
+            currentStream = nullptr;
+            // After a request line or header block the library refused, nothing tells where
+            // the next request begins (a body longer than announced, say): close.
+            if (!ret || connectionClosed || stream.failed() || !stream.headersRead())
+                break;
+            --count;
+        }
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return ret;
+}
+
+}  // namespace ryx_server

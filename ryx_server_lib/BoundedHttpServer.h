@@ -1,0 +1,49 @@
+// The HTTP server of the REST listener with bounds on what one client can hold: the whole
+// request within a deadline, the header block and the body within limits, a listen backlog
+// that takes bursts, and workers that end when idle or stopped. Only RESTServer.cpp sees it.
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace ryx_server {
+
+struct RequestBounds {
+    std::size_t headerLimit = 64 * 1024;
+    // The largest real body is an update list of a few hundred package names.
+    std::size_t payloadLimit = 1024 * 1024;
+    // From the first byte of a request to its last; RYX_SERVER_REQUEST_DEADLINE_MS.
+    std::chrono::milliseconds requestDeadline{10000};
+    int backlog = 512;
+};
+
+RequestBounds requestBoundsSetting();
+
+class BoundedHttpServer : public httplib::Server {
+public:
+    explicit BoundedHttpServer(const RequestBounds& bounds);
+
+    // Binds as the base class does, with the wider backlog; the port in use, or 0.
+    int bindTo(const std::string& host, int port);
+    // Ends waiting connections at once; workers busy in a handler end with it.
+    void stopServing();
+    // True when no worker runs any more: none was left busy by a stop.
+    bool workersEnded() const;
+
+    // The dispatcher got the request whole: its deadline no longer runs.
+    static void requestComplete();
+
+private:
+    bool process_and_close_socket(socket_t sock) override;
+    bool stopping() const { return svr_sock_ == INVALID_SOCKET; }
+
+    RequestBounds m_bounds;
+    std::shared_ptr<void> m_pool;  // the state of the last pool, which outlives it
+    socket_t m_listenSocket = INVALID_SOCKET;
+};
+
+}  // namespace ryx_server

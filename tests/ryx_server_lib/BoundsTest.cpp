@@ -1,0 +1,231 @@
+// The REST listener under concurrency, bounds and malformed requests, on 127.0.0.1 only.
+#include "ServerProcess.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+using namespace ryxtest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::vector<std::string> BoundsArgs = {"--REST", "--non_interactive", "127.0.0.1", "0"};
+
+// Two projects with a vehicle information of the same name and different jobs.
+const char* const TwoProjects = R"({"projects": [
+    {"name": "P1", "vehicleInformations": [{"name": "Car", "otx": ["A1", "A2"]}]},
+    {"name": "P2", "vehicleInformations": [{"name": "Car", "otx": ["B1"]}]}]})";
+
+std::size_t threadsOf(pid_t pid)
+{
+    std::error_code ec;
+    std::size_t n = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/task", ec), end;
+         !ec && it != end; it.increment(ec))
+        ++n;
+    return n;
+}
+
+std::string request(const std::string& method, const std::string& path, const std::string& extraHeaders = "",
+                    const std::string& body = "")
+{
+    return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n" + body;
+}
+
+}  // namespace
+
+TEST(RestLoad, ConcurrentOtxOverTwoProjectsAndASequenceEachGetTheirOwnSelection)
+{
+    Sandbox box;
+    box.writeScenario(TwoProjects);
+    std::string actions;
+    for (int i = 0; i < 20; ++i)
+        actions += std::string(i ? "," : "") + R"({"type": 403, "projectName": ")" + (i % 2 ? "P2" : "P1") +
+                   R"(", "vehicleInformation": "Car"})";
+    box.writeScript("select.json", R"({"type": 400, "resultLight": true, "actions": [)" + actions + "]}");
+    ServerProcess server(box, BoundsArgs);
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    int diag = server.diagPort();
+    ASSERT_GT(diag, 0) << server.output();
+
+    const std::string expected[2] = {
+        R"({"otx":[{"name":"A1","vehicleInformation":"Car"},{"name":"A2","vehicleInformation":"Car"}]})",
+        R"({"otx":[{"name":"B1","vehicleInformation":"Car"}]})"};
+    std::atomic<int> right{0}, wrong{0}, failed{0};
+    std::atomic<bool> loading{true};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 40; ++t)
+        clients.emplace_back([&, t] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_keep_alive(true);
+            c.set_read_timeout(10, 0);
+            auto end = Clock::now() + 20s;
+            for (int i = 0; i < 100 && Clock::now() < end; ++i) {
+                int p = (i + t) % 2;
+                auto r = c.Get(p ? "/ryx/v1/projects/P2/otx" : "/ryx/v1/projects/P1/otx");
+                if (!r || r->status != 200)
+                    ++failed;
+                else if (r->body != expected[p])
+                    ++wrong;
+                else
+                    ++right;
+            }
+        });
+    // A sequence selecting back and forth meanwhile must keep its own selection as well.
+    std::thread sequences([&] {
+        for (int i = 0; i < 10 && loading; ++i)
+            EXPECT_EQ(diagCommand(diag, "RUN select.json"), "HANDLED");
+    });
+    for (auto& c : clients)
+        c.join();
+    loading = false;
+    sequences.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(right.load(), 4000);
+    EXPECT_EQ(server.output().find("Exception caught"), std::string::npos) << server.output();
+}
+
+TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
+{
+    Sandbox box;
+    box.writeScenario(TwoProjects);
+    ServerProcess server(box, BoundsArgs, {{"RYX_SERVER_REQUEST_DEADLINE_MS", "1500"}});
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+
+    const std::string big(2 * 1024 * 1024, ' ');
+    std::string manyHeaders;
+    for (int i = 0; i < 200; ++i)
+        manyHeaders += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int status;
+        bool closes;  // the server ends the connection at once after the answer
+        std::size_t pieces = 1;
+        std::chrono::milliseconds pause{0};
+    } cases[] = {
+        {"body beyond the limit", request("PUT", "/ryx/v1/tracing", "Content-Length: " + std::to_string(big.size()) +
+                                                                        "\r\n", big),
+         413, true},
+        {"header block beyond the limit", request("GET", "/ryx/v1/health", manyHeaders), 431, true},
+        {"slow sender", request("GET", "/ryx/v1/health", "X-Slow: 1\r\nX-Slower: 2\r\n"), 408, true, 60, 100ms},
+        {"number out of range", request("PUT", "/ryx/v1/tracing", "Content-Length: 16\r\n", R"({"tracing":1e400})"),
+         400, false},
+        {"encoded NUL in a name", request("GET", "/ryx/v1/projects/P1%00x/otx"), 400, false},
+        {"PUT without length acts at once", request("PUT", "/ryx/v1/sequence/abort"), 200, false},
+        {"body longer than announced, then a request",
+         request("PUT", "/ryx/v1/tracing", "Content-Length: 5\r\n", R"({"tracing":true})") +
+             request("GET", "/ryx/v1/health"),
+         400, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawReply r = rawExchange(port, c.bytes, c.closes ? 4000ms : 500ms, c.pieces, c.pause);
+        EXPECT_EQ(statusOf(r.bytes), c.status) << r.bytes.substr(0, 200);
+        EXPECT_EQ(r.closed, c.closes) << r.bytes.substr(0, 400);
+        if (c.closes)
+            EXPECT_LT(r.took, 3000ms);
+    }
+    httplib::Client client("127.0.0.1", port);
+    auto health = client.Get("/ryx/v1/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+}
+
+TEST(RestBounds, BurstsAreTakenIdleWorkersEndAndStopEndsWhateverClientsDo)
+{
+    Sandbox box;
+    ServerProcess server(box, BoundsArgs, {{"RYX_SERVER_REQUEST_DEADLINE_MS", "20000"}});
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    std::size_t threadsBefore = threadsOf(server.pid());
+
+    // 200 new connections at once, one request each: none waits for a place in the backlog.
+    std::atomic<int> ok{0};
+    std::atomic<long long> slowest{0};
+    std::vector<std::thread> burst;
+    std::atomic<bool> go{false};
+    for (int i = 0; i < 200; ++i)
+        burst.emplace_back([&] {
+            while (!go)
+                std::this_thread::yield();
+            auto begin = Clock::now();
+            RawReply r = rawExchange(port, request("GET", "/ryx/v1/health", "Connection: close\r\n"), 5000ms);
+            long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
+            for (long long s = slowest; ms > s && !slowest.compare_exchange_weak(s, ms);) {
+            }
+            if (statusOf(r.bytes) == 200)
+                ++ok;
+        });
+    go = true;
+    for (auto& t : burst)
+        t.join();
+    EXPECT_EQ(ok.load(), 200);
+    EXPECT_LT(slowest.load(), 900);
+
+    // 100 keep-alive connections hold a worker each until they close.
+    {
+        std::vector<std::unique_ptr<httplib::Client>> held;
+        for (int i = 0; i < 100; ++i) {
+            held.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
+            held.back()->set_keep_alive(true);
+            auto r = held.back()->Get("/ryx/v1/health");
+            EXPECT_TRUE(r && r->status == 200);
+        }
+        EXPECT_GT(threadsOf(server.pid()), threadsBefore + 50);
+    }
+    // The workers the burst and the connections needed end once idle.
+    auto until = Clock::now() + 8s;
+    while (threadsOf(server.pid()) > threadsBefore + 4 && Clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_LE(threadsOf(server.pid()), threadsBefore + 4);
+
+    // Slow senders and idle connections hold workers; health is answered all the same and
+    // a stop without a body ends the server within 2 s.
+    std::atomic<bool> trickle{true};
+    std::vector<std::thread> slow;
+    for (int i = 0; i < 20; ++i)
+        slow.emplace_back([&] {
+            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                std::string text = request("GET", "/ryx/v1/health", std::string(4000, 'x') + ": y\r\n");
+                for (std::size_t k = 0; k < text.size() && trickle; ++k) {
+                    if (::send(fd, &text[k], 1, MSG_NOSIGNAL) != 1)
+                        break;
+                    std::this_thread::sleep_for(100ms);
+                }
+            }
+            ::close(fd);
+        });
+    std::this_thread::sleep_for(500ms);
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(2, 0);
+    auto health = client.Get("/ryx/v1/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+
+    auto stopped = Clock::now();
+    RawReply stop = rawExchange(port, request("PUT", "/ryx/v1/stop"), 300ms);
+    EXPECT_EQ(statusOf(stop.bytes), 200) << stop.bytes;
+    auto code = server.waitExit(3000ms);
+    EXPECT_LT(Clock::now() - stopped, 2100ms);
+    EXPECT_EQ(code, std::optional<int>(0)) << server.output();
+    trickle = false;
+    for (auto& t : slow)
+        t.join();
+}

@@ -1,0 +1,169 @@
+// What a broken file, a link out of a folder, a secret or a marker anyone could write does
+// to the real server.
+#include "ServerProcess.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+using namespace ryxtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> HostileArgs = {"--REST", "--non_interactive", "127.0.0.1", "0"};
+
+std::size_t linesWith(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (text.substr(start, end - start).find(part) != std::string::npos)
+            ++n;
+        start = end + 1;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(BrokenScenario, EachShapeGivesOneLineNamingTheFileAndACleanExit)
+{
+    struct Case {
+        const char* what;
+        const char* content;  // nullptr: no file; "/": a folder
+        const char* cause;
+    } cases[] = {
+        {"missing", nullptr, "cannot be read"},
+        {"empty", "", "is empty"},
+        {"truncated", R"({"settings": )", "not valid JSON"},
+        {"array", "[1, 2]", "not a JSON object"},
+        {"folder", "/", "is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox box;
+        fs::remove(box.scenarioPath());
+        if (c.content && std::string(c.content) == "/")
+            fs::create_directories(box.scenarioPath());
+        else if (c.content)
+            writeFile(box.scenarioPath(), c.content);
+        ServerProcess server(box, HostileArgs);
+        EXPECT_EQ(server.waitExit(5000ms), std::optional<int>(2)) << server.output();
+        std::string out = server.output();
+        EXPECT_EQ(linesWith(out, "Cannot start: scenario " + box.scenarioPath() + ": " + c.cause), 1u) << out;
+        EXPECT_EQ(out.find("terminate"), std::string::npos) << out;
+    }
+}
+
+TEST(Containment, LinksOutOfTheUpdateAndScriptsFoldersAreRefused)
+{
+    Sandbox box;
+    writeFile(box.path("outside/secret.txt"), "first line of a file outside\n");
+    writeFile(box.path("outside/x.json"), R"({"type": 400, "resultLight": true, "actions": []})");
+    writeFile(box.path("install/Update/good.zip"), "zip");
+    fs::create_symlink(box.path("outside/secret.txt"), box.path("install/Update/evil.zip"));
+    fs::create_symlink(box.path("outside"), box.path("config/RyxServerScripts/out"));
+    box.writeScript("a", R"({"type": 400, "resultLight": true, "actions": []})");
+    ServerProcess server(box, HostileArgs);
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    int diag = server.diagPort();
+    ASSERT_GT(diag, 0) << server.output();
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(10, 0);
+
+    struct Case {
+        const char* path;
+        const char* body;
+        int status;
+    } cases[] = {
+        {"/ryx/v1/update", R"([{"patchName": "evil.zip"}])", 400},
+        {"/ryx/v1/update", R"([{"patchName": "good.zip"}])", 200},
+        {"/ryx/v1/scripts/F1", R"({"script": "out/secret.txt"})", 400},
+        {"/ryx/v1/scripts/F1", R"({"script": "out/../a"})", 400},
+        {"/ryx/v1/scripts/F1", R"({"script": "a\u0000b"})", 400},
+        {"/ryx/v1/scripts/F1", R"({"script": "a"})", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.body);
+        auto r = client.Put(c.path, c.body, "application/json");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status);
+    }
+    EXPECT_EQ(box.callsOf("installUpdates").size(), 1u);
+
+    // The diagnostic port: a script through the link folder, and a name cut at a NUL.
+    diagCommand(diag, "RUN out/x.json");
+    EXPECT_TRUE(server.waitFor("Refused script name: out/x.json")) << server.output();
+    diagCommand(diag, std::string("RUN a\0b", 7));
+    EXPECT_TRUE(server.waitFor("Refused script name: a")) << server.output();
+    std::this_thread::sleep_for(200ms);
+    std::string out = server.output();
+    EXPECT_EQ(out.find("first line of a file outside"), std::string::npos) << out;
+    // Refused, not run: a run of "a" would have lit the LED green.
+    EXPECT_EQ(box.led(), "255,0,0");
+}
+
+TEST(Secrets, AddressesAndTracedBodiesAreMasked)
+{
+    Sandbox box;
+    writeFile(box.path("broker.txt"), "https://user:tok3n@broker.invalid/b");
+    chmod(box.path("broker.txt").c_str(), 0600);
+    box.writeScenario(R"({"configuration": {"brokerUrlFile": ")" + box.path("broker.txt") + R"("},
+        "serverConfiguration": {"serverAddresses": [{"ipAddress": "$$BROKERURL$$", "port": 58000},
+                                                    {"ipAddress": "127.0.0.1", "port": 0}]}})");
+    ServerProcess server(box, {"--REST", "--non_interactive"}, {{"BRAMKIT_TRACE", "3"}});
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    httplib::Client client("127.0.0.1", port);
+    auto r = client.Put("/ryx/v1/tracing",
+                        R"({"tracing": true, "password": "hunter2", "apiKey": 1234, "Token": "t0ken", "user": "ann"})",
+                        "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    ASSERT_TRUE(server.waitFor("REST API Request: PUT /ryx/v1/tracing")) << server.output();
+    std::this_thread::sleep_for(100ms);
+    std::string out = server.output();
+    EXPECT_NE(out.find("server address: https://user:***@broker.invalid/b"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"("password": "***", "apiKey": ***, "Token": "***", "user": "ann")"), std::string::npos)
+        << out;
+    for (const char* secret : {"tok3n", "hunter2", "1234", "t0ken"})
+        EXPECT_EQ(out.find(secret), std::string::npos) << secret << "\n" << out;
+}
+
+TEST(Interfaces, MarkerFileCountsOnlyWhenNoOtherUserCouldHaveWrittenIt)
+{
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool otherOwner;
+        const char* line;
+    } cases[] = {
+        {"writable by others", 0666, false, ".testing.device ignored: writable by other users"},
+        {"writable by the group", 0664, false, ".testing.device ignored: writable by other users"},
+        {"owned by another user", 0644, true, ".testing.device ignored: owned by another user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox box;
+        writeFile(box.path(".testing.device"), "");
+        chmod(box.path(".testing.device").c_str(), c.mode);
+        if (c.otherOwner && (geteuid() != 0 || chown(box.path(".testing.device").c_str(), 65534, 65534) != 0)) {
+            std::cout << "[  SKIPPED ] cannot give the marker file to another user\n";
+            continue;
+        }
+        ServerProcess server(box, HostileArgs);
+        ASSERT_GT(server.restPort(), 0) << server.output();
+        ASSERT_TRUE(server.waitFor("REST API serves the loopback interface only: " + std::string(c.line)))
+            << server.output();
+        EXPECT_NE(server.output().find("REST API Listening in http://localhost:"), std::string::npos);
+    }
+}
