@@ -191,7 +191,8 @@ void applyOp(DbImpl* db, const Op& op, bool forward);
 bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err);
 bool createFile(DbImpl* db, const std::string& path);
 bool writeIncremental(DbImpl* db);
-bool writeAll(DbImpl* db, const std::string& path);
+// durable: synced to the disk before it replaces the file (not for the empty file of a new database)
+bool writeAll(DbImpl* db, const std::string& path, bool durable = true);
 void closeFile(DbImpl* db);
 bool reopenAt(DbImpl* db, const std::string& path);
 bool takeWriteAccess(DbImpl* db);
