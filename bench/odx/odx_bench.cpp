@@ -1,15 +1,19 @@
 // odx_bench [MEGABYTES...]: import and export speed of generated ODX (default 10, 50, 150 MB),
 // with the floors of libxml2 alone: a streaming read with no model, and writing the same
-// document's nodes with the XML writer.
+// document's nodes with the XML writer; the .qyd save and the consistency check of the imported
+// database against the import.
 #include "bench/odx/odx_generator.h"
+#include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_document.h"
 #include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/odx/xml_input.h"
 
+#include <libxml/parser.h>
 #include <libxml/xmlreader.h>
 #include <libxml/xmlwriter.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -68,6 +72,34 @@ double bareRead(const std::string& path)
     while (r.next() == 1)
         ++nodes;
     return now() - t + nodes * 0.0;
+}
+
+// libxml2's SAX2 push parser with no model: the floor of a reader that would not go through the
+// streaming reader's node tree.
+void countElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+                  const xmlChar**)
+{
+    ++*static_cast<long*>(ctx);
+}
+void ignoreCharacters(void*, const xmlChar*, int) {}
+
+double barePushParse(const std::string& path)
+{
+    double t = now();
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = countElement;
+    sax.characters = ignoreCharacters;
+    long elements = 0;
+    std::ifstream in(path, std::ios::binary);
+    char chunk[1 << 16];
+    xmlParserCtxtPtr ctx = xmlCreatePushParserCtxt(&sax, &elements, nullptr, 0, path.c_str());
+    xmlCtxtUseOptions(ctx, odx::safeXmlParseOptions());
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        xmlParseChunk(ctx, chunk, static_cast<int>(in.gcount()), 0);
+    xmlParseChunk(ctx, nullptr, 0, 1);
+    xmlFreeParserCtxt(ctx);
+    return now() - t + elements * 0.0;
 }
 
 int sink(void* ctx, const char*, int len)
@@ -147,7 +179,12 @@ int main(int argc, char** argv)
         std::string path = (dir / ("generated_" + std::to_string(mb) + ".odx-d")).string();
         uint64_t bytes = odxbench::generateOdx(path, mb << 20);
         double size = bytes / 1048576.0;
-        double floorRead = bareRead(path);
+        // the best of three: the first read of a file also pays for faulting in libxml2's memory
+        double floorRead = bareRead(path), floorPush = barePushParse(path);
+        for (int k = 0; k < 2; ++k) {
+            floorRead = std::min(floorRead, bareRead(path));
+            floorPush = std::min(floorPush, barePushParse(path));
+        }
 
         resetPeak();
         uint64_t base = currentBytes();
@@ -175,18 +212,36 @@ int main(int argc, char** argv)
         double exportTime = now() - t;
         double exportWall = wall() - w;
         double floorWrite = bareWrite(path, floorRead);
+
+        w = wall();
+        t = now();
+        bool saved = db->write(orvadb::fromUtf8(path + ".qyd").c_str());
+        double saveTime = now() - t;
+        double saveWall = wall() - w;
+        w = wall();
+        t = now();
+        const int state = checkDatabase(db->getRoot().get(), false, false);
+        double checkTime = now() - t;
+        double checkWall = wall() - w;
         db->release();
 
         std::printf("%.0f MB: import %s in %.2f s CPU, %.2f s wall (%.1f MB/s, %.2fx the bare parse of %.2f s), %d warning(s)\n",
                     size, ok ? "ok" : "FAILED", importTime, importWall, size / importTime, importTime / floorRead, floorRead,
                     warnings);
+        std::printf("%.0f MB: the bare SAX2 push parse takes %.2f s CPU (%.2fx the bare streaming read; the import is %.2fx it)\n",
+                    size, floorPush, floorPush / floorRead, importTime / floorPush);
         std::printf("%.0f MB: peak memory of the import %.0f MB (%.2fx the file)\n", size, peak / 1048576.0,
                     peak / 1048576.0 / size);
         std::printf("%.0f MB: export %s in %.2f s CPU, %.2f s wall (%.2fx the bare XML writing of %.2f s)\n", size,
                     written ? "ok" : "FAILED", exportTime, exportWall, exportTime / floorWrite, floorWrite);
+        std::printf("%.0f MB: .qyd save %s in %.2f s CPU, %.2f s wall (%.2fx the import)\n", size,
+                    saved ? "ok" : "FAILED", saveTime, saveWall, saveTime / importTime);
+        std::printf("%.0f MB: consistency check (state %d) in %.2f s CPU, %.2f s wall (%.2fx the import)\n", size,
+                    state, checkTime, checkWall, checkTime / importTime);
         std::fflush(stdout);
         fs::remove(path);
         fs::remove(path + ".export");
+        fs::remove(path + ".qyd");
     }
     fs::remove_all(dir);
     return 0;
