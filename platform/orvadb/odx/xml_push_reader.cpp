@@ -43,14 +43,6 @@ void structuredError(void* p, xmlErrorPtr e)
         self(p)->onError(e->message, e->level);
 }
 
-bool isBlank(const char* s)
-{
-    for (; *s; ++s)
-        if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n')
-            return false;
-    return true;
-}
-
 std::string trimmed(std::string s)
 {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
@@ -103,8 +95,9 @@ bool XmlPushReader::start(const std::string& displayName)
         return false;
     }
     xmlCtxtUseOptions(m_ctx, safeXmlParseOptions());
-    if (!m_file)
-        m_done = false;
+    m_nodes.reserve(4096);
+    m_attrs.reserve(4096);
+    m_text.reserve(2 * kChunk);
     return true;
 }
 
@@ -201,6 +194,7 @@ void XmlPushReader::onStart(const char* local, const char* prefix, const char* u
     // "/>" right after the start tag: an element without an end node
     const xmlChar* at = m_ctx->input ? m_ctx->input->cur : nullptr;
     n.empty = at && at + 1 < m_ctx->input->end && at[0] == '/' && at[1] == '>';
+    n.value = keep("", 0);
     n.firstAttr = static_cast<uint32_t>(m_attrs.size());
     for (int i = 0; i < nbNs; ++i) {
         const char* p = ns[2 * i];
@@ -276,6 +270,7 @@ void XmlPushReader::onEnd()
     n.local = o.local;
     n.uri = o.uri;
     n.prefix = o.prefix;
+    n.value = keep("", 0);
     if (o.index >= 0)
         m_nodes[o.index].end = static_cast<int64_t>(m_nodes.size());
     m_nodes.push_back(std::move(n));
@@ -345,16 +340,15 @@ void XmlPushReader::onError(const char* message, int level)
     n.type = kError;
     n.line = line;
     n.value = keep("", 0);
-    n.message = text.empty() ? "malformed XML" : text;
+    m_parserMessage = text.empty() ? "malformed XML" : text;
     m_nodes.push_back(std::move(n));
 }
 
 // ---- moving
 
-bool XmlPushReader::ready(size_t index)
+bool XmlPushReader::readyAfterParsing(size_t index)
 {
     for (;;) {
-        // the last text may still grow
         if (index + (m_textOpen ? 1 : 0) < m_nodes.size())
             return true;
         if (!feed()) {
@@ -388,16 +382,18 @@ int XmlPushReader::move(size_t index, bool check)
         index = 0;
     }
     m_pos = index;
+    m_cur = nullptr;
     if (!ready(index)) {
         m_pos = m_nodes.size();
         m_type = 0;
         return m_error.empty() ? 0 : -1;
     }
-    const Node& n = m_nodes[m_pos];
+    m_cur = &m_nodes[m_pos];
+    const Node& n = *m_cur;
     m_lastLine = n.line;
     switch (n.type) {
     case kError:
-        m_error = formatXmlError(m_name, n.line, n.message);
+        m_error = formatXmlError(m_name, n.line, m_parserMessage);
         return -1;
     case kDocType:
         m_type = n.type;
@@ -409,9 +405,6 @@ int XmlPushReader::move(size_t index, bool check)
             fail("elements are nested too deeply");
             return -1;
         }
-        return 1;
-    case XML_READER_TYPE_TEXT:
-        m_type = isBlank(m_text.data() + n.value) ? XML_READER_TYPE_WHITESPACE : XML_READER_TYPE_TEXT;
         return 1;
     default:
         m_type = n.type;
@@ -430,16 +423,15 @@ int XmlPushReader::skip()
 {
     if (!m_error.empty() || !m_ctx)
         return -1;
-    if (!m_started || m_pos >= m_nodes.size() || m_nodes[m_pos].type != XML_READER_TYPE_ELEMENT ||
-        m_nodes[m_pos].empty)
+    if (!m_cur || m_cur->type != XML_READER_TYPE_ELEMENT || m_cur->empty)
         return next();
     // the subtree's nodes are passed over unchecked, as the streaming reader does
-    const int depth = m_nodes[m_pos].depth;
+    const int depth = m_cur->depth;
     for (;;) {
         int rc = move(m_pos + 1, false);
         if (rc != 1)
             return rc;
-        if (m_type == XML_READER_TYPE_END_ELEMENT && m_nodes[m_pos].depth == depth)
+        if (m_type == XML_READER_TYPE_END_ELEMENT && m_cur->depth == depth)
             return next();
     }
 }
@@ -454,85 +446,12 @@ void XmlPushReader::fail(const std::string& reason)
 
 int XmlPushReader::line() const
 {
-    if (m_started && m_pos < m_nodes.size())
-        return m_nodes[m_pos].line;
-    return parserLine();
-}
-
-const char* XmlPushReader::name() const
-{
-    if (!m_started || m_pos >= m_nodes.size())
-        return "";
-    const Node& n = m_nodes[m_pos];
-    return m_attr >= 0 ? m_attrs[n.firstAttr + m_attr].name : n.name;
-}
-
-const char* XmlPushReader::localName() const
-{
-    if (!m_started || m_pos >= m_nodes.size())
-        return "";
-    const Node& n = m_nodes[m_pos];
-    return m_attr >= 0 ? m_attrs[n.firstAttr + m_attr].local : n.local;
-}
-
-const char* XmlPushReader::namespaceUri() const
-{
-    if (!m_started || m_pos >= m_nodes.size())
-        return "";
-    const Node& n = m_nodes[m_pos];
-    return m_attr >= 0 ? m_attrs[n.firstAttr + m_attr].uri : n.uri;
-}
-
-const char* XmlPushReader::value() const
-{
-    if (!m_started || m_pos >= m_nodes.size())
-        return "";
-    const Node& n = m_nodes[m_pos];
-    if (m_attr >= 0)
-        return m_text.data() + m_attrs[n.firstAttr + m_attr].value;
-    if (n.type == XML_READER_TYPE_ELEMENT || n.type == XML_READER_TYPE_END_ELEMENT)
-        return "";
-    return m_text.data() + n.value;
-}
-
-int XmlPushReader::depth() const
-{
-    if (!m_started || m_pos >= m_nodes.size())
-        return 0;
-    return m_nodes[m_pos].depth + (m_attr >= 0 ? 1 : 0);
-}
-
-bool XmlPushReader::isEmptyElement() const
-{
-    return m_started && m_pos < m_nodes.size() && m_nodes[m_pos].type == XML_READER_TYPE_ELEMENT &&
-           m_nodes[m_pos].empty;
-}
-
-bool XmlPushReader::hasAttributes() const
-{
-    return m_started && m_pos < m_nodes.size() && m_nodes[m_pos].type == XML_READER_TYPE_ELEMENT &&
-           m_nodes[m_pos].attrCount > 0;
-}
-
-bool XmlPushReader::firstAttribute()
-{
-    if (!hasAttributes())
-        return false;
-    m_attr = 0;
-    return true;
-}
-
-bool XmlPushReader::nextAttribute()
-{
-    if (m_attr < 0 || static_cast<uint32_t>(m_attr) + 1 >= m_nodes[m_pos].attrCount)
-        return false;
-    ++m_attr;
-    return true;
+    return m_cur ? m_cur->line : parserLine();
 }
 
 // ---- the subtree as nodes
 
-void XmlPushReader::releaseTree()
+void XmlPushReader::freeTree()
 {
     if (m_tree)
         xmlFreeNode(m_tree);
@@ -546,11 +465,12 @@ xmlNodePtr XmlPushReader::expand()
 {
     if (m_tree)
         return m_tree;
-    if (!m_started || m_pos >= m_nodes.size() || m_nodes[m_pos].type != XML_READER_TYPE_ELEMENT)
+    if (!m_cur || m_cur->type != XML_READER_TYPE_ELEMENT)
         return nullptr;
     // the whole subtree into the buffers
     while (m_nodes[m_pos].end < 0 && feed()) {
     }
+    m_cur = &m_nodes[m_pos];
     const int64_t end = m_nodes[m_pos].end;
     if (end < 0)
         return nullptr;

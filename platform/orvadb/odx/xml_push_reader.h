@@ -32,23 +32,40 @@ public:
     int next();
     // Skips the current element with its subtree and moves to the node after it.
     int skip();
-    // Node type in the numbering of libxml2's streaming reader (XML_READER_TYPE_*).
+    // Node type in the numbering of libxml2's streaming reader (XML_READER_TYPE_*); text, blank
+    // or not, is XML_READER_TYPE_TEXT.
     int type() const { return m_type; }
     int line() const;
     const std::string& displayName() const { return m_name; }
 
     // The current node, or the current attribute after firstAttribute()/nextAttribute(). Never
     // null; names stay valid as long as the reader.
-    const char* name() const;
-    const char* localName() const;
-    const char* namespaceUri() const;
-    const char* value() const;   // valid until the next move
-    int depth() const;
-    bool isEmptyElement() const;
-    bool hasAttributes() const;
+    const char* name() const { return m_cur ? (m_attr >= 0 ? attr().name : m_cur->name) : ""; }
+    const char* localName() const { return m_cur ? (m_attr >= 0 ? attr().local : m_cur->local) : ""; }
+    const char* namespaceUri() const { return m_cur ? (m_attr >= 0 ? attr().uri : m_cur->uri) : ""; }
+    // valid until the next move; empty for elements
+    const char* value() const
+    {
+        return !m_cur ? "" : m_text.data() + (m_attr >= 0 ? attr().value : m_cur->value);
+    }
+    int depth() const { return m_cur ? m_cur->depth + (m_attr >= 0 ? 1 : 0) : 0; }
+    bool isEmptyElement() const { return m_cur && m_cur->type == kElement && m_cur->empty; }
+    bool hasAttributes() const { return m_cur && m_cur->type == kElement && m_cur->attrCount > 0; }
     // The attributes, namespace declarations first; false past the last.
-    bool firstAttribute();
-    bool nextAttribute();
+    bool firstAttribute()
+    {
+        if (!hasAttributes())
+            return false;
+        m_attr = 0;
+        return true;
+    }
+    bool nextAttribute()
+    {
+        if (m_attr < 0 || static_cast<uint32_t>(m_attr) + 1 >= m_cur->attrCount)
+            return false;
+        ++m_attr;
+        return true;
+    }
     void toElement() { m_attr = -1; }
     // The current element with its whole subtree as nodes of a document of the reader's own,
     // valid until the next move; null on error.
@@ -62,6 +79,7 @@ public:
     std::vector<std::string> takeWarnings() { return std::move(m_warnings); }
 
     // Internal: the parser's callbacks.
+    static constexpr uint8_t kElement = 1;
     struct Node {
         uint8_t type = 0;
         bool empty = false;
@@ -76,7 +94,6 @@ public:
         uint32_t firstAttr = 0;
         uint32_t attrCount = 0;
         int64_t end = -1;         // index of the element's last node (an element's end)
-        std::string message;      // error nodes
     };
     struct Attr {
         const char* name;
@@ -97,10 +114,21 @@ public:
 private:
     bool start(const std::string& displayName);
     bool feed();   // parses the next piece of the input; false when all of it is parsed
-    bool ready(size_t index);
+    bool ready(size_t index)
+    {
+        // the last text may still grow
+        return index + (m_textOpen ? 1 : 0) < m_nodes.size() || readyAfterParsing(index);
+    }
+    bool readyAfterParsing(size_t index);
     int move(size_t index, bool check = true);
+    const Attr& attr() const { return m_attrs[m_cur->firstAttr + static_cast<uint32_t>(m_attr)]; }
     uint32_t keep(const char* s, size_t n);
-    void releaseTree();
+    void releaseTree()
+    {
+        if (m_tree || !m_looseNs.empty())
+            freeTree();
+    }
+    void freeTree();
     int parserLine() const;
 
     xmlParserCtxtPtr m_ctx = nullptr;
@@ -126,7 +154,9 @@ private:
     std::vector<Open> m_open;         // the elements the parser stands in
     bool m_errorNoted = false;
     size_t m_pos = 0;
+    const Node* m_cur = nullptr;      // m_nodes[m_pos], null before the first node and after the last
     bool m_started = false;
+    std::string m_parserMessage;      // of the error node
     int m_type = 0;
     int m_attr = -1;
     int m_lastLine = 0;
