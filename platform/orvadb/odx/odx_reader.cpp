@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 namespace odx {
 
@@ -131,6 +133,33 @@ struct DocumentReader::Impl {
     bool consumed = false;   // startObject took the element's subtree as well
     std::string xsiScratch, textScratch;
     ODBReference::Data refScratch;
+    // Element names are the parser's dictionary strings: within a document the pointer stands
+    // for the text, and a lookup by pointer spares hashing the name.
+    struct PointerPairHash {
+        size_t operator()(const std::pair<const void*, const void*>& p) const
+        {
+            return std::hash<const void*>()(p.first) ^ (std::hash<const void*>()(p.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_map<std::pair<const void*, const void*>, const Slot*, PointerPairHash> slotCache;
+    std::unordered_map<const ClassMeta*, const ClassIndex*> indexCache;
+
+    const Slot* findSlot(const SlotMap& map, const char* name)
+    {
+        auto [it, added] = slotCache.try_emplace({&map, name}, nullptr);
+        if (added) {
+            auto found = map.find(name);
+            it->second = found == map.end() ? nullptr : &found->second;
+        }
+        return it->second;
+    }
+    const ClassIndex& indexOf(const ClassMeta* cls)
+    {
+        const ClassIndex*& idx = indexCache[cls];
+        if (!idx)
+            idx = &classIndex(cls);
+        return *idx;
+    }
 
     Impl(ODB* d, Messages& m, const ReadOptions& o, ReadReferences& rf, const std::string& f)
         : db(d), msg(m), opt(o), refs(rf), file(f), fileName(std::make_shared<const std::string>(f)) {}
@@ -359,7 +388,7 @@ struct DocumentReader::Impl {
         Frame f;
         f.type = Frame::Object;
         f.obj = obj.get();
-        f.idx = &classIndex(cls);
+        f.idx = &indexOf(cls);
         f.element = name;
         readObjectAttributes(f, xsi);
         bool empty = r.isEmptyElement();
@@ -803,10 +832,10 @@ struct DocumentReader::Impl {
         bool inWrapper = stack[top].type == Frame::Wrapper;
         size_t ownerIndex = inWrapper ? top - 1 : top;
         const SlotMap& map = inWrapper ? *stack[top].items : stack[top].idx->children;
-        auto it = map.find(name);
-        if (it == map.end())
+        const Slot* found = findSlot(map, name);
+        if (!found)
             return keepElementForeign("is not part of the model");
-        const Slot& s = it->second;
+        const Slot& s = *found;
         bool outOfOrder = false;
         if (inWrapper) {
             outOfOrder = s.order < stack[top].wcursor;
