@@ -288,8 +288,10 @@ void XmlPushReader::onText(int type, const char* s, int len)
     Node n;
     n.type = static_cast<uint8_t>(type);
     n.depth = static_cast<int>(m_open.size());
-    n.line = m_ctx->input ? m_ctx->input->line : 0;
-    n.name = type == XML_READER_TYPE_CDATA ? "#cdata-section" : "#text";
+    // a CDATA section has no line of its own: the streaming reader gives its element's
+    n.line = type == XML_READER_TYPE_CDATA && !m_open.empty() ? m_open.back().line
+                                                               : m_ctx->input ? m_ctx->input->line : 0;
+    n.name = n.local = type == XML_READER_TYPE_CDATA ? "#cdata-section" : "#text";
     n.value = keep(s, static_cast<size_t>(len));
     m_nodes.push_back(std::move(n));
     m_textOpen = true;
@@ -302,7 +304,7 @@ void XmlPushReader::onNode(int type, const char* name, const char* value)
     n.type = static_cast<uint8_t>(type);
     n.depth = static_cast<int>(m_open.size());
     n.line = m_ctx->input ? m_ctx->input->line : 0;
-    n.name = name ? name : "";
+    n.name = n.local = name ? name : "";
     n.noValue = !value;
     n.value = keep(value ? value : "", value ? std::strlen(value) : 0);
     m_nodes.push_back(std::move(n));
