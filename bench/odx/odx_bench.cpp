@@ -1,12 +1,14 @@
 // odx_bench [MEGABYTES...]: import and export speed of generated ODX (default 10, 50, 150 MB),
 // with the floors of libxml2 alone: a streaming read with no model, and writing the same
 // document's nodes with the XML writer; the .qyd save and the consistency check of the imported
-// database against the import.
+// database against the import. First, the fixed cost of a new database: a document of under 1 KB
+// imported into a new database file against the reopening of the saved file (medians of 20).
 #include "bench/odx/odx_generator.h"
 #include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_document.h"
 #include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/odx/odx_roundtrip.h"
 #include "platform/orvadb/odx/xml_input.h"
 
 #include <libxml/parser.h>
@@ -151,6 +153,44 @@ double bareWrite(const std::string& path, double readTime)
 
 long quiet(const char16_t*, long, long) { return 0; }
 
+const char* kSmallDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<ODX MODEL-VERSION=\"2.2.0\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+    "<DIAG-LAYER-CONTAINER ID=\"DLC.Small\">\n<SHORT-NAME>Small</SHORT-NAME>\n<BASE-VARIANTS>\n"
+    "<BASE-VARIANT ID=\"BV.Small\">\n<SHORT-NAME>BV_Small</SHORT-NAME>\n<LONG-NAME>A small engine unit</LONG-NAME>\n"
+    "<DIAG-DATA-DICTIONARY-SPEC>\n<DATA-OBJECT-PROPS>\n<DATA-OBJECT-PROP ID=\"BV.Small.DOP\">\n"
+    "<SHORT-NAME>DOP_Temp</SHORT-NAME>\n<COMPU-METHOD>\n<CATEGORY>IDENTICAL</CATEGORY>\n</COMPU-METHOD>\n"
+    "<DIAG-CODED-TYPE xsi:type=\"STANDARD-LENGTH-TYPE\" BASE-DATA-TYPE=\"A_UINT32\">\n<BIT-LENGTH>8</BIT-LENGTH>\n"
+    "</DIAG-CODED-TYPE>\n<PHYSICAL-TYPE BASE-DATA-TYPE=\"A_UINT32\"/>\n</DATA-OBJECT-PROP>\n</DATA-OBJECT-PROPS>\n"
+    "</DIAG-DATA-DICTIONARY-SPEC>\n</BASE-VARIANT>\n</BASE-VARIANTS>\n</DIAG-LAYER-CONTAINER>\n</ODX>\n";
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Wall-clock times: the new database's file costs the disk's time as well.
+void smallDocument(const std::filesystem::path& dir)
+{
+    const std::string path = (dir / "small.odx-d").string();
+    std::ofstream(path) << kSmallDocument;
+    const uint64_t bytes = std::filesystem::file_size(path);
+    std::vector<double> imports, reopens;
+    bool lossless = true;
+    for (int i = 0; i < 20; ++i) {
+        odx::RoundTripResult r = odx::roundTripFile(path, (dir / "small").string());
+        lossless = lossless && r.lossless;
+        imports.push_back(r.seconds.import);
+        reopens.push_back(r.seconds.reopen);
+    }
+    std::printf("%llu bytes: import into a new database %.1f ms, reopening of its saved database %.1f ms "
+                "(medians of 20): %.2fx%s\n",
+                static_cast<unsigned long long>(bytes), median(imports) * 1e3, median(reopens) * 1e3,
+                median(imports) / median(reopens), lossless ? "" : ", NOT LOSSLESS");
+    std::fflush(stdout);
+}
+
 int warnings = 0;
 long countWarnings(const char16_t* m, long, long)
 {
@@ -175,6 +215,7 @@ int main(int argc, char** argv)
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("odx_bench_" + std::to_string(getpid()));
     fs::create_directories(dir);
+    smallDocument(dir);
     for (uint64_t mb : sizes) {
         std::string path = (dir / ("generated_" + std::to_string(mb) + ".odx-d")).string();
         uint64_t bytes = odxbench::generateOdx(path, mb << 20);

@@ -191,8 +191,9 @@ void applyOp(DbImpl* db, const Op& op, bool forward);
 bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err);
 bool createFile(DbImpl* db, const std::string& path);
 bool writeIncremental(DbImpl* db);
-// durable: synced to the disk before it replaces the file (not for the empty file of a new database)
-bool writeAll(DbImpl* db, const std::string& path, bool durable = true);
+// fresh: the file of a new database, holding its empty root only; it is not synced to the disk
+// and goes without the member table, which the first save writes with the rows it describes
+bool writeAll(DbImpl* db, const std::string& path, bool fresh = false);
 void closeFile(DbImpl* db);
 bool reopenAt(DbImpl* db, const std::string& path);
 bool takeWriteAccess(DbImpl* db);
