@@ -143,6 +143,10 @@ struct DocumentReader::Impl {
     };
     std::unordered_map<std::pair<const void*, const void*>, const Slot*, PointerPairHash> slotCache;
     std::unordered_map<const ClassMeta*, const ClassIndex*> indexCache;
+    // per member and element, the class of each xsi:type met
+    std::unordered_map<std::pair<const void*, const void*>, std::vector<std::pair<std::string, const ClassMeta*>>,
+                       PointerPairHash>
+        classCache;
 
     const Slot* findSlot(const SlotMap& map, const char* name)
     {
@@ -359,6 +363,10 @@ struct DocumentReader::Impl {
             } while (r.nextAttribute());
             r.toElement();
         }
+        auto& known = classCache[{m, name}];
+        for (const auto& [type, cls] : known)
+            if (type == xsi)
+                return cls;
         const ClassMeta* c = orvadb::findClassForElement(m->itemClass, name, xsi);
         if (!c && m->itemClass && (!*m->xmlName || std::strcmp(m->xmlName, name) == 0)) {
             // the member names the element; the item class itself stands for it
@@ -366,6 +374,7 @@ struct DocumentReader::Impl {
             if (!c && *m->xmlName)
                 c = m->itemClass;
         }
+        known.emplace_back(xsi, c);
         return c;
     }
 
