@@ -14,7 +14,7 @@ namespace odx {
 
 namespace {
 
-constexpr size_t kChunk = size_t(256) << 10;
+constexpr size_t kChunk = size_t(64) << 10;
 constexpr uint8_t kDocType = XML_READER_TYPE_DOCUMENT_TYPE;
 constexpr uint8_t kError = 255;
 const char* kXmlnsNs = "http://www.w3.org/2000/xmlns/";
