@@ -193,7 +193,9 @@ void applyOp(DbImpl* db, const Op& op, bool forward);
 bool loadFile(DbImpl* db, const std::string& path, bool readOnly, int& err);
 bool createFile(DbImpl* db, const std::string& path);
 bool writeIncremental(DbImpl* db);
-bool writeAll(DbImpl* db, const std::string& path);
+// fresh: the file of a new database, holding its empty root only; it is not synced to the disk
+// and goes without the member table, which the first save writes with the rows it describes
+bool writeAll(DbImpl* db, const std::string& path, bool fresh = false);
 void closeFile(DbImpl* db);
 bool reopenAt(DbImpl* db, const std::string& path);
 bool takeWriteAccess(DbImpl* db);

@@ -625,7 +625,7 @@ bool settleReplacedFile(const std::string& path) {
 }
 }  // namespace
 
-bool writeAll(DbImpl* db, const std::string& path) {
+bool writeAll(DbImpl* db, const std::string& path, bool fresh) {
     removeStaleTempFiles(path);
     OwnTempFile tmp(path, "save");
     sqlite3* sql = nullptr;
@@ -637,15 +637,16 @@ bool writeAll(DbImpl* db, const std::string& path) {
     }
     bool ok = exec(sql, "PRAGMA journal_mode=OFF") && exec(sql, "PRAGMA synchronous=OFF") &&
               exec(sql, "BEGIN") && exec(sql, kSchema) && setInfoText(sql, "format", kFormat) &&
-              writeMembers(sql) && writeEnumNumbering(sql) && writeTree(sql, db) && exec(sql, "COMMIT");
+              (fresh || writeMembers(sql)) && writeEnumNumbering(sql) && writeTree(sql, db) && exec(sql, "COMMIT");
     if (sqlite3_close(sql) != SQLITE_OK) ok = false;
-    ok = ok && ::fsync(tmp.fd()) == 0 && settleReplacedFile(path) && std::rename(tmp.path().c_str(), path.c_str()) == 0;
+    ok = ok && (fresh || ::fsync(tmp.fd()) == 0) && settleReplacedFile(path) &&
+         std::rename(tmp.path().c_str(), path.c_str()) == 0;
     if (!ok) {
         db->lastError = u"The file could not be written";
         return false;
     }
     tmp.kept();
-    syncFolderOf(path);
+    if (!fresh) syncFolderOf(path);
     return true;
 }
 
@@ -653,7 +654,9 @@ bool createFile(DbImpl* db, const std::string& path) {
     int probe = lockFile(path, true);
     if (probe == -2) { db->lastError = u"Database is in use"; return false; }
     if (probe >= 0) ::close(probe);
-    if (!writeAll(db, path)) return false;
+    // The empty file holds nothing to lose: the first save writes everything and its commit syncs
+    // the file and its folder.
+    if (!writeAll(db, path, true)) return false;
     int fd = lockFile(path, true);
     if (fd < 0 || !openConnection(db, path, false)) {
         if (fd >= 0) ::close(fd);
@@ -662,7 +665,7 @@ bool createFile(DbImpl* db, const std::string& path) {
     db->lockFd = fd;
     db->path = fromUtf8(path);
     walk(db->root, [](ODBObject* x, void*) { x->m_flags |= ODBObject::kStored; }, nullptr);
-    db->storedEverything = true;
+    db->storedEverything = false;
     db->dirty.clear();
     return true;
 }

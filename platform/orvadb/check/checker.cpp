@@ -137,7 +137,7 @@ public:
             stack.pop_back();
             const ClassPlan& plan = planOf(it.o->getClassMeta());
             const ODBObject* doc = plan.isDocument ? it.o : it.doc;
-            checkOne(it.o, plan, it.doc);
+            checkOne(it.o, plan);
             if (!recursive) continue;
             const auto& lists = it.o->getClassMeta()->objectMembers;
             for (size_t li = lists.size(); li-- > 0;) {
@@ -172,7 +172,10 @@ private:
             const ClassPlan& plan = planOf(it.o->getClassMeta());
             if (plan.odxId) {
                 std::u16string_view id = textOf(it.o, plan.odxId);
-                if (!id.empty()) m_ids.emplace(IdKey{it.doc, id}, it.o);
+                if (!id.empty()) {
+                    auto [at, first] = m_ids.emplace(IdKey{it.doc, id}, it.o);
+                    if (!first && at->second != it.o) m_duplicates.emplace(it.o, at->second);
+                }
             }
             const ODBObject* doc = plan.isDocument ? it.o : it.doc;
             const auto& lists = it.o->getClassMeta()->objectMembers;
@@ -209,17 +212,16 @@ private:
         m_db->postMessage(2, line);
     }
 
-    void checkOne(ODBObject* o, const ClassPlan& plan, const ODBObject* doc) {
+    void checkOne(ODBObject* o, const ClassPlan& plan) {
         for (const MemberMeta* m : plan.required)
             if (!isPresentValue(o, m)) finding(kMissingRequired, o, u"Missing required " + memberLabel(m));
         for (const MemberMeta* m : plan.references) checkReferences(o, m);
         for (const MemberMeta* m : plan.namedLists) checkNames(o, m);
-        if (plan.odxId) {
-            std::u16string_view id = textOf(o, plan.odxId);
-            auto it = id.empty() ? m_ids.end() : m_ids.find(IdKey{doc, id});
-            if (it != m_ids.end() && it->second != o)
-                finding(kDuplicateId, o,
-                        u"Duplicate ID in document " + quoted(id), u", first used by " + MString(m_paths.of(it->second)));
+        if (plan.odxId && !m_duplicates.empty()) {
+            auto it = m_duplicates.find(o);
+            if (it != m_duplicates.end())
+                finding(kDuplicateId, o, u"Duplicate ID in document " + quoted(textOf(o, plan.odxId)),
+                        u", first used by " + MString(m_paths.of(it->second)));
         }
         if (plan.parentRefs) checkCycle(o, plan);
     }
@@ -304,6 +306,8 @@ private:
     ODB* m_db = nullptr;
     int m_worst = 0;
     std::unordered_map<IdKey, const ODBObject*, IdKeyHash> m_ids;
+    // each object whose ID an object before it carries already, with that one
+    std::unordered_map<const ODBObject*, const ODBObject*> m_duplicates;
     // Findings in one long list would each walk the siblings before them for their path.
     PathTexts m_paths;
 };

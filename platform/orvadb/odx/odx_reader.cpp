@@ -6,6 +6,7 @@
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_model_index.h"
 #include "platform/orvadb/odx/xml_input.h"
+#include "platform/orvadb/odx/xml_push_reader.h"
 
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
@@ -15,6 +16,8 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 namespace odx {
 
@@ -46,8 +49,8 @@ namespace {
 const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
 const char* kXmlnsNs = "http://www.w3.org/2000/xmlns/";
 
-std::string cstr(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
-const char* cc(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+std::string cstr(const char* s) { return s ? s : ""; }
+const char* cc(const char* s) { return s ? s : ""; }
 
 bool isBlank(const char* s)
 {
@@ -108,7 +111,7 @@ struct DocumentReader::Impl {
     Messages& msg;
     const ReadOptions& opt;
     ReadReferences& refs;
-    SafeXmlReader r;
+    XmlPushReader r;
     std::string file;
     std::shared_ptr<const std::string> fileName;
     bool is201 = false;
@@ -130,6 +133,37 @@ struct DocumentReader::Impl {
     bool consumed = false;   // startObject took the element's subtree as well
     std::string xsiScratch, textScratch;
     ODBReference::Data refScratch;
+    // Element names are the parser's dictionary strings: within a document the pointer stands
+    // for the text, and a lookup by pointer spares hashing the name.
+    struct PointerPairHash {
+        size_t operator()(const std::pair<const void*, const void*>& p) const
+        {
+            return std::hash<const void*>()(p.first) ^ (std::hash<const void*>()(p.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_map<std::pair<const void*, const void*>, const Slot*, PointerPairHash> slotCache;
+    std::unordered_map<const ClassMeta*, const ClassIndex*> indexCache;
+    // per member and element, the class of each xsi:type met
+    std::unordered_map<std::pair<const void*, const void*>, std::vector<std::pair<std::string, const ClassMeta*>>,
+                       PointerPairHash>
+        classCache;
+
+    const Slot* findSlot(const SlotMap& map, const char* name)
+    {
+        auto [it, added] = slotCache.try_emplace({&map, name}, nullptr);
+        if (added) {
+            auto found = map.find(name);
+            it->second = found == map.end() ? nullptr : &found->second;
+        }
+        return it->second;
+    }
+    const ClassIndex& indexOf(const ClassMeta* cls)
+    {
+        const ClassIndex*& idx = indexCache[cls];
+        if (!idx)
+            idx = &classIndex(cls);
+        return *idx;
+    }
 
     Impl(ODB* d, Messages& m, const ReadOptions& o, ReadReferences& rf, const std::string& f)
         : db(d), msg(m), opt(o), refs(rf), file(f), fileName(std::make_shared<const std::string>(f)) {}
@@ -162,7 +196,7 @@ struct DocumentReader::Impl {
     }
     std::string outerXml()
     {
-        xmlNodePtr n = xmlTextReaderExpand(r.raw());
+        xmlNodePtr n = r.expand();
         return n ? dumpNode(n) : std::string();
     }
     std::string innerXml(xmlNodePtr n)
@@ -202,7 +236,7 @@ struct DocumentReader::Impl {
 
     int keepElementForeign(const std::string& why)
     {
-        keepForeignXml(cc(xmlTextReaderConstName(r.raw())), why, outerXml());
+        keepForeignXml(cc(r.name()), why, outerXml());
         return r.skip();
     }
 
@@ -210,13 +244,12 @@ struct DocumentReader::Impl {
     // whole, from what was read so far (xml) and the rest of it, starting at the current node.
     int keepRestForeign(std::string xml, const std::string& name, int depth)
     {
-        xmlTextReaderPtr x = r.raw();
         int rc = 1;
         while (rc == 1) {
             int type = r.type();
-            if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(x) == depth)
+            if (type == XML_READER_TYPE_END_ELEMENT && r.depth() == depth)
                 break;
-            const char* v = cc(xmlTextReaderConstValue(x));
+            const char* v = cc(r.value());
             if (type == XML_READER_TYPE_ELEMENT) {
                 xml += outerXml();
                 rc = r.skip();
@@ -225,7 +258,7 @@ struct DocumentReader::Impl {
             if (type == XML_READER_TYPE_COMMENT)
                 xml += std::string("<!--") + v + "-->";
             else if (type == XML_READER_TYPE_PROCESSING_INSTRUCTION)
-                xml += "<?" + cstr(xmlTextReaderConstName(x)) + (*v ? std::string(" ") + v : "") + "?>";
+                xml += "<?" + cstr(r.name()) + (*v ? std::string(" ") + v : "") + "?>";
             else
                 xml += escapeText(v, false);
             rc = r.next();
@@ -246,11 +279,11 @@ struct DocumentReader::Impl {
     {
         uint32_t pos;
         Frame& f = foreignOwner(pos);
-        const xmlChar* v = xmlTextReaderConstValue(r.raw());
+        const char* v = r.value();
         if (type == XML_READER_TYPE_COMMENT) {
             addForeign(f, pos, ForeignKind::Comment, "<!--" + cstr(v) + "-->");
         } else if (type == XML_READER_TYPE_PROCESSING_INSTRUCTION) {
-            std::string pi = "<?" + cstr(xmlTextReaderConstName(r.raw()));
+            std::string pi = "<?" + cstr(r.name());
             if (v && *v)
                 pi += " " + cstr(v);
             addForeign(f, pos, ForeignKind::ProcessingInstruction, pi + "?>");
@@ -317,20 +350,23 @@ struct DocumentReader::Impl {
     // ---- class selection
     const ClassMeta* resolveClass(const MemberMeta* m, const char* name, std::string& xsi)
     {
-        xmlTextReaderPtr x = r.raw();
         xsi.clear();
-        if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+        if (r.firstAttribute()) {
             do {
-                const char* local = cc(xmlTextReaderConstLocalName(x));
+                const char* local = cc(r.localName());
                 // an undeclared prefix leaves the attribute just called "xsi:type"
-                if ((std::strcmp(local, "type") == 0 && std::strcmp(cc(xmlTextReaderConstNamespaceUri(x)), kXsiNs) == 0) ||
-                    std::strcmp(cc(xmlTextReaderConstName(x)), "xsi:type") == 0) {
-                    xsi = cc(xmlTextReaderConstValue(x));
+                if ((std::strcmp(local, "type") == 0 && std::strcmp(cc(r.namespaceUri()), kXsiNs) == 0) ||
+                    std::strcmp(cc(r.name()), "xsi:type") == 0) {
+                    xsi = cc(r.value());
                     break;
                 }
-            } while (xmlTextReaderMoveToNextAttribute(x) == 1);
-            xmlTextReaderMoveToElement(x);
+            } while (r.nextAttribute());
+            r.toElement();
         }
+        auto& known = classCache[{m, name}];
+        for (const auto& [type, cls] : known)
+            if (type == xsi)
+                return cls;
         const ClassMeta* c = orvadb::findClassForElement(m->itemClass, name, xsi);
         if (!c && m->itemClass && (!*m->xmlName || std::strcmp(m->xmlName, name) == 0)) {
             // the member names the element; the item class itself stands for it
@@ -338,6 +374,7 @@ struct DocumentReader::Impl {
             if (!c && *m->xmlName)
                 c = m->itemClass;
         }
+        known.emplace_back(xsi, c);
         return c;
     }
 
@@ -360,14 +397,14 @@ struct DocumentReader::Impl {
         Frame f;
         f.type = Frame::Object;
         f.obj = obj.get();
-        f.idx = &classIndex(cls);
+        f.idx = &indexOf(cls);
         f.element = name;
         readObjectAttributes(f, xsi);
-        bool empty = xmlTextReaderIsEmptyElement(r.raw()) == 1;
+        bool empty = r.isEmptyElement();
         consumed = false;
         if (!empty && f.idx->markup) {
             // the element's whole inner XML is one text (DESC)
-            if (xmlNodePtr n = xmlTextReaderExpand(r.raw()))
+            if (xmlNodePtr n = r.expand())
                 setScalar(f.obj, f.idx->markup, innerXml(n));
             consumed = true;
             empty = true;
@@ -380,17 +417,16 @@ struct DocumentReader::Impl {
 
     void readObjectAttributes(Frame& f, const std::string& xsi)
     {
-        xmlTextReaderPtr x = r.raw();
         const MemberMeta* self = selfReference(*f.idx, f.element);
         ODBReference::Data link;
         bool hasLink = false;
         uint32_t order = 0;
-        if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+        if (r.firstAttribute()) {
             do {
-                const char* qn = cc(xmlTextReaderConstName(x));
-                const char* local = cc(xmlTextReaderConstLocalName(x));
-                const char* ns = cc(xmlTextReaderConstNamespaceUri(x));
-                std::string_view value = cc(xmlTextReaderConstValue(x));
+                const char* qn = cc(r.name());
+                const char* local = cc(r.localName());
+                const char* ns = cc(r.namespaceUri());
+                std::string_view value = cc(r.value());
                 bool xsiType = *ns ? std::strcmp(ns, kXsiNs) == 0 && std::strcmp(local, "type") == 0
                                    : std::strcmp(qn, "xsi:type") == 0;
                 // the class says it; any other xsi:type stays as it was written
@@ -418,8 +454,8 @@ struct DocumentReader::Impl {
                 warnOnce(std::string(f.element) + "@" + qn, "attribute " + std::string(qn) + " of <" + f.element +
                                                    "> is not part of the model; kept unchanged");
                 f.foreign.push_back({order++, ForeignKind::Attribute, attributeXml(qn, std::string(value))});
-            } while (xmlTextReaderMoveToNextAttribute(x) == 1);
-            xmlTextReaderMoveToElement(x);
+            } while (r.nextAttribute());
+            r.toElement();
         }
         if (hasLink) {
             ODBReferencePtr h = orvadb::getReference(f.obj, self);
@@ -448,7 +484,7 @@ struct DocumentReader::Impl {
     // has attributes (then it stays foreign whole).
     bool readMarkupElement(ODBObject* o, const MemberMeta* m)
     {
-        xmlNodePtr n = xmlTextReaderExpand(r.raw());
+        xmlNodePtr n = r.expand();
         if (!n || n->properties || n->nsDef)
             return false;
         setScalar(o, m, innerXml(n));
@@ -460,29 +496,28 @@ struct DocumentReader::Impl {
     template <class F>
     int readTextElement(ODBObject* o, const MemberMeta* m, F advance)
     {
-        xmlTextReaderPtr x = r.raw();
-        if (xmlTextReaderHasAttributes(x) == 1)
+        if (r.hasAttributes())
             return keepElementForeign("has a shape the model does not hold");
-        if (xmlTextReaderIsEmptyElement(x) == 1) {
+        if (r.isEmptyElement()) {
             setScalar(o, m, std::string());
             advance();
             return r.next();
         }
-        const char* name = cc(xmlTextReaderConstName(x));
-        int depth = xmlTextReaderDepth(x);
+        const char* name = cc(r.name());
+        int depth = r.depth();
         std::string& text = textScratch;
         text.clear();
         int rc;
         while ((rc = r.next()) == 1) {
             int type = r.type();
-            if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(x) == depth) {
+            if (type == XML_READER_TYPE_END_ELEMENT && r.depth() == depth) {
                 setScalar(o, m, text);
                 advance();
                 return r.next();
             }
             if (!isTextNode(type))
                 return keepRestForeign("<" + std::string(name) + ">" + escapeText(text, false), name, depth);
-            text += cc(xmlTextReaderConstValue(x));
+            text += cc(r.value());
         }
         return rc;
     }
@@ -504,7 +539,6 @@ struct DocumentReader::Impl {
     template <class F>
     int readReferenceElement(ODBObject* o, const MemberMeta* m, SlotRole role, F advance)
     {
-        xmlTextReaderPtr x = r.raw();
         ODBReference::Data& d = refScratch;
         d.idRef.clear();
         d.docRef.clear();
@@ -513,13 +547,13 @@ struct DocumentReader::Impl {
         d.snRef.clear();
         d.snPathRef.clear();
         unsigned present = 0;   // which of the holder's attributes stood there, for a fallback
-        const char* element = cc(xmlTextReaderConstName(x));
-        if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+        const char* element = cc(r.name());
+        if (r.firstAttribute()) {
             bool fits = true;
             do {
-                std::string_view name = cc(xmlTextReaderConstName(x));
-                std::string_view v8 = cc(xmlTextReaderConstValue(x));
-                if (*cc(xmlTextReaderConstNamespaceUri(x))) fits = false;
+                std::string_view name = cc(r.name());
+                std::string_view v8 = cc(r.value());
+                if (*cc(r.namespaceUri())) fits = false;
                 else if (role == SlotRole::OdxLink && name == "ID-REF") { widen(v8, d.idRef); present |= 1; }
                 else if (role == SlotRole::OdxLink && name == "DOCREF") { widen(v8, d.docRef); present |= 2; }
                 else if (role == SlotRole::OdxLink && name == "DOCTYPE") { widen(is201 ? std::string_view(convertDocType(v8, element)) : v8, d.docType); present |= 4; }
@@ -527,14 +561,14 @@ struct DocumentReader::Impl {
                 else if (role == SlotRole::SnRef && name == "SHORT-NAME") { widen(v8, d.snRef); present |= 16; }
                 else if (role == SlotRole::SnPathRef && name == "SHORT-NAME-PATH") { widen(v8, d.snPathRef); present |= 32; }
                 else fits = false;
-            } while (fits && xmlTextReaderMoveToNextAttribute(x) == 1);
-            xmlTextReaderMoveToElement(x);
+            } while (fits && r.nextAttribute());
+            r.toElement();
             if (!fits)
                 return keepElementForeign("has a shape the model does not hold");
         }
         auto startTag = [&] {
             std::string t(1, '<');
-            t += cc(xmlTextReaderConstName(x));
+            t += cc(r.name());
             const char* names[] = {"ID-REF", "DOCREF", "DOCTYPE", "REVISION", "SHORT-NAME", "SHORT-NAME-PATH"};
             const MString* values[] = {&d.idRef, &d.docRef, &d.docType, &d.revision, &d.snRef, &d.snPathRef};
             for (int i = 0; i < 6; ++i) {
@@ -546,17 +580,17 @@ struct DocumentReader::Impl {
             return t;
         };
         int line = r.line();
-        const char* name = cc(xmlTextReaderConstName(x));
+        const char* name = cc(r.name());
         int rc = 1;
-        if (xmlTextReaderIsEmptyElement(x) != 1) {
-            int depth = xmlTextReaderDepth(x);
+        if (!r.isEmptyElement()) {
+            int depth = r.depth();
             std::string tag = startTag();
             std::string blank;
             while ((rc = r.next()) == 1) {
                 int type = r.type();
-                if (type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(x) == depth)
+                if (type == XML_READER_TYPE_END_ELEMENT && r.depth() == depth)
                     break;
-                const char* v = cc(xmlTextReaderConstValue(x));
+                const char* v = cc(r.value());
                 if (!isTextNode(type) || !isBlank(v))
                     return keepRestForeign(tag + ">" + blank, name, depth);
                 blank += v;
@@ -621,7 +655,7 @@ struct DocumentReader::Impl {
     // Looks ahead into the element the reader stands on (a small document of 2.0.1).
     bool holdsChildElement(const char* child)
     {
-        xmlNodePtr n = xmlTextReaderExpand(r.raw());
+        xmlNodePtr n = r.expand();
         for (xmlNodePtr c = n ? n->children : nullptr; c; c = c->next)
             if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST child))
                 return true;
@@ -798,9 +832,8 @@ struct DocumentReader::Impl {
     // ---- dispatch inside an object or a wrapper; returns the reader's rc for the next step
     int childElement()
     {
-        xmlTextReaderPtr x = r.raw();
-        const char* name = convertName(cc(xmlTextReaderConstName(x)));
-        if (*cc(xmlTextReaderConstNamespaceUri(x)))
+        const char* name = convertName(cc(r.name()));
+        if (*cc(r.namespaceUri()))
             return keepElementForeign("is in a foreign namespace");
         if (skipByOption(name))
             return r.skip();
@@ -808,10 +841,10 @@ struct DocumentReader::Impl {
         bool inWrapper = stack[top].type == Frame::Wrapper;
         size_t ownerIndex = inWrapper ? top - 1 : top;
         const SlotMap& map = inWrapper ? *stack[top].items : stack[top].idx->children;
-        auto it = map.find(name);
-        if (it == map.end())
+        const Slot* found = findSlot(map, name);
+        if (!found)
             return keepElementForeign("is not part of the model");
-        const Slot& s = it->second;
+        const Slot& s = *found;
         bool outOfOrder = false;
         if (inWrapper) {
             outOfOrder = s.order < stack[top].wcursor;
@@ -871,17 +904,17 @@ struct DocumentReader::Impl {
             w.items = &stack[top].idx->wrappers.at(s.member->wrapperName);
             w.ordinal = stack[top].known - 1;
             w.foreignMark = stack[top].foreign.size();
-            if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+            if (r.firstAttribute()) {
                 do {
-                    std::string qn = cc(xmlTextReaderConstName(x));
+                    std::string qn = cc(r.name());
                     warnOnce(std::string(name) + "@" + qn, "attribute " + qn + " of <" + name +
                                                                "> is not part of the model; kept unchanged");
                     stack[top].foreign.push_back({insidePosition(w.ordinal, 0), ForeignKind::Attribute,
-                                                  attributeXml(qn, cc(xmlTextReaderConstValue(x)))});
-                } while (xmlTextReaderMoveToNextAttribute(x) == 1);
-                xmlTextReaderMoveToElement(x);
+                                                  attributeXml(qn, cc(r.value()))});
+                } while (r.nextAttribute());
+                r.toElement();
             }
-            bool empty = xmlTextReaderIsEmptyElement(x) == 1;
+            bool empty = r.isEmptyElement();
             stack.push_back(std::move(w));
             if (empty)
                 finishWrapper();
@@ -945,7 +978,6 @@ struct DocumentReader::Impl {
         int state = 0;                      // 0 before the root, 1 inside <ODX>, 2 after it
         int rc = r.next();
         while (rc == 1 && !failed) {
-            xmlTextReaderPtr x = r.raw();
             int type = r.type();
             if (!stack.empty()) {
                 rc = step(type);
@@ -953,15 +985,15 @@ struct DocumentReader::Impl {
             }
             std::string node;
             if (type == XML_READER_TYPE_COMMENT)
-                node = "<!--" + cstr(xmlTextReaderConstValue(x)) + "-->";
+                node = "<!--" + cstr(r.value()) + "-->";
             else if (type == XML_READER_TYPE_PROCESSING_INSTRUCTION)
-                node = "<?" + cstr(xmlTextReaderConstName(x)) + " " + cstr(xmlTextReaderConstValue(x)) + "?>";
+                node = "<?" + cstr(r.name()) + " " + cstr(r.value()) + "?>";
             if (!node.empty()) {
                 (state == 0 ? prolog : state == 1 ? inner : epilog) += node;
                 rc = r.next();
                 continue;
             }
-            const char* name = cc(xmlTextReaderConstName(x));
+            const char* name = cc(r.name());
             if (type == XML_READER_TYPE_ELEMENT && state == 0) {
                 if (catalogRoot) {
                     if (std::strcmp(name, "CATALOG") != 0) {
@@ -981,7 +1013,7 @@ struct DocumentReader::Impl {
                 }
                 if (!readRootAttributes(rootStart, out))
                     break;
-                if (xmlTextReaderIsEmptyElement(x) == 1) {
+                if (r.isEmptyElement()) {
                     error("the document holds no ODX data");
                     break;
                 }
@@ -996,9 +1028,9 @@ struct DocumentReader::Impl {
             } else if (type == XML_READER_TYPE_END_ELEMENT && state == 1) {
                 state = 2;
             } else if ((type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA) && state == 1) {
-                if (!isBlank(cc(xmlTextReaderConstValue(x)))) {
+                if (!isBlank(cc(r.value()))) {
                     warnOnce("ODX#text", "text in <ODX> is not part of the model; kept unchanged");
-                    inner += escapeText(cc(xmlTextReaderConstValue(x)), false);
+                    inner += escapeText(cc(r.value()), false);
                 }
             }
             rc = r.next();
@@ -1031,21 +1063,20 @@ struct DocumentReader::Impl {
 
     bool readRootAttributes(std::string& rootStart, ReadDocument& out)
     {
-        xmlTextReaderPtr x = r.raw();
         // Every attribute is written back where it stood; the one that carries the model version
         // (MODEL-VERSION, or VERSION standing in for it) then says "2.2.0".
         std::vector<std::pair<std::string, std::string>> attributes;
         int versionAt = -1, legacyAt = -1;
-        if (xmlTextReaderMoveToFirstAttribute(x) == 1) {
+        if (r.firstAttribute()) {
             do {
-                std::string qn = cc(xmlTextReaderConstName(x));
+                std::string qn = cc(r.name());
                 if (qn == "MODEL-VERSION")
                     versionAt = static_cast<int>(attributes.size());
-                else if (qn == "VERSION" && !*cc(xmlTextReaderConstNamespaceUri(x)))
+                else if (qn == "VERSION" && !*cc(r.namespaceUri()))
                     legacyAt = static_cast<int>(attributes.size());
-                attributes.emplace_back(std::move(qn), cc(xmlTextReaderConstValue(x)));
-            } while (xmlTextReaderMoveToNextAttribute(x) == 1);
-            xmlTextReaderMoveToElement(x);
+                attributes.emplace_back(std::move(qn), cc(r.value()));
+            } while (r.nextAttribute());
+            r.toElement();
         }
         std::string version = versionAt >= 0 ? attributes[versionAt].second : std::string();
         if (versionAt < 0 && legacyAt >= 0) {
@@ -1118,7 +1149,7 @@ struct DocumentReader::Impl {
         case XML_READER_TYPE_WHITESPACE:
         case XML_READER_TYPE_SIGNIFICANT_WHITESPACE: {
             Frame& f = stack.back();
-            const char* v = cc(xmlTextReaderConstValue(r.raw()));
+            const char* v = cc(r.value());
             if (f.type == Frame::Object && f.idx->content) {
                 f.content += v;
                 f.hasContent = true;

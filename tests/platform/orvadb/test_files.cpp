@@ -86,6 +86,32 @@ TEST(Files, WriteOpenRoundTripOfEveryMemberKind) {
     again->release();
 }
 
+// The file of a new database holds its empty root until the first save writes the rest: left
+// unsaved (a crash, a close without saving) it opens as an empty database, not a damaged one.
+TEST(Files, ANewDatabasesFileOpensEmptyUntilItsFirstSave) {
+    REQUIRE_MODEL();
+    TempDir tmp;
+    std::u16string path = tmp.file("new.qyd");
+    ODB* db = createKelmotDb(path.c_str());
+    ASSERT_TRUE(db);
+    const std::string empty = dump(ODBObjectPtr(db->getRoot()).get(), true);
+    buildRich(db);
+    db->release();
+
+    ODB* unsaved = openKelmotDb(path.c_str(), false);
+    ASSERT_TRUE(unsaved) << getLastKelmotDbError();
+    EXPECT_EQ(dump(ODBObjectPtr(unsaved->getRoot()).get(), true), empty);
+    buildRich(unsaved);
+    const std::string built = dump(ODBObjectPtr(unsaved->getRoot()).get(), true);
+    ASSERT_TRUE(unsaved->write());
+    unsaved->release();
+
+    ODB* saved = openKelmotDb(path.c_str(), false);
+    ASSERT_TRUE(saved) << getLastKelmotDbError();
+    EXPECT_EQ(dump(ODBObjectPtr(saved->getRoot()).get(), true), built);
+    saved->release();
+}
+
 TEST(Files, IncrementalWriteStoresChangesAndRemovals) {
     REQUIRE_MODEL();
     TempDir tmp;
