@@ -64,6 +64,7 @@ struct DopPages : DataObjectPages {
         dop->getOrCreatePhysicalType()->setBaseDataType(eOmxPhysicalDataType_AUint32);
         dop->getOrCreateDiagCodedType()->setBaseDataType(eOmxDataType_AUint32);
         if (category >= 0) dop->getOrCreateCompuMethod()->setCategory(category);
+        else dop->removeCompuMethod();
         db()->commit(true);
         return dop;
     }
@@ -74,6 +75,7 @@ struct DopPages : DataObjectPages {
         dtcDop->getOrCreatePhysicalType()->setBaseDataType(eOmxPhysicalDataType_AInt32);
         dtcDop->getOrCreateDiagCodedType()->setBaseDataType(eOmxDataType_AInt32);
         if (category >= 0) dtcDop->getOrCreateCompuMethod()->setCategory(category);
+        else dtcDop->removeCompuMethod();
         db()->commit(true);
         return dtcDop;
     }
@@ -371,11 +373,18 @@ TEST_F(DopPages, OpeningWritesNothing) {
     OmxEcuVariantPtr ecu = container->appendEcuVariants();
     ecu->setShortName(u"EV");
     ecu->appendParentRefs()->setTargetTarget(base.object());
-    // Without types and compu method the panels show nothing and nothing is made for them.
+    // Without types and compu method (as read from a file that lacks them) the panels show
+    // nothing and nothing is made for them.
     OmxDataObjectPropPtr bareDop = dds()->appendDataObjectProps();
     bareDop->setShortName(u"BARE");
+    bareDop->removeCompuMethod();
+    bareDop->removeDiagCodedType();
+    bareDop->removePhysicalType();
     OmxDtcDopPtr bareDtcDop = dds()->appendDtcDops();
     bareDtcDop->setShortName(u"BARE_DTC");
+    bareDtcDop->removeCompuMethod();
+    bareDtcDop->removeDiagCodedType();
+    bareDtcDop->removePhysicalType();
     db()->commit(true);
     struct Case {
         const char* name;
