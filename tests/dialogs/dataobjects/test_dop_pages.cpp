@@ -640,3 +640,52 @@ TEST_F(DopPages, UnitReferenceIsBoundAgainAfterUndoAndRedo) {
     EXPECT_EQ(dop->getUnitRefTarget().get(), second.object());
     manager.setEditBlocked(false);
 }
+
+namespace dop_pages_test {
+
+// A DTC-DOP as its commands make it (the wizards', New data's and the ECU-View's append): its page
+// shows IDENTICAL, opens its tabs, and the DTCs tab makes and keeps the DTCs; what the page shows
+// stays when another element was selected in between.
+TEST_F(DopPages, ANewDtcDopKeepsItsCategoryAndItsDtcs) {
+    OmxDtcDopPtr dtcDop = dds()->appendDtcDops();
+    OmxDataObjectPropPtr other = makeDop(u"OTHER", eOmxCompuCategory_Identical);
+    db()->commit(true);
+    auto chosen = [](CComboBox& combo) {
+        CString text;
+        if (combo.GetCurSel() >= 0) combo.GetLBText(combo.GetCurSel(), text);
+        return u8(text);
+    };
+    auto shown = [&] {
+        auto* page = show<CDtcDopDialog>(dtcDop.object(), base.object());
+        EXPECT_TRUE(page);
+        return page;
+    };
+    CDtcDopDialog* page = shown();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(chosen(page->m_category), "IDENTICAL");
+    EXPECT_TRUE(page->m_tabs.IsWindowEnabled());
+    clickTab(page->m_tabs, 2);
+    EXPECT_EQ(page->m_tabs.GetCurSel(), 2);
+    CDtcsDialog* panel = page->dtcsPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->m_dtcList.IsWindowVisible());
+    for (int i = 0; i < 2; ++i) {
+        panel->m_dtcList.SetFocus();
+        manager.notifyNewCommand();
+        db()->commit(true);
+    }
+    ASSERT_TRUE(dtcDop->getDtcs());
+    EXPECT_EQ(dtcDop->getDtcs()->getDtcsCount(), 2u);
+    EXPECT_EQ(panel->m_dtcList.GetItemCount(), 2);
+
+    ASSERT_TRUE(show<CDataObjectDialog>(other.object(), base.object()));
+    page = shown();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(chosen(page->m_category), "IDENTICAL");
+    EXPECT_EQ(dtcDop->getCompuMethod()->getCategory(), eOmxCompuCategory_Identical);
+    clickTab(page->m_tabs, 2);
+    ASSERT_TRUE(page->dtcsPanel());
+    EXPECT_EQ(page->dtcsPanel()->m_dtcList.GetItemCount(), 2);
+}
+
+}  // namespace dop_pages_test
