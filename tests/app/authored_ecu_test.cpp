@@ -295,14 +295,23 @@ std::vector<MString> exportOdx(ODB* db, const fs::path& folder) {
     return files;
 }
 
-// The schema findings of the whole database: missing elements and duplicate IDs.
+// What the findings say by the checker's ODX schema rules.
+std::string bySchemaRules(const CaughtFindings& findings) {
+    std::string out;
+    DatabaseCheckConfig* rules = getCheckerConfiguration();
+    for (uint32_t i = 0; i < rules->getRuleCount(); ++i)
+        if (const CheckerRuleConfig* rule = rules->getRule(i); rule->getKind() == 0) out += findings.with(rule->getText());
+    return out;
+}
+
+// The schema findings of the whole database.
 std::string schemaFindings(ODB* db) {
     CaughtFindings findings;
     OdbEventCallback* was = db->getEventCallback();
     db->setEventCallback(&findings);
     checkDatabase(OmxKelmotDbPtr(db->getRoot()).get(), false, false);
     db->setEventCallback(was);
-    return findings.with("Missing required") + findings.with("Duplicate ID");
+    return bySchemaRules(findings);
 }
 
 class AuthoredEcu : public shelltest::Shell {
@@ -631,7 +640,7 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
         checkDatabase(OmxKelmotDbPtr(fresh->getRoot()).get(), false, false);
         fresh->setEventCallback(nullptr);
         EXPECT_EQ(findings.with("Unresolved ODXLINK"), "");
-        EXPECT_EQ(findings.with("Missing required") + findings.with("Duplicate ID"), "");
+        EXPECT_EQ(bySchemaRules(findings), "");
     }
     {
         // What was authored came back: names, links, scales, rows, DTCs, the overwrite.
@@ -712,7 +721,7 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
         checkDatabase(OmxKelmotDbPtr(unpacked->getRoot()).get(), false, false);
         unpacked->setEventCallback(nullptr);
         EXPECT_EQ(findings.with("Unresolved ODXLINK"), "");
-        EXPECT_EQ(findings.with("Missing required") + findings.with("Duplicate ID"), "");
+        EXPECT_EQ(bySchemaRules(findings), "");
     }
     exportOdx(unpacked, out / "unpacked");
     for (const auto& [name, text] : filesOf(out / "first"))
