@@ -19,6 +19,7 @@
 #include "document/resources/resource.h"
 #include "panels/CommunicationServiceDialog.h"
 #include "panels/CompuMethodDialog.h"
+#include "panels/CompuScalePanels.h"
 #include "panels/DtcsDialog.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "platform/orvadb/odx/odx_export.h"
@@ -459,6 +460,15 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
         script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, choose(unit.object()));
         dopPage->m_unitRef.selectReference();
         EXPECT_EQ(script.remaining(), 0u);
+        // Its factor and offset on the Compu-Method tab.
+        clickTab(dopPage->m_tabs, 1);
+        CCompuMethodDialog* compu = dopPage->compuMethodPanel();
+        ASSERT_TRUE(compu && compu->m_scalePanel);
+        compu->m_scalePanel->m_offset.SetWindowText(u"-40");
+        compu->m_scalePanel->m_factor.SetWindowText(u"0.5");
+        compu->m_scalePanel->m_denominator.SetWindowText(u"1");
+        db->commit(true);
+        clickTab(dopPage->m_tabs, 0);
     }
 
     // The TEXTTABLE DOP with three scales typed into its Compu-Method tab.
@@ -658,6 +668,17 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
         ASSERT_TRUE(speed && speed->getUnitRefTarget());
         EXPECT_EQ(speed->getUnitRefTarget().get(), km.object());
         EXPECT_EQ(speed->getCompuMethod()->getCategory(), eOmxCompuCategory_Linear);
+        {
+            OmxCompuInternalToPhysPtr toPhys = speed->getCompuMethod()->getCompuInternalToPhys();
+            OmxCompuScalePtr scale = toPhys && toPhys->getCompuScalesCount() ? toPhys->getCompuScales(0) : OmxCompuScalePtr();
+            OmxCompuRationalCoeffsPtr coeffs = scale ? scale->getCompuRationalCoeffs() : OmxCompuRationalCoeffsPtr();
+            EXPECT_TRUE(coeffs && coeffs->getNumeratorsCount() == 2 && coeffs->getDenominatorsCount() == 1)
+                << "the linear scale's factor, offset and denominator";
+            if (coeffs && coeffs->getNumeratorsCount() == 2) {
+                EXPECT_EQ(coeffs->getNumerators(0)->getContent(), -40.0);
+                EXPECT_EQ(coeffs->getNumerators(1)->getContent(), 0.5);
+            }
+        }
         OmxDataObjectPropPtr state = dd->findDataObjectProps(u"DOP_State");
         ASSERT_TRUE(state && state->getCompuMethod() && state->getCompuMethod()->getCompuInternalToPhys());
         OmxCompuInternalToPhysPtr scales = state->getCompuMethod()->getCompuInternalToPhys();
