@@ -507,7 +507,19 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
         script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, choose(linear.object()));
         tablePage->m_keyDop.selectReference();
         EXPECT_EQ(script.remaining(), 0u);
-        for (int i = 0; i < 3; ++i) newInFocus(tablePage->m_rows);
+    }
+    select(structure.object());
+    select(table.object());
+    {
+        // The rows, their keys typed as physical values of the key DOP (hexadecimal in that cell).
+        auto* tablePage = findChild<CTableDialog>(page());
+        ASSERT_TRUE(tablePage);
+        const char16_t* keys[] = {u"A", u"14", u"1E"};
+        for (int i = 0; i < 3; ++i) {
+            newInFocus(tablePage->m_rows);
+            typeCell(tablePage->m_rows, i, 5, keys[i]);
+            db->commit(true);
+        }
         EXPECT_EQ(table->getTableRowsCount(), 3u);
     }
 
@@ -696,7 +708,8 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
         OmxTablePtr modes = dd->findTables(u"TAB_Modes");
         ASSERT_TRUE(modes);
         EXPECT_EQ(modes->getKeyDopRefTarget().get(), speed.object());
-        EXPECT_EQ(modes->getTableRowsCount(), 3u);
+        ASSERT_EQ(modes->getTableRowsCount(), 3u);
+        for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(u8(modes->getTableRows(i)->getKey()), std::to_string(10 * (i + 1)));
         OmxDtcDopPtr faults = dd->findDtcDops(u"DTC_Faults");
         ASSERT_TRUE(faults && faults->getDtcs());
         ASSERT_EQ(faults->getDtcs()->getDtcsCount(), 2u);
