@@ -171,15 +171,15 @@ ODBObjectPtr holderOf(const Place& place, ODBObjectPtr base) {
     return base;
 }
 
-// A new element of class cls in the member; a single child only where there is none yet.
-ODBObjectPtr createIn(ODBObject* holder, std::string_view role, DbObjectClass cls) {
+// A new element of class cls in the member, named name; a single child only where there is none yet.
+ODBObjectPtr createIn(ODBObject* holder, std::string_view role, DbObjectClass cls, std::u16string_view name) {
     const orvadb::MemberMeta* m = holder->getClassMeta()->member(role);
     if (!m) return nullptr;
     if (m->kind == orvadb::MemberKind::Child && orvadb::getChildObject(holder, m)) return nullptr;
     if (m->kind != orvadb::MemberKind::Child && m->kind != orvadb::MemberKind::List) return nullptr;
     const orvadb::ClassMeta* c = orvadb::classMeta(cls);
     if (!c || !c->isA(m->itemClass)) return nullptr;
-    return orvadb::createObject(holder, m, cls);
+    return orvadb::createObject(holder, m, cls, -1, name);
 }
 
 // The class an inherited element is taken as for its local copy.
@@ -213,10 +213,8 @@ ODBObjectPtr createByRow(const Row& row, const Facts& facts, DbObjectClass cls, 
     }
     if (!place) return nullptr;
     ODBObjectPtr holder = holderOf(*place, base);
-    ODBObjectPtr created = holder ? createIn(holder.get(), place->member, cls) : ODBObjectPtr();
-    if (created && row.named)
-        if (OmxNamedObjectPtr named(created.get()); named) named->setShortName(MString(name.GetString()));
-    return created;
+    const std::u16string_view shortName = row.named ? std::u16string_view(name.GetString()) : std::u16string_view();
+    return holder ? createIn(holder.get(), place->member, cls, shortName) : ODBObjectPtr();
 }
 
 static ODBObjectPtr localCopyByRow(const Row& row, const Facts& facts, ODBObject* source) {

@@ -286,7 +286,11 @@ void CCodedTypeDialog::makeOfPickedKind(CComboBox& combo) {
     ODBObjectPtr made;
     getOrCreateObject(made, nullptr);
     try {
-        if (made && kind != orvadb::getKindValue(made.get(), "DiagCodedType")) orvadb::setKindValue(made.get(), "DiagCodedType", kind);
+        if (made && kind != orvadb::getKindValue(made.get(), "DiagCodedType")) {
+            orvadb::setKindValue(made.get(), "DiagCodedType", kind);
+            // The standard length it was made with does not stay in a kind that holds none.
+            clearOtherKindsAttributes(kind);
+        }
     } catch (...) {
         // A refused kind leaves the made coded type of the standard length.
     }

@@ -120,8 +120,10 @@ const ClassMeta* findClassForElement(const ClassMeta* root, std::string_view ele
 // ---- objects (creation)
 // A new object of class cls inserted into owner's List member at index (-1: append) or set as
 // owner's Child member (replacing the previous child). cls must be concrete and is-a the
-// member's item class. Null when refused.
-ODBObjectPtr createObject(ODBObject* owner, const MemberMeta* m, DbObjectClass cls, int index = -1);
+// member's item class. It comes with its ID, with shortName when one is given, and with the
+// children and values that ODX requires of it. Null when refused.
+ODBObjectPtr createObject(ODBObject* owner, const MemberMeta* m, DbObjectClass cls, int index = -1,
+                          std::u16string_view shortName = {});
 // A new detached object of db, not yet in the tree (for readers that build bottom-up).
 ODBObjectPtr createDetached(ODB* db, DbObjectClass cls);
 // Puts a detached object into owner's List at index (-1 append) or into its Child member.

@@ -1,5 +1,6 @@
 // Objects: slots, scalar values, children, lists, change recording and events.
 #include "platform/orvadb/internal.h"
+#include "platform/orvadb/check/required.h"
 #include "platform/orvadb/content.h"
 #include "platform/orvadb/odx_ids.h"
 #include "platform/orvadb/path_texts.h"
@@ -1188,6 +1189,13 @@ bool setTextOwned(ODBObject* o, const MemberMeta* m, std::u16string_view text, M
 }  // namespace
 
 bool setText(ODBObject* o, const MemberMeta* m, std::u16string_view text) {
+    if (o && m && m == o->getClassMeta()->shortName && followsShortName(o->getClassMeta())) {
+        Guard g(o);
+        const MString old(textOf(o, m));
+        if (!setTextOwned(o, m, text, nullptr)) return false;
+        followShortName(o, old);
+        return true;
+    }
     return setTextOwned(o, m, text, nullptr);
 }
 
@@ -1358,7 +1366,8 @@ bool insertObject(ODBObject* owner, const MemberMeta* m, ODBObject* child, int i
     return true;
 }
 
-ODBObjectPtr createObject(ODBObject* owner, const MemberMeta* m, DbObjectClass cls, int index) {
+ODBObjectPtr createObject(ODBObject* owner, const MemberMeta* m, DbObjectClass cls, int index,
+                          std::u16string_view shortName) {
     if (!memberOf(owner, m) || !m->holdsObjects()) return {};
     if (!cls && m->itemClass) cls = m->itemClass->id;
     const ClassMeta* c = classMeta(cls);
@@ -1366,9 +1375,12 @@ ODBObjectPtr createObject(ODBObject* owner, const MemberMeta* m, DbObjectClass c
     Guard g(owner);
     if (!beginChange(g.db)) return {};
     ODBObjectPtr o = createDetached(g.db ? g.db->self : nullptr, cls);
-    // What is made gets its ID before it enters the tree: the insertion is its one change.
+    if (!o) return {};
+    // What is made is whole before it enters the tree: the insertion is its one change.
+    if (!shortName.empty() && c->shortName) setText(o.get(), c->shortName, shortName);
+    giveRequiredMembers(o.get());
     giveOwnOdxIds(o.get());
-    if (!o || !insertObject(owner, m, o.get(), index)) return {};
+    if (!insertObject(owner, m, o.get(), index)) return {};
     return o;
 }
 

@@ -15,16 +15,15 @@ inline ODBObject* self(const void* p) { return const_cast<ODBObject*>(static_cas
 inline const MemberMeta* mem(uint16_t i) { return memberAt(i); }
 
 [[maybe_unused]] ODBObject* appendNamed(ODBObject* o, const MemberMeta* m, DbObjectClass cls, int index) {
-    ODBObjectPtr c = createObject(o, m, cls, index);
-    if (!c) return nullptr;
-    const ClassMeta* cm = c->getClassMeta();
-    if (cm->shortName && !hasValue(c.get(), cm->shortName)) {
+    const ClassMeta* cm = classMeta(cls ? cls : m->itemClass ? m->itemClass->id : 0);
+    MString name;
+    if (cm && cm->shortName) {
         // a fresh name that no sibling has yet
         const MString base = fromUtf8(cm->name);
-        const uint64_t n = freeNameNumber(o, m, base, getItemCount(o, m));
-        setText(c.get(), cm->shortName, base + u"_" + fromUtf8(std::to_string(n)));
+        name = base + u"_" + fromUtf8(std::to_string(freeNameNumber(o, m, base, getItemCount(o, m) + 1)));
     }
-    return c.detach();
+    ODBObjectPtr c = createObject(o, m, cls, index, name);
+    return c ? c.detach() : nullptr;
 }
 
 [[maybe_unused]] int moveBy(ODBObject* o, const MemberMeta* m, uint32_t i, int delta) {

@@ -100,8 +100,8 @@ CString CJQVEdit::GetString(int flags) {
 
 BOOL CJQVEdit::TestContent(LPCTSTR text) const { return m_value->TestContent(text); }
 
-// Per kind: hexadecimal digits (hexadecimal), 0 and 1 (binary), digits and a minus (decimal
-// and signed), digits, signs, "." and exponents (float), hexadecimal digits and blanks (byte
+// Per kind: hexadecimal digits (hexadecimal), 0 and 1 (binary), digits (decimal), digits and a
+// minus (signed), digits, signs, "." and exponents (float), hexadecimal digits and blanks (byte
 // strings); where a sign may stand is judged with the whole text.
 BOOL CJQVEdit::TestKey(UINT nChar) const {
   // Control characters (editing keys, Ctrl+letter) are the edit's own business.
@@ -113,7 +113,7 @@ BOOL CJQVEdit::TestKey(UINT nChar) const {
       const int p = static_cast<const CJQVValueUNum&>(*m_value).GetPresentation();
       if (p == e_JQVHex) return hex;
       if (p == e_JQVBin) return nChar == u'0' || nChar == u'1';
-      return digit || nChar == u'-';
+      return digit;
     }
     case e_JQVSNum: return digit || nChar == u'-';
     case e_JQVFloat:

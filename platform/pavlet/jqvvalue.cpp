@@ -85,15 +85,19 @@ CString CJQVValueUNum::GetString(int) const {
   return m_null ? CString() : Format(m_value, m_presentation);
 }
 
-// The range is not looked at: digits beyond 32 bits saturate when read.
+// No sign, and no digit that would carry the number beyond 32 bits; the range is not looked at.
 BOOL CJQVValueUNum::TestContent(LPCTSTR text) const {
   const CString t(text);
   int i = 0;
   const int base = radix();
   if (base == 16 && t.GetLength() >= 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) i = 2;
-  if (base == 10 && t.GetLength() >= 1 && t[0] == u'-') i = 1;
-  for (; i < t.GetLength(); ++i)
-    if (digitOf(t[i]) >= base) return FALSE;
+  uint64_t value = 0;
+  for (; i < t.GetLength(); ++i) {
+    const int d = digitOf(t[i]);
+    if (d >= base) return FALSE;
+    value = value * base + d;
+    if (value > UINT32_MAX) return FALSE;
+  }
   return TRUE;
 }
 
@@ -132,12 +136,19 @@ CString CJQVValueSNum::GetString(int) const {
   return s;
 }
 
+// A minus in front, and no digit that would carry the number beyond 32 bits.
 BOOL CJQVValueSNum::TestContent(LPCTSTR text) const {
   const CString t(text);
   int i = 0;
-  if (t.GetLength() > 0 && t[0] == u'-') i = 1;
-  for (; i < t.GetLength(); ++i)
+  const bool negative = t.GetLength() > 0 && t[0] == u'-';
+  if (negative) i = 1;
+  const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+  int64_t value = 0;
+  for (; i < t.GetLength(); ++i) {
     if (t[i] < u'0' || t[i] > u'9') return FALSE;
+    value = value * 10 + (t[i] - u'0');
+    if (value > limit) return FALSE;
+  }
   return TRUE;
 }
 
@@ -197,7 +208,11 @@ BOOL CJQVValueFloat::TestContent(LPCTSTR text) const {
     if (i < n && (t[i] == u'-' || t[i] == u'+')) ++i;
     digits();
   }
-  return i == n;
+  if (i != n) return FALSE;
+  // No exponent that carries the number beyond what the field's bit length holds.
+  char16_t* end = nullptr;
+  const double v = wcstod(t, &end);
+  return std::fabs(v) <= (m_bits == e_JQVFloat32 ? FLT_MAX : DBL_MAX);
 }
 
 // ---------------------------------------------------------------- byte strings

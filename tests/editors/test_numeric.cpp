@@ -270,3 +270,47 @@ TEST(SuppressionBitMask, PresentationsAndWhatIsStored) {
     db->release();
 }
 
+
+namespace {
+
+// Keys typed one by one into an empty field, as the keyboard delivers them.
+template <class Field, class T, class Read>
+void typeKeys(Bench& b, T* element, int presentation, const char16_t* keys, const char* stored, Read read) {
+    Field field;
+    if constexpr (requires { field.SetPresentationHandling(true, 0); }) field.SetPresentationHandling(true, presentation);
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &b.host));
+    field.bindTyped(element, nullptr, false);
+    field.SetWindowText(u"");
+    for (const char16_t* k = keys; *k; ++k) field.SendMessage(WM_CHAR, *k, 1);
+    EXPECT_EQ(read(), stored) << "typed '" << u8(CString(keys)) << "' in presentation " << presentation;
+    field.UnsubclassWindow();
+}
+
+}  // namespace
+
+// What is typed stays a number of the field's width: an unsigned field takes no sign and no digit
+// beyond 32 bits, a signed one none beyond its 32 bits, a floating-point one no exponent that overflows.
+TEST_F(Bench, TypedNumbersStayWithinTheFieldsBits) {
+    auto coded = dds->appendDataObjectProps()->getOrCreateDiagCodedType();
+    const auto bits = [&] { return std::to_string(coded->getBitLength()); };
+    typeKeys<CBitLengthUnsignedEdit<OmxDiagCodedType>>(*this, coded.get(), e_JQVDec, u"-5", "5", bits);
+    typeKeys<CBitLengthUnsignedEdit<OmxDiagCodedType>>(*this, coded.get(), e_JQVDec, u"18446744073709551616", "1844674407", bits);
+    typeKeys<CBitLengthUnsignedEdit<OmxDiagCodedType>>(*this, coded.get(), e_JQVHex, u"1FFFFFFFF", "536870911", bits);
+    typeKeys<CBitLengthUnsignedEdit<OmxDiagCodedType>>(*this, coded.get(), e_JQVDec, u"16", "16", bits);
+
+    auto block = manager.getDatabaseRoot()->appendFlashs()->appendEcuMems()->getOrCreateMem()->appendDatablocks();
+    ASSERT_TRUE(block);
+    const auto index = [&] { return u8(block->getLogicalBlockIndex()); };
+    typeKeys<CLogicalBlockIndexEdit<OmxDatablock>>(*this, block.get(), e_JQVHex, u"10000000000000000", "10000000", index);
+    typeKeys<CLogicalBlockIndexEdit<OmxDatablock>>(*this, block.get(), e_JQVDec, u"18446744073709551616", "6DF37F67", index);
+
+    auto dim = dds->getOrCreateUnitSpec()->appendPhysicalDimensions();
+    const auto exp = [&] { return std::to_string(dim->getLengthExp()); };
+    typeKeys<CLengthExpIntEditV<OmxPhysicalDimension>>(*this, dim.get(), e_JQVDec, u"-99999999999", "-999999999", exp);
+    typeKeys<CLengthExpIntEditV<OmxPhysicalDimension>>(*this, dim.get(), e_JQVDec, u"-2147483648", "-2147483648", exp);
+
+    auto unit = dds->getOrCreateUnitSpec()->appendUnits();
+    const auto offset = [&] { return u8(orvadb::getText(unit.object(), unit->getClassMeta()->member("OffsetSiToUnit"))); };
+    typeKeys<COffsetSiToUnitDoubleEditV<OmxUnit>>(*this, unit.get(), e_JQVDec, u"1e400", "1e+40", offset);
+    typeKeys<COffsetSiToUnitDoubleEditV<OmxUnit>>(*this, unit.get(), e_JQVDec, u"-2.5e-3", "-0.0025", offset);
+}

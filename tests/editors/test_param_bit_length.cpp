@@ -44,6 +44,7 @@ TEST_F(Bench, TheBitLengthOfAParameterComesFromItsCodingInTheEditsPresentation) 
     OmxParamPtr reserved = param(74, u"RESERVED");
     reserved->setBitLength(16);
     OmxParamPtr noCoding = param(72, u"CC_BARE");
+    noCoding->removeDiagCodedType();   // as read from a file that lacks it
     db()->commit(true);
     struct Row {
         const char* name;

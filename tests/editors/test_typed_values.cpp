@@ -33,8 +33,11 @@ struct TypedBench : Bench {
     OmxDataObjectPropPtr makeDop(int physical, int category = 0) {
         OmxDataObjectPropPtr d = dds->appendDataObjectProps();
         d->setOdxId(u"ID." + std::u16string(d->getShortName()));
+        // 0: a DOP without that part (a new one has them all)
         if (physical) d->getOrCreatePhysicalType()->setBaseDataType(physical);
+        else d->removePhysicalType();
         if (category) d->getOrCreateCompuMethod()->setCategory(category);
+        else d->removeCompuMethod();
         return d;
     }
     OmxComparamPtr makeComparam(ODBObject* dop, const char16_t* value) {

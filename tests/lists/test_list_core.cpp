@@ -169,7 +169,7 @@ TEST(EditListNotifications, FollowsTheDatabase) {
         // A rename elsewhere comes as its own event and refills the row with the new name.
         {"renamed row element", 100, [](Model&, OmxDtcPtr& d) { d->setShortName(u"Z"); }, {"Z", "B"}, {"Z"}},
         // Inserted with its default name, then named and given its trouble code: each refills the row.
-        {"inserted", 100, [](Model& m, OmxDtcPtr&) { m.addDtc(u"C", 3); }, {"A", "B", "C"}, {"", "Dtc_3", "C", "C"}},
+        {"inserted", 100, [](Model& m, OmxDtcPtr&) { m.addDtc(u"C", 3); }, {"A", "B", "C"}, {"Dtc_3", "C", "C"}},
         {"deleted, two adjacent rows", 100,
          [](Model& m, OmxDtcPtr& d) { m.dtcDop->getDtcs()->removeDtcs(d.get()); }, {"B"}, {}},
         {"deleted under a marker row class", 1234,

@@ -70,6 +70,13 @@ struct CodedTypes : PanelHost {
         lengthKey->setOdxId(u"ID.LK");
         db()->commit(true);
     }
+    // A VALUE parameter whose kind the author changed to CODED-CONST.
+    OmxParamPtr codedConstWithoutCodedType() {
+        OmxParamPtr param = request->appendParams(eOmxClass_ParamValue);
+        EXPECT_TRUE(orvadb::setKindValue(param.object(), "Param", orvadb::enumByName("ParamType")->byText("CODED-CONST")->value));
+        db()->commit(true);
+        return OmxParamPtr(param.object());
+    }
     void TearDown() override {
         request = OmxRequestPtr();
         lengthKey = OmxParamPtr();
@@ -132,12 +139,14 @@ TEST_F(CodedTypes, EnabledFieldsFollowOwnerKindAndCategoryAndDisplayWritesNothin
         case Dop: {
             auto dop = dds->appendDataObjectProps();
             if (c.category >= 0) dop->getOrCreateCompuMethod()->setCategory(static_cast<eOmxCompuCategory>(c.category));
+            else dop->removeCompuMethod();
             ct = dop->getOrCreateDiagCodedType();
             break;
         }
         case DtcDop: {
             auto dop = dds->appendDtcDops();
             if (c.category >= 0) dop->getOrCreateCompuMethod()->setCategory(static_cast<eOmxCompuCategory>(c.category));
+            else dop->removeCompuMethod();
             ct = dop->getOrCreateDiagCodedType();
             break;
         }
@@ -169,6 +178,7 @@ TEST_F(CodedTypes, ACategoryGivenLaterEnablesThePanelAndNoCodedTypeLeavesItDisab
     auto dop = dds->appendDataObjectProps();
     auto ct = fill(dop->getOrCreateDiagCodedType(), 2);
     auto method = dop->getOrCreateCompuMethod();
+    method->removeCategory();   // as read from a file that gives none
     db()->commit(true);
     CCodedTypeDialog* panel = open(ct.object());
     EXPECT_EQ(enabledFields(panel), "");
@@ -303,9 +313,10 @@ CParamDlg* openParamPanel(PanelHost& t, ODBObject* param, bool readOnly) {
 
 }  // namespace
 
-// A new CODED-CONST has no DIAG-CODED-TYPE: on an editable page the coded-type fields are enabled
-// (those of the standard length), and the first input into any of them makes it, in that input's
-// undo step. An undo takes it away and the fields are ready to make it again.
+// A parameter that became a CODED-CONST has no DIAG-CODED-TYPE: on an editable page the
+// coded-type fields are enabled (those of the standard length), and the first input into any of
+// them makes it whole (8 bits of the standard length unless typed), in that input's undo step. An
+// undo takes it away and the fields are ready to make it again.
 TEST_F(CodedTypes, ANewParametersFirstInputMakesItsCodedType) {
     struct Case {
         const char* name;
@@ -313,16 +324,15 @@ TEST_F(CodedTypes, ANewParametersFirstInputMakesItsCodedType) {
         const char* made;
     } cases[] = {
         {"bit length typed", [](CCodedTypeDialog* p) { kelmot::test::typeText(&p->m_bitLength, "8"); }, "1 A_UINT32 8"},
-        {"data type picked", [](CCodedTypeDialog* p) { pick(p, p->m_dataType, eOmxDataType_AInt32); }, "1 A_INT32 -"},
+        {"data type picked", [](CCodedTypeDialog* p) { pick(p, p->m_dataType, eOmxDataType_AInt32); }, "1 A_INT32 8"},
         {"kind picked", [](CCodedTypeDialog* p) { pick(p, p->m_lengthInfo, 2); }, "2 A_UINT32 -"},
         {"byte order clicked",
          [](CCodedTypeDialog* p) { kelmot::test::click(&p->m_byteOrder, 4, 4); },
-         "1 A_UINT32 -"},
+         "1 A_UINT32 8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OmxParamPtr param = request->appendParams(eOmxClass_ParamCodedConst);
-        db()->commit(true);
+        OmxParamPtr param = codedConstWithoutCodedType();
         CParamDlg* paramPanel = openParamPanel(*this, param.object(), false);
         CCodedTypeDialog* panel = codedTypePanelOf(paramPanel);
         ASSERT_TRUE(panel);
@@ -346,8 +356,7 @@ TEST_F(CodedTypes, ANewParametersFirstInputMakesItsCodedType) {
         EXPECT_EQ(panel->codedType(), param->getDiagCodedType().object());
     }
     // Read-only, the fields stay disabled and nothing is made.
-    OmxParamPtr param = request->appendParams(eOmxClass_ParamCodedConst);
-    db()->commit(true);
+    OmxParamPtr param = codedConstWithoutCodedType();
     CParamDlg* paramPanel = openParamPanel(*this, param.object(), true);
     EXPECT_EQ(enabledFields(codedTypePanelOf(paramPanel)), "");
     EXPECT_EQ(codedTypeOf(param), "none");

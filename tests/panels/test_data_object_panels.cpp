@@ -16,12 +16,16 @@ namespace {
 struct DataObjects : PanelHost {
     OmxDataObjectPropPtr makeDop(int codedType = 2, uint32_t bits = 8, int category = -1) {
         OmxDataObjectPropPtr dop = dds->appendDataObjectProps();
+        // 0 and -1: a DOP without that part (a new one has them all)
         if (codedType > 0) {
             OmxDiagCodedTypePtr coded = dop->getOrCreateDiagCodedType();
             coded->setBaseDataType(codedType);
             coded->setBitLength(bits);
+        } else {
+            dop->removeDiagCodedType();
         }
         if (category >= 0) dop->getOrCreateCompuMethod()->setCategory(category);
+        else dop->removeCompuMethod();
         db()->commit(true);
         return dop;
     }
@@ -73,10 +77,12 @@ TEST_F(DataObjects, PhysicalTypeEnablesWhatDataTypeOwnerAndCategoryAllow) {
         if (std::string(c.owner) == "dop") {
             OmxDataObjectPropPtr dop = dds->appendDataObjectProps();
             if (c.category >= 0) dop->getOrCreateCompuMethod()->setCategory(c.category);
+            else dop->removeCompuMethod();
             type = dop->getOrCreatePhysicalType();
         } else if (std::string(c.owner) == "dtcdop") {
             OmxDtcDopPtr dop = dds->appendDtcDops();
             if (c.category >= 0) dop->getOrCreateCompuMethod()->setCategory(c.category);
+            else dop->removeCompuMethod();
             type = dop->getOrCreatePhysicalType();
         } else {
             type = node->appendFunctionInParams()->getOrCreatePhysicalType();

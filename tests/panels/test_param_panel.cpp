@@ -116,7 +116,7 @@ TEST_F(Params, EachKindShowsItsOwnControls) {
         // the coded-type panel always exists, over the parameter's coded type or none
         auto* coded = dynamic_cast<CCodedTypeDialog*>(panel->codedTypePanel());
         ASSERT_NE(coded, nullptr);
-        EXPECT_EQ(coded->codedType(), nullptr);
+        EXPECT_EQ(coded->codedType(), orvadb::getChildObject(p.object(), p->getClassMeta()->member("DiagCodedType")));
         // hiding leaves nothing of the kind shown
         panel->hideAllKindControls();
         EXPECT_TRUE(shown(panel).empty());

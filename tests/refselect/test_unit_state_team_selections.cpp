@@ -129,15 +129,15 @@ TEST_F(Owners, UnitsOfTheOwnerAboveTheParentElseOfTheVisibleLayers) {
         const char* folders;
         const char* tree;
     } cases[] = {
-        {"a job spec's DOP: its units only", jobDop, ev, nullptr, true, "MJS", "MJS\n  U_MJS []\n"},
+        {"a job spec's DOP: its units only", jobDop, ev, nullptr, true, "MJS", "MJS\n  U_MJS [U_MJS]\n"},
         {"another configuration's DOP: the current configuration", otherConfigDop, ev, nullptr, false, "CFG",
-         "CFG\n  U_CFG []\n"},
-        {"a function parameter on its node's page", inParam, ev, node.object(), false, "BV", "BV\n  U_BV []\n"},
-        {"a function parameter on its own page", inParam, ev, inParam.get(), false, "BV", "BV\n  U_BV []\n"},
+         "CFG\n  U_CFG [U_CFG]\n"},
+        {"a function parameter on its node's page", inParam, ev, node.object(), false, "BV", "BV\n  U_BV [U_BV]\n"},
+        {"a function parameter on its own page", inParam, ev, inParam.get(), false, "BV", "BV\n  U_BV [U_BV]\n"},
         {"a function parameter without node", inParam, ev, nullptr, false, "", ""},
         {"a layer's DOP: visible layers, then the subset", layerDop, ev, nullptr, true, "EV,BV,PR,SUB",
-         "BV\n  U_BV []\nEV\n  U_EV []\nPR\nSUB\n  U_SUB []\n"},
-        {"a subset's DOP with no layer current", subsetDop, {}, nullptr, true, "SUB", "SUB\n  U_SUB []\n"},
+         "BV\n  U_BV [U_BV]\nEV\n  U_EV [U_EV]\nPR\nSUB\n  U_SUB [U_SUB]\n"},
+        {"a subset's DOP with no layer current", subsetDop, {}, nullptr, true, "SUB", "SUB\n  U_SUB [U_SUB]\n"},
     };
     manager.setCurrentEcuConfig(config);
     for (const Case& k : cases) {

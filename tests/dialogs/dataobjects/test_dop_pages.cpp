@@ -64,6 +64,7 @@ struct DopPages : DataObjectPages {
         dop->getOrCreatePhysicalType()->setBaseDataType(eOmxPhysicalDataType_AUint32);
         dop->getOrCreateDiagCodedType()->setBaseDataType(eOmxDataType_AUint32);
         if (category >= 0) dop->getOrCreateCompuMethod()->setCategory(category);
+        else dop->removeCompuMethod();
         db()->commit(true);
         return dop;
     }
@@ -74,6 +75,7 @@ struct DopPages : DataObjectPages {
         dtcDop->getOrCreatePhysicalType()->setBaseDataType(eOmxPhysicalDataType_AInt32);
         dtcDop->getOrCreateDiagCodedType()->setBaseDataType(eOmxDataType_AInt32);
         if (category >= 0) dtcDop->getOrCreateCompuMethod()->setCategory(category);
+        else dtcDop->removeCompuMethod();
         db()->commit(true);
         return dtcDop;
     }
@@ -371,11 +373,18 @@ TEST_F(DopPages, OpeningWritesNothing) {
     OmxEcuVariantPtr ecu = container->appendEcuVariants();
     ecu->setShortName(u"EV");
     ecu->appendParentRefs()->setTargetTarget(base.object());
-    // Without types and compu method the panels show nothing and nothing is made for them.
+    // Without types and compu method (as read from a file that lacks them) the panels show
+    // nothing and nothing is made for them.
     OmxDataObjectPropPtr bareDop = dds()->appendDataObjectProps();
     bareDop->setShortName(u"BARE");
+    bareDop->removeCompuMethod();
+    bareDop->removeDiagCodedType();
+    bareDop->removePhysicalType();
     OmxDtcDopPtr bareDtcDop = dds()->appendDtcDops();
     bareDtcDop->setShortName(u"BARE_DTC");
+    bareDtcDop->removeCompuMethod();
+    bareDtcDop->removeDiagCodedType();
+    bareDtcDop->removePhysicalType();
     db()->commit(true);
     struct Case {
         const char* name;
@@ -631,3 +640,52 @@ TEST_F(DopPages, UnitReferenceIsBoundAgainAfterUndoAndRedo) {
     EXPECT_EQ(dop->getUnitRefTarget().get(), second.object());
     manager.setEditBlocked(false);
 }
+
+namespace dop_pages_test {
+
+// A DTC-DOP as its commands make it (the wizards', New data's and the ECU-View's append): its page
+// shows IDENTICAL, opens its tabs, and the DTCs tab makes and keeps the DTCs; what the page shows
+// stays when another element was selected in between.
+TEST_F(DopPages, ANewDtcDopKeepsItsCategoryAndItsDtcs) {
+    OmxDtcDopPtr dtcDop = dds()->appendDtcDops();
+    OmxDataObjectPropPtr other = makeDop(u"OTHER", eOmxCompuCategory_Identical);
+    db()->commit(true);
+    auto chosen = [](CComboBox& combo) {
+        CString text;
+        if (combo.GetCurSel() >= 0) combo.GetLBText(combo.GetCurSel(), text);
+        return u8(text);
+    };
+    auto shown = [&] {
+        auto* page = show<CDtcDopDialog>(dtcDop.object(), base.object());
+        EXPECT_TRUE(page);
+        return page;
+    };
+    CDtcDopDialog* page = shown();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(chosen(page->m_category), "IDENTICAL");
+    EXPECT_TRUE(page->m_tabs.IsWindowEnabled());
+    clickTab(page->m_tabs, 2);
+    EXPECT_EQ(page->m_tabs.GetCurSel(), 2);
+    CDtcsDialog* panel = page->dtcsPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->m_dtcList.IsWindowVisible());
+    for (int i = 0; i < 2; ++i) {
+        panel->m_dtcList.SetFocus();
+        manager.notifyNewCommand();
+        db()->commit(true);
+    }
+    ASSERT_TRUE(dtcDop->getDtcs());
+    EXPECT_EQ(dtcDop->getDtcs()->getDtcsCount(), 2u);
+    EXPECT_EQ(panel->m_dtcList.GetItemCount(), 2);
+
+    ASSERT_TRUE(show<CDataObjectDialog>(other.object(), base.object()));
+    page = shown();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(chosen(page->m_category), "IDENTICAL");
+    EXPECT_EQ(dtcDop->getCompuMethod()->getCategory(), eOmxCompuCategory_Identical);
+    clickTab(page->m_tabs, 2);
+    ASSERT_TRUE(page->dtcsPanel());
+    EXPECT_EQ(page->dtcsPanel()->m_dtcList.GetItemCount(), 2);
+}
+
+}  // namespace dop_pages_test

@@ -535,6 +535,7 @@ TEST_F(TablePageFixture, CodedKeysOfATextTableKeyDop) {
     if (!load()) GTEST_SKIP() << doptest::kNoSomersault;
     OmxDataObjectPropPtr dop = dd->appendDataObjectProps();
     dop->setShortName(u"texttable_key");
+    dop->removePhysicalType();   // the key is shown as text without one
     OmxCompuMethodPtr method = dop->getOrCreateCompuMethod();
     method->setCategory(eOmxCompuCategory_Texttable);
     OmxCompuScalePtr scale = method->getOrCreateCompuInternalToPhys()->appendCompuScales();

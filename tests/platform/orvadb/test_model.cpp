@@ -267,8 +267,13 @@ TEST_F(Model, WhatTheFieldEditorsAskOfObjects) {
     OmxDataObjectPropPtr dop(add(ddds(m.bv.get()).get(), kDataObjectProp));
     dop->removeShortName();
     dop->removeOdxId();
+    // what ODX requires of a new DOP
+    dop->removeCompuMethod();
+    dop->removeDiagCodedType();
+    dop->removePhysicalType();
     EXPECT_FALSE(hasContent(dop.object(), false));
     OmxPhysicalTypePtr type = dop->getOrCreatePhysicalType();
+    type->removeBaseDataType();
     EXPECT_TRUE(hasContent(dop.object(), false));
     EXPECT_FALSE(hasContent(dop.object(), true)) << "an empty child holds nothing";
     type->setBaseDataType(eOmxPhysicalDataType_AUint32);

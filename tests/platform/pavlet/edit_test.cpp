@@ -121,8 +121,23 @@ TEST_F(ValueEdit, TypingAndPastingRefuseCharactersOfAnotherKind) {
   type(edit, u"2a56");  // 'a' is no decimal digit; the range refuses nothing
   EXPECT_EQ(text(edit), u"256");
   edit.SetWindowText(u"");
-  type(edit, u"-1-");  // a minus only in front
-  EXPECT_EQ(text(edit), u"-1");
+  type(edit, u"-1-");  // an unsigned number takes no sign
+  EXPECT_EQ(text(edit), u"1");
+  // No digit that would carry the number beyond 32 bits, in any presentation.
+  const struct { int presentation; const char16_t* typed; const char16_t* shown; } wide[] = {
+      {e_JQVDec, u"42949672950", u"4294967295"}, {e_JQVDec, u"4294967296", u"429496729"},
+      {e_JQVDec, u"00004294967295", u"00004294967295"}, {e_JQVHex, u"1FFFFFFFF", u"1FFFFFFF"},
+      {e_JQVHex, u"FFFFFFFF0", u"FFFFFFFF"}, {e_JQVBin, u"111111111111111111111111111111111", u"11111111111111111111111111111111"},
+  };
+  for (const auto& k : wide) {
+    edit.SetValuePresentation(k.presentation);
+    edit.SetWindowText(u"");
+    type(edit, k.typed);
+    EXPECT_EQ(text(edit), k.shown) << kelmot::test::utf8(CString(k.typed));
+  }
+  edit.SetValuePresentation(e_JQVDec);
+  // What the program sets is read as before: a minus stores the number's unsigned pattern.
+  edit.SetWindowText(u"-1");
   EXPECT_EQ(edit.GetString(0), u"4294967295");
   edit.SetWindowText(u"");
   edit.SetValuePresentation(e_JQVHex);
@@ -146,7 +161,7 @@ TEST_F(ValueEdit, TypingAndPastingRefuseCharactersOfAnotherKind) {
     const char16_t* pasted;
     const char16_t* shown;
   } pastes[] = {
-      {e_JQVHex, u"0x1A2b", u"1A2b"}, {e_JQVHex, u"zz FF", u"FF"}, {e_JQVDec, u"-12a3", u"-123"},
+      {e_JQVHex, u"0x1A2b", u"1A2b"}, {e_JQVHex, u"zz FF", u"FF"}, {e_JQVDec, u"-12a3", u"123"},
       {e_JQVDec, u"1-2", u"12"},      {e_JQVBin, u"10201", u"1001"},
   };
   for (const Paste& p : pastes) {
@@ -167,6 +182,11 @@ TEST_F(ValueEdit, SignedFloatAndPdu) {
     EXPECT_EQ(text(edit), u"-12");
     EXPECT_EQ(edit.GetString(0), u"-12");
     EXPECT_EQ(edit.GetType(), e_JQVSNum);
+    for (const char16_t* typed : {u"-21474836489", u"21474836479"}) {
+      edit.SetWindowText(u"");
+      type(edit, typed);
+      EXPECT_EQ(text(edit), CString(typed).Left(CString(typed).GetLength() - 1));
+    }
     edit.UnsubclassWindow();
   }
   {
@@ -177,7 +197,17 @@ TEST_F(ValueEdit, SignedFloatAndPdu) {
     EXPECT_EQ(text(edit), u"1.5e3");
     edit.OnChange();
     EXPECT_EQ(edit.GetValue().GetString(), u"1500");
+    // No exponent that overflows the field's bit length; small ones are fine.
+    edit.SetWindowText(u"");
+    type(edit, u"-1e400");
+    EXPECT_EQ(text(edit), u"-1e40");
+    edit.SetWindowText(u"");
+    type(edit, u"1e-400");
+    EXPECT_EQ(text(edit), u"1e-400");
     edit.SetBitLength(e_JQVFloat32);
+    edit.SetWindowText(u"");
+    type(edit, u"1e39");
+    EXPECT_EQ(text(edit), u"1e3");
     EXPECT_FALSE(edit.SetString(u"1e40"));
     EXPECT_FALSE(edit.GetErrorText().IsEmpty() && edit.Check());
     edit.UnsubclassWindow();

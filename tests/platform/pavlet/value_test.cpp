@@ -50,18 +50,20 @@ TEST(ValueHolders, UnsignedInEachPresentation) {
   EXPECT_TRUE(v.IsNull() == false);
 }
 
-TEST(ValueHolders, UnsignedRangeNeverClampsAndLargeNumbersSaturate) {
+TEST(ValueHolders, UnsignedRangeNeverClampsAndTypingStaysWithin32Bits) {
   CJQVValueUNum byte;
   byte.SetRange(0, 255);
   EXPECT_TRUE(byte.SetString(u"300"));
   EXPECT_EQ(byte.GetString(), u"300");
   EXPECT_TRUE(byte.TestContent(u"256"));
-  EXPECT_TRUE(byte.TestContent(u"-1"));  // decimal "-1" reads as 4294967295
+  EXPECT_FALSE(byte.TestContent(u"-1"));  // typed, no sign; set, "-1" reads as 4294967295
   EXPECT_TRUE(byte.SetString(u"-1"));
   EXPECT_EQ(byte.GetValue(), 4294967295u);
   EXPECT_FALSE(byte.SetString(u"4294967296"));
   EXPECT_EQ(byte.GetValue(), 4294967295u);
-  EXPECT_TRUE(byte.TestContent(u"99999999999"));
+  EXPECT_FALSE(byte.TestContent(u"99999999999"));
+  EXPECT_TRUE(byte.TestContent(u"4294967295"));
+  EXPECT_FALSE(byte.TestContent(u"4294967296"));
   CJQVValueUNum ranged;
   ranged.SetRange(10, 20);
   EXPECT_TRUE(ranged.SetString(u"5"));
@@ -88,7 +90,9 @@ TEST(ValueHolders, Signed) {
   EXPECT_EQ(v.GetString(), u"7");
   EXPECT_TRUE(v.TestContent(u"-"));
   EXPECT_FALSE(v.TestContent(u"1-"));
-  EXPECT_TRUE(v.TestContent(u"3000000000"));  // saturates when read
+  EXPECT_FALSE(v.TestContent(u"3000000000"));  // beyond 32 bits; set, it saturates
+  EXPECT_TRUE(v.TestContent(u"-2147483648"));
+  EXPECT_FALSE(v.TestContent(u"2147483648"));
   v.SetRange(-10, 10);  // kept, never applied
   EXPECT_TRUE(v.SetString(u"-11"));
   EXPECT_EQ(v.GetValue(), -11);
