@@ -143,6 +143,7 @@ TEST_F(Cells, TheDtcPageListsOnlyEnvironmentDataWhoseValueIsTheDtcsCode) {
     name(zero.object(), "Zero");
     zero->setTroubleCode(0);
     name(noCode.object(), "NoCode");
+    noCode->removeTroubleCode();   // as read from a file that lacks it
     OmxEnvDataDescPtr desc = evDict->appendEnvDataDescs();
     OmxEnvDatasPtr datas = desc->getOrCreateEnvDatas();
     OmxEnvDataPtr blank = datas->appendEnvDatas(), zeroed = datas->appendEnvDatas();
