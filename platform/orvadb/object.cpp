@@ -1452,6 +1452,20 @@ ODBObject* findItem(const ODBObject* o, const MemberMeta* m, std::u16string_view
     return nullptr;
 }
 
+MString freeShortName(const ODBObject* o, const MemberMeta* m, std::u16string_view name, const ODBObject* except) {
+    if (!memberOf(o, m) || m->kind != MemberKind::List) return MString(name);
+    Guard g(o);
+    bool taken = false;
+    for (uint32_t i = 0, n = getItemCount(o, m); i < n && !taken; ++i) {
+        const ODBObject* c = getItem(o, m, i);
+        const ClassMeta* cm = c->getClassMeta();
+        taken = c != except && cm->shortName && textOf(c, cm->shortName) == name;
+    }
+    if (!taken) return MString(name);
+    // The numbering of new elements' names; except may carry one of them only when it is name.
+    return MString(name) + u"_" + fromUtf8(std::to_string(freeNameNumber(o, m, name, 1)));
+}
+
 ODBObjectPtr itemRef(const ODBObject* o, const MemberMeta* m, uint32_t i) {
     if (!o) return {};
     Guard g(o);
