@@ -1408,13 +1408,15 @@ bool removeObject(ODBObject* child) {
     ODBObjectPtr keep(rawRemove(owner, m, static_cast<uint32_t>(idx)), false);
     if (live) detachSubtree(live, child);
     markDirty(live, owner);
-    raise(live, 1, child);
     Op op{Op::Remove};
     op.obj = ODBObjectPtr(owner);
     op.m = m;
     op.from = static_cast<uint32_t>(idx);
     op.child = keep;
+    // Recorded before it is raised, as every change is: a listener that fails leaves a removal
+    // that discarding the step takes back.
     record(live, std::move(op));
+    raise(live, 1, child);
     return true;
 }
 
