@@ -41,6 +41,11 @@ std::function<UINT(CMenu*)> g_popupChooser;
 
 void AfxSetPopupMenuChooser(std::function<UINT(CMenu*)> chooser) { g_popupChooser = std::move(chooser); }
 
+namespace {
+unsigned g_popupLoops = 0;
+}  // namespace
+unsigned afx::popupMenuLoops() { return g_popupLoops; }
+
 static MenuData* md(HMENU h) { return reinterpret_cast<MenuData*>(h); }
 
 IMPLEMENT_DYNAMIC(CMenu, CObject)
@@ -695,6 +700,7 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT) {
         qm.close();
       });
     }
+    ++g_popupLoops;
     qm.exec(QPoint(x, y));
   }
   // As in Windows the command comes after the loop has ended.
