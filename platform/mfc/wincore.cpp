@@ -967,6 +967,22 @@ bool routeEvent(QWidget* self, LayerHost* host, QEvent* e, bool viewport, bool& 
     case QEvent::KeyRelease:
       if (viewport) return false;
       return routeKey(k, self, static_cast<QKeyEvent*>(e), false);
+    case QEvent::ShortcutOverride: {
+      // A key of the program's accelerators comes as a key press, as in Windows, to the chain
+      // that translates it: no shortcut of Qt's own (a sub-window's Close, a mnemonic) takes it.
+      if (viewport) return false;
+      // Only the main window's frames translate them; a dialog of its own keeps its keys.
+      CWnd* main = AfxGetMainWnd();
+      QWidget* mainWidget = main ? main->GetQWidget() : nullptr;
+      if (!mainWidget || self->window() != mainWidget->window()) return false;
+      auto* ke = static_cast<QKeyEvent*>(e);
+      const Qt::KeyboardModifiers mods = ke->modifiers();
+      const UINT vk = vkFromQt(ke);
+      if (!vk || !isLoadedAccelerator(vk, mods & Qt::ControlModifier, mods & Qt::ShiftModifier, mods & Qt::AltModifier))
+        return false;
+      e->accept();
+      return true;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
