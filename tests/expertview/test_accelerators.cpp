@@ -1,5 +1,6 @@
 // The keys of the Expert-View as the user presses them: Ctrl+W and Ctrl+D run the frame's New and
-// Delete, as the list menus name them, Ctrl+F4 closes, and no key of Qt's own takes one of them.
+// Delete, as the list menus name them, Ctrl+F4 closes, and Ctrl+C and Ctrl+V copy and paste beside
+// the original; no key of Qt's own takes one of them.
 #include <QtTest/QtTest>
 
 #include "dialogs/dataobjects/TableDialog.h"
@@ -70,4 +71,52 @@ TEST_F(Accelerators, CtrlF4ClosesTheDatabase) {
     EXPECT_TRUE(frame()->isStartPageVisible()) << "the only database closed";
     doc = nullptr;
     manager = nullptr;
+}
+
+// Copy and paste in the Data Navigator by their keys, into the layer of the original: the copies
+// take the next free names, and all of them are listed again after the database is reopened.
+TEST_F(Accelerators, ACopyPastedBesideItsOriginalIsNamedAnewAndListedAfterReopening) {
+    OmxDiagServicePtr service = addService(variant.object(), u"S");
+    save(doc);
+    ASSERT_TRUE(evFrame()->locationTree()->selectByPath(CString(variant->getPath()), false));
+    pump();
+    CItemTree* items = evFrame()->itemTree();
+    HTREEITEM node = items->itemOfObject(service.object());
+    ASSERT_NE(node, nullptr);
+    kelmot::test::showActive(frame());
+    items->SetFocus();
+    items->GetTreeCtrl().Select(node, TVGN_CARET);
+    pump();
+    kelmot::test::pressKey(items, Qt::Key_C, Qt::ControlModifier);
+    kelmot::test::pressKey(items, Qt::Key_V, Qt::ControlModifier);
+    kelmot::test::pressKey(items, Qt::Key_V, Qt::ControlModifier);
+    pump();
+    auto names = [](OmxEcuVariantPtr layer) {
+        std::string out;
+        for (uint32_t i = 0; i < layer->getDiagCommsCount(); ++i)
+            out += (out.empty() ? "" : " ") + u8(CString(layer->getDiagComms(i)->getShortName()));
+        return out;
+    };
+    ASSERT_EQ(names(variant), "S S_1 S_2");
+
+    // Saved, closed and opened again: the Data Navigator lists the three.
+    const QString file = path("db/a.qyd");
+    const MString layerPath = variant->getPath();
+    save(doc);
+    service = nullptr;
+    variant = nullptr;
+    table = nullptr;
+    evFrame()->SendMessage(WM_CLOSE);
+    pump();
+    doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(file), false));
+    ASSERT_NE(doc, nullptr);
+    pump();
+    manager = doc->getDbManager();
+    ASSERT_TRUE(evFrame()->locationTree()->selectByPath(CString(layerPath), false));
+    pump();
+    OmxEcuVariantPtr reopened(manager->getCurrentDiagLayer().object());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(names(reopened), "S S_1 S_2");
+    for (uint32_t i = 0; i < reopened->getDiagCommsCount(); ++i)
+        EXPECT_NE(evFrame()->itemTree()->itemOfObject(reopened->getDiagComms(i).object()), nullptr) << i;
 }
