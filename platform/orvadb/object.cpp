@@ -1464,7 +1464,7 @@ MString freeShortName(const ODBObject* o, const MemberMeta* m, std::u16string_vi
         taken = c != except && cm->shortName && textOf(c, cm->shortName) == name;
     }
     if (!taken) return MString(name);
-    // The numbering of new elements' names; except may carry one of them only when it is name.
+    // The numbering that new elements' names take.
     return MString(name) + u"_" + fromUtf8(std::to_string(freeNameNumber(o, m, name, 1)));
 }
 
