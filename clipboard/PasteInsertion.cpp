@@ -14,12 +14,57 @@
 
 namespace {
 
+// The item of the owner's list that o is or lies in, null when o lies elsewhere.
+const ODBObject* itemAbove(const ODBObject* o, const ODBObject* owner, const orvadb::MemberMeta* list) {
+    for (; o && o->getParent(); o = o->getParent())
+        if (o->getParent() == owner && o->getOwnerMember() == list) return o;
+    return nullptr;
+}
+
+// A copy whose short name another item of its list has takes the first free numbered one: two
+// of one name in one list make short-name references ambiguous. The copy's short-name references
+// that named it (or its original, the element of that name beside it) by the old name follow.
+void giveFreeShortName(ODBObject* copy, ODBObject* owner, const orvadb::MemberMeta* list) {
+    const orvadb::MemberMeta* nameMember = copy->getClassMeta()->shortName;
+    const MString old = copy->getShortName();
+    if (!nameMember || old.empty()) return;
+    const MString name = orvadb::freeShortName(owner, list, old, copy);
+    if (name == old) return;
+    std::vector<ODBReferencePtr> following;
+    std::vector<ODBObject*> stack{copy};
+    while (!stack.empty()) {
+        ODBObject* o = stack.back();
+        stack.pop_back();
+        for (ODBReferencePtr& r : orvadb::ownReferences(o)) {
+            const uint32_t kind = r->getKind();
+            if (kind != ODBReference::SnRef && kind != ODBReference::SnPathRef) continue;
+            const ODBObjectPtr target(r->getTarget(), false);
+            const ODBObject* item = itemAbove(target.get(), owner, list);
+            if (item && item->getShortName() == old) following.push_back(std::move(r));
+        }
+        for (uint32_t l = 0; l < o->getListCount(); ++l)
+            for (uint32_t i = 0; i < o->getChildCount(l); ++i)
+                if (ODBObject* c = o->getChild(l, i)) stack.push_back(c);
+    }
+    orvadb::setText(copy, nameMember, name);
+    for (const ODBReferencePtr& r : following) {
+        if (r->getKind() == ODBReference::SnRef) {
+            if (r->getSnRef() == old) r->setSnRef(name);
+            continue;
+        }
+        const MString path = r->getSnPathRef();
+        if (path == old || path.rfind(old + u".", 0) == 0) r->setSnPathRef(name + path.substr(old.size()));
+    }
+}
+
 // A copy of a clipboard object in the owner's list. Pasted beside its source, or into a database
 // that has its IDs already, it takes IDs of its own where they are taken: ODXLINKs must find one
 // element per ID.
 ODBObjectPtr insertCopy(ODBObject* object, ODBObject* owner, const orvadb::MemberMeta* list) {
     ODBObjectPtr copy = copyObject(object, owner, list);
-    if (copy) giveOwnOdxIdsWhereTaken(copy.get());
+    if (!copy) return copy;
+    giveOwnOdxIdsWhereTaken(copy.get());
+    giveFreeShortName(copy.get(), owner, list);
     return copy;
 }
 
@@ -238,7 +283,8 @@ ODBObjectPtr reuseLookup(DbManager& m, const InsertionRow& row, ODBObject* owner
         const orvadb::MemberMeta* refs = memberOf(owner, "ComparamRefs");
         for (uint32_t i = 0, n = orvadb::getItemCount(owner, refs); i < n; ++i) {
             ODBObject* ref = orvadb::getItem(owner, refs, i);
-            ODBObjectPtr t(ref ? comparamReferenceOf(ref)->getTarget() : nullptr, false);
+            const ODBReferencePtr target = ref ? comparamReferenceOf(ref) : ODBReferencePtr();
+            ODBObjectPtr t(target ? target->getTarget() : nullptr, false);
             if (t && t->getShortName() == wanted) return ODBObjectPtr(ref);
         }
         return {};

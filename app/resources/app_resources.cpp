@@ -294,6 +294,9 @@ const ACCEL kAccelerators[] = {
     {FVIRTKEY, VK_F4, 33236},  // the next error line of the output area
     {FVIRTKEY | FCONTROL | FSHIFT, 'O', ID_OVERWRITE_DATA},
     {FVIRTKEY | FCONTROL, 'E', ID_TOGGLE_ELIMINATION},
+    // the Expert-View frame's New and Delete, as the list menus name them
+    {FVIRTKEY | FCONTROL, 'W', ID_FRAME_NEW},
+    {FVIRTKEY | FCONTROL, 'D', ID_FRAME_DELETE},
 };
 
 // The start page: a child window without caption.

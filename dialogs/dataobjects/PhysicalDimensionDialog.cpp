@@ -44,10 +44,12 @@ CString windowText(CWnd& control) {
     return text;
 }
 
-// The smallest count of c whose width in control exceeds limit.
+// The smallest count of c whose width in control exceeds limit; no more than limit + 1 of them,
+// which a character of a pixel's width reaches (one the font measures 0 px wide never would).
 CString repeatBeyond(CWnd& control, char16_t c, int limit) {
     CString text;
-    while (textSize(control, text).cx <= limit) text += c;
+    const int most = std::max(limit, 0) + 1;
+    while (text.GetLength() < most && textSize(control, text).cx <= limit) text += c;
     return text;
 }
 

@@ -84,7 +84,12 @@ constexpr std::array<HexPair, 256> kHexPairs = [] {
 bool readBinary(const CString& path, DbManager* manager, MString& data) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path.ToUtf8(), ec);
-    if (!ec && size > kMaxFlashImportBytes) {
+    // Without its size (a folder, a device, a pipe) the file is not one of bytes to take.
+    if (ec) {
+        reportSystemError(manager, ec.value());
+        return false;
+    }
+    if (size > kMaxFlashImportBytes) {
         reportLine(manager, u"Error: " + path + u" is larger than 256 MiB and cannot be imported.");
         return false;
     }
@@ -95,7 +100,7 @@ bool readBinary(const CString& path, DbManager* manager, MString& data) {
     }
     // Read a block at a time into a text sized once: a file of many megabytes takes no copy of
     // its bytes and no allocation per byte.
-    const size_t bytes = static_cast<size_t>(ec ? 0 : size);
+    const size_t bytes = static_cast<size_t>(size);
     MString text(bytes * 2, u'\0');
     char16_t* out = text.data();
     unsigned char block[65536];

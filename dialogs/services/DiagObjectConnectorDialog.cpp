@@ -143,11 +143,14 @@ void CDiagObjectConnectorDialog::onNewCommand() {
     if (!focused) return;
     OmxDiagObjectConnector* c = m_element.get();
     if (!c) return;
-    if (focused == &m_dtcConnectors) c->appendDtcConnectors();
-    else if (focused == &m_envDataConnectors) c->appendEnvDataConnectors();
-    else if (focused == &m_tableRowConnectors) c->appendTableRowConnectors();
-    else c->appendFunctionDiagCommConnectors();
-    if (ODB* db = getDbManager() ? getDbManager()->getDatabase() : nullptr) db->commit(true);
+    DbManager* manager = getDbManager();
+    const bool made = runModelOperation(manager, [&] {
+        if (focused == &m_dtcConnectors) c->appendDtcConnectors();
+        else if (focused == &m_envDataConnectors) c->appendEnvDataConnectors();
+        else if (focused == &m_tableRowConnectors) c->appendTableRowConnectors();
+        else c->appendFunctionDiagCommConnectors();
+    });
+    if (ODB* db = made && manager ? manager->getDatabase() : nullptr) db->commit(true);
 }
 
 void CDiagObjectConnectorDialog::onDeleteCommand() {
@@ -158,13 +161,18 @@ void CDiagObjectConnectorDialog::onDeleteCommand() {
         if (list->GetSafeHwnd()) list->endEdit(true);
     OmxDiagObjectConnector* c = m_element.get();
     if (!focused || !c) return;
-    for (const ODBObjectPtr& row : selectedRowObjects(*focused)) {
-        ODBObject* o = row.get();
-        if (!o) continue;
-        if (focused == &m_dtcConnectors && o->isA(kDtcConnector)) c->removeDtcConnectors(o);
-        else if (focused == &m_envDataConnectors && o->isA(kEnvDataConnector)) c->removeEnvDataConnectors(o);
-        else if (focused == &m_tableRowConnectors && o->isA(kTableRowConnector)) c->removeTableRowConnectors(o);
-        else if (focused == &m_functionConnectors && o->isA(kFunctionConnector)) c->removeFunctionDiagCommConnectors(o);
-    }
-    if (ODB* db = getDbManager() ? getDbManager()->getDatabase() : nullptr) db->commit(true);
+    // One step: a removal that fails takes the others back with it.
+    const std::vector<ODBObjectPtr> rows = selectedRowObjects(*focused);
+    DbManager* manager = getDbManager();
+    const bool removed = runModelOperation(manager, [&] {
+        for (const ODBObjectPtr& row : rows) {
+            ODBObject* o = row.get();
+            if (!o) continue;
+            if (focused == &m_dtcConnectors && o->isA(kDtcConnector)) c->removeDtcConnectors(o);
+            else if (focused == &m_envDataConnectors && o->isA(kEnvDataConnector)) c->removeEnvDataConnectors(o);
+            else if (focused == &m_tableRowConnectors && o->isA(kTableRowConnector)) c->removeTableRowConnectors(o);
+            else if (focused == &m_functionConnectors && o->isA(kFunctionConnector)) c->removeFunctionDiagCommConnectors(o);
+        }
+    });
+    if (ODB* db = removed && manager ? manager->getDatabase() : nullptr) db->commit(true);
 }

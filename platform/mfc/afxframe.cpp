@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSplitter>
@@ -1040,6 +1041,10 @@ BOOL CMDIChildWnd::Create(LPCTSTR, LPCTSTR name, DWORD style, const RECT& rect, 
   QWidget* w = GetQWidget();
   QMdiSubWindow* sub = area->addSubWindow(w);
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  // The child's system menu takes no keys of its own (Qt binds Close to Ctrl+W): closing and
+  // switching windows are the program's accelerators.
+  if (QMenu* system = sub->systemMenu())
+    for (QAction* a : system->actions()) a->setShortcuts({});
   // Maximised or restored, the child's title moves into or out of the frame's: the frame's title
   // follows, once the area has changed it.
   HWND h = m_hWnd;

@@ -173,6 +173,10 @@ bool offerMessageFilter(int code, HWND hwnd, QKeyEvent* e);
 // Fills a Qt menu from a menu handle (pop-ups of the bar and of TrackPopupMenu alike); a
 // chosen command goes to choose.
 void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& choose);
+// The number of pop-up menu loops run so far (TrackPopupMenu).
+unsigned popupMenuLoops();
+// Whether an accelerator table loaded from the resources binds that virtual key.
+bool isLoadedAccelerator(UINT vk, bool ctrl, bool shift, bool alt);
 void fillMenuBar(QMenuBar* bar, HMENU h, HWND frame);
 // Adds what a window DC drew to the window's overlay and asks for a paint.
 void addOverlay(KWindow* k, const QImage& drawn);

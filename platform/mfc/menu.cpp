@@ -41,6 +41,11 @@ std::function<UINT(CMenu*)> g_popupChooser;
 
 void AfxSetPopupMenuChooser(std::function<UINT(CMenu*)> chooser) { g_popupChooser = std::move(chooser); }
 
+namespace {
+unsigned g_popupLoops = 0;
+}  // namespace
+unsigned afx::popupMenuLoops() { return g_popupLoops; }
+
 static MenuData* md(HMENU h) { return reinterpret_cast<MenuData*>(h); }
 
 IMPLEMENT_DYNAMIC(CMenu, CObject)
@@ -695,6 +700,7 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT) {
         qm.close();
       });
     }
+    ++g_popupLoops;
     qm.exec(QPoint(x, y));
   }
   // As in Windows the command comes after the loop has ended.
@@ -710,15 +716,29 @@ namespace {
 struct AccelTable {
   std::vector<ACCEL> entries;
 };
+// Tables loaded from resources live as long as the program, as Windows' do.
+std::map<const void*, AccelTable*>& loadedTables() {
+  static std::map<const void*, AccelTable*> loaded;
+  return loaded;
+}
+bool matches(const ACCEL& e, UINT vk, bool ctrl, bool shift, bool alt) {
+  return (e.fVirt & FVIRTKEY) && e.key == static_cast<WORD>(vk) && ((e.fVirt & FCONTROL) != 0) == ctrl &&
+         ((e.fVirt & FSHIFT) != 0) == shift && ((e.fVirt & FALT) != 0) == alt;
+}
 }  // namespace
+
+bool afx::isLoadedAccelerator(UINT vk, bool ctrl, bool shift, bool alt) {
+  for (const auto& [resource, table] : loadedTables())
+    for (const ACCEL& e : table->entries)
+      if (matches(e, vk, ctrl, shift, alt)) return true;
+  return false;
+}
 
 HACCEL LoadAccelerators(HINSTANCE, LPCTSTR name) {
   if (!IS_INTRESOURCE(name)) return nullptr;
   const std::vector<ACCEL>* t = findAccelerators(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
   if (!t) return nullptr;
-  // Tables loaded from resources live as long as the program, as Windows' do.
-  static std::map<const void*, AccelTable*> loaded;
-  AccelTable*& a = loaded[t];
+  AccelTable*& a = loadedTables()[t];
   if (!a) a = new AccelTable{*t};
   return reinterpret_cast<HACCEL>(a);
 }
@@ -742,7 +762,7 @@ int TranslateAccelerator(HWND h, HACCEL t, LPMSG m) {
     bool virt = e.fVirt & FVIRTKEY;
     if (virt != key) continue;
     if (e.key != static_cast<WORD>(m->wParam)) continue;
-    if (virt && (((e.fVirt & FCONTROL) != 0) != ctrl || ((e.fVirt & FSHIFT) != 0) != shift || ((e.fVirt & FALT) != 0) != alt)) continue;
+    if (virt && !matches(e, static_cast<UINT>(m->wParam), ctrl, shift, alt)) continue;
     ::SendMessage(h, WM_COMMAND, MAKEWPARAM(e.cmd, 1), 0);
     return 1;
   }

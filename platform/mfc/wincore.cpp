@@ -730,6 +730,9 @@ bool routeKey(KWindow* k, QWidget* self, QKeyEvent* e, bool press) {
   return true;
 }
 
+// The window whose right-button press ran a pop-up menu, until the next press.
+KWindow* g_rightPressRanMenu = nullptr;
+
 WPARAM mouseKeys(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
   WPARAM w = 0;
   if (b & Qt::LeftButton) w |= MK_LBUTTON;
@@ -791,7 +794,15 @@ bool routeMouse(KWindow* k, QWidget* self, QMouseEvent* e, bool viewport) {
   MSG m{toHandle(k), msg, mouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(p.x(), p.y()), g_msgTime, {}};
   if (msg == WM_MOUSEMOVE) {
     callWndProc(k, m.message, m.wParam, m.lParam);
+  } else if (msg == WM_RBUTTONDOWN) {
+    // A window that shows its menu on the press: the context menu Qt derives from the press
+    // must not follow.
+    const unsigned loops = popupMenuLoops();
+    g_rightPressRanMenu = nullptr;
+    pumpInput(m);
+    if (popupMenuLoops() != loops) g_rightPressRanMenu = k;
   } else {
+    if (msg != WM_RBUTTONUP) g_rightPressRanMenu = nullptr;
     pumpInput(m);
   }
   e->accept();
@@ -956,6 +967,22 @@ bool routeEvent(QWidget* self, LayerHost* host, QEvent* e, bool viewport, bool& 
     case QEvent::KeyRelease:
       if (viewport) return false;
       return routeKey(k, self, static_cast<QKeyEvent*>(e), false);
+    case QEvent::ShortcutOverride: {
+      // A key of the program's accelerators comes as a key press, as in Windows, to the chain
+      // that translates it: no shortcut of Qt's own (a sub-window's Close, a mnemonic) takes it.
+      if (viewport) return false;
+      // Only the main window's frames translate them; a dialog of its own keeps its keys.
+      CWnd* main = AfxGetMainWnd();
+      QWidget* mainWidget = main ? main->GetQWidget() : nullptr;
+      if (!mainWidget || self->window() != mainWidget->window()) return false;
+      auto* ke = static_cast<QKeyEvent*>(e);
+      const Qt::KeyboardModifiers mods = ke->modifiers();
+      const UINT vk = vkFromQt(ke);
+      if (!vk || !isLoadedAccelerator(vk, mods & Qt::ControlModifier, mods & Qt::ShiftModifier, mods & Qt::AltModifier))
+        return false;
+      e->accept();
+      return true;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -985,6 +1012,12 @@ bool routeEvent(QWidget* self, LayerHost* host, QEvent* e, bool viewport, bool& 
     case QEvent::ContextMenu: {
       auto* ce = static_cast<QContextMenuEvent*>(e);
       if (viewport && !qobject_cast<QAbstractScrollArea*>(self)) return false;
+      if (ce->reason() == QContextMenuEvent::Mouse && g_rightPressRanMenu == k) {
+        // In Windows the menu loop took the button's release, from which WM_CONTEXTMENU comes.
+        g_rightPressRanMenu = nullptr;
+        ce->accept();
+        return true;
+      }
       QPoint g = ce->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : ce->globalPos();
       {
         CtxPush ctx(k, self, e, viewport, WM_CONTEXTMENU);

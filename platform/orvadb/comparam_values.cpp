@@ -39,7 +39,6 @@ OmxComplexValuePtr flattenDefaultComplexValues(ODBObject* reference, ODBObject* 
         for (uint32_t j = 0; j < source->getValuesCount(); ++j)
             if (OmxBaseValuePtr entry = source->getValues(j)) copyObject(entry.object(), value.object(), entries);
     }
-    if (ODB* db = reference->getDatabase()) db->commit(true);
     return value;
 }
 

@@ -10,9 +10,9 @@ namespace orvadb {
 
 // Gives the reference (a COMPARAM-REF or LINK-COMPARAM-REF) one new COMPLEX-VALUE in place of
 // its value, holding a copy of every entry of every default complex value of the complex
-// comparam (null: the reference's target), in the comparam's order; one undo step with its
-// events. Null, and nothing changed, when the comparam is no complex comparam or has no default
-// complex value.
+// comparam (null: the reference's target), in the comparam's order; the changes and their
+// events go into the open undo step, which the caller's command closes. Null, and nothing
+// changed, when the comparam is no complex comparam or has no default complex value.
 OmxComplexValuePtr flattenDefaultComplexValues(ODBObject* reference, ODBObject* complexComparam = nullptr);
 
 // The entries (SIMPLE-VALUEs and COMPLEX-VALUEs) of a COMPLEX-VALUE, in order; empty for a null

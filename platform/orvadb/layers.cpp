@@ -158,8 +158,6 @@ struct Keys {
         key += ref->getProtStackRef()->getTargetText();
         return built.emplace_back(std::move(key));
     }
-    // Elements without a name of their own all count, also when two of one layer are alike.
-    static bool named(const ODBObject* o) { return o->getClassId() != kComparamRef; }
 };
 
 bool excludes(const ParentLink& p, std::u16string_view name) {
@@ -189,7 +187,9 @@ void available(ODBObject* layer, std::string_view kind, std::vector<ODBObject*>&
     forEachOwn(layer, kind, [&](ODBObject* e) {
         const std::u16string_view key = keys.of(e);
         if (only && key != *only) return;
-        if (!byName.insert(key).second && Keys::named(e)) return;
+        // A name hides what comes from further up, never another element of the layer itself:
+        // every element the layer holds is available, also where two share a name.
+        byName.insert(key);
         out.push_back({ODBObjectPtr(e), depth});
     });
     for (ParentLink& p : parentLinks(layer, kind)) {

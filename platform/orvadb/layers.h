@@ -35,7 +35,8 @@ std::string_view elementKind(const ODBObject* element);
 
 std::vector<ODBObjectPtr> getOwnElements(ODBObject* layer, std::string_view kind);
 // Own elements, then what the parents make available (in parent-reference order), minus the
-// names of the NOT-INHERITED entries; a name met again is hidden by the earlier one.
+// names of the NOT-INHERITED entries; a name met again in a later layer is hidden by the earlier
+// one (the elements of one layer all count, also where two share a name).
 std::vector<ODBObjectPtr> getAvailableElements(ODBObject* layer, std::string_view kind);
 // Resolved targets of the layer's reference lists of that kind (DIAG-COMM-REFs in DIAG-COMMS).
 std::vector<ODBObjectPtr> getReferencedElements(ODBObject* layer, std::string_view kind);

@@ -186,6 +186,8 @@ bool removeObject(ODBObject* child);          // from its owner's List or Child 
 bool moveItem(ODBObject* o, const MemberMeta* m, uint32_t from, uint32_t to);
 // First item of a List whose short name is name (exact), borrowed.
 ODBObject* findItem(const ODBObject* o, const MemberMeta* m, std::u16string_view name);
+// The first of name, name_1, name_2 ... that no item of the List but except carries.
+MString freeShortName(const ODBObject* o, const MemberMeta* m, std::u16string_view name, const ODBObject* except = nullptr);
 // As getItem (Child: index 0) and findItem, with the reference taken under the database's lock:
 // safe while another thread changes the list.
 ODBObjectPtr itemRef(const ODBObject* o, const MemberMeta* m, uint32_t i);

@@ -1420,13 +1420,15 @@ bool removeObject(ODBObject* child) {
     ODBObjectPtr keep(rawRemove(owner, m, static_cast<uint32_t>(idx)), false);
     if (live) detachSubtree(live, child);
     markDirty(live, owner);
-    raise(live, 1, child);
     Op op{Op::Remove};
     op.obj = ODBObjectPtr(owner);
     op.m = m;
     op.from = static_cast<uint32_t>(idx);
     op.child = keep;
+    // Recorded before it is raised, as every change is: a listener that fails leaves a removal
+    // that discarding the step takes back.
     record(live, std::move(op));
+    raise(live, 1, child);
     return true;
 }
 
@@ -1462,6 +1464,20 @@ ODBObject* findItem(const ODBObject* o, const MemberMeta* m, std::u16string_view
         if (cm->shortName && textOf(c, cm->shortName) == name) return c;
     }
     return nullptr;
+}
+
+MString freeShortName(const ODBObject* o, const MemberMeta* m, std::u16string_view name, const ODBObject* except) {
+    if (!memberOf(o, m) || m->kind != MemberKind::List) return MString(name);
+    Guard g(o);
+    bool taken = false;
+    for (uint32_t i = 0, n = getItemCount(o, m); i < n && !taken; ++i) {
+        const ODBObject* c = getItem(o, m, i);
+        const ClassMeta* cm = c->getClassMeta();
+        taken = c != except && cm->shortName && textOf(c, cm->shortName) == name;
+    }
+    if (!taken) return MString(name);
+    // The numbering that new elements' names take.
+    return MString(name) + u"_" + fromUtf8(std::to_string(freeNameNumber(o, m, name, 1)));
 }
 
 ODBObjectPtr itemRef(const ODBObject* o, const MemberMeta* m, uint32_t i) {

@@ -197,13 +197,14 @@ TEST(PasteDocuments, PasteIntoADatabaseHoldingTheSameObjectsRelinksToThem) {
     d.to().setCurrentDiagLayer(OmxDiagLayerPtr(layer));
     d.to().paste();
 
-    // The service comes again; what it refers to is the target's own, found by its path text.
+    // The service comes again, under the first free name of its list; what it refers to is the
+    // target's own, found by its path text.
     EXPECT_EQ(count(layer, "DiagComms"), comms + 1);
     EXPECT_EQ(count(layer, "Requests"), requests);
     EXPECT_EQ(count(dictionary, "DataObjectProps"), dops);
     ODBObject* pasted = orvadb::getItem(layer, memberOf(layer, "DiagComms"), comms);
     ASSERT_TRUE(pasted);
-    EXPECT_EQ(pasted->getShortName(), service->getShortName());
+    EXPECT_EQ(pasted->getShortName(), service->getShortName() + u"_1");
     ODBObjectPtr request(ref(pasted, "RequestRef")->getTarget(), false);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->getDatabase(), d.to().getDatabase());

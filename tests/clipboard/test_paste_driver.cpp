@@ -134,8 +134,8 @@ TEST(PasteDriver, AnEmptyClipboardBroadcastsNothingAndPastingTwicePastesTwice) {
     ASSERT_TRUE(w.clipboard.copy(w.s.dop.get(), false));
     w.clipboard.paste(w.m());
     w.clipboard.paste(w.m());
-    EXPECT_EQ(pastedriver::names(w.dictionary.get(), "DataObjectProps"), "X X");
-    EXPECT_EQ(w.spy.joined(), "inserted(U) inserted(X) inserted(X)") << "the second paste reuses the unit it pasted";
+    EXPECT_EQ(pastedriver::names(w.dictionary.get(), "DataObjectProps"), "X X_1");
+    EXPECT_EQ(w.spy.joined(), "inserted(U) inserted(X) inserted(X_1)") << "the second paste reuses the unit it pasted";
     EXPECT_EQ(w.clipboard.getCount(), 2) << "the paste leaves the clipboard as it was";
     // The first copy keeps its source's ID, free in this document; the second takes its own.
     const orvadb::MemberMeta* dops = memberOf(w.dictionary.get(), "DataObjectProps");
@@ -148,13 +148,50 @@ TEST(PasteDriver, AnEmptyClipboardBroadcastsNothingAndPastingTwicePastesTwice) {
     EXPECT_EQ(orvadb::findByOdxId(w.target.db(), idOf(second)), second);
 }
 
+TEST(PasteDriver, ACopyWhoseNameItsListHasTakesTheFirstFreeNumberAndItsShortNameReferencesFollow) {
+    pastedriver::World w(true);
+    // A structure whose parameter names the structure itself by short name, and one that names
+    // another data object of the structure's name in another list.
+    ODBObjectPtr structure = add(w.s.dictionary.get(), "Structures", eOmxClass_Structure, u"ST");
+    ODBObjectPtr self = add(structure.get(), "Params", eOmxClass_ParamValue, u"SELF");
+    ref(self.get(), "DopRef")->setSnRef(u"ST");
+    ODBObjectPtr other = add(w.s.dictionary.get(), "DtcDops", eOmxClass_DtcDop, u"ST2");
+    ODBObjectPtr beside = add(structure.get(), "Params", eOmxClass_ParamValue, u"BESIDE");
+    ref(beside.get(), "DopRef")->setSnRef(u"ST2");
+    // In the target, the names ST, ST_1 and ST_3 are taken already.
+    for (const char16_t* taken : {u"ST", u"ST_1", u"ST_3"}) add(w.dictionary.get(), "Structures", eOmxClass_Structure, taken);
+    add(w.dictionary.get(), "DtcDops", eOmxClass_DtcDop, u"ST2");
+    w.target.db()->commit(true);
+    ASSERT_TRUE(w.clipboard.copy(structure.get(), false));
+    w.clipboard.paste(w.m());
+    w.clipboard.paste(w.m());
+    EXPECT_EQ(pastedriver::names(w.dictionary.get(), "Structures"), "ST ST_1 ST_3 ST_2 ST_4");
+    const orvadb::MemberMeta* structures = memberOf(w.dictionary.get(), "Structures");
+    for (uint32_t i : {3u, 4u}) {
+        ODBObject* copy = orvadb::getItem(w.dictionary.get(), structures, i);
+        SCOPED_TRACE(name(copy));
+        ODBObject* copySelf = orvadb::findItem(copy, memberOf(copy, "Params"), u"SELF");
+        ODBObject* copyBeside = orvadb::findItem(copy, memberOf(copy, "Params"), u"BESIDE");
+        ASSERT_TRUE(copySelf && copyBeside);
+        EXPECT_EQ(hubtest::u8(ref(copySelf, "DopRef")->getSnRef()), name(copy));
+        EXPECT_EQ(pastedriver::target(ref(copySelf, "DopRef")).get(), copy);
+        EXPECT_EQ(hubtest::u8(ref(copyBeside, "DopRef")->getSnRef()), "ST2");
+    }
+    // Names free in their list stay: the same copy into a dictionary that has no ST.
+    pastedriver::World fresh;
+    ASSERT_TRUE(fresh.clipboard.copy(structure.get(), false));
+    fresh.clipboard.paste(fresh.m());
+    EXPECT_EQ(pastedriver::names(fresh.dictionary.get(), "Structures"), "ST");
+}
+
 TEST(PasteDriver, APastedContainerBecomesTheCurrentLocationQuietly) {
     pastedriver::World w;
     ASSERT_TRUE(w.clipboard.copy(w.s.container.get(), false));
     w.clipboard.paste(w.m());
-    EXPECT_EQ(name(w.m().getCurrentDiagLayerContainer().get()), "D");
+    // Beside the target's own "D": the first free name.
+    EXPECT_EQ(name(w.m().getCurrentDiagLayerContainer().get()), "D_1");
     EXPECT_NE(w.m().getCurrentDiagLayerContainer().get(), w.container.get()) << "the pasted one";
-    EXPECT_EQ(w.spy.joined(), "inserted(D)") << "no location broadcast";
+    EXPECT_EQ(w.spy.joined(), "inserted(D_1)") << "no location broadcast";
     EXPECT_EQ(name(w.m().getCurrentDiagLayer().get()), "B") << "the other locations stay";
 }
 

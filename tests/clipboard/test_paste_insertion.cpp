@@ -300,10 +300,11 @@ TEST(PasteInsertion, APastedDictionaryIsMergedIntoTheTargetOne) {
         bool pastedUnits, targetUnits;   // whether the dictionary has a UNIT-SPEC
         const char* added;               // short names appended to newObjects, in order
     };
+    // The target's dictionary has an X and a U already: the copies take the next free names.
     const MergeCase cases[] = {
-        {"under another rule set", false, true, true, "DD X ST U"},
-        {"under the Ravelle rule set", true, true, true, "X ST U"},
-        {"a pasted dictionary without a UNIT-SPEC", false, false, true, "DD X ST"},
+        {"under another rule set", false, true, true, "DD X_1 ST U_1"},
+        {"under the Ravelle rule set", true, true, true, "X_1 ST U_1"},
+        {"a pasted dictionary without a UNIT-SPEC", false, false, true, "DD X_1 ST"},
         {"a target dictionary without a UNIT-SPEC", false, true, false, "DD X ST"},
     };
     for (const MergeCase& c : cases) {

@@ -183,6 +183,80 @@ TEST(EditListCommands, RightClickChoosesTheRowUnlessCtrlKeepsTheSelection) {
 
 namespace {
 
+// A page's window under the list: it shows a menu of its own for WM_CONTEXTMENU, as the property
+// pane does.
+class MenuHost : public CWnd {
+public:
+    int contextMenus = 0;
+    MenuHost() { CreateEx(0, nullptr, u"host", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 640, 400), nullptr, 0); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_CONTEXTMENU) ++contextMenus;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// New on a DTC list counted by the views: one new command per right click.
+struct NewCounter : DbView {
+    int news = 0;
+    void onNewCommand() override { ++news; }
+};
+
+}  // namespace
+
+TEST(EditListCommands, ARightClickOpensOneMenuAndItsNewRunsOnce) {
+    kelmot::res::registerContextMenus();
+    Model m;
+    std::vector<OmxDtcPtr> dtcs;
+    for (const char16_t* n : {u"A", u"B"}) dtcs.push_back(m.addDtc(n, 1));
+    m.manager.getDatabase()->commit(true);
+    MenuHost host;
+    TestList list;
+    list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS,
+                CRect(0, 0, 600, 360), &host, 1001);
+    clearLayout(u"TEST_COMMANDS");
+    list.init(&m.manager, u"TEST_COMMANDS", 100);
+    list.addColumn(column(1, kColAscii, u"Name"));
+    list.finishColumnSetup();
+    for (const OmxDtcPtr& dtc : dtcs) list.setRowForObject(dtc.get(), 1, nullptr, true);
+    NewCounter counter;
+    m.manager.registerView(&counter);
+    kelmot::test::showActive(&host);
+    list.SetFocus();
+    struct Case {
+        const char* what;
+        UINT chosen;
+        int news;
+    };
+    const Case cases[] = {{"New chosen", ID_LIST_NEW, 1}, {"the menu closed", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        counter.news = 0;
+        host.contextMenus = 0;
+        std::vector<std::string> menus;
+        AfxSetPopupMenuChooser([&](CMenu* menu) {
+            menus.push_back(describe(menu));
+            return c.chosen;
+        });
+        kelmot::test::systemClick(&list, 40, 60, true);
+        kelmot::test::pump();
+        AfxSetPopupMenuChooser(nullptr);
+        ASSERT_EQ(menus.size(), 1u);
+        EXPECT_EQ(menus[0].rfind("&New Ctrl+W", 0), 0u) << menus[0];
+        EXPECT_EQ(counter.news, c.news);
+        EXPECT_EQ(host.contextMenus, 0) << "no second menu from the window below";
+    }
+    // A right click on a window that shows no menu of its own still asks the one below.
+    CStatic label;
+    label.Create(u"label", WS_CHILD | WS_VISIBLE, CRect(0, 370, 200, 390), &host, 1002);
+    host.contextMenus = 0;
+    kelmot::test::systemClick(&label, 5, 5, true);
+    kelmot::test::pump();
+    EXPECT_EQ(host.contextMenus, 1);
+    m.manager.unregisterView(&counter);
+}
+
+namespace {
+
 // Two TEXTTABLE DOPs and a LINEAR one, the first with three scales and two scale constraints.
 struct RowPasteFixture {
     Model m;

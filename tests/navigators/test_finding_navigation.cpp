@@ -48,12 +48,14 @@ TEST_F(Navigators, AFindingSelectsExactlyTheElementItsPathNames) {
         ASSERT_NE(selected, nullptr);
         EXPECT_EQ(selected->object, k.selected) << u8(CString(selected->object ? selected->object->getPath() : u""));
     }
-    // The second element of one name has no node of its own: no other element is taken for it,
-    // and the line counts as handled, so a double click does not go on to the next finding.
-    ASSERT_EQ(tree->itemOfObject(twin.get()), nullptr);
+    // The second element of one name has a node of its own, but its path names the first one
+    // too: the line selects one of the two, and counts as handled, so a double click does not go
+    // on to the next finding.
+    ASSERT_NE(tree->itemOfObject(twin.get()), nullptr);
     tree->selectByPath(CString(status->getPath()));
     const std::string twinLine = "Error  105 (E2): Duplicate short name " + path(twin.get());
     EXPECT_TRUE(output.navigateFromLine(CString(orvadb::fromUtf8(twinLine).c_str())));
-    EXPECT_EQ(tree->getSelectedRecord()->object, status.get());
+    const ODBObject* chosen = tree->getSelectedRecord()->object;
+    EXPECT_TRUE(chosen == reserved.get() || chosen == twin.get());
     EXPECT_EQ(manager.getCurrentDiagLayer().get(), m.base.get());
 }

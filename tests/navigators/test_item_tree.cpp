@@ -188,6 +188,34 @@ TEST_F(Navigators, DeletingASelectedOverridingElementShowsTheInheritedOneAgain) 
     EXPECT_EQ(nodeOf(tree, m.overridden.get()).text, "[22] S_OVR  [BV]");
 }
 
+TEST_F(Navigators, EveryElementOfALayerShowsWhateverItsName) {
+    // A copy beside its original, as an older paste or an import left them: both are the layer's.
+    LayerModel m(root());
+    OmxDiagServicePtr twin = LayerModel::service(m.base.get(), u"S_OWN", nullptr);
+    OmxDataObjectPropPtr dopTwin = m.base->getDiagDataDictionarySpec()->appendDataObjectProps();
+    dopTwin->setShortName(u"D1");
+    OmxDiagServicePtr variantTwin = LayerModel::service(m.variant.get(), u"S_EV", nullptr);
+    db()->commit(true);
+    opened();
+    struct Case {
+        const char* name;
+        ODBObject* layer;
+        std::vector<ODBObject*> shown;
+    };
+    const Case cases[] = {
+        {"own, in the base variant", m.base.get(), {m.own.get(), twin.get(), m.dop.get(), dopTwin.get()}},
+        {"inherited, in the ECU variant", m.variant.get(), {m.own.get(), twin.get(), m.dop.get(), dopTwin.get()}},
+        {"own, in the ECU variant", m.variant.get(), {m.variantOwn.get(), variantTwin.get()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(go(c.layer) || manager.getCurrentDiagLayer().get() == c.layer);
+        for (ODBObject* element : c.shown) EXPECT_TRUE(nodeOf(frame->items, element).present) << element->getId();
+    }
+    // The ECU variant's own S_OVR still hides the inherited one.
+    EXPECT_FALSE(nodeOf(frame->items, m.overridden.get()).present);
+}
+
 TEST_F(Navigators, UndoAndRedoRefillTheTree) {
     LayerModel m(root());
     opened();

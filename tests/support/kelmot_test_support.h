@@ -43,6 +43,9 @@ class PromptScript {
 void typeText(CWnd* wnd, const char* text);
 void pressKey(CWnd* wnd, int qtKey, int qtModifiers = 0);
 void click(CWnd* wnd, int x, int y, bool right = false);
+// A click as the window system delivers it, through the top-level window: Qt's own follow-ups
+// (the context menu event after a right press) come with it.
+void systemClick(CWnd* wnd, int x, int y, bool right = false);
 void doubleClick(CWnd* wnd, int x, int y);
 // Shows a top-level window and makes it the active one.
 void showActive(CWnd* wnd);

@@ -91,6 +91,13 @@ void click(CWnd* w, int x, int y, bool right) {
   QPoint p = t == q ? QPoint(x, y) : t->mapFrom(q, QPoint(x, y));
   QTest::mouseClick(t, right ? Qt::RightButton : Qt::LeftButton, Qt::NoModifier, p);
 }
+void systemClick(CWnd* w, int x, int y, bool right) {
+  QWidget* q = w ? w->GetQWidget() : nullptr;
+  QWindow* window = q && q->window() ? q->window()->windowHandle() : nullptr;
+  if (!window) return;
+  const QPoint p = window->mapFromGlobal(q->mapToGlobal(QPoint(x, y)));
+  QTest::mouseClick(window, right ? Qt::RightButton : Qt::LeftButton, Qt::NoModifier, p);
+}
 void doubleClick(CWnd* w, int x, int y) {
   QWidget* q = w ? w->GetQWidget() : nullptr;
   QWidget* t = target(w);

@@ -3,7 +3,9 @@
 // denominator, the centring of the narrower text, and the real dimensions.
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QWidget>
 
 #include "dialogs/dataobjects/PhysicalDimensionDialog.h"
@@ -159,6 +161,34 @@ TEST_F(UnitPagesFixture, PhysicalDimensionOfAComparamSubset) {
     EXPECT_TRUE(page->m_time.GetStyle() & ES_READONLY);
     EXPECT_EQ(text(page->m_numerator), "s");
     manager.setEditBlocked(false);
+}
+
+// A font in which the line's dash and the blank measure no width (their advance spent by the
+// letter spacing): the fraction is laid out all the same, with a bounded line.
+TEST_F(UnitPagesFixture, PhysicalDimensionFractionInAFontOfZeroWidthCharacters) {
+    if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
+    OmxPhysicalDimensionPtr dim = spec->appendPhysicalDimensions();
+    dim->setShortName(u"flat");
+    db()->commit(true);
+    auto* page = show<CPhysicalDimensionDialog>(dim.object(), base);
+    ASSERT_TRUE(page);
+    for (CStatic* control : {&page->m_line, &page->m_numerator, &page->m_denominator}) {
+        QFont font = control->GetQWidget()->font();
+        const QFontMetricsF metrics(font);
+        font.setLetterSpacing(QFont::AbsoluteSpacing,
+                              -std::max(metrics.horizontalAdvance(QLatin1Char('-')), metrics.horizontalAdvance(QLatin1Char(' '))));
+        control->GetQWidget()->setFont(font);
+    }
+    ASSERT_LE(widthIn(page->m_line, u"----"), 0);
+    page->m_mass.SetWindowText(u"1");
+    page->m_time.SetWindowText(u"-2");
+    page->m_current.SetWindowText(u"-1");
+    const std::string num = text(page->m_numerator), den = text(page->m_denominator), line = text(page->m_line);
+    EXPECT_EQ(num.substr(leadingBlanks(num)), "kg");
+    EXPECT_EQ(den.substr(leadingBlanks(den)), "s^2  *  A");
+    EXPECT_FALSE(line.empty());
+    EXPECT_EQ(line.find_first_not_of('-'), std::string::npos);
+    EXPECT_TRUE(page->m_line.IsWindowVisible());
 }
 
 }  // namespace dimensiontest

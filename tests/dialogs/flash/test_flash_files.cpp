@@ -199,6 +199,19 @@ TEST_F(FlashFilesPage, FilesThatCannotBeReadOrWrittenGetTheSystemsTextOnTheImpor
     EXPECT_EQ(undoCount(), steps);
 }
 
+TEST_F(FlashFilesPage, AFileWhoseSizeCannotBeReadIsRefusedNotTakenAsEmpty) {
+    openOn(440, u"FD", 3);
+    flash->setData(u"0102");
+    db()->commit(true);
+    const uint32_t steps = undoCount();
+    // A folder of a binary file's name opens for reading, but has no size of bytes.
+    std::filesystem::create_directory(file("folder.bin"));
+    importFile(file("folder.bin"));
+    EXPECT_EQ(importLines(), std::vector<std::string>{std::strerror(EISDIR)});
+    EXPECT_EQ(data(), "0102");
+    EXPECT_EQ(undoCount(), steps);
+}
+
 TEST_F(FlashFilesPage, ReplacingAFileIsAskedFirst) {
     openOn(440, u"FD", 3);
     flash->setData(u"0102");

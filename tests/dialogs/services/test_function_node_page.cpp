@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "dialogs/services/BaseFunctionNodeDialog.h"
 #include "dialogs/services/DiagObjectConnectorDialog.h"
@@ -182,6 +183,60 @@ TEST_F(FunctionNodePage, DeletingAConnectorRemovesItsEcuVariantReferences) {
 
 // New in a reference list, and in the connector list by "New DiagObjectConnectorRef": the
 // selection each opens, by its title, what a choice adds and what a cancel leaves.
+// A view that fails once inside the connector panel's New or Delete: on the insertion of a DTC
+// connector, or on the second removal of one.
+struct FailingView : DbView {
+    bool onInsert = false, onSecondRemoval = false;
+    int removals = 0;
+    void fail(bool& armed) {
+        armed = false;
+        throw std::runtime_error("No room for another connector");
+    }
+    void onObjectInserted(ODBObject* o) override {
+        if (o && o->isA(338) && onInsert) fail(onInsert);
+    }
+    void onObjectDeleted(ODBObject* o) override {
+        if (o && o->isA(338) && onSecondRemoval && ++removals == 2) fail(onSecondRemoval);
+    }
+};
+
+TEST_F(FunctionNodePage, AFailedNewOrDeleteOfTheConnectorPanelLeavesTheConnectorAsItWas) {
+    OmxDiagObjectConnectorPtr doc = node->appendComponentConnectors()->getOrCreateDiagObjectConnector();
+    doc.object()->setShortName(u"DOC");
+    for (const char16_t* name : {u"A", u"B"}) doc->appendDtcConnectors()->setShortName(name);
+    db()->commit(true);
+    CBaseFunctionNodeDialog* page = open(node.object());
+    ASSERT_TRUE(page);
+    choose(page, 0);
+    CDiagObjectConnectorDialog* panel = page->connectorPanel();
+    ASSERT_TRUE(panel);
+    CEditListControl& list = panel->m_dtcConnectors;
+    ASSERT_EQ(list.GetItemCount(), 2);
+    FailingView failing;
+    manager.registerView(&failing);
+    for (const bool isNew : {true, false}) {
+        SCOPED_TRACE(isNew ? "New" : "Delete of both rows");
+        const uint32_t steps = db()->getUndoCount();
+        list.SetFocus();
+        list.setCurrentRow(0);
+        if (!isNew) {
+            list.toggleRowSelection(0);
+            list.toggleRowSelection(1);
+        }
+        (isNew ? failing.onInsert : failing.onSecondRemoval) = true;
+        {
+            PromptScript script;
+            script.messageBox(u"No room for another connector");
+            isNew ? manager.notifyNewCommand() : manager.notifyDeleteCommand();
+        }
+        EXPECT_EQ(doc->getDtcConnectorsCount(), 2u);
+        EXPECT_FALSE(db()->hasPendingChanges());
+        EXPECT_EQ(db()->getUndoCount(), steps);
+        EXPECT_EQ(list.GetItemCount(), 2);
+    }
+    manager.unregisterView(&failing);
+}
+
 TEST_F(FunctionNodePage, EachNewOpensItsSelection) {
     OmxComponentConnectorPtr first = node->appendComponentConnectors();
     OmxEcuVariantPtr variant = container->appendEcuVariants();

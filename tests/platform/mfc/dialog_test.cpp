@@ -441,6 +441,33 @@ TEST(Input, PreTranslateRunsUpTheParentsBeforeAccelerators) {
   EXPECT_EQ(join(frame.trace), "");
 }
 
+// A shortcut of Qt's own in the main window (a sub-window's Close, a mnemonic) never takes a key
+// of the program's accelerators; in a window of its own it keeps its key.
+TEST(Input, QtShortcutsOfTheMainWindowLeaveTheAcceleratorsKeys) {
+  AccelFrame frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, u"f", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 300, 200), nullptr, 0));
+  TraceEdit edit;
+  edit.trace = &frame.trace;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 100, 24), &frame, 2));
+  int qtShortcut = 0;
+  auto* action = new QAction(frame.GetQWidget());
+  action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  QObject::connect(action, &QAction::triggered, [&qtShortcut] { ++qtShortcut; });
+  frame.GetQWidget()->addAction(action);
+  showActive(&frame);
+  for (const bool main : {true, false}) {
+    SCOPED_TRACE(main ? "the main window" : "another window");
+    AfxSetMainWnd(main ? &frame : nullptr);
+    frame.trace.clear();
+    qtShortcut = 0;
+    edit.SetFocus();
+    pressKey(&edit, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(join(frame.trace), main ? "edit frame command" : "");
+    EXPECT_EQ(qtShortcut, main ? 0 : 1);
+  }
+  AfxSetMainWnd(nullptr);
+}
+
 TEST(Input, PostedMessagesGoThroughPreTranslate) {
   AccelFrame frame;
   ASSERT_TRUE(frame.CreateEx(0, nullptr, u"f", WS_OVERLAPPED, CRect(0, 0, 100, 100), nullptr, 0));

@@ -196,6 +196,58 @@ TEST(MenuLoop, TrackPopupMenuTellsTheOwnerUnlessNoNotify) {
   f->DestroyWindow();
 }
 
+// A child that shows its menu on the right button's press, as a list does, and a parent that
+// counts the WM_CONTEXTMENU reaching it.
+struct PressMenuChild : CWnd {
+  bool menuOnPress = true;
+  void OnRButtonDown(UINT, CPoint point) {
+    if (!menuOnPress) return;
+    CMenu menu;
+    menu.LoadMenu(IDR_LOOP);
+    ClientToScreen(&point);
+    menu.GetSubMenu(0)->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(PressMenuChild, CWnd)
+  ON_WM_RBUTTONDOWN()
+END_MESSAGE_MAP()
+
+struct ContextMenuCounter : CWnd {
+  int seen = 0;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CONTEXTMENU) ++seen;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// In Windows the menu loop takes the button's release, from which WM_CONTEXTMENU would come: a
+// press that ran a menu is followed by no context menu, one that did not by one, for the parent.
+TEST(MenuLoop, ARightPressThatRanAMenuIsFollowedByNoContextMenu) {
+  ContextMenuCounter parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 300, 200), nullptr, 0));
+  PressMenuChild child;
+  ASSERT_TRUE(child.Create(nullptr, u"child", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 100), &parent, 1));
+  showActive(&parent);
+  int menus = 0;
+  AfxSetPopupMenuChooser([&](CMenu*) -> UINT {
+    ++menus;
+    return 0;
+  });
+  for (const bool menuOnPress : {true, false, true}) {
+    SCOPED_TRACE(menuOnPress ? "menu on the press" : "no menu");
+    child.menuOnPress = menuOnPress;
+    parent.seen = menus = 0;
+    kelmot::test::systemClick(&child, 20, 20, true);
+    pump();
+    EXPECT_EQ(menus, menuOnPress ? 1 : 0);
+    EXPECT_EQ(parent.seen, menuOnPress ? 0 : 1);
+  }
+  AfxSetPopupMenuChooser(nullptr);
+  child.DestroyWindow();
+  parent.DestroyWindow();
+}
+
 // Enter ends the menu either way; only an enabled item gives its command.
 TEST(MenuLoop, EnterOnAGrayedItemClosesTheMenuWithoutACommand) {
   struct Case {

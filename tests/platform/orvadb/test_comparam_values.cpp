@@ -50,17 +50,25 @@ struct ComparamValues : ::testing::Test {
     }
 };
 
-TEST_F(ComparamValues, DefaultValuesFlattenIntoOneNewValueInOneStep) {
+TEST_F(ComparamValues, DefaultValuesFlattenIntoOneNewValueInTheCallersStep) {
     REQUIRE_MODEL();
     addDefault({u"a1", u"a2", u"a3"});
     addDefault({u"b1", u"b2", u"b3"});
     // A nested complex entry is copied whole, as one entry.
     OmxComplexValuePtr(complex->getComplexPhysicalDefaultValue()->getComplexValues(1)->appendValues(330));
+    OmxDiagServicePtr service(ref->getParent());
+    service->removeComparamRefs(ref.object());
     db->commit(true);
     const uint32_t steps = db->getUndoCount();
-    db->setEventCallback(&events);
 
+    // A command's step: the new reference, then its value; the command closes the step.
+    ref = service->appendComparamRefs();
+    ref->setTargetTarget(complex.object());
+    db->setEventCallback(&events);
     OmxComplexValuePtr value = orvadb::flattenDefaultComplexValues(ref.object());
+    EXPECT_TRUE(db->hasPendingChanges()) << "the step is the caller's to close";
+    EXPECT_EQ(db->getUndoCount(), steps + 1) << "the open step only";
+    db->commit(true);
     ASSERT_TRUE(value);
     EXPECT_EQ(ref->getValue().object(), value.object());
     EXPECT_EQ(texts(orvadb::collectBaseValues(value.object())),
@@ -70,11 +78,13 @@ TEST_F(ComparamValues, DefaultValuesFlattenIntoOneNewValueInOneStep) {
     ASSERT_FALSE(events.classes.empty());
     EXPECT_EQ(events.classes.front(), 330);
     EXPECT_EQ(db->getUndoCount(), steps + 1);
-    EXPECT_FALSE(db->hasPendingChanges());
 
+    // One undo takes back the whole command, the reference with its value.
     db->undo();
-    EXPECT_FALSE(ref->getValue());
+    EXPECT_EQ(service->getComparamRefsCount(), 0u);
     db->redo();
+    ASSERT_EQ(service->getComparamRefsCount(), 1u);
+    ref = service->getComparamRefs(0);
     ASSERT_TRUE(ref->getValue());
     EXPECT_EQ(OmxComplexValuePtr(ref->getValue().object())->getValuesCount(), 7u);
 }
