@@ -1,5 +1,7 @@
 #include "editors/DialogBases.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CColDialog, CDialog)
 IMPLEMENT_DYNAMIC(CSubDialog, CColDialog)
 IMPLEMENT_DYNAMIC(CSubDlgFrame, CStatic)
@@ -58,12 +60,22 @@ void CSubDlgFrame::deleteSubDialog() {
     delete panel;
 }
 
-// The frame keeps the place its template gave it; the panel fills the frame.
+// The frame keeps the place its template gave it; the panel fills the frame below the frame's
+// title, which labels the panel.
 void CSubDlgFrame::fitSubDialog() {
     if (!subDialog || !subDialog->GetSafeHwnd()) return;
     CRect client;
     GetClientRect(&client);
-    subDialog->MoveWindow(0, 0, client.Width(), client.Height(), TRUE);
+    int top = 0;
+    CString title;
+    GetWindowText(title);
+    if (!title.IsEmpty()) {
+        CClientDC dc(this);
+        CFont* old = dc.SelectObject(GetFont());
+        top = dc.GetTextExtent(title).cy;
+        dc.SelectObject(old);
+    }
+    subDialog->MoveWindow(0, top, client.Width(), std::max(0, client.Height() - top), TRUE);
 }
 
 void CSubDlgFrame::createSubDialog(CSubDialog* dialog, UINT templateId, bool newReadOnly) {

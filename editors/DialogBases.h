@@ -54,13 +54,14 @@ public:
     void createSubDialog(CSubDialog* dialog, UINT templateId, bool readOnly);
     BOOL enableSubDialog(int enable);
     CSubDialog* getSubDialog() const { return subDialog; }
+    // Places the panel again, as after a change of the frame's title.
+    void fitSubDialog();
 
     CSubDialog* subDialog = nullptr;
     bool readOnly = false;
 
 protected:
     void deleteSubDialog();
-    void fitSubDialog();
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
