@@ -1,0 +1,75 @@
+// Every property page at its own minimum size over real data: each control whole inside its
+// page and each text uncut, as an author sees the page (the pictures go to test-output/pages).
+#include <map>
+#include <set>
+
+#include "expertview/ExpertViewFrame.h"
+#include "navigators/EmptyDialog.h"
+#include "navigators/ItemTree.h"
+#include "navigators/PropertyPages.h"
+#include "shell_fixture.h"
+#include "tests/support/geometry_check.h"
+#include "tests/support/import_testdata.h"
+
+namespace shelltest {
+namespace {
+
+// The first element of every class below the root, outermost first.
+void firstOfEachClass(ODBObject* o, std::map<DbObjectClass, ODBObjectPtr>& found) {
+    found.try_emplace(navClassOf(o), ODBObjectPtr(o));
+    for (uint32_t list = 0; list < o->getListCount(); ++list)
+        for (uint32_t i = 0; i < o->getChildCount(list); ++i)
+            firstOfEachClass(ODBObjectPtr(o->getChild(list, i)).get(), found);
+}
+
+// The element's nearest owner that is a location of the Category Navigator becomes the current one.
+void goToLocationOf(DbManager* manager, ODBObject* element) {
+    for (ODBObjectPtr p(element->getParent()); p; p = ODBObjectPtr(p->getParent())) {
+        manager->setCurrentLocation(p.get());
+        if (manager->getCurrentDiagLayer() || manager->getCurrentComparamSubset() || manager->getCurrentComparamSpec() ||
+            manager->getCurrentFlash() || manager->getCurrentVehicleInfoSpec() || manager->getCurrentMultipleEcuJobSpec() ||
+            manager->getCurrentEcuConfig() || manager->getCurrentFunctionDictionary() || manager->getCurrentPdx())
+            return;
+    }
+    manager->setCurrentLocation(nullptr);
+}
+
+TEST_F(ShellWithDocument, EveryPageShowsItsControlsWholeAtItsMinimumSize) {
+    openDocument();
+    ODB* db = manager->getDatabase();
+    if (!kelmot::test::importTestFile(db, "odxtools/somersault.pdx")) GTEST_SKIP() << "somersault.pdx is absent";
+    for (const char* file : {"odxtools/from-tests/flash.odx-f", "odxtools/from-tests/ecu_config.odx-e",
+                             "odxtools/from-tests/function_dictionary.odx-fd", "odxtools/from-tests/multiple_ecu_jobs.odx-m",
+                             "odxtools/from-tests/vehicle_info_spec.odx-v"})
+        kelmot::test::importTestFile(db, file);
+    auto* frame = dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame());
+    ASSERT_TRUE(frame);
+    auto* pane = dynamic_cast<CEmptyDialog*>(frame->propertyPane());
+    ASSERT_TRUE(pane);
+    std::map<DbObjectClass, ODBObjectPtr> elements;
+    firstOfEachClass(manager->getDatabaseRoot().object(), elements);
+    std::set<std::string> seen;
+    int pages = 0;
+    for (const auto& [cls, element] : elements) {
+        const PropertyPageRow* row = propertyPageRow(cls);
+        if (!row || !findPropertyPage(row->dialog) || !seen.insert(row->dialog).second) continue;
+        SCOPED_TRACE(row->dialog);
+        goToLocationOf(manager, element.get());
+        manager->selectElement(element.get(), true);
+        kelmot::test::pump(5);
+        CDialog* page = pane->getCurrentDialog();
+        if (!page || !page->GetSafeHwnd()) continue;
+        ++pages;
+        page->MoveWindow(0, 0, pane->minPageWidth, pane->minPageHeight);
+        kelmot::test::pump(5);
+        kelmot::test::captureWindow(page, std::string("page_fit_") + row->dialog + ".png");
+        std::string faults;
+        for (const std::string& f : kelmot::test::cutControls(page)) faults += f + "\n";
+        EXPECT_EQ(faults, "") << row->dialog << " over " << kelmot::test::utf8(CString(element->getPath()));
+    }
+    EXPECT_GT(pages, 30);
+    manager->selectElement(nullptr, true);
+}
+
+}  // namespace
+}  // namespace shelltest
