@@ -249,14 +249,9 @@ void CFlashdataDialog::initPage() {
     // The data group keeps room for the file panel below its title: a page too short for it grows,
     // so that the pane scrolls rather than cut the panel.
     layout.AlignItems(this);
-    CRect panel(0, 0, 0, 64), group, page;
+    CRect panel(0, 0, 0, 64);
     MapDialogRect(&panel);
-    if (CWnd* box = GetDlgItem(IDC_FD_EXTERN_GROUP)) {
-        box->GetWindowRect(&group);
-        GetWindowRect(&page);
-        const int lack = panel.Height() + 19 - group.Height();
-        if (lack > 0) SetWindowPos(nullptr, 0, 0, page.Width(), page.Height() + lack, SWP_NOMOVE | SWP_NOZORDER);
-    }
+    growPageToHold(this, GetDlgItem(IDC_FD_EXTERN_GROUP), panel.Height() + 19);
 }
 
 void CFlashdataDialog::updateKindFields() {

@@ -22,6 +22,14 @@ void firstOfEachClass(ODBObject* o, std::map<DbObjectClass, ODBObjectPtr>& found
             firstOfEachClass(ODBObjectPtr(o->getChild(list, i)).get(), found);
 }
 
+// The tab controls of a page, its own and those of its panels.
+void tabControls(CWnd* parent, std::vector<CTabCtrl*>& out) {
+    for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (auto* tabs = dynamic_cast<CTabCtrl*>(child)) out.push_back(tabs);
+        else tabControls(child, out);
+    }
+}
+
 // The element's nearest owner that is a location of the Category Navigator becomes the current one.
 void goToLocationOf(DbManager* manager, ODBObject* element) {
     for (ODBObjectPtr p(element->getParent()); p; p = ODBObjectPtr(p->getParent())) {
@@ -62,10 +70,22 @@ TEST_F(ShellWithDocument, EveryPageShowsItsControlsWholeAtItsMinimumSize) {
         ++pages;
         page->MoveWindow(0, 0, pane->minPageWidth, pane->minPageHeight);
         kelmot::test::pump(5);
-        kelmot::test::captureWindow(page, std::string("page_fit_") + row->dialog + ".png");
-        std::string faults;
-        for (const std::string& f : kelmot::test::cutControls(page)) faults += f + "\n";
-        EXPECT_EQ(faults, "") << row->dialog << " over " << kelmot::test::utf8(CString(element->getPath()));
+        // Each tab of the page as the author clicks it.
+        std::vector<CTabCtrl*> tabs;
+        tabControls(page, tabs);
+        const int tabCount = tabs.empty() ? 1 : tabs.front()->GetItemCount();
+        for (int tab = 0; tab < tabCount; ++tab) {
+            if (tab) {
+                CRect r;
+                tabs.front()->GetItemRect(tab, &r);
+                kelmot::test::click(tabs.front(), r.CenterPoint().x, r.CenterPoint().y);
+                kelmot::test::pump(5);
+            }
+            kelmot::test::captureWindow(page, std::string("page_fit_") + row->dialog + "_" + std::to_string(tab) + ".png");
+            std::string faults;
+            for (const std::string& f : kelmot::test::cutControls(page)) faults += f + "\n";
+            EXPECT_EQ(faults, "") << row->dialog << " tab " << tab << " over " << kelmot::test::utf8(CString(element->getPath()));
+        }
     }
     EXPECT_GT(pages, 30);
     manager->selectElement(nullptr, true);
