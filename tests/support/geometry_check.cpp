@@ -32,8 +32,12 @@ int neededWidth(QWidget* w) {
                                        : fm.horizontalAdvance(shownText(radio->text())) +
                                              style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w) +
                                              style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
-    if (auto* button = qobject_cast<QPushButton*>(w))
-        return button->text().isEmpty() ? 0 : fm.horizontalAdvance(shownText(button->text())) + 4;
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        if (button->text().isEmpty()) return 0;
+        // A button with an icon lays out the icon, the text and its padding as its size hint says.
+        if (!button->icon().isNull()) return button->sizeHint().width();
+        return fm.horizontalAdvance(shownText(button->text())) + 4;
+    }
     return 0;
 }
 
