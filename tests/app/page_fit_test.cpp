@@ -56,11 +56,23 @@ TEST_F(ShellWithDocument, EveryPageShowsItsControlsWholeAtItsMinimumSize) {
     ASSERT_TRUE(pane);
     std::map<DbObjectClass, ODBObjectPtr> elements;
     firstOfEachClass(manager->getDatabaseRoot().object(), elements);
+    std::vector<std::pair<DbObjectClass, ODBObjectPtr>> shown(elements.begin(), elements.end());
+    // The flash data of the test files is external: an internal one beside it shows the other kind.
+    for (const auto& [cls, element] : elements)
+        if (OmxMemPtr mem(element->getParent()); mem && element->getClassId() == eOmxClass_ExternFlashdata) {
+            OmxFlashdataPtr intern = mem->appendFlashdatas(eOmxClass_InternFlashdata);
+            intern->setShortName(u"intern");
+            intern->setData(u"00112233");
+            db->commit(true);
+            shown.emplace_back(cls, ODBObjectPtr(intern.object()));
+            break;
+        }
     std::set<std::string> seen;
     int pages = 0;
-    for (const auto& [cls, element] : elements) {
+    for (const auto& [cls, element] : shown) {
         const PropertyPageRow* row = propertyPageRow(cls);
-        if (!row || !findPropertyPage(row->dialog) || !seen.insert(row->dialog).second) continue;
+        if (!row || !findPropertyPage(row->dialog) || !seen.insert(row->dialog + std::to_string(element->getClassId())).second)
+            continue;
         SCOPED_TRACE(row->dialog);
         goToLocationOf(manager, element.get());
         manager->selectElement(element.get(), true);
@@ -81,7 +93,8 @@ TEST_F(ShellWithDocument, EveryPageShowsItsControlsWholeAtItsMinimumSize) {
                 kelmot::test::click(tabs.front(), r.CenterPoint().x, r.CenterPoint().y);
                 kelmot::test::pump(5);
             }
-            kelmot::test::captureWindow(page, std::string("page_fit_") + row->dialog + "_" + std::to_string(tab) + ".png");
+            kelmot::test::captureWindow(page, std::string("page_fit_") + row->dialog + "_" + std::to_string(element->getClassId()) + "_" +
+                                              std::to_string(tab) + ".png");
             std::string faults;
             for (const std::string& f : kelmot::test::cutControls(page)) faults += f + "\n";
             EXPECT_EQ(faults, "") << row->dialog << " tab " << tab << " over " << kelmot::test::utf8(CString(element->getPath()));
