@@ -218,7 +218,11 @@ void CStartPage::layoutControls() {
     return r.Size();
   };
   const CSize headSize = sizeOf(IDC_SP_HEAD_NEW), buttonSize = sizeOf(IDC_SP_EMPTY_DB), pictureSize = sizeOf(IDC_SP_PICTURE);
-  const int buttonWidth = buttonSize.cx;
+  // The buttons are as wide as the widest text with its icon needs, at least the template's width.
+  int buttonWidth = buttonSize.cx;
+  for (const ButtonIcon& b : kButtons)
+    if (CWnd* button = GetDlgItem(b.control))
+      if (QWidget* w = button->GetQWidget()) buttonWidth = std::max(buttonWidth, w->sizeHint().width());
   // The column's positions relative to its top-left corner.
   struct Place {
     int id, y;

@@ -454,6 +454,10 @@ void CKelEdiXDoc::onObjectChanged(ODBObject*) {
     ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
     if (!m_databaseChecked && db) updateModifiedMark(db->isModified());
 }
+void CKelEdiXDoc::onObjectInserted(ODBObject* object) { onObjectChanged(object); }
+void CKelEdiXDoc::onObjectDeleted(ODBObject* object) { onObjectChanged(object); }
+void CKelEdiXDoc::onObjectMoved(ODBObject* object) { onObjectChanged(object); }
+void CKelEdiXDoc::onObjectRelabelled(ODBObject* object) { onObjectChanged(object); }
 
 // ---------------------------------------------------------------- frames and navigators
 

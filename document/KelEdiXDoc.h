@@ -53,7 +53,12 @@ public:
     // Stores the database's own path, whatever path is given.
     void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
     void updateModifiedMark(bool modified);
+    // Every change of the model moves the mark, not only a changed value.
     void onObjectChanged(ODBObject* object) override;
+    void onObjectInserted(ODBObject* object) override;
+    void onObjectDeleted(ODBObject* object) override;
+    void onObjectMoved(ODBObject* object) override;
+    void onObjectRelabelled(ODBObject* object) override;
 
     // ---- save and close
     // Stamps the ODX version, announces the save and commits the database. True when it did.

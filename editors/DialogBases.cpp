@@ -1,5 +1,8 @@
 #include "editors/DialogBases.h"
 
+#include <algorithm>
+#include <climits>
+
 IMPLEMENT_DYNAMIC(CColDialog, CDialog)
 IMPLEMENT_DYNAMIC(CSubDialog, CColDialog)
 IMPLEMENT_DYNAMIC(CSubDlgFrame, CStatic)
@@ -58,12 +61,49 @@ void CSubDlgFrame::deleteSubDialog() {
     delete panel;
 }
 
-// The frame keeps the place its template gave it; the panel fills the frame.
+int frameTitleHeight(CWnd* frame) {
+    CString title;
+    if (frame) frame->GetWindowText(title);
+    if (title.IsEmpty()) return 0;
+    CClientDC dc(frame);
+    CFont* old = dc.SelectObject(frame->GetFont());
+    const int height = dc.GetTextExtent(title).cy;
+    dc.SelectObject(old);
+    return height;
+}
+
+void growPageToHold(CWnd* page, CWnd* item, int height) {
+    if (!page || !item || !page->GetSafeHwnd() || !item->GetSafeHwnd()) return;
+    CRect itemRect, pageRect;
+    item->GetWindowRect(&itemRect);
+    page->GetWindowRect(&pageRect);
+    const int lack = height - itemRect.Height();
+    if (lack > 0) page->SetWindowPos(nullptr, 0, 0, pageRect.Width(), pageRect.Height() + lack, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+int contentHeight(CWnd* panel) {
+    if (!panel || !panel->GetSafeHwnd()) return 0;
+    CRect client;
+    panel->GetClientRect(&client);
+    panel->ClientToScreen(&client);
+    LONG top = LONG_MAX, bottom = 0;
+    for (CWnd* child = panel->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        CRect r;
+        child->GetWindowRect(&r);
+        top = std::min(top, r.top - client.top);
+        bottom = std::max(bottom, r.bottom - client.top);
+    }
+    return bottom ? static_cast<int>(bottom + std::max<LONG>(0, std::min<LONG>(top, 8))) : 0;
+}
+
+// The frame keeps the place its template gave it; the panel fills the frame below the frame's
+// title, which labels the panel.
 void CSubDlgFrame::fitSubDialog() {
     if (!subDialog || !subDialog->GetSafeHwnd()) return;
     CRect client;
     GetClientRect(&client);
-    subDialog->MoveWindow(0, 0, client.Width(), client.Height(), TRUE);
+    const int top = frameTitleHeight(this);
+    subDialog->MoveWindow(0, top, client.Width(), std::max(0, client.Height() - top), TRUE);
 }
 
 void CSubDlgFrame::createSubDialog(CSubDialog* dialog, UINT templateId, bool newReadOnly) {

@@ -54,17 +54,27 @@ public:
     void createSubDialog(CSubDialog* dialog, UINT templateId, bool readOnly);
     BOOL enableSubDialog(int enable);
     CSubDialog* getSubDialog() const { return subDialog; }
+    // Places the panel again, as after a change of the frame's title.
+    void fitSubDialog();
 
     CSubDialog* subDialog = nullptr;
     bool readOnly = false;
 
 protected:
     void deleteSubDialog();
-    void fitSubDialog();
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 };
+
+// The height of a frame's title, which its panel leaves showing (0 without one).
+int frameTitleHeight(CWnd* frame);
+// Grows the page by what item lacks of height pixels, so that a pane scrolls rather than cut it
+// (call it with the page's layout applied; the page's own layout then gives item the growth).
+void growPageToHold(CWnd* page, CWnd* item, int height);
+// The height a panel's controls take from its top, with the margin of its first one below them
+// (0 without a panel).
+int contentHeight(CWnd* panel);
 
 void disableControl(CWnd* control);
 void enableControl(CWnd* control);

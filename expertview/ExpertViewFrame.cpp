@@ -186,7 +186,8 @@ BOOL CExpertViewFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
     m_leftWidth = std::max(kMinPaneSize, getDialogPosWidth(names::LeftSplit, kDefaultPaneSize));
     const int locationHeight = std::max(kMinPaneSize, getDialogPosHeight(names::Location, kDefaultPaneSize));
     const int atomsHeight = std::max(kMinPaneSize, getDialogPosHeight(names::Atoms, kDefaultPaneSize));
-    m_locationShare = static_cast<double>(locationHeight) / (locationHeight + atomsHeight);
+    // Stored heights of another screen leave each navigator a tenth of the column at least.
+    m_locationShare = std::clamp(static_cast<double>(locationHeight) / (locationHeight + atomsHeight), 0.1, 0.9);
     m_outer.SetColumnInfo(0, m_leftWidth, kMinPaneSize);
     m_navigators.SetRowInfo(0, locationHeight, kMinPaneSize);
     m_navigators.SetRowInfo(1, atomsHeight, kMinPaneSize);
@@ -335,6 +336,8 @@ void CExpertViewFrame::layoutPanes() {
         if (splitMovedByUser(rows, m_placedRows, kMinPaneSize, before))
             m_locationShare = static_cast<double>(rows.first) / (rows.first + rows.second);
     }
+    // A stored width of a wider screen leaves the property pane half of a new frame at least.
+    if (!m_panesLaidOut) m_leftWidth = std::min(m_leftWidth, std::max(kMinPaneSize, static_cast<int>(client.Width()) / 2));
     m_panesLaidOut = true;
     // The navigators keep their width and the Category Navigator its share of their column.
     placeSplit(m_outer, true, [this](int) { return m_leftWidth; }, client.Width(), kMinPaneSize);

@@ -134,6 +134,8 @@ ODBObjectPtr CExpertViewFrame::createNewDataElement(ODBObjectPtr source, HTREEIT
             m_items->removeSameNamedSiblings(item, result.get());
             manager->selectElement(result.get(), false);
         }
+        // The views heard nothing of the copy: the title still says that it is not saved.
+        if (result) m_document->updateModifiedMark(manager->getDatabase()->isModified());
     }
     return result;
 }

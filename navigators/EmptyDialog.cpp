@@ -76,6 +76,14 @@ void CEmptyDialog::createPage(const PropertyPageRow& row, ODBObject* element, bo
     currentDialog = page;
     m_dialogClass = row.dialog;
     page->Create(row.templateId, this);
+    // A page whose template is larger than its row's minimum is never squeezed below the template:
+    // the pane scrolls rather than cut its controls.
+    if (page->GetSafeHwnd()) {
+        CRect made;
+        page->GetWindowRect(&made);
+        minPageWidth = std::max(minPageWidth, static_cast<int>(made.Width()));
+        minPageHeight = std::max(minPageHeight, static_cast<int>(made.Height()));
+    }
 }
 
 void CEmptyDialog::onElementSelected(ODBObject* element) {

@@ -51,6 +51,13 @@ BOOL CCompuMethodCompucodeDialog::OnInitDialog() {
         s.side.libraries.setReadOnly(readOnly);
     }
     bindProgCodes();
+    // the two sides end above the panel's bottom, their library lists inside them
+    CRect margin(0, 0, 4, 4);
+    MapDialogRect(&margin);
+    for (auto [group, list] : {std::pair{IDC_ITP_GROUP, IDC_ITP_LIBRARIES}, {IDC_PTI_GROUP, IDC_PTI_LIBRARIES}}) {
+        layout.AddItem(group, 0, 13, -margin.bottom);
+        layout.AddItem(list, group, 13, -2 * margin.bottom);
+    }
     layout.AlignItems(this);
     return TRUE;
 }

@@ -44,6 +44,61 @@ int codedBaseDataTypeOfMethod(OmxCompuMethod* method) {
     return coded ? static_cast<int>(coded->getBaseDataType()) : 0;
 }
 
+namespace {
+// The parts of a scale that a list cell edits.
+enum class ScalePart { None, Label, LowerLimit, UpperLimit, ConstText, Const, Inverse };
+
+// The part of the current row's scale that the list's current cell edits, made when absent.
+ODBObjectPtr& createScalePart(CEditListControl& list, ScalePart (*partOf)(int column), ODBObjectPtr& out) {
+    const int row = list.getCurrentRow();
+    const CColumnItemData* column = list.getColumnData(list.getCurrentColumn());
+    OmxCompuScalePtr scale(row >= 0 ? list.getRowObject(row) : ODBObjectPtr());
+    out = ODBObjectPtr(scale.object());
+    if (!scale || !column) return out;
+    switch (partOf(column->columnId)) {
+        case ScalePart::Label: out = scale->getOrCreateShortLabel(); break;
+        case ScalePart::LowerLimit: out = scale->getOrCreateLowerLimit(); break;
+        case ScalePart::UpperLimit: out = scale->getOrCreateUpperLimit(); break;
+        case ScalePart::ConstText: out = scale->getOrCreateCompuConst()->getOrCreateVt(); break;
+        case ScalePart::Const: out = scale->getOrCreateCompuConst(); break;
+        case ScalePart::Inverse: out = scale->getOrCreateCompuInverseValue(); break;
+        case ScalePart::None: break;
+    }
+    return out;
+}
+
+ScalePart textTablePart(int column) {
+    if (column <= 1) return ScalePart::Label;
+    if (column == 3 || column == 4) return ScalePart::ConstText;
+    if (column >= 5 && column <= 7) return ScalePart::LowerLimit;
+    if (column >= 8 && column <= 10) return ScalePart::UpperLimit;
+    if (column == 11 || column == 12) return ScalePart::Inverse;
+    return ScalePart::None;
+}
+ScalePart scaleListPart(int column) {
+    if (column <= 1) return ScalePart::Label;
+    if (column == 3 || column == 4) return ScalePart::LowerLimit;
+    if (column == 5 || column == 6) return ScalePart::UpperLimit;
+    return ScalePart::None;
+}
+ScalePart pointPart(int column) { return column == 0 ? ScalePart::LowerLimit : column == 1 ? ScalePart::Const : ScalePart::None; }
+}  // namespace
+
+ODBObjectPtr& CTextTableList::getOrCreateObject(ODBObjectPtr& out, CDbControl*) {
+    return createScalePart(*this, textTablePart, out);
+}
+
+// The coefficient and inverse value cells are the scale grid's own.
+ODBObjectPtr& CScaleList::getOrCreateObject(ODBObjectPtr& out, CDbControl* control) {
+    const CColumnItemData* column = getColumnData(getCurrentColumn());
+    if (column && scaleListPart(column->columnId) != ScalePart::None) return createScalePart(*this, scaleListPart, out);
+    return ScaleList::getOrCreateObject(out, control);
+}
+
+ODBObjectPtr& CTabInterList::getOrCreateObject(ODBObjectPtr& out, CDbControl*) {
+    return createScalePart(*this, pointPart, out);
+}
+
 ODBObjectPtr CTextTableList::getCellObject(ODBObject* rowObject, int column) {
     auto* scale = omxCast<OmxCompuScale>(rowObject);
     if (!scale) return ODBObjectPtr(rowObject);
@@ -117,9 +172,7 @@ bool CCompuMethodDialog::writable() const {
 
 BOOL CCompuMethodDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
-    // the category, default and inverse value in the top row; the lists and frames below
-    layout.AddItem(IDC_COMPU_CATEGORY_GROUP, 0, 9, 35, 0);
-    layout.AddItem(IDC_COMPU_CATEGORY, IDC_COMPU_CATEGORY_GROUP, 6, -10);
+    placeItems();
     m_category.SubclassDlgItem(IDC_COMPU_CATEGORY, this);
     m_category.bindTyped(m_method.get(), nullptr, false);
     m_category.EnableWindow(FALSE);
@@ -133,6 +186,43 @@ BOOL CCompuMethodDialog::OnInitDialog() {
     updateCategoryState();
     layout.AlignItems(this);
     return TRUE;
+}
+
+// The category, default and inverse value in the top row; below them, over the rest of the page,
+// the one list or panel the category shows (each keeps its template's inner margins).
+void CCompuMethodDialog::placeItems() {
+    auto dlu = [this](int x, int y) {
+        CRect r(0, 0, x, y);
+        MapDialogRect(&r);
+        return CSize(r.Width(), r.Height());
+    };
+    const CSize gap = dlu(7, 6), inner = dlu(6, 11);
+    layout.AddItem(IDC_COMPU_CATEGORY_GROUP, 0, 9, 35, 0);
+    layout.AddItem(IDC_COMPU_CATEGORY, IDC_COMPU_CATEGORY_GROUP, 6, -10);
+    unsigned left = IDC_COMPU_CATEGORY_GROUP;
+    for (auto [group, field] : {std::pair{IDC_DEFAULT_VALUE_GROUP, IDC_DEFAULT_VALUE}, {IDC_INVERSE_VALUE_GROUP, IDC_INVERSE_VALUE}}) {
+        layout.AddItem(group, left, 1, gap.cx);
+        layout.AddItem(group, IDC_COMPU_CATEGORY_GROUP, 2, 0);
+        layout.AddItem(group, 0, 9, 28, 0);
+        layout.AddItem(field, group, 0, inner.cx);
+        layout.AddItem(field, group, 2, inner.cy);
+        layout.AddItem(field, group, 6, -2 * inner.cx);
+        left = group;
+    }
+    for (unsigned area : {IDC_COMPU_SCALE_FRAME, IDC_COMPU_CODE_FRAME, IDC_COMPU_RATFUNC_FRAME, IDC_COMPU_SCALERATFUNC_FRAME,
+                          IDC_TEXTTABLE_GROUP, IDC_SCALES_GROUP, IDC_POINTS_GROUP}) {
+        layout.AddItem(area, 0, 0, gap.cx);
+        layout.AddItem(area, IDC_COMPU_CATEGORY_GROUP, 3, gap.cy);
+        layout.AddItem(area, 0, 8, -gap.cx);
+        layout.AddItem(area, 0, 13, -gap.cy);
+    }
+    for (auto [group, list] : {std::pair{IDC_TEXTTABLE_GROUP, IDC_TEXTTABLE_LIST}, {IDC_SCALES_GROUP, IDC_SCALES_LIST},
+                               {IDC_POINTS_GROUP, IDC_POINTS_LIST}}) {
+        layout.AddItem(list, group, 0, inner.cx);
+        layout.AddItem(list, group, 2, inner.cy);
+        layout.AddItem(list, group, 8, -inner.cx);
+        layout.AddItem(list, group, 13, -inner.cx);
+    }
 }
 
 void CCompuMethodDialog::setupTextTableList() {

@@ -15,18 +15,22 @@ class CCompuMethodCompucodeDialog;
 class CCompuMethodRatFuncDialog;
 class CCompuMethodScaleRatFuncDialog;
 
-// The lists of the method's scales, with the cells of each row's own elements.
-class CTextTableList : public TextTableList {
+// The lists of the method's scales, with the cells of each row's own elements. Each is the
+// creator of its cells: the first input into a cell makes the element it edits in the row's scale.
+class CTextTableList : public TextTableList, public CVDlgCtrlParent {
 public:
     ODBObjectPtr getCellObject(ODBObject* rowObject, int column) override;
+    ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
 };
 class CScaleList : public ScaleList {
 public:
     ODBObjectPtr getCellObject(ODBObject* rowObject, int column) override;
+    ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
 };
-class CTabInterList : public TabInterList {
+class CTabInterList : public TabInterList, public CVDlgCtrlParent {
 public:
     ODBObjectPtr getCellObject(ODBObject* rowObject, int column) override;
+    ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
 };
 
 // A default-value field that tells the panel after every input, so that the input emptying the
@@ -50,6 +54,7 @@ public:
     // Shows the area of the method's current category, creating or binding what it needs.
     void updateCategoryState();
     void createComputationPanels();
+    void placeItems();
     int shownCategory() const { return m_shownCategory; }
 
     // The default value fields' creator: the computation, the default value and its parts.

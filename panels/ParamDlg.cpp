@@ -164,6 +164,27 @@ void CParamDlg::stackBelow(int group, int edit, int reference) {
     }
 }
 
+// The position column, whose width every group stacked in it takes, is as wide as the title.
+void CParamDlg::widenPositionColumnFor(CWnd* group) {
+    CString title;
+    group->GetWindowText(title);
+    CClientDC dc(group);
+    CFont* old = dc.SelectObject(group->GetFont());
+    const int needed = dc.GetTextExtent(title).cx + 16;
+    dc.SelectObject(old);
+    CRect column;
+    GetDlgItem(IDC_PARAM_BYTEPOS_GROUP)->GetWindowRect(&column);
+    const int widen = needed - column.Width();
+    if (widen <= 0) return;
+    for (UINT id : {IDC_PARAM_BYTEPOS_GROUP, IDC_PARAM_BYTEPOS, IDC_PARAM_BITPOS_GROUP, IDC_PARAM_BITPOS}) {
+        CWnd* w = GetDlgItem(id);
+        CRect r;
+        w->GetWindowRect(&r);
+        ScreenToClient(&r);
+        w->MoveWindow(r.left, r.top, r.Width() + widen, r.Height(), FALSE);
+    }
+}
+
 void CParamDlg::layoutKindControls() {
     OmxParam* p = element();
     if (!p || !GetSafeHwnd()) return;
@@ -203,6 +224,7 @@ void CParamDlg::layoutKindControls() {
             ODBObject* parent = m_param->getParent();
             const bool matching = parent && (parent->getClassId() == kPosResponse || parent->getClassId() == kNegResponse);
             label->SetWindowText(matching ? u"PhysicalDefaultValue (Matching)" : u"PhysicalDefaultValue");
+            widenPositionColumnFor(label);
         }
     const bool positions = kind >= 1 && kind <= 12 && kind != 10;
     int below = positions ? IDC_PARAM_BITPOS_GROUP : 0;

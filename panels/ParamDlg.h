@@ -25,6 +25,7 @@ public:
     void hideAllKindControls();
     // Shows the byte and bit position and the fields of the parameter's kind, stacked below them.
     void layoutKindControls();
+    void widenPositionColumnFor(CWnd* group);
 
     void onObjectChanged(ODBObject* object) override;
     void onNewCommand() override;

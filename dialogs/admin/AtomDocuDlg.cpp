@@ -227,8 +227,14 @@ BOOL CAtomDocuDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   if (m_ownManager) DbView::setDbManager(m_ownManager);
   CRect saved = getDialogPosRect(kPlacementKey);
-  if (saved.left != -1 && saved.top != -1 && saved.right != -1 && saved.bottom != -1)
+  if (saved.left != -1 && saved.top != -1 && saved.right != -1 && saved.bottom != -1) {
     MoveWindow(saved.left, saved.top, saved.Width(), saved.Height());
+  } else {
+    // The template's size leaves the pages' grids a column each: a first window is twice as wide.
+    CRect made;
+    GetWindowRect(&made);
+    MoveWindow(made.left, made.top, made.Width() * 2, made.Height() * 5 / 3);
+  }
   m_sdgPage = nullptr;
   m_adminPage = nullptr;
   m_companyPage = nullptr;

@@ -1,5 +1,7 @@
 #include "dialogs/flash/ConfigRecordDialog.h"
 
+#include <algorithm>
+
 #include "appconfig/settings.h"
 #include "dialogs/flash/ConfigItemPanels.h"
 #include "dialogs/flash/ConnectorPanels.h"
@@ -209,6 +211,14 @@ void CConfigRecordDialog::initPage() {
     if (record && record->hasConfigIdItem()) addItemTab(true, record->getConfigIdItem().object());
     if (record && record->hasDataIdItem()) addItemTab(false, record->getDataIdItem().object());
     updateItemButtons();
+    // The tab area holds each tab's panel whole: a page too short for them grows.
+    CRect panel(0, 0, 0, 205);
+    MapDialogRect(&panel);
+    int needed = panel.Height();
+    for (CSubDlgFrame* frame : {&m_optionItemsFrame, &m_systemItemsFrame, &m_dataRecordsFrame, &m_connectorsFrame,
+                                &m_audienceFrame, &m_configIdItemFrame, &m_dataIdItemFrame})
+        needed = std::max(needed, contentHeight(frame->getSubDialog()));
+    growPageToHold(this, GetDlgItem(IDC_CR_OPTION_ITEMS_FRAME), needed);
     m_tabs.SetCurSel(remembered < m_tabs.GetItemCount() ? remembered : 0);
     showCurrentTab();
 }

@@ -115,6 +115,10 @@ void CDatablockDialog::initPage() {
         layout.AddItem(id, above, 6, 0);
     }
     layout.AddItem(IDC_DB_TYPE_GROUP, IDC_DB_TYPE_GROUP, 10, 0, 52);
+    // The offset frame is as wide as its panel's two groups; the block index stands beside it.
+    CRect offsetWidth(0, 0, 254, 0);
+    MapDialogRect(&offsetWidth);
+    layout.AddItem(IDC_DB_OFFSET_FRAME, 0, 9, 0, offsetWidth.Width() + 4);
     addFieldInGroupRules(layout, IDC_DB_FLASHDATA_REF, IDC_DB_FLASHDATA_GROUP, true);
     addFieldInGroupRules(layout, IDC_DB_TYPE, IDC_DB_TYPE_GROUP, true);
     layout.AddItem(IDC_DB_AUDIENCE_GROUP, IDC_DB_FLASHDATA_GROUP, 1, 8);
@@ -129,7 +133,7 @@ void CDatablockDialog::initPage() {
         previous = id;
     }
     layout.AddItem(IDC_DB_BLOCK_INDEX_GROUP, IDC_DB_OFFSET_FRAME, 2, 0);
-    layout.AddItem(IDC_DB_BLOCK_INDEX_GROUP, IDC_DB_AUDIENCE_GROUP, 0, 0);
+    layout.AddItem(IDC_DB_BLOCK_INDEX_GROUP, IDC_DB_OFFSET_FRAME, 1, 8);
     layout.AddItem(IDC_DB_BLOCK_INDEX_GROUP, IDC_DB_BLOCK_INDEX_GROUP, 10, 0, 52);
     addFieldInGroupRules(layout, IDC_DB_BLOCK_INDEX, IDC_DB_BLOCK_INDEX_GROUP, true);
     layout.AddItem(IDC_DB_TABS, IDC_DB_OFFSET_FRAME, 3, 16);

@@ -82,16 +82,17 @@ void CEcuMemConnectorDialog::initPage() {
     layout.AddItem(IDC_EMC_AUDIENCE_GROUP, IDC_EMC_FLASHCLASS_REFS, 0, 0);
     layout.AddItem(IDC_EMC_AUDIENCE_GROUP, IDC_EMC_FLASHCLASS_REFS, 8, 0);
     layout.AddItem(IDC_EMC_AUDIENCE_GROUP, 0, 13, -16);
-    layout.AddItem(IDC_DB_IS_SUPPLIER, IDC_EMC_AUDIENCE_GROUP, 2, 32);
-    layout.AddItem(IDC_DB_IS_SUPPLIER, IDC_EMC_AUDIENCE_GROUP, 0, 32);
+    // Two boxes a row below the group's caption: three would not fit the group beside the list.
+    layout.AddItem(IDC_DB_IS_SUPPLIER, IDC_EMC_AUDIENCE_GROUP, 2, 20);
+    layout.AddItem(IDC_DB_IS_SUPPLIER, IDC_EMC_AUDIENCE_GROUP, 0, 8);
     layout.AddItem(IDC_DB_IS_DEVELOPMENT, IDC_DB_IS_SUPPLIER, 2, 0);
     layout.AddItem(IDC_DB_IS_DEVELOPMENT, IDC_DB_IS_SUPPLIER, 1, 8);
-    layout.AddItem(IDC_DB_IS_MANUFACTURING, IDC_DB_IS_DEVELOPMENT, 2, 0);
-    layout.AddItem(IDC_DB_IS_MANUFACTURING, IDC_DB_IS_DEVELOPMENT, 1, 8);
-    layout.AddItem(IDC_DB_IS_AFTERSALES, IDC_DB_IS_SUPPLIER, 3, 8);
-    layout.AddItem(IDC_DB_IS_AFTERSALES, IDC_DB_IS_SUPPLIER, 0, 0);
-    layout.AddItem(IDC_DB_IS_AFTERMARKET, IDC_DB_IS_AFTERSALES, 2, 0);
-    layout.AddItem(IDC_DB_IS_AFTERMARKET, IDC_DB_IS_AFTERSALES, 1, 8);
+    layout.AddItem(IDC_DB_IS_MANUFACTURING, IDC_DB_IS_SUPPLIER, 3, 8);
+    layout.AddItem(IDC_DB_IS_MANUFACTURING, IDC_DB_IS_SUPPLIER, 0, 0);
+    layout.AddItem(IDC_DB_IS_AFTERSALES, IDC_DB_IS_MANUFACTURING, 2, 0);
+    layout.AddItem(IDC_DB_IS_AFTERSALES, IDC_DB_IS_MANUFACTURING, 1, 8);
+    layout.AddItem(IDC_DB_IS_AFTERMARKET, IDC_DB_IS_MANUFACTURING, 3, 8);
+    layout.AddItem(IDC_DB_IS_AFTERMARKET, IDC_DB_IS_MANUFACTURING, 0, 0);
 
     m_isSupplier.SubclassDlgItem(IDC_DB_IS_SUPPLIER, this);
     m_isDevelopment.SubclassDlgItem(IDC_DB_IS_DEVELOPMENT, this);

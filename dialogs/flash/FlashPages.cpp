@@ -246,6 +246,12 @@ void CFlashdataDialog::initPage() {
     hostPanel(m_externFrame, IDC_FD_EXTERN_FRAME, new CExternDataFileDialog(file.object(), m_readOnly),
               IDD_EXTERN_DATAFILE);
     updateKindFields();
+    // The data group keeps room for the file panel below its title: a page too short for it grows,
+    // so that the pane scrolls rather than cut the panel.
+    layout.AlignItems(this);
+    CRect panel(0, 0, 0, 64);
+    MapDialogRect(&panel);
+    growPageToHold(this, GetDlgItem(IDC_FD_EXTERN_GROUP), panel.Height() + 19);
 }
 
 void CFlashdataDialog::updateKindFields() {

@@ -348,6 +348,22 @@ void CLocationDialog::addGroupLayout() {
         m_layout.AddItem(id, group, 8, -8);
         m_layout.AddItem(id, group, 13, -8);
     }
+    // Equal columns as wide as the widest title needs: a dialog too narrow for them grows.
+    int widest = 0;
+    for (UINT group : row->groups)
+        if (CWnd* box = GetDlgItem(group)) {
+            CString title;
+            box->GetWindowText(title);
+            CClientDC dc(box);
+            CFont* old = dc.SelectObject(box->GetFont());
+            widest = std::max(widest, static_cast<int>(dc.GetTextExtent(title).cx) + 16);
+            dc.SelectObject(old);
+        }
+    CRect client, window;
+    GetClientRect(&client);
+    GetWindowRect(&window);
+    const int lack = n * widest + 8 * (n + 1) - client.Width();
+    if (lack > 0) SetWindowPos(nullptr, 0, 0, window.Width() + lack, window.Height(), SWP_NOMOVE | SWP_NOZORDER);
     if (m_kind == kProtocol) {
         const UINT first = row->groups.front();
         m_layout.AddItem(IDC_LOCATION_PROT_STACK_GROUP, first, 0, 0);

@@ -109,6 +109,9 @@ void CLogicalLinkDialog::fitStructureFrame() {
     CSubDialog* panel = m_structureFrame.getSubDialog();
     CWnd* group = panel ? panel->GetDlgItem(IDC_LINK_PROTOCOL_GROUP) : nullptr;
     if (!group) return;
+    // The panel covers the group and names its own fields; the group's caption would show through.
+    m_structureFrame.SetWindowText(u"");
+    m_structureFrame.fitSubDialog();
     CRect frameRect, groupRect;
     m_structureFrame.GetWindowRect(&frameRect);
     group->GetWindowRect(&groupRect);
@@ -116,8 +119,6 @@ void CLogicalLinkDialog::fitStructureFrame() {
     ScreenToClient(&groupRect);
     frameRect.bottom = groupRect.bottom + 16;
     m_structureFrame.MoveWindow(&frameRect);
-    // The panel covers the group and names its own fields; the group's caption would show through.
-    m_structureFrame.SetWindowText(u"");
 }
 
 void CLogicalLinkDialog::setupReferenceList(CEditListControl& list, const char16_t* name, DbObjectClass rowClass,

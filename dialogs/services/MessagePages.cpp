@@ -46,10 +46,14 @@ void CMessagePage::initPage() {
     layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
     layout.AddItem(IDC_MSG_PDU_GROUP, 0, 11, 0);
     layout.AddItem(IDC_MSG_PDU, 0, 11, 0);
+    // The parameter list takes what the height gives or lacks; the parameter's panel below it
+    // keeps the height its fields need.
     layout.AddItem(IDC_MSG_PARAMS_GROUP, 0, 11, 0);
+    layout.AddItem(IDC_MSG_PARAMS_GROUP, 0, 12, 0);
     layout.AddItem(IDC_MSG_PARAMS, 0, 11, 0);
+    layout.AddItem(IDC_MSG_PARAMS, 0, 12, 0);
     layout.AddItem(IDC_MSG_PARAM_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_MSG_PARAM_FRAME, 0, 12, 0);
+    layout.AddItem(IDC_MSG_PARAM_FRAME, 0, 5, 0);
     hostPanel(m_nameFrame, IDC_NAME_FRAME,
               new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false), IDD_SNLNDESC_SUBDLG);
     initPdu();

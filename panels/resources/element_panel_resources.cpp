@@ -47,7 +47,7 @@ AFX_RESOURCES(element_panel_resources) {
         RcGroupBox(u"UpperLimit", IDC_INTERNAL_UPPER_FRAME, 151, 46, 118, 16),
         RcGroupBox(u"ScaleConstraint", IDC_SCALECONSTR_GROUP, 19, 108, 371, 121),
         listView(IDC_SCALECONSTR_LIST, 37, 127, 288, 85),
-        RcPushButton(u"Fill ScaleConstraints", IDC_FILL_SCALECONSTR, 323, 23, 63, 33, BS_MULTILINE | WS_TABSTOP),
+        RcPushButton(u"Fill ScaleConstraints", IDC_FILL_SCALECONSTR, 318, 23, 74, 33, BS_MULTILINE | WS_TABSTOP),
         RcGroupBox(u"PhysicalConstraint", IDC_PHYSICAL_GROUP, 8, 69, 303, 32),
         RcGroupBox(u"LowerLimit", IDC_PHYSICAL_LOWER_FRAME, 13, 81, 118, 16),
         RcGroupBox(u"UpperLimit", IDC_PHYSICAL_UPPER_FRAME, 151, 82, 118, 16),

@@ -1868,7 +1868,9 @@ BOOL CHeaderCtrl::SetItem(int i, HDITEM* it) {
 BOOL CHeaderCtrl::GetItemRect(int i, LPRECT r) const {
   QHeaderView* v = hview(this);
   if (!v || i < 0 || i >= v->count()) return FALSE;
-  int x = v->sectionViewportPosition(i);
+  // In the header's own coordinates, as Windows gives them: the list's sideways scroll moves the
+  // header, not its items.
+  int x = v->sectionPosition(i);
   *r = CRect(x, 0, x + v->sectionSize(i), v->height());
   return TRUE;
 }

@@ -54,7 +54,10 @@ IdleRecord idleFor(CWinApp* app, int ms) {
 
 TEST_F(ShellWithDocument, AnOpenUnchangedDatabaseLetsTheProgramSleep) {
   openDocument();
+  // Saved: the title bears no mark, so the change below puts one there.
   manager->getDatabase()->commit(true);
+  ASSERT_TRUE(manager->getDatabase()->write());
+  doc->updateModifiedMark(false);
   frame()->ShowWindow(SW_SHOW);
   // In its normal state the document's frame paints its own caption, which shows the change.
   frame()->MDIGetActive()->MDIRestore();

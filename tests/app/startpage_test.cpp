@@ -1,4 +1,5 @@
 // The start page: its buttons, layout and actions.
+#include "tests/support/geometry_check.h"
 #include "tests/support/testdata.h"
 #include "tests/app/shell_fixture.h"
 
@@ -72,6 +73,10 @@ TEST_F(StartPage, Odx201ButtonOnlyWithAnExistingProgramAndThePictureCentred) {
   ASSERT_TRUE(start());
   EXPECT_TRUE(page().GetDlgItem(IDC_SP_KELMOT201)->IsWindowVisible());
   kelmot::test::captureWindow(&page(), "app_start_page_with_201.png");
+  // Each button shows its text whole beside its icon.
+  std::string faults;
+  for (const std::string& f : kelmot::test::cutControls(&page())) faults += f + "\n";
+  EXPECT_EQ(faults, "");
 }
 
 TEST_F(StartPage, QuorvexClosesTheFrameOnlyWhenItStarted) {

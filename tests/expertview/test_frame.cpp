@@ -136,6 +136,34 @@ TEST_F(ExpertView, PaneSizesRoundTripAndGarbageGivesTheMinimum) {
     }
 }
 
+// Sizes stored by another screen, or by hand, leave every pane of a new frame in sight: the
+// property pane at least half the width, each navigator at least a tenth of the column.
+TEST_F(ExpertView, StoredPaneSizesLeaveEveryPaneInSight) {
+    ASSERT_TRUE(start());
+    const int rows[][3] = {{5000, 5000, 50}, {5000, 50, 5000}, {900, 200, 200}};
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row[0]);
+        setDialogPosWidth(names::LeftSplit, row[0]);
+        setDialogPosHeight(names::Location, row[1]);
+        setDialogPosHeight(names::Atoms, row[2]);
+        CKelEdiXDoc* d = openAnother(("db/s" + std::to_string(n++) + ".qyd").c_str());
+        CExpertViewFrame* f = frameOf(d);
+        ASSERT_NE(f, nullptr);
+        kelmot::test::pump(20);
+        CRect client, pane, location, data;
+        f->GetClientRect(&client);
+        f->propertyPane()->GetWindowRect(&pane);
+        f->locationTree()->GetWindowRect(&location);
+        f->itemTree()->GetWindowRect(&data);
+        EXPECT_GE(pane.Width(), client.Width() / 2 - 8);
+        const double column = location.Height() + data.Height();
+        EXPECT_GE(location.Height(), column / 10);
+        EXPECT_GE(data.Height(), column / 10);
+        closeFrame(f);
+    }
+}
+
 TEST_F(ExpertView, AHiddenRunStoresNothing) {
     openDocument();
     app_->m_nCmdShow = SW_HIDE;

@@ -575,6 +575,19 @@ TEST_F(Overwrite, AnInheritedServiceIsReplacedByItsLocalCopy) {
     EXPECT_EQ(commandState(evFrame(), 32783), 0);
 }
 
+// The copy is a change the author has not saved: the title says so, as Close does.
+TEST_F(Overwrite, TheTitleMarksTheCopyAsUnsaved) {
+    OmxDiagServicePtr inherited = addService(base.object(), u"S");
+    at(variant.object());
+    command(evFrame(), ID_FILE_SAVE);
+    ASSERT_EQ(u8(doc->GetTitle()).find('*'), std::string::npos) << u8(doc->GetTitle());
+    ASSERT_TRUE(selectElementNode(inherited.object()));
+    command(evFrame(), 32783);
+    ASSERT_EQ(variant->getDiagCommsCount(), 1u);
+    EXPECT_TRUE(manager->getDatabase()->isModified());
+    EXPECT_NE(u8(doc->GetTitle()).find(" *"), std::string::npos) << u8(doc->GetTitle());
+}
+
 TEST_F(Overwrite, EnablingTakesOnlyInheritedElementsOutsideBrowserMode) {
     OmxDiagServicePtr inherited = addService(base.object(), u"S");
     OmxDiagServicePtr hidden = addService(base.object(), u"H");

@@ -287,6 +287,16 @@ TEST_F(Wizards, AVariantWizardsOkReportsContainerAndVariantThenGoesThere) {
     spy.setDbManager(nullptr);
 }
 
+// What a wizard made is a change the author has not saved: the title says so, as Close does.
+TEST_F(Wizards, TheTitleMarksWhatAVariantWizardMadeAsUnsaved) {
+    command(evFrame(), ID_FILE_SAVE);
+    ASSERT_EQ(u8(doc->GetTitle()).find('*'), std::string::npos) << u8(doc->GetTitle());
+    run(ID_INSERT_ECU_VARIANT, true, u"EV_NEW");
+    ASSERT_EQ(dlc->getEcuVariantsCount(), 2u);
+    EXPECT_TRUE(db()->isModified());
+    EXPECT_NE(u8(doc->GetTitle()).find(" *"), std::string::npos) << u8(doc->GetTitle());
+}
+
 TEST_F(Wizards, VehicleInformationWizardShowsTheNewSpec) {
     run(ID_INSERT_VEHICLE_INFO_SPEC, true, u"Vehicles");
     ASSERT_EQ(root()->getVehicleInfoSpecsCount(), 1u);

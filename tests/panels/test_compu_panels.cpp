@@ -297,7 +297,7 @@ TEST_F(Compu, ScaleListCellsCreateTheirCoefficients) {
         int column;
         DbObjectClass cls;
         uint32_t numerators, denominators;
-    } cases[] = {{8, 69, 2, 0}, {7, 69, 2, 0}, {9, 69, 2, 1}, {10, 351, 2, 1}, {3, 29, 2, 1}};
+    } cases[] = {{8, 69, 2, 0}, {7, 69, 2, 0}, {9, 69, 2, 1}, {10, 351, 2, 1}, {3, 413, 2, 1}, {2, 29, 2, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
         list.place(0, c.column);
@@ -307,9 +307,71 @@ TEST_F(Compu, ScaleListCellsCreateTheirCoefficients) {
         EXPECT_EQ(out->getClassId(), c.cls);
         EXPECT_EQ(scale->getCompuRationalCoeffs()->getNumeratorsCount(), c.numerators);
         EXPECT_EQ(scale->getCompuRationalCoeffs()->getDenominatorsCount(), c.denominators);
-        if (c.column >= 7) EXPECT_EQ(list.getCellObject(scale.object(), c.column).get(), out.get());
+        if (c.column != 2) EXPECT_EQ(list.getCellObject(scale.object(), c.column).get(), out.get());
     }
     list.UnsubclassWindow();
+}
+
+// The author types into the cells of a new scale row: each input makes what its cell edits in
+// that scale, and the panel opened again shows it (the cells of a text table, a scale list and
+// the interpolation points).
+TEST_F(Compu, WhatIsTypedIntoAScaleCellIsStoredInItsScale) {
+    struct Cell {
+        int column;
+        const char* text;
+        std::string (*stored)(const OmxCompuScalePtr&);
+    };
+    auto label = [](const OmxCompuScalePtr& s) { return s->getShortLabel() ? u8(s->getShortLabel()->getContent()) : ""; };
+    auto lower = [](const OmxCompuScalePtr& s) { return s->getLowerLimit() ? u8(s->getLowerLimit()->getContent()) : ""; };
+    auto upper = [](const OmxCompuScalePtr& s) { return s->getUpperLimit() ? u8(s->getUpperLimit()->getContent()) : ""; };
+    auto text = [](const OmxCompuScalePtr& s) {
+        return s->getCompuConst() && s->getCompuConst()->getVt() ? u8(s->getCompuConst()->getVt()->getContent()) : "";
+    };
+    auto value = [](const OmxCompuScalePtr& s) {
+        return s->getCompuConst() && s->getCompuConst()->hasV() ? std::to_string(int(s->getCompuConst()->getV())) : "";
+    };
+    struct Case {
+        int category;
+        CEditListControl* (*list)(CCompuMethodDialog*);
+        std::vector<Cell> cells;
+    } cases[] = {
+        {4, [](CCompuMethodDialog* p) -> CEditListControl* { return &p->m_textTable; },
+         {{0, "OFF", label}, {3, "Off", text}, {5, "0", lower}, {8, "0", upper}}},
+        {3, [](CCompuMethodDialog* p) -> CEditListControl* { return &p->m_scales; },
+         {{0, "LOW", label}, {3, "1", lower}, {5, "9", upper}}},
+        {6, [](CCompuMethodDialog* p) -> CEditListControl* { return &p->m_points; }, {{0, "4", lower}, {1, "40", value}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        OmxCompuMethodPtr method = makeMethod(c.category);
+        auto* panel = open(method);
+        CEditListControl* list = c.list(panel);
+        focusList(host, *list);
+        panel->onNewCommand();
+        ASSERT_EQ(list->GetItemCount(), 1);
+        // Return edits the current cell, Tab goes on to the next editable one.
+        kelmot::test::pressKey(list, Qt::Key_Return);
+        for (const Cell& cell : c.cells) {
+            SCOPED_TRACE(cell.column);
+            for (int tabs = 0; tabs < 12 && list->getCurrentColumn() != cell.column; ++tabs)
+                kelmot::test::pressKey(CWnd::GetFocus(), Qt::Key_Tab);
+            ASSERT_EQ(list->getCurrentColumn(), cell.column);
+            ASSERT_TRUE(list->isEditing());
+            kelmot::test::typeText(CWnd::GetFocus(), cell.text);
+        }
+        kelmot::test::pressKey(CWnd::GetFocus(), Qt::Key_Return);
+        for (const Cell& cell : c.cells) EXPECT_EQ(u8(list->GetItemText(0, cell.column)), cell.text) << cell.column;
+        db()->commit(true);
+        closePanel(*this);
+        panel = open(method);
+        list = c.list(panel);
+        ASSERT_EQ(method->getCompuInternalToPhys()->getCompuScalesCount(), 1u);
+        for (const Cell& cell : c.cells) {
+            EXPECT_EQ(cell.stored(scaleAt(method, 0)), cell.text) << cell.column;
+            EXPECT_EQ(u8(list->GetItemText(0, cell.column)), cell.text) << cell.column;
+        }
+        close();
+    }
 }
 
 TEST_F(Compu, RationalCoefficientsDeleteAndNew) {

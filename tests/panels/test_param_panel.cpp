@@ -1,6 +1,7 @@
 // The parameter panel: the controls of each kind, the coded-type frame, the coded values of an
 // NRC-CONST and the coded value's presentation.
 #include "panel_fixture.h"
+#include "tests/support/geometry_check.h"
 
 #include <set>
 
@@ -198,6 +199,25 @@ TEST_F(Params, TheCodedValueFollowsTheCodedTypesDataType) {
     ct->setBaseDataType(eOmxDataType_AAsciistring);
     db()->commit(true);
     EXPECT_EQ(panel->m_codedValue.activeWindow, &panel->m_codedValue.stringChild);
+}
+
+// A VALUE parameter of a request and of a positive response: the default value's title, with
+// "(Matching)" in a response, shows whole and the fields below it stay inside the panel.
+TEST_F(Params, TheDefaultValueTitleShowsWhole) {
+    OmxPosResponsePtr response = variant->appendPosResponses();
+    response->setShortName(u"PR");
+    ODBObjectPtr params[] = {request->appendParams(eOmxClass_ParamValue).object(),
+                             response->appendParams(eOmxClass_ParamValue).object()};
+    db()->commit(true);
+    for (const ODBObjectPtr& param : params) {
+        CParamDlg* panel = open(param.get());
+        kelmot::test::showActive(&host);
+        kelmot::test::pump();
+        ASSERT_TRUE(panel->GetDlgItem(IDC_PARAM_DEFAULT_GROUP)->IsWindowVisible());
+        std::string faults;
+        for (const std::string& f : kelmot::test::cutControls(panel)) faults += f + "\n";
+        EXPECT_EQ(faults, "") << param->getParent()->getClassId();
+    }
 }
 
 TEST_F(Params, HelpShowsTheParameterTopic) {

@@ -405,6 +405,28 @@ TEST_F(Window, EveryWayOfEndingDeletesTheWindowOnce) {
 
 long quietProgress(const char16_t*, long, long) { return 0; }
 
+// A first window, with no placement saved, shows each grid of the company page with three of its
+// columns whole.
+TEST_F(Window, AFirstWindowShowsThreeColumnsOfEachGrid) {
+  OmxComparamSpecPtr spec = manager.getDatabaseRoot()->appendComparamSpecs();
+  spec->setShortName(u"SPEC");
+  spec->appendCompanyDatas()->setShortName(u"C");
+  commit();
+  open(nullptr);
+  manager.setDescriptionObject(spec.object());
+  selectTab("Company");
+  kelmot::test::pump();
+  ASSERT_NE(window->companyPage(), nullptr);
+  for (CListCtrl* grid : {static_cast<CListCtrl*>(&window->companyPage()->companyList()),
+                          static_cast<CListCtrl*>(&window->companyPage()->teamMemberList())}) {
+    CRect client;
+    grid->GetClientRect(&client);
+    int three = 0;
+    for (int c = 0; c < 3; ++c) three += grid->GetColumnWidth(c);
+    EXPECT_GE(client.Width(), three);
+  }
+}
+
 TEST_F(Window, EveryPageOnARealComparamSpec) {
   const std::filesystem::path file = kelmot::test::testdataDir() / "odxtools/data/UDSOnCAN_CPS.odx-c";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "test data absent: " << file;

@@ -10,12 +10,16 @@
 #include "editors/reference/RefSelection.h"
 #include "hub/DbView.h"
 #include "panels/CodedTypeDialog.h"
+#include "navigators/PropertyPages.h"
 #include "panels/CompuMethodDialog.h"
+#include "panels/CompuScalePanels.h"
+#include "panels/resources/element_panel_resource.h"
 #include "panels/DtcsDialog.h"
 #include "panels/InternalConstrDialog.h"
 #include "panels/PanelSelectors.h"
 #include "panels/resources/param_panel_resource.h"
 #include "platform/orvadb/layers.h"
+#include "tests/support/geometry_check.h"
 #include "tests/support/kelmot_test_support.h"
 
 using namespace doptest;
@@ -553,6 +557,36 @@ TEST_F(DopPages, RealDopsOnEachTab) {
     clickTab(dtcPage->m_tabs, 2);
     EXPECT_EQ(dtcPage->m_tabs.GetCurSel(), 2);
     kelmot::test::captureWindow(dtcPage, "dtc_dop_page_dtcs.png");
+}
+
+// Each category's fields on "Compu-Method" of a page at its minimum size: every control whole,
+// every label uncut; the linear panel's four values each in its labelled box.
+TEST_F(DopPages, CompuMethodFieldsShowWholeAtThePagesMinimumSize) {
+    const PropertyPageRow* row = propertyPageRow(44);
+    ASSERT_TRUE(row);
+    for (int category = eOmxCompuCategory_Identical; category <= eOmxCompuCategory_ScaleRatFunc; ++category) {
+        SCOPED_TRACE(category);
+        OmxDataObjectPropPtr dop = makeDop(u"D", category);
+        auto* page = show<CDataObjectDialog>(dop.object(), base.object());
+        ASSERT_TRUE(page);
+        page->MoveWindow(0, 0, row->minWidth, row->minHeight);
+        clickTab(page->m_tabs, 1);
+        ASSERT_TRUE(page->compuMethodPanel());
+        const std::string png = "dop_compu_method_" + std::to_string(category) + ".png";
+        EXPECT_FALSE(kelmot::test::captureWindow(page, png).empty());
+        std::string faults;
+        for (const std::string& f : kelmot::test::cutControls(page)) faults += f + "\n";
+        EXPECT_EQ(faults, "") << png;
+        if (category == eOmxCompuCategory_Linear) {
+            CWnd* linear = page->compuMethodPanel()->m_scalePanel;
+            ASSERT_TRUE(linear);
+            for (unsigned id : {IDC_SCALE_OFFSET, IDC_SCALE_FACTOR, IDC_SCALE_DENOMINATOR, IDC_SCALE_INVERSE,
+                                IDC_SCALE_OFFSET_GROUP, IDC_SCALE_FACTOR_GROUP, IDC_SCALE_DENOMINATOR_GROUP,
+                                IDC_SCALE_INVERSE_GROUP})
+                EXPECT_TRUE(linear->GetDlgItem(id) && linear->GetDlgItem(id)->IsWindowVisible()) << id;
+        }
+        manager.selectElement(nullptr, true);
+    }
 }
 
 // A change of the coded type's base data type to A_BYTEFIELD rebuilds the constraint panel on

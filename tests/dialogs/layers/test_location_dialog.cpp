@@ -10,6 +10,7 @@
 #include "layer_fixture.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "platform/orvadb/kinds.h"
+#include "tests/support/geometry_check.h"
 
 using namespace layertest;
 using kelmot::test::PromptScript;
@@ -479,6 +480,10 @@ TEST_F(LocationDialog, PicturesOfAProtocolAndABaseVariant) {
         open(layer, [&](CLocationDialog& d) {
             kelmot::test::pump();
             EXPECT_FALSE(kelmot::test::captureWindow(&d, std::string("layer_dialog_") + layer + ".png").empty());
+            // Every group's title whole, every list inside it.
+            std::string faults;
+            for (const std::string& f : kelmot::test::cutControls(&d)) faults += f + "\n";
+            EXPECT_EQ(faults, "") << layer;
             return IDCANCEL;
         });
     }

@@ -1,0 +1,108 @@
+// Every property page at its own minimum size over real data: each control whole inside its
+// page and each text uncut, as an author sees the page (the pictures go to test-output/pages).
+#include <map>
+#include <set>
+
+#include "expertview/ExpertViewFrame.h"
+#include "navigators/EmptyDialog.h"
+#include "navigators/ItemTree.h"
+#include "navigators/PropertyPages.h"
+#include "shell_fixture.h"
+#include "tests/support/geometry_check.h"
+#include "tests/support/import_testdata.h"
+
+namespace shelltest {
+namespace {
+
+// The first element of every class below the root, outermost first.
+void firstOfEachClass(ODBObject* o, std::map<DbObjectClass, ODBObjectPtr>& found) {
+    found.try_emplace(navClassOf(o), ODBObjectPtr(o));
+    for (uint32_t list = 0; list < o->getListCount(); ++list)
+        for (uint32_t i = 0; i < o->getChildCount(list); ++i)
+            firstOfEachClass(ODBObjectPtr(o->getChild(list, i)).get(), found);
+}
+
+// The tab controls of a page, its own and those of its panels.
+void tabControls(CWnd* parent, std::vector<CTabCtrl*>& out) {
+    for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (auto* tabs = dynamic_cast<CTabCtrl*>(child)) out.push_back(tabs);
+        else tabControls(child, out);
+    }
+}
+
+// The element's nearest owner that is a location of the Category Navigator becomes the current one.
+void goToLocationOf(DbManager* manager, ODBObject* element) {
+    for (ODBObjectPtr p(element->getParent()); p; p = ODBObjectPtr(p->getParent())) {
+        manager->setCurrentLocation(p.get());
+        if (manager->getCurrentDiagLayer() || manager->getCurrentComparamSubset() || manager->getCurrentComparamSpec() ||
+            manager->getCurrentFlash() || manager->getCurrentVehicleInfoSpec() || manager->getCurrentMultipleEcuJobSpec() ||
+            manager->getCurrentEcuConfig() || manager->getCurrentFunctionDictionary() || manager->getCurrentPdx())
+            return;
+    }
+    manager->setCurrentLocation(nullptr);
+}
+
+TEST_F(ShellWithDocument, EveryPageShowsItsControlsWholeAtItsMinimumSize) {
+    openDocument();
+    ODB* db = manager->getDatabase();
+    if (!kelmot::test::importTestFile(db, "odxtools/somersault.pdx")) GTEST_SKIP() << "somersault.pdx is absent";
+    for (const char* file : {"odxtools/from-tests/flash.odx-f", "odxtools/from-tests/ecu_config.odx-e",
+                             "odxtools/from-tests/function_dictionary.odx-fd", "odxtools/from-tests/multiple_ecu_jobs.odx-m",
+                             "odxtools/from-tests/vehicle_info_spec.odx-v"})
+        kelmot::test::importTestFile(db, file);
+    auto* frame = dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame());
+    ASSERT_TRUE(frame);
+    auto* pane = dynamic_cast<CEmptyDialog*>(frame->propertyPane());
+    ASSERT_TRUE(pane);
+    std::map<DbObjectClass, ODBObjectPtr> elements;
+    firstOfEachClass(manager->getDatabaseRoot().object(), elements);
+    std::vector<std::pair<DbObjectClass, ODBObjectPtr>> shown(elements.begin(), elements.end());
+    // The flash data of the test files is external: an internal one beside it shows the other kind.
+    for (const auto& [cls, element] : elements)
+        if (OmxMemPtr mem(element->getParent()); mem && element->getClassId() == eOmxClass_ExternFlashdata) {
+            OmxFlashdataPtr intern = mem->appendFlashdatas(eOmxClass_InternFlashdata);
+            intern->setShortName(u"intern");
+            intern->setData(u"00112233");
+            db->commit(true);
+            shown.emplace_back(cls, ODBObjectPtr(intern.object()));
+            break;
+        }
+    std::set<std::string> seen;
+    int pages = 0;
+    for (const auto& [cls, element] : shown) {
+        const PropertyPageRow* row = propertyPageRow(cls);
+        if (!row || !findPropertyPage(row->dialog) || !seen.insert(row->dialog + std::to_string(element->getClassId())).second)
+            continue;
+        SCOPED_TRACE(row->dialog);
+        goToLocationOf(manager, element.get());
+        manager->selectElement(element.get(), true);
+        kelmot::test::pump(5);
+        CDialog* page = pane->getCurrentDialog();
+        if (!page || !page->GetSafeHwnd()) continue;
+        ++pages;
+        page->MoveWindow(0, 0, pane->minPageWidth, pane->minPageHeight);
+        kelmot::test::pump(5);
+        // Each tab of the page as the author clicks it.
+        std::vector<CTabCtrl*> tabs;
+        tabControls(page, tabs);
+        const int tabCount = tabs.empty() ? 1 : tabs.front()->GetItemCount();
+        for (int tab = 0; tab < tabCount; ++tab) {
+            if (tab) {
+                CRect r;
+                tabs.front()->GetItemRect(tab, &r);
+                kelmot::test::click(tabs.front(), r.CenterPoint().x, r.CenterPoint().y);
+                kelmot::test::pump(5);
+            }
+            kelmot::test::captureWindow(page, std::string("page_fit_") + row->dialog + "_" + std::to_string(element->getClassId()) + "_" +
+                                              std::to_string(tab) + ".png");
+            std::string faults;
+            for (const std::string& f : kelmot::test::cutControls(page)) faults += f + "\n";
+            EXPECT_EQ(faults, "") << row->dialog << " tab " << tab << " over " << kelmot::test::utf8(CString(element->getPath()));
+        }
+    }
+    EXPECT_GT(pages, 30);
+    manager->selectElement(nullptr, true);
+}
+
+}  // namespace
+}  // namespace shelltest

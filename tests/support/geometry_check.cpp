@@ -1,0 +1,116 @@
+#include "tests/support/geometry_check.h"
+
+#include <QtWidgets>
+
+#include "platform/mfc/afxwin.h"
+#include "tests/support/kelmot_test_support.h"
+
+namespace kelmot::test {
+namespace {
+
+QString shownText(const QString& text) {
+    QString t = text;
+    t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    t.remove(QLatin1Char('&'));
+    t.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return t;
+}
+
+// The width the control's text needs beside what the control draws around it; 0: no text to fit.
+int neededWidth(QWidget* w) {
+    const QFontMetrics fm(w->font());
+    QStyle* style = w->style();
+    if (auto* box = qobject_cast<QGroupBox*>(w))
+        return box->title().isEmpty() ? 0 : fm.horizontalAdvance(shownText(box->title())) + 8;
+    if (auto* check = qobject_cast<QCheckBox*>(w))
+        return check->text().isEmpty() ? 0
+                                       : fm.horizontalAdvance(shownText(check->text())) +
+                                             style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+                                             style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+    if (auto* radio = qobject_cast<QRadioButton*>(w))
+        return radio->text().isEmpty() ? 0
+                                       : fm.horizontalAdvance(shownText(radio->text())) +
+                                             style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w) +
+                                             style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        if (button->text().isEmpty()) return 0;
+        // A button with an icon lays out the icon, the text and its padding as its size hint says.
+        if (!button->icon().isNull()) return button->sizeHint().width();
+        return fm.horizontalAdvance(shownText(button->text())) + 4;
+    }
+    return 0;
+}
+
+// A label that wraps needs the lines its words take; one that does not, its text's width.
+bool labelCut(QLabel* label) {
+    if (label->text().isEmpty() || label->textFormat() == Qt::RichText || !label->pixmap().isNull()) return false;
+    const QFontMetrics fm(label->font());
+    const QString text = shownText(label->text());
+    const int width = label->contentsRect().width();
+    if (!label->wordWrap()) return fm.horizontalAdvance(text) > width + 1;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (fm.horizontalAdvance(word) > width + 1) return true;
+    const QRect needed = fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
+    return needed.height() > label->contentsRect().height() + 1;
+}
+
+std::string describe(CWnd* wnd) {
+    CString text;
+    wnd->GetWindowText(text);
+    return "id " + std::to_string(wnd->GetDlgCtrlID()) + " \"" + utf8(text) + "\"";
+}
+
+// Controls whose children are their own parts, not controls a page placed.
+bool hasOwnParts(QWidget* w) {
+    return qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+           qobject_cast<QLineEdit*>(w) || qobject_cast<QTabBar*>(w) || qobject_cast<QTabWidget*>(w);
+}
+
+void walk(CWnd* parent, std::vector<std::string>& faults) {
+    CRect client;
+    parent->GetClientRect(&client);
+    parent->ClientToScreen(&client);
+    for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (!child->IsWindowVisible()) continue;
+        QWidget* w = child->GetQWidget();
+        CRect rc;
+        child->GetWindowRect(&rc);
+        if (!w || rc.Width() <= 0 || rc.Height() <= 0) continue;
+        if (rc.left < client.left - 1 || rc.top < client.top - 1 || rc.right > client.right + 1 ||
+            rc.bottom > client.bottom + 1) {
+            faults.push_back(describe(child) + ": sticks out of " + describe(parent) + " (" + std::to_string(rc.left - client.left) +
+                             "," + std::to_string(rc.top - client.top) + " " + std::to_string(rc.Width()) + "x" +
+                             std::to_string(rc.Height()) + " in " + std::to_string(client.Width()) + "x" +
+                             std::to_string(client.Height()) + ")");
+        }
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (labelCut(label)) faults.push_back(describe(child) + ": text cut at " + std::to_string(rc.Width()) + "x" +
+                                                  std::to_string(rc.Height()));
+        } else if (const int needed = neededWidth(w); needed > rc.Width()) {
+            faults.push_back(describe(child) + ": text needs " + std::to_string(needed) + " px of " +
+                             std::to_string(rc.Width()));
+        }
+        if (auto* box = qobject_cast<QGroupBox*>(w); box && !box->title().isEmpty()) {
+            const int band = QFontMetrics(box->font()).height();
+            for (CWnd* inner = child->GetWindow(GW_CHILD); inner; inner = inner->GetWindow(GW_HWNDNEXT)) {
+                CRect ir;
+                inner->GetWindowRect(&ir);
+                if (inner->IsWindowVisible() && ir.top < rc.top + band - 1 && ir.Width() > 0 && ir.Height() > 0)
+                    faults.push_back(describe(child) + ": title covered by " + describe(inner));
+            }
+        }
+        if (!hasOwnParts(w)) walk(child, faults);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> cutControls(CWnd* window) {
+    std::vector<std::string> faults;
+    if (!window || !window->GetSafeHwnd()) return faults;
+    QCoreApplication::processEvents();
+    walk(window, faults);
+    return faults;
+}
+
+}  // namespace kelmot::test

@@ -1,0 +1,15 @@
+// What a user sees cut on a window as it stands: controls that stick out of the window they sit
+// in, and labels, buttons and group boxes whose text is wider than the control.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CWnd;
+
+namespace kelmot::test {
+
+// One line per fault ("id 1302 \"Offset\": ..."), over the visible controls at any depth.
+std::vector<std::string> cutControls(CWnd* window);
+
+}  // namespace kelmot::test
