@@ -717,7 +717,7 @@ HACCEL LoadAccelerators(HINSTANCE, LPCTSTR name) {
   const std::vector<ACCEL>* t = findAccelerators(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
   if (!t) return nullptr;
   // Tables loaded from resources live as long as the program, as Windows' do.
-  static std::map<const void*, AccelTable*> loaded;
+  static auto& loaded = *new std::map<const void*, AccelTable*>;
   AccelTable*& a = loaded[t];
   if (!a) a = new AccelTable{*t};
   return reinterpret_cast<HACCEL>(a);
