@@ -111,6 +111,8 @@ CMainFrame::~CMainFrame() {
   dbHubServices().clipboard = nullptr;
   navigatorClipboard().copy = nullptr;
   navigatorClipboard().paste = nullptr;
+  // Each manager was given the clipboard, which goes with the frame.
+  DbManager::forgetClipboard(&m_clipboard);
   for (auto& [id, tb] : m_toolbars) delete tb;
   m_toolbars.clear();
 }

@@ -186,8 +186,8 @@ BOOL CStartPage::OnInitDialog() {
   }
   for (int id : {IDC_SP_HEAD_NEW, IDC_SP_HEAD_OPEN})
     if (CWnd* w = GetDlgItem(id)) w->SetFont(&m_headingFont);
-  if (auto* picture = static_cast<CStatic*>(GetDlgItem(IDC_SP_PICTURE)))
-    picture->SetBitmap(::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_START_PICTURE)));
+  if (auto* picture = static_cast<CStatic*>(GetDlgItem(IDC_SP_PICTURE)); picture && m_picture.LoadBitmap(IDB_START_PICTURE))
+    picture->SetBitmap(m_picture);
   CKelmixApp* app = kelmixApp();
   CString program = app ? app->getOdx201EditionPath() : CString();
   m_showKelmot201 = !program.IsEmpty() && QFileInfo(QString::fromUtf16(program.GetString())).isFile();

@@ -37,6 +37,7 @@ class CStartPage : public CDialog {
  private:
   CFont m_headingFont, m_buttonFont;
   CBrush m_background;
+  CBitmap m_picture;  // the picture control shows it, the page owns it
   CDlgAlign m_align;
   bool m_showKelmot201 = false;
 };

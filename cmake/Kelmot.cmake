@@ -3,6 +3,14 @@
 set(KELMOT_TESTDATA_DEFAULT "${CMAKE_SOURCE_DIR}/../shared/testdata" CACHE PATH
     "Folder of the real ODX/PDX files the tests read (KELMOT_TESTDATA overrides it at run time)")
 
+# A build checked by AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh). Every target
+# takes the flags, the precompiled headers too, whose flags must match their users'.
+option(KELMOT_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(KELMOT_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # add_subdirectory for every direct child of DIR that has a CMakeLists.txt, recursing into
 # children that only group further folders.
 function(kelmot_add_folders dir)
@@ -161,6 +169,10 @@ function(kelmot_test name)
   if(NOT KT_TIMEOUT)
     set(KT_TIMEOUT 600)
   endif()
+  if(KELMOT_SANITIZE)
+    # The checked code runs some three times slower.
+    math(EXPR KT_TIMEOUT "${KT_TIMEOUT} * 3")
+  endif()
   # The registry folder is a fresh one per run (tests/support/fresh_registry.cpp).
   set_tests_properties(${name} PROPERTIES TIMEOUT ${KT_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
@@ -177,5 +189,9 @@ function(kelmot_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   add_test(NAME bench_${name} COMMAND ${name} ${KB_SMOKE_ARGS})
   set(environment QT_QPA_PLATFORM=offscreen KELMOT_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry/bench_${name} ${KB_SMOKE_ENV})
-  set_tests_properties(bench_${name} PROPERTIES LABELS bench TIMEOUT 120 ENVIRONMENT "${environment}")
+  set(timeout 120)
+  if(KELMOT_SANITIZE)
+    set(timeout 360)
+  endif()
+  set_tests_properties(bench_${name} PROPERTIES LABELS bench TIMEOUT ${timeout} ENVIRONMENT "${environment}")
 endfunction()

@@ -346,6 +346,11 @@ void DbManager::forgetItemInfo(CItemInfo* item) {
         if (m->m_ecuViewItem == item) m->m_ecuViewItem = nullptr;
 }
 
+void DbManager::forgetClipboard(const DbClipboard* clipboard) {
+    for (DbManager* m : liveManagers())
+        if (m->m_clipboard == clipboard) m->m_clipboard = nullptr;
+}
+
 void DbManager::reloadRecentAccessPaths() {
     if (!m_database) return;
     RecentAccessPaths paths;

@@ -145,6 +145,8 @@ public:
     // For tests only: no path of the program blocks editing.
     void setEditBlocked(bool on) { m_editBlocked = on; }
     DbClipboard* getClipboard() const { return m_clipboard; }
+    // Called when a clipboard goes: no manager that outlives it pastes from it.
+    static void forgetClipboard(const DbClipboard* clipboard);
 
     // ---- flags kept for the windows of the document
     void setNewDeleteEnabled(bool on) { m_newDeleteEnabled = on; }

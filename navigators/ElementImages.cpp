@@ -57,10 +57,11 @@ void loadElementImageLists() {
     g_stateImages = new CImageList;
     g_images->Create(16, 16, ILC_COLOR4 | ILC_MASK, 0, 4);
     g_stateImages->Create(16, 16, ILC_COLOR4 | ILC_MASK, 0, 4);
+    // The icons are the shared ones; the lists keep copies of their pictures.
     for (int id : kElementIconIds) {
         HICON icon = LoadJqvIcon(id);
         int index = ImageList_ReplaceIcon(g_images->GetSafeHandle(), -1, icon);
-        ImageList_ReplaceIcon(g_stateImages->GetSafeHandle(), -1, LoadJqvIcon(id));
+        ImageList_ReplaceIcon(g_stateImages->GetSafeHandle(), -1, icon);
         iconIndexMap()[id] = index;
     }
 }

@@ -78,7 +78,9 @@ bool CAudienceKindCombo::removeFromChosenKind(ODBObject* additionalAudience) {
     const orvadb::MemberMeta* m = kindMember(m_audience.object(), kind());
     for (uint32_t i = 0; i < orvadb::getReferenceCount(m_audience.object(), m); ++i) {
         ODBReferencePtr r = orvadb::getReferenceAt(m_audience.object(), m, i);
-        if (r && r->getTarget() == additionalAudience) return orvadb::removeReferenceAt(m_audience.object(), m, i);
+        // getTarget gives a counted reference of its own.
+        if (r && ODBObjectPtr(r->getTarget(), false).get() == additionalAudience)
+            return orvadb::removeReferenceAt(m_audience.object(), m, i);
     }
     return false;
 }

@@ -11,6 +11,7 @@ BEGIN_MESSAGE_MAP(CEditListRolesDlg, CDialog)
   ON_EN_CHANGE(IDC_ROLE_EDIT, OnEditChange)
   ON_NOTIFY(LVN_ITEMCHANGED, IDC_ROLES_LIST, OnItemChanged)
   ON_WM_HELPINFO()
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CEditListRolesDlg::CEditListRolesDlg(ODBObject* element, DbManager* manager, CWnd* parent, bool readOnly)
@@ -166,6 +167,12 @@ void CEditListRolesDlg::freeRecords() {
     delete reinterpret_cast<CItemInfo*>(m_list.GetItemData(i));
     m_list.SetItemData(i, 0);
   }
+}
+
+// However the dialog ends (Cancel too), the records go while the list still holds them.
+void CEditListRolesDlg::OnDestroy() {
+  freeRecords();
+  CDialog::OnDestroy();
 }
 
 void CEditListRolesDlg::OnOK() {

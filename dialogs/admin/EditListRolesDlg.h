@@ -30,6 +30,7 @@ class CEditListRolesDlg : public CDialog, public DbView {
   afx_msg void OnEditChange();
   afx_msg void OnItemChanged(NMHDR* header, LRESULT* result);
   afx_msg BOOL OnHelpInfo(HELPINFO* info);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:

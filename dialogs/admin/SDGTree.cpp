@@ -48,6 +48,7 @@ BEGIN_MESSAGE_MAP(CSDGTree, CTreeCtrl)
   ON_WM_RBUTTONDOWN()
   ON_WM_KEYDOWN()
   ON_WM_HELPINFO()
+  ON_WM_DESTROY()
   ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelChanged)
   ON_NOTIFY_REFLECT(TVN_ITEMEXPANDED, OnItemExpanded)
 END_MESSAGE_MAP()
@@ -180,6 +181,12 @@ void CSDGTree::deleteItemWithRecords(HTREEITEM item) {
   forgetRecords(item);
   if (item == m_root) m_root = nullptr;
   DeleteItem(item);
+}
+
+// The records go with the window, which its dialog may destroy before it deletes the tree.
+void CSDGTree::OnDestroy() {
+  clearAll();
+  CTreeCtrl::OnDestroy();
 }
 
 // Every item goes with its record, the Root included.

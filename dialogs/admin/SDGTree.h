@@ -79,6 +79,7 @@ class CSDGTree : public CTreeCtrl, public DbView, public SdgPasteContext {
   afx_msg void OnSelChanged(NMHDR* header, LRESULT* result);
   afx_msg void OnItemExpanded(NMHDR* header, LRESULT* result);
   afx_msg BOOL OnHelpInfo(HELPINFO* info);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:

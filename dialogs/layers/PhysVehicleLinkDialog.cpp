@@ -12,6 +12,7 @@ BEGIN_MESSAGE_MAP(CPhysVehicleLinkDialog, CLinkComparamRefsPage)
     ON_NOTIFY(TCN_SELCHANGE, IDC_PVL_TABS, OnSelchangeTab)
     ON_CBN_SELCHANGE(IDC_PVL_CONNECTOR, OnSelchangeConnector)
     ON_NOTIFY(LVN_ITEMCHANGED, IDC_PVL_PINS, OnItemchangedPinList)
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -44,6 +45,13 @@ CPhysVehicleLinkDialog::CPhysVehicleLinkDialog(const PropertyPageArgs& args)
 CPhysVehicleLinkDialog::~CPhysVehicleLinkDialog() {
     freePinRecords();
     freeConnectorRecords();
+}
+
+// The records go while the controls that hold them still stand; the destructor comes after them.
+void CPhysVehicleLinkDialog::OnDestroy() {
+    freePinRecords();
+    freeConnectorRecords();
+    CLinkComparamRefsPage::OnDestroy();
 }
 
 UINT CPhysVehicleLinkDialog::tabId() const { return IDC_PVL_TABS; }

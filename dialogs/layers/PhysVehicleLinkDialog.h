@@ -67,6 +67,7 @@ protected:
 
     afx_msg void OnSelchangeConnector();
     afx_msg void OnItemchangedPinList(NMHDR* header, LRESULT* result);
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
 private:

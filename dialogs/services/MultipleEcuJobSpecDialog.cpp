@@ -28,7 +28,9 @@ CMultipleEcuJobSpecDialog::CMultipleEcuJobSpecDialog(OmxMultipleEcuJobSpecPtr sp
 }
 
 // The view part is never registered: the dialog hears no notifications.
-CMultipleEcuJobSpecDialog::~CMultipleEcuJobSpecDialog() = default;
+CMultipleEcuJobSpecDialog::~CMultipleEcuJobSpecDialog() {
+    if (m_icon) DestroyIcon(m_icon);
+}
 
 BOOL CMultipleEcuJobSpecDialog::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -75,7 +77,7 @@ BOOL CMultipleEcuJobSpecDialog::OnInitDialog() {
         m_layers.SetCheck(i, importIndex(reinterpret_cast<ODBObject*>(m_layers.GetItemData(i))) >= 0);
 
     if (CImageList* images = getElementImageList())
-        if (HICON icon = images->ExtractIcon(getElementImageIndex(kSpecClass))) SetIcon(icon, FALSE);
+        if (!m_icon && (m_icon = images->ExtractIcon(getElementImageIndex(kSpecClass)))) SetIcon(m_icon, FALSE);
     m_layout.InitItems(this);
     m_layout.AlignItems(this);
     m_initialised = true;

@@ -42,6 +42,7 @@ private:
     CSubDlgFrame m_nameFrame;
     CDlgAlign m_layout;
     bool m_initialised = false;
+    HICON m_icon = nullptr;  // the caption's, made for this dialog
     CString m_shortName, m_longName, m_longNameTi, m_desc, m_descTi;
     bool m_hadLongName = false, m_hadDesc = false;
 };

@@ -228,9 +228,17 @@ class CFormView : public CScrollView {
 class CTreeView : public CView {
   DECLARE_DYNAMIC(CTreeView)
  public:
-  CTreeCtrl& GetTreeCtrl() const { return *const_cast<CTreeCtrl*>(reinterpret_cast<const CTreeCtrl*>(static_cast<const CWnd*>(this))); }
+  // The view is no CTreeCtrl: the control is an object of its own on the view's window. The window's
+  // object stays the view, which gets its messages; the control only borrows the handle.
+  CTreeCtrl& GetTreeCtrl() const {
+    m_treeCtrl.m_hWnd = GetSafeHwnd();
+    return m_treeCtrl;
+  }
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
  protected:
   LPCTSTR ViewWindowClass() const override { return u"SysTreeView32"; }
+
+ private:
+  mutable CTreeCtrl m_treeCtrl;
 };

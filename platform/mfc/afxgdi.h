@@ -256,6 +256,8 @@ class CWindowDC : public CClientDC {
 class QPixmap;
 // Icons of the layer's own making: a new handle (freed by DestroyIcon), and the picture of one.
 HICON AfxCreateIconFromPixmap(const QPixmap& pixmap);
+// A shared icon, as LoadIcon's are: it lives as long as the process, and DestroyIcon leaves it.
+HICON AfxCreateSharedIconFromPixmap(const QPixmap& pixmap);
 QPixmap AfxPixmapFromIcon(HICON hIcon);
 
 HGDIOBJ GetStockObject(int i);

@@ -906,7 +906,9 @@ class ListNative : public NativeClass {
   bool focusable(KWindow*) const override { return true; }
   void attach(KWindow* k) override {
     ListWidget* w = lwidget(k);
+    // The view does not own its model: the widget does, so that both go together.
     w->data.model = new ListModel;
+    w->data.model->setParent(w);
     w->data.model->kw = k;
     w->setModel(w->data.model);
     w->setRootIsDecorated(false);
@@ -937,6 +939,8 @@ class ListNative : public NativeClass {
     registerWindow(hk);
     hk->wnd->m_hWnd = toHandle(hk);
     w->data.header = hk;
+    // No window destroys the header's: it ends with its widget, which goes with the list's.
+    QObject::connect(w->header(), &QObject::destroyed, [hk]() { widgetGone(hk); });
     HWND hh = toHandle(hk);
     QObject::connect(w->header(), &QHeaderView::sectionClicked, w, [h, hh](int s) {
       KWindow* hk2 = fromHandle(hh);
@@ -1365,6 +1369,7 @@ class TreeNative : public NativeClass {
   void attach(KWindow* k) override {
     TreeWidget* w = twidget(k);
     w->data.model = new TreeModel;
+    w->data.model->setParent(w);
     w->setModel(w->data.model);
     w->setHeaderHidden(true);
     w->setUniformRowHeights(true);

@@ -96,6 +96,11 @@ HFONT defaultGuiFont() { return reinterpret_cast<HFONT>(stockObject(DEFAULT_GUI_
 
 HGDIOBJ GetStockObject(int i) { return stockObject(i); }
 HICON AfxCreateIconFromPixmap(const QPixmap& p) { return iconFromPixmap(p); }
+HICON AfxCreateSharedIconFromPixmap(const QPixmap& p) {
+  HICON h = iconFromPixmap(p);
+  static_cast<GdiData*>(reinterpret_cast<HGDIOBJ>(h))->stock = true;
+  return h;
+}
 QPixmap AfxPixmapFromIcon(HICON h) { return iconPixmap(h); }
 BOOL DeleteObject(HGDIOBJ h) {
   GdiData* d = gdi(h);
@@ -105,7 +110,8 @@ BOOL DeleteObject(HGDIOBJ h) {
   return TRUE;
 }
 HBRUSH GetSysColorBrush(int i) {
-  static std::map<int, GdiData*> cache;
+  // Never destroyed: the brushes are the process's, and stay reachable until its end.
+  static auto& cache = *new std::map<int, GdiData*>;
   static std::mutex lock;
   std::lock_guard<std::mutex> g(lock);
   GdiData*& d = cache[i];
@@ -181,7 +187,7 @@ HICON LoadIcon(HINSTANCE, LPCTSTR name) {
   if (!IS_INTRESOURCE(name)) return nullptr;
   UINT id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
   // Icons from resources are shared, as LoadIcon's are.
-  static std::map<UINT, HICON> cache;
+  static auto& cache = *new std::map<UINT, HICON>;
   static std::mutex lock;
   std::lock_guard<std::mutex> g(lock);
   auto it = cache.find(id);
@@ -194,8 +200,7 @@ HICON LoadIcon(HINSTANCE, LPCTSTR name) {
     p = QApplication::style()->standardIcon(kinds[id - 32513]).pixmap(32, 32);
   }
   if (p.isNull()) return nullptr;
-  HICON h = iconFromPixmap(p);
-  static_cast<GdiData*>(reinterpret_cast<HGDIOBJ>(h))->stock = true;
+  HICON h = AfxCreateSharedIconFromPixmap(p);
   cache[id] = h;
   return h;
 }

@@ -717,8 +717,9 @@ struct AccelTable {
   std::vector<ACCEL> entries;
 };
 // Tables loaded from resources live as long as the program, as Windows' do.
+// Never destroyed, so that nothing is freed under a late user at exit.
 std::map<const void*, AccelTable*>& loadedTables() {
-  static std::map<const void*, AccelTable*> loaded;
+  static auto& loaded = *new std::map<const void*, AccelTable*>;
   return loaded;
 }
 bool matches(const ACCEL& e, UINT vk, bool ctrl, bool shift, bool alt) {

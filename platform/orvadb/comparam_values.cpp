@@ -25,7 +25,8 @@ OmxComplexValuePtr flattenDefaultComplexValues(ODBObject* reference, ODBObject* 
     const MemberMeta* entries = entriesMember();
     if (!valueMember || !entries) return {};
     ODBObjectPtr comparam(complexComparam);
-    if (!comparam && targetMember) comparam = ODBObjectPtr(getReference(reference, targetMember)->getTarget());
+    // getTarget gives a counted reference of its own.
+    if (!comparam && targetMember) comparam = ODBObjectPtr(getReference(reference, targetMember)->getTarget(), false);
     OmxComplexComparamPtr complex(comparam.get());
     if (!complex) return {};
     OmxComplexPhysicalDefaultValuePtr defaults = complex->getComplexPhysicalDefaultValue();

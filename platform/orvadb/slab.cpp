@@ -29,6 +29,12 @@ void dropChunk(ChunkHeader* h) {
 }  // namespace
 
 void* SlabArena::alloc(size_t n) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers see the heap only: a checked build gives them every allocation, so that what
+    // lives in a chunk is neither taken for a leak nor left unchecked.
+    (void)n;
+    return nullptr;
+#endif
     n = (n + 15) & ~size_t(15);
     if (n > kChunk / 8) return nullptr;
     if (!m_cur || m_cur + n > m_end) {

@@ -232,4 +232,9 @@ QPixmap JqvIconPixmap(int id) {
   return *it;
 }
 
-HICON LoadJqvIcon(int id) { return AfxCreateIconFromPixmap(JqvIconPixmap(id)); }
+HICON LoadJqvIcon(int id) {
+  static auto& shared = *new QHash<int, HICON>;
+  auto it = shared.find(id);
+  if (it == shared.end()) it = shared.insert(id, AfxCreateSharedIconFromPixmap(JqvIconPixmap(id)));
+  return *it;
+}

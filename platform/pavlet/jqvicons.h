@@ -22,7 +22,8 @@ enum CommonIcons : int {
   JQV_ICON_PINNED = 1819,
 };
 
-// A new icon handle (the caller keeps it, e.g. in an image list, or destroys it).
+// The shared icon of an id, made once for the process as LoadIcon's are: DestroyIcon leaves it,
+// and a dialog or a paint that asks again makes nothing new.
 HICON LoadJqvIcon(int id);
 // The picture behind an icon id (cached; needs a GUI application).
 QPixmap JqvIconPixmap(int id);

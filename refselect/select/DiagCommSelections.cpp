@@ -211,7 +211,8 @@ bool selectDiagComm(ODBObjectPtr context, OmxDiagCommPtr& target, CString& refTe
         if (!dbManager || !dbManager->getCurrentFunctionDictionary()) return false;
         SelectReferenceDlg dlg(context, SelectReferenceDlg::kModeOdxLink);
         dlg.title = u"Select DiagComm Ref";
-        ODBObject* element = dbManager->getCurrentElement();
+        const ODBObjectPtr current(dbManager->getCurrentElement(), false);  // counted by the call
+        ODBObject* element = current.get();
         OmxBaseFunctionNodePtr node(element);
         if (!node && element) node = OmxBaseFunctionNodePtr(element->getParent());
         LayerList layers;

@@ -25,7 +25,9 @@ std::vector<ODBObjectPtr> datablocksOf(const OmxEcuMemPtr& mem) {
 bool selectDataRecord(ODBObjectPtr context, OmxDataRecordPtr& target, CString& refText, DbManager* dbManager) {
     SelectReferenceDlg dlg(std::move(context), SelectReferenceDlg::kModeSnRef);
     dlg.title = u"Select a DataRecord";
-    if (OmxConfigRecordPtr record{dbManager ? dbManager->getCurrentElement() : nullptr}) {
+    // getCurrentElement gives a counted reference of its own.
+    const ODBObjectPtr current(dbManager ? dbManager->getCurrentElement() : nullptr, false);
+    if (OmxConfigRecordPtr record{current}) {
         const std::vector<ODBObjectPtr> records = listItems(record.object(), "DataRecords");
         dlg.SetSelectedObject(candidateByName(records, refText));
         dlg.AddObjects(ODBObjectPtr(record), records);

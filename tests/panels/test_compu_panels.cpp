@@ -309,6 +309,8 @@ TEST_F(Compu, ScaleListCellsCreateTheirCoefficients) {
         EXPECT_EQ(scale->getCompuRationalCoeffs()->getDenominatorsCount(), c.denominators);
         if (c.column != 2) EXPECT_EQ(list.getCellObject(scale.object(), c.column).get(), out.get());
     }
+    // Unsubclassed, the list could no longer free its rows when its window goes.
+    list.deleteAllRows();
     list.UnsubclassWindow();
 }
 

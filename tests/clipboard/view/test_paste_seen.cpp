@@ -162,9 +162,15 @@ TEST_F(PasteSeen, PasteAllFromAClosedSourceShowsInTheExpertViewAndAPastedParamIn
     kelmot::test::captureWindow(evFrame(target), "clipboard_pasted_param.png");
 
     save(target);
+    // The clipboard goes with the frame: nothing may reach it afterwards, neither the hooks nor
+    // a manager that outlives the frame (one that was given the clipboard as a document's is).
+    DbManager survivor(dbHubServices().clipboard());
+    ASSERT_EQ(survivor.getClipboard(), &clipboard);
     frame()->SendMessage(WM_CLOSE);
     pump();
-    EXPECT_EQ(clipboard.getCount(), 0) << "the main frame empties the clipboard when it closes";
+    EXPECT_FALSE(dbHubServices().clipboard);
+    EXPECT_FALSE(navigatorClipboard().copy || navigatorClipboard().paste);
+    EXPECT_EQ(survivor.getClipboard(), nullptr) << "a manager outliving the frame keeps no pointer to its clipboard";
 }
 
 // Ctrl+C in the Data Navigator takes the current element in place of what the clipboard held;

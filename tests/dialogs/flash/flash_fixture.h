@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ inline bool clearOfCaption(const CRect& group, const CRect& control, int caption
 struct FlashPageFixture : layertest::PageHostFixture {
     OmxEcuMemPtr ecuMem;
     COutputView* output = nullptr;
+    std::unique_ptr<COutputView> ownedOutput;  // a child window of the host; its object is not its window's
 
     void SetUp() override {
         PageHostFixture::SetUp();
@@ -75,6 +77,7 @@ struct FlashPageFixture : layertest::PageHostFixture {
         manager.setOutputView(nullptr);
         output = nullptr;
         PageHostFixture::TearDown();
+        ownedOutput.reset();
     }
     // An ECU-MEM "EM" with a MEM, in a FLASH "FL".
     OmxEcuMemPtr makeEcuMem() {
@@ -103,7 +106,8 @@ struct FlashPageFixture : layertest::PageHostFixture {
         close();
         Page* page = openPage<Page>(*row, element, readOnly);
         if (page) {
-            output = new COutputView;   // a child window of the host: deleted with it
+            ownedOutput = std::make_unique<COutputView>();
+            output = ownedOutput.get();
             if (output->CreateView(host.get(), IDC_FLASH_TEST_OUTPUT)) manager.setOutputView(output);
         }
         return page;
@@ -131,6 +135,7 @@ struct FlashPageFixture : layertest::PageHostFixture {
         manager.setOutputView(nullptr);
         output = nullptr;
         PageHostFixture::close();
+        ownedOutput.reset();
     }
 };
 

@@ -53,9 +53,9 @@ TEST_F(ComparamExtras, F4InTheTreeStepsTheOutputAreaToTheNextMessage) {
     db()->commit(true);
     CBaseComparamDialog* panel = hostComparamTree(host->frame, cp, false);
     kelmot::test::showActive(host.get());
-    auto* view = new COutputView;   // a child window: deleted with its window
+    auto view = std::make_unique<COutputView>();   // a child window; its object is not its window's
     ASSERT_TRUE(view->CreateView(host.get(), IDC_EXTRAS_OUTPUT));
-    manager.setOutputView(view);
+    manager.setOutputView(view.get());
     for (const char16_t* t : {u"Error 1: first", u"    more", u"Warning 2: second"})
         view->addLine(t, kOutputConsistency);
     view->selectChannel(kOutputConsistency);
@@ -71,6 +71,7 @@ TEST_F(ComparamExtras, F4InTheTreeStepsTheOutputAreaToTheNextMessage) {
     kelmot::test::pressKey(&panel->m_tree, Qt::Key_Down);
     EXPECT_EQ(view->getSelectedLine(), 2);
     EXPECT_EQ(panel->m_tree.GetSelectedItem(), panel->m_tree.itemOf(cp->getComparams(0).object()));
+    manager.setOutputView(nullptr);
 }
 
 TEST_F(ComparamExtras, Iso15765_3ComplexComparamShowsItsStructureAndTakesItsDefaultStructure) {

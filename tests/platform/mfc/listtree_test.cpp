@@ -310,3 +310,46 @@ TEST_F(TreeTest, QueriesHitTestAndData) {
 }
 
 }  // namespace
+
+namespace {
+
+class ReflectingTreeView : public CTreeView {
+ public:
+  std::vector<std::string> log;
+
+ protected:
+  afx_msg void OnSelChanged(NMHDR* h, LRESULT*) {
+    log.push_back("selected " + kelmot::test::utf8(GetTreeCtrl().GetItemText(reinterpret_cast<NMTREEVIEW*>(h)->itemNew.hItem)));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ReflectingTreeView, CTreeView)
+  ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelChanged)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+// Every navigator is a tree view: its control is a CTreeCtrl of its own on the view's window (the
+// view is none), while the window's object, which gets the reflected notifications, stays the view.
+TEST(TreeViewControl, IsATreeCtrlOnTheViewsWindowAndTheViewKeepsItsNotifications) {
+  LogFrame top;
+  ASSERT_TRUE(top.CreateTop(300, 300));
+  auto* view = new ReflectingTreeView;  // a view deletes itself with its window
+  ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT,
+                           CRect(0, 0, 300, 300), &top, 1, nullptr));
+  const ReflectingTreeView& constView = *view;
+  CTreeCtrl& tree = constView.GetTreeCtrl();
+  EXPECT_TRUE(tree.IsKindOf(RUNTIME_CLASS(CTreeCtrl)));
+  EXPECT_FALSE(tree.IsKindOf(RUNTIME_CLASS(CView)));
+  EXPECT_EQ(&view->GetTreeCtrl(), &tree) << "one control for the view's life";
+  EXPECT_EQ(tree.GetSafeHwnd(), view->GetSafeHwnd());
+  EXPECT_EQ(CWnd::FromHandle(view->GetSafeHwnd()), view);
+  HTREEITEM root = tree.InsertItem(u"root");
+  HTREEITEM child = tree.InsertItem(u"child", root);
+  EXPECT_EQ(tree.GetCount(), 2u);
+  EXPECT_EQ(tree.GetChildItem(root), child);
+  showActive(&top);
+  ASSERT_TRUE(tree.SelectItem(child));
+  EXPECT_EQ(join(view->log), "selected child");
+  top.DestroyWindow();
+}

@@ -117,6 +117,7 @@ HRESULT invoke(IDispatch* d, DISPID id, WORD flags, std::vector<COleVariant>& ar
 {
     call.rg.clear();
     call.named.clear();
+    call.result.Clear();  // the callee writes the result over what it is given, as COM's do
     for (auto& [nid, v] : named) {
         call.rg.push_back(*v);
         call.named.push_back(nid);

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/mfc/afxgdi.h"
+#include "platform/mfc/afxgdiext.h"
 #include "platform/pavlet/jqvicons.h"
 #include "platform/pavlet/progressbar.h"
 
@@ -45,12 +47,18 @@ TEST(JqvIcons, EveryIconIs16x16AndTellsItselfApart) {
   EXPECT_EQ(fingerprint(JqvIconPixmap(100)), fingerprint(JqvIconPixmap(100)));
 }
 
-TEST(JqvIcons, LoadJqvIconGivesAHandlePerCall) {
+// Dialogs and paints ask for the same icons again and again: each id has one shared handle,
+// which a caller's DestroyIcon leaves usable for the next.
+TEST(JqvIcons, LoadJqvIconSharesOneHandlePerIcon) {
   HICON a = LoadJqvIcon(JQV_ICON_GROUP_CLOSED);
-  HICON b = LoadJqvIcon(JQV_ICON_GROUP_CLOSED);
   ASSERT_NE(a, nullptr);
-  ASSERT_NE(b, nullptr);
-  EXPECT_NE(a, b);  // the element and the state image lists each keep their own
+  EXPECT_EQ(LoadJqvIcon(JQV_ICON_GROUP_CLOSED), a);
+  EXPECT_NE(LoadJqvIcon(JQV_ICON_GROUP_OPEN), a);
+  const DWORD objects = GetGuiResources(nullptr, GR_GDIOBJECTS);
+  DestroyIcon(a);
+  EXPECT_FALSE(AfxPixmapFromIcon(a).isNull()) << "DestroyIcon must leave the shared icon";
+  for (int i = 0; i < 100; ++i) DestroyIcon(LoadJqvIcon(JQV_ICON_GROUP_CLOSED));
+  EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), objects);
 }
 
 TEST(ProgressBar, StepsStayInTheRange) {
