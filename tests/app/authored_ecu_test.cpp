@@ -406,20 +406,7 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
     ASSERT_TRUE(start());
     setForceProject(0);
     setShowSwitchDlgAlways(0);
-    {
-        PromptScript script;
-        script.file(AfxPromptKind::FileSave, {shelltest::cs(path("new/ecu.qyd"))})
-            .dialog(IDD_SELECT_PROT_TEMPLATES, [](CDialog& d) {
-                auto* list = static_cast<CListCtrl*>(d.GetDlgItem(IDC_PROT_TEMPLATE_LIST));
-                for (int i = 0; i < list->GetItemCount(); ++i)
-                    if (list->GetItemText(i, 0) == CString(u"UDS_on_CAN")) list->SetCheck(i, TRUE);
-                d.SendMessage(WM_COMMAND, IDOK);
-                return IDOK;
-            });
-        frame()->startPageClient().page().SendMessage(WM_COMMAND, MAKEWPARAM(kelmot::res::IDC_SP_FROM_TEMPLATE, BN_CLICKED), 0);
-        pump();
-        EXPECT_EQ(script.remaining(), 0u);
-    }
+    createFromTemplate(path("new/ecu.qyd"), u"UDS_on_CAN");
     ASSERT_EQ(app_->openDocuments().size(), 1u);
     doc = app_->openDocuments()[0];
     manager = doc->getDbManager();

@@ -97,20 +97,7 @@ TEST_F(AuthoredExport, EveryMadeElementHasAnIdAndEveryLinkResolvesInANewDatabase
   QDir().mkpath(path("new"));
   ASSERT_TRUE(start());
   setForceProject(0);
-  {
-    PromptScript script;
-    script.file(AfxPromptKind::FileSave, {cs(path("new/authored.qyd"))})
-        .dialog(IDD_SELECT_PROT_TEMPLATES, [](CDialog& d) {
-          auto* list = static_cast<CListCtrl*>(d.GetDlgItem(IDC_PROT_TEMPLATE_LIST));
-          for (int i = 0; i < list->GetItemCount(); ++i)
-            if (list->GetItemText(i, 0) == CString(u"UDS_on_CAN")) list->SetCheck(i, TRUE);
-          d.SendMessage(WM_COMMAND, IDOK);
-          return IDOK;
-        });
-    frame()->startPageClient().page().SendMessage(WM_COMMAND, MAKEWPARAM(kelmot::res::IDC_SP_FROM_TEMPLATE, BN_CLICKED), 0);
-    pump();
-    EXPECT_EQ(script.remaining(), 0u);
-  }
+  createFromTemplate(path("new/authored.qyd"), u"UDS_on_CAN");
   ASSERT_EQ(app_->openDocuments().size(), 1u);
   doc = app_->openDocuments()[0];
   manager = doc->getDbManager();

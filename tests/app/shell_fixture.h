@@ -15,6 +15,10 @@
 
 #include "app/KelmixApp.h"
 #include "app/MainFrame.h"
+#include "app/StartPage.h"
+#include "app/resources/resource.h"
+#include "document/resources/resource.h"
+#include "platform/mfc/afxcmn.h"
 #include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
 #include "platform/orvadb/omx.h"
@@ -119,6 +123,22 @@ class Shell : public ::testing::Test {
     QCoreApplication::processEvents();
   }
   CMainFrame* frame() const { return app_ ? app_->mainFrame() : nullptr; }
+  // The start page's "Create database based on a protocol template": the file and the one
+  // template chosen in their prompts.
+  void createFromTemplate(const QString& file, const char16_t* protocol) {
+    kelmot::test::PromptScript script;
+    script.file(AfxPromptKind::FileSave, {cs(file)})
+        .dialog(IDD_SELECT_PROT_TEMPLATES, [protocol](CDialog& d) {
+          auto* list = static_cast<CListCtrl*>(d.GetDlgItem(IDC_PROT_TEMPLATE_LIST));
+          for (int i = 0; i < list->GetItemCount(); ++i)
+            if (list->GetItemText(i, 0) == CString(protocol)) list->SetCheck(i, TRUE);
+          d.SendMessage(WM_COMMAND, IDOK);
+          return IDOK;
+        });
+    frame()->startPageClient().page().SendMessage(WM_COMMAND, MAKEWPARAM(kelmot::res::IDC_SP_FROM_TEMPLATE, BN_CLICKED), 0);
+    kelmot::test::pump();
+    EXPECT_EQ(script.remaining(), 0u);
+  }
   CString title() const {
     CString t;
     frame()->GetWindowText(t);
