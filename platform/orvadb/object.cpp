@@ -1363,19 +1363,25 @@ bool buildInt(ODBObject* o, const MemberMeta* m, int64_t v, SlabArena& arena) {
 }
 
 bool buildInsert(ODBObject* owner, const MemberMeta* m, ODBObject* child, SlabArena& arena) {
-    const bool plain = memberOf(owner, m) && m->kind == MemberKind::List && child && !child->getParent() &&
+    const bool plain = memberOf(owner, m) && m->holdsObjects() && child && !child->getParent() &&
                        child != owner && !owner->isAttached() && child->m_db == owner->m_db &&
                        (!m->itemClass || child->getClassMeta()->isA(m->itemClass)) && !child->isAttached();
-    // a new child has no children, so it cannot be an owner's ancestor
-    if (!plain || slotCount(child)) return insertObject(owner, m, child);
+    // a new child has no children, so it cannot be an owner's ancestor; a Child member's old
+    // object is removed the recorded way
+    if (!plain || slotCount(child) || (m->kind == MemberKind::Child && slotHas(owner, m->slot)))
+        return insertObject(owner, m, child);
+    child->AddRef();
+    child->m_parent = owner;
+    child->m_ownerSlot = m->slot;
+    if (m->kind == MemberKind::Child) {
+        slotSet(owner, m->slot, reinterpret_cast<uint64_t>(child), &arena);
+        return true;
+    }
     ObjList* l = objList(owner, m, false);
     if (!l) {
         l = new ObjList;
         slotSet(owner, m->slot, reinterpret_cast<uint64_t>(l), &arena);
     }
-    child->AddRef();
-    child->m_parent = owner;
-    child->m_ownerSlot = m->slot;
     l->push_back(child);
     countName(l, child, true);
     return true;

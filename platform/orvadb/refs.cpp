@@ -502,6 +502,14 @@ ODBObject* findByOdxId(ODB* db, std::u16string_view id, std::u16string_view docR
     return nullptr;
 }
 
+void reserveOdxIds(ODB* db, size_t more) {
+    if (!db) return;
+    DbImpl* d = db->impl();
+    std::lock_guard<std::recursive_mutex> l(d->mu);
+    ensureOdxIndex(d);
+    d->odxIds.reserve(d->odxIds.size() + more);
+}
+
 static bool isMember(const ODBObject* o, const MemberMeta* m) {
     if (!o || !m) return false;
     const ClassMeta* c = o->getClassMeta();

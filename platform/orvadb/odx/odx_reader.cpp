@@ -138,6 +138,7 @@ struct DocumentReader::Impl {
     // no lock, and their memory comes from here. Slots per class as the last object of it had.
     orvadb::SlabArena arena;
     std::vector<uint16_t> slotHints;
+    size_t odxIds = 0;
     // Element names are the parser's dictionary strings: within a document the pointer stands
     // for the text, and a lookup by pointer spares hashing the name.
     struct PointerPairHash {
@@ -147,7 +148,7 @@ struct DocumentReader::Impl {
         }
     };
     std::unordered_map<std::pair<const void*, const void*>, const Slot*, PointerPairHash> slotCache;
-    std::unordered_map<const ClassMeta*, const ClassIndex*> indexCache;
+    std::vector<const ClassIndex*> indexCache;   // by class id
     // per member and element, the class of each xsi:type met
     std::unordered_map<std::pair<const void*, const void*>, std::vector<std::pair<std::string, const ClassMeta*>>,
                        PointerPairHash>
@@ -164,7 +165,9 @@ struct DocumentReader::Impl {
     }
     const ClassIndex& indexOf(const ClassMeta* cls)
     {
-        const ClassIndex*& idx = indexCache[cls];
+        if (indexCache.size() <= cls->id)
+            indexCache.resize(cls->id + 1u);
+        const ClassIndex*& idx = indexCache[cls->id];
         if (!idx)
             idx = &classIndex(cls);
         return *idx;
@@ -448,6 +451,7 @@ struct DocumentReader::Impl {
                 }
                 auto it = f.idx->attributes.find(qn);
                 if (it != f.idx->attributes.end()) {
+                    odxIds += it->second == f.idx->cls->odxId;
                     setScalar(f.obj, it->second, value);
                     continue;
                 }
@@ -1189,6 +1193,7 @@ bool DocumentReader::run(Impl& impl, ReadDocument& out, bool catalog)
 {
     size_t refMark = m_refs.size();
     bool ok = impl.run(out, catalog);
+    out.odxIds = impl.odxIds;
     if (!ok) {
         out.containers.clear();
         m_refs.resize(refMark);
