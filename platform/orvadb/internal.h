@@ -179,6 +179,8 @@ MString keptResolvedPath(const ODBReference* r);
 bool buildTextUtf8(ODBObject* o, const MemberMeta* m, std::string_view text, SlabArena& arena);
 bool buildInt(ODBObject* o, const MemberMeta* m, int64_t v, SlabArena& arena);
 bool buildInsert(ODBObject* owner, const MemberMeta* m, ODBObject* child, SlabArena& arena);
+// kind and six texts in the order of ODBReference::Data
+bool buildReference(ODBReference* r, uint32_t kind, const std::u16string_view* texts, SlabArena& arena);
 
 // attachment: subtree becomes part of / leaves the tree
 void attachSubtree(DbImpl* db, ODBObject* o);

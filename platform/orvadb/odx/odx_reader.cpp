@@ -620,12 +620,12 @@ struct DocumentReader::Impl {
             error("the reference <" + std::string(name) + "> was refused by the database");
             return -1;
         }
-        if (role == SlotRole::OdxLink)
-            h->setOdxLink(d.idRef, d.docRef, d.docType, d.revision);
-        else if (role == SlotRole::SnRef)
-            h->setSnRef(d.snRef);
-        else
-            h->setSnPathRef(d.snPathRef);
+        const bool link = role == SlotRole::OdxLink, sn = role == SlotRole::SnRef;
+        using V = std::u16string_view;
+        const V texts[6] = {link ? V(d.idRef) : V(), link ? V(d.docRef) : V(), link ? V(d.docType) : V(),
+                            link ? V(d.revision) : V(), sn ? V(d.snRef) : V(), link || sn ? V() : V(d.snPathRef)};
+        orvadb::buildReference(h.get(), link ? ODBReference::OdxLink : sn ? ODBReference::SnRef : ODBReference::SnPathRef,
+                               texts, arena);
         refs.push_back({std::move(h), fileName, line});
         advance();
         return r.next();

@@ -63,6 +63,36 @@ TEST_F(Build, WhatTheShortcutCannotTakeGoesTheRecordedWay) {
     EXPECT_EQ(child->getParent(), nullptr);
 }
 
+TEST_F(Build, ReferencesHoldWhatTheOrdinarySettersGive) {
+    REQUIRE_MODEL();
+    const MemberMeta* ref = firstOfKind(classMeta(kParentRef), MemberKind::Ref);
+    ASSERT_NE(ref, nullptr);
+    using V = std::u16string_view;
+    const V link[6] = {u"ID.1", u"DOC", u"LAYER", V(), V(), V()};
+    const V sn[6] = {V(), V(), V(), V(), u"Name", V()};
+    ODBObjectPtr built = createDetached(db, kParentRef), set = createDetached(db, kParentRef);
+    ODBReferencePtr b = getReference(built.get(), ref), s = getReference(set.get(), ref);
+    ASSERT_TRUE(b && s);
+    ASSERT_TRUE(buildReference(b.get(), ODBReference::OdxLink, link, arena));
+    s->setOdxLink(u"ID.1", u"DOC", u"LAYER");
+    EXPECT_EQ(b->data(), s->data());
+    ASSERT_TRUE(buildReference(b.get(), ODBReference::SnRef, sn, arena));
+    s->setSnRef(u"Name");
+    EXPECT_EQ(b->data(), s->data());
+
+    // a holder in the tree changes the recorded way
+    ODBObjectPtr attached = add(m.bv.get(), kParentRef);
+    ODBReferencePtr a = getReference(attached.get(), ref);
+    db->commit();
+    const uint32_t steps = db->getUndoCount();
+    ASSERT_TRUE(buildReference(a.get(), ODBReference::OdxLink, link, arena));
+    db->commit();
+    EXPECT_EQ(db->getUndoCount(), steps + 1);
+    EXPECT_EQ(u8(a->getIdRef()), "ID.1");
+    db->undo();
+    EXPECT_EQ(a->getKind(), 0u);
+}
+
 TEST_F(Build, ItemsAndNamesInAListThatCountsNames) {
     REQUIRE_MODEL();
     ODBObjectPtr layer = createDetached(db, kBaseVariant);
