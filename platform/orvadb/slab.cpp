@@ -29,7 +29,7 @@ void dropChunk(ChunkHeader* h) {
 }  // namespace
 
 void* SlabArena::alloc(size_t n) {
-    n = (n + 7) & ~size_t(7);   // nothing kept here needs more than 8-byte alignment
+    n = (n + 15) & ~size_t(15);
     if (n > kChunk / 8) return nullptr;
     if (!m_cur || m_cur + n > m_end) {
         seal();
