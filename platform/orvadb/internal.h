@@ -173,6 +173,15 @@ ODBReference* newHolder(ODBObject* owner, uint16_t slot, SlabArena* arena = null
 void keepResolvedPath(const ODBReference* r, MString path);
 MString keptResolvedPath(const ODBReference* r);
 
+// Building a detached tree that no other thread can reach before it is attached (a reader's
+// document): values and list items go in without the database's lock, undo or events, their
+// memory from the builder's own arena. What the shortcut cannot take goes the ordinary way.
+bool buildTextUtf8(ODBObject* o, const MemberMeta* m, std::string_view text, SlabArena& arena);
+bool buildInt(ODBObject* o, const MemberMeta* m, int64_t v, SlabArena& arena);
+bool buildInsert(ODBObject* owner, const MemberMeta* m, ODBObject* child, SlabArena& arena);
+// kind and six texts in the order of ODBReference::Data
+bool buildReference(ODBReference* r, uint32_t kind, const std::u16string_view* texts, SlabArena& arena);
+
 // attachment: subtree becomes part of / leaves the tree
 void attachSubtree(DbImpl* db, ODBObject* o);
 void detachSubtree(DbImpl* db, ODBObject* o);

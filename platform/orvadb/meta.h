@@ -211,6 +211,9 @@ bool addForeign(ODBObject* o, ForeignEntry entry);
 // The object with the ODX ID `id` in document `docRef` (short name of the ODX category or
 // diagnostic layer that holds it; empty: the whole database, first match). Borrowed.
 ODBObject* findByOdxId(ODB* db, std::u16string_view id, std::u16string_view docRef = {});
+// Room in the index of ODX IDs for `more` IDs about to come in (an import's), which would
+// otherwise grow it step by step.
+void reserveOdxIds(ODB* db, size_t more);
 
 // The nearest enclosing document of an object: the diagnostic layer (1) or else the ODX
 // category (33) above or at o; null when none.

@@ -51,14 +51,14 @@ std::string toUtf8(std::u16string_view s) {
 
 namespace {
 
-// Appends the UTF-16 of `s` to `out`.
-void appendUtf8(std::string_view s, MString& out) {
+// Writes the UTF-16 of `s` to `out`, which has room for s.size() units: no sequence gives more
+// units than it has bytes. Returns the units written.
+size_t widenUtf8(std::string_view s, char16_t* out) {
     // the ASCII run at the start (most texts are ASCII throughout) widens in one pass
     size_t i = 0;
     while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
-    size_t at = out.size();
-    out.resize(at + i);
-    for (size_t k = 0; k < i; ++k) out[at + k] = static_cast<unsigned char>(s[k]);
+    for (size_t k = 0; k < i; ++k) out[k] = static_cast<unsigned char>(s[k]);
+    char16_t* w = out + i;
     for (; i < s.size();) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         uint32_t c;
@@ -67,22 +67,30 @@ void appendUtf8(std::string_view s, MString& out) {
         else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; n = 1; }
         else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; n = 2; }
         else if ((b & 0xF8) == 0xF0) { c = b & 0x07; n = 3; }
-        else { out += u'\xFFFD'; ++i; continue; }
+        else { *w++ = u'\xFFFD'; ++i; continue; }
         bool ok = true;
         for (int k = 1; k <= n; ++k) {
             if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) { ok = false; break; }
             c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         }
-        if (!ok) { out += u'\xFFFD'; ++i; continue; }
+        if (!ok) { *w++ = u'\xFFFD'; ++i; continue; }
         i += n + 1;
         if (c >= 0x10000) {
             c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            *w++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *w++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            out += static_cast<char16_t>(c);
+            *w++ = static_cast<char16_t>(c);
         }
     }
+    return static_cast<size_t>(w - out);
+}
+
+// Appends the UTF-16 of `s` to `out`.
+void appendUtf8(std::string_view s, MString& out) {
+    size_t at = out.size();
+    out.resize(at + s.size());
+    out.resize(at + widenUtf8(s, out.data() + at));
 }
 
 }  // namespace
@@ -1253,20 +1261,30 @@ double getDouble(const ODBObject* o, const MemberMeta* m) {
 bool getBool(const ODBObject* o, const MemberMeta* m) { return getInt(o, m) != 0 && hasValue(o, m); }
 int32_t getEnum(const ODBObject* o, const MemberMeta* m) { return static_cast<int32_t>(getInt(o, m)); }
 
-bool setInt(ODBObject* o, const MemberMeta* m, int64_t v) {
-    if (!memberOf(o, m)) return false;
+namespace {
+
+// The slot of an integer member holding v; false where v is no plain store.
+bool intBits(const MemberMeta* m, int64_t v, uint64_t& bits) {
     switch (m->kind) {
-    case MemberKind::Int: return setTyped(o, m, static_cast<uint32_t>(static_cast<int32_t>(v)));
-    case MemberKind::Enum:
-        // 0 is no value of any enumeration: it clears the member
-        if (v == 0) return removeValue(o, m);
-        return setTyped(o, m, static_cast<uint32_t>(static_cast<int32_t>(v)));
-    case MemberKind::UInt: return setTyped(o, m, static_cast<uint32_t>(v));
-    case MemberKind::Int64: return setTyped(o, m, static_cast<uint64_t>(v));
-    case MemberKind::Bool: return setTyped(o, m, v ? 1 : 0);
-    case MemberKind::Double: return setDouble(o, m, static_cast<double>(v));
+    case MemberKind::Int: bits = static_cast<uint32_t>(static_cast<int32_t>(v)); return true;
+    // 0 is no value of any enumeration: it clears the member
+    case MemberKind::Enum: bits = static_cast<uint32_t>(static_cast<int32_t>(v)); return v != 0;
+    case MemberKind::UInt: bits = static_cast<uint32_t>(v); return true;
+    case MemberKind::Int64: bits = static_cast<uint64_t>(v); return true;
+    case MemberKind::Bool: bits = v ? 1 : 0; return true;
     default: return false;
     }
+}
+
+}  // namespace
+
+bool setInt(ODBObject* o, const MemberMeta* m, int64_t v) {
+    if (!memberOf(o, m)) return false;
+    uint64_t bits;
+    if (intBits(m, v, bits)) return setTyped(o, m, bits);
+    if (m->kind == MemberKind::Enum) return removeValue(o, m);
+    if (m->kind == MemberKind::Double) return setDouble(o, m, static_cast<double>(v));
+    return false;
 }
 
 bool setDouble(ODBObject* o, const MemberMeta* m, double v) {
@@ -1314,6 +1332,67 @@ bool clearLexical(ODBObject* o, const MemberMeta* m) {
     s.hasLexical = false;
     s.lexical.clear();
     return setScalarState(o, m, std::move(s));
+}
+
+// ---------------------------------------------------------------- building a detached tree
+
+namespace {
+
+// Whether a value of m goes into o by the shortcut: o is the builder's, not in the tree, and
+// holds nothing the ordinary setter would have to replace, uncount or drop.
+bool buildable(const ODBObject* o, const MemberMeta* m) {
+    if (!memberOf(o, m) || !m->isScalar() || o->isAttached() || o->m_extras || slotHas(o, m->slot)) return false;
+    return o->getClassMeta()->shortName != m || !countingList(o);
+}
+
+}  // namespace
+
+bool buildTextUtf8(ODBObject* o, const MemberMeta* m, std::string_view text, SlabArena& arena) {
+    if (m && m->kind == MemberKind::Text && buildable(o, m)) {
+        if (Text* t = static_cast<Text*>(arena.alloc(sizeof(uint32_t) + sizeof(char16_t) * (text.size() + 1)))) {
+            const size_t n = widenUtf8(text, t->c);
+            t->len = static_cast<uint32_t>(n);
+            t->slab = 1;
+            t->c[n] = 0;
+            slotSet(o, m->slot, reinterpret_cast<uint64_t>(t), &arena);
+            return true;
+        }
+    }
+    return setTextUtf8(o, m, text);
+}
+
+bool buildInt(ODBObject* o, const MemberMeta* m, int64_t v, SlabArena& arena) {
+    uint64_t bits;
+    if (m && intBits(m, v, bits) && buildable(o, m)) {
+        slotSet(o, m->slot, bits, &arena);
+        return true;
+    }
+    return setInt(o, m, v);
+}
+
+bool buildInsert(ODBObject* owner, const MemberMeta* m, ODBObject* child, SlabArena& arena) {
+    const bool plain = memberOf(owner, m) && m->holdsObjects() && child && !child->getParent() &&
+                       child != owner && !owner->isAttached() && child->m_db == owner->m_db &&
+                       (!m->itemClass || child->getClassMeta()->isA(m->itemClass)) && !child->isAttached();
+    // a new child has no children, so it cannot be an owner's ancestor; a Child member's old
+    // object is removed the recorded way
+    if (!plain || slotCount(child) || (m->kind == MemberKind::Child && slotHas(owner, m->slot)))
+        return insertObject(owner, m, child);
+    child->AddRef();
+    child->m_parent = owner;
+    child->m_ownerSlot = m->slot;
+    if (m->kind == MemberKind::Child) {
+        slotSet(owner, m->slot, reinterpret_cast<uint64_t>(child), &arena);
+        return true;
+    }
+    ObjList* l = objList(owner, m, false);
+    if (!l) {
+        l = new ObjList;
+        slotSet(owner, m->slot, reinterpret_cast<uint64_t>(l), &arena);
+    }
+    l->push_back(child);
+    countName(l, child, true);
+    return true;
 }
 
 // ---------------------------------------------------------------- children and lists

@@ -405,6 +405,23 @@ void ODBReference::reset() { setData(this, Data{}); }
 
 void ODBReference::assign(const Data& d) { setData(this, d); }
 
+namespace orvadb {
+
+bool buildReference(ODBReference* r, uint32_t kind, const std::u16string_view* texts, SlabArena& arena) {
+    if (r->m_owner && !r->m_owner->isAttached()) {
+        forgetKeptPath(r);
+        r->setPacked(kind, texts, &arena);
+        return true;
+    }
+    ODBReference::Data d;
+    d.kind = kind;
+    MString* to[6] = {&d.idRef, &d.docRef, &d.docType, &d.revision, &d.snRef, &d.snPathRef};
+    for (int i = 0; i < 6; ++i) *to[i] = MString(texts[i]);
+    return setData(r, d);
+}
+
+}  // namespace orvadb
+
 ODBObject* ODBReference::getTarget() const {
     if (!m_owner) return nullptr;
     Guard g(m_owner);
@@ -500,6 +517,14 @@ ODBObject* findByOdxId(ODB* db, std::u16string_view id, std::u16string_view docR
         if ((ly && ly->getShortName() == docRef) || (c && c->getShortName() == docRef)) return it->second;
     }
     return nullptr;
+}
+
+void reserveOdxIds(ODB* db, size_t more) {
+    if (!db) return;
+    DbImpl* d = db->impl();
+    std::lock_guard<std::recursive_mutex> l(d->mu);
+    ensureOdxIndex(d);
+    d->odxIds.reserve(d->odxIds.size() + more);
 }
 
 static bool isMember(const ODBObject* o, const MemberMeta* m) {

@@ -58,6 +58,7 @@ struct ReadDocument {
     std::vector<ODBObjectPtr> containers;  // detached, in document order
     std::string modelVersion;              // as declared ("2.2.0", "2.0.1", ...)
     bool converted201 = false;
+    size_t odxIds = 0;                     // elements with an ID, for room in the database's index
 };
 
 class DocumentReader {

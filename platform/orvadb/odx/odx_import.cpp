@@ -235,8 +235,13 @@ bool ImportRun::attach()
         return false;
     // with the id index built first, attaching fills it in its own walk; the check of the
     // references then needs no second walk over the whole database
-    if (!m_refs.empty())
-        orvadb::findByOdxId(m_db, u"");
+    if (!m_refs.empty()) {
+        size_t ids = 0;
+        for (size_t i = 0; i < placed.size(); ++i)
+            if (i == 0 || placed[i].doc != placed[i - 1].doc)
+                ids += placed[i].doc->odxIds;
+        orvadb::reserveOdxIds(m_db, ids);
+    }
     for (size_t i = 0; i < placed.size(); ++i) {
         if (!orvadb::insertObject(rootObj, placed[i].list, placed[i].obj)) {
             say("Error: " + placed[i].doc->file + ": the database refused the document");

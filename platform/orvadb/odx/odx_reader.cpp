@@ -3,6 +3,7 @@
 // of the model.
 #include "platform/orvadb/odx/odx_document.h"
 
+#include "platform/orvadb/internal.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_model_index.h"
 #include "platform/orvadb/odx/xml_input.h"
@@ -133,6 +134,11 @@ struct DocumentReader::Impl {
     bool consumed = false;   // startObject took the element's subtree as well
     std::string xsiScratch, textScratch;
     ODBReference::Data refScratch;
+    // The document's tree is this reader's alone until the import attaches it: its values take
+    // no lock, and their memory comes from here. Slots per class as the last object of it had.
+    orvadb::SlabArena arena;
+    std::vector<uint16_t> slotHints;
+    size_t odxIds = 0;
     // Element names are the parser's dictionary strings: within a document the pointer stands
     // for the text, and a lookup by pointer spares hashing the name.
     struct PointerPairHash {
@@ -142,7 +148,7 @@ struct DocumentReader::Impl {
         }
     };
     std::unordered_map<std::pair<const void*, const void*>, const Slot*, PointerPairHash> slotCache;
-    std::unordered_map<const ClassMeta*, const ClassIndex*> indexCache;
+    std::vector<const ClassIndex*> indexCache;   // by class id
     // per member and element, the class of each xsi:type met
     std::unordered_map<std::pair<const void*, const void*>, std::vector<std::pair<std::string, const ClassMeta*>>,
                        PointerPairHash>
@@ -159,7 +165,9 @@ struct DocumentReader::Impl {
     }
     const ClassIndex& indexOf(const ClassMeta* cls)
     {
-        const ClassIndex*& idx = indexCache[cls];
+        if (indexCache.size() <= cls->id)
+            indexCache.resize(cls->id + 1u);
+        const ClassIndex*& idx = indexCache[cls->id];
         if (!idx)
             idx = &classIndex(cls);
         return *idx;
@@ -319,17 +327,17 @@ struct DocumentReader::Impl {
         int64_t v;
         switch (m->kind) {
         case K::Int:
-            return canonicalInteger(text, v) && v >= INT32_MIN && v <= INT32_MAX && orvadb::setInt(o, m, v);
+            return canonicalInteger(text, v) && v >= INT32_MIN && v <= INT32_MAX && orvadb::buildInt(o, m, v, arena);
         case K::UInt:
-            return canonicalInteger(text, v) && v >= 0 && v <= UINT32_MAX && orvadb::setInt(o, m, v);
+            return canonicalInteger(text, v) && v >= 0 && v <= UINT32_MAX && orvadb::buildInt(o, m, v, arena);
         case K::Int64:
-            return canonicalInteger(text, v) && orvadb::setInt(o, m, v);
+            return canonicalInteger(text, v) && orvadb::buildInt(o, m, v, arena);
         case K::Bool:
-            return (text == "true" || text == "false") && orvadb::setBool(o, m, text == "true");
+            return (text == "true" || text == "false") && orvadb::buildInt(o, m, text == "true", arena);
         case K::Enum:
             if (m->enumeration)
                 if (const orvadb::EnumValueMeta* e = m->enumeration->byText(text))
-                    return orvadb::setEnum(o, m, e->value);
+                    return orvadb::buildInt(o, m, e->value, arena);
             return false;
         default:
             return false;
@@ -340,7 +348,7 @@ struct DocumentReader::Impl {
     {
         if (m->kind != orvadb::MemberKind::Text && m->kind != orvadb::MemberKind::Double && setCanonical(o, m, text))
             return;
-        if (!orvadb::setTextUtf8(o, m, text))
+        if (!orvadb::buildTextUtf8(o, m, text, arena))
             error("the value of " + std::string(m->xmlName) + " was refused by the database");
         else if (m->kind == orvadb::MemberKind::Enum && orvadb::getEnum(o, m) < 0 && !text.empty())
             warnOnce(std::string(m->xmlName) + "=" + std::string(text), "\"" + std::string(text) + "\" is not a value of " +
@@ -384,7 +392,9 @@ struct DocumentReader::Impl {
     {
         // Not createObject: an element is read with the ID its file gives it, or none.
         ODBObjectPtr obj = orvadb::createDetached(db, cls->id);
-        if (obj && owner && !orvadb::insertObject(owner, m, obj.get(), -1)) obj = nullptr;
+        if (obj && cls->id < slotHints.size() && slotHints[cls->id])
+            orvadb::slotReserve(obj.get(), slotHints[cls->id], &arena);
+        if (obj && owner && !orvadb::buildInsert(owner, m, obj.get(), arena)) obj = nullptr;
         if (!obj) {
             error("<" + std::string(name) + "> cannot be created in the database");
             return false;
@@ -441,6 +451,7 @@ struct DocumentReader::Impl {
                 }
                 auto it = f.idx->attributes.find(qn);
                 if (it != f.idx->attributes.end()) {
+                    odxIds += it->second == f.idx->cls->odxId;
                     setScalar(f.obj, it->second, value);
                     continue;
                 }
@@ -476,6 +487,11 @@ struct DocumentReader::Impl {
             setScalar(f.obj, f.idx->content, f.content);
         if (!f.foreign.empty())
             orvadb::setForeign(f.obj, std::move(f.foreign));
+        // the next object of the class gets as many slots at once: no block grows and is left behind
+        const DbObjectClass id = f.obj->getClassId();
+        if (slotHints.size() <= id)
+            slotHints.resize(id + 1u);
+        slotHints[id] = orvadb::slotCount(f.obj);
         stack.pop_back();
     }
 
@@ -604,12 +620,12 @@ struct DocumentReader::Impl {
             error("the reference <" + std::string(name) + "> was refused by the database");
             return -1;
         }
-        if (role == SlotRole::OdxLink)
-            h->setOdxLink(d.idRef, d.docRef, d.docType, d.revision);
-        else if (role == SlotRole::SnRef)
-            h->setSnRef(d.snRef);
-        else
-            h->setSnPathRef(d.snPathRef);
+        const bool link = role == SlotRole::OdxLink, sn = role == SlotRole::SnRef;
+        using V = std::u16string_view;
+        const V texts[6] = {link ? V(d.idRef) : V(), link ? V(d.docRef) : V(), link ? V(d.docType) : V(),
+                            link ? V(d.revision) : V(), sn ? V(d.snRef) : V(), link || sn ? V() : V(d.snPathRef)};
+        orvadb::buildReference(h.get(), link ? ODBReference::OdxLink : sn ? ODBReference::SnRef : ODBReference::SnPathRef,
+                               texts, arena);
         refs.push_back({std::move(h), fileName, line});
         advance();
         return r.next();
@@ -1177,6 +1193,7 @@ bool DocumentReader::run(Impl& impl, ReadDocument& out, bool catalog)
 {
     size_t refMark = m_refs.size();
     bool ok = impl.run(out, catalog);
+    out.odxIds = impl.odxIds;
     if (!ok) {
         out.containers.clear();
         m_refs.resize(refMark);

@@ -163,8 +163,8 @@ int XmlPushReader::parserLine() const
 uint32_t XmlPushReader::keep(const char* s, size_t n)
 {
     const size_t at = m_text.size();
-    m_text.resize(at + n + 1);
-    std::memcpy(&m_text[at], s, n);
+    m_text.append(s, n);
+    m_text.push_back('\0');
     return static_cast<uint32_t>(at);
 }
 
