@@ -1,7 +1,9 @@
 // The layer page figures: the layer properties dialog over 5,000 layers in 200 containers and
 // 200 comparam specs (opening, and OK with 50 changed parents), and the comparam value tree of
 // 50 sub-comparams in 100 copies (a rebuild, and one commit with its write-back); the logical
-// link page with 2,000 link comparam references (opening, and a New that refills both grids).
+// link page with 2,000 link comparam references (opening, and a New that refills both grids); the
+// layer properties dialog of a small database opened and cancelled LAYER_BENCH_CYCLES times (1,000
+// by default): the resident memory after 10 against after all.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/refselect/resident_memory.h"
 #include "dialogs/layers/BaseValueDialog.h"
 #include "dialogs/layers/LayerDialogs.h"
 #include "dialogs/layers/LocationDialog.h"
@@ -53,8 +56,41 @@ int main(int argc, char** argv) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "kelmot_layer_pages_bench.qyd";
     std::filesystem::remove(file);
     DbManager manager(nullptr);
-    if (!manager.openDatabase(CString(file.string().c_str()), false)) return 1;
     installLayerDialogs();
+    // First, while the heap holds no freed memory of a large database that would hide a growth.
+    AfxSetPromptMode(AfxPromptMode::Script);
+    if (!manager.openDatabase(CString(file.string().c_str()), false)) return 1;
+    OmxDiagLayerContainerPtr small = manager.getDatabaseRoot()->appendDiagLayerContainers();
+    small->setShortName(u"DLC");
+    OmxProtocolPtr protocol = small->appendProtocols();
+    protocol->setShortName(u"PR");
+    OmxBaseVariantPtr layer = small->appendBaseVariants();
+    layer->setShortName(u"BV");
+    layer->appendParentRefs()->setTargetTarget(protocol.object());
+    manager.getDatabase()->commit(true);
+    int shown = 0;
+    kelmot::bench::printResidentGrowth("layer properties dialog opened and cancelled",
+                                       kelmot::bench::cyclesFrom("LAYER_BENCH_CYCLES"), [&] {
+        AfxPromptStep step;
+        step.kind = AfxPromptKind::ModalDialog;
+        step.templateId = IDD_LOCATION_DIALOG;
+        step.onDialog = [&](CDialog&) {
+            ++shown;
+            return IDCANCEL;
+        };
+        AfxPromptScriptAdd(step);
+        locationDialogs().editLayer(layer.object(), &manager, false, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    if (shown < 10) {
+        std::printf("the layer properties dialog did not open\n");
+        return 1;
+    }
+    layer = OmxBaseVariantPtr();
+    manager.closeDatabase(true, false);
+    std::filesystem::remove(file);
+
+    if (!manager.openDatabase(CString(file.string().c_str()), false)) return 1;
     OmxKelmotDbPtr root = manager.getDatabaseRoot();
     for (int i = 0; i < 200; ++i) root->appendComparamSpecs()->setShortName(name(u"CS", i));
     OmxBaseVariantPtr variant;

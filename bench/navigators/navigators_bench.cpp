@@ -1,6 +1,8 @@
 // The navigators over a generated database: a base variant with 20,000 own services, requests,
 // responses and DOPs (NAV_BENCH_PER_KIND of each kind, 5,000 by default), 20 ECU variants inheriting
-// from it, and 2,000 layers in containers.
+// from it, and 2,000 layers in containers. Last, the property pane showing one DOP's page, then
+// another's, again and again (NAV_BENCH_PAGE_CYCLES times, 1,000 by default): the resident memory
+// after 10 against after all.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/refselect/resident_memory.h"
+#include "dialogs/dataobjects/DataObjectPages.h"
 #include "hub/DbManager.h"
 #include "navigators/ElementImages.h"
 #include "navigators/EmptyDialog.h"
@@ -153,6 +157,20 @@ int main(int argc, char** argv) {
     std::printf("insert notification in that layer, with its refill: %.1f ms\n", insert);
     std::printf("delete notification: %.1f ms (bar: under 20 ms)\n", remove);
     std::printf("onElementSelected with a page of 50 registered editors: %.1f ms (bar: under 50 ms)\n", pageSwitch);
+
+    registerDataObjectPages();
+    ODBObject* dopA = dictionary->getDataObjectProps(0).get();
+    ODBObject* dopB = dictionary->getDataObjectProps(1).get();
+    kelmot::bench::printResidentGrowth("property pane: the page of DOP A, then of DOP B, shown",
+                                       kelmot::bench::cyclesFrom("NAV_BENCH_PAGE_CYCLES"), [&] {
+        manager.selectElement(dopA, true);
+        manager.selectElement(dopB, true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    if (!frame->pane->getCurrentDialog()) {
+        std::printf("the property pane showed no DOP page\n");
+        return 1;
+    }
     frame->DestroyWindow();
     manager.closeDatabase(true, false);
     std::filesystem::remove(file);

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "bench/refselect/resident_memory.h"
 #include "hub/DbManager.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/orvadb.h"
@@ -48,16 +49,6 @@ double best(int runs, F f) {
 void named(ODBObject* o, const MString& name) {
     o->setShortName(name);
     orvadb::setText(o, o->getClassMeta()->odxId, name + u".ID");
-}
-
-// The resident memory of the process, in KB.
-long residentKb() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 void parentRef(ODBObject* layer, ODBObject* parent) {
@@ -430,13 +421,11 @@ int main(int argc, char** argv) {
     // What a dialog makes it releases: opened and closed again and again, the resident memory stays
     // flat. REFSELECT_BENCH_CYCLES sets how often (1,000 by default).
     {
-        const char* env = std::getenv("REFSELECT_BENCH_CYCLES");
-        const int cycles = std::max(10, env ? std::atoi(env) : 1000);
         OmxDiagDataDictionarySpecPtr d = dopLayers[0]->getDiagDataDictionarySpec();
         std::vector<ODBObjectPtr> candidates;
         for (uint32_t k = 0; k < 100; ++k) candidates.emplace_back(d->getDataObjectProps(k));
-        long after10 = 0;
-        for (int i = 1; i <= cycles; ++i) {
+        kelmot::bench::printResidentGrowth("dialog over 100 candidates opened and closed",
+                                           kelmot::bench::cyclesFrom("REFSELECT_BENCH_CYCLES"), [&] {
             SelectReferenceDlg dlg(ODBObjectPtr(), SelectReferenceDlg::kModeLinkOrSnRef);
             dlg.title = u"Select DataObjectProp ";
             dlg.AddObjectsUnderPath({ODBObjectPtr(containers[0]), ODBObjectPtr(dopLayers[0])}, candidates);
@@ -447,11 +436,7 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
             dlg.DestroyWindow();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (i == 10) after10 = residentKb();
-        }
-        const long afterAll = residentKb();
-        std::printf("dialog over 100 candidates opened and closed %d times: resident memory %ld KB after 10, %ld KB "
-                    "after %d (%+ld KB; bar: flat)\n", cycles, after10, afterAll, cycles, afterAll - after10);
+        });
     }
 
     root = OmxKelmotDbPtr();

@@ -58,6 +58,9 @@ struct KWindow {
   QRegion invalid;            // invalidated since it was last painted
   bool ownClass = false;      // made from a class of AfxRegisterWndClass: its cursor applies
   HCURSOR classCursor = nullptr;
+  // Ends the window when Qt deletes its widget; only this is cut when the window goes first, as
+  // others (the accessibility cache among them) must still hear of the widget's end.
+  QMetaObject::Connection widgetGoneLink;
 };
 
 inline HWND toHandle(KWindow* k) { return reinterpret_cast<HWND>(k); }

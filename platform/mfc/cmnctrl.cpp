@@ -940,7 +940,7 @@ class ListNative : public NativeClass {
     hk->wnd->m_hWnd = toHandle(hk);
     w->data.header = hk;
     // No window destroys the header's: it ends with its widget, which goes with the list's.
-    QObject::connect(w->header(), &QObject::destroyed, [hk]() { widgetGone(hk); });
+    hk->widgetGoneLink = QObject::connect(w->header(), &QObject::destroyed, [hk]() { widgetGone(hk); });
     HWND hh = toHandle(hk);
     QObject::connect(w->header(), &QHeaderView::sectionClicked, w, [h, hh](int s) {
       KWindow* hk2 = fromHandle(hh);

@@ -1215,7 +1215,7 @@ KWindow* createWindow(CWnd* wnd, LPCTSTR cls, LPCTSTR name, DWORD style, DWORD e
     }
   }
   if (!(style & WS_VISIBLE)) w->hide();
-  QObject::connect(w, &QObject::destroyed, [k]() { widgetGone(k); });
+  k->widgetGoneLink = QObject::connect(w, &QObject::destroyed, [k]() { widgetGone(k); });
   k->native->attach(k);
   if (name && *name) k->native->proc(k, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
   k->creating = false;

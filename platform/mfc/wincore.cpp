@@ -2351,8 +2351,8 @@ BOOL DestroyWindow(HWND h) {
   QWidget* w = k->widget;
   if (auto* host = dynamic_cast<LayerHost*>(w)) host->kw = nullptr;
   k->widget = nullptr;
+  QObject::disconnect(k->widgetGoneLink);
   if (w) {
-    QObject::disconnect(w, &QObject::destroyed, nullptr, nullptr);
     if (widgetInUse(w)) {
       w->hide();
       w->deleteLater();

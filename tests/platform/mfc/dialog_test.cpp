@@ -155,6 +155,34 @@ TEST(Dialog, TemplateItemsKeepTheirStateWhenSubclassed) {
   EXPECT_EQ(dlg.name.GetSafeHwnd(), nullptr);
 }
 
+// Qt keeps an accessible interface for each control it announced (every SetWindowText does) until
+// the control's widget ends: a closed dialog must leave none behind, nor leave any other listener
+// of its widgets' end unheard.
+TEST(Dialog, ClosingReleasesWhatQtKeptForItsControls) {
+  std::vector<QAccessible::Id> ids;
+  int endsHeard = 0, widgets = 0;
+  PromptScript script;
+  script.dialog(IDD_FORM, [&](CDialog& d) {
+    QWidget* top = d.GetQWidget();
+    QList<QWidget*> all = top->findChildren<QWidget*>();
+    all.prepend(top);
+    for (QWidget* w : all) {
+      if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w)) ids.push_back(QAccessible::uniqueId(iface));
+      QObject::connect(w, &QObject::destroyed, [&endsHeard] { ++endsHeard; });
+    }
+    widgets = static_cast<int>(all.size());
+    return IDCANCEL;
+  });
+  FormDialog dlg;
+  ASSERT_EQ(dlg.DoModal(), IDCANCEL);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_GT(ids.size(), 8u);
+  EXPECT_EQ(endsHeard, widgets);
+  int kept = 0;
+  for (QAccessible::Id id : ids) kept += QAccessible::accessibleInterface(id) != nullptr;
+  EXPECT_EQ(kept, 0) << "of " << ids.size() << " accessible interfaces";
+}
+
 TEST(Dialog, DialogManagerMovesFocusAndMapsEnterAndEscape) {
   PromptScript script;
   script.dialog(IDD_FORM, [](CDialog& d) {
