@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QMimeData>
 #include <QSplitter>
 #include <QToolBar>
@@ -35,11 +36,54 @@ QWidget* makeFrame(DWORD, QWidget* parent) {
   return w;
 }
 QWidget* makeMdiClient(DWORD, QWidget* parent) { return new afx::LayerWidget<QMdiArea>(parent); }
-QWidget* makeSplitter(DWORD, QWidget* parent) {
-  auto* s = new afx::LayerWidget<QSplitter>(parent);
+// The bar between two panes, drawn as Windows draws a splitter's: each pane in a sunken edge, the
+// bar between in the face colour. A pane that paints the window's own colour (a disabled or
+// empty one) still shows where it ends.
+class PaneEdgeHandle : public QSplitterHandle {
+ public:
+  using QSplitterHandle::QSplitterHandle;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const bool across = orientation() == Qt::Horizontal;
+    const int length = across ? height() : width();
+    const int thick = across ? width() : height();
+    auto line = [&](int at, const QColor& c) {
+      if (across) p.fillRect(at, 0, 1, length, c);
+      else p.fillRect(0, at, length, 1, c);
+    };
+    p.fillRect(rect(), pal.color(QPalette::Button));
+    // The first pane's right or bottom edge: light inside, highlight outside.
+    line(0, pal.color(QPalette::Midlight));
+    line(1, pal.color(QPalette::Light));
+    // The second pane's left or top edge: shadow outside, dark shadow inside.
+    line(thick - 2, pal.color(QPalette::Dark));
+    line(thick - 1, pal.color(QPalette::Shadow));
+  }
+};
+
+template <class Base>
+class PaneSplitter : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  QSplitterHandle* createHandle() override { return new PaneEdgeHandle(this->orientation(), this); }
+};
+
+// Two pane edges and the bar between, two pixels each.
+constexpr int kPaneBarWidth = 6;
+
+template <class S>
+S* setUpPanes(S* s) {
   s->setChildrenCollapsible(false);
+  s->setHandleWidth(kPaneBarWidth);
   return s;
 }
+
+QWidget* makeSplitter(DWORD, QWidget* parent) { return setUpPanes(new PaneSplitter<afx::LayerWidget<QSplitter>>(parent)); }
 
 QMainWindow* mainWindowOf(const CWnd* w) { return qobject_cast<QMainWindow*>(w ? w->GetQWidget() : nullptr); }
 QMdiArea* mdiAreaOf(HWND h) {
@@ -1157,9 +1201,7 @@ BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int cols, DWORD style, U
   s->setOrientation(rows == 1 ? Qt::Horizontal : Qt::Vertical);
   if (rows > 1 && cols > 1)
     for (int r = 0; r < rows; ++r) {
-      auto* row = new QSplitter(Qt::Horizontal, s);
-      row->setChildrenCollapsible(false);
-      s->addWidget(row);
+      s->addWidget(setUpPanes(new PaneSplitter<QSplitter>(Qt::Horizontal, s)));
     }
   // A splitter in a pane of another splitter takes that pane's place.
   if (auto* outer = DYNAMIC_DOWNCAST(CSplitterWnd, parent)) {

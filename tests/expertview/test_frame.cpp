@@ -1,5 +1,9 @@
 // The Expert-View frame: its panes, placement and pane sizes in the profile, the start page
 // after the last Expert-View, the element-properties window across databases.
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <algorithm>
 #include <cstring>
 
 #include "app/MainFrame.h"
@@ -134,6 +138,40 @@ TEST_F(ExpertView, PaneSizesRoundTripAndGarbageGivesTheMinimum) {
         const double location = getDialogPosHeight(names::Location, 0), atoms = getDialogPosHeight(names::Atoms, 0);
         EXPECT_NEAR(location / (location + atoms), row.wantShare, 0.02) << row.location;
     }
+}
+
+// A Data Navigator not filled yet paints the window's colour, as the empty property pane does:
+// the bars between the panes still show where each one ends, away from the bars' middle too.
+TEST_F(ExpertView, TheBarsBetweenThePanesShowWhereEachEnds) {
+    openDocument();
+    CExpertViewFrame* f = evFrame();
+    ASSERT_NE(f, nullptr);
+    pump(20);
+    const QImage shot(QString::fromStdString(kelmot::test::captureWindow(f, "expertview_frame_bars.png")));
+    ASSERT_FALSE(shot.isNull());
+    CRect location, data, pane;
+    f->locationTree()->GetWindowRect(&location);
+    f->itemTree()->GetWindowRect(&data);
+    f->propertyPane()->GetWindowRect(&pane);
+    f->ScreenToClient(&location);
+    f->ScreenToClient(&data);
+    f->ScreenToClient(&pane);
+    const int window = QApplication::palette().color(QPalette::Window).lightness();
+    // The darkest pixel across a bar, a quarter along it.
+    auto darkest = [&](QPoint from, QPoint step, int count) {
+        int least = 255;
+        for (int i = 0; i < count; ++i, from += step)
+            if (shot.rect().contains(from)) least = std::min(least, shot.pixelColor(from).lightness());
+        return least;
+    };
+    const int between = pane.left - data.right;
+    ASSERT_GT(between, 0);
+    EXPECT_LT(darkest({data.right, data.top + data.Height() / 4}, {1, 0}, between), window - 60)
+        << "Data Navigator | property pane";
+    const int below = data.top - location.bottom;
+    ASSERT_GT(below, 0);
+    EXPECT_LT(darkest({data.left + data.Width() / 4, location.bottom}, {0, 1}, below), window - 60)
+        << "Category Navigator / Data Navigator";
 }
 
 // Sizes stored by another screen, or by hand, leave every pane of a new frame in sight: the
