@@ -35,7 +35,13 @@ QWidget* makeFrame(DWORD, QWidget* parent) {
   w->setDockNestingEnabled(true);
   return w;
 }
-QWidget* makeMdiClient(DWORD, QWidget* parent) { return new afx::LayerWidget<QMdiArea>(parent); }
+// A child reaching past the client area is scrolled to, as in Windows' MDI client.
+QWidget* makeMdiClient(DWORD, QWidget* parent) {
+  auto* area = new afx::LayerWidget<QMdiArea>(parent);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  return area;
+}
 // The bar between two panes, drawn as Windows draws a splitter's: each pane in a sunken edge, the
 // bar between in the face colour. A pane that paints the window's own colour (a disabled or
 // empty one) still shows where it ends.

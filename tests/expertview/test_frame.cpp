@@ -8,6 +8,7 @@
 
 #include "app/MainFrame.h"
 #include "dialogs/admin/AtomDocuDlg.h"
+#include "expertview/FramePlacement.h"
 #include "ev_fixture.h"
 
 namespace evtest {
@@ -101,17 +102,46 @@ TEST_F(ExpertView, PlacementIsSavedOnCloseAndANewFrameOverAnotherMovesOn) {
     EXPECT_TRUE(frameOf(c)->IsZoomed());
 }
 
-TEST_F(ExpertView, ASavedRectangleOffTheAreaMovesOntoItKeepingItsSize) {
+// A stored rectangle shows whole in the MDI area: one off it or reaching past an edge moves in
+// keeping its size, one larger than the area (another screen's) takes about the area's size.
+TEST_F(ExpertView, ASavedRectangleShowsWholeInTheArea) {
     ASSERT_TRUE(start());
-    setDialogPosRect(names::ExpertViewWindow, CRect(5000, 4000, 5400, 4300));
-    setDialogShowCmd(names::ExpertViewWindow, SW_SHOWNORMAL);
-    CKelEdiXDoc* a = openAnother("db/a.qyd");
-    ASSERT_NE(frameOf(a), nullptr);
-    const CRect r = normalRect(frameOf(a));
-    EXPECT_EQ(r.Width(), 400);
-    EXPECT_EQ(r.Height(), 300);
-    EXPECT_LT(r.left, 5000);
-    EXPECT_LT(r.top, 4000);
+    // The area as it is with a database open (the start page hides the bars beside it).
+    CKelEdiXDoc* first = openAnother("db/r.qyd");
+    ASSERT_NE(frameOf(first), nullptr);
+    CRect area;
+    CWnd::FromHandle(frame()->m_hWndMDIClient)->GetClientRect(&area);
+    ASSERT_GT(area.Width(), 450);
+    ASSERT_GT(area.Height(), 350);
+    // Not maximized, so the next frames open in their stored state.
+    frameOf(first)->MDIRestore();
+    pump();
+    const struct {
+        CRect stored;
+        bool keepsSize;
+    } rows[] = {
+        {CRect(5000, 4000, 5400, 4300), true},
+        {CRect(area.right - 100, 20, area.right + 300, 320), true},
+        {CRect(0, 0, 5000, 4000), false},
+        {CRect(-30, 10, area.right + 40, area.bottom + 60), false},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(n);
+        setDialogPosRect(names::ExpertViewWindow, row.stored);
+        setDialogFlags(names::ExpertViewWindow, 0);
+        setDialogShowCmd(names::ExpertViewWindow, SW_SHOWNORMAL);
+        CKelEdiXDoc* d = openAnother(("db/r" + std::to_string(n++) + ".qyd").c_str());
+        ASSERT_NE(frameOf(d), nullptr);
+        const CRect r = normalRect(frameOf(d));
+        CRect inside;
+        inside.IntersectRect(&r, &area);
+        EXPECT_EQ(inside, r) << r.left << "," << r.top << " " << r.Width() << "x" << r.Height();
+        if (row.keepsSize) EXPECT_EQ(r.Size(), row.stored.Size());
+        // Off the first frame by a cascade step and the area's scroll bars at most.
+        else EXPECT_GT(std::min(r.Width() - area.Width(), r.Height() - area.Height()), -2 * kFrameCascadeOffset);
+        closeFrame(frameOf(d));
+    }
 }
 
 // The navigators' width comes back as it was stored; their heights as their shares of the
