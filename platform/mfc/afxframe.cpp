@@ -6,10 +6,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QMimeData>
+#include <QPainter>
 #include <QSplitter>
 #include <QToolBar>
+#include <algorithm>
 #include <mutex>
 
 #include "platform/mfc/afxbars.h"
@@ -1098,8 +1099,21 @@ BOOL CMDIChildWnd::Create(LPCTSTR, LPCTSTR name, DWORD style, const RECT& rect, 
   // Maximised or restored, the child's title moves into or out of the frame's: the frame's title
   // follows, once the area has changed it.
   HWND h = m_hWnd;
-  QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [h](Qt::WindowStates before, Qt::WindowStates now) {
+  QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [h, sub, area](Qt::WindowStates before, Qt::WindowStates now) {
     if ((before & Qt::WindowMaximized) == (now & Qt::WindowMaximized)) return;
+    // Restored to a size that an area smaller than the screen it was made for cannot hold (a
+    // frame maximized from the start keeps the default size): it moves in and gives up the rest.
+    if (!(now & Qt::WindowMaximized) && !(now & Qt::WindowMinimized)) {
+      // The room without the scroll bars that the frame's old size brought.
+      const QRect room(QPoint(0, 0), area->contentsRect().size());
+      QRect g = sub->geometry();
+      if (!room.isEmpty() && !room.contains(g)) {
+        g.setSize(g.size().boundedTo(room.size()));
+        g.moveLeft(std::clamp(g.left(), room.left(), room.right() + 1 - g.width()));
+        g.moveTop(std::clamp(g.top(), room.top(), room.bottom() + 1 - g.height()));
+        sub->setGeometry(g);
+      }
+    }
     auto* child = afx::fromHandle(h) ? DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromHandle(h)) : nullptr;
     CMDIFrameWnd* frame = child ? child->GetMDIFrame() : nullptr;
     if (frame && frame->MDIGetActive() == child) frame->OnUpdateFrameTitle(TRUE);

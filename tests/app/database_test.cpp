@@ -716,14 +716,7 @@ TEST_F(Databases, ADatabaseOpenedAtStartUpInALargerStoredFrameShowsItWhole) {
   ASSERT_NE(f, nullptr);
   kelmot::test::pump(20);
   ASSERT_FALSE(f->IsZoomed());
-  CRect area, r;
-  CWnd* client = CWnd::FromHandle(frame()->m_hWndMDIClient);
-  client->GetClientRect(&area);
-  client->ClientToScreen(&area);
-  f->GetWindowRect(&r);
-  CRect inside;
-  inside.IntersectRect(&r, &area);
-  EXPECT_EQ(inside, r) << r.Width() << "x" << r.Height() << " in " << area.Width() << "x" << area.Height();
+  EXPECT_EQ(outsideMdiArea(f), "");
 }
 
 }  // namespace

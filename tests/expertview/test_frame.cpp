@@ -144,6 +144,18 @@ TEST_F(ExpertView, ASavedRectangleShowsWholeInTheArea) {
     }
 }
 
+// A frame that opened maximized and is restored keeps in the area, whose size is not the one
+// the default placement was made for.
+TEST_F(ExpertView, ARestoredFrameShowsWholeInTheArea) {
+    openDocument();
+    CExpertViewFrame* f = evFrame();
+    ASSERT_TRUE(f->IsZoomed());
+    f->MDIRestore();
+    pump(20);
+    ASSERT_FALSE(f->IsZoomed());
+    EXPECT_EQ(outsideMdiArea(f), "");
+}
+
 // The navigators' width comes back as it was stored; their heights as their shares of the
 // column, whatever height the new frame has.
 TEST_F(ExpertView, PaneSizesRoundTripAndGarbageGivesTheMinimum) {
