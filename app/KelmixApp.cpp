@@ -19,6 +19,7 @@
 #include "ecuview/EcuViewEmptyDlg.h"
 #include "ecuview/EcuViewFrame.h"
 #include "expertview/ExpertViewFrame.h"
+#include "expertview/FramePlacement.h"
 #include "app/DynamicMultiDocTemplate.h"
 #include "appconfig/KelmixPaths.h"
 #include "app/KelmotODXAppProxy.h"
@@ -342,6 +343,8 @@ BOOL CKelmixApp::InitInstance() {
     frame->restoreWindowPlacement(showCmd);
     m_nCmdShow = showCmd;
     if (frame->IsIconic()) frame->ShowWindow(SW_SHOWMAXIMIZED);
+    // A database named on the command line got its frame before the main window had its size.
+    for (int i = 0; CMDIChildWnd* child = frame->GetMDIChild(i); ++i) keepFrameInMdiArea(child);
     frame->UpdateWindow();
     frame->DragAcceptFiles();
   } else {

@@ -5,6 +5,38 @@
 #include "appconfig/settings.h"
 #include "platform/mfc/afxdocview.h"
 
+namespace {
+
+// The MDI area has its size only once the main window shows; empty before.
+CRect shownMdiArea(CMDIFrameWnd* main) {
+    CRect area;
+    if (main && main->m_hWndMDIClient && main->IsWindowVisible())
+        if (CWnd* client = CWnd::FromHandle(main->m_hWndMDIClient)) client->GetClientRect(&area);
+    return area;
+}
+
+// A rectangle of a larger screen, or one reaching past the area's edges, moves into the area and
+// gives up what the area cannot hold.
+CRect fitIntoArea(const CRect& r, const CRect& area) {
+    const int w = std::min(r.Width(), area.Width()), h = std::min(r.Height(), area.Height());
+    const int l = std::clamp<int>(r.left, area.left, area.right - w);
+    const int t = std::clamp<int>(r.top, area.top, area.bottom - h);
+    return CRect(l, t, l + w, t + h);
+}
+
+}  // namespace
+
+void keepFrameInMdiArea(CMDIChildWnd* frame) {
+    const CRect area = shownMdiArea(frame ? frame->GetMDIFrame() : nullptr);
+    WINDOWPLACEMENT wp{};
+    wp.length = 44;
+    if (area.IsRectEmpty() || frame->IsZoomed() || frame->IsIconic() || !frame->GetWindowPlacement(&wp)) return;
+    const CRect normal(wp.rcNormalPosition), fitted = fitIntoArea(normal, area);
+    if (fitted == normal) return;
+    wp.rcNormalPosition = fitted;
+    frame->SetWindowPlacement(&wp);
+}
+
 bool restoreFramePlacement(CMDIChildWnd* frame, LPCTSTR name, int& nCmdShow, bool storedShowCmd) {
     const int top = getDialogPosTop(name), bottom = getDialogPosBottom(name);
     const int left = getDialogPosLeft(name), right = getDialogPosRight(name);
@@ -19,18 +51,8 @@ bool restoreFramePlacement(CMDIChildWnd* frame, LPCTSTR name, int& nCmdShow, boo
     CRect candidate(left, top, right, bottom);
     const bool otherActive = active && active != frame;
     if (otherActive) wp.showCmd = maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
-    // A rectangle off the MDI area moves onto it, keeping its size.
-    if (main && main->m_hWndMDIClient)
-        if (CWnd* client = CWnd::FromHandle(main->m_hWndMDIClient)) {
-            CRect area;
-            client->GetClientRect(&area);
-            CRect overlap;
-            if (!area.IsRectEmpty() && !overlap.IntersectRect(&candidate, &area)) {
-                const int l = std::clamp<int>(candidate.left, area.left, std::max<int>(area.left, area.right - candidate.Width()));
-                const int t = std::clamp<int>(candidate.top, area.top, std::max<int>(area.top, area.bottom - candidate.Height()));
-                candidate.OffsetRect(l - candidate.left, t - candidate.top);
-            }
-        }
+    const CRect area = shownMdiArea(main);
+    if (!area.IsRectEmpty()) candidate = fitIntoArea(candidate, area);
     // One pass in template and document order: a frame exactly under it moves it on.
     if (CWinApp* app = AfxGetApp())
         for (POSITION tp = app->GetFirstDocTemplatePosition(); tp;) {
@@ -48,6 +70,11 @@ bool restoreFramePlacement(CMDIChildWnd* frame, LPCTSTR name, int& nCmdShow, boo
                     candidate.OffsetRect(kFrameCascadeOffset, kFrameCascadeOffset);
             }
         }
+    // A frame moved on over another stops at the area's edges.
+    if (!area.IsRectEmpty()) {
+        candidate.right = std::min(candidate.right, area.right);
+        candidate.bottom = std::min(candidate.bottom, area.bottom);
+    }
     wp.rcNormalPosition = candidate;
     frame->SetWindowPlacement(&wp);
     if (otherActive || storedShowCmd) nCmdShow = static_cast<int>(wp.showCmd);

@@ -15,3 +15,6 @@ bool restoreFramePlacement(CMDIChildWnd* frame, LPCTSTR profileName, int& nCmdSh
 // Stores the frame's normal position, "Flags" (2 when maximized) and "ShowCmd"; nothing when
 // the placement cannot be read.
 void storeFramePlacement(CMDIChildWnd* frame, LPCTSTR profileName);
+// Moves a frame in its normal state into the shown MDI area, giving up what the area cannot hold:
+// a frame placed before the main window showed was placed in an area of no size yet.
+void keepFrameInMdiArea(CMDIChildWnd* frame);

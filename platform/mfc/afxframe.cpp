@@ -7,8 +7,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QSplitter>
 #include <QToolBar>
+#include <algorithm>
 #include <mutex>
 
 #include "platform/mfc/afxbars.h"
@@ -34,12 +36,61 @@ QWidget* makeFrame(DWORD, QWidget* parent) {
   w->setDockNestingEnabled(true);
   return w;
 }
-QWidget* makeMdiClient(DWORD, QWidget* parent) { return new afx::LayerWidget<QMdiArea>(parent); }
-QWidget* makeSplitter(DWORD, QWidget* parent) {
-  auto* s = new afx::LayerWidget<QSplitter>(parent);
+// A child reaching past the client area is scrolled to, as in Windows' MDI client.
+QWidget* makeMdiClient(DWORD, QWidget* parent) {
+  auto* area = new afx::LayerWidget<QMdiArea>(parent);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  return area;
+}
+// The bar between two panes, drawn as Windows draws a splitter's: each pane in a sunken edge, the
+// bar between in the face colour. A pane that paints the window's own colour (a disabled or
+// empty one) still shows where it ends.
+class PaneEdgeHandle : public QSplitterHandle {
+ public:
+  using QSplitterHandle::QSplitterHandle;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const bool across = orientation() == Qt::Horizontal;
+    const int length = across ? height() : width();
+    const int thick = across ? width() : height();
+    auto line = [&](int at, const QColor& c) {
+      if (across) p.fillRect(at, 0, 1, length, c);
+      else p.fillRect(0, at, length, 1, c);
+    };
+    p.fillRect(rect(), pal.color(QPalette::Button));
+    // The first pane's right or bottom edge: light inside, highlight outside.
+    line(0, pal.color(QPalette::Midlight));
+    line(1, pal.color(QPalette::Light));
+    // The second pane's left or top edge: shadow outside, dark shadow inside.
+    line(thick - 2, pal.color(QPalette::Dark));
+    line(thick - 1, pal.color(QPalette::Shadow));
+  }
+};
+
+template <class Base>
+class PaneSplitter : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  QSplitterHandle* createHandle() override { return new PaneEdgeHandle(this->orientation(), this); }
+};
+
+// Two pane edges and the bar between, two pixels each.
+constexpr int kPaneBarWidth = 6;
+
+template <class S>
+S* setUpPanes(S* s) {
   s->setChildrenCollapsible(false);
+  s->setHandleWidth(kPaneBarWidth);
   return s;
 }
+
+QWidget* makeSplitter(DWORD, QWidget* parent) { return setUpPanes(new PaneSplitter<afx::LayerWidget<QSplitter>>(parent)); }
 
 QMainWindow* mainWindowOf(const CWnd* w) { return qobject_cast<QMainWindow*>(w ? w->GetQWidget() : nullptr); }
 QMdiArea* mdiAreaOf(HWND h) {
@@ -1048,8 +1099,21 @@ BOOL CMDIChildWnd::Create(LPCTSTR, LPCTSTR name, DWORD style, const RECT& rect, 
   // Maximised or restored, the child's title moves into or out of the frame's: the frame's title
   // follows, once the area has changed it.
   HWND h = m_hWnd;
-  QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [h](Qt::WindowStates before, Qt::WindowStates now) {
+  QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [h, sub, area](Qt::WindowStates before, Qt::WindowStates now) {
     if ((before & Qt::WindowMaximized) == (now & Qt::WindowMaximized)) return;
+    // Restored to a size that an area smaller than the screen it was made for cannot hold (a
+    // frame maximized from the start keeps the default size): it moves in and gives up the rest.
+    if (!(now & Qt::WindowMaximized) && !(now & Qt::WindowMinimized)) {
+      // The room without the scroll bars that the frame's old size brought.
+      const QRect room(QPoint(0, 0), area->contentsRect().size());
+      QRect g = sub->geometry();
+      if (!room.isEmpty() && !room.contains(g)) {
+        g.setSize(g.size().boundedTo(room.size()));
+        g.moveLeft(std::clamp(g.left(), room.left(), room.right() + 1 - g.width()));
+        g.moveTop(std::clamp(g.top(), room.top(), room.bottom() + 1 - g.height()));
+        sub->setGeometry(g);
+      }
+    }
     auto* child = afx::fromHandle(h) ? DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromHandle(h)) : nullptr;
     CMDIFrameWnd* frame = child ? child->GetMDIFrame() : nullptr;
     if (frame && frame->MDIGetActive() == child) frame->OnUpdateFrameTitle(TRUE);
@@ -1157,9 +1221,7 @@ BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int cols, DWORD style, U
   s->setOrientation(rows == 1 ? Qt::Horizontal : Qt::Vertical);
   if (rows > 1 && cols > 1)
     for (int r = 0; r < rows; ++r) {
-      auto* row = new QSplitter(Qt::Horizontal, s);
-      row->setChildrenCollapsible(false);
-      s->addWidget(row);
+      s->addWidget(setUpPanes(new PaneSplitter<QSplitter>(Qt::Horizontal, s)));
     }
   // A splitter in a pane of another splitter takes that pane's place.
   if (auto* outer = DYNAMIC_DOWNCAST(CSplitterWnd, parent)) {

@@ -12,6 +12,7 @@
 #include "expertview/ExpertViewFrame.h"
 #include "app/DynamicMultiDocTemplate.h"
 #include "app/resources/resource.h"
+#include "appconfig/profilenames.h"
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
 #include "document/resources/resource.h"
@@ -697,6 +698,25 @@ TEST_F(Databases, ADatabaseOpenedAtStartUpLaysOutItsPanes) {
   f->propertyPane()->GetWindowRect(&pane);
   EXPECT_NEAR(navigators.Width(), CExpertViewFrame::kDefaultPaneSize, 4) << "the pane beside it: " << pane.Width();
   EXPECT_GT(pane.Width(), navigators.Width());
+}
+
+// A frame placed from a stored rectangle of a larger screen, before the main window had its size,
+// shows whole in the MDI area once the main window is up.
+TEST_F(Databases, ADatabaseOpenedAtStartUpInALargerStoredFrameShowsItWhole) {
+  const QString file = path("data/startup_large.qyd");
+  makeDatabase(file, {u"C"});
+  ASSERT_TRUE(start());
+  setDialogPosRect(kelmot::names::ExpertViewWindow, CRect(0, 0, 5000, 4000));
+  setDialogFlags(kelmot::names::ExpertViewWindow, 0);
+  setDialogShowCmd(kelmot::names::ExpertViewWindow, SW_SHOWNORMAL);
+  stop();
+  ASSERT_TRUE(start({cs(file).GetString()}));
+  ASSERT_EQ(app_->openDocuments().size(), 1u);
+  auto* f = dynamic_cast<CExpertViewFrame*>(app_->openDocuments()[0]->getExpertViewFrame());
+  ASSERT_NE(f, nullptr);
+  kelmot::test::pump(20);
+  ASSERT_FALSE(f->IsZoomed());
+  EXPECT_EQ(outsideMdiArea(f), "");
 }
 
 }  // namespace

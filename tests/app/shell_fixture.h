@@ -139,6 +139,19 @@ class Shell : public ::testing::Test {
     kelmot::test::pump();
     EXPECT_EQ(script.remaining(), 0u);
   }
+  // What of a child frame lies outside the MDI area: empty when it shows whole, else its size and
+  // the area's.
+  std::string outsideMdiArea(CWnd* child) const {
+    CRect area, r, inside;
+    CWnd* client = CWnd::FromHandle(frame()->m_hWndMDIClient);
+    client->GetClientRect(&area);
+    client->ClientToScreen(&area);
+    child->GetWindowRect(&r);
+    inside.IntersectRect(&r, &area);
+    if (inside == r) return std::string();
+    return std::to_string(r.Width()) + "x" + std::to_string(r.Height()) + " at " + std::to_string(r.left - area.left) +
+           "," + std::to_string(r.top - area.top) + " in " + std::to_string(area.Width()) + "x" + std::to_string(area.Height());
+  }
   CString title() const {
     CString t;
     frame()->GetWindowText(t);

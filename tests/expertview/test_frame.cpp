@@ -1,9 +1,14 @@
 // The Expert-View frame: its panes, placement and pane sizes in the profile, the start page
 // after the last Expert-View, the element-properties window across databases.
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <algorithm>
 #include <cstring>
 
 #include "app/MainFrame.h"
 #include "dialogs/admin/AtomDocuDlg.h"
+#include "expertview/FramePlacement.h"
 #include "ev_fixture.h"
 
 namespace evtest {
@@ -97,17 +102,58 @@ TEST_F(ExpertView, PlacementIsSavedOnCloseAndANewFrameOverAnotherMovesOn) {
     EXPECT_TRUE(frameOf(c)->IsZoomed());
 }
 
-TEST_F(ExpertView, ASavedRectangleOffTheAreaMovesOntoItKeepingItsSize) {
+// A stored rectangle shows whole in the MDI area: one off it or reaching past an edge moves in
+// keeping its size, one larger than the area (another screen's) takes about the area's size.
+TEST_F(ExpertView, ASavedRectangleShowsWholeInTheArea) {
     ASSERT_TRUE(start());
-    setDialogPosRect(names::ExpertViewWindow, CRect(5000, 4000, 5400, 4300));
-    setDialogShowCmd(names::ExpertViewWindow, SW_SHOWNORMAL);
-    CKelEdiXDoc* a = openAnother("db/a.qyd");
-    ASSERT_NE(frameOf(a), nullptr);
-    const CRect r = normalRect(frameOf(a));
-    EXPECT_EQ(r.Width(), 400);
-    EXPECT_EQ(r.Height(), 300);
-    EXPECT_LT(r.left, 5000);
-    EXPECT_LT(r.top, 4000);
+    // The area as it is with a database open (the start page hides the bars beside it).
+    CKelEdiXDoc* first = openAnother("db/r.qyd");
+    ASSERT_NE(frameOf(first), nullptr);
+    CRect area;
+    CWnd::FromHandle(frame()->m_hWndMDIClient)->GetClientRect(&area);
+    ASSERT_GT(area.Width(), 450);
+    ASSERT_GT(area.Height(), 350);
+    // Not maximized, so the next frames open in their stored state.
+    frameOf(first)->MDIRestore();
+    pump();
+    const struct {
+        CRect stored;
+        bool keepsSize;
+    } rows[] = {
+        {CRect(5000, 4000, 5400, 4300), true},
+        {CRect(area.right - 100, 20, area.right + 300, 320), true},
+        {CRect(0, 0, 5000, 4000), false},
+        {CRect(-30, 10, area.right + 40, area.bottom + 60), false},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(n);
+        setDialogPosRect(names::ExpertViewWindow, row.stored);
+        setDialogFlags(names::ExpertViewWindow, 0);
+        setDialogShowCmd(names::ExpertViewWindow, SW_SHOWNORMAL);
+        CKelEdiXDoc* d = openAnother(("db/r" + std::to_string(n++) + ".qyd").c_str());
+        ASSERT_NE(frameOf(d), nullptr);
+        const CRect r = normalRect(frameOf(d));
+        CRect inside;
+        inside.IntersectRect(&r, &area);
+        EXPECT_EQ(inside, r) << r.left << "," << r.top << " " << r.Width() << "x" << r.Height();
+        if (row.keepsSize) EXPECT_EQ(r.Size(), row.stored.Size());
+        // Off the first frame by a cascade step and the area's scroll bars at most.
+        else EXPECT_GT(std::min(r.Width() - area.Width(), r.Height() - area.Height()), -2 * kFrameCascadeOffset);
+        closeFrame(frameOf(d));
+    }
+}
+
+// A frame that opened maximized and is restored keeps in the area, whose size is not the one
+// the default placement was made for.
+TEST_F(ExpertView, ARestoredFrameShowsWholeInTheArea) {
+    openDocument();
+    CExpertViewFrame* f = evFrame();
+    ASSERT_TRUE(f->IsZoomed());
+    f->MDIRestore();
+    pump(20);
+    ASSERT_FALSE(f->IsZoomed());
+    EXPECT_EQ(outsideMdiArea(f), "");
 }
 
 // The navigators' width comes back as it was stored; their heights as their shares of the
@@ -134,6 +180,40 @@ TEST_F(ExpertView, PaneSizesRoundTripAndGarbageGivesTheMinimum) {
         const double location = getDialogPosHeight(names::Location, 0), atoms = getDialogPosHeight(names::Atoms, 0);
         EXPECT_NEAR(location / (location + atoms), row.wantShare, 0.02) << row.location;
     }
+}
+
+// A Data Navigator not filled yet paints the window's colour, as the empty property pane does:
+// the bars between the panes still show where each one ends, away from the bars' middle too.
+TEST_F(ExpertView, TheBarsBetweenThePanesShowWhereEachEnds) {
+    openDocument();
+    CExpertViewFrame* f = evFrame();
+    ASSERT_NE(f, nullptr);
+    pump(20);
+    const QImage shot(QString::fromStdString(kelmot::test::captureWindow(f, "expertview_frame_bars.png")));
+    ASSERT_FALSE(shot.isNull());
+    CRect location, data, pane;
+    f->locationTree()->GetWindowRect(&location);
+    f->itemTree()->GetWindowRect(&data);
+    f->propertyPane()->GetWindowRect(&pane);
+    f->ScreenToClient(&location);
+    f->ScreenToClient(&data);
+    f->ScreenToClient(&pane);
+    const int window = QApplication::palette().color(QPalette::Window).lightness();
+    // The darkest pixel across a bar, a quarter along it.
+    auto darkest = [&](QPoint from, QPoint step, int count) {
+        int least = 255;
+        for (int i = 0; i < count; ++i, from += step)
+            if (shot.rect().contains(from)) least = std::min(least, shot.pixelColor(from).lightness());
+        return least;
+    };
+    const int between = pane.left - data.right;
+    ASSERT_GT(between, 0);
+    EXPECT_LT(darkest({data.right, data.top + data.Height() / 4}, {1, 0}, between), window - 60)
+        << "Data Navigator | property pane";
+    const int below = data.top - location.bottom;
+    ASSERT_GT(below, 0);
+    EXPECT_LT(darkest({data.left + data.Width() / 4, location.bottom}, {0, 1}, below), window - 60)
+        << "Category Navigator / Data Navigator";
 }
 
 // Sizes stored by another screen, or by hand, leave every pane of a new frame in sight: the
