@@ -66,7 +66,33 @@ bool hasOwnParts(QWidget* w) {
            qobject_cast<QLineEdit*>(w) || qobject_cast<QTabBar*>(w) || qobject_cast<QTabWidget*>(w);
 }
 
+// Siblings that cover one another; a group box and a tab control hold the controls over them by
+// design, and a label frame is where a host puts a panel.
+bool drawsOver(QWidget* w) {
+    return !qobject_cast<QGroupBox*>(w) && !qobject_cast<QLabel*>(w) && !qobject_cast<QTabBar*>(w) &&
+           !qobject_cast<QTabWidget*>(w);
+}
+
+void overlaps(CWnd* parent, std::vector<std::string>& faults) {
+    std::vector<std::pair<CWnd*, CRect>> shown;
+    for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        QWidget* w = child->GetQWidget();
+        CRect rc;
+        child->GetWindowRect(&rc);
+        if (child->IsWindowVisible() && w && drawsOver(w) && rc.Width() > 0 && rc.Height() > 0) shown.emplace_back(child, rc);
+    }
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            CRect both;
+            // A pixel of shared border is how Windows templates butt controls together.
+            if (both.IntersectRect(&shown[i].second, &shown[j].second) && both.Width() > 1 && both.Height() > 1)
+                faults.push_back(describe(shown[i].first) + ": overlaps " + describe(shown[j].first) + " (" +
+                                 std::to_string(both.Width()) + "x" + std::to_string(both.Height()) + ")");
+        }
+}
+
 void walk(CWnd* parent, std::vector<std::string>& faults) {
+    overlaps(parent, faults);
     CRect client;
     parent->GetClientRect(&client);
     parent->ClientToScreen(&client);
