@@ -91,6 +91,25 @@ void overlaps(CWnd* parent, std::vector<std::string>& faults) {
         }
 }
 
+// A list's or grid's column titles, each whole in its section.
+void cutHeaderTitles(CWnd* list, QWidget* w, std::vector<std::string>& faults) {
+    QHeaderView* header = nullptr;
+    if (auto* tree = qobject_cast<QTreeView*>(w)) header = tree->header();
+    else if (auto* table = qobject_cast<QTableView*>(w)) header = table->horizontalHeader();
+    if (!header || header->isHidden() || !header->model()) return;
+    const QFontMetrics fm(header->font());
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int section = 0; section < header->count(); ++section) {
+        // A column of width 0 is one the list hides.
+        if (header->isSectionHidden(section) || header->sectionSize(section) == 0) continue;
+        const QString title = header->model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int needed = title.isEmpty() ? 0 : fm.horizontalAdvance(title) + margins;
+        if (needed > header->sectionSize(section))
+            faults.push_back(describe(list) + ": column \"" + title.toStdString() + "\" needs " + std::to_string(needed) +
+                             " px of " + std::to_string(header->sectionSize(section)));
+    }
+}
+
 void walk(CWnd* parent, std::vector<std::string>& faults) {
     overlaps(parent, faults);
     CRect client;
@@ -125,6 +144,7 @@ void walk(CWnd* parent, std::vector<std::string>& faults) {
                     faults.push_back(describe(child) + ": title covered by " + describe(inner));
             }
         }
+        cutHeaderTitles(child, w, faults);
         if (!hasOwnParts(w)) walk(child, faults);
     }
 }
