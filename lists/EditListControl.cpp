@@ -1,6 +1,8 @@
 // Set-up, rows, database notifications and destruction of the editable list.
 #include "lists/EditListControl.h"
 
+#include <algorithm>
+
 #include "hub/DbManager.h"
 #include "lists/resources/resource.h"
 #include "platform/mfc/afxmsg.h"
@@ -98,6 +100,11 @@ void CEditListControl::init(DbManager* manager, const char16_t* listName, DbObje
     setDbManager(manager);
 }
 
+// The width a column needs to show its title whole, with the header's padding either side.
+int CEditListControl::titleWidth(const CColumnItemData& column) const {
+    return column.title.IsEmpty() ? 0 : GetStringWidth(column.title) + 12;
+}
+
 void CEditListControl::addColumn(const ColumnDescriptor& d) {
     if (!m_listFont) loadFont();
     auto* column = new CColumnItemData;
@@ -116,7 +123,7 @@ void CEditListControl::addColumn(const ColumnDescriptor& d) {
     column->showStateIcon = d.showStateIcon;
     column->hasBrowseButton = d.hasBrowseButton;
     column->browseCallback = d.browseCallback;
-    if (d.hidden) column->width = 0;
+    column->width = d.hidden ? 0 : std::max(column->width, titleWidth(*column));
     const int at = static_cast<int>(m_columns.Add(column));
     createColumnEditor(column, d.editor);
     InsertColumn(at, column->title, LVCFMT_LEFT, column->width);
@@ -153,7 +160,8 @@ void CEditListControl::finishColumnSetup() {
             column->backColour = saved.backColour;
             column->textColour = saved.textColour;
             column->hidden = saved.hidden;
-            column->width = saved.width;
+            // A saved width stays unless it cuts the title.
+            column->width = column->hidden ? saved.width : std::max(saved.width, titleWidth(*column));
             column->ascending = saved.ascending;
             SetColumnWidth(static_cast<int>(i), column->hidden ? 0 : column->width);
         }

@@ -308,6 +308,7 @@ public:
     static constexpr COLORREF kUnfocusedSelection = 0xECECEC;
 
 protected:
+    int titleWidth(const CColumnItemData& column) const;
     // The row of a newly inserted object, made current; the caller has decided the list takes it.
     void addInsertedRow(ODBObject* object);
     void destroyList();

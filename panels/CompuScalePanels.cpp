@@ -1,5 +1,7 @@
 #include "panels/CompuScalePanels.h"
 
+#include <tuple>
+
 #include "appconfig/settings.h"
 #include "editors/DescriptionEditDlg.h"
 #include "editors/choice/ChoiceFamilies.h"
@@ -303,6 +305,12 @@ BOOL CCompuMethodScaleRatFuncDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     layout.AddItem(IDC_SCALES_GROUP, 0, 9, 50, 0);
     layout.AddItem(IDC_SCALES_LIST, IDC_SCALES_GROUP, 6, -16);
+    // The coefficient lists follow the widened scales, or the scales grid would cover them.
+    for (auto [group, list, inset] : {std::tuple{IDC_NUMERATOR_GROUP, IDC_NUMERATOR_LIST, 6},
+                                      std::tuple{IDC_DENOMINATOR_GROUP, IDC_DENOMINATOR_LIST, 10}}) {
+        layout.AddItem(group, IDC_SCALES_GROUP, 1, 12);
+        layout.AddItem(list, group, 0, inset);
+    }
     m_scales.SubclassDlgItem(IDC_SCALES_LIST, this);
     m_numerators.SubclassDlgItem(IDC_NUMERATOR_LIST, this);
     m_denominators.SubclassDlgItem(IDC_DENOMINATOR_LIST, this);

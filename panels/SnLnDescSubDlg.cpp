@@ -141,7 +141,7 @@ void CSnLnDescSubDlg::DoDataExchange(CDataExchange* dx) {
 
 void CSnLnDescSubDlg::addLayoutRules() {
     for (UINT id : {IDC_SHORTNAME, IDC_LONGNAME, IDC_LONGTI, IDC_ID, IDC_OID}) layout.AddItem(id, 0, 11, 0);
-    layout.AddItem(IDC_DESC_BUTTON, 0, 4, 0);
+    // The description button stays between its label and its field; only the field stretches.
     layout.AddItem(IDC_DESC, 0, 11, 0);
 }
 

@@ -1372,6 +1372,11 @@ class TreeNative : public NativeClass {
     w->data.model->setParent(w);
     w->setModel(w->data.model);
     w->setHeaderHidden(true);
+    // A label wider than the tree shows whole and the tree scrolls sideways to it.
+    w->setTextElideMode(Qt::ElideNone);
+    w->header()->setStretchLastSection(false);
+    w->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    w->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     w->setUniformRowHeights(true);
     w->setRootIsDecorated(k->style & TVS_LINESATROOT);
     w->setItemsExpandable(k->style & TVS_HASBUTTONS);

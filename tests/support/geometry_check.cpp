@@ -66,7 +66,52 @@ bool hasOwnParts(QWidget* w) {
            qobject_cast<QLineEdit*>(w) || qobject_cast<QTabBar*>(w) || qobject_cast<QTabWidget*>(w);
 }
 
+// Siblings that cover one another; a group box and a tab control hold the controls over them by
+// design, and a label frame is where a host puts a panel.
+bool drawsOver(QWidget* w) {
+    return !qobject_cast<QGroupBox*>(w) && !qobject_cast<QLabel*>(w) && !qobject_cast<QTabBar*>(w) &&
+           !qobject_cast<QTabWidget*>(w);
+}
+
+void overlaps(CWnd* parent, std::vector<std::string>& faults) {
+    std::vector<std::pair<CWnd*, CRect>> shown;
+    for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        QWidget* w = child->GetQWidget();
+        CRect rc;
+        child->GetWindowRect(&rc);
+        if (child->IsWindowVisible() && w && drawsOver(w) && rc.Width() > 0 && rc.Height() > 0) shown.emplace_back(child, rc);
+    }
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            CRect both;
+            // A pixel of shared border is how Windows templates butt controls together.
+            if (both.IntersectRect(&shown[i].second, &shown[j].second) && both.Width() > 1 && both.Height() > 1)
+                faults.push_back(describe(shown[i].first) + ": overlaps " + describe(shown[j].first) + " (" +
+                                 std::to_string(both.Width()) + "x" + std::to_string(both.Height()) + ")");
+        }
+}
+
+// A list's or grid's column titles, each whole in its section.
+void cutHeaderTitles(CWnd* list, QWidget* w, std::vector<std::string>& faults) {
+    QHeaderView* header = nullptr;
+    if (auto* tree = qobject_cast<QTreeView*>(w)) header = tree->header();
+    else if (auto* table = qobject_cast<QTableView*>(w)) header = table->horizontalHeader();
+    if (!header || header->isHidden() || !header->model()) return;
+    const QFontMetrics fm(header->font());
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int section = 0; section < header->count(); ++section) {
+        // A column of width 0 is one the list hides.
+        if (header->isSectionHidden(section) || header->sectionSize(section) == 0) continue;
+        const QString title = header->model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int needed = title.isEmpty() ? 0 : fm.horizontalAdvance(title) + margins;
+        if (needed > header->sectionSize(section))
+            faults.push_back(describe(list) + ": column \"" + title.toStdString() + "\" needs " + std::to_string(needed) +
+                             " px of " + std::to_string(header->sectionSize(section)));
+    }
+}
+
 void walk(CWnd* parent, std::vector<std::string>& faults) {
+    overlaps(parent, faults);
     CRect client;
     parent->GetClientRect(&client);
     parent->ClientToScreen(&client);
@@ -99,6 +144,7 @@ void walk(CWnd* parent, std::vector<std::string>& faults) {
                     faults.push_back(describe(child) + ": title covered by " + describe(inner));
             }
         }
+        cutHeaderTitles(child, w, faults);
         if (!hasOwnParts(w)) walk(child, faults);
     }
 }

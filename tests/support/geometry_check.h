@@ -1,5 +1,6 @@
 // What a user sees cut on a window as it stands: controls that stick out of the window they sit
-// in, and labels, buttons and group boxes whose text is wider than the control.
+// in, siblings that cover one another, and labels, buttons, group boxes and column titles whose
+// text is wider than the control or the column.
 #pragma once
 
 #include <string>

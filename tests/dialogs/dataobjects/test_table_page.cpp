@@ -22,6 +22,7 @@
 #include "panels/PanelSelectors.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "dataobject_fixture.h"
+#include "tests/support/geometry_check.h"
 
 namespace tablepagetest {
 
@@ -618,6 +619,40 @@ TEST_F(TablePageFixture, StructureOrDopCellOfARow) {
     EXPECT_FALSE(row->getDataObjectPropRefTarget());
     EXPECT_EQ(column(rows, 7)["forward_grudging"], "");
     refSelection() = saved;
+}
+
+}  // namespace tablepagetest
+
+namespace tablepagetest {
+
+// The rows grid grows with the page the pane gives it, and every column title of the grids
+// shows whole: the width a profile saved for a column stays unless it cuts the title.
+TEST_F(TablePageFixture, RowsGridGrowsWithThePageAndShowsItsTitlesWhole) {
+    if (!load()) GTEST_SKIP() << doptest::kNoSomersault;
+    // A profile from an earlier session: the first column narrowed below its title, the second
+    // widened by the author.
+    CTableDialog* page = open(0);
+    ASSERT_TRUE(page);
+    page->m_rows.SetColumnWidth(0, 30);
+    page->m_rows.SetColumnWidth(1, 260);
+    page->m_rows.saveLayout();
+    page = open(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->m_rows.GetColumnWidth(1), 260);
+    EXPECT_GE(page->m_rows.GetColumnWidth(0), page->m_rows.GetStringWidth(u"ShortName"));
+    std::vector<int> widths;
+    for (int width : {700, 1000, 1400}) {
+        page->MoveWindow(0, 0, width, 600);
+        kelmot::test::pump();
+        CRect grid;
+        page->m_rows.GetWindowRect(&grid);
+        widths.push_back(grid.Width());
+        std::string faults;
+        for (const std::string& f : kelmot::test::cutControls(page)) faults += f + "\n";
+        EXPECT_EQ(faults, "") << width;
+    }
+    EXPECT_GT(widths[1], widths[0]);
+    EXPECT_GT(widths[2], widths[1]);
 }
 
 }  // namespace tablepagetest

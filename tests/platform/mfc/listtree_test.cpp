@@ -353,3 +353,32 @@ TEST(TreeViewControl, IsATreeCtrlOnTheViewsWindowAndTheViewKeepsItsNotifications
   EXPECT_EQ(join(view->log), "selected child");
   top.DestroyWindow();
 }
+
+// A tree narrower than a label shows the label whole and scrolls sideways to it, as a Windows
+// tree does, instead of eliding it ("Communication Par...").
+TEST(TreeWidth, ALabelWiderThanTheTreeShowsWholeAndScrollsSideways) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, u"p", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 300, 300), nullptr, 0));
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, CRect(0, 0, 120, 200), &parent, 9));
+  HTREEITEM root = tree.InsertItem(u"Protocol");
+  const CString text(u"Communication Parameters of the protocol");
+  tree.InsertItem(text, root);
+  tree.Expand(root, TVE_EXPAND);
+  showActive(&parent);
+  QCoreApplication::processEvents();
+  auto* view = static_cast<QTreeView*>(tree.GetQWidget());
+  const QModelIndex child = view->model()->index(0, 0, view->model()->index(0, 0));
+  ASSERT_TRUE(child.isValid());
+  EXPECT_EQ(view->textElideMode(), Qt::ElideNone);
+  const int needed = view->fontMetrics().horizontalAdvance(QString::fromStdString(kelmot::test::utf8(text)));
+  EXPECT_GE(view->visualRect(child).width(), needed);
+  QScrollBar* bar = view->horizontalScrollBar();
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_GT(bar->maximum(), 0);
+  // Scrolled to its end, the label's end is inside the view.
+  bar->setValue(bar->maximum());
+  QCoreApplication::processEvents();
+  EXPECT_LE(view->visualRect(child).right(), view->viewport()->width() + 1);
+  EXPECT_GT(view->visualRect(child).right(), view->viewport()->width() / 2);
+}
