@@ -255,12 +255,12 @@ CEcuViewEnvDataControl::~CEcuViewEnvDataControl() {
 void CEcuViewEnvDataControl::fillFromParent(ODBObjectPtr dictionary, OmxDtcPtr dtc) {
     m_dictionary = dictionary;
     m_dtc = dtc;
-    OmxDiagDataDictionarySpecPtr spec{m_dictionary};
+    OmxDiagDataDictionarySpecPtr dd{m_dictionary};
     // A DTC without its code, or a DTC value without one, carries none that could match.
-    if (!spec || !m_dtc || !m_dtc->hasTroubleCode()) return;
+    if (!dd || !m_dtc || !m_dtc->hasTroubleCode()) return;
     const uint32_t code = m_dtc->getTroubleCode();
-    for (uint32_t i = 0; i < spec->getEnvDataDescsCount(); ++i) {
-        OmxEnvDataDescPtr description = spec->getEnvDataDescs(i);
+    for (uint32_t i = 0; i < dd->getEnvDataDescsCount(); ++i) {
+        OmxEnvDataDescPtr description = dd->getEnvDataDescs(i);
         for (ODBObjectPtr& element : envDataOf(description.get())) {
             OmxEnvDataPtr data{element};
             if (!data) continue;

@@ -123,7 +123,7 @@ protected:
 };
 
 // The last element of that list of the base variant's data dictionary ("UnitSpec/Units": of its
-// unit specification).
+// UNIT-SPEC).
 ODBObjectPtr lastOf(OmxDiagDataDictionarySpecPtr dd, const char* list) {
     ODBObject* owner = dd.object();
     std::string_view path = list;
@@ -281,7 +281,7 @@ std::map<std::string, std::string> filesOf(const fs::path& folder) {
     return out;
 }
 
-// Every container, subset and spec of the database into the folder; the files written.
+// Every DIAG-LAYER-CONTAINER, COMPARAM-SUBSET and COMPARAM-SPEC of the database into the folder; the files written.
 std::vector<MString> exportOdx(ODB* db, const fs::path& folder) {
     fs::create_directories(folder);
     OmxKelmotDbPtr root = db->getRoot();

@@ -129,7 +129,7 @@ TEST_F(Owners, UnitsOfTheOwnerAboveTheParentElseOfTheVisibleLayers) {
         const char* folders;
         const char* tree;
     } cases[] = {
-        {"a job spec's DOP: its units only", jobDop, ev, nullptr, true, "MJS", "MJS\n  U_MJS [U_MJS]\n"},
+        {"a multiple-ECU job's DOP: its units only", jobDop, ev, nullptr, true, "MJS", "MJS\n  U_MJS [U_MJS]\n"},
         {"another configuration's DOP: the current configuration", otherConfigDop, ev, nullptr, false, "CFG",
          "CFG\n  U_CFG [U_CFG]\n"},
         {"a function parameter on its node's page", inParam, ev, node.object(), false, "BV", "BV\n  U_BV [U_BV]\n"},

@@ -2,6 +2,8 @@
 // to the real server.
 #include "ServerProcess.h"
 
+#include "tests/support/broken_scenarios.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sys/stat.h>
@@ -36,25 +38,10 @@ std::size_t linesWith(const std::string& text, const std::string& part)
 
 TEST(BrokenScenario, EachShapeGivesOneLineNamingTheFileAndACleanExit)
 {
-    struct Case {
-        const char* what;
-        const char* content;  // nullptr: no file; "/": a folder
-        const char* cause;
-    } cases[] = {
-        {"missing", nullptr, "cannot be read"},
-        {"empty", "", "is empty"},
-        {"truncated", R"({"settings": )", "not valid JSON"},
-        {"array", "[1, 2]", "not a JSON object"},
-        {"folder", "/", "is a folder"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kelmot::test::kBrokenScenarios) {
         SCOPED_TRACE(c.what);
         Sandbox box;
-        fs::remove(box.scenarioPath());
-        if (c.content && std::string(c.content) == "/")
-            fs::create_directories(box.scenarioPath());
-        else if (c.content)
-            writeFile(box.scenarioPath(), c.content);
+        kelmot::test::layBrokenScenario(box.scenarioPath(), c);
         ServerProcess server(box, HostileArgs);
         EXPECT_EQ(server.waitExit(5000ms), std::optional<int>(2)) << server.output();
         std::string out = server.output();

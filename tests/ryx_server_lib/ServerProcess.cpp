@@ -228,19 +228,35 @@ void ServerProcess::writeStdin(const std::string& text)
         throw std::runtime_error("write to the server's console failed");
 }
 
-RawReply rawExchange(int port, const std::string& bytes, std::chrono::milliseconds limit, std::size_t pieces,
-                     std::chrono::milliseconds pause)
+namespace {
+
+// A TCP connection to the port on 127.0.0.1; -1 when none could be made.
+int connectLoopback(int port)
 {
-    RawReply reply;
-    auto begin = std::chrono::steady_clock::now();
-    auto end = begin + limit;
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+RawReply rawExchange(int port, const std::string& bytes, std::chrono::milliseconds limit, std::size_t pieces,
+                     std::chrono::milliseconds pause)
+{
+    RawReply reply;
+    auto begin = std::chrono::steady_clock::now();
+    auto end = begin + limit;
+    int fd = connectLoopback(port);
+    if (fd < 0) {
         reply.closed = true;
         return reply;
     }
@@ -281,15 +297,9 @@ int statusOf(const std::string& reply)
 
 std::string diagCommand(int port, const std::string& line, std::chrono::milliseconds limit)
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
+    int fd = connectLoopback(port);
+    if (fd < 0)
         return "CONNECT FAILED";
-    }
     std::string msg = line + "\n";
     ::send(fd, msg.data(), msg.size(), MSG_NOSIGNAL);
     std::string reply;

@@ -1,6 +1,8 @@
 // Server mode with the real ryx_server next to the watchdog.
 #include "Processes.h"
 
+#include "tests/support/broken_scenarios.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -228,24 +230,10 @@ TEST_F(ServerMode, AnotherUsersProcessOfTheServersNameIsNoServer)
 
 TEST_F(ServerMode, BrokenScenarioGivesOneLineAndACleanEnd)
 {
-    struct Case {
-        const char* what;
-        const char* content;  // nullptr: no file; "/": a folder
-        const char* cause;
-    } cases[] = {
-        {"missing", nullptr, "cannot be read"},
-        {"empty", "", "is empty"},
-        {"truncated", R"({"settings": )", "not valid JSON"},
-        {"array", "[1, 2]", "not a JSON object"},
-        {"folder", "/", "is a folder"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kelmot::test::kBrokenScenarios) {
         SCOPED_TRACE(c.what);
         std::string scenario = box.path(std::string("broken-") + c.what + ".json");
-        if (c.content && std::string(c.content) == "/")
-            fs::create_directories(scenario);
-        else if (c.content)
-            writeFileAtomically(scenario, c.content);
+        kelmot::test::layBrokenScenario(scenario, c);
         auto broken = env;
         broken["RYX_CPP_SCENARIO"] = scenario;
         Child wd(watchdogBinary(), {"-s"}, broken, box.path("broken.txt"), box.root());

@@ -408,12 +408,12 @@ long quietProgress(const char16_t*, long, long) { return 0; }
 // A first window, with no placement saved, shows each grid of the company page with three of its
 // columns whole.
 TEST_F(Window, AFirstWindowShowsThreeColumnsOfEachGrid) {
-  OmxComparamSpecPtr spec = manager.getDatabaseRoot()->appendComparamSpecs();
-  spec->setShortName(u"SPEC");
-  spec->appendCompanyDatas()->setShortName(u"C");
+  OmxComparamSpecPtr comparams = manager.getDatabaseRoot()->appendComparamSpecs();
+  comparams->setShortName(u"SPEC");
+  comparams->appendCompanyDatas()->setShortName(u"C");
   commit();
   open(nullptr);
-  manager.setDescriptionObject(spec.object());
+  manager.setDescriptionObject(comparams.object());
   selectTab("Company");
   kelmot::test::pump();
   ASSERT_NE(window->companyPage(), nullptr);
@@ -434,17 +434,17 @@ TEST_F(Window, EveryPageOnARealComparamSpec) {
   settings.setImportProperties(false, false, false, true, true, false, false, false);
   ASSERT_TRUE(importODXToDatabase(manager.getDatabase(), {file.u16string()}, nullptr, settings, quietProgress, false));
   commit();
-  OmxComparamSpecPtr spec = manager.getDatabaseRoot()->getComparamSpecs(0);
-  ASSERT_TRUE(spec);
+  OmxComparamSpecPtr comparams = manager.getDatabaseRoot()->getComparamSpecs(0);
+  ASSERT_TRUE(comparams);
   open(nullptr);
   window->MoveWindow(20, 20, 900, 520);
-  manager.setDescriptionObject(spec.object());
+  manager.setDescriptionObject(comparams.object());
   ASSERT_NE(window->adminPage(), nullptr);
   ASSERT_NE(window->companyPage(), nullptr);
-  OmxAdminDataPtr admin = spec->getAdminData();
+  OmxAdminDataPtr admin = comparams->getAdminData();
   ASSERT_TRUE(admin);
   EXPECT_EQ(window->adminPage()->revisionList().GetItemCount(), static_cast<int>(admin->getDocRevisionsCount()));
-  EXPECT_EQ(window->companyPage()->companyList().GetItemCount(), static_cast<int>(spec->getCompanyDatasCount()));
+  EXPECT_EQ(window->companyPage()->companyList().GetItemCount(), static_cast<int>(comparams->getCompanyDatasCount()));
   EXPECT_GT(window->companyPage()->teamMemberList().GetItemCount() + window->companyPage()->companyList().GetItemCount(), 1);
   for (const char* tab : {"Admin Data", "Company"}) {
     selectTab(tab);

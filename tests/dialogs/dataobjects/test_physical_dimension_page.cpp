@@ -54,7 +54,7 @@ TEST(DimensionFraction, TermsInMassLengthTimeOrder) {
 
 TEST_F(UnitPagesFixture, PhysicalDimensionPageFollowsItsExponents) {
     if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
-    OmxPhysicalDimensionPtr time = spec->findPhysicalDimensions(u"time");
+    OmxPhysicalDimensionPtr time = unitSpec->findPhysicalDimensions(u"time");
     ASSERT_TRUE(time);
     auto* page = show<CPhysicalDimensionDialog>(time.object(), base);
     ASSERT_TRUE(page);
@@ -125,7 +125,7 @@ TEST_F(UnitPagesFixture, PhysicalDimensionPageFollowsItsExponents) {
 // page's font.
 TEST_F(UnitPagesFixture, PhysicalDimensionEqualWidthsGetNoBlanks) {
     if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
-    OmxPhysicalDimensionPtr dim = spec->appendPhysicalDimensions();
+    OmxPhysicalDimensionPtr dim = unitSpec->appendPhysicalDimensions();
     dim->setShortName(u"probe");
     db()->commit(true);
     auto* page = show<CPhysicalDimensionDialog>(dim.object(), base);
@@ -167,7 +167,7 @@ TEST_F(UnitPagesFixture, PhysicalDimensionOfAComparamSubset) {
 // letter spacing): the fraction is laid out all the same, with a bounded line.
 TEST_F(UnitPagesFixture, PhysicalDimensionFractionInAFontOfZeroWidthCharacters) {
     if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
-    OmxPhysicalDimensionPtr dim = spec->appendPhysicalDimensions();
+    OmxPhysicalDimensionPtr dim = unitSpec->appendPhysicalDimensions();
     dim->setShortName(u"flat");
     db()->commit(true);
     auto* page = show<CPhysicalDimensionDialog>(dim.object(), base);

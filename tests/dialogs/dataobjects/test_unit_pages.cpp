@@ -27,7 +27,7 @@ TEST_F(UnitPagesFixture, UnitPageChecksGroupsByIdentity) {
     OmxUnitGroupPtr duration = group(u"european_duration");
     ASSERT_TRUE(second && duration);
     // Two more groups, and one that holds another unit named "second" of another spec.
-    OmxUnitGroupPtr speeds = spec->appendUnitGroups(), all = spec->appendUnitGroups(), twin = spec->appendUnitGroups();
+    OmxUnitGroupPtr speeds = unitSpec->appendUnitGroups(), all = unitSpec->appendUnitGroups(), twin = unitSpec->appendUnitGroups();
     speeds->setShortName(u"speeds");
     all->setShortName(u"all");
     twin->setShortName(u"twin");
@@ -84,7 +84,7 @@ TEST_F(UnitPagesFixture, UnitPageChecksGroupsByIdentity) {
 
     // The row of a group deleted while the page is shown keeps its place and writes nothing.
     const int speedsRow = rowOf(list, "speeds");
-    ASSERT_TRUE(spec->removeUnitGroups(speeds.object()));
+    ASSERT_TRUE(unitSpec->removeUnitGroups(speeds.object()));
     db()->commit(true);
     const auto untouched = modelState();
     list.SetCheck(speedsRow, TRUE);

@@ -38,24 +38,24 @@ inline std::vector<std::string> unitRefs(const OmxUnitGroupPtr& group) {
 
 struct UnitPagesFixture : doptest::DataObjectPages {
     ODBObject* base = nullptr;
-    OmxUnitSpecPtr spec;
+    OmxUnitSpecPtr unitSpec;
 
-    // The somersault base variant and its unit spec; false when the data is absent.
+    // The somersault base variant and its unit unitSpec; false when the data is absent.
     bool loadSomersault() {
         if (!importSomersault()) return false;
         baseLayer = somersaultLayer(u"BaseVariant", u"somersault_base_variant");
         base = baseLayer.get();
         OmxDiagDataDictionarySpecPtr dd = base ? OmxDiagLayerPtr(base)->getDiagDataDictionarySpec() : OmxDiagDataDictionarySpecPtr();
-        spec = dd ? dd->getUnitSpec() : OmxUnitSpecPtr();
-        if (!spec) ADD_FAILURE() << "the somersault base variant and its unit spec were not read";
-        return bool(spec);
+        unitSpec = dd ? dd->getUnitSpec() : OmxUnitSpecPtr();
+        if (!unitSpec) ADD_FAILURE() << "the somersault base variant and its unit spec were not read";
+        return bool(unitSpec);
     }
-    OmxUnitPtr unit(const char16_t* name) { return spec->findUnits(name); }
+    OmxUnitPtr unit(const char16_t* name) { return unitSpec->findUnits(name); }
     // A comparam subset of the package by short name.
     OmxComparamSubsetPtr subsetNamed(const char16_t* name) { return root()->findComparamSubsets(name); }
-    OmxUnitGroupPtr group(const char16_t* name) { return spec->findUnitGroups(name); }
+    OmxUnitGroupPtr group(const char16_t* name) { return unitSpec->findUnitGroups(name); }
     void TearDown() override {
-        spec = OmxUnitSpecPtr();
+        unitSpec = OmxUnitSpecPtr();
         baseLayer = ODBObjectPtr();
         doptest::DataObjectPages::TearDown();
     }

@@ -1,0 +1,36 @@
+// The shapes of a broken scenario file that ryx_server and the watchdog must each refuse with one
+// line naming the file and the cause.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace kelmot::test {
+
+struct BrokenScenario {
+    const char* what;
+    const char* content;  // nullptr: no file; "/": a folder
+    const char* cause;    // what the line says of it
+};
+
+inline constexpr BrokenScenario kBrokenScenarios[] = {
+    {"missing", nullptr, "cannot be read"},
+    {"empty", "", "is empty"},
+    {"truncated", R"({"settings": )", "not valid JSON"},
+    {"array", "[1, 2]", "not a JSON object"},
+    {"folder", "/", "is a folder"},
+};
+
+// Lays the broken file at path, replacing what stood there.
+inline void layBrokenScenario(const std::string& path, const BrokenScenario& c) {
+    std::filesystem::remove_all(path);
+    if (!c.content) return;
+    if (std::string(c.content) == "/") {
+        std::filesystem::create_directories(path);
+        return;
+    }
+    std::ofstream(path, std::ios::binary) << c.content;
+}
+
+}  // namespace kelmot::test
