@@ -348,7 +348,7 @@ ODBObjectPtr ownerFor(DbManager& m, const InsertionRow& row, ODBObject* target) 
         if (target->isA(eOmxClass_Comparam) && parent && parent->isA(eOmxClass_ComplexComparam)) return ODBObjectPtr(parent);
         return {};
     }
-    case O::Merge: return target->isA(eOmxClass_DiagDataDictionarySpec) ? ODBObjectPtr(target) : ODBObjectPtr();
+    case O::Merge: break;
     }
     return {};
 }
@@ -431,9 +431,7 @@ ODBObjectPtr pasteRowOrDtc(DbManager& m, ODBObject* owner, const orvadb::MemberM
         ODBObjectPtr element = containedElement(row ? source.get() : childOf(source.get(), "Dtcs").get(), name);
         if (!element) return {};
         addReference(owner, element.get());
-        // The reference was added: it is reported even when the owner's lookup cannot find it.
-        ODBObjectPtr referenced = referencedElement(owner, name);
-        return added(referenced ? referenced : element);
+        return added(referencedElement(owner, name));
     }
     const int answer =
         AfxMessageBox(row ? u"The original Table parent is not in the inheritance! Do you want to add the object as a contained Table Row?"
@@ -492,12 +490,12 @@ ODBObjectPtr pasteObject(DbManager& m, ODBObjectPtr object, ODBObjectPtr related
         return pinOfLink(relatedObject.get(), object->getShortName());
     const ODBObjectPtr target = targetFor(m, *row, relatedObject);
     if (!target) return {};
-    const ODBObjectPtr owner = ownerFor(m, *row, target.get());
-    if (!owner) return {};
     if (row->owner == O::Merge) {
-        mergeDictionary(owner.get(), object.get(), newObjects);
+        if (target->isA(eOmxClass_DiagDataDictionarySpec)) mergeDictionary(target.get(), object.get(), newObjects);
         return object;
     }
+    const ODBObjectPtr owner = ownerFor(m, *row, target.get());
+    if (!owner) return {};
     const orvadb::MemberMeta* list = listOf(*row, owner.get(), object->getClassId());
     // The config dictionary and the subset take DATA-OBJECT-PROPs only.
     if (row->reuse == R::DataObject && !owner->isA(eOmxClass_DiagDataDictionarySpec) &&

@@ -34,11 +34,12 @@ int CJQVShortname::check() {
     return kValid;
 }
 
-CString& CJQVShortname::makeValidShortName(CString& out, CString& source) {
+CString& CJQVShortname::makeValidShortName(CString& out, CString source) {
     source.Trim(u"\t\n\r ");
+    text = source;
     CString result;
-    for (int i = 0; i < source.GetLength(); ++i)
-        if (allowed(source[i])) result.AppendChar(source[i]);
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (allowed(text[i])) result.AppendChar(text[i]);
     const uint32_t n = static_cast<uint32_t>(result.GetLength());
     out = n < minLength || n > maxLength ? CString() : result;
     return out;

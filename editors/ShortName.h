@@ -33,9 +33,9 @@ public:
     int kind() override { return 5; }
     // Looks at the first maxLength characters only, then at the length.
     int check() override;
-    // The allowed characters of text after trimming tabs, line ends and spaces (stored back into
-    // text); empty when the result is outside minLength..maxLength.
-    CString& makeValidShortName(CString& out, CString& text);
+    // The allowed characters of source after trimming tabs, line ends and spaces (the trimmed
+    // source becomes text); empty when the result is outside minLength..maxLength.
+    CString& makeValidShortName(CString& out, CString source);
 
     uint32_t minLength = 1;
     uint32_t maxLength = 64;

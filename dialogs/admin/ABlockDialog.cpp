@@ -86,13 +86,11 @@ void CABlockDialog::removeRowObject(CEditListControl&, ODBObject* object) {
 }
 
 void CABlockDialog::onObjectInserted(ODBObject* object) {
-  // Only a file of this A-block made in the open step (its New, a paste) gets the date; a date
-  // that came with the file stays, and the stamp never makes an undo step of its own.
-  if (!object || object->getClassId() != 198 || !m_element || object->getParent() != m_element.get()) return;
-  if (!isWritable()) return;
+  if (!object || object->getClassId() != 198 || !isWritable()) return;
+  // A file that undo or redo brings back keeps its date: outside an open step nothing is written.
   DbManager* manager = getDbManager() ? getDbManager() : m_manager;
   ODB* db = manager ? manager->getDatabase() : nullptr;
   OmxFilePtr file{ODBObjectPtr(object)};
-  if (!db || !db->hasPendingChanges() || !file || !file->getCreationDate().empty()) return;
+  if (!db || !db->hasPendingChanges() || !file) return;
   file->setCreationDate(localTimeStamp().GetString());
 }

@@ -169,7 +169,8 @@ void CFieldDialog::updateTerminationValueField() {
     OmxCompuMethodPtr method = dop->getCompuMethod();
     if (!method) return;
     if (method->getCategory() != eOmxCompuCategory_Texttable) {
-        // The value stays: the text editor shows it for the author to change.
+        // A text-table text means nothing to another category. A read-only page writes nothing.
+        if (m_comboActive && !m_readOnly && !m_terminationChoice.isManagerBlocked()) m_terminationChoice.clear();
         m_terminationText.bindTyped(ref.get(), nullptr, m_readOnly);
         m_terminationText.ShowWindow(SW_SHOW);
         m_terminationChoice.ShowWindow(SW_HIDE);

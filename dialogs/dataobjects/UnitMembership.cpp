@@ -27,8 +27,9 @@ OmxUnitSpecPtr currentUnitSpec(const DbManager* manager) {
 
 bool isUnitInGroup(const OmxUnitGroup& group, const ODBObject* unit) {
     if (!unit) return false;
+    const MString name = unit->getShortName();
     for (uint32_t i = 0, n = group.getUnitRefsCount(); i < n; ++i)
-        if (group.getUnitRefsTarget(i).get() == unit) return true;
+        if (ODBObjectPtr target = group.getUnitRefsTarget(i); target && target->getShortName() == name) return true;
     return false;
 }
 

@@ -17,7 +17,7 @@ class DbManager;
 // none (an inherited group belongs to its parent layer's page).
 OmxUnitSpecPtr currentUnitSpec(const DbManager* manager);
 
-// Whether the group's UNIT-REFS hold a reference that resolves to this very unit.
+// Whether the group's UNIT-REFS hold a reference to a unit of this unit's short name.
 bool isUnitInGroup(const OmxUnitGroup& group, const ODBObject* unit);
 
 class CMembershipCheckList : public CListCtrl {

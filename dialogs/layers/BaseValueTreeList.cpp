@@ -664,8 +664,6 @@ void CBaseValueTreeList::moveValue(bool down) {
     auto* neighbour = static_cast<CTreeItem*>(parent->children.GetAt(neighbourAt));
     ODBObject* other = neighbour && neighbour->record ? neighbour->record->getObject() : nullptr;
     if (!other || other->getClassId() == kComplexComparam) return;
-    // Values change places only between comparams of one data type.
-    if (dopOf(object).object() != dopOf(other).object()) return;
     const int p = valuePosition(item), q = valuePosition(neighbour);
     if (p < 0 || q < 0 || p >= static_cast<int>(m_texts.size()) || q >= static_cast<int>(m_texts.size())) return;
     if (!prepareInput()) return;

@@ -255,9 +255,13 @@ void CBaseVarPatternDlg::newInList(CEditListControl& list) {
 LRESULT CBaseVarPatternDlg::moveSelected(int delta) {
     OmxBaseVariantPatternPtr pattern = m_pattern;
     if (!pattern) return 0;
-    return moveRows(
+    const int before = m_parameters.getCurrentRow();
+    moveRows(
         m_parameters, delta, [pattern](uint32_t i) { return pattern->moveMatchingBaseVariantParametersUp(i); },
         [pattern](uint32_t i) { return pattern->moveMatchingBaseVariantParametersDown(i); });
+    // The highlight stays at the old index: the next click moves the row that came there.
+    if (before >= 0 && before != m_parameters.getCurrentRow()) m_parameters.setCurrentRow(before);
+    return 0;
 }
 
 void CBaseVarPatternDlg::OnDeltaPosSpin(NMHDR* header, LRESULT* result) {

@@ -154,7 +154,7 @@ public:
     ODBObject* baseVariant() const { return m_base.object(); }
     ODBObject* pattern() const { return m_pattern.object(); }
     // The up-down control: +1 moves the selected parameter towards the end, anything else
-    // towards the start.
+    // towards the start; the highlight stays at the old index.
     LRESULT moveSelected(int delta);
 
     CPatternParametersGrid m_parameters;

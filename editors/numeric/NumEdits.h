@@ -35,7 +35,8 @@ public:
         if (!refreshing) commit();
     }
     void onKillFocus() {
-        if constexpr (!std::is_same_v<Edit, CJQVEditPdu>) normalise();
+        if constexpr (!std::is_same_v<Edit, CJQVEditPdu>)
+            if (normalisesOnLeaving()) normalise();
         commitDatabase();
     }
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
@@ -57,6 +58,8 @@ public:
 protected:
     // The edit's own change handling before the commit (only the float editor has one to run).
     virtual void changeHandling() {}
+    // False for a text attribute that keeps what was typed (the value holder would upper-case it).
+    virtual bool normalisesOnLeaving() const { return true; }
 };
 
 template <class Edit>

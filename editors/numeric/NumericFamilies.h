@@ -56,6 +56,9 @@ public:
     void onObjectRelabelled(ODBObject* object) override {
         if (Kind::kStringNotifications && this->sameObject(object)) refresh();
     }
+
+protected:
+    bool normalisesOnLeaving() const override { return Kind::kNormalisesOnLeaving; }
 };
 
 namespace numkind {
@@ -63,6 +66,7 @@ namespace numkind {
 struct Defaults {
     static constexpr bool kRefreshesWhileCommitting = false;
     static constexpr bool kStringNotifications = false;
+    static constexpr bool kNormalisesOnLeaving = true;
 };
 
 inline CString signedText(int32_t v) {
@@ -154,15 +158,16 @@ struct SuppressionBitMask : Defaults {
     template <class T> static void clear(T& e) { Attr::set(e, static_cast<const char16_t*>(nullptr)); }
 };
 
-// A text holding a hexadecimal number, shown in the presentation; decimal shows signed.
+// A text holding a hexadecimal number: as typed in hexadecimal, otherwise the unsigned number in
+// the presentation.
 template <class Attr, bool Removable, bool ClearsEmpty, bool StringNotifications = false>
 struct HexText : Defaults {
     static constexpr bool kStringNotifications = StringNotifications;
+    static constexpr bool kNormalisesOnLeaving = false;
     template <class T> static CString show(const T& e, int p) {
         const CString stored(Attr::get(e));
         if (stored.IsEmpty() || p == e_JQVHex) return stored;
-        const uint32_t v = wcstoul(stored, nullptr, 16);
-        return p == e_JQVBin ? unsignedToText(v, e_JQVBin) : signedText(static_cast<int32_t>(v));
+        return unsignedToText(static_cast<uint32_t>(wcstoul(stored, nullptr, 16)), p);
     }
     template <class T> static CString format(const T& e, int) { return CString(Attr::get(e)); }
     template <class T> static NumWrite store(T& e, const CString& t, int p) {

@@ -162,7 +162,7 @@ void CSourceEdit::refresh() {
     guardedShow([&] { setWindowTextIfChanged(this, formatSourceLayer(boundObject)); });
 }
 
-bool CSourceEdit::isBoundTo(ODBObject* object) {
+bool CSourceEdit::isBound(const ODBObject* object) const {
     return boundObject && object && boundObject->getId() == object->getId();
 }
 

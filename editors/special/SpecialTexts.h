@@ -151,18 +151,20 @@ public:
     void commit() override {}
     void clear() override {}
     void formatValue(ODBObject* object, CString& text) override { text = formatSourceLayer(object); }
-    bool isBoundTo(ODBObject* object) override;
+    bool isBoundTo(ODBObject*) override { return false; }
     void onObjectChanged(ODBObject* object) override {
-        if (!committing && isBoundTo(object)) refresh();
+        if (!committing && isBound(object)) refresh();
     }
     void onObjectRelabelled(ODBObject* object) override {
-        if (isBoundTo(object)) refresh();
+        if (isBound(object)) refresh();
     }
     ODBObject* boundObject = nullptr;
     CVDlgCtrlParent* creator = nullptr;
 
 private:
     void setObject(ODBObject* object);
+    // By object id: the notification may carry another handle of the same element.
+    bool isBound(const ODBObject* object) const;
 };
 
 // The default PDU of a request for the current layer and the layers it inherits from.

@@ -306,7 +306,7 @@ TEST(PasteDriver, AnObjectReferredBackToIsPastedOnceAndReferredToAsItsCopy) {
     EXPECT_EQ(pastedriver::target(ref(orvadb::getItem(st1, memberOf(st1, "Params"), 0), "DopRef")).get(), st2);
 }
 
-TEST(PasteDriver, AnAddedRowReferenceIsReportedAlsoWhenTheTableCannotFindIt) {
+TEST(PasteDriver, AnAddedRowReferenceTheTableCannotFindGivesNoResult) {
     // A row without an ID: the TABLE-ROW-REF cannot name it, so the table's lookup finds nothing.
     Target db(nullptr);
     SmallSource s(db.root());
@@ -322,9 +322,9 @@ TEST(PasteDriver, AnAddedRowReferenceIsReportedAlsoWhenTheTableCannotFindIt) {
     std::vector<ODBObjectPtr> newObjects;
     ODBObjectPtr result = pasteObject(db.manager, ODBObjectPtr(clipboard.getItem(0)), {}, newObjects,
                                       clipboard.getEntry(0)->getSourceParentId(), false);
-    EXPECT_EQ(result, row);
-    ASSERT_EQ(newObjects.size(), 1u);
-    EXPECT_EQ(newObjects[0], row);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(newObjects.empty());
+    EXPECT_EQ(orvadb::getItemCount(tableB.get(), memberOf(tableB.get(), "TableRowRefs")), 1u) << "the reference was added";
 }
 
 TEST(PasteScopeSearch, BelowABaseALevelsChildrenComeBeforeTheirDescendantsAndTheBaseIsNeverAHit) {

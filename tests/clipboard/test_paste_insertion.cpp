@@ -338,4 +338,14 @@ TEST(PasteInsertion, APastedDictionaryIsMergedIntoTheTargetOne) {
         EXPECT_EQ(units != nullptr, c.targetUnits) << "the merge makes no UNIT-SPEC";
         if (units) EXPECT_EQ(orvadb::getItemCount(units, memberOf(units, "UnitGroups")), 0u) << "unit groups are not merged";
     }
+    // Onto an element that is no dictionary nothing is merged, and the pasted dictionary answers.
+    pasteinsertion::World w;
+    w.m().selectElement(w.t.layer.get());
+    const uint32_t steps = w.target.db()->getUndoCount();
+    const bool pending = w.target.db()->hasPendingChanges();
+    std::vector<ODBObjectPtr> newObjects;
+    EXPECT_EQ(pasteObject(w.m(), w.s.dictionary, {}, newObjects, 0, false), w.s.dictionary);
+    EXPECT_TRUE(newObjects.empty());
+    EXPECT_EQ(w.target.db()->getUndoCount(), steps);
+    EXPECT_EQ(w.target.db()->hasPendingChanges(), pending);
 }

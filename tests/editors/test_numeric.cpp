@@ -144,7 +144,7 @@ TEST_F(Bench, HexadecimalAndDecimalTexts) {
         field.SetPresentationHandling(true, e_JQVDec);
         ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
         field.bindTyped(seg.get(), nullptr, false);
-        EXPECT_EQ(u8(text(IDC_EDIT1)), "-1");
+        EXPECT_EQ(u8(text(IDC_EDIT1)), "4294967295");
         field.UnsubclassWindow();
     }
 

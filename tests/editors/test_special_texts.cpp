@@ -198,6 +198,12 @@ TEST_F(SpecialBench, KeyNumAndSourceAndNotInheritedNames) {
     variant->getOrCreateLongName()->setContent(u"Base");
     source.refresh();
     EXPECT_EQ(u8(text(IDC_EDIT1)), "[BASE] Base");
+    // It names itself bound to nothing, yet a change of its element shows.
+    EXPECT_FALSE(source.isBoundTo(row.object()));
+    variant->getLongName()->setContent(u"Basis");
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "[BASE] Base");
+    row->setKey(u"K2");
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "[BASE] Basis");
     source.formatValue(manager.getDatabaseRoot().object(), t);
     EXPECT_EQ(u8(t), "");
 

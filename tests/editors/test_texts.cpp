@@ -62,7 +62,8 @@ TEST(ShortName, MakeValidShortName) {
         CString in = k.in, out = u"stale";
         name.makeValidShortName(out, in);
         EXPECT_EQ(u8(out), k.out) << u8(k.in);
-        if (k.trimmed) EXPECT_EQ(u8(in), k.trimmed);
+        EXPECT_EQ(in, k.in) << "the caller's text stays";
+        if (k.trimmed) EXPECT_EQ(u8(name.text), k.trimmed);
     }
     CString t;
     EXPECT_EQ(u8(decimalText(t, -5)), "-5");

@@ -131,7 +131,8 @@ TEST_F(ElementPages, ABlockNewStampsTheDateInItsOwnStep) {
   manager.getDatabase()->undo();
   EXPECT_EQ(aBlock->getFilesCount(), 0u);
 
-  // A pasted file keeps its date, one without gets it; a file of another A-block gets none.
+  // Every file inserted while the page is shown is dated, also a pasted one that had a date and
+  // one of another A-block.
   manager.enableNotifications(false);
   OmxFilePtr dated = aBlock->appendFiles();
   dated->setCreationDate(u"2001-02-03T04:05:06");
@@ -140,9 +141,24 @@ TEST_F(ElementPages, ABlockNewStampsTheDateInItsOwnStep) {
   manager.enableNotifications(true);
   for (const OmxFilePtr& f : {dated, undated, foreign}) manager.objectInserted(f.object());
   commit();
+  for (const OmxFilePtr& f : {dated, undated, foreign}) {
+    const std::string stamp = u8(CString(f->getCreationDate().c_str()));
+    EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)"))) << stamp;
+    EXPECT_NE(stamp, "2001-02-03T04:05:06");
+  }
+
+  // A file that undo brings back keeps its date and the redo stays.
+  dated->setCreationDate(u"2001-02-03T04:05:06");
+  commit();
+  p->m_files.SetFocus();
+  ASSERT_TRUE(p->m_files.selectCellOf(dated.object(), 0));
+  manager.notifyDeleteCommand();
+  ASSERT_EQ(aBlock->getFilesCount(), 1u);
+  manager.getDatabase()->undo();
+  ASSERT_EQ(aBlock->getFilesCount(), 2u);
   EXPECT_EQ(u8(CString(dated->getCreationDate().c_str())), "2001-02-03T04:05:06");
-  EXPECT_EQ(undated->getCreationDate().size(), 19u);
-  EXPECT_TRUE(foreign->getCreationDate().empty());
+  EXPECT_FALSE(manager.getDatabase()->hasPendingChanges());
+  EXPECT_TRUE(manager.getDatabase()->canRedo());
 }
 
 TEST_F(ElementPages, ABlockDeleteTakesExactlyTheSelectedFiles) {

@@ -106,18 +106,19 @@ TEST_F(FieldPage, NumberFieldsAreDecimal) {
     EXPECT_FALSE(field->hasMinNumberOfItems());
 }
 
-// A TEXTTABLE end-marker DOP shows the choice, another category the text editor; a switch keeps
-// the value, on an editable and on a read-only page; a read-only page keeps both disabled.
-TEST_F(FieldPage, TerminationValueSwitchesAndKeepsTheValue) {
+// A TEXTTABLE end-marker DOP shows the choice, another category the text editor. Leaving the
+// text table empties the value on an editable page and leaves it on a read-only one; coming back
+// keeps the value; a read-only page keeps both controls disabled.
+TEST_F(FieldPage, TerminationValueSwitchesAndLeavingTheTextTableEmptiesIt) {
     OmxDataObjectPropPtr dop = makeDop(u"END", eOmxCompuCategory_Texttable);
     OmxDynamicEndmarkerFieldPtr field = dds()->appendDynamicEndmarkerFields();
     OmxDynEndDopRefPtr ref = field->getOrCreateDynEndDopRef();
     ref->setDataObjectPropRefTarget(dop.object());
-    ref->setTerminationValue(u"off");
     db()->commit(true);
     for (bool blocked : {false, true}) {
         SCOPED_TRACE(blocked ? "blocked" : "editable");
         dop->getCompuMethod()->setCategory(eOmxCompuCategory_Texttable);
+        ref->setTerminationValue(u"off");
         db()->commit(true);
         blockEdits = blocked;
         auto* page = show<CFieldDialog>(field.object(), base.object());
@@ -130,16 +131,22 @@ TEST_F(FieldPage, TerminationValueSwitchesAndKeepsTheValue) {
         if (!blocked) kelmot::test::captureWindow(page, "field_page_end_marker_choice.png");
 
         dop->getCompuMethod()->setCategory(eOmxCompuCategory_Identical);
+        const std::string left = blocked ? "off" : "";
         EXPECT_FALSE(page->terminationChoiceActive());
         EXPECT_TRUE(page->m_terminationText.IsWindowVisible());
         EXPECT_FALSE(page->m_terminationChoice.IsWindowVisible());
-        EXPECT_EQ(termination(field), "off");
-        EXPECT_EQ(text(page->m_terminationText), "off");
+        EXPECT_EQ(termination(field), left);
+        EXPECT_EQ(text(page->m_terminationText), left);
         EXPECT_EQ(page->m_terminationText.IsWindowEnabled() != FALSE, !blocked);
+
+        // Another category change while the text editor shows: nothing more is emptied.
+        if (!blocked) ref->setTerminationValue(u"typed");
+        dop->getCompuMethod()->setCategory(eOmxCompuCategory_Linear);
+        EXPECT_EQ(termination(field), blocked ? "off" : "typed");
 
         dop->getCompuMethod()->setCategory(eOmxCompuCategory_Texttable);
         EXPECT_TRUE(page->terminationChoiceActive());
-        EXPECT_EQ(termination(field), "off");
+        EXPECT_EQ(termination(field), blocked ? "off" : "typed");
         EXPECT_EQ(page->m_terminationChoice.IsWindowEnabled() != FALSE, !blocked);
         EXPECT_FALSE(page->m_terminationText.IsWindowEnabled());
         manager.selectElement(nullptr, true);

@@ -21,7 +21,7 @@ void selectRows(CMembershipCheckList& list, std::initializer_list<const char*> n
     for (const char* name : names) list.SetItemState(rowOf(list, name), LVIS_SELECTED, LVIS_SELECTED);
 }
 
-TEST_F(UnitPagesFixture, UnitPageChecksGroupsByIdentity) {
+TEST_F(UnitPagesFixture, UnitPageChecksGroupsByTheUnitsShortName) {
     if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
     OmxUnitPtr second = unit(u"second");
     OmxUnitGroupPtr duration = group(u"european_duration");
@@ -40,7 +40,7 @@ TEST_F(UnitPagesFixture, UnitPageChecksGroupsByIdentity) {
     auto* page = show<CUnitDialog>(second.object(), base);
     ASSERT_TRUE(page);
     CMembershipCheckList& list = page->m_groups;
-    EXPECT_EQ(checkRows(list), (Rows{"all [ ]", "european_duration [x]", "speeds [ ]", "twin [ ]"}));
+    EXPECT_EQ(checkRows(list), (Rows{"all [ ]", "european_duration [x]", "speeds [ ]", "twin [x]"}));
     EXPECT_TRUE(list.IsWindowEnabled());
 
     // Unchecking removes this unit's reference only; checking adds exactly one.
@@ -50,24 +50,23 @@ TEST_F(UnitPagesFixture, UnitPageChecksGroupsByIdentity) {
     EXPECT_EQ(unitRefs(duration), (Rows{"minute", "second"}));
     EXPECT_EQ(unitRefs(speeds), Rows{});
 
-    // The twin group holds the other "second": checking adds this one, unchecking takes it away
-    // again and leaves the other.
+    // The twin group holds the other "second", so it counts as holding this one: unchecking
+    // removes no reference of it, and the row shows checked again.
     const int twinRow = rowOf(list, "twin");
-    list.SetCheck(twinRow, TRUE);
-    EXPECT_EQ(twin->getUnitRefsCount(), 2u);
-    EXPECT_EQ(twin->getUnitRefsTarget(1).get(), second.object());
     list.SetCheck(twinRow, FALSE);
     ASSERT_EQ(twin->getUnitRefsCount(), 1u);
     EXPECT_EQ(twin->getUnitRefsTarget(0).get(), otherSecond.object());
-    EXPECT_FALSE(list.GetCheck(twinRow));
+    EXPECT_TRUE(list.GetCheck(twinRow));
 
     // A click on the box of one of three selected rows gives all three its check.
     selectRows(list, {"all", "speeds", "twin"});
     list.SetCheck(rowOf(list, "speeds"), TRUE);
     EXPECT_EQ(checkRows(list), (Rows{"all [x]", "european_duration [x]", "speeds [x]", "twin [x]"}));
-    for (const OmxUnitGroupPtr& g : {all, speeds, twin}) EXPECT_TRUE(isUnitInGroup(*g, second.object()));
+    EXPECT_EQ(unitRefs(all), (Rows{"second"}));
+    EXPECT_EQ(unitRefs(speeds), (Rows{"second"}));
+    EXPECT_EQ(twin->getUnitRefsCount(), 1u);
     list.SetCheck(rowOf(list, "all"), FALSE);
-    EXPECT_EQ(checkRows(list), (Rows{"all [ ]", "european_duration [x]", "speeds [ ]", "twin [ ]"}));
+    EXPECT_EQ(checkRows(list), (Rows{"all [ ]", "european_duration [x]", "speeds [ ]", "twin [x]"}));
     EXPECT_EQ(unitRefs(all), Rows{});
     EXPECT_EQ(unitRefs(twin), (Rows{"second"}));
     EXPECT_EQ(twin->getUnitRefsTarget(0).get(), otherSecond.object());

@@ -215,7 +215,7 @@ TEST_F(DatablockPage, LogicalBlockIndexStartsHexadecimalAndStoresWhatThePresenta
         int presentation;
         const char16_t* typed;
         const char* stored;  // hexadecimal text
-    } cases[] = {{e_JQVDec, u"255", "FF"}, {e_JQVBin, u"1010", "A"}};
+    } cases[] = {{e_JQVDec, u"255", "FF"}, {e_JQVBin, u"1010", "A"}, {e_JQVHex, u"ff", "ff"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(u8(CString(c.typed)));
         edit->SetValuePresentation(c.presentation);
@@ -228,11 +228,24 @@ TEST_F(DatablockPage, LogicalBlockIndexStartsHexadecimalAndStoresWhatThePresenta
     field.SetWindowText(u"");
     page->m_filters.SetFocus();
     EXPECT_FALSE(datablock->hasLogicalBlockIndex()) << "an empty field removes it";
-    // Shown in the page's hexadecimal presentation.
-    edit->SetValuePresentation(e_JQVHex);
-    datablock->setLogicalBlockIndex(u"FF");
-    db()->commit(true);
-    CString shown;
-    field.GetWindowText(shown);
-    EXPECT_EQ(u8(shown), "FF");
+    // Shown as stored in hexadecimal, otherwise as the unsigned number in the presentation's base.
+    const struct {
+        int presentation;
+        const char16_t* stored;
+        const char* shown;
+    } shownCases[] = {
+        {e_JQVHex, u"ff", "ff"},
+        {e_JQVDec, u"FFFFFFFF", "4294967295"},
+        {e_JQVDec, u"80000000", "2147483648"},
+        {e_JQVBin, u"FFFFFFFF", "11111111111111111111111111111111"},
+    };
+    for (const auto& c : shownCases) {
+        SCOPED_TRACE(u8(CString(c.stored)));
+        edit->SetValuePresentation(c.presentation);
+        datablock->setLogicalBlockIndex(c.stored);
+        db()->commit(true);
+        CString shown;
+        field.GetWindowText(shown);
+        EXPECT_EQ(u8(shown), c.shown);
+    }
 }

@@ -271,7 +271,7 @@ TEST_F(PhysMemPage, NumberCellsStartHexadecimalAndStoreWhatThePresentationReads)
         const char* stored;
         const char* shown;   // the cell's text afterwards
     } cases[] = {
-        {4, e_JQVHex, u"ff", "FF", "FF"},
+        {4, e_JQVHex, u"ff", "ff", "ff"},
         {4, e_JQVDec, u"255", "FF", "255"},
         {4, e_JQVBin, u"11111111", "FF", "11111111"},
         {6, e_JQVDec, u"4096", "1000", "4096"},

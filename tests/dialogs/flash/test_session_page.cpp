@@ -121,7 +121,7 @@ TEST_F(SessionPage, ChecksumCellsStoreByPresentationAndAMissingPartStoresNothing
     } cases[] = {
         {"C1", 6, e_JQVHex, u"10", "16", "10"},
         {"C1", 6, e_JQVHex, u"", "-", ""},
-        {"C1", 4, e_JQVHex, u"ff", "FF", "FF"},
+        {"C1", 4, e_JQVHex, u"ff", "ff", "ff"},
         {"C1", 4, e_JQVDec, u"255", "FF", "255"},
         {"C1", 4, e_JQVBin, u"11111111", "FF", "11111111"},
         {"C2", 9, e_JQVHex, u"", "0", nullptr},

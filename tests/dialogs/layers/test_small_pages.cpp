@@ -405,9 +405,11 @@ TEST_F(SmallPages, PatternSpinMovesOneParameterAndStopsAtBothEnds) {
     const Case cases[] = {
         {0, -1, "123", 0},   // the first row up: nothing
         {2, 1, "123", 2},    // the last row down: nothing
-        {0, 1, "213", 1},    // the row goes down and stays current
-        {1, 1, "231", 2},
-        {2, -1, "213", 1},
+        {0, 1, "213", 0},    // the row goes down, the highlight stays at the old index
+        {0, 1, "123", 0},    // so the next click moves the row that came up
+        {1, 1, "132", 1},
+        {2, -1, "123", 2},
+        {0, 1, "213", 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.row) + (k.delta == 1 ? " down" : " up"));

@@ -336,25 +336,24 @@ TEST_F(ValuePanel, NewOnAReferenceAddsTheNextSubComparamModuloTheirNumber) {
     EXPECT_FALSE(ref->getValue());
 }
 
-TEST_F(ValuePanel, MovesExchangeValuesOnlyBetweenComparamsOfOneDataType) {
+TEST_F(ValuePanel, MovesExchangeValuesAndStopAtAComplexRow) {
     e->setDataObjectPropRefTarget(textDop.object());
-    f->setDataObjectPropRefTarget(textDop.object());
-    addDefault("1,(e1,f1)");
+    f->setDataObjectPropRefTarget(unsignedDop.object());
+    addDefault("1,(e1,7)");
     db()->commit(true);
     open(vc.object());
+    // E and F of different data types exchange their values as any two rows do.
     selectRows({rowOf("E")});
     list().moveValueDown();
-    EXPECT_EQ(storedDefaults(), "(1,(f1,e1))");
-    EXPECT_EQ(rows(), "Root= A=1 D= E=f1 F=e1");   // the captions stay with their comparams
-    // A and D: a complex row stops the move; A has another data type than D's rows anyway.
+    EXPECT_EQ(storedDefaults(), "(1,(7,e1))");
+    EXPECT_EQ(rows(), "Root= A=1 D= E=7 F=e1");   // the captions stay with their comparams
+    selectRows({rowOf("F")});
+    list().moveValueUp();
+    EXPECT_EQ(storedDefaults(), "(1,(e1,7))");
+    // A and D: a complex row stops the move.
     selectRows({rowOf("A")});
     list().moveValueDown();
-    EXPECT_EQ(storedDefaults(), "(1,(f1,e1))");
-    // E and F of different data types do not exchange.
-    f->setDataObjectPropRefTarget(unsignedDop.object());
-    selectRows({rowOf("E")});
-    list().moveValueDown();
-    EXPECT_EQ(storedDefaults(), "(1,(f1,e1))");
+    EXPECT_EQ(storedDefaults(), "(1,(e1,7))");
 }
 
 TEST_F(ValuePanel, AReferenceWithoutValueOpensWithoutWritingAndTheFirstCommitMakesIt) {
