@@ -137,6 +137,56 @@ TEST_F(Cells, TheFirstInputIntoAPagesNameFieldMakesTheAbsentText) {
     }
 }
 
+// The code is typed as the column's title says, in both the DTC-DOP's list and the DTC's page;
+// a field left without a number keeps the code.
+TEST_F(Cells, ATroubleCodeIsTypedInHexadecimalAndAnEmptiedFieldKeepsIt) {
+    CEditListControl* list = nullptr;
+    CWnd* page = nullptr;
+    struct Road {
+        const char* name;
+        std::function<CWnd*()> open;   // the field, focused, in its edit
+        std::function<void()> leave;
+        std::function<CString()> shown;
+    };
+    const Road roads[] = {
+        {"DTC-DOP list",
+         [&]() -> CWnd* {
+             list = &show<CEcuViewDtcGroupDlg>(dop.object())->dtcList();
+             return clickAndType(*list, 0, 1, "") ? CWnd::GetFocus() : nullptr;
+         },
+         [&] { kelmot::test::pressKey(CWnd::GetFocus(), Qt::Key_Return); }, [&] { return list->GetItemText(0, 1); }},
+        {"DTC page",
+         [&]() -> CWnd* {
+             page = show<CEcuViewDtcDialog>(dtc.object());
+             CWnd* field = page->GetDlgItem(kelmot::ecupages::IDC_EV_DTC_HEX);
+             field->SetFocus();
+             return field;
+         },
+         [&] { page->GetDlgItem(kelmot::ecupages::IDC_EV_DTC_DISPLAY)->SetFocus(); },
+         [&] {
+             CString text;
+             page->GetDlgItem(kelmot::ecupages::IDC_EV_DTC_HEX)->GetWindowText(text);
+             return text;
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        dtc->setTroubleCode(0x123);
+        db()->commit(true);
+        for (const char* keys : {"FFFF", ""}) {
+            SCOPED_TRACE(keys);
+            auto* field = dynamic_cast<CEdit*>(road.open());
+            ASSERT_TRUE(field);
+            field->SetSel(0, -1);
+            if (*keys) kelmot::test::typeText(field, keys);
+            else kelmot::test::pressKey(field, Qt::Key_Backspace);
+            road.leave();
+            EXPECT_EQ(dtc->getTroubleCode(), 0xFFFFu);
+            EXPECT_EQ(u8(road.shown()), "FFFF");
+        }
+    }
+}
+
 // A DTC value or a trouble code that is absent matches no code: the DTC page lists by values given.
 TEST_F(Cells, TheDtcPageListsOnlyEnvironmentDataWhoseValueIsTheDtcsCode) {
     OmxDtcPtr zero = dop->getDtcs()->appendDtcs(), noCode = dop->getDtcs()->appendDtcs();
