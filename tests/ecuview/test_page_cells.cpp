@@ -96,6 +96,25 @@ TEST_F(Cells, TheFirstInputIntoAParametersNameMakesItsLongName) {
     EXPECT_EQ(u8(page->paramList().GetItemText(0, 0)), "Engine speed");
 }
 
+// An environment data with ALL-VALUE applies to every DTC: its DTC values group says so.
+TEST_F(Cells, TheEnvDataPageNamesDataForAllDtcs) {
+    OmxEnvDataPtr all = evDict->appendEnvDatas(), some = evDict->appendEnvDatas();
+    name(all.object(), "All");
+    all->setAllValue(u"");   // as <ALL-VALUE/> reads
+    name(some.object(), "Some");
+    some->appendDtcValues()->setContent(0x123);
+    db()->commit(true);
+    for (const auto& [data, caption] : {std::pair{all, "DTC Value-Ref: all DTCs (ALL-VALUE)"}, std::pair{some, "DTC Value-Ref"}}) {
+        SCOPED_TRACE(caption);
+        auto* page = show<CEcuViewEnvDataDlg>(data.object());
+        ASSERT_TRUE(page);
+        CString text;
+        page->GetDlgItemText(kelmot::ecupages::IDC_EV_DTCVALUES_GROUP, text);
+        EXPECT_EQ(u8(text), caption);
+    }
+    EXPECT_TRUE(all->hasAllValue());
+}
+
 // The pages' long-name field (the DTC page's text field) over an element without that text.
 TEST_F(Cells, TheFirstInputIntoAPagesNameFieldMakesTheAbsentText) {
     OmxEnvDataDescPtr desc = evDict->appendEnvDataDescs();
