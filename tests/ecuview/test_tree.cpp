@@ -655,25 +655,25 @@ TEST_F(EcuTree, ATableGivenASemanticShowsUnderItsGroupsAndTakesNewRows) {
         AfxSetPopupMenuChooser(nullptr);
         return offered;
     };
-    HTREEITEM item = find(plainPath);
-    ASSERT_NE(item, nullptr);
-    tree()->GetTreeCtrl().SelectItem(item);
-    kelmot::test::pump();
-    auto* page = dynamic_cast<CEcuViewTableDlg*>(frame->host->getPage());
+    // the page the author opens by selecting the item, writable
+    auto pageAt = [&](const char* path) -> CEcuViewTaskPage* {
+        HTREEITEM item = find(path);
+        if (!item) return nullptr;
+        tree()->GetTreeCtrl().SelectItem(item);
+        kelmot::test::pump();
+        auto* shown = dynamic_cast<CEcuViewTaskPage*>(frame->host->getPage());
+        EXPECT_TRUE(shown && !shown->isReadOnly()) << path;
+        return shown;
+    };
+    auto* page = dynamic_cast<CEcuViewTableDlg*>(pageAt(plainPath));
     ASSERT_NE(page, nullptr);
-    EXPECT_FALSE(page->isReadOnly());
     EXPECT_EQ(u8(page->rowList().GetItemText(0, 2)), "R1");
     ASSERT_TRUE(newFromMenu(page->rowList(), u"R2"));
     ASSERT_EQ(m->tEmpty->getTableRowsCount(), 2u);
     EXPECT_EQ(u8(CString(m->tEmpty->getTableRows(1)->getShortName())), "R2");
     EXPECT_EQ(page->rowList().GetItemCount(), 2);
-    item = find("BV (SN!)<::>Diagnostic Data<::>DATA");
-    ASSERT_NE(item, nullptr);
-    tree()->GetTreeCtrl().SelectItem(item);
-    kelmot::test::pump();
-    auto* summary = dynamic_cast<CEcuViewTGSDlg*>(frame->host->getPage());
+    auto* summary = dynamic_cast<CEcuViewTGSDlg*>(pageAt("BV (SN!)<::>Diagnostic Data<::>DATA"));
     ASSERT_NE(summary, nullptr);
-    EXPECT_FALSE(summary->isReadOnly());
     EXPECT_EQ(summary->rowList().GetItemCount(), 2);
     ASSERT_TRUE(newFromMenu(summary->rowList(), u"R3"));
     ASSERT_EQ(m->tEmpty->getTableRowsCount(), 3u);
