@@ -587,11 +587,11 @@ bool CHandleCSV::parseDtcLine(const CString& given, OmxDtcDopPtr dtcDop, CString
         dtc = dtcs->appendDtcs();
         created = true;
     }
-    if (!dtc || !dtc->getOrCreateText()) {
+    OmxDtcTextPtr text = dtc ? dtc->getOrCreateText() : OmxDtcTextPtr();
+    if (!text) {
         error.Empty();
         return false;
     }
-    OmxDtcTextPtr text = dtc->getText();
     if (!f[0].IsEmpty()) dtc->setOdxId(f[0].GetString());
     if (!f[1].IsEmpty()) dtc->setOid(f[1].GetString());
     dtc->setShortName(std::u16string_view(f[2].GetString()));
