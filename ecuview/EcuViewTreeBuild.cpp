@@ -57,6 +57,22 @@ const SidGroup kSidGroups[] = {
     {u"_31", u"SID_31_TABLEs", 1418}, {u"_19", u"SID_19_TABLEs", 1419}, {nullptr, u"<unassigned>", 1414},
 };
 
+// The group of the table's names.
+const SidGroup& sidGroupOf(const OmxTable& table) {
+    const MString a = table.getShortName();
+    OmxLongNamePtr ln = table.getLongName();
+    const MString b = ln ? ln->getContent() : MString();
+    size_t g = 0;
+    for (; kSidGroups[g].marker; ++g)
+        if (a.find(kSidGroups[g].marker) != MString::npos || b.find(kSidGroups[g].marker) != MString::npos) break;
+    return kSidGroups[g];
+}
+
+// The tables a variant's "Diagnostic Data" files.
+std::vector<ODBObjectPtr> shownTables(ODBObject* layer) {
+    return getHideInheritedTables() ? orvadb::getOwnElements(layer, "TABLES") : orvadb::getAvailableElements(layer, "TABLES");
+}
+
 }  // namespace
 
 std::vector<ODBObjectPtr> listedEnvDatas(ODBObject* description) {
@@ -325,8 +341,7 @@ void CEcuViewTreeView::fillVariantItems(OmxDiagLayerPtr variant) {
 
     // 5.-7. The tables by semantic, then by service identifier.
     if (items.diagnosticData) {
-        std::vector<ODBObjectPtr> tables = getHideInheritedTables() ? orvadb::getOwnElements(layer, "TABLES")
-                                                                    : orvadb::getAvailableElements(layer, "TABLES");
+        std::vector<ODBObjectPtr> tables = shownTables(layer);
         std::map<MString, std::vector<OmxTablePtr>> bySemantic;
         bool emptySemantic = false;
         for (const ODBObjectPtr& t : tables) {
@@ -398,19 +413,44 @@ void CEcuViewTreeView::insertTablesBySid(HTREEITEM group, std::vector<OmxTablePt
         return groups[g];
     };
     for (const OmxTablePtr& table : tables) {
-        const MString a = table->getShortName();
-        OmxLongNamePtr ln = table->getLongName();
-        const MString b = ln ? ln->getContent() : MString();
-        size_t g = 0;
-        for (; kSidGroups[g].marker; ++g)
-            if (a.find(kSidGroups[g].marker) != MString::npos || b.find(kSidGroups[g].marker) != MString::npos) break;
-        HTREEITEM parent = groupItem(g);
+        HTREEITEM parent = groupItem(static_cast<size_t>(&sidGroupOf(*table) - kSidGroups));
         if (!parent) continue;
         auto* r = new CItemInfo(table.get());
         r->flags = 0x400;
         insertTreeItem(r, variant.get(), parent, 0, false);
     }
     tables.clear();
+}
+
+bool CEcuViewTreeView::tableMisplaced(ODBObject* object) const {
+    OmxTablePtr table{ODBObjectPtr(object)};
+    if (!table) return false;
+    const CString semantic(table->getSemantic());
+    const std::vector<HTREEITEM>* found = objectItems(object);
+    if (!found || found->empty()) {
+        if (semantic.IsEmpty()) return false;
+        // A table of a variant shown here that a group should now list.
+        std::vector<ODBObject*> variants{getBaseVariant()};
+        for (const OmxEcuVariantPtr& v : m_ecuVariants) variants.push_back(v.get());
+        for (ODBObject* variant : variants)
+            if (variant)
+                for (const ODBObjectPtr& shown : shownTables(variant))
+                    if (shown.get() == object) return true;
+        return false;
+    }
+    const CTreeCtrl& c = GetTreeCtrl();
+    const CString sidGroup(sidGroupOf(*table).text);
+    for (HTREEITEM item : *found) {
+        HTREEITEM sid = c.GetParentItem(item);
+        CItemInfo* sidRecord = sid ? getItemInfo(sid) : nullptr;
+        HTREEITEM group = sid ? c.GetParentItem(sid) : nullptr;
+        CItemInfo* groupRecord = group ? getItemInfo(group) : nullptr;
+        if (!sidRecord || sidRecord->kind != static_cast<int>(ecukind::SidGroup) || !groupRecord ||
+            groupRecord->kind != static_cast<int>(ecukind::TableGroup))
+            continue;   // not an item of the table groups
+        if (semantic.IsEmpty() || groupRecord->text != semantic || sidRecord->text != sidGroup) return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- new elements

@@ -549,6 +549,8 @@ void CEcuViewTreeView::onObjectChanged(ODBObject* object) {
         for (HTREEITEM item : items) refreshItem(item);
     }
     if (object->isA(61)) rebuildEnvDataDescChildren(object);
+    // The groups are built from SEMANTIC and the names: a table filed elsewhere now moves there.
+    if (object->isA(160) && tableMisplaced(object)) rebuildKeepingPlace();
 }
 
 void CEcuViewTreeView::reinsertEcuVariants() {
@@ -570,6 +572,10 @@ void CEcuViewTreeView::onObjectInserted(ODBObject* object) {
     const DbObjectClass cls = object->getClassId();
     if (cls == 49) {
         reinsertEcuVariants();
+        return;
+    }
+    if (cls == 160) {
+        if (tableMisplaced(object)) rebuildKeepingPlace();
         return;
     }
     if (cls != 8 && cls != 14 && cls != 21 && cls != 61 && cls != 85 && cls != 116) return;

@@ -133,6 +133,9 @@ private:
     // The object of the nearest item from item upwards that is a diag layer, or null.
     ODBObject* layerOfItem(HTREEITEM item) const;
     void rebuildEnvDataDescChildren(ODBObject* description);
+    // Whether the table's SEMANTIC or names now file it elsewhere than its items stand (an item
+    // missing where a group should show it counts).
+    bool tableMisplaced(ODBObject* table) const;
     void selectMatch(HTREEITEM match);
     bool isHideInherited() const;
 

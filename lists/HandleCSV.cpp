@@ -233,17 +233,30 @@ CString CHandleCSV::buildDtcHeadLine() const { return joined(kDtcHead, std::size
 // ---- conversions
 
 namespace {
-// Leading blanks, a sign and the digits up to the first other character, saturated.
-int64_t leadingInteger(const CString& text, int64_t low, int64_t high) {
+// Past leading blanks and a sign: where the C library's conversion looks for digits.
+const char16_t* digitsAfterSign(const CString& text, bool& negative) {
     const char16_t* p = text.GetString();
     while (*p == u' ' || *p == u'\t') ++p;
+    negative = *p == u'-';
+    if (*p == u'+' || *p == u'-') ++p;
+    return p;
+}
+
+// Leading blanks, a sign and the digits up to the first other character, saturated.
+int64_t leadingInteger(const CString& text, int64_t low, int64_t high) {
     bool negative = false;
-    if (*p == u'+' || *p == u'-') negative = *p++ == u'-';
+    const char16_t* p = digitsAfterSign(text, negative);
     int64_t v = 0;
     for (; *p >= u'0' && *p <= u'9'; ++p)
         if (v <= high + 1) v = v * 10 + (*p - u'0');
     v = negative ? -v : v;
     return std::clamp(v, low, high);
+}
+
+bool hasLeadingDigit(const CString& text) {
+    bool negative = false;
+    const char16_t* p = digitsAfterSign(text, negative);
+    return *p >= u'0' && *p <= u'9';
 }
 }  // namespace
 
@@ -379,6 +392,12 @@ void readDataLines(CHandleCSV& csv, Parse parse, std::function<bool(CString&)> r
         CString error;
         if (parse(line, error)) {
             ++good;
+            // A line taken with a value the author may not have meant: named with its line.
+            if (!error.IsEmpty()) {
+                CString warning;
+                warning.Format(u"Warning in line %d: %s", lineNumber, error.GetString());
+                out(warning);
+            }
             continue;
         }
         CString message;
@@ -502,7 +521,8 @@ void CHandleCSV::writeDtcLine(OmxDtcPtr dtc) {
         line += quoted(CString(text->getContent()), 6) + s + quoted(CString(text->getTi()), 7) + s;
     else
         line += s + s;
-    line += number(dtc->getLevel());
+    // An absent level stays an empty cell, so that the file reads back without one.
+    if (dtc->hasLevel()) line += number(dtc->getLevel());
     writeLine(line, nullptr);
     for (const CString& w : m_warnings) output(kOutputExport, w);
 }
@@ -549,9 +569,14 @@ bool CHandleCSV::parseDtcLine(const CString& given, OmxDtcDopPtr dtcDop, CString
     f[7] = readLastField(line);
     error.Empty();
     const uint32_t troubleCode = toUInt(f[3]);
+    if (!hasLeadingDigit(f[3])) error.Format(u"column 4 \"TROUBLE-CODE\" holds no number (\"%s\"): the trouble code is 0.", f[3].GetString());
+    const bool hasLevel = !f[7].IsEmpty();
     const int32_t level = toInt(f[7]);
     OmxDtcsPtr dtcs = dtcDop->getOrCreateDtcs();
-    if (!dtcs) return false;
+    if (!dtcs) {
+        error.Empty();
+        return false;
+    }
     OmxDtcPtr dtc;
     if (!f[0].IsEmpty())
         for (uint32_t i = 0; i < dtcs->getDtcsCount() && !dtc; ++i) {
@@ -562,9 +587,11 @@ bool CHandleCSV::parseDtcLine(const CString& given, OmxDtcDopPtr dtcDop, CString
         dtc = dtcs->appendDtcs();
         created = true;
     }
-    if (!dtc) return false;
-    OmxDtcTextPtr text = dtc->getOrCreateText();
-    if (!text) return false;
+    OmxDtcTextPtr text = dtc ? dtc->getOrCreateText() : OmxDtcTextPtr();
+    if (!text) {
+        error.Empty();
+        return false;
+    }
     if (!f[0].IsEmpty()) dtc->setOdxId(f[0].GetString());
     if (!f[1].IsEmpty()) dtc->setOid(f[1].GetString());
     dtc->setShortName(std::u16string_view(f[2].GetString()));
@@ -572,6 +599,7 @@ bool CHandleCSV::parseDtcLine(const CString& given, OmxDtcDopPtr dtcDop, CString
     dtc->setDisplayTroubleCode(f[4].GetString());
     text->setContent(f[5].GetString());
     text->setTi(f[6].GetString());
-    dtc->setLevel(static_cast<uint32_t>(level) & 0xFFu);
+    if (hasLevel) dtc->setLevel(static_cast<uint32_t>(level) & 0xFFu);
+    else if (dtc->hasLevel()) dtc->removeLevel();
     return true;
 }

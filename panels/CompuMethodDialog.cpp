@@ -252,6 +252,7 @@ void CCompuMethodDialog::setupTextTableList() {
     addEditorColumn(m_textTable, u"CompuInverseValue [HEX]", new CVDoubleValueHexShowOnly<OmxCompuInverseValue>(dop),
                     kColPdu, true);
     m_textTable.finishColumnSetup();
+    m_textTable.m_csvHidden = false;
     m_textTable.setReadOnly(readOnly);
 }
 

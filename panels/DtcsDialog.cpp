@@ -8,6 +8,7 @@
 #include "editors/text/NameFamilies.h"
 #include "panels/PanelFunctions.h"
 #include "panels/PanelSelectors.h"
+#include "panels/TroubleCodeEdit.h"
 #include "panels/resources/list_panel_resource.h"
 
 namespace {
@@ -59,12 +60,14 @@ void CDtcsDialog::setupList(CEditListControl& list, UINT id, const char16_t* nam
         list.addColumn(d);
     };
     add(0, kColSupplied, u"ShortName", new CShortNameStringEdit<OmxDtc>);
-    add(1, kColUNum, references ? u"TroubleCode" : u"TroubleCode - HEX", new CTroubleCodeUnsignedEdit<OmxDtc>);
+    auto* troubleCode = new CTroubleCodeEdit;
+    add(1, kColUNum, references ? u"TroubleCode" : u"TroubleCode - HEX", troubleCode);
     add(2, kColSupplied, u"DisplayTroubleCode", new CDisplayTroubleCodeStringEdit<OmxDtc>);
     add(3, kColSupplied, u"Text", new CContentStringEdit<OmxText>);
     add(4, kColSupplied, u"TI (Text)", new CTiStringEdit<OmxText>, ravelle);
     add(5, kColSupplied, u"Level", new CLevelByteEditV<OmxDtc>, ravelle);
     list.finishColumnSetup();
+    troubleCode->presentHex(true);
 }
 
 BOOL CDtcsDialog::OnInitDialog() {

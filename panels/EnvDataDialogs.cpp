@@ -43,6 +43,23 @@ bool CEnvDataDtcValueDialog::listFocused() {
 BOOL CEnvDataDtcValueDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     if (!getDbManager() && m_manager) setDbManager(m_manager);
+    // ALL-VALUE: the env data applies to every DTC, whatever values the list holds; the note
+    // stands above the list, which otherwise takes the whole page.
+    const auto* envData = omxCast<OmxEnvData>(m_envData.get());
+    const bool allDtcs = envData && envData->hasAllValue();
+    if (CWnd* note = GetDlgItem(IDC_ENVDATA_ALL_DTCS)) {
+        note->ShowWindow(allDtcs ? SW_SHOW : SW_HIDE);
+        CRect noteRect, list;
+        note->GetWindowRect(&noteRect);
+        if (CWnd* grid = allDtcs ? GetDlgItem(IDC_ENVDATA_DTCVALUES_LIST) : nullptr) {
+            ScreenToClient(&noteRect);
+            grid->GetWindowRect(&list);
+            ScreenToClient(&list);
+            list.top = noteRect.bottom + 4;
+            grid->MoveWindow(&list);
+        }
+    }
+    layout.AddItem(IDC_ENVDATA_ALL_DTCS, 0, 11, 0);
     layout.AddItem(IDC_ENVDATA_DTCVALUES_LIST, 0, 11, 0);
     layout.AddItem(IDC_ENVDATA_DTCVALUES_LIST, 0, 12, 0);
     m_dtcValues.SubclassDlgItem(IDC_ENVDATA_DTCVALUES_LIST, this);

@@ -259,6 +259,8 @@ void CEcuViewEnvDataDlg::setUp() {
     m_params.fillFromParent(m_envData);
     m_params.setReadOnly(m_readOnly);
 
+    // ALL-VALUE: the data applies to every DTC, whatever values the list holds.
+    if (m_envData && m_envData->hasAllValue()) SetDlgItemText(IDC_EV_DTCVALUES_GROUP, u"DTC Value-Ref: all DTCs (ALL-VALUE)");
     initList(m_dtcValues, IDC_EV_DTCVALUES_LIST, u"IDX_ECUVIEW_ENVDATAREFDTCVALUE_CTRL", 114);
     addColumns(m_dtcValues, {{0, u"DtcValue Content", new CContentUnsignedEdit<OmxDtcValue>, false, false, false, false,
                               kColSupplied, 0}});

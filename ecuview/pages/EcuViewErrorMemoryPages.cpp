@@ -224,7 +224,7 @@ void CEcuViewDtcGroupDlg::setUp() {
     const bool ravelle = isRavelleRuleSet();
     initList(m_dtcs, IDC_EV_DTCS_LIST, u"IDX_ECUVIEW_DTC_CTRL", 100);
     addColumns(m_dtcs, {{0, u"SDG Status", new CEdit, true, false, !ravelle, true},
-                        {1, u"DTC Hex Value", new CTroubleCodeUnsignedEdit<OmxDtc>, false, false, false, false, kColSupplied, 0},
+                        {1, u"DTC Hex Value", new CTroubleCodeEdit, false, false, false, false, kColSupplied, 0},
                         {2, u"DTC Text", new CContentStringEdit<OmxText>},
                         {3, u"Display Trouble Code", new CDisplayTroubleCodeStringEdit<OmxDtc>},
                         {4, u"ShortName", new CShortNameStringEdit<OmxDtc>},
@@ -234,7 +234,7 @@ void CEcuViewDtcGroupDlg::setUp() {
     m_dtcs.fillFromParent(dtcs());
     m_dtcs.setReadOnly(m_readOnly);
     initList(m_dtcRefs, IDC_EV_DTCREFS_LIST, u"IDX_ECUVIEW_DTCREF_CTRL", 117);
-    addColumns(m_dtcRefs, {{0, u"DTC Hex Value", new CTroubleCodeUnsignedEdit<OmxDtc>, true, true, false, false, kColSupplied, 0, false},
+    addColumns(m_dtcRefs, {{0, u"DTC Hex Value", new CTroubleCodeEdit, true, true, false, false, kColSupplied, 0, false},
                            {1, u"DTC Text", new CContentStringEdit<OmxText>, true, true},
                            {2, u"Display Trouble Code", new CDisplayTroubleCodeStringEdit<OmxDtc>, true, true},
                            {3, u"ShortName", new CShortNameStringEdit<OmxDtc>, true, true},
@@ -347,7 +347,7 @@ void CEcuViewDtcDialog::placeStackedGroups() {
 
 void CEcuViewDtcDialog::setUp() {
     m_hexValue.SubclassDlgItem(IDC_EV_DTC_HEX, this);
-    m_hexValue.SetPresentationHandling(true, 0);
+    m_hexValue.presentHex(true);
     m_hexValue.bindTyped(m_dtc.get(), nullptr, m_readOnly);
     m_text.SubclassDlgItem(IDC_EV_LONGNAME, this);
     bindText(m_text, m_dtc.object(), m_dtc ? m_dtc->getText().object() : nullptr,

@@ -7,6 +7,7 @@
 #include "editors/numeric/NumericFamilies.h"
 #include "editors/special/SpecialTexts.h"
 #include "editors/text/NameFamilies.h"
+#include "panels/TroubleCodeEdit.h"
 #include "platform/pavlet/toolbarvc10.h"
 
 // The layer's lists of DTC-DOPs and of descriptions, with their wizards.
@@ -102,7 +103,7 @@ private:
     OmxDtcPtr m_dtc;
     ODBObjectPtr m_dictionary;
     CButtonST m_refresh;
-    CTroubleCodeUnsignedEdit<OmxDtc> m_hexValue;
+    CTroubleCodeEdit m_hexValue;
     CContentStringEdit<OmxText> m_text;
     CDisplayTroubleCodeStringEdit<OmxDtc> m_display;
     CShortNameStringEdit<OmxNamedObject> m_shortName;

@@ -78,6 +78,7 @@ constexpr unsigned IDC_ENVDATA_PARAMS_FRAME = 1024;
 constexpr unsigned IDC_ENVDATA_DTCVALUES_FRAME = 1025;
 constexpr unsigned IDD_ENVDATA_DTCVALUES = 2044;
 constexpr unsigned IDC_ENVDATA_DTCVALUES_LIST = 1947;
+constexpr unsigned IDC_ENVDATA_ALL_DTCS = 1948;
 
 // Keeps these templates linked into every program that uses one of the panels.
 void linkParamPanelResources();

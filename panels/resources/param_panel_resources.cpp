@@ -110,6 +110,7 @@ AFX_RESOURCES(param_panel_resources) {
     AfxRegisterDialogTemplate({IDD_ENVDATA, u"", 0, 0, 470, 462, kPanelStyle, 0, nullptr, 8, envDataItems,
                                AFX_DIALOG_ITEMS_COUNT(envDataItems)});
     static const AFX_DLGITEM dtcValueItems[] = {
+        RcLText(u"Applies to all DTCs (ALL-VALUE)", IDC_ENVDATA_ALL_DTCS, 0, 0, 200, 10),
         RcControl(u"", IDC_ENVDATA_DTCVALUES_LIST, u"SysListView32", kGridStyle, 0, 0, 200, 120),
     };
     AfxRegisterDialogTemplate({IDD_ENVDATA_DTCVALUES, u"", 0, 0, 200, 120, kPanelStyle, 0, nullptr, 8, dtcValueItems,

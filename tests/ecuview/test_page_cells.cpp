@@ -96,6 +96,25 @@ TEST_F(Cells, TheFirstInputIntoAParametersNameMakesItsLongName) {
     EXPECT_EQ(u8(page->paramList().GetItemText(0, 0)), "Engine speed");
 }
 
+// An environment data with ALL-VALUE applies to every DTC: its DTC values group says so.
+TEST_F(Cells, TheEnvDataPageNamesDataForAllDtcs) {
+    OmxEnvDataPtr all = evDict->appendEnvDatas(), some = evDict->appendEnvDatas();
+    name(all.object(), "All");
+    all->setAllValue(u"");   // as <ALL-VALUE/> reads
+    name(some.object(), "Some");
+    some->appendDtcValues()->setContent(0x123);
+    db()->commit(true);
+    for (const auto& [data, caption] : {std::pair{all, "DTC Value-Ref: all DTCs (ALL-VALUE)"}, std::pair{some, "DTC Value-Ref"}}) {
+        SCOPED_TRACE(caption);
+        auto* page = show<CEcuViewEnvDataDlg>(data.object());
+        ASSERT_TRUE(page);
+        CString text;
+        page->GetDlgItemText(kelmot::ecupages::IDC_EV_DTCVALUES_GROUP, text);
+        EXPECT_EQ(u8(text), caption);
+    }
+    EXPECT_TRUE(all->hasAllValue());
+}
+
 // The pages' long-name field (the DTC page's text field) over an element without that text.
 TEST_F(Cells, TheFirstInputIntoAPagesNameFieldMakesTheAbsentText) {
     OmxEnvDataDescPtr desc = evDict->appendEnvDataDescs();
@@ -134,6 +153,56 @@ TEST_F(Cells, TheFirstInputIntoAPagesNameFieldMakesTheAbsentText) {
         field->SetFocus();
         kelmot::test::typeText(field, "Typed");
         EXPECT_EQ(c.stored(), "Typed");
+    }
+}
+
+// The code is typed as the column's title says, in both the DTC-DOP's list and the DTC's page;
+// a field left without a number keeps the code.
+TEST_F(Cells, ATroubleCodeIsTypedInHexadecimalAndAnEmptiedFieldKeepsIt) {
+    CEditListControl* list = nullptr;
+    CWnd* page = nullptr;
+    struct Road {
+        const char* name;
+        std::function<CWnd*()> open;   // the field, focused, in its edit
+        std::function<void()> leave;
+        std::function<CString()> shown;
+    };
+    const Road roads[] = {
+        {"DTC-DOP list",
+         [&]() -> CWnd* {
+             list = &show<CEcuViewDtcGroupDlg>(dop.object())->dtcList();
+             return clickAndType(*list, 0, 1, "") ? CWnd::GetFocus() : nullptr;
+         },
+         [&] { kelmot::test::pressKey(CWnd::GetFocus(), Qt::Key_Return); }, [&] { return list->GetItemText(0, 1); }},
+        {"DTC page",
+         [&]() -> CWnd* {
+             page = show<CEcuViewDtcDialog>(dtc.object());
+             CWnd* field = page->GetDlgItem(kelmot::ecupages::IDC_EV_DTC_HEX);
+             field->SetFocus();
+             return field;
+         },
+         [&] { page->GetDlgItem(kelmot::ecupages::IDC_EV_DTC_DISPLAY)->SetFocus(); },
+         [&] {
+             CString text;
+             page->GetDlgItem(kelmot::ecupages::IDC_EV_DTC_HEX)->GetWindowText(text);
+             return text;
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        dtc->setTroubleCode(0x123);
+        db()->commit(true);
+        for (const char* keys : {"FFFF", ""}) {
+            SCOPED_TRACE(keys);
+            auto* field = dynamic_cast<CEdit*>(road.open());
+            ASSERT_TRUE(field);
+            field->SetSel(0, -1);
+            if (*keys) kelmot::test::typeText(field, keys);
+            else kelmot::test::pressKey(field, Qt::Key_Backspace);
+            road.leave();
+            EXPECT_EQ(dtc->getTroubleCode(), 0xFFFFu);
+            EXPECT_EQ(u8(road.shown()), "FFFF");
+        }
     }
 }
 

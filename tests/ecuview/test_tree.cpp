@@ -2,14 +2,17 @@
 // navigation paths and the answers to the database's notifications.
 #include <cstring>
 
+#include "app/resources/resource.h"
 #include "appconfig/settings.h"
 #include "document/KelEdiXDoc.h"
 #include "ecu_model.h"
 #include "ecuview/EcuTreeItemText.h"
 #include "ecuview/pages/EcuViewFunctionalUnitPages.h"
+#include "ecuview/pages/EcuViewTablePages.h"
 #include "host_fixture.h"
 #include "navigators/ElementImages.h"
 #include "platform/orvadb/layers.h"
+#include "platform/pellacor/wizard.h"
 #include "tests/support/import_testdata.h"
 
 using namespace ecuhost;
@@ -603,4 +606,86 @@ TEST(EcuTreeRealData, TheSomersaultEcuIsShownWithItsVariantsFunctionalClassesAnd
     root = nullptr;
     base = nullptr;
     manager.closeDatabase(true, false);
+}
+
+// The author's road to table rows in the ECU-View: a table given a SEMANTIC (on its Expert-View
+// page, while the ECU-View is open) shows under its group and its service identifier's group, its
+// page lists its rows, and the lists' New makes rows there and in the group's summary. A table
+// renamed or regrouped moves with it.
+TEST_F(EcuTree, ATableGivenASemanticShowsUnderItsGroupsAndTakesNewRows) {
+    kelmot::res::registerContextMenus();
+    registerEcuViewPages();
+    OmxTableRowPtr first = m->tEmpty->appendTableRows();
+    first->setShortName(u"R1");
+    first->setKey(u"1");
+    db()->commit(true);
+    build(m->base.get());
+    const char* const plainPath = "BV (SN!)<::>Diagnostic Data<::>DATA<::><unassigned><::>T_EMPTY (SN!)";
+    ASSERT_EQ(find(plainPath), nullptr);
+    m->tEmpty->setSemantic(u"DATA");
+    db()->commit(true);
+    kelmot::test::pump();
+    const std::string all = outline();
+    EXPECT_NE(all.find("    DATA\n      <unassigned>\n        T_EMPTY (SN!)\n"), std::string::npos) << all;
+    // no table is left without SEMANTIC: no "<unassigned>" group closes "Diagnostic Data"
+    EXPECT_NE(all.find("        T_PLAIN (SN!)\nVariants\n"), std::string::npos) << all;
+    // the New of a list's context menu, answered in the editor that opens
+    auto newFromMenu = [](CEditListControl& list, const char16_t* name) {
+        bool offered = false;
+        AfxSetPopupMenuChooser([&](CMenu* menu) -> UINT {
+            for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+                CString text;
+                menu->GetMenuString(i, text, MF_BYPOSITION);
+                if (text.Find(u"&New") != 0 || (menu->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED)) continue;
+                offered = true;
+                return menu->GetMenuItemID(i);
+            }
+            return 0u;
+        });
+        kelmot::test::PromptScript script;
+        script.dialog(IDD_PELLACOR_EDITOR, [name](CDialog& d) {
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, name);
+            d.SetDlgItemText(IDC_PELLACOR_LONGNAME, u"7");   // the summary's key
+            d.SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        });
+        list.SetFocus();
+        kelmot::test::systemClick(&list, 40, list.GetItemCount() * 20 + 60, true);
+        kelmot::test::pump();
+        AfxSetPopupMenuChooser(nullptr);
+        return offered;
+    };
+    // the page the author opens by selecting the item, writable
+    auto pageAt = [&](const char* path) -> CEcuViewTaskPage* {
+        HTREEITEM item = find(path);
+        if (!item) return nullptr;
+        tree()->GetTreeCtrl().SelectItem(item);
+        kelmot::test::pump();
+        auto* shown = dynamic_cast<CEcuViewTaskPage*>(frame->host->getPage());
+        EXPECT_TRUE(shown && !shown->isReadOnly()) << path;
+        return shown;
+    };
+    auto* page = dynamic_cast<CEcuViewTableDlg*>(pageAt(plainPath));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(u8(page->rowList().GetItemText(0, 2)), "R1");
+    ASSERT_TRUE(newFromMenu(page->rowList(), u"R2"));
+    ASSERT_EQ(m->tEmpty->getTableRowsCount(), 2u);
+    EXPECT_EQ(u8(CString(m->tEmpty->getTableRows(1)->getShortName())), "R2");
+    EXPECT_EQ(page->rowList().GetItemCount(), 2);
+    auto* summary = dynamic_cast<CEcuViewTGSDlg*>(pageAt("BV (SN!)<::>Diagnostic Data<::>DATA"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->rowList().GetItemCount(), 2);
+    ASSERT_TRUE(newFromMenu(summary->rowList(), u"R3"));
+    ASSERT_EQ(m->tEmpty->getTableRowsCount(), 3u);
+    EXPECT_EQ(u8(CString(m->tEmpty->getTableRows(2)->getKey())), "7");
+    EXPECT_EQ(summary->rowList().GetItemCount(), 3);
+    // another SEMANTIC, another name: the item follows
+    m->tEmpty->setShortName(u"T_EMPTY_2E");
+    m->t22->setSemantic(u"DATA");
+    db()->commit(true);
+    kelmot::test::pump();
+    EXPECT_NE(find("BV (SN!)<::>Diagnostic Data<::>DATA<::>SID_2E_TABLEs<::>T_EMPTY_2E (SN!)"), nullptr) << outline();
+    EXPECT_NE(find("BV (SN!)<::>Diagnostic Data<::>DATA<::>SID_22_TABLEs<::>T_22_DETAILS (SN!)"), nullptr) << outline();
+    EXPECT_EQ(find("BV (SN!)<::>Diagnostic Data<::>DETAILS<::>SID_22_TABLEs<::>T_22_DETAILS (SN!)"), nullptr) << outline();
+    frame->host->ShowPage(nullptr);
 }

@@ -227,7 +227,7 @@ TEST(CsvDtcs, RoundTripMatchesByIdAndCountsNewAndChanged) {
         CHandleCSV().ExportDtcsCsv(&f.manager, &list);
     }
     EXPECT_EQ(f.read(path), std::string(kDtcHead) + "\r\n" + "DTC_A;;A;4294967295;\"P;1\";\"text \"\"a\"\"\";\"\";3\r\n" +
-                                "DTC_B;;B;17;\"\";;;0\r\n");
+                                "DTC_B;;B;17;\"\";;;\r\n");   // no LEVEL: an empty cell
     a->setTroubleCode(1);
     {
         PromptScript script;
@@ -239,6 +239,7 @@ TEST(CsvDtcs, RoundTripMatchesByIdAndCountsNewAndChanged) {
     EXPECT_EQ(a->getTroubleCode(), 4294967295u);
     EXPECT_EQ(orvadb::toUtf8(a->getDisplayTroubleCode()), "P;1");
     EXPECT_TRUE(b->getText());   // gained an empty TEXT
+    EXPECT_FALSE(b->hasLevel());
 }
 
 TEST(CsvDtcs, ReaderEdgeCases) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resources/resource.h"
 #include "appconfig/settings.h"
 #include "panel_fixture.h"
 
@@ -64,6 +65,28 @@ inline bool typeIntoCell(CEditListControl& list, int row, int column, const char
     list.getColumnData(column)->editor->SetWindowText(text);
     list.endEdit(true);
     return true;
+}
+
+// Right-clicks the row as the author does and chooses the context-menu item of that text; false
+// when the menu holds no such item or shows it grey.
+inline bool chooseFromRowMenu(CEditListControl& list, int row, const char* item) {
+    CRect rowRect;
+    if (!list.GetItemRect(row, &rowRect, LVIR_BOUNDS)) return false;
+    kelmot::res::registerContextMenus();
+    bool chosen = false;
+    AfxSetPopupMenuChooser([&](CMenu* menu) -> UINT {
+        for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+            CString text;
+            menu->GetMenuString(i, text, MF_BYPOSITION);
+            if (u8(text) != item || (menu->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED)) continue;
+            chosen = true;
+            return menu->GetMenuItemID(i);
+        }
+        return 0u;
+    });
+    kelmot::test::systemClick(&list, rowRect.left + 8, rowRect.top + 2, true);
+    AfxSetPopupMenuChooser(nullptr);
+    return chosen;
 }
 
 }  // namespace panelstest

@@ -1,5 +1,9 @@
 // The compu-method panel and the panels of its categories.
+#include <fstream>
+
 #include "element_panel_helpers.h"
+#include "hub/OutputView.h"
+#include "list_panel_fixture.h"
 #include "panels/CompuCodeDialog.h"
 #include "panels/CompuMethodDialog.h"
 #include "panels/CompuScalePanels.h"
@@ -374,6 +378,47 @@ TEST_F(Compu, WhatIsTypedIntoAScaleCellIsStoredInItsScale) {
         }
         close();
     }
+}
+
+// The text-table grid offers the CSV exchange as the DTC list does: the chosen entry goes to a
+// file, and a file's entries come in as new ones.
+TEST_F(Compu, TextTableEntriesGoToACsvFileAndComeBack) {
+    COutputView output;
+    manager.setOutputView(&output);
+    OmxCompuMethodPtr method = makeMethod(4, 2);
+    for (uint32_t i = 0; i < 2; ++i) {
+        OmxCompuScalePtr scale = scaleAt(method, i);
+        scale->getOrCreateShortLabel()->setContent(i ? u"ON" : u"OFF");
+        scale->getOrCreateCompuConst()->getOrCreateVt()->setContent(i ? u"On" : u"Off");
+        scale->getOrCreateLowerLimit()->setContent(i ? u"1" : u"0");
+    }
+    db()->commit(true);
+    manager.selectElement(dop.object(), true);
+    CCompuMethodDialog* panel = open(method);
+    CEditListControl& list = panel->m_textTable;
+    focusList(host, list);
+    const int on = list.GetItemText(0, 0) == u"ON" ? 0 : 1;
+    const CString path = tmp.file("texttable.csv");
+    {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileSave, {path});
+        ASSERT_TRUE(chooseFromRowMenu(list, on, "Export CSV..."));
+    }
+    std::ifstream in(u8(path), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes.substr(bytes.find("\r\n") + 2), "\"ON\";\"\";;;On;;1;0;;;;\r\n");
+    {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileOpen, {path});
+        ASSERT_TRUE(chooseFromRowMenu(list, 1 - on, "Import CSV..."));
+    }
+    ASSERT_EQ(method->getCompuInternalToPhys()->getCompuScalesCount(), 3u);
+    EXPECT_EQ(u8(scaleAt(method, 2)->getCompuConst()->getVt()->getContent()), "On");
+    EXPECT_EQ(list.GetItemCount(), 3);
+    output.flush();
+    EXPECT_EQ(u8(output.getChannelLines(kOutputImport)->back()->m_text), "Import finished.");
+    close();
+    manager.setOutputView(nullptr);
 }
 
 TEST_F(Compu, RationalCoefficientsDeleteAndNew) {

@@ -7,6 +7,11 @@
 
 #include <QtCore/Qt>
 
+#include <fstream>
+#include <functional>
+
+#include "hub/OutputView.h"
+
 using namespace panelstest;
 
 namespace {
@@ -114,6 +119,103 @@ TEST_F(Dtcs, TypingEditsTheDtcAndItsTextButNotAReference) {
     // the references' cells open no editor
     EXPECT_FALSE(typeIntoCell(panel->m_refList, 0, 0, u"changed"));
     EXPECT_EQ(refNames(), (Names{"X", "Y", "Z"}));
+}
+
+TEST_F(Dtcs, TroubleCodeIsTypedInHexadecimalAndACellWithoutNumberKeepsIt) {
+    open();
+    CEditListControl& list = panel->m_dtcList;
+    const int a = list.findRowByName(u"A");
+    OmxDtcPtr dtcA = dtcs->findDtcs(u"A");
+    EXPECT_EQ(u8(list.GetItemText(a, 1)), "100");
+    EXPECT_EQ(u8(panel->m_refList.GetItemText(panel->m_refList.findRowByName(u"X"), 1)), "900");
+    // the author's keys, over the selected old code
+    struct Step {
+        const char* keys;   // nullptr: the cell emptied
+        uint32_t code;
+        const char* cell;
+    } steps[] = {{"FFFF", 0xFFFF, "FFFF"}, {nullptr, 0xFFFF, "FFFF"}, {"5a0", 0x5A0, "5A0"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys ? step.keys : "emptied");
+        ASSERT_TRUE(placeCell(list, a, 1));
+        list.SetFocus();
+        kelmot::test::pressKey(&list, Qt::Key_Return);
+        ASSERT_TRUE(list.isEditing());
+        auto* editor = static_cast<CEdit*>(CWnd::GetFocus());
+        ASSERT_EQ(editor, list.getColumnData(1)->editor);
+        editor->SetSel(0, -1);
+        if (step.keys) kelmot::test::typeText(editor, step.keys);
+        else kelmot::test::pressKey(editor, Qt::Key_Backspace);
+        kelmot::test::pressKey(editor, Qt::Key_Return);
+        EXPECT_FALSE(list.isEditing());
+        EXPECT_EQ(dtcA->getTroubleCode(), step.code);
+        EXPECT_EQ(u8(list.GetItemText(a, 1)), step.cell);
+    }
+}
+
+// The CSV exchange from the DTC list's context menu: a round trip changes no DTC, and a code that
+// reads as 0 only because it holds no number is named with its line.
+TEST_F(Dtcs, CsvRoundTripKeepsAnAbsentLevelAndNamesACodeWithoutNumber) {
+    COutputView output;
+    manager.setOutputView(&output);
+    auto importLines = [&] {
+        output.flush();
+        std::vector<std::string> out;
+        if (COutputLineList* l = output.getChannelLines(kOutputImport))
+            for (COutputLine* line : *l) out.push_back(u8(line->m_text));
+        return out;
+    };
+    OmxDtcPtr a = dtcs->findDtcs(u"A"), b = dtcs->findDtcs(u"B");
+    b->setLevel(7);
+    db()->commit(true);
+    manager.selectElement(dtcDop.object(), true);
+    open();
+    CEditListControl& list = panel->m_dtcList;
+    list.SetFocus();
+    list.setCurrentRow(list.findRowByName(u"A"));
+    const CString path = tmp.file("dtcs.csv");
+    {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileSave, {path});
+        ASSERT_TRUE(chooseFromRowMenu(list, list.findRowByName(u"A"), "Export CSV..."));
+    }
+    std::ifstream in(u8(path), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(bytes.find("DTC.A;;A;256;\"\";\"First\";\"\";\r\n"), std::string::npos) << bytes;
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::vector<std::string> messages;   // after the start lines
+        std::function<void()> check;
+    } cases[] = {
+        {"the exported file", bytes.substr(bytes.find("\r\n") + 2), {"1 of 1 Dtc(s) imported. 0 new, 1 changed.", "Import finished."},
+         [&] {
+             EXPECT_FALSE(a->hasLevel());
+             EXPECT_EQ(a->getTroubleCode(), 0x100u);
+         }},
+        {"empty and digit-less cells",
+         "DTC.B;;B;P0100;\"\";\"\";\"\";\r\nDTC.A;;A;;\"\";\"\";\"\";3\r\nDTC.A;;A;0x1A;\"\";\"\";\"\";3\r\n",
+         {"Warning in line 2: column 4 \"TROUBLE-CODE\" holds no number (\"P0100\"): the trouble code is 0.",
+          "Warning in line 3: column 4 \"TROUBLE-CODE\" holds no number (\"\"): the trouble code is 0.",
+          "3 of 3 Dtc(s) imported. 0 new, 3 changed.", "Import finished."},
+         [&] {
+             EXPECT_FALSE(b->hasLevel());   // the file's empty cell
+             EXPECT_EQ(b->getTroubleCode(), 0u);
+             EXPECT_EQ(a->getLevel(), 3u);
+             EXPECT_EQ(a->getTroubleCode(), 0u);   // hexadecimal is no number of this file
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(u8(path), std::ios::binary) << "ID;OID;SHORT-NAME;TROUBLE-CODE;DISPLAY-TROUBLE-CODE;TEXT;TEXT-TI;LEVEL\r\n" + c.lines;
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileOpen, {path});
+        ASSERT_TRUE(chooseFromRowMenu(list, 0, "Import CSV..."));
+        const std::vector<std::string> out = importLines();
+        ASSERT_GE(out.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(out.begin() + 2, out.end()), c.messages);
+        c.check();
+    }
+    manager.setOutputView(nullptr);
 }
 
 TEST_F(Dtcs, NewAddsToTheFocusedListOnly) {

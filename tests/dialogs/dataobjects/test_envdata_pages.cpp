@@ -2,11 +2,14 @@
 // the spin control) and the environment data page.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dataobject_fixture.h"
 #include "dialogs/dataobjects/EnvDataPages.h"
 #include "dialogs/dataobjects/resources/envdata_resource.h"
 #include "panels/EnvDataDialogs.h"
 #include "panels/PanelSelectors.h"
+#include "panels/resources/param_panel_resource.h"
 #include "tests/support/kelmot_test_support.h"
 
 using namespace doptest;
@@ -284,4 +287,56 @@ TEST_F(EnvDataPages, EnvDataPageIsReadOnlyWithThePage) {
         manager.selectElement(nullptr, true);
     }
     registerDataObjectPages();
+}
+
+// An ENV-DATA with ALL-VALUE applies to every DTC: its DTCValues tab says so above the list, on
+// its own page and beside the description's list, and editing its DTC values keeps ALL-VALUE.
+TEST_F(EnvDataPages, EnvDataForAllDtcsSaysSoAndKeepsIt) {
+    envDatas[0]->setAllValue(u"");   // as <ALL-VALUE/> reads
+    reference({0, 1});
+    auto noteOf = [](CEnvDataDlg* panel) -> CWnd* {
+        panel->m_tab.SetCurSel(1);
+        panel->showCurrentTab();
+        CSubDialog* values = panel->m_dtcValuesFrame.getSubDialog();
+        return values ? values->GetDlgItem(IDC_ENVDATA_ALL_DTCS) : nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::function<CEnvDataDlg*()> open;
+        bool allDtcs;
+    } cases[] = {
+        {"ENV-DATA page", [&] { return show<CEnvDataDialog>(envDatas[0].object(), base.object())->envDataPanel(); }, true},
+        {"without ALL-VALUE", [&] { return show<CEnvDataDialog>(envDatas[1].object(), base.object())->envDataPanel(); }, false},
+        {"beside the description's list", [&] { return show<CEnvDataDescDialog>(desc.object(), base.object())->envDataPanel(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEnvDataDlg* panel = c.open();
+        ASSERT_TRUE(panel);
+        CWnd* note = noteOf(panel);
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->IsWindowVisible() != FALSE, c.allDtcs);
+        if (!c.allDtcs) continue;
+        CString text;
+        note->GetWindowText(text);
+        EXPECT_EQ(u8(text), "Applies to all DTCs (ALL-VALUE)");
+        // the list lies below the note, not under it
+        CRect noteRect, listRect;
+        note->GetWindowRect(&noteRect);
+        note->GetParent()->GetDlgItem(IDC_ENVDATA_DTCVALUES_LIST)->GetWindowRect(&listRect);
+        EXPECT_GE(listRect.top, noteRect.bottom);
+        EXPECT_GT(listRect.Height(), noteRect.Height());
+    }
+    // New in the DTC values of its own page adds a value beside ALL-VALUE
+    CEnvDataDlg* panel = show<CEnvDataDialog>(envDatas[0].object(), base.object())->envDataPanel();
+    noteOf(panel);
+    auto* values = dynamic_cast<CEnvDataDtcValueDialog*>(panel->m_dtcValuesFrame.getSubDialog());
+    ASSERT_TRUE(values);
+    values->m_dtcValues.SetFocus();
+    manager.notifyNewCommand();
+    db()->commit(true);
+    EXPECT_EQ(envDatas[0]->getDtcValuesCount(), 1u);
+    EXPECT_TRUE(envDatas[0]->hasAllValue());
+    manager.selectElement(nullptr, true);
+    EXPECT_TRUE(envDatas[0]->hasAllValue());
 }
