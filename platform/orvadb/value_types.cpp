@@ -1,5 +1,7 @@
 #include "platform/orvadb/value_types.h"
 
+#include "platform/orvadb/internal.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -138,6 +140,8 @@ int physicalTypeFor(int physical, int category, const OmxCompuMethod* method) {
 }
 
 bool fitPhysicalType(ODBObject* dopOrMethod) {
+    // An undo or redo puts back what the steps hold, the physical type included.
+    if (DbImpl* db = dopOrMethod ? dbOf(dopOrMethod) : nullptr; db && db->replaying) return false;
     DopTypes t = dopTypesOf(dopOrMethod);
     if (!t.method || !t.physical) return false;
     const int now = t.physical->getBaseDataType();

@@ -37,7 +37,8 @@ DopTypes dopTypesOf(ODBObject* dopOrMethod);
 // SCALE-RAT-FUNC once one of its coefficients, limits or constants is not an integer (method
 // may be null). Any other type stays what it is.
 int physicalTypeFor(int physical, int category, const OmxCompuMethod* method);
-// Gives the DOP the physical type its compu method calls for; true when that changed it.
+// Gives the DOP the physical type its compu method calls for; true when that changed it. Does
+// nothing while an undo or redo replays its steps.
 bool fitPhysicalType(ODBObject* dopOrMethod);
 
 }  // namespace orvadb
