@@ -9,6 +9,7 @@
 #include "platform/orvadb/value_types.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <unordered_map>
 #include <unordered_set>
@@ -292,14 +293,14 @@ private:
             checkLimit(scale->getLowerLimit().get(), u"LOWER-LIMIT", from);
             checkLimit(scale->getUpperLimit().get(), u"UPPER-LIMIT", from);
             if (OmxCompuConstPtr c = scale->getCompuConst(); c && c->hasV())
-                checkNumber(c.object(), c->getV(), u"COMPU-CONST", to);
+                checkNumber(c.object(), c->getV(), u"COMPU-CONST", to, false);
             if (OmxCompuRationalCoeffsPtr coeffs = scale->getCompuRationalCoeffs()) {
                 for (uint32_t n = 0; n < coeffs->getNumeratorsCount(); ++n)
                     if (OmxVPtr v = coeffs->getNumerators(n); v && v->hasContent())
-                        checkNumber(v.object(), v->getContent(), u"COMPU-NUMERATOR", to);
+                        checkNumber(v.object(), v->getContent(), u"COMPU-NUMERATOR", to, true);
                 for (uint32_t n = 0; n < coeffs->getDenominatorsCount(); ++n)
                     if (OmxVPtr v = coeffs->getDenominators(n); v && v->hasContent())
-                        checkNumber(v.object(), v->getContent(), u"COMPU-DENOMINATOR", to);
+                        checkNumber(v.object(), v->getContent(), u"COMPU-DENOMINATOR", to, true);
             }
         }
     }
@@ -311,8 +312,11 @@ private:
             finding(kValueOutsideType, limit, u"Value outside its type " + quoted(text) + u" in " + element + u", " + typeName(type));
     }
 
-    void checkNumber(ODBObject* holder, double value, const char16_t* element, int type) {
+    // A coefficient is no value of the type: an offset of -40 suits an unsigned type, a factor
+    // of 0.5 no integer type.
+    void checkNumber(ODBObject* holder, double value, const char16_t* element, int type, bool coefficient) {
         if (!type || holdsNumber(type, value)) return;
+        if (coefficient && (!isIntegerType(type) || value == std::floor(value))) return;
         char buf[40];
         std::snprintf(buf, sizeof buf, "%.17g", value);
         finding(kValueOutsideType, holder,
