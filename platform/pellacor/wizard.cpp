@@ -5,6 +5,7 @@
 #include "platform/orvadb/orvadb.h"
 #include "platform/orvadb/value_types.h"
 
+#include <cmath>
 #include <string>
 
 BEGIN_MESSAGE_MAP(CPellacorWizard, CDialog)
@@ -231,18 +232,25 @@ void CWizardDOP::OnCategoryChange() {
 
 void CWizardDOP::OnPhysicalTypeChange() { m_physicalChosen = true; }
 
-bool CWizardDOP::pageValid() {
+std::optional<uint32_t> CWizardDOP::bitLengthOnPage() const {
     OmxDataObjectPropPtr dop(getElement());
-    if (!m_typing || !dop || !m_askBitLength) return true;
+    OmxDiagCodedTypePtr coded = dop ? dop->getDiagCodedType() : OmxDiagCodedTypePtr();
+    if (!coded) return std::nullopt;
     CString text;
     m_bitLength.GetWindowText(text);
+    const std::optional<double> length = orvadb::readNumber(std::u16string_view(text.GetString()));
+    const uint32_t bits = orvadb::dataTypeBits(coded->getBaseDataType());
+    const double most = bits ? bits : 4294967295.0;
+    if (!length || *length < 1 || *length > most || *length != std::floor(*length)) return std::nullopt;
+    return static_cast<uint32_t>(*length);
+}
+
+bool CWizardDOP::pageValid() {
+    OmxDataObjectPropPtr dop(getElement());
+    if (!m_typing || !dop || !m_askBitLength || bitLengthOnPage()) return true;
     OmxDiagCodedTypePtr coded = dop->getDiagCodedType();
     const int type = coded ? static_cast<int>(coded->getBaseDataType()) : 0;
     const uint32_t bits = orvadb::dataTypeBits(type);
-    const std::optional<double> length = orvadb::readNumber(std::u16string_view(text.GetString()));
-    if (length && *length == static_cast<double>(static_cast<uint32_t>(*length)) && *length >= 1 &&
-        (!bits || *length <= bits))
-        return true;
     const MString typeName = getEnumStringByValue(static_cast<eOmxDataType>(type));
     const std::string range = bits ? "1 to " + std::to_string(bits) : std::string("at least 1");
     AfxMessageBox(CString(u"The bit length of ") + CString(typeName) + CString(u" must be ") +
@@ -271,12 +279,9 @@ bool CWizardDOP::writePage() {
         changed = true;
     }
     OmxDiagCodedTypePtr coded = dop->getDiagCodedType();
-    CString text;
-    m_bitLength.GetWindowText(text);
-    const std::optional<double> length = orvadb::readNumber(std::u16string_view(text.GetString()));
-    if (coded && m_askBitLength && length &&
-        (!coded->hasBitLength() || coded->getBitLength() != static_cast<uint32_t>(*length))) {
-        coded->setBitLength(static_cast<uint32_t>(*length));
+    const std::optional<uint32_t> length = m_askBitLength ? bitLengthOnPage() : std::nullopt;
+    if (coded && length && (!coded->hasBitLength() || coded->getBitLength() != *length)) {
+        coded->setBitLength(*length);
         changed = true;
     }
     return changed;

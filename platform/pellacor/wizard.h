@@ -9,6 +9,8 @@
 
 #include "platform/orvadb/classes.h"
 
+#include <optional>
+
 class ODBObject;
 class ODB;
 // The bus description of the unit wizard; the program always passes null.
@@ -123,6 +125,8 @@ protected:
 
 private:
     int selected(const CComboBox& combo) const;
+    // The bit length typed, when the coded type can have it.
+    std::optional<uint32_t> bitLengthOnPage() const;
     void select(CComboBox& combo, int value);
     bool m_typing = false;              // the element is a DATA-OBJECT-PROP
     bool m_askBitLength = false;        // its coded type is a STANDARD-LENGTH-TYPE
