@@ -127,15 +127,21 @@ bool allIntegral(const OmxCompuMethod* method) {
 
 }  // namespace
 
-int physicalTypeFor(int physical, int category, const OmxCompuMethod* method) {
-    if (physical != eOmxPhysicalDataType_AUint32) return physical;
+bool isNeutralPhysicalType(const OmxPhysicalType* physical) {
+    return physical && physical->getBaseDataType() == eOmxPhysicalDataType_AUint32 && !physical->hasDisplayRadix() &&
+           !physical->hasPrecision();
+}
+
+int physicalTypeFor(const OmxPhysicalType* physical, int category, const OmxCompuMethod* method) {
+    const int own = physical ? static_cast<int>(physical->getBaseDataType()) : 0;
+    if (!isNeutralPhysicalType(physical)) return own;
     switch (category) {
     case eOmxCompuCategory_Texttable: return eOmxPhysicalDataType_AUnicode2string;
     case eOmxCompuCategory_Linear:
     case eOmxCompuCategory_ScaleLinear:
     case eOmxCompuCategory_RatFunc:
-    case eOmxCompuCategory_ScaleRatFunc: return allIntegral(method) ? physical : eOmxPhysicalDataType_AFloat64;
-    default: return physical;
+    case eOmxCompuCategory_ScaleRatFunc: return allIntegral(method) ? own : eOmxPhysicalDataType_AFloat64;
+    default: return own;
     }
 }
 
@@ -145,7 +151,7 @@ bool fitPhysicalType(ODBObject* dopOrMethod) {
     DopTypes t = dopTypesOf(dopOrMethod);
     if (!t.method || !t.physical) return false;
     const int now = t.physical->getBaseDataType();
-    const int wanted = physicalTypeFor(now, t.method->getCategory(), t.method.get());
+    const int wanted = physicalTypeFor(t.physical.get(), t.method->getCategory(), t.method.get());
     if (wanted == now) return false;
     t.physical->setBaseDataType(wanted);
     return true;

@@ -32,11 +32,14 @@ struct DopTypes {
 };
 DopTypes dopTypesOf(ODBObject* dopOrMethod);
 
-// The physical type a method of that category calls for while the DOP's is still the neutral
-// A_UINT32: A_UNICODE2STRING for TEXTTABLE, A_FLOAT64 for LINEAR, SCALE-LINEAR, RAT-FUNC and
-// SCALE-RAT-FUNC once one of its coefficients, limits or constants is not an integer (method
-// may be null). Any other type stays what it is.
-int physicalTypeFor(int physical, int category, const OmxCompuMethod* method);
+// Whether the physical type is still the one a new DOP gets: A_UINT32 without DISPLAY-RADIX or
+// PRECISION (a radix is an author's choice of the unsigned type).
+bool isNeutralPhysicalType(const OmxPhysicalType* physical);
+// The BASE-DATA-TYPE a method of that category calls for while the physical type is neutral:
+// A_UNICODE2STRING for TEXTTABLE, A_FLOAT64 for LINEAR, SCALE-LINEAR, RAT-FUNC and SCALE-RAT-FUNC
+// once one of its coefficients, limits or constants is not an integer (method may be null).
+// Otherwise the type's own (0 without one).
+int physicalTypeFor(const OmxPhysicalType* physical, int category, const OmxCompuMethod* method);
 // Gives the DOP the physical type its compu method calls for; true when that changed it. Does
 // nothing while an undo or redo replays its steps.
 bool fitPhysicalType(ODBObject* dopOrMethod);

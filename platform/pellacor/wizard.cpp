@@ -196,9 +196,8 @@ BOOL CWizardDOP::OnInitDialog() {
     OmxCompuMethodPtr method = dop->getCompuMethod();
     OmxPhysicalTypePtr physical = dop->getPhysicalType();
     const int category = method ? static_cast<int>(method->getCategory()) : 0;
-    m_storedPhysical = physical ? static_cast<int>(physical->getBaseDataType()) : 0;
     select(m_category, category);
-    select(m_physicalType, orvadb::physicalTypeFor(m_storedPhysical, category, method.get()));
+    select(m_physicalType, orvadb::physicalTypeFor(physical.get(), category, method.get()));
     OmxDiagCodedTypePtr coded = dop->getDiagCodedType();
     const bool standard = coded && coded->getClassId() == eOmxClass_StandardLengthType;
     m_askBitLength = standard;
@@ -225,9 +224,11 @@ void CWizardDOP::select(CComboBox& combo, int value) {
 
 void CWizardDOP::OnCategoryChange() {
     if (m_physicalChosen) return;
+    // The DOP's physical type is written only at the page step: it is still the one the page opened with.
     OmxDataObjectPropPtr dop(getElement());
     OmxCompuMethodPtr method = dop ? dop->getCompuMethod() : OmxCompuMethodPtr();
-    select(m_physicalType, orvadb::physicalTypeFor(m_storedPhysical, selected(m_category), method.get()));
+    OmxPhysicalTypePtr physical = dop ? dop->getPhysicalType() : OmxPhysicalTypePtr();
+    select(m_physicalType, orvadb::physicalTypeFor(physical.get(), selected(m_category), method.get()));
 }
 
 void CWizardDOP::OnPhysicalTypeChange() { m_physicalChosen = true; }

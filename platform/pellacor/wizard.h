@@ -131,7 +131,6 @@ private:
     bool m_typing = false;              // the element is a DATA-OBJECT-PROP
     bool m_askBitLength = false;        // its coded type is a STANDARD-LENGTH-TYPE
     bool m_physicalChosen = false;
-    int m_storedPhysical = 0;           // the physical type when the page opened
 };
 
 class CWizardUnit : public CPellacorWizard {

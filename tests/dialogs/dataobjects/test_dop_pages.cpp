@@ -17,6 +17,7 @@
 #include "panels/DtcsDialog.h"
 #include "panels/InternalConstrDialog.h"
 #include "panels/PanelSelectors.h"
+#include "panels/PhysicalTypeDialog.h"
 #include "panels/resources/param_panel_resource.h"
 #include "platform/orvadb/layers.h"
 #include "tests/support/geometry_check.h"
@@ -734,9 +735,12 @@ TEST_F(DopPages, PhysicalTypeFollowsTheCompuMethod) {
         int physical;
         const char16_t* factor;
         int expected;
+        bool hexadecimal = false;   // the author chose the DISPLAY-RADIX HEX
     } cases[] = {
         {"TEXTTABLE chosen", 0, eOmxPhysicalDataType_AUint32, nullptr, eOmxPhysicalDataType_AUnicode2string},
         {"TEXTTABLE chosen on A_INT32", 0, eOmxPhysicalDataType_AInt32, nullptr, eOmxPhysicalDataType_AInt32},
+        {"TEXTTABLE chosen on a hexadecimal A_UINT32", 0, eOmxPhysicalDataType_AUint32, nullptr,
+         eOmxPhysicalDataType_AUint32, true},
         {"factor 0.5", eOmxCompuCategory_Linear, eOmxPhysicalDataType_AUint32, u"0.5", eOmxPhysicalDataType_AFloat64},
         {"factor 2", eOmxCompuCategory_Linear, eOmxPhysicalDataType_AUint32, u"2", eOmxPhysicalDataType_AUint32},
         {"factor 0.5 on A_FLOAT32", eOmxCompuCategory_Linear, eOmxPhysicalDataType_AFloat32, u"0.5",
@@ -747,6 +751,7 @@ TEST_F(DopPages, PhysicalTypeFollowsTheCompuMethod) {
         CDataObjectDialog::lastTab() = 0;
         OmxDataObjectPropPtr dop = makeDop(u"D", c.category);
         dop->getPhysicalType()->setBaseDataType(c.physical);
+        if (c.hexadecimal) dop->getPhysicalType()->setDisplayRadix(eOmxRadix_Hex);
         db()->commit(true);
         auto* page = show<CDataObjectDialog>(dop.object(), base.object());
         ASSERT_TRUE(page);
@@ -766,6 +771,14 @@ TEST_F(DopPages, PhysicalTypeFollowsTheCompuMethod) {
         db()->commit(true);
         EXPECT_EQ(static_cast<int>(dop->getPhysicalType()->getBaseDataType()), c.expected);
         EXPECT_EQ(db()->getUndoCount(), steps + 1);
+        if (c.category == 0) {
+            // The "PhysicalValue" panel of "Common" shows it.
+            auto* physical = dynamic_cast<CPhysicalTypeDialog*>(page->m_physFrame.getSubDialog());
+            ASSERT_TRUE(physical);
+            CString shown;
+            physical->m_dataType.GetWindowText(shown);
+            EXPECT_EQ(u8(shown), u8(getEnumStringByValue(static_cast<eOmxPhysicalDataType>(c.expected))));
+        }
         db()->undo();
         manager.notifyReload();
         EXPECT_EQ(static_cast<int>(dop->getPhysicalType()->getBaseDataType()), c.physical);
