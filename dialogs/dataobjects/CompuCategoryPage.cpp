@@ -6,6 +6,7 @@
 #include "panels/CompuMethodDialog.h"
 #include "panels/resources/element_panel_resource.h"
 #include "platform/orvadb/layers.h"
+#include "platform/orvadb/value_types.h"
 
 IMPLEMENT_DYNAMIC(CCompuCategoryPage, CElementPage)
 
@@ -79,6 +80,26 @@ void CCompuCategoryPage::showTabSet(int tab, const std::vector<std::vector<int>>
 void CCompuCategoryPage::onReload() {
     CElementPage::onReload();
     bindFields();
+}
+
+void CCompuCategoryPage::followCompuMethod(const ODBObject* object) {
+    OmxCompuMethodPtr method = compuMethod();
+    if (m_readOnly || !method) return;
+    for (; object; object = object->getParent())
+        if (object == method.object()) {
+            orvadb::fitPhysicalType(method.object());
+            return;
+        }
+}
+
+void CCompuCategoryPage::onObjectChanged(ODBObject* object) {
+    CElementPage::onObjectChanged(object);
+    followCompuMethod(object);
+}
+
+void CCompuCategoryPage::onObjectInserted(ODBObject* object) {
+    CElementPage::onObjectInserted(object);
+    followCompuMethod(object);
 }
 
 ODBObjectPtr& CCompuCategoryPage::getOrCreateObject(ODBObjectPtr& out, CDbControl*) {

@@ -41,6 +41,10 @@ protected:
     bool effectivelyReadOnly() const;
 
     void onReload() override;
+    // A change of the COMPU-METHOD or of what it holds: a physical type still at the neutral
+    // default follows the method, in the step of the change.
+    void onObjectChanged(ODBObject* object) override;
+    void onObjectInserted(ODBObject* object) override;
     ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
 
     // The tab change while no category is set: the message and the focus to the choice; never vetoed.
@@ -53,5 +57,6 @@ protected:
     bool m_paneReadOnly;
 
 private:
+    void followCompuMethod(const ODBObject* object);
     const char16_t* const* m_topics;
 };

@@ -3,14 +3,27 @@
 #include "platform/mfc/afxres.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"
+#include "platform/orvadb/value_types.h"
+
+#include <cmath>
+#include <string>
 
 BEGIN_MESSAGE_MAP(CPellacorWizard, CDialog)
     ON_COMMAND(ID_WIZNEXT, OnNext)
     ON_COMMAND(ID_WIZFINISH, OnFinish)
 END_MESSAGE_MAP()
 
+namespace {
+// An item the resource compiler would make without WS_VISIBLE: shown by the wizard that uses it.
+constexpr AFX_DLGITEM hidden(AFX_DLGITEM item) {
+    item.style &= ~WS_VISIBLE;
+    return item;
+}
+}  // namespace
+
 AFX_RESOURCES(pellacor_resources) {
-    // The PDX wizard's page is the common page and its two A-block buttons.
+    // The common page with the DOP wizard's typing, hidden; the PDX wizard's page is the common
+    // page and its two A-block buttons.
     static const AFX_DLGITEM items[] = {
         RcLText(u"Short name:", -1, 7, 9, 60, 8),
         RcEditText(IDC_PELLACOR_SHORTNAME, 70, 7, 160, 14, ES_AUTOHSCROLL | WS_TABSTOP),
@@ -20,10 +33,18 @@ AFX_RESOURCES(pellacor_resources) {
         RcPushButton(u"&Next >", ID_WIZNEXT, 80, 80, 50, 14),
         RcDefPushButton(u"Finish", ID_WIZFINISH, 135, 80, 50, 14),
         RcPushButton(u"Cancel", IDCANCEL, 190, 80, 50, 14),
+        hidden(RcLText(u"Category:", IDC_PELLACOR_CATEGORY_LABEL, 7, 45, 60, 8)),
+        hidden(RcComboBox(IDC_PELLACOR_CATEGORY, 70, 43, 160, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP)),
+        hidden(RcLText(u"Physical type:", IDC_PELLACOR_PHYSICAL_TYPE_LABEL, 7, 63, 60, 8)),
+        hidden(RcComboBox(IDC_PELLACOR_PHYSICAL_TYPE, 70, 61, 90, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP)),
+        hidden(RcLText(u"Bit length:", IDC_PELLACOR_BIT_LENGTH_LABEL, 165, 63, 35, 8)),
+        hidden(RcEditText(IDC_PELLACOR_BIT_LENGTH, 200, 61, 30, 14, ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP)),
+    };
+    static const AFX_DLGITEM pdxItems[] = {
+        items[0], items[1], items[2], items[3], items[4], items[5], items[6], items[7],
         RcPushButton(u"&Add A-block", IDC_PELLACOR_ADD_ABLOCK, 70, 45, 75, 14),
         RcPushButton(u"&Remove last A-block", IDC_PELLACOR_REMOVE_ABLOCK, 150, 45, 80, 14),
     };
-    constexpr int kCommonItems = 8;
     static const AFX_DLGITEM editorItems[] = {
         RcLText(u"Short name:", -1, 7, 9, 60, 8),
         RcEditText(IDC_PELLACOR_SHORTNAME, 70, 7, 160, 14, ES_AUTOHSCROLL | WS_TABSTOP),
@@ -36,10 +57,11 @@ AFX_RESOURCES(pellacor_resources) {
                                DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 8, editorItems,
                                AFX_DIALOG_ITEMS_COUNT(editorItems)});
     AfxRegisterDialogTemplate({IDD_PELLACOR_WIZARD, u"Wizard", 0, 0, 245, 100,
-                               DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 8, items, kCommonItems});
-    AfxRegisterDialogTemplate({IDD_PELLACOR_PDX_WIZARD, u"PDX Wizard", 0, 0, 245, 100,
                                DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 8, items,
                                AFX_DIALOG_ITEMS_COUNT(items)});
+    AfxRegisterDialogTemplate({IDD_PELLACOR_PDX_WIZARD, u"PDX Wizard", 0, 0, 245, 100,
+                               DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, nullptr, 8, pdxItems,
+                               AFX_DIALOG_ITEMS_COUNT(pdxItems)});
 }
 
 CPellacorWizard::CPellacorWizard(LPCTSTR title, ODBObject* layer, ODBObject* element, CWnd* parent, UINT, HBITMAP)
@@ -83,6 +105,12 @@ BOOL CPellacorWizard::OnInitDialog() {
 }
 
 bool CPellacorWizard::applyPage() {
+    const bool changed = writePage();
+    if (changed) commitStep();
+    return changed;
+}
+
+bool CPellacorWizard::writePage() {
     if (!m_element || !m_element->isA(3)) return false;
     auto* named = static_cast<OmxNamedObject*>(m_element);
     CString shortName, longName;
@@ -100,13 +128,15 @@ bool CPellacorWizard::applyPage() {
         if (ln) ln->setContent(MString(longName.GetString()));
         changed = true;
     }
-    if (changed) commitStep();
     return changed;
 }
 
-void CPellacorWizard::OnNext() { applyPage(); }
+void CPellacorWizard::OnNext() {
+    if (pageValid()) applyPage();
+}
 
 void CPellacorWizard::OnFinish() {
+    if (!pageValid()) return;
     applyPage();
     EndDialog(ID_WIZFINISH);
 }
@@ -134,6 +164,11 @@ CWizardDOP::CWizardDOP(LPCTSTR title, CWnd* parent, OmxDiagLayer* layer, OmxName
                        HBITMAP, HPALETTE, HBITMAP header)
     : CPellacorWizard(title, obj(layer), obj(object), parent, flags, header) {}
 
+BEGIN_MESSAGE_MAP(CWizardDOP, CPellacorWizard)
+    ON_CBN_SELCHANGE(IDC_PELLACOR_CATEGORY, OnCategoryChange)
+    ON_CBN_SELCHANGE(IDC_PELLACOR_PHYSICAL_TYPE, OnPhysicalTypeChange)
+END_MESSAGE_MAP()
+
 BOOL CWizardDOP::OnInitDialog() {
     if (!getElement() && getLayer()) {
         OmxDiagLayerPtr layer(getLayer());
@@ -143,7 +178,114 @@ BOOL CWizardDOP::OnInitDialog() {
             setElement(dop.object());
         }
     }
-    return CPellacorWizard::OnInitDialog();
+    const BOOL result = CPellacorWizard::OnInitDialog();
+    OmxDataObjectPropPtr dop(getElement());
+    m_typing = dop != nullptr;
+    if (!m_typing) return result;
+    m_category.SubclassDlgItem(IDC_PELLACOR_CATEGORY, this);
+    m_physicalType.SubclassDlgItem(IDC_PELLACOR_PHYSICAL_TYPE, this);
+    m_bitLength.SubclassDlgItem(IDC_PELLACOR_BIT_LENGTH, this);
+    for (uint32_t i = 0; i < getEnumCount(eOmxCompuCategory()); ++i) {
+        const int item = m_category.AddString(CString(getEnumStringByIndex(eOmxCompuCategory(), i)));
+        m_category.SetItemData(item, static_cast<DWORD_PTR>(getEnumValueByIndex(eOmxCompuCategory(), i)));
+    }
+    for (uint32_t i = 0; i < getEnumCount(eOmxPhysicalDataType()); ++i) {
+        const int item = m_physicalType.AddString(CString(getEnumStringByIndex(eOmxPhysicalDataType(), i)));
+        m_physicalType.SetItemData(item, static_cast<DWORD_PTR>(getEnumValueByIndex(eOmxPhysicalDataType(), i)));
+    }
+    OmxCompuMethodPtr method = dop->getCompuMethod();
+    OmxPhysicalTypePtr physical = dop->getPhysicalType();
+    const int category = method ? static_cast<int>(method->getCategory()) : 0;
+    select(m_category, category);
+    select(m_physicalType, orvadb::physicalTypeFor(physical.get(), category, method.get()));
+    OmxDiagCodedTypePtr coded = dop->getDiagCodedType();
+    const bool standard = coded && coded->getClassId() == eOmxClass_StandardLengthType;
+    m_askBitLength = standard;
+    if (standard && coded->hasBitLength()) m_bitLength.SetWindowText(CString(std::to_string(coded->getBitLength()).c_str()));
+    for (UINT id : {IDC_PELLACOR_CATEGORY_LABEL, IDC_PELLACOR_CATEGORY, IDC_PELLACOR_PHYSICAL_TYPE_LABEL,
+                    IDC_PELLACOR_PHYSICAL_TYPE})
+        if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->ShowWindow(SW_SHOW);
+    // Only a coded type of a fixed length has a bit length to ask for.
+    for (UINT id : {IDC_PELLACOR_BIT_LENGTH_LABEL, IDC_PELLACOR_BIT_LENGTH})
+        if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->ShowWindow(standard ? SW_SHOW : SW_HIDE);
+    return result;
+}
+
+int CWizardDOP::selected(const CComboBox& combo) const {
+    const int item = combo.GetCurSel();
+    return item < 0 ? 0 : static_cast<int>(combo.GetItemData(item));
+}
+
+void CWizardDOP::select(CComboBox& combo, int value) {
+    combo.SetCurSel(-1);
+    for (int i = 0; i < combo.GetCount(); ++i)
+        if (static_cast<int>(combo.GetItemData(i)) == value) combo.SetCurSel(i);
+}
+
+void CWizardDOP::OnCategoryChange() {
+    if (m_physicalChosen) return;
+    // The DOP's physical type is written only at the page step: it is still the one the page opened with.
+    OmxDataObjectPropPtr dop(getElement());
+    OmxCompuMethodPtr method = dop ? dop->getCompuMethod() : OmxCompuMethodPtr();
+    OmxPhysicalTypePtr physical = dop ? dop->getPhysicalType() : OmxPhysicalTypePtr();
+    select(m_physicalType, orvadb::physicalTypeFor(physical.get(), selected(m_category), method.get()));
+}
+
+void CWizardDOP::OnPhysicalTypeChange() { m_physicalChosen = true; }
+
+std::optional<uint32_t> CWizardDOP::bitLengthOnPage() const {
+    OmxDataObjectPropPtr dop(getElement());
+    OmxDiagCodedTypePtr coded = dop ? dop->getDiagCodedType() : OmxDiagCodedTypePtr();
+    if (!coded) return std::nullopt;
+    CString text;
+    m_bitLength.GetWindowText(text);
+    const std::optional<double> length = orvadb::readNumber(std::u16string_view(text.GetString()));
+    const uint32_t bits = orvadb::dataTypeBits(coded->getBaseDataType());
+    const double most = bits ? bits : 4294967295.0;
+    if (!length || *length < 1 || *length > most || *length != std::floor(*length)) return std::nullopt;
+    return static_cast<uint32_t>(*length);
+}
+
+bool CWizardDOP::pageValid() {
+    OmxDataObjectPropPtr dop(getElement());
+    if (!m_typing || !dop || !m_askBitLength || bitLengthOnPage()) return true;
+    OmxDiagCodedTypePtr coded = dop->getDiagCodedType();
+    const int type = coded ? static_cast<int>(coded->getBaseDataType()) : 0;
+    const uint32_t bits = orvadb::dataTypeBits(type);
+    const MString typeName = getEnumStringByValue(static_cast<eOmxDataType>(type));
+    const std::string range = bits ? "1 to " + std::to_string(bits) : std::string("at least 1");
+    AfxMessageBox(CString(u"The bit length of ") + CString(typeName) + CString(u" must be ") +
+                      CString(orvadb::fromUtf8(range)) + CString(u"."),
+                  MB_OK | MB_ICONEXCLAMATION);
+    m_bitLength.SetFocus();
+    return false;
+}
+
+bool CWizardDOP::writePage() {
+    bool changed = CPellacorWizard::writePage();
+    OmxDataObjectPropPtr dop(getElement());
+    if (!m_typing || !dop) return changed;
+    const int category = selected(m_category);
+    OmxCompuMethodPtr method = dop->getCompuMethod();
+    if (category && (!method || static_cast<int>(method->getCategory()) != category)) {
+        if (!method) method = dop->getOrCreateCompuMethod();
+        if (method) method->setCategory(category);
+        changed = true;
+    }
+    const int physical = selected(m_physicalType);
+    OmxPhysicalTypePtr type = dop->getPhysicalType();
+    if (physical && (!type || static_cast<int>(type->getBaseDataType()) != physical)) {
+        if (!type) type = dop->getOrCreatePhysicalType();
+        if (type) type->setBaseDataType(physical);
+        changed = true;
+    }
+    OmxDiagCodedTypePtr coded = dop->getDiagCodedType();
+    const std::optional<uint32_t> length = m_askBitLength ? bitLengthOnPage() : std::nullopt;
+    if (coded && length && (!coded->hasBitLength() || coded->getBitLength() != *length)) {
+        coded->setBitLength(*length);
+        changed = true;
+    }
+    return changed;
 }
 
 CWizardUnit::CWizardUnit(LPCTSTR title, CWnd* parent, OmxDiagLayer* layer, FEPFibex*, OmxUnit* unit, UINT flags,

@@ -9,6 +9,8 @@
 
 #include "platform/orvadb/classes.h"
 
+#include <optional>
+
 class ODBObject;
 class ODB;
 // The bus description of the unit wizard; the program always passes null.
@@ -29,6 +31,13 @@ constexpr UINT IDC_PELLACOR_ADD_ABLOCK = 9025;
 constexpr UINT IDC_PELLACOR_REMOVE_ABLOCK = 9026;
 // The editors' page: the names and OK / Cancel.
 constexpr UINT IDD_PELLACOR_EDITOR = 9027;
+// The DOP wizard's typing on the common page (hidden in the other wizards).
+constexpr UINT IDC_PELLACOR_CATEGORY_LABEL = 9028;
+constexpr UINT IDC_PELLACOR_CATEGORY = 9029;
+constexpr UINT IDC_PELLACOR_PHYSICAL_TYPE_LABEL = 9030;
+constexpr UINT IDC_PELLACOR_PHYSICAL_TYPE = 9031;
+constexpr UINT IDC_PELLACOR_BIT_LENGTH_LABEL = 9032;
+constexpr UINT IDC_PELLACOR_BIT_LENGTH = 9033;
 
 class CPellacorWizard : public CDialog {
 public:
@@ -44,8 +53,12 @@ public:
 
 protected:
     CPellacorWizard(UINT templateId, LPCTSTR title, ODBObject* layer, ODBObject* element, CWnd* parent);
-    // Writes the page's short and long name into the element; true when something changed.
+    // Writes the page into the element as one committed step; true when something changed.
     bool applyPage();
+    // Writes what the page holds (the short and long name here); true when something changed.
+    virtual bool writePage();
+    // False, after telling the author why, when what the page holds cannot be written.
+    virtual bool pageValid() { return true; }
     // The element the page edits, when the wizard makes it itself.
     void setElement(ODBObject* element);
     // One committed step of the wizard.
@@ -90,14 +103,34 @@ private:
 };
 
 // Given no object, the wizard makes a DATA-OBJECT-PROP in the layer's data dictionary when it opens.
+// For a DATA-OBJECT-PROP the page also asks for the compu method's category, the physical type
+// and the coded type's bit length; while the author has not chosen the physical type, it follows
+// the category (A_UNICODE2STRING for TEXTTABLE where the neutral A_UINT32 stood).
 class CWizardDOP : public CPellacorWizard {
 public:
     using CPellacorWizard::CPellacorWizard;
     CWizardDOP(LPCTSTR title, CWnd* parent, OmxDiagLayer* layer, OmxNamedObject* object, UINT flags,
                HBITMAP watermark, HPALETTE palette, HBITMAP header);
 
+    CComboBox m_category, m_physicalType;
+    CEdit m_bitLength;
+
 protected:
     BOOL OnInitDialog() override;
+    bool writePage() override;
+    bool pageValid() override;
+    afx_msg void OnCategoryChange();
+    afx_msg void OnPhysicalTypeChange();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int selected(const CComboBox& combo) const;
+    // The bit length typed, when the coded type can have it.
+    std::optional<uint32_t> bitLengthOnPage() const;
+    void select(CComboBox& combo, int value);
+    bool m_typing = false;              // the element is a DATA-OBJECT-PROP
+    bool m_askBitLength = false;        // its coded type is a STANDARD-LENGTH-TYPE
+    bool m_physicalChosen = false;
 };
 
 class CWizardUnit : public CPellacorWizard {

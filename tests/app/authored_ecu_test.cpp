@@ -305,14 +305,15 @@ std::string bySchemaRules(const CaughtFindings& findings) {
     return out;
 }
 
-// The schema findings of the whole database.
-std::string schemaFindings(ODB* db) {
+// Every finding of a check of the whole database, each rule at its default severity.
+std::string allFindings(ODB* db) {
+    getCheckerConfiguration()->resetToDefaults();
     CaughtFindings findings;
     OdbEventCallback* was = db->getEventCallback();
     db->setEventCallback(&findings);
     checkDatabase(OmxKelmotDbPtr(db->getRoot()).get(), false, false);
     db->setEventCallback(was);
-    return bySchemaRules(findings);
+    return findings.with("");
 }
 
 class AuthoredEcu : public shelltest::Shell {
@@ -457,6 +458,8 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
         db->commit(true);
         clickTab(dopPage->m_tabs, 0);
     }
+    // A factor of 0.5 gives physical values that are no integers.
+    EXPECT_EQ(linear->getPhysicalType()->getBaseDataType(), eOmxPhysicalDataType_AFloat64);
 
     // The TEXTTABLE DOP with three scales typed into its Compu-Method tab.
     at(base.object());
@@ -479,6 +482,8 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
             db->commit(true);
         }
     }
+    // A text table's physical values are texts.
+    EXPECT_EQ(texttable->getPhysicalType()->getBaseDataType(), eOmxPhysicalDataType_AUnicode2string);
 
     // The structure, and the table keyed by the linear DOP with three rows.
     at(base.object());
@@ -498,10 +503,10 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
     select(structure.object());
     select(table.object());
     {
-        // The rows, their keys typed as physical values of the key DOP (hexadecimal in that cell).
+        // The rows, their keys typed as physical values of the key DOP.
         auto* tablePage = findChild<CTableDialog>(page());
         ASSERT_TRUE(tablePage);
-        const char16_t* keys[] = {u"A", u"14", u"1E"};
+        const char16_t* keys[] = {u"10", u"20", u"30"};
         for (int i = 0; i < 3; ++i) {
             newInFocus(tablePage->m_rows);
             typeCell(tablePage->m_rows, i, 5, keys[i]);
@@ -632,8 +637,8 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
     db->commit(true);
     EXPECT_TRUE(variant->findDiagComms(u"ReadSpeed")) << "the overwritten service";
 
-    // What was made passes the schema rules.
-    EXPECT_EQ(schemaFindings(db), "");
+    // What was made passes every rule, the typing rules at their default severity among them.
+    EXPECT_EQ(allFindings(db), "");
 
     // Exported as ODX and imported into a new database: every link resolves, the rules find
     // nothing, and its export is the first one.
@@ -667,6 +672,7 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
         ASSERT_TRUE(speed && speed->getUnitRefTarget());
         EXPECT_EQ(speed->getUnitRefTarget().get(), km.object());
         EXPECT_EQ(speed->getCompuMethod()->getCategory(), eOmxCompuCategory_Linear);
+        EXPECT_EQ(speed->getPhysicalType()->getBaseDataType(), eOmxPhysicalDataType_AFloat64);
         {
             OmxCompuInternalToPhysPtr toPhys = speed->getCompuMethod()->getCompuInternalToPhys();
             OmxCompuScalePtr scale = toPhys && toPhys->getCompuScalesCount() ? toPhys->getCompuScales(0) : OmxCompuScalePtr();
@@ -680,6 +686,7 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
         }
         OmxDataObjectPropPtr state = dd->findDataObjectProps(u"DOP_State");
         ASSERT_TRUE(state && state->getCompuMethod() && state->getCompuMethod()->getCompuInternalToPhys());
+        EXPECT_EQ(state->getPhysicalType()->getBaseDataType(), eOmxPhysicalDataType_AUnicode2string);
         OmxCompuInternalToPhysPtr scales = state->getCompuMethod()->getCompuInternalToPhys();
         ASSERT_EQ(scales->getCompuScalesCount(), 3u);
         const char* texts[] = {"Off", "On", "Error"};

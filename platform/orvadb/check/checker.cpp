@@ -6,8 +6,10 @@
 #include "platform/orvadb/internal.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/path_texts.h"
+#include "platform/orvadb/value_types.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,7 +57,12 @@ struct ClassPlan {
     std::vector<const MemberMeta*> required;
     const MemberMeta* odxId = nullptr;
     const MemberMeta* parentRefs = nullptr;      // a layer's PARENT-REFS
+    const MemberMeta* displayName = nullptr;
     bool isDocument = false;                     // a layer or an ODX category
+    bool typedDop = false;                       // a DOP with a compu method and its types
+    bool standardLength = false;                 // a STANDARD-LENGTH-TYPE
+    bool tableRow = false;
+    bool codedConst = false;
 };
 
 const ClassPlan& planOf(const ClassMeta* c) {
@@ -76,6 +83,11 @@ const ClassPlan& planOf(const ClassMeta* c) {
     p.required = requiredMembersOf(c);
     p.odxId = c->odxId;
     p.isDocument = orvadb::isA(c->id, kLayer) || orvadb::isA(c->id, kCategory);
+    p.displayName = c->memberByXml("DISPLAY-NAME", MemberForm::Elem);
+    p.typedDop = c->id == eOmxClass_DataObjectProp || c->id == eOmxClass_DtcDop;
+    p.standardLength = c->id == eOmxClass_StandardLengthType;
+    p.tableRow = c->id == eOmxClass_TableRow;
+    p.codedConst = c->id == eOmxClass_ParamCodedConst;
     return plans.emplace(c, std::move(p)).first->second;
 }
 
@@ -130,28 +142,27 @@ public:
         std::unique_lock<std::recursive_mutex> lk;
         if (impl) lk = std::unique_lock<std::recursive_mutex>(impl->mu);
         indexIds(idScopeOf(top));
-        struct Item { ODBObject* o; const ODBObject* doc; };
-        std::vector<Item> stack{{top, documentAbove(top)}};
+        std::vector<ODBObject*> stack{top};
         while (!stack.empty()) {
-            Item it = stack.back();
+            ODBObject* o = stack.back();
             stack.pop_back();
-            const ClassPlan& plan = planOf(it.o->getClassMeta());
-            const ODBObject* doc = plan.isDocument ? it.o : it.doc;
-            checkOne(it.o, plan);
+            checkOne(o, planOf(o->getClassMeta()));
             if (!recursive) continue;
-            const auto& lists = it.o->getClassMeta()->objectMembers;
+            const auto& lists = o->getClassMeta()->objectMembers;
             for (size_t li = lists.size(); li-- > 0;) {
-                uint32_t n = getItemCount(it.o, lists[li]);
+                uint32_t n = getItemCount(o, lists[li]);
                 for (uint32_t i = n; i-- > 0;)
-                    if (ODBObject* c = getItem(it.o, lists[li], i)) stack.push_back({c, doc});
+                    if (ODBObject* c = getItem(o, lists[li], i)) stack.push_back(c);
             }
         }
         return m_worst;
     }
 
 private:
-    // Layers and categories are documents; a document's own ID belongs to the one above it.
-    static const ODBObject* documentAbove(const ODBObject* o) {
+    // The document whose IDs include the object's: layers and categories are documents; a
+    // layer's own ID belongs to its category, a category's (an ODX file's) to itself.
+    static const ODBObject* documentOf(const ODBObject* o) {
+        if (o->isA(kCategory)) return o;
         return o->getParent() ? enclosingDocument(o->getParent()) : nullptr;
     }
 
@@ -165,7 +176,7 @@ private:
 
     void indexIds(ODBObject* scope) {
         struct Item { ODBObject* o; const ODBObject* doc; };
-        std::vector<Item> stack{{scope, documentAbove(scope)}};
+        std::vector<Item> stack{{scope, documentOf(scope)}};
         while (!stack.empty()) {
             Item it = stack.back();
             stack.pop_back();
@@ -173,7 +184,8 @@ private:
             if (plan.odxId) {
                 std::u16string_view id = textOf(it.o, plan.odxId);
                 if (!id.empty()) {
-                    auto [at, first] = m_ids.emplace(IdKey{it.doc, id}, it.o);
+                    const ODBObject* idDoc = it.o->isA(kCategory) ? it.o : it.doc;
+                    auto [at, first] = m_ids.emplace(IdKey{idDoc, id}, it.o);
                     if (!first && at->second != it.o) m_duplicates.emplace(it.o, at->second);
                 }
             }
@@ -219,11 +231,129 @@ private:
         for (const MemberMeta* m : plan.namedLists) checkNames(o, m);
         if (plan.odxId && !m_duplicates.empty()) {
             auto it = m_duplicates.find(o);
-            if (it != m_duplicates.end())
-                finding(kDuplicateId, o, u"Duplicate ID in document " + quoted(textOf(o, plan.odxId)),
+            if (it != m_duplicates.end()) {
+                const ODBObject* doc = documentOf(o);
+                const MString document = doc ? quoted(doc->getShortName()) + u"," : MString(u"");
+                finding(kDuplicateId, o,
+                        u"Duplicate ID in document " + document + u" ID " + quoted(textOf(o, plan.odxId)),
                         u", first used by " + MString(m_paths.of(it->second)));
+            }
         }
         if (plan.parentRefs) checkCycle(o, plan);
+        if (plan.typedDop) checkDopTypes(o);
+        if (plan.standardLength) checkBitLength(OmxDiagCodedTypePtr(o));
+        if (plan.tableRow) checkKey(OmxTableRowPtr(o));
+        if (plan.codedConst) checkCodedValue(OmxParamPtr(o));
+        if (plan.displayName && isPresent(o, plan.displayName) && textOf(o, plan.displayName).empty())
+            finding(kEmptyDisplayName, o, u"Empty DISPLAY-NAME");
+        if (const MemberMeta* sn = o->getClassMeta()->shortName) {
+            std::u16string_view name = textOf(o, sn);
+            if (!name.empty() && !isValidShortName(name))
+                finding(kInvalidShortName, o, u"Invalid short name " + quoted(name));
+        }
+    }
+
+    static MString typeName(int dataType) {
+        return getEnumStringByValue(static_cast<eOmxDataType>(dataType));
+    }
+
+    static bool isValidShortName(std::u16string_view name) {
+        if (name.size() > 128) return false;
+        for (char16_t c : name)
+            if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'))
+                return false;
+        return true;
+    }
+
+    void checkDopTypes(ODBObject* o) {
+        const DopTypes t = dopTypesOf(o);
+        if (!t.method) return;
+        const int category = t.method->getCategory();
+        const int physical = t.physical ? static_cast<int>(t.physical->getBaseDataType()) : 0;
+        const int internal = t.coded ? static_cast<int>(t.coded->getBaseDataType()) : 0;
+        if (category == eOmxCompuCategory_Texttable && physical && !isStringType(physical))
+            finding(kTexttablePhysicalType, o, u"TEXTTABLE with non-string physical type " + typeName(physical));
+        // The strings are one type here: an ASCII or UTF-8 coded text is a physical A_UNICODE2STRING.
+        if (category == eOmxCompuCategory_Identical && physical && internal && physical != internal &&
+            !(isStringType(physical) && isStringType(internal)))
+            finding(kIdenticalTypesDiffer, o,
+                    u"IDENTICAL with differing types " + typeName(internal) + u" and " + typeName(physical));
+        // Limits are values of the side a conversion starts from; coefficients and constants of
+        // the side it gives.
+        checkScales(t.method->getCompuInternalToPhys().get(), internal, physical);
+        checkScales(t.method->getCompuPhysToInternal().get(), physical, internal);
+    }
+
+    template <class Conversion>
+    void checkScales(const Conversion* conversion, int from, int to) {
+        if (!conversion) return;
+        for (uint32_t i = 0; i < conversion->getCompuScalesCount(); ++i) {
+            OmxCompuScalePtr scale = conversion->getCompuScales(i);
+            if (!scale) continue;
+            checkLimit(scale->getLowerLimit().get(), u"LOWER-LIMIT", from);
+            checkLimit(scale->getUpperLimit().get(), u"UPPER-LIMIT", from);
+            if (OmxCompuConstPtr c = scale->getCompuConst(); c && c->hasV())
+                checkNumber(c.object(), c->getV(), u"COMPU-CONST", to, false);
+            if (OmxCompuRationalCoeffsPtr coeffs = scale->getCompuRationalCoeffs()) {
+                for (uint32_t n = 0; n < coeffs->getNumeratorsCount(); ++n)
+                    if (OmxVPtr v = coeffs->getNumerators(n); v && v->hasContent())
+                        checkNumber(v.object(), v->getContent(), u"COMPU-NUMERATOR", to, true);
+                for (uint32_t n = 0; n < coeffs->getDenominatorsCount(); ++n)
+                    if (OmxVPtr v = coeffs->getDenominators(n); v && v->hasContent())
+                        checkNumber(v.object(), v->getContent(), u"COMPU-DENOMINATOR", to, true);
+            }
+        }
+    }
+
+    void checkLimit(OmxLimit* limit, const char16_t* element, int type) {
+        if (!limit || !type || limit->getIntervalType() == eOmxIntervalType_Infinite) return;
+        const MString text = limit->getContent();
+        if (!text.empty() && !readsAsType(text, type))
+            finding(kValueOutsideType, limit, u"Value outside its type " + quoted(text) + u" in " + element + u", " + typeName(type));
+    }
+
+    // A coefficient is no value of the type: an offset of -40 suits an unsigned type, a factor
+    // of 0.5 no integer type.
+    void checkNumber(ODBObject* holder, double value, const char16_t* element, int type, bool coefficient) {
+        if (!type || holdsNumber(type, value)) return;
+        if (coefficient && (!isIntegerType(type) || value == std::floor(value))) return;
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", value);
+        finding(kValueOutsideType, holder,
+                u"Value outside its type " + quoted(fromUtf8(buf)) + u" in " + element + u", " + typeName(type));
+    }
+
+    void checkBitLength(OmxDiagCodedTypePtr coded) {
+        if (!coded || !coded->hasBitLength()) return;
+        const uint32_t length = coded->getBitLength();
+        const int type = coded->getBaseDataType();
+        const uint32_t bits = dataTypeBits(type);
+        if (length >= 1 && (!bits || length <= bits)) return;
+        const MString range = bits ? u"1 to " + fromUtf8(std::to_string(bits)) : MString(u"at least 1");
+        finding(kBitLengthOutsideType, coded.object(),
+                u"Bit length outside its type " + fromUtf8(std::to_string(length)) + u" of " + typeName(type) + u" (" +
+                    range + u")");
+    }
+
+    void valueOfType(ODBObject* o, const MString& text, const char16_t* element, int type) {
+        if (type && !readsAsType(text, type))
+            finding(kValueNotOfType, o, u"Value not of its type " + quoted(text) + u" in " + element + u", " + typeName(type));
+    }
+
+    // A KEY is a physical value of its table's KEY-DOP.
+    void checkKey(OmxTableRowPtr row) {
+        if (!row || !row->hasKey()) return;
+        OmxTablePtr table(row.object()->getParent());
+        OmxDataObjectPropPtr keyDop = table ? OmxDataObjectPropPtr(table->getKeyDopRefTarget()) : OmxDataObjectPropPtr();
+        OmxPhysicalTypePtr physical = keyDop ? keyDop->getPhysicalType() : OmxPhysicalTypePtr();
+        if (physical) valueOfType(row.object(), row->getKey(), u"KEY", physical->getBaseDataType());
+    }
+
+    // A CODED-VALUE is a value of the parameter's coded type.
+    void checkCodedValue(OmxParamPtr param) {
+        if (!param || !param->hasCodedValue()) return;
+        OmxDiagCodedTypePtr coded = param->getDiagCodedType();
+        if (coded) valueOfType(param.object(), param->getCodedValue(), u"CODED-VALUE", coded->getBaseDataType());
     }
 
     void checkReferences(ODBObject* o, const MemberMeta* m) {

@@ -17,6 +17,7 @@
 #include "panels/DtcsDialog.h"
 #include "panels/InternalConstrDialog.h"
 #include "panels/PanelSelectors.h"
+#include "panels/PhysicalTypeDialog.h"
 #include "panels/resources/param_panel_resource.h"
 #include "platform/orvadb/layers.h"
 #include "tests/support/geometry_check.h"
@@ -723,3 +724,67 @@ TEST_F(DopPages, ANewDtcDopKeepsItsCategoryAndItsDtcs) {
 }
 
 }  // namespace dop_pages_test
+
+// A physical type still at the neutral A_UINT32 follows the compu method: TEXTTABLE chosen on
+// "Common" gives A_UNICODE2STRING, a factor that is no integer on "Compu-Method" A_FLOAT64, each in
+// the step of the edit (one undo takes both back); a type the author chose stays.
+TEST_F(DopPages, PhysicalTypeFollowsTheCompuMethod) {
+    const struct {
+        const char* what;
+        int category;        // 0: chosen on "Common" as TEXTTABLE
+        int physical;
+        const char16_t* factor;
+        int expected;
+        bool hexadecimal = false;   // the author chose the DISPLAY-RADIX HEX
+    } cases[] = {
+        {"TEXTTABLE chosen", 0, eOmxPhysicalDataType_AUint32, nullptr, eOmxPhysicalDataType_AUnicode2string},
+        {"TEXTTABLE chosen on A_INT32", 0, eOmxPhysicalDataType_AInt32, nullptr, eOmxPhysicalDataType_AInt32},
+        {"TEXTTABLE chosen on a hexadecimal A_UINT32", 0, eOmxPhysicalDataType_AUint32, nullptr,
+         eOmxPhysicalDataType_AUint32, true},
+        {"factor 0.5", eOmxCompuCategory_Linear, eOmxPhysicalDataType_AUint32, u"0.5", eOmxPhysicalDataType_AFloat64},
+        {"factor 2", eOmxCompuCategory_Linear, eOmxPhysicalDataType_AUint32, u"2", eOmxPhysicalDataType_AUint32},
+        {"factor 0.5 on A_FLOAT32", eOmxCompuCategory_Linear, eOmxPhysicalDataType_AFloat32, u"0.5",
+         eOmxPhysicalDataType_AFloat32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataObjectDialog::lastTab() = 0;
+        OmxDataObjectPropPtr dop = makeDop(u"D", c.category);
+        dop->getPhysicalType()->setBaseDataType(c.physical);
+        if (c.hexadecimal) dop->getPhysicalType()->setDisplayRadix(eOmxRadix_Hex);
+        db()->commit(true);
+        auto* page = show<CDataObjectDialog>(dop.object(), base.object());
+        ASSERT_TRUE(page);
+        const uint32_t steps = db()->getUndoCount();
+        if (c.category == 0) {
+            CComboBox& combo = page->m_category;
+            for (int i = 0; i < combo.GetCount(); ++i)
+                if (static_cast<int>(combo.GetItemData(i)) == eOmxCompuCategory_Texttable) combo.SetCurSel(i);
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DOP_CATEGORY, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DOP_CATEGORY, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+            ASSERT_EQ(dop->getCompuMethod()->getCategory(), eOmxCompuCategory_Texttable);
+        } else {
+            clickTab(page->m_tabs, 1);
+            ASSERT_TRUE(page->compuMethodPanel() && page->compuMethodPanel()->m_scalePanel);
+            page->compuMethodPanel()->m_scalePanel->m_factor.SetWindowText(c.factor);
+        }
+        db()->commit(true);
+        EXPECT_EQ(static_cast<int>(dop->getPhysicalType()->getBaseDataType()), c.expected);
+        EXPECT_EQ(db()->getUndoCount(), steps + 1);
+        if (c.category == 0) {
+            // The "PhysicalValue" panel of "Common" shows it.
+            auto* physical = dynamic_cast<CPhysicalTypeDialog*>(page->m_physFrame.getSubDialog());
+            ASSERT_TRUE(physical);
+            CString shown;
+            physical->m_dataType.GetWindowText(shown);
+            EXPECT_EQ(u8(shown), u8(getEnumStringByValue(static_cast<eOmxPhysicalDataType>(c.expected))));
+        }
+        db()->undo();
+        manager.notifyReload();
+        EXPECT_EQ(static_cast<int>(dop->getPhysicalType()->getBaseDataType()), c.physical);
+        db()->redo();
+        manager.notifyReload();
+        EXPECT_EQ(static_cast<int>(dop->getPhysicalType()->getBaseDataType()), c.expected);
+        manager.selectElement(nullptr, true);
+    }
+}

@@ -140,7 +140,7 @@ TEST(Checker, FindsEachKnownFaultAsALineOfItsRule) {
     const struct { uint32_t id; const char* head; const char* text; const char* path; size_t count; } cases[] = {
         {1, "Error  101 (E2):", "Unresolved ODXLINK REQUEST-REF \"NO_SUCH_REQUEST\"", "<DiagService::Same>", 1},
         {1, "Error  101 (E2):", "Unresolved ODXLINK COMPARAM-SPEC-REF \"NoSuchSpec::NO_SPEC\"", "<Protocol::PR>", 1},
-        {4, "Error  104 (E2):", "Duplicate ID in document \"S1\"", "<DiagService::Third>", 1},
+        {4, "Error  104 (E2):", "Duplicate ID in document \"BV\", ID \"S1\"", "<DiagService::Third>", 1},
         {5, "Error  105 (E2):", "Duplicate short name in list \"Same\"", "<DiagService#2::Same>", 1},
         {6, "Error  106 (E2):", "Missing required element DIAG-CODED-TYPE", "<DataObjectProp::DOP_A>", 1},
         {7, "Error  107 (E2):", "Cyclic parent reference \"BV\"", "<BaseVariant::BV>", 1},
@@ -358,7 +358,7 @@ TEST(CheckerHelpers, UsageCountOidAndUuid) {
 TEST(CheckerTestdata, EveryRealFile) {
     const auto files = testdataFiles();
     if (files.empty()) GTEST_SKIP() << "no test data folder (KELMOT_TESTDATA)";
-    const std::regex line("(Error  10[1-7] \\(E2\\)|Error  10[1-7] \\(E1\\)|Warning  10[1-7]): .+ <.+");
+    const std::regex line("(Error  1[01][0-9] \\(E2\\)|Error  1[01][0-9] \\(E1\\)|Warning  1[01][0-9]): .+ <.+");
     for (const auto& f : files) {
         Db d;
         resetCapture();
@@ -372,8 +372,8 @@ TEST(CheckerTestdata, EveryRealFile) {
             std::cout << "[checker]   " << l << "\n";
             EXPECT_TRUE(std::regex_match(l, line)) << l;
         }
-        EXPECT_EQ(state, d.sink.lines.empty() ? 0 : 3) << f;
-        EXPECT_EQ(stats.errors, d.sink.lines.size());
+        EXPECT_EQ(state, stats.errors ? 3 : stats.warnings ? 1 : 0) << f;
+        EXPECT_EQ(stats.errors + stats.warnings, d.sink.lines.size());
     }
 }
 
@@ -437,4 +437,137 @@ TEST(CheckerPaths, PathTextsEqualGetPathOnEveryObject) {
         ASSERT_TRUE(importPath(d.db, f)) << f;
         compare(d.db, f.string());
     }
+}
+
+namespace {
+
+// A container whose base variant holds the data dictionary and the requests given.
+std::string containerWith(const std::string& shortName, const std::string& dictionary, const std::string& requests = "") {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<ODX MODEL-VERSION="2.2.0" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><DIAG-LAYER-CONTAINER ID="DLC"><SHORT-NAME>)" +
+           shortName + R"(</SHORT-NAME><BASE-VARIANTS><BASE-VARIANT ID="BV"><SHORT-NAME>BV</SHORT-NAME>
+<DIAG-DATA-DICTIONARY-SPEC>)" + dictionary + "</DIAG-DATA-DICTIONARY-SPEC>" + requests +
+           "</BASE-VARIANT></BASE-VARIANTS></DIAG-LAYER-CONTAINER></ODX>\n";
+}
+
+// A DATA-OBJECT-PROP of that compu method, coded type and physical type.
+std::string dop(const std::string& name, const std::string& category, const std::string& coded, const std::string& bits,
+                const std::string& physical, const std::string& conversion = "") {
+    return "<DATA-OBJECT-PROP ID=\"" + name + "\"><SHORT-NAME>" + name + "</SHORT-NAME><COMPU-METHOD><CATEGORY>" + category +
+           "</CATEGORY>" + conversion + "</COMPU-METHOD><DIAG-CODED-TYPE xsi:type=\"STANDARD-LENGTH-TYPE\" BASE-DATA-TYPE=\"" +
+           coded + "\"><BIT-LENGTH>" + bits + "</BIT-LENGTH></DIAG-CODED-TYPE><PHYSICAL-TYPE BASE-DATA-TYPE=\"" + physical +
+           "\"/></DATA-OBJECT-PROP>";
+}
+
+std::string scales(const std::string& scalesXml) {
+    return "<COMPU-INTERNAL-TO-PHYS><COMPU-SCALES>" + scalesXml + "</COMPU-SCALES></COMPU-INTERNAL-TO-PHYS>";
+}
+
+std::string dops(const std::string& inner) { return "<DATA-OBJECT-PROPS>" + inner + "</DATA-OBJECT-PROPS>"; }
+
+}  // namespace
+
+// Each wrongly typed element gives one line of its rule that names it; its well-typed
+// neighbour (the edge of the same rule) gives none.
+TEST(Checker, TypingRulesFindWhatAStrictReaderRefuses) {
+    const std::string linear = scales(
+        "<COMPU-SCALE><COMPU-RATIONAL-COEFFS><COMPU-NUMERATOR><V>0</V><V>0.5</V></COMPU-NUMERATOR>"
+        "<COMPU-DENOMINATOR><V>1</V></COMPU-DENOMINATOR></COMPU-RATIONAL-COEFFS></COMPU-SCALE>");
+    const std::string wholeLinear = scales(
+        "<COMPU-SCALE><COMPU-RATIONAL-COEFFS><COMPU-NUMERATOR><V>-40</V><V>2.0</V></COMPU-NUMERATOR>"
+        "</COMPU-RATIONAL-COEFFS></COMPU-SCALE>");
+    const std::string negativeLimit = scales(
+        "<COMPU-SCALE><LOWER-LIMIT>-1</LOWER-LIMIT><COMPU-CONST><VT>Off</VT></COMPU-CONST></COMPU-SCALE>");
+    const std::string fractionConst = scales(
+        "<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT><UPPER-LIMIT>10</UPPER-LIMIT><COMPU-CONST><V>0.25</V></COMPU-CONST></COMPU-SCALE>");
+    const std::string table = R"(<TABLES><TABLE ID="TAB"><SHORT-NAME>TAB</SHORT-NAME><KEY-DOP-REF ID-REF="DOP_Key"/>
+        <TABLE-ROW ID="TR1"><SHORT-NAME>Row1</SHORT-NAME><KEY>abc</KEY></TABLE-ROW>
+        <TABLE-ROW ID="TR2"><SHORT-NAME>Row2</SHORT-NAME><KEY>10</KEY></TABLE-ROW></TABLE></TABLES>)";
+    const auto request = [](const std::string& type, const std::string& bits, const std::string& value) {
+        return R"(<REQUEST ID="RQ_)" + type + R"("><SHORT-NAME>RQ_)" + type + R"(</SHORT-NAME><PARAMS><PARAM xsi:type="CODED-CONST">
+            <SHORT-NAME>SID</SHORT-NAME><BYTE-POSITION>0</BYTE-POSITION><CODED-VALUE>)" + value + R"(</CODED-VALUE>
+            <DIAG-CODED-TYPE xsi:type="STANDARD-LENGTH-TYPE" BASE-DATA-TYPE=")" + type + R"("><BIT-LENGTH>)" + bits +
+               "</BIT-LENGTH></DIAG-CODED-TYPE></PARAM></PARAMS></REQUEST>";
+    };
+    const struct {
+        const char* what;
+        std::string dictionary, requests;
+        const char* line;   // the line's start, empty when none is due
+        const char* element;
+    } cases[] = {
+        {"TEXTTABLE of A_UINT32", dops(dop("DOP_T", "TEXTTABLE", "A_UINT32", "8", "A_UINT32")), "",
+         "Error  108 (E2): TEXTTABLE with non-string physical type A_UINT32", "<DataObjectProp::DOP_T>"},
+        {"TEXTTABLE of a string", dops(dop("DOP_T", "TEXTTABLE", "A_UINT32", "8", "A_UNICODE2STRING")), "", "", ""},
+        {"IDENTICAL of two types", dops(dop("DOP_I", "IDENTICAL", "A_BYTEFIELD", "16", "A_UINT32")), "",
+         "Error  109 (E2): IDENTICAL with differing types A_BYTEFIELD and A_UINT32", "<DataObjectProp::DOP_I>"},
+        {"IDENTICAL of two strings", dops(dop("DOP_I", "IDENTICAL", "A_ASCIISTRING", "64", "A_UNICODE2STRING")), "", "", ""},
+        {"a factor of 0.5 on A_UINT32", dops(dop("DOP_L", "LINEAR", "A_UINT32", "8", "A_UINT32", linear)), "",
+         "Error  110 (E2): Value outside its type \"0.5\" in COMPU-NUMERATOR, A_UINT32", "<DataObjectProp::DOP_L>"},
+        {"an offset of -40 and a factor of 2.0 on A_UINT32", dops(dop("DOP_L", "LINEAR", "A_UINT32", "8", "A_UINT32", wholeLinear)),
+         "", "", ""},
+        {"a limit of -1 on A_UINT32", dops(dop("DOP_N", "TEXTTABLE", "A_UINT32", "8", "A_UNICODE2STRING", negativeLimit)), "",
+         "Error  110 (E2): Value outside its type \"-1\" in LOWER-LIMIT, A_UINT32", "<DataObjectProp::DOP_N>"},
+        {"a COMPU-CONST of 0.25 on A_INT32", dops(dop("DOP_C", "SCALE-LINEAR", "A_UINT32", "8", "A_INT32", fractionConst)), "",
+         "Error  110 (E2): Value outside its type \"0.25\" in COMPU-CONST, A_INT32", "<DataObjectProp::DOP_C>"},
+        {"1844674407 bits of A_UINT32", dops(dop("DOP_B", "IDENTICAL", "A_UINT32", "1844674407", "A_UINT32")), "",
+         "Error  111 (E2): Bit length outside its type 1844674407 of A_UINT32 (1 to 32)", "<DataObjectProp::DOP_B>"},
+        {"no bits of a string", dops(dop("DOP_B", "IDENTICAL", "A_UNICODE2STRING", "0", "A_UNICODE2STRING")), "",
+         "Error  111 (E2): Bit length outside its type 0 of A_UNICODE2STRING (at least 1)", "<DataObjectProp::DOP_B>"},
+        {"64 bits of A_FLOAT64", dops(dop("DOP_B", "IDENTICAL", "A_FLOAT64", "64", "A_FLOAT64")), "", "", ""},
+        {"the KEY abc of an A_UINT32 key", dops(dop("DOP_Key", "IDENTICAL", "A_UINT32", "8", "A_UINT32")) + table, "",
+         "Error  112 (E2): Value not of its type \"abc\" in KEY, A_UINT32", "<TableRow::Row1>"},
+        {"the CODED-VALUE 0x22 of A_UINT32", "", "<REQUESTS>" + request("A_UINT32", "8", "0x22") + "</REQUESTS>",
+         "Error  112 (E2): Value not of its type \"0x22\" in CODED-VALUE, A_UINT32", "<ParamCodedConst::SID>"},
+        {"the CODED-VALUE 0A1B of A_BYTEFIELD", "", "<REQUESTS>" + request("A_BYTEFIELD", "16", "0A1B") + "</REQUESTS>", "", ""},
+        {"an empty DISPLAY-NAME", R"(<UNIT-SPEC><UNITS><UNIT ID="U"><SHORT-NAME>km_h</SHORT-NAME><DISPLAY-NAME></DISPLAY-NAME></UNIT></UNITS></UNIT-SPEC>)",
+         "", "Warning  113: Empty DISPLAY-NAME", "<Unit::km_h>"},
+        {"a short name with a dash", dops(dop("Speed-Sensor", "IDENTICAL", "A_UINT32", "8", "A_UINT32")), "",
+         "Error  114 (E2): Invalid short name \"Speed-Sensor\"", "<DataObjectProp::Speed-Sensor>"},
+        {"an empty short name",
+         dops(R"(<DATA-OBJECT-PROP ID="DOP_E"><SHORT-NAME></SHORT-NAME><COMPU-METHOD><CATEGORY>IDENTICAL</CATEGORY></COMPU-METHOD>
+              <DIAG-CODED-TYPE xsi:type="STANDARD-LENGTH-TYPE" BASE-DATA-TYPE="A_UINT32"><BIT-LENGTH>8</BIT-LENGTH></DIAG-CODED-TYPE>
+              <PHYSICAL-TYPE BASE-DATA-TYPE="A_UINT32"/></DATA-OBJECT-PROP>)"),
+         "", "Error  106 (E2): Missing required element SHORT-NAME", "<DataObjectProp::1>"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        Db d;
+        ASSERT_TRUE(importText(d.db, dir, "typed.odx-d", containerWith("DLC", c.dictionary, c.requests)))
+            << c.what << "\n" << captured().all();
+        d.sink.lines.clear();
+        checkDatabase(d.root().get(), false, false);
+        if (!*c.line) {
+            EXPECT_TRUE(d.sink.lines.empty()) << c.what << "\n" << d.sink.all();
+            continue;
+        }
+        ASSERT_EQ(d.sink.lines.size(), 1u) << c.what << "\n" << d.sink.all();
+        EXPECT_EQ(d.sink.lines[0].rfind(c.line, 0), 0u) << c.what << "\n" << d.sink.all();
+        EXPECT_NE(d.sink.lines[0].find(c.element), std::string::npos) << c.what << "\n" << d.sink.all();
+    }
+}
+
+// IDs are unique per ODX document: the same container ID in two files is two documents; the
+// same ID twice in one layer is one finding that quotes the layer.
+TEST(Checker, DuplicateIdsAreSoughtWithinOneDocument) {
+    ScratchDir dir;
+    Db d;
+    const std::string dictionary = dops(dop("DOP_A", "IDENTICAL", "A_UINT32", "8", "A_UINT32"));
+    ASSERT_TRUE(importText(d.db, dir, "a.odx-d", containerWith("DLC_A", dictionary)));
+    ASSERT_TRUE(importText(d.db, dir, "b.odx-d", containerWith("DLC_B", dictionary)));
+    d.sink.lines.clear();
+    EXPECT_EQ(checkDatabase(d.root().get(), false, false), 0) << d.sink.all();
+
+    ASSERT_TRUE(importText(d.db, dir, "c.odx-d",
+                           containerWith("DLC_C", dops(dop("DOP_A", "IDENTICAL", "A_UINT32", "8", "A_UINT32") +
+                                                       dop("DOP_B", "IDENTICAL", "A_UINT32", "8", "A_UINT32")))));
+    OmxDiagLayerContainerPtr c = d.root()->findDiagLayerContainers(u"DLC_C");
+    ASSERT_TRUE(c);
+    OmxDataObjectPropPtr second = c->getBaseVariants(0)->getDiagDataDictionarySpec()->findDataObjectProps(u"DOP_B");
+    ASSERT_TRUE(second);
+    second->setOdxId(u"DOP_A");
+    d.sink.lines.clear();
+    EXPECT_EQ(checkDatabase(d.root().get(), false, false), 3);
+    ASSERT_EQ(d.sink.lines.size(), 1u) << d.sink.all();
+    EXPECT_EQ(d.sink.lines[0].rfind("Error  104 (E2): Duplicate ID in document \"BV\", ID \"DOP_A\" <DiagLayerContainer::DLC_C>", 0), 0u)
+        << d.sink.all();
 }

@@ -262,4 +262,91 @@ TEST_F(Wizards, BracketUndoesEveryStepOfACancelledCommandAndKeepsAFinishedOne) {
     }
 }
 
+// The DOP wizard asks for the category, the physical type and the bit length: the physical type
+// follows the category until the author chooses one, a bit length the coded type cannot have is
+// refused with a message, and Finish writes the page as one step.
+TEST_F(Wizards, DopWizardAsksForTheTyping) {
+    layers();
+    auto choose = [](CWizardDOP& w, CComboBox& combo, UINT id, int value) {
+        for (int i = 0; i < combo.GetCount(); ++i)
+            if (static_cast<int>(combo.GetItemData(i)) == value) combo.SetCurSel(i);
+        w.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    };
+    auto shown = [](const CComboBox& combo) {
+        const int i = combo.GetCurSel();
+        return i < 0 ? 0 : static_cast<int>(combo.GetItemData(i));
+    };
+    const struct {
+        const char* what;
+        int given;          // the category of the DOP given, 0: the wizard makes it
+        int category;       // chosen on the page, 0: none
+        int physical;       // chosen before the category, 0: none
+        const char16_t* bits;
+        int shownPhysical;  // what the page shows before Finish
+        uint32_t bitLength;
+    } cases[] = {
+        {"New DOP, TEXTTABLE chosen", 0, eOmxCompuCategory_Texttable, 0, u"16", eOmxPhysicalDataType_AUnicode2string, 16},
+        {"a TEXTTABLE DOP given", eOmxCompuCategory_Texttable, 0, 0, nullptr, eOmxPhysicalDataType_AUnicode2string, 8},
+        {"A_INT32 chosen, then LINEAR", 0, eOmxCompuCategory_Linear, eOmxPhysicalDataType_AInt32, nullptr,
+         eOmxPhysicalDataType_AInt32, 8},
+        {"TEXTTABLE, then IDENTICAL again", 0, eOmxCompuCategory_Identical, 0, u"32", eOmxPhysicalDataType_AUint32, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OmxDataObjectPropPtr given;
+        if (c.given) {
+            given = base->getOrCreateDiagDataDictionarySpec()->appendDataObjectProps();
+            given->getCompuMethod()->setCategory(c.given);
+            db->commit(true);
+        }
+        CWizardBracket bracket(db);
+        CWizardDOP wizard(u"Dop Wizard", nullptr, base.get(), given.get(), 0, nullptr, nullptr, nullptr);
+        int shownPhysical = -1;
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
+            auto& w = dynamic_cast<CWizardDOP&>(d);
+            w.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"DOP_TYPED");
+            if (c.physical) choose(w, w.m_physicalType, IDC_PELLACOR_PHYSICAL_TYPE, c.physical);
+            if (c.category == eOmxCompuCategory_Identical)
+                choose(w, w.m_category, IDC_PELLACOR_CATEGORY, eOmxCompuCategory_Texttable);
+            if (c.category) choose(w, w.m_category, IDC_PELLACOR_CATEGORY, c.category);
+            if (c.bits) w.m_bitLength.SetWindowText(c.bits);
+            shownPhysical = shown(w.m_physicalType);
+            w.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+            return static_cast<int>(ID_WIZFINISH);
+        });
+        ASSERT_TRUE(bracket.run(wizard));
+        EXPECT_EQ(shownPhysical, c.shownPhysical);
+        OmxDataObjectPropPtr dop(wizard.getElement());
+        ASSERT_TRUE(dop);
+        EXPECT_EQ(u8(dop->getShortName()), "DOP_TYPED");
+        EXPECT_EQ(static_cast<int>(dop->getCompuMethod()->getCategory()), c.category ? c.category : c.given);
+        EXPECT_EQ(static_cast<int>(dop->getPhysicalType()->getBaseDataType()), c.shownPhysical);
+        EXPECT_EQ(dop->getDiagCodedType()->getBitLength(), c.bitLength);
+        EXPECT_EQ(db->getUndoCount(), bracket.undoCountBefore() + 1) << "the page is one step";
+    }
+
+    // 1844674407 bits of an A_UINT32 are refused and the wizard stays open; 12 then finish.
+    CWizardBracket bracket(db);
+    CWizardDOP wizard(u"Dop Wizard", nullptr, base.get(), nullptr, 0, nullptr, nullptr, nullptr);
+    PromptScript script;
+    bool ended = true;
+    script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
+        auto& w = dynamic_cast<CWizardDOP&>(d);
+        w.m_bitLength.SetWindowText(u"1844674407");
+        w.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+        ended = false;
+        OmxDataObjectPropPtr dop(w.getElement());
+        EXPECT_EQ(dop->getDiagCodedType()->getBitLength(), 8u);
+        w.m_bitLength.SetWindowText(u"12");
+        w.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+        return static_cast<int>(ID_WIZFINISH);
+    });
+    script.messageBox(u"The bit length of A_UINT32 must be 1 to 32.", IDOK);
+    ASSERT_TRUE(bracket.run(wizard));
+    EXPECT_EQ(script.remaining(), 0u);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(OmxDataObjectPropPtr(wizard.getElement())->getDiagCodedType()->getBitLength(), 12u);
+}
+
 }  // namespace
