@@ -75,6 +75,16 @@ fs::path plain(DocFixture& f) {
     return f.file("Engine.qyd");
 }
 
+// A plain database whose file then went through the SQL statement.
+fs::path plainAfter(DocFixture& f, const char* sql) {
+    plain(f);
+    sqlite3* db = nullptr;
+    sqlite3_open(f.file("Engine.qyd").c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return f.file("Engine.qyd");
+}
+
 fs::path withRecoveryCopy(DocFixture& f) {
     makeDatabase(f.file("Engine.qyd"));
     makeDatabase(f.file("restore.qyd"), [](ODB*, OmxKelmotDbPtr root) { root->appendDiagLayerContainers()->setShortName(u"Unsaved"); });
@@ -282,27 +292,15 @@ const OpenCase kCases[] = {
          EXPECT_EQ(std::fread(buf, 1, sizeof buf - 1, in), 11u);
          std::fclose(in);
      }},
-    {"root missing",
-     [](DocFixture& f) {
-         plain(f);
-         sqlite3* db = nullptr;
-         sqlite3_open(f.file("Engine.qyd").c_str(), &db);
-         sqlite3_exec(db, "DELETE FROM objects WHERE owner=0", nullptr, nullptr, nullptr);
-         sqlite3_close(db);
-         return f.file("Engine.qyd");
-     },
+    {"root missing", [](DocFixture& f) { return plainAfter(f, "DELETE FROM objects WHERE owner=0"); },
      [](PromptScript& s) { s.messageBox(u"Open of database\n"); }, false, false, nullptr},
     // The object database refuses a root that is gone or of another class at the first open, so
     // the user reads why the open failed, and the file is left as it was.
     {"root of another class",
      [](DocFixture& f) {
-         plain(f);
-         sqlite3* db = nullptr;
-         sqlite3_open(f.file("Engine.qyd").c_str(), &db);
-         sqlite3_exec(db, "UPDATE objects SET class=3 WHERE owner=0", nullptr, nullptr, nullptr);
-         sqlite3_close(db);
-         fs::copy_file(f.file("Engine.qyd"), f.file("Engine.before"));
-         return f.file("Engine.qyd");
+         const fs::path path = plainAfter(f, "UPDATE objects SET class=3 WHERE owner=0");
+         fs::copy_file(path, f.file("Engine.before"));
+         return path;
      },
      [](PromptScript& s) { s.messageBox(u"failed! Database is corrupted!"); }, false, false,
      [](DocFixture& f, CKelEdiXDoc&) {
