@@ -41,7 +41,7 @@ constexpr const char* kJobs = R"(<?xml version="1.0" encoding="UTF-8"?>
 </MULTIPLE-ECU-JOB-SPEC></ODX>
 )";
 
-struct SpecSubtrees : Navigators {
+struct NonLayerLocations : Navigators {
     // Imports the texts as ODX files of the temporary folder, in order.
     void importTexts(std::vector<std::pair<const char*, const char*>> files) {
         std::vector<std::u16string> paths;
@@ -61,7 +61,7 @@ struct SpecSubtrees : Navigators {
 
 }  // namespace
 
-TEST_F(SpecSubtrees, AComplexComparamOfASubsetShowsInItsOwnCategory) {
+TEST_F(NonLayerLocations, AComplexComparamOfASubsetShowsInItsOwnCategory) {
     importTexts({{"cps.odx-cs", kSubset}});
     OmxComparamSubsetPtr subset = root()->getComparamSubsets(0);
     ASSERT_TRUE(subset);
@@ -86,7 +86,7 @@ TEST_F(SpecSubtrees, AComplexComparamOfASubsetShowsInItsOwnCategory) {
     EXPECT_EQ(manager.getCurrentElement(), subset->getComplexComparams(0).get());
 }
 
-TEST_F(SpecSubtrees, SharedDataImportedByAJobSpecIsAPlainNodeWhereALayerShowsAReference) {
+TEST_F(NonLayerLocations, SharedDataImportedByAJobSpecIsAPlainNodeWhereALayerShowsAReference) {
     importTexts({{"dlc.odx-d", kShared}, {"jobs.odx-m", kJobs}});
     OmxMultipleEcuJobSpecPtr spec = root()->getMultipleEcuJobSpecs(0);
     ASSERT_TRUE(spec);
@@ -97,7 +97,7 @@ TEST_F(SpecSubtrees, SharedDataImportedByAJobSpecIsAPlainNodeWhereALayerShowsARe
     EXPECT_NE(layer.find("Import-Refs #334\n  ESD #207\n"), std::string::npos) << layer;
 }
 
-TEST_F(SpecSubtrees, APdxCatalogShowsItsABlocksSortedAndKeepsTheSelectedOne) {
+TEST_F(NonLayerLocations, APdxCatalogShowsItsABlocksSortedAndKeepsTheSelectedOne) {
     OmxCatalogPtr catalog = named(root()->appendCatalogs(), u"PDX");
     for (const char16_t* name : {u"Zeta", u"alpha", u"Mid"}) named(catalog->appendAblocks(), name);
     db()->commit(true);
