@@ -173,13 +173,12 @@ bool CMainFrame::buildImageLists() {
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  // 1.
   if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  // 2. (registered once for the process)
+  // A finished job posts this message: registered before any job can run (once for the process).
   (void)threadFinishedMessage();
-  // 3.
+  // The toolbars take their normal and disabled images from these lists.
   buildImageLists();
-  // 4. The toolbars; one that cannot be made is left out.
+  // The toolbars; one that cannot be made is left out.
   const ToolbarSpec* specs = toolbarSpecs();
   EnableDocking(CBRS_ALIGN_ANY);
   for (int t = 0; t < kToolbarCount; ++t) {
@@ -203,10 +202,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     }
     tb->EnableDocking(CBRS_ALIGN_ANY);
   }
-  // 5.
   if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))
     return -1;
-  // 6. The output and description bars.
+  // The output and description bars, docked where a first start shows them.
   if (!m_wndOutputBar.Create(u"Output Area", this, CSize(300, 100), TRUE, IDC_OUTPUT_BAR)) return -1;
   m_wndOutputBar.SetBarStyle(m_wndOutputBar.GetBarStyle() | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
   m_wndOutputBar.LoadState(COutputViewBar::kProfileName);
@@ -218,28 +216,28 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_pDescriptionBar->LoadState(CDescriptionBar::kProfileName);
   m_pDescriptionBar->EnableDocking(CBRS_ALIGN_ANY);
   DockControlBar(m_pDescriptionBar.get(), AFX_IDW_DOCKBAR_LEFT);
-  // 7.
+  // Docked in one row before the saved layout may move them elsewhere.
   for (auto& [id, tb] : m_toolbars) m_toolbarSet.insert(tb);
   dockToolbars();
-  // 8. The saved layout, only when it names nothing unknown.
+  // The saved layout, only when it names nothing unknown.
   if (savedLayoutMatches()) LoadBarState(kelmot::names::BarsToolbarsToolbar);
-  // 9.
+  // The start page shows first, so the bars stay hidden until a document opens.
   AfxGetApp()->m_pMainWnd = this;
   hideControlBars();
-  // 10.
+  // What the bars will show when the start page goes.
   fillBarVisibilityFromProfile();
-  // 11.
+  // The start page lives in the MDI client area.
   if (!m_startPageClient.SubclassWindow(m_hWndMDIClient)) return -1;
   if (!m_startPageClient.createStartPage()) return -1;
-  // 12.
+  // Blank until a database is open, at the widths the panes keep.
   setPaneText(ID_INDICATOR_CONSISTENCY, u" ", 130);
   setPaneText(ID_INDICATOR_HIDE, u" ", 50);
-  // 13.
+  // Autosave counts minutes; no timer when it is switched off.
   if (m_autoSaveMinutes >= 1) {
     m_timerId = SetTimer(kAutosaveTimer, kAutosavePeriod, nullptr);
     m_autoSaveTicks = 0;
   }
-  // 14.
+  // The width a widening compares against, and the layout it docks the bars back into.
   WINDOWPLACEMENT wp{};
   wp.length = sizeof wp;
   GetWindowPlacement(&wp);
@@ -661,11 +659,13 @@ bool CMainFrame::closeAllDocumentsStepwise() {
   return true;
 }
 
-void CMainFrame::OnClose() {
-  // 1.
+void CMainFrame::OnClose() { runCloseSteps(); }
+
+bool CMainFrame::runCloseSteps() {
+  // No autosave while closing; a refused close leaves it off, as it was before the close began.
   if (m_timerId) KillTimer(kAutosaveTimer);
   m_timerId = 0;
-  // 2. The layout; while the start page hides the bars, with their remembered visibility.
+  // The layout; while the start page hides the bars, with their remembered visibility.
   if (isStartPageVisible()) {
     CDockState state;
     GetDockState(state);
@@ -680,18 +680,19 @@ void CMainFrame::OnClose() {
   }
   m_wndOutputBar.SaveState(COutputViewBar::kProfileName);
   if (m_pDescriptionBar) m_pDescriptionBar->SaveState(CDescriptionBar::kProfileName);
-  // 3. A document that refuses keeps the frame open.
-  if (!closeAllDocumentsStepwise()) return;
-  // 4.
+  // A document that refuses keeps the frame open.
+  if (!closeAllDocumentsStepwise()) return false;
   storeWindowPlacement();
   AfxGetApp()->CloseAllDocuments(FALSE);
   m_clipboard.clear();
   CMDIFrameWnd::OnClose();
+  return true;
 }
 
 LRESULT CMainFrame::OnQueryEndSession(WPARAM, LPARAM) {
-  OnClose();
-  return TRUE;
+  // A document the author would not let go keeps the session: the system must not end it
+  // behind the author's back.
+  return runCloseSteps() ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------- dropped files

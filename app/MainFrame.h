@@ -183,6 +183,8 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   void setBarVisible(UINT id, bool show);
   CControlBar* barOf(UINT id) const;
   bool closeAllDocumentsStepwise();
+  // The steps of closing the frame; false when a document refused and the frame stays open.
+  bool runCloseSteps();
   void applyRedockingRule();
   void setPaneText(UINT id, LPCTSTR text, int width);
 

@@ -153,17 +153,17 @@ CString currentLocationPath(DbManager* manager) {
 }  // namespace
 
 BOOL CExpertViewFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
-    // 1. The document and this frame know each other.
+    // The document and this frame know each other.
     m_document = ctx ? dynamic_cast<CKelEdiXDoc*>(ctx->m_pCurrentDoc) : nullptr;
     if (m_document) m_document->setExpertViewFrame(this);
-    // 2. The splitters.
+    // Navigators on the left, one above the other; the property pane on the right.
     if (!m_outer.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) return FALSE;
     if (!m_navigators.CreateStatic(&m_outer, 2, 1, WS_CHILD | WS_VISIBLE, m_outer.IdFromRowCol(0, 0))) return FALSE;
-    // 3. Ideal sizes and minimums.
+    // Ideal sizes and minimums.
     m_outer.SetColumnInfo(0, kDefaultPaneSize, kMinPaneSize);
     m_navigators.SetRowInfo(0, kDefaultPaneSize, kMinPaneSize);
     m_navigators.SetRowInfo(1, kDefaultPaneSize, kMinPaneSize);
-    // 4. The three views.
+    // The three views.
     m_navigators.CreateView(0, 0, RUNTIME_CLASS(CLocationTree), CSize(200, 250), ctx);
     m_navigators.CreateView(1, 0, RUNTIME_CLASS(CItemTree), CSize(200, 200), ctx);
     CRuntimeClass* paneClass = ctx && ctx->m_pNewViewClass ? ctx->m_pNewViewClass : RUNTIME_CLASS(CEmptyDialog);
@@ -174,14 +174,14 @@ BOOL CExpertViewFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
     m_pane = m_outer.GetPane(0, 1);
     if (!m_locations || !m_items) return FALSE;
     m_locations->hideDLCs = m_hideDLCs;
-    // 5. The views report to the document's database.
+    // The views report to the document's database.
     DbManager* manager = getDbManager();
     if (manager) {
         m_locations->setDbManager(manager);
         m_items->setDbManager(manager);
         if (auto* view = dynamic_cast<DbView*>(m_pane)) view->setDbManager(manager);
     }
-    // 6. The pane sizes of the last frame: the navigators' width, and the heights of the two
+    // The pane sizes of the last frame: the navigators' width, and the heights of the two
     // navigators as their shares of the column.
     m_leftWidth = std::max(kMinPaneSize, getDialogPosWidth(names::LeftSplit, kDefaultPaneSize));
     const int locationHeight = std::max(kMinPaneSize, getDialogPosHeight(names::Location, kDefaultPaneSize));
@@ -193,17 +193,17 @@ BOOL CExpertViewFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
     m_navigators.SetRowInfo(1, atomsHeight, kMinPaneSize);
     m_outer.RecalcLayout();
     m_navigators.RecalcLayout();
-    // 7.
+    // The manager shows its elements through this frame's navigators.
     if (manager) manager->setNavigatorFrame(this);
-    // 8. Without buttons and lines at the root the fixed folders could not be opened.
+    // Without buttons and lines at the root the fixed folders could not be opened.
     m_locations->ModifyStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
     m_locations->GetTreeCtrl().SetImageList(getElementImageList(), TVSIL_NORMAL);
     m_locations->GetTreeCtrl().SetImageList(getElementStateImageList(), TVSIL_STATE);
     m_locations->buildRootItems();
-    // 9.
+    // Empty until a location is chosen.
     m_items->initTreeStyleAndImages();
     m_items->fillForLocation(nullptr);
-    // 10. Enabled when a database is opened into them.
+    // Enabled when a database is opened into them.
     m_locations->EnableWindow(FALSE);
     m_items->EnableWindow(FALSE);
     SetActiveView(m_locations);

@@ -41,7 +41,7 @@ public:
     virtual void onShowObject(ODBObject* object) {}
     virtual void onEcuViewElementSelected(CItemInfo* item) {}
 
-    // Stores the manager and registers with it (a previous manager keeps its entry).
+    // Stores the manager and registers with it; a previous other manager forgets this view.
     void setDbManager(DbManager* manager);
     DbManager* getDbManager() const { return m_manager; }
     // Takes the manager of the nearest attached DbView among the window's ancestors (the

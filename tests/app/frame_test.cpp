@@ -47,6 +47,30 @@ TEST_F(Shell, ClosingStopsAtTheFirstDocumentThatRefuses) {
   EXPECT_FALSE(frame()->hasAutosaveTimer());
 }
 
+TEST_F(Shell, ASessionEndThatADocumentRefusesIsRefusedAndLeavesTheFrameOpen) {
+  ASSERT_TRUE(start());
+  auto* t = new CMultiDocTemplate(IDR_EXPERTVIEW, RUNTIME_CLASS(CRefusingDoc), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CPlainView));
+  app_->AddDocTemplate(t);
+  for (const char16_t* name : {u"refuses", u"second"}) {
+    CDocument* d = t->OpenDocumentFile(nullptr);
+    ASSERT_NE(d, nullptr);
+    d->SetTitle(name);
+  }
+  g_closeLog.clear();
+  EXPECT_EQ(frame()->SendMessage(WM_QUERYENDSESSION), FALSE);
+  kelmot::test::pump();
+  EXPECT_EQ(g_closeLog, (std::vector<std::string>{"refuses"}));
+  EXPECT_EQ(app_->GetOpenDocumentCount(), 2);
+  ASSERT_NE(frame(), nullptr);
+  EXPECT_TRUE(frame()->GetSafeHwnd() != nullptr);
+
+  // Once nothing refuses, the session may end and the frame closes.
+  for (POSITION pos = t->GetFirstDocPosition(); pos;) t->GetNextDoc(pos)->SetTitle(u"agrees");
+  EXPECT_EQ(frame()->SendMessage(WM_QUERYENDSESSION), TRUE);
+  kelmot::test::pump();
+  EXPECT_EQ(app_->GetOpenDocumentCount(), 0);
+}
+
 TEST_F(Shell, ClosingOnTheStartPageSavesTheRememberedVisibility) {
   ASSERT_TRUE(start());
   frame()->hideStartPage();

@@ -3,6 +3,13 @@
 
 #include "app/resources/resource.h"
 #include "hub/OutputView.h"
+#include "platform/mfc/afxprompt.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace shelltest {
 namespace {
@@ -84,6 +91,124 @@ TEST_F(Shell, BarContextMenuOffersTheFilterOnlyOverTheConsistencyTab) {
   // Outside the output bar: no filter either.
   view->selectChannel(kOutputConsistency);
   EXPECT_EQ(items(CPoint(bar.left - 5, bar.top - 300)).back(), CString(u"Description area"));
+}
+
+// Counts the pixels of an image that are drawn (not transparent) and those of them in colour.
+struct Pixels {
+  int drawn = 0, coloured = 0;
+};
+Pixels pixelsOf(const QPixmap& pixmap) {
+  Pixels p;
+  const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.alpha() == 0) continue;
+      ++p.drawn;
+      if (c.red() != c.green() || c.green() != c.blue()) ++p.coloured;
+    }
+  return p;
+}
+
+TEST_F(Shell, AFramePopupDrawsTheGreyImageForADisabledItemAndTheColouredOneOtherwise) {
+  const QString db = path("dbs/Menu.qyd");
+  makeDatabase(db);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(app_->OpenDocumentFile(cs(db)));
+  kelmot::test::pump();
+  auto* window = qobject_cast<QMainWindow*>(frame()->GetQWidget());
+  ASSERT_TRUE(window && window->menuBar());
+  QMenu* edit = nullptr;
+  for (QAction* a : window->menuBar()->actions())
+    if (a->menu() && a->text().remove('&') == "Edit") edit = a->menu();
+  ASSERT_TRUE(edit);
+  // Opened as the user opens it: the frame's update handlers, then its drawing of every image.
+  edit->popup(window->mapToGlobal(QPoint(10, 30)));
+  kelmot::test::pump();
+  auto action = [&](UINT id) -> QAction* {
+    for (QAction* a : edit->actions())
+      if (a->data().toUInt() == id) return a;
+    return nullptr;
+  };
+  QAction* copy = action(ID_EDIT_COPY_);
+  QAction* undo = action(ID_EDIT_UNDO_);   // nothing to undo in a database just opened
+  ASSERT_TRUE(copy && undo);
+  ASSERT_TRUE(copy->isEnabled());
+  ASSERT_FALSE(undo->isEnabled());
+  ASSERT_FALSE(copy->icon().isNull());
+  ASSERT_FALSE(undo->icon().isNull());
+  const QSize cell = undo->icon().availableSizes(QIcon::Disabled).value(0);
+  ASSERT_FALSE(cell.isEmpty());
+  const Pixels grey = pixelsOf(undo->icon().pixmap(cell, QIcon::Disabled));
+  const Pixels enabledImage = pixelsOf(copy->icon().pixmap(copy->icon().availableSizes().value(0), QIcon::Normal));
+  EXPECT_GT(grey.drawn, 0);
+  EXPECT_EQ(grey.coloured, 0);
+  EXPECT_GT(enabledImage.drawn, 0);
+  // The same item not grayed is drawn in colour: the grey image comes from the item's state.
+  CClientDC screen(nullptr);
+  CDC dc;
+  dc.CreateCompatibleDC(&screen);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&screen, cell.width(), cell.height());
+  CBitmap* old = dc.SelectObject(&bitmap);
+  dc.FillSolidRect(CRect(0, 0, cell.width(), cell.height()), RGB(255, 255, 255));
+  DRAWITEMSTRUCT dis{ODT_MENU, 0, ID_EDIT_UNDO_, ODA_DRAWENTIRE, 0, nullptr, dc.GetSafeHdc(),
+                     CRect(0, 0, cell.width(), cell.height()), 0};
+  frame()->SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+  int colouredWhenEnabled = 0;
+  for (int y = 0; y < cell.height(); ++y)
+    for (int x = 0; x < cell.width(); ++x) {
+      const COLORREF c = dc.GetPixel(x, y);
+      colouredWhenEnabled += GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c);
+    }
+  dc.SelectObject(old);
+  EXPECT_GT(colouredWhenEnabled, 0);
+  edit->hide();
+  kelmot::test::pump();
+}
+
+TEST_F(Shell, TheOpenButtonsDropDownListsTheRecentFilesBelowTheButtonAndOpensTheChosenOne) {
+  const QString first = path("dbs/First.qyd"), second = path("dbs/Second.qyd");
+  makeDatabase(first);
+  makeDatabase(second, {u"A", u"B"});
+  ASSERT_TRUE(start());
+  app_->AddToRecentFileList(cs(first));
+  app_->AddToRecentFileList(cs(second));
+  CToolBar* standard = frame()->getToolbar(IDR_TB_STANDARD);
+  ASSERT_TRUE(standard);
+  const int index = standard->CommandToIndex(ID_FILE_OPEN);
+  ASSERT_GE(index, 0);
+  CRect button;
+  standard->GetItemRect(index, &button);
+  standard->ClientToScreen(&button);
+  std::vector<CString> texts;
+  QRect shownAt;
+  AfxSetPopupMenuChooser([&](CMenu* menu) -> UINT {
+    for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+      CString t;
+      menu->GetMenuString(i, t, MF_BYPOSITION);
+      texts.push_back(t);
+    }
+    if (QWidget* popup = QApplication::activePopupWidget()) shownAt = popup->geometry();
+    return ID_FILE_MRU_FILE1 + 1;   // the older of the two
+  });
+  // Another button's drop-down is not this one's.
+  standard->sendDropDown(standard->CommandToIndex(ID_FILE_NEW));
+  EXPECT_TRUE(texts.empty());
+  standard->sendDropDown(index);
+  AfxSetPopupMenuChooser(nullptr);
+  kelmot::test::pump();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].Find(u"Second.qyd"), -1) << kelmot::test::utf8(texts[0]);
+  EXPECT_NE(texts[1].Find(u"First.qyd"), -1) << kelmot::test::utf8(texts[1]);
+  // Below the button, from its left edge, not over it.
+  EXPECT_EQ(shownAt.left(), button.left);
+  EXPECT_GE(shownAt.top(), button.bottom);
+  CMDIChildWnd* child = frame()->MDIGetActive();
+  ASSERT_TRUE(child);
+  auto* doc = dynamic_cast<CKelEdiXDoc*>(child->GetActiveDocument());
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->getDbManager()->getDatabaseRoot()->getDiagLayerContainersCount(), 1u);
 }
 
 }  // namespace

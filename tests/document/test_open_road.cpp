@@ -2,6 +2,8 @@
 // password, version words and the ODX 2.0.1 migration.
 #include <sys/wait.h>
 
+#include <fstream>
+
 #include "doc_support.h"
 #include "document/DatabaseDialogs.h"
 #include "platform/pavlet/jqvdialogs.h"
@@ -70,6 +72,16 @@ void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 
 fs::path plain(DocFixture& f) {
     makeDatabase(f.file("Engine.qyd"));
+    return f.file("Engine.qyd");
+}
+
+// A plain database whose file then went through the SQL statement.
+fs::path plainAfter(DocFixture& f, const char* sql) {
+    plain(f);
+    sqlite3* db = nullptr;
+    sqlite3_open(f.file("Engine.qyd").c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
     return f.file("Engine.qyd");
 }
 
@@ -280,16 +292,24 @@ const OpenCase kCases[] = {
          EXPECT_EQ(std::fread(buf, 1, sizeof buf - 1, in), 11u);
          std::fclose(in);
      }},
-    {"root missing",
-     [](DocFixture& f) {
-         plain(f);
-         sqlite3* db = nullptr;
-         sqlite3_open(f.file("Engine.qyd").c_str(), &db);
-         sqlite3_exec(db, "DELETE FROM objects WHERE owner=0", nullptr, nullptr, nullptr);
-         sqlite3_close(db);
-         return f.file("Engine.qyd");
-     },
+    {"root missing", [](DocFixture& f) { return plainAfter(f, "DELETE FROM objects WHERE owner=0"); },
      [](PromptScript& s) { s.messageBox(u"Open of database\n"); }, false, false, nullptr},
+    // The object database refuses a root that is gone or of another class at the first open, so
+    // the user reads why the open failed, and the file is left as it was.
+    {"root of another class",
+     [](DocFixture& f) {
+         const fs::path path = plainAfter(f, "UPDATE objects SET class=3 WHERE owner=0");
+         fs::copy_file(path, f.file("Engine.before"));
+         return path;
+     },
+     [](PromptScript& s) { s.messageBox(u"failed! Database is corrupted!"); }, false, false,
+     [](DocFixture& f, CKelEdiXDoc&) {
+         auto bytes = [](const fs::path& p) {
+             std::ifstream in(p, std::ios::binary);
+             return std::string(std::istreambuf_iterator<char>(in), {});
+         };
+         EXPECT_EQ(bytes(f.file("Engine.qyd")), bytes(f.file("Engine.before")));
+     }},
     {"version word higher", plain, [](PromptScript& s) { s.messageBox(u"Database Version is too high"); }, false, false,
      nullptr, false, false, 0x010300},
     {"other major version", plain, [](PromptScript& s) { s.messageBox(u"must be exported by previous Kelmot Version"); },

@@ -280,6 +280,44 @@ TEST_F(ServicePage, PanelNewMakesAMissingRequestAndCancelKeepsItWithoutParameter
     EXPECT_EQ(ev->getRequestsCount(), requests + 1);
 }
 
+TEST_F(ServicePage, DeleteRemovesEverySelectedParameterOfItsOwnPanelWithoutAsking) {
+    name(a->appendParams().object(), "InA2");
+    db()->commit(true);
+    auto* page = show<CEcuViewDiagServiceDialog>(service.object());
+    ASSERT_TRUE(page && page->requestPart() && page->responsePart());
+    auto params = [](auto& owner) {
+        std::vector<std::string> out;
+        for (uint32_t i = 0; i < owner->getParamsCount(); ++i) out.push_back(u8m(owner->getParams(i)->getShortName()));
+        return out;
+    };
+    CEditListControl& requests = page->requestPart()->paramList();
+    CEditListControl& responses = page->responsePart()->paramList();
+    {
+        PromptScript none;   // no question: any box or dialog fails the test
+        EXPECT_EQ(kelmot::test::selectListRows(requests, 0, 2), (std::vector<std::string>{"First (SN!)", "Second (SN!)"}));
+        kelmot::test::pressKey(&requests, Qt::Key_Delete);
+        EXPECT_TRUE(none.log().empty());
+    }
+    EXPECT_EQ(params(request), std::vector<std::string>{"Third"});
+    EXPECT_EQ(names(requests), std::vector<std::string>{"Third (SN!)"});
+    EXPECT_EQ(params(a), (std::vector<std::string>{"InA", "InA2"}));
+    // The response panel deletes from its response only.
+    {
+        PromptScript none;
+        kelmot::test::selectListRows(responses, 0, 2);
+        kelmot::test::pressKey(&responses, Qt::Key_Delete);
+        EXPECT_TRUE(none.log().empty());
+    }
+    EXPECT_TRUE(params(a).empty());
+    EXPECT_EQ(responses.GetItemCount(), 0);
+    EXPECT_EQ(params(request), std::vector<std::string>{"Third"});
+    // The menu's Delete while neither list has the focus removes nothing.
+    requests.setCurrentRow(0);
+    page->responseTabs().SetFocus();
+    manager.notifyDeleteCommand();
+    EXPECT_EQ(params(request), std::vector<std::string>{"Third"});
+}
+
 // ---- comparams
 
 TEST_F(EcuPages, ComparamNewAddsTheChosenOneAndCancelLeavesNothing) {
