@@ -1,6 +1,7 @@
 #include "ryx_server_lib/RESTServer.h"
 
 #include "platform/bramkit/Bramkit.h"
+#include "platform/bramkit/JsonParse.h"
 #include "platform/ryx_cpp/PlimoApi.h"
 #include "ryx_server_lib/BoundedHttpServer.h"
 #include "ryx_server_lib/Console.h"
@@ -8,7 +9,6 @@
 #include "ryx_server_lib/ServerHandlerSequence.h"
 #include "ryx_server_lib/Utf8.h"
 
-#include <picojson.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,43 +51,12 @@ void answerOk(httplib::Response& response)
 
 picojson::value str(const std::u16string& w) { return picojson::value(utf8(w)); }
 
-// The parser limits the nesting of arrays but not of objects; a body nested deeper than
-// its limit would recurse until the stack runs out.
-bool nestingWithinLimit(const std::string& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit)
-                return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 // The body as JSON, or 400.
 picojson::value parseBody(const httplib::Request& request)
 {
     picojson::value v;
-    if (!nestingWithinLimit(request.body, 100))
+    if (!Bramkit::parseJson(v, request.body).empty())
         throw StatusCode::BadRequest;
-    try {
-        if (!picojson::parse(v, request.body).empty())
-            throw StatusCode::BadRequest;
-    } catch (const std::overflow_error&) {  // a number beyond the range of double
-        throw StatusCode::BadRequest;
-    }
     return v;
 }
 

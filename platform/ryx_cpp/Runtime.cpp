@@ -1,9 +1,9 @@
 #include "platform/ryx_cpp/Runtime.h"
 
 #include "platform/bramkit/Bramkit.h"
+#include "platform/bramkit/JsonParse.h"
 #include "platform/ryx_cpp/Simulation.h"
 
-#include <picojson.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -211,7 +212,7 @@ void Runtime::loadFromEnvironment()
 void Runtime::loadScenarioText(const std::string& json, const std::string& path)
 {
     value doc;
-    std::string err = picojson::parse(doc, json);
+    std::string err = Bramkit::parseJson(doc, json);
     if (!err.empty() || !doc.is<object>()) {
         // The parser's message spans lines; the console gets one.
         std::replace(err.begin(), err.end(), '\n', ' ');
@@ -317,8 +318,13 @@ void Runtime::loadProjectsFolder()
     std::sort(dirs.begin(), dirs.end());
     for (const auto& d : dirs) {
         value doc;
-        if (!picojson::parse(doc, Bramkit::FileTool::readFile((d / "project.json").string(), true)).empty())
-            continue;  // a broken project file leaves that project out
+        std::string file = (d / "project.json").string();
+        std::string err = Bramkit::parseJson(doc, Bramkit::FileTool::readFile(file, true));
+        if (!err.empty()) {
+            // A broken project file leaves that project out, and says so.
+            std::cout << "project " << file << ": not valid JSON: " << err << "; left out" << std::endl;
+            continue;
+        }
         ProjectDef p = project(obj(doc));
         if (p.name.empty())
             p.name = u16(d.filename().string());
@@ -335,7 +341,7 @@ void Runtime::refreshRemotes()
     if (stamp == m_scenarioStamp)
         return;
     value doc;
-    if (!picojson::parse(doc, Bramkit::FileTool::readFile(m_scenarioPath, true)).empty() || !doc.is<object>())
+    if (!Bramkit::parseJson(doc, Bramkit::FileTool::readFile(m_scenarioPath, true)).empty() || !doc.is<object>())
         return;  // half-written file: keep what we have and look again next time
     m_scenarioStamp = stamp;
     remotes = remotesOf(doc.get<object>());

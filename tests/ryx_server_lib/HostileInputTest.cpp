@@ -154,3 +154,34 @@ TEST(Interfaces, MarkerFileCountsOnlyWhenNoOtherUserCouldHaveWrittenIt)
         EXPECT_NE(server.output().find("REST API Listening in http://localhost:"), std::string::npos);
     }
 }
+
+TEST(DeepNesting, ScriptAndProjectFilesNestedTooDeepAreRefusedWithALine)
+{
+    Sandbox box;
+    const std::string deep = kelmot::test::nestedObjects(100000);
+    writeFile(box.path("projects/Deep/project.json"), deep);
+    writeFile(box.path("projects/Fine/project.json"), R"({"vehicleInformations": [{"name": "Car", "otx": ["J1"]}]})");
+    box.writeScenario(R"({"callLog": ")" + box.callLogPath() + R"(", "settings": {"projectsPath": ")" +
+                      box.path("projects") + R"("}})");
+    box.writeScript("deep.json", deep);
+    ServerProcess server(box, HostileArgs);
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    int diag = server.diagPort();
+    ASSERT_GT(diag, 0) << server.output();
+    EXPECT_TRUE(server.waitFor("project " + box.path("projects/Deep/project.json") +
+                               ": not valid JSON: nesting deeper than 100 levels"))
+        << server.output().substr(0, 2000);
+
+    diagCommand(diag, "RUN deep.json");
+    EXPECT_TRUE(server.waitFor("Script could not be loaded: " + box.path("config/RyxServerScripts/deep.json") +
+                               ": nesting deeper than 100 levels"))
+        << server.output().substr(0, 2000);
+    // Still serving, and the sound project is there.
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(10, 0);
+    auto r = client.Get("/ryx/v1/projects/Fine/otx");
+    ASSERT_TRUE(r) << server.output().substr(0, 2000);
+    EXPECT_EQ(r->body, R"({"otx":[{"name":"J1","vehicleInformation":"Car"}]})");
+    EXPECT_EQ(server.waitExit(0ms), std::nullopt);
+}
