@@ -23,6 +23,10 @@ using ryx::PlimoApiException;
 
 namespace {
 
+// A stop ends the process within about two seconds: a job that has not ended by then after
+// its cancel is left running.
+constexpr std::chrono::milliseconds ShutdownJobWait{500};
+
 std::string exceptionLine(const PlimoApiException& e)
 {
     return "Exception caught: " + utf8(e.getText()) + " code: " + std::to_string(e.getCode());
@@ -367,6 +371,7 @@ void ServerApplication::shutdown()
     clientApi->setStatusText(u"Shutting down");
     if (sequenceHandler) {
         bool handled = false;
+        sequenceHandler->shortenJobWaits(ShutdownJobWait);
         sequenceHandler->cancelSequence(clientApi, nullptr, handled);
     }
     for (const auto& address : startedAddresses)
