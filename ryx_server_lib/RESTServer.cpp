@@ -343,7 +343,8 @@ void RESTServer::handleRequest(const httplib::Request& request, httplib::Respons
 {
     if (Bramkit::TraceHelper::infoEnabled())
         INFO("Received Command: %s : %s", method.c_str(), request.path.c_str());
-    BoundedHttpServer::requestComplete();
+    if (!BoundedHttpServer::requestComplete())
+        return;
     response.status = 200;
     response.reason = "OK";
     auto pieces = splitString(request.path, "/");

@@ -1,5 +1,6 @@
 // The REST listener under concurrency, bounds and malformed requests, on 127.0.0.1 only.
 #include "ServerProcess.h"
+#include "Tricklers.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace ryxtest;
@@ -32,6 +34,29 @@ std::size_t threadsOf(pid_t pid)
          !ec && it != end; it.increment(ec))
         ++n;
     return n;
+}
+
+// Peak resident memory of a process, in kB.
+long peakRssKb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// A body in chunks of 64 KiB, with its last chunk.
+std::string chunked(const std::string& body)
+{
+    std::string out;
+    for (std::size_t at = 0; at < body.size(); at += 65536) {
+        std::size_t n = std::min<std::size_t>(65536, body.size() - at);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", n);
+        out += size + body.substr(at, n) + "\r\n";
+    }
+    return out + "0\r\n\r\n";
 }
 
 std::string request(const std::string& method, const std::string& path, const std::string& extraHeaders = "",
@@ -104,6 +129,8 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
     ASSERT_GT(port, 0) << server.output();
 
     const std::string big(2 * 1024 * 1024, ' ');
+    const std::string hidden = request("GET", "/ryx/v1/health");
+    const std::string tracing = R"({"tracing":true})";
     std::string manyHeaders;
     for (int i = 0; i < 200; ++i)
         manyHeaders += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
@@ -114,6 +141,7 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         bool closes;  // the server ends the connection at once after the answer
         std::size_t pieces = 1;
         std::chrono::milliseconds pause{0};
+        std::size_t answers = 1;
     } cases[] = {
         {"body beyond the limit", request("PUT", "/ryx/v1/tracing", "Content-Length: " + std::to_string(big.size()) +
                                                                         "\r\n", big),
@@ -127,14 +155,47 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         {"body longer than announced, then a request",
          request("PUT", "/ryx/v1/tracing", "Content-Length: 5\r\n", R"({"tracing":true})") +
              request("GET", "/ryx/v1/health"),
+         400, true, 1, 0ms, 2},
+        {"chunked body beyond the limit",
+         request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: chunked\r\n",
+                 chunked(R"({"tracing":true,"x":")" + std::string(3 * 1024 * 1024, 'x') + "\"}")),
+         413, true},
+        {"chunked body within the limit", request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: chunked\r\n",
+                                                  chunked(tracing)),
+         200, false},
+        {"length and chunks, a request hidden after the chunks",
+         request("PUT", "/ryx/v1/tracing", "Content-Length: 40\r\nTransfer-Encoding: chunked\r\n",
+                 chunked(tracing) + hidden),
+         400, true},
+        {"two different lengths, a request hidden after the shorter",
+         request("PUT", "/ryx/v1/stop", "Content-Length: 0\r\nContent-Length: " +
+                                            std::to_string(hidden.size()) + "\r\n",
+                 hidden),
+         400, true},
+        {"a coding other than chunks", request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: gzip, chunked\r\n",
+                                               chunked(tracing)),
          400, true},
     };
+    long peakBefore = peakRssKb(server.pid());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RawReply r = rawExchange(port, c.bytes, c.closes ? 4000ms : 500ms, c.pieces, c.pause);
         EXPECT_EQ(statusOf(r.bytes), c.status) << r.bytes.substr(0, 200);
         EXPECT_EQ(r.closed, c.closes) << r.bytes.substr(0, 400);
+        // Nothing hidden is answered, and an answer after which the connection ends says so.
+        std::size_t answers = 0, last = 0;
+        for (std::size_t at = r.bytes.find("HTTP/1.1 "); at != std::string::npos; at = r.bytes.find("HTTP/1.1 ", at + 1))
+            ++answers, last = at;
+        EXPECT_EQ(answers, c.answers) << r.bytes.substr(0, 400);
+        if (c.closes) {
+            std::string head = r.bytes.substr(last, r.bytes.find("\r\n\r\n", last) - last);
+            EXPECT_NE(head.find("\r\nConnection: close"), std::string::npos) << head;
+            EXPECT_EQ(head.find("Keep-Alive"), std::string::npos) << head;
+        }
     }
+    // Refused bodies were never stored.
+    EXPECT_LT(peakRssKb(server.pid()) - peakBefore, 4096);
+    EXPECT_EQ(server.waitExit(0ms), std::nullopt) << "a hidden PUT stop was served";
     httplib::Client client("127.0.0.1", port);
     auto health = client.Get("/ryx/v1/health");
     ASSERT_TRUE(health);
@@ -217,4 +278,31 @@ TEST(RestBounds, BurstsAreTakenIdleWorkersEndAndStopEndsWhateverClientsDo)
     trickle = false;
     for (auto& t : slow)
         t.join();
+}
+
+TEST(RestBounds, WholeRequestsAreServedWhileHundredsOfClientsTrickle)
+{
+    Sandbox box;
+    ServerProcess server(box, BoundsArgs);
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    Tricklers slow(port, 600);
+    auto until = Clock::now() + 10s;
+    while (slow.opened() < 600 && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(1500ms);  // the workers are taken, some clients wait for one
+
+    // Every one answered, where a worker freed by a trickler's deadline alone would take
+    // the whole request deadline.
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        httplib::Client client("127.0.0.1", port);
+        client.set_connection_timeout(4, 0);
+        client.set_read_timeout(4, 0);
+        auto health = client.Get("/ryx/v1/health");
+        ASSERT_TRUE(health);
+        EXPECT_EQ(health->status, 200);
+        std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_GT(slow.opened(), 600u) << "no slow client was closed";
 }
