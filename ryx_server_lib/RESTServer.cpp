@@ -103,7 +103,8 @@ std::vector<std::string> splitString(const std::string& text, const std::string&
 
 std::string maskSecrets(const std::string& body)
 {
-    static const char* const secretWords[] = {"password", "token", "secret", "key"};
+    static const char* const secretWords[] = {"password", "passwd", "pwd", "token", "secret", "key", "credential",
+                                              "auth"};
     std::string out;
     out.reserve(body.size());
     bool maskNext = false;  // the last string was a key naming a secret
@@ -123,7 +124,11 @@ std::string maskSecrets(const std::string& body)
                 out.append(body, i, end - i);
             }
             if (isKey) {
+                // The key as JSON reads it: escapes spell a name as well as its letters do.
                 std::string name = body.substr(i + 1, end - i - 2);
+                picojson::value decoded;
+                if (Bramkit::parseJson(decoded, body.substr(i, end - i)).empty() && decoded.is<std::string>())
+                    name = decoded.get<std::string>();
                 for (auto& ch : name)
                     ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
                 maskNext = false;

@@ -29,7 +29,7 @@ constexpr std::chrono::milliseconds ShutdownJobWait{500};
 
 std::string exceptionLine(const PlimoApiException& e)
 {
-    return "Exception caught: " + utf8(e.getText()) + " code: " + std::to_string(e.getCode());
+    return maskUserInfo("Exception caught: " + utf8(e.getText()) + " code: " + std::to_string(e.getCode()));
 }
 
 bool contains(const std::u16string& text, const char16_t* option) { return text.find(option) != std::u16string::npos; }
@@ -215,9 +215,8 @@ void ServerApplication::startConfiguredServers()
                 printLine("server address: " + maskUserInfo(utf8(running)));
                 started = true;
             } catch (const PlimoApiException& e) {
-                printLine("startServer(" + maskUserInfo(utf8(address)) + ") failed. Exception caught : " +
-                          utf8(e.getText()) +
-                          " code : " + std::to_string(e.getCode()));
+                printLine(maskUserInfo("startServer(" + utf8(address) + ") failed. Exception caught : " +
+                                       utf8(e.getText()) + " code : " + std::to_string(e.getCode())));
             }
         }
         if (started)

@@ -106,13 +106,15 @@ TEST(Secrets, AddressesAndTracedBodiesAreMasked)
     chmod(box.path("broker.txt").c_str(), 0600);
     box.writeScenario(R"({"configuration": {"brokerUrlFile": ")" + box.path("broker.txt") + R"("},
         "serverConfiguration": {"serverAddresses": [{"ipAddress": "$$BROKERURL$$", "port": 58000},
+                                                    {"ipAddress": "wss://svc:s3rv1ce@no-such-host.invalid", "port": 1},
                                                     {"ipAddress": "127.0.0.1", "port": 0}]}})");
     ServerProcess server(box, {"--REST", "--non_interactive"}, {{"BRAMKIT_TRACE", "3"}});
     int port = server.restPort();
     ASSERT_GT(port, 0) << server.output();
     httplib::Client client("127.0.0.1", port);
     auto r = client.Put("/ryx/v1/tracing",
-                        R"({"tracing": true, "password": "hunter2", "apiKey": 1234, "Token": "t0ken", "user": "ann"})",
+                        R"({"tracing": true, "password": "hunter2", "apiKey": 1234, "Token": "t0ken", "user": "ann",)"
+                        R"( "pass\u0077ord": "hunter3", "pwd": "hunter4"})",
                         "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
@@ -120,9 +122,13 @@ TEST(Secrets, AddressesAndTracedBodiesAreMasked)
     std::this_thread::sleep_for(100ms);
     std::string out = server.output();
     EXPECT_NE(out.find("server address: https://user:***@broker.invalid/b"), std::string::npos) << out;
+    EXPECT_NE(out.find("startServer(wss://svc:***@no-such-host.invalid:1) failed. Exception caught : Cannot resolve "
+                       "server address: wss://svc:***@no-such-host.invalid:1"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find(R"("password": "***", "apiKey": ***, "Token": "***", "user": "ann")"), std::string::npos)
         << out;
-    for (const char* secret : {"tok3n", "hunter2", "1234", "t0ken"})
+    for (const char* secret : {"tok3n", "hunter2", "1234", "t0ken", "s3rv1ce", "hunter3", "hunter4"})
         EXPECT_EQ(out.find(secret), std::string::npos) << secret << "\n" << out;
 }
 
