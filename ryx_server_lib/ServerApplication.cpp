@@ -190,7 +190,8 @@ int ServerApplication::run()
         return 2;
     } catch (const std::exception& e) {
         // A broken configuration or scenario file: say which and what, and end cleanly.
-        printLine(std::string("Cannot start: ") + e.what());
+        std::string why = e.what();
+        printLine("Cannot start: " + (why.empty() ? std::string("an error without a text") : why));
         return 2;
     }
 }

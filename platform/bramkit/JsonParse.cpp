@@ -34,13 +34,13 @@ public:
         return true;
     }
 #endif
+    // The library goes on whatever this returns: the refusal is told after the parse.
     bool set_number(double f)
     {
-        if (!std::isfinite(f)) {
+        if (std::isfinite(f))
+            *m_out = picojson::value(f);
+        else if (m_refusal == Refusal::None)
             m_refusal = Refusal::OutOfRange;
-            return false;
-        }
-        *m_out = picojson::value(f);
         return true;
     }
     template <typename Iter> bool parse_string(picojson::input<Iter>& in)
@@ -92,6 +92,8 @@ std::string parseJson(picojson::value& out, const std::string& text, std::size_t
     BoundedContext context(&parsed, maxDepth, refusal);
     std::string err;
     picojson::_parse(context, text.begin(), text.end(), &err);
+    if (err.empty() && refusal == Refusal::OutOfRange)
+        err = "number out of range";
     if (err.empty()) {
         out.swap(parsed);
         return err;
@@ -102,10 +104,8 @@ std::string parseJson(picojson::value& out, const std::string& text, std::size_t
     if (near != std::string::npos && err.size() > near + 6 + Quoted)
         err = err.substr(0, near + 6 + Quoted) + "...";
     const std::string library = "syntax error";
-    if (refusal != Refusal::None && err.rfind(library, 0) == 0)
-        err.replace(0, library.size(), refusal == Refusal::TooDeep
-                                           ? "nesting deeper than " + std::to_string(maxDepth) + " levels"
-                                           : std::string("number out of range"));
+    if (refusal == Refusal::TooDeep && err.rfind(library, 0) == 0)
+        err.replace(0, library.size(), "nesting deeper than " + std::to_string(maxDepth) + " levels");
     return err;
 }
 

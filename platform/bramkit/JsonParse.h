@@ -13,7 +13,7 @@ constexpr std::size_t JsonMaxDepth = 100;
 
 // Parses the first JSON value of text into out; text after it is ignored. Empty on success,
 // else one line saying why ("syntax error at line 3 near: ...", "nesting deeper than 100
-// levels at line 1 near: ...", "number out of range at line 2 near: ...").
+// levels at line 1 near: ...", "number out of range").
 std::string parseJson(picojson::value& out, const std::string& text, std::size_t maxDepth = JsonMaxDepth);
 
 }  // namespace Bramkit

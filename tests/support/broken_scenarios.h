@@ -32,6 +32,15 @@ inline constexpr BrokenScenario kBrokenScenarios[] = {
     {"array", "[1, 2]", "not a JSON object"},
     {"folder", "/", "is a folder"},
     {"nested too deep", "", "not valid JSON: nesting deeper than 100 levels", 100000},
+    {"port beyond double", R"({"serverConfiguration": {"serverAddresses": [{"ipAddress": "127.0.0.1", "port": 1e400}]}})",
+     "not valid JSON: number out of range"},
+    {"negative port", R"({"serverConfiguration": {"serverAddresses": [{"ipAddress": "127.0.0.1", "port": -1}]}})",
+     "port -1 is out of range"},
+    {"port past 65535", R"({"serverConfiguration": {"serverAddresses": [{"ipAddress": "127.0.0.1", "port": 65536}]}})",
+     "port 65536 is out of range"},
+    {"port past 32 bits",
+     R"({"serverConfiguration": {"serverAddresses": [{"ipAddress": "127.0.0.1", "port": 99999999999}]}})",
+     "port 99999999999 is out of range"},
 };
 
 // Lays the broken file at path, replacing what stood there.
