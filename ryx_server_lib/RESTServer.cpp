@@ -236,8 +236,14 @@ void sendErrorResponse(const PlimoApiException& e, httplib::Response& response)
 {
     response.status = 500;
     response.reason = httplib::detail::status_message(500);
+    // Paths below the installation folder are named from it: where the program lies is no
+    // business of a client's.
+    std::string message = utf8(e.getText());
+    std::string installation = Bramkit::SystemInformation::getInstallationPath() + "/";
+    for (std::size_t at; installation.size() > 1 && (at = message.find(installation)) != std::string::npos;)
+        message.erase(at, installation.size());
     answer(response, {{"errorCode", picojson::value(std::to_string(e.getCode()))},
-                      {"errorMessage", str(e.getText())}});
+                      {"errorMessage", picojson::value(message)}});
 }
 
 // Listener -----------------------------------------------------------------------------

@@ -57,6 +57,9 @@ TEST(Containment, LinksOutOfTheUpdateAndScriptsFoldersAreRefused)
     writeFile(box.path("outside/x.json"), R"({"type": 400, "resultLight": true, "actions": []})");
     writeFile(box.path("install/Update/good.zip"), "zip");
     fs::create_symlink(box.path("outside/secret.txt"), box.path("install/Update/evil.zip"));
+    fs::create_symlink(box.path("outside/later.zip"), box.path("install/Update/dangling.zip"));
+    fs::create_symlink("../../outside/not-yet", box.path("install/Update/relative.zip"));
+    fs::create_symlink("good.zip", box.path("install/Update/alias.zip"));
     fs::create_symlink(box.path("outside"), box.path("config/RyxServerScripts/out"));
     box.writeScript("a", R"({"type": 400, "resultLight": true, "actions": []})");
     ServerProcess server(box, HostileArgs);
@@ -73,6 +76,9 @@ TEST(Containment, LinksOutOfTheUpdateAndScriptsFoldersAreRefused)
         int status;
     } cases[] = {
         {"/ryx/v1/update", R"([{"patchName": "evil.zip"}])", 400},
+        {"/ryx/v1/update", R"([{"patchName": "dangling.zip"}])", 400},
+        {"/ryx/v1/update", R"([{"patchName": "relative.zip"}])", 400},
+        {"/ryx/v1/update", R"([{"patchName": "alias.zip"}])", 200},
         {"/ryx/v1/update", R"([{"patchName": "good.zip"}])", 200},
         {"/ryx/v1/scripts/F1", R"({"script": "out/secret.txt"})", 400},
         {"/ryx/v1/scripts/F1", R"({"script": "out/../a"})", 400},
@@ -85,7 +91,7 @@ TEST(Containment, LinksOutOfTheUpdateAndScriptsFoldersAreRefused)
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, c.status);
     }
-    EXPECT_EQ(box.callsOf("installUpdates").size(), 1u);
+    EXPECT_EQ(box.callsOf("installUpdates").size(), 2u);
 
     // The diagnostic port: a script through the link folder, and a name cut at a NUL.
     diagCommand(diag, "RUN out/x.json");

@@ -117,8 +117,8 @@ TEST_F(RestApi, EveryRouteAnswersAsSpecified)
         {"PUT", "/ryx/v1/update", "[]", 200, ok, J},
         {"PUT", "/ryx/v1/update", R"([{"patchName":"patch1.zip","other":1}])", 200, ok, J},
         {"PUT", "/ryx/v1/update", R"([{"patchName":"missing.zip"}])", 500,
-         R"({"errorCode":"-30","errorMessage":"Update package not found: )" + picojsonEscape(box.path("install")) +
-             R"(\/Update\/missing.zip"})",
+         // Named from the installation folder, which stays unsaid.
+         R"({"errorCode":"-30","errorMessage":"Update package not found: Update\/missing.zip"})",
          J},
         {"PUT", "/ryx/v1/scripts/F1", R"({"script":""})", 200, ok, J},
         {"PUT", "/ryx/v1/scripts/F2", R"({"script":42})", 200, ok, J},
