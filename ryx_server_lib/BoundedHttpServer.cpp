@@ -38,11 +38,13 @@ constexpr std::size_t MaxWorkers = 512;
 constexpr milliseconds WorkerIdle{3000};
 constexpr milliseconds ShutdownWait{1500};
 
-// When most workers are taken, a client gets this long from its connection (or from the end
-// of its last request) for a whole request line and header block, and idle keep-alive
-// connections are closed: slow clients then cannot hold the service away from whole requests.
+// When most workers are taken, a client gets at most this long from its connection (or from
+// the end of its last request) for a whole request line and header block, less the more
+// connections there are, and idle keep-alive connections are closed: slow clients then
+// cannot hold the service away from whole requests.
 constexpr std::size_t LoadedConnections = MaxWorkers * 3 / 4;
 constexpr milliseconds LoadedHeaderDeadline{1000};
+constexpr milliseconds ShortestHeaderDeadline{250};
 // After an answer that ends a connection, what the client still sends is read and dropped
 // for a while, so that closing does not reset the connection under the answer.
 constexpr milliseconds LingerLimit{1000};
@@ -54,6 +56,12 @@ constexpr std::size_t LingerBytes = 4 * 1024 * 1024;
 struct ConnectionLoad {
     std::atomic<std::size_t> held{0};
     bool high() const { return held >= LoadedConnections; }
+    milliseconds headerDeadline() const
+    {
+        std::size_t n = std::max<std::size_t>(held, LoadedConnections);
+        auto share = LoadedHeaderDeadline * static_cast<long>(LoadedConnections) / static_cast<long>(n);
+        return std::max(ShortestHeaderDeadline, share);
+    }
 };
 
 namespace {
@@ -283,7 +291,7 @@ private:
     Clock::time_point requestDeadline() const
     {
         if (m_inHeaders && m_load.high())
-            return std::min(m_deadline, m_waitingSince + LoadedHeaderDeadline);
+            return std::min(m_deadline, m_waitingSince + m_load.headerDeadline());
         return m_deadline;
     }
 
@@ -296,7 +304,7 @@ private:
             if (stopping() || (wait == Wait::Idle && m_load.high()))
                 return 0;
             auto now = Clock::now();
-            if (wait == Wait::First && m_load.high() && now >= m_waitingSince + LoadedHeaderDeadline)
+            if (wait == Wait::First && m_load.high() && now >= m_waitingSince + m_load.headerDeadline())
                 return 0;
             if (request && now >= requestDeadline()) {
                 const_cast<BoundedStream*>(this)->fail(408);

@@ -120,8 +120,8 @@ PortForwardingSettings forwardingSettings(const object& o)
     PortForwardingSettings s;
     s.enabled = flag(o, "enabled", false);
     s.host = text(o, "host");
-    s.sourcePort = whole<uint32_t>(o, "sourcePort", 0, 0, 65535);
-    s.targetPort = whole<uint32_t>(o, "targetPort", 0, 0, 65535);
+    s.sourcePort = whole<uint32_t>(o, "sourcePort", 0);
+    s.targetPort = whole<uint32_t>(o, "targetPort", 0);
     return s;
 }
 
@@ -152,7 +152,7 @@ std::vector<RemoteDef> remotesOf(const object& root)
         d.address = text(o, "address");
         for (const auto& p : list(o, "ports"))
             if (p.is<double>())
-                d.ports.push_back(static_cast<uint32_t>(whole(p, "port", 0, 65535)));
+                d.ports.push_back(static_cast<uint32_t>(whole(p, "port", 0, UINT32_MAX)));
         d.enabled = flag(o, "enabled", true);
         d.reachable = flag(o, "reachable", true);
         if (const auto* pf = member(o, "portForwarding"))
