@@ -4,7 +4,7 @@
 // clients: its resident memory after oversized chunked bodies, and the latency of GET health
 // while 600 clients trickle their requests a byte a second.
 //   ryx_server_bench [requests per client, default 5000] [rounds, default 3] [clients, default 16]
-#include "tests/ryx_server_lib/Tricklers.h"
+#include "tests/ryx_server_lib/HostileClients.h"
 
 #include <httplib.h>
 #include <netinet/in.h>
@@ -41,14 +41,7 @@ struct Result {
     long rssAfterKb = 0;
 };
 
-long rssKb(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
+long rssKb(pid_t pid) { return ryxtest::memoryKb(pid, "VmRSS:"); }
 
 Result load(int port, int perClient)
 {

@@ -1,6 +1,6 @@
 // The REST listener under concurrency, bounds and malformed requests, on 127.0.0.1 only.
 #include "ServerProcess.h"
-#include "Tricklers.h"
+#include "HostileClients.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 using namespace ryxtest;
@@ -34,16 +33,6 @@ std::size_t threadsOf(pid_t pid)
          !ec && it != end; it.increment(ec))
         ++n;
     return n;
-}
-
-// Peak resident memory of a process, in kB.
-long peakRssKb(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
 }
 
 // A body in chunks of 64 KiB, with its last chunk.
@@ -176,7 +165,7 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
                                                chunked(tracing)),
          400, true},
     };
-    long peakBefore = peakRssKb(server.pid());
+    long peakBefore = memoryKb(server.pid(), "VmHWM:");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RawReply r = rawExchange(port, c.bytes, c.closes ? 4000ms : 500ms, c.pieces, c.pause);
@@ -194,7 +183,7 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         }
     }
     // Refused bodies were never stored.
-    EXPECT_LT(peakRssKb(server.pid()) - peakBefore, 4096);
+    EXPECT_LT(memoryKb(server.pid(), "VmHWM:") - peakBefore, 4096);
     EXPECT_EQ(server.waitExit(0ms), std::nullopt) << "a hidden PUT stop was served";
     httplib::Client client("127.0.0.1", port);
     auto health = client.Get("/ryx/v1/health");

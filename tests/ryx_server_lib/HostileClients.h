@@ -1,5 +1,5 @@
-// Connections that send a request one byte a second, opened again whenever the server closes
-// them: slow clients holding the workers of a server. Shared by the tests and the benchmark.
+// What hostile clients do to a server, shared by the tests and the benchmark: slow clients
+// holding its workers, and what that costs it.
 #pragma once
 
 #include <fcntl.h>
@@ -11,12 +11,26 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace ryxtest {
 
+// A memory figure of a process in kB: "VmRSS:" resident now, "VmHWM:" its peak.
+inline long memoryKb(pid_t pid, const std::string& field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + field.size());
+    return 0;
+}
+
+// Connections that send a request one byte a second, opened again whenever the server
+// closes them.
 class Tricklers {
 public:
     Tricklers(int port, std::size_t count) : m_port(port), m_fds(count, -1), m_sent(count, 0)
