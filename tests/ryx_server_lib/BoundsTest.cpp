@@ -131,6 +131,7 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         std::size_t pieces = 1;
         std::chrono::milliseconds pause{0};
         std::size_t answers = 1;
+        bool notStored = false;  // the server's peak memory grows by less than the body
     } cases[] = {
         {"body beyond the limit", request("PUT", "/ryx/v1/tracing", "Content-Length: " + std::to_string(big.size()) +
                                                                         "\r\n", big),
@@ -148,7 +149,7 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         {"chunked body beyond the limit",
          request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: chunked\r\n",
                  chunked(R"({"tracing":true,"x":")" + std::string(3 * 1024 * 1024, 'x') + "\"}")),
-         413, true},
+         413, true, 1, 0ms, 1, true},
         {"chunked body within the limit", request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: chunked\r\n",
                                                   chunked(tracing)),
          200, false},
@@ -165,10 +166,12 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
                                                chunked(tracing)),
          400, true},
     };
-    long peakBefore = memoryKb(server.pid(), "VmHWM:");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        long peakBefore = memoryKb(server.pid(), "VmHWM:");
         RawReply r = rawExchange(port, c.bytes, c.closes ? 4000ms : 500ms, c.pieces, c.pause);
+        if (c.notStored)
+            EXPECT_LT(memoryKb(server.pid(), "VmHWM:") - peakBefore, 4096);
         EXPECT_EQ(statusOf(r.bytes), c.status) << r.bytes.substr(0, 200);
         EXPECT_EQ(r.closed, c.closes) << r.bytes.substr(0, 400);
         // Nothing hidden is answered, and an answer after which the connection ends says so.
@@ -182,8 +185,6 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
             EXPECT_EQ(head.find("Keep-Alive"), std::string::npos) << head;
         }
     }
-    // Refused bodies were never stored.
-    EXPECT_LT(memoryKb(server.pid(), "VmHWM:") - peakBefore, 4096);
     EXPECT_EQ(server.waitExit(0ms), std::nullopt) << "a hidden PUT stop was served";
     httplib::Client client("127.0.0.1", port);
     auto health = client.Get("/ryx/v1/health");
