@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -37,12 +38,43 @@ constexpr std::size_t MaxWorkers = 512;
 constexpr milliseconds WorkerIdle{3000};
 constexpr milliseconds ShutdownWait{1500};
 
+// When most workers are taken, a client gets at most this long from its connection (or from
+// the end of its last request) for a whole request line and header block, less the more
+// connections there are, and idle keep-alive connections are closed: slow clients then
+// cannot hold the service away from whole requests.
+constexpr std::size_t LoadedConnections = MaxWorkers * 3 / 4;
+constexpr milliseconds LoadedHeaderDeadline{1000};
+constexpr milliseconds ShortestHeaderDeadline{250};
+// After an answer that ends a connection, what the client still sends is read and dropped
+// for a while, so that closing does not reset the connection under the answer.
+constexpr milliseconds LingerLimit{1000};
+constexpr std::size_t LingerBytes = 4 * 1024 * 1024;
+
+}  // namespace
+
+// Connections accepted and not yet closed, whether a worker serves them or they wait for one.
+struct ConnectionLoad {
+    std::atomic<std::size_t> held{0};
+    bool high() const { return held >= LoadedConnections; }
+    milliseconds headerDeadline() const
+    {
+        std::size_t n = std::max<std::size_t>(held, LoadedConnections);
+        auto share = LoadedHeaderDeadline * static_cast<long>(LoadedConnections) / static_cast<long>(n);
+        return std::max(ShortestHeaderDeadline, share);
+    }
+};
+
+namespace {
+
+thread_local Clock::time_point acceptedAt{};
+
 class GrowingPool : public httplib::TaskQueue {
 public:
     struct State;
 
-    GrowingPool() : m_state(std::make_shared<State>())
+    explicit GrowingPool(std::shared_ptr<ConnectionLoad> load) : m_state(std::make_shared<State>())
     {
+        m_state->load = std::move(load);
         std::lock_guard lock(m_state->mutex);
         for (std::size_t i = 0; i < MinWorkers; ++i)
             spawn(m_state);
@@ -52,7 +84,8 @@ public:
     {
         {
             std::lock_guard lock(m_state->mutex);
-            m_state->jobs.push_back(std::move(fn));
+            m_state->jobs.push_back({std::move(fn), Clock::now()});
+            ++m_state->load->held;
             if (m_state->idle < m_state->jobs.size() && m_state->workers < MaxWorkers)
                 spawn(m_state);
         }
@@ -80,7 +113,12 @@ public:
     struct State {
         std::mutex mutex;
         std::condition_variable wake, ended;
-        std::list<std::function<void()>> jobs;
+        struct Job {
+            std::function<void()> fn;
+            Clock::time_point queued;
+        };
+        std::list<Job> jobs;
+        std::shared_ptr<ConnectionLoad> load;
         std::size_t workers = 0;
         std::size_t idle = 0;
         bool shutdown = false;
@@ -101,11 +139,13 @@ private:
                     break;
                 if (state->jobs.empty())
                     continue;
-                auto fn = std::move(state->jobs.front());
+                auto job = std::move(state->jobs.front());
                 state->jobs.pop_front();
                 lock.unlock();
-                fn();
-                fn = nullptr;
+                acceptedAt = job.queued;
+                job.fn();
+                job.fn = nullptr;
+                --state->load->held;
                 lock.lock();
             }
             --state->workers;
@@ -120,13 +160,15 @@ private:
 // timed: the header block has a limit, and the request a deadline from its first byte.
 class BoundedStream : public httplib::Stream {
 public:
-    BoundedStream(socket_t sock, const RequestBounds& bounds, const std::atomic<socket_t>& listenSocket)
-        : m_sock(sock), m_bounds(bounds), m_listenSocket(listenSocket)
+    BoundedStream(socket_t sock, const RequestBounds& bounds, const std::atomic<socket_t>& listenSocket,
+                  const ConnectionLoad& load)
+        : m_sock(sock), m_bounds(bounds), m_listenSocket(listenSocket), m_load(load),
+          m_waitingSince(acceptedAt == Clock::time_point{} ? Clock::now() : acceptedAt)
     {
     }
 
-    bool is_readable() const override { return m_pos < m_len || waitFor(POLLIN, IoTimeout, true) > 0; }
-    bool is_writable() const override { return waitFor(POLLOUT, IoTimeout, false) > 0; }
+    bool is_readable() const override { return m_pos < m_len || waitFor(POLLIN, IoTimeout, Wait::Request) > 0; }
+    bool is_writable() const override { return waitFor(POLLOUT, IoTimeout, Wait::Plain) > 0; }
 
     ssize_t read(char* ptr, size_t size) override
     {
@@ -139,6 +181,11 @@ public:
             fail(431);
             return -1;
         }
+        // Whatever the framing, chunks included: refused before the library stores it.
+        if (m_inRequest && !m_inHeaders && (m_bodyBytes += n) > m_bounds.payloadLimit) {
+            fail(413);
+            return -1;
+        }
         std::memcpy(ptr, m_buffer + m_pos, n);
         m_pos += n;
         return static_cast<ssize_t>(n);
@@ -148,6 +195,22 @@ public:
     {
         if (m_failed)
             return static_cast<ssize_t>(size);  // the request was answered already
+        if (!m_answerStarted) {
+            m_answerStarted = true;
+            // The library answers a request it could not read (its line, headers or body)
+            // as if the connection went on; nothing tells where a next request would begin.
+            int status = size > 12 && std::memcmp(ptr, "HTTP/1.1 ", 9) == 0 ? std::atoi(ptr + 9) : 0;
+            if (m_inRequest && status >= 400 && status != 404) {
+                m_closeAfter = true;
+                std::string head(ptr, size);
+                std::size_t at = head.find("\r\nKeep-Alive: ");
+                if (at != std::string::npos) {
+                    std::size_t end = head.find("\r\n", at + 2);
+                    head.replace(at, end - at, "\r\nConnection: close");
+                    return sendAll(head.data(), head.size()) ? static_cast<ssize_t>(size) : -1;
+                }
+            }
+        }
         return sendAll(ptr, size) ? static_cast<ssize_t>(size) : -1;
     }
 
@@ -155,24 +218,33 @@ public:
     void get_local_ip_and_port(std::string& ip, int& port) const override { address(false, ip, port); }
     socket_t socket() const override { return m_sock; }
 
-    // Between two requests: true once the next one begins.
+    // Between two requests: true once the next one begins. Idle connections are the first
+    // to go when most workers are taken.
     bool waitForRequest(milliseconds idle)
     {
         if (m_pos < m_len)
             return true;
-        return waitFor(POLLIN, idle, false) > 0;
+        return waitFor(POLLIN, idle, m_answered ? Wait::Idle : Wait::First) > 0;
     }
 
     void beginRequest()
     {
         m_inRequest = m_inHeaders = true;
-        m_headerBytes = 0;
+        m_answerStarted = m_closeAfter = false;
+        m_headerBytes = m_bodyBytes = 0;
         m_deadline = Clock::now() + m_bounds.requestDeadline;
     }
     void headersComplete() { m_inHeaders = false; }
     bool headersRead() const { return !m_inHeaders; }
     void requestComplete() { m_inRequest = false; }
+    void requestAnswered()
+    {
+        m_answered = true;
+        m_waitingSince = Clock::now();
+    }
     bool failed() const { return m_failed; }
+    // The answer written said the connection ends.
+    bool closing() const { return m_failed || m_closeAfter; }
 
     // Answers at once and closes: what the library would still write is dropped.
     void fail(int status)
@@ -185,25 +257,65 @@ public:
         m_failed = true;
     }
 
+    // Before closing after an answer: what the client still sends is dropped, for a while,
+    // so that the close does not reset the connection before the client read the answer.
+    void linger()
+    {
+        ::shutdown(m_sock, SHUT_WR);
+        auto until = Clock::now() + LingerLimit;
+        std::size_t dropped = 0;
+        while (dropped < LingerBytes && !stopping()) {
+            auto now = Clock::now();
+            if (now >= until)
+                break;
+            pollfd p{m_sock, POLLIN, 0};
+            int r = ::poll(&p, 1, static_cast<int>(std::min(StopSlice, std::chrono::ceil<milliseconds>(until - now)).count()));
+            if (r < 0)
+                break;
+            if (r == 0)
+                continue;
+            ssize_t n = ::recv(m_sock, m_buffer, sizeof m_buffer, 0);
+            if (n <= 0)
+                break;
+            dropped += static_cast<std::size_t>(n);
+        }
+    }
+
 private:
+    // Idle: between requests; First: for the first byte of a connection.
+    enum class Wait { Request, First, Idle, Plain };
+
     bool stopping() const { return m_listenSocket == INVALID_SOCKET; }
 
+    // When a request must be whole by; the deadline shrinks while most workers are taken.
+    Clock::time_point requestDeadline() const
+    {
+        if (m_inHeaders && m_load.high())
+            return std::min(m_deadline, m_waitingSince + m_load.headerDeadline());
+        return m_deadline;
+    }
+
     // >0 ready, 0 timed out or stopping, <0 error; a request past its deadline is failed.
-    int waitFor(short events, milliseconds limit, bool request) const
+    int waitFor(short events, milliseconds limit, Wait wait) const
     {
         auto until = Clock::now() + limit;
-        if (request && m_inRequest)
-            until = std::min(until, m_deadline);
+        bool request = wait == Wait::Request && m_inRequest;
         for (;;) {
-            if (stopping())
+            if (stopping() || (wait == Wait::Idle && m_load.high()))
                 return 0;
             auto now = Clock::now();
-            if (now >= until) {
-                if (request && m_inRequest && now >= m_deadline)
-                    const_cast<BoundedStream*>(this)->fail(408);
+            if (wait == Wait::First && m_load.high() && now >= m_waitingSince + m_load.headerDeadline())
+                return 0;
+            if (request && now >= requestDeadline()) {
+                const_cast<BoundedStream*>(this)->fail(408);
                 return 0;
             }
+            if (now >= until)
+                return 0;
             auto slice = std::min<milliseconds>(StopSlice, std::chrono::ceil<milliseconds>(until - now));
+            if (request)
+                slice = std::max(milliseconds(1),
+                                 std::min(slice, std::chrono::ceil<milliseconds>(requestDeadline() - now)));
             pollfd p{m_sock, events, 0};
             int r = ::poll(&p, 1, static_cast<int>(slice.count()));
             if (r != 0)
@@ -214,7 +326,7 @@ private:
     bool fill()
     {
         m_pos = m_len = 0;
-        if (waitFor(POLLIN, IoTimeout, true) <= 0)
+        if (waitFor(POLLIN, IoTimeout, Wait::Request) <= 0)
             return false;
         ssize_t n = ::recv(m_sock, m_buffer, sizeof m_buffer, 0);
         if (n <= 0)
@@ -226,7 +338,7 @@ private:
     bool sendAll(const char* ptr, size_t size)
     {
         while (size > 0) {
-            if (waitFor(POLLOUT, IoTimeout, false) <= 0)
+            if (waitFor(POLLOUT, IoTimeout, Wait::Plain) <= 0)
                 return false;
             ssize_t n = ::send(m_sock, ptr, size, MSG_NOSIGNAL);
             if (n <= 0)
@@ -263,14 +375,53 @@ private:
     socket_t m_sock;
     const RequestBounds& m_bounds;
     const std::atomic<socket_t>& m_listenSocket;
+    const ConnectionLoad& m_load;
     char m_buffer[4096];
     std::size_t m_pos = 0, m_len = 0;
     bool m_inRequest = false, m_inHeaders = false, m_failed = false;
-    std::size_t m_headerBytes = 0;
+    bool m_answerStarted = false, m_closeAfter = false, m_answered = false;
+    std::size_t m_headerBytes = 0, m_bodyBytes = 0;
     Clock::time_point m_deadline{};
+    Clock::time_point m_waitingSince;
 };
 
 thread_local BoundedStream* currentStream = nullptr;
+
+std::string trimmed(const std::string& s)
+{
+    auto b = s.find_first_not_of(" \t");
+    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// 0 when the body's framing is plain, else the status that refuses the request. Framing two
+// parties could read differently lets a request hide in another's body (RFC 9112 6.1, 6.3).
+int framingRefusal(httplib::Request& request, std::size_t payloadLimit)
+{
+    std::size_t lengths = request.get_header_value_count("Content-Length");
+    std::size_t encodings = request.get_header_value_count("Transfer-Encoding");
+    if (encodings > 0) {
+        if (lengths > 0 || encodings > 1)
+            return 400;
+        std::string coding = trimmed(request.get_header_value("Transfer-Encoding"));
+        return strcasecmp(coding.c_str(), "chunked") == 0 ? 0 : 400;
+    }
+    // Without a length and without chunks a request has no body; the library would read
+    // until the client hangs up.
+    if (lengths == 0) {
+        request.set_header("Content-Length", "0");
+        return 0;
+    }
+    std::string length = trimmed(request.get_header_value("Content-Length"));
+    for (std::size_t i = 1; i < lengths; ++i)
+        if (trimmed(request.get_header_value("Content-Length", i)) != length)
+            return 400;
+    if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos)
+        return 400;
+    // Refused before the library reads (and throws away) a body of any size.
+    if (length.size() > 18 || std::stoull(length) > payloadLimit)
+        return 413;
+    return 0;
+}
 
 }  // namespace
 
@@ -287,11 +438,12 @@ RequestBounds requestBoundsSetting()
     return bounds;
 }
 
-BoundedHttpServer::BoundedHttpServer(const RequestBounds& bounds) : m_bounds(bounds)
+BoundedHttpServer::BoundedHttpServer(const RequestBounds& bounds)
+    : m_bounds(bounds), m_load(std::make_shared<ConnectionLoad>())
 {
     set_payload_max_length(bounds.payloadLimit);
     new_task_queue = [this] {
-        auto* pool = new GrowingPool;
+        auto* pool = new GrowingPool(m_load);
         m_pool = pool->state();
         return pool;
     };
@@ -325,17 +477,19 @@ bool BoundedHttpServer::workersEnded() const
     return !m_pool || GrowingPool::ended(*std::static_pointer_cast<GrowingPool::State>(m_pool));
 }
 
-void BoundedHttpServer::requestComplete()
+bool BoundedHttpServer::requestComplete()
 {
-    if (currentStream)
-        currentStream->requestComplete();
+    if (!currentStream)
+        return true;
+    currentStream->requestComplete();
+    return !currentStream->failed();
 }
 
 bool BoundedHttpServer::process_and_close_socket(socket_t sock)
 {
     bool ret = false;
     {
-        BoundedStream stream(sock, m_bounds, svr_sock_);
+        BoundedStream stream(sock, m_bounds, svr_sock_, *m_load);
         std::size_t count = keep_alive_max_count_;
         while (!stopping() && count > 0 && stream.waitForRequest(std::chrono::seconds(keep_alive_timeout_sec_))) {
             stream.beginRequest();
@@ -343,20 +497,18 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock)
             currentStream = &stream;
             ret = process_request(stream, count == 1, connectionClosed, [&](httplib::Request& request) {
                 stream.headersComplete();
-                // Without a length and without chunks a request has no body (RFC 9112 6.3);
-                // the library would read until the client hangs up.
-                if (!request.has_header("Content-Length") && !request.has_header("Transfer-Encoding"))
-                    request.set_header("Content-Length", "0");
-                // Refused before the library reads (and throws away) a body of any size.
-                else if (std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) >
-                         m_bounds.payloadLimit)
-                    stream.fail(413);
+                if (int status = framingRefusal(request, m_bounds.payloadLimit))
+                    stream.fail(status);
             });
             currentStream = nullptr;
-            // After a request line or header block the library refused, nothing tells where
-            // the next request begins (a body longer than announced, say): close.
-            if (!ret || connectionClosed || stream.failed() || !stream.headersRead())
+            stream.requestAnswered();
+            // After a request the library could not read, nothing tells where the next one
+            // begins (a body longer than announced, say): close.
+            if (!ret || connectionClosed || stream.closing() || !stream.headersRead()) {
+                if (!stopping() && !m_load->high())
+                    stream.linger();
                 break;
+            }
             --count;
         }
     }

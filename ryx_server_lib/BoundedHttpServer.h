@@ -23,6 +23,8 @@ struct RequestBounds {
 
 RequestBounds requestBoundsSetting();
 
+struct ConnectionLoad;
+
 class BoundedHttpServer : public httplib::Server {
 public:
     explicit BoundedHttpServer(const RequestBounds& bounds);
@@ -34,8 +36,9 @@ public:
     // True when no worker runs any more: none was left busy by a stop.
     bool workersEnded() const;
 
-    // The dispatcher got the request whole: its deadline no longer runs.
-    static void requestComplete();
+    // The dispatcher got the request whole: its deadline no longer runs. False when the
+    // request was refused and answered already: it must not act.
+    static bool requestComplete();
 
 private:
     bool process_and_close_socket(socket_t sock) override;
@@ -43,6 +46,7 @@ private:
 
     RequestBounds m_bounds;
     std::shared_ptr<void> m_pool;  // the state of the last pool, which outlives it
+    std::shared_ptr<ConnectionLoad> m_load;
     socket_t m_listenSocket = INVALID_SOCKET;
 };
 

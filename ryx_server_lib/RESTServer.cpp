@@ -1,6 +1,7 @@
 #include "ryx_server_lib/RESTServer.h"
 
 #include "platform/bramkit/Bramkit.h"
+#include "platform/bramkit/JsonParse.h"
 #include "platform/ryx_cpp/PlimoApi.h"
 #include "ryx_server_lib/BoundedHttpServer.h"
 #include "ryx_server_lib/Console.h"
@@ -8,7 +9,6 @@
 #include "ryx_server_lib/ServerHandlerSequence.h"
 #include "ryx_server_lib/Utf8.h"
 
-#include <picojson.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,43 +51,12 @@ void answerOk(httplib::Response& response)
 
 picojson::value str(const std::u16string& w) { return picojson::value(utf8(w)); }
 
-// The parser limits the nesting of arrays but not of objects; a body nested deeper than
-// its limit would recurse until the stack runs out.
-bool nestingWithinLimit(const std::string& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit)
-                return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 // The body as JSON, or 400.
 picojson::value parseBody(const httplib::Request& request)
 {
     picojson::value v;
-    if (!nestingWithinLimit(request.body, 100))
+    if (!Bramkit::parseJson(v, request.body).empty())
         throw StatusCode::BadRequest;
-    try {
-        if (!picojson::parse(v, request.body).empty())
-            throw StatusCode::BadRequest;
-    } catch (const std::overflow_error&) {  // a number beyond the range of double
-        throw StatusCode::BadRequest;
-    }
     return v;
 }
 
@@ -134,7 +103,8 @@ std::vector<std::string> splitString(const std::string& text, const std::string&
 
 std::string maskSecrets(const std::string& body)
 {
-    static const char* const secretWords[] = {"password", "token", "secret", "key"};
+    static const char* const secretWords[] = {"password", "passwd", "pwd", "token", "secret", "key", "credential",
+                                              "auth"};
     std::string out;
     out.reserve(body.size());
     bool maskNext = false;  // the last string was a key naming a secret
@@ -154,7 +124,11 @@ std::string maskSecrets(const std::string& body)
                 out.append(body, i, end - i);
             }
             if (isKey) {
+                // The key as JSON reads it: escapes spell a name as well as its letters do.
                 std::string name = body.substr(i + 1, end - i - 2);
+                picojson::value decoded;
+                if (Bramkit::parseJson(decoded, body.substr(i, end - i)).empty() && decoded.is<std::string>())
+                    name = decoded.get<std::string>();
                 for (auto& ch : name)
                     ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
                 maskNext = false;
@@ -262,8 +236,14 @@ void sendErrorResponse(const PlimoApiException& e, httplib::Response& response)
 {
     response.status = 500;
     response.reason = httplib::detail::status_message(500);
+    // Paths below the installation folder are named from it: where the program lies is no
+    // business of a client's.
+    std::string message = utf8(e.getText());
+    std::string installation = Bramkit::SystemInformation::getInstallationPath() + "/";
+    for (std::size_t at; installation.size() > 1 && (at = message.find(installation)) != std::string::npos;)
+        message.erase(at, installation.size());
     answer(response, {{"errorCode", picojson::value(std::to_string(e.getCode()))},
-                      {"errorMessage", str(e.getText())}});
+                      {"errorMessage", picojson::value(message)}});
 }
 
 // Listener -----------------------------------------------------------------------------
@@ -374,7 +354,8 @@ void RESTServer::handleRequest(const httplib::Request& request, httplib::Respons
 {
     if (Bramkit::TraceHelper::infoEnabled())
         INFO("Received Command: %s : %s", method.c_str(), request.path.c_str());
-    BoundedHttpServer::requestComplete();
+    if (!BoundedHttpServer::requestComplete())
+        return;
     response.status = 200;
     response.reason = "OK";
     auto pieces = splitString(request.path, "/");

@@ -92,22 +92,23 @@ std::u16string formatServerAddress(const std::u16string& host, int32_t port)
 
 namespace ryx_server {
 
-std::string maskUserInfo(const std::string& address)
+std::string maskUserInfo(const std::string& text)
 {
-    std::size_t scheme = address.find("://");
-    if (scheme == std::string::npos)
-        return address;
-    std::size_t start = scheme + 3;
-    std::size_t end = address.find_first_of("/?#", start);
-    if (end == std::string::npos)
-        end = address.size();
-    std::size_t at = address.rfind('@', end);
-    if (at == std::string::npos || at < start)
-        return address;
-    std::size_t colon = address.find(':', start);
-    if (colon != std::string::npos && colon < at)
-        return address.substr(0, colon + 1) + "***" + address.substr(at);
-    return address.substr(0, start) + "***" + address.substr(at);
+    std::string out = text;
+    // Every address in the text: an exception's message quotes the address it failed on.
+    for (std::size_t scheme = out.find("://"); scheme != std::string::npos; scheme = out.find("://", scheme + 3)) {
+        std::size_t start = scheme + 3;
+        std::size_t end = out.find_first_of("/?# \t\r\n\"'", start);
+        if (end == std::string::npos)
+            end = out.size();
+        std::size_t at = out.rfind('@', end);
+        if (at == std::string::npos || at < start)
+            continue;
+        std::size_t colon = out.find(':', start);
+        std::size_t from = colon != std::string::npos && colon < at ? colon + 1 : start;
+        out.replace(from, at - from, "***");
+    }
+    return out;
 }
 
 }  // namespace ryx_server

@@ -30,7 +30,7 @@ std::u16string resolveAdapterAddress(const std::u16string& adapterName);
 
 // An address for the console: the password of a URL's user information becomes "***"
 // ("https://user:***@host/..."), a user information without one is masked whole.
-std::string maskUserInfo(const std::string& address);
+std::string maskUserInfo(const std::string& text);
 
 // URLs pass unchanged; anything else becomes "host:port".
 std::u16string formatServerAddress(const std::u16string& host, int32_t port);

@@ -23,9 +23,13 @@ using ryx::PlimoApiException;
 
 namespace {
 
+// A stop ends the process within about two seconds: a job that has not ended by then after
+// its cancel is left running.
+constexpr std::chrono::milliseconds ShutdownJobWait{500};
+
 std::string exceptionLine(const PlimoApiException& e)
 {
-    return "Exception caught: " + utf8(e.getText()) + " code: " + std::to_string(e.getCode());
+    return maskUserInfo("Exception caught: " + utf8(e.getText()) + " code: " + std::to_string(e.getCode()));
 }
 
 bool contains(const std::u16string& text, const char16_t* option) { return text.find(option) != std::u16string::npos; }
@@ -186,7 +190,8 @@ int ServerApplication::run()
         return 2;
     } catch (const std::exception& e) {
         // A broken configuration or scenario file: say which and what, and end cleanly.
-        printLine(std::string("Cannot start: ") + e.what());
+        std::string why = e.what();
+        printLine("Cannot start: " + (why.empty() ? std::string("an error without a text") : why));
         return 2;
     }
 }
@@ -211,9 +216,8 @@ void ServerApplication::startConfiguredServers()
                 printLine("server address: " + maskUserInfo(utf8(running)));
                 started = true;
             } catch (const PlimoApiException& e) {
-                printLine("startServer(" + maskUserInfo(utf8(address)) + ") failed. Exception caught : " +
-                          utf8(e.getText()) +
-                          " code : " + std::to_string(e.getCode()));
+                printLine(maskUserInfo("startServer(" + utf8(address) + ") failed. Exception caught : " +
+                                       utf8(e.getText()) + " code : " + std::to_string(e.getCode())));
             }
         }
         if (started)
@@ -367,6 +371,7 @@ void ServerApplication::shutdown()
     clientApi->setStatusText(u"Shutting down");
     if (sequenceHandler) {
         bool handled = false;
+        sequenceHandler->shortenJobWaits(ShutdownJobWait);
         sequenceHandler->cancelSequence(clientApi, nullptr, handled);
     }
     for (const auto& address : startedAddresses)

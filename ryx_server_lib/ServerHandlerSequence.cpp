@@ -284,7 +284,7 @@ void ServerHandlerSequence::cancelRunningJob(std::shared_ptr<PlimoApi> api, cons
     if (job == 0)
         return;
     api->cancelJobs({job});
-    auto limit = jobWaitLimit();
+    std::chrono::milliseconds limit(m_jobWaitMs.load());
     bool ended = m_serviceReporter.waitUntilDone(limit) && m_quickTestReporter.waitUntilDone(limit) &&
                  m_flashReporter.waitUntilDone(limit);
     if (!ended) {
@@ -708,6 +708,11 @@ void ServerHandlerSequence::changeF2Sequence(const WString& name, std::shared_pt
         startF2ScriptThread(name, api);
 }
 
+void ServerHandlerSequence::shortenJobWaits(std::chrono::milliseconds limit)
+{
+    m_jobWaitMs = std::min<long long>(m_jobWaitMs, limit.count());
+}
+
 void ServerHandlerSequence::stopScriptThreads()
 {
     m_stopRequested = true;
@@ -722,7 +727,8 @@ void ServerHandlerSequence::stopScriptThreads()
         // A watch running a sequence is joined when that sequence ends; a job that hangs
         // is left behind after the wait limit so that the join has an end.
         auto start = std::chrono::steady_clock::now();
-        while (!w.thread->finished() && std::chrono::steady_clock::now() - start < jobWaitLimit() * 2)
+        while (!w.thread->finished() &&
+               std::chrono::steady_clock::now() - start < 2 * std::chrono::milliseconds(m_jobWaitMs.load()))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!w.thread->finished()) {
             ERROR_TRACE("F%d sequence waits for a job that does not end; it is left running", button);

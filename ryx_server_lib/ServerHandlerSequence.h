@@ -162,6 +162,9 @@ public:
     void changeF1Sequence(const WString& name, std::shared_ptr<PlimoApi> api);
     void changeF2Sequence(const WString& name, std::shared_ptr<PlimoApi> api);
     void stopScriptThreads();
+    // From now on cancel, abort and stop leave a job running after `limit` at most: a
+    // shutdown must end whatever the client library does.
+    void shortenJobWaits(std::chrono::milliseconds limit);
     void watchProximitySensor(int button);
 
     // Actions
@@ -206,6 +209,7 @@ private:
     std::atomic<uint64_t> m_runningJob{0};
     std::atomic<bool> m_jobAborted{false};
     std::atomic<bool> m_watchStop{false};
+    std::atomic<long long> m_jobWaitMs{jobWaitLimit().count()};
     uint64_t m_unlockHandle = 0;
     std::mutex m_buttonMutex;
     ButtonWatch m_f1;

@@ -1,8 +1,14 @@
 // Requests per second and p99 latency of GET health and GET version with 16 keep-alive
 // clients: a bare cpp-httplib server that answers the same bytes, then ryx_server, with
-// ryx_server's resident memory before and after the load.
+// ryx_server's resident memory before and after the load. Then ryx_server under hostile
+// clients: its resident memory after oversized chunked bodies, and the latency of GET health
+// while 600 clients trickle their requests a byte a second.
 //   ryx_server_bench [requests per client, default 5000] [rounds, default 3] [clients, default 16]
+#include "tests/ryx_server_lib/HostileClients.h"
+
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -34,14 +41,7 @@ struct Result {
     long rssAfterKb = 0;
 };
 
-long rssKb(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
+long rssKb(pid_t pid) { return ryxtest::memoryKb(pid, "VmRSS:"); }
 
 Result load(int port, int perClient)
 {
@@ -115,7 +115,8 @@ int runBareServer(const char* portFile)
     return 0;
 }
 
-Result server(int perClient, const char* self)
+// Starts the bare server (self) or ryx_server, runs the work against it and stops it.
+Result server(const char* self, const std::function<void(int port, pid_t pid, Result&)>& work)
 {
     auto dir = std::filesystem::temp_directory_path() / ("ryx_server_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -151,10 +152,7 @@ Result server(int perClient, const char* self)
         std::fprintf(stderr, "ryx_server did not start\n");
         r.errors = -1;
     } else {
-        long before = rssKb(pid);
-        r = load(port, perClient);
-        r.rssBeforeKb = before;
-        r.rssAfterKb = rssKb(pid);
+        work(port, pid, r);
         httplib::Client c("127.0.0.1", port);
         c.Put("/ryx/v1/stop", "", "application/json");
     }
@@ -167,6 +165,79 @@ Result server(int perClient, const char* self)
     }
     std::filesystem::remove_all(dir);
     return r;
+}
+
+Result server(int perClient, const char* self)
+{
+    return server(self, [&](int port, pid_t pid, Result& r) {
+        long before = rssKb(pid);
+        r = load(port, perClient);
+        r.rssBeforeKb = before;
+        r.rssAfterKb = rssKb(pid);
+    });
+}
+
+// Sends a chunked PUT of `chunks` chunks of 1 MiB as far as the server reads it; its status.
+int chunkedPut(int port, int chunks)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return 0;
+    }
+    std::string head = "PUT /ryx/v1/tracing HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::string chunk = "100000\r\n" + std::string(1 << 20, ' ') + "\r\n";
+    bool open = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+    for (int i = 0; i < chunks && open; ++i)
+        open = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0;
+    char reply[64] = {};
+    ::recv(fd, reply, sizeof reply - 1, 0);
+    ::close(fd);
+    return std::strncmp(reply, "HTTP/1.1 ", 9) == 0 ? std::atoi(reply + 9) : 0;
+}
+
+void hostile(int tricklers, int healthRequests)
+{
+    server(nullptr, [&](int port, pid_t pid, Result&) {
+        long before = rssKb(pid);
+        std::vector<std::thread> senders;
+        std::atomic<int> refused{0};
+        for (int i = 0; i < 3; ++i)
+            senders.emplace_back([&] {
+                if (chunkedPut(port, 300) == 413)
+                    ++refused;
+            });
+        for (auto& t : senders)
+            t.join();
+        std::printf("3 chunked PUTs of 300 x 1 MiB at once: %d of 3 refused with 413, RSS %.1f MB before, %.1f MB after\n",
+                    refused.load(), before / 1024.0, rssKb(pid) / 1024.0);
+
+        ryxtest::Tricklers slow(port, static_cast<std::size_t>(tricklers));
+        for (int i = 0; i < 200 && slow.opened() < static_cast<std::size_t>(tricklers); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::vector<double> ms;
+        int failed = 0;
+        for (int i = 0; i < healthRequests; ++i) {
+            httplib::Client c("127.0.0.1", port);
+            c.set_connection_timeout(15, 0);
+            c.set_read_timeout(15, 0);
+            auto s = std::chrono::steady_clock::now();
+            auto r = c.Get("/ryx/v1/health");
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count());
+            if (!r || r->status != 200)
+                ++failed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("GET health under %d trickling clients: median %.0f ms, worst %.0f ms, %d failed (bar: under 1000 ms)\n",
+                    tricklers, ms[ms.size() / 2], ms.back(), failed);
+    });
 }
 
 void print(const char* name, const Result& r)
@@ -206,5 +277,8 @@ int main(int argc, char** argv)
     print("bare cpp-httplib", b);
     print("ryx_server", s);
     std::printf("ryx_server reaches %.0f%% of the bare server's rate (bar: 80%%)\n", 100.0 * s.rate / b.rate);
+    // The small run (the smoke test) with fewer slow clients.
+    bool small = perClient < 1000;
+    hostile(small ? 50 : 600, small ? 3 : 20);
     return (b.errors || s.errors) ? 1 : 0;
 }

@@ -1,9 +1,9 @@
 #include "platform/ryx_cpp/Runtime.h"
 
 #include "platform/bramkit/Bramkit.h"
+#include "platform/bramkit/JsonParse.h"
 #include "platform/ryx_cpp/Simulation.h"
 
-#include <picojson.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <limits>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -55,10 +57,26 @@ bool flag(const object& o, const char* key, bool fallback)
     return v && v->is<bool>() ? v->get<bool>() : fallback;
 }
 
-double number(const object& o, const char* key, double fallback)
+// A number that a field of a narrower type takes is refused outside that type's range: a
+// cast would make any value of it.
+struct OutOfRange : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+long long whole(const value& v, const char* key, long long low, long long high)
+{
+    double d = v.get<double>();
+    if (!(d >= static_cast<double>(low) && d <= static_cast<double>(high)))
+        throw OutOfRange(std::string(key) + " " + v.to_str() + " is out of range");
+    return static_cast<long long>(d);
+}
+
+template <class T>
+T whole(const object& o, const char* key, T fallback, long long low = std::numeric_limits<T>::min(),
+        long long high = std::numeric_limits<T>::max())
 {
     const auto* v = member(o, key);
-    return v && v->is<double>() ? v->get<double>() : fallback;
+    return v && v->is<double>() ? static_cast<T>(whole(*v, key, low, high)) : fallback;
 }
 
 const array& list(const object& o, const char* key)
@@ -91,7 +109,7 @@ std::vector<PortForwardingGroup> groups(const array& a)
         group.name = text(obj(g), "name");
         for (const auto& p : list(obj(g), "ports"))
             if (p.is<double>())
-                group.entries.push_back({static_cast<uint16_t>(p.get<double>())});
+                group.entries.push_back({static_cast<uint16_t>(whole(p, "port", 0, 65535))});
         r.push_back(group);
     }
     return r;
@@ -102,8 +120,8 @@ PortForwardingSettings forwardingSettings(const object& o)
     PortForwardingSettings s;
     s.enabled = flag(o, "enabled", false);
     s.host = text(o, "host");
-    s.sourcePort = static_cast<uint32_t>(number(o, "sourcePort", 0));
-    s.targetPort = static_cast<uint32_t>(number(o, "targetPort", 0));
+    s.sourcePort = whole<uint32_t>(o, "sourcePort", 0);
+    s.targetPort = whole<uint32_t>(o, "targetPort", 0);
     return s;
 }
 
@@ -116,7 +134,7 @@ ProjectDef project(const object& o)
     for (const auto& t : list(o, "targets")) {
         TargetDef d;
         d.name = text(obj(t), "name");
-        d.state = static_cast<int32_t>(number(obj(t), "state", 1));
+        d.state = whole<int32_t>(obj(t), "state", 1);
         d.ecu = text(obj(t), "ecu", d.name);
         d.variant = text(obj(t), "variant", d.name);
         d.sessions = texts(obj(t), "flashSessions");
@@ -134,7 +152,7 @@ std::vector<RemoteDef> remotesOf(const object& root)
         d.address = text(o, "address");
         for (const auto& p : list(o, "ports"))
             if (p.is<double>())
-                d.ports.push_back(static_cast<uint32_t>(p.get<double>()));
+                d.ports.push_back(static_cast<uint32_t>(whole(p, "port", 0, UINT32_MAX)));
         d.enabled = flag(o, "enabled", true);
         d.reachable = flag(o, "reachable", true);
         if (const auto* pf = member(o, "portForwarding"))
@@ -209,9 +227,9 @@ void Runtime::loadFromEnvironment()
 }
 
 void Runtime::loadScenarioText(const std::string& json, const std::string& path)
-{
+try {
     value doc;
-    std::string err = picojson::parse(doc, json);
+    std::string err = Bramkit::parseJson(doc, json);
     if (!err.empty() || !doc.is<object>()) {
         // The parser's message spans lines; the console gets one.
         std::replace(err.begin(), err.end(), '\n', ' ');
@@ -250,7 +268,7 @@ void Runtime::loadScenarioText(const std::string& json, const std::string& path)
         serverConfiguration.f2Sequence = text(o, "f2Sequence");
         for (const auto& a : list(o, "serverAddresses"))
             serverConfiguration.ServerAddresses.push_back(
-                {text(obj(a), "ipAddress"), static_cast<int32_t>(number(obj(a), "port", 58000))});
+                {text(obj(a), "ipAddress"), whole<int32_t>(obj(a), "port", 58000, 0, 65535)});
     }
     if (const auto* f = member(root, "featureSwitches")) {
         featureSwitches.groups.clear();
@@ -264,11 +282,11 @@ void Runtime::loadScenarioText(const std::string& json, const std::string& path)
     }
     serverVersion = text(root, "serverVersion", serverVersion);
     cosVersion = text(root, "cosVersion", cosVersion);
-    hardwareType = static_cast<int32_t>(number(root, "hardwareType", hardwareType));
+    hardwareType = whole<int32_t>(root, "hardwareType", hardwareType);
     if (const auto* d = member(root, "dpduVersions")) {
         dpduVersions.clear();
         for (const auto& e : d->is<array>() ? d->get<array>() : array{})
-            dpduVersions.push_back({text(obj(e), "version"), static_cast<int32_t>(number(obj(e), "kind", 0))});
+            dpduVersions.push_back({text(obj(e), "version"), whole<int32_t>(obj(e), "kind", 0)});
     }
     vin = u8(text(root, "vin"));
     projects.clear();
@@ -282,18 +300,18 @@ void Runtime::loadScenarioText(const std::string& json, const std::string& path)
         const auto& o = obj(f);
         FaultDef d;
         d.call = u8(text(o, "call"));
-        d.code = static_cast<int32_t>(number(o, "code", 1));
+        d.code = whole<int32_t>(o, "code", 1);
         d.message = text(o, "message", u"injected fault");
         d.hasDetail = member(o, "detail") != nullptr;
         d.detail = text(o, "detail");
-        d.skip = static_cast<int>(number(o, "skip", 0));
-        d.times = static_cast<int>(number(o, "times", -1));
+        d.skip = whole<int>(o, "skip", 0);
+        d.times = whole<int>(o, "times", -1);
         faults.push_back(d);
     }
     m_hasFaults = !faults.empty();
     if (const auto* j = member(root, "jobs")) {
         const auto& o = obj(*j);
-        jobDurationMs = static_cast<int>(number(o, "durationMs", jobDurationMs));
+        jobDurationMs = whole<int>(o, "durationMs", jobDurationMs);
         hangKinds.clear();
         for (const auto& k : texts(o, "hang"))
             hangKinds.push_back(u8(k));
@@ -302,6 +320,8 @@ void Runtime::loadScenarioText(const std::string& json, const std::string& path)
         flashErrors = textMap(o, "flashErrors");
     }
     loadProjectsFolder();
+} catch (const OutOfRange& e) {
+    throw std::runtime_error("scenario " + path + ": " + e.what());
 }
 
 void Runtime::loadProjectsFolder()
@@ -317,9 +337,23 @@ void Runtime::loadProjectsFolder()
     std::sort(dirs.begin(), dirs.end());
     for (const auto& d : dirs) {
         value doc;
-        if (!picojson::parse(doc, Bramkit::FileTool::readFile((d / "project.json").string(), true)).empty())
-            continue;  // a broken project file leaves that project out
-        ProjectDef p = project(obj(doc));
+        std::string file = (d / "project.json").string();
+        std::string err = Bramkit::parseJson(doc, Bramkit::FileTool::readFile(file, true));
+        ProjectDef p;
+        if (err.empty()) {
+            try {
+                p = project(obj(doc));
+            } catch (const OutOfRange& e) {
+                err = e.what();
+            }
+        } else {
+            err = "not valid JSON: " + err;
+        }
+        if (!err.empty()) {
+            // A broken project file leaves that project out, and says so.
+            std::cout << "project " << file << ": " << err << "; left out" << std::endl;
+            continue;
+        }
         if (p.name.empty())
             p.name = u16(d.filename().string());
         p.folder = d.string();
@@ -335,10 +369,14 @@ void Runtime::refreshRemotes()
     if (stamp == m_scenarioStamp)
         return;
     value doc;
-    if (!picojson::parse(doc, Bramkit::FileTool::readFile(m_scenarioPath, true)).empty() || !doc.is<object>())
+    if (!Bramkit::parseJson(doc, Bramkit::FileTool::readFile(m_scenarioPath, true)).empty() || !doc.is<object>())
         return;  // half-written file: keep what we have and look again next time
+    try {
+        remotes = remotesOf(doc.get<object>());
+    } catch (const OutOfRange&) {
+        return;  // as a half-written file
+    }
     m_scenarioStamp = stamp;
-    remotes = remotesOf(doc.get<object>());
 }
 
 const ProjectDef* Runtime::findProject(const WString& name) const

@@ -1,8 +1,7 @@
 #include "platform/settara/Settara.h"
 
 #include "platform/bramkit/Bramkit.h"
-
-#include <picojson.h>
+#include "platform/bramkit/JsonParse.h"
 
 #include <stdexcept>
 
@@ -181,7 +180,7 @@ bool ConfigBase::load(const std::string& path, int, int)
     }
     std::string text = Bramkit::FileTool::readFile(path, true);
     picojson::value doc;
-    std::string err = picojson::parse(doc, text);
+    std::string err = Bramkit::parseJson(doc, text);
     if (!err.empty()) {
         m_error = err;
         return false;

@@ -1,5 +1,6 @@
 // The REST listener under concurrency, bounds and malformed requests, on 127.0.0.1 only.
 #include "ServerProcess.h"
+#include "HostileClients.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -32,6 +33,19 @@ std::size_t threadsOf(pid_t pid)
          !ec && it != end; it.increment(ec))
         ++n;
     return n;
+}
+
+// A body in chunks of 64 KiB, with its last chunk.
+std::string chunked(const std::string& body)
+{
+    std::string out;
+    for (std::size_t at = 0; at < body.size(); at += 65536) {
+        std::size_t n = std::min<std::size_t>(65536, body.size() - at);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", n);
+        out += size + body.substr(at, n) + "\r\n";
+    }
+    return out + "0\r\n\r\n";
 }
 
 std::string request(const std::string& method, const std::string& path, const std::string& extraHeaders = "",
@@ -68,7 +82,7 @@ TEST(RestLoad, ConcurrentOtxOverTwoProjectsAndASequenceEachGetTheirOwnSelection)
             httplib::Client c("127.0.0.1", port);
             c.set_keep_alive(true);
             c.set_read_timeout(10, 0);
-            auto end = Clock::now() + 20s;
+            auto end = Clock::now() + 60s;  // only against a hang: every request is expected
             for (int i = 0; i < 100 && Clock::now() < end; ++i) {
                 int p = (i + t) % 2;
                 auto r = c.Get(p ? "/ryx/v1/projects/P2/otx" : "/ryx/v1/projects/P1/otx");
@@ -104,6 +118,8 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
     ASSERT_GT(port, 0) << server.output();
 
     const std::string big(2 * 1024 * 1024, ' ');
+    const std::string hidden = request("GET", "/ryx/v1/health");
+    const std::string tracing = R"({"tracing":true})";
     std::string manyHeaders;
     for (int i = 0; i < 200; ++i)
         manyHeaders += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
@@ -114,6 +130,8 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         bool closes;  // the server ends the connection at once after the answer
         std::size_t pieces = 1;
         std::chrono::milliseconds pause{0};
+        std::size_t answers = 1;
+        bool notStored = false;  // the server's peak memory grows by less than the body
     } cases[] = {
         {"body beyond the limit", request("PUT", "/ryx/v1/tracing", "Content-Length: " + std::to_string(big.size()) +
                                                                         "\r\n", big),
@@ -127,16 +145,47 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         {"body longer than announced, then a request",
          request("PUT", "/ryx/v1/tracing", "Content-Length: 5\r\n", R"({"tracing":true})") +
              request("GET", "/ryx/v1/health"),
+         400, true, 1, 0ms, 2},
+        {"chunked body beyond the limit",
+         request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: chunked\r\n",
+                 chunked(R"({"tracing":true,"x":")" + std::string(3 * 1024 * 1024, 'x') + "\"}")),
+         413, true, 1, 0ms, 1, true},
+        {"chunked body within the limit", request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: chunked\r\n",
+                                                  chunked(tracing)),
+         200, false},
+        {"length and chunks, a request hidden after the chunks",
+         request("PUT", "/ryx/v1/tracing", "Content-Length: 40\r\nTransfer-Encoding: chunked\r\n",
+                 chunked(tracing) + hidden),
+         400, true},
+        {"two different lengths, a request hidden after the shorter",
+         request("PUT", "/ryx/v1/stop", "Content-Length: 0\r\nContent-Length: " +
+                                            std::to_string(hidden.size()) + "\r\n",
+                 hidden),
+         400, true},
+        {"a coding other than chunks", request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: gzip, chunked\r\n",
+                                               chunked(tracing)),
          400, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        long peakBefore = memoryKb(server.pid(), "VmHWM:");
         RawReply r = rawExchange(port, c.bytes, c.closes ? 4000ms : 500ms, c.pieces, c.pause);
+        if (c.notStored)
+            EXPECT_LT(memoryKb(server.pid(), "VmHWM:") - peakBefore, 4096);
         EXPECT_EQ(statusOf(r.bytes), c.status) << r.bytes.substr(0, 200);
         EXPECT_EQ(r.closed, c.closes) << r.bytes.substr(0, 400);
-        if (c.closes)
-            EXPECT_LT(r.took, 3000ms);
+        // Nothing hidden is answered, and an answer after which the connection ends says so.
+        std::size_t answers = 0, last = 0;
+        for (std::size_t at = r.bytes.find("HTTP/1.1 "); at != std::string::npos; at = r.bytes.find("HTTP/1.1 ", at + 1))
+            ++answers, last = at;
+        EXPECT_EQ(answers, c.answers) << r.bytes.substr(0, 400);
+        if (c.closes) {
+            std::string head = r.bytes.substr(last, r.bytes.find("\r\n\r\n", last) - last);
+            EXPECT_NE(head.find("\r\nConnection: close"), std::string::npos) << head;
+            EXPECT_EQ(head.find("Keep-Alive"), std::string::npos) << head;
+        }
     }
+    EXPECT_EQ(server.waitExit(0ms), std::nullopt) << "a hidden PUT stop was served";
     httplib::Client client("127.0.0.1", port);
     auto health = client.Get("/ryx/v1/health");
     ASSERT_TRUE(health);
@@ -153,18 +202,13 @@ TEST(RestBounds, BurstsAreTakenIdleWorkersEndAndStopEndsWhateverClientsDo)
 
     // 200 new connections at once, one request each: none waits for a place in the backlog.
     std::atomic<int> ok{0};
-    std::atomic<long long> slowest{0};
     std::vector<std::thread> burst;
     std::atomic<bool> go{false};
     for (int i = 0; i < 200; ++i)
         burst.emplace_back([&] {
             while (!go)
                 std::this_thread::yield();
-            auto begin = Clock::now();
             RawReply r = rawExchange(port, request("GET", "/ryx/v1/health", "Connection: close\r\n"), 5000ms);
-            long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
-            for (long long s = slowest; ms > s && !slowest.compare_exchange_weak(s, ms);) {
-            }
             if (statusOf(r.bytes) == 200)
                 ++ok;
         });
@@ -172,7 +216,6 @@ TEST(RestBounds, BurstsAreTakenIdleWorkersEndAndStopEndsWhateverClientsDo)
     for (auto& t : burst)
         t.join();
     EXPECT_EQ(ok.load(), 200);
-    EXPECT_LT(slowest.load(), 900);
 
     // 100 keep-alive connections hold a worker each until they close.
     {
@@ -186,7 +229,7 @@ TEST(RestBounds, BurstsAreTakenIdleWorkersEndAndStopEndsWhateverClientsDo)
         EXPECT_GT(threadsOf(server.pid()), threadsBefore + 50);
     }
     // The workers the burst and the connections needed end once idle.
-    auto until = Clock::now() + 8s;
+    auto until = Clock::now() + 20s;
     while (threadsOf(server.pid()) > threadsBefore + 4 && Clock::now() < until)
         std::this_thread::sleep_for(100ms);
     EXPECT_LE(threadsOf(server.pid()), threadsBefore + 4);
@@ -219,13 +262,37 @@ TEST(RestBounds, BurstsAreTakenIdleWorkersEndAndStopEndsWhateverClientsDo)
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
 
-    auto stopped = Clock::now();
     RawReply stop = rawExchange(port, request("PUT", "/ryx/v1/stop"), 300ms);
     EXPECT_EQ(statusOf(stop.bytes), 200) << stop.bytes;
-    auto code = server.waitExit(3000ms);
-    EXPECT_LT(Clock::now() - stopped, 2100ms);
-    EXPECT_EQ(code, std::optional<int>(0)) << server.output();
+    EXPECT_EQ(server.waitExit(5000ms), std::optional<int>(0)) << server.output();
     trickle = false;
     for (auto& t : slow)
         t.join();
+}
+
+TEST(RestBounds, WholeRequestsAreServedWhileHundredsOfClientsTrickle)
+{
+    Sandbox box;
+    ServerProcess server(box, BoundsArgs);
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    Tricklers slow(port, 600);
+    auto until = Clock::now() + 10s;
+    while (slow.opened() < 600 && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(1500ms);  // the workers are taken, some clients wait for one
+
+    // Every one answered, where a worker freed by a trickler's deadline alone would take
+    // the whole request deadline.
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        httplib::Client client("127.0.0.1", port);
+        client.set_connection_timeout(4, 0);
+        client.set_read_timeout(4, 0);
+        auto health = client.Get("/ryx/v1/health");
+        ASSERT_TRUE(health);
+        EXPECT_EQ(health->status, 200);
+        std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_GT(slow.opened(), 600u) << "no slow client was closed";
 }

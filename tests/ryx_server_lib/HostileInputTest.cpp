@@ -57,6 +57,9 @@ TEST(Containment, LinksOutOfTheUpdateAndScriptsFoldersAreRefused)
     writeFile(box.path("outside/x.json"), R"({"type": 400, "resultLight": true, "actions": []})");
     writeFile(box.path("install/Update/good.zip"), "zip");
     fs::create_symlink(box.path("outside/secret.txt"), box.path("install/Update/evil.zip"));
+    fs::create_symlink(box.path("outside/later.zip"), box.path("install/Update/dangling.zip"));
+    fs::create_symlink("../../outside/not-yet", box.path("install/Update/relative.zip"));
+    fs::create_symlink("good.zip", box.path("install/Update/alias.zip"));
     fs::create_symlink(box.path("outside"), box.path("config/RyxServerScripts/out"));
     box.writeScript("a", R"({"type": 400, "resultLight": true, "actions": []})");
     ServerProcess server(box, HostileArgs);
@@ -73,6 +76,9 @@ TEST(Containment, LinksOutOfTheUpdateAndScriptsFoldersAreRefused)
         int status;
     } cases[] = {
         {"/ryx/v1/update", R"([{"patchName": "evil.zip"}])", 400},
+        {"/ryx/v1/update", R"([{"patchName": "dangling.zip"}])", 400},
+        {"/ryx/v1/update", R"([{"patchName": "relative.zip"}])", 400},
+        {"/ryx/v1/update", R"([{"patchName": "alias.zip"}])", 200},
         {"/ryx/v1/update", R"([{"patchName": "good.zip"}])", 200},
         {"/ryx/v1/scripts/F1", R"({"script": "out/secret.txt"})", 400},
         {"/ryx/v1/scripts/F1", R"({"script": "out/../a"})", 400},
@@ -85,7 +91,7 @@ TEST(Containment, LinksOutOfTheUpdateAndScriptsFoldersAreRefused)
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, c.status);
     }
-    EXPECT_EQ(box.callsOf("installUpdates").size(), 1u);
+    EXPECT_EQ(box.callsOf("installUpdates").size(), 2u);
 
     // The diagnostic port: a script through the link folder, and a name cut at a NUL.
     diagCommand(diag, "RUN out/x.json");
@@ -106,13 +112,15 @@ TEST(Secrets, AddressesAndTracedBodiesAreMasked)
     chmod(box.path("broker.txt").c_str(), 0600);
     box.writeScenario(R"({"configuration": {"brokerUrlFile": ")" + box.path("broker.txt") + R"("},
         "serverConfiguration": {"serverAddresses": [{"ipAddress": "$$BROKERURL$$", "port": 58000},
+                                                    {"ipAddress": "wss://svc:s3rv1ce@no-such-host.invalid", "port": 1},
                                                     {"ipAddress": "127.0.0.1", "port": 0}]}})");
     ServerProcess server(box, {"--REST", "--non_interactive"}, {{"BRAMKIT_TRACE", "3"}});
     int port = server.restPort();
     ASSERT_GT(port, 0) << server.output();
     httplib::Client client("127.0.0.1", port);
     auto r = client.Put("/ryx/v1/tracing",
-                        R"({"tracing": true, "password": "hunter2", "apiKey": 1234, "Token": "t0ken", "user": "ann"})",
+                        R"({"tracing": true, "password": "hunter2", "apiKey": 1234, "Token": "t0ken", "user": "ann",)"
+                        R"( "pass\u0077ord": "hunter3", "pwd": "hunter4"})",
                         "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
@@ -120,9 +128,13 @@ TEST(Secrets, AddressesAndTracedBodiesAreMasked)
     std::this_thread::sleep_for(100ms);
     std::string out = server.output();
     EXPECT_NE(out.find("server address: https://user:***@broker.invalid/b"), std::string::npos) << out;
+    EXPECT_NE(out.find("startServer(wss://svc:***@no-such-host.invalid:1) failed. Exception caught : Cannot resolve "
+                       "server address: wss://svc:***@no-such-host.invalid:1"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find(R"("password": "***", "apiKey": ***, "Token": "***", "user": "ann")"), std::string::npos)
         << out;
-    for (const char* secret : {"tok3n", "hunter2", "1234", "t0ken"})
+    for (const char* secret : {"tok3n", "hunter2", "1234", "t0ken", "s3rv1ce", "hunter3", "hunter4"})
         EXPECT_EQ(out.find(secret), std::string::npos) << secret << "\n" << out;
 }
 
@@ -153,4 +165,35 @@ TEST(Interfaces, MarkerFileCountsOnlyWhenNoOtherUserCouldHaveWrittenIt)
             << server.output();
         EXPECT_NE(server.output().find("REST API Listening in http://localhost:"), std::string::npos);
     }
+}
+
+TEST(DeepNesting, ScriptAndProjectFilesNestedTooDeepAreRefusedWithALine)
+{
+    Sandbox box;
+    const std::string deep = kelmot::test::nestedObjects(100000);
+    writeFile(box.path("projects/Deep/project.json"), deep);
+    writeFile(box.path("projects/Fine/project.json"), R"({"vehicleInformations": [{"name": "Car", "otx": ["J1"]}]})");
+    box.writeScenario(R"({"callLog": ")" + box.callLogPath() + R"(", "settings": {"projectsPath": ")" +
+                      box.path("projects") + R"("}})");
+    box.writeScript("deep.json", deep);
+    ServerProcess server(box, HostileArgs);
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    int diag = server.diagPort();
+    ASSERT_GT(diag, 0) << server.output();
+    EXPECT_TRUE(server.waitFor("project " + box.path("projects/Deep/project.json") +
+                               ": not valid JSON: nesting deeper than 100 levels"))
+        << server.output().substr(0, 2000);
+
+    diagCommand(diag, "RUN deep.json");
+    EXPECT_TRUE(server.waitFor("Script could not be loaded: " + box.path("config/RyxServerScripts/deep.json") +
+                               ": nesting deeper than 100 levels"))
+        << server.output().substr(0, 2000);
+    // Still serving, and the sound project is there.
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(10, 0);
+    auto r = client.Get("/ryx/v1/projects/Fine/otx");
+    ASSERT_TRUE(r) << server.output().substr(0, 2000);
+    EXPECT_EQ(r->body, R"({"otx":[{"name":"J1","vehicleInformation":"Car"}]})");
+    EXPECT_EQ(server.waitExit(0ms), std::nullopt);
 }

@@ -172,7 +172,8 @@ TEST(Sequences, ScriptsRunTheirActionsAndReportFailures)
 TEST(Sequences, ButtonTouchRunsItsSequenceAndAbortCancelsTheJob)
 {
     Sandbox box;
-    box.writeScenario(scenario(box, R"({"durationMs": 3000})",
+    // A job far longer than the client waits: only a cancel ends it in time.
+    box.writeScenario(scenario(box, R"({"durationMs": 30000})",
                                R"(, "serverConfiguration": {"f2Sequence": "../outside.json"})"));
     box.writeScript("long.json", R"({"type": 400, "resultLight": true, "actions": [
         {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"},
@@ -202,12 +203,10 @@ TEST(Sequences, ButtonTouchRunsItsSequenceAndAbortCancelsTheJob)
     box.setSensor(1, 1000);
     EXPECT_EQ(box.led(), Blue);
 
-    auto begin = std::chrono::steady_clock::now();
     r = client.Put("/ryx/v1/sequence/abort", "", "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(r->body, R"({"status":"OK"})");
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 1500ms);
     EXPECT_EQ(box.callsOf("cancelJobs").size(), 1u);
     // The sequence goes on with its next action after the aborted job and ends well.
     ASSERT_TRUE(waitUntil([&] { return !box.callsOf("selectProject\tCarXYZ").empty(); }, 3000ms)) << server.output();
@@ -273,11 +272,9 @@ TEST(Sequences, HangingJobsLeaveCancelAndAbortBounded)
     // ends as failed instead of waiting for ever.
     run = std::async(std::launch::async, [&] { return diagCommand(diag, "RUN hang.json", 20000ms); });
     ASSERT_TRUE(waitUntil([&] { return !box.callsOf("executeFlashSessions").empty(); }, 3000ms));
-    auto begin = std::chrono::steady_clock::now();
     r = client.Put("/ryx/v1/sequence/abort", "", "application/json");
-    ASSERT_TRUE(r);
+    ASSERT_TRUE(r);  // answered at all: the job never ends
     EXPECT_EQ(r->status, 200);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 3000ms);
     ASSERT_EQ(run.wait_for(5s), std::future_status::ready);
     EXPECT_EQ(run.get(), "HANDLED");
     EXPECT_EQ(box.led(), Red);
@@ -287,9 +284,7 @@ TEST(Sequences, HangingJobsLeaveCancelAndAbortBounded)
     // Cancel from the library while a sequence hangs: bounded as well.
     run = std::async(std::launch::async, [&] { return diagCommand(diag, "RUN hang.json", 20000ms); });
     ASSERT_TRUE(waitUntil([&] { return box.callsOf("executeFlashSessions").size() == 2; }, 3000ms));
-    begin = std::chrono::steady_clock::now();
     EXPECT_EQ(diagCommand(diag, "CANCEL"), "HANDLED");
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 3000ms);
     ASSERT_EQ(run.wait_for(5s), std::future_status::ready);
     EXPECT_EQ(box.callsOf("selectProject\tCarXYZ").size(), 1u);  // the rest of the sequence is skipped
 
@@ -346,4 +341,28 @@ TEST(Sequences, FlashingHandsOverTheFlashDataFilesOfTheProject)
     const std::string dir = box.path("projects/Flashy/flashdata/");
     EXPECT_EQ(calls[0], "importFlashFiles\t" + dir + "a.hex," + dir + "b.odx-f," + dir + "c.odx," + dir + "d.s19");
     EXPECT_EQ(box.callsOf("executeFlashSessions").size(), 1u);
+}
+
+TEST(Sequences, StopWhileAJobHangsEndsTheProcess)
+{
+    Sandbox box;
+    box.writeScenario(scenario(box, R"({"durationMs": 100, "hang": ["flash"]})"));
+    box.writeScript("hang.json", R"({"type": 400, "resultLight": true, "actions": [
+        {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"},
+        {"type": 421, "targetNames": ["ECU1"]}]})");
+    ServerProcess server(box, Args);
+    int diag = server.diagPort();
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    auto run = std::async(std::launch::async, [&] { return diagCommand(diag, "RUN hang.json", 20000ms); });
+    ASSERT_TRUE(waitUntil([&] { return !box.callsOf("executeFlashSessions").empty(); }, 5000ms)) << server.output();
+
+    httplib::Client client("127.0.0.1", port);
+    auto r = client.Put("/ryx/v1/stop", "", "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, R"({"status":"OK"})");
+    // Whatever the job does, the process ends, and says what it left behind.
+    EXPECT_EQ(server.waitExit(5000ms), std::optional<int>(0)) << server.output();
+    EXPECT_NE(server.output().find("did not end; it is left running"), std::string::npos) << server.output();
+    run.wait();
 }

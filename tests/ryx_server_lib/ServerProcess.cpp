@@ -253,8 +253,7 @@ RawReply rawExchange(int port, const std::string& bytes, std::chrono::millisecon
                      std::chrono::milliseconds pause)
 {
     RawReply reply;
-    auto begin = std::chrono::steady_clock::now();
-    auto end = begin + limit;
+    auto end = std::chrono::steady_clock::now() + limit;
     int fd = connectLoopback(port);
     if (fd < 0) {
         reply.closed = true;
@@ -283,7 +282,6 @@ RawReply rawExchange(int port, const std::string& bytes, std::chrono::millisecon
     }
     while (!reply.closed && std::chrono::steady_clock::now() < end)
         receive(10);
-    reply.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
     ::close(fd);
     return reply;
 }

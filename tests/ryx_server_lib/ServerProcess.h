@@ -71,7 +71,6 @@ std::string diagCommand(int port, const std::string& line, std::chrono::millisec
 struct RawReply {
     std::string bytes;
     bool closed = false;
-    std::chrono::milliseconds took{0};
 };
 RawReply rawExchange(int port, const std::string& bytes, std::chrono::milliseconds limit = 5000ms,
                      std::size_t pieces = 1, std::chrono::milliseconds pause = 0ms);

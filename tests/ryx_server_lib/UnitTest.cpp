@@ -94,6 +94,8 @@ TEST(Secrets, UserInformationAndSecretValuesAreMaskedAndNothingElse)
         {"https://host/path@x", "https://host/path@x"},
         {"10.1.2.3:58000", "10.1.2.3:58000"},
         {"https://a:b:c@host", "https://a:***@host"},
+        {"Cannot resolve server address: wss://svc:TOKEN@host:1 (and https://t0k@other/x)",
+         "Cannot resolve server address: wss://svc:***@host:1 (and https://***@other/x)"},
     };
     for (const auto& [in, out] : addresses)
         EXPECT_EQ(maskUserInfo(in), out) << in;
@@ -104,6 +106,8 @@ TEST(Secrets, UserInformationAndSecretValuesAreMaskedAndNothingElse)
         {R"({"secret": {"a": "b"}})", R"({"secret": {"a": "b"}})"},
         {R"({"token":"cut)", R"({"token":"***")"},
         {"not json", "not json"},
+        {R"({"pass\u0077ord":"x","pwd":"y","passwd":1,"Credentials":"z","auth":"w"})",
+         R"({"pass\u0077ord":"***","pwd":"***","passwd":***,"Credentials":"***","auth":"***"})"},
     };
     for (const auto& [in, out] : bodies)
         EXPECT_EQ(maskSecrets(in), out) << in;

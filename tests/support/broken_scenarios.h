@@ -12,7 +12,18 @@ struct BrokenScenario {
     const char* what;
     const char* content;  // nullptr: no file; "/": a folder
     const char* cause;    // what the line says of it
+    int depth = 0;        // when set, the content is this many objects nested in each other
 };
+
+// `depth` objects nested in each other: {"a":{"a":...}}.
+inline std::string nestedObjects(int depth) {
+    std::string s;
+    s.reserve(static_cast<std::size_t>(depth) * 6);
+    for (int i = 0; i < depth; ++i) s += "{\"a\":";
+    s += "0";
+    s.append(static_cast<std::size_t>(depth), '}');
+    return s;
+}
 
 inline constexpr BrokenScenario kBrokenScenarios[] = {
     {"missing", nullptr, "cannot be read"},
@@ -20,12 +31,26 @@ inline constexpr BrokenScenario kBrokenScenarios[] = {
     {"truncated", R"({"settings": )", "not valid JSON"},
     {"array", "[1, 2]", "not a JSON object"},
     {"folder", "/", "is a folder"},
+    {"nested too deep", "", "not valid JSON: nesting deeper than 100 levels", 100000},
+    {"port beyond double", R"({"serverConfiguration": {"serverAddresses": [{"ipAddress": "127.0.0.1", "port": 1e400}]}})",
+     "not valid JSON: number out of range"},
+    {"negative port", R"({"serverConfiguration": {"serverAddresses": [{"ipAddress": "127.0.0.1", "port": -1}]}})",
+     "port -1 is out of range"},
+    {"port past 65535", R"({"serverConfiguration": {"serverAddresses": [{"ipAddress": "127.0.0.1", "port": 65536}]}})",
+     "port 65536 is out of range"},
+    {"port past 32 bits",
+     R"({"serverConfiguration": {"serverAddresses": [{"ipAddress": "127.0.0.1", "port": 99999999999}]}})",
+     "port 99999999999 is out of range"},
 };
 
 // Lays the broken file at path, replacing what stood there.
 inline void layBrokenScenario(const std::string& path, const BrokenScenario& c) {
     std::filesystem::remove_all(path);
     if (!c.content) return;
+    if (c.depth) {
+        std::ofstream(path, std::ios::binary) << nestedObjects(c.depth);
+        return;
+    }
     if (std::string(c.content) == "/") {
         std::filesystem::create_directories(path);
         return;

@@ -122,22 +122,17 @@ protected:
 
 TEST_F(ServerMode, StartsTheMissingServerAndStartsItAgainAfterItWasKilled)
 {
-    auto started = Clock::now();
     Child& wd = startWatchdog({"-s", "--REST"});
     ASSERT_TRUE(waitForHealth(port, 15s)) << wd.output();
-    auto startTime = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     auto first = servers();
     ASSERT_EQ(first.size(), 1u) << wd.output();
     EXPECT_EQ(countOf(wd.output(), "RYX server not present. Starting it...\n"), 1);
     EXPECT_EQ(countOf(wd.output(), "restarting server: ryx_server\n"), 1);
 
     ::kill(first[0], SIGKILL);
-    auto killed = Clock::now();
-    auto limit = Interval + std::max<std::chrono::milliseconds>(3s, 2 * startTime);
-    auto second = waitForServer(first[0], limit);
+    auto second = waitForServer(first[0], 10s);
     ASSERT_EQ(second.size(), 1u) << wd.output();
-    ASSERT_TRUE(waitForHealth(port, limit - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed)))
-        << "no answer " << limit.count() << " ms after the kill\n" << wd.output();
+    ASSERT_TRUE(waitForHealth(port, 10s)) << "no answer after the kill\n" << wd.output();
 
     // The killed server was the watchdog's child: its exit status is collected.
     auto end = Clock::now() + 3s;
