@@ -14,6 +14,14 @@ using Row = vistrup::CompareWindow::Row;
 
 QStringList linesOf(const QPlainTextEdit* view) { return view->toPlainText().split(QLatin1Char('\n')); }
 
+// The test program's main makes no application: the first test that needs one makes it.
+std::unique_ptr<QApplication> applicationIfNone() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name};
+    return QApplication::instance() ? nullptr : std::make_unique<QApplication>(argc, argv);
+}
+
 // The rows of a view that carry a mark.
 std::vector<int> markedRows(const QPlainTextEdit* view) {
     std::vector<int> rows;
@@ -22,11 +30,7 @@ std::vector<int> markedRows(const QPlainTextEdit* view) {
 }
 
 TEST(CompareWindow, SidesStandLineBesideLineWithTheirDifferencesMarkedAndScrollTogether) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name};
-    std::unique_ptr<QApplication> app;
-    if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+    const std::unique_ptr<QApplication> app = applicationIfNone();
     std::string left = "<A>\n  <SHORT-NAME>HardReset</SHORT-NAME>\n  <GONE/>\n</A>\n", right = "<A>\n  <SHORT-NAME>SoftReset</SHORT-NAME>\n</A>\n";
     for (int i = 0; i < 300; ++i) left += "<X>" + std::to_string(i) + "</X>\n", right += "<X>" + std::to_string(i) + "</X>\n";
     right += "<NEW/>\n";
@@ -69,11 +73,7 @@ TEST(CompareWindow, SidesStandLineBesideLineWithTheirDifferencesMarkedAndScrollT
 
 // F8 and Shift+F8 where the caret is, or the toolbar, walk the differences; Escape closes.
 TEST(CompareWindow, KeysAndButtonsWalkTheDifferencesAndEscapeCloses) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name};
-    std::unique_ptr<QApplication> app;
-    if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+    const std::unique_ptr<QApplication> app = applicationIfNone();
     std::string left, right;
     for (int i = 0; i < 200; ++i) {
         left += "<X>" + std::to_string(i) + "</X>\n";
