@@ -1,10 +1,10 @@
 #include "platform/vistrup/CompareWindow.h"
 
+#include <QAction>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QAction>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
