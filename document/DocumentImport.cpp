@@ -26,6 +26,19 @@ constexpr const char16_t* kOdxPatterns =
 constexpr const char16_t* kOdxFileNames =
     u"*.odx; *.odx-f; *.odx-d; *.odx-c; *.odx-cs; *.odx-v; *.odx-m; *.odx-fd; *.odx-e";
 
+// The imports run with the views' notifications off, the title's among them.
+void markModifiedAfterImport(CKelEdiXDoc* doc) {
+    if (ODB* db = databaseOfDocument(doc)) doc->updateModifiedMark(db->isModified());
+}
+
+// The import dialogs start beside the open database (until they remember a folder of their own).
+CString databaseFolder(CKelEdiXDoc* doc) {
+    ODB* db = databaseOfDocument(doc);
+    Bramkit::PathString folder(db ? orvadb::toUtf8(db->getFilePath()) : std::string());
+    folder.goUp();
+    return CString::FromUtf8(folder.str());
+}
+
 void repaintMainWindow() {
     if (CWnd* main = AfxGetMainWnd()) main->UpdateWindow();
 }
@@ -74,6 +87,16 @@ void forgetCreatingImport(CKelEdiXDoc* doc) {
 void writeOutputLine(CKelEdiXDoc* doc, int channel, const CString& text) {
     COutputView* out = outputOf(doc);
     if (out) out->addLine(text, channel);
+}
+
+// What the Import channel says around the library's own lines: each file that is read, then
+// the end.
+void writeOdxFileLines(CKelEdiXDoc* doc, const std::vector<MString>& files) {
+    for (const MString& file : files) {
+        CString line;
+        line.Format(u"Reading %s", CString(file).GetString());
+        writeOutputLine(doc, kOutputImport, line);
+    }
 }
 
 namespace {
@@ -135,12 +158,14 @@ unsigned importOdxJob(void* p) {
     DbManager* m = doc->getDbManager();
     std::vector<MString> files;
     for (const CString& f : doc->m_odxImportFiles) files.emplace_back(f.GetString());
+    writeOdxFileLines(doc, files);
     m->enableNotifications(false);
     {
         ImportSettings settings(importProgressCallback);
         setJobImportProperties(settings, doc, false);
         if (!importODXToDatabase(db, files, nullptr, settings, importProgressCallback, false)) doc->m_importResult = 6;
     }
+    writeOutputLine(doc, kOutputImport, u"***** IMPORT FINISHED *****");
     doc->m_odxImportFiles.clear();
     // Resumed first, so that the undo reaches every view.
     m->enableNotifications(true);
@@ -190,6 +215,7 @@ void CKelEdiXDoc::importOdxFileList(const std::vector<CString>& files) {
     runInWorkerThread(this, importOdxJob);
     if (m_importResult > 1) AfxMessageBox(u"Import failed! Previous state is restored!", MB_OK | MB_ICONERROR);
     m_importWithRuleSet3 = false;
+    markModifiedAfterImport(this);
 }
 
 void CKelEdiXDoc::importPdx() {
@@ -226,9 +252,11 @@ int32_t CKelEdiXDoc::importOdxFiles(ImportSettings& settings, const std::vector<
         out->selectChannel(kOutputImport);
         out->addLine(u"Import of ASAM MCD-2D (ODX) data!", kOutputImport);
     }
+    writeOdxFileLines(this, files);
     m_manager->enableNotifications(false);
     if (!importODXToDatabase(db, files, nullptr, settings, importProgressCallback, false)) m_importResult = 6;
     m_manager->enableNotifications(true);
+    writeOutputLine(this, kOutputImport, u"***** IMPORT FINISHED *****");
     if (m_importResult > 1) {
         messageUnlessHidden(u"Import failed! Previous state is restored!", MB_OK | MB_ICONERROR);
         mark.rollBack();
@@ -261,7 +289,7 @@ void CKelEdiXDoc::OnImportAsam() {
     m_importResult = 0;
     if (COutputView* out = outputOf(this)) out->selectChannel(kOutputImport);
     CJqvFileDialog dlg(TRUE, kOdxPatterns, kOdxFileNames, kImportDialogFlags, u"ODX Files (*.odx)|*.odx||",
-                       u"Preferences", u"LastOdxImportPath", getUserProfileFolder());
+                       u"Preferences", u"LastOdxImportPath", databaseFolder(this));
     dlg.SetTitleString(u"Import");
     dlg.SetOkButtonString(u"Import");
     if (dlg.DoModal() != IDOK) return;
@@ -278,11 +306,8 @@ void CKelEdiXDoc::OnImportAsam() {
 void CKelEdiXDoc::OnImportPdx() {
     m_importResult = 0;
     if (COutputView* out = outputOf(this)) out->selectChannel(kOutputImport);
-    ODB* db = databaseOfDocument(this);
-    Bramkit::PathString folder(db ? orvadb::toUtf8(db->getFilePath()) : std::string());
-    folder.goUp();
     CJqvFileDialog dlg(TRUE, u"*.pdx", u"*.pdx", kImportDialogFlags, u"PDX Files (*.pdx)|*.pdx||", u"Preferences",
-                       u"LastPDXImportPath", CString::FromUtf8(folder.str()));
+                       u"LastPDXImportPath", databaseFolder(this));
     dlg.SetTitleString(u"Import PDX");
     dlg.SetOkButtonString(u"Import");
     if (dlg.DoModal() != IDOK) return;
@@ -292,6 +317,7 @@ void CKelEdiXDoc::OnImportPdx() {
     m_pdxImportFiles = chosenPaths(dlg);
     destroyProgressBar(this);
     importPdx();
+    markModifiedAfterImport(this);
 }
 
 void CKelEdiXDoc::OnAddProtocolTemplate() {

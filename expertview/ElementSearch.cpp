@@ -209,6 +209,10 @@ void runFind(COutputView* view, const CString& documentPath, ODBObjectPtr elemen
     CString searching;
     searching.Format(u"Searching for \"%s\"", text.GetString());
     out(searching);
+    // Without the whole database the scope is the current container or layer: say so when there is none.
+    if (!element)
+        out(CString(u"Nothing was searched: select an ODX category or a diagnostic layer, or tick \"Search whole "
+                    u"database\"."));
     searchElementText(out, std::move(element), text, matchCase, matchWholeWord);
     out(CString(u"Finished."));
 }

@@ -45,7 +45,8 @@ void CExpertViewFrame::OnNewPdxCatalogWithWizard() {
     OmxKelmotDbPtr root = manager ? manager->getDatabaseRoot() : OmxKelmotDbPtr();
     if (!root) return;
     CWizardBracket bracket(manager->getDatabase());
-    OmxCatalogPtr catalog = root->appendCatalogs();
+    // The wizard offers the numbered name the other new catalogs take, not the class's own.
+    OmxCatalogPtr catalog = appendPdxCatalogOfAllData(root);
     if (!catalog) return bracket.undoBack();
     WizardBitmap bitmap;
     CWizardPDX wizard(u"", nullptr, 0, catalog.get(), bitmap.handle(), nullptr, bitmap.handle());

@@ -388,6 +388,8 @@ void CEditListControl::OnImportCsv() {
     ODBObjectPtr current(manager && manager->hasCurrentElement() ? manager->getCurrentElement() : nullptr, false);
     if (OmxDtcDopPtr dtcDop(current.get()); dtcDop) {
         CHandleCSV().ImportDtcsCsv(manager, dtcDop);
+        // Each row came in before its names and codes: the order is made again once they are there.
+        if (!m_sortDisabled && GetSafeHwnd()) sortByColumn(m_sortColumn, false);
     } else if (OmxDataObjectPropPtr dop(current.get()); dop) {
         OmxCompuMethodPtr method = dop->getCompuMethod();
         if (method && method->getCategory() == 4)

@@ -325,6 +325,9 @@ protected:
 
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnDestroy();
+    // Clicks are the key and mouse handling's: the list's own would take the focus from the
+    // editor the click just opened.
+    afx_msg void OnLButtonDown(UINT, CPoint) {}
     afx_msg void OnRButtonDown(UINT flags, CPoint point);
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     bool isExactlyOneRowSelected();

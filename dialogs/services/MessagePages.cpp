@@ -109,9 +109,12 @@ void CMessagePage::onListSelection(ODBObject* object) {
 }
 
 void CMessagePage::newInList(CEditListControl& list) {
-    const orvadb::MemberMeta* m = m_element ? m_element->getClassMeta()->member("Params") : nullptr;
-    if (!m) return;
-    ODBObjectPtr param = orvadb::createObject(m_element.get(), m, 0);
+    // The typed append names the parameter as every new element is named ("Param_4").
+    ODBObjectPtr param;
+    if (OmxRequestPtr request{m_element})
+        param = ODBObjectPtr(request->appendParams());
+    else if (OmxResponsePtr response{m_element})
+        param = ODBObjectPtr(response->appendParams());
     if (param) showRowPanel(param.get());
     list.SetFocus();
 }

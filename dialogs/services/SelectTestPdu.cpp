@@ -106,8 +106,12 @@ void CSelectTestPdu::onInterpret() {
   response->init(std::u16string_view(normalizePduText(responseText).GetString()));
   auto request = JqvByteFieldImpl::createInstance();
   request->init(std::u16string_view(normalizePduText(requestText).GetString()));
-  if (IsDlgButtonChecked(IDC_TEST_CLEAN_OUTPUT))
-    if (COutputView* out = m_manager->getOutputView()) out->clearChannel(-1, false);
+  // The results show: their tab comes to the front, and the clean-output option clears it, not
+  // whichever tab was shown.
+  if (COutputView* out = m_manager->getOutputView()) {
+    out->selectChannel(kOutputInterpretation);
+    if (IsDlgButtonChecked(IDC_TEST_CLEAN_OUTPUT)) out->clearChannel(kOutputInterpretation, false);
+  }
   // The texts as typed become the first entries, once each in any letter case.
   for (auto [list, text] : {std::pair{&m_response, responseText}, std::pair{&m_request, requestText}})
     if (!text.IsEmpty() && list->FindStringExact(-1, text) < 0) list->InsertString(0, text);

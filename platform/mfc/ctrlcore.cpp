@@ -534,6 +534,22 @@ class ComboWidget : public LayerWidget<QComboBox> {
   }
 };
 
+// The edit field of a drop-down combo box is a window of its own in Windows, which takes the
+// focus when it is clicked. Qt hands the click to the combo's line edit, which gives the focus
+// only by the combo's policy: the layer's combos take it by Tab alone.
+class ComboEditClick : public QObject {
+ public:
+  ComboEditClick(QLineEdit* edit, HWND combo) : QObject(edit), combo_(combo) { edit->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+      if (KWindow* k = fromHandle(combo_); k && k->widget->isEnabled()) setFocusTo(k, Qt::MouseFocusReason);
+    return false;
+  }
+
+ private:
+  HWND combo_;
+};
+
 class ComboNative : public NativeClass {
  public:
   static QComboBox* cb(KWindow* k) { return qobject_cast<QComboBox*>(k->widget); }
@@ -550,6 +566,7 @@ class ComboNative : public NativeClass {
       if ((kk = fromHandle(h))) notifyParent(kk, CBN_SELCHANGE);
     });
     if (QLineEdit* e = c->lineEdit()) {
+      new ComboEditClick(e, h);
       QObject::connect(e, &QLineEdit::textEdited, c, [h](const QString&) {
         KWindow* kk = fromHandle(h);
         if (!kk) return;

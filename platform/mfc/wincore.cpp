@@ -1,4 +1,5 @@
 // CCmdTarget, CWnd, message dispatch and the routing of Qt events into Windows messages.
+#include <optional>
 #include <QtWidgets>
 #include <mutex>
 #include <unordered_set>
@@ -743,10 +744,24 @@ WPARAM mouseKeys(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
   return w;
 }
 
+// The window the last press went to, and when. Windows makes a double click of two clicks on
+// one window only; Qt makes one of two clicks on one top-level window and gives the widget
+// under the second the double click in place of its press, also when the first went elsewhere
+// (to the grid whose click showed a cell editor there).
+HWND g_lastPressed = nullptr;
+QElapsedTimer g_sinceLastPress;
+
+bool secondClickOfAnother(KWindow* k) {
+  return g_lastPressed && g_lastPressed != toHandle(k) && g_sinceLastPress.isValid() &&
+         g_sinceLastPress.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
 bool routeMouse(KWindow* k, QWidget* self, QMouseEvent* e, bool viewport) {
   UINT msg = 0;
   Qt::MouseButton b = e->button();
-  switch (e->type()) {
+  bool press = e->type() == QEvent::MouseButtonPress;
+  if (e->type() == QEvent::MouseButtonDblClick && secondClickOfAnother(k)) press = true;
+  switch (press ? QEvent::MouseButtonPress : e->type()) {
     case QEvent::MouseButtonPress:
       msg = b == Qt::LeftButton ? WM_LBUTTONDOWN : b == Qt::RightButton ? WM_RBUTTONDOWN
             : b == Qt::MiddleButton ? WM_MBUTTONDOWN : 0;
@@ -766,12 +781,24 @@ bool routeMouse(KWindow* k, QWidget* self, QMouseEvent* e, bool viewport) {
       return false;
   }
   if (!msg) return false;
+  if (press) {
+    g_lastPressed = toHandle(k);
+    g_sinceLastPress.start();
+  }
+  // The widget's own handling behind the press is that of a press, too.
+  std::optional<QMouseEvent> pressEvent;
+  QMouseEvent* const delivered = e;
+  if (press && e->type() == QEvent::MouseButtonDblClick) {
+    pressEvent.emplace(QEvent::MouseButtonPress, e->position(), e->scenePosition(), e->globalPosition(), e->button(),
+                       e->buttons(), e->modifiers());
+    e = &*pressEvent;
+  }
   if (!self->isEnabled()) {
     // A disabled child: Qt passes the input on to the parent, as Windows does. Over a disabled
     // top-level window the input is lost; the window only hears of it as WM_SETCURSOR with HTERROR.
     if (!self->isWindow()) return false;
-    e->accept();
-    if (msg != WM_MOUSEMOVE && e->type() != QEvent::MouseButtonPress) return true;
+    delivered->accept();
+    if (msg != WM_MOUSEMOVE && !press) return true;
     g_cursorWidget = self;
     HWND h = toHandle(k);
     callWndProc(k, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(static_cast<WORD>(HTERROR), msg));
@@ -785,7 +812,7 @@ bool routeMouse(KWindow* k, QWidget* self, QMouseEvent* e, bool viewport) {
   if (viewport) {
     if (auto* sa = qobject_cast<QAbstractScrollArea*>(self)) p = sa->viewport()->mapTo(self, p);
   }
-  if (msg == WM_MOUSEMOVE || e->type() == QEvent::MouseButtonPress) {
+  if (msg == WM_MOUSEMOVE || press) {
     HWND h = toHandle(k);
     askCursor(k, viewport ? static_cast<QAbstractScrollArea*>(self)->viewport() : self, msg);
     if (!fromHandle(h)) return true;
@@ -805,7 +832,7 @@ bool routeMouse(KWindow* k, QWidget* self, QMouseEvent* e, bool viewport) {
     if (msg != WM_RBUTTONUP) g_rightPressRanMenu = nullptr;
     pumpInput(m);
   }
-  e->accept();
+  delivered->accept();
   return true;
 }
 

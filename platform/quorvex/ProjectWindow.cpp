@@ -25,10 +25,20 @@ std::string u8(const QString& s) { return s.toStdString(); }
 
 }  // namespace
 
+const char* usage() {
+    return "Usage: Quorvex [/AppRestart COMMAND] [/Project]\n"
+           "       Quorvex --help\n"
+           "Lists the projects of the projects folder to make, rename, remove and open in Kelmot.\n"
+           "/AppRestart COMMAND is started when the tool ends, with the chosen project's database\n"
+           "added to its arguments; Kelmot's start page starts the tool so.\n";
+}
+
 Launch parseArguments(const QStringList& args) {
     Launch launch;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (isSwitch(args[i], QLatin1StringView("AppRestart")) && i + 1 < args.size())
+        if (args[i] == u"--help" || args[i] == u"-h" || args[i] == u"/?")
+            launch.help = true;
+        else if (isSwitch(args[i], QLatin1StringView("AppRestart")) && i + 1 < args.size())
             launch.restartCommand = args[++i];
         else if (!isSwitch(args[i], QLatin1StringView("Project")))
             launch.ignored << args[i];
@@ -71,6 +81,10 @@ ProjectWindow::ProjectWindow(ProjectStore store, Launch launch, QWidget* parent)
     auto* close = new QPushButton(tr("&Close"), central);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     buttons->addWidget(close);
+    // A style measures a button to its text's very edge: with a display's font hinting the
+    // widest one, the default button, came out cut. Each keeps a character's room at both ends.
+    for (QPushButton* b : central->findChildren<QPushButton*>())
+        b->setMinimumWidth(b->sizeHint().width() + 2 * b->fontMetrics().averageCharWidth());
     columns->addLayout(buttons);
     setCentralWidget(central);
     m_open->setDefault(true);
@@ -107,32 +121,32 @@ void ProjectWindow::updateButtons() {
     m_remove->setEnabled(chosen);
 }
 
-void ProjectWindow::makeProject() {
-    bool ok = false;
-    const QString name = askName(tr("New project"), tr("Name of the new project:"), QString(), &ok);
-    if (!ok) return;
-    std::string error;
-    if (!m_store.make(u8(name), error)) {
+void ProjectWindow::askUntilTaken(const QString& title, const QString& label, QString text,
+                                  const std::function<bool(const QString& name, std::string& error)>& take) {
+    for (;;) {
+        bool ok = false;
+        text = askName(title, label, text, &ok);
+        if (!ok) return;
+        std::string error;
+        if (take(text, error)) break;
         showError(QString::fromStdString(error));
-        return;
     }
     refresh();
-    select(name);
+    select(text);
+}
+
+void ProjectWindow::makeProject() {
+    askUntilTaken(tr("New project"), tr("Name of the new project:"), QString(),
+                  [this](const QString& name, std::string& error) { return m_store.make(u8(name), error); });
 }
 
 void ProjectWindow::renameProject() {
     const QString from = current();
     if (from.isEmpty()) return;
-    bool ok = false;
-    const QString to = askName(tr("Rename project"), tr("New name of the project \"%1\":").arg(from), from, &ok);
-    if (!ok || to == from) return;
-    std::string error;
-    if (!m_store.rename(u8(from), u8(to), error)) {
-        showError(QString::fromStdString(error));
-        return;
-    }
-    refresh();
-    select(to);
+    askUntilTaken(tr("Rename project"), tr("New name of the project \"%1\":").arg(from), from,
+                  [this, from](const QString& to, std::string& error) {
+                      return to == from || m_store.rename(u8(from), u8(to), error);
+                  });
 }
 
 void ProjectWindow::removeProject() {

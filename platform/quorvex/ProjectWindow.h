@@ -19,8 +19,10 @@ namespace quorvex {
 struct Launch {
     QString restartCommand;
     QStringList ignored;
+    bool help = false;   // "--help", "-h" or "/?"
 };
 Launch parseArguments(const QStringList& args);
+const char* usage();
 
 class ProjectWindow : public QMainWindow {
     Q_OBJECT
@@ -52,6 +54,10 @@ protected:
 private:
     void updateButtons();
     bool start(const QString& database);
+    // Asks for a name until `take` accepts it or the author cancels; a refused name is offered
+    // again to be corrected.
+    void askUntilTaken(const QString& title, const QString& label, QString text,
+                       const std::function<bool(const QString& name, std::string& error)>& take);
 
     ProjectStore m_store;
     Launch m_launch;

@@ -7,6 +7,13 @@
 #include "platform/quorvex/ProjectWindow.h"
 
 int main(int argc, char** argv) {
+    QStringList raw;
+    for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+    // Asked for, the usage is an answer: printed before any window, status 0.
+    if (quorvex::parseArguments(raw).help) {
+        std::fputs(quorvex::usage(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvex"));
     const quorvex::Launch launch = quorvex::parseArguments(QApplication::arguments().mid(1));

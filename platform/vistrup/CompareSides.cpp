@@ -19,8 +19,10 @@ namespace vistrup {
 const char* usage() {
     return "Usage: Vistrup [--text] /c A.qyd B.qyd\n"
            "       Vistrup [--text] /d DB.qyd PATH1 PATH2\n"
+           "       Vistrup --help\n"
            "--text prints a unified diff of the two as ODX text; the status is 0 when they are equal,\n"
-           "1 when they differ, 2 on an error.\n";
+           "1 when they differ, 2 on an error. In the window F8 and Shift+F8 go to the next and the\n"
+           "previous difference, Escape closes it.\n";
 }
 
 namespace {

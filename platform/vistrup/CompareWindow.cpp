@@ -1,12 +1,15 @@
 #include "platform/vistrup/CompareWindow.h"
 
+#include <QAction>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QToolBar>
 
 #include "platform/vistrup/LineDiff.h"
 
@@ -51,6 +54,20 @@ CompareWindow::CompareWindow(const Side& left, const Side& right, QWidget* paren
     couple(m_left->verticalScrollBar(), m_right->verticalScrollBar());
     couple(m_left->horizontalScrollBar(), m_right->horizontalScrollBar());
     m_summary->setText(summary());
+
+    QToolBar* bar = addToolBar(QStringLiteral("Differences"));
+    bar->setMovable(false);
+    m_previous = bar->addAction(QStringLiteral("Previous difference"), this, &CompareWindow::previousDifference);
+    m_previous->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    m_next = bar->addAction(QStringLiteral("Next difference"), this, &CompareWindow::nextDifference);
+    m_next->setShortcut(QKeySequence(Qt::Key_F8));
+    for (QAction* action : {m_previous, m_next}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(), action->shortcut().toString(QKeySequence::NativeText)));
+    }
+    // The window has nothing to confirm: Escape closes it as it would a dialog.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close, Qt::WindowShortcut);
+    showDifference(-1);
     setWindowTitle(QStringLiteral("Vistrup - %1 : %2").arg(leftName->text(), rightName->text()));
     resize(1200, 800);
 }
@@ -82,6 +99,7 @@ void CompareWindow::fill(const Side& left, const Side& right) {
         for (; k < script.size() && script[k].kind != EditKind::Equal; ++k)
             (script[k].kind == EditKind::Delete ? removed : added).push_back(k);
         ++m_differences;
+        m_starts.push_back(int(m_rows.size()));
         for (size_t i = 0; i < std::max(removed.size(), added.size()); ++i) {
             const std::string_view* l = i < removed.size() ? &a[script[removed[i]].left] : nullptr;
             const std::string_view* r = i < added.size() ? &b[script[added[i]].right] : nullptr;
@@ -92,6 +110,26 @@ void CompareWindow::fill(const Side& left, const Side& right) {
     m_right->setPlainText(rightLines.join(QLatin1Char('\n')));
     mark(m_left, true);
     mark(m_right, false);
+}
+
+void CompareWindow::nextDifference() {
+    if (m_current + 1 < m_differences) showDifference(m_current + 1);
+}
+
+void CompareWindow::previousDifference() {
+    if (m_current > 0) showDifference(m_current - 1);
+}
+
+void CompareWindow::showDifference(int index) {
+    m_current = index;
+    m_next->setEnabled(index + 1 < m_differences);
+    m_previous->setEnabled(index > 0);
+    if (index < 0) return;
+    for (QPlainTextEdit* view : {m_left, m_right}) {
+        view->setTextCursor(QTextCursor(view->document()->findBlockByNumber(m_starts[size_t(index)])));
+        view->centerCursor();
+    }
+    m_summary->setText(QStringLiteral("Difference %1 of %2").arg(index + 1).arg(m_differences));
 }
 
 void CompareWindow::mark(QPlainTextEdit* view, bool leftSide) {

@@ -7,6 +7,7 @@
 
 #include "platform/vistrup/CompareSides.h"
 
+class QAction;
 class QLabel;
 class QPlainTextEdit;
 
@@ -28,9 +29,18 @@ public:
     int differenceCount() const { return m_differences; }
     QString summary() const;
 
+    // The difference shown (0-based, -1 before the first), moved by F8 and Shift+F8 or the
+    // toolbar; both views put its first row at the caret.
+    int currentDifference() const { return m_current; }
+    void nextDifference();
+    void previousDifference();
+    QAction* nextAction() const { return m_next; }
+    QAction* previousAction() const { return m_previous; }
+
 private:
     void fill(const Side& left, const Side& right);
     void mark(QPlainTextEdit* view, bool leftSide);
+    void showDifference(int index);
 
     QPlainTextEdit* m_left = nullptr;
     QPlainTextEdit* m_right = nullptr;
@@ -39,6 +49,10 @@ private:
     // Per row whether that side holds a line there (a filler row keeps the other side's in step).
     std::vector<bool> m_leftHas, m_rightHas;
     int m_differences = 0;
+    // The first row of each difference.
+    std::vector<int> m_starts;
+    int m_current = -1;
+    QAction *m_next = nullptr, *m_previous = nullptr;
 };
 
 }  // namespace vistrup

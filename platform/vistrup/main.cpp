@@ -2,6 +2,7 @@
 // "--text", as a unified diff on standard output (status 0 equal, 1 different, 2 error).
 #include <QApplication>
 #include <QMessageBox>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Asked for, the usage is an answer, not an error: no window, status 0.
+    if (std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h" || a == "/?"; })) {
+        std::fputs(vistrup::usage(), stdout);
+        return 0;
+    }
     const bool text = !args.empty() && args.front() == "--text";
     if (text) args.erase(args.begin());
     vistrup::Request request;

@@ -18,6 +18,15 @@ namespace {
 
 constexpr int kClosedFolderIcon = 100;
 constexpr int kOpenFolderIcon = 101;
+constexpr int kElementIcon = 201;
+
+// A candidate whose class has no icon of its own (a DATA-RECORD) would show the folder image:
+// it takes the plain element icon, so that it neither reads as a folder nor is opened and
+// relabelled as one.
+void candidateImage(TVINSERTSTRUCT& record) {
+    if (record.item.iImage == getIconImageIndex(kClosedFolderIcon) || record.item.iImage == getIconImageIndex(kOpenFolderIcon))
+        record.item.iImage = record.item.iSelectedImage = getIconImageIndex(kElementIcon);
+}
 
 // The diagnostic layer above an object (starting at its parent); null when none.
 ODBObject* layerAbove(ODBObject* o) {
@@ -355,6 +364,7 @@ void SelectReferenceDlg::FillFolder(InsertTreeItemInfo* folder, HTREEITEM item) 
     for (const ODBObjectPtr& o : folder->objects) {
         if (!o) continue;
         makeTreeInsertItem(record, o, reinterpret_cast<LPARAM>(o.get()), item);
+        candidateImage(record);
         const CString text = candidateText(o.get(), container);
         record.item.pszText = const_cast<LPTSTR>(text.GetString());
         HTREEITEM inserted = m_tree.InsertItem(&record);
@@ -364,6 +374,7 @@ void SelectReferenceDlg::FillFolder(InsertTreeItemInfo* folder, HTREEITEM item) 
         const SelectTreeItem& entry = folder->textItems[i];
         if (!entry.object) continue;
         makeTreeInsertItem(record, entry.object, reinterpret_cast<LPARAM>(entry.object.get()), item);
+        candidateImage(record);
         CString text(entry.object->getShortName());
         if (!entry.text.IsEmpty()) text.Format(u"%s[%s]", CString(entry.object->getShortName()).GetString(), entry.text.GetString());
         record.item.pszText = const_cast<LPTSTR>(text.GetString());

@@ -6,9 +6,13 @@
 
 #include <stdexcept>
 
+#include <QApplication>
+#include <QTest>
+
 #include "appconfig/settings.h"
 #include "dialogs/services/InterpretationTest.h"
 #include "dialogs/services/SelectTestPdu.h"
+#include "dialogs/services/resources/resource.h"
 #include "hub/OutputView.h"
 #include "platform/lorvane/JqvByteField.h"
 #include "platform/orvadb/interpret.h"
@@ -468,6 +472,69 @@ TEST_F(Interpretation, TheWindowShowsItsIconAndHelpAndHandsCtrlTabToTheMainWindo
   kelmot::test::pressKey(&window->responseList(), Qt::Key_Tab, Qt::ControlModifier);
   app_->m_pMainWnd = savedMain;
   EXPECT_EQ(main.tabs, 1);
+  frame()->closeInterpretationTest();
+}
+
+// The author clicks into a list or tabs to it, types, and clicks "&Interpret": the bytes land in
+// the list clicked, and the results come to the front in their own tab, the clean-output option
+// clearing that tab alone.
+TEST_F(Interpretation, FocusFollowsTheClickAndTabAndTheResultsShow) {
+  manager->setCurrentDiagLayer(OmxDiagLayerPtr(ecu.object()));
+  manager->selectElement(service(u"Read").get(), false);
+  frame()->showInterpretationTest();
+  CSelectTestPdu* window = frame()->interpretationTestWindow();
+  ASSERT_NE(window, nullptr);
+  kelmot::test::showActive(window);
+  kelmot::test::pump();
+  CComboBox &request = window->requestList(), &response = window->responseList();
+  request.SetWindowText(u"");
+  response.SetWindowText(u"");
+  auto focusIn = [](CComboBox& list) {
+    CWnd* focus = CWnd::GetFocus();
+    return focus && (focus == &list || focus->GetParent() == &list);
+  };
+  auto clickInto = [](CWnd& control) {
+    CRect r;
+    control.GetClientRect(&r);
+    kelmot::test::systemClick(&control, 8, r.Height() / 2);
+    kelmot::test::pump();
+  };
+  auto text = [](CWnd& control) {
+    CString t;
+    control.GetWindowText(t);
+    return t.ToUtf8();
+  };
+
+  // Keys go where the focus is, as the author's do.
+  auto typeHere = [](const char* keys) {
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(keys));
+  };
+  clickInto(request);
+  ASSERT_TRUE(focusIn(request));
+  typeHere("22 F1 90");
+  clickInto(response);
+  EXPECT_TRUE(focusIn(response)) << "the click moves the caret";
+  typeHere("62 F1 90 C8");
+  EXPECT_EQ(text(request), "22 F1 90");
+  EXPECT_EQ(text(response), "62 F1 90 C8");
+  clickInto(request);
+  kelmot::test::pressKey(&request, Qt::Key_Tab);
+  kelmot::test::pump();
+  EXPECT_TRUE(focusIn(response)) << "Tab moves the caret";
+
+  out->addLine(u"kept", kOutputInfo);
+  out->flush();
+  const int infoLines = out->getLineCount(kOutputInfo);
+  ASSERT_GT(infoLines, 0);
+  out->selectChannel(kOutputInfo);
+  window->CheckDlgButton(IDC_TEST_CLEAN_OUTPUT, BST_CHECKED);
+  clickInto(*window->GetDlgItem(IDC_TEST_INTERPRET));
+  EXPECT_EQ(out->getCurrentChannel(), kOutputInterpretation) << "the results come to the front";
+  const std::vector<std::string> lines = texts();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Results of Response PR_Read");
+  EXPECT_EQ(out->getLineCount(kOutputInfo), infoLines) << "the Info tab is not cleared";
   frame()->closeInterpretationTest();
 }
 

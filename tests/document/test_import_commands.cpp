@@ -5,6 +5,7 @@
 #include "appconfig/settings.h"
 #include "docio_support.h"
 #include "platform/bramkit/Unzipper.h"
+#include "platform/pavlet/jqvprofile.h"
 
 using namespace docio;
 
@@ -65,6 +66,46 @@ TEST_F(Import, ImportAsamOfTwoRealFiles) {
     // One end message, for an import.
     EXPECT_EQ(frame->finished, std::vector<WPARAM>{1});
     EXPECT_EQ(root()->getComparamSubsetsCount(), 2u);
+}
+
+// The file dialog's request, answered with a choice of files.
+struct RecordingPrompter : CPrompter {
+    AfxPromptRequest seen;
+    std::vector<CString> choose;
+    void Prompt(const AfxPromptRequest& request, AfxPromptAnswer& answer) override {
+        seen = request;
+        answer.result = choose.empty() ? IDCANCEL : IDOK;
+        answer.paths = choose;
+    }
+};
+
+// Import ASAM of an ODX-E after a check of the database: the dialog opens beside the database,
+// the channel names each file read and ends with an end line, and the title shows the database
+// changed, although the ECU configuration leaves the checked state as it was.
+TEST_F(Import, ImportAsamStartsBesideTheDatabaseNamesItsFilesAndMarksTheTitle) {
+    SKIP_WITHOUT_TESTDATA();
+    open();
+    JqvWriteProfileString(u"Preferences", u"LastOdxImportPath", u"");
+    ASSERT_NE(doc->GetTitle().Right(2), CString(u" *"));
+    doc->m_databaseChecked = true;   // as the check of the database leaves it
+    const fs::path ecuConfig = realData("odxtools/from-tests/ecu_config.odx-e");
+    RecordingPrompter prompter;
+    prompter.choose = {cs(ecuConfig)};
+    AfxSetPrompter(&prompter);
+    AfxSetPromptMode(AfxPromptMode::Normal);
+    doc->OnImportAsam();
+    AfxSetPromptMode(AfxPromptMode::Script);
+    AfxSetPrompter(nullptr);
+    EXPECT_EQ(prompter.seen.kind, AfxPromptKind::FileOpen);
+    EXPECT_EQ(fs::path(prompter.seen.initialDir.ToUtf8()), dbPath.parent_path());
+    EXPECT_EQ(doc->m_importResult, 0);
+    const std::vector<std::string> l = lines(kOutputImport);
+    ASSERT_GE(l.size(), 3u) << ::testing::PrintToString(l);
+    EXPECT_EQ(l.front(), "Import of ASAM MCD-2D (ODX) data!");
+    EXPECT_EQ(l[1], "Reading " + ecuConfig.string());
+    EXPECT_EQ(l.back(), "***** IMPORT FINISHED *****");
+    EXPECT_GT(root()->getEcuConfigsCount(), 0u);
+    EXPECT_EQ(doc->GetTitle().Right(2), CString(u" *"));
 }
 
 TEST_F(Import, EachImportMessageIsOneLineOfTheImportChannel) {

@@ -90,14 +90,17 @@ TEST_F(FrameCommands, FindWritesTheChannelForTheChosenScopeAndNothingWithoutATex
     EXPECT_EQ(findLines(), (std::vector<std::string>{docPath, "Searching for \"enginespeed\"",
                                                      "Found in \"ShortName\" of " + servicePath, "Finished."}));
     EXPECT_EQ(output()->getCurrentChannel(), kOutputFind);
-    // Not the whole database and no current location: only the fixed lines.
+    // Not the whole database and no current location: the lines say why nothing was searched.
     manager->setCurrentLocation(nullptr);
     {
         PromptScript script;
         scriptFind(script, u"enginespeed", false);
         command(f, ID_EDIT_FIND);
     }
-    EXPECT_EQ(findLines(), (std::vector<std::string>{docPath, "Searching for \"enginespeed\"", "Finished."}));
+    EXPECT_EQ(findLines(), (std::vector<std::string>{docPath, "Searching for \"enginespeed\"",
+                                                     "Nothing was searched: select an ODX category or a diagnostic "
+                                                     "layer, or tick \"Search whole database\".",
+                                                     "Finished."}));
     // The current layer is the scope when there is no current container.
     manager->setCurrentDiagLayer(OmxDiagLayerPtr(variant.object()));
     {
@@ -227,6 +230,29 @@ TEST_F(FrameCommands, PdxWizardCancelledLeavesNoCatalogAndUndoesAnEdit) {
     }
     EXPECT_EQ(catalog->getAblocksCount(), 2u);
     EXPECT_EQ(selectedLocation(), catalog.object());
+}
+
+// The wizard's new catalog is offered under the next "PDXCatalog_" number, as the catalog of all
+// data is named.
+TEST_F(FrameCommands, PdxWizardOffersTheNextNumberedCatalogName) {
+    CExpertViewFrame* f = evFrame();
+    command(f, ID_CREATE_PDX_OF_ALL_DATA);
+    ASSERT_EQ(root()->getCatalogsCount(), 1u);
+    EXPECT_EQ(u8(root()->getCatalogs(0)->getShortName()), "PDXCatalog_1");
+    std::string offered;
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_PDX_WIZARD, [&offered](CDialog& d) {
+            CString name;
+            d.GetDlgItemText(IDC_PELLACOR_SHORTNAME, name);
+            offered = u8(name);
+            return static_cast<int>(ID_WIZFINISH);
+        });
+        command(f, ID_NEW_PDX_WITH_WIZARD);
+    }
+    EXPECT_EQ(offered, "PDXCatalog_2");
+    ASSERT_EQ(root()->getCatalogsCount(), 2u);
+    EXPECT_EQ(u8(root()->getCatalogs(1)->getShortName()), "PDXCatalog_2");
 }
 
 TEST_F(FrameCommands, CatalogCommandsNeedACurrentCatalogOutsideBrowserMode) {

@@ -129,13 +129,14 @@ TEST_F(Search, FindWritesItsLinesToTheFindChannel) {
     EXPECT_EQ(shown, (std::vector<std::string>{"/data/db.qyd", "Searching for \"r26\"",
                                                 "Found in \"Revision\" of " + path(m.code.object()), "Finished."}));
     EXPECT_EQ(view.getCurrentChannel(), kOutputFind);
-    // No element: the three fixed lines; no text: nothing at all.
+    // No element: the fixed lines and why nothing was searched; no text: nothing at all.
     runFind(&view, u"/data/db.qyd", ODBObjectPtr(), u"r26", false, false);
     view.flush();
-    EXPECT_EQ(view.getLineCount(kOutputFind), 3);
+    EXPECT_EQ(view.getLineCount(kOutputFind), 4);
+    EXPECT_EQ(utf8(view.getLineText(kOutputFind, 2)).rfind("Nothing was searched: ", 0), 0u);
     runFind(&view, u"/data/db.qyd", ODBObjectPtr(m.code.object()), u"", false, false);
     view.flush();
-    EXPECT_EQ(view.getLineCount(kOutputFind), 3);
+    EXPECT_EQ(view.getLineCount(kOutputFind), 4);
 }
 
 TEST(FindScope, WholeDatabaseThenContainerThenLayer) {

@@ -1,5 +1,9 @@
 #include "refselect_fixture.h"
 
+#include <functional>
+
+#include "navigators/ElementImages.h"
+
 namespace rstest {
 
 OmxDiagLayerContainerPtr LayerDb::container(const char16_t* name) {
@@ -97,6 +101,21 @@ void lines(CTreeCtrl& tree, HTREEITEM item, int depth, std::string& out) {
 std::string treeLines(CTreeCtrl& tree) {
     std::string out;
     lines(tree, tree.GetRootItem(), 0, out);
+    return out;
+}
+
+std::string candidatesShownAsFolders(CTreeCtrl& tree) {
+    std::string out;
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
+        for (; item; item = tree.GetNextSiblingItem(item)) {
+            int image = -1, selected = -1;
+            if (tree.GetItemData(item) && tree.GetItemImage(item, image, selected) &&
+                (image == getIconImageIndex(100) || image == getIconImageIndex(101)))
+                out += u8(tree.GetItemText(item)) + "\n";
+            walk(openedChild(tree, item));
+        }
+    };
+    walk(tree.GetRootItem());
     return out;
 }
 

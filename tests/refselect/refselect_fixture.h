@@ -57,6 +57,8 @@ namespace rstest {
 
 // The tree as lines "depth*2 blanks + text", depth first in the tree's order.
 std::string treeLines(CTreeCtrl& tree);
+// The texts of the items that show a candidate with a folder's image, one a line.
+std::string candidatesShownAsFolders(CTreeCtrl& tree);
 // The item reached through the texts joined by "/" from the root ("" for none).
 HTREEITEM findItem(CTreeCtrl& tree, const std::string& path);
 // Selects the item as a click does; false when there is none.

@@ -75,6 +75,7 @@ void SelectionDb::expect(kelmot::test::PromptScript& script, Opened& shown, cons
         SelectReferenceDlg& dlg = asSelect(d);
         shown.opened = true;
         shown.tree = treeLines(dlg.tree());
+        shown.candidatesAsFolders = candidatesShownAsFolders(dlg.tree());
         CString t;
         d.GetWindowText(t);
         shown.title = u8(t);

@@ -17,6 +17,7 @@ namespace rstest {
 struct Opened {
     bool opened = false;
     std::string tree, title, text, chosen;
+    std::string candidatesAsFolders;   // candidatesShownAsFolders
     int mode = 0, kind = 0;
     ODBObject* chosenObject = nullptr;  // for identity only
 };

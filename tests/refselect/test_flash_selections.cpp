@@ -155,6 +155,7 @@ TEST_F(SelectionDb, DataRecordOfTheCurrentConfigRecord) {
         CString text = k.text;
         ASSERT_TRUE(selectDataRecord(ODBObjectPtr(record), target, text, &manager));
         EXPECT_EQ(shown.tree, k.tree);
+        EXPECT_EQ(shown.candidatesAsFolders, "") << "records show an icon of their own";
         EXPECT_EQ(shown.title, k.tree.empty() ? "Select a DataRecord  -> No objects available ! " : "Select a DataRecord");
         EXPECT_EQ(shown.mode, 32);
         if (k.firstChosen) {

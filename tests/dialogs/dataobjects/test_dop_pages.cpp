@@ -3,6 +3,8 @@
 // that writes nothing, the DTCS made at the first New, and the constraint panel's rebuild.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "dataobject_fixture.h"
 #include "dialogs/dataobjects/DataObjectDialog.h"
 #include "dialogs/dataobjects/DtcDopDialog.h"
@@ -787,4 +789,46 @@ TEST_F(DopPages, PhysicalTypeFollowsTheCompuMethod) {
         EXPECT_EQ(static_cast<int>(dop->getPhysicalType()->getBaseDataType()), c.expected);
         manager.selectElement(nullptr, true);
     }
+}
+
+// The DTC list's Import CSV...: the imported DTCs, new ones among them, take their places in the
+// list's order, as a list filled afresh would show them.
+TEST_F(DopPages, TheDtcListKeepsItsOrderAfterACsvImport) {
+    OmxDtcDopPtr dtcDop = makeDtcDop(u"DD", eOmxCompuCategory_Identical);
+    OmxDtcsPtr dtcs = dtcDop->getOrCreateDtcs();
+    for (const char16_t* name : {u"D1", u"D3"}) dtcs->appendDtcs()->setShortName(name);
+    dtcs->getDtcs(0)->setOdxId(u"DTC_D1");
+    db()->commit(true);
+    auto* page = show<CDtcDopDialog>(dtcDop.object(), base.object());
+    ASSERT_TRUE(page);
+    CDtcsDialog* panel = page->dtcsPanel();
+    ASSERT_TRUE(panel);
+    CEditListControl& list = panel->m_dtcList;
+    auto column = [&](int c) {
+        std::vector<std::string> texts;
+        for (int r = 0; r < list.GetItemCount(); ++r) texts.push_back(u8(list.GetItemText(r, c)));
+        return texts;
+    };
+    const int sorted = list.getSortColumn();
+    const bool ascending = list.getColumnData(sorted)->ascending;
+    auto inOrder = [&](const std::vector<std::string>& texts) {
+        return ascending ? std::is_sorted(texts.begin(), texts.end()) : std::is_sorted(texts.rbegin(), texts.rend());
+    };
+    ASSERT_TRUE(inOrder(column(sorted))) << "the list starts in its order";
+
+    const std::filesystem::path csv = std::filesystem::temp_directory_path() / "kelmot_dtc_import_order.csv";
+    {
+        std::ofstream out(csv, std::ios::binary);
+        out << "ID;OID;SHORT-NAME;TROUBLE-CODE;DISPLAY-TROUBLE-CODE;TEXT;TEXT-TI;LEVEL\r\n"
+               "NEW_2;;D2;2;\"\";\"\";\"\";1\r\nNEW_0;;D0;0;\"\";\"\";\"\";1\r\nDTC_D1;;D4;4;\"\";\"\";\"\";1\r\n";
+    }
+    {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileOpen, {CString::FromUtf8(csv.string())});
+        list.SendMessage(WM_COMMAND, ID_LIST_IMPORT_CSV);
+    }
+    std::filesystem::remove(csv);
+    ASSERT_EQ(list.GetItemCount(), 4);
+    const std::vector<std::string> after = column(sorted);
+    EXPECT_TRUE(inOrder(after)) << ::testing::PrintToString(after);
 }

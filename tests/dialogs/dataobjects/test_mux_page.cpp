@@ -2,7 +2,12 @@
 // default case, and navigation to a case.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QTest>
+#include <QWindow>
+
 #include "dataobject_fixture.h"
+#include "editors/reference/RefSelection.h"
 #include "dialogs/dataobjects/MuxDialog.h"
 #include "dialogs/dataobjects/resources/mux_resource.h"
 #include "panels/SnLnDescSubDlg.h"
@@ -243,4 +248,61 @@ TEST_F(MuxPage, PathSelectsCaseOrDefaultCase) {
     EXPECT_FALSE(page->m_cases.getColumnData(2)->hidden);
     EXPECT_FALSE(page->m_defaultCase.getColumnData(2)->hidden);
     kelmot::test::captureWindow(page, "mux_page.png");
+}
+
+// A cell as the author reaches it: clicks through the window system on the cell of that
+// caption in the first row, and keys to what then has the focus.
+TEST_F(MuxPage, ACellTakesTypingAfterOneClickAndAReferenceCellOpensItsSelectionOnADoubleClick) {
+    OmxMuxPtr mux = makeMux(nullptr, {u"1"});
+    auto* page = show<CMuxDialog>(mux.object(), base.object());
+    ASSERT_TRUE(page);
+    kelmot::test::showActive(page->GetParent() ? page->GetParent() : page);
+    std::vector<std::string> entries;
+    auto saved = std::exchange(refSelection().editReference,
+                               [&](const char16_t* entry, ODBObject*, ODBReference*, DbManager*, const char16_t*) {
+                                   entries.push_back(u8(CString(entry)));
+                                   return false;
+                               });
+    CEditListControl& list = page->m_cases;
+    auto cellPoint = [&](const char* caption) {
+        for (int c = 0; c < list.GetHeaderCtrl()->GetItemCount(); ++c)
+            if (u8(list.getColumnData(c)->caption) == caption) {
+                CRect row, item;
+                list.GetItemRect(0, &row, LVIR_BOUNDS);
+                list.GetHeaderCtrl()->GetItemRect(c, &item);
+                QWindow* window = list.GetQWidget()->window()->windowHandle();
+                return std::make_pair(window, window->mapFromGlobal(list.GetQWidget()->mapToGlobal(
+                                                  QPoint(item.left + 10 - list.GetScrollPos(SB_HORZ), row.top + 5))));
+            }
+        ADD_FAILURE() << "no column " << caption;
+        return std::make_pair(static_cast<QWindow*>(nullptr), QPoint());
+    };
+    auto typeHere = [](const char* text) {
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(text));
+    };
+
+    auto [window, longName] = cellPoint("LongName");
+    ASSERT_TRUE(window);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, longName);
+    kelmot::test::pump();
+    ASSERT_TRUE(list.isEditing());
+    typeHere("Engine");
+    CString typed;
+    list.getColumnData(list.getCurrentColumn())->editor->GetWindowText(typed);
+    EXPECT_EQ(u8(typed), "Engine") << "the typing reaches the cell's editor";
+    list.endEdit(true);
+
+    const QPoint structureRef = cellPoint("Structure-Ref").second;
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, structureRef);
+    kelmot::test::pump();
+    EXPECT_EQ(entries, std::vector<std::string>{"editStructureRef"}) << "one double-click opens the selection";
+    entries.clear();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, longName);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, structureRef);
+    kelmot::test::pump();
+    EXPECT_TRUE(entries.empty()) << "a click makes the cell current";
+    typeHere("S");
+    EXPECT_EQ(entries, std::vector<std::string>{"editStructureRef"}) << "a typed key opens the selection";
+    refSelection().editReference = saved;
 }

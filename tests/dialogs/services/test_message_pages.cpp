@@ -175,6 +175,29 @@ TEST_F(MessagePages, MovesAtTheEndsAndNewAndDeleteOnTheGrid) {
     EXPECT_FALSE(page->selectSubElementByPath(u"<Request::RQ>"));
 }
 
+// New on the grid names the parameter as new elements are named, numbered past the ones there.
+TEST_F(MessagePages, NewParametersGetNumberedDefaultNames) {
+    OmxPosResponsePtr response = base->appendPosResponses();
+    response->setShortName(u"PR");
+    db()->commit(true);
+    struct Case {
+        ODBObject* message;
+        const char* names;
+    };
+    const Case cases[] = {{request.object(), "ABCParam_4Param_5"}, {response.object(), "Param_1Param_2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(u8(CString(c.message->getShortName())));
+        CMessagePage* page = c.message == request.object() ? static_cast<CMessagePage*>(show<CRequestDialog>(c.message, base.object()))
+                                                           : show<CResponseDialog>(c.message, base.object());
+        ASSERT_TRUE(page);
+        for (int i = 0; i < 2; ++i) {
+            page->grid().SetFocus();
+            manager.notifyNewCommand();
+        }
+        EXPECT_EQ(names(c.message), c.names);
+    }
+}
+
 // Parameters put into the message from elsewhere (a paste, a macro) are of a concrete kind, not of
 // the grid's row class: each gets its row at once; one put into another message gets none.
 TEST_F(MessagePages, ParametersOfEveryKindInsertedElsewhereGetTheirRow) {

@@ -371,11 +371,9 @@ TEST_F(Undo, LargeStepIsUndoneWhole) {
     db->commit(true);
     for (int i = 0; i < 10000; ++i) add(req.get(), kParam);
     db->commit(true);
-    auto t0 = std::chrono::steady_clock::now();
+    // Its time is a figure of bench/orvadb.
     db->undo();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(getItemCount(req.get(), holderOf(req.get(), kParam)), 0u);
-    RecordProperty("undo_10000_ms", static_cast<int>(ms));
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <unistd.h>
 
 #include "platform/quorvex/ProjectWindow.h"
+#include "tests/support/testdata.h"
 
 namespace {
 
@@ -130,6 +132,63 @@ TEST_F(ProjectTool, ClosedWithoutAChoiceKelmotComesBackWithoutAProject) {
         w.close();
     }
     EXPECT_EQ(kelmotArguments(), QStringList{});
+}
+
+// A taken name does not end the rename: the message, then the dialog again with the name typed,
+// to be corrected.
+TEST_F(ProjectTool, ARefusedNameIsOfferedAgainToBeCorrected) {
+    std::string error;
+    ASSERT_TRUE(store().make("Engine", error)) << error;
+    ASSERT_TRUE(store().make("Gearbox", error)) << error;
+    quorvex::ProjectWindow w(store(), quorvex::Launch{});
+    QStringList answers{"Gearbox", "Gearbox 2"}, offered, errors;
+    w.askName = [&](const QString&, const QString&, const QString& text, bool* ok) {
+        offered << text;
+        *ok = !answers.isEmpty();
+        return *ok ? answers.takeFirst() : QString();
+    };
+    w.showError = [&](const QString& m) { errors << m; };
+    w.select("Engine");
+    w.renameProject();
+    EXPECT_EQ(offered, (QStringList{"Engine", "Gearbox"}));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().contains("already in use")) << errors.front().toStdString();
+    EXPECT_EQ(listed(w), (QStringList{"Gearbox", "Gearbox 2"}));
+    EXPECT_EQ(w.current(), "Gearbox 2");
+
+    // Cancelled after a refusal, nothing changes.
+    answers = {"Gearbox"};
+    offered.clear();
+    w.renameProject();
+    EXPECT_EQ(offered, (QStringList{"Gearbox 2", "Gearbox"}));
+    EXPECT_EQ(listed(w), (QStringList{"Gearbox", "Gearbox 2"}));
+}
+
+// At the default size every button shows its text with room at both ends.
+TEST_F(ProjectTool, TheButtonsShowTheirTextsWhole) {
+    quorvex::ProjectWindow w(store(), startPageLaunch());
+    w.show();
+    QApplication::processEvents();
+    for (QPushButton* b : w.findChildren<QPushButton*>()) {
+        const QFontMetrics fm = b->fontMetrics();
+        const int text = fm.horizontalAdvance(b->text().remove(u'&'));
+        EXPECT_GE(b->width(), text + 2 * fm.averageCharWidth()) << b->text().toStdString();
+        EXPECT_TRUE(w.rect().contains(QRect(b->mapTo(&w, QPoint()), b->size()))) << b->text().toStdString();
+    }
+}
+
+// Asked for, the usage goes to the standard output with status 0, and no window opens.
+TEST(QuorvexProgram, HelpPrintsTheUsageAndEnds) {
+    for (const char* ask : {"--help", "-h", "/?"}) {
+        QProcess tool;
+        tool.start(QString::fromStdString((kelmot::test::binaryDir() / "bin" / "Quorvex").string()),
+                   {"/Project", QString::fromUtf8(ask)});
+        ASSERT_TRUE(tool.waitForFinished(10000)) << ask;
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << ask;
+        EXPECT_EQ(tool.exitCode(), 0) << ask;
+        EXPECT_TRUE(tool.readAllStandardOutput().startsWith("Usage: Quorvex")) << ask;
+        EXPECT_EQ(tool.readAllStandardError(), "") << ask;
+    }
 }
 
 }  // namespace

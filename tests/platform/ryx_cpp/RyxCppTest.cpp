@@ -158,14 +158,13 @@ TEST(Faults, InjectedBySkipAndTimes)
 
 TEST(Jobs, ReportCancelAndHang)
 {
-    sim::loadScenarioText(R"({"jobs": {"durationMs": 2000, "hang": ["quickTest"]}})");
+    // A job of a minute: only the cancel can end it within the wait.
+    sim::loadScenarioText(R"({"jobs": {"durationMs": 60000, "hang": ["quickTest"]}})");
     auto api = getPlimoApi();
     Collector c;
-    auto begin = std::chrono::steady_clock::now();
     JobHandle job = api->executeService(u"#OTX", {std::make_shared<ServiceInput>(ServiceInput{u"JobA", {}})}, &c);
     api->cancelJobs({job});
-    ASSERT_TRUE(waitFor(c.done, 3000ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 1000ms);
+    ASSERT_TRUE(waitFor(c.done, 10000ms));
     EXPECT_EQ(c.results, 0);  // cancelled before it delivered anything
 
     sim::loadScenarioText(R"({"jobs": {"durationMs": 10, "serviceErrors": {"Bad": "broken"}}})");

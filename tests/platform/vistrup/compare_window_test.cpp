@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 
 #include "platform/vistrup/CompareWindow.h"
@@ -13,6 +14,14 @@ using Row = vistrup::CompareWindow::Row;
 
 QStringList linesOf(const QPlainTextEdit* view) { return view->toPlainText().split(QLatin1Char('\n')); }
 
+// The test program's main makes no application: the first test that needs one makes it.
+std::unique_ptr<QApplication> applicationIfNone() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name};
+    return QApplication::instance() ? nullptr : std::make_unique<QApplication>(argc, argv);
+}
+
 // The rows of a view that carry a mark.
 std::vector<int> markedRows(const QPlainTextEdit* view) {
     std::vector<int> rows;
@@ -21,11 +30,7 @@ std::vector<int> markedRows(const QPlainTextEdit* view) {
 }
 
 TEST(CompareWindow, SidesStandLineBesideLineWithTheirDifferencesMarkedAndScrollTogether) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name};
-    std::unique_ptr<QApplication> app;
-    if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+    const std::unique_ptr<QApplication> app = applicationIfNone();
     std::string left = "<A>\n  <SHORT-NAME>HardReset</SHORT-NAME>\n  <GONE/>\n</A>\n", right = "<A>\n  <SHORT-NAME>SoftReset</SHORT-NAME>\n</A>\n";
     for (int i = 0; i < 300; ++i) left += "<X>" + std::to_string(i) + "</X>\n", right += "<X>" + std::to_string(i) + "</X>\n";
     right += "<NEW/>\n";
@@ -64,6 +69,53 @@ TEST(CompareWindow, SidesStandLineBesideLineWithTheirDifferencesMarkedAndScrollT
     EXPECT_EQ(same.differenceCount(), 0);
     EXPECT_EQ(same.summary(), "The two are equal.");
     EXPECT_TRUE(markedRows(same.leftView()).empty());
+}
+
+// F8 and Shift+F8 where the caret is, or the toolbar, walk the differences; Escape closes.
+TEST(CompareWindow, KeysAndButtonsWalkTheDifferencesAndEscapeCloses) {
+    const std::unique_ptr<QApplication> app = applicationIfNone();
+    std::string left, right;
+    for (int i = 0; i < 200; ++i) {
+        left += "<X>" + std::to_string(i) + "</X>\n";
+        right += (i == 10 || i == 100 || i == 101 || i == 190 ? "<Y>" : "<X>") + std::to_string(i) + "</X>\n";
+    }
+    vistrup::CompareWindow window({"l", left}, {"r", right});
+    window.resize(800, 300);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_EQ(window.differenceCount(), 3);
+    window.rightView()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(window.currentDifference(), -1);
+    EXPECT_FALSE(window.previousAction()->isEnabled());
+
+    auto caretRows = [&] {
+        return std::make_pair(window.leftView()->textCursor().blockNumber(), window.rightView()->textCursor().blockNumber());
+    };
+    const int startRows[] = {10, 100, 190};
+    for (int step = 0; step < 3; ++step) {
+        QTest::keyClick(window.rightView(), Qt::Key_F8);
+        EXPECT_EQ(window.currentDifference(), step);
+        EXPECT_EQ(caretRows(), std::make_pair(startRows[step], startRows[step]));
+    }
+    EXPECT_FALSE(window.nextAction()->isEnabled());
+    QTest::keyClick(window.rightView(), Qt::Key_F8);   // past the last it stays
+    EXPECT_EQ(window.currentDifference(), 2);
+    // The shown row is in view on both sides.
+    const QRect caret = window.leftView()->cursorRect();
+    EXPECT_TRUE(window.leftView()->viewport()->rect().contains(caret.center()));
+    EXPECT_EQ(window.rightView()->verticalScrollBar()->value(), window.leftView()->verticalScrollBar()->value());
+    QTest::keyClick(window.leftView(), Qt::Key_F8, Qt::ShiftModifier);
+    EXPECT_EQ(window.currentDifference(), 1);
+    window.previousAction()->trigger();
+    EXPECT_EQ(window.currentDifference(), 0);
+    EXPECT_EQ(caretRows(), std::make_pair(10, 10));
+    EXPECT_FALSE(window.previousAction()->isEnabled());
+    window.nextAction()->trigger();
+    EXPECT_EQ(window.currentDifference(), 1);
+
+    QTest::keyClick(window.leftView(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace

@@ -17,12 +17,13 @@ struct ToolRun {
 };
 
 // The tool's temporary folder is `temp`, so that a test can see what it leaves there.
-ToolRun runVistrup(const QStringList& args, const QString& temp) {
+ToolRun runVistrup(const QStringList& args, const QString& temp, bool text = true) {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), temp);
     tool.setProcessEnvironment(environment);
-    tool.start(QString::fromStdString((kelmot::test::binaryDir() / "bin" / "Vistrup").string()), QStringList("--text") + args);
+    tool.start(QString::fromStdString((kelmot::test::binaryDir() / "bin" / "Vistrup").string()),
+                (text ? QStringList("--text") : QStringList()) + args);
     ToolRun run;
     if (!tool.waitForFinished(60000)) return run;
     run.status = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
@@ -36,7 +37,7 @@ protected:
     QTemporaryDir dir;
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
     void SetUp() override { QDir().mkpath(path("tmp")); }
-    ToolRun runVistrup(const QStringList& args) const { return ::runVistrup(args, path("tmp")); }
+    ToolRun runVistrup(const QStringList& args, bool text = true) const { return ::runVistrup(args, path("tmp"), text); }
 
     // A database with one container of one base variant holding the named services.
     static void makeDatabase(const QString& file, const std::vector<std::u16string>& services, const char16_t* variant = u"Engine") {
@@ -129,6 +130,19 @@ TEST_F(VistrupText, WrongInputEndsWithStatusTwoAndAClearMessage) {
         EXPECT_EQ(run.status, 2) << c.what;
         EXPECT_EQ(run.out, "") << c.what;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+    }
+}
+
+// Asked for, the usage goes to the standard output with status 0, with or without the window.
+TEST_F(VistrupText, HelpPrintsTheUsageAndEnds) {
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{"/?"}, QStringList{"-h", "/c", "a.qyd", "b.qyd"}}) {
+        for (bool text : {false, true}) {
+            const ToolRun run = runVistrup(args, text);
+            EXPECT_EQ(run.status, 0) << args.join(' ').toStdString() << " text " << text << ": " << run.err;
+            EXPECT_EQ(run.out.rfind("Usage: Vistrup", 0), 0u) << run.out;
+            EXPECT_NE(run.out.find("/d DB.qyd PATH1 PATH2"), std::string::npos) << run.out;
+            EXPECT_EQ(run.err, "");
+        }
     }
 }
 
