@@ -64,7 +64,8 @@ public:
     OdbEventCallback* getEventCallback() const;
     void postMessage(int kind, const MString& text);
 
-    // Close (writing first when save is set and the database can be written). Objects still held
+    // Close (writing first when save is set, the database can be written and holds a change or a
+    // stamp of the root since the last write). Objects still held
     // by handles stay valid but belong to no database afterwards.
     bool close(bool save);
     // Close without saving (when still open) and free the database.

@@ -24,12 +24,12 @@ struct Export : DocIo {
     // and a flash spec.
     void openThree(const char16_t* secondFile = u"Second.odx-d") {
         open([secondFile](ODB*, OmxKelmotDbPtr root) {
-            root->setConsistencyState(0);
             root->getDiagLayerContainers(0).object()->setShortName(u"First");
             OmxDiagLayerContainerPtr second = root->appendDiagLayerContainers();
             second->setShortName(u"Two");
             setFileName(second.object(), secondFile);
             root->appendFlashs()->setShortName(u"Flash");
+            root->setConsistencyState(0);
         });
         fs::create_directories(out());
     }
@@ -210,6 +210,7 @@ TEST_F(Export, ExportAsamOntoAReadOnlyFileAndIntoADirectory) {
     importDirect({realData("eclipse-opensovd-classic-diagnostic-adapter/ISO_13400_2.odx-cs")});
     OmxComparamSubsetPtr subset = root()->getComparamSubsets(0);
     setFileName(subset.object(), u"");
+    root()->setConsistencyState(0);
     doc->getDbManager()->setCurrentComparamSubset(subset);
     const std::string name = orvadb::toUtf8(subset.object()->getShortName());
     const fs::path target = file((name + ".odx-cs").c_str());
@@ -268,6 +269,7 @@ TEST_F(Export, ExportPdxGates) {
     }
     root()->appendCatalogs()->setShortName(u"Demo");
     db()->commit(true);
+    root()->setConsistencyState(0);
     {
         PromptScript script;
         script.messageBox(u"No valid PDX catalog selected!\n\nPlease select a PDX catalog and try again!");
