@@ -3,6 +3,7 @@
 // that the export asks for a check as for a database never checked.
 #include "tests/app/shell_fixture.h"
 
+#include "appconfig/settings.h"
 #include "document/resources/resource.h"
 
 namespace shelltest {
@@ -80,6 +81,32 @@ TEST_F(ConsistencyState, AnEditAfterACheckMakesTheExportAskForACheck) {
   press(Qt::Key_F7);
   press(Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(pane(), CString(u"Unchecked"));
+}
+
+// A database made with New was never checked: the pane, the automation's Consistency and the
+// export all treat it so.
+TEST_F(ConsistencyState, ANewDatabaseIsUnchecked) {
+  ASSERT_TRUE(start());
+  setForceProject(1);
+  {
+    kelmot::test::PromptScript script;
+    script.dialog(IDD_NEW_DATABASE, [](CDialog& d) {
+      d.SetDlgItemText(IDC_NEW_DATABASE_NAME, u"Fresh");
+      d.SendMessage(WM_COMMAND, IDOK);
+      return IDOK;
+    });
+    frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+  }
+  CMDIChildWnd* child = frame()->MDIGetActive();
+  doc = child ? dynamic_cast<CKelEdiXDoc*>(child->GetActiveDocument()) : nullptr;
+  ASSERT_NE(doc, nullptr);
+  manager = doc->getDbManager();
+  EXPECT_EQ(pane(), CString(u"Unchecked"));
+  EXPECT_EQ(doc->GetConsistency(), -1);
+  kelmot::test::PromptScript script;
+  script.messageBox(u"Currently the database is unchecked!", IDNO);
+  script.messageBox(u"The database is unchecked! Export is not possible!");
+  frame()->SendMessage(WM_COMMAND, ID_EXPORT_DB_ODX);
 }
 
 }  // namespace
