@@ -3,8 +3,6 @@
 // that the export asks for a check as for a database never checked.
 #include "tests/app/shell_fixture.h"
 
-#include "appconfig/settings.h"
-#include "document/resources/resource.h"
 
 namespace shelltest {
 namespace {
@@ -87,16 +85,7 @@ TEST_F(ConsistencyState, AnEditAfterACheckMakesTheExportAskForACheck) {
 // export all treat it so.
 TEST_F(ConsistencyState, ANewDatabaseIsUnchecked) {
   ASSERT_TRUE(start());
-  setForceProject(1);
-  {
-    kelmot::test::PromptScript script;
-    script.dialog(IDD_NEW_DATABASE, [](CDialog& d) {
-      d.SetDlgItemText(IDC_NEW_DATABASE_NAME, u"Fresh");
-      d.SendMessage(WM_COMMAND, IDOK);
-      return IDOK;
-    });
-    frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
-  }
+  newProjectDatabase(u"Fresh");
   CMDIChildWnd* child = frame()->MDIGetActive();
   doc = child ? dynamic_cast<CKelEdiXDoc*>(child->GetActiveDocument()) : nullptr;
   ASSERT_NE(doc, nullptr);

@@ -487,16 +487,7 @@ constexpr const char* kSmallOdx =
 
 TEST_F(UserFolders, NewProjectsGoUnderTheUsersDataFolder) {
   ASSERT_TRUE(start());
-  setForceProject(1);
-  {
-    kelmot::test::PromptScript script;
-    script.dialog(IDD_NEW_DATABASE, [](CDialog& d) {
-      d.SetDlgItemText(IDC_NEW_DATABASE_NAME, u"Brake");
-      d.SendMessage(WM_COMMAND, IDOK);
-      return IDOK;
-    });
-    frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
-  }
+  newProjectDatabase(u"Brake");
   EXPECT_TRUE(QFileInfo::exists(path("data/kelmot/projects/Brake/db/Brake.qyd")));
   ASSERT_EQ(docs().size(), 1u);
   EXPECT_EQ(docs()[0]->GetPathName(), cs(path("data/kelmot/projects/Brake/db/Brake.qyd")));
