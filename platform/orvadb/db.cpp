@@ -231,6 +231,16 @@ bool ODB::write(const char16_t* path) {
     return ok;
 }
 
+bool ODB::writeCopy(const char16_t* path) {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    DbImpl* d = m_impl.get();
+    if (!d->open || !d->root) { d->lastError = u"Database is closed"; return false; }
+    const std::string target = pathUtf8(path);
+    if (target.empty() || target == toUtf8(d->path)) { d->lastError = u"A copy needs a file of its own"; return false; }
+    if (fileInUse(target)) { d->lastError = u"Database is in use"; return false; }
+    return writeAll(d, target);
+}
+
 void ODB::setUndoRecording(bool on) {
     std::lock_guard<std::recursive_mutex> l(m_impl->mu);
     if (!on) commit(true);

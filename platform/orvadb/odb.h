@@ -39,6 +39,9 @@ public:
     // Write the whole model to its own file (path null/empty: only what changed since the last
     // write) or to another path (everything; the database then belongs to that file).
     bool write(const char16_t* path = nullptr);
+    // Writes the whole model as it stands into a new file at path, which the database does not
+    // take: a snapshot for another program. The database keeps its file and its unsaved state.
+    bool writeCopy(const char16_t* path);
     // Groups changes into one step: commit() inside a transaction does not close the step.
     void beginTransaction();
     void endTransaction();
