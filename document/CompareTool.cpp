@@ -2,6 +2,11 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <memory>
+
+#include "appconfig/KelmixPaths.h"
+#include "document/TemporaryPath.h"
 #include "hub/DbManager.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/mfc/afxwin.h"
@@ -25,10 +30,36 @@ bool startCompareTool(const std::vector<std::string>& arguments) {
     return win32::startDetachedProcess(argv);
 }
 
+namespace {
+
+// The snapshots handed to the tool; they go when the program ends, long after the tool read them.
+std::vector<std::unique_ptr<TemporaryPath>>& snapshots() {
+    static std::vector<std::unique_ptr<TemporaryPath>> kept;
+    return kept;
+}
+
+// The file that holds what the author sees: the database's own when it holds everything, else a
+// snapshot of the database as it stands. Empty when none could be written.
+std::string fileToCompare(ODB* db) {
+    const std::string own = u8(CString(db->getFilePath()));
+    std::error_code ec;
+    if (!db->isModified() && !own.empty() && std::filesystem::is_regular_file(own, ec)) return own;
+    // Made by mkdtemp: this process's own.
+    const CString folder = makeTempFolder(u"compare", false);
+    if (folder.IsEmpty()) return {};
+    snapshots().push_back(std::make_unique<TemporaryPath>(folder));
+    const std::string name = own.empty() ? std::string("database.qyd") : std::filesystem::path(own).filename().string();
+    const std::string copy = (std::filesystem::path(u8(folder)) / name).string();
+    return db->writeCopy(CString::FromUtf8(copy).GetString()) ? copy : std::string();
+}
+
+}  // namespace
+
 void compareObjectsExternally(DbManager* manager, const CString& leftPath, const CString& rightPath) {
     ODB* db = manager ? manager->getDatabase() : nullptr;
     if (!db) return;
+    const std::string file = fileToCompare(db);
     // A path text with blanks stays one argument.
-    if (!startCompareTool({"/d", u8(CString(db->getFilePath())), u8(leftPath), u8(rightPath)}))
+    if (file.empty() || !startCompareTool({"/d", file, u8(leftPath), u8(rightPath)}))
         AfxMessageBox(u"Failed to compare the two objects!", MB_OK);
 }

@@ -19,8 +19,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// Clearing: the remove operation, or (Clears false) the setter with false.
-template <class T, class Attr, bool ClearsFalse = false>
+// Clearing: the remove operation, or (Clears false) the setter with false. AbsentMeansTrue: ODX
+// reads the attribute as true where the element leaves it out, and the box shows that meaning
+// without writing it.
+template <class T, class Attr, bool ClearsFalse = false, bool AbsentMeansTrue = false>
 class CCheckBoxT : public CDbCheckBox, public CBoundElement<T> {
 public:
     using CBoundElement<T>::boundObject;
@@ -34,7 +36,7 @@ public:
     }
     void refresh() override {
         guardedShow([&] {
-            if (boundObject) SetCheck(Attr::get(*boundObject) ? BST_CHECKED : BST_UNCHECKED);
+            if (boundObject) SetCheck(meaning(*boundObject) ? BST_CHECKED : BST_UNCHECKED);
         });
     }
     void commit() override {
@@ -55,21 +57,31 @@ public:
 
 protected:
     bool hasElement() const override { return boundObject != nullptr; }
+
+private:
+    static bool meaning(const T& e) {
+        if constexpr (AbsentMeansTrue)
+            if (!Attr::has(e)) return true;
+        return Attr::get(e);
+    }
 };
 
-template <class T> using CIsSupplierCheckBoxV = CCheckBoxT<T, AttrIsSupplier>;
-template <class T> using CIsDevelopmentCheckBoxV = CCheckBoxT<T, AttrIsDevelopment>;
-template <class T> using CIsManufacturingCheckBoxV = CCheckBoxT<T, AttrIsManufacturing>;
-template <class T> using CIsAftersalesCheckBoxV = CCheckBoxT<T, AttrIsAftersales>;
-template <class T> using CIsAftermarketCheckBoxV = CCheckBoxT<T, AttrIsAftermarket>;
-template <class T> using CIsExecutableCheckBoxV = CCheckBoxT<T, AttrIsExecutable>;
+// The flags that ODX makes true when they are absent.
+template <class T, class Attr> using CTrueByDefaultCheckBoxT = CCheckBoxT<T, Attr, false, true>;
+
+template <class T> using CIsSupplierCheckBoxV = CTrueByDefaultCheckBoxT<T, AttrIsSupplier>;
+template <class T> using CIsDevelopmentCheckBoxV = CTrueByDefaultCheckBoxT<T, AttrIsDevelopment>;
+template <class T> using CIsManufacturingCheckBoxV = CTrueByDefaultCheckBoxT<T, AttrIsManufacturing>;
+template <class T> using CIsAftersalesCheckBoxV = CTrueByDefaultCheckBoxT<T, AttrIsAftersales>;
+template <class T> using CIsAftermarketCheckBoxV = CTrueByDefaultCheckBoxT<T, AttrIsAftermarket>;
+template <class T> using CIsExecutableCheckBoxV = CTrueByDefaultCheckBoxT<T, AttrIsExecutable>;
 template <class T> using CIsFinalCheckBoxV = CCheckBoxT<T, AttrIsFinal>;
 template <class T> using CIsMandatoryCheckBoxV = CCheckBoxT<T, AttrIsMandatory>;
 template <class T> using CIsCyclicCheckBoxV = CCheckBoxT<T, AttrIsCyclic>;
 template <class T> using CIsMultipleCheckBoxV = CCheckBoxT<T, AttrIsMultiple>;
 template <class T> using CIsReadBeforeWriteCheckBoxV = CCheckBoxT<T, AttrIsReadBeforeWrite>;
-template <class T> using CIsVisibleCheckBoxV = CCheckBoxT<T, AttrIsVisible>;
-template <class T> using CIsHighlowByteOrderCheckBoxV = CCheckBoxT<T, AttrIsHighlowByteOrder>;
+template <class T> using CIsVisibleCheckBoxV = CTrueByDefaultCheckBoxT<T, AttrIsVisible>;
+template <class T> using CIsHighlowByteOrderCheckBoxV = CTrueByDefaultCheckBoxT<T, AttrIsHighlowByteOrder>;
 template <class T> using CCondensedCheckBoxV = CCheckBoxT<T, AttrCondensed>;
 template <class T> using CAllowMultipleValuesCheckBox = CCheckBoxT<T, AttrAllowMultipleValues>;
 template <class T> using CLateboundDatafileCheckBox = CCheckBoxT<T, AttrLateboundDatafile, true>;

@@ -117,8 +117,6 @@ bool DbManager::closeDatabase(bool silent, bool save) {
         const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return false;
         doSave = answer == IDYES;
-    } else if (save && !m_database->isModified()) {
-        doSave = false;
     }
     broadcast([](DbView* v) { v->onDatabaseClosing(); });
     selectElement(nullptr, false);

@@ -32,6 +32,8 @@ void makeRoot(DbImpl* d) {
     registerObject(d, r, 0);
     r->m_flags |= ODBObject::kAttached;
     d->root = r;
+    // a new database was never checked
+    markUnchecked(d, false);
 }
 
 void teardown(DbImpl* d) {
@@ -76,6 +78,7 @@ void takeBack(DbImpl* d, const Step& s) {
     for (auto it = s.ops.rbegin(); it != s.ops.rend(); ++it) applyOp(d, *it, false);
     d->replaying = false;
     d->modified = true;
+    markUnchecked(d, true);
 }
 
 // Takes back the open step, else the last closed one, and forgets it.
@@ -224,8 +227,18 @@ bool ODB::write(const char16_t* path) {
             d->dirty.clear();
         }
     }
-    if (ok) d->modified = false;
+    if (ok) d->modified = d->stampsUnsaved = false;
     return ok;
+}
+
+bool ODB::writeCopy(const char16_t* path) {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    DbImpl* d = m_impl.get();
+    if (!d->open || !d->root) { d->lastError = u"Database is closed"; return false; }
+    const std::string target = pathUtf8(path);
+    if (target.empty() || target == toUtf8(d->path)) { d->lastError = u"A copy needs a file of its own"; return false; }
+    if (fileInUse(target)) { d->lastError = u"Database is in use"; return false; }
+    return writeAll(d, target);
 }
 
 void ODB::setUndoRecording(bool on) {
@@ -336,6 +349,7 @@ MString ODB::redo() {
     for (const Op& op : s.ops) applyOp(d, op, true);
     d->replaying = false;
     d->modified = true;
+    markUnchecked(d, true);
     uint32_t id = concernedId(s, false);
     d->undo.push_back(std::move(s));
     return decimal(id);
@@ -364,7 +378,7 @@ bool ODB::close(bool save) {
     std::lock_guard<std::recursive_mutex> l(m_impl->mu);
     if (!m_impl->open) return false;
     bool ok = true;
-    if (save && canWrite() && m_impl->modified) ok = write(nullptr);
+    if (save && canWrite() && (m_impl->modified || m_impl->stampsUnsaved)) ok = write(nullptr);
     teardown(m_impl.get());
     return ok;
 }
@@ -390,6 +404,9 @@ ODB* openKelmotDb(const char16_t* path, bool readOnly, bool) {
         delete db;
         return nullptr;
     }
+    // A file stored without a state holds a database that was never checked.
+    DbImpl* d = db->impl();
+    if (d->root && consistencyMember() && !orvadb::hasValue(d->root, consistencyMember())) markUnchecked(d, false);
     g_lastError = 0;
     return db;
 }

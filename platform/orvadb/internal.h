@@ -117,6 +117,7 @@ struct DbImpl {
     uint64_t lastStepSerial = 0;
     bool pendingChanges = false;
     bool modified = false;
+    bool stampsUnsaved = false;   // a root stamp changed since the last write (no modification)
     MString shownElement;   // the property pane's element (decimal id)
     bool replaying = false;
 
@@ -195,6 +196,14 @@ const ODBObject* enclosingCategory(const ODBObject* o);
 DbImpl* liveDb(DbImpl* db, const ODBObject* o);   // null for objects outside the tree
 bool beginChange(DbImpl* db);      // false (and lastError) when the change is refused
 void record(DbImpl* db, Op&& op);
+// The root's own values (consistency state, ODX version stamp, checksum of the jobs archive) say
+// something about the content and are none of it: setting one is no step to undo and leaves the
+// unsaved mark alone; the next write stores it.
+bool isRootStamp(const ODBObject* o, const MemberMeta* m);
+const MemberMeta* consistencyMember();
+// What the last check found no longer holds once the content changed: the state is "unchecked"
+// (-1) again, as of a database never checked. stored: the next write stores it.
+void markUnchecked(DbImpl* db, bool stored);
 void raise(DbImpl* db, int event, ODBObject* o);   // 0 changed 1 deleted 2 moved 3 inserted 4 relabelled
 void applyOp(DbImpl* db, const Op& op, bool forward);
 

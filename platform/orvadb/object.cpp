@@ -888,8 +888,31 @@ bool beginChange(DbImpl* db) {
     return true;
 }
 
+const MemberMeta* consistencyMember() {
+    static const MemberMeta* m = classMeta(2) ? classMeta(2)->member("ConsistencyState") : nullptr;
+    return m;
+}
+
+bool isRootStamp(const ODBObject* o, const MemberMeta* m) {
+    return o && m && m->isScalar() && o->getClassId() == 2 && !o->getParent();
+}
+
+void markUnchecked(DbImpl* db, bool stored) {
+    const MemberMeta* m = consistencyMember();
+    if (!db || !db->root || !m) return;
+    if (slotHas(db->root, m->slot) && getInt(db->root, m) == -1) return;
+    ScalarState s;
+    s.present = true;
+    s.bits = static_cast<uint32_t>(-1);
+    applyScalar(db->root, m, s);
+    if (!stored) return;
+    markDirty(db, db->root);
+    db->stampsUnsaved = true;
+}
+
 void record(DbImpl* db, Op&& op) {
     if (!db || db->replaying) return;
+    markUnchecked(db, true);
     db->pendingChanges = true;
     db->modified = true;
     db->redo.clear();
@@ -1101,6 +1124,13 @@ bool setScalarState(ODBObject* o, const MemberMeta* m, State&& s) {
         return true;
     }
     if (sameAsCurrent(o, m, s)) return true;
+    if (isRootStamp(o, m)) {
+        applyScalar(o, m, s);
+        markDirty(live, o);
+        live->stampsUnsaved = true;
+        raise(live, 0, o);
+        return true;
+    }
     ScalarState old = captureScalar(o, m);
     applyScalar(o, m, s);
     markDirty(live, o);

@@ -39,6 +39,9 @@ public:
     // Write the whole model to its own file (path null/empty: only what changed since the last
     // write) or to another path (everything; the database then belongs to that file).
     bool write(const char16_t* path = nullptr);
+    // Writes the whole model as it stands into a new file at path, which the database does not
+    // take: a snapshot for another program. The database keeps its file and its unsaved state.
+    bool writeCopy(const char16_t* path);
     // Groups changes into one step: commit() inside a transaction does not close the step.
     void beginTransaction();
     void endTransaction();
@@ -64,7 +67,8 @@ public:
     OdbEventCallback* getEventCallback() const;
     void postMessage(int kind, const MString& text);
 
-    // Close (writing first when save is set and the database can be written). Objects still held
+    // Close (writing first when save is set, the database can be written and holds a change or a
+    // stamp of the root since the last write). Objects still held
     // by handles stay valid but belong to no database afterwards.
     bool close(bool save);
     // Close without saving (when still open) and free the database.

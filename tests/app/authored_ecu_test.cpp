@@ -736,6 +736,8 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
     const std::string pdx = (out / "ecu.pdx").string();
     {
         PromptScript script;
+        // The catalog just made is a change: what the check found before no longer holds.
+        script.messageBox(u"Currently the database is unchecked!", IDYES);
         script.file(AfxPromptKind::FileSave, {CString::FromUtf8(pdx)});
         doc->OnExportAsPdx();
         pump();

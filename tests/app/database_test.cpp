@@ -472,8 +472,11 @@ class UserFolders : public Shell {
   }
   std::vector<CKelEdiXDoc*> docs() const { return app_->openDocuments(); }
   // Closes the active document of an opened file that nothing changed: no question comes.
-  void closeActive() {
+  // Closes the active document; a database never checked is offered the check before saving,
+  // which is declined.
+  void closeActive(bool checkOffered = false) {
     kelmot::test::PromptScript script;
+    if (checkOffered) script.messageBox(u"before saving?", IDNO);
     frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
   }
 };
@@ -484,16 +487,7 @@ constexpr const char* kSmallOdx =
 
 TEST_F(UserFolders, NewProjectsGoUnderTheUsersDataFolder) {
   ASSERT_TRUE(start());
-  setForceProject(1);
-  {
-    kelmot::test::PromptScript script;
-    script.dialog(IDD_NEW_DATABASE, [](CDialog& d) {
-      d.SetDlgItemText(IDC_NEW_DATABASE_NAME, u"Brake");
-      d.SendMessage(WM_COMMAND, IDOK);
-      return IDOK;
-    });
-    frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
-  }
+  newProjectDatabase(u"Brake");
   EXPECT_TRUE(QFileInfo::exists(path("data/kelmot/projects/Brake/db/Brake.qyd")));
   ASSERT_EQ(docs().size(), 1u);
   EXPECT_EQ(docs()[0]->GetPathName(), cs(path("data/kelmot/projects/Brake/db/Brake.qyd")));
@@ -519,7 +513,7 @@ TEST_F(UserFolders, AnOpenedOdxFileLivesInTheTemporaryFolderUntilItsDocumentClos
   ASSERT_EQ(docs().size(), 1u);
   QDir().mkpath(path("kept"));
   ASSERT_TRUE(docs()[0]->saveDatabaseAs(cs(path("kept/small.qyd")), true));
-  frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+  closeActive(true);
   EXPECT_TRUE(docs().empty());
   EXPECT_TRUE(entries("tmp").isEmpty()) << entries("tmp").join(' ').toStdString();
   EXPECT_EQ(containerCount(path("kept/small.qyd")), 1u);
@@ -536,6 +530,7 @@ TEST_F(UserFolders, AnEditedTemporaryDatabaseSavedOnCloseStays) {
   manager->getDatabase()->commit(true);
   {
     kelmot::test::PromptScript script;
+    script.messageBox(u"before saving?", IDNO);
     script.messageBox(u"Save changes in", IDYES);
     frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
   }
@@ -545,7 +540,8 @@ TEST_F(UserFolders, AnEditedTemporaryDatabaseSavedOnCloseStays) {
 }
 
 // Close and Exit end an opened file's database alike: untouched it goes without a question;
-// changed and answered "No" it goes too; changed and answered "Yes" it stays.
+// changed (and so unchecked, the check before saving declined) and answered "No" it goes too;
+// changed and answered "Yes" it stays.
 TEST_F(UserFolders, CloseAndExitRemoveTheTemporaryDatabaseUnlessSavedIntoIt) {
   writeFile(path("in/small.odx-d"), kSmallOdx);
   const struct {
@@ -574,12 +570,13 @@ TEST_F(UserFolders, CloseAndExitRemoveTheTemporaryDatabaseUnlessSavedIntoIt) {
     }
     {
       kelmot::test::PromptScript script;
+      if (c.change) script.messageBox(u"before saving?", IDNO);
       if (c.answer) script.messageBox(u"Save changes in", c.answer);
       frame()->SendMessage(WM_COMMAND, c.command, 0);
       kelmot::test::pump(20);
       std::string asked;
       for (const CString& seen : script.log()) asked += kelmot::test::utf8(seen) + "; ";
-      EXPECT_EQ(script.log().size(), c.answer ? 1u : 0u) << asked;
+      EXPECT_EQ(script.log().size(), c.answer ? 2u : 0u) << asked;
     }
     if (c.command == ID_FILE_CLOSE) {
       EXPECT_TRUE(docs().empty());
@@ -661,7 +658,11 @@ TEST_F(Databases, ReopeningComesBackToTheLeftElementAndShowsItsDescription) {
   kelmot::test::pump();
   ASSERT_TRUE(m->hasCurrentElement());
   v = nullptr; service = nullptr;
-  doc->OnFileClose();
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"before saving?", IDNO);
+    doc->OnFileClose();
+  }
   kelmot::test::pump();
 
   doc = openDoc(file);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/KelmixApp.h"
+#include "appconfig/settings.h"
 #include "app/MainFrame.h"
 #include "app/StartPage.h"
 #include "app/resources/resource.h"
@@ -123,6 +124,17 @@ class Shell : public ::testing::Test {
     QCoreApplication::processEvents();
   }
   CMainFrame* frame() const { return app_ ? app_->mainFrame() : nullptr; }
+  // File > New in a project of that name, as the New-database dialog takes it.
+  void newProjectDatabase(const char16_t* name) {
+    setForceProject(1);
+    kelmot::test::PromptScript script;
+    script.dialog(IDD_NEW_DATABASE, [name](CDialog& d) {
+      d.SetDlgItemText(IDC_NEW_DATABASE_NAME, name);
+      d.SendMessage(WM_COMMAND, IDOK);
+      return IDOK;
+    });
+    frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+  }
   // The start page's "Create database based on a protocol template": the file and the one
   // template chosen in their prompts.
   void createFromTemplate(const QString& file, const char16_t* protocol) {

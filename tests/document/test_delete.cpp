@@ -133,6 +133,7 @@ TEST_P(DeleteRows, RemovesFromTheOwnerAndOneUndoRestores) {
     output.selectChannel(kOutputExport);
     output.addLine(u"References to the element", kOutputInfo);
     recorder.log.clear();
+    const uint32_t stepsBefore = db()->getUndoCount();
     doc->OnDeleteData();
     for (const char* name : c.removed) EXPECT_FALSE(present(name)) << name;
     for (const char* name : c.kept) EXPECT_TRUE(present(name)) << name;
@@ -144,7 +145,8 @@ TEST_P(DeleteRows, RemovesFromTheOwnerAndOneUndoRestores) {
         // Nothing works on the removed element any more.
         EXPECT_FALSE(m().hasCurrentElement());
     }
-    doc->OnEditUndo();
+    // A delete that changed nothing leaves no step to take back.
+    if (db()->getUndoCount() > stepsBefore) doc->OnEditUndo();
     EXPECT_EQ(modelText(), before);
 }
 

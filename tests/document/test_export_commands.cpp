@@ -8,6 +8,7 @@
 #include "document/ExportNames.h"
 #include "platform/ole/bstr.h"
 #include "platform/orvadb/odx/odx_export.h"
+#include "platform/orvadb/odx/pdx_archive.h"
 #include "platform/pavlet/jqvdialogs.h"
 
 using namespace docio;
@@ -24,12 +25,12 @@ struct Export : DocIo {
     // and a flash spec.
     void openThree(const char16_t* secondFile = u"Second.odx-d") {
         open([secondFile](ODB*, OmxKelmotDbPtr root) {
-            root->setConsistencyState(0);
             root->getDiagLayerContainers(0).object()->setShortName(u"First");
             OmxDiagLayerContainerPtr second = root->appendDiagLayerContainers();
             second->setShortName(u"Two");
             setFileName(second.object(), secondFile);
             root->appendFlashs()->setShortName(u"Flash");
+            root->setConsistencyState(0);
         });
         fs::create_directories(out());
     }
@@ -210,6 +211,7 @@ TEST_F(Export, ExportAsamOntoAReadOnlyFileAndIntoADirectory) {
     importDirect({realData("eclipse-opensovd-classic-diagnostic-adapter/ISO_13400_2.odx-cs")});
     OmxComparamSubsetPtr subset = root()->getComparamSubsets(0);
     setFileName(subset.object(), u"");
+    root()->setConsistencyState(0);
     doc->getDbManager()->setCurrentComparamSubset(subset);
     const std::string name = orvadb::toUtf8(subset.object()->getShortName());
     const fs::path target = file((name + ".odx-cs").c_str());
@@ -268,6 +270,7 @@ TEST_F(Export, ExportPdxGates) {
     }
     root()->appendCatalogs()->setShortName(u"Demo");
     db()->commit(true);
+    root()->setConsistencyState(0);
     {
         PromptScript script;
         script.messageBox(u"No valid PDX catalog selected!\n\nPlease select a PDX catalog and try again!");
@@ -333,6 +336,56 @@ TEST_F(Export, PdxPackageHoldsExactlyTheExportedFilesAndReimports) {
     EXPECT_FALSE(fs::exists(file("none.pdx")));
     for (const auto& e : fs::directory_iterator(file("temp")))
         EXPECT_EQ(e.path().filename().string().rfind("pdxExport", 0), std::string::npos) << e.path();
+}
+
+// The ODX export carries the files its documents name as the package did: the folder can be read
+// back by another tool. A named file the database does not hold is named in the Export channel.
+TEST_F(Export, OdxExportWritesTheFilesTheDocumentsNameBesideThem) {
+    SKIP_WITHOUT_TESTDATA();
+    open();
+    const fs::path package = realData("odxtools/somersault.pdx");
+    ASSERT_LE(importPDXToDatabase(db(), orvadb::fromUtf8(package.string()).c_str(), nullptr), 1);
+    db()->commit(true);
+    auto exportInto = [&](const fs::path& folder) {
+        fs::create_directories(folder);
+        root()->setConsistencyState(0);
+        PromptScript script;
+        script.messageBox(u"Do you want to take over the default file names automatically?", IDYES);
+        script.file(AfxPromptKind::Folder, {cs(folder)});
+        doc->OnExportAsOdx();
+        EXPECT_EQ(script.remaining(), 0u);
+    };
+    exportInto(out());
+    ASSERT_TRUE(fs::exists(out() / "somersault.odx-d"));
+    ASSERT_TRUE(fs::exists(out() / "jobs.py"));
+    std::string packed, error;
+    {
+        odx::PdxArchive zip;
+        ASSERT_TRUE(zip.open(package.string(), odx::getPdxExtractLimit(), error)) << error;
+        ASSERT_TRUE(zip.read("jobs.py", packed, error)) << error;
+    }
+    EXPECT_EQ(readFile(out() / "jobs.py"), packed);
+    EXPECT_EQ(indexOf(lines(kOutputExport), "Warning"), std::string::npos);
+
+    // A job's code file that no catalog holds: the documents are written, the file is named.
+    OmxSingleEcuJobPtr job;
+    std::vector<ODBObject*> stack{root().object()};
+    while (!stack.empty() && !job) {
+        ODBObject* o = stack.back();
+        stack.pop_back();
+        job = OmxSingleEcuJobPtr(ODBObjectPtr(o));
+        for (uint32_t l = 0; l < o->getListCount(); ++l)
+            for (uint32_t i = 0; i < o->getChildCount(l); ++i) stack.push_back(o->getChild(l, i));
+    }
+    ASSERT_TRUE(job);
+    job->appendProgCodes()->setCodeFile(u"absent.py");
+    db()->commit(true);
+    exportInto(file("again"));
+    EXPECT_TRUE(fs::exists(file("again") / "jobs.py"));
+    EXPECT_FALSE(fs::exists(file("again") / "absent.py"));
+    const auto l = lines(kOutputExport);
+    EXPECT_NE(indexOf(l, "Warning: the file \"absent.py\""), std::string::npos);
+    EXPECT_EQ(l.back(), "**** EXPORT FINISHED ****");
 }
 
 // Whether the rights of the folder stop this process (they do not stop root).

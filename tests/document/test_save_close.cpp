@@ -75,6 +75,7 @@ struct CloseCase {
     bool closed;
     int checks;
     int containersOnDisk;     // after the road
+    bool editedAfterCheck = false;   // the state stood before the edit, not after it
 };
 
 class CloseRoads : public Opened, public ::testing::WithParamInterface<CloseCase> {};
@@ -86,6 +87,7 @@ TEST_P(CloseRoads, CloseCommand) {
     if (c.browser) doc->getDbManager()->setReadOnly();
     edit();
     doc->getDbManager()->getDatabase()->commit(true);
+    if (!c.editedAfterCheck && !c.browser) doc->getDbManager()->getDatabaseRoot()->setConsistencyState(c.consistency);
     {
         PromptScript script;
         for (const auto& [match, answer] : c.answers) script.messageBox(match, answer);
@@ -105,6 +107,8 @@ const CloseCase kCloseCases[] = {
     {"never checked, Yes checks then asks", -1, false, {{u"before saving?", IDYES}, {u"Save changes in", IDYES}}, true, 1, 2},
     {"never checked, No", -1, false, {{u"before saving?", IDNO}, {u"Save changes in", IDNO}}, true, 0, 1},
     {"browser mode asks nothing", -1, true, {}, true, 0, 1},
+    // What the check found before the edit no longer holds: asked as for a database never checked.
+    {"checked, then edited, asks to check", 0, false, {{u"before saving?", IDNO}, {u"Save changes in", IDYES}}, true, 0, 2, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CloseRoads, ::testing::ValuesIn(kCloseCases), [](const auto& info) {

@@ -243,6 +243,7 @@ TEST_F(EcuFrame, AFailedCreationClosesTheDatabaseOnlyThroughTheSaveQuestion) {
     {
         PromptScript script;
         script.messageBox(u"No ECU in the database!");
+        script.messageBox(u"before saving?", IDNO);
         script.messageBox(u"Save changes", IDNO);
         doc->m_ecuSwitched = false;
         // The Expert-View's frame goes first, so the failed ECU-View is the document's only view.

@@ -2,6 +2,9 @@
 #include "editor_fixture.h"
 #include "editors/DbCheckBox.h"
 #include "editors/choice/ChoiceFamilies.h"
+#include "platform/orvadb/odx/odx_import.h"
+
+#include <functional>
 
 using namespace edtest;
 
@@ -199,6 +202,81 @@ TEST_F(Bench, AnUnboundCheckBoxPutsItsStateBack) {
     box.bindTyped(dop.get(), nullptr, true);
     EXPECT_FALSE(box.IsWindowEnabled());
     EXPECT_EQ(box.GetCheck(), BST_CHECKED);
+}
+
+// A box shows what the file means: the flags that ODX makes true when absent show ticked, an
+// explicit value shows as written, and showing writes nothing, so that an export keeps absent
+// attributes absent. Elements of real files and made ones, each with the box of its page.
+TEST_F(Bench, CheckBoxesShowTheValueAnAbsentFlagHasInOdx) {
+    const std::filesystem::path data = testdataDir() / "odxtools" / "from-tests";
+    if (!std::filesystem::exists(data / "multiple_ecu_jobs.odx-m")) GTEST_SKIP() << "test data absent: " << data;
+    ImportSettings settings;
+    ASSERT_TRUE(importODXToDatabase(db(), {orvadb::fromUtf8((data / "multiple_ecu_jobs.odx-m").string()),
+                                           orvadb::fromUtf8((data / "ecu_config.odx-e").string())},
+                                    nullptr, settings, nullptr));
+    ODBObject* paloma = nullptr;
+    ODBObject* readAudience = nullptr;
+    std::vector<ODBObject*> stack{manager.getDatabaseRoot().object()};
+    while (!stack.empty()) {
+        ODBObject* o = stack.back();
+        stack.pop_back();
+        if (o->getClassId() == eOmxClass_MultipleEcuJob && u8(o->getShortName()) == "paloma") paloma = o;
+        if (o->getClassId() == eOmxClass_ReadAudience && !readAudience) readAudience = o;
+        for (uint32_t l = 0; l < o->getListCount(); ++l)
+            for (uint32_t i = 0; i < o->getChildCount(l); ++i) stack.push_back(o->getChild(l, i));
+    }
+    ASSERT_TRUE(paloma && readAudience);
+    OmxMultipleEcuJobPtr job{ODBObjectPtr(paloma)};
+    ASSERT_TRUE(job->getAudience());
+    OmxAudience* jobAudience = job->getAudience().get();
+    OmxAudience* optionAudience = omxCast<OmxAudience>(readAudience);
+    auto* service = omxCast<OmxDiagComm>(variant->appendDiagComms(eOmxClass_DiagService).object());
+    OmxEndOfPduFieldPtr field{ODBObjectPtr(dds->appendEndOfPduFields())};
+    OmxMuxPtr mux = dds->appendMuxs();
+    ASSERT_TRUE(service && field && mux);
+    db()->commit(true);
+    const uint32_t steps = db()->getUndoCount();
+
+    // The state a box shows for its element, as its page binds it.
+    auto shown = [&](auto& box, auto* element) {
+        EXPECT_TRUE(box.SubclassDlgItem(IDC_CHECK1, &host));
+        box.bindTyped(element, nullptr, false);
+        const bool ticked = box.GetCheck() == BST_CHECKED;
+        box.UnsubclassWindow();
+        return ticked;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> ticked;
+        bool expected;
+    };
+    const std::vector<Case> cases{
+        {"job paloma, IS-EXECUTABLE false as written", [&] { CIsExecutableCheckBoxV<OmxMultipleEcuJob> b; return shown(b, job.get()); }, false},
+        {"job audience, IS-DEVELOPMENT true as written", [&] { CIsDevelopmentCheckBoxV<OmxAudience> b; return shown(b, jobAudience); }, true},
+        {"job audience without IS-SUPPLIER", [&] { CIsSupplierCheckBoxV<OmxAudience> b; return shown(b, jobAudience); }, true},
+        {"job audience without IS-MANUFACTURING", [&] { CIsManufacturingCheckBoxV<OmxAudience> b; return shown(b, jobAudience); }, true},
+        {"READ-AUDIENCE without IS-AFTERSALES", [&] { CIsAftersalesCheckBoxV<OmxAudience> b; return shown(b, optionAudience); }, true},
+        {"READ-AUDIENCE, IS-AFTERMARKET true as written", [&] { CIsAftermarketCheckBoxV<OmxAudience> b; return shown(b, optionAudience); }, true},
+        {"service without IS-EXECUTABLE", [&] { CIsExecutableCheckBoxV<OmxDiagComm> b; return shown(b, service); }, true},
+        {"service without IS-MANDATORY", [&] { CIsMandatoryCheckBoxV<OmxDiagComm> b; return shown(b, service); }, false},
+        {"END-OF-PDU-FIELD without IS-VISIBLE", [&] { CIsVisibleCheckBoxV<OmxField> b; return shown(b, omxCast<OmxField>(field.object())); }, true},
+        {"MUX without IS-VISIBLE", [&] { CIsVisibleCheckBoxV<OmxMux> b; return shown(b, mux.get()); }, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.ticked(), c.expected) << c.what;
+    // Shown, not written: nothing absent became present, no step was made.
+    EXPECT_FALSE(jobAudience->hasIsSupplier());
+    EXPECT_FALSE(service->hasIsExecutable());
+    EXPECT_FALSE(mux->hasIsVisible());
+    EXPECT_EQ(db()->getUndoCount(), steps);
+    // The author's click writes the other value.
+    CIsExecutableCheckBoxV<OmxDiagComm> box;
+    ASSERT_TRUE(box.SubclassDlgItem(IDC_CHECK1, &host));
+    box.bindTyped(service, nullptr, false);
+    box.Click();
+    EXPECT_TRUE(service->hasIsExecutable());
+    EXPECT_FALSE(service->getIsExecutable());
+    EXPECT_EQ(box.GetCheck(), BST_UNCHECKED);
+    box.UnsubclassWindow();
 }
 
 #include "editors/choice/TypeCombos.h"

@@ -46,10 +46,11 @@ protected:
         return other;
     }
 public:
-    // Writes the database, so that closing asks nothing.
+    // Writes the database as checked, so that closing asks nothing.
     static void save(CKelEdiXDoc* d) {
         ODB* db = d->getDbManager()->getDatabase();
         db->commit(true);
+        d->getDbManager()->getDatabaseRoot()->setConsistencyState(0);
         db->write();
         d->SetModifiedFlag(FALSE);
     }

@@ -1,6 +1,8 @@
 // The frame's Find, PDX catalog and compare commands, run as the menus run them.
 #include <unistd.h>
 
+#include <fstream>
+
 #include "document/CompareTool.h"
 #include "ev_fixture.h"
 #include "expertview/FindDialog.h"
@@ -9,6 +11,7 @@
 #include "panels/NameEntryDialogs.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/mfc/afxmenu.h"
+#include "platform/orvadb/odx/odx_import.h"
 #include "platform/pellacor/wizard.h"
 #include "tests/support/compare_tool_stub.h"
 #include "tests/support/testdata.h"
@@ -305,6 +308,28 @@ protected:
         left->setShortName(u"Engine");
         right = m->getDatabaseRoot()->appendDiagLayerContainers();
         right->setShortName(u"Engine two");
+        // Saved: the tool is handed the database's own file.
+        ASSERT_TRUE(other->OnSaveDocument(nullptr));
+    }
+    // The tool built beside kelmot, run where this test looks for it in its text mode, printing
+    // into the file that the result names.
+    fs::path realToolInTextMode() {
+        const fs::path installed = kelmot::test::binaryDir() / "bin" / "Vistrup";
+        EXPECT_EQ(::access(installed.c_str(), X_OK), 0) << installed << " is not built beside kelmot";
+        const fs::path out = path("compare.txt").toStdString();
+        fs::remove(out);
+        std::ofstream script(compareToolPath());
+        script << "#!/bin/sh\n'" << installed.string() << "' --text \"$@\" > '" << out.string() << ".part' 2>&1\n"
+               << "echo \"status $?\" >> '" << out.string() << ".part'\nmv '" << out.string() << ".part' '" << out.string() << "'\n";
+        script.close();
+        fs::permissions(compareToolPath(), fs::perms::owner_all);
+        return out;
+    }
+    // What the tool printed (waits up to 10 s for it).
+    static std::string printedInto(const fs::path& out) {
+        for (int i = 0; i < 1000 && !fs::exists(out); ++i) usleep(10000);
+        std::ifstream in(out);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
     }
     void TearDown() override {
         left = right = nullptr;
@@ -366,14 +391,7 @@ TEST_F(Compare, HardResetComparedToSoftResetInTheToolBuiltBesideKelmot) {
     ::setenv("BRAMKIT_INSTALLATION_PATH", installed.parent_path().c_str(), 1);
     EXPECT_EQ(compareToolPath(), installed.string());
     ::unsetenv("BRAMKIT_INSTALLATION_PATH");
-    // Where this test looks for it, the tool runs in its text mode and leaves what it printed.
-    const fs::path out = path("compare.txt").toStdString();
-    {
-        std::ofstream script(compareToolPath());
-        script << "#!/bin/sh\n'" << installed.string() << "' --text \"$@\" > '" << out.string() << ".part' 2>&1\n"
-               << "echo \"status $?\" >> '" << out.string() << ".part'\nmv '" << out.string() << ".part' '" << out.string() << "'\n";
-    }
-    fs::permissions(compareToolPath(), fs::perms::owner_all);
+    const fs::path out = realToolInTextMode();
     OmxBaseVariantPtr variant = left->appendBaseVariants();
     variant->setShortName(u"EngineBase");
     OmxDiagServicePtr hard(variant->appendDiagComms(eOmxClass_DiagService).object());
@@ -390,15 +408,56 @@ TEST_F(Compare, HardResetComparedToSoftResetInTheToolBuiltBesideKelmot) {
         PromptScript none;
         command(f, ID_COMPARE_TO_SELECTED);
     }
-    for (int i = 0; i < 1000 && !fs::exists(out); ++i) usleep(10000);
-    std::ifstream in(out);
-    const std::string printed((std::istreambuf_iterator<char>(in)), {});
+    const std::string printed = printedInto(out);
     fs::remove(compareToolPath());
     EXPECT_EQ(printed.rfind("--- " + u8(CString(hard->getPath())) + "\n+++ " + u8(CString(soft->getPath())) + "\n@@ ", 0), 0u)
         << printed;
     EXPECT_NE(printed.find("\n-  <SHORT-NAME>HardReset</SHORT-NAME>\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("\n+  <SHORT-NAME>SoftReset</SHORT-NAME>\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("\nstatus 1\n"), std::string::npos) << printed;
+}
+
+// A package imported and never saved: the tool compares what the author sees, and a save in
+// between keeps the chosen left side and leaves nothing to undo.
+TEST_F(Compare, AnUnsavedImportIsComparedAsShownAndASaveKeepsTheLeftSide) {
+    const fs::path package = kelmot::test::testdataDir() / "odxtools" / "somersault.pdx";
+    if (!fs::exists(package)) GTEST_SKIP() << "test data absent: " << package;
+    ASSERT_LE(importPDXToDatabase(m->getDatabase(), orvadb::fromUtf8(package.string()).c_str(), nullptr), 1);
+    m->getDatabase()->commit(true);
+    OmxDiagLayerContainerPtr somersault = m->getDatabaseRoot()->findDiagLayerContainers(u"somersault");
+    ASSERT_TRUE(somersault && somersault->getBaseVariantsCount() > 0);
+    OmxBaseVariantPtr base = somersault->getBaseVariants(0);
+    ASSERT_GE(base->getDiagCommsCount(), 2u);
+    ODBObjectPtr first = base->getDiagComms(0), second = base->getDiagComms(1);
+    const fs::path out = realToolInTextMode();
+    auto compare = [&] {
+        m->setDescriptionObject(second.get());
+        PromptScript none;
+        command(f, ID_COMPARE_TO_SELECTED);
+        return printedInto(out);
+    };
+    m->setDescriptionObject(first.get());
+    command(f, ID_SELECT_LEFT_SIDE_TO_COMPARE);
+    std::string printed = compare();
+    EXPECT_EQ(printed.find("holds no element"), std::string::npos) << printed;
+    EXPECT_EQ(printed.rfind("--- " + u8(CString(first->getPath())) + "\n+++ " + u8(CString(second->getPath())), 0), 0u)
+        << printed;
+
+    // Left side chosen, then Ctrl+S: the side stays and Undo has nothing new to take back.
+    m->setDescriptionObject(first.get());
+    command(f, ID_SELECT_LEFT_SIDE_TO_COMPARE);
+    const uint32_t steps = m->getDatabase()->getUndoCount();
+    kelmot::test::showActive(frame());
+    kelmot::test::pressKey(CWnd::GetFocus() ? CWnd::GetFocus() : f, Qt::Key_S, Qt::ControlModifier);
+    pump();
+    EXPECT_FALSE(m->getDatabase()->isModified());
+    EXPECT_EQ(m->getDatabase()->getUndoCount(), steps);
+    ASSERT_TRUE(f->hasCompareLeftSide());
+    EXPECT_EQ(f->getCompareLeftSide().get(), first.get());
+    fs::remove(out);
+    printed = compare();
+    EXPECT_NE(printed.find("\nstatus 1\n"), std::string::npos) << printed;
+    fs::remove(compareToolPath());
 }
 
 TEST_F(Compare, AMissingToolIsReportedAndTheLeftSideIsClearedAllTheSame) {

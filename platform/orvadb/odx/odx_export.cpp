@@ -133,6 +133,98 @@ bool readRegularFile(const fs::path& path, std::string& bytes)
     return true;
 }
 
+// The files a package brought along that the database keeps inside the catalog, by name.
+std::map<std::string, std::string> catalogPayloads(const ODBObject* catalog)
+{
+    std::map<std::string, std::string> payloads;
+    for (const auto& e : orvadb::getForeign(catalog)) {
+        if (e.position != kPayloadPosition)
+            continue;
+        size_t nl = e.xml.find('\n');
+        if (nl == std::string::npos)
+            continue;
+        std::string bytes;
+        if (base64Decode(e.xml.substr(nl + 1), bytes))
+            payloads[e.xml.substr(0, nl)] = std::move(bytes);
+    }
+    return payloads;
+}
+
+// The names of the files that the documents under o name: code files of jobs and libraries, data
+// files of flash data; each once, in document order.
+std::vector<std::string> referencedFiles(ODBObject* o)
+{
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    auto add = [&](std::string name) {
+        if (!name.empty() && seen.insert(name).second)
+            names.push_back(std::move(name));
+    };
+    std::vector<ODBObject*> stack{o};
+    while (!stack.empty()) {
+        ODBObject* x = stack.back();
+        stack.pop_back();
+        const orvadb::ClassMeta* c = x->getClassMeta();
+        if (const orvadb::MemberMeta* code = c->memberByXml("CODE-FILE", orvadb::MemberForm::Elem))
+            add(orvadb::getTextUtf8(x, code));
+        if (std::string_view(c->element) == "DATAFILE")
+            if (const orvadb::MemberMeta* content = c->member("Content"))
+                add(orvadb::getTextUtf8(x, content));
+        for (uint32_t l = x->getListCount(); l-- > 0;)
+            for (uint32_t i = x->getChildCount(l); i-- > 0;)
+                if (ODBObject* child = x->getChild(l, i))
+                    stack.push_back(child);
+    }
+    return names;
+}
+
+// Beside the exported documents, the files they refer to, as a package would carry them; a file
+// that no catalog of the database holds is named, so that the author knows the folder lacks it.
+bool writeReferencedFiles(ODB* db, const std::vector<std::pair<fs::path, ODBObject*>>& written, Reporter& out)
+{
+    std::map<std::string, std::string> payloads;
+    std::map<std::string, fs::path> external;
+    OmxKelmotDbPtr root = db->getRoot();
+    for (uint32_t i = 0; root && i < root->getCatalogsCount(); ++i) {
+        OmxCatalogPtr catalog = root->getCatalogs(i);
+        payloads.merge(catalogPayloads(catalog.object()));
+        external.merge(externalFiles(db, catalog.object()));
+    }
+    bool ok = true;
+    std::set<fs::path> done;
+    for (const auto& [document, object] : written) {
+        for (const std::string& name : referencedFiles(object)) {
+            const fs::path target = document.parent_path() / name;
+            if (!done.insert(target.lexically_normal()).second)
+                continue;
+            if (!isSafeArchiveName(name)) {
+                out.say("Warning: the file \"" + name + "\" named in " + document.filename().string() +
+                        " lies outside the export folder and is not written");
+                continue;
+            }
+            std::string bytes;
+            auto p = payloads.find(name);
+            if (p != payloads.end()) {
+                bytes = p->second;
+            } else if (auto x = external.find(name); x == external.end() || !readRegularFile(x->second, bytes)) {
+                out.say("Warning: the file \"" + name + "\" named in " + document.filename().string() +
+                        " is not in the database; the export goes without it");
+                continue;
+            }
+            std::error_code ec;
+            fs::create_directories(target.parent_path(), ec);
+            std::string error;
+            if (!writeFileAtomically(target.string(), bytes, error)) {
+                out.say("Error: " + error);
+                ok = false;
+                continue;
+            }
+            out.say("Exported " + target.string());
+        }
+    }
+    return ok;
+}
+
 // Everything a catalog's package holds: index.xml first, then its files in catalog order.
 bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>& members,
                     std::vector<std::pair<std::string, ODBObject*>>* odxFiles, Reporter& out, long& result)
@@ -149,17 +241,7 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
         result = 4;
         return false;
     }
-    std::map<std::string, std::string> payloads;
-    for (const auto& e : orvadb::getForeign(catalog)) {
-        if (e.position != kPayloadPosition)
-            continue;
-        size_t nl = e.xml.find('\n');
-        if (nl == std::string::npos)
-            continue;
-        std::string bytes;
-        if (base64Decode(e.xml.substr(nl + 1), bytes))
-            payloads[e.xml.substr(0, nl)] = std::move(bytes);
-    }
+    std::map<std::string, std::string> payloads = catalogPayloads(catalog);
     members.push_back({"index.xml", index, ""});
     auto containers = containersByFileName(db);
     const auto external = externalFiles(db, catalog);
@@ -227,6 +309,7 @@ bool startODXExport(ODB* db, ExportData& data, OdxExportCallback callback)
     }
     bool ok = true;
     fs::path folder = orvadb::toUtf8(data.exportFolder);
+    std::vector<std::pair<fs::path, ODBObject*>> documents;
     for (ExportFileEntry& e : data.entries) {
         ODBObject* obj = e.object.get();
         ODBObject* container = obj ? containerOf(obj) : nullptr;
@@ -247,8 +330,9 @@ bool startODXExport(ODB* db, ExportData& data, OdxExportCallback callback)
             continue;
         }
         out.say("Exported " + path.string());
+        documents.emplace_back(path, obj);
     }
-    return ok;
+    return writeReferencedFiles(db, documents, out) && ok;
 }
 
 long exportDatabaseData(ODB* db, ExportData& data)

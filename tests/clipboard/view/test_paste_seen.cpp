@@ -71,9 +71,11 @@ protected:
             db->release();
         }
     }
+    // Written as checked, so that closing asks nothing.
     static void save(CKelEdiXDoc* d) {
         ODB* db = d->getDbManager()->getDatabase();
         db->commit(true);
+        d->getDbManager()->getDatabaseRoot()->setConsistencyState(0);
         db->write();
         d->SetModifiedFlag(FALSE);
     }
@@ -209,6 +211,7 @@ TEST_F(PasteSeen, CtrlCInTheDataNavigatorReplacesTheClipboardAndWithShiftAppends
         pump();
         EXPECT_EQ(cliptest::entriesOf(clipboard), p.entries);
     }
+    save(source);
     frame()->SendMessage(WM_CLOSE);
     pump();
 }

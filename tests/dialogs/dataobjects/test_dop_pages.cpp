@@ -162,19 +162,21 @@ TEST_F(DopPages, DtcDopVisibilityFollowsUndoAndRedo) {
     OmxDtcDopPtr dtcDop = makeDtcDop(u"DD", eOmxCompuCategory_Identical);
     auto* page = show<CDtcDopDialog>(dtcDop.object(), base.object());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->m_visible.GetCheck(), BST_UNCHECKED);
+    // IS-VISIBLE absent: true, as ODX reads it.
+    EXPECT_EQ(page->m_visible.GetCheck(), BST_CHECKED);
     CRect r;
     page->m_visible.GetClientRect(&r);
     kelmot::test::click(&page->m_visible, 5, r.Height() / 2);
     db()->commit(true);
-    EXPECT_TRUE(dtcDop->getIsVisible());
+    EXPECT_TRUE(dtcDop->hasIsVisible());
+    EXPECT_FALSE(dtcDop->getIsVisible());
     db()->undo();
     kelmot::test::pump(5);
-    EXPECT_FALSE(dtcDop->getIsVisible());
-    EXPECT_EQ(page->m_visible.GetCheck(), BST_UNCHECKED);
+    EXPECT_FALSE(dtcDop->hasIsVisible());
+    EXPECT_EQ(page->m_visible.GetCheck(), BST_CHECKED);
     db()->redo();
     kelmot::test::pump(5);
-    EXPECT_EQ(page->m_visible.GetCheck(), BST_CHECKED);
+    EXPECT_EQ(page->m_visible.GetCheck(), BST_UNCHECKED);
 }
 
 // The compu-method panel is made when its tab is first shown; the next page of the class opens

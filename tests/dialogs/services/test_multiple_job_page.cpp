@@ -240,7 +240,8 @@ TEST_F(MultipleJobPage, AudienceBoxesAndListCommands) {
     page = open();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->m_development.GetCheck(), BST_CHECKED);
-    EXPECT_EQ(page->m_supplier.GetCheck(), BST_UNCHECKED);
+    // IS-SUPPLIER absent: true, as ODX reads it.
+    EXPECT_EQ(page->m_supplier.GetCheck(), BST_CHECKED);
 
     // Two negative output parameters deleted together, and a new prog code.
     manager.selectElement(nullptr, true);

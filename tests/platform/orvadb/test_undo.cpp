@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 using namespace odbtest;
 
@@ -362,6 +363,52 @@ TEST_F(Undo, ChangeStates) {
     EXPECT_FALSE(f->hasPendingChanges());
     f->markModified();
     f->release();
+}
+
+// The consistency state says what the last check found: stamping it is no edit, and any edit,
+// undo or redo makes it "unchecked" (-1) again, as for a database never checked.
+TEST_F(Undo, TheConsistencyStateIsNoEditAndEveryChangeMakesItUnchecked) {
+    REQUIRE_MODEL();
+    TempDir tmp;
+    ODB* f = createKelmotDb(tmp.file("c.qyd").c_str());
+    ASSERT_TRUE(f);
+    OmxKelmotDbPtr root = f->getRoot();
+    EXPECT_EQ(root->getConsistencyState(), -1);
+    SmallModel fm(f);
+    f->commit(true);
+    ASSERT_TRUE(f->write());
+    const uint32_t steps = f->getUndoCount();
+    root->setConsistencyState(3);
+    root->setJobsArchiveChecksum(u"0");
+    root->setOdxVersion(u"2.2.0");
+    f->commit(true);
+    EXPECT_EQ(f->getUndoCount(), steps);
+    EXPECT_FALSE(f->isModified());
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases{
+        {"an edit", [&] { fm.ev->setShortName(u"EV2"); f->commit(true); }},
+        {"an undo", [&] { f->undo(); }},
+        {"a redo", [&] { f->redo(); }},
+        {"an edit without recording", [&] { f->setUndoRecording(false); fm.ev->setShortName(u"EV3"); f->setUndoRecording(true); }},
+    };
+    for (const Case& c : cases) {
+        root->setConsistencyState(0);
+        c.change();
+        EXPECT_EQ(root->getConsistencyState(), -1) << c.what;
+    }
+    // stored with the next write although nothing else changed
+    ASSERT_TRUE(f->write());
+    root->setConsistencyState(2);
+    ASSERT_TRUE(f->write());
+    root = nullptr;
+    f->release();
+    ODB* again = openKelmotDb(tmp.file("c.qyd").c_str(), true);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getRoot()->getConsistencyState(), 2);
+    again->release();
 }
 
 TEST_F(Undo, LargeStepIsUndoneWhole) {
