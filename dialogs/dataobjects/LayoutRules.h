@@ -6,8 +6,16 @@
 #include "platform/pavlet/dlgalign.h"
 
 struct LayoutRule {
-    int id, reference, kind, a;
+    int id, reference;
+    AlignKind kind;
+    int a;
     int b = 0;  // most rules leave the second figure out, as AddItem does
+
+    constexpr LayoutRule(int id, int reference, AlignKind kind, int a, int b = 0)
+        : id(id), reference(reference), kind(kind), a(a), b(b) {}
+    // The kinds by their numbers, as tables not yet naming them still give them.
+    constexpr LayoutRule(int id, int reference, int kind, int a, int b = 0)
+        : LayoutRule(id, reference, static_cast<AlignKind>(kind), a, b) {}
 };
 
 template <size_t N>
@@ -25,17 +33,17 @@ struct GroupChild {
 template <size_t N>
 void addGroupChildRules(CDlgAlign& layout, const GroupChild (&children)[N]) {
     for (const GroupChild& c : children) {
-        layout.AddItem(c.id, c.group, 0, 8);
-        layout.AddItem(c.id, c.group, 8, -8);
-        layout.AddItem(c.id, c.group, 2, 20);
-        if (c.toBottom) layout.AddItem(c.id, c.group, 13, -10);
+        layout.AddItem(c.id, c.group, AlignKind::LeftAtLeft, 8);
+        layout.AddItem(c.id, c.group, AlignKind::RightAtRight, -8);
+        layout.AddItem(c.id, c.group, AlignKind::TopAtTop, 20);
+        if (c.toBottom) layout.AddItem(c.id, c.group, AlignKind::BottomAtBottom, -10);
     }
 }
 
 // The naming frame across the top of the page, height pixels high.
 inline void addNamingFrameRules(CDlgAlign& layout, int id, int height) {
-    layout.AddItem(id, 0, 0, 0);
-    layout.AddItem(id, 0, 2, 0);
-    layout.AddItem(id, 0, 6, 0);
-    layout.AddItem(id, 0, 10, 0, height);
+    layout.AddItem(id, 0, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(id, 0, AlignKind::TopAtTop, 0);
+    layout.AddItem(id, 0, AlignKind::WidthOf, 0);
+    layout.AddItem(id, 0, AlignKind::HeightFixed, 0, height);
 }

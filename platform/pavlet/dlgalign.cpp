@@ -5,7 +5,7 @@
 // A rule added after the first positions were taken has none of its own: they are taken again, all
 // at one moment, at the next alignment (else its distances would be measured from where the last
 // alignment left it, and grow with every resize).
-void CDlgAlign::AddItem(int id, int referenceId, int kind, int a, int b, int, int) {
+void CDlgAlign::AddItem(int id, int referenceId, AlignKind kind, int a, int b, int, int) {
   m_rules.push_back(Rule{id, referenceId, kind, a, b});
   m_initialised = false;
 }
@@ -77,28 +77,27 @@ void CDlgAlign::Compute(const RECT& client, std::map<int, RECT>& rects,
     const LONG w = rc.right - rc.left, h = rc.bottom - rc.top;
     const LONG refW = ref.right - ref.left, refH = ref.bottom - ref.top;
     switch (r.kind) {
-      case 0: rc.left = ref.left + r.a; rc.right = rc.left + w; break;
-      case 1: rc.left = ref.right + r.a; rc.right = rc.left + w; break;
-      case 2: rc.top = ref.top + r.a; rc.bottom = rc.top + h; break;
-      case 3: rc.top = ref.bottom + r.a; rc.bottom = rc.top + h; break;
-      case 4:
+      case AlignKind::LeftAtLeft: rc.left = ref.left + r.a; rc.right = rc.left + w; break;
+      case AlignKind::LeftAtRight: rc.left = ref.right + r.a; rc.right = rc.left + w; break;
+      case AlignKind::TopAtTop: rc.top = ref.top + r.a; rc.bottom = rc.top + h; break;
+      case AlignKind::TopAtBottom: rc.top = ref.bottom + r.a; rc.bottom = rc.top + h; break;
+      case AlignKind::MoveKeepRight:
         rc.right = ref.right - (firstRef.right - firstRc.right) + r.a;
         rc.left = rc.right - w;
         break;
-      case 5:
+      case AlignKind::MoveKeepBottom:
         rc.bottom = ref.bottom - (firstRef.bottom - firstRc.bottom) + r.a;
         rc.top = rc.bottom - h;
         break;
-      case 6: rc.right = rc.left + refW + r.a; break;
-      case 7: rc.bottom = rc.top + refH + r.a; break;
-      case 8: rc.right = ref.right + r.a; break;
-      case 9: rc.right = rc.left + refW * r.a / 100 + r.b; break;
-      case 10: rc.bottom = rc.top + r.b; break;
-      case 11: rc.right = ref.right - (firstRef.right - firstRc.right) + r.a; break;
-      case 12: rc.bottom = ref.bottom - (firstRef.bottom - firstRc.bottom) + r.a; break;
-      case 13: rc.bottom = ref.bottom + r.a; break;
-      case 14: rc.bottom = rc.top + refH * r.a / 100 + r.b; break;
-      default: break;
+      case AlignKind::WidthOf: rc.right = rc.left + refW + r.a; break;
+      case AlignKind::HeightOf: rc.bottom = rc.top + refH + r.a; break;
+      case AlignKind::RightAtRight: rc.right = ref.right + r.a; break;
+      case AlignKind::WidthPercent: rc.right = rc.left + refW * r.a / 100 + r.b; break;
+      case AlignKind::HeightFixed: rc.bottom = rc.top + r.b; break;
+      case AlignKind::StretchKeepRight: rc.right = ref.right - (firstRef.right - firstRc.right) + r.a; break;
+      case AlignKind::StretchKeepBottom: rc.bottom = ref.bottom - (firstRef.bottom - firstRc.bottom) + r.a; break;
+      case AlignKind::BottomAtBottom: rc.bottom = ref.bottom + r.a; break;
+      case AlignKind::HeightPercent: rc.bottom = rc.top + refH * r.a / 100 + r.b; break;
     }
     if (rc.right < rc.left) rc.right = rc.left;
     if (rc.bottom < rc.top) rc.bottom = rc.top;

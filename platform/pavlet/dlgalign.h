@@ -2,21 +2,9 @@
 // or size of an item relative to a reference (another item, or 0 for the window's client
 // area). Rules run in the order they were added; a rule sees the positions the rules before
 // it gave.
-//
-// Kinds (a = first value, b = second value):
-//   0 left at the reference's left + a      1 left at the reference's right + a
-//   2 top at the reference's top + a        3 top at the reference's bottom + a
-//   4 right keeps its first distance to the reference's right (+ a), moving the item
-//   5 bottom keeps its first distance to the reference's bottom (+ a), moving the item
-//   6 width of the reference + a            7 height of the reference + a
-//   8 right at the reference's right + a    9 width a percent of the reference's width + b
-//  10 height b                             11 right keeps its first distance to the
-//                                              reference's right (+ a), stretching the item
-//  12 bottom keeps its first distance to   13 bottom at the reference's bottom + a
-//     the reference's bottom (+ a), stretching
-//  14 height a percent of the reference's height + b
-// Kinds 0-5 move an item and keep its size; 6-14 change its size. "First" distances are
-// those when InitItems ran (or the first AlignItems, when InitItems was not called).
+// Moving rules keep the item's size; the others change one of its sizes. "First" distances are
+// those when InitItems ran (or the first AlignItems, when InitItems was not called). In the
+// rules, a is the first figure given and b the second.
 #pragma once
 
 #include <map>
@@ -26,9 +14,32 @@
 
 class CWnd;
 
+// The numbers are those of the rule tables callers were written with.
+enum class AlignKind {
+  LeftAtLeft = 0,         // left at the reference's left + a
+  LeftAtRight = 1,        // left at the reference's right + a
+  TopAtTop = 2,           // top at the reference's top + a
+  TopAtBottom = 3,        // top at the reference's bottom + a
+  MoveKeepRight = 4,      // right keeps its first distance to the reference's right (+ a), moving the item
+  MoveKeepBottom = 5,     // bottom keeps its first distance to the reference's bottom (+ a), moving the item
+  WidthOf = 6,            // width of the reference + a
+  HeightOf = 7,           // height of the reference + a
+  RightAtRight = 8,       // right at the reference's right + a
+  WidthPercent = 9,       // width a percent of the reference's width + b
+  HeightFixed = 10,       // height b
+  StretchKeepRight = 11,  // right keeps its first distance to the reference's right (+ a), stretching the item
+  StretchKeepBottom = 12, // bottom keeps its first distance to the reference's bottom (+ a), stretching the item
+  BottomAtBottom = 13,    // bottom at the reference's bottom + a
+  HeightPercent = 14,     // height a percent of the reference's height + b
+};
+
 class CDlgAlign {
  public:
-  void AddItem(int id, int referenceId, int kind, int a, int b = 0, int c = 0, int d = 0);
+  void AddItem(int id, int referenceId, AlignKind kind, int a, int b = 0, int c = 0, int d = 0);
+  // The kinds by their numbers, as callers not yet naming them still pass them.
+  void AddItem(int id, int referenceId, int kind, int a, int b = 0, int c = 0, int d = 0) {
+    AddItem(id, referenceId, static_cast<AlignKind>(kind), a, b, c, d);
+  }
   // Records the items' first positions and the window's first client size.
   void InitItems(CWnd* window);
   // Places the items for the window's current client size.
@@ -38,13 +49,15 @@ class CDlgAlign {
 
   // The rule engine on its own: rects holds the items' rectangles in client coordinates
   // (changed in place); first holds their first rectangles and firstClient the first
-  // client size (for kinds 4, 5, 11, 12).
+  // client size (for the rules that keep a first distance).
   void Compute(const RECT& client, std::map<int, RECT>& rects, const std::map<int, RECT>& first,
                const RECT& firstClient) const;
 
  private:
   struct Rule {
-    int id, ref, kind, a, b;
+    int id, ref;
+    AlignKind kind;
+    int a, b;
   };
   bool capture(CWnd* window, std::map<int, RECT>& rects, RECT& client) const;
   std::vector<Rule> m_rules;

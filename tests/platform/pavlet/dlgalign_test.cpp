@@ -25,20 +25,20 @@ RECT rc(LONG l, LONG t, LONG w, LONG h) { return RECT{l, t, l + w, t + h}; }
 TEST(DlgAlign, OverviewDialogFollowsTheSize) {
   CDlgAlign align;
   const int w1 = 75, w2 = 75, w2596 = 60, w2597 = 60;
-  align.AddItem(2150, 0, 2, 8);
-  align.AddItem(2150, 0, 0, 8);
-  align.AddItem(2150, 0, 6, -16);
-  align.AddItem(2150, 0, 13, -52);
-  align.AddItem(2, 2150, 3, 16);
-  align.AddItem(2, 0, 1, -w2 - 16);
-  align.AddItem(1, 2, 2, 0);
-  align.AddItem(1, 2, 0, -w1 - 16);
-  align.AddItem(2596, 2, 2, 0);
-  align.AddItem(2596, 1, 0, -w2596 - 16);
-  align.AddItem(2597, 2, 2, 0);
-  align.AddItem(2597, 2596, 0, -w2597 - 16);
-  align.AddItem(2598, 2, 2, 0);
-  align.AddItem(2598, 2150, 0, 16);
+  align.AddItem(2150, 0, AlignKind::TopAtTop, 8);
+  align.AddItem(2150, 0, AlignKind::LeftAtLeft, 8);
+  align.AddItem(2150, 0, AlignKind::WidthOf, -16);
+  align.AddItem(2150, 0, AlignKind::BottomAtBottom, -52);
+  align.AddItem(2, 2150, AlignKind::TopAtBottom, 16);
+  align.AddItem(2, 0, AlignKind::LeftAtRight, -w2 - 16);
+  align.AddItem(1, 2, AlignKind::TopAtTop, 0);
+  align.AddItem(1, 2, AlignKind::LeftAtLeft, -w1 - 16);
+  align.AddItem(2596, 2, AlignKind::TopAtTop, 0);
+  align.AddItem(2596, 1, AlignKind::LeftAtLeft, -w2596 - 16);
+  align.AddItem(2597, 2, AlignKind::TopAtTop, 0);
+  align.AddItem(2597, 2596, AlignKind::LeftAtLeft, -w2597 - 16);
+  align.AddItem(2598, 2, AlignKind::TopAtTop, 0);
+  align.AddItem(2598, 2150, AlignKind::LeftAtLeft, 16);
   EXPECT_EQ(align.GetItemCount(), 14);
 
   std::map<int, RECT> rects = {{2150, rc(0, 0, 100, 100)}, {2, rc(0, 0, w2, 23)},
@@ -60,19 +60,19 @@ TEST(DlgAlign, OverviewDialogFollowsTheSize) {
 
 TEST(DlgAlign, SizeKindsAndFirstDistances) {
   CDlgAlign align;
-  align.AddItem(10, 0, 0, 8);          // left 8
-  align.AddItem(10, 0, 9, 50, -12);    // half the width less 12
-  align.AddItem(10, 10, 10, 0, 52);    // 52 high
-  align.AddItem(11, 10, 1, 8);         // right of 10
-  align.AddItem(11, 10, 2, 0);         // same top
-  align.AddItem(11, 10, 7, 0);         // same height
-  align.AddItem(11, 0, 8, -8);         // up to 8 before the right edge
-  align.AddItem(12, 0, 4, 0);          // keeps its distance to the right edge
-  align.AddItem(12, 0, 5, 0);          // and to the bottom edge
-  align.AddItem(13, 0, 12, 0);         // bottom stretches with the window
-  align.AddItem(13, 0, 11, 0);         // right edge too
-  align.AddItem(99, 0, 0, 5);          // an item the window does not have: ignored
-  align.AddItem(11, 77, 0, 5);         // a reference it does not have: ignored
+  align.AddItem(10, 0, AlignKind::LeftAtLeft, 8);          // left 8
+  align.AddItem(10, 0, AlignKind::WidthPercent, 50, -12);    // half the width less 12
+  align.AddItem(10, 10, AlignKind::HeightFixed, 0, 52);    // 52 high
+  align.AddItem(11, 10, AlignKind::LeftAtRight, 8);         // right of 10
+  align.AddItem(11, 10, AlignKind::TopAtTop, 0);         // same top
+  align.AddItem(11, 10, AlignKind::HeightOf, 0);         // same height
+  align.AddItem(11, 0, AlignKind::RightAtRight, -8);         // up to 8 before the right edge
+  align.AddItem(12, 0, AlignKind::MoveKeepRight, 0);          // keeps its distance to the right edge
+  align.AddItem(12, 0, AlignKind::MoveKeepBottom, 0);          // and to the bottom edge
+  align.AddItem(13, 0, AlignKind::StretchKeepBottom, 0);         // bottom stretches with the window
+  align.AddItem(13, 0, AlignKind::StretchKeepRight, 0);         // right edge too
+  align.AddItem(99, 0, AlignKind::LeftAtLeft, 5);          // an item the window does not have: ignored
+  align.AddItem(11, 77, AlignKind::LeftAtLeft, 5);         // a reference it does not have: ignored
   std::map<int, RECT> rects = {{10, rc(0, 0, 10, 10)},
                                {11, rc(0, 0, 10, 10)},
                                {12, rc(300, 200, 80, 20)},
@@ -94,11 +94,11 @@ TEST(DlgAlign, SizeKindsAndFirstDistances) {
 // kept after every resize; a reference item's height counts as well as the window's.
 TEST(DlgAlign, HeightPercentOfTheReference) {
   CDlgAlign align;
-  align.AddItem(20, 0, 2, 10);          // top 10
-  align.AddItem(20, 0, 14, 30);         // 30 % of the client's height
-  align.AddItem(21, 20, 3, 8);          // 8 below 20
-  align.AddItem(21, 0, 14, 50, -16);    // half the client's height less 16
-  align.AddItem(22, 21, 14, 25, 4);     // a quarter of 21's height plus 4
+  align.AddItem(20, 0, AlignKind::TopAtTop, 10);          // top 10
+  align.AddItem(20, 0, AlignKind::HeightPercent, 30);         // 30 % of the client's height
+  align.AddItem(21, 20, AlignKind::TopAtBottom, 8);          // 8 below 20
+  align.AddItem(21, 0, AlignKind::HeightPercent, 50, -16);    // half the client's height less 16
+  align.AddItem(22, 21, AlignKind::HeightPercent, 25, 4);     // a quarter of 21's height plus 4
   std::map<int, RECT> rects = {{20, rc(5, 0, 40, 10)}, {21, rc(5, 0, 40, 10)}, {22, rc(50, 30, 40, 10)}};
   const std::map<int, RECT> first = rects;
   const RECT firstClient = rc(0, 0, 400, 200);
@@ -141,14 +141,14 @@ TEST(DlgAlign, AlignsTheItemsOfADialog) {
   dlg.GetDlgItem(IDCANCEL)->GetWindowRect(&before);
   const LONG buttonW = before.right - before.left, buttonH = before.bottom - before.top;
   CDlgAlign align;
-  align.AddItem(IDCANCEL, 0, 4, 0);  // keeps its distance to the right edge
-  align.AddItem(IDCANCEL, 0, 5, 0);  // and to the bottom edge
-  align.AddItem(2150, 0, 0, 8);
-  align.AddItem(2150, 0, 2, 8);
-  align.AddItem(2150, 0, 8, -8);
-  align.AddItem(2150, IDCANCEL, 13, -buttonH - 16);  // placed after its reference
-  align.AddItem(IDOK, IDCANCEL, 2, 0);
-  align.AddItem(IDOK, IDCANCEL, 0, -buttonW - 8);
+  align.AddItem(IDCANCEL, 0, AlignKind::MoveKeepRight, 0);  // keeps its distance to the right edge
+  align.AddItem(IDCANCEL, 0, AlignKind::MoveKeepBottom, 0);  // and to the bottom edge
+  align.AddItem(2150, 0, AlignKind::LeftAtLeft, 8);
+  align.AddItem(2150, 0, AlignKind::TopAtTop, 8);
+  align.AddItem(2150, 0, AlignKind::RightAtRight, -8);
+  align.AddItem(2150, IDCANCEL, AlignKind::BottomAtBottom, -buttonH - 16);  // placed after its reference
+  align.AddItem(IDOK, IDCANCEL, AlignKind::TopAtTop, 0);
+  align.AddItem(IDOK, IDCANCEL, AlignKind::LeftAtLeft, -buttonW - 8);
   align.InitItems(&dlg);
   const RECT cancelFirst = itemRect(dlg, IDCANCEL);
   RECT client;
