@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/mfc/afximpl.h"
 
@@ -404,19 +405,27 @@ struct CToolBar::Button {
 };
 
 namespace {
+// The button takes the state a pass ends with: a handler that sets it twice in one pass changes
+// nothing, since every change of an action wakes the event loop for another idle pass.
 class CToolCmdUI : public CCmdUI {
  public:
   QAction* action = nullptr;
+  std::optional<bool> enabled;
+  std::optional<bool> checked;
   void Enable(BOOL on) override {
     m_bEnableChanged = TRUE;
-    if (action && action->isEnabled() != (on != FALSE)) action->setEnabled(on != FALSE);
+    enabled = on != FALSE;
   }
-  void SetCheck(int check) override {
-    if (!action) return;
-    if (!action->isCheckable()) action->setCheckable(true);
-    if (action->isChecked() != (check != 0)) action->setChecked(check != 0);
-  }
+  void SetCheck(int check) override { checked = check != 0; }
   void SetText(LPCTSTR) override {}
+  void apply() {
+    if (!action) return;
+    if (enabled && action->isEnabled() != *enabled) action->setEnabled(*enabled);
+    if (checked) {
+      if (!action->isCheckable()) action->setCheckable(true);
+      if (action->isChecked() != *checked) action->setChecked(*checked);
+    }
+  }
 };
 }  // namespace
 
@@ -742,6 +751,7 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disable) {
     ui.m_nIndexMax = static_cast<UINT>(m_buttons.size());
     ui.m_pOther = this;
     ui.DoUpdate(target, disable);
+    ui.apply();
   }
 }
 
