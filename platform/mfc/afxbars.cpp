@@ -30,6 +30,14 @@ class BarNative : public afx::NativeClass {
  public:
   LRESULT proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) override {
     if (msg == WM_CONTEXTMENU) return k->parent ? afx::callWndProc(k->parent, msg, wp, lp) : 0;
+    // A bar's close button hides it, docked or floating; only its frame takes it down.
+    if (msg == WM_CLOSE) {
+      if (auto* bar = DYNAMIC_DOWNCAST(CControlBar, k->wnd)) {
+        if (bar->m_pDockSite) bar->m_pDockSite->ShowControlBar(bar, FALSE, FALSE);
+        else bar->ShowWindow(SW_HIDE);
+        return 0;
+      }
+    }
     return afx::NativeClass::proc(k, msg, wp, lp);
   }
 };
