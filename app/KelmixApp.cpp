@@ -257,6 +257,8 @@ BOOL CKelmixApp::InitInstance() {
   SetRegistryKey(u"Corvane\\JQV9");
   m_accelerators = ::LoadAccelerators(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDR_EXPERTVIEW));
   LoadStdProfileSettings(9);
+  // A file gone since the last run (a temporary database, say) is not offered again.
+  pruneRecentFileList();
 
   // 7., 8. The two templates of the database document.
   createDocumentTemplates();

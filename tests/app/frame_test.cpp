@@ -2,6 +2,7 @@
 #include "tests/app/shell_fixture.h"
 
 #include <QDockWidget>
+#include <functional>
 #include <QMainWindow>
 #include <QStyle>
 #include <QTest>
@@ -228,6 +229,31 @@ TEST_F(ShellWithDocument, TheOutputAreaDraggedTallerKeepsItsHeight) {
   frame()->SendMessage(WM_COMMAND, ID_VIEW_OUTPUT, 0);
   kelmot::test::pump();
   EXPECT_GE(height(), dragged - 20);
+}
+// The caption names the open database, whichever road opened it.
+TEST_F(Shell, TheCaptionNamesTheDatabaseOpenedFromTheCommandLineOrTheApplication) {
+  makeDatabase(path("db/named.qyd"));
+  const CString file = cs(path("db/named.qyd"));
+  struct Road {
+    const char* name;
+    std::function<void()> open;
+  } roads[] = {
+      {"the command line", [&] { ASSERT_TRUE(start({file.GetString()})); }},
+      {"the application's open", [&] {
+         ASSERT_TRUE(start());
+         ASSERT_NE(app_->OpenDocumentFile(file, false), nullptr);
+       }},
+  };
+  for (const Road& r : roads) {
+    r.open();
+    frame()->ShowWindow(SW_SHOW);
+    kelmot::test::pump();
+    const QString caption = frame()->GetQWidget()->windowTitle();
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("JQV Kelmot for ODX 2.2.0 - [")) && caption.contains(QStringLiteral("named.qyd]")))
+        << r.name << ": " << caption.toStdString();
+    EXPECT_EQ(caption.count(QStringLiteral("named.qyd")), 1) << r.name;
+    stop();
+  }
 }
 
 TEST_F(Shell, ADatabaseOpenInEitherViewIsFoundByCaseAndByCanonicalPath) {
