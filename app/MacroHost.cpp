@@ -1,7 +1,6 @@
 #include "app/MacroHost.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 #include "appconfig/AutomationIds.h"
@@ -91,13 +90,7 @@ class MacroBoxes : public ScriptPrompter {
     // The button, icon and default-button bits of MsgBox are those of a message box.
     const UINT type = static_cast<UINT>(buttons) & (MB_TYPEMASK | MB_ICONMASK | MB_DEFMASK);
     if (!isHidden()) return ::MessageBox(owner, prompt.c_str(), title.c_str(), type);
-    const CString text(prompt.c_str());
-    std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
-    std::fflush(stderr);
-    CKelmixApp* app = kelmixApp();
-    CMainFrame* frame = app ? app->mainFrame() : nullptr;
-    if (COutputView* out = frame && frame->GetSafeHwnd() ? frame->outputBar().getView() : nullptr)
-      out->addLine(text, kOutputInfo);
+    CKelmixApp::reportUnshown(CString(prompt.c_str()));
     return AfxSafeMessageBoxAnswer(type);
   }
   bool inputBox(HWND, const std::u16string&, const std::u16string&, const std::u16string&, std::u16string&) override {

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <vector>
 
 #include <sys/resource.h>
@@ -27,7 +26,6 @@
 #include "document/KelEdiXDoc.h"
 #include "ecuview/EcuViewFrame.h"
 #include "ecuview/EcuViewTreeView.h"
-#include "hub/ItemInfo.h"
 #include "navigators/LocationTree.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/omx.h"
@@ -218,25 +216,12 @@ bool writeEcuDatabase(const QString& file) {
   return ok;
 }
 
-// Selects the first item of the ECU-View's tree that shows a service itself.
-bool selectFirstService(CKelEdiXDoc* doc) {
+// Selects the service's own item in the ECU-View's tree.
+bool selectTheService(CKelEdiXDoc* doc) {
   auto* frame = doc ? dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame()) : nullptr;
   CEcuViewTreeView* tree = frame ? frame->tree() : nullptr;
-  if (!tree) return false;
-  CTreeCtrl& ctrl = tree->GetTreeCtrl();
-  std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM parent) -> HTREEITEM {
-    for (HTREEITEM i = parent ? ctrl.GetChildItem(parent) : ctrl.GetRootItem(); i; i = ctrl.GetNextSiblingItem(i)) {
-      CItemInfo* record = tree->getItemInfo(i);
-      DbObjectClass child = 0;
-      if (record && record->getObject() && record->getObject()->getClassId() == 14 && !record->getChildClassId(child))
-        return i;
-      ctrl.Expand(i, TVE_EXPAND);
-      if (HTREEITEM below = find(i)) return below;
-    }
-    return nullptr;
-  };
-  HTREEITEM item = find(nullptr);
-  return item && ctrl.SelectItem(item);
+  HTREEITEM item = tree ? tree->findItemByPathText(u"<DiagService::S_READ>", nullptr) : nullptr;
+  return item && tree->GetTreeCtrl().SelectItem(item);
 }
 
 // Kelmot's own message loop with a database open and nothing happening: the processor time the
@@ -251,7 +236,7 @@ void idleWithOneDatabase(const QString& file, bool ecuViewWithService) {
   }
   auto* doc = dynamic_cast<CKelEdiXDoc*>(app->OpenDocumentFile(cs(file), false));
   QCoreApplication::processEvents();
-  if (!doc || (ecuViewWithService && !selectFirstService(doc))) {
+  if (!doc || (ecuViewWithService && !selectTheService(doc))) {
     std::printf("%s: open FAILED\n", what);
     return;
   }

@@ -1,6 +1,7 @@
 // Idle work reaches a fixed point: with a database open and nothing happening, the idle passes
 // ask for no more idle time and repaint nothing, so the program sleeps.
 #include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -9,7 +10,6 @@
 #include "appconfig/settings.h"
 #include "ecuview/EcuViewFrame.h"
 #include "ecuview/EcuViewTreeView.h"
-#include "hub/ItemInfo.h"
 #include "tests/app/shell_fixture.h"
 
 namespace shelltest {
@@ -111,24 +111,20 @@ TEST_F(Shell, TheEcuViewWithAServiceSelectedLetsTheProgramSleep) {
   auto* ecu = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
   ASSERT_NE(ecu, nullptr);
   CEcuViewTreeView* tree = ecu->tree();
-  CTreeCtrl& ctrl = tree->GetTreeCtrl();
-  std::function<HTREEITEM(HTREEITEM)> findService = [&](HTREEITEM parent) -> HTREEITEM {
-    for (HTREEITEM i = parent ? ctrl.GetChildItem(parent) : ctrl.GetRootItem(); i; i = ctrl.GetNextSiblingItem(i)) {
-      CItemInfo* record = tree->getItemInfo(i);
-      DbObjectClass child = 0;
-      if (record && record->getObject() && record->getObject()->getClassId() == 14 && !record->getChildClassId(child))
-        return i;
-      ctrl.Expand(i, TVE_EXPAND);
-      if (HTREEITEM below = findService(i)) return below;
-    }
-    return nullptr;
-  };
-  HTREEITEM item = findService(nullptr);
+  // The service's own item under its functional unit.
+  HTREEITEM item = tree->findItemByPathText(u"<DiagService::S_READ>", nullptr);
   ASSERT_NE(item, nullptr);
-  ctrl.SelectItem(item);
+  tree->GetTreeCtrl().SelectItem(item);
   frame()->ShowWindow(SW_SHOW);
   idleFor(app_.get(), 300);
   ASSERT_EQ(tree->getSelectionRecord(), tree->getItemInfo(item));
+  // Its command is offered: the state its handler computes is the one that holds.
+  QAction* copy = nullptr;
+  for (UINT id = kelmot::res::kFirstToolbar; id <= kelmot::res::kLastToolbar && !copy; ++id)
+    if (CToolbarVC10* bar = frame()->getToolbar(id); bar && bar->CommandToIndex(kelmot::res::ID_COPY_SERVICE_REQUEST) >= 0)
+      copy = bar->GetButtonAction(bar->CommandToIndex(kelmot::res::ID_COPY_SERVICE_REQUEST));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->isEnabled());
   const IdleRecord quiet = idleFor(app_.get(), 1000);
   EXPECT_EQ(quiet.moreAsked, 0);
   EXPECT_LT(quiet.passes, 40);
