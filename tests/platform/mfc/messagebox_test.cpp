@@ -56,4 +56,14 @@ TEST(MessageBox, TheProgramsNameAndTheMessagesIcon) {
   }
 }
 
+// An application without a name of its own is named by its title string, as the program is.
+TEST(MessageBox, WithoutAnAppNameTheTitleStringNamesIt) {
+  CWinApp app;
+  AfxRegisterString(AFX_IDS_APP_TITLE, u"Pellmark Studio");
+  const Shown seen = shownBy([] { AfxMessageBox(u"Import failed!", MB_OK | MB_ICONERROR); });
+  AfxRegisterString(AFX_IDS_APP_TITLE, u"");
+  EXPECT_EQ(seen.title.toStdString(), "Pellmark Studio");
+  EXPECT_EQ(seen.icon, QMessageBox::Critical);
+}
+
 }  // namespace
