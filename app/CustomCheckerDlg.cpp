@@ -257,12 +257,27 @@ void CCustomCheckerDlg::confirmCustomizedRules() {
   if (reset) saveConfiguration();
 }
 
+void CCustomCheckerDlg::saveConfiguration() { saveOrSay(m_config); }
+
 // A failed write is said: the author would otherwise take the rules for saved.
-void CCustomCheckerDlg::saveConfiguration() {
-  if (m_config->save()) return;
-    CString text;
-    text.Format(u"The checker rules could not be saved to \"%s\".", CString(m_config->getFilePath()).GetString());
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+bool CCustomCheckerDlg::saveOrSay(DatabaseCheckConfig* config) {
+  if (config->save()) return true;
+  CString text;
+  text.Format(u"The checker rules could not be saved to \"%s\".", CString(config->getFilePath()).GetString());
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
+bool CCustomCheckerDlg::hasUnsavedSeverities(DatabaseCheckConfig* config) {
+  if (config->getFilePath().empty()) return false;
+  // The file read into a configuration of the same rules.
+  std::vector<CheckerRuleConfig> rules;
+  for (uint32_t i = 0; i < config->getRuleCount(); ++i) rules.push_back(*config->getRule(i));
+  DatabaseCheckConfig saved(std::move(rules));
+  saved.setRuleSetFolder(config->getRuleSetFolder());
+  for (uint32_t i = 0; i < config->getRuleCount(); ++i)
+    if (config->getRule(i)->getCurrentSeverity() != saved.getRule(i)->getCurrentSeverity()) return true;
+  return false;
 }
 
 void CCustomCheckerDlg::OnOK() {

@@ -35,6 +35,10 @@ class CCustomCheckerDlg : public CDialog, public ListCtrlEditEventListener {
   static int compareRules(const CheckerRuleConfig& a, const CheckerRuleConfig& b, int key);
   // A line "%8X changed from %s to %s\r\n" for every rule whose severity is not its default.
   static CString customizedRuleLines(DatabaseCheckConfig* config);
+  // Writes the configuration to its file; a failed write is said. False when it failed.
+  static bool saveOrSay(DatabaseCheckConfig* config);
+  // Whether a severity differs from what the configuration's file holds.
+  static bool hasUnsavedSeverities(DatabaseCheckConfig* config);
 
   // Fills the list with the rules of the rule set and the ODX RS switch, then sorts it.
   void fillCheckerRuleList();

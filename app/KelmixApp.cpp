@@ -65,14 +65,7 @@ bool hasVisibleDisplay() {
 // stream and to the output area, so that the one who started the run reads it.
 void answerPromptsHidden() {
   AfxSetPromptMode(AfxPromptMode::Hidden);
-  AfxSetHiddenOutput([](const CString& text) {
-    std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
-    std::fflush(stderr);
-    CKelmixApp* app = kelmixApp();
-    CMainFrame* frame = app ? app->mainFrame() : nullptr;
-    if (COutputView* out = frame && frame->GetSafeHwnd() ? frame->outputBar().getView() : nullptr)
-      out->addLine(text, kOutputInfo);
-  });
+  AfxSetHiddenOutput(&CKelmixApp::reportUnshown);
 }
 
 constexpr const char16_t* kDefaultHelpTopic = u"Kelmot.chm::/Html/Kelmot.html";
@@ -257,6 +250,8 @@ BOOL CKelmixApp::InitInstance() {
   SetRegistryKey(u"Corvane\\JQV9");
   m_accelerators = ::LoadAccelerators(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDR_EXPERTVIEW));
   LoadStdProfileSettings(9);
+  // A file gone since the last run (a temporary database, say) is not offered again.
+  pruneRecentFileList();
 
   // 7., 8. The two templates of the database document.
   createDocumentTemplates();
@@ -570,6 +565,15 @@ CString CKelmixApp::getOdx201EditionPath() const {
   if (!m_productConfig) return CString();
   const Settara::CfxProgramEntry* entry = m_productConfig->getProgramEntry(Settara::kOdx201Edition);
   return entry ? CString(entry->programPath.c_str()) : CString();
+}
+
+void CKelmixApp::reportUnshown(const CString& text) {
+  std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
+  std::fflush(stderr);
+  CKelmixApp* app = kelmixApp();
+  CMainFrame* frame = app ? app->mainFrame() : nullptr;
+  if (COutputView* out = frame && frame->GetSafeHwnd() ? frame->outputBar().getView() : nullptr)
+    out->addLine(text, kOutputInfo);
 }
 
 HBITMAP CKelmixApp::loadRuleSetImage() const {

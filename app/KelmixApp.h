@@ -58,6 +58,8 @@ class CKelmixApp : public CWinApp {
   // A new database (at dbPath, or a temporary one) with the ODX and PDX files imported.
   CDocument* importIntoNewDatabase(const std::vector<CString>& files, bool readOnly, LPCTSTR dbPath = nullptr);
   static CString makeTempDatabasePath();
+  // The text of a prompt nobody sees: to the error stream and to the output area.
+  static void reportUnshown(const CString& text);
   // The projects folder in project mode, else the user's profile folder.
   CString getDatabaseFolder() const;
   // The first entry of the recent-file list; empty without one.

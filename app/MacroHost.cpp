@@ -16,6 +16,7 @@
 #include "document/KelEdiXDoc.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/bramkit/Version.h"
+#include "platform/mfc/afxprompt.h"
 #include "platform/ole/bstr.h"
 #include "platform/ole/classreg.h"
 #include "platform/ole/typelib.h"
@@ -81,6 +82,23 @@ bool endsInLowerQym(const std::string& path) {
   return at != std::string::npos && at + 4 == path.size();
 }
 
+// The boxes of MsgBox go through the program's prompter, so a hidden run writes their text and
+// takes the safe answer. For an automation client nothing may be shown: a box would block it.
+class MacroBoxes : public ScriptPrompter {
+ public:
+  int messageBox(HWND owner, const std::u16string& prompt, int buttons, const std::u16string& title) override {
+    // The button, icon and default-button bits of MsgBox are those of a message box.
+    const UINT type = static_cast<UINT>(buttons) & (MB_TYPEMASK | MB_ICONMASK | MB_DEFMASK);
+    if (!isHidden()) return ::MessageBox(owner, prompt.c_str(), title.c_str(), type);
+    CKelmixApp::reportUnshown(CString(prompt.c_str()));
+    return AfxSafeMessageBoxAnswer(type);
+  }
+  bool inputBox(HWND, const std::u16string&, const std::u16string&, const std::u16string&, std::u16string&) override {
+    return false;
+  }
+};
+MacroBoxes g_macroBoxes;
+
 }  // namespace
 
 void MacroHostDeleter::operator()(MacroHost* host) const { delete host; }
@@ -114,6 +132,7 @@ void CMainFrame::OnUpdateRunScript(CCmdUI* pCmdUI) {
 }
 
 MacroHost::MacroHost(CMainFrame& frame) : m_frame(frame) {
+  setScriptPrompter(&g_macroBoxes);
   // The document's commit asks whether a macro runs.
   dbHubServices().isMacroRunning = [] {
     CKelmixApp* app = kelmixApp();
@@ -122,7 +141,10 @@ MacroHost::MacroHost(CMainFrame& frame) : m_frame(frame) {
   };
 }
 
-MacroHost::~MacroHost() { ReleaseScriptEngine(); }
+MacroHost::~MacroHost() {
+  ReleaseScriptEngine();
+  if (scriptPrompter() == &g_macroBoxes) setScriptPrompter(nullptr);
+}
 
 CString MacroHost::configFolder() {
   std::string folder = Bramkit::SystemInformation::getConfigPath();

@@ -473,7 +473,13 @@ void CMainFrame::OnUpdateToggleToolbar(CCmdUI* pCmdUI) {
   pCmdUI->SetCheck(tb && tb->IsVisible() ? 1 : 0);
 }
 
-void CMainFrame::OnToggleOutput() { ShowControlBar(&m_wndOutputBar, !m_wndOutputBar.IsVisible(), FALSE); }
+void CMainFrame::OnToggleOutput() {
+  if (m_wndOutputBar.IsVisible()) {
+    ShowControlBar(&m_wndOutputBar, FALSE, FALSE);
+    return;
+  }
+  m_wndOutputBar.showDocked();
+}
 void CMainFrame::OnUpdateToggleOutput(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wndOutputBar.IsVisible() ? 1 : 0); }
 void CMainFrame::OnToggleDescription() {
   if (!m_pDescriptionBar) return;
@@ -513,7 +519,7 @@ void CMainFrame::OnShowOutputForDocument() {
   COutputView* view = m_wndOutputBar.getView();
   if (!doc || !view) return;
   if (DbManager* manager = doc->getDbManager()) manager->setOutputView(view);
-  if (!m_wndOutputBar.IsVisible()) ShowControlBar(&m_wndOutputBar, TRUE, FALSE);
+  if (!m_wndOutputBar.IsVisible()) m_wndOutputBar.showDocked();
 }
 
 // ---------------------------------------------------------------- autosave

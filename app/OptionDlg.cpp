@@ -1,5 +1,6 @@
 #include "app/OptionDlg.h"
 
+#include "app/CustomCheckerDlg.h"
 #include "app/KelmixApp.h"
 #include "app/ProgramIcon.h"
 #include "app/MainFrame.h"
@@ -188,6 +189,7 @@ void COptionDlg::OnOK() {
 }
 
 void COptionDlg::changeRuleSet(int ruleSet) {
+  const int previous = getAuthoring();
   DbManager* manager = m_frame ? m_frame->getActiveDbManager() : nullptr;
   ODBObjectPtr element;
   CItemInfo* ecuViewItem = nullptr;
@@ -204,5 +206,14 @@ void COptionDlg::changeRuleSet(int ruleSet) {
     if (element) manager->selectElement(element.get());
     if (ecuViewItem) manager->selectEcuViewElement(ecuViewItem);
   }
-  getCheckerConfiguration()->setRuleSetFolder(MString(getRuleSetFolder(ruleSet).GetString()));
+  DatabaseCheckConfig* config = getCheckerConfiguration();
+  // Severities applied without a save would be lost to the new rule set's file.
+  if (CCustomCheckerDlg::hasUnsavedSeverities(config)) {
+    CString text;
+    text.Format(u"The checker rules of the rule set \"%s\" were changed but not saved.\nSave them before the rule set "
+                u"is switched?",
+                getRuleSetDisplayName(previous).GetString());
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES) CCustomCheckerDlg::saveOrSay(config);
+  }
+  config->setRuleSetFolder(MString(getRuleSetFolder(ruleSet).GetString()));
 }

@@ -201,6 +201,8 @@ void CStartPage::refreshMostRecentButton() {
   CWnd* button = GetDlgItem(IDC_SP_MOST_RECENT);
   if (!button) return;
   CWinApp* app = AfxGetApp();
+  // The button offers no file that has gone meanwhile.
+  if (CKelmixApp* kelmix = kelmixApp()) kelmix->pruneRecentFileList();
   const bool empty = isRecentFileListEmpty();
   button->EnableWindow(!empty);
   if (QWidget* w = button->GetQWidget())

@@ -3,6 +3,7 @@
 #include "document/DocumentAutomation.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "appconfig/AutomationIds.h"
 #include "appconfig/settings.h"
@@ -20,6 +21,7 @@
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/mfc/afxframe.h"
+#include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/odx/odx_import.h"
 #include "platform/zebcom/zebcom.h"
 #include "platform/lorvane/JqvByteField.h"
@@ -310,6 +312,11 @@ BOOL CKelEdiXDoc::SaveAs(BSTR path, BOOL) {
 // ---------------------------------------------------------------- 13 - 24
 
 void CKelEdiXDoc::WriteOutputMessage(BSTR text, int16_t channel) {
+  // A run without a display shows no output area: its starter reads the error stream.
+  if (AfxGetPromptMode() == AfxPromptMode::Hidden) {
+    std::fprintf(stderr, "%s\n", CString(ole::bstrText(text)).ToUtf8().c_str());
+    std::fflush(stderr);
+  }
   COutputView* out = automationOutput();
   if (!out) return;
   // -1 arrives as 65535 from clients that pass an unsigned short.

@@ -7,6 +7,7 @@
 #include "document/DocumentJobs.h"
 #include "document/KelEdiXDoc.h"
 #include "hub/OutputView.h"
+#include "hub/OutputViewBar.h"
 #include "platform/mfc/afxbars.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/check/checker.h"
@@ -172,6 +173,15 @@ bool CKelEdiXDoc::checkBeforeExport() {
         else AfxMessageBox(text, MB_OK | MB_ICONERROR);
         return false;
     };
+    // The author is shown where the check's findings are.
+    auto refuseInconsistent = [&] {
+        if (!hidden)
+            if (COutputView* out = outputOf(this)) {
+                if (auto* bar = dynamic_cast<COutputViewBar*>(out->GetParent())) bar->showDocked();
+                out->selectChannel(kOutputConsistency);
+            }
+        return refuse(u"The database is not consistent! Export is not possible!");
+    };
     auto ask = [&](const char16_t* text) {
         return !hidden && AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
     };
@@ -190,7 +200,7 @@ bool CKelEdiXDoc::checkBeforeExport() {
     case 0:
     case 1:
     case 2: return true;
-    case 3: return refuse(u"The database is not consistent! Export is not possible!");
+    case 3: return refuseInconsistent();
     default: return false;
     }
     {
@@ -200,7 +210,7 @@ bool CKelEdiXDoc::checkBeforeExport() {
     }
     const int after = root->getConsistencyState();
     if (after == -1) return refuse(u"Consistency check failed! Export is not possible!");
-    if (after == 3) return refuse(u"The database is not consistent! Export is not possible!");
+    if (after == 3) return refuseInconsistent();
     return isExportAllowed(after);
 }
 

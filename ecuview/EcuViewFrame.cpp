@@ -269,13 +269,16 @@ void CEcuViewChildFrame::OnUpdateNeedsLayer(CCmdUI* cmdUI) { cmdUI->Enable(canEd
 void CEcuViewChildFrame::OnUpdateWritable(CCmdUI* cmdUI) { cmdUI->Enable(canEdit()); }
 
 void CEcuViewChildFrame::OnUpdateCopyServiceAndRequest(CCmdUI* cmdUI) {
-    cmdUI->Enable(FALSE);
-    if (!canEdit() || !hasLayer()) return;
-    CEcuViewTreeView* t = tree();
-    CItemInfo* record = t ? t->getSelectionRecord() : nullptr;
-    DbObjectClass childClass = 0;
-    cmdUI->Enable(record && !record->getChildClassId(childClass) && record->getObject() &&
-                  record->getObject()->getClassId() == 14);
+    // One Enable per pass: every change of a toolbar button's state wakes the idle loop again.
+    bool enable = false;
+    if (canEdit() && hasLayer()) {
+        CEcuViewTreeView* t = tree();
+        CItemInfo* record = t ? t->getSelectionRecord() : nullptr;
+        DbObjectClass childClass = 0;
+        enable = record && !record->getChildClassId(childClass) && record->getObject() &&
+                 record->getObject()->getClassId() == 14;
+    }
+    cmdUI->Enable(enable);
 }
 
 void CEcuViewChildFrame::OnUpdateAlwaysEnabled(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }

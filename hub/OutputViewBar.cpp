@@ -37,6 +37,13 @@ void COutputViewBar::releaseFrame(CChildFrame* frame) {
     SaveState(kProfileName);
 }
 
+void COutputViewBar::showDocked() {
+    // A floating output area is easily lost behind the frame or under another window.
+    if (!m_pDockSite) return;
+    if (IsFloating()) m_pDockSite->DockControlBar(this, m_nMRUDockID);
+    m_pDockSite->ShowControlBar(this, TRUE, FALSE);
+}
+
 void COutputViewBar::OnLButtonDown(UINT nFlags, CPoint point) {
     if (m_pView) m_pView->OnLButtonDown(nFlags, point);
     CSizingControlBarG::OnLButtonDown(nFlags, point);

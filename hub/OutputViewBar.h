@@ -22,6 +22,8 @@ public:
     // The view forgets the frame when it is its target; the sizes are saved. Called before a
     // document's frame goes away.
     void releaseFrame(CChildFrame* frame);
+    // Shows the bar; a floating one docks first where it was docked last.
+    void showDocked();
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:

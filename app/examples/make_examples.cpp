@@ -2,6 +2,9 @@
 // ("templates/odx/<protocol>/", one folder of ODX files per protocol) and the example project
 // ("Examples/JQVProjects/Example_Project/db/Example_Project.qyd", made by importing its ODX files
 // and the UDS template). Everything is written from the tables below; nothing is read.
+// Also the default authoring rule sets ("Config/AuthoringRuleSets/<rule set>/"): each with the
+// checker's configuration of the rules this program knows at their default severities, and its
+// 160 x 40 "Image.bmp".
 //
 //   kelmot_examples <program folder>
 #include <cstdio>
@@ -11,6 +14,13 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/omx.h"
@@ -307,6 +317,58 @@ bool writeExampleDatabase(const fs::path& project, const std::vector<MString>& t
     return true;
 }
 
+
+// The rule sets installed with the program; kinds of the checker's OEM rules each one runs.
+struct RuleSet {
+    const char* folder;
+    const char* displayName;
+    int oemKind;  // 0: none
+    QRgb colour;
+};
+const std::vector<RuleSet> kRuleSets = {
+    {"Corvane", "Corvane", 4, qRgb(0, 70, 140)},
+    {"Ravelle", "Ravelle", 0, qRgb(150, 20, 30)},
+    {"Tamsin_Oker", "Tamsin/Oker", 0, qRgb(30, 110, 60)},
+    {"Pellow", "Pellow", 3, qRgb(200, 120, 0)},
+};
+// The kinds of the checker's OEM rules; every other kind is common to all rule sets.
+bool isOemKind(int kind) { return kind == 3 || kind == 4; }
+
+bool writeRuleSet(const fs::path& folder, const RuleSet& set) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // The checker's own table: a rule added to it is in the next build's configurations.
+    DatabaseCheckConfig all;
+    std::vector<CheckerRuleConfig> rules;
+    for (uint32_t i = 0; i < all.getRuleCount(); ++i) {
+        const CheckerRuleConfig* r = all.getRule(i);
+        if (!isOemKind(r->getKind()) || r->getKind() == set.oemKind) rules.push_back(*r);
+    }
+    DatabaseCheckConfig config(std::move(rules));
+    config.setRuleSetFolder(orvadb::fromUtf8(folder.string()));
+    config.resetToDefaults();
+    if (!config.save()) {
+        std::fprintf(stderr, "kelmot_examples: cannot write the checker configuration in %s\n", folder.c_str());
+        return false;
+    }
+    QImage image(160, 40, QImage::Format_RGB32);
+    image.fill(set.colour);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::white);
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPixelSize(18);
+        painter.setFont(font);
+        painter.drawText(image.rect(), Qt::AlignCenter, QString::fromUtf8(set.displayName));
+    }
+    if (!image.save(QString::fromStdString((folder / "Image.bmp").string()), "BMP")) {
+        std::fprintf(stderr, "kelmot_examples: cannot write the image in %s\n", folder.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -321,5 +383,10 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < kProtocols.size(); ++i)
         ok = writeTemplate(out / "templates" / "odx" / kProtocols[i].name, kProtocols[i], i == 0 ? &uds : nullptr) && ok;
     ok = ok && writeExampleDatabase(out / "Examples" / "JQVProjects" / "Example_Project", uds);
+    // The images are painted with the fonts of the platform without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication gui(argc, argv);
+    for (const RuleSet& set : kRuleSets)
+        ok = writeRuleSet(out / "Config" / "AuthoringRuleSets" / set.folder, set) && ok;
     return ok ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 // application's open of a large database until its frame shows beside the object database's own
 // open, one autosave pass over five large databases beside one incremental write, the open of the
 // largest real ODX file until its tree shows, and the processor time an open database costs
-// while the user does nothing.
+// while the user does nothing (in the Expert-View, and in the ECU-View with a service selected).
 #include <QApplication>
 #include <string_view>
 #include <QDir>
@@ -24,6 +24,8 @@
 #include "bench/orvadb/model_generator.h"
 #include "hub/DbManager.h"
 #include "document/KelEdiXDoc.h"
+#include "ecuview/EcuViewFrame.h"
+#include "ecuview/EcuViewTreeView.h"
 #include "navigators/LocationTree.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/omx.h"
@@ -188,17 +190,56 @@ void openLargestTestFile() {
   app->ExitInstance();
 }
 
-// Kelmot's own message loop with one database open and nothing happening: the processor time the
-// process takes over 5 s.
-void idleWithOneDatabase(const QTemporaryDir& dir) {
+// A small database for the ECU-View: a base variant with one service in a functional unit.
+bool writeEcuDatabase(const QString& file) {
+  ODB* db = createKelmotDb(MString(cs(file).GetString()).c_str());
+  if (!db) return false;
+  {
+    OmxKelmotDbPtr root = db->getRoot();
+    root->setOdxVersion(u"2.2.0");
+    OmxDiagLayerContainerPtr container = root->appendDiagLayerContainers();
+    container->setShortName(u"C");
+    OmxProtocolPtr protocol = container->appendProtocols();
+    protocol->setShortName(u"P");
+    OmxBaseVariantPtr base = container->appendBaseVariants();
+    base->setShortName(u"BV");
+    base->appendParentRefs(eOmxClass_ProtocolParentRef)->setTargetTarget(protocol.get());
+    OmxFunctClassPtr unit = base->appendFunctClasss();
+    unit->setShortName(u"FC_READ");
+    OmxDiagServicePtr service(static_cast<OmxDiagService*>(OmxDiagLayerPtr(base.get())->appendDiagComms(14).get()));
+    service->setShortName(u"S_READ");
+    service->addFunctClassRefs(unit.get());
+  }
+  db->commit(true);
+  const bool ok = db->write();
+  db->release();
+  return ok;
+}
+
+// Selects the service's own item in the ECU-View's tree.
+bool selectTheService(CKelEdiXDoc* doc) {
+  auto* frame = doc ? dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame()) : nullptr;
+  CEcuViewTreeView* tree = frame ? frame->tree() : nullptr;
+  HTREEITEM item = tree ? tree->findItemByPathText(u"<DiagService::S_READ>", nullptr) : nullptr;
+  return item && tree->GetTreeCtrl().SelectItem(item);
+}
+
+// Kelmot's own message loop with a database open and nothing happening: the processor time the
+// process takes over 5 s. The view is the Expert-View, or the ECU-View with a service selected.
+void idleWithOneDatabase(const QString& file, bool ecuViewWithService) {
+  const char* what = ecuViewWithService ? "idle in the ECU-View with a service selected" : "idle with one database open";
   auto app = std::make_unique<CKelmixApp>();
   if (!app->InitInstance()) return;
-  auto* doc = dynamic_cast<CKelEdiXDoc*>(app->OpenDocumentFile(cs(dir.filePath("db0.qyd")), false));
-  if (!doc) {
-    std::printf("idle with one database open: open FAILED\n");
+  if (ecuViewWithService) {
+    setShowSwitchDlgAlways(0);
+    app->m_requestedView = 1;
+  }
+  auto* doc = dynamic_cast<CKelEdiXDoc*>(app->OpenDocumentFile(cs(file), false));
+  QCoreApplication::processEvents();
+  if (!doc || (ecuViewWithService && !selectTheService(doc))) {
+    std::printf("%s: open FAILED\n", what);
     return;
   }
-  QCoreApplication::processEvents();
   // A second to settle, then 5 s measured.
   const int settle = gSmall ? 200 : 1000, measured = gSmall ? 1000 : 5000;
   double cpu0 = 0, cpu = 0;
@@ -212,7 +253,7 @@ void idleWithOneDatabase(const QTemporaryDir& dir) {
   });
   app->Run();
   const double share = 100.0 * cpu / (measured / 1000.0);
-  std::printf("idle with one database open, process time over %d s: %.2f s, %.1f%% of a core (bar 1%%: %s)\n", measured / 1000, cpu, share,
+  std::printf("%s, process time over %d s: %.2f s, %.1f%% of a core (bar 1%%: %s)\n", what, measured / 1000, cpu, share,
               verdict(share < 1.0));
 }
 
@@ -260,6 +301,9 @@ int main(int argc, char** argv) {
   QDir().mkpath(at("temp"));
   openAndAutosave(dir);
   openLargestTestFile();
-  idleWithOneDatabase(dir);
+  idleWithOneDatabase(dir.filePath("db0.qyd"), false);
+  const QString ecu = dir.filePath("ecu.qyd");
+  if (writeEcuDatabase(ecu)) idleWithOneDatabase(ecu, true);
+  else std::printf("idle in the ECU-View with a service selected: database FAILED\n");
   return 0;
 }

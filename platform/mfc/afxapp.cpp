@@ -3,12 +3,15 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSessionManager>
 #include <QThread>
 
 #include "platform/mfc/afxdisp.h"
 #include "platform/mfc/afxdocview.h"
 #include "platform/mfc/afxframe.h"
+#include "platform/mfc/afximpl.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/win32/winreg.h"
 
@@ -143,7 +146,8 @@ CRecentFileList::CRecentFileList(UINT start, LPCTSTR section, LPCTSTR format, in
 
 void CRecentFileList::Add(LPCTSTR path) {
   if (!path || !*path || m_nSize == 0) return;
-  CString p(path);
+  // Listed by its full path, as Windows does, so a file named relatively is not listed twice.
+  CString p = afx::cs(QDir::cleanPath(QFileInfo(afx::qs(path)).absoluteFilePath()));
   int at = m_nSize - 1;
   for (int i = 0; i < m_nSize; ++i)
     if (m_arrNames[static_cast<size_t>(i)].CompareNoCase(p) == 0) {

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/mfc/afximpl.h"
 
@@ -29,6 +30,14 @@ class BarNative : public afx::NativeClass {
  public:
   LRESULT proc(KWindow* k, UINT msg, WPARAM wp, LPARAM lp) override {
     if (msg == WM_CONTEXTMENU) return k->parent ? afx::callWndProc(k->parent, msg, wp, lp) : 0;
+    // A bar's close button hides it, docked or floating; only its frame takes it down.
+    if (msg == WM_CLOSE) {
+      if (auto* bar = DYNAMIC_DOWNCAST(CControlBar, k->wnd)) {
+        if (bar->m_pDockSite) bar->m_pDockSite->ShowControlBar(bar, FALSE, FALSE);
+        else bar->ShowWindow(SW_HIDE);
+        return 0;
+      }
+    }
     return afx::NativeClass::proc(k, msg, wp, lp);
   }
 };
@@ -404,19 +413,27 @@ struct CToolBar::Button {
 };
 
 namespace {
+// The button takes the state a pass ends with: a handler that sets it twice in one pass changes
+// nothing, since every change of an action wakes the event loop for another idle pass.
 class CToolCmdUI : public CCmdUI {
  public:
   QAction* action = nullptr;
+  std::optional<bool> enabled;
+  std::optional<bool> checked;
   void Enable(BOOL on) override {
     m_bEnableChanged = TRUE;
-    if (action && action->isEnabled() != (on != FALSE)) action->setEnabled(on != FALSE);
+    enabled = on != FALSE;
   }
-  void SetCheck(int check) override {
-    if (!action) return;
-    if (!action->isCheckable()) action->setCheckable(true);
-    if (action->isChecked() != (check != 0)) action->setChecked(check != 0);
-  }
+  void SetCheck(int check) override { checked = check != 0; }
   void SetText(LPCTSTR) override {}
+  void apply() {
+    if (!action) return;
+    if (enabled && action->isEnabled() != *enabled) action->setEnabled(*enabled);
+    if (checked) {
+      if (!action->isCheckable()) action->setCheckable(true);
+      if (action->isChecked() != *checked) action->setChecked(*checked);
+    }
+  }
 };
 }  // namespace
 
@@ -742,6 +759,7 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disable) {
     ui.m_nIndexMax = static_cast<UINT>(m_buttons.size());
     ui.m_pOther = this;
     ui.DoUpdate(target, disable);
+    ui.apply();
   }
 }
 

@@ -1058,6 +1058,15 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
   if (addToTitle && doc && !maximized && !doc->GetTitle().IsEmpty())
     t = t.IsEmpty() ? doc->GetTitle() : t + u" - " + doc->GetTitle();
   SetWindowText(t);
+  // The caption shows the maximised child's title whichever came first, the child's maximising
+  // or this text: Qt adds it only when the child is maximised or retitled.
+  QWidget* w = GetQWidget();
+  if (!w || !maximized || !c) return;
+  CString child;
+  c->GetWindowText(child);
+  if (child.IsEmpty()) return;
+  const QString caption = t.IsEmpty() ? afx::qs(child) : afx::qs(t + u" - [" + child + u"]");
+  if (w->windowTitle() != caption) w->setWindowTitle(caption);
 }
 
 // ================================================================ MDI child

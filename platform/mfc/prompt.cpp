@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxfilefilter.h"
 #include "platform/mfc/afximpl.h"
 #include "platform/mfc/afxprompt.h"
@@ -54,10 +55,17 @@ bool matches(const AfxPromptStep& st, const AfxPromptRequest& r) {
          qs(r.className.GetString()).contains(m);
 }
 
+// A box without a caption bears the program's name, as the application's title string gives it.
+QString programTitle() {
+  if (LPCTSTR name = AfxGetAppName(); name && *name) return qs(name);
+  if (LPCTSTR title = AfxFindStringResource(AFX_IDS_APP_TITLE); title && *title) return qs(title);
+  return QApplication::applicationName();
+}
+
 int showMessageBox(const AfxPromptRequest& r) {
   QMessageBox box(QApplication::activeWindow());
   box.setText(qs(r.text.GetString()));
-  box.setWindowTitle(r.caption.IsEmpty() ? QApplication::applicationName() : qs(r.caption.GetString()));
+  box.setWindowTitle(r.caption.IsEmpty() ? programTitle() : qs(r.caption.GetString()));
   switch (r.type & MB_ICONMASK) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -328,6 +336,11 @@ void AfxRunPrompt(const AfxPromptRequest& r, AfxPromptAnswer& a) {
 }
 
 int AfxMessageBox(LPCTSTR text, UINT type, UINT) {
+  // The application's boxes always bear an icon: without one asked for, the one its buttons imply.
+  if (!(type & MB_ICONMASK)) {
+    const UINT buttons = type & MB_TYPEMASK;
+    type |= buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? MB_ICONQUESTION : MB_ICONEXCLAMATION;
+  }
   AfxPromptRequest r;
   r.kind = AfxPromptKind::MessageBox;
   r.text = CString(text ? text : u"");

@@ -67,7 +67,7 @@ void CSizingControlBar::applySize() {
                                                                               : atLeast(m_szHorz, m_szMinHorz);
   if (IsFloating()) {
     d->resize(s.cx, s.cy);
-  } else if (auto* mw = qobject_cast<QMainWindow*>(d->parentWidget())) {
+  } else if (auto* mw = qobject_cast<QMainWindow*>(d->parentWidget()); mw && mw->dockWidgetArea(d) != Qt::NoDockWidgetArea) {
     if (IsVertDocked()) mw->resizeDocks({d}, {static_cast<int>(s.cx)}, Qt::Horizontal);
     else mw->resizeDocks({d}, {static_cast<int>(s.cy)}, Qt::Vertical);
   }

@@ -1,9 +1,16 @@
 // The main frame's closing steps and its saved toolbar layout.
 #include "tests/app/shell_fixture.h"
 
+#include <QDockWidget>
+#include <functional>
+#include <QMainWindow>
+#include <QStyle>
+#include <QTest>
+
 #include "app/DynamicMultiDocTemplate.h"
 #include "appconfig/profilenames.h"
 #include "app/resources/resource.h"
+#include "hub/OutputView.h"
 
 namespace shelltest {
 
@@ -126,6 +133,152 @@ TEST_F(Shell, ASavedLayoutNamingAnUnknownBarKeepsTheDefaultDocking) {
   EXPECT_LT(a.left, b.left);
 }
 
+// The output area floated and closed by its own button: Show output area brings it back docked
+// at the bottom, now and after a restart.
+TEST_F(Shell, ShowOutputAreaBringsAClosedFloatingOutputAreaBackDocked) {
+  ASSERT_TRUE(start());
+  frame()->hideStartPage();
+  frame()->ShowWindow(SW_SHOW);
+  kelmot::test::pump();
+  COutputViewBar* bar = &frame()->outputBar();
+  auto* dock = qobject_cast<QDockWidget*>(bar->GetQWidget());
+  ASSERT_NE(dock, nullptr);
+  auto docked = [&](const char* when) {
+    EXPECT_TRUE(bar->IsVisible()) << when;
+    EXPECT_TRUE(dock->isVisible()) << when;
+    EXPECT_FALSE(bar->IsFloating()) << when;
+    EXPECT_EQ(bar->GetDockBarID(), AFX_IDW_DOCKBAR_BOTTOM) << when;
+    EXPECT_GT(dock->height(), 40) << when;
+  };
+  docked("at the start");
+  frame()->FloatControlBar(bar, CPoint(200, 200));
+  kelmot::test::pump();
+  ASSERT_TRUE(bar->IsFloating());
+  dock->close();
+  kelmot::test::pump();
+  ASSERT_FALSE(bar->IsVisible());
+  frame()->SendMessage(WM_COMMAND, ID_VIEW_OUTPUT, 0);
+  kelmot::test::pump();
+  docked("after Show output area");
+  // Floated and closed again when the program ends: it comes back docked.
+  frame()->FloatControlBar(bar, CPoint(200, 200));
+  kelmot::test::pump();
+  dock->close();
+  kelmot::test::pump();
+  frame()->SendMessage(WM_CLOSE);
+  kelmot::test::pump();
+  stop();
+  ASSERT_TRUE(start());
+  frame()->hideStartPage();
+  frame()->ShowWindow(SW_SHOW);
+  kelmot::test::pump();
+  bar = &frame()->outputBar();
+  dock = qobject_cast<QDockWidget*>(bar->GetQWidget());
+  if (!bar->IsVisible()) frame()->SendMessage(WM_COMMAND, ID_VIEW_OUTPUT, 0);
+  kelmot::test::pump();
+  docked("after a restart");
+}
+
+// An export refused for the findings of the check shows where they are: the output area, docked,
+// with its consistency tab in front.
+TEST_F(ShellWithDocument, ARefusedExportShowsTheConsistencyFindings) {
+  openDocument();
+  frame()->ShowWindow(SW_SHOW);
+  manager->getDatabaseRoot()->setConsistencyState(3);
+  COutputViewBar& bar = frame()->outputBar();
+  COutputView* out = bar.getView();
+  ASSERT_NE(out, nullptr);
+  out->selectChannel(kOutputInfo);
+  frame()->FloatControlBar(&bar, CPoint(200, 200));
+  frame()->ShowControlBar(&bar, FALSE, FALSE);
+  kelmot::test::pump();
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"The database is not consistent! Export is not possible!");
+    frame()->MDIGetActive()->SendMessage(WM_COMMAND, ID_DOC_EXPORT_AS_ODX, 0);
+    EXPECT_EQ(script.remaining(), 0u);
+  }
+  kelmot::test::pump();
+  EXPECT_TRUE(bar.IsVisible());
+  EXPECT_FALSE(bar.IsFloating());
+  EXPECT_EQ(out->getCurrentChannel(), kOutputConsistency);
+}
+
+// The output area dragged taller keeps that height, and has it again after a restart.
+TEST_F(ShellWithDocument, TheOutputAreaDraggedTallerKeepsItsHeight) {
+  openDocument();
+  frame()->ShowWindow(SW_SHOW);
+  kelmot::test::pump();
+  auto height = [&] {
+    auto* dock = qobject_cast<QDockWidget*>(frame()->outputBar().GetQWidget());
+    return dock ? dock->height() : 0;
+  };
+  auto* mw = qobject_cast<QMainWindow*>(frame()->GetQWidget());
+  auto* dock = qobject_cast<QDockWidget*>(frame()->outputBar().GetQWidget());
+  ASSERT_TRUE(mw && dock);
+  const int before = height();
+  // The separator above the output area dragged 250 pixels up.
+  const QPoint grip(mw->width() / 2, dock->geometry().top() - 2);
+  QTest::mousePress(mw, Qt::LeftButton, Qt::NoModifier, grip);
+  for (int dy = 25; dy <= 250; dy += 25) {
+    QTest::mouseMove(mw, grip - QPoint(0, dy));
+    kelmot::test::pump();
+  }
+  QTest::mouseRelease(mw, Qt::LeftButton, Qt::NoModifier, grip - QPoint(0, 250));
+  kelmot::test::pump();
+  const int dragged = height();
+  EXPECT_GE(dragged, before + 200);
+  // Another window's layout pass keeps it.
+  frame()->GetQWidget()->resize(1100, 780);
+  kelmot::test::pump();
+  EXPECT_GE(height(), dragged - 20);
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"Save changes", IDNO);
+    frame()->SendMessage(WM_CLOSE);
+    kelmot::test::pump();
+  }
+  stop();
+  ASSERT_TRUE(start());
+  ASSERT_NE(app_->OpenDocumentFile(cs(path("db/a.qyd")), false), nullptr);
+  frame()->ShowWindow(SW_SHOW);
+  kelmot::test::pump();
+  EXPECT_GE(height(), dragged - 20);
+  // Floated, closed and shown again, it docks at the height it had there.
+  COutputViewBar& bar = frame()->outputBar();
+  frame()->FloatControlBar(&bar, CPoint(200, 200));
+  kelmot::test::pump();
+  qobject_cast<QDockWidget*>(bar.GetQWidget())->close();
+  kelmot::test::pump();
+  frame()->SendMessage(WM_COMMAND, ID_VIEW_OUTPUT, 0);
+  kelmot::test::pump();
+  EXPECT_GE(height(), dragged - 20);
+}
+// The caption names the open database, whichever road opened it.
+TEST_F(Shell, TheCaptionNamesTheDatabaseOpenedFromTheCommandLineOrTheApplication) {
+  makeDatabase(path("db/named.qyd"));
+  const CString file = cs(path("db/named.qyd"));
+  struct Road {
+    const char* name;
+    std::function<void()> open;
+  } roads[] = {
+      {"the command line", [&] { ASSERT_TRUE(start({file.GetString()})); }},
+      {"the application's open", [&] {
+         ASSERT_TRUE(start());
+         ASSERT_NE(app_->OpenDocumentFile(file, false), nullptr);
+       }},
+  };
+  for (const Road& r : roads) {
+    r.open();
+    frame()->ShowWindow(SW_SHOW);
+    kelmot::test::pump();
+    const QString caption = frame()->GetQWidget()->windowTitle();
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("JQV Kelmot for ODX 2.2.0 - [")) && caption.contains(QStringLiteral("named.qyd]")))
+        << r.name << ": " << caption.toStdString();
+    EXPECT_EQ(caption.count(QStringLiteral("named.qyd")), 1) << r.name;
+    stop();
+  }
+}
 
 TEST_F(Shell, ADatabaseOpenInEitherViewIsFoundByCaseAndByCanonicalPath) {
   ASSERT_TRUE(start());

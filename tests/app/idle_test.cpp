@@ -1,11 +1,15 @@
 // Idle work reaches a fixed point: with a database open and nothing happening, the idle passes
 // ask for no more idle time and repaint nothing, so the program sleeps.
 #include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
+#include "appconfig/settings.h"
+#include "ecuview/EcuViewFrame.h"
+#include "ecuview/EcuViewTreeView.h"
 #include "tests/app/shell_fixture.h"
 
 namespace shelltest {
@@ -75,6 +79,55 @@ TEST_F(ShellWithDocument, AnOpenUnchangedDatabaseLetsTheProgramSleep) {
   const IdleRecord after = idleFor(app_.get(), 500);
   EXPECT_EQ(after.paints, 0);
   EXPECT_LT(after.passes, 20);
+}
+
+// A service selected in the ECU-View: the frame's command states stay as they are, so the idle
+// passes end as with nothing selected.
+TEST_F(Shell, TheEcuViewWithAServiceSelectedLetsTheProgramSleep) {
+  ASSERT_TRUE(start());
+  const QString file = path("db/ecu.qyd");
+  makeEcuDatabase(file);
+  {
+    ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), false);
+    ASSERT_TRUE(db);
+    OmxDiagLayerPtr base(db->getRoot()->getDiagLayerContainers(0)->getBaseVariants(0).object());
+    OmxFunctClassPtr unit = base->appendFunctClasss();
+    unit->setShortName(u"FC_READ");
+    OmxDiagServicePtr service(static_cast<OmxDiagService*>(base->appendDiagComms(14).get()));
+    service->setShortName(u"S_READ");
+    service->addFunctClassRefs(unit.get());
+    db->commit(true);
+    ASSERT_TRUE(db->write());
+    unit = nullptr;
+    service = nullptr;
+    base = nullptr;
+    db->release();
+  }
+  setShowSwitchDlgAlways(0);
+  app_->m_requestedView = 1;
+  auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(file), false));
+  ASSERT_NE(doc, nullptr);
+  kelmot::test::pump();
+  auto* ecu = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
+  ASSERT_NE(ecu, nullptr);
+  CEcuViewTreeView* tree = ecu->tree();
+  // The service's own item under its functional unit.
+  HTREEITEM item = tree->findItemByPathText(u"<DiagService::S_READ>", nullptr);
+  ASSERT_NE(item, nullptr);
+  tree->GetTreeCtrl().SelectItem(item);
+  frame()->ShowWindow(SW_SHOW);
+  idleFor(app_.get(), 300);
+  ASSERT_EQ(tree->getSelectionRecord(), tree->getItemInfo(item));
+  // Its command is offered: the state its handler computes is the one that holds.
+  QAction* copy = nullptr;
+  for (UINT id = kelmot::res::kFirstToolbar; id <= kelmot::res::kLastToolbar && !copy; ++id)
+    if (CToolbarVC10* bar = frame()->getToolbar(id); bar && bar->CommandToIndex(kelmot::res::ID_COPY_SERVICE_REQUEST) >= 0)
+      copy = bar->GetButtonAction(bar->CommandToIndex(kelmot::res::ID_COPY_SERVICE_REQUEST));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->isEnabled());
+  const IdleRecord quiet = idleFor(app_.get(), 1000);
+  EXPECT_EQ(quiet.moreAsked, 0);
+  EXPECT_LT(quiet.passes, 40);
 }
 
 }  // namespace

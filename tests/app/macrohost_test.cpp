@@ -24,6 +24,19 @@ class MacroHostTest : public Automation {
       names.push_back(n);
     return names;
   }
+  // Extras > "Run script..." as the menu shows it when opened.
+  bool runScriptEnabled() {
+    CMenu* bar = frame()->GetMenu();
+    for (UINT i = 0; bar && i < bar->GetMenuItemCount(); ++i) {
+      CString text;
+      bar->GetMenuString(i, text, MF_BYPOSITION);
+      if (text != u"E&xtras") continue;
+      CMenu* popup = bar->GetSubMenu(static_cast<int>(i));
+      frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup->GetSafeHmenu()), i);
+      return (popup->GetMenuState(kelmot::res::ID_RUN_SCRIPT, MF_BYCOMMAND) & MF_GRAYED) == 0;
+    }
+    return false;
+  }
 };
 
 struct UpdateProbe : CCmdUI {
@@ -231,27 +244,39 @@ TEST_F(MacroHostTest, TheSiteAnswersAsAnActiveScriptingHostDoes) {
   EXPECT_EQ(window, frame()->GetSafeHwnd());
 }
 
+// A macro speaks through MsgBox: the box shows with the macro's text, title and buttons, its
+// answer reaches the macro, and Run script... stays enabled after the run.
+TEST_F(MacroHostTest, MsgBoxFromRunScriptShowsItsBoxAndTheCommandStaysEnabled) {
+  startWithTemplate(false);
+  macro("Macros.qym", "Function Speak()\n  If MsgBox(\"hello\", vbYesNo, \"Macro\") = vbYes Then\n"
+                      "    Application.SetForceUseJQVProjects True\n  End If\nEnd Function\n");
+  setForceProject(0);
+  {
+    kelmot::test::PromptScript script;
+    script.dialog(IDD_SELECT_MACRO, [](CDialog& d) {
+      static_cast<CListBox*>(d.GetDlgItem(IDC_MACRO_LIST))->SetCurSel(0);
+      d.SendMessage(WM_COMMAND, IDOK);
+      return IDOK;
+    });
+    AfxPromptStep box;
+    box.match = u"hello";
+    box.answer = IDYES;
+    AfxPromptScriptAdd(box);
+    frame()->SendMessage(WM_COMMAND, kelmot::res::ID_RUN_SCRIPT, 0);
+    EXPECT_EQ(script.remaining(), 0u);
+    const std::vector<CString>& log = AfxPromptLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().Find(u"Macro"), -1) << kelmot::test::utf8(log.back());
+  }
+  EXPECT_EQ(getForceProject(), 1);
+  EXPECT_TRUE(runScriptEnabled());
+  EXPECT_TRUE(frame()->IsWindowEnabled());
+}
 
 // Extras > "Run script..." as the user meets it: the menu item is enabled by a macro file, the
 // chosen macro runs; over the Expert-View of a read-only database it is disabled.
 TEST_F(MacroHostTest, RunScriptFromTheExtrasMenuRunsTheChosenMacro) {
   startWithTemplate(false);
-  auto extras = [&]() -> CMenu* {
-    CMenu* bar = frame()->GetMenu();
-    for (UINT i = 0; bar && i < bar->GetMenuItemCount(); ++i) {
-      CString text;
-      bar->GetMenuString(i, text, MF_BYPOSITION);
-      if (text != u"E&xtras") continue;
-      CMenu* popup = bar->GetSubMenu(static_cast<int>(i));
-      frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup->GetSafeHmenu()), i);
-      return popup;
-    }
-    return nullptr;
-  };
-  auto runScriptEnabled = [&]() {
-    CMenu* menu = extras();
-    return menu && (menu->GetMenuState(kelmot::res::ID_RUN_SCRIPT, MF_BYCOMMAND) & MF_GRAYED) == 0;
-  };
   EXPECT_FALSE(runScriptEnabled());
   macro("Macros.qym", "Function Project()\n  Application.SetForceUseJQVProjects False\nEnd Function\n");
   setForceProject(1);

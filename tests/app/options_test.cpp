@@ -5,8 +5,13 @@
 #include <QApplication>
 #include <QTextBrowser>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 
+#include "app/CustomCheckerDlg.h"
 #include "app/OptionDlg.h"
 #include "app/resources/options_resource.h"
 #include "app/resources/resource.h"
@@ -15,6 +20,8 @@
 #include "hub/DbView.h"
 #include "document/KelEdiXDoc.h"
 #include "platform/orvadb/check/checker.h"
+#include "platform/orvadb/orvadb.h"
+#include "tests/support/testdata.h"
 
 namespace shelltest {
 namespace {
@@ -145,6 +152,119 @@ TEST_F(Options, TheRuleSetChangeEmptiesExactlyTheListedLayouts) {
     }
     EXPECT_EQ(kelmot::test::utf8(frame()->statusBar().GetPaneText(frame()->statusBar().CommandToIndex(ID_INDICATOR_RULESET))),
               kelmot::test::utf8(getRuleSetDisplayName(c.written)));
+  }
+}
+
+// The rule sets of the installation as the build writes them: start-up copies them to the user,
+// the Rules page offers them, and each carries the checker's rules and its image.
+class InstalledRuleSets : public Options {
+ protected:
+  void SetUp() override {
+    Options::SetUp();
+    namespace fs = std::filesystem;
+    const fs::path installed = kelmot::test::binaryDir() / "bin" / "Config" / "AuthoringRuleSets";
+    ASSERT_TRUE(fs::is_directory(installed)) << installed;
+    fs::copy(installed, fs::path(defaultConfig().toStdString()) / "AuthoringRuleSets", fs::copy_options::recursive);
+  }
+  std::map<uint32_t, int> ruleFile() const {
+    std::map<uint32_t, int> severities;
+    std::ifstream in(orvadb::toUtf8(getCheckerConfiguration()->getFilePath()));
+    std::string line;
+    while (std::getline(in, line)) {
+      uint32_t id = 0;
+      int severity = -1;
+      if (line.empty() || line[0] == '#' || !(std::istringstream(line) >> id >> severity)) continue;
+      severities[id] = severity;
+    }
+    return severities;
+  }
+  void chooseRuleSet(const char16_t* name, std::vector<const char16_t*> messages = {}) {
+    runOptions([&](COptionDlg& dlg) { choose(dlg.rulesPage(), IDC_OPT_RULE_SET, name); }, messages);
+  }
+};
+
+TEST_F(InstalledRuleSets, AreOfferedWithEveryRuleAtItsDefaultAndTheirImage) {
+  ASSERT_TRUE(start());
+  runOptions(
+      [&](COptionDlg& dlg) {
+        EXPECT_EQ(entries(dlg.rulesPage(), IDC_OPT_RULE_SET),
+                  (std::vector<std::string>{"<none>", "Corvane", "Ravelle", "Pellow", "Tamsin/Oker"}));
+      },
+      {}, false);
+  // The OEM rules a rule set's checker runs: Pellow's and Corvane's own kinds.
+  const struct {
+    const char16_t* name;
+    int oemKind;
+  } sets[] = {{u"Corvane", 4}, {u"Ravelle", 0}, {u"Tamsin/Oker", 0}, {u"Pellow", 3}};
+  const DatabaseCheckConfig table;
+  for (const auto& set : sets) {
+    SCOPED_TRACE(kelmot::test::utf8(set.name));
+    chooseRuleSet(set.name);
+    std::map<uint32_t, int> expected;
+    for (uint32_t i = 0; i < table.getRuleCount(); ++i) {
+      const CheckerRuleConfig* r = const_cast<DatabaseCheckConfig&>(table).getRule(i);
+      if ((r->getKind() != 3 && r->getKind() != 4) || r->getKind() == set.oemKind) expected[r->getId()] = r->getDefaultSeverity();
+    }
+    EXPECT_EQ(ruleFile(), expected);
+    HBITMAP image = app_->loadRuleSetImage();
+    ASSERT_NE(image, nullptr);
+    BITMAP bm{};
+    ASSERT_NE(::GetObject(image, sizeof(bm), &bm), 0);
+    EXPECT_EQ(bm.bmWidth, 160);
+    EXPECT_EQ(bm.bmHeight, 40);
+    ::DeleteObject(image);
+  }
+}
+
+// A severity applied without a save is not lost without a word when the rule set changes.
+TEST_F(InstalledRuleSets, SwitchingAfterAnUnsavedSeverityAsksBeforeItIsDropped) {
+  ASSERT_TRUE(start());
+  chooseRuleSet(u"Corvane");
+  const QString corvane = QString::fromUtf16(CString(getCheckerConfiguration()->getFilePath()).GetString());
+  const uint32_t changed = getCheckerConfiguration()->getRule(0)->getId();
+  const int byDefault = getCheckerConfiguration()->getRule(0)->getDefaultSeverity();
+  const int lowered = getCheckerConfiguration()->getRule(0)->getMinimumSeverity();
+  ASSERT_NE(lowered, byDefault);
+  const char16_t* question = u"The checker rules of the rule set \"Corvane\" were changed but not saved.";
+  for (const int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "saved" : "dropped");
+    {
+      // "Customize checker rules": a lower severity, applied without a save.
+      kelmot::test::PromptScript script;
+      script.dialog(IDD_CUSTOM_CHECKER, [&](CDialog& d) {
+        auto& dlg = static_cast<CCustomCheckerDlg&>(d);
+        CString code;
+        code.Format(u"%08X", getCheckerConfiguration()->findRule(changed)->getCode());
+        for (int row = 0; row < dlg.ruleList().GetItemCount(); ++row) {
+          if (dlg.ruleList().GetItemText(row, 0) != code) continue;
+          EXPECT_TRUE(dlg.ruleList().editCell(row, 2));
+          if (CComboBox* choices = dlg.ruleList().choiceEditor())
+            choices->SelectString(-1, CCustomCheckerDlg::severityText(lowered));
+          dlg.ruleList().endEdit(true);
+        }
+        dlg.SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+      });
+      script.dialog(IDD_CHECK_RULES_WARNING, IDOK);
+      frame()->SendMessage(WM_COMMAND, ID_CUSTOMIZE_CHECKER);
+    }
+    ASSERT_EQ(getCheckerConfiguration()->findRule(changed)->getCurrentSeverity(), lowered);
+    {
+      kelmot::test::PromptScript script;
+      script.dialog(IDD_OPTIONS, [&](CDialog& d) {
+        auto& dlg = static_cast<COptionDlg&>(d);
+        choose(dlg.rulesPage(), IDC_OPT_RULE_SET, u"Pellow");
+        dlg.SendMessage(WM_COMMAND, IDOK);
+        return IDCANCEL;
+      });
+      script.messageBox(question, answer);
+      frame()->SendMessage(WM_COMMAND, ID_OPTIONS);
+    }
+    // The new rule set's own severities; the old one's file as answered.
+    EXPECT_EQ(getCheckerConfiguration()->findRule(changed)->getCurrentSeverity(), byDefault);
+    chooseRuleSet(u"Corvane");
+    EXPECT_EQ(getCheckerConfiguration()->findRule(changed)->getCurrentSeverity(), answer == IDYES ? lowered : byDefault);
+    EXPECT_EQ(ruleFile().at(changed), answer == IDYES ? lowered : byDefault) << corvane.toStdString();
   }
 }
 

@@ -160,4 +160,20 @@ TEST_F(KelmotProcess, AHiddenMacroRunThatStopsOnAnErrorSaysItAndEndsWithAnErrorS
   EXPECT_EQ(run({"/RUN", "Fine"}, &err, true, 20000), 0) << err.toStdString();
 }
 
+// A hidden macro run speaks on the error stream: the text of each MsgBox (answered with its safe
+// default) and each line the macro writes to the output area.
+TEST_F(KelmotProcess, AHiddenMacroRunWritesItsMessageBoxesAndOutputLinesToTheErrorStream) {
+  QDir().mkpath(path("user"));
+  QFile macros(path("user/Macros.qym"));
+  ASSERT_TRUE(macros.open(QIODevice::WriteOnly));
+  macros.write(("Function Speak()\n  answer = MsgBox(\"hello\", vbYesNo)\n"
+                "  Application.Create \"" + path("spoken.qyd") + "\", True\n"
+                "  Application.ActiveDocument.WriteOutputMessage \"answered \" & answer, 1\nEnd Function\n").toUtf8());
+  macros.close();
+  QString err;
+  EXPECT_EQ(run({"/RUN", "Speak"}, &err, true, 20000), 0) << err.toStdString();
+  EXPECT_TRUE(err.contains("hello")) << err.toStdString();
+  EXPECT_TRUE(err.contains("answered 7")) << err.toStdString();  // No
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tests/app/shell_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QWidget>
 
 #include "app/resources/resource.h"
@@ -51,6 +52,33 @@ TEST_F(StartPage, MostRecentButtonFollowsTheRecentList) {
   page().refreshMostRecentButton();
   EXPECT_TRUE(page().GetDlgItem(IDC_SP_MOST_RECENT)->IsWindowEnabled());
   EXPECT_EQ(page().GetDlgItem(IDC_SP_MOST_RECENT)->GetQWidget()->toolTip(), db);
+}
+
+// The recent files name each file once, by its full path, and none that has gone: a database
+// opened from the command line by a relative path and later by its full path, and a temporary
+// database removed since.
+TEST_F(StartPage, TheRecentFilesListEachFileOnceAndNoneThatIsGone) {
+  makeDatabase(path("db/kept.qyd"));
+  makeDatabase(path("temp/Database_1/1_Database.qyd"));
+  const QString kept = QDir::cleanPath(path("db/kept.qyd"));
+  const QString here = QDir::currentPath();
+  QDir::setCurrent(dir_.path());
+  const bool started = start({u"db/kept.qyd"});
+  QDir::setCurrent(here);
+  ASSERT_TRUE(started);
+  stop();
+  ASSERT_TRUE(start());
+  ASSERT_NE(app_->OpenDocumentFile(cs(path("temp/Database_1/1_Database.qyd")), false), nullptr);
+  app_->CloseAllDocuments(FALSE);
+  ASSERT_NE(app_->OpenDocumentFile(cs(kept), false), nullptr);
+  stop();
+  QDir(path("temp")).removeRecursively();
+  ASSERT_TRUE(start());
+  std::vector<std::string> listed;
+  for (int i = 0; i < app_->m_pRecentFileList->GetSize(); ++i)
+    if (!(*app_->m_pRecentFileList)[i].IsEmpty()) listed.push_back(kelmot::test::utf8((*app_->m_pRecentFileList)[i]));
+  EXPECT_EQ(listed, std::vector<std::string>{kept.toStdString()});
+  EXPECT_EQ(page().GetDlgItem(IDC_SP_MOST_RECENT)->GetQWidget()->toolTip(), kept);
 }
 
 TEST_F(StartPage, Odx201ButtonOnlyWithAnExistingProgramAndThePictureCentred) {
