@@ -234,6 +234,7 @@ TEST_F(ShellWithDocument, TheOutputAreaDraggedTallerKeepsItsHeight) {
   EXPECT_GE(height(), dragged - 20);
   {
     kelmot::test::PromptScript script;
+    script.messageBox(u"before saving?", IDNO);
     script.messageBox(u"Save changes", IDNO);
     frame()->SendMessage(WM_CLOSE);
     kelmot::test::pump();
