@@ -42,6 +42,22 @@ void goToLocationOf(DbManager* manager, ODBObject* element) {
     manager->setCurrentLocation(nullptr);
 }
 
+// Without a remembered placement the main window takes most of the screen, centred on it.
+TEST_F(Shell, AFirstStartUsesMostOfTheScreenCentredOnIt) {
+    keepFirstStartSize_ = true;
+    ASSERT_TRUE(start());
+    QWidget* w = frame()->GetQWidget();
+    const QRect area = w->screen()->availableGeometry(), shown = w->frameGeometry();
+    const std::string where = std::to_string(shown.width()) + "x" + std::to_string(shown.height()) + " at " +
+                              std::to_string(shown.x()) + "," + std::to_string(shown.y()) + " on " +
+                              std::to_string(area.width()) + "x" + std::to_string(area.height());
+    EXPECT_TRUE(area.contains(shown)) << where;
+    EXPECT_GE(shown.width(), area.width() * 4 / 5) << where;
+    EXPECT_GE(shown.height(), area.height() * 4 / 5) << where;
+    EXPECT_LE(std::abs(shown.center().x() - area.center().x()), 40) << where;
+    EXPECT_LE(std::abs(shown.center().y() - area.center().y()), 40) << where;
+}
+
 TEST_F(ShellWithDocument, EveryPageShowsItsControlsWholeAtItsMinimumSize) {
     openDocument();
     ODB* db = manager->getDatabase();
