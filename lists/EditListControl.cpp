@@ -13,6 +13,7 @@ IMPLEMENT_DYNAMIC(CEditListControl, CListCtrl)
 BEGIN_MESSAGE_MAP(CEditListControl, CListCtrl)
     ON_WM_MEASUREITEM_REFLECT()
     ON_WM_TIMER()
+    ON_WM_SIZE()
     ON_WM_DESTROY()
     ON_WM_RBUTTONDOWN()
     ON_COMMAND(ID_LIST_NEW, OnNew)
@@ -171,6 +172,7 @@ void CEditListControl::finishColumnSetup() {
     SetTimer(kFocusTimerId, 250);
     m_timerId = kFocusTimerId;
     m_columnsFinished = true;
+    requestColumnFit();
 }
 
 CColumnItemData* CEditListControl::getColumnData(int column) const {
@@ -186,6 +188,7 @@ CLineItemData* CEditListControl::getLineData(int row) const {
 int CEditListControl::appendItem(CLineItemData* line) {
     const int row = InsertItem(GetItemCount(), u"");
     SetItemData(row, reinterpret_cast<DWORD_PTR>(line));
+    requestColumnFit();
     return row;
 }
 
@@ -314,7 +317,7 @@ void CEditListControl::deleteAllRows() {
     }
     DeleteAllItems();
     m_currentRow = -1;
-    m_rowSelection.clear();
+    m_rowSelection.clear();    requestColumnFit();
 }
 
 ODBObjectPtr CEditListControl::getRowObject(int row) const {
@@ -394,8 +397,10 @@ void CEditListControl::setColumnHidden(int column, bool hidden) {
     if (!data) return;
     data->hidden = hidden;
     if (!hidden && data->width < 15) data->width = 50;
+    data->fitted = -1;
     SetColumnWidth(column, hidden ? 0 : data->width);
     Invalidate();
+    requestColumnFit();
 }
 
 bool CEditListControl::isCellLocked(int columnId, const CLineItemData* line) const {

@@ -55,6 +55,9 @@ public:
     bool readOnly = false;
     bool hidden = false;
     int width = 85;
+    // The width the list last gave the column to share its room; -1: none. A header width that
+    // differs from it was set by the author (a dragged divider) or the program, and stays.
+    int fitted = -1;
     bool canHide = true;
     bool movable = true;
     bool showStateIcon = false;
@@ -304,11 +307,17 @@ public:
     static bool compareLeftSideStored;
 
     static constexpr UINT kFocusTimerId = 1;
+    static constexpr UINT kFitTimerId = 2;
     static constexpr COLORREF kFocusedSelection = 0xFFF0D4;
     static constexpr COLORREF kUnfocusedSelection = 0xECECEC;
 
 protected:
     int titleWidth(const CColumnItemData& column) const;
+    // The width the cell's text needs as DrawItem lays it out.
+    int cellWidth(const CColumnItemData& column, int row, int position) const;
+    // The columns share the list's width once the events of the change have run.
+    void requestColumnFit();
+    void fitColumns();
     // The row of a newly inserted object, made current; the caller has decided the list takes it.
     void addInsertedRow(ODBObject* object);
     void destroyList();
@@ -324,6 +333,7 @@ protected:
     void refreshColumnTexts(CColumnItemData* column);
 
     afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnDestroy();
     afx_msg void OnRButtonDown(UINT flags, CPoint point);
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;

@@ -257,6 +257,8 @@ void CEditListControl::DrawItem(LPDRAWITEMSTRUCT d) {
             dc->SetTextColor(text);
         }
         dc->DrawText(value, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+        // A text that an edit or a refresh made wider than its column widens the column.
+        if (column->fitted >= 0 && column->fitted < cellWidth(*column, row, static_cast<int>(position))) requestColumnFit();
     }
     if (oldFont) dc->SelectObject(oldFont);
 }
@@ -288,6 +290,10 @@ bool CEditListControl::isEditorWindow(CWnd* window) const {
 }
 
 void CEditListControl::OnTimer(UINT_PTR id) {
+    if (id == kFitTimerId) {
+        fitColumns();
+        return;
+    }
     if (id != kFocusTimerId) {
         CListCtrl::OnTimer(id);
         return;

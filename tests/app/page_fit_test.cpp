@@ -58,67 +58,78 @@ TEST_F(Shell, AFirstStartUsesMostOfTheScreenCentredOnIt) {
     EXPECT_LE(std::abs(shown.center().y() - area.center().y()), 40) << where;
 }
 
-TEST_F(ShellWithDocument, EveryPageShowsItsControlsWholeAtItsMinimumSize) {
-    openDocument();
-    ODB* db = manager->getDatabase();
-    if (!kelmot::test::importTestFile(db, "odxtools/somersault.pdx")) GTEST_SKIP() << "somersault.pdx is absent";
-    for (const char* file : {"odxtools/from-tests/flash.odx-f", "odxtools/from-tests/ecu_config.odx-e",
-                             "odxtools/from-tests/function_dictionary.odx-fd", "odxtools/from-tests/multiple_ecu_jobs.odx-m",
-                             "odxtools/from-tests/vehicle_info_spec.odx-v"})
-        kelmot::test::importTestFile(db, file);
-    auto* frame = dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame());
-    ASSERT_TRUE(frame);
-    auto* pane = dynamic_cast<CEmptyDialog*>(frame->propertyPane());
-    ASSERT_TRUE(pane);
-    std::map<DbObjectClass, ODBObjectPtr> elements;
-    firstOfEachClass(manager->getDatabaseRoot().object(), elements);
-    std::vector<std::pair<DbObjectClass, ODBObjectPtr>> shown(elements.begin(), elements.end());
-    // The flash data of the test files is external: an internal one beside it shows the other kind.
-    for (const auto& [cls, element] : elements)
-        if (OmxMemPtr mem(element->getParent()); mem && element->getClassId() == eOmxClass_ExternFlashdata) {
-            OmxFlashdataPtr intern = mem->appendFlashdatas(eOmxClass_InternFlashdata);
-            intern->setShortName(u"intern");
-            intern->setData(u"00112233");
-            db->commit(true);
-            shown.emplace_back(cls, ODBObjectPtr(intern.object()));
-            break;
-        }
-    std::set<std::string> seen;
-    int pages = 0;
-    for (const auto& [cls, element] : shown) {
-        const PropertyPageRow* row = propertyPageRow(cls);
-        if (!row || !findPropertyPage(row->dialog) || !seen.insert(row->dialog + std::to_string(element->getClassId())).second)
-            continue;
-        SCOPED_TRACE(row->dialog);
-        goToLocationOf(manager, element.get());
-        manager->selectElement(element.get(), true);
-        kelmot::test::pump(5);
-        CDialog* page = pane->getCurrentDialog();
-        if (!page || !page->GetSafeHwnd()) continue;
-        ++pages;
-        page->MoveWindow(0, 0, pane->minPageWidth, pane->minPageHeight);
-        kelmot::test::pump(5);
-        // Each tab of the page as the author clicks it.
-        std::vector<CTabCtrl*> tabs;
-        tabControls(page, tabs);
-        const int tabCount = tabs.empty() ? 1 : tabs.front()->GetItemCount();
-        for (int tab = 0; tab < tabCount; ++tab) {
-            if (tab) {
-                CRect r;
-                tabs.front()->GetItemRect(tab, &r);
-                kelmot::test::click(tabs.front(), r.CenterPoint().x, r.CenterPoint().y);
-                kelmot::test::pump(5);
+// The pages over the test files' elements, each tab as the author clicks it.
+class PageFit : public ShellWithDocument {
+protected:
+    // At minimum, each page at its own minimum size; else as the property pane lays it out in the
+    // main window of a first start, the texts of its grids' cells whole too.
+    void checkEveryPage(bool atMinimum) {
+        keepFirstStartSize_ = !atMinimum;
+        openDocument();
+        ODB* db = manager->getDatabase();
+        if (!kelmot::test::importTestFile(db, "odxtools/somersault.pdx")) GTEST_SKIP() << "somersault.pdx is absent";
+        for (const char* file : {"odxtools/from-tests/flash.odx-f", "odxtools/from-tests/ecu_config.odx-e",
+                                 "odxtools/from-tests/function_dictionary.odx-fd", "odxtools/from-tests/multiple_ecu_jobs.odx-m",
+                                 "odxtools/from-tests/vehicle_info_spec.odx-v"})
+            kelmot::test::importTestFile(db, file);
+        auto* frame = dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame());
+        ASSERT_TRUE(frame);
+        auto* pane = dynamic_cast<CEmptyDialog*>(frame->propertyPane());
+        ASSERT_TRUE(pane);
+        std::map<DbObjectClass, ODBObjectPtr> elements;
+        firstOfEachClass(manager->getDatabaseRoot().object(), elements);
+        std::vector<std::pair<DbObjectClass, ODBObjectPtr>> shown(elements.begin(), elements.end());
+        // The flash data of the test files is external: an internal one beside it shows the other kind.
+        for (const auto& [cls, element] : elements)
+            if (OmxMemPtr mem(element->getParent()); mem && element->getClassId() == eOmxClass_ExternFlashdata) {
+                OmxFlashdataPtr intern = mem->appendFlashdatas(eOmxClass_InternFlashdata);
+                intern->setShortName(u"intern");
+                intern->setData(u"00112233");
+                db->commit(true);
+                shown.emplace_back(cls, ODBObjectPtr(intern.object()));
+                break;
             }
-            kelmot::test::captureWindow(page, std::string("page_fit_") + row->dialog + "_" + std::to_string(element->getClassId()) + "_" +
-                                              std::to_string(tab) + ".png");
-            std::string faults;
-            for (const std::string& f : kelmot::test::cutControls(page)) faults += f + "\n";
-            EXPECT_EQ(faults, "") << row->dialog << " tab " << tab << " over " << kelmot::test::utf8(CString(element->getPath()));
+        const std::string prefix = atMinimum ? "page_fit_" : "page_frame_";
+        std::set<std::string> seen;
+        int pages = 0;
+        for (const auto& [cls, element] : shown) {
+            const PropertyPageRow* row = propertyPageRow(cls);
+            if (!row || !findPropertyPage(row->dialog) || !seen.insert(row->dialog + std::to_string(element->getClassId())).second)
+                continue;
+            SCOPED_TRACE(row->dialog);
+            goToLocationOf(manager, element.get());
+            manager->selectElement(element.get(), true);
+            kelmot::test::pump(5);
+            CDialog* page = pane->getCurrentDialog();
+            if (!page || !page->GetSafeHwnd()) continue;
+            ++pages;
+            if (atMinimum) page->MoveWindow(0, 0, pane->minPageWidth, pane->minPageHeight);
+            kelmot::test::pump(5);
+            std::vector<CTabCtrl*> tabs;
+            tabControls(page, tabs);
+            const int tabCount = tabs.empty() ? 1 : tabs.front()->GetItemCount();
+            for (int tab = 0; tab < tabCount; ++tab) {
+                if (tab) {
+                    CRect r;
+                    tabs.front()->GetItemRect(tab, &r);
+                    kelmot::test::click(tabs.front(), r.CenterPoint().x, r.CenterPoint().y);
+                    kelmot::test::pump(5);
+                }
+                kelmot::test::captureWindow(page, prefix + row->dialog + "_" + std::to_string(element->getClassId()) + "_" +
+                                                      std::to_string(tab) + ".png");
+                std::string faults;
+                for (const std::string& f : kelmot::test::cutControls(page, !atMinimum)) faults += f + "\n";
+                EXPECT_EQ(faults, "") << row->dialog << " tab " << tab << " over " << kelmot::test::utf8(CString(element->getPath()));
+            }
         }
+        EXPECT_GT(pages, 30);
+        manager->selectElement(nullptr, true);
     }
-    EXPECT_GT(pages, 30);
-    manager->selectElement(nullptr, true);
-}
+};
+
+TEST_F(PageFit, EveryPageShowsItsControlsWholeAtItsMinimumSize) { checkEveryPage(true); }
+
+TEST_F(PageFit, EveryPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstStart) { checkEveryPage(false); }
 
 }  // namespace
 }  // namespace shelltest

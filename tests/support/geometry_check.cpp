@@ -91,8 +91,9 @@ void overlaps(CWnd* parent, std::vector<std::string>& faults) {
         }
 }
 
-// A list's or grid's column titles, each whole in its section.
-void cutHeaderTitles(CWnd* list, QWidget* w, std::vector<std::string>& faults) {
+// A list's or grid's column titles, each whole in its section, and with cells its rows' texts
+// (drawn 3 px in from either side of the cell).
+void cutHeaderTitles(CWnd* list, QWidget* w, bool cells, std::vector<std::string>& faults) {
     QHeaderView* header = nullptr;
     if (auto* tree = qobject_cast<QTreeView*>(w)) header = tree->header();
     else if (auto* table = qobject_cast<QTableView*>(w)) header = table->horizontalHeader();
@@ -107,10 +108,22 @@ void cutHeaderTitles(CWnd* list, QWidget* w, std::vector<std::string>& faults) {
         if (needed > header->sectionSize(section))
             faults.push_back(describe(list) + ": column \"" + title.toStdString() + "\" needs " + std::to_string(needed) +
                              " px of " + std::to_string(header->sectionSize(section)));
+        if (!cells) continue;
+        auto* view = qobject_cast<QAbstractItemView*>(w);
+        const QAbstractItemModel* model = view ? view->model() : nullptr;
+        const QFontMetrics cellMetrics(w->font());
+        for (int row = 0; model && row < std::min(model->rowCount(), 200); ++row) {
+            const QString text = model->index(row, section).data(Qt::DisplayRole).toString();
+            if (const int width = cellMetrics.horizontalAdvance(text) + 6; !text.isEmpty() && width > header->sectionSize(section)) {
+                faults.push_back(describe(list) + ": \"" + text.toStdString() + "\" in column \"" + title.toStdString() +
+                                 "\" needs " + std::to_string(width) + " px of " + std::to_string(header->sectionSize(section)));
+                break;
+            }
+        }
     }
 }
 
-void walk(CWnd* parent, std::vector<std::string>& faults) {
+void walk(CWnd* parent, bool cells, std::vector<std::string>& faults) {
     overlaps(parent, faults);
     CRect client;
     parent->GetClientRect(&client);
@@ -144,18 +157,18 @@ void walk(CWnd* parent, std::vector<std::string>& faults) {
                     faults.push_back(describe(child) + ": title covered by " + describe(inner));
             }
         }
-        cutHeaderTitles(child, w, faults);
-        if (!hasOwnParts(w)) walk(child, faults);
+        cutHeaderTitles(child, w, cells, faults);
+        if (!hasOwnParts(w)) walk(child, cells, faults);
     }
 }
 
 }  // namespace
 
-std::vector<std::string> cutControls(CWnd* window) {
+std::vector<std::string> cutControls(CWnd* window, bool cells) {
     std::vector<std::string> faults;
     if (!window || !window->GetSafeHwnd()) return faults;
     QCoreApplication::processEvents();
-    walk(window, faults);
+    walk(window, cells, faults);
     return faults;
 }
 
