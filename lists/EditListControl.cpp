@@ -10,10 +10,15 @@
 
 IMPLEMENT_DYNAMIC(CEditListControl, CListCtrl)
 
+namespace {
+const UINT g_fitColumnsMessage = RegisterWindowMessage(u"CEditListControl::fitColumns");
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CEditListControl, CListCtrl)
     ON_WM_MEASUREITEM_REFLECT()
     ON_WM_TIMER()
     ON_WM_SIZE()
+    ON_REGISTERED_MESSAGE(g_fitColumnsMessage, OnFitColumns)
     ON_WM_DESTROY()
     ON_WM_RBUTTONDOWN()
     ON_COMMAND(ID_LIST_NEW, OnNew)
@@ -390,6 +395,18 @@ bool CEditListControl::swapRows(int a, int b) {
     if (la) fillRowFromObject(la->object.get(), b);
     Invalidate();
     return true;
+}
+
+void CEditListControl::requestColumnFit() {
+    // Posted once for all the changes of one pass of the events.
+    if (!GetSafeHwnd() || m_destroying || m_fitPosted) return;
+    m_fitPosted = PostMessage(g_fitColumnsMessage) != FALSE;
+}
+
+LRESULT CEditListControl::OnFitColumns(WPARAM, LPARAM) {
+    m_fitPosted = false;
+    fitColumns();
+    return 0;
 }
 
 void CEditListControl::setColumnHidden(int column, bool hidden) {

@@ -307,7 +307,6 @@ public:
     static bool compareLeftSideStored;
 
     static constexpr UINT kFocusTimerId = 1;
-    static constexpr UINT kFitTimerId = 2;
     static constexpr COLORREF kFocusedSelection = 0xFFF0D4;
     static constexpr COLORREF kUnfocusedSelection = 0xECECEC;
 
@@ -318,6 +317,7 @@ protected:
     // The columns share the list's width once the events of the change have run.
     void requestColumnFit();
     void fitColumns();
+    afx_msg LRESULT OnFitColumns(WPARAM, LPARAM);
     // The row of a newly inserted object, made current; the caller has decided the list takes it.
     void addInsertedRow(ODBObject* object);
     void destroyList();
@@ -375,6 +375,7 @@ protected:
     uint32_t m_editUndoMark = 0;
     int m_editPresentation = -1;
     bool m_layoutLoaded = false;
+    bool m_fitPosted = false;
     bool m_dropDownShown = false;
     int m_currentRow = -1;
     bool m_destroyed = false;

@@ -128,15 +128,10 @@ int CEditListControl::cellWidth(const CColumnItemData& column, int row, int posi
     return width;
 }
 
-void CEditListControl::requestColumnFit() {
-    if (GetSafeHwnd() && !m_destroying) SetTimer(kFitTimerId, 0);
-}
-
 // Each column the list sizes gets what its title and its widest text need (the list's width at
 // most), and the room left is spread over them in proportion; a column whose width the author or
 // the program set keeps it.
 void CEditListControl::fitColumns() {
-    KillTimer(kFitTimerId);
     if (!GetSafeHwnd() || m_destroying || m_propertiesOpen || !m_columnsFinished) return;
     // An open editor sits over its cell: the next change fits the columns.
     if (m_editing) return;

@@ -290,10 +290,6 @@ bool CEditListControl::isEditorWindow(CWnd* window) const {
 }
 
 void CEditListControl::OnTimer(UINT_PTR id) {
-    if (id == kFitTimerId) {
-        fitColumns();
-        return;
-    }
     if (id != kFocusTimerId) {
         CListCtrl::OnTimer(id);
         return;
