@@ -1,9 +1,16 @@
 // Every property page at its own minimum size over real data: each control whole inside its
 // page and each text uncut, as an author sees the page (the pictures go to test-output/pages).
+#include <functional>
 #include <map>
 #include <set>
 
+#include "appconfig/settings.h"
+#include "ecuview/EcuViewEmptyDlg.h"
+#include "ecuview/EcuViewFrame.h"
+#include "ecuview/EcuViewTreeView.h"
+#include "ecuview/pages/EcuViewBaseDlg.h"
 #include "expertview/ExpertViewFrame.h"
+#include "hub/ItemInfo.h"
 #include "navigators/EmptyDialog.h"
 #include "navigators/ItemTree.h"
 #include "navigators/PropertyPages.h"
@@ -126,6 +133,52 @@ protected:
         manager->selectElement(nullptr, true);
     }
 };
+
+// Every page kind of the ECU-View over the real ECU, in the frame of a first start, its grids'
+// cells whole too.
+TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstStart) {
+    keepFirstStartSize_ = true;
+    openDocument();
+    if (!kelmot::test::importTestFile(manager->getDatabase(), "odxtools/somersault.pdx")) GTEST_SKIP() << "somersault.pdx is absent";
+    // The ECU of the package: its first base variant.
+    OmxKelmotDbPtr root = manager->getDatabaseRoot();
+    for (uint32_t c = 0; c < root->getDiagLayerContainersCount() && !manager->getCurrentDiagLayer(); ++c)
+        if (root->getDiagLayerContainers(c)->getBaseVariantsCount())
+            manager->setCurrentLocation(root->getDiagLayerContainers(c)->getBaseVariants(0).object());
+    ASSERT_TRUE(manager->getCurrentDiagLayer());
+    setShowSwitchDlgAlways(0);
+    doc->openEcuViewFrame(false);
+    kelmot::test::pump(5);
+    auto* ecu = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
+    ASSERT_NE(ecu, nullptr);
+    CTreeCtrl& tree = ecu->tree()->GetTreeCtrl();
+    std::vector<HTREEITEM> items;
+    std::function<void(HTREEITEM)> collect = [&](HTREEITEM parent) {
+        for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i)) {
+            items.push_back(i);
+            tree.Expand(i, TVE_EXPAND);
+            collect(i);
+        }
+    };
+    collect(nullptr);
+    std::set<std::string> seen;
+    for (HTREEITEM item : items) {
+        tree.SelectItem(item);
+        kelmot::test::pump(5);
+        CWnd* page = ecu->pageHost()->getPage();
+        // A page kind once per class of element (a base variant and an ECU variant are two).
+        CItemInfo* info = ecu->tree()->getItemInfo(item);
+        ODBObject* shownElement = info ? info->getObject() : nullptr;
+        const std::string kind = std::string(ecu->pageHost()->getPageClass() ? ecu->pageHost()->getPageClass() : "") + "_" +
+                                 std::to_string(shownElement ? shownElement->getClassId() : 0);
+        if (!page || !page->GetSafeHwnd() || !seen.insert(kind).second) continue;
+        kelmot::test::captureWindow(page, "page_ecuview_" + kind + ".png");
+        std::string faults;
+        for (const std::string& f : kelmot::test::cutControls(page, true)) faults += f + "\n";
+        EXPECT_EQ(faults, "") << kind << " over " << kelmot::test::utf8(ecu->tree()->getItemPathText(item));
+    }
+    EXPECT_GT(seen.size(), 8u);
+}
 
 TEST_F(PageFit, EveryPageShowsItsControlsWholeAtItsMinimumSize) { checkEveryPage(true); }
 
