@@ -29,6 +29,15 @@ void firstOfEachClass(ODBObject* o, std::map<DbObjectClass, ODBObjectPtr>& found
             firstOfEachClass(ODBObjectPtr(o->getChild(list, i)).get(), found);
 }
 
+// A data object property of each compu-method category: each category shows its own panels.
+void dopOfEachCategory(ODBObject* o, std::map<int, ODBObjectPtr>& found) {
+    if (o->getClassId() == eOmxClass_DataObjectProp)
+        if (OmxCompuMethodPtr method = OmxDataObjectPropPtr(ODBObjectPtr(o))->getCompuMethod())
+            found.try_emplace(static_cast<int>(method->getCategory()), ODBObjectPtr(o));
+    for (uint32_t list = 0; list < o->getListCount(); ++list)
+        for (uint32_t i = 0; i < o->getChildCount(list); ++i) dopOfEachCategory(ODBObjectPtr(o->getChild(list, i)).get(), found);
+}
+
 // The tab controls of a page, its own and those of its panels.
 void tabControls(CWnd* parent, std::vector<CTabCtrl*>& out) {
     for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
@@ -96,13 +105,29 @@ protected:
                 shown.emplace_back(cls, ODBObjectPtr(intern.object()));
                 break;
             }
+        std::map<int, ODBObjectPtr> dops;
+        dopOfEachCategory(manager->getDatabaseRoot().object(), dops);
+        // The categories the test files lack, as the author picks them beside a DOP of theirs.
+        if (!dops.empty())
+            if (OmxDiagDataDictionarySpecPtr dictionary{ODBObjectPtr(dops.begin()->second->getParent())})
+                for (int category = eOmxCompuCategory_Identical; category <= eOmxCompuCategory_ScaleRatFunc; ++category)
+                    if (!dops.count(category)) {
+                        OmxDataObjectPropPtr dop = dictionary->appendDataObjectProps();
+                        dop->setShortName((u"category_" + std::u16string(1, static_cast<char16_t>(u'0' + category))).c_str());
+                        dop->getOrCreateCompuMethod()->setCategory(static_cast<eOmxCompuCategory>(category));
+                        db->commit(true);
+                        dops.emplace(category, ODBObjectPtr(dop.object()));
+                    }
+        for (const auto& [category, dop] : dops) shown.emplace_back(navClassOf(dop.get()), dop);
         const std::string prefix = atMinimum ? "page_fit_" : "page_frame_";
         std::set<std::string> seen;
         int pages = 0;
         for (const auto& [cls, element] : shown) {
             const PropertyPageRow* row = propertyPageRow(cls);
-            if (!row || !findPropertyPage(row->dialog) || !seen.insert(row->dialog + std::to_string(element->getClassId())).second)
-                continue;
+            std::string kind = std::to_string(element->getClassId());
+            if (OmxDataObjectPropPtr dop{element}; dop && dop->getCompuMethod())
+                kind += "_" + std::to_string(static_cast<int>(dop->getCompuMethod()->getCategory()));
+            if (!row || !findPropertyPage(row->dialog) || !seen.insert(row->dialog + kind).second) continue;
             SCOPED_TRACE(row->dialog);
             goToLocationOf(manager, element.get());
             manager->selectElement(element.get(), true);
@@ -122,8 +147,7 @@ protected:
                     kelmot::test::click(tabs.front(), r.CenterPoint().x, r.CenterPoint().y);
                     kelmot::test::pump(5);
                 }
-                kelmot::test::captureWindow(page, prefix + row->dialog + "_" + std::to_string(element->getClassId()) + "_" +
-                                                      std::to_string(tab) + ".png");
+                kelmot::test::captureWindow(page, prefix + row->dialog + "_" + kind + "_" + std::to_string(tab) + ".png");
                 std::string faults;
                 for (const std::string& f : kelmot::test::cutControls(page, !atMinimum)) faults += f + "\n";
                 EXPECT_EQ(faults, "") << row->dialog << " tab " << tab << " over " << kelmot::test::utf8(CString(element->getPath()));

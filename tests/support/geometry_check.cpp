@@ -74,13 +74,25 @@ bool drawsOver(QWidget* w) {
 }
 
 void overlaps(CWnd* parent, std::vector<std::string>& faults) {
-    std::vector<std::pair<CWnd*, CRect>> shown;
+    std::vector<std::pair<CWnd*, CRect>> shown, boxes;
     for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
         QWidget* w = child->GetQWidget();
         CRect rc;
         child->GetWindowRect(&rc);
-        if (child->IsWindowVisible() && w && drawsOver(w) && rc.Width() > 0 && rc.Height() > 0) shown.emplace_back(child, rc);
+        if (!child->IsWindowVisible() || !w || rc.Width() <= 0 || rc.Height() <= 0) continue;
+        if (drawsOver(w)) shown.emplace_back(child, rc);
+        else if (auto* box = qobject_cast<QGroupBox*>(w); box && !box->title().isEmpty()) boxes.emplace_back(child, rc);
     }
+    // Titled group boxes frame their controls: two that cross, neither holding the other, mix them.
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            CRect both, outer;
+            const CRect &a = boxes[i].second, &b = boxes[j].second;
+            outer.UnionRect(&a, &b);
+            if (both.IntersectRect(&a, &b) && both.Width() > 1 && both.Height() > 1 && outer != a && outer != b)
+                faults.push_back(describe(boxes[i].first) + ": group overlaps " + describe(boxes[j].first) + " (" +
+                                 std::to_string(both.Width()) + "x" + std::to_string(both.Height()) + ")");
+        }
     for (size_t i = 0; i < shown.size(); ++i)
         for (size_t j = i + 1; j < shown.size(); ++j) {
             CRect both;
