@@ -125,8 +125,13 @@ void cutHeaderTitles(CWnd* list, QWidget* w, bool cells, std::vector<std::string
         const QAbstractItemModel* model = view ? view->model() : nullptr;
         const QFontMetrics cellMetrics(w->font());
         for (int row = 0; model && row < std::min(model->rowCount(), 200); ++row) {
-            const QString text = model->index(row, section).data(Qt::DisplayRole).toString();
-            if (const int width = cellMetrics.horizontalAdvance(text) + 6; !text.isEmpty() && width > header->sectionSize(section)) {
+            const QModelIndex index = model->index(row, section);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            int width = cellMetrics.horizontalAdvance(text) + 6;
+            // A cell's icon sits before its text.
+            if (const QVariant icon = index.data(Qt::DecorationRole); icon.isValid() && !icon.isNull())
+                width += view->iconSize().width() + 4;
+            if (!text.isEmpty() && width > header->sectionSize(section)) {
                 faults.push_back(describe(list) + ": \"" + text.toStdString() + "\" in column \"" + title.toStdString() +
                                  "\" needs " + std::to_string(width) + " px of " + std::to_string(header->sectionSize(section)));
                 break;
