@@ -183,6 +183,7 @@ BOOL CExpertViewFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
     }
     // 6. The pane sizes of the last frame: the navigators' width, and the heights of the two
     // navigators as their shares of the column.
+    m_leftWidthStored = getDialogPosWidth(names::LeftSplit, -1) != -1;
     m_leftWidth = std::max(kMinPaneSize, getDialogPosWidth(names::LeftSplit, kDefaultPaneSize));
     const int locationHeight = std::max(kMinPaneSize, getDialogPosHeight(names::Location, kDefaultPaneSize));
     const int atomsHeight = std::max(kMinPaneSize, getDialogPosHeight(names::Atoms, kDefaultPaneSize));
@@ -338,6 +339,9 @@ void CExpertViewFrame::layoutPanes() {
     }
     // A stored width of a wider screen leaves the property pane half of a new frame at least.
     if (!m_panesLaidOut) m_leftWidth = std::min(m_leftWidth, std::max(kMinPaneSize, static_cast<int>(client.Width()) / 2));
+    // Before the author has set a width, a wide frame gives the navigators a quarter of it, so
+    // that the names of the Category Navigator's folders show whole.
+    if (!m_panesLaidOut && !m_leftWidthStored) m_leftWidth = std::max(m_leftWidth, static_cast<int>(client.Width()) / 4);
     m_panesLaidOut = true;
     // The navigators keep their width and the Category Navigator its share of their column.
     placeSplit(m_outer, true, [this](int) { return m_leftWidth; }, client.Width(), kMinPaneSize);

@@ -13,6 +13,7 @@
 #include "hub/ItemInfo.h"
 #include "navigators/EmptyDialog.h"
 #include "navigators/ItemTree.h"
+#include "navigators/LocationTree.h"
 #include "navigators/PropertyPages.h"
 #include "shell_fixture.h"
 #include "tests/support/geometry_check.h"
@@ -202,6 +203,35 @@ TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstS
         EXPECT_EQ(faults, "") << kind << " over " << kelmot::test::utf8(ecu->tree()->getItemPathText(item));
     }
     EXPECT_GT(seen.size(), 8u);
+}
+
+// The Category Navigator of a first start shows its folders' and the package's names whole.
+TEST_F(PageFit, TheCategoryNavigatorShowsItsNamesWholeInTheFrameOfAFirstStart) {
+    keepFirstStartSize_ = true;
+    openDocument();
+    if (!kelmot::test::importTestFile(manager->getDatabase(), "odxtools/somersault.pdx")) GTEST_SKIP() << "somersault.pdx is absent";
+    kelmot::test::pump(5);
+    auto* frame = dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame());
+    ASSERT_TRUE(frame);
+    CTreeCtrl& tree = frame->locationTree()->GetTreeCtrl();
+    std::function<void(HTREEITEM, int)> expand = [&](HTREEITEM parent, int depth) {
+        for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i && depth < 3; i = tree.GetNextSiblingItem(i)) {
+            tree.Expand(i, TVE_EXPAND);
+            expand(i, depth + 1);
+        }
+    };
+    expand(nullptr, 0);
+    kelmot::test::pump(5);
+    kelmot::test::captureWindow(frame, "page_frame_expert_view.png");
+    CRect client;
+    tree.GetClientRect(&client);
+    std::string cut;
+    for (HTREEITEM i = tree.GetFirstVisibleItem(); i; i = tree.GetNextVisibleItem(i)) {
+        CRect text;
+        if (tree.GetItemRect(i, &text, TRUE) && text.top < client.bottom && text.right > client.right)
+            cut += kelmot::test::utf8(tree.GetItemText(i)) + " (" + std::to_string(text.right) + " of " + std::to_string(client.right) + ")\n";
+    }
+    EXPECT_EQ(cut, "");
 }
 
 TEST_F(PageFit, EveryPageShowsItsControlsWholeAtItsMinimumSize) { checkEveryPage(true); }
