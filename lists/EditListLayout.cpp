@@ -128,8 +128,7 @@ int CEditListControl::cellWidth(const CColumnItemData& column, int row, int posi
     return width;
 }
 
-// Each column the list sizes gets what its title and its widest text need (the list's width at
-// most), and the room left is spread over them in proportion; a column whose width the author or
+// Each column the list sizes gets what its title and its widest text need, and the room left is spread over them in proportion; a column whose width the author or
 // the program set keeps it.
 void CEditListControl::fitColumns() {
     if (!GetSafeHwnd() || m_destroying || m_propertiesOpen || !m_columnsFinished) return;
@@ -162,8 +161,9 @@ void CEditListControl::fitColumns() {
             used += shown;
             continue;
         }
+        // A long text takes half the list at most, so that the other columns stay in sight.
         int need = std::max(column->width, titleWidth(*column));
-        for (int row = 0; row < GetItemCount(); ++row) need = std::max(need, std::min(room, cellWidth(*column, row, i)));
+        for (int row = 0; row < GetItemCount(); ++row) need = std::max(need, std::min(room / 2, cellWidth(*column, row, i)));
         widths[static_cast<size_t>(i)] = need;
         flexible[static_cast<size_t>(i)] = true;
         used += need;
