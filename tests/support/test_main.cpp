@@ -4,6 +4,7 @@
 
 #include <QtWidgets>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/mfc/afxprompt.h"
 #include "tests/support/kelmot_test_support.h"
@@ -11,7 +12,8 @@
 int main(int argc, char** argv) {
   // Tests never touch the user's settings.
   QTemporaryDir settings;
-  if (!std::getenv("QT_QPA_PLATFORM")) {
+  // CTest names the offscreen platform too; a screen size asked for still holds there.
+  if (!std::getenv("QT_QPA_PLATFORM") || std::string_view(std::getenv("QT_QPA_PLATFORM")) == "offscreen") {
     // A program's tests may ask for a screen of a given size ("1920x1080"); else the platform's own.
     QString platform = QStringLiteral("offscreen");
     const QStringList size = QString::fromUtf8(std::getenv("KELMOT_TEST_SCREEN")).split(QLatin1Char('x'));
