@@ -42,6 +42,8 @@ void CEditListControl::applyColumnOrder(const CArray<int32_t>& given) {
     std::vector<CColumnItemData*> former(m_columns.GetData(), m_columns.GetData() + count);
     for (int i = 0; i < count; ++i) {
         m_columns[i] = former[static_cast<size_t>(order[i])];
+        // The header keeps its widths per position: what the list chose there is chosen anew.
+        if (m_columns[i]->fitted >= 0) m_columns[i]->fitted = -1;
         LVCOLUMN column{};
         column.mask = LVCF_TEXT;
         column.pszText = const_cast<LPTSTR>(m_columns[i]->title.GetString());
@@ -52,6 +54,7 @@ void CEditListControl::applyColumnOrder(const CArray<int32_t>& given) {
         for (int i = 0; i < count; ++i) texts[static_cast<size_t>(i)] = GetItemText(row, i);
         for (int i = 0; i < count; ++i) SetItemText(row, i, texts[static_cast<size_t>(order[i])]);
     }
+    requestColumnFit();
 }
 
 void CEditListControl::saveLayout() {
