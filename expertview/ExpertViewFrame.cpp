@@ -331,17 +331,22 @@ void CExpertViewFrame::layoutPanes() {
     m_outer.MoveWindow(&client, FALSE);
     if (m_panesLaidOut) {
         double before = 0;
-        if (splitMovedByUser(paneSizes(m_outer, true), m_placedColumns, kMinPaneSize, before))
+        if (splitMovedByUser(paneSizes(m_outer, true), m_placedColumns, kMinPaneSize, before)) {
             m_leftWidth = static_cast<int>(before + 0.5);
+            m_leftWidthStored = true;
+        }
         const std::pair<int, int> rows = paneSizes(m_navigators, false);
         if (splitMovedByUser(rows, m_placedRows, kMinPaneSize, before))
             m_locationShare = static_cast<double>(rows.first) / (rows.first + rows.second);
     }
     // A stored width of a wider screen leaves the property pane half of a new frame at least.
     if (!m_panesLaidOut) m_leftWidth = std::min(m_leftWidth, std::max(kMinPaneSize, static_cast<int>(client.Width()) / 2));
-    // Before the author has set a width, a wide frame gives the navigators a quarter of it, so
-    // that the names of the Category Navigator's folders show whole.
-    if (!m_panesLaidOut && !m_leftWidthStored) m_leftWidth = std::max(m_leftWidth, static_cast<int>(client.Width()) / 4);
+    // Until the author sets a width, a wide frame gives the navigators a quarter of it (half at
+    // most), so that the names of the Category Navigator's folders show whole; a database opened
+    // at start-up is laid out first in a frame smaller than the one the author then sees.
+    if (!m_leftWidthStored)
+        m_leftWidth = std::min(std::max(static_cast<int>(kDefaultPaneSize), static_cast<int>(client.Width()) / 4),
+                               std::max(static_cast<int>(kMinPaneSize), static_cast<int>(client.Width()) / 2));
     m_panesLaidOut = true;
     // The navigators keep their width and the Category Navigator its share of their column.
     placeSplit(m_outer, true, [this](int) { return m_leftWidth; }, client.Width(), kMinPaneSize);

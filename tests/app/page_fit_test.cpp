@@ -205,33 +205,46 @@ TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstS
     EXPECT_GT(seen.size(), 8u);
 }
 
-// The Category Navigator of a first start shows its folders' and the package's names whole.
+// The Category Navigator of a first start shows its folders' and the package's names whole, the
+// package named on the command line (its frame laid out before the main window shows) or opened
+// in the running program.
 TEST_F(PageFit, TheCategoryNavigatorShowsItsNamesWholeInTheFrameOfAFirstStart) {
-    keepFirstStartSize_ = true;
-    openDocument();
-    if (!kelmot::test::importTestFile(manager->getDatabase(), "odxtools/somersault.pdx")) GTEST_SKIP() << "somersault.pdx is absent";
-    kelmot::test::pump(5);
-    auto* frame = dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame());
-    ASSERT_TRUE(frame);
-    CTreeCtrl& tree = frame->locationTree()->GetTreeCtrl();
-    std::function<void(HTREEITEM, int)> expand = [&](HTREEITEM parent, int depth) {
-        for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i && depth < 3; i = tree.GetNextSiblingItem(i)) {
-            tree.Expand(i, TVE_EXPAND);
-            expand(i, depth + 1);
+    const std::filesystem::path package = kelmot::test::testdataDir() / "odxtools/somersault.pdx";
+    if (!std::filesystem::exists(package)) GTEST_SKIP() << "somersault.pdx is absent";
+    const CString file = CString::FromUtf8(package.string());
+    for (const bool fromCommandLine : {true, false}) {
+        SCOPED_TRACE(fromCommandLine ? "named on the command line" : "opened in the program");
+        // Each road a first start: nothing remembered.
+        QDir(path("registry")).removeRecursively();
+        kelmot::registry::reloadStore();
+        keepFirstStartSize_ = true;
+        ASSERT_TRUE(fromCommandLine ? start({file.GetString()}) : start());
+        if (!fromCommandLine) app_->OpenDocumentFile(file, false);
+        kelmot::test::pump(20);
+        ASSERT_EQ(app_->openDocuments().size(), 1u);
+        auto* frame = dynamic_cast<CExpertViewFrame*>(app_->openDocuments()[0]->getExpertViewFrame());
+        ASSERT_TRUE(frame);
+        CTreeCtrl& tree = frame->locationTree()->GetTreeCtrl();
+        std::function<void(HTREEITEM, int)> expand = [&](HTREEITEM parent, int depth) {
+            for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i && depth < 3; i = tree.GetNextSiblingItem(i)) {
+                tree.Expand(i, TVE_EXPAND);
+                expand(i, depth + 1);
+            }
+        };
+        expand(nullptr, 0);
+        kelmot::test::pump(5);
+        kelmot::test::captureWindow(frame, std::string("page_frame_expert_view_") + (fromCommandLine ? "command_line" : "opened") + ".png");
+        CRect client;
+        tree.GetClientRect(&client);
+        std::string cut;
+        for (HTREEITEM i = tree.GetFirstVisibleItem(); i; i = tree.GetNextVisibleItem(i)) {
+            CRect text;
+            if (tree.GetItemRect(i, &text, TRUE) && text.top < client.bottom && text.right > client.right)
+                cut += kelmot::test::utf8(tree.GetItemText(i)) + " (" + std::to_string(text.right) + " of " + std::to_string(client.right) + ")\n";
         }
-    };
-    expand(nullptr, 0);
-    kelmot::test::pump(5);
-    kelmot::test::captureWindow(frame, "page_frame_expert_view.png");
-    CRect client;
-    tree.GetClientRect(&client);
-    std::string cut;
-    for (HTREEITEM i = tree.GetFirstVisibleItem(); i; i = tree.GetNextVisibleItem(i)) {
-        CRect text;
-        if (tree.GetItemRect(i, &text, TRUE) && text.top < client.bottom && text.right > client.right)
-            cut += kelmot::test::utf8(tree.GetItemText(i)) + " (" + std::to_string(text.right) + " of " + std::to_string(client.right) + ")\n";
+        EXPECT_EQ(cut, "");
+        stop();
     }
-    EXPECT_EQ(cut, "");
 }
 
 TEST_F(PageFit, EveryPageShowsItsControlsWholeAtItsMinimumSize) { checkEveryPage(true); }
