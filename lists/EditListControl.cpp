@@ -322,7 +322,8 @@ void CEditListControl::deleteAllRows() {
     }
     DeleteAllItems();
     m_currentRow = -1;
-    m_rowSelection.clear();    requestColumnFit();
+    m_rowSelection.clear();
+    requestColumnFit();
 }
 
 ODBObjectPtr CEditListControl::getRowObject(int row) const {

@@ -55,8 +55,9 @@ public:
     bool readOnly = false;
     bool hidden = false;
     int width = 85;
-    // The width the list last gave the column to share its room; -1: none. A header width that
-    // differs from it was set by the author (a dragged divider) or the program, and stays.
+    // The width the list last gave the column to share its room; -1: none yet. A header width
+    // that differs from it was set by the author (a dragged divider) or the program, and stays
+    // (-2 from then on).
     int fitted = -1;
     bool canHide = true;
     bool movable = true;

@@ -131,8 +131,8 @@ int CEditListControl::cellWidth(const CColumnItemData& column, int row, int posi
     return width;
 }
 
-// Each column the list sizes gets what its title and its widest text need, and the room left is spread over them in proportion; a column whose width the author or
-// the program set keeps it.
+// Each column the list sizes gets what its title and its widest text need, and the room left is
+// spread over them in proportion; a column whose width the author or the program set keeps it.
 void CEditListControl::fitColumns() {
     if (!GetSafeHwnd() || m_destroying || m_propertiesOpen || !m_columnsFinished) return;
     // An open editor sits over its cell: the next change fits the columns.
