@@ -377,6 +377,8 @@ protected:
     int m_editPresentation = -1;
     bool m_layoutLoaded = false;
     bool m_fitPosted = false;
+    // The widest a text makes its column (half the list's width when the columns were last fitted).
+    int m_fitTextLimit = 0;
     bool m_dropDownShown = false;
     int m_currentRow = -1;
     bool m_destroyed = false;

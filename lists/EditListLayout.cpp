@@ -165,8 +165,9 @@ void CEditListControl::fitColumns() {
             continue;
         }
         // A long text takes half the list at most, so that the other columns stay in sight.
+        m_fitTextLimit = room / 2;
         int need = std::max(column->width, titleWidth(*column));
-        for (int row = 0; row < GetItemCount(); ++row) need = std::max(need, std::min(room / 2, cellWidth(*column, row, i)));
+        for (int row = 0; row < GetItemCount(); ++row) need = std::max(need, std::min(m_fitTextLimit, cellWidth(*column, row, i)));
         widths[static_cast<size_t>(i)] = need;
         flexible[static_cast<size_t>(i)] = true;
         used += need;
