@@ -341,12 +341,9 @@ void CExpertViewFrame::layoutPanes() {
     }
     // A stored width of a wider screen leaves the property pane half of a new frame at least.
     if (!m_panesLaidOut) m_leftWidth = std::min(m_leftWidth, std::max(kMinPaneSize, static_cast<int>(client.Width()) / 2));
-    // Until the author sets a width, a wide frame gives the navigators a quarter of it (half at
-    // most), so that the names of the Category Navigator's folders show whole; a database opened
-    // at start-up is laid out first in a frame smaller than the one the author then sees.
-    if (!m_leftWidthStored)
-        m_leftWidth = std::min(std::max(static_cast<int>(kDefaultPaneSize), static_cast<int>(client.Width()) / 4),
-                               std::max(static_cast<int>(kMinPaneSize), static_cast<int>(client.Width()) / 2));
+    // Until the author sets a width, each layout gives it anew: a database opened at start-up is
+    // laid out first in a frame smaller than the one the author then sees.
+    if (!m_leftWidthStored) m_leftWidth = unsetTreeWidth(client.Width(), kDefaultPaneSize, kMinPaneSize);
     m_panesLaidOut = true;
     // The navigators keep their width and the Category Navigator its share of their column.
     placeSplit(m_outer, true, [this](int) { return m_leftWidth; }, client.Width(), kMinPaneSize);

@@ -39,6 +39,19 @@ void dopOfEachCategory(ODBObject* o, std::map<int, ODBObjectPtr>& found) {
         for (uint32_t i = 0; i < o->getChildCount(list); ++i) dopOfEachCategory(ODBObjectPtr(o->getChild(list, i)).get(), found);
 }
 
+// The names a tree cuts at its right edge, among the items in view.
+std::string cutTreeNames(CTreeCtrl& tree) {
+    CRect client;
+    tree.GetClientRect(&client);
+    std::string cut;
+    for (HTREEITEM i = tree.GetFirstVisibleItem(); i; i = tree.GetNextVisibleItem(i)) {
+        CRect text;
+        if (tree.GetItemRect(i, &text, TRUE) && text.top < client.bottom && text.right > client.right)
+            cut += kelmot::test::utf8(tree.GetItemText(i)) + " (" + std::to_string(text.right) + " of " + std::to_string(client.right) + ")\n";
+    }
+    return cut;
+}
+
 // The tab controls of a page, its own and those of its panels.
 void tabControls(CWnd* parent, std::vector<CTabCtrl*>& out) {
     for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
@@ -186,6 +199,11 @@ TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstS
         }
     };
     collect(nullptr);
+    tree.SelectItem(tree.GetRootItem());
+    tree.EnsureVisible(tree.GetRootItem());
+    kelmot::test::pump(5);
+    kelmot::test::captureWindow(ecu, "page_frame_ecu_view.png");
+    EXPECT_EQ(cutTreeNames(tree), "") << "the ECU-View's tree";
     std::set<std::string> seen;
     for (HTREEITEM item : items) {
         tree.SelectItem(item);
@@ -234,15 +252,7 @@ TEST_F(PageFit, TheCategoryNavigatorShowsItsNamesWholeInTheFrameOfAFirstStart) {
         expand(nullptr, 0);
         kelmot::test::pump(5);
         kelmot::test::captureWindow(frame, std::string("page_frame_expert_view_") + (fromCommandLine ? "command_line" : "opened") + ".png");
-        CRect client;
-        tree.GetClientRect(&client);
-        std::string cut;
-        for (HTREEITEM i = tree.GetFirstVisibleItem(); i; i = tree.GetNextVisibleItem(i)) {
-            CRect text;
-            if (tree.GetItemRect(i, &text, TRUE) && text.top < client.bottom && text.right > client.right)
-                cut += kelmot::test::utf8(tree.GetItemText(i)) + " (" + std::to_string(text.right) + " of " + std::to_string(client.right) + ")\n";
-        }
-        EXPECT_EQ(cut, "");
+        EXPECT_EQ(cutTreeNames(tree), "");
         stop();
     }
 }
