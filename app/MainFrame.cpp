@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <QFileInfo>
 #include <algorithm>
@@ -629,11 +630,16 @@ void CMainFrame::restoreWindowPlacement(int showCmd) {
     SetWindowPlacement(&wp);
     ShowWindow(static_cast<int>(wp.showCmd));
   } else {
-    // A first start: large enough for the start page, within the screen.
+    // A first start: most of the screen, centred on it, so that the navigators and the pages
+    // have room before the author has sized anything.
     if (QWidget* w = GetQWidget()) {
-      QSize size(1100, 760);
-      if (QScreen* screen = w->screen()) size = size.boundedTo(screen->availableGeometry().size());
-      w->resize(size);
+      if (QScreen* screen = w->screen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size(area.width() * 9 / 10, area.height() * 9 / 10);
+        w->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
+      } else {
+        w->resize(1100, 760);
+      }
     }
     ShowWindow(showCmd);
   }

@@ -164,6 +164,7 @@ BOOL CEcuViewChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
     DbManager* manager = m_document->getDbManager();
     treeView->setDbManager(manager);
     host->setDbManager(manager);
+    m_treeWidthStored = getDialogPosWidth(names::EcuViewTree, -1) != -1;
     m_treeWidth = std::max(kMinPaneSize, getDialogPosWidth(names::EcuViewTree, kDefaultTreeSize));
     m_splitter.SetColumnInfo(0, m_treeWidth, kMinPaneSize);
     m_splitter.SetRowInfo(0, getDialogPosHeight(names::EcuViewTree, kDefaultTreeSize), kMinPaneSize);
@@ -207,8 +208,11 @@ void CEcuViewChildFrame::layoutPanes() {
     // Measured against the splitter: it takes the client size now, as the Expert-View's does.
     m_splitter.MoveWindow(&client, FALSE);
     double before = 0;
-    if (m_panesLaidOut && splitMovedByUser(paneSizes(m_splitter, true), m_placedColumns, kMinPaneSize, before))
+    if (m_panesLaidOut && splitMovedByUser(paneSizes(m_splitter, true), m_placedColumns, kMinPaneSize, before)) {
         m_treeWidth = static_cast<int>(before + 0.5);
+        m_treeWidthStored = true;
+    }
+    if (!m_treeWidthStored) m_treeWidth = unsetTreeWidth(client.Width(), kDefaultTreeSize, kMinPaneSize);
     m_panesLaidOut = true;
     placeSplit(m_splitter, true, [this](int) { return m_treeWidth; }, client.Width(), kMinPaneSize);
     m_placedColumns = paneSizes(m_splitter, true);

@@ -89,6 +89,8 @@ private:
 
     CSplitterWnd m_splitter;
     int m_treeWidth = kDefaultTreeSize;
+    // No width stored or set by the author yet: each layout gives the tree a share of a wide frame.
+    bool m_treeWidthStored = true;
     std::pair<int, int> m_placedColumns{-1, -1};
     bool m_panesLaidOut = false;
     CKelEdiXDoc* m_document = nullptr;

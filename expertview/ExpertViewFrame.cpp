@@ -183,6 +183,7 @@ BOOL CExpertViewFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
     }
     // The pane sizes of the last frame: the navigators' width, and the heights of the two
     // navigators as their shares of the column.
+    m_leftWidthStored = getDialogPosWidth(names::LeftSplit, -1) != -1;
     m_leftWidth = std::max(kMinPaneSize, getDialogPosWidth(names::LeftSplit, kDefaultPaneSize));
     const int locationHeight = std::max(kMinPaneSize, getDialogPosHeight(names::Location, kDefaultPaneSize));
     const int atomsHeight = std::max(kMinPaneSize, getDialogPosHeight(names::Atoms, kDefaultPaneSize));
@@ -330,14 +331,19 @@ void CExpertViewFrame::layoutPanes() {
     m_outer.MoveWindow(&client, FALSE);
     if (m_panesLaidOut) {
         double before = 0;
-        if (splitMovedByUser(paneSizes(m_outer, true), m_placedColumns, kMinPaneSize, before))
+        if (splitMovedByUser(paneSizes(m_outer, true), m_placedColumns, kMinPaneSize, before)) {
             m_leftWidth = static_cast<int>(before + 0.5);
+            m_leftWidthStored = true;
+        }
         const std::pair<int, int> rows = paneSizes(m_navigators, false);
         if (splitMovedByUser(rows, m_placedRows, kMinPaneSize, before))
             m_locationShare = static_cast<double>(rows.first) / (rows.first + rows.second);
     }
     // A stored width of a wider screen leaves the property pane half of a new frame at least.
     if (!m_panesLaidOut) m_leftWidth = std::min(m_leftWidth, std::max(kMinPaneSize, static_cast<int>(client.Width()) / 2));
+    // Until the author sets a width, each layout gives it anew: a database opened at start-up is
+    // laid out first in a frame smaller than the one the author then sees.
+    if (!m_leftWidthStored) m_leftWidth = unsetTreeWidth(client.Width(), kDefaultPaneSize, kMinPaneSize);
     m_panesLaidOut = true;
     // The navigators keep their width and the Category Navigator its share of their column.
     placeSplit(m_outer, true, [this](int) { return m_leftWidth; }, client.Width(), kMinPaneSize);

@@ -188,6 +188,9 @@ private:
     // The navigators' width and the Category Navigator's share of their column: from the
     // profile, then as the user moves the splitters; and the pane sizes the last layout placed.
     int m_leftWidth = kDefaultPaneSize;
+    // No width stored or set by the author yet: each layout gives the navigators a share of a
+    // wide frame.
+    bool m_leftWidthStored = true;
     double m_locationShare = 0.5;
     std::pair<int, int> m_placedColumns{-1, -1}, m_placedRows{-1, -1};
     bool m_panesLaidOut = false;

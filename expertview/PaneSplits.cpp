@@ -35,3 +35,7 @@ void placeSplit(CSplitterWnd& splitter, bool columns, const std::function<int(in
     const auto [one, two] = paneSizes(splitter, columns);
     if (const int bar = total - one - two; bar > 0) apply(total - bar);
 }
+
+int unsetTreeWidth(int total, int defaultWidth, int minPane) {
+    return std::min(std::max(defaultWidth, total / 4), std::max(minPane, total / 2));
+}

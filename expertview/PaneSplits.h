@@ -16,3 +16,6 @@ bool splitMovedByUser(std::pair<int, int> now, std::pair<int, int> placed, int m
 // The first pane at wanted(room), each pane at least minPane, the second taking the rest of total.
 // The splitter bar's room is measured once laid out, then left out.
 void placeSplit(CSplitterWnd& splitter, bool columns, const std::function<int(int)>& wanted, int total, int minPane);
+// The width of a tree column whose author has set none: a quarter of a wide frame, so that the
+// tree's names show whole, at least defaultWidth and at most half the frame.
+int unsetTreeWidth(int total, int defaultWidth, int minPane);

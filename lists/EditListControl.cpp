@@ -10,9 +10,15 @@
 
 IMPLEMENT_DYNAMIC(CEditListControl, CListCtrl)
 
+namespace {
+const UINT g_fitColumnsMessage = RegisterWindowMessage(u"CEditListControl::fitColumns");
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CEditListControl, CListCtrl)
     ON_WM_MEASUREITEM_REFLECT()
     ON_WM_TIMER()
+    ON_WM_SIZE()
+    ON_REGISTERED_MESSAGE(g_fitColumnsMessage, OnFitColumns)
     ON_WM_DESTROY()
     ON_WM_LBUTTONDOWN()
     ON_WM_RBUTTONDOWN()
@@ -172,6 +178,7 @@ void CEditListControl::finishColumnSetup() {
     SetTimer(kFocusTimerId, 250);
     m_timerId = kFocusTimerId;
     m_columnsFinished = true;
+    requestColumnFit();
 }
 
 CColumnItemData* CEditListControl::getColumnData(int column) const {
@@ -187,6 +194,7 @@ CLineItemData* CEditListControl::getLineData(int row) const {
 int CEditListControl::appendItem(CLineItemData* line) {
     const int row = InsertItem(GetItemCount(), u"");
     SetItemData(row, reinterpret_cast<DWORD_PTR>(line));
+    requestColumnFit();
     return row;
 }
 
@@ -316,6 +324,7 @@ void CEditListControl::deleteAllRows() {
     DeleteAllItems();
     m_currentRow = -1;
     m_rowSelection.clear();
+    requestColumnFit();
 }
 
 ODBObjectPtr CEditListControl::getRowObject(int row) const {
@@ -390,13 +399,27 @@ bool CEditListControl::swapRows(int a, int b) {
     return true;
 }
 
+void CEditListControl::requestColumnFit() {
+    // Posted once for all the changes of one pass of the events.
+    if (!GetSafeHwnd() || m_destroying || m_fitPosted) return;
+    m_fitPosted = PostMessage(g_fitColumnsMessage) != FALSE;
+}
+
+LRESULT CEditListControl::OnFitColumns(WPARAM, LPARAM) {
+    m_fitPosted = false;
+    fitColumns();
+    return 0;
+}
+
 void CEditListControl::setColumnHidden(int column, bool hidden) {
     CColumnItemData* data = getColumnData(column);
     if (!data) return;
     data->hidden = hidden;
     if (!hidden && data->width < 15) data->width = 50;
+    data->fitted = -1;
     SetColumnWidth(column, hidden ? 0 : data->width);
     Invalidate();
+    requestColumnFit();
 }
 
 bool CEditListControl::isCellLocked(int columnId, const CLineItemData* line) const {

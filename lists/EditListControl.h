@@ -55,6 +55,10 @@ public:
     bool readOnly = false;
     bool hidden = false;
     int width = 85;
+    // The width the list last gave the column to share its room; -1: none yet. A header width
+    // that differs from it was set by the author (a dragged divider) or the program, and stays
+    // (-2 from then on).
+    int fitted = -1;
     bool canHide = true;
     bool movable = true;
     bool showStateIcon = false;
@@ -309,6 +313,12 @@ public:
 
 protected:
     int titleWidth(const CColumnItemData& column) const;
+    // The width the cell's text needs as DrawItem lays it out.
+    int cellWidth(const CColumnItemData& column, int row, int position) const;
+    // The columns share the list's width once the events of the change have run.
+    void requestColumnFit();
+    void fitColumns();
+    afx_msg LRESULT OnFitColumns(WPARAM, LPARAM);
     // The row of a newly inserted object, made current; the caller has decided the list takes it.
     void addInsertedRow(ODBObject* object);
     void destroyList();
@@ -324,6 +334,7 @@ protected:
     void refreshColumnTexts(CColumnItemData* column);
 
     afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnDestroy();
     // Clicks are the key and mouse handling's: the list's own would take the focus from the
     // editor the click just opened.
@@ -368,6 +379,9 @@ protected:
     uint32_t m_editUndoMark = 0;
     int m_editPresentation = -1;
     bool m_layoutLoaded = false;
+    bool m_fitPosted = false;
+    // The widest a text makes its column (half the list's width when the columns were last fitted).
+    int m_fitTextLimit = 0;
     bool m_dropDownShown = false;
     int m_currentRow = -1;
     bool m_destroyed = false;

@@ -42,6 +42,8 @@ void CEditListControl::applyColumnOrder(const CArray<int32_t>& given) {
     std::vector<CColumnItemData*> former(m_columns.GetData(), m_columns.GetData() + count);
     for (int i = 0; i < count; ++i) {
         m_columns[i] = former[static_cast<size_t>(order[i])];
+        // The header keeps its widths per position: what the list chose there is chosen anew.
+        if (m_columns[i]->fitted >= 0) m_columns[i]->fitted = -1;
         LVCOLUMN column{};
         column.mask = LVCF_TEXT;
         column.pszText = const_cast<LPTSTR>(m_columns[i]->title.GetString());
@@ -52,6 +54,7 @@ void CEditListControl::applyColumnOrder(const CArray<int32_t>& given) {
         for (int i = 0; i < count; ++i) texts[static_cast<size_t>(i)] = GetItemText(row, i);
         for (int i = 0; i < count; ++i) SetItemText(row, i, texts[static_cast<size_t>(order[i])]);
     }
+    requestColumnFit();
 }
 
 void CEditListControl::saveLayout() {
@@ -70,7 +73,9 @@ void CEditListControl::saveLayout() {
         const CColumnItemData* column = m_columns[i];
         ColumnRegistryData r;
         r.hidden = column->hidden;
-        r.width = column->hidden ? 0 : GetColumnWidth(static_cast<int>(i));
+        // A width the list chose to share its room is not the author's: the set-up's or saved one is kept.
+        const int shown = GetColumnWidth(static_cast<int>(i));
+        r.width = column->hidden ? 0 : (shown == column->fitted ? column->width : shown);
         if (r.width > 1000) r.width = 1000;
         if (r.width < 10) r.hidden = true;
         r.textColour = column->textColour;
@@ -114,4 +119,76 @@ void CEditListControl::replaceFont(const LOGFONT& lf) {
     for (INT_PTR i = 0; i < m_columns.GetSize(); ++i)
         if (CWnd* editor = m_columns[i]->editor; editor && editor->GetSafeHwnd()) editor->SetFont(m_listFont, TRUE);
     delete old;
+}
+
+// ---------------------------------------------------------------- columns sharing the width
+
+int CEditListControl::cellWidth(const CColumnItemData& column, int row, int position) const {
+    const CString value = GetItemText(row, position);
+    if (value.IsEmpty()) return 0;
+    int width = GetStringWidth(cellMark(&column, value) + value) + 6 + 2;
+    if (column.showStateIcon) width += (m_lastRowRect.Height() < 10000 ? m_lastRowRect.Height() : 16) + 3;
+    return width;
+}
+
+// Each column the list sizes gets what its title and its widest text need, and the room left is
+// spread over them in proportion; a column whose width the author or the program set keeps it.
+void CEditListControl::fitColumns() {
+    if (!GetSafeHwnd() || m_destroying || m_propertiesOpen || !m_columnsFinished) return;
+    // An open editor sits over its cell: the next change fits the columns.
+    if (m_editing) return;
+    CRect client;
+    GetClientRect(&client);
+    int room = client.Width();
+    // Rows beyond a page bring the vertical scroll bar, which Qt may not have shown yet.
+    if (GetItemCount() > GetCountPerPage()) {
+        CRect window;
+        GetWindowRect(&window);
+        room = std::min(room, window.Width() - 4 - GetSystemMetrics(SM_CXVSCROLL));
+    }
+    const int count = static_cast<int>(m_columns.GetSize());
+    if (room <= 0 || count == 0) return;
+    std::vector<int> widths(static_cast<size_t>(count), 0);
+    std::vector<bool> flexible(static_cast<size_t>(count), false);
+    int used = 0, shared = 0;
+    for (int i = 0; i < count; ++i) {
+        CColumnItemData* column = m_columns[i];
+        if (column->hidden) continue;
+        const int shown = GetColumnWidth(i);
+        if (column->fitted >= 0 && shown != column->fitted) {
+            column->width = shown;
+            column->fitted = -2;
+        }
+        if (column->fitted == -2) {
+            widths[static_cast<size_t>(i)] = shown;
+            used += shown;
+            continue;
+        }
+        // A long text takes half the list at most, so that the other columns stay in sight.
+        m_fitTextLimit = room / 2;
+        int need = std::max(column->width, titleWidth(*column));
+        for (int row = 0; row < GetItemCount(); ++row) need = std::max(need, std::min(m_fitTextLimit, cellWidth(*column, row, i)));
+        widths[static_cast<size_t>(i)] = need;
+        flexible[static_cast<size_t>(i)] = true;
+        used += need;
+        shared += need;
+    }
+    int extra = std::max(0, room - used);
+    for (int i = 0; i < count; ++i) {
+        if (!flexible[static_cast<size_t>(i)]) continue;
+        const int add = shared > 0 ? static_cast<int>(static_cast<long long>(extra) * widths[static_cast<size_t>(i)] / shared) : 0;
+        shared -= widths[static_cast<size_t>(i)];
+        extra -= add;
+        widths[static_cast<size_t>(i)] += add;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!flexible[static_cast<size_t>(i)]) continue;
+        if (GetColumnWidth(i) != widths[static_cast<size_t>(i)]) SetColumnWidth(i, widths[static_cast<size_t>(i)]);
+        m_columns[i]->fitted = widths[static_cast<size_t>(i)];
+    }
+}
+
+void CEditListControl::OnSize(UINT type, int cx, int cy) {
+    CListCtrl::OnSize(type, cx, cy);
+    requestColumnFit();
 }

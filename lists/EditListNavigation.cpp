@@ -257,6 +257,9 @@ void CEditListControl::DrawItem(LPDRAWITEMSTRUCT d) {
             dc->SetTextColor(text);
         }
         dc->DrawText(value, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+        // A text that an edit or a refresh made wider than its column widens the column.
+        if (column->fitted >= 0 && column->fitted < std::min(m_fitTextLimit, cellWidth(*column, row, static_cast<int>(position))))
+            requestColumnFit();
     }
     if (oldFont) dc->SelectObject(oldFont);
 }

@@ -93,7 +93,20 @@ BEGIN_MESSAGE_MAP(CEditableTreeCtrl, CListCtrl)
     ON_WM_LBUTTONDOWN()
     ON_WM_HSCROLL()
     ON_WM_VSCROLL()
+    ON_WM_SIZE()
 END_MESSAGE_MAP()
+
+void CEditableTreeCtrl::OnSize(UINT type, int cx, int cy) {
+    CListCtrl::OnSize(type, cx, cy);
+    const int last = columnCount() - 1;
+    if (last < 1) return;
+    if (m_lastColumnSetUp < 0) m_lastColumnSetUp = GetColumnWidth(last);
+    CRect client;
+    GetClientRect(&client);
+    int others = 0;
+    for (int i = 0; i < last; ++i) others += GetColumnWidth(i);
+    SetColumnWidth(last, std::max(m_lastColumnSetUp, static_cast<int>(client.Width()) - others));
+}
 
 CEditableTreeCtrl::CTreeItem::~CTreeItem() {
     for (POSITION p = children.GetHeadPosition(); p;) {

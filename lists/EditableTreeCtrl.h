@@ -123,6 +123,8 @@ protected:
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
     afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
+    // The last column takes the room the others leave, never less than it was set up with.
+    afx_msg void OnSize(UINT type, int cx, int cy);
 
     // 0 when the click expanded or collapsed, else 1.
     int handleTreeClick(CPoint point, const LVHITTESTINFO& hit);
@@ -143,6 +145,7 @@ protected:
     CBrush m_boxBrush;
     CImageList* m_imageList = nullptr;
     int m_rowMark = 0;
+    int m_lastColumnSetUp = -1;
 
     DECLARE_MESSAGE_MAP()
 };

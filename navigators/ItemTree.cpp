@@ -841,6 +841,8 @@ void CItemTree::onObjectInserted(ODBObject* object) {
                 EnableWindow(TRUE);
                 return;
             }
+            // The refill opens again the folders the author had open.
+            saveTreeState();
             ODBObjectPtr location(a);
             manager->setItemTreePath(CString(object->getPath()));
             fillTree(location.get());
@@ -850,6 +852,7 @@ void CItemTree::onObjectInserted(ODBObject* object) {
         if (a == manager->getCurrentFlash().get()) {
             insertNodeForNewObject(object, false);
             if (cls != 127) {
+                saveTreeState();
                 ODBObjectPtr location(a);
                 manager->setItemTreePath(CString(object->getPath()));
                 fillTree(location.get());

@@ -245,6 +245,9 @@ BOOL CCompuMethodRatFuncDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     layout.AddItem(IDC_DENOMINATOR_GROUP, 0, 11, 0);
     layout.AddItem(IDC_DENOMINATOR_LIST, IDC_DENOMINATOR_GROUP, 11, 0);
+    // The numerators as wide as the denominators below them.
+    layout.AddItem(IDC_NUMERATOR_GROUP, IDC_DENOMINATOR_GROUP, 8, 0);
+    layout.AddItem(IDC_NUMERATOR_LIST, IDC_DENOMINATOR_LIST, 8, 0);
     createLimitPanels();
     m_inverse.SubclassDlgItem(IDC_RATFUNC_INVERSE, this);
     m_inverse.bindTyped(m_scale ? m_scale->getCompuInverseValue().get() : nullptr, this, readOnly);
@@ -310,6 +313,9 @@ BOOL CCompuMethodScaleRatFuncDialog::OnInitDialog() {
                                       std::tuple{IDC_DENOMINATOR_GROUP, IDC_DENOMINATOR_LIST, 10}}) {
         layout.AddItem(group, IDC_SCALES_GROUP, 1, 12);
         layout.AddItem(list, group, 0, inset);
+        // Both take the room to the panel's right edge.
+        layout.AddItem(group, 0, 8, -8);
+        layout.AddItem(list, group, 8, -inset);
     }
     m_scales.SubclassDlgItem(IDC_SCALES_LIST, this);
     m_numerators.SubclassDlgItem(IDC_NUMERATOR_LIST, this);

@@ -1,5 +1,5 @@
-// Lists over a generated DTC-DOP and TEXTTABLE: a 10,000-row grid fill, sorts by a text and a
-// numeric column, a delete notification, the CSV export and import of 10,000 scales, and
+// Lists over a generated DTC-DOP and TEXTTABLE: a 10,000-row grid fill and its column fit, sorts
+// by a text and a numeric column, a delete notification, the CSV export and import of 10,000 scales, and
 // reference lists of 1,000 and 4,000 rows.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -95,6 +95,13 @@ int main(int argc, char** argv) {
         code.Format(u"%u", OmxDtcPtr(o)->getTroubleCode());
         grid.SetItemText(r, 1, code);
     }
+    // The columns share the grid's width after a resize, every text measured once.
+    QCoreApplication::sendPostedEvents();
+    grid.MoveWindow(0, 0, 770, 580);
+    t.restart();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    figure("column fit over 10,000 rows", t.elapsed(), 400);
     t.restart();
     grid.sortByColumn(0, true);
     figure("sort by a text column", t.elapsed(), 100);

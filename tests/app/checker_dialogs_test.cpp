@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "app/CustomCheckerDlg.h"
+#include "tests/support/geometry_check.h"
 #include "app/resources/options_resource.h"
 #include "app/resources/resource.h"
 #include "appconfig/settings.h"
@@ -114,6 +115,10 @@ TEST_F(Checker, ListsTheRulesOfTheRuleSetAndTheOdxRsSwitch) {
           << kelmot::test::utf8(rules.GetItemText(r, 5));
     }
     kelmot::test::captureWindow(&dlg, "app_customize_checker.png");
+    // Every code whole beside its icon, every title and cell whole.
+    std::string faults;
+    for (const std::string& f : kelmot::test::cutControls(&dlg, true)) faults += f + "\n";
+    EXPECT_EQ(faults, "");
     // Made smaller than its minimum, the dialog keeps the minimum and the buttons stay below the list.
     dlg.MoveWindow(0, 0, 300, 200);
     CRect window, list, save;

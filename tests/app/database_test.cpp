@@ -711,6 +711,8 @@ TEST_F(Databases, ADatabaseOpenedAtStartUpInALargerStoredFrameShowsItWhole) {
   setDialogFlags(kelmot::names::ExpertViewWindow, 0);
   setDialogShowCmd(kelmot::names::ExpertViewWindow, SW_SHOWNORMAL);
   stop();
+  // The main window as a first start sizes it, before and after the frame is placed.
+  keepFirstStartSize_ = true;
   ASSERT_TRUE(start({cs(file).GetString()}));
   ASSERT_EQ(app_->openDocuments().size(), 1u);
   auto* f = dynamic_cast<CExpertViewFrame*>(app_->openDocuments()[0]->getExpertViewFrame());

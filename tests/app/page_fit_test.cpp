@@ -1,11 +1,19 @@
 // Every property page at its own minimum size over real data: each control whole inside its
 // page and each text uncut, as an author sees the page (the pictures go to test-output/pages).
+#include <functional>
 #include <map>
 #include <set>
 
+#include "appconfig/settings.h"
+#include "ecuview/EcuViewEmptyDlg.h"
+#include "ecuview/EcuViewFrame.h"
+#include "ecuview/EcuViewTreeView.h"
+#include "ecuview/pages/EcuViewBaseDlg.h"
 #include "expertview/ExpertViewFrame.h"
+#include "hub/ItemInfo.h"
 #include "navigators/EmptyDialog.h"
 #include "navigators/ItemTree.h"
+#include "navigators/LocationTree.h"
 #include "navigators/PropertyPages.h"
 #include "shell_fixture.h"
 #include "tests/support/geometry_check.h"
@@ -20,6 +28,28 @@ void firstOfEachClass(ODBObject* o, std::map<DbObjectClass, ODBObjectPtr>& found
     for (uint32_t list = 0; list < o->getListCount(); ++list)
         for (uint32_t i = 0; i < o->getChildCount(list); ++i)
             firstOfEachClass(ODBObjectPtr(o->getChild(list, i)).get(), found);
+}
+
+// A data object property of each compu-method category: each category shows its own panels.
+void dopOfEachCategory(ODBObject* o, std::map<int, ODBObjectPtr>& found) {
+    if (o->getClassId() == eOmxClass_DataObjectProp)
+        if (OmxCompuMethodPtr method = OmxDataObjectPropPtr(ODBObjectPtr(o))->getCompuMethod())
+            found.try_emplace(static_cast<int>(method->getCategory()), ODBObjectPtr(o));
+    for (uint32_t list = 0; list < o->getListCount(); ++list)
+        for (uint32_t i = 0; i < o->getChildCount(list); ++i) dopOfEachCategory(ODBObjectPtr(o->getChild(list, i)).get(), found);
+}
+
+// The names a tree cuts at its right edge, among the items in view.
+std::string cutTreeNames(CTreeCtrl& tree) {
+    CRect client;
+    tree.GetClientRect(&client);
+    std::string cut;
+    for (HTREEITEM i = tree.GetFirstVisibleItem(); i; i = tree.GetNextVisibleItem(i)) {
+        CRect text;
+        if (tree.GetItemRect(i, &text, TRUE) && text.top < client.bottom && text.right > client.right)
+            cut += kelmot::test::utf8(tree.GetItemText(i)) + " (" + std::to_string(text.right) + " of " + std::to_string(client.right) + ")\n";
+    }
+    return cut;
 }
 
 // The tab controls of a page, its own and those of its panels.
@@ -42,67 +72,194 @@ void goToLocationOf(DbManager* manager, ODBObject* element) {
     manager->setCurrentLocation(nullptr);
 }
 
-TEST_F(ShellWithDocument, EveryPageShowsItsControlsWholeAtItsMinimumSize) {
-    openDocument();
-    ODB* db = manager->getDatabase();
-    if (!kelmot::test::importTestFile(db, "odxtools/somersault.pdx")) GTEST_SKIP() << "somersault.pdx is absent";
-    for (const char* file : {"odxtools/from-tests/flash.odx-f", "odxtools/from-tests/ecu_config.odx-e",
-                             "odxtools/from-tests/function_dictionary.odx-fd", "odxtools/from-tests/multiple_ecu_jobs.odx-m",
-                             "odxtools/from-tests/vehicle_info_spec.odx-v"})
-        kelmot::test::importTestFile(db, file);
-    auto* frame = dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame());
-    ASSERT_TRUE(frame);
-    auto* pane = dynamic_cast<CEmptyDialog*>(frame->propertyPane());
-    ASSERT_TRUE(pane);
-    std::map<DbObjectClass, ODBObjectPtr> elements;
-    firstOfEachClass(manager->getDatabaseRoot().object(), elements);
-    std::vector<std::pair<DbObjectClass, ODBObjectPtr>> shown(elements.begin(), elements.end());
-    // The flash data of the test files is external: an internal one beside it shows the other kind.
-    for (const auto& [cls, element] : elements)
-        if (OmxMemPtr mem(element->getParent()); mem && element->getClassId() == eOmxClass_ExternFlashdata) {
-            OmxFlashdataPtr intern = mem->appendFlashdatas(eOmxClass_InternFlashdata);
-            intern->setShortName(u"intern");
-            intern->setData(u"00112233");
-            db->commit(true);
-            shown.emplace_back(cls, ODBObjectPtr(intern.object()));
-            break;
-        }
-    std::set<std::string> seen;
-    int pages = 0;
-    for (const auto& [cls, element] : shown) {
-        const PropertyPageRow* row = propertyPageRow(cls);
-        if (!row || !findPropertyPage(row->dialog) || !seen.insert(row->dialog + std::to_string(element->getClassId())).second)
-            continue;
-        SCOPED_TRACE(row->dialog);
-        goToLocationOf(manager, element.get());
-        manager->selectElement(element.get(), true);
-        kelmot::test::pump(5);
-        CDialog* page = pane->getCurrentDialog();
-        if (!page || !page->GetSafeHwnd()) continue;
-        ++pages;
-        page->MoveWindow(0, 0, pane->minPageWidth, pane->minPageHeight);
-        kelmot::test::pump(5);
-        // Each tab of the page as the author clicks it.
-        std::vector<CTabCtrl*> tabs;
-        tabControls(page, tabs);
-        const int tabCount = tabs.empty() ? 1 : tabs.front()->GetItemCount();
-        for (int tab = 0; tab < tabCount; ++tab) {
-            if (tab) {
-                CRect r;
-                tabs.front()->GetItemRect(tab, &r);
-                kelmot::test::click(tabs.front(), r.CenterPoint().x, r.CenterPoint().y);
-                kelmot::test::pump(5);
-            }
-            kelmot::test::captureWindow(page, std::string("page_fit_") + row->dialog + "_" + std::to_string(element->getClassId()) + "_" +
-                                              std::to_string(tab) + ".png");
-            std::string faults;
-            for (const std::string& f : kelmot::test::cutControls(page)) faults += f + "\n";
-            EXPECT_EQ(faults, "") << row->dialog << " tab " << tab << " over " << kelmot::test::utf8(CString(element->getPath()));
-        }
-    }
-    EXPECT_GT(pages, 30);
-    manager->selectElement(nullptr, true);
+// Without a remembered placement the main window takes most of the screen, centred on it.
+TEST_F(Shell, AFirstStartUsesMostOfTheScreenCentredOnIt) {
+    keepFirstStartSize_ = true;
+    ASSERT_TRUE(start());
+    QWidget* w = frame()->GetQWidget();
+    const QRect area = w->screen()->availableGeometry(), shown = w->frameGeometry();
+    const std::string where = std::to_string(shown.width()) + "x" + std::to_string(shown.height()) + " at " +
+                              std::to_string(shown.x()) + "," + std::to_string(shown.y()) + " on " +
+                              std::to_string(area.width()) + "x" + std::to_string(area.height());
+    EXPECT_TRUE(area.contains(shown)) << where;
+    EXPECT_GE(shown.width(), area.width() * 4 / 5) << where;
+    EXPECT_GE(shown.height(), area.height() * 4 / 5) << where;
+    EXPECT_LE(std::abs(shown.center().x() - area.center().x()), 40) << where;
+    EXPECT_LE(std::abs(shown.center().y() - area.center().y()), 40) << where;
 }
+
+// The pages over the test files' elements, each tab as the author clicks it.
+class PageFit : public ShellWithDocument {
+protected:
+    // At minimum, each page at its own minimum size; else as the property pane lays it out in the
+    // main window of a first start, the texts of its grids' cells whole too.
+    void checkEveryPage(bool atMinimum) {
+        keepFirstStartSize_ = !atMinimum;
+        openDocument();
+        ODB* db = manager->getDatabase();
+        if (!kelmot::test::importTestFile(db, "odxtools/somersault.pdx")) GTEST_SKIP() << "somersault.pdx is absent";
+        for (const char* file : {"odxtools/from-tests/flash.odx-f", "odxtools/from-tests/ecu_config.odx-e",
+                                 "odxtools/from-tests/function_dictionary.odx-fd", "odxtools/from-tests/multiple_ecu_jobs.odx-m",
+                                 "odxtools/from-tests/vehicle_info_spec.odx-v"})
+            kelmot::test::importTestFile(db, file);
+        auto* frame = dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame());
+        ASSERT_TRUE(frame);
+        auto* pane = dynamic_cast<CEmptyDialog*>(frame->propertyPane());
+        ASSERT_TRUE(pane);
+        std::map<DbObjectClass, ODBObjectPtr> elements;
+        firstOfEachClass(manager->getDatabaseRoot().object(), elements);
+        std::vector<std::pair<DbObjectClass, ODBObjectPtr>> shown(elements.begin(), elements.end());
+        // The flash data of the test files is external: an internal one beside it shows the other kind.
+        for (const auto& [cls, element] : elements)
+            if (OmxMemPtr mem(element->getParent()); mem && element->getClassId() == eOmxClass_ExternFlashdata) {
+                OmxFlashdataPtr intern = mem->appendFlashdatas(eOmxClass_InternFlashdata);
+                intern->setShortName(u"intern");
+                intern->setData(u"00112233");
+                db->commit(true);
+                shown.emplace_back(cls, ODBObjectPtr(intern.object()));
+                break;
+            }
+        std::map<int, ODBObjectPtr> dops;
+        dopOfEachCategory(manager->getDatabaseRoot().object(), dops);
+        // The categories the test files lack, as the author picks them beside a DOP of theirs.
+        if (!dops.empty())
+            if (OmxDiagDataDictionarySpecPtr dictionary{ODBObjectPtr(dops.begin()->second->getParent())})
+                for (int category = eOmxCompuCategory_Identical; category <= eOmxCompuCategory_ScaleRatFunc; ++category)
+                    if (!dops.count(category)) {
+                        OmxDataObjectPropPtr dop = dictionary->appendDataObjectProps();
+                        dop->setShortName((u"category_" + std::u16string(1, static_cast<char16_t>(u'0' + category))).c_str());
+                        dop->getOrCreateCompuMethod()->setCategory(static_cast<eOmxCompuCategory>(category));
+                        db->commit(true);
+                        dops.emplace(category, ODBObjectPtr(dop.object()));
+                    }
+        for (const auto& [category, dop] : dops) shown.emplace_back(navClassOf(dop.get()), dop);
+        const std::string prefix = atMinimum ? "page_fit_" : "page_frame_";
+        std::set<std::string> seen;
+        int pages = 0;
+        for (const auto& [cls, element] : shown) {
+            const PropertyPageRow* row = propertyPageRow(cls);
+            std::string kind = std::to_string(element->getClassId());
+            if (OmxDataObjectPropPtr dop{element}; dop && dop->getCompuMethod())
+                kind += "_" + std::to_string(static_cast<int>(dop->getCompuMethod()->getCategory()));
+            if (!row || !findPropertyPage(row->dialog) || !seen.insert(row->dialog + kind).second) continue;
+            SCOPED_TRACE(row->dialog);
+            goToLocationOf(manager, element.get());
+            manager->selectElement(element.get(), true);
+            kelmot::test::pump(5);
+            CDialog* page = pane->getCurrentDialog();
+            if (!page || !page->GetSafeHwnd()) continue;
+            ++pages;
+            if (atMinimum) page->MoveWindow(0, 0, pane->minPageWidth, pane->minPageHeight);
+            kelmot::test::pump(5);
+            std::vector<CTabCtrl*> tabs;
+            tabControls(page, tabs);
+            const int tabCount = tabs.empty() ? 1 : tabs.front()->GetItemCount();
+            for (int tab = 0; tab < tabCount; ++tab) {
+                if (tab) {
+                    CRect r;
+                    tabs.front()->GetItemRect(tab, &r);
+                    kelmot::test::click(tabs.front(), r.CenterPoint().x, r.CenterPoint().y);
+                    kelmot::test::pump(5);
+                }
+                kelmot::test::captureWindow(page, prefix + row->dialog + "_" + kind + "_" + std::to_string(tab) + ".png");
+                std::string faults;
+                for (const std::string& f : kelmot::test::cutControls(page, !atMinimum)) faults += f + "\n";
+                EXPECT_EQ(faults, "") << row->dialog << " tab " << tab << " over " << kelmot::test::utf8(CString(element->getPath()));
+            }
+        }
+        EXPECT_GT(pages, 30);
+        manager->selectElement(nullptr, true);
+    }
+};
+
+// Every page kind of the ECU-View over the real ECU, in the frame of a first start, its grids'
+// cells whole too.
+TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstStart) {
+    keepFirstStartSize_ = true;
+    openDocument();
+    if (!kelmot::test::importTestFile(manager->getDatabase(), "odxtools/somersault.pdx")) GTEST_SKIP() << "somersault.pdx is absent";
+    // The ECU of the package: its first base variant.
+    OmxKelmotDbPtr root = manager->getDatabaseRoot();
+    for (uint32_t c = 0; c < root->getDiagLayerContainersCount() && !manager->getCurrentDiagLayer(); ++c)
+        if (root->getDiagLayerContainers(c)->getBaseVariantsCount())
+            manager->setCurrentLocation(root->getDiagLayerContainers(c)->getBaseVariants(0).object());
+    ASSERT_TRUE(manager->getCurrentDiagLayer());
+    setShowSwitchDlgAlways(0);
+    doc->openEcuViewFrame(false);
+    kelmot::test::pump(5);
+    auto* ecu = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
+    ASSERT_NE(ecu, nullptr);
+    CTreeCtrl& tree = ecu->tree()->GetTreeCtrl();
+    std::vector<HTREEITEM> items;
+    std::function<void(HTREEITEM)> collect = [&](HTREEITEM parent) {
+        for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i)) {
+            items.push_back(i);
+            tree.Expand(i, TVE_EXPAND);
+            collect(i);
+        }
+    };
+    collect(nullptr);
+    tree.SelectItem(tree.GetRootItem());
+    tree.EnsureVisible(tree.GetRootItem());
+    kelmot::test::pump(5);
+    kelmot::test::captureWindow(ecu, "page_frame_ecu_view.png");
+    EXPECT_EQ(cutTreeNames(tree), "") << "the ECU-View's tree";
+    std::set<std::string> seen;
+    for (HTREEITEM item : items) {
+        tree.SelectItem(item);
+        kelmot::test::pump(5);
+        CWnd* page = ecu->pageHost()->getPage();
+        // A page kind once per class of element (a base variant and an ECU variant are two).
+        CItemInfo* info = ecu->tree()->getItemInfo(item);
+        ODBObject* shownElement = info ? info->getObject() : nullptr;
+        const std::string kind = std::string(ecu->pageHost()->getPageClass() ? ecu->pageHost()->getPageClass() : "") + "_" +
+                                 std::to_string(shownElement ? shownElement->getClassId() : 0);
+        if (!page || !page->GetSafeHwnd() || !seen.insert(kind).second) continue;
+        kelmot::test::captureWindow(page, "page_ecuview_" + kind + ".png");
+        std::string faults;
+        for (const std::string& f : kelmot::test::cutControls(page, true)) faults += f + "\n";
+        EXPECT_EQ(faults, "") << kind << " over " << kelmot::test::utf8(ecu->tree()->getItemPathText(item));
+    }
+    EXPECT_GT(seen.size(), 8u);
+}
+
+// The Category Navigator of a first start shows its folders' and the package's names whole, the
+// package named on the command line (its frame laid out before the main window shows) or opened
+// in the running program.
+TEST_F(PageFit, TheCategoryNavigatorShowsItsNamesWholeInTheFrameOfAFirstStart) {
+    const std::filesystem::path package = kelmot::test::testdataDir() / "odxtools/somersault.pdx";
+    if (!std::filesystem::exists(package)) GTEST_SKIP() << "somersault.pdx is absent";
+    const CString file = CString::FromUtf8(package.string());
+    for (const bool fromCommandLine : {true, false}) {
+        SCOPED_TRACE(fromCommandLine ? "named on the command line" : "opened in the program");
+        // Each road a first start: nothing remembered.
+        QDir(path("registry")).removeRecursively();
+        kelmot::registry::reloadStore();
+        keepFirstStartSize_ = true;
+        ASSERT_TRUE(fromCommandLine ? start({file.GetString()}) : start());
+        if (!fromCommandLine) app_->OpenDocumentFile(file, false);
+        kelmot::test::pump(20);
+        ASSERT_EQ(app_->openDocuments().size(), 1u);
+        auto* frame = dynamic_cast<CExpertViewFrame*>(app_->openDocuments()[0]->getExpertViewFrame());
+        ASSERT_TRUE(frame);
+        CTreeCtrl& tree = frame->locationTree()->GetTreeCtrl();
+        std::function<void(HTREEITEM, int)> expand = [&](HTREEITEM parent, int depth) {
+            for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i && depth < 3; i = tree.GetNextSiblingItem(i)) {
+                tree.Expand(i, TVE_EXPAND);
+                expand(i, depth + 1);
+            }
+        };
+        expand(nullptr, 0);
+        kelmot::test::pump(5);
+        kelmot::test::captureWindow(frame, std::string("page_frame_expert_view_") + (fromCommandLine ? "command_line" : "opened") + ".png");
+        EXPECT_EQ(cutTreeNames(tree), "");
+        stop();
+    }
+}
+
+TEST_F(PageFit, EveryPageShowsItsControlsWholeAtItsMinimumSize) { checkEveryPage(true); }
+
+TEST_F(PageFit, EveryPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstStart) { checkEveryPage(false); }
 
 }  // namespace
 }  // namespace shelltest

@@ -105,12 +105,14 @@ class Shell : public ::testing::Test {
     ::unsetenv("BRAMKIT_CONFIG_PATH");
   }
 
-  // Runs the start-up with these arguments; the result of InitInstance.
+  // Runs the start-up with these arguments; the result of InitInstance. The main window gets the
+  // size the tests were written for, unless a test asks for the first start's own.
+  bool keepFirstStartSize_ = false;
   bool start(std::vector<const char16_t*> args = {}) {
     app_ = std::make_unique<CKelmixApp>();
     for (const char16_t* a : args) app_->m_arguments.push_back(a);
     bool ok = app_->InitInstance() != FALSE;
-    if (frame()) frame()->GetQWidget()->resize(1100, 760);
+    if (frame() && !keepFirstStartSize_) frame()->GetQWidget()->resize(1100, 760);
     kelmot::test::pump();
     return ok;
   }

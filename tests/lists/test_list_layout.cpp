@@ -1,4 +1,7 @@
 // The saved layout of a list: the profile texts, reading garbage, and a save-rebuild round trip.
+#include <QHeaderView>
+#include <QTreeView>
+
 #include "appconfig/settings.h"
 #include "list_fixture.h"
 #include "lists/ListLayout.h"
@@ -115,6 +118,50 @@ TEST(ListLayoutProfile, SavedLayoutComesBackInTheNextList) {
     EXPECT_EQ(h.list.getColumnOrder().GetSize(), 3);   // read, not appended
     h.list.setColumnHidden(1, false);
     EXPECT_EQ(h.list.GetColumnWidth(1), 50);
+}
+
+namespace {
+int widthSum(CEditListControl& list) {
+    int sum = 0;
+    for (int i = 0; i < list.GetHeaderCtrl()->GetItemCount(); ++i) sum += list.GetColumnWidth(i);
+    return sum;
+}
+}  // namespace
+
+// The columns share the list's width, the widest text whole; a column the author dragged keeps its
+// width through a resize, and only that width is saved as the author's.
+TEST(ListLayoutProfile, ColumnsShareTheListsWidthAndKeepADraggedOne) {
+    Model m;
+    const char16_t* name = u"TEST_LAYOUT_SHARED_WIDTH";
+    clearLayout(name);
+    const CString longText = u"ComponentConnector_01_of_the_vehicle";
+    {
+        ListHost<> h;
+        h.host.ShowWindow(SW_SHOW);
+        setUpThree(h.list, &m.manager, name);
+        CStringArray texts;
+        texts.Add(longText);
+        texts.Add(u"x");
+        texts.Add(u"y");
+        h.list.addTextRow(nullptr, 1, texts, true);
+        kelmot::test::pump(5);
+        CRect client;
+        h.list.GetClientRect(&client);
+        EXPECT_NEAR(widthSum(h.list), client.Width(), 2);
+        EXPECT_GE(h.list.GetColumnWidth(0), h.list.GetStringWidth(longText) + 6);
+        EXPECT_GT(h.list.GetColumnWidth(1), 85);
+
+        auto* view = qobject_cast<QTreeView*>(h.list.GetQWidget());
+        ASSERT_TRUE(view);
+        view->header()->resizeSection(2, 150);   // as a dragged divider
+        h.list.MoveWindow(0, 0, 500, 300);
+        kelmot::test::pump(5);
+        h.list.GetClientRect(&client);
+        EXPECT_EQ(h.list.GetColumnWidth(2), 150);
+        EXPECT_NEAR(widthSum(h.list), client.Width(), 2);
+        EXPECT_GE(h.list.GetColumnWidth(0), h.list.GetStringWidth(longText) + 6);
+    }
+    EXPECT_EQ(u8(getListColumInfo(name)), "85 0 0 16777215 0/85 0 255 16777215 0/150 0 0 16777215 0/");
 }
 
 TEST(ListLayoutProfile, GarbageGivesDefaults) {

@@ -177,6 +177,35 @@ TEST_F(Navigators, NotificationsKeepTheTreeInStep) {
     }
 }
 
+// An insert that refills the tree (an element overriding an inherited one) leaves the folders
+// the author opened open, the new element selected.
+TEST_F(Navigators, AnInsertThatRefillsTheTreeKeepsTheOpenFolders) {
+    LayerModel m(root());
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    CItemTree* tree = frame->items;
+    CTreeCtrl& c = tree->GetTreeCtrl();
+    const char16_t* folders[] = {u"Diagnostic communications", u"Requests"};
+    for (const char16_t* f : folders) {
+        HTREEITEM item = tree->findItemByText(f);
+        ASSERT_NE(item, nullptr) << u8(f);
+        c.Expand(item, TVE_EXPAND);
+    }
+    kelmot::test::pump();
+    manager.suspendNotifications(false);
+    OmxDiagServicePtr overriding = LayerModel::service(m.variant.get(), u"S_OWN", nullptr);
+    manager.suspendNotifications(true);
+    manager.objectInserted(overriding.get());
+    kelmot::test::pump();
+    ASSERT_FALSE(nodeOf(tree, m.own.get()).present);   // the tree was filled anew
+    for (const char16_t* f : folders) {
+        HTREEITEM item = tree->findItemByText(f);
+        ASSERT_NE(item, nullptr) << u8(f);
+        EXPECT_TRUE(c.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) << u8(f);
+    }
+    EXPECT_EQ(tree->getSelectedRecord() ? tree->getSelectedRecord()->object : nullptr, overriding.get());
+}
+
 TEST_F(Navigators, DeletingASelectedOverridingElementShowsTheInheritedOneAgain) {
     LayerModel m(root());
     opened();

@@ -74,13 +74,25 @@ bool drawsOver(QWidget* w) {
 }
 
 void overlaps(CWnd* parent, std::vector<std::string>& faults) {
-    std::vector<std::pair<CWnd*, CRect>> shown;
+    std::vector<std::pair<CWnd*, CRect>> shown, boxes;
     for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
         QWidget* w = child->GetQWidget();
         CRect rc;
         child->GetWindowRect(&rc);
-        if (child->IsWindowVisible() && w && drawsOver(w) && rc.Width() > 0 && rc.Height() > 0) shown.emplace_back(child, rc);
+        if (!child->IsWindowVisible() || !w || rc.Width() <= 0 || rc.Height() <= 0) continue;
+        if (drawsOver(w)) shown.emplace_back(child, rc);
+        else if (auto* box = qobject_cast<QGroupBox*>(w); box && !box->title().isEmpty()) boxes.emplace_back(child, rc);
     }
+    // Titled group boxes frame their controls: two that cross, neither holding the other, mix them.
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            CRect both, outer;
+            const CRect &a = boxes[i].second, &b = boxes[j].second;
+            outer.UnionRect(&a, &b);
+            if (both.IntersectRect(&a, &b) && both.Width() > 1 && both.Height() > 1 && outer != a && outer != b)
+                faults.push_back(describe(boxes[i].first) + ": group overlaps " + describe(boxes[j].first) + " (" +
+                                 std::to_string(both.Width()) + "x" + std::to_string(both.Height()) + ")");
+        }
     for (size_t i = 0; i < shown.size(); ++i)
         for (size_t j = i + 1; j < shown.size(); ++j) {
             CRect both;
@@ -91,8 +103,9 @@ void overlaps(CWnd* parent, std::vector<std::string>& faults) {
         }
 }
 
-// A list's or grid's column titles, each whole in its section.
-void cutHeaderTitles(CWnd* list, QWidget* w, std::vector<std::string>& faults) {
+// A list's or grid's column titles, each whole in its section, and with cells its rows' texts
+// (drawn 3 px in from either side of the cell).
+void cutHeaderTitles(CWnd* list, QWidget* w, bool cells, std::vector<std::string>& faults) {
     QHeaderView* header = nullptr;
     if (auto* tree = qobject_cast<QTreeView*>(w)) header = tree->header();
     else if (auto* table = qobject_cast<QTableView*>(w)) header = table->horizontalHeader();
@@ -107,10 +120,27 @@ void cutHeaderTitles(CWnd* list, QWidget* w, std::vector<std::string>& faults) {
         if (needed > header->sectionSize(section))
             faults.push_back(describe(list) + ": column \"" + title.toStdString() + "\" needs " + std::to_string(needed) +
                              " px of " + std::to_string(header->sectionSize(section)));
+        if (!cells) continue;
+        auto* view = qobject_cast<QAbstractItemView*>(w);
+        const QAbstractItemModel* model = view ? view->model() : nullptr;
+        const QFontMetrics cellMetrics(w->font());
+        for (int row = 0; model && row < std::min(model->rowCount(), 200); ++row) {
+            const QModelIndex index = model->index(row, section);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            int width = cellMetrics.horizontalAdvance(text) + 6;
+            // A cell's icon sits before its text.
+            if (const QVariant icon = index.data(Qt::DecorationRole); icon.isValid() && !icon.isNull())
+                width += view->iconSize().width() + 4;
+            if (!text.isEmpty() && width > header->sectionSize(section)) {
+                faults.push_back(describe(list) + ": \"" + text.toStdString() + "\" in column \"" + title.toStdString() +
+                                 "\" needs " + std::to_string(width) + " px of " + std::to_string(header->sectionSize(section)));
+                break;
+            }
+        }
     }
 }
 
-void walk(CWnd* parent, std::vector<std::string>& faults) {
+void walk(CWnd* parent, bool cells, std::vector<std::string>& faults) {
     overlaps(parent, faults);
     CRect client;
     parent->GetClientRect(&client);
@@ -144,18 +174,18 @@ void walk(CWnd* parent, std::vector<std::string>& faults) {
                     faults.push_back(describe(child) + ": title covered by " + describe(inner));
             }
         }
-        cutHeaderTitles(child, w, faults);
-        if (!hasOwnParts(w)) walk(child, faults);
+        cutHeaderTitles(child, w, cells, faults);
+        if (!hasOwnParts(w)) walk(child, cells, faults);
     }
 }
 
 }  // namespace
 
-std::vector<std::string> cutControls(CWnd* window) {
+std::vector<std::string> cutControls(CWnd* window, bool cells) {
     std::vector<std::string> faults;
     if (!window || !window->GetSafeHwnd()) return faults;
     QCoreApplication::processEvents();
-    walk(window, faults);
+    walk(window, cells, faults);
     return faults;
 }
 

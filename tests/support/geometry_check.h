@@ -1,6 +1,6 @@
 // What a user sees cut on a window as it stands: controls that stick out of the window they sit
 // in, siblings that cover one another, and labels, buttons, group boxes and column titles whose
-// text is wider than the control or the column.
+// text is wider than the control or the column, and cell texts wider than their column.
 #pragma once
 
 #include <string>
@@ -10,7 +10,8 @@ class CWnd;
 
 namespace kelmot::test {
 
-// One line per fault ("id 1302 \"Offset\": ..."), over the visible controls at any depth.
-std::vector<std::string> cutControls(CWnd* window);
+// One line per fault ("id 1302 \"Offset\": ..."), over the visible controls at any depth; with
+// cells, also the texts of lists and grids that their columns cut.
+std::vector<std::string> cutControls(CWnd* window, bool cells = false);
 
 }  // namespace kelmot::test
