@@ -133,10 +133,10 @@ BOOL CCustomCheckerDlg::OnInitDialog() {
   m_list.setEventListener(this);
 
   // The list grows with the dialog; the buttons stay below it.
-  m_align.AddItem(IDC_CHECKER_RULES, 0, 11, 0);
-  m_align.AddItem(IDC_CHECKER_RULES, 0, 12, 0);
-  for (int button : {IDC_CHECKER_SAVE, IDC_CHECKER_RESET, IDOK, IDCANCEL}) m_align.AddItem(button, 0, 5, 0);
-  for (int button : {IDOK, IDCANCEL}) m_align.AddItem(button, 0, 4, 0);
+  m_align.AddItem(IDC_CHECKER_RULES, 0, AlignKind::StretchKeepRight, 0);
+  m_align.AddItem(IDC_CHECKER_RULES, 0, AlignKind::StretchKeepBottom, 0);
+  for (int button : {IDC_CHECKER_SAVE, IDC_CHECKER_RESET, IDOK, IDCANCEL}) m_align.AddItem(button, 0, AlignKind::MoveKeepBottom, 0);
+  for (int button : {IDOK, IDCANCEL}) m_align.AddItem(button, 0, AlignKind::MoveKeepRight, 0);
   m_align.InitItems(this);
 
   fillCheckerRuleList();

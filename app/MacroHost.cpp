@@ -32,22 +32,22 @@ struct TypeName {
   const char16_t* name;
 };
 constexpr TypeName kTypeNames[] = {
-    {6, u"OmxRequest"},           {14, u"OmxDiagService"},
-    {16, u"OmxParam"},            {18, u"OmxUnit"},
-    {21, u"OmxDtcDop"},           {34, u"OmxVehicleInfoSpec"},
-    {36, u"OmxVehicleInformation"}, {37, u"OmxVehicleConnector"},
-    {39, u"OmxPhysicalVehicleLink"}, {40, u"OmxLogicalLink"},
-    {41, u"OmxPhysicalDimension"}, {44, u"OmxDataObjectProp"},
-    {45, u"OmxProtocol"},         {46, u"OmxEcuSharedData"},
-    {47, u"OmxBaseVariant"},      {48, u"OmxFunctionalGroup"},
-    {49, u"OmxEcuVariant"},       {53, u"OmxInfoComponent"},
-    {56, u"OmxPosResponse"},      {57, u"OmxNegResponse"},
-    {59, u"OmxMux"},              {61, u"OmxEnvDataDesc"},
-    {62, u"OmxStaticField"},      {63, u"OmxDynamicEndmarkerField"},
-    {64, u"OmxDynamicLengthField"}, {66, u"OmxEndOfPduField"},
-    {67, u"OmxStructure"},        {85, u"OmxEnvData"},
-    {160, u"OmxTable"},           {173, u"OmxEcuGroup"},
-    {196, u"OmxCatalog"},         {197, u"OmxAblock"},
+    {eOmxClass_Request, u"OmxRequest"},           {eOmxClass_DiagService, u"OmxDiagService"},
+    {eOmxClass_Param, u"OmxParam"},            {eOmxClass_Unit, u"OmxUnit"},
+    {eOmxClass_DtcDop, u"OmxDtcDop"},           {eOmxClass_VehicleInfoSpec, u"OmxVehicleInfoSpec"},
+    {eOmxClass_VehicleInformation, u"OmxVehicleInformation"}, {eOmxClass_VehicleConnector, u"OmxVehicleConnector"},
+    {eOmxClass_PhysicalVehicleLink, u"OmxPhysicalVehicleLink"}, {eOmxClass_LogicalLink, u"OmxLogicalLink"},
+    {eOmxClass_PhysicalDimension, u"OmxPhysicalDimension"}, {eOmxClass_DataObjectProp, u"OmxDataObjectProp"},
+    {eOmxClass_Protocol, u"OmxProtocol"},         {eOmxClass_EcuSharedData, u"OmxEcuSharedData"},
+    {eOmxClass_BaseVariant, u"OmxBaseVariant"},      {eOmxClass_FunctionalGroup, u"OmxFunctionalGroup"},
+    {eOmxClass_EcuVariant, u"OmxEcuVariant"},       {eOmxClass_InfoComponent, u"OmxInfoComponent"},
+    {eOmxClass_PosResponse, u"OmxPosResponse"},      {eOmxClass_NegResponse, u"OmxNegResponse"},
+    {eOmxClass_Mux, u"OmxMux"},              {eOmxClass_EnvDataDesc, u"OmxEnvDataDesc"},
+    {eOmxClass_StaticField, u"OmxStaticField"},      {eOmxClass_DynamicEndmarkerField, u"OmxDynamicEndmarkerField"},
+    {eOmxClass_DynamicLengthField, u"OmxDynamicLengthField"}, {eOmxClass_EndOfPduField, u"OmxEndOfPduField"},
+    {eOmxClass_Structure, u"OmxStructure"},        {eOmxClass_EnvData, u"OmxEnvData"},
+    {eOmxClass_Table, u"OmxTable"},           {eOmxClass_EcuGroup, u"OmxEcuGroup"},
+    {eOmxClass_Catalog, u"OmxCatalog"},         {eOmxClass_Ablock, u"OmxAblock"},
 };
 
 // The rule-set folder names of the macro host: every other non-zero number is "Corvane".

@@ -97,17 +97,17 @@ BOOL COptionDlg::OnInitDialog() {
   ScreenToClient(&tab);
   page = tab;
   m_tab.AdjustRect(FALSE, &page);
-  m_align.AddItem(IDC_OPTIONS_TAB, 0, 11, 0);
-  m_align.AddItem(IDC_OPTIONS_TAB, 0, 12, 0);
+  m_align.AddItem(IDC_OPTIONS_TAB, 0, AlignKind::StretchKeepRight, 0);
+  m_align.AddItem(IDC_OPTIONS_TAB, 0, AlignKind::StretchKeepBottom, 0);
   for (const PageEntry& entry : kPages) {
-    m_align.AddItem(entry.frameId, IDC_OPTIONS_TAB, 0, page.left - tab.left);
-    m_align.AddItem(entry.frameId, IDC_OPTIONS_TAB, 2, page.top - tab.top);
-    m_align.AddItem(entry.frameId, IDC_OPTIONS_TAB, 6, page.Width() - tab.Width());
-    m_align.AddItem(entry.frameId, IDC_OPTIONS_TAB, 7, page.Height() - tab.Height());
+    m_align.AddItem(entry.frameId, IDC_OPTIONS_TAB, AlignKind::LeftAtLeft, page.left - tab.left);
+    m_align.AddItem(entry.frameId, IDC_OPTIONS_TAB, AlignKind::TopAtTop, page.top - tab.top);
+    m_align.AddItem(entry.frameId, IDC_OPTIONS_TAB, AlignKind::WidthOf, page.Width() - tab.Width());
+    m_align.AddItem(entry.frameId, IDC_OPTIONS_TAB, AlignKind::HeightOf, page.Height() - tab.Height());
   }
   for (int button : {IDCANCEL, IDOK}) {
-    m_align.AddItem(button, IDC_OPTIONS_TAB, 4, 0);
-    m_align.AddItem(button, IDC_OPTIONS_TAB, 5, 0);
+    m_align.AddItem(button, IDC_OPTIONS_TAB, AlignKind::MoveKeepRight, 0);
+    m_align.AddItem(button, IDC_OPTIONS_TAB, AlignKind::MoveKeepBottom, 0);
   }
   m_align.InitItems(this);
   m_align.AlignItems(this);

@@ -23,7 +23,7 @@ const orvadb::MemberMeta* entryObject() {
 }
 
 // The layers, and the table rows that only make sense in their own table, are never copied along.
-bool isCopiedAlong(DbObjectClass cls) { return !(cls >= 45 && cls <= 49) && cls != 161; }
+bool isCopiedAlong(DbObjectClass cls) { return !(cls >= eOmxClass_Protocol && cls <= eOmxClass_EcuVariant) && cls != eOmxClass_TableRow; }
 
 // What a reference names by its element: DIAG-COMM references (9) are not followed. Cached by
 // member, as the class is told by the member's element names.

@@ -44,16 +44,16 @@ ODBObjectPtr inTarget(DbManager& m, ODBObjectPtr result) {
 // The pasted containers, layers and specs become the current location of their kind, quietly.
 void setLocationQuietly(DbManager& m, ODBObject* o) {
     switch (o->getClassId()) {
-    case 12: m.setCurrentComparamSpec(OmxComparamSpecPtr(o)); break;
-    case 23: m.setCurrentDiagLayerContainer(OmxDiagLayerContainerPtr(o)); break;
-    case 34: m.setCurrentVehicleInfoSpec(OmxVehicleInfoSpecPtr(o)); break;
-    case 45: case 46: case 47: case 48: case 49: m.setCurrentDiagLayer(OmxDiagLayerPtr(o)); break;
-    case 50: m.setCurrentFlash(OmxFlashPtr(o)); break;
-    case 167: m.setCurrentMultipleEcuJobSpec(OmxMultipleEcuJobSpecPtr(o)); break;
-    case 196: m.setCurrentCatalog(OmxCatalogPtr(o)); break;
-    case 331: m.setCurrentComparamSubset(OmxComparamSubsetPtr(o)); break;
-    case 362: m.setCurrentEcuConfig(OmxEcuConfigPtr(o)); break;
-    case 380: m.setCurrentFunctionDictionary(OmxFunctionDictionaryPtr(o)); break;
+    case eOmxClass_ComparamSpec: m.setCurrentComparamSpec(OmxComparamSpecPtr(o)); break;
+    case eOmxClass_DiagLayerContainer: m.setCurrentDiagLayerContainer(OmxDiagLayerContainerPtr(o)); break;
+    case eOmxClass_VehicleInfoSpec: m.setCurrentVehicleInfoSpec(OmxVehicleInfoSpecPtr(o)); break;
+    case eOmxClass_Protocol: case eOmxClass_EcuSharedData: case eOmxClass_BaseVariant: case eOmxClass_FunctionalGroup: case eOmxClass_EcuVariant: m.setCurrentDiagLayer(OmxDiagLayerPtr(o)); break;
+    case eOmxClass_Flash: m.setCurrentFlash(OmxFlashPtr(o)); break;
+    case eOmxClass_MultipleEcuJobSpec: m.setCurrentMultipleEcuJobSpec(OmxMultipleEcuJobSpecPtr(o)); break;
+    case eOmxClass_Catalog: m.setCurrentCatalog(OmxCatalogPtr(o)); break;
+    case eOmxClass_ComparamSubset: m.setCurrentComparamSubset(OmxComparamSubsetPtr(o)); break;
+    case eOmxClass_EcuConfig: m.setCurrentEcuConfig(OmxEcuConfigPtr(o)); break;
+    case eOmxClass_FunctionDictionary: m.setCurrentFunctionDictionary(OmxFunctionDictionaryPtr(o)); break;
     default: break;
     }
 }

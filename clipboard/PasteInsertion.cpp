@@ -106,98 +106,98 @@ using O = Owner;
 using R = Reuse;
 const InsertionRow kInsertionRows[] = {
     // the database's categories
-    {23, O::Cast, {2}, "DiagLayerContainers", 23, R::SameList},
-    {34, O::Cast, {2}, "VehicleInfoSpecs", 34, R::SameList},
-    {167, O::Cast, {2}, "MultipleEcuJobSpecs", 167, R::SameList},
-    {12, O::Cast, {2}, "ComparamSpecs", 12, R::SameList},
-    {50, O::Cast, {2}, "Flashs", 50, R::SameList},
-    {196, O::Cast, {2}, "Catalogs", 196, R::None},
-    {331, O::Cast, {2}, "ComparamSubsets", 331, R::Subset},
-    {362, O::Cast, {2}, "EcuConfigs", 362, R::SameList},
-    {380, O::Cast, {2}, "FunctionDictionaries", 380, R::SameList},
+    {eOmxClass_DiagLayerContainer, O::Cast, {eOmxClass_KelmotDb}, "DiagLayerContainers", eOmxClass_DiagLayerContainer, R::SameList},
+    {eOmxClass_VehicleInfoSpec, O::Cast, {eOmxClass_KelmotDb}, "VehicleInfoSpecs", eOmxClass_VehicleInfoSpec, R::SameList},
+    {eOmxClass_MultipleEcuJobSpec, O::Cast, {eOmxClass_KelmotDb}, "MultipleEcuJobSpecs", eOmxClass_MultipleEcuJobSpec, R::SameList},
+    {eOmxClass_ComparamSpec, O::Cast, {eOmxClass_KelmotDb}, "ComparamSpecs", eOmxClass_ComparamSpec, R::SameList},
+    {eOmxClass_Flash, O::Cast, {eOmxClass_KelmotDb}, "Flashs", eOmxClass_Flash, R::SameList},
+    {eOmxClass_Catalog, O::Cast, {eOmxClass_KelmotDb}, "Catalogs", eOmxClass_Catalog, R::None},
+    {eOmxClass_ComparamSubset, O::Cast, {eOmxClass_KelmotDb}, "ComparamSubsets", eOmxClass_ComparamSubset, R::Subset},
+    {eOmxClass_EcuConfig, O::Cast, {eOmxClass_KelmotDb}, "EcuConfigs", eOmxClass_EcuConfig, R::SameList},
+    {eOmxClass_FunctionDictionary, O::Cast, {eOmxClass_KelmotDb}, "FunctionDictionaries", eOmxClass_FunctionDictionary, R::SameList},
     // layers
-    {45, O::Cast, {23}, "Protocols", 45, R::None},
-    {46, O::Cast, {23}, "EcuSharedDatas", 46, R::None},
-    {47, O::Cast, {23}, "BaseVariants", 47, R::None},
-    {48, O::Cast, {23}, "FunctionalGroups", 48, R::None},
-    {49, O::Cast, {23}, "EcuVariants", 49, R::None},
+    {eOmxClass_Protocol, O::Cast, {eOmxClass_DiagLayerContainer}, "Protocols", eOmxClass_Protocol, R::None},
+    {eOmxClass_EcuSharedData, O::Cast, {eOmxClass_DiagLayerContainer}, "EcuSharedDatas", eOmxClass_EcuSharedData, R::None},
+    {eOmxClass_BaseVariant, O::Cast, {eOmxClass_DiagLayerContainer}, "BaseVariants", eOmxClass_BaseVariant, R::None},
+    {eOmxClass_FunctionalGroup, O::Cast, {eOmxClass_DiagLayerContainer}, "FunctionalGroups", eOmxClass_FunctionalGroup, R::None},
+    {eOmxClass_EcuVariant, O::Cast, {eOmxClass_DiagLayerContainer}, "EcuVariants", eOmxClass_EcuVariant, R::None},
     // the content of layers
-    {14, O::Cast, {1}, "DiagComms", 9, R::SameList},
-    {15, O::Cast, {1}, "DiagComms", 9, R::SameList},
-    {6, O::LayerOrContainer, {}, "Requests", 6, R::SameList},
-    {56, O::LayerOrContainer, {}, "PosResponses", 56, R::SameList},
-    {57, O::LayerOrContainer, {}, "NegResponses", 57, R::SameList},
-    {55, O::Cast, {1}, "GlobalNegResponses", 55, R::SameList},
-    {8, O::Cast, {1, 167}, "FunctClasss", 8, R::SameList},
-    {333, O::Cast, {1}, "StateCharts", 333, R::SameList},
-    {334, O::Cast, {1}, "SubComponents", 334, R::SameList},
-    {335, O::Cast, {1}, "Librarys", 335, R::SameList},
-    {164, O::Cast, {191}, "DiagVariables", 164, R::SameList},
-    {165, O::Cast, {46, 48, 47, 49}, "VariableGroups", 165, R::SameList},
-    {168, O::Cast, {164}, "SwVariables", 168, R::SameList},
-    {322, O::Cast, {1, 380, 167, 50, 362}, "AdditionalAudiences", 322, R::SameList},
-    {35, O::Cast, {14, 45, 48, 47, 49}, "ComparamRefs", 35, R::ComparamByName},
+    {eOmxClass_DiagService, O::Cast, {eOmxClass_DiagLayer}, "DiagComms", eOmxClass_DiagComm, R::SameList},
+    {eOmxClass_SingleEcuJob, O::Cast, {eOmxClass_DiagLayer}, "DiagComms", eOmxClass_DiagComm, R::SameList},
+    {eOmxClass_Request, O::LayerOrContainer, {}, "Requests", eOmxClass_Request, R::SameList},
+    {eOmxClass_PosResponse, O::LayerOrContainer, {}, "PosResponses", eOmxClass_PosResponse, R::SameList},
+    {eOmxClass_NegResponse, O::LayerOrContainer, {}, "NegResponses", eOmxClass_NegResponse, R::SameList},
+    {eOmxClass_GlobalNegResponse, O::Cast, {eOmxClass_DiagLayer}, "GlobalNegResponses", eOmxClass_GlobalNegResponse, R::SameList},
+    {eOmxClass_FunctClass, O::Cast, {eOmxClass_DiagLayer, eOmxClass_MultipleEcuJobSpec}, "FunctClasss", eOmxClass_FunctClass, R::SameList},
+    {eOmxClass_StateChart, O::Cast, {eOmxClass_DiagLayer}, "StateCharts", eOmxClass_StateChart, R::SameList},
+    {eOmxClass_SubComponent, O::Cast, {eOmxClass_DiagLayer}, "SubComponents", eOmxClass_SubComponent, R::SameList},
+    {eOmxClass_Library, O::Cast, {eOmxClass_DiagLayer}, "Librarys", eOmxClass_Library, R::SameList},
+    {eOmxClass_DiagVariable, O::Cast, {eOmxClass_DiagVariables}, "DiagVariables", eOmxClass_DiagVariable, R::SameList},
+    {eOmxClass_VariableGroup, O::Cast, {eOmxClass_EcuSharedData, eOmxClass_FunctionalGroup, eOmxClass_BaseVariant, eOmxClass_EcuVariant}, "VariableGroups", eOmxClass_VariableGroup, R::SameList},
+    {eOmxClass_SwVariable, O::Cast, {eOmxClass_DiagVariable}, "SwVariables", eOmxClass_SwVariable, R::SameList},
+    {eOmxClass_AdditionalAudience, O::Cast, {eOmxClass_DiagLayer, eOmxClass_FunctionDictionary, eOmxClass_MultipleEcuJobSpec, eOmxClass_Flash, eOmxClass_EcuConfig}, "AdditionalAudiences", eOmxClass_AdditionalAudience, R::SameList},
+    {eOmxClass_ComparamRef, O::Cast, {eOmxClass_DiagService, eOmxClass_Protocol, eOmxClass_FunctionalGroup, eOmxClass_BaseVariant, eOmxClass_EcuVariant}, "ComparamRefs", eOmxClass_ComparamRef, R::ComparamByName},
     // data dictionaries, tables and units
-    {21, O::Cast, {52, 363, 331}, "", 20, R::DataObject},
-    {44, O::Cast, {52, 363, 331}, "", 20, R::DataObject},
-    {59, O::Cast, {52, 363, 331}, "", 20, R::DataObject},
-    {61, O::Cast, {52, 363, 331}, "", 20, R::DataObject},
-    {62, O::Cast, {52, 363, 331}, "", 20, R::DataObject},
-    {63, O::Cast, {52, 363, 331}, "", 20, R::DataObject},
-    {64, O::Cast, {52, 363, 331}, "", 20, R::DataObject},
-    {66, O::Cast, {52, 363, 331}, "", 20, R::DataObject},
-    {67, O::Cast, {52, 363, 331}, "", 20, R::DataObject},
-    {85, O::Cast, {52}, "", 20, R::LayerEnvData},
-    {160, O::Cast, {52}, "Tables", 160, R::LayerTable},
-    {161, O::Cast, {160}, "TableRows", 161, R::RowOrDtc},
-    {100, O::DtcsOfDtcDop, {}, "Dtcs", 100, R::RowOrDtc},
-    {52, O::Merge, {}, "", 52, R::None},
-    {18, O::Cast, {51}, "Units", 18, R::SameList},
-    {41, O::Cast, {51}, "PhysicalDimensions", 41, R::SameList},
-    {42, O::Cast, {51}, "UnitGroups", 42, R::LayerUnitGroup},
+    {eOmxClass_DtcDop, O::Cast, {eOmxClass_DiagDataDictionarySpec, eOmxClass_ConfigDataDictionarySpec, eOmxClass_ComparamSubset}, "", eOmxClass_DopBase, R::DataObject},
+    {eOmxClass_DataObjectProp, O::Cast, {eOmxClass_DiagDataDictionarySpec, eOmxClass_ConfigDataDictionarySpec, eOmxClass_ComparamSubset}, "", eOmxClass_DopBase, R::DataObject},
+    {eOmxClass_Mux, O::Cast, {eOmxClass_DiagDataDictionarySpec, eOmxClass_ConfigDataDictionarySpec, eOmxClass_ComparamSubset}, "", eOmxClass_DopBase, R::DataObject},
+    {eOmxClass_EnvDataDesc, O::Cast, {eOmxClass_DiagDataDictionarySpec, eOmxClass_ConfigDataDictionarySpec, eOmxClass_ComparamSubset}, "", eOmxClass_DopBase, R::DataObject},
+    {eOmxClass_StaticField, O::Cast, {eOmxClass_DiagDataDictionarySpec, eOmxClass_ConfigDataDictionarySpec, eOmxClass_ComparamSubset}, "", eOmxClass_DopBase, R::DataObject},
+    {eOmxClass_DynamicEndmarkerField, O::Cast, {eOmxClass_DiagDataDictionarySpec, eOmxClass_ConfigDataDictionarySpec, eOmxClass_ComparamSubset}, "", eOmxClass_DopBase, R::DataObject},
+    {eOmxClass_DynamicLengthField, O::Cast, {eOmxClass_DiagDataDictionarySpec, eOmxClass_ConfigDataDictionarySpec, eOmxClass_ComparamSubset}, "", eOmxClass_DopBase, R::DataObject},
+    {eOmxClass_EndOfPduField, O::Cast, {eOmxClass_DiagDataDictionarySpec, eOmxClass_ConfigDataDictionarySpec, eOmxClass_ComparamSubset}, "", eOmxClass_DopBase, R::DataObject},
+    {eOmxClass_Structure, O::Cast, {eOmxClass_DiagDataDictionarySpec, eOmxClass_ConfigDataDictionarySpec, eOmxClass_ComparamSubset}, "", eOmxClass_DopBase, R::DataObject},
+    {eOmxClass_EnvData, O::Cast, {eOmxClass_DiagDataDictionarySpec}, "", eOmxClass_DopBase, R::LayerEnvData},
+    {eOmxClass_Table, O::Cast, {eOmxClass_DiagDataDictionarySpec}, "Tables", eOmxClass_Table, R::LayerTable},
+    {eOmxClass_TableRow, O::Cast, {eOmxClass_Table}, "TableRows", eOmxClass_TableRow, R::RowOrDtc},
+    {eOmxClass_Dtc, O::DtcsOfDtcDop, {}, "Dtcs", eOmxClass_Dtc, R::RowOrDtc},
+    {eOmxClass_DiagDataDictionarySpec, O::Merge, {}, "", eOmxClass_DiagDataDictionarySpec, R::None},
+    {eOmxClass_Unit, O::Cast, {eOmxClass_UnitSpec}, "Units", eOmxClass_Unit, R::SameList},
+    {eOmxClass_PhysicalDimension, O::Cast, {eOmxClass_UnitSpec}, "PhysicalDimensions", eOmxClass_PhysicalDimension, R::SameList},
+    {eOmxClass_UnitGroup, O::Cast, {eOmxClass_UnitSpec}, "UnitGroups", eOmxClass_UnitGroup, R::LayerUnitGroup},
     // parameters and jobs
-    {16, O::ParamHolder, {}, "Params", 16, R::SameList},
-    {187, O::Cast, {167}, "MultipleEcuJobs", 187, R::SameList},
-    {105, O::Cast, {187, 15}, "InputParams", 105, R::SameList},
-    {108, O::Cast, {187, 15}, "OutputParams", 108, R::SameList},
-    {107, O::Cast, {187, 15}, "NegOutputParams", 107, R::SameList},
+    {eOmxClass_Param, O::ParamHolder, {}, "Params", eOmxClass_Param, R::SameList},
+    {eOmxClass_MultipleEcuJob, O::Cast, {eOmxClass_MultipleEcuJobSpec}, "MultipleEcuJobs", eOmxClass_MultipleEcuJob, R::SameList},
+    {eOmxClass_InputParam, O::Cast, {eOmxClass_MultipleEcuJob, eOmxClass_SingleEcuJob}, "InputParams", eOmxClass_InputParam, R::SameList},
+    {eOmxClass_OutputParam, O::Cast, {eOmxClass_MultipleEcuJob, eOmxClass_SingleEcuJob}, "OutputParams", eOmxClass_OutputParam, R::SameList},
+    {eOmxClass_NegOutputParam, O::Cast, {eOmxClass_MultipleEcuJob, eOmxClass_SingleEcuJob}, "NegOutputParams", eOmxClass_NegOutputParam, R::SameList},
     // comparams
-    {328, O::Cast, {12}, "ProtStacks", 328, R::SameList},
-    {324, O::Comparam, {}, "", 324, R::SameList},
-    {325, O::Comparam, {}, "", 324, R::SameList},
-    {332, O::Comparam, {}, "", 324, R::SameList},
+    {eOmxClass_ProtStack, O::Cast, {eOmxClass_ComparamSpec}, "ProtStacks", eOmxClass_ProtStack, R::SameList},
+    {eOmxClass_BaseComparam, O::Comparam, {}, "", eOmxClass_BaseComparam, R::SameList},
+    {eOmxClass_ComplexComparam, O::Comparam, {}, "", eOmxClass_BaseComparam, R::SameList},
+    {eOmxClass_Comparam, O::Comparam, {}, "", eOmxClass_BaseComparam, R::SameList},
     // vehicle information
-    {36, O::Cast, {34}, "VehicleInformations", 36, R::SameList},
-    {53, O::Cast, {34}, "InfoComponents", 53, R::SameList},
-    {37, O::Cast, {36}, "VehicleConnectors", 37, R::SameList},
-    {39, O::Cast, {36}, "PhysicalVehicleLinks", 39, R::SameList},
-    {40, O::Cast, {36}, "LogicalLinks", 40, R::SameList},
-    {173, O::Cast, {36}, "EcuGroups", 173, R::SameList},
-    {38, O::Pin, {37}, "VehicleConnectorPins", 38, R::SameList},
-    {206, O::Cast, {39, 40}, "LinkComparamRefs", 206, R::SameList},
+    {eOmxClass_VehicleInformation, O::Cast, {eOmxClass_VehicleInfoSpec}, "VehicleInformations", eOmxClass_VehicleInformation, R::SameList},
+    {eOmxClass_InfoComponent, O::Cast, {eOmxClass_VehicleInfoSpec}, "InfoComponents", eOmxClass_InfoComponent, R::SameList},
+    {eOmxClass_VehicleConnector, O::Cast, {eOmxClass_VehicleInformation}, "VehicleConnectors", eOmxClass_VehicleConnector, R::SameList},
+    {eOmxClass_PhysicalVehicleLink, O::Cast, {eOmxClass_VehicleInformation}, "PhysicalVehicleLinks", eOmxClass_PhysicalVehicleLink, R::SameList},
+    {eOmxClass_LogicalLink, O::Cast, {eOmxClass_VehicleInformation}, "LogicalLinks", eOmxClass_LogicalLink, R::SameList},
+    {eOmxClass_EcuGroup, O::Cast, {eOmxClass_VehicleInformation}, "EcuGroups", eOmxClass_EcuGroup, R::SameList},
+    {eOmxClass_VehicleConnectorPin, O::Pin, {eOmxClass_VehicleConnector}, "VehicleConnectorPins", eOmxClass_VehicleConnectorPin, R::SameList},
+    {eOmxClass_LinkComparamRef, O::Cast, {eOmxClass_PhysicalVehicleLink, eOmxClass_LogicalLink}, "LinkComparamRefs", eOmxClass_LinkComparamRef, R::SameList},
     // flash
-    {109, O::Cast, {50}, "EcuMems", 109, R::SameList},
-    {124, O::Cast, {50}, "EcuMemConnectors", 124, R::SameList},
-    {111, O::MemOfEcuMem, {}, "Sessions", 111, R::SameList},
-    {112, O::MemOfEcuMem, {}, "Datablocks", 112, R::SameList},
-    {113, O::MemOfEcuMem, {}, "Flashdatas", 113, R::SameList},
-    {128, O::Cast, {111}, "ExpectedIdents", 128, R::SameList},
-    {130, O::Cast, {111}, "Checksums", 130, R::SameList},
-    {136, O::Cast, {112}, "Segments", 136, R::SameList},
-    {142, O::Cast, {112}, "OwnIdents", 142, R::SameList},
-    {148, O::Cast, {127}, "PhysSegments", 148, R::SameList},
-    {151, O::Cast, {124}, "FlashClasss", 151, R::SameList},
-    {152, O::Cast, {124}, "SessionDescs", 152, R::SameList},
+    {eOmxClass_EcuMem, O::Cast, {eOmxClass_Flash}, "EcuMems", eOmxClass_EcuMem, R::SameList},
+    {eOmxClass_EcuMemConnector, O::Cast, {eOmxClass_Flash}, "EcuMemConnectors", eOmxClass_EcuMemConnector, R::SameList},
+    {eOmxClass_Session, O::MemOfEcuMem, {}, "Sessions", eOmxClass_Session, R::SameList},
+    {eOmxClass_Datablock, O::MemOfEcuMem, {}, "Datablocks", eOmxClass_Datablock, R::SameList},
+    {eOmxClass_Flashdata, O::MemOfEcuMem, {}, "Flashdatas", eOmxClass_Flashdata, R::SameList},
+    {eOmxClass_ExpectedIdent, O::Cast, {eOmxClass_Session}, "ExpectedIdents", eOmxClass_ExpectedIdent, R::SameList},
+    {eOmxClass_Checksum, O::Cast, {eOmxClass_Session}, "Checksums", eOmxClass_Checksum, R::SameList},
+    {eOmxClass_Segment, O::Cast, {eOmxClass_Datablock}, "Segments", eOmxClass_Segment, R::SameList},
+    {eOmxClass_OwnIdent, O::Cast, {eOmxClass_Datablock}, "OwnIdents", eOmxClass_OwnIdent, R::SameList},
+    {eOmxClass_PhysSegment, O::Cast, {eOmxClass_PhysMem}, "PhysSegments", eOmxClass_PhysSegment, R::SameList},
+    {eOmxClass_FlashClass, O::Cast, {eOmxClass_EcuMemConnector}, "FlashClasss", eOmxClass_FlashClass, R::SameList},
+    {eOmxClass_SessionDesc, O::Cast, {eOmxClass_EcuMemConnector}, "SessionDescs", eOmxClass_SessionDesc, R::SameList},
     // PDX catalogs, state charts, ECU configurations and function dictionaries
-    {197, O::Cast, {196}, "Ablocks", 197, R::SameList},
-    {343, O::Cast, {333}, "States", 343, R::SameList},
-    {344, O::Cast, {333}, "StateTransitions", 344, R::SameList},
-    {364, O::Cast, {362}, "ConfigDatas", 364, R::SameList},
-    {366, O::Cast, {364}, "ConfigRecords", 366, R::SameList},
-    {382, O::Cast, {380}, "", 381, R::SameList},
-    {383, O::Cast, {380}, "", 381, R::SameList},
-    {385, O::Cast, {381}, "FunctionInParams", 385, R::SameList},
-    {384, O::Cast, {381}, "FunctionOutParams", 384, R::SameList},
+    {eOmxClass_Ablock, O::Cast, {eOmxClass_Catalog}, "Ablocks", eOmxClass_Ablock, R::SameList},
+    {eOmxClass_State, O::Cast, {eOmxClass_StateChart}, "States", eOmxClass_State, R::SameList},
+    {eOmxClass_StateTransition, O::Cast, {eOmxClass_StateChart}, "StateTransitions", eOmxClass_StateTransition, R::SameList},
+    {eOmxClass_ConfigData, O::Cast, {eOmxClass_EcuConfig}, "ConfigDatas", eOmxClass_ConfigData, R::SameList},
+    {eOmxClass_ConfigRecord, O::Cast, {eOmxClass_ConfigData}, "ConfigRecords", eOmxClass_ConfigRecord, R::SameList},
+    {eOmxClass_FunctionNode, O::Cast, {eOmxClass_FunctionDictionary}, "", eOmxClass_BaseFunctionNode, R::SameList},
+    {eOmxClass_FunctionNodeGroup, O::Cast, {eOmxClass_FunctionDictionary}, "", eOmxClass_BaseFunctionNode, R::SameList},
+    {eOmxClass_FunctionInParam, O::Cast, {eOmxClass_BaseFunctionNode}, "FunctionInParams", eOmxClass_FunctionInParam, R::SameList},
+    {eOmxClass_FunctionOutParam, O::Cast, {eOmxClass_BaseFunctionNode}, "FunctionOutParams", eOmxClass_FunctionOutParam, R::SameList},
 };
 
 const InsertionRow* exactRow(DbObjectClass cls) {
@@ -243,7 +243,7 @@ const orvadb::MemberMeta* listOf(const InsertionRow& row, const ODBObject* owner
 // The first data object of that short name in any of a dictionary's lists of data objects.
 ODBObjectPtr findDataObject(const ODBObject* dictionary, const MString& name) {
     for (const orvadb::MemberMeta* m : dictionary->getClassMeta()->objectMembers)
-        if (m->kind == orvadb::MemberKind::List && m->itemClass && m->itemClass->isA(orvadb::classMeta(20)))
+        if (m->kind == orvadb::MemberKind::List && m->itemClass && m->itemClass->isA(orvadb::classMeta(eOmxClass_DopBase)))
             if (ODBObject* o = orvadb::findItem(dictionary, m, name)) return ODBObjectPtr(o);
     return {};
 }
@@ -358,7 +358,7 @@ ODBObjectPtr ownerFor(DbManager& m, const InsertionRow& row, ODBObject* target) 
 void mergeDictionary(ODBObject* target, ODBObject* pasted, std::vector<ODBObjectPtr>& newObjects) {
     const bool ravelle = isRavelleRuleSet();
     for (const orvadb::MemberMeta* m : pasted->getClassMeta()->objectMembers) {
-        if (m->kind != orvadb::MemberKind::List || !m->itemClass || !m->itemClass->isA(orvadb::classMeta(20))) continue;
+        if (m->kind != orvadb::MemberKind::List || !m->itemClass || !m->itemClass->isA(orvadb::classMeta(eOmxClass_DopBase))) continue;
         for (uint32_t i = 0, n = orvadb::getItemCount(pasted, m); i < n; ++i) {
             ODBObject* dop = orvadb::getItem(pasted, m, i);
             const DbObjectClass cls = dop->getClassId();
@@ -455,18 +455,18 @@ ODBObjectPtr pinOfLink(ODBObject* link, const MString& name) {
 
 ODBObjectPtr targetFor(DbManager& m, const InsertionRow& row, const ODBObjectPtr& related) {
     switch (row.cls) {
-    case 324:
-    case 325:
-    case 332:
+    case eOmxClass_BaseComparam:
+    case eOmxClass_ComplexComparam:
+    case eOmxClass_Comparam:
         if (ODBObjectPtr explicitTarget = m.getPasteTarget()) return explicitTarget;
         break;
-    case 112:
+    case eOmxClass_Datablock:
         if (related && related->isA(eOmxClass_Session)) return ODBObjectPtr(related->getParent());
         break;
-    case 113:
+    case eOmxClass_Flashdata:
         if (related && related->isA(eOmxClass_Datablock)) return ODBObjectPtr(related->getParent());
         break;
-    case 16:
+    case eOmxClass_Param:
         if (related) return related;
         break;
     default: break;

@@ -49,40 +49,40 @@ struct TargetRow {
 
 using S = Start;
 const TargetRow kTargetRows[] = {
-    {{6, 14, 15, 55, 56, 57, 333, 334, 335}, Rule::Chain, {S::Layer, S::Container}, {}},
-    {{8}, Rule::Chain, {S::Layer, S::MultipleEcuJobSpec}, {}},
-    {{12, 23, 34, 50, 167, 196, 331, 362, 380}, Rule::Chain, {S::Root}, {}},
-    {{16}, Rule::Param, {}, {}},
-    {{18, 41, 42, 44, 21, 59, 61, 62, 63, 64, 66, 67, 160}, Rule::DataObject, {}, {}},
-    {{85}, Rule::EnvData, {}, {}},
-    {{35}, Rule::ComparamRef, {}, {14, 35}},
-    {{36, 53}, Rule::Chain, {S::VehicleInfoSpec}, {}},
-    {{37, 39, 40, 173}, Rule::WalkDescription, {}, {36}},
-    {{38}, Rule::WalkDescription, {}, {37}},
-    {{206}, Rule::WalkDescription, {}, {39, 40}},
-    {{45, 46, 47, 48, 49}, Rule::WalkDescription, {}, {23}},
-    {{52, 100, 161}, Rule::CurrentElement, {}, {}},
-    {{105, 107, 108}, Rule::WalkDescription, {}, {187, 15}},
-    {{109, 124}, Rule::Chain, {S::Flash}, {}},
-    {{111, 112, 113}, Rule::NavigatorEcuMem, {}, {}},
-    {{127}, Rule::WalkElement, {}, {109, 50}},
-    {{128, 130}, Rule::WalkDescription, {}, {111}},
-    {{136, 142}, Rule::WalkDescription, {}, {112}},
-    {{148}, Rule::WalkDescription, {}, {127}},
-    {{151, 152}, Rule::WalkDescription, {}, {124}},
-    {{164}, Rule::DiagVariables, {}, {}},
-    {{165}, Rule::Chain, {S::Layer}, {}},
-    {{168}, Rule::WalkDescription, {}, {164}},
-    {{187}, Rule::Chain, {S::MultipleEcuJobSpec}, {}},
-    {{197}, Rule::WalkDescription, {}, {196}},
-    {{322}, Rule::Chain, {S::Layer, S::FunctionDictionary, S::EcuConfig, S::Flash, S::MultipleEcuJobSpec}, {}},
-    {{324, 325, 332}, Rule::Chain, {S::ComparamSubset}, {}},
-    {{328}, Rule::Chain, {S::ComparamSpec}, {}},
-    {{343, 344}, Rule::WalkDescription, {}, {333}},
-    {{364}, Rule::Chain, {S::EcuConfig}, {}},
-    {{366}, Rule::WalkDescription, {}, {364}},
-    {{382, 383}, Rule::Chain, {S::FunctionDictionary}, {}},
-    {{384, 385}, Rule::WalkDescription, {}, {381}},
+    {{eOmxClass_Request, eOmxClass_DiagService, eOmxClass_SingleEcuJob, eOmxClass_GlobalNegResponse, eOmxClass_PosResponse, eOmxClass_NegResponse, eOmxClass_StateChart, eOmxClass_SubComponent, eOmxClass_Library}, Rule::Chain, {S::Layer, S::Container}, {}},
+    {{eOmxClass_FunctClass}, Rule::Chain, {S::Layer, S::MultipleEcuJobSpec}, {}},
+    {{eOmxClass_ComparamSpec, eOmxClass_DiagLayerContainer, eOmxClass_VehicleInfoSpec, eOmxClass_Flash, eOmxClass_MultipleEcuJobSpec, eOmxClass_Catalog, eOmxClass_ComparamSubset, eOmxClass_EcuConfig, eOmxClass_FunctionDictionary}, Rule::Chain, {S::Root}, {}},
+    {{eOmxClass_Param}, Rule::Param, {}, {}},
+    {{eOmxClass_Unit, eOmxClass_PhysicalDimension, eOmxClass_UnitGroup, eOmxClass_DataObjectProp, eOmxClass_DtcDop, eOmxClass_Mux, eOmxClass_EnvDataDesc, eOmxClass_StaticField, eOmxClass_DynamicEndmarkerField, eOmxClass_DynamicLengthField, eOmxClass_EndOfPduField, eOmxClass_Structure, eOmxClass_Table}, Rule::DataObject, {}, {}},
+    {{eOmxClass_EnvData}, Rule::EnvData, {}, {}},
+    {{eOmxClass_ComparamRef}, Rule::ComparamRef, {}, {eOmxClass_DiagService, eOmxClass_ComparamRef}},
+    {{eOmxClass_VehicleInformation, eOmxClass_InfoComponent}, Rule::Chain, {S::VehicleInfoSpec}, {}},
+    {{eOmxClass_VehicleConnector, eOmxClass_PhysicalVehicleLink, eOmxClass_LogicalLink, eOmxClass_EcuGroup}, Rule::WalkDescription, {}, {eOmxClass_VehicleInformation}},
+    {{eOmxClass_VehicleConnectorPin}, Rule::WalkDescription, {}, {eOmxClass_VehicleConnector}},
+    {{eOmxClass_LinkComparamRef}, Rule::WalkDescription, {}, {eOmxClass_PhysicalVehicleLink, eOmxClass_LogicalLink}},
+    {{eOmxClass_Protocol, eOmxClass_EcuSharedData, eOmxClass_BaseVariant, eOmxClass_FunctionalGroup, eOmxClass_EcuVariant}, Rule::WalkDescription, {}, {eOmxClass_DiagLayerContainer}},
+    {{eOmxClass_DiagDataDictionarySpec, eOmxClass_Dtc, eOmxClass_TableRow}, Rule::CurrentElement, {}, {}},
+    {{eOmxClass_InputParam, eOmxClass_NegOutputParam, eOmxClass_OutputParam}, Rule::WalkDescription, {}, {eOmxClass_MultipleEcuJob, eOmxClass_SingleEcuJob}},
+    {{eOmxClass_EcuMem, eOmxClass_EcuMemConnector}, Rule::Chain, {S::Flash}, {}},
+    {{eOmxClass_Session, eOmxClass_Datablock, eOmxClass_Flashdata}, Rule::NavigatorEcuMem, {}, {}},
+    {{eOmxClass_PhysMem}, Rule::WalkElement, {}, {eOmxClass_EcuMem, eOmxClass_Flash}},
+    {{eOmxClass_ExpectedIdent, eOmxClass_Checksum}, Rule::WalkDescription, {}, {eOmxClass_Session}},
+    {{eOmxClass_Segment, eOmxClass_OwnIdent}, Rule::WalkDescription, {}, {eOmxClass_Datablock}},
+    {{eOmxClass_PhysSegment}, Rule::WalkDescription, {}, {eOmxClass_PhysMem}},
+    {{eOmxClass_FlashClass, eOmxClass_SessionDesc}, Rule::WalkDescription, {}, {eOmxClass_EcuMemConnector}},
+    {{eOmxClass_DiagVariable}, Rule::DiagVariables, {}, {}},
+    {{eOmxClass_VariableGroup}, Rule::Chain, {S::Layer}, {}},
+    {{eOmxClass_SwVariable}, Rule::WalkDescription, {}, {eOmxClass_DiagVariable}},
+    {{eOmxClass_MultipleEcuJob}, Rule::Chain, {S::MultipleEcuJobSpec}, {}},
+    {{eOmxClass_Ablock}, Rule::WalkDescription, {}, {eOmxClass_Catalog}},
+    {{eOmxClass_AdditionalAudience}, Rule::Chain, {S::Layer, S::FunctionDictionary, S::EcuConfig, S::Flash, S::MultipleEcuJobSpec}, {}},
+    {{eOmxClass_BaseComparam, eOmxClass_ComplexComparam, eOmxClass_Comparam}, Rule::Chain, {S::ComparamSubset}, {}},
+    {{eOmxClass_ProtStack}, Rule::Chain, {S::ComparamSpec}, {}},
+    {{eOmxClass_State, eOmxClass_StateTransition}, Rule::WalkDescription, {}, {eOmxClass_StateChart}},
+    {{eOmxClass_ConfigData}, Rule::Chain, {S::EcuConfig}, {}},
+    {{eOmxClass_ConfigRecord}, Rule::WalkDescription, {}, {eOmxClass_ConfigData}},
+    {{eOmxClass_FunctionNode, eOmxClass_FunctionNodeGroup}, Rule::Chain, {S::FunctionDictionary}, {}},
+    {{eOmxClass_FunctionOutParam, eOmxClass_FunctionInParam}, Rule::WalkDescription, {}, {eOmxClass_BaseFunctionNode}},
 };
 
 // The row of each class id, found once.
@@ -152,7 +152,7 @@ ODBObjectPtr dataObjectTarget(DbManager& m, DbObjectClass cls) {
     if (ODBObjectPtr layer = m.getCurrentDiagLayer()) return ofDictionary(child(layer, "DiagDataDictionarySpec"));
     if (ODBObjectPtr jobSpec = m.getCurrentMultipleEcuJobSpec()) return ofDictionary(child(jobSpec, "DiagDataDictionarySpec"));
     if (ODBObjectPtr config = m.getCurrentEcuConfig()) return ofDictionary(child(config, "ConfigDataDictionarySpec"));
-    if (!unit && cls != 44) return {};
+    if (!unit && cls != eOmxClass_DataObjectProp) return {};
     auto ofSubset = [unit](const ODBObjectPtr& subset) { return unit ? child(subset, "UnitSpec") : subset; };
     if (ODBObjectPtr subset = m.getCurrentComparamSubset()) return ofSubset(subset);
     ODBObject* last = m.lastPastedObject.get();

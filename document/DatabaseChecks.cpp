@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DbObjectClass kNamedObject = 3;
+constexpr DbObjectClass kNamedObject = eOmxClass_NamedObject;
 constexpr const char* kJobsArchive = "ZQ_Jobs.jar";
 
 // An object that only stands for a reference (PARENT-REF, COMPARAM-REF, ...): no short name of

@@ -44,7 +44,7 @@ std::vector<MString> expandPatterns(const std::vector<CString>& patterns) {
 ODBObjectPtr findTopLevelContainer(ODBObject* root, std::u16string_view name) {
   for (const char* list : {"DiagLayerContainers", "ComparamSpecs", "ComparamSubsets", "VehicleInfoSpecs", "Flashs"})
     if (const orvadb::MemberMeta* m = root->getClassMeta()->member(list))
-      if (ODBObjectPtr found = orvadb::findItemRef(root, m, name); found && found->isA(33)) return found;
+      if (ODBObjectPtr found = orvadb::findItemRef(root, m, name); found && found->isA(eOmxClass_OdxCategory)) return found;
   return ODBObjectPtr();
 }
 
@@ -490,7 +490,7 @@ void CKelEdiXDoc::RemoveSDs() {
   OmxKelmotDbPtr root = m_manager ? m_manager->getDatabaseRoot() : OmxKelmotDbPtr();
   if (!root) return;
   walkBelow(root.get(), [](ODBObject* child) {
-    static constexpr DbObjectClass kWithSdgs[] = {14, 15, 100, 111, 112, 120, 152, 157, 187};
+    static constexpr DbObjectClass kWithSdgs[] = {eOmxClass_DiagService, eOmxClass_SingleEcuJob, eOmxClass_Dtc, eOmxClass_Session, eOmxClass_Datablock, eOmxClass_CompanyDocInfo, eOmxClass_SessionDesc, eOmxClass_CompanySpecificInfo, eOmxClass_MultipleEcuJob};
     if (std::find(std::begin(kWithSdgs), std::end(kWithSdgs), child->getClassId()) == std::end(kWithSdgs)) return;
     const orvadb::MemberMeta* sdgs = child->getClassMeta()->member("Sdgs");
     if (!sdgs) return;
@@ -506,7 +506,7 @@ void CKelEdiXDoc::RemoveDescriptions() {
   if (!root) return;
   walkBelow(root.get(), [](ODBObject* child) {
     const DbObjectClass c = child->getClassId();
-    if (!isTypeOf(child, 3) && c != 27 && c != 29 && c != 158 && c != 166) return;
+    if (!isTypeOf(child, eOmxClass_NamedObject) && c != eOmxClass_ScaleConstr && c != eOmxClass_CompuScale && c != eOmxClass_RelatedDoc && c != eOmxClass_CommRelation) return;
     const orvadb::MemberMeta* member = child->getClassMeta()->member("Description");
     ODBObject* description = member ? orvadb::getChildObject(child, member) : nullptr;
     if (!description) return;

@@ -90,7 +90,7 @@ uint32_t CKelEdiXDoc::commandConditions() const {
     if (m && m->hasCurrentElement()) {
         held |= Element;
         ODBObject* element = m->getCurrentElement();
-        if (element->getClassId() == 14) held |= Service;
+        if (element->getClassId() == eOmxClass_DiagService) held |= Service;
         element->Release();
     }
     if (!m_browserMode) held |= Writable;
@@ -117,7 +117,7 @@ bool CKelEdiXDoc::isDeleteDataEnabled() const {
     if (CItemInfo* record = tree->getSelectedRecord()) {
         if (record->flags & CItemInfo::kNotDeletable) return false;
         ODBObject* object = record->getObject();
-        if (object && object->cast(4) && !record->treatAsDefined) {
+        if (object && object->cast(eOmxClass_LayerElement) && !record->treatAsDefined) {
             const int state = orvadb::getLayerState(object, m->getCurrentDiagLayer().object());
             if (state != 1 && state != 3) return false;
         }

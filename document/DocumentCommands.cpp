@@ -77,14 +77,14 @@ bool CKelEdiXDoc::copySelection() {
         LocationTreeOps* locations = getLocationTree();
         if (items && dynamic_cast<ItemTreeOps*>(focus) == items) {
             if (ODBObject* element = currentElementOf(*m)) {
-                if (element->cast(3) || element->getClassId() == 52) copy(element);
+                if (element->cast(eOmxClass_NamedObject) || element->getClassId() == eOmxClass_DiagDataDictionarySpec) copy(element);
                 element->Release();
             }
         } else if (locations && dynamic_cast<LocationTreeOps*>(focus) == locations) {
             ODBObjectPtr shown = m->getDescriptionObject();
-            if (shown && isTypeOf(shown.get(), 1)) {
+            if (shown && isTypeOf(shown.get(), eOmxClass_DiagLayer)) {
                 copy(m->getCurrentDiagLayer().object());
-            } else if (shown && isTypeOf(shown.get(), 23)) {
+            } else if (shown && isTypeOf(shown.get(), eOmxClass_DiagLayerContainer)) {
                 copy(shown.get());
             } else {
                 ODBObject* const candidates[] = {
@@ -114,7 +114,7 @@ bool CKelEdiXDoc::copySelection() {
         if (m_expertViewFrame && isFocusInComparamTree()) {
             CItemInfo* record = dynamic_cast<ComparamTreeOps*>(focus)->getSelectedRecord();
             ODBObject* object = record ? record->getObject() : nullptr;
-            if (object && object->getParent() && object->getParent()->getClassId() == 325) copy(object);
+            if (object && object->getParent() && object->getParent()->getClassId() == eOmxClass_ComplexComparam) copy(object);
         }
     }
     m->setClipboardFilled(false);
@@ -138,7 +138,7 @@ void CKelEdiXDoc::choosePasteTarget(CWnd* focus) {
 void CKelEdiXDoc::refillDataDictionaryAfterPaste() {
     DbManager* m = m_manager;
     ODBObject* element = currentElementOf(*m);
-    const bool dictionary = element && element->getClassId() == 52;
+    const bool dictionary = element && element->getClassId() == eOmxClass_DiagDataDictionarySpec;
     if (element) element->Release();
     ItemTreeOps* tree = dictionary ? getItemTree() : nullptr;
     if (!tree) return;
@@ -192,7 +192,7 @@ void CKelEdiXDoc::OnEditPasteAll() {
             ~PasteAllMode() { manager->pasteAllMode = 0; }
         } resetAfterPaste{m};
         const ODBObject* last = m->lastPastedObject.get();
-        m->pasteAllMode = last && last->getClassId() == 35 ? 0 : 1;
+        m->pasteAllMode = last && last->getClassId() == eOmxClass_ComparamRef ? 0 : 1;
         m->paste();
     }
     refillDataDictionaryAfterPaste();
@@ -291,7 +291,7 @@ void CKelEdiXDoc::OnSwitchView() {
         CString path;
         if (OmxDiagLayerPtr layer = m_manager ? m_manager->getCurrentDiagLayer() : OmxDiagLayerPtr()) {
             path = CString(layer->getShortName());
-            if (layer.object()->getClassId() == 49) path = u"Variants<::>" + path;
+            if (layer.object()->getClassId() == eOmxClass_EcuVariant) path = u"Variants<::>" + path;
         }
         if (m_manager) m_manager->setEcuViewPath(path);
         opened = openEcuViewFrame(maximized != FALSE);

@@ -51,7 +51,7 @@ bool CKelEdiXDoc::isDiagCommReferenced(OmxDiagLayerPtr layer, OmxDiagCommPtr dia
 bool CKelEdiXDoc::isDiagVariableReferenced(OmxDiagLayerPtr layer, OmxDiagVariablePtr variable) {
     if (!layer || !variable) return false;
     const DbObjectClass cls = layer.object()->getClassId();
-    if (cls != 47 && cls != 48 && cls != 49) return false;
+    if (cls != eOmxClass_BaseVariant && cls != eOmxClass_FunctionalGroup && cls != eOmxClass_EcuVariant) return false;
     return referenceIndex(variablesOf(layer.object()), &OmxDiagVariables::getDiagVariableRefsCount,
                           &OmxDiagVariables::getDiagVariableRefsTarget, variable.object()) >= 0;
 }
@@ -69,7 +69,7 @@ void CKelEdiXDoc::OnDeleteData() {
     }
     commitDatabase();
     ODBObjectPtr element(m->getCurrentElement(), false);
-    const bool layerContent = element->cast(4) != nullptr;
+    const bool layerContent = element->cast(eOmxClass_LayerElement) != nullptr;
     const DeleteResult r = removeElement(element.get());
     if (!r.ok && !r.skip && out) out->selectChannel(kOutputInfo);
     OmxDiagLayerPtr layer = m->getCurrentDiagLayer();
@@ -97,19 +97,19 @@ CKelEdiXDoc::DeleteResult CKelEdiXDoc::removeElement(ODBObject* e) {
         if (owner && owner->cast(cls) && sameObject(owner, current)) r.ok = removeFromOwner(owner, e);
     };
     switch (e->getClassId()) {
-    case 6: case 55: case 56: case 57: case 333: case 334: case 335:
+    case eOmxClass_Request: case eOmxClass_GlobalNegResponse: case eOmxClass_PosResponse: case eOmxClass_NegResponse: case eOmxClass_StateChart: case eOmxClass_SubComponent: case eOmxClass_Library:
         removeIfCurrent(parent, 1, currentLayer);
         break;
-    case 8:
-        if (parent && parent->cast(1)) removeIfCurrent(parent, 1, currentLayer);
+    case eOmxClass_FunctClass:
+        if (parent && parent->cast(eOmxClass_DiagLayer)) removeIfCurrent(parent, 1, currentLayer);
         else removeIfCurrent(parent, 167, m->getCurrentMultipleEcuJobSpec().object());
         break;
-    case 10:
+    case eOmxClass_EcuVariantPattern:
         if (OmxEcuVariantPtr ev(currentLayer); ev) r.ok = ev->removeEcuVariantPatterns(e);
         break;
-    case 14: case 15: {
-        ODBObject* owner = parent && parent->cast(1) ? parent : up(e, 2);
-        if (!owner || !owner->cast(1)) break;
+    case eOmxClass_DiagService: case eOmxClass_SingleEcuJob: {
+        ODBObject* owner = parent && parent->cast(eOmxClass_DiagLayer) ? parent : up(e, 2);
+        if (!owner || !owner->cast(eOmxClass_DiagLayer)) break;
         if (sameObject(owner, currentLayer)) {
             r.ok = removeFromOwner(owner, e);
         } else if (isDiagCommReferenced(layer, OmxDiagCommPtr(e))) {
@@ -120,7 +120,7 @@ CKelEdiXDoc::DeleteResult CKelEdiXDoc::removeElement(ODBObject* e) {
         }
         break;
     }
-    case 18: case 41: case 42: {
+    case eOmxClass_Unit: case eOmxClass_PhysicalDimension: case eOmxClass_UnitGroup: {
         // The UNIT-SPEC of the first current location that exists.
         ODBObject* unitSpec = nullptr;
         if (currentLayer) {
@@ -140,39 +140,39 @@ CKelEdiXDoc::DeleteResult CKelEdiXDoc::removeElement(ODBObject* e) {
         if (unitSpec) r.ok = removeFromOwner(unitSpec, e);
         break;
     }
-    case 21: case 59: case 62: case 63: case 64: case 66: case 67: {
+    case eOmxClass_DtcDop: case eOmxClass_Mux: case eOmxClass_StaticField: case eOmxClass_DynamicEndmarkerField: case eOmxClass_DynamicLengthField: case eOmxClass_EndOfPduField: case eOmxClass_Structure: {
         ODBObject* owner = up(e, 2);
-        if (owner && owner->cast(1)) {
+        if (owner && owner->cast(eOmxClass_DiagLayer)) {
             if (sameObject(owner, currentLayer)) r.ok = removeFromOwner(parent, e);
         } else if (OmxMultipleEcuJobSpecPtr jobs(up(e, 3)); jobs) {
             if (auto dictionary = jobs->getDiagDataDictionarySpec()) r.ok = removeFromOwner(dictionary.object(), e);
         }
         break;
     }
-    case 35:
-        if (parent && parent->cast(1) && sameObject(parent, currentLayer))
+    case eOmxClass_ComparamRef:
+        if (parent && parent->cast(eOmxClass_DiagLayer) && sameObject(parent, currentLayer))
             if (OmxHierarchyElementPtr he(parent); he) r.ok = he->removeComparamRefs(e);
         break;
-    case 36:
+    case eOmxClass_VehicleInformation:
         if (OmxVehicleInfoSpecPtr vehicles = m->getCurrentVehicleInfoSpec()) r.ok = vehicles->removeVehicleInformations(e);
         break;
-    case 53:
+    case eOmxClass_InfoComponent:
         if (OmxVehicleInfoSpecPtr vehicles = m->getCurrentVehicleInfoSpec()) r.ok = vehicles->removeInfoComponents(e);
         break;
-    case 37: case 39: case 40: case 173:
+    case eOmxClass_VehicleConnector: case eOmxClass_PhysicalVehicleLink: case eOmxClass_LogicalLink: case eOmxClass_EcuGroup:
         if (m->getCurrentVehicleInfoSpec())
             if (OmxVehicleInformationPtr info(parent); info) r.ok = removeFromOwner(parent, e);
         break;
-    case 44: {
+    case eOmxClass_DataObjectProp: {
         // Each possible owner in turn, while the element is still the current one.
-        const DbObjectClass owners[] = {52, 363, 331};
+        const DbObjectClass owners[] = {eOmxClass_DiagDataDictionarySpec, eOmxClass_ConfigDataDictionarySpec, eOmxClass_ComparamSubset};
         for (DbObjectClass cls : owners) {
             if (!m->hasCurrentElement()) break;
             if (parent && parent->cast(cls)) r.ok = removeFromOwner(parent, e);
         }
         break;
     }
-    case 46: {
+    case eOmxClass_EcuSharedData: {
         r.skip = true;
         if (!currentLayer) break;
         const int i = referenceIndex(layer, &OmxDiagLayer::getImportRefsCount, &OmxDiagLayer::getImportRefsTarget, e);
@@ -180,10 +180,10 @@ CKelEdiXDoc::DeleteResult CKelEdiXDoc::removeElement(ODBObject* e) {
         reannounce();
         break;
     }
-    case 61: case 85: case 160:
-        if (parent && parent->cast(52)) r.ok = removeFromOwner(parent, e);
+    case eOmxClass_EnvDataDesc: case eOmxClass_EnvData: case eOmxClass_Table:
+        if (parent && parent->cast(eOmxClass_DiagDataDictionarySpec)) r.ok = removeFromOwner(parent, e);
         break;
-    case 93:
+    case eOmxClass_ParentRef:
         r.skip = true;
         if (OmxProtocolPtr p(currentLayer); p) p->removeParentRefs(e);
         else if (OmxFunctionalGroupPtr fg(currentLayer); fg) fg->removeParentRefs(e);
@@ -192,24 +192,24 @@ CKelEdiXDoc::DeleteResult CKelEdiXDoc::removeElement(ODBObject* e) {
         else break;
         reannounce();
         break;
-    case 100:
+    case eOmxClass_Dtc:
         if (OmxDtcDopPtr dop(up(e, 2)); dop)
             if (auto dtcs = dop->getDtcs()) r.ok = dtcs->removeDtcs(e);
         break;
-    case 109: case 124:
+    case eOmxClass_EcuMem: case eOmxClass_EcuMemConnector:
         if (OmxFlashPtr flash = m->getCurrentFlash()) r.ok = removeFromOwner(flash.object(), e);
         break;
-    case 111: case 112: case 113:
+    case eOmxClass_Session: case eOmxClass_Datablock: case eOmxClass_Flashdata:
         if (m->getCurrentFlash())
             if (OmxEcuMemPtr memory(up(e, 2)); memory)
                 if (auto part = memory->getMem()) r.ok = removeFromOwner(part.object(), e);
         break;
-    case 127:
+    case eOmxClass_PhysMem:
         r.skip = true;
         if (m->getCurrentFlash())
             if (OmxEcuMemPtr memory(parent); memory) memory->removePhysMem();
         break;
-    case 164: {
+    case eOmxClass_DiagVariable: {
         if (isDiagVariableReferenced(layer, OmxDiagVariablePtr(e))) {
             OmxDiagVariablesPtr variables = variablesOf(currentLayer);
             const int i = referenceIndex(variables, &OmxDiagVariables::getDiagVariableRefsCount,
@@ -217,22 +217,22 @@ CKelEdiXDoc::DeleteResult CKelEdiXDoc::removeElement(ODBObject* e) {
             if (i >= 0) variables->removeDiagVariableRefs(static_cast<uint32_t>(i));
             reannounce();
         }
-        ODBObject* owner = parent && parent->cast(1) ? parent : up(e, 2);
-        if (owner && owner->cast(1) && sameObject(owner, currentLayer))
+        ODBObject* owner = parent && parent->cast(eOmxClass_DiagLayer) ? parent : up(e, 2);
+        if (owner && owner->cast(eOmxClass_DiagLayer) && sameObject(owner, currentLayer))
             if (OmxDiagVariablesPtr variables = variablesOf(owner)) r.ok = variables->removeDiagVariables(e);
         break;
     }
-    case 165:
-        if (parent && (parent->cast(48) || parent->cast(47) || parent->cast(49) || parent->cast(46)))
+    case eOmxClass_VariableGroup:
+        if (parent && (parent->cast(eOmxClass_FunctionalGroup) || parent->cast(eOmxClass_BaseVariant) || parent->cast(eOmxClass_EcuVariant) || parent->cast(eOmxClass_EcuSharedData)))
             r.ok = removeFromOwner(parent, e);
         break;
-    case 187:
+    case eOmxClass_MultipleEcuJob:
         removeIfCurrent(parent, 167, m->getCurrentMultipleEcuJobSpec().object());
         break;
-    case 197:
+    case eOmxClass_Ablock:
         if (OmxCatalogPtr catalog(parent); catalog) r.ok = catalog->removeAblocks(e);
         break;
-    case 322: {
+    case eOmxClass_AdditionalAudience: {
         // The first owner kind the parent converts to must be the current location of its kind.
         const std::pair<DbObjectClass, ODBObject*> owners[] = {
             {1, currentLayer},
@@ -249,37 +249,37 @@ CKelEdiXDoc::DeleteResult CKelEdiXDoc::removeElement(ODBObject* e) {
         }
         break;
     }
-    case 325: case 332:
+    case eOmxClass_ComplexComparam: case eOmxClass_Comparam:
         removeIfCurrent(parent, 331, m->getCurrentComparamSubset().object());
         break;
-    case 328:
+    case eOmxClass_ProtStack:
         removeIfCurrent(parent, 12, m->getCurrentComparamSpec().object());
         break;
-    case 364:
+    case eOmxClass_ConfigData:
         if (OmxEcuConfigPtr config = m->getCurrentEcuConfig()) r.ok = config->removeConfigDatas(e);
         break;
-    case 366:
+    case eOmxClass_ConfigRecord:
         if (m->getCurrentEcuConfig())
             if (OmxConfigDataPtr data(parent); data) r.ok = data->removeConfigRecords(e);
         break;
-    case 381: case 382: case 383: {
+    case eOmxClass_BaseFunctionNode: case eOmxClass_FunctionNode: case eOmxClass_FunctionNodeGroup: {
         OmxFunctionDictionaryPtr dictionary = m->getCurrentFunctionDictionary();
         if (!dictionary) {
-            r.skip = e->getClassId() == 381;
+            r.skip = e->getClassId() == eOmxClass_BaseFunctionNode;
             break;
         }
-        if (parent && parent->getClassId() == 380) {
-            if (e->getClassId() != 381 || sameObject(parent, dictionary.object()))
+        if (parent && parent->getClassId() == eOmxClass_FunctionDictionary) {
+            if (e->getClassId() != eOmxClass_BaseFunctionNode || sameObject(parent, dictionary.object()))
                 r.ok = removeFromOwner(dictionary.object(), e);
-        } else if (e->getClassId() != 381 && parent && parent->cast(e->getClassId())) {
+        } else if (e->getClassId() != eOmxClass_BaseFunctionNode && parent && parent->cast(e->getClassId())) {
             r.ok = removeFromOwner(parent, e);
         }
         break;
     }
-    case 384: case 385:
+    case eOmxClass_FunctionOutParam: case eOmxClass_FunctionInParam:
         if (m->getCurrentFunctionDictionary()) {
-            if (parent && parent->cast(382)) r.ok = removeFromOwner(parent, e);
-            if (parent && parent->cast(383)) r.ok = removeFromOwner(parent, e);
+            if (parent && parent->cast(eOmxClass_FunctionNode)) r.ok = removeFromOwner(parent, e);
+            if (parent && parent->cast(eOmxClass_FunctionNodeGroup)) r.ok = removeFromOwner(parent, e);
         }
         break;
     default:

@@ -28,9 +28,9 @@ struct ContainerKind {
     DbObjectClass cls;
     const char16_t* name;
 };
-constexpr ContainerKind kKinds[] = {{23, u"DiagLayerContainer"}, {12, u"ComparamSpec"},  {331, u"ComparamSubset"},
-                                    {34, u"VehicleInfoSpec"},     {50, u"Flash"},         {167, u"MultipleEcuJobSpec"},
-                                    {362, u"EcuConfig"},          {380, u"FunctionDictionary"}};
+constexpr ContainerKind kKinds[] = {{eOmxClass_DiagLayerContainer, u"DiagLayerContainer"}, {eOmxClass_ComparamSpec, u"ComparamSpec"},  {eOmxClass_ComparamSubset, u"ComparamSubset"},
+                                    {eOmxClass_VehicleInfoSpec, u"VehicleInfoSpec"},     {eOmxClass_Flash, u"Flash"},         {eOmxClass_MultipleEcuJobSpec, u"MultipleEcuJobSpec"},
+                                    {eOmxClass_EcuConfig, u"EcuConfig"},          {eOmxClass_FunctionDictionary, u"FunctionDictionary"}};
 
 CString kindNameOf(const ODBObject* o) {
     for (const ContainerKind& k : kKinds)
@@ -297,7 +297,7 @@ void CKelEdiXDoc::OnExportLayer() {
     // The findings stand in the Consistency channel.
     if (m_checkResult > 2) return;
     ODBObject* container = layer.object()->getParent();
-    if (!container || !container->isA(23)) {
+    if (!container || !container->isA(eOmxClass_DiagLayerContainer)) {
         CString text;
         text.Format(u"The DiagLayer \"%s\" is not consistent! Export is not possible!",
                     CString(layer.object()->getShortName()).GetString());

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DbObjectClass kContainerKinds[] = {23, 12, 34, 50, 167, 331, 362, 380};
+constexpr DbObjectClass kContainerKinds[] = {eOmxClass_DiagLayerContainer, eOmxClass_ComparamSpec, eOmxClass_VehicleInfoSpec, eOmxClass_Flash, eOmxClass_MultipleEcuJobSpec, eOmxClass_ComparamSubset, eOmxClass_EcuConfig, eOmxClass_FunctionDictionary};
 
 bool isContainer(const ODBObject* o) {
     for (DbObjectClass k : kContainerKinds)

@@ -1,5 +1,6 @@
 #include "document/ExportNames.h"
 
+#include "platform/orvadb/classes.h"
 #include "platform/orvadb/meta.h"
 
 #include <set>
@@ -7,7 +8,7 @@
 namespace {
 
 // The container kinds, in the order their cast is tried.
-constexpr DbObjectClass kContainerKinds[] = {23, 12, 34, 50, 167, 331, 362, 380};
+constexpr DbObjectClass kContainerKinds[] = {eOmxClass_DiagLayerContainer, eOmxClass_ComparamSpec, eOmxClass_VehicleInfoSpec, eOmxClass_Flash, eOmxClass_MultipleEcuJobSpec, eOmxClass_ComparamSubset, eOmxClass_EcuConfig, eOmxClass_FunctionDictionary};
 
 // The file-name part of a path, '/' and '\\' both separating.
 MString fileNamePart(const MString& path) {

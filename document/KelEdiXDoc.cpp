@@ -264,7 +264,7 @@ bool CKelEdiXDoc::openDatabase(const CString& path, bool readOnly) {
         return false;
     }
     OmxKelmotDbPtr root = m->getDatabaseRoot();
-    if (!root || root->getClassId() != 2) {
+    if (!root || root->getClassId() != eOmxClass_KelmotDb) {
         AfxMessageBox(u"Missing or damaged database content!\nCan not open Database!", MB_OK | MB_ICONERROR);
         root = nullptr;
         m->closeDatabase(true, false);
@@ -574,7 +574,7 @@ void CKelEdiXDoc::refreshEcuView(bool saveFirst) {
     if (!m_ecuViewFrame) return;
     ODBObject* shown = m_ecuViewFrame->getShownObject();
     CECUViewTree* tree = m_ecuViewFrame->getTree();
-    if (!tree || !shown || !isTypeOf(shown, 47)) return;
+    if (!tree || !shown || !isTypeOf(shown, eOmxClass_BaseVariant)) return;
     // The build selects again the item of the path the navigation state holds.
     if (m_manager) m_manager->setEcuViewPath(tree->getItemPathText());
     tree->clearTree(true);

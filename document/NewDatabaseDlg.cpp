@@ -112,12 +112,12 @@ BOOL CSelectProtTemplates::OnInitDialog() {
     const int top = list.bottom + 16;
     GetDlgItem(IDCANCEL)->MoveWindow(list.right - button.Width(), top, button.Width(), button.Height());
     GetDlgItem(IDOK)->MoveWindow(list.right - 2 * button.Width() - 6, top, button.Width(), button.Height());
-    m_align.AddItem(IDC_PROT_TEMPLATE_LIST, 0, 11, 0);
-    m_align.AddItem(IDC_PROT_TEMPLATE_LIST, 0, 12, 0);
-    m_align.AddItem(IDCANCEL, 0, 4, 0);
-    m_align.AddItem(IDCANCEL, IDC_PROT_TEMPLATE_LIST, 3, 16);
-    m_align.AddItem(IDOK, 0, 4, 0);
-    m_align.AddItem(IDOK, IDC_PROT_TEMPLATE_LIST, 3, 16);
+    m_align.AddItem(IDC_PROT_TEMPLATE_LIST, 0, AlignKind::StretchKeepRight, 0);
+    m_align.AddItem(IDC_PROT_TEMPLATE_LIST, 0, AlignKind::StretchKeepBottom, 0);
+    m_align.AddItem(IDCANCEL, 0, AlignKind::MoveKeepRight, 0);
+    m_align.AddItem(IDCANCEL, IDC_PROT_TEMPLATE_LIST, AlignKind::TopAtBottom, 16);
+    m_align.AddItem(IDOK, 0, AlignKind::MoveKeepRight, 0);
+    m_align.AddItem(IDOK, IDC_PROT_TEMPLATE_LIST, AlignKind::TopAtBottom, 16);
     m_align.InitItems(this);
 
     Bramkit::MFileFind finder;

@@ -7,7 +7,7 @@
 namespace {
 
 CString part(const CString& path, const char16_t* kind, ODBObject* element) {
-    OmxNamedObjectPtr named(element && element->isA(3) ? element : nullptr);
+    OmxNamedObjectPtr named(element && element->isA(eOmxClass_NamedObject) ? element : nullptr);
     return path + kind + CString(named ? named->getShortName() : MString()) + u">";
 }
 
@@ -42,7 +42,7 @@ DbObjectClass Walk::omxClassOf<OmxResponse>() { return 7; }
 }  // namespace
 
 void searchEcuObjects(const SearchLineSink& out, ODBObject* variant, const SearchTextMatcher& matcher) {
-    OmxDiagLayerPtr layer(variant && (variant->isA(47) || variant->isA(49)) ? variant : nullptr);
+    OmxDiagLayerPtr layer(variant && (variant->isA(eOmxClass_BaseVariant) || variant->isA(eOmxClass_EcuVariant)) ? variant : nullptr);
     if (!layer) return;
     const Walk walk{out, matcher};
     const CString path(variant->getPath());

@@ -10,7 +10,7 @@ namespace {
 constexpr const char16_t* kUnnamed = u"<Unnamed Object>";
 
 CString nameOf(ODBObject* object) {
-    OmxNamedObjectPtr named(object && object->isA(3) ? object : nullptr);
+    OmxNamedObjectPtr named(object && object->isA(eOmxClass_NamedObject) ? object : nullptr);
     if (!named) return CString(kUnnamed);
     if (OmxLongNamePtr ln = named->getLongName()) return CString(ln->getContent());
     return CString(named->getShortName()) + kShortNameMarker;
@@ -50,7 +50,7 @@ CString comparamRefText(OmxComparamRef& ref) {
 }  // namespace
 
 CString ecuViewElementName(ODBObject* element) {
-    if (!element || !element->isA(3)) return CString();
+    if (!element || !element->isA(eOmxClass_NamedObject)) return CString();
     return nameOf(element);
 }
 
@@ -58,26 +58,26 @@ CString formatEcuTreeItemText(ODBObject* object) {
     if (!object) return CString(kUnnamed);
     uint32_t id = 0;
     switch (object->getClassId()) {
-    case 6: {
+    case eOmxClass_Request: {
         OmxRequestPtr request(object);
         return request && requestServiceId(*request, id) ? withId(u"[%X] %s", id, nameOf(object)) : nameOf(object);
     }
-    case 14: {
+    case eOmxClass_DiagService: {
         OmxDiagServicePtr service(object);
         OmxRequestPtr request(service ? service->getRequestRefTarget().get() : nullptr);
         return request && requestServiceId(*request, id) ? withId(u"[%02X] %s", id, nameOf(object))
                                                          : nameOf(object);
     }
-    case 55:
-    case 56:
-    case 57:
+    case eOmxClass_GlobalNegResponse:
+    case eOmxClass_PosResponse:
+    case eOmxClass_NegResponse:
         return orvadb::getMessageIdentifier(object, id) ? withId(u"[%X] %s", id, nameOf(object)) : nameOf(object);
-    case 100: {
+    case eOmxClass_Dtc: {
         OmxDtcPtr dtc(object);
         if (dtc && dtc->hasDisplayTroubleCode()) return CString(dtc->getDisplayTroubleCode());
         return CString(dtc ? dtc->getShortName() : MString()) + kShortNameMarker;
     }
-    case 332: {
+    case eOmxClass_Comparam: {
         OmxComparamPtr comparam(object);
         OmxDataObjectPropPtr dop(comparam->getDataObjectPropRefTarget().get());
         OmxUnitPtr unit(dop ? dop->getUnitRefTarget().get() : nullptr);
@@ -90,12 +90,12 @@ CString formatEcuTreeItemText(ODBObject* object) {
             text.Format(u"%s [%s]", nameOf(object).GetString(), value.GetString());
         return text;
     }
-    case 35:
+    case eOmxClass_ComparamRef:
         return comparamRefText(*OmxComparamRefPtr(object));
     default:
         break;
     }
-    if (object->isA(93)) {
+    if (object->isA(eOmxClass_ParentRef)) {
         OmxParentRefPtr ref(object);
         ODBObjectPtr target = ref ? ref->getTargetTarget() : ODBObjectPtr();
         return target ? nameOf(target.get()) : CString(kUnnamed);

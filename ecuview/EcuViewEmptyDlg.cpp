@@ -80,15 +80,15 @@ bool CECUViewEmptyDlg::isReadOnlyFor(const CItemInfo& record) const {
     bool readOnly = (record.flags & CItemInfo::kWizard) == 0;
     ODBObject* object = record.getObject();
     OmxDiagLayerPtr layer = manager ? manager->getCurrentDiagLayer() : OmxDiagLayerPtr();
-    if (object && object->isA(4)) {
+    if (object && object->isA(eOmxClass_LayerElement)) {
         const int state = orvadb::getLayerState(object, layer.get());
         if (state == 2 || state == 4 || state == 5) readOnly = true;
     }
-    if (object && object->getClassId() == 100) {
+    if (object && object->getClassId() == eOmxClass_Dtc) {
         // A DTC is as writable as the DTC-DOP that holds its list.
         ODBObject* list = object->getParent();
         ODBObject* dtcDop = list ? list->getParent() : nullptr;
-        if (dtcDop && dtcDop->isA(4)) {
+        if (dtcDop && dtcDop->isA(eOmxClass_LayerElement)) {
             const int state = orvadb::getLayerState(dtcDop, layer.get());
             if (state != 1 && state != 3) readOnly = true;
         }
@@ -116,7 +116,7 @@ CEcuViewBaseDlg* CECUViewEmptyDlg::makePage(const EcuViewPageRow& row, const CIt
     }
     if (const EcuViewPageFactory* factory = findEcuViewPage(row.pageClass)) return (*factory)(args);
     // An element whose page is not there (yet) shows its names.
-    if (row.kind != 1 || !object || !object->isA(3)) return nullptr;
+    if (row.kind != 1 || !object || !object->isA(eOmxClass_NamedObject)) return nullptr;
     return new CEcuViewSnLnDescDialog(object, readOnly, nullptr);
 }
 

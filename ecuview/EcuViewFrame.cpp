@@ -96,7 +96,7 @@ namespace {
 OmxBaseVariantPtr baseVariantOf(const OmxDiagLayerPtr& layer) {
     if (!layer) return {};
     if (OmxBaseVariantPtr base{layer.get()}) return base;
-    if (!layer->isA(49)) return {};
+    if (!layer->isA(eOmxClass_EcuVariant)) return {};
     for (const ODBObjectPtr& parent : orvadb::getParentLayers(layer.get()))
         if (OmxBaseVariantPtr base{parent.get()}) return base;
     return {};
@@ -280,7 +280,7 @@ void CEcuViewChildFrame::OnUpdateCopyServiceAndRequest(CCmdUI* cmdUI) {
         CItemInfo* record = t ? t->getSelectionRecord() : nullptr;
         DbObjectClass childClass = 0;
         enable = record && !record->getChildClassId(childClass) && record->getObject() &&
-                 record->getObject()->getClassId() == 14;
+                 record->getObject()->getClassId() == eOmxClass_DiagService;
     }
     cmdUI->Enable(enable);
 }

@@ -77,7 +77,7 @@ void CEcuViewChildFrame::runServiceWizard(OmxDiagLayerPtr layer, ODBObject* obje
     CWizardBracket bracket(db);
     OmxDiagServicePtr service(layer->appendDiagComms(14).get());
     if (!service) return bracket.undoBack();
-    if (object && object->isA(8)) service->addFunctClassRefs(object);
+    if (object && object->isA(eOmxClass_FunctClass)) service->addFunctClassRefs(object);
     CWizardService wizard(u"Service Wizard", importProgressCallback, layer.get(),
                           reinterpret_cast<OmxDiagComm*>(service.get()), 1, nullptr, 0, header, nullptr, header);
     if (runBracketed(bracket, wizard, db, ID_WIZFINISH) != ID_WIZFINISH) return;
@@ -131,7 +131,7 @@ void CEcuViewChildFrame::runEnvDataWizard(OmxDiagLayerPtr layer, ODBObject*) {
 }
 
 void CEcuViewChildFrame::runDtcEditor(ODBObject* object) {
-    OmxDtcDopPtr dop(object && object->isA(21) ? object : nullptr);
+    OmxDtcDopPtr dop(object && object->isA(eOmxClass_DtcDop) ? object : nullptr);
     DbManager* manager = getDbManager();
     ODB* db = manager ? manager->getDatabase() : nullptr;
     CEcuViewTreeView* t = tree();
@@ -178,16 +178,16 @@ void CEcuViewChildFrame::OnNewData() {
     if (!record || !layer) return;
     OmxBaseVariantPtr base(t->getBaseVariant());
     DbObjectClass childClass = 0;
-    if (record->getChildClassId(childClass) || record->kind != 1) {
+    if (record->getChildClassId(childClass) || record->kind != ecukind::Element) {
         switch (record->kind) {
-        case 315:
-        case 316:
+        case ecukind::Unassigned:
+        case ecukind::Summary:
             return runServiceWizard(layer, nullptr);
-        case 344:
-        case 345:
-        case 356:
+        case ecukind::BaseVariantRoot:
+        case ecukind::EcuVariant:
+        case ecukind::Variants:
             return runVariantWizard(OmxEcuVariantPtr(), base);
-        case 346: {
+        case ecukind::FunctionalUnits: {
             ODB* db = manager->getDatabase();
             OmxFunctClassPtr fc = layer->appendFunctClasss();
             if (!fc) return;
@@ -196,12 +196,12 @@ void CEcuViewChildFrame::OnNewData() {
             if (db) db->commit(true);
             return;
         }
-        case 348:
+        case ecukind::DtcSets:
             return runDtcDopWizard(layer);
-        case 350:
+        case ecukind::EnvDataDescs:
             runEnvDataDescWizard(layer);
             return runEnvDataWizard(layer, nullptr);
-        case 351:
+        case ecukind::EnvDataObjects:
             return runEnvDataWizard(layer, nullptr);
         default:
             if (record->getChildClassId(childClass)) return;
@@ -211,18 +211,18 @@ void CEcuViewChildFrame::OnNewData() {
     ODBObject* object = record->getObject();
     if (!object) return;
     switch (object->getClassId()) {
-    case 8:
-    case 14:
+    case eOmxClass_FunctClass:
+    case eOmxClass_DiagService:
         return runServiceWizard(layer, object);
-    case 21:
+    case eOmxClass_DtcDop:
         return runDtcEditor(object);
-    case 47:
-    case 49:
+    case eOmxClass_BaseVariant:
+    case eOmxClass_EcuVariant:
         return runVariantWizard(OmxEcuVariantPtr(), base);
-    case 61:
-    case 85:
+    case eOmxClass_EnvDataDesc:
+    case eOmxClass_EnvData:
         return runEnvDataWizard(layer, object);
-    case 100: {
+    case eOmxClass_Dtc: {
         ODBObject* list = object->getParent();
         return runDtcEditor(list ? list->getParent() : nullptr);
     }
@@ -318,7 +318,7 @@ CEcuViewChildFrame::TreeMenuChoice CEcuViewChildFrame::chooseTreeContextMenu(POI
         int group, index;
     };
     static const Row rows[] = {
-        {1, 8, 1, 2},     {1, 14, 1, 3},   {1, 21, 1, 4},   {1, 100, 1, 5},  {1, 61, 1, 6},
+        {1, eOmxClass_FunctClass, 1, 2},     {1, eOmxClass_DiagService, 1, 3},   {1, eOmxClass_DtcDop, 1, 4},   {1, eOmxClass_Dtc, 1, 5},  {1, eOmxClass_EnvDataDesc, 1, 6},
         {344, 0, 1, 0},   {345, 0, 1, 1},  {315, 0, 0, 2},  {316, 0, 0, 3},  {346, 0, 0, 1},
         {347, 0, 0, 4},   {348, 0, 0, 9},  {350, 0, 0, 10}, {352, 0, 0, 5},  {356, 0, 0, 0},
     };

@@ -13,24 +13,24 @@ using E = EcuViewPageElement;
 
 // One row a line: kind, class, page class, template, element, cast.
 const EcuViewPageRow kRows[] = {
-    {344, 0, "CEcuViewVariantDlg", 2228, E::RecordObject, 1},
-    {345, 0, "CEcuViewVariantDlg", 2228, E::RecordObject, 1},
+    {344, 0, "CEcuViewVariantDlg", 2228, E::RecordObject, eOmxClass_DiagLayer},
+    {345, 0, "CEcuViewVariantDlg", 2228, E::RecordObject, eOmxClass_DiagLayer},
     {346, 0, "CEcuViewFunctionalUnitsDlg", 2238, E::CurrentLayer, 0},
     {347, 0, "CEcuViewErrorMemoryDlg", 2631, E::CurrentLayer, 0},
     {348, 0, "CEcuViewSetOfDTCsDlg", 2666, E::CurrentLayer, 0},
     {350, 0, "CEcuViewSetOfEnvdatadescsDlg", 2668, E::CurrentLayer, 0},
     {351, 0, "CEcuViewEnvdataObjectsDlg", 2668, E::CurrentLayer, 0},
-    {366, 0, "CEcuViewTGSDlg", 2720, E::DataDictionary, 52},
-    {1, 8, "CEcuViewFunctionalUnitDialog", 2621, E::RecordObject, 8},
-    {1, 14, "CEcuViewDiagServiceDialog", 2629, E::RecordObject, 14},
-    {1, 21, "CEcuViewDtcGroupDlg", 2633, E::RecordObject, 21},
-    {1, 61, "CEcuViewEnvDataDescDlg", 2650, E::RecordObject, 61},
-    {1, 85, "CEcuViewEnvDataDlg", 2665, E::RecordObject, 85},
-    {1, 100, "CEcuViewDtcDialog", 2627, E::RecordObject, 100},
-    {1, 160, "CEcuViewTableDlg", 2720, E::RecordObject, 160},
+    {366, 0, "CEcuViewTGSDlg", 2720, E::DataDictionary, eOmxClass_DiagDataDictionarySpec},
+    {1, eOmxClass_FunctClass, "CEcuViewFunctionalUnitDialog", 2621, E::RecordObject, eOmxClass_FunctClass},
+    {1, eOmxClass_DiagService, "CEcuViewDiagServiceDialog", 2629, E::RecordObject, eOmxClass_DiagService},
+    {1, eOmxClass_DtcDop, "CEcuViewDtcGroupDlg", 2633, E::RecordObject, eOmxClass_DtcDop},
+    {1, eOmxClass_EnvDataDesc, "CEcuViewEnvDataDescDlg", 2650, E::RecordObject, eOmxClass_EnvDataDesc},
+    {1, eOmxClass_EnvData, "CEcuViewEnvDataDlg", 2665, E::RecordObject, eOmxClass_EnvData},
+    {1, eOmxClass_Dtc, "CEcuViewDtcDialog", 2627, E::RecordObject, eOmxClass_Dtc},
+    {1, eOmxClass_Table, "CEcuViewTableDlg", 2720, E::RecordObject, eOmxClass_Table},
 };
 
-const EcuViewPageRow kFallback = {1, 3, "CEcuViewSnLnDescDialog", 2241, E::RecordObject, 3};
+const EcuViewPageRow kFallback = {1, eOmxClass_NamedObject, "CEcuViewSnLnDescDialog", 2241, E::RecordObject, eOmxClass_NamedObject};
 
 std::map<std::string, EcuViewPageFactory>& factories() {
     static std::map<std::string, EcuViewPageFactory> map;
@@ -47,7 +47,7 @@ const EcuViewPageRow* ecuViewPageRow(const CItemInfo& record) {
         if (r.cls == 0 && static_cast<int>(record.kind) == r.kind) return &r;
         if (r.cls != 0 && element && object->getClassId() == r.cls) return &r;
     }
-    if (element && object->isA(3)) return &kFallback;
+    if (element && object->isA(eOmxClass_NamedObject)) return &kFallback;
     return nullptr;
 }
 

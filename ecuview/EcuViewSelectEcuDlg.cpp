@@ -51,16 +51,16 @@ BOOL CEcuViewSelectEcuDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     if (m_dbManager) setDbManager(m_dbManager);
     // The list fills the dialog above the bottom row; the buttons keep their widths at the right.
-    m_align.AddItem(IDC_ECUVIEW_SELECTECU_LIST, 0, 11, 0);
-    m_align.AddItem(IDC_ECUVIEW_SELECTECU_LIST, 0, 12, 0);
+    m_align.AddItem(IDC_ECUVIEW_SELECTECU_LIST, 0, AlignKind::StretchKeepRight, 0);
+    m_align.AddItem(IDC_ECUVIEW_SELECTECU_LIST, 0, AlignKind::StretchKeepBottom, 0);
     for (UINT id : {IDC_ECUVIEW_SELECTECU_DONTSHOW, IDC_ECUVIEW_SELECTECU_NEW, UINT(IDOK), UINT(IDCANCEL)})
-        m_align.AddItem(static_cast<int>(id), 0, 5, 0);
-    for (UINT id : {IDC_ECUVIEW_SELECTECU_NEW, UINT(IDOK), UINT(IDCANCEL)}) m_align.AddItem(static_cast<int>(id), 0, 4, 0);
+        m_align.AddItem(static_cast<int>(id), 0, AlignKind::MoveKeepBottom, 0);
+    for (UINT id : {IDC_ECUVIEW_SELECTECU_NEW, UINT(IDOK), UINT(IDCANCEL)}) m_align.AddItem(static_cast<int>(id), 0, AlignKind::MoveKeepRight, 0);
     m_align.InitItems(this);
     m_aligned = true;
 
     m_list.SubclassDlgItem(IDC_ECUVIEW_SELECTECU_LIST, this);
-    m_list.init(m_dbManager, u"IDX_ECUVIEW_SELECTECU_CTRL", 47);
+    m_list.init(m_dbManager, u"IDX_ECUVIEW_SELECTECU_CTRL", eOmxClass_BaseVariant);
     auto add = [&](int id, const char16_t* title, CWnd* editor) {
         ColumnDescriptor d;
         d.columnId = id;
@@ -79,7 +79,7 @@ BOOL CEcuViewSelectEcuDlg::OnInitDialog() {
     m_list.setReadOnly(false);
     if (m_dbManager) {
         OmxDiagLayerPtr layer = m_dbManager->getCurrentDiagLayer();
-        if (layer && layer->isA(47))
+        if (layer && layer->isA(eOmxClass_BaseVariant))
             for (int row = 0; row < m_list.GetItemCount(); ++row)
                 if (m_list.getRowObject(row).get() == layer.get()) {
                     m_list.setCurrentRow(row);
@@ -105,7 +105,7 @@ void CEcuViewSelectEcuDlg::fitColumnsToNames() {
 }
 
 void CEcuViewSelectEcuDlg::onListSelection(ODBObject* object) {
-    if (object && object->isA(47)) chosenBaseVariant = OmxBaseVariantPtr(object);
+    if (object && object->isA(eOmxClass_BaseVariant)) chosenBaseVariant = OmxBaseVariantPtr(object);
 }
 
 void CEcuViewSelectEcuDlg::OnOK() {

@@ -31,7 +31,7 @@ const std::unordered_map<DbObjectClass, int>& classIcons() {
     return icons;
 }
 
-bool isLayer(const ODBObject* o) { return o && o->isA(1); }
+bool isLayer(const ODBObject* o) { return o && o->isA(eOmxClass_DiagLayer); }
 
 // Elements outside the layer-state rules (a functional class) are editable in the layer that holds them.
 bool isHeldBy(const ODBObject* object, const ODBObject* layer) {
@@ -158,7 +158,7 @@ void CEcuViewTreeView::buildEcuRootItems(ODBObject* baseVariant) {
     OmxBaseVariantPtr base(baseVariant);
     if (!base) return;
     HTREEITEM match = nullptr;
-    m_rootItem = insertCategory(nullptr, TVI_LAST, ecukind::BaseVariantRoot, 47, base.get(), 0x412,
+    m_rootItem = insertCategory(nullptr, TVI_LAST, ecukind::BaseVariantRoot, eOmxClass_BaseVariant, base.get(), 0x412,
                                 formatEcuTreeItemText(base.get()), 1400, match);
     if (m_rootItem) insertVariantCategoryItems(m_rootItem, base.get());
     m_variantsItem = insertCategory(nullptr, TVI_LAST, ecukind::Variants, 0, nullptr, 0x412, u"Variants", 525, match);
@@ -170,20 +170,20 @@ void CEcuViewTreeView::insertVariantCategoryItems(HTREEITEM parent, ODBObject* v
     if (!parent || !isLayer(variant)) return;
     HTREEITEM match = nullptr;
     structVariantTreeItem items;
-    items.functionalUnits = insertCategory(parent, TVI_FIRST, ecukind::FunctionalUnits, 8, variant, 0x712,
+    items.functionalUnits = insertCategory(parent, TVI_FIRST, ecukind::FunctionalUnits, eOmxClass_FunctClass, variant, 0x712,
                                            u"Functional Units", 316, match);
     items.errorMemory = insertCategory(parent, items.functionalUnits ? items.functionalUnits : TVI_FIRST,
                                        ecukind::ErrorMemory, 0, nullptr, 0x612, u"Error Memory", 1403, match);
     if (items.errorMemory) {
         if (isRavelleRuleSet())
-            items.localDtcs = insertCategory(items.errorMemory, TVI_FIRST, ecukind::DtcSets, 100, variant, 0x612,
+            items.localDtcs = insertCategory(items.errorMemory, TVI_FIRST, ecukind::DtcSets, eOmxClass_Dtc, variant, 0x612,
                                              u"Local DTCs (DTC_MUX)", 321, match);
-        items.dtcSets = insertCategory(items.errorMemory, TVI_LAST, ecukind::DtcSets, 100, variant, 0x612,
+        items.dtcSets = insertCategory(items.errorMemory, TVI_LAST, ecukind::DtcSets, eOmxClass_Dtc, variant, 0x612,
                                        u"Sets of DTCs", 321, match);
-        items.envDataDescs = insertCategory(items.errorMemory, TVI_LAST, ecukind::EnvDataDescs, 61, variant, 0x612,
+        items.envDataDescs = insertCategory(items.errorMemory, TVI_LAST, ecukind::EnvDataDescs, eOmxClass_EnvDataDesc, variant, 0x612,
                                             u"Environment Data Descriptions", 322, match);
         items.envDataObjects = insertCategory(items.errorMemory, items.envDataDescs ? items.envDataDescs : TVI_LAST,
-                                              ecukind::EnvDataObjects, 85, variant, 0x612,
+                                              ecukind::EnvDataObjects, eOmxClass_EnvData, variant, 0x612,
                                               u"Environment Data Objects", 330, match);
     }
     items.diagnosticData = insertCategory(parent, items.errorMemory ? items.errorMemory : TVI_LAST,
@@ -195,7 +195,7 @@ void CEcuViewTreeView::insertVariantCategoryItems(HTREEITEM parent, ODBObject* v
 void CEcuViewTreeView::insertEcuVariantItems(HTREEITEM variantsItem, OmxBaseVariantPtr baseVariant) {
     if (!variantsItem || !baseVariant) return;
     ODBObject* root = baseVariant->getParent();
-    while (root && !root->isA(2)) root = root->getParent();
+    while (root && !root->isA(eOmxClass_KelmotDb)) root = root->getParent();
     OmxKelmotDbPtr db(root);
     if (!db) return;
     HTREEITEM match = nullptr;
@@ -208,7 +208,7 @@ void CEcuViewTreeView::insertEcuVariantItems(HTREEITEM variantsItem, OmxBaseVari
             for (const ODBObjectPtr& parent : orvadb::getParentLayers(variant.get()))
                 derived = derived || parent.get() == baseVariant.get();
             if (!derived) continue;
-            auto* record = new CItemInfo(static_cast<int>(ecukind::EcuVariant), DbObjectClass(49), variant.get());
+            auto* record = new CItemInfo(static_cast<int>(ecukind::EcuVariant), DbObjectClass(eOmxClass_EcuVariant), variant.get());
             record->flags = 0x610;
             const CString text = formatEcuTreeItemText(variant.get());
             record->text = text;
@@ -239,9 +239,9 @@ HTREEITEM CEcuViewTreeView::insertTreeItem(CItemInfo* record, ODBObject* layer, 
     CString suffix;
     int icon = 102;
     if (layer && object) {
-        if (!object->isA(4) || force) {
+        if (!object->isA(eOmxClass_LayerElement) || force) {
             icon = getClassIconId(object->getClassId());
-            if (object->isA(14) || object->isA(15)) suffix = navOwnerSuffix(object);
+            if (object->isA(eOmxClass_DiagService) || object->isA(eOmxClass_SingleEcuJob)) suffix = navOwnerSuffix(object);
         } else {
             const int state = orvadb::getLayerState(object, layer);
             if ((state == 2 || state == 4) && isHideInherited()) {
@@ -269,7 +269,7 @@ HTREEITEM CEcuViewTreeView::insertTreeItem(CItemInfo* record, ODBObject* layer, 
 }
 
 void CEcuViewTreeView::fillVariantItems(OmxDiagLayerPtr variant) {
-    if (!variant || (!variant->isA(47) && !variant->isA(49))) return;
+    if (!variant || (!variant->isA(eOmxClass_BaseVariant) && !variant->isA(eOmxClass_EcuVariant))) return;
     auto entry = m_variantMap.find(variant.get());
     if (entry == m_variantMap.end()) return;
     structVariantTreeItem items = entry->second;
@@ -301,9 +301,9 @@ void CEcuViewTreeView::fillVariantItems(OmxDiagLayerPtr variant) {
     if (items.functionalUnits) {
         // "<unassigned>" and "<summary>" follow the functional classes, in this order.
         HTREEITEM match = nullptr;
-        items.unassigned = insertCategory(items.functionalUnits, TVI_LAST, ecukind::Unassigned, 9, nullptr, 0x212,
+        items.unassigned = insertCategory(items.functionalUnits, TVI_LAST, ecukind::Unassigned, eOmxClass_DiagComm, nullptr, 0x212,
                                           u"<unassigned>", 1414, match);
-        items.summary = insertCategory(items.functionalUnits, TVI_LAST, ecukind::Summary, 9, nullptr, 0x212,
+        items.summary = insertCategory(items.functionalUnits, TVI_LAST, ecukind::Summary, eOmxClass_DiagComm, nullptr, 0x212,
                                        u"<summary>", 1413, match);
         for (const OmxDiagServicePtr& s : own)
             if (items.unassigned && s->getFunctClassRefsCount() == 0)
@@ -382,16 +382,16 @@ void CEcuViewTreeView::insertMuxCaseDtcDops(ODBObject* muxCase, const structVari
     DbManager* manager = getDbManager();
     for (uint32_t i = 0; i < s->getParamsCount(); ++i) {
         OmxParamPtr p = s->getParams(i);
-        if (!p || paramTypeOf(p.get()) != 2) continue;
+        if (!p || paramTypeOf(p.get()) != eOmxParamType_Value) continue;
         ODBObjectPtr dop;
         const ODBReferencePtr ref = p->getDopRef();
         if (ref && ref->getKind() == ODBReference::SnRef) {
             ODBObjectPtr found = manager ? manager->findObjectByName(variant, ref.get()) : ODBObjectPtr();
-            if (found && found->isA(21)) dop = found;
+            if (found && found->isA(eOmxClass_DtcDop)) dop = found;
         } else {
             dop = p->getDopRefTarget();
         }
-        if (dop && dop->isA(21)) {
+        if (dop && dop->isA(eOmxClass_DtcDop)) {
             auto* r = new CItemInfo(dop.get());
             r->flags = 0x10;
             insertTreeItem(r, variant.get(), items.localDtcs, 0, false);
@@ -470,30 +470,30 @@ void CEcuViewTreeView::collectParentItems(ODBObject* object, std::vector<HTREEIT
     ODBObject* parent = object->getParent();
     ODBObject* grandparent = parent ? parent->getParent() : nullptr;
     switch (object->getClassId()) {
-    case 8:
+    case eOmxClass_FunctClass:
         add(v->functionalUnits);
         break;
-    case 14: {
+    case eOmxClass_DiagService: {
         OmxDiagServicePtr s(object);
         for (uint32_t i = 0; i < s->getFunctClassRefsCount(); ++i) addAll(s->getFunctClassRefsTarget(i).get());
         if (s->getFunctClassRefsCount() == 0) add(v->unassigned);
         add(v->summary);
         break;
     }
-    case 21:
+    case eOmxClass_DtcDop:
         add(v->dtcSets);
         break;
-    case 61:
+    case eOmxClass_EnvDataDesc:
         add(v->envDataDescs);
         break;
-    case 85:
-        if (grandparent && (grandparent->isA(47) || grandparent->isA(49))) add(v->envDataObjects);
-        else if (grandparent && grandparent->isA(61)) addAll(grandparent);
+    case eOmxClass_EnvData:
+        if (grandparent && (grandparent->isA(eOmxClass_BaseVariant) || grandparent->isA(eOmxClass_EcuVariant))) add(v->envDataObjects);
+        else if (grandparent && grandparent->isA(eOmxClass_EnvDataDesc)) addAll(grandparent);
         break;
-    case 100:
+    case eOmxClass_Dtc:
         addAll(grandparent);
         break;
-    case 116:
+    case eOmxClass_EnvDatas:
         addAll(parent);
         break;
     default:
@@ -613,7 +613,7 @@ void CEcuViewTreeView::matchSavedPath(HTREEITEM& match, HTREEITEM item) const {
 OmxBaseVariant* CEcuViewTreeView::getBaseVariant() const {
     CItemInfo* root = getItemInfo(m_rootItem);
     ODBObject* object = root ? root->getObject() : nullptr;
-    return object && object->isA(47) ? static_cast<OmxBaseVariant*>(object) : nullptr;
+    return object && object->isA(eOmxClass_BaseVariant) ? static_cast<OmxBaseVariant*>(object) : nullptr;
 }
 
 OmxEcuVariantPtr CEcuViewTreeView::getEcuVariantAt(int index) const {

@@ -47,7 +47,7 @@ namespace {
 
 constexpr const char16_t* kDefaultHelp = u"Kelmot.chm::/Html/F581A33A64F4034EA85B8526185C4730.html";
 
-bool isVariant(const ODBObject* o) { return o && (o->isA(47) || o->isA(49)); }
+bool isVariant(const ODBObject* o) { return o && (o->isA(eOmxClass_BaseVariant) || o->isA(eOmxClass_EcuVariant)); }
 
 // The service identifiers whose inherited services the service wizard opens under Ravelle.
 bool isWizardServiceId(ODBObject* object) {
@@ -73,16 +73,16 @@ const char16_t* helpTopic(const CItemInfo& r) {
         default: return kDefaultHelp;
         }
     }
-    if (r.kind == 366 || !r.getObject()) return kDefaultHelp;
+    if (r.kind == ecukind::TableGroup || !r.getObject()) return kDefaultHelp;
     switch (r.getObject()->getClassId()) {
-    case 8: return u"Kelmot.chm::/Html/8AF55FD50FF3294BA7B7FF117C5A53A8.html";
-    case 14: return u"Kelmot.chm::/Html/B6A0BB1BA1411441B9447A1CCF030673.html";
-    case 21:
-    case 100: return u"Kelmot.chm::/Html/17BEFAF2874C154B8C4E3B87A780F5C2.html";
-    case 47: return u"Kelmot.chm::/Html/644DEBC47724444F811D7D08219D9CF9.html";
-    case 49: return u"Kelmot.chm::/Html/F5C567B46A5263428ED4C5417644DD60.html";
-    case 61: return u"Kelmot.chm::/Html/9AAE786C2BF02648B6324A89DCA2D78D.html";
-    case 85: return u"Kelmot.chm::/Html/EEF2DF1EA072074E83532C35332432E9.html";
+    case eOmxClass_FunctClass: return u"Kelmot.chm::/Html/8AF55FD50FF3294BA7B7FF117C5A53A8.html";
+    case eOmxClass_DiagService: return u"Kelmot.chm::/Html/B6A0BB1BA1411441B9447A1CCF030673.html";
+    case eOmxClass_DtcDop:
+    case eOmxClass_Dtc: return u"Kelmot.chm::/Html/17BEFAF2874C154B8C4E3B87A780F5C2.html";
+    case eOmxClass_BaseVariant: return u"Kelmot.chm::/Html/644DEBC47724444F811D7D08219D9CF9.html";
+    case eOmxClass_EcuVariant: return u"Kelmot.chm::/Html/F5C567B46A5263428ED4C5417644DD60.html";
+    case eOmxClass_EnvDataDesc: return u"Kelmot.chm::/Html/9AAE786C2BF02648B6324A89DCA2D78D.html";
+    case eOmxClass_EnvData: return u"Kelmot.chm::/Html/EEF2DF1EA072074E83532C35332432E9.html";
     default: return kDefaultHelp;
     }
 }
@@ -141,7 +141,7 @@ void CEcuViewTreeView::OnSelChanged(NMHDR* nmhdr, LRESULT* result) {
     m_selectionRecord = record;
     DbManager* manager = getDbManager();
     const uint32_t kind = record ? record->kind : 0;
-    const bool announced = kind == 1 || kind == 312 || kind == 314 || kind == 315 || kind == 316 ||
+    const bool announced = kind == ecukind::Element || kind == ecukind::SidGroup || kind == 314 || kind == ecukind::Unassigned || kind == ecukind::Summary ||
                            (kind >= 344 && kind <= 366);
     if (manager) manager->selectEcuViewElement(announced ? record : nullptr);
     takeFocus();
@@ -178,7 +178,7 @@ void CEcuViewTreeView::OnEditWithWizard() {
 
 bool CEcuViewTreeView::qualifiesForWizard(const CItemInfo& record) {
     if (record.flags & CItemInfo::kWizard) return true;
-    return isRavelleRuleSet() && record.kind == 1 && record.getObject() && record.getObject()->isA(14) &&
+    return isRavelleRuleSet() && record.kind == ecukind::Element && record.getObject() && record.getObject()->isA(eOmxClass_DiagService) &&
            isWizardServiceId(record.getObject());
 }
 
@@ -191,8 +191,8 @@ void CEcuViewTreeView::OnUpdateEditWithWizard(CCmdUI* cmdUI) {
         const DbObjectClass cls = o ? o->getClassId() : 0;
         if (!(record->flags & CItemInfo::kWizard)) {
             enable = qualifiesForWizard(*record);
-        } else if ((record->kind == 1 || record->kind == 345) && o) {
-            for (DbObjectClass c : {14, 21, 49, 61, 85, 100, 160}) enable = enable || cls == c;
+        } else if ((record->kind == ecukind::Element || record->kind == ecukind::EcuVariant) && o) {
+            for (DbObjectClass c : {eOmxClass_DiagService, eOmxClass_DtcDop, eOmxClass_EcuVariant, eOmxClass_EnvDataDesc, eOmxClass_EnvData, eOmxClass_Dtc, eOmxClass_Table}) enable = enable || cls == c;
         }
     }
     cmdUI->Enable(enable);
@@ -205,7 +205,7 @@ void CEcuViewTreeView::OnUpdateDeleteData(CCmdUI* cmdUI) {
     if (manager && !manager->isReadOnly() && record && !(record->flags & CItemInfo::kNotDeletable)) {
         enable = true;
         ODBObject* o = record->getObject();
-        if (o && o->isA(4)) {
+        if (o && o->isA(eOmxClass_LayerElement)) {
             OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
             enable = orvadb::getLayerState(o, layer.get()) != 2;
         }
@@ -227,47 +227,47 @@ void CEcuViewTreeView::launchWizardForSelection() {
     DbManager* manager = getDbManager();
     ODB* db = manager ? manager->getDatabase() : nullptr;
     if (!record || !db || !qualifiesForWizard(*record)) return;
-    if (record->kind != 1 && record->kind != 345) return;
+    if (record->kind != ecukind::Element && record->kind != ecukind::EcuVariant) return;
     ODBObjectPtr object(record->getObject());
     if (!object) return;
     const DbObjectClass cls = object->getClassId();
     OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
     // The DTC editor is a dialog without header picture.
     std::optional<WizardBitmap> bitmap;
-    if (cls != 100) bitmap.emplace();
+    if (cls != eOmxClass_Dtc) bitmap.emplace();
     HBITMAP header = bitmap ? bitmap->handle() : nullptr;
     std::unique_ptr<CDialog> dialog;
     switch (cls) {
-    case 14:
+    case eOmxClass_DiagService:
         dialog = std::make_unique<CWizardService>(u"Service Wizard", importProgressCallback, layer.get(),
                                                   reinterpret_cast<OmxDiagComm*>(object.get()), 0, nullptr, 0,
                                                   header, nullptr, header);
         break;
-    case 21:
+    case eOmxClass_DtcDop:
         dialog = std::make_unique<CWizardDTC>(u"Dtc-Dop Wizard", layer.get(), reinterpret_cast<OmxDopBase*>(object.get()),
                                               nullptr, 0, header, nullptr, header);
         break;
-    case 49: {
+    case eOmxClass_EcuVariant: {
         OmxKelmotDbPtr root = manager->getDatabaseRoot();
         dialog = std::make_unique<CWizardEcuVariant>(root.get(), getBaseVariant(),
                                                      reinterpret_cast<OmxEcuVariant*>(object.get()), header, nullptr,
                                                      header, u"Variant Wizard", nullptr, 0);
         break;
     }
-    case 61:
+    case eOmxClass_EnvDataDesc:
         dialog = std::make_unique<CWizardEnvDataDesc>(u"Envvironment data description Wizard", layer.get(),
                                                       reinterpret_cast<OmxDopBase*>(object.get()), nullptr, 0, header,
                                                       nullptr, header);
         break;
-    case 85:
+    case eOmxClass_EnvData:
         dialog = std::make_unique<CWizardEnvData>(u"Environment data Wizard", layer.get(),
                                                   reinterpret_cast<OmxDopBase*>(object.get()), nullptr, 0, header,
                                                   nullptr, header);
         break;
-    case 100:
+    case eOmxClass_Dtc:
         dialog = std::make_unique<CDTCEditor>(nullptr, reinterpret_cast<OmxDtc*>(object.get()));
         break;
-    case 160:
+    case eOmxClass_Table:
         dialog = std::make_unique<CWizardDOP>(u"Dop Wizard", nullptr, layer.get(),
                                               reinterpret_cast<OmxNamedObject*>(object.get()), 0, header, nullptr,
                                               header);
@@ -276,7 +276,7 @@ void CEcuViewTreeView::launchWizardForSelection() {
         return;
     }
     CWizardBracket bracket(db);
-    const bool service = cls == 14, variant = cls == 49;
+    const bool service = cls == eOmxClass_DiagService, variant = cls == eOmxClass_EcuVariant;
     if (service) db->beginTransaction();
     if (service || variant) manager->suspendNotifications(false);
     INT_PTR result = IDCANCEL;
@@ -287,7 +287,7 @@ void CEcuViewTreeView::launchWizardForSelection() {
     }
     db->commit(true);
     if (service) db->endTransaction();
-    const bool finished = cls == 100 ? result == IDOK : result == ID_WIZFINISH;
+    const bool finished = cls == eOmxClass_Dtc ? result == IDOK : result == ID_WIZFINISH;
     if (!finished) {
         // Everything the dialog left is taken back, the DTC editor's steps included.
         bracket.undoBack();
@@ -347,7 +347,7 @@ HTREEITEM CEcuViewTreeView::findItemByPathText(const CString& text, HTREEITEM st
     for (HTREEITEM i = start && start != TVI_ROOT ? tree.GetChildItem(start) : tree.GetRootItem(); i;
          i = tree.GetNextSiblingItem(i)) {
         CItemInfo* r = getItemInfo(i);
-        if (r && r->kind == 1 && r->getObject() && CString(r->getObject()->getPath()).Find(text) >= 0) return i;
+        if (r && r->kind == ecukind::Element && r->getObject() && CString(r->getObject()->getPath()).Find(text) >= 0) return i;
         if (HTREEITEM found = findItemByPathText(text, i)) return found;
     }
     return nullptr;
@@ -472,7 +472,7 @@ void CEcuViewTreeView::refreshItem(HTREEITEM item) {
     ODBObject* object = record->getObject();
     CString text = record->kind == ecukind::TableGroup ? record->text : formatEcuTreeItemText(object);
     int icon = 102;
-    if (object && object->isA(4)) {
+    if (object && object->isA(eOmxClass_LayerElement)) {
         DbManager* manager = getDbManager();
         OmxDiagLayerPtr layer = manager ? manager->getCurrentDiagLayer() : OmxDiagLayerPtr();
         const int state = orvadb::getLayerState(object, layer.get());
@@ -483,11 +483,11 @@ void CEcuViewTreeView::refreshItem(HTREEITEM item) {
     } else if (object) {
         const DbObjectClass parent = object->getParent() ? object->getParent()->getClassId() : 0;
         switch (parent) {
-        case 12: case 34: case 36: case 37: case 39: case 40: case 50: case 53: case 109: case 110: case 167:
-        case 173: case 196:
+        case eOmxClass_ComparamSpec: case eOmxClass_VehicleInfoSpec: case eOmxClass_VehicleInformation: case eOmxClass_VehicleConnector: case eOmxClass_PhysicalVehicleLink: case eOmxClass_LogicalLink: case eOmxClass_Flash: case eOmxClass_InfoComponent: case eOmxClass_EcuMem: case eOmxClass_Mem: case eOmxClass_MultipleEcuJobSpec:
+        case eOmxClass_EcuGroup: case eOmxClass_Catalog:
             icon = 201;
             break;
-        case 61: case 100: case 117:
+        case eOmxClass_EnvDataDesc: case eOmxClass_Dtc: case eOmxClass_Dtcs:
             icon = (record->flags & CItemInfo::kWizard) ? 201 : 207;
             break;
         default:
@@ -513,7 +513,7 @@ void CEcuViewTreeView::rebuildKeepingPlace() {
 }
 
 void CEcuViewTreeView::onLocationChanged(ODBObject* location) {
-    if (!location || !location->isA(47)) return;
+    if (!location || !location->isA(eOmxClass_BaseVariant)) return;
     if (getBaseVariant() == location) return;
     ODBObjectPtr keep(location);
     clearTree(true);
@@ -538,9 +538,9 @@ void CEcuViewTreeView::rebuildEnvDataDescChildren(ODBObject* description) {
 }
 
 void CEcuViewTreeView::onObjectChanged(ODBObject* object) {
-    if (object && object->isA(119)) object = object->getParent();
+    if (object && object->isA(eOmxClass_LongName)) object = object->getParent();
     if (!object) return;
-    if (object->isA(47) && getBaseVariant() == object) {
+    if (object->isA(eOmxClass_BaseVariant) && getBaseVariant() == object) {
         refreshItem(m_rootItem);
         return;
     }
@@ -548,9 +548,9 @@ void CEcuViewTreeView::onObjectChanged(ODBObject* object) {
         const std::vector<HTREEITEM> items = *found;
         for (HTREEITEM item : items) refreshItem(item);
     }
-    if (object->isA(61)) rebuildEnvDataDescChildren(object);
+    if (object->isA(eOmxClass_EnvDataDesc)) rebuildEnvDataDescChildren(object);
     // The groups are built from SEMANTIC and the names: a table filed elsewhere now moves there.
-    if (object->isA(160) && tableMisplaced(object)) rebuildKeepingPlace();
+    if (object->isA(eOmxClass_Table) && tableMisplaced(object)) rebuildKeepingPlace();
 }
 
 void CEcuViewTreeView::reinsertEcuVariants() {
@@ -570,15 +570,15 @@ void CEcuViewTreeView::reinsertEcuVariants() {
 void CEcuViewTreeView::onObjectInserted(ODBObject* object) {
     if (!object) return;
     const DbObjectClass cls = object->getClassId();
-    if (cls == 49) {
+    if (cls == eOmxClass_EcuVariant) {
         reinsertEcuVariants();
         return;
     }
-    if (cls == 160) {
+    if (cls == eOmxClass_Table) {
         if (tableMisplaced(object)) rebuildKeepingPlace();
         return;
     }
-    if (cls != 8 && cls != 14 && cls != 21 && cls != 61 && cls != 85 && cls != 116) return;
+    if (cls != eOmxClass_FunctClass && cls != eOmxClass_DiagService && cls != eOmxClass_DtcDop && cls != eOmxClass_EnvDataDesc && cls != eOmxClass_EnvData && cls != eOmxClass_EnvDatas) return;
     DbManager* manager = getDbManager();
     OmxDiagLayerPtr layer = manager ? manager->getCurrentDiagLayer() : OmxDiagLayerPtr();
     if (!layer) return;
@@ -611,7 +611,7 @@ void CEcuViewTreeView::onObjectDeleted(ODBObject* object) {
         delete record;
     }
     removeObjectItems(object);
-    if (object->isA(160)) rebuildKeepingPlace();
+    if (object->isA(eOmxClass_Table)) rebuildKeepingPlace();
 }
 
 void CEcuViewTreeView::onReload() { rebuildKeepingPlace(); }

@@ -141,7 +141,7 @@ bool isEnabled(Rule rule, const CommandFacts& facts) {
     case Rule::SetComplexDefaultValue: return !browser;  // whatever has the focus
     case Rule::DiagLayerContainer: {
         const CItemInfo* record = facts.locations ? facts.locations->getSelectedRecord() : nullptr;
-        return !browser && record && record->object && record->object->getClassId() == 23;
+        return !browser && record && record->object && record->object->getClassId() == eOmxClass_DiagLayerContainer;
     }
     case Rule::EditLayer:
         return manager->getCurrentDiagLayer() || manager->getCurrentComparamSubset() || manager->getCurrentComparamSpec();
@@ -158,11 +158,11 @@ bool isEnabled(Rule rule, const CommandFacts& facts) {
         if (isRavelleRuleSet() && !isAdministratorUser()) return false;
         [[fallthrough]];
     case Rule::LayerWizard: return !readOnly && manager->getCurrentDiagLayer();
-    case Rule::CopyDop: return !readOnly && currentElementIs(manager, 44);
-    case Rule::CopyRequest: return !readOnly && currentElementIs(manager, 6);
-    case Rule::CopyResponse: return !readOnly && currentElementIs(manager, 56);
-    case Rule::CopyService: return !readOnly && currentElementIs(manager, 14);
-    case Rule::CopyUnit: return !readOnly && currentElementIs(manager, 18);
+    case Rule::CopyDop: return !readOnly && currentElementIs(manager, eOmxClass_DataObjectProp);
+    case Rule::CopyRequest: return !readOnly && currentElementIs(manager, eOmxClass_Request);
+    case Rule::CopyResponse: return !readOnly && currentElementIs(manager, eOmxClass_PosResponse);
+    case Rule::CopyService: return !readOnly && currentElementIs(manager, eOmxClass_DiagService);
+    case Rule::CopyUnit: return !readOnly && currentElementIs(manager, eOmxClass_Unit);
     case Rule::VariantWizard: return !readOnly;
     case Rule::NewContainer: return !browser;
     case Rule::Disabled: return false;

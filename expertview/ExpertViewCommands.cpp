@@ -63,7 +63,7 @@ void CExpertViewFrame::cutSelection() {
     } else if (focus == m_locations) {
         if (m_document->copySelection()) {
             ODBObjectPtr shown = manager->getDescriptionObject();
-            if (shown && shown->getClassId() == 23) removeSelectedLayerContainer();
+            if (shown && shown->getClassId() == eOmxClass_DiagLayerContainer) removeSelectedLayerContainer();
             else removeSelectedContainer();
         }
     } else if (auto* comparams = dynamic_cast<ComparamTreeOps*>(focus)) {
@@ -93,7 +93,7 @@ void CExpertViewFrame::OnRemoveContainer() {
 void CExpertViewFrame::removeSelectedLayerContainer() {
     DbManager* manager = getDbManager();
     const CItemInfo* record = m_locations ? m_locations->getSelectedRecord() : nullptr;
-    if (!manager || !record || !record->object || record->object->getClassId() != 23) return;
+    if (!manager || !record || !record->object || record->object->getClassId() != eOmxClass_DiagLayerContainer) return;
     ODBObjectPtr container = record->object;
     CWaitCursor wait;
     OmxKelmotDbPtr root = manager->getDatabaseRoot();
@@ -166,7 +166,7 @@ void CExpertViewFrame::editNames(ODBObject* container, const CString& title) {
 
 void CExpertViewFrame::OnEditDiagLayerContainer() {
     const CItemInfo* record = m_locations ? m_locations->getSelectedRecord() : nullptr;
-    if (record && record->object && record->object->getClassId() == 23)
+    if (record && record->object && record->object->getClassId() == eOmxClass_DiagLayerContainer)
         editNames(record->object, u"Change DiagLayerContainer");
 }
 

@@ -20,11 +20,11 @@ struct ClassList {
     NotInherited list;
 };
 constexpr ClassList kEliminable[] = {
-    {14, NotInherited::DiagComms}, {15, NotInherited::DiagComms}, {20, NotInherited::Dops}, {21, NotInherited::Dops},
-    {22, NotInherited::Dops}, {44, NotInherited::Dops}, {58, NotInherited::Dops}, {59, NotInherited::Dops},
-    {61, NotInherited::Dops}, {62, NotInherited::Dops}, {64, NotInherited::Dops}, {66, NotInherited::Dops},
-    {67, NotInherited::Dops}, {85, NotInherited::Dops}, {55, NotInherited::GlobalNegResponses},
-    {160, NotInherited::Tables}, {164, NotInherited::Variables},
+    {eOmxClass_DiagService, NotInherited::DiagComms}, {eOmxClass_SingleEcuJob, NotInherited::DiagComms}, {eOmxClass_DopBase, NotInherited::Dops}, {eOmxClass_DtcDop, NotInherited::Dops},
+    {eOmxClass_BasicStructure, NotInherited::Dops}, {eOmxClass_DataObjectProp, NotInherited::Dops}, {eOmxClass_ComplexDop, NotInherited::Dops}, {eOmxClass_Mux, NotInherited::Dops},
+    {eOmxClass_EnvDataDesc, NotInherited::Dops}, {eOmxClass_StaticField, NotInherited::Dops}, {eOmxClass_DynamicLengthField, NotInherited::Dops}, {eOmxClass_EndOfPduField, NotInherited::Dops},
+    {eOmxClass_Structure, NotInherited::Dops}, {eOmxClass_EnvData, NotInherited::Dops}, {eOmxClass_GlobalNegResponse, NotInherited::GlobalNegResponses},
+    {eOmxClass_Table, NotInherited::Tables}, {eOmxClass_DiagVariable, NotInherited::Variables},
 };
 
 NotInherited listOf(DbObjectClass cls) {
@@ -47,10 +47,10 @@ std::vector<OmxParentRefPtr> parentRefsOf(OmxDiagLayerPtr layer) {
         for (uint32_t i = 0; i < n; ++i) refs.push_back(typed->getParentRefs(i));
     };
     switch (layer->getClassId()) {
-    case 45: collect(OmxProtocolPtr(layer.object())); break;
-    case 47: collect(OmxBaseVariantPtr(layer.object())); break;
-    case 48: collect(OmxFunctionalGroupPtr(layer.object())); break;
-    case 49: collect(OmxEcuVariantPtr(layer.object())); break;
+    case eOmxClass_Protocol: collect(OmxProtocolPtr(layer.object())); break;
+    case eOmxClass_BaseVariant: collect(OmxBaseVariantPtr(layer.object())); break;
+    case eOmxClass_FunctionalGroup: collect(OmxFunctionalGroupPtr(layer.object())); break;
+    case eOmxClass_EcuVariant: collect(OmxEcuVariantPtr(layer.object())); break;
     default: break;
     }
     return refs;
@@ -81,9 +81,9 @@ bool offers(ODBObject* target, ODBObject* element) {
 // The layer kinds whose variables a layer of that kind may keep out.
 bool variablesSearchedIn(DbObjectClass layer, DbObjectClass target) {
     switch (layer) {
-    case 47: return target == 46 || target == 48;
-    case 48: return target == 46;
-    case 49: return target == 46 || target == 48 || target == 47;
+    case eOmxClass_BaseVariant: return target == eOmxClass_EcuSharedData || target == eOmxClass_FunctionalGroup;
+    case eOmxClass_FunctionalGroup: return target == eOmxClass_EcuSharedData;
+    case eOmxClass_EcuVariant: return target == eOmxClass_EcuSharedData || target == eOmxClass_FunctionalGroup || target == eOmxClass_BaseVariant;
     default: return false;
     }
 }
@@ -146,7 +146,7 @@ bool CExpertViewFrame::canToggleElimination() const {
     ODBObject* element = record->object;
     if (listOf(element->getClassId()) == NotInherited::None) return false;
     if (OmxDiagCommPtr comm(element); comm && comm->getIsMandatory()) return false;
-    if (!element->cast(4) || !isToggleState(orvadb::getLayerState(element, layer.object()))) return false;
+    if (!element->cast(eOmxClass_LayerElement) || !isToggleState(orvadb::getLayerState(element, layer.object()))) return false;
     return m_document && !m_document->isBrowserMode();
 }
 
@@ -156,7 +156,7 @@ void CExpertViewFrame::OnToggleElimination() {
     DbManager* manager = getDbManager();
     OmxDiagLayerPtr layer = manager ? manager->getCurrentDiagLayer() : OmxDiagLayerPtr();
     const CItemInfo* record = m_items ? m_items->getSelectedRecord() : nullptr;
-    if (!layer || !record || !record->object || !record->object->cast(4)) return;
+    if (!layer || !record || !record->object || !record->object->cast(eOmxClass_LayerElement)) return;
     ODBObjectPtr element = record->object;
     const int state = orvadb::getLayerState(element.get(), layer.object());
     if (!isToggleState(state)) return;

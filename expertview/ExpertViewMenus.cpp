@@ -38,11 +38,11 @@ struct ClassIndex {
     int index;
 };
 // In hide-DLCs mode a layer node opens the item menu of its kind.
-constexpr ClassIndex kLayerItemMenus[] = {{45, 10}, {46, 11}, {47, 8}, {48, 9}, {49, 7}};
+constexpr ClassIndex kLayerItemMenus[] = {{eOmxClass_Protocol, 10}, {eOmxClass_EcuSharedData, 11}, {eOmxClass_BaseVariant, 8}, {eOmxClass_FunctionalGroup, 9}, {eOmxClass_EcuVariant, 7}};
 
 // Elements that can be eliminated from the inheritance, and those that can be interpreted.
-constexpr DbObjectClass kEliminable[] = {14, 15, 20, 21, 22, 44, 55, 58, 59, 61, 62, 64, 66, 67, 85, 160, 164};
-constexpr DbObjectClass kInterpretable[] = {6, 7, 14, 55, 56, 57};
+constexpr DbObjectClass kEliminable[] = {eOmxClass_DiagService, eOmxClass_SingleEcuJob, eOmxClass_DopBase, eOmxClass_DtcDop, eOmxClass_BasicStructure, eOmxClass_DataObjectProp, eOmxClass_GlobalNegResponse, eOmxClass_ComplexDop, eOmxClass_Mux, eOmxClass_EnvDataDesc, eOmxClass_StaticField, eOmxClass_DynamicLengthField, eOmxClass_EndOfPduField, eOmxClass_Structure, eOmxClass_EnvData, eOmxClass_Table, eOmxClass_DiagVariable};
+constexpr DbObjectClass kInterpretable[] = {eOmxClass_Request, eOmxClass_Response, eOmxClass_DiagService, eOmxClass_GlobalNegResponse, eOmxClass_PosResponse, eOmxClass_NegResponse};
 
 int categoryNodeMenu(uint32_t kind) {
     for (const KindIndex& row : kCategoryNodeMenus)
@@ -124,7 +124,7 @@ CExpertViewFrame::ContextMenuChoice CExpertViewFrame::chooseContextMenu(POINT po
         }
         choice = {kDataMenus, kItemMenus, 0};
         ODBObject* element = record->object;
-        if (!element || !element->cast(4)) return choice;
+        if (!element || !element->cast(eOmxClass_LayerElement)) return choice;
         OmxDiagLayerPtr layer = manager ? manager->getCurrentDiagLayer() : OmxDiagLayerPtr();
         const int state = orvadb::getLayerState(element, layer.object());
         const DbObjectClass cls = element->getClassId();

@@ -33,14 +33,14 @@ struct ContainerKind {
         &OmxKelmotDb::remove##List
 
 const ContainerKind kContainers[] = {
-    {33233, 12, u"New ComparamSpec", true, KELMOT_CONTAINER_LIST(ComparamSpecs)},
-    {33510, 331, u"New ComparamSubset", true, KELMOT_CONTAINER_LIST(ComparamSubsets)},
-    {33221, 23, u"New DiagLayerContainer", true, KELMOT_CONTAINER_LIST(DiagLayerContainers)},
-    {33515, 362, u"New EcuConfig", true, KELMOT_CONTAINER_LIST(EcuConfigs)},
-    {33523, 380, u"New FunctionDictionary", true, KELMOT_CONTAINER_LIST(FunctionDictionaries)},
-    {33215, 50, u"New Flash Spec", false, KELMOT_CONTAINER_LIST(Flashs)},
-    {33212, 34, u"New VehicleInfo Spec", false, KELMOT_CONTAINER_LIST(VehicleInfoSpecs)},
-    {33230, 167, nullptr, false, KELMOT_CONTAINER_LIST(MultipleEcuJobSpecs)},
+    {33233, eOmxClass_ComparamSpec, u"New ComparamSpec", true, KELMOT_CONTAINER_LIST(ComparamSpecs)},
+    {33510, eOmxClass_ComparamSubset, u"New ComparamSubset", true, KELMOT_CONTAINER_LIST(ComparamSubsets)},
+    {33221, eOmxClass_DiagLayerContainer, u"New DiagLayerContainer", true, KELMOT_CONTAINER_LIST(DiagLayerContainers)},
+    {33515, eOmxClass_EcuConfig, u"New EcuConfig", true, KELMOT_CONTAINER_LIST(EcuConfigs)},
+    {33523, eOmxClass_FunctionDictionary, u"New FunctionDictionary", true, KELMOT_CONTAINER_LIST(FunctionDictionaries)},
+    {33215, eOmxClass_Flash, u"New Flash Spec", false, KELMOT_CONTAINER_LIST(Flashs)},
+    {33212, eOmxClass_VehicleInfoSpec, u"New VehicleInfo Spec", false, KELMOT_CONTAINER_LIST(VehicleInfoSpecs)},
+    {33230, eOmxClass_MultipleEcuJobSpec, nullptr, false, KELMOT_CONTAINER_LIST(MultipleEcuJobSpecs)},
 };
 #undef KELMOT_CONTAINER_LIST
 
@@ -49,7 +49,7 @@ struct LayerCommand {
     UINT command;
     DbObjectClass presetKind;
 };
-constexpr LayerCommand kLayerCommands[] = {{32779, 0}, {33242, 45}, {33246, 48}, {33241, 46}, {33244, 47}, {33245, 49}};
+constexpr LayerCommand kLayerCommands[] = {{32779, 0}, {33242, eOmxClass_Protocol}, {33246, eOmxClass_FunctionalGroup}, {33241, eOmxClass_EcuSharedData}, {33244, eOmxClass_BaseVariant}, {33245, eOmxClass_EcuVariant}};
 
 bool sameShortNameInKind(OmxKelmotDb& root, const ContainerKind& kind, ODBObject* created) {
     const MString name = created->getShortName();
@@ -73,7 +73,7 @@ BOOL CExpertViewFrame::OnNewContainer(UINT id) {
     ODBObjectPtr created = kind->append(*root);
     if (!created) return TRUE;
     // A layer container keeps a name the object model gave it.
-    if (kind->cls != 23 || created->getShortName().empty())
+    if (kind->cls != eOmxClass_DiagLayerContainer || created->getShortName().empty())
         created->setShortName(MString(makeNewElementName(kind->cls).GetString()));
     INT_PTR result = IDCANCEL;
     if (!kind->title) {

@@ -53,36 +53,36 @@ void FindDialog::DoDataExchange(CDataExchange* dx) {
 BOOL FindDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     // Both fields end 8 pixels before the right edge; the buttons keep to the bottom right corner.
-    layout.AddItem(IDC_FIND_STRING_LABEL, 0, 0, 8, 0, 0, 0);
-    layout.AddItem(IDC_FIND_STRING_LABEL, 0, 2, 16, 0, 0, 0);
-    layout.AddItem(IDC_FIND_STRING, IDC_FIND_STRING_LABEL, 1, 8, 0, 0, 0);
-    layout.AddItem(IDC_FIND_STRING, IDC_FIND_STRING_LABEL, 2, 0, 0, 0, 0);
-    layout.AddItem(IDC_FIND_STRING, IDC_FIND_STRING_LABEL, 7, 0, 0, 0, 0);
-    layout.AddItem(IDC_FIND_STRING, 0, 8, -8, 0, 0, 0);
-    layout.AddItem(IDC_FIND_VALUE_LABEL, IDC_FIND_STRING_LABEL, 0, 0, 0, 0, 0);
-    layout.AddItem(IDC_FIND_VALUE_LABEL, IDC_FIND_STRING_LABEL, 3, 8, 0, 0, 0);
-    layout.AddItem(IDC_FIND_VALUE_LABEL, IDC_FIND_STRING_LABEL, 6, 0, 0, 0, 0);
-    layout.AddItem(IDC_FIND_VALUE, IDC_FIND_VALUE_LABEL, 1, 8, 0, 0, 0);
-    layout.AddItem(IDC_FIND_VALUE, IDC_FIND_VALUE_LABEL, 2, 0, 0, 0, 0);
-    layout.AddItem(IDC_FIND_VALUE, IDC_FIND_VALUE_LABEL, 7, 0, 0, 0, 0);
-    layout.AddItem(IDC_FIND_VALUE, 0, 8, -8, 0, 0, 0);
-    layout.AddItem(IDC_FIND_MATCH_CASE, IDC_FIND_VALUE_LABEL, 0, 0, 0, 0, 0);
-    layout.AddItem(IDC_FIND_MATCH_CASE, IDC_FIND_VALUE_LABEL, 3, 16, 0, 0, 0);
+    layout.AddItem(IDC_FIND_STRING_LABEL, 0, AlignKind::LeftAtLeft, 8, 0, 0, 0);
+    layout.AddItem(IDC_FIND_STRING_LABEL, 0, AlignKind::TopAtTop, 16, 0, 0, 0);
+    layout.AddItem(IDC_FIND_STRING, IDC_FIND_STRING_LABEL, AlignKind::LeftAtRight, 8, 0, 0, 0);
+    layout.AddItem(IDC_FIND_STRING, IDC_FIND_STRING_LABEL, AlignKind::TopAtTop, 0, 0, 0, 0);
+    layout.AddItem(IDC_FIND_STRING, IDC_FIND_STRING_LABEL, AlignKind::HeightOf, 0, 0, 0, 0);
+    layout.AddItem(IDC_FIND_STRING, 0, AlignKind::RightAtRight, -8, 0, 0, 0);
+    layout.AddItem(IDC_FIND_VALUE_LABEL, IDC_FIND_STRING_LABEL, AlignKind::LeftAtLeft, 0, 0, 0, 0);
+    layout.AddItem(IDC_FIND_VALUE_LABEL, IDC_FIND_STRING_LABEL, AlignKind::TopAtBottom, 8, 0, 0, 0);
+    layout.AddItem(IDC_FIND_VALUE_LABEL, IDC_FIND_STRING_LABEL, AlignKind::WidthOf, 0, 0, 0, 0);
+    layout.AddItem(IDC_FIND_VALUE, IDC_FIND_VALUE_LABEL, AlignKind::LeftAtRight, 8, 0, 0, 0);
+    layout.AddItem(IDC_FIND_VALUE, IDC_FIND_VALUE_LABEL, AlignKind::TopAtTop, 0, 0, 0, 0);
+    layout.AddItem(IDC_FIND_VALUE, IDC_FIND_VALUE_LABEL, AlignKind::HeightOf, 0, 0, 0, 0);
+    layout.AddItem(IDC_FIND_VALUE, 0, AlignKind::RightAtRight, -8, 0, 0, 0);
+    layout.AddItem(IDC_FIND_MATCH_CASE, IDC_FIND_VALUE_LABEL, AlignKind::LeftAtLeft, 0, 0, 0, 0);
+    layout.AddItem(IDC_FIND_MATCH_CASE, IDC_FIND_VALUE_LABEL, AlignKind::TopAtBottom, 16, 0, 0, 0);
     for (const auto& [box, above] : {std::pair{IDC_FIND_WHOLE_WORD, IDC_FIND_MATCH_CASE},
                                      std::pair{IDC_FIND_WHOLE_DATABASE, IDC_FIND_WHOLE_WORD}}) {
-        layout.AddItem(box, above, 0, 0, 0, 0, 0);
-        layout.AddItem(box, above, 3, 8, 0, 0, 0);
-        layout.AddItem(box, above, 6, 0, 0, 0, 0);
+        layout.AddItem(box, above, AlignKind::LeftAtLeft, 0, 0, 0, 0);
+        layout.AddItem(box, above, AlignKind::TopAtBottom, 8, 0, 0, 0);
+        layout.AddItem(box, above, AlignKind::WidthOf, 0, 0, 0, 0);
     }
-    layout.AddItem(IDOK, IDCANCEL, 2, 0, 0, 0, 0);
+    layout.AddItem(IDOK, IDCANCEL, AlignKind::TopAtTop, 0, 0, 0, 0);
     if (CWnd* cancel = GetDlgItem(IDCANCEL)) {
         CRect r;
         cancel->GetWindowRect(&r);
-        layout.AddItem(IDCANCEL, 0, 3, -r.Height() - 8, 0, 0, 0);
-        layout.AddItem(IDCANCEL, 0, 1, -r.Width() - 8, 0, 0, 0);
+        layout.AddItem(IDCANCEL, 0, AlignKind::TopAtBottom, -r.Height() - 8, 0, 0, 0);
+        layout.AddItem(IDCANCEL, 0, AlignKind::LeftAtRight, -r.Width() - 8, 0, 0, 0);
         if (CWnd* ok = GetDlgItem(IDOK)) {
             ok->GetWindowRect(&r);
-            layout.AddItem(IDOK, IDCANCEL, 0, -r.Width() - 16, 0, 0, 0);
+            layout.AddItem(IDOK, IDCANCEL, AlignKind::LeftAtLeft, -r.Width() - 16, 0, 0, 0);
         }
     }
     for (int n = 0; n < kHistorySize; ++n) {

@@ -4,11 +4,11 @@ ODBObjectPtr addLayerOfKind(ODBObject* container, DbObjectClass kind) {
     OmxDiagLayerContainerPtr c(container);
     if (!c) return nullptr;
     switch (kind) {
-    case 45: return c->appendProtocols().object();
-    case 46: return c->appendEcuSharedDatas().object();
-    case 47: return c->appendBaseVariants().object();
-    case 48: return c->appendFunctionalGroups().object();
-    case 49: return c->appendEcuVariants().object();
+    case eOmxClass_Protocol: return c->appendProtocols().object();
+    case eOmxClass_EcuSharedData: return c->appendEcuSharedDatas().object();
+    case eOmxClass_BaseVariant: return c->appendBaseVariants().object();
+    case eOmxClass_FunctionalGroup: return c->appendFunctionalGroups().object();
+    case eOmxClass_EcuVariant: return c->appendEcuVariants().object();
     default: return nullptr;
     }
 }
@@ -17,11 +17,11 @@ bool removeLayerFromContainer(ODBObject* layer) {
     OmxDiagLayerContainerPtr container(layer ? layer->getParent() : nullptr);
     if (!container) return false;
     switch (layer->getClassId()) {
-    case 45: return container->removeProtocols(layer);
-    case 46: return container->removeEcuSharedDatas(layer);
-    case 47: return container->removeBaseVariants(layer);
-    case 48: return container->removeFunctionalGroups(layer);
-    case 49: return container->removeEcuVariants(layer);
+    case eOmxClass_Protocol: return container->removeProtocols(layer);
+    case eOmxClass_EcuSharedData: return container->removeEcuSharedDatas(layer);
+    case eOmxClass_BaseVariant: return container->removeBaseVariants(layer);
+    case eOmxClass_FunctionalGroup: return container->removeFunctionalGroups(layer);
+    case eOmxClass_EcuVariant: return container->removeEcuVariants(layer);
     default: return false;
     }
 }

@@ -47,7 +47,7 @@ void forEachChild(ODBObject* owner, F&& f) {
             if (ODBObject* child = owner->getChild(list, i)) f(child);
 }
 
-bool isUnitOrDimension(DbObjectClass cls) { return cls == 18 || cls == 41; }
+bool isUnitOrDimension(DbObjectClass cls) { return cls == eOmxClass_Unit || cls == eOmxClass_PhysicalDimension; }
 
 bool isInheritedState(int state) {
     return state == orvadb::kLayerStateInherited || state == orvadb::kLayerStateInheritedIndirect;
@@ -116,7 +116,7 @@ ODBObjectPtr CExpertViewFrame::createNewDataElement(ODBObjectPtr source, HTREEIT
                 CNewBaseFunctionNode choice(this);
                 const INT_PTR answer = choice.DoModal();
                 if (answer == IDC_NEW_FUNCTION_NODE || answer == IDC_NEW_FUNCTION_NODE_GROUP) {
-                    const DbObjectClass made = answer == IDC_NEW_FUNCTION_NODE ? 382 : 383;
+                    const DbObjectClass made = answer == IDC_NEW_FUNCTION_NODE ? eOmxClass_FunctionNode : eOmxClass_FunctionNodeGroup;
                     result = createByRow(*row, facts, made, makeNewElementName(made));
                 }
             }
@@ -161,7 +161,7 @@ ODBObjectPtr newDiagComm(CExpertViewFrame& frame, const Row& row, const Facts& f
     CArray<OmxDiagLayerPtr, OmxDiagLayerPtr> layers;
     for (uint32_t i = 0; i < imports; ++i) layers.Add(OmxDiagLayerPtr(layer->getImportRefsTarget(i)));
     OmxDiagCommPtr chosen;
-    if (callSelectSingleEcuJobOrDiagService(nullptr, chosen, variants, layers, cls == 15) && chosen) {
+    if (callSelectSingleEcuJobOrDiagService(nullptr, chosen, variants, layers, cls == eOmxClass_SingleEcuJob) && chosen) {
         layer->addDiagCommRefs(chosen.object());
         if (reselectCurrentLocation(frame.getDocument(), manager)) manager->selectElement(chosen.object(), false);
     }
@@ -174,10 +174,10 @@ ODBObjectPtr newDiagVariable(CExpertViewFrame& frame, const Row& row, const Fact
     if (!layer) return nullptr;
     OmxEcuVariantPtr variant(layer.object());
     const uint32_t imports = layer->getImportRefsCount();
-    if (!variant && imports == 0) return createByRow(row, facts, 164, name);
+    if (!variant && imports == 0) return createByRow(row, facts, eOmxClass_DiagVariable, name);
     CNewDiagVariableSelectDlg choice(&frame);
     if (choice.DoModal() != IDOK) return nullptr;
-    if (choice.choice == 0) return createByRow(row, facts, 164, name);
+    if (choice.choice == 0) return createByRow(row, facts, eOmxClass_DiagVariable, name);
 
     CArray<OmxEcuVariantPtr, OmxEcuVariantPtr> variants;
     if (variant) frame.collectSiblingEcuVariants(true, variant, variants);
@@ -187,10 +187,10 @@ ODBObjectPtr newDiagVariable(CExpertViewFrame& frame, const Row& row, const Fact
     if (!callSelectDiagVariable(nullptr, chosen, variants, shared) || !chosen) return nullptr;
     OmxDiagVariablesPtr list;
     switch (layer->getClassId()) {
-    case 46: list = OmxEcuSharedDataPtr(layer)->getOrCreateDiagVariables(); break;
-    case 47: list = OmxBaseVariantPtr(layer)->getOrCreateDiagVariables(); break;
-    case 48: list = OmxFunctionalGroupPtr(layer)->getOrCreateDiagVariables(); break;
-    case 49: list = OmxEcuVariantPtr(layer)->getOrCreateDiagVariables(); break;
+    case eOmxClass_EcuSharedData: list = OmxEcuSharedDataPtr(layer)->getOrCreateDiagVariables(); break;
+    case eOmxClass_BaseVariant: list = OmxBaseVariantPtr(layer)->getOrCreateDiagVariables(); break;
+    case eOmxClass_FunctionalGroup: list = OmxFunctionalGroupPtr(layer)->getOrCreateDiagVariables(); break;
+    case eOmxClass_EcuVariant: list = OmxEcuVariantPtr(layer)->getOrCreateDiagVariables(); break;
     default: break;
     }
     if (list) list->addDiagVariableRefs(chosen.object());
@@ -206,7 +206,7 @@ ODBObjectPtr newComparamRef(const Row& row, const Facts& facts) {
     OmxComparamRefPtr reference;
     {
         NotificationSuspension quiet(manager);
-        reference = createByRow(row, facts, 35, CString());
+        reference = createByRow(row, facts, eOmxClass_ComparamRef, CString());
     }
     if (!reference || !layer) return nullptr;
     OmxBaseComparamPtr chosen;
@@ -234,7 +234,7 @@ bool CExpertViewFrame::collectSiblingEcuVariants(bool wholeDatabase, OmxEcuVaria
     const uint32_t self = ecuVariant->getId();
     std::vector<OmxEcuVariantPtr> candidates;
     auto consider = [&](ODBObject* o) {
-        if (o && o->isA(1) && o->getId() != self)
+        if (o && o->isA(eOmxClass_DiagLayer) && o->getId() != self)
             if (OmxEcuVariantPtr v(o); v) candidates.push_back(v);
     };
     if (!wholeDatabase) {
@@ -302,7 +302,7 @@ bool CExpertViewFrame::canOverwriteSelectedData() const {
     const CItemInfo* record = m_items ? m_items->getSelectedRecord() : nullptr;
     if (!record) return false;
     if (isRavelleRuleSet() && !isAdministratorUser() && isUnitOrDimension(ruleClassOf(record))) return false;
-    if (record->treatAsDefined || !record->object || !record->object->cast(4)) return false;
+    if (record->treatAsDefined || !record->object || !record->object->cast(eOmxClass_LayerElement)) return false;
     DbManager* manager = getDbManager();
     OmxDiagLayerPtr layer = manager ? manager->getCurrentDiagLayer() : OmxDiagLayerPtr();
     if (!isInheritedState(orvadb::getLayerState(record->object, layer.object()))) return false;
@@ -318,7 +318,7 @@ void CExpertViewFrame::OnOverwriteData() {
 ODBObjectPtr CExpertViewFrame::overwriteSelectedData() {
     const CItemInfo* record = m_items ? m_items->getSelectedRecord() : nullptr;
     ODBObjectPtr element = record ? ODBObjectPtr(record->object) : ODBObjectPtr();
-    if (!element || !element->cast(4)) return nullptr;
+    if (!element || !element->cast(eOmxClass_LayerElement)) return nullptr;
     DbManager* manager = getDbManager();
     OmxDiagLayerPtr layer = manager ? manager->getCurrentDiagLayer() : OmxDiagLayerPtr();
     if (!isInheritedState(orvadb::getLayerState(element.get(), layer.object()))) return nullptr;

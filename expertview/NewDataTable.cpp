@@ -44,79 +44,79 @@ constexpr Row only(DbObjectClass cls, Step step) { return {cls, step, {}, false,
 
 constexpr Row kRows[] = {
     // Elements of the current layer.
-    inLayer(6, "Requests"),
-    {8, S::Create, {{{B::Layer, "", "FunctClasss"}, {B::MultipleEcuJobSpec, "", "FunctClasss"}}}, true, O::LocalCopy},
-    inLayer(14, "DiagComms", S::DiagComm),
-    inLayer(15, "DiagComms", S::DiagComm),
-    inLayer(55, "GlobalNegResponses"),
-    inLayer(56, "PosResponses"),
-    inLayer(57, "NegResponses"),
+    inLayer(eOmxClass_Request, "Requests"),
+    {eOmxClass_FunctClass, S::Create, {{{B::Layer, "", "FunctClasss"}, {B::MultipleEcuJobSpec, "", "FunctClasss"}}}, true, O::LocalCopy},
+    inLayer(eOmxClass_DiagService, "DiagComms", S::DiagComm),
+    inLayer(eOmxClass_SingleEcuJob, "DiagComms", S::DiagComm),
+    inLayer(eOmxClass_GlobalNegResponse, "GlobalNegResponses"),
+    inLayer(eOmxClass_PosResponse, "PosResponses"),
+    inLayer(eOmxClass_NegResponse, "NegResponses"),
     // Only the layer kinds with diagnostic variables and variable groups have the lists.
-    {164, S::DiagVariable, {{{B::Layer, "DiagVariables", "DiagVariables"}}}, true, O::LocalCopy},
-    inLayer(165, "VariableGroups"),
-    {322, S::Create,
+    {eOmxClass_DiagVariable, S::DiagVariable, {{{B::Layer, "DiagVariables", "DiagVariables"}}}, true, O::LocalCopy},
+    inLayer(eOmxClass_VariableGroup, "VariableGroups"),
+    {eOmxClass_AdditionalAudience, S::Create,
      {{{B::Layer, "", "AdditionalAudiences"}, {B::EcuConfig, "", "AdditionalAudiences"},
        {B::FunctionDictionary, "", "AdditionalAudiences"}, {B::MultipleEcuJobSpec, "", "AdditionalAudiences"},
        {B::Flash, "", "AdditionalAudiences"}}},
      true, O::LocalCopy},
-    inLayer(333, "StateCharts"),
-    inLayer(334, "SubComponents"),
-    inLayer(335, "Librarys"),
-    {35, S::ComparamRef, {{{B::Layer, "", "ComparamRefs"}}}, false, O::No},
+    inLayer(eOmxClass_StateChart, "StateCharts"),
+    inLayer(eOmxClass_SubComponent, "SubComponents"),
+    inLayer(eOmxClass_Library, "Librarys"),
+    {eOmxClass_ComparamRef, S::ComparamRef, {{{B::Layer, "", "ComparamRefs"}}}, false, O::No},
     // Data objects, units and tables.
-    dataObject(21, "DtcDops", O::DtcDop),
-    dataObject(59, "Muxs"),
-    dataObject(61, "EnvDataDescs"),
-    dataObject(62, "StaticFields"),
-    dataObject(63, "DynamicEndmarkerFields"),
-    dataObject(64, "DynamicLengthFields"),
-    dataObject(66, "EndOfPduFields"),
-    dataObject(67, "Structures"),
-    dataObject(85, "EnvDatas"),
-    {44, S::Create,
+    dataObject(eOmxClass_DtcDop, "DtcDops", O::DtcDop),
+    dataObject(eOmxClass_Mux, "Muxs"),
+    dataObject(eOmxClass_EnvDataDesc, "EnvDataDescs"),
+    dataObject(eOmxClass_StaticField, "StaticFields"),
+    dataObject(eOmxClass_DynamicEndmarkerField, "DynamicEndmarkerFields"),
+    dataObject(eOmxClass_DynamicLengthField, "DynamicLengthFields"),
+    dataObject(eOmxClass_EndOfPduField, "EndOfPduFields"),
+    dataObject(eOmxClass_Structure, "Structures"),
+    dataObject(eOmxClass_EnvData, "EnvDatas"),
+    {eOmxClass_DataObjectProp, S::Create,
      {{{B::Layer, kDictionary, "DataObjectProps"}, {B::ComparamSubset, "", "DataObjectProps"},
        {B::MultipleEcuJobSpec, kDictionary, "DataObjectProps"},
        {B::EcuConfig, "ConfigDataDictionarySpec", "DataObjectProps"}}},
      true, O::LocalCopy},
-    dataObject(160, "Tables", O::LocalCopyInDictionary),
-    unitSpecElement(18, "Units", O::LocalCopy),
-    unitSpecElement(41, "PhysicalDimensions", O::LocalCopy),
-    unitSpecElement(42, "UnitGroups", O::LocalCopy),
+    dataObject(eOmxClass_Table, "Tables", O::LocalCopyInDictionary),
+    unitSpecElement(eOmxClass_Unit, "Units", O::LocalCopy),
+    unitSpecElement(eOmxClass_PhysicalDimension, "PhysicalDimensions", O::LocalCopy),
+    unitSpecElement(eOmxClass_UnitGroup, "UnitGroups", O::LocalCopy),
     // Vehicle information.
-    in(36, B::VehicleInfoSpec, "VehicleInformations"),
-    in(53, B::VehicleInfoSpec, "InfoComponents"),
-    in(37, B::AncestorVehicleInformation, "VehicleConnectors"),
-    in(39, B::AncestorVehicleInformation, "PhysicalVehicleLinks"),
-    in(40, B::AncestorVehicleInformation, "LogicalLinks"),
-    in(173, B::AncestorVehicleInformation, "EcuGroups"),
+    in(eOmxClass_VehicleInformation, B::VehicleInfoSpec, "VehicleInformations"),
+    in(eOmxClass_InfoComponent, B::VehicleInfoSpec, "InfoComponents"),
+    in(eOmxClass_VehicleConnector, B::AncestorVehicleInformation, "VehicleConnectors"),
+    in(eOmxClass_PhysicalVehicleLink, B::AncestorVehicleInformation, "PhysicalVehicleLinks"),
+    in(eOmxClass_LogicalLink, B::AncestorVehicleInformation, "LogicalLinks"),
+    in(eOmxClass_EcuGroup, B::AncestorVehicleInformation, "EcuGroups"),
     // Flash.
-    in(109, B::Flash, "EcuMems"),
-    in(124, B::Flash, "EcuMemConnectors"),
-    in(111, B::AncestorEcuMem, "Sessions", "Mem"),
-    in(112, B::AncestorEcuMem, "Datablocks", "Mem"),
-    in(113, B::AncestorEcuMem, "Flashdatas", "Mem"),
-    in(127, B::AncestorEcuMem, "PhysMem"),
+    in(eOmxClass_EcuMem, B::Flash, "EcuMems"),
+    in(eOmxClass_EcuMemConnector, B::Flash, "EcuMemConnectors"),
+    in(eOmxClass_Session, B::AncestorEcuMem, "Sessions", "Mem"),
+    in(eOmxClass_Datablock, B::AncestorEcuMem, "Datablocks", "Mem"),
+    in(eOmxClass_Flashdata, B::AncestorEcuMem, "Flashdatas", "Mem"),
+    in(eOmxClass_PhysMem, B::AncestorEcuMem, "PhysMem"),
     // Comparams, ECU configs, jobs and catalogs.
-    in(325, B::ComparamSubset, "ComplexComparams"),
-    in(332, B::ComparamSubset, "Comparams"),
-    in(328, B::ComparamSpec, "ProtStacks"),
-    in(364, B::EcuConfig, "ConfigDatas"),
-    in(366, B::AncestorConfigData, "ConfigRecords"),
-    in(187, B::MultipleEcuJobSpec, "MultipleEcuJobs"),
-    in(197, B::Pdx, "Ablocks"),
+    in(eOmxClass_ComplexComparam, B::ComparamSubset, "ComplexComparams"),
+    in(eOmxClass_Comparam, B::ComparamSubset, "Comparams"),
+    in(eOmxClass_ProtStack, B::ComparamSpec, "ProtStacks"),
+    in(eOmxClass_ConfigData, B::EcuConfig, "ConfigDatas"),
+    in(eOmxClass_ConfigRecord, B::AncestorConfigData, "ConfigRecords"),
+    in(eOmxClass_MultipleEcuJob, B::MultipleEcuJobSpec, "MultipleEcuJobs"),
+    in(eOmxClass_Ablock, B::Pdx, "Ablocks"),
     // Function dictionary: 381 asks which of 382 and 383 the dictionary makes.
-    {381, S::FunctionNodeChoice, {{{B::FunctionDictionary, "", "FunctionNodes"}, {B::FunctionDictionary, "", "FunctionNodeGroups"}}},
+    {eOmxClass_BaseFunctionNode, S::FunctionNodeChoice, {{{B::FunctionDictionary, "", "FunctionNodes"}, {B::FunctionDictionary, "", "FunctionNodeGroups"}}},
      true, O::No},
-    in(382, B::CurrentFunctionNode, "FunctionNodes"),
-    in(383, B::CurrentFunctionNodeGroup, "FunctionNodeGroups"),
-    in(384, B::AncestorFunctionNode, "FunctionOutParams"),
-    in(385, B::AncestorFunctionNode, "FunctionInParams"),
+    in(eOmxClass_FunctionNode, B::CurrentFunctionNode, "FunctionNodes"),
+    in(eOmxClass_FunctionNodeGroup, B::CurrentFunctionNodeGroup, "FunctionNodeGroups"),
+    in(eOmxClass_FunctionOutParam, B::AncestorFunctionNode, "FunctionOutParams"),
+    in(eOmxClass_FunctionInParam, B::AncestorFunctionNode, "FunctionInParams"),
     // No element.
-    only(46, S::EditContainer),
-    only(93, S::EditContainer),
-    only(1, S::Silent),
-    only(175, S::Silent),
-    only(177, S::Silent),
+    only(eOmxClass_EcuSharedData, S::EditContainer),
+    only(eOmxClass_ParentRef, S::EditContainer),
+    only(eOmxClass_DiagLayer, S::Silent),
+    only(eOmxClass_DynDefinedSpec, S::Silent),
+    only(eOmxClass_Audience, S::Silent),
 };
 
 ODBObjectPtr adopt(ODBObject* o) { return ODBObjectPtr(o); }
@@ -145,8 +145,8 @@ ODBObjectPtr baseObject(Base base, const Facts& f) {
     case B::CurrentFunctionNode:
     case B::CurrentFunctionNodeGroup: {
         ODBObjectPtr element = m->hasCurrentElement() ? ODBObjectPtr(m->getCurrentElement(), false) : ODBObjectPtr();
-        if (base == B::CurrentFunctionNodeGroup) return element && element->getClassId() == 383 ? element : nullptr;
-        return element && element->getClassId() == 382 ? adopt(element->getParent()) : nullptr;
+        if (base == B::CurrentFunctionNodeGroup) return element && element->getClassId() == eOmxClass_FunctionNodeGroup ? element : nullptr;
+        return element && element->getClassId() == eOmxClass_FunctionNode ? adopt(element->getParent()) : nullptr;
     }
     }
     return nullptr;
@@ -185,8 +185,8 @@ ODBObjectPtr createIn(ODBObject* holder, std::string_view role, DbObjectClass cl
 // The class an inherited element is taken as for its local copy.
 DbObjectClass copiedAs(const Row& row) {
     switch (row.cls) {
-    case 14: case 15: return 9;
-    case 21: case 44: case 59: case 61: case 62: case 63: case 64: case 66: case 67: case 85: return 20;
+    case eOmxClass_DiagService: case eOmxClass_SingleEcuJob: return eOmxClass_DiagComm;
+    case eOmxClass_DtcDop: case eOmxClass_DataObjectProp: case eOmxClass_Mux: case eOmxClass_EnvDataDesc: case eOmxClass_StaticField: case eOmxClass_DynamicEndmarkerField: case eOmxClass_DynamicLengthField: case eOmxClass_EndOfPduField: case eOmxClass_Structure: case eOmxClass_EnvData: return eOmxClass_DopBase;
     default: return row.cls;
     }
 }
@@ -204,7 +204,7 @@ ODBObjectPtr createByRow(const Row& row, const Facts& facts, DbObjectClass cls, 
     for (const Place& p : row.owners) {
         if (p.base == B::None) break;
         // The function-node choice names its member by the class made.
-        if (row.step == S::FunctionNodeChoice && std::string_view(p.member) != (cls == 382 ? "FunctionNodes" : "FunctionNodeGroups"))
+        if (row.step == S::FunctionNodeChoice && std::string_view(p.member) != (cls == eOmxClass_FunctionNode ? "FunctionNodes" : "FunctionNodeGroups"))
             continue;
         if ((base = baseObject(p.base, facts))) {
             place = &p;

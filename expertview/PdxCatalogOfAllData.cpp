@@ -124,7 +124,7 @@ void fillPdxCatalogOfAllData(const CString& databasePath, OmxCatalogPtr catalog,
             }
         }
         switch (container->getClassId()) {
-        case 23: case 50: case 362: case 167: buildDatabasePdx(databasePath, catalog, container); break;
+        case eOmxClass_DiagLayerContainer: case eOmxClass_Flash: case eOmxClass_EcuConfig: case eOmxClass_MultipleEcuJobSpec: buildDatabasePdx(databasePath, catalog, container); break;
         default: break;
         }
     }

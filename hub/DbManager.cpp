@@ -240,8 +240,8 @@ void DbManager::notifyListSelection(ODBObject* object) {
     broadcast([object](DbView* v) { v->onListSelection(object); });
     if (!object) return;
     switch (object->getClassId()) {
-    case 29: case 68: case 118: case 120: case 121: case 123: case 125: case 126: case 134:
-    case 158: case 390:
+    case eOmxClass_CompuScale: case eOmxClass_CompanyData: case eOmxClass_TeamMember: case eOmxClass_CompanyDocInfo: case eOmxClass_DocRevision: case eOmxClass_CompanyRevisionInfo: case eOmxClass_ProjectInfo: case eOmxClass_Xdoc: case eOmxClass_Role:
+    case eOmxClass_RelatedDoc: case eOmxClass_Modification:
         return;
     default:
         setDescriptionObject(object);
@@ -300,7 +300,7 @@ void DbManager::setCurrentLocation(ODBObject* location) {
 
 void DbManager::selectElement(ODBObject* element, bool force) {
     ODBObjectPtr hold(element);
-    if (element && element->getClassId() == 161 && element->getParent())
+    if (element && element->getClassId() == eOmxClass_TableRow && element->getParent())
         element = element->getParent();
     m_currentElement = element;
     if (m_notificationsEnabled || force) {

@@ -38,7 +38,7 @@ ODBObjectPtr diagCommOfLayer(ODBObject* layer, const MString& name) {
 
 DbObjectClass DbManager::referenceTargetClass(const ODBReference* reference) {
     const orvadb::MemberMeta* m = reference ? reference->getMember() : nullptr;
-    if (!m) return 3;
+    if (!m) return eOmxClass_NamedObject;
     std::string element = *m->snrefName ? m->snrefName : *m->xmlName ? m->xmlName : m->snpathrefName;
     for (const char* suffix : {"-SNPATHREF", "-SNREF", "-REF"}) {
         const std::string s(suffix);
@@ -101,7 +101,7 @@ void DbManager::gotoReference(const CString& path, DbObjectClass cls, ODBObject*
 void DbManager::gotoReferencedObject(ODBObject* context, ODBReference* reference) {
     if (!reference) return;
     if (resolveReferenceTarget(CString(reference->getTargetText()), context)) return;
-    ODBObject* layer = ancestorOfClass(context, 1);
+    ODBObject* layer = ancestorOfClass(context, eOmxClass_DiagLayer);
     if (!layer) return;
     ODBObjectPtr target = findByShortNameInLayer(OmxDiagLayerPtr(layer), reference);
     if (target) gotoObject(target.get());
@@ -156,7 +156,7 @@ ODBObjectPtr DbManager::findInLayer(ODBObject* layer, DbObjectClass cls, const M
     if (ODBObjectPtr found = findByShortName(layer, cls, name)) return found;
     for (const ODBObjectPtr& parent : orvadb::getParentLayers(layer))
         if (ODBObjectPtr found = findInLayer(parent.get(), cls, name, reference, visited)) return found;
-    if (cls == 9)
+    if (cls == eOmxClass_DiagComm)
         if (ODBObjectPtr found = diagCommOfLayer(layer, name)) return found;
     return {};
 }
@@ -175,7 +175,7 @@ bool DbManager::resolveReferenceTarget(const CString& textIn, ODBObject* context
     const MString text(textIn.GetString());
     ODBObjectPtr target;
     switch (context->getClassId()) {
-    case 153: {   // IDENT-DESC: the DIAG-COMMs of the layers its ECU-MEM-CONNECTOR references
+    case eOmxClass_IdentDesc: {   // IDENT-DESC: the DIAG-COMMs of the layers its ECU-MEM-CONNECTOR references
         OmxEcuMemConnectorPtr connector(context->getParent());
         if (!connector) return false;
         for (uint32_t i = 0, n = connector->getLayerRefsCount(); i < n && !target; ++i) {
@@ -185,7 +185,7 @@ bool DbManager::resolveReferenceTarget(const CString& textIn, ODBObject* context
         }
         break;
     }
-    case 174: {   // MATCHING-COMPONENT: the parameters of the DIAG-COMM it references
+    case eOmxClass_MatchingComponent: {   // MATCHING-COMPONENT: the parameters of the DIAG-COMM it references
         OmxMatchingComponentPtr mc(context);
         ODBObjectPtr comm = mc->getDiagCommRefTarget();
         auto scanParams = [&](ODBObject* message) {
@@ -210,34 +210,34 @@ bool DbManager::resolveReferenceTarget(const CString& textIn, ODBObject* context
         }
         break;
     }
-    case 339: {   // TABLE-ROW-CONNECTOR: the rows of the TABLE it references
+    case eOmxClass_TableRowConnector: {   // TABLE-ROW-CONNECTOR: the rows of the TABLE it references
         OmxTableRowConnectorPtr c(context);
         if (OmxTablePtr table{c->getTableRefTarget()}) target = table->findTableRows(text);
         break;
     }
-    case 350: {   // SNREF-TO-TABLEROW: the table by short name in the enclosing layers
+    case eOmxClass_SnrefToTablerow: {   // SNREF-TO-TABLEROW: the table by short name in the enclosing layers
         OmxSnrefToTablerowPtr c(context);
         const MString tableName = c->getMyTableRef()->getTargetText();
         if (tableName.empty()) return false;
-        const std::vector<ODBObjectPtr> layers = inheritedLayerObjects(ancestorOfClass(context, 1), true);
+        const std::vector<ODBObjectPtr> layers = inheritedLayerObjects(ancestorOfClass(context, eOmxClass_DiagLayer), true);
         for (const auto& l : layers) {
-            ODBObjectPtr t = findByShortName(l.get(), 160, tableName);
+            ODBObjectPtr t = findByShortName(l.get(), eOmxClass_Table, tableName);
             if (OmxTablePtr table{t})
                 if ((target = table->findTableRows(text))) break;
         }
         break;
     }
-    case 365: {   // VALID-BASE-VARIANT: a layer of any container, selected in the Category Navigator
+    case eOmxClass_ValidBaseVariant: {   // VALID-BASE-VARIANT: a layer of any container, selected in the Category Navigator
         OmxKelmotDbPtr root = getDatabaseRoot();
         if (!root) return false;
         for (uint32_t i = 0, n = root->getDiagLayerContainersCount(); i < n && !target; ++i)
-            target = findByShortName(root->getDiagLayerContainers(i).object(), 1, text);
+            target = findByShortName(root->getDiagLayerContainers(i).object(), eOmxClass_DiagLayer, text);
         if (!target) return false;
         reselectLocation(CString(text));
         return true;
     }
-    case 376: case 377: {   // READ/WRITE-DIAG-COMM-CONNECTOR: the layers of the CONFIG-DATA
-        ODBObject* configData = ancestorOfClass(context, 364);
+    case eOmxClass_ReadDiagCommConnector: case eOmxClass_WriteDiagCommConnector: {   // READ/WRITE-DIAG-COMM-CONNECTOR: the layers of the CONFIG-DATA
+        ODBObject* configData = ancestorOfClass(context, eOmxClass_ConfigData);
         OmxKelmotDbPtr root = getDatabaseRoot();
         if (!configData || !root) return false;
         OmxConfigDataPtr cd(configData);

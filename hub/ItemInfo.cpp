@@ -4,7 +4,7 @@
 
 namespace {
 CString shortNameOf(ODBObject* element) {
-    ODBObject* named = element ? element->cast(3) : nullptr;
+    ODBObject* named = element ? element->cast(eOmxClass_NamedObject) : nullptr;
     return named ? CString(named->getShortName()) : CString();
 }
 }  // namespace

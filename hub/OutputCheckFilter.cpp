@@ -79,10 +79,10 @@ BOOL COutputCheckFilter::OnInitDialog() {
     m_list.InsertColumn(3, u"Severity", LVCFMT_LEFT, 90);
     m_list.InsertColumn(4, u"Count", LVCFMT_RIGHT, 50);
 
-    m_align.AddItem(IDC_OUTPUT_CHECK_FILTER_LIST, 0, 11, 0);
-    m_align.AddItem(IDC_OUTPUT_CHECK_FILTER_LIST, 0, 12, 0);
-    m_align.AddItem(IDOK, IDC_OUTPUT_CHECK_FILTER_LIST, 1, 6);
-    m_align.AddItem(IDCANCEL, IDC_OUTPUT_CHECK_FILTER_LIST, 1, 6);
+    m_align.AddItem(IDC_OUTPUT_CHECK_FILTER_LIST, 0, AlignKind::StretchKeepRight, 0);
+    m_align.AddItem(IDC_OUTPUT_CHECK_FILTER_LIST, 0, AlignKind::StretchKeepBottom, 0);
+    m_align.AddItem(IDOK, IDC_OUTPUT_CHECK_FILTER_LIST, AlignKind::LeftAtRight, 6);
+    m_align.AddItem(IDCANCEL, IDC_OUTPUT_CHECK_FILTER_LIST, AlignKind::LeftAtRight, 6);
     m_align.InitItems(this);
 
     if (getDialogInt(names::OutputErrorFilters, names::SaveWindowPosition)) {

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr DbObjectClass kComparam = 332;
-constexpr DbObjectClass kComplexComparam = 325;
+constexpr DbObjectClass kComparam = eOmxClass_Comparam;
+constexpr DbObjectClass kComplexComparam = eOmxClass_ComplexComparam;
 
 const orvadb::MemberMeta* memberNamed(const ODBObject* o, std::string_view name) {
     return o ? o->getClassMeta()->member(name) : nullptr;

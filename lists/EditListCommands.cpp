@@ -265,23 +265,23 @@ void CEditListControl::copyRows() {
         ODBObjectPtr element = getRowObject(row);
         if (!element) continue;
         const DbObjectClass cls = element->getClassId();
-        if (cls == 10) {
+        if (cls == eOmxClass_EcuVariantPattern) {
             static bool copyingPatterns = false;   // the document's copy may ask this list again
             if (CKelEdiXDoc* doc = getActiveDocument(); doc && !copyingPatterns) {
                 copyingPatterns = true;
                 doc->OnEditCopy();
                 copyingPatterns = false;
             }
-        } else if (cls == 29 || cls == 27) {
+        } else if (cls == eOmxClass_CompuScale || cls == eOmxClass_ScaleConstr) {
             ODBObjectPtr current(manager && manager->hasCurrentElement() ? manager->getCurrentElement() : nullptr, false);
             OmxCompuMethodPtr method = compuMethodOf(current.get());
             if (!method) return;
             listClipboard.compuCategory = method->getCategory();
-            listClipboard.constraints = cls == 27;
+            listClipboard.constraints = cls == eOmxClass_ScaleConstr;
             listClipboard.rowIndexes.push_back(positionInParent(element.get()));
             if (clipboard) clipboard->copy(current.get(), false);
             manager->setClipboardFilled(true);
-        } else if (element->cast(3) && clipboard) {
+        } else if (element->cast(eOmxClass_NamedObject) && clipboard) {
             clipboard->copy(element.get(), append || !first);
             first = false;
         }

@@ -213,7 +213,7 @@ int CEditListControl::setRowForObject(ODBObject* object, int state, CStringArray
         for (int r = 0; r < GetItemCount(); ++r)
             if (getLineData(r) == line) row = r;
     }
-    if (!object || object->getClassId() != 69) selectFirstEditableCell();
+    if (!object || object->getClassId() != eOmxClass_V) selectFirstEditableCell();
     return row;
 }
 

@@ -14,8 +14,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr DbObjectClass kComparamSpec = 12, kProtocol = 45, kEcuShared = 46, kBaseVariant = 47,
-                        kFunctionalGroup = 48, kEcuVariant = 49;
+constexpr DbObjectClass kComparamSpec = eOmxClass_ComparamSpec, kProtocol = eOmxClass_Protocol, kEcuShared = eOmxClass_EcuSharedData, kBaseVariant = eOmxClass_BaseVariant,
+                        kFunctionalGroup = eOmxClass_FunctionalGroup, kEcuVariant = eOmxClass_EcuVariant;
 
 const orvadb::MemberMeta* memberOf(const ODBObject* o, const char* name) {
     return o ? o->getClassMeta()->member(name) : nullptr;

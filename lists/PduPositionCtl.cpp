@@ -8,7 +8,7 @@ IMPLEMENT_DYNAMIC(CPduPositionCtl, CEdit)
 
 namespace {
 
-constexpr DbObjectClass kParam = 16, kDopBase = 20, kDtcDop = 21, kDataObjectProp = 44;
+constexpr DbObjectClass kParam = eOmxClass_Param, kDopBase = eOmxClass_DopBase, kDtcDop = eOmxClass_DtcDop, kDataObjectProp = eOmxClass_DataObjectProp;
 
 const orvadb::MemberMeta* memberOf(const ODBObject* o, const char* name) {
     return o ? o->getClassMeta()->member(name) : nullptr;
@@ -70,10 +70,10 @@ void CPduPositionCtl::formatPduPosition(ODBObjectPtr param, CString& text) {
     ODBObject* coded = nullptr;
     ODBObjectPtr dop;
     switch (p->getClassId()) {
-    case 72: case 356:   // CODED-CONST, NRC-CONST
+    case eOmxClass_ParamCodedConst: case eOmxClass_ParamNrcConst:   // CODED-CONST, NRC-CONST
         coded = childOf(p, "DiagCodedType");
         break;
-    case 73: case 75: case 77: case 80: {   // VALUE, PHYS-CONST, SYSTEM, LENGTH-KEY
+    case eOmxClass_ParamValue: case eOmxClass_ParamPhysConst: case eOmxClass_ParamSystem: case eOmxClass_ParamLengthKey: {   // VALUE, PHYS-CONST, SYSTEM, LENGTH-KEY
         dop = targetOf(p, "DopRef");
         ODBReferencePtr ref = refOf(p, "DopRef");
         if (!dop && ref && ref->getKind() == ODBReference::SnRef && !ref->getSnRef().empty() && m_manager) {
@@ -86,9 +86,9 @@ void CPduPositionCtl::formatPduPosition(ODBObjectPtr param, CString& text) {
             coded = childOf(dop.get(), "DiagCodedType");
         break;
     }
-    case 74: case 76: case 204:   // RESERVED, MATCHING-REQUEST-PARAM, DYNAMIC
+    case eOmxClass_ParamReserved: case eOmxClass_ParamMatchingRequest: case eOmxClass_ParamDynamic:   // RESERVED, MATCHING-REQUEST-PARAM, DYNAMIC
         break;
-    case 79: {   // TABLE-KEY: the length of the table's KEY-DOP
+    case eOmxClass_ParamTableKey: {   // TABLE-KEY: the length of the table's KEY-DOP
         ODBObjectPtr table;
         if (ODBObjectPtr row = targetOf(p, "TableRowRef")) table = ODBObjectPtr(row->getParent());
         if (!table) table = targetOf(p, "TableRef");
@@ -105,7 +105,7 @@ void CPduPositionCtl::formatPduPosition(ODBObjectPtr param, CString& text) {
     const int b = static_cast<int>(bytePos);
     uint32_t length = 0;
     if (!coded) {
-        const bool lengthOfItsOwn = p->getClassId() == 74 || p->getClassId() == 76;
+        const bool lengthOfItsOwn = p->getClassId() == eOmxClass_ParamReserved || p->getClassId() == eOmxClass_ParamMatchingRequest;
         if (!dop && !lengthOfItsOwn) {
             if (b == 0)
                 text = u"-?-";
@@ -113,9 +113,9 @@ void CPduPositionCtl::formatPduPosition(ODBObjectPtr param, CString& text) {
                 text.Format(u"[%d] -?-", b);
             return;
         }
-        if (p->getClassId() == 74) {
+        if (p->getClassId() == eOmxClass_ParamReserved) {
             uintOf(p, "BitLength", length);
-        } else if (p->getClassId() == 76) {
+        } else if (p->getClassId() == eOmxClass_ParamMatchingRequest) {
             uint32_t bytes = 0;
             if (uintOf(p, "ByteLength", bytes)) length = bytes * 8;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxmsg.h"
+#include "platform/orvadb/classes.h"
 
 IMPLEMENT_DYNAMIC(CSGraphicPDUCtrl, CScrollDrawCtrl)
 
@@ -14,7 +15,7 @@ void CSGraphicPDUCtrl::draw(CDC* dc) {
         dc->MoveTo(m_points[0]);
         for (INT_PTR i = 1; i < m_points.GetSize(); ++i) dc->LineTo(m_points[i]);
     }
-    constexpr DbObjectClass kRequest = 6;
+    constexpr DbObjectClass kRequest = eOmxClass_Request;
     if (m_object && m_object->getClassId() == kRequest) drawText(CPoint(0, 0), CString(m_object->getShortName()));
 }
 

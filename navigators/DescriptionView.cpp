@@ -25,10 +25,10 @@ namespace {
 // nearest DTC-DOP for a DTC.
 ODBObject* stateOwner(ODBObject* object) {
     const DbObjectClass c = object->getClassId();
-    if (object->isA(16) || c == 87 || c == 88 || c == 161) return object->getParent();
-    if (c == 100) {
+    if (object->isA(eOmxClass_Param) || c == eOmxClass_Case || c == eOmxClass_DefaultCase || c == eOmxClass_TableRow) return object->getParent();
+    if (c == eOmxClass_Dtc) {
         for (ODBObject* a = object->getParent(); a; a = a->getParent())
-            if (a->isA(21)) return a;
+            if (a->isA(eOmxClass_DtcDop)) return a;
         return nullptr;
     }
     return object;
@@ -68,15 +68,15 @@ void CDescriptionView::OnInitialUpdate() {
     if (m_initialised) return;
     m_initialised = true;
     const bool ravelle = isRavelleRuleSet();
-    m_align.AddItem(kEditorPlace, 0, 0, 8);
-    m_align.AddItem(kEditorPlace, 0, 2, 0);
-    m_align.AddItem(kEditorPlace, 0, 8, -8);
-    m_align.AddItem(kEditorPlace, 0, 13, ravelle ? -16 : -48);
-    m_align.AddItem(kTiLabel, kEditorPlace, 3, 16);
-    m_align.AddItem(kTiLabel, kEditorPlace, 0, 0);
-    m_align.AddItem(kTiField, kTiLabel, 1, 0);
-    m_align.AddItem(kTiField, kTiLabel, 2, 0);
-    m_align.AddItem(kTiField, 0, 9, 57);
+    m_align.AddItem(kEditorPlace, 0, AlignKind::LeftAtLeft, 8);
+    m_align.AddItem(kEditorPlace, 0, AlignKind::TopAtTop, 0);
+    m_align.AddItem(kEditorPlace, 0, AlignKind::RightAtRight, -8);
+    m_align.AddItem(kEditorPlace, 0, AlignKind::BottomAtBottom, ravelle ? -16 : -48);
+    m_align.AddItem(kTiLabel, kEditorPlace, AlignKind::TopAtBottom, 16);
+    m_align.AddItem(kTiLabel, kEditorPlace, AlignKind::LeftAtLeft, 0);
+    m_align.AddItem(kTiField, kTiLabel, AlignKind::LeftAtRight, 0);
+    m_align.AddItem(kTiField, kTiLabel, AlignKind::TopAtTop, 0);
+    m_align.AddItem(kTiField, 0, AlignKind::WidthPercent, 57);
     for (UINT id : {kTiLabel, kTiField}) {
         CWnd* w = GetDlgItem(id);
         if (!w) continue;
@@ -102,7 +102,7 @@ void CDescriptionView::OnSize(UINT type, int cx, int cy) {
 }
 
 void CDescriptionView::setDescription(ODBObject* description, bool readOnly) {
-    m_description = description && description->isA(185) ? ODBObjectPtr(description) : ODBObjectPtr();
+    m_description = description && description->isA(eOmxClass_Description) ? ODBObjectPtr(description) : ODBObjectPtr();
     m_readOnly = readOnly;
     if (m_description) {
         auto* desc = static_cast<OmxDescription*>(m_description.get());
@@ -150,7 +150,7 @@ void CDescriptionView::commitPendingEdit() {
     // The description's change is one undo step of its own.
     if (db->hasPendingChanges()) db->commit(true);
     if (create) {
-        m_description = orvadb::createObject(m_owner.get(), member, 185);
+        m_description = orvadb::createObject(m_owner.get(), member, eOmxClass_Description);
         if (!m_description) return;
         m_shownXhtml.Empty();
         m_shownTi.Empty();
@@ -182,7 +182,7 @@ void CDescriptionView::showDescriptionOf(ODBObject* object, bool selected) {
     ODBObject* owner = stateOwner(object);
     CKelEdiXDoc* doc = getActiveDocument();
     DbManager* active = doc ? doc->getDbManager() : m_manager;
-    if (owner && active && owner->isA(4)) {
+    if (owner && active && owner->isA(eOmxClass_LayerElement)) {
         OmxDiagLayerPtr layer = active->getCurrentDiagLayer();
         const int state = orvadb::getLayerState(owner, layer.get());
         if (state == -1 || state == 2 || state == 4 || state == 5 || state == 6) readOnly = true;

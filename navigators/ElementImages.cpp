@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "platform/mfc/afxcoll.h"
+#include "platform/orvadb/classes.h"
 #include "platform/pavlet/jqvicons.h"
 
 const int kElementIconIds[136] = {
@@ -29,15 +30,15 @@ struct ClassIcon {
     int icon;
 };
 constexpr ClassIcon kClassIcons[] = {
-    {6, 339},   {7, 308},   {8, 316},   {9, 336},   {10, 337},  {12, 507},  {14, 315},  {15, 320},
-    {17, 307},  {18, 705},  {21, 321},  {23, 1108}, {34, 511},  {35, 343},  {36, 708},  {37, 709},
-    {39, 710},  {41, 333},  {42, 335},  {44, 312},  {45, 521},  {46, 506},  {47, 523},  {48, 522},
-    {49, 524},  {50, 509},  {51, 332},  {52, 1110}, {53, 707},  {55, 342},  {56, 340},  {57, 341},
-    {59, 328},  {60, 329},  {61, 322},  {62, 324},  {63, 326},  {64, 325},  {66, 327},  {67, 323},
-    {85, 330},  {93, 347},  {100, 321}, {109, 603}, {111, 602}, {112, 601}, {113, 600}, {124, 604},
-    {127, 712}, {160, 331}, {161, 353}, {162, 344}, {164, 338}, {165, 317}, {167, 320}, {173, 711},
-    {175, 346}, {177, 345}, {187, 1109}, {196, 512}, {322, 365}, {325, 362}, {328, 306}, {331, 507},
-    {332, 306}, {333, 364}, {334, 367}, {335, 366}, {362, 513}, {380, 516}, {389, 301},
+    {eOmxClass_Request, 339},   {eOmxClass_Response, 308},   {eOmxClass_FunctClass, 316},   {eOmxClass_DiagComm, 336},   {eOmxClass_EcuVariantPattern, 337},  {eOmxClass_ComparamSpec, 507},  {eOmxClass_DiagService, 315},  {eOmxClass_SingleEcuJob, 320},
+    {eOmxClass_CompuMethod, 307},  {eOmxClass_Unit, 705},  {eOmxClass_DtcDop, 321},  {eOmxClass_DiagLayerContainer, 1108}, {eOmxClass_VehicleInfoSpec, 511},  {eOmxClass_ComparamRef, 343},  {eOmxClass_VehicleInformation, 708},  {eOmxClass_VehicleConnector, 709},
+    {eOmxClass_PhysicalVehicleLink, 710},  {eOmxClass_PhysicalDimension, 333},  {eOmxClass_UnitGroup, 335},  {eOmxClass_DataObjectProp, 312},  {eOmxClass_Protocol, 521},  {eOmxClass_EcuSharedData, 506},  {eOmxClass_BaseVariant, 523},  {eOmxClass_FunctionalGroup, 522},
+    {eOmxClass_EcuVariant, 524},  {eOmxClass_Flash, 509},  {eOmxClass_UnitSpec, 332},  {eOmxClass_DiagDataDictionarySpec, 1110}, {eOmxClass_InfoComponent, 707},  {eOmxClass_GlobalNegResponse, 342},  {eOmxClass_PosResponse, 340},  {eOmxClass_NegResponse, 341},
+    {eOmxClass_Mux, 328},  {eOmxClass_Dop, 329},  {eOmxClass_EnvDataDesc, 322},  {eOmxClass_StaticField, 324},  {eOmxClass_DynamicEndmarkerField, 326},  {eOmxClass_DynamicLengthField, 325},  {eOmxClass_EndOfPduField, 327},  {eOmxClass_Structure, 323},
+    {eOmxClass_EnvData, 330},  {eOmxClass_ParentRef, 347},  {eOmxClass_Dtc, 321}, {eOmxClass_EcuMem, 603}, {eOmxClass_Session, 602}, {eOmxClass_Datablock, 601}, {eOmxClass_Flashdata, 600}, {eOmxClass_EcuMemConnector, 604},
+    {eOmxClass_PhysMem, 712}, {eOmxClass_Table, 331}, {eOmxClass_TableRow, 353}, {eOmxClass_TableRowRef, 344}, {eOmxClass_DiagVariable, 338}, {eOmxClass_VariableGroup, 317}, {eOmxClass_MultipleEcuJobSpec, 320}, {eOmxClass_EcuGroup, 711},
+    {eOmxClass_DynDefinedSpec, 346}, {eOmxClass_Audience, 345}, {eOmxClass_MultipleEcuJob, 1109}, {eOmxClass_Catalog, 512}, {eOmxClass_AdditionalAudience, 365}, {eOmxClass_ComplexComparam, 362}, {eOmxClass_ProtStack, 306}, {eOmxClass_ComparamSubset, 507},
+    {eOmxClass_Comparam, 306}, {eOmxClass_StateChart, 364}, {eOmxClass_SubComponent, 367}, {eOmxClass_Library, 366}, {eOmxClass_EcuConfig, 513}, {eOmxClass_FunctionDictionary, 516}, {eOmxClass_SdgCaption, 301},
 };
 
 }  // namespace
@@ -97,7 +98,7 @@ void makeTreeInsertItem(TVINSERTSTRUCT& record, ODBObjectPtr object, LPARAM para
     record.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_STATE | TVIF_SELECTEDIMAGE;
     // The text lives in a buffer of the thread: the caller inserts before it asks again.
     static thread_local MString text;
-    ODBObject* named = object ? object->cast(3) : nullptr;
+    ODBObject* named = object ? object->cast(eOmxClass_NamedObject) : nullptr;
     text = named ? named->getShortName() : MString();
     record.item.pszText = const_cast<LPTSTR>(text.c_str());
     int image = object ? getElementImageIndex(object->getClassId()) : 0;

@@ -46,8 +46,8 @@ bool CEmptyDialog::isReadOnlyFor(ODBObject* element) const {
     if (manager->isReadOnly() || manager->isEditBlocked()) return true;
     // Comparam references are layer content too, though not of the layer element class: an inherited
     // one's value belongs to the parent layer.
-    const bool layerContent = element && (element->isA(4) || (element->isA(35) && element->getParent() &&
-                                                               element->getParent()->isA(1)));
+    const bool layerContent = element && (element->isA(eOmxClass_LayerElement) || (element->isA(eOmxClass_ComparamRef) && element->getParent() &&
+                                                               element->getParent()->isA(eOmxClass_DiagLayer)));
     if (layerContent) {
         OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
         const int state = orvadb::getLayerState(element, layer.get());
@@ -103,10 +103,10 @@ void CEmptyDialog::onElementSelected(ODBObject* element) {
         showCategoryPage();
     } else {
         const PropertyPageRow* row = propertyPageRow(navClassOf(element));
-        if (navClassOf(element) == 35) {
+        if (navClassOf(element) == eOmxClass_ComparamRef) {
             ODBObjectPtr target = static_cast<OmxComparamRef*>(element)->getTargetTarget();
-            row = target && target->isA(332)   ? &comparamValuePageRow(false)
-                  : target && target->isA(325) ? &comparamValuePageRow(true)
+            row = target && target->isA(eOmxClass_Comparam)   ? &comparamValuePageRow(false)
+                  : target && target->isA(eOmxClass_ComplexComparam) ? &comparamValuePageRow(true)
                                                : nullptr;
         }
         if (row && findPropertyPage(row->dialog)) {
@@ -151,8 +151,8 @@ void CEmptyDialog::showCategoryPage() {
     OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
     ODBObjectPtr dynSpec;
     if (record->kind == 334) {
-        if (!layer || (navClassOf(layer.get()) != 47 && navClassOf(layer.get()) != 49)) return;
-        dynSpec = ODBObjectPtr(childOfClass(layer.get(), 175));
+        if (!layer || (navClassOf(layer.get()) != eOmxClass_BaseVariant && navClassOf(layer.get()) != eOmxClass_EcuVariant)) return;
+        dynSpec = ODBObjectPtr(childOfClass(layer.get(), eOmxClass_DynDefinedSpec));
         element = dynSpec.get();
     }
     createPage(*row, element, readOnly);

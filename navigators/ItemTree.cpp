@@ -47,55 +47,55 @@ struct CategoryRow {
 
 const std::vector<CategoryRow>& categoryTable() {
     static const std::vector<CategoryRow> rows = {
-        {281, u"ECU Mems", 0, 109, true, 0, {}},
-        {282, u"ECU Mem Connectors", 0, 124, true, 0, {}},
-        {288, u"ProtStacks", 0, 328, true, 0, {}},
-        {289, u"CommunicationParameters", 0, 332, true, 0, {}},
-        {290, u"Complex CommunicationParameters", 0, 325, true, 0, {}},
-        {291, u"Data Object Properties", 0, 44, true, 0, {}},
-        {292, u"Unit specification", 300, 51, false, 100, {294, 293, 295}},
-        {293, u"Units", 292, 18, true, 0, {}},
-        {294, u"Unit groups", 292, 42, true, 0, {}},
-        {295, u"Physical dimensions", 292, 41, true, 0, {}},
-        {296, u"Information Components", 0, 53, true, 0, {}},
-        {297, u"Vehicle Informations", 0, 36, true, 0, {}},
-        {298, u"Functional classes", 0, 8, true, 0, {}},
-        {299, u"ABlocks", 0, 197, true, 0, {}},
-        {300, u"Data dictionary specification", 0, 52, false, 0, {301, 302, 303, 304, 305, 306, 307, 308, 309, 311, 312, 292}},
-        {301, u"Diagnostic trouble codes", 300, 21, true, -100, {}},
-        {302, u"Environment data descriptions", 300, 61, true, 0, {}},
-        {303, u"Data object properties", 300, 44, true, 0, {}},
-        {304, u"Structures", 300, 67, true, 0, {}},
-        {305, u"Static fields", 300, 62, true, 0, {}},
-        {306, u"Dynamic length fields", 300, 64, true, 0, {}},
-        {307, u"Dynamic end marker fields", 300, 63, true, 0, {}},
-        {308, u"End of PDU fields", 300, 66, true, 0, {}},
-        {309, u"Multiplexer", 300, 59, true, 0, {}},
-        {311, u"Environment data", 300, 85, true, 0, {}},
-        {312, u"Tables", 300, 160, true, 0, {}},
-        {313, u"Diagnostic communications", 0, 9, false, 0, {314, 317, 318, 319, 320, 321, 324, 322, 323}},
-        {314, u"Diagnostic services", 313, 14, true, 0, {}},
-        {317, u"Single ECU jobs", 313, 15, true, 0, {}},
-        {318, u"Requests", 0, 6, true, 0, {}},
-        {319, u"Positive responses", 0, 56, true, 0, {}},
-        {320, u"Negative responses", 0, 57, true, 0, {}},
-        {321, u"Global negative responses", 0, 55, true, 0, {}},
-        {322, u"State Charts", 0, 333, true, 0, {}},
-        {323, u"Libraries", 0, 335, true, 0, {}},
-        {324, u"Additional Audiences", 0, 322, true, 0, {}},
-        {325, u"Import-Refs", 330, 46, true, 334, {}},
-        {326, u"Diagnostic variables", 0, 164, true, 0, {}},
-        {327, u"Variable groups", 0, 165, true, 0, {}},
-        {328, u"Communication parameter references", 0, 35, true, 0, {}},
-        {330, u"Parent-Refs", 0, 93, true, 0, {}},
-        {331, u"ECU Base Variant patterns", 0, 10, false, 0, {}},
-        {332, u"ECU Variant patterns", 0, 10, false, 0, {}},
-        {333, u"SubComponent", 0, 334, true, 0, {}},
-        {334, u"Dynamically defined spec", 0, 175, false, 0, {}},
-        {335, u"ConfigDatas", 0, 364, true, 0, {}},
-        {336, u"Config data dictionary specification", 0, 160, false, 0, {}},
-        {338, u"FunctionNodes", 0, 381, true, 0, {}},
-        {343, u"Multiple ECU Jobs", 0, 187, true, 0, {}},
+        {281, u"ECU Mems", 0, eOmxClass_EcuMem, true, 0, {}},
+        {282, u"ECU Mem Connectors", 0, eOmxClass_EcuMemConnector, true, 0, {}},
+        {288, u"ProtStacks", 0, eOmxClass_ProtStack, true, 0, {}},
+        {289, u"CommunicationParameters", 0, eOmxClass_Comparam, true, 0, {}},
+        {290, u"Complex CommunicationParameters", 0, eOmxClass_ComplexComparam, true, 0, {}},
+        {291, u"Data Object Properties", 0, eOmxClass_DataObjectProp, true, 0, {}},
+        {292, u"Unit specification", 300, eOmxClass_UnitSpec, false, 100, {294, 293, 295}},
+        {293, u"Units", 292, eOmxClass_Unit, true, 0, {}},
+        {294, u"Unit groups", 292, eOmxClass_UnitGroup, true, 0, {}},
+        {295, u"Physical dimensions", 292, eOmxClass_PhysicalDimension, true, 0, {}},
+        {296, u"Information Components", 0, eOmxClass_InfoComponent, true, 0, {}},
+        {297, u"Vehicle Informations", 0, eOmxClass_VehicleInformation, true, 0, {}},
+        {298, u"Functional classes", 0, eOmxClass_FunctClass, true, 0, {}},
+        {299, u"ABlocks", 0, eOmxClass_Ablock, true, 0, {}},
+        {300, u"Data dictionary specification", 0, eOmxClass_DiagDataDictionarySpec, false, 0, {301, 302, 303, 304, 305, 306, 307, 308, 309, 311, 312, 292}},
+        {301, u"Diagnostic trouble codes", 300, eOmxClass_DtcDop, true, -100, {}},
+        {302, u"Environment data descriptions", 300, eOmxClass_EnvDataDesc, true, 0, {}},
+        {303, u"Data object properties", 300, eOmxClass_DataObjectProp, true, 0, {}},
+        {304, u"Structures", 300, eOmxClass_Structure, true, 0, {}},
+        {305, u"Static fields", 300, eOmxClass_StaticField, true, 0, {}},
+        {306, u"Dynamic length fields", 300, eOmxClass_DynamicLengthField, true, 0, {}},
+        {307, u"Dynamic end marker fields", 300, eOmxClass_DynamicEndmarkerField, true, 0, {}},
+        {308, u"End of PDU fields", 300, eOmxClass_EndOfPduField, true, 0, {}},
+        {309, u"Multiplexer", 300, eOmxClass_Mux, true, 0, {}},
+        {311, u"Environment data", 300, eOmxClass_EnvData, true, 0, {}},
+        {312, u"Tables", 300, eOmxClass_Table, true, 0, {}},
+        {313, u"Diagnostic communications", 0, eOmxClass_DiagComm, false, 0, {314, 317, 318, 319, 320, 321, 324, 322, 323}},
+        {314, u"Diagnostic services", 313, eOmxClass_DiagService, true, 0, {}},
+        {317, u"Single ECU jobs", 313, eOmxClass_SingleEcuJob, true, 0, {}},
+        {318, u"Requests", 0, eOmxClass_Request, true, 0, {}},
+        {319, u"Positive responses", 0, eOmxClass_PosResponse, true, 0, {}},
+        {320, u"Negative responses", 0, eOmxClass_NegResponse, true, 0, {}},
+        {321, u"Global negative responses", 0, eOmxClass_GlobalNegResponse, true, 0, {}},
+        {322, u"State Charts", 0, eOmxClass_StateChart, true, 0, {}},
+        {323, u"Libraries", 0, eOmxClass_Library, true, 0, {}},
+        {324, u"Additional Audiences", 0, eOmxClass_AdditionalAudience, true, 0, {}},
+        {325, u"Import-Refs", 330, eOmxClass_EcuSharedData, true, 334, {}},
+        {326, u"Diagnostic variables", 0, eOmxClass_DiagVariable, true, 0, {}},
+        {327, u"Variable groups", 0, eOmxClass_VariableGroup, true, 0, {}},
+        {328, u"Communication parameter references", 0, eOmxClass_ComparamRef, true, 0, {}},
+        {330, u"Parent-Refs", 0, eOmxClass_ParentRef, true, 0, {}},
+        {331, u"ECU Base Variant patterns", 0, eOmxClass_EcuVariantPattern, false, 0, {}},
+        {332, u"ECU Variant patterns", 0, eOmxClass_EcuVariantPattern, false, 0, {}},
+        {333, u"SubComponent", 0, eOmxClass_SubComponent, true, 0, {}},
+        {334, u"Dynamically defined spec", 0, eOmxClass_DynDefinedSpec, false, 0, {}},
+        {335, u"ConfigDatas", 0, eOmxClass_ConfigData, true, 0, {}},
+        {336, u"Config data dictionary specification", 0, eOmxClass_Table, false, 0, {}},
+        {338, u"FunctionNodes", 0, eOmxClass_BaseFunctionNode, true, 0, {}},
+        {343, u"Multiple ECU Jobs", 0, eOmxClass_MultipleEcuJob, true, 0, {}},
     };
     return rows;
 }
@@ -108,22 +108,22 @@ const CategoryRow* categoryRow(int kind) {
 
 int dataNavigatorClassIcon(DbObjectClass cls) {
     switch (cls) {
-    case 6: return 339;   case 7: return 308;   case 8: return 316;   case 9: return 336;
-    case 10: return 337;  case 14: return 315;  case 15: case 187: return 320;
-    case 17: return 307;  case 18: return 705;  case 23: return 1108; case 34: return 511;
-    case 35: return 343;  case 36: return 708;  case 37: return 709;  case 39: return 710;
-    case 40: return 700;  case 41: return 333;  case 42: return 335;  case 44: return 312;
-    case 50: return 509;  case 51: return 332;  case 52: case 363: return 1110;
-    case 53: return 707;  case 55: return 342;  case 56: return 340;  case 57: return 341;
-    case 59: return 328;  case 61: return 322;  case 62: return 324;  case 63: return 326;
-    case 64: return 325;  case 66: return 327;  case 67: return 323;  case 85: return 330;
-    case 93: return 347;  case 100: return 321; case 109: return 603; case 111: return 602;
-    case 112: return 601; case 113: return 600; case 124: return 604; case 127: return 712;
-    case 160: return 331; case 162: return 344; case 164: return 338; case 165: return 317;
-    case 167: return 1109; case 173: return 711; case 175: return 346; case 177: return 345;
-    case 197: return 520; case 322: return 365; case 325: return 362; case 328: case 332: return 306;
-    case 333: return 364; case 334: return 367; case 335: return 366; case 364: return 514;
-    case 366: return 515; case 381: return 517; case 384: return 518; case 385: return 519;
+    case eOmxClass_Request: return 339;   case eOmxClass_Response: return 308;   case eOmxClass_FunctClass: return 316;   case eOmxClass_DiagComm: return 336;
+    case eOmxClass_EcuVariantPattern: return 337;  case eOmxClass_DiagService: return 315;  case eOmxClass_SingleEcuJob: case eOmxClass_MultipleEcuJob: return 320;
+    case eOmxClass_CompuMethod: return 307;  case eOmxClass_Unit: return 705;  case eOmxClass_DiagLayerContainer: return 1108; case eOmxClass_VehicleInfoSpec: return 511;
+    case eOmxClass_ComparamRef: return 343;  case eOmxClass_VehicleInformation: return 708;  case eOmxClass_VehicleConnector: return 709;  case eOmxClass_PhysicalVehicleLink: return 710;
+    case eOmxClass_LogicalLink: return 700;  case eOmxClass_PhysicalDimension: return 333;  case eOmxClass_UnitGroup: return 335;  case eOmxClass_DataObjectProp: return 312;
+    case eOmxClass_Flash: return 509;  case eOmxClass_UnitSpec: return 332;  case eOmxClass_DiagDataDictionarySpec: case eOmxClass_ConfigDataDictionarySpec: return 1110;
+    case eOmxClass_InfoComponent: return 707;  case eOmxClass_GlobalNegResponse: return 342;  case eOmxClass_PosResponse: return 340;  case eOmxClass_NegResponse: return 341;
+    case eOmxClass_Mux: return 328;  case eOmxClass_EnvDataDesc: return 322;  case eOmxClass_StaticField: return 324;  case eOmxClass_DynamicEndmarkerField: return 326;
+    case eOmxClass_DynamicLengthField: return 325;  case eOmxClass_EndOfPduField: return 327;  case eOmxClass_Structure: return 323;  case eOmxClass_EnvData: return 330;
+    case eOmxClass_ParentRef: return 347;  case eOmxClass_Dtc: return 321; case eOmxClass_EcuMem: return 603; case eOmxClass_Session: return 602;
+    case eOmxClass_Datablock: return 601; case eOmxClass_Flashdata: return 600; case eOmxClass_EcuMemConnector: return 604; case eOmxClass_PhysMem: return 712;
+    case eOmxClass_Table: return 331; case eOmxClass_TableRowRef: return 344; case eOmxClass_DiagVariable: return 338; case eOmxClass_VariableGroup: return 317;
+    case eOmxClass_MultipleEcuJobSpec: return 1109; case eOmxClass_EcuGroup: return 711; case eOmxClass_DynDefinedSpec: return 346; case eOmxClass_Audience: return 345;
+    case eOmxClass_Ablock: return 520; case eOmxClass_AdditionalAudience: return 365; case eOmxClass_ComplexComparam: return 362; case eOmxClass_ProtStack: case eOmxClass_Comparam: return 306;
+    case eOmxClass_StateChart: return 364; case eOmxClass_SubComponent: return 367; case eOmxClass_Library: return 366; case eOmxClass_ConfigData: return 514;
+    case eOmxClass_ConfigRecord: return 515; case eOmxClass_BaseFunctionNode: return 517; case eOmxClass_FunctionOutParam: return 518; case eOmxClass_FunctionInParam: return 519;
     default: return 102;
     }
 }
@@ -148,7 +148,7 @@ int navStateIcon(int state) {
 }
 
 CString navShortName(ODBObject* o) {
-    ODBObject* named = o ? o->cast(3) : nullptr;
+    ODBObject* named = o ? o->cast(eOmxClass_NamedObject) : nullptr;
     return named ? CString(named->getShortName()) : CString();
 }
 
@@ -296,8 +296,8 @@ HTREEITEM CItemTree::insertCategoryNode(int kind) {
 
 void CItemTree::insertFunctionParamFolders(HTREEITEM parent, ODBObject*) {
     const uint32_t flags = CItemInfo::kCategory;
-    insertCategoryItem(339, parent, TVI_LAST, true, true, flags, u"FunctionOutParams", 384, -1);
-    insertCategoryItem(340, parent, TVI_LAST, true, true, flags, u"FunctionInParams", 385, -1);
+    insertCategoryItem(339, parent, TVI_LAST, true, true, flags, u"FunctionOutParams", eOmxClass_FunctionOutParam, -1);
+    insertCategoryItem(340, parent, TVI_LAST, true, true, flags, u"FunctionInParams", eOmxClass_FunctionInParam, -1);
 }
 
 void CItemTree::formatNodeText(CString& text, ODBObject* element) {
@@ -305,15 +305,15 @@ void CItemTree::formatNodeText(CString& text, ODBObject* element) {
     if (!element) return;
     const CString name = shortNameOf(element);
     const DbObjectClass cls = navClassOf(element);
-    if (cls == 6 || cls == 55 || cls == 56 || cls == 57) {
+    if (cls == eOmxClass_Request || cls == eOmxClass_GlobalNegResponse || cls == eOmxClass_PosResponse || cls == eOmxClass_NegResponse) {
         uint32_t id = 0;
         text = orvadb::getMessageIdentifier(element, id) ? hexPrefixed(id, name) : name;
-    } else if (cls == 14) {
+    } else if (cls == eOmxClass_DiagService) {
         ODBObjectPtr request = static_cast<OmxDiagService*>(element)->getRequestRefTarget();
         uint32_t id = 0;
         if (request && !orvadb::getMessageIdentifier(request.get(), id)) id = 0;
         text = request ? hexPrefixed(id, name) : name;
-    } else if (cls == 35) {
+    } else if (cls == eOmxClass_ComparamRef) {
         ODBObjectPtr target = static_cast<OmxComparamRef*>(element)->getTargetTarget();
         if (!target) {
             text = name.IsEmpty() ? CString(u"<Unnamed Object>") : name;
@@ -321,15 +321,15 @@ void CItemTree::formatNodeText(CString& text, ODBObject* element) {
         }
         const CString targetName = shortNameOf(target.get());
         const CString subset = shortNameOf(target->getParent());
-        if (target->isA(332)) {
+        if (target->isA(eOmxClass_Comparam)) {
             ODBObjectPtr dop = static_cast<OmxComparam*>(target.get())->getDataObjectPropRefTarget();
             if (!dop) {
                 text.Format(u"%s [%s]", static_cast<LPCTSTR>(targetName), static_cast<LPCTSTR>(subset));
                 return;
             }
             CString value;
-            if (ODBObject* v = childOfClass(element, 329)) value = CString(static_cast<OmxSimpleValue*>(v)->getContent());
-            ODBObjectPtr unit = dop->isA(44) ? static_cast<OmxDataObjectProp*>(dop.get())->getUnitRefTarget() : ODBObjectPtr();
+            if (ODBObject* v = childOfClass(element, eOmxClass_SimpleValue)) value = CString(static_cast<OmxSimpleValue*>(v)->getContent());
+            ODBObjectPtr unit = dop->isA(eOmxClass_DataObjectProp) ? static_cast<OmxDataObjectProp*>(dop.get())->getUnitRefTarget() : ODBObjectPtr();
             if (unit)
                 text.Format(u"%s [%s %s] [%s]", static_cast<LPCTSTR>(targetName), static_cast<LPCTSTR>(value),
                             static_cast<LPCTSTR>(CString(static_cast<OmxUnit*>(unit.get())->getDisplayName())),
@@ -340,14 +340,14 @@ void CItemTree::formatNodeText(CString& text, ODBObject* element) {
         } else {
             text.Format(u"%s [%s]", static_cast<LPCTSTR>(targetName), static_cast<LPCTSTR>(subset));
         }
-    } else if (cls == 93) {
+    } else if (cls == eOmxClass_ParentRef) {
         ODBObjectPtr target = static_cast<OmxParentRef*>(element)->getTargetTarget();
         if (target) text = shortNameOf(target.get());
-    } else if (cls == 332) {
+    } else if (cls == eOmxClass_Comparam) {
         auto* comparam = static_cast<OmxComparam*>(element);
         const CString value(comparam->getPhysicalDefaultValue());
         ODBObjectPtr dop = comparam->getDataObjectPropRefTarget();
-        ODBObjectPtr unit = dop && dop->isA(44) ? static_cast<OmxDataObjectProp*>(dop.get())->getUnitRefTarget() : ODBObjectPtr();
+        ODBObjectPtr unit = dop && dop->isA(eOmxClass_DataObjectProp) ? static_cast<OmxDataObjectProp*>(dop.get())->getUnitRefTarget() : ODBObjectPtr();
         if (unit)
             text.Format(u"%s [%s %s]", static_cast<LPCTSTR>(name), static_cast<LPCTSTR>(value),
                         static_cast<LPCTSTR>(CString(static_cast<OmxUnit*>(unit.get())->getDisplayName())));
@@ -365,7 +365,7 @@ void CItemTree::updateItem(HTREEITEM item) {
     CString text;
     formatNodeText(text, element);
     int icon = 0;
-    if (element->isA(4)) {
+    if (element->isA(eOmxClass_LayerElement)) {
         DbManager* manager = getDbManager();
         OmxDiagLayerPtr layer = manager ? manager->getCurrentDiagLayer() : OmxDiagLayerPtr();
         const int state = orvadb::getLayerState(element, layer.get());
@@ -380,7 +380,7 @@ void CItemTree::updateItem(HTREEITEM item) {
         }
     } else {
         ODBObject* parent = element->getParent();
-        static const DbObjectClass plain[] = {12, 34, 36, 37, 39, 40, 50, 53, 109, 110, 167, 173, 196, 331, 362, 364};
+        static const DbObjectClass plain[] = {eOmxClass_ComparamSpec, eOmxClass_VehicleInfoSpec, eOmxClass_VehicleInformation, eOmxClass_VehicleConnector, eOmxClass_PhysicalVehicleLink, eOmxClass_LogicalLink, eOmxClass_Flash, eOmxClass_InfoComponent, eOmxClass_EcuMem, eOmxClass_Mem, eOmxClass_MultipleEcuJobSpec, eOmxClass_EcuGroup, eOmxClass_Catalog, eOmxClass_ComparamSubset, eOmxClass_EcuConfig, eOmxClass_ConfigData};
         bool inPlain = false;
         for (DbObjectClass c : plain)
             if (parent && navClassOf(parent) == c) inPlain = true;
@@ -411,35 +411,35 @@ HTREEITEM CItemTree::parentItemForObject(CItemInfo* record) {
     const DbObjectClass cls = navClassOf(element);
     auto cat = [&](int kind) -> HTREEITEM { return category(kind); };
     switch (cls) {
-    case 6: return cat(318);   case 8: return cat(298);   case 10: return cat(332);  case 14: return cat(314);
-    case 15: return cat(317);  case 18: return cat(293);  case 21: return cat(301);  case 35: return cat(328);
-    case 36: return cat(297);  case 41: return cat(295);  case 42: return cat(294);  case 44: return cat(291);
-    case 46: return cat(325);  case 52: return cat(300);  case 53: return cat(296);  case 55: return cat(321);
-    case 56: return cat(319);  case 57: return cat(320);  case 59: return cat(309);  case 61: return cat(302);
-    case 62: return cat(305);  case 63: return cat(307);  case 64: return cat(306);  case 66: return cat(308);
-    case 67: return cat(304);  case 85: return cat(311);  case 93: return cat(330);  case 109: return cat(281);
-    case 124: return cat(282); case 160: return cat(312); case 164: return cat(326); case 165: return cat(327);
-    case 187: return cat(343); case 197: return cat(299); case 322: return cat(324); case 325: return cat(290);
-    case 328: return cat(288); case 332: return cat(289); case 333: return cat(322); case 334: return cat(333);
-    case 335: return cat(323); case 347: return cat(331); case 363: return cat(336); case 364: return cat(335);
-    case 37: case 39: case 40: case 173:
+    case eOmxClass_Request: return cat(318);   case eOmxClass_FunctClass: return cat(298);   case eOmxClass_EcuVariantPattern: return cat(332);  case eOmxClass_DiagService: return cat(314);
+    case eOmxClass_SingleEcuJob: return cat(317);  case eOmxClass_Unit: return cat(293);  case eOmxClass_DtcDop: return cat(301);  case eOmxClass_ComparamRef: return cat(328);
+    case eOmxClass_VehicleInformation: return cat(297);  case eOmxClass_PhysicalDimension: return cat(295);  case eOmxClass_UnitGroup: return cat(294);  case eOmxClass_DataObjectProp: return cat(291);
+    case eOmxClass_EcuSharedData: return cat(325);  case eOmxClass_DiagDataDictionarySpec: return cat(300);  case eOmxClass_InfoComponent: return cat(296);  case eOmxClass_GlobalNegResponse: return cat(321);
+    case eOmxClass_PosResponse: return cat(319);  case eOmxClass_NegResponse: return cat(320);  case eOmxClass_Mux: return cat(309);  case eOmxClass_EnvDataDesc: return cat(302);
+    case eOmxClass_StaticField: return cat(305);  case eOmxClass_DynamicEndmarkerField: return cat(307);  case eOmxClass_DynamicLengthField: return cat(306);  case eOmxClass_EndOfPduField: return cat(308);
+    case eOmxClass_Structure: return cat(304);  case eOmxClass_EnvData: return cat(311);  case eOmxClass_ParentRef: return cat(330);  case eOmxClass_EcuMem: return cat(281);
+    case eOmxClass_EcuMemConnector: return cat(282); case eOmxClass_Table: return cat(312); case eOmxClass_DiagVariable: return cat(326); case eOmxClass_VariableGroup: return cat(327);
+    case eOmxClass_MultipleEcuJob: return cat(343); case eOmxClass_Ablock: return cat(299); case eOmxClass_AdditionalAudience: return cat(324); case eOmxClass_ComplexComparam: return cat(290);
+    case eOmxClass_ProtStack: return cat(288); case eOmxClass_Comparam: return cat(289); case eOmxClass_StateChart: return cat(322); case eOmxClass_SubComponent: return cat(333);
+    case eOmxClass_Library: return cat(323); case eOmxClass_BaseVariantPattern: return cat(331); case eOmxClass_ConfigDataDictionarySpec: return cat(336); case eOmxClass_ConfigData: return cat(335);
+    case eOmxClass_VehicleConnector: case eOmxClass_PhysicalVehicleLink: case eOmxClass_LogicalLink: case eOmxClass_EcuGroup:
         return folderBelow(element->getParent(), cls);
-    case 111: case 112: case 113: {
+    case eOmxClass_Session: case eOmxClass_Datablock: case eOmxClass_Flashdata: {
         ODBObject* mem = element->getParent();
-        HTREEITEM mems = mem ? folderBelow(mem->getParent(), 110) : nullptr;
+        HTREEITEM mems = mem ? folderBelow(mem->getParent(), eOmxClass_Mem) : nullptr;
         if (!mems) return nullptr;
         CTreeCtrl& tree = GetTreeCtrl();
         for (HTREEITEM c = tree.GetChildItem(mems); c; c = tree.GetNextSiblingItem(c))
             if (CItemInfo* i = getItemInfo(c); i && (i->flags & CItemInfo::kCategory) && i->childClassId == cls) return c;
         return nullptr;
     }
-    case 127: return folderBelow(element->getParent(), 127, 1);
-    case 366: return folderBelow(element->getParent(), 366);
-    case 382: case 383: {
+    case eOmxClass_PhysMem: return folderBelow(element->getParent(), eOmxClass_PhysMem, 1);
+    case eOmxClass_ConfigRecord: return folderBelow(element->getParent(), eOmxClass_ConfigRecord);
+    case eOmxClass_FunctionNode: case eOmxClass_FunctionNodeGroup: {
         HTREEITEM owner = itemOfObject(element->getParent());
         return owner ? owner : cat(338);
     }
-    case 384: case 385: return folderBelow(element->getParent(), cls);
+    case eOmxClass_FunctionOutParam: case eOmxClass_FunctionInParam: return folderBelow(element->getParent(), cls);
     default: return TVI_ROOT;
     }
 }
@@ -536,7 +536,7 @@ HTREEITEM CItemTree::findItemByName(LPCTSTR shortName, DbObjectClass cls, HTREEI
     const MString name(shortName);
     return findDepthFirst(start, [&](CItemInfo* i) {
         if (!i->object) return false;
-        const bool ofClass = (cls == 9 || cls == 20) ? i->object->isA(cls) : navClassOf(i->object) == cls;
+        const bool ofClass = (cls == eOmxClass_DiagComm || cls == eOmxClass_DopBase) ? i->object->isA(cls) : navClassOf(i->object) == cls;
         return ofClass && i->object->getShortName() == name;
     });
 }
@@ -545,7 +545,7 @@ HTREEITEM CItemTree::findItemByPath(LPCTSTR path, HTREEITEM start, int kind) {
     if (!path) return nullptr;
     const MString text(path);
     return findDepthFirst(start, [&](CItemInfo* i) {
-        return static_cast<int>(i->kind) == kind && i->object && navClassOf(i->object) != 93 &&
+        return static_cast<int>(i->kind) == kind && i->object && navClassOf(i->object) != eOmxClass_ParentRef &&
                i->object->getPath() == text;
     });
 }
@@ -649,7 +649,7 @@ void CItemTree::collectServicesOfRequest(ODBObject* request, std::vector<ODBObje
     OmxDiagLayerPtr layer = manager ? manager->getCurrentDiagLayer() : OmxDiagLayerPtr();
     if (!layer || !request) return;
     for (ODBObjectPtr& c : orvadb::getAvailableElements(layer.get(), "DIAG-COMMS")) {
-        if (!c->isA(14)) continue;
+        if (!c->isA(eOmxClass_DiagService)) continue;
         if (static_cast<OmxDiagService*>(c.get())->getRequestRefTarget().get() == request) services.push_back(c);
     }
 }
@@ -765,9 +765,9 @@ void CItemTree::onObjectRelabelled(ODBObject* object) {
 void CItemTree::refreshServiceIdUsers(ODBObject* owner) {
     if (!owner) return;
     const DbObjectClass c = navClassOf(owner);
-    if (c != 6 && c != 7 && c != 55 && c != 56 && c != 57) return;
+    if (c != eOmxClass_Request && c != eOmxClass_Response && c != eOmxClass_GlobalNegResponse && c != eOmxClass_PosResponse && c != eOmxClass_NegResponse) return;
     if (HTREEITEM item = itemOfObject(owner)) updateItem(item);
-    if (c != 6) return;
+    if (c != eOmxClass_Request) return;
     std::vector<ODBObjectPtr> services;
     collectServicesOfRequest(owner, services);
     for (ODBObjectPtr& s : services)
@@ -782,22 +782,22 @@ void CItemTree::onObjectChanged(ODBObject* object) {
     }
     const DbObjectClass cls = navClassOf(object);
     // A comparam reference's caption shows its simple value, which is an object of its own.
-    if (cls == 329 && object->getParent() && navClassOf(object->getParent()) == 35) {
+    if (cls == eOmxClass_SimpleValue && object->getParent() && navClassOf(object->getParent()) == eOmxClass_ComparamRef) {
         if (HTREEITEM item = itemOfObject(object->getParent())) updateItem(item);
         return;
     }
-    if (cls == 94 || cls == 95 || cls == 354) {
+    if (cls == eOmxClass_NotInheritedDiagComm || cls == eOmxClass_NotInheritedVariable || cls == eOmxClass_NotInheritedTable) {
         MString target;
-        if (cls == 94) target = static_cast<OmxNotInheritedDiagComm*>(object)->getDiagCommRef()->getSnRef();
-        else if (cls == 95) target = static_cast<OmxNotInheritedVariable*>(object)->getDiagVariableRef()->getSnRef();
+        if (cls == eOmxClass_NotInheritedDiagComm) target = static_cast<OmxNotInheritedDiagComm*>(object)->getDiagCommRef()->getSnRef();
+        else if (cls == eOmxClass_NotInheritedVariable) target = static_cast<OmxNotInheritedVariable*>(object)->getDiagVariableRef()->getSnRef();
         else target = static_cast<OmxNotInheritedTable*>(object)->getTableRef()->getSnRef();
         if (target.empty()) return;
-        const DbObjectClass referenced = cls == 94 ? 9 : cls == 95 ? 164 : 160;
+        const DbObjectClass referenced = cls == eOmxClass_NotInheritedDiagComm ? eOmxClass_DiagComm : cls == eOmxClass_NotInheritedVariable ? eOmxClass_DiagVariable : eOmxClass_Table;
         if (HTREEITEM item = findItemByName(target.c_str(), referenced, TVI_ROOT)) updateItem(item);
         return;
     }
     // The identifier is also read from an unmarked constant that starts its message.
-    if (object->isA(72) && (static_cast<OmxParam*>(object)->getSemantic() == u"SERVICE-ID" ||
+    if (object->isA(eOmxClass_ParamCodedConst) && (static_cast<OmxParam*>(object)->getSemantic() == u"SERVICE-ID" ||
                             orvadb::getMessageIdentifierParam(object->getParent()).get() == object))
         refreshServiceIdUsers(object->getParent());
 }
@@ -812,31 +812,31 @@ void CItemTree::onObjectInserted(ODBObject* object) {
     DbManager* manager = getDbManager();
     if (!manager) return;
     const DbObjectClass cls = navClassOf(object);
-    if (cls == 18 || cls == 41 || cls == 42) {
+    if (cls == eOmxClass_Unit || cls == eOmxClass_PhysicalDimension || cls == eOmxClass_UnitGroup) {
         insertNewUnitSpecElement(object, true);
         return;
     }
-    static const DbObjectClass handled[] = {6, 8, 14, 15, 21, 35, 36, 37, 39, 40, 44, 53, 55, 56, 57, 59, 61, 62,
-                                            63, 64, 66, 67, 85, 109, 111, 112, 113, 124, 127, 160, 164, 165, 173,
-                                            187, 197, 322, 325, 328, 332, 333, 334, 335, 364, 366, 382, 383, 384, 385};
+    static const DbObjectClass handled[] = {eOmxClass_Request, eOmxClass_FunctClass, eOmxClass_DiagService, eOmxClass_SingleEcuJob, eOmxClass_DtcDop, eOmxClass_ComparamRef, eOmxClass_VehicleInformation, eOmxClass_VehicleConnector, eOmxClass_PhysicalVehicleLink, eOmxClass_LogicalLink, eOmxClass_DataObjectProp, eOmxClass_InfoComponent, eOmxClass_GlobalNegResponse, eOmxClass_PosResponse, eOmxClass_NegResponse, eOmxClass_Mux, eOmxClass_EnvDataDesc, eOmxClass_StaticField,
+                                            eOmxClass_DynamicEndmarkerField, eOmxClass_DynamicLengthField, eOmxClass_EndOfPduField, eOmxClass_Structure, eOmxClass_EnvData, eOmxClass_EcuMem, eOmxClass_Session, eOmxClass_Datablock, eOmxClass_Flashdata, eOmxClass_EcuMemConnector, eOmxClass_PhysMem, eOmxClass_Table, eOmxClass_DiagVariable, eOmxClass_VariableGroup, eOmxClass_EcuGroup,
+                                            eOmxClass_MultipleEcuJob, eOmxClass_Ablock, eOmxClass_AdditionalAudience, eOmxClass_ComplexComparam, eOmxClass_ProtStack, eOmxClass_Comparam, eOmxClass_StateChart, eOmxClass_SubComponent, eOmxClass_Library, eOmxClass_ConfigData, eOmxClass_ConfigRecord, eOmxClass_FunctionNode, eOmxClass_FunctionNodeGroup, eOmxClass_FunctionOutParam, eOmxClass_FunctionInParam};
     bool known = false;
     for (DbObjectClass c : handled) known = known || c == cls;
     if (!known) return;
     ODBObject* parent = object->getParent();
-    if (cls == 35 && parent) {
+    if (cls == eOmxClass_ComparamRef && parent) {
         const DbObjectClass p = navClassOf(parent);
-        if (p == 14 || p == 15 || p == 39 || p == 40) return;
+        if (p == eOmxClass_DiagService || p == eOmxClass_SingleEcuJob || p == eOmxClass_PhysicalVehicleLink || p == eOmxClass_LogicalLink) return;
     }
-    if (cls == 85)
+    if (cls == eOmxClass_EnvData)
         for (ODBObject* a = parent; a; a = a->getParent())
-            if (a->isA(61)) return;
-    if ((cls == 332 || cls == 325) && (!parent || navClassOf(parent) != 331)) return;
+            if (a->isA(eOmxClass_EnvDataDesc)) return;
+    if ((cls == eOmxClass_Comparam || cls == eOmxClass_ComplexComparam) && (!parent || navClassOf(parent) != eOmxClass_ComparamSubset)) return;
     for (ODBObject* a = parent; a; a = a->getParent()) {
         if (a == manager->getCurrentDiagLayer().get() || a == manager->getCurrentVehicleInfoSpec().get()) {
             HTREEITEM made = insertNodeForNewObject(object, false);
             // An element of the layer that overrides nothing changes no other node: its own node is
             // what a refill would show, and a refill costs as much as the layer is large.
-            if (made && object->isA(4) && orvadb::getLayerState(object, a) == orvadb::kLayerStateOwn) {
+            if (made && object->isA(eOmxClass_LayerElement) && orvadb::getLayerState(object, a) == orvadb::kLayerStateOwn) {
                 selectAsCaret(made);
                 EnableWindow(TRUE);
                 return;
@@ -851,7 +851,7 @@ void CItemTree::onObjectInserted(ODBObject* object) {
         }
         if (a == manager->getCurrentFlash().get()) {
             insertNodeForNewObject(object, false);
-            if (cls != 127) {
+            if (cls != eOmxClass_PhysMem) {
                 saveTreeState();
                 ODBObjectPtr location(a);
                 manager->setItemTreePath(CString(object->getPath()));
@@ -890,9 +890,9 @@ void CItemTree::onObjectDeleted(ODBObject* object) {
     if (!info || info->object != object) return;
     // The element is already out of the tree: its folder is its node's parent item, its layer
     // the current one (an overriding node is only shown for elements of the current layer).
-    const bool overriding = info->state == 3 && object->isA(4);
+    const bool overriding = info->state == 3 && object->isA(eOmxClass_LayerElement);
     const CString caption = shortNameOf(object);
-    HTREEITEM folder = navClassOf(object) == 127 ? GetTreeCtrl().GetParentItem(item) : nullptr;
+    HTREEITEM folder = navClassOf(object) == eOmxClass_PhysMem ? GetTreeCtrl().GetParentItem(item) : nullptr;
     removeNode(item);
     if (CItemInfo* f = getItemInfo(folder)) f->flags |= CItemInfo::kNew;
     if (!overriding) return;
@@ -911,24 +911,24 @@ namespace {
 // The list of a layer that holds the elements of a class, for re-exposure.
 const char* reexposureKind(DbObjectClass cls) {
     switch (cls) {
-    case 6: return "REQUESTS";
-    case 7: case 56: return "POS-RESPONSES";
-    case 8: return "FUNCT-CLASSS";
-    case 9: case 14: case 15: return "DIAG-COMMS";
-    case 18: return "UNITS";
-    case 21: return "DTC-DOPS";
-    case 20: case 44: return "DATA-OBJECT-PROPS";
-    case 59: return "MUXS";
-    case 61: return "ENV-DATA-DESCS";
-    case 62: return "STATIC-FIELDS";
-    case 63: return "DYNAMIC-ENDMARKER-FIELDS";
-    case 64: return "DYNAMIC-LENGTH-FIELDS";
-    case 66: return "END-OF-PDU-FIELDS";
-    case 67: return "STRUCTURES";
-    case 85: return "ENV-DATAS";
-    case 55: return "GLOBAL-NEG-RESPONSES";
-    case 57: return "NEG-RESPONSES";
-    case 160: return "TABLES";
+    case eOmxClass_Request: return "REQUESTS";
+    case eOmxClass_Response: case eOmxClass_PosResponse: return "POS-RESPONSES";
+    case eOmxClass_FunctClass: return "FUNCT-CLASSS";
+    case eOmxClass_DiagComm: case eOmxClass_DiagService: case eOmxClass_SingleEcuJob: return "DIAG-COMMS";
+    case eOmxClass_Unit: return "UNITS";
+    case eOmxClass_DtcDop: return "DTC-DOPS";
+    case eOmxClass_DopBase: case eOmxClass_DataObjectProp: return "DATA-OBJECT-PROPS";
+    case eOmxClass_Mux: return "MUXS";
+    case eOmxClass_EnvDataDesc: return "ENV-DATA-DESCS";
+    case eOmxClass_StaticField: return "STATIC-FIELDS";
+    case eOmxClass_DynamicEndmarkerField: return "DYNAMIC-ENDMARKER-FIELDS";
+    case eOmxClass_DynamicLengthField: return "DYNAMIC-LENGTH-FIELDS";
+    case eOmxClass_EndOfPduField: return "END-OF-PDU-FIELDS";
+    case eOmxClass_Structure: return "STRUCTURES";
+    case eOmxClass_EnvData: return "ENV-DATAS";
+    case eOmxClass_GlobalNegResponse: return "GLOBAL-NEG-RESPONSES";
+    case eOmxClass_NegResponse: return "NEG-RESPONSES";
+    case eOmxClass_Table: return "TABLES";
     default: return nullptr;
     }
 }

@@ -25,8 +25,8 @@ std::vector<ODBObject*> raw(const std::vector<ODBObjectPtr>& v) {
 
 // Unit groups of an owner's UNIT-SPEC: they are not inherited, so only the layer's own are listed.
 std::vector<ODBObject*> unitGroupsOf(ODBObject* owner) {
-    ODBObject* units = childOfClass(owner, 51);
-    return units ? childrenOfClass(units, 42) : std::vector<ODBObject*>();
+    ODBObject* units = childOfClass(owner, eOmxClass_UnitSpec);
+    return units ? childrenOfClass(units, eOmxClass_UnitGroup) : std::vector<ODBObject*>();
 }
 
 }  // namespace
@@ -39,15 +39,15 @@ void CItemTree::fillTree(ODBObject* location) {
     if (manager) manager->suspendNotifications(false);
     fillForLocation(location);
     if (location) {
-        if (location->isA(1)) fillDiagLayer(location);
-        else if (location->isA(12)) fillComparamSpec(location);
-        else if (location->isA(331)) fillComparamSubset(location);
-        else if (location->isA(34)) fillVehicleInfoSpec(location);
-        else if (location->isA(50)) fillFlash(location);
-        else if (location->isA(196)) fillPdx(location);
-        else if (location->isA(167)) fillMultipleEcuJobSpec(location);
-        else if (location->isA(362)) fillEcuConfig(location);
-        else if (location->isA(380)) fillFunctionDictionary(location);
+        if (location->isA(eOmxClass_DiagLayer)) fillDiagLayer(location);
+        else if (location->isA(eOmxClass_ComparamSpec)) fillComparamSpec(location);
+        else if (location->isA(eOmxClass_ComparamSubset)) fillComparamSubset(location);
+        else if (location->isA(eOmxClass_VehicleInfoSpec)) fillVehicleInfoSpec(location);
+        else if (location->isA(eOmxClass_Flash)) fillFlash(location);
+        else if (location->isA(eOmxClass_Catalog)) fillPdx(location);
+        else if (location->isA(eOmxClass_MultipleEcuJobSpec)) fillMultipleEcuJobSpec(location);
+        else if (location->isA(eOmxClass_EcuConfig)) fillEcuConfig(location);
+        else if (location->isA(eOmxClass_FunctionDictionary)) fillFunctionDictionary(location);
     }
     if (manager) {
         manager->suspendNotifications(true);
@@ -70,15 +70,15 @@ void CItemTree::fillForLocation(ODBObject* location) {
         if (!o) return;
         const DbObjectClass c = navClassOf(o);
         enable = true;
-        if (c == 12) insert({288});
-        else if (c == 34) insert({296, 297});
-        else if (c >= 45 && c <= 49) insertLayerCategories(location);
-        else if (c == 50) insert({324, 281, 282});
-        else if (c == 167) insert({324, 298, 300, 343, 325});
-        else if (c == 196) insert({299});
-        else if (c == 331) insert({289, 290, 291, 292});
-        else if (c == 362) insert({324, 335, 300});
-        else if (c == 380) insert({324, 338});
+        if (c == eOmxClass_ComparamSpec) insert({288});
+        else if (c == eOmxClass_VehicleInfoSpec) insert({296, 297});
+        else if (c >= eOmxClass_Protocol && c <= eOmxClass_EcuVariant) insertLayerCategories(location);
+        else if (c == eOmxClass_Flash) insert({324, 281, 282});
+        else if (c == eOmxClass_MultipleEcuJobSpec) insert({324, 298, 300, 343, 325});
+        else if (c == eOmxClass_Catalog) insert({299});
+        else if (c == eOmxClass_ComparamSubset) insert({289, 290, 291, 292});
+        else if (c == eOmxClass_EcuConfig) insert({324, 335, 300});
+        else if (c == eOmxClass_FunctionDictionary) insert({324, 338});
         else return;
     } else {
         switch (record->kind) {
@@ -102,19 +102,19 @@ void CItemTree::insertLayerCategories(ODBObject* layer) {
     insertCategoryNode(298);
     insertCategoryNode(300);
     insertCategoryNode(313);
-    if (c != 46) insertCategoryNode(328);
-    if (c != 45) {
+    if (c != eOmxClass_EcuSharedData) insertCategoryNode(328);
+    if (c != eOmxClass_Protocol) {
         insertCategoryNode(326);
         insertCategoryNode(327);
-        if (c == 47) insertCategoryNode(331);
-        if (c == 49) insertCategoryNode(332);
-        if (c == 46) {
+        if (c == eOmxClass_BaseVariant) insertCategoryNode(331);
+        if (c == eOmxClass_EcuVariant) insertCategoryNode(332);
+        if (c == eOmxClass_EcuSharedData) {
             insertCategoryNode(325);
             return;
         }
     }
     insertCategoryNode(330);
-    if (c == 47 || c == 49) {
+    if (c == eOmxClass_BaseVariant || c == eOmxClass_EcuVariant) {
         insertCategoryNode(334);
         insertCategoryNode(333);
     }
@@ -149,8 +149,8 @@ HTREEITEM CItemTree::insertLayerElement(CItemInfo* node, ODBObject* layer, int i
     const DbObjectClass cls = element ? navClassOf(element) : 0;
     if (!layer) {
         icon = 0;
-    } else if (!element->isA(4) || forceShow) {
-        if (cls == 14 || cls == 15) suffix = navOwnerSuffix(element);
+    } else if (!element->isA(eOmxClass_LayerElement) || forceShow) {
+        if (cls == eOmxClass_DiagService || cls == eOmxClass_SingleEcuJob) suffix = navOwnerSuffix(element);
     } else {
         auto cached = m_stateCache.find(element);
         const int state = cached != m_stateCache.end() ? cached->second : orvadb::getLayerState(element, layer);
@@ -206,14 +206,14 @@ void CItemTree::refillLayerItems(ODBObject* layer) {
         std::vector<ODBObject*> elements;
         for (auto& s : states) {
             m_stateCache[s.first.get()] = s.second;
-            if (navClassOf(s.first.get()) != 60) elements.push_back(s.first.get());
+            if (navClassOf(s.first.get()) != eOmxClass_Dop) elements.push_back(s.first.get());
         }
         insertEach(elements, toSelect, asLayer);
         m_stateCache.clear();
     };
     withStates("TABLES");
     for (const char* kind : kDopKinds) withStates(kind);
-    insertEach(unitGroupsOf(childOfClass(layer, 52)), toSelect, asLayer);
+    insertEach(unitGroupsOf(childOfClass(layer, eOmxClass_DiagDataDictionarySpec)), toSelect, asLayer);
     withStates("UNITS");
     withStates("PHYSICAL-DIMENSIONS");
     endFill(toSelect);
@@ -242,13 +242,13 @@ void CItemTree::fillDiagLayer(ODBObject* layer) {
                              "STATE-CHARTS", "LIBRARYS", "SUB-COMPONENTS", "ADDITIONAL-AUDIENCES", "FUNCT-CLASSS"})
         kindFill(kind);
     const DbObjectClass c = navClassOf(layer);
-    const bool hierarchy = c == 45 || c == 47 || c == 48 || c == 49;
-    if (hierarchy) insertEach(childrenOfClass(layer, 93), toSelect, asLayer);
-    if (c != 45) kindFill("VARIABLE-GROUPS");
-    if (c != 45) {
+    const bool hierarchy = c == eOmxClass_Protocol || c == eOmxClass_BaseVariant || c == eOmxClass_FunctionalGroup || c == eOmxClass_EcuVariant;
+    if (hierarchy) insertEach(childrenOfClass(layer, eOmxClass_ParentRef), toSelect, asLayer);
+    if (c != eOmxClass_Protocol) kindFill("VARIABLE-GROUPS");
+    if (c != eOmxClass_Protocol) {
         kindFill("DIAG-VARIABLES");
-        ODBObject* variables = childOfClass(layer, 191);
-        if (c != 46 && variables) {
+        ODBObject* variables = childOfClass(layer, eOmxClass_DiagVariables);
+        if (c != eOmxClass_EcuSharedData && variables) {
             auto* holder = static_cast<OmxDiagVariables*>(variables);
             std::vector<ODBObjectPtr> targets;
             for (uint32_t i = 0; i < holder->getDiagVariableRefsCount(); ++i)

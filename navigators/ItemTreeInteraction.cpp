@@ -18,8 +18,8 @@ namespace {
 
 bool isWizardClass(DbObjectClass c) {
     switch (c) {
-    case 6: case 14: case 18: case 20: case 21: case 41: case 44: case 56: case 57: case 59: case 61:
-    case 62: case 63: case 64: case 66: case 67: case 85: case 160:
+    case eOmxClass_Request: case eOmxClass_DiagService: case eOmxClass_Unit: case eOmxClass_DopBase: case eOmxClass_DtcDop: case eOmxClass_PhysicalDimension: case eOmxClass_DataObjectProp: case eOmxClass_PosResponse: case eOmxClass_NegResponse: case eOmxClass_Mux: case eOmxClass_EnvDataDesc:
+    case eOmxClass_StaticField: case eOmxClass_DynamicEndmarkerField: case eOmxClass_DynamicLengthField: case eOmxClass_EndOfPduField: case eOmxClass_Structure: case eOmxClass_EnvData: case eOmxClass_Table:
         return true;
     default:
         return false;
@@ -28,7 +28,7 @@ bool isWizardClass(DbObjectClass c) {
 
 // A service whose request reads or writes data: its wizard opens without the wizard mark.
 bool isDataService(ODBObject* element) {
-    if (!element || navClassOf(element) != 14) return false;
+    if (!element || navClassOf(element) != eOmxClass_DiagService) return false;
     ODBObjectPtr request = static_cast<OmxDiagService*>(element)->getRequestRefTarget();
     uint32_t id = 0;
     if (!orvadb::getMessageIdentifier(request.get(), id)) return false;
@@ -38,10 +38,10 @@ bool isDataService(ODBObject* element) {
 bool parentIsVariantOrShared(ODBObject* element) {
     ODBObject* p = element ? element->getParent() : nullptr;
     const DbObjectClass c = p ? navClassOf(p) : 0;
-    return c == 49 || c == 47 || c == 46;
+    return c == eOmxClass_EcuVariant || c == eOmxClass_BaseVariant || c == eOmxClass_EcuSharedData;
 }
 
-bool isMessage(DbObjectClass c) { return c == 6 || c == 56 || c == 57; }
+bool isMessage(DbObjectClass c) { return c == eOmxClass_Request || c == eOmxClass_PosResponse || c == eOmxClass_NegResponse; }
 
 }  // namespace
 
@@ -100,7 +100,7 @@ void CItemTree::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     if (ctrl && nChar == 'C' && manager) {
         ODBObjectPtr current(manager->getCurrentElement(), false);
-        if (current && current->isA(3))
+        if (current && current->isA(eOmxClass_NamedObject))
             if (auto& copy = navigatorClipboard().copy) copy(manager, current.get(), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
         return;
     }
@@ -160,10 +160,10 @@ bool CItemTree::canDeleteData() {
     if (isRavelleRuleSet() && getUserClass() != 0 && currentRecord) {
         DbObjectClass c = currentRecord->kind == 1 && currentRecord->object ? navClassOf(currentRecord->object)
                                                                            : currentRecord->childClassId;
-        if (c == 18 || c == 41) return false;
+        if (c == eOmxClass_Unit || c == eOmxClass_PhysicalDimension) return false;
     }
     if (!info || (info->flags & CItemInfo::kNotDeletable)) return false;
-    if (info->object && info->object->isA(4) && !info->treatAsDefined) {
+    if (info->object && info->object->isA(eOmxClass_LayerElement) && !info->treatAsDefined) {
         OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
         const int state = orvadb::getLayerState(info->object, layer.get());
         return state == 1 || state == 3;
@@ -192,27 +192,27 @@ void CItemTree::launchWizard() {
     std::unique_ptr<CPellacorWizard> wizard;
     bool messageOrService = false;
     switch (cls) {
-    case 6: case 56: case 57:
+    case eOmxClass_Request: case eOmxClass_PosResponse: case eOmxClass_NegResponse:
         wizard = std::make_unique<CWizardMessage>(u"Message Wizard", layer.get(), element.get(), nullptr, 0, nullptr);
         messageOrService = true;
         break;
-    case 14:
+    case eOmxClass_DiagService:
         wizard = std::make_unique<CWizardService>(u"Service Wizard", layer.get(), element.get(), nullptr, 0, nullptr);
         messageOrService = true;
         break;
-    case 18: wizard = std::make_unique<CWizardUnit>(u"Unit Wizard", layer.get(), element.get(), nullptr, 0, nullptr); break;
-    case 20: case 44: case 59: case 62: case 63: case 64: case 66: case 67: case 160:
+    case eOmxClass_Unit: wizard = std::make_unique<CWizardUnit>(u"Unit Wizard", layer.get(), element.get(), nullptr, 0, nullptr); break;
+    case eOmxClass_DopBase: case eOmxClass_DataObjectProp: case eOmxClass_Mux: case eOmxClass_StaticField: case eOmxClass_DynamicEndmarkerField: case eOmxClass_DynamicLengthField: case eOmxClass_EndOfPduField: case eOmxClass_Structure: case eOmxClass_Table:
         wizard = std::make_unique<CWizardDOP>(u"Dop Wizard", layer.get(), element.get(), nullptr, 0, nullptr);
         break;
-    case 21: wizard = std::make_unique<CWizardDTC>(u"Dtc-Dop Wizard", layer.get(), element.get(), nullptr, 0, nullptr); break;
-    case 41:
+    case eOmxClass_DtcDop: wizard = std::make_unique<CWizardDTC>(u"Dtc-Dop Wizard", layer.get(), element.get(), nullptr, 0, nullptr); break;
+    case eOmxClass_PhysicalDimension:
         wizard = std::make_unique<CWizardDimension>(u"Wizard Dimension", layer.get(), element.get(), nullptr, 0, nullptr);
         break;
-    case 61:
+    case eOmxClass_EnvDataDesc:
         wizard = std::make_unique<CWizardEnvDataDesc>(u"Envvironment data description Wizard", layer.get(),
                                                       element.get(), nullptr, 0, nullptr);
         break;
-    case 85:
+    case eOmxClass_EnvData:
         wizard = std::make_unique<CWizardEnvData>(u"Envvironment data Wizard", layer.get(), element.get(), nullptr, 0,
                                                   nullptr);
         break;
@@ -222,7 +222,7 @@ void CItemTree::launchWizard() {
     if (bracket.run(*wizard)) {
         if (messageOrService) manager->selectElement(element.get());
         else db->commit(true);
-    } else if (cls == 59) {
+    } else if (cls == eOmxClass_Mux) {
         manager->selectElement(element.get());
     }
 }

@@ -14,19 +14,19 @@ std::vector<ODBObject*> dictionaryContent(ODBObject* dictionary) {
     std::vector<ODBObject*> out;
     if (!dictionary) return out;
     // Data objects of every DOP kind (class 60 has no node), then the tables.
-    for (DbObjectClass c : {DbObjectClass(21), DbObjectClass(61), DbObjectClass(44), DbObjectClass(67),
-                            DbObjectClass(62), DbObjectClass(64), DbObjectClass(63), DbObjectClass(66),
-                            DbObjectClass(59), DbObjectClass(85)})
+    for (DbObjectClass c : {DbObjectClass(eOmxClass_DtcDop), DbObjectClass(eOmxClass_EnvDataDesc), DbObjectClass(eOmxClass_DataObjectProp), DbObjectClass(eOmxClass_Structure),
+                            DbObjectClass(eOmxClass_StaticField), DbObjectClass(eOmxClass_DynamicLengthField), DbObjectClass(eOmxClass_DynamicEndmarkerField), DbObjectClass(eOmxClass_EndOfPduField),
+                            DbObjectClass(eOmxClass_Mux), DbObjectClass(eOmxClass_EnvData)})
         for (ODBObject* e : childrenOfClass(dictionary, c))
             if (navClassOf(e) == c) out.push_back(e);
-    for (ODBObject* e : childrenOfClass(dictionary, 160)) out.push_back(e);
+    for (ODBObject* e : childrenOfClass(dictionary, eOmxClass_Table)) out.push_back(e);
     return out;
 }
 
 std::vector<ODBObject*> unitsOf(ODBObject* owner) {
     std::vector<ODBObject*> out;
-    ODBObject* spec = childOfClass(owner, 51);
-    for (DbObjectClass c : {DbObjectClass(42), DbObjectClass(18), DbObjectClass(41)})
+    ODBObject* spec = childOfClass(owner, eOmxClass_UnitSpec);
+    for (DbObjectClass c : {DbObjectClass(eOmxClass_UnitGroup), DbObjectClass(eOmxClass_Unit), DbObjectClass(eOmxClass_PhysicalDimension)})
         for (ODBObject* e : childrenOfClass(spec, c)) out.push_back(e);
     return out;
 }
@@ -60,12 +60,12 @@ void CItemTree::fillFlash(ODBObject* flash) {
     BeginWaitCursor();
     HTREEITEM toSelect = nullptr;
     auto asFlash = [&](CItemInfo* n) { return insertFlashElement(n, flash); };
-    insertEach(childrenOfClass(flash, 322), toSelect, asFlash);
-    for (ODBObject* mem : childrenOfClass(flash, 109)) {
+    insertEach(childrenOfClass(flash, eOmxClass_AdditionalAudience), toSelect, asFlash);
+    for (ODBObject* mem : childrenOfClass(flash, eOmxClass_EcuMem)) {
         insertEach({mem}, toSelect, asFlash);
         fillEcuMem(mem);
     }
-    insertEach(childrenOfClass(flash, 124), toSelect, asFlash);
+    insertEach(childrenOfClass(flash, eOmxClass_EcuMemConnector), toSelect, asFlash);
     endFill(toSelect);
     EndWaitCursor();
 }
@@ -74,8 +74,8 @@ HTREEITEM CItemTree::insertFlashElement(CItemInfo* node, ODBObject*) {
     HTREEITEM item = insertSortedObjectNode(node, nullptr);
     if (!item) return nullptr;
     const DbObjectClass cls = navClassOf(node->object);
-    if (cls == 109) insertEcuMemFolders(item, node->object);
-    if (cls == 127) {
+    if (cls == eOmxClass_EcuMem) insertEcuMemFolders(item, node->object);
+    if (cls == eOmxClass_PhysMem) {
         node->flags &= ~CItemInfo::kNew;
         if (CItemInfo* folder = getItemInfo(getParentItem(item))) folder->flags &= ~CItemInfo::kNew;
     }
@@ -84,24 +84,24 @@ HTREEITEM CItemTree::insertFlashElement(CItemInfo* node, ODBObject*) {
 
 void CItemTree::insertEcuMemFolders(HTREEITEM ecuMemItem, ODBObject* ecuMem) {
     const uint32_t folder = CItemInfo::kCategory | CItemInfo::kNew | CItemInfo::kNotDeletable;
-    HTREEITEM mems = insertCategoryItem(273, ecuMemItem, TVI_LAST, false, false, CItemInfo::kCategory, u"Mems", 110,
+    HTREEITEM mems = insertCategoryItem(273, ecuMemItem, TVI_LAST, false, false, CItemInfo::kCategory, u"Mems", eOmxClass_Mem,
                                         getIconImageIndex(605));
-    insertCategoryItem(274, mems, TVI_LAST, false, false, folder, u"Sessions", 111, -1);
-    insertCategoryItem(275, mems, TVI_LAST, false, false, folder, u"DataBlocks", 112, -1);
-    insertCategoryItem(276, mems, TVI_LAST, false, false, folder, u"FlashData", 113, -1);
-    const bool hasPhysMem = childOfClass(ecuMem, 127) != nullptr;
+    insertCategoryItem(274, mems, TVI_LAST, false, false, folder, u"Sessions", eOmxClass_Session, -1);
+    insertCategoryItem(275, mems, TVI_LAST, false, false, folder, u"DataBlocks", eOmxClass_Datablock, -1);
+    insertCategoryItem(276, mems, TVI_LAST, false, false, folder, u"FlashData", eOmxClass_Flashdata, -1);
+    const bool hasPhysMem = childOfClass(ecuMem, eOmxClass_PhysMem) != nullptr;
     insertCategoryItem(272, ecuMemItem, TVI_LAST, false, false,
                        CItemInfo::kCategory | CItemInfo::kNotDeletable | (hasPhysMem ? 0 : CItemInfo::kNew),
-                       u"Phys Mem", 127, -1);
+                       u"Phys Mem", eOmxClass_PhysMem, -1);
 }
 
 void CItemTree::fillEcuMem(ODBObject* ecuMem) {
     if (!ecuMem) return;
     HTREEITEM toSelect = nullptr;
-    ODBObject* mem = childOfClass(ecuMem, 110);
-    for (DbObjectClass c : {DbObjectClass(111), DbObjectClass(112), DbObjectClass(113)})
+    ODBObject* mem = childOfClass(ecuMem, eOmxClass_Mem);
+    for (DbObjectClass c : {DbObjectClass(eOmxClass_Session), DbObjectClass(eOmxClass_Datablock), DbObjectClass(eOmxClass_Flashdata)})
         insertIntoFolders(childrenOfClass(mem, c), toSelect);
-    if (ODBObject* phys = childOfClass(ecuMem, 127)) insertIntoFolders({phys}, toSelect, false);
+    if (ODBObject* phys = childOfClass(ecuMem, eOmxClass_PhysMem)) insertIntoFolders({phys}, toSelect, false);
     endFill(toSelect);
 }
 
@@ -111,9 +111,9 @@ void CItemTree::fillEcuConfig(ODBObject* ecuConfig) {
     ODBObjectPtr keep(ecuConfig);
     HTREEITEM toSelect = nullptr;
     auto asConfig = [&](CItemInfo* n) { return insertEcuConfigElement(n, ecuConfig); };
-    insertEach(childrenOfClass(ecuConfig, 322), toSelect, asConfig);
+    insertEach(childrenOfClass(ecuConfig, eOmxClass_AdditionalAudience), toSelect, asConfig);
     fillConfigDataDictionary(ecuConfig);
-    for (ODBObject* data : childrenOfClass(ecuConfig, 364)) {
+    for (ODBObject* data : childrenOfClass(ecuConfig, eOmxClass_ConfigData)) {
         insertEach({data}, toSelect, asConfig);
         insertConfigRecords(data);
     }
@@ -123,9 +123,9 @@ void CItemTree::fillEcuConfig(ODBObject* ecuConfig) {
 void CItemTree::fillConfigDataDictionary(ODBObject* ecuConfig) {
     BeginWaitCursor();
     HTREEITEM toSelect = nullptr;
-    if (ODBObject* dictionary = childOfClass(ecuConfig, 363)) {
+    if (ODBObject* dictionary = childOfClass(ecuConfig, eOmxClass_ConfigDataDictionarySpec)) {
         auto asConfig = [&](CItemInfo* n) { return insertEcuConfigElement(n, ecuConfig); };
-        insertEach(childrenOfClass(dictionary, 44), toSelect, asConfig);
+        insertEach(childrenOfClass(dictionary, eOmxClass_DataObjectProp), toSelect, asConfig);
         insertEach(unitsOf(dictionary), toSelect, asConfig);
     }
     endFill(toSelect);
@@ -135,15 +135,15 @@ void CItemTree::fillConfigDataDictionary(ODBObject* ecuConfig) {
 void CItemTree::insertConfigRecords(ODBObject* configData) {
     if (!configData) return;
     HTREEITEM toSelect = nullptr;
-    insertIntoFolders(childrenOfClass(configData, 366), toSelect);
+    insertIntoFolders(childrenOfClass(configData, eOmxClass_ConfigRecord), toSelect);
     endFill(toSelect);
 }
 
 HTREEITEM CItemTree::insertEcuConfigElement(CItemInfo* node, ODBObject*) {
     HTREEITEM item = insertSortedObjectNode(node, nullptr);
     if (!item) return nullptr;
-    if (navClassOf(node->object) == 364)
-        insertCategoryItem(337, item, TVI_FIRST, true, true, CItemInfo::kCategory, u"ConfigRecords", 366, -1);
+    if (navClassOf(node->object) == eOmxClass_ConfigData)
+        insertCategoryItem(337, item, TVI_FIRST, true, true, CItemInfo::kCategory, u"ConfigRecords", eOmxClass_ConfigRecord, -1);
     return item;
 }
 
@@ -154,9 +154,9 @@ void CItemTree::fillVehicleInfoSpec(ODBObject* spec) {
     BeginWaitCursor();
     HTREEITEM toSelect = nullptr;
     auto asInfo = [&](CItemInfo* n) { return insertVehicleInfoElement(n, spec); };
-    insertEach(childrenOfClass(spec, 53), toSelect, asInfo);
+    insertEach(childrenOfClass(spec, eOmxClass_InfoComponent), toSelect, asInfo);
     if (HTREEITEM c = category(296)) GetTreeCtrl().Expand(c, TVE_EXPAND);
-    for (ODBObject* info : childrenOfClass(spec, 36)) {
+    for (ODBObject* info : childrenOfClass(spec, eOmxClass_VehicleInformation)) {
         insertEach({info}, toSelect, asInfo);
         fillVehicleInformation(info);
     }
@@ -168,21 +168,21 @@ void CItemTree::fillVehicleInfoSpec(ODBObject* spec) {
 HTREEITEM CItemTree::insertVehicleInfoElement(CItemInfo* node, ODBObject*) {
     HTREEITEM item = insertObjectNode(node, nullptr);
     if (!item) return nullptr;
-    if (navClassOf(node->object) == 36) insertVehicleInfoFolders(item, node->object);
+    if (navClassOf(node->object) == eOmxClass_VehicleInformation) insertVehicleInfoFolders(item, node->object);
     return item;
 }
 
 void CItemTree::insertVehicleInfoFolders(HTREEITEM item, ODBObject*) {
     const uint32_t flags = CItemInfo::kCategory;
-    insertCategoryItem(277, item, TVI_LAST, true, true, flags, u"Vehicle Connectors", 37, -1);
-    insertCategoryItem(278, item, TVI_LAST, true, true, flags, u"Physical Vehicle Links", 39, -1);
-    insertCategoryItem(279, item, TVI_LAST, true, true, flags, u"Logical Links", 40, -1);
-    insertCategoryItem(280, item, TVI_LAST, true, true, flags, u"ECU Groups", 173, -1);
+    insertCategoryItem(277, item, TVI_LAST, true, true, flags, u"Vehicle Connectors", eOmxClass_VehicleConnector, -1);
+    insertCategoryItem(278, item, TVI_LAST, true, true, flags, u"Physical Vehicle Links", eOmxClass_PhysicalVehicleLink, -1);
+    insertCategoryItem(279, item, TVI_LAST, true, true, flags, u"Logical Links", eOmxClass_LogicalLink, -1);
+    insertCategoryItem(280, item, TVI_LAST, true, true, flags, u"ECU Groups", eOmxClass_EcuGroup, -1);
 }
 
 void CItemTree::fillVehicleInformation(ODBObject* info) {
     HTREEITEM toSelect = nullptr;
-    for (DbObjectClass c : {DbObjectClass(37), DbObjectClass(39), DbObjectClass(40), DbObjectClass(173)})
+    for (DbObjectClass c : {DbObjectClass(eOmxClass_VehicleConnector), DbObjectClass(eOmxClass_PhysicalVehicleLink), DbObjectClass(eOmxClass_LogicalLink), DbObjectClass(eOmxClass_EcuGroup)})
         insertIntoFolders(childrenOfClass(info, c), toSelect);
     if (toSelect) selectAsCaret(toSelect);
     EnableWindow(TRUE);
@@ -194,7 +194,7 @@ void CItemTree::fillComparamSpec(ODBObject* spec) {
     ODBObjectPtr keep(spec);
     BeginWaitCursor();
     HTREEITEM toSelect = nullptr;
-    insertEach(childrenOfClass(spec, 328), toSelect, [&](CItemInfo* n) { return insertObjectNode(n, spec); });
+    insertEach(childrenOfClass(spec, eOmxClass_ProtStack), toSelect, [&](CItemInfo* n) { return insertObjectNode(n, spec); });
     endFill(toSelect);
     EndWaitCursor();
 }
@@ -204,11 +204,11 @@ void CItemTree::fillComparamSubset(ODBObject* subset) {
     BeginWaitCursor();
     HTREEITEM toSelect = nullptr;
     auto plain = [&](CItemInfo* n) { return insertObjectNode(n, subset); };
-    insertEach(childrenOfClass(subset, 44), toSelect, plain);
+    insertEach(childrenOfClass(subset, eOmxClass_DataObjectProp), toSelect, plain);
     insertEach(unitsOf(subset), toSelect, plain);
     std::vector<ODBObject*> comparams;
-    for (ODBObject* c : childrenOfClass(subset, 324))
-        if (c->isA(332) || c->isA(325)) comparams.push_back(c);
+    for (ODBObject* c : childrenOfClass(subset, eOmxClass_BaseComparam))
+        if (c->isA(eOmxClass_Comparam) || c->isA(eOmxClass_ComplexComparam)) comparams.push_back(c);
     insertEach(comparams, toSelect, plain);
     endFill(toSelect);
     EndWaitCursor();
@@ -218,7 +218,7 @@ void CItemTree::fillPdx(ODBObject* catalog) {
     ODBObjectPtr keep(catalog);
     BeginWaitCursor();
     HTREEITEM toSelect = nullptr;
-    std::vector<ODBObject*> blocks = childrenOfClass(catalog, 197);
+    std::vector<ODBObject*> blocks = childrenOfClass(catalog, eOmxClass_Ablock);
     insertEach(blocks, toSelect, [&](CItemInfo* n) { return insertSortedObjectNode(n, catalog); });
     if (!blocks.empty() && toSelect) selectAsCaret(toSelect);
     EnableWindow(TRUE);
@@ -230,13 +230,13 @@ void CItemTree::fillMultipleEcuJobSpec(ODBObject* spec) {
     BeginWaitCursor();
     HTREEITEM toSelect = nullptr;
     auto sorted = [&](CItemInfo* n) { return insertSortedObjectNode(n, spec); };
-    insertEach(childrenOfClass(spec, 322), toSelect, sorted);
-    insertEach(childrenOfClass(spec, 8), toSelect, sorted);
-    if (ODBObject* dictionary = childOfClass(spec, 52)) {
+    insertEach(childrenOfClass(spec, eOmxClass_AdditionalAudience), toSelect, sorted);
+    insertEach(childrenOfClass(spec, eOmxClass_FunctClass), toSelect, sorted);
+    if (ODBObject* dictionary = childOfClass(spec, eOmxClass_DiagDataDictionarySpec)) {
         insertEach(dictionaryContent(dictionary), toSelect, sorted);
         insertEach(unitsOf(dictionary), toSelect, sorted);
     }
-    insertEach(childrenOfClass(spec, 187), toSelect, sorted);
+    insertEach(childrenOfClass(spec, eOmxClass_MultipleEcuJob), toSelect, sorted);
     std::vector<ODBObjectPtr> imports;
     auto* typed = static_cast<OmxMultipleEcuJobSpec*>(spec);
     for (uint32_t i = 0; i < typed->getImportRefsCount(); ++i)
@@ -254,11 +254,11 @@ void CItemTree::fillFunctionDictionary(ODBObject* dictionary) {
     ODBObjectPtr keep(dictionary);
     HTREEITEM toSelect = nullptr;
     auto asDictionary = [&](CItemInfo* n) { return insertFunctionDictionaryElement(n, dictionary); };
-    insertEach(childrenOfClass(dictionary, 322), toSelect, asDictionary);
-    for (ODBObject* node : childrenOfClass(dictionary, 381)) {
+    insertEach(childrenOfClass(dictionary, eOmxClass_AdditionalAudience), toSelect, asDictionary);
+    for (ODBObject* node : childrenOfClass(dictionary, eOmxClass_BaseFunctionNode)) {
         insertEach({node}, toSelect, asDictionary);
         insertFunctionNodeParams(node);
-        for (ODBObject* nested : childrenOfClass(node, 381)) insertFunctionNodeSubtree(nested, toSelect);
+        for (ODBObject* nested : childrenOfClass(node, eOmxClass_BaseFunctionNode)) insertFunctionNodeSubtree(nested, toSelect);
     }
     endFill(toSelect);
 }
@@ -267,7 +267,7 @@ HTREEITEM CItemTree::insertFunctionDictionaryElement(CItemInfo* node, ODBObject*
     HTREEITEM item = insertSortedObjectNode(node, nullptr);
     if (!item) return nullptr;
     const DbObjectClass cls = navClassOf(node->object);
-    if (cls == 382 || cls == 383) insertFunctionParamFolders(item, node->object);
+    if (cls == eOmxClass_FunctionNode || cls == eOmxClass_FunctionNodeGroup) insertFunctionParamFolders(item, node->object);
     return item;
 }
 
@@ -280,14 +280,14 @@ void CItemTree::insertFunctionNodeSubtree(ODBObject* element, HTREEITEM& selecte
     HTREEITEM item = insertFunctionDictionaryElement(node, dictionary.get());
     matchRememberedPath(element, selected, item);
     insertFunctionNodeParams(element);
-    for (ODBObject* nested : childrenOfClass(element, 381)) insertFunctionNodeSubtree(nested, selected);
+    for (ODBObject* nested : childrenOfClass(element, eOmxClass_BaseFunctionNode)) insertFunctionNodeSubtree(nested, selected);
 }
 
 void CItemTree::insertFunctionNodeParams(ODBObject* node) {
     if (!node) return;
     HTREEITEM toSelect = nullptr;
-    insertIntoFolders(childrenOfClass(node, 384), toSelect);
-    insertIntoFolders(childrenOfClass(node, 385), toSelect);
+    insertIntoFolders(childrenOfClass(node, eOmxClass_FunctionOutParam), toSelect);
+    insertIntoFolders(childrenOfClass(node, eOmxClass_FunctionInParam), toSelect);
     endFill(toSelect);
 }
 
@@ -323,10 +323,10 @@ HTREEITEM CItemTree::insertNewUnitSpecElement(ODBObject* element, bool select) {
     DbManager* manager = getDbManager();
     if (!manager || !element) return nullptr;
     ODBObject* owner = element->getParent();
-    while (owner && navClassOf(owner) != 52 && navClassOf(owner) != 331 && navClassOf(owner) != 363)
+    while (owner && navClassOf(owner) != eOmxClass_DiagDataDictionarySpec && navClassOf(owner) != eOmxClass_ComparamSubset && navClassOf(owner) != eOmxClass_ConfigDataDictionarySpec)
         owner = owner->getParent();
     if (!owner) return nullptr;
-    if (navClassOf(owner) == 52 || navClassOf(owner) == 363) owner = owner->getParent();
+    if (navClassOf(owner) == eOmxClass_DiagDataDictionarySpec || navClassOf(owner) == eOmxClass_ConfigDataDictionarySpec) owner = owner->getParent();
     // Only elements of the current location get a node in its tree.
     ODBObject* current[] = {manager->getCurrentDiagLayer().get(), manager->getCurrentComparamSubset().get(),
                             manager->getCurrentEcuConfig().get(), manager->getCurrentFunctionDictionary().get(),

@@ -25,26 +25,26 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr DbObjectClass kLayerOrder[] = {46, 45, 48, 47, 49};
+constexpr DbObjectClass kLayerOrder[] = {eOmxClass_EcuSharedData, eOmxClass_Protocol, eOmxClass_FunctionalGroup, eOmxClass_BaseVariant, eOmxClass_EcuVariant};
 
 int layerIcon(DbObjectClass c) {
     switch (c) {
-    case 45: return 521;
-    case 46: return 506;
-    case 47: return 523;
-    case 48: return 522;
-    case 49: return 524;
+    case eOmxClass_Protocol: return 521;
+    case eOmxClass_EcuSharedData: return 506;
+    case eOmxClass_BaseVariant: return 523;
+    case eOmxClass_FunctionalGroup: return 522;
+    case eOmxClass_EcuVariant: return 524;
     default: return 102;
     }
 }
 
 int groupKindOfLayer(DbObjectClass c) {
     switch (c) {
-    case 46: return 265;
-    case 45: return 266;
-    case 48: return 267;
-    case 47: return 268;
-    case 49: return 269;
+    case eOmxClass_EcuSharedData: return 265;
+    case eOmxClass_Protocol: return 266;
+    case eOmxClass_FunctionalGroup: return 267;
+    case eOmxClass_BaseVariant: return 268;
+    case eOmxClass_EcuVariant: return 269;
     default: return 0;
     }
 }
@@ -52,8 +52,8 @@ int groupKindOfLayer(DbObjectClass c) {
 // Classes whose nodes follow changes and deletions.
 bool isLocationClass(DbObjectClass c) {
     switch (c) {
-    case 12: case 23: case 34: case 36: case 45: case 46: case 47: case 48: case 49: case 50:
-    case 167: case 196: case 331: case 362: case 380:
+    case eOmxClass_ComparamSpec: case eOmxClass_DiagLayerContainer: case eOmxClass_VehicleInfoSpec: case eOmxClass_VehicleInformation: case eOmxClass_Protocol: case eOmxClass_EcuSharedData: case eOmxClass_BaseVariant: case eOmxClass_FunctionalGroup: case eOmxClass_EcuVariant: case eOmxClass_Flash:
+    case eOmxClass_MultipleEcuJobSpec: case eOmxClass_Catalog: case eOmxClass_ComparamSubset: case eOmxClass_EcuConfig: case eOmxClass_FunctionDictionary:
         return true;
     default:
         return false;
@@ -67,7 +67,7 @@ CString loadString(UINT id) {
 }
 
 CString shortName(ODBObject* o) {
-    ODBObject* named = o ? o->cast(3) : nullptr;
+    ODBObject* named = o ? o->cast(eOmxClass_NamedObject) : nullptr;
     return named ? CString(named->getShortName()) : CString();
 }
 
@@ -166,7 +166,7 @@ HTREEITEM CLocationTree::insertLayerContainer(ODBObject* container, bool wantCon
         for (int g = 0; g < 5; ++g) after = groups[g] = insertFixed(265 + g, groupStrings[g], containerItem, after);
     }
     // The container's layer lists in the order of the groups.
-    static const DbObjectClass listClasses[5] = {46, 45, 48, 47, 49};
+    static const DbObjectClass listClasses[5] = {eOmxClass_EcuSharedData, eOmxClass_Protocol, eOmxClass_FunctionalGroup, eOmxClass_BaseVariant, eOmxClass_EcuVariant};
     const CString locationPath = getDbManager() ? getDbManager()->getLocationPath() : CString();
     HTREEITEM remembered = nullptr;
     for (int g = 0; g < 5; ++g) {
@@ -305,7 +305,7 @@ HTREEITEM CLocationTree::findItemByShortName(LPCTSTR name, HTREEITEM start) {
     if (!name) return nullptr;
     const MString text(name);
     return findDepthFirst(start, [&](CItemInfo* i) {
-        ODBObject* named = i->object->cast(3);
+        ODBObject* named = i->object->cast(eOmxClass_NamedObject);
         return named && named->getShortName() == text;
     });
 }
@@ -327,7 +327,7 @@ bool CLocationTree::selectByPath(LPCTSTR path, bool edit) {
             DbManager* manager = getDbManager();
             if (layerPath == text && edit && manager) {
                 if (OmxDiagLayerPtr layer = manager->getCurrentDiagLayer()) {
-                    if (layer->getClassId() != 46) {
+                    if (layer->getClassId() != eOmxClass_EcuSharedData) {
                         if (locationDialogs().editLayer) locationDialogs().editLayer(layer.get(), manager, false, nullptr);
                         return false;
                     }
@@ -359,7 +359,7 @@ LPCTSTR CLocationTree::getSelectedLayerContainer() {
     CTreeCtrl& tree = GetTreeCtrl();
     for (HTREEITEM item = tree.GetSelectedItem(); item; item = tree.GetParentItem(item)) {
         CItemInfo* info = getItemInfo(item);
-        if (info && info->kind == 1 && info->object && info->object->getClassId() == 23) {
+        if (info && info->kind == 1 && info->object && info->object->getClassId() == eOmxClass_DiagLayerContainer) {
             m_containerName = shortName(info->object);
             return m_containerName;
         }
@@ -385,17 +385,17 @@ void CLocationTree::onDatabaseOpened() {
             ODBObject* o = root->getChild(g, j);
             if (!o) continue;
             HTREEITEM item = nullptr;
-            if (o->isA(12)) item = insertComparamSpecNode(o, false);
-            else if (o->isA(331)) item = insertComparamSubsetNode(o, false);
-            else if (o->isA(34)) item = insertVehicleInfoSpecNode(o, false);
-            else if (o->isA(50)) item = insertFlashNode(o, false);
-            else if (o->isA(23)) {
+            if (o->isA(eOmxClass_ComparamSpec)) item = insertComparamSpecNode(o, false);
+            else if (o->isA(eOmxClass_ComparamSubset)) item = insertComparamSubsetNode(o, false);
+            else if (o->isA(eOmxClass_VehicleInfoSpec)) item = insertVehicleInfoSpecNode(o, false);
+            else if (o->isA(eOmxClass_Flash)) item = insertFlashNode(o, false);
+            else if (o->isA(eOmxClass_DiagLayerContainer)) {
                 if (HTREEITEM layer = insertLayerContainer(o, false)) remembered = layer;
                 continue;
-            } else if (o->isA(196)) item = insertPdxNode(o, false);
-            else if (o->isA(167)) item = insertMultipleEcuJobSpecNode(o, false);
-            else if (o->isA(362)) item = insertEcuConfigNode(o, false);
-            else if (o->isA(380)) item = insertFunctionDictionaryNode(o, false);
+            } else if (o->isA(eOmxClass_Catalog)) item = insertPdxNode(o, false);
+            else if (o->isA(eOmxClass_MultipleEcuJobSpec)) item = insertMultipleEcuJobSpecNode(o, false);
+            else if (o->isA(eOmxClass_EcuConfig)) item = insertEcuConfigNode(o, false);
+            else if (o->isA(eOmxClass_FunctionDictionary)) item = insertFunctionDictionaryNode(o, false);
             else continue;
             if (matches(o)) remembered = item;
         }
@@ -415,16 +415,16 @@ void CLocationTree::onLocationSelected(ODBObject* location) {
 void CLocationTree::onObjectInserted(ODBObject* object) {
     if (!object || !GetSafeHwnd() || itemByObject.count(object)) return;
     switch (object->getClassId()) {
-    case 12: insertComparamSpecNode(object, true); break;
-    case 331: insertComparamSubsetNode(object, true); break;
-    case 34: insertVehicleInfoSpecNode(object, true); break;
-    case 50: insertFlashNode(object, true); break;
-    case 167: insertMultipleEcuJobSpecNode(object, true); break;
-    case 196: insertPdxNode(object, true); break;
-    case 362: insertEcuConfigNode(object, true); break;
-    case 380: insertFunctionDictionaryNode(object, true); break;
-    case 23: insertLayerContainer(object, true); break;
-    case 45: case 46: case 47: case 48: case 49:
+    case eOmxClass_ComparamSpec: insertComparamSpecNode(object, true); break;
+    case eOmxClass_ComparamSubset: insertComparamSubsetNode(object, true); break;
+    case eOmxClass_VehicleInfoSpec: insertVehicleInfoSpecNode(object, true); break;
+    case eOmxClass_Flash: insertFlashNode(object, true); break;
+    case eOmxClass_MultipleEcuJobSpec: insertMultipleEcuJobSpecNode(object, true); break;
+    case eOmxClass_Catalog: insertPdxNode(object, true); break;
+    case eOmxClass_EcuConfig: insertEcuConfigNode(object, true); break;
+    case eOmxClass_FunctionDictionary: insertFunctionDictionaryNode(object, true); break;
+    case eOmxClass_DiagLayerContainer: insertLayerContainer(object, true); break;
+    case eOmxClass_Protocol: case eOmxClass_EcuSharedData: case eOmxClass_BaseVariant: case eOmxClass_FunctionalGroup: case eOmxClass_EcuVariant:
         if (HTREEITEM group = findLayerGroupItem(object)) insertLayerNode(object, group, true);
         break;
     default:
@@ -495,13 +495,13 @@ void CLocationTree::OnDblclk(NMHDR*, LRESULT* result) {
     if (!info || info->kind != 1 || !info->object) return;
     ODBObject* o = info->object;
     UINT command = 0;
-    if (o->isA(1) || o->isA(12) || o->isA(331)) command = 32781;
-    else if (o->isA(50)) command = 33216;
-    else if (o->isA(34)) command = 33213;
-    else if (o->isA(167)) command = 33231;
-    else if (o->isA(196)) command = 33225;
-    else if (o->isA(362)) command = 33520;
-    else if (o->isA(380)) command = 33524;
+    if (o->isA(eOmxClass_DiagLayer) || o->isA(eOmxClass_ComparamSpec) || o->isA(eOmxClass_ComparamSubset)) command = 32781;
+    else if (o->isA(eOmxClass_Flash)) command = 33216;
+    else if (o->isA(eOmxClass_VehicleInfoSpec)) command = 33213;
+    else if (o->isA(eOmxClass_MultipleEcuJobSpec)) command = 33231;
+    else if (o->isA(eOmxClass_Catalog)) command = 33225;
+    else if (o->isA(eOmxClass_EcuConfig)) command = 33520;
+    else if (o->isA(eOmxClass_FunctionDictionary)) command = 33524;
     if (!command) return;
     if (CWnd* frame = GetParentFrame()) frame->SendMessage(WM_COMMAND, command, 0);
 }

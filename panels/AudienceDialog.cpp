@@ -35,21 +35,21 @@ BOOL CAudienceDialog::OnInitDialog() {
   if (!getDbManager()) attachToDbManager(this);
   DbManager* manager = getDbManager();
 
-  layout.AddItem(IDC_AUDIENCE_GROUP, 0, 2, 0, 0);
-  layout.AddItem(IDC_AUDIENCE_GROUP, 0, 0, 0, 0);
-  layout.AddItem(IDC_AUDIENCE_SUPPLIER, IDC_AUDIENCE_GROUP, 2, 16, 0);
-  layout.AddItem(IDC_AUDIENCE_SUPPLIER, IDC_AUDIENCE_GROUP, 0, 8, 0);
+  layout.AddItem(IDC_AUDIENCE_GROUP, 0, AlignKind::TopAtTop, 0, 0);
+  layout.AddItem(IDC_AUDIENCE_GROUP, 0, AlignKind::LeftAtLeft, 0, 0);
+  layout.AddItem(IDC_AUDIENCE_SUPPLIER, IDC_AUDIENCE_GROUP, AlignKind::TopAtTop, 16, 0);
+  layout.AddItem(IDC_AUDIENCE_SUPPLIER, IDC_AUDIENCE_GROUP, AlignKind::LeftAtLeft, 8, 0);
   for (size_t i = 1; i < std::size(kFlagIds); ++i) {
-    layout.AddItem(kFlagIds[i], kFlagIds[i - 1], 3, 2, 0);
-    layout.AddItem(kFlagIds[i], kFlagIds[i - 1], 0, 0, 0);
+    layout.AddItem(kFlagIds[i], kFlagIds[i - 1], AlignKind::TopAtBottom, 2, 0);
+    layout.AddItem(kFlagIds[i], kFlagIds[i - 1], AlignKind::LeftAtLeft, 0, 0);
   }
-  layout.AddItem(IDC_AUDIENCE_KIND, IDC_AUDIENCE_GROUP, 3, 8, 0);
-  layout.AddItem(IDC_AUDIENCE_KIND, IDC_AUDIENCE_GROUP, 0, 0, 0);
-  layout.AddItem(IDC_AUDIENCE_KIND, IDC_AUDIENCE_GROUP, 8, 0, 0);
-  layout.AddItem(IDC_ADDITIONAL_AUDIENCES, 0, 2, 8, 0);
-  layout.AddItem(IDC_ADDITIONAL_AUDIENCES, IDC_AUDIENCE_GROUP, 1, 8, 0);
-  layout.AddItem(IDC_ADDITIONAL_AUDIENCES, 0, 8, 0, 0);
-  layout.AddItem(IDC_ADDITIONAL_AUDIENCES, 0, 13, 0, 0);
+  layout.AddItem(IDC_AUDIENCE_KIND, IDC_AUDIENCE_GROUP, AlignKind::TopAtBottom, 8, 0);
+  layout.AddItem(IDC_AUDIENCE_KIND, IDC_AUDIENCE_GROUP, AlignKind::LeftAtLeft, 0, 0);
+  layout.AddItem(IDC_AUDIENCE_KIND, IDC_AUDIENCE_GROUP, AlignKind::RightAtRight, 0, 0);
+  layout.AddItem(IDC_ADDITIONAL_AUDIENCES, 0, AlignKind::TopAtTop, 8, 0);
+  layout.AddItem(IDC_ADDITIONAL_AUDIENCES, IDC_AUDIENCE_GROUP, AlignKind::LeftAtRight, 8, 0);
+  layout.AddItem(IDC_ADDITIONAL_AUDIENCES, 0, AlignKind::RightAtRight, 0, 0);
+  layout.AddItem(IDC_ADDITIONAL_AUDIENCES, 0, AlignKind::BottomAtBottom, 0, 0);
 
   auto* audience = omxCast<OmxAudience>(m_audience);
   m_supplier.SubclassDlgItem(IDC_AUDIENCE_SUPPLIER, this);
@@ -65,7 +65,7 @@ BOOL CAudienceDialog::OnInitDialog() {
 
   // Grey cells: the rows are the additional audiences' own, edited here only by name.
   m_audiences.SubclassDlgItem(IDC_ADDITIONAL_AUDIENCES, this);
-  m_audiences.init(manager, u"IDC_ADDITIONAL_AUDIENCES_LIST", 322);
+  m_audiences.init(manager, u"IDC_ADDITIONAL_AUDIENCES_LIST", eOmxClass_AdditionalAudience);
   addEditorColumn(m_audiences, u"ShortName", new CShortNameStringEdit<OmxAdditionalAudience>, kColSupplied, false,
                   false, kReferenceListBack);
   addEditorColumn(m_audiences, u"LongName", new CContentStringEdit<OmxText>, kColSupplied, false, false,
@@ -145,7 +145,7 @@ BOOL CAudienceDialog::OnHelpInfo(HELPINFO*) {
 // ---- the additional audience page
 
 CAdditionalAudienceDialog::CAdditionalAudienceDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 322, args.manager, args.readOnly, args.doc, nullptr, kHelpTopic) {
+    : CElementPage(args.element, eOmxClass_AdditionalAudience, args.manager, args.readOnly, args.doc, nullptr, kHelpTopic) {
   linkAudienceResources();
 }
 
@@ -154,10 +154,10 @@ CSnLnDescSubDlg* CAdditionalAudienceDialog::namePanel() const {
 }
 
 void CAdditionalAudienceDialog::initPage() {
-  layout.AddItem(IDC_ADDITIONAL_AUDIENCE_NAME_FRAME, 0, 0, 0, 0);
-  layout.AddItem(IDC_ADDITIONAL_AUDIENCE_NAME_FRAME, 0, 2, 0, 0);
-  layout.AddItem(IDC_ADDITIONAL_AUDIENCE_NAME_FRAME, 0, 8, 0, 0);
-  layout.AddItem(IDC_ADDITIONAL_AUDIENCE_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
+  layout.AddItem(IDC_ADDITIONAL_AUDIENCE_NAME_FRAME, 0, AlignKind::LeftAtLeft, 0, 0);
+  layout.AddItem(IDC_ADDITIONAL_AUDIENCE_NAME_FRAME, 0, AlignKind::TopAtTop, 0, 0);
+  layout.AddItem(IDC_ADDITIONAL_AUDIENCE_NAME_FRAME, 0, AlignKind::RightAtRight, 0, 0);
+  layout.AddItem(IDC_ADDITIONAL_AUDIENCE_NAME_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this));
   hostPanel(m_nameFrame, IDC_ADDITIONAL_AUDIENCE_NAME_FRAME,
             new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), false, false, false), IDD_SNLNDESC_SUBDLG);
 }

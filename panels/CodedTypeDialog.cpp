@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr DbObjectClass kParam = 16, kDtcDop = 21, kCodedTypeClass = 24, kDop = 44, kEcuConfig = 362;
+constexpr DbObjectClass kParam = eOmxClass_Param, kDtcDop = eOmxClass_DtcDop, kCodedTypeClass = eOmxClass_DiagCodedType, kDop = eOmxClass_DataObjectProp, kEcuConfig = eOmxClass_EcuConfig;
 
 // The fields that belong to one kind of length information or another, with their labels.
 enum KindField { kLengthKey, kMinLength, kMaxLength, kTermination, kBitLength, kBitMask, kCondensed, kKindFieldCount };
@@ -110,13 +110,13 @@ ODBObjectPtr& CCodedTypeDialog::getOrCreateObject(ODBObjectPtr& out, CDbControl*
 
 BOOL CCodedTypeDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
-    layout.AddItem(IDC_CT_DATATYPE, 0, 11, 0);
+    layout.AddItem(IDC_CT_DATATYPE, 0, AlignKind::StretchKeepRight, 0);
     for (unsigned id : {IDC_CT_LENGTHINFO, IDC_CT_LENGTHKEY, IDC_CT_TERMINATION, IDC_CT_BITLENGTH, IDC_CT_BITMASK,
                         IDC_CT_MINLENGTH, IDC_CT_MAXLENGTH, IDC_CT_ENCODING})
-        layout.AddItem(static_cast<int>(id), IDC_CT_DATATYPE, 6, 0);
-    layout.AddItem(IDC_CT_ECU_LENGTHINFO, IDC_CT_LENGTHINFO, 0, 0);
-    layout.AddItem(IDC_CT_ECU_LENGTHINFO, IDC_CT_LENGTHINFO, 2, 0);
-    layout.AddItem(IDC_CT_ECU_LENGTHINFO, IDC_CT_LENGTHINFO, 6, 0);
+        layout.AddItem(static_cast<int>(id), IDC_CT_DATATYPE, AlignKind::WidthOf, 0);
+    layout.AddItem(IDC_CT_ECU_LENGTHINFO, IDC_CT_LENGTHINFO, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_CT_ECU_LENGTHINFO, IDC_CT_LENGTHINFO, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_CT_ECU_LENGTHINFO, IDC_CT_LENGTHINFO, AlignKind::WidthOf, 0);
 
     m_dataType.SubclassDlgItem(IDC_CT_DATATYPE, this);
     m_lengthInfo.SubclassDlgItem(IDC_CT_LENGTHINFO, this);
@@ -190,7 +190,7 @@ void CCodedTypeDialog::updateControlStates() {
     }
     // What the creator makes: the standard length.
     const int kind = ct ? orvadb::getKindValue(m_codedType.get(), "DiagCodedType") : 1;
-    if (m_enabled && kind >= 1 && kind <= 4) {
+    if (m_enabled && kind >= eOmxDiagCodedTypeType_StandardLengthType && kind <= eOmxDiagCodedTypeType_ParamLengthInfoType) {
         CWnd* fields[kKindFieldCount] = {&m_lengthKey, &m_minLength, &m_maxLength, &m_termination,
                                          &m_bitLength, &m_bitMask, &m_condensed};
         for (int f = 0; f < kKindFieldCount; ++f) {

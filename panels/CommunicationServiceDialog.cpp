@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr DbObjectClass kRequest = 6, kPosResponse = 56, kNegResponse = 57, kGlobalNegResponse = 55;
-constexpr DbObjectClass kDiagService = 14;
+constexpr DbObjectClass kRequest = eOmxClass_Request, kPosResponse = eOmxClass_PosResponse, kNegResponse = eOmxClass_NegResponse, kGlobalNegResponse = eOmxClass_GlobalNegResponse;
+constexpr DbObjectClass kDiagService = eOmxClass_DiagService;
 
 OmxDiagService* serviceOf(const ODBObjectPtr& p) { return omxCast<OmxDiagService>(p.get()); }
 
@@ -68,9 +68,9 @@ BOOL CCommunicationServiceDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     m_spin.SubclassDlgItem(IDC_COMM_SPIN, this);
     m_tree.SubclassDlgItem(IDC_COMM_TREE, this);
-    layout.AddItem(IDC_COMM_SPIN, 0, 12, 0);
-    layout.AddItem(IDC_COMM_TREE, 0, 11, 0);
-    layout.AddItem(IDC_COMM_TREE, 0, 12, 0);
+    layout.AddItem(IDC_COMM_SPIN, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_COMM_TREE, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_COMM_TREE, 0, AlignKind::StretchKeepBottom, 0);
     m_tree.SetImageList(getElementImageList(), TVSIL_NORMAL);
     auto category = [&](const char16_t* text, DbObjectClass cls) {
         HTREEITEM item = m_tree.InsertItem(text, imageOf(cls), imageOf(cls));

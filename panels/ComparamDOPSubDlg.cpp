@@ -22,12 +22,12 @@ CComparamDOPSubDlg::~CComparamDOPSubDlg() = default;
 BOOL CComparamDOPSubDlg::OnInitDialog() {
     CSubDialog::OnInitDialog();
     // both groups span the width; the info group reaches down to the bottom edge
-    layout.AddItem(IDC_DOP_REF_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_DOP_REF, IDC_DOP_REF_GROUP, 11, 0);
-    layout.AddItem(IDC_DOP_INFO_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_DOP_INFO_GROUP, 0, 12, 0);
-    layout.AddItem(IDC_DOP_INFO, IDC_DOP_INFO_GROUP, 11, 0);
-    layout.AddItem(IDC_DOP_INFO, IDC_DOP_INFO_GROUP, 12, 0);
+    layout.AddItem(IDC_DOP_REF_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_DOP_REF, IDC_DOP_REF_GROUP, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_DOP_INFO_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_DOP_INFO_GROUP, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_DOP_INFO, IDC_DOP_INFO_GROUP, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_DOP_INFO, IDC_DOP_INFO_GROUP, AlignKind::StretchKeepBottom, 0);
     m_info.SubclassDlgItem(IDC_DOP_INFO, this);
     if (!isReferenceMode()) {
         m_dopRef.SubclassDlgItem(IDC_DOP_REF, this);

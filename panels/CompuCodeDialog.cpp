@@ -43,7 +43,7 @@ BOOL CCompuMethodCompucodeDialog::OnInitDialog() {
         s.side.entrypoint.SubclassDlgItem(s.entrypoint, this);
         s.side.encryption.SubclassDlgItem(s.encryption, this);
         s.side.libraries.SubclassDlgItem(s.libraries, this);
-        s.side.libraries.init(m_dbManager, s.listName, 335);
+        s.side.libraries.init(m_dbManager, s.listName, eOmxClass_Library);
         // the libraries are edited on their own pages: the name is shown, never renamed here
         addEditorColumn(s.side.libraries, u"LibraryRef", new CShortNameStringEdit<OmxLibrary>, kColSupplied, true,
                         false, kReferenceListBack);
@@ -55,8 +55,8 @@ BOOL CCompuMethodCompucodeDialog::OnInitDialog() {
     CRect margin(0, 0, 4, 4);
     MapDialogRect(&margin);
     for (auto [group, list] : {std::pair{IDC_ITP_GROUP, IDC_ITP_LIBRARIES}, {IDC_PTI_GROUP, IDC_PTI_LIBRARIES}}) {
-        layout.AddItem(group, 0, 13, -margin.bottom);
-        layout.AddItem(list, group, 13, -2 * margin.bottom);
+        layout.AddItem(group, 0, AlignKind::BottomAtBottom, -margin.bottom);
+        layout.AddItem(list, group, AlignKind::BottomAtBottom, -2 * margin.bottom);
     }
     layout.AlignItems(this);
     return TRUE;
@@ -133,7 +133,7 @@ void CCompuMethodCompucodeDialog::onDeleteCommand() {
         side->libraries.endEdit(true);
         for (int row : rowsFromLastToFirst(side->libraries)) {
             ODBObjectPtr library = side->libraries.getRowObject(row);
-            if (!library || library->getClassId() != 335) continue;
+            if (!library || library->getClassId() != eOmxClass_Library) continue;
             for (uint32_t i = 0; i < code->getLibraryRefsCount(); ++i)
                 if (code->getLibraryRefsTarget(i).get() == library.get()) {
                     code->removeLibraryRefs(i);

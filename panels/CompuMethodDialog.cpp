@@ -14,7 +14,7 @@ enum Category { kLinear = 2, kScaleLinear = 3, kTextTable = 4, kCompucode = 5, k
 
 ODBObject* ownerDop(OmxCompuMethod* method) {
     ODBObject* owner = method ? reinterpret_cast<ODBObject*>(method)->getParent() : nullptr;
-    return owner && (owner->getClassId() == 44 || owner->getClassId() == 21) ? owner : nullptr;
+    return owner && (owner->getClassId() == eOmxClass_DataObjectProp || owner->getClassId() == eOmxClass_DtcDop) ? owner : nullptr;
 }
 
 bool emptyText(const OmxVtPtr& vt) { return !vt || (vt->getContent().empty() && vt->getTi().empty()); }
@@ -197,37 +197,37 @@ void CCompuMethodDialog::placeItems() {
         return CSize(r.Width(), r.Height());
     };
     const CSize gap = dlu(7, 6), inner = dlu(6, 11);
-    layout.AddItem(IDC_COMPU_CATEGORY_GROUP, 0, 9, 35, 0);
-    layout.AddItem(IDC_COMPU_CATEGORY, IDC_COMPU_CATEGORY_GROUP, 6, -10);
+    layout.AddItem(IDC_COMPU_CATEGORY_GROUP, 0, AlignKind::WidthPercent, 35, 0);
+    layout.AddItem(IDC_COMPU_CATEGORY, IDC_COMPU_CATEGORY_GROUP, AlignKind::WidthOf, -10);
     unsigned left = IDC_COMPU_CATEGORY_GROUP;
     for (auto [group, field] : {std::pair{IDC_DEFAULT_VALUE_GROUP, IDC_DEFAULT_VALUE}, {IDC_INVERSE_VALUE_GROUP, IDC_INVERSE_VALUE}}) {
-        layout.AddItem(group, left, 1, gap.cx);
-        layout.AddItem(group, IDC_COMPU_CATEGORY_GROUP, 2, 0);
-        layout.AddItem(group, 0, 9, 28, 0);
-        layout.AddItem(field, group, 0, inner.cx);
-        layout.AddItem(field, group, 2, inner.cy);
-        layout.AddItem(field, group, 6, -2 * inner.cx);
+        layout.AddItem(group, left, AlignKind::LeftAtRight, gap.cx);
+        layout.AddItem(group, IDC_COMPU_CATEGORY_GROUP, AlignKind::TopAtTop, 0);
+        layout.AddItem(group, 0, AlignKind::WidthPercent, 28, 0);
+        layout.AddItem(field, group, AlignKind::LeftAtLeft, inner.cx);
+        layout.AddItem(field, group, AlignKind::TopAtTop, inner.cy);
+        layout.AddItem(field, group, AlignKind::WidthOf, -2 * inner.cx);
         left = group;
     }
     for (unsigned area : {IDC_COMPU_SCALE_FRAME, IDC_COMPU_CODE_FRAME, IDC_COMPU_RATFUNC_FRAME, IDC_COMPU_SCALERATFUNC_FRAME,
                           IDC_TEXTTABLE_GROUP, IDC_SCALES_GROUP, IDC_POINTS_GROUP}) {
-        layout.AddItem(area, 0, 0, gap.cx);
-        layout.AddItem(area, IDC_COMPU_CATEGORY_GROUP, 3, gap.cy);
-        layout.AddItem(area, 0, 8, -gap.cx);
-        layout.AddItem(area, 0, 13, -gap.cy);
+        layout.AddItem(area, 0, AlignKind::LeftAtLeft, gap.cx);
+        layout.AddItem(area, IDC_COMPU_CATEGORY_GROUP, AlignKind::TopAtBottom, gap.cy);
+        layout.AddItem(area, 0, AlignKind::RightAtRight, -gap.cx);
+        layout.AddItem(area, 0, AlignKind::BottomAtBottom, -gap.cy);
     }
     for (auto [group, list] : {std::pair{IDC_TEXTTABLE_GROUP, IDC_TEXTTABLE_LIST}, {IDC_SCALES_GROUP, IDC_SCALES_LIST},
                                {IDC_POINTS_GROUP, IDC_POINTS_LIST}}) {
-        layout.AddItem(list, group, 0, inner.cx);
-        layout.AddItem(list, group, 2, inner.cy);
-        layout.AddItem(list, group, 8, -inner.cx);
-        layout.AddItem(list, group, 13, -inner.cx);
+        layout.AddItem(list, group, AlignKind::LeftAtLeft, inner.cx);
+        layout.AddItem(list, group, AlignKind::TopAtTop, inner.cy);
+        layout.AddItem(list, group, AlignKind::RightAtRight, -inner.cx);
+        layout.AddItem(list, group, AlignKind::BottomAtBottom, -inner.cx);
     }
 }
 
 void CCompuMethodDialog::setupTextTableList() {
     m_textTable.SubclassDlgItem(IDC_TEXTTABLE_LIST, this);
-    m_textTable.init(m_dbManager, u"IDX_TEXTTABLE_CTRL", 29);
+    m_textTable.init(m_dbManager, u"IDX_TEXTTABLE_CTRL", eOmxClass_CompuScale);
     ODBObject* dop = ownerDop(m_method.get());
     if (!dop) return;   // a method of another owner: no columns
     const bool ravelle = isRavelleRuleSet();
@@ -258,7 +258,7 @@ void CCompuMethodDialog::setupTextTableList() {
 
 void CCompuMethodDialog::setupScaleList() {
     m_scales.SubclassDlgItem(IDC_SCALES_LIST, this);
-    m_scales.init(m_dbManager, u"IDX_SCALE_CTRL", 29);
+    m_scales.init(m_dbManager, u"IDX_SCALE_CTRL", eOmxClass_CompuScale);
     addScaleColumns(m_scales, readOnly, m_dbManager);
     addEditorColumn(m_scales, u"Offset", new CContentDoubleEditV<OmxV>);
     addEditorColumn(m_scales, u"Factor", new CContentDoubleEditV<OmxV>);
@@ -270,7 +270,7 @@ void CCompuMethodDialog::setupScaleList() {
 
 void CCompuMethodDialog::setupInterpolationList() {
     m_points.SubclassDlgItem(IDC_POINTS_LIST, this);
-    m_points.init(m_dbManager, u"IDX_TABINTER_CTRL", 29);
+    m_points.init(m_dbManager, u"IDX_TABINTER_CTRL", eOmxClass_CompuScale);
     addEditorColumn(m_points, u"Internal", new CContentStringEdit<OmxLimit>);
     addEditorColumn(m_points, u"Physical", new CVDoubleEditV<OmxCompuConst>);
     m_points.finishColumnSetup();

@@ -76,7 +76,7 @@ void addScaleColumns(CEditListControl& list, bool readOnly, DbManager* manager) 
 }
 
 void setupCoefficientList(CEditListControl& list, DbManager* manager, const char16_t* name, bool readOnly) {
-    list.init(manager, name, 69);
+    list.init(manager, name, eOmxClass_V);
     addEditorColumn(list, u"X-Exponent", nullptr, kColAscii, true);
     addEditorColumn(list, u"Coefficient", new CContentDoubleEditV<OmxV>);
     list.setSortDisabled(true);
@@ -192,7 +192,7 @@ CCompuMethodScaleDialog::~CCompuMethodScaleDialog() = default;
 BOOL CCompuMethodScaleDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     // the limits in the top row, the numerator below over the full width, then the rest
-    layout.AddItem(IDC_SCALE_NUMERATOR_GROUP, 0, 11, 0);
+    layout.AddItem(IDC_SCALE_NUMERATOR_GROUP, 0, AlignKind::StretchKeepRight, 0);
     createLimitPanels();
     m_offset.SubclassDlgItem(IDC_SCALE_OFFSET, this);
     m_factor.SubclassDlgItem(IDC_SCALE_FACTOR, this);
@@ -243,11 +243,11 @@ CCompuMethodRatFuncDialog::~CCompuMethodRatFuncDialog() = default;
 
 BOOL CCompuMethodRatFuncDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
-    layout.AddItem(IDC_DENOMINATOR_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_DENOMINATOR_LIST, IDC_DENOMINATOR_GROUP, 11, 0);
+    layout.AddItem(IDC_DENOMINATOR_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_DENOMINATOR_LIST, IDC_DENOMINATOR_GROUP, AlignKind::StretchKeepRight, 0);
     // The numerators as wide as the denominators below them.
-    layout.AddItem(IDC_NUMERATOR_GROUP, IDC_DENOMINATOR_GROUP, 8, 0);
-    layout.AddItem(IDC_NUMERATOR_LIST, IDC_DENOMINATOR_LIST, 8, 0);
+    layout.AddItem(IDC_NUMERATOR_GROUP, IDC_DENOMINATOR_GROUP, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_NUMERATOR_LIST, IDC_DENOMINATOR_LIST, AlignKind::RightAtRight, 0);
     createLimitPanels();
     m_inverse.SubclassDlgItem(IDC_RATFUNC_INVERSE, this);
     m_inverse.bindTyped(m_scale ? m_scale->getCompuInverseValue().get() : nullptr, this, readOnly);
@@ -270,7 +270,7 @@ ODBObjectPtr& CCompuMethodRatFuncDialog::getOrCreateObject(ODBObjectPtr& out, CD
 }
 
 void CCompuMethodRatFuncDialog::onObjectChanged(ODBObject* object) {
-    if (readOnly || !object || object->getClassId() != 69) return;
+    if (readOnly || !object || object->getClassId() != eOmxClass_V) return;
     writeExponentTexts(m_numerators);
     writeExponentTexts(m_denominators);
 }
@@ -306,21 +306,21 @@ CCompuMethodScaleRatFuncDialog::~CCompuMethodScaleRatFuncDialog() = default;
 
 BOOL CCompuMethodScaleRatFuncDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
-    layout.AddItem(IDC_SCALES_GROUP, 0, 9, 50, 0);
-    layout.AddItem(IDC_SCALES_LIST, IDC_SCALES_GROUP, 6, -16);
+    layout.AddItem(IDC_SCALES_GROUP, 0, AlignKind::WidthPercent, 50, 0);
+    layout.AddItem(IDC_SCALES_LIST, IDC_SCALES_GROUP, AlignKind::WidthOf, -16);
     // The coefficient lists follow the widened scales, or the scales grid would cover them.
     for (auto [group, list, inset] : {std::tuple{IDC_NUMERATOR_GROUP, IDC_NUMERATOR_LIST, 6},
                                       std::tuple{IDC_DENOMINATOR_GROUP, IDC_DENOMINATOR_LIST, 10}}) {
-        layout.AddItem(group, IDC_SCALES_GROUP, 1, 12);
-        layout.AddItem(list, group, 0, inset);
+        layout.AddItem(group, IDC_SCALES_GROUP, AlignKind::LeftAtRight, 12);
+        layout.AddItem(list, group, AlignKind::LeftAtLeft, inset);
         // Both take the room to the panel's right edge.
-        layout.AddItem(group, 0, 8, -8);
-        layout.AddItem(list, group, 8, -inset);
+        layout.AddItem(group, 0, AlignKind::RightAtRight, -8);
+        layout.AddItem(list, group, AlignKind::RightAtRight, -inset);
     }
     m_scales.SubclassDlgItem(IDC_SCALES_LIST, this);
     m_numerators.SubclassDlgItem(IDC_NUMERATOR_LIST, this);
     m_denominators.SubclassDlgItem(IDC_DENOMINATOR_LIST, this);
-    m_scales.init(m_dbManager, u"IDX_SCALERATIONAL_CTRL", 29);
+    m_scales.init(m_dbManager, u"IDX_SCALERATIONAL_CTRL", eOmxClass_CompuScale);
     addScaleColumns(m_scales, readOnly, m_dbManager);
     addEditorColumn(m_scales, u"CompuInverseValue", new CVDoubleEditV<OmxCompuInverseValue>);
     m_scales.finishColumnSetup();
@@ -374,7 +374,7 @@ void CCompuMethodScaleRatFuncDialog::clearDenominatorList() {
 }
 
 void CCompuMethodScaleRatFuncDialog::onObjectChanged(ODBObject* object) {
-    if (readOnly || !object || object->getClassId() != 69) return;
+    if (readOnly || !object || object->getClassId() != eOmxClass_V) return;
     writeExponentTexts(m_numerators);
     writeExponentTexts(m_denominators);
 }

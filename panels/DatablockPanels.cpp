@@ -45,12 +45,12 @@ CDatablockRefDialog::~CDatablockRefDialog() = default;
 
 BOOL CDatablockRefDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
-    layout.AddItem(IDC_DATABLOCK_REFS_SPIN, 0, 12, 0);
-    layout.AddItem(IDC_DATABLOCK_REFS_LIST, 0, 11, 0);
-    layout.AddItem(IDC_DATABLOCK_REFS_LIST, 0, 12, 0);
+    layout.AddItem(IDC_DATABLOCK_REFS_SPIN, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_DATABLOCK_REFS_LIST, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_DATABLOCK_REFS_LIST, 0, AlignKind::StretchKeepBottom, 0);
     m_spin.SubclassDlgItem(IDC_DATABLOCK_REFS_SPIN, this);
     m_list.SubclassDlgItem(IDC_DATABLOCK_REFS_LIST, this);
-    m_list.init(m_dbManager, u"IDX_DATABLOCKREFS_CTRL", 112);
+    m_list.init(m_dbManager, u"IDX_DATABLOCKREFS_CTRL", eOmxClass_Datablock);
     addNameColumns<OmxDatablock>(m_list, readOnly, m_dbManager, true);
     addEditorColumn(m_list, u"Type", new CTypeStringEdit<OmxDatablock>, kColSupplied, true, false, kReferenceListBack);
     m_list.setSortDisabled(true);
@@ -69,7 +69,7 @@ void CDatablockRefDialog::onNewCommand() {
     m_list.endEdit(true);
     if (!focused || !m_session) return;
     ODBObjectPtr chosen;
-    if (!callSelectDatablock(m_session.object(), chosen, m_dbManager) || !chosen || chosen->getClassId() != 112) return;
+    if (!callSelectDatablock(m_session.object(), chosen, m_dbManager) || !chosen || chosen->getClassId() != eOmxClass_Datablock) return;
     if (!m_session->addDatablockRefs(chosen.get())) return;
     m_list.setRowForObject(chosen.get(), 1, nullptr, true);
 }
@@ -81,7 +81,7 @@ void CDatablockRefDialog::onDeleteCommand() {
     if (!focused || !m_session) return;
     for (int row : rowsFromLastToFirst(m_list)) {
         ODBObjectPtr datablock = m_list.getRowObject(row);
-        if (!datablock || datablock->getClassId() != 112) continue;
+        if (!datablock || datablock->getClassId() != eOmxClass_Datablock) continue;
         for (uint32_t i = 0; i < m_session->getDatablockRefsCount(); ++i)
             if (m_session->getDatablockRefsTarget(i).get() == datablock.get()) {
                 m_session->removeDatablockRefs(i);
@@ -119,12 +119,12 @@ CSegmentDialog::~CSegmentDialog() = default;
 
 BOOL CSegmentDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
-    layout.AddItem(IDC_SEGMENTS_SPIN, 0, 12, 0);
-    layout.AddItem(IDC_SEGMENTS_LIST, 0, 11, 0);
-    layout.AddItem(IDC_SEGMENTS_LIST, 0, 12, 0);
+    layout.AddItem(IDC_SEGMENTS_SPIN, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_SEGMENTS_LIST, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_SEGMENTS_LIST, 0, AlignKind::StretchKeepBottom, 0);
     m_spin.SubclassDlgItem(IDC_SEGMENTS_SPIN, this);
     m_list.SubclassDlgItem(IDC_SEGMENTS_LIST, this);
-    m_list.init(m_dbManager, u"IDX_SEGMENT_CTRL", 136);
+    m_list.init(m_dbManager, u"IDX_SEGMENT_CTRL", eOmxClass_Segment);
     addNameColumns<OmxSegment>(m_list, readOnly, m_dbManager, false);
     auto* start = new CSourceStartAddressEdit<OmxSegment>;
     start->SetPresentationHandling(true, 0);
@@ -165,7 +165,7 @@ void CSegmentDialog::onDeleteCommand() {
     m_list.endEdit(true);
     if (!focused || !m_datablock) return;
     for (int row : rowsFromLastToFirst(m_list))
-        if (ODBObjectPtr segment = m_list.getRowObject(row); segment && segment->getClassId() == 136)
+        if (ODBObjectPtr segment = m_list.getRowObject(row); segment && segment->getClassId() == eOmxClass_Segment)
             m_datablock->removeSegments(segment.get());
 }
 

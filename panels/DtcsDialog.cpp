@@ -12,7 +12,7 @@
 #include "panels/resources/list_panel_resource.h"
 
 namespace {
-constexpr DbObjectClass kDtcDop = 21, kDtcs = 117, kDtc = 100;
+constexpr DbObjectClass kDtcDop = eOmxClass_DtcDop, kDtcs = eOmxClass_Dtcs, kDtc = eOmxClass_Dtc;
 constexpr const char16_t* kDtcsHelpTopic = u"Kelmot.chm::/Html/85F8B74323721F419658285242E7AD16.html";
 constexpr COLORREF kReferenceBackground = 0xE0E0E0;
 }  // namespace
@@ -73,12 +73,12 @@ void CDtcsDialog::setupList(CEditListControl& list, UINT id, const char16_t* nam
 BOOL CDtcsDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     // the DTCs on top across the width, the references below; each list fills its group
-    layout.AddItem(IDC_DTCS_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_DTCS_LIST, 0, 11, 0);
-    layout.AddItem(IDC_DTC_REFS_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_DTC_REFS_GROUP, 0, 12, 0);
-    layout.AddItem(IDC_DTC_REFS_LIST, 0, 11, 0);
-    layout.AddItem(IDC_DTC_REFS_LIST, 0, 12, 0);
+    layout.AddItem(IDC_DTCS_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_DTCS_LIST, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_DTC_REFS_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_DTC_REFS_GROUP, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_DTC_REFS_LIST, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_DTC_REFS_LIST, 0, AlignKind::StretchKeepBottom, 0);
 
     setupList(m_dtcList, IDC_DTCS_LIST, u"IDX_DTCS_CTRL", kDtc, false);
     m_dtcList.m_csvHidden = false;

@@ -10,7 +10,7 @@
 #include "panels/resources/param_panel_resource.h"
 
 namespace {
-constexpr DbObjectClass kEnvData = 85;
+constexpr DbObjectClass kEnvData = eOmxClass_EnvData;
 constexpr const char16_t* kEnvDataTopic = u"Kelmot.chm::/Html/2FDA5C3AA243264A98D7129380B4F050.html";
 constexpr const char16_t* kTabKey = u"EnvData";
 
@@ -59,11 +59,11 @@ BOOL CEnvDataDtcValueDialog::OnInitDialog() {
             grid->MoveWindow(&list);
         }
     }
-    layout.AddItem(IDC_ENVDATA_ALL_DTCS, 0, 11, 0);
-    layout.AddItem(IDC_ENVDATA_DTCVALUES_LIST, 0, 11, 0);
-    layout.AddItem(IDC_ENVDATA_DTCVALUES_LIST, 0, 12, 0);
+    layout.AddItem(IDC_ENVDATA_ALL_DTCS, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_ENVDATA_DTCVALUES_LIST, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_ENVDATA_DTCVALUES_LIST, 0, AlignKind::StretchKeepBottom, 0);
     m_dtcValues.SubclassDlgItem(IDC_ENVDATA_DTCVALUES_LIST, this);
-    m_dtcValues.init(getDbManager(), u"IDX_ENVDATADTCVALUE_CTRL", 114);
+    m_dtcValues.init(getDbManager(), u"IDX_ENVDATADTCVALUE_CTRL", eOmxClass_DtcValue);
     ColumnDescriptor column;
     column.columnId = 0;
     column.type = kColSupplied;
@@ -98,7 +98,7 @@ void CEnvDataDtcValueDialog::onDeleteCommand() {
     if (!envData || !writable() || !listFocused()) return;
     m_dtcValues.endEdit(true);
     for (const ODBObjectPtr& value : selectedRowObjects(m_dtcValues)) {
-        if (!value->isA(114)) continue;
+        if (!value->isA(eOmxClass_DtcValue)) continue;
         try {
             envData->removeDtcValues(value.get());
         } catch (...) {
@@ -136,18 +136,18 @@ BOOL CEnvDataDlg::OnInitDialog() {
     MapDialogRect(&naming);
     CRect gap(0, 0, 4, 4);
     MapDialogRect(&gap);
-    layout.AddItem(IDC_SNLNDESC_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_SNLNDESC_FRAME, 0, 10, 0, naming.Height());
-    layout.AddItem(IDC_ENVDATA_BYTESIZE_GROUP, IDC_SNLNDESC_FRAME, 3, gap.Height());
-    layout.AddItem(IDC_ENVDATA_BYTESIZE, IDC_ENVDATA_BYTESIZE_GROUP, 2, 2 * gap.Height() + 2);
-    layout.AddItem(IDC_ENVDATA_TAB, IDC_ENVDATA_BYTESIZE_GROUP, 3, gap.Height());
-    layout.AddItem(IDC_ENVDATA_TAB, 0, 11, 0);
-    layout.AddItem(IDC_ENVDATA_TAB, 0, 13, -gap.Height());
+    layout.AddItem(IDC_SNLNDESC_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_SNLNDESC_FRAME, 0, AlignKind::HeightFixed, 0, naming.Height());
+    layout.AddItem(IDC_ENVDATA_BYTESIZE_GROUP, IDC_SNLNDESC_FRAME, AlignKind::TopAtBottom, gap.Height());
+    layout.AddItem(IDC_ENVDATA_BYTESIZE, IDC_ENVDATA_BYTESIZE_GROUP, AlignKind::TopAtTop, 2 * gap.Height() + 2);
+    layout.AddItem(IDC_ENVDATA_TAB, IDC_ENVDATA_BYTESIZE_GROUP, AlignKind::TopAtBottom, gap.Height());
+    layout.AddItem(IDC_ENVDATA_TAB, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_ENVDATA_TAB, 0, AlignKind::BottomAtBottom, -gap.Height());
     for (int frame : {IDC_ENVDATA_PARAMS_FRAME, IDC_ENVDATA_DTCVALUES_FRAME}) {
-        layout.AddItem(frame, IDC_ENVDATA_TAB, 0, gap.Width());
-        layout.AddItem(frame, IDC_ENVDATA_TAB, 2, 4 * gap.Height() + 4);
-        layout.AddItem(frame, IDC_ENVDATA_TAB, 8, -gap.Width());
-        layout.AddItem(frame, IDC_ENVDATA_TAB, 13, -gap.Height());
+        layout.AddItem(frame, IDC_ENVDATA_TAB, AlignKind::LeftAtLeft, gap.Width());
+        layout.AddItem(frame, IDC_ENVDATA_TAB, AlignKind::TopAtTop, 4 * gap.Height() + 4);
+        layout.AddItem(frame, IDC_ENVDATA_TAB, AlignKind::RightAtRight, -gap.Width());
+        layout.AddItem(frame, IDC_ENVDATA_TAB, AlignKind::BottomAtBottom, -gap.Height());
     }
 
     m_tab.SubclassDlgItem(IDC_ENVDATA_TAB, this);

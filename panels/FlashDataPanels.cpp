@@ -34,8 +34,8 @@ void CFlashStoragePanel::enableControls(int enable) {
 }
 
 void CFlashStoragePanel::layoutGroups(unsigned secondEditor) {
-    layout.AddItem(m_secondGroup, 0, 11, 0);
-    layout.AddItem(secondEditor, m_secondGroup, 11, 0);
+    layout.AddItem(m_secondGroup, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(secondEditor, m_secondGroup, AlignKind::StretchKeepRight, 0);
 }
 
 // ---- data format
@@ -129,7 +129,7 @@ void CExternDataFileDialog::onBrowse() {
 // ---- target address offset
 
 CTargetAddrOffsetDialog::CTargetAddrOffsetDialog(ODBObject* object, bool readOnly)
-    : m_element(object && object->cast(139) ? ODBObjectPtr(object->cast(139)) : ODBObjectPtr()) {
+    : m_element(object && object->cast(eOmxClass_TargetAddrOffset) ? ODBObjectPtr(object->cast(eOmxClass_TargetAddrOffset)) : ODBObjectPtr()) {
     linkElementPanelResources();
     this->readOnly = readOnly;
 }
@@ -152,10 +152,10 @@ BOOL CTargetAddrOffsetDialog::OnInitDialog() {
 void CTargetAddrOffsetDialog::updateOffsetControls() {
     if (!GetSafeHwnd()) return;
     const int32_t type = m_element ? orvadb::getKindValue(m_element.get(), "TargetAddrOffset") : 0;
-    showItem(this, IDC_POSITIVE_OFFSET, type == 1);
-    showItem(this, IDC_POSITIVE_GROUP, type == 1);
-    showItem(this, IDC_NEGATIVE_OFFSET, type == 2);
-    showItem(this, IDC_NEGATIVE_GROUP, type == 2);
+    showItem(this, IDC_POSITIVE_OFFSET, type == eOmxTargetAddrOffsetType_PosOffset);
+    showItem(this, IDC_POSITIVE_GROUP, type == eOmxTargetAddrOffsetType_PosOffset);
+    showItem(this, IDC_NEGATIVE_OFFSET, type == eOmxTargetAddrOffsetType_NegOffset);
+    showItem(this, IDC_NEGATIVE_GROUP, type == eOmxTargetAddrOffsetType_NegOffset);
     RedrawWindow();
 }
 

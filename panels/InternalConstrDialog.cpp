@@ -63,17 +63,17 @@ CInternalConstrDialog::~CInternalConstrDialog() { setTabPage(kTabKey, m_tab); }
 BOOL CInternalConstrDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     // the tabs over the top, the fill button at the right edge, the scale constraints below
-    layout.AddItem(IDC_CONSTR_TABS, 0, 11, 0);
-    layout.AddItem(IDC_FILL_SCALECONSTR, 0, 4, 0);
-    layout.AddItem(IDC_SCALECONSTR_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_SCALECONSTR_GROUP, 0, 12, 0);
-    layout.AddItem(IDC_SCALECONSTR_LIST, IDC_SCALECONSTR_GROUP, 11, 0);
-    layout.AddItem(IDC_SCALECONSTR_LIST, IDC_SCALECONSTR_GROUP, 12, 0);
+    layout.AddItem(IDC_CONSTR_TABS, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_FILL_SCALECONSTR, 0, AlignKind::MoveKeepRight, 0);
+    layout.AddItem(IDC_SCALECONSTR_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_SCALECONSTR_GROUP, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_SCALECONSTR_LIST, IDC_SCALECONSTR_GROUP, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_SCALECONSTR_LIST, IDC_SCALECONSTR_GROUP, AlignKind::StretchKeepBottom, 0);
     // A limit frame holds its title and the limit's row below it.
     CRect limitRow(0, 0, 0, 16);
     MapDialogRect(&limitRow);
     for (UINT id : {IDC_INTERNAL_LOWER_FRAME, IDC_INTERNAL_UPPER_FRAME, IDC_PHYSICAL_LOWER_FRAME, IDC_PHYSICAL_UPPER_FRAME})
-        layout.AddItem(id, id, 10, 0, limitRow.Height() + frameTitleHeight(GetDlgItem(id)));
+        layout.AddItem(id, id, AlignKind::HeightFixed, 0, limitRow.Height() + frameTitleHeight(GetDlgItem(id)));
     m_fillButton.SubclassDlgItem(IDC_FILL_SCALECONSTR, this);
     m_tabs.SubclassDlgItem(IDC_CONSTR_TABS, this);
     m_fillButton.SetTooltipText(u"Fills all gaps with \"NotDefined\" in ScaleConstraint list");
@@ -107,7 +107,7 @@ BOOL CInternalConstrDialog::OnInitDialog() {
 
 void CInternalConstrDialog::setupScaleConstraintList() {
     m_list.SubclassDlgItem(IDC_SCALECONSTR_LIST, this);
-    m_list.init(m_dbManager, u"IDX_SCALECONSTRAINT_CTRL", 27);
+    m_list.init(m_dbManager, u"IDX_SCALECONSTRAINT_CTRL", eOmxClass_ScaleConstr);
     const bool ravelle = isRavelleRuleSet();
     const bool unsignedLimits = codedBaseDataTypeOf(m_internal.get()) == 2;
     auto limitEditor = [&]() -> std::pair<CWnd*, int> {

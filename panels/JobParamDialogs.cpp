@@ -15,12 +15,12 @@
 namespace {
 
 // The two input lists share one profile name, and with it one column layout.
-const CJobParamDialog::Shape kInput{IDC_INPUT_PARAMS_LIST, IDC_INPUT_PARAMS_SPIN, u"IDX_INPUTPARAM_CTRL", 105};
+const CJobParamDialog::Shape kInput{IDC_INPUT_PARAMS_LIST, IDC_INPUT_PARAMS_SPIN, u"IDX_INPUTPARAM_CTRL", eOmxClass_InputParam};
 const CJobParamDialog::Shape kSingleOutput{IDC_OUTPUT_PARAMS_LIST, IDC_OUTPUT_PARAMS_SPIN,
-                                           u"IDFD_SINGLE_ECUJOB_OUTPUT_PARAM", 108};
-const CJobParamDialog::Shape kMultipleOutput{IDC_OUTPUT_PARAMS_LIST, IDC_OUTPUT_PARAMS_SPIN, u"IDX_OUTPUTPARAM_CTRL", 108};
+                                           u"IDFD_SINGLE_ECUJOB_OUTPUT_PARAM", eOmxClass_OutputParam};
+const CJobParamDialog::Shape kMultipleOutput{IDC_OUTPUT_PARAMS_LIST, IDC_OUTPUT_PARAMS_SPIN, u"IDX_OUTPUTPARAM_CTRL", eOmxClass_OutputParam};
 const CJobParamDialog::Shape kNegOutput{IDC_NEG_OUTPUT_PARAMS_LIST, IDC_NEG_OUTPUT_PARAMS_SPIN,
-                                        u"IDFD_SINGLE_ECUJOB_NEG_OUTPUT_PARAM", 107};
+                                        u"IDFD_SINGLE_ECUJOB_NEG_OUTPUT_PARAM", eOmxClass_NegOutputParam};
 
 // The editors that exist for the parameter class; the panels of the other classes leave the
 // column out.
@@ -50,9 +50,9 @@ bool CJobParamDialog::writable() const {
 BOOL CJobParamDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     // the up-down control keeps its place at the left and follows the height; the list fills the rest
-    layout.AddItem(m_shape.spinId, 0, 12, 0);
-    layout.AddItem(m_shape.listId, 0, 11, 0);
-    layout.AddItem(m_shape.listId, 0, 12, 0);
+    layout.AddItem(m_shape.spinId, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(m_shape.listId, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(m_shape.listId, 0, AlignKind::StretchKeepBottom, 0);
     CEditListControl& grid = list();
     grid.SubclassDlgItem(m_shape.listId, this);
     grid.init(m_manager, m_shape.listName, m_shape.rowClass);

@@ -13,12 +13,12 @@ CLimitDialog::~CLimitDialog() = default;
 BOOL CLimitDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     // the value at the left edge, the interval type to its right up to the right edge
-    layout.AddItem(IDC_LIMIT_VALUE, 0, 0, 2);
-    layout.AddItem(IDC_LIMIT_VALUE, 0, 2, 2);
-    layout.AddItem(IDC_LIMIT_VALUE, 0, 9, 50, -4);
-    layout.AddItem(IDC_LIMIT_INTERVAL, IDC_LIMIT_VALUE, 1, 4);
-    layout.AddItem(IDC_LIMIT_INTERVAL, IDC_LIMIT_VALUE, 2, 0);
-    layout.AddItem(IDC_LIMIT_INTERVAL, 0, 8, -2);
+    layout.AddItem(IDC_LIMIT_VALUE, 0, AlignKind::LeftAtLeft, 2);
+    layout.AddItem(IDC_LIMIT_VALUE, 0, AlignKind::TopAtTop, 2);
+    layout.AddItem(IDC_LIMIT_VALUE, 0, AlignKind::WidthPercent, 50, -4);
+    layout.AddItem(IDC_LIMIT_INTERVAL, IDC_LIMIT_VALUE, AlignKind::LeftAtRight, 4);
+    layout.AddItem(IDC_LIMIT_INTERVAL, IDC_LIMIT_VALUE, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_LIMIT_INTERVAL, 0, AlignKind::RightAtRight, -2);
     if (m_valueKind == kValueText) {
         m_valueText.SubclassDlgItem(IDC_LIMIT_VALUE, this);
         m_valueText.bindTyped(m_limit.get(), this, readOnly);

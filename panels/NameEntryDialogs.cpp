@@ -41,12 +41,12 @@ CSnLnDescDlg::CSnLnDescDlg(ODBObject* object, const CString& title, bool shortNa
 BOOL CSnLnDescDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     // the frame takes the width and leaves the button row below it; the panel then shows its ID rows
-    m_layout.AddItem(IDC_SNLNDESC_FRAME, 0, 11, 0);
-    m_layout.AddItem(IDC_SNLNDESC_FRAME, 0, 12, 0);
-    m_layout.AddItem(IDCANCEL, 0, 4, 0);
-    m_layout.AddItem(IDCANCEL, 0, 5, 0);
-    m_layout.AddItem(IDC_SNLNDESC_OK, 0, 4, 0);
-    m_layout.AddItem(IDC_SNLNDESC_OK, 0, 5, 0);
+    m_layout.AddItem(IDC_SNLNDESC_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    m_layout.AddItem(IDC_SNLNDESC_FRAME, 0, AlignKind::StretchKeepBottom, 0);
+    m_layout.AddItem(IDCANCEL, 0, AlignKind::MoveKeepRight, 0);
+    m_layout.AddItem(IDCANCEL, 0, AlignKind::MoveKeepBottom, 0);
+    m_layout.AddItem(IDC_SNLNDESC_OK, 0, AlignKind::MoveKeepRight, 0);
+    m_layout.AddItem(IDC_SNLNDESC_OK, 0, AlignKind::MoveKeepBottom, 0);
     SetWindowText(m_title);
     m_frame.SubclassDlgItem(IDC_SNLNDESC_FRAME, this);
     m_panel = new CSnLnDescSubDlg(m_object.get(), false, m_manager, false, m_shortNameLocked, true);

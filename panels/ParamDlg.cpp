@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr DbObjectClass kParamClass = 16, kPosResponse = 56, kNegResponse = 57;
+constexpr DbObjectClass kParamClass = eOmxClass_Param, kPosResponse = eOmxClass_PosResponse, kNegResponse = eOmxClass_NegResponse;
 constexpr const char16_t* kParamTopic = u"Kelmot.chm::/Html/8C48CFDF03789743BA1CA569593D967A.html";
 
 // One process-wide flag: a coded value refreshed by one parameter panel must not set off the
@@ -109,7 +109,7 @@ BOOL CParamDlg::OnInitDialog() {
     m_codedTypeFrame.createSubDialog(new CCodedTypeDialog(codedType.object(), readOnly, m_param.get(), this),
                                      IDD_CODED_TYPE, readOnly);
 
-    m_codedValues.init(manager, u"IDC_CODED_VALUES_LIST_NEW", 357);
+    m_codedValues.init(manager, u"IDC_CODED_VALUES_LIST_NEW", eOmxClass_NrcCodedValue);
     ColumnDescriptor column;
     column.columnId = 0;
     column.type = kColSupplied;
@@ -149,18 +149,18 @@ void CParamDlg::stackBelow(int group, int edit, int reference) {
     GetDlgItem(IDC_PARAM_BITPOS_GROUP)->GetWindowRect(&bitRect);
     // The template's distance between the two position groups is the distance of every stack.
     const int gap = std::max(2, static_cast<int>(bitRect.top - byteRect.bottom));
-    layout.AddItem(group, reference, 0, 0);
-    layout.AddItem(group, reference, 3, gap);
-    layout.AddItem(group, reference, 6, 0);
+    layout.AddItem(group, reference, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(group, reference, AlignKind::TopAtBottom, gap);
+    layout.AddItem(group, reference, AlignKind::WidthOf, 0);
     if (CWnd* e = edit ? GetDlgItem(static_cast<UINT>(edit)) : nullptr) {
         CRect er;
         e->GetWindowRect(&er);
         ScreenToClient(&er);
         const int dx = std::max(2, static_cast<int>(er.left - gr.left));
         const int dy = std::max(2, static_cast<int>(er.top - gr.top));
-        layout.AddItem(edit, group, 0, dx);
-        layout.AddItem(edit, group, 2, dy);
-        layout.AddItem(edit, group, 6, -2 * dx);
+        layout.AddItem(edit, group, AlignKind::LeftAtLeft, dx);
+        layout.AddItem(edit, group, AlignKind::TopAtTop, dy);
+        layout.AddItem(edit, group, AlignKind::WidthOf, -2 * dx);
     }
 }
 
@@ -195,51 +195,51 @@ void CParamDlg::layoutKindControls() {
         if (CWnd* w = GetDlgItem(static_cast<UINT>(id))) hideControl(w);
     };
     for (int id : {IDC_PARAM_BYTEPOS_GROUP, IDC_PARAM_BYTEPOS, IDC_PARAM_BITPOS_GROUP, IDC_PARAM_BITPOS}) show(id);
-    layout.AddItem(IDC_PARAM_BITPOS_GROUP, IDC_PARAM_BYTEPOS_GROUP, 0, 0);
-    layout.AddItem(IDC_PARAM_BITPOS, IDC_PARAM_BYTEPOS, 0, 0);
+    layout.AddItem(IDC_PARAM_BITPOS_GROUP, IDC_PARAM_BYTEPOS_GROUP, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_PARAM_BITPOS, IDC_PARAM_BYTEPOS, AlignKind::LeftAtLeft, 0);
 
     const int kind = orvadb::getKindValue(m_param.get(), "Param");
     std::vector<KindGroup> groups;
     bool codedTypeFrame = false, codedValuesList = false;
     switch (kind) {
-    case 1: groups = {{IDC_PARAM_CODEDVALUE_GROUP, IDC_PARAM_CODEDVALUE}}; codedTypeFrame = true; break;
-    case 2: groups = {{IDC_PARAM_DOPBASE_GROUP, IDC_PARAM_DOPBASE}, {IDC_PARAM_DEFAULT_GROUP, IDC_PARAM_DEFAULT}}; break;
-    case 3: groups = {{IDC_PARAM_BITLENGTH_GROUP, IDC_PARAM_BITLENGTH}}; break;
-    case 4: groups = {{IDC_PARAM_PHYSCONST_GROUP, IDC_PARAM_PHYSCONST}, {IDC_PARAM_DOP_GROUP, IDC_PARAM_DOP}}; break;
-    case 5: groups = {{IDC_PARAM_REQBYTEPOS_GROUP, IDC_PARAM_REQBYTEPOS}, {IDC_PARAM_BYTELENGTH_GROUP, IDC_PARAM_BYTELENGTH}}; break;
-    case 6: groups = {{IDC_PARAM_DOP_GROUP, IDC_PARAM_DOP}, {IDC_PARAM_SYSPARAM_GROUP, IDC_PARAM_SYSPARAM}}; break;
-    case 7: groups = {{IDC_PARAM_TABLEKEY_GROUP, IDC_PARAM_TABLEKEY}}; break;
-    case 8: groups = {{IDC_PARAM_TABLE_GROUP, IDC_PARAM_TABLE}, {IDC_PARAM_TABLEROW_GROUP, IDC_PARAM_TABLEROW}}; break;
-    case 9: groups = {{IDC_PARAM_DOP_GROUP, IDC_PARAM_DOP}}; break;
-    case 10: groups = {{IDC_PARAM_TARGET_GROUP, IDC_PARAM_TARGET}, {IDC_PARAM_TABLEROW_GROUP, IDC_PARAM_TABLEROW}}; break;
-    case 11: break;
-    case 12:
+    case eOmxParamType_CodedConst: groups = {{IDC_PARAM_CODEDVALUE_GROUP, IDC_PARAM_CODEDVALUE}}; codedTypeFrame = true; break;
+    case eOmxParamType_Value: groups = {{IDC_PARAM_DOPBASE_GROUP, IDC_PARAM_DOPBASE}, {IDC_PARAM_DEFAULT_GROUP, IDC_PARAM_DEFAULT}}; break;
+    case eOmxParamType_Reserved: groups = {{IDC_PARAM_BITLENGTH_GROUP, IDC_PARAM_BITLENGTH}}; break;
+    case eOmxParamType_PhysConst: groups = {{IDC_PARAM_PHYSCONST_GROUP, IDC_PARAM_PHYSCONST}, {IDC_PARAM_DOP_GROUP, IDC_PARAM_DOP}}; break;
+    case eOmxParamType_MatchingRequestParam: groups = {{IDC_PARAM_REQBYTEPOS_GROUP, IDC_PARAM_REQBYTEPOS}, {IDC_PARAM_BYTELENGTH_GROUP, IDC_PARAM_BYTELENGTH}}; break;
+    case eOmxParamType_System: groups = {{IDC_PARAM_DOP_GROUP, IDC_PARAM_DOP}, {IDC_PARAM_SYSPARAM_GROUP, IDC_PARAM_SYSPARAM}}; break;
+    case eOmxParamType_TableStruct: groups = {{IDC_PARAM_TABLEKEY_GROUP, IDC_PARAM_TABLEKEY}}; break;
+    case eOmxParamType_TableKey: groups = {{IDC_PARAM_TABLE_GROUP, IDC_PARAM_TABLE}, {IDC_PARAM_TABLEROW_GROUP, IDC_PARAM_TABLEROW}}; break;
+    case eOmxParamType_LengthKey: groups = {{IDC_PARAM_DOP_GROUP, IDC_PARAM_DOP}}; break;
+    case eOmxParamType_TableEntry: groups = {{IDC_PARAM_TARGET_GROUP, IDC_PARAM_TARGET}, {IDC_PARAM_TABLEROW_GROUP, IDC_PARAM_TABLEROW}}; break;
+    case eOmxParamType_Dynamic: break;
+    case eOmxParamType_NrcConst:
         groups = {{IDC_PARAM_CODEDVALUE_GROUP, 0}};
         codedTypeFrame = codedValuesList = true;
         break;
     default: break;
     }
-    if (kind == 2)
+    if (kind == eOmxParamType_Value)
         if (CWnd* label = GetDlgItem(IDC_PARAM_DEFAULT_GROUP)) {
             ODBObject* parent = m_param->getParent();
             const bool matching = parent && (parent->getClassId() == kPosResponse || parent->getClassId() == kNegResponse);
             label->SetWindowText(matching ? u"PhysicalDefaultValue (Matching)" : u"PhysicalDefaultValue");
             widenPositionColumnFor(label);
         }
-    const bool positions = kind >= 1 && kind <= 12 && kind != 10;
+    const bool positions = kind >= eOmxParamType_CodedConst && kind <= eOmxParamType_NrcConst && kind != eOmxParamType_TableEntry;
     int below = positions ? IDC_PARAM_BITPOS_GROUP : 0;
     for (const KindGroup& g : groups) {
         if (below) {
             stackBelow(g.group, g.edit, below);
         } else {
             // Without positions the first group takes the place of "BytePosition".
-            layout.AddItem(g.group, IDC_PARAM_BYTEPOS_GROUP, 0, 0);
-            layout.AddItem(g.group, IDC_PARAM_BYTEPOS_GROUP, 2, 0);
-            layout.AddItem(g.group, IDC_PARAM_BYTEPOS_GROUP, 6, 0);
+            layout.AddItem(g.group, IDC_PARAM_BYTEPOS_GROUP, AlignKind::LeftAtLeft, 0);
+            layout.AddItem(g.group, IDC_PARAM_BYTEPOS_GROUP, AlignKind::TopAtTop, 0);
+            layout.AddItem(g.group, IDC_PARAM_BYTEPOS_GROUP, AlignKind::WidthOf, 0);
             if (g.edit) {
-                layout.AddItem(g.edit, IDC_PARAM_BYTEPOS, 0, 0);
-                layout.AddItem(g.edit, IDC_PARAM_BYTEPOS, 2, 0);
-                layout.AddItem(g.edit, IDC_PARAM_BYTEPOS, 6, 0);
+                layout.AddItem(g.edit, IDC_PARAM_BYTEPOS, AlignKind::LeftAtLeft, 0);
+                layout.AddItem(g.edit, IDC_PARAM_BYTEPOS, AlignKind::TopAtTop, 0);
+                layout.AddItem(g.edit, IDC_PARAM_BYTEPOS, AlignKind::WidthOf, 0);
             }
         }
         below = g.group;
@@ -248,19 +248,19 @@ void CParamDlg::layoutKindControls() {
     }
     if (codedValuesList) {
         // The list fills the "CodedValue" group, which reaches the panel's bottom.
-        layout.AddItem(IDC_PARAM_CODEDVALUE_GROUP, 0, 13, -6);
-        layout.AddItem(IDC_PARAM_CODEDVALUES, IDC_PARAM_CODEDVALUE_GROUP, 0, 6);
-        layout.AddItem(IDC_PARAM_CODEDVALUES, IDC_PARAM_CODEDVALUE_GROUP, 2, 14);
-        layout.AddItem(IDC_PARAM_CODEDVALUES, IDC_PARAM_CODEDVALUE_GROUP, 6, -12);
-        layout.AddItem(IDC_PARAM_CODEDVALUES, IDC_PARAM_CODEDVALUE_GROUP, 13, -6);
+        layout.AddItem(IDC_PARAM_CODEDVALUE_GROUP, 0, AlignKind::BottomAtBottom, -6);
+        layout.AddItem(IDC_PARAM_CODEDVALUES, IDC_PARAM_CODEDVALUE_GROUP, AlignKind::LeftAtLeft, 6);
+        layout.AddItem(IDC_PARAM_CODEDVALUES, IDC_PARAM_CODEDVALUE_GROUP, AlignKind::TopAtTop, 14);
+        layout.AddItem(IDC_PARAM_CODEDVALUES, IDC_PARAM_CODEDVALUE_GROUP, AlignKind::WidthOf, -12);
+        layout.AddItem(IDC_PARAM_CODEDVALUES, IDC_PARAM_CODEDVALUE_GROUP, AlignKind::BottomAtBottom, -6);
         show(IDC_PARAM_CODEDVALUES);
     }
     if (codedTypeFrame) {
         // Right of the position column, stretched to the panel's right and bottom edges.
-        layout.AddItem(IDC_PARAM_CODEDTYPE_FRAME, IDC_PARAM_BYTEPOS_GROUP, 1, 10);
-        layout.AddItem(IDC_PARAM_CODEDTYPE_FRAME, IDC_PARAM_BYTEPOS_GROUP, 2, 0);
-        layout.AddItem(IDC_PARAM_CODEDTYPE_FRAME, 0, 8, -6);
-        layout.AddItem(IDC_PARAM_CODEDTYPE_FRAME, 0, 13, -6);
+        layout.AddItem(IDC_PARAM_CODEDTYPE_FRAME, IDC_PARAM_BYTEPOS_GROUP, AlignKind::LeftAtRight, 10);
+        layout.AddItem(IDC_PARAM_CODEDTYPE_FRAME, IDC_PARAM_BYTEPOS_GROUP, AlignKind::TopAtTop, 0);
+        layout.AddItem(IDC_PARAM_CODEDTYPE_FRAME, 0, AlignKind::RightAtRight, -6);
+        layout.AddItem(IDC_PARAM_CODEDTYPE_FRAME, 0, AlignKind::BottomAtBottom, -6);
         show(IDC_PARAM_CODEDTYPE_FRAME);
     }
     if (!positions)
@@ -276,10 +276,10 @@ BOOL CParamDlg::OnHelpInfo(HELPINFO* info) {
 
 void CParamDlg::onObjectChanged(ODBObject* object) {
     OmxParam* p = element();
-    if (!p || !object || g_codedTypeRefreshRunning || !object->isA(24)) return;
+    if (!p || !object || g_codedTypeRefreshRunning || !object->isA(eOmxClass_DiagCodedType)) return;
     OmxDiagCodedTypePtr codedType = p->getDiagCodedType();
     if (!codedType || codedType.object()->getId() != object->getId()) return;
-    if (orvadb::getKindValue(m_param.get(), "Param") != 1) return;
+    if (orvadb::getKindValue(m_param.get(), "Param") != eOmxParamType_CodedConst) return;
     CFlagGuard guard(g_codedTypeRefreshRunning);
     m_codedValue.refresh();
 }

@@ -12,7 +12,7 @@
 #include "platform/orvadb/kinds.h"
 
 namespace {
-constexpr DbObjectClass kParamClass = 16, kStructure = 67, kEnvData = 85;
+constexpr DbObjectClass kParamClass = eOmxClass_Param, kStructure = eOmxClass_Structure, kEnvData = eOmxClass_EnvData;
 
 int kindOf(ODBObject* param) { return param ? orvadb::getKindValue(param, "Param") : -1; }
 }  // namespace
@@ -58,9 +58,9 @@ BOOL CParamListDialog::OnInitDialog() {
     if (!getDbManager() && m_manager) setDbManager(m_manager);
     // The up-down control at the left, the grid beside it across the width, the parameter's
     // panel below both, reaching the right and bottom edges.
-    layout.AddItem(static_cast<int>(listId()), 0, 11, 0);
-    layout.AddItem(IDC_PARAM_PANEL_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_PARAM_PANEL_FRAME, 0, 12, 0);
+    layout.AddItem(static_cast<int>(listId()), 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_PARAM_PANEL_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_PARAM_PANEL_FRAME, 0, AlignKind::StretchKeepBottom, 0);
     m_spin.SubclassDlgItem(spinId(), this);
     m_frame.SubclassDlgItem(IDC_PARAM_PANEL_FRAME, this);
     grid().SubclassDlgItem(listId(), this);

@@ -22,9 +22,9 @@ CPhysicalTypeDialog::~CPhysicalTypeDialog() = default;
 BOOL CPhysicalTypeDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     // the data-type combo follows the width, the other two take its width
-    layout.AddItem(IDC_PHYS_DATATYPE, 0, 11, 8);
-    layout.AddItem(IDC_PHYS_RADIX, IDC_PHYS_DATATYPE, 6, 0);
-    layout.AddItem(IDC_PHYS_PRECISION, IDC_PHYS_DATATYPE, 6, 0);
+    layout.AddItem(IDC_PHYS_DATATYPE, 0, AlignKind::StretchKeepRight, 8);
+    layout.AddItem(IDC_PHYS_RADIX, IDC_PHYS_DATATYPE, AlignKind::WidthOf, 0);
+    layout.AddItem(IDC_PHYS_PRECISION, IDC_PHYS_DATATYPE, AlignKind::WidthOf, 0);
     m_dataType.SubclassDlgItem(IDC_PHYS_DATATYPE, this);
     m_radix.SubclassDlgItem(IDC_PHYS_RADIX, this);
     m_precision.SubclassDlgItem(IDC_PHYS_PRECISION, this);
@@ -86,7 +86,7 @@ bool CPhysicalTypeDialog::concerns(ODBObject* object) const {
     if (!owner) return false;
     if (id == owner->getId()) return true;
     // the owner's compu method: its category decides whether the data type can be chosen
-    return object->getClassId() == 17 && object->getParent() && object->getParent()->getId() == owner->getId();
+    return object->getClassId() == eOmxClass_CompuMethod && object->getParent() && object->getParent()->getId() == owner->getId();
 }
 
 void CPhysicalTypeDialog::onObjectChanged(ODBObject* object) {

@@ -124,7 +124,7 @@ CSnLnDescSubDlg::CSnLnDescSubDlg(ODBObject* element, bool readOnly, DbManager* m
 CSnLnDescSubDlg::~CSnLnDescSubDlg() = default;
 
 bool CSnLnDescSubDlg::lockedByLayerState(ODBObject* element) {
-    if (!element || !element->isA(4)) return false;
+    if (!element || !element->isA(eOmxClass_LayerElement)) return false;
     ODBObject* parent = element->getParent();
     ODBObject* layer = parent ? orvadb::owningLayer(parent) : nullptr;
     if (!layer) return false;
@@ -140,9 +140,9 @@ void CSnLnDescSubDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 void CSnLnDescSubDlg::addLayoutRules() {
-    for (UINT id : {IDC_SHORTNAME, IDC_LONGNAME, IDC_LONGTI, IDC_ID, IDC_OID}) layout.AddItem(id, 0, 11, 0);
+    for (UINT id : {IDC_SHORTNAME, IDC_LONGNAME, IDC_LONGTI, IDC_ID, IDC_OID}) layout.AddItem(id, 0, AlignKind::StretchKeepRight, 0);
     // The description button stays between its label and its field; only the field stretches.
-    layout.AddItem(IDC_DESC, 0, 11, 0);
+    layout.AddItem(IDC_DESC, 0, AlignKind::StretchKeepRight, 0);
 }
 
 BOOL CSnLnDescSubDlg::OnInitDialog() {
@@ -310,7 +310,7 @@ BOOL CSnLnDescComParamRefSubDlg::OnInitDialog() {
     ODBObject* element = m_element.get();
     if (!element) return FALSE;
     if (m_manager) m_manager->suspendNotifications(false);
-    for (UINT id : {IDC_SHORTNAME, IDC_LONGNAME, IDC_LONGTI, IDC_ID, IDC_OID, IDC_DESC}) layout.AddItem(id, 0, 11, 0);
+    for (UINT id : {IDC_SHORTNAME, IDC_LONGNAME, IDC_LONGTI, IDC_ID, IDC_OID, IDC_DESC}) layout.AddItem(id, 0, AlignKind::StretchKeepRight, 0);
     for (UINT id : {IDC_DESC_BUTTON, IDC_DESC, IDC_DESC_LABEL}) showItem(this, id, false);
     const bool runtime = runtimeFile(m_manager);
     // The comparam's names are shown, never edited here.
@@ -319,7 +319,7 @@ BOOL CSnLnDescComParamRefSubDlg::OnInitDialog() {
     if (!runtime) m_description.bindTyped(omxCast<OmxDescription>(m_ownDescription.get()), nullptr, readOnly);
     if (m_manager) {
         OmxDiagLayerPtr current = m_manager->getCurrentDiagLayer();
-        if (element->isA(4) && current) {
+        if (element->isA(eOmxClass_LayerElement) && current) {
             const int state = orvadb::getLayerState(element, current.object());
             if (state == 3 || state == 5) m_shortName.SendMessage(EM_SETREADONLY, TRUE, 0);
         }

@@ -10,7 +10,7 @@
 #include "panels/resources/list_panel_resource.h"
 
 namespace {
-constexpr DbObjectClass kSubComponent = 334, kPattern = 336, kMatchingParameter = 11;
+constexpr DbObjectClass kSubComponent = eOmxClass_SubComponent, kPattern = eOmxClass_SubComponentPattern, kMatchingParameter = eOmxClass_MatchingParameter;
 constexpr const char16_t* kPatternHelpTopic = u"Kelmot.chm::/Html/6B2682436724204FBDF6F6CF905F8C62.html";
 }  // namespace
 
@@ -49,10 +49,10 @@ bool CSubComponentPatternDialog::writable() const {
 BOOL CSubComponentPatternDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     // up-down control, pattern sets and matching parameters side by side, following the panel's size
-    layout.AddItem(IDC_PATTERNS_SPIN, 0, 12, 0);
-    layout.AddItem(IDC_PATTERNS_LIST, 0, 12, 0);
-    layout.AddItem(IDC_MATCHING_PARAMETERS_LIST, 0, 11, 0);
-    layout.AddItem(IDC_MATCHING_PARAMETERS_LIST, 0, 12, 0);
+    layout.AddItem(IDC_PATTERNS_SPIN, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_PATTERNS_LIST, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_MATCHING_PARAMETERS_LIST, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_MATCHING_PARAMETERS_LIST, 0, AlignKind::StretchKeepBottom, 0);
     setupLists();
     layout.AlignItems(this);
     return TRUE;

@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
     // ---- target resolution
     {
         TargetDb target(dir, "targets.qyd");
-        const DbObjectClass classes[] = {14, 6, 44, 18, 160, 16, 35, 23, 111, 322, 45, 2};
+        const DbObjectClass classes[] = {eOmxClass_DiagService, eOmxClass_Request, eOmxClass_DataObjectProp, eOmxClass_Unit, eOmxClass_Table, eOmxClass_Param, eOmxClass_ComparamRef, eOmxClass_DiagLayerContainer, eOmxClass_Session, eOmxClass_AdditionalAudience, eOmxClass_Protocol, eOmxClass_KelmotDb};
         size_t found = 0;
         t = now();
         for (int i = 0; i < calls; ++i) found += findPasteTarget(target.manager, classes[i % 12]) ? 1 : 0;

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         ODBObject* container = root->getDiagLayerContainers(c).object();
         for (uint32_t l = 0; l < container->getListCount(); ++l)
             for (uint32_t i = 0; i < container->getChildCount(l); ++i)
-                if (ODBObject* layer = container->getChild(l, i); layer && layer->isA(1)) layer->setShortName(name(u"L", n++));
+                if (ODBObject* layer = container->getChild(l, i); layer && layer->isA(eOmxClass_DiagLayer)) layer->setShortName(name(u"L", n++));
     }
     variant = root->getDiagLayerContainers(0)->appendBaseVariants();
     variant->setShortName(u"EDITED");
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
         target = comparams[7];
         return true;
     };
-    const PropertyPageRow* row = propertyPageRow(40);
+    const PropertyPageRow* row = propertyPageRow(eOmxClass_LogicalLink);
     const PropertyPageFactory* factory = row ? findPropertyPage(row->dialog) : nullptr;
     if (!factory) return 1;
     CHost pageHost;

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     db->commit(true);
     for (int round = 0; round < 3; ++round) {
         double opened = 0;
-        auto* page = openPage<CVehicleInfoDialog>(propertyPageRow(36), big.object(), manager, host, opened);
+        auto* page = openPage<CVehicleInfoDialog>(propertyPageRow(eOmxClass_VehicleInformation), big.object(), manager, host, opened);
         if (!page) return 1;
         std::printf("vehicle information page of %d connectors, %d physical and %d logical links: open %.1f ms "
                     "(bar 200)\n",
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     db->commit(true);
     for (int round = 0; round < 3; ++round) {
         double opened = 0;
-        auto* page = openPage<CPhysVehicleLinkDialog>(propertyPageRow(39), link.object(), manager, host, opened);
+        auto* page = openPage<CPhysVehicleLinkDialog>(propertyPageRow(eOmxClass_PhysicalVehicleLink), link.object(), manager, host, opened);
         if (!page) return 1;
         const auto start = std::chrono::steady_clock::now();
         page->m_pinList.SetCheck(round, TRUE);

@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
             double total = 0;
             for (int i = 0; i < runs; ++i) {
                 HTREEITEM node = items->insertCategoryItem(999, TVI_ROOT, TVI_LAST, true, false, CItemInfo::kCategory,
-                                                           u"DiagServices", 14, 0);
+                                                           u"DiagServices", eOmxClass_DiagService, 0);
                 items->GetTreeCtrl().SelectItem(node);
                 if (quiet) manager->suspendNotifications(false);
                 auto t0 = Clock::now();

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     host.CreateEx(0, nullptr, u"bench", WS_OVERLAPPED, CRect(0, 0, 800, 600), nullptr, 0);
     CDbGridCtrl<OmxDtcsPtr, OmxDtcPtr> grid;
     grid.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 780, 580), &host, 1001);
-    grid.init(&manager, u"BENCH_DTC_GRID", 100);
+    grid.init(&manager, u"BENCH_DTC_GRID", eOmxClass_Dtc);
     ColumnDescriptor d;
     d.type = kColShortName;
     d.title = u"Name";
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         for (int rep = 0; rep < 3; ++rep) {   // the best of three: the figures are small
             CEcuVariantRefsControl refs;
             refs.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 780, 580), &host, 1002 + 3 * k + rep);
-            refs.init(&manager, u"BENCH_REFS", 49);
+            refs.init(&manager, u"BENCH_REFS", eOmxClass_EcuVariant);
             ColumnDescriptor r;
             r.title = u"EcuVariant SnRef";
             r.readOnly = true;

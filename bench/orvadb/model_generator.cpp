@@ -61,35 +61,35 @@ void Gen::link(ODBObject* o, const char* odxlinkElem, const std::string& id) {
 
 void build(Gen& g, size_t target) {
     OmxKelmotDbPtr root = g.db->getRoot();
-    const DbObjectClass paramCls = concrete(16, "VALUE");
-    const DbObjectClass constCls = concrete(16, "CODED-CONST");
+    const DbObjectClass paramCls = concrete(eOmxClass_Param, "VALUE");
+    const DbObjectClass constCls = concrete(eOmxClass_Param, "CODED-CONST");
     int layerNo = 0;
     for (int c = 0; g.objects < target; ++c) {
         std::string cn = "DLC_Powertrain_" + std::to_string(c);
-        ODBObjectPtr cont = g.add(root.get(), 23, cn, cn);
+        ODBObjectPtr cont = g.add(root.get(), eOmxClass_DiagLayerContainer, cn, cn);
         for (int l = 0; l < 4 && g.objects < target; ++l, ++layerNo) {
             std::string ln = "BV_EngineControl_" + std::to_string(layerNo);
-            ODBObjectPtr layer = g.add(cont.get(), 47, ln, ln);
-            const MemberMeta* dm = holderOf(layer.get(), 52);
-            ODBObjectPtr dd = dm ? createObject(layer.get(), dm, 52) : ODBObjectPtr();
+            ODBObjectPtr layer = g.add(cont.get(), eOmxClass_BaseVariant, ln, ln);
+            const MemberMeta* dm = holderOf(layer.get(), eOmxClass_DiagDataDictionarySpec);
+            ODBObjectPtr dd = dm ? createObject(layer.get(), dm, eOmxClass_DiagDataDictionarySpec) : ODBObjectPtr();
             ++g.objects;
             for (int u = 0; u < 100; ++u) {
                 std::string un = "Unit_DegreeCelsius_" + std::to_string(u);
-                ODBObjectPtr unit = g.add(dd.get(), 18, un, ln + "." + un);
+                ODBObjectPtr unit = g.add(dd.get(), eOmxClass_Unit, un, ln + "." + un);
                 if (unit) g.scalar(unit.get(), "DISPLAY-NAME", "degC");
             }
             for (int d = 0; d < 2400; ++d) {
                 std::string dn = "DOP_CoolantTemperature_" + std::to_string(d);
-                ODBObjectPtr dop = g.add(dd.get(), 44, dn, ln + "." + dn);
+                ODBObjectPtr dop = g.add(dd.get(), eOmxClass_DataObjectProp, dn, ln + "." + dn);
                 if (!dop) break;
                 g.link(dop.get(), "UNIT-REF", ln + ".Unit_DegreeCelsius_" + std::to_string(d % 100));
             }
             for (int s = 0; s < 1500; ++s) {
                 std::string sn = "ReadDataByIdentifier_" + std::to_string(s);
-                ODBObjectPtr svc = g.add(layer.get(), 14, sn, ln + "." + sn);
+                ODBObjectPtr svc = g.add(layer.get(), eOmxClass_DiagService, sn, ln + "." + sn);
                 g.scalar(svc.get(), "SEMANTIC", "CURRENTDATA");
                 std::string rn = "RQ_" + sn;
-                ODBObjectPtr req = g.add(layer.get(), 6, rn, ln + "." + rn);
+                ODBObjectPtr req = g.add(layer.get(), eOmxClass_Request, rn, ln + "." + rn);
                 g.link(svc.get(), "REQUEST-REF", ln + "." + rn);
                 if (s % 100 == 0) g.some.push_back(svc);
                 for (int p = 0; p < 12; ++p) {

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string_view(argv[1]) == "--open")
         return openOnly(argv[2], std::strtoull(argv[3], nullptr, 10), std::strtoull(argv[4], nullptr, 10));
     if (argc == 4 && std::string_view(argv[1]) == "--recover") return recoverOnly(argv[2], argv[3]);
-    if (!classMeta(2)) {
+    if (!classMeta(eOmxClass_KelmotDb)) {
         std::printf("no model table: nothing to measure\n");
         return 1;
     }
@@ -161,12 +161,12 @@ int main(int argc, char** argv) {
     struct Ctx { size_t* n; } ctx{&changed};
     std::vector<ODBObjectPtr> targets;
     for (const ODBObjectPtr& s : g.some) targets.push_back(s);
-    ODBObject* cont = getItem(root.get(), holderOf(root.get(), 23), 0);
-    ODBObject* layer = getItem(cont, holderOf(cont, 47), 0);
-    const MemberMeta* reqs = holderOf(layer, 6);
+    ODBObject* cont = getItem(root.get(), holderOf(root.get(), eOmxClass_DiagLayerContainer), 0);
+    ODBObject* layer = getItem(cont, holderOf(cont, eOmxClass_BaseVariant), 0);
+    const MemberMeta* reqs = holderOf(layer, eOmxClass_Request);
     for (uint32_t r = 0; changed < 10000 && r < getItemCount(layer, reqs); ++r) {
         ODBObject* req = getItem(layer, reqs, r);
-        const MemberMeta* ps = holderOf(req, 16);
+        const MemberMeta* ps = holderOf(req, eOmxClass_Param);
         for (uint32_t p = 0; changed < 10000 && p < getItemCount(req, ps); ++p) {
             ODBObject* par = getItem(req, ps, p);
             if (const MemberMeta* m = par->getClassMeta()->memberByXml("SEMANTIC", MemberForm::Attr)) {

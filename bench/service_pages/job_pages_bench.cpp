@@ -177,7 +177,7 @@ void interpretation(DbManager& manager, COutputView& output, const std::filesyst
 }
 
 void parentRef(ODBObject* layer, ODBObject* parent) {
-    OmxParentRefPtr(orvadb::createObject(layer, layer->getClassMeta()->member("ParentRefs"), 93))->setTargetTarget(parent);
+    OmxParentRefPtr(orvadb::createObject(layer, layer->getClassMeta()->member("ParentRefs"), eOmxClass_ParentRef))->setTargetTarget(parent);
 }
 
 void locations(DbManager& manager) {

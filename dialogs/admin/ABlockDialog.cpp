@@ -14,7 +14,7 @@
 IMPLEMENT_DYNAMIC(CABlockDialog, CElementPage)
 
 CABlockDialog::CABlockDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 197, args.manager, args.readOnly, args.doc, nullptr, kHelpTopic) {
+    : CElementPage(args.element, eOmxClass_Ablock, args.manager, args.readOnly, args.doc, nullptr, kHelpTopic) {
   linkElementPageResources();
 }
 
@@ -22,34 +22,34 @@ CSnLnDescSubDlg* CABlockDialog::namePanel() const { return dynamic_cast<CSnLnDes
 
 void CABlockDialog::initPage() {
   const int nameHeight = namingFrameHeight(*this);
-  layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, 0, 0, 0);
-  layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, 2, 0, 0);
-  layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, 8, 0, 0);
-  layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, 10, 0, nameHeight);
-  layout.AddItem(IDC_ABLOCK_UPD_GROUP, 0, 0, 8, 0);
-  layout.AddItem(IDC_ABLOCK_UPD_GROUP, IDC_ABLOCK_NAME_FRAME, 3, 8, 0);
-  layout.AddItem(IDC_ABLOCK_UPD_GROUP, 0, 9, 35, -16);
-  layout.AddItem(IDC_ABLOCK_UPD_GROUP, IDC_ABLOCK_UPD_GROUP, 10, 0, 52);
-  layout.AddItem(IDC_ABLOCK_UPD, IDC_ABLOCK_UPD_GROUP, 0, 8, 0);
-  layout.AddItem(IDC_ABLOCK_UPD, IDC_ABLOCK_UPD_GROUP, 2, 20, 0);
-  layout.AddItem(IDC_ABLOCK_UPD, IDC_ABLOCK_UPD_GROUP, 8, -8, 0);
-  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, IDC_ABLOCK_UPD_GROUP, 1, 8, 0);
-  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, IDC_ABLOCK_UPD_GROUP, 2, 0, 0);
-  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, IDC_ABLOCK_UPD_GROUP, 7, 0, 0);
-  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, 0, 9, 65, -8);
-  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, IDC_ABLOCK_CATEGORY_GROUP, 10, 0, 52);
-  layout.AddItem(IDC_ABLOCK_CATEGORY, IDC_ABLOCK_CATEGORY_GROUP, 0, 8, 0);
-  layout.AddItem(IDC_ABLOCK_CATEGORY, IDC_ABLOCK_CATEGORY_GROUP, 2, 20, 0);
-  layout.AddItem(IDC_ABLOCK_CATEGORY, IDC_ABLOCK_CATEGORY_GROUP, 8, -8, 0);
-  layout.AddItem(IDC_ABLOCK_CATEGORY, IDC_ABLOCK_CATEGORY_GROUP, 13, -10, 0);
-  layout.AddItem(IDC_ABLOCK_FILES_GROUP, 0, 0, 8, 0);
-  layout.AddItem(IDC_ABLOCK_FILES_GROUP, IDC_ABLOCK_UPD_GROUP, 3, 16, 0);
-  layout.AddItem(IDC_ABLOCK_FILES_GROUP, 0, 8, -8, 0);
-  layout.AddItem(IDC_ABLOCK_FILES_GROUP, 0, 13, -8, 0);
-  layout.AddItem(IDC_ABLOCK_FILES, IDC_ABLOCK_FILES_GROUP, 0, 8, 0);
-  layout.AddItem(IDC_ABLOCK_FILES, IDC_ABLOCK_FILES_GROUP, 2, 20, 0);
-  layout.AddItem(IDC_ABLOCK_FILES, IDC_ABLOCK_FILES_GROUP, 8, -8, 0);
-  layout.AddItem(IDC_ABLOCK_FILES, IDC_ABLOCK_FILES_GROUP, 13, -10, 0);
+  layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, AlignKind::LeftAtLeft, 0, 0);
+  layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, AlignKind::TopAtTop, 0, 0);
+  layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, AlignKind::RightAtRight, 0, 0);
+  layout.AddItem(IDC_ABLOCK_NAME_FRAME, 0, AlignKind::HeightFixed, 0, nameHeight);
+  layout.AddItem(IDC_ABLOCK_UPD_GROUP, 0, AlignKind::LeftAtLeft, 8, 0);
+  layout.AddItem(IDC_ABLOCK_UPD_GROUP, IDC_ABLOCK_NAME_FRAME, AlignKind::TopAtBottom, 8, 0);
+  layout.AddItem(IDC_ABLOCK_UPD_GROUP, 0, AlignKind::WidthPercent, 35, -16);
+  layout.AddItem(IDC_ABLOCK_UPD_GROUP, IDC_ABLOCK_UPD_GROUP, AlignKind::HeightFixed, 0, 52);
+  layout.AddItem(IDC_ABLOCK_UPD, IDC_ABLOCK_UPD_GROUP, AlignKind::LeftAtLeft, 8, 0);
+  layout.AddItem(IDC_ABLOCK_UPD, IDC_ABLOCK_UPD_GROUP, AlignKind::TopAtTop, 20, 0);
+  layout.AddItem(IDC_ABLOCK_UPD, IDC_ABLOCK_UPD_GROUP, AlignKind::RightAtRight, -8, 0);
+  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, IDC_ABLOCK_UPD_GROUP, AlignKind::LeftAtRight, 8, 0);
+  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, IDC_ABLOCK_UPD_GROUP, AlignKind::TopAtTop, 0, 0);
+  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, IDC_ABLOCK_UPD_GROUP, AlignKind::HeightOf, 0, 0);
+  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, 0, AlignKind::WidthPercent, 65, -8);
+  layout.AddItem(IDC_ABLOCK_CATEGORY_GROUP, IDC_ABLOCK_CATEGORY_GROUP, AlignKind::HeightFixed, 0, 52);
+  layout.AddItem(IDC_ABLOCK_CATEGORY, IDC_ABLOCK_CATEGORY_GROUP, AlignKind::LeftAtLeft, 8, 0);
+  layout.AddItem(IDC_ABLOCK_CATEGORY, IDC_ABLOCK_CATEGORY_GROUP, AlignKind::TopAtTop, 20, 0);
+  layout.AddItem(IDC_ABLOCK_CATEGORY, IDC_ABLOCK_CATEGORY_GROUP, AlignKind::RightAtRight, -8, 0);
+  layout.AddItem(IDC_ABLOCK_CATEGORY, IDC_ABLOCK_CATEGORY_GROUP, AlignKind::BottomAtBottom, -10, 0);
+  layout.AddItem(IDC_ABLOCK_FILES_GROUP, 0, AlignKind::LeftAtLeft, 8, 0);
+  layout.AddItem(IDC_ABLOCK_FILES_GROUP, IDC_ABLOCK_UPD_GROUP, AlignKind::TopAtBottom, 16, 0);
+  layout.AddItem(IDC_ABLOCK_FILES_GROUP, 0, AlignKind::RightAtRight, -8, 0);
+  layout.AddItem(IDC_ABLOCK_FILES_GROUP, 0, AlignKind::BottomAtBottom, -8, 0);
+  layout.AddItem(IDC_ABLOCK_FILES, IDC_ABLOCK_FILES_GROUP, AlignKind::LeftAtLeft, 8, 0);
+  layout.AddItem(IDC_ABLOCK_FILES, IDC_ABLOCK_FILES_GROUP, AlignKind::TopAtTop, 20, 0);
+  layout.AddItem(IDC_ABLOCK_FILES, IDC_ABLOCK_FILES_GROUP, AlignKind::RightAtRight, -8, 0);
+  layout.AddItem(IDC_ABLOCK_FILES, IDC_ABLOCK_FILES_GROUP, AlignKind::BottomAtBottom, -10, 0);
 
   DbManager* manager = getDbManager();
   hostPanel(m_nameFrame, IDC_ABLOCK_NAME_FRAME,
@@ -62,7 +62,7 @@ void CABlockDialog::initPage() {
 
   // The file list: white cells, black text; the reference column edits the file's link.
   m_files.SubclassDlgItem(IDC_ABLOCK_FILES, this);
-  m_files.init(manager, u"IDX_FILESS_CTRL", 198);
+  m_files.init(manager, u"IDX_FILESS_CTRL", eOmxClass_File);
   addEditorColumn(m_files, u"Mime-Type", new CMimeTypeStringEdit<OmxFile>);
   addEditorColumn(m_files, u"Creator", new CCreatorStringEdit<OmxFile>);
   addEditorColumn(m_files, u"Creation-Date", new CCreationDateStringEdit<OmxFile>);
@@ -86,7 +86,7 @@ void CABlockDialog::removeRowObject(CEditListControl&, ODBObject* object) {
 }
 
 void CABlockDialog::onObjectInserted(ODBObject* object) {
-  if (!object || object->getClassId() != 198 || !isWritable()) return;
+  if (!object || object->getClassId() != eOmxClass_File || !isWritable()) return;
   // A file that undo or redo brings back keeps its date: outside an open step nothing is written.
   DbManager* manager = getDbManager() ? getDbManager() : m_manager;
   ODB* db = manager ? manager->getDatabase() : nullptr;

@@ -55,26 +55,26 @@ void CAdminDataDialog::addArrangement() {
   if (!GetSafeHwnd()) return;
   CRect client;
   GetClientRect(&client);
-  layout.AddItem(IDC_DOC_REVISION_GROUP, 0, 0, 8);
-  layout.AddItem(IDC_DOC_REVISION_GROUP, 0, 2, 8);
-  layout.AddItem(IDC_DOC_REVISION_GROUP, 0, 9, 60, -8);
-  layout.AddItem(IDC_DOC_REVISION_GROUP, 0, 10, 0, client.Height() / 2 - 8);
-  layout.AddItem(IDC_MODIFICATION_GROUP, IDC_DOC_REVISION_GROUP, 0, 0);
-  layout.AddItem(IDC_MODIFICATION_GROUP, IDC_DOC_REVISION_GROUP, 3, 8);
-  layout.AddItem(IDC_MODIFICATION_GROUP, IDC_DOC_REVISION_GROUP, 9, 50, 0);
-  layout.AddItem(IDC_MODIFICATION_GROUP, 0, 13, -8);
-  layout.AddItem(IDC_REVISION_INFO_GROUP, IDC_MODIFICATION_GROUP, 1, 8);
-  layout.AddItem(IDC_REVISION_INFO_GROUP, IDC_MODIFICATION_GROUP, 2, 0);
-  layout.AddItem(IDC_REVISION_INFO_GROUP, IDC_DOC_REVISION_GROUP, 9, 50, -8);
-  layout.AddItem(IDC_REVISION_INFO_GROUP, 0, 13, -8);
-  layout.AddItem(IDC_LANGUAGE_GROUP, IDC_DOC_REVISION_GROUP, 1, 8);
-  layout.AddItem(IDC_LANGUAGE_GROUP, 0, 2, 8);
-  layout.AddItem(IDC_LANGUAGE_GROUP, 0, 9, 40, -16);
-  layout.AddItem(IDC_LANGUAGE_GROUP, 0, 10, 0, 52);
-  layout.AddItem(IDC_DOC_INFO_GROUP, IDC_LANGUAGE_GROUP, 0, 0);
-  layout.AddItem(IDC_DOC_INFO_GROUP, IDC_LANGUAGE_GROUP, 3, 8);
-  layout.AddItem(IDC_DOC_INFO_GROUP, IDC_LANGUAGE_GROUP, 6, 0);
-  layout.AddItem(IDC_DOC_INFO_GROUP, 0, 13, -8);
+  layout.AddItem(IDC_DOC_REVISION_GROUP, 0, AlignKind::LeftAtLeft, 8);
+  layout.AddItem(IDC_DOC_REVISION_GROUP, 0, AlignKind::TopAtTop, 8);
+  layout.AddItem(IDC_DOC_REVISION_GROUP, 0, AlignKind::WidthPercent, 60, -8);
+  layout.AddItem(IDC_DOC_REVISION_GROUP, 0, AlignKind::HeightFixed, 0, client.Height() / 2 - 8);
+  layout.AddItem(IDC_MODIFICATION_GROUP, IDC_DOC_REVISION_GROUP, AlignKind::LeftAtLeft, 0);
+  layout.AddItem(IDC_MODIFICATION_GROUP, IDC_DOC_REVISION_GROUP, AlignKind::TopAtBottom, 8);
+  layout.AddItem(IDC_MODIFICATION_GROUP, IDC_DOC_REVISION_GROUP, AlignKind::WidthPercent, 50, 0);
+  layout.AddItem(IDC_MODIFICATION_GROUP, 0, AlignKind::BottomAtBottom, -8);
+  layout.AddItem(IDC_REVISION_INFO_GROUP, IDC_MODIFICATION_GROUP, AlignKind::LeftAtRight, 8);
+  layout.AddItem(IDC_REVISION_INFO_GROUP, IDC_MODIFICATION_GROUP, AlignKind::TopAtTop, 0);
+  layout.AddItem(IDC_REVISION_INFO_GROUP, IDC_DOC_REVISION_GROUP, AlignKind::WidthPercent, 50, -8);
+  layout.AddItem(IDC_REVISION_INFO_GROUP, 0, AlignKind::BottomAtBottom, -8);
+  layout.AddItem(IDC_LANGUAGE_GROUP, IDC_DOC_REVISION_GROUP, AlignKind::LeftAtRight, 8);
+  layout.AddItem(IDC_LANGUAGE_GROUP, 0, AlignKind::TopAtTop, 8);
+  layout.AddItem(IDC_LANGUAGE_GROUP, 0, AlignKind::WidthPercent, 40, -16);
+  layout.AddItem(IDC_LANGUAGE_GROUP, 0, AlignKind::HeightFixed, 0, 52);
+  layout.AddItem(IDC_DOC_INFO_GROUP, IDC_LANGUAGE_GROUP, AlignKind::LeftAtLeft, 0);
+  layout.AddItem(IDC_DOC_INFO_GROUP, IDC_LANGUAGE_GROUP, AlignKind::TopAtBottom, 8);
+  layout.AddItem(IDC_DOC_INFO_GROUP, IDC_LANGUAGE_GROUP, AlignKind::WidthOf, 0);
+  layout.AddItem(IDC_DOC_INFO_GROUP, 0, AlignKind::BottomAtBottom, -8);
   const std::pair<int, int> inside[] = {{IDC_LANGUAGE_EDIT, IDC_LANGUAGE_GROUP},
                                         {IDC_DOC_INFO_LIST, IDC_DOC_INFO_GROUP},
                                         {IDC_DOC_REVISION_LIST, IDC_DOC_REVISION_GROUP},
@@ -90,14 +90,14 @@ void CAdminDataDialog::setUpFields() {
   m_language.bindTyped(m_adminData.get(), nullptr, readOnly);
   DbManager* manager = m_docManager;
   m_docInfos.SubclassDlgItem(IDC_DOC_INFO_LIST, this);
-  m_docInfos.init(manager, u"IDX_COMPANYDOCINFO_CTRL", 120);
+  m_docInfos.init(manager, u"IDX_COMPANYDOCINFO_CTRL", eOmxClass_CompanyDocInfo);
   addEditorColumn(m_docInfos, u"DocLabel", new CDocLabelStringEdit<OmxCompanyDocInfo>);
   addEditorColumn(m_docInfos, u"CompanyData-Ref", new CCompanyDataRefRefCtrl<OmxCompanyDocInfo>);
   addEditorColumn(m_docInfos, u"TeamMember-Ref", new CTeamMemberRefRefCtrl<OmxCompanyDocInfo>);
   addEditorColumn(m_docInfos, u"SDGs", new CCompanyDocInfoSDGs<OmxCompanyDocInfo>);
   m_docInfos.finishColumnSetup();
   m_revisions.SubclassDlgItem(IDC_DOC_REVISION_LIST, this);
-  m_revisions.init(manager, u"IDX_DOCREVISION_CTRL", 121);
+  m_revisions.init(manager, u"IDX_DOCREVISION_CTRL", eOmxClass_DocRevision);
   addEditorColumn(m_revisions, u"RevisionLabel", new CRevisionLabelStringEdit<OmxDocRevision>);
   addEditorColumn(m_revisions, u"State", new CStateStringEdit<OmxDocRevision>);
   addEditorColumn(m_revisions, u"Date", new CDateStringEdit<OmxDocRevision>);
@@ -105,12 +105,12 @@ void CAdminDataDialog::setUpFields() {
   addEditorColumn(m_revisions, u"TeamMember-Ref", new CTeamMemberRefRefCtrl<OmxDocRevision>);
   m_revisions.finishColumnSetup();
   m_modifications.SubclassDlgItem(IDC_MODIFICATION_LIST, this);
-  m_modifications.init(manager, u"IDX_MODIFICATION_CTRL", 390);
+  m_modifications.init(manager, u"IDX_MODIFICATION_CTRL", eOmxClass_Modification);
   addEditorColumn(m_modifications, u"Change", new CChangeStringEdit<OmxModification>);
   addEditorColumn(m_modifications, u"Reason", new CReasonStringEdit<OmxModification>);
   m_modifications.finishColumnSetup();
   m_revisionInfos.SubclassDlgItem(IDC_REVISION_INFO_LIST, this);
-  m_revisionInfos.init(manager, u"IDX_COMPANYREVISIONINFO_CTRL", 123);
+  m_revisionInfos.init(manager, u"IDX_COMPANYREVISIONINFO_CTRL", eOmxClass_CompanyRevisionInfo);
   addEditorColumn(m_revisionInfos, u"RevisionLabel", new CRevisionLabelStringEdit<OmxCompanyRevisionInfo>);
   addEditorColumn(m_revisionInfos, u"State", new CStateStringEdit<OmxCompanyRevisionInfo>);
   addEditorColumn(m_revisionInfos, u"CompanyData-Ref", new CCompanyDataRefRefCtrl<OmxCompanyRevisionInfo>);
@@ -199,7 +199,7 @@ void CAdminDataDialog::setAdminData(ODBObject* object, bool readOnly) {
 }
 
 void CAdminDataDialog::onListSelection(ODBObject* object) {
-  if (!object || object->getClassId() != 121 || !m_setUp) return;
+  if (!object || object->getClassId() != eOmxClass_DocRevision || !m_setUp) return;
   emptyLowerLists();
   fillLowerLists(revisionOfRow(m_revisions.getCurrentRow()));
 }

@@ -250,7 +250,7 @@ BOOL CAtomDocuDlg::OnInitDialog() {
 
 bool CAtomDocuDlg::isElementReadOnly(ODBObject* element) const {
   if (m_manager && (m_manager->isReadOnly() || m_manager->isEditBlocked())) return true;
-  if (!element || !element->isA(4)) return false;
+  if (!element || !element->isA(eOmxClass_LayerElement)) return false;
   ODBObject* layer = m_manager ? m_manager->getCurrentDiagLayer().object() : nullptr;
   if (!layer) return false;
   const int state = orvadb::getLayerState(element, layer);
@@ -363,7 +363,7 @@ void CAtomDocuDlg::updateTitle(ODBObject* element) {
   title += CString(element->getPath());
   const CString name(getClassName(element->getClassId()));
   // a named element without content of its own shows its path alone
-  const bool suffix = !element->isA(3) || orvadb::hasContent(element, false);
+  const bool suffix = !element->isA(eOmxClass_NamedObject) || orvadb::hasContent(element, false);
   if (suffix && !name.IsEmpty()) {
     CString suffix;
     suffix.Format(u" < %s >", name.GetString());
@@ -375,17 +375,17 @@ void CAtomDocuDlg::updateTitle(ODBObject* element) {
 // Every frame takes the area below the tab strip; the no-properties text sits in its middle.
 void CAtomDocuDlg::setupLayout() {
   m_layout.DeleteAllItems();
-  m_layout.AddItem(IDC_ATOM_TABS, 0, 0, 0);
-  m_layout.AddItem(IDC_ATOM_TABS, 0, 8, 0);
-  m_layout.AddItem(IDC_ATOM_ADMIN_FRAME, IDC_ATOM_TABS, 0, 0);
-  m_layout.AddItem(IDC_ATOM_ADMIN_FRAME, IDC_ATOM_TABS, 8, 0);
-  m_layout.AddItem(IDC_ATOM_ADMIN_FRAME, IDC_ATOM_TABS, 3, 0);
-  m_layout.AddItem(IDC_ATOM_ADMIN_FRAME, 0, 13, -20);
+  m_layout.AddItem(IDC_ATOM_TABS, 0, AlignKind::LeftAtLeft, 0);
+  m_layout.AddItem(IDC_ATOM_TABS, 0, AlignKind::RightAtRight, 0);
+  m_layout.AddItem(IDC_ATOM_ADMIN_FRAME, IDC_ATOM_TABS, AlignKind::LeftAtLeft, 0);
+  m_layout.AddItem(IDC_ATOM_ADMIN_FRAME, IDC_ATOM_TABS, AlignKind::RightAtRight, 0);
+  m_layout.AddItem(IDC_ATOM_ADMIN_FRAME, IDC_ATOM_TABS, AlignKind::TopAtBottom, 0);
+  m_layout.AddItem(IDC_ATOM_ADMIN_FRAME, 0, AlignKind::BottomAtBottom, -20);
   for (int id : {IDC_ATOM_COMPANY_FRAME, IDC_ATOM_SDG_FRAME, IDC_ATOM_PROJECT_FRAME}) {
-    m_layout.AddItem(id, IDC_ATOM_ADMIN_FRAME, 0, 0);
-    m_layout.AddItem(id, IDC_ATOM_ADMIN_FRAME, 2, 0);
-    m_layout.AddItem(id, IDC_ATOM_ADMIN_FRAME, 6, 0);
-    m_layout.AddItem(id, IDC_ATOM_ADMIN_FRAME, 7, 0);
+    m_layout.AddItem(id, IDC_ATOM_ADMIN_FRAME, AlignKind::LeftAtLeft, 0);
+    m_layout.AddItem(id, IDC_ATOM_ADMIN_FRAME, AlignKind::TopAtTop, 0);
+    m_layout.AddItem(id, IDC_ATOM_ADMIN_FRAME, AlignKind::WidthOf, 0);
+    m_layout.AddItem(id, IDC_ATOM_ADMIN_FRAME, AlignKind::HeightOf, 0);
   }
 }
 

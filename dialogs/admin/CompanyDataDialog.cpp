@@ -16,11 +16,11 @@
 namespace {
 
 // The kinds that own company datas, in the order they are tested: layers first.
-constexpr DbObjectClass kCompanyOwners[] = {1, 12, 50, 34, 167, 196, 23, 362, 380, 331, 47, 46, 49, 48, 45, 33};
+constexpr DbObjectClass kCompanyOwners[] = {eOmxClass_DiagLayer, eOmxClass_ComparamSpec, eOmxClass_Flash, eOmxClass_VehicleInfoSpec, eOmxClass_MultipleEcuJobSpec, eOmxClass_Catalog, eOmxClass_DiagLayerContainer, eOmxClass_EcuConfig, eOmxClass_FunctionDictionary, eOmxClass_ComparamSubset, eOmxClass_BaseVariant, eOmxClass_EcuSharedData, eOmxClass_EcuVariant, eOmxClass_FunctionalGroup, eOmxClass_Protocol, eOmxClass_OdxCategory};
 
 bool ownsCompanyDatas(const ODBObject* element) {
   if (!element) return false;
-  if (element->isA(1)) return true;
+  if (element->isA(eOmxClass_DiagLayer)) return true;
   for (DbObjectClass c : kCompanyOwners)
     if (element->getClassId() == c) return true;
   return false;
@@ -131,18 +131,18 @@ void CCompanyDataDialog::addArrangement() {
   if (!GetSafeHwnd()) return;
   CRect client;
   GetClientRect(&client);
-  layout.AddItem(IDC_COMPANY_GROUP, 0, 0, 8);
-  layout.AddItem(IDC_COMPANY_GROUP, 0, 2, 8);
-  layout.AddItem(IDC_COMPANY_GROUP, 0, 9, 35, -16);
-  layout.AddItem(IDC_COMPANY_GROUP, 0, 13, -8);
-  layout.AddItem(IDC_TEAM_MEMBER_GROUP, IDC_COMPANY_GROUP, 1, 8);
-  layout.AddItem(IDC_TEAM_MEMBER_GROUP, IDC_COMPANY_GROUP, 2, 0);
-  layout.AddItem(IDC_TEAM_MEMBER_GROUP, 0, 9, 65, -8);
-  layout.AddItem(IDC_TEAM_MEMBER_GROUP, 0, 10, 0, client.Height() / 2 - 8);
-  layout.AddItem(IDC_RELATED_DOC_GROUP, IDC_TEAM_MEMBER_GROUP, 0, 0);
-  layout.AddItem(IDC_RELATED_DOC_GROUP, IDC_TEAM_MEMBER_GROUP, 3, 8);
-  layout.AddItem(IDC_RELATED_DOC_GROUP, IDC_TEAM_MEMBER_GROUP, 6, 0);
-  layout.AddItem(IDC_RELATED_DOC_GROUP, 0, 13, -8);
+  layout.AddItem(IDC_COMPANY_GROUP, 0, AlignKind::LeftAtLeft, 8);
+  layout.AddItem(IDC_COMPANY_GROUP, 0, AlignKind::TopAtTop, 8);
+  layout.AddItem(IDC_COMPANY_GROUP, 0, AlignKind::WidthPercent, 35, -16);
+  layout.AddItem(IDC_COMPANY_GROUP, 0, AlignKind::BottomAtBottom, -8);
+  layout.AddItem(IDC_TEAM_MEMBER_GROUP, IDC_COMPANY_GROUP, AlignKind::LeftAtRight, 8);
+  layout.AddItem(IDC_TEAM_MEMBER_GROUP, IDC_COMPANY_GROUP, AlignKind::TopAtTop, 0);
+  layout.AddItem(IDC_TEAM_MEMBER_GROUP, 0, AlignKind::WidthPercent, 65, -8);
+  layout.AddItem(IDC_TEAM_MEMBER_GROUP, 0, AlignKind::HeightFixed, 0, client.Height() / 2 - 8);
+  layout.AddItem(IDC_RELATED_DOC_GROUP, IDC_TEAM_MEMBER_GROUP, AlignKind::LeftAtLeft, 0);
+  layout.AddItem(IDC_RELATED_DOC_GROUP, IDC_TEAM_MEMBER_GROUP, AlignKind::TopAtBottom, 8);
+  layout.AddItem(IDC_RELATED_DOC_GROUP, IDC_TEAM_MEMBER_GROUP, AlignKind::WidthOf, 0);
+  layout.AddItem(IDC_RELATED_DOC_GROUP, 0, AlignKind::BottomAtBottom, -8);
   const std::pair<int, int> inside[] = {{IDC_COMPANY_LIST, IDC_COMPANY_GROUP},
                                         {IDC_TEAM_MEMBER_LIST, IDC_TEAM_MEMBER_GROUP},
                                         {IDC_RELATED_DOC_LIST, IDC_RELATED_DOC_GROUP}};
@@ -154,7 +154,7 @@ void CCompanyDataDialog::setUpLists() {
   DbManager* manager = m_docManager;
   const bool ravelle = isRavelleRuleSet();
   m_companies.SubclassDlgItem(IDC_COMPANY_LIST, this);
-  m_companies.init(manager, u"IDX_COMPANYDATA_CTRL_1", 68);
+  m_companies.init(manager, u"IDX_COMPANYDATA_CTRL_1", eOmxClass_CompanyData);
   addEditorColumn(m_companies, u"ShortName", new CShortNameStringEdit<OmxCompanyData>);
   addEditorColumn(m_companies, u"LongName", new CContentStringEdit<OmxText>);
   addEditorColumn(m_companies, u"TI (LongName)", new CTiStringEdit<OmxText>, kColSupplied, false, ravelle);
@@ -162,7 +162,7 @@ void CCompanyDataDialog::setUpLists() {
   addEditorColumn(m_companies, u"Roles", new CCompanyRolesStringEdit<OmxCompanyData>);
   m_companies.finishColumnSetup();
   m_teamMembers.SubclassDlgItem(IDC_TEAM_MEMBER_LIST, this);
-  m_teamMembers.init(manager, u"IDX_TEAMMEMBER_CTRL", 118);
+  m_teamMembers.init(manager, u"IDX_TEAMMEMBER_CTRL", eOmxClass_TeamMember);
   addEditorColumn(m_teamMembers, u"ShortName", new CShortNameStringEdit<OmxTeamMember>);
   addEditorColumn(m_teamMembers, u"LongName", new CContentStringEdit<OmxText>);
   addEditorColumn(m_teamMembers, u"TI (LongName)", new CTiStringEdit<OmxText>, kColSupplied, false, ravelle);
@@ -178,7 +178,7 @@ void CCompanyDataDialog::setUpLists() {
   addEditorColumn(m_teamMembers, u"Homepage", new CHomepageStringEdit<OmxTeamMember>);
   m_teamMembers.finishColumnSetup();
   m_relatedDocs.SubclassDlgItem(IDC_RELATED_DOC_LIST, this);
-  m_relatedDocs.init(manager, u"IDX_RELATEDDOC_CTRL", 158);
+  m_relatedDocs.init(manager, u"IDX_RELATEDDOC_CTRL", eOmxClass_RelatedDoc);
   addEditorColumn(m_relatedDocs, u"Description", new CDescriptionEditDlg(&m_relatedDocs, 0, readOnly, manager));
   addEditorColumn(m_relatedDocs, u"X-Doc ShortName", new CShortNameStringEdit<OmxXdoc>);
   addEditorColumn(m_relatedDocs, u"X-Doc LongName", new CContentStringEdit<OmxText>);

@@ -28,16 +28,16 @@ CCompanyDocInfoSDGsDlg::~CCompanyDocInfoSDGsDlg() {
 
 BOOL CCompanyDocInfoSDGsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_layout.AddItem(IDC_DOC_INFO_SDG_FRAME, 0, 0, 8);
-  m_layout.AddItem(IDC_DOC_INFO_SDG_FRAME, 0, 2, 8);
-  m_layout.AddItem(IDC_DOC_INFO_SDG_FRAME, 0, 8, -8);
-  m_layout.AddItem(IDC_DOC_INFO_SDG_FRAME, 0, 13, -56);
-  m_layout.AddItem(IDOK, IDC_DOC_INFO_SDG_FRAME, 3, 8);
-  m_layout.AddItem(IDOK, IDC_DOC_INFO_SDG_FRAME, 0, 8);
-  m_layout.AddItem(IDC_DOC_INFO_SDG_NEW, IDOK, 2, 0);
-  m_layout.AddItem(IDC_DOC_INFO_SDG_NEW, IDOK, 1, 96);
-  m_layout.AddItem(IDC_DOC_INFO_SDG_DELETE, IDC_DOC_INFO_SDG_NEW, 2, 0);
-  m_layout.AddItem(IDC_DOC_INFO_SDG_DELETE, IDC_DOC_INFO_SDG_NEW, 1, 16);
+  m_layout.AddItem(IDC_DOC_INFO_SDG_FRAME, 0, AlignKind::LeftAtLeft, 8);
+  m_layout.AddItem(IDC_DOC_INFO_SDG_FRAME, 0, AlignKind::TopAtTop, 8);
+  m_layout.AddItem(IDC_DOC_INFO_SDG_FRAME, 0, AlignKind::RightAtRight, -8);
+  m_layout.AddItem(IDC_DOC_INFO_SDG_FRAME, 0, AlignKind::BottomAtBottom, -56);
+  m_layout.AddItem(IDOK, IDC_DOC_INFO_SDG_FRAME, AlignKind::TopAtBottom, 8);
+  m_layout.AddItem(IDOK, IDC_DOC_INFO_SDG_FRAME, AlignKind::LeftAtLeft, 8);
+  m_layout.AddItem(IDC_DOC_INFO_SDG_NEW, IDOK, AlignKind::TopAtTop, 0);
+  m_layout.AddItem(IDC_DOC_INFO_SDG_NEW, IDOK, AlignKind::LeftAtRight, 96);
+  m_layout.AddItem(IDC_DOC_INFO_SDG_DELETE, IDC_DOC_INFO_SDG_NEW, AlignKind::TopAtTop, 0);
+  m_layout.AddItem(IDC_DOC_INFO_SDG_DELETE, IDC_DOC_INFO_SDG_NEW, AlignKind::LeftAtRight, 16);
   m_layout.AlignItems(this);
   if (m_docInfo)
     for (uint32_t i = 0; i < m_docInfo->getSdgsCount(); ++i) m_sdgs.Add(m_docInfo->getSdgs(i));

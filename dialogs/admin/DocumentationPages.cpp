@@ -8,7 +8,7 @@
 
 bool liesInOdxDocument(const ODBObject* object) {
   for (const ODBObject* o = object; o; o = o->getParent())
-    for (DbObjectClass c : {12, 23, 34, 50, 167, 196, 331, 362, 380})
+    for (DbObjectClass c : {eOmxClass_ComparamSpec, eOmxClass_DiagLayerContainer, eOmxClass_VehicleInfoSpec, eOmxClass_Flash, eOmxClass_MultipleEcuJobSpec, eOmxClass_Catalog, eOmxClass_ComparamSubset, eOmxClass_EcuConfig, eOmxClass_FunctionDictionary})
       if (o->getClassId() == c) return true;
   return false;
 }
@@ -20,10 +20,10 @@ std::vector<ODBObjectPtr> selectedObjectsAscending(CEditListControl& list) {
 }
 
 void addFillGroupRules(CDlgAlign& layout, int item, int group) {
-  layout.AddItem(item, group, 0, 8);
-  layout.AddItem(item, group, 2, 20);
-  layout.AddItem(item, group, 8, -8);
-  layout.AddItem(item, group, 13, -10);
+  layout.AddItem(item, group, AlignKind::LeftAtLeft, 8);
+  layout.AddItem(item, group, AlignKind::TopAtTop, 20);
+  layout.AddItem(item, group, AlignKind::RightAtRight, -8);
+  layout.AddItem(item, group, AlignKind::BottomAtBottom, -10);
 }
 
 CString localTimeStamp() {

@@ -72,16 +72,16 @@ BOOL CSDGDialog::OnInitDialog() {
   if (m_docManager) setDbManager(m_docManager);
   m_sdgFrame.SubclassDlgItem(IDC_SDG_FRAME, this);
   m_sdFrame.SubclassDlgItem(IDC_SD_FRAME, this);
-  layout.AddItem(IDC_SDG_SPIN, 0, 0, 2);
-  layout.AddItem(IDC_SDG_TREE, IDC_SDG_SPIN, 1, 2);
-  layout.AddItem(IDC_SDG_TREE, 0, 12, 0);
-  layout.AddItem(IDC_SDG_FRAME, IDC_SDG_TREE, 1, 4);
-  layout.AddItem(IDC_SDG_FRAME, 0, 11, 0);
-  layout.AddItem(IDC_SDG_FRAME, 0, 12, 0);
-  layout.AddItem(IDC_SD_FRAME, IDC_SDG_FRAME, 0, 0);
-  layout.AddItem(IDC_SD_FRAME, IDC_SDG_FRAME, 2, 0);
-  layout.AddItem(IDC_SD_FRAME, IDC_SDG_FRAME, 6, 0);
-  layout.AddItem(IDC_SD_FRAME, IDC_SDG_FRAME, 7, 0);
+  layout.AddItem(IDC_SDG_SPIN, 0, AlignKind::LeftAtLeft, 2);
+  layout.AddItem(IDC_SDG_TREE, IDC_SDG_SPIN, AlignKind::LeftAtRight, 2);
+  layout.AddItem(IDC_SDG_TREE, 0, AlignKind::StretchKeepBottom, 0);
+  layout.AddItem(IDC_SDG_FRAME, IDC_SDG_TREE, AlignKind::LeftAtRight, 4);
+  layout.AddItem(IDC_SDG_FRAME, 0, AlignKind::StretchKeepRight, 0);
+  layout.AddItem(IDC_SDG_FRAME, 0, AlignKind::StretchKeepBottom, 0);
+  layout.AddItem(IDC_SD_FRAME, IDC_SDG_FRAME, AlignKind::LeftAtLeft, 0);
+  layout.AddItem(IDC_SD_FRAME, IDC_SDG_FRAME, AlignKind::TopAtTop, 0);
+  layout.AddItem(IDC_SD_FRAME, IDC_SDG_FRAME, AlignKind::WidthOf, 0);
+  layout.AddItem(IDC_SD_FRAME, IDC_SDG_FRAME, AlignKind::HeightOf, 0);
   // the first distances are the template's
   layout.InitItems(this);
   initTree();
@@ -226,16 +226,16 @@ void CSdgContentDialog::DoDataExchange(CDataExchange* dx) {
 BOOL CSdgContentDialog::OnInitDialog() {
   CSubDialog::OnInitDialog();
   const int captionHeight = namingFrameHeight(*this);
-  layout.AddItem(IDC_SDG_ORIGIN, 0, 0, 4);
-  layout.AddItem(IDC_SDG_ORIGIN, 0, 2, 4);
-  layout.AddItem(IDC_SDG_ORIGIN, 0, 11, 0);
-  layout.AddItem(IDC_SDG_CAPTION_FRAME, IDC_SDG_ORIGIN, 3, 2);
-  layout.AddItem(IDC_SDG_CAPTION_FRAME, 0, 10, 0, captionHeight);
-  layout.AddItem(IDC_SDG_CAPTION_FRAME, 0, 11, 0);
-  layout.AddItem(IDC_SI_GROUP, IDC_SDG_CAPTION_FRAME, 3, 4);
-  layout.AddItem(IDC_SI_GROUP, 0, 11, 0);
-  layout.AddItem(IDC_SI_EDIT, IDC_SI_GROUP, 2, 12);
-  layout.AddItem(IDC_SI_EDIT, 0, 11, 0);
+  layout.AddItem(IDC_SDG_ORIGIN, 0, AlignKind::LeftAtLeft, 4);
+  layout.AddItem(IDC_SDG_ORIGIN, 0, AlignKind::TopAtTop, 4);
+  layout.AddItem(IDC_SDG_ORIGIN, 0, AlignKind::StretchKeepRight, 0);
+  layout.AddItem(IDC_SDG_CAPTION_FRAME, IDC_SDG_ORIGIN, AlignKind::TopAtBottom, 2);
+  layout.AddItem(IDC_SDG_CAPTION_FRAME, 0, AlignKind::HeightFixed, 0, captionHeight);
+  layout.AddItem(IDC_SDG_CAPTION_FRAME, 0, AlignKind::StretchKeepRight, 0);
+  layout.AddItem(IDC_SI_GROUP, IDC_SDG_CAPTION_FRAME, AlignKind::TopAtBottom, 4);
+  layout.AddItem(IDC_SI_GROUP, 0, AlignKind::StretchKeepRight, 0);
+  layout.AddItem(IDC_SI_EDIT, IDC_SI_GROUP, AlignKind::TopAtTop, 12);
+  layout.AddItem(IDC_SI_EDIT, 0, AlignKind::StretchKeepRight, 0);
   layout.InitItems(this);
   m_si.SubclassDlgItem(IDC_SI_EDIT, this);
   m_si.bindTyped(m_sdg.get(), nullptr, readOnly);
@@ -282,13 +282,13 @@ BOOL CSDDialog::OnInitDialog() {
   int above = 0;
   for (const auto& [group, edit] : rows) {
     if (above)
-      layout.AddItem(group, above, 3, 4);
+      layout.AddItem(group, above, AlignKind::TopAtBottom, 4);
     else
-      layout.AddItem(group, 0, 2, 4);
-    layout.AddItem(group, 0, 10, 0, 52);
-    layout.AddItem(group, 0, 11, 0);
-    layout.AddItem(edit, group, 2, 12);
-    layout.AddItem(edit, 0, 11, 0);
+      layout.AddItem(group, 0, AlignKind::TopAtTop, 4);
+    layout.AddItem(group, 0, AlignKind::HeightFixed, 0, 52);
+    layout.AddItem(group, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(edit, group, AlignKind::TopAtTop, 12);
+    layout.AddItem(edit, 0, AlignKind::StretchKeepRight, 0);
     above = group;
   }
   layout.InitItems(this);

@@ -9,8 +9,8 @@ namespace {
 
 // In the order the first match is taken.
 constexpr DbObjectClass kSdgHolders[] = {
-    112, 111, 152, 100, 20, 120, 157, 14, 15, 9, 187, 364, 366, 374, 197, 381, 12, 331, 373, 52,
-    1, 23, 164, 362, 109, 124, 50, 380, 55, 372, 167, 57, 33, 16, 56, 6, 7, 160, 161, 51, 34,
+    eOmxClass_Datablock, eOmxClass_Session, eOmxClass_SessionDesc, eOmxClass_Dtc, eOmxClass_DopBase, eOmxClass_CompanyDocInfo, eOmxClass_CompanySpecificInfo, eOmxClass_DiagService, eOmxClass_SingleEcuJob, eOmxClass_DiagComm, eOmxClass_MultipleEcuJob, eOmxClass_ConfigData, eOmxClass_ConfigRecord, eOmxClass_DataRecord, eOmxClass_Ablock, eOmxClass_BaseFunctionNode, eOmxClass_ComparamSpec, eOmxClass_ComparamSubset, eOmxClass_EcuConfigElement, eOmxClass_DiagDataDictionarySpec,
+    eOmxClass_DiagLayer, eOmxClass_DiagLayerContainer, eOmxClass_DiagVariable, eOmxClass_EcuConfig, eOmxClass_EcuMem, eOmxClass_EcuMemConnector, eOmxClass_Flash, eOmxClass_FunctionDictionary, eOmxClass_GlobalNegResponse, eOmxClass_ItemValue, eOmxClass_MultipleEcuJobSpec, eOmxClass_NegResponse, eOmxClass_OdxCategory, eOmxClass_Param, eOmxClass_PosResponse, eOmxClass_Request, eOmxClass_Response, eOmxClass_Table, eOmxClass_TableRow, eOmxClass_UnitSpec, eOmxClass_VehicleInfoSpec,
 };
 static_assert(std::size(kSdgHolders) == 41);
 

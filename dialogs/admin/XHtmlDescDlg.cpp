@@ -26,24 +26,24 @@ CXHtmlDescDlg::~CXHtmlDescDlg() {
 }
 
 void CXHtmlDescDlg::addLayoutRules(bool withTi) {
-  m_layout.AddItem(IDC_XHTML_GROUP, 0, 0, 8);
-  m_layout.AddItem(IDC_XHTML_GROUP, 0, 2, 0);
-  m_layout.AddItem(IDC_XHTML_GROUP, 0, 8, -8);
-  m_layout.AddItem(IDC_XHTML_GROUP, 0, 13, withTi ? -64 : -52);
-  m_layout.AddItem(IDC_XHTML_PLACE, IDC_XHTML_GROUP, 0, 8);
-  m_layout.AddItem(IDC_XHTML_PLACE, IDC_XHTML_GROUP, 2, 20);
-  m_layout.AddItem(IDC_XHTML_PLACE, IDC_XHTML_GROUP, 8, -8);
-  m_layout.AddItem(IDC_XHTML_PLACE, IDC_XHTML_GROUP, 13, -10);
+  m_layout.AddItem(IDC_XHTML_GROUP, 0, AlignKind::LeftAtLeft, 8);
+  m_layout.AddItem(IDC_XHTML_GROUP, 0, AlignKind::TopAtTop, 0);
+  m_layout.AddItem(IDC_XHTML_GROUP, 0, AlignKind::RightAtRight, -8);
+  m_layout.AddItem(IDC_XHTML_GROUP, 0, AlignKind::BottomAtBottom, withTi ? -64 : -52);
+  m_layout.AddItem(IDC_XHTML_PLACE, IDC_XHTML_GROUP, AlignKind::LeftAtLeft, 8);
+  m_layout.AddItem(IDC_XHTML_PLACE, IDC_XHTML_GROUP, AlignKind::TopAtTop, 20);
+  m_layout.AddItem(IDC_XHTML_PLACE, IDC_XHTML_GROUP, AlignKind::RightAtRight, -8);
+  m_layout.AddItem(IDC_XHTML_PLACE, IDC_XHTML_GROUP, AlignKind::BottomAtBottom, -10);
   if (withTi) {
-    m_layout.AddItem(IDC_XHTML_TI_LABEL, IDC_XHTML_GROUP, 3, 16);
-    m_layout.AddItem(IDC_XHTML_TI_LABEL, IDC_XHTML_GROUP, 0, 0);
-    m_layout.AddItem(IDC_XHTML_TI, IDC_XHTML_TI_LABEL, 1, 0);
-    m_layout.AddItem(IDC_XHTML_TI, IDC_XHTML_TI_LABEL, 2, 0);
-    m_layout.AddItem(IDC_XHTML_TI, 0, 9, 57);
-    m_layout.AddItem(IDOK, IDC_XHTML_TI, 2, 0);
-    m_layout.AddItem(IDOK, IDC_XHTML_TI, 1, 16);
-    m_layout.AddItem(IDCANCEL, IDOK, 2, 0);
-    m_layout.AddItem(IDCANCEL, IDOK, 1, 8);
+    m_layout.AddItem(IDC_XHTML_TI_LABEL, IDC_XHTML_GROUP, AlignKind::TopAtBottom, 16);
+    m_layout.AddItem(IDC_XHTML_TI_LABEL, IDC_XHTML_GROUP, AlignKind::LeftAtLeft, 0);
+    m_layout.AddItem(IDC_XHTML_TI, IDC_XHTML_TI_LABEL, AlignKind::LeftAtRight, 0);
+    m_layout.AddItem(IDC_XHTML_TI, IDC_XHTML_TI_LABEL, AlignKind::TopAtTop, 0);
+    m_layout.AddItem(IDC_XHTML_TI, 0, AlignKind::WidthPercent, 57);
+    m_layout.AddItem(IDOK, IDC_XHTML_TI, AlignKind::TopAtTop, 0);
+    m_layout.AddItem(IDOK, IDC_XHTML_TI, AlignKind::LeftAtRight, 16);
+    m_layout.AddItem(IDCANCEL, IDOK, AlignKind::TopAtTop, 0);
+    m_layout.AddItem(IDCANCEL, IDOK, AlignKind::LeftAtRight, 8);
     return;
   }
   auto width = [&](int id) {
@@ -51,10 +51,10 @@ void CXHtmlDescDlg::addLayoutRules(bool withTi) {
     if (CWnd* w = GetDlgItem(id)) w->GetWindowRect(&r);
     return r.Width();
   };
-  m_layout.AddItem(IDCANCEL, IDC_XHTML_GROUP, 3, 16);
-  m_layout.AddItem(IDCANCEL, 0, 1, -width(IDCANCEL) - 16);
-  m_layout.AddItem(IDOK, IDCANCEL, 2, 0);
-  m_layout.AddItem(IDOK, IDCANCEL, 0, -width(IDOK) - 16);
+  m_layout.AddItem(IDCANCEL, IDC_XHTML_GROUP, AlignKind::TopAtBottom, 16);
+  m_layout.AddItem(IDCANCEL, 0, AlignKind::LeftAtRight, -width(IDCANCEL) - 16);
+  m_layout.AddItem(IDOK, IDCANCEL, AlignKind::TopAtTop, 0);
+  m_layout.AddItem(IDOK, IDCANCEL, AlignKind::LeftAtLeft, -width(IDOK) - 16);
 }
 
 // The editor stands where its placeholder is placed.

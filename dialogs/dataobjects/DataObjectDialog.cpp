@@ -42,23 +42,23 @@ const std::vector<std::vector<int>>& tabSets() {
 // Below the naming frame and the tabs: the category and unit groups side by side, the physical
 // and coded type under them; the compu-method and constraint frames fill the tab's area.
 constexpr LayoutRule kRules[] = {
-    {IDC_DOP_TABS, IDC_DOP_NAME_FRAME, 3, 8}, {IDC_DOP_TABS, 0, 0, 8}, {IDC_DOP_TABS, 0, 8, -8},
-    {IDC_DOP_CATEGORY_GROUP, IDC_DOP_TABS, 3, 8}, {IDC_DOP_CATEGORY_GROUP, IDC_DOP_TABS, 0, 0},
-    {IDC_DOP_CATEGORY_GROUP, 0, 9, 35, -16}, {IDC_DOP_CATEGORY_GROUP, 0, 10, 0, 52},
-    {IDC_DOP_CATEGORY, IDC_DOP_CATEGORY_GROUP, 0, 8}, {IDC_DOP_CATEGORY, IDC_DOP_CATEGORY_GROUP, 8, -8},
-    {IDC_DOP_CATEGORY, IDC_DOP_CATEGORY_GROUP, 2, 20},
-    {IDC_DOP_UNIT_GROUP, IDC_DOP_CATEGORY_GROUP, 1, 8}, {IDC_DOP_UNIT_GROUP, IDC_DOP_CATEGORY_GROUP, 2, 0},
-    {IDC_DOP_UNIT_GROUP, 0, 8, -8}, {IDC_DOP_UNIT_GROUP, 0, 10, 0, 52},
-    {IDC_DOP_UNIT, IDC_DOP_UNIT_GROUP, 0, 8}, {IDC_DOP_UNIT, IDC_DOP_UNIT_GROUP, 8, -8},
-    {IDC_DOP_UNIT, IDC_DOP_UNIT_GROUP, 2, 20}, {IDC_DOP_UNIT, IDC_DOP_UNIT_GROUP, 13, -10},
-    {IDC_DOP_PHYS_FRAME, IDC_DOP_CATEGORY_GROUP, 0, 0}, {IDC_DOP_PHYS_FRAME, IDC_DOP_CATEGORY_GROUP, 3, 8},
-    {IDC_DOP_PHYS_FRAME, 0, 9, 35, -16}, {IDC_DOP_PHYS_FRAME, 0, 13, -38},
-    {IDC_DOP_CODED_FRAME, IDC_DOP_PHYS_FRAME, 1, 8}, {IDC_DOP_CODED_FRAME, IDC_DOP_PHYS_FRAME, 2, 0},
-    {IDC_DOP_CODED_FRAME, 0, 9, 65, -8}, {IDC_DOP_CODED_FRAME, 0, 13, -38},
-    {IDC_DOP_COMPU_FRAME, IDC_DOP_TABS, 3, 8}, {IDC_DOP_COMPU_FRAME, IDC_DOP_TABS, 0, 0},
-    {IDC_DOP_COMPU_FRAME, 0, 8, 0}, {IDC_DOP_COMPU_FRAME, 0, 13, -28},
-    {IDC_DOP_CONSTR_FRAME, IDC_DOP_TABS, 3, 8}, {IDC_DOP_CONSTR_FRAME, IDC_DOP_TABS, 0, 0},
-    {IDC_DOP_CONSTR_FRAME, 0, 8, 0}, {IDC_DOP_CONSTR_FRAME, 0, 13, -28},
+    {IDC_DOP_TABS, IDC_DOP_NAME_FRAME, AlignKind::TopAtBottom, 8}, {IDC_DOP_TABS, 0, AlignKind::LeftAtLeft, 8}, {IDC_DOP_TABS, 0, AlignKind::RightAtRight, -8},
+    {IDC_DOP_CATEGORY_GROUP, IDC_DOP_TABS, AlignKind::TopAtBottom, 8}, {IDC_DOP_CATEGORY_GROUP, IDC_DOP_TABS, AlignKind::LeftAtLeft, 0},
+    {IDC_DOP_CATEGORY_GROUP, 0, AlignKind::WidthPercent, 35, -16}, {IDC_DOP_CATEGORY_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_DOP_CATEGORY, IDC_DOP_CATEGORY_GROUP, AlignKind::LeftAtLeft, 8}, {IDC_DOP_CATEGORY, IDC_DOP_CATEGORY_GROUP, AlignKind::RightAtRight, -8},
+    {IDC_DOP_CATEGORY, IDC_DOP_CATEGORY_GROUP, AlignKind::TopAtTop, 20},
+    {IDC_DOP_UNIT_GROUP, IDC_DOP_CATEGORY_GROUP, AlignKind::LeftAtRight, 8}, {IDC_DOP_UNIT_GROUP, IDC_DOP_CATEGORY_GROUP, AlignKind::TopAtTop, 0},
+    {IDC_DOP_UNIT_GROUP, 0, AlignKind::RightAtRight, -8}, {IDC_DOP_UNIT_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_DOP_UNIT, IDC_DOP_UNIT_GROUP, AlignKind::LeftAtLeft, 8}, {IDC_DOP_UNIT, IDC_DOP_UNIT_GROUP, AlignKind::RightAtRight, -8},
+    {IDC_DOP_UNIT, IDC_DOP_UNIT_GROUP, AlignKind::TopAtTop, 20}, {IDC_DOP_UNIT, IDC_DOP_UNIT_GROUP, AlignKind::BottomAtBottom, -10},
+    {IDC_DOP_PHYS_FRAME, IDC_DOP_CATEGORY_GROUP, AlignKind::LeftAtLeft, 0}, {IDC_DOP_PHYS_FRAME, IDC_DOP_CATEGORY_GROUP, AlignKind::TopAtBottom, 8},
+    {IDC_DOP_PHYS_FRAME, 0, AlignKind::WidthPercent, 35, -16}, {IDC_DOP_PHYS_FRAME, 0, AlignKind::BottomAtBottom, -38},
+    {IDC_DOP_CODED_FRAME, IDC_DOP_PHYS_FRAME, AlignKind::LeftAtRight, 8}, {IDC_DOP_CODED_FRAME, IDC_DOP_PHYS_FRAME, AlignKind::TopAtTop, 0},
+    {IDC_DOP_CODED_FRAME, 0, AlignKind::WidthPercent, 65, -8}, {IDC_DOP_CODED_FRAME, 0, AlignKind::BottomAtBottom, -38},
+    {IDC_DOP_COMPU_FRAME, IDC_DOP_TABS, AlignKind::TopAtBottom, 8}, {IDC_DOP_COMPU_FRAME, IDC_DOP_TABS, AlignKind::LeftAtLeft, 0},
+    {IDC_DOP_COMPU_FRAME, 0, AlignKind::RightAtRight, 0}, {IDC_DOP_COMPU_FRAME, 0, AlignKind::BottomAtBottom, -28},
+    {IDC_DOP_CONSTR_FRAME, IDC_DOP_TABS, AlignKind::TopAtBottom, 8}, {IDC_DOP_CONSTR_FRAME, IDC_DOP_TABS, AlignKind::LeftAtLeft, 0},
+    {IDC_DOP_CONSTR_FRAME, 0, AlignKind::RightAtRight, 0}, {IDC_DOP_CONSTR_FRAME, 0, AlignKind::BottomAtBottom, -28},
 };
 
 }  // namespace dop_page
@@ -69,7 +69,7 @@ int& CDataObjectDialog::lastTab() {
 }
 
 CDataObjectDialog::CDataObjectDialog(const PropertyPageArgs& args)
-    : CCompuCategoryPage(args, 44, lastTab(), dop_page::kTopics) {}
+    : CCompuCategoryPage(args, eOmxClass_DataObjectProp, lastTab(), dop_page::kTopics) {}
 
 CInternalConstrDialog* CDataObjectDialog::constraintPanel() const {
     return dynamic_cast<CInternalConstrDialog*>(m_constraintFrame.getSubDialog());

@@ -21,23 +21,23 @@ END_MESSAGE_MAP()
 
 namespace envdata_pages {
 
-constexpr DbObjectClass kEnvData = 85, kEnvDatas = 116;
+constexpr DbObjectClass kEnvData = eOmxClass_EnvData, kEnvDatas = eOmxClass_EnvDatas;
 
 // The parameter reference under the naming frame; the spin, the list (15 % wide) and the
 // ENV-DATA's panel side by side below it.
 constexpr LayoutRule kDescRules[] = {
-    {IDC_EDD_PARAM_GROUP, IDC_EDD_NAME_FRAME, 3, 8}, {IDC_EDD_PARAM_GROUP, 0, 0, 8},
-    {IDC_EDD_PARAM_GROUP, 0, 8, -8}, {IDC_EDD_PARAM_GROUP, 0, 10, 0, 52},
-    {IDC_EDD_PARAM_REF, IDC_EDD_PARAM_GROUP, 0, 8}, {IDC_EDD_PARAM_REF, IDC_EDD_PARAM_GROUP, 8, -8},
-    {IDC_EDD_PARAM_REF, IDC_EDD_PARAM_GROUP, 2, 20},
-    {IDC_EDD_SPIN, IDC_EDD_PARAM_GROUP, 3, 16}, {IDC_EDD_SPIN, IDC_EDD_PARAM_GROUP, 0, 0}, {IDC_EDD_SPIN, 0, 13, -16},
-    {IDC_EDD_LIST, IDC_EDD_SPIN, 1, 0}, {IDC_EDD_LIST, IDC_EDD_SPIN, 2, 0}, {IDC_EDD_LIST, 0, 9, 15, -16},
-    {IDC_EDD_LIST, 0, 13, -16},
-    {IDC_ENVDATA_FRAME, IDC_EDD_LIST, 1, 8}, {IDC_ENVDATA_FRAME, IDC_EDD_LIST, 2, -8}, {IDC_ENVDATA_FRAME, 0, 8, -8},
-    {IDC_ENVDATA_FRAME, 0, 13, -16},
+    {IDC_EDD_PARAM_GROUP, IDC_EDD_NAME_FRAME, AlignKind::TopAtBottom, 8}, {IDC_EDD_PARAM_GROUP, 0, AlignKind::LeftAtLeft, 8},
+    {IDC_EDD_PARAM_GROUP, 0, AlignKind::RightAtRight, -8}, {IDC_EDD_PARAM_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_EDD_PARAM_REF, IDC_EDD_PARAM_GROUP, AlignKind::LeftAtLeft, 8}, {IDC_EDD_PARAM_REF, IDC_EDD_PARAM_GROUP, AlignKind::RightAtRight, -8},
+    {IDC_EDD_PARAM_REF, IDC_EDD_PARAM_GROUP, AlignKind::TopAtTop, 20},
+    {IDC_EDD_SPIN, IDC_EDD_PARAM_GROUP, AlignKind::TopAtBottom, 16}, {IDC_EDD_SPIN, IDC_EDD_PARAM_GROUP, AlignKind::LeftAtLeft, 0}, {IDC_EDD_SPIN, 0, AlignKind::BottomAtBottom, -16},
+    {IDC_EDD_LIST, IDC_EDD_SPIN, AlignKind::LeftAtRight, 0}, {IDC_EDD_LIST, IDC_EDD_SPIN, AlignKind::TopAtTop, 0}, {IDC_EDD_LIST, 0, AlignKind::WidthPercent, 15, -16},
+    {IDC_EDD_LIST, 0, AlignKind::BottomAtBottom, -16},
+    {IDC_ENVDATA_FRAME, IDC_EDD_LIST, AlignKind::LeftAtRight, 8}, {IDC_ENVDATA_FRAME, IDC_EDD_LIST, AlignKind::TopAtTop, -8}, {IDC_ENVDATA_FRAME, 0, AlignKind::RightAtRight, -8},
+    {IDC_ENVDATA_FRAME, 0, AlignKind::BottomAtBottom, -16},
 };
 
-constexpr LayoutRule kDataRules[] = {{IDC_ENVDATA_FRAME, 0, 8, 0}, {IDC_ENVDATA_FRAME, 0, 13, -16}};
+constexpr LayoutRule kDataRules[] = {{IDC_ENVDATA_FRAME, 0, AlignKind::RightAtRight, 0}, {IDC_ENVDATA_FRAME, 0, AlignKind::BottomAtBottom, -16}};
 
 // The index of the desc's reference to envData shown in row, -1 when none. Rows follow the
 // reference order; an ENV-DATA referenced twice keeps the reference of the other row.
@@ -55,7 +55,7 @@ int referenceIndex(OmxEnvDataDesc& desc, ODBObject* envData, int row) {
 // ---------------------------------------------------------------- the description page
 
 CEnvDataDescDialog::CEnvDataDescDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 61, args.manager, args.readOnly, args.doc, nullptr,
+    : CElementPage(args.element, eOmxClass_EnvDataDesc, args.manager, args.readOnly, args.doc, nullptr,
                    u"Kelmot.chm::/Html/C3607FD73D6C2748B0067B04B01A8FF7.html") {
     linkDataObjectResources();
 }
@@ -195,7 +195,7 @@ bool CEnvDataDescDialog::selectSubElementByPath(LPCTSTR path) {
 // ---------------------------------------------------------------- the ENV-DATA page
 
 CEnvDataDialog::CEnvDataDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 85, args.manager, args.readOnly, args.doc, nullptr,
+    : CElementPage(args.element, eOmxClass_EnvData, args.manager, args.readOnly, args.doc, nullptr,
                    u"Kelmot.chm::/Html/2FDA5C3AA243264A98D7129380B4F050.html") {
     linkDataObjectResources();
 }

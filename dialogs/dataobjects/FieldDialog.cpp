@@ -14,35 +14,35 @@ END_MESSAGE_MAP()
 
 namespace field_page {
 
-constexpr DbObjectClass kStatic = 62, kEndMarker = 63, kDynamicLength = 64, kEndOfPdu = 66, kDop = 44;
+constexpr DbObjectClass kStatic = eOmxClass_StaticField, kEndMarker = eOmxClass_DynamicEndmarkerField, kDynamicLength = eOmxClass_DynamicLengthField, kEndOfPdu = eOmxClass_EndOfPduField, kDop = eOmxClass_DataObjectProp;
 
 // Rows of 52-pixel groups under the naming frame, each edit 8 in from its group's sides and 20
 // below its top; row 2 and 3 start under "Visibility".
 constexpr LayoutRule kRules[] = {
-    {IDC_FLD_VISIBILITY_GROUP, 0, 0, 8}, {IDC_FLD_VISIBILITY_GROUP, IDC_FLD_NAME_FRAME, 3, 8},
-    {IDC_FLD_VISIBILITY_GROUP, 0, 9, 35, -16}, {IDC_FLD_VISIBILITY_GROUP, 0, 10, 0, 52},
-    {IDC_FLD_STRUCT_GROUP, IDC_FLD_VISIBILITY_GROUP, 0, 0}, {IDC_FLD_STRUCT_GROUP, IDC_FLD_VISIBILITY_GROUP, 3, 8},
-    {IDC_FLD_STRUCT_GROUP, IDC_FLD_VISIBILITY_GROUP, 6, 0}, {IDC_FLD_STRUCT_GROUP, 0, 10, 0, 52},
-    {IDC_FLD_OFFSET_GROUP, IDC_FLD_STRUCT_GROUP, 1, 8}, {IDC_FLD_OFFSET_GROUP, IDC_FLD_STRUCT_GROUP, 2, 0},
-    {IDC_FLD_OFFSET_GROUP, 0, 10, 0, 52},
-    {IDC_FLD_MIN_ITEMS_GROUP, IDC_FLD_STRUCT_GROUP, 1, 8}, {IDC_FLD_MIN_ITEMS_GROUP, IDC_FLD_STRUCT_GROUP, 2, 0},
-    {IDC_FLD_MIN_ITEMS_GROUP, 0, 10, 0, 52},
-    {IDC_FLD_MAX_ITEMS_GROUP, IDC_FLD_MIN_ITEMS_GROUP, 1, 8}, {IDC_FLD_MAX_ITEMS_GROUP, IDC_FLD_STRUCT_GROUP, 2, 0},
-    {IDC_FLD_MAX_ITEMS_GROUP, 0, 10, 0, 52},
-    {IDC_FLD_FIXED_ITEMS_GROUP, IDC_FLD_STRUCT_GROUP, 1, 8}, {IDC_FLD_FIXED_ITEMS_GROUP, IDC_FLD_STRUCT_GROUP, 2, 0},
-    {IDC_FLD_FIXED_ITEMS_GROUP, 0, 10, 0, 52},
-    {IDC_FLD_ITEM_SIZE_GROUP, IDC_FLD_FIXED_ITEMS_GROUP, 1, 8}, {IDC_FLD_ITEM_SIZE_GROUP, IDC_FLD_STRUCT_GROUP, 2, 0},
-    {IDC_FLD_ITEM_SIZE_GROUP, IDC_FLD_NAME_FRAME, 8, -8}, {IDC_FLD_ITEM_SIZE_GROUP, 0, 10, 0, 52},
-    {IDC_FLD_ENDDOP_GROUP, IDC_FLD_STRUCT_GROUP, 0, 0}, {IDC_FLD_ENDDOP_GROUP, IDC_FLD_STRUCT_GROUP, 3, 8},
-    {IDC_FLD_ENDDOP_GROUP, IDC_FLD_STRUCT_GROUP, 6, 0}, {IDC_FLD_ENDDOP_GROUP, 0, 10, 0, 52},
-    {IDC_FLD_TERMINATION_GROUP, IDC_FLD_ENDDOP_GROUP, 1, 8}, {IDC_FLD_TERMINATION_GROUP, IDC_FLD_ENDDOP_GROUP, 2, 0},
-    {IDC_FLD_TERMINATION_GROUP, 0, 8, -8}, {IDC_FLD_TERMINATION_GROUP, 0, 10, 0, 52},
-    {IDC_FLD_DETERMINE_GROUP, IDC_FLD_STRUCT_GROUP, 0, 0}, {IDC_FLD_DETERMINE_GROUP, IDC_FLD_STRUCT_GROUP, 3, 8},
-    {IDC_FLD_DETERMINE_GROUP, IDC_FLD_STRUCT_GROUP, 6, 0}, {IDC_FLD_DETERMINE_GROUP, 0, 10, 0, 52},
-    {IDC_FLD_BYTEPOS_GROUP, IDC_FLD_DETERMINE_GROUP, 1, 8}, {IDC_FLD_BYTEPOS_GROUP, IDC_FLD_DETERMINE_GROUP, 2, 0},
-    {IDC_FLD_BYTEPOS_GROUP, 0, 10, 0, 52},
-    {IDC_FLD_BITPOS_GROUP, IDC_FLD_BYTEPOS_GROUP, 1, 8}, {IDC_FLD_BITPOS_GROUP, IDC_FLD_DETERMINE_GROUP, 2, 0},
-    {IDC_FLD_BITPOS_GROUP, 0, 10, 0, 52},
+    {IDC_FLD_VISIBILITY_GROUP, 0, AlignKind::LeftAtLeft, 8}, {IDC_FLD_VISIBILITY_GROUP, IDC_FLD_NAME_FRAME, AlignKind::TopAtBottom, 8},
+    {IDC_FLD_VISIBILITY_GROUP, 0, AlignKind::WidthPercent, 35, -16}, {IDC_FLD_VISIBILITY_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_FLD_STRUCT_GROUP, IDC_FLD_VISIBILITY_GROUP, AlignKind::LeftAtLeft, 0}, {IDC_FLD_STRUCT_GROUP, IDC_FLD_VISIBILITY_GROUP, AlignKind::TopAtBottom, 8},
+    {IDC_FLD_STRUCT_GROUP, IDC_FLD_VISIBILITY_GROUP, AlignKind::WidthOf, 0}, {IDC_FLD_STRUCT_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_FLD_OFFSET_GROUP, IDC_FLD_STRUCT_GROUP, AlignKind::LeftAtRight, 8}, {IDC_FLD_OFFSET_GROUP, IDC_FLD_STRUCT_GROUP, AlignKind::TopAtTop, 0},
+    {IDC_FLD_OFFSET_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_FLD_MIN_ITEMS_GROUP, IDC_FLD_STRUCT_GROUP, AlignKind::LeftAtRight, 8}, {IDC_FLD_MIN_ITEMS_GROUP, IDC_FLD_STRUCT_GROUP, AlignKind::TopAtTop, 0},
+    {IDC_FLD_MIN_ITEMS_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_FLD_MAX_ITEMS_GROUP, IDC_FLD_MIN_ITEMS_GROUP, AlignKind::LeftAtRight, 8}, {IDC_FLD_MAX_ITEMS_GROUP, IDC_FLD_STRUCT_GROUP, AlignKind::TopAtTop, 0},
+    {IDC_FLD_MAX_ITEMS_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_FLD_FIXED_ITEMS_GROUP, IDC_FLD_STRUCT_GROUP, AlignKind::LeftAtRight, 8}, {IDC_FLD_FIXED_ITEMS_GROUP, IDC_FLD_STRUCT_GROUP, AlignKind::TopAtTop, 0},
+    {IDC_FLD_FIXED_ITEMS_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_FLD_ITEM_SIZE_GROUP, IDC_FLD_FIXED_ITEMS_GROUP, AlignKind::LeftAtRight, 8}, {IDC_FLD_ITEM_SIZE_GROUP, IDC_FLD_STRUCT_GROUP, AlignKind::TopAtTop, 0},
+    {IDC_FLD_ITEM_SIZE_GROUP, IDC_FLD_NAME_FRAME, AlignKind::RightAtRight, -8}, {IDC_FLD_ITEM_SIZE_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_FLD_ENDDOP_GROUP, IDC_FLD_STRUCT_GROUP, AlignKind::LeftAtLeft, 0}, {IDC_FLD_ENDDOP_GROUP, IDC_FLD_STRUCT_GROUP, AlignKind::TopAtBottom, 8},
+    {IDC_FLD_ENDDOP_GROUP, IDC_FLD_STRUCT_GROUP, AlignKind::WidthOf, 0}, {IDC_FLD_ENDDOP_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_FLD_TERMINATION_GROUP, IDC_FLD_ENDDOP_GROUP, AlignKind::LeftAtRight, 8}, {IDC_FLD_TERMINATION_GROUP, IDC_FLD_ENDDOP_GROUP, AlignKind::TopAtTop, 0},
+    {IDC_FLD_TERMINATION_GROUP, 0, AlignKind::RightAtRight, -8}, {IDC_FLD_TERMINATION_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_FLD_DETERMINE_GROUP, IDC_FLD_STRUCT_GROUP, AlignKind::LeftAtLeft, 0}, {IDC_FLD_DETERMINE_GROUP, IDC_FLD_STRUCT_GROUP, AlignKind::TopAtBottom, 8},
+    {IDC_FLD_DETERMINE_GROUP, IDC_FLD_STRUCT_GROUP, AlignKind::WidthOf, 0}, {IDC_FLD_DETERMINE_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_FLD_BYTEPOS_GROUP, IDC_FLD_DETERMINE_GROUP, AlignKind::LeftAtRight, 8}, {IDC_FLD_BYTEPOS_GROUP, IDC_FLD_DETERMINE_GROUP, AlignKind::TopAtTop, 0},
+    {IDC_FLD_BYTEPOS_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_FLD_BITPOS_GROUP, IDC_FLD_BYTEPOS_GROUP, AlignKind::LeftAtRight, 8}, {IDC_FLD_BITPOS_GROUP, IDC_FLD_DETERMINE_GROUP, AlignKind::TopAtTop, 0},
+    {IDC_FLD_BITPOS_GROUP, 0, AlignKind::HeightFixed, 0, 52},
 };
 
 // The fields in their group boxes.
@@ -70,7 +70,7 @@ const char16_t* topicOf(DbObjectClass cls) {
 }  // namespace field_page
 
 CFieldDialog::CFieldDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 65, args.manager, args.readOnly, args.doc, nullptr, nullptr) {
+    : CElementPage(args.element, eOmxClass_Field, args.manager, args.readOnly, args.doc, nullptr, nullptr) {
     linkDataObjectResources();
     m_kind = args.element ? args.element->getClassId() : 0;
     m_layer = OmxDiagLayerPtr(args.layer);

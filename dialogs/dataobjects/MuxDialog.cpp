@@ -16,27 +16,27 @@ IMPLEMENT_DYNAMIC(CMuxDialog, CElementPage)
 
 namespace mux_page {
 
-constexpr DbObjectClass kCase = 87, kDefaultCase = 88;
+constexpr DbObjectClass kCase = eOmxClass_Case, kDefaultCase = eOmxClass_DefaultCase;
 
 // Visibility, the MUX's byte position and the switch key in one row under the naming frame;
 // the default case and the cases below, across the page.
 constexpr LayoutRule kRules[] = {
-    {IDC_MUX_VISIBILITY_GROUP, 0, 0, 8}, {IDC_MUX_VISIBILITY_GROUP, IDC_MUX_NAME_FRAME, 3, 8},
-    {IDC_MUX_VISIBILITY_GROUP, 0, 10, 0, 52},
-    {IDC_MUX_BYTEPOS_GROUP, IDC_MUX_VISIBILITY_GROUP, 1, 8}, {IDC_MUX_BYTEPOS_GROUP, IDC_MUX_VISIBILITY_GROUP, 2, 0},
-    {IDC_MUX_BYTEPOS_GROUP, 0, 10, 0, 52},
-    {IDC_MUX_SWITCHKEY_GROUP, IDC_MUX_BYTEPOS_GROUP, 1, 8}, {IDC_MUX_SWITCHKEY_GROUP, IDC_MUX_NAME_FRAME, 3, 0},
-    {IDC_MUX_SWITCHKEY_GROUP, 0, 8, -8}, {IDC_MUX_SWITCHKEY_GROUP, 0, 10, 0, 68},
-    {IDC_MUX_SK_DOP_GROUP, IDC_MUX_SWITCHKEY_GROUP, 0, 8}, {IDC_MUX_SK_DOP_GROUP, IDC_MUX_SWITCHKEY_GROUP, 2, 12},
-    {IDC_MUX_SK_DOP_GROUP, IDC_MUX_SWITCHKEY_GROUP, 9, 50, -12}, {IDC_MUX_SK_DOP_GROUP, 0, 10, 0, 52},
-    {IDC_MUX_SK_BYTEPOS_GROUP, IDC_MUX_SK_DOP_GROUP, 1, 8}, {IDC_MUX_SK_BYTEPOS_GROUP, IDC_MUX_SK_DOP_GROUP, 2, 0},
-    {IDC_MUX_SK_BYTEPOS_GROUP, IDC_MUX_SWITCHKEY_GROUP, 9, 25, -12}, {IDC_MUX_SK_BYTEPOS_GROUP, 0, 10, 0, 52},
-    {IDC_MUX_SK_BITPOS_GROUP, IDC_MUX_SK_BYTEPOS_GROUP, 1, 8}, {IDC_MUX_SK_BITPOS_GROUP, IDC_MUX_SK_DOP_GROUP, 2, 0},
-    {IDC_MUX_SK_BITPOS_GROUP, IDC_MUX_SWITCHKEY_GROUP, 8, -8}, {IDC_MUX_SK_BITPOS_GROUP, 0, 10, 0, 52},
-    {IDC_MUX_DEFAULT_GROUP, 0, 0, 8}, {IDC_MUX_DEFAULT_GROUP, IDC_MUX_SWITCHKEY_GROUP, 3, 8},
-    {IDC_MUX_DEFAULT_GROUP, 0, 8, -8}, {IDC_MUX_DEFAULT_GROUP, 0, 10, 0, 80},
-    {IDC_MUX_CASES_GROUP, 0, 0, 8}, {IDC_MUX_CASES_GROUP, IDC_MUX_DEFAULT_GROUP, 3, 8},
-    {IDC_MUX_CASES_GROUP, 0, 8, -8}, {IDC_MUX_CASES_GROUP, 0, 13, -8},
+    {IDC_MUX_VISIBILITY_GROUP, 0, AlignKind::LeftAtLeft, 8}, {IDC_MUX_VISIBILITY_GROUP, IDC_MUX_NAME_FRAME, AlignKind::TopAtBottom, 8},
+    {IDC_MUX_VISIBILITY_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_MUX_BYTEPOS_GROUP, IDC_MUX_VISIBILITY_GROUP, AlignKind::LeftAtRight, 8}, {IDC_MUX_BYTEPOS_GROUP, IDC_MUX_VISIBILITY_GROUP, AlignKind::TopAtTop, 0},
+    {IDC_MUX_BYTEPOS_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_MUX_SWITCHKEY_GROUP, IDC_MUX_BYTEPOS_GROUP, AlignKind::LeftAtRight, 8}, {IDC_MUX_SWITCHKEY_GROUP, IDC_MUX_NAME_FRAME, AlignKind::TopAtBottom, 0},
+    {IDC_MUX_SWITCHKEY_GROUP, 0, AlignKind::RightAtRight, -8}, {IDC_MUX_SWITCHKEY_GROUP, 0, AlignKind::HeightFixed, 0, 68},
+    {IDC_MUX_SK_DOP_GROUP, IDC_MUX_SWITCHKEY_GROUP, AlignKind::LeftAtLeft, 8}, {IDC_MUX_SK_DOP_GROUP, IDC_MUX_SWITCHKEY_GROUP, AlignKind::TopAtTop, 12},
+    {IDC_MUX_SK_DOP_GROUP, IDC_MUX_SWITCHKEY_GROUP, AlignKind::WidthPercent, 50, -12}, {IDC_MUX_SK_DOP_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_MUX_SK_BYTEPOS_GROUP, IDC_MUX_SK_DOP_GROUP, AlignKind::LeftAtRight, 8}, {IDC_MUX_SK_BYTEPOS_GROUP, IDC_MUX_SK_DOP_GROUP, AlignKind::TopAtTop, 0},
+    {IDC_MUX_SK_BYTEPOS_GROUP, IDC_MUX_SWITCHKEY_GROUP, AlignKind::WidthPercent, 25, -12}, {IDC_MUX_SK_BYTEPOS_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_MUX_SK_BITPOS_GROUP, IDC_MUX_SK_BYTEPOS_GROUP, AlignKind::LeftAtRight, 8}, {IDC_MUX_SK_BITPOS_GROUP, IDC_MUX_SK_DOP_GROUP, AlignKind::TopAtTop, 0},
+    {IDC_MUX_SK_BITPOS_GROUP, IDC_MUX_SWITCHKEY_GROUP, AlignKind::RightAtRight, -8}, {IDC_MUX_SK_BITPOS_GROUP, 0, AlignKind::HeightFixed, 0, 52},
+    {IDC_MUX_DEFAULT_GROUP, 0, AlignKind::LeftAtLeft, 8}, {IDC_MUX_DEFAULT_GROUP, IDC_MUX_SWITCHKEY_GROUP, AlignKind::TopAtBottom, 8},
+    {IDC_MUX_DEFAULT_GROUP, 0, AlignKind::RightAtRight, -8}, {IDC_MUX_DEFAULT_GROUP, 0, AlignKind::HeightFixed, 0, 80},
+    {IDC_MUX_CASES_GROUP, 0, AlignKind::LeftAtLeft, 8}, {IDC_MUX_CASES_GROUP, IDC_MUX_DEFAULT_GROUP, AlignKind::TopAtBottom, 8},
+    {IDC_MUX_CASES_GROUP, 0, AlignKind::RightAtRight, -8}, {IDC_MUX_CASES_GROUP, 0, AlignKind::BottomAtBottom, -8},
 };
 
 // The fields in their group boxes.
@@ -57,7 +57,7 @@ ODBObjectPtr muxCaseCell(ODBObject* row, int column, bool create) {
 }
 
 CMuxDialog::CMuxDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 59, args.manager, args.readOnly, args.doc, nullptr,
+    : CElementPage(args.element, eOmxClass_Mux, args.manager, args.readOnly, args.doc, nullptr,
                    u"Kelmot.chm::/Html/148C17D05AB9D84AAC28917162C8645A.html") {
     linkDataObjectResources();
     // Taken once: the switch-key fields stay bound to this one.

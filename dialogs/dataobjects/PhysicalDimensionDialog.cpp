@@ -69,7 +69,7 @@ DimensionFraction dimensionFraction(const int32_t (&exponents)[7]) {
 }
 
 CPhysicalDimensionDialog::CPhysicalDimensionDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 41, args.manager, args.readOnly, args.doc, nullptr,
+    : CElementPage(args.element, eOmxClass_PhysicalDimension, args.manager, args.readOnly, args.doc, nullptr,
                    u"Kelmot.chm::/Html/650B587EE764624ABE8EA94C623F0F68.html") {
     linkTableUnitResources();
     linkPanelResources();
@@ -85,9 +85,9 @@ void CPhysicalDimensionDialog::DoDataExchange(CDataExchange* dx) {
 
 void CPhysicalDimensionDialog::initPage() {
     addNamingFrameAcross(layout, *this, IDC_DOP_NAMING_FRAME);
-    layout.AddItem(IDC_DIM_EXPONENTS, IDC_DOP_NAMING_FRAME, 0, 8);
-    layout.AddItem(IDC_DIM_EXPONENTS, IDC_DOP_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_DIM_EXPONENTS, IDC_DOP_NAMING_FRAME, 6, -13);
+    layout.AddItem(IDC_DIM_EXPONENTS, IDC_DOP_NAMING_FRAME, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_DIM_EXPONENTS, IDC_DOP_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_DIM_EXPONENTS, IDC_DOP_NAMING_FRAME, AlignKind::WidthOf, -13);
     // Three columns of 52 high boxes: length, mass, time; temperature, current, luminous
     // intensity; molar amount.
     struct Box {
@@ -105,22 +105,22 @@ void CPhysicalDimensionDialog::initPage() {
     };
     for (const Box& b : boxes) {
         if (b.kind == 0) {
-            layout.AddItem(b.group, b.ref, 0, 8);
-            layout.AddItem(b.group, b.ref, 2, 20);
+            layout.AddItem(b.group, b.ref, AlignKind::LeftAtLeft, 8);
+            layout.AddItem(b.group, b.ref, AlignKind::TopAtTop, 20);
         } else if (b.kind == 1) {
-            layout.AddItem(b.group, b.ref, 1, 8);
-            layout.AddItem(b.group, b.ref, 2, 0);
+            layout.AddItem(b.group, b.ref, AlignKind::LeftAtRight, 8);
+            layout.AddItem(b.group, b.ref, AlignKind::TopAtTop, 0);
         } else {
-            layout.AddItem(b.group, b.ref, 0, 0);
-            layout.AddItem(b.group, b.ref, 3, 8);
-            layout.AddItem(b.group, b.ref, 6, 0);
+            layout.AddItem(b.group, b.ref, AlignKind::LeftAtLeft, 0);
+            layout.AddItem(b.group, b.ref, AlignKind::TopAtBottom, 8);
+            layout.AddItem(b.group, b.ref, AlignKind::WidthOf, 0);
         }
-        layout.AddItem(b.group, 0, 10, 0, 52);
+        layout.AddItem(b.group, 0, AlignKind::HeightFixed, 0, 52);
         addFieldInGroup(layout, b.edit, b.group);
     }
-    layout.AddItem(IDC_DIM_EXPONENTS, IDC_DIM_TIME_GROUP, 13, 8);
-    layout.AddItem(IDC_DIM_LABEL, IDC_DIM_CURRENT_GROUP, 1, 64);
-    layout.AddItem(IDC_DIM_LABEL, IDC_DIM_CURRENT, 3, 12);
+    layout.AddItem(IDC_DIM_EXPONENTS, IDC_DIM_TIME_GROUP, AlignKind::BottomAtBottom, 8);
+    layout.AddItem(IDC_DIM_LABEL, IDC_DIM_CURRENT_GROUP, AlignKind::LeftAtRight, 64);
+    layout.AddItem(IDC_DIM_LABEL, IDC_DIM_CURRENT, AlignKind::TopAtBottom, 12);
 
     m_mass.SubclassDlgItem(IDC_DIM_MASS, this);
     m_length.SubclassDlgItem(IDC_DIM_LENGTH, this);

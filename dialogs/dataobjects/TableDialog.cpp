@@ -23,7 +23,7 @@ BEGIN_MESSAGE_MAP(CTableDialog, CElementPage)
 END_MESSAGE_MAP()
 
 namespace tablepage {
-constexpr DbObjectClass kTableRow = 161, kConnector = 358, kRowRefClass = 1234;
+constexpr DbObjectClass kTableRow = eOmxClass_TableRow, kConnector = eOmxClass_TableDiagCommConnector, kRowRefClass = 1234;
 constexpr COLORREF kWhite = 0xFFFFFF;
 enum Tab { kRowsTab = 0, kRowRefsTab = 1, kConnectorsTab = 2 };
 }  // namespace tablepage
@@ -34,7 +34,7 @@ ODBObjectPtr tableRowRefCell(ODBObject* row, int column, bool create) {
 }
 
 CTableDialog::CTableDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 160, args.manager, args.readOnly, args.doc, u"TableRow",
+    : CElementPage(args.element, eOmxClass_Table, args.manager, args.readOnly, args.doc, u"TableRow",
                    u"Kelmot.chm::/Html/E466090074775A42964559B8F053233E.html"),
       m_table(m_element.get()) {
     linkTableUnitResources();
@@ -59,31 +59,31 @@ void CTableDialog::initPage() {
     addGroupColumn(layout, IDC_DOP_NAMING_FRAME, left, 2, 35);
     for (unsigned i = 0; i < 2; ++i) {
         const unsigned right = i == 0 ? IDC_TABLE_SEMANTIC_GROUP : IDC_TABLE_STRUCT_LABEL_GROUP;
-        layout.AddItem(right, left[i], 1, 8);
-        layout.AddItem(right, left[i], 2, 0);
-        layout.AddItem(right, 0, 9, 65, -8);
-        layout.AddItem(right, 0, 10, 0, 52);
+        layout.AddItem(right, left[i], AlignKind::LeftAtRight, 8);
+        layout.AddItem(right, left[i], AlignKind::TopAtTop, 0);
+        layout.AddItem(right, 0, AlignKind::WidthPercent, 65, -8);
+        layout.AddItem(right, 0, AlignKind::HeightFixed, 0, 52);
     }
     addFieldInGroup(layout, IDC_TABLE_KEY_DOP, IDC_TABLE_KEY_DOP_GROUP);
     addFieldInGroup(layout, IDC_TABLE_KEY_LABEL, IDC_TABLE_KEY_LABEL_GROUP);
     addFieldInGroup(layout, IDC_TABLE_SEMANTIC, IDC_TABLE_SEMANTIC_GROUP, 0, false);
     addFieldInGroup(layout, IDC_TABLE_STRUCT_LABEL, IDC_TABLE_STRUCT_LABEL_GROUP);
-    layout.AddItem(IDC_TABLE_TABS, 0, 0, 8);
-    layout.AddItem(IDC_TABLE_TABS, IDC_TABLE_KEY_LABEL_GROUP, 3, 8);
-    layout.AddItem(IDC_TABLE_TABS, 0, 8, -8);
+    layout.AddItem(IDC_TABLE_TABS, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_TABLE_TABS, IDC_TABLE_KEY_LABEL_GROUP, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_TABLE_TABS, 0, AlignKind::RightAtRight, -8);
     for (unsigned grid : {IDC_TABLE_ROWS, IDC_TABLE_ROW_REFS, IDC_TABLE_CONNECTORS}) {
-        layout.AddItem(grid, IDC_TABLE_TABS, 0, 0);
-        layout.AddItem(grid, IDC_TABLE_TABS, 3, 0);
+        layout.AddItem(grid, IDC_TABLE_TABS, AlignKind::LeftAtLeft, 0);
+        layout.AddItem(grid, IDC_TABLE_TABS, AlignKind::TopAtBottom, 0);
         if (grid == IDC_TABLE_CONNECTORS)
-            layout.AddItem(grid, IDC_TABLE_TABS, 8, 0);
+            layout.AddItem(grid, IDC_TABLE_TABS, AlignKind::RightAtRight, 0);
         else
-            layout.AddItem(grid, 0, 9, 60, 0);
-        layout.AddItem(grid, 0, 13, -16);
+            layout.AddItem(grid, 0, AlignKind::WidthPercent, 60, 0);
+        layout.AddItem(grid, 0, AlignKind::BottomAtBottom, -16);
     }
-    layout.AddItem(IDC_TABLE_ROW_PANEL, IDC_TABLE_ROWS, 1, 8);
-    layout.AddItem(IDC_TABLE_ROW_PANEL, IDC_TABLE_ROWS, 2, 8);
-    layout.AddItem(IDC_TABLE_ROW_PANEL, IDC_TABLE_TABS, 8, 0);
-    layout.AddItem(IDC_TABLE_ROW_PANEL, 0, 13, -16);
+    layout.AddItem(IDC_TABLE_ROW_PANEL, IDC_TABLE_ROWS, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_TABLE_ROW_PANEL, IDC_TABLE_ROWS, AlignKind::TopAtTop, 8);
+    layout.AddItem(IDC_TABLE_ROW_PANEL, IDC_TABLE_TABS, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_TABLE_ROW_PANEL, 0, AlignKind::BottomAtBottom, -16);
 
     m_rowFrame.SubclassDlgItem(IDC_TABLE_ROW_PANEL, this);
     auto* panel = new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false);

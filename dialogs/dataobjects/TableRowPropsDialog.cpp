@@ -21,7 +21,7 @@ BEGIN_MESSAGE_MAP(CTableRowPropsDialog, CSubDialog)
 END_MESSAGE_MAP()
 
 namespace tablerowpanel {
-constexpr DbObjectClass kFunctClass = 8;
+constexpr DbObjectClass kFunctClass = eOmxClass_FunctClass;
 constexpr const char16_t* kTabKey = u"TableRowProps";
 }  // namespace tablerowpanel
 
@@ -61,18 +61,18 @@ void CTableRowPropsDialog::commitStep() {
 BOOL CTableRowPropsDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     if (!getDbManager() && m_manager) setDbManager(m_manager);
-    layout.AddItem(IDC_ROW_TABS, 0, 0, 0);
-    layout.AddItem(IDC_ROW_TABS, 0, 2, 0);
-    layout.AddItem(IDC_ROW_TABS, 0, 8, 0);
-    layout.AddItem(IDC_ROW_FUNCT_CLASSES, IDC_ROW_TABS, 0, 0);
-    layout.AddItem(IDC_ROW_FUNCT_CLASSES, IDC_ROW_TABS, 3, 0);
-    layout.AddItem(IDC_ROW_FUNCT_CLASSES, 0, 8, 0);
-    layout.AddItem(IDC_ROW_FUNCT_CLASSES, 0, 13, 0);
+    layout.AddItem(IDC_ROW_TABS, 0, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_ROW_TABS, 0, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_ROW_TABS, 0, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_ROW_FUNCT_CLASSES, IDC_ROW_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_ROW_FUNCT_CLASSES, IDC_ROW_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_ROW_FUNCT_CLASSES, 0, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_ROW_FUNCT_CLASSES, 0, AlignKind::BottomAtBottom, 0);
     for (unsigned id : {IDC_ROW_STATE_TRANSITIONS, IDC_ROW_PRECONDITIONS, IDC_ROW_AUDIENCE}) {
-        layout.AddItem(id, IDC_ROW_FUNCT_CLASSES, 0, 0);
-        layout.AddItem(id, IDC_ROW_FUNCT_CLASSES, 2, 0);
-        layout.AddItem(id, IDC_ROW_FUNCT_CLASSES, 6, 0);
-        layout.AddItem(id, IDC_ROW_FUNCT_CLASSES, 7, 0);
+        layout.AddItem(id, IDC_ROW_FUNCT_CLASSES, AlignKind::LeftAtLeft, 0);
+        layout.AddItem(id, IDC_ROW_FUNCT_CLASSES, AlignKind::TopAtTop, 0);
+        layout.AddItem(id, IDC_ROW_FUNCT_CLASSES, AlignKind::WidthOf, 0);
+        layout.AddItem(id, IDC_ROW_FUNCT_CLASSES, AlignKind::HeightOf, 0);
     }
 
     const bool locked = isLocked();

@@ -18,7 +18,7 @@ bool unitPageGuard = false;
 }  // namespace
 
 CUnitDialog::CUnitDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 18, args.manager, args.readOnly, args.doc, nullptr,
+    : CElementPage(args.element, eOmxClass_Unit, args.manager, args.readOnly, args.doc, nullptr,
                    u"Kelmot.chm::/Html/47CCD35337371A4FAC0FB857B074E5E0.html") {
     linkTableUnitResources();
     linkPanelResources();
@@ -34,10 +34,10 @@ void CUnitDialog::initPage() {
     addFieldInGroup(layout, IDC_UNIT_DIMENSION, IDC_UNIT_DIMENSION_GROUP);
     addFieldInGroup(layout, IDC_UNIT_OFFSET, IDC_UNIT_OFFSET_GROUP);
     addFieldInGroup(layout, IDC_UNIT_FACTOR, IDC_UNIT_FACTOR_GROUP);
-    layout.AddItem(IDC_UNIT_GROUPS_GROUP, IDC_UNIT_DISPLAY_GROUP, 1, 8);
-    layout.AddItem(IDC_UNIT_GROUPS_GROUP, IDC_UNIT_DISPLAY_GROUP, 2, 0);
-    layout.AddItem(IDC_UNIT_GROUPS_GROUP, 0, 8, 0);
-    layout.AddItem(IDC_UNIT_GROUPS_GROUP, 0, 13, 0);
+    layout.AddItem(IDC_UNIT_GROUPS_GROUP, IDC_UNIT_DISPLAY_GROUP, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_UNIT_GROUPS_GROUP, IDC_UNIT_DISPLAY_GROUP, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_UNIT_GROUPS_GROUP, 0, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_UNIT_GROUPS_GROUP, 0, AlignKind::BottomAtBottom, 0);
     addFieldInGroup(layout, IDC_UNIT_GROUPS, IDC_UNIT_GROUPS_GROUP, 8);
 
     m_displayName.SubclassDlgItem(IDC_UNIT_DISPLAY, this);
@@ -71,7 +71,7 @@ void CUnitDialog::OnUnitGroupItemChanged(NMHDR* header, LRESULT* result) {
 }
 
 void CUnitDialog::onObjectChanged(ODBObject* object) {
-    if (object && object->getClassId() == 42 && m_groups.GetSafeHwnd()) m_groups.recompute();
+    if (object && object->getClassId() == eOmxClass_UnitGroup && m_groups.GetSafeHwnd()) m_groups.recompute();
 }
 
 void CUnitDialog::onReload() {

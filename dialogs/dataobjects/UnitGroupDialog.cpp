@@ -17,7 +17,7 @@ bool unitGroupPageGuard = false;
 }  // namespace
 
 CUnitGroupDialog::CUnitGroupDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 42, args.manager, args.readOnly, args.doc, nullptr,
+    : CElementPage(args.element, eOmxClass_UnitGroup, args.manager, args.readOnly, args.doc, nullptr,
                    u"Kelmot.chm::/Html/8AA79ABEC5825F439C2CA45F433897F7.html") {
     linkTableUnitResources();
     linkPanelResources();
@@ -27,10 +27,10 @@ void CUnitGroupDialog::initPage() {
     addNamingFrameAcross(layout, *this, IDC_DOP_NAMING_FRAME);
     addGroupColumn(layout, IDC_DOP_NAMING_FRAME, &IDC_GROUP_CATEGORY_GROUP, 1, 35);
     addFieldInGroup(layout, IDC_GROUP_CATEGORY, IDC_GROUP_CATEGORY_GROUP, 0, false);
-    layout.AddItem(IDC_GROUP_UNITS_GROUP, IDC_GROUP_CATEGORY_GROUP, 1, 8);
-    layout.AddItem(IDC_GROUP_UNITS_GROUP, IDC_DOP_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_GROUP_UNITS_GROUP, 0, 8, -8);
-    layout.AddItem(IDC_GROUP_UNITS_GROUP, 0, 13, -8);
+    layout.AddItem(IDC_GROUP_UNITS_GROUP, IDC_GROUP_CATEGORY_GROUP, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_GROUP_UNITS_GROUP, IDC_DOP_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_GROUP_UNITS_GROUP, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_GROUP_UNITS_GROUP, 0, AlignKind::BottomAtBottom, -8);
     addFieldInGroup(layout, IDC_GROUP_UNITS, IDC_GROUP_UNITS_GROUP, 8);
 
     // Without a unit spec only the list stays empty: names and category are edited as ever.
@@ -51,7 +51,7 @@ void CUnitGroupDialog::OnUnitItemChanged(NMHDR* header, LRESULT* result) {
 }
 
 void CUnitGroupDialog::onObjectChanged(ODBObject* object) {
-    if (object && object->getClassId() == 18 && m_units.GetSafeHwnd()) m_units.recompute();
+    if (object && object->getClassId() == eOmxClass_Unit && m_units.GetSafeHwnd()) m_units.recompute();
 }
 
 void CUnitGroupDialog::onReload() {

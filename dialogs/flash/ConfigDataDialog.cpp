@@ -23,7 +23,7 @@ BEGIN_MESSAGE_MAP(CConfigDataDialog, CElementPage)
 END_MESSAGE_MAP()
 
 CConfigDataDialog::CConfigDataDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 364, args.manager, args.readOnly, args.doc, u"ConfigData", nullptr) {
+    : CElementPage(args.element, eOmxClass_ConfigData, args.manager, args.readOnly, args.doc, u"ConfigData", nullptr) {
     linkFlashResources();
     linkPanelResources();
     linkElementPanelResources();
@@ -36,26 +36,26 @@ void CConfigDataDialog::initPage() {
     DbManager* manager = getDbManager();
     const OmxConfigDataPtr configData(m_element.get());
     addNamingFrameRules(layout, *this, IDC_FLASH_NAMING_FRAME);
-    layout.AddItem(IDC_CD_TABS, IDC_FLASH_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_CD_TABS, IDC_FLASH_NAMING_FRAME, 0, 8);
-    layout.AddItem(IDC_CD_TABS, 0, 8, -8);
-    layout.AddItem(IDC_CD_CONFIG_RECORDS, IDC_CD_TABS, 3, 0);
-    layout.AddItem(IDC_CD_CONFIG_RECORDS, IDC_CD_TABS, 0, 0);
-    layout.AddItem(IDC_CD_CONFIG_RECORDS, IDC_CD_TABS, 8, 0);
-    layout.AddItem(IDC_CD_CONFIG_RECORDS, 0, 13, -16);
-    for (int kind : {0, 2, 6, 7}) layout.AddItem(IDC_CD_VALID_BASE_VARIANTS, IDC_CD_CONFIG_RECORDS, kind, 0);
-    layout.AddItem(IDC_CD_VALID_BASE_VARIANTS, IDC_CD_CONFIG_RECORDS, 9, 50, -8);
-    layout.AddItem(IDC_CD_ECU_VARIANT_REFS, IDC_CD_VALID_BASE_VARIANTS, 2, 0);
-    layout.AddItem(IDC_CD_ECU_VARIANT_REFS, IDC_CD_VALID_BASE_VARIANTS, 1, 8);
-    layout.AddItem(IDC_CD_ECU_VARIANT_REFS, IDC_CD_VALID_BASE_VARIANTS, 13, 0);
-    layout.AddItem(IDC_CD_ECU_VARIANT_REFS, IDC_CD_CONFIG_RECORDS, 8, 0);
+    layout.AddItem(IDC_CD_TABS, IDC_FLASH_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_CD_TABS, IDC_FLASH_NAMING_FRAME, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_CD_TABS, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_CD_CONFIG_RECORDS, IDC_CD_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_CD_CONFIG_RECORDS, IDC_CD_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_CD_CONFIG_RECORDS, IDC_CD_TABS, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_CD_CONFIG_RECORDS, 0, AlignKind::BottomAtBottom, -16);
+    for (AlignKind kind : {AlignKind::LeftAtLeft, AlignKind::TopAtTop, AlignKind::WidthOf, AlignKind::HeightOf}) layout.AddItem(IDC_CD_VALID_BASE_VARIANTS, IDC_CD_CONFIG_RECORDS, kind, 0);
+    layout.AddItem(IDC_CD_VALID_BASE_VARIANTS, IDC_CD_CONFIG_RECORDS, AlignKind::WidthPercent, 50, -8);
+    layout.AddItem(IDC_CD_ECU_VARIANT_REFS, IDC_CD_VALID_BASE_VARIANTS, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_CD_ECU_VARIANT_REFS, IDC_CD_VALID_BASE_VARIANTS, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_CD_ECU_VARIANT_REFS, IDC_CD_VALID_BASE_VARIANTS, AlignKind::BottomAtBottom, 0);
+    layout.AddItem(IDC_CD_ECU_VARIANT_REFS, IDC_CD_CONFIG_RECORDS, AlignKind::RightAtRight, 0);
 
     m_tabs.SubclassDlgItem(IDC_CD_TABS, this);
     hostPanel(m_nameFrame, IDC_FLASH_NAMING_FRAME,
               new CSnLnDescSubDlg(m_element.get(), m_readOnly, manager, true, false, false), IDD_SNLNDESC_SUBDLG);
 
     m_validBaseVariants.SubclassDlgItem(IDC_CD_VALID_BASE_VARIANTS, this);
-    m_validBaseVariants.init(manager, u"IDX_VALIDBASEVARIANT_CTRL", 365);
+    m_validBaseVariants.init(manager, u"IDX_VALIDBASEVARIANT_CTRL", eOmxClass_ValidBaseVariant);
     addEditorColumn(m_validBaseVariants, u"BaseVariant SnRef", new CBaseVariantRefRefCtrl<OmxValidBaseVariant>);
     m_validBaseVariants.finishColumnSetup();
     m_validBaseVariants.m_allowCopy = m_validBaseVariants.m_allowCut = m_validBaseVariants.m_allowPaste = false;
@@ -63,7 +63,7 @@ void CConfigDataDialog::initPage() {
     m_validBaseVariants.setReadOnly(!isWritable());
 
     m_ecuVariantRefs.SubclassDlgItem(IDC_CD_ECU_VARIANT_REFS, this);
-    m_ecuVariantRefs.init(manager, u"IDX_VALIDECUVARIANT_CTRL", 49);
+    m_ecuVariantRefs.init(manager, u"IDX_VALIDECUVARIANT_CTRL", eOmxClass_EcuVariant);
     addEditorColumn(m_ecuVariantRefs, u"EcuVariant SnRef", new CShortNameStringEdit<OmxEcuVariant>, kColSupplied, true);
     m_ecuVariantRefs.finishColumnSetup();
     m_ecuVariantRefs.m_allowCopy = m_ecuVariantRefs.m_allowCut = m_ecuVariantRefs.m_allowPaste = false;
@@ -71,7 +71,7 @@ void CConfigDataDialog::initPage() {
     refreshEcuVariantRefs();
 
     m_configRecords.SubclassDlgItem(IDC_CD_CONFIG_RECORDS, this);
-    m_configRecords.init(manager, u"IDX_CONFIGRECORD_CTRL", 366);
+    m_configRecords.init(manager, u"IDX_CONFIGRECORD_CTRL", eOmxClass_ConfigRecord);
     addEditorColumn(m_configRecords, u"ShortName", new CShortNameStringEdit<OmxConfigRecord>);
     addEditorColumn(m_configRecords, u"LongName", new CContentStringEdit<OmxText>);
     addEditorColumn(m_configRecords, u"TI", new CTiStringEdit<OmxText>, kColSupplied, false, isRavelleRuleSet());
@@ -86,7 +86,7 @@ void CConfigDataDialog::initPage() {
 OmxValidBaseVariantPtr CConfigDataDialog::currentValidBaseVariant() const {
     const int row = m_validBaseVariants.getCurrentRow();
     ODBObjectPtr current = row >= 0 ? m_validBaseVariants.getRowObject(row) : ODBObjectPtr();
-    return OmxValidBaseVariantPtr(current ? current->cast(365) : nullptr);
+    return OmxValidBaseVariantPtr(current ? current->cast(eOmxClass_ValidBaseVariant) : nullptr);
 }
 
 void CConfigDataDialog::refreshEcuVariantRefs() {
@@ -99,7 +99,7 @@ void CConfigDataDialog::refreshEcuVariantRefs() {
 }
 
 void CConfigDataDialog::onListSelection(ODBObject* object) {
-    if (object && object->getClassId() == 365) refreshEcuVariantRefs();
+    if (object && object->getClassId() == eOmxClass_ValidBaseVariant) refreshEcuVariantRefs();
 }
 
 void CConfigDataDialog::showTabControls(int index) {
@@ -170,8 +170,8 @@ void CConfigDataDialog::onDeleteCommand() {
 void CConfigDataDialog::removeRowObject(CEditListControl& list, ODBObject* object) {
     auto* configData = omxCast<OmxConfigData>(m_element.get());
     if (!configData || !object) return;
-    if (&list == &m_configRecords && object->isA(366)) configData->removeConfigRecords(object);
-    if (&list == &m_validBaseVariants && object->isA(365)) configData->removeValidBaseVariants(object);
+    if (&list == &m_configRecords && object->isA(eOmxClass_ConfigRecord)) configData->removeConfigRecords(object);
+    if (&list == &m_validBaseVariants && object->isA(eOmxClass_ValidBaseVariant)) configData->removeValidBaseVariants(object);
 }
 
 void CConfigDataDialog::afterDelete(CEditListControl& list) {

@@ -17,8 +17,8 @@
 
 namespace {
 constexpr const char16_t* kItemsHelp = u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html";
-constexpr CRowPanelsDialog::Setup kItemValues{369, 372, nullptr, CRowPanelsDialog::Follow::kUserDeletes};
-constexpr CRowPanelsDialog::Setup kOptionItems{366, 369, u"OptionItems", CRowPanelsDialog::Follow::kUserDeletes};
+constexpr CRowPanelsDialog::Setup kItemValues{eOmxClass_OptionItem, eOmxClass_ItemValue, nullptr, CRowPanelsDialog::Follow::kUserDeletes};
+constexpr CRowPanelsDialog::Setup kOptionItems{eOmxClass_ConfigRecord, eOmxClass_OptionItem, u"OptionItems", CRowPanelsDialog::Follow::kUserDeletes};
 }  // namespace
 
 ODBObjectPtr itemValueCell(ODBObject* row, int column, bool create) {
@@ -41,17 +41,17 @@ CItemValuesDialog::CItemValuesDialog(ODBObject* optionItem, bool readOnlyFlag)
 
 BOOL CItemValuesDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
-    layout.AddItem(IDC_IV_LIST, 0, 2, 8);
-    layout.AddItem(IDC_IV_LIST, 0, 0, 8);
-    layout.AddItem(IDC_IV_LIST, 0, 9, 50);
-    layout.AddItem(IDC_IV_LIST, 0, 13, -8);
-    layout.AddItem(IDC_IV_AUDIENCE_FRAME, IDC_IV_LIST, 2, 0);
-    layout.AddItem(IDC_IV_AUDIENCE_FRAME, IDC_IV_LIST, 1, 8);
-    layout.AddItem(IDC_IV_AUDIENCE_FRAME, 0, 8, -8);
-    layout.AddItem(IDC_IV_AUDIENCE_FRAME, 0, 13, -8);
+    layout.AddItem(IDC_IV_LIST, 0, AlignKind::TopAtTop, 8);
+    layout.AddItem(IDC_IV_LIST, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_IV_LIST, 0, AlignKind::WidthPercent, 50);
+    layout.AddItem(IDC_IV_LIST, 0, AlignKind::BottomAtBottom, -8);
+    layout.AddItem(IDC_IV_AUDIENCE_FRAME, IDC_IV_LIST, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_IV_AUDIENCE_FRAME, IDC_IV_LIST, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_IV_AUDIENCE_FRAME, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_IV_AUDIENCE_FRAME, 0, AlignKind::BottomAtBottom, -8);
     m_audienceFrame.SubclassDlgItem(IDC_IV_AUDIENCE_FRAME, this);
     m_grid.SubclassDlgItem(IDC_IV_LIST, this);
-    m_grid.init(getDbManager(), u"IDX_OPTION_ITEMS_VALUE_CTRL", 372);
+    m_grid.init(getDbManager(), u"IDX_OPTION_ITEMS_VALUE_CTRL", eOmxClass_ItemValue);
     addEditorColumn(m_grid, u"PhysConstantValue", new CPhysConstantValueStringEdit<OmxItemValue>);
     addEditorColumn(m_grid, u"Meaning", new CContentStringEdit<OmxText>);
     addEditorColumn(m_grid, u"Key", new CKeyStringEdit<OmxItemValue>);
@@ -95,19 +95,19 @@ COptionItemsDialog::~COptionItemsDialog() { dropPanels(); }
 
 BOOL COptionItemsDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
-    layout.AddItem(IDC_OI_LIST, 0, 2, 8);
-    layout.AddItem(IDC_OI_LIST, 0, 0, 8);
-    layout.AddItem(IDC_OI_LIST, 0, 8, -8);
-    layout.AddItem(IDC_OI_LIST, 0, 14, 45);
-    layout.AddItem(IDC_OI_TABS, IDC_OI_LIST, 3, 8);
-    layout.AddItem(IDC_OI_TABS, 0, 0, 8);
-    layout.AddItem(IDC_OI_TABS, 0, 8, 0);
-    layout.AddItem(IDC_OI_READ_AUDIENCE_FRAME, IDC_OI_TABS, 3, 0);
-    layout.AddItem(IDC_OI_READ_AUDIENCE_FRAME, 0, 0, 8);
-    layout.AddItem(IDC_OI_READ_AUDIENCE_FRAME, 0, 8, 0);
-    layout.AddItem(IDC_OI_READ_AUDIENCE_FRAME, 0, 13, 0);
+    layout.AddItem(IDC_OI_LIST, 0, AlignKind::TopAtTop, 8);
+    layout.AddItem(IDC_OI_LIST, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_OI_LIST, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_OI_LIST, 0, AlignKind::HeightPercent, 45);
+    layout.AddItem(IDC_OI_TABS, IDC_OI_LIST, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_OI_TABS, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_OI_TABS, 0, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_OI_READ_AUDIENCE_FRAME, IDC_OI_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_OI_READ_AUDIENCE_FRAME, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_OI_READ_AUDIENCE_FRAME, 0, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_OI_READ_AUDIENCE_FRAME, 0, AlignKind::BottomAtBottom, 0);
     for (UINT id : {IDC_OI_WRITE_AUDIENCE_FRAME, IDC_OI_ITEM_VALUES_FRAME})
-        for (int kind : {0, 2, 6, 7}) layout.AddItem(id, IDC_OI_READ_AUDIENCE_FRAME, kind, 0);
+        for (AlignKind kind : {AlignKind::LeftAtLeft, AlignKind::TopAtTop, AlignKind::WidthOf, AlignKind::HeightOf}) layout.AddItem(id, IDC_OI_READ_AUDIENCE_FRAME, kind, 0);
     m_tabCtrl.SubclassDlgItem(IDC_OI_TABS, this);
     m_tabCtrl.InsertItem(0, u"ReadAudience");
     m_tabCtrl.InsertItem(1, u"WriteAudiece");
@@ -118,7 +118,7 @@ BOOL COptionItemsDialog::OnInitDialog() {
 
     DbManager* manager = getDbManager();
     m_grid.SubclassDlgItem(IDC_OI_LIST, this);
-    m_grid.init(manager, u"IDX_CONFIG_RECORD_OPTION_ITEMS_CTRL", 369);
+    m_grid.init(manager, u"IDX_CONFIG_RECORD_OPTION_ITEMS_CTRL", eOmxClass_OptionItem);
     addNameColumns(m_grid, new CShortNameStringEdit<OmxOptionItem>, u"TI", readOnly, manager);
     addEditorColumn(m_grid, u"BytePosition", new CBytePositionUnsignedEdit<OmxOptionItem>);
     addEditorColumn(m_grid, u"BitPosition", new CBitPositionUnsignedEditV<OmxOptionItem>);

@@ -33,14 +33,14 @@ template <class T>
 BOOL CIdItemDialog<T>::OnInitDialog() {
     CSubDialog::OnInitDialog();
     addNamingFrameRules(layout, *this, IDC_FLASH_NAMING_FRAME);
-    layout.AddItem(kIds.byteGroup, IDC_FLASH_NAMING_FRAME, 3, 8);
-    layout.AddItem(kIds.byteGroup, IDC_FLASH_NAMING_FRAME, 0, 8);
-    layout.AddItem(kIds.byteGroup, 0, 9, 40, 0);
+    layout.AddItem(kIds.byteGroup, IDC_FLASH_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(kIds.byteGroup, IDC_FLASH_NAMING_FRAME, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(kIds.byteGroup, 0, AlignKind::WidthPercent, 40, 0);
     UINT above = kIds.byteGroup;
     for (UINT group : {kIds.bitGroup, kIds.semanticGroup, kIds.dopGroup}) {
-        layout.AddItem(group, above, 0, 0);
-        layout.AddItem(group, above, 3, 8);
-        layout.AddItem(group, above, 6, 0);
+        layout.AddItem(group, above, AlignKind::LeftAtLeft, 0);
+        layout.AddItem(group, above, AlignKind::TopAtBottom, 8);
+        layout.AddItem(group, above, AlignKind::WidthOf, 0);
         above = group;
     }
     const std::pair<UINT, UINT> fields[] = {{kIds.byteEdit, kIds.byteGroup},
@@ -87,14 +87,14 @@ CSystemItemDialog::CSystemItemDialog(ODBObject* record, bool readOnlyFlag) : m_r
 
 BOOL CSystemItemDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
-    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, 2, 8);
-    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, 0, 8);
-    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, 8, -8);
-    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, 13, -8);
+    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, AlignKind::TopAtTop, 8);
+    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_SYSTEM_ITEMS_LIST, 0, AlignKind::BottomAtBottom, -8);
     layout.AlignItems(this);
     DbManager* manager = getDbManager();
     m_grid.SubclassDlgItem(IDC_SYSTEM_ITEMS_LIST, this);
-    m_grid.init(manager, u"IDX_CONFIG_REDCORD_SYSTEM_ITEMS_CTRL", 371);
+    m_grid.init(manager, u"IDX_CONFIG_REDCORD_SYSTEM_ITEMS_CTRL", eOmxClass_SystemItem);
     addEditorColumn(m_grid, u"ShortName", new CShortNameStringEdit<OmxSystemItem>);
     addEditorColumn(m_grid, u"LongName", new CContentStringEdit<OmxText>);
     addEditorColumn(m_grid, u"TI", new CTiStringEdit<OmxText>, kColSupplied, false, isRavelleRuleSet());
@@ -138,7 +138,7 @@ BEGIN_MESSAGE_MAP(CConfigRecordDialog, CElementPage)
 END_MESSAGE_MAP()
 
 CConfigRecordDialog::CConfigRecordDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 366, args.manager, args.readOnly, args.doc, u"ConfigRecord", nullptr) {
+    : CElementPage(args.element, eOmxClass_ConfigRecord, args.manager, args.readOnly, args.doc, u"ConfigRecord", nullptr) {
     linkFlashResources();
     linkPanelResources();
     linkElementPanelResources();
@@ -151,34 +151,34 @@ UINT CConfigRecordDialog::tabId() const { return IDC_CR_TABS; }
 void CConfigRecordDialog::initPage() {
     auto* record = omxCast<OmxConfigRecord>(m_element.get());
     addNamingFrameRules(layout, *this, IDC_FLASH_NAMING_FRAME);
-    layout.AddItem(IDC_CR_CONFIG_ID_GROUP, IDC_FLASH_NAMING_FRAME, 3, 0);
-    layout.AddItem(IDC_CR_CONFIG_ID_GROUP, IDC_FLASH_NAMING_FRAME, 0, 8);
-    layout.AddItem(IDC_CR_CONFIG_ID_GROUP, 0, 9, 65, 0);
-    layout.AddItem(IDC_CR_TYPE_GROUP, IDC_CR_CONFIG_ID_GROUP, 2, 13);
-    layout.AddItem(IDC_CR_TYPE_GROUP, IDC_CR_CONFIG_ID_GROUP, 0, 8);
-    layout.AddItem(IDC_CR_TYPE_GROUP, IDC_CR_CONFIG_ID_GROUP, 9, 45, 0);
-    layout.AddItem(IDC_CR_CONTENT_GROUP, IDC_CR_TYPE_GROUP, 2, 0);
-    layout.AddItem(IDC_CR_CONTENT_GROUP, IDC_CR_TYPE_GROUP, 1, 8);
-    layout.AddItem(IDC_CR_CONTENT_GROUP, IDC_CR_CONFIG_ID_GROUP, 8, -8);
-    layout.AddItem(IDC_CR_DEFAULT_GROUP, IDC_CR_TYPE_GROUP, 2, 0);
-    layout.AddItem(IDC_CR_DEFAULT_GROUP, IDC_CR_CONFIG_ID_GROUP, 1, 8);
-    layout.AddItem(IDC_CR_DEFAULT_GROUP, 0, 8, -8);
+    layout.AddItem(IDC_CR_CONFIG_ID_GROUP, IDC_FLASH_NAMING_FRAME, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_CR_CONFIG_ID_GROUP, IDC_FLASH_NAMING_FRAME, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_CR_CONFIG_ID_GROUP, 0, AlignKind::WidthPercent, 65, 0);
+    layout.AddItem(IDC_CR_TYPE_GROUP, IDC_CR_CONFIG_ID_GROUP, AlignKind::TopAtTop, 13);
+    layout.AddItem(IDC_CR_TYPE_GROUP, IDC_CR_CONFIG_ID_GROUP, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_CR_TYPE_GROUP, IDC_CR_CONFIG_ID_GROUP, AlignKind::WidthPercent, 45, 0);
+    layout.AddItem(IDC_CR_CONTENT_GROUP, IDC_CR_TYPE_GROUP, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_CR_CONTENT_GROUP, IDC_CR_TYPE_GROUP, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_CR_CONTENT_GROUP, IDC_CR_CONFIG_ID_GROUP, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_CR_DEFAULT_GROUP, IDC_CR_TYPE_GROUP, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_CR_DEFAULT_GROUP, IDC_CR_CONFIG_ID_GROUP, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_CR_DEFAULT_GROUP, 0, AlignKind::RightAtRight, -8);
     const std::pair<UINT, UINT> fields[] = {
         {IDC_CR_TYPE, IDC_CR_TYPE_GROUP}, {IDC_CR_CONTENT, IDC_CR_CONTENT_GROUP}, {IDC_CR_DEFAULT_REF, IDC_CR_DEFAULT_GROUP}};
     for (const auto& [field, group] : fields) addFieldInGroupRules(layout, field, group, true);
-    layout.AddItem(IDC_CR_TABS, IDC_CR_CONFIG_ID_GROUP, 3, 8);
-    layout.AddItem(IDC_CR_TABS, IDC_FLASH_NAMING_FRAME, 0, 0);
-    layout.AddItem(IDC_CR_CONFIG_ID_ITEM_BUTTON, IDC_CR_TABS, 2, 0);
-    layout.AddItem(IDC_CR_CONFIG_ID_ITEM_BUTTON, IDC_CR_TABS, 1, 8);
-    layout.AddItem(IDC_CR_DATA_ID_ITEM_BUTTON, IDC_CR_TABS, 2, 0);
-    layout.AddItem(IDC_CR_DATA_ID_ITEM_BUTTON, IDC_CR_CONFIG_ID_ITEM_BUTTON, 1, 8);
-    layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, IDC_CR_TABS, 3, 8);
-    layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, IDC_CR_TABS, 0, 0);
-    layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, 0, 8, -8);
-    layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, 0, 13, -8);
+    layout.AddItem(IDC_CR_TABS, IDC_CR_CONFIG_ID_GROUP, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_CR_TABS, IDC_FLASH_NAMING_FRAME, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_CR_CONFIG_ID_ITEM_BUTTON, IDC_CR_TABS, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_CR_CONFIG_ID_ITEM_BUTTON, IDC_CR_TABS, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_CR_DATA_ID_ITEM_BUTTON, IDC_CR_TABS, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_CR_DATA_ID_ITEM_BUTTON, IDC_CR_CONFIG_ID_ITEM_BUTTON, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, IDC_CR_TABS, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, IDC_CR_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, 0, AlignKind::BottomAtBottom, -8);
     for (UINT id : {IDC_CR_CONFIG_ID_ITEM_FRAME, IDC_CR_DATA_ID_ITEM_FRAME, IDC_CR_SYSTEM_ITEMS_FRAME,
                     IDC_CR_DATA_RECORDS_FRAME, IDC_CR_CONNECTORS_FRAME, IDC_CR_AUDIENCE_FRAME})
-        for (int kind : {0, 2, 6, 7}) layout.AddItem(id, IDC_CR_OPTION_ITEMS_FRAME, kind, 0);
+        for (AlignKind kind : {AlignKind::LeftAtLeft, AlignKind::TopAtTop, AlignKind::WidthOf, AlignKind::HeightOf}) layout.AddItem(id, IDC_CR_OPTION_ITEMS_FRAME, kind, 0);
 
     m_tabs.SubclassDlgItem(IDC_CR_TABS, this);
     m_configIdItemButton.SubclassDlgItem(IDC_CR_CONFIG_ID_ITEM_BUTTON, this);

@@ -14,7 +14,7 @@
 
 namespace {
 constexpr const char16_t* kConnectorHelp = u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html";
-constexpr CRowPanelsDialog::Setup kConnectors{366, 368, u"ReadWriteDiagCommConnector",
+constexpr CRowPanelsDialog::Setup kConnectors{eOmxClass_ConfigRecord, eOmxClass_DiagCommDataConnector, u"ReadWriteDiagCommConnector",
                                              CRowPanelsDialog::Follow::kNewRows};
 }  // namespace
 
@@ -51,21 +51,21 @@ BOOL CDiagCommConnectorDialog<Connector>::OnInitDialog() {
     CSubDialog::OnInitDialog();
     if (m_dbManager) m_dbManager->registerView(this);
     constexpr ConnectorIds ids = Traits::ids;
-    layout.AddItem(IDC_CONN_DIAG_COMM_GROUP, 0, 2, 0);
-    layout.AddItem(IDC_CONN_DIAG_COMM_GROUP, 0, 0, 8);
-    layout.AddItem(IDC_CONN_DIAG_COMM_GROUP, 0, 9, 50, -8);
-    layout.AddItem(IDC_CONN_DIAG_COMM_GROUP, 0, 10, 0, 52);
-    layout.AddItem(ids.dataGroup, IDC_CONN_DIAG_COMM_GROUP, 2, 0);
-    layout.AddItem(ids.dataGroup, IDC_CONN_DIAG_COMM_GROUP, 1, 8);
-    layout.AddItem(ids.dataGroup, 0, 8, -8);
-    layout.AddItem(ids.dataGroup, 0, 10, 0, 52);
+    layout.AddItem(IDC_CONN_DIAG_COMM_GROUP, 0, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_CONN_DIAG_COMM_GROUP, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_CONN_DIAG_COMM_GROUP, 0, AlignKind::WidthPercent, 50, -8);
+    layout.AddItem(IDC_CONN_DIAG_COMM_GROUP, 0, AlignKind::HeightFixed, 0, 52);
+    layout.AddItem(ids.dataGroup, IDC_CONN_DIAG_COMM_GROUP, AlignKind::TopAtTop, 0);
+    layout.AddItem(ids.dataGroup, IDC_CONN_DIAG_COMM_GROUP, AlignKind::LeftAtRight, 8);
+    layout.AddItem(ids.dataGroup, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(ids.dataGroup, 0, AlignKind::HeightFixed, 0, 52);
     for (auto [edit, group] : {std::pair{IDC_CONN_DIAG_COMM_REF, IDC_CONN_DIAG_COMM_GROUP},
                                std::pair{ids.dataRef, ids.dataGroup}})
         addFieldInGroupRules(layout, edit, group, true);
-    layout.AddItem(ids.list, IDC_CONN_DIAG_COMM_GROUP, 3, 8);
-    layout.AddItem(ids.list, IDC_CONN_DIAG_COMM_GROUP, 0, 0);
-    layout.AddItem(ids.list, ids.dataGroup, 8, 0);
-    layout.AddItem(ids.list, 0, 13, -8);
+    layout.AddItem(ids.list, IDC_CONN_DIAG_COMM_GROUP, AlignKind::TopAtBottom, 8);
+    layout.AddItem(ids.list, IDC_CONN_DIAG_COMM_GROUP, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(ids.list, ids.dataGroup, AlignKind::RightAtRight, 0);
+    layout.AddItem(ids.list, 0, AlignKind::BottomAtBottom, -8);
     m_diagCommRefCtrl.SubclassDlgItem(IDC_CONN_DIAG_COMM_REF, this);
     m_diagCommRefCtrl.bindTyped(m_connector.get(), nullptr, readOnly);
     m_dataRefCtrl.SubclassDlgItem(ids.dataRef, this);
@@ -129,26 +129,26 @@ BOOL CDiagCommDataConnectorDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     DbManager* manager = getDbManager();
     if (manager) manager->registerView(this);
-    layout.AddItem(IDC_DCC_SPIN, 0, 0, 8);
-    layout.AddItem(IDC_DCC_SPIN, 0, 2, 8);
-    layout.AddItem(IDC_DCC_SPIN, 0, 13, -8);
-    layout.AddItem(IDC_DCC_LIST, IDC_DCC_SPIN, 1, 0);
-    layout.AddItem(IDC_DCC_LIST, 0, 2, 8);
-    layout.AddItem(IDC_DCC_LIST, 0, 9, 25, -8);
-    layout.AddItem(IDC_DCC_LIST, 0, 13, -8);
-    layout.AddItem(IDC_DCC_TABS, IDC_DCC_LIST, 1, 8);
-    layout.AddItem(IDC_DCC_TABS, IDC_DCC_LIST, 2, 0);
-    layout.AddItem(IDC_DCC_TABS, 0, 8, -8);
-    layout.AddItem(IDC_DCC_READ_FRAME, IDC_DCC_TABS, 3, 8);
-    layout.AddItem(IDC_DCC_READ_FRAME, IDC_DCC_TABS, 0, 0);
-    layout.AddItem(IDC_DCC_READ_FRAME, IDC_DCC_TABS, 8, 0);
-    layout.AddItem(IDC_DCC_READ_FRAME, 0, 13, -8);
-    for (int kind : {0, 2, 6, 7}) layout.AddItem(IDC_DCC_WRITE_FRAME, IDC_DCC_READ_FRAME, kind, 0);
+    layout.AddItem(IDC_DCC_SPIN, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_DCC_SPIN, 0, AlignKind::TopAtTop, 8);
+    layout.AddItem(IDC_DCC_SPIN, 0, AlignKind::BottomAtBottom, -8);
+    layout.AddItem(IDC_DCC_LIST, IDC_DCC_SPIN, AlignKind::LeftAtRight, 0);
+    layout.AddItem(IDC_DCC_LIST, 0, AlignKind::TopAtTop, 8);
+    layout.AddItem(IDC_DCC_LIST, 0, AlignKind::WidthPercent, 25, -8);
+    layout.AddItem(IDC_DCC_LIST, 0, AlignKind::BottomAtBottom, -8);
+    layout.AddItem(IDC_DCC_TABS, IDC_DCC_LIST, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_DCC_TABS, IDC_DCC_LIST, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_DCC_TABS, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_DCC_READ_FRAME, IDC_DCC_TABS, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_DCC_READ_FRAME, IDC_DCC_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_DCC_READ_FRAME, IDC_DCC_TABS, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_DCC_READ_FRAME, 0, AlignKind::BottomAtBottom, -8);
+    for (AlignKind kind : {AlignKind::LeftAtLeft, AlignKind::TopAtTop, AlignKind::WidthOf, AlignKind::HeightOf}) layout.AddItem(IDC_DCC_WRITE_FRAME, IDC_DCC_READ_FRAME, kind, 0);
     m_readConnectorFrame.SubclassDlgItem(IDC_DCC_READ_FRAME, this);
     m_writeConnectorFrame.SubclassDlgItem(IDC_DCC_WRITE_FRAME, this);
 
     m_connectorGrid.SubclassDlgItem(IDC_DCC_LIST, this);
-    m_connectorGrid.init(manager, u"IDX_CONFIG_RECORD_DIAG_COMM_DATA_CONN_CTRL", 368);
+    m_connectorGrid.init(manager, u"IDX_CONFIG_RECORD_DIAG_COMM_DATA_CONN_CTRL", eOmxClass_DiagCommDataConnector);
     addEditorColumn(m_connectorGrid, u"Uncompressed-Size", new CContentUnsignedEdit<OmxUncompressedSize>);
     auto* address = new CSourceStartAddressEdit<OmxDiagCommDataConnector>;
     address->SetPresentationHandling(true, e_JQVHex);

@@ -26,7 +26,7 @@ struct ConnectorTraits<OmxReadDiagCommConnector> {
     using DataRef = CReadDataRefRefCtrl<OmxReadDiagCommConnector>;
     static constexpr ConnectorIds ids = kReadConnectorIds;
     static constexpr const char16_t* listName = u"IDX_READ_PARAM_VALUE_CTRL";
-    static constexpr DbObjectClass classId = 376, rowClass = 379;
+    static constexpr DbObjectClass classId = eOmxClass_ReadDiagCommConnector, rowClass = eOmxClass_ReadParamValue;
     static void appendValue(OmxReadDiagCommConnector& c) { c.appendReadParamValues(); }
     static void removeValue(OmxReadDiagCommConnector& c, ODBObject* v) { c.removeReadParamValues(v); }
 };
@@ -38,7 +38,7 @@ struct ConnectorTraits<OmxWriteDiagCommConnector> {
     using DataRef = CWriteDataRefRefCtrl<OmxWriteDiagCommConnector>;
     static constexpr ConnectorIds ids = kWriteConnectorIds;
     static constexpr const char16_t* listName = u"IDX_WRITE_PARAM_VALUE_CTRL";
-    static constexpr DbObjectClass classId = 377, rowClass = 378;
+    static constexpr DbObjectClass classId = eOmxClass_WriteDiagCommConnector, rowClass = eOmxClass_WriteParamValue;
     static void appendValue(OmxWriteDiagCommConnector& c) { c.appendWriteParamValues(); }
     static void removeValue(OmxWriteDiagCommConnector& c, ODBObject* v) { c.removeWriteParamValues(v); }
 };

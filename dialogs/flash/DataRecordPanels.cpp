@@ -19,7 +19,7 @@
 namespace {
 constexpr const char16_t* kRecordHelp = u"Kelmot.chm::/Html/E1EB44F8599DA44CA34E21FCD0C3BB09.html";
 
-constexpr CRowPanelsDialog::Setup kDataRecords{366, 374, u"DataRecordGeneral", CRowPanelsDialog::Follow::kNewRows};
+constexpr CRowPanelsDialog::Setup kDataRecords{eOmxClass_ConfigRecord, eOmxClass_DataRecord, u"DataRecordGeneral", CRowPanelsDialog::Follow::kNewRows};
 
 bool managerWritable(DbManager* manager) { return !(manager && (manager->isReadOnly() || manager->isEditBlocked())); }
 }  // namespace
@@ -38,14 +38,14 @@ CInternDataDialog::CInternDataDialog(ODBObject* data, bool readOnlyFlag) : m_ele
 BOOL CInternDataDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     // The edit takes the panel less a column of 100 pixels for the buttons.
-    layout.AddItem(IDC_FD_DATA, 0, 0, 8);
-    layout.AddItem(IDC_FD_DATA, 0, 2, 8);
-    layout.AddItem(IDC_FD_DATA, 0, 8, -100);
-    layout.AddItem(IDC_FD_DATA, 0, 13, -8);
-    layout.AddItem(IDC_FD_IMPORT, IDC_FD_DATA, 1, 8);
-    layout.AddItem(IDC_FD_IMPORT, IDC_FD_DATA, 2, 0);
-    layout.AddItem(IDC_FD_EXPORT, IDC_FD_DATA, 1, 8);
-    layout.AddItem(IDC_FD_EXPORT, IDC_FD_IMPORT, 3, 4);
+    layout.AddItem(IDC_FD_DATA, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_FD_DATA, 0, AlignKind::TopAtTop, 8);
+    layout.AddItem(IDC_FD_DATA, 0, AlignKind::RightAtRight, -100);
+    layout.AddItem(IDC_FD_DATA, 0, AlignKind::BottomAtBottom, -8);
+    layout.AddItem(IDC_FD_IMPORT, IDC_FD_DATA, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_FD_IMPORT, IDC_FD_DATA, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_FD_EXPORT, IDC_FD_DATA, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_FD_EXPORT, IDC_FD_IMPORT, AlignKind::TopAtBottom, 4);
     m_data.SubclassDlgItem(IDC_FD_DATA, this);
     m_data.bindTyped(omxCast<OmxData>(m_element), nullptr, readOnly);
     if (readOnly || !managerWritable(getDbManager()))
@@ -88,27 +88,27 @@ bool CDataRecordGeneralDialog::writable() const { return !readOnly && m_dataReco
 BOOL CDataRecordGeneralDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     if (m_dbManager) m_dbManager->registerView(this);
-    layout.AddItem(IDC_DRG_DATA_ID_GROUP, 0, 2, 0);
-    layout.AddItem(IDC_DRG_DATA_ID_GROUP, 0, 0, 0);
-    layout.AddItem(IDC_DRG_DATA_ID_GROUP, 0, 9, 70);
-    layout.AddItem(IDC_DRG_TYPE_GROUP, IDC_DRG_DATA_ID_GROUP, 2, 16);
-    layout.AddItem(IDC_DRG_TYPE_GROUP, IDC_DRG_DATA_ID_GROUP, 0, 8);
-    layout.AddItem(IDC_DRG_TYPE_GROUP, IDC_DRG_DATA_ID_GROUP, 9, 45);
-    layout.AddItem(IDC_DRG_CONTENT_GROUP, IDC_DRG_TYPE_GROUP, 2, 0);
-    layout.AddItem(IDC_DRG_CONTENT_GROUP, IDC_DRG_TYPE_GROUP, 1, 8);
-    layout.AddItem(IDC_DRG_CONTENT_GROUP, IDC_DRG_DATA_ID_GROUP, 8, -8);
-    layout.AddItem(IDC_DRG_DATA_TYPE_GROUP, IDC_DRG_TYPE_GROUP, 2, 0);
-    layout.AddItem(IDC_DRG_DATA_TYPE_GROUP, IDC_DRG_DATA_ID_GROUP, 1, 8);
-    layout.AddItem(IDC_DRG_DATA_TYPE_GROUP, 0, 8, -8);
+    layout.AddItem(IDC_DRG_DATA_ID_GROUP, 0, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_DRG_DATA_ID_GROUP, 0, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_DRG_DATA_ID_GROUP, 0, AlignKind::WidthPercent, 70);
+    layout.AddItem(IDC_DRG_TYPE_GROUP, IDC_DRG_DATA_ID_GROUP, AlignKind::TopAtTop, 16);
+    layout.AddItem(IDC_DRG_TYPE_GROUP, IDC_DRG_DATA_ID_GROUP, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_DRG_TYPE_GROUP, IDC_DRG_DATA_ID_GROUP, AlignKind::WidthPercent, 45);
+    layout.AddItem(IDC_DRG_CONTENT_GROUP, IDC_DRG_TYPE_GROUP, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_DRG_CONTENT_GROUP, IDC_DRG_TYPE_GROUP, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_DRG_CONTENT_GROUP, IDC_DRG_DATA_ID_GROUP, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_DRG_DATA_TYPE_GROUP, IDC_DRG_TYPE_GROUP, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_DRG_DATA_TYPE_GROUP, IDC_DRG_DATA_ID_GROUP, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_DRG_DATA_TYPE_GROUP, 0, AlignKind::RightAtRight, -8);
     const std::pair<UINT, UINT> fields[] = {{IDC_DRG_TYPE, IDC_DRG_TYPE_GROUP},
                                             {IDC_DRG_CONTENT, IDC_DRG_CONTENT_GROUP},
                                             {IDC_DRG_DATA_TYPE, IDC_DRG_DATA_TYPE_GROUP}};
     for (const auto& [field, group] : fields) addFieldInGroupRules(layout, field, group, true);
-    layout.AddItem(IDC_DRG_DATA_FRAME, IDC_DRG_TYPE_GROUP, 3, 8);
-    layout.AddItem(IDC_DRG_DATA_FRAME, IDC_DRG_DATA_ID_GROUP, 0, 0);
-    layout.AddItem(IDC_DRG_DATA_FRAME, 0, 8, -8);
-    layout.AddItem(IDC_DRG_DATA_FRAME, 0, 13, -8);
-    for (int kind : {0, 2, 6, 7}) layout.AddItem(IDC_DRG_DATAFILE_FRAME, IDC_DRG_DATA_FRAME, kind, 0);
+    layout.AddItem(IDC_DRG_DATA_FRAME, IDC_DRG_TYPE_GROUP, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_DRG_DATA_FRAME, IDC_DRG_DATA_ID_GROUP, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_DRG_DATA_FRAME, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_DRG_DATA_FRAME, 0, AlignKind::BottomAtBottom, -8);
+    for (AlignKind kind : {AlignKind::LeftAtLeft, AlignKind::TopAtTop, AlignKind::WidthOf, AlignKind::HeightOf}) layout.AddItem(IDC_DRG_DATAFILE_FRAME, IDC_DRG_DATA_FRAME, kind, 0);
     m_dataIdTypeCombo.SubclassDlgItem(IDC_DRG_TYPE, this);
     m_dataIdContentEdit.SubclassDlgItem(IDC_DRG_CONTENT, this);
     m_dataTypeCombo.SubclassDlgItem(IDC_DRG_DATA_TYPE, this);
@@ -228,24 +228,24 @@ CDataRecordDialog::~CDataRecordDialog() { dropPanels(); }
 
 BOOL CDataRecordDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
-    layout.AddItem(IDC_DR_LIST, 0, 2, 8);
-    layout.AddItem(IDC_DR_LIST, 0, 0, 8);
-    layout.AddItem(IDC_DR_LIST, 0, 8, -8);
-    layout.AddItem(IDC_DR_LIST, 0, 14, 40);
-    layout.AddItem(IDC_DR_TABS, IDC_DR_LIST, 3, 8);
-    layout.AddItem(IDC_DR_TABS, IDC_DR_LIST, 0, 0);
-    layout.AddItem(IDC_DR_TABS, 0, 8, -8);
-    layout.AddItem(IDC_DR_GENERAL_FRAME, IDC_DR_TABS, 0, 0);
-    layout.AddItem(IDC_DR_GENERAL_FRAME, IDC_DR_TABS, 3, 8);
-    layout.AddItem(IDC_DR_GENERAL_FRAME, IDC_DR_TABS, 8, 0);
-    layout.AddItem(IDC_DR_GENERAL_FRAME, 0, 13, -8);
-    for (int kind : {0, 2, 6, 7}) layout.AddItem(IDC_DR_AUDIENCE_FRAME, IDC_DR_GENERAL_FRAME, kind, 0);
+    layout.AddItem(IDC_DR_LIST, 0, AlignKind::TopAtTop, 8);
+    layout.AddItem(IDC_DR_LIST, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_DR_LIST, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_DR_LIST, 0, AlignKind::HeightPercent, 40);
+    layout.AddItem(IDC_DR_TABS, IDC_DR_LIST, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_DR_TABS, IDC_DR_LIST, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_DR_TABS, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_DR_GENERAL_FRAME, IDC_DR_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_DR_GENERAL_FRAME, IDC_DR_TABS, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_DR_GENERAL_FRAME, IDC_DR_TABS, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_DR_GENERAL_FRAME, 0, AlignKind::BottomAtBottom, -8);
+    for (AlignKind kind : {AlignKind::LeftAtLeft, AlignKind::TopAtTop, AlignKind::WidthOf, AlignKind::HeightOf}) layout.AddItem(IDC_DR_AUDIENCE_FRAME, IDC_DR_GENERAL_FRAME, kind, 0);
     m_generalFrame.SubclassDlgItem(IDC_DR_GENERAL_FRAME, this);
     m_audienceFrame.SubclassDlgItem(IDC_DR_AUDIENCE_FRAME, this);
 
     DbManager* manager = getDbManager();
     m_grid.SubclassDlgItem(IDC_DR_LIST, this);
-    m_grid.init(manager, u"IDX_CONFIG_RECORD_DATA_RECORDS_CTRL", 374);
+    m_grid.init(manager, u"IDX_CONFIG_RECORD_DATA_RECORDS_CTRL", eOmxClass_DataRecord);
     addNameColumns(m_grid, new CShortNameStringEdit<OmxDataRecord>, u"TI", readOnly, manager);
     addEditorColumn(m_grid, u"DataFormat", new COmxDataformatSelectionDataformatCombo<OmxDataRecord>);
     addEditorColumn(m_grid, u"Rule", new CRuleStringEdit<OmxDataRecord>);

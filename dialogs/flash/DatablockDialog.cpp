@@ -70,7 +70,7 @@ CString filterTypeCellCallback(CCallBackInfos* info) {
     if (info->editor) info->editor->GetWindowText(text);
     info->lockColumns.RemoveAll();
     info->unlockColumns.RemoveAll();
-    const ODBObject* filter = info->line && info->line->object ? info->line->object->cast(135) : nullptr;
+    const ODBObject* filter = info->line && info->line->object ? info->line->object->cast(eOmxClass_Filter) : nullptr;
     const CString kind = filterKind(filter);
     if (kind == u"ADDRDEF-FILTER") {
         info->lockColumns.Add(2);
@@ -91,7 +91,7 @@ BEGIN_MESSAGE_MAP(CDatablockDialog, CElementPage)
 END_MESSAGE_MAP()
 
 CDatablockDialog::CDatablockDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 112, args.manager, args.readOnly, args.doc, u"Datablock",
+    : CElementPage(args.element, eOmxClass_Datablock, args.manager, args.readOnly, args.doc, u"Datablock",
                    u"Kelmot.chm::/Html/897E56E620DDB04AA9B3EF26404D82D6.html") {
     linkFlashResources();
     linkPanelResources();
@@ -104,54 +104,54 @@ UINT CDatablockDialog::tabId() const { return IDC_DB_TABS; }
 void CDatablockDialog::initPage() {
     auto* datablock = omxCast<OmxDatablock>(m_element.get());
     addNamingFrameRules(layout, *this, IDC_FLASH_NAMING_FRAME);
-    layout.AddItem(IDC_DB_FLASHDATA_GROUP, IDC_FLASH_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_DB_FLASHDATA_GROUP, IDC_FLASH_NAMING_FRAME, 0, 8);
-    layout.AddItem(IDC_DB_FLASHDATA_GROUP, 0, 9, 40, -16);
-    layout.AddItem(IDC_DB_FLASHDATA_GROUP, IDC_DB_FLASHDATA_GROUP, 10, 0, 52);
+    layout.AddItem(IDC_DB_FLASHDATA_GROUP, IDC_FLASH_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_DB_FLASHDATA_GROUP, IDC_FLASH_NAMING_FRAME, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_DB_FLASHDATA_GROUP, 0, AlignKind::WidthPercent, 40, -16);
+    layout.AddItem(IDC_DB_FLASHDATA_GROUP, IDC_DB_FLASHDATA_GROUP, AlignKind::HeightFixed, 0, 52);
     for (UINT id : {IDC_DB_TYPE_GROUP, IDC_DB_OFFSET_FRAME}) {
         const UINT above = id == IDC_DB_TYPE_GROUP ? IDC_DB_FLASHDATA_GROUP : IDC_DB_TYPE_GROUP;
-        layout.AddItem(id, above, 3, 8);
-        layout.AddItem(id, above, 0, 0);
-        layout.AddItem(id, above, 6, 0);
+        layout.AddItem(id, above, AlignKind::TopAtBottom, 8);
+        layout.AddItem(id, above, AlignKind::LeftAtLeft, 0);
+        layout.AddItem(id, above, AlignKind::WidthOf, 0);
     }
-    layout.AddItem(IDC_DB_TYPE_GROUP, IDC_DB_TYPE_GROUP, 10, 0, 52);
+    layout.AddItem(IDC_DB_TYPE_GROUP, IDC_DB_TYPE_GROUP, AlignKind::HeightFixed, 0, 52);
     // The offset frame is as wide as its panel's two groups; the block index stands beside it.
     CRect offsetWidth(0, 0, 254, 0);
     MapDialogRect(&offsetWidth);
-    layout.AddItem(IDC_DB_OFFSET_FRAME, 0, 9, 0, offsetWidth.Width() + 4);
+    layout.AddItem(IDC_DB_OFFSET_FRAME, 0, AlignKind::WidthPercent, 0, offsetWidth.Width() + 4);
     addFieldInGroupRules(layout, IDC_DB_FLASHDATA_REF, IDC_DB_FLASHDATA_GROUP, true);
     addFieldInGroupRules(layout, IDC_DB_TYPE, IDC_DB_TYPE_GROUP, true);
-    layout.AddItem(IDC_DB_AUDIENCE_GROUP, IDC_DB_FLASHDATA_GROUP, 1, 8);
-    layout.AddItem(IDC_DB_AUDIENCE_GROUP, IDC_DB_FLASHDATA_GROUP, 2, 0);
-    layout.AddItem(IDC_DB_AUDIENCE_GROUP, IDC_DB_TYPE_GROUP, 13, 0);
+    layout.AddItem(IDC_DB_AUDIENCE_GROUP, IDC_DB_FLASHDATA_GROUP, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_DB_AUDIENCE_GROUP, IDC_DB_FLASHDATA_GROUP, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_DB_AUDIENCE_GROUP, IDC_DB_TYPE_GROUP, AlignKind::BottomAtBottom, 0);
     // The first box stands below the group's caption where a field of a group would.
     UINT previous = 0;
     for (UINT id : {IDC_DB_IS_SUPPLIER, IDC_DB_IS_DEVELOPMENT, IDC_DB_IS_MANUFACTURING, IDC_DB_IS_AFTERSALES,
                     IDC_DB_IS_AFTERMARKET}) {
-        layout.AddItem(id, previous ? previous : IDC_DB_AUDIENCE_GROUP, previous ? 3 : 2, previous ? 2 : 20);
-        layout.AddItem(id, previous ? previous : IDC_DB_AUDIENCE_GROUP, 0, previous ? 0 : 8);
+        layout.AddItem(id, previous ? previous : IDC_DB_AUDIENCE_GROUP, previous ? AlignKind::TopAtBottom : AlignKind::TopAtTop, previous ? 2 : 20);
+        layout.AddItem(id, previous ? previous : IDC_DB_AUDIENCE_GROUP, AlignKind::LeftAtLeft, previous ? 0 : 8);
         previous = id;
     }
-    layout.AddItem(IDC_DB_BLOCK_INDEX_GROUP, IDC_DB_OFFSET_FRAME, 2, 0);
-    layout.AddItem(IDC_DB_BLOCK_INDEX_GROUP, IDC_DB_OFFSET_FRAME, 1, 8);
-    layout.AddItem(IDC_DB_BLOCK_INDEX_GROUP, IDC_DB_BLOCK_INDEX_GROUP, 10, 0, 52);
+    layout.AddItem(IDC_DB_BLOCK_INDEX_GROUP, IDC_DB_OFFSET_FRAME, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_DB_BLOCK_INDEX_GROUP, IDC_DB_OFFSET_FRAME, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_DB_BLOCK_INDEX_GROUP, IDC_DB_BLOCK_INDEX_GROUP, AlignKind::HeightFixed, 0, 52);
     addFieldInGroupRules(layout, IDC_DB_BLOCK_INDEX, IDC_DB_BLOCK_INDEX_GROUP, true);
-    layout.AddItem(IDC_DB_TABS, IDC_DB_OFFSET_FRAME, 3, 16);
-    layout.AddItem(IDC_DB_TABS, IDC_DB_OFFSET_FRAME, 0, 0);
-    layout.AddItem(IDC_DB_TABS, 0, 8, -8);
-    layout.AddItem(IDC_DB_SEGMENT_FRAME, IDC_DB_TABS, 3, 0);
-    layout.AddItem(IDC_DB_SEGMENT_FRAME, IDC_DB_TABS, 0, 0);
-    layout.AddItem(IDC_DB_SEGMENT_FRAME, IDC_DB_TABS, 8, 0);
-    layout.AddItem(IDC_DB_SEGMENT_FRAME, 0, 13, -16);
+    layout.AddItem(IDC_DB_TABS, IDC_DB_OFFSET_FRAME, AlignKind::TopAtBottom, 16);
+    layout.AddItem(IDC_DB_TABS, IDC_DB_OFFSET_FRAME, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_DB_TABS, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_DB_SEGMENT_FRAME, IDC_DB_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_DB_SEGMENT_FRAME, IDC_DB_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_DB_SEGMENT_FRAME, IDC_DB_TABS, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_DB_SEGMENT_FRAME, 0, AlignKind::BottomAtBottom, -16);
     for (UINT id : {IDC_DB_OWNIDENTS, IDC_DB_SECURITIES})
-        for (int kind : {0, 2, 6, 7}) layout.AddItem(id, IDC_DB_SEGMENT_FRAME, kind, 0);
-    layout.AddItem(IDC_DB_FILTER_SPIN, IDC_DB_TABS, 3, 0);
-    layout.AddItem(IDC_DB_FILTER_SPIN, IDC_DB_TABS, 0, 0);
-    layout.AddItem(IDC_DB_FILTER_SPIN, 0, 13, -16);
-    layout.AddItem(IDC_DB_FILTERS, IDC_DB_TABS, 3, 0);
-    layout.AddItem(IDC_DB_FILTERS, IDC_DB_FILTER_SPIN, 1, 0);
-    layout.AddItem(IDC_DB_FILTERS, IDC_DB_TABS, 8, 0);
-    layout.AddItem(IDC_DB_FILTERS, 0, 13, -16);
+        for (AlignKind kind : {AlignKind::LeftAtLeft, AlignKind::TopAtTop, AlignKind::WidthOf, AlignKind::HeightOf}) layout.AddItem(id, IDC_DB_SEGMENT_FRAME, kind, 0);
+    layout.AddItem(IDC_DB_FILTER_SPIN, IDC_DB_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_DB_FILTER_SPIN, IDC_DB_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_DB_FILTER_SPIN, 0, AlignKind::BottomAtBottom, -16);
+    layout.AddItem(IDC_DB_FILTERS, IDC_DB_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_DB_FILTERS, IDC_DB_FILTER_SPIN, AlignKind::LeftAtRight, 0);
+    layout.AddItem(IDC_DB_FILTERS, IDC_DB_TABS, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_DB_FILTERS, 0, AlignKind::BottomAtBottom, -16);
 
     m_tabs.SubclassDlgItem(IDC_DB_TABS, this);
     hostPanel(m_nameFrame, IDC_FLASH_NAMING_FRAME,
@@ -199,7 +199,7 @@ void CDatablockDialog::initPage() {
 
 void CDatablockDialog::setupSecurityColumns() {
     m_securities.SubclassDlgItem(IDC_DB_SECURITIES, this);
-    m_securities.init(getDbManager(), u"IDX_SECURITYDATABLOCK_CTRL", 180);
+    m_securities.init(getDbManager(), u"IDX_SECURITYDATABLOCK_CTRL", eOmxClass_Security);
     addEditorColumn(m_securities, u"SecurityMethodType",
                     new COmxSessionSubElemTypeTypeCombo<OmxSecurityMethod>);
     addEditorColumn(m_securities, u"SecurityMethod", new CContentStringEdit<OmxSecurityMethod>);
@@ -217,7 +217,7 @@ void CDatablockDialog::setupSecurityColumns() {
 
 void CDatablockDialog::setupFilterColumns() {
     m_filters.SubclassDlgItem(IDC_DB_FILTERS, this);
-    m_filters.init(getDbManager(), u"IDX_FILTERS_CTRL", 135);
+    m_filters.init(getDbManager(), u"IDX_FILTERS_CTRL", eOmxClass_Filter);
     addEditorColumn(m_filters, u"Start", switchable(new CFilterStartEdit<OmxFilter>, e_JQVHex));
     ColumnDescriptor type;
     type.columnId = 1;
@@ -239,7 +239,7 @@ void CDatablockDialog::setupFilterColumns() {
 void CDatablockDialog::setupOwnIdentColumns() {
     DbManager* manager = getDbManager();
     m_ownIdents.SubclassDlgItem(IDC_DB_OWNIDENTS, this);
-    m_ownIdents.init(manager, u"IDX_OWNIDENTS_CTRL", 142);
+    m_ownIdents.init(manager, u"IDX_OWNIDENTS_CTRL", eOmxClass_OwnIdent);
     addNameColumns<OmxOwnIdent>(m_ownIdents, m_readOnly, manager);
     addEditorColumn(m_ownIdents, u"IdentValueType", new COmxIdentValueTypeTypeCombo<OmxIdentValue>);
     addEditorColumn(m_ownIdents, u"IdentValue", new CContentStringEdit<OmxIdentValue>);
@@ -275,9 +275,9 @@ void CDatablockDialog::newInList(CEditListControl& list) {
 void CDatablockDialog::removeRowObject(CEditListControl& list, ODBObject* object) {
     auto* datablock = omxCast<OmxDatablock>(m_element.get());
     if (!datablock || !object) return;
-    if (&list == &m_filters && object->isA(135)) datablock->removeFilters(object);
-    if (&list == &m_ownIdents && object->isA(142)) datablock->removeOwnIdents(object);
-    if (&list == &m_securities && object->isA(180)) datablock->removeSecuritys(object);
+    if (&list == &m_filters && object->isA(eOmxClass_Filter)) datablock->removeFilters(object);
+    if (&list == &m_ownIdents && object->isA(eOmxClass_OwnIdent)) datablock->removeOwnIdents(object);
+    if (&list == &m_securities && object->isA(eOmxClass_Security)) datablock->removeSecuritys(object);
 }
 
 LRESULT CDatablockDialog::moveFilter(int delta) {

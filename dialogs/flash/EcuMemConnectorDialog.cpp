@@ -43,7 +43,7 @@ BEGIN_MESSAGE_MAP(CEcuMemConnectorDialog, CElementPage)
 END_MESSAGE_MAP()
 
 CEcuMemConnectorDialog::CEcuMemConnectorDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 124, args.manager, args.readOnly, args.doc, u"EcuMemConnector",
+    : CElementPage(args.element, eOmxClass_EcuMemConnector, args.manager, args.readOnly, args.doc, u"EcuMemConnector",
                    u"Kelmot.chm::/Html/18C042E77C73D34F9B0E0C623553638A.html") {
     linkFlashResources();
     linkPanelResources();
@@ -56,43 +56,43 @@ UINT CEcuMemConnectorDialog::tabId() const { return IDC_EMC_TABS; }
 void CEcuMemConnectorDialog::initPage() {
     auto* connector = omxCast<OmxEcuMemConnector>(m_element.get());
     addNamingFrameRules(layout, *this, IDC_FLASH_NAMING_FRAME);
-    layout.AddItem(IDC_EMC_ECUMEM_GROUP, IDC_FLASH_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_EMC_ECUMEM_GROUP, IDC_FLASH_NAMING_FRAME, 0, 8);
-    layout.AddItem(IDC_EMC_ECUMEM_GROUP, IDC_FLASH_NAMING_FRAME, 9, 35, -16);
-    layout.AddItem(IDC_EMC_ECUMEM_GROUP, IDC_EMC_ECUMEM_GROUP, 10, 0, 52);
+    layout.AddItem(IDC_EMC_ECUMEM_GROUP, IDC_FLASH_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_EMC_ECUMEM_GROUP, IDC_FLASH_NAMING_FRAME, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_EMC_ECUMEM_GROUP, IDC_FLASH_NAMING_FRAME, AlignKind::WidthPercent, 35, -16);
+    layout.AddItem(IDC_EMC_ECUMEM_GROUP, IDC_EMC_ECUMEM_GROUP, AlignKind::HeightFixed, 0, 52);
     addFieldInGroupRules(layout, IDC_EMC_ECUMEM_REF, IDC_EMC_ECUMEM_GROUP, true);
-    layout.AddItem(IDC_EMC_TABS, IDC_EMC_ECUMEM_GROUP, 3, 16);
-    layout.AddItem(IDC_EMC_TABS, IDC_EMC_ECUMEM_GROUP, 0, 0);
-    layout.AddItem(IDC_EMC_TABS, 0, 8, -8);
-    layout.AddItem(IDC_EMC_LAYER_REFS, IDC_EMC_TABS, 3, 0);
-    layout.AddItem(IDC_EMC_LAYER_REFS, IDC_EMC_TABS, 0, 0);
-    layout.AddItem(IDC_EMC_LAYER_REFS, IDC_EMC_TABS, 8, 0);
-    layout.AddItem(IDC_EMC_LAYER_REFS, 0, 13, -16);
+    layout.AddItem(IDC_EMC_TABS, IDC_EMC_ECUMEM_GROUP, AlignKind::TopAtBottom, 16);
+    layout.AddItem(IDC_EMC_TABS, IDC_EMC_ECUMEM_GROUP, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_EMC_TABS, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_EMC_LAYER_REFS, IDC_EMC_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_EMC_LAYER_REFS, IDC_EMC_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_EMC_LAYER_REFS, IDC_EMC_TABS, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_EMC_LAYER_REFS, 0, AlignKind::BottomAtBottom, -16);
     for (UINT id : {IDC_EMC_FLASH_CLASSES, IDC_EMC_ALL_VARIANT_REFS, IDC_EMC_IDENT_DESCS})
-        for (int kind : {0, 2, 6, 7}) layout.AddItem(id, IDC_EMC_LAYER_REFS, kind, 0);
-    layout.AddItem(IDC_EMC_SESSION_DESCS, IDC_EMC_TABS, 3, 0);
-    layout.AddItem(IDC_EMC_SESSION_DESCS, IDC_EMC_TABS, 0, 0);
-    layout.AddItem(IDC_EMC_SESSION_DESCS, IDC_EMC_TABS, 9, 65, -16);
-    layout.AddItem(IDC_EMC_SESSION_DESCS, 0, 13, -16);
-    layout.AddItem(IDC_EMC_FLASHCLASS_REFS, IDC_EMC_TABS, 3, 0);
-    layout.AddItem(IDC_EMC_FLASHCLASS_REFS, IDC_EMC_SESSION_DESCS, 1, 16);
-    layout.AddItem(IDC_EMC_FLASHCLASS_REFS, IDC_EMC_TABS, 8, 0);
-    layout.AddItem(IDC_EMC_FLASHCLASS_REFS, 0, 13, -128);
-    layout.AddItem(IDC_EMC_AUDIENCE_GROUP, IDC_EMC_FLASHCLASS_REFS, 3, 16);
-    layout.AddItem(IDC_EMC_AUDIENCE_GROUP, IDC_EMC_FLASHCLASS_REFS, 0, 0);
-    layout.AddItem(IDC_EMC_AUDIENCE_GROUP, IDC_EMC_FLASHCLASS_REFS, 8, 0);
-    layout.AddItem(IDC_EMC_AUDIENCE_GROUP, 0, 13, -16);
+        for (AlignKind kind : {AlignKind::LeftAtLeft, AlignKind::TopAtTop, AlignKind::WidthOf, AlignKind::HeightOf}) layout.AddItem(id, IDC_EMC_LAYER_REFS, kind, 0);
+    layout.AddItem(IDC_EMC_SESSION_DESCS, IDC_EMC_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_EMC_SESSION_DESCS, IDC_EMC_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_EMC_SESSION_DESCS, IDC_EMC_TABS, AlignKind::WidthPercent, 65, -16);
+    layout.AddItem(IDC_EMC_SESSION_DESCS, 0, AlignKind::BottomAtBottom, -16);
+    layout.AddItem(IDC_EMC_FLASHCLASS_REFS, IDC_EMC_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_EMC_FLASHCLASS_REFS, IDC_EMC_SESSION_DESCS, AlignKind::LeftAtRight, 16);
+    layout.AddItem(IDC_EMC_FLASHCLASS_REFS, IDC_EMC_TABS, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_EMC_FLASHCLASS_REFS, 0, AlignKind::BottomAtBottom, -128);
+    layout.AddItem(IDC_EMC_AUDIENCE_GROUP, IDC_EMC_FLASHCLASS_REFS, AlignKind::TopAtBottom, 16);
+    layout.AddItem(IDC_EMC_AUDIENCE_GROUP, IDC_EMC_FLASHCLASS_REFS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_EMC_AUDIENCE_GROUP, IDC_EMC_FLASHCLASS_REFS, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_EMC_AUDIENCE_GROUP, 0, AlignKind::BottomAtBottom, -16);
     // Two boxes a row below the group's caption: three would not fit the group beside the list.
-    layout.AddItem(IDC_DB_IS_SUPPLIER, IDC_EMC_AUDIENCE_GROUP, 2, 20);
-    layout.AddItem(IDC_DB_IS_SUPPLIER, IDC_EMC_AUDIENCE_GROUP, 0, 8);
-    layout.AddItem(IDC_DB_IS_DEVELOPMENT, IDC_DB_IS_SUPPLIER, 2, 0);
-    layout.AddItem(IDC_DB_IS_DEVELOPMENT, IDC_DB_IS_SUPPLIER, 1, 8);
-    layout.AddItem(IDC_DB_IS_MANUFACTURING, IDC_DB_IS_SUPPLIER, 3, 8);
-    layout.AddItem(IDC_DB_IS_MANUFACTURING, IDC_DB_IS_SUPPLIER, 0, 0);
-    layout.AddItem(IDC_DB_IS_AFTERSALES, IDC_DB_IS_MANUFACTURING, 2, 0);
-    layout.AddItem(IDC_DB_IS_AFTERSALES, IDC_DB_IS_MANUFACTURING, 1, 8);
-    layout.AddItem(IDC_DB_IS_AFTERMARKET, IDC_DB_IS_MANUFACTURING, 3, 8);
-    layout.AddItem(IDC_DB_IS_AFTERMARKET, IDC_DB_IS_MANUFACTURING, 0, 0);
+    layout.AddItem(IDC_DB_IS_SUPPLIER, IDC_EMC_AUDIENCE_GROUP, AlignKind::TopAtTop, 20);
+    layout.AddItem(IDC_DB_IS_SUPPLIER, IDC_EMC_AUDIENCE_GROUP, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_DB_IS_DEVELOPMENT, IDC_DB_IS_SUPPLIER, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_DB_IS_DEVELOPMENT, IDC_DB_IS_SUPPLIER, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_DB_IS_MANUFACTURING, IDC_DB_IS_SUPPLIER, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_DB_IS_MANUFACTURING, IDC_DB_IS_SUPPLIER, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_DB_IS_AFTERSALES, IDC_DB_IS_MANUFACTURING, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_DB_IS_AFTERSALES, IDC_DB_IS_MANUFACTURING, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_DB_IS_AFTERMARKET, IDC_DB_IS_MANUFACTURING, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_DB_IS_AFTERMARKET, IDC_DB_IS_MANUFACTURING, AlignKind::LeftAtLeft, 0);
 
     m_isSupplier.SubclassDlgItem(IDC_DB_IS_SUPPLIER, this);
     m_isDevelopment.SubclassDlgItem(IDC_DB_IS_DEVELOPMENT, this);
@@ -104,8 +104,8 @@ void CEcuMemConnectorDialog::initPage() {
               new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false), IDD_SNLNDESC_SUBDLG);
     m_ecuMemRef.SubclassDlgItem(IDC_EMC_ECUMEM_REF, this);
     m_ecuMemRef.bindTyped(connector, nullptr, m_readOnly);
-    setupReferenceGrid(m_layerRefs, IDC_EMC_LAYER_REFS, u"IDX_LAYERREF_CTRL", 1);
-    setupReferenceGrid(m_allVariantRefs, IDC_EMC_ALL_VARIANT_REFS, u"IDX_ALLVARIANTREF_CTRL", 47);
+    setupReferenceGrid(m_layerRefs, IDC_EMC_LAYER_REFS, u"IDX_LAYERREF_CTRL", eOmxClass_DiagLayer);
+    setupReferenceGrid(m_allVariantRefs, IDC_EMC_ALL_VARIANT_REFS, u"IDX_ALLVARIANTREF_CTRL", eOmxClass_BaseVariant);
     setupFlashClassColumns();
     setupSessionDescColumns();
     setupFlashClassRefColumns();
@@ -123,7 +123,7 @@ void CEcuMemConnectorDialog::setupReferenceGrid(CEditListControl& grid, UINT id,
     DbManager* manager = getDbManager();
     grid.SubclassDlgItem(id, this);
     grid.init(manager, listName, rowClass);
-    CWnd* shortName = rowClass == 47 ? static_cast<CWnd*>(new CShortNameStringEdit<OmxBaseVariant>)
+    CWnd* shortName = rowClass == eOmxClass_BaseVariant ? static_cast<CWnd*>(new CShortNameStringEdit<OmxBaseVariant>)
                                      : static_cast<CWnd*>(new CShortNameStringEdit<OmxDiagLayer>);
     addEditorColumn(grid, u"ShortName", shortName, kColSupplied, true);
     addEditorColumn(grid, u"LongName", new CContentStringEdit<OmxText>, kColSupplied, true);
@@ -140,7 +140,7 @@ void CEcuMemConnectorDialog::setupReferenceGrid(CEditListControl& grid, UINT id,
 void CEcuMemConnectorDialog::setupFlashClassColumns() {
     DbManager* manager = getDbManager();
     m_flashClasses.SubclassDlgItem(IDC_EMC_FLASH_CLASSES, this);
-    m_flashClasses.init(manager, u"IDX_FLASHCLASS_CTRL", 151);
+    m_flashClasses.init(manager, u"IDX_FLASHCLASS_CTRL", eOmxClass_FlashClass);
     addEditorColumn(m_flashClasses, u"ShortName", new CShortNameStringEdit<OmxFlashClass>);
     addEditorColumn(m_flashClasses, u"LongName", new CContentStringEdit<OmxText>);
     addEditorColumn(m_flashClasses, u"TI", new CTiStringEdit<OmxText>, kColSupplied, false, isRavelleRuleSet());
@@ -153,7 +153,7 @@ void CEcuMemConnectorDialog::setupFlashClassColumns() {
 void CEcuMemConnectorDialog::setupSessionDescColumns() {
     DbManager* manager = getDbManager();
     m_sessionDescs.SubclassDlgItem(IDC_EMC_SESSION_DESCS, this);
-    m_sessionDescs.init(manager, u"IDX_SESSIONDESC_CTRL", 152);
+    m_sessionDescs.init(manager, u"IDX_SESSIONDESC_CTRL", eOmxClass_SessionDesc);
     addEditorColumn(m_sessionDescs, u"ShortName", new CShortNameStringEdit<OmxSessionDesc>);
     addEditorColumn(m_sessionDescs, u"LongName", new CContentStringEdit<OmxText>);
     addEditorColumn(m_sessionDescs, u"TI", new CTiStringEdit<OmxText>, kColSupplied, false, isRavelleRuleSet());
@@ -170,7 +170,7 @@ void CEcuMemConnectorDialog::setupSessionDescColumns() {
 
 void CEcuMemConnectorDialog::setupFlashClassRefColumns() {
     m_flashClassRefs.SubclassDlgItem(IDC_EMC_FLASHCLASS_REFS, this);
-    m_flashClassRefs.init(getDbManager(), u"IDX_FLASHCLASSREF_CTRL", 151);
+    m_flashClassRefs.init(getDbManager(), u"IDX_FLASHCLASSREF_CTRL", eOmxClass_FlashClass);
     addEditorColumn(m_flashClassRefs, u"FlashClassRef ShortName", new CShortNameStringEdit<OmxFlashClass>, kColSupplied,
                     true);
     addEditorColumn(m_flashClassRefs, u"FlashClassRef LongName", new CContentStringEdit<OmxText>, kColSupplied, true);
@@ -179,13 +179,13 @@ void CEcuMemConnectorDialog::setupFlashClassRefColumns() {
     m_flashClassRefs.finishColumnSetup();
     m_flashClassRefs.m_allowCopy = m_flashClassRefs.m_allowCut = m_flashClassRefs.m_allowPaste = false;
     ODBObjectPtr first = m_sessionDescs.getRowObject(0);
-    m_flashClassRefs.fillFromParent(OmxSessionDescPtr(first ? first->cast(152) : nullptr));
+    m_flashClassRefs.fillFromParent(OmxSessionDescPtr(first ? first->cast(eOmxClass_SessionDesc) : nullptr));
     m_flashClassRefs.setReadOnly(!isWritable());
 }
 
 void CEcuMemConnectorDialog::setupIdentDescColumns() {
     m_identDescs.SubclassDlgItem(IDC_EMC_IDENT_DESCS, this);
-    m_identDescs.init(getDbManager(), u"IDX_IDENTDESCREF_CTRL", 153);
+    m_identDescs.init(getDbManager(), u"IDX_IDENTDESCREF_CTRL", eOmxClass_IdentDesc);
     addEditorColumn(m_identDescs, u"DiagComm", new CDiagCommRefRefCtrl<OmxIdentDesc>);
     addEditorColumn(m_identDescs, u"OutParam", new COutParamIfRefRefCtrl<OmxIdentDesc>);
     addEditorColumn(m_identDescs, u"IdentIf", new CIdentIfRefRefCtrl<OmxIdentDesc>);
@@ -198,7 +198,7 @@ void CEcuMemConnectorDialog::setupIdentDescColumns() {
 OmxSessionDescPtr CEcuMemConnectorDialog::currentSessionDesc() const {
     const int row = m_sessionDescs.getCurrentRow();
     ODBObjectPtr current = row >= 0 ? m_sessionDescs.getRowObject(row) : ODBObjectPtr();
-    return OmxSessionDescPtr(current ? current->cast(152) : nullptr);
+    return OmxSessionDescPtr(current ? current->cast(eOmxClass_SessionDesc) : nullptr);
 }
 
 void CEcuMemConnectorDialog::bindAudienceBoxes() {
@@ -226,7 +226,7 @@ void CEcuMemConnectorDialog::clearFlashClassRefs() {
 void CEcuMemConnectorDialog::onListSelection(ODBObject* object) {
     if (!m_flashClassRefs.GetSafeHwnd()) return;
     if (m_sessionDescs.GetItemCount() == 0) clearFlashClassRefs();
-    if (!object || object->getClassId() != 152) return;
+    if (!object || object->getClassId() != eOmxClass_SessionDesc) return;
     clearFlashClassRefs();
     m_flashClassRefs.fillFromParent(currentSessionDesc());
     bindAudienceBoxes();
@@ -300,7 +300,7 @@ void CEcuMemConnectorDialog::removeRowObject(CEditListControl& list, ODBObject* 
     if (&list == &m_layerRefs || &list == &m_allVariantRefs) {
         // Only the reference goes; the layer stays, so the grid drops the row itself.
         const bool layers = &list == &m_layerRefs;
-        if (!object->isA(layers ? 1 : 47)) return;
+        if (!object->isA(layers ? eOmxClass_DiagLayer : eOmxClass_BaseVariant)) return;
         const int index =
             layers ? indexOfTarget(connector->getLayerRefsCount(), object,
                                    [&](uint32_t i) { return connector->getLayerRefsTarget(i); })
@@ -312,10 +312,10 @@ void CEcuMemConnectorDialog::removeRowObject(CEditListControl& list, ODBObject* 
             if (const int row = rowOfObject(list, object); row >= 0) list.deleteRow(row, true);
         return;
     }
-    if (&list == &m_flashClasses && object->isA(151)) connector->removeFlashClasss(object);
-    if (&list == &m_sessionDescs && object->isA(152)) connector->removeSessionDescs(object);
-    if (&list == &m_identDescs && object->isA(153)) connector->removeIdentDescs(object);
-    if (&list == &m_flashClassRefs && object->isA(151)) {
+    if (&list == &m_flashClasses && object->isA(eOmxClass_FlashClass)) connector->removeFlashClasss(object);
+    if (&list == &m_sessionDescs && object->isA(eOmxClass_SessionDesc)) connector->removeSessionDescs(object);
+    if (&list == &m_identDescs && object->isA(eOmxClass_IdentDesc)) connector->removeIdentDescs(object);
+    if (&list == &m_flashClassRefs && object->isA(eOmxClass_FlashClass)) {
         OmxSessionDescPtr desc = currentSessionDesc();
         if (!desc) return;
         const int index = indexOfTarget(desc->getFlashClassRefsCount(), object,

@@ -43,10 +43,10 @@ void setupNameGrid(CElementPage& page, Grid& grid, UINT id, const char16_t* list
 // A panel's frame inside its captioned box: below the caption and within the box's lines, so
 // that the panel's first group stands where a field of the box would.
 void addPanelInGroupRules(CDlgAlign& layout, UINT frameId, UINT groupId) {
-    layout.AddItem(frameId, groupId, 0, 2);
-    layout.AddItem(frameId, groupId, 2, 17);
-    layout.AddItem(frameId, groupId, 8, -2);
-    layout.AddItem(frameId, groupId, 13, -2);
+    layout.AddItem(frameId, groupId, AlignKind::LeftAtLeft, 2);
+    layout.AddItem(frameId, groupId, AlignKind::TopAtTop, 17);
+    layout.AddItem(frameId, groupId, AlignKind::RightAtRight, -2);
+    layout.AddItem(frameId, groupId, AlignKind::BottomAtBottom, -2);
 }
 
 void showItem(CWnd& page, UINT id, bool show) {
@@ -69,7 +69,7 @@ using namespace flashpages;
 
 void CEcuMemFlashDatasGrid::onObjectInserted(ODBObject* object) {
     const OmxEcuMemPtr& ecuMem = getParentElement();
-    if (object && object->getClassId() != 113 && object->isA(113) && ecuMem && ecuMem->getMem() &&
+    if (object && object->getClassId() != eOmxClass_Flashdata && object->isA(eOmxClass_Flashdata) && ecuMem && ecuMem->getMem() &&
         object->getParent() == ecuMem->getMem().object())
         return addInsertedRow(object);
     CPartCellsGrid<CFlashDatasControl, namedParamCell>::onObjectInserted(object);
@@ -80,7 +80,7 @@ BEGIN_MESSAGE_MAP(CEcuMemDialog, CElementPage)
 END_MESSAGE_MAP()
 
 CEcuMemDialog::CEcuMemDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 109, args.manager, args.readOnly, args.doc, u"EcuMem",
+    : CElementPage(args.element, eOmxClass_EcuMem, args.manager, args.readOnly, args.doc, u"EcuMem",
                    u"Kelmot.chm::/Html/1B6B3DF9F9B1644E9718C4C3DB319AD2.html") {
     linkFlashResources();
     linkPanelResources();
@@ -91,18 +91,18 @@ UINT CEcuMemDialog::tabId() const { return IDC_ECUMEM_TABS; }
 
 void CEcuMemDialog::initPage() {
     addNamingFrameRules(layout, *this, IDC_FLASH_NAMING_FRAME);
-    layout.AddItem(IDC_ECUMEM_TABS, IDC_FLASH_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_ECUMEM_TABS, IDC_FLASH_NAMING_FRAME, 0, 8);
-    layout.AddItem(IDC_ECUMEM_TABS, 0, 8, -8);
-    layout.AddItem(IDC_ECUMEM_SESSIONS, IDC_ECUMEM_TABS, 3, 0);
-    layout.AddItem(IDC_ECUMEM_SESSIONS, IDC_ECUMEM_TABS, 0, 0);
-    layout.AddItem(IDC_ECUMEM_SESSIONS, IDC_ECUMEM_TABS, 8, 0);
-    layout.AddItem(IDC_ECUMEM_SESSIONS, 0, 13, -16);
+    layout.AddItem(IDC_ECUMEM_TABS, IDC_FLASH_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_ECUMEM_TABS, IDC_FLASH_NAMING_FRAME, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_ECUMEM_TABS, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_ECUMEM_SESSIONS, IDC_ECUMEM_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_ECUMEM_SESSIONS, IDC_ECUMEM_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_ECUMEM_SESSIONS, IDC_ECUMEM_TABS, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_ECUMEM_SESSIONS, 0, AlignKind::BottomAtBottom, -16);
     for (UINT id : {IDC_ECUMEM_DATABLOCKS, IDC_ECUMEM_FLASHDATAS, IDC_ECUMEM_PHYSMEMS}) {
-        layout.AddItem(id, IDC_ECUMEM_SESSIONS, 0, 0);
-        layout.AddItem(id, IDC_ECUMEM_SESSIONS, 2, 0);
-        layout.AddItem(id, IDC_ECUMEM_SESSIONS, 6, 0);
-        layout.AddItem(id, IDC_ECUMEM_SESSIONS, 7, 0);
+        layout.AddItem(id, IDC_ECUMEM_SESSIONS, AlignKind::LeftAtLeft, 0);
+        layout.AddItem(id, IDC_ECUMEM_SESSIONS, AlignKind::TopAtTop, 0);
+        layout.AddItem(id, IDC_ECUMEM_SESSIONS, AlignKind::WidthOf, 0);
+        layout.AddItem(id, IDC_ECUMEM_SESSIONS, AlignKind::HeightOf, 0);
     }
     m_tabs.SubclassDlgItem(IDC_ECUMEM_TABS, this);
     hostPanel(m_nameFrame, IDC_FLASH_NAMING_FRAME,
@@ -155,14 +155,14 @@ void CEcuMemDialog::removeRowObject(CEditListControl& list, ODBObject* object) {
     OmxEcuMem* ecuMem = omxCast<OmxEcuMem>(m_element.get());
     if (!ecuMem || !object) return;
     if (&list == &m_physMems) {
-        if (object->isA(127) && ecuMem->getPhysMem().get() == object) ecuMem->removePhysMem();
+        if (object->isA(eOmxClass_PhysMem) && ecuMem->getPhysMem().get() == object) ecuMem->removePhysMem();
         return;
     }
     OmxMemPtr mem = ecuMem->getMem();
     if (!mem) return;
-    if (&list == &m_sessions && object->isA(111)) mem->removeSessions(object);
-    if (&list == &m_datablocks && object->isA(112)) mem->removeDatablocks(object);
-    if (&list == &m_flashDatas && object->isA(113)) mem->removeFlashdatas(object);
+    if (&list == &m_sessions && object->isA(eOmxClass_Session)) mem->removeSessions(object);
+    if (&list == &m_datablocks && object->isA(eOmxClass_Datablock)) mem->removeDatablocks(object);
+    if (&list == &m_flashDatas && object->isA(eOmxClass_Flashdata)) mem->removeFlashdatas(object);
 }
 
 // ---------------------------------------------------------------- flash data
@@ -173,7 +173,7 @@ BEGIN_MESSAGE_MAP(CFlashdataDialog, CElementPage)
 END_MESSAGE_MAP()
 
 CFlashdataDialog::CFlashdataDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 113, args.manager, args.readOnly, args.doc, nullptr,
+    : CElementPage(args.element, eOmxClass_Flashdata, args.manager, args.readOnly, args.doc, nullptr,
                    u"Kelmot.chm::/Html/D4867DA2207553428612F15E68CA4AD9.html") {
     linkFlashResources();
     linkPanelResources();
@@ -184,9 +184,9 @@ CFlashdataDialog::CFlashdataDialog(const PropertyPageArgs& args)
 void CFlashdataDialog::initPage() {
     auto* flash = omxCast<OmxFlashdata>(m_element.get());
     addNamingFrameRules(layout, *this, IDC_FLASH_NAMING_FRAME);
-    layout.AddItem(IDC_FD_DATAFORMAT_GROUP, IDC_FLASH_NAMING_FRAME, 0, 8);
-    layout.AddItem(IDC_FD_DATAFORMAT_GROUP, IDC_FLASH_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_FD_DATAFORMAT_GROUP, 0, 9, 35, -16);
+    layout.AddItem(IDC_FD_DATAFORMAT_GROUP, IDC_FLASH_NAMING_FRAME, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_FD_DATAFORMAT_GROUP, IDC_FLASH_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_FD_DATAFORMAT_GROUP, 0, AlignKind::WidthPercent, 35, -16);
     addPanelInGroupRules(layout, IDC_FD_DATAFORMAT_FRAME, IDC_FD_DATAFORMAT_GROUP);
     m_formatFrame.SubclassDlgItem(IDC_FD_DATAFORMAT_FRAME, this);
     OmxDataformatPtr format = flash ? flash->getDataformat() : OmxDataformatPtr();
@@ -204,33 +204,33 @@ void CFlashdataDialog::initPage() {
         ScreenToClient(&bottom);
         box->MoveWindow(frame.left, frame.top, frame.Width(), bottom.bottom + 16 - frame.top, TRUE);
     }
-    layout.AddItem(IDC_FD_ENCRYPT_GROUP, IDC_FD_DATAFORMAT_GROUP, 1, 8);
-    layout.AddItem(IDC_FD_ENCRYPT_GROUP, 0, 9, 65, -8);
-    layout.AddItem(IDC_FD_ENCRYPT_GROUP, IDC_FD_DATAFORMAT_GROUP, 2, 0);
-    layout.AddItem(IDC_FD_ENCRYPT_GROUP, IDC_FD_DATAFORMAT_GROUP, 13, 0);
+    layout.AddItem(IDC_FD_ENCRYPT_GROUP, IDC_FD_DATAFORMAT_GROUP, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_FD_ENCRYPT_GROUP, 0, AlignKind::WidthPercent, 65, -8);
+    layout.AddItem(IDC_FD_ENCRYPT_GROUP, IDC_FD_DATAFORMAT_GROUP, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_FD_ENCRYPT_GROUP, IDC_FD_DATAFORMAT_GROUP, AlignKind::BottomAtBottom, 0);
     addPanelInGroupRules(layout, IDC_FD_ENCRYPT_FRAME, IDC_FD_ENCRYPT_GROUP);
-    layout.AddItem(IDC_FD_TYPE_GROUP, IDC_FD_DATAFORMAT_GROUP, 0, 0);
-    layout.AddItem(IDC_FD_TYPE_GROUP, IDC_FD_DATAFORMAT_GROUP, 3, 16);
-    layout.AddItem(IDC_FD_TYPE_GROUP, 0, 9, 35, -16);
-    layout.AddItem(IDC_FD_TYPE_GROUP, IDC_FD_TYPE_GROUP, 10, 0, 52);
-    layout.AddItem(IDC_FD_TYPE, IDC_FD_TYPE_GROUP, 0, 8);
-    layout.AddItem(IDC_FD_TYPE, IDC_FD_TYPE_GROUP, 2, 20);
-    layout.AddItem(IDC_FD_TYPE, IDC_FD_TYPE_GROUP, 8, -8);
-    layout.AddItem(IDC_FD_INTERN_GROUP, 0, 0, 8);
-    layout.AddItem(IDC_FD_INTERN_GROUP, IDC_FD_TYPE_GROUP, 3, 16);
-    layout.AddItem(IDC_FD_INTERN_GROUP, 0, 8, -8);
-    layout.AddItem(IDC_FD_INTERN_GROUP, 0, 13, -8);
-    layout.AddItem(IDC_FD_DATA, IDC_FD_INTERN_GROUP, 0, 8);
-    layout.AddItem(IDC_FD_DATA, IDC_FD_INTERN_GROUP, 2, 20);
-    layout.AddItem(IDC_FD_DATA, IDC_FD_INTERN_GROUP, 8, -8);
-    layout.AddItem(IDC_FD_DATA, IDC_FD_INTERN_GROUP, 13, -10);
-    layout.AddItem(IDC_FD_DATA, IDC_FD_INTERN_GROUP, 6, -100);
-    layout.AddItem(IDC_FD_IMPORT, IDC_FD_DATA, 2, 0);
-    layout.AddItem(IDC_FD_IMPORT, IDC_FD_INTERN_GROUP, 1, -85);
-    layout.AddItem(IDC_FD_EXPORT, IDC_FD_IMPORT, 0, 0);
-    layout.AddItem(IDC_FD_EXPORT, IDC_FD_IMPORT, 3, 8);
-    layout.AddItem(IDC_FD_EXPORT, IDC_FD_IMPORT, 6, 0);
-    for (int kind : {0, 2, 6, 7}) layout.AddItem(IDC_FD_EXTERN_GROUP, IDC_FD_INTERN_GROUP, kind, 0);
+    layout.AddItem(IDC_FD_TYPE_GROUP, IDC_FD_DATAFORMAT_GROUP, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_FD_TYPE_GROUP, IDC_FD_DATAFORMAT_GROUP, AlignKind::TopAtBottom, 16);
+    layout.AddItem(IDC_FD_TYPE_GROUP, 0, AlignKind::WidthPercent, 35, -16);
+    layout.AddItem(IDC_FD_TYPE_GROUP, IDC_FD_TYPE_GROUP, AlignKind::HeightFixed, 0, 52);
+    layout.AddItem(IDC_FD_TYPE, IDC_FD_TYPE_GROUP, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_FD_TYPE, IDC_FD_TYPE_GROUP, AlignKind::TopAtTop, 20);
+    layout.AddItem(IDC_FD_TYPE, IDC_FD_TYPE_GROUP, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_FD_INTERN_GROUP, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_FD_INTERN_GROUP, IDC_FD_TYPE_GROUP, AlignKind::TopAtBottom, 16);
+    layout.AddItem(IDC_FD_INTERN_GROUP, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_FD_INTERN_GROUP, 0, AlignKind::BottomAtBottom, -8);
+    layout.AddItem(IDC_FD_DATA, IDC_FD_INTERN_GROUP, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_FD_DATA, IDC_FD_INTERN_GROUP, AlignKind::TopAtTop, 20);
+    layout.AddItem(IDC_FD_DATA, IDC_FD_INTERN_GROUP, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_FD_DATA, IDC_FD_INTERN_GROUP, AlignKind::BottomAtBottom, -10);
+    layout.AddItem(IDC_FD_DATA, IDC_FD_INTERN_GROUP, AlignKind::WidthOf, -100);
+    layout.AddItem(IDC_FD_IMPORT, IDC_FD_DATA, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_FD_IMPORT, IDC_FD_INTERN_GROUP, AlignKind::LeftAtRight, -85);
+    layout.AddItem(IDC_FD_EXPORT, IDC_FD_IMPORT, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_FD_EXPORT, IDC_FD_IMPORT, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_FD_EXPORT, IDC_FD_IMPORT, AlignKind::WidthOf, 0);
+    for (AlignKind kind : {AlignKind::LeftAtLeft, AlignKind::TopAtTop, AlignKind::WidthOf, AlignKind::HeightOf}) layout.AddItem(IDC_FD_EXTERN_GROUP, IDC_FD_INTERN_GROUP, kind, 0);
     addPanelInGroupRules(layout, IDC_FD_EXTERN_FRAME, IDC_FD_EXTERN_GROUP);
 
     hostPanel(m_nameFrame, IDC_FLASH_NAMING_FRAME,
@@ -283,7 +283,7 @@ CString physSegmentTypeCellCallback(CCallBackInfos* info) {
     CString text;
     if (!info) return text;
     if (info->editor) info->editor->GetWindowText(text);
-    const ODBObject* segment = info->line && info->line->object ? info->line->object->cast(148) : nullptr;
+    const ODBObject* segment = info->line && info->line->object ? info->line->object->cast(eOmxClass_PhysSegment) : nullptr;
     const CString kind = kindName<eOmxPhysSegmentType>(segment, "PhysSegment");
     if (kind == u"ADDRDEF-PHYS-SEGMENT") {
         info->lockColumns.Add(9);
@@ -299,7 +299,7 @@ CString physSegmentTypeCellCallback(CCallBackInfos* info) {
 }
 
 CPhysMemDialog::CPhysMemDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 127, args.manager, args.readOnly, args.doc, nullptr,
+    : CElementPage(args.element, eOmxClass_PhysMem, args.manager, args.readOnly, args.doc, nullptr,
                    u"Kelmot.chm::/Html/55E5509ED8C8FD4188FB0961FFDF463C.html") {
     linkFlashResources();
     linkPanelResources();
@@ -307,15 +307,15 @@ CPhysMemDialog::CPhysMemDialog(const PropertyPageArgs& args)
 
 void CPhysMemDialog::initPage() {
     addNamingFrameRules(layout, *this, IDC_FLASH_NAMING_FRAME);
-    layout.AddItem(IDC_PHYSMEM_GROUP, 0, 0, 8);
-    layout.AddItem(IDC_PHYSMEM_GROUP, IDC_FLASH_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_PHYSMEM_GROUP, 0, 8, -8);
-    layout.AddItem(IDC_PHYSMEM_GROUP, 0, 13, -8);
-    layout.AddItem(IDC_PHYSMEM_SEGMENTS, IDC_PHYSMEM_GROUP, 0, 8);
-    layout.AddItem(IDC_PHYSMEM_SEGMENTS, IDC_PHYSMEM_GROUP, 2, 20);
-    layout.AddItem(IDC_PHYSMEM_SEGMENTS, IDC_PHYSMEM_GROUP, 8, -8);
-    layout.AddItem(IDC_PHYSMEM_SEGMENTS, IDC_PHYSMEM_GROUP, 13, -10);
-    layout.AddItem(IDC_PHYSMEM_SEGMENTS, IDC_PHYSMEM_GROUP, 7, -28);
+    layout.AddItem(IDC_PHYSMEM_GROUP, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_PHYSMEM_GROUP, IDC_FLASH_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_PHYSMEM_GROUP, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_PHYSMEM_GROUP, 0, AlignKind::BottomAtBottom, -8);
+    layout.AddItem(IDC_PHYSMEM_SEGMENTS, IDC_PHYSMEM_GROUP, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_PHYSMEM_SEGMENTS, IDC_PHYSMEM_GROUP, AlignKind::TopAtTop, 20);
+    layout.AddItem(IDC_PHYSMEM_SEGMENTS, IDC_PHYSMEM_GROUP, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_PHYSMEM_SEGMENTS, IDC_PHYSMEM_GROUP, AlignKind::BottomAtBottom, -10);
+    layout.AddItem(IDC_PHYSMEM_SEGMENTS, IDC_PHYSMEM_GROUP, AlignKind::HeightOf, -28);
     hostPanel(m_nameFrame, IDC_FLASH_NAMING_FRAME,
               new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false), IDD_SNLNDESC_SUBDLG);
     setupSegmentColumns();
@@ -324,7 +324,7 @@ void CPhysMemDialog::initPage() {
 void CPhysMemDialog::setupSegmentColumns() {
     DbManager* manager = getDbManager();
     m_segments.SubclassDlgItem(IDC_PHYSMEM_SEGMENTS, this);
-    m_segments.init(manager, u"IDX_PHYSSEGMENTS_CTRL", 148);
+    m_segments.init(manager, u"IDX_PHYSSEGMENTS_CTRL", eOmxClass_PhysSegment);
     addNameColumns<OmxPhysSegment>(m_segments, m_readOnly, manager);
     addEditorColumn(m_segments, u"FillByte", switchable(new CFillbyteEdit<OmxPhysSegment>), kColUNum);
     addEditorColumn(m_segments, u"BlockSize", switchable(new CBlockSizeUnsignedEditV<OmxPhysSegment>), kColUNum);
@@ -351,7 +351,7 @@ void CPhysMemDialog::newInList(CEditListControl&) {
 
 void CPhysMemDialog::removeRowObject(CEditListControl&, ODBObject* object) {
     auto* physMem = omxCast<OmxPhysMem>(m_element.get());
-    if (physMem && object && object->isA(148)) physMem->removePhysSegments(object);
+    if (physMem && object && object->isA(eOmxClass_PhysSegment)) physMem->removePhysSegments(object);
 }
 
 bool CPhysMemDialog::selectSubElementByPath(LPCTSTR path) {

@@ -33,7 +33,7 @@ BEGIN_MESSAGE_MAP(CSessionDialog, CElementPage)
 END_MESSAGE_MAP()
 
 CSessionDialog::CSessionDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 111, args.manager, args.readOnly, args.doc, u"Session",
+    : CElementPage(args.element, eOmxClass_Session, args.manager, args.readOnly, args.doc, u"Session",
                    u"Kelmot.chm::/Html/DBDB881F39DF864C9A13661D946A74FC.html") {
     linkFlashResources();
     linkPanelResources();
@@ -47,23 +47,23 @@ void CSessionDialog::initPage() {
     DbManager* manager = getDbManager();
     const OmxSessionPtr session(m_element.get());
     addNamingFrameRules(layout, *this, IDC_FLASH_NAMING_FRAME);
-    layout.AddItem(IDC_SESSION_TABS, IDC_FLASH_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_SESSION_TABS, IDC_FLASH_NAMING_FRAME, 0, 8);
-    layout.AddItem(IDC_SESSION_TABS, 0, 8, -8);
-    layout.AddItem(IDC_SESSION_DATABLOCK_FRAME, IDC_SESSION_TABS, 3, 0);
-    layout.AddItem(IDC_SESSION_DATABLOCK_FRAME, IDC_SESSION_TABS, 0, 0);
-    layout.AddItem(IDC_SESSION_DATABLOCK_FRAME, IDC_SESSION_TABS, 8, 0);
-    layout.AddItem(IDC_SESSION_DATABLOCK_FRAME, 0, 13, -16);
-    layout.AddItem(IDC_SESSION_EXPECTED, IDC_SESSION_DATABLOCK_FRAME, 0, 0);
-    layout.AddItem(IDC_SESSION_EXPECTED, IDC_SESSION_DATABLOCK_FRAME, 2, 0);
-    layout.AddItem(IDC_SESSION_EXPECTED, IDC_SESSION_DATABLOCK_FRAME, 9, 45, 0);
-    layout.AddItem(IDC_SESSION_EXPECTED, IDC_SESSION_DATABLOCK_FRAME, 7, 0);
-    layout.AddItem(IDC_SESSION_IDENT_VALUES, IDC_SESSION_EXPECTED, 2, 0);
-    layout.AddItem(IDC_SESSION_IDENT_VALUES, IDC_SESSION_EXPECTED, 1, 8);
-    layout.AddItem(IDC_SESSION_IDENT_VALUES, IDC_SESSION_EXPECTED, 7, 0);
-    layout.AddItem(IDC_SESSION_IDENT_VALUES, IDC_SESSION_DATABLOCK_FRAME, 8, 0);
+    layout.AddItem(IDC_SESSION_TABS, IDC_FLASH_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_SESSION_TABS, IDC_FLASH_NAMING_FRAME, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_SESSION_TABS, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_SESSION_DATABLOCK_FRAME, IDC_SESSION_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_SESSION_DATABLOCK_FRAME, IDC_SESSION_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_SESSION_DATABLOCK_FRAME, IDC_SESSION_TABS, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_SESSION_DATABLOCK_FRAME, 0, AlignKind::BottomAtBottom, -16);
+    layout.AddItem(IDC_SESSION_EXPECTED, IDC_SESSION_DATABLOCK_FRAME, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_SESSION_EXPECTED, IDC_SESSION_DATABLOCK_FRAME, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_SESSION_EXPECTED, IDC_SESSION_DATABLOCK_FRAME, AlignKind::WidthPercent, 45, 0);
+    layout.AddItem(IDC_SESSION_EXPECTED, IDC_SESSION_DATABLOCK_FRAME, AlignKind::HeightOf, 0);
+    layout.AddItem(IDC_SESSION_IDENT_VALUES, IDC_SESSION_EXPECTED, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_SESSION_IDENT_VALUES, IDC_SESSION_EXPECTED, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_SESSION_IDENT_VALUES, IDC_SESSION_EXPECTED, AlignKind::HeightOf, 0);
+    layout.AddItem(IDC_SESSION_IDENT_VALUES, IDC_SESSION_DATABLOCK_FRAME, AlignKind::RightAtRight, 0);
     for (UINT id : {IDC_SESSION_SECURITIES, IDC_SESSION_CHECKSUMS})
-        for (int kind : {0, 2, 6, 7}) layout.AddItem(id, IDC_SESSION_DATABLOCK_FRAME, kind, 0);
+        for (AlignKind kind : {AlignKind::LeftAtLeft, AlignKind::TopAtTop, AlignKind::WidthOf, AlignKind::HeightOf}) layout.AddItem(id, IDC_SESSION_DATABLOCK_FRAME, kind, 0);
 
     m_tabs.SubclassDlgItem(IDC_SESSION_TABS, this);
     hostPanel(m_nameFrame, IDC_FLASH_NAMING_FRAME,
@@ -72,14 +72,14 @@ void CSessionDialog::initPage() {
               IDD_DATABLOCK_REFS);
 
     m_expectedIdents.SubclassDlgItem(IDC_SESSION_EXPECTED, this);
-    m_expectedIdents.init(manager, u"IDX_EXPECTEDIDENTS_CTRL", 128);
+    m_expectedIdents.init(manager, u"IDX_EXPECTEDIDENTS_CTRL", eOmxClass_ExpectedIdent);
     addNameColumns<OmxExpectedIdent>(m_expectedIdents, m_readOnly, manager);
     m_expectedIdents.finishColumnSetup();
     m_expectedIdents.fillFromParent(session);
     m_expectedIdents.setReadOnly(!isWritable());
 
     m_identValues.SubclassDlgItem(IDC_SESSION_IDENT_VALUES, this);
-    m_identValues.init(manager, u"IDX_EXPECTEDIDENT_VALUES_CTRL", 129);
+    m_identValues.init(manager, u"IDX_EXPECTEDIDENT_VALUES_CTRL", eOmxClass_IdentValue);
     addEditorColumn(m_identValues, u"ValueType", new COmxIdentValueTypeTypeCombo<OmxIdentValue>);
     addEditorColumn(m_identValues, u"Content", new CContentStringEdit<OmxIdentValue>);
     m_identValues.finishColumnSetup();
@@ -88,7 +88,7 @@ void CSessionDialog::initPage() {
     m_identValues.setReadOnly(!isWritable());
 
     m_checksums.SubclassDlgItem(IDC_SESSION_CHECKSUMS, this);
-    m_checksums.init(manager, u"IDX_CHECKSUMS_CTRL_V2", 130);
+    m_checksums.init(manager, u"IDX_CHECKSUMS_CTRL_V2", eOmxClass_Checksum);
     addNameColumns<OmxChecksum>(m_checksums, m_readOnly, manager);
     addEditorColumn(m_checksums, u"Fillbyte", switchable(new CFillbyteEdit<OmxChecksum>));
     addEditorColumn(m_checksums, u"ChecksumAlgorithm", new CChecksumAlgStringEdit<OmxChecksum>);
@@ -103,7 +103,7 @@ void CSessionDialog::initPage() {
     m_checksums.setReadOnly(!isWritable());
 
     m_securities.SubclassDlgItem(IDC_SESSION_SECURITIES, this);
-    m_securities.init(manager, u"IDX_SECURITYSESSION_CTRL", 180);
+    m_securities.init(manager, u"IDX_SECURITYSESSION_CTRL", eOmxClass_Security);
     addEditorColumn(m_securities, u"SecurityMethodType", new COmxSessionSubElemTypeTypeCombo<OmxSecurityMethod>);
     addEditorColumn(m_securities, u"SecurityMethodContent", new CContentStringEdit<OmxSecurityMethod>);
     addEditorColumn(m_securities, u"FwChecksumType", new COmxSessionSubElemTypeTypeCombo<OmxFwChecksum>);
@@ -131,7 +131,7 @@ void CSessionDialog::fillIdentValues() {
     clearIdentValues();
     if (!m_identValues.GetSafeHwnd()) return;
     ODBObjectPtr current = m_expectedIdents.getRowObject(m_expectedIdents.getCurrentRow());
-    m_identValues.fillFromParent(OmxExpectedIdentPtr(current ? current->cast(128) : nullptr));
+    m_identValues.fillFromParent(OmxExpectedIdentPtr(current ? current->cast(eOmxClass_ExpectedIdent) : nullptr));
 }
 
 void CSessionDialog::showTabControls(int index) {
@@ -155,7 +155,7 @@ std::vector<CEditListControl*> CSessionDialog::pageLists() {
 
 void CSessionDialog::onListSelection(ODBObject* object) {
     if (!m_identValues.GetSafeHwnd()) return;
-    if (object && object->getClassId() == 128) fillIdentValues();
+    if (object && object->getClassId() == eOmxClass_ExpectedIdent) fillIdentValues();
     if (m_expectedIdents.GetItemCount() == 0) clearIdentValues();
 }
 
@@ -192,10 +192,10 @@ void CSessionDialog::newInList(CEditListControl& list) {
 void CSessionDialog::removeRowObject(CEditListControl& list, ODBObject* object) {
     auto* session = omxCast<OmxSession>(m_element.get());
     if (!session || !object) return;
-    if (&list == &m_expectedIdents && object->isA(128)) session->removeExpectedIdents(object);
-    if (&list == &m_checksums && object->isA(130)) session->removeChecksums(object);
-    if (&list == &m_securities && object->isA(180)) session->removeSecuritys(object);
-    if (&list == &m_identValues && object->isA(129))
+    if (&list == &m_expectedIdents && object->isA(eOmxClass_ExpectedIdent)) session->removeExpectedIdents(object);
+    if (&list == &m_checksums && object->isA(eOmxClass_Checksum)) session->removeChecksums(object);
+    if (&list == &m_securities && object->isA(eOmxClass_Security)) session->removeSecuritys(object);
+    if (&list == &m_identValues && object->isA(eOmxClass_IdentValue))
         if (auto* ident = omxCast<OmxExpectedIdent>(object->getParent())) ident->removeIdentValues(object);
 }
 

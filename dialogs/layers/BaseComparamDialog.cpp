@@ -8,7 +8,7 @@
 #include "hub/ItemInfo.h"
 
 namespace {
-constexpr DbObjectClass kComplex = 325, kComparam = 332, kSubset = 331;
+constexpr DbObjectClass kComplex = eOmxClass_ComplexComparam, kComparam = eOmxClass_Comparam, kSubset = eOmxClass_ComparamSubset;
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CBaseComparamDialog, CSubDialog)
@@ -48,18 +48,18 @@ void CBaseComparamDialog::DoDataExchange(CDataExchange* dx) {
 BOOL CBaseComparamDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     if (m_panelManager && getDbManager() != m_panelManager) setDbManager(m_panelManager);
-    layout.AddItem(IDC_BASE_COMPARAM_SPIN, 0, 0, 0);
-    layout.AddItem(IDC_BASE_COMPARAM_SPIN, 0, 2, 0);
-    layout.AddItem(IDC_BASE_COMPARAM_SPIN, 0, 13, 0);
-    layout.AddItem(IDC_BASE_COMPARAM_TREE, IDC_BASE_COMPARAM_SPIN, 1, 0);
-    layout.AddItem(IDC_BASE_COMPARAM_TREE, IDC_BASE_COMPARAM_SPIN, 2, 0);
-    layout.AddItem(IDC_BASE_COMPARAM_TREE, 0, 13, 0);
-    layout.AddItem(IDC_BASE_COMPARAM_TREE, 0, 9, 25, 0);
+    layout.AddItem(IDC_BASE_COMPARAM_SPIN, 0, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_BASE_COMPARAM_SPIN, 0, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_BASE_COMPARAM_SPIN, 0, AlignKind::BottomAtBottom, 0);
+    layout.AddItem(IDC_BASE_COMPARAM_TREE, IDC_BASE_COMPARAM_SPIN, AlignKind::LeftAtRight, 0);
+    layout.AddItem(IDC_BASE_COMPARAM_TREE, IDC_BASE_COMPARAM_SPIN, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_BASE_COMPARAM_TREE, 0, AlignKind::BottomAtBottom, 0);
+    layout.AddItem(IDC_BASE_COMPARAM_TREE, 0, AlignKind::WidthPercent, 25, 0);
     for (UINT frame : {IDC_BASE_COMPARAM_COMPLEX_FRAME, IDC_BASE_COMPARAM_SIMPLE_FRAME}) {
-        layout.AddItem(frame, IDC_BASE_COMPARAM_TREE, 1, 0);
-        layout.AddItem(frame, IDC_BASE_COMPARAM_SPIN, 2, 0);
-        layout.AddItem(frame, 0, 8, 0);
-        layout.AddItem(frame, 0, 13, 0);
+        layout.AddItem(frame, IDC_BASE_COMPARAM_TREE, AlignKind::LeftAtRight, 0);
+        layout.AddItem(frame, IDC_BASE_COMPARAM_SPIN, AlignKind::TopAtTop, 0);
+        layout.AddItem(frame, 0, AlignKind::RightAtRight, 0);
+        layout.AddItem(frame, 0, AlignKind::BottomAtBottom, 0);
     }
     m_complexFrame.SubclassDlgItem(IDC_BASE_COMPARAM_COMPLEX_FRAME, this);
     m_comparamFrame.SubclassDlgItem(IDC_BASE_COMPARAM_SIMPLE_FRAME, this);

@@ -15,7 +15,7 @@
 #include "platform/orvadb/layers.h"
 
 namespace {
-constexpr DbObjectClass kComplex = 325, kComparam = 332;
+constexpr DbObjectClass kComplex = eOmxClass_ComplexComparam, kComparam = eOmxClass_Comparam;
 constexpr uint32_t kRootFlags = 0x216, kNewFlag = 0x10;
 
 int iconOf(ODBObject* object) {

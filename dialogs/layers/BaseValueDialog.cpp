@@ -46,13 +46,13 @@ void CBaseValueDialog::DoDataExchange(CDataExchange* dx) {
 BOOL CBaseValueDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
     if (m_valueManager && getDbManager() != m_valueManager) setDbManager(m_valueManager);
-    layout.AddItem(IDC_BASE_VALUE_SPIN, 0, 0, 0);
-    layout.AddItem(IDC_BASE_VALUE_SPIN, 0, 2, 0);
-    layout.AddItem(IDC_BASE_VALUE_SPIN, 0, 13, 0);
-    layout.AddItem(IDC_BASE_VALUE_LIST, IDC_BASE_VALUE_SPIN, 1, 0);
-    layout.AddItem(IDC_BASE_VALUE_LIST, 0, 2, 0);
-    layout.AddItem(IDC_BASE_VALUE_LIST, 0, 8, 0);
-    layout.AddItem(IDC_BASE_VALUE_LIST, 0, 13, 0);
+    layout.AddItem(IDC_BASE_VALUE_SPIN, 0, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_BASE_VALUE_SPIN, 0, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_BASE_VALUE_SPIN, 0, AlignKind::BottomAtBottom, 0);
+    layout.AddItem(IDC_BASE_VALUE_LIST, IDC_BASE_VALUE_SPIN, AlignKind::LeftAtRight, 0);
+    layout.AddItem(IDC_BASE_VALUE_LIST, 0, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_BASE_VALUE_LIST, 0, AlignKind::RightAtRight, 0);
+    layout.AddItem(IDC_BASE_VALUE_LIST, 0, AlignKind::BottomAtBottom, 0);
     m_list.SetExtendedStyle(0);
     m_list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
     ensureValueStructure(true, false);

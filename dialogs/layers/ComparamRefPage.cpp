@@ -14,7 +14,7 @@ BEGIN_MESSAGE_MAP(CComparamRefPage, CElementPage)
 END_MESSAGE_MAP()
 
 CComparamRefPage::CComparamRefPage(const PropertyPageArgs& args)
-    : CElementPage(args.element, 35, args.manager, args.readOnly, args.doc, nullptr, kTopic) {
+    : CElementPage(args.element, eOmxClass_ComparamRef, args.manager, args.readOnly, args.doc, nullptr, kTopic) {
     linkLinkPageResources();
     linkPanelResources();
 }

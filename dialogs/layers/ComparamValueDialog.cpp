@@ -9,18 +9,18 @@ IMPLEMENT_DYNAMIC(CComparamValueDialog, CComparamRefPage)
 
 void CComparamValueDialog::initPage() {
     addNamingFrameRules(layout, *this, IDC_REF_NAMING_FRAME);
-    layout.AddItem(IDC_REF_VALUE_GROUP, 0, 9, 40, -16);
-    layout.AddItem(IDC_REF_PROTOCOL_GROUP, 0, 9, 30, -16);
+    layout.AddItem(IDC_REF_VALUE_GROUP, 0, AlignKind::WidthPercent, 40, -16);
+    layout.AddItem(IDC_REF_PROTOCOL_GROUP, 0, AlignKind::WidthPercent, 30, -16);
     addGroupColumnRules(layout, IDC_REF_NAMING_FRAME, 0, 8, &IDC_REF_VALUE_GROUP, 1);
     addGroupBesideRules(layout, IDC_REF_PROTOCOL_GROUP, IDC_REF_VALUE_GROUP);
     addGroupBesideRules(layout, IDC_REF_PROT_STACK_GROUP, IDC_REF_PROTOCOL_GROUP);
-    layout.AddItem(IDC_REF_PROT_STACK_GROUP, 0, 8, -16);
+    layout.AddItem(IDC_REF_PROT_STACK_GROUP, 0, AlignKind::RightAtRight, -16);
     addFieldInGroupRules(layout, IDC_REF_VALUE, IDC_REF_VALUE_GROUP, true);
     addFieldInGroupRules(layout, IDC_REF_PROTOCOL, IDC_REF_PROTOCOL_GROUP, true);
     addFieldInGroupRules(layout, IDC_REF_PROT_STACK, IDC_REF_PROT_STACK_GROUP, true);
-    layout.AddItem(IDC_REF_DOP_FRAME, IDC_REF_VALUE_GROUP, 3, 16);
-    layout.AddItem(IDC_REF_DOP_FRAME, IDC_REF_NAMING_FRAME, 0, 8);
-    layout.AddItem(IDC_REF_DOP_FRAME, IDC_REF_NAMING_FRAME, 8, -8);
+    layout.AddItem(IDC_REF_DOP_FRAME, IDC_REF_VALUE_GROUP, AlignKind::TopAtBottom, 16);
+    layout.AddItem(IDC_REF_DOP_FRAME, IDC_REF_NAMING_FRAME, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_REF_DOP_FRAME, IDC_REF_NAMING_FRAME, AlignKind::RightAtRight, -8);
 
     bindReferenceFields();
     m_value.SubclassDlgItem(IDC_REF_VALUE, this);

@@ -39,20 +39,20 @@ BOOL CComparameterDialog::OnInitDialog() {
     if (!getDbManager() && m_pageManager) setDbManager(m_pageManager);
     DbManager* manager = getDbManager();
     addNamingFrameRules(layout, *this, IDC_COMPARAM_NAMING_FRAME);
-    layout.AddItem(IDC_COMPARAM_DEFAULT_VALUE_GROUP, IDC_COMPARAM_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_COMPARAM_DEFAULT_VALUE_GROUP, 0, 0, 8);
-    layout.AddItem(IDC_COMPARAM_DEFAULT_VALUE_GROUP, 0, 8, -8);
-    layout.AddItem(IDC_COMPARAM_DEFAULT_VALUE_GROUP, 0, 10, 0, 52);
+    layout.AddItem(IDC_COMPARAM_DEFAULT_VALUE_GROUP, IDC_COMPARAM_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_COMPARAM_DEFAULT_VALUE_GROUP, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_COMPARAM_DEFAULT_VALUE_GROUP, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_COMPARAM_DEFAULT_VALUE_GROUP, 0, AlignKind::HeightFixed, 0, 52);
     addFieldInGroupRules(layout, IDC_COMPARAM_DEFAULT_VALUE, IDC_COMPARAM_DEFAULT_VALUE_GROUP, true);
     addGroupColumnRules(layout, IDC_COMPARAM_DEFAULT_VALUE_GROUP, IDC_COMPARAM_DEFAULT_VALUE_GROUP, 0, kColumn, 4);
     addFieldInGroupRules(layout, IDC_COMPARAM_PARAM_CLASS, IDC_COMPARAM_PARAM_CLASS_GROUP, true);
     addFieldInGroupRules(layout, IDC_COMPARAM_DISPLAY_LEVEL, IDC_COMPARAM_DISPLAY_LEVEL_GROUP, true);
     addFieldInGroupRules(layout, IDC_COMPARAM_USAGE, IDC_COMPARAM_USAGE_GROUP, false);
     addFieldInGroupRules(layout, IDC_COMPARAM_STANDARDISATION, IDC_COMPARAM_STANDARDISATION_GROUP, false);
-    layout.AddItem(IDC_COMPARAM_DOP_FRAME, IDC_COMPARAM_PARAM_CLASS_GROUP, 1, 8);
-    layout.AddItem(IDC_COMPARAM_DOP_FRAME, IDC_COMPARAM_PARAM_CLASS_GROUP, 2, 0);
-    layout.AddItem(IDC_COMPARAM_DOP_FRAME, 0, 8, -8);
-    layout.AddItem(IDC_COMPARAM_DOP_FRAME, IDC_COMPARAM_STANDARDISATION_GROUP, 13, 16);
+    layout.AddItem(IDC_COMPARAM_DOP_FRAME, IDC_COMPARAM_PARAM_CLASS_GROUP, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_COMPARAM_DOP_FRAME, IDC_COMPARAM_PARAM_CLASS_GROUP, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_COMPARAM_DOP_FRAME, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_COMPARAM_DOP_FRAME, IDC_COMPARAM_STANDARDISATION_GROUP, AlignKind::BottomAtBottom, 16);
 
     OmxComparam* comparam = m_comparam.get();
     m_defaultValue.SubclassDlgItem(IDC_COMPARAM_DEFAULT_VALUE, this);

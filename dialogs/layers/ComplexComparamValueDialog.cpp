@@ -9,14 +9,14 @@ IMPLEMENT_DYNAMIC(CComplexComparamValueDialog, CComparamRefPage)
 
 void CComplexComparamValueDialog::initPage() {
     addNamingFrameRules(layout, *this, IDC_REF_NAMING_FRAME);
-    layout.AddItem(IDC_REF_VALUE_FRAME, IDC_REF_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_REF_VALUE_FRAME, 0, 0, 8);
-    layout.AddItem(IDC_REF_VALUE_FRAME, 0, 9, 50, -16);
-    layout.AddItem(IDC_REF_VALUE_FRAME, 0, 13, -16);
+    layout.AddItem(IDC_REF_VALUE_FRAME, IDC_REF_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_REF_VALUE_FRAME, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_REF_VALUE_FRAME, 0, AlignKind::WidthPercent, 50, -16);
+    layout.AddItem(IDC_REF_VALUE_FRAME, 0, AlignKind::BottomAtBottom, -16);
     addGroupBesideRules(layout, IDC_REF_PROTOCOL_GROUP, IDC_REF_VALUE_FRAME);
-    layout.AddItem(IDC_REF_PROTOCOL_GROUP, 0, 8, -16);
+    layout.AddItem(IDC_REF_PROTOCOL_GROUP, 0, AlignKind::RightAtRight, -16);
     addGroupColumnRules(layout, IDC_REF_PROTOCOL_GROUP, IDC_REF_PROTOCOL_GROUP, 0, &IDC_REF_PROT_STACK_GROUP, 1);
-    layout.AddItem(IDC_REF_PROT_STACK_GROUP, IDC_REF_PROTOCOL_GROUP, 6, 0);
+    layout.AddItem(IDC_REF_PROT_STACK_GROUP, IDC_REF_PROTOCOL_GROUP, AlignKind::WidthOf, 0);
     addFieldInGroupRules(layout, IDC_REF_PROTOCOL, IDC_REF_PROTOCOL_GROUP, true);
     addFieldInGroupRules(layout, IDC_REF_PROT_STACK, IDC_REF_PROT_STACK_GROUP, true);
 

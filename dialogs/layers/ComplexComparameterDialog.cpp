@@ -44,32 +44,32 @@ BOOL CComplexComparameterDialog::OnInitDialog() {
     if (m_pageManager && getDbManager() != m_pageManager) setDbManager(m_pageManager);
     DbManager* manager = getDbManager();
     addNamingFrameRules(layout, *this, IDC_COMPARAM_NAMING_FRAME);
-    layout.AddItem(kRow[0], 0, 0, 8);
-    layout.AddItem(kRow[0], IDC_COMPARAM_NAMING_FRAME, 3, 8);
-    layout.AddItem(kRow[0], 0, 10, 0, 52);
+    layout.AddItem(kRow[0], 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(kRow[0], IDC_COMPARAM_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(kRow[0], 0, AlignKind::HeightFixed, 0, 52);
     for (int i = 1; i < 4; ++i) {
-        layout.AddItem(kRow[i], kRow[i - 1], 1, 8);
-        layout.AddItem(kRow[i], kRow[i - 1], 2, 0);
-        layout.AddItem(kRow[i], kRow[i - 1], 7, 0);
+        layout.AddItem(kRow[i], kRow[i - 1], AlignKind::LeftAtRight, 8);
+        layout.AddItem(kRow[i], kRow[i - 1], AlignKind::TopAtTop, 0);
+        layout.AddItem(kRow[i], kRow[i - 1], AlignKind::HeightOf, 0);
     }
     addFieldInGroupRules(layout, IDC_COMPARAM_PARAM_CLASS, IDC_COMPARAM_PARAM_CLASS_GROUP, true);
     addFieldInGroupRules(layout, IDC_COMPARAM_DISPLAY_LEVEL, IDC_COMPARAM_DISPLAY_LEVEL_GROUP, true);
     addFieldInGroupRules(layout, IDC_COMPARAM_USAGE, IDC_COMPARAM_USAGE_GROUP, false);
     addFieldInGroupRules(layout, IDC_COMPARAM_STANDARDISATION, IDC_COMPARAM_STANDARDISATION_GROUP, false);
-    layout.AddItem(IDC_COMPARAM_ALLOW_MULTIPLE, kRow[0], 0, 0);
-    layout.AddItem(IDC_COMPARAM_ALLOW_MULTIPLE, kRow[0], 3, 8);
-    layout.AddItem(IDC_COMPARAM_ALLOW_MULTIPLE, kRow[0], 6, 0);
-    layout.AddItem(IDC_COMPLEX_TAB, IDC_COMPARAM_ALLOW_MULTIPLE, 0, 0);
-    layout.AddItem(IDC_COMPLEX_TAB, IDC_COMPARAM_ALLOW_MULTIPLE, 3, 8);
-    layout.AddItem(IDC_COMPLEX_TAB, 0, 8, -8);
-    layout.AddItem(IDC_COMPLEX_STRUCTURE_FRAME, IDC_COMPLEX_TAB, 0, 0);
-    layout.AddItem(IDC_COMPLEX_STRUCTURE_FRAME, IDC_COMPLEX_TAB, 3, 0);
-    layout.AddItem(IDC_COMPLEX_STRUCTURE_FRAME, IDC_COMPLEX_TAB, 6, 0);
-    layout.AddItem(IDC_COMPLEX_STRUCTURE_FRAME, 0, 13, -8);
-    layout.AddItem(IDC_COMPLEX_VALUE_FRAME, IDC_COMPLEX_TAB, 0, 0);
-    layout.AddItem(IDC_COMPLEX_VALUE_FRAME, IDC_COMPLEX_TAB, 3, 0);
-    layout.AddItem(IDC_COMPLEX_VALUE_FRAME, IDC_COMPLEX_TAB, 9, 50, 0);
-    layout.AddItem(IDC_COMPLEX_VALUE_FRAME, 0, 13, -8);
+    layout.AddItem(IDC_COMPARAM_ALLOW_MULTIPLE, kRow[0], AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_COMPARAM_ALLOW_MULTIPLE, kRow[0], AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_COMPARAM_ALLOW_MULTIPLE, kRow[0], AlignKind::WidthOf, 0);
+    layout.AddItem(IDC_COMPLEX_TAB, IDC_COMPARAM_ALLOW_MULTIPLE, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_COMPLEX_TAB, IDC_COMPARAM_ALLOW_MULTIPLE, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_COMPLEX_TAB, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_COMPLEX_STRUCTURE_FRAME, IDC_COMPLEX_TAB, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_COMPLEX_STRUCTURE_FRAME, IDC_COMPLEX_TAB, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_COMPLEX_STRUCTURE_FRAME, IDC_COMPLEX_TAB, AlignKind::WidthOf, 0);
+    layout.AddItem(IDC_COMPLEX_STRUCTURE_FRAME, 0, AlignKind::BottomAtBottom, -8);
+    layout.AddItem(IDC_COMPLEX_VALUE_FRAME, IDC_COMPLEX_TAB, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_COMPLEX_VALUE_FRAME, IDC_COMPLEX_TAB, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_COMPLEX_VALUE_FRAME, IDC_COMPLEX_TAB, AlignKind::WidthPercent, 50, 0);
+    layout.AddItem(IDC_COMPLEX_VALUE_FRAME, 0, AlignKind::BottomAtBottom, -8);
 
     m_namingFrame.SubclassDlgItem(IDC_COMPARAM_NAMING_FRAME, this);
     m_namingFrame.createSubDialog(new CSnLnDescSubDlg(m_complex.object(), readOnly, manager, true, false, false),

@@ -55,13 +55,13 @@ BOOL CCplxComparamSubDialog::OnInitDialog() {
     addFieldInGroupRules(m_rules, IDC_COMPARAM_DISPLAY_LEVEL, IDC_COMPARAM_DISPLAY_LEVEL_GROUP, true);
     addFieldInGroupRules(m_rules, IDC_COMPARAM_USAGE, IDC_COMPARAM_USAGE_GROUP, false);
     addFieldInGroupRules(m_rules, IDC_COMPARAM_STANDARDISATION, IDC_COMPARAM_STANDARDISATION_GROUP, false);
-    m_rules.AddItem(IDC_COMPARAM_ALLOW_MULTIPLE, IDC_COMPARAM_STANDARDISATION_GROUP, 0, 0);
-    m_rules.AddItem(IDC_COMPARAM_ALLOW_MULTIPLE, IDC_COMPARAM_STANDARDISATION_GROUP, 3, 8);
-    m_rules.AddItem(IDC_COMPARAM_ALLOW_MULTIPLE, IDC_COMPARAM_PARAM_CLASS_GROUP, 6, 0);
-    m_rules.AddItem(IDC_CPLX_VALUE_FRAME, IDC_COMPARAM_PARAM_CLASS_GROUP, 1, 8);
-    m_rules.AddItem(IDC_CPLX_VALUE_FRAME, IDC_COMPARAM_PARAM_CLASS_GROUP, 2, 0);
-    m_rules.AddItem(IDC_CPLX_VALUE_FRAME, 0, 8, -8);
-    m_rules.AddItem(IDC_CPLX_VALUE_FRAME, 0, 13, -8);
+    m_rules.AddItem(IDC_COMPARAM_ALLOW_MULTIPLE, IDC_COMPARAM_STANDARDISATION_GROUP, AlignKind::LeftAtLeft, 0);
+    m_rules.AddItem(IDC_COMPARAM_ALLOW_MULTIPLE, IDC_COMPARAM_STANDARDISATION_GROUP, AlignKind::TopAtBottom, 8);
+    m_rules.AddItem(IDC_COMPARAM_ALLOW_MULTIPLE, IDC_COMPARAM_PARAM_CLASS_GROUP, AlignKind::WidthOf, 0);
+    m_rules.AddItem(IDC_CPLX_VALUE_FRAME, IDC_COMPARAM_PARAM_CLASS_GROUP, AlignKind::LeftAtRight, 8);
+    m_rules.AddItem(IDC_CPLX_VALUE_FRAME, IDC_COMPARAM_PARAM_CLASS_GROUP, AlignKind::TopAtTop, 0);
+    m_rules.AddItem(IDC_CPLX_VALUE_FRAME, 0, AlignKind::RightAtRight, -8);
+    m_rules.AddItem(IDC_CPLX_VALUE_FRAME, 0, AlignKind::BottomAtBottom, -8);
 
     m_namingFrame.SubclassDlgItem(IDC_COMPARAM_NAMING_FRAME, this);
     m_namingFrame.createSubDialog(new CSnLnDescSubDlg(m_complex.object(), readOnly, manager, true, false, false),

@@ -18,7 +18,7 @@
 #include "navigators/PropertyPages.h"
 
 namespace {
-bool isEditableLayerKind(DbObjectClass cls) { return cls >= 45 && cls <= 49; }
+bool isEditableLayerKind(DbObjectClass cls) { return cls >= eOmxClass_Protocol && cls <= eOmxClass_EcuVariant; }
 }  // namespace
 
 void installLayerDialogs() {

@@ -16,7 +16,7 @@
 IMPLEMENT_DYNAMIC(CLinkComparamRefsPage, CElementPage)
 
 namespace {
-constexpr DbObjectClass kLinkComparamRef = 206, kComplexComparam = 325;
+constexpr DbObjectClass kLinkComparamRef = eOmxClass_LinkComparamRef, kComplexComparam = eOmxClass_ComplexComparam;
 }  // namespace
 
 ODBObjectPtr linkComparamRefCell(ODBObject* row, int column, bool create) {

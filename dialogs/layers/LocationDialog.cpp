@@ -13,8 +13,8 @@
 #include "platform/orvadb/layers.h"
 
 namespace {
-constexpr DbObjectClass kDiagLayer = 1, kNamed = 3, kComparamSpec = 12, kProtocol = 45, kSharedData = 46,
-                        kBaseVariant = 47, kFunctionalGroup = 48, kEcuVariant = 49;
+constexpr DbObjectClass kDiagLayer = eOmxClass_DiagLayer, kNamed = eOmxClass_NamedObject, kComparamSpec = eOmxClass_ComparamSpec, kProtocol = eOmxClass_Protocol, kSharedData = eOmxClass_EcuSharedData,
+                        kBaseVariant = eOmxClass_BaseVariant, kFunctionalGroup = eOmxClass_FunctionalGroup, kEcuVariant = eOmxClass_EcuVariant;
 
 struct KindRow {
     DbObjectClass kind;
@@ -168,13 +168,13 @@ BOOL CLocationDialog::OnInitDialog() {
         if (CImageList* images = getElementImageList())
             if ((m_icon = images->ExtractIcon(getElementImageIndex(m_kind))))
                 SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
-    m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, 0, 0);
-    m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, 2, 0);
-    m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, 8, 0);
-    m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, 10, 0, namingFrameHeight(*this));
+    m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, AlignKind::LeftAtLeft, 0);
+    m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, AlignKind::TopAtTop, 0);
+    m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, AlignKind::RightAtRight, 0);
+    m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this));
     for (UINT button : {IDOK, IDCANCEL}) {
-        m_layout.AddItem(button, 0, 4, 0);
-        m_layout.AddItem(button, 0, 5, 0);
+        m_layout.AddItem(button, 0, AlignKind::MoveKeepRight, 0);
+        m_layout.AddItem(button, 0, AlignKind::MoveKeepBottom, 0);
     }
     showKindControls();
     addGroupLayout();
@@ -332,21 +332,21 @@ void CLocationDialog::addGroupLayout() {
     const int extra = n > 1 ? (-8 * n) / (n - 1) : 0;
     for (int i = 0; i < n; ++i) {
         const UINT group = row->groups[i];
-        m_layout.AddItem(group, IDC_LOCATION_NAMING_FRAME, 3, 10);
-        m_layout.AddItem(group, 0, 12, 0);
+        m_layout.AddItem(group, IDC_LOCATION_NAMING_FRAME, AlignKind::TopAtBottom, 10);
+        m_layout.AddItem(group, 0, AlignKind::StretchKeepBottom, 0);
         if (i == 0)
-            m_layout.AddItem(group, 0, 0, 8);
+            m_layout.AddItem(group, 0, AlignKind::LeftAtLeft, 8);
         else
-            m_layout.AddItem(group, row->groups[i - 1], 1, 8);
+            m_layout.AddItem(group, row->groups[i - 1], AlignKind::LeftAtRight, 8);
         if (i + 1 < n)
-            m_layout.AddItem(group, 0, 9, percent, extra);
+            m_layout.AddItem(group, 0, AlignKind::WidthPercent, percent, extra);
         else
-            m_layout.AddItem(group, 0, 8, -8);
+            m_layout.AddItem(group, 0, AlignKind::RightAtRight, -8);
         const UINT id = listOfGroup(group);
-        m_layout.AddItem(id, group, 0, 8);
-        m_layout.AddItem(id, group, 2, 20);
-        m_layout.AddItem(id, group, 8, -8);
-        m_layout.AddItem(id, group, 13, -8);
+        m_layout.AddItem(id, group, AlignKind::LeftAtLeft, 8);
+        m_layout.AddItem(id, group, AlignKind::TopAtTop, 20);
+        m_layout.AddItem(id, group, AlignKind::RightAtRight, -8);
+        m_layout.AddItem(id, group, AlignKind::BottomAtBottom, -8);
     }
     // Equal columns as wide as the widest title needs: a dialog too narrow for them grows.
     int widest = 0;
@@ -366,14 +366,14 @@ void CLocationDialog::addGroupLayout() {
     if (lack > 0) SetWindowPos(nullptr, 0, 0, window.Width() + lack, window.Height(), SWP_NOMOVE | SWP_NOZORDER);
     if (m_kind == kProtocol) {
         const UINT first = row->groups.front();
-        m_layout.AddItem(IDC_LOCATION_PROT_STACK_GROUP, first, 0, 0);
-        m_layout.AddItem(IDC_LOCATION_PROT_STACK_GROUP, first, 3, 8);
-        m_layout.AddItem(IDC_LOCATION_PROT_STACK_GROUP, 0, 9, 60, 0);
-        m_layout.AddItem(IDC_LOCATION_PROT_STACK_GROUP, 0, 10, 0, 52);
-        m_layout.AddItem(IDC_LOCATION_PROT_STACK, IDC_LOCATION_PROT_STACK_GROUP, 0, 8);
-        m_layout.AddItem(IDC_LOCATION_PROT_STACK, IDC_LOCATION_PROT_STACK_GROUP, 2, 20);
-        m_layout.AddItem(IDC_LOCATION_PROT_STACK, IDC_LOCATION_PROT_STACK_GROUP, 8, -8);
-        m_layout.AddItem(IDC_LOCATION_PROT_STACK, IDC_LOCATION_PROT_STACK_GROUP, 13, -10);
+        m_layout.AddItem(IDC_LOCATION_PROT_STACK_GROUP, first, AlignKind::LeftAtLeft, 0);
+        m_layout.AddItem(IDC_LOCATION_PROT_STACK_GROUP, first, AlignKind::TopAtBottom, 8);
+        m_layout.AddItem(IDC_LOCATION_PROT_STACK_GROUP, 0, AlignKind::WidthPercent, 60, 0);
+        m_layout.AddItem(IDC_LOCATION_PROT_STACK_GROUP, 0, AlignKind::HeightFixed, 0, 52);
+        m_layout.AddItem(IDC_LOCATION_PROT_STACK, IDC_LOCATION_PROT_STACK_GROUP, AlignKind::LeftAtLeft, 8);
+        m_layout.AddItem(IDC_LOCATION_PROT_STACK, IDC_LOCATION_PROT_STACK_GROUP, AlignKind::TopAtTop, 20);
+        m_layout.AddItem(IDC_LOCATION_PROT_STACK, IDC_LOCATION_PROT_STACK_GROUP, AlignKind::RightAtRight, -8);
+        m_layout.AddItem(IDC_LOCATION_PROT_STACK, IDC_LOCATION_PROT_STACK_GROUP, AlignKind::BottomAtBottom, -10);
     }
 }
 

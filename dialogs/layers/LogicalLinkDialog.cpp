@@ -22,7 +22,7 @@ BEGIN_MESSAGE_MAP(CLogicalLinkDialog, CLinkComparamRefsPage)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr DbObjectClass kLogicalLink = 40, kInfoComponent = 53;
+constexpr DbObjectClass kLogicalLink = eOmxClass_LogicalLink, kInfoComponent = eOmxClass_InfoComponent;
 constexpr const char16_t* kTopic = u"Kelmot.chm::/Html/962B18097EF12748B4A57F799E363E58.html";
 }  // namespace
 
@@ -39,40 +39,40 @@ UINT CLogicalLinkDialog::tabId() const { return IDC_LINK_TABS; }
 
 void CLogicalLinkDialog::initPage() {
     addNamingFrameRules(layout, *this, IDC_LINK_NAMING_FRAME);
-    layout.AddItem(IDC_LINK_TYPE_GROUP, 0, 9, 35, -16);
+    layout.AddItem(IDC_LINK_TYPE_GROUP, 0, AlignKind::WidthPercent, 35, -16);
     const unsigned column[] = {IDC_LINK_TYPE_GROUP, IDC_LINK_VEHICLE_LINK_GROUP, IDC_LINK_PROT_STACK_GROUP};
     addGroupColumnRules(layout, IDC_LINK_NAMING_FRAME, 0, 8, column, 3);
     addGroupBesideRules(layout, IDC_LINK_SEMANTIC_GROUP, IDC_LINK_TYPE_GROUP);
-    layout.AddItem(IDC_LINK_SEMANTIC_GROUP, 0, 8, -8);
+    layout.AddItem(IDC_LINK_SEMANTIC_GROUP, 0, AlignKind::RightAtRight, -8);
     // Its height is the layer-reference panel's (fitStructureFrame).
-    layout.AddItem(IDC_LINK_STRUCTURE_FRAME, IDC_LINK_VEHICLE_LINK_GROUP, 1, 8);
-    layout.AddItem(IDC_LINK_STRUCTURE_FRAME, IDC_LINK_VEHICLE_LINK_GROUP, 2, 0);
-    layout.AddItem(IDC_LINK_STRUCTURE_FRAME, 0, 8, -8);
+    layout.AddItem(IDC_LINK_STRUCTURE_FRAME, IDC_LINK_VEHICLE_LINK_GROUP, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_LINK_STRUCTURE_FRAME, IDC_LINK_VEHICLE_LINK_GROUP, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_LINK_STRUCTURE_FRAME, 0, AlignKind::RightAtRight, -8);
     addFieldInGroupRules(layout, IDC_LINK_TYPE, IDC_LINK_TYPE_GROUP, false);
     addFieldInGroupRules(layout, IDC_LINK_SEMANTIC, IDC_LINK_SEMANTIC_GROUP, true);
     addFieldInGroupRules(layout, IDC_LINK_VEHICLE_LINK, IDC_LINK_VEHICLE_LINK_GROUP, true);
     addFieldInGroupRules(layout, IDC_LINK_PROT_STACK, IDC_LINK_PROT_STACK_GROUP, true);
-    layout.AddItem(IDC_LINK_TABS, IDC_LINK_PROT_STACK_GROUP, 0, 0);
-    layout.AddItem(IDC_LINK_TABS, IDC_LINK_PROT_STACK_GROUP, 3, 8);
-    layout.AddItem(IDC_LINK_TABS, 0, 8, -8);
-    layout.AddItem(IDC_LINK_COMPARAMS, IDC_LINK_TABS, 0, 0);
-    layout.AddItem(IDC_LINK_COMPARAMS, IDC_LINK_TABS, 3, 0);
-    layout.AddItem(IDC_LINK_COMPARAMS, IDC_LINK_TABS, 6, 0);
-    layout.AddItem(IDC_LINK_COMPARAMS, 0, 13, -16);
+    layout.AddItem(IDC_LINK_TABS, IDC_LINK_PROT_STACK_GROUP, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_LINK_TABS, IDC_LINK_PROT_STACK_GROUP, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_LINK_TABS, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_LINK_COMPARAMS, IDC_LINK_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_LINK_COMPARAMS, IDC_LINK_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_LINK_COMPARAMS, IDC_LINK_TABS, AlignKind::WidthOf, 0);
+    layout.AddItem(IDC_LINK_COMPARAMS, 0, AlignKind::BottomAtBottom, -16);
     for (unsigned id : {IDC_LINK_GATEWAYS, IDC_LINK_ECU_PROXIES}) {
-        layout.AddItem(id, IDC_LINK_COMPARAMS, 0, 0);
-        layout.AddItem(id, IDC_LINK_COMPARAMS, 2, 0);
-        layout.AddItem(id, IDC_LINK_COMPARAMS, 6, 0);
-        layout.AddItem(id, IDC_LINK_COMPARAMS, 7, 0);
+        layout.AddItem(id, IDC_LINK_COMPARAMS, AlignKind::LeftAtLeft, 0);
+        layout.AddItem(id, IDC_LINK_COMPARAMS, AlignKind::TopAtTop, 0);
+        layout.AddItem(id, IDC_LINK_COMPARAMS, AlignKind::WidthOf, 0);
+        layout.AddItem(id, IDC_LINK_COMPARAMS, AlignKind::HeightOf, 0);
     }
-    layout.AddItem(IDC_LINK_COMPLEX_COMPARAMS, IDC_LINK_COMPARAMS, 0, 0);
-    layout.AddItem(IDC_LINK_COMPLEX_COMPARAMS, IDC_LINK_COMPARAMS, 2, 0);
-    layout.AddItem(IDC_LINK_COMPLEX_COMPARAMS, 0, 9, 60, 0);
-    layout.AddItem(IDC_LINK_COMPLEX_COMPARAMS, 0, 13, -16);
-    layout.AddItem(IDC_LINK_VALUE_FRAME, IDC_LINK_COMPLEX_COMPARAMS, 1, 8);
-    layout.AddItem(IDC_LINK_VALUE_FRAME, IDC_LINK_COMPLEX_COMPARAMS, 2, 0);
-    layout.AddItem(IDC_LINK_VALUE_FRAME, 0, 8, -8);
-    layout.AddItem(IDC_LINK_VALUE_FRAME, 0, 13, -16);
+    layout.AddItem(IDC_LINK_COMPLEX_COMPARAMS, IDC_LINK_COMPARAMS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_LINK_COMPLEX_COMPARAMS, IDC_LINK_COMPARAMS, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_LINK_COMPLEX_COMPARAMS, 0, AlignKind::WidthPercent, 60, 0);
+    layout.AddItem(IDC_LINK_COMPLEX_COMPARAMS, 0, AlignKind::BottomAtBottom, -16);
+    layout.AddItem(IDC_LINK_VALUE_FRAME, IDC_LINK_COMPLEX_COMPARAMS, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_LINK_VALUE_FRAME, IDC_LINK_COMPLEX_COMPARAMS, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_LINK_VALUE_FRAME, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_LINK_VALUE_FRAME, 0, AlignKind::BottomAtBottom, -16);
 
     DbManager* manager = getDbManager();
     OmxLogicalLink* l = link();

@@ -16,7 +16,7 @@ BEGIN_MESSAGE_MAP(CPhysVehicleLinkDialog, CLinkComparamRefsPage)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr DbObjectClass kPhysicalVehicleLink = 39;
+constexpr DbObjectClass kPhysicalVehicleLink = eOmxClass_PhysicalVehicleLink;
 
 // The element an entry's or a row's item data holds a counted reference to.
 ODBObject* recordObject(DWORD_PTR data) {
@@ -58,38 +58,38 @@ UINT CPhysVehicleLinkDialog::tabId() const { return IDC_PVL_TABS; }
 
 void CPhysVehicleLinkDialog::addLayoutRules() {
     addNamingFrameRules(layout, *this, IDC_VEHICLE_NAMING_FRAME);
-    layout.AddItem(IDC_PVL_TYPE_GROUP, IDC_VEHICLE_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_PVL_TYPE_GROUP, IDC_VEHICLE_NAMING_FRAME, 0, 8);
-    layout.AddItem(IDC_PVL_TYPE_GROUP, 0, 9, 35, -16);
-    layout.AddItem(IDC_PVL_TYPE_GROUP, 0, 10, 0, 52);
+    layout.AddItem(IDC_PVL_TYPE_GROUP, IDC_VEHICLE_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_PVL_TYPE_GROUP, IDC_VEHICLE_NAMING_FRAME, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_PVL_TYPE_GROUP, 0, AlignKind::WidthPercent, 35, -16);
+    layout.AddItem(IDC_PVL_TYPE_GROUP, 0, AlignKind::HeightFixed, 0, 52);
     addFieldInGroupRules(layout, IDC_PVL_TYPE, IDC_PVL_TYPE_GROUP, false);
     // The connector group takes 30 per cent of the page's height.
-    layout.AddItem(IDC_PVL_CONNECTOR_GROUP, IDC_PVL_TYPE_GROUP, 3, 8);
-    layout.AddItem(IDC_PVL_CONNECTOR_GROUP, 0, 0, 8);
-    layout.AddItem(IDC_PVL_CONNECTOR_GROUP, 0, 8, -8);
-    layout.AddItem(IDC_PVL_CONNECTOR_GROUP, 0, 14, 30, 0);
-    layout.AddItem(IDC_PVL_CONNECTOR, IDC_PVL_CONNECTOR_GROUP, 0, 8);
-    layout.AddItem(IDC_PVL_CONNECTOR, IDC_PVL_CONNECTOR_GROUP, 2, 20);
-    layout.AddItem(IDC_PVL_CONNECTOR, 0, 9, 35, -16);
-    layout.AddItem(IDC_PVL_PINS, IDC_PVL_CONNECTOR, 1, 8);
-    layout.AddItem(IDC_PVL_PINS, IDC_PVL_CONNECTOR, 2, 0);
-    layout.AddItem(IDC_PVL_PINS, IDC_PVL_CONNECTOR_GROUP, 8, -8);
-    layout.AddItem(IDC_PVL_PINS, IDC_PVL_CONNECTOR_GROUP, 13, -8);
-    layout.AddItem(IDC_PVL_TABS, IDC_PVL_CONNECTOR_GROUP, 3, 8);
-    layout.AddItem(IDC_PVL_TABS, IDC_PVL_CONNECTOR_GROUP, 0, 0);
-    layout.AddItem(IDC_PVL_TABS, IDC_PVL_CONNECTOR_GROUP, 6, 0);
-    layout.AddItem(IDC_PVL_COMPARAMS, IDC_PVL_TABS, 0, 0);
-    layout.AddItem(IDC_PVL_COMPARAMS, IDC_PVL_TABS, 3, 0);
-    layout.AddItem(IDC_PVL_COMPARAMS, 0, 8, -8);
-    layout.AddItem(IDC_PVL_COMPARAMS, 0, 13, -8);
-    layout.AddItem(IDC_PVL_COMPLEX_COMPARAMS, IDC_PVL_TABS, 0, 0);
-    layout.AddItem(IDC_PVL_COMPLEX_COMPARAMS, IDC_PVL_TABS, 3, 0);
-    layout.AddItem(IDC_PVL_COMPLEX_COMPARAMS, 0, 9, 60, 0);
-    layout.AddItem(IDC_PVL_COMPLEX_COMPARAMS, 0, 13, -8);
-    layout.AddItem(IDC_PVL_VALUE_FRAME, IDC_PVL_COMPLEX_COMPARAMS, 1, 8);
-    layout.AddItem(IDC_PVL_VALUE_FRAME, IDC_PVL_COMPLEX_COMPARAMS, 2, 0);
-    layout.AddItem(IDC_PVL_VALUE_FRAME, 0, 8, -8);
-    layout.AddItem(IDC_PVL_VALUE_FRAME, 0, 13, -8);
+    layout.AddItem(IDC_PVL_CONNECTOR_GROUP, IDC_PVL_TYPE_GROUP, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_PVL_CONNECTOR_GROUP, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_PVL_CONNECTOR_GROUP, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_PVL_CONNECTOR_GROUP, 0, AlignKind::HeightPercent, 30, 0);
+    layout.AddItem(IDC_PVL_CONNECTOR, IDC_PVL_CONNECTOR_GROUP, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_PVL_CONNECTOR, IDC_PVL_CONNECTOR_GROUP, AlignKind::TopAtTop, 20);
+    layout.AddItem(IDC_PVL_CONNECTOR, 0, AlignKind::WidthPercent, 35, -16);
+    layout.AddItem(IDC_PVL_PINS, IDC_PVL_CONNECTOR, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_PVL_PINS, IDC_PVL_CONNECTOR, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_PVL_PINS, IDC_PVL_CONNECTOR_GROUP, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_PVL_PINS, IDC_PVL_CONNECTOR_GROUP, AlignKind::BottomAtBottom, -8);
+    layout.AddItem(IDC_PVL_TABS, IDC_PVL_CONNECTOR_GROUP, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_PVL_TABS, IDC_PVL_CONNECTOR_GROUP, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_PVL_TABS, IDC_PVL_CONNECTOR_GROUP, AlignKind::WidthOf, 0);
+    layout.AddItem(IDC_PVL_COMPARAMS, IDC_PVL_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_PVL_COMPARAMS, IDC_PVL_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_PVL_COMPARAMS, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_PVL_COMPARAMS, 0, AlignKind::BottomAtBottom, -8);
+    layout.AddItem(IDC_PVL_COMPLEX_COMPARAMS, IDC_PVL_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_PVL_COMPLEX_COMPARAMS, IDC_PVL_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_PVL_COMPLEX_COMPARAMS, 0, AlignKind::WidthPercent, 60, 0);
+    layout.AddItem(IDC_PVL_COMPLEX_COMPARAMS, 0, AlignKind::BottomAtBottom, -8);
+    layout.AddItem(IDC_PVL_VALUE_FRAME, IDC_PVL_COMPLEX_COMPARAMS, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_PVL_VALUE_FRAME, IDC_PVL_COMPLEX_COMPARAMS, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_PVL_VALUE_FRAME, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_PVL_VALUE_FRAME, 0, AlignKind::BottomAtBottom, -8);
 }
 
 void CPhysVehicleLinkDialog::initPage() {

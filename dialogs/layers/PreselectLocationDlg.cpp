@@ -19,7 +19,7 @@ struct LayerKind {
   DbObjectClass cls;
 };
 constexpr LayerKind kKinds[] = {
-    {u"Protocol", 45}, {u"FunctionalGroup", 48}, {u"EcuSharedData", 46}, {u"BaseVariant", 47}, {u"EcuVariant", 49},
+    {u"Protocol", eOmxClass_Protocol}, {u"FunctionalGroup", eOmxClass_FunctionalGroup}, {u"EcuSharedData", eOmxClass_EcuSharedData}, {u"BaseVariant", eOmxClass_BaseVariant}, {u"EcuVariant", eOmxClass_EcuVariant},
 };
 
 bool nameTakenByAnother(OmxKelmotDb& root, ODBObject* created) {
@@ -125,7 +125,7 @@ void CPreselectLocationDlg::OnNewContainer() {
   if (!root || !edit) return;
   OmxDiagLayerContainerPtr created = root->appendDiagLayerContainers();
   if (!created) return;
-  if (created->getShortName().empty()) created->setShortName(MString(makeNewElementName(23).GetString()));
+  if (created->getShortName().empty()) created->setShortName(MString(makeNewElementName(eOmxClass_DiagLayerContainer).GetString()));
   for (;;) {
     if (edit(created.get(), u"New DiagLayerContainer", 0, m_dbManager, nullptr) != IDOK) {
       root->removeDiagLayerContainers(created.get());

@@ -14,7 +14,7 @@
 IMPLEMENT_DYNAMIC(CProtStackDialog, CElementPage)
 
 namespace {
-constexpr DbObjectClass kProtStack = 328, kComparamSubset = 331;
+constexpr DbObjectClass kProtStack = eOmxClass_ProtStack, kComparamSubset = eOmxClass_ComparamSubset;
 }  // namespace
 
 // The comparam spec the pane hands over is not used here.
@@ -28,19 +28,19 @@ CProtStackDialog::CProtStackDialog(const PropertyPageArgs& args)
 void CProtStackDialog::initPage() {
     addNamingFrameRules(layout, *this, IDC_VEHICLE_NAMING_FRAME);
     // The two type groups across the page, 52 high, the subset group down to 16 above the bottom.
-    layout.AddItem(IDC_STACK_PDU_GROUP, 0, 0, 8);
-    layout.AddItem(IDC_STACK_PDU_GROUP, IDC_VEHICLE_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_STACK_PDU_GROUP, 0, 8, -8);
-    layout.AddItem(IDC_STACK_PDU_GROUP, 0, 10, 0, 52);
+    layout.AddItem(IDC_STACK_PDU_GROUP, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_STACK_PDU_GROUP, IDC_VEHICLE_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_STACK_PDU_GROUP, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_STACK_PDU_GROUP, 0, AlignKind::HeightFixed, 0, 52);
     const unsigned below[][2] = {{IDC_STACK_LINK_GROUP, IDC_STACK_PDU_GROUP},
                                  {IDC_STACK_SUBSETS_GROUP, IDC_STACK_LINK_GROUP}};
     for (const auto& [group, above] : below) {
-        layout.AddItem(group, above, 0, 0);
-        layout.AddItem(group, above, 3, 8);
-        layout.AddItem(group, above, 6, 0);
+        layout.AddItem(group, above, AlignKind::LeftAtLeft, 0);
+        layout.AddItem(group, above, AlignKind::TopAtBottom, 8);
+        layout.AddItem(group, above, AlignKind::WidthOf, 0);
     }
-    layout.AddItem(IDC_STACK_LINK_GROUP, 0, 10, 0, 52);
-    layout.AddItem(IDC_STACK_SUBSETS_GROUP, 0, 13, -16);
+    layout.AddItem(IDC_STACK_LINK_GROUP, 0, AlignKind::HeightFixed, 0, 52);
+    layout.AddItem(IDC_STACK_SUBSETS_GROUP, 0, AlignKind::BottomAtBottom, -16);
     addFieldInGroupRules(layout, IDC_STACK_PDU, IDC_STACK_PDU_GROUP, false);
     addFieldInGroupRules(layout, IDC_STACK_LINK, IDC_STACK_LINK_GROUP, false);
     addFieldInGroupRules(layout, IDC_STACK_SUBSETS, IDC_STACK_SUBSETS_GROUP, true);

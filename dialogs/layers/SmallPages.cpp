@@ -25,7 +25,7 @@ namespace {
 const SmallGrid kMatchingComponents{
     IDC_INFO_MATCHING,
     u"IDX_MATCHINGCOMPONENTS_CTRL",
-    174,
+    eOmxClass_MatchingComponent,
     {{u"DiagComm or Multiple ECU Job Ref", makeCellEditor<CMatchingTargetCell>},
      {u"OutParamIf-SnRef", makeCellEditor<COutParamIfRefRefCtrl<OmxMatchingComponent>>},
      {u"ExpectedValue", makeCellEditor<CExpectedValueStringEdit<OmxMatchingComponent>>}},
@@ -51,7 +51,7 @@ const SmallGrid kNotInheritedDops =
 const SmallGrid kPatternParameters{
     IDC_PATTERN_PARAMETERS,
     u"IDX_MATCHINGBASEVARIANTPARAMETERS_LCTRL",
-    348,
+    eOmxClass_MatchingBaseVariantParameter,
     {{u"DiagComm Snref", makeCellEditor<CDiagCommRefRefCtrl<OmxMatchingBaseVariantParameter>>},
      {u"Output Parameter Snref", makeCellEditor<COutParamIfRefRefCtrl<OmxMatchingBaseVariantParameter>>},
      {u"Expected value", makeCellEditor<CExpectedValueStringEdit<OmxMatchingBaseVariantParameter>>},
@@ -63,7 +63,7 @@ const SmallGrid kPatternParameters{
 const SmallGrid kGroupMembers{
     IDC_GROUP_MEMBERS,
     u"IDX_GROUPMEMBERS_CTRL",
-    323,
+    eOmxClass_GroupMember,
     {{u"Phys-Resolution-Link", makeCellEditor<CPhysResolutionLinkRefRefCtrl<OmxGroupMember>>},
      {u"Funct-Resolution-Link", makeCellEditor<CFunctResolutionLinkRefRefCtrl<OmxGroupMember>>},
      {u"BaseVariantRef", makeCellEditor<CBaseVariantRefRefCtrl<OmxGroupMember>>}},
@@ -136,14 +136,14 @@ void CMatchingTargetCell::clear() {
 }
 
 CInfoComponentDlg::CInfoComponentDlg(const PropertyPageArgs& args)
-    : CSmallGridPage(args, 53, u"Kelmot.chm::/Html/73EDDC04278F02458278724BC25E5C0D.html") {}
+    : CSmallGridPage(args, eOmxClass_InfoComponent, u"Kelmot.chm::/Html/73EDDC04278F02458278724BC25E5C0D.html") {}
 
 void CInfoComponentDlg::initPage() {
     hostNamingPanel();
-    layout.AddItem(IDC_INFO_TYPE_GROUP, 0, 0, 8);
-    layout.AddItem(IDC_INFO_TYPE_GROUP, IDC_SMALL_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_INFO_TYPE_GROUP, 0, 9, 35, -16);
-    layout.AddItem(IDC_INFO_TYPE_GROUP, 0, 10, 0, 52);
+    layout.AddItem(IDC_INFO_TYPE_GROUP, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_INFO_TYPE_GROUP, IDC_SMALL_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_INFO_TYPE_GROUP, 0, AlignKind::WidthPercent, 35, -16);
+    layout.AddItem(IDC_INFO_TYPE_GROUP, 0, AlignKind::HeightFixed, 0, 52);
     addFieldInGroupRules(layout, IDC_INFO_TYPE, IDC_INFO_TYPE_GROUP, false);
     addGroupWithListRules(layout, IDC_INFO_MATCHING_GROUP, IDC_INFO_TYPE_GROUP, IDC_INFO_MATCHING);
     m_type.SubclassDlgItem(IDC_INFO_TYPE, this);
@@ -158,7 +158,7 @@ BEGIN_MESSAGE_MAP(CParentRefDialog, CSmallGridPage)
 END_MESSAGE_MAP()
 
 CParentRefDialog::CParentRefDialog(const PropertyPageArgs& args)
-    : CSmallGridPage(args, 93, u"Kelmot.chm::/Html/196B67F77AA10447868EADA214512051.html") {
+    : CSmallGridPage(args, eOmxClass_ParentRef, u"Kelmot.chm::/Html/196B67F77AA10447868EADA214512051.html") {
     m_attachFirst = true;
 }
 
@@ -177,24 +177,24 @@ void CParentRefDialog::addLayoutRules() {
     GetClientRect(&client);
     layout.DeleteAllItems();
     const unsigned top[] = {IDC_PARENT_DIAGCOMM_GROUP, IDC_PARENT_VARIABLE_GROUP, IDC_PARENT_NEGRESPONSE_GROUP};
-    layout.AddItem(top[0], 0, 0, 8);
-    layout.AddItem(top[0], 0, 2, 8);
-    layout.AddItem(top[0], 0, 9, 0, client.Width() / 3 - 8);
-    layout.AddItem(top[0], 0, 10, 0, client.Height() / 2 - 16);
-    layout.AddItem(top[1], top[0], 1, 8);
-    layout.AddItem(top[1], top[0], 2, 0);
-    layout.AddItem(top[1], top[0], 6, 0);
-    layout.AddItem(top[1], top[0], 7, 0);
-    layout.AddItem(top[2], top[1], 1, 0);
-    layout.AddItem(top[2], top[1], 2, 0);
-    layout.AddItem(top[2], top[1], 7, 0);
-    layout.AddItem(top[2], 0, 8, -8);
+    layout.AddItem(top[0], 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(top[0], 0, AlignKind::TopAtTop, 8);
+    layout.AddItem(top[0], 0, AlignKind::WidthPercent, 0, client.Width() / 3 - 8);
+    layout.AddItem(top[0], 0, AlignKind::HeightFixed, 0, client.Height() / 2 - 16);
+    layout.AddItem(top[1], top[0], AlignKind::LeftAtRight, 8);
+    layout.AddItem(top[1], top[0], AlignKind::TopAtTop, 0);
+    layout.AddItem(top[1], top[0], AlignKind::WidthOf, 0);
+    layout.AddItem(top[1], top[0], AlignKind::HeightOf, 0);
+    layout.AddItem(top[2], top[1], AlignKind::LeftAtRight, 0);
+    layout.AddItem(top[2], top[1], AlignKind::TopAtTop, 0);
+    layout.AddItem(top[2], top[1], AlignKind::HeightOf, 0);
+    layout.AddItem(top[2], 0, AlignKind::RightAtRight, -8);
     const unsigned bottom[] = {IDC_PARENT_TABLE_GROUP, IDC_PARENT_DOP_GROUP};
     for (int i = 0; i < 2; ++i) {
-        layout.AddItem(bottom[i], top[i], 0, 0);
-        layout.AddItem(bottom[i], top[i], 3, 8);
-        layout.AddItem(bottom[i], top[i], 6, 0);
-        layout.AddItem(bottom[i], 0, 13, -8);
+        layout.AddItem(bottom[i], top[i], AlignKind::LeftAtLeft, 0);
+        layout.AddItem(bottom[i], top[i], AlignKind::TopAtBottom, 8);
+        layout.AddItem(bottom[i], top[i], AlignKind::WidthOf, 0);
+        layout.AddItem(bottom[i], 0, AlignKind::BottomAtBottom, -8);
     }
     const unsigned lists[][2] = {{IDC_PARENT_DIAGCOMMS, top[0]},    {IDC_PARENT_VARIABLES, top[1]},
                                  {IDC_PARENT_NEGRESPONSES, top[2]}, {IDC_PARENT_TABLES, bottom[0]},
@@ -231,13 +231,13 @@ CBaseVarPatternDlg::CBaseVarPatternDlg(const PropertyPageArgs& args)
       m_pattern(m_base ? m_base->getBaseVariantPattern() : OmxBaseVariantPatternPtr()) {}
 
 void CBaseVarPatternDlg::initPage() {
-    layout.AddItem(IDC_PATTERN_SPIN, 0, 0, 8);
-    layout.AddItem(IDC_PATTERN_SPIN, 0, 2, 8);
-    layout.AddItem(IDC_PATTERN_SPIN, 0, 13, -8);
-    layout.AddItem(IDC_PATTERN_PARAMETERS, IDC_PATTERN_SPIN, 1, 0);
-    layout.AddItem(IDC_PATTERN_PARAMETERS, 0, 2, 8);
-    layout.AddItem(IDC_PATTERN_PARAMETERS, 0, 8, -8);
-    layout.AddItem(IDC_PATTERN_PARAMETERS, 0, 13, -8);
+    layout.AddItem(IDC_PATTERN_SPIN, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_PATTERN_SPIN, 0, AlignKind::TopAtTop, 8);
+    layout.AddItem(IDC_PATTERN_SPIN, 0, AlignKind::BottomAtBottom, -8);
+    layout.AddItem(IDC_PATTERN_PARAMETERS, IDC_PATTERN_SPIN, AlignKind::LeftAtRight, 0);
+    layout.AddItem(IDC_PATTERN_PARAMETERS, 0, AlignKind::TopAtTop, 8);
+    layout.AddItem(IDC_PATTERN_PARAMETERS, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_PATTERN_PARAMETERS, 0, AlignKind::BottomAtBottom, -8);
     setupGrid(m_parameters, kPatternParameters, m_pattern.object());
     m_parameters.undoOff = true;
 }
@@ -272,7 +272,7 @@ void CBaseVarPatternDlg::OnDeltaPosSpin(NMHDR* header, LRESULT* result) {
 // ---------------------------------------------------------------- ECU group
 
 CECUGroupDialog::CECUGroupDialog(const PropertyPageArgs& args)
-    : CSmallGridPage(args, 173, u"Kelmot.chm::/Html/BDA3989EEABAEB44B0118A04EBE2D61B.html") {}
+    : CSmallGridPage(args, eOmxClass_EcuGroup, u"Kelmot.chm::/Html/BDA3989EEABAEB44B0118A04EBE2D61B.html") {}
 
 void CECUGroupDialog::initPage() {
     hostNamingPanel();

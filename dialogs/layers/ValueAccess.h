@@ -8,8 +8,8 @@
 
 namespace valueaccess {
 
-constexpr DbObjectClass kComparamRef = 35, kLinkComparamRef = 206, kComplexComparam = 325, kComparam = 332,
-                        kSimpleValue = 329, kComplexValue = 330;
+constexpr DbObjectClass kComparamRef = eOmxClass_ComparamRef, kLinkComparamRef = eOmxClass_LinkComparamRef, kComplexComparam = eOmxClass_ComplexComparam, kComparam = eOmxClass_Comparam,
+                        kSimpleValue = eOmxClass_SimpleValue, kComplexValue = eOmxClass_ComplexValue;
 
 // A COMPARAM-REF or LINK-COMPARAM-REF.
 bool isReference(const ODBObject* element);

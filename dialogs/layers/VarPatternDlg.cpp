@@ -19,7 +19,7 @@ BEGIN_MESSAGE_MAP(CVarPatternDlg, CElementPage)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr DbObjectClass kEcuVariantPattern = 10, kMatchingParameter = 11;
+constexpr DbObjectClass kEcuVariantPattern = eOmxClass_EcuVariantPattern, kMatchingParameter = eOmxClass_MatchingParameter;
 }  // namespace
 
 void CEcuVariantPatternsGrid::updateContextMenu(CMenu* menu) {
@@ -48,17 +48,17 @@ void CVarPatternDlg::DoDataExchange(CDataExchange* dx) {
 
 void CVarPatternDlg::initPage() {
     // The up-down control ends 8 above the bottom, inside the page.
-    layout.AddItem(IDC_VARPATTERN_SPIN, 0, 0, 8);
-    layout.AddItem(IDC_VARPATTERN_SPIN, 0, 2, 8);
-    layout.AddItem(IDC_VARPATTERN_SPIN, 0, 13, -8);
-    layout.AddItem(IDC_VARPATTERN_SETS, 0, 2, 8);
-    layout.AddItem(IDC_VARPATTERN_SETS, IDC_VARPATTERN_SPIN, 1, 0);
-    layout.AddItem(IDC_VARPATTERN_SETS, 0, 9, 25, -8);
-    layout.AddItem(IDC_VARPATTERN_SETS, 0, 13, -8);
-    layout.AddItem(IDC_VARPATTERN_PARAMETERS, IDC_VARPATTERN_SETS, 2, 0);
-    layout.AddItem(IDC_VARPATTERN_PARAMETERS, IDC_VARPATTERN_SETS, 1, 8);
-    layout.AddItem(IDC_VARPATTERN_PARAMETERS, 0, 8, -8);
-    layout.AddItem(IDC_VARPATTERN_PARAMETERS, IDC_VARPATTERN_SETS, 13, 0);
+    layout.AddItem(IDC_VARPATTERN_SPIN, 0, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_VARPATTERN_SPIN, 0, AlignKind::TopAtTop, 8);
+    layout.AddItem(IDC_VARPATTERN_SPIN, 0, AlignKind::BottomAtBottom, -8);
+    layout.AddItem(IDC_VARPATTERN_SETS, 0, AlignKind::TopAtTop, 8);
+    layout.AddItem(IDC_VARPATTERN_SETS, IDC_VARPATTERN_SPIN, AlignKind::LeftAtRight, 0);
+    layout.AddItem(IDC_VARPATTERN_SETS, 0, AlignKind::WidthPercent, 25, -8);
+    layout.AddItem(IDC_VARPATTERN_SETS, 0, AlignKind::BottomAtBottom, -8);
+    layout.AddItem(IDC_VARPATTERN_PARAMETERS, IDC_VARPATTERN_SETS, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_VARPATTERN_PARAMETERS, IDC_VARPATTERN_SETS, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_VARPATTERN_PARAMETERS, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_VARPATTERN_PARAMETERS, IDC_VARPATTERN_SETS, AlignKind::BottomAtBottom, 0);
     setupGrids();
 }
 

@@ -31,7 +31,7 @@ SmallGrid vehicleChildren(UINT listId, const char16_t* listName, DbObjectClass r
 
 const SmallGrid kInfoComponents = [] {
     // The components are edited on their own page: here every cell is read-only.
-    SmallGrid grid{IDC_VINFO_INFO_COMPONENTS, u"IDX_INFOCOMPONENTS_CTRL", 53,
+    SmallGrid grid{IDC_VINFO_INFO_COMPONENTS, u"IDX_INFOCOMPONENTS_CTRL", eOmxClass_InfoComponent,
                    {{u"InfoComponentType", makeCellEditor<COmxInfoComponentTypeCombo>, true}}, nullptr};
     grid.shortName = makeCellEditor<CShortNameStringEdit<OmxInfoComponent>>;
     grid.namesReadOnly = true;
@@ -68,7 +68,7 @@ CWnd* makePinNumberEdit() {
 const SmallGrid kPins = [] {
     SmallGrid grid{IDC_CONNECTOR_PINS,
                    u"IDX_VEHICLECONNECTORPINS_CTRL",
-                   38,
+                   eOmxClass_VehicleConnectorPin,
                    {{u"PinNumber", makePinNumberEdit, false, kColUNum},
                     {u"PinType", makeCellEditor<COmxPinTypeTypeCombo<OmxVehicleConnectorPin>>}},
                    [](ODBObject* o) { omxCast<OmxVehicleConnector>(o)->appendVehicleConnectorPins(); }};
@@ -82,7 +82,7 @@ const SmallGrid kPins = [] {
 // ---------------------------------------------------------------- vehicle information
 
 CVehicleInfoDialog::CVehicleInfoDialog(const PropertyPageArgs& args)
-    : CSmallGridPage(args, 36, u"Kelmot.chm::/Html/DFC1AD3FFC4B684491ACCD3C18590D8F.html", u"VehicleInfo") {
+    : CSmallGridPage(args, eOmxClass_VehicleInformation, u"Kelmot.chm::/Html/DFC1AD3FFC4B684491ACCD3C18590D8F.html", u"VehicleInfo") {
     linkVehiclePageResources();
     m_attachFirst = true;
 }
@@ -91,18 +91,18 @@ UINT CVehicleInfoDialog::tabId() const { return IDC_VINFO_TABS; }
 
 void CVehicleInfoDialog::initPage() {
     hostNamingPanel();
-    layout.AddItem(IDC_VINFO_TABS, IDC_VEHICLE_NAMING_FRAME, 3, 8);
-    layout.AddItem(IDC_VINFO_TABS, IDC_VEHICLE_NAMING_FRAME, 0, 8);
-    layout.AddItem(IDC_VINFO_TABS, 0, 8, -8);
-    layout.AddItem(IDC_VINFO_INFO_COMPONENTS, IDC_VINFO_TABS, 3, 0);
-    layout.AddItem(IDC_VINFO_INFO_COMPONENTS, IDC_VINFO_TABS, 0, 0);
-    layout.AddItem(IDC_VINFO_INFO_COMPONENTS, IDC_VINFO_TABS, 6, 0);
-    layout.AddItem(IDC_VINFO_INFO_COMPONENTS, 0, 13, -16);
+    layout.AddItem(IDC_VINFO_TABS, IDC_VEHICLE_NAMING_FRAME, AlignKind::TopAtBottom, 8);
+    layout.AddItem(IDC_VINFO_TABS, IDC_VEHICLE_NAMING_FRAME, AlignKind::LeftAtLeft, 8);
+    layout.AddItem(IDC_VINFO_TABS, 0, AlignKind::RightAtRight, -8);
+    layout.AddItem(IDC_VINFO_INFO_COMPONENTS, IDC_VINFO_TABS, AlignKind::TopAtBottom, 0);
+    layout.AddItem(IDC_VINFO_INFO_COMPONENTS, IDC_VINFO_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_VINFO_INFO_COMPONENTS, IDC_VINFO_TABS, AlignKind::WidthOf, 0);
+    layout.AddItem(IDC_VINFO_INFO_COMPONENTS, 0, AlignKind::BottomAtBottom, -16);
     for (unsigned id : {IDC_VINFO_CONNECTORS, IDC_VINFO_PHYS_LINKS, IDC_VINFO_LOGICAL_LINKS, IDC_VINFO_ECU_GROUPS}) {
-        layout.AddItem(id, IDC_VINFO_INFO_COMPONENTS, 0, 0);
-        layout.AddItem(id, IDC_VINFO_INFO_COMPONENTS, 2, 0);
-        layout.AddItem(id, IDC_VINFO_INFO_COMPONENTS, 6, 0);
-        layout.AddItem(id, IDC_VINFO_INFO_COMPONENTS, 7, 0);
+        layout.AddItem(id, IDC_VINFO_INFO_COMPONENTS, AlignKind::LeftAtLeft, 0);
+        layout.AddItem(id, IDC_VINFO_INFO_COMPONENTS, AlignKind::TopAtTop, 0);
+        layout.AddItem(id, IDC_VINFO_INFO_COMPONENTS, AlignKind::WidthOf, 0);
+        layout.AddItem(id, IDC_VINFO_INFO_COMPONENTS, AlignKind::HeightOf, 0);
     }
     ODBObject* info = m_element.get();
     setupGrid(m_infoComponentGrid, kInfoComponents, info);
@@ -148,13 +148,13 @@ void CVehicleInfoDialog::removeRowObject(CEditListControl& list, ODBObject* obje
 // ---------------------------------------------------------------- vehicle connector
 
 CVehicleConnectorDialog::CVehicleConnectorDialog(const PropertyPageArgs& args)
-    : CSmallGridPage(args, 37, u"Kelmot.chm::/Html/483AA7FDB697E04C801F2C4A85A2749A.html") {
+    : CSmallGridPage(args, eOmxClass_VehicleConnector, u"Kelmot.chm::/Html/483AA7FDB697E04C801F2C4A85A2749A.html") {
     linkVehiclePageResources();
 }
 
 void CVehicleConnectorDialog::initPage() {
     hostNamingPanel();
     addGroupWithListRules(layout, IDC_CONNECTOR_PINS_GROUP, IDC_VEHICLE_NAMING_FRAME, IDC_CONNECTOR_PINS);
-    layout.AddItem(IDC_CONNECTOR_PINS, IDC_CONNECTOR_PINS_GROUP, 7, -28);
+    layout.AddItem(IDC_CONNECTOR_PINS, IDC_CONNECTOR_PINS_GROUP, AlignKind::HeightOf, -28);
     setupGrid(m_pinGrid, kPins, m_element.get());
 }

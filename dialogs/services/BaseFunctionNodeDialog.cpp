@@ -23,8 +23,8 @@ BEGIN_MESSAGE_MAP(CBaseFunctionNodeDialog, CElementPage)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr DbObjectClass kComponentConnector = 392, kEcuVariant = 49, kOutParam = 384, kInParam = 385,
-                        kMultipleEcuJob = 187, kFunctionNode = 382;
+constexpr DbObjectClass kComponentConnector = eOmxClass_ComponentConnector, kEcuVariant = eOmxClass_EcuVariant, kOutParam = eOmxClass_FunctionOutParam, kInParam = eOmxClass_FunctionInParam,
+                        kMultipleEcuJob = eOmxClass_MultipleEcuJob, kFunctionNode = eOmxClass_FunctionNode;
 
 void setUp(CEditListControl& list, CWnd* page, int id, DbManager* manager, const char16_t* name, DbObjectClass rows) {
     list.SubclassDlgItem(id, page);
@@ -39,7 +39,7 @@ void finish(CEditListControl& list, bool readOnly) {
 }  // namespace
 
 CBaseFunctionNodeDialog::CBaseFunctionNodeDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 381, args.manager, args.readOnly, args.doc, u"BaseFunctionNode", u"Kelmot.chm::/Html/Kelmot.html") {
+    : CElementPage(args.element, eOmxClass_BaseFunctionNode, args.manager, args.readOnly, args.doc, u"BaseFunctionNode", u"Kelmot.chm::/Html/Kelmot.html") {
     linkJobPageResources();
 }
 
@@ -52,22 +52,22 @@ CDiagObjectConnectorDialog* CBaseFunctionNodeDialog::connectorPanel() const {
 }
 
 void CBaseFunctionNodeDialog::initPage() {
-    layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
-    layout.AddItem(IDC_FN_TABS, IDC_NAME_FRAME, 3, 3);
-    layout.AddItem(IDC_FN_TABS, 0, 11, 0);
-    layout.AddItem(IDC_FN_COMPONENT_CONNECTORS, IDC_FN_TABS, 3, 2);
-    layout.AddItem(IDC_FN_COMPONENT_CONNECTORS, 0, 9, 50, -8);
-    layout.AddItem(IDC_FN_ECU_VARIANTS, IDC_FN_TABS, 3, 2);
-    layout.AddItem(IDC_FN_ECU_VARIANTS, IDC_FN_COMPONENT_CONNECTORS, 1, 4);
-    layout.AddItem(IDC_FN_ECU_VARIANTS, 0, 11, 0);
-    layout.AddItem(IDC_FN_CONNECTOR_FRAME, IDC_FN_COMPONENT_CONNECTORS, 3, 4);
-    layout.AddItem(IDC_FN_CONNECTOR_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_FN_CONNECTOR_FRAME, 0, 12, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this));
+    layout.AddItem(IDC_FN_TABS, IDC_NAME_FRAME, AlignKind::TopAtBottom, 3);
+    layout.AddItem(IDC_FN_TABS, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_FN_COMPONENT_CONNECTORS, IDC_FN_TABS, AlignKind::TopAtBottom, 2);
+    layout.AddItem(IDC_FN_COMPONENT_CONNECTORS, 0, AlignKind::WidthPercent, 50, -8);
+    layout.AddItem(IDC_FN_ECU_VARIANTS, IDC_FN_TABS, AlignKind::TopAtBottom, 2);
+    layout.AddItem(IDC_FN_ECU_VARIANTS, IDC_FN_COMPONENT_CONNECTORS, AlignKind::LeftAtRight, 4);
+    layout.AddItem(IDC_FN_ECU_VARIANTS, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_FN_CONNECTOR_FRAME, IDC_FN_COMPONENT_CONNECTORS, AlignKind::TopAtBottom, 4);
+    layout.AddItem(IDC_FN_CONNECTOR_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_FN_CONNECTOR_FRAME, 0, AlignKind::StretchKeepBottom, 0);
     for (int id : {IDC_FN_OUT_PARAMS, IDC_FN_IN_PARAMS, IDC_FN_MULTIPLE_ECU_JOBS, IDC_FN_AUDIENCE_FRAME, IDC_FN_FUNCTION_NODES}) {
-        layout.AddItem(id, IDC_FN_TABS, 3, 2);
-        layout.AddItem(id, 0, 11, 0);
-        layout.AddItem(id, 0, 12, 0);
+        layout.AddItem(id, IDC_FN_TABS, AlignKind::TopAtBottom, 2);
+        layout.AddItem(id, 0, AlignKind::StretchKeepRight, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepBottom, 0);
     }
     m_connectorFrame.SubclassDlgItem(IDC_FN_CONNECTOR_FRAME, this);
 

@@ -31,7 +31,7 @@ public:
     void onObjectDeleted(ODBObject* object) override;
 
     OmxBaseFunctionNode* node() const { return omxCast<OmxBaseFunctionNode>(m_element.get()); }
-    bool isGroup() const { return m_element && m_element->isA(383); }
+    bool isGroup() const { return m_element && m_element->isA(eOmxClass_FunctionNodeGroup); }
     // The panel frame 416 shows (null: none).
     CDiagObjectConnectorDialog* connectorPanel() const;
     // The connector rows anew, labelled by position, with the ECU variants of the current one.

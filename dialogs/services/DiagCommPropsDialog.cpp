@@ -24,7 +24,7 @@ BEGIN_MESSAGE_MAP(CDiagCommPropsDialog, CSubDialog)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr DbObjectClass kProtocol = 45, kFunctClass = 8;
+constexpr DbObjectClass kProtocol = eOmxClass_Protocol, kFunctClass = eOmxClass_FunctClass;
 constexpr uint32_t kRootFlags = 0x210;
 const int kAudienceIds[] = {IDC_DC_SUPPLIER, IDC_DC_DEVELOPMENT, IDC_DC_MANUFACTURING, IDC_DC_AFTERSALES,
                             IDC_DC_AFTERMARKET, IDC_DC_AUDIENCE_KIND, IDC_DC_AUDIENCE_GROUP};
@@ -101,10 +101,10 @@ BOOL CDiagCommPropsDialog::OnInitDialog() {
     // The top row keeps its place; the tab control and what it shows take the width and height.
     for (int id : {IDC_DC_TABS, IDC_DC_TREE, IDC_DC_RELATED, IDC_DC_STATE_TRANSITIONS, IDC_DC_PRECONDITIONS,
                    IDC_DC_ADDITIONAL_AUDIENCES}) {
-        layout.AddItem(id, 0, 11, 0);
-        layout.AddItem(id, 0, 12, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepRight, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepBottom, 0);
     }
-    layout.AddItem(IDC_DC_AUDIENCE_GROUP, 0, 12, 0);
+    layout.AddItem(IDC_DC_AUDIENCE_GROUP, 0, AlignKind::StretchKeepBottom, 0);
 
     auto* dc = m_diagComm.get();
     m_mandatory.SubclassDlgItem(IDC_DC_MANDATORY, this);
@@ -179,7 +179,7 @@ void CDiagCommPropsDialog::setupLists() {
            {u"InParamIf", new CInParamIfRefRefCtrl<OmxPreConditionStateRef>, false},
            {u"Value", new CValueStringEdit<OmxPreConditionStateRef>, false}});
 
-    m_additionalAudiences.init(manager, u"IDC_ADDITIONAL_AUDIENCES_LIST", 322);
+    m_additionalAudiences.init(manager, u"IDC_ADDITIONAL_AUDIENCES_LIST", eOmxClass_AdditionalAudience);
     addEditorColumn(m_additionalAudiences, u"ShortName", new CShortNameStringEdit<OmxAdditionalAudience>, kColSupplied,
                     true, false, grey);
     addEditorColumn(m_additionalAudiences, u"LongName", new CContentStringEdit<OmxText>, kColSupplied, true, false, grey);

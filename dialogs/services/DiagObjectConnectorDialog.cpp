@@ -20,12 +20,12 @@ BEGIN_MESSAGE_MAP(CDiagObjectConnectorDialog, CSubDialog)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr DbObjectClass kDtcConnector = 338, kEnvDataConnector = 337, kTableRowConnector = 339,
-                        kFunctionConnector = 387;
+constexpr DbObjectClass kDtcConnector = eOmxClass_DtcConnector, kEnvDataConnector = eOmxClass_EnvDataConnector, kTableRowConnector = eOmxClass_TableRowConnector,
+                        kFunctionConnector = eOmxClass_FunctionDiagCommConnector;
 }  // namespace
 
 CDiagObjectConnectorDialog::CDiagObjectConnectorDialog(ODBObject* element, bool readOnly)
-    : m_element(element ? element->cast(388) : nullptr) {
+    : m_element(element ? element->cast(eOmxClass_DiagObjectConnector) : nullptr) {
     linkJobPageResources();
     this->readOnly = readOnly;
     m_currentTab = getTabPage(u"DiagObjectConnector");
@@ -43,13 +43,13 @@ bool CDiagObjectConnectorDialog::writable() const {
 
 BOOL CDiagObjectConnectorDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
-    layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_DOC_TABS, 0, 11, 0);
-    layout.AddItem(IDC_DOC_TABS, 0, 12, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_DOC_TABS, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_DOC_TABS, 0, AlignKind::StretchKeepBottom, 0);
     for (int id : {IDC_DOC_DTC_CONNECTORS, IDC_DOC_ENV_DATA_CONNECTORS, IDC_DOC_FUNCTION_CONNECTORS,
                    IDC_DOC_TABLE_ROW_CONNECTORS}) {
-        layout.AddItem(id, 0, 11, 0);
-        layout.AddItem(id, 0, 12, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepRight, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepBottom, 0);
     }
     m_tabs.SubclassDlgItem(IDC_DOC_TABS, this);
     int i = 0;

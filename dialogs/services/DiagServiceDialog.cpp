@@ -25,7 +25,7 @@ BEGIN_MESSAGE_MAP(CDiagServiceDialog, CElementPage)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr DbObjectClass kComparamRef = 35, kComparam = 332, kComplexComparam = 325;
+constexpr DbObjectClass kComparamRef = eOmxClass_ComparamRef, kComparam = eOmxClass_Comparam, kComplexComparam = eOmxClass_ComplexComparam;
 
 ODBObjectPtr targetOf(ODBObject* row) {
     OmxComparamRefPtr ref(row);
@@ -67,7 +67,7 @@ ODBObjectPtr complexComparamRefCell(ODBObject* row, int column, bool create) {
 }
 
 CDiagServiceDialog::CDiagServiceDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 14, args.manager, args.readOnly, args.doc, u"DiagService",
+    : CElementPage(args.element, eOmxClass_DiagService, args.manager, args.readOnly, args.doc, u"DiagService",
                    u"Kelmot.chm::/Html/C918BA179404A54CA7DCDE62F2EC88D1.html") {
     linkServicePageResources();
     // A service the current layer only refers to is edited where it stands.
@@ -87,19 +87,19 @@ CBaseValuePanel* CDiagServiceDialog::valuePanel() const { return dynamic_cast<CB
 void CDiagServiceDialog::initPage() {
     OmxDiagService* s = service();
     // The lists, the frames below the tabs and the tab control follow the page's size.
-    layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
-    layout.AddItem(IDC_SRV_DIAGCOMM_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_SRV_DIAGCOMM_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_SRV_TABS, 0, 11, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this));
+    layout.AddItem(IDC_SRV_DIAGCOMM_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_SRV_DIAGCOMM_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_SRV_TABS, 0, AlignKind::StretchKeepRight, 0);
     for (int id : {IDC_SRV_MESSAGES_FRAME, IDC_SRV_COMPARAMS, IDC_SRV_VALUE_FRAME}) {
-        layout.AddItem(id, 0, 11, 0);
-        layout.AddItem(id, 0, 12, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepRight, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepBottom, 0);
     }
-    layout.AddItem(IDC_SRV_COMPLEX_COMPARAMS, 0, 11, 0);
+    layout.AddItem(IDC_SRV_COMPLEX_COMPARAMS, 0, AlignKind::StretchKeepRight, 0);
     // The suppression group closes the top row: it and its reference field end at the page's edge.
-    layout.AddItem(IDC_SRV_SUPPRESS_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_SRV_PARAMREF, 0, 11, 0);
+    layout.AddItem(IDC_SRV_SUPPRESS_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_SRV_PARAMREF, 0, AlignKind::StretchKeepRight, 0);
 
     // The DIAG-COMM properties; the frame ends 8 pixels below the panel's tree.
     hostDiagCommPanel(*this, m_diagCommFrame, IDC_SRV_DIAGCOMM_FRAME, m_element.get(), m_readOnly);

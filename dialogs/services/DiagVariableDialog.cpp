@@ -54,7 +54,7 @@ ODBObjectPtr commRelationCell(ODBObject* row, int column, bool create) {
 }
 
 CDiagVariableDialog::CDiagVariableDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 164, args.manager, args.readOnly, args.doc, u"DiagVariable",
+    : CElementPage(args.element, eOmxClass_DiagVariable, args.manager, args.readOnly, args.doc, u"DiagVariable",
                    u"Kelmot.chm::/Html/6FF30F66F4FF6B43A23962126B368D4C.html") {
     linkServicePageResources();
     m_attachFirst = true;
@@ -67,15 +67,15 @@ UINT CDiagVariableDialog::tabId() const { return IDC_VAR_TABS; }
 
 void CDiagVariableDialog::initPage() {
     OmxDiagVariable* v = variable();
-    layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_VAR_TABS, 0, 11, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_VAR_TABS, 0, AlignKind::StretchKeepRight, 0);
     for (int id : {IDC_VAR_SWVARIABLES, IDC_VAR_SNREF_GROUP}) {
-        layout.AddItem(id, 0, 11, 0);
-        layout.AddItem(id, 0, 12, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepRight, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepBottom, 0);
     }
     for (int id : {IDC_VAR_COMMRELATION_GROUP, IDC_VAR_COMMRELATIONS, IDC_VAR_TABLE_GROUP, IDC_VAR_TABLE_REF,
                    IDC_VAR_TABLEROW_GROUP, IDC_VAR_TABLEROW_REF})
-        layout.AddItem(id, 0, 11, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepRight, 0);
 
     m_tabs.SubclassDlgItem(IDC_VAR_TABS, this);
     m_tabs.InsertItem(0, u"CommRelation or SnRef to Tablerow");
@@ -97,7 +97,7 @@ void CDiagVariableDialog::initPage() {
 
     DbManager* manager = getDbManager();
     m_swVariables.SubclassDlgItem(IDC_VAR_SWVARIABLES, this);
-    m_swVariables.init(manager, u"IDX_SWVARIABLE_CTRL", 168);
+    m_swVariables.init(manager, u"IDX_SWVARIABLE_CTRL", eOmxClass_SwVariable);
     addEditorColumn(m_swVariables, u"ShortName", new CShortNameStringEdit<OmxSwVariable>);
     addEditorColumn(m_swVariables, u"LongName", new CContentStringEdit<OmxText>);
     addEditorColumn(m_swVariables, u"TI (LongName)", new CTiStringEdit<OmxText>, kColSupplied, false, isRavelleRuleSet());
@@ -108,7 +108,7 @@ void CDiagVariableDialog::initPage() {
     m_swVariables.setReadOnly(!isWritable());
 
     m_commRelations.SubclassDlgItem(IDC_VAR_COMMRELATIONS, this);
-    m_commRelations.init(manager, u"IDX_COMMRELATION_CTRL", 166);
+    m_commRelations.init(manager, u"IDX_COMMRELATION_CTRL", eOmxClass_CommRelation);
     addEditorColumn(m_commRelations, u"Description", new CDescriptionEditDlg(&m_commRelations, 0, m_readOnly, manager));
     addEditorColumn(m_commRelations, u"RelationType", new CRelationTypeStringEdit<OmxCommRelation>);
     addEditorColumn(m_commRelations, u"ValueType", new COmxCommRelationValueTypeValueTypeCombo<OmxCommRelation>, kColDropDown);

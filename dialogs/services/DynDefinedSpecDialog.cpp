@@ -12,11 +12,11 @@ BEGIN_MESSAGE_MAP(CDynDefinedSpecDialog, CElementPage)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr DbObjectClass kModeInfo = 208;
+constexpr DbObjectClass kModeInfo = eOmxClass_DynIdDefModeInfo;
 }  // namespace
 
 CDynDefinedSpecDialog::CDynDefinedSpecDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 175, args.manager, args.readOnly, args.doc, nullptr,
+    : CElementPage(args.element, eOmxClass_DynDefinedSpec, args.manager, args.readOnly, args.doc, nullptr,
                    u"Kelmot.chm::/Html/990F76D53AF8D64892D7D0791F6D697E.html") {
     linkServicePageResources();
     m_attachFirst = true;
@@ -27,14 +27,14 @@ CDynDefinedSpecDialog::~CDynDefinedSpecDialog() {
 }
 
 void CDynDefinedSpecDialog::initPage() {
-    layout.AddItem(IDC_DYN_MODEINFO_GROUP, 0, 12, 0);
-    layout.AddItem(IDC_DYN_MODEINFOS, 0, 12, 0);
+    layout.AddItem(IDC_DYN_MODEINFO_GROUP, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_DYN_MODEINFOS, 0, AlignKind::StretchKeepBottom, 0);
     for (int id : {IDC_DYN_DETAILS_GROUP, IDC_DYN_TABLES_GROUP, IDC_DYN_TABLEREFS}) {
-        layout.AddItem(id, 0, 11, 0);
-        layout.AddItem(id, 0, 12, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepRight, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepBottom, 0);
     }
-    layout.AddItem(IDC_DYN_SUPPORTED_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_DYN_SUPPORTED, 0, 11, 0);
+    layout.AddItem(IDC_DYN_SUPPORTED_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_DYN_SUPPORTED, 0, AlignKind::StretchKeepRight, 0);
 
     m_clear.SubclassDlgItem(IDC_DYN_CLEAR, this);
     m_read.SubclassDlgItem(IDC_DYN_READ, this);
@@ -53,14 +53,14 @@ void CDynDefinedSpecDialog::initPage() {
     m_modeInfos.setReadOnly(!isWritable());
 
     m_supported.SubclassDlgItem(IDC_DYN_SUPPORTED, this);
-    m_supported.init(manager, u"IDX_SUPPORTEDDYNID_CTRL", 176);
+    m_supported.init(manager, u"IDX_SUPPORTEDDYNID_CTRL", eOmxClass_SupportedDynId);
     addEditorColumn(m_supported, u"DynId", new CDynIdStringEdit);
     m_supported.finishColumnSetup();
     m_supported.m_allowCopy = m_supported.m_allowCut = m_supported.m_allowPaste = false;
     m_supported.setReadOnly(!isWritable());
 
     m_tableRefs.SubclassDlgItem(IDC_DYN_TABLEREFS, this);
-    m_tableRefs.init(manager, u"IDX_TABLEREFS_CTRL", 160);
+    m_tableRefs.init(manager, u"IDX_TABLEREFS_CTRL", eOmxClass_Table);
     for (const char16_t* caption : {u"Table ShortName", u"Table LongName", u"Table Desc", u"Ref Type"}) {
         ColumnDescriptor d;
         d.columnId = m_tableRefs.getColumnCount();

@@ -24,37 +24,37 @@ CFunctionParamPage::CFunctionParamPage(const PropertyPageArgs& args, DbObjectCla
 
 void CFunctionParamPage::initPage() {
     const FunctionParamIds& i = m_ids;
-    layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
-    layout.AddItem(i.connectorGroup, IDC_NAME_FRAME, 3, 3);
-    layout.AddItem(i.connectorGroup, 0, 11, 0);
-    layout.AddItem(i.diagCommGroup, i.connectorGroup, 2, kGroupTop);
-    layout.AddItem(i.diagCommGroup, i.connectorGroup, 9, 50, -8);
-    layout.AddItem(i.diagComm, i.diagCommGroup, 2, kGroupTop);
-    layout.AddItem(i.diagComm, i.diagCommGroup, 6, -10);
-    layout.AddItem(i.diagCommGroup, i.diagComm, 13, kGroupBottom);
-    layout.AddItem(i.linkGroup, i.connectorGroup, 2, kGroupTop);
-    layout.AddItem(i.linkGroup, i.diagCommGroup, 1, 4);
-    layout.AddItem(i.linkGroup, i.connectorGroup, 8, -5);
-    layout.AddItem(i.link, i.linkGroup, 2, kGroupTop);
-    layout.AddItem(i.link, i.linkGroup, 0, 5);
-    layout.AddItem(i.link, i.linkGroup, 8, -5);
-    layout.AddItem(i.linkGroup, i.link, 13, kGroupBottom);
-    layout.AddItem(i.connectorGroup, i.diagCommGroup, 13, kGroupBottom);
-    layout.AddItem(i.interfaceGroup, i.connectorGroup, 3, 4);
-    layout.AddItem(i.interfaceGroup, 0, 9, 50, -8);
-    layout.AddItem(i.interfaceRef, i.interfaceGroup, 2, kGroupTop);
-    layout.AddItem(i.interfaceRef, i.interfaceGroup, 6, -10);
-    layout.AddItem(i.interfaceGroup, i.interfaceRef, 13, kGroupBottom);
-    layout.AddItem(i.unitGroup, i.interfaceGroup, 3, 4);
-    layout.AddItem(i.unitGroup, i.interfaceGroup, 6, 0);
-    layout.AddItem(i.unit, i.unitGroup, 2, kGroupTop);
-    layout.AddItem(i.unit, i.unitGroup, 6, -10);
-    layout.AddItem(i.unitGroup, i.unit, 13, kGroupBottom);
-    layout.AddItem(i.physicalTypeFrame, i.connectorGroup, 3, 4);
-    layout.AddItem(i.physicalTypeFrame, i.interfaceGroup, 1, 4);
-    layout.AddItem(i.physicalTypeFrame, 0, 11, 0);
-    layout.AddItem(i.physicalTypeFrame, i.unitGroup, 13, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this));
+    layout.AddItem(i.connectorGroup, IDC_NAME_FRAME, AlignKind::TopAtBottom, 3);
+    layout.AddItem(i.connectorGroup, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(i.diagCommGroup, i.connectorGroup, AlignKind::TopAtTop, kGroupTop);
+    layout.AddItem(i.diagCommGroup, i.connectorGroup, AlignKind::WidthPercent, 50, -8);
+    layout.AddItem(i.diagComm, i.diagCommGroup, AlignKind::TopAtTop, kGroupTop);
+    layout.AddItem(i.diagComm, i.diagCommGroup, AlignKind::WidthOf, -10);
+    layout.AddItem(i.diagCommGroup, i.diagComm, AlignKind::BottomAtBottom, kGroupBottom);
+    layout.AddItem(i.linkGroup, i.connectorGroup, AlignKind::TopAtTop, kGroupTop);
+    layout.AddItem(i.linkGroup, i.diagCommGroup, AlignKind::LeftAtRight, 4);
+    layout.AddItem(i.linkGroup, i.connectorGroup, AlignKind::RightAtRight, -5);
+    layout.AddItem(i.link, i.linkGroup, AlignKind::TopAtTop, kGroupTop);
+    layout.AddItem(i.link, i.linkGroup, AlignKind::LeftAtLeft, 5);
+    layout.AddItem(i.link, i.linkGroup, AlignKind::RightAtRight, -5);
+    layout.AddItem(i.linkGroup, i.link, AlignKind::BottomAtBottom, kGroupBottom);
+    layout.AddItem(i.connectorGroup, i.diagCommGroup, AlignKind::BottomAtBottom, kGroupBottom);
+    layout.AddItem(i.interfaceGroup, i.connectorGroup, AlignKind::TopAtBottom, 4);
+    layout.AddItem(i.interfaceGroup, 0, AlignKind::WidthPercent, 50, -8);
+    layout.AddItem(i.interfaceRef, i.interfaceGroup, AlignKind::TopAtTop, kGroupTop);
+    layout.AddItem(i.interfaceRef, i.interfaceGroup, AlignKind::WidthOf, -10);
+    layout.AddItem(i.interfaceGroup, i.interfaceRef, AlignKind::BottomAtBottom, kGroupBottom);
+    layout.AddItem(i.unitGroup, i.interfaceGroup, AlignKind::TopAtBottom, 4);
+    layout.AddItem(i.unitGroup, i.interfaceGroup, AlignKind::WidthOf, 0);
+    layout.AddItem(i.unit, i.unitGroup, AlignKind::TopAtTop, kGroupTop);
+    layout.AddItem(i.unit, i.unitGroup, AlignKind::WidthOf, -10);
+    layout.AddItem(i.unitGroup, i.unit, AlignKind::BottomAtBottom, kGroupBottom);
+    layout.AddItem(i.physicalTypeFrame, i.connectorGroup, AlignKind::TopAtBottom, 4);
+    layout.AddItem(i.physicalTypeFrame, i.interfaceGroup, AlignKind::LeftAtRight, 4);
+    layout.AddItem(i.physicalTypeFrame, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(i.physicalTypeFrame, i.unitGroup, AlignKind::BottomAtBottom, 0);
 
     hostPanel(m_nameFrame, IDC_NAME_FRAME,
               new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false), IDD_SNLNDESC_SUBDLG);
@@ -69,7 +69,7 @@ void CFunctionParamPage::initPage() {
               IDD_PHYSICAL_TYPE);
 }
 
-CFunctionInParamDialog::CFunctionInParamDialog(const PropertyPageArgs& args) : CFunctionParamPage(args, 385, kInIds) {}
+CFunctionInParamDialog::CFunctionInParamDialog(const PropertyPageArgs& args) : CFunctionParamPage(args, eOmxClass_FunctionInParam, kInIds) {}
 
 void CFunctionInParamDialog::bindOwnFields() {
     auto* param = omxCast<OmxFunctionInParam>(m_element.get());
@@ -89,7 +89,7 @@ ODBObjectPtr CFunctionInParamDialog::physicalType() const {
     return param ? ODBObjectPtr(param->getPhysicalType()) : ODBObjectPtr();
 }
 
-CFunctionOutParamDialog::CFunctionOutParamDialog(const PropertyPageArgs& args) : CFunctionParamPage(args, 384, kOutIds) {}
+CFunctionOutParamDialog::CFunctionOutParamDialog(const PropertyPageArgs& args) : CFunctionParamPage(args, eOmxClass_FunctionOutParam, kOutIds) {}
 
 void CFunctionOutParamDialog::bindOwnFields() {
     auto* param = omxCast<OmxFunctionOutParam>(m_element.get());

@@ -13,7 +13,7 @@ BEGIN_MESSAGE_MAP(CLibraryDialog, CElementPage)
 END_MESSAGE_MAP()
 
 CLibraryDialog::CLibraryDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 335, args.manager, args.readOnly, args.doc, nullptr,
+    : CElementPage(args.element, eOmxClass_Library, args.manager, args.readOnly, args.doc, nullptr,
                    u"Kelmot.chm::/Html/A464196E3CAED74595916214124B18D3.html") {
     linkJobPageResources();
 }
@@ -21,21 +21,21 @@ CLibraryDialog::CLibraryDialog(const PropertyPageArgs& args)
 CLibraryDialog::~CLibraryDialog() = default;
 
 void CLibraryDialog::initPage() {
-    layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this));
     int above = IDC_NAME_FRAME;
     const int groups[][2] = {{IDC_LIB_CODE_FILE_GROUP, IDC_LIB_CODE_FILE}, {IDC_LIB_SYNTAX_GROUP, IDC_LIB_SYNTAX},
                              {IDC_LIB_REVISION_GROUP, IDC_LIB_REVISION}, {IDC_LIB_ENTRYPOINT_GROUP, IDC_LIB_ENTRYPOINT},
                              {IDC_LIB_ENCRYPTION_GROUP, IDC_LIB_ENCRYPTION}};
     for (const auto& g : groups) {
-        layout.AddItem(g[0], above, 3, 3);
-        layout.AddItem(g[0], 0, 11, 0);
-        layout.AddItem(g[1], g[0], 2, kGroupTop);
-        layout.AddItem(g[1], 0, 11, 0);
-        layout.AddItem(g[0], g[1], 13, kGroupBottom);
+        layout.AddItem(g[0], above, AlignKind::TopAtBottom, 3);
+        layout.AddItem(g[0], 0, AlignKind::StretchKeepRight, 0);
+        layout.AddItem(g[1], g[0], AlignKind::TopAtTop, kGroupTop);
+        layout.AddItem(g[1], 0, AlignKind::StretchKeepRight, 0);
+        layout.AddItem(g[0], g[1], AlignKind::BottomAtBottom, kGroupBottom);
         above = g[0];
     }
-    layout.AddItem(IDC_LIB_CODE_FILE_BROWSE, IDC_LIB_CODE_FILE, 2, 0);
+    layout.AddItem(IDC_LIB_CODE_FILE_BROWSE, IDC_LIB_CODE_FILE, AlignKind::TopAtTop, 0);
 
     OmxLibrary* library = omxCast<OmxLibrary>(m_element.get());
     hostPanel(m_nameFrame, IDC_NAME_FRAME,

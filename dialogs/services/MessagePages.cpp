@@ -20,15 +20,15 @@ BEGIN_MESSAGE_MAP(CMessagePage, CElementPage)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr DbObjectClass kParam = 16;
+constexpr DbObjectClass kParam = eOmxClass_Param;
 }  // namespace
 
 const char16_t* messagePageTopic(DbObjectClass cls) {
     switch (cls) {
-    case 6: return u"Kelmot.chm::/Html/8E42E63E06E5084CA1863A0C62CC2553.html";
-    case 55: return u"Kelmot.chm::/Html/9446FEA37D25154B9F6B010D29BD0424.html";
-    case 57: return u"Kelmot.chm::/Html/882CFB3D0792DB4BA3A3B6E0E076D63C.html";
-    case 56: return u"Kelmot.chm::/Html/6E1C3936BD941B46BF818D4420907C4A.html";
+    case eOmxClass_Request: return u"Kelmot.chm::/Html/8E42E63E06E5084CA1863A0C62CC2553.html";
+    case eOmxClass_GlobalNegResponse: return u"Kelmot.chm::/Html/9446FEA37D25154B9F6B010D29BD0424.html";
+    case eOmxClass_NegResponse: return u"Kelmot.chm::/Html/882CFB3D0792DB4BA3A3B6E0E076D63C.html";
+    case eOmxClass_PosResponse: return u"Kelmot.chm::/Html/6E1C3936BD941B46BF818D4420907C4A.html";
     default: return nullptr;
     }
 }
@@ -42,18 +42,18 @@ CMessagePage::CMessagePage(const PropertyPageArgs& args, DbObjectClass cls, cons
 CParamDlg* CMessagePage::paramPanel() const { return dynamic_cast<CParamDlg*>(rowPanel()); }
 
 void CMessagePage::initPage() {
-    layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
-    layout.AddItem(IDC_MSG_PDU_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_MSG_PDU, 0, 11, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this));
+    layout.AddItem(IDC_MSG_PDU_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_MSG_PDU, 0, AlignKind::StretchKeepRight, 0);
     // The parameter list takes what the height gives or lacks; the parameter's panel below it
     // keeps the height its fields need.
-    layout.AddItem(IDC_MSG_PARAMS_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_MSG_PARAMS_GROUP, 0, 12, 0);
-    layout.AddItem(IDC_MSG_PARAMS, 0, 11, 0);
-    layout.AddItem(IDC_MSG_PARAMS, 0, 12, 0);
-    layout.AddItem(IDC_MSG_PARAM_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_MSG_PARAM_FRAME, 0, 5, 0);
+    layout.AddItem(IDC_MSG_PARAMS_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_MSG_PARAMS_GROUP, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_MSG_PARAMS, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_MSG_PARAMS, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_MSG_PARAM_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_MSG_PARAM_FRAME, 0, AlignKind::MoveKeepBottom, 0);
     hostPanel(m_nameFrame, IDC_NAME_FRAME,
               new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false), IDD_SNLNDESC_SUBDLG);
     initPdu();
@@ -145,7 +145,7 @@ void CMessagePage::OnDeltaposSpin(NMHDR* nmhdr, LRESULT* result) {
 
 bool CMessagePage::selectSubElementByPath(LPCTSTR path) { return selectRowByPath(path, u"Param", grid()); }
 
-CRequestDialog::CRequestDialog(const PropertyPageArgs& args) : CMessagePage(args, 6, messagePageTopic(6)) {}
+CRequestDialog::CRequestDialog(const PropertyPageArgs& args) : CMessagePage(args, eOmxClass_Request, messagePageTopic(eOmxClass_Request)) {}
 
 void CRequestDialog::initPdu() {
     m_pdu.SubclassDlgItem(IDC_MSG_PDU, this);
@@ -156,10 +156,10 @@ CWnd* CRequestDialog::makeKindCombo() { return new COmxHandmadeRequestParamTypeC
 void CRequestDialog::fillGrid() { m_params.fillFromParent(OmxRequestPtr(m_element.get())); }
 
 CResponseDialog::CResponseDialog(const PropertyPageArgs& args)
-    : CMessagePage(args, 7, messagePageTopic(args.element ? args.element->getClassId() : 0)) {}
+    : CMessagePage(args, eOmxClass_Response, messagePageTopic(args.element ? args.element->getClassId() : 0)) {}
 
 CWnd* CResponseDialog::makeKindCombo() {
-    if (m_element && m_element->getClassId() == 56) return new COmxParamTypeComboWithoutTableEntry;
+    if (m_element && m_element->getClassId() == eOmxClass_PosResponse) return new COmxParamTypeComboWithoutTableEntry;
     return new COmxNegResponseParamTypeCombo;
 }
 void CResponseDialog::fillGrid() { m_params.fillFromParent(OmxResponsePtr(m_element.get())); }

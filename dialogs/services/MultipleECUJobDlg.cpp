@@ -24,11 +24,11 @@ BEGIN_MESSAGE_MAP(CMultipleECUJobDlg, CElementPage)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr DbObjectClass kFunctClass = 8, kDiagLayer = 1, kNegOutputParam = 107, kSpec = 167;
+constexpr DbObjectClass kFunctClass = eOmxClass_FunctClass, kDiagLayer = eOmxClass_DiagLayer, kNegOutputParam = eOmxClass_NegOutputParam, kSpec = eOmxClass_MultipleEcuJobSpec;
 }  // namespace
 
 CMultipleECUJobDlg::CMultipleECUJobDlg(const PropertyPageArgs& args)
-    : CElementPage(args.element, 187, args.manager, args.readOnly, nullptr, u"MultipleECUJob",
+    : CElementPage(args.element, eOmxClass_MultipleEcuJob, args.manager, args.readOnly, nullptr, u"MultipleECUJob",
                    u"Kelmot.chm::/Html/0A9E559BAAA4B04FB1E6534F9C095044.html") {
     linkJobPageResources();
 }
@@ -43,34 +43,34 @@ CMultipleECUJobDlg::~CMultipleECUJobDlg() {
 UINT CMultipleECUJobDlg::tabId() const { return IDC_JOB_TABS; }
 
 void CMultipleECUJobDlg::initPage() {
-    layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
-    for (int id : {IDC_MJ_SEMANTIC_GROUP, IDC_MJ_REFERENCES_GROUP}) layout.AddItem(id, IDC_NAME_FRAME, 3, 3);
-    layout.AddItem(IDC_MJ_SEMANTIC, IDC_MJ_SEMANTIC_GROUP, 2, kGroupTop);
-    layout.AddItem(IDC_MJ_SEMANTIC_GROUP, IDC_MJ_SEMANTIC, 13, kGroupBottom);
-    layout.AddItem(IDC_MJ_EXECUTABLE, IDC_MJ_SEMANTIC_GROUP, 3, 6);
-    layout.AddItem(IDC_MJ_AUDIENCE_GROUP, IDC_MJ_EXECUTABLE, 3, 4);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this));
+    for (int id : {IDC_MJ_SEMANTIC_GROUP, IDC_MJ_REFERENCES_GROUP}) layout.AddItem(id, IDC_NAME_FRAME, AlignKind::TopAtBottom, 3);
+    layout.AddItem(IDC_MJ_SEMANTIC, IDC_MJ_SEMANTIC_GROUP, AlignKind::TopAtTop, kGroupTop);
+    layout.AddItem(IDC_MJ_SEMANTIC_GROUP, IDC_MJ_SEMANTIC, AlignKind::BottomAtBottom, kGroupBottom);
+    layout.AddItem(IDC_MJ_EXECUTABLE, IDC_MJ_SEMANTIC_GROUP, AlignKind::TopAtBottom, 6);
+    layout.AddItem(IDC_MJ_AUDIENCE_GROUP, IDC_MJ_EXECUTABLE, AlignKind::TopAtBottom, 4);
     int above = IDC_MJ_AUDIENCE_GROUP, offset = kGroupTop + 4;
     for (int id : {IDC_MJ_SUPPLIER, IDC_MJ_DEVELOPMENT, IDC_MJ_MANUFACTURING, IDC_MJ_AFTERSALES, IDC_MJ_AFTERMARKET}) {
-        layout.AddItem(id, above, 2, offset);
+        layout.AddItem(id, above, AlignKind::TopAtTop, offset);
         offset += kCheckBoxStep;
     }
-    layout.AddItem(IDC_MJ_AUDIENCE_GROUP, IDC_MJ_AFTERMARKET, 13, kGroupBottom);
-    layout.AddItem(IDC_MJ_REFERENCES_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_MJ_TREE, IDC_MJ_REFERENCES_GROUP, 2, kGroupTop);
-    layout.AddItem(IDC_MJ_TREE, 0, 11, 0);
-    layout.AddItem(IDC_JOB_TABS, IDC_MJ_REFERENCES_GROUP, 3, 4);
+    layout.AddItem(IDC_MJ_AUDIENCE_GROUP, IDC_MJ_AFTERMARKET, AlignKind::BottomAtBottom, kGroupBottom);
+    layout.AddItem(IDC_MJ_REFERENCES_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_MJ_TREE, IDC_MJ_REFERENCES_GROUP, AlignKind::TopAtTop, kGroupTop);
+    layout.AddItem(IDC_MJ_TREE, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_JOB_TABS, IDC_MJ_REFERENCES_GROUP, AlignKind::TopAtBottom, 4);
     for (int id : {IDC_JOB_TABS, IDC_MJ_TAB_GROUP, IDC_JOB_INPUT_FRAME, IDC_JOB_OUTPUT_FRAME, IDC_MJ_NEG_OUTPUT}) {
-        if (id != IDC_JOB_TABS) layout.AddItem(id, IDC_JOB_TABS, 2, kTabPageTop);
-        layout.AddItem(id, 0, 11, 0);
-        layout.AddItem(id, 0, 12, 0);
+        if (id != IDC_JOB_TABS) layout.AddItem(id, IDC_JOB_TABS, AlignKind::TopAtTop, kTabPageTop);
+        layout.AddItem(id, 0, AlignKind::StretchKeepRight, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepBottom, 0);
     }
-    layout.AddItem(IDC_JOB_PROG_CODES, IDC_JOB_TABS, 2, kTabPageTop);
-    layout.AddItem(IDC_JOB_PROG_CODES, 0, 12, 0);
-    layout.AddItem(IDC_JOB_PROG_CODES, 0, 11, 0);
-    layout.AddItem(IDC_MJ_LIBRARIES, IDC_JOB_PROG_CODES, 2, 0);
-    layout.AddItem(IDC_MJ_LIBRARIES, 0, 4, 0);
-    layout.AddItem(IDC_MJ_LIBRARIES, 0, 12, 0);
+    layout.AddItem(IDC_JOB_PROG_CODES, IDC_JOB_TABS, AlignKind::TopAtTop, kTabPageTop);
+    layout.AddItem(IDC_JOB_PROG_CODES, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_JOB_PROG_CODES, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_MJ_LIBRARIES, IDC_JOB_PROG_CODES, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_MJ_LIBRARIES, 0, AlignKind::MoveKeepRight, 0);
+    layout.AddItem(IDC_MJ_LIBRARIES, 0, AlignKind::StretchKeepBottom, 0);
 
     OmxMultipleEcuJob* j = job();
     DbManager* manager = getDbManager();
@@ -183,7 +183,7 @@ void CMultipleECUJobDlg::onObjectChanged(ODBObject* object) {
     CElementPage::onObjectChanged(object);
     if (!object || !m_tree.GetSafeHwnd()) return;
     const DbObjectClass cls = object->getClassId();
-    if (cls >= 45 && cls <= 49) fillDiagLayerRefs();
+    if (cls >= eOmxClass_Protocol && cls <= eOmxClass_EcuVariant) fillDiagLayerRefs();
     else if (cls == kFunctClass) fillFunctClassRefs();
 }
 
@@ -261,10 +261,10 @@ void CMultipleECUJobDlg::removeRowObject(CEditListControl& list, ODBObject* obje
     OmxMultipleEcuJob* j = job();
     if (!j || !object) return;
     if (&list == &m_progCodes) {
-        if (object->isA(106)) j->removeProgCodes(object);
+        if (object->isA(eOmxClass_ProgCode)) j->removeProgCodes(object);
     } else if (&list == &m_negOutputs) {
         if (object->isA(kNegOutputParam)) j->removeNegOutputParams(object);
-    } else if (OmxProgCodePtr code(m_progCodes.getRowObject(m_progCodes.getCurrentRow()).get()); code && object->isA(335)) {
+    } else if (OmxProgCodePtr code(m_progCodes.getRowObject(m_progCodes.getCurrentRow()).get()); code && object->isA(eOmxClass_Library)) {
         removeLibraryReference(*code, object);
     }
 }
@@ -274,7 +274,7 @@ void CMultipleECUJobDlg::afterDelete(CEditListControl& list) {
 }
 
 void CMultipleECUJobDlg::onListSelection(ODBObject* object) {
-    if (object && object->isA(106)) refillLibraryList(m_libraries, m_progCodes);
+    if (object && object->isA(eOmxClass_ProgCode)) refillLibraryList(m_libraries, m_progCodes);
 }
 
 void CMultipleECUJobDlg::showTabControls(int index) {

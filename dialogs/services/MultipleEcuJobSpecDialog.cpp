@@ -17,7 +17,7 @@ BEGIN_MESSAGE_MAP(CMultipleEcuJobSpecDialog, CDialog)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr DbObjectClass kEcuSharedData = 46, kSpecClass = 167;
+constexpr DbObjectClass kEcuSharedData = eOmxClass_EcuSharedData, kSpecClass = eOmxClass_MultipleEcuJobSpec;
 
 CString textOf(const MString& s) { return CString(s.c_str()); }
 }  // namespace
@@ -34,18 +34,18 @@ CMultipleEcuJobSpecDialog::~CMultipleEcuJobSpecDialog() {
 
 BOOL CMultipleEcuJobSpecDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
-    m_layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
-    m_layout.AddItem(IDC_SPEC_GROUP, IDC_NAME_FRAME, 3, 3);
-    m_layout.AddItem(IDC_SPEC_GROUP, 0, 11, 0);
-    m_layout.AddItem(IDC_SPEC_GROUP, 0, 12, 0);
-    m_layout.AddItem(IDC_SPEC_LAYERS, IDC_SPEC_GROUP, 2, kGroupTop);
-    m_layout.AddItem(IDC_SPEC_LAYERS, 0, 11, 0);
-    m_layout.AddItem(IDC_SPEC_LAYERS, 0, 12, 0);
-    m_layout.AddItem(IDCANCEL, 0, 4, 0);
-    m_layout.AddItem(IDCANCEL, 0, 5, 0);
-    m_layout.AddItem(IDOK, 0, 4, 0);
-    m_layout.AddItem(IDOK, 0, 5, 0);
+    m_layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    m_layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this));
+    m_layout.AddItem(IDC_SPEC_GROUP, IDC_NAME_FRAME, AlignKind::TopAtBottom, 3);
+    m_layout.AddItem(IDC_SPEC_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    m_layout.AddItem(IDC_SPEC_GROUP, 0, AlignKind::StretchKeepBottom, 0);
+    m_layout.AddItem(IDC_SPEC_LAYERS, IDC_SPEC_GROUP, AlignKind::TopAtTop, kGroupTop);
+    m_layout.AddItem(IDC_SPEC_LAYERS, 0, AlignKind::StretchKeepRight, 0);
+    m_layout.AddItem(IDC_SPEC_LAYERS, 0, AlignKind::StretchKeepBottom, 0);
+    m_layout.AddItem(IDCANCEL, 0, AlignKind::MoveKeepRight, 0);
+    m_layout.AddItem(IDCANCEL, 0, AlignKind::MoveKeepBottom, 0);
+    m_layout.AddItem(IDOK, 0, AlignKind::MoveKeepRight, 0);
+    m_layout.AddItem(IDOK, 0, AlignKind::MoveKeepBottom, 0);
 
     m_nameFrame.SubclassDlgItem(IDC_NAME_FRAME, this);
     if (m_spec)

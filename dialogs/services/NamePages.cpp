@@ -27,12 +27,12 @@ void CNameOnlyPage::initPage() {
         if (manager->isReadOnly() || manager->isEditBlocked()) m_readOnly = true;
     m_nameFrame.createSubDialog(new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), false, false, false),
                                 IDD_SNLNDESC_SUBDLG, m_readOnly);
-    layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_NAME_FRAME, 0, 12, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepBottom, 0);
 }
 
 CVariableGroupDialog::CVariableGroupDialog(const PropertyPageArgs& args)
-    : CNameOnlyPage(args, 165, u"Kelmot.chm::/Html/2726C279AF5B5D45937E283D5D20B161.html", false) {}
+    : CNameOnlyPage(args, eOmxClass_VariableGroup, u"Kelmot.chm::/Html/2726C279AF5B5D45937E283D5D20B161.html", false) {}
 
 CFunctClassDialog::CFunctClassDialog(const PropertyPageArgs& args)
-    : CNameOnlyPage(args, 8, u"Kelmot.chm::/Html/0B82EF64A8FF6A4BB66B21E23F9ABE47.html", true) {}
+    : CNameOnlyPage(args, eOmxClass_FunctClass, u"Kelmot.chm::/Html/0B82EF64A8FF6A4BB66B21E23F9ABE47.html", true) {}

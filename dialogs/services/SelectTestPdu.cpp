@@ -83,9 +83,9 @@ void CSelectTestPdu::updateControls() {
   const DbObjectClass cls = m_element ? m_element->getClassId() : 0;
   bool request = false, response = false, interpret = false;
   switch (cls) {
-    case 6: request = interpret = true; break;
-    case 14: request = response = interpret = true; break;
-    case 55: case 56: case 57: case 59: case 62: case 63: case 64: case 67: response = interpret = true; break;
+    case eOmxClass_Request: request = interpret = true; break;
+    case eOmxClass_DiagService: request = response = interpret = true; break;
+    case eOmxClass_GlobalNegResponse: case eOmxClass_PosResponse: case eOmxClass_NegResponse: case eOmxClass_Mux: case eOmxClass_StaticField: case eOmxClass_DynamicEndmarkerField: case eOmxClass_DynamicLengthField: case eOmxClass_Structure: response = interpret = true; break;
     default: break;
   }
   if (m_request.GetSafeHwnd()) m_request.EnableWindow(request);

@@ -27,7 +27,7 @@ BEGIN_MESSAGE_MAP(CSingleECUJobDialog, CElementPage)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr DbObjectClass kProgCode = 106, kLibrary = 335;
+constexpr DbObjectClass kProgCode = eOmxClass_ProgCode, kLibrary = eOmxClass_Library;
 }  // namespace
 
 bool chooseCodeFile(const char16_t* title, DbManager* manager, CString& stored) {
@@ -117,7 +117,7 @@ void refillLibraryList(CLibraryRefsControl& libraries, const CEditListControl& p
 // ---------------------------------------------------------------- the page
 
 CSingleECUJobDialog::CSingleECUJobDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 15, args.manager, args.readOnly, args.doc, u"SingleECUJob",
+    : CElementPage(args.element, eOmxClass_SingleEcuJob, args.manager, args.readOnly, args.doc, u"SingleECUJob",
                    u"Kelmot.chm::/Html/CA1A96B8ED0F6248B1B7CFAF35C0C7DA.html") {
     linkJobPageResources();
     linkServicePageResources();
@@ -130,23 +130,23 @@ CSingleECUJobDialog::~CSingleECUJobDialog() = default;
 UINT CSingleECUJobDialog::tabId() const { return IDC_JOB_TABS; }
 
 void CSingleECUJobDialog::initPage() {
-    layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
-    layout.AddItem(IDC_JOB_DIAGCOMM_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_JOB_DIAGCOMM_FRAME, IDC_NAME_FRAME, 3, 3);
-    layout.AddItem(IDC_JOB_TABS, IDC_JOB_DIAGCOMM_FRAME, 3, 4);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this));
+    layout.AddItem(IDC_JOB_DIAGCOMM_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_JOB_DIAGCOMM_FRAME, IDC_NAME_FRAME, AlignKind::TopAtBottom, 3);
+    layout.AddItem(IDC_JOB_TABS, IDC_JOB_DIAGCOMM_FRAME, AlignKind::TopAtBottom, 4);
     for (int id : {IDC_JOB_TABS, IDC_JOB_TAB_GROUP, IDC_JOB_INPUT_FRAME, IDC_JOB_OUTPUT_FRAME, IDC_JOB_NEG_OUTPUT_FRAME}) {
-        if (id != IDC_JOB_TABS) layout.AddItem(id, IDC_JOB_TABS, 2, kTabPageTop);
-        layout.AddItem(id, 0, 11, 0);
-        layout.AddItem(id, 0, 12, 0);
+        if (id != IDC_JOB_TABS) layout.AddItem(id, IDC_JOB_TABS, AlignKind::TopAtTop, kTabPageTop);
+        layout.AddItem(id, 0, AlignKind::StretchKeepRight, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepBottom, 0);
     }
-    layout.AddItem(IDC_JOB_CODE_FILE, IDC_JOB_TAB_GROUP, 2, 4);
-    layout.AddItem(IDC_JOB_PROG_CODES, IDC_JOB_CODE_FILE, 3, 4);
-    layout.AddItem(IDC_JOB_PROG_CODES, 0, 12, 0);
-    layout.AddItem(IDC_JOB_PROG_CODES, 0, 11, 0);
-    layout.AddItem(IDC_JOB_LIBRARIES, IDC_JOB_PROG_CODES, 2, 0);
-    layout.AddItem(IDC_JOB_LIBRARIES, 0, 4, 0);
-    layout.AddItem(IDC_JOB_LIBRARIES, 0, 12, 0);
+    layout.AddItem(IDC_JOB_CODE_FILE, IDC_JOB_TAB_GROUP, AlignKind::TopAtTop, 4);
+    layout.AddItem(IDC_JOB_PROG_CODES, IDC_JOB_CODE_FILE, AlignKind::TopAtBottom, 4);
+    layout.AddItem(IDC_JOB_PROG_CODES, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_JOB_PROG_CODES, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_JOB_LIBRARIES, IDC_JOB_PROG_CODES, AlignKind::TopAtTop, 0);
+    layout.AddItem(IDC_JOB_LIBRARIES, 0, AlignKind::MoveKeepRight, 0);
+    layout.AddItem(IDC_JOB_LIBRARIES, 0, AlignKind::StretchKeepBottom, 0);
 
     hostDiagCommPanel(*this, m_diagCommFrame, IDC_JOB_DIAGCOMM_FRAME, m_element.get(), m_readOnly);
     m_codeFile.SubclassDlgItem(IDC_JOB_CODE_FILE, this);

@@ -12,7 +12,7 @@
 IMPLEMENT_DYNAMIC(CStateChartDialog, CElementPage)
 
 namespace {
-constexpr DbObjectClass kState = 343, kStateTransition = 344;
+constexpr DbObjectClass kState = eOmxClass_State, kStateTransition = eOmxClass_StateTransition;
 }  // namespace
 
 ODBObjectPtr stateTransitionCell(ODBObject* row, int column, bool create) {
@@ -26,7 +26,7 @@ ODBObjectPtr stateTransitionCell(ODBObject* row, int column, bool create) {
 }
 
 CStateChartDialog::CStateChartDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 333, args.manager, args.readOnly, args.doc, nullptr,
+    : CElementPage(args.element, eOmxClass_StateChart, args.manager, args.readOnly, args.doc, nullptr,
                    u"Kelmot.chm::/Html/FD6C4F74B3280E439F2A32A2F9694927.html") {
     linkJobPageResources();
 }
@@ -34,33 +34,33 @@ CStateChartDialog::CStateChartDialog(const PropertyPageArgs& args)
 CStateChartDialog::~CStateChartDialog() = default;
 
 void CStateChartDialog::initPage() {
-    layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
-    layout.AddItem(IDC_STC_SEMANTIC_GROUP, IDC_NAME_FRAME, 3, 3);
-    layout.AddItem(IDC_STC_SEMANTIC_GROUP, 0, 9, 50, -8);
-    layout.AddItem(IDC_STC_SEMANTIC, IDC_STC_SEMANTIC_GROUP, 2, kGroupTop);
-    layout.AddItem(IDC_STC_SEMANTIC, IDC_STC_SEMANTIC_GROUP, 6, -10);
-    layout.AddItem(IDC_STC_SEMANTIC_GROUP, IDC_STC_SEMANTIC, 13, kGroupBottom);
-    layout.AddItem(IDC_STC_START_GROUP, IDC_NAME_FRAME, 3, 3);
-    layout.AddItem(IDC_STC_START_GROUP, IDC_STC_SEMANTIC_GROUP, 1, 4);
-    layout.AddItem(IDC_STC_START_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_STC_START, IDC_STC_START_GROUP, 2, kGroupTop);
-    layout.AddItem(IDC_STC_START, IDC_STC_START_GROUP, 0, 5);
-    layout.AddItem(IDC_STC_START, 0, 11, 0);
-    layout.AddItem(IDC_STC_START_GROUP, IDC_STC_START, 13, kGroupBottom);
-    layout.AddItem(IDC_STC_STATES_GROUP, IDC_STC_SEMANTIC_GROUP, 3, 4);
-    layout.AddItem(IDC_STC_STATES_GROUP, 0, 11, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this));
+    layout.AddItem(IDC_STC_SEMANTIC_GROUP, IDC_NAME_FRAME, AlignKind::TopAtBottom, 3);
+    layout.AddItem(IDC_STC_SEMANTIC_GROUP, 0, AlignKind::WidthPercent, 50, -8);
+    layout.AddItem(IDC_STC_SEMANTIC, IDC_STC_SEMANTIC_GROUP, AlignKind::TopAtTop, kGroupTop);
+    layout.AddItem(IDC_STC_SEMANTIC, IDC_STC_SEMANTIC_GROUP, AlignKind::WidthOf, -10);
+    layout.AddItem(IDC_STC_SEMANTIC_GROUP, IDC_STC_SEMANTIC, AlignKind::BottomAtBottom, kGroupBottom);
+    layout.AddItem(IDC_STC_START_GROUP, IDC_NAME_FRAME, AlignKind::TopAtBottom, 3);
+    layout.AddItem(IDC_STC_START_GROUP, IDC_STC_SEMANTIC_GROUP, AlignKind::LeftAtRight, 4);
+    layout.AddItem(IDC_STC_START_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_STC_START, IDC_STC_START_GROUP, AlignKind::TopAtTop, kGroupTop);
+    layout.AddItem(IDC_STC_START, IDC_STC_START_GROUP, AlignKind::LeftAtLeft, 5);
+    layout.AddItem(IDC_STC_START, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_STC_START_GROUP, IDC_STC_START, AlignKind::BottomAtBottom, kGroupBottom);
+    layout.AddItem(IDC_STC_STATES_GROUP, IDC_STC_SEMANTIC_GROUP, AlignKind::TopAtBottom, 4);
+    layout.AddItem(IDC_STC_STATES_GROUP, 0, AlignKind::StretchKeepRight, 0);
     // The states take a share of the height; the transitions, with their eleven columns, the rest.
-    layout.AddItem(IDC_STC_STATES_GROUP, 0, 14, 25, 0);
-    layout.AddItem(IDC_STC_STATES, IDC_STC_STATES_GROUP, 2, kGroupTop);
-    layout.AddItem(IDC_STC_STATES, 0, 11, 0);
-    layout.AddItem(IDC_STC_STATES, IDC_STC_STATES_GROUP, 13, -kGroupBottom);
-    layout.AddItem(IDC_STC_TRANSITIONS_GROUP, IDC_STC_STATES_GROUP, 3, 4);
-    layout.AddItem(IDC_STC_TRANSITIONS_GROUP, 0, 11, 0);
-    layout.AddItem(IDC_STC_TRANSITIONS_GROUP, 0, 12, 0);
-    layout.AddItem(IDC_STC_TRANSITIONS, IDC_STC_TRANSITIONS_GROUP, 2, kGroupTop);
-    layout.AddItem(IDC_STC_TRANSITIONS, 0, 11, 0);
-    layout.AddItem(IDC_STC_TRANSITIONS, 0, 12, 0);
+    layout.AddItem(IDC_STC_STATES_GROUP, 0, AlignKind::HeightPercent, 25, 0);
+    layout.AddItem(IDC_STC_STATES, IDC_STC_STATES_GROUP, AlignKind::TopAtTop, kGroupTop);
+    layout.AddItem(IDC_STC_STATES, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_STC_STATES, IDC_STC_STATES_GROUP, AlignKind::BottomAtBottom, -kGroupBottom);
+    layout.AddItem(IDC_STC_TRANSITIONS_GROUP, IDC_STC_STATES_GROUP, AlignKind::TopAtBottom, 4);
+    layout.AddItem(IDC_STC_TRANSITIONS_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_STC_TRANSITIONS_GROUP, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_STC_TRANSITIONS, IDC_STC_TRANSITIONS_GROUP, AlignKind::TopAtTop, kGroupTop);
+    layout.AddItem(IDC_STC_TRANSITIONS, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_STC_TRANSITIONS, 0, AlignKind::StretchKeepBottom, 0);
 
     DbManager* manager = getDbManager();
     hostPanel(m_nameFrame, IDC_NAME_FRAME, new CSnLnDescSubDlg(m_element.get(), m_readOnly, manager, true, false, false),

@@ -20,8 +20,8 @@ BEGIN_MESSAGE_MAP(CSubComponentDialog, CElementPage)
 END_MESSAGE_MAP()
 
 namespace {
-constexpr DbObjectClass kParamConnector = 340, kDtcConnector = 338, kEnvDataConnector = 337, kTableRowConnector = 339,
-                        kParam = 16;
+constexpr DbObjectClass kParamConnector = eOmxClass_SubComponentParamConnector, kDtcConnector = eOmxClass_DtcConnector, kEnvDataConnector = eOmxClass_EnvDataConnector, kTableRowConnector = eOmxClass_TableRowConnector,
+                        kParam = eOmxClass_Param;
 
 template <class Connector>
 void addNameColumnsOf(CEditListControl& list, bool readOnly, DbManager* manager) {
@@ -59,7 +59,7 @@ void addTableRowConnectorColumns(CEditListControl& list, bool readOnly, DbManage
 }
 
 CSubComponentDialog::CSubComponentDialog(const PropertyPageArgs& args)
-    : CElementPage(args.element, 334, args.manager, args.readOnly, args.doc, u"SubComponent",
+    : CElementPage(args.element, eOmxClass_SubComponent, args.manager, args.readOnly, args.doc, u"SubComponent",
                    u"Kelmot.chm::/Html/6B2682436724204FBDF6F6CF905F8C62.html") {
     linkJobPageResources();
 }
@@ -72,32 +72,32 @@ CSubComponentDialog::~CSubComponentDialog() {
 UINT CSubComponentDialog::tabId() const { return IDC_SC_TABS; }
 
 void CSubComponentDialog::initPage() {
-    layout.AddItem(IDC_NAME_FRAME, 0, 11, 0);
-    layout.AddItem(IDC_NAME_FRAME, 0, 10, 0, namingFrameHeight(*this));
-    layout.AddItem(IDC_SC_SEMANTIC_GROUP, IDC_NAME_FRAME, 3, 3);
-    layout.AddItem(IDC_SC_SEMANTIC, IDC_SC_SEMANTIC_GROUP, 2, kGroupTop);
-    layout.AddItem(IDC_SC_SEMANTIC_GROUP, IDC_SC_SEMANTIC, 13, kGroupBottom);
-    layout.AddItem(IDC_SC_TABS, IDC_SC_SEMANTIC_GROUP, 3, 4);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this));
+    layout.AddItem(IDC_SC_SEMANTIC_GROUP, IDC_NAME_FRAME, AlignKind::TopAtBottom, 3);
+    layout.AddItem(IDC_SC_SEMANTIC, IDC_SC_SEMANTIC_GROUP, AlignKind::TopAtTop, kGroupTop);
+    layout.AddItem(IDC_SC_SEMANTIC_GROUP, IDC_SC_SEMANTIC, AlignKind::BottomAtBottom, kGroupBottom);
+    layout.AddItem(IDC_SC_TABS, IDC_SC_SEMANTIC_GROUP, AlignKind::TopAtBottom, 4);
     for (int id : {IDC_SC_TABS, IDC_SC_PATTERN_FRAME, IDC_SC_DTC_CONNECTORS, IDC_SC_ENV_DATA_CONNECTORS,
                    IDC_SC_TABLE_ROW_CONNECTORS}) {
-        if (id != IDC_SC_TABS) layout.AddItem(id, IDC_SC_TABS, 2, kTabPageTop);
-        layout.AddItem(id, 0, 11, 0);
-        layout.AddItem(id, 0, 12, 0);
+        if (id != IDC_SC_TABS) layout.AddItem(id, IDC_SC_TABS, AlignKind::TopAtTop, kTabPageTop);
+        layout.AddItem(id, 0, AlignKind::StretchKeepRight, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepBottom, 0);
     }
     // Tab 1: the connectors at the left, the two reference lists one above the other at the right.
-    layout.AddItem(IDC_SC_PARAM_CONNECTORS, IDC_SC_TABS, 2, kTabPageTop);
-    layout.AddItem(IDC_SC_PARAM_CONNECTORS, 0, 12, 0);
-    layout.AddItem(IDC_SC_PARAM_CONNECTORS, IDC_SC_TABS, 9, 50, -6);
+    layout.AddItem(IDC_SC_PARAM_CONNECTORS, IDC_SC_TABS, AlignKind::TopAtTop, kTabPageTop);
+    layout.AddItem(IDC_SC_PARAM_CONNECTORS, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_SC_PARAM_CONNECTORS, IDC_SC_TABS, AlignKind::WidthPercent, 50, -6);
     for (int id : {IDC_SC_OUT_REFS_GROUP, IDC_SC_IN_REFS_GROUP, IDC_SC_OUT_REFS, IDC_SC_IN_REFS}) {
-        layout.AddItem(id, IDC_SC_PARAM_CONNECTORS, 1, id == IDC_SC_OUT_REFS || id == IDC_SC_IN_REFS ? 10 : 4);
-        layout.AddItem(id, 0, 11, 0);
+        layout.AddItem(id, IDC_SC_PARAM_CONNECTORS, AlignKind::LeftAtRight, id == IDC_SC_OUT_REFS || id == IDC_SC_IN_REFS ? 10 : 4);
+        layout.AddItem(id, 0, AlignKind::StretchKeepRight, 0);
     }
-    layout.AddItem(IDC_SC_OUT_REFS_GROUP, IDC_SC_TABS, 2, 22);
-    layout.AddItem(IDC_SC_OUT_REFS, IDC_SC_OUT_REFS_GROUP, 2, 14);
-    layout.AddItem(IDC_SC_IN_REFS_GROUP, IDC_SC_OUT_REFS_GROUP, 3, 2);
-    layout.AddItem(IDC_SC_IN_REFS_GROUP, 0, 12, 0);
-    layout.AddItem(IDC_SC_IN_REFS, IDC_SC_IN_REFS_GROUP, 2, 14);
-    layout.AddItem(IDC_SC_IN_REFS, 0, 12, 0);
+    layout.AddItem(IDC_SC_OUT_REFS_GROUP, IDC_SC_TABS, AlignKind::TopAtTop, 22);
+    layout.AddItem(IDC_SC_OUT_REFS, IDC_SC_OUT_REFS_GROUP, AlignKind::TopAtTop, 14);
+    layout.AddItem(IDC_SC_IN_REFS_GROUP, IDC_SC_OUT_REFS_GROUP, AlignKind::TopAtBottom, 2);
+    layout.AddItem(IDC_SC_IN_REFS_GROUP, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(IDC_SC_IN_REFS, IDC_SC_IN_REFS_GROUP, AlignKind::TopAtTop, 14);
+    layout.AddItem(IDC_SC_IN_REFS, 0, AlignKind::StretchKeepBottom, 0);
 
     DbManager* manager = getDbManager();
     const bool readOnly = !isWritable();

@@ -65,7 +65,7 @@ void CEcuViewParamListControl::onObjectInserted(ODBObject* object) {
     // A parameter of the shown request, or of the shown response when it is a positive one; the
     // other responses' lists take theirs at the next fill.
     ODBObject* parent = object ? object->getParent() : nullptr;
-    if (!parent || !m_element || !object->isA(16) || parent != m_element.get()) return;
+    if (!parent || !m_element || !object->isA(eOmxClass_Param) || parent != m_element.get()) return;
     if (parent->getClassId() != insertingClass()) return;
     addInsertedRow(object);
 }
@@ -84,7 +84,7 @@ END_MESSAGE_MAP()
 CEcuViewMessageSubDlg::CEcuViewMessageSubDlg(bool request, ODBObject* element, ODBObject* service, DbManager* manager,
                                              bool readOnly)
     : m_request(request),
-      m_element(element && element->isA(request ? 6 : 7) ? element : nullptr),
+      m_element(element && element->isA(request ? eOmxClass_Request : eOmxClass_Response) ? element : nullptr),
       m_service(ODBObjectPtr(service)),
       m_panelManager(manager),
       m_list(request ? static_cast<CEcuViewParamListControl*>(&m_requestList) : &m_responseList) {
@@ -108,12 +108,12 @@ BOOL CEcuViewMessageSubDlg::OnInitDialog() {
     if (m_panelManager && m_panelManager->isReadOnly()) readOnly = true;
     const UINT listId = m_request ? IDC_EV_REQUEST_PARAMS : IDC_EV_RESPONSE_PARAMS;
     const UINT spinId = m_request ? IDC_EV_REQUEST_SPIN : IDC_EV_RESPONSE_SPIN;
-    layout.AddItem(listId, 0, 11, 0);
-    layout.AddItem(listId, 0, 12, 0);
-    layout.AddItem(spinId, 0, 4, 0);
-    if (m_request) layout.AddItem(IDC_EV_PDU, 0, 11, 0);
+    layout.AddItem(listId, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(listId, 0, AlignKind::StretchKeepBottom, 0);
+    layout.AddItem(spinId, 0, AlignKind::MoveKeepRight, 0);
+    if (m_request) layout.AddItem(IDC_EV_PDU, 0, AlignKind::StretchKeepRight, 0);
     m_list->SubclassDlgItem(listId, this);
-    m_list->init(m_panelManager, m_request ? u"IDX_ECUVIEW_REQUEST_PARAMS_CTRL" : u"IDX_ECUVIEW_RESPONSE_PARAMS_CTRL", 16);
+    m_list->init(m_panelManager, m_request ? u"IDX_ECUVIEW_REQUEST_PARAMS_CTRL" : u"IDX_ECUVIEW_RESPONSE_PARAMS_CTRL", eOmxClass_Param);
     std::vector<CEcuViewTaskPage::Column> columns;
     columns.push_back({0, u"Name", new CSnLnStringEdit<OmxParam>});
     if (m_request) columns.push_back({1, u"Value", new CValueAnyValueEdit<OmxParam>});
@@ -202,7 +202,7 @@ void CEcuViewMessageSubDlg::onEditCommand() {
         AfxMessageBox(u"More than one line selected. Change is not possible!", MB_OK);
         return;
     }
-    ecupage::editSelectedRow(m_panelManager, *m_list, 16, [this](ODBObject* param, HBITMAP bitmap) {
+    ecupage::editSelectedRow(m_panelManager, *m_list, eOmxClass_Param, [this](ODBObject* param, HBITMAP bitmap) {
         return parameterWizard(m_panelManager, param, bitmap);
     });
 }
@@ -245,7 +245,7 @@ BEGIN_MESSAGE_MAP(CEcuViewResponseSubDlg, CEcuViewMessageSubDlg)
 END_MESSAGE_MAP()
 
 void CEcuViewResponseSubDlg::onSubPageObject(ODBObject* object) {
-    if (!object || !object->isA(7)) return;
+    if (!object || !object->isA(eOmxClass_Response)) return;
     m_list->endEdit(true);
     if (m_list->GetSafeHwnd()) {
         if (m_panelManager) m_panelManager->suspendNotifications(false);
@@ -304,28 +304,28 @@ void CEcuViewDiagServiceDialog::layoutRules() {
     const UINT row[] = {IDC_EV_SID, IDC_EV_SHORTNAME_LABEL, IDC_EV_SHORTNAME};
     UINT left = IDC_EV_SID_LABEL;
     for (UINT id : row) {
-        m_align.AddItem(id, left, 1, 0);
-        m_align.AddItem(id, IDC_EV_SID_LABEL, 2, 0);
-        m_align.AddItem(id, IDC_EV_SID_LABEL, 7, 0);
+        m_align.AddItem(id, left, AlignKind::LeftAtRight, 0);
+        m_align.AddItem(id, IDC_EV_SID_LABEL, AlignKind::TopAtTop, 0);
+        m_align.AddItem(id, IDC_EV_SID_LABEL, AlignKind::HeightOf, 0);
         left = id;
     }
-    m_align.AddItem(IDC_EV_SHORTNAME, 0, 8, -34);
-    m_align.AddItem(IDC_EV_CHECK, IDC_EV_SHORTNAME, 1, 0);
-    m_align.AddItem(IDC_EV_CHECK, IDC_EV_SID_LABEL, 2, 0);
-    m_align.AddItem(IDC_EV_CHECK, IDC_EV_SID_LABEL, 7, 0);
-    m_align.AddItem(IDC_EV_CHECK, 0, 8, -8);
+    m_align.AddItem(IDC_EV_SHORTNAME, 0, AlignKind::RightAtRight, -34);
+    m_align.AddItem(IDC_EV_CHECK, IDC_EV_SHORTNAME, AlignKind::LeftAtRight, 0);
+    m_align.AddItem(IDC_EV_CHECK, IDC_EV_SID_LABEL, AlignKind::TopAtTop, 0);
+    m_align.AddItem(IDC_EV_CHECK, IDC_EV_SID_LABEL, AlignKind::HeightOf, 0);
+    m_align.AddItem(IDC_EV_CHECK, 0, AlignKind::RightAtRight, -8);
     const UINT flags[] = {IDC_EV_SUPPLIER, IDC_EV_DEVELOPMENT, IDC_EV_MANUFACTURING, IDC_EV_AFTERSALES, IDC_EV_AFTERMARKET};
-    m_align.AddItem(IDC_EV_SUPPLIER, IDC_EV_SID_LABEL, 0, 0);
-    m_align.AddItem(IDC_EV_SUPPLIER, IDC_EV_SID_LABEL, 3, 8);
+    m_align.AddItem(IDC_EV_SUPPLIER, IDC_EV_SID_LABEL, AlignKind::LeftAtLeft, 0);
+    m_align.AddItem(IDC_EV_SUPPLIER, IDC_EV_SID_LABEL, AlignKind::TopAtBottom, 8);
     for (size_t i = 1; i < std::size(flags); ++i) {
-        m_align.AddItem(flags[i], flags[i - 1], 1, 0);
-        m_align.AddItem(flags[i], flags[i - 1], 2, 0);
+        m_align.AddItem(flags[i], flags[i - 1], AlignKind::LeftAtRight, 0);
+        m_align.AddItem(flags[i], flags[i - 1], AlignKind::TopAtTop, 0);
     }
     // The lower area (placed with the request group, see placeStackedGroups): the tabs below the group.
-    m_align.AddItem(IDC_EV_RESPONSE_TABS, IDC_EV_REQUEST_GROUP, 0, 0);
-    m_align.AddItem(IDC_EV_RESPONSE_TABS, IDC_EV_REQUEST_GROUP, 3, 8);
-    m_align.AddItem(IDC_EV_RESPONSE_TABS, IDC_EV_REQUEST_GROUP, 6, 0);
-    m_align.AddItem(IDC_EV_RESPONSE_TABS, 0, 13, -8);
+    m_align.AddItem(IDC_EV_RESPONSE_TABS, IDC_EV_REQUEST_GROUP, AlignKind::LeftAtLeft, 0);
+    m_align.AddItem(IDC_EV_RESPONSE_TABS, IDC_EV_REQUEST_GROUP, AlignKind::TopAtBottom, 8);
+    m_align.AddItem(IDC_EV_RESPONSE_TABS, IDC_EV_REQUEST_GROUP, AlignKind::WidthOf, 0);
+    m_align.AddItem(IDC_EV_RESPONSE_TABS, 0, AlignKind::BottomAtBottom, -8);
     listInGroup(IDC_EV_REQUEST_GROUP, IDC_EV_REQUEST_HOST);
     listInGroup(IDC_EV_RESPONSE_TABS, IDC_EV_RESPONSE_HOST);
 }
@@ -414,7 +414,7 @@ void CEcuViewDiagServiceDialog::OnSelchangeResponseTab(NMHDR*, LRESULT* result) 
 }
 
 void CEcuViewDiagServiceDialog::onObjectChanged(ODBObject* object) {
-    if (m_readOnly || !object || !object->isA(16) || !m_pageManager) return;
+    if (m_readOnly || !object || !object->isA(eOmxClass_Param) || !m_pageManager) return;
     OmxParamPtr param{ODBObjectPtr(object)};
     // Any service's parameter of that semantic re-announces the shown service.
     if (param && param->getSemantic() == u"SERVICE-ID" && m_service) m_pageManager->objectChanged(m_service.object());

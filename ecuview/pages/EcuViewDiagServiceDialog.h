@@ -31,14 +31,14 @@ public:
 class CEcuViewRequestParamControl : public CEcuViewParamListControl {
     DECLARE_DYNAMIC(CEcuViewRequestParamControl)
 public:
-    DbObjectClass insertingClass() const override { return 6; }
+    DbObjectClass insertingClass() const override { return eOmxClass_Request; }
 };
 
 class CEcuViewResponseParamControl : public CEcuViewParamListControl {
     DECLARE_DYNAMIC(CEcuViewResponseParamControl)
 public:
     // Positive responses only.
-    DbObjectClass insertingClass() const override { return 56; }
+    DbObjectClass insertingClass() const override { return eOmxClass_PosResponse; }
 };
 
 // The request or response part of the service page.

@@ -65,7 +65,7 @@ void CEcuViewSetOfEnvdatadescsDlg::layoutRules() {
 }
 
 void CEcuViewSetOfEnvdatadescsDlg::setUp() {
-    initList(m_descriptions, IDC_EV_ENVSETS_LIST, u"IDX_ECUVIEW_ENVDATASET_CTRL", 61);
+    initList(m_descriptions, IDC_EV_ENVSETS_LIST, u"IDX_ECUVIEW_ENVDATASET_CTRL", eOmxClass_EnvDataDesc);
     addColumns(m_descriptions, {{0, u"Environment Data Sets", new CSnLnStringEdit<OmxEnvDataDesc>}});
     m_descriptions.m_changeDisabled = false;
     m_descriptions.fillFromParent(m_layer);
@@ -76,7 +76,7 @@ void CEcuViewSetOfEnvdatadescsDlg::onEditCommand() {
     if (m_readOnly) return;
     ecupage::endEdits({&m_descriptions});
     if (ecupage::focusedList({&m_descriptions}))
-        ecupage::editSelectedRow(m_pageManager, m_descriptions, 61, wizardOn<CWizardEnvDataDesc>(kDescriptionWizard, m_pageManager));
+        ecupage::editSelectedRow(m_pageManager, m_descriptions, eOmxClass_EnvDataDesc, wizardOn<CWizardEnvDataDesc>(kDescriptionWizard, m_pageManager));
 }
 
 void CEcuViewSetOfEnvdatadescsDlg::onNewCommand() {
@@ -124,7 +124,7 @@ void CEcuViewEnvDataDescDlg::setUp() {
              [this] { return ODBObjectPtr(m_description->getOrCreateLongName()); });
     m_shortName.SubclassDlgItem(IDC_EV_SHORTNAME, this);
     m_shortName.bindTyped(omxCast<OmxNamedObject>(m_description.object()), nullptr, m_readOnly);
-    initList(m_envData, IDC_EV_ENVREFS_LIST, u"IDX_ECUVIEW_ENVDATAREF_CTRL", 85);
+    initList(m_envData, IDC_EV_ENVREFS_LIST, u"IDX_ECUVIEW_ENVDATAREF_CTRL", eOmxClass_EnvData);
     addColumns(m_envData, {{0, u"LongName", new CContentStringEdit<OmxText>, true, true},
                            {1, u"Byte size", new CByteSizeUnsignedEditV<OmxEnvData>, true, true},
                            {2, u"ShortName", new CShortNameStringEdit<OmxEnvData>, true, true},
@@ -177,7 +177,7 @@ void CEcuViewEnvdataObjectsDlg::layoutRules() {
 }
 
 void CEcuViewEnvdataObjectsDlg::setUp() {
-    initList(m_envData, IDC_EV_ENVSETS_LIST, u"IDX_ECUVIEW_ENVDATAOBJECTS_CTRL", 85);
+    initList(m_envData, IDC_EV_ENVSETS_LIST, u"IDX_ECUVIEW_ENVDATAOBJECTS_CTRL", eOmxClass_EnvData);
     addColumns(m_envData, {{0, u"Environment Data", new CSnLnStringEdit<OmxEnvData>}});
     m_envData.m_changeDisabled = false;
     m_envData.fillFromParent(m_layer);
@@ -188,7 +188,7 @@ void CEcuViewEnvdataObjectsDlg::onEditCommand() {
     if (m_readOnly) return;
     ecupage::endEdits({&m_envData});
     if (ecupage::focusedList({&m_envData}))
-        ecupage::editSelectedRow(m_pageManager, m_envData, 85, wizardOn<CWizardEnvData>(kEnvDataWizard, m_pageManager));
+        ecupage::editSelectedRow(m_pageManager, m_envData, eOmxClass_EnvData, wizardOn<CWizardEnvData>(kEnvDataWizard, m_pageManager));
 }
 
 void CEcuViewEnvdataObjectsDlg::onNewCommand() {
@@ -246,7 +246,7 @@ void CEcuViewEnvDataDlg::setUp() {
     m_byteSize.SetPresentationHandling(true, 1);
     m_byteSize.bindTyped(m_envData.get(), nullptr, m_readOnly);
 
-    initList(m_params, IDC_EV_PARAMS_LIST, u"IDX_ECUVIEW_PARAM_CTRL", 16);
+    initList(m_params, IDC_EV_PARAMS_LIST, u"IDX_ECUVIEW_PARAM_CTRL", eOmxClass_Param);
     addColumns(m_params, {{0, u"Name", new CContentStringEdit<OmxText>},
                           {1, u"Byte position", new CBytePositionUnsignedEditV<OmxParam>, false, false, false, false, kColSupplied, 1},
                           {2, u"Bit position", new CBitPositionUnsignedEditV<OmxParam>, false, false, false, false, kColSupplied, 1},
@@ -261,7 +261,7 @@ void CEcuViewEnvDataDlg::setUp() {
 
     // ALL-VALUE: the data applies to every DTC, whatever values the list holds.
     if (m_envData && m_envData->hasAllValue()) SetDlgItemText(IDC_EV_DTCVALUES_GROUP, u"DTC Value-Ref: all DTCs (ALL-VALUE)");
-    initList(m_dtcValues, IDC_EV_DTCVALUES_LIST, u"IDX_ECUVIEW_ENVDATAREFDTCVALUE_CTRL", 114);
+    initList(m_dtcValues, IDC_EV_DTCVALUES_LIST, u"IDX_ECUVIEW_ENVDATAREFDTCVALUE_CTRL", eOmxClass_DtcValue);
     addColumns(m_dtcValues, {{0, u"DtcValue Content", new CContentUnsignedEdit<OmxDtcValue>, false, false, false, false,
                               kColSupplied, 0}});
     m_dtcValues.m_allowCopy = false;
@@ -274,7 +274,7 @@ void CEcuViewEnvDataDlg::onEditCommand() {
     if (m_readOnly) return;
     ecupage::endEdits({&m_params});
     if (ecupage::focusedList({&m_params, &m_dtcValues}) == &m_params)
-        ecupage::editSelectedRow(m_pageManager, m_params, 16, parameterWizard(m_pageManager));
+        ecupage::editSelectedRow(m_pageManager, m_params, eOmxClass_Param, parameterWizard(m_pageManager));
 }
 
 void CEcuViewEnvDataDlg::onNewCommand() {

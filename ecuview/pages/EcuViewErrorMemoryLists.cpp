@@ -18,8 +18,8 @@ IMPLEMENT_DYNAMIC(CEcuViewEnvDataDescControl, CEditListControl)
 IMPLEMENT_DYNAMIC(CEcuViewEnvDataParamControl, CEditListControl)
 
 namespace errormemorylists {
-constexpr DbObjectClass kDtcDop = 21, kEnvDataDesc = 61, kEnvData = 85, kDtc = 100, kEnvDatas = 116,
-                        kSdg = 154, kSd = 155;
+constexpr DbObjectClass kDtcDop = eOmxClass_DtcDop, kEnvDataDesc = eOmxClass_EnvDataDesc, kEnvData = eOmxClass_EnvData, kDtc = eOmxClass_Dtc, kEnvDatas = eOmxClass_EnvDatas,
+                        kSdg = eOmxClass_Sdg, kSd = eOmxClass_Sd;
 
 const char* kindOfRowClass(DbObjectClass cls) {
     switch (cls) {
@@ -149,7 +149,7 @@ CEcuViewLayerDataControl::~CEcuViewLayerDataControl() { m_variant = ODBObjectPtr
 void CEcuViewLayerDataControl::fillFromParent(ODBObjectPtr variant) {
     m_variant = variant;
     const char* kind = kindOfRowClass(getRowClassId());
-    if (!kind || !m_variant || (m_variant->getClassId() != 47 && m_variant->getClassId() != 49)) return;
+    if (!kind || !m_variant || (m_variant->getClassId() != eOmxClass_BaseVariant && m_variant->getClassId() != eOmxClass_EcuVariant)) return;
     for (ODBObjectPtr& element : orvadb::getAvailableElements(m_variant.get(), kind)) {
         if (!element || element->getClassId() != getRowClassId() || !element->getParent()) continue;
         const bool own = element->getParent()->getParent() == m_variant.get();
@@ -345,7 +345,7 @@ ODBObjectPtr& CEcuViewEnvDataParamControl::getOrCreateObject(ODBObjectPtr& out, 
 }
 
 void CEcuViewEnvDataParamControl::onObjectInserted(ODBObject* object) {
-    if (object && m_envData && object->isA(16) && object->getParent() == m_envData.get()) addInsertedRow(object);
+    if (object && m_envData && object->isA(eOmxClass_Param) && object->getParent() == m_envData.get()) addInsertedRow(object);
 }
 
 void CEcuViewEnvDataParamControl::onReload() {

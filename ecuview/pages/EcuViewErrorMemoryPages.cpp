@@ -53,8 +53,8 @@ struct LayerDataCommands {
     bool readOnly;
 
     void edit(CEditListControl& list, DbObjectClass cls) const {
-        if (cls == 21) ecupage::editSelectedRow(manager, list, 21, wizardOn<CWizardDTC>(kDtcDopWizard, manager));
-        else ecupage::editSelectedRow(manager, list, 61, wizardOn<CWizardEnvDataDesc>(kDescriptionWizard, manager));
+        if (cls == eOmxClass_DtcDop) ecupage::editSelectedRow(manager, list, eOmxClass_DtcDop, wizardOn<CWizardDTC>(kDtcDopWizard, manager));
+        else ecupage::editSelectedRow(manager, list, eOmxClass_EnvDataDesc, wizardOn<CWizardEnvDataDesc>(kDescriptionWizard, manager));
     }
     void create(DbObjectClass cls) const {
         ecupage::CreateSteps steps;
@@ -62,10 +62,10 @@ struct LayerDataCommands {
         steps.create = [l, cls]() -> ODBObjectPtr {
             OmxDiagDataDictionarySpecPtr dictionary = dictionaryOf(l);
             if (!dictionary) return ODBObjectPtr();
-            if (cls == 21) return dictionary->appendDtcDops();
+            if (cls == eOmxClass_DtcDop) return dictionary->appendDtcDops();
             return dictionary->appendEnvDataDescs();
         };
-        steps.wizard = cls == 21 ? wizardOn<CWizardDTC>(kDtcDopWizard, manager)
+        steps.wizard = cls == eOmxClass_DtcDop ? wizardOn<CWizardDTC>(kDtcDopWizard, manager)
                                  : wizardOn<CWizardEnvDataDesc>(kDescriptionWizard, manager);
         steps.secondCommit = false;
         ecupage::createWithWizard(manager, steps);
@@ -74,7 +74,7 @@ struct LayerDataCommands {
         OmxDiagDataDictionarySpecPtr dictionary = layer ? layer->getDiagDataDictionarySpec() : OmxDiagDataDictionarySpecPtr();
         if (!dictionary) return;
         ecupage::deleteSelectedOwnRows(list, cls, [&](ODBObject* element) {
-            if (cls == 21) dictionary->removeDtcDops(element);
+            if (cls == eOmxClass_DtcDop) dictionary->removeDtcDops(element);
             else dictionary->removeEnvDataDescs(element);
         });
     }
@@ -104,11 +104,11 @@ void CEcuViewErrorMemoryDlg::placeStackedGroups() {
 }
 
 void CEcuViewErrorMemoryDlg::setUp() {
-    initList(m_dtcSets, IDC_EV_DTCSETS_LIST, u"IDX_ECUVIEW_DTCSET_CTRL", 21);
+    initList(m_dtcSets, IDC_EV_DTCSETS_LIST, u"IDX_ECUVIEW_DTCSET_CTRL", eOmxClass_DtcDop);
     setUpDtcSetList(m_dtcSets, false);
     m_dtcSets.fillFromParent(m_layer);
     m_dtcSets.setReadOnly(m_readOnly);
-    initList(m_descriptions, IDC_EV_ENVDATASETS_LIST, u"IDX_ECUVIEW_ENVDATASET_CTRL", 61);
+    initList(m_descriptions, IDC_EV_ENVDATASETS_LIST, u"IDX_ECUVIEW_ENVDATASET_CTRL", eOmxClass_EnvDataDesc);
     addColumns(m_descriptions, {{0, u"Environment Data Sets", new CSnLnStringEdit<OmxEnvDataDesc>}});
     m_descriptions.m_changeDisabled = false;
     m_descriptions.fillFromParent(m_layer);
@@ -130,7 +130,7 @@ void CEcuViewErrorMemoryDlg::onNewCommand() {
     ecupage::CreateSteps steps;
     LayerDataCommands commands{m_pageManager, m_layer, m_readOnly};
     if (list == &m_dtcSets) {
-        commands.create(21);
+        commands.create(eOmxClass_DtcDop);
         return;
     }
     // The description's wizard is followed by one more commit.
@@ -167,7 +167,7 @@ void CEcuViewSetOfDTCsDlg::layoutRules() {
 }
 
 void CEcuViewSetOfDTCsDlg::setUp() {
-    initList(m_dtcSets, IDC_EV_DTCSETS_LIST, u"IDX_ECUVIEW_DTCSETWITHSDG_CTRL", 21);
+    initList(m_dtcSets, IDC_EV_DTCSETS_LIST, u"IDX_ECUVIEW_DTCSETWITHSDG_CTRL", eOmxClass_DtcDop);
     setUpDtcSetList(m_dtcSets, true);
     m_dtcSets.fillFromParent(m_layer);
     m_dtcSets.setReadOnly(m_readOnly);
@@ -176,19 +176,19 @@ void CEcuViewSetOfDTCsDlg::setUp() {
 void CEcuViewSetOfDTCsDlg::onEditCommand() {
     if (m_readOnly) return;
     ecupage::endEdits({&m_dtcSets});
-    if (ecupage::focusedList({&m_dtcSets})) LayerDataCommands{m_pageManager, m_layer, m_readOnly}.edit(m_dtcSets, 21);
+    if (ecupage::focusedList({&m_dtcSets})) LayerDataCommands{m_pageManager, m_layer, m_readOnly}.edit(m_dtcSets, eOmxClass_DtcDop);
 }
 
 void CEcuViewSetOfDTCsDlg::onNewCommand() {
     if (m_readOnly || !m_layer) return;
     ecupage::endEdits({&m_dtcSets});
-    if (ecupage::focusedList({&m_dtcSets})) LayerDataCommands{m_pageManager, m_layer, m_readOnly}.create(21);
+    if (ecupage::focusedList({&m_dtcSets})) LayerDataCommands{m_pageManager, m_layer, m_readOnly}.create(eOmxClass_DtcDop);
 }
 
 void CEcuViewSetOfDTCsDlg::onDeleteCommand() {
     if (m_readOnly || !m_layer) return;
     ecupage::endEdits({&m_dtcSets});
-    if (ecupage::focusedList({&m_dtcSets})) LayerDataCommands{m_pageManager, m_layer, m_readOnly}.remove(m_dtcSets, 21);
+    if (ecupage::focusedList({&m_dtcSets})) LayerDataCommands{m_pageManager, m_layer, m_readOnly}.remove(m_dtcSets, eOmxClass_DtcDop);
 }
 
 // ---- "Set of DTCs"
@@ -222,7 +222,7 @@ void CEcuViewDtcGroupDlg::setUp() {
     m_shortName.SubclassDlgItem(IDC_EV_SHORTNAME, this);
     m_shortName.bindTyped(omxCast<OmxNamedObject>(m_dtcDop.object()), nullptr, m_readOnly);
     const bool ravelle = isRavelleRuleSet();
-    initList(m_dtcs, IDC_EV_DTCS_LIST, u"IDX_ECUVIEW_DTC_CTRL", 100);
+    initList(m_dtcs, IDC_EV_DTCS_LIST, u"IDX_ECUVIEW_DTC_CTRL", eOmxClass_Dtc);
     addColumns(m_dtcs, {{0, u"SDG Status", new CEdit, true, false, !ravelle, true},
                         {1, u"DTC Hex Value", new CTroubleCodeEdit, false, false, false, false, kColSupplied, 0},
                         {2, u"DTC Text", new CContentStringEdit<OmxText>},
@@ -233,7 +233,7 @@ void CEcuViewDtcGroupDlg::setUp() {
     m_dtcs.m_changeDisabled = false;
     m_dtcs.fillFromParent(dtcs());
     m_dtcs.setReadOnly(m_readOnly);
-    initList(m_dtcRefs, IDC_EV_DTCREFS_LIST, u"IDX_ECUVIEW_DTCREF_CTRL", 117);
+    initList(m_dtcRefs, IDC_EV_DTCREFS_LIST, u"IDX_ECUVIEW_DTCREF_CTRL", eOmxClass_Dtcs);
     addColumns(m_dtcRefs, {{0, u"DTC Hex Value", new CTroubleCodeEdit, true, true, false, false, kColSupplied, 0, false},
                            {1, u"DTC Text", new CContentStringEdit<OmxText>, true, true},
                            {2, u"Display Trouble Code", new CDisplayTroubleCodeStringEdit<OmxDtc>, true, true},
@@ -250,7 +250,7 @@ void CEcuViewDtcGroupDlg::onEditCommand() {
     ecupage::endEdits({&m_dtcs, &m_dtcRefs});
     if (ecupage::focusedList({&m_dtcs, &m_dtcRefs}) != &m_dtcs) return;
     // The DTC editor ends with OK; a cancel takes back every step it added.
-    ecupage::editSelectedRow(m_pageManager, m_dtcs, 100, [](ODBObject* dtc, HBITMAP) -> std::unique_ptr<CDialog> {
+    ecupage::editSelectedRow(m_pageManager, m_dtcs, eOmxClass_Dtc, [](ODBObject* dtc, HBITMAP) -> std::unique_ptr<CDialog> {
         return std::make_unique<CDTCEditor>(nullptr, reinterpret_cast<OmxDtc*>(dtc));
     }, ecupage::Ending::Editor);
 }
@@ -319,7 +319,7 @@ CEcuViewDtcDialog::CEcuViewDtcDialog(OmxDtcPtr dtc, DbManager* manager, bool rea
       m_dtc(dtc) {
     linkEcuViewPageResources();
     for (ODBObject* p = m_dtc ? m_dtc.object()->getParent() : nullptr; p; p = p->getParent())
-        if (p->getClassId() == 52) {
+        if (p->getClassId() == eOmxClass_DiagDataDictionarySpec) {
             m_dictionary = p;
             break;
         }
@@ -329,10 +329,10 @@ CEcuViewDtcDialog::~CEcuViewDtcDialog() { destroyView(); }
 
 void CEcuViewDtcDialog::layoutRules() {
     labelRow(IDC_EV_DTC_HEX_LABEL, IDC_EV_DTC_HEX, 0, 34);
-    m_align.AddItem(IDC_EV_DTC_REFRESH, IDC_EV_DTC_HEX, 1, 0);
-    m_align.AddItem(IDC_EV_DTC_REFRESH, IDC_EV_DTC_HEX, 2, 0);
-    m_align.AddItem(IDC_EV_DTC_REFRESH, IDC_EV_DTC_HEX, 7, 0);
-    m_align.AddItem(IDC_EV_DTC_REFRESH, 0, 8, -8);
+    m_align.AddItem(IDC_EV_DTC_REFRESH, IDC_EV_DTC_HEX, AlignKind::LeftAtRight, 0);
+    m_align.AddItem(IDC_EV_DTC_REFRESH, IDC_EV_DTC_HEX, AlignKind::TopAtTop, 0);
+    m_align.AddItem(IDC_EV_DTC_REFRESH, IDC_EV_DTC_HEX, AlignKind::HeightOf, 0);
+    m_align.AddItem(IDC_EV_DTC_REFRESH, 0, AlignKind::RightAtRight, -8);
     labelRow(IDC_EV_LONGNAME_LABEL, IDC_EV_LONGNAME, IDC_EV_DTC_HEX_LABEL);
     labelRow(IDC_EV_DTC_DISPLAY_LABEL, IDC_EV_DTC_DISPLAY, IDC_EV_LONGNAME_LABEL);
     labelRow(IDC_EV_SHORTNAME_LABEL, IDC_EV_SHORTNAME, IDC_EV_DTC_DISPLAY_LABEL);
@@ -370,7 +370,7 @@ void CEcuViewDtcDialog::setUp() {
     m_refresh.DrawTextSuppressed(true);
     m_refresh.SetFlat(false);
 
-    initList(m_envData, IDC_EV_ENVDATA_LIST, u"IDX_ECUVIEW_ENVDATA_CTRL", 85);
+    initList(m_envData, IDC_EV_ENVDATA_LIST, u"IDX_ECUVIEW_ENVDATA_CTRL", eOmxClass_EnvData);
     addColumns(m_envData, {{0, u"LongName", new CContentStringEdit<OmxText>, true},
                            {1, u"Length [Byte]", new CByteSizeUnsignedEditV<OmxEnvData>, true},
                            {2, u"ShortName", new CShortNameStringEdit<OmxEnvData>, true},
@@ -379,7 +379,7 @@ void CEcuViewDtcDialog::setUp() {
     m_envData.fillFromParent(m_dictionary, m_dtc);
     m_envData.setReadOnly(true);
 
-    initList(m_params, IDC_EV_PARAMS_LIST, u"IDX_ECUVIEW_PARAM_DTCDLG_CTRL", 16);
+    initList(m_params, IDC_EV_PARAMS_LIST, u"IDX_ECUVIEW_PARAM_DTCDLG_CTRL", eOmxClass_Param);
     addColumns(m_params, {{0, u"Name", new CContentStringEdit<OmxText>, true},
                           {1, u"Byte position", new CBytePositionUnsignedEditV<OmxParam>, true},
                           {2, u"Bit position", new CBitPositionUnsignedEditV<OmxParam>, true},
@@ -392,7 +392,7 @@ void CEcuViewDtcDialog::setUp() {
 
 void CEcuViewDtcDialog::fillParamsFromFirstRow() {
     ODBObjectPtr first = m_envData.GetItemCount() > 0 ? m_envData.getRowObject(0) : ODBObjectPtr();
-    m_params.fillFromParent(first && first->getClassId() == 85 ? first : ODBObjectPtr());
+    m_params.fillFromParent(first && first->getClassId() == eOmxClass_EnvData ? first : ODBObjectPtr());
 }
 
 void CEcuViewDtcDialog::clearParameterList() {
@@ -410,14 +410,14 @@ void CEcuViewDtcDialog::refreshLists() {
 }
 
 void CEcuViewDtcDialog::onObjectChanged(ODBObject* object) {
-    if (!m_readOnly && object && object->getClassId() == 100) refreshLists();
+    if (!m_readOnly && object && object->getClassId() == eOmxClass_Dtc) refreshLists();
 }
 
 void CEcuViewDtcDialog::onListSelection(ODBObject* object) {
-    if (!object || object->getClassId() != 85 || !m_params.GetSafeHwnd()) return;
+    if (!object || object->getClassId() != eOmxClass_EnvData || !m_params.GetSafeHwnd()) return;
     clearParameterList();
     ODBObjectPtr current = m_envData.getRowObject(m_envData.getCurrentRow());
-    if (current && current->getClassId() == 85) m_params.fillFromParent(current);
+    if (current && current->getClassId() == eOmxClass_EnvData) m_params.fillFromParent(current);
 }
 
 void CEcuViewDtcDialog::OnRefresh() { refreshLists(); }

@@ -31,7 +31,7 @@ void CEcuViewFunctionalUnitsDlg::layoutRules() {
 }
 
 void CEcuViewFunctionalUnitsDlg::setUp() {
-    initList(m_units, IDC_EV_UNITS_LIST, u"IDX_ECUVIEW_FUNCTIONALUNIT_CTRL", 8);
+    initList(m_units, IDC_EV_UNITS_LIST, u"IDX_ECUVIEW_FUNCTIONALUNIT_CTRL", eOmxClass_FunctClass);
     addColumns(m_units, {{0, u"LongName", new CContentStringEdit<OmxText>},
                          {1, u"ShortName", new CShortNameStringEdit<OmxFunctClass>}});
     m_units.fillFromParent(m_layer);
@@ -44,7 +44,7 @@ void CEcuViewFunctionalUnitsDlg::onNewCommand() {
     if (!ecupage::focusedList({&m_units})) return;
     // No wizard: the list takes the unit from the insertion it hears.
     OmxFunctClassPtr unit = m_layer->appendFunctClasss();
-    if (unit) unit->getOrCreateLongName()->setContent(makeNewElementName(8).GetString());
+    if (unit) unit->getOrCreateLongName()->setContent(makeNewElementName(eOmxClass_FunctClass).GetString());
 }
 
 void CEcuViewFunctionalUnitsDlg::onDeleteCommand() {
@@ -78,7 +78,7 @@ void CEcuViewFunctionalUnitDialog::setUp() {
              [this] { return ODBObjectPtr(m_unit->getOrCreateLongName()); });
     m_shortName.SubclassDlgItem(IDC_EV_SHORTNAME, this);
     m_shortName.bindTyped(m_unit ? reinterpret_cast<OmxNamedObject*>(m_unit.object()) : nullptr, nullptr, m_readOnly);
-    initList(m_services, IDC_EV_SERVICES_LIST, u"IDX_ECUVIEW_DIAGNOSTICSERVICE_CTRL", 14);
+    initList(m_services, IDC_EV_SERVICES_LIST, u"IDX_ECUVIEW_DIAGNOSTICSERVICE_CTRL", eOmxClass_DiagService);
     addColumns(m_services, {{0, u"SID", new CServiceIDShowOnly<OmxRequest>, true},
                             {1, u"Service Name", new CSnLnStringEdit<OmxDiagService>},
                             {2, u"Source", new CSourceEdit, true}});
@@ -111,7 +111,7 @@ void CEcuViewFunctionalUnitDialog::onEditCommand() {
     ecupage::endEdits({&m_services});
     if (!ecupage::focusedList({&m_services})) return;
     OmxDiagLayerPtr layer = m_pageManager ? m_pageManager->getCurrentDiagLayer() : OmxDiagLayerPtr();
-    ecupage::editSelectedRow(m_pageManager, m_services, 14, [&](ODBObject* service, HBITMAP bitmap) -> std::unique_ptr<CDialog> {
+    ecupage::editSelectedRow(m_pageManager, m_services, eOmxClass_DiagService, [&](ODBObject* service, HBITMAP bitmap) -> std::unique_ptr<CDialog> {
         return std::make_unique<CWizardService>(u"Service Wizard", importProgressCallback, layer.get(),
                                                 reinterpret_cast<OmxDiagComm*>(service), 0, nullptr, 0, bitmap,
                                                 nullptr, nullptr);

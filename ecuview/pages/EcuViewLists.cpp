@@ -10,7 +10,7 @@ IMPLEMENT_DYNAMIC(CEcuViewFunctionalUnitControl, CEditListControl)
 IMPLEMENT_DYNAMIC(CEcuViewComParameterControl, CEditListControl)
 
 namespace ecuviewlists {
-constexpr DbObjectClass kDiagLayer = 1, kBaseVariant = 47, kEcuVariant = 49;
+constexpr DbObjectClass kDiagLayer = eOmxClass_DiagLayer, kBaseVariant = eOmxClass_BaseVariant, kEcuVariant = eOmxClass_EcuVariant;
 
 bool isVariant(ODBObject* o) {
     return o && (o->getClassId() == kBaseVariant || o->getClassId() == kEcuVariant);
@@ -73,7 +73,7 @@ void CEcuViewFunctionalUnitControl::fillFromParent(ODBObjectPtr variant) {
     if (!isVariant(m_variant.get())) return;
     const DbObjectClass cls = m_variant->getClassId();
     for (ODBObjectPtr& unit : orvadb::getAvailableElements(m_variant.get(), "FUNCT-CLASSS")) {
-        if (!unit || unit->getClassId() != 8) continue;
+        if (!unit || unit->getClassId() != eOmxClass_FunctClass) continue;
         ODBObject* parent = unit->getParent();
         const bool own = parent && parent->cast(cls) && parent == m_variant.get();
         setRowForObject(unit.get(), own ? kEcuRowOwn : kEcuRowInherited);
@@ -81,7 +81,7 @@ void CEcuViewFunctionalUnitControl::fillFromParent(ODBObjectPtr variant) {
 }
 
 ODBObjectPtr CEcuViewFunctionalUnitControl::getCellObject(ODBObject* rowObject, int columnId) {
-    if (columnId == 0 && rowObject && rowObject->getClassId() == 8) return longNameOf(rowObject);
+    if (columnId == 0 && rowObject && rowObject->getClassId() == eOmxClass_FunctClass) return longNameOf(rowObject);
     return ODBObjectPtr(rowObject);
 }
 

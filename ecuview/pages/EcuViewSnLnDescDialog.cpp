@@ -15,7 +15,7 @@ END_MESSAGE_MAP()
 
 CEcuViewSnLnDescDialog::CEcuViewSnLnDescDialog(ODBObject* element, bool readOnly, CWnd* parent)
     : CEcuViewBaseDlg(IDD_ECUVIEW_SNLNDESC, parent),
-      m_element(element && element->isA(3) ? element : nullptr),
+      m_element(element && element->isA(eOmxClass_NamedObject) ? element : nullptr),
       m_readOnly(readOnly) {
     linkEcuViewResources();
 }
@@ -30,10 +30,10 @@ BOOL CEcuViewSnLnDescDialog::OnInitDialog() {
     if (m_element) setPageTitle(ecuViewElementName(m_element.get()));
     CEcuViewBaseDlg::OnInitDialog();
     attachToDbManager(this);
-    m_align.AddItem(IDC_ECUVIEW_SNLNDESC_FRAME, 0, 0, 0);
-    m_align.AddItem(IDC_ECUVIEW_SNLNDESC_FRAME, 0, 2, 42);
-    m_align.AddItem(IDC_ECUVIEW_SNLNDESC_FRAME, 0, 8, 0);
-    m_align.AddItem(IDC_ECUVIEW_SNLNDESC_FRAME, 0, 13, -8);
+    m_align.AddItem(IDC_ECUVIEW_SNLNDESC_FRAME, 0, AlignKind::LeftAtLeft, 0);
+    m_align.AddItem(IDC_ECUVIEW_SNLNDESC_FRAME, 0, AlignKind::TopAtTop, 42);
+    m_align.AddItem(IDC_ECUVIEW_SNLNDESC_FRAME, 0, AlignKind::RightAtRight, 0);
+    m_align.AddItem(IDC_ECUVIEW_SNLNDESC_FRAME, 0, AlignKind::BottomAtBottom, -8);
     m_frame.SubclassDlgItem(IDC_ECUVIEW_SNLNDESC_FRAME, this);
     if (m_manager && m_manager->isReadOnly()) m_readOnly = true;
     m_frame.createSubDialog(new CSnLnDescSubDlg(m_element.get(), m_readOnly, m_manager, false, false, false),

@@ -62,14 +62,14 @@ OmxDiagLayerPtr CEcuViewTableDlg::layer() const {
 }
 
 void CEcuViewTableDlg::layoutRules() {
-    m_align.AddItem(IDC_EV_TABLE_LIST, 0, 0, 8);
-    m_align.AddItem(IDC_EV_TABLE_LIST, 0, 2, 42);
-    m_align.AddItem(IDC_EV_TABLE_LIST, 0, 8, -8);
-    m_align.AddItem(IDC_EV_TABLE_LIST, 0, 13, -8);
+    m_align.AddItem(IDC_EV_TABLE_LIST, 0, AlignKind::LeftAtLeft, 8);
+    m_align.AddItem(IDC_EV_TABLE_LIST, 0, AlignKind::TopAtTop, 42);
+    m_align.AddItem(IDC_EV_TABLE_LIST, 0, AlignKind::RightAtRight, -8);
+    m_align.AddItem(IDC_EV_TABLE_LIST, 0, AlignKind::BottomAtBottom, -8);
 }
 
 void CEcuViewTableDlg::setUp() {
-    initList(m_rows, IDC_EV_TABLE_LIST, u"IDX_ECUVIEW_SINGLETABLE_CTRL", 161);
+    initList(m_rows, IDC_EV_TABLE_LIST, u"IDX_ECUVIEW_SINGLETABLE_CTRL", eOmxClass_TableRow);
     std::vector<Column> columns{{4, u"Data structure", new CStructureRefRefWithoutWrapperCtrl<OmxTableRow>, true}};
     m_rows.columnTables[4] = m_table;
     addRowColumns(m_rows, columns);
@@ -104,7 +104,7 @@ void CEcuViewTableDlg::onEditCommand() {
         if (rows.GetSize() > 1) AfxMessageBox(u"More than one line selected. Change is not possible!", MB_OK);
         return;
     }
-    ecupage::editSelectedRow(m_pageManager, m_rows, 161, [owner](ODBObject* row, HBITMAP) -> std::unique_ptr<CDialog> {
+    ecupage::editSelectedRow(m_pageManager, m_rows, eOmxClass_TableRow, [owner](ODBObject* row, HBITMAP) -> std::unique_ptr<CDialog> {
         return std::make_unique<CTableRowEditor>(nullptr, owner.get(), reinterpret_cast<OmxTableRow*>(row));
     }, ecupage::Ending::Editor);
 }
@@ -165,15 +165,15 @@ void CEcuViewTGSDlg::collectTables() {
 }
 
 void CEcuViewTGSDlg::layoutRules() {
-    m_align.AddItem(IDC_EV_TABLE_LIST, 0, 0, 8);
-    m_align.AddItem(IDC_EV_TABLE_LIST, 0, 2, 42);
-    m_align.AddItem(IDC_EV_TABLE_LIST, 0, 8, -8);
-    m_align.AddItem(IDC_EV_TABLE_LIST, 0, 13, -8);
+    m_align.AddItem(IDC_EV_TABLE_LIST, 0, AlignKind::LeftAtLeft, 8);
+    m_align.AddItem(IDC_EV_TABLE_LIST, 0, AlignKind::TopAtTop, 42);
+    m_align.AddItem(IDC_EV_TABLE_LIST, 0, AlignKind::RightAtRight, -8);
+    m_align.AddItem(IDC_EV_TABLE_LIST, 0, AlignKind::BottomAtBottom, -8);
 }
 
 void CEcuViewTGSDlg::setUp() {
     collectTables();
-    initList(m_rows, IDC_EV_TABLE_LIST, u"IDX_ECUVIEW_TGS_CTRL", 161);
+    initList(m_rows, IDC_EV_TABLE_LIST, u"IDX_ECUVIEW_TGS_CTRL", eOmxClass_TableRow);
     std::vector<CString> titles;
     for (OmxTablePtr& table : m_tables) titles.emplace_back(table->getShortName());
     std::vector<Column> columns;

@@ -89,7 +89,7 @@ ODBObjectPtr CEcuViewSimpleTableRowControl::getCellObject(ODBObject* rowObject, 
 }
 
 void CEcuViewSimpleTableRowControl::onObjectInserted(ODBObject* object) {
-    if (object && table && object->getClassId() == 161 && object->getParent() == table.object()) addInsertedRow(object);
+    if (object && table && object->getClassId() == eOmxClass_TableRow && object->getParent() == table.object()) addInsertedRow(object);
 }
 
 void CEcuViewSimpleTableRowControl::onReload() {
@@ -139,7 +139,7 @@ ODBObjectPtr CEcuViewTableRowControl::getCellObject(ODBObject* rowObject, int co
 void CEcuViewTableRowControl::onObjectChanged(ODBObject* object) {
     // A changed KEY, SHORT-NAME or long name moves a row to another identity.
     ODBObject* parent = object ? object->getParent() : nullptr;
-    if (object && (object->getClassId() == 161 || (parent && parent->getClassId() == 161))) m_indexStale = true;
+    if (object && (object->getClassId() == eOmxClass_TableRow || (parent && parent->getClassId() == eOmxClass_TableRow))) m_indexStale = true;
     CEditListControl::onObjectChanged(object);
 }
 

@@ -58,38 +58,38 @@ BOOL CEcuViewTaskPage::OnHelpInfo(HELPINFO*) {
 
 void CEcuViewTaskPage::labelRow(UINT label, UINT field, UINT labelAbove, int rightMargin) {
     if (labelAbove) {
-        m_align.AddItem(label, labelAbove, 0, 0);
-        m_align.AddItem(label, labelAbove, 3, 0);
-        m_align.AddItem(label, labelAbove, 6, 0);
+        m_align.AddItem(label, labelAbove, AlignKind::LeftAtLeft, 0);
+        m_align.AddItem(label, labelAbove, AlignKind::TopAtBottom, 0);
+        m_align.AddItem(label, labelAbove, AlignKind::WidthOf, 0);
     } else {
-        m_align.AddItem(label, 0, 0, 8);
-        m_align.AddItem(label, 0, 2, 42);
+        m_align.AddItem(label, 0, AlignKind::LeftAtLeft, 8);
+        m_align.AddItem(label, 0, AlignKind::TopAtTop, 42);
     }
-    m_align.AddItem(label, 0, 10, 0, 20);
+    m_align.AddItem(label, 0, AlignKind::HeightFixed, 0, 20);
     if (!field) return;
-    m_align.AddItem(field, label, 1, 0);
-    m_align.AddItem(field, label, 2, 0);
-    m_align.AddItem(field, label, 7, 0);
-    m_align.AddItem(field, 0, 8, -rightMargin);
+    m_align.AddItem(field, label, AlignKind::LeftAtRight, 0);
+    m_align.AddItem(field, label, AlignKind::TopAtTop, 0);
+    m_align.AddItem(field, label, AlignKind::HeightOf, 0);
+    m_align.AddItem(field, 0, AlignKind::RightAtRight, -rightMargin);
 }
 
 void CEcuViewTaskPage::listInGroup(UINT group, UINT list) {
-    m_align.AddItem(list, group, 0, 8);
-    m_align.AddItem(list, group, 2, 20);
-    m_align.AddItem(list, group, 8, -8);
-    m_align.AddItem(list, group, 13, -10);
+    m_align.AddItem(list, group, AlignKind::LeftAtLeft, 8);
+    m_align.AddItem(list, group, AlignKind::TopAtTop, 20);
+    m_align.AddItem(list, group, AlignKind::RightAtRight, -8);
+    m_align.AddItem(list, group, AlignKind::BottomAtBottom, -10);
 }
 
 void CEcuViewTaskPage::groupToCorner(UINT group, UINT above, int left) {
     if (above) {
-        m_align.AddItem(group, above, 0, 0);
-        m_align.AddItem(group, above, 3, 8);
+        m_align.AddItem(group, above, AlignKind::LeftAtLeft, 0);
+        m_align.AddItem(group, above, AlignKind::TopAtBottom, 8);
     } else {
-        m_align.AddItem(group, 0, 0, left);
-        m_align.AddItem(group, 0, 2, 42);
+        m_align.AddItem(group, 0, AlignKind::LeftAtLeft, left);
+        m_align.AddItem(group, 0, AlignKind::TopAtTop, 42);
     }
-    m_align.AddItem(group, 0, 8, -8);
-    m_align.AddItem(group, 0, 13, -8);
+    m_align.AddItem(group, 0, AlignKind::RightAtRight, -8);
+    m_align.AddItem(group, 0, AlignKind::BottomAtBottom, -8);
 }
 
 CRect CEcuViewTaskPage::areaBelow(UINT above, int left) const {

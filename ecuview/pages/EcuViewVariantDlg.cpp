@@ -15,7 +15,7 @@ IMPLEMENT_DYNAMIC(CEcuViewVariantDlg, CEcuViewTaskPage)
 
 CEcuViewVariantDlg::CEcuViewVariantDlg(OmxDiagLayerPtr layer, DbManager* manager, bool readOnly, CWnd*)
     : CEcuViewTaskPage(IDD_ECUVIEW_VARIANT, manager, readOnly, u"ECU-Information",
-                       layer && layer.object()->getClassId() == 49
+                       layer && layer.object()->getClassId() == eOmxClass_EcuVariant
                            ? u"Kelmot.chm::/Html/F5C567B46A5263428ED4C5417644DD60.html"
                            : u"Kelmot.chm::/Html/644DEBC47724444F811D7D08219D9CF9.html"),
       m_layer(layer) {
@@ -46,13 +46,13 @@ void CEcuViewVariantDlg::setUp() {
     m_protocols.EnableWindow(FALSE);
     m_busses.SubclassDlgItem(IDC_EV_BUSSES, this);
     m_busses.bindTyped(m_layer.get(), nullptr, true);
-    if (m_layer && m_layer.object()->getClassId() == 49) {
+    if (m_layer && m_layer.object()->getClassId() == eOmxClass_EcuVariant) {
         m_pattern.SubclassDlgItem(IDC_EV_PATTERN, this);
         m_pattern.bind(m_layer.object(), nullptr);
     }
     if (CWnd* pattern = GetDlgItem(IDC_EV_PATTERN)) pattern->EnableWindow(FALSE);
 
-    initList(m_comparams, IDC_EV_COMPARAMS_LIST, u"IDX_ECUVIEW_PARAMETER_CTRL", 35);
+    initList(m_comparams, IDC_EV_COMPARAMS_LIST, u"IDX_ECUVIEW_PARAMETER_CTRL", eOmxClass_ComparamRef);
     // Unsigned values start in hexadecimal; the author may switch.
     auto* value = new CValueAnyValueEdit<OmxComparamRef>;
     value->unsignedChild.SetPresentationHandling(true, 0);
@@ -108,6 +108,6 @@ void CEcuViewVariantDlg::onDeleteCommand() {
     std::sort(rows.begin(), rows.end());
     std::vector<ODBObjectPtr> references;
     for (int row : rows)
-        if (ODBObjectPtr o = m_comparams.getRowObject(row); o && o->getClassId() == 35) references.push_back(o);
+        if (ODBObjectPtr o = m_comparams.getRowObject(row); o && o->getClassId() == eOmxClass_ComparamRef) references.push_back(o);
     for (ODBObjectPtr& reference : references) removeReference(reference.get());
 }

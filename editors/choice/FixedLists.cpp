@@ -3,21 +3,21 @@
 
 std::vector<const char16_t*> SemanticTexts::texts(DbObjectClass cls) {
     switch (cls) {
-    case 9:
-    case 14:
-    case 15:
+    case eOmxClass_DiagComm:
+    case eOmxClass_DiagService:
+    case eOmxClass_SingleEcuJob:
         return {u"COMMUNICATION", u"SESSION", u"SECURITY", u"IDENTIFICATION", u"FAULTREAD", u"FAULTCLEAR",
                 u"DEFAULT-FAULT-CLEAR", u"ENVREAD", u"VARCODING", u"STOREDDATA", u"CURRENTDATA", u"MEMORY",
                 u"CONTROL", u"CALIBRATION", u"ROUTINE", u"FUNCTION", u"DOWNLOAD", u"UPLOAD", u"FLASHJOB",
                 u"TESTERPRESENT", u"DEFINE-DYN-MESSAGE", u"READ-DYN-DEFINED-MESSAGE", u"MEMORYREAD",
                 u"MEMORYWRITE", u"STOREDDATAREAD", u"STOREDDATAWRITE", u"VARIANTCODINGREAD",
                 u"VARIANTCODINGWRITE", u"EVENTREAD", u"EVENTCLEAR", u"DEFAULT-EVENT-READ", u"DEFAULT-EVENT-CLEAR"};
-    case 16:
-    case 105:
-    case 108:
+    case eOmxClass_Param:
+    case eOmxClass_InputParam:
+    case eOmxClass_OutputParam:
         return {u"ID",     u"SERVICE-ID", u"SUBFUNCTION", u"CONTROL",        u"DATA",         u"LOCAL-ID",
                 u"COMMON-ID", u"CONTROLPARAMETER-ID", u"DATA-ID", u"DATAPACKAGE-ID", u"PARAMETER-ID", u"DYN-ID"};
-    case 160:
+    case eOmxClass_Table:
         return {u"DATA-ID", u"PACKAGE-ID", u"PARAMETER-ID", u"LOCAL-ID", u"COMMON-ID", u"ADDRESS"};
     default:
         return {};

@@ -68,7 +68,7 @@ struct All {
     static bool offers(int32_t) { return true; }
 };
 template <int32_t... Left>
-struct ParamTypes : All<16, eOmxParamType, false> {
+struct ParamTypes : All<eOmxClass_Param, eOmxParamType, false> {
     static constexpr const char* kBase = "Param";
     static bool offers(int32_t v) { return ((v != Left) && ...); }
 };

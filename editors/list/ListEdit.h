@@ -79,15 +79,15 @@ protected:
     }
 };
 
-template <class T> class CRolesStringEdit : public CListEditT<118, rolesText, false, true> {};
-template <class T> class CCompanyRolesStringEdit : public CListEditT<68, rolesText, false, true> {};
-template <class T> class CEcuProtocolsEdit : public CListEditT<1, ecuProtocolsText> {};
-class CEcuVariantPatternEdit : public CListEditT<49, ecuVariantPatternText> {};
-template <class T> class CProtocolRefEdit : public CListEditT<35, protocolRefText> {};
+template <class T> class CRolesStringEdit : public CListEditT<eOmxClass_TeamMember, rolesText, false, true> {};
+template <class T> class CCompanyRolesStringEdit : public CListEditT<eOmxClass_CompanyData, rolesText, false, true> {};
+template <class T> class CEcuProtocolsEdit : public CListEditT<eOmxClass_DiagLayer, ecuProtocolsText> {};
+class CEcuVariantPatternEdit : public CListEditT<eOmxClass_EcuVariant, ecuVariantPatternText> {};
+template <class T> class CProtocolRefEdit : public CListEditT<eOmxClass_ComparamRef, protocolRefText> {};
 
 // The busses of a layer: the physical vehicle links of its logical links.
 template <class T>
-class CBussesEdit : public CListEditT<1, ecuProtocolsText> {
+class CBussesEdit : public CListEditT<eOmxClass_DiagLayer, ecuProtocolsText> {
 public:
     ~CBussesEdit() override { databaseRoot = ODBObjectPtr(); }
     void bindTyped(T* layer, CVDlgCtrlParent*, bool readOnly) {
@@ -98,7 +98,7 @@ public:
         if (readOnly) EnableWindow(FALSE);
     }
     void bind(ODBObject* object, CVDlgCtrlParent*) override {
-        bindTyped(reinterpret_cast<T*>(object ? object->cast(1) : nullptr), nullptr, false);
+        bindTyped(reinterpret_cast<T*>(object ? object->cast(eOmxClass_DiagLayer) : nullptr), nullptr, false);
     }
     void refresh() override {
         if (committing) return;

@@ -9,7 +9,7 @@ namespace {
 // The nearest diagnostic layer above the object, or null.
 ODBObjectPtr nearestLayer(ODBObject* object) {
     for (ODBObject* o = object ? object->getParent() : nullptr; o; o = o->getParent())
-        if (o->isA(1)) return ODBObjectPtr(o);
+        if (o->isA(eOmxClass_DiagLayer)) return ODBObjectPtr(o);
     return {};
 }
 
@@ -22,13 +22,13 @@ OmxDiagCodedTypePtr dopCodedType(const ODBObjectPtr& dop) {
 // The coded type that gives the parameter's length; null when its kind has none.
 OmxDiagCodedTypePtr bitLengthCodedType(OmxParam& p) {
     switch (paramTypeOf(&p)) {
-    case 1:
-    case 12:
+    case eOmxParamType_CodedConst:
+    case eOmxParamType_NrcConst:
         return p.getDiagCodedType();
-    case 2:
-    case 4:
-    case 6:
-    case 9: {
+    case eOmxParamType_Value:
+    case eOmxParamType_PhysConst:
+    case eOmxParamType_System:
+    case eOmxParamType_LengthKey: {
         const ODBReferencePtr ref = p.getDopRef();
         if (ref && ref->getKind() == ODBReference::SnRef && !ref->getSnRef().empty()) {
             // A short name counts only in the nearest layer, not in the layers it inherits from.

@@ -72,7 +72,7 @@ KELMOT_REF_FAMILY(CFlashdataRefRefCtrl, FlashdataRef, u"FlashdataRef", u"editFla
 struct SuppressableParamRefTraits {
     static constexpr const char16_t* kKey = u"SuppressableParamRef";
     static constexpr const char16_t* kEntry = u"editParamRef";
-    static constexpr DbObjectClass kTargetClass = 16;
+    static constexpr DbObjectClass kTargetClass = eOmxClass_Param;
     // 1 first (CODED-CONST), 2 second (VALUE), 4 third (PHYS-CONST), 8 fourth (TABLE-KEY); 0 none.
     static int inUse(OmxPosResponseSuppressable& e);
     static ODBReferencePtr holder(OmxPosResponseSuppressable& e);

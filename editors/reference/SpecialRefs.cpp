@@ -64,7 +64,7 @@ void CComparamRefDataObjectPropRefRefCombo::goToReference() {
 
 bool diagVariableAllowsTableRow(ODBObject* element) {
     ODBObject* o = element;
-    while (o && !o->cast(164)) o = o->getParent();
+    while (o && !o->cast(eOmxClass_DiagVariable)) o = o->getParent();
     OmxDiagVariablePtr variable(o);
     if (!variable || variable->getCommRelationsCount() == 0) return true;
     AfxMessageBox(u"Only ComRelation or Snref to TableRow is allowed. Please remove the CommRelation before.", MB_OK);
@@ -92,11 +92,11 @@ ODBObjectPtr paramIfFallback(OmxCommRelation& relation, bool in, DbManager* mana
     if (!diagComm && manager) {
         if (OmxDiagLayerPtr layer = manager->getCurrentDiagLayer()) {
             ODBReferencePtr h = relation.getDiagCommRef();
-            diagComm = byLookup ? manager->findByShortName(layer.object(), 9, h->getSnRef())
+            diagComm = byLookup ? manager->findByShortName(layer.object(), eOmxClass_DiagComm, h->getSnRef())
                                 : manager->findObjectByName(layer, h.get());
         }
     }
-    if (!diagComm || !diagComm->cast(9)) return {};
+    if (!diagComm || !diagComm->cast(eOmxClass_DiagComm)) return {};
     const MString name = (in ? relation.getInParamIfRef() : relation.getOutParamIfRef())->getSnRef();
     if (OmxDiagServicePtr service{diagComm}) {
         if (in) {

@@ -72,7 +72,7 @@ template <class T> using COutParamIfHandMadeRefRefCtrl = CParamIfHandMadeRefRefC
 struct LengthKeyTraits {
     static constexpr const char16_t* kKey = u"";
     static constexpr const char16_t* kEntry = u"editLengthKeyRef";
-    static constexpr DbObjectClass kTargetClass = 16;
+    static constexpr DbObjectClass kTargetClass = eOmxClass_Param;
     static ODBReferencePtr holder(OmxDiagCodedType&) { return {}; }
     static ODBObjectPtr target(OmxDiagCodedType& e) { return e.getLengthKeyRefTarget(); }
     static void setTarget(OmxDiagCodedType& e, ODBObject* o) { e.setLengthKeyRefTarget(o); }
@@ -124,7 +124,7 @@ protected:
 struct DiagCommOrJobTraits {
     static constexpr const char16_t* kKey = u"";
     static constexpr const char16_t* kEntry = u"editDiagCommOrMultipleEcuJobRef";
-    static constexpr DbObjectClass kTargetClass = 9;
+    static constexpr DbObjectClass kTargetClass = eOmxClass_DiagComm;
     static ODBReferencePtr holder(OmxMatchingComponent& e) { return e.getDiagCommRef(); }
     static ODBObjectPtr target(OmxMatchingComponent& e) {
         ODBObjectPtr t = e.getDiagCommRefTarget();
@@ -149,8 +149,8 @@ public:
         {
             CFlagGuard guard(this->committing);
             try {
-                ODBObjectPtr dc(e->getDiagCommRefTarget().get() ? e->getDiagCommRefTarget()->cast(9) : nullptr);
-                ODBObjectPtr job(e->getMultipleEcuJobRefTarget().get() ? e->getMultipleEcuJobRefTarget()->cast(187) : nullptr);
+                ODBObjectPtr dc(e->getDiagCommRefTarget().get() ? e->getDiagCommRefTarget()->cast(eOmxClass_DiagComm) : nullptr);
+                ODBObjectPtr job(e->getMultipleEcuJobRefTarget().get() ? e->getMultipleEcuJobRefTarget()->cast(eOmxClass_MultipleEcuJob) : nullptr);
                 if (refSelection().editDiagCommOrMultipleEcuJobRef(reinterpret_cast<ODBObject*>(e), dc, job, this->getDbManager())) {
                     e->setDiagCommRefTarget(dc.get());
                     e->setMultipleEcuJobRefTarget(job.get());
@@ -193,7 +193,7 @@ protected:
 struct BasicStructureOrEnvDataDescTraits {
     static constexpr const char16_t* kKey = u"BaseStructureRef";
     static constexpr const char16_t* kEntry = u"editBasicStructureOrEnvDataDescRef";
-    static constexpr DbObjectClass kTargetClass = 58;
+    static constexpr DbObjectClass kTargetClass = eOmxClass_ComplexDop;
     static ODBReferencePtr holder(OmxField& e) {
         ODBReferencePtr b = e.getBasicStructureRef();
         return b && b->getKind() ? b : e.getEnvDataDescRef();
@@ -233,7 +233,7 @@ private:
         ODBReferencePtr h = basic ? b : e->getEnvDataDescRef();
         if (!h || !h->getKind()) return;
         if (byName)
-            m->gotoReference(CString(h->getSnRef()), basic ? 58 : 61, reinterpret_cast<ODBObject*>(e));
+            m->gotoReference(CString(h->getSnRef()), basic ? eOmxClass_ComplexDop : eOmxClass_EnvDataDesc, reinterpret_cast<ODBObject*>(e));
         else
             m->gotoReferencedObject(reinterpret_cast<ODBObject*>(e), h.get());
     }
@@ -260,7 +260,7 @@ private:
 struct StructureOrDopTraits {
     static constexpr const char16_t* kKey = u"StructureRef";
     static constexpr const char16_t* kEntry = u"editStructureRef";
-    static constexpr DbObjectClass kTargetClass = 67;
+    static constexpr DbObjectClass kTargetClass = eOmxClass_Structure;
     // The STRUCTURE holder when it holds an SNREF text, else the DATA-OBJECT-PROP holder.
     static ODBReferencePtr holder(OmxTableRow& e);
     static ODBObjectPtr target(OmxTableRow& e);
@@ -303,7 +303,7 @@ public:
         if (ODBObjectPtr t = this->boundObject->getStructureRefTarget())
             m->selectElement(t.get(), false);
         else
-            m->gotoReference(CString(this->boundObject->getStructureRef()->getSnRef()), 67, nullptr);
+            m->gotoReference(CString(this->boundObject->getStructureRef()->getSnRef()), eOmxClass_Structure, nullptr);
     }
 
 protected:
@@ -319,7 +319,7 @@ CString CStructureRefRefWithoutWrapperCtrl<T>::show(T& e) {
 struct ComparamDopTraits {
     static constexpr const char16_t* kKey = u"";
     static constexpr const char16_t* kEntry = u"selectComparamDataObjectProp";
-    static constexpr DbObjectClass kTargetClass = 44;
+    static constexpr DbObjectClass kTargetClass = eOmxClass_DataObjectProp;
     static OmxComparamPtr comparam(OmxComparamRef& e) { return OmxComparamPtr(e.getTargetTarget()); }
     static ODBReferencePtr holder(OmxComparamRef&) { return {}; }
     static ODBObjectPtr target(OmxComparamRef& e) {

@@ -11,9 +11,9 @@
 int paramTypeOf(const ODBObject* param) {
     if (!param) return 0;
     const DbObjectClass c = param->getClassId();
-    if (c >= 72 && c <= 81) return c - 71;
-    if (c == 204) return 11;
-    if (c == 356) return 12;
+    if (c >= eOmxClass_ParamCodedConst && c <= eOmxClass_ParamTableEntry) return c - 71;
+    if (c == eOmxClass_ParamDynamic) return 11;
+    if (c == eOmxClass_ParamNrcConst) return 12;
     return 0;
 }
 
@@ -70,7 +70,7 @@ std::vector<uint8_t> buildDefaultPdu(OmxRequest& request, const std::vector<ODBO
         OmxParamPtr p = request.getParams(i);
         const orvadb::BitLayout at = place(*p, codedTypeOf(*p, layers), next);
         if (pdu.size() < at.bytePosition + at.byteCount) pdu.resize(at.bytePosition + at.byteCount, 0);
-        if (paramTypeOf(p.object()) == 1 && writable(at))
+        if (paramTypeOf(p.object()) == eOmxParamType_CodedConst && writable(at))
             orvadb::writeBits(at, std::strtoull(orvadb::toUtf8(p->getCodedValue()).c_str(), nullptr, 10), pdu.data());
         next = at.bytePosition + at.byteCount;
     }
@@ -84,7 +84,7 @@ void setRequestPdu(OmxRequest& request, const std::vector<uint8_t>& pdu, const s
         OmxParamPtr p = request.getParams(i);
         const orvadb::BitLayout at = place(*p, codedTypeOf(*p, layers), next);
         next = at.bytePosition + at.byteCount;
-        if (paramTypeOf(p.object()) != 1 || !writable(at)) continue;
+        if (paramTypeOf(p.object()) != eOmxParamType_CodedConst || !writable(at)) continue;
         if (!at.fitsIn(pdu.size())) throw std::runtime_error("the PDU is too short");
         CString t;
         t.Format(u"%llu", static_cast<unsigned long long>(orvadb::readBits(at, pdu.data())));

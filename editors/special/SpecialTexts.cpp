@@ -10,10 +10,10 @@
 CodedValueOwners::CodedValueOwners(ODBObject* owner) {
     if (!owner) return;
     switch (owner->getClassId()) {
-    case 44: ownerDop = OmxDataObjectPropPtr(owner); break;
-    case 59: ownerMux = OmxMuxPtr(owner); break;
+    case eOmxClass_DataObjectProp: ownerDop = OmxDataObjectPropPtr(owner); break;
+    case eOmxClass_Mux: ownerMux = OmxMuxPtr(owner); break;
     default:
-        if (owner->cast(16)) ownerParam = OmxParamPtr(owner);
+        if (owner->cast(eOmxClass_Param)) ownerParam = OmxParamPtr(owner);
         break;
     }
 }
@@ -121,7 +121,7 @@ CString formatKeyNum(OmxTableRow& row) {
 
 CString formatSourceLayer(ODBObject* object) {
     ODBObject* layer = object;
-    while (layer && !layer->cast(1)) layer = layer->getParent();
+    while (layer && !layer->cast(eOmxClass_DiagLayer)) layer = layer->getParent();
     if (!layer) return CString();
     auto* named = omxCast<OmxNamedObject>(layer);
     OmxLongNamePtr ln = named->getLongName();
@@ -129,11 +129,11 @@ CString formatSourceLayer(ODBObject* object) {
     if (name.IsEmpty()) name = CString(named->getShortName()) + u" (SN!)";
     const char16_t* format = nullptr;
     switch (layer->getClassId()) {
-    case 45: format = u"[P] %s"; break;
-    case 46: format = u"[LIB] %s"; break;
-    case 47: format = u"[BASE] %s"; break;
-    case 48: format = u"[FG] %s"; break;
-    case 49: format = u"[ECU] %s"; break;
+    case eOmxClass_Protocol: format = u"[P] %s"; break;
+    case eOmxClass_EcuSharedData: format = u"[LIB] %s"; break;
+    case eOmxClass_BaseVariant: format = u"[BASE] %s"; break;
+    case eOmxClass_FunctionalGroup: format = u"[FG] %s"; break;
+    case eOmxClass_EcuVariant: format = u"[ECU] %s"; break;
     default: return CString();
     }
     CString t;

@@ -97,10 +97,10 @@ void collectParam(const ODBObjectPtr& o, SelectTreeItemArray& items, WideStringM
                   const OmxDiagLayerPtr& layer, int depth) {
     OmxParamPtr p(o);
     switch (paramTypeOf(o.get())) {
-    case 2: case 4: case 6: case 9: case 10:
+    case eOmxParamType_Value: case eOmxParamType_PhysConst: case eOmxParamType_System: case eOmxParamType_LengthKey: case eOmxParamType_TableEntry:
         collect(dataObjectOf(*p, layer, false), items, seen, path, layer, depth);
         break;
-    case 7:
+    case eOmxParamType_TableStruct:
         if (OmxParamPtr key{tableKeyOf(*p)}) {
             ODBObjectPtr table = follow(key->getTableRef(), [&](const MString& n) { return inLayer(layer, "TABLES", n); });
             if (!table) table = follow(key->getTableRowRef(), [&](const MString& n) { return rowInLayer(layer, n); });

@@ -322,16 +322,16 @@ void SelectReferenceDlg::arrange() {
     place(IDC_REF_TREE, margin.cx, margin.cy, width, bottom - margin.cy);
 
     layout.DeleteAllItems();
-    layout.AddItem(IDC_REF_TREE, 0, 11, 0);
-    layout.AddItem(IDC_REF_TREE, 0, 12, 0);
+    layout.AddItem(IDC_REF_TREE, 0, AlignKind::StretchKeepRight, 0);
+    layout.AddItem(IDC_REF_TREE, 0, AlignKind::StretchKeepBottom, 0);
     for (int id : {IDC_REF_KIND_GROUP, IDC_REF_TEXT_GROUP, IDC_REF_TEXT}) {
-        layout.AddItem(id, 0, 5, 0);
-        layout.AddItem(id, 0, 11, 0);
+        layout.AddItem(id, 0, AlignKind::MoveKeepBottom, 0);
+        layout.AddItem(id, 0, AlignKind::StretchKeepRight, 0);
     }
-    for (int id : {IDC_REF_ODXLINK, IDC_REF_SNREF, IDC_REF_SNPATHREF, IDOK, IDCANCEL}) layout.AddItem(id, 0, 5, 0);
+    for (int id : {IDC_REF_ODXLINK, IDC_REF_SNREF, IDC_REF_SNPATHREF, IDOK, IDCANCEL}) layout.AddItem(id, 0, AlignKind::MoveKeepBottom, 0);
     for (int id : {IDC_REF_BROWSE, IDC_REF_CLEAR}) {
-        layout.AddItem(id, 0, 5, 0);
-        layout.AddItem(id, 0, 4, 0);
+        layout.AddItem(id, 0, AlignKind::MoveKeepBottom, 0);
+        layout.AddItem(id, 0, AlignKind::MoveKeepRight, 0);
     }
     layout.InitItems(this);
     layout.AlignItems(this);

@@ -105,10 +105,10 @@ bool suppressableParam(ODBObjectPtr context, DbManager* manager) {
         if (ref) ref->setTarget(nullptr);
     ODBReferencePtr target;
     switch (paramTypeOf(chosen.object())) {
-    case 1: target = refs[0]; break;
-    case 2: target = refs[1]; break;
-    case 4: target = refs[2]; break;
-    case 8: target = refs[3]; break;
+    case eOmxParamType_CodedConst: target = refs[0]; break;
+    case eOmxParamType_Value: target = refs[1]; break;
+    case eOmxParamType_PhysConst: target = refs[2]; break;
+    case eOmxParamType_TableKey: target = refs[3]; break;
     default: return true;
     }
     if (!target) return true;
@@ -124,7 +124,7 @@ bool paramInterface(const Select& select, ODBObjectPtr context, ODBReference* ho
     P target(currentTarget(holder));
     CString snRef = snRefOf(holder), snPathRef = snPathRefOf(holder);
     OmxParamPtr keyOwner(context);
-    const bool viaTableKey = tableKey && keyOwner && paramTypeOf(context.get()) == 7;
+    const bool viaTableKey = tableKey && keyOwner && paramTypeOf(context.get()) == eOmxParamType_TableStruct;
     if (!select(std::move(context), target, snRef, snPathRef, manager)) return false;
     if (viaTableKey) keyOwner->setTableKeyRefTarget(target.object());
     else holder->setTarget(target.object());

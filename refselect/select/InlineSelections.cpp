@@ -50,7 +50,7 @@ bool editLengthKeyRef(ODBObjectPtr context, OmxParamPtr& chosen, OmxParamPtr cur
         std::vector<ODBObjectPtr> keys;
         const orvadb::MemberMeta* m = holder ? holder->getClassMeta()->member("Params") : nullptr;
         for (uint32_t i = 0, n = m ? orvadb::getItemCount(holder, m) : 0; i < n; ++i)
-            if (ODBObject* p = orvadb::getItem(holder, m, i); p && paramTypeOf(p) == 9) keys.emplace_back(p);
+            if (ODBObject* p = orvadb::getItem(holder, m, i); p && paramTypeOf(p) == eOmxParamType_LengthKey) keys.emplace_back(p);
         return keys;
     };
     auto addUnder = [&](std::vector<ODBObjectPtr> path, ODBObject* holder) {
