@@ -10,12 +10,6 @@ struct LayoutRule {
     AlignKind kind;
     int a;
     int b = 0;  // most rules leave the second figure out, as AddItem does
-
-    constexpr LayoutRule(int id, int reference, AlignKind kind, int a, int b = 0)
-        : id(id), reference(reference), kind(kind), a(a), b(b) {}
-    // The kinds by their numbers, as tables not yet naming them still give them.
-    constexpr LayoutRule(int id, int reference, int kind, int a, int b = 0)
-        : LayoutRule(id, reference, static_cast<AlignKind>(kind), a, b) {}
 };
 
 template <size_t N>

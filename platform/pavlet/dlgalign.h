@@ -36,10 +36,6 @@ enum class AlignKind {
 class CDlgAlign {
  public:
   void AddItem(int id, int referenceId, AlignKind kind, int a, int b = 0, int c = 0, int d = 0);
-  // The kinds by their numbers, as callers not yet naming them still pass them.
-  void AddItem(int id, int referenceId, int kind, int a, int b = 0, int c = 0, int d = 0) {
-    AddItem(id, referenceId, static_cast<AlignKind>(kind), a, b, c, d);
-  }
   // Records the items' first positions and the window's first client size.
   void InitItems(CWnd* window);
   // Places the items for the window's current client size.
