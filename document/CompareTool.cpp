@@ -38,8 +38,8 @@ std::vector<std::unique_ptr<TemporaryPath>>& snapshots() {
     return kept;
 }
 
-// The file that holds what the author sees: the database's own when it holds everything, else a
-// snapshot of the database as it stands. Empty when none could be written.
+}  // namespace
+
 std::string fileToCompare(ODB* db) {
     const std::string own = u8(CString(db->getFilePath()));
     std::error_code ec;
@@ -52,8 +52,6 @@ std::string fileToCompare(ODB* db) {
     const std::string copy = (std::filesystem::path(u8(folder)) / name).string();
     return db->writeCopy(CString::FromUtf8(copy).GetString()) ? copy : std::string();
 }
-
-}  // namespace
 
 void compareObjectsExternally(DbManager* manager, const CString& leftPath, const CString& rightPath) {
     ODB* db = manager ? manager->getDatabase() : nullptr;

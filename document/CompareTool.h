@@ -8,6 +8,7 @@
 #include "platform/mfc/afxstr.h"
 
 class DbManager;
+class ODB;
 
 // "Vistrup.exe" in the folder of the program's binaries, else "Vistrup" there.
 std::string compareToolPath();
@@ -15,6 +16,11 @@ std::string compareToolPath();
 // Starts the tool with these arguments, each one argument as it is (no shell sees them); false
 // when it could not be started.
 bool startCompareTool(const std::vector<std::string>& arguments);
+
+// The file that holds what the author sees of the database: its own file when that holds
+// everything, else a snapshot of the database as it stands (kept until the program ends). Empty
+// when none could be written.
+std::string fileToCompare(ODB* db);
 
 // The tool on two objects of the manager's database, given by their path texts: "/d", the
 // database file, the left and the right path. "Failed to compare the two objects!" when it cannot

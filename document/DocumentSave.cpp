@@ -293,7 +293,9 @@ void CKelEdiXDoc::OnCompareDatabase() {
 void CKelEdiXDoc::startDatabaseCompare(const CString& otherPath) {
     ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
     if (!db) return;
-    // Each path is one argument as it is: no shell sees it.
-    if (!startCompareTool({"/c", u8(CString(db->getFilePath())), u8(otherPath)}))
+    // The tool reads files: one with unsaved content is compared as the author sees it. Each path
+    // is one argument as it is: no shell sees it.
+    const std::string own = fileToCompare(db);
+    if (own.empty() || !startCompareTool({"/c", own, u8(otherPath)}))
         AfxMessageBox(u"Failed to execute database editor!", MB_OK);
 }

@@ -307,30 +307,52 @@ TEST_F(Opened, PasswordSetChangedMismatchedRemoved) {
     third->closeDatabase(true, false);
 }
 
-TEST_F(Opened, CompareStartsTheToolWithBothPathsAsTheyAre) {
-    open(0, "Engine \"one\".qyd");
-    const fs::path tool = dir() / "install" / "Vistrup";
-    const fs::path record = dir() / "arguments.txt";
+// What the stub tool was started with, one argument a line (waits up to 5 s for it).
+std::vector<std::string> comparedWith(CKelEdiXDoc& doc, const fs::path& install, const fs::path& other) {
+    const fs::path tool = install / "Vistrup";
+    const fs::path record = install / "arguments.txt";
+    fs::remove(record);
     {
         std::ofstream script(tool);
         script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record.string() << ".part'\n"
                << "mv '" << record.string() << ".part' '" << record.string() << "'\n";
     }
     fs::permissions(tool, fs::perms::owner_all);
-    const fs::path other = dir() / "other db $(touch x).qyd";
-    doc->startDatabaseCompare(cs(other));
+    doc.startDatabaseCompare(cs(other));
     for (int i = 0; i < 500 && !fs::exists(record); ++i) usleep(10000);
     std::ifstream in(record);
-    std::string a, b, c;
-    std::getline(in, a);
-    std::getline(in, b);
-    std::getline(in, c);
-    EXPECT_EQ(a, "/c");
-    EXPECT_EQ(b, path.string());
-    EXPECT_EQ(c, other.string());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(Opened, CompareStartsTheToolWithBothPathsAsTheyAre) {
+    open(0, "Engine \"one\".qyd");
+    const fs::path tool = dir() / "install" / "Vistrup";
+    const fs::path other = dir() / "other db $(touch x).qyd";
+    EXPECT_EQ(comparedWith(*doc, dir() / "install", other),
+              (std::vector<std::string>{"/c", path.string(), other.string()}));
     EXPECT_FALSE(fs::exists(dir() / "x"));
     fs::remove(tool);
     PromptScript script;
     script.messageBox(u"Failed to execute database editor!");
     doc->startDatabaseCompare(cs(other));
+}
+
+// The tool reads files: a database with unsaved edits is handed over as the author sees it, and
+// the database itself keeps its file and its unsaved state.
+TEST_F(Opened, CompareOfADatabaseWithUnsavedEditsHandsTheToolWhatTheAuthorSees) {
+    open();
+    edit(u"NotYetSaved");
+    const std::vector<std::string> args = comparedWith(*doc, dir() / "install", dir() / "other.qyd");
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[0], "/c");
+    EXPECT_NE(args[1], path.string());
+    ODB* copy = openKelmotDb(cs(args[1]).GetString(), true);
+    ASSERT_TRUE(copy) << args[1];
+    EXPECT_TRUE(copy->getRoot()->findDiagLayerContainers(u"NotYetSaved"));
+    copy->release();
+    EXPECT_TRUE(doc->getDbManager()->getDatabase()->isModified());
+    EXPECT_EQ(CString(doc->getDbManager()->getDatabase()->getFilePath()).ToUtf8(), path.string());
+    EXPECT_EQ(containersIn(path), 1);
 }
