@@ -198,7 +198,11 @@ IDispatch* CKelEdiXDoc::GetSelection() {
   if (!m_manager) return nullptr;
   ItemTreeOps* tree = getItemTree();
   CWnd* focus = CWnd::GetFocus();
-  if (tree && focus && dynamic_cast<ItemTreeOps*>(focus) == tree) return makeObjectWrapper(m_manager->getCurrentElement());
+  if (tree && focus && dynamic_cast<ItemTreeOps*>(focus) == tree) {
+    // The manager hands out a reference of its own; the wrapper takes one of its own.
+    const ODBObjectPtr current(m_manager->getCurrentElement(), false);
+    return makeObjectWrapper(current.get());
+  }
   ODBObjectPtr description = m_manager->getDescriptionObject();
   return description ? makeObjectWrapper(description.get()) : nullptr;
 }

@@ -154,11 +154,11 @@ TEST_F(Members, SelectItemShowsTheElementInBothNavigatorsAndSelectionFollowsTheF
 
   COleVariant picked = call(doc(), u"SelectItem", {str(requestPath.GetString())});
   EXPECT_EQ(objectOf(picked), request.object());
-  EXPECT_EQ(manager()->getCurrentElement(), request.object());
+  EXPECT_EQ(ODBObjectPtr(manager()->getCurrentElement(), false).get(), request.object());
   EXPECT_EQ(manager()->getCurrentDiagLayer().object(), variant.object());
   // A path nothing answers to gives Nothing and leaves the selection.
   EXPECT_EQ(objectOf(call(doc(), u"SelectItem", {str(u"<Nothing::NONE>")})), nullptr);
-  EXPECT_EQ(manager()->getCurrentElement(), request.object());
+  EXPECT_EQ(ODBObjectPtr(manager()->getCurrentElement(), false).get(), request.object());
 
   // With the Data Navigator focused, the selection is its current element.
   auto* items = dynamic_cast<CWnd*>(active()->getItemTree());
@@ -166,7 +166,10 @@ TEST_F(Members, SelectItemShowsTheElementInBothNavigatorsAndSelectionFollowsTheF
   ASSERT_TRUE(items && locations);
   items->SetFocus();
   kelmot::test::pump();
+  const uint32_t held = request.object()->getRefCount();
   EXPECT_EQ(objectOf(call(doc(), u"Selection", {}, DISPATCH_PROPERTYGET)), request.object());
+  // The answer, once the macro lets it go, holds nothing more of the element.
+  EXPECT_EQ(request.object()->getRefCount(), held);
   // Elsewhere it is the object whose description is shown, Nothing before there is one.
   locations->SetFocus();
   kelmot::test::pump();

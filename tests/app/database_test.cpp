@@ -673,7 +673,8 @@ TEST_F(Databases, ReopeningComesBackToTheLeftElementAndShowsItsDescription) {
   ASSERT_TRUE(layer) << "no layer came back";
   EXPECT_EQ(kelmot::test::utf8(CString(layer->getShortName())), "V");
   ASSERT_TRUE(m->hasCurrentElement()) << "no element came back";
-  ODBObject* element = m->getCurrentElement();
+  const ODBObjectPtr current(m->getCurrentElement(), false);
+  ODBObject* element = current.get();
   EXPECT_EQ(kelmot::test::utf8(CString(static_cast<OmxNamedObject*>(element)->getShortName())), "S");
   auto* view = dynamic_cast<CDescriptionView*>(frame()->descriptionView());
   ASSERT_NE(view, nullptr);

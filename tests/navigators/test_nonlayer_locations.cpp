@@ -83,7 +83,7 @@ TEST_F(NonLayerLocations, AComplexComparamOfASubsetShowsInItsOwnCategory) {
     ASSERT_TRUE(complex);
     tree.SelectItem(complex);
     kelmot::test::pump();
-    EXPECT_EQ(manager.getCurrentElement(), subset->getComplexComparams(0).get());
+    EXPECT_EQ(ODBObjectPtr(manager.getCurrentElement(), false).get(), subset->getComplexComparams(0).get());
 }
 
 TEST_F(NonLayerLocations, SharedDataImportedByAJobSpecIsAPlainNodeWhereALayerShowsAReference) {
@@ -108,7 +108,7 @@ TEST_F(NonLayerLocations, APdxCatalogShowsItsABlocksSortedAndKeepsTheSelectedOne
     ODBObject* mid = catalog->getAblocks(2).get();
     tree.SelectItem(frame->items->itemOfObject(mid));
     kelmot::test::pump();
-    ASSERT_EQ(manager.getCurrentElement(), mid);
+    ASSERT_EQ(ODBObjectPtr(manager.getCurrentElement(), false).get(), mid);
     frame->items->fillForLocation(catalog.get());
     HTREEITEM again = frame->items->itemOfObject(mid);
     ASSERT_TRUE(again);
