@@ -192,7 +192,7 @@ void CEcuViewChildFrame::OnNewData() {
             OmxFunctClassPtr fc = layer->appendFunctClasss();
             if (!fc) return;
             if (OmxLongNamePtr ln = fc->getOrCreateLongName())
-                ln->setContent(newElementName(childClass ? childClass : 8).GetString());
+                ln->setContent(newElementName(childClass ? childClass : DbObjectClass(eOmxClass_FunctClass)).GetString());
             if (db) db->commit(true);
             return;
         }
@@ -319,13 +319,15 @@ CEcuViewChildFrame::TreeMenuChoice CEcuViewChildFrame::chooseTreeContextMenu(POI
     };
     static const Row rows[] = {
         {1, eOmxClass_FunctClass, 1, 2},     {1, eOmxClass_DiagService, 1, 3},   {1, eOmxClass_DtcDop, 1, 4},   {1, eOmxClass_Dtc, 1, 5},  {1, eOmxClass_EnvDataDesc, 1, 6},
-        {344, 0, 1, 0},   {345, 0, 1, 1},  {315, 0, 0, 2},  {316, 0, 0, 3},  {346, 0, 0, 1},
-        {347, 0, 0, 4},   {348, 0, 0, 9},  {350, 0, 0, 10}, {352, 0, 0, 5},  {356, 0, 0, 0},
+        {ecukind::BaseVariantRoot, 0, 1, 0}, {ecukind::EcuVariant, 0, 1, 1},     {ecukind::Unassigned, 0, 0, 2},
+        {ecukind::Summary, 0, 0, 3},         {ecukind::FunctionalUnits, 0, 0, 1}, {ecukind::ErrorMemory, 0, 0, 4},
+        {ecukind::DtcSets, 0, 0, 9},         {ecukind::EnvDataDescs, 0, 0, 10},   {ecukind::DiagnosticData, 0, 0, 5},
+        {ecukind::Variants, 0, 0, 0},
     };
     ODBObject* object = record->getObject();
     for (const Row& r : rows) {
         if (r.kind != record->kind) continue;
-        if (r.kind == 1 && (!object || object->getClassId() != r.cls)) continue;
+        if (r.kind == ecukind::Element && (!object || object->getClassId() != r.cls)) continue;
         choice.group = r.group;
         choice.index = r.index;
         break;

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "ecuview/EcuViewKinds.h"
 #include "hub/ItemInfo.h"
 #include "platform/orvadb/orvadb.h"
 
@@ -13,14 +14,14 @@ using E = EcuViewPageElement;
 
 // One row a line: kind, class, page class, template, element, cast.
 const EcuViewPageRow kRows[] = {
-    {344, 0, "CEcuViewVariantDlg", 2228, E::RecordObject, eOmxClass_DiagLayer},
-    {345, 0, "CEcuViewVariantDlg", 2228, E::RecordObject, eOmxClass_DiagLayer},
-    {346, 0, "CEcuViewFunctionalUnitsDlg", 2238, E::CurrentLayer, 0},
-    {347, 0, "CEcuViewErrorMemoryDlg", 2631, E::CurrentLayer, 0},
-    {348, 0, "CEcuViewSetOfDTCsDlg", 2666, E::CurrentLayer, 0},
-    {350, 0, "CEcuViewSetOfEnvdatadescsDlg", 2668, E::CurrentLayer, 0},
-    {351, 0, "CEcuViewEnvdataObjectsDlg", 2668, E::CurrentLayer, 0},
-    {366, 0, "CEcuViewTGSDlg", 2720, E::DataDictionary, eOmxClass_DiagDataDictionarySpec},
+    {ecukind::BaseVariantRoot, 0, "CEcuViewVariantDlg", 2228, E::RecordObject, eOmxClass_DiagLayer},
+    {ecukind::EcuVariant, 0, "CEcuViewVariantDlg", 2228, E::RecordObject, eOmxClass_DiagLayer},
+    {ecukind::FunctionalUnits, 0, "CEcuViewFunctionalUnitsDlg", 2238, E::CurrentLayer, 0},
+    {ecukind::ErrorMemory, 0, "CEcuViewErrorMemoryDlg", 2631, E::CurrentLayer, 0},
+    {ecukind::DtcSets, 0, "CEcuViewSetOfDTCsDlg", 2666, E::CurrentLayer, 0},
+    {ecukind::EnvDataDescs, 0, "CEcuViewSetOfEnvdatadescsDlg", 2668, E::CurrentLayer, 0},
+    {ecukind::EnvDataObjects, 0, "CEcuViewEnvdataObjectsDlg", 2668, E::CurrentLayer, 0},
+    {ecukind::TableGroup, 0, "CEcuViewTGSDlg", 2720, E::DataDictionary, eOmxClass_DiagDataDictionarySpec},
     {1, eOmxClass_FunctClass, "CEcuViewFunctionalUnitDialog", 2621, E::RecordObject, eOmxClass_FunctClass},
     {1, eOmxClass_DiagService, "CEcuViewDiagServiceDialog", 2629, E::RecordObject, eOmxClass_DiagService},
     {1, eOmxClass_DtcDop, "CEcuViewDtcGroupDlg", 2633, E::RecordObject, eOmxClass_DtcDop},

@@ -61,15 +61,15 @@ bool isWizardServiceId(ODBObject* object) {
 const char16_t* helpTopic(const CItemInfo& r) {
     if (r.flags & CItemInfo::kCategory) {
         switch (r.kind) {
-        case 344: return u"Kelmot.chm::/Html/644DEBC47724444F811D7D08219D9CF9.html";
-        case 345:
-        case 356: return u"Kelmot.chm::/Html/F5C567B46A5263428ED4C5417644DD60.html";
-        case 346: return u"Kelmot.chm::/Html/3A678D884B971A45BA391DCBB54EFE3A.html";
-        case 347: return u"Kelmot.chm::/Html/2D0C9E66784E8B40813A589D8A5B889B.html";
-        case 348: return u"Kelmot.chm::/Html/06528C47663AC84DA899B145F6979150.html";
-        case 349: return u"Kelmot.chm::/Html/17BEFAF2874C154B8C4E3B87A780F5C2.html";
-        case 350: return u"Kelmot.chm::/Html/9D044F178A4E294D86A5B2EFAA52EB69.html";
-        case 351: return u"Kelmot.chm::/Html/579D4713F813F6449431BAFCBD2B450C.html";
+        case ecukind::BaseVariantRoot: return u"Kelmot.chm::/Html/644DEBC47724444F811D7D08219D9CF9.html";
+        case ecukind::EcuVariant:
+        case ecukind::Variants: return u"Kelmot.chm::/Html/F5C567B46A5263428ED4C5417644DD60.html";
+        case ecukind::FunctionalUnits: return u"Kelmot.chm::/Html/3A678D884B971A45BA391DCBB54EFE3A.html";
+        case ecukind::ErrorMemory: return u"Kelmot.chm::/Html/2D0C9E66784E8B40813A589D8A5B889B.html";
+        case ecukind::DtcSets: return u"Kelmot.chm::/Html/06528C47663AC84DA899B145F6979150.html";
+        case ecukind::DtcSet: return u"Kelmot.chm::/Html/17BEFAF2874C154B8C4E3B87A780F5C2.html";
+        case ecukind::EnvDataDescs: return u"Kelmot.chm::/Html/9D044F178A4E294D86A5B2EFAA52EB69.html";
+        case ecukind::EnvDataObjects: return u"Kelmot.chm::/Html/579D4713F813F6449431BAFCBD2B450C.html";
         default: return kDefaultHelp;
         }
     }
@@ -141,8 +141,8 @@ void CEcuViewTreeView::OnSelChanged(NMHDR* nmhdr, LRESULT* result) {
     m_selectionRecord = record;
     DbManager* manager = getDbManager();
     const uint32_t kind = record ? record->kind : 0;
-    const bool announced = kind == ecukind::Element || kind == ecukind::SidGroup || kind == 314 || kind == ecukind::Unassigned || kind == ecukind::Summary ||
-                           (kind >= 344 && kind <= 366);
+    const bool announced = kind == ecukind::Element || kind == ecukind::SidGroup || kind == ecukind::DiagServices || kind == ecukind::Unassigned || kind == ecukind::Summary ||
+                           (kind >= ecukind::BaseVariantRoot && kind <= ecukind::TableGroup);
     if (manager) manager->selectEcuViewElement(announced ? record : nullptr);
     takeFocus();
 }

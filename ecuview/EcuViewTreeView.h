@@ -6,20 +6,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ecuview/EcuViewKinds.h"
 #include "hub/DbView.h"
 #include "hub/NavigatorTrees.h"
 #include "platform/mfc/afxdocview.h"
 #include "platform/orvadb/omx.h"
 
 class CKelEdiXDoc;
-
-// Record kinds of the tree's items.
-namespace ecukind {
-constexpr uint32_t Element = 1, SidGroup = 312, Unassigned = 315, Summary = 316, BaseVariantRoot = 344,
-                   EcuVariant = 345, FunctionalUnits = 346, ErrorMemory = 347, DtcSets = 348,
-                   EnvDataDescs = 350, EnvDataObjects = 351, DiagnosticData = 352, Variants = 356,
-                   TableGroup = 366;
-}
 
 // The category items of one variant.
 struct structVariantTreeItem {

@@ -56,7 +56,7 @@ DbObjectClass DbManager::referenceTargetClass(const ODBReference* reference) {
         upper = false;
     }
     const orvadb::ClassMeta* cm = orvadb::classByName(name);
-    return cm ? cm->id : 3;
+    return cm ? cm->id : DbObjectClass(eOmxClass_NamedObject);
 }
 
 // ---------------------------------------------------------------- trees

@@ -150,7 +150,7 @@ void CEmptyDialog::showCategoryPage() {
     ODBObject* element = nullptr;
     OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
     ODBObjectPtr dynSpec;
-    if (record->kind == 334) {
+    if (record->kind == navkind::DynDefinedSpec) {
         if (!layer || (navClassOf(layer.get()) != eOmxClass_BaseVariant && navClassOf(layer.get()) != eOmxClass_EcuVariant)) return;
         dynSpec = ODBObjectPtr(childOfClass(layer.get(), eOmxClass_DynDefinedSpec));
         element = dynSpec.get();

@@ -7,6 +7,7 @@
 #include "navigators/ElementImages.h"
 #include "hub/ItemInfo.h"
 #include "navigators/LocationTree.h"
+#include "navigators/NodeKinds.h"
 #include "navigators/resources/resource.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxprompt.h"
@@ -38,7 +39,7 @@ namespace {
 struct CategoryRow {
     int kind;
     const char16_t* caption;
-    int parent;              // 0: root; 300 for 292 means "300 when present"
+    int parent;              // 0: root; the unit specification's dictionary counts only when present
     DbObjectClass childClass;
     bool isNew;
     int iconOverride;        // 0: the child class's icon
@@ -47,55 +48,59 @@ struct CategoryRow {
 
 const std::vector<CategoryRow>& categoryTable() {
     static const std::vector<CategoryRow> rows = {
-        {281, u"ECU Mems", 0, eOmxClass_EcuMem, true, 0, {}},
-        {282, u"ECU Mem Connectors", 0, eOmxClass_EcuMemConnector, true, 0, {}},
-        {288, u"ProtStacks", 0, eOmxClass_ProtStack, true, 0, {}},
-        {289, u"CommunicationParameters", 0, eOmxClass_Comparam, true, 0, {}},
-        {290, u"Complex CommunicationParameters", 0, eOmxClass_ComplexComparam, true, 0, {}},
-        {291, u"Data Object Properties", 0, eOmxClass_DataObjectProp, true, 0, {}},
-        {292, u"Unit specification", 300, eOmxClass_UnitSpec, false, 100, {294, 293, 295}},
-        {293, u"Units", 292, eOmxClass_Unit, true, 0, {}},
-        {294, u"Unit groups", 292, eOmxClass_UnitGroup, true, 0, {}},
-        {295, u"Physical dimensions", 292, eOmxClass_PhysicalDimension, true, 0, {}},
-        {296, u"Information Components", 0, eOmxClass_InfoComponent, true, 0, {}},
-        {297, u"Vehicle Informations", 0, eOmxClass_VehicleInformation, true, 0, {}},
-        {298, u"Functional classes", 0, eOmxClass_FunctClass, true, 0, {}},
-        {299, u"ABlocks", 0, eOmxClass_Ablock, true, 0, {}},
-        {300, u"Data dictionary specification", 0, eOmxClass_DiagDataDictionarySpec, false, 0, {301, 302, 303, 304, 305, 306, 307, 308, 309, 311, 312, 292}},
-        {301, u"Diagnostic trouble codes", 300, eOmxClass_DtcDop, true, -100, {}},
-        {302, u"Environment data descriptions", 300, eOmxClass_EnvDataDesc, true, 0, {}},
-        {303, u"Data object properties", 300, eOmxClass_DataObjectProp, true, 0, {}},
-        {304, u"Structures", 300, eOmxClass_Structure, true, 0, {}},
-        {305, u"Static fields", 300, eOmxClass_StaticField, true, 0, {}},
-        {306, u"Dynamic length fields", 300, eOmxClass_DynamicLengthField, true, 0, {}},
-        {307, u"Dynamic end marker fields", 300, eOmxClass_DynamicEndmarkerField, true, 0, {}},
-        {308, u"End of PDU fields", 300, eOmxClass_EndOfPduField, true, 0, {}},
-        {309, u"Multiplexer", 300, eOmxClass_Mux, true, 0, {}},
-        {311, u"Environment data", 300, eOmxClass_EnvData, true, 0, {}},
-        {312, u"Tables", 300, eOmxClass_Table, true, 0, {}},
-        {313, u"Diagnostic communications", 0, eOmxClass_DiagComm, false, 0, {314, 317, 318, 319, 320, 321, 324, 322, 323}},
-        {314, u"Diagnostic services", 313, eOmxClass_DiagService, true, 0, {}},
-        {317, u"Single ECU jobs", 313, eOmxClass_SingleEcuJob, true, 0, {}},
-        {318, u"Requests", 0, eOmxClass_Request, true, 0, {}},
-        {319, u"Positive responses", 0, eOmxClass_PosResponse, true, 0, {}},
-        {320, u"Negative responses", 0, eOmxClass_NegResponse, true, 0, {}},
-        {321, u"Global negative responses", 0, eOmxClass_GlobalNegResponse, true, 0, {}},
-        {322, u"State Charts", 0, eOmxClass_StateChart, true, 0, {}},
-        {323, u"Libraries", 0, eOmxClass_Library, true, 0, {}},
-        {324, u"Additional Audiences", 0, eOmxClass_AdditionalAudience, true, 0, {}},
-        {325, u"Import-Refs", 330, eOmxClass_EcuSharedData, true, 334, {}},
-        {326, u"Diagnostic variables", 0, eOmxClass_DiagVariable, true, 0, {}},
-        {327, u"Variable groups", 0, eOmxClass_VariableGroup, true, 0, {}},
-        {328, u"Communication parameter references", 0, eOmxClass_ComparamRef, true, 0, {}},
-        {330, u"Parent-Refs", 0, eOmxClass_ParentRef, true, 0, {}},
-        {331, u"ECU Base Variant patterns", 0, eOmxClass_EcuVariantPattern, false, 0, {}},
-        {332, u"ECU Variant patterns", 0, eOmxClass_EcuVariantPattern, false, 0, {}},
-        {333, u"SubComponent", 0, eOmxClass_SubComponent, true, 0, {}},
-        {334, u"Dynamically defined spec", 0, eOmxClass_DynDefinedSpec, false, 0, {}},
-        {335, u"ConfigDatas", 0, eOmxClass_ConfigData, true, 0, {}},
-        {336, u"Config data dictionary specification", 0, eOmxClass_Table, false, 0, {}},
-        {338, u"FunctionNodes", 0, eOmxClass_BaseFunctionNode, true, 0, {}},
-        {343, u"Multiple ECU Jobs", 0, eOmxClass_MultipleEcuJob, true, 0, {}},
+        {navkind::EcuMems, u"ECU Mems", 0, eOmxClass_EcuMem, true, 0, {}},
+        {navkind::EcuMemConnectors, u"ECU Mem Connectors", 0, eOmxClass_EcuMemConnector, true, 0, {}},
+        {navkind::ProtStacks, u"ProtStacks", 0, eOmxClass_ProtStack, true, 0, {}},
+        {navkind::Comparams, u"CommunicationParameters", 0, eOmxClass_Comparam, true, 0, {}},
+        {navkind::ComplexComparams, u"Complex CommunicationParameters", 0, eOmxClass_ComplexComparam, true, 0, {}},
+        {navkind::DataObjectProps, u"Data Object Properties", 0, eOmxClass_DataObjectProp, true, 0, {}},
+        {navkind::UnitSpec, u"Unit specification", navkind::DataDictionarySpec, eOmxClass_UnitSpec, false, 100, {navkind::UnitGroups, navkind::Units, navkind::PhysicalDimensions}},
+        {navkind::Units, u"Units", navkind::UnitSpec, eOmxClass_Unit, true, 0, {}},
+        {navkind::UnitGroups, u"Unit groups", navkind::UnitSpec, eOmxClass_UnitGroup, true, 0, {}},
+        {navkind::PhysicalDimensions, u"Physical dimensions", navkind::UnitSpec, eOmxClass_PhysicalDimension, true, 0, {}},
+        {navkind::InfoComponents, u"Information Components", 0, eOmxClass_InfoComponent, true, 0, {}},
+        {navkind::VehicleInformations, u"Vehicle Informations", 0, eOmxClass_VehicleInformation, true, 0, {}},
+        {navkind::FunctClasses, u"Functional classes", 0, eOmxClass_FunctClass, true, 0, {}},
+        {navkind::Ablocks, u"ABlocks", 0, eOmxClass_Ablock, true, 0, {}},
+        {navkind::DataDictionarySpec, u"Data dictionary specification", 0, eOmxClass_DiagDataDictionarySpec, false, 0, {navkind::Dtcs, navkind::EnvDataDescs, navkind::DictionaryDataObjectProps, navkind::Structures,
+          navkind::StaticFields, navkind::DynamicLengthFields, navkind::DynamicEndmarkerFields, navkind::EndOfPduFields,
+          navkind::Muxes, navkind::EnvDatas, navkind::Tables, navkind::UnitSpec}},
+        {navkind::Dtcs, u"Diagnostic trouble codes", navkind::DataDictionarySpec, eOmxClass_DtcDop, true, -100, {}},
+        {navkind::EnvDataDescs, u"Environment data descriptions", navkind::DataDictionarySpec, eOmxClass_EnvDataDesc, true, 0, {}},
+        {navkind::DictionaryDataObjectProps, u"Data object properties", navkind::DataDictionarySpec, eOmxClass_DataObjectProp, true, 0, {}},
+        {navkind::Structures, u"Structures", navkind::DataDictionarySpec, eOmxClass_Structure, true, 0, {}},
+        {navkind::StaticFields, u"Static fields", navkind::DataDictionarySpec, eOmxClass_StaticField, true, 0, {}},
+        {navkind::DynamicLengthFields, u"Dynamic length fields", navkind::DataDictionarySpec, eOmxClass_DynamicLengthField, true, 0, {}},
+        {navkind::DynamicEndmarkerFields, u"Dynamic end marker fields", navkind::DataDictionarySpec, eOmxClass_DynamicEndmarkerField, true, 0, {}},
+        {navkind::EndOfPduFields, u"End of PDU fields", navkind::DataDictionarySpec, eOmxClass_EndOfPduField, true, 0, {}},
+        {navkind::Muxes, u"Multiplexer", navkind::DataDictionarySpec, eOmxClass_Mux, true, 0, {}},
+        {navkind::EnvDatas, u"Environment data", navkind::DataDictionarySpec, eOmxClass_EnvData, true, 0, {}},
+        {navkind::Tables, u"Tables", navkind::DataDictionarySpec, eOmxClass_Table, true, 0, {}},
+        {navkind::DiagComms, u"Diagnostic communications", 0, eOmxClass_DiagComm, false, 0, {navkind::DiagServices, navkind::SingleEcuJobs, navkind::Requests, navkind::PosResponses,
+          navkind::NegResponses, navkind::GlobalNegResponses, navkind::AdditionalAudiences, navkind::StateCharts,
+          navkind::Libraries}},
+        {navkind::DiagServices, u"Diagnostic services", navkind::DiagComms, eOmxClass_DiagService, true, 0, {}},
+        {navkind::SingleEcuJobs, u"Single ECU jobs", navkind::DiagComms, eOmxClass_SingleEcuJob, true, 0, {}},
+        {navkind::Requests, u"Requests", 0, eOmxClass_Request, true, 0, {}},
+        {navkind::PosResponses, u"Positive responses", 0, eOmxClass_PosResponse, true, 0, {}},
+        {navkind::NegResponses, u"Negative responses", 0, eOmxClass_NegResponse, true, 0, {}},
+        {navkind::GlobalNegResponses, u"Global negative responses", 0, eOmxClass_GlobalNegResponse, true, 0, {}},
+        {navkind::StateCharts, u"State Charts", 0, eOmxClass_StateChart, true, 0, {}},
+        {navkind::Libraries, u"Libraries", 0, eOmxClass_Library, true, 0, {}},
+        {navkind::AdditionalAudiences, u"Additional Audiences", 0, eOmxClass_AdditionalAudience, true, 0, {}},
+        {navkind::ImportRefs, u"Import-Refs", navkind::ParentRefs, eOmxClass_EcuSharedData, true, 334, {}},
+        {navkind::DiagVariables, u"Diagnostic variables", 0, eOmxClass_DiagVariable, true, 0, {}},
+        {navkind::VariableGroups, u"Variable groups", 0, eOmxClass_VariableGroup, true, 0, {}},
+        {navkind::ComparamRefs, u"Communication parameter references", 0, eOmxClass_ComparamRef, true, 0, {}},
+        {navkind::ParentRefs, u"Parent-Refs", 0, eOmxClass_ParentRef, true, 0, {}},
+        {navkind::BaseVariantPatterns, u"ECU Base Variant patterns", 0, eOmxClass_EcuVariantPattern, false, 0, {}},
+        {navkind::EcuVariantPatterns, u"ECU Variant patterns", 0, eOmxClass_EcuVariantPattern, false, 0, {}},
+        {navkind::SubComponents, u"SubComponent", 0, eOmxClass_SubComponent, true, 0, {}},
+        {navkind::DynDefinedSpec, u"Dynamically defined spec", 0, eOmxClass_DynDefinedSpec, false, 0, {}},
+        {navkind::ConfigDatas, u"ConfigDatas", 0, eOmxClass_ConfigData, true, 0, {}},
+        {navkind::ConfigDataDictionarySpec, u"Config data dictionary specification", 0, eOmxClass_Table, false, 0, {}},
+        {navkind::FunctionNodes, u"FunctionNodes", 0, eOmxClass_BaseFunctionNode, true, 0, {}},
+        {navkind::MultipleEcuJobs, u"Multiple ECU Jobs", 0, eOmxClass_MultipleEcuJob, true, 0, {}},
     };
     return rows;
 }
@@ -194,7 +199,7 @@ CItemTree::~CItemTree() {
 }
 
 HTREEITEM& CItemTree::category(int kind) {
-    if (kind == 303) kind = 291;   // the two DOP categories share one handle
+    if (kind == navkind::DictionaryDataObjectProps) kind = navkind::DataObjectProps;   // the two DOP categories share one handle
     return categoryItems[kind - kFirstCategory];
 }
 
@@ -276,18 +281,18 @@ HTREEITEM CItemTree::insertCategoryNode(int kind) {
     const CategoryRow* row = categoryRow(kind);
     if (!row) return nullptr;
     HTREEITEM parent = TVI_ROOT, after = TVI_LAST;
-    if (row->parent == 330) {
-        if (category(330)) after = category(330);
-    } else if (row->parent == 300 && kind == 292) {
-        if (category(300)) parent = category(300);
+    if (row->parent == navkind::ParentRefs) {
+        if (category(navkind::ParentRefs)) after = category(navkind::ParentRefs);
+    } else if (row->parent == navkind::DataDictionarySpec && kind == navkind::UnitSpec) {
+        if (category(navkind::DataDictionarySpec)) parent = category(navkind::DataDictionarySpec);
     } else if (row->parent) {
         parent = category(row->parent) ? category(row->parent) : TVI_ROOT;
     }
     int image = row->iconOverride > 0 ? getIconImageIndex(row->iconOverride)
               : row->iconOverride < 0 ? classImageIndex(static_cast<DbObjectClass>(-row->iconOverride))
                                       : classImageIndex(row->childClass);
-    uint32_t extra = CItemInfo::kCategory | (kind == 292 ? CItemInfo::kFolder : 0);
-    HTREEITEM item = insertCategoryItem(kind, parent, after, row->isNew, kind != 292, extra, row->caption,
+    uint32_t extra = CItemInfo::kCategory | (kind == navkind::UnitSpec ? CItemInfo::kFolder : 0);
+    HTREEITEM item = insertCategoryItem(kind, parent, after, row->isNew, kind != navkind::UnitSpec, extra, row->caption,
                                         row->childClass, image);
     category(kind) = item;
     for (int f : row->followers) insertCategoryNode(f);
@@ -296,8 +301,8 @@ HTREEITEM CItemTree::insertCategoryNode(int kind) {
 
 void CItemTree::insertFunctionParamFolders(HTREEITEM parent, ODBObject*) {
     const uint32_t flags = CItemInfo::kCategory;
-    insertCategoryItem(339, parent, TVI_LAST, true, true, flags, u"FunctionOutParams", eOmxClass_FunctionOutParam, -1);
-    insertCategoryItem(340, parent, TVI_LAST, true, true, flags, u"FunctionInParams", eOmxClass_FunctionInParam, -1);
+    insertCategoryItem(navkind::FunctionOutParams, parent, TVI_LAST, true, true, flags, u"FunctionOutParams", eOmxClass_FunctionOutParam, -1);
+    insertCategoryItem(navkind::FunctionInParams, parent, TVI_LAST, true, true, flags, u"FunctionInParams", eOmxClass_FunctionInParam, -1);
 }
 
 void CItemTree::formatNodeText(CString& text, ODBObject* element) {
@@ -411,17 +416,17 @@ HTREEITEM CItemTree::parentItemForObject(CItemInfo* record) {
     const DbObjectClass cls = navClassOf(element);
     auto cat = [&](int kind) -> HTREEITEM { return category(kind); };
     switch (cls) {
-    case eOmxClass_Request: return cat(318);   case eOmxClass_FunctClass: return cat(298);   case eOmxClass_EcuVariantPattern: return cat(332);  case eOmxClass_DiagService: return cat(314);
-    case eOmxClass_SingleEcuJob: return cat(317);  case eOmxClass_Unit: return cat(293);  case eOmxClass_DtcDop: return cat(301);  case eOmxClass_ComparamRef: return cat(328);
-    case eOmxClass_VehicleInformation: return cat(297);  case eOmxClass_PhysicalDimension: return cat(295);  case eOmxClass_UnitGroup: return cat(294);  case eOmxClass_DataObjectProp: return cat(291);
-    case eOmxClass_EcuSharedData: return cat(325);  case eOmxClass_DiagDataDictionarySpec: return cat(300);  case eOmxClass_InfoComponent: return cat(296);  case eOmxClass_GlobalNegResponse: return cat(321);
-    case eOmxClass_PosResponse: return cat(319);  case eOmxClass_NegResponse: return cat(320);  case eOmxClass_Mux: return cat(309);  case eOmxClass_EnvDataDesc: return cat(302);
-    case eOmxClass_StaticField: return cat(305);  case eOmxClass_DynamicEndmarkerField: return cat(307);  case eOmxClass_DynamicLengthField: return cat(306);  case eOmxClass_EndOfPduField: return cat(308);
-    case eOmxClass_Structure: return cat(304);  case eOmxClass_EnvData: return cat(311);  case eOmxClass_ParentRef: return cat(330);  case eOmxClass_EcuMem: return cat(281);
-    case eOmxClass_EcuMemConnector: return cat(282); case eOmxClass_Table: return cat(312); case eOmxClass_DiagVariable: return cat(326); case eOmxClass_VariableGroup: return cat(327);
-    case eOmxClass_MultipleEcuJob: return cat(343); case eOmxClass_Ablock: return cat(299); case eOmxClass_AdditionalAudience: return cat(324); case eOmxClass_ComplexComparam: return cat(290);
-    case eOmxClass_ProtStack: return cat(288); case eOmxClass_Comparam: return cat(289); case eOmxClass_StateChart: return cat(322); case eOmxClass_SubComponent: return cat(333);
-    case eOmxClass_Library: return cat(323); case eOmxClass_BaseVariantPattern: return cat(331); case eOmxClass_ConfigDataDictionarySpec: return cat(336); case eOmxClass_ConfigData: return cat(335);
+    case eOmxClass_Request: return cat(navkind::Requests);   case eOmxClass_FunctClass: return cat(navkind::FunctClasses);   case eOmxClass_EcuVariantPattern: return cat(navkind::EcuVariantPatterns);  case eOmxClass_DiagService: return cat(navkind::DiagServices);
+    case eOmxClass_SingleEcuJob: return cat(navkind::SingleEcuJobs);  case eOmxClass_Unit: return cat(navkind::Units);  case eOmxClass_DtcDop: return cat(navkind::Dtcs);  case eOmxClass_ComparamRef: return cat(navkind::ComparamRefs);
+    case eOmxClass_VehicleInformation: return cat(navkind::VehicleInformations);  case eOmxClass_PhysicalDimension: return cat(navkind::PhysicalDimensions);  case eOmxClass_UnitGroup: return cat(navkind::UnitGroups);  case eOmxClass_DataObjectProp: return cat(navkind::DataObjectProps);
+    case eOmxClass_EcuSharedData: return cat(navkind::ImportRefs);  case eOmxClass_DiagDataDictionarySpec: return cat(navkind::DataDictionarySpec);  case eOmxClass_InfoComponent: return cat(navkind::InfoComponents);  case eOmxClass_GlobalNegResponse: return cat(navkind::GlobalNegResponses);
+    case eOmxClass_PosResponse: return cat(navkind::PosResponses);  case eOmxClass_NegResponse: return cat(navkind::NegResponses);  case eOmxClass_Mux: return cat(navkind::Muxes);  case eOmxClass_EnvDataDesc: return cat(navkind::EnvDataDescs);
+    case eOmxClass_StaticField: return cat(navkind::StaticFields);  case eOmxClass_DynamicEndmarkerField: return cat(navkind::DynamicEndmarkerFields);  case eOmxClass_DynamicLengthField: return cat(navkind::DynamicLengthFields);  case eOmxClass_EndOfPduField: return cat(navkind::EndOfPduFields);
+    case eOmxClass_Structure: return cat(navkind::Structures);  case eOmxClass_EnvData: return cat(navkind::EnvDatas);  case eOmxClass_ParentRef: return cat(navkind::ParentRefs);  case eOmxClass_EcuMem: return cat(navkind::EcuMems);
+    case eOmxClass_EcuMemConnector: return cat(navkind::EcuMemConnectors); case eOmxClass_Table: return cat(navkind::Tables); case eOmxClass_DiagVariable: return cat(navkind::DiagVariables); case eOmxClass_VariableGroup: return cat(navkind::VariableGroups);
+    case eOmxClass_MultipleEcuJob: return cat(navkind::MultipleEcuJobs); case eOmxClass_Ablock: return cat(navkind::Ablocks); case eOmxClass_AdditionalAudience: return cat(navkind::AdditionalAudiences); case eOmxClass_ComplexComparam: return cat(navkind::ComplexComparams);
+    case eOmxClass_ProtStack: return cat(navkind::ProtStacks); case eOmxClass_Comparam: return cat(navkind::Comparams); case eOmxClass_StateChart: return cat(navkind::StateCharts); case eOmxClass_SubComponent: return cat(navkind::SubComponents);
+    case eOmxClass_Library: return cat(navkind::Libraries); case eOmxClass_BaseVariantPattern: return cat(navkind::BaseVariantPatterns); case eOmxClass_ConfigDataDictionarySpec: return cat(navkind::ConfigDataDictionarySpec); case eOmxClass_ConfigData: return cat(navkind::ConfigDatas);
     case eOmxClass_VehicleConnector: case eOmxClass_PhysicalVehicleLink: case eOmxClass_LogicalLink: case eOmxClass_EcuGroup:
         return folderBelow(element->getParent(), cls);
     case eOmxClass_Session: case eOmxClass_Datablock: case eOmxClass_Flashdata: {
@@ -437,7 +442,7 @@ HTREEITEM CItemTree::parentItemForObject(CItemInfo* record) {
     case eOmxClass_ConfigRecord: return folderBelow(element->getParent(), eOmxClass_ConfigRecord);
     case eOmxClass_FunctionNode: case eOmxClass_FunctionNodeGroup: {
         HTREEITEM owner = itemOfObject(element->getParent());
-        return owner ? owner : cat(338);
+        return owner ? owner : cat(navkind::FunctionNodes);
     }
     case eOmxClass_FunctionOutParam: case eOmxClass_FunctionInParam: return folderBelow(element->getParent(), cls);
     default: return TVI_ROOT;

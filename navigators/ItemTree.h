@@ -9,6 +9,7 @@
 
 #include "hub/DbView.h"
 #include "hub/NavigatorTrees.h"
+#include "navigators/NodeKinds.h"
 #include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxdocview.h"
 
@@ -22,7 +23,7 @@ public:
     ~CItemTree() override;
 
     static constexpr const char16_t* kHelpTopic = u"Kelmot.chm::/Html/3E120C559B25F247B453AD452192FADC.html";
-    static constexpr int kFirstCategory = 281, kLastCategory = 343;
+    static constexpr int kFirstCategory = navkind::EcuMems, kLastCategory = navkind::MultipleEcuJobs;
 
     // ---- the tree (node records, categories, texts, images)
     bool initTreeStyleAndImages();

@@ -5,6 +5,7 @@
 #include "navigators/ElementImages.h"
 #include "hub/ItemInfo.h"
 #include "navigators/ItemTree.h"
+#include "navigators/NodeKinds.h"
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/omx.h"
 #include "platform/pavlet/redrawstopper.h"
@@ -64,33 +65,42 @@ void CItemTree::fillForLocation(ODBObject* location) {
     auto insert = [&](std::initializer_list<int> kinds) {
         for (int k : kinds) insertCategoryNode(k);
     };
+    // The category sets of each location, the same for its node and for its group.
+    using namespace navkind;
+    const std::initializer_list<int> comparamSpec{ProtStacks}, vehicleInfoSpec{InfoComponents, VehicleInformations},
+        flash{AdditionalAudiences, EcuMems, EcuMemConnectors},
+        multipleEcuJobSpec{AdditionalAudiences, FunctClasses, DataDictionarySpec, MultipleEcuJobs, ImportRefs},
+        catalog{Ablocks}, comparamSubset{Comparams, ComplexComparams, DataObjectProps, UnitSpec},
+        ecuConfig{AdditionalAudiences, ConfigDatas, DataDictionarySpec}, functionDictionary{AdditionalAudiences, FunctionNodes};
     bool enable = false;
     if (record->kind == 1) {
         ODBObject* o = record->object;
         if (!o) return;
         const DbObjectClass c = navClassOf(o);
         enable = true;
-        if (c == eOmxClass_ComparamSpec) insert({288});
-        else if (c == eOmxClass_VehicleInfoSpec) insert({296, 297});
+        if (c == eOmxClass_ComparamSpec) insert(comparamSpec);
+        else if (c == eOmxClass_VehicleInfoSpec) insert(vehicleInfoSpec);
         else if (c >= eOmxClass_Protocol && c <= eOmxClass_EcuVariant) insertLayerCategories(location);
-        else if (c == eOmxClass_Flash) insert({324, 281, 282});
-        else if (c == eOmxClass_MultipleEcuJobSpec) insert({324, 298, 300, 343, 325});
-        else if (c == eOmxClass_Catalog) insert({299});
-        else if (c == eOmxClass_ComparamSubset) insert({289, 290, 291, 292});
-        else if (c == eOmxClass_EcuConfig) insert({324, 335, 300});
-        else if (c == eOmxClass_FunctionDictionary) insert({324, 338});
+        else if (c == eOmxClass_Flash) insert(flash);
+        else if (c == eOmxClass_MultipleEcuJobSpec) insert(multipleEcuJobSpec);
+        else if (c == eOmxClass_Catalog) insert(catalog);
+        else if (c == eOmxClass_ComparamSubset) insert(comparamSubset);
+        else if (c == eOmxClass_EcuConfig) insert(ecuConfig);
+        else if (c == eOmxClass_FunctionDictionary) insert(functionDictionary);
         else return;
     } else {
         switch (record->kind) {
-        case 258: insert({299}); break;
-        case 259: insert({324, 298, 300, 343, 325}); break;
-        case 260: insert({324, 281, 282}); break;
-        case 261: insert({288}); break;
-        case 262: insert({289, 290, 291, 292}); break;
-        case 263: insert({296, 297}); break;
-        case 265: case 266: case 267: case 268: case 269: insertLayerCategories(location); break;
-        case 270: insert({324, 335, 300}); break;
-        case 271: insert({324, 338}); break;
+        case Pdx: insert(catalog); break;
+        case MultipleEcuJobSpecs: insert(multipleEcuJobSpec); break;
+        case Flash: insert(flash); break;
+        case ComparamSpecs: insert(comparamSpec); break;
+        case ComparamSubsets: insert(comparamSubset); break;
+        case VehicleInfoSpecs: insert(vehicleInfoSpec); break;
+        case SharedData: case Protocols: case FunctionalGroups: case BaseVariants: case EcuVariants:
+            insertLayerCategories(location);
+            break;
+        case EcuConfigs: insert(ecuConfig); break;
+        case FunctionDictionaries: insert(functionDictionary); break;
         default: return;
         }
     }
@@ -99,26 +109,26 @@ void CItemTree::fillForLocation(ODBObject* location) {
 
 void CItemTree::insertLayerCategories(ODBObject* layer) {
     const DbObjectClass c = layer ? navClassOf(layer) : 0;
-    insertCategoryNode(298);
-    insertCategoryNode(300);
-    insertCategoryNode(313);
-    if (c != eOmxClass_EcuSharedData) insertCategoryNode(328);
+    insertCategoryNode(navkind::FunctClasses);
+    insertCategoryNode(navkind::DataDictionarySpec);
+    insertCategoryNode(navkind::DiagComms);
+    if (c != eOmxClass_EcuSharedData) insertCategoryNode(navkind::ComparamRefs);
     if (c != eOmxClass_Protocol) {
-        insertCategoryNode(326);
-        insertCategoryNode(327);
-        if (c == eOmxClass_BaseVariant) insertCategoryNode(331);
-        if (c == eOmxClass_EcuVariant) insertCategoryNode(332);
+        insertCategoryNode(navkind::DiagVariables);
+        insertCategoryNode(navkind::VariableGroups);
+        if (c == eOmxClass_BaseVariant) insertCategoryNode(navkind::BaseVariantPatterns);
+        if (c == eOmxClass_EcuVariant) insertCategoryNode(navkind::EcuVariantPatterns);
         if (c == eOmxClass_EcuSharedData) {
-            insertCategoryNode(325);
+            insertCategoryNode(navkind::ImportRefs);
             return;
         }
     }
-    insertCategoryNode(330);
+    insertCategoryNode(navkind::ParentRefs);
     if (c == eOmxClass_BaseVariant || c == eOmxClass_EcuVariant) {
-        insertCategoryNode(334);
-        insertCategoryNode(333);
+        insertCategoryNode(navkind::DynDefinedSpec);
+        insertCategoryNode(navkind::SubComponents);
     }
-    insertCategoryNode(325);
+    insertCategoryNode(navkind::ImportRefs);
 }
 
 HTREEITEM CItemTree::insertObjectNode(CItemInfo* node, ODBObject*) {
@@ -268,4 +278,4 @@ void CItemTree::fillDiagLayer(ODBObject* layer) {
     EndWaitCursor();
 }
 
-void CItemTree::refillDataDictionaryNode(ODBObject*) { insertCategoryNode(292); }
+void CItemTree::refillDataDictionaryNode(ODBObject*) { insertCategoryNode(navkind::UnitSpec); }

@@ -48,7 +48,9 @@ bool isMessage(DbObjectClass c) { return c == eOmxClass_Request || c == eOmxClas
 ODBObject* CItemTree::shownElementOf(const CItemInfo* info) {
     if (!info) return nullptr;
     switch (info->kind) {
-    case 1: case 272: case 292: case 300: case 336: return info->object;
+    case 1: case navkind::PhysMems: case navkind::UnitSpec: case navkind::DataDictionarySpec:
+    case navkind::ConfigDataDictionarySpec:
+        return info->object;
     default: return nullptr;
     }
 }
@@ -66,7 +68,7 @@ void CItemTree::OnSelchanged(NMHDR* nmhdr, LRESULT* result) {
     BeginWaitCursor();
     manager->selectElement(shownElementOf(info));
     // An element node goes into the history by its element, every other node by its caption.
-    if (CChildFrame* frame = parentFrame) frame->recordNavigationHistory(info->kind != 1 && info->kind != 272);
+    if (CChildFrame* frame = parentFrame) frame->recordNavigationHistory(info->kind != 1 && info->kind != navkind::PhysMems);
     EndWaitCursor();
 }
 
@@ -80,7 +82,8 @@ void CItemTree::OnSetFocusNotify(NMHDR*, LRESULT* result) {
     *result = 0;
     CItemInfo* info = getSelectedRecord();
     if (!info || !getDbManager()) return;
-    if (info->kind == 1 || info->kind == 292 || info->kind == 300 || info->kind == 336)
+    if (info->kind == 1 || info->kind == navkind::UnitSpec || info->kind == navkind::DataDictionarySpec ||
+        info->kind == navkind::ConfigDataDictionarySpec)
         getDbManager()->setDescriptionObject(info->object);
 }
 

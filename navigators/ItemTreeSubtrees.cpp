@@ -84,13 +84,13 @@ HTREEITEM CItemTree::insertFlashElement(CItemInfo* node, ODBObject*) {
 
 void CItemTree::insertEcuMemFolders(HTREEITEM ecuMemItem, ODBObject* ecuMem) {
     const uint32_t folder = CItemInfo::kCategory | CItemInfo::kNew | CItemInfo::kNotDeletable;
-    HTREEITEM mems = insertCategoryItem(273, ecuMemItem, TVI_LAST, false, false, CItemInfo::kCategory, u"Mems", eOmxClass_Mem,
+    HTREEITEM mems = insertCategoryItem(navkind::Mems, ecuMemItem, TVI_LAST, false, false, CItemInfo::kCategory, u"Mems", eOmxClass_Mem,
                                         getIconImageIndex(605));
-    insertCategoryItem(274, mems, TVI_LAST, false, false, folder, u"Sessions", eOmxClass_Session, -1);
-    insertCategoryItem(275, mems, TVI_LAST, false, false, folder, u"DataBlocks", eOmxClass_Datablock, -1);
-    insertCategoryItem(276, mems, TVI_LAST, false, false, folder, u"FlashData", eOmxClass_Flashdata, -1);
+    insertCategoryItem(navkind::Sessions, mems, TVI_LAST, false, false, folder, u"Sessions", eOmxClass_Session, -1);
+    insertCategoryItem(navkind::DataBlocks, mems, TVI_LAST, false, false, folder, u"DataBlocks", eOmxClass_Datablock, -1);
+    insertCategoryItem(navkind::FlashDatas, mems, TVI_LAST, false, false, folder, u"FlashData", eOmxClass_Flashdata, -1);
     const bool hasPhysMem = childOfClass(ecuMem, eOmxClass_PhysMem) != nullptr;
-    insertCategoryItem(272, ecuMemItem, TVI_LAST, false, false,
+    insertCategoryItem(navkind::PhysMems, ecuMemItem, TVI_LAST, false, false,
                        CItemInfo::kCategory | CItemInfo::kNotDeletable | (hasPhysMem ? 0 : CItemInfo::kNew),
                        u"Phys Mem", eOmxClass_PhysMem, -1);
 }
@@ -143,7 +143,7 @@ HTREEITEM CItemTree::insertEcuConfigElement(CItemInfo* node, ODBObject*) {
     HTREEITEM item = insertSortedObjectNode(node, nullptr);
     if (!item) return nullptr;
     if (navClassOf(node->object) == eOmxClass_ConfigData)
-        insertCategoryItem(337, item, TVI_FIRST, true, true, CItemInfo::kCategory, u"ConfigRecords", eOmxClass_ConfigRecord, -1);
+        insertCategoryItem(navkind::ConfigRecords, item, TVI_FIRST, true, true, CItemInfo::kCategory, u"ConfigRecords", eOmxClass_ConfigRecord, -1);
     return item;
 }
 
@@ -155,12 +155,12 @@ void CItemTree::fillVehicleInfoSpec(ODBObject* spec) {
     HTREEITEM toSelect = nullptr;
     auto asInfo = [&](CItemInfo* n) { return insertVehicleInfoElement(n, spec); };
     insertEach(childrenOfClass(spec, eOmxClass_InfoComponent), toSelect, asInfo);
-    if (HTREEITEM c = category(296)) GetTreeCtrl().Expand(c, TVE_EXPAND);
+    if (HTREEITEM c = category(navkind::InfoComponents)) GetTreeCtrl().Expand(c, TVE_EXPAND);
     for (ODBObject* info : childrenOfClass(spec, eOmxClass_VehicleInformation)) {
         insertEach({info}, toSelect, asInfo);
         fillVehicleInformation(info);
     }
-    if (HTREEITEM c = category(297)) GetTreeCtrl().Expand(c, TVE_EXPAND);
+    if (HTREEITEM c = category(navkind::VehicleInformations)) GetTreeCtrl().Expand(c, TVE_EXPAND);
     endFill(toSelect);
     EndWaitCursor();
 }
@@ -174,10 +174,10 @@ HTREEITEM CItemTree::insertVehicleInfoElement(CItemInfo* node, ODBObject*) {
 
 void CItemTree::insertVehicleInfoFolders(HTREEITEM item, ODBObject*) {
     const uint32_t flags = CItemInfo::kCategory;
-    insertCategoryItem(277, item, TVI_LAST, true, true, flags, u"Vehicle Connectors", eOmxClass_VehicleConnector, -1);
-    insertCategoryItem(278, item, TVI_LAST, true, true, flags, u"Physical Vehicle Links", eOmxClass_PhysicalVehicleLink, -1);
-    insertCategoryItem(279, item, TVI_LAST, true, true, flags, u"Logical Links", eOmxClass_LogicalLink, -1);
-    insertCategoryItem(280, item, TVI_LAST, true, true, flags, u"ECU Groups", eOmxClass_EcuGroup, -1);
+    insertCategoryItem(navkind::VehicleConnectors, item, TVI_LAST, true, true, flags, u"Vehicle Connectors", eOmxClass_VehicleConnector, -1);
+    insertCategoryItem(navkind::PhysicalVehicleLinks, item, TVI_LAST, true, true, flags, u"Physical Vehicle Links", eOmxClass_PhysicalVehicleLink, -1);
+    insertCategoryItem(navkind::LogicalLinks, item, TVI_LAST, true, true, flags, u"Logical Links", eOmxClass_LogicalLink, -1);
+    insertCategoryItem(navkind::EcuGroups, item, TVI_LAST, true, true, flags, u"ECU Groups", eOmxClass_EcuGroup, -1);
 }
 
 void CItemTree::fillVehicleInformation(ODBObject* info) {

@@ -7,6 +7,7 @@
 #include "navigators/ElementImages.h"
 #include "hub/ItemInfo.h"
 #include "navigators/LocationDialogs.h"
+#include "navigators/NodeKinds.h"
 #include "hub/OutputView.h"
 #include "navigators/resources/resource.h"
 
@@ -40,11 +41,11 @@ int layerIcon(DbObjectClass c) {
 
 int groupKindOfLayer(DbObjectClass c) {
     switch (c) {
-    case eOmxClass_EcuSharedData: return 265;
-    case eOmxClass_Protocol: return 266;
-    case eOmxClass_FunctionalGroup: return 267;
-    case eOmxClass_BaseVariant: return 268;
-    case eOmxClass_EcuVariant: return 269;
+    case eOmxClass_EcuSharedData: return navkind::SharedData;
+    case eOmxClass_Protocol: return navkind::Protocols;
+    case eOmxClass_FunctionalGroup: return navkind::FunctionalGroups;
+    case eOmxClass_BaseVariant: return navkind::BaseVariants;
+    case eOmxClass_EcuVariant: return navkind::EcuVariants;
     default: return 0;
     }
 }
@@ -118,16 +119,16 @@ HTREEITEM CLocationTree::insertFixed(int kind, UINT stringId, HTREEITEM parent, 
 }
 
 void CLocationTree::buildRootItems() {
-    m_odxItem = insertFixed(257, IDS_LOC_ODX, TVI_ROOT, TVI_LAST);
-    m_comparamSpecItem = insertFixed(261, IDS_LOC_COMPARAM_SPECS, m_odxItem, TVI_LAST);
-    m_comparamSubsetItem = insertFixed(262, IDS_LOC_COMPARAM_SUBSETS, m_odxItem, TVI_LAST);
-    m_layerRootItem = insertFixed(264, hideDLCs ? IDS_LOC_LAYERS : IDS_LOC_LAYER_CONTAINERS, m_odxItem, TVI_LAST);
-    m_ecuConfigItem = insertFixed(270, IDS_LOC_ECU_CONFIGS, m_odxItem, TVI_LAST);
-    m_functionDictionaryItem = insertFixed(271, IDS_LOC_FUNCTION_DICTIONARIES, m_odxItem, TVI_LAST);
-    m_vehicleInfoItem = insertFixed(263, IDS_LOC_VEHICLE_INFO_SPECS, m_odxItem, TVI_LAST);
-    m_flashItem = insertFixed(260, IDS_LOC_FLASH, m_odxItem, TVI_LAST);
-    m_multipleEcuJobItem = insertFixed(259, IDS_LOC_MULTIPLE_ECU_JOB_SPECS, m_odxItem, TVI_LAST);
-    m_pdxItem = insertFixed(258, IDS_LOC_PDX, TVI_ROOT, TVI_LAST);
+    m_odxItem = insertFixed(navkind::OdxRoot, IDS_LOC_ODX, TVI_ROOT, TVI_LAST);
+    m_comparamSpecItem = insertFixed(navkind::ComparamSpecs, IDS_LOC_COMPARAM_SPECS, m_odxItem, TVI_LAST);
+    m_comparamSubsetItem = insertFixed(navkind::ComparamSubsets, IDS_LOC_COMPARAM_SUBSETS, m_odxItem, TVI_LAST);
+    m_layerRootItem = insertFixed(navkind::LayerContainers, hideDLCs ? IDS_LOC_LAYERS : IDS_LOC_LAYER_CONTAINERS, m_odxItem, TVI_LAST);
+    m_ecuConfigItem = insertFixed(navkind::EcuConfigs, IDS_LOC_ECU_CONFIGS, m_odxItem, TVI_LAST);
+    m_functionDictionaryItem = insertFixed(navkind::FunctionDictionaries, IDS_LOC_FUNCTION_DICTIONARIES, m_odxItem, TVI_LAST);
+    m_vehicleInfoItem = insertFixed(navkind::VehicleInfoSpecs, IDS_LOC_VEHICLE_INFO_SPECS, m_odxItem, TVI_LAST);
+    m_flashItem = insertFixed(navkind::Flash, IDS_LOC_FLASH, m_odxItem, TVI_LAST);
+    m_multipleEcuJobItem = insertFixed(navkind::MultipleEcuJobSpecs, IDS_LOC_MULTIPLE_ECU_JOB_SPECS, m_odxItem, TVI_LAST);
+    m_pdxItem = insertFixed(navkind::Pdx, IDS_LOC_PDX, TVI_ROOT, TVI_LAST);
 }
 
 HTREEITEM CLocationTree::insertObjectItem(ODBObject* object, HTREEITEM parent, HTREEITEM after, int icon) {
@@ -163,7 +164,7 @@ HTREEITEM CLocationTree::insertLayerContainer(ODBObject* container, bool wantCon
     if (!hideDLCs) {
         containerItem = insertObjectItem(container, m_layerRootItem, TVI_FIRST, 1108);
         HTREEITEM after = TVI_FIRST;
-        for (int g = 0; g < 5; ++g) after = groups[g] = insertFixed(265 + g, groupStrings[g], containerItem, after);
+        for (int g = 0; g < 5; ++g) after = groups[g] = insertFixed(navkind::SharedData + g, groupStrings[g], containerItem, after);
     }
     // The container's layer lists in the order of the groups.
     static const DbObjectClass listClasses[5] = {eOmxClass_EcuSharedData, eOmxClass_Protocol, eOmxClass_FunctionalGroup, eOmxClass_BaseVariant, eOmxClass_EcuVariant};

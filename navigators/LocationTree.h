@@ -58,7 +58,7 @@ public:
 
     bool hideDLCs = false;
     std::map<ODBObject*, HTREEITEM> itemByObject;
-    // Fixed nodes: 257, 258, 260, 261, 262, 263, 264, 259, 270, 271.
+    // The fixed nodes (the Category Navigator kinds of navkind).
     HTREEITEM m_odxItem = nullptr, m_pdxItem = nullptr, m_flashItem = nullptr, m_comparamSpecItem = nullptr,
               m_comparamSubsetItem = nullptr, m_vehicleInfoItem = nullptr, m_layerRootItem = nullptr,
               m_multipleEcuJobItem = nullptr, m_ecuConfigItem = nullptr, m_functionDictionaryItem = nullptr;

@@ -1,4 +1,5 @@
 #include "navigators/PropertyPages.h"
+#include "navigators/NodeKinds.h"
 #include "platform/orvadb/classes.h"
 
 #include <cstring>
@@ -65,9 +66,9 @@ const PropertyPageRow kComparamValue = {eOmxClass_ComparamRef, eOmxClass_Compara
 const PropertyPageRow kComplexComparamValue = {eOmxClass_ComparamRef, eOmxClass_ComparamRef, "CComplexComparamValueDialog", 398, 0, 0};
 
 const PropertyPageRow kCategoryRows[] = {
-    {eOmxClass_ComparamSubset, 0, "CBaseVarPatternDlg", 2946, 0, 0},
-    {eOmxClass_Comparam, 0, "CVarPatternDlg", 2015, 0, 0},
-    {eOmxClass_SubComponent, 0, "CDynDefinedSpecDialog", 2040, 0, 0},
+    {navkind::BaseVariantPatterns, 0, "CBaseVarPatternDlg", 2946, 0, 0},
+    {navkind::EcuVariantPatterns, 0, "CVarPatternDlg", 2015, 0, 0},
+    {navkind::DynDefinedSpec, 0, "CDynDefinedSpecDialog", 2040, 0, 0},
 };
 
 std::map<std::string, PropertyPageFactory>& factories() {

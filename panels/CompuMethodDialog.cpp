@@ -12,6 +12,17 @@
 namespace {
 enum Category { kLinear = 2, kScaleLinear = 3, kTextTable = 4, kCompucode = 5, kTabIntp = 6, kRatFunc = 7, kScaleRatFunc = 8 };
 
+// Columns of the text-table list, in the order of its setup.
+namespace textcol {
+enum : int { ShortLabel, ShortLabelTi, Description, Content, ContentTi, LowerLimit, LowerLimitHex, LowerInterval,
+             UpperLimit, UpperLimitHex, UpperInterval, InverseValue, InverseValueHex };
+}
+// Columns of the scale list: the shared scale columns, then the coefficients.
+namespace scalecol {
+enum : int { ShortLabel, ShortLabelTi, Description, LowerLimit, LowerInterval, UpperLimit, UpperInterval, Offset,
+             Factor, Denominator, InverseValue };
+}
+
 ODBObject* ownerDop(OmxCompuMethod* method) {
     ODBObject* owner = method ? reinterpret_cast<ODBObject*>(method)->getParent() : nullptr;
     return owner && (owner->getClassId() == eOmxClass_DataObjectProp || owner->getClassId() == eOmxClass_DtcDop) ? owner : nullptr;
@@ -103,22 +114,22 @@ ODBObjectPtr CTextTableList::getCellObject(ODBObject* rowObject, int column) {
     auto* scale = omxCast<OmxCompuScale>(rowObject);
     if (!scale) return ODBObjectPtr(rowObject);
     switch (column) {
-        case 0:
-        case 1: return scale->getShortLabel();
-        case 2: return scale->getDescription();
-        case 3:
-        case 4: {
+        case textcol::ShortLabel:
+        case textcol::ShortLabelTi: return scale->getShortLabel();
+        case textcol::Description: return scale->getDescription();
+        case textcol::Content:
+        case textcol::ContentTi: {
             OmxCompuConstPtr constant = scale->getCompuConst();
             return constant ? ODBObjectPtr(constant->getVt()) : ODBObjectPtr();
         }
-        case 5:
-        case 6:
-        case 7: return scale->getLowerLimit();
-        case 8:
-        case 9:
-        case 10: return scale->getUpperLimit();
-        case 11:
-        case 12: return scale->getCompuInverseValue();
+        case textcol::LowerLimit:
+        case textcol::LowerLimitHex:
+        case textcol::LowerInterval: return scale->getLowerLimit();
+        case textcol::UpperLimit:
+        case textcol::UpperLimitHex:
+        case textcol::UpperInterval: return scale->getUpperLimit();
+        case textcol::InverseValue:
+        case textcol::InverseValueHex: return scale->getCompuInverseValue();
         default: return ODBObjectPtr(rowObject);
     }
 }
@@ -128,20 +139,21 @@ ODBObjectPtr CScaleList::getCellObject(ODBObject* rowObject, int column) {
     if (!scale) return ODBObjectPtr(rowObject);
     OmxCompuRationalCoeffsPtr coeffs = scale->getCompuRationalCoeffs();
     switch (column) {
-        case 0:
-        case 1: return scale->getShortLabel();
-        case 2: return scale->getDescription();
-        case 3:
-        case 4: return scale->getLowerLimit();
-        case 5:
-        case 6: return scale->getUpperLimit();
-        case 7:
-        case 8: {
-            const uint32_t i = column == 7 ? 0 : 1;
+        case scalecol::ShortLabel:
+        case scalecol::ShortLabelTi: return scale->getShortLabel();
+        case scalecol::Description: return scale->getDescription();
+        case scalecol::LowerLimit:
+        case scalecol::LowerInterval: return scale->getLowerLimit();
+        case scalecol::UpperLimit:
+        case scalecol::UpperInterval: return scale->getUpperLimit();
+        case scalecol::Offset:
+        case scalecol::Factor: {
+            const uint32_t i = column == scalecol::Offset ? 0 : 1;
             return coeffs && i < coeffs->getNumeratorsCount() ? ODBObjectPtr(coeffs->getNumerators(i)) : ODBObjectPtr();
         }
-        case 9: return coeffs && coeffs->getDenominatorsCount() ? ODBObjectPtr(coeffs->getDenominators(0)) : ODBObjectPtr();
-        case 10: return scale->getCompuInverseValue();
+        case scalecol::Denominator:
+            return coeffs && coeffs->getDenominatorsCount() ? ODBObjectPtr(coeffs->getDenominators(0)) : ODBObjectPtr();
+        case scalecol::InverseValue: return scale->getCompuInverseValue();
         default: return ODBObjectPtr(rowObject);
     }
 }

@@ -27,6 +27,12 @@ namespace {
 // its cancel is left running.
 constexpr std::chrono::milliseconds ShutdownJobWait{500};
 
+// The hardware type codes of the device information.
+enum HardwareType : int32_t {
+    HardwareUnknown = 0, HardwareDervakon = 1, HardwareQtx = 10, HardwareRaspberry = 100,
+    HardwareLinux = 256, HardwareWindows = 257, HardwareIos = 258, HardwareAndroid = 259,
+};
+
 std::string exceptionLine(const PlimoApiException& e)
 {
     return maskUserInfo("Exception caught: " + utf8(e.getText()) + " code: " + std::to_string(e.getCode()));
@@ -104,14 +110,14 @@ void printServerUsage(const std::u16string& programPath)
 std::u16string hardwareTypeName(int32_t code)
 {
     switch (code) {
-    case 0: return u"Unknown";
-    case 1: return u"Dervakon";
-    case 10: return u"QTX";
-    case 100: return u"Raspberry";
-    case 256: return u"Linux";
-    case 257: return u"Windows";
-    case 258: return u"IOS";
-    case 259: return u"Android";
+    case HardwareUnknown: return u"Unknown";
+    case HardwareDervakon: return u"Dervakon";
+    case HardwareQtx: return u"QTX";
+    case HardwareRaspberry: return u"Raspberry";
+    case HardwareLinux: return u"Linux";
+    case HardwareWindows: return u"Windows";
+    case HardwareIos: return u"IOS";
+    case HardwareAndroid: return u"Android";
     default: return u"Invalid \"HardwareType\" value -- conversion not possible";
     }
 }

@@ -13,6 +13,9 @@ using namespace valueaccess;
 
 namespace {
 constexpr int kRadixHex = 0, kRadixDec = 1, kRadixBin = 2;
+// No base data type (a comparam without DOP or physical type) and two base data types the model's
+// enumeration does not list: all three get the plain text editor.
+constexpr int kNoDataType = 0, kUnlistedTextType = 16, kUnlistedTextType2 = 17;
 
 // An unsigned 32-bit number of a base; reading stops at the first character that is no digit.
 uint32_t readUnsigned(const CString& text, int base) {
@@ -326,9 +329,9 @@ CWnd* CBaseValueTreeList::createValueEditor(CTreeItem* item, DWORD style) {
     case eOmxPhysicalDataType_AFloat64: edit = new CJQVEditFloat; id = kFloatId; break;
     case eOmxPhysicalDataType_ABytefield: edit = new CJQVEditPdu; id = kPduId; break;
     case eOmxPhysicalDataType_AUnicode2string:
-    case 0:
-    case 16:
-    case 17: edit = new CJQVEditAscii; id = kAsciiId; break;
+    case kNoDataType:
+    case kUnlistedTextType:
+    case kUnlistedTextType2: edit = new CJQVEditAscii; id = kAsciiId; break;
     default: return nullptr;
     }
     if (!edit->Create(style, CRect(0, 0, 10, 10), this, id)) {
