@@ -673,8 +673,7 @@ TEST_F(Databases, ReopeningComesBackToTheLeftElementAndShowsItsDescription) {
   ASSERT_TRUE(layer) << "no layer came back";
   EXPECT_EQ(kelmot::test::utf8(CString(layer->getShortName())), "V");
   ASSERT_TRUE(m->hasCurrentElement()) << "no element came back";
-  const ODBObjectPtr current(m->getCurrentElement(), false);
-  ODBObject* element = current.get();
+  ODBObject* element = m->getCurrentElement();
   EXPECT_EQ(kelmot::test::utf8(CString(static_cast<OmxNamedObject*>(element)->getShortName())), "S");
   auto* view = dynamic_cast<CDescriptionView*>(frame()->descriptionView());
   ASSERT_NE(view, nullptr);
