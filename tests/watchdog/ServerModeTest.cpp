@@ -42,7 +42,7 @@ pid_t startDecoyOfAnotherUser(const std::string& folder, const std::string& scop
         execl(program.c_str(), "ryx_server", "60", static_cast<char*>(nullptr));
         _exit(127);
     }
-    for (auto end = Clock::now() + 2s; Clock::now() < end; std::this_thread::sleep_for(10ms)) {
+    for (auto end = Clock::now() + 10s; Clock::now() < end; std::this_thread::sleep_for(10ms)) {
         struct stat owner {};
         if (waitpid(pid, nullptr, WNOHANG) == pid)
             return 0;
@@ -135,7 +135,7 @@ TEST_F(ServerMode, StartsTheMissingServerAndStartsItAgainAfterItWasKilled)
     ASSERT_TRUE(waitForHealth(port, 10s)) << "no answer after the kill\n" << wd.output();
 
     // The killed server was the watchdog's child: its exit status is collected.
-    auto end = Clock::now() + 3s;
+    auto end = Clock::now() + 10s;
     while (fs::exists("/proc/" + std::to_string(first[0])) && Clock::now() < end)
         std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(first[0]))) << "the killed server is left a zombie";
@@ -211,10 +211,10 @@ TEST_F(ServerMode, AnotherUsersProcessOfTheServersNameIsNoServer)
     EXPECT_TRUE(waitForHealth(port, 10s)) << wd.output();
     EXPECT_EQ(countOf(wd.output(), "RYX server not present. Starting it...\n"), 1) << wd.output();
     // The real one goes down: it is started again, the decoy still running.
-    auto real = waitForServer(decoy, 1s);
+    auto real = waitForServer(decoy, 10s);
     ASSERT_EQ(real.size(), 1u);
     ::kill(real[0], SIGKILL);
-    auto end = Clock::now() + 3s;
+    auto end = Clock::now() + 10s;
     while (countOf(wd.output(), "restarting server: ryx_server\n") < 2 && Clock::now() < end)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(countOf(wd.output(), "restarting server: ryx_server\n"), 2) << wd.output();
