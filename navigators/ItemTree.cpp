@@ -39,7 +39,7 @@ namespace {
 struct CategoryRow {
     int kind;
     const char16_t* caption;
-    int parent;              // 0: root; the unit specification's dictionary counts only when present
+    int parent;              // 0: root; the UNIT-SPEC's dictionary counts only when present
     DbObjectClass childClass;
     bool isNew;
     int iconOverride;        // 0: the child class's icon

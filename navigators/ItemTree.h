@@ -76,14 +76,14 @@ public:
     void fillConfigDataDictionary(ODBObject* ecuConfig);
     void insertConfigRecords(ODBObject* configData);
     HTREEITEM insertEcuConfigElement(CItemInfo* node, ODBObject* ecuConfig);
-    void fillVehicleInfoSpec(ODBObject* spec);
+    void fillVehicleInfoSpec(ODBObject* vehicleInfoSpec);
     HTREEITEM insertVehicleInfoElement(CItemInfo* node, ODBObject* spec);
     void insertVehicleInfoFolders(HTREEITEM item, ODBObject* info);
     void fillVehicleInformation(ODBObject* info);
-    void fillComparamSpec(ODBObject* spec);
+    void fillComparamSpec(ODBObject* comparamSpec);
     void fillComparamSubset(ODBObject* subset);
     void fillPdx(ODBObject* catalog);
-    void fillMultipleEcuJobSpec(ODBObject* spec);
+    void fillMultipleEcuJobSpec(ODBObject* jobSpec);
     void fillFunctionDictionary(ODBObject* dictionary);
     HTREEITEM insertFunctionDictionaryElement(CItemInfo* node, ODBObject* dictionary);
     void insertFunctionNodeSubtree(ODBObject* node, HTREEITEM& selected);

@@ -25,9 +25,9 @@ std::vector<ODBObject*> dictionaryContent(ODBObject* dictionary) {
 
 std::vector<ODBObject*> unitsOf(ODBObject* owner) {
     std::vector<ODBObject*> out;
-    ODBObject* spec = childOfClass(owner, eOmxClass_UnitSpec);
+    ODBObject* unitSpec = childOfClass(owner, eOmxClass_UnitSpec);
     for (DbObjectClass c : {DbObjectClass(eOmxClass_UnitGroup), DbObjectClass(eOmxClass_Unit), DbObjectClass(eOmxClass_PhysicalDimension)})
-        for (ODBObject* e : childrenOfClass(spec, c)) out.push_back(e);
+        for (ODBObject* e : childrenOfClass(unitSpec, c)) out.push_back(e);
     return out;
 }
 
@@ -149,14 +149,14 @@ HTREEITEM CItemTree::insertEcuConfigElement(CItemInfo* node, ODBObject*) {
 
 // ---------------------------------------------------------------- vehicle information
 
-void CItemTree::fillVehicleInfoSpec(ODBObject* spec) {
-    ODBObjectPtr keep(spec);
+void CItemTree::fillVehicleInfoSpec(ODBObject* vehicleInfoSpec) {
+    ODBObjectPtr keep(vehicleInfoSpec);
     BeginWaitCursor();
     HTREEITEM toSelect = nullptr;
-    auto asInfo = [&](CItemInfo* n) { return insertVehicleInfoElement(n, spec); };
-    insertEach(childrenOfClass(spec, eOmxClass_InfoComponent), toSelect, asInfo);
+    auto asInfo = [&](CItemInfo* n) { return insertVehicleInfoElement(n, vehicleInfoSpec); };
+    insertEach(childrenOfClass(vehicleInfoSpec, eOmxClass_InfoComponent), toSelect, asInfo);
     if (HTREEITEM c = category(navkind::InfoComponents)) GetTreeCtrl().Expand(c, TVE_EXPAND);
-    for (ODBObject* info : childrenOfClass(spec, eOmxClass_VehicleInformation)) {
+    for (ODBObject* info : childrenOfClass(vehicleInfoSpec, eOmxClass_VehicleInformation)) {
         insertEach({info}, toSelect, asInfo);
         fillVehicleInformation(info);
     }
@@ -190,11 +190,11 @@ void CItemTree::fillVehicleInformation(ODBObject* info) {
 
 // ---------------------------------------------------------------- comparams, PDX, jobs
 
-void CItemTree::fillComparamSpec(ODBObject* spec) {
-    ODBObjectPtr keep(spec);
+void CItemTree::fillComparamSpec(ODBObject* comparamSpec) {
+    ODBObjectPtr keep(comparamSpec);
     BeginWaitCursor();
     HTREEITEM toSelect = nullptr;
-    insertEach(childrenOfClass(spec, eOmxClass_ProtStack), toSelect, [&](CItemInfo* n) { return insertObjectNode(n, spec); });
+    insertEach(childrenOfClass(comparamSpec, eOmxClass_ProtStack), toSelect, [&](CItemInfo* n) { return insertObjectNode(n, comparamSpec); });
     endFill(toSelect);
     EndWaitCursor();
 }
@@ -225,20 +225,20 @@ void CItemTree::fillPdx(ODBObject* catalog) {
     EndWaitCursor();
 }
 
-void CItemTree::fillMultipleEcuJobSpec(ODBObject* spec) {
-    ODBObjectPtr keep(spec);
+void CItemTree::fillMultipleEcuJobSpec(ODBObject* jobSpec) {
+    ODBObjectPtr keep(jobSpec);
     BeginWaitCursor();
     HTREEITEM toSelect = nullptr;
-    auto sorted = [&](CItemInfo* n) { return insertSortedObjectNode(n, spec); };
-    insertEach(childrenOfClass(spec, eOmxClass_AdditionalAudience), toSelect, sorted);
-    insertEach(childrenOfClass(spec, eOmxClass_FunctClass), toSelect, sorted);
-    if (ODBObject* dictionary = childOfClass(spec, eOmxClass_DiagDataDictionarySpec)) {
+    auto sorted = [&](CItemInfo* n) { return insertSortedObjectNode(n, jobSpec); };
+    insertEach(childrenOfClass(jobSpec, eOmxClass_AdditionalAudience), toSelect, sorted);
+    insertEach(childrenOfClass(jobSpec, eOmxClass_FunctClass), toSelect, sorted);
+    if (ODBObject* dictionary = childOfClass(jobSpec, eOmxClass_DiagDataDictionarySpec)) {
         insertEach(dictionaryContent(dictionary), toSelect, sorted);
         insertEach(unitsOf(dictionary), toSelect, sorted);
     }
-    insertEach(childrenOfClass(spec, eOmxClass_MultipleEcuJob), toSelect, sorted);
+    insertEach(childrenOfClass(jobSpec, eOmxClass_MultipleEcuJob), toSelect, sorted);
     std::vector<ODBObjectPtr> imports;
-    auto* typed = static_cast<OmxMultipleEcuJobSpec*>(spec);
+    auto* typed = static_cast<OmxMultipleEcuJobSpec*>(jobSpec);
     for (uint32_t i = 0; i < typed->getImportRefsCount(); ++i)
         if (ODBObjectPtr t = typed->getImportRefsTarget(i)) imports.push_back(t);
     std::vector<ODBObject*> importLayers;

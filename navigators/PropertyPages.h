@@ -34,8 +34,8 @@ struct PropertyPageRow {
 
 // The row of an element class, or null.
 const PropertyPageRow* propertyPageRow(DbObjectClass cls);
-// The row of a category page kind (the two variant-pattern categories, the dynamically defined
-// spec), or null.
+// The row of a category page kind (the two variant-pattern categories, DYN-DEFINED-SPEC), or
+// null.
 const PropertyPageRow* categoryPageRow(int kind);
 // The COMPARAM-REF rows: the simple and the complex value dialog.
 const PropertyPageRow& comparamValuePageRow(bool complex);

@@ -1,5 +1,5 @@
 // Locations without diagnostic layers: a PDX catalog's A-blocks, a comparam subset with a
-// complex comparam, and the imported shared data of a multiple-ECU-job spec, from small ODX files.
+// complex comparam, and the imported shared data of a MULTIPLE-ECU-JOB-SPEC, from small ODX files.
 #include "nav_fixture.h"
 #include "platform/orvadb/odx/odx_import.h"
 
@@ -88,10 +88,10 @@ TEST_F(NonLayerLocations, AComplexComparamOfASubsetShowsInItsOwnCategory) {
 
 TEST_F(NonLayerLocations, SharedDataImportedByAJobSpecIsAPlainNodeWhereALayerShowsAReference) {
     importTexts({{"dlc.odx-d", kShared}, {"jobs.odx-m", kJobs}});
-    OmxMultipleEcuJobSpecPtr spec = root()->getMultipleEcuJobSpecs(0);
-    ASSERT_TRUE(spec);
-    ASSERT_EQ(spec->getImportRefsCount(), 1u);
-    const std::string jobs = show(spec.get());
+    OmxMultipleEcuJobSpecPtr jobSpec = root()->getMultipleEcuJobSpecs(0);
+    ASSERT_TRUE(jobSpec);
+    ASSERT_EQ(jobSpec->getImportRefsCount(), 1u);
+    const std::string jobs = show(jobSpec.get());
     EXPECT_NE(jobs.find("Multiple ECU Jobs #320\n  J #201\nImport-Refs #334\n  ESD #201\n"), std::string::npos) << jobs;
     const std::string layer = show(root()->getDiagLayerContainers(0)->getBaseVariants(0).get());
     EXPECT_NE(layer.find("Import-Refs #334\n  ESD #207\n"), std::string::npos) << layer;

@@ -68,9 +68,9 @@ TEST_F(InlineSelections, DiagCommOrJobOffersEveryLayersCommsAndTheJobsAndWritesT
     ODBObjectPtr bvJob = comm(bv, u"BV_J", eOmxClass_SingleEcuJob);
     comm(ev, u"EV_S");
     ev->addDiagCommRefs(comm(es, u"ES_S").get());   // taken in by reference: listed after the layer's own
-    OmxMultipleEcuJobSpecPtr spec = root->appendMultipleEcuJobSpecs();
-    spec->setShortName(u"MJS");
-    OmxMultipleEcuJobPtr job = spec->appendMultipleEcuJobs();
+    OmxMultipleEcuJobSpecPtr jobSpec = root->appendMultipleEcuJobSpecs();
+    jobSpec->setShortName(u"MJS");
+    OmxMultipleEcuJobPtr job = jobSpec->appendMultipleEcuJobs();
     job->setShortName(u"MJ");
     job->setOdxId(u"MJS.MJ");
     OmxMatchingComponentPtr mc = root->appendVehicleInfoSpecs()->appendInfoComponents(442)->appendMatchingComponents();
@@ -83,7 +83,7 @@ TEST_F(InlineSelections, DiagCommOrJobOffersEveryLayersCommsAndTheJobsAndWritesT
     EXPECT_EQ(fieldText(), "->   MJ");
 
     // The current job is preselected; the layers are added by type (protocol, functional group,
-    // base, ECU variant, shared data), then the job specs; the tree shows them sorted.
+    // base, ECU variant, shared data), then the MULTIPLE-ECU-JOB-SPECs; the tree shows them sorted.
     Shown seen = runPicking([&] { field.selectReference(); return true; }, "BV/BV_J");
     EXPECT_EQ(seen.title, "Select DiagComm or Multiple ECU Job");
     EXPECT_EQ(seen.selected, "MJS/MJ");

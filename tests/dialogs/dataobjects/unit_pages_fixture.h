@@ -47,7 +47,7 @@ struct UnitPagesFixture : doptest::DataObjectPages {
         base = baseLayer.get();
         OmxDiagDataDictionarySpecPtr dd = base ? OmxDiagLayerPtr(base)->getDiagDataDictionarySpec() : OmxDiagDataDictionarySpecPtr();
         unitSpec = dd ? dd->getUnitSpec() : OmxUnitSpecPtr();
-        if (!unitSpec) ADD_FAILURE() << "the somersault base variant and its unit spec were not read";
+        if (!unitSpec) ADD_FAILURE() << "the somersault base variant and its UNIT-SPEC were not read";
         return bool(unitSpec);
     }
     OmxUnitPtr unit(const char16_t* name) { return unitSpec->findUnits(name); }
