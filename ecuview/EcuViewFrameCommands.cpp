@@ -75,7 +75,7 @@ void CEcuViewChildFrame::runServiceWizard(OmxDiagLayerPtr layer, ODBObject* obje
     WizardBitmap bitmap;
     HBITMAP header = bitmap.handle();
     CWizardBracket bracket(db);
-    OmxDiagServicePtr service(layer->appendDiagComms(14).get());
+    OmxDiagServicePtr service(layer->appendDiagComms(eOmxClass_DiagService).get());
     if (!service) return bracket.undoBack();
     if (object && object->isA(eOmxClass_FunctClass)) service->addFunctClassRefs(object);
     CWizardService wizard(u"Service Wizard", importProgressCallback, layer.get(),

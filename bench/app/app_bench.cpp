@@ -206,7 +206,7 @@ bool writeEcuDatabase(const QString& file) {
     base->appendParentRefs(eOmxClass_ProtocolParentRef)->setTargetTarget(protocol.get());
     OmxFunctClassPtr unit = base->appendFunctClasss();
     unit->setShortName(u"FC_READ");
-    OmxDiagServicePtr service(static_cast<OmxDiagService*>(OmxDiagLayerPtr(base.get())->appendDiagComms(14).get()));
+    OmxDiagServicePtr service(static_cast<OmxDiagService*>(OmxDiagLayerPtr(base.get())->appendDiagComms(eOmxClass_DiagService).get()));
     service->setShortName(u"S_READ");
     service->addFunctClassRefs(unit.get());
   }

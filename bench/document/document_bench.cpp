@@ -163,7 +163,7 @@ void deleteInLargeLayer(const std::filesystem::path& dir) {
         OmxDiagLayerPtr layer(container->appendBaseVariants().object());
         layer->setShortName(u"BV");
         for (int i = 0; i < 10000; ++i)
-            layer->appendDiagComms(14)->setShortName(CString::FromUtf8("Service_" + std::to_string(i)).GetString());
+            layer->appendDiagComms(eOmxClass_DiagService)->setShortName(CString::FromUtf8("Service_" + std::to_string(i)).GetString());
         db->write();
         layer = nullptr;
         container = nullptr;

@@ -151,7 +151,7 @@ void tableGroup(int tables, int rows) {
 
 void servicePage(int params) {
     Bench b;
-    OmxDiagServicePtr service{b.variant->appendDiagComms(14)};
+    OmxDiagServicePtr service{b.variant->appendDiagComms(eOmxClass_DiagService)};
     service->setShortName(u"Service");
     OmxRequestPtr request = b.variant->appendRequests();
     request->setShortName(u"RQ");

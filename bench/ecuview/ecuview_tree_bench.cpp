@@ -53,7 +53,7 @@ OmxBaseVariantPtr generate(OmxKelmotDbPtr root, int scale) {
         classes.back()->setShortName(name("FC_", i));
     }
     for (int i = 0; i < 2000 / scale; ++i) {
-        OmxDiagServicePtr s(static_cast<OmxDiagService*>(static_cast<OmxDiagLayer*>(base.get())->appendDiagComms(14).get()));
+        OmxDiagServicePtr s(static_cast<OmxDiagService*>(static_cast<OmxDiagLayer*>(base.get())->appendDiagComms(eOmxClass_DiagService).get()));
         s->setShortName(name("S_", i));
         s->addFunctClassRefs(classes[static_cast<size_t>(i) % classes.size()].get());
     }
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     std::printf("a change notification: %.2f ms (bar 2 ms: %s)\n", ms, verdict(ms, 2));
 
     t0 = Clock::now();
-    OmxDiagServicePtr added(static_cast<OmxDiagService*>(static_cast<OmxDiagLayer*>(base.get())->appendDiagComms(14).get()));
+    OmxDiagServicePtr added(static_cast<OmxDiagService*>(static_cast<OmxDiagLayer*>(base.get())->appendDiagComms(eOmxClass_DiagService).get()));
     added->setShortName(u"S_ADDED");
     added->addFunctClassRefs(base->getFunctClasss(0).get());
     db->commit(true);

@@ -55,7 +55,7 @@ void writeDatabase(const QString& file, int services, int siblings) {
     base->setShortName(u"B");
     base->setOdxId(u"B.id");
     for (int i = 0; i < services; ++i)
-        static_cast<OmxDiagLayer*>(base.object())->appendDiagComms(14)->setShortName(orvadb::fromUtf8("S" + std::to_string(i)));
+        static_cast<OmxDiagLayer*>(base.object())->appendDiagComms(eOmxClass_DiagService)->setShortName(orvadb::fromUtf8("S" + std::to_string(i)));
     OmxEcuVariantPtr variant = container->appendEcuVariants();
     variant->setShortName(u"V");
     variant->appendParentRefs()->setTargetTarget(base.object());
@@ -81,7 +81,7 @@ uint64_t objectCount(ODBObject* o) {
 void fillLayer(OmxDiagLayer* layer, int services, int hitEvery) {
     for (int i = 0; i < services; ++i) {
         const bool hit = hitEvery > 0 && i % hitEvery == 0;
-        ODBObjectPtr service = layer->appendDiagComms(14);
+        ODBObjectPtr service = layer->appendDiagComms(eOmxClass_DiagService);
         service->setShortName(orvadb::fromUtf8((hit ? "HIT_" : "S") + std::to_string(i)));
         OmxDiagServicePtr(service)->getOrCreateLongName()->setContent(u"Service");
     }

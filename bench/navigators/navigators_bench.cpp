@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         sid->setCodedValue(u"34");
         base->appendPosResponses()->setShortName(u"PR_" + n);
         dictionary->appendDataObjectProps()->setShortName(u"DOP_" + n);
-        auto* s = static_cast<OmxDiagService*>(base->appendDiagComms(14).get());
+        auto* s = static_cast<OmxDiagService*>(base->appendDiagComms(eOmxClass_DiagService).get());
         s->setShortName(u"DS_" + n);
         s->setRequestRefTarget(rq.get());
     }
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         ev->setShortName(u"EV_" + orvadb::fromUtf8(std::to_string(v)));
         ev->appendParentRefs()->setTargetTarget(base.get());
         for (int i = 0; i < 20; ++i)
-            static_cast<OmxDiagService*>(ev->appendDiagComms(14).get())->setShortName(u"OWN_" + orvadb::fromUtf8(std::to_string(i)));
+            static_cast<OmxDiagService*>(ev->appendDiagComms(eOmxClass_DiagService).get())->setShortName(u"OWN_" + orvadb::fromUtf8(std::to_string(i)));
         variants.push_back(ev);
     }
     for (int c = 0; c < 100; ++c) {
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     OmxEcuVariantPtr ev = variants.front();
     const double itemFill = ms([&] { frame->locations->selectByPath(CString(ev->getPath()), false); });
     const size_t nodes = frame->items->objectToItem.size();
-    const double insert = ms([&] { static_cast<OmxDiagService*>(ev->appendDiagComms(14).get())->setShortName(u"NEW"); });
+    const double insert = ms([&] { static_cast<OmxDiagService*>(ev->appendDiagComms(eOmxClass_DiagService).get())->setShortName(u"NEW"); });
     ODBObject* victim = static_cast<OmxDiagLayer*>(ev.get())->getDiagComms(0).get();
     const double remove = ms([&] { ev->removeDiagComms(victim); });
     ODBObject* service = static_cast<OmxDiagLayer*>(ev.get())->getDiagComms(0).get();

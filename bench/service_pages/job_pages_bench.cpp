@@ -57,7 +57,7 @@ public:
 
 void singleJobPage(DbManager& manager, Host& host, OmxBaseVariantPtr base) {
     const int codes = 1000 / g_scale, libraries = 20;
-    OmxSingleEcuJobPtr job(ODBObjectPtr(base->appendDiagComms(15)).get());
+    OmxSingleEcuJobPtr job(ODBObjectPtr(base->appendDiagComms(eOmxClass_SingleEcuJob)).get());
     job->setShortName(u"JOB");
     std::vector<OmxLibraryPtr> libs;
     for (int l = 0; l < libraries; ++l) {
@@ -71,7 +71,7 @@ void singleJobPage(DbManager& manager, Host& host, OmxBaseVariantPtr base) {
         code->setSyntax(u"JAR");
         for (const OmxLibraryPtr& l : libs) code->addLibraryRefs(l.object());
     }
-    OmxSingleEcuJobPtr empty(ODBObjectPtr(base->appendDiagComms(15)).get());
+    OmxSingleEcuJobPtr empty(ODBObjectPtr(base->appendDiagComms(eOmxClass_SingleEcuJob)).get());
     empty->setShortName(u"EMPTY");
     manager.getDatabase()->commit(true);
     PropertyPageArgs args;

@@ -82,9 +82,9 @@ double median(std::vector<double> v) {
 void servicePage(Bench& b) {
     OmxComparamSubsetPtr subset = b.manager.getDatabaseRoot()->appendComparamSubsets();
     subset->setShortName(u"CPS");
-    OmxDiagServicePtr service(OmxDiagLayerPtr(b.variant.object())->appendDiagComms(14));
+    OmxDiagServicePtr service(OmxDiagLayerPtr(b.variant.object())->appendDiagComms(eOmxClass_DiagService));
     service->setShortName(u"S");
-    OmxDiagServicePtr empty(OmxDiagLayerPtr(b.variant.object())->appendDiagComms(14));
+    OmxDiagServicePtr empty(OmxDiagLayerPtr(b.variant.object())->appendDiagComms(eOmxClass_DiagService));
     empty->setShortName(u"EMPTY");
     for (int i = 0; i < 1000; ++i) {
         OmxComparamPtr c = subset->appendComparams();
@@ -119,7 +119,7 @@ void servicePage(Bench& b) {
     figure("  the same, median of 5", median(runs), 150);
 
     auto* page = b.open<CDiagServiceDialog>(service.object(), IDD_DIAG_SERVICE);
-    OmxDiagServicePtr other(OmxDiagLayerPtr(b.variant.object())->appendDiagComms(14));
+    OmxDiagServicePtr other(OmxDiagLayerPtr(b.variant.object())->appendDiagComms(eOmxClass_DiagService));
     QElapsedTimer t;
     t.start();
     other->appendComparamRefs();
@@ -144,7 +144,7 @@ void requestPage(Bench& b) {
 }
 
 void diagCommPanel(Bench& b) {
-    OmxDiagServicePtr service(OmxDiagLayerPtr(b.variant.object())->appendDiagComms(14));
+    OmxDiagServicePtr service(OmxDiagLayerPtr(b.variant.object())->appendDiagComms(eOmxClass_DiagService));
     service->setShortName(u"FC_HOLDER");
     for (int i = 0; i < 500; ++i) {
         OmxFunctClassPtr fc = b.variant->appendFunctClasss();

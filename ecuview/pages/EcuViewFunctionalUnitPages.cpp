@@ -94,7 +94,7 @@ void CEcuViewFunctionalUnitDialog::onNewCommand() {
     if (!ecupage::focusedList({&m_services})) return;
     ecupage::CreateSteps steps;
     steps.create = [&]() -> ODBObjectPtr {
-        OmxDiagServicePtr service{layer->appendDiagComms(14)};
+        OmxDiagServicePtr service{layer->appendDiagComms(eOmxClass_DiagService)};
         if (service && m_unit) service->addFunctClassRefs(m_unit.object());
         return service;
     };
