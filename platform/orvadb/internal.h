@@ -223,6 +223,9 @@ std::string pathUtf8(const char16_t* p);
 std::string hashPassword(std::u16string_view password);
 bool verifyPassword(const std::string& stored, std::u16string_view password);
 std::u16string_view textOf(const ODBObject* o, const MemberMeta* m);   // empty when absent
+// The text without surrounding blanks, as ASCII; other characters become '?', which no number
+// reads.
+std::string asciiTrimmed(std::u16string_view text);
 
 void walk(ODBObject* o, void (*fn)(ODBObject*, void*), void* ctx);
 

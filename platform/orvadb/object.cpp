@@ -889,12 +889,12 @@ bool beginChange(DbImpl* db) {
 }
 
 const MemberMeta* consistencyMember() {
-    static const MemberMeta* m = classMeta(2) ? classMeta(2)->member("ConsistencyState") : nullptr;
+    static const MemberMeta* m = classMeta(eOmxClass_KelmotDb) ? classMeta(eOmxClass_KelmotDb)->member("ConsistencyState") : nullptr;
     return m;
 }
 
 bool isRootStamp(const ODBObject* o, const MemberMeta* m) {
-    return o && m && m->isScalar() && o->getClassId() == 2 && !o->getParent();
+    return o && m && m->isScalar() && o->getClassId() == eOmxClass_KelmotDb && !o->getParent();
 }
 
 void markUnchecked(DbImpl* db, bool stored) {
@@ -1008,22 +1008,18 @@ void applyOp(DbImpl* db, const Op& op, bool fwd) {
 
 // ---------------------------------------------------------------- scalar values
 
-namespace {
-
-std::u16string_view trim(std::u16string_view s) {
+std::string asciiTrimmed(std::u16string_view s) {
     while (!s.empty() && (s.front() == u' ' || s.front() == u'\t' || s.front() == u'\n' || s.front() == u'\r'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\n' || s.back() == u'\r'))
         s.remove_suffix(1);
-    return s;
-}
-
-std::string ascii(std::u16string_view s) {
     std::string a;
     a.reserve(s.size());
     for (char16_t c : s) a += c < 0x80 ? static_cast<char>(c) : '?';
     return a;
 }
+
+namespace {
 
 MString canonical(const MemberMeta* m, uint64_t bits) {
     char buf[64];
@@ -1052,7 +1048,7 @@ MString canonical(const MemberMeta* m, uint64_t bits) {
 
 // Parses text into bits; false when it does not parse.
 bool parseScalar(const MemberMeta* m, std::u16string_view text, uint64_t& bits) {
-    std::string a = ascii(trim(text));
+    std::string a = asciiTrimmed(text);
     const char* b = a.data();
     const char* e = b + a.size();
     if (b != e && *b == '+' && m->kind != MemberKind::Enum) ++b;

@@ -27,19 +27,6 @@ uint32_t dataTypeBits(int t) {
 
 namespace {
 
-std::string asciiTrimmed(std::u16string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && (text[b] == u' ' || text[b] == u'\t' || text[b] == u'\n' || text[b] == u'\r')) ++b;
-    while (e > b && (text[e - 1] == u' ' || text[e - 1] == u'\t' || text[e - 1] == u'\n' || text[e - 1] == u'\r')) --e;
-    std::string out;
-    out.reserve(e - b);
-    for (size_t i = b; i < e; ++i) {
-        if (text[i] > 0x7F) return {};
-        out += static_cast<char>(text[i]);
-    }
-    return out;
-}
-
 bool isHex(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
 }  // namespace
