@@ -25,6 +25,16 @@ uint32_t dataTypeBits(int t) {
     }
 }
 
+bool bitLengthFits(int t, double length) {
+    const uint32_t bits = dataTypeBits(t);
+    return length >= 1 && length <= (bits ? bits : 4294967295.0) && length == std::floor(length);
+}
+
+std::string bitLengthRange(int t) {
+    const uint32_t bits = dataTypeBits(t);
+    return bits ? "1 to " + std::to_string(bits) : std::string("at least 1");
+}
+
 namespace {
 
 bool isHex(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }

@@ -6,6 +6,7 @@
 #include "platform/orvadb/omx.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace orvadb {
@@ -14,6 +15,11 @@ bool isStringType(int dataType);    // A_ASCIISTRING, A_UNICODE2STRING, A_UTF8ST
 bool isIntegerType(int dataType);   // A_INT32, A_UINT32
 // The bits a value of a number type takes; 0 for the others, whose length has no such bound.
 uint32_t dataTypeBits(int dataType);
+// Whether a BIT-LENGTH suits a coded type of the type: a whole number from 1 up to its bits (up
+// to the largest unsigned 32-bit number where it has none).
+bool bitLengthFits(int dataType, double length);
+// The lengths that suit it, as a message names them: "1 to 32", "at least 1".
+std::string bitLengthRange(int dataType);
 // A decimal number as ODX writes one (no hexadecimal, no infinity); none for other text.
 std::optional<double> readNumber(std::u16string_view text);
 // Whether the type can hold the number: an integer in range for A_INT32 and A_UINT32, a finite

@@ -5,7 +5,6 @@
 #include "platform/orvadb/orvadb.h"
 #include "platform/orvadb/value_types.h"
 
-#include <cmath>
 #include <string>
 
 BEGIN_MESSAGE_MAP(CPellacorWizard, CDialog)
@@ -240,9 +239,7 @@ std::optional<uint32_t> CWizardDOP::bitLengthOnPage() const {
     CString text;
     m_bitLength.GetWindowText(text);
     const std::optional<double> length = orvadb::readNumber(std::u16string_view(text.GetString()));
-    const uint32_t bits = orvadb::dataTypeBits(coded->getBaseDataType());
-    const double most = bits ? bits : 4294967295.0;
-    if (!length || *length < 1 || *length > most || *length != std::floor(*length)) return std::nullopt;
+    if (!length || !orvadb::bitLengthFits(coded->getBaseDataType(), *length)) return std::nullopt;
     return static_cast<uint32_t>(*length);
 }
 
@@ -251,11 +248,9 @@ bool CWizardDOP::pageValid() {
     if (!m_typing || !dop || !m_askBitLength || bitLengthOnPage()) return true;
     OmxDiagCodedTypePtr coded = dop->getDiagCodedType();
     const int type = coded ? static_cast<int>(coded->getBaseDataType()) : 0;
-    const uint32_t bits = orvadb::dataTypeBits(type);
     const MString typeName = getEnumStringByValue(static_cast<eOmxDataType>(type));
-    const std::string range = bits ? "1 to " + std::to_string(bits) : std::string("at least 1");
     AfxMessageBox(CString(u"The bit length of ") + CString(typeName) + CString(u" must be ") +
-                      CString(orvadb::fromUtf8(range)) + CString(u"."),
+                      CString(orvadb::fromUtf8(orvadb::bitLengthRange(type))) + CString(u"."),
                   MB_OK | MB_ICONEXCLAMATION);
     m_bitLength.SetFocus();
     return false;

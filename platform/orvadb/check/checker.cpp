@@ -327,12 +327,10 @@ private:
         if (!coded || !coded->hasBitLength()) return;
         const uint32_t length = coded->getBitLength();
         const int type = coded->getBaseDataType();
-        const uint32_t bits = dataTypeBits(type);
-        if (length >= 1 && (!bits || length <= bits)) return;
-        const MString range = bits ? u"1 to " + fromUtf8(std::to_string(bits)) : MString(u"at least 1");
+        if (bitLengthFits(type, length)) return;
         finding(kBitLengthOutsideType, coded.object(),
                 u"Bit length outside its type " + fromUtf8(std::to_string(length)) + u" of " + typeName(type) + u" (" +
-                    range + u")");
+                    fromUtf8(bitLengthRange(type)) + u")");
     }
 
     void valueOfType(ODBObject* o, const MString& text, const char16_t* element, int type) {
