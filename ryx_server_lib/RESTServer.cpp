@@ -232,7 +232,7 @@ void FunctionMap::execute(RESTServer* restServer, const httplib::Request& reques
 
 std::shared_ptr<ryx::PlimoApi> getHandlerApi() { return handlerApi; }
 
-void sendErrorResponse(const PlimoApiException& e, httplib::Response& response)
+void sendErrorResponse(const PlimoApiException& e, httplib::Response& response, const std::vector<std::string>& names)
 {
     response.status = 500;
     response.reason = httplib::detail::status_message(500);
@@ -242,6 +242,13 @@ void sendErrorResponse(const PlimoApiException& e, httplib::Response& response)
     std::string installation = Bramkit::SystemInformation::getInstallationPath() + "/";
     for (std::size_t at; installation.size() > 1 && (at = message.find(installation)) != std::string::npos;)
         message.erase(at, installation.size());
+    for (const auto& name : names) {
+        std::string shown = shownName(name);
+        if (shown.size() == name.size())
+            continue;
+        for (std::size_t at = 0; (at = message.find(name, at)) != std::string::npos; at += shown.size())
+            message.replace(at, name.size(), shown);
+    }
     answer(response, {{"errorCode", picojson::value(std::to_string(e.getCode()))},
                       {"errorMessage", picojson::value(message)}});
 }
@@ -495,7 +502,8 @@ void RESTServer::getProjectOtx(const httplib::Request&, httplib::Response& respo
         getHandlerApi()->setConfiguration(configuration);
         answer(response, {{"otx", picojson::value(otx)}});
     } catch (const PlimoApiException& e) {
-        sendErrorResponse(e, response);
+        auto it = variables.find("PROJECTNAME");
+        sendErrorResponse(e, response, {it == variables.end() ? std::string() : utf8(it->second)});
     }
 }
 
@@ -559,8 +567,10 @@ void RESTServer::putUpdate(const httplib::Request& request, httplib::Response& r
         throw StatusCode::BadRequest;
     std::string folder = Bramkit::SystemInformation::getInstallationPath() + "/Update/";
     std::vector<std::shared_ptr<ryx::UpdatePackageInfo>> packages;
+    std::vector<std::string> names;
     for (const auto& element : body.get<picojson::array>()) {
         std::string name = requireMember(element, "patchName").to_str();
+        names.push_back(name);
         // Packages come only from the update folder, also where a link points elsewhere.
         if (containedPath(folder, name).empty() || wide(name).empty())
             throw StatusCode::BadRequest;
@@ -572,7 +582,7 @@ void RESTServer::putUpdate(const httplib::Request& request, httplib::Response& r
         getHandlerApi()->installUpdates(packages);
         answerOk(response);
     } catch (const PlimoApiException& e) {
-        sendErrorResponse(e, response);
+        sendErrorResponse(e, response, names);
     }
 }
 
@@ -594,7 +604,7 @@ void RESTServer::putScripts(const httplib::Request& request, httplib::Response& 
             sequenceHandler->changeF2Sequence(wide(script), getHandlerApi());
         answerOk(response);
     } catch (const PlimoApiException& e) {
-        sendErrorResponse(e, response);
+        sendErrorResponse(e, response, {script});
     }
 }
 

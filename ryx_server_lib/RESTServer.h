@@ -67,7 +67,9 @@ private:
 };
 
 std::shared_ptr<ryx::PlimoApi> getHandlerApi();
-void sendErrorResponse(const ryx::PlimoApiException& e, httplib::Response& response);
+// `names` are the request's own names that the message may quote: a long one is cut.
+void sendErrorResponse(const ryx::PlimoApiException& e, httplib::Response& response,
+                       const std::vector<std::string>& names = {});
 
 class RESTServer {
 public:

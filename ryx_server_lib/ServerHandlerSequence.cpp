@@ -168,8 +168,8 @@ bool ServerHandlerSequence::runSequence(const WString& name, std::shared_ptr<Pli
     if (origin == ScriptOrigin::Outside) {
         // Also where a link in the scripts folder points elsewhere.
         if (name.find(u'\0') != WString::npos || containedPath(scriptsFolder(), name8).empty()) {
-            ERROR_TRACE("Refused script name: %s", name8.c_str());
-            printLine("Refused script name: " + name8);
+            ERROR_TRACE("Refused script name: %s", shownName(name8).c_str());
+            printLine("Refused script name: " + shownName(name8));
             setLedColor(LedBasePath, LedRed);
             return false;
         }

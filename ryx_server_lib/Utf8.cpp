@@ -46,6 +46,18 @@ toWide::toWide(const std::string& text, uint32_t codePage) : source(&text)
 
 toWide::~toWide() { Bramkit::f_free(buffer); }
 
+std::string shownName(const std::string& name)
+{
+    constexpr std::size_t ShownCharacters = 256;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        // Counted by the first byte of each UTF-8 sequence, so that none is cut apart.
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && ++characters > ShownCharacters)
+            return name.substr(0, i) + "...";
+    }
+    return name;
+}
+
 std::u16string formatWString(const char* format, ...)
 {
     va_list ap;

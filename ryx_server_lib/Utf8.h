@@ -41,6 +41,10 @@ public:
 inline std::string utf8(const std::u16string& w) { return toUtf8(w).str(); }
 inline std::u16string wide(const std::string& s) { return toWide(s).str(); }
 
+// A name from outside as an answer or the console shows it: one of more than 256 characters
+// is cut after them, with "...", so that no client gets its name echoed whole.
+std::string shownName(const std::string& name);
+
 // printf-style formatting (UTF-8 format and "%s" arguments) into a UTF-16 text.
 std::u16string formatWString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -70,9 +70,17 @@ TEST(Containment, LinksOutOfTheUpdateAndScriptsFoldersAreRefused)
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(10, 0);
 
+    // Names of many short parts cost the check no more than their length, and a name or a
+    // part longer than the file system takes is refused at once.
+    std::string manyParts;
+    for (int i = 0; i < 500000; ++i)
+        manyParts += "a/";
+    const std::string longPart(256, 'p');
+    const std::string longestPart = std::string(251, 'q') + ".zip";
+    writeFile(box.path("install/Update/" + longestPart), "zip");
     struct Case {
         const char* path;
-        const char* body;
+        std::string body;
         int status;
     } cases[] = {
         {"/ryx/v1/update", R"([{"patchName": "evil.zip"}])", 400},
@@ -84,20 +92,31 @@ TEST(Containment, LinksOutOfTheUpdateAndScriptsFoldersAreRefused)
         {"/ryx/v1/scripts/F1", R"({"script": "out/../a"})", 400},
         {"/ryx/v1/scripts/F1", R"({"script": "a\u0000b"})", 400},
         {"/ryx/v1/scripts/F1", R"({"script": "a"})", 200},
+        {"/ryx/v1/update", R"([{"patchName": ")" + manyParts + R"(x"}])", 400},
+        {"/ryx/v1/update", R"([{"patchName": ")" + longPart + R"("}])", 400},
+        {"/ryx/v1/update", R"([{"patchName": ")" + longestPart + R"("}])", 200},
+        {"/ryx/v1/scripts/F1", R"({"script": ")" + manyParts + R"(a"})", 400},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.path) + " " + c.body);
+        SCOPED_TRACE(std::string(c.path) + " " + c.body.substr(0, 80));
         auto r = client.Put(c.path, c.body, "application/json");
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, c.status);
     }
-    EXPECT_EQ(box.callsOf("installUpdates").size(), 2u);
+    EXPECT_EQ(box.callsOf("installUpdates").size(), 3u);
 
     // The diagnostic port: a script through the link folder, and a name cut at a NUL.
     diagCommand(diag, "RUN out/x.json");
     EXPECT_TRUE(server.waitFor("Refused script name: out/x.json")) << server.output();
     diagCommand(diag, std::string("RUN a\0b", 7));
     EXPECT_TRUE(server.waitFor("Refused script name: a")) << server.output();
+    // A name of 32,000 parts is refused before it holds the sequences up.
+    diagCommand(diag, "RUN " + manyParts.substr(0, 64000) + "a");
+    EXPECT_TRUE(server.waitFor("Refused script name: a/a/a/")) << server.output().substr(0, 2000);
+    EXPECT_EQ(server.output().find(manyParts.substr(0, 1000)), std::string::npos) << "the name echoed whole";
+    auto otx = client.Get("/ryx/v1/projects/None/otx");
+    ASSERT_TRUE(otx);
+    EXPECT_EQ(otx->status, 500);
     std::this_thread::sleep_for(200ms);
     std::string out = server.output();
     EXPECT_EQ(out.find("first line of a file outside"), std::string::npos) << out;

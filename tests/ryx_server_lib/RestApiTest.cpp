@@ -80,6 +80,9 @@ TEST_F(RestApi, EveryRouteAnswersAsSpecified)
 {
     writeFile(box.path("install/Update/patch1.zip"), "x");
     start();
+    // Names the client sent are not echoed whole beyond 256 characters.
+    const std::string longName = std::string(200, 'n') + "/" + std::string(100, 'm');
+    const std::string shownName = picojsonEscape(longName.substr(0, 256)) + "...";
     const std::string J = "application/json";
     const std::string ok = R"({"status":"OK"})";
     struct Row {
@@ -114,12 +117,16 @@ TEST_F(RestApi, EveryRouteAnswersAsSpecified)
          "{\"otx\":[{\"name\":\"\xC3\x84\",\"vehicleInformation\":\"V\xC3\xA9\"}]}", J},
         {"GET", "/ryx/v1/projects/Nope/otx", "", 500, R"({"errorCode":"10","errorMessage":"Project not found: Nope"})", J},
         {"GET", "/ryx/v1/projects//otx", "", 500, R"({"errorCode":"10","errorMessage":"Project not found: "})", J},
+        {"GET", "/ryx/v1/projects/" + std::string(300, 'n') + "/otx", "", 500,
+         R"({"errorCode":"10","errorMessage":"Project not found: )" + std::string(256, 'n') + R"(..."})", J},
         {"PUT", "/ryx/v1/update", "[]", 200, ok, J},
         {"PUT", "/ryx/v1/update", R"([{"patchName":"patch1.zip","other":1}])", 200, ok, J},
         {"PUT", "/ryx/v1/update", R"([{"patchName":"missing.zip"}])", 500,
          // Named from the installation folder, which stays unsaid.
          R"({"errorCode":"-30","errorMessage":"Update package not found: Update\/missing.zip"})",
          J},
+        {"PUT", "/ryx/v1/update", R"([{"patchName":")" + longName + R"("}])", 500,
+         R"({"errorCode":"-30","errorMessage":"Update package not found: Update\/)" + shownName + R"("})", J},
         {"PUT", "/ryx/v1/scripts/F1", R"({"script":""})", 200, ok, J},
         {"PUT", "/ryx/v1/scripts/F2", R"({"script":42})", 200, ok, J},
         {"PUT", "/ryx/v1/scripts/F3", R"({"script":"a.json"})", 400, "", ""},
@@ -145,7 +152,7 @@ TEST_F(RestApi, EveryRouteAnswersAsSpecified)
     }
     // The update went to the update folder of the installation, in body order.
     auto updates = box.callsOf("installUpdates");
-    ASSERT_EQ(updates.size(), 3u);
+    ASSERT_EQ(updates.size(), 4u);
     EXPECT_EQ(updates[0], "installUpdates\t");
     EXPECT_EQ(updates[1], "installUpdates\t" + box.path("install") + "/Update/patch1.zip");
     // Browsing the projects leaves none selected and the browse flag as it was.
