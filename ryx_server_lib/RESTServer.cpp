@@ -101,10 +101,69 @@ std::vector<std::string> splitString(const std::string& text, const std::string&
     }
 }
 
+namespace {
+
+// Whether a key names a secret: it holds one of the words, or "pin" as a word of its own
+// ("pin", "simPin", "PIN_CODE"; not "mapping").
+bool secretName(const std::string& key)
+{
+    static const char* const secretWords[] = {"pass", "pwd", "token", "secret", "key", "credential", "auth"};
+    std::string lower = key;
+    for (auto& ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const char* w : secretWords)
+        if (lower.find(w) != std::string::npos)
+            return true;
+    // The key's words: cut at what is no letter and where camel case begins a word.
+    std::string word;
+    auto isUpper = [&](std::size_t i) { return i < key.size() && std::isupper(static_cast<unsigned char>(key[i])); };
+    auto isLower = [&](std::size_t i) { return i < key.size() && std::islower(static_cast<unsigned char>(key[i])); };
+    for (std::size_t i = 0; i <= key.size(); ++i) {
+        bool letter = isUpper(i) || isLower(i);
+        bool begins = letter && i > 0 && isUpper(i) && (isLower(i - 1) || (isUpper(i - 1) && isLower(i + 1)));
+        if (!letter || begins) {
+            if (word == "pin")
+                return true;
+            word.clear();
+        }
+        if (letter)
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(key[i])));
+    }
+    return false;
+}
+
+// The end of the JSON string that begins at `i` (past its closing quote).
+std::size_t stringEnd(const std::string& body, std::size_t i)
+{
+    std::size_t end = i + 1;
+    while (end < body.size() && body[end] != '"')
+        end += body[end] == '\\' ? 2 : 1;
+    return std::min(end + 1, body.size());
+}
+
+// The end of the object or array that begins at `i`, strings inside it skipped whole.
+std::size_t nestedEnd(const std::string& body, std::size_t i)
+{
+    std::size_t depth = 0;
+    while (i < body.size()) {
+        char c = body[i];
+        if (c == '"') {
+            i = stringEnd(body, i);
+            continue;
+        }
+        if (c == '{' || c == '[')
+            ++depth;
+        else if ((c == '}' || c == ']') && --depth == 0)
+            return i + 1;
+        ++i;
+    }
+    return body.size();
+}
+
+}  // namespace
+
 std::string maskSecrets(const std::string& body)
 {
-    static const char* const secretWords[] = {"password", "passwd", "pwd", "token", "secret", "key", "credential",
-                                              "auth"};
     std::string out;
     out.reserve(body.size());
     bool maskNext = false;  // the last string was a key naming a secret
@@ -112,10 +171,7 @@ std::string maskSecrets(const std::string& body)
     while (i < body.size()) {
         char c = body[i];
         if (c == '"') {
-            std::size_t end = i + 1;
-            while (end < body.size() && body[end] != '"')
-                end += body[end] == '\\' ? 2 : 1;
-            end = std::min(end + 1, body.size());
+            std::size_t end = stringEnd(body, i);
             std::size_t next = body.find_first_not_of(" \t\r\n", end);
             bool isKey = next != std::string::npos && body[next] == ':';
             if (maskNext && !isKey) {
@@ -129,16 +185,17 @@ std::string maskSecrets(const std::string& body)
                 picojson::value decoded;
                 if (Bramkit::parseJson(decoded, body.substr(i, end - i)).empty() && decoded.is<std::string>())
                     name = decoded.get<std::string>();
-                for (auto& ch : name)
-                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-                maskNext = false;
-                for (const char* w : secretWords)
-                    maskNext = maskNext || name.find(w) != std::string::npos;
+                maskNext = secretName(name);
             } else {
                 maskNext = false;
             }
             i = end;
-        } else if (maskNext && c != ':' && !std::isspace(static_cast<unsigned char>(c)) && c != '{' && c != '[') {
+        } else if (maskNext && (c == '{' || c == '[')) {
+            // A secret's value is hidden whole, whatever it holds.
+            out += "***";
+            i = nestedEnd(body, i);
+            maskNext = false;
+        } else if (maskNext && c != ':' && !std::isspace(static_cast<unsigned char>(c))) {
             // A number, true, false or null.
             std::size_t end = body.find_first_of(",}] \t\r\n", i);
             if (end == std::string::npos)
@@ -147,8 +204,6 @@ std::string maskSecrets(const std::string& body)
             i = end;
             maskNext = false;
         } else {
-            if (c == '{' || c == '[')
-                maskNext = false;  // nested values keep their own keys
             out += c;
             ++i;
         }

@@ -28,8 +28,9 @@ bool isAdapterName(const std::u16string& text);
 // "wlan": wlan*/wl*, "wg": wg*). Empty when none matches.
 std::u16string resolveAdapterAddress(const std::u16string& adapterName);
 
-// An address for the console: the password of a URL's user information becomes "***"
-// ("https://user:***@host/..."), a user information without one is masked whole.
+// An address for the console: the password of a user information becomes "***"
+// ("https://user:***@host/...", "svc:***@host"), a user information without one is masked
+// whole. The user information runs to the last "@" of an address.
 std::string maskUserInfo(const std::string& text);
 
 // URLs pass unchanged; anything else becomes "host:port".

@@ -132,6 +132,8 @@ TEST(Secrets, AddressesAndTracedBodiesAreMasked)
     box.writeScenario(R"({"configuration": {"brokerUrlFile": ")" + box.path("broker.txt") + R"("},
         "serverConfiguration": {"serverAddresses": [{"ipAddress": "$$BROKERURL$$", "port": 58000},
                                                     {"ipAddress": "wss://svc:s3rv1ce@no-such-host.invalid", "port": 1},
+                                                    {"ipAddress": "wss://svc:s/3?r#v@no-such-host.invalid", "port": 2},
+                                                    {"ipAddress": "svc:schemel3ss@no-such-host.invalid", "port": 3},
                                                     {"ipAddress": "127.0.0.1", "port": 0}]}})");
     ServerProcess server(box, {"--REST", "--non_interactive"}, {{"BRAMKIT_TRACE", "3"}});
     int port = server.restPort();
@@ -139,7 +141,8 @@ TEST(Secrets, AddressesAndTracedBodiesAreMasked)
     httplib::Client client("127.0.0.1", port);
     auto r = client.Put("/ryx/v1/tracing",
                         R"({"tracing": true, "password": "hunter2", "apiKey": 1234, "Token": "t0ken", "user": "ann",)"
-                        R"( "pass\u0077ord": "hunter3", "pwd": "hunter4"})",
+                        R"( "pass\u0077ord": "hunter3", "pwd": "hunter4", "pin": 9876, "passphrase": "hunter5",)"
+                        R"( "secret": {"inner": "hunter6"}, "tokens": ["hunter7"]})",
                         "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
@@ -153,7 +156,10 @@ TEST(Secrets, AddressesAndTracedBodiesAreMasked)
         << out;
     EXPECT_NE(out.find(R"("password": "***", "apiKey": ***, "Token": "***", "user": "ann")"), std::string::npos)
         << out;
-    for (const char* secret : {"tok3n", "hunter2", "1234", "t0ken", "s3rv1ce", "hunter3", "hunter4"})
+    EXPECT_NE(out.find("startServer(wss://svc:***@no-such-host.invalid:2) failed."), std::string::npos) << out;
+    EXPECT_NE(out.find("startServer(svc:***@no-such-host.invalid:3) failed."), std::string::npos) << out;
+    for (const char* secret : {"tok3n", "hunter2", "1234", "t0ken", "s3rv1ce", "hunter3", "hunter4", "s/3?r#v",
+                               "schemel3ss", "9876", "hunter5", "hunter6", "hunter7"})
         EXPECT_EQ(out.find(secret), std::string::npos) << secret << "\n" << out;
 }
 
