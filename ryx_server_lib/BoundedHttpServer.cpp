@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -186,6 +188,12 @@ public:
             fail(413);
             return -1;
         }
+        if (m_inRequest && !m_inHeaders && m_chunks != Chunks::None) {
+            if (int status = checkChunks(m_buffer + m_pos, n)) {
+                fail(status);
+                return -1;
+            }
+        }
         std::memcpy(ptr, m_buffer + m_pos, n);
         m_pos += n;
         return static_cast<ssize_t>(n);
@@ -229,12 +237,19 @@ public:
 
     void beginRequest()
     {
+        m_chunks = Chunks::None;
         m_inRequest = m_inHeaders = true;
         m_answerStarted = m_closeAfter = false;
         m_headerBytes = m_bodyBytes = 0;
         m_deadline = Clock::now() + m_bounds.requestDeadline;
     }
     void headersComplete() { m_inHeaders = false; }
+    // The body comes in chunks: their framing is read strictly as it passes.
+    void expectChunks()
+    {
+        m_chunks = Chunks::Size;
+        m_line.clear();
+    }
     bool headersRead() const { return !m_inHeaders; }
     void requestComplete() { m_inRequest = false; }
     void requestAnswered()
@@ -282,6 +297,79 @@ public:
     }
 
 private:
+    // Where the chunked body stands: a size line, data, the line end after the data, the
+    // trailer lines, or read whole.
+    enum class Chunks { None, Size, Data, DataEnd, Trailer, Done };
+    static constexpr std::size_t LongestChunkLine = 1024;
+
+    // 0 while the bytes keep the framing, else the status that refuses the request. A size
+    // is hex digits only, an extension after ";" allowed (RFC 9112 7.1): the library would
+    // also take "0x10", "+10" or " 10", which another reader may take otherwise.
+    int checkChunks(const char* bytes, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (m_chunks == Chunks::Done)
+                return 0;
+            if (m_chunks == Chunks::Data) {
+                std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(m_chunkLeft, n - i));
+                m_chunkLeft -= take;
+                i += take - 1;
+                if (m_chunkLeft == 0) {
+                    m_chunks = Chunks::DataEnd;
+                    m_line.clear();
+                }
+                continue;
+            }
+            if (bytes[i] != '\n') {
+                if (m_line.size() >= LongestChunkLine)
+                    return 400;
+                m_line += bytes[i];
+                continue;
+            }
+            if (!m_line.empty() && m_line.back() == '\r')
+                m_line.pop_back();
+            if (int status = chunkLine())
+                return status;
+            m_line.clear();
+        }
+        return 0;
+    }
+
+    // A whole line of the chunk framing, its line end taken off.
+    int chunkLine()
+    {
+        switch (m_chunks) {
+        case Chunks::Size: {
+            std::size_t digits = 0;
+            while (digits < m_line.size() && std::isxdigit(static_cast<unsigned char>(m_line[digits])))
+                ++digits;
+            if (digits == 0)
+                return 400;
+            std::size_t rest = m_line.find_first_not_of(" \t", digits);
+            if (rest == std::string::npos ? digits != m_line.size() : m_line[rest] != ';')
+                return 400;  // after the size only an extension, not blanks alone
+            if (digits > 8)
+                return 413;
+            m_chunkLeft = std::stoull(m_line.substr(0, digits), nullptr, 16);
+            if (m_chunkLeft > m_bounds.payloadLimit)
+                return 413;
+            m_chunks = m_chunkLeft == 0 ? Chunks::Trailer : Chunks::Data;
+            return 0;
+        }
+        case Chunks::DataEnd:
+            if (!m_line.empty())
+                return 400;
+            m_chunks = Chunks::Size;
+            return 0;
+        case Chunks::Trailer:
+            if (m_line.empty())
+                m_chunks = Chunks::Done;
+            return 0;
+        default:
+            return 0;
+        }
+    }
+
     // Idle: between requests; First: for the first byte of a connection.
     enum class Wait { Request, First, Idle, Plain };
 
@@ -381,6 +469,9 @@ private:
     bool m_inRequest = false, m_inHeaders = false, m_failed = false;
     bool m_answerStarted = false, m_closeAfter = false, m_answered = false;
     std::size_t m_headerBytes = 0, m_bodyBytes = 0;
+    Chunks m_chunks = Chunks::None;
+    std::string m_line;
+    std::uint64_t m_chunkLeft = 0;
     Clock::time_point m_deadline{};
     Clock::time_point m_waitingSince;
 };
@@ -395,15 +486,17 @@ std::string trimmed(const std::string& s)
 
 // 0 when the body's framing is plain, else the status that refuses the request. Framing two
 // parties could read differently lets a request hide in another's body (RFC 9112 6.1, 6.3).
-int framingRefusal(httplib::Request& request, std::size_t payloadLimit)
+int framingRefusal(httplib::Request& request, std::size_t payloadLimit, bool& chunked)
 {
     std::size_t lengths = request.get_header_value_count("Content-Length");
     std::size_t encodings = request.get_header_value_count("Transfer-Encoding");
+    chunked = false;
     if (encodings > 0) {
         if (lengths > 0 || encodings > 1)
             return 400;
         std::string coding = trimmed(request.get_header_value("Transfer-Encoding"));
-        return strcasecmp(coding.c_str(), "chunked") == 0 ? 0 : 400;
+        chunked = strcasecmp(coding.c_str(), "chunked") == 0;
+        return chunked ? 0 : 400;
     }
     // Without a length and without chunks a request has no body; the library would read
     // until the client hangs up.
@@ -497,8 +590,11 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock)
             currentStream = &stream;
             ret = process_request(stream, count == 1, connectionClosed, [&](httplib::Request& request) {
                 stream.headersComplete();
-                if (int status = framingRefusal(request, m_bounds.payloadLimit))
+                bool chunked = false;
+                if (int status = framingRefusal(request, m_bounds.payloadLimit, chunked))
                     stream.fail(status);
+                else if (chunked)
+                    stream.expectChunks();
             });
             currentStream = nullptr;
             stream.requestAnswered();

@@ -120,6 +120,11 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
     const std::string big(2 * 1024 * 1024, ' ');
     const std::string hidden = request("GET", "/ryx/v1/health");
     const std::string tracing = R"({"tracing":true})";
+    // The body in one chunk whose size line is `size`.
+    auto oneChunk = [&](const std::string& size) {
+        return request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: chunked\r\n",
+                       size + "\r\n" + tracing + "\r\n0\r\n\r\n");
+    };
     std::string manyHeaders;
     for (int i = 0; i < 200; ++i)
         manyHeaders += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
@@ -162,6 +167,10 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
                                             std::to_string(hidden.size()) + "\r\n",
                  hidden),
          400, true},
+        {"chunk size written 0x10", oneChunk("0x10"), 400, true},
+        {"chunk size written +10", oneChunk("+10"), 400, true},
+        {"chunk size after a blank", oneChunk(" 10"), 400, true},
+        {"chunk size with an extension", oneChunk("10;name=value"), 200, false},
         {"a coding other than chunks", request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: gzip, chunked\r\n",
                                                chunked(tracing)),
          400, true},
