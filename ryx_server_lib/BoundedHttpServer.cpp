@@ -41,15 +41,16 @@ constexpr milliseconds WorkerIdle{3000};
 constexpr milliseconds ShutdownWait{1500};
 
 // When most workers are taken, a client gets at most this long from its connection (or from
-// the end of its last request) for a whole request line and header block, less the more
-// connections there are, and idle keep-alive connections are closed: slow clients then
-// cannot hold the service away from whole requests.
+// the end of its last request) for a whole request, body included, less the more connections
+// there are, and answers end their connections (saying so): slow clients then cannot hold
+// the service away from whole requests.
 constexpr std::size_t LoadedConnections = MaxWorkers * 3 / 4;
 constexpr milliseconds LoadedHeaderDeadline{1000};
 constexpr milliseconds ShortestHeaderDeadline{250};
 // After an answer that ends a connection, what the client still sends is read and dropped
 // for a while, so that closing does not reset the connection under the answer.
 constexpr milliseconds LingerLimit{1000};
+constexpr milliseconds LoadedLingerLimit{100};
 constexpr std::size_t LingerBytes = 4 * 1024 * 1024;
 
 }  // namespace
@@ -208,7 +209,9 @@ public:
             // The library answers a request it could not read (its line, headers or body)
             // as if the connection went on; nothing tells where a next request would begin.
             int status = size > 12 && std::memcmp(ptr, "HTTP/1.1 ", 9) == 0 ? std::atoi(ptr + 9) : 0;
-            if (m_inRequest && status >= 400 && status != 404) {
+            // Under load the connection ends after the answer: the answer says so, so that
+            // no client sends a next request that would not be read.
+            if ((m_inRequest && status >= 400 && status != 404) || m_load.high()) {
                 m_closeAfter = true;
                 std::string head(ptr, size);
                 std::size_t at = head.find("\r\nKeep-Alive: ");
@@ -226,8 +229,7 @@ public:
     void get_local_ip_and_port(std::string& ip, int& port) const override { address(false, ip, port); }
     socket_t socket() const override { return m_sock; }
 
-    // Between two requests: true once the next one begins. Idle connections are the first
-    // to go when most workers are taken.
+    // Between two requests: true once the next one begins.
     bool waitForRequest(milliseconds idle)
     {
         if (m_pos < m_len)
@@ -274,10 +276,10 @@ public:
 
     // Before closing after an answer: what the client still sends is dropped, for a while,
     // so that the close does not reset the connection before the client read the answer.
-    void linger()
+    void linger(milliseconds limit)
     {
         ::shutdown(m_sock, SHUT_WR);
-        auto until = Clock::now() + LingerLimit;
+        auto until = Clock::now() + limit;
         std::size_t dropped = 0;
         while (dropped < LingerBytes && !stopping()) {
             auto now = Clock::now();
@@ -378,7 +380,7 @@ private:
     // When a request must be whole by; the deadline shrinks while most workers are taken.
     Clock::time_point requestDeadline() const
     {
-        if (m_inHeaders && m_load.high())
+        if (m_inRequest && m_load.high())
             return std::min(m_deadline, m_waitingSince + m_load.headerDeadline());
         return m_deadline;
     }
@@ -389,7 +391,9 @@ private:
         auto until = Clock::now() + limit;
         bool request = wait == Wait::Request && m_inRequest;
         for (;;) {
-            if (stopping() || (wait == Wait::Idle && m_load.high()))
+            // A kept-alive connection whose answer promised more is not cut under load: a
+            // next request may be on its way.
+            if (stopping())
                 return 0;
             auto now = Clock::now();
             if (wait == Wait::First && m_load.high() && now >= m_waitingSince + m_load.headerDeadline())
@@ -601,8 +605,8 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock)
             // After a request the library could not read, nothing tells where the next one
             // begins (a body longer than announced, say): close.
             if (!ret || connectionClosed || stream.closing() || !stream.headersRead()) {
-                if (!stopping() && !m_load->high())
-                    stream.linger();
+                if (!stopping())
+                    stream.linger(m_load->high() ? LoadedLingerLimit : LingerLimit);
                 break;
             }
             --count;

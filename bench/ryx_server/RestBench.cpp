@@ -2,7 +2,8 @@
 // clients: a bare cpp-httplib server that answers the same bytes, then ryx_server, with
 // ryx_server's resident memory before and after the load. Then ryx_server under hostile
 // clients: its resident memory after oversized chunked bodies, and the latency of GET health
-// while 600 clients trickle their requests a byte a second.
+// while 600 clients trickle their requests (or their bodies) a byte a second, on new
+// connections and on one connection kept alive, with the requests that went unanswered.
 //   ryx_server_bench [requests per client, default 5000] [rounds, default 3] [clients, default 16]
 #include "tests/ryx_server_lib/HostileClients.h"
 
@@ -217,26 +218,36 @@ void hostile(int tricklers, int healthRequests)
         std::printf("3 chunked PUTs of 300 x 1 MiB at once: %d of 3 refused with 413, RSS %.1f MB before, %.1f MB after\n",
                     refused.load(), before / 1024.0, rssKb(pid) / 1024.0);
 
-        ryxtest::Tricklers slow(port, static_cast<std::size_t>(tricklers));
-        for (int i = 0; i < 200 && slow.opened() < static_cast<std::size_t>(tricklers); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        std::vector<double> ms;
-        int failed = 0;
-        for (int i = 0; i < healthRequests; ++i) {
-            httplib::Client c("127.0.0.1", port);
-            c.set_connection_timeout(15, 0);
-            c.set_read_timeout(15, 0);
-            auto s = std::chrono::steady_clock::now();
-            auto r = c.Get("/ryx/v1/health");
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count());
-            if (!r || r->status != 200)
-                ++failed;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (auto kind : {ryxtest::Trickle::Headers, ryxtest::Trickle::Body}) {
+            const char* what = kind == ryxtest::Trickle::Headers ? "trickling clients" : "clients trickling bodies";
+            ryxtest::Tricklers slow(port, static_cast<std::size_t>(tricklers), kind);
+            for (int i = 0; i < 200 && slow.opened() < static_cast<std::size_t>(tricklers); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            std::vector<double> ms;
+            int failed = 0;
+            for (int i = 0; i < healthRequests; ++i) {
+                httplib::Client c("127.0.0.1", port);
+                c.set_connection_timeout(15, 0);
+                c.set_read_timeout(15, 0);
+                auto s = std::chrono::steady_clock::now();
+                auto r = c.Get("/ryx/v1/health");
+                ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count());
+                if (!r || r->status != 200)
+                    ++failed;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            std::sort(ms.begin(), ms.end());
+            std::printf("GET health under %d %s: median %.0f ms, worst %.0f ms, %d failed (bar: under 1000 ms)\n",
+                        tricklers, what, ms[ms.size() / 2], ms.back(), failed);
+            // Probes that reuse their connection for as long as the answers let them.
+            ryxtest::KeptAliveRun kept = ryxtest::keptAlive(port, healthRequests * 5, std::chrono::seconds(15));
+            std::sort(kept.ms.begin(), kept.ms.end());
+            std::printf("GET health and PUT tracing on a kept-alive connection under %d %s: median %.0f ms, worst %.0f "
+                        "ms, %d answered, %d lost (bar: none), %d connections ended by the answer\n",
+                        tricklers, what, kept.ms.empty() ? 0.0 : kept.ms[kept.ms.size() / 2],
+                        kept.ms.empty() ? 0.0 : kept.ms.back(), kept.answered, kept.lost, kept.reconnects);
         }
-        std::sort(ms.begin(), ms.end());
-        std::printf("GET health under %d trickling clients: median %.0f ms, worst %.0f ms, %d failed (bar: under 1000 ms)\n",
-                    tricklers, ms[ms.size() / 2], ms.back(), failed);
     });
 }
 

@@ -281,27 +281,42 @@ TEST(RestBounds, BurstsAreTakenIdleWorkersEndAndStopEndsWhateverClientsDo)
 
 TEST(RestBounds, WholeRequestsAreServedWhileHundredsOfClientsTrickle)
 {
-    Sandbox box;
-    ServerProcess server(box, BoundsArgs);
-    int port = server.restPort();
-    ASSERT_GT(port, 0) << server.output();
-    Tricklers slow(port, 600);
-    auto until = Clock::now() + 10s;
-    while (slow.opened() < 600 && Clock::now() < until)
-        std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(1500ms);  // the workers are taken, some clients wait for one
+    struct Case {
+        const char* what;
+        Trickle kind;
+    } cases[] = {
+        {"request line and headers a byte a second", Trickle::Headers},
+        {"the body a byte a second after its headers", Trickle::Body},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox box;
+        ServerProcess server(box, BoundsArgs);
+        int port = server.restPort();
+        ASSERT_GT(port, 0) << server.output();
+        Tricklers slow(port, 600, c.kind);
+        auto until = Clock::now() + 10s;
+        while (slow.opened() < 600 && Clock::now() < until)
+            std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(1500ms);  // the workers are taken, some clients wait for one
 
-    // Every one answered, where a worker freed by a trickler's deadline alone would take
-    // the whole request deadline.
-    for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(i);
-        httplib::Client client("127.0.0.1", port);
-        client.set_connection_timeout(4, 0);
-        client.set_read_timeout(4, 0);
-        auto health = client.Get("/ryx/v1/health");
-        ASSERT_TRUE(health);
-        EXPECT_EQ(health->status, 200);
-        std::this_thread::sleep_for(300ms);
+        // Every one answered, where a worker freed by a trickler's deadline alone would take
+        // the whole request deadline.
+        for (int i = 0; i < 10; ++i) {
+            SCOPED_TRACE(i);
+            httplib::Client client("127.0.0.1", port);
+            client.set_connection_timeout(3, 0);
+            client.set_read_timeout(3, 0);
+            auto health = client.Get("/ryx/v1/health");
+            ASSERT_TRUE(health);
+            EXPECT_EQ(health->status, 200);
+            std::this_thread::sleep_for(100ms);
+        }
+        // A connection kept alive is ended only by an answer that says so: no request sent
+        // on it, GET or PUT, goes unanswered.
+        KeptAliveRun kept = keptAlive(port, 40, 3000ms);
+        EXPECT_EQ(kept.lost, 0);
+        EXPECT_EQ(kept.answered, 40);
+        EXPECT_GT(slow.opened(), 600u) << "no slow client was closed";
     }
-    EXPECT_GT(slow.opened(), 600u) << "no slow client was closed";
 }

@@ -2,6 +2,7 @@
 // holding its workers, and what that costs it.
 #pragma once
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -29,12 +30,24 @@ inline long memoryKb(pid_t pid, const std::string& field)
     return 0;
 }
 
+// What a trickler sends a byte a second: its request line and headers, or the body of a
+// request whose headers it sent at once.
+enum class Trickle { Headers, Body };
+
 // Connections that send a request one byte a second, opened again whenever the server
 // closes them.
 class Tricklers {
 public:
-    Tricklers(int port, std::size_t count) : m_port(port), m_fds(count, -1), m_sent(count, 0)
+    Tricklers(int port, std::size_t count, Trickle kind = Trickle::Headers)
+        : m_port(port), m_fds(count, -1), m_sent(count, 0)
     {
+        if (kind == Trickle::Body) {
+            m_text = "PUT /ryx/v1/tracing HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n";
+            m_burst = m_text.size();
+            m_text += std::string(100000, ' ');
+        } else {
+            m_text = "GET /ryx/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(4000, 's');
+        }
         // Each connection takes a descriptor here and one in the server.
         rlimit limit{};
         if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
@@ -57,16 +70,24 @@ public:
 private:
     void run()
     {
-        const std::string text = "GET /ryx/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(4000, 's');
+        const std::string& text = m_text;
         auto nextByte = std::chrono::steady_clock::now();
         while (m_running) {
-            for (std::size_t i = 0; i < m_fds.size(); ++i)
+            for (std::size_t i = 0; i < m_fds.size(); ++i) {
                 if (m_fds[i] < 0)
                     open(i);
+                // What goes at once, as soon as the connection is made.
+                if (m_sent[i] < m_burst) {
+                    ssize_t n = ::send(m_fds[i], text.data() + m_sent[i], m_burst - m_sent[i], MSG_NOSIGNAL);
+                    if (n > 0)
+                        m_sent[i] += static_cast<std::size_t>(n);
+                }
+            }
             if (std::chrono::steady_clock::now() >= nextByte) {
                 nextByte += std::chrono::seconds(1);
                 for (std::size_t i = 0; i < m_fds.size(); ++i)
-                    if (::send(m_fds[i], &text[m_sent[i] % text.size()], 1, MSG_NOSIGNAL) == 1)
+                    if (m_sent[i] >= m_burst &&
+                        ::send(m_fds[i], &text[m_sent[i] % text.size()], 1, MSG_NOSIGNAL) == 1)
                         ++m_sent[i];
             }
             // A closed connection (an answer, then the end) is opened again.
@@ -101,11 +122,103 @@ private:
     }
 
     int m_port;
+    std::string m_text;
+    std::size_t m_burst = 0;
     std::vector<int> m_fds;
     std::vector<std::size_t> m_sent;
     std::atomic<std::size_t> m_opened{0};
     std::atomic<bool> m_running{true};
     std::thread m_thread;
 };
+
+// Requests over one kept-alive connection, opened again only after an answer that said
+// "Connection: close": a request that a connection promised to take and that ends unanswered
+// is lost.
+struct KeptAliveRun {
+    int answered = 0;
+    int lost = 0;
+    int reconnects = 0;
+    std::vector<double> ms;  // per answered request
+};
+
+namespace detail {
+
+inline int connectTo(int port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// One whole answer (head and the body its length gives), or "" after the limit or the end.
+inline std::string readAnswer(int fd, std::chrono::steady_clock::time_point until)
+{
+    std::string got;
+    std::size_t need = std::string::npos;
+    while (got.size() < need) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return {};
+        char buf[4096];
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            return {};
+        got.append(buf, static_cast<std::size_t>(n));
+        std::size_t head = got.find("\r\n\r\n");
+        if (need == std::string::npos && head != std::string::npos) {
+            std::size_t at = got.find("Content-Length: ");
+            std::size_t length = at != std::string::npos && at < head ? std::strtoul(got.c_str() + at + 16, nullptr, 10) : 0;
+            need = head + 4 + length;
+        }
+    }
+    return got;
+}
+
+}  // namespace detail
+
+// `requests` requests, GET health and PUT tracing by turns, each given `limit` for its answer.
+inline KeptAliveRun keptAlive(int port, int requests, std::chrono::milliseconds limit)
+{
+    const std::string get = "GET /ryx/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string put = "PUT /ryx/v1/tracing HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 17\r\n\r\n"
+                            "{\"tracing\":false}";
+    KeptAliveRun run;
+    int fd = -1;
+    for (int i = 0; i < requests; ++i) {
+        if (fd < 0 && (fd = detail::connectTo(port)) < 0) {
+            ++run.lost;
+            continue;
+        }
+        const std::string& request = i % 2 ? put : get;
+        auto start = std::chrono::steady_clock::now();
+        std::string answer;
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size()))
+            answer = detail::readAnswer(fd, start + limit);
+        if (answer.rfind("HTTP/1.1 200", 0) != 0) {
+            ++run.lost;
+            ::close(fd);
+            fd = -1;
+            continue;
+        }
+        ++run.answered;
+        run.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (answer.find("\r\nConnection: close") < answer.find("\r\n\r\n")) {
+            ::close(fd);
+            fd = -1;
+            ++run.reconnects;
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return run;
+}
 
 }  // namespace ryxtest
