@@ -207,6 +207,8 @@ TEST(RestBounds, BurstsAreTakenIdleWorkersEndAndStopEndsWhateverClientsDo)
     ServerProcess server(box, BoundsArgs, {{"RYX_SERVER_REQUEST_DEADLINE_MS", "20000"}});
     int port = server.restPort();
     ASSERT_GT(port, 0) << server.output();
+    // The listening line comes before the first workers start; an answer comes after.
+    ASSERT_TRUE(httplib::Client("127.0.0.1", port).Get("/ryx/v1/health"));
     std::size_t threadsBefore = threadsOf(server.pid());
 
     // 200 new connections at once, one request each: none waits for a place in the backlog.
