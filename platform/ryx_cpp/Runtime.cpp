@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -45,10 +47,43 @@ const value* member(const object& o, const char* key)
     return it == o.end() ? nullptr : &it->second;
 }
 
+// A value that its field cannot take is refused with the field and the value: read in
+// another way it would make a value the file does not hold.
+struct BadValue : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A value as the refusal shows it: JSON, with bytes that are not UTF-8 as \xHH.
+std::string shown(const value& v)
+{
+    std::string json = v.serialize();
+    WString ignored;
+    if (Bramkit::StringUtils::utf8ToUtf16(json, ignored))
+        return json;
+    std::string out;
+    for (unsigned char c : json) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 WString text(const object& o, const char* key, const WString& fallback = {})
 {
     const auto* v = member(o, key);
-    return v && v->is<std::string>() ? u16(v->get<std::string>()) : fallback;
+    if (!v || v->is<picojson::null>())
+        return fallback;
+    if (!v->is<std::string>())
+        throw BadValue(std::string(key) + " " + shown(*v) + " is not a text");
+    WString w;
+    if (!Bramkit::StringUtils::utf8ToUtf16(v->get<std::string>(), w))
+        throw BadValue(std::string(key) + " " + shown(*v) + " is not valid UTF-8");
+    return w;
 }
 
 bool flag(const object& o, const char* key, bool fallback)
@@ -57,17 +92,17 @@ bool flag(const object& o, const char* key, bool fallback)
     return v && v->is<bool>() ? v->get<bool>() : fallback;
 }
 
-// A number that a field of a narrower type takes is refused outside that type's range: a
-// cast would make any value of it.
-struct OutOfRange : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
+// A number that a field of a narrower type takes is refused outside that type's range (a
+// cast would make any value of it), and so is one with a fraction or a number written as text.
 long long whole(const value& v, const char* key, long long low, long long high)
 {
+    if (!v.is<double>())
+        throw BadValue(std::string(key) + " " + shown(v) + " is not a number");
     double d = v.get<double>();
     if (!(d >= static_cast<double>(low) && d <= static_cast<double>(high)))
-        throw OutOfRange(std::string(key) + " " + v.to_str() + " is out of range");
+        throw BadValue(std::string(key) + " " + v.to_str() + " is out of range");
+    if (d != std::floor(d))
+        throw BadValue(std::string(key) + " " + v.to_str() + " is not a whole number");
     return static_cast<long long>(d);
 }
 
@@ -76,7 +111,7 @@ T whole(const object& o, const char* key, T fallback, long long low = std::numer
         long long high = std::numeric_limits<T>::max())
 {
     const auto* v = member(o, key);
-    return v && v->is<double>() ? static_cast<T>(whole(*v, key, low, high)) : fallback;
+    return v && !v->is<picojson::null>() ? static_cast<T>(whole(*v, key, low, high)) : fallback;
 }
 
 const array& list(const object& o, const char* key)
@@ -108,8 +143,7 @@ std::vector<PortForwardingGroup> groups(const array& a)
         PortForwardingGroup group;
         group.name = text(obj(g), "name");
         for (const auto& p : list(obj(g), "ports"))
-            if (p.is<double>())
-                group.entries.push_back({static_cast<uint16_t>(whole(p, "port", 0, 65535))});
+            group.entries.push_back({static_cast<uint16_t>(whole(p, "port", 0, 65535))});
         r.push_back(group);
     }
     return r;
@@ -151,8 +185,7 @@ std::vector<RemoteDef> remotesOf(const object& root)
         RemoteDef d;
         d.address = text(o, "address");
         for (const auto& p : list(o, "ports"))
-            if (p.is<double>())
-                d.ports.push_back(static_cast<uint32_t>(whole(p, "port", 0, UINT32_MAX)));
+            d.ports.push_back(static_cast<uint32_t>(whole(p, "port", 0, UINT32_MAX)));
         d.enabled = flag(o, "enabled", true);
         d.reachable = flag(o, "reachable", true);
         if (const auto* pf = member(o, "portForwarding"))
@@ -320,7 +353,7 @@ try {
         flashErrors = textMap(o, "flashErrors");
     }
     loadProjectsFolder();
-} catch (const OutOfRange& e) {
+} catch (const BadValue& e) {
     throw std::runtime_error("scenario " + path + ": " + e.what());
 }
 
@@ -343,7 +376,7 @@ void Runtime::loadProjectsFolder()
         if (err.empty()) {
             try {
                 p = project(obj(doc));
-            } catch (const OutOfRange& e) {
+            } catch (const BadValue& e) {
                 err = e.what();
             }
         } else {
@@ -373,7 +406,7 @@ void Runtime::refreshRemotes()
         return;  // half-written file: keep what we have and look again next time
     try {
         remotes = remotesOf(doc.get<object>());
-    } catch (const OutOfRange&) {
+    } catch (const BadValue&) {
         return;  // as a half-written file
     }
     m_scenarioStamp = stamp;

@@ -41,6 +41,14 @@ inline constexpr BrokenScenario kBrokenScenarios[] = {
     {"port past 32 bits",
      R"({"serverConfiguration": {"serverAddresses": [{"ipAddress": "127.0.0.1", "port": 99999999999}]}})",
      "port 99999999999 is out of range"},
+    {"port as text", R"({"serverConfiguration": {"serverAddresses": [{"ipAddress": "127.0.0.1", "port": "21099"}]}})",
+     R"(port "21099" is not a number)"},
+    {"port with a fraction",
+     R"({"serverConfiguration": {"serverAddresses": [{"ipAddress": "127.0.0.1", "port": 21099.5}]}})",
+     "port 21099.5 is not a whole number"},
+    {"address not UTF-8",
+     "{\"serverConfiguration\": {\"serverAddresses\": [{\"ipAddress\": \"127.0.0.\xFF\", \"port\": 21099}]}}",
+     R"(ipAddress "127.0.0.\xFF" is not valid UTF-8)"},
 };
 
 // Lays the broken file at path, replacing what stood there.
