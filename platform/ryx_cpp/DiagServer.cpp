@@ -10,14 +10,46 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <list>
+#include <system_error>
 
 namespace ryx::detail {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Bounds on what one client can hold, as the REST listener has them: a number of connections
+// served at once (more wait in the backlog), and a deadline for each whole line from the
+// connection or the last reply, shorter while most places are taken.
+constexpr std::size_t MaxConnections = 256;
+constexpr std::size_t LoadedConnections = MaxConnections * 3 / 4;
+constexpr milliseconds LoadedLineDeadline{1000};
+constexpr std::size_t LongestLine = 65536;
+constexpr int Backlog = 128;
+
+// RYX_CPP_DIAG_DEADLINE_MS, 10 s by default.
+milliseconds lineDeadline()
+{
+    const char* v = std::getenv("RYX_CPP_DIAG_DEADLINE_MS");
+    if (v && *v) {
+        char* end = nullptr;
+        long long ms = std::strtoll(v, &end, 10);
+        if (*end == '\0' && ms > 0)
+            return milliseconds(ms);
+    }
+    return milliseconds(10000);
+}
+
+}  // namespace
+
 class DiagServer {
 public:
-    DiagServer(std::weak_ptr<Runtime> rt, int fd) : m_rt(std::move(rt)), m_fd(fd)
+    DiagServer(std::weak_ptr<Runtime> rt, int fd) : m_rt(std::move(rt)), m_fd(fd), m_deadline(lineDeadline())
     {
         m_thread = std::thread([this] { acceptLoop(); });
     }
@@ -49,6 +81,11 @@ private:
                     ++it;
                 }
             }
+            m_active = m_clients.size();
+            if (m_clients.size() >= MaxConnections) {
+                std::this_thread::sleep_for(milliseconds(10));
+                continue;  // the next ones wait in the backlog
+            }
             pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0)
                 continue;
@@ -56,20 +93,34 @@ private:
             if (c < 0)
                 continue;
             auto& client = m_clients.emplace_back();
-            client.thread = std::thread([this, c, &client] {
-                serve(c);
-                client.done = true;
-            });
+            try {
+                client.thread = std::thread([this, c, &client] {
+                    serve(c);
+                    client.done = true;
+                });
+            } catch (const std::system_error&) {
+                ::close(c);  // no thread to serve it: refused, not the end of the server
+                m_clients.pop_back();
+            }
         }
+    }
+
+    milliseconds deadline() const
+    {
+        return m_active >= LoadedConnections ? std::min(m_deadline, LoadedLineDeadline) : m_deadline;
     }
 
     void serve(int c)
     {
         std::string buffer;
         char chunk[512];
+        auto since = Clock::now();  // of the connection or the last reply
         while (!m_stop) {
+            auto left = std::chrono::duration_cast<milliseconds>(since + deadline() - Clock::now());
+            if (left.count() <= 0)
+                break;  // no whole line in time
             pollfd p{c, POLLIN, 0};
-            int r = ::poll(&p, 1, 50);
+            int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(50, left.count())));
             if (r == 0)
                 continue;
             if (r < 0)
@@ -78,7 +129,7 @@ private:
             if (n <= 0)
                 break;
             buffer.append(chunk, static_cast<std::size_t>(n));
-            if (buffer.size() > 65536)
+            if (buffer.size() > LongestLine)
                 break;  // no line that long is meaningful
             std::size_t eol;
             while ((eol = buffer.find('\n')) != std::string::npos) {
@@ -90,6 +141,7 @@ private:
                 if (auto rt = m_rt.lock())
                     reply = rt->handleDiagCommand(line) + "\n";
                 ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+                since = Clock::now();
             }
         }
         ::close(c);
@@ -97,7 +149,9 @@ private:
 
     std::weak_ptr<Runtime> m_rt;
     int m_fd;
+    milliseconds m_deadline;
     std::atomic<bool> m_stop{false};
+    std::atomic<std::size_t> m_active{0};
     std::thread m_thread;
     std::list<Client> m_clients;
 };
@@ -132,7 +186,7 @@ WString Runtime::startDiagServer(const WString& address)
             continue;
         int yes = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 16) == 0)
+        if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, Backlog) == 0)
             break;
         ::close(fd);
         fd = -1;

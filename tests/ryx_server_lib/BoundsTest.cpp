@@ -201,6 +201,39 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
     EXPECT_EQ(health->status, 200);
 }
 
+TEST(RestBounds, DiagnosticPortConnectionsAreBoundedLikeTheRestOnes)
+{
+    Sandbox box;
+    ServerProcess server(box, BoundsArgs, {{"RYX_CPP_DIAG_DEADLINE_MS", "1500"}});
+    int diag = server.diagPort();
+    ASSERT_GT(diag, 0) << server.output();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string reply;
+    } cases[] = {
+        {"nothing sent", "", ""},
+        {"a line that never ends", "RUN a.json", ""},
+        {"a line, then nothing", "PING\n", "PONG\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawReply r = rawExchange(diag, c.bytes, 5000ms);
+        EXPECT_EQ(r.bytes, c.reply);
+        EXPECT_TRUE(r.closed) << "the connection is held past its deadline";
+    }
+    // Beyond the connections served at once the next ones wait for a place, which the
+    // deadline frees.
+    std::vector<int> idle;
+    for (int i = 0; i < 300; ++i)
+        if (int fd = ryxtest::detail::connectTo(diag); fd >= 0)
+            idle.push_back(fd);
+    EXPECT_EQ(idle.size(), 300u);
+    EXPECT_EQ(diagCommand(diag, "PING", 5000ms), "PONG");
+    for (int fd : idle)
+        ::close(fd);
+}
+
 TEST(RestBounds, BurstsAreTakenIdleWorkersEndAndStopEndsWhateverClientsDo)
 {
     Sandbox box;
