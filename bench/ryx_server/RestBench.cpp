@@ -3,7 +3,8 @@
 // ryx_server's resident memory before and after the load. Then ryx_server under hostile
 // clients: its resident memory after oversized chunked bodies, and the latency of GET health
 // while 600 clients trickle their requests (or their bodies) a byte a second, on new
-// connections and on one connection kept alive, with the requests that went unanswered.
+// connections and on one connection kept alive, with the requests that went unanswered. Last,
+// the time of the path check for names of many short parts.
 //   ryx_server_bench [requests per client, default 5000] [rounds, default 3] [clients, default 16]
 #include "tests/ryx_server_lib/HostileClients.h"
 
@@ -251,6 +252,23 @@ void hostile(int tricklers, int healthRequests)
     });
 }
 
+// The path check of a name of many short parts: PUT update with `parts` times "a/".
+void manyParts(int parts)
+{
+    server(nullptr, [&](int port, pid_t, Result&) {
+        std::string name;
+        for (int i = 0; i < parts; ++i)
+            name += "a/";
+        httplib::Client c("127.0.0.1", port);
+        c.set_read_timeout(60, 0);
+        auto s = std::chrono::steady_clock::now();
+        auto r = c.Put("/ryx/v1/update", "[{\"patchName\":\"" + name + "x\"}]", "application/json");
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count();
+        std::printf("PUT update with a name of %d parts (%zu bytes): %d in %.1f ms (bar: under 100 ms)\n", parts,
+                    name.size() + 1, r ? r->status : 0, ms);
+    });
+}
+
 void print(const char* name, const Result& r)
 {
     std::printf("%-22s %12.0f %10.1f %10.1f %8d %7.1f %7.1f\n", name, r.rate, r.p50, r.p99, r.errors,
@@ -291,5 +309,8 @@ int main(int argc, char** argv)
     // The small run (the smoke test) with fewer slow clients.
     bool small = perClient < 1000;
     hostile(small ? 50 : 600, small ? 3 : 20);
+    // Within the name limits, and far beyond them.
+    manyParts(2047);
+    manyParts(16000);
     return (b.errors || s.errors) ? 1 : 0;
 }
