@@ -261,6 +261,7 @@ void manyParts(int parts)
             name += "a/";
         httplib::Client c("127.0.0.1", port);
         c.set_read_timeout(60, 0);
+        c.Get("/ryx/v1/health");  // the connection and the first worker are there before the clock
         auto s = std::chrono::steady_clock::now();
         auto r = c.Put("/ryx/v1/update", "[{\"patchName\":\"" + name + "x\"}]", "application/json");
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count();
