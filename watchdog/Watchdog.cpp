@@ -1,5 +1,6 @@
 #include "watchdog/Watchdog.h"
 
+#include "ryx_server_lib/ServerAddresses.h"
 #include "ryx_server_lib/Utf8.h"
 
 #include <arpa/inet.h>
@@ -85,6 +86,9 @@ std::string ownFolder()
     return ec ? std::string(".") : self.parent_path().string();
 }
 
+// A remote's address or a message quoting it, for the console: its user information masked.
+std::string shown(const WString& text) { return ryx_server::maskUserInfo(utf8(text)); }
+
 // The remote is dropped: a failure to hang up changes nothing for this pass.
 void hangUp(const std::shared_ptr<PlimoApi>& remote)
 {
@@ -125,7 +129,7 @@ bool forwardRemote(const WString& key, const std::shared_ptr<PlimoApi>& remote)
         return false;
     remoteConnections[key] = remote;
     portForwardings[key] = handle;
-    printMessage("created port forwarding on server: %s, on ports: %u <-> %u\n", utf8(key).c_str(),
+    printMessage("created port forwarding on server: %s, on ports: %u <-> %u\n", shown(key).c_str(),
                  settings.sourcePort, settings.targetPort);
     return true;
 }
@@ -297,7 +301,7 @@ void runBridgeCycle()
                 continue;
             kept = forwardRemote(key, remote);
         } catch (const PlimoApiException& e) {
-            printMessage("Exception catched: %s'\n", utf8(e.getMessage()).c_str());
+            printMessage("Exception catched: %s'\n", shown(e.getMessage()).c_str());
         } catch (...) {
             printMessage("Unknown Exception catched'\n");
         }
@@ -310,7 +314,7 @@ void runBridgeCycle()
         try {
             remote->getPortForwardings();
         } catch (const PlimoApiException& e) {
-            printMessage("PlimoApiException catched: %s'\n", utf8(e.getMessage()).c_str());
+            printMessage("PlimoApiException catched: %s'\n", shown(e.getMessage()).c_str());
             broken.insert(key);
             hangUp(remote);
         } catch (...) {
@@ -320,7 +324,7 @@ void runBridgeCycle()
         }
     }
     for (const auto& key : broken) {
-        printMessage("Removing broken conneciton to remote api:%s'\n", utf8(key).c_str());
+        printMessage("Removing broken conneciton to remote api:%s'\n", shown(key).c_str());
         remoteConnections.erase(key);
         portForwardings.erase(key);
     }
@@ -375,10 +379,10 @@ int watchdogMain(int argc, char** argv)
             std::this_thread::sleep_for(interval);
         }
     } catch (const PlimoApiException& e) {
-        printMessage("main: Exception catched: %s'\n", utf8(e.getMessage()).c_str());
+        printMessage("main: Exception catched: %s'\n", shown(e.getMessage()).c_str());
         exitCode = 1;
     } catch (const std::exception& e) {
-        printMessage("main: Exception catched: %s'\n", e.what());
+        printMessage("main: Exception catched: %s'\n", ryx_server::maskUserInfo(e.what()).c_str());
         exitCode = 1;
     } catch (...) {
         printMessage("main: Unknown Exception catched'\n");

@@ -96,6 +96,7 @@ TEST_F(BridgeMode, CreatesEachForwardingOnceOnTheRemotesMeantForThisComputer)
         remote("10.0.0.9", R"("enabled": true, "host": "", "sourcePort": 8011, "targetPort": 73547)"),
         remote("10.0.0.10", DefaultForwarding, R"("ports": [])"),
         remote("10.0.0.11", R"("enabled": true, "host": "", "sourcePort": 0, "targetPort": 9011)"),
+        remote("wss://svc:t0k/en@10.0.0.12"),
     });
     Child& wd = startWatchdog();
     ASSERT_TRUE(waitPasses(11)) << wd.output();
@@ -104,12 +105,14 @@ TEST_F(BridgeMode, CreatesEachForwardingOnceOnTheRemotesMeantForThisComputer)
     auto created = calls("createPortForwarding");
     std::sort(created.begin(), created.end());
     EXPECT_EQ(created, (std::vector<std::string>{"10.0.0.1:58000\t8011\t9011", "10.0.0.3:58000\t8012\t9012",
-                                                 "fe80::5\t8011\t9011"}));
+                                                 "fe80::5\t8011\t9011", "wss://svc:t0k/en@10.0.0.12:58000\t8011\t9011"}));
     std::string out = wd.output();
     for (const char* line : {"created port forwarding on server: 10.0.0.1:58000, on ports: 8011 <-> 9011\n",
                              "created port forwarding on server: 10.0.0.3:58000, on ports: 8012 <-> 9012\n",
-                             "created port forwarding on server: fe80::5, on ports: 8011 <-> 9011\n"})
+                             "created port forwarding on server: fe80::5, on ports: 8011 <-> 9011\n",
+                             "created port forwarding on server: wss://svc:***@10.0.0.12:58000, on ports: 8011 <-> 9011\n"})
         EXPECT_EQ(countOf(out, line), 1) << out;
+    EXPECT_EQ(out.find("t0k/en"), std::string::npos) << out;
     EXPECT_EQ(out.find("catched"), std::string::npos) << out;
 
     // Kept connections, whether the forwarding was ours or there before, are made once
