@@ -20,6 +20,10 @@ const std::vector<RequiredMember>& requiredMemberTable();
 // The required members of class c, resolved from the table.
 std::vector<const MemberMeta*> requiredMembersOf(const ClassMeta* c);
 
+// Whether c is the plain class of an element whose ODX type is abstract (PARAM, DIAG-CODED-TYPE,
+// PARENT-REF): an object of it has no xsi:type to be written with.
+bool needsKind(const ClassMeta* c);
+
 // Gives a detached new object, and the children made for it, every absent required member that
 // has a neutral value. A member that takes the short name stays absent while there is none.
 void giveRequiredMembers(ODBObject* o);
