@@ -24,8 +24,8 @@ std::vector<const MemberMeta*> requiredMembersOf(const ClassMeta* c);
 // PARENT-REF): an object of it has no xsi:type to be written with.
 bool needsKind(const ClassMeta* c);
 
-// Gives a detached new object, and the children made for it, every absent required member that
-// has a neutral value. A member that takes the short name stays absent while there is none.
+// Gives an object that is new or took another kind, and the children made for it, every absent
+// required member that has a neutral value. A member that takes the short name stays absent while there is none.
 void giveRequiredMembers(ODBObject* o);
 // Whether members of class c take the short name (a UNIT's DISPLAY-NAME).
 bool followsShortName(const ClassMeta* c);
