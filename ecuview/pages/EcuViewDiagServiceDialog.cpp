@@ -116,7 +116,12 @@ BOOL CEcuViewMessageSubDlg::OnInitDialog() {
     m_list->init(m_panelManager, m_request ? u"IDX_ECUVIEW_REQUEST_PARAMS_CTRL" : u"IDX_ECUVIEW_RESPONSE_PARAMS_CTRL", eOmxClass_Param);
     std::vector<CEcuViewTaskPage::Column> columns;
     columns.push_back({0, u"Name", new CSnLnStringEdit<OmxParam>});
-    if (m_request) columns.push_back({1, u"Value", new CValueAnyValueEdit<OmxParam>});
+    if (m_request) {
+        // As in every numeric field, a "0x" typed switches to hexadecimal; the value is stored decimal.
+        auto* value = new CValueAnyValueEdit<OmxParam>;
+        value->unsignedChild.SetPresentationHandling(true, e_JQVDec);
+        columns.push_back({1, u"Value", value});
+    }
     const int next = m_request ? 2 : 1;
     columns.push_back({next, u"Start BytePos", new CBytePositionUnsignedEditV<OmxParam>, false, false, false, false, kColSupplied, 1});
     columns.push_back({next + 1, u"Start BitPos", new CBitPositionUnsignedEditV<OmxParam>, false, false, false, false, kColSupplied, 1});
@@ -217,7 +222,9 @@ void CEcuViewMessageSubDlg::onNewCommand() {
     // A request or response made for the parameter stays; the bracket starts after it.
     CWizardBracket bracket(m_panelManager->getDatabase());
     ODBObjectPtr param;
-    withParams(element, [&](const auto& owner) { param = owner->appendParams(); });
+    // The list shows the kind without changing it: the new parameter is a constant, whole with
+    // what it gets, whose value and positions the list edits.
+    withParams(element, [&](const auto& owner) { param = owner->appendParams(eOmxClass_ParamCodedConst); });
     if (!param) return;
     std::unique_ptr<CDialog> wizard = parameterWizard(m_panelManager, param.get(), nullptr);
     bracket.run(*wizard);

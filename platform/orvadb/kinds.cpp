@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/orvadb/check/required.h"
 #include "platform/orvadb/meta.h"
 
 namespace orvadb {
@@ -60,7 +61,10 @@ bool setKindValue(ODBObject* o, std::string_view base, int32_t value) {
     const ClassMeta* b = classByName(base);
     if (!o || !b || !o->getClassMeta() || !o->getClassMeta()->isA(b)) return false;
     const DbObjectClass cls = kindClass(base, value);
-    return cls && setObjectClass(o, cls);
+    if (!cls || !setObjectClass(o, cls)) return false;
+    // What the new kind requires comes with it, as with a new element (a CODED-CONST's coded type).
+    giveRequiredMembers(o);
+    return true;
 }
 
 }  // namespace orvadb

@@ -3,6 +3,7 @@
 #include "platform/orvadb/internal.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -72,6 +73,37 @@ bool readsAsType(std::u16string_view text, int t) {
             if (!isHex(c)) return false;
     }
     return true;
+}
+
+uint32_t fixedCodedBits(const OmxDiagCodedType* coded) {
+    if (!coded || coded->getClassId() != eOmxClass_StandardLengthType || !coded->hasBitLength()) return 0;
+    const uint32_t bits = coded->getBitLength();
+    const int type = coded->getBaseDataType();
+    return isIntegerType(type) && bits >= 1 && bits <= dataTypeBits(type) ? bits : 0;
+}
+
+namespace {
+
+// The least and the greatest value of that many bits of an integer type.
+std::pair<double, double> bitsBounds(int t, uint32_t bits) {
+    const double span = std::ldexp(1.0, static_cast<int>(bits));
+    if (t == eOmxDataType_AInt32) return {-span / 2, span / 2 - 1};
+    return {0, span - 1};
+}
+
+}  // namespace
+
+bool holdsInBits(int t, uint32_t bits, double v) {
+    if (!bits || !isIntegerType(t) || bits >= 64) return true;
+    const auto [low, high] = bitsBounds(t, bits);
+    return v >= low && v <= high;
+}
+
+std::string bitsRange(int t, uint32_t bits) {
+    const auto [low, high] = bitsBounds(t, bits);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f to %.0f", low, high);
+    return buf;
 }
 
 DopTypes dopTypesOf(ODBObject* o) {

@@ -28,6 +28,14 @@ bool holdsNumber(int dataType, double value);
 // Whether the text is a value of the type: a number it holds, hexadecimal byte pairs for
 // A_BYTEFIELD, any text for the strings (and for no type).
 bool readsAsType(std::u16string_view text, int dataType);
+// The bits of a coded type that hold every value alike: the BIT-LENGTH of a STANDARD-LENGTH-TYPE
+// of an integer type; 0 for the others (their length varies or their type has no such bound).
+uint32_t fixedCodedBits(const OmxDiagCodedType* coded);
+// Whether that many bits of the integer type hold the value: 0 to 2^bits-1 unsigned, two's
+// complement signed; true for no bits and for the other types.
+bool holdsInBits(int dataType, uint32_t bits, double value);
+// The values they hold, as a message names them: "0 to 255".
+std::string bitsRange(int dataType, uint32_t bits);
 
 // The types of a DATA-OBJECT-PROP or DTC-DOP, found from the DOP or from its COMPU-METHOD.
 struct DopTypes {

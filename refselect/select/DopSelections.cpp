@@ -151,9 +151,12 @@ bool selectDopBase(ODBObjectPtr context, OmxDopBasePtr& target, CString& refText
         else if (o->getClassId() == eOmxClass_Request) belowRequest = true;
     }
     dlg.referenceKind = target ? SelectReferenceDlg::kOdxLink : SelectReferenceDlg::kSnRef;
+    // A DOP-REF or DOP-SNREF names a DOP-BASE, which a TABLE is not: a table chosen would be a link
+    // that never resolves.
+    const auto dopBase = [](ODBObject* e) { return e->getClassId() != eOmxClass_Table; };
     if (spec) {
         dlg.title = u"Select DopBase";
-        dlg.AddObjects(ODBObjectPtr(spec), specDops(spec));
+        dlg.AddObjects(ODBObjectPtr(spec), only(specDops(spec), dopBase));
     } else {
         const bool param = context && context->cast(eOmxClass_Param);
         const int paramType = param ? paramTypeOf(context.get()) : 0;
@@ -166,7 +169,7 @@ bool selectDopBase(ODBObjectPtr context, OmxDopBasePtr& target, CString& refText
         ODBObjectPtr byName;
         for (INT_PTR i = 0; i < layers.GetSize(); ++i) {
             std::vector<ODBObjectPtr> candidates;
-            for (const ODBObjectPtr& e : layerDops(layers[i])) {
+            for (const ODBObjectPtr& e : only(layerDops(layers[i]), dopBase)) {
                 const bool dop = isDataObjectProp(e.get());
                 bool offered = true;
                 if (!broad && !dop) {
@@ -178,8 +181,8 @@ bool selectDopBase(ODBObjectPtr context, OmxDopBasePtr& target, CString& refText
                     if (physical && physical->getBaseDataType() != eOmxPhysicalDataType_AUint32) continue;
                 } else if (belowRequest) {
                     const DbObjectClass c = e->getClassId();
-                    offered = c == eOmxClass_DataObjectProp || c == eOmxClass_Table || c == eOmxClass_Structure ||
-                              c == eOmxClass_DtcDop || c == eOmxClass_EndOfPduField;
+                    offered = c == eOmxClass_DataObjectProp || c == eOmxClass_Structure || c == eOmxClass_DtcDop ||
+                              c == eOmxClass_EndOfPduField;
                 }
                 // A name may choose an element the tree does not show.
                 if (!byName && !refText.IsEmpty() && CString(e->getShortName()) == refText) byName = e;

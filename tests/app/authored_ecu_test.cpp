@@ -17,6 +17,7 @@
 #include "dialogs/dataobjects/TableDialog.h"
 #include "dialogs/dataobjects/UnitDialog.h"
 #include "document/resources/resource.h"
+#include "panels/CodedTypeDialog.h"
 #include "panels/CommunicationServiceDialog.h"
 #include "panels/CompuMethodDialog.h"
 #include "panels/CompuScalePanels.h"
@@ -28,12 +29,16 @@
 #include "refselect/resources/resource.h"
 #include "ecuview/EcuViewFrame.h"
 #include "ecuview/EcuViewTreeView.h"
+#include "dialogs/services/MessagePages.h"
+#include "editors/typed/TypedValue.h"
+#include "ecuview/pages/EcuViewDiagServiceDialog.h"
 #include "ecuview/pages/EcuViewErrorMemoryPages.h"
 #include "hub/ItemInfo.h"
 #include "navigators/EmptyDialog.h"
 #include "panels/resources/element_panel_resource.h"
 #include "panels/resources/param_panel_resource.h"
 #include "platform/orvadb/check/checker.h"
+#include "platform/orvadb/kinds.h"
 #include "platform/orvadb/meta.h"
 #include "platform/pellacor/wizard.h"
 
@@ -55,8 +60,17 @@ struct CaughtFindings : OdbEventCallback {
     }
 };
 
-// The schema findings of the element and what it holds.
-std::string missingIn(ODBObject* element) {
+// Whether a road got that far; a failure that says what it lacked when not.
+template <class T>
+bool reached(const T& got, const char* what) {
+    const bool ok = static_cast<bool>(got);
+    EXPECT_TRUE(ok) << what;
+    return ok;
+}
+
+// F7 over the element and what it holds: its findings at every rule's default severity.
+CaughtFindings checkedAtDefaults(ODBObject* element) {
+    getCheckerConfiguration()->resetToDefaults();
     ODB* db = element->getDatabase();
     CaughtFindings findings;
     OdbEventCallback* was = db->getEventCallback();
@@ -64,8 +78,11 @@ std::string missingIn(ODBObject* element) {
     int state = -1;
     checkObject(element, true, state, 0, 0, false, false);
     db->setEventCallback(was);
-    return findings.with("Missing required");
+    return findings;
 }
+
+// The schema findings of the element and what it holds.
+std::string missingIn(ODBObject* element) { return checkedAtDefaults(element).with("Missing required"); }
 
 // The wizard that opens names what it edits and finishes.
 std::function<int(CDialog&)> finishNamed(const char16_t* name) {
@@ -75,6 +92,59 @@ std::function<int(CDialog&)> finishNamed(const char16_t* name) {
         d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
         return static_cast<int>(ID_WIZFINISH);
     };
+}
+
+// The first window below w (w included) of class T.
+template <class T>
+T* findChild(CWnd* w) {
+    if (!w) return nullptr;
+    if (auto* t = dynamic_cast<T*>(w)) return t;
+    for (CWnd* c = w->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+        if (T* t = findChild<T>(c)) return t;
+    return nullptr;
+}
+
+// A cell of a grid typed into as the user does: the cell's editor opened, the text, the editor closed.
+void typeCell(CEditListControl& list, int row, int column, const char16_t* text) {
+    ASSERT_TRUE(list.selectCellOf(list.getRowObject(row).get(), column)) << row << "/" << column;
+    list.startCellEdit();
+    ASSERT_TRUE(list.isEditing()) << row << "/" << column;
+    list.getColumnData(column)->editor->SetWindowText(text);
+    list.endEdit(true);
+}
+
+// The first ECU-View tree item that is the one wanted.
+HTREEITEM ecuItemWhere(CEcuViewChildFrame* f, const std::function<bool(HTREEITEM)>& wanted) {
+    CTreeCtrl& tree = f->tree()->GetTreeCtrl();
+    std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM parent) -> HTREEITEM {
+        for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i)) {
+            if (wanted(i)) return i;
+            if (HTREEITEM below = find(i)) return below;
+        }
+        return nullptr;
+    };
+    return find(nullptr);
+}
+
+// The item of that path text ("BV (SN!)<::>Error Memory<::>Sets of DTCs").
+HTREEITEM ecuItem(CEcuViewChildFrame* f, const CString& path) {
+    return ecuItemWhere(f, [&](HTREEITEM i) { return f->tree()->getItemPathText(i) == path; });
+}
+
+// The first item that shows the element.
+HTREEITEM ecuItemOf(CEcuViewChildFrame* f, ODBObject* element) {
+    return ecuItemWhere(f, [&](HTREEITEM i) {
+        const CItemInfo* r = f->tree()->getItemInfo(i);
+        return r && r->getObject() == element;
+    });
+}
+
+// A tab clicked as the user does.
+void clickTab(CTabCtrl& tabs, int index) {
+    CRect r;
+    tabs.GetItemRect(index, &r);
+    kelmot::test::click(&tabs, r.CenterPoint().x, r.CenterPoint().y);
+    pump(5);
 }
 
 class NewElements : public ExpertView {
@@ -101,6 +171,15 @@ protected:
     void atBase() {
         ASSERT_TRUE(evFrame()->locationTree()->selectByPath(CString(base->getPath()), false));
         pump();
+    }
+    // A wizard command at the base variant, naming what it makes and finishing.
+    void runWizard(UINT id, const char16_t* name) {
+        atBase();
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, finishNamed(name));
+        command(evFrame(), id);
+        pump();
+        EXPECT_EQ(script.remaining(), 0u);
     }
     // The Data Navigator's category node of that child class.
     HTREEITEM category(DbObjectClass cls) {
@@ -154,34 +233,16 @@ TEST_F(NewElements, EveryRoadMakesThemWholeAndTheirPagesEditable) {
             pump();
         };
     };
-    auto wizard = [this](UINT id, const char16_t* name) {
-        return [this, id, name] {
-            atBase();
-            PromptScript script;
-            script.dialog(IDD_PELLACOR_WIZARD, finishNamed(name));
-            command(evFrame(), id);
-            pump();
-            EXPECT_EQ(script.remaining(), 0u);
-        };
-    };
+    auto wizard = [this](UINT id, const char16_t* name) { return [this, id, name] { runWizard(id, name); }; };
     auto ecuViewNew = [this] {
         manager->setCurrentLocation(base.get());
         doc->openEcuViewFrame(false);
         pump();
         auto* f = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
         ASSERT_NE(f, nullptr);
-        CTreeCtrl& tree = f->tree()->GetTreeCtrl();
-        const CString wanted(u"BV (SN!)<::>Error Memory<::>Sets of DTCs");
-        std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM parent) -> HTREEITEM {
-            for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i)) {
-                if (f->tree()->getItemPathText(i) == wanted) return i;
-                if (HTREEITEM below = find(i)) return below;
-            }
-            return nullptr;
-        };
-        HTREEITEM sets = find(nullptr);
+        HTREEITEM sets = ecuItem(f, u"BV (SN!)<::>Error Memory<::>Sets of DTCs");
         ASSERT_NE(sets, nullptr);
-        tree.SelectItem(sets);
+        f->tree()->GetTreeCtrl().SelectItem(sets);
         pump();
         PromptScript script;
         script.dialog(IDD_PELLACOR_WIZARD, finishNamed(u"ECU_VIEW_DTCS"));
@@ -237,19 +298,225 @@ TEST_F(NewElements, EveryRoadMakesThemWholeAndTheirPagesEditable) {
     }
 }
 
+// Each kind of element an author makes through the wizards and New, with their defaults, and
+// F7 at every rule's default severity: the element is whole and of its types, or F7 says why it
+// is not; never a file a strict reader refuses while F7 is silent.
+TEST_F(NewElements, WhatTheRoadsMakeIsValidOrF7SaysWhy) {
+    struct Made {
+        ODBObjectPtr element;   // what F7 checks
+        ODBObjectPtr whole;     // the element that must be valid when F7 finds nothing
+    };
+    auto ecuView = [this]() -> CEcuViewChildFrame* {
+        manager->setCurrentLocation(base.get());
+        doc->openEcuViewFrame(false);
+        pump();
+        return dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
+    };
+    auto closeEcuView = [](CEcuViewChildFrame* f) {
+        f->SendMessage(WM_CLOSE);
+        pump();
+    };
+    // A wizard command at the base variant naming what it makes, which is then selected.
+    auto wizardMade = [this](UINT id, const char16_t* name) -> ODBObjectPtr {
+        runWizard(id, name);
+        ODBObjectPtr made(manager->getCurrentElement(), false);
+        if (!made) return made;
+        atBase();
+        manager->selectElement(made.get(), true);
+        pump(5);
+        return made;
+    };
+    // The ECU-View's S wizard, then New in the new service's Request grid: the request and its
+    // parameter; the text typed into the parameter's Value cell, when one is given.
+    auto requestParam = [this, ecuView, closeEcuView](const char16_t* value) {
+        return [this, ecuView, closeEcuView, value]() -> Made {
+            CEcuViewChildFrame* f = ecuView();
+            EXPECT_NE(f, nullptr);
+            if (!f) return {};
+            {
+                PromptScript script;
+                script.dialog(IDD_PELLACOR_WIZARD, finishNamed(u"ReadData"));
+                command(f, kelmot::ev::ID_NEW_SERVICE);
+                pump(5);
+                EXPECT_EQ(script.remaining(), 0u);
+            }
+            OmxDiagServicePtr service(base->findDiagComms(u"ReadData"));
+            if (!reached(service, "the service")) return {};
+            HTREEITEM item = ecuItemOf(f, service.object());
+            EXPECT_NE(item, nullptr);
+            if (!item) return {};
+            f->tree()->GetTreeCtrl().SelectItem(item);
+            pump(5);
+            auto* page = findChild<CEcuViewDiagServiceDialog>(f);
+            EXPECT_TRUE(page && page->requestPart()) << "the service page";
+            if (!page || !page->requestPart()) return {};
+            CEditListControl& grid = page->requestPart()->paramList();
+            {
+                PromptScript script;
+                script.dialog(IDD_PELLACOR_WIZARD, finishNamed(u"SID"));
+                grid.SetFocus();
+                manager->notifyNewCommand();
+                EXPECT_EQ(script.remaining(), 0u);
+            }
+            OmxRequestPtr request(service->getRequestRefTarget());
+            EXPECT_TRUE(request && request->getParamsCount() == 1);
+            if (!request || request->getParamsCount() != 1) return {};
+            ODBObjectPtr param(request->getParams(0).object());
+            if (value) {
+                // Typed key by key into the cell's editor that Enter opens, as the author does.
+                grid.SetFocus();
+                EXPECT_TRUE(grid.selectCellOf(param.get(), 1));
+                kelmot::test::pressKey(&grid, Qt::Key_Return);
+                EXPECT_TRUE(grid.isEditing());
+                auto* field = dynamic_cast<CTypedValueEdit*>(grid.getColumnData(1)->editor);
+                EXPECT_TRUE(field && field->activeWindow);
+                if (field && field->activeWindow) {
+                    field->activeWindow->SetFocus();
+                    if (auto* edit = dynamic_cast<CEdit*>(field->activeWindow)) edit->SetSel(0, -1);
+                    kelmot::test::typeText(field->activeWindow, orvadb::toUtf8(value).c_str());
+                }
+                grid.endEdit(true);
+                manager->getDatabase()->commit(true);
+            }
+            closeEcuView(f);
+            return {ODBObjectPtr(request.object()), param};
+        };
+    };
+    // The request wizard, then New in the request page's grid and the kind chosen in its
+    // ParamType cell.
+    auto expertParam = [this, wizardMade](const char* kind) {
+        return [this, wizardMade, kind]() -> Made {
+            OmxRequestPtr request(wizardMade(kelmot::ev::ID_NEW_REQUEST, u"RQ_Expert"));
+            if (!reached(request, "the request")) return {};
+            auto* requestPage = dynamic_cast<CRequestDialog*>(page());
+            if (!reached(requestPage, "the request page")) return {};
+            requestPage->grid().SetFocus();
+            manager->notifyNewCommand();
+            pump();
+            EXPECT_EQ(request->getParamsCount(), 1u);
+            if (request->getParamsCount() != 1) return {};
+            ODBObjectPtr param(request->getParams(0).object());
+            EXPECT_TRUE(orvadb::setKindValue(param.get(), "Param", orvadb::enumByName("ParamType")->byText(kind)->value));
+            manager->getDatabase()->commit(true);
+            pump();
+            return {ODBObjectPtr(request.object()), param};
+        };
+    };
+    // A DTC-DOP of the wizard's defaults and one DTC made by New on its DTCs tab; the code and
+    // the text typed into the ECU-View's DTC grid, when given.
+    auto newDtc = [this, wizardMade, ecuView, closeEcuView](const char16_t* code, const char16_t* text) {
+        return [this, wizardMade, ecuView, closeEcuView, code, text]() -> Made {
+            OmxDtcDopPtr dtcDop(wizardMade(kelmot::ev::ID_NEW_ERROR_MEMORY, u"DTC_DOP"));
+            if (!reached(dtcDop, "the DTC-DOP")) return {};
+            auto* dtcPage = dynamic_cast<CDtcDopDialog*>(page());
+            if (!reached(dtcPage, "the DTC-DOP page")) return {};
+            clickTab(dtcPage->m_tabs, 2);
+            if (!reached(dtcPage->dtcsPanel(), "its DTCs tab")) return {};
+            dtcPage->dtcsPanel()->m_dtcList.SetFocus();
+            manager->notifyNewCommand();
+            manager->getDatabase()->commit(true);
+            pump();
+            EXPECT_TRUE(dtcDop->getDtcs() && dtcDop->getDtcs()->getDtcsCount() == 1);
+            if (!dtcDop->getDtcs() || dtcDop->getDtcs()->getDtcsCount() != 1) return {};
+            ODBObjectPtr dtc(dtcDop->getDtcs()->getDtcs(0).object());
+            if (code) {
+                CEcuViewChildFrame* f = ecuView();
+                HTREEITEM item = f ? ecuItemOf(f, dtcDop.object()) : nullptr;
+                EXPECT_NE(item, nullptr);
+                if (!item) return {};
+                f->tree()->GetTreeCtrl().SelectItem(item);
+                pump(5);
+                auto* group = findChild<CEcuViewDtcGroupDlg>(f);
+                if (!reached(group, "the ECU-View's DTC grid")) return {};
+                typeCell(group->dtcList(), 0, 1, code);
+                typeCell(group->dtcList(), 0, 2, text);
+                manager->getDatabase()->commit(true);
+                closeEcuView(f);
+            }
+            return {ODBObjectPtr(dtcDop.object()), dtc};
+        };
+    };
+    // The TEXTTABLE DOP wizard with its defaults, and one scale typed on its Compu-Method tab.
+    auto textScale = [this, wizardMade](const char16_t* lower, const char16_t* upper) {
+        return [this, wizardMade, lower, upper]() -> Made {
+            OmxDataObjectPropPtr dop(wizardMade(kelmot::ev::ID_NEW_DOP_TEXTTABLE, u"DOP_Mode"));
+            if (!reached(dop, "the DOP")) return {};
+            auto* dopPage = dynamic_cast<CDataObjectDialog*>(page());
+            if (!reached(dopPage, "the DOP page")) return {};
+            clickTab(dopPage->m_tabs, 1);
+            CCompuMethodDialog* compu = dopPage->compuMethodPanel();
+            if (!reached(compu, "its Compu-Method tab")) return {};
+            compu->m_textTable.SetFocus();
+            manager->notifyNewCommand();
+            manager->getDatabase()->commit(true);
+            pump();
+            typeCell(compu->m_textTable, 0, 3, u"High");
+            typeCell(compu->m_textTable, 0, 5, lower);
+            typeCell(compu->m_textTable, 0, 8, upper);
+            manager->getDatabase()->commit(true);
+            return {ODBObjectPtr(dop.object()), ODBObjectPtr(dop.object())};
+        };
+    };
+    struct Road {
+        const char* name;
+        std::function<Made()> make;
+        const char* finding;                          // the start of F7's one line; empty: none
+        std::function<void(ODBObject*)> valid;        // what ODX requires of it, where F7 finds nothing
+    };
+    auto codedConst = [](const char* value) {
+        return [value](ODBObject* p) {
+            OmxParamPtr param(p);
+            EXPECT_EQ(orvadb::getKindValue(p, "Param"), eOmxParamType_CodedConst) << "its xsi:type";
+            EXPECT_TRUE(param->getDiagCodedType()) << "its DIAG-CODED-TYPE";
+            EXPECT_EQ(u8(CString(param->getCodedValue())), value);
+        };
+    };
+    const Road roads[] = {
+        {"New in the ECU-View's Request grid", requestParam(nullptr), "", codedConst("0")},
+        {"0x22 typed into its Value cell", requestParam(u"0x22"), "", codedConst("34")},
+        {"New in the Expert-View's request grid, kind CODED-CONST", expertParam("CODED-CONST"), "", codedConst("0")},
+        {"New on the DTC-DOP page's DTCs tab", newDtc(nullptr, nullptr), "Error  106 (E2): Missing required element TEXT", {}},
+        {"a DTC code FFFF for the DTC-DOP's 8 bits", newDtc(u"FFFF", u"Fault"),
+         "Error  110 (E2): Value outside its type \"65535\" in TROUBLE-CODE, A_UINT32 of 8 bits (0 to 255)", {}},
+        {"a DTC code 7F with its text", newDtc(u"7F", u"Fault"), "", [](ODBObject* d) {
+             OmxDtcPtr dtc(d);
+             EXPECT_EQ(dtc->getTroubleCode(), 0x7Fu);
+             EXPECT_TRUE(dtc->getText());
+         }},
+        {"an UPPER-LIMIT of 300 for the DOP's 8 bits", textScale(u"0", u"300"),
+         "Error  110 (E2): Value outside its type \"300\" in UPPER-LIMIT, A_UINT32 of 8 bits (0 to 255)", {}},
+        {"an UPPER-LIMIT of 255 for them", textScale(u"0", u"255"), "", [](ODBObject* d) {
+             OmxDataObjectPropPtr dop(d);
+             EXPECT_EQ(dop->getDiagCodedType()->getBitLength(), 8u);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const Made made = road.make();
+        ASSERT_TRUE(made.element && made.whole) << "nothing was made";
+        const std::vector<std::string> lines = checkedAtDefaults(made.element.get()).lines;
+        std::string all;
+        for (const std::string& l : lines) all += l + "\n";
+        if (*road.finding) {
+            ASSERT_EQ(lines.size(), 1u) << all;
+            EXPECT_EQ(lines[0].rfind(road.finding, 0), 0u) << all;
+            EXPECT_NE(lines[0].find(u8(CString(made.whole->getPath()))), std::string::npos) << all;
+        } else {
+            EXPECT_EQ(all, "");
+            road.valid(made.whole.get());
+        }
+        // The next road makes its own.
+        orvadb::removeObject(made.element.get());
+        if (made.element->getClassId() == eOmxClass_Request)
+            if (OmxDiagCommPtr service = base->findDiagComms(u"ReadData")) orvadb::removeObject(service.object());
+        manager->getDatabase()->commit(true);
+        pump();
+    }
+}
+
 // ---------------------------------------------------------------- the authored ECU
 
 namespace fs = std::filesystem;
-
-// The first window below w (w included) of class T.
-template <class T>
-T* findChild(CWnd* w) {
-    if (!w) return nullptr;
-    if (auto* t = dynamic_cast<T*>(w)) return t;
-    for (CWnd* c = w->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
-        if (T* t = findChild<T>(c)) return t;
-    return nullptr;
-}
 
 // The reference selection answered with that target.
 std::function<int(CDialog&)> choose(ODBObject* target) {
@@ -260,15 +527,6 @@ std::function<int(CDialog&)> choose(ODBObject* target) {
         d.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
         return -1;
     };
-}
-
-// A cell of a grid typed into as the user does: the cell's editor opened, the text, the editor closed.
-void typeCell(CEditListControl& list, int row, int column, const char16_t* text) {
-    ASSERT_TRUE(list.selectCellOf(list.getRowObject(row).get(), column)) << row << "/" << column;
-    list.startCellEdit();
-    ASSERT_TRUE(list.isEditing()) << row << "/" << column;
-    list.getColumnData(column)->editor->SetWindowText(text);
-    list.endEdit(true);
 }
 
 // The texts of an export folder's ODX files, by file name.
@@ -390,12 +648,6 @@ protected:
         manager->notifyNewCommand();
         manager->getDatabase()->commit(true);
         pump();
-    }
-    void clickTab(CTabCtrl& tabs, int index) {
-        CRect r;
-        tabs.GetItemRect(index, &r);
-        kelmot::test::click(&tabs, r.CenterPoint().x, r.CenterPoint().y);
-        pump(5);
     }
 };
 
@@ -523,6 +775,13 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
     {
         auto* dtcPage = dynamic_cast<CDtcDopDialog*>(page());
         ASSERT_TRUE(dtcPage);
+        // Codes of 16 bits need a coded type that wide: the wizard's is 8 bits.
+        auto* coded = dynamic_cast<CCodedTypeDialog*>(dtcPage->m_codedFrame.getSubDialog());
+        ASSERT_TRUE(coded);
+        coded->m_bitLength.SetSel(0, -1);
+        kelmot::test::typeText(&coded->m_bitLength, "16");
+        db->commit(true);
+        EXPECT_EQ(dtcDop->getDiagCodedType()->getBitLength(), 16u);
         clickTab(dtcPage->m_tabs, 2);
         ASSERT_TRUE(dtcPage->dtcsPanel());
         for (int i = 0; i < 2; ++i) newInFocus(dtcPage->dtcsPanel()->m_dtcList);
@@ -537,18 +796,9 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
     {
         auto* ecu = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
         ASSERT_NE(ecu, nullptr);
-        CTreeCtrl& tree = ecu->tree()->GetTreeCtrl();
-        const CString wanted(u"BV_Authored (SN!)<::>Error Memory<::>Sets of DTCs<::>DTC_Faults (SN!)");
-        std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM parent) -> HTREEITEM {
-            for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i)) {
-                if (ecu->tree()->getItemPathText(i) == wanted) return i;
-                if (HTREEITEM below = find(i)) return below;
-            }
-            return nullptr;
-        };
-        HTREEITEM item = find(nullptr);
+        HTREEITEM item = ecuItem(ecu, u"BV_Authored (SN!)<::>Error Memory<::>Sets of DTCs<::>DTC_Faults (SN!)");
         ASSERT_NE(item, nullptr);
-        tree.SelectItem(item);
+        ecu->tree()->GetTreeCtrl().SelectItem(item);
         pump(5);
         auto* group = findChild<CEcuViewDtcGroupDlg>(ecu);
         ASSERT_TRUE(group);

@@ -74,6 +74,8 @@ struct CodedTypes : PanelHost {
     OmxParamPtr codedConstWithoutCodedType() {
         OmxParamPtr param = request->appendParams(eOmxClass_ParamValue);
         EXPECT_TRUE(orvadb::setKindValue(param.object(), "Param", orvadb::enumByName("ParamType")->byText("CODED-CONST")->value));
+        // The kind brings a coded type; a file or an older database may hold one without.
+        param->removeDiagCodedType();
         db()->commit(true);
         return OmxParamPtr(param.object());
     }
@@ -313,7 +315,7 @@ CParamDlg* openParamPanel(PanelHost& t, ODBObject* param, bool readOnly) {
 
 }  // namespace
 
-// A parameter that became a CODED-CONST has no DIAG-CODED-TYPE: on an editable page the
+// A CODED-CONST without DIAG-CODED-TYPE: on an editable page the
 // coded-type fields are enabled (those of the standard length), and the first input into any of
 // them makes it whole (8 bits of the standard length unless typed), in that input's undo step. An
 // undo takes it away and the fields are ready to make it again.

@@ -218,7 +218,8 @@ TEST_F(Dops, DopOfAParameterByItsTypeAndPlace) {
     ODBObjectPtr lengthKey(request->appendParams(eOmxClass_ParamLengthKey));
     OmxSingleEcuJobPtr job(ODBObjectPtr(bv->appendDiagComms(eOmxClass_SingleEcuJob)));
     ODBObjectPtr input(job->appendInputParams());
-    const std::string all = "BV\n  D1\n  D2\n  D3\n  E1\n  EP\n  F1\n  S1\n  T1\n  TB\nEV\n  DV\n";
+    // A table is no DOP-BASE: it is offered nowhere.
+    const std::string all = "BV\n  D1\n  D2\n  D3\n  E1\n  EP\n  F1\n  S1\n  T1\nEV\n  DV\n";
     struct Case {
         const char* what;
         ODBObject* context;
@@ -229,7 +230,7 @@ TEST_F(Dops, DopOfAParameterByItsTypeAndPlace) {
     };
     const Case cases[] = {
         {"value in a response: broad", responseValue.get(), u"", all, "Select DopBase", 160, ""},
-        {"value in a request: the request's kinds", requestValue.get(), u"", "BV\n  D1\n  D2\n  D3\n  EP\n  S1\n  T1\n  TB\nEV\n  DV\n",
+        {"value in a request: the request's kinds", requestValue.get(), u"", "BV\n  D1\n  D2\n  D3\n  EP\n  S1\n  T1\nEV\n  DV\n",
          "Select DopBase", 160, ""},
         {"other type: properties only", codedConst.get(), u"", "BV\n  D1\n  D2\n  D3\nEV\n  DV\n",
          "Select DataObjectProperty", 160, ""},
@@ -240,6 +241,7 @@ TEST_F(Dops, DopOfAParameterByItsTypeAndPlace) {
         {"name of an element not shown", codedConst.get(), u"S1", "BV\n  D1\n  D2\n  D3\nEV\n  DV\n",
          "Select DataObjectProperty", 160, "S1"},
         {"job input: link only", input.get(), u"", all, "Select DopBase", 128, ""},
+        {"a table's name chooses nothing", responseValue.get(), u"TB", all, "Select DopBase", 160, ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -255,12 +257,12 @@ TEST_F(Dops, DopOfAParameterByItsTypeAndPlace) {
         EXPECT_EQ(run.text, u8(CString(k.text)));
     }
     // Written by kind: a link empties the text, a name leaves no target.
-    const Outcome byLink = runWithText<OmxDopBasePtr>(*this, {"BV/TB", IDC_REF_ODXLINK}, nullptr, u"OLD",
+    const Outcome byLink = runWithText<OmxDopBasePtr>(*this, {"BV/S1", IDC_REF_ODXLINK}, nullptr, u"OLD",
                                                   [&](OmxDopBasePtr& t, CString& s) {
                                                       return selectDopBase(requestValue, t, s, &manager);
                                                   });
     EXPECT_EQ(byLink.shown.kind, 32);
-    EXPECT_EQ(byLink.target, "null");  // a table is no DOP-BASE
+    EXPECT_EQ(byLink.target, "S1");
     EXPECT_EQ(byLink.text, "");
     const Outcome byName = runWithText<OmxDopBasePtr>(*this, {"BV/D1"}, s1.get(), u"", [&](OmxDopBasePtr& t, CString& s) {
         return selectDopBase(responseValue, t, s, &manager);

@@ -63,6 +63,8 @@ struct ClassPlan {
     bool standardLength = false;                 // a STANDARD-LENGTH-TYPE
     bool tableRow = false;
     bool codedConst = false;
+    bool dtc = false;
+    bool kindless = false;                       // the plain class of an element ODX knows only by its kinds
 };
 
 const ClassPlan& planOf(const ClassMeta* c) {
@@ -88,6 +90,8 @@ const ClassPlan& planOf(const ClassMeta* c) {
     p.standardLength = c->id == eOmxClass_StandardLengthType;
     p.tableRow = c->id == eOmxClass_TableRow;
     p.codedConst = c->id == eOmxClass_ParamCodedConst;
+    p.dtc = c->id == eOmxClass_Dtc;
+    p.kindless = needsKind(c);
     return plans.emplace(c, std::move(p)).first->second;
 }
 
@@ -225,6 +229,7 @@ private:
     }
 
     void checkOne(ODBObject* o, const ClassPlan& plan) {
+        if (plan.kindless) finding(kMissingRequired, o, u"Missing required attribute xsi:type");
         for (const MemberMeta* m : plan.required)
             if (!isPresentValue(o, m)) finding(kMissingRequired, o, u"Missing required " + memberLabel(m));
         for (const MemberMeta* m : plan.references) checkReferences(o, m);
@@ -244,6 +249,7 @@ private:
         if (plan.standardLength) checkBitLength(OmxDiagCodedTypePtr(o));
         if (plan.tableRow) checkKey(OmxTableRowPtr(o));
         if (plan.codedConst) checkCodedValue(OmxParamPtr(o));
+        if (plan.dtc) checkTroubleCode(OmxDtcPtr(o));
         if (plan.displayName && isPresent(o, plan.displayName) && textOf(o, plan.displayName).empty())
             finding(kEmptyDisplayName, o, u"Empty DISPLAY-NAME");
         if (const MemberMeta* sn = o->getClassMeta()->shortName) {
@@ -280,18 +286,19 @@ private:
                     u"IDENTICAL with differing types " + typeName(internal) + u" and " + typeName(physical));
         // Limits are values of the side a conversion starts from; coefficients and constants of
         // the side it gives.
-        checkScales(t.method->getCompuInternalToPhys().get(), internal, physical);
-        checkScales(t.method->getCompuPhysToInternal().get(), physical, internal);
+        // An internal limit is also a value of the coded type's bits.
+        checkScales(t.method->getCompuInternalToPhys().get(), internal, physical, fixedCodedBits(t.coded.get()));
+        checkScales(t.method->getCompuPhysToInternal().get(), physical, internal, 0);
     }
 
     template <class Conversion>
-    void checkScales(const Conversion* conversion, int from, int to) {
+    void checkScales(const Conversion* conversion, int from, int to, uint32_t fromBits) {
         if (!conversion) return;
         for (uint32_t i = 0; i < conversion->getCompuScalesCount(); ++i) {
             OmxCompuScalePtr scale = conversion->getCompuScales(i);
             if (!scale) continue;
-            checkLimit(scale->getLowerLimit().get(), u"LOWER-LIMIT", from);
-            checkLimit(scale->getUpperLimit().get(), u"UPPER-LIMIT", from);
+            checkLimit(scale->getLowerLimit().get(), u"LOWER-LIMIT", from, fromBits);
+            checkLimit(scale->getUpperLimit().get(), u"UPPER-LIMIT", from, fromBits);
             if (OmxCompuConstPtr c = scale->getCompuConst(); c && c->hasV())
                 checkNumber(c.object(), c->getV(), u"COMPU-CONST", to, false);
             if (OmxCompuRationalCoeffsPtr coeffs = scale->getCompuRationalCoeffs()) {
@@ -305,11 +312,33 @@ private:
         }
     }
 
-    void checkLimit(OmxLimit* limit, const char16_t* element, int type) {
+    void checkLimit(OmxLimit* limit, const char16_t* element, int type, uint32_t bits) {
         if (!limit || !type || limit->getIntervalType() == eOmxIntervalType_Infinite) return;
         const MString text = limit->getContent();
-        if (!text.empty() && !readsAsType(text, type))
+        if (text.empty()) return;
+        if (!readsAsType(text, type))
             finding(kValueOutsideType, limit, u"Value outside its type " + quoted(text) + u" in " + element + u", " + typeName(type));
+        else if (const std::optional<double> v = readNumber(text); v && !holdsInBits(type, bits, *v))
+            outsideBits(limit, text, element, type, bits);
+    }
+
+    void outsideBits(ODBObject* holder, const MString& text, const char16_t* element, int type, uint32_t bits) {
+        finding(kValueOutsideType, holder,
+                u"Value outside its type " + quoted(text) + u" in " + element + u", " + typeName(type) + u" of " +
+                    fromUtf8(std::to_string(bits)) + u" bits (" + fromUtf8(bitsRange(type, bits)) + u")");
+    }
+
+    // A TROUBLE-CODE is a value of its DTC-DOP's coded type.
+    void checkTroubleCode(OmxDtcPtr dtc) {
+        if (!dtc || !dtc->hasTroubleCode()) return;
+        ODBObject* dtcs = dtc.object()->getParent();
+        OmxDtcDopPtr dop(dtcs ? dtcs->getParent() : nullptr);
+        OmxDiagCodedTypePtr coded = dop ? dop->getDiagCodedType() : OmxDiagCodedTypePtr();
+        const uint32_t bits = fixedCodedBits(coded.get());
+        const double code = dtc->getTroubleCode();
+        if (bits && !holdsInBits(coded->getBaseDataType(), bits, code))
+            outsideBits(dtc.object(), fromUtf8(std::to_string(dtc->getTroubleCode())), u"TROUBLE-CODE",
+                        coded->getBaseDataType(), bits);
     }
 
     // A coefficient is no value of the type: an offset of -40 suits an unsigned type, a factor

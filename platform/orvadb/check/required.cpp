@@ -41,7 +41,9 @@ const std::vector<RequiredMember>& requiredMemberTable() {
         {"PhysicalType", "BaseDataType", "A_UINT32"},
         {"CompuMethod", "Category", "IDENTICAL"},
         {"Unit", "DisplayName", kShortNameValue},
+        {"Dtc", "OdxId"},
         {"Dtc", "TroubleCode", "0"},
+        {"Dtc", "Text"},
         {"TableRow", "Key", ""},
         {"ParamCodedConst", "CodedValue", "0"},
         {"ParamCodedConst", "DiagCodedType", "StandardLengthType"},
@@ -49,6 +51,13 @@ const std::vector<RequiredMember>& requiredMemberTable() {
         {"Protocol", "ComparamSpecRef"},
     };
     return table;
+}
+
+bool needsKind(const ClassMeta* c) {
+    if (!c) return false;
+    for (const char* base : {"Param", "DiagCodedType", "ParentRef"})
+        if (c == classByName(base)) return true;
+    return false;
 }
 
 std::vector<const MemberMeta*> requiredMembersOf(const ClassMeta* c) {

@@ -20,8 +20,12 @@ const std::vector<RequiredMember>& requiredMemberTable();
 // The required members of class c, resolved from the table.
 std::vector<const MemberMeta*> requiredMembersOf(const ClassMeta* c);
 
-// Gives a detached new object, and the children made for it, every absent required member that
-// has a neutral value. A member that takes the short name stays absent while there is none.
+// Whether c is the plain class of an element whose ODX type is abstract (PARAM, DIAG-CODED-TYPE,
+// PARENT-REF): an object of it has no xsi:type to be written with.
+bool needsKind(const ClassMeta* c);
+
+// Gives an object that is new or took another kind, and the children made for it, every absent
+// required member that has a neutral value. A member that takes the short name stays absent while there is none.
 void giveRequiredMembers(ODBObject* o);
 // Whether members of class c take the short name (a UNIT's DISPLAY-NAME).
 bool followsShortName(const ClassMeta* c);

@@ -73,6 +73,41 @@ TEST(Kinds, ChangeTheClassInPlaceWithUndoAndPersistence) {
     again->release();
 }
 
+// A kind that requires more than the one before gets it as a new element of the kind would: a
+// PARAM made a CODED-CONST its coded type and value; one undo takes both back with the kind.
+TEST(Kinds, ANewKindGetsWhatItRequires) {
+    ODB* db = createKelmotDb(nullptr);
+    ASSERT_TRUE(db);
+    OmxRequestPtr rq = db->getRoot()->appendDiagLayerContainers()->appendBaseVariants()->appendRequests();
+    OmxParamPtr p = rq->appendParams();
+    db->commit(true);
+    ASSERT_FALSE(p->getDiagCodedType());
+    ASSERT_TRUE(orvadb::setKindValue(p.object(), "Param", eOmxParamType_CodedConst));
+    db->commit(true);
+    OmxDiagCodedTypePtr coded = p->getDiagCodedType();
+    ASSERT_TRUE(coded);
+    EXPECT_EQ(coded.object()->getClassId(), eOmxClass_StandardLengthType);
+    EXPECT_EQ(coded->getBaseDataType(), eOmxDataType_AUint32);
+    EXPECT_EQ(coded->getBitLength(), 8u);
+    EXPECT_EQ(orvadb::toUtf8(p->getCodedValue()), "0");
+    // What the author set stays when the kind changes again.
+    p->setCodedValue(u"34");
+    ASSERT_TRUE(orvadb::setKindValue(p.object(), "Param", eOmxParamType_Reserved));
+    ASSERT_TRUE(orvadb::setKindValue(p.object(), "Param", eOmxParamType_CodedConst));
+    db->commit(true);
+    EXPECT_EQ(orvadb::toUtf8(p->getCodedValue()), "34");
+    EXPECT_EQ(p->getDiagCodedType().object(), coded.object());
+    db->undo();
+    db->undo();
+    EXPECT_EQ(p.object()->getClassId(), eOmxClass_Param);
+    EXPECT_FALSE(p->getDiagCodedType());
+    EXPECT_FALSE(p->hasCodedValue());
+    coded = OmxDiagCodedTypePtr();
+    p = OmxParamPtr();
+    rq = OmxRequestPtr();
+    db->release();
+}
+
 TEST(Kinds, EveryKindValueHasItsClass) {
     // The plain element is a kind of its own (a LOGICAL-LINK without xsi:type).
     for (int32_t v = 1; v <= 12; ++v) EXPECT_NE(orvadb::kindClass("Param", v), 0) << v;

@@ -483,6 +483,20 @@ TEST(Checker, TypingRulesFindWhatAStrictReaderRefuses) {
     const std::string table = R"(<TABLES><TABLE ID="TAB"><SHORT-NAME>TAB</SHORT-NAME><KEY-DOP-REF ID-REF="DOP_Key"/>
         <TABLE-ROW ID="TR1"><SHORT-NAME>Row1</SHORT-NAME><KEY>abc</KEY></TABLE-ROW>
         <TABLE-ROW ID="TR2"><SHORT-NAME>Row2</SHORT-NAME><KEY>10</KEY></TABLE-ROW></TABLE></TABLES>)";
+    const auto limited = [](const std::string& upper) {
+        return scales("<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT><UPPER-LIMIT>" + upper +
+                      "</UPPER-LIMIT><COMPU-CONST><VT>On</VT></COMPU-CONST></COMPU-SCALE>");
+    };
+    const auto dtcDop = [](const std::string& type, const std::string& bits, const std::string& dtcs) {
+        return R"(<DTC-DOPS><DTC-DOP ID="DD"><SHORT-NAME>DD</SHORT-NAME>
+            <DIAG-CODED-TYPE xsi:type="STANDARD-LENGTH-TYPE" BASE-DATA-TYPE=")" + type + R"("><BIT-LENGTH>)" + bits +
+               R"(</BIT-LENGTH></DIAG-CODED-TYPE><PHYSICAL-TYPE BASE-DATA-TYPE="A_UINT32"/>
+            <COMPU-METHOD><CATEGORY>IDENTICAL</CATEGORY></COMPU-METHOD><DTCS>)" + dtcs + "</DTCS></DTC-DOP></DTC-DOPS>";
+    };
+    const auto dtc = [](const std::string& code, bool text) {
+        return R"(<DTC ID="DTC_)" + code + R"("><SHORT-NAME>DTC_)" + code + "</SHORT-NAME><TROUBLE-CODE>" + code +
+               "</TROUBLE-CODE>" + (text ? "<TEXT>Fault</TEXT>" : "") + "</DTC>";
+    };
     const auto request = [](const std::string& type, const std::string& bits, const std::string& value) {
         return R"(<REQUEST ID="RQ_)" + type + R"("><SHORT-NAME>RQ_)" + type + R"(</SHORT-NAME><PARAMS><PARAM xsi:type="CODED-CONST">
             <SHORT-NAME>SID</SHORT-NAME><BYTE-POSITION>0</BYTE-POSITION><CODED-VALUE>)" + value + R"(</CODED-VALUE>
@@ -523,6 +537,22 @@ TEST(Checker, TypingRulesFindWhatAStrictReaderRefuses) {
          "", "Warning  113: Empty DISPLAY-NAME", "<Unit::km_h>"},
         {"a short name with a dash", dops(dop("Speed-Sensor", "IDENTICAL", "A_UINT32", "8", "A_UINT32")), "",
          "Error  114 (E2): Invalid short name \"Speed-Sensor\"", "<DataObjectProp::Speed-Sensor>"},
+        {"an UPPER-LIMIT of 300 in 8 bits", dops(dop("DOP_W", "TEXTTABLE", "A_UINT32", "8", "A_UNICODE2STRING", limited("300"))),
+         "", "Error  110 (E2): Value outside its type \"300\" in UPPER-LIMIT, A_UINT32 of 8 bits (0 to 255)",
+         "<DataObjectProp::DOP_W>"},
+        {"an UPPER-LIMIT of 255 in 8 bits", dops(dop("DOP_W", "TEXTTABLE", "A_UINT32", "8", "A_UNICODE2STRING", limited("255"))),
+         "", "", ""},
+        {"an UPPER-LIMIT of 128 in 8 signed bits", dops(dop("DOP_W", "TEXTTABLE", "A_INT32", "8", "A_UNICODE2STRING", limited("128"))),
+         "", "Error  110 (E2): Value outside its type \"128\" in UPPER-LIMIT, A_INT32 of 8 bits (-128 to 127)",
+         "<DataObjectProp::DOP_W>"},
+        {"the TROUBLE-CODE 65535 in 8 bits", dtcDop("A_UINT32", "8", dtc("65535", true)), "",
+         "Error  110 (E2): Value outside its type \"65535\" in TROUBLE-CODE, A_UINT32 of 8 bits (0 to 255)", "<Dtc::DTC_65535>"},
+        {"the TROUBLE-CODE 65535 in 16 bits", dtcDop("A_UINT32", "16", dtc("65535", true)), "", "", ""},
+        {"a DTC without TEXT", dtcDop("A_UINT32", "24", dtc("1", false)), "", "Error  106 (E2): Missing required element TEXT",
+         "<Dtc::DTC_1>"},
+        {"a PARAM without xsi:type", "",
+         R"(<REQUESTS><REQUEST ID="RQ"><SHORT-NAME>RQ</SHORT-NAME><PARAMS><PARAM><SHORT-NAME>Param_1</SHORT-NAME></PARAM></PARAMS></REQUEST></REQUESTS>)",
+         "Error  106 (E2): Missing required attribute xsi:type", "<Param::Param_1>"},
         {"an empty short name",
          dops(R"(<DATA-OBJECT-PROP ID="DOP_E"><SHORT-NAME></SHORT-NAME><COMPU-METHOD><CATEGORY>IDENTICAL</CATEGORY></COMPU-METHOD>
               <DIAG-CODED-TYPE xsi:type="STANDARD-LENGTH-TYPE" BASE-DATA-TYPE="A_UINT32"><BIT-LENGTH>8</BIT-LENGTH></DIAG-CODED-TYPE>
