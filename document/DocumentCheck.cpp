@@ -26,21 +26,32 @@ void handOverConsistencyLines(CKelEdiXDoc* doc) {
 
 enum class CheckKind { Layer, Category, Database };
 
+// The check's two summary lines: its verdict, then its counts after an empty line.
+void writeCheckSummary(CKelEdiXDoc* doc, const CheckerStatistics& stats) {
+    writeOutputLine(doc, kOutputConsistency, stats.errors < 1 ? u"Check succeeded -- Data is consistent!\n"
+                                                              : u"Check failed -- Data is not consistent!\n");
+    CString counts;
+    counts.Format(u"\nConsistency %d error(s), %d warning(s)", static_cast<int>(stats.errors), static_cast<int>(stats.warnings));
+    writeOutputLine(doc, kOutputConsistency, counts);
+}
+
 unsigned checkJob(CKelEdiXDoc* doc, CheckKind kind) {
     ODB* db = databaseOfDocument(doc);
     if (db) {
         clearOutputChannel(doc, kOutputConsistency, true);
         writeOutputLine(doc, kOutputConsistency, doc->GetPathName());
         const bool oem = oemRulesSwitch(), odxRs = odxRsRulesSwitch();
+        CheckerStatistics stats;
         switch (kind) {
-        case CheckKind::Layer: doc->m_checkResult = checkLayer(doc->m_layerToCheck, oem, odxRs); break;
-        case CheckKind::Category: doc->m_checkResult = checkContainer(doc->m_categoryToCheck, oem, odxRs); break;
+        case CheckKind::Layer: doc->m_checkResult = checkLayer(doc->m_layerToCheck, oem, odxRs, &stats); break;
+        case CheckKind::Category: doc->m_checkResult = checkContainer(doc->m_categoryToCheck, oem, odxRs, &stats); break;
         case CheckKind::Database: {
             OmxKelmotDbPtr root = doc->getDbManager()->getDatabaseRoot();
-            checkDatabase(root.get(), oem, odxRs);
+            checkDatabase(root.get(), oem, odxRs, &stats);
             break;
         }
         }
+        writeCheckSummary(doc, stats);
         doc->commitDatabase();
     }
     postJobFinished(doc, 0);
@@ -96,15 +107,7 @@ void CKelEdiXDoc::OnCheckCurrentData() {
     if (oemRulesSwitch()) setCustomer();
     int state = -1;
     checkObject(element.get(), true, state, 0, 0, oemRulesSwitch(), odxRsRulesSwitch(), &stats);
-    if (out) {
-        out->addLine(stats.errors < 1 ? u"Check succeeded -- Data is consistent!\n"
-                                      : u"Check failed -- Data is not consistent!\n",
-                     kOutputConsistency);
-        CString counts;
-        counts.Format(u"\nConsistency %d error(s), %d warning(s)", static_cast<int>(stats.errors),
-                      static_cast<int>(stats.warnings));
-        out->addLine(counts, kOutputConsistency);
-    }
+    writeCheckSummary(this, stats);
     element->report();
     handOverConsistencyLines(this);
 }
@@ -161,6 +164,8 @@ void CKelEdiXDoc::OnCheckDatabase() {
         db->commit(true);
         setStatusPaneText(saved);
     }
+    // Whichever view is active (the ECU-View refreshes it only when it gets the focus).
+    if (auto& update = dbHubServices().updateConsistencyPane) update(m_manager);
 }
 
 bool CKelEdiXDoc::checkBeforeExport() {

@@ -7,6 +7,7 @@
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
 #include "document/CompareTool.h"
+#include "document/DocumentIo.h"
 #include "document/KelEdiXDoc.h"
 #include "document/NewDatabaseDlg.h"
 #include "hub/OutputView.h"
@@ -86,6 +87,9 @@ BOOL CKelEdiXDoc::OnSaveDocument(LPCTSTR) {
     if (isJobRunning()) return FALSE;
     commitDatabase();
     if (!m_manager || !m_manager->getDatabase()) return TRUE;
+    // The temporary folder is cleaned at boot: the author's work goes where the author says.
+    if (!m_automationCall && isTemporaryDatabase(CString(m_manager->getDatabase()->getFilePath())))
+        return saveAsChosenFile() ? TRUE : FALSE;
     if (writeDatabase()) return TRUE;
     if (m_automationCall) return FALSE;
     CString text;
@@ -108,8 +112,12 @@ BOOL CKelEdiXDoc::CanCloseFrame(CFrameWnd* pFrame) {
     }
     const bool hasRoot = m_manager && m_manager->getDatabaseRoot();
     const BOOL result = hasRoot ? (closeDatabase(false, true) ? TRUE : FALSE) : TRUE;
-    if (result && m_manager && m_manager->getOutputView()) m_manager->getOutputView()->clearChannel(-1, false);
+    if (result) clearCurrentOutputChannel();
     return result;
+}
+
+void CKelEdiXDoc::clearCurrentOutputChannel() {
+    if (m_manager && m_manager->getOutputView()) m_manager->getOutputView()->clearChannel(-1, false);
 }
 
 bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
@@ -124,11 +132,8 @@ bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
     saveNavigationState();
     const CString closedPath(db->getFilePath());
     // An opened ODX file or PDX package that nothing changed since its import has nothing to
-    // save and nothing to check: it goes without a question.
-    if (isTemporaryDatabase(closedPath) && db->getUndoCount() == 0 && !db->hasPendingChanges()) {
-        noPrompt = true;
-        save = false;
-    }
+    // save; the check is offered all the same.
+    const bool untouchedImport = isTemporaryDatabase(closedPath) && db->getUndoCount() == 0 && !db->hasPendingChanges();
     OmxKelmotDbPtr root = m->getDatabaseRoot();
     if (!m_browserMode && root && root->getConsistencyState() == -1) {
         if (!noPrompt) {
@@ -137,7 +142,10 @@ bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
             const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
             if (answer == IDCANCEL) return false;
             if (answer == IDYES) {
+                // The pane's text of a consistent check would outlive the database.
+                const CString status = statusPaneText();
                 OnCheckDatabase();
+                setStatusPaneText(status);
                 db->commit(true);
             }
         } else if (save) {
@@ -146,16 +154,34 @@ bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
     }
     root = nullptr;
     db->commit(true);
+    if (untouchedImport) {
+        noPrompt = true;
+        save = false;
+    }
     // Its undo history starts empty after the import that made it: anything in it is the
     // author's, and a database without unwritten changes holds that work already.
     const bool authorsWorkWritten = db->getUndoCount() > 0 && !db->isModified();
     const FileStamp before = fileStamp(closedPath);
+    // Saved where it lies, the work would be in a folder that is cleaned at boot (an autosave may
+    // have put it there already): Yes goes through Save As, and a Save As given up keeps the
+    // database open. Either answer ends the temporary database.
+    bool answeredForTemporary = false;
+    if (save && !noPrompt && isTemporaryDatabase(closedPath) && (db->isModified() || authorsWorkWritten) && db->canWrite()) {
+        CString text;
+        text.Format(u"Save changes in %s?", closedPath.GetString());
+        const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return false;
+        if (answer == IDYES && !saveAsChosenFile()) return false;
+        noPrompt = true;
+        save = answer == IDYES;
+        answeredForTemporary = true;
+    }
     if (!m->closeDatabase(noPrompt, save)) return false;
     // A database made in a temporary folder (an opened ODX file or PDX package) goes with its
     // document; after a Save As its content lives on in the new file. One that holds the
-    // author's work, written by this close ("Save changes": Yes) or before, stays where it is.
+    // author's work, written before a close that asked nothing, stays where it is.
     const bool writtenNow = fileStamp(closedPath) != before;
-    if (!writtenNow && !authorsWorkWritten) removeTemporaryDatabase(closedPath);
+    if (answeredForTemporary || (!writtenNow && !authorsWorkWritten)) removeTemporaryDatabase(closedPath);
     m_automationCall = false;
     if (services.updateConsistencyPane) services.updateConsistencyPane(m);
     return true;
@@ -165,6 +191,8 @@ bool CKelEdiXDoc::closeDatabaseFromFrame() { return closeDatabase(false, !m_brow
 
 void CKelEdiXDoc::OnFileClose() {
     if (!closeDatabase(false, true)) return;
+    // What the output area said of this database is not about the next one.
+    clearCurrentOutputChannel();
     auto& services = dbHubServices();
     if (services.closeInterpretationTest) services.closeInterpretationTest();
     SetModifiedFlag(FALSE);
@@ -176,43 +204,48 @@ void CKelEdiXDoc::OnFileClose() {
     if (!anyLeft && showStartPage) showStartPage();
 }
 
-void CKelEdiXDoc::OnFileSaveAs() {
+void CKelEdiXDoc::OnFileSaveAs() { saveAsChosenFile(); }
+
+bool CKelEdiXDoc::saveAsChosenFile() {
     commitDatabase();
     const CString oldPath = GetPathName();
     CString newPath;
     if (getForceProject() == 1) {
         CNewDatabase dlg(nullptr);
         dlg.setCaption(u"Save As");
-        if (dlg.DoModal() != IDOK) return;
+        if (dlg.DoModal() != IDOK) return false;
         CWaitCursor wait;
         auto& create = dbHubServices().createProjectDatabase;
         newPath = create ? create(dlg.getDatabaseName(), true) : CString();
-        if (newPath.IsEmpty()) return;
+        if (newPath.IsEmpty()) return false;
     } else {
+        // Not offered the temporary folder: what is saved there is gone after the next boot.
+        const CString folder = isTemporaryDatabase(oldPath) ? getUserProfileFolder() : folderOf(oldPath);
         CJqvFileDialog dlg(FALSE, u"qyd", u"*.qyd", OFN_HIDEREADONLY | OFN_PATHMUSTEXIST,
-                           u"Corvane database (*.qyd)|*.qyd||", nullptr, nullptr, folderOf(oldPath));
+                           u"Corvane database (*.qyd)|*.qyd||", nullptr, nullptr, folder);
         dlg.SetTitleString(u"Save as");
         dlg.SetOkButtonString(u"Save as");
-        if (dlg.DoModal() != IDOK) return;
+        if (dlg.DoModal() != IDOK) return false;
         newPath = dlg.GetPathName();
         if (newPath == oldPath || applicationHoldsDatabase(newPath)) {
             AfxMessageBox(u"Database is already in use!");
-            return;
+            return false;
         }
         if (Bramkit::FileTool::exists(u8(newPath))) {
             if (!readWritable(newPath)) {
                 AfxMessageBox(u"Database already exists and is write protected!\r\nPlease remove write protection first!");
-                return;
+                return false;
             }
-            if (AfxMessageBox(u"Database already exists! Overwrite?", MB_YESNO) != IDYES) return;
+            if (AfxMessageBox(u"Database already exists! Overwrite?", MB_YESNO) != IDYES) return false;
         }
     }
     CWaitCursor wait;
-    if (!saveDatabaseAs(newPath, true)) return;
+    if (!saveDatabaseAs(newPath, true)) return false;
     const CString dbPath(m_manager->getDatabase()->getFilePath());
     m_strPathName = dbPath;
     CDocument::SetTitle(CString::FromUtf8(Bramkit::FileTool::fileNameFromPath(u8(dbPath))));
     if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(dbPath);
+    return true;
 }
 
 bool CKelEdiXDoc::saveDatabaseAs(const CString& path, bool showError) {

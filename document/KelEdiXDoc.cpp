@@ -440,7 +440,9 @@ void CKelEdiXDoc::SetTitle(LPCTSTR lpszTitle) {
 void CKelEdiXDoc::SetPathName(LPCTSTR, BOOL bAddToMRU) {
     ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
     if (!db) return;
-    CDocument::SetPathName(CString(db->getFilePath()), bAddToMRU);
+    const CString path(db->getFilePath());
+    // A temporary database is gone after its document: the recent files never name it.
+    CDocument::SetPathName(path, bAddToMRU && !isTemporaryDatabase(path));
 }
 
 void CKelEdiXDoc::updateModifiedMark(bool modified) {
@@ -583,6 +585,9 @@ void CKelEdiXDoc::refreshEcuView(bool saveFirst) {
 }
 
 void CKelEdiXDoc::OnIdle() {
+    // Whatever road a change took (a page of either view, a job, a macro): the mark says whether
+    // the database holds unsaved changes, nothing else.
+    if (ODB* db = m_manager ? m_manager->getDatabase() : nullptr; db && !m_browserMode) updateModifiedMark(db->isModified());
     auto* frame = dynamic_cast<CWnd*>(m_expertViewFrame);
     if (!frame) return;
     bool active = false;

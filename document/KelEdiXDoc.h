@@ -68,9 +68,13 @@ public:
     // False when the database stays open.
     bool closeDatabase(bool noPrompt, bool save);
     bool closeDatabaseFromFrame();
+    // Clears the output area's channel shown now, as a successful close does.
+    void clearCurrentOutputChannel();
     afx_msg void OnFileClose();
     afx_msg void OnFileSave();
     afx_msg void OnFileSaveAs();
+    // Save As with the file or project the author chooses; false when cancelled or failed.
+    bool saveAsChosenFile();
     bool saveDatabaseAs(const CString& path, bool showError);
     afx_msg void OnChangePassword();
     afx_msg void OnCompareDatabase();

@@ -15,10 +15,6 @@
 
 using namespace kelmot::ecu;
 
-namespace {
-constexpr UINT WM_DELETE_RETIRED_PAGES = WM_USER + 0x341;
-}
-
 IMPLEMENT_DYNCREATE(CECUViewEmptyDlg, CFramedFormView)
 
 BEGIN_MESSAGE_MAP(CECUViewEmptyDlg, CFramedFormView)
@@ -27,14 +23,13 @@ BEGIN_MESSAGE_MAP(CECUViewEmptyDlg, CFramedFormView)
     ON_WM_DESTROY()
     ON_WM_KEYDOWN()
     ON_WM_CONTEXTMENU()
-    ON_MESSAGE(WM_DELETE_RETIRED_PAGES, OnDeleteRetired)
 END_MESSAGE_MAP()
 
 CECUViewEmptyDlg::CECUViewEmptyDlg() : CFramedFormView(IDD_ECUVIEW_EMPTY) { linkEcuViewResources(); }
 
 CECUViewEmptyDlg::~CECUViewEmptyDlg() {
     deletePage();
-    deleteRetired();
+    deleteRetiredPages();
     destroyView();
 }
 
@@ -42,37 +37,12 @@ void CECUViewEmptyDlg::deletePage() {
     CEcuViewBaseDlg* page = m_page;
     m_page = nullptr;
     m_pageClass = nullptr;
-    if (!page) return;
-    if (page->isHandlingMessage() && GetSafeHwnd()) {
-        // The page's own handler is still on the stack: out of sight and out of the broadcasts
-        // now, deleted once control is back in the message loop.
-        if (page->GetSafeHwnd()) page->ShowWindow(SW_HIDE);
-        page->destroyView();
-        m_retired.push_back(page);
-        if (m_retired.size() == 1) PostMessage(WM_DELETE_RETIRED_PAGES);
-        return;
-    }
-    delete page;
+    retirePage(page);
 }
 
-void CECUViewEmptyDlg::deleteRetired() {
-    std::vector<CEcuViewBaseDlg*> retired;
-    retired.swap(m_retired);
-    for (CEcuViewBaseDlg* page : retired) delete page;
-}
-
-LRESULT CECUViewEmptyDlg::OnDeleteRetired(WPARAM, LPARAM) {
-    // A page still busy (a nested loop of its own) waits for the next turn.
-    std::vector<CEcuViewBaseDlg*> busy;
-    std::vector<CEcuViewBaseDlg*> retired;
-    retired.swap(m_retired);
-    for (CEcuViewBaseDlg* page : retired) {
-        if (page->isHandlingMessage()) busy.push_back(page);
-        else delete page;
-    }
-    m_retired.insert(m_retired.end(), busy.begin(), busy.end());
-    if (!m_retired.empty()) PostMessage(WM_DELETE_RETIRED_PAGES);
-    return 0;
+bool CECUViewEmptyDlg::isPageBusy(CDialog* page) const {
+    DbManager* manager = getDbManager();
+    return static_cast<CEcuViewBaseDlg*>(page)->isHandlingMessage() || (manager && manager->isCommandRunning());
 }
 
 bool CECUViewEmptyDlg::isReadOnlyFor(const CItemInfo& record) const {

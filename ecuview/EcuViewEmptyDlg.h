@@ -2,8 +2,6 @@
 // at every selection (DbView::onEcuViewElementSelected).
 #pragma once
 
-#include <vector>
-
 #include "hub/DbView.h"
 #include "navigators/FramedFormView.h"
 
@@ -26,23 +24,18 @@ public:
     CEcuViewBaseDlg* getPage() const { return m_page; }
     // The page class of the page shown, or null.
     const char* getPageClass() const { return m_pageClass; }
-    // Pages replaced from their own handlers, deleted at the next turn of the message loop.
-    size_t pendingDeletions() const { return m_retired.size(); }
-
 protected:
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnDestroy();
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
-    afx_msg LRESULT OnDeleteRetired(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
+    bool isPageBusy(CDialog* page) const override;
 
 private:
     void deletePage();
-    void deleteRetired();
     CEcuViewBaseDlg* makePage(const EcuViewPageRow& row, const CItemInfo& record, bool readOnly);
     CEcuViewBaseDlg* m_page = nullptr;
     const char* m_pageClass = nullptr;
-    std::vector<CEcuViewBaseDlg*> m_retired;
 };

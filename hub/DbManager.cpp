@@ -225,14 +225,21 @@ void DbManager::notifyReload() { broadcast([](DbView* v) { v->onReload(); }); }
 void DbManager::paste() {
     if (m_clipboard && m_database) m_clipboard->paste(*this);
 }
-void DbManager::notifyDeleteCommand() { broadcast([](DbView* v) { v->onDeleteCommand(); }); }
-void DbManager::notifyNewCommand() { broadcast([](DbView* v) { v->onNewCommand(); }); }
+void DbManager::notifyDeleteCommand() {
+    CommandScope command(this);
+    broadcast([](DbView* v) { v->onDeleteCommand(); });
+}
+void DbManager::notifyNewCommand() {
+    CommandScope command(this);
+    broadcast([](DbView* v) { v->onNewCommand(); });
+}
 
 void DbManager::notifyEditCommand() {
     if (!m_notificationsEnabled) return;
     DbDocumentOps* doc = activeDbDocument();
     if (!doc) return;
     doc->commitDatabase();
+    CommandScope command(this);
     broadcast([](DbView* v) { v->onEditCommand(); });
 }
 

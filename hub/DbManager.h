@@ -196,6 +196,18 @@ public:
     void notifyDeleteCommand();
     void notifyNewCommand();
     void notifyEditCommand();
+    // While a list command (New, Delete, Change, a row move) runs, its window and the page around
+    // it are on the stack: a host that replaces the page meanwhile deletes it only afterwards.
+    bool isCommandRunning() const { return m_commandDepth > 0; }
+    class CommandScope {
+    public:
+        explicit CommandScope(DbManager* manager) : m_manager(manager) { if (m_manager) ++m_manager->m_commandDepth; }
+        ~CommandScope() { if (m_manager) --m_manager->m_commandDepth; }
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+    private:
+        DbManager* m_manager;
+    };
     void notifyListSelection(ODBObject* object);
     void setDescriptionObject(ODBObject* object);
     void setDescriptionObjectQuietly(ODBObject* object) { m_descriptionObject = object; }
@@ -302,6 +314,7 @@ private:
     uint64_t m_nextSerial = 1;
     CChildFrame* m_navigatorFrame = nullptr;
     int32_t m_suspensionCount = 0;
+    int32_t m_commandDepth = 0;
     bool m_notificationsEnabled = true;
     bool m_readOnly = false;
     bool m_editBlocked = false;

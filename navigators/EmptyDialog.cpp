@@ -29,6 +29,7 @@ CEmptyDialog::CEmptyDialog() : CFramedFormView(IDD_EMPTY_DIALOG) {}
 
 CEmptyDialog::~CEmptyDialog() {
     deletePage();
+    deleteRetiredPages();
     destroyView();
 }
 
@@ -37,7 +38,12 @@ void CEmptyDialog::deletePage() {
     CDialog* page = currentDialog;
     currentDialog = nullptr;
     m_dialogClass = nullptr;
-    delete page;
+    retirePage(page);
+}
+
+bool CEmptyDialog::isPageBusy(CDialog*) const {
+    DbManager* manager = getDbManager();
+    return manager && manager->isCommandRunning();
 }
 
 bool CEmptyDialog::isReadOnlyFor(ODBObject* element) const {

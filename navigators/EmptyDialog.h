@@ -33,6 +33,7 @@ protected:
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
     DECLARE_MESSAGE_MAP()
+    bool isPageBusy(CDialog* page) const override;
 
 private:
     void showCategoryPage();

@@ -827,6 +827,8 @@ void CItemTree::onObjectInserted(ODBObject* object) {
     bool known = false;
     for (DbObjectClass c : handled) known = known || c == cls;
     if (!known) return;
+    // A paste reports its objects itself as well as through the database: one node each.
+    if (itemOfObject(object)) return;
     ODBObject* parent = object->getParent();
     if (cls == eOmxClass_ComparamRef && parent) {
         const DbObjectClass p = navClassOf(parent);

@@ -163,6 +163,7 @@ void CElementPage::onDeleteCommand() {
 
 LRESULT CElementPage::moveRows(CEditListControl& list, int step, const MoveOperation& moveUp, const MoveOperation& moveDown) {
     if (!isWritable() || list.hasSelection() > 1) return 0;
+    DbManager::CommandScope command(getDbManager() ? getDbManager() : m_manager);
     list.endEdit(true);
     moveSelectedRows(list, step == 1 ? 1 : -1, moveUp, moveDown);
     commitStep();

@@ -3,6 +3,13 @@
 // that the export asks for a check as for a database never checked.
 #include "tests/app/shell_fixture.h"
 
+#include "ecuview/EcuViewEmptyDlg.h"
+#include "ecuview/EcuViewFrame.h"
+#include "ecuview/EcuViewTreeView.h"
+#include "ecuview/pages/EcuViewBaseDlg.h"
+#include "ecuview/resources/page_resource.h"
+#include "hub/OutputView.h"
+#include "hub/OutputViewBar.h"
 
 namespace shelltest {
 namespace {
@@ -28,6 +35,34 @@ class ConsistencyState : public ShellWithDocument {
     kelmot::test::pump();
   }
   ODB* db() const { return manager->getDatabase(); }
+  // A database with an ECU ("BV"), opened in the Expert-View with its layer current.
+  void openEcuDocument(const char* file = "db/ecu.qyd") {
+    if (!app_) ASSERT_TRUE(start());
+    setShowSwitchDlgAlways(0);
+    makeEcuDatabase(path(file));
+    doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path(file)), false));
+    ASSERT_NE(doc, nullptr);
+    kelmot::test::pump();
+    manager = doc->getDbManager();
+    // The protocol names its comparam spec: nothing for the check to find.
+    OmxKelmotDbPtr root = manager->getDatabaseRoot();
+    OmxComparamSpecPtr spec = root->appendComparamSpecs();
+    spec->setShortName(u"CPS");
+    root->getDiagLayerContainers(0)->getProtocols(0)->getComparamSpecRef()->setTarget(spec.object());
+    db()->commit(true);
+    ASSERT_TRUE(doc->OnSaveDocument(nullptr));
+    manager->setCurrentLocation(root->getDiagLayerContainers(0)->getBaseVariants(0).object());
+    kelmot::test::pump();
+  }
+  COutputView* output() { return frame()->outputBar().getView(); }
+  std::vector<std::string> consistencyLines() {
+    kelmot::test::pump(5);
+    std::vector<std::string> lines;
+    for (int i = 0; i < output()->getLineCount(kOutputConsistency); ++i)
+      lines.push_back(kelmot::test::utf8(output()->getLineText(kOutputConsistency, i)));
+    return lines;
+  }
+  CString statusText() { return frame()->statusBar().GetPaneText(0); }
 };
 
 TEST_F(ConsistencyState, ACheckIsNoUndoStepNorAnUnsavedChange) {
@@ -96,6 +131,110 @@ TEST_F(ConsistencyState, ANewDatabaseIsUnchecked) {
   script.messageBox(u"Currently the database is unchecked!", IDNO);
   script.messageBox(u"The database is unchecked! Export is not possible!");
   frame()->SendMessage(WM_COMMAND, ID_EXPORT_DB_ODX);
+}
+
+// F7 ends with the check's verdict and counts, a clean database too; the ECU-View's pane shows
+// the state the check left, as the Expert-View's does.
+TEST_F(ConsistencyState, F7EndsWithItsSummaryAndThePaneShowsTheStateInEitherView) {
+  ASSERT_NO_FATAL_FAILURE(openEcuDocument());
+  press(Qt::Key_F7);
+  std::vector<std::string> lines = consistencyLines();
+  ASSERT_EQ(manager->getDatabaseRoot()->getConsistencyState(), 0);
+  EXPECT_EQ(pane(), CString(u"Consistent"));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 2], "Check succeeded -- Data is consistent!");
+  EXPECT_EQ(lines.back(), "Consistency 0 error(s), 0 warning(s)");
+
+  // An edit makes it unchecked; F7 in the ECU-View checks it again.
+  manager->getDatabaseRoot()->getDiagLayerContainers(0)->getBaseVariants(0)->getOrCreateLongName()->setContent(u"Brakes");
+  db()->commit(true);
+  EXPECT_EQ(pane(), CString(u"Unchecked"));
+  press(Qt::Key_F5);
+  auto* ecu = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
+  ASSERT_NE(ecu, nullptr);
+  ASSERT_EQ(frame()->MDIGetActive(), static_cast<CMDIChildWnd*>(ecu));
+  press(Qt::Key_F7);
+  EXPECT_EQ(manager->getDatabaseRoot()->getConsistencyState(), 0);
+  EXPECT_EQ(pane(), CString(u"Consistent"));
+  lines = consistencyLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Consistency 0 error(s), 0 warning(s)");
+}
+
+// A check answered Yes at the close question leaves no "Checking..." behind it, neither on the
+// start page nor in the next database; the findings of a closed database leave the output area.
+TEST_F(ConsistencyState, WhatACheckAtCloseShowsEndsWithItsDatabase) {
+  ASSERT_NO_FATAL_FAILURE(openEcuDocument());
+  // A service whose request is nowhere: the check finds an error.
+  OmxDiagServicePtr service(manager->getDatabaseRoot()->getDiagLayerContainers(0)->getBaseVariants(0)->appendDiagComms(eOmxClass_DiagService));
+  service->setShortName(u"S");
+  service->getRequestRef()->setOdxLink(u"NOWHERE");
+  db()->commit(true);
+  press(Qt::Key_F7);
+  ASSERT_EQ(manager->getDatabaseRoot()->getConsistencyState(), 3);
+  ASSERT_GE(consistencyLines().size(), 2u);
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"Save changes in", IDYES);
+    frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+    kelmot::test::pump(5);
+  }
+  ASSERT_TRUE(app_->openDocuments().empty());
+  EXPECT_EQ(consistencyLines(), std::vector<std::string>{}) << "the closed database's findings";
+
+  // A clean database checked from the close question.
+  ASSERT_NO_FATAL_FAILURE(openEcuDocument("db/clean.qyd"));
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"before saving?", IDYES);
+    frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+    kelmot::test::pump(5);
+  }
+  ASSERT_TRUE(app_->openDocuments().empty());
+  EXPECT_NE(statusText(), CString(u"Checking data for consistency...")) << "on the start page";
+  ASSERT_NO_FATAL_FAILURE(openEcuDocument("db/next.qyd"));
+  EXPECT_NE(statusText(), CString(u"Checking data for consistency...")) << "in the next database";
+  EXPECT_EQ(consistencyLines(), std::vector<std::string>{});
+}
+
+// The title's " *" says whether the database holds unsaved changes, whichever view shows it: a
+// switch of the view changes nothing, an edit in the ECU-View after a check does, a save clears it.
+TEST_F(ConsistencyState, TheTitleMarkSaysWhetherTheDatabaseHoldsUnsavedChanges) {
+  ASSERT_NO_FATAL_FAILURE(openEcuDocument());
+  auto idleMarked = [&] {
+    app_->OnIdle(0);
+    return marked();
+  };
+  ASSERT_FALSE(idleMarked()) << kelmot::test::utf8(doc->GetTitle());
+  // Checked: from now on the consistency pane keeps the mark in the Expert-View.
+  press(Qt::Key_F7);
+  ASSERT_EQ(pane(), CString(u"Consistent"));
+  EXPECT_FALSE(idleMarked());
+  press(Qt::Key_F5);
+  auto* ecu = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
+  ASSERT_NE(ecu, nullptr);
+  EXPECT_FALSE(db()->isModified());
+  EXPECT_FALSE(idleMarked()) << "after the switch: " << kelmot::test::utf8(doc->GetTitle());
+
+  // The ECU's long name typed on its page in the ECU-View.
+  CTreeCtrl& tree = ecu->tree()->GetTreeCtrl();
+  tree.SelectItem(tree.GetRootItem());
+  kelmot::test::pump(5);
+  CEcuViewBaseDlg* page = ecu->pageHost()->getPage();
+  ASSERT_NE(page, nullptr);
+  CWnd* field = page->GetDlgItem(kelmot::ecupages::IDC_EV_LONGNAME);
+  ASSERT_NE(field, nullptr);
+  field->SetFocus();
+  kelmot::test::typeText(field, "Brakes");
+  kelmot::test::pump();
+  ASSERT_TRUE(db()->isModified());
+  EXPECT_TRUE(idleMarked()) << "after an edit in the ECU-View: " << kelmot::test::utf8(doc->GetTitle());
+
+  press(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(db()->isModified());
+  EXPECT_FALSE(idleMarked()) << "after the save: " << kelmot::test::utf8(doc->GetTitle());
+  press(Qt::Key_F5);
+  EXPECT_FALSE(idleMarked()) << "back in the Expert-View: " << kelmot::test::utf8(doc->GetTitle());
 }
 
 }  // namespace

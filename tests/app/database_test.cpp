@@ -471,13 +471,18 @@ class UserFolders : public Shell {
     return QDir(path(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
   }
   std::vector<CKelEdiXDoc*> docs() const { return app_->openDocuments(); }
-  // Closes the active document of an opened file that nothing changed: no question comes.
   // Closes the active document; a database never checked is offered the check before saving,
   // which is declined.
-  void closeActive(bool checkOffered = false) {
+  void closeActive() {
     kelmot::test::PromptScript script;
-    if (checkOffered) script.messageBox(u"before saving?", IDNO);
+    script.messageBox(u"before saving?", IDNO);
     frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+  }
+  bool inRecentFiles(const QString& file) const {
+    CRecentFileList* mru = app_->m_pRecentFileList;
+    for (int i = 0; mru && i < mru->GetSize(); ++i)
+      if ((*mru)[i] == cs(file)) return true;
+    return false;
   }
 };
 
@@ -513,53 +518,112 @@ TEST_F(UserFolders, AnOpenedOdxFileLivesInTheTemporaryFolderUntilItsDocumentClos
   ASSERT_EQ(docs().size(), 1u);
   QDir().mkpath(path("kept"));
   ASSERT_TRUE(docs()[0]->saveDatabaseAs(cs(path("kept/small.qyd")), true));
-  closeActive(true);
+  closeActive();
   EXPECT_TRUE(docs().empty());
   EXPECT_TRUE(entries("tmp").isEmpty()) << entries("tmp").join(' ').toStdString();
   EXPECT_EQ(containerCount(path("kept/small.qyd")), 1u);
 }
 
-// What the author changed in such a database and chose to save is never removed with its folder.
-TEST_F(UserFolders, AnEditedTemporaryDatabaseSavedOnCloseStays) {
+// What the author changed in such a database and chose to save goes where the author says, as
+// with Save As: into the chosen file, or a new project when projects are forced; the temporary
+// folder, cleaned at boot, keeps none of it and the recent files never name it.
+TEST_F(UserFolders, AnEditedTemporaryDatabaseIsSavedWhereTheAuthorSays) {
   writeFile(path("in/small.odx-d"), kSmallOdx);
-  ASSERT_TRUE(start({cs(path("in/small.odx-d")).GetString()}));
-  ASSERT_EQ(docs().size(), 1u);
-  const QString db = QString::fromUtf16(docs()[0]->GetPathName().GetString());
-  DbManager* manager = docs()[0]->getDbManager();
-  manager->getDatabaseRoot()->appendDiagLayerContainers()->setShortName(u"Typed");
-  manager->getDatabase()->commit(true);
-  {
-    kelmot::test::PromptScript script;
-    script.messageBox(u"before saving?", IDNO);
-    script.messageBox(u"Save changes in", IDYES);
-    frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
-  }
-  EXPECT_TRUE(docs().empty());
-  ASSERT_TRUE(QFileInfo::exists(db)) << db.toStdString();
-  EXPECT_EQ(containerCount(db), 2u);
-}
-
-// Close and Exit end an opened file's database alike: untouched it goes without a question;
-// changed (and so unchecked, the check before saving declined) and answered "No" it goes too;
-// changed and answered "Yes" it stays.
-TEST_F(UserFolders, CloseAndExitRemoveTheTemporaryDatabaseUnlessSavedIntoIt) {
-  writeFile(path("in/small.odx-d"), kSmallOdx);
+  QDir().mkpath(path("kept"));
   const struct {
     const char* what;
-    UINT command;
-    bool change;
-    int answer;  // to "Save changes", 0: no question may come
-    bool stays;
+    bool project;
+    bool ctrlS;   // else "Save changes" at Close
+    bool cancel;  // the Save As given up
+    const char* saved;
   } cases[] = {
-      {"Close, untouched", ID_FILE_CLOSE, false, 0, false},
-      {"Exit, untouched", ID_APP_EXIT, false, 0, false},
-      {"Close, changed, No", ID_FILE_CLOSE, true, IDNO, false},
-      {"Exit, changed, No", ID_APP_EXIT, true, IDNO, false},
-      {"Exit, changed, Yes", ID_APP_EXIT, true, IDYES, true},
+      {"Close, Yes, a file", false, false, false, "kept/closed.qyd"},
+      {"Close, Yes, a project", true, false, false, "data/kelmot/projects/Closed/db/Closed.qyd"},
+      {"Close, Yes, Save As cancelled", false, false, true, nullptr},
+      {"Ctrl+S, a file", false, true, false, "kept/saved.qyd"},
+      {"Ctrl+S, a project", true, true, false, "data/kelmot/projects/Saved/db/Saved.qyd"},
+      {"Ctrl+S, Save As cancelled", false, true, true, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(start({cs(path("in/small.odx-d")).GetString()}));
+    setForceProject(c.project ? 1 : 0);
+    ASSERT_EQ(docs().size(), 1u);
+    CKelEdiXDoc* doc = docs()[0];
+    const QString db = QString::fromUtf16(doc->GetPathName().GetString());
+    const QDateTime written = QFileInfo(db).lastModified();
+    DbManager* manager = doc->getDbManager();
+    manager->getDatabaseRoot()->appendDiagLayerContainers()->setShortName(u"Typed");
+    manager->getDatabase()->commit(true);
+    {
+      kelmot::test::PromptScript script;
+      if (!c.ctrlS) script.messageBox(u"before saving?", IDNO).messageBox(u"Save changes in", IDYES);
+      if (c.cancel) {
+        script.file(AfxPromptKind::FileSave, {});
+      } else if (c.project) {
+        const char16_t* name = c.ctrlS ? u"Saved" : u"Closed";
+        script.dialog(IDD_NEW_DATABASE, [name](CDialog& d) {
+          d.SetDlgItemText(IDC_NEW_DATABASE_NAME, name);
+          d.SendMessage(WM_COMMAND, IDOK);
+          return IDOK;
+        });
+      } else {
+        script.file(AfxPromptKind::FileSave, {cs(path(c.saved))});
+      }
+      frame()->SendMessage(WM_COMMAND, c.ctrlS ? ID_FILE_SAVE : ID_FILE_CLOSE, 0);
+      kelmot::test::pump(20);
+    }
+    if (c.cancel) {
+      // Nothing written into the temporary folder; the database stays open with the work.
+      ASSERT_EQ(docs().size(), 1u);
+      EXPECT_EQ(docs()[0]->GetPathName(), cs(db));
+      EXPECT_EQ(QFileInfo(db).lastModified(), written);
+      EXPECT_EQ(manager->getDatabaseRoot()->getDiagLayerContainersCount(), 2u);
+      EXPECT_FALSE(inRecentFiles(db));
+      kelmot::test::PromptScript script;
+      script.messageBox(u"before saving?", IDNO).messageBox(u"Save changes in", IDNO);
+      frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+    } else {
+      EXPECT_TRUE(inRecentFiles(path(c.saved)));
+      EXPECT_FALSE(inRecentFiles(db));
+      if (c.ctrlS) {
+        ASSERT_EQ(docs().size(), 1u);
+        EXPECT_EQ(docs()[0]->GetPathName(), cs(path(c.saved)));
+        closeActive();
+      }
+      EXPECT_EQ(containerCount(path(c.saved)), 2u);
+    }
+    EXPECT_TRUE(docs().empty());
+    EXPECT_TRUE(entries("tmp").isEmpty()) << entries("tmp").join(' ').toStdString();
+    stop();
+  }
+  setForceProject(0);
+}
+
+// Close and Exit end an opened file's database alike, and as for a database of its own file: a
+// database never checked is offered the check before saving. Untouched, nothing is saved; changed
+// and answered "No" it goes too; changed and answered "Yes" its work lives on in the file chosen.
+TEST_F(UserFolders, CloseAndExitRemoveTheTemporaryDatabaseUnlessSavedIntoIt) {
+  writeFile(path("in/small.odx-d"), kSmallOdx);
+  QDir().mkpath(path("kept"));
+  const struct {
+    const char* what;
+    UINT command;
+    bool change;
+    int check;   // the answer to "before saving?"
+    int answer;  // to "Save changes", 0: no such question may come
+  } cases[] = {
+      {"Close, untouched", ID_FILE_CLOSE, false, IDNO, 0},
+      {"Exit, untouched", ID_APP_EXIT, false, IDNO, 0},
+      {"Exit, untouched, checked", ID_APP_EXIT, false, IDYES, 0},
+      {"Close, changed, No", ID_FILE_CLOSE, true, IDNO, IDNO},
+      {"Exit, changed, No", ID_APP_EXIT, true, IDNO, IDNO},
+      {"Exit, changed, Yes", ID_APP_EXIT, true, IDNO, IDYES},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(start({cs(path("in/small.odx-d")).GetString()}));
+    setForceProject(0);
     ASSERT_EQ(docs().size(), 1u);
     const QString db = QString::fromUtf16(docs()[0]->GetPathName().GetString());
     ASSERT_TRUE(QFileInfo::exists(db));
@@ -568,22 +632,25 @@ TEST_F(UserFolders, CloseAndExitRemoveTheTemporaryDatabaseUnlessSavedIntoIt) {
       manager->getDatabaseRoot()->appendDiagLayerContainers()->setShortName(u"Typed");
       manager->getDatabase()->commit(true);
     }
+    QFile::remove(path("kept/exit.qyd"));
     {
       kelmot::test::PromptScript script;
-      if (c.change) script.messageBox(u"before saving?", IDNO);
+      script.messageBox(u"before saving?", c.check);
       if (c.answer) script.messageBox(u"Save changes in", c.answer);
+      if (c.answer == IDYES) script.file(AfxPromptKind::FileSave, {cs(path("kept/exit.qyd"))});
       frame()->SendMessage(WM_COMMAND, c.command, 0);
       kelmot::test::pump(20);
       std::string asked;
       for (const CString& seen : script.log()) asked += kelmot::test::utf8(seen) + "; ";
-      EXPECT_EQ(script.log().size(), c.answer ? 2u : 0u) << asked;
+      EXPECT_EQ(script.log().size(), 1u + (c.answer ? 1u : 0u) + (c.answer == IDYES ? 1u : 0u)) << asked;
     }
     if (c.command == ID_FILE_CLOSE) {
       EXPECT_TRUE(docs().empty());
     }
-    EXPECT_EQ(QFileInfo::exists(db), c.stays) << db.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(db)) << db.toStdString();
+    EXPECT_EQ(QFileInfo::exists(path("kept/exit.qyd")), c.answer == IDYES);
+    if (c.answer == IDYES) EXPECT_EQ(containerCount(path("kept/exit.qyd")), 2u);
     stop();
-    if (c.stays) QDir(QFileInfo(db).absolutePath()).removeRecursively();
     EXPECT_TRUE(entries("tmp").isEmpty()) << entries("tmp").join(' ').toStdString();
   }
 }

@@ -4,10 +4,13 @@
 // parameter pasted into an open request page appears in its grid.
 #include "tests/app/shell_fixture.h"
 
+#include <functional>
+
 #include "dialogs/services/DiagServiceDialog.h"
 #include "dialogs/services/MessagePages.h"
 #include "document/resources/commands.h"
 #include "expertview/ExpertViewFrame.h"
+#include "hub/ItemInfo.h"
 #include "hub/NavigatorClipboard.h"
 #include "navigators/EmptyDialog.h"
 #include "navigators/ItemTree.h"
@@ -212,6 +215,64 @@ TEST_F(PasteSeen, CtrlCInTheDataNavigatorReplacesTheClipboardAndWithShiftAppends
         EXPECT_EQ(cliptest::entriesOf(clipboard), p.entries);
     }
     save(source);
+    frame()->SendMessage(WM_CLOSE);
+    pump();
+}
+
+// The Data Navigator items that show an element of that name.
+int itemsNamed(CItemTree* tree, const char16_t* name) {
+    CTreeCtrl& t = tree->GetTreeCtrl();
+    int n = 0;
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM parent) {
+        for (HTREEITEM i = t.GetChildItem(parent); i; i = t.GetNextSiblingItem(i)) {
+            CItemInfo* info = tree->getItemInfo(i);
+            if (info && info->object && info->object->getShortName() == name) ++n;
+            walk(i);
+        }
+    };
+    walk(TVI_ROOT);
+    return n;
+}
+
+// A service copied in one open database and pasted into another: its layer's Data Navigator
+// shows it once, as the database holds it, without selecting the layer again.
+TEST_F(PasteSeen, AServicePastedFromAnotherOpenDatabaseShowsOnceInTheDataNavigator) {
+    ASSERT_TRUE(start());
+    ASSERT_NO_FATAL_FAILURE(makeFiles());
+    CKelEdiXDoc* source = open("db/source.qyd");
+    ASSERT_TRUE(evFrame(source));
+    DbManager* from = source->getDbManager();
+    ODBObjectPtr layer = item(item(from->getDatabaseRoot().object(), "DiagLayerContainers").get(), "BaseVariants");
+    from->setCurrentLocation(layer.get());
+    from->selectElement(item(layer.get(), "DiagComms").get(), true);
+    pump();
+    evFrame(source)->itemTree()->SetFocus();
+    command(source, ID_EDIT_COPY);
+    ASSERT_EQ(cliptest::entriesOf(frame()->objectClipboard()), "S* RQ X U");
+
+    // The source stays open beside the target.
+    CKelEdiXDoc* target = open("db/target.qyd");
+    ASSERT_TRUE(evFrame(target));
+    ASSERT_EQ(app_->openDocuments().size(), 2u);
+    DbManager* to = target->getDbManager();
+    ODBObjectPtr tb = item(item(to->getDatabaseRoot().object(), "DiagLayerContainers").get(), "BaseVariants");
+    to->setCurrentLocation(tb.get());
+    pump();
+    CItemTree* tree = evFrame(target)->itemTree();
+    tree->SetFocus();
+    pump();
+    command(target, ID_EDIT_PASTE);
+    ASSERT_EQ(orvadb::getItemCount(tb.get(), memberOf(tb.get(), "DiagComms")), 1u);
+    EXPECT_EQ(itemsNamed(tree, u"S"), 1);
+    const int requests = itemsNamed(tree, u"RQ");
+    // What a fresh fill of the layer shows.
+    to->setCurrentLocation(nullptr);
+    to->setCurrentLocation(tb.get());
+    pump();
+    EXPECT_EQ(itemsNamed(tree, u"S"), 1);
+    EXPECT_EQ(itemsNamed(tree, u"RQ"), requests);
+    save(source);
+    save(target);
     frame()->SendMessage(WM_CLOSE);
     pump();
 }
