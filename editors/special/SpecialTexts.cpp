@@ -223,8 +223,8 @@ void CDefaultPDUEdit::commit() {
 }
 
 void CDefaultPDUEdit::clear() {
-    if (!boundObject) return;
-    guardedWrite([&] { setRequestPdu(*boundObject, std::vector<uint8_t>(buildDefaultPdu(*boundObject, layers()).size(), 0), layers()); });
+    // The PDU is made from the parameters: "no PDU" leaves their coded constants as they are.
+    refresh();
 }
 
 void CDefaultPDUEdit::onObjectChanged(ODBObject* object) {
