@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "appconfig/profilenames.h"
 #include "editors/special/ModelHelpers.h"
 #include "hub/LayerWalks.h"
 #include "platform/lorvane/JqvByteField.h"
@@ -126,7 +127,7 @@ CString formatSourceLayer(ODBObject* object) {
     auto* named = omxCast<OmxNamedObject>(layer);
     OmxLongNamePtr ln = named->getLongName();
     CString name = ln ? CString(ln->getContent()) : CString();
-    if (name.IsEmpty()) name = CString(named->getShortName()) + u" (SN!)";
+    if (name.IsEmpty()) name = CString(named->getShortName()) + kelmot::names::NoLongNameMark;
     const char16_t* format = nullptr;
     switch (layer->getClassId()) {
     case eOmxClass_Protocol: format = u"[P] %s"; break;
