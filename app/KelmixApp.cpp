@@ -222,14 +222,14 @@ BOOL CKelmixApp::InitInstance() {
   // The library's boxes (About) read the program's version from here.
   if (QCoreApplication::instance()) QCoreApplication::setApplicationVersion(QString::fromUtf16(programVersion().GetString()));
 
-  // 1. The crash reporter.
+  // The crash reporter.
   setupCrashReport(u"Kelmot", programFolder(), 1033);
 
-  // 2. The product configuration.
+  // The product configuration.
   m_productConfig = Settara::getJqvConfig();
   if (!m_productConfig) return failStartup(u"Could not read the JQV Configuration.", MB_ICONEXCLAMATION);
 
-  // 3. The program's switches.
+  // The program's switches.
   CKelmixCommandLineInfo cmdInfo;
   ParseCommandLine(cmdInfo);
   CString value;
@@ -245,7 +245,7 @@ BOOL CKelmixApp::InitInstance() {
   if (!AfxOleInit()) return failStartup(AfxFindStringResource(IDS_OLE_INIT_FAILED), MB_OK);
   if (!AfxInitRichEdit2()) return failStartup(AfxFindStringResource(IDS_RICHEDIT_FAILED), MB_ICONEXCLAMATION);
 
-  // 6. Profile and accelerators.
+  // Profile and accelerators.
   AfxEnableControlContainer();
   SetRegistryKey(u"Corvane\\JQV9");
   m_accelerators = ::LoadAccelerators(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDR_EXPERTVIEW));
@@ -256,7 +256,7 @@ BOOL CKelmixApp::InitInstance() {
   // 7., 8. The two templates of the database document.
   createDocumentTemplates();
 
-  // 9. The main frame.
+  // The main frame.
   auto* frame = new CMainFrame;
   m_pMainWnd = frame;
   if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
@@ -268,7 +268,7 @@ BOOL CKelmixApp::InitInstance() {
   EnableShellOpen();
   installHubServices();
 
-  // 10. The framework's own reading of the command line.
+  // The framework's own reading of the command line.
   CCommandLineInfo stdInfo;
   ParseCommandLine(stdInfo);
   if (stdInfo.m_bRunEmbedded || stdInfo.m_bRunAutomated) COleObjectFactory::RegisterAll();
@@ -278,22 +278,22 @@ BOOL CKelmixApp::InitInstance() {
     if (!startAutomationEndpoint(why)) return failStartup(why, MB_OK);
   }
 
-  // 11. Registration only.
+  // Registration only.
   if (regOnly) registerAutomationServer();
 
-  // 12. No file named: no empty document either.
+  // No file named: no empty document either.
   if (stdInfo.m_strFileName.IsEmpty()) stdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
 
-  // 13. The checker's rule-set folder.
+  // The checker's rule-set folder.
   applyCheckerRuleSetFolder();
 
-  // 14. The rule panes.
+  // The rule panes.
   frame->updateRuleSetPane();
   frame->updateUserClassPane();
   frame->updateOemRulesPane();
   frame->updateOdxRSPane();
 
-  // 15. A macro, or the shell command.
+  // A macro, or the shell command.
   if (hasRun) {
     if (!frame->RunMacro(m_macroName)) m_exitCode = 1;
   } else if (!hasStart) {
@@ -319,7 +319,7 @@ BOOL CKelmixApp::InitInstance() {
     }
   }
 
-  // 16. The default rule sets.
+  // The default rule sets.
   {
     std::string config = Bramkit::SystemInformation::getConfigPath(), defaults = Bramkit::SystemInformation::getDefaultConfigPath();
     while (config.size() > 1 && (config.back() == '/' || config.back() == '\\')) config.pop_back();
@@ -328,12 +328,12 @@ BOOL CKelmixApp::InitInstance() {
                                               defaults + "/" + utf8(kelmot::names::AuthoringRuleSets));
   }
 
-  // 17. The tools menu, read hidden.
+  // The tools menu, read hidden.
   const int showCmd = m_nCmdShow;
   m_nCmdShow = SW_HIDE;
   readToolsMenu();
 
-  // 18. Show, or stay hidden for the automation client.
+  // Show, or stay hidden for the automation client.
   if (!stdInfo.m_bRunEmbedded && !regOnly) {
     frame->restoreWindowPlacement(showCmd);
     m_nCmdShow = showCmd;
@@ -353,7 +353,7 @@ BOOL CKelmixApp::InitInstance() {
     }
   }
 
-  // 19. Title and start action.
+  // Title and start action.
   if (!stdInfo.m_bRunEmbedded) {
     frame->updateFrameTitle();
     if (hasStart) frame->runStartAction();

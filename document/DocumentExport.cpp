@@ -1,6 +1,7 @@
 // The document's ODX exports: all containers by default names or per file, the current container,
 // the current layer, and the export filtered by audiences; their jobs on the worker thread.
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "appconfig/KelmixPaths.h"
@@ -197,6 +198,19 @@ bool CKelEdiXDoc::exportOdxCategory(ExportData& data) {
     ODB* db = databaseOfDocument(this);
     if (!db) return false;
     if (!data.quiet) showExportChannel(this);
+    // Files that go into a folder that is not there: the author is told why, once.
+    std::error_code ec;
+    const bool intoFolder = std::any_of(data.entries.begin(), data.entries.end(),
+                                        [](const ExportFileEntry& e) { return e.filePath.empty(); });
+    if (intoFolder && !data.exportFolder.empty() &&
+        !std::filesystem::is_directory(std::filesystem::path(orvadb::toUtf8(data.exportFolder)), ec)) {
+        CString why;
+        why.Format(u"Error: The export folder %s does not exist.", data.exportFolder.c_str());
+        writeOutputLine(this, kOutputExport, why);
+        m_exportResult = 0;
+        writeExportEnd(this, false, !data.quiet);
+        return false;
+    }
     const bool ok = startODXExport(db, data, exportProgressToOutput);
     m_exportResult = ok ? 1 : 0;
     writeExportEnd(this, ok, !data.quiet);

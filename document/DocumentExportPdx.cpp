@@ -247,9 +247,9 @@ bool CKelEdiXDoc::exportPdxPackage(const CString& pdxPath, const CString& catalo
             ExportData containers = m_exportData;
             std::erase_if(containers.entries, [](const ExportFileEntry& e) { return !e.object; });
             const bool ok = exportOdxCategory(containers);
-            line(this, u"...successfully !");
+            line(this, ok ? u"...successfully !" : u"...failed !");
             m_exportResult = std::max<int32_t>(m_exportResult, ok ? 0 : 4);
-            packageFailed = !ok;
+            packageFailed = packageFailed || !ok;
         }
         line(this, u"Zipping the selected data...");
         if (zipPdxFolder(pdxPath, folder)) {

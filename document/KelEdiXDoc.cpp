@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "appconfig/KelmixPaths.h"
+#include "appconfig/profilenames.h"
 #include "appconfig/settings.h"
 #include "document/DatabaseDialogs.h"
 #include "hub/DbManager.h"
@@ -298,7 +299,7 @@ bool CKelEdiXDoc::openDatabase(const CString& path, bool readOnly) {
     root = nullptr;
     const uint32_t version = db->getVersion(), api = DbManager::getApiVersion();
     const bool migrationAsked =
-        legacy || (odxVersion == u"2.0.1" && !(dbHubServices().isExplicitBrowserOpen &&
+        legacy || (odxVersion == kelmot::names::OldOdxVersion && !(dbHubServices().isExplicitBrowserOpen &&
                                                  dbHubServices().isExplicitBrowserOpen()));
     // A reopen after the decision: on failure the open-failed message.
     auto reopen = [&](bool asReadOnly, bool failureEvenWhenHidden) {
@@ -316,7 +317,7 @@ bool CKelEdiXDoc::openDatabase(const CString& path, bool readOnly) {
         m->closeDatabase(true, true);
     };
 
-    if (version != api && odxVersion != u"2.0.1") {
+    if (version != api && odxVersion != kelmot::names::OldOdxVersion) {
         if (version > api) {
             messageUnlessHidden(u"Database Version is not supported by this editor (Database Version is too high)!\n"
                                 u"Can not open Database!",

@@ -280,7 +280,7 @@ void CEcuViewTreeView::fillVariantItems(OmxDiagLayerPtr variant) {
         return r;
     };
 
-    // 1. The functional classes with their services (single-ECU jobs are never listed).
+    // The functional classes with their services (single-ECU jobs are never listed).
     std::vector<OmxDiagServicePtr> own, referenced;
     for (uint32_t i = 0; i < variant->getDiagCommsCount(); ++i)
         if (OmxDiagServicePtr s{variant->getDiagComms(i).get()}) own.push_back(s);
@@ -318,7 +318,7 @@ void CEcuViewTreeView::fillVariantItems(OmxDiagLayerPtr variant) {
         selectMatch(match);
     }
 
-    // 4. The data objects of the error memory.
+    // The data objects of the error memory.
     OmxDiagDataDictionarySpecPtr dd = variant->getDiagDataDictionarySpec();
     if (dd) {
         if (isRavelleRuleSet())

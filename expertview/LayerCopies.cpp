@@ -1,5 +1,6 @@
 #include "expertview/LayerCopies.h"
 
+#include "appconfig/profilenames.h"
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odb.h"
@@ -41,7 +42,7 @@ bool copyKeepsNames(ODBObject* source, const OmxDiagLayerPtr& layer) {
 void nameAsCopy(ODBObject* copy) {
     OmxNamedObjectPtr named(copy);
     if (!named) return;
-    const MString prefix = u"Copy of ";
+    const MString prefix = kelmot::names::CopyOfPrefix;
     named->setShortName(prefix + named->getShortName());
     OmxLongNamePtr longName = named->getOrCreateLongName();
     if (longName) longName->setContent(prefix + longName->getContent());

@@ -371,7 +371,8 @@ void CEditListControl::OnExportCsv() {
     getSelectedRows(rows);
     std::list<OmxDtcPtr> dtcs;
     std::list<OmxCompuScalePtr> scales;
-    for (INT_PTR i = 0; i < rows.GetSize(); ++i) {
+    // The file takes the rows in the order the list shows them: the selection comes highest first.
+    for (INT_PTR i = rows.GetSize() - 1; i >= 0; --i) {
         ODBObjectPtr element = getRowObject(rows[i]);
         if (OmxDtcPtr dtc(element.get()); dtc)
             dtcs.push_back(dtc);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "appconfig/profilenames.h"
 #include "hub/DbManager.h"
 #include "navigators/ElementImages.h"
 #include "hub/ItemInfo.h"
@@ -802,7 +803,7 @@ void CItemTree::onObjectChanged(ODBObject* object) {
         return;
     }
     // The identifier is also read from an unmarked constant that starts its message.
-    if (object->isA(eOmxClass_ParamCodedConst) && (static_cast<OmxParam*>(object)->getSemantic() == u"SERVICE-ID" ||
+    if (object->isA(eOmxClass_ParamCodedConst) && (static_cast<OmxParam*>(object)->getSemantic() == kelmot::names::ServiceIdSemantic ||
                             orvadb::getMessageIdentifierParam(object->getParent()).get() == object))
         refreshServiceIdUsers(object->getParent());
 }

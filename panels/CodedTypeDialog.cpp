@@ -187,6 +187,9 @@ void CCodedTypeDialog::updateControlStates() {
         const int category = compuCategoryOf(owner, hasMethod);
         if (!hasMethod || category == 0) enableControls(0);
         else if (category >= 1 && category <= 8) enableControls(1);
+    } else {
+        // No owner that a coded type serves: nothing here may be edited.
+        enableControls(0);
     }
     // What the creator makes: the standard length.
     const int kind = ct ? orvadb::getKindValue(m_codedType.get(), "DiagCodedType") : 1;

@@ -24,6 +24,13 @@ bool isMessage(ODBObject* o) {
 
 int imageOf(DbObjectClass cls) { return getElementImageIndex(cls); }
 
+// A response's position in its list; -1 for an object the rows do not hold (a look-up that
+// inserted would give it the first position).
+int positionOf(const std::map<ODBObject*, int>& positions, ODBObject* o) {
+    auto it = positions.find(o);
+    return it == positions.end() ? -1 : it->second;
+}
+
 }  // namespace
 
 CString communicationRowText(ODBObject* message, bool request) {
@@ -221,10 +228,12 @@ void CCommunicationServiceDialog::moveSelectedResponse(int step) {
     ODBObject* o = heldMessage(item);
     if (!o) return;
     const bool positive = category == m_responsesCategory;
-    const uint32_t at = static_cast<uint32_t>((positive ? m_positivePositions : m_negativePositions)[o]);
+    const int at = positionOf(positive ? m_positivePositions : m_negativePositions, o);
+    if (at < 0) return;
     ODBObjectPtr keep(o);
-    if (positive) step == 1 ? service->movePosResponseRefsDown(at) : service->movePosResponseRefsUp(at);
-    else step == 1 ? service->moveNegResponseRefsDown(at) : service->moveNegResponseRefsUp(at);
+    const uint32_t index = static_cast<uint32_t>(at);
+    if (positive) step == 1 ? service->movePosResponseRefsDown(index) : service->movePosResponseRefsUp(index);
+    else step == 1 ? service->moveNegResponseRefsDown(index) : service->moveNegResponseRefsUp(index);
     fillResponses(category, positive, keep.get());
 }
 
@@ -301,9 +310,10 @@ void CCommunicationServiceDialog::onDeleteCommand() {
         fillRequestRow();
     } else if (parent == m_responsesCategory || parent == m_negativeCategory) {
         const bool positive = parent == m_responsesCategory;
-        const uint32_t at = static_cast<uint32_t>((positive ? m_positivePositions : m_negativePositions)[o]);
-        if (positive) service->removePosResponseRefs(at);
-        else service->removeNegResponseRefs(at);
+        const int at = positionOf(positive ? m_positivePositions : m_negativePositions, o);
+        if (at < 0) return;
+        if (positive) service->removePosResponseRefs(static_cast<uint32_t>(at));
+        else service->removeNegResponseRefs(static_cast<uint32_t>(at));
         fillResponses(parent, positive, nullptr);
     }
 }

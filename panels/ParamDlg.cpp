@@ -2,6 +2,7 @@
 
 #include "editors/special/SpecialTexts.h"
 #include "panels/CodedTypeDialog.h"
+#include "panels/ElementPage.h"
 #include "panels/PanelFunctions.h"
 #include "panels/resources/param_panel_resource.h"
 #include "platform/orvadb/kinds.h"
@@ -308,10 +309,7 @@ void CParamDlg::onNewCommand() {
     if (!p || !writable() || !m_codedValues.GetSafeHwnd()) return;
     m_codedValues.endEdit(true);
     if (!codedValuesFocused()) return;
-    try {
-        p->appendCodedValues();
-    } catch (...) {
-    }
+    runModelOperation(getDbManager() ? getDbManager() : m_manager, [p] { p->appendCodedValues(); });
 }
 
 void CParamDlg::onDeleteCommand() {
@@ -319,12 +317,11 @@ void CParamDlg::onDeleteCommand() {
     if (!p || !writable() || !m_codedValues.GetSafeHwnd()) return;
     m_codedValues.endEdit(true);
     if (!codedValuesFocused()) return;
-    // The rows' values first: each removal deletes its row at once.
-    for (const ODBObjectPtr& value : selectedRowObjects(m_codedValues)) {
-        try {
-            p->removeCodedValues(value.get());
-        } catch (...) {
-        }
-    }
+    // The rows' values first: each removal deletes its row at once. One step: a removal that
+    // fails takes the others back with it.
+    const std::vector<ODBObjectPtr> values = selectedRowObjects(m_codedValues);
+    runModelOperation(getDbManager() ? getDbManager() : m_manager, [&] {
+        for (const ODBObjectPtr& value : values) p->removeCodedValues(value.get());
+    });
     m_codedValues.SetFocus();
 }

@@ -6,6 +6,7 @@
 #include "editors/choice/TypeCombos.h"
 #include "editors/text/NameFamilies.h"
 #include "lists/PduPositionCtl.h"
+#include "panels/ElementPage.h"
 #include "panels/PanelFunctions.h"
 #include "panels/ParamDlg.h"
 #include "panels/resources/param_panel_resource.h"
@@ -149,10 +150,7 @@ void CParamListDialog::onNewCommand() {
     if (!structure || !writable()) return;
     grid().endEdit(true);
     if (!gridFocused()) return;
-    try {
-        structure->appendParams();
-    } catch (...) {
-    }
+    runModelOperation(getDbManager() ? getDbManager() : m_manager, [structure] { structure->appendParams(); });
     if (!givesFocusBack()) grid().SetFocus();
 }
 
@@ -160,12 +158,11 @@ void CParamListDialog::onDeleteCommand() {
     auto* structure = omxCast<OmxBasicStructure>(m_element.get());
     if (!structure || !writable() || !gridFocused()) return;
     grid().endEdit(true);
-    for (const ODBObjectPtr& param : selectedRowObjects(grid())) {
-        try {
-            structure->removeParams(param.get());
-        } catch (...) {
-        }
-    }
+    // One step: a removal that fails takes the others back with it.
+    const std::vector<ODBObjectPtr> params = selectedRowObjects(grid());
+    runModelOperation(getDbManager() ? getDbManager() : m_manager, [&] {
+        for (const ODBObjectPtr& param : params) structure->removeParams(param.get());
+    });
     if (grid().GetItemCount() == 0) hideShownKindControls();
 }
 

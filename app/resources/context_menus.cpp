@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/resources/resource.h"
+#include "appconfig/profilenames.h"
 #include "editors/resources/editor_resource.h"
 #include "platform/mfc/afxres.h"
 
@@ -28,7 +29,7 @@ const AFX_MENUITEM kContextMenus[] = {
     {1, 0, ID_LIST_UNDO, u"&Undo\tCtrl+Z"},
     {1, 0, ID_LIST_REDO, u"&Redo\tCtrl+Y"},
     {1, MF_SEPARATOR, 0, nullptr},
-    {1, 0, ID_COMPARE_TO_SELECTED, u"Compare to "},
+    {1, 0, ID_COMPARE_TO_SELECTED, kelmot::names::CompareToPrefix},
     {1, 0, ID_SELECT_LEFT_COMPARE, u"Select left side to compare"},
     {1, MF_SEPARATOR, 0, nullptr},
     {1, 0, ID_LIST_PROPERTIES_, u"&List Properties..."},

@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     frame->locationTree()->selectByPath(CString(variant->getPath()), false);
     QCoreApplication::processEvents();
 
-    // 1. One idle pass of every command state, the focus in an edit list.
+    // One idle pass of every command state, the focus in an edit list.
     {
         CEditListControl list;
         list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 100), frame->propertyPane(), 4711);
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
                     std::size(kCommands), ms, verdict(ms, 1.0));
     }
 
-    // 2. A context menu on an inherited service of the ECU variant: load, choose, append.
+    // A context menu on an inherited service of the ECU variant: load, choose, append.
     {
         CItemTree* items = frame->itemTree();
         OmxBaseVariantPtr base = container->getBaseVariants(0);
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // 3. 100,000 recordings of the history (each a new place).
+    // 100,000 recordings of the history (each a new place).
     {
         NavigationHistory history;
         tagBACK_FORWARD_STRUCT entry;
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
         db->release();
     }
 
-    // 6. The PDX catalog of all data: 200 layer containers, 2,000 job code files of which half share
+    // The PDX catalog of all data: 200 layer containers, 2,000 job code files of which half share
     // 100 paths.
     {
         ODB* db = createKelmotDb(nullptr);
@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
         db->release();
     }
 
-    // 7. The Find dialog's history write when it closes: 20 entries and a new text.
+    // The Find dialog's history write when it closes: 20 entries and a new text.
     {
         for (int n = 0; n < FindDialog::kHistorySize; ++n) {
             CString key, value;
@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
         std::printf("find dialog history write on close (21 keys, window destruction included): %.3f ms (bar 5 ms, %s)\n",
                     ms, verdict(ms, 5.0));
     }
-    // 4. New data: a service in the base variant of 10,000 (no imports, so no choice is asked).
+    // New data: a service in the base variant of 10,000 (no imports, so no choice is asked).
     {
         OmxBaseVariantPtr base = container->getBaseVariants(0);
         frame->locationTree()->selectByPath(CString(base->getPath()), false);
@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // 5. The sibling ECU variants of one among 2,000, over the whole database.
+    // The sibling ECU variants of one among 2,000, over the whole database.
     {
         constexpr int runs = 20;
         size_t found = 0;
@@ -335,7 +335,7 @@ int main(int argc, char** argv) {
         std::printf("sibling ECU variants among 2,000: %.3f ms (bar 20 ms, %s), %zu found\n", ms, verdict(ms, 20.0), found);
     }
 
-    // 6. Toggle elimination: 20 parent references, each target with 10,000 DOPs of the same names.
+    // Toggle elimination: 20 parent references, each target with 10,000 DOPs of the same names.
     {
         ODB* db = createKelmotDb(nullptr);
         db->setUndoRecording(false);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "appconfig/profilenames.h"
 #include "dialogs/admin/SDGDialog.h"
 #include "dialogs/layers/TreeItems.h"
 #include "dialogs/admin/SdgHolders.h"
@@ -154,7 +155,7 @@ CString CSDGTree::getItemText(ODBObject* object) {
     if (OmxLongNamePtr ln = caption->getLongName()) return CString(ln->getContent().c_str());
     MString sn = caption->getShortName();
     if (sn.empty()) return u"<SDG>";
-    return CString((sn + u" (SN!)").c_str());
+    return CString(sn.c_str()) + kelmot::names::NoLongNameMark;
   }
   return CString();
 }

@@ -41,9 +41,12 @@ int checkOf(UINT state) { return stateImage(state) > 0 ? stateImage(state) - 1 :
 
 void addUnitRef(OmxUnitGroup& group, ODBObject* unit) { group.addUnitRefs(unit); }
 
+// Membership goes by the unit's short name: so does the removal, or a group that references
+// another unit of that name would stay checked.
 void removeUnitRef(OmxUnitGroup& group, const ODBObject* unit) {
+    const MString name = unit->getShortName();
     for (uint32_t i = group.getUnitRefsCount(); i-- > 0;)
-        if (group.getUnitRefsTarget(i).get() == unit) group.removeUnitRefs(i);
+        if (ODBObjectPtr target = group.getUnitRefsTarget(i); target && target->getShortName() == name) group.removeUnitRefs(i);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "hub/DbManager.h"
 #include "hub/ItemInfo.h"
 #include "navigators/ElementImages.h"
+#include "panels/ElementPage.h"
 #include "panels/PanelFunctions.h"
 #include "panels/PanelListColumns.h"
 #include "panels/PanelSelectors.h"
@@ -313,32 +314,34 @@ void CDiagCommPropsDialog::OnSelchangeAudienceKind() { m_audienceKind.onSelchang
 void CDiagCommPropsDialog::onNewCommand() {
     if (!writable()) return;
     DbManager* manager = getDbManager();
-    try {
-        if (listHasFocus(m_related)) {
+    std::function<void()> operation;
+    if (listHasFocus(m_related)) {
+        operation = [this, manager] {
             OmxDiagCommPtr target;
             if (callSelectRelatedDiagComm(m_diagComm.object(), target, manager) && target) {
                 OmxRelatedDiagCommRefPtr ref = m_diagComm->appendRelatedDiagCommRefs();
                 if (ref) ref->setTargetTarget(target.object());
             }
-        } else if (listHasFocus(m_stateTransitions)) {
-            m_diagComm->appendStateTransitionRefs();
-        } else if (listHasFocus(m_preConditions)) {
-            m_diagComm->appendPreConditionStateRefs();
-        } else if (listHasFocus(m_additionalAudiences)) {
+        };
+    } else if (listHasFocus(m_stateTransitions)) {
+        operation = [this] { m_diagComm->appendStateTransitionRefs(); };
+    } else if (listHasFocus(m_preConditions)) {
+        operation = [this] { m_diagComm->appendPreConditionStateRefs(); };
+    } else if (listHasFocus(m_additionalAudiences)) {
+        operation = [this, manager] {
             OmxAdditionalAudiencePtr chosen;
             OmxAudiencePtr audience = m_diagComm->getAudience();
             if (audience && m_audienceKind.isWritable() &&
                 callSelectAdditionalAudiences(audience.object(), chosen, manager) && chosen &&
                 m_audienceKind.addToChosenKind(chosen.object()))
                 m_additionalAudiences.setRowForObject(chosen.object(), 1);
-        } else if (treeHasFocus()) {
-            newInTree();
-        } else {
-            return;
-        }
-    } catch (...) {
+        };
+    } else if (treeHasFocus()) {
+        operation = [this] { newInTree(); };
+    } else {
+        return;
     }
-    commitStep();
+    if (runModelOperation(manager, operation)) commitStep();
 }
 
 void CDiagCommPropsDialog::newInTree() {
@@ -370,32 +373,37 @@ void CDiagCommPropsDialog::newInTree() {
 
 void CDiagCommPropsDialog::onDeleteCommand() {
     if (!writable()) return;
+    // The rows' objects first: each removal drops its row and moves the rows below it.
     auto removeRows = [](CEditListControl& list, const std::function<void(ODBObject*)>& remove) {
         list.endEdit(true);
-        for (const ODBObjectPtr& o : selectedRowObjects(list)) remove(o.get());
+        const std::vector<ODBObjectPtr> objects = selectedRowObjects(list);
+        return [objects, remove] {
+            for (const ODBObjectPtr& o : objects) remove(o.get());
+        };
     };
-    try {
-        if (listHasFocus(m_related)) {
-            removeRows(m_related, [this](ODBObject* o) { m_diagComm->removeRelatedDiagCommRefs(o); });
-        } else if (listHasFocus(m_stateTransitions)) {
-            removeRows(m_stateTransitions, [this](ODBObject* o) { m_diagComm->removeStateTransitionRefs(o); });
-        } else if (listHasFocus(m_preConditions)) {
-            removeRows(m_preConditions, [this](ODBObject* o) { m_diagComm->removePreConditionStateRefs(o); });
-        } else if (listHasFocus(m_additionalAudiences)) {
-            if (!m_audienceKind.isWritable()) return;
-            m_additionalAudiences.endEdit(true);
+    std::function<void()> operation;
+    if (listHasFocus(m_related)) {
+        operation = removeRows(m_related, [this](ODBObject* o) { m_diagComm->removeRelatedDiagCommRefs(o); });
+    } else if (listHasFocus(m_stateTransitions)) {
+        operation = removeRows(m_stateTransitions, [this](ODBObject* o) { m_diagComm->removeStateTransitionRefs(o); });
+    } else if (listHasFocus(m_preConditions)) {
+        operation = removeRows(m_preConditions, [this](ODBObject* o) { m_diagComm->removePreConditionStateRefs(o); });
+    } else if (listHasFocus(m_additionalAudiences)) {
+        if (!m_audienceKind.isWritable()) return;
+        m_additionalAudiences.endEdit(true);
+        operation = [this] {
             for (int row : rowsFromLastToFirst(m_additionalAudiences)) {
                 ODBObjectPtr o = m_additionalAudiences.getRowObject(row);
                 if (o && m_audienceKind.removeFromChosenKind(o.get())) m_additionalAudiences.deleteRow(row, false);
             }
-        } else if (treeHasFocus()) {
-            deleteInTree();
-        } else {
-            return;
-        }
-    } catch (...) {
+        };
+    } else if (treeHasFocus()) {
+        operation = [this] { deleteInTree(); };
+    } else {
+        return;
     }
-    commitStep();
+    // One step: a removal that fails takes the others back with it.
+    if (runModelOperation(getDbManager(), operation)) commitStep();
 }
 
 void CDiagCommPropsDialog::deleteInTree() {
@@ -403,15 +411,16 @@ void CDiagCommPropsDialog::deleteInTree() {
     HTREEITEM item = selectedChild(&root);
     if (!item) return;
     if (root == m_protocolsRoot) {
+        // The model first: a removal that fails leaves the item standing.
         ODBReferencePtr ref = m_protocolRefs[item];
-        m_tree.DeleteItem(item);
-        m_records.erase(item);
-        m_protocolRefs.erase(item);
         for (uint32_t i = 0; ref && i < m_diagComm->getProtocolRefsCount(); ++i)
             if (m_diagComm->getProtocolRefs(i) == ref) {
                 m_diagComm->removeProtocolRefs(i);
                 break;
             }
+        m_tree.DeleteItem(item);
+        m_records.erase(item);
+        m_protocolRefs.erase(item);
     } else if (root == m_functClassesRoot) {
         auto it = m_records.find(item);
         ODBObject* fc = it != m_records.end() ? it->second->getObject() : nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "appconfig/profilenames.h"
 #include "ecuview/pages/EcuViewPageCommands.h"
 #include "ecuview/resources/page_resource.h"
 #include "editors/choice/TypeCombos.h"
@@ -43,7 +44,7 @@ void withParams(ODBObject* element, const F& f) {
 CString requestName(OmxRequest* request) {
     auto longName = request->getLongName();
     if (longName && longName->hasContent()) return CString(longName->getContent());
-    return CString(request->getShortName()) + u" (SN!)";
+    return CString(request->getShortName()) + kelmot::names::NoLongNameMark;
 }
 }  // namespace servicepage
 
@@ -395,7 +396,7 @@ void CEcuViewDiagServiceDialog::setUp() {
     for (uint32_t i = 0; i < negatives; ++i) {
         ODBObjectPtr response = getServiceNegResponseAt(m_service.object(), i);
         m_responseByTab[tab] = response;
-        m_tabs.InsertItem(tab++, CString(response ? response->getShortName() : MString()) + u" (NEG!)");
+        m_tabs.InsertItem(tab++, CString(response ? response->getShortName() : MString()) + kelmot::names::NegativeResponseMark);
     }
     m_responseFrame.SubclassDlgItem(IDC_EV_RESPONSE_HOST, this);
     ODBObjectPtr first = positives ? getServicePosResponseAt(m_service.object(), 0)
@@ -424,7 +425,7 @@ void CEcuViewDiagServiceDialog::onObjectChanged(ODBObject* object) {
     if (m_readOnly || !object || !object->isA(eOmxClass_Param) || !m_pageManager) return;
     OmxParamPtr param{ODBObjectPtr(object)};
     // Any service's parameter of that semantic re-announces the shown service.
-    if (param && param->getSemantic() == u"SERVICE-ID" && m_service) m_pageManager->objectChanged(m_service.object());
+    if (param && param->getSemantic() == kelmot::names::ServiceIdSemantic && m_service) m_pageManager->objectChanged(m_service.object());
 }
 
 void CEcuViewDiagServiceDialog::OnCheckInterpretation() {

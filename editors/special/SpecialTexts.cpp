@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "appconfig/profilenames.h"
 #include "editors/special/ModelHelpers.h"
 #include "hub/LayerWalks.h"
 #include "platform/lorvane/JqvByteField.h"
@@ -126,7 +127,7 @@ CString formatSourceLayer(ODBObject* object) {
     auto* named = omxCast<OmxNamedObject>(layer);
     OmxLongNamePtr ln = named->getLongName();
     CString name = ln ? CString(ln->getContent()) : CString();
-    if (name.IsEmpty()) name = CString(named->getShortName()) + u" (SN!)";
+    if (name.IsEmpty()) name = CString(named->getShortName()) + kelmot::names::NoLongNameMark;
     const char16_t* format = nullptr;
     switch (layer->getClassId()) {
     case eOmxClass_Protocol: format = u"[P] %s"; break;
@@ -223,8 +224,8 @@ void CDefaultPDUEdit::commit() {
 }
 
 void CDefaultPDUEdit::clear() {
-    if (!boundObject) return;
-    guardedWrite([&] { setRequestPdu(*boundObject, std::vector<uint8_t>(buildDefaultPdu(*boundObject, layers()).size(), 0), layers()); });
+    // The PDU is made from the parameters: "no PDU" leaves their coded constants as they are.
+    refresh();
 }
 
 void CDefaultPDUEdit::onObjectChanged(ODBObject* object) {

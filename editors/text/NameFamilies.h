@@ -2,6 +2,7 @@
 // short-name fallback, and the show-only description preview.
 #pragma once
 
+#include "appconfig/profilenames.h"
 #include "editors/Attributes.h"
 #include "editors/TextEdit.h"
 
@@ -43,7 +44,7 @@ template <class T> using CTiStringEdit = CStringEditT<T, AttrTi>;
 template <class T> using CSiStringEdit = CStringEditT<T, AttrSi>;
 
 // The marker after a short name shown in place of an empty long name.
-inline constexpr char16_t kShortNameMarker[] = u" (SN!)";
+inline constexpr LPCTSTR kShortNameMarker = kelmot::names::NoLongNameMark;
 
 // The LONG-NAME of an element; an empty one shows the short name and the marker. A text that
 // still ends with the marker stores nothing; the short name is never written.

@@ -16,8 +16,8 @@ class CDbControlParent;
 // the owner showing what the model holds.
 void handValueText(CDbControlParent* owner, const CString& text);
 
-// A child editor: never bound or registered; its input goes to its owner, and leaving it commits
-// the owner's database.
+// A child editor: never bound or registered; its input goes to its owner. Having no DbManager,
+// leaving it commits nothing: the owner's step stays open.
 template <class Base>
 class CValueChildT : public Base {
 public:
@@ -31,7 +31,6 @@ public:
         if (owner) handValueText(owner, text);
     }
     void clear() override {}
-    void commitDatabase() override;
     // A value shown by the program, never handed back.
     void showText(const CString& text) {
         CFlagGuard guard(this->refreshing);
@@ -252,8 +251,3 @@ using TypedValueInstanceTable = std::tuple<
     CValueAnyValueEdit<OmxComparam>, CValueAnyValueEdit<OmxComparamRef>, CValueAnyValueEdit<OmxLinkComparamRef>,
     CValueAnyValueEdit<OmxInputParam>, CValueAnyValueEdit<OmxParam>, CValueAnyValueEdit<OmxNrcCodedValue>,
     CValueHexStringValueEdit<OmxLimit>>;
-
-template <class Base>
-void CValueChildT<Base>::commitDatabase() {
-    if (owner) owner->commitDatabase();
-}

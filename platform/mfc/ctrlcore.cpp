@@ -766,6 +766,8 @@ class ComboNative : public NativeClass {
         return 0;
       case WM_SETFOCUS:
         runNative(k, msg, wp, lp);
+        // As Windows does: a combo box that gets the focus selects its whole edit text, so typing replaces it.
+        if (QLineEdit* e = c->lineEdit()) e->selectAll();
         if (fromHandle(toHandle(k))) notifyParent(k, CBN_SETFOCUS);
         return 0;
       case WM_GETDLGCODE:

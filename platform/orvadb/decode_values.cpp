@@ -27,9 +27,12 @@ std::u16string format(const char* f, ...) {
     return ascii(buf);
 }
 
+// Bytes are counted from 1 here, so that the last byte needed and the length compare as they read.
 DecodeError tooShort(size_t at, size_t count, size_t size) {
+    const std::u16string needed = count <= 1 ? format("byte %zu is needed", at + 1)
+                                             : format("bytes %zu to %zu are needed", at + 1, at + count);
     return {kTekrunErrorPduTooShort,
-            format("the PDU is too short: bytes %zu to %zu are needed, %zu bytes are there", at, at + count - 1, size)};
+            u"the PDU is too short: " + needed + format(", it holds %zu byte%s", size, size == 1 ? "" : "s")};
 }
 
 DecodeError cannot(const char* what) { return {kTekrunErrorNotDecodable, ascii(what)}; }

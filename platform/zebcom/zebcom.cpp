@@ -246,6 +246,38 @@ ole::DispHandler objectGetter(const MemberMeta* m)
     }
 }
 
+// A child that is a text of its own element (LONG-NAME, SHORT-LABEL, a DTC's TEXT): a script
+// gives it as a string, which becomes the child's text, the child made when absent.
+bool isTextChild(const MemberMeta* m)
+{
+    static const ClassMeta* text = orvadb::classByName("Text");
+    return m->kind == MK::Child && text && m->itemClass && m->itemClass->isA(text) && *m->itemClass->element &&
+           m->itemClass->member("Content");
+}
+
+HRESULT putTextChild(ole::DispCall& c, const MemberMeta* m)
+{
+    ODBObject* o = c.self<Wrapper>().object.get();
+    ODB* db = writableDatabase(o);
+    const VARIANT& value = c.putValue();
+    ODBObject* child = orvadb::getChildObject(o, m);
+    if (value.vt == VT_EMPTY || value.vt == VT_NULL) {
+        if (child && !orvadb::removeObject(child)) refused(db);
+        return S_OK;
+    }
+    if (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) return DISP_E_TYPEMISMATCH;
+    COleVariant text;
+    HRESULT hr = VariantChangeType(&text, &value, VARIANT_ALPHABOOL, VT_BSTR);
+    if (FAILED(hr)) throw ole::DispatchException(hr, u"The value does not fit the member " + wide(m->name));
+    ODBObjectPtr made;
+    if (!child) {
+        made = orvadb::createObject(o, m, m->itemClass->id);
+        child = made.get();
+    }
+    if (!child || !orvadb::setText(child, m->itemClass->member("Content"), ole::bstrView(text.bstrVal))) refused(db);
+    return S_OK;
+}
+
 void addMember(ole::DispatchTable& t, const MemberMeta* m)
 {
     DISPID id = kMemberIdBase + m->globalIndex;
@@ -254,6 +286,8 @@ void addMember(ole::DispatchTable& t, const MemberMeta* m)
         t.property(name, id, [m](ole::DispCall& c) { return getScalar(c, m); },
                    [m](ole::DispCall& c) { return putScalar(c, m); })
             .types(VT_VARIANT);
+    } else if (isTextChild(m)) {
+        t.property(name, id, objectGetter(m), [m](ole::DispCall& c) { return putTextChild(c, m); }).types(VT_DISPATCH);
     } else if (m->kind == MK::Ref) {
         t.property(name, id, objectGetter(m), [m](ole::DispCall& c) { return putReference(c, m); }).types(VT_DISPATCH);
     } else {

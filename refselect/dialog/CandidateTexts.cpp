@@ -1,5 +1,6 @@
 #include "refselect/dialog/CandidateTexts.h"
 
+#include "appconfig/profilenames.h"
 #include "editors/special/ModelHelpers.h"
 #include "editors/special/SpecialTexts.h"
 #include "platform/orvadb/orvadb.h"
@@ -61,7 +62,7 @@ CString candidateText(ODBObject* object, ODBObject* folderContainer) {
         OmxTablePtr table(folderContainer);
         if (!table) return name;
         const CString longName = longNameOf(object);
-        const CString shown = longName.IsEmpty() ? name + u" (SN!)" : longName;
+        const CString shown = longName.IsEmpty() ? name + kelmot::names::NoLongNameMark : longName;
         return u"[" + tableRowKeyCode(object, folderContainer) + (isOwnRow(folderContainer, object) ? u"]     " : u"] -> ") +
                shown;
     }

@@ -18,7 +18,7 @@ std::vector<OmxDtcDopPtr> dtcDopsOf(const OmxDiagLayerPtr& layer) {
     return layer ? dtcDopsOf(layer->getDiagDataDictionarySpec()) : std::vector<OmxDtcDopPtr>();
 }
 
-// The DTCs a DTC-DOP defines itself, and those its DTC-REFs name.
+// The DTCs a DTC-DOP defines itself; those its DTC-REFs name are not among them.
 std::vector<ODBObjectPtr> containedDtcs(const OmxDtcDopPtr& dop) {
     std::vector<ODBObjectPtr> out;
     OmxDtcsPtr dtcs = dop ? dop->getDtcs() : OmxDtcsPtr();

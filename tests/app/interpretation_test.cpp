@@ -174,12 +174,12 @@ TEST_F(Interpretation, DecodeErrorsAreRedLinesOfTheResponseAndOfTheParameter) {
   const std::vector<Line> lines = take();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1].text,
-            "Error: Severity ERROR, Code 101, CodeDescription Parameter F32: the PDU is too short: bytes 9 to 12 are "
-            "needed, 12 bytes are there, VendorCode: 0, VendorCodeDescription: ");
+            "Error: Severity ERROR, Code 101, CodeDescription Parameter F32: the PDU is too short: bytes 10 to 13 are "
+            "needed, it holds 12 bytes, VendorCode: 0, VendorCodeDescription: ");
   EXPECT_EQ(lines[1].color, 0x0000FFu);
   bool parameterError = false;
   for (const Line& l : lines)
-    if (l.text == "    Error: Code 101, Desc: the PDU is too short: bytes 9 to 12 are needed, 12 bytes are there, "
+    if (l.text == "    Error: Code 101, Desc: the PDU is too short: bytes 10 to 13 are needed, it holds 12 bytes, "
                   "VendorCode: 0 VendorDesc: ")
       parameterError = l.color == 0x0000FF;
   EXPECT_TRUE(parameterError);

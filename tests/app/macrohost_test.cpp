@@ -149,6 +149,29 @@ TEST_F(MacroHostTest, AMacroSavesTheActiveDocumentThroughTheApplication) {
   again->release();
 }
 
+TEST_F(MacroHostTest, AMacroGivesAnElementItsLongName) {
+  startWithTemplate(false);
+  const QString db = makeDatabase("Data/l.qyd");
+  ASSERT_TRUE(isTrue(call(app(), u"Open", {str(db), flag(false)})));
+  ODB* open = active()->getDbManager()->getDatabase();
+  OmxBaseVariantPtr variant = open->getRoot()->getDiagLayerContainers(0)->appendBaseVariants();
+  variant->setShortName(u"BV");
+  open->commit(true);
+  ASSERT_FALSE(variant->getLongName());
+  macro("longname.qym",
+        "Function Name()\n"
+        "  Dim v\n"
+        "  Set v = Application.ActiveDocument.Database.DiagLayerContainers(0).BaseVariants(0)\n"
+        "  v.LongName = \"Door & lock\"\n"
+        "  Application.ActiveDocument.WriteOutputMessage v.LongName.Content, 1\n"
+        "  v.LongName = \"Door lock\"\n"
+        "End Function\n");
+  EXPECT_TRUE(frame()->RunMacro(u"Name"));
+  ASSERT_TRUE(variant->getLongName());
+  EXPECT_EQ(std::u16string(variant->getLongName()->getContent()), u"Door lock");
+  EXPECT_EQ(channel(kOutputImport), CString(u"Door & lock\n"));
+}
+
 TEST_F(MacroHostTest, ObjectMacrosComeFromTheRuleSetFolderThenTheCommonOne) {
   startWithTemplate(false);
   const QString db = makeDatabase("Data/o.qyd");

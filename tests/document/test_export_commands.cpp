@@ -122,7 +122,8 @@ TEST_F(Export, ExportOdxDatabaseReportsAFailedWrite) {
     };
     EXPECT_EQ(exportInto(file("vanished/folder")), 0);
     auto l = lines(kOutputExport);
-    ASSERT_GE(l.size(), 2u);
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[l.size() - 3], "Error: The export folder " + file("vanished/folder").string() + " does not exist.");
     EXPECT_EQ(l[l.size() - 2], "Error: Export failed!");
     EXPECT_FALSE(fs::exists(file("vanished")));
     EXPECT_EQ(exportInto(out()), 1);

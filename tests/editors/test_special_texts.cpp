@@ -127,6 +127,11 @@ TEST_F(SpecialBench, ServiceIdAndDefaultPdu) {
         EXPECT_EQ(u8(did->getCodedValue()), "61841") << u8(CString(bad));
         EXPECT_EQ(u8(sid->getCodedValue()), "34");
     }
+    // Clearing the field takes no coded constant to zero.
+    pdu.clear();
+    EXPECT_EQ(u8(did->getCodedValue()), "61841");
+    EXPECT_EQ(u8(sid->getCodedValue()), "34");
+    EXPECT_EQ(u8(text(IDC_EDIT2)), "22,F1,91");
     // A parameter of unknown length: the refresh shows nothing and fails nowhere.
     rq->appendParams(73);
     pdu.refresh();

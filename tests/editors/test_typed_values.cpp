@@ -239,7 +239,9 @@ TEST_F(TypedBench, KeptChildShowsTheNewElementsValue) {
     field.UnsubclassWindow();
 }
 
-TEST_F(TypedBench, LeavingAChildCommitsTheOwnersDatabaseOnce) {
+// A child has no DbManager: leaving it writes what it shows but leaves the step open for the
+// next commit of the page (undo then takes it back with that step).
+TEST_F(TypedBench, LeavingAChildLeavesTheStepOpen) {
     OmxComparamPtr c = makeComparam(makeDop(eOmxPhysicalDataType_AFloat64).object(), u"1.5");
     CValueAnyValueEdit<OmxComparam> field;
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
@@ -250,7 +252,7 @@ TEST_F(TypedBench, LeavingAChildCommitsTheOwnersDatabaseOnce) {
     EXPECT_TRUE(db()->hasPendingChanges());
     field.SendMessage(WM_COMMAND, MAKEWPARAM(0, EN_KILLFOCUS),
                       reinterpret_cast<LPARAM>(field.doubleChild.GetSafeHwnd()));
-    EXPECT_FALSE(db()->hasPendingChanges());
+    EXPECT_TRUE(db()->hasPendingChanges());
 
     // The text child too.
     OmxComparamPtr t = makeComparam(nullptr, u"a");
@@ -259,7 +261,7 @@ TEST_F(TypedBench, LeavingAChildCommitsTheOwnersDatabaseOnce) {
     EXPECT_EQ(u8(t->getPhysicalDefaultValue()), "a b ");
     field.SendMessage(WM_COMMAND, MAKEWPARAM(0, EN_KILLFOCUS),
                       reinterpret_cast<LPARAM>(field.stringChild.GetSafeHwnd()));
-    EXPECT_FALSE(db()->hasPendingChanges());
+    EXPECT_TRUE(db()->hasPendingChanges());
     field.UnsubclassWindow();
 }
 

@@ -203,6 +203,19 @@ TEST_F(Find, FieldsEmptyEachOtherOnFocus) {
     });
 }
 
+// Reopened, the field shows the last text selected: what the author types replaces it.
+TEST_F(Find, TheLastTextIsSelectedSoTypingReplacesIt) {
+    setRecentSearchString(u"String0", u"Engine");
+    const CString searched = run([](FindDialog& d) {
+        kelmot::test::showActive(&d);
+        CWnd* focus = CWnd::GetFocus();
+        EXPECT_TRUE(focus && (focus == &d.stringCombo || focus->GetParent() == &d.stringCombo));
+        kelmot::test::typeText(focus, "Gear");
+        return IDOK;
+    });
+    EXPECT_EQ(utf8(searched), "Gear");
+}
+
 TEST_F(Find, CannotBeMadeSmallerThan400By200) {
     run([](FindDialog& d) {
         CRect r;

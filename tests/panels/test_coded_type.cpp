@@ -7,6 +7,7 @@
 #include "panels/resources/param_panel_resource.h"
 #include "platform/mfc/afxres.h"
 #include "platform/orvadb/kinds.h"
+#include "platform/orvadb/meta.h"
 
 using namespace panelstest;
 
@@ -110,7 +111,7 @@ struct CodedTypes : PanelHost {
 }  // namespace
 
 TEST_F(CodedTypes, EnabledFieldsFollowOwnerKindAndCategoryAndDisplayWritesNothing) {
-    enum Owner { Param, Dop, DtcDop, EcuConfigDop };
+    enum Owner { Param, Dop, DtcDop, EcuConfigDop, NoOwner };
     struct Case {
         const char* name;
         Owner owner;
@@ -132,6 +133,7 @@ TEST_F(CodedTypes, EnabledFieldsFollowOwnerKindAndCategoryAndDisplayWritesNothin
         {"dtc-dop texttable", DtcDop, 3, 4, false, "DL"},
         {"dtc-dop read-only", DtcDop, 1, 4, true, ""},
         {"ecu-config dop linear", EcuConfigDop, 1, 2, false, "DLMC"},
+        {"no owner", NoOwner, 1, -1, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +160,9 @@ TEST_F(CodedTypes, EnabledFieldsFollowOwnerKindAndCategoryAndDisplayWritesNothin
             ct = dop->getOrCreateDiagCodedType();
             break;
         }
+        case NoOwner: ct = OmxDiagCodedTypePtr(orvadb::createDetached(db(), eOmxClass_StandardLengthType).get()); break;
         }
+        ASSERT_TRUE(ct);
         fill(ct, c.kind);
         db()->commit(true);
         const uint32_t steps = db()->getUndoCount();

@@ -10,6 +10,7 @@
 #include "panels/LimitDialog.h"
 #include "panels/PanelSelectors.h"
 #include "panels/resources/element_panel_resource.h"
+#include "platform/orvadb/meta.h"
 #include "platform/orvadb/odx/odx_import.h"
 
 using namespace panelstest;
@@ -93,13 +94,17 @@ TEST_F(Compu, EachCategoryShowsItsAreaAndOpeningWritesNothing) {
         EXPECT_FALSE(method->hasCompuInternalToPhys());
         close();
     }
-    // A method of neither a DOP nor a DTC-DOP shows a text table without columns.
-    OmxCompuMethodPtr loose = dds->appendDataObjectProps()->getOrCreateCompuMethod();
-    loose->setCategory(4);
-    OmxTablePtr table = dds->appendTables();
-    db()->commit(true);
+    // A DOP's text table has its 13 columns; a method of neither a DOP nor a DTC-DOP (one not
+    // yet in the tree) shows a text table without columns.
     auto* panel = open(makeMethod(4));
     EXPECT_EQ(panel->m_textTable.getColumnCount(), 13);
+    close();
+    OmxCompuMethodPtr loose(orvadb::createDetached(db(), eOmxClass_CompuMethod).get());
+    ASSERT_TRUE(loose);
+    loose->setCategory(4);
+    db()->commit(true);
+    panel = open(loose);
+    EXPECT_EQ(panel->m_textTable.getColumnCount(), 0);
     close();
 }
 
@@ -417,6 +422,37 @@ TEST_F(Compu, TextTableEntriesGoToACsvFileAndComeBack) {
     EXPECT_EQ(list.GetItemCount(), 3);
     output.flush();
     EXPECT_EQ(u8(output.getChannelLines(kOutputImport)->back()->m_text), "Import finished.");
+    close();
+    manager.setOutputView(nullptr);
+}
+
+TEST_F(Compu, ExportedTextTableRowsKeepTheOrderOfTheList) {
+    COutputView output;
+    manager.setOutputView(&output);
+    OmxCompuMethodPtr method = makeMethod(4, 3);
+    for (uint32_t i = 0; i < 3; ++i)
+        scaleAt(method, i)->getOrCreateShortLabel()->setContent((std::u16string(u"L") + char16_t(u'0' + i)).c_str());
+    db()->commit(true);
+    manager.selectElement(dop.object(), true);
+    CCompuMethodDialog* panel = open(method);
+    CEditListControl& list = panel->m_textTable;
+    focusList(host, list);
+    std::string shown;
+    for (int row = 0; row < list.GetItemCount(); ++row) shown += "\"" + u8(list.GetItemText(row, 0)) + "\";\"\";;;;;;;;;;\r\n";
+    list.setCurrentRow(0);
+    list.toggleRowSelection(1);
+    list.toggleRowSelection(2);
+    const CString path = tmp.file("texttable.csv");
+    {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileSave, {path});
+        // The menu's "Export CSV..." as its choice reaches the list (a right click would take the
+        // selection down to the clicked row).
+        list.SendMessage(WM_COMMAND, ID_LIST_EXPORT_CSV);
+    }
+    std::ifstream in(u8(path), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes.substr(bytes.find("\r\n") + 2), shown);
     close();
     manager.setOutputView(nullptr);
 }

@@ -218,6 +218,38 @@ TEST_F(Dtcs, CsvRoundTripKeepsAnAbsentLevelAndNamesACodeWithoutNumber) {
     manager.setOutputView(nullptr);
 }
 
+TEST_F(Dtcs, ExportedDtcsKeepTheOrderOfTheList) {
+    COutputView output;
+    manager.setOutputView(&output);
+    dtc(dtcs.get(), u"C", 0x150);
+    db()->commit(true);
+    manager.selectElement(dtcDop.object(), true);
+    open();
+    CEditListControl& list = panel->m_dtcList;
+    list.SetFocus();
+    ASSERT_EQ(list.GetItemCount(), 3);
+    std::vector<std::string> shown;
+    for (int row = 0; row < list.GetItemCount(); ++row) shown.push_back("DTC." + u8(list.GetItemText(row, 0)));
+    list.setCurrentRow(0);
+    list.toggleRowSelection(1);
+    list.toggleRowSelection(2);
+    const CString path = tmp.file("dtcs.csv");
+    {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileSave, {path});
+        // The menu's "Export CSV..." as its choice reaches the list (a right click would take the
+        // selection down to the clicked row).
+        list.SendMessage(WM_COMMAND, ID_LIST_EXPORT_CSV);
+    }
+    std::ifstream in(u8(path), std::ios::binary);
+    std::vector<std::string> written;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) written.push_back(line.substr(0, line.find(';')));
+    EXPECT_EQ(written, shown);
+    manager.setOutputView(nullptr);
+}
+
 TEST_F(Dtcs, NewAddsToTheFocusedListOnly) {
     std::vector<ODBObject*> contexts;
     OmxDtcPtr chosen = other->getDtcs()->findDtcs(u"Y");

@@ -42,6 +42,16 @@ TEST_F(PanelHost, LogicalLinkReferencesShowTheirTargetsAndOtherClassesStayUnboun
         EXPECT_EQ(text(panel, IDC_LINK_BASEVARIANT_REF).rfind(c.baseVariant, 0), 0u) << text(panel, IDC_LINK_BASEVARIANT_REF);
         EXPECT_EQ(text(panel, IDC_LINK_FUNCTIONALGROUP_REF), "");
         EXPECT_EQ(panel->link(), c.object == link.object() ? link.object() : nullptr);
+        // Read-only: the three fields refuse input, and a key typed into one opens no selection.
+        for (CRefEdit* field : {static_cast<CRefEdit*>(&panel->m_protocolRef), static_cast<CRefEdit*>(&panel->m_functionalGroupRef),
+                                static_cast<CRefEdit*>(&panel->m_baseVariantRef)})
+            EXPECT_EQ(field->hasReadOnlyStyle(), c.readOnly);
+        if (c.readOnly) {
+            kelmot::test::PromptScript none;
+            kelmot::test::typeText(&panel->m_protocolRef, "x");
+            EXPECT_EQ(link->getProtocolRefTarget().get(), protocol.object());
+            EXPECT_FALSE(db()->hasPendingChanges());
+        }
         host.frame.subDialog->DestroyWindow();
         delete host.frame.subDialog;
         host.frame.subDialog = nullptr;

@@ -6,6 +6,7 @@
 #include "panels/resources/param_panel_resource.h"
 #include "platform/orvadb/kinds.h"
 #include "platform/orvadb/odx/odx_import.h"
+#include "tests/support/failing_view.h"
 
 using namespace panelstest;
 
@@ -160,6 +161,34 @@ TEST_F(ParamLists, NewAddsDeleteRemovesAndTheLastDeleteHidesTheKindControls) {
         manager.notifyReload();
         EXPECT_FALSE(anyKindControlShown(panel->paramPanel()));
     }
+}
+
+// A New or Delete that fails on the way tells the author why and leaves the parameters as they were.
+TEST_F(ParamLists, AFailedNewOrDeleteIsToldAndTakenBack) {
+    kelmot::test::FailingView failing(eOmxClass_Param, "No room for another parameter");
+    manager.registerView(&failing);
+    for (bool env : {false, true}) {
+        CParamListDialog* panel = open(env);
+        CEditListControl& grid = panel->grid();
+        for (const bool isNew : {true, false}) {
+            SCOPED_TRACE(std::string(env ? "env data, " : "structure, ") + (isNew ? "New" : "Delete of two rows"));
+            const uint32_t steps = db()->getUndoCount();
+            grid.SetFocus();
+            grid.setCurrentRow(0);
+            if (!isNew) grid.toggleRowSelection(2);
+            isNew ? failing.failInsert() : failing.failDeletion(2);
+            {
+                kelmot::test::PromptScript script;
+                script.messageBox(u"No room for another parameter");
+                isNew ? manager.notifyNewCommand() : manager.notifyDeleteCommand();
+            }
+            db()->commit(true);
+            EXPECT_EQ(names(env), "ABC");
+            EXPECT_EQ(db()->getUndoCount(), steps);
+            EXPECT_EQ(grid.GetItemCount(), 3);
+        }
+    }
+    manager.unregisterView(&failing);
 }
 
 TEST_F(ParamLists, TheUpDownControlMovesTheSelectedParameter) {

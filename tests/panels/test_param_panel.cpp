@@ -1,6 +1,7 @@
 // The parameter panel: the controls of each kind, the coded-type frame, the coded values of an
 // NRC-CONST and the coded value's presentation.
 #include "panel_fixture.h"
+#include "tests/support/failing_view.h"
 #include "tests/support/geometry_check.h"
 
 #include <set>
@@ -184,6 +185,38 @@ TEST_F(Params, CodedValuesOfAnNrcConstAreAddedAndTheSelectedOnesDeleted) {
     panel->onDeleteCommand();
     panel->onNewCommand();
     EXPECT_EQ(p->getCodedValuesCount(), 2u);
+}
+
+// A New or Delete of coded values that fails on the way tells the author why and leaves the values as they were.
+TEST_F(Params, AFailedNewOrDeleteOfCodedValuesIsToldAndTakenBack) {
+    auto p = variant->appendNegResponses()->appendParams(eOmxClass_ParamNrcConst);
+    p->setShortName(u"NRC");
+    p->getOrCreateDiagCodedType()->setBaseDataType(eOmxDataType_AUint32);
+    for (const char16_t* v : {u"17", u"18", u"49"}) p->appendCodedValues()->setContent(v);
+    db()->commit(true);
+    kelmot::test::showActive(&host);
+    CParamDlg* panel = open(p.object());
+    kelmot::test::FailingView failing(eOmxClass_NrcCodedValue, "No room for another coded value");
+    manager.registerView(&failing);
+    for (const bool isNew : {true, false}) {
+        SCOPED_TRACE(isNew ? "New" : "Delete of two rows");
+        const uint32_t steps = db()->getUndoCount();
+        panel->m_codedValues.SetFocus();
+        panel->m_codedValues.setCurrentRow(0);
+        if (!isNew) panel->m_codedValues.toggleRowSelection(2);
+        isNew ? failing.failInsert() : failing.failDeletion(2);
+        {
+            kelmot::test::PromptScript script;
+            script.messageBox(u"No room for another coded value");
+            isNew ? manager.notifyNewCommand() : manager.notifyDeleteCommand();
+        }
+        db()->commit(true);
+        ASSERT_EQ(p->getCodedValuesCount(), 3u);
+        EXPECT_EQ(u8(p->getCodedValues(2)->getContent()), "49");
+        EXPECT_EQ(db()->getUndoCount(), steps);
+        EXPECT_EQ(panel->m_codedValues.GetItemCount(), 3);
+    }
+    manager.unregisterView(&failing);
 }
 
 TEST_F(Params, TheCodedValueFollowsTheCodedTypesDataType) {

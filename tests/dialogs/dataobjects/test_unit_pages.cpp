@@ -51,12 +51,11 @@ TEST_F(UnitPagesFixture, UnitPageChecksGroupsByTheUnitsShortName) {
     EXPECT_EQ(unitRefs(speeds), Rows{});
 
     // The twin group holds the other "second", so it counts as holding this one: unchecking
-    // removes no reference of it, and the row shows checked again.
+    // removes that reference, and the row stays unchecked.
     const int twinRow = rowOf(list, "twin");
     list.SetCheck(twinRow, FALSE);
-    ASSERT_EQ(twin->getUnitRefsCount(), 1u);
-    EXPECT_EQ(twin->getUnitRefsTarget(0).get(), otherSecond.object());
-    EXPECT_TRUE(list.GetCheck(twinRow));
+    EXPECT_EQ(twin->getUnitRefsCount(), 0u);
+    EXPECT_FALSE(list.GetCheck(twinRow));
 
     // A click on the box of one of three selected rows gives all three its check.
     selectRows(list, {"all", "speeds", "twin"});
@@ -64,12 +63,12 @@ TEST_F(UnitPagesFixture, UnitPageChecksGroupsByTheUnitsShortName) {
     EXPECT_EQ(checkRows(list), (Rows{"all [x]", "european_duration [x]", "speeds [x]", "twin [x]"}));
     EXPECT_EQ(unitRefs(all), (Rows{"second"}));
     EXPECT_EQ(unitRefs(speeds), (Rows{"second"}));
-    EXPECT_EQ(twin->getUnitRefsCount(), 1u);
+    ASSERT_EQ(twin->getUnitRefsCount(), 1u);
+    EXPECT_EQ(twin->getUnitRefsTarget(0).get(), second.object());
     list.SetCheck(rowOf(list, "all"), FALSE);
-    EXPECT_EQ(checkRows(list), (Rows{"all [ ]", "european_duration [x]", "speeds [ ]", "twin [x]"}));
+    EXPECT_EQ(checkRows(list), (Rows{"all [ ]", "european_duration [x]", "speeds [ ]", "twin [ ]"}));
     EXPECT_EQ(unitRefs(all), Rows{});
-    EXPECT_EQ(unitRefs(twin), (Rows{"second"}));
-    EXPECT_EQ(twin->getUnitRefsTarget(0).get(), otherSecond.object());
+    EXPECT_EQ(unitRefs(twin), Rows{});
 
     // Each click is one undo step; undo brings the checks back with the group.
     list.SetItemState(-1, 0, LVIS_SELECTED);

@@ -7,6 +7,7 @@
 #include "dialogs/services/resources/page_resource.h"
 #include "page_fixture.h"
 #include "panels/PanelSelectors.h"
+#include "tests/support/failing_view.h"
 
 using namespace svctest;
 using kelmot::test::PromptScript;
@@ -184,6 +185,52 @@ TEST_F(DiagCommPanel, ThreeSelectedRelatedReferencesAreDeleted) {
     manager.notifyNewCommand();
     EXPECT_EQ(service->getRelatedDiagCommRefsCount(), 2u);
     EXPECT_EQ(p->m_related.GetItemCount(), 2);
+}
+
+// A New or Delete that fails on the way tells the author why and leaves the references as they were.
+TEST_F(DiagCommPanel, AFailedNewOrDeleteIsToldAndTakenBack) {
+    for (const char16_t* n : {u"T1", u"T2", u"T3"}) {
+        OmxDiagServicePtr t(OmxDiagLayerPtr(door.object())->appendDiagComms(14));
+        t->setShortName(n);
+        t->setOdxId((std::u16string(n) + u".id").c_str());
+        service->appendRelatedDiagCommRefs()->setTargetTarget(t.object());
+    }
+    db()->commit(true);
+    CDiagCommPropsDialog* p = open();
+    ASSERT_TRUE(p);
+    kelmot::test::FailingView failingNew(eOmxClass_StateTransitionRef, "No room for another reference");
+    kelmot::test::FailingView failingDelete(eOmxClass_RelatedDiagCommRef, "No room for another reference");
+    manager.registerView(&failingNew);
+    manager.registerView(&failingDelete);
+    const uint32_t steps = db()->getUndoCount();
+    {
+        SCOPED_TRACE("New state transition reference");
+        showTab(p, 2);
+        p->m_stateTransitions.SetFocus();
+        failingNew.failInsert();
+        PromptScript script;
+        script.messageBox(u"No room for another reference");
+        manager.notifyNewCommand();
+    }
+    EXPECT_EQ(service->getStateTransitionRefsCount(), 0u);
+    EXPECT_EQ(p->m_stateTransitions.GetItemCount(), 0);
+    {
+        SCOPED_TRACE("Delete of two related references");
+        showTab(p, 1);
+        p->m_related.SetFocus();
+        p->m_related.setCurrentRow(0);
+        p->m_related.toggleRowSelection(2);
+        failingDelete.failDeletion(2);
+        PromptScript script;
+        script.messageBox(u"No room for another reference");
+        manager.notifyDeleteCommand();
+    }
+    EXPECT_EQ(service->getRelatedDiagCommRefsCount(), 3u);
+    EXPECT_EQ(p->m_related.GetItemCount(), 3);
+    db()->commit(true);
+    EXPECT_EQ(db()->getUndoCount(), steps);
+    manager.unregisterView(&failingNew);
+    manager.unregisterView(&failingDelete);
 }
 
 TEST_F(DiagCommPanel, AudienceKindAndTheAdditionalAudiencesList) {

@@ -10,6 +10,7 @@
 #include "dialogs/services/BaseFunctionNodeDialog.h"
 #include "dialogs/services/DiagObjectConnectorDialog.h"
 #include "page_fixture.h"
+#include "tests/support/failing_view.h"
 #include "selection_answer.h"
 #include "panels/AudienceDialog.h"
 #include "panels/resources/panel_resource.h"
@@ -181,25 +182,6 @@ TEST_F(FunctionNodePage, DeletingAConnectorRemovesItsEcuVariantReferences) {
     EXPECT_EQ(page->m_connectors.GetItemCount(), 0);
 }
 
-// New in a reference list, and in the connector list by "New DiagObjectConnectorRef": the
-// selection each opens, by its title, what a choice adds and what a cancel leaves.
-// A view that fails once inside the connector panel's New or Delete: on the insertion of a DTC
-// connector, or on the second removal of one.
-struct FailingView : DbView {
-    bool onInsert = false, onSecondRemoval = false;
-    int removals = 0;
-    void fail(bool& armed) {
-        armed = false;
-        throw std::runtime_error("No room for another connector");
-    }
-    void onObjectInserted(ODBObject* o) override {
-        if (o && o->isA(338) && onInsert) fail(onInsert);
-    }
-    void onObjectDeleted(ODBObject* o) override {
-        if (o && o->isA(338) && onSecondRemoval && ++removals == 2) fail(onSecondRemoval);
-    }
-};
-
 TEST_F(FunctionNodePage, AFailedNewOrDeleteOfTheConnectorPanelLeavesTheConnectorAsItWas) {
     OmxDiagObjectConnectorPtr doc = node->appendComponentConnectors()->getOrCreateDiagObjectConnector();
     doc.object()->setShortName(u"DOC");
@@ -212,7 +194,8 @@ TEST_F(FunctionNodePage, AFailedNewOrDeleteOfTheConnectorPanelLeavesTheConnector
     ASSERT_TRUE(panel);
     CEditListControl& list = panel->m_dtcConnectors;
     ASSERT_EQ(list.GetItemCount(), 2);
-    FailingView failing;
+    // It fails once, on the insertion of a DTC connector or on the second removal of one.
+    kelmot::test::FailingView failing(338, "No room for another connector");
     manager.registerView(&failing);
     for (const bool isNew : {true, false}) {
         SCOPED_TRACE(isNew ? "New" : "Delete of both rows");
@@ -223,7 +206,7 @@ TEST_F(FunctionNodePage, AFailedNewOrDeleteOfTheConnectorPanelLeavesTheConnector
             list.toggleRowSelection(0);
             list.toggleRowSelection(1);
         }
-        (isNew ? failing.onInsert : failing.onSecondRemoval) = true;
+        isNew ? failing.failInsert() : failing.failDeletion(2);
         {
             PromptScript script;
             script.messageBox(u"No room for another connector");
@@ -237,6 +220,8 @@ TEST_F(FunctionNodePage, AFailedNewOrDeleteOfTheConnectorPanelLeavesTheConnector
     manager.unregisterView(&failing);
 }
 
+// New in a reference list, and in the connector list by "New DiagObjectConnectorRef": the
+// selection each opens, by its title, what a choice adds and what a cancel leaves.
 TEST_F(FunctionNodePage, EachNewOpensItsSelection) {
     OmxComponentConnectorPtr first = node->appendComponentConnectors();
     OmxEcuVariantPtr variant = container->appendEcuVariants();

@@ -721,6 +721,8 @@ class ComboColorTest : public ::testing::Test {
 };
 
 TEST_F(ComboColorTest, EditPartTakesTheParentsEditColours) {
+  // The focused combo selects its text (drawn in the selection's colours): the text's own shows unselected.
+  dropDown.SetEditSel(-1, 0);
   QImage img(QString::fromStdString(kelmot::test::captureWindow(&dropDown, "mfc_combo_edit_colour.png")));
   EXPECT_TRUE(frame.askedWith(IDC_DROPDOWN, CTLCOLOR_EDIT));
   EXPECT_GT(share(img, isYellow), 30);
@@ -729,6 +731,16 @@ TEST_F(ComboColorTest, EditPartTakesTheParentsEditColours) {
   EXPECT_TRUE(frame.askedWith(IDC_DROPLIST, CTLCOLOR_EDIT));
   EXPECT_GT(share(img, isYellow), 30);
   EXPECT_GT(share(img, isRed), 0);
+}
+
+// As on Windows, a drop-down combo that gets the focus selects its whole edit text.
+TEST_F(ComboColorTest, TheFocusSelectsTheEditText) {
+  dropList.SetFocus();
+  dropDown.SetEditSel(-1, 0);
+  dropDown.SetFocus();
+  const DWORD sel = dropDown.GetEditSel();
+  EXPECT_EQ(LOWORD(sel), 0);
+  EXPECT_EQ(HIWORD(sel), 8);
 }
 
 TEST_F(ComboColorTest, DisabledComboAsksAsAStatic) {

@@ -156,7 +156,7 @@ TEST_F(Kinds, FieldsAtZeroOneAndManyItems) {
         {"SF1", "01 00 07", {{"F", "<none>", ""}, {"F.Item2", "<none>", ""}, {"F.Item2.x", "1", ""}, {"After", "7", ""}}},
         {"SF3", "01 00 02 00 03 00 07", {{"F", "<none>", ""}, {"F.Item2", "<none>", ""}, {"F.Item2.x", "1", ""}, {"F.Item2", "<none>", ""},
                                          {"F.Item2.x", "2", ""}, {"F.Item2", "<none>", ""}, {"F.Item2.x", "3", ""}, {"After", "7", ""}}},
-        {"SF3", "01 00 02", {{"F", "<none>", "the PDU is too short: bytes 0 to 5 are needed, 3 bytes are there"}, {"After", "<none>", "its position"}}},
+        {"SF3", "01 00 02", {{"F", "<none>", "the PDU is too short: bytes 1 to 6 are needed, it holds 3 bytes"}, {"After", "<none>", "its position"}}},
         {"DLF", "00 07", {{"F", "<none>", ""}, {"After", "7", ""}}},
         {"DLF", "01 05 07", {{"F", "<none>", ""}, {"F.Item", "<none>", ""}, {"F.Item.x", "5", ""}, {"After", "7", ""}}},
         {"DLF", "03 05 06 08 07", {{"F", "<none>", ""}, {"F.Item", "<none>", ""}, {"F.Item.x", "5", ""}, {"F.Item", "<none>", ""},

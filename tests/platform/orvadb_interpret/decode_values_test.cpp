@@ -101,11 +101,12 @@ TEST_F(Values, LengthsOfEveryCodedTypeKindAndThePduEndingInsideThem) {
              response("HexFf", value("V", "HexFf")) + response("ToEnd", value("V", "ToEnd")));
     const ValueRow rows[] = {
         {"Std", "12 34", "4660", ""},
-        {"Std", "12", "<none>", "the PDU is too short: bytes 0 to 1 are needed, 1 bytes are there"},
+        {"Std", "12", "<none>", "the PDU is too short: bytes 1 to 2 are needed, it holds 1 byte"},
         {"Lead8", "02 AB CD", "AB CD", ""},
-        {"Lead8", "03 AB CD", "<none>", "the PDU is too short: bytes 1 to 3 are needed, 3 bytes are there"},
+        {"Lead8", "03 AB CD", "<none>", "the PDU is too short: bytes 2 to 4 are needed, it holds 3 bytes"},
+        {"Lead8", "01", "<none>", "the PDU is too short: byte 2 is needed, it holds 1 byte"},
         {"Lead12", "F0 02 AB CD", "AB CD", ""},   // the upper 4 bits belong to no length
-        {"Lead12", "00 03 AB CD", "<none>", "the PDU is too short: bytes 2 to 4 are needed"},
+        {"Lead12", "00 03 AB CD", "<none>", "the PDU is too short: bytes 3 to 5 are needed"},
         {"Zero", "41 42 00", "AB", ""},
         {"Zero", "41 42", "AB", ""},   // the PDU's end ends the text too
         {"Zero", "41", "<none>", "1 bytes are shorter than the MIN-LENGTH of 2"},

@@ -154,16 +154,16 @@ TEST_F(Decode, ATruncatedPduEndsTheDecodeWhereItEndsAndReadsNothingBeyond) {
     const std::vector<Seen> seen = decode(u"PR_Read", u"62 F1 90 C8 00 25 AB FF FE 3F C0 00", u"22 F1 90", &error);
     ASSERT_EQ(seen.size(), 14u);
     EXPECT_EQ(seen[5], (Seen{"S16", "-2", ""}));
-    EXPECT_EQ(seen[6], (Seen{"F32", "<none>", "the PDU is too short: bytes 9 to 12 are needed, 12 bytes are there"}));
+    EXPECT_EQ(seen[6], (Seen{"F32", "<none>", "the PDU is too short: bytes 10 to 13 are needed, it holds 12 bytes"}));
     for (size_t i = 7; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].value, "<none>") << seen[i];
         EXPECT_EQ(seen[i].error.rfind("its position is unknown", 0), 0u) << seen[i];
     }
-    EXPECT_EQ(error, "Parameter F32: the PDU is too short: bytes 9 to 12 are needed, 12 bytes are there");
+    EXPECT_EQ(error, "Parameter F32: the PDU is too short: bytes 10 to 13 are needed, it holds 12 bytes");
     // Nothing at all, and a length byte that promises more than there is.
-    EXPECT_EQ(decode(u"NR_Read", u"", u"22")[0], (Seen{"SID", "<none>", "the PDU is too short: bytes 0 to 0 are needed, 0 bytes are there"}));
+    EXPECT_EQ(decode(u"NR_Read", u"", u"22")[0], (Seen{"SID", "<none>", "the PDU is too short: byte 1 is needed, it holds 0 bytes"}));
     std::vector<Seen> blob = decode(u"PR_Read", u"62 F1 90 C8 00 25 AB FF FE 3F C0 00 00 41 42 00 00 48 00 69 09 DE", u"22 F1 90");
-    EXPECT_EQ(blob[9], (Seen{"Blob", "<none>", "the PDU is too short: bytes 21 to 29 are needed, 22 bytes are there"}));
+    EXPECT_EQ(blob[9], (Seen{"Blob", "<none>", "the PDU is too short: bytes 22 to 30 are needed, it holds 22 bytes"}));
 }
 
 TEST_F(Decode, BytesBeyondTheLastParameterAreAWarning) {

@@ -145,6 +145,25 @@ TEST_F(Wrapper, AWriteRaisesTheEditsEventAndIsUndoneLikeOne)
     db->setEventCallback(nullptr);
 }
 
+// A LONG-NAME (a text of its own element) takes a string: the text of the child, made when absent;
+// Empty removes it, an object is no text.
+TEST_F(Wrapper, ATextChildIsGivenAsAString)
+{
+    const orvadb::MemberMeta* longName = service->getClassMeta()->member("LongName");
+    ole::ComPtr<IDispatch> w = wrapperOf(service.get());
+    ASSERT_EQ(getChildObject(service.get(), longName), nullptr);
+    ASSERT_EQ(put(w.get(), u"LongName", COleVariant(u"Read data")), S_OK);
+    ODBObject* text = getChildObject(service.get(), longName);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(getText(text, text->getClassMeta()->member("Content")), u"Read data");
+    ASSERT_EQ(put(w.get(), u"LongName", COleVariant(u"Read all")), S_OK);
+    EXPECT_EQ(getChildObject(service.get(), longName), text);
+    EXPECT_EQ(ole::bstrView(get(get(w.get(), u"LongName").pdispVal, u"Content").bstrVal), u"Read all");
+    EXPECT_EQ(put(w.get(), u"LongName", COleVariant(w.get())), DISP_E_TYPEMISMATCH);
+    ASSERT_EQ(put(w.get(), u"LongName", COleVariant()), S_OK);
+    EXPECT_EQ(getChildObject(service.get(), longName), nullptr);
+}
+
 TEST_F(Wrapper, ReadOnlyDatabaseRefusesWritesAndKeepsTheValue)
 {
     TempDir dir;
