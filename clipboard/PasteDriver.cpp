@@ -134,6 +134,14 @@ private:
     std::vector<size_t> m_others;
 };
 
+// A link that still reaches only another document, to the element its copy named there, names
+// that document (DOCREF and DOCTYPE), so that the link resolves as it is written.
+void nameItsDocument(const ODBReferencePtr& r, const MString& named) {
+    if (!orvadb::reachesOnlyAnotherDocument(r.get())) return;
+    const ODBObjectPtr target(r->getTarget(), false);
+    if (target && (named == r->getTargetText() || containsText(target->getPath(), named))) r->setTarget(target.get());
+}
+
 ODBObject* searchScope(const std::vector<ODBObjectPtr>& scope, const MString& part, const MString& text) {
     orvadb::PathTexts paths;
     for (const ODBObjectPtr& k : scope)
@@ -172,10 +180,16 @@ void pasteRemainingItems(DbManager& m, const ObjectClipboard& clipboard, std::ve
     const PathOccurrences occurrences(entries);
     const std::vector<ODBObjectPtr> objects = all;   // what this round repairs
     for (const ODBReferencePtr& r : referencesBelow(objects)) {
-        if (r->getState() != ODBReference::Unresolved) continue;
+        // A link without DOCREF that reaches only another document is unresolved as ODX reads it.
+        const bool foreign = r->getState() == ODBReference::Resolved && orvadb::reachesOnlyAnotherDocument(r.get());
+        if (r->getState() != ODBReference::Unresolved && !foreign) continue;
         const MString text = r->getPasteTargetText();
         const ODBObjectPtr holder(r->getOwner());
         bool found = false;
+        // Such a link keeps the element it reaches when nothing stands for it here.
+        auto relink = [&](ODBObject* target) {
+            if (target || !foreign) r->setTarget(target);
+        };
         if (pasteAll) {
             auto it = byPath.find(lastSegment(text));
             if (it != byPath.end()) {
@@ -184,11 +198,11 @@ void pasteRemainingItems(DbManager& m, const ObjectClipboard& clipboard, std::ve
                     found = true;
                     const uint32_t id = e.object->getId();
                     if (auto stored = m.pastedCopies.find(id); stored != m.pastedCopies.end()) {
-                        r->setTarget(stored->second.get());
+                        relink(stored->second.get());
                         continue;
                     }
                     ODBObjectPtr result = inTarget(m, pasteObject(m, e.object, holder, all, e.sourceParentId, false));
-                    r->setTarget(result.get());
+                    relink(result.get());
                     m.pastedCopies[id] = result;
                 }
             }
@@ -201,10 +215,12 @@ void pasteRemainingItems(DbManager& m, const ObjectClipboard& clipboard, std::ve
                 }
             }
         }
-        if (found) continue;
-        ODBObject* hit = searchScope(scope, leadingPartUpToGt(holder ? holder->getPath() : MString()), text);
-        if (!hit) hit = searchScope(scope, leadingPartUpToGt(text), text);
-        if (hit) r->setTarget(hit);
+        if (!found) {
+            ODBObject* hit = searchScope(scope, leadingPartUpToGt(holder ? holder->getPath() : MString()), text);
+            if (!hit) hit = searchScope(scope, leadingPartUpToGt(text), text);
+            if (hit) r->setTarget(hit);
+        }
+        if (foreign) nameItsDocument(r, text);
     }
 }
 

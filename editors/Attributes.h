@@ -139,3 +139,12 @@ KELMOT_EDITOR_ATTRIBUTE(TerminationValue)
 KELMOT_EDITOR_ATTRIBUTE(PhysConstantValue)
 KELMOT_EDITOR_ATTRIBUTE(PhysicalDefaultValue)
 KELMOT_EDITOR_ATTRIBUTE(Reserved_3)
+
+// What ODX reads from a boolean attribute: a flag that ODX makes true where the element leaves it
+// out (AbsentMeansTrue) reads true while absent, so that fields show that meaning without writing it.
+template <class Attr, bool AbsentMeansTrue, class T>
+bool odxFlag(const T& e) {
+    if constexpr (AbsentMeansTrue)
+        if (!Attr::has(e)) return true;
+    return Attr::get(e);
+}

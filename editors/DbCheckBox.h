@@ -36,7 +36,9 @@ public:
     }
     void refresh() override {
         guardedShow([&] {
-            if (boundObject) SetCheck(meaning(*boundObject) ? BST_CHECKED : BST_UNCHECKED);
+            if (boundObject) SetCheck(odxFlag<Attr, AbsentMeansTrue>(*boundObject) ? BST_CHECKED : BST_UNCHECKED);
+            // An element its first click makes has no attribute yet either.
+            else if (AbsentMeansTrue && creator) SetCheck(BST_CHECKED);
         });
     }
     void commit() override {
@@ -57,13 +59,6 @@ public:
 
 protected:
     bool hasElement() const override { return boundObject != nullptr; }
-
-private:
-    static bool meaning(const T& e) {
-        if constexpr (AbsentMeansTrue)
-            if (!Attr::has(e)) return true;
-        return Attr::get(e);
-    }
 };
 
 // The flags that ODX makes true when they are absent.

@@ -253,10 +253,14 @@ int64_t leadingInteger(const CString& text, int64_t low, int64_t high) {
     return std::clamp(v, low, high);
 }
 
-bool hasLeadingDigit(const CString& text) {
+// Blanks, a sign, at least one digit and blanks, nothing else: what the conversion reads whole.
+bool isWholeDecimal(const CString& text) {
     bool negative = false;
     const char16_t* p = digitsAfterSign(text, negative);
-    return *p >= u'0' && *p <= u'9';
+    if (!(*p >= u'0' && *p <= u'9')) return false;
+    while (*p >= u'0' && *p <= u'9') ++p;
+    while (*p == u' ' || *p == u'\t') ++p;
+    return *p == 0;
 }
 }  // namespace
 
@@ -569,7 +573,10 @@ bool CHandleCSV::parseDtcLine(const CString& given, OmxDtcDopPtr dtcDop, CString
     f[7] = readLastField(line);
     error.Empty();
     const uint32_t troubleCode = toUInt(f[3]);
-    if (!hasLeadingDigit(f[3])) error.Format(u"column 4 \"TROUBLE-CODE\" holds no number (\"%s\"): the trouble code is 0.", f[3].GetString());
+    // "0x1A" or "12a" read as far as their decimal digits go: the author hears of it.
+    if (!isWholeDecimal(f[3]))
+        error.Format(u"column 4 \"TROUBLE-CODE\" holds no whole decimal number (\"%s\"): the trouble code is %u.",
+                     f[3].GetString(), troubleCode);
     const bool hasLevel = !f[7].IsEmpty();
     const int32_t level = toInt(f[7]);
     OmxDtcsPtr dtcs = dtcDop->getOrCreateDtcs();

@@ -133,7 +133,8 @@ BOOL CCodedTypeDialog::OnInitDialog() {
     m_minLength.SetPresentationHandling(true, 1);
     m_maxLength.SetPresentationHandling(true, 1);
     m_bitLength.SetPresentationHandling(true, 1);
-    m_bitMask.SetPresentationHandling(true, 1);
+    // The mask in the digits its label and the file give it.
+    m_bitMask.SetPresentationHandling(true, 0);
 
     if (element() || m_creator) bindFields(nullptr);
     showLengthInfoControls();

@@ -115,20 +115,26 @@ BOOL CDiagCommPropsDialog::OnInitDialog() {
     m_final.SubclassDlgItem(IDC_DC_FINAL, this);
     m_final.bindTyped(dc, nullptr, readOnly);
 
-    // Each box asks for the audience anew; without one the boxes stay unbound (none is made).
+    // Each box asks for the audience anew. Without one the boxes show what ODX reads of an absent
+    // AUDIENCE (every flag true), and the first click makes it.
+    m_audienceMaker.setMake([this]() -> ODBObjectPtr {
+        OmxDiagComm* owner = m_diagComm.get();
+        return owner && !readOnly ? ODBObjectPtr(owner->getOrCreateAudience()) : ODBObjectPtr();
+    });
+    CElementMaker* maker = dc ? &m_audienceMaker : nullptr;
     struct Box { CWnd* wnd; int id; std::function<void(OmxAudience*)> bind; };
     const Box boxes[] = {
-        {&m_supplier, IDC_DC_SUPPLIER, [this](OmxAudience* a) { m_supplier.bindTyped(a, nullptr, readOnly); }},
-        {&m_development, IDC_DC_DEVELOPMENT, [this](OmxAudience* a) { m_development.bindTyped(a, nullptr, readOnly); }},
-        {&m_manufacturing, IDC_DC_MANUFACTURING, [this](OmxAudience* a) { m_manufacturing.bindTyped(a, nullptr, readOnly); }},
-        {&m_aftersales, IDC_DC_AFTERSALES, [this](OmxAudience* a) { m_aftersales.bindTyped(a, nullptr, readOnly); }},
-        {&m_aftermarket, IDC_DC_AFTERMARKET, [this](OmxAudience* a) { m_aftermarket.bindTyped(a, nullptr, readOnly); }},
+        {&m_supplier, IDC_DC_SUPPLIER, [&](OmxAudience* a) { m_supplier.bindTyped(a, maker, readOnly); }},
+        {&m_development, IDC_DC_DEVELOPMENT, [&](OmxAudience* a) { m_development.bindTyped(a, maker, readOnly); }},
+        {&m_manufacturing, IDC_DC_MANUFACTURING, [&](OmxAudience* a) { m_manufacturing.bindTyped(a, maker, readOnly); }},
+        {&m_aftersales, IDC_DC_AFTERSALES, [&](OmxAudience* a) { m_aftersales.bindTyped(a, maker, readOnly); }},
+        {&m_aftermarket, IDC_DC_AFTERMARKET, [&](OmxAudience* a) { m_aftermarket.bindTyped(a, maker, readOnly); }},
     };
     for (const Box& box : boxes) {
         box.wnd->SubclassDlgItem(box.id, this);
         OmxAudiencePtr audience = dc ? dc->getAudience() : OmxAudiencePtr();
-        if (audience) box.bind(audience.get());
-        else box.wnd->EnableWindow(FALSE);
+        box.bind(audience.get());
+        if (!dc) box.wnd->EnableWindow(FALSE);
     }
 
     m_diagClass.SubclassDlgItem(IDC_DC_CLASS, this);

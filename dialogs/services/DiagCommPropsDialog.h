@@ -9,6 +9,7 @@
 
 #include "editors/DbCheckBox.h"
 #include "editors/DialogBases.h"
+#include "editors/ElementMaker.h"
 #include "editors/choice/ChoiceFamilies.h"
 #include "hub/EditTargets.h"
 #include "lists/GridInstances.h"
@@ -60,6 +61,8 @@ public:
     CIsMandatoryCheckBoxV<OmxDiagComm> m_mandatory;
     CIsFinalCheckBoxV<OmxDiagComm> m_final;
     CIsExecutableCheckBoxV<OmxDiagComm> m_executable;
+    // Makes the AUDIENCE at the first click on one of its boxes; declared before the boxes.
+    CElementMaker m_audienceMaker;
     CIsSupplierCheckBoxV<OmxAudience> m_supplier;
     CIsDevelopmentCheckBoxV<OmxAudience> m_development;
     CIsManufacturingCheckBoxV<OmxAudience> m_manufacturing;

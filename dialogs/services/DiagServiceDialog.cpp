@@ -106,8 +106,9 @@ void CDiagServiceDialog::initPage() {
 
     // The suppression fields, bound without a creator: a service without one shows nothing.
     m_bitMask.SubclassDlgItem(IDC_SRV_BITMASK, this);
+    // Hexadecimal digits, as the field's label says; chosen before the field shows the mask.
+    m_bitMask.SetPresentationHandling(true, 0);
     m_bitMask.bindTyped(s ? s->getPosResponseSuppressable().get() : nullptr, nullptr, m_readOnly);
-    m_bitMask.SetPresentationHandling(true, true);
     m_paramRef.SubclassDlgItem(IDC_SRV_PARAMREF, this);
     m_paramRef.bindTyped(s ? s->getPosResponseSuppressable().get() : nullptr, nullptr, m_readOnly);
 

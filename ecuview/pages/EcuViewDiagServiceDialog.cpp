@@ -371,17 +371,22 @@ void CEcuViewDiagServiceDialog::setUp() {
     m_check.SetFlat(false);
     m_sid.SubclassDlgItem(IDC_EV_SID, this);
     m_sid.bindTyped(m_request.get(), nullptr, true);
+    // Without an AUDIENCE the boxes show what ODX reads of it (every flag true); a click makes it.
     OmxAudiencePtr audience = m_service ? m_service->getAudience() : OmxAudiencePtr();
+    m_audienceMaker.setMake([this]() -> ODBObjectPtr {
+        return m_service && !m_readOnly ? ODBObjectPtr(m_service->getOrCreateAudience()) : ODBObjectPtr();
+    });
+    CElementMaker* maker = m_service ? &m_audienceMaker : nullptr;
     m_supplier.SubclassDlgItem(IDC_EV_SUPPLIER, this);
-    m_supplier.bindTyped(audience.get(), nullptr, m_readOnly);
+    m_supplier.bindTyped(audience.get(), maker, m_readOnly);
     m_development.SubclassDlgItem(IDC_EV_DEVELOPMENT, this);
-    m_development.bindTyped(audience.get(), nullptr, m_readOnly);
+    m_development.bindTyped(audience.get(), maker, m_readOnly);
     m_manufacturing.SubclassDlgItem(IDC_EV_MANUFACTURING, this);
-    m_manufacturing.bindTyped(audience.get(), nullptr, m_readOnly);
+    m_manufacturing.bindTyped(audience.get(), maker, m_readOnly);
     m_aftersales.SubclassDlgItem(IDC_EV_AFTERSALES, this);
-    m_aftersales.bindTyped(audience.get(), nullptr, m_readOnly);
+    m_aftersales.bindTyped(audience.get(), maker, m_readOnly);
     m_aftermarket.SubclassDlgItem(IDC_EV_AFTERMARKET, this);
-    m_aftermarket.bindTyped(audience.get(), nullptr, m_readOnly);
+    m_aftermarket.bindTyped(audience.get(), maker, m_readOnly);
 
     m_tabs.SubclassDlgItem(IDC_EV_RESPONSE_TABS, this);
     m_responseByTab.clear();

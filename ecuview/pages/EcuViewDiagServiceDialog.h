@@ -7,6 +7,7 @@
 #include "ecuview/pages/EcuViewTaskPage.h"
 #include "editors/DbCheckBox.h"
 #include "editors/DialogBases.h"
+#include "editors/ElementMaker.h"
 #include "editors/special/SpecialTexts.h"
 #include "editors/text/NameFamilies.h"
 #include "platform/pavlet/toolbarvc10.h"
@@ -122,6 +123,8 @@ private:
     CContentStringEdit<OmxText> m_longName;
     CShortNameStringEdit<OmxNamedObject> m_shortName;
     CServiceIDShowOnly<OmxRequest> m_sid;
+    // Makes the service's AUDIENCE at the first click on one of its boxes; declared before them.
+    CElementMaker m_audienceMaker;
     CIsSupplierCheckBoxV<OmxAudience> m_supplier;
     CIsDevelopmentCheckBoxV<OmxAudience> m_development;
     CIsManufacturingCheckBoxV<OmxAudience> m_manufacturing;

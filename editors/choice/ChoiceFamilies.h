@@ -168,14 +168,15 @@ template <class T> using CPduProtocolTypeStringEditCombo = CStringComboT<T, Attr
 template <class T> using CPhysicalLinkTypeStringEditCombo = CStringComboT<T, AttrPhysicalLinkType, PhysicalLinkTypeTexts>;
 template <class T> using CTypeStringEditCombo = CStringComboT<T, AttrType, PhysicalLinkTypeTexts>;
 
-// A boolean shown as "true" (1) and "false" (0); follows its element's changes.
-template <class T, class Attr>
+// A boolean shown as "true" (1) and "false" (0); follows its element's changes. AbsentMeansTrue:
+// an absent attribute shows the true ODX reads it as (odxFlag).
+template <class T, class Attr, bool AbsentMeansTrue = false>
 class CBoolComboT : public CChoiceFieldT<T> {
 public:
     using CChoiceFieldT<T>::boundObject;
     void refresh() override {
         CFlagGuard guard(this->refreshing);
-        if (boundObject) this->selectText(Attr::get(*boundObject) ? u"true" : u"false");
+        if (boundObject) this->selectText(odxFlag<Attr, AbsentMeansTrue>(*boundObject) ? u"true" : u"false");
     }
     // Never through the creator.
     void commit() override {
@@ -185,7 +186,7 @@ public:
     }
     void formatValue(ODBObject* object, CString& text) override {
         text.Empty();
-        if (T* e = omxCast<T>(object)) text = Attr::get(*e) ? u"true" : u"false";
+        if (T* e = omxCast<T>(object)) text = odxFlag<Attr, AbsentMeansTrue>(*e) ? u"true" : u"false";
     }
     void clear() override {
         if (boundObject && !this->isManagerBlocked()) this->guardedWrite([&] { Attr::set(*boundObject, true); });
@@ -200,7 +201,7 @@ protected:
     }
 };
 
-class CIsExecutableBoolCombo : public CBoolComboT<OmxTableRow, AttrIsExecutable> {};
+class CIsExecutableBoolCombo : public CBoolComboT<OmxTableRow, AttrIsExecutable, true> {};
 class CIsFinalBoolCombo : public CBoolComboT<OmxTableRow, AttrIsFinal> {};
 class CIsMandatoryBoolCombo : public CBoolComboT<OmxTableRow, AttrIsMandatory> {};
 class CUsePhysicalAddressingBoolCombo : public CBoolComboT<OmxMatchingBaseVariantParameter, AttrUsePhysicalAddressing> {};

@@ -459,7 +459,8 @@ bool inClipboardEntry(const ODBObject* o) {
 
 void keepPathsOfUnresolved(const CopiedRefs& refs) {
     for (const auto& [copy, source] : refs) {
-        if (copy->getState() != ODBReference::Unresolved) continue;
+        // A link without DOCREF that now reaches only another document is as unresolved.
+        if (copy->getState() != ODBReference::Unresolved && !reachesOnlyAnotherDocument(copy)) continue;
         MString path;
         if (ODBObject* t = source->getTarget()) {
             path = t->getPath();

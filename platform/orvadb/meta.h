@@ -218,5 +218,8 @@ void reserveOdxIds(ODB* db, size_t more);
 // The nearest enclosing document of an object: the diagnostic layer (1) or else the ODX
 // category (33) above or at o; null when none.
 ODBObject* enclosingDocument(const ODBObject* o);
+// An ODXLINK without DOCREF whose target lies only in another ODX document (category) than its
+// holder: ODX reads it as unresolved, although the holder's getTarget follows it.
+bool reachesOnlyAnotherDocument(const ODBReference* r);
 
 }  // namespace orvadb

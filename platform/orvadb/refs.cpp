@@ -218,7 +218,11 @@ const ODBObject* enclosingLayer(const ODBObject* o) {
     return nullptr;
 }
 
-ODBObject* resolveOdxLink(DbImpl* db, const ODBReference* r) {
+// A link without DOCREF points into its own ODX document. Where no element of its document has
+// the ID, it still follows one of another document (`foreign` then tells so), so that pages show
+// what links of older databases meant; the checker and the paste take it as unresolved.
+ODBObject* resolveOdxLink(DbImpl* db, const ODBReference* r, bool* foreign = nullptr) {
+    if (foreign) *foreign = false;
     ensureOdxIndex(db);
     auto range = db->odxIds.equal_range(r->text(0));
     if (range.first == range.second) return nullptr;
@@ -234,6 +238,7 @@ ODBObject* resolveOdxLink(DbImpl* db, const ODBReference* r) {
     const ODBObject* myCat = enclosingCategory(r->m_owner);
     for (auto it = range.first; it != range.second; ++it)
         if (enclosingCategory(it->second) == myCat) return it->second;
+    if (foreign) *foreign = true;
     return range.first->second;
 }
 
@@ -502,6 +507,16 @@ ODBObject* enclosingDocument(const ODBObject* o) {
     const ODBObject* l = enclosingLayer(o);
     if (l) return const_cast<ODBObject*>(l);
     return const_cast<ODBObject*>(enclosingCategory(o));
+}
+
+bool reachesOnlyAnotherDocument(const ODBReference* r) {
+    if (!r || !r->m_owner || r->getKind() != ODBReference::OdxLink || !r->text(1).empty()) return false;
+    Guard g(r->m_owner);
+    if (!g.db) return false;
+    bool foreign = false;
+    ODBObject* t = resolveOdxLink(g.db, r, &foreign);
+    const MemberMeta* m = r->getMember();
+    return foreign && t && fits(t, m ? m->targetClass : nullptr);
 }
 
 ODBObject* findByOdxId(ODB* db, std::u16string_view id, std::u16string_view docRef) {

@@ -49,6 +49,8 @@ AFX_RESOURCES(pellacor_resources) {
         RcEditText(IDC_PELLACOR_SHORTNAME, 70, 7, 160, 14, ES_AUTOHSCROLL | WS_TABSTOP),
         RcLText(u"Long name:", -1, 7, 27, 60, 8),
         RcEditText(IDC_PELLACOR_LONGNAME, 70, 25, 160, 14, ES_AUTOHSCROLL | WS_TABSTOP),
+        hidden(RcLText(u"Key:", IDC_PELLACOR_KEY_LABEL, 7, 45, 60, 8)),
+        hidden(RcEditText(IDC_PELLACOR_KEY, 70, 43, 160, 14, ES_AUTOHSCROLL | WS_TABSTOP)),
         RcDefPushButton(u"OK", IDOK, 135, 80, 50, 14),
         RcPushButton(u"Cancel", IDCANCEL, 190, 80, 50, 14),
     };
@@ -309,12 +311,59 @@ CPellacorEditor::CPellacorEditor(LPCTSTR title, ODBObject* layer, ODBObject* ele
     : CPellacorWizard(IDD_PELLACOR_EDITOR, title, layer, element, parent) {}
 
 void CPellacorEditor::OnOK() {
+    if (!pageValid()) return;
     applyPage();
     EndDialog(IDOK);
 }
 
 CTableRowEditor::CTableRowEditor(CWnd* parent, OmxDiagLayer* layer, OmxTableRow* row)
     : CPellacorEditor(u"Table Row", obj(layer), obj(row), parent) {}
+
+namespace {
+// The physical type of the KEY-DOP of the row's table; 0 when it has none.
+int keyTypeOf(ODBObject* row) {
+    OmxTablePtr table(row ? row->getParent() : nullptr);
+    OmxDataObjectPropPtr keyDop(table ? table->getKeyDopRefTarget() : ODBObjectPtr());
+    OmxPhysicalTypePtr physical = keyDop ? keyDop->getPhysicalType() : OmxPhysicalTypePtr();
+    return physical ? static_cast<int>(physical->getBaseDataType()) : 0;
+}
+}  // namespace
+
+BOOL CTableRowEditor::OnInitDialog() {
+    const BOOL result = CPellacorEditor::OnInitDialog();
+    OmxTableRowPtr row(getElement());
+    for (UINT id : {IDC_PELLACOR_KEY_LABEL, IDC_PELLACOR_KEY})
+        if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->ShowWindow(row ? SW_SHOW : SW_HIDE);
+    if (row) SetDlgItemText(IDC_PELLACOR_KEY, CString(row->getKey()));
+    return result;
+}
+
+bool CTableRowEditor::pageValid() {
+    OmxTableRowPtr row(getElement());
+    if (!row) return true;
+    CString key;
+    GetDlgItemText(IDC_PELLACOR_KEY, key);
+    const int type = keyTypeOf(row.object());
+    if (!key.IsEmpty() && orvadb::readsAsType(std::u16string_view(key.GetString()), type)) return true;
+    CString message = u"Please enter the key of the table row";
+    if (type) message += CString(u", a value of ") + CString(getEnumStringByValue(static_cast<eOmxDataType>(type)));
+    AfxMessageBox(message + u".", MB_OK | MB_ICONEXCLAMATION);
+    if (CWnd* field = GetDlgItem(IDC_PELLACOR_KEY)) field->SetFocus();
+    return false;
+}
+
+bool CTableRowEditor::writePage() {
+    bool changed = CPellacorEditor::writePage();
+    OmxTableRowPtr row(getElement());
+    if (!row) return changed;
+    CString key;
+    GetDlgItemText(IDC_PELLACOR_KEY, key);
+    if (!row->hasKey() || MString(key.GetString()) != row->getKey()) {
+        row->setKey(MString(key.GetString()));
+        changed = true;
+    }
+    return changed;
+}
 
 CDTCEditor::CDTCEditor(CWnd* parent, OmxDtc* dtc) : CPellacorEditor(u"DTC", nullptr, obj(dtc), parent) {}
 

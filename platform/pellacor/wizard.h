@@ -38,6 +38,9 @@ constexpr UINT IDC_PELLACOR_PHYSICAL_TYPE_LABEL = 9030;
 constexpr UINT IDC_PELLACOR_PHYSICAL_TYPE = 9031;
 constexpr UINT IDC_PELLACOR_BIT_LENGTH_LABEL = 9032;
 constexpr UINT IDC_PELLACOR_BIT_LENGTH = 9033;
+// The table-row editor's key on the editors' page (hidden in the other editors).
+constexpr UINT IDC_PELLACOR_KEY_LABEL = 9034;
+constexpr UINT IDC_PELLACOR_KEY = 9035;
 
 class CPellacorWizard : public CDialog {
 public:
@@ -187,9 +190,16 @@ protected:
     void OnOK() override;
 };
 
+// The row's names and its KEY, which OK takes only as a value of the table's KEY-DOP (and never
+// empty), as a row's KEY must be.
 class CTableRowEditor : public CPellacorEditor {
 public:
     CTableRowEditor(CWnd* parent, OmxDiagLayer* layer, OmxTableRow* row);
+
+protected:
+    BOOL OnInitDialog() override;
+    bool pageValid() override;
+    bool writePage() override;
 };
 
 class CDTCEditor : public CPellacorEditor {

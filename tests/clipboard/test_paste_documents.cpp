@@ -4,8 +4,13 @@
 #include "tests/clipboard/clipboard_fixture.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 
 #include "document/KelEdiXDoc.h"
+#include "hub/OutputView.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/odx/odx_import.h"
 #include "tests/lists/list_fixture.h"
@@ -313,5 +318,129 @@ TEST(PasteDocuments, AListsPasteIntoADatabaseThatCannotChangePastesNothing) {
         EXPECT_EQ(d.to().getDatabase()->getUndoCount(), steps);
         ODBObject* target_dictionary = orvadb::getChildObject(layer, memberOf(layer, "DiagDataDictionarySpec"));
         EXPECT_EQ(orvadb::getItemCount(target_dictionary, memberOf(target_dictionary, "DataObjectProps")), 0u);
+    }
+}
+
+namespace pastedocuments {
+
+// The links of an exported ODX file that a strict reader cannot resolve: an ID-REF without
+// DOCREF to an ID that the file does not hold, as "ELEMENT ID".
+std::vector<std::string> linksOutOfTheirFile(const std::string& xml) {
+    std::set<std::string> ids;
+    const std::regex id(R"(\sID="([^"]+)\")"), tag(R"(<([A-Z][A-Z0-9-]*)\s[^>]*>)"), idRef(R"(\sID-REF="([^"]+)\")");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), id), end; it != end; ++it) ids.insert((*it)[1]);
+    std::vector<std::string> out;
+    for (std::sregex_iterator it(xml.begin(), xml.end(), tag), end; it != end; ++it) {
+        const std::string t = (*it)[0];
+        std::smatch ref;
+        if (t.find(" DOCREF=") != std::string::npos || !std::regex_search(t, ref, idRef)) continue;
+        if (!ids.count(ref[1])) out.push_back(std::string((*it)[1]) + " " + std::string(ref[1]));
+    }
+    return out;
+}
+
+ODBObject* subsetNamed(ODBObject* root, const char* name) {
+    return orvadb::findItem(root, memberOf(root, "ComparamSubsets"), orvadb::fromUtf8(name));
+}
+
+}  // namespace pastedocuments
+
+// A link without DOCREF means its own document: copied from one comparam subset and pasted into
+// another, an element's link to what stays behind in its source names that document, or the
+// paste brings the element along, so F7 has nothing to say and the exported file resolves as
+// it is written. The author's road: the element's row copied from a list, the subset made the
+// current location, Paste, F7, the export.
+TEST(PasteDocuments, ALinkPastedIntoAnotherDocumentStillResolvesAsItIsWritten) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> files;
+        const char* source;   // subset, and its element copied
+        const char* list;
+        const char* element;
+        const char* target;
+        const char* expected;   // what the export of the target then holds
+    };
+    const Case cases[] = {
+        {"a DOP whose unit stays in its subset",
+         {"eclipse-opensovd-classic-diagnostic-adapter/DMC_DoIP.odx-d",
+          "eclipse-opensovd-classic-diagnostic-adapter/ISO_13400_2.odx-cs",
+          "eclipse-opensovd-classic-diagnostic-adapter/ISO_14229_5.odx-cs",
+          "eclipse-opensovd-classic-diagnostic-adapter/ISO_14229_5_on_ISO_13400_2.odx-c"},
+         "ISO_14229_5", "DataObjectProps", "IDENTICAL_A_UINT32_MicroSeconds", "ISO_13400_2",
+         "<UNIT-REF ID-REF=\"MicroSecond\" DOCREF=\"ISO_14229_5\" DOCTYPE=\"COMPARAM-SUBSET\"/>"},
+        {"a comparam whose DOP comes along",
+         {"odxtools/data/ISO_15765_2.odx-cs", "odxtools/data/ISO_11898_2_DWCAN.odx-cs"},
+         "ISO_15765_2", "Comparams", "CP_SendRemoteFrame", "ISO_11898_2_DWCAN",
+         "<SHORT-NAME>DOP_SendRemoteFrame</SHORT-NAME>"},
+    };
+    liststest::TestApp app;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hubtest::TempDir dir;
+        ObjectClipboard clipboard;
+        {
+            DbManager maker(nullptr);
+            ASSERT_TRUE(maker.openDatabase(dir.file("data.qyd"), false));
+            bool present = true;
+            for (const char* f : c.files) present = present && kelmot::test::importTestFile(maker.getDatabase(), f);
+            maker.closeDatabase(true, true);
+            if (!present) {
+                std::printf("skipped: %s is not in the test data\n", c.files[0]);
+                continue;
+            }
+        }
+        dbHubServices().clipboard = [&clipboard]() -> DbClipboard* { return &clipboard; };
+        CKelEdiXDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(doc.OnOpenDocument(dir.file("data.qyd")));
+        DbManager& m = *doc.getDbManager();
+        COutputView output;
+        m.setOutputView(&output);
+        ODBObject* root = m.getDatabaseRoot().get();
+        ODBObject* source = pastedocuments::subsetNamed(root, c.source);
+        ODBObject* target = pastedocuments::subsetNamed(root, c.target);
+        ASSERT_TRUE(source && target);
+        ODBObject* element = orvadb::findItem(source, memberOf(source, c.list), orvadb::fromUtf8(c.element));
+        ASSERT_TRUE(element);
+
+        liststest::ListHost<CEditListControl> h;
+        liststest::clearLayout(u"TEST_CLIPBOARD_LINKS");
+        h.list.init(&m, u"TEST_CLIPBOARD_LINKS", element->getClassId());
+        h.list.addColumn(liststest::column(1, kColAscii, u"Name"));
+        h.list.finishColumnSetup();
+        h.list.setRowForObject(element, 1);
+        h.list.setCurrentRow(0);
+        kelmot::test::showActive(&h.host);
+        h.list.SetFocus();
+        h.list.selectAllRows();
+        doc.OnEditCopy();
+        ASSERT_GT(clipboard.getCount(), 1) << "the element with what it refers to";
+        h.list.deleteAllRows();
+
+        m.setCurrentLocation(target);
+        h.host.SetFocus();
+        doc.OnEditPaste();
+        ODBObject* pasted = orvadb::findItem(target, memberOf(target, c.list), orvadb::fromUtf8(c.element));
+        ASSERT_TRUE(pasted);
+
+        doc.OnCheckDatabase();
+        output.flush();
+        std::vector<std::string> links;
+        if (COutputLineList* lines = output.getChannelLines(kOutputConsistency))
+            for (COutputLine* line : *lines)
+                if (hubtest::u8(line->m_text).find("ODXLINK") != std::string::npos) links.push_back(hubtest::u8(line->m_text));
+        EXPECT_EQ(links, std::vector<std::string>{});
+
+        ExportData job;
+        job.entries.emplace_back(target, dir.file("target.odx-cs").GetString());
+        job.quiet = true;
+        ASSERT_TRUE(startODXExport(m.getDatabase(), job, nullptr));
+        std::ifstream in(hubtest::u8(dir.file("target.odx-cs")), std::ios::binary);
+        const std::string xml{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(pastedocuments::linksOutOfTheirFile(xml), std::vector<std::string>{});
+        EXPECT_NE(xml.find(c.expected), std::string::npos);
+        m.setOutputView(nullptr);
+        doc.closeDatabase(true, false);
+        dbHubServices().clipboard = nullptr;
     }
 }

@@ -67,13 +67,16 @@ struct Commands : EcuPages {
     }
     // The broadcast of the command, with the wizard or editor answered as given: renamed in one
     // committed step, then finished (OK) or cancelled.
-    void run(Cmd cmd, Answer answer, UINT templateId = IDD_PELLACOR_WIZARD, const char16_t* rename = u"Renamed") {
+    // key: typed into a table row's editor.
+    void run(Cmd cmd, Answer answer, UINT templateId = IDD_PELLACOR_WIZARD, const char16_t* rename = u"Renamed",
+             const char16_t* key = nullptr) {
         PromptScript script;
         if (answer != Answer::None)
             script.dialog(templateId, [=, this](CDialog& d) {
                 CString title;
                 d.GetWindowText(title);
                 wizardTitle = u8(title);
+                if (key) d.SetDlgItemText(IDC_PELLACOR_KEY, key);
                 if (rename) {
                     d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, rename);
                     d.SendMessage(WM_COMMAND, templateId == IDD_PELLACOR_WIZARD ? ID_WIZNEXT : IDOK, 0);
@@ -357,10 +360,52 @@ TEST_F(Commands, TableRowsNewActsOnlyWithTheFocusInTheFrameAndAnnouncesTheRow) {
     other->DestroyWindow();
     kelmot::test::showActive(frame);
     page->SetFocus();
-    run(Cmd::New, Answer::Ok, IDD_PELLACOR_EDITOR, u"Row1");
+    run(Cmd::New, Answer::Ok, IDD_PELLACOR_EDITOR, u"Row1", u"7");
     ASSERT_EQ(table->getTableRowsCount(), 1u);
     EXPECT_EQ(rowsOf(page->rowList()), (std::multiset<std::string>{"Row1:1"}));
     EXPECT_EQ(std::count(spy.inserted.begin(), spy.inserted.end(), "Row1"), 1);
+    EXPECT_EQ(u8m(table->getTableRows(0)->getKey()), "7");
+}
+
+// A row's KEY is required and a value of its table's KEY-DOP: the row editor of New asks for it
+// and takes no OK without one the type holds, so that F7 finds nothing to say about it.
+TEST_F(Commands, TableRowNewAsksForTheKeyAsAValueOfTheKeyDop) {
+    OmxTablePtr table = evDict->appendTables();
+    name(table.object(), "T");
+    OmxDataObjectPropPtr keyDop = evDict->appendDataObjectProps();
+    name(keyDop.object(), "KeyDop");
+    keyDop->getOrCreatePhysicalType()->setBaseDataType(eOmxDataType_AUint32);
+    table->setKeyDopRefTarget(keyDop.object());
+    db()->commit(true);
+    auto* page = show<CEcuViewTableDlg>(table.object());
+    ASSERT_TRUE(page);
+    page->SetFocus();
+    std::vector<std::string> refused;
+    PromptScript script;
+    script.dialog(IDD_PELLACOR_EDITOR, [&](CDialog& d) {
+        CString label;
+        d.GetDlgItemText(IDC_PELLACOR_KEY_LABEL, label);
+        EXPECT_EQ(u8(label), "Key:");
+        EXPECT_TRUE(d.GetDlgItem(IDC_PELLACOR_KEY)->IsWindowVisible());
+        d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"Row1");
+        for (const char16_t* bad : {u"", u"ON", u"-1"}) {
+            d.SetDlgItemText(IDC_PELLACOR_KEY, bad);
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+            OmxTableRowPtr row = table->getTableRows(0);
+            if (row && row->getKey().empty()) refused.push_back(u8(CString(bad)));
+        }
+        d.SetDlgItemText(IDC_PELLACOR_KEY, u"34");
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        return IDOK;
+    });
+    for (int i = 0; i < 3; ++i) script.messageBox(u"Please enter the key of the table row, a value of A_UINT32.", IDOK);
+    manager.notifyNewCommand();
+    kelmot::test::pump();
+    EXPECT_EQ(script.remaining(), 0u);
+    EXPECT_EQ(refused, (std::vector<std::string>{"", "ON", "-1"}));
+    ASSERT_EQ(table->getTableRowsCount(), 1u);
+    EXPECT_EQ(u8m(table->getTableRows(0)->getKey()), "34");
+    EXPECT_EQ(rowsOf(page->rowList()), (std::multiset<std::string>{"Row1:1"}));
 }
 
 TEST_F(Commands, TableDeleteTakesOwnRowsAndReferencesButLeavesTheReferencedRow) {

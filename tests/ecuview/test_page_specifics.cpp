@@ -110,6 +110,32 @@ TEST_F(ServicePage, TabsPositiveThenNegativeTheCaptionAndTheResponseShown) {
     EXPECT_EQ(u8(caption), "Request   Req (SN!)");
 }
 
+// A service without AUDIENCE is one for every audience: the page's five boxes show them ticked
+// and write nothing; the author's click makes the AUDIENCE with that flag off.
+TEST_F(ServicePage, AudienceFlagsOfAServiceWithoutAudienceShowTheirOdxDefault) {
+    ASSERT_FALSE(service->getAudience());
+    const uint32_t steps = undoCount();
+    auto* page = show<CEcuViewDiagServiceDialog>(service.object());
+    ASSERT_TRUE(page);
+    auto box = [&](UINT id) { return dynamic_cast<CButton*>(page->GetDlgItem(static_cast<int>(id))); };
+    using namespace kelmot::ecupages;
+    for (UINT id : {IDC_EV_SUPPLIER, IDC_EV_DEVELOPMENT, IDC_EV_MANUFACTURING, IDC_EV_AFTERSALES, IDC_EV_AFTERMARKET}) {
+        ASSERT_TRUE(box(id)) << id;
+        EXPECT_EQ(box(id)->GetCheck(), BST_CHECKED) << id;
+    }
+    db()->commit(true);
+    EXPECT_EQ(undoCount(), steps);
+    EXPECT_FALSE(service->getAudience());
+    box(IDC_EV_SUPPLIER)->Click();
+    OmxAudiencePtr audience = service->getAudience();
+    ASSERT_TRUE(audience);
+    EXPECT_TRUE(audience->hasIsSupplier());
+    EXPECT_FALSE(audience->getIsSupplier());
+    EXPECT_FALSE(audience->hasIsDevelopment());
+    EXPECT_EQ(box(IDC_EV_SUPPLIER)->GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(box(IDC_EV_DEVELOPMENT)->GetCheck(), BST_CHECKED);
+}
+
 // Parameters inserted from anywhere: the response list takes those of its own positive response;
 // a negative one's list shows its new parameters when it is filled again, save the panel's own New.
 TEST_F(ServicePage, ResponseListTakesNewParametersOfItsOwnPositiveResponseOnly) {

@@ -646,6 +646,7 @@ TEST_F(EcuTree, ATableGivenASemanticShowsUnderItsGroupsAndTakesNewRows) {
         script.dialog(IDD_PELLACOR_EDITOR, [name](CDialog& d) {
             d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, name);
             d.SetDlgItemText(IDC_PELLACOR_LONGNAME, u"7");   // the summary's key
+            d.SetDlgItemText(IDC_PELLACOR_KEY, u"7");        // a table row's
             d.SendMessage(WM_COMMAND, IDOK);
             return IDOK;
         });

@@ -190,15 +190,20 @@ TEST_F(Bench, AnUnboundCheckBoxPutsItsStateBack) {
     box.bindTyped(nullptr, nullptr, false);
     box.Click();
     EXPECT_EQ(box.GetCheck(), BST_UNCHECKED);
-    // With a creator the first click creates and writes.
+    // With a creator the box shows what ODX reads of the element still to make (IS-VISIBLE
+    // absent: true), and the first click creates it and writes the other value.
     auto dop = dds->appendDtcDops();
     CountingCreator creator;
     creator.make = [&] { return ODBObjectPtr(dop.object()); };
     box.bindTyped(nullptr, &creator, false);
-    box.Click();
     EXPECT_EQ(box.GetCheck(), BST_CHECKED);
-    EXPECT_TRUE(dop->getIsVisible());
+    EXPECT_FALSE(dop->hasIsVisible());
+    box.Click();
+    EXPECT_EQ(box.GetCheck(), BST_UNCHECKED);
+    EXPECT_TRUE(dop->hasIsVisible());
+    EXPECT_FALSE(dop->getIsVisible());
     // Read-only pages disable the box but it shows the value.
+    dop->setIsVisible(true);
     box.bindTyped(dop.get(), nullptr, true);
     EXPECT_FALSE(box.IsWindowEnabled());
     EXPECT_EQ(box.GetCheck(), BST_CHECKED);

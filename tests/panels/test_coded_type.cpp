@@ -367,3 +367,23 @@ TEST_F(CodedTypes, ANewParametersFirstInputMakesItsCodedType) {
     EXPECT_EQ(enabledFields(codedTypePanelOf(paramPanel)), "");
     EXPECT_EQ(codedTypeOf(param), "none");
 }
+
+// "BitMask (hex):" shows the stored mask as the file has it and takes what the author types as
+// hexadecimal digits; showing it writes nothing.
+TEST_F(CodedTypes, TheBitMaskFieldShowsAndTakesHexadecimalDigitsAsItsLabelSays) {
+    OmxDiagCodedTypePtr ct = fill(request->appendParams(eOmxClass_ParamCodedConst)->getOrCreateDiagCodedType(), 1);
+    ct->setBitMask(u"0132");
+    db()->commit(true);
+    const uint32_t steps = db()->getUndoCount();
+    CCodedTypeDialog* panel = open(ct.object());
+    CString text;
+    panel->GetDlgItemText(IDC_CT_BITMASK_LABEL, text);
+    EXPECT_EQ(u8(text), "BitMask (hex):");
+    panel->m_bitMask.GetWindowText(text);
+    EXPECT_EQ(u8(text), "0132");
+    db()->commit(true);
+    EXPECT_EQ(db()->getUndoCount(), steps);
+    EXPECT_EQ(u8(ct->getBitMask()), "0132");
+    panel->m_bitMask.SetWindowText(u"1F0");
+    EXPECT_EQ(u8(ct->getBitMask()), "1F0");
+}

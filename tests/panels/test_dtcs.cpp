@@ -192,14 +192,17 @@ TEST_F(Dtcs, CsvRoundTripKeepsAnAbsentLevelAndNamesACodeWithoutNumber) {
              EXPECT_FALSE(a->hasLevel());
              EXPECT_EQ(a->getTroubleCode(), 0x100u);
          }},
-        {"empty and digit-less cells",
-         "DTC.B;;B;P0100;\"\";\"\";\"\";\r\nDTC.A;;A;;\"\";\"\";\"\";3\r\nDTC.A;;A;0x1A;\"\";\"\";\"\";3\r\n",
-         {"Warning in line 2: column 4 \"TROUBLE-CODE\" holds no number (\"P0100\"): the trouble code is 0.",
-          "Warning in line 3: column 4 \"TROUBLE-CODE\" holds no number (\"\"): the trouble code is 0.",
-          "3 of 3 Dtc(s) imported. 0 new, 3 changed.", "Import finished."},
+        {"cells that are no whole decimal number",
+         "DTC.B;;B;P0100;\"\";\"\";\"\";\r\nDTC.A;;A;;\"\";\"\";\"\";3\r\nDTC.B;;B;12a;\"\";\"\";\"\";\r\n"
+         "DTC.A;;A;0x200;\"\";\"\";\"\";3\r\nDTC.B;;B; 42 ;\"\";\"\";\"\";\r\n",
+         {"Warning in line 2: column 4 \"TROUBLE-CODE\" holds no whole decimal number (\"P0100\"): the trouble code is 0.",
+          "Warning in line 3: column 4 \"TROUBLE-CODE\" holds no whole decimal number (\"\"): the trouble code is 0.",
+          "Warning in line 4: column 4 \"TROUBLE-CODE\" holds no whole decimal number (\"12a\"): the trouble code is 12.",
+          "Warning in line 5: column 4 \"TROUBLE-CODE\" holds no whole decimal number (\"0x200\"): the trouble code is 0.",
+          "5 of 5 Dtc(s) imported. 0 new, 5 changed.", "Import finished."},
          [&] {
              EXPECT_FALSE(b->hasLevel());   // the file's empty cell
-             EXPECT_EQ(b->getTroubleCode(), 0u);
+             EXPECT_EQ(b->getTroubleCode(), 42u);
              EXPECT_EQ(a->getLevel(), 3u);
              EXPECT_EQ(a->getTroubleCode(), 0u);   // hexadecimal is no number of this file
          }},

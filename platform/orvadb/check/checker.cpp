@@ -387,7 +387,14 @@ private:
         auto one = [&](ODBReference* r) {
             if (!r || !r->getKind()) return;
             ODBObjectPtr t(r->getTarget(), false);
-            if (t) return;
+            if (t) {
+                // A strict reader looks for a link without DOCREF in its own document only.
+                if (reachesOnlyAnotherDocument(r))
+                    finding(kUnresolvedOdxLink, o,
+                            u"Unresolved ODXLINK " + fromUtf8(m->xmlName) + u" " + quoted(r->getTargetText()) +
+                                u" without DOCREF: the ID is only in document " + quoted(documentName(t.get())));
+                return;
+            }
             switch (r->getKind()) {
             case ODBReference::OdxLink:
                 finding(kUnresolvedOdxLink, o, u"Unresolved ODXLINK " + fromUtf8(m->xmlName) + u" " + quoted(r->getTargetText()));
@@ -405,6 +412,12 @@ private:
         if (m->kind == MemberKind::Ref) one(refHolder(o, m, false));
         else if (RefList* l = refList(o, m, false))
             for (ODBReference* r : *l) one(r);
+    }
+
+    // The document a DOCREF names for the object: its layer, else its ODX category.
+    static MString documentName(const ODBObject* o) {
+        const ODBObject* doc = enclosingDocument(o);
+        return doc ? doc->getShortName() : MString();
     }
 
     void checkNames(ODBObject* o, const MemberMeta* m) {

@@ -403,6 +403,38 @@ TEST_F(TablePageFixture, KeyCellsStoreTheirPresentation) {
     EXPECT_TRUE(backward->getIsExecutable() && backward->getIsMandatory() && backward->getIsFinal());
 }
 
+// A row without IS-EXECUTABLE is executable in ODX: its cell says "true" (IS-MANDATORY and IS-FINAL
+// default to false), and showing or opening the cell writes nothing; the author's pick writes.
+TEST_F(TablePageFixture, FlagCellsOfARowWithoutTheAttributesShowTheirOdxDefaults) {
+    if (!load()) GTEST_SKIP() << doptest::kNoSomersault;
+    OmxTableRowPtr row = table->getTableRows(0);
+    ASSERT_TRUE(row);
+    row->removeIsExecutable();
+    row->removeIsMandatory();
+    row->removeIsFinal();
+    db()->commit(true);
+    const uint32_t steps = db()->getUndoCount();
+    CTableDialog* page = open(0);
+    ASSERT_TRUE(page);
+    CEditListControl& rows = page->m_rows;
+    const std::string name = u8(CString(row->getShortName()));
+    EXPECT_EQ(column(rows, 8)[name], "true");
+    EXPECT_EQ(column(rows, 9)[name], "false");
+    EXPECT_EQ(column(rows, 10)[name], "false");
+    rows.SetFocus();
+    ASSERT_TRUE(placeCell(rows, rowNamed(rows, name.c_str()), 8));
+    rows.startCellEdit();
+    auto* combo = dynamic_cast<CComboBox*>(rows.getColumnData(8)->editor);
+    ASSERT_TRUE(combo);
+    CString shown;
+    combo->GetLBText(combo->GetCurSel(), shown);
+    EXPECT_EQ(u8(shown), "true");
+    rows.endEdit(false);
+    db()->commit(true);
+    EXPECT_EQ(db()->getUndoCount(), steps);
+    EXPECT_FALSE(row->hasIsExecutable());
+}
+
 TEST_F(TablePageFixture, RowPanelTreeNewAndDeleteByFocus) {
     if (!load()) GTEST_SKIP() << doptest::kNoSomersault;
     OmxDiagLayerPtr layer(baseLayer.get());

@@ -268,9 +268,8 @@ TEST_F(DiagCommPanel, AudienceKindAndTheAdditionalAudiencesList) {
 TEST_F(DiagCommPanel, ReadOnlyPanelChangesNothingAndWithoutAudienceNothingIsMade) {
     CDiagCommPropsDialog* p = open();
     ASSERT_TRUE(p);
-    // No audience: boxes unbound, the combo unselected, none made.
+    // No audience: the combo unselected, none made.
     EXPECT_EQ(p->m_audienceKind.kind(), -1);
-    EXPECT_FALSE(p->m_supplier.IsWindowEnabled());
     p->m_audienceKind.SetCurSel(1);
     p->m_audienceKind.onSelchangeAudienceKind();
     EXPECT_FALSE(service->getAudience());
@@ -295,6 +294,51 @@ TEST_F(DiagCommPanel, ReadOnlyPanelChangesNothingAndWithoutAudienceNothingIsMade
     manager.notifyDeleteCommand();
     EXPECT_EQ(audience->getDisabledAudienceRefsCount(), 1u);
     EXPECT_EQ(modelState(), before);
+    manager.setEditBlocked(false);
+}
+
+// A service without AUDIENCE is one for every audience in ODX: the five boxes show that, ticked,
+// without writing; the author's click makes the AUDIENCE with the flag clicked off, the others
+// stay absent.
+TEST_F(DiagCommPanel, WithoutAudienceTheFlagsShowTheirOdxDefaultUntilTheAuthorClicks) {
+    CDiagCommPropsDialog* p = open();
+    ASSERT_TRUE(p);
+    CButton* boxes[] = {&p->m_supplier, &p->m_development, &p->m_manufacturing, &p->m_aftersales, &p->m_aftermarket};
+    for (CButton* box : boxes) {
+        EXPECT_EQ(box->GetCheck(), BST_CHECKED);
+        EXPECT_TRUE(box->IsWindowEnabled());
+    }
+    db()->commit(true);
+    const uint32_t steps = undoCount();
+    EXPECT_FALSE(service->getAudience());
+    p->m_development.Click();
+    OmxAudiencePtr audience = service->getAudience();
+    ASSERT_TRUE(audience);
+    EXPECT_TRUE(audience->hasIsDevelopment());
+    EXPECT_FALSE(audience->getIsDevelopment());
+    EXPECT_FALSE(audience->hasIsSupplier() || audience->hasIsManufacturing() || audience->hasIsAftersales() ||
+                 audience->hasIsAftermarket());
+    EXPECT_EQ(p->m_development.GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(p->m_supplier.GetCheck(), BST_CHECKED);
+    db()->commit(true);
+    EXPECT_EQ(undoCount(), steps + 1);
+    // A second box writes into the same AUDIENCE.
+    p->m_aftermarket.Click();
+    EXPECT_EQ(service->getAudience().get(), audience.get());
+    EXPECT_TRUE(audience->hasIsAftermarket() && !audience->getIsAftermarket());
+    // A read-only page shows the same and makes nothing.
+    manager.selectElement(nullptr, true);
+    db()->commit(true);
+    while (undoCount() > steps) db()->undo();
+    ASSERT_FALSE(service->getAudience());
+    blockEdits = true;
+    p = open();
+    blockEdits = false;
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->m_supplier.GetCheck(), BST_CHECKED);
+    EXPECT_FALSE(p->m_supplier.IsWindowEnabled());
+    p->m_supplier.Click();
+    EXPECT_FALSE(service->getAudience());
     manager.setEditBlocked(false);
 }
 

@@ -144,15 +144,17 @@ TEST_F(ServicePage, WithoutASuppressionObjectTheFieldsStayUnbound) {
     EXPECT_FALSE(service->getPosResponseSuppressable());
     EXPECT_EQ(modelState(), before);
     manager.selectElement(nullptr, true);
-    // With one, the page shows the mask in the field's presentation.
-    service->getOrCreatePosResponseSuppressable()->setBitMask(u"FF");
+    // With one, the page shows the mask in hexadecimal digits, as its label says, and takes them.
+    service->getOrCreatePosResponseSuppressable()->setBitMask(u"0132");
     db()->commit(true);
     page = open();
     ASSERT_TRUE(page);
-    page->m_bitMask.SetValuePresentation(e_JQVHex);
-    page->m_bitMask.refresh();
+    page->GetDlgItemText(IDC_SRV_BITMASK_LABEL, text);
+    EXPECT_EQ(u8(text), "BitMask (Hex)");
     page->m_bitMask.GetWindowText(text);
-    EXPECT_EQ(u8(text), "FF");
+    EXPECT_EQ(u8(text), "0132");
+    page->m_bitMask.SetWindowText(u"1F0");
+    EXPECT_EQ(u8(service->getPosResponseSuppressable()->getBitMask()), "1F0");
 }
 
 // ---------------------------------------------------------------- comparam references

@@ -601,3 +601,58 @@ TEST(Checker, DuplicateIdsAreSoughtWithinOneDocument) {
     EXPECT_EQ(d.sink.lines[0].rfind("Error  104 (E2): Duplicate ID in document \"BV\", ID \"DOP_A\" <DiagLayerContainer::DLC_C>", 0), 0u)
         << d.sink.all();
 }
+
+// A link without DOCREF points into its own ODX document: one that finds its ID only in another
+// file is what a strict reader cannot resolve, though pages still follow it. A link into another
+// layer of the same file (as real files have them) and one that names its document are sound.
+TEST(Checker, ALinkWithoutDocrefIsLookedUpInItsOwnDocument) {
+    const auto unit = [](const std::string& id) {
+        return "<UNIT-SPEC><UNITS><UNIT ID=\"" + id + "\"><SHORT-NAME>" + id +
+               "</SHORT-NAME><DISPLAY-NAME>us</DISPLAY-NAME></UNIT></UNITS></UNIT-SPEC>";
+    };
+    const auto withUnit = [](std::string dop, const std::string& unitRef) {
+        return dop.insert(dop.find("</DATA-OBJECT-PROP>"), unitRef);
+    };
+    const auto layer = [](const std::string& name, const std::string& dictionary) {
+        return "<BASE-VARIANT ID=\"" + name + "\"><SHORT-NAME>" + name + "</SHORT-NAME><DIAG-DATA-DICTIONARY-SPEC>" +
+               dictionary + "</DIAG-DATA-DICTIONARY-SPEC></BASE-VARIANT>";
+    };
+    const auto container = [](const std::string& name, const std::string& layers) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX MODEL-VERSION=\"2.2.0\" "
+               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><DIAG-LAYER-CONTAINER ID=\"" + name +
+               "\"><SHORT-NAME>" + name + "</SHORT-NAME><BASE-VARIANTS>" + layers +
+               "</BASE-VARIANTS></DIAG-LAYER-CONTAINER></ODX>\n";
+    };
+    const std::string plain = dop("DOP_X", "IDENTICAL", "A_UINT32", "8", "A_UINT32");
+    const auto dopNamed = [&](const std::string& name, const std::string& unitRef) {
+        std::string d = withUnit(plain, unitRef);
+        for (size_t at; (at = d.find("DOP_X")) != std::string::npos;) d.replace(at, 5, name);
+        return d;
+    };
+    const std::string a =
+        container("DLC_A", layer("BV_A", dops(dopNamed("DOP_FOREIGN", "<UNIT-REF ID-REF=\"U_B\"/>") +
+                                              dopNamed("DOP_NAMED", "<UNIT-REF ID-REF=\"U_B\" DOCREF=\"BV_B\" DOCTYPE=\"LAYER\"/>") +
+                                              dopNamed("DOP_SAME_FILE", "<UNIT-REF ID-REF=\"U_A2\"/>"))) +
+                               layer("BV_A2", unit("U_A2")));
+    const std::string b = container("DLC_B", layer("BV_B", unit("U_B")));
+    ScratchDir dir;
+    Db d;
+    ASSERT_TRUE(importText(d.db, dir, "a.odx-d", a)) << captured().all();
+    ASSERT_TRUE(importText(d.db, dir, "b.odx-d", b)) << captured().all();
+    d.sink.lines.clear();
+    EXPECT_EQ(checkDatabase(d.root().get(), false, false), 3);
+    ASSERT_EQ(d.sink.lines.size(), 1u) << d.sink.all();
+    EXPECT_EQ(d.sink.lines[0].rfind("Error  101 (E2): Unresolved ODXLINK UNIT-REF \"U_B\" without DOCREF: the ID is only "
+                                    "in document \"BV_B\" <DiagLayerContainer::DLC_A><BaseVariant::BV_A>",
+                                    0),
+              0u)
+        << d.sink.all();
+    EXPECT_NE(d.sink.lines[0].find("<DataObjectProp::DOP_FOREIGN>"), std::string::npos) << d.sink.all();
+    ODBObject* foreign = orvadb::findByOdxId(d.db, u"DOP_FOREIGN");
+    ASSERT_TRUE(foreign);
+    ODBReferencePtr link = orvadb::getReference(foreign, foreign->getClassMeta()->member("UnitRef"));
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(orvadb::reachesOnlyAnotherDocument(link.get()));
+    ODBObjectPtr shown(link->getTarget(), false);
+    EXPECT_TRUE(shown && orvadb::toUtf8(shown->getShortName()) == "U_B") << "pages still show what it reaches";
+}

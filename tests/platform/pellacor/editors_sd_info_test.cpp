@@ -66,6 +66,7 @@ TEST_F(Editors, TheEditorsWriteTheirPageOnOkAndEndWithItsResult) {
         const MString name = orvadb::fromUtf8(r.answer == IDOK ? r.shortName : "IGNORED");
         script.dialog(IDD_PELLACOR_EDITOR, [&](CDialog& d) {
             d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, name.c_str());
+            d.SetDlgItemText(IDC_PELLACOR_KEY, u"1");   // a row's editor takes no OK without a key
             if (r.answer == IDOK) d.SendMessage(WM_COMMAND, IDOK, 0);
             return r.answer;
         });
