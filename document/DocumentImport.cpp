@@ -31,7 +31,7 @@ void markModifiedAfterImport(CKelEdiXDoc* doc) {
     if (ODB* db = databaseOfDocument(doc)) doc->updateModifiedMark(db->isModified());
 }
 
-// The import dialogs start beside the open database (until they remember a folder of their own).
+// The PDX import dialog starts beside the open database (until it remembers a folder of its own).
 CString databaseFolder(CKelEdiXDoc* doc) {
     ODB* db = databaseOfDocument(doc);
     Bramkit::PathString folder(db ? orvadb::toUtf8(db->getFilePath()) : std::string());
@@ -289,7 +289,7 @@ void CKelEdiXDoc::OnImportAsam() {
     m_importResult = 0;
     if (COutputView* out = outputOf(this)) out->selectChannel(kOutputImport);
     CJqvFileDialog dlg(TRUE, kOdxPatterns, kOdxFileNames, kImportDialogFlags, u"ODX Files (*.odx)|*.odx||",
-                       u"Preferences", u"LastOdxImportPath", databaseFolder(this));
+                       u"Preferences", u"LastOdxImportPath", getUserProfileFolder());
     dlg.SetTitleString(u"Import");
     dlg.SetOkButtonString(u"Import");
     if (dlg.DoModal() != IDOK) return;

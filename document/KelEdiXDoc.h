@@ -185,7 +185,7 @@ public:
     CECUViewFrame* getEcuViewFrame() const { return m_ecuViewFrame; }
     void setEcuViewFrame(CECUViewFrame* frame) { m_ecuViewFrame = frame; }
     CItemInfo* getCurrentItemInfo() const { return m_currentItemInfo; }
-    void setCurrentItemInfo(CItemInfo* info) { m_currentItemInfo = info ? info : &m_defaultItemInfo; }
+    void setCurrentItemInfo(CItemInfo* info) { m_currentItemInfo = info; }
     bool isImportOrExportRunning() const { return m_importRunning || m_exportRunning; }
     bool isJobRunning() const { return m_jobThread != kInvalidJobThread; }
     int openEcuViewFrame(bool maximize);

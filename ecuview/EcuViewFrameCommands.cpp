@@ -12,7 +12,7 @@
 #include "expertview/FindDialog.h"
 #include "expertview/LayerCopies.h"
 #include "expertview/NotificationSuspension.h"
-#include "expertview/WizardBitmap.h"
+#include "navigators/WizardBitmap.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
 #include "hub/ItemInfo.h"

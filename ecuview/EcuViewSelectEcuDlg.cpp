@@ -6,7 +6,7 @@
 #include "document/KelEdiXDoc.h"
 #include "ecuview/resources/resource.h"
 #include "editors/text/NameFamilies.h"
-#include "expertview/WizardBitmap.h"
+#include "navigators/WizardBitmap.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
 #include "platform/pellacor/WizardBracket.h"

@@ -8,7 +8,7 @@
 #include "ecuview/EcuTreeItemText.h"
 #include "ecuview/EcuViewTreeView.h"
 #include "editors/special/ModelHelpers.h"
-#include "expertview/WizardBitmap.h"
+#include "navigators/WizardBitmap.h"
 #include "expertview/resources/resource.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"

@@ -2,7 +2,7 @@
 // author or made in the PDX wizard, renaming the current catalog and editing it in the wizard.
 #include "expertview/ExpertViewFrame.h"
 #include "expertview/PdxCatalogOfAllData.h"
-#include "expertview/WizardBitmap.h"
+#include "navigators/WizardBitmap.h"
 #include "hub/DbManager.h"
 #include "navigators/LocationTree.h"
 #include "panels/NameEntryDialogs.h"

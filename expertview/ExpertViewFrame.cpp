@@ -269,10 +269,8 @@ void closeViewFrame(const std::function<void()>& baseClose) {
     DbHubServices& hub = dbHubServices();
     if (hub.closeInterpretationTest) hub.closeInterpretationTest();
     if (baseClose) baseClose();
-    // The application's answer counts the documents of both views; the settings' looks at the
-    // first template only.
-    const bool anyLeft = hub.hasOpenDocuments ? hub.hasOpenDocuments() : hasOpenDocuments();
-    if (!anyLeft && hub.showStartPage) hub.showStartPage();
+    // Only the Expert-View's documents keep the start page away: the first template's.
+    if (!hasOpenDocuments() && hub.showStartPage) hub.showStartPage();
 }
 
 void CExpertViewFrame::OnClose() {
@@ -358,8 +356,9 @@ void CExpertViewFrame::OnContextMenu(CWnd*, CPoint point) { showContextMenu(poin
 ItemTreeOps* CExpertViewFrame::getItemTree() { return m_items; }
 LocationTreeOps* CExpertViewFrame::getLocationTree() { return m_locations; }
 
-void CExpertViewFrame::selectInPropertyPage(const CString& path) {
-    if (auto* pane = dynamic_cast<CEmptyDialog*>(m_outer.GetPane(0, 1))) pane->selectSubElementByPath(path);
+bool CExpertViewFrame::selectInPropertyPage(const CString& path) {
+    auto* pane = dynamic_cast<CEmptyDialog*>(m_outer.GetPane(0, 1));
+    return pane && pane->selectSubElementByPath(path);
 }
 
 void CExpertViewFrame::bringToFront() {

@@ -37,7 +37,7 @@ public:
 
     ItemTreeOps* getItemTree() override;
     LocationTreeOps* getLocationTree() override;
-    void selectInPropertyPage(const CString& path) override;
+    bool selectInPropertyPage(const CString& path) override;
     void bringToFront() override;
     void recordNavigationHistory(bool byText) override;
 

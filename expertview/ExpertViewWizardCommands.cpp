@@ -7,7 +7,7 @@
 #include "expertview/ExpertViewFrame.h"
 #include "expertview/LayerCopies.h"
 #include "expertview/NotificationSuspension.h"
-#include "expertview/WizardBitmap.h"
+#include "navigators/WizardBitmap.h"
 #include "expertview/resources/resource.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"

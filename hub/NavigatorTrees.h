@@ -60,7 +60,8 @@ public:
     virtual ~CChildFrame();
     virtual ItemTreeOps* getItemTree() = 0;
     virtual LocationTreeOps* getLocationTree() = 0;
-    virtual void selectInPropertyPage(const CString& path) = 0;
+    // Whether the page shown in the property pane took the path (it can select sub-elements).
+    virtual bool selectInPropertyPage(const CString& path) = 0;
     // Activates the frame as MDI child, keeping a maximised state.
     virtual void bringToFront() = 0;
     // Adds a back/forward history entry: by the Data Navigator's caption or by the element.

@@ -632,16 +632,21 @@ void CEditableTreeCtrl::ensureColumnVisible(int column) {
     }
 }
 
+int CEditableTreeCtrl::columnAtPosition(int position) const {
+    const int columns = columnCount();
+    if (position < 0 || position >= columns) return -1;
+    std::vector<int> order(static_cast<size_t>(columns));
+    const_cast<CEditableTreeCtrl*>(this)->GetColumnOrderArray(order.data(), columns);
+    return order[static_cast<size_t>(position)];
+}
+
 BOOL CEditableTreeCtrl::PreTranslateMessage(MSG* msg) {
     if (msg->message != WM_KEYDOWN || CWnd::GetFocus() != this) return CListCtrl::PreTranslateMessage(msg);
     const int row = getSelectedRow();
     switch (msg->wParam) {
     case VK_RETURN:
         if (!isReadOnly() && row >= 0 && m_currentColumn > 0) {
-            const int columns = columnCount();
-            std::vector<int> order(static_cast<size_t>(columns));
-            GetColumnOrderArray(order.data(), columns);
-            if (m_currentColumn < columns) editSubItem(row, order[static_cast<size_t>(m_currentColumn)]);
+            if (const int column = columnAtPosition(m_currentColumn); column >= 0) editSubItem(row, column);
             return TRUE;
         }
         break;

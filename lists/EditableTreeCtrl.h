@@ -88,6 +88,8 @@ public:
     int expandItem(CTreeItem* item, int row);
     void collapseItem(CTreeItem* item);
     void ensureColumnVisible(int column);
+    // The column shown at a display position (the header's order), -1 outside the columns.
+    int columnAtPosition(int position) const;
     void editSubItem(int row, int column);
     // The rectangle of the item's expand button, in client coordinates.
     CRect buttonRect(const CTreeItem* item, const CRect& rowBounds) const;

@@ -5,6 +5,7 @@
 #include "hub/ItemInfo.h"
 #include "navigators/ItemTree.h"
 #include "navigators/LocationTree.h"
+#include "navigators/WizardBitmap.h"
 #include "hub/NavigatorClipboard.h"
 #include "hub/OutputView.h"
 #include "platform/mfc/afxframe.h"
@@ -190,34 +191,36 @@ void CItemTree::launchWizard() {
     if (rules2 && getUserClass() == 1 && isMessage(cls) && !parentIsVariantOrShared(element.get())) return;
     if (info->kind != 1) return;
     ODB* db = manager->getDatabase();
+    const WizardBitmap bitmap;
+    const HBITMAP header = bitmap.handle();
     CWizardBracket bracket(db);
     OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
     std::unique_ptr<CPellacorWizard> wizard;
     bool messageOrService = false;
     switch (cls) {
     case eOmxClass_Request: case eOmxClass_PosResponse: case eOmxClass_NegResponse:
-        wizard = std::make_unique<CWizardMessage>(u"Message Wizard", layer.get(), element.get(), nullptr, 0, nullptr);
+        wizard = std::make_unique<CWizardMessage>(u"Message Wizard", layer.get(), element.get(), nullptr, 0, header);
         messageOrService = true;
         break;
     case eOmxClass_DiagService:
-        wizard = std::make_unique<CWizardService>(u"Service Wizard", layer.get(), element.get(), nullptr, 0, nullptr);
+        wizard = std::make_unique<CWizardService>(u"Service Wizard", layer.get(), element.get(), nullptr, 0, header);
         messageOrService = true;
         break;
-    case eOmxClass_Unit: wizard = std::make_unique<CWizardUnit>(u"Unit Wizard", layer.get(), element.get(), nullptr, 0, nullptr); break;
+    case eOmxClass_Unit: wizard = std::make_unique<CWizardUnit>(u"Unit Wizard", layer.get(), element.get(), nullptr, 0, header); break;
     case eOmxClass_DopBase: case eOmxClass_DataObjectProp: case eOmxClass_Mux: case eOmxClass_StaticField: case eOmxClass_DynamicEndmarkerField: case eOmxClass_DynamicLengthField: case eOmxClass_EndOfPduField: case eOmxClass_Structure: case eOmxClass_Table:
-        wizard = std::make_unique<CWizardDOP>(u"Dop Wizard", layer.get(), element.get(), nullptr, 0, nullptr);
+        wizard = std::make_unique<CWizardDOP>(u"Dop Wizard", layer.get(), element.get(), nullptr, 0, header);
         break;
-    case eOmxClass_DtcDop: wizard = std::make_unique<CWizardDTC>(u"Dtc-Dop Wizard", layer.get(), element.get(), nullptr, 0, nullptr); break;
+    case eOmxClass_DtcDop: wizard = std::make_unique<CWizardDTC>(u"Dtc-Dop Wizard", layer.get(), element.get(), nullptr, 0, header); break;
     case eOmxClass_PhysicalDimension:
-        wizard = std::make_unique<CWizardDimension>(u"Wizard Dimension", layer.get(), element.get(), nullptr, 0, nullptr);
+        wizard = std::make_unique<CWizardDimension>(u"Wizard Dimension", layer.get(), element.get(), nullptr, 0, header);
         break;
     case eOmxClass_EnvDataDesc:
         wizard = std::make_unique<CWizardEnvDataDesc>(u"Envvironment data description Wizard", layer.get(),
-                                                      element.get(), nullptr, 0, nullptr);
+                                                      element.get(), nullptr, 0, header);
         break;
     case eOmxClass_EnvData:
         wizard = std::make_unique<CWizardEnvData>(u"Envvironment data Wizard", layer.get(), element.get(), nullptr, 0,
-                                                  nullptr);
+                                                  header);
         break;
     default:
         return;

@@ -1,6 +1,7 @@
 #include "navigators/LocationTree.h"
 
 #include "appconfig/settings.h"
+#include "document/KelEdiXDoc.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/omx.h"
 #include "hub/DbManager.h"
@@ -471,10 +472,12 @@ void CLocationTree::onObjectDeleted(ODBObject* object) {
 void CLocationTree::OnSelchanged(NMHDR* nmhdr, LRESULT* result) {
     auto* nm = reinterpret_cast<NMTREEVIEW*>(nmhdr);
     *result = 0;
-    DbManager* manager = getDbManager();
-    if (!manager) return;
     CItemInfo* info = nm->itemNew.hItem ? getItemInfo(nm->itemNew.hItem) : nullptr;
-    if (!nm->itemNew.hItem) return;
+    // The document's record follows the selection: nothing selected, no record (the tree deletes
+    // its records with its items).
+    if (auto* document = dynamic_cast<CKelEdiXDoc*>(GetDocument())) document->setCurrentItemInfo(info);
+    DbManager* manager = getDbManager();
+    if (!manager || !nm->itemNew.hItem) return;
     manager->setCurrentLocation(info && info->kind == 1 ? info->object : nullptr);
 }
 

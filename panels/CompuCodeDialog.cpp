@@ -44,9 +44,7 @@ BOOL CCompuMethodCompucodeDialog::OnInitDialog() {
         s.side.encryption.SubclassDlgItem(s.encryption, this);
         s.side.libraries.SubclassDlgItem(s.libraries, this);
         s.side.libraries.init(m_dbManager, s.listName, eOmxClass_Library);
-        // the libraries are edited on their own pages: the name is shown, never renamed here
-        addEditorColumn(s.side.libraries, u"LibraryRef", new CShortNameStringEdit<OmxLibrary>, kColSupplied, true,
-                        false, kReferenceListBack);
+        addEditorColumn(s.side.libraries, u"LibraryRef", new CShortNameStringEdit<OmxLibrary>);
         s.side.libraries.finishColumnSetup();
         s.side.libraries.setReadOnly(readOnly);
     }

@@ -51,9 +51,11 @@ BOOL CDatablockRefDialog::OnInitDialog() {
     m_spin.SubclassDlgItem(IDC_DATABLOCK_REFS_SPIN, this);
     m_list.SubclassDlgItem(IDC_DATABLOCK_REFS_LIST, this);
     m_list.init(m_dbManager, u"IDX_DATABLOCKREFS_CTRL", eOmxClass_Datablock);
-    addNameColumns<OmxDatablock>(m_list, readOnly, m_dbManager, true);
-    addEditorColumn(m_list, u"Type", new CTypeStringEdit<OmxDatablock>, kColSupplied, true, false, kReferenceListBack);
+    // The cells edit the referenced datablocks themselves.
+    addNameColumns<OmxDatablock>(m_list, readOnly, m_dbManager, false);
+    addEditorColumn(m_list, u"Type", new CTypeStringEdit<OmxDatablock>);
     m_list.setSortDisabled(true);
+    m_list.m_singleSelection = true;
     m_list.finishColumnSetup();
     // its rows are references: nothing of them is copied or pasted here
     m_list.m_allowCopy = m_list.m_allowCut = m_list.m_allowPaste = false;
@@ -135,6 +137,7 @@ BOOL CSegmentDialog::OnInitDialog() {
     end->SetPresentationHandling(true, 0);
     addEditorColumn(m_list, u"SourceEndAddress", end);
     m_list.setSortDisabled(true);
+    m_list.m_singleSelection = true;
     m_list.finishColumnSetup();
     m_list.fillFromParent(m_datablock);
     m_list.setReadOnly(readOnly);

@@ -149,7 +149,10 @@ void CElementPage::onDeleteCommand() {
     if (!isWritable()) return;
     endEditing();
     CEditListControl* list = focusedList();
-    if (!list) return;
+    if (!list) {
+        deleteWithoutList();
+        return;
+    }
     // The objects first: each removal drops its row and moves the rows below it. One step: a
     // removal that fails takes the others back with it.
     const std::vector<ODBObjectPtr> objects = selectedRowObjects(*list);

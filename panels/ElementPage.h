@@ -73,6 +73,8 @@ protected:
     virtual void removeRowObject(CEditListControl& list, ODBObject* object) {}
     // After Delete removed the rows of the focused list.
     virtual void afterDelete(CEditListControl& list) {}
+    // Delete while no list of the page has the focus (editing already ended).
+    virtual void deleteWithoutList() {}
     // Shows the controls of tab index and hides those of the others (index >= 0).
     virtual void showTabControls(int index) {}
     // The page's tab control item, 0 for pages without tabs.

@@ -258,8 +258,8 @@ bool ServerHandlerSequence::runSequence(const WString& name, std::shared_ptr<Pli
     else if (resultLight)
         setLedColor(LedBasePath, LedGreen);
     INFO("<- Running sequence: %s", name8.c_str());
-    // A failed sequence stays visible on the device until the next one starts.
-    api->setStatusText(success ? std::u16string(u"Idle") : u"Sequence failed: " + name);
+    // The red light tells a failed sequence.
+    api->setStatusText(u"Idle");
     return success;
 }
 

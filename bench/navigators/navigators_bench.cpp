@@ -47,7 +47,7 @@ public:
     }
     ItemTreeOps* getItemTree() override { return items; }
     LocationTreeOps* getLocationTree() override { return locations; }
-    void selectInPropertyPage(const CString&) override {}
+    bool selectInPropertyPage(const CString&) override { return false; }
     void bringToFront() override {}
 };
 

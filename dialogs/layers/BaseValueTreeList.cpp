@@ -76,6 +76,7 @@ IMPLEMENT_DYNAMIC(CBaseValueTreeList, CEditableTreeCtrl)
 
 BEGIN_MESSAGE_MAP(CBaseValueTreeList, CEditableTreeCtrl)
     ON_WM_SETFOCUS()
+    ON_WM_HSCROLL()
     ON_CBN_SELCHANGE(kTextTableId, OnTextTableSelChange)
 END_MESSAGE_MAP()
 
@@ -291,10 +292,9 @@ void CBaseValueTreeList::editCell(int row, int column) {
         openValueEditor(row, column);
 }
 
-bool CBaseValueTreeList::placeEditor(int row, int column, CRect& cell, DWORD& style) {
-    m_editedRow = getRowItem(row);
-    if (!m_editedRow) return false;
-    EnsureVisible(row, FALSE);
+// The cell's rectangle, the list scrolled sideways to a cell left or right of the client area
+// and the rectangle cut at the client area's right edge.
+void CBaseValueTreeList::editorRect(int row, int column, CRect& cell) {
     GetSubItemRect(row, column, LVIR_BOUNDS, cell);
     CRect client;
     GetClientRect(&client);
@@ -303,6 +303,31 @@ bool CBaseValueTreeList::placeEditor(int row, int column, CRect& cell, DWORD& st
         cell.OffsetRect(-cell.left, 0);
     }
     cell.right = std::min<LONG>(cell.left + GetColumnWidth(column), client.right);
+}
+
+void CBaseValueTreeList::OnHScroll(UINT code, UINT position, CScrollBar* bar) {
+    const int row = m_editedRow && (m_editor || m_combo) ? getItemRow(m_editedRow) : -1;
+    if (row >= 0) {
+        CRect cell;
+        editorRect(row, 1, cell);
+        for (CWnd* editor : {m_editor, static_cast<CWnd*>(m_combo)}) {
+            if (!editor || !editor->GetSafeHwnd()) continue;
+            CRect now;
+            editor->GetWindowRect(&now);
+            // The combo keeps its dropped height; both go as high as the cell.
+            const int height = editor == m_combo ? now.Height() : cell.Height();
+            editor->MoveWindow(cell.left, cell.top, cell.Width(), height);
+        }
+        Invalidate();
+    }
+    CEditableTreeCtrl::OnHScroll(code, position, bar);
+}
+
+bool CBaseValueTreeList::placeEditor(int row, int column, CRect& cell, DWORD& style) {
+    m_editedRow = getRowItem(row);
+    if (!m_editedRow) return false;
+    EnsureVisible(row, FALSE);
+    editorRect(row, column, cell);
     LVCOLUMN lvc{};
     lvc.mask = LVCF_FMT;
     GetColumn(column, &lvc);
@@ -473,11 +498,13 @@ BOOL CBaseValueTreeList::PreTranslateMessage(MSG* msg) {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && hasFocus()) {
         const int row = getSelectedRow();
         CTreeItem* item = getRowItem(row);
-        if (item && item->record && m_currentColumn > 0) {
+        // The current column is a display position: the header says which column stands there.
+        const int column = m_currentColumn > 0 ? columnAtPosition(m_currentColumn) : -1;
+        if (item && item->record && column > 0) {
             ODBObject* object = item->record->getObject();
             if (item != rootRow() && object && object->getClassId() != kComplexComparam) {
                 destroyEditors();
-                openValueEditor(row, m_currentColumn);
+                openValueEditor(row, column);
             }
         }
         return TRUE;

@@ -79,6 +79,7 @@ public:
 
 protected:
     afx_msg void OnSetFocus(CWnd* previous);
+    afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
     afx_msg void OnTextTableSelChange();
     DECLARE_MESSAGE_MAP()
 
@@ -86,6 +87,7 @@ protected:
     CString shownText(ODBObject* comparam, const CString& stored) const;
     void destroyEditors();
     bool placeEditor(int row, int column, CRect& cell, DWORD& style);
+    void editorRect(int row, int column, CRect& cell);
     void moveValue(bool down);
     void refreshRowTexts();
     bool hasFocus() const;

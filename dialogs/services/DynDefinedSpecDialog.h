@@ -34,6 +34,7 @@ protected:
     void newInList(CEditListControl& list) override;
     void removeRowObject(CEditListControl& list, ODBObject* object) override;
     void afterDelete(CEditListControl& list) override;
+    void deleteWithoutList() override { refreshModeInfoDetails(); }
     DECLARE_MESSAGE_MAP()
 
 private:

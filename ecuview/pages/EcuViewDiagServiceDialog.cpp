@@ -9,7 +9,7 @@
 #include "editors/numeric/NumericFamilies.h"
 #include "editors/numeric/ParamBitLengthUnsignedEdit.h"
 #include "editors/typed/TypedValue.h"
-#include "expertview/WizardBitmap.h"
+#include "navigators/WizardBitmap.h"
 #include "hub/DbManager.h"
 #include "panels/PanelFunctions.h"
 #include "panels/PanelListColumns.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "expertview/NotificationSuspension.h"
-#include "expertview/WizardBitmap.h"
+#include "navigators/WizardBitmap.h"
 #include "hub/DbManager.h"
 #include "lists/EditListControl.h"
 #include "platform/mfc/afxframe.h"

@@ -513,6 +513,7 @@ struct ListData {
   int editItem = -1;
   int clickItem = -1;  // the item whose label was clicked while selected
   bool headerQuiet = false;  // the layer resizes a section itself: no HDN_ITEMCHANGED of Qt's
+  UINT pendingHScroll = SB_ENDSCROLL;  // the user's bar action whose WM_HSCROLL follows the move
 };
 
 // ---- custom draw: the stages of one paint, shared by the list and the tree.
@@ -970,6 +971,23 @@ class ListNative : public NativeClass {
       sendNotify(hk2, &nm.hdr);
     });
     endLabelOnScroll(w, h, endListLabelEdit);
+    // The user's move of the list's own horizontal bar reaches the list as WM_HSCROLL, as in
+    // Windows (the list has scrolled when it arrives); the program's own scrolling sends none.
+    QScrollBar* hbar = w->horizontalScrollBar();
+    QObject::connect(hbar, &QAbstractSlider::actionTriggered, w, [h, hbar](int action) {
+      ListData* d = ldata(fromHandle(h));
+      if (!d) return;
+      const UINT code = scrollCodeOf(action);
+      d->pendingHScroll = code != SB_ENDSCROLL && hbar->sliderPosition() != hbar->value() ? code : SB_ENDSCROLL;
+    });
+    QObject::connect(hbar, &QAbstractSlider::valueChanged, w, [h](int value) {
+      KWindow* lk = fromHandle(h);
+      ListData* d = ldata(lk);
+      if (!d || d->pendingHScroll == SB_ENDSCROLL) return;
+      const UINT code = d->pendingHScroll;
+      d->pendingHScroll = SB_ENDSCROLL;
+      callWndProc(lk, WM_HSCROLL, MAKEWPARAM(code, value), 0);
+    });
     QObject::connect(w->selectionModel(), &QItemSelectionModel::selectionChanged, w,
                      [h](const QItemSelection& sel, const QItemSelection& desel) {
                        KWindow* lk = fromHandle(h);

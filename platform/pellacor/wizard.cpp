@@ -65,8 +65,10 @@ AFX_RESOURCES(pellacor_resources) {
                                AFX_DIALOG_ITEMS_COUNT(pdxItems)});
 }
 
-CPellacorWizard::CPellacorWizard(LPCTSTR title, ODBObject* layer, ODBObject* element, CWnd* parent, UINT, HBITMAP)
-    : CPellacorWizard(IDD_PELLACOR_WIZARD, title, layer, element, parent) {}
+CPellacorWizard::CPellacorWizard(LPCTSTR title, ODBObject* layer, ODBObject* element, CWnd* parent, UINT, HBITMAP header)
+    : CPellacorWizard(IDD_PELLACOR_WIZARD, title, layer, element, parent) {
+    m_header = header;
+}
 
 CPellacorWizard::CPellacorWizard(UINT templateId, LPCTSTR title, ODBObject* layer, ODBObject* element, CWnd* parent)
     : CDialog(templateId, parent), m_title(title), m_layer(layer), m_element(element) {

@@ -53,6 +53,8 @@ public:
     ODBObject* getLayer() const { return m_layer; }
     const CString& getTitle() const { return m_title; }
     int getStepCount() const { return m_steps; }
+    // The picture the wizard was given for its header (not owned), or null.
+    HBITMAP getHeaderBitmap() const { return m_header; }
 
 protected:
     CPellacorWizard(UINT templateId, LPCTSTR title, ODBObject* layer, ODBObject* element, CWnd* parent);
@@ -75,6 +77,7 @@ private:
     CString m_title;
     ODBObject* m_layer;
     ODBObject* m_element;
+    HBITMAP m_header = nullptr;
     int m_steps = 0;
 };
 

@@ -98,7 +98,7 @@ struct FakeFrame : CChildFrame {
     FakeItemTree tree;
     ItemTreeOps* getItemTree() override { return &tree; }
     LocationTreeOps* getLocationTree() override { return nullptr; }
-    void selectInPropertyPage(const CString&) override {}
+    bool selectInPropertyPage(const CString&) override { return false; }
     void bringToFront() override {}
 };
 

@@ -83,7 +83,7 @@ public:
     }
     ItemTreeOps* getItemTree() override { return items; }
     LocationTreeOps* getLocationTree() override { return locations; }
-    void selectInPropertyPage(const CString&) override {}
+    bool selectInPropertyPage(const CString&) override { return false; }
     void bringToFront() override {}
 };
 IMPLEMENT_DYNCREATE(TestExpertFrame, CMDIChildWnd)

@@ -2,6 +2,7 @@
 // failed import, the PDX loop, the files referenced by the data.
 #include <zip.h>
 
+#include "appconfig/KelmixPaths.h"
 #include "appconfig/settings.h"
 #include "docio_support.h"
 #include "platform/bramkit/Unzipper.h"
@@ -79,10 +80,10 @@ struct RecordingPrompter : CPrompter {
     }
 };
 
-// Import ASAM of an ODX-E after a check of the database: the dialog opens beside the database,
+// Import ASAM of an ODX-E after a check of the database: the dialog opens in the user's profile folder,
 // the channel names each file read and ends with an end line, and the title shows the database
 // changed, although the ECU configuration leaves the checked state as it was.
-TEST_F(Import, ImportAsamStartsBesideTheDatabaseNamesItsFilesAndMarksTheTitle) {
+TEST_F(Import, ImportAsamStartsInTheProfileFolderNamesItsFilesAndMarksTheTitle) {
     SKIP_WITHOUT_TESTDATA();
     open();
     JqvWriteProfileString(u"Preferences", u"LastOdxImportPath", u"");
@@ -97,7 +98,8 @@ TEST_F(Import, ImportAsamStartsBesideTheDatabaseNamesItsFilesAndMarksTheTitle) {
     AfxSetPromptMode(AfxPromptMode::Script);
     AfxSetPrompter(nullptr);
     EXPECT_EQ(prompter.seen.kind, AfxPromptKind::FileOpen);
-    EXPECT_EQ(fs::path(prompter.seen.initialDir.ToUtf8()), dbPath.parent_path());
+    EXPECT_EQ(fs::path(prompter.seen.initialDir.ToUtf8()), fs::path(getUserProfileFolder().ToUtf8()));
+    EXPECT_NE(fs::path(prompter.seen.initialDir.ToUtf8()), dbPath.parent_path());
     EXPECT_EQ(doc->m_importResult, 0);
     const std::vector<std::string> l = lines(kOutputImport);
     ASSERT_GE(l.size(), 3u) << ::testing::PrintToString(l);

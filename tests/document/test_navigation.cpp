@@ -53,7 +53,10 @@ struct FakeFrame : CChildFrame {
     std::vector<std::string> pageCalls;
     ItemTreeOps* getItemTree() override { return &items; }
     LocationTreeOps* getLocationTree() override { return &locations; }
-    void selectInPropertyPage(const CString& path) override { pageCalls.push_back(u8(path)); }
+    bool selectInPropertyPage(const CString& path) override {
+        pageCalls.push_back(u8(path));
+        return true;
+    }
     void bringToFront() override {}
 };
 

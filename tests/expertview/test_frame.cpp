@@ -263,13 +263,32 @@ TEST_F(ExpertView, TheStartPageShowsWhenTheLastExpertViewCloses) {
     ASSERT_FALSE(frame()->isStartPageVisible());
     closeFrame(frameOf(second));
     EXPECT_FALSE(frame()->isStartPageVisible());
-    // A document open in the ECU-View keeps the start page away until its frame closes too.
+    // A document open only in the ECU-View does not keep the start page away.
     closeFrame(evFrame());
-    EXPECT_FALSE(frame()->isStartPageVisible());
+    EXPECT_TRUE(frame()->isStartPageVisible());
+    ASSERT_NE(ecu->getEcuViewFrame(), nullptr);
+    frame()->hideStartPage();
+    // Closing the ECU-View frame runs the same steps.
     ExpertView::save(ecu);
     dynamic_cast<CWnd*>(ecu->getEcuViewFrame())->SendMessage(WM_CLOSE);
     pump();
     EXPECT_TRUE(frame()->isStartPageVisible());
+}
+
+// The frame answers whether the page in the property pane took a navigation path: a table's page
+// does, whatever rows it has; no page does not.
+TEST_F(ExpertView, SelectInPropertyPageAnswersWhetherThePageTookThePath) {
+    openDocument();
+    OmxTablePtr table = variant->getOrCreateDiagDataDictionarySpec()->appendTables();
+    table->setShortName(u"T");
+    manager->getDatabase()->commit(true);
+    manager->setCurrentDiagLayer(OmxDiagLayerPtr(variant.object()));
+    manager->selectElement(table.object(), true);
+    pump();
+    EXPECT_TRUE(evFrame()->selectInPropertyPage(u"<TableRow::NONE>"));
+    manager->selectElement(nullptr, true);
+    pump();
+    EXPECT_FALSE(evFrame()->selectInPropertyPage(u"<TableRow::NONE>"));
 }
 
 TEST_F(ExpertView, ThePropertiesWindowFollowsTheFocusedDatabaseAndStaysPinned) {

@@ -125,6 +125,43 @@ TEST_F(FrameCommands, FindWritesTheChannelForTheChosenScopeAndNothingWithoutATex
 
 // ---------------------------------------------------------------- PDX catalogs
 
+// The Category Navigator's selection is the document's node record: "Check for unused data"
+// works on it, follows a rebuild of the navigators, and is off once the tree holds nothing.
+TEST_F(FrameCommands, CheckForUnusedDataFollowsTheCategoryNavigatorsSelection) {
+    CExpertViewFrame* f = evFrame();
+    CLocationTree* locations = f->locationTree();
+    CTreeCtrl& tree = locations->GetTreeCtrl();
+    addService(variant.object(), u"Lonely");
+    db()->commit(true);
+    pump();
+    // A click on the fixed root node, then on the layer.
+    tree.SelectItem(tree.GetRootItem());
+    pump();
+    EXPECT_EQ(doc->getCurrentItemInfo(), locations->getItemInfo(tree.GetRootItem()));
+    HTREEITEM node = locations->findItemByObject(variant.object(), TVI_ROOT);
+    ASSERT_NE(node, nullptr);
+    tree.SelectItem(node);
+    pump();
+    EXPECT_EQ(doc->getCurrentItemInfo(), locations->getItemInfo(node));
+    EXPECT_EQ(commandState(f, 32847), 1);
+    command(f, 32847);
+    const std::vector<std::string> lines = findLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("DiagService::Lonely") != std::string::npos; }))
+        << ::testing::PrintToString(lines);
+    // A rebuild selects the location again: the record is the new node's.
+    doc->refreshNavigators();
+    pump();
+    node = locations->findItemByObject(variant.object(), TVI_ROOT);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(doc->getCurrentItemInfo(), locations->getItemInfo(node));
+    // The database closes and the tree empties: no record, the command is off and does nothing.
+    doc->closeDatabase(true, false);
+    pump();
+    EXPECT_EQ(doc->getCurrentItemInfo(), nullptr);
+    EXPECT_EQ(commandState(f, 32847), 0);
+}
+
 TEST_F(FrameCommands, PdxOfAllDataTakesTheNextNumberIsSelectedAndListsTheContainers) {
     CExpertViewFrame* f = evFrame();
     root()->appendCatalogs()->setShortName(u"PDXCatalog_1");

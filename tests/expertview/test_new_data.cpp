@@ -117,6 +117,13 @@ public:
         manager->selectElement(element, false);
         manager->suspendNotifications(true);
     }
+    // Whether a node that node() made is still in the Data Navigator (a fill for the location drops it).
+    bool handMadeNodeShown() {
+        CTreeCtrl& tree = items()->GetTreeCtrl();
+        for (HTREEITEM i = tree.GetChildItem(TVI_ROOT); i; i = tree.GetNextSiblingItem(i))
+            if (tree.GetItemText(i) == CString(u"node")) return true;
+        return false;
+    }
     // How many nodes of the Data Navigator show the object.
     int nodesShowing(const ODBObject* object) {
         CTreeCtrl& tree = items()->GetTreeCtrl();
@@ -389,6 +396,10 @@ TEST_F(NewData, DiagCommsAreNewOrAReferenceAfterTheChoice) {
         EXPECT_EQ(calls.size(), row.calls);
         if (row.calls) {
             EXPECT_FALSE(made);   // the reference path makes no element
+            // The location shown again, the referenced service the current element.
+            EXPECT_EQ(manager->getCurrentDiagLayer().object(), variant.object());
+            EXPECT_EQ(manager->getCurrentElement(), chosen.object());
+            EXPECT_FALSE(handMadeNodeShown());
         }
     }
     const std::string expected = "null ev:" + std::to_string(sibling->getId()) + " layer:E layer:P";
@@ -428,6 +439,9 @@ TEST_F(NewData, DiagVariablesAreNewOrAReferenceAfterTheChoice) {
     });
     EXPECT_FALSE(create());
     EXPECT_EQ(calls, 1);
+    // The location is shown again: the Data Navigator is filled anew for it.
+    EXPECT_EQ(manager->getCurrentDiagLayer().object(), variant.object());
+    EXPECT_FALSE(handMadeNodeShown());
     ASSERT_TRUE(variant->getDiagVariables());
     EXPECT_EQ(variant->getDiagVariables()->getDiagVariableRefsCount(), 1u);
     EXPECT_EQ(variant->getDiagVariables()->getDiagVariableRefsTarget(0).get(), chosen.object());

@@ -3,7 +3,7 @@
 #include "document/resources/commands.h"
 #include "ev_fixture.h"
 #include "expertview/LayerCopies.h"
-#include "expertview/WizardBitmap.h"
+#include "navigators/WizardBitmap.h"
 #include "hub/DbView.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxscreen.h"

@@ -515,7 +515,7 @@ TEST(EditListCommands, CutAndCompareGoThroughTheExpertViewFrame) {
         std::vector<std::string> calls;
         ItemTreeOps* getItemTree() override { return nullptr; }
         LocationTreeOps* getLocationTree() override { return nullptr; }
-        void selectInPropertyPage(const CString&) override {}
+        bool selectInPropertyPage(const CString&) override { return false; }
         void bringToFront() override {}
         void cutSelection() override { calls.push_back("cut"); }
         void OnSelectObjectToCompareTo() override { calls.push_back("compare"); }

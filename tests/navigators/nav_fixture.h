@@ -59,7 +59,7 @@ public:
     }
     ItemTreeOps* getItemTree() override { return items; }
     LocationTreeOps* getLocationTree() override { return locations; }
-    void selectInPropertyPage(const CString&) override {}
+    bool selectInPropertyPage(const CString&) override { return false; }
     void bringToFront() override {}
     void recordNavigationHistory(bool byCaption) override { history.push_back(byCaption ? "caption" : "element"); }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {

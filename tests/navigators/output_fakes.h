@@ -54,7 +54,7 @@ struct FakeFrame : CChildFrame {
     explicit FakeFrame(CallLog& shared) : log(shared) {}
     ItemTreeOps* getItemTree() override { return &items; }
     LocationTreeOps* getLocationTree() override { return &locations; }
-    void selectInPropertyPage(const CString&) override {}
+    bool selectInPropertyPage(const CString&) override { return false; }
     void bringToFront() override { log.add("front"); }
 };
 

@@ -6,8 +6,10 @@
 #include "navigators/EmptyDialog.h"
 #include "hub/NavigatorClipboard.h"
 #include "navigators/PropertyPages.h"
+#include "navigators/WizardBitmap.h"
 #include "navigators/resources/resource.h"
 #include "platform/mfc/afxres.h"
+#include "platform/noctapub/resources/resource.h"
 #include "platform/pellacor/wizard.h"
 
 using namespace navtest;
@@ -166,6 +168,8 @@ TEST_F(Pane, ThePageSizeKeepsTheMinimumAndLeavesRoomForOneScrollBar) {
 }
 
 TEST_F(Pane, WizardFinishKeepsItsChangeAndCancelUndoesExactlyItsSteps) {
+    linkNoctapubResources();   // the module that holds the wizards' picture
+    ASSERT_NE(WizardBitmap().handle(), nullptr);
     LayerModel m(root());
     opened();
     ASSERT_TRUE(go(m.variant.get()));
@@ -192,6 +196,8 @@ TEST_F(Pane, WizardFinishKeepsItsChangeAndCancelUndoesExactlyItsSteps) {
     {
         PromptScript script;
         script.dialog(IDD_PELLACOR_WIZARD, [](CDialog& d) {
+            // The wizard has the header picture the Expert-View's wizards have.
+            EXPECT_NE(static_cast<CPellacorWizard&>(d).getHeaderBitmap(), nullptr);
             d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"S_DONE");
             d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
             return static_cast<int>(ID_WIZFINISH);

@@ -561,9 +561,13 @@ TEST_F(Compu, CompuCodeBindsForCompucodeAndEditsItsLibraries) {
     EXPECT_TRUE(cc->fieldsBound());
     EXPECT_EQ(itemText(cc, IDC_ITP_CODEFILE), "conv.dll");
     EXPECT_EQ(cc->m_internalToPhys.libraries.GetItemCount(), 2);
-    EXPECT_TRUE(cc->m_internalToPhys.libraries.getColumnData(0)->readOnly);
-    EXPECT_EQ(cc->m_internalToPhys.libraries.getColumnData(0)->backColour, 0xE0E0E0u);
     EXPECT_FALSE(method->hasCompuPhysToInternal()) << "binding created the other side";
+    // The "LibraryRef" cell edits the library's short name.
+    kelmot::test::showActive(&host);
+    OmxLibraryPtr first(cc->m_internalToPhys.libraries.getRowObject(0).get());
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(typeIntoCell(cc->m_internalToPhys.libraries, 0, 0, u"LIB_RENAMED"));
+    EXPECT_EQ(u8(CString(first->getShortName())), "LIB_RENAMED");
     // "..." answered and cancelled.
     {
         kelmot::test::PromptScript script;

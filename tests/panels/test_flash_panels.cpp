@@ -1,6 +1,10 @@
 // The flash panels: data format, encryption, data file, target address offset, datablock
 // references and segments, over flash.odx-f where it is at hand.
+#include <QtTest/QtTest>
+#include <QtWidgets>
+
 #include "element_panel_helpers.h"
+#include "list_panel_fixture.h"
 #include "panels/DatablockPanels.h"
 #include "panels/FlashDataPanels.h"
 #include "panels/PanelSelectors.h"
@@ -49,6 +53,17 @@ struct Flash : PanelHost {
     }
     void close() { EXPECT_TRUE(writesNothing(db(), [&] { closePanel(*this); })) << "closing wrote"; }
 };
+
+// Row 0 current, then Ctrl+click on row 1 as the author does: how many rows are selected.
+int ctrlClickSelection(CEditListControl& list) {
+    list.setCurrentRow(0);
+    CRect r;
+    list.GetItemRect(1, &r, LVIR_BOUNDS);
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(list.GetQWidget())->viewport();
+    const QPoint p = viewport->mapFrom(list.GetQWidget(), QPoint(20, r.CenterPoint().y));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, p);
+    return list.hasSelection();
+}
 
 }  // namespace
 
@@ -148,7 +163,7 @@ TEST_F(Flash, TargetOffsetShowsTheRowOfItsTypeAlsoReadOnly) {
     }
 }
 
-TEST_F(Flash, DatablockReferencesAreReadOnlyReferencesThatMove) {
+TEST_F(Flash, DatablockReferencesEditTheirDatablocksAndMove) {
     OmxDatablockPtr second = mem->appendDatablocks();
     second->setShortName(u"second");
     second->setOdxId(u"datablocks.second");
@@ -157,11 +172,13 @@ TEST_F(Flash, DatablockReferencesAreReadOnlyReferencesThatMove) {
     ASSERT_EQ(panel->m_list.GetItemCount(), 1);
     EXPECT_FALSE(panel->m_list.m_allowCopy);
     EXPECT_FALSE(panel->m_list.m_allowPaste);
-    for (int c = 0; c < panel->m_list.getColumnCount(); ++c) {
-        EXPECT_TRUE(panel->m_list.getColumnData(c)->readOnly) << c;
-        EXPECT_EQ(panel->m_list.getColumnData(c)->backColour, 0xE0E0E0u) << c;
-    }
     EXPECT_EQ(panel->m_list.getCellObject(datablock.object(), 3).get(), datablock->getDescription().object());
+    // The name and Type cells edit the referenced datablock.
+    kelmot::test::showActive(&host);
+    ASSERT_TRUE(typeIntoCell(panel->m_list, 0, 0, u"renamed"));
+    EXPECT_EQ(u8(CString(datablock->getShortName())), "renamed");
+    ASSERT_TRUE(typeIntoCell(panel->m_list, 0, 4, u"BOOT"));
+    EXPECT_EQ(u8(CString(datablock->getType())), "BOOT");
     // New through the selection; a cancelled selection adds nothing.
     bool answer = false;
     panelSelectors().selectDatablock = [&](ODBObject* context, ODBObjectPtr& chosen, DbManager*) {
@@ -169,7 +186,6 @@ TEST_F(Flash, DatablockReferencesAreReadOnlyReferencesThatMove) {
         if (answer) chosen = ODBObjectPtr(second.object());
         return answer;
     };
-    kelmot::test::showActive(&host);
     panel->m_list.SetFocus();
     EXPECT_TRUE(writesNothing(db(), [&] { panel->onNewCommand(); }));
     answer = true;
@@ -177,6 +193,8 @@ TEST_F(Flash, DatablockReferencesAreReadOnlyReferencesThatMove) {
     panel->onNewCommand();
     ASSERT_EQ(session->getDatablockRefsCount(), 2u);
     ASSERT_EQ(panel->m_list.GetItemCount(), 2);
+    // One row at a time: Ctrl+click adds no second row.
+    EXPECT_EQ(ctrlClickSelection(panel->m_list), 1);
     // The second row moves up.
     panel->m_list.setCurrentRow(1);
     panel->moveSelected(-1);
@@ -227,6 +245,8 @@ TEST_F(Flash, SegmentsAreSelectedByPathAndComeGoAndMove) {
     EXPECT_EQ(panel->m_list.getCellObject(first.object(), 6).get(), first->getUncompressedSize().object());
     EXPECT_FALSE(panel->m_list.getCellObject(first.object(), 7));
     EXPECT_FALSE(panel->m_list.getCellObject(added.object(), 6));
+    // One row at a time: Ctrl+click adds no second row.
+    EXPECT_EQ(ctrlClickSelection(panel->m_list), 1);
     // SEG_2 moves up, then goes.
     panel->m_list.setCurrentRow(1);
     panel->moveSelected(-1);

@@ -395,7 +395,7 @@ struct FrameHost : layertest::CPageHost, CChildFrame {
     ExpandingItems items;
     ItemTreeOps* getItemTree() override { return &items; }
     LocationTreeOps* getLocationTree() override { return nullptr; }
-    void selectInPropertyPage(const CString&) override {}
+    bool selectInPropertyPage(const CString&) override { return false; }
     void bringToFront() override {}
 };
 

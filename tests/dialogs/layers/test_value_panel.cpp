@@ -7,6 +7,10 @@
 #include "platform/mfc/afxres.h"
 #include "platform/pavlet/jqvedit.h"
 
+#include <QAbstractScrollArea>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QWidget>
 
 #include <memory>
@@ -251,6 +255,73 @@ TEST_F(ValuePanel, UnsignedValuesAreStoredDecimalAndShownHexadecimal) {
     }
     list().editCell(rowOf("E"), 0);
     EXPECT_EQ(list().valueEditor(), nullptr);
+}
+
+// An open editor stays over its cell when the author moves the list's bar sideways; Enter opens
+// the editor of the column shown at the current position, also with the columns reordered.
+TEST_F(ValuePanel, EditorsFollowASidewaysScrollAndEnterTakesTheColumnShown) {
+    addDefault("255,(e1,f1)");
+    db()->commit(true);
+    open(vc.object());
+    const int row = rowOf("A");
+    ASSERT_GE(row, 0);
+    // A name column wider than the list: the value cell lies beyond the right edge.
+    CRect client;
+    list().GetClientRect(&client);
+    list().SetColumnWidth(0, client.Width() + 200);
+    list().SetColumnWidth(1, client.Width());
+    list().editCell(row, 1);
+    CWnd* editor = list().valueEditor();
+    ASSERT_NE(editor, nullptr);
+    auto editorLeft = [&] {
+        CRect r;
+        editor->GetWindowRect(&r);
+        list().ScreenToClient(&r);
+        return r.left;
+    };
+    auto cellLeft = [&] {
+        CRect r;
+        list().GetSubItemRect(row, 1, LVIR_BOUNDS, r);
+        return r.left;
+    };
+    EXPECT_NEAR(editorLeft(), cellLeft(), 1);   // the list scrolled to bring the cell in
+    QScrollBar* bar = static_cast<QAbstractScrollArea*>(list().GetQWidget())->horizontalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    kelmot::test::pump();
+    ASSERT_GT(cellLeft(), 1);
+    EXPECT_EQ(editorLeft(), cellLeft());
+    list().SetColumnWidth(0, 100);
+
+    // Enter at the second position: with the value column shown there it opens; with the columns
+    // reordered the name column stands there and nothing opens.
+    auto enterAt = [&](int position) {
+        list().SetFocus();
+        list().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        MSG key{};
+        key.hwnd = list().GetSafeHwnd();
+        key.message = WM_KEYDOWN;
+        for (int i = 0; i < 3; ++i) {
+            key.wParam = VK_LEFT;
+            list().PreTranslateMessage(&key);
+        }
+        for (int i = 0; i < position; ++i) {
+            key.wParam = VK_RIGHT;
+            list().PreTranslateMessage(&key);
+        }
+        key.wParam = VK_RETURN;
+        EXPECT_TRUE(list().PreTranslateMessage(&key));
+        return list().valueEditor();
+    };
+    list().editCell(row, 0);   // closes the open editor
+    ASSERT_EQ(list().valueEditor(), nullptr);
+    EXPECT_NE(enterAt(1), nullptr);
+    list().editCell(row, 0);
+    // The header's sections as a drag of the author would leave them: the value column first.
+    static_cast<QTreeView*>(list().GetQWidget())->header()->moveSection(1, 0);
+    int order[2] = {-1, -1};
+    ASSERT_TRUE(list().GetColumnOrderArray(order, 2));
+    ASSERT_EQ(order[0], 1);
+    EXPECT_EQ(enterAt(1), nullptr);
 }
 
 TEST_F(ValuePanel, ARowWithoutStoredValueShowsItsDefaultAndStoresNothing) {

@@ -183,6 +183,29 @@ TEST_F(DynPage, DetailsFollowTheModeInfoAndTablesShowTheirKind) {
     EXPECT_EQ(info->getSupportedDynIdsCount(), 1u);
 }
 
+// Delete while a field of the details has the focus removes nothing: the details are read again
+// and show the mode info of the list's current row.
+TEST_F(DynPage, DeleteOutsideTheListsOnlyRefreshesTheDetails) {
+    OmxDynDefinedSpecPtr spec = base->getOrCreateDynDefinedSpec();
+    spec->appendDynIdDefModeInfos()->appendSupportedDynIds();
+    spec->appendDynIdDefModeInfos();
+    db()->commit(true);
+    CDynDefinedSpecDialog* page = open(spec.object());
+    ASSERT_TRUE(page);
+    page->m_modeInfos.setCurrentRow(0);
+    manager.notifyListSelection(spec->getDynIdDefModeInfos(0).object());
+    ASSERT_EQ(page->selectedModeInfo(), spec->getDynIdDefModeInfos(0).object());
+    EXPECT_EQ(page->m_supported.GetItemCount(), 1);
+    // The list's row moves on without a selection notice; the focus is in a detail field.
+    page->m_modeInfos.setCurrentRow(1);
+    page->m_clear.SetFocus();
+    const auto before = modelState();
+    manager.notifyDeleteCommand();
+    EXPECT_EQ(modelState(), before);
+    EXPECT_EQ(page->selectedModeInfo(), spec->getDynIdDefModeInfos(1).object());
+    EXPECT_EQ(page->m_supported.GetItemCount(), 0);
+}
+
 TEST_F(DynPage, AVariantWithoutSpecShowsNothingToEdit) {
     CDynDefinedSpecDialog* page = open(nullptr);
     ASSERT_TRUE(page);

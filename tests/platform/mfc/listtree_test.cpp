@@ -172,6 +172,46 @@ TEST(ListOwnerDraw, RowsAreDrawnThroughReflectedDrawItem) {
   EXPECT_EQ(img.pixelColor(r.left + 20, r.top + 10), QColor(255, 240, 212));
 }
 
+// A list that logs the WM_HSCROLL it gets, with the bar's position at that moment.
+class ScrollLoggingList : public CListCtrl {
+ public:
+  std::vector<std::string> seen;
+
+ protected:
+  afx_msg void OnHScroll(UINT code, UINT, CScrollBar*) {
+    seen.push_back(std::to_string(code) + "@" + std::to_string(GetScrollPos(SB_HORZ)));
+    Default();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ScrollLoggingList, CListCtrl)
+  ON_WM_HSCROLL()
+END_MESSAGE_MAP()
+
+TEST(ListScroll, TheUsersMoveOfTheHorizontalBarComesAsWmHScrollAfterTheMove) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, u"p", WS_OVERLAPPED, CRect(0, 0, 200, 150), nullptr, 0));
+  ScrollLoggingList list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 150), &parent, 7));
+  list.InsertColumn(0, u"A", LVCFMT_LEFT, 300);
+  list.InsertColumn(1, u"B", LVCFMT_LEFT, 300);
+  list.InsertItem(0, u"x");
+  showActive(&parent);
+  QScrollBar* bar = static_cast<QAbstractScrollArea*>(list.GetQWidget())->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  // The program's own scrolling sends nothing.
+  list.Scroll(CSize(40, 0));
+  EXPECT_TRUE(list.seen.empty());
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  ASSERT_EQ(list.seen.size(), 1u);
+  EXPECT_EQ(list.seen[0], std::to_string(SB_LINEDOWN) + "@" + std::to_string(bar->value()));
+  // At the end an action that moves nothing sends nothing.
+  bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  list.seen.clear();
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_TRUE(list.seen.empty());
+}
+
 // ---- tree ----
 class TreeParent : public CWnd {
  public:

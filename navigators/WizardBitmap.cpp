@@ -1,4 +1,4 @@
-#include "expertview/WizardBitmap.h"
+#include "navigators/WizardBitmap.h"
 
 #include "document/KelEdiXDoc.h"
 #include "platform/mfc/afxapp.h"
