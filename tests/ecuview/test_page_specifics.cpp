@@ -16,6 +16,8 @@
 #include "platform/orvadb/meta.h"
 #include "tests/support/list_rows.h"
 
+#include <QGroupBox>
+#include <QKeySequence>
 #include <functional>
 
 namespace ecupagetest {
@@ -108,6 +110,19 @@ TEST_F(ServicePage, TabsPositiveThenNegativeTheCaptionAndTheResponseShown) {
     ASSERT_TRUE(again);
     again->GetDlgItem(kelmot::ecupages::IDC_EV_REQUEST_GROUP)->GetWindowText(caption);
     EXPECT_EQ(u8(caption), "Request   Req (SN!)");
+}
+
+// A name shown in a caption is data: its "&" is shown as it is, never taken for a mnemonic.
+TEST_F(ServicePage, AnAmpersandInTheRequestsNameShowsInTheCaptionAsWritten) {
+    request->getOrCreateLongName()->setContent(u"Do forward somersaults & some other mischief");
+    db()->commit(true);
+    auto* page = show<CEcuViewDiagServiceDialog>(service.object());
+    ASSERT_TRUE(page);
+    auto* group = qobject_cast<QGroupBox*>(page->GetDlgItem(kelmot::ecupages::IDC_EV_REQUEST_GROUP)->GetQWidget());
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(QKeySequence::mnemonic(group->title()).isEmpty()) << group->title().toStdString();
+    EXPECT_EQ(QString(group->title()).replace("&&", "&").toStdString(), "Request   Do forward somersaults & some other mischief");
+    kelmot::test::captureWindow(page, "ecuview_service_page_ampersand.png");
 }
 
 // Parameters inserted from anywhere: the response list takes those of its own positive response;
