@@ -691,6 +691,8 @@ void CItemTree::saveTreeState() {
     const CString text = selected ? tree.GetItemText(selected) : CString();
     selectedByLocation.SetAt(name, text);
     lastSelectedText = text;
+    const CItemInfo* record = selected ? getItemInfo(selected) : nullptr;
+    selectedObjectByLocation[name] = record ? record->object : nullptr;
 }
 
 void CItemTree::restoreTreeState() {
@@ -712,6 +714,13 @@ void CItemTree::restoreTreeState() {
         }
     }
     if (toSelect.IsEmpty()) return;
+    // The element itself where it is still shown under that caption; its caption alone would
+    // take the first of its same-named siblings.
+    if (auto it = selectedObjectByLocation.find(name); it != selectedObjectByLocation.end() && it->second)
+        if (HTREEITEM item = itemOfObject(const_cast<ODBObject*>(it->second)); item && tree.GetItemText(item) == toSelect) {
+            selectAsCaret(item);
+            return;
+        }
     HTREEITEM first = tree.GetRootItem();
     for (HTREEITEM i = first ? tree.GetNextVisibleItem(first) : nullptr; i; i = tree.GetNextVisibleItem(i))
         if (tree.GetItemText(i) == toSelect) {
@@ -723,6 +732,9 @@ void CItemTree::restoreTreeState() {
 // ---------------------------------------------------------------- notifications
 
 void CItemTree::onLocationChanging(ODBObject*, ODBObject*) { saveTreeState(); }
+
+// The elements remembered for a reselection belong to the database that goes.
+void CItemTree::onDatabaseClosing() { selectedObjectByLocation.clear(); }
 
 void CItemTree::onLocationChanged(ODBObject* location) { fillTree(location); }
 
