@@ -122,6 +122,10 @@ public:
     void onObjectDeleted(ODBObject* object) override;
     void onReload() override;
     void onDatabaseClosing() override;
+    // The open folders and selections: kept when this tree's frame goes, and taken by the next
+    // tree over the same open database (a view switch shows again what the last frame showed).
+    void keepTreeStateForNextFrame();
+    void takeTreeStateOfLastFrame();
 
     // The document's hide-inherited-data flag (the frame and document keep it in step).
     bool hideInherited = false;
