@@ -329,6 +329,10 @@ void CKelEdiXDoc::startDatabaseCompare(const CString& otherPath) {
     // The tool reads files: one with unsaved content is compared as the author sees it. Each path
     // is one argument as it is: no shell sees it.
     const std::string own = fileToCompare(db);
-    if (own.empty() || !startCompareTool({"/c", own, u8(otherPath)}))
+    std::vector<std::string> arguments{"/c", own, u8(otherPath)};
+    // A snapshot is shown as the database it was taken of, not as a file of the temporary folder.
+    if (const std::string file = u8(CString(db->getFilePath())); !file.empty() && file != own)
+        arguments.insert(arguments.begin(), {"--as", file});
+    if (own.empty() || !startCompareTool(arguments))
         AfxMessageBox(u"Failed to execute database editor!", MB_OK);
 }

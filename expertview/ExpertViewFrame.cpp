@@ -185,6 +185,7 @@ BOOL CExpertViewFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
     // navigators as their shares of the column.
     m_leftWidthStored = getDialogPosWidth(names::LeftSplit, -1) != -1;
     m_leftWidth = std::max(kMinPaneSize, getDialogPosWidth(names::LeftSplit, kDefaultPaneSize));
+    m_leftWidthOfProfile = m_leftWidthStored;
     const int locationHeight = std::max(kMinPaneSize, getDialogPosHeight(names::Location, kDefaultPaneSize));
     const int atomsHeight = std::max(kMinPaneSize, getDialogPosHeight(names::Atoms, kDefaultPaneSize));
     // Stored heights of another screen leave each navigator a tenth of the column at least.
@@ -245,11 +246,17 @@ void CExpertViewFrame::savePlacement() {
     wp.length = 44;
     if (!GetWindowPlacement(&wp)) return;
     storeFramePlacement(this, names::ExpertViewWindow);
-    // The navigators' column as the next frame sets it (the platform's splitter drew its border
-    // inside the pane, hence its "client width minus 4"; here they are the same width).
-    int width = 0, minimum = 0;
-    m_outer.GetColumnInfo(0, width, minimum);
-    setDialogPosWidth(names::LeftSplit, width);
+    // The navigators' width as the next frame sets it (the platform's splitter drew its border
+    // inside the pane, hence its "client width minus 4"; here they are the same width): the one
+    // the author gave them, a drag since the last layout included. A frame that goes is laid out
+    // small first, and a width the frame chose for itself is not stored as the author's.
+    double dragged = 0;
+    if (m_panesLaidOut && splitMovedByUser(paneSizes(m_outer, true), m_placedColumns, kMinPaneSize, dragged)) {
+        m_leftWidth = static_cast<int>(dragged + 0.5);
+        m_leftWidthStored = true;
+    }
+    if (m_leftWidthStored) setDialogPosWidth(names::LeftSplit, m_leftWidth);
+    int minimum = 0;
     // The rows as the next frame sets them (a tree's client area loses its scroll bars).
     int height = 0;
     m_navigators.GetRowInfo(0, height, minimum);
@@ -332,19 +339,23 @@ void CExpertViewFrame::layoutPanes() {
         if (splitMovedByUser(paneSizes(m_outer, true), m_placedColumns, kMinPaneSize, before)) {
             m_leftWidth = static_cast<int>(before + 0.5);
             m_leftWidthStored = true;
+            m_leftWidthOfProfile = false;
         }
         const std::pair<int, int> rows = paneSizes(m_navigators, false);
         if (splitMovedByUser(rows, m_placedRows, kMinPaneSize, before))
             m_locationShare = static_cast<double>(rows.first) / (rows.first + rows.second);
     }
-    // A stored width of a wider screen leaves the property pane half of a new frame at least.
-    if (!m_panesLaidOut) m_leftWidth = std::min(m_leftWidth, std::max(kMinPaneSize, static_cast<int>(client.Width()) / 2));
     // Until the author sets a width, each layout gives it anew: a database opened at start-up is
     // laid out first in a frame smaller than the one the author then sees.
     if (!m_leftWidthStored) m_leftWidth = unsetTreeWidth(client.Width(), kDefaultPaneSize, kMinPaneSize);
     m_panesLaidOut = true;
     // The navigators keep their width and the Category Navigator its share of their column.
-    placeSplit(m_outer, true, [this](int) { return m_leftWidth; }, client.Width(), kMinPaneSize);
+    // A stored width of a wider screen leaves the property pane half of the frame at least; kept
+    // as it was read, it comes back whole once the frame is large enough (a frame is laid out at
+    // a small size before it is maximized).
+    placeSplit(m_outer, true,
+               [this](int room) { return m_leftWidthOfProfile ? std::min(m_leftWidth, std::max(kMinPaneSize, room / 2)) : m_leftWidth; },
+               client.Width(), kMinPaneSize);
     placeSplit(m_navigators, false, [this](int room) { return static_cast<int>(m_locationShare * room + 0.5); },
                client.Height(), kMinPaneSize);
     m_placedColumns = paneSizes(m_outer, true);

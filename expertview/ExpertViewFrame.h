@@ -191,6 +191,8 @@ private:
     // No width stored or set by the author yet: each layout gives the navigators a share of a
     // wide frame.
     bool m_leftWidthStored = true;
+    // The width is the one read from the profile, not one the author dragged in this frame.
+    bool m_leftWidthOfProfile = false;
     double m_locationShare = 0.5;
     std::pair<int, int> m_placedColumns{-1, -1}, m_placedRows{-1, -1};
     bool m_panesLaidOut = false;

@@ -14,6 +14,7 @@
 #include "platform/mfc/afxprompt.h"
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/meta.h"
+#include "platform/orvadb/odb.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/param_lookup.h"
 #include "platform/pavlet/redrawstopper.h"
@@ -250,6 +251,8 @@ bool CItemTree::initTreeStyleAndImages() {
     ModifyStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
     GetTreeCtrl().SetImageList(getElementImageList(), TVSIL_NORMAL);
     GetTreeCtrl().SetImageList(getElementStateImageList(), TVSIL_STATE);
+    // A frame made in place of one of the same document (a view switch) shows what that one did.
+    takeTreeStateOfLastFrame();
     return true;
 }
 
@@ -679,6 +682,8 @@ void CItemTree::saveTreeState() {
     if (!GetSafeHwnd()) return;
     const CString name = locationName();
     if (name.IsEmpty()) return;
+    // A tree that shows nothing yet (a frame just made) would forget what an earlier one left.
+    if (objectToItem.empty()) return;
     CTreeCtrl& tree = GetTreeCtrl();
     void* value = nullptr;
     CStringArray* expanded = nullptr;
@@ -692,6 +697,8 @@ void CItemTree::saveTreeState() {
     const CString text = selected ? tree.GetItemText(selected) : CString();
     selectedByLocation.SetAt(name, text);
     lastSelectedText = text;
+    const CItemInfo* record = selected ? getItemInfo(selected) : nullptr;
+    selectedObjectByLocation[name] = record ? record->object : nullptr;
 }
 
 void CItemTree::restoreTreeState() {
@@ -713,6 +720,13 @@ void CItemTree::restoreTreeState() {
         }
     }
     if (toSelect.IsEmpty()) return;
+    // The element itself where it is still shown under that caption; its caption alone would
+    // take the first of its same-named siblings.
+    if (auto it = selectedObjectByLocation.find(name); it != selectedObjectByLocation.end() && it->second)
+        if (HTREEITEM item = itemOfObject(const_cast<ODBObject*>(it->second)); item && tree.GetItemText(item) == toSelect) {
+            selectAsCaret(item);
+            return;
+        }
     HTREEITEM first = tree.GetRootItem();
     for (HTREEITEM i = first ? tree.GetNextVisibleItem(first) : nullptr; i; i = tree.GetNextVisibleItem(i))
         if (tree.GetItemText(i) == toSelect) {
@@ -724,6 +738,77 @@ void CItemTree::restoreTreeState() {
 // ---------------------------------------------------------------- notifications
 
 void CItemTree::onLocationChanging(ODBObject*, ODBObject*) { saveTreeState(); }
+
+// The elements remembered for a reselection belong to the database that goes.
+void CItemTree::onDatabaseClosing() { selectedObjectByLocation.clear(); }
+
+namespace {
+
+// What the Data Navigator of a frame that went showed, for the next frame over the same open
+// database (a view switch). It holds no element: the elements are only compared with those the
+// next tree shows.
+struct DataNavigatorMemory {
+    const ODB* database = nullptr;
+    CString file;
+    std::map<CString, std::vector<CString>> expanded;
+    std::map<CString, CString> selectedText;
+    std::map<CString, const ODBObject*> selectedObject;
+    CString lastSelectedText;
+};
+
+std::map<const DbManager*, DataNavigatorMemory>& keptMemories() {
+    static std::map<const DbManager*, DataNavigatorMemory> kept;
+    return kept;
+}
+
+}  // namespace
+
+void CItemTree::keepTreeStateForNextFrame() {
+    DbManager* manager = getDbManager();
+    ODB* db = manager ? manager->getDatabase() : nullptr;
+    if (!db || !GetSafeHwnd()) return;
+    saveTreeState();
+    DataNavigatorMemory memory;
+    memory.database = db;
+    memory.file = CString(db->getFilePath());
+    for (POSITION pos = expandedByLocation.GetStartPosition(); pos;) {
+        CString name;
+        void* value = nullptr;
+        expandedByLocation.GetNextAssoc(pos, name, value);
+        std::vector<CString>& captions = memory.expanded[name];
+        if (auto* array = static_cast<CStringArray*>(value))
+            for (INT_PTR i = 0; i < array->GetSize(); ++i) captions.push_back(array->GetAt(i));
+    }
+    for (POSITION pos = selectedByLocation.GetStartPosition(); pos;) {
+        CString name, text;
+        selectedByLocation.GetNextAssoc(pos, name, text);
+        memory.selectedText[name] = text;
+    }
+    memory.selectedObject = selectedObjectByLocation;
+    memory.lastSelectedText = lastSelectedText;
+    keptMemories()[manager] = std::move(memory);
+}
+
+void CItemTree::takeTreeStateOfLastFrame() {
+    DbManager* manager = getDbManager();
+    ODB* db = manager ? manager->getDatabase() : nullptr;
+    auto it = keptMemories().find(manager);
+    if (it == keptMemories().end()) return;
+    const DataNavigatorMemory memory = std::move(it->second);
+    keptMemories().erase(it);
+    // Left over a database closed since: nothing of it applies.
+    if (!db || memory.database != db || memory.file != CString(db->getFilePath())) return;
+    for (const auto& [name, captions] : memory.expanded) {
+        auto* array = new CStringArray;
+        for (const CString& caption : captions) array->Add(caption);
+        void* old = nullptr;
+        if (expandedByLocation.Lookup(name, old)) delete static_cast<CStringArray*>(old);
+        expandedByLocation.SetAt(name, array);
+    }
+    for (const auto& [name, text] : memory.selectedText) selectedByLocation.SetAt(name, text);
+    selectedObjectByLocation = memory.selectedObject;
+    lastSelectedText = memory.lastSelectedText;
+}
 
 void CItemTree::onLocationChanged(ODBObject* location) { fillTree(location); }
 

@@ -121,6 +121,11 @@ public:
     void onObjectInserted(ODBObject* object) override;
     void onObjectDeleted(ODBObject* object) override;
     void onReload() override;
+    void onDatabaseClosing() override;
+    // The open folders and selections: kept when this tree's frame goes, and taken by the next
+    // tree over the same open database (a view switch shows again what the last frame showed).
+    void keepTreeStateForNextFrame();
+    void takeTreeStateOfLastFrame();
 
     // The document's hide-inherited-data flag (the frame and document keep it in step).
     bool hideInherited = false;
@@ -134,6 +139,9 @@ public:
     CMapStringToString selectedByLocation;
     CChildFrame* parentFrame = nullptr;
     CString lastSelectedText;
+    // The element whose caption selectedByLocation holds: of several with that caption, the one
+    // the author had selected is selected again. Only compared with the elements the tree shows.
+    std::map<CString, const ODBObject*> selectedObjectByLocation;
 
 protected:
     afx_msg void OnSelchanging(NMHDR* nmhdr, LRESULT* result);

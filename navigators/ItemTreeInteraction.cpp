@@ -131,6 +131,7 @@ void CItemTree::OnDblclk(NMHDR*, LRESULT* result) {
 }
 
 void CItemTree::OnDestroy() {
+    keepTreeStateForNextFrame();
     clearTree(true);
     CTreeView::OnDestroy();
 }

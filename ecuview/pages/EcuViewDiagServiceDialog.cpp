@@ -353,7 +353,10 @@ void CEcuViewDiagServiceDialog::setUp() {
         if (CWnd* group = GetDlgItem(IDC_EV_REQUEST_GROUP)) {
             CString caption;
             group->GetWindowText(caption);
-            group->SetWindowText(caption + u"   " + requestName(m_request.get()));
+            // A name is data: an "&" in it is shown, not read as the caption's mnemonic.
+            CString name = requestName(m_request.get());
+            name.Replace(u"&", u"&&");
+            group->SetWindowText(caption + u"   " + name);
         }
     m_requestFrame.SubclassDlgItem(IDC_EV_REQUEST_HOST, this);
     m_requestFrame.createSubDialog(new CEcuViewRequestSubDlg(m_request.object(), m_service.object(), m_pageManager, m_readOnly),

@@ -571,7 +571,12 @@ void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& 
       continue;
     }
     QIcon icon;
-    if (ownerDrawn(it) && owner && !cells[i].isEmpty()) {
+    // A checked item shows its check mark (or its own check-mark bitmap) in place of its
+    // picture, as Windows does where both share a column (MNS_CHECKORBMP): a Qt item has only
+    // that one column, and a checked picture is drawn pressed, without a tick.
+    if ((it.flags & MF_CHECKED) && !it.sub) {
+      if (it.checked) icon = QIcon(bitmapPixmap(it.checked));
+    } else if (ownerDrawn(it) && owner && !cells[i].isEmpty()) {
       UINT base = drawState(it.flags);
       QPixmap normal = drawByOwner(owner, h, it, cells[i], base);
       icon.addPixmap(normal, grayed ? QIcon::Disabled : QIcon::Normal);

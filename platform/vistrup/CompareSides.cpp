@@ -17,9 +17,10 @@ namespace fs = std::filesystem;
 namespace vistrup {
 
 const char* usage() {
-    return "Usage: Vistrup [--text] /c A.qyd B.qyd\n"
+    return "Usage: Vistrup [--text] [--as NAME] /c A.qyd B.qyd\n"
            "       Vistrup [--text] /d DB.qyd PATH1 PATH2\n"
            "       Vistrup --help\n"
+           "--as NAME shows NAME for A.qyd, a copy of the database NAME.\n"
            "--text prints a unified diff of the two as ODX text; the status is 0 when they are equal,\n"
            "1 when they differ, 2 on an error. In the window F8 and Shift+F8 go to the next and the\n"
            "previous difference, Escape closes it.\n";
@@ -137,13 +138,19 @@ bool writeElementOf(ODB* db, const std::string& pathText, Side& side, std::strin
 
 }  // namespace
 
-bool parseRequest(const std::vector<std::string>& args, Request& request, std::string& error) {
+bool parseRequest(const std::vector<std::string>& given, Request& request, std::string& error) {
+    std::vector<std::string> args = given;
+    std::string shownName;
+    if (args.size() >= 2 && args[0] == "--as") {
+        shownName = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
     if (args.size() == 3 && isSwitch(args[0], 'c')) {
-        request = {Request::Mode::Databases, {}, args[1], args[2]};
+        request = {Request::Mode::Databases, {}, args[1], args[2], shownName};
         return true;
     }
-    if (args.size() == 4 && isSwitch(args[0], 'd')) {
-        request = {Request::Mode::Elements, args[1], args[2], args[3]};
+    if (args.size() == 4 && isSwitch(args[0], 'd') && shownName.empty()) {
+        request = {Request::Mode::Elements, args[1], args[2], args[3], {}};
         return true;
     }
     error = "These arguments name nothing to compare.\n";
@@ -152,8 +159,11 @@ bool parseRequest(const std::vector<std::string>& args, Request& request, std::s
 }
 
 bool loadSides(const Request& request, Side& left, Side& right, std::string& error) {
-    if (request.mode == Request::Mode::Databases)
-        return writeDatabase(request.left, left, error) && writeDatabase(request.right, right, error);
+    if (request.mode == Request::Mode::Databases) {
+        if (!writeDatabase(request.left, left, error) || !writeDatabase(request.right, right, error)) return false;
+        if (!request.shownName.empty()) left.name = request.shownName;
+        return true;
+    }
     OpenDatabase open;
     return open.open(request.database, error) && writeElementOf(open.db(), request.left, left, error) &&
            writeElementOf(open.db(), request.right, right, error);

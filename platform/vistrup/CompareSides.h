@@ -8,11 +8,13 @@ namespace vistrup {
 
 // "/c A.qyd B.qyd": two databases. "/d DB PATH1 PATH2": two elements of one database, given by
 // their path texts ("<Class::SN>..."). A switch may be written with "/" or "-", in any case.
+// "--as NAME" before "/c" shows A as NAME: A is a copy of the database NAME.
 struct Request {
     enum class Mode { Databases, Elements };
     Mode mode = Mode::Databases;
     std::string database;       // Elements: the database of both
     std::string left, right;    // Databases: the files; Elements: the path texts
+    std::string shownName;      // Databases: what A is shown as; empty: its file
 };
 
 // False with a message for the user when the arguments are none of the two forms.

@@ -11,6 +11,14 @@
 #include "appconfig/profilenames.h"
 #include "app/resources/resource.h"
 #include "hub/OutputView.h"
+#include "appconfig/settings.h"
+#include "document/KelEdiXDoc.h"
+#include "expertview/ExpertViewFrame.h"
+#include "hub/DbManager.h"
+#include "hub/ItemInfo.h"
+#include "navigators/EmptyDialog.h"
+#include "navigators/ItemTree.h"
+#include "navigators/LocationTree.h"
 
 namespace shelltest {
 
@@ -306,6 +314,76 @@ TEST_F(Shell, ADatabaseOpenInEitherViewIsFoundByCaseAndByCanonicalPath) {
   script.messageBox(u"is already open!");
   EXPECT_EQ(app_->OpenDocumentFile(CString::FromUtf8(path("link.qyd").toStdString()), false), nullptr);
   EXPECT_EQ(app_->GetOpenDocumentCount(), 2);
+}
+
+// Back from the ECU-View (F5 twice) the Expert-View shows what it showed: the navigators' width,
+// the Data Navigator's open folders, and the element selected (of same-named ones, the same one)
+// with its page.
+TEST_F(Shell, BackFromTheEcuViewTheExpertViewShowsWhatItShowed) {
+  keepFirstStartSize_ = true;
+  const QString file = path("db/back.qyd");
+  makeEcuDatabase(file);
+  {
+    ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), false);
+    ASSERT_TRUE(db);
+    OmxBaseVariantPtr base = OmxKelmotDbPtr(db->getRoot())->getDiagLayerContainers(0)->getBaseVariants(0);
+    for (int i = 0; i < 3; ++i) base->getOrCreateDiagDataDictionarySpec()->appendDataObjectProps()->setShortName(u"Same");
+    db->commit(true);
+    ASSERT_TRUE(db->write());
+    base = nullptr;
+    db->release();
+  }
+  ASSERT_TRUE(start());
+  setShowSwitchDlgAlways(0);
+  auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(file), false));
+  ASSERT_NE(doc, nullptr);
+  kelmot::test::pump();
+  auto expert = [&] { return dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame()); };
+  ASSERT_TRUE(expert());
+  DbManager* manager = doc->getDbManager();
+  OmxBaseVariantPtr base = manager->getDatabaseRoot()->getDiagLayerContainers(0)->getBaseVariants(0);
+  ASSERT_TRUE(doc->getLocationTree()->selectByPath(CString(base->getPath()), false));
+  kelmot::test::pump();
+  ODBObjectPtr second(base->getDiagDataDictionarySpec()->getDataObjectProps(1).object());
+  base = nullptr;
+  HTREEITEM item = expert()->itemTree()->itemOfObject(second.get());
+  ASSERT_NE(item, nullptr);
+  expert()->itemTree()->focusAndSelect(item);
+  kelmot::test::pump();
+  ASSERT_EQ(ODBObjectPtr(manager->getCurrentElement(), false).get(), second.get());
+
+  auto openFolders = [](CTreeCtrl& tree) {
+    std::vector<std::string> captions;
+    for (HTREEITEM i = tree.GetRootItem(); i; i = tree.GetNextVisibleItem(i))
+      if (tree.GetItemState(i, TVIS_EXPANDED) & TVIS_EXPANDED) captions.push_back(kelmot::test::utf8(tree.GetItemText(i)));
+    return captions;
+  };
+  auto navigatorsWidth = [&] {
+    CRect r;
+    expert()->locationTree()->GetWindowRect(&r);
+    return r.Width();
+  };
+  const std::vector<std::string> foldersBefore = openFolders(expert()->itemTree()->GetTreeCtrl());
+  ASSERT_FALSE(foldersBefore.empty());
+  const int widthBefore = navigatorsWidth();
+
+  frame()->SendMessage(WM_COMMAND, ID_SWITCH_VIEW);
+  kelmot::test::pump(10);
+  ASSERT_TRUE(doc->getEcuViewFrame());
+  ASSERT_FALSE(doc->getExpertViewFrame());
+  frame()->SendMessage(WM_COMMAND, ID_SWITCH_VIEW);
+  kelmot::test::pump(10);
+  ASSERT_TRUE(expert());
+
+  EXPECT_NEAR(navigatorsWidth(), widthBefore, 2);
+  EXPECT_EQ(openFolders(expert()->itemTree()->GetTreeCtrl()), foldersBefore);
+  const CItemInfo* selected = expert()->itemTree()->getSelectedRecord();
+  EXPECT_EQ(selected ? selected->object : nullptr, second.get());
+  EXPECT_EQ(ODBObjectPtr(manager->getCurrentElement(), false).get(), second.get());
+  auto* pane = dynamic_cast<CEmptyDialog*>(expert()->propertyPane());
+  ASSERT_TRUE(pane);
+  EXPECT_TRUE(pane->getCurrentDialog() && pane->getCurrentDialog()->GetSafeHwnd());
+  second = nullptr;
 }
 
 }  // namespace

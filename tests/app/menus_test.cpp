@@ -167,6 +167,56 @@ TEST_F(Shell, AFramePopupDrawsTheGreyImageForADisabledItemAndTheColouredOneOther
   kelmot::test::pump();
 }
 
+// The actions of a frame pop-up as the user opens it from the menu bar; the pop-up stays open.
+std::vector<QAction*> openFramePopup(CMainFrame* frame, const char* title, QMenu*& popup) {
+  popup = nullptr;
+  auto* window = qobject_cast<QMainWindow*>(frame->GetQWidget());
+  if (!window || !window->menuBar()) return {};
+  for (QAction* a : window->menuBar()->actions())
+    if (a->menu() && a->text().remove('&') == title) popup = a->menu();
+  if (!popup) return {};
+  popup->popup(window->mapToGlobal(QPoint(10, 30)));
+  kelmot::test::pump();
+  const QList<QAction*> actions = popup->actions();
+  return std::vector<QAction*>(actions.begin(), actions.end());
+}
+
+TEST_F(Shell, CheckedViewItemsShowTheirTick) {
+  const QString db = path("dbs/Ticks.qyd");
+  makeDatabase(db);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(app_->OpenDocumentFile(cs(db)));
+  kelmot::test::pump();
+  // Both bars shown: "Show output area" and "Show description" are checked.
+  if (!frame()->outputBar().IsVisible()) frame()->SendMessage(WM_COMMAND, ID_VIEW_OUTPUT);
+  if (!frame()->descriptionBar()->IsVisible()) frame()->SendMessage(WM_COMMAND, ID_VIEW_DESCRIPTION);
+  kelmot::test::pump();
+  for (bool descriptionShown : {true, false}) {
+    SCOPED_TRACE(descriptionShown ? "description shown" : "description hidden");
+    if (!descriptionShown) frame()->SendMessage(WM_COMMAND, ID_VIEW_DESCRIPTION);
+    kelmot::test::pump();
+    QMenu* view = nullptr;
+    const std::vector<QAction*> actions = openFramePopup(frame(), "View", view);
+    ASSERT_TRUE(view);
+    auto action = [&](UINT id) -> QAction* {
+      for (QAction* a : actions)
+        if (a->data().toUInt() == id) return a;
+      return nullptr;
+    };
+    QAction* output = action(ID_VIEW_OUTPUT);
+    QAction* description = action(ID_VIEW_DESCRIPTION);
+    ASSERT_TRUE(output && description);
+    // A checked item with a picture (even an empty one) is drawn as a pressed square without a
+    // tick: the tick shows where the item has no picture.
+    EXPECT_TRUE(output->isChecked());
+    EXPECT_TRUE(output->icon().isNull());
+    EXPECT_EQ(description->isChecked(), descriptionShown);
+    if (descriptionShown) EXPECT_TRUE(description->icon().isNull());
+    view->hide();
+    kelmot::test::pump();
+  }
+}
+
 TEST_F(Shell, TheOpenButtonsDropDownListsTheRecentFilesBelowTheButtonAndOpensTheChosenOne) {
   const QString first = path("dbs/First.qyd"), second = path("dbs/Second.qyd");
   makeDatabase(first);

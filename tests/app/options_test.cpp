@@ -19,6 +19,7 @@
 #include "hub/DbManager.h"
 #include "hub/DbView.h"
 #include "document/KelEdiXDoc.h"
+#include "navigators/ItemTree.h"
 #include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/orvadb.h"
 #include "tests/support/testdata.h"
@@ -153,6 +154,53 @@ TEST_F(Options, TheRuleSetChangeEmptiesExactlyTheListedLayouts) {
     EXPECT_EQ(kelmot::test::utf8(frame()->statusBar().GetPaneText(frame()->statusBar().CommandToIndex(ID_INDICATOR_RULESET))),
               kelmot::test::utf8(getRuleSetDisplayName(c.written)));
   }
+}
+
+// The Data Navigator shows its elements by their captions; of same-named siblings the one the
+// author selected is the one selected after the navigators were built anew.
+TEST_F(Options, TheRuleSetChangeSelectsAgainTheElementNotTheFirstOfItsName) {
+  makeRuleSetFolders({"Corvane", "Ravelle"});
+  const QString db = path("same-named.qyd");
+  makeDatabase(db);
+  {
+    ODB* odb = openKelmotDb(MString(cs(db).GetString()).c_str(), false);
+    ASSERT_TRUE(odb);
+    OmxEcuVariantPtr v = OmxKelmotDbPtr(odb->getRoot())->getDiagLayerContainers(0)->appendEcuVariants();
+    v->setShortName(u"V");
+    for (int i = 0; i < 4; ++i) v->getOrCreateDiagDataDictionarySpec()->appendDataObjectProps()->setShortName(u"Same");
+    odb->commit(true);
+    ASSERT_TRUE(odb->write());
+    v = nullptr;
+    odb->release();
+  }
+  setAuthoring(1);
+  ASSERT_TRUE(start());
+  auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(db), false));
+  ASSERT_NE(doc, nullptr);
+  kelmot::test::pump();
+  DbManager* manager = doc->getDbManager();
+  OmxEcuVariantPtr v = manager->getDatabaseRoot()->getDiagLayerContainers(0)->getEcuVariants(0);
+  ASSERT_TRUE(doc->getLocationTree()->selectByPath(CString(v->getPath()), false));
+  kelmot::test::pump();
+  auto* tree = dynamic_cast<CItemTree*>(doc->getItemTree());
+  ASSERT_NE(tree, nullptr);
+  ODBObjectPtr third(v->getDiagDataDictionarySpec()->getDataObjectProps(2).object());
+  HTREEITEM item = tree->itemOfObject(third.get());
+  ASSERT_NE(item, nullptr);
+  tree->focusAndSelect(item);
+  kelmot::test::pump();
+  ASSERT_EQ(ODBObjectPtr(manager->getCurrentElement(), false).get(), third.get());
+
+  for (const char16_t* ruleSet : {u"Ravelle", u"Corvane"}) {
+    SCOPED_TRACE(kelmot::test::utf8(ruleSet));
+    EXPECT_TRUE(runOptions([&](COptionDlg& dlg) { choose(dlg.rulesPage(), IDC_OPT_RULE_SET, ruleSet); }));
+    kelmot::test::pump();
+    EXPECT_EQ(ODBObjectPtr(manager->getCurrentElement(), false).get(), third.get());
+    const CItemInfo* selected = tree->getSelectedRecord();
+    EXPECT_EQ(selected ? selected->object : nullptr, third.get());
+  }
+  v = nullptr;
+  third = nullptr;
 }
 
 // The rule sets of the installation as the build writes them: start-up copies them to the user,

@@ -133,6 +133,18 @@ protected:
                         dops.emplace(category, ODBObjectPtr(dop.object()));
                     }
         for (const auto& [category, dop] : dops) shown.emplace_back(navClassOf(dop.get()), dop);
+        // A DTC-DOP with a DTC, where the test files have none, in the frame of a first start: its
+        // DTCs tab hosts a panel of titled lists in a frame of its own.
+        if (!atMinimum && !elements.count(eOmxClass_DtcDop) && !dops.empty())
+            if (OmxDiagDataDictionarySpecPtr dictionary{ODBObjectPtr(dops.begin()->second->getParent())}) {
+                OmxDtcDopPtr dtcDop = dictionary->appendDtcDops();
+                dtcDop->setShortName(u"dtc_dop");
+                OmxDtcPtr dtc = dtcDop->getOrCreateDtcs()->appendDtcs();
+                dtc->setShortName(u"dtc");
+                dtc->setTroubleCode(0x123456);
+                db->commit(true);
+                shown.emplace_back(eOmxClass_DtcDop, ODBObjectPtr(dtcDop.object()));
+            }
         const std::string prefix = atMinimum ? "page_fit_" : "page_frame_";
         std::set<std::string> seen;
         int pages = 0;

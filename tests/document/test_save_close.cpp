@@ -345,11 +345,15 @@ TEST_F(Opened, CompareOfADatabaseWithUnsavedEditsHandsTheToolWhatTheAuthorSees) 
     open();
     edit(u"NotYetSaved");
     const std::vector<std::string> args = comparedWith(*doc, dir() / "install", dir() / "other.qyd");
-    ASSERT_EQ(args.size(), 3u);
-    EXPECT_EQ(args[0], "/c");
-    EXPECT_NE(args[1], path.string());
-    ODB* copy = openKelmotDb(cs(args[1]).GetString(), true);
-    ASSERT_TRUE(copy) << args[1];
+    // The snapshot is shown under the database's own name.
+    ASSERT_EQ(args.size(), 5u);
+    EXPECT_EQ(args[0], "--as");
+    EXPECT_EQ(args[1], path.string());
+    EXPECT_EQ(args[2], "/c");
+    EXPECT_NE(args[3], path.string());
+    EXPECT_EQ(args[4], (dir() / "other.qyd").string());
+    ODB* copy = openKelmotDb(cs(args[3]).GetString(), true);
+    ASSERT_TRUE(copy) << args[3];
     EXPECT_TRUE(copy->getRoot()->findDiagLayerContainers(u"NotYetSaved"));
     copy->release();
     EXPECT_TRUE(doc->getDbManager()->getDatabase()->isModified());

@@ -16,6 +16,8 @@
 #include "platform/orvadb/meta.h"
 #include "tests/support/list_rows.h"
 
+#include <QGroupBox>
+#include <QKeySequence>
 #include <functional>
 
 namespace ecupagetest {
@@ -134,6 +136,19 @@ TEST_F(ServicePage, AudienceFlagsOfAServiceWithoutAudienceShowTheirOdxDefault) {
     EXPECT_FALSE(audience->hasIsDevelopment());
     EXPECT_EQ(box(IDC_EV_SUPPLIER)->GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(box(IDC_EV_DEVELOPMENT)->GetCheck(), BST_CHECKED);
+}
+
+// A name shown in a caption is data: its "&" is shown as it is, never taken for a mnemonic.
+TEST_F(ServicePage, AnAmpersandInTheRequestsNameShowsInTheCaptionAsWritten) {
+    request->getOrCreateLongName()->setContent(u"Do forward somersaults & some other mischief");
+    db()->commit(true);
+    auto* page = show<CEcuViewDiagServiceDialog>(service.object());
+    ASSERT_TRUE(page);
+    auto* group = qobject_cast<QGroupBox*>(page->GetDlgItem(kelmot::ecupages::IDC_EV_REQUEST_GROUP)->GetQWidget());
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(QKeySequence::mnemonic(group->title()).isEmpty()) << group->title().toStdString();
+    EXPECT_EQ(QString(group->title()).replace("&&", "&").toStdString(), "Request   Do forward somersaults & some other mischief");
+    kelmot::test::captureWindow(page, "ecuview_service_page_ampersand.png");
 }
 
 // Parameters inserted from anywhere: the response list takes those of its own positive response;

@@ -140,6 +140,17 @@ void cutHeaderTitles(CWnd* list, QWidget* w, bool cells, std::vector<std::string
     }
 }
 
+// A titled frame that hosts a panel with a titled frame of the same title shows the title twice.
+void sameTitleInside(CWnd* box, const QString& title, CWnd* parent, std::vector<std::string>& faults) {
+    for (CWnd* inner = parent->GetWindow(GW_CHILD); inner; inner = inner->GetWindow(GW_HWNDNEXT)) {
+        QWidget* w = inner->GetQWidget();
+        if (!inner->IsWindowVisible() || !w) continue;
+        if (auto* g = qobject_cast<QGroupBox*>(w); g && shownText(g->title()) == title)
+            faults.push_back(describe(box) + ": title shown again by " + describe(inner));
+        if (!hasOwnParts(w)) sameTitleInside(box, title, inner, faults);
+    }
+}
+
 void walk(CWnd* parent, bool cells, std::vector<std::string>& faults) {
     overlaps(parent, faults);
     CRect client;
@@ -173,6 +184,7 @@ void walk(CWnd* parent, bool cells, std::vector<std::string>& faults) {
                 if (inner->IsWindowVisible() && ir.top < rc.top + band - 1 && ir.Width() > 0 && ir.Height() > 0)
                     faults.push_back(describe(child) + ": title covered by " + describe(inner));
             }
+            sameTitleInside(child, shownText(box->title()), child, faults);
         }
         cutHeaderTitles(child, w, cells, faults);
         if (!hasOwnParts(w)) walk(child, cells, faults);

@@ -1,6 +1,7 @@
 // What a user sees cut on a window as it stands: controls that stick out of the window they sit
 // in, siblings that cover one another, and labels, buttons, group boxes and column titles whose
-// text is wider than the control or the column, and cell texts wider than their column.
+// text is wider than the control or the column, cell texts wider than their column, and a
+// frame's title shown again by a frame of the panel it hosts.
 #pragma once
 
 #include <string>

@@ -38,7 +38,8 @@ void registerDopTemplates() {
         RcGroupBox(u"PhysicalValue", IDC_DOP_PHYS_FRAME, 4, 116, 146, 118),
         RcGroupBox(u"CodedValue", IDC_DOP_CODED_FRAME, 154, 116, 298, 118),
         RcGroupBox(u"CompuMethod", IDC_DOP_COMPU_FRAME, 4, 80, 452, 160),
-        RcGroupBox(u"DTCs", IDC_DTCDOP_DTCS_FRAME, 4, 80, 452, 160),
+        // The panel's own groups name its two lists.
+        RcGroupBox(u"", IDC_DTCDOP_DTCS_FRAME, 4, 80, 452, 160),
     };
     AfxRegisterDialogTemplate({IDD_DTC_DOP, u"", 0, 0, 456, 256, kPage, WS_EX_CONTROLPARENT, kFont, 8, dtcDopItems,
                                AFX_DIALOG_ITEMS_COUNT(dtcDopItems)});

@@ -77,6 +77,20 @@ TEST_F(VistrupText, TwoDatabasesEqualAndDifferent) {
         EXPECT_NE(differ.out.find(line), std::string::npos) << line << "\nin\n" << differ.out;
 }
 
+// Kelmot hands over a copy of a database with unsaved edits: the copy is shown as the database.
+TEST_F(VistrupText, ACopyIsShownUnderTheNameItIsGiven) {
+    makeDatabase(path("copy.qyd"), {u"HardReset"});
+    makeDatabase(path("b.qyd"), {u"SoftReset"});
+    const QString shown = QStringLiteral("/home/author/projects/Engine/db/Engine.qyd");
+    const ToolRun run = runVistrup({"--as", shown, "/c", path("copy.qyd"), path("b.qyd")});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string head = "--- " + shown.toStdString() + "\n+++ " + path("b.qyd").toStdString() + "\n";
+    EXPECT_EQ(run.out.rfind(head, 0), 0u) << run.out;
+    // A name without anything to compare is still wrong input.
+    EXPECT_EQ(runVistrup({"--as", shown}).status, 2);
+    EXPECT_EQ(runVistrup({"--as", shown, "/d", path("b.qyd"), servicePath("SoftReset"), servicePath("SoftReset")}).status, 2);
+}
+
 TEST_F(VistrupText, TwoElementsOfOneDatabaseAlsoWhileItIsHeldOpen) {
     makeDatabase(path("engine.qyd"), {u"HardReset", u"SoftReset"});
     // Kelmot holds the database it starts the tool on: the tool reads what was saved.
