@@ -168,7 +168,8 @@ template <class T> using CPduProtocolTypeStringEditCombo = CStringComboT<T, Attr
 template <class T> using CPhysicalLinkTypeStringEditCombo = CStringComboT<T, AttrPhysicalLinkType, PhysicalLinkTypeTexts>;
 template <class T> using CTypeStringEditCombo = CStringComboT<T, AttrType, PhysicalLinkTypeTexts>;
 
-// A boolean shown as "true" (1) and "false" (0); follows its element's changes.
+// A boolean shown as "true" (1) and "false" (0); it serves as a list column editor and shows a
+// change made elsewhere when it is bound again.
 template <class T, class Attr>
 class CBoolComboT : public CChoiceFieldT<T> {
 public:
@@ -190,6 +191,7 @@ public:
     void clear() override {
         if (boundObject && !this->isManagerBlocked()) this->guardedWrite([&] { Attr::set(*boundObject, true); });
     }
+    void onObjectChanged(ODBObject* object) override { CDbControl::onObjectChanged(object); }
 
 protected:
     bool fill(T*) override {
