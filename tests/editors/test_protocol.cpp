@@ -204,7 +204,7 @@ TEST_F(Bench, SetWindowTextIfChangedComparesExactly) {
 #include "editors/text/AttributeFamilies.h"
 
 TEST(AttributeStringTable, EveryInstanceFormatsOnlyItsOwnClass) {
-    expectEveryInstanceFormatsNullAsEmpty<AttributeStringInstanceTable>();
+    expectEveryInstanceFormatsOnlyItsOwnClass<AttributeStringInstanceTable>();
 }
 
 TEST_F(Bench, SharedBaseAttributesAndTheDynIdDeviations) {
