@@ -605,5 +605,62 @@ TEST_F(Commands, ChangeAndNewOnThePagesListsRunTheirDialogsAndCancelLeavesTheRow
     }
 }
 
+// Part 16.113: "Environment Data Descriptions" changes and makes descriptions through their
+// wizard and deletes every selected own one; an inherited description is listed but left alone.
+TEST_F(Commands, EnvironmentDataDescriptionsAreMadeChangedAndDeletedOwnOnly) {
+    OmxEnvDataDescPtr fromBase = bvDict->appendEnvDataDescs();
+    name(fromBase.object(), "BaseDesc");
+    name(evDict->appendEnvDataDescs().object(), "Desc2");
+    db()->commit(true);
+    auto descNames = [&] {
+        std::string out;
+        for (uint32_t i = 0; i < evDict->getEnvDataDescsCount(); ++i) out += u8m(evDict->getEnvDataDescs(i)->getShortName()) + " ";
+        return out;
+    };
+    struct Case {
+        const char* what;
+        Cmd cmd;
+        std::vector<const char16_t*> rows;   // selected, by name
+        Answer answer;
+        std::string own;   // the layer's descriptions afterwards
+        std::multiset<std::string> listed;
+    };
+    const Case cases[] = {
+        {"New finished", Cmd::New, {u"Desc"}, Answer::Finish, "Desc Desc2 Renamed ",
+         {"BaseDesc:2", "Desc:1", "Desc2:1", "Renamed:1"}},
+        {"New cancelled: nothing stays", Cmd::New, {u"Desc"}, Answer::Cancel, "Desc Desc2 ",
+         {"BaseDesc:2", "Desc:1", "Desc2:1"}},
+        {"Change finished", Cmd::Edit, {u"Desc"}, Answer::Finish, "Renamed Desc2 ",
+         {"BaseDesc:2", "Desc2:1", "Renamed:1"}},
+        {"Change of the inherited row: nothing", Cmd::Edit, {u"BaseDesc"}, Answer::None, "Desc Desc2 ",
+         {"BaseDesc:2", "Desc:1", "Desc2:1"}},
+        {"Delete of two own rows: both go", Cmd::Delete, {u"Desc", u"Desc2"}, Answer::None, "", {"BaseDesc:2"}},
+        {"Delete of a mixed selection: the own row only", Cmd::Delete, {u"BaseDesc", u"Desc2"}, Answer::None, "Desc ",
+         {"BaseDesc:2", "Desc:1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* page = showCategory<CEcuViewSetOfEnvdatadescsDlg>(kEnvDataDescs);
+        ASSERT_TRUE(page);
+        const uint32_t before = undoCount();
+        CEditListControl& list = page->descriptionList();
+        focusRows(list, {list.findRowByName(c.rows.front())});
+        if (c.rows.size() > 1) {
+            list.clearCellSelection();
+            for (const char16_t* n : c.rows) list.toggleRowSelection(list.findRowByName(n));
+        }
+        wizardTitle.clear();
+        run(c.cmd, c.answer);
+        db()->commit(true);
+        if (c.answer != Answer::None) EXPECT_EQ(wizardTitle, "Envvironment data description Wizard");
+        EXPECT_EQ(descNames(), c.own);
+        EXPECT_EQ(rowsOf(page->descriptionList()), c.listed);
+        ASSERT_EQ(bvDict->getEnvDataDescsCount(), 1u);
+        EXPECT_EQ(u8m(bvDict->getEnvDataDescs(0)->getShortName()), "BaseDesc");
+        while (undoCount() > before) db()->undo();
+        manager.notifyReload();
+    }
+}
+
 }  // namespace commands
 }  // namespace ecupagetest
