@@ -88,6 +88,17 @@ struct Commands : EcuPages {
         kelmot::test::pump();
         EXPECT_EQ(script.remaining(), 0u);
     }
+    // The rows named selected (the first focused), then the command run as above and committed.
+    void runOnRows(CEditListControl& list, const std::vector<const char16_t*>& rows, Cmd cmd, Answer answer) {
+        focusRows(list, {list.findRowByName(rows.front())});
+        if (rows.size() > 1) {
+            list.clearCellSelection();
+            for (const char16_t* n : rows) list.toggleRowSelection(list.findRowByName(n));
+        }
+        wizardTitle.clear();
+        run(cmd, answer);
+        db()->commit(true);
+    }
     // Another top-level window, shown active with the focus: a broadcast command now comes from elsewhere.
     static CFrameWnd* focusAnotherWindow() {
         auto* other = new CFrameWnd;
@@ -133,14 +144,7 @@ TEST_F(Commands, DtcDopWizardsCreateChangeAndDeleteOnlyOwnRowsAndCancelLeavesNoT
         spy.inserted.clear();
         db()->commit(true);
         const uint32_t before = undoCount();
-        CEditListControl& list = page->dtcSetList();
-        focusRows(list, {list.findRowByName(c.rows.front())});
-        if (c.rows.size() > 1) {
-            list.clearCellSelection();
-            for (const char16_t* n : c.rows) list.toggleRowSelection(list.findRowByName(n));
-        }
-        run(c.cmd, c.answer);
-        db()->commit(true);
+        runOnRows(page->dtcSetList(), c.rows, c.cmd, c.answer);
         EXPECT_EQ(dopNames(), c.dops) << c.what;
         EXPECT_EQ(static_cast<int>(undoCount() - before), c.undoGrowth) << c.what;
         EXPECT_EQ(rowsOf(page->dtcSetList()), c.listed) << c.what;
@@ -191,15 +195,7 @@ TEST_F(Commands, EnvironmentDataObjectsAreMadeChangedAndDeletedOwnOnlyAndCancelL
         ASSERT_TRUE(page);
         spy.inserted.clear();
         const uint32_t before = undoCount();
-        CEditListControl& list = page->envDataList();
-        focusRows(list, {list.findRowByName(c.rows.front())});
-        if (c.rows.size() > 1) {
-            list.clearCellSelection();
-            for (const char16_t* n : c.rows) list.toggleRowSelection(list.findRowByName(n));
-        }
-        wizardTitle.clear();
-        run(c.cmd, c.answer);
-        db()->commit(true);
+        runOnRows(page->envDataList(), c.rows, c.cmd, c.answer);
         if (c.answer != Answer::None) EXPECT_EQ(wizardTitle, "Envvironment data Wizard");
         EXPECT_EQ(envNames(), c.own);
         EXPECT_EQ(rowsOf(page->envDataList()), c.listed);
@@ -643,15 +639,7 @@ TEST_F(Commands, EnvironmentDataDescriptionsAreMadeChangedAndDeletedOwnOnly) {
         auto* page = showCategory<CEcuViewSetOfEnvdatadescsDlg>(kEnvDataDescs);
         ASSERT_TRUE(page);
         const uint32_t before = undoCount();
-        CEditListControl& list = page->descriptionList();
-        focusRows(list, {list.findRowByName(c.rows.front())});
-        if (c.rows.size() > 1) {
-            list.clearCellSelection();
-            for (const char16_t* n : c.rows) list.toggleRowSelection(list.findRowByName(n));
-        }
-        wizardTitle.clear();
-        run(c.cmd, c.answer);
-        db()->commit(true);
+        runOnRows(page->descriptionList(), c.rows, c.cmd, c.answer);
         if (c.answer != Answer::None) EXPECT_EQ(wizardTitle, "Envvironment data description Wizard");
         EXPECT_EQ(descNames(), c.own);
         EXPECT_EQ(rowsOf(page->descriptionList()), c.listed);
