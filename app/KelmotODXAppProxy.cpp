@@ -38,12 +38,6 @@ CMainFrame* mainFrame() {
   return app ? app->mainFrame() : nullptr;
 }
 
-// The Info channel of the output area, for what a hidden program cannot show.
-void writeInfo(const CString& text) {
-  if (CMainFrame* frame = mainFrame())
-    if (COutputView* view = frame->outputBar().getView()) view->addLine(text, kOutputInfo);
-}
-
 // Binds the application's class factory to this class once the program holds this file.
 [[maybe_unused]] const bool g_factoryBound =
     (kelmot::early::appClassFactory().m_pRuntimeClass = RUNTIME_CLASS(CKelmotODXAppProxy), true);
@@ -151,23 +145,7 @@ BOOL CKelmotODXAppProxy::Create(BSTR path, BOOL overwrite) {
 }
 
 void CKelmotODXAppProxy::Quit() {
-  CMainFrame* frame = mainFrame();
-  if (!frame) return;
-  if (m_application && m_application->isRunningHidden()) {
-    // Nobody could answer a question: every database is committed and saved as the
-    // document's automation close does.
-    for (POSITION tp = m_application->GetFirstDocTemplatePosition(); tp;) {
-      CDocTemplate* t = m_application->GetNextDocTemplate(tp);
-      std::vector<CKelEdiXDoc*> docs;
-      for (POSITION dp = t->GetFirstDocPosition(); dp;)
-        if (auto* doc = dynamic_cast<CKelEdiXDoc*>(t->GetNextDoc(dp))) docs.push_back(doc);
-      for (CKelEdiXDoc* doc : docs) {
-        doc->m_automationCall = true;
-        doc->closeDatabase(true, !doc->m_browserMode);
-      }
-    }
-  }
-  frame->PostMessage(WM_CLOSE);
+  if (CMainFrame* frame = mainFrame()) frame->PostMessage(WM_CLOSE);
 }
 
 void CKelmotODXAppProxy::StartStopWatch() { m_stopWatch.start(); }
@@ -175,9 +153,7 @@ void CKelmotODXAppProxy::StartStopWatch() { m_stopWatch.start(); }
 void CKelmotODXAppProxy::StopStopWatch() {
   CString text;
   text.Format(u"Used Time: %f seconds", m_stopWatch.stop());
-  // A box shown to nobody would block the client.
-  if (m_application && m_application->isRunningHidden()) writeInfo(text);
-  else AfxMessageBox(text, MB_OK);
+  AfxMessageBox(text, MB_OK);
 }
 
 void CKelmotODXAppProxy::closeDocument(CKelEdiXDoc* doc, bool save) {

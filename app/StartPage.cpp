@@ -103,22 +103,19 @@ void openExample() {
   CString project = joinPath(temp, kelmot::names::ExampleProject);
   CString db = joinPath(project, u"db");
   CString copy = joinPath(db, u"Example_Project.qyd");
-  // An open copy is never copied over.
+  // An open copy is not copied over (its database would find another file under it); the open
+  // road then says that it is open.
   CKelmixApp* app = kelmixApp();
-  if (app && app->isDatabaseOpen(copy)) {
-    CString text;
-    text.Format(u"Database \"%s\" is already open!", copy.GetString());
-    AfxMessageBox(text);
-    return;
-  }
-  if (!QDir().mkpath(QString::fromUtf16(db.GetString()))) return;
-  CString sourceDb = joinPath(installation, u"Examples/JQVProjects/Example_Project/db");
-  if (!Bramkit::FileTool::copyDirectory(sourceDb.ToUtf8(), db.ToUtf8(), true) ||
-      !QFileInfo(QString::fromUtf16(copy.GetString())).isFile()) {
-    CString text;
-    text.Format(u"Example Database could not be copied to temp directory.\n%s", copy.GetString());
-    AfxMessageBox(text);
-    return;
+  if (!app || !app->isDatabaseOpen(copy)) {
+    if (!QDir().mkpath(QString::fromUtf16(db.GetString()))) return;
+    CString sourceDb = joinPath(installation, u"Examples/JQVProjects/Example_Project/db");
+    if (!Bramkit::FileTool::copyDirectory(sourceDb.ToUtf8(), db.ToUtf8(), true) ||
+        !QFileInfo(QString::fromUtf16(copy.GetString())).isFile()) {
+      CString text;
+      text.Format(u"Example Database could not be copied to temp directory.\n%s", copy.GetString());
+      AfxMessageBox(text);
+      return;
+    }
   }
   if (app) app->OpenDocumentFile(copy, false, false);
 }

@@ -180,12 +180,7 @@ BOOL CEcuViewChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
         return TRUE;
     }
     // Without an ECU the frame is not made; a document that has no other view goes with it.
-    if (!m_document->getExpertViewFrame() && !m_document->m_ecuSwitched) {
-        ODB* db = manager ? manager->getDatabase() : nullptr;
-        // Changes (a migration on open among them) go through the ordinary save question.
-        const bool changed = db && (db->isModified() || db->hasPendingChanges() || m_document->IsModified());
-        m_document->closeDatabase(!changed, true);
-    }
+    if (!m_document->getExpertViewFrame() && !m_document->m_ecuSwitched) m_document->closeDatabase(true, true);
     return FALSE;
 }
 

@@ -66,8 +66,12 @@ void advanceBehind(long double value, const CString& text, int t, int type, Poin
 
 bool isIntegerDataType(int type) { return isSigned(type) || isUnsigned(type); }
 
-long double dataTypeMinimum(int type, uint32_t bitLength) {
-    if (isSigned(type)) return -std::ldexp(1.0L, static_cast<int>(effectiveBits(bitLength)) - 1);
+long double dataTypeMinimum(int type, uint32_t bitLength, int encoding) {
+    if (isSigned(type)) {
+        const long double half = std::ldexp(1.0L, static_cast<int>(effectiveBits(bitLength)) - 1);
+        const bool symmetric = encoding == eOmxEncoding_OnesComplement || encoding == eOmxEncoding_SignMagnitude;
+        return symmetric ? -(half - 1) : -half;
+    }
     if (type == 3) return -3.4e38L;
     if (type == 4) return -1.7e308L;
     return 0;
@@ -115,14 +119,16 @@ long double limitValue(const OmxLimit* limit) {
     return std::strtold(text.c_str(), nullptr);
 }
 
-void rangeDataType(OmxInternalConstr* constraint, int& type, uint32_t& bitLength) {
+void rangeDataType(OmxInternalConstr* constraint, int& type, uint32_t& bitLength, int& encoding) {
     type = 9;
     bitLength = 0;
+    encoding = 0;
     OmxDataObjectProp* dop = dopOf(constraint);
     OmxDiagCodedTypePtr coded = dop ? dop->getDiagCodedType() : OmxDiagCodedTypePtr();
     if (!coded) return;
     type = coded->getBaseDataType();
     bitLength = coded->getBitLength();
+    encoding = coded->getBaseTypeEncoding();
 }
 
 bool hasValidScaleConstraint(OmxInternalConstr* constraint) {
@@ -294,7 +300,8 @@ int fillScaleConstraints(OmxInternalConstr* constraint) {
     if (!canFillScaleConstraints(constraint)) return 0;
     int type = 0;
     uint32_t bits = 0;
-    rangeDataType(constraint, type, bits);
+    int encoding = 0;
+    rangeDataType(constraint, type, bits, encoding);
     const bool integer = isIntegerDataType(type);
     Snapshot snapshot(constraint);
     int added = 0;
@@ -305,7 +312,7 @@ int fillScaleConstraints(OmxInternalConstr* constraint) {
     if (limitHasValue(lo.get())) {
         s = {limitValue(lo.get()), limitText(lo.get()), intervalOf(lo.get())};
     } else {
-        s.value = dataTypeMinimum(type, bits);
+        s.value = dataTypeMinimum(type, bits, encoding);
         s.text = formatLimitValue(s.value, type);
         s.type = lo ? intervalOf(lo.get()) : kClosed;
     }

@@ -12,8 +12,10 @@ constexpr int kOpen = 1, kClosed = 2, kInfinite = 3;
 constexpr int kValid = 1, kNotDefined = 3;
 
 bool isIntegerDataType(int type);
-// The range of a base data type of bitLength bits (a length outside 1..64 counts as 32).
-long double dataTypeMinimum(int type, uint32_t bitLength);
+// The range of a base data type of bitLength bits (a length outside 1..64 counts as 32). A signed
+// minimum is -(2^(n-1)) in two's complement (also the reading of an absent encoding) and
+// -(2^(n-1) - 1) in one's complement and sign-magnitude.
+long double dataTypeMinimum(int type, uint32_t bitLength, int encoding = 0);
 long double dataTypeMaximum(int type, uint32_t bitLength);
 // The text written into a limit: integers as 64-bit numbers, floats with six decimals.
 CString formatLimitValue(long double value, int type);
@@ -23,8 +25,8 @@ int intervalOf(const OmxLimit* limit);
 bool limitHasValue(const OmxLimit* limit);
 long double limitValue(const OmxLimit* limit);
 
-// The data type and bit length of the coded type of the constraint's DOP; 9 and 0 without one.
-void rangeDataType(OmxInternalConstr* constraint, int& type, uint32_t& bitLength);
+// The data type, bit length and encoding of the coded type of the constraint's DOP; 9, 0 and 0 without one.
+void rangeDataType(OmxInternalConstr* constraint, int& type, uint32_t& bitLength, int& encoding);
 
 bool hasValidScaleConstraint(OmxInternalConstr* constraint);
 // Whether the fill can run for the constraint (null: no).

@@ -33,11 +33,13 @@ void CUnitGroupDialog::initPage() {
     layout.AddItem(IDC_GROUP_UNITS_GROUP, 0, AlignKind::BottomAtBottom, -8);
     addFieldInGroup(layout, IDC_GROUP_UNITS, IDC_GROUP_UNITS_GROUP, 8);
 
-    // Without a unit spec only the list stays empty: names and category are edited as ever.
     m_units.SubclassDlgItem(IDC_GROUP_UNITS, this);
     OmxUnitSpecPtr spec = currentUnitSpec(getDbManager());
     m_units.fill(m_element.get(), spec, false, LVS_EX_FULLROWSELECT);
-    m_units.EnableWindow(!spec || !m_readOnly);
+    // Without a unit spec at the location the page ends here: an empty, enabled list, no names
+    // panel and an unbound category.
+    if (!spec) return;
+    m_units.EnableWindow(!m_readOnly);
 
     auto* panel = new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false);
     hostPanel(m_nameFrame, IDC_DOP_NAMING_FRAME, panel, IDD_SNLNDESC_SUBDLG);

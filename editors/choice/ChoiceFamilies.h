@@ -168,8 +168,9 @@ template <class T> using CPduProtocolTypeStringEditCombo = CStringComboT<T, Attr
 template <class T> using CPhysicalLinkTypeStringEditCombo = CStringComboT<T, AttrPhysicalLinkType, PhysicalLinkTypeTexts>;
 template <class T> using CTypeStringEditCombo = CStringComboT<T, AttrType, PhysicalLinkTypeTexts>;
 
-// A boolean shown as "true" (1) and "false" (0); follows its element's changes. AbsentMeansTrue:
-// an absent attribute shows the true ODX reads it as (odxFlag).
+// A boolean shown as "true" (1) and "false" (0); it serves as a list column editor and shows a
+// change made elsewhere when it is bound again. AbsentMeansTrue: an absent attribute shows the
+// true ODX reads it as (odxFlag).
 template <class T, class Attr, bool AbsentMeansTrue = false>
 class CBoolComboT : public CChoiceFieldT<T> {
 public:
@@ -191,6 +192,7 @@ public:
     void clear() override {
         if (boundObject && !this->isManagerBlocked()) this->guardedWrite([&] { Attr::set(*boundObject, true); });
     }
+    void onObjectChanged(ODBObject* object) override { CDbControl::onObjectChanged(object); }
 
 protected:
     bool fill(T*) override {

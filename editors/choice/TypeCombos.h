@@ -50,11 +50,9 @@ public:
         const int32_t value = e ? orvadb::getKindValue(e, Kind::kBase) : 0;
         if (value && Kind::offers(value)) text = CString(getEnumStringByValue(static_cast<typename Kind::Enum>(value)));
     }
-    // A kind cannot be removed: clearing shows the kind again.
+    // A kind cannot be removed: clearing shows the kind again. A change made elsewhere shows when
+    // the combo is bound again.
     void clear() override { refresh(); }
-    void onObjectChanged(ODBObject* object) override {
-        if (!committing && sameObject(object)) refresh();
-    }
 };
 
 namespace typekind {

@@ -91,6 +91,7 @@ using AttributeStringInstanceTable = std::tuple<
     CPhoneStringEdit<OmxTeamMember>,
     CFaxStringEdit<OmxTeamMember>,
     CEmailStringEdit<OmxTeamMember>,
+    CHomepageStringEdit<OmxTeamMember>,
     CCodeFileStringEdit<OmxLibrary>,
     CCodeFileStringEdit<OmxProgCode>,
     CEncryptionStringEdit<OmxLibrary>,

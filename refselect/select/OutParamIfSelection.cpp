@@ -250,7 +250,7 @@ bool selectOutParamIf(ODBObjectPtr context, OmxOutputParamPtr& target, CString& 
     }
     if (commonPreset) presetSnRefOrPath(dlg, snRef, snPathRef);
     dlg.SetSelectedObject(match);
-    wait.reset();
+    // A COMM-RELATION's and a connector's wait cursor lasts until the dialog has closed.
     const bool ok = runParamSelection(dlg, target, snRef, snPathRef);
     clearWideStringMap(seen);
     return ok;

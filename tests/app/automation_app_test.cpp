@@ -87,37 +87,35 @@ TEST_F(Automation, CloseActiveDocumentWithSaveWritesTheChange) {
   again->release();
 }
 
-TEST_F(Automation, QuitWhileHiddenSavesEveryChangedDatabaseWithoutAsking) {
+TEST_F(Automation, QuitClosesTheMainWindowWhoseCloseAsksAboutAChangedDatabase) {
   startWithTemplate(true);
   const QString a = makeDatabase("Data/a.qyd");
   ASSERT_TRUE(isTrue(call(app(), u"Open", {str(a), flag(false)})));
   ODB* db = active()->getDbManager()->getDatabase();
   db->getRoot()->appendDiagLayerContainers()->setShortName(u"Changed");
   db->commit(true);
-  kelmot::test::PromptScript script;  // no question
-  call(app(), u"Quit");
-  kelmot::test::pump(50);
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"before saving?", IDNO).messageBox(u"Save changes", IDYES);
+    call(app(), u"Quit");
+    kelmot::test::pump(50);
+  }
+  EXPECT_EQ(app_->GetOpenDocumentCount(), 0);
   ODB* again = openKelmotDb(a.toStdU16String().c_str(), true);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->getRoot()->getDiagLayerContainersCount(), 2u);
   again->release();
 }
 
-TEST_F(Automation, TheStopWatchWritesToInfoWhenNobodyCanSeeABox) {
+TEST_F(Automation, TheStopWatchShowsItsTimeInABoxAlsoWhenHidden) {
   startWithTemplate(true);
   kelmot::test::PromptScript script;
   call(app(), u"StartStopWatch");
-  call(app(), u"StopStopWatch");
-  COutputView* out = frame()->outputBar().getView();
-  ASSERT_NE(out, nullptr);
-  out->flush();
-  ASSERT_GE(out->getLineCount(kOutputInfo), 1);
-  const CString line = out->getLineText(kOutputInfo, out->getLineCount(kOutputInfo) - 1);
-  EXPECT_TRUE(line.Find(u"Used Time: ") == 0 && line.Find(u" seconds") > 0) << kelmot::test::utf8(line);
-  // Shown, it is a box.
-  app_->m_nCmdShow = SW_SHOW;
   script.messageBox(u"Used Time: ");
   call(app(), u"StopStopWatch");
+  ASSERT_EQ(script.log().size(), 1u);
+  const CString line = script.log()[0];
+  EXPECT_TRUE(line.Find(u"Used Time: ") >= 0 && line.Find(u" seconds") > 0) << kelmot::test::utf8(line);
 }
 
 TEST_F(Automation, SetCheckStateValueChangesTheFirstRuleWithTheId) {
@@ -214,6 +212,87 @@ TEST_F(Automation, AFailedConversionLeavesAnExistingTargetAsItWas) {
   EXPECT_FALSE(QFileInfo::exists(path("conv/missing.qyx")));
   EXPECT_FALSE(isTrue(call(app(), u"ConvertToQYX", {str(u""), COleVariant(), COleVariant()})));
   EXPECT_EQ(QDir(path("conv")).entryList(QDir::Files).size(), 2);
+}
+
+// A container file with one base variant, for the conversions.
+const char kEngineOdx[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX MODEL-VERSION=\"2.2.0\"><DIAG-LAYER-CONTAINER ID=\"ENG\">"
+    "<SHORT-NAME>ENG</SHORT-NAME><BASE-VARIANTS><BASE-VARIANT ID=\"ENG_BV\"><SHORT-NAME>ENG_BV</SHORT-NAME>"
+    "</BASE-VARIANT></BASE-VARIANTS></DIAG-LAYER-CONTAINER></ODX>\n";
+
+// The short names of a database file's containers; "unreadable" when it does not open.
+std::vector<std::string> containersOfFile(const QString& file) {
+  ODB* db = openKelmotDb(file.toStdU16String().c_str(), true);
+  if (!db) return {"unreadable"};
+  std::vector<std::string> names;
+  {
+    OmxKelmotDbPtr root = db->getRoot();
+    for (uint32_t i = 0; i < root->getDiagLayerContainersCount(); ++i)
+      names.push_back(orvadb::toUtf8(root->getDiagLayerContainers(i)->getShortName()));
+  }
+  db->release();
+  return names;
+}
+
+TEST_F(Automation, ConvertToQYXImportsChecksAndSavesTheExportDatabaseAndClosesIt) {
+  startWithTemplate(true);
+  kelmot::test::PromptScript script;  // nothing may be asked
+  writeFile(path("conv/Engine.odx-d"), kEngineOdx);
+  // Name and folder by default: the source's title beside it.
+  EXPECT_TRUE(isTrue(call(app(), u"ConvertToQYX", {str(path("conv/Engine.odx-d")), COleVariant(), COleVariant()})));
+  EXPECT_FALSE(isTrue(call(app(), u"HasActiveDocument")));
+  EXPECT_EQ(containersOfFile(path("conv/Engine.qyx")), std::vector<std::string>{"ENG"});
+  ODB* written = openKelmotDb(path("conv/Engine.qyx").toStdU16String().c_str(), true);
+  ASSERT_TRUE(written);
+  EXPECT_NE(OmxKelmotDbPtr(written->getRoot())->getConsistencyState(), -1) << "the check ran before the save";
+  written->release();
+  // A given name and a folder without its separator: the file lands beside the folder, its name
+  // led by the folder's own.
+  QDir().mkpath(path("conv/out"));
+  EXPECT_TRUE(isTrue(call(app(), u"ConvertToQYX", {str(path("conv/Engine.odx-d")), str(u"Named"), str(path("conv/out"))})));
+  EXPECT_EQ(containersOfFile(path("conv/outNamed.qyx")), std::vector<std::string>{"ENG"});
+  // An existing target is replaced, and nothing of it is left aside.
+  writeFile(path("conv/Engine.qyx"), "the old target");
+  EXPECT_TRUE(isTrue(call(app(), u"ConvertToQYX", {str(path("conv/Engine.odx-d")), COleVariant(), COleVariant()})));
+  EXPECT_EQ(containersOfFile(path("conv/Engine.qyx")), std::vector<std::string>{"ENG"});
+  EXPECT_EQ(QDir(path("conv")).entryList(QDir::Files), (QStringList{"Engine.odx-d", "Engine.qyx", "outNamed.qyx"}));
+}
+
+TEST_F(Automation, ExportQYXWritesTheNamedContainerOfTheActiveDocument) {
+  startWithTemplate(true);
+  kelmot::test::PromptScript script;
+  QDir().mkpath(path("out"));
+  EXPECT_FALSE(isTrue(call(app(), u"ExportQYX", {str(u"C"), str(u"c.qyx"), str(path("out"))}))) << "no active document";
+  const QString db = makeDatabase("Data/good.qyd");
+  ASSERT_TRUE(isTrue(call(app(), u"Open", {str(db), flag(false)})));
+  EXPECT_TRUE(isTrue(call(app(), u"ExportQYX", {str(u"C"), str(u"c.qyx"), str(path("out"))})));
+  EXPECT_EQ(containersOfFile(path("out/c.qyx")), std::vector<std::string>{"C"});
+  // Without a folder: the folder of the database file.
+  EXPECT_TRUE(isTrue(call(app(), u"ExportQYX", {str(u"C"), str(u"beside.qyx"), COleVariant()})));
+  EXPECT_EQ(containersOfFile(path("Data/beside.qyx")), std::vector<std::string>{"C"});
+  // A folder that does not exist and a name no container has: FALSE, and no file.
+  EXPECT_FALSE(isTrue(call(app(), u"ExportQYX", {str(u"C"), str(u"d.qyx"), str(path("missing"))})));
+  EXPECT_FALSE(QFileInfo::exists(path("missing")));
+  EXPECT_FALSE(isTrue(call(app(), u"ExportQYX", {str(u"NoSuch"), str(u"e.qyx"), str(path("out"))})));
+  EXPECT_EQ(QDir(path("out")).entryList(QDir::Files), QStringList{"c.qyx"});
+  // The document itself is untouched.
+  EXPECT_EQ(active()->getDbManager()->getDatabaseRoot()->getDiagLayerContainersCount(), 1u);
+  EXPECT_FALSE(active()->getDbManager()->getDatabase()->isModified());
+}
+
+TEST_F(Automation, CreateDatabaseWithProjectMakesTheProjectOpensItAndStaysInProjectMode) {
+  QDir().mkpath(path("projects"));
+  ::setenv("BRAMKIT_PROJECT_PATH", path("projects").toUtf8().constData(), 1);
+  startWithTemplate(true);
+  setForceProject(0);
+  kelmot::test::PromptScript script;
+  EXPECT_FALSE(isTrue(call(app(), u"CreateDatabaseWithProject", {str(u"")})));
+  EXPECT_TRUE(isTrue(call(app(), u"CreateDatabaseWithProject", {str(u"Brake")})));
+  EXPECT_TRUE(isTrue(call(app(), u"GetForceUseJQVProjects")));
+  ASSERT_NE(active(), nullptr);
+  EXPECT_EQ(active()->GetPathName(), CString(path("projects/Brake/db/Brake.qyd").toStdU16String()));
+  EXPECT_TRUE(QFileInfo::exists(path("projects/Brake/JqvProject.xprj")));
+  ::unsetenv("BRAMKIT_PROJECT_PATH");
 }
 
 TEST_F(Automation, TheApplicationKnowsItsLiveObjectUntilItGoes) {

@@ -24,7 +24,14 @@ class JobMainWindow : public CFrameWnd {
 public:
     std::vector<WPARAM> finished;
     bool ruleSet3 = false;
+    // Posted before a command starts a job: the first pump of the job's wait runs duringJob.
+    static constexpr UINT kProbeMessage = WM_APP + 71;
+    std::function<void()> duringJob;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kProbeMessage) {
+            if (duringJob) duringJob();
+            return 0;
+        }
         if (message == threadFinishedMessage()) {
             finished.push_back(wParam);
             if (auto* doc = reinterpret_cast<CKelEdiXDoc*>(lParam)) ruleSet3 = doc->m_importWithRuleSet3;

@@ -126,6 +126,74 @@ TEST_F(Checks, CheckDatabaseStampsTheJobsArchive) {
     setJarChecksumGeneration(0);
 }
 
+// Check current layer and Check current ODX category, as the menu sends them: the status text
+// while the check runs on the worker (the main window disabled meanwhile), the checked object's
+// findings in the Consistency channel and in the consistency filter, the status text back after.
+TEST_F(Checks, CheckCurrentLayerAndCategoryRunOnTheWorkerUnderTheirStatusText) {
+    openFaulty();
+    importDirect({fixture("Clean.odx-d", containerOdx("Clean", layerWithServices(1)))});
+    CStatusBar status;
+    ASSERT_TRUE(status.Create(frame));
+    const UINT panes[] = {ID_SEPARATOR};
+    status.SetIndicators(panes, 1);
+    status.SetPaneText(0, u"Ready");
+    DbManager* m = doc->getDbManager();
+    struct Case {
+        const char* what;
+        UINT command;
+        const char16_t* container;
+        bool consistent;
+    } const cases[] = {
+        {"faulty layer", ID_DOC_CHECK_LAYER, u"Faulty", false},
+        {"clean layer", ID_DOC_CHECK_LAYER, u"Clean", true},
+        {"faulty container", ID_DOC_CHECK_CATEGORY, u"Faulty", false},
+        {"clean container", ID_DOC_CHECK_CATEGORY, u"Clean", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool layer = c.command == ID_DOC_CHECK_LAYER;
+        m->setCurrentDiagLayer(layer ? OmxDiagLayerPtr(layerOf(c.container)) : OmxDiagLayerPtr());
+        m->setCurrentDiagLayerContainer(layer ? OmxDiagLayerContainerPtr()
+                                              : root()->findDiagLayerContainers(c.container));
+        frame->finished.clear();
+        doc->m_checkResult = -7;
+        CString during;
+        bool enabledDuring = true;
+        frame->duringJob = [&] {
+            during = status.GetPaneText(0);
+            enabledDuring = frame->IsWindowEnabled() != FALSE;
+        };
+        frame->PostMessage(JobMainWindow::kProbeMessage);
+        doc->OnCmdMsg(c.command, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(kelmot::test::utf8(during), "Checking data for consistency...");
+        EXPECT_FALSE(enabledDuring);
+        EXPECT_EQ(kelmot::test::utf8(status.GetPaneText(0)), "Ready");
+        EXPECT_TRUE(frame->IsWindowEnabled());
+        const auto l = lines(kOutputConsistency);
+        EXPECT_EQ(frame->finished, std::vector<WPARAM>{0});
+        EXPECT_EQ(doc->m_checkResult > 2, !c.consistent) << doc->m_checkResult;
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(l.front(), dbPath.string());
+        const bool unresolved = indexOf(l, "Unresolved ODXLINK REQUEST-REF \"NO_SUCH\"") != std::string::npos;
+        EXPECT_EQ(unresolved, !c.consistent);
+        // The consistency filter works on what this check found.
+        output.filterConsistencyLines({u"Duplicate short name in list"});
+        EXPECT_EQ(lines(kOutputConsistency).size(), c.consistent ? 0u : 1u);
+        output.resetCheckFilter();
+        frame->duringJob = nullptr;
+    }
+    // Without a current layer or container neither command runs a job.
+    m->setCurrentDiagLayer({});
+    m->setCurrentDiagLayerContainer({});
+    frame->finished.clear();
+    output.clearChannel(kOutputConsistency, false);
+    for (UINT command : {ID_DOC_CHECK_LAYER, ID_DOC_CHECK_CATEGORY}) doc->OnCmdMsg(command, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(frame->finished.empty());
+    EXPECT_TRUE(lines(kOutputConsistency).empty());
+    EXPECT_EQ(kelmot::test::utf8(status.GetPaneText(0)), "Ready");
+    status.DestroyWindow();
+}
+
 TEST_F(Checks, CheckCurrentDataWithTwoWarnings) {
     open();
     importDirect({fixture("W.odx-d", containerOdx("W", layerWithServices(3)))});

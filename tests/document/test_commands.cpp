@@ -9,6 +9,7 @@
 #include "doc_support.h"
 #include "hub/DbClipboard.h"
 #include "document/DocumentIoDatabases.h"
+#include "document/resources/commands.h"
 #include "hub/EditTargets.h"
 #include "document/TemporaryPath.h"
 #include "hub/NavigatorTrees.h"
@@ -39,8 +40,12 @@ struct RecordingClipboard : DbClipboard {
 class TestItemTree : public CTreeView, public ItemTreeOps {
 public:
     std::vector<std::string> calls;
+    std::vector<std::string> selectedPaths;
     CItemInfo* selected = nullptr;
-    int selectByPath(LPCTSTR) override { return 0; }
+    int selectByPath(LPCTSTR path) override {
+        selectedPaths.push_back(u8(CString(path)));
+        return 0;
+    }
     bool showObjectAtPath(LPCTSTR, DbObjectClass) override { return false; }
     bool hasWindow() const override { return true; }
     CItemInfo* getItemInfo(HTREEITEM) const override { return nullptr; }
@@ -55,7 +60,12 @@ public:
 
 class TestLocationTree : public CTreeView, public LocationTreeOps {
 public:
-    bool selectByPath(LPCTSTR, bool) override { return true; }
+    std::vector<std::string> selectedPaths;
+    bool finds = true;
+    bool selectByPath(LPCTSTR path, bool) override {
+        selectedPaths.push_back(u8(CString(path)));
+        return finds;
+    }
     HTREEITEM findItemByShortName(LPCTSTR, HTREEITEM) override { return nullptr; }
     CItemInfo* getItemInfo(HTREEITEM) const override { return nullptr; }
 };
@@ -499,6 +509,93 @@ TEST_F(Commands, SwitchViewReplacesTheFrameOrAddsOne) {
     kelmot::test::pump();
     EXPECT_EQ(childCount(), 2);
     EXPECT_EQ(main->MDIGetActive(), ecu);
+}
+
+// Undo and Redo as the Edit menu sends them: pending input is the step taken back, every view
+// reloads, the mark follows the undo count, and the navigators go to the step's element unless it
+// is the current one or its location cannot be selected.
+TEST_F(Commands, UndoAndRedoReloadAndGoToTheElementOfTheStep) {
+    ODB* db = m().getDatabase();
+    m().setNavigatorFrame(expertFrame());
+    ODBObjectPtr service(OmxDiagLayerPtr(ev.object())->appendDiagComms(eOmxClass_DiagService));
+    service->setShortName(u"S");
+    db->commit(true);
+    doc->m_savedUndoCount = db->getUndoCount();
+    doc->updateModifiedMark(false);
+    service->setShortName(u"T");   // not committed yet
+    Recorder recorder;
+    recorder.setDbManager(&m());
+    TestLocationTree* locations = expertFrame()->locations;
+    TestItemTree* items = expertFrame()->items;
+    EXPECT_EQ(state(ID_EDIT_UNDO), 1);
+    doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(u8(CString(service->getShortName())), "S");
+    EXPECT_EQ(std::count(recorder.log.begin(), recorder.log.end(), "reload"), 1) << recorder.joined();
+    EXPECT_FALSE(doc->GetTitle().Right(2) == u" *");   // back at the last commit
+    const std::string path = u8(CString(service->getPath()));
+    ASSERT_FALSE(locations->selectedPaths.empty());
+    EXPECT_EQ(locations->selectedPaths.front(), path);
+    EXPECT_EQ(items->selectedPaths, std::vector<std::string>{path});
+    // Redo of the same step while its element is the current one: no navigation.
+    m().selectElement(service.get(), true);
+    locations->selectedPaths.clear();
+    items->selectedPaths.clear();
+    EXPECT_EQ(state(ID_EDIT_REDO), 1);
+    doc->OnCmdMsg(ID_EDIT_REDO, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(u8(CString(service->getShortName())), "T");
+    EXPECT_TRUE(doc->GetTitle().Right(2) == u" *");
+    EXPECT_TRUE(locations->selectedPaths.empty());
+    EXPECT_TRUE(items->selectedPaths.empty());
+    // A location that cannot be selected: no navigation to the element either.
+    m().selectElement(nullptr, true);
+    locations->finds = false;
+    doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(u8(CString(service->getShortName())), "S");
+    EXPECT_EQ(locations->selectedPaths.size(), 1u);
+    EXPECT_TRUE(items->selectedPaths.empty());
+    recorder.destroyView();
+    m().setNavigatorFrame(nullptr);
+}
+
+// "Other ECU..." replaces the ECU-View frame by a new one that asks for the ECU; from the
+// Expert-View it only marks the document.
+TEST_F(Commands, OtherEcuReplacesTheEcuViewFrameAndAsksForTheEcu) {
+    int requests = 0;
+    dbHubServices().requestSwitchEcu = [&] { ++requests; };
+    doc->OnCmdMsg(ID_SWITCH_ECU, CN_COMMAND, nullptr, nullptr);
+    kelmot::test::pump();
+    EXPECT_TRUE(doc->m_ecuSwitched);
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(childCount(), 1);
+    EXPECT_TRUE(dynamic_cast<CChildFrame*>(main->MDIGetActive()));
+    doc->OnSwitchView();
+    kelmot::test::pump();
+    CMDIChildWnd* before = main->MDIGetActive();
+    ASSERT_TRUE(dynamic_cast<CECUViewFrame*>(before));
+    EXPECT_EQ(state(ID_SWITCH_ECU), 1);
+    doc->OnCmdMsg(ID_SWITCH_ECU, CN_COMMAND, nullptr, nullptr);
+    kelmot::test::pump();
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(childCount(), 1);
+    CMDIChildWnd* after = main->MDIGetActive();
+    EXPECT_TRUE(dynamic_cast<CECUViewFrame*>(after));
+    EXPECT_NE(after, before);
+    EXPECT_EQ(dynamic_cast<CMDIChildWnd*>(doc->getEcuViewFrame()), after);
+    dbHubServices().requestSwitchEcu = nullptr;
+}
+
+// "Clean output area" empties the channel in front, and only that one.
+TEST_F(Commands, CleanOutputAreaEmptiesTheChannelInFront) {
+    output.addLine(u"info", kOutputInfo);
+    output.addLine(u"import", kOutputImport);
+    output.flush();
+    output.selectChannel(kOutputImport);
+    EXPECT_EQ(state(ID_CLEAN_OUTPUT_AREA), 1);
+    doc->OnCmdMsg(ID_CLEAN_OUTPUT_AREA, CN_COMMAND, nullptr, nullptr);
+    output.flush();
+    EXPECT_EQ(output.getLineCount(kOutputImport), 0);
+    EXPECT_EQ(output.getLineCount(kOutputInfo), 1);
+    EXPECT_EQ(state(ID_CLEAN_OUTPUT_AREA), 0);
 }
 
 // ---------------------------------------------------------------- small operations

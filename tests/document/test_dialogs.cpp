@@ -29,6 +29,8 @@ TEST_F(DocFixture, NewDatabaseNames) {
         {u"a/b", u"The project name \"a/b\" is not a valid folder name!"},
         {u"..", u"The project name \"..\" is not a valid folder name!"},
         {u"a\\b", u"The project name \"a\\b\" is not a valid folder name!"},
+        {u"a\x01b", u"The project name \"a\x01b\" is not a valid folder name!"},
+        {u".", u"The project name \".\" is not a valid folder name!"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(kelmot::test::utf8(r.typed));

@@ -358,6 +358,26 @@ const OpenCase kCases[] = {
          EXPECT_EQ(CString(d.getDbManager()->getDatabaseRoot()->getOdxVersion()), u"2.2.0");
          EXPECT_TRUE(fs::exists(f.file("Old.qyd_old")));
      }},
+    {"ODX 2.0.1, a failed backup keeps the question open, Cancel leaves the database unmigrated",
+     [](DocFixture& f) {
+         const fs::path path = odx201(f);
+         // A folder where the backup belongs: asked to overwrite, yet neither removed nor copied over.
+         fs::create_directories(f.file("Old.qyd_old") / "inside");
+         return path;
+     },
+     [](PromptScript& s) {
+         s.dialog(IDD_DATABASE_MIGRATION, press(IDYES, nullptr, IDCANCEL))
+             .messageBox(u"already exists! Overwrite?", IDYES)
+             .messageBox(u"Backup old database failed!");
+     },
+     false, false,
+     [](DocFixture& f, CKelEdiXDoc&) {
+         EXPECT_TRUE(fs::is_directory(f.file("Old.qyd_old")));
+         ODB* db = openKelmotDb(MString(cs(f.file("Old.qyd")).GetString()).c_str(), true);
+         ASSERT_TRUE(db);
+         EXPECT_EQ(CString(OmxKelmotDbPtr(db->getRoot())->getOdxVersion()), u"2.0.1");
+         db->release();
+     }},
     {"ODX 2.0.1, No opens it in browser mode", odx201, [](PromptScript& s) { s.dialog(IDD_DATABASE_MIGRATION, press(IDNO)); },
      true, true,
      [](DocFixture&, CKelEdiXDoc& d) {

@@ -218,7 +218,7 @@ TEST_F(EcuFrame, TheSelectionDialogWritesTheOptionAndMakesNewBaseVariants) {
     });
 }
 
-TEST_F(EcuFrame, AFailedCreationClosesTheDatabaseOnlyThroughTheSaveQuestion) {
+TEST_F(EcuFrame, AFailedCreationClosesTheDatabaseOfNoOtherViewAndSavesItWithoutAsking) {
     ASSERT_TRUE(start());
     setShowSwitchDlgAlways(0);
     // Opened in the ECU-View alone: without ECU the database goes with the frame.
@@ -230,7 +230,7 @@ TEST_F(EcuFrame, AFailedCreationClosesTheDatabaseOnlyThroughTheSaveQuestion) {
         EXPECT_EQ(app_->OpenDocumentFile(cs(path("db/empty.qyd")), false), nullptr);
         pump();
     }
-    // A database with changes asks before it goes: nothing is written or dropped silently.
+    // A database with changes goes without a question; its changes are written.
     shelltest::makeDatabase(path("db/a.qyd"));
     app_->m_requestedView = 0;
     doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/a.qyd")), false));
@@ -243,8 +243,6 @@ TEST_F(EcuFrame, AFailedCreationClosesTheDatabaseOnlyThroughTheSaveQuestion) {
     {
         PromptScript script;
         script.messageBox(u"No ECU in the database!");
-        script.messageBox(u"before saving?", IDNO);
-        script.messageBox(u"Save changes", IDNO);
         doc->m_ecuSwitched = false;
         // The Expert-View's frame goes first, so the failed ECU-View is the document's only view.
         CExpertViewFrame* ev = evFrame();
@@ -253,7 +251,11 @@ TEST_F(EcuFrame, AFailedCreationClosesTheDatabaseOnlyThroughTheSaveQuestion) {
         doc->setExpertViewFrame(ev);
         EXPECT_EQ(script.remaining(), 0u);
     }
-    EXPECT_EQ(manager->getDatabase(), nullptr) << "answered No: closed unwritten, as the author chose";
+    EXPECT_EQ(manager->getDatabase(), nullptr);
+    ODB* written = openKelmotDb(cs(path("db/a.qyd")).GetString(), true);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(CString(written->getRoot()->getDiagLayerContainers(0)->getEcuVariants(0)->getShortName()), u"CHANGED");
+    written->release();
 }
 
 TEST_F(EcuFrame, ThePlacementIsStoredOnDestroyAndCascadesOffOtherFrames) {

@@ -91,6 +91,17 @@ struct Commands : EcuPages {
         kelmot::test::pump();
         EXPECT_EQ(script.remaining(), 0u);
     }
+    // The rows named selected (the first focused), then the command run as above and committed.
+    void runOnRows(CEditListControl& list, const std::vector<const char16_t*>& rows, Cmd cmd, Answer answer) {
+        focusRows(list, {list.findRowByName(rows.front())});
+        if (rows.size() > 1) {
+            list.clearCellSelection();
+            for (const char16_t* n : rows) list.toggleRowSelection(list.findRowByName(n));
+        }
+        wizardTitle.clear();
+        run(cmd, answer);
+        db()->commit(true);
+    }
     // Another top-level window, shown active with the focus: a broadcast command now comes from elsewhere.
     static CFrameWnd* focusAnotherWindow() {
         auto* other = new CFrameWnd;
@@ -136,14 +147,7 @@ TEST_F(Commands, DtcDopWizardsCreateChangeAndDeleteOnlyOwnRowsAndCancelLeavesNoT
         spy.inserted.clear();
         db()->commit(true);
         const uint32_t before = undoCount();
-        CEditListControl& list = page->dtcSetList();
-        focusRows(list, {list.findRowByName(c.rows.front())});
-        if (c.rows.size() > 1) {
-            list.clearCellSelection();
-            for (const char16_t* n : c.rows) list.toggleRowSelection(list.findRowByName(n));
-        }
-        run(c.cmd, c.answer);
-        db()->commit(true);
+        runOnRows(page->dtcSetList(), c.rows, c.cmd, c.answer);
         EXPECT_EQ(dopNames(), c.dops) << c.what;
         EXPECT_EQ(static_cast<int>(undoCount() - before), c.undoGrowth) << c.what;
         EXPECT_EQ(rowsOf(page->dtcSetList()), c.listed) << c.what;
@@ -194,15 +198,7 @@ TEST_F(Commands, EnvironmentDataObjectsAreMadeChangedAndDeletedOwnOnlyAndCancelL
         ASSERT_TRUE(page);
         spy.inserted.clear();
         const uint32_t before = undoCount();
-        CEditListControl& list = page->envDataList();
-        focusRows(list, {list.findRowByName(c.rows.front())});
-        if (c.rows.size() > 1) {
-            list.clearCellSelection();
-            for (const char16_t* n : c.rows) list.toggleRowSelection(list.findRowByName(n));
-        }
-        wizardTitle.clear();
-        run(c.cmd, c.answer);
-        db()->commit(true);
+        runOnRows(page->envDataList(), c.rows, c.cmd, c.answer);
         if (c.answer != Answer::None) EXPECT_EQ(wizardTitle, "Envvironment data Wizard");
         EXPECT_EQ(envNames(), c.own);
         EXPECT_EQ(rowsOf(page->envDataList()), c.listed);
@@ -645,6 +641,55 @@ TEST_F(Commands, ChangeAndNewOnThePagesListsRunTheirDialogsAndCancelLeavesTheRow
         if (c.answer == Answer::Cancel) EXPECT_EQ(undoCount(), before) << "every step of the dialog taken back";
         else EXPECT_GT(undoCount(), before);
         // Back to the start for the next case.
+        while (undoCount() > before) db()->undo();
+        manager.notifyReload();
+    }
+}
+
+// Part 16.113: "Environment Data Descriptions" changes and makes descriptions through their
+// wizard and deletes every selected own one; an inherited description is listed but left alone.
+TEST_F(Commands, EnvironmentDataDescriptionsAreMadeChangedAndDeletedOwnOnly) {
+    OmxEnvDataDescPtr fromBase = bvDict->appendEnvDataDescs();
+    name(fromBase.object(), "BaseDesc");
+    name(evDict->appendEnvDataDescs().object(), "Desc2");
+    db()->commit(true);
+    auto descNames = [&] {
+        std::string out;
+        for (uint32_t i = 0; i < evDict->getEnvDataDescsCount(); ++i) out += u8m(evDict->getEnvDataDescs(i)->getShortName()) + " ";
+        return out;
+    };
+    struct Case {
+        const char* what;
+        Cmd cmd;
+        std::vector<const char16_t*> rows;   // selected, by name
+        Answer answer;
+        std::string own;   // the layer's descriptions afterwards
+        std::multiset<std::string> listed;
+    };
+    const Case cases[] = {
+        {"New finished", Cmd::New, {u"Desc"}, Answer::Finish, "Desc Desc2 Renamed ",
+         {"BaseDesc:2", "Desc:1", "Desc2:1", "Renamed:1"}},
+        {"New cancelled: nothing stays", Cmd::New, {u"Desc"}, Answer::Cancel, "Desc Desc2 ",
+         {"BaseDesc:2", "Desc:1", "Desc2:1"}},
+        {"Change finished", Cmd::Edit, {u"Desc"}, Answer::Finish, "Renamed Desc2 ",
+         {"BaseDesc:2", "Desc2:1", "Renamed:1"}},
+        {"Change of the inherited row: nothing", Cmd::Edit, {u"BaseDesc"}, Answer::None, "Desc Desc2 ",
+         {"BaseDesc:2", "Desc:1", "Desc2:1"}},
+        {"Delete of two own rows: both go", Cmd::Delete, {u"Desc", u"Desc2"}, Answer::None, "", {"BaseDesc:2"}},
+        {"Delete of a mixed selection: the own row only", Cmd::Delete, {u"BaseDesc", u"Desc2"}, Answer::None, "Desc ",
+         {"BaseDesc:2", "Desc:1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* page = showCategory<CEcuViewSetOfEnvdatadescsDlg>(kEnvDataDescs);
+        ASSERT_TRUE(page);
+        const uint32_t before = undoCount();
+        runOnRows(page->descriptionList(), c.rows, c.cmd, c.answer);
+        if (c.answer != Answer::None) EXPECT_EQ(wizardTitle, "Envvironment data description Wizard");
+        EXPECT_EQ(descNames(), c.own);
+        EXPECT_EQ(rowsOf(page->descriptionList()), c.listed);
+        ASSERT_EQ(bvDict->getEnvDataDescsCount(), 1u);
+        EXPECT_EQ(u8m(bvDict->getEnvDataDescs(0)->getShortName()), "BaseDesc");
         while (undoCount() > before) db()->undo();
         manager.notifyReload();
     }

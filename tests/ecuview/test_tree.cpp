@@ -176,6 +176,58 @@ TEST_F(EcuTree, ItemTextsFollowTheClassOfTheirObject) {
     }
 }
 
+// Part 16.210: a comparam shows its default value and unit, a comparam reference its value, the
+// unit and the subset, and "xxx_Complex_xxx" in the place of a complex value.
+TEST_F(EcuTree, ComparamTextsShowValueUnitAndSubsetAndMarkAComplexValue) {
+    OmxDiagDataDictionarySpecPtr dd = m->base->getDiagDataDictionarySpec();
+    OmxUnitPtr unit = dd->getOrCreateUnitSpec()->appendUnits();
+    unit->setShortName(u"U_MS");
+    unit->setDisplayName(u"ms");
+    OmxDataObjectPropPtr withUnit = dd->appendDataObjectProps(), withoutUnit = dd->appendDataObjectProps();
+    withUnit->setShortName(u"DOP_U");
+    withUnit->setUnitRefTarget(unit.object());
+    withoutUnit->setShortName(u"DOP_N");
+    OmxComparamSubsetPtr subset = root()->appendComparamSubsets();
+    subset->setShortName(u"SUBSET");
+    auto comparam = [&](const char16_t* name, ODBObject* dop) {
+        OmxComparamPtr c = subset->appendComparams();
+        c->setShortName(name);
+        c->setPhysicalDefaultValue(u"25");
+        if (dop) c->setDataObjectPropRefTarget(dop);
+        return c;
+    };
+    OmxComparamPtr timed = comparam(u"CP_T", withUnit.object()), plain = comparam(u"CP_P", withoutUnit.object()),
+                   bare = comparam(u"CP_B", nullptr);
+    auto reference = [&](OmxComparamPtr& c, const char16_t* value) {
+        OmxComparamRefPtr ref = m->base->appendComparamRefs();
+        ref->setTargetTarget(c.object());
+        if (value) OmxSimpleValuePtr(ref->createValue(omxClassIdOf<OmxSimpleValue>))->setContent(value);
+        else ref->createValue(omxClassIdOf<OmxComplexValue>);
+        return ref;
+    };
+    OmxComparamRefPtr noTarget = m->base->appendComparamRefs();
+    db()->commit(true);
+    const struct {
+        const char* name;
+        ODBObject* object;
+        const char* text;
+    } rows[] = {
+        {"a comparam with a unit", timed.object(), "CP_T (SN!) [25 ms]"},
+        {"a comparam without", plain.object(), "CP_P (SN!) [25]"},
+        {"a comparam without data object property", bare.object(), "CP_B (SN!) [25]"},
+        {"a simple value and a unit", reference(timed, u"40").object(), "CP_T (SN!) [40 ms] [SUBSET (SN!)]"},
+        {"a complex value and a unit", reference(timed, nullptr).object(), "CP_T (SN!) [xxx_Complex_xxx ms] [SUBSET (SN!)]"},
+        {"a simple value without unit", reference(plain, u"7").object(), "CP_P (SN!) [7] [SUBSET (SN!)]"},
+        {"a complex value without unit", reference(plain, nullptr).object(), "CP_P (SN!) [xxx_Complex_xxx] [SUBSET (SN!)]"},
+        {"no data object property: the name alone", reference(bare, u"1").object(), "CP_B (SN!)"},
+        {"no comparam", noTarget.object(), "<Unnamed Object>"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(u8(formatEcuTreeItemText(r.object)), r.text);
+    }
+}
+
 TEST_F(EcuTree, TablesGoToTheFirstIdentifierGroupEitherNameContains) {
     struct Row {
         const char16_t* shortName;

@@ -6,12 +6,16 @@
 
 #include <filesystem>
 #include <memory>
-#include <tuple>
+#include <set>
 #include <string>
+#include <tuple>
+#include <typeinfo>
+#include <utility>
 
 #include "hub/DbManager.h"
 #include "hub/DbView.h"
 #include "editors/DbControl.h"
+#include "platform/orvadb/meta.h"
 #include "platform/orvadb/orvadb.h"
 #include "tests/support/kelmot_test_support.h"
 
@@ -74,18 +78,64 @@ struct Bench : ::testing::Test {
     ODB* db() const { return manager.getDatabase(); }
 };
 
-// Every instance of a family table formats no object as the empty text.
+// The element class of a field: the argument of its family template, or of its bound-element base.
+template <class T> T* boundElementOf(CBoundElement<T>&);
+template <template <class> class F, class T> T* boundElementOf(F<T>&);
+template <class F> using BoundElementOf = std::remove_pointer_t<decltype(boundElementOf(std::declval<F&>()))>;
+
+// An element of the class, detached, with every scalar member filled in: a field that read it
+// without looking at its class would show something.
+inline ODBObjectPtr filledElement(ODB* db, DbObjectClass cls) {
+    ODBObjectPtr o = orvadb::createDetached(db, cls);
+    if (!o) return o;
+    for (const orvadb::MemberMeta* m : o->getClassMeta()->members) {
+        switch (m->kind) {
+        case orvadb::MemberKind::Text: orvadb::setText(o.get(), m, u"7"); break;
+        case orvadb::MemberKind::Int:
+        case orvadb::MemberKind::UInt:
+        case orvadb::MemberKind::Int64: orvadb::setInt(o.get(), m, 7); break;
+        case orvadb::MemberKind::Double: orvadb::setDouble(o.get(), m, 7.5); break;
+        case orvadb::MemberKind::Bool: orvadb::setBool(o.get(), m, true); break;
+        default: break;
+        }
+    }
+    return o;
+}
+
+// Every instance of a family table formats as the empty text no object, and an element of each
+// other element class of the table.
 template <class Table>
-void expectEveryInstanceFormatsNullAsEmpty() {
-    auto table = std::make_unique<Table>();
-    std::apply([](auto&... field) {
-        auto check = [](auto& f) {
+void expectEveryInstanceFormatsOnlyItsOwnClass() {
+    TempDir tmp;
+    ODB* db = createKelmotDb(tmp.file("classes.qyd").GetString());
+    ASSERT_TRUE(db);
+    {
+        auto table = std::make_unique<Table>();
+        std::vector<ODBObjectPtr> elements;
+        std::set<DbObjectClass> classes;
+        auto collect = [&](auto& f) {
+            const DbObjectClass cls = omxClassIdOf<BoundElementOf<std::remove_reference_t<decltype(f)>>>;
+            if (classes.insert(cls).second)
+                if (ODBObjectPtr e = filledElement(db, cls)) elements.push_back(e);
+        };
+        std::apply([&](auto&... field) { (collect(field), ...); }, *table);
+        ASSERT_GE(elements.size(), 2u);
+        auto check = [&](auto& f) {
+            using T = BoundElementOf<std::remove_reference_t<decltype(f)>>;
             CString t = u"stale";
             f.formatValue(nullptr, t);
-            EXPECT_TRUE(t.IsEmpty());
+            EXPECT_TRUE(t.IsEmpty()) << typeid(f).name();
+            for (const ODBObjectPtr& e : elements) {
+                if (omxCast<T>(e.get())) continue;   // its own class, or one derived from it
+                t = u"stale";
+                f.formatValue(e.get(), t);
+                EXPECT_TRUE(t.IsEmpty()) << typeid(f).name() << " formats an element of class " << e->getClassId()
+                                         << " as \"" << u8(t) << "\"";
+            }
         };
-        (check(field), ...);
-    }, *table);
+        std::apply([&](auto&... field) { (check(field), ...); }, *table);
+    }
+    db->release();
 }
 
 // A creator that makes an element on request and counts the requests.

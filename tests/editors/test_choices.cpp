@@ -126,7 +126,7 @@ TEST_F(Bench, SemanticCombosOfferTheListOfTheElementsClassAndKeepOtherTexts) {
     EXPECT_EQ(u8(text(IDC_COMBO2)), "NOT-LISTED");
 }
 
-TEST_F(Bench, BooleanCombosFollowTheirElementAndClearToTrue) {
+TEST_F(Bench, BooleanCombosShowTheirElementWhenBoundAndClearToTrue) {
     auto row = dds->appendTables()->appendTableRows();
     row->setIsExecutable(false);
     CIsExecutableBoolCombo combo;
@@ -138,8 +138,11 @@ TEST_F(Bench, BooleanCombosFollowTheirElementAndClearToTrue) {
     EXPECT_EQ(u8(shown), "false");
     pick(host, combo, 0);
     EXPECT_TRUE(row->getIsExecutable());
-    // After an undo (or any change elsewhere) the combo shows what the model holds.
+    // A change made elsewhere shows once the combo is bound again.
     row->setIsExecutable(false);
+    combo.getDisplayText(shown);
+    EXPECT_EQ(u8(shown), "true");
+    combo.bind(row.object(), nullptr);
     combo.getDisplayText(shown);
     EXPECT_EQ(u8(shown), "false");
     combo.clear();
@@ -304,7 +307,7 @@ TEST_F(Bench, TypeCombosOfferTheKindsLessTheirExclusionsAndChangeTheKindInPlace)
     { COmxHandmadeRequestParamTypeCombo c; run(c, shown, list); EXPECT_EQ(list.size(), 8u);
       EXPECT_EQ(std::count(list.begin(), list.end(), "DYNAMIC"), 0); }
 
-    // A pick changes the class of the same object; an undo shows again in the field.
+    // A pick changes the class of the same object; an undo shows in the field once it is bound again.
     COmxParamTypeCombo combo;
     ASSERT_TRUE(combo.SubclassDlgItem(IDC_DROPLIST, &host));
     combo.bind(param.object(), nullptr);
@@ -316,6 +319,9 @@ TEST_F(Bench, TypeCombosOfferTheKindsLessTheirExclusionsAndChangeTheKindInPlace)
     db()->commit(true);
     db()->undo();
     EXPECT_EQ(param.object()->getClassId(), 81);
+    combo.getDisplayText(shown);
+    EXPECT_EQ(u8(shown), "CODED-CONST");
+    combo.bind(param.object(), nullptr);
     combo.getDisplayText(shown);
     EXPECT_EQ(u8(shown), "TABLE-ENTRY");
     // In an edit-blocked database the combo is disabled and writes nothing.

@@ -5,7 +5,7 @@
 using namespace edtest;
 
 TEST(NumericTable, EveryInstanceFormatsOnlyItsOwnClass) {
-    expectEveryInstanceFormatsNullAsEmpty<NumericInstanceTable>();
+    expectEveryInstanceFormatsOnlyItsOwnClass<NumericInstanceTable>();
 }
 
 namespace {

@@ -204,7 +204,7 @@ TEST_F(Bench, SetWindowTextIfChangedComparesExactly) {
 #include "editors/text/AttributeFamilies.h"
 
 TEST(AttributeStringTable, EveryInstanceFormatsOnlyItsOwnClass) {
-    expectEveryInstanceFormatsNullAsEmpty<AttributeStringInstanceTable>();
+    expectEveryInstanceFormatsOnlyItsOwnClass<AttributeStringInstanceTable>();
 }
 
 TEST_F(Bench, SharedBaseAttributesAndTheDynIdDeviations) {
@@ -222,3 +222,38 @@ TEST_F(Bench, SharedBaseAttributesAndTheDynIdDeviations) {
     field.clear();
     EXPECT_EQ(u8(comparam->getParamClass()), "");
 }
+
+// The SUPPORTED-DYN-ID field: cleared, it leaves no text at all (the others an empty one); a
+// relabel of its element leaves what it shows, where the other families show the element anew.
+TEST_F(Bench, TheDynIdFieldClearsToNoTextAndKeepsItsTextOnARelabel) {
+    OmxSupportedDynIdPtr dynId =
+        variant->getOrCreateDynDefinedSpec()->appendDynIdDefModeInfos()->appendSupportedDynIds();
+    OmxTableRowPtr row = dds->appendTables()->appendTableRows();
+    CDynIdStringEdit field;
+    CSemanticStringEdit<OmxTableRow> other;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    ASSERT_TRUE(other.SubclassDlgItem(IDC_EDIT2, &host));
+    field.bindTyped(dynId.get(), nullptr, false);
+    other.bindTyped(row.get(), nullptr, false);
+    setText(field, u"0xF300");
+    setText(other, u"DATA");
+    EXPECT_EQ(u8(dynId->getDynId()), "0xF300");
+    // Both elements change while nobody is told, then the database reports a relabel of each.
+    manager.suspendNotifications(false);
+    dynId->setDynId(u"F301");
+    row->setSemantic(u"ID");
+    manager.suspendNotifications(true);
+    manager.objectRelabelled(dynId.object());
+    manager.objectRelabelled(row.object());
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "0xF300");
+    EXPECT_EQ(u8(text(IDC_EDIT2)), "ID");
+    // A change notification shows the element's text.
+    manager.objectChanged(dynId.object());
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "F301");
+    field.clear();
+    other.clear();
+    EXPECT_FALSE(dynId->hasDynId());
+    EXPECT_TRUE(row->hasSemantic());
+    EXPECT_EQ(u8(row->getSemantic()), "");
+}
+

@@ -79,7 +79,7 @@ TEST_F(SpecialBench, VValueByItsIntegerPart) {
     struct Case {
         double value;
         const char* shown;
-    } cases[] = {{255.0, "00FF"}, {1.5, "0001"}, {1e20, ""}, {65536.0, "10000"}, {INFINITY, ""}, {NAN, ""}};
+    } cases[] = {{255.0, "00FF"}, {1.5, "0001"}, {1e7, "989680"}, {1e20, ""}, {65536.0, "10000"}, {INFINITY, ""}, {NAN, ""}};
     CDoubleValueHexShowOnly<OmxV> field;
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
     field.bind(v.object(), nullptr);

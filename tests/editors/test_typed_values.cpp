@@ -466,7 +466,7 @@ TEST_F(TypedBench, AWriteThatThrowsLeavesTheModelsValueShown) {
 }
 
 TEST(TypedValueTable, EveryInstanceFormatsOnlyItsOwnClass) {
-    expectEveryInstanceFormatsNullAsEmpty<TypedValueInstanceTable>();
+    expectEveryInstanceFormatsOnlyItsOwnClass<TypedValueInstanceTable>();
 }
 
 // The DOPs of a real file choose their children.

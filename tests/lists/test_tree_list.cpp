@@ -197,3 +197,123 @@ TEST(EditableTree, CaptionsAreShortenedAndThePictureShowsTheTree) {
     QImage picture(QString::fromStdString(png));
     ASSERT_FALSE(picture.isNull());
 }
+
+namespace {
+
+QRgb rgbOf(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & 0xFFFFFF; }
+QRgb pixelAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+template <class Pred>
+bool anyPixelIn(const QImage& image, const CRect& r, Pred pred) {
+    for (int y = std::max(0, int(r.top)); y < std::min(image.height(), int(r.bottom)); ++y)
+        for (int x = std::max(0, int(r.left)); x < std::min(image.width(), int(r.right)); ++x)
+            if (pred(pixelAt(image, x, y))) return true;
+    return false;
+}
+
+}  // namespace
+
+// The drawing rules, read from the picture: the row mark's shading, the red caption of an item
+// whose image is 0, the connector lines, the buttons with minus and plus, the line below an
+// expanded icon, and the markers in the cells of the selected row.
+TEST(EditableTree, ThePictureFollowsTheDrawingRules) {
+    TreeFixture f;
+    f.tree.expandItem(f.root, 0);
+    f.tree.expandItem(f.a, 1);   // rows: Root, A, A1, B, C
+    f.tree.setRowMark(2);
+    f.b->record->controlTypes.SetAt(0, 1);   // B's value cell: a drop-down marker
+    f.c->record->controlTypes.SetAt(0, 2);   // C's: up and down arrows
+    auto capture = [&](const char* name) {
+        f.tree.Invalidate();
+        kelmot::test::pump();
+        const std::string png = kelmot::test::captureWindow(&f.tree, name);
+        return QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+    };
+    auto bounds = [&](int row) {
+        CRect b;
+        f.tree.GetItemRect(row, &b, LVIR_BOUNDS);
+        return b;
+    };
+    auto middle = [&](int row) { return bounds(row).top + (bounds(row).Height() - 16) / 2 + 8; };
+    auto columnX = [&](int row, int level) { return bounds(row).left + level * 16 - 8; };
+    const int width0 = f.tree.GetColumnWidth(0), width1 = f.tree.GetColumnWidth(1);
+    const QRgb window = rgbOf(GetSysColor(COLOR_WINDOW)), highlight = rgbOf(GetSysColor(COLOR_HIGHLIGHT));
+    const QRgb grey = 0xD3D3D3, line = 0xC0C0C0, boxBorder = 0xC6C6C6, white = 0xFFFFFF, black = 0x000000;
+    QImage image = capture("editable_tree_rules.png");
+    ASSERT_FALSE(image.isNull());
+
+    // Row mark 2: rows 1 and 2 plain, 3 and 4 shaded; row 0 never.
+    const QRgb backs[] = {window, window, window, grey, grey};
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(pixelAt(image, bounds(row).left + width0 + width1 - 3, bounds(row).CenterPoint().y), backs[row]) << row;
+
+    // The root's image is 0: its caption is red; A's is drawn in the text colour.
+    auto caption = [&](int row, int level) {
+        const CRect b = bounds(row);
+        return CRect(b.left + (level + 1) * 16 + 2, b.top, width0 - 2, b.bottom);
+    };
+    auto red = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; };
+    auto dark = [](QRgb p) { return qGray(p) < 100; };
+    EXPECT_TRUE(anyPixelIn(image, caption(0, 1), red));
+    EXPECT_FALSE(anyPixelIn(image, caption(1, 2), red));
+    EXPECT_TRUE(anyPixelIn(image, caption(1, 2), dark));
+
+    // Connector lines: B, a middle child, has a line through its whole row and one to its icon;
+    // C, the last child, a line from the top to its middle only; A1 also carries the root's line
+    // on to C; the root has none of its own.
+    const int x2 = columnX(3, 2);
+    EXPECT_EQ(pixelAt(image, x2, bounds(3).top), line);
+    EXPECT_EQ(pixelAt(image, x2, bounds(3).bottom - 1), line);
+    EXPECT_EQ(pixelAt(image, x2 + 4, middle(3)), line);
+    EXPECT_EQ(pixelAt(image, x2, bounds(4).top), line);
+    EXPECT_EQ(pixelAt(image, x2, middle(4) - 1), line);
+    EXPECT_EQ(pixelAt(image, x2, bounds(4).bottom - 1), window);
+    EXPECT_EQ(pixelAt(image, x2 + 4, middle(4)), line);
+    EXPECT_EQ(pixelAt(image, x2, bounds(2).bottom - 1), line);
+    EXPECT_EQ(pixelAt(image, columnX(2, 3), bounds(2).top), line);
+    EXPECT_EQ(pixelAt(image, columnX(0, 1), bounds(0).top), window);
+
+    // The expanded root's button: white face, grey border, a black minus without the upright
+    // stroke; a line runs from below its icon to the row's bottom.
+    const CRect rootBox = f.tree.buttonRect(f.root, bounds(0));
+    const int x1 = columnX(0, 1);
+    EXPECT_EQ(pixelAt(image, rootBox.left, rootBox.CenterPoint().y), boxBorder);
+    EXPECT_EQ(pixelAt(image, rootBox.left + 1, rootBox.top + 1), white);
+    EXPECT_EQ(pixelAt(image, x1, middle(0)), black);
+    EXPECT_EQ(pixelAt(image, x1 - 2, middle(0)), black);
+    EXPECT_EQ(pixelAt(image, x1, middle(0) - 2), white);
+    EXPECT_EQ(pixelAt(image, columnX(0, 2), bounds(0).bottom - 1), line);
+    // Items without children have no button.
+    EXPECT_FALSE(anyPixelIn(image, f.tree.buttonRect(f.b, bounds(3)), [&](QRgb p) { return p == boxBorder; }));
+
+    // Not selected: no markers.
+    const int cellRight = bounds(3).left + width0 + width1, scroll = GetSystemMetrics(SM_CXVSCROLL);
+    auto marker = [&](int row) { return CRect(cellRight - scroll, bounds(row).top, cellRight, bounds(row).bottom); };
+    EXPECT_FALSE(anyPixelIn(image, marker(3), [&](QRgb p) { return p != grey; }));
+    EXPECT_FALSE(anyPixelIn(image, marker(4), [&](QRgb p) { return p != grey; }));
+
+    // A collapsed: its button shows a plus, the line below its icon is gone; B selected shows its
+    // drop-down marker on the highlight.
+    f.tree.collapseItem(f.a);   // rows: Root, A, B, C
+    f.tree.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    image = capture("editable_tree_rules_collapsed.png");
+    ASSERT_FALSE(image.isNull());
+    const int xa = columnX(1, 2);
+    EXPECT_EQ(pixelAt(image, xa, middle(1)), black);
+    EXPECT_EQ(pixelAt(image, xa, middle(1) - 2), black);
+    EXPECT_EQ(pixelAt(image, xa, middle(1) + 2), black);
+    EXPECT_EQ(pixelAt(image, columnX(1, 3), bounds(1).bottom - 1), window);
+    EXPECT_EQ(pixelAt(image, bounds(2).left + width0 + 8, bounds(2).top + 1), highlight);
+    EXPECT_TRUE(anyPixelIn(image, marker(2), [&](QRgb p) { return p != highlight; }));
+    // C selected instead: both halves of its cell's end carry an arrow button.
+    f.tree.SetItemState(2, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    f.tree.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    image = capture("editable_tree_rules_spin.png");
+    ASSERT_FALSE(image.isNull());
+    const CRect spin = marker(3);
+    const CRect upper(spin.left, spin.top, spin.right, spin.top + spin.Height() / 2);
+    const CRect lower(spin.left, upper.bottom, spin.right, spin.bottom);
+    EXPECT_TRUE(anyPixelIn(image, upper, [&](QRgb p) { return p != highlight; }));
+    EXPECT_TRUE(anyPixelIn(image, lower, [&](QRgb p) { return p != highlight; }));
+    EXPECT_FALSE(anyPixelIn(image, marker(2), [&](QRgb p) { return p != window; }));
+}
+

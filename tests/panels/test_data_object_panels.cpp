@@ -208,6 +208,7 @@ TEST_F(DataObjects, FillAddsTheGapsAsNotDefinedConstraints) {
         std::vector<Limit> constraints;
         std::vector<Limit> scales;       // of the compu method (hi null: a single point)
         std::vector<Limit> expected;
+        int encoding = 0;                // BASE-TYPE-ENCODING of the coded type (0: none)
     } cases[] = {
         {"A_UINT32 8 bits around [10, 20]", 2, 8, 1, nullptr, nullptr, {{u"10", 2, u"20", 2}}, {},
          {{u"0", 2, u"9", 2}, {u"21", 2, u"255", 2}}},
@@ -219,7 +220,14 @@ TEST_F(DataObjects, FillAddsTheGapsAsNotDefinedConstraints) {
         {"a TEXTTABLE's scales are covered", 2, 8, 4, nullptr, nullptr, {}, {{u"0", 2, u"4", 2}, {u"5", 2, nullptr, 2}},
          {{u"6", 2, u"255", 2}}},
         {"a string coded type fills nothing", 5, 8, 1, nullptr, nullptr, {{u"10", 2, u"20", 2}}, {}, {}},
-        {"A_INT32 8 bits starts at -128", 1, 8, 0, nullptr, nullptr, {}, {}, {{u"-128", 2, u"127", 2}}},
+        {"A_INT32 8 bits without an encoding (two's complement) starts at -128", 1, 8, 0, nullptr, nullptr, {}, {},
+         {{u"-128", 2, u"127", 2}}},
+        {"A_INT32 8 bits in two's complement starts at -128", 1, 8, 0, nullptr, nullptr, {}, {},
+         {{u"-128", 2, u"127", 2}}, 4},
+        {"A_INT32 8 bits in one's complement starts at -127", 1, 8, 0, nullptr, nullptr, {}, {},
+         {{u"-127", 2, u"127", 2}}, 3},
+        {"A_INT32 8 bits in sign-magnitude starts at -127", 1, 8, 0, nullptr, nullptr, {}, {},
+         {{u"-127", 2, u"127", 2}}, 5},
         {"40-bit unsigned upper end", 2, 40, 0, nullptr, nullptr, {}, {}, {{u"0", 2, u"1099511627775", 2}}},
         {"an interval ending below its start ends the scan", 2, 8, 1, nullptr, nullptr, {{u"50", 2, u"20", 2}}, {},
          {{u"0", 2, u"49", 2}, {u"51", 2, u"255", 2}}},
@@ -229,6 +237,7 @@ TEST_F(DataObjects, FillAddsTheGapsAsNotDefinedConstraints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OmxDataObjectPropPtr dop = makeDop(c.coded, c.bits, c.category);
+        if (c.encoding) dop->getDiagCodedType()->setBaseTypeEncoding(c.encoding);
         OmxInternalConstrPtr constraint = dop->getOrCreateInternalConstr();
         if (c.internalLower) constraint->getOrCreateLowerLimit()->setContent(c.internalLower);
         if (c.internalUpper) constraint->getOrCreateUpperLimit()->setContent(c.internalUpper);

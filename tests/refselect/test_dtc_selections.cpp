@@ -1,5 +1,6 @@
 // The DTC and DTC-DOP selections: the connector's layers, one sub-folder per DTC-DOP in a layer,
 // one folder for a multiple-ECU-job spec, DTCs already referenced left out.
+#include "hub/DbManager.h"
 #include "panels/PanelSelectors.h"
 #include "refselect/dialog/SelectReferenceDlg.h"
 #include "refselect/entry/ReferenceSelection.h"
@@ -148,6 +149,46 @@ TEST_F(Dtcs, TheEnvDataDescPageReachesTheRealSelection) {
     EXPECT_EQ(title.rfind("Select EnvData", 0), 0u) << title;
     EXPECT_EQ(script.remaining(), 0u);
     panelSelectors() = saved;
+}
+
+// For an ENV-DATA-DESC the environment data of the current layer and of what it inherits are
+// offered in the tree alone; OK hands back the chosen one itself, with no text.
+TEST_F(Dtcs, AnEnvDataDescTakesTheChosenEnvironmentDataByIdentity) {
+    parentRef(ev, bv);
+    DbManager manager{nullptr};
+    manager.setCurrentDiagLayer(ev);
+    OmxEnvDataPtr e1 = OmxDiagDataDictionarySpecPtr(dds(bv))->appendEnvDatas();
+    e1.object()->setShortName(u"E1");
+    OmxEnvDataPtr e2 = OmxDiagDataDictionarySpecPtr(dds(ev))->appendEnvDatas();
+    e2.object()->setShortName(u"E2");
+    ODBObjectPtr desc(OmxDiagDataDictionarySpecPtr(dds(bv))->appendEnvDataDescs());
+    std::string tree;
+    int mode = -1;
+    PromptScript script;
+    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&](CDialog& d) {
+        tree = treeLines(asSelect(d).tree());
+        mode = asSelect(d).mode;
+        EXPECT_TRUE(selectItem(asSelect(d).tree(), "EV/E2"));
+        clickButton(d, IDOK);
+        return -1;
+    });
+    OmxEnvDataPtr target;
+    CString refText = u"E1";
+    ASSERT_TRUE(selectEnvData(desc, target, refText, &manager));
+    EXPECT_NE(tree.find("  E1\n"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("  E2\n"), std::string::npos) << tree;
+    EXPECT_EQ(mode, SelectReferenceDlg::kModeOdxLink);
+    EXPECT_EQ(target.object(), e2.object());
+    EXPECT_TRUE(refText.IsEmpty());
+    // The chosen one is preselected the next time; Cancel keeps it.
+    ODBObject* preselected = nullptr;
+    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&](CDialog& d) {
+        preselected = asSelect(d).selectedObject.get();
+        return IDCANCEL;
+    });
+    EXPECT_FALSE(selectEnvData(desc, target, refText, &manager));
+    EXPECT_EQ(preselected, e2.object());
+    EXPECT_EQ(target.object(), e2.object());
 }
 
 TEST_F(Dtcs, EnvironmentDataOfTheConnectorsLayers) {

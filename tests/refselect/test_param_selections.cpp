@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <QApplication>
+
 #include "hub/DbManager.h"
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/odx/odx_import.h"
@@ -160,6 +162,36 @@ TEST_F(Params, ACommRelationOffersItsCommunicationsRequestOnce) {
     EXPECT_FALSE(selectOutParamIf(ODBObjectPtr(relation), out, s, p, &manager));
 }
 
+// The output selection of a COMM-RELATION keeps the wait cursor up while its dialog is open; a
+// matching parameter shows it only while it gathers.
+TEST_F(Params, TheWaitCursorOfACommRelationLastsUntilItsDialogHasClosed) {
+    OmxCommRelationPtr relation = OmxBaseVariantPtr(bv)->getOrCreateDiagVariables()->appendDiagVariables()->appendCommRelations();
+    relation->setDiagCommRefTarget(svc.get());
+    OmxMatchingParameterPtr matching = OmxEcuVariantPtr(ev)->appendEcuVariantPatterns()->appendMatchingParameters();
+    matching->getDiagCommRef()->setSnRef(u"SVC");
+    struct Case {
+        const char* what;
+        ODBObjectPtr context;
+        bool cursorOverDialog;
+    } cases[] = {{"COMM-RELATION", ODBObjectPtr(relation), true}, {"MATCHING-PARAMETER", ODBObjectPtr(matching), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool shown = false, cursor = !c.cursorOverDialog;
+        PromptScript script;
+        script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&](CDialog&) {
+            shown = true;
+            cursor = QApplication::overrideCursor() != nullptr;
+            return IDCANCEL;
+        });
+        OmxOutputParamPtr out;
+        CString s, p;
+        EXPECT_FALSE(selectOutParamIf(c.context, out, s, p, &manager));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(cursor, c.cursorOverDialog);
+        EXPECT_FALSE(QApplication::overrideCursor());
+    }
+}
+
 TEST_F(Params, AnInterfaceLinkAndAnIdentDescListParametersAsObjects) {
     OmxFunctionInParamPtr inParam = OmxBaseFunctionNodePtr(root->appendFunctionDictionaries()->appendFunctionNodes().object())
                                         ->appendFunctionInParams();
@@ -310,6 +342,26 @@ TEST_F(Params, ParameterReferencesOfResponsesSuppressionAndTableKeys) {
     manager.setCurrentDiagLayer(OmxDiagLayerPtr());
     seen = confirm(byDesc, "", s, p);
     EXPECT_EQ(seen.title, "  -> No objects available ! ");
+    // No layer but a multiple-ECU-job spec: every job's output parameters under spec and job, a
+    // job without any with its folders; nothing preselected; the choice comes back as a short name.
+    OmxMultipleEcuJobSpecPtr spec = root->appendMultipleEcuJobSpecs();
+    spec.object()->setShortName(u"SPEC");
+    OmxMultipleEcuJobPtr j1 = spec->appendMultipleEcuJobs(), j2 = spec->appendMultipleEcuJobs();
+    j1.object()->setShortName(u"J1");
+    j2.object()->setShortName(u"J2");
+    named(ODBObjectPtr(j1->appendOutputParams()), u"M1");
+    named(ODBObjectPtr(j1->appendOutputParams()), u"M2");
+    manager.setCurrentMultipleEcuJobSpec(spec);
+    s = u"M2";
+    p = CString();
+    seen = confirm(byDesc, "SPEC/J1/M1", s, p);
+    EXPECT_EQ(seen.title, "Select Output Param");
+    EXPECT_EQ(seen.tree, "SPEC\n  J1\n    M1\n    M2\n  J2\n");
+    EXPECT_EQ(seen.preselected, "-");
+    EXPECT_EQ(u8(s), "M1");
+    EXPECT_EQ(u8(p), "");
+    EXPECT_FALSE(target);
+    manager.setCurrentMultipleEcuJobSpec(OmxMultipleEcuJobSpecPtr());
     manager.setCurrentDiagLayer(bv);
 
     // POS-RESPONSE-SUPPRESSABLE: only coded-const, value, phys-const and table-key parameters.

@@ -385,7 +385,8 @@ TEST_F(TablePageFixture, KeyCellsStoreTheirPresentation) {
     rows.endEdit(true);
     EXPECT_EQ(u8(CString(backward->getKey())), "5");
 
-    // Each flag cleared reads "true".
+    // Each flag cleared reads "true". The combo shows the cleared value only when it is bound
+    // again (Part 3.116), so the edit ends without writing what it still shows.
     backward->setIsExecutable(false);
     backward->setIsMandatory(false);
     backward->setIsFinal(false);
@@ -397,8 +398,16 @@ TEST_F(TablePageFixture, KeyCellsStoreTheirPresentation) {
         auto* flag = dynamic_cast<CDbControl*>(rows.getColumnData(col)->editor);
         ASSERT_TRUE(flag) << col;
         flag->clear();
-        rows.endEdit(true);
+        CString stillShown;
+        flag->controlWnd()->GetWindowText(stillShown);
+        EXPECT_EQ(u8(stillShown), "false") << col;
+        rows.endEdit(false);
         EXPECT_EQ(column(rows, col)["backward_grudging"], "true") << col;
+        ASSERT_TRUE(placeCell(rows, rowNamed(rows, "backward_grudging"), col));
+        rows.startCellEdit();
+        rows.getColumnData(col)->editor->GetWindowText(stillShown);
+        EXPECT_EQ(u8(stillShown), "true") << col;
+        rows.endEdit(false);
     }
     EXPECT_TRUE(backward->getIsExecutable() && backward->getIsMandatory() && backward->getIsFinal());
 }

@@ -236,9 +236,9 @@ TEST_F(UnitPagesFixture, UnitGroupPageChecksUnitsAndCategory) {
     manager.setEditBlocked(false);
 }
 
-// Without a unit spec at the location the list stays empty, but the group's names and category
-// are edited as ever.
-TEST_F(UnitPagesFixture, UnitGroupPageWithoutUnitSpecEditsNamesAndCategory) {
+// Without a unit spec at the location the page shows only its empty, enabled list: no names
+// panel, and a category combo left empty and unbound.
+TEST_F(UnitPagesFixture, UnitGroupPageWithoutUnitSpecShowsOnlyAnEmptyList) {
     if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
     OmxUnitGroupPtr duration = group(u"european_duration");
     manager.setCurrentLocation(nullptr);
@@ -246,16 +246,12 @@ TEST_F(UnitPagesFixture, UnitGroupPageWithoutUnitSpecEditsNamesAndCategory) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->m_units.GetItemCount(), 0);
     EXPECT_TRUE(page->m_units.IsWindowEnabled());
-    auto* names = dynamic_cast<CSnLnDescSubDlg*>(page->m_nameFrame.getSubDialog());
-    ASSERT_TRUE(names);
-    names->m_shortName.SetWindowText(u"durations");
-    EXPECT_EQ(u8(CString(duration->getShortName())), "durations");
-    ASSERT_EQ(page->m_category.GetCount(), 2);
-    EXPECT_EQ(page->m_category.GetCurSel(), 0);
-    page->m_category.SetCurSel(1);
-    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_GROUP_CATEGORY, CBN_SELENDOK),
-                      reinterpret_cast<LPARAM>(page->m_category.GetSafeHwnd()));
-    EXPECT_EQ(duration->getCategory(), eOmxUnitGroupCategory_EquivUnits);
+    EXPECT_TRUE(page->m_units.GetExtendedStyle() & LVS_EX_CHECKBOXES);
+    EXPECT_EQ(page->m_nameFrame.getSubDialog(), nullptr);
+    auto* category = static_cast<CComboBox*>(page->GetDlgItem(IDC_GROUP_CATEGORY));
+    ASSERT_TRUE(category);
+    EXPECT_EQ(category->GetCount(), 0);
+    EXPECT_FALSE(page->m_category.GetSafeHwnd());
 }
 
 }  // namespace unitpagetest

@@ -5,6 +5,7 @@
 #include "appconfig/settings.h"
 #include "dialogs/layers/BaseComparamDialog.h"
 #include "dialogs/layers/BaseValueDialog.h"
+#include "dialogs/layers/ComparameterDialog.h"
 #include "dialogs/layers/ComplexComparameterDialog.h"
 #include "dialogs/layers/resources/resource.h"
 #include "layer_fixture.h"
@@ -116,4 +117,107 @@ TEST_F(ComplexComparamPage, TabsShowOnePanelEachAndTheLastTabComesBack) {
     open();
     EXPECT_EQ(page->currentTab(), 0);
     EXPECT_TRUE(page->m_structureFrame.IsWindowVisible());
+}
+
+namespace {
+
+// Part 12.105: the COMPARAM page, as the property pane opens it.
+struct ComparamPage : LayerFixture {
+    std::unique_ptr<CHost> host;
+    OmxComparamSubsetPtr subset;
+    OmxComparamPtr cp;
+    CComparameterDialog* page = nullptr;
+
+    void SetUp() override {
+        LayerFixture::SetUp();
+        OmxBaseVariantPtr base = root()->appendDiagLayerContainers()->appendBaseVariants();
+        OmxDataObjectPropPtr dop = base->getOrCreateDiagDataDictionarySpec()->appendDataObjectProps();
+        dop->setShortName(u"DOP_U32");
+        dop->getOrCreatePhysicalType()->setBaseDataType(eOmxPhysicalDataType_AUint32);
+        subset = root()->appendComparamSubsets();
+        subset->setShortName(u"SUB");
+        cp = subset->appendComparams();
+        cp->setShortName(u"CP_TIMEOUT");
+        cp->setDataObjectPropRefTarget(dop.object());
+        cp->setPhysicalDefaultValue(u"255");
+        cp->setParamClass(u"TIMING");
+        cp->setDisplayLevel(2);
+        cp->setCpusage(eOmxUsage_EcuComm);
+        cp->setCptype(eOmxStandardisationLevel_OemSpecific);
+        db()->commit(true);
+    }
+    void TearDown() override {
+        if (host && host->GetSafeHwnd()) host->DestroyWindow();
+        host.reset();
+        cp = OmxComparamPtr();
+        subset = OmxComparamSubsetPtr();
+        LayerFixture::TearDown();
+    }
+    void open(bool readOnly) {
+        host = std::make_unique<CHost>();
+        ASSERT_TRUE(host->Create(IDD_PAGE_HOST, nullptr));
+        host->setDbManager(&manager);
+        ASSERT_TRUE(host->frame.SubclassDlgItem(IDC_PAGE_HOST_FRAME, host.get()));
+        const PropertyPageFactory* factory = findPropertyPage("CComparameterDialog");
+        ASSERT_NE(factory, nullptr);
+        PropertyPageArgs args;
+        args.element = cp.object();
+        args.subset = subset.object();
+        args.manager = &manager;
+        args.readOnly = readOnly;
+        page = dynamic_cast<CComparameterDialog*>((*factory)(args));
+        ASSERT_NE(page, nullptr);
+        host->frame.createSubDialog(page, IDD_COMPARAMETER, readOnly);
+        kelmot::test::showActive(host.get());
+    }
+    std::string text(UINT id) {
+        CString t;
+        page->GetDlgItemText(id, t);
+        return u8(t);
+    }
+};
+
+}  // namespace
+
+TEST_F(ComparamPage, FieldsShowTheComparamWriteThroughAndHideBeforeTheTreeDestroysThePage) {
+    open(false);
+    // An unsigned DOP: the unsigned child, in hexadecimal.
+    EXPECT_EQ(page->m_defaultValue.activeWindow, &page->m_defaultValue.unsignedChild);
+    CString shown;
+    page->m_defaultValue.unsignedChild.GetWindowText(shown);
+    EXPECT_EQ(u8(shown), "FF");
+    EXPECT_EQ(text(IDC_COMPARAM_PARAM_CLASS), "TIMING");
+    EXPECT_EQ(text(IDC_COMPARAM_DISPLAY_LEVEL), "2");
+    EXPECT_EQ(text(IDC_COMPARAM_USAGE), "ECU-COMM");
+    EXPECT_EQ(text(IDC_COMPARAM_STANDARDISATION), "OEM-SPECIFIC");
+    EXPECT_NE(page->m_namingFrame.getSubDialog(), nullptr);
+    EXPECT_NE(page->m_dopFrame.getSubDialog(), nullptr);
+    page->m_defaultValue.unsignedChild.SetWindowText(u"1F");
+    EXPECT_EQ(u8(cp->getPhysicalDefaultValue()), "31");
+    page->m_paramClass.SetWindowText(u"COM");
+    page->m_paramClass.commit();
+    EXPECT_EQ(u8(cp->getParamClass()), "COM");
+    // A change made elsewhere reaches the field.
+    cp->setParamClass(u"ERRHDL");
+    db()->commit(true);
+    EXPECT_EQ(text(IDC_COMPARAM_PARAM_CLASS), "ERRHDL");
+    page->hideFields();
+    for (UINT id : {IDC_COMPARAM_PARAM_CLASS_GROUP, IDC_COMPARAM_STANDARDISATION_GROUP, IDC_COMPARAM_DISPLAY_LEVEL_GROUP,
+                    IDC_COMPARAM_USAGE_GROUP, IDC_COMPARAM_DEFAULT_VALUE_GROUP, IDC_COMPARAM_PARAM_CLASS,
+                    IDC_COMPARAM_STANDARDISATION, IDC_COMPARAM_DISPLAY_LEVEL, IDC_COMPARAM_USAGE, IDC_COMPARAM_DEFAULT_VALUE})
+        EXPECT_FALSE(page->GetDlgItem(id)->IsWindowVisible()) << id;
+}
+
+TEST_F(ComparamPage, AReadOnlyPageShowsItsFieldsReadOnly) {
+    open(true);
+    EXPECT_EQ(text(IDC_COMPARAM_PARAM_CLASS), "TIMING");
+    CString shown;
+    page->m_defaultValue.unsignedChild.GetWindowText(shown);
+    EXPECT_EQ(u8(shown), "FF");
+    EXPECT_TRUE(page->m_paramClass.GetStyle() & ES_READONLY);
+    EXPECT_TRUE(page->m_displayLevel.GetStyle() & ES_READONLY);
+    EXPECT_FALSE(page->m_defaultValue.unsignedChild.IsWindowEnabled());
+    EXPECT_FALSE(page->m_usage.IsWindowEnabled());
+    EXPECT_FALSE(page->m_standardisation.IsWindowEnabled());
+    EXPECT_FALSE(db()->hasPendingChanges());
 }

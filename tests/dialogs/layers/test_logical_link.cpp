@@ -182,7 +182,12 @@ TEST_F(LinkPage, TheSemanticFieldFollowsEveryChangeOfTheType) {
     // A change made elsewhere, the combo not focused.
     ASSERT_TRUE(orvadb::setKindValue(gateway.object(), "LogicalLink", eOmxLogicalLinkType_LogicalLink));
     EXPECT_FALSE(semanticEnabled());
+    // The type combo shows a change made elsewhere, or undone, only when it is bound again
+    // (Part 3.116): until then it shows the last pick.
     CString shown;
+    page->m_type.GetWindowText(shown);
+    EXPECT_EQ(u8(shown), "MEMBER-LOGICAL-LINK");
+    ASSERT_TRUE(open(gateway.object()));
     page->m_type.GetWindowText(shown);
     EXPECT_EQ(u8(shown), "LOGICAL-LINK");
 }
