@@ -324,7 +324,8 @@ void CMainFrame::updateFrameTitle() {
   CString title = CString(AfxFindStringResource(IDS_APP_TITLE)) + u" for ODX 2.2.0";
   if (isStartPageVisible()) title += CString(u" \u2013 ") + kelmot::names::QuickStart;
   m_strTitle = title;
-  SetWindowText(title);
+  // With the active document's name where the frame adds it.
+  OnUpdateFrameTitle(TRUE);
 }
 
 void CMainFrame::setPaneText(UINT id, LPCTSTR text, int width) {

@@ -224,12 +224,13 @@ void CExpertViewFrame::ActivateFrame(int nCmdShow) {
     BOOL maximized = FALSE;
     CMDIFrameWnd* main = GetMDIFrame();
     CMDIChildWnd* active = main ? main->MDIGetActive(&maximized) : nullptr;
-    if (m_document && !restoreFramePlacement(this, names::ExpertViewWindow, nCmdShow, false) && nCmdShow != SW_HIDE &&
-        (!active || active == this || maximized)) {
-        // No placement of an earlier frame: the frame fills the client area and follows it.
-        nCmdShow = SW_SHOWMAXIMIZED;
-    }
+    // No placement of an earlier frame: the window's default place, maximised only beside a
+    // maximised child, as the MDI area keeps its children.
+    const bool placed = m_document && restoreFramePlacement(this, names::ExpertViewWindow, nCmdShow, false);
+    if (m_document && !placed && nCmdShow == -1 && active && active != this && maximized) nCmdShow = SW_SHOWMAXIMIZED;
     CMDIChildWnd::ActivateFrame(nCmdShow);
+    // The default size is a screen's, not the area's.
+    if (m_document && !placed) keepFrameInMdiArea(this);
     layoutPanes();
 }
 
@@ -356,7 +357,12 @@ void CExpertViewFrame::layoutPanes() {
     placeSplit(m_outer, true,
                [this](int room) { return m_leftWidthOfProfile ? std::min(m_leftWidth, std::max(kMinPaneSize, room / 2)) : m_leftWidth; },
                client.Width(), kMinPaneSize);
-    placeSplit(m_navigators, false, [this](int room) { return static_cast<int>(m_locationShare * room + 0.5); },
+    // The pixel left over goes to the smaller navigator, so that neither falls below its share.
+    placeSplit(m_navigators, false,
+               [this](int room) {
+                   const double wanted = m_locationShare * room;
+                   return static_cast<int>(m_locationShare < 0.5 ? std::ceil(wanted) : std::floor(wanted));
+               },
                client.Height(), kMinPaneSize);
     m_placedColumns = paneSizes(m_outer, true);
     m_placedRows = paneSizes(m_navigators, false);

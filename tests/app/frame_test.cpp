@@ -278,13 +278,26 @@ TEST_F(Shell, TheCaptionNamesTheDatabaseOpenedFromTheCommandLineOrTheApplication
        }},
   };
   for (const Road& r : roads) {
+    // Each road a first start: no placement of the road before.
+    QDir(path("registry")).removeRecursively();
+    kelmot::registry::reloadStore();
     r.open();
     frame()->ShowWindow(SW_SHOW);
     kelmot::test::pump();
-    const QString caption = frame()->GetQWidget()->windowTitle();
-    EXPECT_TRUE(caption.startsWith(QStringLiteral("JQV Kelmot for ODX 2.2.0 - [")) && caption.contains(QStringLiteral("named.qyd]")))
-        << r.name << ": " << caption.toStdString();
-    EXPECT_EQ(caption.count(QStringLiteral("named.qyd")), 1) << r.name;
+    // Once, after the title; inside brackets once the author maximises the child.
+    for (const bool maximized : {false, true}) {
+      CMDIChildWnd* child = frame()->MDIGetActive();
+      ASSERT_NE(child, nullptr) << r.name;
+      if (maximized) child->MDIMaximize();
+      kelmot::test::pump(5);
+      ASSERT_EQ(child->IsZoomed() != FALSE, maximized) << r.name;
+      const QString caption = frame()->GetQWidget()->windowTitle();
+      const QString named = maximized ? QStringLiteral("named.qyd]") : QStringLiteral("named.qyd");
+      EXPECT_TRUE(caption.startsWith(maximized ? QStringLiteral("JQV Kelmot for ODX 2.2.0 - [") : QStringLiteral("JQV Kelmot for ODX 2.2.0 - ")) &&
+                  caption.contains(named))
+          << r.name << ": " << caption.toStdString();
+      EXPECT_EQ(caption.count(QStringLiteral("named.qyd")), 1) << r.name << ": " << caption.toStdString();
+    }
     stop();
   }
 }

@@ -72,6 +72,14 @@ void goToLocationOf(DbManager* manager, ODBObject* element) {
     manager->setCurrentLocation(nullptr);
 }
 
+// The frame as the author maximises it in the main window of a first start.
+void maximizeFrame(CMDIChildWnd* child) {
+    ASSERT_NE(child, nullptr);
+    child->MDIMaximize();
+    kelmot::test::pump(20);
+    ASSERT_TRUE(child->IsZoomed());
+}
+
 // Without a remembered placement the main window takes most of the screen, centred on it.
 TEST_F(Shell, AFirstStartUsesMostOfTheScreenCentredOnIt) {
     keepFirstStartSize_ = true;
@@ -92,7 +100,7 @@ TEST_F(Shell, AFirstStartUsesMostOfTheScreenCentredOnIt) {
 class PageFit : public ShellWithDocument {
 protected:
     // At minimum, each page at its own minimum size; else as the property pane lays it out in the
-    // main window of a first start, the texts of its grids' cells whole too.
+    // maximised frame of a first start, the texts of its grids' cells whole too.
     void checkEveryPage(bool atMinimum) {
         keepFirstStartSize_ = !atMinimum;
         openDocument();
@@ -104,6 +112,7 @@ protected:
             kelmot::test::importTestFile(db, file);
         auto* frame = dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame());
         ASSERT_TRUE(frame);
+        if (!atMinimum) maximizeFrame(frame);
         auto* pane = dynamic_cast<CEmptyDialog*>(frame->propertyPane());
         ASSERT_TRUE(pane);
         std::map<DbObjectClass, ODBObjectPtr> elements;
@@ -184,8 +193,8 @@ protected:
     }
 };
 
-// Every page kind of the ECU-View over the real ECU, in the frame of a first start, its grids'
-// cells whole too.
+// Every page kind of the ECU-View over the real ECU, in the maximised frame of a first start, its
+// grids' cells whole too.
 TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstStart) {
     keepFirstStartSize_ = true;
     openDocument();
@@ -196,6 +205,8 @@ TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstS
         if (root->getDiagLayerContainers(c)->getBaseVariantsCount())
             manager->setCurrentLocation(root->getDiagLayerContainers(c)->getBaseVariants(0).object());
     ASSERT_TRUE(manager->getCurrentDiagLayer());
+    // The ECU-View opens maximised beside the maximised Expert-View.
+    maximizeFrame(dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame()));
     setShowSwitchDlgAlways(0);
     doc->openEcuViewFrame(false);
     kelmot::test::pump(5);
@@ -235,9 +246,9 @@ TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstS
     EXPECT_GT(seen.size(), 8u);
 }
 
-// The Category Navigator of a first start shows its folders' and the package's names whole, the
-// package named on the command line (its frame laid out before the main window shows) or opened
-// in the running program.
+// The Category Navigator of a first start, its frame maximised, shows its folders' and the
+// package's names whole, the package named on the command line (its frame laid out before the
+// main window shows) or opened in the running program.
 TEST_F(PageFit, TheCategoryNavigatorShowsItsNamesWholeInTheFrameOfAFirstStart) {
     const std::filesystem::path package = kelmot::test::testdataDir() / "odxtools/somersault.pdx";
     if (!std::filesystem::exists(package)) GTEST_SKIP() << "somersault.pdx is absent";
@@ -254,6 +265,7 @@ TEST_F(PageFit, TheCategoryNavigatorShowsItsNamesWholeInTheFrameOfAFirstStart) {
         ASSERT_EQ(app_->openDocuments().size(), 1u);
         auto* frame = dynamic_cast<CExpertViewFrame*>(app_->openDocuments()[0]->getExpertViewFrame());
         ASSERT_TRUE(frame);
+        maximizeFrame(frame);
         CTreeCtrl& tree = frame->locationTree()->GetTreeCtrl();
         std::function<void(HTREEITEM, int)> expand = [&](HTREEITEM parent, int depth) {
             for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i && depth < 3; i = tree.GetNextSiblingItem(i)) {

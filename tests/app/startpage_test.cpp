@@ -271,11 +271,12 @@ TEST_F(StartPage, TheShippedExampleAndProtocolTemplatesOpen) {
 }
 
 
-// A database made from a protocol template opens in a frame that fills the main window's client
-// area, with a property pane wide enough for the widest page at 1600 x 1000; as the client area
-// shrinks (a taller output area) and grows again, the panes keep their shares and come back, and
-// a split the author moved is kept the same way.
-TEST_F(StartPage, ANewDatabaseFrameFillsTheClientAreaAndItsPanesKeepTheirShares) {
+// A database made from a protocol template opens in a frame at the window's default place; the
+// author maximises it and it fills the main window's client area, with a property pane wide
+// enough for the widest page at 1600 x 1000; as the client area shrinks (a taller output area)
+// and grows again, the panes keep their shares and come back, and a split the author moved is
+// kept the same way.
+TEST_F(StartPage, ANewDatabaseFrameMaximizedFillsTheClientAreaAndItsPanesKeepTheirShares) {
   ::setenv("BRAMKIT_INSTALLATION_PATH", (kelmot::test::binaryDir() / "bin").c_str(), 1);
   ASSERT_TRUE(start());
   setForceProject(0);
@@ -301,7 +302,10 @@ TEST_F(StartPage, ANewDatabaseFrameFillsTheClientAreaAndItsPanesKeepTheirShares)
   ASSERT_EQ(app_->openDocuments().size(), 1u);
   auto* f = dynamic_cast<CExpertViewFrame*>(app_->openDocuments()[0]->getExpertViewFrame());
   ASSERT_NE(f, nullptr);
-  EXPECT_TRUE(f->IsZoomed());
+  EXPECT_FALSE(f->IsZoomed());
+  f->MDIMaximize();
+  kelmot::test::pump(20);
+  ASSERT_TRUE(f->IsZoomed());
   CRect area, client;
   CWnd::FromHandle(frame()->m_hWndMDIClient)->GetClientRect(&area);
   f->GetClientRect(&client);

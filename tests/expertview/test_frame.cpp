@@ -61,16 +61,19 @@ TEST_F(ExpertView, TheFrameHoldsBothNavigatorsAndThePaneUnderItsRunTimeName) {
 // Placement: what a closed frame stores and what the next one makes of it.
 TEST_F(ExpertView, PlacementIsSavedOnCloseAndANewFrameOverAnotherMovesOn) {
     openDocument();
-    // Nothing saved before: the defaults, and the frame fills the client area.
+    // Nothing saved before: the defaults, and the frame at the window's default place, not
+    // maximised, whole in the area.
     EXPECT_EQ(getDialogPosTop(names::ExpertViewWindow), -1);
     EXPECT_EQ(getDialogPosWidth(names::LeftSplit, 200), 200);
     CExpertViewFrame* f = evFrame();
-    EXPECT_TRUE(f->IsZoomed());
-    const CRect filled = normalRect(f);
+    EXPECT_FALSE(f->IsZoomed());
+    const CRect placed = normalRect(f);
+    EXPECT_EQ(placed.TopLeft(), CPoint(0, 0));
+    EXPECT_EQ(outsideMdiArea(f), "");
     closeFrame(f);
-    EXPECT_EQ(savedRect(), filled);
-    EXPECT_EQ(getDialogFlags(names::ExpertViewWindow), static_cast<int>(WPF_RESTORETOMAXIMIZED));
-    EXPECT_EQ(getDialogShowCmd(names::ExpertViewWindow), SW_SHOWMAXIMIZED);
+    EXPECT_EQ(savedRect(), placed);
+    EXPECT_EQ(getDialogFlags(names::ExpertViewWindow), 0);
+    EXPECT_EQ(getDialogShowCmd(names::ExpertViewWindow), SW_SHOWNORMAL);
 
     // One saved placement of a frame closed in its normal state, two frames in a new session:
     // the second is moved 30 px right and down.
@@ -144,11 +147,13 @@ TEST_F(ExpertView, ASavedRectangleShowsWholeInTheArea) {
     }
 }
 
-// A frame that opened maximized and is restored keeps in the area, whose size is not the one
+// A frame maximized by the author and restored keeps in the area, whose size is not the one
 // the default placement was made for.
 TEST_F(ExpertView, ARestoredFrameShowsWholeInTheArea) {
     openDocument();
     CExpertViewFrame* f = evFrame();
+    f->MDIMaximize();
+    pump(20);
     ASSERT_TRUE(f->IsZoomed());
     f->MDIRestore();
     pump(20);
