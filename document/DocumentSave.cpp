@@ -187,7 +187,12 @@ bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
     return true;
 }
 
-bool CKelEdiXDoc::closeDatabaseFromFrame() { return closeDatabase(false, !m_browserMode); }
+bool CKelEdiXDoc::closeDatabaseFromFrame() {
+    // Nobody can answer while the program runs hidden (an automation client's Quit or release):
+    // the document closes as its automation Close does, saved and without a question.
+    if (isApplicationRunningHidden()) m_automationCall = true;
+    return closeDatabase(false, !m_browserMode);
+}
 
 void CKelEdiXDoc::OnFileClose() {
     if (!closeDatabase(false, true)) return;

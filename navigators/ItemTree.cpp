@@ -682,8 +682,8 @@ void CItemTree::saveTreeState() {
     if (!GetSafeHwnd()) return;
     const CString name = locationName();
     if (name.IsEmpty()) return;
-    // A tree that shows nothing yet (a frame just made) would forget what an earlier one left.
-    if (objectToItem.empty()) return;
+    // A tree not filled since it took what the last frame showed would forget that.
+    if (tookStateOfLastFrame && objectToItem.empty()) return;
     CTreeCtrl& tree = GetTreeCtrl();
     void* value = nullptr;
     CStringArray* expanded = nullptr;
@@ -808,6 +808,7 @@ void CItemTree::takeTreeStateOfLastFrame() {
     for (const auto& [name, text] : memory.selectedText) selectedByLocation.SetAt(name, text);
     selectedObjectByLocation = memory.selectedObject;
     lastSelectedText = memory.lastSelectedText;
+    tookStateOfLastFrame = true;
 }
 
 void CItemTree::onLocationChanged(ODBObject* location) { fillTree(location); }

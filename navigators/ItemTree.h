@@ -142,6 +142,8 @@ public:
     // The element whose caption selectedByLocation holds: of several with that caption, the one
     // the author had selected is selected again. Only compared with the elements the tree shows.
     std::map<CString, const ODBObject*> selectedObjectByLocation;
+    // Set while the tree holds what the last frame showed and has not been filled since.
+    bool tookStateOfLastFrame = false;
 
 protected:
     afx_msg void OnSelchanging(NMHDR* nmhdr, LRESULT* result);

@@ -55,6 +55,7 @@ void CItemTree::fillTree(ODBObject* location) {
         manager->setItemTreePath(CString());
     }
     restoreTreeState();
+    if (!objectToItem.empty()) tookStateOfLastFrame = false;
 }
 
 void CItemTree::fillForLocation(ODBObject* location) {

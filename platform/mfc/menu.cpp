@@ -465,6 +465,14 @@ QPixmap drawByOwner(HWND owner, HMENU h, const MenuData::Item& it, QSize cell, U
   return out;
 }
 
+bool blankPixmap(const QPixmap& p) {
+  const QImage img = p.toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qAlpha(img.pixel(x, y)) != 0) return false;
+  return true;
+}
+
 // A whole item the owner draws (MF_OWNERDRAW): drawn at each paint, selected while hovered.
 class OwnerItem : public QWidget {
  public:
@@ -571,20 +579,27 @@ void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& 
       continue;
     }
     QIcon icon;
-    // A checked item shows its check mark (or its own check-mark bitmap) in place of its
-    // picture, as Windows does where both share a column (MNS_CHECKORBMP): a Qt item has only
-    // that one column, and a checked picture is drawn pressed, without a tick.
-    if ((it.flags & MF_CHECKED) && !it.sub) {
-      if (it.checked) icon = QIcon(bitmapPixmap(it.checked));
-    } else if (ownerDrawn(it) && owner && !cells[i].isEmpty()) {
+    // A checked item shows its check mark (or its own check-mark bitmap) in place of its picture,
+    // as Windows does where both share a column (MNS_CHECKORBMP): a Qt item has only that one
+    // column, and a checked picture is drawn pressed, without a tick. What an owner draws stays
+    // its picture unless it drew nothing.
+    const bool checkedItem = (it.flags & MF_CHECKED) && !it.sub;
+    const bool byOwner = ownerDrawn(it) && owner && !cells[i].isEmpty();
+    if (byOwner) {
       UINT base = drawState(it.flags);
       QPixmap normal = drawByOwner(owner, h, it, cells[i], base);
-      icon.addPixmap(normal, grayed ? QIcon::Disabled : QIcon::Normal);
-      icon.addPixmap(drawByOwner(owner, h, it, cells[i], base | ODS_SELECTED), grayed ? QIcon::Selected : QIcon::Active);
-    } else if (it.bitmap) {
-      icon = QIcon(bitmapPixmap(it.bitmap));
-    } else if (HBITMAP b = (it.flags & MF_CHECKED) ? it.checked : it.unchecked) {
-      icon = QIcon(bitmapPixmap(b));
+      if (!checkedItem || !blankPixmap(normal)) {
+        icon.addPixmap(normal, grayed ? QIcon::Disabled : QIcon::Normal);
+        icon.addPixmap(drawByOwner(owner, h, it, cells[i], base | ODS_SELECTED), grayed ? QIcon::Selected : QIcon::Active);
+      }
+    }
+    if (checkedItem && icon.isNull()) {
+      if (it.checked) icon = QIcon(bitmapPixmap(it.checked));
+    } else if (!byOwner) {
+      if (it.bitmap)
+        icon = QIcon(bitmapPixmap(it.bitmap));
+      else if (HBITMAP b = (it.flags & MF_CHECKED) ? it.checked : it.unchecked)
+        icon = QIcon(bitmapPixmap(b));
     }
     if (it.sub) {
       QMenu* sub = qm->addMenu(icon, it.text);
