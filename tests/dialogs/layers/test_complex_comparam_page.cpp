@@ -219,6 +219,23 @@ TEST_F(NestedComplexPanel, NoDefaultValueGivesTheValuePanelAnEmptyList) {
     }
 }
 
+// The name panel on top is 86 dialog units high under the Ravelle rule set, 94 otherwise.
+TEST_F(NestedComplexPanel, TheNamePanelsHeightFollowsTheRuleSet) {
+    const int saved = getAuthoring();
+    for (const auto& [authoring, height] : {std::pair{0, 94}, std::pair{2, 86}}) {
+        SCOPED_TRACE(authoring);
+        setAuthoring(authoring);
+        CCplxComparamSubDialog* panel = selectNested();
+        ASSERT_NE(panel, nullptr);
+        CRect naming;
+        panel->m_namingFrame.GetWindowRect(&naming);
+        CRect units(0, 0, 0, height);
+        panel->MapDialogRect(&units);
+        EXPECT_EQ(naming.Height(), units.Height());
+    }
+    setAuthoring(saved);
+}
+
 // A read-only page shows the nested panel's fields read-only.
 TEST_F(NestedComplexPanel, AReadOnlyPageKeepsTheNestedFieldsReadOnly) {
     CCplxComparamSubDialog* panel = selectNested(true);
