@@ -544,7 +544,7 @@ void CEcuViewTreeView::deleteChildItems(HTREEITEM item) {
         if (tree.ItemHasChildren(child)) deleteChildItems(child);
         CItemInfo* record = getItemInfo(child);
         if (record == m_selectionRecord) m_selectionRecord = nullptr;
-        if (record && record->getObject()) removeObjectItems(record->getObject());
+        if (record && record->getObject()) removeObjectItem(record->getObject(), child);
         if (child == m_selectedItem) m_selectedItem = nullptr;
         tree.SetItemData(child, 0);
         tree.DeleteItem(child);
@@ -592,6 +592,14 @@ const std::vector<HTREEITEM>* CEcuViewTreeView::objectItems(ODBObject* object) c
 }
 
 void CEcuViewTreeView::removeObjectItems(ODBObject* object) { m_objectItems.erase(object); }
+
+// The object's other items keep following it.
+void CEcuViewTreeView::removeObjectItem(ODBObject* object, HTREEITEM item) {
+    auto it = m_objectItems.find(object);
+    if (it == m_objectItems.end()) return;
+    std::erase(it->second, item);
+    if (it->second.empty()) m_objectItems.erase(it);
+}
 
 CString CEcuViewTreeView::getItemPathText(HTREEITEM item) const {
     CString path;

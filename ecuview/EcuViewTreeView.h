@@ -62,6 +62,7 @@ public:
     void addObjectItem(ODBObject* object, HTREEITEM item);
     const std::vector<HTREEITEM>* objectItems(ODBObject* object) const;
     void removeObjectItems(ODBObject* object);
+    void removeObjectItem(ODBObject* object, HTREEITEM item);
     CString getItemPathText(HTREEITEM item) const;
     CString getItemPathText() override { return getItemPathText(GetTreeCtrl().GetSelectedItem()); }
     void matchSavedPath(HTREEITEM& match, HTREEITEM item) const;

@@ -196,6 +196,66 @@ TEST_F(ListFills, CellsShowTheRelatedObjectsAndFallBackToTheRow) {
     EXPECT_EQ(group->dtcRefList().getCellObject(m.d1.object(), 1).get(), m.d1->getText().object());
 }
 
+// A reference that resolves shows its comparam's name and the unit of the comparam's DOP; a
+// comparam without DOP, or a DOP without unit, leaves the unit empty.
+TEST_F(ListFills, ResolvedComparamReferencesShowNameAndUnit) {
+    OmxComparamSubsetPtr subset = root()->appendComparamSubsets();
+    name(subset.object(), "SUB");
+    OmxUnitPtr ms = subset->getOrCreateUnitSpec()->appendUnits();
+    name(ms.object(), "ms");
+    ms->getOrCreateLongName()->setContent(u"Milliseconds");
+    OmxDataObjectPropPtr withUnit = subset->appendDataObjectProps();
+    name(withUnit.object(), "DOP_MS");
+    withUnit->setUnitRefTarget(ms.object());
+    OmxDataObjectPropPtr noUnit = subset->appendDataObjectProps();
+    name(noUnit.object(), "DOP_RAW");
+    struct Made { const char* comparam; const char* longName; OmxDataObjectPropPtr dop; };
+    const Made made[] = {{"CP_TIMEOUT", "Timeout", withUnit}, {"CP_RAW", nullptr, noUnit}, {"CP_NODOP", nullptr, {}}};
+    for (const Made& k : made) {
+        OmxComparamPtr cp = subset->appendComparams();
+        name(cp.object(), k.comparam);
+        if (k.longName) cp->getOrCreateLongName()->setContent(orvadb::fromUtf8(k.longName));
+        if (k.dop) cp->setDataObjectPropRefTarget(k.dop.object());
+        bv->appendComparamRefs()->setTargetTarget(cp.object());
+    }
+    db()->commit(true);
+    manager.setCurrentDiagLayer(OmxDiagLayerPtr(bv.object()));
+    auto* variant = dynamic_cast<CEcuViewVariantDlg*>(showKind(kVariantItem, CString(), bv.object()));
+    ASSERT_TRUE(variant);
+    CEditListControl& comparams = variant->comparamList();
+    std::multiset<std::string> shown;
+    for (int r = 0; r < comparams.GetItemCount(); ++r)
+        shown.insert(u8(comparams.GetItemText(r, 0)) + " | " + u8(comparams.GetItemText(r, 2)));
+    EXPECT_EQ(shown, (std::multiset<std::string>{"Timeout | Milliseconds", "CP_RAW (SN!) | ", "CP_NODOP (SN!) | "}));
+    // The cells are bound to the comparam and its unit themselves.
+    for (int r = 0; r < comparams.GetItemCount(); ++r) {
+        if (u8(comparams.GetItemText(r, 0)) != "Timeout") continue;
+        ODBObjectPtr row = comparams.getRowObject(r);
+        EXPECT_EQ(comparams.getCellObject(row.get(), 2).get(), ms.object());
+        EXPECT_EQ(OmxComparamPtr(comparams.getCellObject(row.get(), 0))->getShortName(), u"CP_TIMEOUT");
+    }
+}
+
+// The service list takes its services from the current layer as the page was shown: without one
+// it stays empty, and a reload fills it again from the layer it kept.
+TEST_F(ListFills, TheServiceListNeedsACurrentLayerAndKeepsIt) {
+    manager.setCurrentDiagLayer(OmxDiagLayerPtr());
+    auto* none = show<CEcuViewFunctionalUnitDialog>(m.body.object());
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->serviceList().GetItemCount(), 0);
+    none->serviceList().onReload();
+    EXPECT_EQ(none->serviceList().GetItemCount(), 0);
+    manager.setCurrentDiagLayer(OmxDiagLayerPtr(ev.object()));
+    auto* page = show<CEcuViewFunctionalUnitDialog>(m.body.object());
+    ASSERT_TRUE(page);
+    const Rows shown = rowsOf(page->serviceList());
+    EXPECT_EQ(shown, (Rows{"ReadBody:2", "WriteBody:1"}));
+    manager.setCurrentDiagLayer(OmxDiagLayerPtr());
+    page->serviceList().onReload();
+    EXPECT_EQ(rowsOf(page->serviceList()), shown);
+    manager.setCurrentDiagLayer(OmxDiagLayerPtr(ev.object()));
+}
+
 TEST_F(ListFills, ADeletedEnvDatasTakesItsAdjacentRowsAndADeletedEnvironmentDataItsRow) {
     auto* page = show<CEcuViewEnvDataDescDlg>(m.evDesc.object());
     ASSERT_TRUE(page);

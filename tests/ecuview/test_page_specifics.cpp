@@ -1,5 +1,7 @@
 // What single pages add: the service page's tabs, caption, SID and parameter moves, the comparam
 // choice, the DTC page's refresh and location, and each page captured as the author sees it.
+#include <algorithm>
+
 #include "ecuview/pages/EcuViewDiagServiceDialog.h"
 #include "ecuview/pages/EcuViewEnvDataPages.h"
 #include "ecuview/pages/EcuViewErrorMemoryPages.h"
@@ -525,6 +527,45 @@ TEST_F(EcuPages, ReferenceListsAddTheChosenElementAndDeleteOnlyTheReference) {
     // The referenced elements themselves stay.
     EXPECT_EQ(other->getDtcs()->getDtcsCount(), 1u);
     EXPECT_EQ(evDict->getEnvDatasCount(), 1u);
+}
+
+// The description takes the environment data chosen in the tree itself: of two of one name, the
+// inherited one picked under its layer is the one referenced, not the current layer's namesake.
+TEST_F(EcuPages, AnEnvDataDescReferencesTheChosenEnvironmentDataByIdentity) {
+    OmxEnvDataDescPtr desc = evDict->appendEnvDataDescs();
+    name(desc.object(), "Desc");
+    OmxEnvDataPtr own = evDict->appendEnvDatas(), inherited = bvDict->appendEnvDatas();
+    name(own.object(), "Same");
+    name(inherited.object(), "Same");
+    inherited->setOdxId(u"Same.bv.id");
+    db()->commit(true);
+    auto* page = show<CEcuViewEnvDataDescDlg>(desc.object());
+    ASSERT_TRUE(page);
+    std::vector<std::string> offered;
+    PromptScript script;
+    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&](CDialog& d) {
+        CTreeCtrl& tree = dynamic_cast<SelectReferenceDlg&>(d).tree();
+        HTREEITEM pick = nullptr;
+        for (HTREEITEM folder = tree.GetRootItem(); folder; folder = tree.GetNextSiblingItem(folder)) {
+            if (tree.ItemHasChildren(folder) && !tree.GetChildItem(folder)) tree.Expand(folder, TVE_EXPAND);
+            for (HTREEITEM i = tree.GetChildItem(folder); i; i = tree.GetNextSiblingItem(i)) {
+                offered.push_back(u8(tree.GetItemText(folder)) + "/" + u8(tree.GetItemText(i)));
+                if (u8(tree.GetItemText(folder)) == "BV") pick = i;
+            }
+        }
+        EXPECT_TRUE(pick);
+        if (!pick) return IDCANCEL;
+        tree.SelectItem(pick);
+        d.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+        return -1;
+    });
+    page->envDataList().SetFocus();
+    manager.notifyNewCommand();
+    EXPECT_EQ(script.remaining(), 0u);
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{"BV/Same", "EV/Same"}));
+    ASSERT_EQ(desc->getEnvDataRefsCount(), 1u);
+    EXPECT_EQ(desc->getEnvDataRefsTarget(0).get(), inherited.object());
 }
 
 // ---- every page of the error memory and the environment data, looked at

@@ -544,6 +544,43 @@ TEST_F(EcuTree, TheTreeFollowsTheDatabasesNotifications) {
     }
 }
 
+// A changed environment data description gets its children anew under every item that shows it:
+// its own environment data, then those it references, each an item of its own.
+TEST_F(EcuTree, AChangedEnvironmentDataDescriptionRebuildsItsChildren) {
+    build(m->base.get());
+    manager.setCurrentDiagLayer(OmxDiagLayerPtr(m->base.get()));
+    const std::vector<HTREEITEM> descItems = *tree()->objectItems(m->desc.get());
+    ASSERT_FALSE(descItems.empty());
+    const size_t layerDataItems = tree()->objectItems(m->layerData.get())->size();
+    auto changed = [&](const std::function<void()>& edit) {
+        manager.suspendNotifications(false);
+        edit();
+        db()->commit(true);
+        manager.suspendNotifications(true);
+        manager.objectChanged(m->desc.get());
+    };
+    m->layerData->setOdxId(u"ED_LAYER.id");
+    changed([&] {
+        m->desc->getEnvDatas()->appendEnvDatas()->setShortName(u"ED_NEW");
+        m->desc->addEnvDataRefs(m->layerData.get());
+    });
+    for (HTREEITEM item : descItems)
+        EXPECT_EQ(ecuOutline(tree(), "if", item), "ED_IN_DESC (SN!) #207 {10}\nED_LAYER (SN!) #207 {10}\nED_NEW (SN!) #207 {10}\n");
+    ASSERT_TRUE(tree()->objectItems(m->layerData.get()));
+    EXPECT_EQ(tree()->objectItems(m->layerData.get())->size(), layerDataItems + descItems.size());
+    // The reference dropped: its items go, records and index entries with them.
+    changed([&] { m->desc->removeEnvDataRefs(0); });
+    for (HTREEITEM item : descItems) EXPECT_EQ(ecuOutline(tree(), "", item), "ED_IN_DESC (SN!)\nED_NEW (SN!)\n");
+    EXPECT_TRUE(tree()->objectItems(m->layerData.get()) &&
+                tree()->objectItems(m->layerData.get())->size() == layerDataItems) << "the other items stay in the index";
+    ASSERT_TRUE(tree()->objectItems(m->descData.get()));
+    EXPECT_EQ(tree()->objectItems(m->descData.get())->size(), descItems.size());
+    // The environment data's own item still follows it.
+    m->layerData->setShortName(u"ED_RENAMED");
+    db()->commit(true);
+    EXPECT_NE(find("BV (SN!)<::>Error Memory<::>Environment Data Objects<::>ED_RENAMED (SN!)"), nullptr) << outline();
+}
+
 TEST_F(EcuTree, ARecordFreedByAClearIsNotUsedAgain) {
     build(m->base.get());
     ASSERT_TRUE(tree()->selectByPath(CString(m->dtcDop->getPath())));

@@ -1,5 +1,5 @@
-// The complex comparam page: its two tabs with both panels alive, the tab it remembers, and a
-// stored index of no tab.
+// The complex comparam page: its two tabs with both panels alive, the tab it remembers, a stored
+// index of no tab; the panel of a nested complex comparam; the COMPARAM page.
 #include <memory>
 
 #include "appconfig/settings.h"
@@ -7,6 +7,7 @@
 #include "dialogs/layers/BaseValueDialog.h"
 #include "dialogs/layers/ComparameterDialog.h"
 #include "dialogs/layers/ComplexComparameterDialog.h"
+#include "dialogs/layers/CplxComparamSubDialog.h"
 #include "dialogs/layers/resources/resource.h"
 #include "layer_fixture.h"
 #include "navigators/PropertyPages.h"
@@ -61,7 +62,7 @@ struct ComplexComparamPage : LayerFixture {
         host.reset();
         page = nullptr;
     }
-    void open() {
+    void open(bool readOnly = false) {
         close();
         host = std::make_unique<CHost>();
         ASSERT_TRUE(host->Create(IDD_PAGE_HOST, nullptr));
@@ -72,9 +73,10 @@ struct ComplexComparamPage : LayerFixture {
         PropertyPageArgs args;
         args.element = cp.object();
         args.manager = &manager;
+        args.readOnly = readOnly;
         page = dynamic_cast<CComplexComparameterDialog*>((*factory)(args));
         ASSERT_NE(page, nullptr);
-        host->frame.createSubDialog(page, IDD_COMPLEX_COMPARAMETER, false);
+        host->frame.createSubDialog(page, IDD_COMPLEX_COMPARAMETER, readOnly);
         kelmot::test::showActive(host.get());
     }
     void selectTab(int index) {
@@ -121,7 +123,137 @@ TEST_F(ComplexComparamPage, TabsShowOnePanelEachAndTheLastTabComesBack) {
 
 namespace {
 
-// Part 12.105: the COMPARAM page, as the property pane opens it.
+// The nested complex comparam B, selected in the structure tree of the page of CP.
+struct NestedComplexPanel : ComplexComparamPage {
+    OmxComplexComparamPtr nested() { return OmxComplexComparamPtr(cp->getComparams(1).object()); }
+    CCplxComparamSubDialog* selectNested(bool readOnly = false) {
+        setTabPage(u"ComplexComparam", 0);
+        open(readOnly);
+        auto* structure = dynamic_cast<CBaseComparamDialog*>(page->m_structureFrame.getSubDialog());
+        if (!structure) return nullptr;
+        structure->m_tree.SelectItem(structure->m_tree.itemOf(nested().object()));
+        kelmot::test::pump(5);
+        return structure->complexPanel();
+    }
+    static CBaseValueDialog* values(CCplxComparamSubDialog* panel) {
+        return dynamic_cast<CBaseValueDialog*>(panel->m_valueFrame.getSubDialog());
+    }
+    static std::string text(CWnd& w) {
+        CString t;
+        w.GetWindowText(t);
+        return u8(t);
+    }
+};
+
+}  // namespace
+
+TEST_F(NestedComplexPanel, FieldsShowAndWriteTheNestedComplexComparam) {
+    OmxComplexComparamPtr b = nested();
+    b->setParamClass(u"TIMING");
+    b->setDisplayLevel(3);
+    b->setCpusage(eOmxUsage_EcuComm);
+    b->setCptype(eOmxStandardisationLevel_OemSpecific);
+    cp->setParamClass(u"ERRHDL");
+    db()->commit(true);
+    CCplxComparamSubDialog* panel = selectNested();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->complexComparam(), b.object());
+    EXPECT_EQ(text(panel->m_paramClass), "TIMING");
+    EXPECT_EQ(text(panel->m_displayLevel), "3");
+    EXPECT_EQ(text(panel->m_usage), "ECU-COMM");
+    EXPECT_EQ(text(panel->m_standardisation), "OEM-SPECIFIC");
+    EXPECT_EQ(panel->m_allowMultiple.GetCheck(), BST_UNCHECKED);
+    EXPECT_NE(panel->m_namingFrame.getSubDialog(), nullptr);
+    // Ticking the box writes the nested one, not the complex comparam of the page.
+    CRect r;
+    panel->m_allowMultiple.GetClientRect(&r);
+    kelmot::test::click(&panel->m_allowMultiple, 5, r.Height() / 2);
+    EXPECT_TRUE(b->getAllowMultipleValues());
+    EXPECT_FALSE(cp->getAllowMultipleValues());
+    panel->m_paramClass.SetWindowText(u"COM");
+    panel->m_paramClass.commit();
+    EXPECT_EQ(u8(b->getParamClass()), "COM");
+    EXPECT_EQ(u8(cp->getParamClass()), "ERRHDL");
+    std::vector<std::string> topics;
+    const auto savedHelp = dbHubServices().showHelpTopic;
+    dbHubServices().showHelpTopic = [&](const CString& topic) { topics.push_back(u8(topic)); };
+    panel->SendMessage(WM_HELP, 0, 0);
+    dbHubServices().showHelpTopic = savedHelp;
+    EXPECT_EQ(topics, std::vector<std::string>{"Kelmot.chm::/Html/FA5AA49CE48C3947B35FABADFE646860.html"});
+    panel->hideFields();
+    for (CWnd* w : std::initializer_list<CWnd*>{&panel->m_paramClass, &panel->m_displayLevel, &panel->m_usage,
+                                                &panel->m_standardisation, &panel->m_allowMultiple})
+        EXPECT_FALSE(w->IsWindowVisible());
+}
+
+// Without a default value, or with one that holds no value, the value panel gets no value and
+// opening writes nothing: without a set it shows B's default structure (its comparam C with C's
+// default), made on the first input; an empty set shows no value under the root.
+TEST_F(NestedComplexPanel, NoDefaultValueGivesTheValuePanelAnEmptyList) {
+    struct Case { const char* name; bool emptySet; bool defaultStructure; std::vector<std::string> rows; };
+    const Case cases[] = {
+        {"no default value", false, true, {"Root=", "C=2"}},
+        {"default value without values", true, false, {"Root="}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.emptySet) {
+            nested()->getOrCreateComplexPhysicalDefaultValue();
+            db()->commit(true);
+        }
+        const auto undo = db()->getUndoCount();
+        CCplxComparamSubDialog* panel = selectNested();
+        ASSERT_NE(panel, nullptr);
+        CBaseValueDialog* list = values(panel);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->showsDefaultStructure(), c.defaultStructure);
+        std::vector<std::string> rows;
+        for (int r = 0; r < list->m_list.GetItemCount(); ++r)
+            rows.push_back(u8(list->m_list.GetItemText(r, 0)) + "=" + u8(list->m_list.GetItemText(r, 1)));
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_FALSE(db()->hasPendingChanges());
+        EXPECT_EQ(db()->getUndoCount(), undo);
+        OmxComplexPhysicalDefaultValuePtr set = nested()->getComplexPhysicalDefaultValue();
+        EXPECT_EQ(bool(set), c.emptySet);
+        if (set) EXPECT_EQ(set->getComplexValuesCount(), 0u);
+    }
+}
+
+// The name panel on top is 86 dialog units high under the Ravelle rule set, 94 otherwise.
+TEST_F(NestedComplexPanel, TheNamePanelsHeightFollowsTheRuleSet) {
+    const int saved = getAuthoring();
+    for (const auto& [authoring, height] : {std::pair{0, 94}, std::pair{2, 86}}) {
+        SCOPED_TRACE(authoring);
+        setAuthoring(authoring);
+        CCplxComparamSubDialog* panel = selectNested();
+        ASSERT_NE(panel, nullptr);
+        CRect naming;
+        panel->m_namingFrame.GetWindowRect(&naming);
+        CRect units(0, 0, 0, height);
+        panel->MapDialogRect(&units);
+        EXPECT_EQ(naming.Height(), units.Height());
+    }
+    setAuthoring(saved);
+}
+
+// A read-only page shows the nested panel's fields read-only.
+TEST_F(NestedComplexPanel, AReadOnlyPageKeepsTheNestedFieldsReadOnly) {
+    CCplxComparamSubDialog* panel = selectNested(true);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->m_paramClass.GetStyle() & ES_READONLY);
+    EXPECT_TRUE(panel->m_displayLevel.GetStyle() & ES_READONLY);
+    EXPECT_FALSE(panel->m_usage.IsWindowEnabled());
+    EXPECT_FALSE(panel->m_allowMultiple.IsWindowEnabled());
+    CRect r;
+    panel->m_allowMultiple.GetClientRect(&r);
+    kelmot::test::click(&panel->m_allowMultiple, 5, r.Height() / 2);
+    EXPECT_FALSE(nested()->getAllowMultipleValues());
+    EXPECT_FALSE(db()->hasPendingChanges());
+}
+
+namespace {
+
+// The COMPARAM page, as the property pane opens it.
 struct ComparamPage : LayerFixture {
     std::unique_ptr<CHost> host;
     OmxComparamSubsetPtr subset;

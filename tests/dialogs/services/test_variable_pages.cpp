@@ -5,7 +5,9 @@
 #include "dialogs/services/DiagVariableDialog.h"
 #include "dialogs/services/DynDefinedSpecDialog.h"
 #include "page_fixture.h"
+#include "editors/resources/editor_resource.h"
 #include "panels/PanelSelectors.h"
+#include "tests/navigators/output_fakes.h"
 
 using namespace svctest;
 using kelmot::test::PromptScript;
@@ -111,6 +113,121 @@ TEST_F(VariablePage, TabSwVariableIsRestoredAndReadOnlyByReference) {
     setTabPage(u"DiagVariable", 0);
 }
 
+// The navigation a parameter-interface cell asks for: element selections seen as a DbView sees
+// them, gotoObject and gotoReference seen by the navigator trees they drive.
+struct NavigationLog : DbView {
+    outtest::CallLog log;
+    struct ShowingItems : outtest::FakeItems {
+        using FakeItems::FakeItems;
+        bool showObjectAtPath(LPCTSTR path, DbObjectClass cls) override {
+            log.add("show " + u8(CString(path)) + " " + std::to_string(cls));
+            return true;
+        }
+    } items{log};
+    struct Frame : outtest::FakeFrame {
+        ItemTreeOps* shown = nullptr;
+        using FakeFrame::FakeFrame;
+        ItemTreeOps* getItemTree() override { return shown; }
+    } navigator{log};
+    DbManager& manager;
+    CChildFrame* saved;
+    explicit NavigationLog(DbManager& m, CChildFrame* real) : manager(m), saved(real) {
+        navigator.shown = &items;
+        setDbManager(&m);
+        manager.setNavigatorFrame(&navigator);
+    }
+    ~NavigationLog() override {
+        manager.setNavigatorFrame(saved);
+        destroyView();
+    }
+    void onElementSelected(ODBObject* e) override { log.add("select " + (e ? u8(CString(e->getShortName())) : std::string("-"))); }
+};
+
+struct ParamIfNavigation : VariablePage {
+    OmxDiagServicePtr service;
+    OmxSingleEcuJobPtr job;
+    void SetUp() override {
+        VariablePage::SetUp();
+        OmxRequestPtr request = navtest::named(base->appendRequests(), u"REQ");
+        request->setOdxId(u"REQ.id");
+        request->appendParams(73)->setShortName(u"P_IN");
+        service = OmxDiagServicePtr(ODBObjectPtr(base->appendDiagComms(14)).get());
+        service->setShortName(u"SVC");
+        service->setOdxId(u"SVC.id");
+        service->setRequestRefTarget(request.object());
+        // The response that has the parameter stands between two that do not.
+        for (const char16_t* n : {u"R1", u"R2", u"R3"}) {
+            OmxPosResponsePtr r = navtest::named(base->appendPosResponses(), n);
+            r->setOdxId(CString(n) + u".id");
+            r->appendParams(73)->setShortName(CString(n) == u"R2" ? u"P_OUT" : u"OTHER");
+            service->addPosResponseRefs(r.object());
+        }
+        job = OmxSingleEcuJobPtr(base->appendDiagComms(15).object());
+        job->setShortName(u"JOB");
+        navtest::named(ODBObjectPtr(job->appendInputParams()), u"J_IN");
+        db()->commit(true);
+    }
+    void TearDown() override {
+        service = OmxDiagServicePtr();
+        job = OmxSingleEcuJobPtr();
+        VariablePage::TearDown();
+    }
+};
+
+// "Go to" (double click) and "Go to origin" (the command) of the InParamIf and OutParamIf cells:
+// a parameter the SNREF resolves to, else a target found through the relation's DIAG-COMM, by
+// link or by name in the current layer.
+TEST_F(ParamIfNavigation, GoToAndGoToOriginFollowTheRelationsDiagComm) {
+    struct Case {
+        const char* name;
+        const char16_t* diagCommSnRef;   // null: an ODXLINK to SVC
+        const char16_t* diagCommLink;
+        int column;
+        const char16_t* param;
+        std::vector<std::string> goTo, origin;
+    };
+    const std::string bv = "<DiagLayerContainer::DLC><BaseVariant::BV>";
+    auto origin = [&](const std::string& tail) { return std::vector<std::string>{"location " + bv + tail, "item select " + bv + tail}; };
+    const Case cases[] = {
+        // A parameter the reference resolves to is selected, or navigated to.
+        {"resolved input parameter", nullptr, u"SVC.id", 4, u"P_IN", {"select P_IN"}, origin("<Request::REQ><ParamValue::P_IN>")},
+        {"resolved output parameter", u"SVC", nullptr, 5, u"P_OUT", {"select P_OUT"}, origin("<PosResponse::R2><ParamValue::P_OUT>")},
+        // Otherwise the DIAG-COMM leads: a service's request, its last response, a job with that parameter.
+        {"request of the linked service", nullptr, u"SVC.id", 4, u"NONE", {"show REQ 6"}, origin("<Request::REQ>")},
+        {"request of the service by name", u"SVC", nullptr, 4, u"NONE", {"show REQ 6"}, origin("<Request::REQ>")},
+        {"no response has it: the last one", u"SVC", nullptr, 5, u"NONE", {"show R3 56"}, origin("<PosResponse::R3>")},
+        {"job with that input", u"JOB", nullptr, 4, u"J_IN", {"show JOB 15"}, origin("<SingleEcuJob::JOB>")},
+        {"job without that input", u"JOB", nullptr, 4, u"NONE", {}, {}},
+        {"no diag comm", nullptr, nullptr, 5, u"NONE", {}, {}},
+        {"unknown diag comm", u"NOPE", nullptr, 4, u"NONE", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (variable->getCommRelationsCount()) variable->removeCommRelations(variable->getCommRelations(0).object());
+        OmxCommRelationPtr r = variable->appendCommRelations();
+        if (c.diagCommSnRef) r->getDiagCommRef()->setSnRef(c.diagCommSnRef);
+        if (c.diagCommLink) r->setDiagCommRefTarget(service.object());
+        (c.column == 4 ? r->getInParamIfRef() : r->getOutParamIfRef())->setSnRef(c.param);
+        db()->commit(true);
+        for (bool origin : {false, true}) {
+            CDiagVariableDialog* page = open();
+            ASSERT_TRUE(page);
+            ASSERT_TRUE(page->m_commRelations.selectCellOf(r.object(), c.column));
+            page->m_commRelations.startCellEdit();
+            ASSERT_TRUE(page->m_commRelations.isEditing());
+            CWnd* cell = page->m_commRelations.getColumnData(c.column)->editor;
+            NavigationLog nav(manager, frame);
+            if (origin)
+                cell->SendMessage(WM_COMMAND, kelmot::editors::ID_REF_GO_TO_ORIGIN);
+            else
+                cell->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(2, 2));
+            kelmot::test::pump(5);
+            EXPECT_EQ(nav.log.calls, origin ? c.origin : c.goTo) << (origin ? "Go to origin" : "Go to");
+            manager.selectElement(nullptr, true);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- dynamic definitions
 
 struct DynPage : Pages {
@@ -204,6 +321,83 @@ TEST_F(DynPage, DeleteOutsideTheListsOnlyRefreshesTheDetails) {
     EXPECT_EQ(modelState(), before);
     EXPECT_EQ(page->selectedModeInfo(), spec->getDynIdDefModeInfos(1).object());
     EXPECT_EQ(page->m_supported.GetItemCount(), 0);
+}
+
+// Delete of the current mode info: the list's row moves on and the details show the mode info
+// now current; the last one gone, the details are empty and disabled.
+TEST_F(DynPage, DeletingModeInfosMovesTheDetailsWithTheSelection) {
+    OmxDynDefinedSpecPtr spec = base->getOrCreateDynDefinedSpec();
+    for (int ids : {0, 1, 2}) {
+        OmxDynIdDefModeInfoPtr info = spec->appendDynIdDefModeInfos();
+        for (int i = 0; i < ids; ++i) info->appendSupportedDynIds();
+    }
+    db()->commit(true);
+    CDynDefinedSpecDialog* page = open(spec.object());
+    ASSERT_TRUE(page);
+    const ODBObjectPtr last(spec->getDynIdDefModeInfos(2).object());
+    page->m_modeInfos.setCurrentRow(1);
+    manager.notifyListSelection(spec->getDynIdDefModeInfos(1).object());
+    ASSERT_EQ(page->m_supported.GetItemCount(), 1);
+    while (spec->getDynIdDefModeInfosCount() > 0) {
+        const uint32_t before = spec->getDynIdDefModeInfosCount();
+        const ODBObjectPtr gone(page->m_modeInfos.getRowObject(page->m_modeInfos.getCurrentRow()));
+        page->m_modeInfos.SetFocus();
+        manager.notifyDeleteCommand();
+        ASSERT_EQ(spec->getDynIdDefModeInfosCount(), before - 1);
+        for (uint32_t i = 0; i < spec->getDynIdDefModeInfosCount(); ++i)
+            EXPECT_NE(ODBObjectPtr(spec->getDynIdDefModeInfos(i).object()), gone);
+        const int row = page->m_modeInfos.getCurrentRow();
+        if (spec->getDynIdDefModeInfosCount() == 0) break;
+        ASSERT_GE(row, 0);
+        const ODBObjectPtr current = page->m_modeInfos.getRowObject(row);
+        EXPECT_EQ(ODBObjectPtr(page->selectedModeInfo()), current);
+        EXPECT_EQ(page->m_supported.GetItemCount(),
+                  int(OmxDynIdDefModeInfoPtr(current.get())->getSupportedDynIdsCount()));
+        EXPECT_TRUE(page->m_supported.IsWindowEnabled());
+        if (before == 3) EXPECT_EQ(current, last) << "the row below moves up into the deleted one's place";
+    }
+    EXPECT_FALSE(page->selectedModeInfo());
+    EXPECT_EQ(page->m_supported.GetItemCount(), 0);
+    EXPECT_FALSE(page->m_supported.IsWindowEnabled());
+    EXPECT_FALSE(page->m_clear.IsWindowEnabled());
+}
+
+// Delete in the selection tables removes exactly the selected row's item of the selected mode
+// info; the other item and the other mode info keep theirs.
+TEST_F(DynPage, DeletingASelectionTableRowRemovesOnlyThatItem) {
+    OmxDynDefinedSpecPtr spec = base->getOrCreateDynDefinedSpec();
+    OmxTablePtr table = navtest::named(base->getOrCreateDiagDataDictionarySpec()->appendTables(), u"TAB");
+    table->setOdxId(u"TAB.id");
+    OmxDynIdDefModeInfoPtr first = spec->appendDynIdDefModeInfos();
+    first->addSelectionTableRefs(table.object());
+    first->addSelectionTableRefsSnRef(u"");
+    first->getSelectionTableRefs(1)->setSnRef(u"TAB");
+    OmxDynIdDefModeInfoPtr second = spec->appendDynIdDefModeInfos();
+    second->addSelectionTableRefs(table.object());
+    db()->commit(true);
+    CDynDefinedSpecDialog* page = open(spec.object());
+    ASSERT_TRUE(page);
+    page->m_modeInfos.setCurrentRow(0);
+    manager.notifyListSelection(first.object());
+    ASSERT_EQ(page->m_tableRefs.GetItemCount(), 2);
+    int snRow = -1;
+    for (int r = 0; r < 2; ++r)
+        if (u8(page->m_tableRefs.GetItemText(r, 3)) == "SnRef") snRow = r;
+    ASSERT_GE(snRow, 0);
+    page->m_tableRefs.SetFocus();
+    page->m_tableRefs.setCurrentRow(snRow);
+    manager.notifyDeleteCommand();
+    ASSERT_EQ(first->getSelectionTableRefsCount(), 1u);
+    EXPECT_EQ(first->getSelectionTableRefs(0)->getKind(), ODBReference::OdxLink);
+    EXPECT_EQ(second->getSelectionTableRefsCount(), 1u);
+    EXPECT_EQ(page->selectedModeInfo(), first.object());
+    ASSERT_EQ(page->m_tableRefs.GetItemCount(), 1);
+    EXPECT_EQ(u8(page->m_tableRefs.GetItemText(0, 3)), "OdxLink");
+    // Undo brings the item back into the list.
+    db()->undo();
+    manager.notifyReload();
+    EXPECT_EQ(first->getSelectionTableRefsCount(), 2u);
+    EXPECT_EQ(page->m_tableRefs.GetItemCount(), 2);
 }
 
 TEST_F(DynPage, AVariantWithoutSpecShowsNothingToEdit) {
