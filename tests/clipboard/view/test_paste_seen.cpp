@@ -14,6 +14,7 @@
 #include "hub/NavigatorClipboard.h"
 #include "navigators/EmptyDialog.h"
 #include "navigators/ItemTree.h"
+#include "navigators/LocationTree.h"
 #include "tests/clipboard/clipboard_fixture.h"
 
 namespace shelltest {
@@ -219,60 +220,127 @@ TEST_F(PasteSeen, CtrlCInTheDataNavigatorReplacesTheClipboardAndWithShiftAppends
     pump();
 }
 
-// The Data Navigator items that show an element of that name.
-int itemsNamed(CItemTree* tree, const char16_t* name) {
+// The Data Navigator's captions, indented by level, folded or not.
+std::string captions(CItemTree* tree) {
     CTreeCtrl& t = tree->GetTreeCtrl();
-    int n = 0;
-    std::function<void(HTREEITEM)> walk = [&](HTREEITEM parent) {
+    std::string out;
+    std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM parent, int depth) {
         for (HTREEITEM i = t.GetChildItem(parent); i; i = t.GetNextSiblingItem(i)) {
-            CItemInfo* info = tree->getItemInfo(i);
-            if (info && info->object && info->object->getShortName() == name) ++n;
-            walk(i);
+            out += std::string(depth * 2, ' ') + kelmot::test::u8(t.GetItemText(i)) + "\n";
+            walk(i, depth + 1);
         }
     };
-    walk(TVI_ROOT);
-    return n;
+    walk(TVI_ROOT, 0);
+    return out;
 }
 
-// A service copied in one open database and pasted into another: its layer's Data Navigator
-// shows it once, as the database holds it, without selecting the layer again.
+HTREEITEM nodeCaptioned(CItemTree* tree, const char* caption) {
+    CTreeCtrl& t = tree->GetTreeCtrl();
+    std::function<HTREEITEM(HTREEITEM)> walk = [&](HTREEITEM parent) -> HTREEITEM {
+        for (HTREEITEM i = t.GetChildItem(parent); i; i = t.GetNextSiblingItem(i)) {
+            if (kelmot::test::u8(t.GetItemText(i)) == caption) return i;
+            if (HTREEITEM found = walk(i)) return found;
+        }
+        return nullptr;
+    };
+    return walk(TVI_ROOT);
+}
+
+// A service copied in one open database and pasted into another, by each road an author takes:
+// the target layer's Data Navigator shows what the database holds (what a fresh fill of the
+// layer shows), each pasted element once, without selecting the layer again.
 TEST_F(PasteSeen, AServicePastedFromAnotherOpenDatabaseShowsOnceInTheDataNavigator) {
+    using Go = void (*)(CKelEdiXDoc*, CItemTree*);
+    struct Road {
+        const char* what;
+        Go go;
+        uint32_t services;
+    };
+    static const Road roads[] = {
+        {"Edit > Paste, the Data Navigator focused", [](CKelEdiXDoc* t, CItemTree*) { command(t, ID_EDIT_PASTE); }, 1},
+        {"Ctrl+V on the open services folder", [](CKelEdiXDoc*, CItemTree* tree) {
+             HTREEITEM folder = nodeCaptioned(tree, "Diagnostic services");
+             ASSERT_TRUE(folder);
+             tree->GetTreeCtrl().Expand(folder, TVE_EXPAND);
+             tree->GetTreeCtrl().SelectItem(folder);
+             pump();
+             kelmot::test::pressKey(tree, Qt::Key_V, Qt::ControlModifier);
+             pump();
+         }, 1},
+        {"Paste with the closed communications folder selected", [](CKelEdiXDoc* t, CItemTree* tree) {
+             HTREEITEM folder = nodeCaptioned(tree, "Diagnostic communications");
+             ASSERT_TRUE(folder);
+             tree->GetTreeCtrl().Expand(folder, TVE_COLLAPSE);
+             tree->GetTreeCtrl().SelectItem(folder);
+             pump();
+             command(t, ID_EDIT_PASTE);
+         }, 1},
+        {"Paste with the data dictionary selected", [](CKelEdiXDoc* t, CItemTree* tree) {
+             HTREEITEM node = nodeCaptioned(tree, "Data dictionary specification");
+             ASSERT_TRUE(node);
+             tree->GetTreeCtrl().SelectItem(node);
+             pump();
+             command(t, ID_EDIT_PASTE);
+         }, 1},
+        {"Ctrl+V in the Category Navigator", [](CKelEdiXDoc* t, CItemTree*) {
+             evFrame(t)->locationTree()->SetFocus();
+             pump();
+             kelmot::test::pressKey(evFrame(t)->locationTree(), Qt::Key_V, Qt::ControlModifier);
+             pump();
+         }, 1},
+        {"Paste all", [](CKelEdiXDoc* t, CItemTree*) { command(t, ID_EDIT_PASTE_ALL); }, 1},
+        {"the same copy pasted twice", [](CKelEdiXDoc* t, CItemTree*) {
+             command(t, ID_EDIT_PASTE);
+             command(t, ID_EDIT_PASTE);
+         }, 2},
+        {"Paste then Paste all", [](CKelEdiXDoc* t, CItemTree*) {
+             command(t, ID_EDIT_PASTE);
+             command(t, ID_EDIT_PASTE_ALL);
+         }, 2},
+    };
     ASSERT_TRUE(start());
     ASSERT_NO_FATAL_FAILURE(makeFiles());
-    CKelEdiXDoc* source = open("db/source.qyd");
-    ASSERT_TRUE(evFrame(source));
-    DbManager* from = source->getDbManager();
-    ODBObjectPtr layer = item(item(from->getDatabaseRoot().object(), "DiagLayerContainers").get(), "BaseVariants");
-    from->setCurrentLocation(layer.get());
-    from->selectElement(item(layer.get(), "DiagComms").get(), true);
-    pump();
-    evFrame(source)->itemTree()->SetFocus();
-    command(source, ID_EDIT_COPY);
-    ASSERT_EQ(cliptest::entriesOf(frame()->objectClipboard()), "S* RQ X U");
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        CKelEdiXDoc* source = open("db/source.qyd");
+        ASSERT_TRUE(evFrame(source));
+        DbManager* from = source->getDbManager();
+        ODBObjectPtr layer = item(item(from->getDatabaseRoot().object(), "DiagLayerContainers").get(), "BaseVariants");
+        from->setCurrentLocation(layer.get());
+        from->selectElement(item(layer.get(), "DiagComms").get(), true);
+        pump();
+        evFrame(source)->itemTree()->SetFocus();
+        command(source, ID_EDIT_COPY);
+        ASSERT_EQ(cliptest::entriesOf(frame()->objectClipboard()), "S* RQ X U");
 
-    // The source stays open beside the target.
-    CKelEdiXDoc* target = open("db/target.qyd");
-    ASSERT_TRUE(evFrame(target));
-    ASSERT_EQ(app_->openDocuments().size(), 2u);
-    DbManager* to = target->getDbManager();
-    ODBObjectPtr tb = item(item(to->getDatabaseRoot().object(), "DiagLayerContainers").get(), "BaseVariants");
-    to->setCurrentLocation(tb.get());
-    pump();
-    CItemTree* tree = evFrame(target)->itemTree();
-    tree->SetFocus();
-    pump();
-    command(target, ID_EDIT_PASTE);
-    ASSERT_EQ(orvadb::getItemCount(tb.get(), memberOf(tb.get(), "DiagComms")), 1u);
-    EXPECT_EQ(itemsNamed(tree, u"S"), 1);
-    const int requests = itemsNamed(tree, u"RQ");
-    // What a fresh fill of the layer shows.
-    to->setCurrentLocation(nullptr);
-    to->setCurrentLocation(tb.get());
-    pump();
-    EXPECT_EQ(itemsNamed(tree, u"S"), 1);
-    EXPECT_EQ(itemsNamed(tree, u"RQ"), requests);
-    save(source);
-    save(target);
+        // The source stays open beside the target.
+        CKelEdiXDoc* target = open("db/target.qyd");
+        ASSERT_TRUE(evFrame(target));
+        ASSERT_EQ(app_->openDocuments().size(), 2u);
+        DbManager* to = target->getDbManager();
+        ODBObjectPtr tb = item(item(to->getDatabaseRoot().object(), "DiagLayerContainers").get(), "BaseVariants");
+        to->setCurrentLocation(tb.get());
+        pump();
+        CItemTree* tree = evFrame(target)->itemTree();
+        tree->SetFocus();
+        pump();
+        ASSERT_NO_FATAL_FAILURE(road.go(target, tree));
+        pump();
+        EXPECT_EQ(orvadb::getItemCount(tb.get(), memberOf(tb.get(), "DiagComms")), road.services);
+        const std::string shown = captions(tree);
+        EXPECT_NE(shown.find("    [00] S\n"), std::string::npos) << shown;
+        to->setCurrentLocation(nullptr);
+        to->setCurrentLocation(tb.get());
+        pump();
+        EXPECT_EQ(shown, captions(tree));
+
+        // Neither is saved: the next road starts from the same files.
+        for (CKelEdiXDoc* d : {target, source}) {
+            d->SetModifiedFlag(FALSE);
+            d->OnCloseDocument();
+            pump();
+        }
+    }
     frame()->SendMessage(WM_CLOSE);
     pump();
 }
