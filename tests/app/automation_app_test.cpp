@@ -87,7 +87,8 @@ TEST_F(Automation, CloseActiveDocumentWithSaveWritesTheChange) {
   again->release();
 }
 
-TEST_F(Automation, QuitClosesTheMainWindowWhoseCloseAsksAboutAChangedDatabase) {
+// Nobody can answer a hidden program: its close asks nothing and keeps the client's changes.
+TEST_F(Automation, QuitClosesTheHiddenMainWindowAndSavesAChangedDatabaseWithoutAQuestion) {
   startWithTemplate(true);
   const QString a = makeDatabase("Data/a.qyd");
   ASSERT_TRUE(isTrue(call(app(), u"Open", {str(a), flag(false)})));
@@ -96,9 +97,9 @@ TEST_F(Automation, QuitClosesTheMainWindowWhoseCloseAsksAboutAChangedDatabase) {
   db->commit(true);
   {
     kelmot::test::PromptScript script;
-    script.messageBox(u"before saving?", IDNO).messageBox(u"Save changes", IDYES);
     call(app(), u"Quit");
     kelmot::test::pump(50);
+    EXPECT_TRUE(script.log().empty()) << kelmot::test::utf8(script.log().front());
   }
   EXPECT_EQ(app_->GetOpenDocumentCount(), 0);
   ODB* again = openKelmotDb(a.toStdU16String().c_str(), true);
