@@ -646,7 +646,7 @@ TEST_F(Commands, ChangeAndNewOnThePagesListsRunTheirDialogsAndCancelLeavesTheRow
     }
 }
 
-// Part 16.113: "Environment Data Descriptions" changes and makes descriptions through their
+// "Environment Data Descriptions" changes and makes descriptions through their
 // wizard and deletes every selected own one; an inherited description is listed but left alone.
 TEST_F(Commands, EnvironmentDataDescriptionsAreMadeChangedAndDeletedOwnOnly) {
     OmxEnvDataDescPtr fromBase = bvDict->appendEnvDataDescs();

@@ -176,7 +176,7 @@ TEST_F(EcuTree, ItemTextsFollowTheClassOfTheirObject) {
     }
 }
 
-// Part 16.210: a comparam shows its default value and unit, a comparam reference its value, the
+// A comparam shows its default value and unit, a comparam reference its value, the
 // unit and the subset, and "xxx_Complex_xxx" in the place of a complex value.
 TEST_F(EcuTree, ComparamTextsShowValueUnitAndSubsetAndMarkAComplexValue) {
     OmxDiagDataDictionarySpecPtr dd = m->base->getDiagDataDictionarySpec();

@@ -386,7 +386,7 @@ TEST_F(TablePageFixture, KeyCellsStoreTheirPresentation) {
     EXPECT_EQ(u8(CString(backward->getKey())), "5");
 
     // Each flag cleared reads "true". The combo shows the cleared value only when it is bound
-    // again (Part 3.116), so the edit ends without writing what it still shows.
+    // again, so the edit ends without writing what it still shows.
     backward->setIsExecutable(false);
     backward->setIsMandatory(false);
     backward->setIsFinal(false);

@@ -183,7 +183,7 @@ TEST_F(LinkPage, TheSemanticFieldFollowsEveryChangeOfTheType) {
     ASSERT_TRUE(orvadb::setKindValue(gateway.object(), "LogicalLink", eOmxLogicalLinkType_LogicalLink));
     EXPECT_FALSE(semanticEnabled());
     // The type combo shows a change made elsewhere, or undone, only when it is bound again
-    // (Part 3.116): until then it shows the last pick.
+    // until then it shows the last pick.
     CString shown;
     page->m_type.GetWindowText(shown);
     EXPECT_EQ(u8(shown), "MEMBER-LOGICAL-LINK");
