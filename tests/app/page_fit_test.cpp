@@ -263,8 +263,14 @@ TEST_F(PageFit, TheCategoryNavigatorShowsItsNamesWholeInTheFrameOfAFirstStart) {
         };
         expand(nullptr, 0);
         kelmot::test::pump(5);
-        kelmot::test::captureWindow(frame, std::string("page_frame_expert_view_") + (fromCommandLine ? "command_line" : "opened") + ".png");
+        const std::string road = fromCommandLine ? "command_line" : "opened";
+        kelmot::test::captureWindow(frame, "page_frame_expert_view_" + road + ".png");
         EXPECT_EQ(cutTreeNames(tree), "");
+        // The main window a first start gives on a screen of 1280 by 1024.
+        this->frame()->GetQWidget()->resize(1152, 920);
+        kelmot::test::pump(10);
+        kelmot::test::captureWindow(frame, "page_frame_expert_view_" + road + "_1280.png");
+        EXPECT_EQ(cutTreeNames(tree), "") << "on a screen of 1280 by 1024";
         stop();
     }
 }
