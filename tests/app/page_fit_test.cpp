@@ -233,6 +233,13 @@ TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstS
         EXPECT_EQ(faults, "") << kind << " over " << kelmot::test::utf8(ecu->tree()->getItemPathText(item));
     }
     EXPECT_GT(seen.size(), 8u);
+    // The main window a first start gives on a screen of 1280 by 1024.
+    tree.SelectItem(tree.GetRootItem());
+    tree.EnsureVisible(tree.GetRootItem());
+    frame()->GetQWidget()->resize(1152, 920);
+    kelmot::test::pump(10);
+    kelmot::test::captureWindow(ecu, "page_frame_ecu_view_1280.png");
+    EXPECT_EQ(cutTreeNames(tree), "") << "the ECU-View's tree on a screen of 1280 by 1024";
 }
 
 // The Category Navigator of a first start shows its folders' and the package's names whole, the
