@@ -207,7 +207,11 @@ void CEcuViewChildFrame::layoutPanes() {
         m_treeWidth = static_cast<int>(before + 0.5);
         m_treeWidthStored = true;
     }
-    if (!m_treeWidthStored) m_treeWidth = unsetTreeWidth(client.Width(), kDefaultTreeSize, kMinPaneSize);
+    if (!m_treeWidthStored) {
+        CEcuViewTreeView* treeView = tree();
+        m_treeWidth = unsetTreeWidth(client.Width(), kDefaultTreeSize, kMinPaneSize,
+                                     treeView ? treeNamesWidth(treeView->GetTreeCtrl()) : 0);
+    }
     m_panesLaidOut = true;
     placeSplit(m_splitter, true, [this](int) { return m_treeWidth; }, client.Width(), kMinPaneSize);
     m_placedColumns = paneSizes(m_splitter, true);

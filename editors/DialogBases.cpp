@@ -97,13 +97,13 @@ int contentHeight(CWnd* panel) {
 }
 
 // The frame keeps the place its template gave it; the panel fills the frame below the frame's
-// title, which labels the panel.
+// title, which labels the panel, and inside the lines a titled frame draws.
 void CSubDlgFrame::fitSubDialog() {
     if (!subDialog || !subDialog->GetSafeHwnd()) return;
     CRect client;
     GetClientRect(&client);
-    const int top = frameTitleHeight(this);
-    subDialog->MoveWindow(0, top, client.Width(), std::max(0, client.Height() - top), TRUE);
+    const int top = frameTitleHeight(this), lines = top ? kFrameLines : 0;
+    subDialog->MoveWindow(lines, top, std::max(0, client.Width() - 2 * lines), std::max(0, client.Height() - top - lines), TRUE);
 }
 
 void CSubDlgFrame::createSubDialog(CSubDialog* dialog, UINT templateId, bool newReadOnly) {

@@ -69,6 +69,8 @@ protected:
 
 // The height of a frame's title, which its panel leaves showing (0 without one).
 int frameTitleHeight(CWnd* frame);
+// What a titled frame's panel keeps clear of its left, right and bottom edges: the frame's lines.
+constexpr int kFrameLines = 2;
 // Grows the page by what item lacks of height pixels, so that a pane scrolls rather than cut it
 // (call it with the page's layout applied; the page's own layout then gives item the growth).
 void growPageToHold(CWnd* page, CWnd* item, int height);

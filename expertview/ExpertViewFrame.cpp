@@ -348,7 +348,9 @@ void CExpertViewFrame::layoutPanes() {
     }
     // Until the author sets a width, each layout gives it anew: a database opened at start-up is
     // laid out first in a frame smaller than the one the author then sees.
-    if (!m_leftWidthStored) m_leftWidth = unsetTreeWidth(client.Width(), kDefaultPaneSize, kMinPaneSize);
+    if (!m_leftWidthStored)
+        m_leftWidth = unsetTreeWidth(client.Width(), kDefaultPaneSize, kMinPaneSize,
+                                     m_locations ? treeNamesWidth(m_locations->GetTreeCtrl()) : 0);
     m_panesLaidOut = true;
     // The navigators keep their width and the Category Navigator its share of their column.
     // A stored width of a wider screen leaves the property pane half of the frame at least; kept

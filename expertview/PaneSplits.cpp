@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxframe.h"
 
 std::pair<int, int> paneSizes(CSplitterWnd& splitter, bool columns) {
@@ -36,6 +37,35 @@ void placeSplit(CSplitterWnd& splitter, bool columns, const std::function<int(in
     if (const int bar = total - one - two; bar > 0) apply(total - bar);
 }
 
-int unsetTreeWidth(int total, int defaultWidth, int minPane) {
-    return std::min(std::max(defaultWidth, total / 4), std::max(minPane, total / 2));
+int unsetTreeWidth(int total, int defaultWidth, int minPane, int namesWidth) {
+    return std::min(std::max({defaultWidth, total / 4, namesWidth}), std::max(minPane, total / 2));
+}
+
+int treeNamesWidth(CTreeCtrl& tree) {
+    if (!tree.GetSafeHwnd() || !tree.GetRootItem()) return 0;
+    CClientDC dc(&tree);
+    CFont* font = tree.GetFont();
+    CFont* old = font ? dc.SelectObject(font) : nullptr;
+    const int indent = static_cast<int>(tree.GetIndent());
+    int right = 0;
+    // An item in view tells where its text starts; a closed folder's children start an indent
+    // further in than the folder.
+    std::function<void(HTREEITEM, int)> measure = [&](HTREEITEM first, int left) {
+        for (HTREEITEM item = first; item; item = tree.GetNextSiblingItem(item)) {
+            CRect text;
+            if (!tree.GetItemRect(item, &text, TRUE)) {
+                const CSize extent = dc.GetTextExtent(tree.GetItemText(item));
+                text = CRect(left, 0, left + extent.cx + 6, 1);
+            }
+            right = std::max(right, static_cast<int>(text.right));
+            if (HTREEITEM child = tree.GetChildItem(item)) measure(child, text.left + indent);
+        }
+    };
+    measure(tree.GetRootItem(), 0);
+    if (old) dc.SelectObject(old);
+    // The pane's border, and the scroll bar a full tree shows beside its client area.
+    CRect window, client;
+    tree.GetWindowRect(&window);
+    tree.GetClientRect(&client);
+    return right + window.Width() - client.Width() + GetSystemMetrics(SM_CXVSCROLL) + 2;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 class CSplitterWnd;
+class CTreeCtrl;
 
 // The current sizes of the two panes, as columns or as rows.
 std::pair<int, int> paneSizes(CSplitterWnd& splitter, bool columns);
@@ -16,6 +17,9 @@ bool splitMovedByUser(std::pair<int, int> now, std::pair<int, int> placed, int m
 // The first pane at wanted(room), each pane at least minPane, the second taking the rest of total.
 // The splitter bar's room is measured once laid out, then left out.
 void placeSplit(CSplitterWnd& splitter, bool columns, const std::function<int(int)>& wanted, int total, int minPane);
-// The width of a tree column whose author has set none: a quarter of a wide frame, so that the
-// tree's names show whole, at least defaultWidth and at most half the frame.
-int unsetTreeWidth(int total, int defaultWidth, int minPane);
+// The width of a tree column whose author has set none: a quarter of a wide frame or the width
+// the tree's names take (namesWidth), at least defaultWidth and at most half the frame.
+int unsetTreeWidth(int total, int defaultWidth, int minPane, int namesWidth = 0);
+// The width a pane of the tree takes to show every name of the tree whole, those of folders
+// still closed as well: the author opens them in a column that stays as it was.
+int treeNamesWidth(CTreeCtrl& tree);

@@ -752,7 +752,8 @@ TEST_F(Databases, ReopeningComesBackToTheLeftElementAndShowsItsDescription) {
 }
 
 // A database named on the command line gets its frame before the main window shows: its
-// navigators still take their own width, not what is left of the frame beside the pane.
+// navigators still take their own width (their names whole), not what is left of the frame
+// beside the pane.
 TEST_F(Databases, ADatabaseOpenedAtStartUpLaysOutItsPanes) {
   const QString file = path("data/startup.qyd");
   makeDatabase(file, {u"C"});
@@ -764,7 +765,7 @@ TEST_F(Databases, ADatabaseOpenedAtStartUpLaysOutItsPanes) {
   CRect navigators, pane;
   f->locationTree()->GetWindowRect(&navigators);
   f->propertyPane()->GetWindowRect(&pane);
-  EXPECT_NEAR(navigators.Width(), CExpertViewFrame::kDefaultPaneSize, 4) << "the pane beside it: " << pane.Width();
+  EXPECT_GE(navigators.Width(), CExpertViewFrame::kDefaultPaneSize - 4) << "the pane beside it: " << pane.Width();
   EXPECT_GT(pane.Width(), navigators.Width());
 }
 

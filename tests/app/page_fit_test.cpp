@@ -244,6 +244,13 @@ TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstS
         EXPECT_EQ(faults, "") << kind << " over " << kelmot::test::utf8(ecu->tree()->getItemPathText(item));
     }
     EXPECT_GT(seen.size(), 8u);
+    // The main window a first start gives on a screen of 1280 by 1024.
+    tree.SelectItem(tree.GetRootItem());
+    tree.EnsureVisible(tree.GetRootItem());
+    frame()->GetQWidget()->resize(1152, 920);
+    kelmot::test::pump(10);
+    kelmot::test::captureWindow(ecu, "page_frame_ecu_view_1280.png");
+    EXPECT_EQ(cutTreeNames(tree), "") << "the ECU-View's tree on a screen of 1280 by 1024";
 }
 
 // The Category Navigator of a first start, its frame maximised, shows its folders' and the
@@ -275,8 +282,14 @@ TEST_F(PageFit, TheCategoryNavigatorShowsItsNamesWholeInTheFrameOfAFirstStart) {
         };
         expand(nullptr, 0);
         kelmot::test::pump(5);
-        kelmot::test::captureWindow(frame, std::string("page_frame_expert_view_") + (fromCommandLine ? "command_line" : "opened") + ".png");
+        const std::string road = fromCommandLine ? "command_line" : "opened";
+        kelmot::test::captureWindow(frame, "page_frame_expert_view_" + road + ".png");
         EXPECT_EQ(cutTreeNames(tree), "");
+        // The main window a first start gives on a screen of 1280 by 1024.
+        this->frame()->GetQWidget()->resize(1152, 920);
+        kelmot::test::pump(10);
+        kelmot::test::captureWindow(frame, "page_frame_expert_view_" + road + "_1280.png");
+        EXPECT_EQ(cutTreeNames(tree), "") << "on a screen of 1280 by 1024";
         stop();
     }
 }

@@ -54,6 +54,19 @@ bool labelCut(QLabel* label) {
     return needed.height() > label->contentsRect().height() + 1;
 }
 
+// A field's value, a reference's target among them, shows whole while the author is not typing in it.
+bool shownValueCut(QLineEdit* edit) {
+    if (edit->hasFocus() || edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal) return false;
+    const QMargins margins = edit->textMargins();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    // The field keeps 2 px clear at either side of its text.
+    const int room = contents.width() - margins.left() - margins.right() - 4;
+    return QFontMetrics(edit->font()).horizontalAdvance(edit->text()) > room;
+}
+
 std::string describe(CWnd* wnd) {
     CString text;
     wnd->GetWindowText(text);
@@ -71,6 +84,12 @@ bool hasOwnParts(QWidget* w) {
 bool drawsOver(QWidget* w) {
     return !qobject_cast<QGroupBox*>(w) && !qobject_cast<QLabel*>(w) && !qobject_cast<QTabBar*>(w) &&
            !qobject_cast<QTabWidget*>(w);
+}
+
+// Within a titled frame's lines: below its title band, a pixel in from its other sides.
+CRect insideLines(CWnd* box, const CRect& rc) {
+    const int band = QFontMetrics(box->GetQWidget()->font()).height();
+    return CRect(rc.left + 1, rc.top + band - 1, rc.right - 1, rc.bottom - 1);
 }
 
 void overlaps(CWnd* parent, std::vector<std::string>& faults) {
@@ -92,7 +111,29 @@ void overlaps(CWnd* parent, std::vector<std::string>& faults) {
             if (both.IntersectRect(&a, &b) && both.Width() > 1 && both.Height() > 1 && outer != a && outer != b)
                 faults.push_back(describe(boxes[i].first) + ": group overlaps " + describe(boxes[j].first) + " (" +
                                  std::to_string(both.Width()) + "x" + std::to_string(both.Height()) + ")");
+            // One held by the other lies below the holder's title and inside its lines.
+            for (const auto& [holder, held] : {std::pair{boxes[i], boxes[j]}, std::pair{boxes[j], boxes[i]}}) {
+                const CRect& h = holder.second;
+                const CRect inside = insideLines(holder.first, h);
+                CRect within;
+                within.IntersectRect(&held.second, &inside);
+                if (outer == h && a != b && within != held.second)
+                    faults.push_back(describe(held.first) + ": crosses the lines of " + describe(holder.first));
+            }
         }
+    // A sibling control either sits inside a titled frame's lines or clear of them.
+    for (const auto& [box, rc] : boxes) {
+        const CRect inside = insideLines(box, rc);
+        for (const auto& [control, cr] : shown) {
+            CRect both, within;
+            within.IntersectRect(&cr, &inside);
+            if (both.IntersectRect(&cr, &rc) && both.Width() > 1 && both.Height() > 1 && within != cr && both != rc)
+                faults.push_back(describe(control) + ": crosses the lines of " + describe(box) + " (" +
+                                 std::to_string(cr.left - inside.left) + "," + std::to_string(cr.top - inside.top) + " " +
+                                 std::to_string(cr.Width()) + "x" + std::to_string(cr.Height()) + " in " +
+                                 std::to_string(inside.Width()) + "x" + std::to_string(inside.Height()) + ")");
+        }
+    }
     for (size_t i = 0; i < shown.size(); ++i)
         for (size_t j = i + 1; j < shown.size(); ++j) {
             CRect both;
@@ -151,6 +192,30 @@ void sameTitleInside(CWnd* box, const QString& title, CWnd* parent, std::vector<
     }
 }
 
+// The controls a titled frame holds, at any depth (a panel it hosts counts by its controls), each
+// inside the frame's lines: one drawn over a line crosses the frame.
+void crossesFrame(CWnd* box, const CRect& inside, CWnd* parent, std::vector<std::string>& faults) {
+    for (CWnd* inner = parent->GetWindow(GW_CHILD); inner; inner = inner->GetWindow(GW_HWNDNEXT)) {
+        QWidget* w = inner->GetQWidget();
+        CRect ir;
+        inner->GetWindowRect(&ir);
+        if (!inner->IsWindowVisible() || !w || ir.Width() <= 0 || ir.Height() <= 0) continue;
+        const bool panel = !hasOwnParts(w) && inner->GetWindow(GW_CHILD) && !qobject_cast<QGroupBox*>(w) &&
+                           !qobject_cast<QAbstractButton*>(w);
+        if (panel) {
+            crossesFrame(box, inside, inner, faults);
+            continue;
+        }
+        CRect both;
+        both.IntersectRect(&ir, &inside);
+        if (both != ir)
+            faults.push_back(describe(inner) + ": crosses the lines of " + describe(box) + " (" + std::to_string(ir.left - inside.left) +
+                             "," + std::to_string(ir.top - inside.top) + " " + std::to_string(ir.Width()) + "x" +
+                             std::to_string(ir.Height()) + " in " + std::to_string(inside.Width()) + "x" +
+                             std::to_string(inside.Height()) + ")");
+    }
+}
+
 void walk(CWnd* parent, bool cells, std::vector<std::string>& faults) {
     overlaps(parent, faults);
     CRect client;
@@ -172,18 +237,14 @@ void walk(CWnd* parent, bool cells, std::vector<std::string>& faults) {
         if (auto* label = qobject_cast<QLabel*>(w)) {
             if (labelCut(label)) faults.push_back(describe(child) + ": text cut at " + std::to_string(rc.Width()) + "x" +
                                                   std::to_string(rc.Height()));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w); edit && shownValueCut(edit)) {
+            faults.push_back(describe(child) + ": value cut at " + std::to_string(rc.Width()) + " px");
         } else if (const int needed = neededWidth(w); needed > rc.Width()) {
             faults.push_back(describe(child) + ": text needs " + std::to_string(needed) + " px of " +
                              std::to_string(rc.Width()));
         }
         if (auto* box = qobject_cast<QGroupBox*>(w); box && !box->title().isEmpty()) {
-            const int band = QFontMetrics(box->font()).height();
-            for (CWnd* inner = child->GetWindow(GW_CHILD); inner; inner = inner->GetWindow(GW_HWNDNEXT)) {
-                CRect ir;
-                inner->GetWindowRect(&ir);
-                if (inner->IsWindowVisible() && ir.top < rc.top + band - 1 && ir.Width() > 0 && ir.Height() > 0)
-                    faults.push_back(describe(child) + ": title covered by " + describe(inner));
-            }
+            crossesFrame(child, insideLines(child, rc), child, faults);
             sameTitleInside(child, shownText(box->title()), child, faults);
         }
         cutHeaderTitles(child, w, cells, faults);
