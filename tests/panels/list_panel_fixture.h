@@ -2,6 +2,8 @@
 // the focus of a list.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,22 @@ inline bool chooseFromRowMenu(CEditListControl& list, int row, const char* item)
     kelmot::test::systemClick(&list, rowRect.left + 8, rowRect.top + 2, true);
     AfxSetPopupMenuChooser(nullptr);
     return chosen;
+}
+
+// Selects the list's first three rows and runs its menu's "Export CSV..." into path; what the file
+// holds. The command reaches the list as the menu's choice does (a right click would take the
+// selection down to the clicked row).
+inline std::string exportFirstRowsAsCsv(CEditListControl& list, const CString& path) {
+    list.setCurrentRow(0);
+    list.toggleRowSelection(1);
+    list.toggleRowSelection(2);
+    {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileSave, {path});
+        list.SendMessage(WM_COMMAND, ID_LIST_EXPORT_CSV);
+    }
+    std::ifstream in(u8(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace panelstest

@@ -439,19 +439,7 @@ TEST_F(Compu, ExportedTextTableRowsKeepTheOrderOfTheList) {
     focusList(host, list);
     std::string shown;
     for (int row = 0; row < list.GetItemCount(); ++row) shown += "\"" + u8(list.GetItemText(row, 0)) + "\";\"\";;;;;;;;;;\r\n";
-    list.setCurrentRow(0);
-    list.toggleRowSelection(1);
-    list.toggleRowSelection(2);
-    const CString path = tmp.file("texttable.csv");
-    {
-        kelmot::test::PromptScript script;
-        script.file(AfxPromptKind::FileSave, {path});
-        // The menu's "Export CSV..." as its choice reaches the list (a right click would take the
-        // selection down to the clicked row).
-        list.SendMessage(WM_COMMAND, ID_LIST_EXPORT_CSV);
-    }
-    std::ifstream in(u8(path), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string bytes = exportFirstRowsAsCsv(list, tmp.file("texttable.csv"));
     EXPECT_EQ(bytes.substr(bytes.find("\r\n") + 2), shown);
     close();
     manager.setOutputView(nullptr);

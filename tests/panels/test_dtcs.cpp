@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "hub/OutputView.h"
 
@@ -233,18 +234,7 @@ TEST_F(Dtcs, ExportedDtcsKeepTheOrderOfTheList) {
     ASSERT_EQ(list.GetItemCount(), 3);
     std::vector<std::string> shown;
     for (int row = 0; row < list.GetItemCount(); ++row) shown.push_back("DTC." + u8(list.GetItemText(row, 0)));
-    list.setCurrentRow(0);
-    list.toggleRowSelection(1);
-    list.toggleRowSelection(2);
-    const CString path = tmp.file("dtcs.csv");
-    {
-        kelmot::test::PromptScript script;
-        script.file(AfxPromptKind::FileSave, {path});
-        // The menu's "Export CSV..." as its choice reaches the list (a right click would take the
-        // selection down to the clicked row).
-        list.SendMessage(WM_COMMAND, ID_LIST_EXPORT_CSV);
-    }
-    std::ifstream in(u8(path), std::ios::binary);
+    std::istringstream in(exportFirstRowsAsCsv(list, tmp.file("dtcs.csv")));
     std::vector<std::string> written;
     std::string line;
     std::getline(in, line);
