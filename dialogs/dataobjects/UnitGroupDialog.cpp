@@ -34,11 +34,11 @@ void CUnitGroupDialog::initPage() {
     addFieldInGroup(layout, IDC_GROUP_UNITS, IDC_GROUP_UNITS_GROUP, 8);
 
     m_units.SubclassDlgItem(IDC_GROUP_UNITS, this);
-    OmxUnitSpecPtr spec = currentUnitSpec(getDbManager());
-    m_units.fill(m_element.get(), spec, false, LVS_EX_FULLROWSELECT);
-    // Without a unit spec at the location the page ends here: an empty, enabled list, no names
+    OmxUnitSpecPtr unitSpec = currentUnitSpec(getDbManager());
+    m_units.fill(m_element.get(), unitSpec, false, LVS_EX_FULLROWSELECT);
+    // Without a unit unitSpec at the location the page ends here: an empty, enabled list, no names
     // panel and an unbound category.
-    if (!spec) return;
+    if (!unitSpec) return;
     m_units.EnableWindow(!m_readOnly);
 
     auto* panel = new CSnLnDescSubDlg(m_element.get(), m_readOnly, getDbManager(), true, false, false);

@@ -132,8 +132,8 @@ bool selectDataObjectProp(ODBObjectPtr context, OmxDataObjectPropPtr& target, CS
 bool selectComparamDataObjectProp(ODBObjectPtr context, OmxDataObjectPropPtr& target, DbManager* dbManager) {
     SelectReferenceDlg dlg(context, SelectReferenceDlg::kModeOdxLink);
     dlg.title = u"Select DataObjectProperty";
-    if (ODBObject* spec = enclosing(context, eOmxClass_MultipleEcuJobSpec, 0))
-        dlg.AddObjects(ODBObjectPtr(spec), only(specDops(spec), isDataObjectProp));
+    if (ODBObject* jobSpec = enclosing(context, eOmxClass_MultipleEcuJobSpec, 0))
+        dlg.AddObjects(ODBObjectPtr(jobSpec), only(specDops(jobSpec), isDataObjectProp));
     else
         addLayerAndSubsetDops(dlg, dbManager, CString());
     return runTypedSelection(dlg, target);

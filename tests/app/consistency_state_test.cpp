@@ -44,11 +44,11 @@ class ConsistencyState : public ShellWithDocument {
     ASSERT_NE(doc, nullptr);
     kelmot::test::pump();
     manager = doc->getDbManager();
-    // The protocol names its comparam spec: nothing for the check to find.
+    // The protocol names its COMPARAM-SPEC: nothing for the check to find.
     OmxKelmotDbPtr root = manager->getDatabaseRoot();
-    OmxComparamSpecPtr spec = root->appendComparamSpecs();
-    spec->setShortName(u"CPS");
-    root->getDiagLayerContainers(0)->getProtocols(0)->getComparamSpecRef()->setTarget(spec.object());
+    OmxComparamSpecPtr comparamSpec = root->appendComparamSpecs();
+    comparamSpec->setShortName(u"CPS");
+    root->getDiagLayerContainers(0)->getProtocols(0)->getComparamSpecRef()->setTarget(comparamSpec.object());
     db()->commit(true);
     ASSERT_TRUE(doc->OnSaveDocument(nullptr));
     manager->setCurrentLocation(root->getDiagLayerContainers(0)->getBaseVariants(0).object());

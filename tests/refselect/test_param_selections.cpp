@@ -342,16 +342,16 @@ TEST_F(Params, ParameterReferencesOfResponsesSuppressionAndTableKeys) {
     manager.setCurrentDiagLayer(OmxDiagLayerPtr());
     seen = confirm(byDesc, "", s, p);
     EXPECT_EQ(seen.title, "  -> No objects available ! ");
-    // No layer but a multiple-ECU-job spec: every job's output parameters under spec and job, a
+    // No layer but a MULTIPLE-ECU-JOB-SPEC: every job's output parameters under it and their job, a
     // job without any with its folders; nothing preselected; the choice comes back as a short name.
-    OmxMultipleEcuJobSpecPtr spec = root->appendMultipleEcuJobSpecs();
-    spec.object()->setShortName(u"SPEC");
-    OmxMultipleEcuJobPtr j1 = spec->appendMultipleEcuJobs(), j2 = spec->appendMultipleEcuJobs();
+    OmxMultipleEcuJobSpecPtr jobSpec = root->appendMultipleEcuJobSpecs();
+    jobSpec.object()->setShortName(u"SPEC");
+    OmxMultipleEcuJobPtr j1 = jobSpec->appendMultipleEcuJobs(), j2 = jobSpec->appendMultipleEcuJobs();
     j1.object()->setShortName(u"J1");
     j2.object()->setShortName(u"J2");
     named(ODBObjectPtr(j1->appendOutputParams()), u"M1");
     named(ODBObjectPtr(j1->appendOutputParams()), u"M2");
-    manager.setCurrentMultipleEcuJobSpec(spec);
+    manager.setCurrentMultipleEcuJobSpec(jobSpec);
     s = u"M2";
     p = CString();
     seen = confirm(byDesc, "SPEC/J1/M1", s, p);

@@ -236,7 +236,7 @@ TEST_F(UnitPagesFixture, UnitGroupPageChecksUnitsAndCategory) {
     manager.setEditBlocked(false);
 }
 
-// Without a unit spec at the location the page shows only its empty, enabled list: no names
+// Without a UNIT-SPEC at the location the page shows only its empty, enabled list: no names
 // panel, and a category combo left empty and unbound.
 TEST_F(UnitPagesFixture, UnitGroupPageWithoutUnitSpecShowsOnlyAnEmptyList) {
     if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;

@@ -231,10 +231,10 @@ TEST_F(ParamIfNavigation, GoToAndGoToOriginFollowTheRelationsDiagComm) {
 // ---------------------------------------------------------------- dynamic definitions
 
 struct DynPage : Pages {
-    CDynDefinedSpecDialog* open(ODBObject* spec) {
+    CDynDefinedSpecDialog* open(ODBObject* dynSpec) {
         // The pane shows it for the category node; here it is made in the pane directly.
         PropertyPageArgs args;
-        args.element = spec;
+        args.element = dynSpec;
         args.manager = &manager;
         auto* page = new CDynDefinedSpecDialog(args);
         page->Create(IDD_DYN_DEFINED_SPEC_TEST, pane());
@@ -252,12 +252,12 @@ struct DynPage : Pages {
 };
 
 TEST_F(DynPage, DetailsFollowTheModeInfoAndTablesShowTheirKind) {
-    OmxDynDefinedSpecPtr spec = base->getOrCreateDynDefinedSpec();
+    OmxDynDefinedSpecPtr dynSpec = base->getOrCreateDynDefinedSpec();
     OmxTablePtr table = base->getOrCreateDiagDataDictionarySpec()->appendTables();
     table->setShortName(u"TAB");
     table->setOdxId(u"TAB.id");
     db()->commit(true);
-    CDynDefinedSpecDialog* page = open(spec.object());
+    CDynDefinedSpecDialog* page = open(dynSpec.object());
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->selectedModeInfo());
     EXPECT_FALSE(page->m_clear.IsWindowEnabled());
@@ -265,9 +265,9 @@ TEST_F(DynPage, DetailsFollowTheModeInfoAndTablesShowTheirKind) {
     // New mode info, then selected: the details open.
     page->m_modeInfos.SetFocus();
     manager.notifyNewCommand();
-    ASSERT_EQ(spec->getDynIdDefModeInfosCount(), 1u);
+    ASSERT_EQ(dynSpec->getDynIdDefModeInfosCount(), 1u);
     page->m_modeInfos.setCurrentRow(0);
-    manager.notifyListSelection(spec->getDynIdDefModeInfos(0).object());
+    manager.notifyListSelection(dynSpec->getDynIdDefModeInfos(0).object());
     ASSERT_TRUE(page->selectedModeInfo());
     EXPECT_TRUE(page->m_clear.IsWindowEnabled());
     // Tables: a chosen TABLE is an ODXLINK row, a short name an SNREF row.
@@ -303,15 +303,15 @@ TEST_F(DynPage, DetailsFollowTheModeInfoAndTablesShowTheirKind) {
 // Delete while a field of the details has the focus removes nothing: the details are read again
 // and show the mode info of the list's current row.
 TEST_F(DynPage, DeleteOutsideTheListsOnlyRefreshesTheDetails) {
-    OmxDynDefinedSpecPtr spec = base->getOrCreateDynDefinedSpec();
-    spec->appendDynIdDefModeInfos()->appendSupportedDynIds();
-    spec->appendDynIdDefModeInfos();
+    OmxDynDefinedSpecPtr dynSpec = base->getOrCreateDynDefinedSpec();
+    dynSpec->appendDynIdDefModeInfos()->appendSupportedDynIds();
+    dynSpec->appendDynIdDefModeInfos();
     db()->commit(true);
-    CDynDefinedSpecDialog* page = open(spec.object());
+    CDynDefinedSpecDialog* page = open(dynSpec.object());
     ASSERT_TRUE(page);
     page->m_modeInfos.setCurrentRow(0);
-    manager.notifyListSelection(spec->getDynIdDefModeInfos(0).object());
-    ASSERT_EQ(page->selectedModeInfo(), spec->getDynIdDefModeInfos(0).object());
+    manager.notifyListSelection(dynSpec->getDynIdDefModeInfos(0).object());
+    ASSERT_EQ(page->selectedModeInfo(), dynSpec->getDynIdDefModeInfos(0).object());
     EXPECT_EQ(page->m_supported.GetItemCount(), 1);
     // The list's row moves on without a selection notice; the focus is in a detail field.
     page->m_modeInfos.setCurrentRow(1);
@@ -319,35 +319,35 @@ TEST_F(DynPage, DeleteOutsideTheListsOnlyRefreshesTheDetails) {
     const auto before = modelState();
     manager.notifyDeleteCommand();
     EXPECT_EQ(modelState(), before);
-    EXPECT_EQ(page->selectedModeInfo(), spec->getDynIdDefModeInfos(1).object());
+    EXPECT_EQ(page->selectedModeInfo(), dynSpec->getDynIdDefModeInfos(1).object());
     EXPECT_EQ(page->m_supported.GetItemCount(), 0);
 }
 
 // Delete of the current mode info: the list's row moves on and the details show the mode info
 // now current; the last one gone, the details are empty and disabled.
 TEST_F(DynPage, DeletingModeInfosMovesTheDetailsWithTheSelection) {
-    OmxDynDefinedSpecPtr spec = base->getOrCreateDynDefinedSpec();
+    OmxDynDefinedSpecPtr dynSpec = base->getOrCreateDynDefinedSpec();
     for (int ids : {0, 1, 2}) {
-        OmxDynIdDefModeInfoPtr info = spec->appendDynIdDefModeInfos();
+        OmxDynIdDefModeInfoPtr info = dynSpec->appendDynIdDefModeInfos();
         for (int i = 0; i < ids; ++i) info->appendSupportedDynIds();
     }
     db()->commit(true);
-    CDynDefinedSpecDialog* page = open(spec.object());
+    CDynDefinedSpecDialog* page = open(dynSpec.object());
     ASSERT_TRUE(page);
-    const ODBObjectPtr last(spec->getDynIdDefModeInfos(2).object());
+    const ODBObjectPtr last(dynSpec->getDynIdDefModeInfos(2).object());
     page->m_modeInfos.setCurrentRow(1);
-    manager.notifyListSelection(spec->getDynIdDefModeInfos(1).object());
+    manager.notifyListSelection(dynSpec->getDynIdDefModeInfos(1).object());
     ASSERT_EQ(page->m_supported.GetItemCount(), 1);
-    while (spec->getDynIdDefModeInfosCount() > 0) {
-        const uint32_t before = spec->getDynIdDefModeInfosCount();
+    while (dynSpec->getDynIdDefModeInfosCount() > 0) {
+        const uint32_t before = dynSpec->getDynIdDefModeInfosCount();
         const ODBObjectPtr gone(page->m_modeInfos.getRowObject(page->m_modeInfos.getCurrentRow()));
         page->m_modeInfos.SetFocus();
         manager.notifyDeleteCommand();
-        ASSERT_EQ(spec->getDynIdDefModeInfosCount(), before - 1);
-        for (uint32_t i = 0; i < spec->getDynIdDefModeInfosCount(); ++i)
-            EXPECT_NE(ODBObjectPtr(spec->getDynIdDefModeInfos(i).object()), gone);
+        ASSERT_EQ(dynSpec->getDynIdDefModeInfosCount(), before - 1);
+        for (uint32_t i = 0; i < dynSpec->getDynIdDefModeInfosCount(); ++i)
+            EXPECT_NE(ODBObjectPtr(dynSpec->getDynIdDefModeInfos(i).object()), gone);
         const int row = page->m_modeInfos.getCurrentRow();
-        if (spec->getDynIdDefModeInfosCount() == 0) break;
+        if (dynSpec->getDynIdDefModeInfosCount() == 0) break;
         ASSERT_GE(row, 0);
         const ODBObjectPtr current = page->m_modeInfos.getRowObject(row);
         EXPECT_EQ(ODBObjectPtr(page->selectedModeInfo()), current);
@@ -365,17 +365,17 @@ TEST_F(DynPage, DeletingModeInfosMovesTheDetailsWithTheSelection) {
 // Delete in the selection tables removes exactly the selected row's item of the selected mode
 // info; the other item and the other mode info keep theirs.
 TEST_F(DynPage, DeletingASelectionTableRowRemovesOnlyThatItem) {
-    OmxDynDefinedSpecPtr spec = base->getOrCreateDynDefinedSpec();
+    OmxDynDefinedSpecPtr dynSpec = base->getOrCreateDynDefinedSpec();
     OmxTablePtr table = navtest::named(base->getOrCreateDiagDataDictionarySpec()->appendTables(), u"TAB");
     table->setOdxId(u"TAB.id");
-    OmxDynIdDefModeInfoPtr first = spec->appendDynIdDefModeInfos();
+    OmxDynIdDefModeInfoPtr first = dynSpec->appendDynIdDefModeInfos();
     first->addSelectionTableRefs(table.object());
     first->addSelectionTableRefsSnRef(u"");
     first->getSelectionTableRefs(1)->setSnRef(u"TAB");
-    OmxDynIdDefModeInfoPtr second = spec->appendDynIdDefModeInfos();
+    OmxDynIdDefModeInfoPtr second = dynSpec->appendDynIdDefModeInfos();
     second->addSelectionTableRefs(table.object());
     db()->commit(true);
-    CDynDefinedSpecDialog* page = open(spec.object());
+    CDynDefinedSpecDialog* page = open(dynSpec.object());
     ASSERT_TRUE(page);
     page->m_modeInfos.setCurrentRow(0);
     manager.notifyListSelection(first.object());
