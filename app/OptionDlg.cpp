@@ -191,21 +191,13 @@ void COptionDlg::OnOK() {
 void COptionDlg::changeRuleSet(int ruleSet) {
   const int previous = getAuthoring();
   DbManager* manager = m_frame ? m_frame->getActiveDbManager() : nullptr;
-  ODBObjectPtr element;
-  CItemInfo* ecuViewItem = nullptr;
+  auto apply = [ruleSet] {
+    setAuthoring(ruleSet);
+    for (LPCTSTR list : ruleSetLayoutLists()) setListColumInfo(list, u"");
+  };
   // Closing the element dialogs makes their lists write their layouts before they are emptied.
-  if (manager) {
-    element = ODBObjectPtr(manager->getCurrentElement(), false);
-    manager->selectElement(nullptr);
-    ecuViewItem = manager->getEcuViewItem();
-    manager->selectEcuViewElement(nullptr);
-  }
-  setAuthoring(ruleSet);
-  for (LPCTSTR list : ruleSetLayoutLists()) setListColumInfo(list, u"");
-  if (manager) {
-    if (element) manager->selectElement(element.get());
-    if (ecuViewItem) manager->selectEcuViewElement(ecuViewItem);
-  }
+  if (manager) manager->withSelectionClosed(apply);
+  else apply();
   DatabaseCheckConfig* config = getCheckerConfiguration();
   // Severities applied without a save would be lost to the new rule set's file.
   if (CCustomCheckerDlg::hasUnsavedSeverities(config)) {

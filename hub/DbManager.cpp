@@ -346,9 +346,24 @@ void DbManager::selectEcuViewElement(CItemInfo* item) {
     setDescriptionObject(object.get());
 }
 
+void DbManager::withSelectionClosed(const std::function<void()>& work) {
+    ODBObjectPtr element(m_currentElement);
+    CItemInfo* const outer = m_closedEcuViewItem;
+    m_closedEcuViewItem = m_ecuViewItem;
+    selectElement(nullptr);
+    selectEcuViewElement(nullptr);
+    work();
+    CItemInfo* const item = m_closedEcuViewItem;
+    m_closedEcuViewItem = outer;
+    if (element) selectElement(element.get());
+    if (item) selectEcuViewElement(item);
+}
+
 void DbManager::forgetItemInfo(CItemInfo* item) {
-    for (DbManager* m : liveManagers())
+    for (DbManager* m : liveManagers()) {
         if (m->m_ecuViewItem == item) m->m_ecuViewItem = nullptr;
+        if (m->m_closedEcuViewItem == item) m->m_closedEcuViewItem = nullptr;
+    }
 }
 
 void DbManager::forgetClipboard(const DbClipboard* clipboard) {

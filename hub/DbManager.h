@@ -249,6 +249,9 @@ public:
     bool hasCurrentElement() const { return m_database && m_currentElement; }
     void selectEcuViewElement(CItemInfo* item);
     CItemInfo* getEcuViewItem() const { return m_ecuViewItem; }
+    // Runs work with nothing selected in either view (their pages closed), then selects again
+    // what was selected; a tree record freed meanwhile is not selected again.
+    void withSelectionClosed(const std::function<void()>& work);
     // Called when a tree frees a node record: a stored pointer to it is forgotten.
     static void forgetItemInfo(CItemInfo* item);
 
@@ -305,6 +308,8 @@ private:
     ODBObjectPtr m_copySource;
     ODBObjectPtr m_pasteTarget;
     CItemInfo* m_ecuViewItem = nullptr;
+    // The ECU-View record deselected by withSelectionClosed, forgotten when its tree frees it.
+    CItemInfo* m_closedEcuViewItem = nullptr;
     CString m_ecuViewPath;
     CString m_locationPath;
     CString m_itemTreePath;

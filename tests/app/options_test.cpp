@@ -19,6 +19,9 @@
 #include "hub/DbManager.h"
 #include "hub/DbView.h"
 #include "document/KelEdiXDoc.h"
+#include "ecuview/EcuViewEmptyDlg.h"
+#include "ecuview/EcuViewFrame.h"
+#include "ecuview/EcuViewTreeView.h"
 #include "navigators/ItemTree.h"
 #include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/orvadb.h"
@@ -201,6 +204,61 @@ TEST_F(Options, TheRuleSetChangeSelectsAgainTheElementNotTheFirstOfItsName) {
   }
   v = nullptr;
   third = nullptr;
+}
+
+// In the ECU-View the switch closes the page of the selected service; the tree built anew for
+// the rule set selects the service again and shows its page.
+TEST_F(Options, TheRuleSetChangeShowsTheEcuViewsSelectedElementAgain) {
+  makeRuleSetFolders({"Corvane", "Ravelle"});
+  const QString file = path("db/ecu.qyd");
+  makeEcuDatabase(file);
+  {
+    ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), false);
+    ASSERT_TRUE(db);
+    OmxDiagLayerPtr base(db->getRoot()->getDiagLayerContainers(0)->getBaseVariants(0).object());
+    OmxFunctClassPtr unit = base->appendFunctClasss();
+    unit->setShortName(u"FC_READ");
+    OmxDiagServicePtr service(static_cast<OmxDiagService*>(base->appendDiagComms(eOmxClass_DiagService).get()));
+    service->setShortName(u"S_READ");
+    service->addFunctClassRefs(unit.get());
+    db->commit(true);
+    ASSERT_TRUE(db->write());
+    unit = nullptr;
+    service = nullptr;
+    base = nullptr;
+    db->release();
+  }
+  setAuthoring(1);
+  ASSERT_TRUE(start());
+  setShowSwitchDlgAlways(0);
+  app_->m_requestedView = 1;
+  auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(file), false));
+  ASSERT_NE(doc, nullptr);
+  kelmot::test::pump();
+  auto* ecu = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
+  ASSERT_NE(ecu, nullptr);
+  CEcuViewTreeView* tree = ecu->tree();
+  HTREEITEM item = tree->findItemByPathText(u"<DiagService::S_READ>", nullptr);
+  ASSERT_NE(item, nullptr);
+  tree->GetTreeCtrl().SelectItem(item);
+  kelmot::test::pump();
+  DbManager* manager = doc->getDbManager();
+  CItemInfo* record = tree->getItemInfo(item);
+  ASSERT_EQ(manager->getEcuViewItem(), record);
+  ODBObjectPtr service(record->getObject());
+  ASSERT_NE(ecu->pageHost()->getPage(), nullptr);
+  const std::string pageClass = ecu->pageHost()->getPageClass();
+
+  EXPECT_TRUE(runOptions([&](COptionDlg& dlg) { choose(dlg.rulesPage(), IDC_OPT_RULE_SET, u"Ravelle"); }));
+  kelmot::test::pump();
+  EXPECT_EQ(getAuthoring(), 2);
+  CItemInfo* now = manager->getEcuViewItem();
+  ASSERT_NE(now, nullptr);
+  ODBObjectPtr current(manager->getCurrentElement(), false);
+  EXPECT_EQ(current.get(), now->getObject());
+  EXPECT_EQ(current.get(), service.get()) << (current ? kelmot::test::utf8(current->getPath()) : std::string("none"));
+  ASSERT_NE(ecu->pageHost()->getPage(), nullptr);
+  EXPECT_EQ(ecu->pageHost()->getPageClass(), pageClass);
 }
 
 // The rule sets of the installation as the build writes them: start-up copies them to the user,

@@ -522,6 +522,30 @@ TEST_F(Located, EcuViewItemIsForgottenWhenItsRecordIsFreed) {
     EXPECT_EQ(m.getEcuViewItem(), nullptr);
 }
 
+// A rule-set switch closes both views' pages around its work; a record that its tree freed
+// meanwhile (a tree built anew) is not selected again, one that lived is.
+TEST_F(Located, SelectionClosedAroundWorkComesBackWithoutAFreedRecord) {
+    for (const bool freed : {false, true}) {
+        SCOPED_TRACE(freed ? "record freed" : "record kept");
+        auto item = std::make_unique<CItemInfo>(1);
+        item->setObject(bv.object());
+        m.selectEcuViewElement(item.get());
+        r.log.clear();
+        bool closed = false;
+        m.withSelectionClosed([&] {
+            closed = !m.hasCurrentElement() && !m.getEcuViewItem();
+            if (freed) item.reset();
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(m.getEcuViewItem(), item.get());
+        ODBObjectPtr current(m.getCurrentElement(), false);
+        EXPECT_EQ(current.get(), bv.object());
+        const std::string again = "element(null) description(null) ecuView description(null) element(BV) description(BV)";
+        EXPECT_EQ(r.joined(), freed ? again : again + " ecuView description(BV)");
+        m.selectEcuViewElement(nullptr);
+    }
+}
+
 TEST_F(Located, StampOdxVersionClearsTheLegacyFlag) {
     m.getDatabaseRoot()->setLegacy(true);
     m.stampOdxVersion();
