@@ -1,5 +1,6 @@
 // The document's ODX and PDX exports: file names and their questions, the gates, the jobs, the
 // packages, and what a failure leaves.
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -456,6 +457,63 @@ TEST_F(Export, WriteProtectedAndUnwritableTargetsKeepTheOldFile) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"Demo.pdx", "Old.odx-d"}));
     noTemporaryFolder();
+}
+
+// A temporary folder on a disk that fills while the package is made: the documents are written
+// once, then the ODX step finds no room for the copy that replaces the largest of them. That step
+// and the package are told as failed, and the temporary folder goes.
+TEST_F(Export, APackageWhoseOdxStepCannotWriteIsToldAsFailed) {
+    SKIP_WITHOUT_TESTDATA();
+    open();
+    ASSERT_LE(importPDXToDatabase(db(), orvadb::fromUtf8(realData("odxtools/somersault.pdx").string()).c_str(), nullptr), 1);
+    root()->setConsistencyState(0);
+    db()->commit(true);
+    const CString catalog(root()->getCatalogs(0).object()->getShortName());
+    // The pages the package's files take on the small disk, and the largest ODX document's.
+    const fs::path whole = file("whole.pdx");
+    ASSERT_FALSE(doc->exportPdxPackage(cs(whole), catalog));
+    constexpr zip_uint64_t kPage = 4096;
+    zip_uint64_t pages = 0, largest = 0;
+    {
+        int error = 0;
+        zip_t* z = zip_open(whole.c_str(), ZIP_RDONLY, &error);
+        ASSERT_TRUE(z);
+        for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+            zip_stat_t st;
+            ASSERT_EQ(zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st), 0);
+            const zip_uint64_t n = (st.size + kPage - 1) / kPage;
+            pages += n;
+            if (std::string_view(st.name).find(".odx") != std::string_view::npos) largest = std::max(largest, n);
+        }
+        zip_close(z);
+    }
+    ASSERT_GE(largest, 4u);
+    // Room for every file once and for half the largest document's copy.
+    const fs::path disk = file("disk");
+    fs::create_directories(disk);
+    const std::string size = "size=" + std::to_string((pages + largest / 2) * kPage / 1024) + "k";
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, size.c_str()) != 0)
+        GTEST_SKIP() << "a small disk cannot be mounted here (" << std::strerror(errno) << ")";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    setenv("TEMP", disk.c_str(), 1);
+    const fs::path target = file("Demo.pdx");
+    const bool failed = doc->exportPdxPackage(cs(target), catalog);
+    setenv("TEMP", file("temp").c_str(), 1);
+    EXPECT_TRUE(failed);
+    const auto l = lines(kOutputExport);
+    const size_t step = indexOf(l, "Export of ODX data...");
+    ASSERT_NE(step, std::string::npos);
+    EXPECT_NE(indexOf(l, "cannot be written"), std::string::npos);
+    const size_t told = std::find_if(l.begin() + static_cast<long>(step) + 1, l.end(),
+                                     [](const std::string& x) { return x.rfind("...", 0) == 0; }) - l.begin();
+    ASSERT_LT(told, l.size());
+    EXPECT_EQ(l[told], "...failed !");
+    EXPECT_NE(indexOf(l, "data as PDX into file " + target.string() + " failed!"), std::string::npos);
+    EXPECT_EQ(l.back(), "***** EXPORT FINISHED *****");
+    EXPECT_TRUE(fs::is_empty(disk));
 }
 
 TEST_F(Export, ExportByAudienceWritesItsInfoLine) {
