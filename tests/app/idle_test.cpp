@@ -86,23 +86,7 @@ TEST_F(ShellWithDocument, AnOpenUnchangedDatabaseLetsTheProgramSleep) {
 TEST_F(Shell, TheEcuViewWithAServiceSelectedLetsTheProgramSleep) {
   ASSERT_TRUE(start());
   const QString file = path("db/ecu.qyd");
-  makeEcuDatabase(file);
-  {
-    ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), false);
-    ASSERT_TRUE(db);
-    OmxDiagLayerPtr base(db->getRoot()->getDiagLayerContainers(0)->getBaseVariants(0).object());
-    OmxFunctClassPtr unit = base->appendFunctClasss();
-    unit->setShortName(u"FC_READ");
-    OmxDiagServicePtr service(static_cast<OmxDiagService*>(base->appendDiagComms(14).get()));
-    service->setShortName(u"S_READ");
-    service->addFunctClassRefs(unit.get());
-    db->commit(true);
-    ASSERT_TRUE(db->write());
-    unit = nullptr;
-    service = nullptr;
-    base = nullptr;
-    db->release();
-  }
+  makeEcuDatabaseWithService(file);
   setShowSwitchDlgAlways(0);
   app_->m_requestedView = 1;
   auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(file), false));

@@ -211,23 +211,7 @@ TEST_F(Options, TheRuleSetChangeSelectsAgainTheElementNotTheFirstOfItsName) {
 TEST_F(Options, TheRuleSetChangeShowsTheEcuViewsSelectedElementAgain) {
   makeRuleSetFolders({"Corvane", "Ravelle"});
   const QString file = path("db/ecu.qyd");
-  makeEcuDatabase(file);
-  {
-    ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), false);
-    ASSERT_TRUE(db);
-    OmxDiagLayerPtr base(db->getRoot()->getDiagLayerContainers(0)->getBaseVariants(0).object());
-    OmxFunctClassPtr unit = base->appendFunctClasss();
-    unit->setShortName(u"FC_READ");
-    OmxDiagServicePtr service(static_cast<OmxDiagService*>(base->appendDiagComms(eOmxClass_DiagService).get()));
-    service->setShortName(u"S_READ");
-    service->addFunctClassRefs(unit.get());
-    db->commit(true);
-    ASSERT_TRUE(db->write());
-    unit = nullptr;
-    service = nullptr;
-    base = nullptr;
-    db->release();
-  }
+  makeEcuDatabaseWithService(file);
   setAuthoring(1);
   ASSERT_TRUE(start());
   setShowSwitchDlgAlways(0);

@@ -73,6 +73,25 @@ inline void makeEcuDatabase(const QString& file, std::vector<const char16_t*> co
   db->release();
 }
 
+// An ECU database whose base variant holds the service "S_READ" of the functional class
+// "FC_READ", so that the ECU-View shows the service under its functional unit.
+inline void makeEcuDatabaseWithService(const QString& file) {
+  makeEcuDatabase(file);
+  ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), false);
+  ASSERT_TRUE(db);
+  {
+    OmxDiagLayerPtr base(db->getRoot()->getDiagLayerContainers(0)->getBaseVariants(0).object());
+    OmxFunctClassPtr unit = base->appendFunctClasss();
+    unit->setShortName(u"FC_READ");
+    OmxDiagServicePtr service(static_cast<OmxDiagService*>(base->appendDiagComms(eOmxClass_DiagService).get()));
+    service->setShortName(u"S_READ");
+    service->addFunctClassRefs(unit.get());
+    db->commit(true);
+    ASSERT_TRUE(db->write());
+  }
+  db->release();
+}
+
 // The number of containers of a database file.
 inline uint32_t containerCount(const QString& file) {
   ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), true);
