@@ -87,11 +87,8 @@ TEST_F(Shell, TheEcuViewWithAServiceSelectedLetsTheProgramSleep) {
   ASSERT_TRUE(start());
   const QString file = path("db/ecu.qyd");
   makeEcuDatabaseWithService(file);
-  setShowSwitchDlgAlways(0);
-  app_->m_requestedView = 1;
-  auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(file), false));
+  auto* doc = openInEcuView(file);
   ASSERT_NE(doc, nullptr);
-  kelmot::test::pump();
   auto* ecu = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
   ASSERT_NE(ecu, nullptr);
   CEcuViewTreeView* tree = ecu->tree();

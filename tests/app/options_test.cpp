@@ -214,11 +214,8 @@ TEST_F(Options, TheRuleSetChangeShowsTheEcuViewsSelectedElementAgain) {
   makeEcuDatabaseWithService(file);
   setAuthoring(1);
   ASSERT_TRUE(start());
-  setShowSwitchDlgAlways(0);
-  app_->m_requestedView = 1;
-  auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(file), false));
+  auto* doc = openInEcuView(file);
   ASSERT_NE(doc, nullptr);
-  kelmot::test::pump();
   auto* ecu = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
   ASSERT_NE(ecu, nullptr);
   CEcuViewTreeView* tree = ecu->tree();

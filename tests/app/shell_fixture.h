@@ -145,6 +145,14 @@ class Shell : public ::testing::Test {
     QCoreApplication::processEvents();
   }
   CMainFrame* frame() const { return app_ ? app_->mainFrame() : nullptr; }
+  // Opens the database in the ECU-View, the view the author asked for, without the ECU question.
+  CKelEdiXDoc* openInEcuView(const QString& file) {
+    setShowSwitchDlgAlways(0);
+    app_->m_requestedView = 1;
+    auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(file), false));
+    kelmot::test::pump();
+    return doc;
+  }
   // File > New in a project of that name, as the New-database dialog takes it.
   void newProjectDatabase(const char16_t* name) {
     setForceProject(1);
