@@ -1,6 +1,7 @@
 // The Data Navigator's fill by location: the category sets, the layer builder with its
 // inherited and referenced elements, and the plain object-node insertion.
 #include "appconfig/settings.h"
+#include "document/KelEdiXDoc.h"
 #include "hub/DbManager.h"
 #include "navigators/ElementImages.h"
 #include "hub/ItemInfo.h"
@@ -36,6 +37,8 @@ void CItemTree::fillTree(ODBObject* location) {
     if (!GetSafeHwnd()) return;
     ODBObjectPtr keep(location);
     clearTree(true);
+    // Which inherited elements get a node is the document's choice ("Hide inherited data").
+    if (auto* doc = dynamic_cast<CKelEdiXDoc*>(GetDocument())) hideInherited = doc->m_hideInherited;
     DbManager* manager = getDbManager();
     if (manager) manager->suspendNotifications(false);
     fillForLocation(location);
