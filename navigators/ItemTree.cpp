@@ -903,6 +903,9 @@ void CItemTree::onObjectInserted(ODBObject* object) {
     if (!object || !GetSafeHwnd()) return;
     DbManager* manager = getDbManager();
     if (!manager) return;
+    // A paste reports its objects itself as well as through the database, and a refill for one
+    // of them gives the later ones their nodes already: one node each.
+    if (itemOfObject(object)) return;
     const DbObjectClass cls = navClassOf(object);
     if (cls == eOmxClass_Unit || cls == eOmxClass_PhysicalDimension || cls == eOmxClass_UnitGroup) {
         insertNewUnitSpecElement(object, true);
@@ -914,8 +917,6 @@ void CItemTree::onObjectInserted(ODBObject* object) {
     bool known = false;
     for (DbObjectClass c : handled) known = known || c == cls;
     if (!known) return;
-    // A paste reports its objects itself as well as through the database: one node each.
-    if (itemOfObject(object)) return;
     ODBObject* parent = object->getParent();
     if (cls == eOmxClass_ComparamRef && parent) {
         const DbObjectClass p = navClassOf(parent);
@@ -929,8 +930,10 @@ void CItemTree::onObjectInserted(ODBObject* object) {
         if (a == manager->getCurrentDiagLayer().get() || a == manager->getCurrentVehicleInfoSpec().get()) {
             HTREEITEM made = insertNodeForNewObject(object, false);
             // An element of the layer that overrides nothing changes no other node: its own node is
-            // what a refill would show, and a refill costs as much as the layer is large.
-            if (made && object->isA(eOmxClass_LayerElement) && orvadb::getLayerState(object, a) == orvadb::kLayerStateOwn) {
+            // what a refill would show, and a refill costs as much as the layer is large. One that
+            // takes the name of an element a NOT-INHERITED entry removes hides that one's node.
+            if (made && object->isA(eOmxClass_LayerElement) && orvadb::getLayerState(object, a) == orvadb::kLayerStateOwn &&
+                !showsNameFromElsewhere(object, a)) {
                 selectAsCaret(made);
                 EnableWindow(TRUE);
                 return;
@@ -961,6 +964,16 @@ void CItemTree::onObjectInserted(ODBObject* object) {
             return;
         }
     }
+}
+
+bool CItemTree::showsNameFromElsewhere(ODBObject* element, ODBObject* layer) const {
+    const MString name = element->getShortName();
+    const std::string_view kind = orvadb::elementKind(element);
+    for (const auto& [shown, item] : objectToItem)
+        if (shown != element && shown->getShortName() == name && orvadb::owningLayer(shown) != layer &&
+            orvadb::elementKind(shown) == kind)
+            return true;
+    return false;
 }
 
 void CItemTree::removeNode(HTREEITEM item) {

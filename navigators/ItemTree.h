@@ -127,7 +127,7 @@ public:
     void keepTreeStateForNextFrame();
     void takeTreeStateOfLastFrame();
 
-    // The document's hide-inherited-data flag (the frame and document keep it in step).
+    // The document's hide-inherited-data flag, read by every fill of a tree over a document.
     bool hideInherited = false;
     // Browser mode of the document: the document is open read-only.
     bool browserMode = false;
@@ -178,6 +178,8 @@ private:
     void removeNode(HTREEITEM item);
     CString locationName() const;
     void refreshServiceIdUsers(ODBObject* parameterOwner);
+    // Whether a node shows an element of another layer with the element's kind and short name.
+    bool showsNameFromElsewhere(ODBObject* element, ODBObject* layer) const;
     // Layer states of the elements a fill is inserting, asked of the database once per kind.
     std::unordered_map<ODBObject*, int> m_stateCache;
     // While a reload refills the tree, its selection changes announce nothing: the element shown

@@ -4,6 +4,7 @@
 // parameter pasted into an open request page appears in its grid.
 #include "tests/app/shell_fixture.h"
 
+#include <filesystem>
 #include <functional>
 
 #include "dialogs/services/DiagServiceDialog.h"
@@ -52,8 +53,9 @@ protected:
         pump();
     }
     // The source: SmallSource's container "D" with base variant "B"; the target: container
-    // "T" with an empty base variant "TB", its dictionary and UNIT-SPEC.
-    void makeFiles() {
+    // "T" with an empty base variant "TB", its dictionary and UNIT-SPEC; with a parent, TB
+    // inherits from the protocol "TP" a request of the name of the source's, "RQ".
+    void makeFiles(bool withParent = false) {
         makeDatabase(path("db/source.qyd"), {});
         makeDatabase(path("db/target.qyd"), {});
         for (const char* file : {"db/source.qyd", "db/target.qyd"}) {
@@ -66,6 +68,11 @@ protected:
                 } else {
                     ODBObjectPtr c = cliptest::add(root.object(), "DiagLayerContainers", eOmxClass_DiagLayerContainer, u"T");
                     ODBObjectPtr layer = cliptest::add(c.get(), "BaseVariants", eOmxClass_BaseVariant, u"TB");
+                    if (withParent) {
+                        ODBObjectPtr protocol = cliptest::add(c.get(), "Protocols", eOmxClass_Protocol, u"TP");
+                        cliptest::add(protocol.get(), "Requests", eOmxClass_Request, u"RQ");
+                        ref(cliptest::add(layer.get(), "ParentRefs", eOmxClass_ProtocolParentRef).get(), "Target")->setTarget(protocol.get());
+                    }
                     cliptest::child(cliptest::child(layer.get(), "DiagDataDictionarySpec", eOmxClass_DiagDataDictionarySpec).get(),
                                     "UnitSpec", eOmxClass_UnitSpec);
                 }
@@ -246,9 +253,37 @@ HTREEITEM nodeCaptioned(CItemTree* tree, const char* caption) {
     return walk(TVI_ROOT);
 }
 
+// Selects the Data Navigator's folder of that caption, opened or closed first.
+void selectFolder(CItemTree* tree, const char* caption, bool open) {
+    HTREEITEM folder = nodeCaptioned(tree, caption);
+    ASSERT_TRUE(folder) << caption;
+    tree->GetTreeCtrl().Expand(folder, open ? TVE_EXPAND : TVE_COLLAPSE);
+    tree->GetTreeCtrl().SelectItem(folder);
+    pump();
+}
+
+// What the tree showed after a road is what a fresh fill of the layer shows.
+void expectAsFilledAgain(DbManager* manager, ODBObject* layer, CItemTree* tree, const std::string& shown) {
+    manager->setCurrentLocation(nullptr);
+    manager->setCurrentLocation(layer);
+    pump();
+    EXPECT_EQ(shown, captions(tree));
+}
+
+// Neither is saved: the next road starts from the same files.
+void closeUnsaved(std::initializer_list<CKelEdiXDoc*> documents) {
+    for (CKelEdiXDoc* d : documents) {
+        d->SetModifiedFlag(FALSE);
+        d->OnCloseDocument();
+        pump();
+    }
+}
+
 // A service copied in one open database and pasted into another, by each road an author takes:
 // the target layer's Data Navigator shows what the database holds (what a fresh fill of the
-// layer shows), each pasted element once, without selecting the layer again.
+// layer shows), each pasted element once, without selecting the layer again; also where the
+// layer inherits a request of the name of the one that comes along, so that the tree is filled
+// again before the request's data and unit are announced.
 TEST_F(PasteSeen, AServicePastedFromAnotherOpenDatabaseShowsOnceInTheDataNavigator) {
     using Go = void (*)(CKelEdiXDoc*, CItemTree*);
     struct Road {
@@ -259,20 +294,12 @@ TEST_F(PasteSeen, AServicePastedFromAnotherOpenDatabaseShowsOnceInTheDataNavigat
     static const Road roads[] = {
         {"Edit > Paste, the Data Navigator focused", [](CKelEdiXDoc* t, CItemTree*) { command(t, ID_EDIT_PASTE); }, 1},
         {"Ctrl+V on the open services folder", [](CKelEdiXDoc*, CItemTree* tree) {
-             HTREEITEM folder = nodeCaptioned(tree, "Diagnostic services");
-             ASSERT_TRUE(folder);
-             tree->GetTreeCtrl().Expand(folder, TVE_EXPAND);
-             tree->GetTreeCtrl().SelectItem(folder);
-             pump();
+             ASSERT_NO_FATAL_FAILURE(selectFolder(tree, "Diagnostic services", true));
              kelmot::test::pressKey(tree, Qt::Key_V, Qt::ControlModifier);
              pump();
          }, 1},
         {"Paste with the closed communications folder selected", [](CKelEdiXDoc* t, CItemTree* tree) {
-             HTREEITEM folder = nodeCaptioned(tree, "Diagnostic communications");
-             ASSERT_TRUE(folder);
-             tree->GetTreeCtrl().Expand(folder, TVE_COLLAPSE);
-             tree->GetTreeCtrl().SelectItem(folder);
-             pump();
+             ASSERT_NO_FATAL_FAILURE(selectFolder(tree, "Diagnostic communications", false));
              command(t, ID_EDIT_PASTE);
          }, 1},
         {"Paste with the data dictionary selected", [](CKelEdiXDoc* t, CItemTree* tree) {
@@ -299,9 +326,10 @@ TEST_F(PasteSeen, AServicePastedFromAnotherOpenDatabaseShowsOnceInTheDataNavigat
          }, 2},
     };
     ASSERT_TRUE(start());
-    ASSERT_NO_FATAL_FAILURE(makeFiles());
+    for (const bool withParent : {false, true})
     for (const Road& road : roads) {
-        SCOPED_TRACE(road.what);
+        SCOPED_TRACE(std::string(road.what) + (withParent ? ", the request overriding the parent's" : ""));
+        ASSERT_NO_FATAL_FAILURE(makeFiles(withParent));
         CKelEdiXDoc* source = open("db/source.qyd");
         ASSERT_TRUE(evFrame(source));
         DbManager* from = source->getDbManager();
@@ -329,17 +357,134 @@ TEST_F(PasteSeen, AServicePastedFromAnotherOpenDatabaseShowsOnceInTheDataNavigat
         EXPECT_EQ(orvadb::getItemCount(tb.get(), memberOf(tb.get(), "DiagComms")), road.services);
         const std::string shown = captions(tree);
         EXPECT_NE(shown.find("    [00] S\n"), std::string::npos) << shown;
-        to->setCurrentLocation(nullptr);
-        to->setCurrentLocation(tb.get());
-        pump();
-        EXPECT_EQ(shown, captions(tree));
+        expectAsFilledAgain(to, tb.get(), tree, shown);
+        closeUnsaved({target, source});
+    }
+    frame()->SendMessage(WM_CLOSE);
+    pump();
+}
 
-        // Neither is saved: the next road starts from the same files.
-        for (CKelEdiXDoc* d : {target, source}) {
-            d->SetModifiedFlag(FALSE);
-            d->OnCloseDocument();
-            pump();
+// The Data Navigator's items that show a service of that short name.
+int servicesNamed(CItemTree* tree, const char16_t* name) {
+    CTreeCtrl& t = tree->GetTreeCtrl();
+    int n = 0;
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM parent) {
+        for (HTREEITEM i = t.GetChildItem(parent); i; i = t.GetNextSiblingItem(i)) {
+            CItemInfo* info = tree->getItemInfo(i);
+            if (info && info->object && info->object->isA(eOmxClass_DiagService) && info->object->getShortName() == name) ++n;
+            walk(i);
         }
+    };
+    walk(TVI_ROOT);
+    return n;
+}
+
+// The items of elements another layer gives (inherited, directly or from further up).
+int inheritedNodes(CItemTree* tree) {
+    CTreeCtrl& t = tree->GetTreeCtrl();
+    int n = 0;
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM parent) {
+        for (HTREEITEM i = t.GetChildItem(parent); i; i = t.GetNextSiblingItem(i)) {
+            CItemInfo* info = tree->getItemInfo(i);
+            if (info && info->kind == 1 && (info->state == 2 || info->state == 4)) ++n;
+            walk(i);
+        }
+    };
+    walk(TVI_ROOT);
+    return n;
+}
+
+ODBObjectPtr named(ODBObject* owner, const char* list, const char16_t* name) {
+    return ODBObjectPtr(orvadb::findItem(owner, memberOf(owner, list), name));
+}
+
+// A service copied from one imported package and pasted into an ECU variant of another whose
+// parent reference does not inherit a service of that name: the variant listed the base
+// variant's service as not inherited, and the pasted one of that name takes its place. Each
+// road shows the pasted service once, and the whole tree as a fresh fill of the variant shows it.
+TEST_F(PasteSeen, AServicePastedWhereItsNameIsNotInheritedShowsOnceInTheDataNavigator) {
+    const std::filesystem::path data = kelmot::test::testdataDir();
+    const std::filesystem::path from = data / "odxtools/somersault.pdx", into = data / "odxtools/somersault_modified.pdx";
+    if (data.empty() || !std::filesystem::exists(from) || !std::filesystem::exists(into)) GTEST_SKIP() << "somersault packages absent";
+    using Go = void (*)(CKelEdiXDoc*, CItemTree*, const char16_t*);
+    struct Road {
+        const char* what;
+        const char16_t* variant;
+        const char16_t* service;
+        bool hideInherited;
+        Go go;
+    };
+    static const Road roads[] = {
+        {"Ctrl+V on the services folder", u"somersault_lazy", u"set_operation_params", false,
+         [](CKelEdiXDoc*, CItemTree* tree, const char16_t*) {
+             ASSERT_NO_FATAL_FAILURE(selectFolder(tree, "Diagnostic services", true));
+             kelmot::test::pressKey(tree, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"Edit > Paste on the service that is not inherited", u"somersault_young", u"do_backward_flips", false,
+         [](CKelEdiXDoc* t, CItemTree* tree, const char16_t* service) {
+             ASSERT_NO_FATAL_FAILURE(selectFolder(tree, "Diagnostic services", true));
+             HTREEITEM node = nodeCaptioned(tree, ("[BB] " + kelmot::test::u8(CString(service)) + "  [somersault_base_variant]").c_str());
+             ASSERT_TRUE(node);
+             tree->GetTreeCtrl().SelectItem(node);
+             pump();
+             command(t, ID_EDIT_PASTE);
+         }},
+        {"Paste all with the communications folder closed", u"somersault_lazy", u"do_backward_flips", false,
+         [](CKelEdiXDoc* t, CItemTree* tree, const char16_t*) {
+             ASSERT_NO_FATAL_FAILURE(selectFolder(tree, "Diagnostic communications", false));
+             command(t, ID_EDIT_PASTE_ALL);
+         }},
+        {"Paste all of a service that overrides one, its messages and data coming along", u"somersault_lazy", u"report_status", false,
+         [](CKelEdiXDoc* t, CItemTree*, const char16_t*) { command(t, ID_EDIT_PASTE_ALL); }},
+        {"Hide inherited data on, Ctrl+V", u"somersault_young", u"set_operation_params", true,
+         [](CKelEdiXDoc*, CItemTree* tree, const char16_t*) { kelmot::test::pressKey(tree, Qt::Key_V, Qt::ControlModifier); }},
+    };
+    ASSERT_TRUE(start());
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        // Copied in the source's Data Navigator from its base variant.
+        auto* source = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(CString::FromUtf8(from.string()), false));
+        pump();
+        ASSERT_TRUE(source && evFrame(source));
+        DbManager* m = source->getDbManager();
+        ODBObjectPtr container = item(m->getDatabaseRoot().object(), "DiagLayerContainers");
+        ODBObjectPtr base = item(container.get(), "BaseVariants");
+        m->setCurrentLocation(base.get());
+        m->selectElement(named(base.get(), "DiagComms", road.service).get(), true);
+        pump();
+        evFrame(source)->itemTree()->SetFocus();
+        kelmot::test::pressKey(evFrame(source)->itemTree(), Qt::Key_C, Qt::ControlModifier);
+        pump();
+        ASSERT_EQ(cliptest::name(frame()->objectClipboard().getItem(0)), kelmot::test::u8(CString(road.service)));
+
+        // The target opened beside it; its variant chosen in the Category Navigator.
+        auto* target = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(CString::FromUtf8(into.string()), false));
+        pump();
+        ASSERT_TRUE(target && evFrame(target));
+        ASSERT_EQ(app_->openDocuments().size(), 2u);
+        if (road.hideInherited) command(target, ID_HIDE_INHERITED_DATA);
+        DbManager* to = target->getDbManager();
+        ODBObjectPtr variant = named(item(to->getDatabaseRoot().object(), "DiagLayerContainers").get(), "EcuVariants", road.variant);
+        ASSERT_TRUE(variant);
+        CLocationTree* locations = evFrame(target)->locationTree();
+        ASSERT_TRUE(locations->itemByObject.count(variant.get()));
+        locations->GetTreeCtrl().SelectItem(locations->itemByObject[variant.get()]);
+        pump();
+        ASSERT_EQ(to->getCurrentDiagLayer().object(), variant.get());
+        CItemTree* tree = evFrame(target)->itemTree();
+        tree->SetFocus();
+        pump();
+        ASSERT_EQ(servicesNamed(tree, road.service), 1) << "the base variant's service, not inherited";
+        ASSERT_NO_FATAL_FAILURE(road.go(target, tree, road.service));
+        pump();
+        ASSERT_TRUE(named(variant.get(), "DiagComms", road.service)) << "pasted into the variant";
+        const std::string shown = captions(tree);
+        EXPECT_EQ(servicesNamed(tree, road.service), 1) << shown;
+        if (road.hideInherited) EXPECT_EQ(inheritedNodes(tree), 0) << shown;
+        else EXPECT_GT(inheritedNodes(tree), 0) << shown;
+        kelmot::test::captureWindow(evFrame(target), "clipboard_pasted_not_inherited.png");
+        expectAsFilledAgain(to, variant.get(), tree, shown);
+        closeUnsaved({target, source});
     }
     frame()->SendMessage(WM_CLOSE);
     pump();
