@@ -80,8 +80,8 @@ class PaneSplitter : public Base {
   QSplitterHandle* createHandle() override { return new PaneEdgeHandle(this->orientation(), this); }
 };
 
-// Two pane edges and the bar between, two pixels each.
-constexpr int kPaneBarWidth = 6;
+// As wide as a Windows splitter's: two pane edges of two pixels and the three-pixel bar between.
+constexpr int kPaneBarWidth = 7;
 
 template <class S>
 S* setUpPanes(S* s) {

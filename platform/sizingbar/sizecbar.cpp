@@ -2,6 +2,9 @@
 
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 
 IMPLEMENT_DYNAMIC(CSizingControlBar, CControlBar)
 IMPLEMENT_DYNAMIC(CSizingControlBarG, CSizingControlBar)
@@ -15,6 +18,128 @@ CString barStateSection(LPCTSTR profile, int id) {
 }
 QDockWidget* dockOf(const CWnd* w) { return qobject_cast<QDockWidget*>(w ? w->GetQWidget() : nullptr); }
 CSize atLeast(CSize s, CSize min) { return CSize(std::max(s.cx, min.cx), std::max(s.cy, min.cy)); }
+
+// The band along the side of a docked bar that faces the frame's client area: a drag there sizes
+// the bar, and only the gripper moves it. A bar lying at the top or bottom has its gripper on its
+// left, a standing one at its top.
+class SizingEdge : public QWidget {
+ public:
+  // With the frame's separator beside it, a band as easy to take as a splitter's bar.
+  static constexpr int kWidth = 5;
+  SizingEdge(QDockWidget* dock, HWND bar) : QWidget(dock), dock_(dock), bar_(bar) {
+    dock->installEventFilter(this);
+    QObject::connect(dock, &QDockWidget::dockLocationChanged, this, [this] { follow(); });
+    QObject::connect(dock, &QDockWidget::topLevelChanged, this, [this] { follow(); });
+    follow();
+  }
+  // The place the bar is in now decides the side, the gripper's and the content's room.
+  void follow() {
+    QMainWindow* mw = mainWindow();
+    const Qt::DockWidgetArea area = mw && !dock_->isFloating() ? mw->dockWidgetArea(dock_) : Qt::NoDockWidgetArea;
+    if (area != area_) {
+      area_ = area;
+      const bool lying = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+      dock_->setFeatures(dock_->features().setFlag(QDockWidget::DockWidgetVerticalTitleBar, lying));
+      QMargins room;
+      switch (area) {
+        case Qt::BottomDockWidgetArea: room.setTop(kWidth); break;
+        case Qt::TopDockWidgetArea: room.setBottom(kWidth); break;
+        case Qt::LeftDockWidgetArea: room.setRight(kWidth); break;
+        case Qt::RightDockWidgetArea: room.setLeft(kWidth); break;
+        default: break;
+      }
+      dock_->setContentsMargins(room);
+      setCursor(lying ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+    }
+    place();
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::LayoutRequest) place();
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QPalette& pal = palette();
+    p.fillRect(rect(), pal.color(QPalette::Button));
+    auto* bar = DYNAMIC_DOWNCAST(CSizingControlBar, CWnd::FromHandlePermanent(bar_));
+    if (!bar || !(bar->GetSCBStyle() & SCBS_SHOWEDGES)) return;
+    // Raised: highlight on the top and left, shadow on the bottom and right.
+    const QRect r = rect();
+    p.fillRect(r.left(), r.top(), r.width(), 1, pal.color(QPalette::Light));
+    p.fillRect(r.left(), r.top(), 1, r.height(), pal.color(QPalette::Light));
+    p.fillRect(r.left(), r.bottom(), r.width(), 1, pal.color(QPalette::Dark));
+    p.fillRect(r.right(), r.top(), 1, r.height(), pal.color(QPalette::Dark));
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    pressed_ = e->globalPosition().toPoint();
+    startSize_ = lying() ? dock_->height() : dock_->width();
+    dragging_ = true;
+    e->accept();
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    QMainWindow* mw = mainWindow();
+    if (!dragging_ || !mw || !(e->buttons() & Qt::LeftButton)) return;
+    const QPoint moved = e->globalPosition().toPoint() - pressed_;
+    int grow = 0;
+    switch (area_) {
+      case Qt::BottomDockWidgetArea: grow = -moved.y(); break;
+      case Qt::TopDockWidgetArea: grow = moved.y(); break;
+      case Qt::LeftDockWidgetArea: grow = moved.x(); break;
+      case Qt::RightDockWidgetArea: grow = -moved.x(); break;
+      default: return;
+    }
+    mw->resizeDocks({dock_}, {std::max(0, startSize_ + grow)}, lying() ? Qt::Vertical : Qt::Horizontal);
+    e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) dragging_ = false;
+    e->accept();
+  }
+
+ private:
+  QMainWindow* mainWindow() const { return qobject_cast<QMainWindow*>(dock_->parentWidget()); }
+  bool lying() const { return area_ == Qt::TopDockWidgetArea || area_ == Qt::BottomDockWidgetArea; }
+  void place() {
+    // The content moves when the gripper changes sides.
+    if (QWidget* content = dock_->widget(); content && content != content_) {
+      content_ = content;
+      content->installEventFilter(this);
+    }
+    const QRect r = dock_->rect();
+    // A lying bar's edge runs beside its gripper, which reaches from end to end.
+    const int from = lying() && content_ ? content_->x() : 0;
+    QRect band;
+    switch (area_) {
+      case Qt::BottomDockWidgetArea: band = QRect(from, 0, r.width() - from, kWidth); break;
+      case Qt::TopDockWidgetArea: band = QRect(from, r.height() - kWidth, r.width() - from, kWidth); break;
+      case Qt::LeftDockWidgetArea: band = QRect(r.width() - kWidth, 0, kWidth, r.height()); break;
+      case Qt::RightDockWidgetArea: band = QRect(0, 0, kWidth, r.height()); break;
+      default: break;
+    }
+    setVisible(!band.isEmpty());
+    if (band.isEmpty()) return;
+    setGeometry(band);
+    // Over the end of a standing bar's caption.
+    raise();
+  }
+
+  QDockWidget* dock_;
+  QPointer<QWidget> content_;
+  HWND bar_;
+  Qt::DockWidgetArea area_ = static_cast<Qt::DockWidgetArea>(-1);
+  QPoint pressed_;
+  int startSize_ = 0;
+  bool dragging_ = false;
+};
+
+void followPlace(const CWnd* bar) {
+  if (QDockWidget* d = dockOf(bar))
+    for (QObject* o : d->children())
+      if (auto* edge = dynamic_cast<SizingEdge*>(o)) edge->follow();
+}
 }  // namespace
 
 CSizingControlBar::CSizingControlBar() : m_szHorz(200, 200), m_szVert(200, 200), m_szFloat(200, 200) {}
@@ -35,6 +160,7 @@ BOOL CSizingControlBar::Create(LPCTSTR name, CWnd* parent, UINT id, DWORD style)
   if (QDockWidget* d = dockOf(this)) {
     d->setWindowTitle(QString::fromUtf16(name ? name : u""));
     d->setObjectName(QStringLiteral("SCBar-%1").arg(id));
+    new SizingEdge(d, m_hWnd);
   }
   if (auto* f = DYNAMIC_DOWNCAST(CFrameWnd, parent)) {
     // Known to the frame (for its bar list and idle updates) before it is docked anywhere.
@@ -97,6 +223,7 @@ void CSizingControlBar::dockingChanged(UINT from, UINT) {
     else if (from) m_szHorz = m_szHere;
   }
   m_bHasHere = false;
+  followPlace(this);
   applySize();
 }
 

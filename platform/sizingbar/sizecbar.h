@@ -1,5 +1,6 @@
 // Resizable docking bars: a control bar with a caption, a gripper and sizes of its own for the
-// horizontal, vertical and floating states, kept in the profile.
+// horizontal, vertical and floating states, kept in the profile. A docked bar is sized by a drag on
+// its edge that faces the frame's client area and moved only by its gripper.
 #pragma once
 
 #include "platform/mfc/afxbars.h"

@@ -382,8 +382,8 @@ TEST_F(Bars, ASizingBarTheUserMovesIsWhereQtPutItAndKeepsItsSizes) {
   const int docked = d->height();
   ASSERT_GT(docked, 100);
 
-  // Dragged off by its caption.
-  drag(d, QPoint(20, 5), QPoint(400, 300));
+  // Dragged off by its gripper, on the left of a bar lying at the bottom.
+  drag(d, QPoint(5, d->height() / 2), QPoint(400, 300));
   ASSERT_TRUE(d->isFloating());
   settle();
   EXPECT_TRUE(bar.IsFloating());
