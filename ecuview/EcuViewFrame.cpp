@@ -185,8 +185,10 @@ BOOL CEcuViewChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) {
 }
 
 void CEcuViewChildFrame::ActivateFrame(int nCmdShow) {
-    if (m_document) restoreFramePlacement(this, names::EcuViewWindow, nCmdShow, true);
+    const bool placed = m_document && restoreFramePlacement(this, names::EcuViewWindow, nCmdShow, true);
     CMDIChildWnd::ActivateFrame(nCmdShow);
+    // The default size is a screen's, not the area's.
+    if (m_document && !placed) keepFrameInMdiArea(this);
     layoutPanes();
 }
 
@@ -202,11 +204,7 @@ void CEcuViewChildFrame::layoutPanes() {
     if (client.Width() <= 0 || client.Height() <= 0) return;
     // Measured against the splitter: it takes the client size now, as the Expert-View's does.
     m_splitter.MoveWindow(&client, FALSE);
-    double before = 0;
-    if (m_panesLaidOut && splitMovedByUser(paneSizes(m_splitter, true), m_placedColumns, kMinPaneSize, before)) {
-        m_treeWidth = static_cast<int>(before + 0.5);
-        m_treeWidthStored = true;
-    }
+    if (takeMovedWidth(m_splitter, m_panesLaidOut, m_placedColumns, kMinPaneSize, m_treeWidth)) m_treeWidthStored = true;
     if (!m_treeWidthStored) {
         CEcuViewTreeView* treeView = tree();
         m_treeWidth = unsetTreeWidth(client.Width(), kDefaultTreeSize, kMinPaneSize,
@@ -219,10 +217,14 @@ void CEcuViewChildFrame::layoutPanes() {
 
 void CEcuViewChildFrame::savePlacement() {
     storeFramePlacement(this, names::EcuViewWindow);
+    // The tree's width as the next frame sets it: the one the author gave it, a drag since the
+    // last layout included, not one the frame chose itself (a frame that goes is laid out small
+    // first), nor its client width, which would narrow it at every switch.
+    if (takeMovedWidth(m_splitter, m_panesLaidOut, m_placedColumns, kMinPaneSize, m_treeWidth)) m_treeWidthStored = true;
+    if (m_treeWidthStored) setDialogPosWidth(names::EcuViewTree, m_treeWidth);
     if (CEcuViewTreeView* t = tree(); t && t->GetSafeHwnd()) {
         CRect client;
         t->GetClientRect(&client);
-        setDialogPosWidth(names::EcuViewTree, client.Width());
         setDialogPosHeight(names::EcuViewTree, client.Height());
     }
 }

@@ -251,11 +251,7 @@ void CExpertViewFrame::savePlacement() {
     // inside the pane, hence its "client width minus 4"; here they are the same width): the one
     // the author gave them, a drag since the last layout included. A frame that goes is laid out
     // small first, and a width the frame chose for itself is not stored as the author's.
-    double dragged = 0;
-    if (m_panesLaidOut && splitMovedByUser(paneSizes(m_outer, true), m_placedColumns, kMinPaneSize, dragged)) {
-        m_leftWidth = static_cast<int>(dragged + 0.5);
-        m_leftWidthStored = true;
-    }
+    if (takeMovedWidth(m_outer, m_panesLaidOut, m_placedColumns, kMinPaneSize, m_leftWidth)) m_leftWidthStored = true;
     if (m_leftWidthStored) setDialogPosWidth(names::LeftSplit, m_leftWidth);
     int minimum = 0;
     // The rows as the next frame sets them (a tree's client area loses its scroll bars).
@@ -335,13 +331,12 @@ void CExpertViewFrame::layoutPanes() {
     // The splitter follows the client area through the frame's layout, which waits while the main
     // window is hidden; the panes are measured against the splitter, so it takes the size now.
     m_outer.MoveWindow(&client, FALSE);
+    if (takeMovedWidth(m_outer, m_panesLaidOut, m_placedColumns, kMinPaneSize, m_leftWidth)) {
+        m_leftWidthStored = true;
+        m_leftWidthOfProfile = false;
+    }
     if (m_panesLaidOut) {
         double before = 0;
-        if (splitMovedByUser(paneSizes(m_outer, true), m_placedColumns, kMinPaneSize, before)) {
-            m_leftWidth = static_cast<int>(before + 0.5);
-            m_leftWidthStored = true;
-            m_leftWidthOfProfile = false;
-        }
         const std::pair<int, int> rows = paneSizes(m_navigators, false);
         if (splitMovedByUser(rows, m_placedRows, kMinPaneSize, before))
             m_locationShare = static_cast<double>(rows.first) / (rows.first + rows.second);

@@ -20,6 +20,13 @@ bool splitMovedByUser(std::pair<int, int> now, std::pair<int, int> placed, int m
     return std::abs(before - placed.first) > 2;
 }
 
+bool takeMovedWidth(CSplitterWnd& splitter, bool laidOut, std::pair<int, int> placed, int minPane, int& width) {
+    double before = 0;
+    if (!laidOut || !splitMovedByUser(paneSizes(splitter, true), placed, minPane, before)) return false;
+    width = static_cast<int>(before + 0.5);
+    return true;
+}
+
 void placeSplit(CSplitterWnd& splitter, bool columns, const std::function<int(int)>& wanted, int total, int minPane) {
     auto apply = [&](int room) {
         const int size = std::clamp(wanted(room), minPane, std::max(minPane, room - minPane));

@@ -14,6 +14,9 @@ std::pair<int, int> paneSizes(CSplitterWnd& splitter, bool columns);
 // it was before the splitter scaled with the frame. A pane squeezed to its minimum says nothing
 // of the size it had.
 bool splitMovedByUser(std::pair<int, int> now, std::pair<int, int> placed, int minPane, double& before);
+// The first pane's width the author gave it by moving the split since it was laid out (laidOut),
+// into width; false when the split stays as placed.
+bool takeMovedWidth(CSplitterWnd& splitter, bool laidOut, std::pair<int, int> placed, int minPane, int& width);
 // The first pane at wanted(room), each pane at least minPane, the second taking the rest of total.
 // The splitter bar's room is measured once laid out, then left out.
 void placeSplit(CSplitterWnd& splitter, bool columns, const std::function<int(int)>& wanted, int total, int minPane);

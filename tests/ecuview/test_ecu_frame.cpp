@@ -278,7 +278,8 @@ TEST_F(EcuFrame, ThePlacementIsStoredOnDestroyAndCascadesOffOtherFrames) {
     EXPECT_EQ(getDialogPosTop(kelmot::names::EcuViewWindow), 20);
     EXPECT_EQ(getDialogPosRight(kelmot::names::EcuViewWindow), 510);
     EXPECT_EQ(getDialogPosBottom(kelmot::names::EcuViewWindow), 420);
-    EXPECT_GT(getDialogPosWidth(kelmot::names::EcuViewTree, 0), 0);
+    // The tree's width is the frame's own until the author sets one: none is stored.
+    EXPECT_EQ(getDialogPosWidth(kelmot::names::EcuViewTree, -1), -1);
     EXPECT_EQ(getDialogPosLeft(kelmot::names::ExpertViewWindow), expertLeft) << "the Expert-View's placement is its own";
     // A frame opening over another moves 30 pixels right and down.
     CExpertViewFrame* ev = evFrame();
