@@ -4,6 +4,7 @@
 #include <QDockWidget>
 #include <functional>
 #include <QMainWindow>
+#include <QSplitter>
 #include <QStyle>
 #include <QTest>
 
@@ -13,11 +14,14 @@
 #include "hub/OutputView.h"
 #include "appconfig/settings.h"
 #include "document/KelEdiXDoc.h"
+#include "ecuview/EcuViewFrame.h"
+#include "ecuview/EcuViewTreeView.h"
 #include "expertview/ExpertViewFrame.h"
 #include "hub/DbManager.h"
 #include "hub/ItemInfo.h"
 #include "navigators/EmptyDialog.h"
 #include "navigators/ItemTree.h"
+#include "panels/ElementPage.h"
 #include "navigators/LocationTree.h"
 
 namespace shelltest {
@@ -331,7 +335,7 @@ TEST_F(Shell, ADatabaseOpenInEitherViewIsFoundByCaseAndByCanonicalPath) {
 
 // Back from the ECU-View (F5 twice) the Expert-View shows what it showed: the navigators' width,
 // the Data Navigator's open folders, and the element selected (of same-named ones, the same one)
-// with its page.
+// with its page at the tab the author had chosen.
 TEST_F(Shell, BackFromTheEcuViewTheExpertViewShowsWhatItShowed) {
   keepFirstStartSize_ = true;
   const QString file = path("db/back.qyd");
@@ -340,7 +344,11 @@ TEST_F(Shell, BackFromTheEcuViewTheExpertViewShowsWhatItShowed) {
     ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), false);
     ASSERT_TRUE(db);
     OmxBaseVariantPtr base = OmxKelmotDbPtr(db->getRoot())->getDiagLayerContainers(0)->getBaseVariants(0);
-    for (int i = 0; i < 3; ++i) base->getOrCreateDiagDataDictionarySpec()->appendDataObjectProps()->setShortName(u"Same");
+    for (int i = 0; i < 3; ++i) {
+      OmxDataObjectPropPtr dop = base->getOrCreateDiagDataDictionarySpec()->appendDataObjectProps();
+      dop->setShortName(u"Same");
+      dop->getOrCreateCompuMethod()->setCategory(eOmxCompuCategory_Linear);
+    }
     db->commit(true);
     ASSERT_TRUE(db->write());
     base = nullptr;
@@ -364,6 +372,19 @@ TEST_F(Shell, BackFromTheEcuViewTheExpertViewShowsWhatItShowed) {
   expert()->itemTree()->focusAndSelect(item);
   kelmot::test::pump();
   ASSERT_EQ(ODBObjectPtr(manager->getCurrentElement(), false).get(), second.get());
+  auto page = [&]() -> CElementPage* {
+    auto* pane = dynamic_cast<CEmptyDialog*>(expert()->propertyPane());
+    return pane ? dynamic_cast<CElementPage*>(pane->getCurrentDialog()) : nullptr;
+  };
+  ASSERT_TRUE(page() && page()->m_tabs.GetSafeHwnd());
+  // The author's tab: the page's second.
+  {
+    CRect tab;
+    page()->m_tabs.GetItemRect(1, &tab);
+    kelmot::test::click(&page()->m_tabs, tab.CenterPoint().x, tab.CenterPoint().y);
+    kelmot::test::pump(5);
+  }
+  ASSERT_EQ(page()->currentTab(), 1);
 
   auto openFolders = [](CTreeCtrl& tree) {
     std::vector<std::string> captions;
@@ -393,10 +414,62 @@ TEST_F(Shell, BackFromTheEcuViewTheExpertViewShowsWhatItShowed) {
   const CItemInfo* selected = expert()->itemTree()->getSelectedRecord();
   EXPECT_EQ(selected ? selected->object : nullptr, second.get());
   EXPECT_EQ(ODBObjectPtr(manager->getCurrentElement(), false).get(), second.get());
-  auto* pane = dynamic_cast<CEmptyDialog*>(expert()->propertyPane());
-  ASSERT_TRUE(pane);
-  EXPECT_TRUE(pane->getCurrentDialog() && pane->getCurrentDialog()->GetSafeHwnd());
+  ASSERT_TRUE(page() && page()->GetSafeHwnd());
+  EXPECT_EQ(page()->element(), second.get());
+  EXPECT_EQ(page()->currentTab(), 1);
+  EXPECT_EQ(page()->m_tabs.GetCurSel(), 1);
   second = nullptr;
+}
+
+// The ECU-View of a first start on a screen of 1280 by 1024 shows whole in the MDI area, and its
+// tree is as wide at every switch as at the first until the author sets a width: a width the
+// frame chose itself, or laid out small on its way out, is not stored as the author's.
+TEST_F(Shell, TheEcuViewShowsWholeAndKeepsItsTreeWidthAtEverySwitch) {
+  keepFirstStartSize_ = true;
+  const QString file = path("db/ecu.qyd");
+  makeEcuDatabase(file);
+  ASSERT_TRUE(start());
+  setShowSwitchDlgAlways(0);
+  frame()->GetQWidget()->resize(1152, 920);
+  auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(file), false));
+  ASSERT_NE(doc, nullptr);
+  kelmot::test::pump(10);
+  int first = -1;
+  for (int round = 0; round < 3; ++round) {
+    frame()->SendMessage(WM_COMMAND, ID_SWITCH_VIEW);
+    kelmot::test::pump(10);
+    auto* ecu = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
+    ASSERT_NE(ecu, nullptr) << round;
+    EXPECT_EQ(outsideMdiArea(ecu), "") << "switch " << round;
+    CRect tree;
+    ecu->tree()->GetWindowRect(&tree);
+    if (round == 0) first = tree.Width();
+    else EXPECT_EQ(tree.Width(), first) << "switch " << round;
+    frame()->SendMessage(WM_COMMAND, ID_SWITCH_VIEW);
+    kelmot::test::pump(10);
+    ASSERT_TRUE(doc->getExpertViewFrame()) << round;
+  }
+  // A width the author drags is the next frame's.
+  frame()->SendMessage(WM_COMMAND, ID_SWITCH_VIEW);
+  kelmot::test::pump(10);
+  auto* ecu = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
+  ASSERT_NE(ecu, nullptr);
+  auto* splitter = qobject_cast<QSplitter*>(ecu->tree()->GetQWidget()->parentWidget());
+  ASSERT_NE(splitter, nullptr);
+  QList<int> sizes = splitter->sizes();
+  sizes[1] += sizes[0] - (first + 60);
+  sizes[0] = first + 60;
+  splitter->setSizes(sizes);
+  kelmot::test::pump();
+  frame()->SendMessage(WM_COMMAND, ID_SWITCH_VIEW);
+  kelmot::test::pump(10);
+  frame()->SendMessage(WM_COMMAND, ID_SWITCH_VIEW);
+  kelmot::test::pump(10);
+  ecu = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
+  ASSERT_NE(ecu, nullptr);
+  CRect tree;
+  ecu->tree()->GetWindowRect(&tree);
+  EXPECT_EQ(tree.Width(), first + 60);
 }
 
 }  // namespace
