@@ -102,7 +102,8 @@ class Bars : public ShellWithDocument {
   QMainWindow* main() const { return qobject_cast<QMainWindow*>(frame()->GetQWidget()); }
   QDockWidget* dockOf(CControlBar* bar) const { return qobject_cast<QDockWidget*>(bar->GetQWidget()); }
 
-  // The first start's frame shown, maximised, with the database in the Expert-View.
+  // The main window of a first start (on a screen of 1280 by 1024 the one it gives there), with a
+  // database in the Expert-View.
   void openAtFirstStart(const char* screen) {
     keepFirstStartSize_ = true;
     ASSERT_TRUE(start());
@@ -211,13 +212,13 @@ TEST_F(Bars, TheOutputAreasTopEdgeSizesItAndItsGripperMovesIt) {
   ASSERT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_BOTTOM);
   auto rect = [&] { return QRect(dock->mapTo(main(), QPoint(0, 0)), dock->size()); };
   const QRect before = rect();
-  for (const int inside : {1, 3}) {
+  for (const int depth : {1, 3}) {
     const int height = rect().height();
-    dragInWindow(main(), QPoint(before.center().x(), rect().top() + inside), QPoint(0, -40));
-    EXPECT_FALSE(bar.IsFloating()) << inside << " px inside";
-    EXPECT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_BOTTOM) << inside << " px inside";
-    EXPECT_EQ(rect().height(), height + 40) << inside << " px inside";
-    EXPECT_EQ(rect().bottom(), before.bottom()) << inside << " px inside";
+    dragInWindow(main(), QPoint(before.center().x(), rect().top() + depth), QPoint(0, -40));
+    EXPECT_FALSE(bar.IsFloating()) << depth << " px inside";
+    EXPECT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_BOTTOM) << depth << " px inside";
+    EXPECT_EQ(rect().height(), height + 40) << depth << " px inside";
+    EXPECT_EQ(rect().bottom(), before.bottom()) << depth << " px inside";
   }
 
   // The gripper: the strip left of the bar's content.
