@@ -34,6 +34,8 @@ afx::NativeClass* frameNative() { return new FrameNative; }
 QWidget* makeFrame(DWORD, QWidget* parent) {
   auto* w = new afx::LayerWidget<QMainWindow>(parent);
   w->setDockNestingEnabled(true);
+  // A bar let go over a place is there at once, as on Windows.
+  w->setAnimated(false);
   return w;
 }
 // A child reaching past the client area is scrolled to, as in Windows' MDI client.

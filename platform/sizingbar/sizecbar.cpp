@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 IMPLEMENT_DYNAMIC(CSizingControlBar, CControlBar)
 IMPLEMENT_DYNAMIC(CSizingControlBarG, CSizingControlBar)
@@ -53,10 +54,18 @@ class SizingEdge : public QWidget {
     }
     place();
   }
+  // A drag by the caption (or the gripper) is under way: Qt gives the floating window the size of
+  // the place it docks it in before it docks it, which is no size the author gave the floating bar.
+  bool carrying() const { return carrying_; }
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::LayoutRequest) place();
+    if (o == dock_ && e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+      carrying_ = caption().contains(static_cast<QMouseEvent*>(e)->position().toPoint());
+    // Once Qt has ended the drag, docked the bar or left it floating.
+    if (o == dock_ && e->type() == QEvent::MouseButtonRelease && carrying_)
+      QTimer::singleShot(0, this, [this] { carrying_ = false; });
     return false;
   }
   void paintEvent(QPaintEvent*) override {
@@ -101,6 +110,15 @@ class SizingEdge : public QWidget {
 
  private:
   QMainWindow* mainWindow() const { return qobject_cast<QMainWindow*>(dock_->parentWidget()); }
+  // Where the bar's own caption lies: beside or above its content, inside a floating bar's frame.
+  QRect caption() const {
+    const QWidget* content = dock_->widget();
+    if (!content) return QRect();
+    const int frame = dock_->isFloating() ? content->x() : 0;
+    if (dock_->features() & QDockWidget::DockWidgetVerticalTitleBar)
+      return QRect(frame, frame, content->x() - frame, dock_->height() - 2 * frame);
+    return QRect(frame, frame, dock_->width() - 2 * frame, content->y() - frame);
+  }
   bool lying() const { return area_ == Qt::TopDockWidgetArea || area_ == Qt::BottomDockWidgetArea; }
   void place() {
     // The content moves when the gripper changes sides.
@@ -133,12 +151,18 @@ class SizingEdge : public QWidget {
   QPoint pressed_;
   int startSize_ = 0;
   bool dragging_ = false;
+  bool carrying_ = false;
 };
 
-void followPlace(const CWnd* bar) {
+SizingEdge* edgeOf(const CWnd* bar) {
   if (QDockWidget* d = dockOf(bar))
     for (QObject* o : d->children())
-      if (auto* edge = dynamic_cast<SizingEdge*>(o)) edge->follow();
+      if (auto* edge = dynamic_cast<SizingEdge*>(o)) return edge;
+  return nullptr;
+}
+
+void followPlace(const CWnd* bar) {
+  if (SizingEdge* edge = edgeOf(bar)) edge->follow();
 }
 }  // namespace
 
@@ -210,6 +234,7 @@ void CSizingControlBar::SetFloating(BOOL f) {
 }
 
 void CSizingControlBar::barResized() {
+  if (const SizingEdge* edge = edgeOf(this); edge && edge->carrying()) return;
   if (QDockWidget* d = dockOf(this); d && d->isVisible()) {
     m_szHere = GetCurrentSize();
     m_bHasHere = true;

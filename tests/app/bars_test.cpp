@@ -204,12 +204,13 @@ TEST_F(Bars, EveryBarBetweenPanesIsGrabbedAcrossItsWidthOnBothScreens) {
 }
 
 // The output area docked at the bottom: a drag a few pixels inside its top edge sizes it and leaves
-// it where it is; its gripper, on its left, docks it on another side and back.
+// it where it is; its gripper, on its left, docks it on another side and back, and floats it.
 TEST_F(Bars, TheOutputAreasTopEdgeSizesItAndItsGripperMovesIt) {
   ASSERT_NO_FATAL_FAILURE(openAtFirstStart("1920x1080"));
   COutputViewBar& bar = frame()->outputBar();
   QDockWidget* dock = dockOf(&bar);
   ASSERT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_BOTTOM);
+  const CSize floatSize = bar.m_szFloat;
   auto rect = [&] { return QRect(dock->mapTo(main(), QPoint(0, 0)), dock->size()); };
   const QRect before = rect();
   for (const int depth : {1, 3}) {
@@ -249,6 +250,22 @@ TEST_F(Bars, TheOutputAreasTopEdgeSizesItAndItsGripperMovesIt) {
   kelmot::test::pump(50);
   EXPECT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_BOTTOM);
   EXPECT_GT(dock->widget()->x(), 8);
+  // Floated by the gripper, from either side, it has its floating size: none of the sizes Qt gave
+  // it on its way into a place.
+  for (const bool standing : {false, true}) {
+    if (standing) {
+      dragInWindow(main(), gripper(), QPoint(client().right() - 5, client().center().y()) - gripper(), 12, 20);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.IsFloating(); }, 3000));
+      ASSERT_EQ(bar.GetDockBarID(), AFX_IDW_DOCKBAR_RIGHT);
+    }
+    dragInWindow(main(), gripper(), client().center() - gripper(), 12, 20);
+    kelmot::test::pump(50);
+    ASSERT_TRUE(bar.IsFloating()) << standing;
+    const CSize floating = bar.GetCurrentSize();
+    EXPECT_EQ(floating, floatSize) << (standing ? "from the right: " : "from the bottom: ") << floating.cx << "x" << floating.cy;
+    frame()->DockControlBar(&bar, AFX_IDW_DOCKBAR_BOTTOM);
+    kelmot::test::pump(20);
+  }
   variant = nullptr;
 }
 
