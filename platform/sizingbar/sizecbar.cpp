@@ -37,7 +37,8 @@ class SizingEdge : public QWidget {
   void follow() {
     QMainWindow* mw = mainWindow();
     const Qt::DockWidgetArea area = mw && !dock_->isFloating() ? mw->dockWidgetArea(dock_) : Qt::NoDockWidgetArea;
-    if (area != area_) {
+    if (!followed_ || area != area_) {
+      followed_ = true;
       area_ = area;
       const bool lying = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
       dock_->setFeatures(dock_->features().setFlag(QDockWidget::DockWidgetVerticalTitleBar, lying));
@@ -147,7 +148,8 @@ class SizingEdge : public QWidget {
   QDockWidget* dock_;
   QPointer<QWidget> content_;
   HWND bar_;
-  Qt::DockWidgetArea area_ = static_cast<Qt::DockWidgetArea>(-1);
+  Qt::DockWidgetArea area_ = Qt::NoDockWidgetArea;
+  bool followed_ = false;  // the bar's place was looked at once
   QPoint pressed_;
   int startSize_ = 0;
   bool dragging_ = false;
