@@ -1013,6 +1013,39 @@ QWidget* makeEdit(DWORD style, QWidget* parent) {
   return l;
 }
 
+// A group box drawn as Windows draws one: the etched frame's top line runs through the middle
+// of the title at the top left, so the controls a template places below the title lie inside
+// the frame (Qt's own styles draw the line below the title). An untitled one, mostly the place
+// of a panel whose first row starts at its top, has its line at its top edge: the layer's labels
+// are transparent and would show a line behind them struck through.
+class GroupBoxWidget : public LayerWidget<QGroupBox> {
+ public:
+  using LayerWidget<QGroupBox>::LayerWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    const QString text = title();
+    const int top = text.isEmpty() ? 0 : fm.height() / 2 - 1;
+    QRect caption;
+    if (!text.isEmpty()) {
+      caption = QRect(7, 0, fm.size(Qt::TextShowMnemonic, text).width(), fm.height());
+      // The line stops a pixel short of either side of the title.
+      p.setClipRegion(QRegion(rect()).subtracted(caption.adjusted(-1, 0, 1, 0)));
+    }
+    const QRect frame = rect().adjusted(0, top, -1, -1);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(frame.adjusted(0, 0, -1, -1));
+    p.setPen(palette().color(QPalette::Light));
+    p.drawRect(frame.adjusted(1, 1, 0, 0));
+    if (caption.isNull()) return;
+    p.setClipping(false);
+    style()->drawItemText(&p, caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, palette(), isEnabled(), text,
+                          QPalette::WindowText);
+  }
+};
+
 QWidget* makeButton(DWORD style, QWidget* parent) {
   switch (style & BS_TYPEMASK) {
     case BS_CHECKBOX:
@@ -1031,7 +1064,7 @@ QWidget* makeButton(DWORD style, QWidget* parent) {
       return r;
     }
     case BS_GROUPBOX:
-      return new LayerWidget<QGroupBox>(parent);
+      return new GroupBoxWidget(parent);
     default: {
       auto* b = new LayerWidget<QPushButton>(parent);
       b->setAutoDefault(false);

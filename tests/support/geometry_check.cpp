@@ -86,10 +86,26 @@ bool drawsOver(QWidget* w) {
            !qobject_cast<QTabWidget*>(w);
 }
 
-// Within a titled frame's lines: below its title band, a pixel in from its other sides.
+// The first row below a titled frame's top line as it is drawn: the bare frame painted alone,
+// its right end (the title sits at the left) scanned down to the line and past it.
+int belowTopLine(QGroupBox* box) {
+    QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    box->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    const int x = std::max(0, box->width() - 4);
+    int y = 0;
+    while (y < image.height() && qAlpha(image.pixel(x, y)) == 0) ++y;
+    // A line is at most a few pixels thick; a style may fill the inside too.
+    for (const int line = y; y < image.height() && y < line + 3 && qAlpha(image.pixel(x, y)) != 0;) ++y;
+    return y;
+}
+
+// Within a titled frame's lines: below its title and its top line, a pixel in from its other sides.
 CRect insideLines(CWnd* box, const CRect& rc) {
-    const int band = QFontMetrics(box->GetQWidget()->font()).height();
-    return CRect(rc.left + 1, rc.top + band - 1, rc.right - 1, rc.bottom - 1);
+    auto* group = qobject_cast<QGroupBox*>(box->GetQWidget());
+    const int title = QFontMetrics(box->GetQWidget()->font()).height() - 1;
+    const int top = std::max(title, group ? belowTopLine(group) : 0);
+    return CRect(rc.left + 1, rc.top + top, rc.right - 1, rc.bottom - 1);
 }
 
 void overlaps(CWnd* parent, std::vector<std::string>& faults) {

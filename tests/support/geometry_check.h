@@ -1,8 +1,9 @@
 // What a user sees cut on a window as it stands: controls that stick out of the window they sit
 // in, siblings that cover one another, and labels, buttons, group boxes and column titles whose
 // text is wider than the control or the column, cell texts wider than their column, and a
-// frame's title shown again by a frame of the panel it hosts, and controls drawn over a titled
-// frame's title or lines, and values that a field showing them cuts.
+// frame's title shown again by a frame of the panel it hosts, and controls (a titled frame held by
+// another among them) drawn over a titled frame's title or its lines where the style draws them,
+// and values that a field showing them cuts.
 #pragma once
 
 #include <string>

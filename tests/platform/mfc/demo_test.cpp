@@ -251,3 +251,56 @@ TEST(Gdi, PaintMessagesDrawOnTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a group box's frame is drawn, scanned down a column of the box painted alone.
+int firstDrawnRow(const QImage& img, int x) {
+  for (int y = 0; y < img.height(); ++y)
+    if (qAlpha(img.pixel(x, y)) != 0) return y;
+  return -1;
+}
+
+}  // namespace
+
+// A titled group box is drawn as Windows draws one: its frame's top line runs through the middle
+// of the title, broken where the title stands, so the controls a template places below the title
+// lie inside the frame.
+TEST(Demo, AGroupBoxDrawsItsTopLineThroughItsTitle) {
+  PromptScript script;
+  script.dialog(IDD_DEMO, [&](CDialog& d) {
+    CWnd* group = d.GetWindow(GW_CHILD);
+    while (group && !qobject_cast<QGroupBox*>(group->GetQWidget())) group = group->GetWindow(GW_HWNDNEXT);
+    if (!group) {
+      ADD_FAILURE() << "no group box";
+      return IDCANCEL;
+    }
+    QWidget* box = group->GetQWidget();
+    QImage img(box->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    box->render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QFontMetrics fm(box->font());
+    const int line = fm.height() / 2 - 1, title = fm.horizontalAdvance(QStringLiteral("Options"));
+    EXPECT_EQ(firstDrawnRow(img, box->width() - 4), line) << "the top line at the right";
+    EXPECT_EQ(firstDrawnRow(img, 3), line) << "the top line left of the title";
+    EXPECT_EQ(qAlpha(img.pixel(6, line)), 0) << "the gap before the title";
+    EXPECT_EQ(qAlpha(img.pixel(7 + title, line)), 0) << "the gap after the title";
+    EXPECT_NE(qAlpha(img.pixel(7 + title + 1, line)), 0) << "the line after the title";
+    EXPECT_LT(firstDrawnRow(img, 7 + title / 2), line) << "the title stands over the line";
+    // The check box the template puts 11 units below the group's top is inside the frame.
+    CRect boxRect, check;
+    group->GetWindowRect(&boxRect);
+    d.GetDlgItem(IDC_D_CHECK)->GetWindowRect(&check);
+    EXPECT_GT(check.top - boxRect.top, line + 1);
+    // An untitled one, the place of a panel whose labels start at its top, has its line there.
+    CButton place;
+    EXPECT_TRUE(place.Create(u"", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, CRect(10, 10, 110, 60), &d, 999));
+    QImage bare(place.GetQWidget()->size(), QImage::Format_ARGB32_Premultiplied);
+    bare.fill(Qt::transparent);
+    place.GetQWidget()->render(&bare, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_EQ(firstDrawnRow(bare, bare.width() / 2), 0);
+    return IDOK;
+  });
+  DemoDialog dlg;
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+}
