@@ -191,8 +191,7 @@ CCompuMethodScaleDialog::~CCompuMethodScaleDialog() = default;
 
 BOOL CCompuMethodScaleDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
-    // the limits in the top row, the numerator below over the full width, then the rest
-    layout.AddItem(IDC_SCALE_NUMERATOR_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    layOut();
     createLimitPanels();
     m_offset.SubclassDlgItem(IDC_SCALE_OFFSET, this);
     m_factor.SubclassDlgItem(IDC_SCALE_FACTOR, this);
@@ -204,6 +203,50 @@ BOOL CCompuMethodScaleDialog::OnInitDialog() {
     m_inverse.bindTyped(m_scale ? m_scale->getCompuInverseValue().get() : nullptr, this, readOnly);
     layout.AlignItems(this);
     return TRUE;
+}
+
+// The limits share the top row, the numerator spans the width below them with offset and
+// factor side by side, the denominator and the inverse value share the row below; each field
+// fills its group below the group's title.
+void CCompuMethodScaleDialog::layOut() {
+    CRect unit(0, 0, 4, 4);
+    MapDialogRect(&unit);
+    const int mx = unit.Width(), my = unit.Height();
+    auto title = [this](UINT group) { return frameTitleHeight(GetDlgItem(group)); };
+    auto halves = [&](UINT left, UINT right, UINT over, int inset) {
+        layout.AddItem(left, over, AlignKind::LeftAtLeft, inset);
+        layout.AddItem(left, over, AlignKind::WidthPercent, 50, -inset - mx / 2);
+        layout.AddItem(right, left, AlignKind::LeftAtRight, mx);
+        layout.AddItem(right, left, AlignKind::TopAtTop, 0);
+        layout.AddItem(right, left, AlignKind::HeightOf, 0);
+        layout.AddItem(right, over, AlignKind::RightAtRight, -inset);
+    };
+    const std::pair<UINT, UINT> fields[] = {{IDC_SCALE_OFFSET_GROUP, IDC_SCALE_OFFSET},
+                                            {IDC_SCALE_FACTOR_GROUP, IDC_SCALE_FACTOR},
+                                            {IDC_SCALE_DENOMINATOR_GROUP, IDC_SCALE_DENOMINATOR},
+                                            {IDC_SCALE_INVERSE_GROUP, IDC_SCALE_INVERSE}};
+    CRect field;
+    GetDlgItem(IDC_SCALE_OFFSET)->GetWindowRect(&field);
+    const int fieldGroupHeight = title(IDC_SCALE_OFFSET_GROUP) + field.Height() + my;
+    layout.AddItem(IDC_SCALE_LOWER_FRAME, 0, AlignKind::TopAtTop, my);
+    layout.AddItem(IDC_SCALE_LOWER_FRAME, 0, AlignKind::HeightFixed, 0, limitFrameHeight(this, IDC_SCALE_LOWER_FRAME));
+    halves(IDC_SCALE_LOWER_FRAME, IDC_SCALE_UPPER_FRAME, 0, mx);
+    layout.AddItem(IDC_SCALE_NUMERATOR_GROUP, 0, AlignKind::LeftAtLeft, mx);
+    layout.AddItem(IDC_SCALE_NUMERATOR_GROUP, IDC_SCALE_LOWER_FRAME, AlignKind::TopAtBottom, my);
+    layout.AddItem(IDC_SCALE_NUMERATOR_GROUP, 0, AlignKind::RightAtRight, -mx);
+    layout.AddItem(IDC_SCALE_OFFSET_GROUP, IDC_SCALE_NUMERATOR_GROUP, AlignKind::TopAtTop,
+                   title(IDC_SCALE_NUMERATOR_GROUP) + my / 2);
+    layout.AddItem(IDC_SCALE_OFFSET_GROUP, 0, AlignKind::HeightFixed, 0, fieldGroupHeight);
+    halves(IDC_SCALE_OFFSET_GROUP, IDC_SCALE_FACTOR_GROUP, IDC_SCALE_NUMERATOR_GROUP, mx);
+    layout.AddItem(IDC_SCALE_NUMERATOR_GROUP, IDC_SCALE_OFFSET_GROUP, AlignKind::BottomAtBottom, my);
+    layout.AddItem(IDC_SCALE_DENOMINATOR_GROUP, IDC_SCALE_NUMERATOR_GROUP, AlignKind::TopAtBottom, my);
+    layout.AddItem(IDC_SCALE_DENOMINATOR_GROUP, 0, AlignKind::HeightFixed, 0, fieldGroupHeight);
+    halves(IDC_SCALE_DENOMINATOR_GROUP, IDC_SCALE_INVERSE_GROUP, IDC_SCALE_NUMERATOR_GROUP, 0);
+    for (const auto& [group, id] : fields) {
+        layout.AddItem(id, group, AlignKind::LeftAtLeft, mx);
+        layout.AddItem(id, group, AlignKind::RightAtRight, -mx);
+        layout.AddItem(id, group, AlignKind::TopAtTop, title(group) + my / 4);
+    }
 }
 
 ODBObjectPtr& CCompuMethodScaleDialog::getOrCreateObject(ODBObjectPtr& out, CDbControl* control) {

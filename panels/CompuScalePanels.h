@@ -78,6 +78,9 @@ public:
 
 protected:
     void releaseFields() override;
+
+private:
+    void layOut();
 };
 
 class CCompuMethodRatFuncDialog : public CScaleWithLimitsPanel {

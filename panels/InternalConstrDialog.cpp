@@ -69,11 +69,8 @@ BOOL CInternalConstrDialog::OnInitDialog() {
     layout.AddItem(IDC_SCALECONSTR_GROUP, 0, AlignKind::StretchKeepBottom, 0);
     layout.AddItem(IDC_SCALECONSTR_LIST, IDC_SCALECONSTR_GROUP, AlignKind::StretchKeepRight, 0);
     layout.AddItem(IDC_SCALECONSTR_LIST, IDC_SCALECONSTR_GROUP, AlignKind::StretchKeepBottom, 0);
-    // A limit frame holds its title and the limit's row below it, inside its lines.
-    CRect limitRow(0, 0, 0, 16);
-    MapDialogRect(&limitRow);
     for (UINT id : {IDC_INTERNAL_LOWER_FRAME, IDC_INTERNAL_UPPER_FRAME, IDC_PHYSICAL_LOWER_FRAME, IDC_PHYSICAL_UPPER_FRAME})
-        layout.AddItem(id, id, AlignKind::HeightFixed, 0, limitRow.Height() + frameTitleHeight(GetDlgItem(id)) + 2 * kFrameLines);
+        layout.AddItem(id, id, AlignKind::HeightFixed, 0, limitFrameHeight(this, id));
     m_fillButton.SubclassDlgItem(IDC_FILL_SCALECONSTR, this);
     m_tabs.SubclassDlgItem(IDC_CONSTR_TABS, this);
     m_fillButton.SetTooltipText(u"Fills all gaps with \"NotDefined\" in ScaleConstraint list");

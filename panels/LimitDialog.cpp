@@ -59,3 +59,9 @@ CLimitDialog* limitPanelOf(CDbControl* control) {
     // a typed value's child hands its input to the field, whose parent is the panel
     return field ? dynamic_cast<CLimitDialog*>(field->GetParent()) : nullptr;
 }
+
+int limitFrameHeight(CDialog* host, UINT frameId) {
+    CRect row(0, 0, 0, 16);
+    host->MapDialogRect(&row);
+    return row.Height() + frameTitleHeight(host->GetDlgItem(frameId)) + 2 * kFrameLines;
+}

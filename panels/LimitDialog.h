@@ -40,3 +40,7 @@ private:
 
 // The limit panel whose field asks, for the hosts' creators; null for any other field.
 CLimitDialog* limitPanelOf(CDbControl* control);
+
+// The height a host's limit frame frameId takes: its title and the limit's row below it, inside
+// its lines.
+int limitFrameHeight(CDialog* host, UINT frameId);

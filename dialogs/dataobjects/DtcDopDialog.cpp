@@ -103,6 +103,11 @@ void CDtcDopDialog::initPage() {
               new CCodedTypeDialog(d ? d->getDiagCodedType().object() : nullptr, m_readOnly), IDD_CODED_TYPE);
     m_category.SubclassDlgItem(IDC_DOP_CATEGORY, this);
     m_category.EnableWindow(FALSE);
+    // The coded type's panel shows whole: a page too short for it grows, so that the pane
+    // scrolls rather than cut it.
+    layout.AlignItems(this);
+    CWnd* codedFrame = GetDlgItem(IDC_DOP_CODED_FRAME);
+    growPageToHold(this, codedFrame, contentHeight(m_codedFrame.getSubDialog()) + frameTitleHeight(codedFrame) + kFrameLines);
     bindFields();
 
     m_tabs.SetCurSel(lastTab());

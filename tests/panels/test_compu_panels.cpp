@@ -12,6 +12,7 @@
 #include "panels/resources/element_panel_resource.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odx/odx_import.h"
+#include "tests/support/geometry_check.h"
 
 using namespace panelstest;
 
@@ -259,6 +260,53 @@ TEST_F(Compu, LinearScaleCreatesWhatTheFieldNeeds) {
         EXPECT_EQ(u8(CString(scale->getLowerLimit()->getContent().c_str())), "3");
         closePanel(*this);
     }
+}
+
+// The single scale's panel at a narrow and a wide width: the limits share the top row, the
+// numerator spans the width below them with offset left of factor, denominator and inverse value
+// share the row below; each field fills its group and nothing crosses a frame.
+TEST_F(Compu, LinearScaleLaysOutItsGroupsInRows) {
+    OmxCompuMethodPtr method = makeMethod(2, 1);
+    auto* linear = show(new CCompuMethodScaleDialog(scaleAt(method, 0), &manager, method, false), IDD_COMPU_SCALE);
+    kelmot::test::showActive(&host);
+    for (const int width : {500, 1000}) {
+        SCOPED_TRACE(width);
+        host.MoveWindow(0, 0, width + 20, 300);
+        host.frame.MoveWindow(10, 10, width, 260);
+        kelmot::test::pump();
+        auto at = [&](UINT id) {
+            CRect r;
+            linear->GetDlgItem(id)->GetWindowRect(&r);
+            linear->ScreenToClient(&r);
+            return r;
+        };
+        CRect client;
+        linear->GetClientRect(&client);
+        const CRect lower = at(IDC_SCALE_LOWER_FRAME), upper = at(IDC_SCALE_UPPER_FRAME), numerator = at(IDC_SCALE_NUMERATOR_GROUP),
+                    offset = at(IDC_SCALE_OFFSET_GROUP), factor = at(IDC_SCALE_FACTOR_GROUP),
+                    denominator = at(IDC_SCALE_DENOMINATOR_GROUP), inverse = at(IDC_SCALE_INVERSE_GROUP);
+        EXPECT_EQ(lower.top, upper.top);
+        EXPECT_LT(lower.right, upper.left);
+        EXPECT_GE(numerator.top, lower.bottom);
+        EXPECT_EQ(numerator.left, lower.left);
+        EXPECT_EQ(numerator.right, upper.right);
+        EXPECT_GT(numerator.Width(), client.Width() * 9 / 10);
+        EXPECT_EQ(offset.top, factor.top);
+        EXPECT_LT(offset.right, factor.left);
+        EXPECT_GE(denominator.top, numerator.bottom);
+        EXPECT_EQ(denominator.top, inverse.top);
+        EXPECT_EQ(denominator.left, numerator.left);
+        EXPECT_EQ(inverse.right, numerator.right);
+        for (auto [group, field] : {std::pair{IDC_SCALE_OFFSET_GROUP, IDC_SCALE_OFFSET}, std::pair{IDC_SCALE_FACTOR_GROUP, IDC_SCALE_FACTOR},
+                                    std::pair{IDC_SCALE_DENOMINATOR_GROUP, IDC_SCALE_DENOMINATOR},
+                                    std::pair{IDC_SCALE_INVERSE_GROUP, IDC_SCALE_INVERSE}})
+            EXPECT_GT(at(field).Width(), at(group).Width() * 9 / 10) << field;
+        std::string faults;
+        for (const std::string& f : kelmot::test::cutControls(&host.frame)) faults += f + "\n";
+        EXPECT_EQ(faults, "");
+        kelmot::test::captureWindow(&host, "compu_method_linear_" + std::to_string(width) + ".png");
+    }
+    closePanel(*this);
 }
 
 TEST_F(Compu, EmptyingTheValuesRemovesAScaleOnlyWhenItHoldsNothing) {
