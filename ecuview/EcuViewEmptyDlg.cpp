@@ -108,9 +108,12 @@ void CECUViewEmptyDlg::ShowPage(CItemInfo* record) {
         }
     }
     if (m_page && m_page->GetSafeHwnd()) {
-        CRect client;
+        // The page never gets less room than its template gives it: the host scrolls instead.
+        CRect made, client;
+        m_page->GetWindowRect(&made);
+        m_pageSize = made.Size();
         GetClientRect(&client);
-        m_page->MoveWindow(0, 0, client.Width(), client.Height(), TRUE);
+        placePage(m_page, SIZE_RESTORED, client.Width(), client.Height(), m_pageSize.cx, m_pageSize.cy);
         m_page->ShowWindow(SW_SHOW);
     }
     if (tree && tree->GetSafeHwnd()) tree->SetFocus();
@@ -119,9 +122,10 @@ void CECUViewEmptyDlg::ShowPage(CItemInfo* record) {
 void CECUViewEmptyDlg::OnSize(UINT type, int cx, int cy) {
     CFramedFormView::OnSize(type, cx, cy);
     if (m_page && m_page->GetSafeHwnd()) {
-        m_page->MoveWindow(0, 0, cx, cy, TRUE);
+        placePage(m_page, type, cx, cy, m_pageSize.cx, m_pageSize.cy);
         return;
     }
+    SetScrollSizes(MM_TEXT, SIZE{0, 0});
     CClientDC dc(this);
     SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
 }

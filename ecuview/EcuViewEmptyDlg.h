@@ -38,4 +38,6 @@ private:
     CEcuViewBaseDlg* makePage(const EcuViewPageRow& row, const CItemInfo& record, bool readOnly);
     CEcuViewBaseDlg* m_page = nullptr;
     const char* m_pageClass = nullptr;
+    // The page's size as its template made it.
+    CSize m_pageSize;
 };

@@ -173,18 +173,7 @@ void CEmptyDialog::OnSize(UINT type, int cx, int cy) {
         SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
         return;
     }
-    int w = std::max(cx, minPageWidth), h = std::max(cy, minPageHeight);
-    SetScrollSizes(MM_TEXT, SIZE{w, h});
-    ScrollToPosition(POINT{0, 0});
-    CFramedFormView::OnSize(type, w, h);
-    CRect window;
-    GetWindowRect(&window);
-    w = std::max(w, window.Width());
-    h = std::max(h, window.Height());
-    // Room for the one scroll bar that shows.
-    if (cx >= minPageWidth && cy < minPageHeight) w -= GetSystemMetrics(SM_CXVSCROLL);
-    if (cy >= minPageHeight && cx < minPageWidth) h -= GetSystemMetrics(SM_CYHSCROLL);
-    if (currentDialog->GetSafeHwnd()) currentDialog->MoveWindow(0, 0, w, h, TRUE);
+    placePage(currentDialog, type, cx, cy, minPageWidth, minPageHeight);
 }
 
 void CEmptyDialog::OnDestroy() {

@@ -1,5 +1,7 @@
 #include "navigators/FramedFormView.h"
 
+#include <algorithm>
+
 #include "hub/DbView.h"
 
 namespace {
@@ -49,6 +51,21 @@ LRESULT CFramedFormView::OnDeleteRetired(WPARAM, LPARAM) {
     m_retired.insert(m_retired.end(), busy.begin(), busy.end());
     if (!m_retired.empty()) PostMessage(WM_DELETE_RETIRED_PAGES);
     return 0;
+}
+
+void CFramedFormView::placePage(CWnd* page, UINT type, int cx, int cy, int minWidth, int minHeight) {
+    int w = std::max(cx, minWidth), h = std::max(cy, minHeight);
+    SetScrollSizes(MM_TEXT, SIZE{w, h});
+    ScrollToPosition(POINT{0, 0});
+    CFormView::OnSize(type, w, h);
+    CRect window;
+    GetWindowRect(&window);
+    w = std::max(w, window.Width());
+    h = std::max(h, window.Height());
+    // Room for the one scroll bar that shows.
+    if (cx >= minWidth && cy < minHeight) w -= GetSystemMetrics(SM_CXVSCROLL);
+    if (cy >= minHeight && cx < minWidth) h -= GetSystemMetrics(SM_CYHSCROLL);
+    if (page && page->GetSafeHwnd()) page->MoveWindow(0, 0, w, h, TRUE);
 }
 
 int CFramedFormView::OnCreate(LPCREATESTRUCT cs) { return CFormView::OnCreate(cs) == -1 ? -1 : 0; }

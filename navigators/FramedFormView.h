@@ -23,6 +23,9 @@ protected:
     void retirePage(CDialog* page);
     virtual bool isPageBusy(CDialog* page) const;
     void deleteRetiredPages();
+    // Places page at the form's top left over the form's new size cx by cy, never smaller than
+    // minWidth by minHeight: a smaller form scrolls rather than cut the page's controls.
+    void placePage(CWnd* page, UINT type, int cx, int cy, int minWidth, int minHeight);
 
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnContextMenu(CWnd* wnd, CPoint point);

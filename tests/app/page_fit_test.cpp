@@ -142,9 +142,9 @@ protected:
                         dops.emplace(category, ODBObjectPtr(dop.object()));
                     }
         for (const auto& [category, dop] : dops) shown.emplace_back(navClassOf(dop.get()), dop);
-        // A DTC-DOP with a DTC, where the test files have none, in the frame of a first start: its
-        // DTCs tab hosts a panel of titled lists in a frame of its own.
-        if (!atMinimum && !elements.count(eOmxClass_DtcDop) && !dops.empty())
+        // A DTC-DOP with a DTC, where the test files have none: its DTCs tab hosts a panel of
+        // titled lists in a frame of its own, its Common tab the coded type's panel.
+        if (!elements.count(eOmxClass_DtcDop) && !dops.empty())
             if (OmxDiagDataDictionarySpecPtr dictionary{ODBObjectPtr(dops.begin()->second->getParent())}) {
                 OmxDtcDopPtr dtcDop = dictionary->appendDtcDops();
                 dtcDop->setShortName(u"dtc_dop");
@@ -193,8 +193,9 @@ protected:
     }
 };
 
-// Every page kind of the ECU-View over the real ECU, in the maximised frame of a first start, its
-// grids' cells whole too.
+// Every page kind of the ECU-View over the real ECU, in the maximised frame of a first start on
+// the test's screen and on one of 1280 by 1024 (where the tree leaves a page less room than its
+// template: the page host scrolls), its grids' cells whole too.
 TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstStart) {
     keepFirstStartSize_ = true;
     openDocument();
@@ -227,30 +228,35 @@ TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstS
     kelmot::test::pump(5);
     kelmot::test::captureWindow(ecu, "page_frame_ecu_view.png");
     EXPECT_EQ(cutTreeNames(tree), "") << "the ECU-View's tree";
-    std::set<std::string> seen;
-    for (HTREEITEM item : items) {
-        tree.SelectItem(item);
-        kelmot::test::pump(5);
-        CWnd* page = ecu->pageHost()->getPage();
-        // A page kind once per class of element (a base variant and an ECU variant are two).
-        CItemInfo* info = ecu->tree()->getItemInfo(item);
-        ODBObject* shownElement = info ? info->getObject() : nullptr;
-        const std::string kind = std::string(ecu->pageHost()->getPageClass() ? ecu->pageHost()->getPageClass() : "") + "_" +
-                                 std::to_string(shownElement ? shownElement->getClassId() : 0);
-        if (!page || !page->GetSafeHwnd() || !seen.insert(kind).second) continue;
-        kelmot::test::captureWindow(page, "page_ecuview_" + kind + ".png");
-        std::string faults;
-        for (const std::string& f : kelmot::test::cutControls(page, true)) faults += f + "\n";
-        EXPECT_EQ(faults, "") << kind << " over " << kelmot::test::utf8(ecu->tree()->getItemPathText(item));
-    }
-    EXPECT_GT(seen.size(), 8u);
+    auto checkPages = [&](const std::string& prefix) {
+        std::set<std::string> seen;
+        for (HTREEITEM item : items) {
+            tree.SelectItem(item);
+            kelmot::test::pump(5);
+            CWnd* page = ecu->pageHost()->getPage();
+            // A page kind once per class of element (a base variant and an ECU variant are two).
+            CItemInfo* info = ecu->tree()->getItemInfo(item);
+            ODBObject* shownElement = info ? info->getObject() : nullptr;
+            const std::string kind = std::string(ecu->pageHost()->getPageClass() ? ecu->pageHost()->getPageClass() : "") +
+                                     "_" + std::to_string(shownElement ? shownElement->getClassId() : 0);
+            if (!page || !page->GetSafeHwnd() || !seen.insert(kind).second) continue;
+            kelmot::test::captureWindow(page, prefix + kind + ".png");
+            std::string faults;
+            for (const std::string& f : kelmot::test::cutControls(page, true)) faults += f + "\n";
+            EXPECT_EQ(faults, "") << kind << " over " << kelmot::test::utf8(ecu->tree()->getItemPathText(item));
+        }
+        EXPECT_GT(seen.size(), 8u);
+        tree.SelectItem(tree.GetRootItem());
+        tree.EnsureVisible(tree.GetRootItem());
+    };
+    checkPages("page_ecuview_");
     // The main window a first start gives on a screen of 1280 by 1024.
-    tree.SelectItem(tree.GetRootItem());
-    tree.EnsureVisible(tree.GetRootItem());
     frame()->GetQWidget()->resize(1152, 920);
     kelmot::test::pump(10);
     kelmot::test::captureWindow(ecu, "page_frame_ecu_view_1280.png");
     EXPECT_EQ(cutTreeNames(tree), "") << "the ECU-View's tree on a screen of 1280 by 1024";
+    SCOPED_TRACE("on a screen of 1280 by 1024");
+    checkPages("page_ecuview_1280_");
 }
 
 // The Category Navigator of a first start, its frame maximised, shows its folders' and the
