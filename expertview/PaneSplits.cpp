@@ -39,9 +39,8 @@ void placeSplit(CSplitterWnd& splitter, bool columns, const std::function<int(in
         }
         splitter.RecalcLayout();
     };
-    apply(total);
-    const auto [one, two] = paneSizes(splitter, columns);
-    if (const int bar = total - one - two; bar > 0) apply(total - bar);
+    // Sizes that leave the bar its width are taken as they are; larger ones would be scaled down.
+    apply(total - splitter.GetSplitterBarWidth());
 }
 
 int unsetTreeWidth(int total, int defaultWidth, int minPane, int namesWidth) {

@@ -18,7 +18,7 @@ bool splitMovedByUser(std::pair<int, int> now, std::pair<int, int> placed, int m
 // into width; false when the split stays as placed.
 bool takeMovedWidth(CSplitterWnd& splitter, bool laidOut, std::pair<int, int> placed, int minPane, int& width);
 // The first pane at wanted(room), each pane at least minPane, the second taking the rest of total.
-// The splitter bar's room is measured once laid out, then left out.
+// The splitter bar's width is left out of total.
 void placeSplit(CSplitterWnd& splitter, bool columns, const std::function<int(int)>& wanted, int total, int minPane);
 // The width of a tree column whose author has set none: a quarter of a wide frame or the width
 // the tree's names take (namesWidth), at least defaultWidth and at most half the frame.

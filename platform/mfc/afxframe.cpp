@@ -1336,6 +1336,8 @@ void CSplitterWnd::GetRowInfo(int row, int& cur, int& min) const {
   cur = p && p->GetQWidget() && p->GetQWidget()->isVisible() ? p->GetQWidget()->height() : m_rowIdeal[static_cast<size_t>(row)];
 }
 
+int CSplitterWnd::GetSplitterBarWidth() const { return kPaneBarWidth; }
+
 void CSplitterWnd::RecalcLayout() {
   QSplitter* s = splitterOf(this);
   if (!s) return;

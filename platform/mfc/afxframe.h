@@ -257,6 +257,8 @@ class CSplitterWnd : public CWnd {
   void GetColumnInfo(int col, int& cxCur, int& cxMin) const;
   void GetRowInfo(int row, int& cyCur, int& cyMin) const;
   virtual void RecalcLayout();
+  // The width of the bar between two panes (the gap the panes' sizes leave between them).
+  int GetSplitterBarWidth() const;
   CWnd* GetActivePane(int* pRow = nullptr, int* pCol = nullptr);
   void SetActivePane(int row, int col, CWnd* pWnd = nullptr);
   // Puts a pane window (a view, or a nested splitter with the pane's id) into its cell.

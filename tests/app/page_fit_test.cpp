@@ -10,6 +10,7 @@
 #include "ecuview/EcuViewTreeView.h"
 #include "ecuview/pages/EcuViewBaseDlg.h"
 #include "expertview/ExpertViewFrame.h"
+#include "expertview/PaneSplits.h"
 #include "hub/ItemInfo.h"
 #include "navigators/EmptyDialog.h"
 #include "navigators/ItemTree.h"
@@ -296,6 +297,10 @@ TEST_F(PageFit, TheCategoryNavigatorShowsItsNamesWholeInTheFrameOfAFirstStart) {
         kelmot::test::pump(10);
         kelmot::test::captureWindow(frame, "page_frame_expert_view_" + road + "_1280.png");
         EXPECT_EQ(cutTreeNames(tree), "") << "on a screen of 1280 by 1024";
+        // The column was made as wide as the names; the bar beside it takes nothing of that.
+        CRect window;
+        tree.GetWindowRect(&window);
+        EXPECT_GE(window.Width(), treeNamesWidth(tree)) << "on a screen of 1280 by 1024";
         stop();
     }
 }

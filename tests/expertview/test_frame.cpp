@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "dialogs/admin/AtomDocuDlg.h"
 #include "expertview/FramePlacement.h"
+#include "expertview/PaneSplits.h"
 #include "ev_fixture.h"
 
 namespace evtest {
@@ -32,6 +33,36 @@ void closeFrame(CExpertViewFrame* f) {
     ExpertView::save(f->getDocument());
     f->SendMessage(WM_CLOSE);
     pump();
+}
+
+class CPaneTree : public CTreeView {
+    DECLARE_DYNCREATE(CPaneTree)
+};
+IMPLEMENT_DYNCREATE(CPaneTree, CTreeView)
+
+// A split placed while its frame is hidden (a database named on the command line is laid out
+// before the main window shows) keeps its first pane's width once the frame shows: the sizes
+// leave the bar its width, so nothing is scaled down to make room for it.
+TEST(PaneSplits, AFirstPanePlacedWhileHiddenKeepsItsWidthWhenShown) {
+    // The frame and its views delete themselves when their windows go.
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, u"Panes", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 400)));
+    CSplitterWnd split;
+    ASSERT_TRUE(split.CreateStatic(frame, 1, 2));
+    ASSERT_TRUE(split.CreateView(0, 0, RUNTIME_CLASS(CPaneTree), CSize(100, 100), nullptr));
+    ASSERT_TRUE(split.CreateView(0, 1, RUNTIME_CLASS(CPaneTree), CSize(100, 100), nullptr));
+    CRect client;
+    frame->GetClientRect(&client);
+    placeSplit(split, true, [](int) { return 300; }, client.Width(), 50);
+    frame->ShowWindow(SW_SHOW);
+    pump();
+    EXPECT_EQ(split.GetQWidget()->width(), client.Width());
+    int first = 0, second = 0, min = 0;
+    split.GetColumnInfo(0, first, min);
+    split.GetColumnInfo(1, second, min);
+    EXPECT_EQ(first, 300);
+    EXPECT_EQ(first + second + split.GetSplitterBarWidth(), client.Width());
+    frame->DestroyWindow();
 }
 
 TEST_F(ExpertView, TheFrameHoldsBothNavigatorsAndThePaneUnderItsRunTimeName) {

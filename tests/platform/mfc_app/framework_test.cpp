@@ -287,11 +287,20 @@ TEST_F(Framework, SplitsTheChildFrameIntoTwoViewsOfOneDocument) {
   HTREEITEM root = tree.InsertItem(u"Root");
   EXPECT_EQ(tree.GetItemText(root), CString(u"Root"));
 
+  // Widths that leave the bar its room are taken as they are.
+  f->ShowWindow(SW_SHOW);
+  qs->resize(800, 400);
+  const int bar = f->m_split.GetSplitterBarWidth();
+  EXPECT_EQ(bar, qs->handleWidth());
   f->m_split.SetColumnInfo(0, 250, 50);
+  f->m_split.SetColumnInfo(1, 800 - bar - 250, 50);
   f->m_split.RecalcLayout();
   int cur, min;
   f->m_split.GetColumnInfo(0, cur, min);
   EXPECT_EQ(min, 50);
+  EXPECT_EQ(cur, 250);
+  f->m_split.GetColumnInfo(1, cur, min);
+  EXPECT_EQ(cur, 800 - bar - 250);
 }
 
 TEST_F(Framework, DocksUndocksAndKeepsTheBarState) {
