@@ -740,15 +740,14 @@ TEST_F(Databases, ReopeningComesBackToTheLeftElementAndShowsItsDescription) {
   ASSERT_TRUE(layer) << "no layer came back";
   EXPECT_EQ(kelmot::test::utf8(CString(layer->getShortName())), "V");
   ASSERT_TRUE(m->hasCurrentElement()) << "no element came back";
-  ODBObject* element = m->getCurrentElement();
-  EXPECT_EQ(kelmot::test::utf8(CString(static_cast<OmxNamedObject*>(element)->getShortName())), "S");
+  const ODBObjectPtr element(m->getCurrentElement(), false);
+  EXPECT_EQ(kelmot::test::utf8(CString(static_cast<OmxNamedObject*>(element.get())->getShortName())), "S");
   auto* view = dynamic_cast<CDescriptionView*>(frame()->descriptionView());
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->shownDescription(), nullptr) << "the Description Area is empty after the open";
-  EXPECT_EQ(view->shownDescription(), static_cast<OmxNamedObject*>(element)->getDescription().get())
+  EXPECT_EQ(view->shownDescription(), static_cast<OmxNamedObject*>(element.get())->getDescription().get())
       << (view->shownDescription() == layer->getDescription().get() ? "the layer's is shown" : "");
   EXPECT_EQ(CWnd::GetFocus(), dynamic_cast<CWnd*>(doc->getItemTree()));
-  element->Release();
 }
 
 // A database named on the command line gets its frame before the main window shows: its

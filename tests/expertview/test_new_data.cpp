@@ -398,7 +398,7 @@ TEST_F(NewData, DiagCommsAreNewOrAReferenceAfterTheChoice) {
             EXPECT_FALSE(made);   // the reference path makes no element
             // The location shown again, the referenced service the current element.
             EXPECT_EQ(manager->getCurrentDiagLayer().object(), variant.object());
-            EXPECT_EQ(manager->getCurrentElement(), chosen.object());
+            EXPECT_EQ(ODBObjectPtr(manager->getCurrentElement(), false).get(), chosen.object());
             EXPECT_FALSE(handMadeNodeShown());
         }
     }
