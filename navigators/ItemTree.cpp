@@ -967,12 +967,14 @@ void CItemTree::onObjectInserted(ODBObject* object) {
 }
 
 bool CItemTree::showsNameFromElsewhere(ODBObject* element, ODBObject* layer) const {
-    const MString name = element->getShortName();
     const std::string_view kind = orvadb::elementKind(element);
-    for (const auto& [shown, item] : objectToItem)
-        if (shown != element && shown->getShortName() == name && orvadb::owningLayer(shown) != layer &&
-            orvadb::elementKind(shown) == kind)
-            return true;
+    MString name;
+    // Every insertion asks over all nodes: the name is copied only for nodes that could match.
+    for (const auto& [shown, item] : objectToItem) {
+        if (shown == element || orvadb::elementKind(shown) != kind || orvadb::owningLayer(shown) == layer) continue;
+        if (name.empty()) name = element->getShortName();
+        if (shown->getShortName() == name) return true;
+    }
     return false;
 }
 
