@@ -120,7 +120,6 @@ void CSDGDialog::reload(const SdgArray* sdgs, bool newReadOnly, ODBObject* owner
   m_ownerId = owner ? owner->getId() : 0;
   if (m_manager) m_manager->suspendNotifications(false);
   m_tree.SetRedraw(FALSE);
-  m_tree.SelectItem(nullptr);
   m_tree.clearAll();
   m_sdgs = sdgs;
   prepareTree();

@@ -3,6 +3,10 @@
 #include "hub/ItemInfo.h"
 
 void deleteTreeItemsRecursive(CTreeCtrl& tree, HTREEITEM parent, bool force) {
+    // A deleted selected item passes the selection to its neighbour, which goes next: a tree
+    // emptied whole has its selection cleared once instead of visiting every item (each visit
+    // tells the tree's owner, which may build a page for it).
+    if (force && (parent == TVI_ROOT || !parent) && tree.GetSelectedItem()) tree.SelectItem(nullptr);
     HTREEITEM child = parent == TVI_ROOT || !parent ? tree.GetRootItem() : tree.GetChildItem(parent);
     while (child) {
         if (tree.ItemHasChildren(child)) {

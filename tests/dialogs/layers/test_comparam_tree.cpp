@@ -298,6 +298,22 @@ TEST_F(ComparamTree, ReadOnlyTreeMovesAndChangesNothing) {
     EXPECT_EQ(model(cp.object()), "A,B(C)");
 }
 
+// Counts the selection changes the tree tells its owner.
+class CSelectionCountingTree : public CTreeCtrl {
+public:
+    int selections = 0;
+
+protected:
+    afx_msg void OnSelChanged(NMHDR*, LRESULT* result) {
+        ++selections;
+        *result = 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSelectionCountingTree, CTreeCtrl)
+ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelChanged)
+END_MESSAGE_MAP()
+
 TEST_F(ComparamTree, TreeItemsAreDeletedRecursivelyKeepingFlaggedOnesUnlessForced) {
     CTreeCtrl tree;
     ASSERT_TRUE(tree.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 100, 100), &host, 1));
@@ -316,4 +332,22 @@ TEST_F(ComparamTree, TreeItemsAreDeletedRecursivelyKeepingFlaggedOnesUnlessForce
     EXPECT_EQ(tree.GetChildItem(kept), nullptr);
     deleteTreeItemsRecursive(tree, TVI_ROOT, true);
     EXPECT_EQ(tree.GetCount(), 0u);
+
+    // Emptied with an item selected, the tree tells its owner once that nothing is selected,
+    // not once for every item the selection would pass on its way out (the SDG page built a
+    // panel for each: closing the documentation window over thousands of SDGs took seconds).
+    CSelectionCountingTree counted;
+    ASSERT_TRUE(counted.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 100, 100), &host, 2));
+    HTREEITEM first = nullptr;
+    for (const char16_t* text : {u"a", u"b", u"c", u"d"}) {
+        HTREEITEM item = counted.InsertItem(text);
+        for (const char16_t* child : {u"1", u"2", u"3"}) counted.InsertItem(child, item);
+        if (!first) first = item;
+    }
+    counted.SelectItem(first);
+    counted.selections = 0;
+    deleteTreeItemsRecursive(counted, TVI_ROOT, true);
+    EXPECT_EQ(counted.selections, 1);
+    EXPECT_EQ(counted.GetSelectedItem(), nullptr);
+    counted.DestroyWindow();
 }
