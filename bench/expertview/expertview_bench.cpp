@@ -300,7 +300,8 @@ int main(int argc, char** argv) {
         frame->locationTree()->selectByPath(CString(base->getPath()), false);
         QCoreApplication::processEvents();
         CItemTree* items = frame->itemTree();
-        constexpr int runs = 50;
+        // Few runs: after each quiet one the resumed notifications fill the navigator anew.
+        constexpr int runs = 10;
         // With the windows told of each new element, and (for comparison) with them told nothing.
         for (bool quiet : {false, true}) {
             double total = 0;
