@@ -7,7 +7,11 @@
 #include "panels/CompuScalePanels.h"
 #include "panels/PanelListColumns.h"
 #include "panels/resources/element_panel_resource.h"
+#include "platform/orvadb/value_types.h"
 #include "platform/pavlet/redrawstopper.h"
+
+#include <cmath>
+#include <optional>
 
 namespace {
 enum Category { kLinear = 2, kScaleLinear = 3, kTextTable = 4, kCompucode = 5, kTabIntp = 6, kRatFunc = 7, kScaleRatFunc = 8 };
@@ -38,6 +42,20 @@ bool emptyDefault(const OmxCompuDefaultValuePtr& value) {
 
 void show(CWnd* panel, unsigned id, bool on) {
     if (CWnd* w = panel->GetDlgItem(id)) w->ShowWindow(on ? SW_SHOW : SW_HIDE);
+}
+
+// The value a new text-table entry takes: one above every value an entry holds (a lower limit
+// alone is its entry's value), 0 for the first. Limits that are no number hold none.
+MString nextFreeTextTableValue(const OmxCompuInternalToPhysPtr& scales) {
+    std::optional<double> highest;
+    for (uint32_t i = 0; scales && i < scales->getCompuScalesCount(); ++i) {
+        OmxCompuScalePtr scale = scales->getCompuScales(i);
+        for (const MString& text : {scale->getLowerLimit() ? scale->getLowerLimit()->getContent() : MString(),
+                                    scale->getUpperLimit() ? scale->getUpperLimit()->getContent() : MString()})
+            if (std::optional<double> v = orvadb::readNumber(text); v && (!highest || *v > *highest)) highest = v;
+    }
+    const double next = highest ? std::floor(*highest) + 1 : 0;
+    return orvadb::fromUtf8(std::to_string(static_cast<long long>(next)));
 }
 }  // namespace
 
@@ -481,7 +499,15 @@ void CCompuMethodDialog::onNewCommand() {
                                : listHasFocus(m_points)  ? static_cast<CEditListControl*>(&m_points)
                                                          : nullptr;
     if (!target) return;
-    if (OmxCompuInternalToPhysPtr scales = internalToPhys(true)) scales->appendCompuScales();
+    if (OmxCompuInternalToPhysPtr scales = internalToPhys(true)) {
+        const MString value = target == &m_textTable ? nextFreeTextTableValue(scales) : MString();
+        OmxCompuScalePtr scale = scales->appendCompuScales();
+        // A text-table entry is its value: it comes with both limits, which every reader asks for.
+        if (scale && target == &m_textTable) {
+            scale->getOrCreateLowerLimit()->setContent(value);
+            scale->getOrCreateUpperLimit()->setContent(value);
+        }
+    }
     target->SetFocus();
 }
 

@@ -180,6 +180,64 @@ TEST_F(Compu, NewAndDeleteWorkOnTheFocusedScaleList) {
     close();
 }
 
+// A new text-table entry is whole: the next value no entry holds is both its limits, so that
+// every entry a reader meets has its limits.
+TEST_F(Compu, ANewTextTableEntryTakesTheNextFreeValueAsBothLimits) {
+    struct Case {
+        const char* what;
+        int codedType;
+        std::vector<std::pair<const char16_t*, const char16_t*>> before;   // limits already held; null: none
+        const char* limits;                                                // of the new entry
+    } cases[] = {
+        {"the first entry", 2, {}, "0..0"},
+        {"after 0 and 1", 2, {{u"0", u"0"}, {u"1", u"1"}}, "2..2"},
+        {"above the highest upper limit of a range", 2, {{u"3", u"9"}, {u"1", u"1"}}, "10..10"},
+        {"a lower limit alone counts as the entry's value", 2, {{u"4", nullptr}}, "5..5"},
+        {"limits that are no number are passed over", 2, {{u"x", u"y"}, {u"6", u"6"}}, "7..7"},
+        {"an entry without limits takes none of the values", 2, {{nullptr, nullptr}}, "0..0"},
+        {"signed values below zero", 1, {{u"-8", u"-3"}}, "-2..-2"},
+    };
+    auto limitsOf = [](const OmxCompuScalePtr& s) {
+        auto text = [](const auto& l) { return l ? u8(CString(l->getContent())) : std::string("none"); };
+        return text(s->getLowerLimit()) + ".." + text(s->getUpperLimit());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OmxCompuMethodPtr method = makeMethod(4);
+        dop->getDiagCodedType()->setBaseDataType(c.codedType);
+        for (auto [lower, upper] : c.before) {
+            OmxCompuScalePtr s = method->getOrCreateCompuInternalToPhys()->appendCompuScales();
+            if (lower) s->getOrCreateLowerLimit()->setContent(lower);
+            if (upper) s->getOrCreateUpperLimit()->setContent(upper);
+        }
+        db()->commit(true);
+        auto* panel = open(method);
+        focusList(host, panel->m_textTable);
+        // The New command reaches the panel through the database's views, as the menu's does.
+        const uint32_t undo = db()->getUndoCount();
+        manager.notifyNewCommand();
+        db()->commit(true);
+        const uint32_t n = method->getCompuInternalToPhys()->getCompuScalesCount();
+        ASSERT_EQ(n, c.before.size() + 1);
+        EXPECT_EQ(limitsOf(scaleAt(method, n - 1)), c.limits);
+        EXPECT_EQ(db()->getUndoCount(), undo + 1) << "one step";
+        ASSERT_EQ(panel->m_textTable.GetItemCount(), static_cast<int>(n));
+        const std::string shown = u8(panel->m_textTable.GetItemText(n - 1, 5)) + ".." +
+                                  u8(panel->m_textTable.GetItemText(n - 1, 8));
+        EXPECT_EQ(shown, c.limits) << "the row shows them";
+        closePanel(*this);
+    }
+    // The other scale lists give their new scales no limits: the author types them.
+    for (int category : {3, 6}) {
+        OmxCompuMethodPtr method = makeMethod(category);
+        auto* panel = open(method);
+        focusList(host, category == 3 ? static_cast<CEditListControl&>(panel->m_scales) : panel->m_points);
+        manager.notifyNewCommand();
+        EXPECT_EQ(limitsOf(scaleAt(method, 0)), "none..none") << category;
+        closePanel(*this);
+    }
+}
+
 TEST_F(Compu, TheInputThatEmptiesTheDefaultValueRemovesIt) {
     for (int category : {3, 4}) {
         SCOPED_TRACE(category);
