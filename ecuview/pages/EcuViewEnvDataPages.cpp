@@ -288,7 +288,8 @@ void CEcuViewEnvDataDlg::onNewCommand() {
     }
     if (list != &m_params) return;
     ecupage::CreateSteps steps;
-    steps.create = [this]() -> ODBObjectPtr { return m_envData->appendParams(); };
+    // Of the kind the list edits, as the request grid's are: a VALUE, whose DOP is its "Data Type".
+    steps.create = [this]() -> ODBObjectPtr { return m_envData->appendParams(eOmxClass_ParamValue); };
     steps.wizard = parameterWizard(m_pageManager);
     // Not announced: the page's own list takes the new parameter as its last row.
     steps.announce = [this](ODBObject* param) { m_params.setRowForObject(param, kEcuRowOwn, nullptr, true); };

@@ -340,6 +340,61 @@ TEST_F(Commands, NewParameterOfAnEnvironmentDataIsThePagesLastRowAndAnnouncedToN
     EXPECT_EQ(page->paramList().GetItemCount(), 0);
 }
 
+// A parameter that New makes in the pages' parameter grids has a kind, whole with what that kind
+// requires, that its grid edits: a constant where the grid edits the value, a VALUE where it
+// edits the DOP ("Data Type"); none is left without an xsi:type to write.
+TEST_F(Commands, NewParametersGetTheKindTheirGridEdits) {
+    OmxDiagServicePtr service = addService(ev.object(), "Read");
+    db()->commit(true);
+    struct Grid {
+        const char* what;
+        std::function<CEditListControl*()> open;
+        std::function<ODBObjectPtr()> made;
+        int kind;
+        const char* kindText;
+        int kindColumn, editedColumn;   // the cell that shows the kind and the one the kind calls for
+    } grids[] = {
+        {"the request grid",
+         [&]() -> CEditListControl* {
+             auto* page = show<CEcuViewDiagServiceDialog>(service.object());
+             return page && page->requestPart() ? &page->requestPart()->paramList() : nullptr;
+         },
+         [&] {
+             OmxRequestPtr request(service->getRequestRefTarget());
+             return request && request->getParamsCount() ? ODBObjectPtr(request->getParams(0).object()) : ODBObjectPtr();
+         },
+         eOmxParamType_CodedConst, "CODED-CONST", 5, 1},
+        {"the environment data's parameters",
+         [&]() -> CEditListControl* {
+             auto* page = show<CEcuViewEnvDataDlg>(envData.object());
+             return page ? &page->paramList() : nullptr;
+         },
+         [&] { return ODBObjectPtr(envData->getParams(envData->getParamsCount() - 1).object()); },
+         eOmxParamType_Value, "VALUE", 3, 4},
+    };
+    for (const Grid& g : grids) {
+        SCOPED_TRACE(g.what);
+        CEditListControl* list = g.open();
+        ASSERT_TRUE(list);
+        list->SetFocus();
+        run(Cmd::New, Answer::Finish, IDD_PELLACOR_WIZARD, u"NewParam");
+        db()->commit(true);
+        ODBObjectPtr param = g.made();
+        ASSERT_TRUE(param);
+        EXPECT_EQ(u8m(param->getShortName()), "NewParam");
+        EXPECT_EQ(orvadb::getKindValue(param.get(), "Param"), g.kind);
+        if (g.kind == eOmxParamType_CodedConst) EXPECT_TRUE(OmxParamPtr(param)->getDiagCodedType()) << "its DIAG-CODED-TYPE";
+        const int row = list->findRowByName(u"NewParam");
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(u8(list->GetItemText(row, g.kindColumn)), g.kindText);
+        // What the kind calls for is there to give in the row.
+        ASSERT_TRUE(list->selectCellOf(param.get(), g.editedColumn));
+        list->startCellEdit();
+        EXPECT_TRUE(list->isEditing()) << "column " << g.editedColumn;
+        list->endEdit(false);
+    }
+}
+
 TEST_F(Commands, TableRowsNewActsOnlyWithTheFocusInTheFrameAndAnnouncesTheRow) {
     OmxTablePtr table = evDict->appendTables();
     name(table.object(), "T");
