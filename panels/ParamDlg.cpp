@@ -290,10 +290,8 @@ ODBObjectPtr& CParamDlg::getOrCreateObject(ODBObjectPtr& out, CDbControl*) {
     OmxParam* p = element();
     if (!p || !writable()) return out;
     OmxDiagCodedTypePtr codedType = p->getDiagCodedType();
-    if (!codedType) {
-        codedType = p->createDiagCodedType(eOmxClass_StandardLengthType);
-        if (codedType) codedType->setBaseDataType(eOmxDataType_AUint32);
-    }
+    // Made whole by the model, with the neutral type and length every new coded type gets.
+    if (!codedType) codedType = p->createDiagCodedType(eOmxClass_StandardLengthType);
     out = ODBObjectPtr(codedType.object());
     return out;
 }
