@@ -4,6 +4,8 @@
 // the checker's schema rules accept, whose links all resolve in a new database and whose re-import
 // is what was made.
 #include "tests/expertview/ev_fixture.h"
+#include "tests/ecuview/ecu_tree_items.h"
+#include "tests/support/list_rows.h"
 #include "tests/support/testdata.h"
 
 #include <filesystem>
@@ -94,50 +96,10 @@ std::function<int(CDialog&)> finishNamed(const char16_t* name) {
     };
 }
 
-// The first window below w (w included) of class T.
-template <class T>
-T* findChild(CWnd* w) {
-    if (!w) return nullptr;
-    if (auto* t = dynamic_cast<T*>(w)) return t;
-    for (CWnd* c = w->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
-        if (T* t = findChild<T>(c)) return t;
-    return nullptr;
-}
-
-// A cell of a grid typed into as the user does: the cell's editor opened, the text, the editor closed.
-void typeCell(CEditListControl& list, int row, int column, const char16_t* text) {
-    ASSERT_TRUE(list.selectCellOf(list.getRowObject(row).get(), column)) << row << "/" << column;
-    list.startCellEdit();
-    ASSERT_TRUE(list.isEditing()) << row << "/" << column;
-    list.getColumnData(column)->editor->SetWindowText(text);
-    list.endEdit(true);
-}
-
-// The first ECU-View tree item that is the one wanted.
-HTREEITEM ecuItemWhere(CEcuViewChildFrame* f, const std::function<bool(HTREEITEM)>& wanted) {
-    CTreeCtrl& tree = f->tree()->GetTreeCtrl();
-    std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM parent) -> HTREEITEM {
-        for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i)) {
-            if (wanted(i)) return i;
-            if (HTREEITEM below = find(i)) return below;
-        }
-        return nullptr;
-    };
-    return find(nullptr);
-}
-
-// The item of that path text ("BV (SN!)<::>Error Memory<::>Sets of DTCs").
-HTREEITEM ecuItem(CEcuViewChildFrame* f, const CString& path) {
-    return ecuItemWhere(f, [&](HTREEITEM i) { return f->tree()->getItemPathText(i) == path; });
-}
-
-// The first item that shows the element.
-HTREEITEM ecuItemOf(CEcuViewChildFrame* f, ODBObject* element) {
-    return ecuItemWhere(f, [&](HTREEITEM i) {
-        const CItemInfo* r = f->tree()->getItemInfo(i);
-        return r && r->getObject() == element;
-    });
-}
+using ecutree::ecuItem;
+using ecutree::ecuItemOf;
+using kelmot::test::findChild;
+using kelmot::test::typeCell;
 
 // A tab clicked as the user does.
 void clickTab(CTabCtrl& tabs, int index) {

@@ -2,6 +2,7 @@
 // first (new or reference, the comparam, the function node); the sibling ECU variants; Overwrite
 // data and its enabling; an overwrite that makes nothing leaving everything as it was.
 #include "ev_fixture.h"
+#include "every_location.h"
 #include "hub/ItemInfo.h"
 #include "panels/PanelSelectors.h"
 #include "panels/resources/panel_resource.h"
@@ -10,59 +11,24 @@
 namespace evtest {
 namespace {
 
-class NewData : public ExpertView {
+class NewData : public ExpertView, public EveryLocation {
 public:
-    OmxKelmotDbPtr root;
-    OmxDiagLayerContainerPtr container;
-    OmxProtocolPtr protocol;
-    OmxBaseVariantPtr base;
-    OmxEcuSharedDataPtr shared;
-    OmxComparamSubsetPtr subset;
-    OmxComparamSpecPtr comparamSpec;
-    OmxEcuConfigPtr ecuConfig;
-    OmxConfigDataPtr configData;
-    OmxMultipleEcuJobSpecPtr jobSpec;
-    OmxVehicleInfoSpecPtr vehicleSpec;
-    OmxVehicleInformationPtr vehicleInfo;
-    OmxFlashPtr flash;
-    OmxEcuMemPtr ecuMem;
-    OmxFunctionDictionaryPtr dictionary;
-    OmxFunctionNodePtr functionNode;
-    OmxFunctionNodeGroupPtr functionGroup;
-    OmxCatalogPtr catalog;
     PanelSelectors installed;
 
     void SetUp() override {
         ExpertView::SetUp();
         openDocument();
         installed = panelSelectors();
-        root = manager->getDatabaseRoot();
-        container = root->getDiagLayerContainers(0);
+        makeLocations(manager->getDatabaseRoot());
         // References resolve by ODX ID.
-        protocol = container->appendProtocols();
         protocol->setShortName(u"P");
         protocol->setOdxId(u"P.id");
-        base = container->appendBaseVariants();
         base->setShortName(u"B");
         base->setOdxId(u"B.id");
-        shared = container->appendEcuSharedDatas();
         shared->setShortName(u"E");
         shared->setOdxId(u"E.id");
         variant->setOdxId(u"V.id");
         variant->appendParentRefs()->setTargetTarget(base.object());
-        subset = root->appendComparamSubsets();
-        comparamSpec = root->appendComparamSpecs();
-        ecuConfig = root->appendEcuConfigs();
-        configData = ecuConfig->appendConfigDatas();
-        jobSpec = root->appendMultipleEcuJobSpecs();
-        vehicleSpec = root->appendVehicleInfoSpecs();
-        vehicleInfo = vehicleSpec->appendVehicleInformations();
-        flash = root->appendFlashs();
-        ecuMem = flash->appendEcuMems();
-        dictionary = root->appendFunctionDictionaries();
-        functionNode = dictionary->appendFunctionNodes();
-        functionGroup = dictionary->appendFunctionNodeGroups();
-        catalog = root->appendCatalogs();
         manager->getDatabase()->commit(true);
         pump();
     }
@@ -70,24 +36,7 @@ public:
         panelSelectors() = installed;
         setAuthoring(1);
         setUserClass(0);
-        root = nullptr;
-        container = nullptr;
-        protocol = nullptr;
-        base = nullptr;
-        shared = nullptr;
-        subset = nullptr;
-        comparamSpec = nullptr;
-        ecuConfig = nullptr;
-        configData = nullptr;
-        jobSpec = nullptr;
-        vehicleSpec = nullptr;
-        vehicleInfo = nullptr;
-        flash = nullptr;
-        ecuMem = nullptr;
-        dictionary = nullptr;
-        functionNode = nullptr;
-        functionGroup = nullptr;
-        catalog = nullptr;
+        clearLocations();
         ExpertView::TearDown();
     }
 

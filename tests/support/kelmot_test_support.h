@@ -67,4 +67,14 @@ std::string utf8(const CString& s);
 // test units compiled together in one batch see one u8, not one per fixture.
 inline std::string u8(const CString& s) { return utf8(s); }
 
+// The first window below w (w included) of class T.
+template <class T>
+T* findChild(CWnd* w) {
+  if (!w) return nullptr;
+  if (auto* t = dynamic_cast<T*>(w)) return t;
+  for (CWnd* c = w->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+    if (T* t = findChild<T>(c)) return t;
+  return nullptr;
+}
+
 }  // namespace kelmot::test

@@ -1,6 +1,8 @@
 // A list's rows as the author reads and selects them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,15 @@ inline std::vector<std::string> selectListRows(CEditListControl& list, int first
   std::vector<std::string> out;
   for (int r = first; r < first + count; ++r) out.push_back(utf8(list.GetItemText(r, 0)));
   return out;
+}
+
+// A cell typed into as the author does: the cell's editor opened, the text, the editor closed.
+inline void typeCell(CEditListControl& list, int row, int column, const char16_t* text) {
+  ASSERT_TRUE(list.selectCellOf(list.getRowObject(row).get(), column)) << row << "/" << column;
+  list.startCellEdit();
+  ASSERT_TRUE(list.isEditing()) << row << "/" << column;
+  list.getColumnData(column)->editor->SetWindowText(text);
+  list.endEdit(true);
 }
 
 }  // namespace kelmot::test
