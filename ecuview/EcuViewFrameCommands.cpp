@@ -13,6 +13,7 @@
 #include "expertview/LayerCopies.h"
 #include "expertview/NotificationSuspension.h"
 #include "navigators/WizardBitmap.h"
+#include "panels/PanelFunctions.h"
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
 #include "hub/ItemInfo.h"
@@ -34,14 +35,6 @@ COutputView* outputArea(DbManager* manager) {
     if (auto& view = dbHubServices().outputView)
         if (COutputView* shown = view()) return shown;
     return manager ? manager->getOutputView() : nullptr;
-}
-
-// "<new %s>" with the object model's class name without its prefix.
-CString newElementName(DbObjectClass cls) {
-    CString name(getClassName(cls).c_str());
-    CString text;
-    text.Format(u"<new %s>", name.Mid(3).GetString());
-    return text;
 }
 
 }  // namespace
@@ -192,7 +185,7 @@ void CEcuViewChildFrame::OnNewData() {
             OmxFunctClassPtr fc = layer->appendFunctClasss();
             if (!fc) return;
             if (OmxLongNamePtr ln = fc->getOrCreateLongName())
-                ln->setContent(newElementName(childClass ? childClass : DbObjectClass(eOmxClass_FunctClass)).GetString());
+                ln->setContent(makeNewElementName(childClass ? childClass : DbObjectClass(eOmxClass_FunctClass)).GetString());
             if (db) db->commit(true);
             return;
         }
