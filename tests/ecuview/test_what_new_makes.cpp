@@ -16,10 +16,12 @@
 #include "ecuview/pages/EcuViewEnvDataPages.h"
 #include "ecuview/pages/EcuViewErrorMemoryPages.h"
 #include "ecuview/pages/EcuViewTablePages.h"
+#include "expertview/ExpertViewDialogs.h"
 #include "expertview/resources/resource.h"
 #include "hub/DbView.h"
 #include "hub/ItemInfo.h"
 #include "navigators/EmptyDialog.h"
+#include "navigators/LocationDialogs.h"
 #include "panels/ChoiceDialogs.h"
 #include "panels/CodedTypeDialog.h"
 #include "panels/CompuMethodDialog.h"
@@ -92,6 +94,21 @@ std::function<int(CDialog&)> finishNamed(const char16_t* name, UINT finish = ID_
         return static_cast<int>(finish);
     };
 }
+
+// A dialog's hook answered by a double for as long as the road runs, the one installed before
+// given back after it.
+template <class Hook>
+struct Replaced {
+    template <class Double>
+    Replaced(Hook& hook, Double answer) : hook(hook), was(hook) {
+        hook = std::move(answer);
+    }
+    ~Replaced() { hook = std::move(was); }
+    Hook& hook;
+    Hook was;
+};
+template <class Hook, class Double>
+Replaced(Hook&, Double) -> Replaced<Hook>;
 
 // The table rows' editor: the key in its field, the row named, OK.
 std::function<int(CDialog&)> rowAnswer(UINT keyField, const char16_t* key, const char16_t* name) {
@@ -313,6 +330,42 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
             for (auto [id, name] : steps) wizard(*location, id, name);
         };
     };
+    // A new-container command, its naming dialog answered with the name and OK.
+    auto newContainer = [this](UINT id, const char16_t* name) {
+        return [=, this] {
+            at(base.object());
+            const Replaced naming(locationDialogs().editSnLnDesc, [name](ODBObject* o, const CString&, int, DbManager*, CWnd*) {
+                o->setShortName(name);
+                return INT_PTR(IDOK);
+            });
+            const Replaced jobSpec(expertViewDialogs().editMultipleEcuJobSpec, [name](OmxMultipleEcuJobSpecPtr spec, DbManager*, CWnd*) {
+                spec->setShortName(name);
+                return INT_PTR(IDOK);
+            });
+            command(evFrame(), id);
+            pump();
+        };
+    };
+    // A new-layer command: the kind and the first container chosen, the layer named in its
+    // properties dialog and OK.
+    auto newLayer = [this](UINT id, DbObjectClass kind, const char16_t* name) {
+        return [=, this] {
+            at(base.object());
+            const Replaced preselect(expertViewDialogs().preselectLocation,
+                                     [this, kind](DbManager*, DbObjectClass, const CString&, CWnd*, DbObjectClass& chosen,
+                                                  OmxDiagLayerContainerPtr& where) {
+                                         chosen = kind;
+                                         where = container;
+                                         return INT_PTR(IDOK);
+                                     });
+            const Replaced properties(locationDialogs().editLayer, [name](ODBObject* layer, DbManager*, bool, CWnd*) {
+                layer->setShortName(name);
+                return INT_PTR(IDOK);
+            });
+            command(evFrame(), id);
+            pump();
+        };
+    };
     ODBObject* const bv = base.object();
     ODBObject* const ecu = variant.object();
     ODBObject* const cs = subset.object();
@@ -427,6 +480,21 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
         {"Variant Wizard, an ECU variant beside an existing one", 49,
          wizards(&ecu, {{ID_ECU_VARIANT_FROM_EXISTING, u"EV3"}}), {}},
         {"Vehicle Information Wizard", 34, wizards(&bv, {{ID_INSERT_VEHICLE_INFO_SPEC, u"VIS2"}}), {}},
+
+        // ---- the Expert-View's new containers and layers, each named in its dialog
+        {"New ComparamSpec", 12, newContainer(33233, u"CSP2"), {}},
+        {"New ComparamSubset", 331, newContainer(33510, u"CS2"), {}},
+        {"New DiagLayerContainer", 23, newContainer(33221, u"DLC2"), {}},
+        {"New EcuConfig", 362, newContainer(33515, u"EC2"), {}},
+        {"New FunctionDictionary", 380, newContainer(33523, u"FD2"), {}},
+        {"New Flash Spec", 50, newContainer(33215, u"F2"), {}},
+        {"New VehicleInfo Spec", 34, newContainer(33212, u"VIS2"), {}},
+        {"New MultipleEcuJobSpec", 167, newContainer(33230, u"MJ2"), {}},
+        {"New Protocol", 45, newLayer(33242, eOmxClass_Protocol, u"P2"), {"106 Missing required element COMPARAM-SPEC-REF"}},
+        {"New FunctionalGroup", 48, newLayer(33246, eOmxClass_FunctionalGroup, u"FG2"), {}},
+        {"New EcuSharedData", 46, newLayer(33241, eOmxClass_EcuSharedData, u"ESD2"), {}},
+        {"New BaseVariant", 47, newLayer(33244, eOmxClass_BaseVariant, u"BV3"), {}},
+        {"New EcuVariant", 49, newLayer(33245, eOmxClass_EcuVariant, u"EV4"), {}},
 
         // ---- New on the Expert-View's pages
         {"two TextTable Entries of a text-table DOP, their contents typed", 29,
