@@ -305,29 +305,29 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
         const Findings clean = checkAll(db());
         ASSERT_EQ(clean.all(), "") << "the database the roads start from";
     }
-    // The short name that New data gives ("<new Request>") is no valid one yet.
+    // New data names what it makes "<new Request>" and so on, which F7 finds no valid short name.
     const char* named = "114 Invalid short name";
-    auto newDataAt = [this](ODBObject* const* location, DbObjectClass cls, ODBObject* const* below = nullptr) {
-        return [=, this] { this->newData(*location, cls, below ? *below : nullptr); };
+    auto newDataAt = [this](ODBObject* location, DbObjectClass cls, ODBObject* below = nullptr) {
+        return [=, this] { this->newData(location, cls, below); };
     };
     auto ecuNewAt = [this](const char* path, Answers dialogs) {
         return [=, this] { inEcuView([&](CEcuViewChildFrame* f) { ecuNewOn(f, path, dialogs); }); };
     };
     // New data whose class asks first: the choice dialog answered with that button.
-    auto newDataAfterChoice = [this](ODBObject* const* location, DbObjectClass cls, UINT dialog, UINT button) {
+    auto newDataAfterChoice = [this](ODBObject* location, DbObjectClass cls, UINT dialog, UINT button) {
         return [=, this] {
             PromptScript script;
             script.dialog(dialog, [button](CDialog& d) {
                 d.SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
                 return -1;
             });
-            this->newData(*location, cls);
+            this->newData(location, cls);
         };
     };
     // Wizard commands in turn at the location, each wizard named by the author and finished.
-    auto wizards = [this](ODBObject* const* location, std::vector<std::pair<UINT, const char16_t*>> steps) {
+    auto wizards = [this](ODBObject* location, std::vector<std::pair<UINT, const char16_t*>> steps) {
         return [=, this] {
-            for (auto [id, name] : steps) wizard(*location, id, name);
+            for (auto [id, name] : steps) wizard(location, id, name);
         };
     };
     // A new-container command, its naming dialog answered with the name and OK.
@@ -381,62 +381,62 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
     ODBObject* const fn = functionNode.object();
     ODBObject* const cat = catalog.object();
     const Road roads[] = {
-        {"New data: request", 6, newDataAt(&bv, 6), {named}},
-        {"New data: functional class", 8, newDataAt(&bv, 8), {named}},
-        {"New data: diagnostic service", 14, newDataAt(&bv, 14), {named}},
-        {"New data: single-ECU job", 15, newDataAt(&bv, 15), {named}},
-        {"New data: global negative response", 55, newDataAt(&bv, 55), {named}},
-        {"New data: positive response", 56, newDataAt(&bv, 56), {named}},
-        {"New data: negative response", 57, newDataAt(&bv, 57), {named}},
-        {"New data: diagnostic variable", 164, newDataAt(&bv, 164), {named}},
-        {"New data: variable group", 165, newDataAt(&bv, 165), {named}},
-        {"New data: additional audience", 322, newDataAt(&bv, 322), {named}},
-        {"New data: state chart", 333, newDataAt(&bv, 333), {named}},
-        {"New data: sub-component", 334, newDataAt(&bv, 334), {named}},
-        {"New data: library", 335, newDataAt(&bv, 335), {named}},
-        {"New data: DTC-DOP", 21, newDataAt(&bv, 21), {named}},
-        {"New data: multiplexer", 59, newDataAt(&bv, 59), {named}},
-        {"New data: environment data description", 61, newDataAt(&bv, 61), {named}},
-        {"New data: static field", 62, newDataAt(&bv, 62), {named}},
-        {"New data: dynamic end-marker field", 63, newDataAt(&bv, 63), {named}},
-        {"New data: dynamic length field", 64, newDataAt(&bv, 64), {named}},
-        {"New data: end-of-PDU field", 66, newDataAt(&bv, 66), {named}},
-        {"New data: structure", 67, newDataAt(&bv, 67), {named}},
-        {"New data: environment data", 85, newDataAt(&bv, 85), {named}},
-        {"New data: DOP", 44, newDataAt(&bv, 44), {named}},
-        {"New data: table", 160, newDataAt(&bv, 160), {named}},
-        {"New data: unit", 18, newDataAt(&bv, 18), {named}},
-        {"New data: physical dimension", 41, newDataAt(&bv, 41), {named}},
-        {"New data: unit group", 42, newDataAt(&bv, 42), {named}},
-        {"New data: DOP of a comparam subset", 44, newDataAt(&cs, 44), {named}},
-        {"New data: unit of a comparam subset", 18, newDataAt(&cs, 18), {named}},
-        {"New data: complex comparam", 325, newDataAt(&cs, 325), {named}},
-        {"New data: prot stack", 328, newDataAt(&csp, 328), {named}},
-        {"New data: config data", 364, newDataAt(&ec, 364), {named}},
-        {"New data: config record", 366, newDataAt(&ec, 366, &cd), {named}},
-        {"New data: DOP of an ECU config", 44, newDataAt(&ec, 44), {named}},
-        {"New data: multiple-ECU job", 187, newDataAt(&mj, 187), {named}},
-        {"New data: table of a job spec", 160, newDataAt(&mj, 160), {named}},
-        {"New data: vehicle information", 36, newDataAt(&vis, 36), {named}},
-        {"New data: info component", 53, newDataAt(&vis, 53), {named}},
-        {"New data: vehicle connector", 37, newDataAt(&vis, 37, &vi), {named}},
-        {"New data: physical vehicle link", 39, newDataAt(&vis, 39, &vi), {named}},
-        {"New data: logical link", 40, newDataAt(&vis, 40, &vi), {named}},
-        {"New data: ECU group", 173, newDataAt(&vis, 173, &vi), {named}},
-        {"New data: ECU memory", 109, newDataAt(&fl, 109), {named}},
-        {"New data: ECU memory connector", 124, newDataAt(&fl, 124), {named}},
-        {"New data: session", 111, newDataAt(&fl, 111, &em), {named}},
-        {"New data: datablock", 112, newDataAt(&fl, 112, &em), {named}},
-        {"New data: flash data", 113, newDataAt(&fl, 113, &em), {named}},
-        {"New data: physical memory", 127, newDataAt(&fl, 127, &em), {named}},
-        {"New data: function in-parameter", 385, newDataAt(&fd, 385, &fn), {named}},
-        {"New data: function out-parameter", 384, newDataAt(&fd, 384, &fn), {named}},
-        {"New data: A-block", 197, newDataAt(&cat, 197), {named}},
-        {"New data: comparam", 332, newDataAt(&cs, 332), {"106 Missing required element DATA-OBJECT-PROP-REF", named}},
+        {"New data: request", 6, newDataAt(bv, 6), {named}},
+        {"New data: functional class", 8, newDataAt(bv, 8), {named}},
+        {"New data: diagnostic service", 14, newDataAt(bv, 14), {named}},
+        {"New data: single-ECU job", 15, newDataAt(bv, 15), {named}},
+        {"New data: global negative response", 55, newDataAt(bv, 55), {named}},
+        {"New data: positive response", 56, newDataAt(bv, 56), {named}},
+        {"New data: negative response", 57, newDataAt(bv, 57), {named}},
+        {"New data: diagnostic variable", 164, newDataAt(bv, 164), {named}},
+        {"New data: variable group", 165, newDataAt(bv, 165), {named}},
+        {"New data: additional audience", 322, newDataAt(bv, 322), {named}},
+        {"New data: state chart", 333, newDataAt(bv, 333), {named}},
+        {"New data: sub-component", 334, newDataAt(bv, 334), {named}},
+        {"New data: library", 335, newDataAt(bv, 335), {named}},
+        {"New data: DTC-DOP", 21, newDataAt(bv, 21), {named}},
+        {"New data: multiplexer", 59, newDataAt(bv, 59), {named}},
+        {"New data: environment data description", 61, newDataAt(bv, 61), {named}},
+        {"New data: static field", 62, newDataAt(bv, 62), {named}},
+        {"New data: dynamic end-marker field", 63, newDataAt(bv, 63), {named}},
+        {"New data: dynamic length field", 64, newDataAt(bv, 64), {named}},
+        {"New data: end-of-PDU field", 66, newDataAt(bv, 66), {named}},
+        {"New data: structure", 67, newDataAt(bv, 67), {named}},
+        {"New data: environment data", 85, newDataAt(bv, 85), {named}},
+        {"New data: DOP", 44, newDataAt(bv, 44), {named}},
+        {"New data: table", 160, newDataAt(bv, 160), {named}},
+        {"New data: unit", 18, newDataAt(bv, 18), {named}},
+        {"New data: physical dimension", 41, newDataAt(bv, 41), {named}},
+        {"New data: unit group", 42, newDataAt(bv, 42), {named}},
+        {"New data: DOP of a comparam subset", 44, newDataAt(cs, 44), {named}},
+        {"New data: unit of a comparam subset", 18, newDataAt(cs, 18), {named}},
+        {"New data: complex comparam", 325, newDataAt(cs, 325), {named}},
+        {"New data: prot stack", 328, newDataAt(csp, 328), {named}},
+        {"New data: config data", 364, newDataAt(ec, 364), {named}},
+        {"New data: config record", 366, newDataAt(ec, 366, cd), {named}},
+        {"New data: DOP of an ECU config", 44, newDataAt(ec, 44), {named}},
+        {"New data: multiple-ECU job", 187, newDataAt(mj, 187), {named}},
+        {"New data: table of a job spec", 160, newDataAt(mj, 160), {named}},
+        {"New data: vehicle information", 36, newDataAt(vis, 36), {named}},
+        {"New data: info component", 53, newDataAt(vis, 53), {named}},
+        {"New data: vehicle connector", 37, newDataAt(vis, 37, vi), {named}},
+        {"New data: physical vehicle link", 39, newDataAt(vis, 39, vi), {named}},
+        {"New data: logical link", 40, newDataAt(vis, 40, vi), {named}},
+        {"New data: ECU group", 173, newDataAt(vis, 173, vi), {named}},
+        {"New data: ECU memory", 109, newDataAt(fl, 109), {named}},
+        {"New data: ECU memory connector", 124, newDataAt(fl, 124), {named}},
+        {"New data: session", 111, newDataAt(fl, 111, em), {named}},
+        {"New data: datablock", 112, newDataAt(fl, 112, em), {named}},
+        {"New data: flash data", 113, newDataAt(fl, 113, em), {named}},
+        {"New data: physical memory", 127, newDataAt(fl, 127, em), {named}},
+        {"New data: function in-parameter", 385, newDataAt(fd, 385, fn), {named}},
+        {"New data: function out-parameter", 384, newDataAt(fd, 384, fn), {named}},
+        {"New data: A-block", 197, newDataAt(cat, 197), {named}},
+        {"New data: comparam", 332, newDataAt(cs, 332), {"106 Missing required element DATA-OBJECT-PROP-REF", named}},
         {"New data: a new service of an ECU variant, after the choice", 14,
-         newDataAfterChoice(&ecu, 14, IDD_NEW_DIAGCOMM_SELECT, IDC_NEW_ELEMENT), {named}},
+         newDataAfterChoice(ecu, 14, IDD_NEW_DIAGCOMM_SELECT, IDC_NEW_ELEMENT), {named}},
         {"New data: a function node, after the choice", 382,
-         newDataAfterChoice(&fd, 381, IDD_NEW_BASE_FUNCTION_NODE, IDC_NEW_FUNCTION_NODE), {named}},
+         newDataAfterChoice(fd, 381, IDD_NEW_BASE_FUNCTION_NODE, IDC_NEW_FUNCTION_NODE), {named}},
         {"New data: a comparam reference bound to the comparam chosen", 35,
          [this] {
              panelSelectors().selectComparamForNewData = [this](ODBObjectPtr, OmxBaseComparamPtr& target, DbManager*) {
@@ -448,9 +448,9 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
          {}},
 
         // ---- the Expert-View's wizards, each named by the author; a copy's source made by its wizard
-        {"Service Wizard", 14, wizards(&bv, {{ID_NEW_SERVICE, u"RD_Service"}}), {}},
+        {"Service Wizard", 14, wizards(bv, {{ID_NEW_SERVICE, u"RD_Service"}}), {}},
         {"Service Wizard on a copy of a new service", 14,
-         wizards(&bv, {{ID_NEW_SERVICE, u"RD_Source"}, {ID_COPY_SERVICE, u"RD_Copy"}}), {}},
+         wizards(bv, {{ID_NEW_SERVICE, u"RD_Source"}, {ID_COPY_SERVICE, u"RD_Copy"}}), {}},
         {"Service Wizard on a copy of a new service and its request", 14,
          [this] {
              wizard(base.object(), ID_NEW_REQUEST, u"RQ_Source");
@@ -459,27 +459,27 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              wizard(base.object(), ID_COPY_SERVICE_AND_REQUEST, u"RD_Copy");
          },
          {"114 Invalid short name \"Copy of RQ_Source\""}},
-        {"Request Wizard", 6, wizards(&bv, {{ID_NEW_REQUEST, u"RQ_Read"}}), {}},
+        {"Request Wizard", 6, wizards(bv, {{ID_NEW_REQUEST, u"RQ_Read"}}), {}},
         {"Request Wizard on a copy of a new request", 6,
-         wizards(&bv, {{ID_NEW_REQUEST, u"RQ_Source"}, {ID_COPY_REQUEST, u"RQ_Copy"}}), {}},
-        {"Response Wizard", 56, wizards(&bv, {{ID_NEW_RESPONSE, u"PR_Read"}}), {}},
+         wizards(bv, {{ID_NEW_REQUEST, u"RQ_Source"}, {ID_COPY_REQUEST, u"RQ_Copy"}}), {}},
+        {"Response Wizard", 56, wizards(bv, {{ID_NEW_RESPONSE, u"PR_Read"}}), {}},
         {"Response Wizard on a copy of a new response", 56,
-         wizards(&bv, {{ID_NEW_RESPONSE, u"PR_Source"}, {ID_COPY_RESPONSE, u"PR_Copy"}}), {}},
-        {"Dop Wizard without an element", 44, wizards(&bv, {{ID_NEW_DOP, u"DOP_Plain"}}), {}},
-        {"Dop Wizard, identical", 44, wizards(&bv, {{ID_NEW_DOP_IDENTICAL, u"DOP_Identical"}}), {}},
-        {"Dop Wizard, linear", 44, wizards(&bv, {{ID_NEW_DOP_LINEAR, u"DOP_Linear"}}), {}},
-        {"Dop Wizard, text table", 44, wizards(&bv, {{ID_NEW_DOP_TEXTTABLE, u"DOP_Mode"}}), {}},
-        {"Dop Wizard, structure", 67, wizards(&bv, {{ID_NEW_DOP_STRUCTURE, u"STRUCT_Data"}}), {}},
+         wizards(bv, {{ID_NEW_RESPONSE, u"PR_Source"}, {ID_COPY_RESPONSE, u"PR_Copy"}}), {}},
+        {"Dop Wizard without an element", 44, wizards(bv, {{ID_NEW_DOP, u"DOP_Plain"}}), {}},
+        {"Dop Wizard, identical", 44, wizards(bv, {{ID_NEW_DOP_IDENTICAL, u"DOP_Identical"}}), {}},
+        {"Dop Wizard, linear", 44, wizards(bv, {{ID_NEW_DOP_LINEAR, u"DOP_Linear"}}), {}},
+        {"Dop Wizard, text table", 44, wizards(bv, {{ID_NEW_DOP_TEXTTABLE, u"DOP_Mode"}}), {}},
+        {"Dop Wizard, structure", 67, wizards(bv, {{ID_NEW_DOP_STRUCTURE, u"STRUCT_Data"}}), {}},
         {"Dop Wizard on a copy of a new DOP", 44,
-         wizards(&bv, {{ID_NEW_DOP_LINEAR, u"DOP_Source"}, {ID_COPY_DOP, u"DOP_Copy"}}), {}},
-        {"Unit Wizard", 18, wizards(&bv, {{ID_NEW_UNIT, u"km_h"}}), {}},
-        {"Unit Wizard on a copy of a new unit", 18, wizards(&bv, {{ID_NEW_UNIT, u"km_h"}, {ID_COPY_UNIT, u"mph"}}), {}},
-        {"Dtc-Dop Wizard", 21, wizards(&bv, {{ID_NEW_ERROR_MEMORY, u"DTC_DOP"}}), {}},
-        {"Variant Wizard, a base variant", 47, wizards(&bv, {{ID_INSERT_BASE_VARIANT, u"BV2"}}), {}},
-        {"Variant Wizard, an ECU variant", 49, wizards(&bv, {{ID_INSERT_ECU_VARIANT, u"EV2"}}), {}},
+         wizards(bv, {{ID_NEW_DOP_LINEAR, u"DOP_Source"}, {ID_COPY_DOP, u"DOP_Copy"}}), {}},
+        {"Unit Wizard", 18, wizards(bv, {{ID_NEW_UNIT, u"km_h"}}), {}},
+        {"Unit Wizard on a copy of a new unit", 18, wizards(bv, {{ID_NEW_UNIT, u"km_h"}, {ID_COPY_UNIT, u"mph"}}), {}},
+        {"Dtc-Dop Wizard", 21, wizards(bv, {{ID_NEW_ERROR_MEMORY, u"DTC_DOP"}}), {}},
+        {"Variant Wizard, a base variant", 47, wizards(bv, {{ID_INSERT_BASE_VARIANT, u"BV2"}}), {}},
+        {"Variant Wizard, an ECU variant", 49, wizards(bv, {{ID_INSERT_ECU_VARIANT, u"EV2"}}), {}},
         {"Variant Wizard, an ECU variant beside an existing one", 49,
-         wizards(&ecu, {{ID_ECU_VARIANT_FROM_EXISTING, u"EV3"}}), {}},
-        {"Vehicle Information Wizard", 34, wizards(&bv, {{ID_INSERT_VEHICLE_INFO_SPEC, u"VIS2"}}), {}},
+         wizards(ecu, {{ID_ECU_VARIANT_FROM_EXISTING, u"EV3"}}), {}},
+        {"Vehicle Information Wizard", 34, wizards(bv, {{ID_INSERT_VEHICLE_INFO_SPEC, u"VIS2"}}), {}},
 
         // ---- the Expert-View's new containers and layers, each named in its dialog
         {"New ComparamSpec", 12, newContainer(33233, u"CSP2"), {}},
