@@ -26,6 +26,7 @@
 #include "panels/CodedTypeDialog.h"
 #include "panels/CompuMethodDialog.h"
 #include "panels/DtcsDialog.h"
+#include "panels/JobParamDialogs.h"
 #include "panels/PanelSelectors.h"
 #include "panels/ParamListDialogs.h"
 #include "panels/resources/panel_resource.h"
@@ -203,10 +204,10 @@ public:
         EXPECT_EQ(script.remaining(), 0u) << "the wizard of command " << id;
     }
     // What the last road made of that class, shown in the Expert-View's property pane.
-    CDialog* pageOf(DbObjectClass cls) {
+    CDialog* pageOf(DbObjectClass cls, ODBObject* location = nullptr) {
         ODBObjectPtr made = inserted.lastOf(cls);
         if (!made) return nullptr;
-        at(base.object());
+        at(location ? location : base.object());
         manager->selectElement(made.get(), true);
         pump(5);
         auto* pane = dynamic_cast<CEmptyDialog*>(evFrame()->propertyPane());
@@ -560,6 +561,28 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              newIn(params->grid());
          },
          {named, "106 Missing required attribute xsi:type"}},
+        {"the parameters of a single-ECU job's page", 105,
+         [this] {
+             this->newData(base.object(), 15);
+             CDialog* page = pageOf(15);
+             for (CJobParamDialog* panel : std::initializer_list<CJobParamDialog*>{
+                      findChild<CInputParamDialog>(page), findChild<COutputParamDialog>(page),
+                      findChild<CNegOutputParamDialog>(page)}) {
+                 ASSERT_TRUE(panel);
+                 newIn(panel->list());
+             }
+             OmxSingleEcuJobPtr job(inserted.lastOf(15));
+             EXPECT_EQ(job->getInputParamsCount() + job->getOutputParamsCount() + job->getNegOutputParamsCount(), 3u);
+         },
+         {named}},
+        {"an input parameter of a multiple-ECU job's page", 105,
+         [this] {
+             this->newData(jobSpec.object(), 187);
+             auto* panel = findChild<CMUL_ECU_JOB_InputParamDialog>(pageOf(187, jobSpec.object()));
+             ASSERT_TRUE(panel);
+             newIn(panel->list());
+         },
+         {named}},
         {"a DTC on the DTC-DOP page's DTCs tab", 100,
          [this] {
              wizard(base.object(), ID_NEW_ERROR_MEMORY, u"DTC_DOP");
