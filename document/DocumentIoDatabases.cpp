@@ -11,7 +11,6 @@
 #include "document/DocumentIo.h"
 #include "document/DocumentIoDatabases.h"
 #include "document/KelEdiXDoc.h"
-#include "document/NewDatabaseDlg.h"
 #include "hub/OutputView.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/malvotte/malvotte.h"
@@ -271,23 +270,13 @@ void CKelEdiXDoc::OnGenerateRuntimeDatabase() {
                           u"JqvProject.\nDo you want to create a JqvProject now?",
                           MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
             return;
-        CNewDatabase dlg(nullptr);
-        dlg.setCaption(u"Save As");
-        if (dlg.DoModal() != IDOK) return;
-        CString newPath;
-        {
-            CWaitCursor wait;
-            auto& create = dbHubServices().createProjectDatabase;
-            newPath = create ? create(dlg.getDatabaseName(), true) : CString();
-        }
+        const CString newPath = askNewProjectDatabasePath();
         if (newPath.IsEmpty()) return;
         // After a failed save the wizard works on the unchanged database; the save said why.
-        if (saveDatabaseAs(newPath, true)) {
-            const CString dbPath(db->getFilePath());
-            m_strPathName = dbPath;
-            SetTitle(CString::FromUtf8(Bramkit::FileTool::fileNameFromPath(dbPath.ToUtf8())));
-            if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(dbPath);
-        }
+        saveAsNewFile(newPath);
+        // The save closed the database it was given and opened the new file.
+        db = databaseOfDocument(this);
+        if (!db) return;
     }
     CWaitCursor wait;
     const CString path(db->getFilePath());

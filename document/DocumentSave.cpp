@@ -216,12 +216,7 @@ bool CKelEdiXDoc::saveAsChosenFile() {
     const CString oldPath = GetPathName();
     CString newPath;
     if (getForceProject() == 1) {
-        CNewDatabase dlg(nullptr);
-        dlg.setCaption(u"Save As");
-        if (dlg.DoModal() != IDOK) return false;
-        CWaitCursor wait;
-        auto& create = dbHubServices().createProjectDatabase;
-        newPath = create ? create(dlg.getDatabaseName(), true) : CString();
+        newPath = askNewProjectDatabasePath();
         if (newPath.IsEmpty()) return false;
     } else {
         // Not offered the temporary folder: what is saved there is gone after the next boot.
@@ -245,7 +240,20 @@ bool CKelEdiXDoc::saveAsChosenFile() {
         }
     }
     CWaitCursor wait;
-    if (!saveDatabaseAs(newPath, true)) return false;
+    return saveAsNewFile(newPath);
+}
+
+CString CKelEdiXDoc::askNewProjectDatabasePath() {
+    CNewDatabase dlg(nullptr);
+    dlg.setCaption(u"Save As");
+    if (dlg.DoModal() != IDOK) return CString();
+    CWaitCursor wait;
+    auto& create = dbHubServices().createProjectDatabase;
+    return create ? create(dlg.getDatabaseName(), true) : CString();
+}
+
+bool CKelEdiXDoc::saveAsNewFile(const CString& path) {
+    if (!saveDatabaseAs(path, true)) return false;
     const CString dbPath(m_manager->getDatabase()->getFilePath());
     m_strPathName = dbPath;
     CDocument::SetTitle(CString::FromUtf8(Bramkit::FileTool::fileNameFromPath(u8(dbPath))));

@@ -76,6 +76,11 @@ public:
     // Save As with the file or project the author chooses; false when cancelled or failed.
     bool saveAsChosenFile();
     bool saveDatabaseAs(const CString& path, bool showError);
+    // The name of a new project asked in the "Save As" dialog and the project made: its database
+    // path, empty when cancelled or when no project was made.
+    CString askNewProjectDatabasePath();
+    // Save As onto that path; the document then names the new file. False when the save failed.
+    bool saveAsNewFile(const CString& path);
     afx_msg void OnChangePassword();
     afx_msg void OnCompareDatabase();
     void startDatabaseCompare(const CString& otherPath);

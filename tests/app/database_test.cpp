@@ -447,6 +447,49 @@ TEST_F(Databases, AutosaveWritesWhatMayBeWrittenAndReportsFailures) {
 }
 
 
+// Export > "Generate/update optimized runtime database(s)..." on a database outside a project: Yes
+// to making a project and a name for it write the project, and the command goes on with the
+// database saved into it, whose runtime database it writes beside it.
+TEST_F(Databases, ARuntimeDatabaseOfALooseDatabaseGoesIntoTheProjectMadeForIt) {
+  ASSERT_TRUE(start());
+  const QString loose = path("data/Loose.qyd");
+  makeDatabase(loose, {u"C"});
+  {
+    ODB* db = openKelmotDb(MString(cs(loose).GetString()).c_str(), false);
+    ASSERT_TRUE(db);
+    OmxKelmotDbPtr(db->getRoot())->setConsistencyState(0);
+    db->commit(true);
+    ASSERT_TRUE(db->write());
+    db->release();
+  }
+  CKelEdiXDoc* doc = openDoc(loose);
+  ASSERT_NE(doc, nullptr);
+  kelmot::test::pump();
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(u"must be part of a JqvProject", IDYES);
+    script.dialog(IDD_NEW_DATABASE, [](CDialog& d) {
+      d.SetDlgItemText(IDC_NEW_DATABASE_NAME, u"Engine");
+      d.SendMessage(WM_COMMAND, IDOK);
+      return IDOK;
+    });
+    frame()->SendMessage(WM_COMMAND, ID_DOC_RUNTIME_DATABASE, 0);
+    EXPECT_EQ(script.remaining(), 0u);
+  }
+  const QString saved = path("projects/Engine/db/Engine.qyd");
+  EXPECT_TRUE(QFileInfo::exists(path("projects/Engine/JqvProject.xprj")));
+  EXPECT_TRUE(QFileInfo::exists(saved));
+  EXPECT_TRUE(QFileInfo::exists(path("projects/Engine/db/Engine.jyr")));
+  EXPECT_FALSE(QFileInfo::exists(path("data/Loose.jyr")));
+  ASSERT_EQ(docs().size(), 1u);
+  EXPECT_EQ(docs()[0]->GetPathName(), cs(saved));
+  COutputView* out = frame()->outputBar().getView();
+  out->flush();
+  ASSERT_GT(out->getLineCount(kOutputInfo), 0);
+  EXPECT_EQ(out->getLineText(kOutputInfo, out->getLineCount(kOutputInfo) - 1),
+            u"Database saved as optimized runtime database(s) " + cs(saved));
+}
+
 // The user's folders: projects under the user's data folder, temporary databases in the
 // temporary folder and gone again with their document or their failed import; nothing lands in
 // the home folder or beside the program.
