@@ -32,15 +32,6 @@ namespace {
 std::string u8(const CString& s) { return s.ToUtf8(); }
 bool fileExists(const CString& p) { return ::access(u8(p).c_str(), F_OK) == 0; }
 
-// The extension as the C runtime splits a path: from the last dot of the file name, with it.
-CString extensionOf(const CString& path) {
-    const std::string p = u8(path);
-    const std::size_t sep = p.find_last_of("/\\");
-    const std::size_t dot = p.rfind('.');
-    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return CString();
-    return CString::FromUtf8(p.substr(dot));
-}
-
 // The drive and directory of a path, with its trailing separator.
 CString folderOf(const CString& path) {
     const std::string p = u8(path);
@@ -169,10 +160,10 @@ BOOL CKelEdiXDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     const bool exists = fileExists(path);
     if (!exists && !(services.isCreateOnOpen && services.isCreateOnOpen())) return FALSE;
     const bool explicitBrowser = services.isExplicitBrowserOpen && services.isExplicitBrowserOpen();
-    // ODX and PDX files (in any case, as dropped files are) are imported into a new database:
-    // their own write protection says nothing about that database.
-    const CString ext = extensionOf(path);
-    const bool isOdx = ext.CompareNoCase(u".odx") == 0, isPdx = ext.CompareNoCase(u".pdx") == 0;
+    // ODX files of every kind and PDX packages (in any case, as dropped files are) are imported
+    // into a new database: their own write protection says nothing about that database.
+    const int32_t kind = Bramkit::FileTool::getFileType(u8(path));
+    const bool isOdx = kind == Bramkit::FileTool::TypeOdx, isPdx = kind == Bramkit::FileTool::TypePdx;
     const bool imported = isOdx || isPdx;
     if (!imported && exists && ::access(u8(path).c_str(), W_OK) != 0) {
         if (Bramkit::FileTool::getFileType(u8(path)) != 1) {

@@ -21,6 +21,7 @@
 #include "navigators/DescriptionView.h"
 #include "navigators/LocationTree.h"
 #include "hub/OutputView.h"
+#include "platform/orvadb/meta.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"
 #include "tests/app/shell_fixture.h"
@@ -446,6 +447,51 @@ TEST_F(Databases, AutosaveWritesWhatMayBeWrittenAndReportsFailures) {
   EXPECT_TRUE(logged);
 }
 
+
+// File > Open of an ODX file of any kind imports it into a new database, as the command line and
+// a dropped file do: never the open of a database file that the ODX text is not.
+TEST_F(Databases, FileOpenImportsAnOdxFileOfEveryKind) {
+  ASSERT_TRUE(start());
+  const struct {
+    const char* file;
+    const char* element;
+    const char* list;   // of the database root
+  } kinds[] = {
+      {"layers.odx", "DIAG-LAYER-CONTAINER", "DiagLayerContainers"},
+      {"layers.odx-d", "DIAG-LAYER-CONTAINER", "DiagLayerContainers"},
+      {"subset.odx-c", "COMPARAM-SUBSET", "ComparamSubsets"},
+      {"spec.odx-cs", "COMPARAM-SPEC", "ComparamSpecs"},
+      {"vehicle.odx-v", "VEHICLE-INFO-SPEC", "VehicleInfoSpecs"},
+      {"flash.odx-f", "FLASH", "Flashs"},
+      {"jobs.odx-m", "MULTIPLE-ECU-JOB-SPEC", "MultipleEcuJobSpecs"},
+      {"functions.odx-fd", "FUNCTION-DICTIONARY", "FunctionDictionaries"},
+      {"config.odx-e", "ECU-CONFIG", "EcuConfigs"},
+      {"upper.ODX-V", "VEHICLE-INFO-SPEC", "VehicleInfoSpecs"},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.file);
+    const QString file = path("odx/") + k.file;
+    writeFile(file, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX MODEL-VERSION=\"2.2.0\"><") + k.element +
+                        " ID=\"ID.Small\"><SHORT-NAME>Small</SHORT-NAME></" + k.element + "></ODX>\n");
+    {
+      kelmot::test::PromptScript script;   // no message: neither a failed open nor a question
+      script.file(AfxPromptKind::FileOpen, {cs(file)});
+      frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+      EXPECT_EQ(script.remaining(), 0u);
+    }
+    ASSERT_EQ(docs().size(), 1u);
+    CKelEdiXDoc* doc = docs()[0];
+    EXPECT_TRUE(doc->GetPathName().Find(cs(path("temp"))) == 0) << doc->GetPathName().ToUtf8();
+    OmxKelmotDbPtr root = doc->getDbManager()->getDatabaseRoot();
+    ASSERT_TRUE(root);
+    const orvadb::MemberMeta* list = root->getClassMeta()->member(k.list);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(orvadb::getItemCount(root.object(), list), 1u);
+    EXPECT_EQ(CString(orvadb::getItem(root.object(), list, 0)->getShortName()), u"Small");
+    root = nullptr;
+    doc->OnCloseDocument();
+  }
+}
 
 // Export > "Generate/update optimized runtime database(s)..." on a database outside a project: Yes
 // to making a project and a name for it write the project, and the command goes on with the
