@@ -12,6 +12,62 @@ namespace {
 
 int clampSel(int v, int n) { return v < 0 ? n : std::min(v, n); }
 
+// ---------------------------------------------------------------- balloon tip of an edit
+// As Windows' balloon it stays below its edit until the edit is typed into, hidden or gone, the
+// balloon is clicked or its time is up; Qt's tool tip would go with the next move of the mouse.
+constexpr char kBalloonName[] = "kelmotBalloonTip";
+constexpr int kBalloonMilliseconds = 10000;
+
+class BalloonTip : public QLabel {
+ public:
+  explicit BalloonTip(QWidget* edit) : QLabel(edit, Qt::ToolTip), m_edit(edit) {
+    setObjectName(QString::fromLatin1(kBalloonName));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setPalette(QToolTip::palette());
+    setFont(QToolTip::font());
+    setForegroundRole(QPalette::ToolTipText);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setAutoFillBackground(true);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setMargin(4);
+    setTextFormat(Qt::RichText);
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
+    edit->installEventFilter(this);
+  }
+  static BalloonTip* of(QWidget* edit) {
+    return edit ? edit->findChild<BalloonTip*>(QString::fromLatin1(kBalloonName), Qt::FindDirectChildrenOnly) : nullptr;
+  }
+  void showTip(const QString& title, const QString& text) {
+    QString shown = text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    if (!title.isEmpty()) shown = QLatin1String("<b>") + title.toHtmlEscaped() + QLatin1String("</b><br>") + shown;
+    setText(shown);
+    adjustSize();
+    move(m_edit->mapToGlobal(QPoint(0, m_edit->height())));
+    show();
+    raise();
+    m_timer.start(kBalloonMilliseconds);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == m_edit) {
+      if (e->type() == QEvent::Hide) hide();
+      // A key typed into the edit ends it; the key's own handling may show it again.
+      if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key < Qt::Key_Shift || key > Qt::Key_ScrollLock) hide();
+      }
+    }
+    return false;
+  }
+  void mousePressEvent(QMouseEvent*) override { hide(); }
+
+ private:
+  QWidget* m_edit;
+  QTimer m_timer;
+};
+
 // ---------------------------------------------------------------- edit
 class EditNative : public NativeClass {
  public:
@@ -213,16 +269,17 @@ class EditNative : public NativeClass {
         k->widget->setProperty("kelmotBalloonTitle", QString::fromUtf16(tip->pszTitle ? tip->pszTitle : u""));
         k->widget->setProperty("kelmotBalloonText", QString::fromUtf16(tip->pszText ? tip->pszText : u""));
         k->widget->setProperty("kelmotBalloonIcon", tip->ttiIcon);
-        const QString shown = k->widget->property("kelmotBalloonTitle").toString() + QStringLiteral("\n") +
-                              k->widget->property("kelmotBalloonText").toString();
-        QToolTip::showText(k->widget->mapToGlobal(QPoint(0, k->widget->height())), shown, k->widget);
+        BalloonTip* balloon = BalloonTip::of(k->widget);
+        if (!balloon) balloon = new BalloonTip(k->widget);
+        balloon->showTip(k->widget->property("kelmotBalloonTitle").toString(),
+                         k->widget->property("kelmotBalloonText").toString());
         return TRUE;
       }
       case EM_HIDEBALLOONTIP:
         if (!k->widget) return FALSE;
         k->widget->setProperty("kelmotBalloonTitle", QVariant());
         k->widget->setProperty("kelmotBalloonText", QVariant());
-        QToolTip::hideText();
+        if (BalloonTip* balloon = BalloonTip::of(k->widget)) balloon->hide();
         return TRUE;
       case EM_LIMITTEXT:
         if (l) l->setMaxLength(wp == 0 || wp > 32767 ? 32767 : static_cast<int>(wp));
@@ -1354,6 +1411,8 @@ BOOL CEdit::HideBalloonTip() { return static_cast<BOOL>(SendMessage(EM_HIDEBALLO
 bool AfxGetEditBalloonTip(HWND h, CString& title, CString& text, int* icon) {
   KWindow* k = fromHandle(h);
   if (!k || !k->widget || !k->widget->property("kelmotBalloonText").isValid()) return false;
+  const BalloonTip* balloon = BalloonTip::of(k->widget);
+  if (!balloon || !balloon->isVisible()) return false;
   title = cs(k->widget->property("kelmotBalloonTitle").toString());
   text = cs(k->widget->property("kelmotBalloonText").toString());
   if (icon) *icon = k->widget->property("kelmotBalloonIcon").toInt();

@@ -1,4 +1,8 @@
 // The new-database, protocol-template and database-properties dialogs.
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
 #include "doc_support.h"
 #include "document/DatabaseDialogs.h"
 #include "document/NewDatabaseDlg.h"
@@ -53,6 +57,46 @@ TEST_F(DocFixture, NewDatabaseNames) {
         } else {
             EXPECT_EQ(dlg.getDatabaseName(), r.typed);   // returned as typed
         }
+    }
+}
+
+// A refused name, refused by a click on OK or by Enter: the reason stays beside the field while
+// the mouse moves over the dialog, and goes with the next key typed into the field.
+TEST_F(DocFixture, ARefusedProjectNameSaysWhyUntilTheNameIsTypedAgain) {
+    ::setenv("BRAMKIT_PROJECT_PATH", (dir() / "install" / "projects").c_str(), 1);
+    fs::create_directories(dir() / "install" / "projects");
+    for (const bool byClick : {true, false}) {
+        SCOPED_TRACE(byClick ? "OK clicked" : "Enter pressed");
+        CNewDatabase dlg;
+        PromptScript script;
+        script.dialog(IDD_NEW_DATABASE, [&](CDialog& d) {
+            kelmot::test::showActive(&d);
+            CWnd* field = d.GetDlgItem(IDC_NEW_DATABASE_NAME);
+            field->SetFocus();
+            kelmot::test::typeText(field, "a/b");
+            if (byClick)
+                kelmot::test::systemClick(d.GetDlgItem(IDOK), 5, 5);
+            else
+                kelmot::test::pressKey(field, Qt::Key_Return);
+            // The mouse on its way over the dialog, as the window system reports it.
+            QWidget* top = d.GetQWidget()->window();
+            for (UINT id : {UINT(IDCANCEL), IDC_NEW_DATABASE_LABEL, UINT(IDOK)}) {
+                CRect r;
+                d.GetDlgItem(id)->GetWindowRect(&r);
+                QTest::mouseMove(top->windowHandle(), top->mapFromGlobal(QPoint(r.left + 3, r.top + 3)));
+                kelmot::test::pump(150);
+            }
+            CString title, text;
+            EXPECT_TRUE(AfxGetEditBalloonTip(field->m_hWnd, title, text));
+            EXPECT_EQ(title, u"Invalid input");
+            EXPECT_EQ(text, u"The project name \"a/b\" is not a valid folder name!");
+            field->SetFocus();
+            kelmot::test::pressKey(field, Qt::Key_Backspace);
+            EXPECT_FALSE(AfxGetEditBalloonTip(field->m_hWnd, title, text));
+            return IDCANCEL;
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(script.remaining(), 0u);
     }
 }
 
