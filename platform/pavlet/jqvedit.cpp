@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <utility>
 
+#include "platform/win32/commctrl.h"
+
 IMPLEMENT_DYNAMIC(CJQVEdit, CEdit)
 IMPLEMENT_DYNAMIC(CJQVEditUNum, CJQVEdit)
 IMPLEMENT_DYNAMIC(CJQVEditUNumRadix, CJQVEditUNum)
@@ -126,7 +128,7 @@ BOOL CJQVEdit::TestKey(UINT nChar) const {
   }
 }
 
-CString CJQVEdit::FilterInsert(const CString& current, int start, int end, CString inserted) const {
+CString CJQVEdit::FilterInsert(const CString& current, int start, int end, CString inserted, CString* refusal) const {
   const bool hexNumber = m_value->GetType() == e_JQVUNum &&
                          static_cast<const CJQVValueUNum&>(*m_value).GetPresentation() == e_JQVHex;
   if (hexNumber) {
@@ -138,9 +140,17 @@ CString CJQVEdit::FilterInsert(const CString& current, int start, int end, CStri
   for (int i = 0; i < inserted.GetLength(); ++i) {
     const char16_t c = inserted[i];
     if (!TestKey(c) || c < 0x20) continue;
-    if (TestContent(head + c + tail)) head.AppendChar(c);
+    if (TestContent(head + c + tail))
+      head.AppendChar(c);
+    else if (refusal && refusal->IsEmpty())
+      *refusal = m_value->GetContentErrorText(head + c + tail);
   }
   return head.Mid(start);
+}
+
+void CJQVEdit::refuse(const CString& reason) {
+  MessageBeep(0);
+  if (!reason.IsEmpty() && GetSafeHwnd()) ShowBalloonTip(u"Invalid input", reason, TTI_ERROR);
 }
 
 BOOL CJQVEdit::TestValue(LPCTSTR text) {
@@ -191,7 +201,7 @@ void CJQVEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (start > end) std::swap(start, end);
   const CString next = text.Left(start) + static_cast<char16_t>(nChar) + text.Mid(end);
   if (!TestContent(next)) {
-    MessageBeep(0);
+    refuse(m_value->GetContentErrorText(next));
     return;
   }
   Default();
@@ -231,8 +241,10 @@ LRESULT CJQVEdit::OnPaste(WPARAM, LPARAM) {
   int start = 0, end = 0;
   GetSel(start, end);
   if (start > end) std::swap(start, end);
-  const CString kept = FilterInsert(windowText(), start, end, pasted);
+  CString refusal;
+  const CString kept = FilterInsert(windowText(), start, end, pasted, &refusal);
   if (!kept.IsEmpty()) ReplaceSel(kept, TRUE);
+  if (!refusal.IsEmpty()) refuse(refusal);
   return 0;
 }
 

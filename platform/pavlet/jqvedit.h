@@ -24,8 +24,9 @@ class CJQVEdit : public CEdit {
   virtual BOOL TestContent(LPCTSTR text) const;
   virtual BOOL TestKey(UINT nChar) const;
   // What of a pasted text may go in between start and end: the characters that could have
-  // been typed there one by one (a pasted "0x" dropped in hexadecimal).
-  CString FilterInsert(const CString& current, int start, int end, CString inserted) const;
+  // been typed there one by one (a pasted "0x" dropped in hexadecimal). refusal, when given,
+  // gets the reason told for the first character the content test refused (empty: none).
+  CString FilterInsert(const CString& current, int start, int end, CString inserted, CString* refusal = nullptr) const;
   // Whether a text is a valid value (the field is not changed).
   virtual BOOL TestValue(LPCTSTR text);
   virtual int GetType() const;
@@ -46,6 +47,8 @@ class CJQVEdit : public CEdit {
  protected:
   explicit CJQVEdit(std::unique_ptr<CJQVValueHolder> value);
   CString windowText() const;
+  // A refused input: the beep, and the reason in a balloon below the field where there is one.
+  void refuse(const CString& reason);
 
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);

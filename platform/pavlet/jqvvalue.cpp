@@ -85,20 +85,58 @@ CString CJQVValueUNum::GetString(int) const {
   return m_null ? CString() : Format(m_value, m_presentation);
 }
 
-// No sign, and no digit that would carry the number beyond 32 bits; the range is not looked at.
-BOOL CJQVValueUNum::TestContent(LPCTSTR text) const {
-  const CString t(text);
+namespace {
+
+enum class Typed { Fits, WrongCharacter, TooLarge };
+
+// The digits of a number being typed in base, with a "0x" before them in hexadecimal.
+Typed scanUnsigned(const CString& t, int base) {
   int i = 0;
-  const int base = radix();
   if (base == 16 && t.GetLength() >= 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) i = 2;
   uint64_t value = 0;
+  bool tooLarge = false;
   for (; i < t.GetLength(); ++i) {
     const int d = digitOf(t[i]);
-    if (d >= base) return FALSE;
+    if (d >= base) return Typed::WrongCharacter;
     value = value * base + d;
-    if (value > UINT32_MAX) return FALSE;
+    if (value > UINT32_MAX) {
+      tooLarge = true;
+      value = UINT32_MAX;
+    }
   }
-  return TRUE;
+  return tooLarge ? Typed::TooLarge : Typed::Fits;
+}
+
+// A decimal number being typed, with a minus in front.
+Typed scanSigned(const CString& t) {
+  int i = 0;
+  const bool negative = t.GetLength() > 0 && t[0] == u'-';
+  if (negative) i = 1;
+  const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+  int64_t value = 0;
+  bool tooLarge = false;
+  for (; i < t.GetLength(); ++i) {
+    if (t[i] < u'0' || t[i] > u'9') return Typed::WrongCharacter;
+    value = value * 10 + (t[i] - u'0');
+    if (value > limit) {
+      tooLarge = true;
+      value = limit;
+    }
+  }
+  return tooLarge ? Typed::TooLarge : Typed::Fits;
+}
+
+}  // namespace
+
+// No sign, and no digit that would carry the number beyond 32 bits; the range is not looked at.
+BOOL CJQVValueUNum::TestContent(LPCTSTR text) const { return scanUnsigned(CString(text), radix()) == Typed::Fits; }
+
+CString CJQVValueUNum::GetContentErrorText(LPCTSTR text) const {
+  if (scanUnsigned(CString(text), radix()) != Typed::TooLarge) return CString();
+  CString reason;
+  reason.Format(u"The number does not fit into 32 bits: the largest is %s%s.", JQVPresentationMark(m_presentation).GetString(),
+                Format(UINT32_MAX, m_presentation).GetString());
+  return reason;
 }
 
 // ---------------------------------------------------------------- signed
@@ -137,19 +175,11 @@ CString CJQVValueSNum::GetString(int) const {
 }
 
 // A minus in front, and no digit that would carry the number beyond 32 bits.
-BOOL CJQVValueSNum::TestContent(LPCTSTR text) const {
-  const CString t(text);
-  int i = 0;
-  const bool negative = t.GetLength() > 0 && t[0] == u'-';
-  if (negative) i = 1;
-  const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
-  int64_t value = 0;
-  for (; i < t.GetLength(); ++i) {
-    if (t[i] < u'0' || t[i] > u'9') return FALSE;
-    value = value * 10 + (t[i] - u'0');
-    if (value > limit) return FALSE;
-  }
-  return TRUE;
+BOOL CJQVValueSNum::TestContent(LPCTSTR text) const { return scanSigned(CString(text)) == Typed::Fits; }
+
+CString CJQVValueSNum::GetContentErrorText(LPCTSTR text) const {
+  if (scanSigned(CString(text)) != Typed::TooLarge) return CString();
+  return u"The number does not fit into 32 bits: it lies from -2147483648 to 2147483647.";
 }
 
 // ---------------------------------------------------------------- floating point
@@ -189,9 +219,10 @@ CString CJQVValueFloat::GetString(int) const {
   return ascii(buf, r.ptr);
 }
 
-BOOL CJQVValueFloat::TestContent(LPCTSTR text) const {
-  // sign? digits* ("." digits*)? ([eE] sign? digits*)?
-  const CString t(text);
+namespace {
+
+// sign? digits* ("." digits*)? ([eE] sign? digits*)?
+bool isFloatBeingTyped(const CString& t) {
   int i = 0;
   const int n = t.GetLength();
   auto digits = [&] {
@@ -208,11 +239,26 @@ BOOL CJQVValueFloat::TestContent(LPCTSTR text) const {
     if (i < n && (t[i] == u'-' || t[i] == u'+')) ++i;
     digits();
   }
-  if (i != n) return FALSE;
-  // No exponent that carries the number beyond what the field's bit length holds.
+  return i == n;
+}
+
+}  // namespace
+
+// No exponent that carries the number beyond what the field's bit length holds.
+BOOL CJQVValueFloat::TestContent(LPCTSTR text) const {
+  const CString t(text);
+  if (!isFloatBeingTyped(t)) return FALSE;
   char16_t* end = nullptr;
   const double v = wcstod(t, &end);
   return std::fabs(v) <= (m_bits == e_JQVFloat32 ? FLT_MAX : DBL_MAX);
+}
+
+CString CJQVValueFloat::GetContentErrorText(LPCTSTR text) const {
+  const CString t(text);
+  if (!isFloatBeingTyped(t) || TestContent(text)) return CString();
+  CString reason;
+  reason.Format(u"The number does not fit into a %d-bit floating-point number.", static_cast<int>(m_bits));
+  return reason;
 }
 
 // ---------------------------------------------------------------- byte strings

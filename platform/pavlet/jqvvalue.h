@@ -25,6 +25,9 @@ class CJQVValueHolder {
   virtual CString GetString(int flags = 0) const = 0;
   // Whether a text may stand in the field while the user types towards a value.
   virtual BOOL TestContent(LPCTSTR text) const = 0;
+  // Why a text that TestContent refuses may not stand in the field, for the user; empty when
+  // the holder tells no reason (a character of another kind, which the key test refuses).
+  virtual CString GetContentErrorText(LPCTSTR) const { return CString(); }
   virtual e_JQVType GetType() const = 0;
 
   BOOL IsNull() const { return m_null; }
@@ -52,6 +55,7 @@ class CJQVValueUNum : public CJQVValueHolder {
   BOOL SetString(LPCTSTR text, int flags = 0) override;
   CString GetString(int flags = 0) const override;
   BOOL TestContent(LPCTSTR text) const override;
+  CString GetContentErrorText(LPCTSTR text) const override;
   e_JQVType GetType() const override { return e_JQVUNum; }
 
   void SetRange(uint32_t minimum, uint32_t maximum);
@@ -77,6 +81,7 @@ class CJQVValueSNum : public CJQVValueHolder {
   BOOL SetString(LPCTSTR text, int flags = 0) override;
   CString GetString(int flags = 0) const override;
   BOOL TestContent(LPCTSTR text) const override;
+  CString GetContentErrorText(LPCTSTR text) const override;
   e_JQVType GetType() const override { return e_JQVSNum; }
 
   void SetRange(int32_t minimum, int32_t maximum);
@@ -95,6 +100,7 @@ class CJQVValueFloat : public CJQVValueHolder {
   BOOL SetString(LPCTSTR text, int flags = 0) override;
   CString GetString(int flags = 0) const override;
   BOOL TestContent(LPCTSTR text) const override;
+  CString GetContentErrorText(LPCTSTR text) const override;
   e_JQVType GetType() const override { return e_JQVFloat; }
 
   void SetBitLength(e_JQVFloatBitLength bits) { m_bits = bits; }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "platform/mfc/afxres.h"
 #include "platform/pavlet/jqvedit.h"
 #include "tests/support/kelmot_test_support.h"
@@ -227,6 +230,54 @@ TEST_F(ValueEdit, SignedFloatAndPdu) {
     kelmot::test::pressKey(&edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(text(edit), u"1A 2B");
     edit.UnsubclassWindow();
+  }
+}
+
+// A digit or paste that would carry a number beyond its width is refused with the reason in a
+// balloon below the field; a character of another kind gets the beep alone.
+TEST_F(ValueEdit, ANumberThatDoesNotFitSaysWhy) {
+  const struct {
+    const char* what;
+    std::function<CJQVEdit*()> make;
+    const char16_t* input;
+    bool pasted;
+    const char16_t* shown;
+    const char16_t* reason;   // null: no balloon
+  } cases[] = {
+      {"decimal, typed", [] { return new CJQVEditUNumRadix; }, u"42949672950", false, u"4294967295",
+       u"The number does not fit into 32 bits: the largest is 4294967295."},
+      {"hexadecimal, pasted", [] { auto* e = new CJQVEditUNumRadix; e->SetValuePresentation(e_JQVHex); return e; },
+       u"1FFFFFFFF", true, u"1FFFFFFF", u"The number does not fit into 32 bits: the largest is 0xFFFFFFFF."},
+      {"binary, typed", [] { auto* e = new CJQVEditUNumRadix; e->SetValuePresentation(e_JQVBin); return e; },
+       u"111111111111111111111111111111111", false, u"11111111111111111111111111111111",
+       u"The number does not fit into 32 bits: the largest is 0b11111111111111111111111111111111."},
+      {"signed, typed", [] { return new CJQVEditSNum; }, u"-21474836489", false, u"-2147483648",
+       u"The number does not fit into 32 bits: it lies from -2147483648 to 2147483647."},
+      {"float, typed", [] { auto* e = new CJQVEditFloat; e->SetBitLength(e_JQVFloat32); return e; }, u"1e39", false,
+       u"1e3", u"The number does not fit into a 32-bit floating-point number."},
+      {"a letter in a decimal field", [] { return new CJQVEditUNumRadix; }, u"12a", false, u"12", nullptr},
+      {"a letter pasted into a signed field", [] { return new CJQVEditSNum; }, u"1x2", true, u"12", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<CJQVEdit> edit(c.make());
+    ASSERT_TRUE(edit->SubclassDlgItem(kEditId, &host));
+    edit->SetWindowText(u"");
+    if (c.pasted) {
+      QGuiApplication::clipboard()->setText(QString::fromUtf16(c.input));
+      edit->Paste();
+    } else {
+      type(*edit, c.input);
+    }
+    EXPECT_EQ(text(*edit), c.shown);
+    CString title, reason;
+    EXPECT_EQ(AfxGetEditBalloonTip(edit->m_hWnd, title, reason), c.reason != nullptr);
+    if (c.reason) {
+      EXPECT_EQ(title, u"Invalid input");
+      EXPECT_EQ(reason, c.reason);
+    }
+    edit->HideBalloonTip();
+    edit->UnsubclassWindow();
   }
 }
 
