@@ -262,6 +262,29 @@ bool isWholeDecimal(const CString& text) {
     while (*p == u' ' || *p == u'\t') ++p;
     return *p == 0;
 }
+
+// Whether the number the conversion reads from a cell lies from low to high; otherwise error
+// names the column, what it holds and the values it may hold.
+bool numberFits(const CString& text, int64_t low, int64_t high, int column, const char16_t* name, const char16_t* what,
+                CString& error) {
+    constexpr int64_t kWide = int64_t(1) << 40;
+    const int64_t v = leadingInteger(text, -kWide, kWide);
+    if (v >= low && v <= high) return true;
+    CString held = text;
+    held.Trim();
+    error.Format(u"column %d \"%s\" holds %s, which does not fit into %s (%lld to %lld).", column, name, held.GetString(),
+                 what, static_cast<long long>(low), static_cast<long long>(high));
+    return false;
+}
+
+// A TI is written only where the file gives one: an empty cell leaves none, not an empty one.
+template <class Text>
+void setTiOf(Text& text, const CString& ti) {
+    if (!ti.IsEmpty())
+        text->setTi(ti.GetString());
+    else if (text->hasTi())
+        text->removeTi();
+}
 }  // namespace
 
 int32_t CHandleCSV::toInt(const CString& text) {
@@ -460,11 +483,11 @@ bool CHandleCSV::parseTextTableLine(const CString& given, OmxCompuMethodPtr comp
     OmxUpperLimitPtr upper = scale->getOrCreateUpperLimit();
     if (!label || !desc || !vt || !lower || !upper) return false;
     label->setContent(f[0].GetString());
-    label->setTi(f[1].GetString());
+    setTiOf(label, f[1]);
     desc->setContent(f[2].GetString());
-    desc->setTi(f[3].GetString());
+    setTiOf(desc, f[3]);
     vt->setContent(f[4].GetString());
-    vt->setTi(f[5].GetString());
+    setTiOf(vt, f[5]);
     lower->setContent(f[6].GetString());
     lower->setIntervalType(toInt(f[7]));
     upper->setContent(f[8].GetString());
@@ -572,13 +595,20 @@ bool CHandleCSV::parseDtcLine(const CString& given, OmxDtcDopPtr dtcDop, CString
     }
     f[7] = readLastField(line);
     error.Empty();
+    // A number the DTC cannot hold is refused with the line, never stored as another one.
+    const bool hasLevel = !f[7].IsEmpty();
+    if (!numberFits(f[3], 0, UINT32_MAX, 4, kDtcHead[3], u"a trouble code", error) ||
+        (hasLevel && !numberFits(f[7], 0, 255, 8, kDtcHead[7], u"a level", error)))
+        return false;
     const uint32_t troubleCode = toUInt(f[3]);
+    const int32_t level = toInt(f[7]);
     // "0x1A" or "12a" read as far as their decimal digits go: the author hears of it.
     if (!isWholeDecimal(f[3]))
         error.Format(u"column 4 \"TROUBLE-CODE\" holds no whole decimal number (\"%s\"): the trouble code is %u.",
                      f[3].GetString(), troubleCode);
-    const bool hasLevel = !f[7].IsEmpty();
-    const int32_t level = toInt(f[7]);
+    else if (hasLevel && !isWholeDecimal(f[7]))
+        error.Format(u"column 8 \"LEVEL\" holds no whole decimal number (\"%s\"): the level is %d.", f[7].GetString(),
+                     level);
     OmxDtcsPtr dtcs = dtcDop->getOrCreateDtcs();
     if (!dtcs) {
         error.Empty();
@@ -605,8 +635,8 @@ bool CHandleCSV::parseDtcLine(const CString& given, OmxDtcDopPtr dtcDop, CString
     dtc->setTroubleCode(troubleCode);
     dtc->setDisplayTroubleCode(f[4].GetString());
     text->setContent(f[5].GetString());
-    text->setTi(f[6].GetString());
-    if (hasLevel) dtc->setLevel(static_cast<uint32_t>(level) & 0xFFu);
+    setTiOf(text, f[6]);
+    if (hasLevel) dtc->setLevel(static_cast<uint32_t>(level));
     else if (dtc->hasLevel()) dtc->removeLevel();
     return true;
 }

@@ -250,10 +250,23 @@ TEST(CsvDtcs, ReaderEdgeCases) {
         std::function<void(CsvFixture&)> check;
     };
     const Case cases[] = {
-        {"level 256 and -1", "X1;;N;1;\"\";\"\";\"\";256\r\nX2;;N;1;\"\";\"\";\"\";-1\r\n", "2 of 2 Dtc(s) imported. 2 new, 0 changed.",
+        {"levels 256 and -1 refuse their lines, 0 and 255 fit", "X1;;N;1;\"\";\"\";\"\";256\r\nX2;;N;1;\"\";\"\";\"\";-1\r\n"
+         "X3;;N;1;\"\";\"\";\"\";0\r\nX4;;N;1;\"\";\"\";\"\";255\r\n", "2 of 4 Dtc(s) imported. 2 new, 0 changed.",
          [](CsvFixture& f) {
+             ASSERT_EQ(f.dtcDop->getDtcs()->getDtcsCount(), 3u);
              EXPECT_EQ(f.dtcDop->getDtcs()->getDtcs(1)->getLevel(), 0u);
              EXPECT_EQ(f.dtcDop->getDtcs()->getDtcs(2)->getLevel(), 255u);
+         }},
+        {"a level that is no whole number is named", "X1;;N;1;\"\";\"\";\"\";3x\r\n", "1 of 1 Dtc(s) imported. 1 new, 0 changed.",
+         [](CsvFixture& f) {
+             EXPECT_EQ(f.dtcDop->getDtcs()->getDtcs(1)->getLevel(), 3u);
+             EXPECT_EQ(f.lines(kOutputImport)[2], "Warning in line 2: column 8 \"LEVEL\" holds no whole decimal number (\"3x\"): the level is 3.");
+         }},
+        {"the largest trouble code fits, one more does not", "X1;;N;4294967295;\"\";\"\";\"\";\r\nX2;;N;4294967296;\"\";\"\";\"\";\r\n",
+         "1 of 2 Dtc(s) imported. 1 new, 0 changed.",
+         [](CsvFixture& f) {
+             ASSERT_EQ(f.dtcDop->getDtcs()->getDtcsCount(), 2u);
+             EXPECT_EQ(f.dtcDop->getDtcs()->getDtcs(1)->getTroubleCode(), 4294967295u);
          }},
         {"hexadecimal trouble code", "X1;;N;0x1A;\"\";\"\";\"\";\r\n", "1 of 1 Dtc(s) imported. 1 new, 0 changed.",
          [](CsvFixture& f) { EXPECT_EQ(f.dtcDop->getDtcs()->getDtcs(1)->getTroubleCode(), 0u); }},

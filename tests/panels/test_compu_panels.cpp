@@ -525,6 +525,10 @@ TEST_F(Compu, TextTableEntriesGoToACsvFileAndComeBack) {
     }
     ASSERT_EQ(method->getCompuInternalToPhys()->getCompuScalesCount(), 3u);
     EXPECT_EQ(u8(scaleAt(method, 2)->getCompuConst()->getVt()->getContent()), "On");
+    // The file's empty TI cells make no empty TI.
+    EXPECT_FALSE(scaleAt(method, 2)->getShortLabel()->hasTi());
+    EXPECT_FALSE(scaleAt(method, 2)->getDescription()->hasTi());
+    EXPECT_FALSE(scaleAt(method, 2)->getCompuConst()->getVt()->hasTi());
     EXPECT_EQ(list.GetItemCount(), 3);
     output.flush();
     EXPECT_EQ(u8(output.getChannelLines(kOutputImport)->back()->m_text), "Import finished.");

@@ -153,8 +153,9 @@ TEST_F(Dtcs, TroubleCodeIsTypedInHexadecimalAndACellWithoutNumberKeepsIt) {
     }
 }
 
-// The CSV exchange from the DTC list's context menu: a round trip changes no DTC, and a code that
-// reads as 0 only because it holds no number is named with its line.
+// The CSV exchange from the DTC list's context menu: a round trip changes no DTC and makes no
+// empty TI, a code that reads as 0 only because it holds no number is named with its line, and a
+// number the DTC cannot hold refuses its line.
 TEST_F(Dtcs, CsvRoundTripKeepsAnAbsentLevelAndNamesACodeWithoutNumber) {
     COutputView output;
     manager.setOutputView(&output);
@@ -192,6 +193,26 @@ TEST_F(Dtcs, CsvRoundTripKeepsAnAbsentLevelAndNamesACodeWithoutNumber) {
          [&] {
              EXPECT_FALSE(a->hasLevel());
              EXPECT_EQ(a->getTroubleCode(), 0x100u);
+             EXPECT_FALSE(a->getText()->hasTi()) << "an empty TEXT-TI cell makes no TI";
+         }},
+        {"numbers that do not fit",
+         "DTC.A;;A;99999999999999999999;\"\";\"\";\"\";\r\nDTC.A;;A;-1;\"\";\"\";\"\";\r\n"
+         "DTC.B;;B;9;\"\";\"\";\"\";300\r\nDTC.B;;B;9;\"\";\"\";\"\";-1\r\nDTC.B;;B;4294967295;\"\";\"\";\"TI\";255\r\n",
+         {"Error in line 2 at column 4 \"TROUBLE-CODE\" holds 99999999999999999999, which does not fit into a trouble "
+          "code (0 to 4294967295).",
+          "    DTC.A;;A;99999999999999999999;\"\";\"\";\"\";",
+          "Error in line 3 at column 4 \"TROUBLE-CODE\" holds -1, which does not fit into a trouble code (0 to 4294967295).",
+          "    DTC.A;;A;-1;\"\";\"\";\"\";",
+          "Error in line 4 at column 8 \"LEVEL\" holds 300, which does not fit into a level (0 to 255).",
+          "    DTC.B;;B;9;\"\";\"\";\"\";300",
+          "Error in line 5 at column 8 \"LEVEL\" holds -1, which does not fit into a level (0 to 255).",
+          "    DTC.B;;B;9;\"\";\"\";\"\";-1",
+          "1 of 5 Dtc(s) imported. 0 new, 1 changed.", "Import finished."},
+         [&] {
+             EXPECT_EQ(a->getTroubleCode(), 0x100u);   // as before the refused lines
+             EXPECT_EQ(b->getTroubleCode(), 4294967295u);
+             EXPECT_EQ(b->getLevel(), 255u);
+             EXPECT_EQ(u8(CString(b->getText()->getTi())), "TI");
          }},
         {"cells that are no whole decimal number",
          "DTC.B;;B;P0100;\"\";\"\";\"\";\r\nDTC.A;;A;;\"\";\"\";\"\";3\r\nDTC.B;;B;12a;\"\";\"\";\"\";\r\n"
