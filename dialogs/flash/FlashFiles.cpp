@@ -183,22 +183,32 @@ bool readsBack(const MString& data, const JqvByteFieldImpl& field) {
     return at == total;
 }
 
+// The DATA with every character that is no hexadecimal digit made a blank: the byte groups of
+// a text file's lines (":10..." and "S1..." alike), which no decoding of its format reads.
+MString hexDigitGroups(const MString& data) {
+    MString groups(data);
+    for (char16_t& c : groups)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) c = u' ';
+    return groups;
+}
+
 bool writeBinary(const MString& data, const CString& path, DbManager* manager) {
     JqvByteFieldImpl field;
-    bool exact = true;
     try {
         field.init(data);
-        exact = readsBack(data, field);
     } catch (const JqvByteFieldError&) {
-        exact = false;
-    }
-    if (!exact) {
-        // A DATA that is no byte string would be written as some other bytes: nothing is.
-        reportLine(manager, u"Error: the DATA is no byte string; " + path + u" was not written.");
-        return false;
+        field.init(hexDigitGroups(data));
     }
     const std::vector<uint8_t>& bytes = field.getBytes();
-    return writeBytes(path, manager, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!writeBytes(path, manager, reinterpret_cast<const char*>(bytes.data()), bytes.size())) return false;
+    // Bytes that would not come back as the DATA: the author hears what the file holds.
+    if (!readsBack(data, field)) {
+        CString line;
+        line.Format(u"Warning: the DATA is no byte string; %s holds the %llu bytes of its hexadecimal digits.",
+                    path.GetString(), static_cast<unsigned long long>(bytes.size()));
+        reportLine(manager, line);
+    }
+    return true;
 }
 
 // The DATA without CR, each LF written as CR LF, the characters as Latin-1 bytes.

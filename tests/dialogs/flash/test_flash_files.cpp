@@ -141,25 +141,67 @@ TEST_F(FlashFilesPage, TextFileLinesEndInCrLfWhateverTheyEndInOnDisk) {
     }
 }
 
-TEST_F(FlashFilesPage, ADataTheBytesCannotGiveBackWritesNoBinaryFile) {
-    openOn(440, u"FD", 1);
+// Every kind of flash file imported and exported as every kind: a text kind writes the DATA's
+// lines, a binary file the bytes the byte field makes of the DATA (the hexadecimal digits of a
+// text file's lines, every other character parting them), with a warning when those bytes do
+// not give the DATA back.
+TEST_F(FlashFilesPage, EveryImportKindExportsAsEveryKind) {
+    const std::string hexLines = ":0100000001FE\r\n:00000001FF\r\n";
+    const std::string motLines = "S1040000AB50\r\nS9030000FC\r\n";
+    const std::string s3Lines = "S30600000000AB4E\r\nS70500000000FA\r\n";
+    const struct {
+        const char* in;
+        std::string content;
+        std::string text;     // what a text kind writes: the DATA's lines
+        std::string binary;   // what a binary file holds
+        bool warned;          // of a binary export
+    } imports[] = {
+        {"in.bin", std::string("\x01\xAB\x00\xFF", 4), "01AB00FF", std::string("\x01\xAB\x00\xFF", 4), false},
+        {"in.hex", ":0100000001FE\n:00000001FF", hexLines, std::string("\x01\x00\x00\x00\x01\xFE\x00\x00\x00\x01\xFF", 11),
+         true},
+        {"in.mot", motLines, motLines, std::string("\x01\x04\x00\x00\xAB\x50\x09\x03\x00\x00\xFC", 11), true},
+        {"in.s19", motLines, motLines, std::string("\x01\x04\x00\x00\xAB\x50\x09\x03\x00\x00\xFC", 11), true},
+        {"in.s3", s3Lines, s3Lines,
+         std::string("\x03\x06\x00\x00\x00\x00\xAB\x4E\x07\x05\x00\x00\x00\x00\xFA", 15), true},
+    };
+    openOn(440, u"FD", 3);
+    for (const auto& in : imports) {
+        writeFile(file(in.in), in.content);
+        importFile(file(in.in));
+        for (const char* out : {"out.bin", "out.hex", "out.mot", "out.s19", "out.s3"}) {
+            SCOPED_TRACE(std::string(in.in) + " as " + out);
+            const bool binary = std::string(out) == "out.bin";
+            const size_t before = importLines().size();
+            exportFile(file(out));
+            EXPECT_EQ(readFile(file(out)), binary ? in.binary : in.text);
+            const std::vector<std::string> lines = importLines();
+            ASSERT_EQ(lines.size(), before + (binary && in.warned ? 1 : 0));
+            if (lines.size() > before) {
+                EXPECT_EQ(lines.back().rfind("Warning", 0), 0u) << lines.back();
+                EXPECT_NE(lines.back().find(file(out).string()), std::string::npos) << lines.back();
+            }
+            std::filesystem::remove(file(out));
+        }
+    }
+    // DATAs typed on the page: blanks and commas part bytes, an odd group starts with a byte of
+    // one digit; only a DATA whose bytes give it back goes out without a word.
     const struct {
         const char16_t* data;
-        bool written;
-    } cases[] = {{u":00000001FF\r\n", false}, {u"ABC", false}, {u"0a 0B,ff", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(orvadb::toUtf8(c.data));
-        flash->setData(c.data);
+        std::string bytes;
+        bool warned;
+    } typed[] = {{u"0a 0B,ff", "\x0A\x0B\xFF", false},
+                 {u"ABC", "\x0A\xBC", true},
+                 {u":00000001FF\r\n", std::string("\x00\x00\x00\x01\xFF", 5), true},
+                 {u"", "", false}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(orvadb::toUtf8(t.data));
+        flash->setData(t.data);
         db()->commit(true);
         const size_t before = importLines().size();
         exportFile(file("out.bin"));
-        EXPECT_EQ(std::filesystem::exists(file("out.bin")), c.written);
-        const std::vector<std::string> lines = importLines();
-        ASSERT_EQ(lines.size(), before + (c.written ? 0 : 1));
-        if (!c.written) {
-            EXPECT_EQ(lines.back().rfind("Error", 0), 0u) << lines.back();
-        }
-        EXPECT_EQ(orvadb::toUtf8(flash->getData()), orvadb::toUtf8(c.data));
+        EXPECT_EQ(readFile(file("out.bin")), t.bytes);
+        EXPECT_EQ(importLines().size(), before + (t.warned ? 1 : 0));
+        EXPECT_EQ(orvadb::toUtf8(flash->getData()), orvadb::toUtf8(t.data));   // an export never changes the DATA
         std::filesystem::remove(file("out.bin"));
     }
 }
