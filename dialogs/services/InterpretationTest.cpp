@@ -259,12 +259,14 @@ void appendSharedDataLayers(TestLayerList& layers, ODBObjectPtr layer) {
         if (parent && parent->getClassId() == eOmxClass_EcuSharedData) layers.push_back(parent);
 }
 
+bool isPduTextCharacter(char16_t c) { return isHexDigit(c) || c == u',' || c == u' '; }
+
 CString normalizePduText(const CString& text) {
     std::u16string kept;
     CString trimmed = text;
     trimmed.Trim();
     for (int i = 0; i < trimmed.GetLength(); ++i)
-        if (char16_t c = trimmed[i]; isHexDigit(c) || c == u',' || c == u' ') kept += c;
+        if (char16_t c = trimmed[i]; isPduTextCharacter(c)) kept += c;
     std::u16string result, token;
     for (char16_t c : kept) {
         if (c == u' ' || c == u',') {

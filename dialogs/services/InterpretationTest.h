@@ -103,6 +103,8 @@ void collectLocationLayers(const LocationHelper& record, TestLayerList& layers);
 // Appends the layer's parent layers that are ECU shared data.
 void appendSharedDataLayers(TestLayerList& layers, ODBObjectPtr layer);
 
+// Whether a character of a typed PDU text reaches the byte field: hexadecimal digits, commas, blanks.
+bool isPduTextCharacter(char16_t c);
 // A PDU text as the byte field takes it: characters other than hexadecimal digits, commas and
 // blanks dropped, tokens joined by commas (" 62 F1-90 ,01" gives "62,F190,01").
 CString normalizePduText(const CString& text);

@@ -16,6 +16,20 @@ namespace {
 constexpr int kStoredEntries = 50;
 constexpr UINT kWindowIcon = 99;
 
+// A typed text that loses characters on its way to the byte field: the author hears what is read.
+void warnOfLeftOutCharacters(DbManager* manager, const char16_t* which, const CString& typed) {
+  CString trimmed = typed;
+  trimmed.Trim();
+  for (int i = 0; i < trimmed.GetLength(); ++i)
+    if (!isPduTextCharacter(trimmed[i])) {
+      writeInterpretationLine(manager, kInterpretError, 0,
+                              u"Warning: The %s \"%s\" holds characters that are no hexadecimal digits, blanks or "
+                              u"commas; it is read as \"%s\".",
+                              which, typed.GetString(), normalizePduText(typed).GetString());
+      return;
+    }
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSelectTestPdu, CDialog)
@@ -116,6 +130,22 @@ void CSelectTestPdu::onInterpret() {
   for (auto [list, text] : {std::pair{&m_response, responseText}, std::pair{&m_request, requestText}})
     if (!text.IsEmpty() && list->FindStringExact(-1, text) < 0) list->InsertString(0, text);
   if (locations.locations.empty()) return;
+  warnOfLeftOutCharacters(m_manager, u"response", responseText);
+  warnOfLeftOutCharacters(m_manager, u"request", requestText);
+  // Only a response PDU is decoded, against a service's response or a response itself.
+  const DbObjectClass cls = m_element ? m_element->getClassId() : 0;
+  if (cls == eOmxClass_DiagService && response->getLength() == 0) {
+    writeInterpretationLine(m_manager, kInterpretError, 0, u"Error: No response PDU to interpret.");
+    return;
+  }
+  if (m_element && cls != eOmxClass_DiagService && cls != eOmxClass_GlobalNegResponse &&
+      cls != eOmxClass_PosResponse && cls != eOmxClass_NegResponse) {
+    writeInterpretationLine(m_manager, kInterpretError, 0,
+                            u"Error: \"%s\" is not interpreted: a response PDU is interpreted against a service or a "
+                            u"response.",
+                            CString(m_element->getShortName()).GetString());
+    return;
+  }
   collectLocationLayers(*locations.locations.front(), locations.layers);
   m_test.InterpretTestPdu(m_element, &locations.layers, request, response, m_manager);
 }

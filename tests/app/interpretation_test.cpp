@@ -277,9 +277,11 @@ TEST_F(Interpretation, TheWindowInterpretsTheTypedPdusAgainstTheSelection) {
   out->selectChannel(kOutputInterpretation);
   kelmot::test::captureWindow(frame(), "interpretation_output.png");
   const std::vector<std::string> lines = texts();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "Results of Response PR_Read");
-  EXPECT_EQ(lines[3], "    Value of type A_UINT32, 62 [-]");
+  ASSERT_GE(lines.size(), 5u);
+  // The hyphen is left out, and the author hears so.
+  EXPECT_EQ(lines[0].rfind("Warning: The response \"62 F1-90 ,C8\"", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], "Results of Response PR_Read");
+  EXPECT_EQ(lines[4], "    Value of type A_UINT32, 62 [-]");
   EXPECT_EQ(window->responseList().GetCount(), entries + 1);
   frame()->closeInterpretationTest();
 }
@@ -535,6 +537,61 @@ TEST_F(Interpretation, FocusFollowsTheClickAndTabAndTheResultsShow) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "Results of Response PR_Read");
   EXPECT_EQ(out->getLineCount(kOutputInfo), infoLines) << "the Info tab is not cleared";
+  frame()->closeInterpretationTest();
+}
+
+// What Interpret cannot take as it was typed, or cannot interpret, it says in the channel: a text
+// with characters that are no PDU's, an element that is no service or response, a service
+// without a response PDU.
+TEST_F(Interpretation, TheWindowSaysWhyItInterpretsNothingOrLessThanWasTyped) {
+  manager->setCurrentDiagLayer(OmxDiagLayerPtr(ecu.object()));
+  frame()->showInterpretationTest();
+  CSelectTestPdu* window = frame()->interpretationTestWindow();
+  ASSERT_NE(window, nullptr);
+  kelmot::test::showActive(window);
+  const struct {
+    const char* what;
+    ODBObjectPtr element;
+    const char* request;
+    const char* response;
+    std::vector<std::string> lines;   // the first ones
+  } cases[] = {
+      {"a request, typed ZZ", base->getRequests(0), "ZZ", nullptr,
+       {"Warning: The request \"ZZ\" holds characters that are no hexadecimal digits, blanks or commas; it is read as "
+        "\"\".",
+        "Error: \"RQ_Read\" is not interpreted: a response PDU is interpreted against a service or a response."}},
+      {"a service, request ZZ", service(u"Read"), "ZZ", "62 F1 90 C8",
+       {"Warning: The request \"ZZ\" holds characters that are no hexadecimal digits, blanks or commas; it is read as "
+        "\"\".",
+        "Results of Response PR_Read"}},
+      {"a service, a response with a hyphen", service(u"Read"), "22 F1 90", "62 F1-90 C8",
+       {"Warning: The response \"62 F1-90 C8\" holds characters that are no hexadecimal digits, blanks or commas; it is "
+        "read as \"62,F190,C8\".",
+        "Results of Response PR_Read"}},
+      {"a service without a response PDU", service(u"Read"), "22 F1 90", "", {"Error: No response PDU to interpret."}},
+      {"a structure", base->getDiagDataDictionarySpec()->getStructures(0), nullptr, "01 02",
+       {"Error: \"Pair\" is not interpreted: a response PDU is interpreted against a service or a response."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    manager->selectElement(c.element.get(), false);
+    kelmot::test::pump();
+    for (auto [list, typed] : {std::pair{&window->requestList(), c.request}, std::pair{&window->responseList(), c.response}}) {
+      list->SetWindowText(u"");
+      if (!typed) continue;
+      ASSERT_TRUE(list->IsWindowEnabled());
+      list->SetFocus();
+      kelmot::test::typeText(list, typed);
+    }
+    texts();
+    CWnd* button = window->GetDlgItem(IDC_TEST_INTERPRET);
+    kelmot::test::systemClick(button, 8, 8);
+    kelmot::test::pump();
+    const std::vector<std::string> lines = texts();
+    ASSERT_GE(lines.size(), c.lines.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + c.lines.size()), c.lines);
+    if (c.lines.back().rfind("Error", 0) == 0) EXPECT_EQ(lines.size(), c.lines.size()) << "nothing is interpreted";
+  }
   frame()->closeInterpretationTest();
 }
 
