@@ -14,7 +14,6 @@
 #include "navigators/ItemTree.h"
 #include "navigators/LocationTree.h"
 #include "panels/ChoiceDialogs.h"
-#include "panels/PanelFunctions.h"
 #include "panels/PanelSelectors.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/orvadb/comparam_values.h"
@@ -63,9 +62,8 @@ bool reselectCurrentLocation(CKelEdiXDoc* document, DbManager* manager) {
     return true;
 }
 
-ODBObjectPtr newDiagComm(CExpertViewFrame& frame, const Row& row, const Facts& facts, DbObjectClass cls,
-                         const CString& name);
-ODBObjectPtr newDiagVariable(CExpertViewFrame& frame, const Row& row, const Facts& facts, const CString& name);
+ODBObjectPtr newDiagComm(CExpertViewFrame& frame, const Row& row, const Facts& facts, DbObjectClass cls, bool named);
+ODBObjectPtr newDiagVariable(CExpertViewFrame& frame, const Row& row, const Facts& facts, bool named);
 ODBObjectPtr newComparamRef(const Row& row, const Facts& facts);
 
 }  // namespace
@@ -97,7 +95,8 @@ ODBObjectPtr CExpertViewFrame::createNewDataElement(ODBObjectPtr source, HTREEIT
     std::optional<NotificationSuspension> overwriting;
     if (source) overwriting.emplace(manager);
     const DbObjectClass cls = selectedClassOf(m_items->getSelectedRecord());
-    const CString name = cls && !source ? makeNewElementName(cls) : CString();
+    // A new element takes the default name of its list, a short name every check accepts.
+    const bool named = cls && !source;
 
     ODBObjectPtr result;
     const Row* row = rowOf(cls);
@@ -107,9 +106,9 @@ ODBObjectPtr CExpertViewFrame::createNewDataElement(ODBObjectPtr source, HTREEIT
         result = overwriteByRow(*row, facts, source.get());
     } else {
         switch (row->step) {
-        case Step::Create: result = createByRow(*row, facts, cls, name); break;
-        case Step::DiagComm: result = newDiagComm(*this, *row, facts, cls, name); break;
-        case Step::DiagVariable: result = newDiagVariable(*this, *row, facts, name); break;
+        case Step::Create: result = createByRow(*row, facts, cls, named); break;
+        case Step::DiagComm: result = newDiagComm(*this, *row, facts, cls, named); break;
+        case Step::DiagVariable: result = newDiagVariable(*this, *row, facts, named); break;
         case Step::ComparamRef: result = newComparamRef(*row, facts); break;
         case Step::FunctionNodeChoice:
             if (manager->getCurrentFunctionDictionary()) {
@@ -117,7 +116,7 @@ ODBObjectPtr CExpertViewFrame::createNewDataElement(ODBObjectPtr source, HTREEIT
                 const INT_PTR answer = choice.DoModal();
                 if (answer == IDC_NEW_FUNCTION_NODE || answer == IDC_NEW_FUNCTION_NODE_GROUP) {
                     const DbObjectClass made = answer == IDC_NEW_FUNCTION_NODE ? eOmxClass_FunctionNode : eOmxClass_FunctionNodeGroup;
-                    result = createByRow(*row, facts, made, makeNewElementName(made));
+                    result = createByRow(*row, facts, made, true);
                 }
             }
             break;
@@ -144,17 +143,16 @@ ODBObjectPtr CExpertViewFrame::createNewDataElement(ODBObjectPtr source, HTREEIT
 
 namespace {
 
-ODBObjectPtr newDiagComm(CExpertViewFrame& frame, const Row& row, const Facts& facts, DbObjectClass cls,
-                         const CString& name) {
+ODBObjectPtr newDiagComm(CExpertViewFrame& frame, const Row& row, const Facts& facts, DbObjectClass cls, bool named) {
     DbManager* manager = facts.manager;
     OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
     if (!layer) return nullptr;
     OmxEcuVariantPtr variant(layer.object());
     const uint32_t imports = layer->getImportRefsCount();
-    if (!variant && imports == 0) return createByRow(row, facts, cls, name);
+    if (!variant && imports == 0) return createByRow(row, facts, cls, named);
     CNewDiagCommSelectDlg choice(&frame);
     if (choice.DoModal() != IDOK) return nullptr;
-    if (choice.choice == 0) return createByRow(row, facts, cls, name);
+    if (choice.choice == 0) return createByRow(row, facts, cls, named);
 
     CArray<OmxEcuVariantPtr, OmxEcuVariantPtr> variants;
     if (variant) frame.collectSiblingEcuVariants(true, variant, variants);
@@ -168,16 +166,16 @@ ODBObjectPtr newDiagComm(CExpertViewFrame& frame, const Row& row, const Facts& f
     return nullptr;
 }
 
-ODBObjectPtr newDiagVariable(CExpertViewFrame& frame, const Row& row, const Facts& facts, const CString& name) {
+ODBObjectPtr newDiagVariable(CExpertViewFrame& frame, const Row& row, const Facts& facts, bool named) {
     DbManager* manager = facts.manager;
     OmxDiagLayerPtr layer = manager->getCurrentDiagLayer();
     if (!layer) return nullptr;
     OmxEcuVariantPtr variant(layer.object());
     const uint32_t imports = layer->getImportRefsCount();
-    if (!variant && imports == 0) return createByRow(row, facts, eOmxClass_DiagVariable, name);
+    if (!variant && imports == 0) return createByRow(row, facts, eOmxClass_DiagVariable, named);
     CNewDiagVariableSelectDlg choice(&frame);
     if (choice.DoModal() != IDOK) return nullptr;
-    if (choice.choice == 0) return createByRow(row, facts, eOmxClass_DiagVariable, name);
+    if (choice.choice == 0) return createByRow(row, facts, eOmxClass_DiagVariable, named);
 
     CArray<OmxEcuVariantPtr, OmxEcuVariantPtr> variants;
     if (variant) frame.collectSiblingEcuVariants(true, variant, variants);
@@ -206,7 +204,7 @@ ODBObjectPtr newComparamRef(const Row& row, const Facts& facts) {
     OmxComparamRefPtr reference;
     {
         NotificationSuspension quiet(manager);
-        reference = createByRow(row, facts, eOmxClass_ComparamRef, CString());
+        reference = createByRow(row, facts, eOmxClass_ComparamRef, false);
     }
     if (!reference || !layer) return nullptr;
     OmxBaseComparamPtr chosen;

@@ -171,15 +171,16 @@ ODBObjectPtr holderOf(const Place& place, ODBObjectPtr base) {
     return base;
 }
 
-// A new element of class cls in the member, named name; a single child only where there is none yet.
-ODBObjectPtr createIn(ODBObject* holder, std::string_view role, DbObjectClass cls, std::u16string_view name) {
+// A new element of class cls in the member, with its list's default name when named; a single
+// child only where there is none yet.
+ODBObjectPtr createIn(ODBObject* holder, std::string_view role, DbObjectClass cls, bool named) {
     const orvadb::MemberMeta* m = holder->getClassMeta()->member(role);
     if (!m) return nullptr;
     if (m->kind == orvadb::MemberKind::Child && orvadb::getChildObject(holder, m)) return nullptr;
     if (m->kind != orvadb::MemberKind::Child && m->kind != orvadb::MemberKind::List) return nullptr;
     const orvadb::ClassMeta* c = orvadb::classMeta(cls);
     if (!c || !c->isA(m->itemClass)) return nullptr;
-    return orvadb::createObject(holder, m, cls, -1, name);
+    return orvadb::createObject(holder, m, cls, -1, named ? orvadb::defaultShortName(holder, m, cls) : MString());
 }
 
 // The class an inherited element is taken as for its local copy.
@@ -198,7 +199,7 @@ const Row* rowOf(DbObjectClass cls) {
     return it == std::end(kRows) ? nullptr : it;
 }
 
-ODBObjectPtr createByRow(const Row& row, const Facts& facts, DbObjectClass cls, const CString& name) {
+ODBObjectPtr createByRow(const Row& row, const Facts& facts, DbObjectClass cls, bool named) {
     const Place* place = nullptr;
     ODBObjectPtr base;
     for (const Place& p : row.owners) {
@@ -213,8 +214,7 @@ ODBObjectPtr createByRow(const Row& row, const Facts& facts, DbObjectClass cls, 
     }
     if (!place) return nullptr;
     ODBObjectPtr holder = holderOf(*place, base);
-    const std::u16string_view shortName = row.named ? std::u16string_view(name.GetString()) : std::u16string_view();
-    return holder ? createIn(holder.get(), place->member, cls, shortName) : ODBObjectPtr();
+    return holder ? createIn(holder.get(), place->member, cls, named && row.named) : ODBObjectPtr();
 }
 
 static ODBObjectPtr localCopyByRow(const Row& row, const Facts& facts, ODBObject* source) {

@@ -65,9 +65,10 @@ struct Facts {
     const CExpertViewFrame* frame = nullptr;
 };
 
-// The element of class cls in the first present owner of the row, named when the row says so;
-// null when no owner is present or the present one cannot make it.
-ODBObjectPtr createByRow(const Row& row, const Facts& facts, DbObjectClass cls, const CString& name);
+// The element of class cls in the first present owner of the row; when named and the row says
+// so, with the numbered default name of its list ("Table_1"). Null when no owner is present or
+// the present one cannot make it.
+ODBObjectPtr createByRow(const Row& row, const Facts& facts, DbObjectClass cls, bool named);
 // The current layer's local copy of an inherited element by the row's overwrite entry; null
 // for "no", without a current layer, or when the copy is refused. The copy has IDs of its own.
 ODBObjectPtr overwriteByRow(const Row& row, const Facts& facts, ODBObject* source);

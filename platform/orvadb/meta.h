@@ -124,6 +124,10 @@ const ClassMeta* findClassForElement(const ClassMeta* root, std::string_view ele
 // children and values that ODX requires of it. Null when refused.
 ODBObjectPtr createObject(ODBObject* owner, const MemberMeta* m, DbObjectClass cls, int index = -1,
                           std::u16string_view shortName = {});
+// The short name a new object of class cls (0: the member's item class) takes in owner's member,
+// as the typed appends name it: "<Class>_<n>", n the first number from the member's new length
+// on that no item has. Empty for a class without a short name.
+MString defaultShortName(const ODBObject* owner, const MemberMeta* m, DbObjectClass cls = 0);
 // A new detached object of db, not yet in the tree (for readers that build bottom-up).
 ODBObjectPtr createDetached(ODB* db, DbObjectClass cls);
 // Puts a detached object into owner's List at index (-1 append) or into its Child member.

@@ -1489,6 +1489,14 @@ ODBObjectPtr createObject(ODBObject* owner, const MemberMeta* m, DbObjectClass c
     return o;
 }
 
+MString defaultShortName(const ODBObject* owner, const MemberMeta* m, DbObjectClass cls) {
+    if (!memberOf(owner, m)) return MString();
+    const ClassMeta* c = classMeta(cls ? cls : m->itemClass ? m->itemClass->id : 0);
+    if (!c || !c->shortName) return MString();
+    const MString base = fromUtf8(c->name);
+    return base + u"_" + fromUtf8(std::to_string(freeNameNumber(owner, m, base, getItemCount(owner, m) + 1)));
+}
+
 ODBObject* getChildObject(const ODBObject* o, const MemberMeta* m) {
     if (!memberOf(o, m) || m->kind != MemberKind::Child) return nullptr;
     return slotPtr<ODBObject>(o, m);

@@ -15,14 +15,7 @@ inline ODBObject* self(const void* p) { return const_cast<ODBObject*>(static_cas
 inline const MemberMeta* mem(uint16_t i) { return memberAt(i); }
 
 [[maybe_unused]] ODBObject* appendNamed(ODBObject* o, const MemberMeta* m, DbObjectClass cls, int index) {
-    const ClassMeta* cm = classMeta(cls ? cls : m->itemClass ? m->itemClass->id : 0);
-    MString name;
-    if (cm && cm->shortName) {
-        // a fresh name that no sibling has yet
-        const MString base = fromUtf8(cm->name);
-        name = base + u"_" + fromUtf8(std::to_string(freeNameNumber(o, m, base, getItemCount(o, m) + 1)));
-    }
-    ODBObjectPtr c = createObject(o, m, cls, index, name);
+    ODBObjectPtr c = createObject(o, m, cls, index, defaultShortName(o, m, cls));
     return c ? c.detach() : nullptr;
 }
 

@@ -236,6 +236,8 @@ TEST_F(NewElements, EveryRoadMakesThemWholeAndTheirPagesEditable) {
         ASSERT_NE(made.get(), before.get()) << "nothing was made";
         ASSERT_EQ(made->getClassId(), road.cls);
         EXPECT_EQ(missingIn(made.get()), "");
+        // Its default name is one F7 takes.
+        EXPECT_EQ(checkedAtDefaults(made.get()).with("Invalid short name"), "") << u8(CString(made->getShortName()));
         if (road.cls == 18) {
             EXPECT_EQ(u8(OmxUnitPtr(made)->getDisplayName()), u8(made->getShortName()));
         }

@@ -121,54 +121,54 @@ TEST_F(NewData, EachClassLandsInItsOwnerWithTheDefaultName) {
     ODBObject* fn = functionNode.object();
     auto loc = [](auto& handle) { return [&handle] { return handle.object(); }; };
     const Row rows[] = {
-        {"request in the layer", 6, loc(variant), category(6), "EcuVariant", "<new Request>"},
+        {"request in the layer", 6, loc(variant), category(6), "EcuVariant", "Request_1"},
         {"request without a layer", 6, loc(subset), category(6), "", ""},
-        {"functional class of a job spec", 8, loc(jobSpec), category(8), "MultipleEcuJobSpec", "<new FunctClass>"},
-        {"global negative response", 55, loc(variant), category(55), "EcuVariant", "<new GlobalNegResponse>"},
-        {"variable group of a base variant", 165, loc(base), category(165), "BaseVariant", "<new VariableGroup>"},
+        {"functional class of a job spec", 8, loc(jobSpec), category(8), "MultipleEcuJobSpec", "FunctClass_1"},
+        {"global negative response", 55, loc(variant), category(55), "EcuVariant", "GlobalNegResponse_1"},
+        {"variable group of a base variant", 165, loc(base), category(165), "BaseVariant", "VariableGroup_1"},
         {"a protocol has no variable groups", 165, loc(protocol), category(165), "", ""},
         {"diagnostic variable, no choice without imports", 164, loc(base), category(164), "BaseVariant/DiagVariables",
-         "<new DiagVariable>"},
-        {"audience of a flash", 322, loc(flash), category(322), "Flash", "<new AdditionalAudience>"},
-        {"library", 335, loc(variant), category(335), "EcuVariant", "<new Library>"},
+         "DiagVariable_1"},
+        {"audience of a flash", 322, loc(flash), category(322), "Flash", "AdditionalAudience_1"},
+        {"library", 335, loc(variant), category(335), "EcuVariant", "Library_1"},
         {"DOP in the layer's dictionary", 44, loc(variant), category(44), "EcuVariant/DiagDataDictionarySpec",
-         "<new DataObjectProp>"},
-        {"DOP in a subset without layer", 44, loc(subset), category(44), "ComparamSubset", "<new DataObjectProp>"},
+         "DataObjectProp_1"},
+        {"DOP in a subset without layer", 44, loc(subset), category(44), "ComparamSubset", "DataObjectProp_1"},
         {"DOP of an ECU config", 44, loc(ecuConfig), category(44), "EcuConfig/ConfigDataDictionarySpec",
-         "<new DataObjectProp>"},
+         "DataObjectProp_1"},
         {"structure of a job spec", 67, loc(jobSpec), category(67), "MultipleEcuJobSpec/DiagDataDictionarySpec",
-         "<new Structure>"},
+         "Structure_1"},
         {"table of a job spec", 160, loc(jobSpec), category(160), "MultipleEcuJobSpec/DiagDataDictionarySpec",
-         "<new Table>"},
-        {"unit of the layer", 18, loc(variant), category(18), "EcuVariant/DiagDataDictionarySpec/UnitSpec", "<new Unit>"},
+         "Table_1"},
+        {"unit of the layer", 18, loc(variant), category(18), "EcuVariant/DiagDataDictionarySpec/UnitSpec", "Unit_1"},
         {"unit of an ECU config", 18, loc(ecuConfig), category(18), "EcuConfig/ConfigDataDictionarySpec/UnitSpec",
-         "<new Unit>"},
-        {"unit of a subset", 18, loc(subset), category(18), "ComparamSubset/UnitSpec", "<new Unit>"},
-        {"unit group", 42, loc(variant), category(42), "EcuVariant/DiagDataDictionarySpec/UnitSpec", "<new UnitGroup>"},
-        {"vehicle information", 36, loc(vehicleSpec), category(36), "VehicleInfoSpec", "<new VehicleInformation>"},
+         "Unit_1"},
+        {"unit of a subset", 18, loc(subset), category(18), "ComparamSubset/UnitSpec", "Unit_1"},
+        {"unit group", 42, loc(variant), category(42), "EcuVariant/DiagDataDictionarySpec/UnitSpec", "UnitGroup_1"},
+        {"vehicle information", 36, loc(vehicleSpec), category(36), "VehicleInfoSpec", "VehicleInformation_2"},
         {"logical link below its vehicle information", 40, loc(vehicleSpec), below(&vi, 40, 1),
-         "VehicleInfoSpec/VehicleInformation", "<new LogicalLink>"},
+         "VehicleInfoSpec/VehicleInformation", "LogicalLink_1"},
         {"ECU group two levels down", 173, loc(vehicleSpec), below(&vi, 173, 2), "VehicleInfoSpec/VehicleInformation",
-         "<new EcuGroup>"},
+         "EcuGroup_1"},
         {"vehicle information three levels up is too far", 37, loc(vehicleSpec), below(&vi, 37, 3), "", ""},
         {"physical memory directly below the ECU memory", 127, loc(flash), below(&em, 127, 1), "Flash/EcuMem",
-         "<new PhysMem>"},
-        {"session below Mems", 111, loc(flash), below(&em, 111, 2), "Flash/EcuMem/Mem", "<new Session>"},
-        {"flash data three levels down", 113, loc(flash), below(&em, 113, 3), "Flash/EcuMem/Mem", "<new Flashdata>"},
+         "PhysMem_1"},
+        {"session below Mems", 111, loc(flash), below(&em, 111, 2), "Flash/EcuMem/Mem", "Session_1"},
+        {"flash data three levels down", 113, loc(flash), below(&em, 113, 3), "Flash/EcuMem/Mem", "Flashdata_1"},
         {"ECU memory four levels up is too far", 112, loc(flash), below(&em, 112, 4), "", ""},
         {"session without a current flash", 111, loc(variant), below(&em, 111, 2), "", ""},
-        {"config record", 366, loc(ecuConfig), below(&cd, 366, 1), "EcuConfig/ConfigData", "<new ConfigRecord>"},
+        {"config record", 366, loc(ecuConfig), below(&cd, 366, 1), "EcuConfig/ConfigData", "ConfigRecord_1"},
         {"function in-parameter", 385, loc(dictionary), below(&fn, 385, 2), "FunctionDictionary/FunctionNode",
-         "<new FunctionInParam>"},
-        {"comparam of a subset", 332, loc(subset), category(332), "ComparamSubset", "<new Comparam>"},
-        {"prot stack", 328, loc(comparamSpec), category(328), "ComparamSpec", "<new ProtStack>"},
-        {"config data", 364, loc(ecuConfig), category(364), "EcuConfig", "<new ConfigData>"},
-        {"multiple-ECU job", 187, loc(jobSpec), category(187), "MultipleEcuJobSpec", "<new MultipleEcuJob>"},
-        {"A-block", 197, loc(catalog), category(197), "Catalog", "<new Ablock>"},
-        {"ECU memory connector", 124, loc(flash), category(124), "Flash", "<new EcuMemConnector>"},
+         "FunctionInParam_1"},
+        {"comparam of a subset", 332, loc(subset), category(332), "ComparamSubset", "Comparam_1"},
+        {"prot stack", 328, loc(comparamSpec), category(328), "ComparamSpec", "ProtStack_1"},
+        {"config data", 364, loc(ecuConfig), category(364), "EcuConfig", "ConfigData_2"},
+        {"multiple-ECU job", 187, loc(jobSpec), category(187), "MultipleEcuJobSpec", "MultipleEcuJob_1"},
+        {"A-block", 197, loc(catalog), category(197), "Catalog", "Ablock_1"},
+        {"ECU memory connector", 124, loc(flash), category(124), "Flash", "EcuMemConnector_1"},
         // An element node without a category makes another of its own kind.
         {"an element node", 0, loc(flash), [this](NewData& t) { return t.node(nullptr, 0, ecuMem.object()); }, "Flash",
-         "<new EcuMem>"},
+         "EcuMem_2"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -192,8 +192,8 @@ TEST_F(NewData, FunctionNodesByTheirDialogAndTheCurrentElement) {
         DbObjectClass cls;
         const char* name;
     } rows[] = {
-        {"function node", IDC_NEW_FUNCTION_NODE, "FunctionDictionary", 382, "<new FunctionNode>"},
-        {"group named by its own class", IDC_NEW_FUNCTION_NODE_GROUP, "FunctionDictionary", 383, "<new FunctionNodeGroup>"},
+        {"function node", IDC_NEW_FUNCTION_NODE, "FunctionDictionary", 382, "FunctionNode_2"},
+        {"group named by its own class", IDC_NEW_FUNCTION_NODE_GROUP, "FunctionDictionary", 383, "FunctionNodeGroup_2"},
         {"cancelled", IDCANCEL, "", 0, ""},
     };
     for (const Row& row : rows) {
@@ -362,7 +362,7 @@ TEST_F(NewData, DiagCommsAreNewOrAReferenceAfterTheChoice) {
     PromptScript script;
     ODBObjectPtr made = create();
     EXPECT_EQ(ownerOf(made.get()), "BaseVariant");
-    EXPECT_EQ(u8(CString(made->getShortName())), "<new DiagService>");
+    EXPECT_EQ(u8(CString(made->getShortName())), "DiagService_1");
 }
 
 TEST_F(NewData, DiagVariablesAreNewOrAReferenceAfterTheChoice) {
