@@ -306,8 +306,6 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
         const Findings clean = checkAll(db());
         ASSERT_EQ(clean.all(), "") << "the database the roads start from";
     }
-    // New data names what it makes "<new Request>" and so on, which F7 finds no valid short name.
-    const char* named = "114 Invalid short name";
     auto newDataAt = [this](ODBObject* location, DbObjectClass cls, ODBObject* below = nullptr) {
         return [=, this] { this->newData(location, cls, below); };
     };
@@ -382,62 +380,62 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
     ODBObject* const fn = functionNode.object();
     ODBObject* const cat = catalog.object();
     const Road roads[] = {
-        {"New data: request", 6, newDataAt(bv, 6), {named}},
-        {"New data: functional class", 8, newDataAt(bv, 8), {named}},
-        {"New data: diagnostic service", 14, newDataAt(bv, 14), {named}},
-        {"New data: single-ECU job", 15, newDataAt(bv, 15), {named}},
-        {"New data: global negative response", 55, newDataAt(bv, 55), {named}},
-        {"New data: positive response", 56, newDataAt(bv, 56), {named}},
-        {"New data: negative response", 57, newDataAt(bv, 57), {named}},
-        {"New data: diagnostic variable", 164, newDataAt(bv, 164), {named}},
-        {"New data: variable group", 165, newDataAt(bv, 165), {named}},
-        {"New data: additional audience", 322, newDataAt(bv, 322), {named}},
-        {"New data: state chart", 333, newDataAt(bv, 333), {named}},
-        {"New data: sub-component", 334, newDataAt(bv, 334), {named}},
-        {"New data: library", 335, newDataAt(bv, 335), {named}},
-        {"New data: DTC-DOP", 21, newDataAt(bv, 21), {named}},
-        {"New data: multiplexer", 59, newDataAt(bv, 59), {named}},
-        {"New data: environment data description", 61, newDataAt(bv, 61), {named}},
-        {"New data: static field", 62, newDataAt(bv, 62), {named}},
-        {"New data: dynamic end-marker field", 63, newDataAt(bv, 63), {named}},
-        {"New data: dynamic length field", 64, newDataAt(bv, 64), {named}},
-        {"New data: end-of-PDU field", 66, newDataAt(bv, 66), {named}},
-        {"New data: structure", 67, newDataAt(bv, 67), {named}},
-        {"New data: environment data", 85, newDataAt(bv, 85), {named}},
-        {"New data: DOP", 44, newDataAt(bv, 44), {named}},
-        {"New data: table", 160, newDataAt(bv, 160), {named}},
-        {"New data: unit", 18, newDataAt(bv, 18), {named}},
-        {"New data: physical dimension", 41, newDataAt(bv, 41), {named}},
-        {"New data: unit group", 42, newDataAt(bv, 42), {named}},
-        {"New data: DOP of a comparam subset", 44, newDataAt(cs, 44), {named}},
-        {"New data: unit of a comparam subset", 18, newDataAt(cs, 18), {named}},
-        {"New data: complex comparam", 325, newDataAt(cs, 325), {named}},
-        {"New data: prot stack", 328, newDataAt(csp, 328), {named}},
-        {"New data: config data", 364, newDataAt(ec, 364), {named}},
-        {"New data: config record", 366, newDataAt(ec, 366, cd), {named}},
-        {"New data: DOP of an ECU config", 44, newDataAt(ec, 44), {named}},
-        {"New data: multiple-ECU job", 187, newDataAt(mj, 187), {named}},
-        {"New data: table of a job spec", 160, newDataAt(mj, 160), {named}},
-        {"New data: vehicle information", 36, newDataAt(vis, 36), {named}},
-        {"New data: info component", 53, newDataAt(vis, 53), {named}},
-        {"New data: vehicle connector", 37, newDataAt(vis, 37, vi), {named}},
-        {"New data: physical vehicle link", 39, newDataAt(vis, 39, vi), {named}},
-        {"New data: logical link", 40, newDataAt(vis, 40, vi), {named}},
-        {"New data: ECU group", 173, newDataAt(vis, 173, vi), {named}},
-        {"New data: ECU memory", 109, newDataAt(fl, 109), {named}},
-        {"New data: ECU memory connector", 124, newDataAt(fl, 124), {named}},
-        {"New data: session", 111, newDataAt(fl, 111, em), {named}},
-        {"New data: datablock", 112, newDataAt(fl, 112, em), {named}},
-        {"New data: flash data", 113, newDataAt(fl, 113, em), {named}},
-        {"New data: physical memory", 127, newDataAt(fl, 127, em), {named}},
-        {"New data: function in-parameter", 385, newDataAt(fd, 385, fn), {named}},
-        {"New data: function out-parameter", 384, newDataAt(fd, 384, fn), {named}},
-        {"New data: A-block", 197, newDataAt(cat, 197), {named}},
-        {"New data: comparam", 332, newDataAt(cs, 332), {"106 Missing required element DATA-OBJECT-PROP-REF", named}},
+        {"New data: request", 6, newDataAt(bv, 6), {}},
+        {"New data: functional class", 8, newDataAt(bv, 8), {}},
+        {"New data: diagnostic service", 14, newDataAt(bv, 14), {}},
+        {"New data: single-ECU job", 15, newDataAt(bv, 15), {}},
+        {"New data: global negative response", 55, newDataAt(bv, 55), {}},
+        {"New data: positive response", 56, newDataAt(bv, 56), {}},
+        {"New data: negative response", 57, newDataAt(bv, 57), {}},
+        {"New data: diagnostic variable", 164, newDataAt(bv, 164), {}},
+        {"New data: variable group", 165, newDataAt(bv, 165), {}},
+        {"New data: additional audience", 322, newDataAt(bv, 322), {}},
+        {"New data: state chart", 333, newDataAt(bv, 333), {}},
+        {"New data: sub-component", 334, newDataAt(bv, 334), {}},
+        {"New data: library", 335, newDataAt(bv, 335), {}},
+        {"New data: DTC-DOP", 21, newDataAt(bv, 21), {}},
+        {"New data: multiplexer", 59, newDataAt(bv, 59), {}},
+        {"New data: environment data description", 61, newDataAt(bv, 61), {}},
+        {"New data: static field", 62, newDataAt(bv, 62), {}},
+        {"New data: dynamic end-marker field", 63, newDataAt(bv, 63), {}},
+        {"New data: dynamic length field", 64, newDataAt(bv, 64), {}},
+        {"New data: end-of-PDU field", 66, newDataAt(bv, 66), {}},
+        {"New data: structure", 67, newDataAt(bv, 67), {}},
+        {"New data: environment data", 85, newDataAt(bv, 85), {}},
+        {"New data: DOP", 44, newDataAt(bv, 44), {}},
+        {"New data: table", 160, newDataAt(bv, 160), {}},
+        {"New data: unit", 18, newDataAt(bv, 18), {}},
+        {"New data: physical dimension", 41, newDataAt(bv, 41), {}},
+        {"New data: unit group", 42, newDataAt(bv, 42), {}},
+        {"New data: DOP of a comparam subset", 44, newDataAt(cs, 44), {}},
+        {"New data: unit of a comparam subset", 18, newDataAt(cs, 18), {}},
+        {"New data: complex comparam", 325, newDataAt(cs, 325), {}},
+        {"New data: prot stack", 328, newDataAt(csp, 328), {}},
+        {"New data: config data", 364, newDataAt(ec, 364), {}},
+        {"New data: config record", 366, newDataAt(ec, 366, cd), {}},
+        {"New data: DOP of an ECU config", 44, newDataAt(ec, 44), {}},
+        {"New data: multiple-ECU job", 187, newDataAt(mj, 187), {}},
+        {"New data: table of a job spec", 160, newDataAt(mj, 160), {}},
+        {"New data: vehicle information", 36, newDataAt(vis, 36), {}},
+        {"New data: info component", 53, newDataAt(vis, 53), {}},
+        {"New data: vehicle connector", 37, newDataAt(vis, 37, vi), {}},
+        {"New data: physical vehicle link", 39, newDataAt(vis, 39, vi), {}},
+        {"New data: logical link", 40, newDataAt(vis, 40, vi), {}},
+        {"New data: ECU group", 173, newDataAt(vis, 173, vi), {}},
+        {"New data: ECU memory", 109, newDataAt(fl, 109), {}},
+        {"New data: ECU memory connector", 124, newDataAt(fl, 124), {}},
+        {"New data: session", 111, newDataAt(fl, 111, em), {}},
+        {"New data: datablock", 112, newDataAt(fl, 112, em), {}},
+        {"New data: flash data", 113, newDataAt(fl, 113, em), {}},
+        {"New data: physical memory", 127, newDataAt(fl, 127, em), {}},
+        {"New data: function in-parameter", 385, newDataAt(fd, 385, fn), {}},
+        {"New data: function out-parameter", 384, newDataAt(fd, 384, fn), {}},
+        {"New data: A-block", 197, newDataAt(cat, 197), {}},
+        {"New data: comparam", 332, newDataAt(cs, 332), {"106 Missing required element DATA-OBJECT-PROP-REF"}},
         {"New data: a new service of an ECU variant, after the choice", 14,
-         newDataAfterChoice(ecu, 14, IDD_NEW_DIAGCOMM_SELECT, IDC_NEW_ELEMENT), {named}},
+         newDataAfterChoice(ecu, 14, IDD_NEW_DIAGCOMM_SELECT, IDC_NEW_ELEMENT), {}},
         {"New data: a function node, after the choice", 382,
-         newDataAfterChoice(fd, 381, IDD_NEW_BASE_FUNCTION_NODE, IDC_NEW_FUNCTION_NODE), {named}},
+         newDataAfterChoice(fd, 381, IDD_NEW_BASE_FUNCTION_NODE, IDC_NEW_FUNCTION_NODE), {}},
         {"New data: a comparam reference bound to the comparam chosen", 35,
          [this] {
              panelSelectors().selectComparamForNewData = [this](ODBObjectPtr, OmxBaseComparamPtr& target, DbManager*) {
@@ -560,7 +558,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              ASSERT_TRUE(params);
              newIn(params->grid());
          },
-         {named, "106 Missing required attribute xsi:type"}},
+         {"106 Missing required attribute xsi:type"}},
         {"the parameters of a single-ECU job's page", 105,
          [this] {
              this->newData(base.object(), 15);
@@ -574,7 +572,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              OmxSingleEcuJobPtr job(inserted.lastOf(15));
              EXPECT_EQ(job->getInputParamsCount() + job->getOutputParamsCount() + job->getNegOutputParamsCount(), 3u);
          },
-         {named}},
+         {}},
         {"an input parameter of a multiple-ECU job's page", 105,
          [this] {
              this->newData(jobSpec.object(), 187);
@@ -582,7 +580,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              ASSERT_TRUE(panel);
              newIn(panel->list());
          },
-         {named}},
+         {}},
         {"a DTC on the DTC-DOP page's DTCs tab", 100,
          [this] {
              wizard(base.object(), ID_NEW_ERROR_MEMORY, u"DTC_DOP");
@@ -652,7 +650,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
                  newIn(*page, rowAnswer(IDC_PELLACOR_KEY, u"1", u"ROW_1"), IDD_PELLACOR_EDITOR);
              });
          },
-         {named}},
+         {}},
         {"ECU-View: New on the summary of a table group, the rows dialog", 160,
          [this] {
              semanticTable();
@@ -663,7 +661,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
                  EXPECT_EQ(OmxTablePtr(inserted.lastOf(160))->getTableRowsCount(), 1u) << "a row in the table";
              });
          },
-         {named}},
+         {}},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
