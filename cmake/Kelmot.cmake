@@ -60,8 +60,6 @@ endfunction()
 # of every unit that includes it, while fewer than one unit in ten uses Qt: those include what
 # they use. It is built twice in all, not once per target: one built for library code (-fPIC)
 # can't serve a program (-fPIE). The targets link Qt so that their flags match the Qt targets'.
-# Whoever changes a header list renames its target: GCC, rebuilding a precompiled header, reads
-# the old .gch still lying beside it, and the new one would hold the old list.
 function(kelmot_pch_targets)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
   foreach(kind lib exe)
@@ -72,8 +70,15 @@ function(kelmot_pch_targets)
     endif()
     target_link_libraries(kelmot_pch_std_${kind} PRIVATE Qt6::Widgets)
     target_precompile_headers(kelmot_pch_std_${kind} PRIVATE <string> <vector> <map> <memory> <functional>)
+    kelmot_fresh_pch(kelmot_pch_std_${kind})
   endforeach()
   kelmot_test_pch_targets()
+endfunction()
+
+# A precompiled header is built anew from its headers, never over the old .gch (cmake/fresh_pch.sh).
+function(kelmot_fresh_pch target)
+  set_target_properties(${target} PROPERTIES
+    CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/fresh_pch.sh;${KELMOT_CCACHE}")
 endfunction()
 
 # Test sources are compiled at this level, not the build type's: they spend their time in the
@@ -106,6 +111,7 @@ function(kelmot_test_pch_targets)
     target_include_directories(kelmot_pch_gtest_${kind} PRIVATE ${CMAKE_SOURCE_DIR})
     target_compile_options(kelmot_pch_gtest_${kind} PRIVATE ${KELMOT_TEST_OPTIMIZE})
     target_link_libraries(kelmot_pch_gtest_${kind} PRIVATE GTest::gmock)
+    kelmot_fresh_pch(kelmot_pch_gtest_${kind})
   endforeach()
   target_precompile_headers(kelmot_pch_gtest_core PRIVATE ${core})
   target_link_libraries(kelmot_pch_gtest_qt PRIVATE Qt6::Widgets Qt6::Test)
