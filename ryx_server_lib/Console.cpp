@@ -13,17 +13,22 @@ static std::mutex& consoleMutex()
     return m;
 }
 
-void printLine(const std::string& line)
+// A failed write (a full disk, say) leaves the stream failed, and a failed stream writes
+// nothing more: each line tries again.
+static void write(const std::string& text, bool lineEnd)
 {
     std::lock_guard lock(consoleMutex());
-    std::cout << line << std::endl;
+    std::cout.clear();
+    std::cout << text;
+    if (lineEnd)
+        std::cout << '\n';
+    std::cout.flush();
+    std::cout.clear();
 }
 
-void printText(const std::string& text)
-{
-    std::lock_guard lock(consoleMutex());
-    std::cout << text << std::flush;
-}
+void printLine(const std::string& line) { write(line, true); }
+
+void printText(const std::string& text) { write(text, false); }
 
 std::string devicePath(const std::string& fixedPath)
 {

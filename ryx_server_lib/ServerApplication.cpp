@@ -49,13 +49,32 @@ void restoreTerminal()
         tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
 }
 
-// Ctrl+C and the like still end the program at once, but not with a console left
-// without echo.
+// The signals that end the program at once, but not with a console left without echo.
 void restoreTerminalAndDie(int sig)
 {
     restoreTerminal();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+}
+
+// SIGTERM and SIGINT stop the server as PUT stop does; a second one, while that stop runs,
+// ends it at once.
+std::atomic<bool> stopSignalled{false};
+
+void stopOnSignal(int sig)
+{
+    if (stopSignalled.exchange(true))
+        restoreTerminalAndDie(sig);
+}
+
+void handleStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = stopOnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT})
+        sigaction(sig, &action, nullptr);
 }
 
 }  // namespace
@@ -180,6 +199,8 @@ int ServerApplication::run()
             startConfiguredServers();
         else
             startServerOnAdapter();
+        if (stopping())
+            return 0;  // stopped while it waited for the network
         printServerInfo();
         clientApi->setServerHandler(sequenceHandler);
         clientApi->setStatusText(u"Idle");
@@ -226,9 +247,8 @@ void ServerApplication::startConfiguredServers()
                                        utf8(e.getText()) + " code : " + std::to_string(e.getCode())));
             }
         }
-        if (started)
+        if (started || !waitUnlessStopped(std::chrono::milliseconds(3000)))
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
         printLine("waiting for network...");
     }
 }
@@ -240,7 +260,8 @@ void ServerApplication::startServerOnAdapter()
         if (isAdapterName(text)) {
             std::u16string resolved = resolveAdapterAddress(text);
             if (resolved.empty()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+                if (!waitUnlessStopped(std::chrono::milliseconds(3000)))
+                    return;
                 printLine("waiting for network...");
                 continue;
             }
@@ -344,7 +365,7 @@ void keyboardThreadProc(ServerApplication* application)
         if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
             terminalChanged = true;
             std::atexit(restoreTerminal);
-            for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            for (int sig : {SIGHUP, SIGQUIT})
                 std::signal(sig, restoreTerminalAndDie);
         }
     }
@@ -359,15 +380,27 @@ void keyboardThreadProc(ServerApplication* application)
     application->stopFlag().exchange(true);
 }
 
+bool ServerApplication::stopping() const { return stopRequested || stopSignalled; }
+
+bool ServerApplication::waitUnlessStopped(std::chrono::milliseconds time) const
+{
+    for (auto end = std::chrono::steady_clock::now() + time; !stopping() && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return !stopping();
+}
+
 void ServerApplication::waitForStop()
 {
-    while (!stopRequested)
+    while (!stopping())
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 void ServerApplication::shutdown()
 {
     printLine("Shutting down ryx_server");
+    // Before the listener stops: a handler waiting for a job waits no longer than the rest.
+    if (sequenceHandler)
+        sequenceHandler->beginShutdown(ShutdownJobWait);
     if (arguments.rest && restServer)
         restServer->stop();
     if (!clientApi)
@@ -377,7 +410,6 @@ void ServerApplication::shutdown()
     clientApi->setStatusText(u"Shutting down");
     if (sequenceHandler) {
         bool handled = false;
-        sequenceHandler->shortenJobWaits(ShutdownJobWait);
         sequenceHandler->cancelSequence(clientApi, nullptr, handled);
     }
     for (const auto& address : startedAddresses)
@@ -386,6 +418,7 @@ void ServerApplication::shutdown()
 
 int serverMain(int argc, const std::u16string* argv)
 {
+    handleStopSignals();
     ServerArguments arguments;
     if (parseCommandLine(arguments, argc, argv) == 1)
         return 0;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,10 +56,15 @@ public:
     void startServerOnAdapter();
     void waitForStop();
     void shutdown();
+    // A stop was asked for: by 'q', PUT stop, SIGTERM or SIGINT.
+    bool stopping() const;
 
     std::atomic<bool>& stopFlag() { return stopRequested; }
 
 private:
+    // False when a stop came first.
+    bool waitUnlessStopped(std::chrono::milliseconds time) const;
+
     ServerArguments arguments;
     std::shared_ptr<ryx::PlimoApi> clientApi;
     std::u16string brokerUrl;

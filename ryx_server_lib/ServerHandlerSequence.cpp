@@ -127,7 +127,7 @@ void ServerHandlerSequence::setLedColor(const std::string& basePath, const LedCo
 void ServerHandlerSequence::runServiceList(std::shared_ptr<PlimoApi> api, const WString& target,
                                            const WString& serviceName, uint64_t* handle)
 {
-    if (m_stopRequested)
+    if (stopping())
         return;
     auto input = std::make_shared<ryx::ServiceInput>();
     input->serviceName = serviceName;
@@ -158,6 +158,9 @@ std::string scriptsFolder()
 bool ServerHandlerSequence::runSequence(const WString& name, std::shared_ptr<PlimoApi> api, ScriptOrigin origin)
 {
     Bramkit::Semaphore::Lock lock(m_sequenceLock);
+    // Sequences that waited for the lock while the server began to stop do not start.
+    if (m_shuttingDown)
+        return false;
     // The actions select a project and work on it; nothing else may select meanwhile.
     std::lock_guard selection(m_selectionMutex);
     std::string name8 = utf8(name);
@@ -203,7 +206,7 @@ bool ServerHandlerSequence::runSequence(const WString& name, std::shared_ptr<Pli
     } else {
         resultLight = script->getResultLight();
         for (std::size_t i = 0; i < script->getActionCount(); ++i) {
-            if (m_stopRequested || !success)
+            if (stopping() || !success)
                 break;
             auto action = script->getAction(i);
             switch (action->getTypeId()) {
@@ -266,7 +269,7 @@ bool ServerHandlerSequence::runSequence(const WString& name, std::shared_ptr<Pli
 void ServerHandlerSequence::onSequenceRequest(const WString& name, std::shared_ptr<PlimoApi> api,
                                               std::shared_ptr<void>, bool& handled)
 {
-    if (handled)
+    if (handled || m_shuttingDown)
         return;
     auto forwardings = api->getPortForwardings();
     if (forwardings && !forwardings->groups.empty()) {
@@ -284,10 +287,12 @@ void ServerHandlerSequence::cancelRunningJob(std::shared_ptr<PlimoApi> api, cons
     if (job == 0)
         return;
     api->cancelJobs({job});
-    std::chrono::milliseconds limit(m_jobWaitMs.load());
-    bool ended = m_serviceReporter.waitUntilDone(limit) && m_quickTestReporter.waitUntilDone(limit) &&
-                 m_flashReporter.waitUntilDone(limit);
-    if (!ended) {
+    // The limit is read at each look: a shutdown shortens a wait under way as well.
+    auto start = std::chrono::steady_clock::now();
+    auto ended = [&] { return m_serviceReporter.isDone() && m_quickTestReporter.isDone() && m_flashReporter.isDone(); };
+    while (!ended() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(m_jobWaitMs.load()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!ended()) {
         ERROR_TRACE("%s: job %llu did not end after its cancel; it is left running", who,
                     static_cast<unsigned long long>(job));
         printLine(std::string(who) + ": job " + std::to_string(job) + " did not end; it is left running");
@@ -342,15 +347,15 @@ bool ServerHandlerSequence::runSelectAction(std::shared_ptr<PlimoApi> api, const
 {
     try {
         INFO("-> runSelectAction");
-        if (!m_stopRequested) {
+        if (!stopping()) {
             WString project = projectName == u"AUTO_SELECT" ? autoSelectProject(api, connect) : projectName;
-            if (!m_stopRequested) {
+            if (!stopping()) {
                 api->setStatusText(u"Selecting project " + project);
                 api->selectProject(project);
-                if (!project.empty() && !m_stopRequested) {
+                if (!project.empty() && !stopping()) {
                     api->setStatusText(u"Project " + project + u" selected.");
                     api->selectVehicleInformation(vehicleInformation);
-                    if (!m_stopRequested) {
+                    if (!stopping()) {
                         if (connect)
                             api->connectVehicle();
                         else
@@ -391,7 +396,7 @@ std::string ServerHandlerSequence::readVehicleIdentification(std::shared_ptr<Pli
     std::string result;
     api->selectProject(u"VIN_Reader");
     api->selectVehicleInformation(u"DefaultVIT");
-    if (m_stopRequested)
+    if (stopping())
         return result;
     if (connect)
         api->connectVehicle();
@@ -418,7 +423,7 @@ bool ServerHandlerSequence::runExecuteAction(std::shared_ptr<PlimoApi> api, cons
         INFO("-> runExecuteAction");
         api->setStatusText(u"Running execute action: " + serviceName);
         bool ok = true;
-        if (!m_stopRequested && !serviceName.empty()) {
+        if (!stopping() && !serviceName.empty()) {
             auto input = std::make_shared<ryx::ServiceInput>();
             input->serviceName = serviceName;
             INFO("ryx_server::execute: %s", name8.c_str());
@@ -527,7 +532,7 @@ bool ServerHandlerSequence::runQuicktestAction(std::shared_ptr<PlimoApi> api, co
         INFO("-> runQuicktestAction");
         api->setStatusText(u"Running quicktest action");
         bool ok = true;
-        if (!m_stopRequested) {
+        if (!stopping()) {
             m_quickTestReporter.reset();
             m_jobAborted = false;
             try {
@@ -548,7 +553,7 @@ bool ServerHandlerSequence::runQuicktestAction(std::shared_ptr<PlimoApi> api, co
                     }
             }
             // A report is written for a quick test with failures as well: it shows them.
-            if (reportConfig && !m_stopRequested && !m_quickTestReporter.abandoned()) {
+            if (reportConfig && !stopping() && !m_quickTestReporter.abandoned()) {
                 WString report = api->createVehicleReport(reportName, config, results, reportConfig);
                 INFO("ryx_server::runQuicktestAction: %s finas report craeted", utf8(report).c_str());
             }
@@ -605,7 +610,7 @@ bool ServerHandlerSequence::runFlashingAction(std::shared_ptr<PlimoApi> api, con
         api->setStatusText(u"Running flashing action");
         bool ok = true;
         for (const auto& target : targets) {
-            if (m_stopRequested)
+            if (stopping())
                 break;
             m_flashReporter.reset();
             m_jobAborted = false;
@@ -708,9 +713,10 @@ void ServerHandlerSequence::changeF2Sequence(const WString& name, std::shared_pt
         startF2ScriptThread(name, api);
 }
 
-void ServerHandlerSequence::shortenJobWaits(std::chrono::milliseconds limit)
+void ServerHandlerSequence::beginShutdown(std::chrono::milliseconds limit)
 {
     m_jobWaitMs = std::min<long long>(m_jobWaitMs, limit.count());
+    m_shuttingDown = true;
 }
 
 void ServerHandlerSequence::stopScriptThreads()
@@ -771,7 +777,7 @@ void ServerHandlerSequence::watchProximitySensor(int button)
         return;
     int64_t sum = 0;
     int high = 0;
-    while (!m_stopRequested && !m_watchStop) {
+    while (!m_stopRequested && !m_watchStop && !m_shuttingDown) {
         sensor.clear();
         sensor.seekg(0);
         bool read = static_cast<bool>(std::getline(sensor, line));
@@ -810,7 +816,7 @@ void ServerHandlerSequence::watchProximitySensor(int button)
                 }
             }
         }
-        for (int i = 0; i < 20 && !m_stopRequested && !m_watchStop; ++i)
+        for (int i = 0; i < 20 && !m_stopRequested && !m_watchStop && !m_shuttingDown; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

@@ -84,16 +84,11 @@ public:
         m_done = true;
     }
     bool abandoned() const { return m_abandoned; }
-    // False when the limit passed first.
-    bool waitUntilDone(std::chrono::milliseconds limit = std::chrono::milliseconds::max()) const
+    // A cancel or abort that gives up on the job ends this wait by abandoning it.
+    void waitUntilDone() const
     {
-        auto start = std::chrono::steady_clock::now();
-        while (!m_done) {
-            if (limit != std::chrono::milliseconds::max() && std::chrono::steady_clock::now() - start >= limit)
-                return false;
+        while (!m_done)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
     }
 
 private:
@@ -162,9 +157,10 @@ public:
     void changeF1Sequence(const WString& name, std::shared_ptr<PlimoApi> api);
     void changeF2Sequence(const WString& name, std::shared_ptr<PlimoApi> api);
     void stopScriptThreads();
-    // From now on cancel, abort and stop leave a job running after `limit` at most: a
-    // shutdown must end whatever the client library does.
-    void shortenJobWaits(std::chrono::milliseconds limit);
+    // The server stops: no sequence or action starts any more, and cancel, abort and stop
+    // leave a job running after `limit` at most, so that the stop ends whatever the client
+    // library does.
+    void beginShutdown(std::chrono::milliseconds limit);
     void watchProximitySensor(int button);
 
     // Actions
@@ -198,6 +194,8 @@ private:
     void cancelRunningJob(std::shared_ptr<PlimoApi> api, const char* who);
     void startScriptThread(int button, const WString& name, std::shared_ptr<PlimoApi> api);
     void runButtonSequence(int button);
+    // A stop request or the shutdown: the actions skip what is left of their work.
+    bool stopping() const { return m_stopRequested || m_shuttingDown; }
     ButtonWatch& watch(int button) { return button == 1 ? m_f1 : m_f2; }
 
     Bramkit::Semaphore m_sequenceLock;
@@ -209,6 +207,7 @@ private:
     std::atomic<uint64_t> m_runningJob{0};
     std::atomic<bool> m_jobAborted{false};
     std::atomic<bool> m_watchStop{false};
+    std::atomic<bool> m_shuttingDown{false};
     std::atomic<long long> m_jobWaitMs{jobWaitLimit().count()};
     uint64_t m_unlockHandle = 0;
     std::mutex m_buttonMutex;

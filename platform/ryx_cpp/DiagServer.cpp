@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <list>
@@ -31,6 +32,9 @@ constexpr std::size_t LoadedConnections = MaxConnections * 3 / 4;
 constexpr milliseconds LoadedLineDeadline{1000};
 constexpr std::size_t LongestLine = 65536;
 constexpr int Backlog = 128;
+// Replies are short lines: a small send buffer bounds what a client that does not read makes
+// the server hold, and lets its write deadline come soon.
+constexpr int SendBuffer = 8192;
 
 // RYX_CPP_DIAG_DEADLINE_MS, 10 s by default.
 milliseconds lineDeadline()
@@ -92,6 +96,7 @@ private:
             int c = ::accept(m_fd, nullptr, nullptr);
             if (c < 0)
                 continue;
+            ::setsockopt(c, SOL_SOCKET, SO_SNDBUF, &SendBuffer, sizeof SendBuffer);
             auto& client = m_clients.emplace_back();
             try {
                 client.thread = std::thread([this, c, &client] {
@@ -140,11 +145,36 @@ private:
                 std::string reply = "ERROR gone\n";
                 if (auto rt = m_rt.lock())
                     reply = rt->handleDiagCommand(line) + "\n";
-                ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+                if (!sendAll(c, reply)) {
+                    ::close(c);
+                    return;
+                }
                 since = Clock::now();
             }
         }
         ::close(c);
+    }
+
+    // The whole reply within the deadline, as a whole line must come within it; false when
+    // the client does not take it in time or the server stops.
+    bool sendAll(int c, const std::string& reply) const
+    {
+        auto until = Clock::now() + deadline();
+        for (std::size_t at = 0; at < reply.size();) {
+            ssize_t n = ::send(c, reply.data() + at, reply.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                at += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
+            if (m_stop || left.count() <= 0)
+                return false;
+            pollfd p{c, POLLOUT, 0};
+            ::poll(&p, 1, static_cast<int>(std::min<long long>(50, left.count())));
+        }
+        return true;
     }
 
     std::weak_ptr<Runtime> m_rt;

@@ -30,6 +30,16 @@ inline long memoryKb(pid_t pid, const std::string& field)
     return 0;
 }
 
+// Each connection takes a descriptor here and one in the server.
+inline void raiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 // What a trickler sends a byte a second: its request line and headers, or the body of a
 // request whose headers it sent at once.
 enum class Trickle { Headers, Body };
@@ -48,12 +58,7 @@ public:
         } else {
             m_text = "GET /ryx/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(4000, 's');
         }
-        // Each connection takes a descriptor here and one in the server.
-        rlimit limit{};
-        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-            limit.rlim_cur = limit.rlim_max;
-            setrlimit(RLIMIT_NOFILE, &limit);
-        }
+        raiseDescriptorLimit();
         m_thread = std::thread([this] { run(); });
     }
     ~Tricklers()
@@ -129,6 +134,68 @@ private:
     std::atomic<std::size_t> m_opened{0};
     std::atomic<bool> m_running{true};
     std::thread m_thread;
+};
+
+// Connections to the diagnostic port that send `line` after `line` and never read a reply:
+// the server's replies fill the connection until its writes cannot go on. Made once the
+// server took no more from any of them for a while (or `limit` passed).
+class NeverReaders {
+public:
+    NeverReaders(int port, std::size_t count, const std::string& line = "STATUS\n",
+                 std::chrono::milliseconds limit = std::chrono::seconds(8))
+    {
+        raiseDescriptorLimit();
+        std::string lines;
+        while (lines.size() < 32768)
+            lines += line;
+        std::vector<std::size_t> sent;
+        std::vector<std::chrono::steady_clock::time_point> moved;
+        for (std::size_t i = 0; i < count; ++i) {
+            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0)
+                continue;
+            int small = 4096;  // a small window: the replies back up soon
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                ::close(fd);
+                continue;
+            }
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            m_fds.push_back(fd);
+            sent.push_back(0);
+            moved.push_back(std::chrono::steady_clock::now());
+        }
+        auto until = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            auto now = std::chrono::steady_clock::now();
+            bool stalled = true;
+            for (std::size_t i = 0; i < m_fds.size(); ++i) {
+                std::size_t at = sent[i] % lines.size();
+                ssize_t n = ::send(m_fds[i], lines.data() + at, lines.size() - at, MSG_NOSIGNAL);
+                if (n > 0) {
+                    sent[i] += static_cast<std::size_t>(n);
+                    moved[i] = now;
+                }
+                stalled = stalled && now - moved[i] > std::chrono::milliseconds(300);
+            }
+            if (stalled || now > until)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ~NeverReaders()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+    std::size_t connected() const { return m_fds.size(); }
+
+private:
+    std::vector<int> m_fds;
 };
 
 // Requests over one kept-alive connection, opened again only after an answer that said

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,7 +110,7 @@ std::vector<std::string> Sandbox::callsOf(const std::string& name) const
 }
 
 ServerProcess::ServerProcess(const Sandbox& box, std::vector<std::string> args,
-                             std::map<std::string, std::string> env, bool stdinPipe)
+                             std::map<std::string, std::string> env, bool stdinPipe, std::size_t consoleLimit)
     : m_out(box.path("console-" + std::to_string(std::rand()) + ".txt"))
 {
     std::map<std::string, std::string> e = {
@@ -128,7 +129,13 @@ ServerProcess::ServerProcess(const Sandbox& box, std::vector<std::string> args,
     if (m_pid == 0) {
         for (auto& [k, v] : e)
             setenv(k.c_str(), v.c_str(), 1);
-        int fd = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fd = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | (consoleLimit ? O_APPEND : 0), 0644);
+        if (consoleLimit) {
+            // Appending: once the file is cut, writes succeed again.
+            rlimit size{consoleLimit, consoleLimit};
+            setrlimit(RLIMIT_FSIZE, &size);
+            signal(SIGXFSZ, SIG_IGN);
+        }
         dup2(fd, 1);
         dup2(fd, 2);
         if (stdinPipe) {

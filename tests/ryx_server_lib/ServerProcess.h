@@ -40,11 +40,14 @@ private:
 
 class ServerProcess {
 public:
+    // With `consoleLimit`, writes to the console file fail beyond that size, as on a full
+    // disk, until the file is cut shorter (`consolePath`).
     ServerProcess(const Sandbox& box, std::vector<std::string> args,
-                  std::map<std::string, std::string> env = {}, bool stdinPipe = false);
+                  std::map<std::string, std::string> env = {}, bool stdinPipe = false, std::size_t consoleLimit = 0);
     ~ServerProcess();
 
     std::string output() const;
+    const std::string& consolePath() const { return m_out; }
     // Waits for a console line that contains `text`; false after the limit.
     bool waitFor(const std::string& text, std::chrono::milliseconds limit = 5000ms) const;
     // Port of the REST listener from its console line; 0 when it did not start in time.
