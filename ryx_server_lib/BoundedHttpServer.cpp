@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <functional>
 #include <list>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 
@@ -53,7 +55,58 @@ constexpr milliseconds LingerLimit{1000};
 constexpr milliseconds LoadedLingerLimit{100};
 constexpr std::size_t LingerBytes = 4 * 1024 * 1024;
 
+// How long a body waits for room among the bodies in flight; a chunked body, whose length is
+// not known before, takes its room in steps as it comes and waits for none.
+constexpr milliseconds BodyRoomWait{3000};
+constexpr std::size_t ChunkedRoomStep = 64 * 1024;
+// Body memory freed since the heap was last given back to the system, once no body is held.
+constexpr std::size_t TrimAfter = 16 * 1024 * 1024;
+
 }  // namespace
+
+// The room that the bodies of the requests being served take together.
+struct BodyRoom {
+    explicit BodyRoom(std::size_t limit) : limit(limit) {}
+
+    // False when `n` bytes found no room within `wait`, or `stopping` came first.
+    bool take(std::size_t n, milliseconds wait, const std::function<bool()>& stopping)
+    {
+        std::unique_lock lock(mutex);
+        auto until = Clock::now() + wait;
+        while (held + n > limit) {
+            if (stopping() || Clock::now() >= until)
+                return false;
+            freed.wait_for(lock, std::min<Clock::duration>(StopSlice, until - Clock::now()));
+        }
+        held += n;
+        return true;
+    }
+
+    void give(std::size_t n)
+    {
+        bool trim = false;
+        {
+            std::lock_guard lock(mutex);
+            held -= n;
+            freedSinceTrim += n;
+            if (held == 0 && freedSinceTrim >= TrimAfter) {
+                freedSinceTrim = 0;
+                trim = true;
+            }
+        }
+        freed.notify_all();
+        // The workers' heaps keep what the bodies and their parsing freed, the idle server
+        // would hold it for good.
+        if (trim)
+            malloc_trim(0);
+    }
+
+    std::mutex mutex;
+    std::condition_variable freed;
+    const std::size_t limit;
+    std::size_t held = 0;
+    std::size_t freedSinceTrim = 0;
+};
 
 // Connections accepted and not yet closed, whether a worker serves them or they wait for one.
 struct ConnectionLoad {
@@ -164,11 +217,12 @@ private:
 class BoundedStream : public httplib::Stream {
 public:
     BoundedStream(socket_t sock, const RequestBounds& bounds, const std::atomic<socket_t>& listenSocket,
-                  const ConnectionLoad& load)
-        : m_sock(sock), m_bounds(bounds), m_listenSocket(listenSocket), m_load(load),
+                  const ConnectionLoad& load, BodyRoom& bodies)
+        : m_sock(sock), m_bounds(bounds), m_listenSocket(listenSocket), m_load(load), m_bodies(bodies),
           m_waitingSince(acceptedAt == Clock::time_point{} ? Clock::now() : acceptedAt)
     {
     }
+    ~BoundedStream() override { releaseBody(); }
 
     bool is_readable() const override { return m_pos < m_len || waitFor(POLLIN, IoTimeout, Wait::Request) > 0; }
     bool is_writable() const override { return waitFor(POLLOUT, IoTimeout, Wait::Plain) > 0; }
@@ -190,6 +244,10 @@ public:
             return -1;
         }
         if (m_inRequest && !m_inHeaders && m_chunks != Chunks::None) {
+            if (m_bodyBytes > m_bodyHeld && !holdBody(std::max(ChunkedRoomStep, m_bodyBytes - m_bodyHeld), milliseconds(0))) {
+                fail(503);
+                return -1;
+            }
             if (int status = checkChunks(m_buffer + m_pos, n)) {
                 fail(status);
                 return -1;
@@ -256,8 +314,25 @@ public:
     void requestComplete() { m_inRequest = false; }
     void requestAnswered()
     {
+        releaseBody();
         m_answered = true;
         m_waitingSince = Clock::now();
+    }
+    // Room for `n` more bytes of this request's body among the bodies in flight.
+    bool holdBody(std::size_t n, milliseconds wait)
+    {
+        if (n == 0)
+            return true;
+        if (!m_bodies.take(n, wait, [this] { return stopping(); }))
+            return false;
+        m_bodyHeld += n;
+        return true;
+    }
+    void releaseBody()
+    {
+        if (m_bodyHeld > 0)
+            m_bodies.give(m_bodyHeld);
+        m_bodyHeld = 0;
     }
     bool failed() const { return m_failed; }
     // The answer written said the connection ends.
@@ -396,14 +471,18 @@ private:
             if (stopping())
                 return 0;
             auto now = Clock::now();
-            if (wait == Wait::First && m_load.high() && now >= m_waitingSince + m_load.headerDeadline())
-                return 0;
-            if (request && now >= requestDeadline()) {
-                const_cast<BoundedStream*>(this)->fail(408);
+            bool late = (wait == Wait::First && m_load.high() && now >= m_waitingSince + m_load.headerDeadline()) ||
+                        (request && now >= requestDeadline());
+            if (late || now >= until) {
+                // What is in the socket already is taken, however late: a connection that
+                // waited long for a worker still gets the answer to a request it sent whole.
+                pollfd p{m_sock, events, 0};
+                if (::poll(&p, 1, 0) > 0 && (p.revents & (events | POLLHUP | POLLERR)))
+                    return 1;
+                if (request && now >= requestDeadline())
+                    const_cast<BoundedStream*>(this)->fail(408);
                 return 0;
             }
-            if (now >= until)
-                return 0;
             auto slice = std::min<milliseconds>(StopSlice, std::chrono::ceil<milliseconds>(until - now));
             if (request)
                 slice = std::max(milliseconds(1),
@@ -468,6 +547,8 @@ private:
     const RequestBounds& m_bounds;
     const std::atomic<socket_t>& m_listenSocket;
     const ConnectionLoad& m_load;
+    BodyRoom& m_bodies;
+    std::size_t m_bodyHeld = 0;
     char m_buffer[4096];
     std::size_t m_pos = 0, m_len = 0;
     bool m_inRequest = false, m_inHeaders = false, m_failed = false;
@@ -490,11 +571,12 @@ std::string trimmed(const std::string& s)
 
 // 0 when the body's framing is plain, else the status that refuses the request. Framing two
 // parties could read differently lets a request hide in another's body (RFC 9112 6.1, 6.3).
-int framingRefusal(httplib::Request& request, std::size_t payloadLimit, bool& chunked)
+int framingRefusal(httplib::Request& request, std::size_t payloadLimit, bool& chunked, std::size_t& length)
 {
     std::size_t lengths = request.get_header_value_count("Content-Length");
     std::size_t encodings = request.get_header_value_count("Transfer-Encoding");
     chunked = false;
+    length = 0;
     if (encodings > 0) {
         if (lengths > 0 || encodings > 1)
             return 400;
@@ -508,15 +590,16 @@ int framingRefusal(httplib::Request& request, std::size_t payloadLimit, bool& ch
         request.set_header("Content-Length", "0");
         return 0;
     }
-    std::string length = trimmed(request.get_header_value("Content-Length"));
+    std::string text = trimmed(request.get_header_value("Content-Length"));
     for (std::size_t i = 1; i < lengths; ++i)
-        if (trimmed(request.get_header_value("Content-Length", i)) != length)
+        if (trimmed(request.get_header_value("Content-Length", i)) != text)
             return 400;
-    if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
         return 400;
     // Refused before the library reads (and throws away) a body of any size.
-    if (length.size() > 18 || std::stoull(length) > payloadLimit)
+    if (text.size() > 18 || std::stoull(text) > payloadLimit)
         return 413;
+    length = static_cast<std::size_t>(std::stoull(text));
     return 0;
 }
 
@@ -536,7 +619,8 @@ RequestBounds requestBoundsSetting()
 }
 
 BoundedHttpServer::BoundedHttpServer(const RequestBounds& bounds)
-    : m_bounds(bounds), m_load(std::make_shared<ConnectionLoad>())
+    : m_bounds(bounds), m_load(std::make_shared<ConnectionLoad>()),
+      m_bodies(std::make_shared<BodyRoom>(bounds.bodiesLimit))
 {
     set_payload_max_length(bounds.payloadLimit);
     new_task_queue = [this] {
@@ -586,7 +670,7 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock)
 {
     bool ret = false;
     {
-        BoundedStream stream(sock, m_bounds, svr_sock_, *m_load);
+        BoundedStream stream(sock, m_bounds, svr_sock_, *m_load, *m_bodies);
         std::size_t count = keep_alive_max_count_;
         while (!stopping() && count > 0 && stream.waitForRequest(std::chrono::seconds(keep_alive_timeout_sec_))) {
             stream.beginRequest();
@@ -595,10 +679,15 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock)
             ret = process_request(stream, count == 1, connectionClosed, [&](httplib::Request& request) {
                 stream.headersComplete();
                 bool chunked = false;
-                if (int status = framingRefusal(request, m_bounds.payloadLimit, chunked))
+                std::size_t length = 0;
+                if (int status = framingRefusal(request, m_bounds.payloadLimit, chunked, length))
                     stream.fail(status);
                 else if (chunked)
                     stream.expectChunks();
+                else if (!stream.holdBody(length, BodyRoomWait))
+                    stream.fail(503);
+                else
+                    request.body.reserve(length);  // read into its room, not grown to twice it
             });
             currentStream = nullptr;
             stream.requestAnswered();

@@ -16,6 +16,9 @@ struct RequestBounds {
     std::size_t headerLimit = 64 * 1024;
     // The largest real body is an update list of a few hundred package names.
     std::size_t payloadLimit = 1024 * 1024;
+    // What the bodies of all requests being served may hold together: a request whose body
+    // does not fit waits for room a while, then gets 503.
+    std::size_t bodiesLimit = 64 * 1024 * 1024;
     // From the first byte of a request to its last; RYX_SERVER_REQUEST_DEADLINE_MS.
     std::chrono::milliseconds requestDeadline{10000};
     int backlog = 512;
@@ -24,6 +27,7 @@ struct RequestBounds {
 RequestBounds requestBoundsSetting();
 
 struct ConnectionLoad;
+struct BodyRoom;
 
 class BoundedHttpServer : public httplib::Server {
 public:
@@ -47,6 +51,7 @@ private:
     RequestBounds m_bounds;
     std::shared_ptr<void> m_pool;  // the state of the last pool, which outlives it
     std::shared_ptr<ConnectionLoad> m_load;
+    std::shared_ptr<BodyRoom> m_bodies;
     socket_t m_listenSocket = INVALID_SOCKET;
 };
 

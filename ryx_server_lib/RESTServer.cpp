@@ -6,6 +6,7 @@
 #include "ryx_server_lib/BoundedHttpServer.h"
 #include "ryx_server_lib/Console.h"
 #include "ryx_server_lib/ContainedPath.h"
+#include "ryx_server_lib/RequestBody.h"
 #include "ryx_server_lib/ServerHandlerSequence.h"
 #include "ryx_server_lib/Utf8.h"
 
@@ -51,25 +52,14 @@ void answerOk(httplib::Response& response)
 
 picojson::value str(const std::u16string& w) { return picojson::value(utf8(w)); }
 
-// The body as JSON, or 400.
-picojson::value parseBody(const httplib::Request& request)
+// The member of an object body; a body that is no JSON, of another kind or without the key
+// is a bad request.
+picojson::value requireMember(const httplib::Request& request, const char* key)
 {
-    picojson::value v;
-    if (!Bramkit::parseJson(v, request.body).empty())
+    auto member = bodyMember(request.body, key);
+    if (!member)
         throw StatusCode::BadRequest;
-    return v;
-}
-
-// A member of an object body; a body of another kind or without the key is a bad request.
-const picojson::value& requireMember(const picojson::value& body, const char* key)
-{
-    if (!body.is<picojson::object>())
-        throw StatusCode::BadRequest;
-    const auto& o = body.get<picojson::object>();
-    auto it = o.find(key);
-    if (it == o.end())
-        throw StatusCode::BadRequest;
-    return it->second;
+    return std::move(*member);
 }
 
 }  // namespace
@@ -566,7 +556,7 @@ void RESTServer::getProjectOtx(const httplib::Request&, httplib::Response& respo
 
 void RESTServer::putTracing(const httplib::Request& request, httplib::Response& response, const RouteVariables&)
 {
-    bool on = requireMember(parseBody(request), "tracing").evaluate_as_boolean();
+    bool on = requireMember(request, "tracing").evaluate_as_boolean();
     try {
         auto configuration = getHandlerApi()->getConfiguration();
         configuration->tracing = on;
@@ -584,7 +574,7 @@ void RESTServer::putTracing(const httplib::Request& request, httplib::Response& 
 
 void RESTServer::putSimulation(const httplib::Request& request, httplib::Response& response, const RouteVariables&)
 {
-    bool enable = requireMember(parseBody(request), "enable").evaluate_as_boolean();
+    bool enable = requireMember(request, "enable").evaluate_as_boolean();
     try {
         auto switches = getHandlerApi()->getFeatureSwitches();
         if (enable) {
@@ -617,14 +607,14 @@ void RESTServer::putSimulation(const httplib::Request& request, httplib::Respons
 
 void RESTServer::putUpdate(const httplib::Request& request, httplib::Response& response, const RouteVariables&)
 {
-    picojson::value body = parseBody(request);
-    if (!body.is<picojson::array>())
+    auto patchNames = bodyMembers(request.body, "patchName");
+    if (!patchNames)
         throw StatusCode::BadRequest;
     std::string folder = Bramkit::SystemInformation::getInstallationPath() + "/Update/";
     std::vector<std::shared_ptr<ryx::UpdatePackageInfo>> packages;
     std::vector<std::string> names;
-    for (const auto& element : body.get<picojson::array>()) {
-        std::string name = requireMember(element, "patchName").to_str();
+    for (const auto& patchName : *patchNames) {
+        std::string name = patchName.to_str();
         names.push_back(name);
         // Packages come only from the update folder, also where a link points elsewhere.
         if (containedPath(folder, name).empty() || wide(name).empty())
@@ -644,7 +634,7 @@ void RESTServer::putUpdate(const httplib::Request& request, httplib::Response& r
 void RESTServer::putScripts(const httplib::Request& request, httplib::Response& response,
                             const RouteVariables& variables)
 {
-    std::string script = requireMember(parseBody(request), "script").to_str();
+    std::string script = requireMember(request, "script").to_str();
     auto it = variables.find("BUTTON");
     std::u16string button = it == variables.end() ? std::u16string() : it->second;
     if (button != u"F1" && button != u"F2")

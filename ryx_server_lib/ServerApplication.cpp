@@ -8,6 +8,7 @@
 #include "ryx_server_lib/ServerHandlerSequence.h"
 #include "ryx_server_lib/Utf8.h"
 
+#include <malloc.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -418,6 +419,10 @@ void ServerApplication::shutdown()
 
 int serverMain(int argc, const std::u16string* argv)
 {
+    // Request bodies (up to a megabyte) are mapped on their own, so that their memory goes
+    // back to the system when they are freed; left to itself the allocator raises the
+    // threshold after the first such free and keeps every later body in a heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     handleStopSignals();
     ServerArguments arguments;
     if (parseCommandLine(arguments, argc, argv) == 1)

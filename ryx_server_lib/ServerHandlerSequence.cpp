@@ -303,6 +303,15 @@ void ServerHandlerSequence::cancelRunningJob(std::shared_ptr<PlimoApi> api, cons
     m_runningJob = 0;
 }
 
+// Cancel and abort come from other threads: their empty selection waits (a while) until no
+// request browses a project, so that it does not land in the middle of one.
+void ServerHandlerSequence::selectNoProject(std::shared_ptr<PlimoApi> api)
+{
+    std::unique_lock selection(m_selectionMutex, std::defer_lock);
+    (void)selection.try_lock_for(std::chrono::milliseconds(m_jobWaitMs.load()));
+    api->selectProject(u"");
+}
+
 void ServerHandlerSequence::cancelSequence(std::shared_ptr<PlimoApi> api, std::shared_ptr<void>, bool& handled)
 {
     INFO("-> cancelSequence ");
@@ -314,7 +323,7 @@ void ServerHandlerSequence::cancelSequence(std::shared_ptr<PlimoApi> api, std::s
                 stopScriptThreads();
                 m_jobAborted = true;
                 cancelRunningJob(api, "cancelSequence");
-                api->selectProject(u"");
+                selectNoProject(api);
                 m_stopRequested = false;
             }
             handled = true;
@@ -334,7 +343,7 @@ void ServerHandlerSequence::abortSequence(std::shared_ptr<PlimoApi> api)
             m_jobAborted = true;
             cancelRunningJob(api, "abortSequence");
         }
-        api->selectProject(u"");
+        selectNoProject(api);
     }
     api->setStatusText(u"Idle");
     INFO("<- abortSequence ");

@@ -192,6 +192,7 @@ private:
     void handOverFlashFiles(std::shared_ptr<PlimoApi> api);
     void reportException(std::shared_ptr<PlimoApi> api, const ryx::PlimoApiException& e);
     void cancelRunningJob(std::shared_ptr<PlimoApi> api, const char* who);
+    void selectNoProject(std::shared_ptr<PlimoApi> api);
     void startScriptThread(int button, const WString& name, std::shared_ptr<PlimoApi> api);
     void runButtonSequence(int button);
     // A stop request or the shutdown: the actions skip what is left of their work.

@@ -1,10 +1,11 @@
 // Requests per second and p99 latency of GET health and GET version with 16 keep-alive
 // clients: a bare cpp-httplib server that answers the same bytes, then ryx_server, with
 // ryx_server's resident memory before and after the load. Then ryx_server under hostile
-// clients: its resident memory after oversized chunked bodies, and the latency of GET health
-// while 600 clients trickle their requests (or their bodies) a byte a second, on new
-// connections and on one connection kept alive, with the requests that went unanswered. Last,
-// the time of the path check for names of many short parts.
+// clients: its resident memory after oversized chunked bodies, its peak and idle resident
+// memory after 128 and 256 concurrent bodies of 1 MB, and the latency of GET health while 600
+// clients trickle their requests (or their bodies) a byte a second, on new connections, on one
+// connection kept alive and in bursts of 100 new connections, with the requests that went
+// unanswered. Last, the time of the path check for names of many short parts.
 //   ryx_server_bench [requests per client, default 5000] [rounds, default 3] [clients, default 16]
 #include "tests/ryx_server_lib/HostileClients.h"
 
@@ -203,7 +204,7 @@ int chunkedPut(int port, int chunks)
     return std::strncmp(reply, "HTTP/1.1 ", 9) == 0 ? std::atoi(reply + 9) : 0;
 }
 
-void hostile(int tricklers, int healthRequests)
+void hostile(int tricklers, int healthRequests, int bursts)
 {
     server(nullptr, [&](int port, pid_t pid, Result&) {
         long before = rssKb(pid);
@@ -248,7 +249,53 @@ void hostile(int tricklers, int healthRequests)
                         "ms, %d answered, %d lost (bar: none), %d connections ended by the answer\n",
                         tricklers, what, kept.ms.empty() ? 0.0 : kept.ms[kept.ms.size() / 2],
                         kept.ms.empty() ? 0.0 : kept.ms.back(), kept.answered, kept.lost, kept.reconnects);
+            // New connections all at once: each whole request gets its answer or 503.
+            int answered = 0, unavailable = 0, lost = 0;
+            auto s = std::chrono::steady_clock::now();
+            for (int b = 0; b < bursts; ++b)
+                for (const auto& head : ryxtest::concurrentRequests(
+                         port, 100, "GET /ryx/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", std::chrono::seconds(20))) {
+                    bool ok = head.rfind("HTTP/1.1 200", 0) == 0;
+                    answered += ok ? 1 : 0;
+                    unavailable += !ok && ryxtest::answeredUnderLoad(head, 200) ? 1 : 0;
+                    lost += ryxtest::answeredUnderLoad(head, 200) ? 0 : 1;
+                }
+            double burstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count();
+            std::printf("GET health in %d bursts of 100 new connections under %d %s: %d answered, %d 503, %d "
+                        "unanswered (bar: none), %.0f ms per burst\n",
+                        bursts, tricklers, what, answered, unavailable, lost, burstMs / bursts);
         }
+    });
+}
+
+// Peak and idle resident memory of a fresh server after `clients` concurrent PUT bodies of
+// 1 MB of empty objects, the JSON that costs a parser building it whole the most.
+void largeBodies(std::size_t clients)
+{
+    const std::string body = ryxtest::emptyObjectsBody(1000 * 1000);
+    server(nullptr, [&](int port, pid_t pid, Result&) {
+        long before = rssKb(pid);
+        int refused = 0, unavailable = 0, lost = 0;
+        auto s = std::chrono::steady_clock::now();
+        for (const auto& head : ryxtest::concurrentBodies(port, clients, body)) {
+            bool bad = head.rfind("HTTP/1.1 400", 0) == 0;
+            refused += bad ? 1 : 0;
+            unavailable += !bad && ryxtest::answeredUnderLoad(head, 400) ? 1 : 0;
+            lost += ryxtest::answeredUnderLoad(head, 400) ? 0 : 1;
+        }
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count();
+        long peak = ryxtest::memoryKb(pid, "VmHWM:");
+        // Idle: once the figure stopped falling for half a second (or after 6 s).
+        long idle = rssKb(pid);
+        for (int i = 0, steady = 0; i < 60 && steady < 5; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            long now = rssKb(pid);
+            steady = now < idle ? 0 : steady + 1;
+            idle = std::min(idle, now);
+        }
+        std::printf("%zu concurrent PUTs of 1 MB bodies in %.0f ms: %d refused as bad bodies, %d 503, %d unanswered; "
+                    "RSS %.1f MB before, peak %.1f MB (bar: under 128 MB), idle %.1f MB\n",
+                    clients, ms, refused, unavailable, lost, before / 1024.0, peak / 1024.0, idle / 1024.0);
     });
 }
 
@@ -309,7 +356,10 @@ int main(int argc, char** argv)
     std::printf("ryx_server reaches %.0f%% of the bare server's rate (bar: 80%%)\n", 100.0 * s.rate / b.rate);
     // The small run (the smoke test) with fewer slow clients.
     bool small = perClient < 1000;
-    hostile(small ? 50 : 600, small ? 3 : 20);
+    hostile(small ? 50 : 600, small ? 3 : 20, small ? 1 : 10);
+    largeBodies(128);
+    if (!small)
+        largeBodies(256);
     // Within the name limits, and far beyond them.
     manyParts(2047);
     manyParts(16000);

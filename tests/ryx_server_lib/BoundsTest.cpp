@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <thread>
 
 using namespace ryxtest;
@@ -353,5 +355,110 @@ TEST(RestBounds, WholeRequestsAreServedWhileHundredsOfClientsTrickle)
         EXPECT_EQ(kept.lost, 0);
         EXPECT_EQ(kept.answered, 40);
         EXPECT_GT(slow.opened(), 600u) << "no slow client was closed";
+    }
+}
+
+TEST(RestBounds, WholeRequestsThatWaitedForAWorkerAreAnswered)
+{
+    // New connections in bursts of 100 wait for a worker behind the ones that hold them; a
+    // request that came whole meanwhile gets its answer, however long it waited.
+    struct Holders {
+        std::unique_ptr<Tricklers> slow;
+        std::future<std::string> sequence;
+        std::future<std::vector<std::string>> waiting;
+    };
+    struct Case {
+        const char* what;
+        // Takes every worker; the bursts come after it, `release` afterwards.
+        std::function<void(const Sandbox&, int rest, int diag, Holders&)> hold;
+        std::function<void(int diag)> release;
+        int bursts;
+    } cases[] = {
+        {"600 clients trickle their bodies",
+         [](const Sandbox&, int rest, int, Holders& h) {
+             h.slow = std::make_unique<Tricklers>(rest, 600, Trickle::Body);
+             auto until = Clock::now() + 10s;
+             while (h.slow->opened() < 600 && Clock::now() < until)
+                 std::this_thread::sleep_for(50ms);
+             std::this_thread::sleep_for(1500ms);
+         },
+         [](int) {}, 5},
+        {"every worker waits for the selection that a sequence holds",
+         [](const Sandbox& box, int rest, int diag, Holders& h) {
+             h.sequence = std::async(std::launch::async, [diag] { return diagCommand(diag, "RUN long.json", 30000ms); });
+             auto until = Clock::now() + 5s;
+             while (box.callsOf("executeService").empty() && Clock::now() < until)
+                 std::this_thread::sleep_for(20ms);
+             ASSERT_FALSE(box.callsOf("executeService").empty());
+             h.waiting = std::async(std::launch::async, [rest] {
+                 return concurrentRequests(rest, 560, request("GET", "/ryx/v1/projects/P1/otx"), 30s);
+             });
+             std::this_thread::sleep_for(2s);
+         },
+         [](int diag) { EXPECT_EQ(diagCommand(diag, "CANCEL"), "HANDLED"); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox box;
+        box.writeScenario(R"({"callLog": ")" + box.callLogPath() + R"(",
+            "projects": [{"name": "P1", "vehicleInformations": [{"name": "VI1", "otx": ["A"]}]}],
+            "jobs": {"durationMs": 30000}})");
+        box.writeScript("long.json", R"({"type": 400, "resultLight": true, "actions": [
+            {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"}, {"type": 402, "serviceName": "A"}]})");
+        ServerProcess server(box, BoundsArgs);
+        int port = server.restPort();
+        ASSERT_GT(port, 0) << server.output();
+        int diag = server.diagPort();
+        ASSERT_GT(diag, 0) << server.output();
+        Holders held;
+        c.hold(box, port, diag, held);
+        std::vector<std::future<std::vector<std::string>>> bursts;
+        for (int b = 0; b < c.bursts; ++b) {
+            bursts.push_back(std::async(std::launch::async, [port] {
+                return concurrentRequests(port, 100, request("GET", "/ryx/v1/health"), 20s);
+            }));
+            std::this_thread::sleep_for(300ms);
+        }
+        c.release(diag);
+        int unanswered = 0;
+        for (auto& burst : bursts)
+            for (const auto& head : burst.get())
+                unanswered += answeredUnderLoad(head, 200) ? 0 : 1;
+        EXPECT_EQ(unanswered, 0);
+        if (held.waiting.valid())
+            for (const auto& head : held.waiting.get())
+                EXPECT_TRUE(answeredUnderLoad(head, 200)) << head;
+    }
+}
+
+TEST(RestBounds, ConcurrentLargeBodiesStayWithinTheMemoryBoundAndItIsGivenBack)
+{
+    // What the server may hold beyond its start: at its peak the bodies in flight (64 MB) and
+    // what serving them takes besides; once idle after the load, little of it.
+    constexpr long PeakBoundKb = 128 * 1024;
+    constexpr long IdleBoundKb = 32 * 1024;
+    const std::string body = emptyObjectsBody(1000 * 1000);
+    for (std::size_t clients : {128u, 256u}) {
+        SCOPED_TRACE(clients);
+        Sandbox box;
+        ServerProcess server(box, BoundsArgs);
+        int port = server.restPort();
+        ASSERT_GT(port, 0) << server.output();
+        ASSERT_TRUE(httplib::Client("127.0.0.1", port).Get("/ryx/v1/health"));
+        long start = memoryKb(server.pid(), "VmRSS:");
+
+        // Each is answered: refused as a bad body (no "tracing"), or 503 when it would go over
+        // what all requests may hold together.
+        int refused = 0;
+        for (const auto& head : concurrentBodies(port, clients, body)) {
+            EXPECT_TRUE(answeredUnderLoad(head, 400)) << head;
+            refused += head.rfind("HTTP/1.1 400", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_GT(refused, 0);
+        EXPECT_LT(memoryKb(server.pid(), "VmHWM:") - start, PeakBoundKb);
+        auto until = Clock::now() + 10s;
+        while (memoryKb(server.pid(), "VmRSS:") - start >= IdleBoundKb && Clock::now() < until)
+            std::this_thread::sleep_for(100ms);
+        EXPECT_LT(memoryKb(server.pid(), "VmRSS:") - start, IdleBoundKb);
     }
 }

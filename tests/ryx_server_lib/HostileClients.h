@@ -251,6 +251,77 @@ inline std::string readAnswer(int fd, std::chrono::steady_clock::time_point unti
 
 }  // namespace detail
 
+// A JSON body of about `bytes` bytes that costs a parser building it whole the most:
+// {"x":[{},{},...]}.
+inline std::string emptyObjectsBody(std::size_t bytes)
+{
+    std::string body = "{\"x\":[";
+    while (body.size() + 7 < bytes)
+        body += "{},";
+    return body + "{}]}";
+}
+
+// `count` copies of `request` sent at once, each on a new connection of its own; the head of
+// each answer ("" when none came within `limit`).
+inline std::vector<std::string> concurrentRequests(int port, std::size_t count, const std::string& request,
+                                                   std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    raiseDescriptorLimit();
+    std::vector<std::string> heads(count);
+    std::vector<std::thread> clients;
+    std::atomic<bool> go{false};
+    auto until = std::chrono::steady_clock::now() + limit;
+    for (std::size_t i = 0; i < count; ++i)
+        clients.emplace_back([&, i] {
+            while (!go)
+                std::this_thread::yield();
+            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                if (fd >= 0)
+                    ::close(fd);
+                return;
+            }
+            timeval timeout{static_cast<time_t>(limit.count() / 1000), 0};
+            setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+            // An answer may come before the whole body was taken (a refusal): it still counts.
+            for (std::size_t at = 0; at < request.size();) {
+                ssize_t n = ::send(fd, request.data() + at, request.size() - at, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                at += static_cast<std::size_t>(n);
+            }
+            std::string answer = detail::readAnswer(fd, until);
+            heads[i] = answer.substr(0, answer.find("\r\n\r\n"));
+            ::close(fd);
+        });
+    go = true;
+    for (auto& c : clients)
+        c.join();
+    return heads;
+}
+
+// `count` PUT tracing requests with `body` at once.
+inline std::vector<std::string> concurrentBodies(int port, std::size_t count, const std::string& body,
+                                                 std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    return concurrentRequests(port, count,
+                              "PUT /ryx/v1/tracing HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+                              limit);
+}
+
+// Whether an answer head is one the server may give a whole request under load: its reply,
+// or 503 that ends the connection.
+inline bool answeredUnderLoad(const std::string& head, int status)
+{
+    return head.rfind("HTTP/1.1 " + std::to_string(status), 0) == 0 ||
+           (head.rfind("HTTP/1.1 503", 0) == 0 && head.find("\r\nConnection: close") != std::string::npos);
+}
+
 // `requests` requests, GET health and PUT tracing by turns, each given `limit` for its answer.
 inline KeptAliveRun keptAlive(int port, int requests, std::chrono::milliseconds limit)
 {

@@ -103,6 +103,11 @@ TEST_F(RestApi, EveryRouteAnswersAsSpecified)
         {"GET", "/ryx/v1/tracing", "", 200, R"({"tracing":true})", J},
         {"PUT", "/ryx/v1/tracing", R"({"tracing":0})", 200, ok, J},
         {"GET", "/ryx/v1/tracing", "", 200, R"({"tracing":false})", J},
+        // The key of the top object counts, of a key given twice the last.
+        {"PUT", "/ryx/v1/tracing", R"({"tracing":[],"x":{"tracing":false}})", 200, ok, J},
+        {"GET", "/ryx/v1/tracing", "", 200, R"({"tracing":true})", J},
+        {"PUT", "/ryx/v1/tracing", R"({"tracing":true,"tracing":""})", 200, ok, J},
+        {"GET", "/ryx/v1/tracing", "", 200, R"({"tracing":false})", J},
         {"GET", "/ryx/v1/simulation", "", 200, R"({"enabled":false})", J},
         {"PUT", "/ryx/v1/simulation", R"({"enable":true})", 200, ok, J},
         {"GET", "/ryx/v1/simulation", "", 200, R"({"enabled":true})", J},

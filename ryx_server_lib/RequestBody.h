@@ -1,0 +1,25 @@
+// What the control routes read of a JSON body: one member of the top object, or that member of
+// each object of the top array. The body is read through once, its nesting bounded as the JSON
+// library bounds it, and nothing else of it is kept: a body of a megabyte of empty objects costs
+// no tree of them. A member that is an object or an array is kept as an empty one of its kind,
+// which is all that its truth value or its text needs.
+#pragma once
+
+#include <picojson.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ryx_server {
+
+// The member `key` of the body's top object; nothing when the body is no JSON (a syntax
+// error, nested deeper than 100 levels, a number out of range), not an object, or has no such
+// member. Of a key given twice the last counts.
+std::optional<picojson::value> bodyMember(const std::string& body, const std::string& key);
+
+// The member `key` of each element of the body's top array, in order; nothing when the body is
+// no JSON, not an array, or an element is no object or has no such member.
+std::optional<std::vector<picojson::value>> bodyMembers(const std::string& body, const std::string& key);
+
+}  // namespace ryx_server
