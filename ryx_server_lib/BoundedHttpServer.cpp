@@ -1,5 +1,7 @@
 #include "ryx_server_lib/BoundedHttpServer.h"
 
+#include "ryx_server_lib/Settings.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -608,13 +610,7 @@ int framingRefusal(httplib::Request& request, std::size_t payloadLimit, bool& ch
 RequestBounds requestBoundsSetting()
 {
     RequestBounds bounds;
-    const char* v = std::getenv("RYX_SERVER_REQUEST_DEADLINE_MS");
-    if (v && *v) {
-        char* end = nullptr;
-        long long ms = std::strtoll(v, &end, 10);
-        if (*end == '\0' && ms > 0)
-            bounds.requestDeadline = milliseconds(ms);
-    }
+    bounds.requestDeadline = millisecondsSetting("RYX_SERVER_REQUEST_DEADLINE_MS", bounds.requestDeadline);
     return bounds;
 }
 

@@ -24,6 +24,7 @@ struct RequestBounds {
     int backlog = 512;
 };
 
+// With RYX_SERVER_REQUEST_DEADLINE_MS; throws std::runtime_error for a value out of range.
 RequestBounds requestBoundsSetting();
 
 struct ConnectionLoad;

@@ -8,6 +8,7 @@
 #include "ryx_server_lib/ContainedPath.h"
 #include "ryx_server_lib/RequestBody.h"
 #include "ryx_server_lib/ServerHandlerSequence.h"
+#include "ryx_server_lib/Settings.h"
 #include "ryx_server_lib/Utf8.h"
 
 #include <sys/stat.h>
@@ -64,14 +65,12 @@ picojson::value requireMember(const httplib::Request& request, const char* key)
 
 }  // namespace
 
-int restPortSetting()
+int restPortSetting() { return static_cast<int>(wholeSetting("RYX_SERVER_REST_PORT", RestPort, 0, 65535)); }
+
+void checkRestSettings()
 {
-    const char* v = std::getenv("RYX_SERVER_REST_PORT");
-    if (!v || !*v)
-        return RestPort;
-    char* end = nullptr;
-    long p = std::strtol(v, &end, 10);
-    return (*end == '\0' && p >= 0 && p <= 65535) ? static_cast<int>(p) : RestPort;
+    restPortSetting();
+    requestBoundsSetting();
 }
 
 std::vector<std::string> splitString(const std::string& text, const std::string& delimiter)

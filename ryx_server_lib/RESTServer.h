@@ -28,8 +28,11 @@ class RESTServer;
 
 constexpr int RestPort = 8011;
 
-// Port of the listener: 8011, or RYX_SERVER_REST_PORT (0 picks a free port).
+// Port of the listener: 8011, or RYX_SERVER_REST_PORT (0 picks a free port); throws
+// std::runtime_error for a value that is no port.
 int restPortSetting();
+// Reads the listener's settings once, so that one out of range throws before anything starts.
+void checkRestSettings();
 
 // Thrown by a handler to end the request with a status.
 enum class StatusCode : int {

@@ -194,6 +194,9 @@ int ServerApplication::init()
 int ServerApplication::run()
 {
     try {
+        // A setting that is no value of its kind ends the program before it starts anything.
+        checkRestSettings();
+        jobWaitLimit();
         if (int r = init())
             return r;
         if (arguments.argumentCount <= 1)

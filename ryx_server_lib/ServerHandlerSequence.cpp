@@ -4,6 +4,7 @@
 #include "ryx_server_lib/Console.h"
 #include "ryx_server_lib/ContainedPath.h"
 #include "ryx_server_lib/Device.h"
+#include "ryx_server_lib/Settings.h"
 #include "ryx_server_lib/Utf8.h"
 
 #include <fcntl.h>
@@ -24,9 +25,7 @@ using ryx::PlimoApiException;
 
 std::chrono::milliseconds jobWaitLimit()
 {
-    const char* v = std::getenv("RYX_SERVER_JOB_WAIT_MS");
-    long ms = v && *v ? std::atol(v) : 5000;
-    return std::chrono::milliseconds(ms > 0 ? ms : 5000);
+    return millisecondsSetting("RYX_SERVER_JOB_WAIT_MS", std::chrono::milliseconds(5000));
 }
 
 namespace {

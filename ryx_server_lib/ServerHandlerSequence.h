@@ -47,7 +47,7 @@ enum class ScriptOrigin { Configuration, Outside };
 std::string scriptsFolder();
 
 // How long cancel and abort wait for a job before they leave it running;
-// RYX_SERVER_JOB_WAIT_MS changes it.
+// RYX_SERVER_JOB_WAIT_MS changes it (a value out of range throws std::runtime_error).
 std::chrono::milliseconds jobWaitLimit();
 
 template <class R, class C>

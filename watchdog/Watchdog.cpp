@@ -1,6 +1,8 @@
 #include "watchdog/Watchdog.h"
 
+#include "ryx_server_lib/Console.h"
 #include "ryx_server_lib/ServerAddresses.h"
+#include "ryx_server_lib/Settings.h"
 #include "ryx_server_lib/Utf8.h"
 
 #include <arpa/inet.h>
@@ -18,7 +20,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -43,16 +44,6 @@ std::map<WString, std::shared_ptr<ryx::PortForwardingHandle>> portForwardings;
 std::shared_ptr<PlimoApi> bridgeApi;
 WString hostName;
 WString hostAddress;
-
-std::chrono::milliseconds durationSetting(const char* name, std::chrono::milliseconds fallback)
-{
-    const char* v = std::getenv(name);
-    if (!v || !*v)
-        return fallback;
-    char* end = nullptr;
-    long long ms = std::strtoll(v, &end, 10);
-    return (*end == '\0' && ms >= 0) ? std::chrono::milliseconds(ms) : fallback;
-}
 
 constexpr const char* ScopeSetting = "RYX_WATCHDOG_SCOPE";
 
@@ -161,8 +152,18 @@ void joinRestartThread()
 
 }  // namespace
 
-std::chrono::milliseconds watchInterval() { return durationSetting("RYX_WATCHDOG_INTERVAL_MS", std::chrono::seconds(5)); }
-std::chrono::milliseconds restartPause() { return durationSetting("RYX_WATCHDOG_PAUSE_MS", std::chrono::seconds(20)); }
+// Shorter times would start servers as fast as a server that cannot start ends.
+constexpr std::chrono::milliseconds ShortestWait{10};
+
+std::chrono::milliseconds watchInterval()
+{
+    return ryx_server::millisecondsSetting("RYX_WATCHDOG_INTERVAL_MS", std::chrono::seconds(5), ShortestWait);
+}
+
+std::chrono::milliseconds restartPause()
+{
+    return ryx_server::millisecondsSetting("RYX_WATCHDOG_PAUSE_MS", std::chrono::seconds(20), ShortestWait);
+}
 
 void printMessage(const char* format, ...)
 {
@@ -175,12 +176,11 @@ void printMessage(const char* format, ...)
 
 void printWatchdogUsage(const std::string& programPath)
 {
-    std::cout << "Usage: " << programPath << " [option]" << std::endl
-              << "Valid options (one option only): " << std::endl
-              << "   --bridge or -b if you want the automatic socket bridge functionality" << std::endl
-              << "   --server or -s for the server keepalive " << std::endl
-              << "Extra option can be:" << std::endl
-              << "   --delayedStart" << std::endl;
+    for (const std::string& line : {"Usage: " + programPath + " [option]", std::string("Valid options (one option only): "),
+                                     std::string("   --bridge or -b if you want the automatic socket bridge functionality"),
+                                     std::string("   --server or -s for the server keepalive "),
+                                     std::string("Extra option can be:"), std::string("   --delayedStart")})
+        ryx_server::printLine(line);
 }
 
 std::map<uint32_t, std::string> enumerateProcesses()
@@ -246,7 +246,7 @@ std::vector<std::string> buildStartCommand(bool delayedStart, bool rest)
 
 void restartServer(std::shared_ptr<PlimoApi> clientApi, bool delayedStart, bool rest)
 {
-    std::cout << "restarting server: " << serverProgramName << std::endl;
+    ryx_server::printLine("restarting server: " + serverProgramName);
     std::vector<std::string> command = buildStartCommand(delayedStart, rest);
     std::vector<char*> argv;
     for (auto& a : command)
@@ -371,9 +371,11 @@ int watchdogMain(int argc, char** argv)
             } else {
                 reapChildren();
                 if (findServerProcess() == 0) {
-                    std::cout << "RYX server not present. Starting it..." << std::endl;
+                    ryx_server::printLine("RYX server not present. Starting it...");
                     startRestartThread(clientApi, delayedStart, rest);
                     std::this_thread::sleep_for(pause);
+                    // The next check sees the server the restart started, not the moment before.
+                    joinRestartThread();
                 }
             }
             std::this_thread::sleep_for(interval);

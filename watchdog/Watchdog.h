@@ -21,7 +21,7 @@ void printWatchdogUsage(const std::string& programPath);
 void printMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Watch interval and restart pause: 5 s and 20 s, or RYX_WATCHDOG_INTERVAL_MS and
-// RYX_WATCHDOG_PAUSE_MS.
+// RYX_WATCHDOG_PAUSE_MS (10 ms to a day; another value throws std::runtime_error).
 std::chrono::milliseconds watchInterval();
 std::chrono::milliseconds restartPause();
 

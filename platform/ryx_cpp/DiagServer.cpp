@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <stdexcept>
 #include <system_error>
 
 namespace ryx::detail {
@@ -36,24 +37,26 @@ constexpr int Backlog = 128;
 // the server hold, and lets its write deadline come soon.
 constexpr int SendBuffer = 8192;
 
-// RYX_CPP_DIAG_DEADLINE_MS, 10 s by default.
-milliseconds lineDeadline()
-{
-    const char* v = std::getenv("RYX_CPP_DIAG_DEADLINE_MS");
-    if (v && *v) {
-        char* end = nullptr;
-        long long ms = std::strtoll(v, &end, 10);
-        if (*end == '\0' && ms > 0)
-            return milliseconds(ms);
-    }
-    return milliseconds(10000);
-}
-
 }  // namespace
+
+milliseconds diagLineDeadline()
+{
+    constexpr long long Longest = 24LL * 60 * 60 * 1000;
+    const char* v = std::getenv("RYX_CPP_DIAG_DEADLINE_MS");
+    if (!v || !*v)
+        return milliseconds(10000);
+    char* end = nullptr;
+    errno = 0;
+    long long ms = std::strtoll(v, &end, 10);
+    if (*end != '\0' || errno != 0 || ms < 1 || ms > Longest)
+        throw std::runtime_error("RYX_CPP_DIAG_DEADLINE_MS \"" + std::string(v) + "\" is not a whole number from 1 to " +
+                                 std::to_string(Longest));
+    return milliseconds(ms);
+}
 
 class DiagServer {
 public:
-    DiagServer(std::weak_ptr<Runtime> rt, int fd) : m_rt(std::move(rt)), m_fd(fd), m_deadline(lineDeadline())
+    DiagServer(std::weak_ptr<Runtime> rt, int fd) : m_rt(std::move(rt)), m_fd(fd), m_deadline(diagLineDeadline())
     {
         m_thread = std::thread([this] { acceptLoop(); });
     }

@@ -83,7 +83,22 @@ WString text(const object& o, const char* key, const WString& fallback = {})
     WString w;
     if (!Bramkit::StringUtils::utf8ToUtf16(v->get<std::string>(), w))
         throw BadValue(std::string(key) + " " + shown(*v) + " is not valid UTF-8");
+    // A name cut at it would name something else.
+    if (w.find(u'\0') != WString::npos)
+        throw BadValue(std::string(key) + " " + shown(*v) + " holds a NUL character");
     return w;
+}
+
+// The address of a configured server: one without a text would be retried for ever.
+WString serverAddressText(const object& o)
+{
+    const auto* v = member(o, "ipAddress");
+    if (!v || v->is<picojson::null>())
+        throw BadValue("ipAddress is missing");
+    WString address = text(o, "ipAddress");
+    if (address.empty())
+        throw BadValue("ipAddress \"\" is empty");
+    return address;
 }
 
 bool flag(const object& o, const char* key, bool fallback)
@@ -238,6 +253,7 @@ Runtime::~Runtime()
 
 void Runtime::loadFromEnvironment()
 {
+    diagLineDeadline();  // a setting out of range fails every caller, as a broken scenario does
     const char* path = std::getenv("RYX_CPP_SCENARIO");
     if (!path || !*path) {
         loadScenarioText("{}", "");
@@ -301,7 +317,7 @@ try {
         serverConfiguration.f2Sequence = text(o, "f2Sequence");
         for (const auto& a : list(o, "serverAddresses"))
             serverConfiguration.ServerAddresses.push_back(
-                {text(obj(a), "ipAddress"), whole<int32_t>(obj(a), "port", 58000, 0, 65535)});
+                {serverAddressText(obj(a)), whole<int32_t>(obj(a), "port", 58000, 0, 65535)});
     }
     if (const auto* f = member(root, "featureSwitches")) {
         featureSwitches.groups.clear();

@@ -4,6 +4,7 @@
 #include "platform/ryx_cpp/PlimoApi.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -147,5 +148,10 @@ private:
 };
 
 std::shared_ptr<Runtime> globalRuntime();
+
+// Time a client of the diagnostic server has for each whole line and each reply:
+// RYX_CPP_DIAG_DEADLINE_MS, 10 s by default; throws std::runtime_error for a value that is no
+// whole number of milliseconds from 1 to a day.
+std::chrono::milliseconds diagLineDeadline();
 
 }  // namespace ryx::detail

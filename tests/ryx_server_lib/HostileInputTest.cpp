@@ -222,3 +222,48 @@ TEST(DeepNesting, ScriptAndProjectFilesNestedTooDeepAreRefusedWithALine)
     EXPECT_EQ(r->body, R"({"otx":[{"name":"J1","vehicleInformation":"Car"}]})");
     EXPECT_EQ(server.waitExit(0ms), std::nullopt);
 }
+
+TEST(BadValues, AreRefusedAtStartWithTheirReason)
+{
+    const std::string wholeMs = "is not a whole number from 1 to 86400000";
+    struct Case {
+        const char* what;
+        std::string addresses;  // the configured server addresses, when the command line has none
+        std::map<std::string, std::string> env;
+        std::string reason;     // after "Cannot start: "
+    } cases[] = {
+        {"an empty configured address", R"([{"ipAddress": "", "port": 58000}])", {}, "ipAddress \"\" is empty"},
+        {"a configured address without ipAddress", R"([{"port": 58000}])", {}, "ipAddress is missing"},
+        {"a NUL in a configured address", R"([{"ipAddress": "127.0.0.1\u0000x", "port": 0}])", {},
+         "ipAddress \"127.0.0.1\\u0000x\" holds a NUL character"},
+        {"a REST port beyond 16 bits", "", {{"RYX_SERVER_REST_PORT", "70000"}},
+         "RYX_SERVER_REST_PORT \"70000\" is not a whole number from 0 to 65535"},
+        {"a negative REST port", "", {{"RYX_SERVER_REST_PORT", "-1"}},
+         "RYX_SERVER_REST_PORT \"-1\" is not a whole number from 0 to 65535"},
+        {"a REST port that is no number", "", {{"RYX_SERVER_REST_PORT", "abc"}},
+         "RYX_SERVER_REST_PORT \"abc\" is not a whole number from 0 to 65535"},
+        {"a request deadline that would overflow", "", {{"RYX_SERVER_REQUEST_DEADLINE_MS", "9223372036854775807"}},
+         "RYX_SERVER_REQUEST_DEADLINE_MS \"9223372036854775807\" " + wholeMs},
+        {"a request deadline of 0", "", {{"RYX_SERVER_REQUEST_DEADLINE_MS", "0"}},
+         "RYX_SERVER_REQUEST_DEADLINE_MS \"0\" " + wholeMs},
+        {"a diagnostic-port deadline that would overflow", "", {{"RYX_CPP_DIAG_DEADLINE_MS", "9223372036854775807"}},
+         "RYX_CPP_DIAG_DEADLINE_MS \"9223372036854775807\" " + wholeMs},
+        {"a job wait that is no number", "", {{"RYX_SERVER_JOB_WAIT_MS", "5s"}},
+         "RYX_SERVER_JOB_WAIT_MS \"5s\" " + wholeMs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox box;
+        box.writeScenario(R"({"callLog": ")" + box.callLogPath() + R"(", "serverConfiguration": {"serverAddresses": )" +
+                          (c.addresses.empty() ? "[]" : c.addresses) + "}}");
+        std::vector<std::string> args = {"--REST", "--non_interactive"};
+        if (c.addresses.empty())
+            args.insert(args.end(), {"127.0.0.1", "0"});
+        ServerProcess server(box, args, c.env);
+        EXPECT_EQ(server.waitExit(5000ms), std::optional<int>(2)) << server.output();
+        std::string line = "Cannot start: " + (c.addresses.empty() ? c.reason
+                                                                   : "scenario " + box.scenarioPath() + ": " + c.reason);
+        EXPECT_EQ(linesWith(server.output(), line), 1u) << server.output();
+        EXPECT_EQ(server.output().find("REST server started"), std::string::npos) << server.output();
+    }
+}

@@ -223,6 +223,29 @@ TEST_F(ServerMode, AnotherUsersProcessOfTheServersNameIsNoServer)
     endProcess(decoy);
 }
 
+TEST_F(ServerMode, IntervalsOutOfRangeAreRefusedAtStart)
+{
+    const std::string range = "is not a whole number from 10 to 86400000'";
+    const std::pair<std::string, std::string> cases[] = {
+        {"RYX_WATCHDOG_INTERVAL_MS", "0"},
+        {"RYX_WATCHDOG_PAUSE_MS", "0"},
+        {"RYX_WATCHDOG_INTERVAL_MS", "9223372036854775807"},
+        {"RYX_WATCHDOG_PAUSE_MS", "-5"},
+        {"RYX_WATCHDOG_INTERVAL_MS", "1s"},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name + "=" + value);
+        auto bad = env;
+        bad[name] = value;
+        Child wd(watchdogBinary(), {"-s", "--REST"}, bad, box.path("bad.txt"), box.root());
+        EXPECT_EQ(wd.waitExit(5s), std::optional<int>(1)) << wd.output().substr(0, 2000);
+        EXPECT_EQ(wd.output(), "main: Exception catched: " + name + " \"" + value + "\" " + range + "\n");
+        for (pid_t pid : servers())
+            endProcess(pid);
+    }
+    EXPECT_TRUE(servers().empty());
+}
+
 TEST_F(ServerMode, BrokenScenarioGivesOneLineAndACleanEnd)
 {
     for (const auto& c : kelmot::test::kBrokenScenarios) {

@@ -1,0 +1,30 @@
+#include "ryx_server_lib/Settings.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace ryx_server {
+
+long long wholeSetting(const char* name, long long fallback, long long low, long long high)
+{
+    const char* v = std::getenv(name);
+    if (!v || !*v)
+        return fallback;
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(v, &end, 10);
+    if (*end != '\0' || errno != 0 || value < low || value > high)
+        throw std::runtime_error(std::string(name) + " \"" + v + "\" is not a whole number from " +
+                                 std::to_string(low) + " to " + std::to_string(high));
+    return value;
+}
+
+std::chrono::milliseconds millisecondsSetting(const char* name, std::chrono::milliseconds fallback,
+                                              std::chrono::milliseconds low)
+{
+    return std::chrono::milliseconds(wholeSetting(name, fallback.count(), low.count(), LongestSettingMs));
+}
+
+}  // namespace ryx_server
