@@ -89,36 +89,3 @@ std::u16string formatServerAddress(const std::u16string& host, int32_t port)
 }
 
 }  // namespace ryx_server
-
-namespace ryx_server {
-
-std::string maskUserInfo(const std::string& text)
-{
-    // Every address in the text (an exception's message quotes the address it failed on):
-    // each word with an "@". A token may hold "/", "?" or "#" unescaped, so the user
-    // information runs to the last "@" of the word, and an address may come without a scheme.
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of(" \t\r\n\"'", start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string word = text.substr(start, end - start);
-        std::size_t at = word.rfind('@');
-        if (at != std::string::npos) {
-            std::size_t scheme = word.find("://");
-            std::size_t user = scheme != std::string::npos && scheme < at ? scheme + 3 : 0;
-            std::size_t colon = word.find(':', user);
-            std::size_t from = colon != std::string::npos && colon < at ? colon + 1 : user;
-            word.replace(from, at - from, "***");
-        }
-        out += word;
-        if (end < text.size())
-            out += text[end];
-        start = end + 1;
-    }
-    return out;
-}
-
-}  // namespace ryx_server

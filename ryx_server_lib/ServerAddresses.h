@@ -2,8 +2,10 @@
 // readBrokerUrl is shared with ryx_server_watchdog.
 #pragma once
 
-#include <memory>
+#include "platform/ryx_cpp/UserInfo.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace ryx {
@@ -28,10 +30,9 @@ bool isAdapterName(const std::u16string& text);
 // "wlan": wlan*/wl*, "wg": wg*). Empty when none matches.
 std::u16string resolveAdapterAddress(const std::u16string& adapterName);
 
-// An address for the console: the password of a user information becomes "***"
-// ("https://user:***@host/...", "svc:***@host"), a user information without one is masked
-// whole. The user information runs to the last "@" of an address.
-std::string maskUserInfo(const std::string& text);
+// Addresses and messages for the console, as the client library keeps them in its log.
+using ryx::maskAddress;
+using ryx::maskUserInfo;
 
 // URLs pass unchanged; anything else becomes "host:port".
 std::u16string formatServerAddress(const std::u16string& host, int32_t port);

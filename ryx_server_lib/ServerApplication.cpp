@@ -36,7 +36,8 @@ enum HardwareType : int32_t {
 
 std::string exceptionLine(const PlimoApiException& e)
 {
-    return maskUserInfo("Exception caught: " + utf8(e.getText()) + " code: " + std::to_string(e.getCode()));
+    // The message masked on its own: the mask must not reach into the line around it.
+    return "Exception caught: " + maskUserInfo(utf8(e.getText())) + " code: " + std::to_string(e.getCode());
 }
 
 bool contains(const std::u16string& text, const char16_t* option) { return text.find(option) != std::u16string::npos; }
@@ -244,11 +245,12 @@ void ServerApplication::startConfiguredServers()
                 std::u16string running = clientApi->startServer(address);
                 if (!Bramkit::StringUtils::endsWith(startedAddresses, formatWString(":%d", entry.Port)))
                     startedAddresses.push_back(running);
-                printLine("server address: " + maskUserInfo(utf8(running)));
+                printLine("server address: " + maskAddress(utf8(running)));
                 started = true;
             } catch (const PlimoApiException& e) {
-                printLine(maskUserInfo("startServer(" + utf8(address) + ") failed. Exception caught : " +
-                                       utf8(e.getText()) + " code : " + std::to_string(e.getCode())));
+                std::string shown = utf8(address);
+                printLine("startServer(" + maskAddress(shown) + ") failed. Exception caught : " +
+                          maskUserInfo(utf8(e.getText()), shown) + " code : " + std::to_string(e.getCode()));
             }
         }
         if (started || !waitUnlessStopped(std::chrono::milliseconds(3000)))
@@ -276,7 +278,7 @@ void ServerApplication::startServerOnAdapter()
             port = static_cast<int32_t>(std::strtol(utf8(arguments.arguments[2]).c_str(), nullptr, 10));
         std::u16string running = clientApi->startServer(formatServerAddress(text, port));
         startedAddresses.push_back(running);
-        printLine("server address: " + maskUserInfo(utf8(running)));
+        printLine("server address: " + maskAddress(utf8(running)));
         return;
     }
 }

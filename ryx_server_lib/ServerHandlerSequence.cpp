@@ -185,8 +185,9 @@ bool ServerHandlerSequence::runSequence(const WString& name, std::shared_ptr<Pli
                    .str();
     }
     if (!Bramkit::FileTool::isFilePathValid(path)) {
-        ERROR_TRACE("File not found: %s", name8.c_str());
-        printLine("File not found: " + path);
+        // A name from outside may be long: it is named by its start.
+        ERROR_TRACE("File not found: %s", shownName(name8).c_str());
+        printLine("File not found: " + shownName(path));
         return false;
     }
     setLedColor(LedBasePath, LedBlue);
@@ -195,12 +196,12 @@ bool ServerHandlerSequence::runSequence(const WString& name, std::shared_ptr<Pli
     bool success = true;
     bool resultLight = true;
     if (!document->load(path, 0, 0)) {
-        ERROR_TRACE("Script not loaded: %s: %s", path.c_str(), document->lastError().c_str());
-        printLine("Script could not be loaded: " + path + ": " + document->lastError());
+        ERROR_TRACE("Script not loaded: %s: %s", shownName(path).c_str(), document->lastError().c_str());
+        printLine("Script could not be loaded: " + shownName(path) + ": " + document->lastError());
         success = false;
     } else if (auto script = Settara::sptr_cast<Settara::CfxRyxServerScript>(document->getRoot()); !script) {
-        ERROR_TRACE("Not a server script: %s", path.c_str());
-        printLine("Script could not be loaded: " + path + ": not a server script");
+        ERROR_TRACE("Not a server script: %s", shownName(path).c_str());
+        printLine("Script could not be loaded: " + shownName(path) + ": not a server script");
         success = false;
     } else {
         resultLight = script->getResultLight();

@@ -77,8 +77,12 @@ std::string ownFolder()
     return ec ? std::string(".") : self.parent_path().string();
 }
 
-// A remote's address or a message quoting it, for the console: its user information masked.
-std::string shown(const WString& text) { return ryx_server::maskUserInfo(utf8(text)); }
+// A remote's key, or a message that may quote it, for the console: user information masked.
+std::string shownKey(const WString& key) { return ryx_server::maskAddress(utf8(key)); }
+std::string shownMessage(const PlimoApiException& e, const WString& key = {})
+{
+    return ryx_server::maskUserInfo(utf8(e.getMessage()), utf8(key));
+}
 
 // The remote is dropped: a failure to hang up changes nothing for this pass.
 void hangUp(const std::shared_ptr<PlimoApi>& remote)
@@ -120,7 +124,7 @@ bool forwardRemote(const WString& key, const std::shared_ptr<PlimoApi>& remote)
         return false;
     remoteConnections[key] = remote;
     portForwardings[key] = handle;
-    printMessage("created port forwarding on server: %s, on ports: %u <-> %u\n", shown(key).c_str(),
+    printMessage("created port forwarding on server: %s, on ports: %u <-> %u\n", shownKey(key).c_str(),
                  settings.sourcePort, settings.targetPort);
     return true;
 }
@@ -301,7 +305,7 @@ void runBridgeCycle()
                 continue;
             kept = forwardRemote(key, remote);
         } catch (const PlimoApiException& e) {
-            printMessage("Exception catched: %s'\n", shown(e.getMessage()).c_str());
+            printMessage("Exception catched: %s'\n", shownMessage(e, key).c_str());
         } catch (...) {
             printMessage("Unknown Exception catched'\n");
         }
@@ -314,7 +318,7 @@ void runBridgeCycle()
         try {
             remote->getPortForwardings();
         } catch (const PlimoApiException& e) {
-            printMessage("PlimoApiException catched: %s'\n", shown(e.getMessage()).c_str());
+            printMessage("PlimoApiException catched: %s'\n", shownMessage(e, key).c_str());
             broken.insert(key);
             hangUp(remote);
         } catch (...) {
@@ -324,7 +328,7 @@ void runBridgeCycle()
         }
     }
     for (const auto& key : broken) {
-        printMessage("Removing broken conneciton to remote api:%s'\n", shown(key).c_str());
+        printMessage("Removing broken conneciton to remote api:%s'\n", shownKey(key).c_str());
         remoteConnections.erase(key);
         portForwardings.erase(key);
     }
@@ -381,7 +385,7 @@ int watchdogMain(int argc, char** argv)
             std::this_thread::sleep_for(interval);
         }
     } catch (const PlimoApiException& e) {
-        printMessage("main: Exception catched: %s'\n", shown(e.getMessage()).c_str());
+        printMessage("main: Exception catched: %s'\n", shownMessage(e).c_str());
         exitCode = 1;
     } catch (const std::exception& e) {
         printMessage("main: Exception catched: %s'\n", ryx_server::maskUserInfo(e.what()).c_str());

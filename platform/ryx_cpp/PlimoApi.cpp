@@ -2,6 +2,7 @@
 
 #include "platform/bramkit/Bramkit.h"
 #include "platform/ryx_cpp/Runtime.h"
+#include "platform/ryx_cpp/UserInfo.h"
 
 #include <chrono>
 #include <filesystem>
@@ -104,13 +105,13 @@ void PlimoApi::deinitialize()
 WString PlimoApi::startServer(const WString& address)
 {
     requireLocal("startServer");
-    m_rt->enter("startServer", {u8(address)});
+    m_rt->enter("startServer", {maskAddress(u8(address))});
     return m_rt->startDiagServer(address);
 }
 
 void PlimoApi::stopServer(const WString& address)
 {
-    m_rt->enter("stopServer", {u8(address)});
+    m_rt->enter("stopServer", {maskAddress(u8(address))});
     m_rt->stopDiagServer(address);
 }
 
@@ -635,7 +636,7 @@ std::vector<std::shared_ptr<RemoteServer>> PlimoApi::getRemoteServers()
 std::shared_ptr<PlimoApi> PlimoApi::connectRemoteApi(const WString& key)
 {
     requireLocal("connectRemoteApi");
-    m_rt->enter("connectRemoteApi", {u8(key)});
+    m_rt->enter("connectRemoteApi", {maskAddress(u8(key))});
     std::lock_guard lock(m_rt->mutex);
     m_rt->refreshRemotes();
     for (const auto& d : m_rt->remotes)
@@ -646,7 +647,7 @@ std::shared_ptr<PlimoApi> PlimoApi::connectRemoteApi(const WString& key)
 
 std::shared_ptr<PortForwardings> PlimoApi::getPortForwardings()
 {
-    m_rt->enter("getPortForwardings", {m_remote ? u8(m_remote->key) : ""});
+    m_rt->enter("getPortForwardings", {m_remote ? maskAddress(u8(m_remote->key)) : ""});
     std::lock_guard lock(m_rt->mutex);
     auto r = std::make_shared<PortForwardings>();
     if (!m_remote) {
@@ -670,7 +671,7 @@ std::shared_ptr<PortForwardings> PlimoApi::getPortForwardings()
 std::shared_ptr<PortForwardingHandle> PlimoApi::createPortForwarding(uint16_t sourcePort, uint16_t targetPort)
 {
     m_rt->enter("createPortForwarding",
-                {m_remote ? u8(m_remote->key) : "", std::to_string(sourcePort), std::to_string(targetPort)});
+                {m_remote ? maskAddress(u8(m_remote->key)) : "", std::to_string(sourcePort), std::to_string(targetPort)});
     if (!m_remote)
         throw PlimoApiException(-22, u"Port forwardings are created on a remote client API");
     std::lock_guard lock(m_rt->mutex);
@@ -682,7 +683,7 @@ std::shared_ptr<PortForwardingHandle> PlimoApi::createPortForwarding(uint16_t so
 
 void PlimoApi::disconnect()
 {
-    m_rt->enter("disconnect", {m_remote ? u8(m_remote->key) : ""});
+    m_rt->enter("disconnect", {m_remote ? maskAddress(u8(m_remote->key)) : ""});
     if (m_remote) {
         std::lock_guard lock(m_rt->mutex);
         m_remote->disconnected = true;

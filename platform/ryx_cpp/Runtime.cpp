@@ -3,8 +3,11 @@
 #include "platform/bramkit/Bramkit.h"
 #include "platform/bramkit/JsonParse.h"
 #include "platform/ryx_cpp/Simulation.h"
+#include "platform/ryx_cpp/UserInfo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -436,15 +439,35 @@ const ProjectDef* Runtime::findProject(const WString& name) const
     return nullptr;
 }
 
-void Runtime::log(const std::string& line)
+void Runtime::log(const std::string& full)
 {
+    std::string line = full;
+    if (line.size() > LongestLogLine) {
+        std::size_t cut = LongestLogLine;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;  // no UTF-8 sequence cut apart
+        line = line.substr(0, cut) + "...";
+    }
     std::lock_guard lock(m_logMutex);
     if (m_record)
         m_log.push_back(line);
-    if (!m_logPath.empty()) {
-        std::ofstream out(m_logPath, std::ios::app);
-        out << line << '\n';
+    if (m_logPath.empty())
+        return;
+    // The user's alone: it names projects, targets and addresses.
+    int fd = ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) + line.size() >= LongestLog) {
+        // Full: it becomes the one older log, and a new one begins.
+        ::close(fd);
+        std::rename(m_logPath.c_str(), (m_logPath + ".1").c_str());
+        fd = ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     }
+    if (fd < 0)
+        return;
+    line += '\n';
+    ssize_t written = ::write(fd, line.data(), line.size());
+    (void)written;  // a call log that cannot be written costs the caller nothing
+    ::close(fd);
 }
 
 void Runtime::enter(const char* name, std::initializer_list<std::string> args)
@@ -452,7 +475,7 @@ void Runtime::enter(const char* name, std::initializer_list<std::string> args)
     if (m_logging || m_record) {
         std::string line = name;
         for (const auto& a : args)
-            line += "\t" + a;
+            line += "\t" + maskUserInfo(a);
         log(line);
     }
     if (!m_hasFaults)

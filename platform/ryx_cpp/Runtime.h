@@ -82,7 +82,12 @@ public:
     void loadScenarioText(const std::string& json, const std::string& path);
     void loadFromEnvironment();
 
-    // Logs the call and throws an injected fault for it.
+    // Lines of the call log: longer ones are cut; a log that grows beyond its bound becomes
+    // "<log>.1" (the older one goes) and a new one begins.
+    static constexpr std::size_t LongestLogLine = 4096;
+    static constexpr std::uintmax_t LongestLog = 16 * 1024 * 1024;
+
+    // Logs the call (user information masked) and throws an injected fault for it.
     void enter(const char* name, std::initializer_list<std::string> args = {});
     void log(const std::string& line);
     std::vector<std::string> callLog();

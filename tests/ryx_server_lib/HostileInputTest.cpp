@@ -267,3 +267,94 @@ TEST(BadValues, AreRefusedAtStartWithTheirReason)
         EXPECT_EQ(server.output().find("REST server started"), std::string::npos) << server.output();
     }
 }
+
+TEST(Secrets, EachAddressLineIsWholeWithItsUserInformationMasked)
+{
+    const std::string cannot = ") failed. Exception caught : Cannot resolve server address: ";
+    struct Case {
+        const char* address;
+        int port;
+        std::string line;
+    } cases[] = {
+        {"tok@no-such-host.invalid", 1,
+         "startServer(***@no-such-host.invalid:1" + cannot + "***@no-such-host.invalid:1 code : -3"},
+        {"svc:pw@no-such-host.invalid", 2,
+         "startServer(svc:***@no-such-host.invalid:2" + cannot + "svc:***@no-such-host.invalid:2 code : -3"},
+        {"wss://tok@no-such-host.invalid", 3,
+         "startServer(wss://***@no-such-host.invalid:3" + cannot + "wss://***@no-such-host.invalid:3 code : -3"},
+        {"wss://svc:pw@no-such-host.invalid", 4,
+         "startServer(wss://svc:***@no-such-host.invalid:4" + cannot + "wss://svc:***@no-such-host.invalid:4 code : -3"},
+        // An "@" in a path cannot be told from a token holding "/": the safe reading.
+        {"wss://no-such-host.invalid/p@th", 5, "startServer(wss://***@th:5" + cannot + "wss://***@th:5 code : -3"},
+        // A token with a blank and a quote, with a scheme and without.
+        {"wss://svc:to ken\\\"x@no-such-host.invalid", 6,
+         "startServer(wss://svc:***@no-such-host.invalid:6" + cannot + "wss://svc:***@no-such-host.invalid:6 code : -3"},
+        {"to ken@no-such-host.invalid", 7,
+         "startServer(***@no-such-host.invalid:7" + cannot + "***@no-such-host.invalid:7 code : -3"},
+        {"no-such-host.invalid", 8,
+         "startServer(no-such-host.invalid:8" + cannot + "no-such-host.invalid:8 code : -3"},
+        {"https://user:tok@broker.invalid/b", 0, "server address: https://user:***@broker.invalid/b"},
+        {"https://tok@broker.invalid/c", 0, "server address: https://***@broker.invalid/c"},
+    };
+    std::string addresses;
+    for (const auto& c : cases)
+        addresses += std::string(addresses.empty() ? "" : ", ") + R"({"ipAddress": ")" + c.address +
+                     R"(", "port": )" + std::to_string(c.port) + "}";
+    Sandbox box;
+    box.writeScenario(R"({"serverConfiguration": {"serverAddresses": [)" + addresses + "]}}");
+    ServerProcess server(box, {"--non_interactive"});
+    ASSERT_TRUE(server.waitFor("server device: ")) << server.output();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(linesWith(server.output(), c.line), 1u) << server.output();
+        EXPECT_NE(("\n" + server.output()).find("\n" + c.line + "\n"), std::string::npos) << "not the whole line";
+    }
+    for (const char* secret : {"tok@", "pw@", "to ken", "tok3n"})
+        EXPECT_EQ(server.output().find(secret), std::string::npos) << secret;
+}
+
+TEST(Secrets, TheCallLogAndTheConsoleKeepNoTokenAndNoEndlessLine)
+{
+    Sandbox box;
+    box.writeScenario(R"({"callLog": ")" + box.callLogPath() + R"(", "serverConfiguration": {"serverAddresses": [
+        {"ipAddress": "https://user:tok3n@broker.invalid/b"}, {"ipAddress": "wss://svc:s3c ret@no-such-host.invalid"},
+        {"ipAddress": "127.0.0.1", "port": 0}]}})");
+    ServerProcess server(box, {"--REST", "--non_interactive"});
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    int diag = server.diagPort();
+    ASSERT_GT(diag, 0) << server.output();
+
+    // An update list of a megabyte, and a script name of 4,000 bytes in short parts.
+    std::string list;
+    for (int i = 0; list.size() < 1000 * 1000; ++i)
+        list += std::string(list.empty() ? "[" : ",") + R"({"patchName": "package-)" + std::to_string(1000000 + i) +
+                "-" + std::string(60, 'p') + R"(.zip"})";
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(10, 0);
+    auto r = client.Put("/ryx/v1/update", list + "]", "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 500);
+    std::string name;
+    while (name.size() < 4000)
+        name += "a/";
+    EXPECT_EQ(diagCommand(diag, "RUN " + name + "x.json"), "HANDLED");
+    ASSERT_TRUE(server.waitFor("File not found: ")) << server.output().substr(0, 2000);
+
+    // The log is the user's alone, its lines bounded, its tokens masked.
+    struct stat st {};
+    ASSERT_EQ(stat(box.callLogPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string log = readFile(box.callLogPath());
+    for (const auto& line : box.calls())
+        EXPECT_LE(line.size(), 4200u) << line.substr(0, 200);
+    EXPECT_LT(log.size(), 64u * 1024);
+    EXPECT_NE(log.find("startServer\thttps://user:***@broker.invalid/b"), std::string::npos) << log.substr(0, 2000);
+    for (const char* secret : {"tok3n", "s3c ret", "3c ret"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    // The console names a long path by its first 256 characters.
+    std::string out = server.output();
+    std::size_t at = out.find("File not found: ");
+    EXPECT_EQ(out.substr(at, out.find('\n', at) - at),
+              "File not found: " + (box.path("config/RyxServerScripts/") + name).substr(0, 256) + "...");
+}

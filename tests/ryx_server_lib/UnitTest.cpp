@@ -103,6 +103,19 @@ TEST(Secrets, UserInformationAndSecretValuesAreMaskedAndNothingElse)
     };
     for (const auto& [in, out] : addresses)
         EXPECT_EQ(maskUserInfo(in), out) << in;
+    // A token may hold blanks and quotes: after a scheme it is masked to its "@"; without one,
+    // the message is masked with the address it quotes.
+    const std::pair<const char*, const char*> blanks[] = {
+        {"Cannot resolve: wss://svc:to ken@host:1 code", "Cannot resolve: wss://svc:***@host:1 code"},
+        {"wss://t\"k@h and wss://plain/x", "wss://***@h and wss://plain/x"},
+    };
+    for (const auto& [in, out] : blanks)
+        EXPECT_EQ(maskUserInfo(in), out) << in;
+    EXPECT_EQ(maskAddress("to ken@host:1"), "***@host:1");
+    EXPECT_EQ(maskAddress("https://user:a b@host/x@y"), "https://user:***@y");
+    EXPECT_EQ(maskAddress("host/p:1"), "host/p:1");
+    EXPECT_EQ(maskUserInfo("address: to ken@host:1 (to ken@host:1)", "to ken@host:1"),
+              "address: ***@host:1 (***@host:1)");
     const std::pair<const char*, const char*> bodies[] = {
         {R"({"tracing":true})", R"({"tracing":true})"},
         {R"({"password":"p\"w","x":1})", R"({"password":"***","x":1})"},

@@ -97,6 +97,7 @@ TEST_F(BridgeMode, CreatesEachForwardingOnceOnTheRemotesMeantForThisComputer)
         remote("10.0.0.10", DefaultForwarding, R"("ports": [])"),
         remote("10.0.0.11", R"("enabled": true, "host": "", "sourcePort": 0, "targetPort": 9011)"),
         remote("wss://svc:t0k/en@10.0.0.12"),
+        remote("wss://svc:t0 k\\\"en@10.0.0.13"),
     });
     Child& wd = startWatchdog();
     ASSERT_TRUE(waitPasses(11)) << wd.output();
@@ -104,15 +105,19 @@ TEST_F(BridgeMode, CreatesEachForwardingOnceOnTheRemotesMeantForThisComputer)
 
     auto created = calls("createPortForwarding");
     std::sort(created.begin(), created.end());
+    // The call log keeps no token either.
     EXPECT_EQ(created, (std::vector<std::string>{"10.0.0.1:58000\t8011\t9011", "10.0.0.3:58000\t8012\t9012",
-                                                 "fe80::5\t8011\t9011", "wss://svc:t0k/en@10.0.0.12:58000\t8011\t9011"}));
+                                                 "fe80::5\t8011\t9011", "wss://svc:***@10.0.0.12:58000\t8011\t9011",
+                                                 "wss://svc:***@10.0.0.13:58000\t8011\t9011"}));
     std::string out = wd.output();
     for (const char* line : {"created port forwarding on server: 10.0.0.1:58000, on ports: 8011 <-> 9011\n",
                              "created port forwarding on server: 10.0.0.3:58000, on ports: 8012 <-> 9012\n",
                              "created port forwarding on server: fe80::5, on ports: 8011 <-> 9011\n",
-                             "created port forwarding on server: wss://svc:***@10.0.0.12:58000, on ports: 8011 <-> 9011\n"})
+                             "created port forwarding on server: wss://svc:***@10.0.0.12:58000, on ports: 8011 <-> 9011\n",
+                             "created port forwarding on server: wss://svc:***@10.0.0.13:58000, on ports: 8011 <-> 9011\n"})
         EXPECT_EQ(countOf(out, line), 1) << out;
     EXPECT_EQ(out.find("t0k/en"), std::string::npos) << out;
+    EXPECT_EQ(out.find("t0 k"), std::string::npos) << out;
     EXPECT_EQ(out.find("catched"), std::string::npos) << out;
 
     // Kept connections, whether the forwarding was ours or there before, are made once
@@ -136,13 +141,15 @@ TEST_F(BridgeMode, CreatesEachForwardingOnceOnTheRemotesMeantForThisComputer)
 
 TEST_F(BridgeMode, DropsVanishedRemotesAndConnectsThemAgainWithoutASecondForwarding)
 {
-    const std::vector<std::string> all{remote("10.0.0.1"), remote("10.0.0.2"), remote("10.0.0.3")};
+    const std::vector<std::string> all{remote("10.0.0.1"), remote("10.0.0.2"), remote("10.0.0.3"),
+                                       remote("to ken@10.0.0.4")};
     writeScenario(all);
     Child& wd = startWatchdog("-b");
     ASSERT_TRUE(wd.waitFor("on server: 10.0.0.3:58000", 5s)) << wd.output();
+    ASSERT_TRUE(wd.waitFor("on server: ***@10.0.0.4:58000", 5s)) << wd.output();
 
     writeScenario({remote("10.0.0.2", DefaultForwarding, R"("ports": [58000], "reachable": false)"),
-                   remote("10.0.0.3")});
+                   remote("10.0.0.3"), remote("to ken@10.0.0.4", DefaultForwarding, R"("ports": [58000], "reachable": false)")});
     ASSERT_TRUE(wd.waitFor("Removing broken conneciton to remote api:10.0.0.2:58000'\n", 5s)) << wd.output();
     ASSERT_TRUE(wd.waitFor("Removing broken conneciton to remote api:10.0.0.1:58000'\n", 5s)) << wd.output();
     std::string out = wd.output();
@@ -150,10 +157,16 @@ TEST_F(BridgeMode, DropsVanishedRemotesAndConnectsThemAgainWithoutASecondForward
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("remote api:10.0.0.3"), std::string::npos) << out;
+    // A key with a blank in its user information is masked whole, in the key and in the message.
+    ASSERT_TRUE(wd.waitFor("Removing broken conneciton to remote api:***@10.0.0.4:58000'\n", 5s)) << wd.output();
+    EXPECT_NE(wd.output().find("PlimoApiException catched: Remote client API does not answer: ***@10.0.0.4:58000'\n"),
+              std::string::npos)
+        << wd.output();
+    EXPECT_EQ(wd.output().find("to ken"), std::string::npos) << wd.output();
     EXPECT_EQ(callCount("disconnect", "10.0.0.1:58000"), 1);
     EXPECT_EQ(callCount("disconnect", "10.0.0.2:58000"), 1);
     ASSERT_TRUE(waitPasses(3));
-    EXPECT_EQ(countOf(wd.output(), "Removing broken"), 2) << "removed once only";
+    EXPECT_EQ(countOf(wd.output(), "Removing broken"), 3) << "removed once only";
 
     writeScenario(all);
     ASSERT_TRUE(waitPasses(10)) << wd.output();
@@ -164,7 +177,7 @@ TEST_F(BridgeMode, DropsVanishedRemotesAndConnectsThemAgainWithoutASecondForward
         EXPECT_EQ(callCount("createPortForwarding", std::string(key) + "\t8011\t9011"), 1) << key;
     EXPECT_EQ(callCount("connectRemoteApi", "10.0.0.1:58000"), 2);
     EXPECT_EQ(callCount("connectRemoteApi", "10.0.0.3:58000"), 1);
-    EXPECT_EQ(countOf(wd.output(), "Removing broken"), 2) << wd.output();
+    EXPECT_EQ(countOf(wd.output(), "Removing broken"), 3) << wd.output();
 }
 
 TEST_F(BridgeMode, AFailedRemoteIsTriedAgainButAFailedListEndsTheWatchdog)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -231,4 +232,40 @@ TEST(Projects, ReadFromTheProjectsFolder)
     EXPECT_EQ(api->getFlashSessions(details->ecuName, details->variantName).size(), 1u);
     api->selectProject(u"");
     EXPECT_EQ(api->getSelectedProject(), u"");
+}
+
+TEST(CallLog, IsPrivateBoundedAndKeepsNoToken)
+{
+    Folder f;
+    std::string log = f.root + "/calls.log";
+    sim::loadScenarioText(R"({"callLog": ")" + log + R"("})");
+    auto api = getPlimoApi();
+    try {
+        api->startServer(u"https://svc:tok3n@broker.invalid/b");
+        api->startServer(u"to ken@no-such-host.invalid:1");
+    } catch (const PlimoApiException&) {
+        // the second cannot be resolved; the call is logged all the same
+    }
+    // A status text of 10 kB gives a line of 4 kB; 4,200 of them fill more than one log.
+    api->setStatusText(std::u16string(10000, u'x'));
+    const std::u16string status(4000, u'y');
+    for (int i = 0; i < 4200; ++i)
+        api->setStatusText(status);
+    sim::loadScenarioText("{}");
+
+    struct stat st {};
+    ASSERT_EQ(stat(log.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_LE(fs::file_size(log), 16u * 1024 * 1024);
+    ASSERT_TRUE(fs::exists(log + ".1"));
+    EXPECT_LE(fs::file_size(log + ".1"), 16u * 1024 * 1024);
+    EXPECT_GT(fs::file_size(log) + fs::file_size(log + ".1"), 16u * 1024 * 1024);  // nothing lost but the oldest
+    std::ifstream older(log + ".1");
+    std::string first, second, third;
+    std::getline(older, first);
+    std::getline(older, second);
+    std::getline(older, third);
+    EXPECT_EQ(first, "startServer\thttps://svc:***@broker.invalid/b");
+    EXPECT_EQ(second, "startServer\t***@no-such-host.invalid:1");
+    EXPECT_EQ(third, "setStatusText\t" + std::string(4096 - 14, 'x') + "...");
 }
