@@ -183,16 +183,9 @@ Result server(int perClient, const char* self)
 // Sends a chunked PUT of `chunks` chunks of 1 MiB as far as the server reads it; its status.
 int chunkedPut(int port, int chunks)
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+    int fd = ryxtest::detail::connectTo(port);
+    if (fd < 0)
         return 0;
-    }
     std::string head = "PUT /ryx/v1/tracing HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n";
     std::string chunk = "100000\r\n" + std::string(1 << 20, ' ') + "\r\n";
     bool open = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;

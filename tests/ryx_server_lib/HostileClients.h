@@ -40,6 +40,53 @@ inline void raiseDescriptorLimit()
     }
 }
 
+namespace detail {
+
+// A connection to the port on 127.0.0.1, with a receive buffer of that size when one is
+// given; -1 when none could be made.
+inline int connectTo(int port, int receiveBuffer = 0)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd >= 0 && receiveBuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// One whole answer (head and the body its length gives), or "" after the limit or the end.
+inline std::string readAnswer(int fd, std::chrono::steady_clock::time_point until)
+{
+    std::string got;
+    std::size_t need = std::string::npos;
+    while (got.size() < need) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return {};
+        char buf[4096];
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            return {};
+        got.append(buf, static_cast<std::size_t>(n));
+        std::size_t head = got.find("\r\n\r\n");
+        if (need == std::string::npos && head != std::string::npos) {
+            std::size_t at = got.find("Content-Length: ");
+            std::size_t length = at != std::string::npos && at < head ? std::strtoul(got.c_str() + at + 16, nullptr, 10) : 0;
+            need = head + 4 + length;
+        }
+    }
+    return got;
+}
+
+}  // namespace detail
+
 // What a trickler sends a byte a second: its request line and headers, or the body of a
 // request whose headers it sent at once.
 enum class Trickle { Headers, Body };
@@ -151,19 +198,9 @@ public:
         std::vector<std::size_t> sent;
         std::vector<std::chrono::steady_clock::time_point> moved;
         for (std::size_t i = 0; i < count; ++i) {
-            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            int fd = detail::connectTo(port, 4096);  // a small window: the replies back up soon
             if (fd < 0)
                 continue;
-            int small = 4096;  // a small window: the replies back up soon
-            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(port));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-                ::close(fd);
-                continue;
-            }
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
             m_fds.push_back(fd);
             sent.push_back(0);
@@ -208,48 +245,6 @@ struct KeptAliveRun {
     std::vector<double> ms;  // per answered request
 };
 
-namespace detail {
-
-inline int connectTo(int port)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
-
-// One whole answer (head and the body its length gives), or "" after the limit or the end.
-inline std::string readAnswer(int fd, std::chrono::steady_clock::time_point until)
-{
-    std::string got;
-    std::size_t need = std::string::npos;
-    while (got.size() < need) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        pollfd p{fd, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            return {};
-        char buf[4096];
-        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0)
-            return {};
-        got.append(buf, static_cast<std::size_t>(n));
-        std::size_t head = got.find("\r\n\r\n");
-        if (need == std::string::npos && head != std::string::npos) {
-            std::size_t at = got.find("Content-Length: ");
-            std::size_t length = at != std::string::npos && at < head ? std::strtoul(got.c_str() + at + 16, nullptr, 10) : 0;
-            need = head + 4 + length;
-        }
-    }
-    return got;
-}
-
-}  // namespace detail
 
 // A JSON body of about `bytes` bytes that costs a parser building it whole the most:
 // {"x":[{},{},...]}.
@@ -275,16 +270,9 @@ inline std::vector<std::string> concurrentRequests(int port, std::size_t count, 
         clients.emplace_back([&, i] {
             while (!go)
                 std::this_thread::yield();
-            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(port));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-                if (fd >= 0)
-                    ::close(fd);
+            int fd = detail::connectTo(port);
+            if (fd < 0)
                 return;
-            }
             timeval timeout{static_cast<time_t>(limit.count() / 1000), 0};
             setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
             // An answer may come before the whole body was taken (a refusal): it still counts.
