@@ -97,8 +97,8 @@ struct BodyRoom {
             }
         }
         freed.notify_all();
-        // The workers' heaps keep what the bodies and their parsing freed, the idle server
-        // would hold it for good.
+        // The workers' heaps keep what serving the bodies freed: without this the idle
+        // server would hold it for good.
         if (trim)
             malloc_trim(0);
     }

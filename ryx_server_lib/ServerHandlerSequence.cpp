@@ -303,8 +303,9 @@ void ServerHandlerSequence::cancelRunningJob(std::shared_ptr<PlimoApi> api, cons
     m_runningJob = 0;
 }
 
-// Cancel and abort come from other threads: their empty selection waits (a while) until no
-// request browses a project, so that it does not land in the middle of one.
+// A cancel comes from another thread: its empty selection waits (a while) until the stopped
+// sequence or a request that browses a project has let the selection go, so that it does not
+// land in the middle of one.
 void ServerHandlerSequence::selectNoProject(std::shared_ptr<PlimoApi> api)
 {
     std::unique_lock selection(m_selectionMutex, std::defer_lock);
@@ -343,7 +344,7 @@ void ServerHandlerSequence::abortSequence(std::shared_ptr<PlimoApi> api)
             m_jobAborted = true;
             cancelRunningJob(api, "abortSequence");
         }
-        selectNoProject(api);
+        api->selectProject(u"");
     }
     api->setStatusText(u"Idle");
     INFO("<- abortSequence ");
