@@ -22,6 +22,14 @@ using Clock = std::chrono::steady_clock;
 
 const std::vector<std::string> BoundsArgs = {"--REST", "--non_interactive", "127.0.0.1", "0"};
 
+// A server built with the address sanitizer, as this test is then, holds what its allocator
+// keeps aside (freed memory in quarantine, shadow memory): its figures are not its own.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool ServerMemoryIsItsOwn = false;
+#else
+constexpr bool ServerMemoryIsItsOwn = true;
+#endif
+
 // Two projects with a vehicle information of the same name and different jobs.
 const char* const TwoProjects = R"({"projects": [
     {"name": "P1", "vehicleInformations": [{"name": "Car", "otx": ["A1", "A2"]}]},
@@ -455,6 +463,10 @@ TEST(RestBounds, ConcurrentLargeBodiesStayWithinTheMemoryBoundAndItIsGivenBack)
             refused += head.rfind("HTTP/1.1 400", 0) == 0 ? 1 : 0;
         }
         EXPECT_GT(refused, 0);
+        if (!ServerMemoryIsItsOwn) {
+            std::cout << "[  SKIPPED ] memory bounds: the sanitizer's allocator keeps what the server frees\n";
+            continue;
+        }
         EXPECT_LT(memoryKb(server.pid(), "VmHWM:") - start, PeakBoundKb);
         auto until = Clock::now() + 10s;
         while (memoryKb(server.pid(), "VmRSS:") - start >= IdleBoundKb && Clock::now() < until)
