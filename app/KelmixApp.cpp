@@ -21,6 +21,7 @@
 #include "expertview/ExpertViewFrame.h"
 #include "expertview/FramePlacement.h"
 #include "app/DynamicMultiDocTemplate.h"
+#include "appconfig/AutomationIds.h"
 #include "appconfig/KelmixPaths.h"
 #include "app/KelmotODXAppProxy.h"
 #include "app/AutomationEndpoint.h"
@@ -241,7 +242,7 @@ BOOL CKelmixApp::InitInstance() {
   if (hasStart) m_startAction = parseStartAction(value);
   const bool hasRun = cmdInfo.Lookup(u"RUN", value);
 
-  // 4., 5. OLE and the rich edit control.
+  // OLE and the rich edit control.
   if (!AfxOleInit()) return failStartup(AfxFindStringResource(IDS_OLE_INIT_FAILED), MB_OK);
   if (!AfxInitRichEdit2()) return failStartup(AfxFindStringResource(IDS_RICHEDIT_FAILED), MB_ICONEXCLAMATION);
 
@@ -253,8 +254,10 @@ BOOL CKelmixApp::InitInstance() {
   // A file gone since the last run (a temporary database, say) is not offered again.
   pruneRecentFileList();
 
-  // 7., 8. The two templates of the database document.
+  // The two templates of the database document; a client's creation request opens an
+  // Expert-View document, one client per running instance.
   createDocumentTemplates();
+  m_server.ConnectTemplate(kelmot::automation::kDocumentClassId, m_expertViewTemplate, TRUE);
 
   // The main frame.
   auto* frame = new CMainFrame;

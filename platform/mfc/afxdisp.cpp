@@ -142,7 +142,11 @@ HRESULT COleObjectFactory::CreateInstance(REFIID riid, void** object) {
     return E_NOINTERFACE;
   }
   HRESULT hr = unknown->QueryInterface(riid, object);
-  unknown->Release();  // the reference it was made with; on failure this frees it
+  // A document keeps the reference it was made with for its template, which closes it; any
+  // other object hands it over (on failure its release frees the object).
+  auto* doc = dynamic_cast<CDocument*>(target);
+  if (!doc) unknown->Release();
+  else if (FAILED(hr)) doc->OnCloseDocument();
   // A single-use registration has served its one client.
   if (SUCCEEDED(hr) && m_bMultiInstance) Revoke();
   return hr;

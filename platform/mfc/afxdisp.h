@@ -28,7 +28,8 @@ BOOL AfxOleUnregisterClass(REFCLSID clsid, LPCTSTR lpszProgID);
 // One creatable class: its class id, the run-time class of its objects and its ProgID. Every
 // factory is listed from its construction to its destruction, in the order they were built.
 // An object the factory makes is a command target that also is an IUnknown; it starts with
-// one reference, which the factory hands over to the client's interface.
+// one reference, which the factory hands over to the client's interface (a document keeps it
+// for its template: the client's interface is a reference of its own).
 class COleObjectFactory : public CCmdTarget {
   DECLARE_DYNAMIC(COleObjectFactory)
  public:

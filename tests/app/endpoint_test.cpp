@@ -18,6 +18,7 @@
 
 #include "tests/support/testdata.h"
 #include "app/AutomationEndpoint.h"
+#include "appconfig/AutomationIds.h"
 #include "platform/activescript/simplehost.h"
 #include "platform/mfc/afxdisp.h"
 #include "platform/ole/dispatch.h"
@@ -341,6 +342,62 @@ TEST_F(KelmotClient, AScriptsCreateObjectDrivesBothObjectsAndTheWrapperAndTheRel
   EXPECT_EQ(orvadb::getItem(root.get(), containers, 0)->getShortName(), u"Renamed");
   root = nullptr;
   file->release();
+}
+
+// The registry's default value of a key under HKEY_CLASSES_ROOT; "<none>" without the key.
+std::u16string classesValue(const std::u16string& subKey) {
+  HKEY k = nullptr;
+  if (RegOpenKeyEx(HKEY_CLASSES_ROOT, subKey.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return u"<none>";
+  char16_t buf[512] = {};
+  DWORD size = sizeof(buf);
+  RegQueryValueEx(k, nullptr, nullptr, nullptr, reinterpret_cast<LPBYTE>(buf), &size);
+  RegCloseKey(k);
+  return buf;
+}
+
+TEST_F(KelmotClient, TheDocumentClassIsRegisteredAndAClientsCreationOpensANewDocument) {
+  const std::u16string clsid = ole::formatGuid(kelmot::automation::kDocumentClassId);
+  EXPECT_EQ(classesValue(u"JQV-Kelmot.Document\\CLSID"), clsid);
+  EXPECT_EQ(classesValue(u"CLSID\\" + clsid + u"\\ProgID"), u"JQV-Kelmot.Document");
+  EXPECT_NE(classesValue(u"CLSID\\" + clsid + u"\\LocalServer32"), u"<none>");
+
+  const QString made = path("client.qyd");
+  ODB* file = createKelmotDb(made.toStdU16String().c_str());
+  ASSERT_TRUE(file);
+  file->close(true);
+  file->release();
+
+  const QDir reports(path("data/kelmot/CrashReports"));
+  auto crashed = [&] { return reports.exists() && !reports.isEmpty(); };
+  // Each creation starts an instance of its own; one let go at once ends it as well as one used.
+  ole::ComPtr<IDispatch> doc;
+  ASSERT_EQ(ole::createObject(u"JQV-Kelmot.Document", doc.out()), S_OK);
+  const int unused = ole::localServerProcessId(doc.get());
+  ASSERT_GT(unused, 0);
+  doc.reset();
+  EXPECT_TRUE(ends(unused));
+  EXPECT_FALSE(crashed());
+
+  ASSERT_EQ(ole::createObject(u"JQV-Kelmot.Document", doc.out()), S_OK);
+  const int pid = ole::localServerProcessId(doc.get());
+  EXPECT_NE(pid, unused);
+  ASSERT_GT(pid, 0);
+  COleVariant r;
+  // A new document, with no database yet; the client opens one into it and writes to its output.
+  ASSERT_EQ(ole::invokeByName(doc.get(), u"GetFilePathOfDatabase", DISPATCH_METHOD, {}, &r), S_OK);
+  EXPECT_EQ(ole::bstrView(r.bstrVal), u"");
+  ASSERT_EQ(ole::invokeByName(doc.get(), u"Open", DISPATCH_METHOD,
+                              {COleVariant(made.toStdU16String()), COleVariant::fromBool(false)}, &r), S_OK);
+  ASSERT_EQ(ole::invokeByName(doc.get(), u"GetFilePathOfDatabase", DISPATCH_METHOD, {}, &r), S_OK);
+  EXPECT_EQ(ole::bstrView(r.bstrVal), made.toStdU16String());
+  ASSERT_EQ(ole::invokeByName(doc.get(), u"WriteOutputMessage", DISPATCH_METHOD,
+                              {COleVariant(u"from the client"), COleVariant(int16_t(1))}), S_OK);
+  ASSERT_EQ(ole::invokeByName(doc.get(), u"GetOutputContent", DISPATCH_METHOD, {COleVariant(int16_t(1))}, &r), S_OK);
+  EXPECT_NE(ole::bstrView(r.bstrVal).find(u"from the client\n"), std::u16string_view::npos);
+  // The document outlives the client's reference until the program ends with it, whole.
+  doc.reset();
+  EXPECT_TRUE(ends(pid));
+  EXPECT_FALSE(crashed());
 }
 
 TEST_F(KelmotClient, TheVersionedProgIdOpensOnlyExistingDatabases) {
