@@ -495,11 +495,12 @@ void CBaseValueTreeList::OnSetFocus(CWnd* previous) {
 }
 
 BOOL CBaseValueTreeList::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && hasFocus()) {
-        const int row = getSelectedRow();
+    // Enter without a selected row, or at the first position, goes on to the list and the dialog.
+    const int row = getSelectedRow();
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && hasFocus() && row >= 0 && m_currentColumn > 0) {
         CTreeItem* item = getRowItem(row);
         // The current column is a display position: the header says which column stands there.
-        const int column = m_currentColumn > 0 ? columnAtPosition(m_currentColumn) : -1;
+        const int column = columnAtPosition(m_currentColumn);
         if (item && item->record && column > 0) {
             ODBObject* object = item->record->getObject();
             if (item != rootRow() && object && object->getClassId() != kComplexComparam) {
@@ -697,20 +698,20 @@ void CBaseValueTreeList::moveValue(bool down) {
     const int p = valuePosition(item), q = valuePosition(neighbour);
     if (p < 0 || q < 0 || p >= static_cast<int>(m_texts.size()) || q >= static_cast<int>(m_texts.size())) return;
     if (!prepareInput()) return;
-    CString mine, theirs;
-    item->record->getSubItemText(mine, 0);
-    neighbour->record->getSubItemText(theirs, 0);
-    item->record->setSubItemText(0, theirs);
-    neighbour->record->setSubItemText(0, mine);
+    std::swap(m_texts[p], m_texts[q]);
+    // Each row shows its own comparam's new value as that comparam shows values (an unsigned one
+    // in hexadecimal): the shown text is what an editor opened on the row starts from.
     const int otherRow = getItemRow(neighbour);
-    SetItemText(row, 1, theirs);
-    if (otherRow >= 0) SetItemText(otherRow, 1, mine);
+    const CString mine = shownText(object, m_texts[p]), theirs = shownText(other, m_texts[q]);
+    item->record->setSubItemText(0, mine);
+    neighbour->record->setSubItemText(0, theirs);
+    SetItemText(row, 1, mine);
+    if (otherRow >= 0) SetItemText(otherRow, 1, theirs);
     SetItemState(row, 0, LVIS_SELECTED);
     if (otherRow >= 0) {
         SetItemState(otherRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         EnsureVisible(otherRow, FALSE);
     }
-    std::swap(m_texts[p], m_texts[q]);
     writeBackValues();
     Invalidate();
 }

@@ -324,6 +324,113 @@ TEST_F(ValuePanel, EditorsFollowASidewaysScrollAndEnterTakesTheColumnShown) {
     EXPECT_EQ(enterAt(1), nullptr);
 }
 
+// A comparam whose data object has a text table: a click into its value cell opens a drop-down
+// list of the texts in scale order with the current text chosen, a choice is stored at once and
+// the list follows a sideways scroll; Enter on the row opens the plain text edit instead.
+TEST_F(ValuePanel, TextTableValuesAreChosenFromTheirTextsAndEnterOpensAPlainEdit) {
+    OmxDataObjectPropPtr states = subset->appendDataObjectProps();
+    states->setShortName(u"STATES");
+    states->setOdxId(u"STATES");
+    states->getOrCreatePhysicalType()->setBaseDataType(eOmxPhysicalDataType_AUnicode2string);
+    OmxCompuMethodPtr method = states->getOrCreateCompuMethod();
+    method->setCategory(eOmxCompuCategory_Texttable);
+    for (const char16_t* text : {u"stopped", u"running", u"paused"})
+        method->getOrCreateCompuInternalToPhys()->appendCompuScales()->getOrCreateCompuConst()->getOrCreateVt()->setContent(text);
+    e->setDataObjectPropRefTarget(states.object());
+    addDefault("1,(running,f1)");
+    db()->commit(true);
+    open(vc.object());
+    const int row = rowOf("E");
+    ASSERT_GE(row, 0);
+    CRect cell;
+    list().GetSubItemRect(row, 1, LVIR_BOUNDS, cell);
+    kelmot::test::click(&list(), cell.left + 5, cell.CenterPoint().y);
+    CComboBox* combo = list().textTableEditor();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(list().valueEditor(), nullptr);
+    EXPECT_EQ(combo->GetDlgCtrlID(), static_cast<int>(CBaseValueTreeList::kTextTableId));
+    std::string entries;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        CString entry;
+        combo->GetLBText(i, entry);
+        entries += (i ? "," : "") + u8(entry);
+    }
+    EXPECT_EQ(entries, "stopped,running,paused");
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_EQ(u8(list().toolTipText()), "Min Value: ; Max Value: .");
+    // The author picks the next text: it is stored at once, before the focus goes anywhere.
+    kelmot::test::pressKey(combo, Qt::Key_Down);
+    EXPECT_EQ(storedDefaults(), "(1,(paused,f1))");
+    EXPECT_EQ(u8(list().GetItemText(row, 1)), "paused");
+
+    // The drop-down list follows the cell when the list is scrolled sideways.
+    CRect client;
+    list().GetClientRect(&client);
+    list().SetColumnWidth(0, client.Width() + 200);
+    list().SetColumnWidth(1, client.Width());
+    kelmot::test::click(&list(), client.right - 5, cell.CenterPoint().y);   // the name column: editors close
+    ASSERT_EQ(list().textTableEditor(), nullptr);
+    list().editCell(row, 1);
+    combo = list().textTableEditor();
+    ASSERT_NE(combo, nullptr);
+    QScrollBar* bar = static_cast<QAbstractScrollArea*>(list().GetQWidget())->horizontalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    kelmot::test::pump();
+    CRect now, shown;
+    list().GetSubItemRect(row, 1, LVIR_BOUNDS, now);
+    combo->GetWindowRect(&shown);
+    list().ScreenToClient(&shown);
+    ASSERT_GT(now.left, 1);
+    EXPECT_EQ(shown.left, now.left);
+    EXPECT_EQ(shown.top, now.top);
+    list().SetColumnWidth(0, 100);
+
+    // Enter on the row, at the value column: a plain text edit, also for a text table.
+    list().editCell(row, 0);
+    list().SetFocus();
+    list().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    kelmot::test::pressKey(&list(), Qt::Key_Right);
+    kelmot::test::pressKey(&list(), Qt::Key_Return);
+    ASSERT_NE(list().valueEditor(), nullptr);
+    EXPECT_EQ(list().textTableEditor(), nullptr);
+    EXPECT_EQ(list().valueEditor()->GetDlgCtrlID(), static_cast<int>(CBaseValueTreeList::kAsciiId));
+}
+
+// Enter opens an editor only on a selected row at a current column other than the first;
+// otherwise the list takes it as any list does and it goes on to the dialog.
+TEST_F(ValuePanel, EnterIsTakenOnlyOnASelectedRowPastTheFirstColumn) {
+    addDefault("1,(e1,f1)");
+    db()->commit(true);
+    open(vc.object());
+    struct Case {
+        const char* what;
+        bool selected;
+        int position;
+        bool taken;
+    };
+    const Case cases[] = {{"no selected row", false, 1, false},
+                          {"the first column", true, 0, false},
+                          {"the value column", true, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list().editCell(rowOf("E"), 0);   // closes what is open
+        list().SetFocus();
+        list().SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        if (c.selected) list().SetItemState(rowOf("E"), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        MSG key{};
+        key.hwnd = list().GetSafeHwnd();
+        key.message = WM_KEYDOWN;
+        key.wParam = VK_LEFT;
+        for (int i = 0; i < 3; ++i) list().PreTranslateMessage(&key);
+        key.wParam = VK_RIGHT;
+        for (int i = 0; i < c.position; ++i) list().PreTranslateMessage(&key);
+        ASSERT_EQ(list().getCurrentColumn(), c.position);
+        key.wParam = VK_RETURN;
+        EXPECT_EQ(list().PreTranslateMessage(&key), c.taken ? TRUE : FALSE);
+        EXPECT_EQ(list().valueEditor() != nullptr, c.taken);
+    }
+}
+
 TEST_F(ValuePanel, ARowWithoutStoredValueShowsItsDefaultAndStoresNothing) {
     OmxComparamRefPtr ref = reference();
     OmxComplexValuePtr value(ref->createValue(330).object());
@@ -410,21 +517,64 @@ TEST_F(ValuePanel, NewOnAReferenceAddsTheNextSubComparamModuloTheirNumber) {
 TEST_F(ValuePanel, MovesExchangeValuesAndStopAtAComplexRow) {
     e->setDataObjectPropRefTarget(textDop.object());
     f->setDataObjectPropRefTarget(unsignedDop.object());
-    addDefault("1,(e1,7)");
+    addDefault("1,(12,255)");
     db()->commit(true);
     open(vc.object());
+    ASSERT_EQ(rows(), "Root= A=1 D= E=12 F=FF");
     // E and F of different data types exchange their values as any two rows do.
     selectRows({rowOf("E")});
     list().moveValueDown();
-    EXPECT_EQ(storedDefaults(), "(1,(7,e1))");
-    EXPECT_EQ(rows(), "Root= A=1 D= E=7 F=e1");   // the captions stay with their comparams
+    EXPECT_EQ(storedDefaults(), "(1,(255,12))");
+    // The captions stay with their comparams: each row shows what its comparam now holds as that
+    // comparam shows it, edits it with that comparam's editor, and the panel opened again shows
+    // the same rows.
+    EXPECT_EQ(rows(), "Root= A=1 D= E=255 F=C");
+    EXPECT_EQ(list().getSelectedRow(), rowOf("F"));
+    list().editCell(rowOf("E"), 1);
+    ASSERT_NE(list().valueEditor(), nullptr);
+    EXPECT_EQ(list().valueEditor()->GetDlgCtrlID(), static_cast<int>(CBaseValueTreeList::kAsciiId));
+    open(vc.object());
+    EXPECT_EQ(rows(), "Root= A=1 D= E=255 F=C");
     selectRows({rowOf("F")});
     list().moveValueUp();
-    EXPECT_EQ(storedDefaults(), "(1,(e1,7))");
+    EXPECT_EQ(storedDefaults(), "(1,(12,255))");
+    EXPECT_EQ(rows(), "Root= A=1 D= E=12 F=FF");
     // A and D: a complex row stops the move.
     selectRows({rowOf("A")});
     list().moveValueDown();
-    EXPECT_EQ(storedDefaults(), "(1,(e1,7))");
+    EXPECT_EQ(storedDefaults(), "(1,(12,255))");
+}
+
+// The author moves an unsigned value onto a text row with the panel's arrows, opens the row's
+// editor and clicks back into the list: the text row keeps the number, never its hexadecimal form.
+TEST_F(ValuePanel, AValueMovedByTheArrowsKeepsItsTextWhenItsRowIsEdited) {
+    e->setDataObjectPropRefTarget(textDop.object());
+    f->setDataObjectPropRefTarget(unsignedDop.object());
+    addDefault("1,(12,255)");
+    db()->commit(true);
+    open(vc.object());
+    auto cellPoint = [&](int row, int column) {
+        CRect r;
+        list().GetSubItemRect(row, column, LVIR_BOUNDS, r);
+        return CPoint(r.left + 5, r.CenterPoint().y);
+    };
+    CPoint at = cellPoint(rowOf("F"), 0);
+    kelmot::test::click(&list(), at.x, at.y);
+    ASSERT_EQ(list().getSelectedRow(), rowOf("F"));
+    CWnd* spin = panel->GetDlgItem(IDC_BASE_VALUE_SPIN);
+    ASSERT_NE(spin, nullptr);
+    CRect arrows;
+    spin->GetClientRect(&arrows);
+    kelmot::test::click(spin, arrows.CenterPoint().x, arrows.top + 2);   // up
+    EXPECT_EQ(storedDefaults(), "(1,(255,12))");
+    EXPECT_EQ(rows(), "Root= A=1 D= E=255 F=C");
+    at = cellPoint(rowOf("E"), 1);
+    kelmot::test::click(&list(), at.x, at.y);
+    ASSERT_NE(list().valueEditor(), nullptr);
+    at = cellPoint(rowOf("A"), 0);
+    kelmot::test::click(&list(), at.x, at.y);
+    EXPECT_EQ(storedDefaults(), "(1,(255,12))");
+    EXPECT_EQ(rows(), "Root= A=1 D= E=255 F=C");
 }
 
 TEST_F(ValuePanel, AReferenceWithoutValueOpensWithoutWritingAndTheFirstCommitMakesIt) {
