@@ -205,6 +205,8 @@ void CEditListControl::startCellEdit() {
         // The bound editor edits the cell's element and shows its value itself; a list that is a
         // creator makes an absent element on the first input.
         control->bind(getCellObject(line->object.get(), column->columnId).get(), dynamic_cast<CVDlgCtrlParent*>(this));
+        // What the author types replaces the value.
+        if (auto* edit = dynamic_cast<CEdit*>(editor)) edit->SetSel(0, -1);
     }
     m_editPresentation = presentationOf(editor);
     if (column->editTextCallback) {

@@ -1,12 +1,20 @@
 // The in-place editors: kinds, geometry, the edit cycle and the commit.
 #include <QtWidgets>
 
+#include "editors/numeric/NumericFamilies.h"
+#include "editors/text/NameFamilies.h"
 #include "list_fixture.h"
 #include "platform/pavlet/jqvedit.h"
 
 using namespace liststest;
 
 namespace {
+
+// Rows of DTCs whose cells edit the DTC itself.
+class DtcCells : public CEditListControl {
+public:
+    ODBObjectPtr getCellObject(ODBObject* rowObject, int) override { return ODBObjectPtr(rowObject); }
+};
 
 class TestList : public CEditListControl {
 public:
@@ -158,4 +166,54 @@ TEST(EditListEditors, CommitWritesTheCellAndTheRuleLocksCells) {
     h.list.getColumnData(1)->editor->SetWindowText(u"dropped");
     h.list.endEdit(false);
     EXPECT_EQ(u8(h.list.GetItemText(0, 1)), "typed");
+}
+
+// A bound edit opened over a cell has its whole text selected: what the author types replaces
+// the value, for a text and for a number.
+TEST(EditListEditors, ABoundEditOverACellSelectsItsTextSoTypingReplacesIt) {
+    Model m;
+    OmxDtcPtr dtc = m.addDtc(u"Old_Name", 0x123);
+    m.manager.getDatabase()->commit(true);
+    ListHost<DtcCells> h;
+    clearLayout(u"TEST_BOUND_CELLS");
+    h.list.init(&m.manager, u"TEST_BOUND_CELLS", 100);
+    ColumnDescriptor name = column(1, kColShortName, u"ShortName");
+    name.editor = new CShortNameStringEdit<OmxDtc>;
+    h.list.addColumn(name);
+    ColumnDescriptor code = column(2, kColUNum, u"TroubleCode");
+    auto* codeEdit = new CTroubleCodeUnsignedEdit<OmxDtc>;
+    code.editor = codeEdit;
+    h.list.addColumn(code);
+    codeEdit->SetPresentationHandling(true, e_JQVHex);
+    h.list.finishColumnSetup();
+    h.list.setRowForObject(dtc.get(), 1, nullptr, true);
+    kelmot::test::showActive(&h.host);
+    h.list.SetFocus();
+    h.list.setCurrentRow(0);
+    struct Case {
+        int column;
+        const char* typed;
+        const char* name;
+        uint32_t code;
+    };
+    const Case cases[] = {{0, "New", "New", 0x123}, {1, "7", "New", 0x7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Enter opens the first cell's editor; a step to the next cell opens that one's.
+        if (c.column == 0) kelmot::test::pressKey(&h.list, Qt::Key_Return);
+        else kelmot::test::pressKey(&h.list, Qt::Key_Right);
+        ASSERT_TRUE(h.list.isEditing());
+        ASSERT_EQ(h.list.getCurrentColumn(), c.column);
+        CWnd* focus = CWnd::GetFocus();
+        ASSERT_EQ(focus, h.list.getColumnData(c.column)->editor);
+        int start = -1, end = -1;
+        static_cast<CEdit*>(focus)->GetSel(start, end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, focus->GetWindowTextLength());
+        kelmot::test::typeText(focus, c.typed);
+        kelmot::test::pressKey(focus, Qt::Key_Return);
+        EXPECT_FALSE(h.list.isEditing());
+        EXPECT_EQ(u8(CString(dtc->getShortName().c_str())), c.name);
+        EXPECT_EQ(dtc->getTroubleCode(), c.code);
+    }
 }
