@@ -1,6 +1,7 @@
 // What the user does in the Data Navigator: selection, keys, double click, the wizards and the
 // enabling of the commands on the selected node.
 #include "appconfig/settings.h"
+#include "document/DocumentJobs.h"
 #include "hub/DbManager.h"
 #include "hub/ItemInfo.h"
 #include "navigators/ItemTree.h"
@@ -199,12 +200,21 @@ void CItemTree::launchWizard() {
     std::unique_ptr<CPellacorWizard> wizard;
     bool messageOrService = false;
     switch (cls) {
-    case eOmxClass_Request: case eOmxClass_PosResponse: case eOmxClass_NegResponse:
-        wizard = std::make_unique<CWizardMessage>(u"Message Wizard", layer.get(), element.get(), nullptr, 0, header);
+    // The message and service wizards report through the document's progress callback.
+    case eOmxClass_Request:
+        wizard = std::make_unique<CWizardMessage>(u"Message Wizard", importProgressCallback, layer.get(),
+                                                  static_cast<OmxRequest*>(element.get()), nullptr, 0, header, nullptr, header);
+        messageOrService = true;
+        break;
+    case eOmxClass_PosResponse: case eOmxClass_NegResponse:
+        wizard = std::make_unique<CWizardMessage>(u"Message Wizard", importProgressCallback, layer.get(),
+                                                  static_cast<OmxResponse*>(element.get()), nullptr, 0, header, nullptr, header);
         messageOrService = true;
         break;
     case eOmxClass_DiagService:
-        wizard = std::make_unique<CWizardService>(u"Service Wizard", layer.get(), element.get(), nullptr, 0, header);
+        wizard = std::make_unique<CWizardService>(u"Service Wizard", importProgressCallback, layer.get(),
+                                                  static_cast<OmxDiagComm*>(element.get()), 0, nullptr, 0, header, nullptr,
+                                                  header);
         messageOrService = true;
         break;
     case eOmxClass_Unit: wizard = std::make_unique<CWizardUnit>(u"Unit Wizard", layer.get(), element.get(), nullptr, 0, header); break;

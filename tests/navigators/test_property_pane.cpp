@@ -2,6 +2,7 @@
 // wizards, the enabling of the Data Navigator's commands and its paste key.
 #include <QApplication>
 
+#include "document/DocumentJobs.h"
 #include "layer_model.h"
 #include "navigators/EmptyDialog.h"
 #include "hub/NavigatorClipboard.h"
@@ -209,6 +210,31 @@ TEST_F(Pane, WizardFinishKeepsItsChangeAndCancelUndoesExactlyItsSteps) {
     tree->GetTreeCtrl().Select(tree->itemOfObject(m.own.get()), TVGN_CARET);
     PromptScript none;
     tree->launchWizard();
+}
+
+// "Edit with Wizard" on a service or a message gives its wizard the document's progress
+// callback, as the Expert-View's wizard commands do.
+TEST_F(Pane, MessageAndServiceWizardsGetTheDocumentsProgressCallback) {
+    LayerModel m(root());
+    opened();
+    ASSERT_TRUE(go(m.base.get()));
+    CItemTree* tree = frame->items;
+    for (ODBObject* element : {static_cast<ODBObject*>(m.own.get()), static_cast<ODBObject*>(m.request.get())}) {
+        SCOPED_TRACE(u8(CString(element->getShortName().c_str())));
+        HTREEITEM node = tree->itemOfObject(element);
+        ASSERT_NE(node, nullptr);
+        tree->GetTreeCtrl().Select(node, TVGN_CARET);
+        WizardProgressCallback given = nullptr;
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
+            if (auto* service = dynamic_cast<CWizardService*>(&d)) given = service->getProgressCallback();
+            if (auto* message = dynamic_cast<CWizardMessage*>(&d)) given = message->getProgressCallback();
+            return IDCANCEL;
+        });
+        tree->SendMessage(WM_COMMAND, ID_NAV_EDIT_WITH_WIZARD, 0);
+        EXPECT_EQ(script.remaining(), 0u);
+        EXPECT_EQ(given, &importProgressCallback);
+    }
 }
 
 TEST_F(Pane, EditWithWizardAndDeleteDataAreEnabledByNodeAndDatabase) {
