@@ -15,6 +15,7 @@
 #include "platform/mfc/afxdocview.h"
 #include "platform/mfc/afxprompt.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/orvadb/layers.h"
 #include "platform/orvadb/orvadb.h"
 
 namespace {
@@ -300,6 +301,7 @@ void DbManager::setCurrentLocation(ODBObject* location) {
     m_curFunctionDictionary = location;
     m_editBlocked = false;
     m_locationPath = location ? CString(location->getPath()) : CString();
+    if (ODBObject* layer = m_curDiagLayer.object()) orvadb::prepareLayer(layer);
     broadcast([location](DbView* v) { v->onLocationChanged(location); });
     broadcast([location](DbView* v) { v->onLocationSelected(location); });
     setDescriptionObject(location);

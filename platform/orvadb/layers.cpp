@@ -193,10 +193,8 @@ void available(ODBObject* layer, std::string_view kind, std::vector<ODBObject*>&
         out.push_back({ODBObjectPtr(e), depth});
     });
     for (ParentLink& p : parentLinks(layer, kind)) {
-        if (std::find(stack.begin(), stack.end(), p.layer.get()) != stack.end()) {
-            report(layer, p.layer.get());
-            continue;
-        }
+        // Cut where it closes; prepareLayer told the author of it.
+        if (std::find(stack.begin(), stack.end(), p.layer.get()) != stack.end()) continue;
         std::vector<Entry> sub;
         Names subNames;
         available(p.layer.get(), kind, stack, sub, subNames, depth + 1, eliminated, keys, only);
@@ -223,6 +221,25 @@ ODBObject* owningLayer(const ODBObject* o) {
     for (; o; o = o->getParent())
         if (o->isA(kLayer)) return const_cast<ODBObject*>(o);
     return nullptr;
+}
+
+void prepareLayer(ODBObject* layer) {
+    if (!layer || !layer->isA(kLayer)) return;
+    Guard g(layer);
+    // One walk over the parent chain: a reference back into the chain that leads to it closes a
+    // cycle; each is told once, however many paths reach it.
+    std::set<const ODBObject*> onPath, done;
+    auto walk = [&](ODBObject* l, auto&& self) -> void {
+        onPath.insert(l);
+        for (ParentLink& p : parentLinks(l, "")) {
+            ODBObject* parent = p.layer.get();
+            if (onPath.count(parent)) report(l, parent);
+            else if (!done.count(parent)) self(parent, self);
+        }
+        onPath.erase(l);
+        done.insert(l);
+    };
+    walk(layer, walk);
 }
 
 std::vector<ODBObjectPtr> getParentLayers(ODBObject* layer) {

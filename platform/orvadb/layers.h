@@ -3,7 +3,7 @@
 //
 // An element kind is named by the XML wrapper of its list in a layer or in one of the layer's
 // single children (the DIAG-DATA-DICTIONARY-SPEC): "DIAG-COMMS", "DATA-OBJECT-PROPS", "TABLES",...
-// Cyclic parent references are cut where they close and reported as a message of kind 2.
+// Cyclic parent references are cut where they close; prepareLayer reports them.
 #pragma once
 
 #include "platform/orvadb/types.h"
@@ -26,6 +26,9 @@ enum LayerState : int {
 
 // The diagnostic layer (class 1) that holds o (o itself when it is a layer); null when none.
 ODBObject* owningLayer(const ODBObject* o);
+// Readies a layer that becomes the current one: each cyclic parent reference met in its chain of
+// parents is reported once, as a message of kind 2.
+void prepareLayer(ODBObject* layer);
 // Targets of the layer's PARENT-REFS in order (unresolvable ones skipped).
 std::vector<ODBObjectPtr> getParentLayers(ODBObject* layer);
 // Targets of the layer's IMPORT-REFS in order.

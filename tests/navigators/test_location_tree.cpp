@@ -1,5 +1,7 @@
 // The Category Navigator over a database built in the test.
 #include "nav_fixture.h"
+#include "hub/OutputView.h"
+#include "layer_model.h"
 #include "dialogs/layers/LayerDialogs.h"
 #include "dialogs/layers/resources/resource.h"
 #include "navigators/LocationDialogs.h"
@@ -163,4 +165,30 @@ TEST_F(Navigators, CategoryNavigatorFollowsInsertsChangesAndDeletes) {
     EXPECT_TRUE(frame->locations->itemByObject.empty());
     frame->locations->onDatabaseClosing();
     EXPECT_EQ(tree.GetCount(), 0u);   // the fixed nodes go too
+}
+
+// Choosing a layer whose parents run in a circle tells each cyclic parent reference once, in the
+// "Consistency" channel, however many lists of the layer the Data Navigator fills through it.
+TEST_F(Navigators, ALayerWithCyclicParentsTellsEachCycleOnceWhenChosen) {
+    LayerModel m(root());
+    m.base->appendParentRefs()->setTargetTarget(m.variant.get());   // EV -> BV -> EV
+    db()->commit(true);
+    COutputView output;
+    manager.setOutputView(&output);
+    opened();
+    auto consistencyLines = [&] {
+        output.flush();
+        std::vector<std::string> out;
+        if (COutputLineList* l = output.getChannelLines(kOutputConsistency))
+            for (COutputLine* line : *l) out.push_back(u8(line->m_text));
+        return out;
+    };
+    ASSERT_TRUE(go(m.variant.get()));
+    EXPECT_EQ(consistencyLines(), std::vector<std::string>{"Warning: cyclic parent reference from BV to EV is ignored"});
+    // The Data Navigator shows what the cut chain gives: the base variant's services.
+    EXPECT_NE(frame->items->itemOfObject(m.own.get()), nullptr);
+    output.clearChannel(kOutputConsistency, false);
+    ASSERT_TRUE(go(m.base.get()));
+    EXPECT_EQ(consistencyLines(), std::vector<std::string>{"Warning: cyclic parent reference from EV to BV is ignored"});
+    manager.setOutputView(nullptr);
 }

@@ -148,9 +148,16 @@ TEST_F(Layers, CyclicParentReferencesAreCutAndReported) {
     addParentRef(pr.get(), m.ev.get());   // PR -> EV closes the cycle EV -> BV -> PR -> EV
     EXPECT_EQ(names(getAvailableElements(m.ev.get(), "DIAG-COMMS")), "Common@EV BaseOnly@BV ProtoOnly@PR ");
     EXPECT_EQ(getLayerState(prOnly.get(), m.ev.get()), kLayerStateInheritedIndirect);
-    EXPECT_FALSE(msgs.lines.empty());
+    // The walks only cut; the layer's preparation tells each cycle once.
+    EXPECT_TRUE(msgs.lines.empty());
+    prepareLayer(m.ev.get());
+    EXPECT_EQ(msgs.lines, std::vector<std::string>{"2Warning: cyclic parent reference from PR to EV is ignored"});
+    msgs.lines.clear();
     addParentRef(m.bv.get(), m.bv.get());   // a layer that is its own parent
     EXPECT_EQ(names(getAvailableElements(m.bv.get(), "DIAG-COMMS")), "BaseOnly@BV Hidden@BV Common@BV ProtoOnly@PR ");
+    prepareLayer(m.bv.get());
+    EXPECT_EQ(msgs.lines, (std::vector<std::string>{"2Warning: cyclic parent reference from EV to BV is ignored",
+                                                    "2Warning: cyclic parent reference from BV to BV is ignored"}));
     db->setEventCallback(nullptr);
 }
 
