@@ -50,9 +50,14 @@ public:
         const int32_t value = e ? orvadb::getKindValue(e, Kind::kBase) : 0;
         if (value && Kind::offers(value)) text = CString(getEnumStringByValue(static_cast<typename Kind::Enum>(value)));
     }
-    // A kind cannot be removed: clearing shows the kind again. A change made elsewhere shows when
-    // the combo is bound again.
-    void clear() override { refresh(); }
+    // Clearing writes the kind 0, which names no kind: the model keeps the element's kind and
+    // the combo shows it again. A change made elsewhere shows when the combo is bound again.
+    void clear() override {
+        if (!boundObject) return;
+        bool changed = false;
+        guardedWrite([&] { changed = orvadb::setKindValue(boundObject, Kind::kBase, 0); });
+        if (!changed) refresh();
+    }
 };
 
 namespace typekind {

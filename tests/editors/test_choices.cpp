@@ -324,6 +324,17 @@ TEST_F(Bench, TypeCombosOfferTheKindsLessTheirExclusionsAndChangeTheKindInPlace)
     combo.bind(param.object(), nullptr);
     combo.getDisplayText(shown);
     EXPECT_EQ(u8(shown), "TABLE-ENTRY");
+    // Clearing asks the model for kind 0, which it refuses: the element keeps its kind, nothing
+    // is recorded, and the combo shows the kind again over what was picked without a commit.
+    db()->commit(true);
+    const uint32_t steps = db()->getUndoCount();
+    combo.SetCurSel(0);
+    combo.clear();
+    EXPECT_EQ(param.object()->getClassId(), 81);
+    EXPECT_FALSE(db()->hasPendingChanges());
+    EXPECT_EQ(db()->getUndoCount(), steps);
+    combo.getDisplayText(shown);
+    EXPECT_EQ(u8(shown), "TABLE-ENTRY");
     // In an edit-blocked database the combo is disabled and writes nothing.
     manager.setEditBlocked(true);
     combo.bind(param.object(), nullptr);
