@@ -48,8 +48,11 @@ CString makeTempFolder(LPCTSTR prefix, bool inConfigFolder) {
     // The suffix after the time stamp keeps two jobs of one second, or another user's folder
     // of the same name, apart; mkdtemp creates it exclusively with mode 0700.
     std::string path = withSeparator(base) + CString(prefix ? prefix : u"").ToUtf8() + timeStamp() + "_XXXXXX";
-    if (!::mkdtemp(path.data())) return CString();
-    return CString::FromUtf8(path);
+    const bool made = ::mkdtemp(path.data()) != nullptr;
+    // The trace line of the folder a job works in (what was tried, when it could not be made).
+    std::printf("%s\n", path.c_str());
+    std::fflush(stdout);
+    return made ? CString::FromUtf8(path) : CString();
 }
 
 namespace {

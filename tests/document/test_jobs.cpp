@@ -151,10 +151,14 @@ TEST(ImportProgress, LinesAndSteps) {
 }
 
 TEST_F(DocFixture, TemporaryFoldersAreUniqueAndPrivate) {
+    // Each folder made is traced on the standard output, one line of its path.
+    testing::internal::CaptureStdout();
     const CString a = makeTempFolder(u"pdxExport", false);
     const CString b = makeTempFolder(u"pdxExport", false);
+    const std::string traced = testing::internal::GetCapturedStdout();
     ASSERT_FALSE(a.IsEmpty());
     ASSERT_FALSE(b.IsEmpty());
+    EXPECT_EQ(traced, a.ToUtf8() + "\n" + b.ToUtf8() + "\n");
     EXPECT_NE(a, b);
     for (const CString& folder : {a, b}) {
         const fs::path p = folder.ToUtf8();
