@@ -425,6 +425,54 @@ TEST_F(Checks, RuntimeDatabaseAndItsProject) {
     EXPECT_FALSE(fs::exists(file("Loose.jyr")));
 }
 
+// A database outside any project: Yes and a new project's name save it into the project first;
+// the document then is that file (path, title, recent-file list) and the wizard works on it. A save
+// that fails leaves the document on its file, and the wizard works on that one.
+TEST_F(Checks, RuntimeDatabaseOfALooseDatabaseSavesItIntoANewProjectFirst) {
+    struct Case {
+        const char* name;
+        bool folderMade;   // the project's folder exists, so the save can write there
+    };
+    for (const Case& c : {Case{"Made", true}, Case{"Unwritable", false}}) {
+        SCOPED_TRACE(c.name);
+        if (doc) doc->closeDatabase(true, false);
+        const std::string loose = std::string("Loose") + c.name + ".qyd";
+        open([](ODB*, OmxKelmotDbPtr root) { root->setConsistencyState(0); }, loose.c_str());
+        const fs::path project = file(c.name), made = project / "db" / (std::string(c.name) + ".qyd");
+        dbHubServices().createProjectDatabase = [&](const CString& name, bool doNotOpen) {
+            EXPECT_EQ(kelmot::test::u8(name), c.name);
+            EXPECT_TRUE(doNotOpen);
+            if (c.folderMade) {
+                fs::create_directories(made.parent_path());
+                writeFile(project / "JqvProject.xprj", "<project/>");
+            }
+            return cs(made);
+        };
+        {
+            PromptScript script;
+            script.messageBox(u"must be part of a JqvProject", IDYES);
+            script.dialog(IDD_NEW_DATABASE, [&](CDialog& d) {
+                d.SetDlgItemText(IDC_NEW_DATABASE_NAME, CString::FromUtf8(c.name));
+                d.SendMessage(WM_COMMAND, IDOK, 0);
+                return IDOK;
+            });
+            if (!c.folderMade) script.messageBox(u"Save as failed!");
+            doc->OnGenerateRuntimeDatabase();
+        }
+        const fs::path now = c.folderMade ? made : dbPath;
+        EXPECT_EQ(fs::exists(made), c.folderMade);
+        EXPECT_EQ(kelmot::test::u8(doc->GetPathName()), now.string());
+        EXPECT_EQ(kelmot::test::u8(CString(db()->getFilePath())), now.string());
+        EXPECT_EQ(kelmot::test::u8(doc->GetTitle()), c.folderMade ? made.filename().string() : dbPath.filename().string());
+        CString recent = (*AfxGetApp()->m_pRecentFileList)[0];
+        if (c.folderMade) EXPECT_EQ(kelmot::test::u8(recent), made.string());
+        else EXPECT_NE(kelmot::test::u8(recent), made.string());
+        EXPECT_TRUE(fs::exists(fs::path(now).replace_extension(".jyr")));
+        EXPECT_EQ(lines(kOutputInfo).back(), "Database saved as optimized runtime database(s) " + now.string());
+        EXPECT_TRUE(fs::exists(dbPath));   // the loose file stays as it was
+    }
+}
+
 TEST_F(Checks, RtfReport) {
     open();
     // At 8 bits the wizard shows its picture, at 4 bits none; the report is written either way.
