@@ -69,8 +69,7 @@ void CExpertViewFrame::cutSelection() {
     } else if (auto* comparams = dynamic_cast<ComparamTreeOps*>(focus)) {
         if (m_document->copySelection()) comparams->deleteSelection();
     } else if (auto* list = dynamic_cast<CEditListControl*>(focus)) {
-        list->OnEditCopy();
-        list->OnDelete();
+        list->cutRows();
     }
     for (POSITION pos = m_document->GetFirstViewPosition(); pos;)
         if (CView* view = m_document->GetNextView(pos)) view->UpdateWindow();

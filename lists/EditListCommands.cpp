@@ -249,8 +249,21 @@ void CEditListControl::OnEditCopy() {
     copyRows();
 }
 
-void CEditListControl::copyRows() {
-    if (!m_allowCopy || m_editing) return;
+void CEditListControl::cutRows() {
+    if (!m_allowCut) return;
+    endEdit(true);
+    const std::set<int> copied = copyRows();
+    // What the clipboard did not take stays where it is.
+    if (copied.empty()) return;
+    m_rowSelection.clear();
+    m_rowSelection.insert(copied.begin(), copied.end());
+    if (!copied.count(m_currentRow)) m_currentRow = *copied.begin();
+    OnDelete();
+}
+
+std::set<int> CEditListControl::copyRows() {
+    std::set<int> copied;
+    if (!m_allowCopy || m_editing) return copied;
     DbManager* manager = getDbManager();
     listClipboard.reset();
     if (manager) manager->setClipboardFilled(false);
@@ -275,17 +288,20 @@ void CEditListControl::copyRows() {
         } else if (cls == eOmxClass_CompuScale || cls == eOmxClass_ScaleConstr) {
             ODBObjectPtr current(manager && manager->hasCurrentElement() ? manager->getCurrentElement() : nullptr, false);
             OmxCompuMethodPtr method = compuMethodOf(current.get());
-            if (!method) return;
+            if (!method) return copied;
             listClipboard.compuCategory = method->getCategory();
             listClipboard.constraints = cls == eOmxClass_ScaleConstr;
             listClipboard.rowIndexes.push_back(positionInParent(element.get()));
-            if (clipboard) clipboard->copy(current.get(), false);
+            if (clipboard && clipboard->copy(current.get(), false)) copied.insert(row);
             manager->setClipboardFilled(true);
         } else if (element->cast(eOmxClass_NamedObject) && clipboard) {
-            clipboard->copy(element.get(), append || !first);
-            first = false;
+            if (clipboard->copy(element.get(), append || !first)) {
+                copied.insert(row);
+                first = false;
+            }
         }
     }
+    return copied;
 }
 
 void CEditListControl::OnEditPaste() {

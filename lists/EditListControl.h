@@ -3,6 +3,8 @@
 // a multi-row selection, sorting and a layout kept in the profile under the list's name.
 #pragma once
 
+#include <set>
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -214,8 +216,11 @@ public:
     afx_msg void OnGotoTableRow();
     afx_msg void OnExportCsv();
     afx_msg void OnImportCsv();
-    // Copies the selected rows into the object clipboard (compu scales and constraints also as rows).
-    void copyRows();
+    // Copies the selected rows into the object clipboard (compu scales and constraints also as
+    // rows); the rows whose content the clipboard took.
+    std::set<int> copyRows();
+    // Cut: copies the chosen rows, then deletes only those the clipboard took.
+    void cutRows();
     // The paste of Ctrl+V and of OnEditPaste; the key also pastes into an edit without allowPaste.
     void pasteFromClipboard(bool fromKey);
     // Adds copies of the rows in listClipboard to the current element's compu method or constraint.

@@ -3,6 +3,7 @@
 // cancelled after a change are taken back by one Undo.
 #include "ev_fixture.h"
 #include "hub/DbClipboard.h"
+#include "lists/EditListControl.h"
 #include "navigators/LocationDialogs.h"
 #include "tests/document/hub_support.h"
 
@@ -154,6 +155,64 @@ TEST_F(Removing, CutInTheDataNavigatorRemovesOnlyWhatWasCopied) {
     command(f, kelmot::ev::ID_EDIT_CUT_CMD);
     EXPECT_EQ(variant->getDiagCommsCount(), 1u);
     EXPECT_TRUE(clipboard.copied.empty());
+}
+
+// Cut in an element list: the rows the clipboard took go, the others stay. A COMPARAM-REF has no
+// short name, so the clipboard never takes one; a list that may not copy takes nothing.
+TEST_F(Removing, CutInAnEditListRemovesOnlyWhatWasCopied) {
+    CExpertViewFrame* f = evFrame();
+    // The page that owns the list removes the chosen rows' elements on Delete, as pages do.
+    struct Page : DbView {
+        CEditListControl* list = nullptr;
+        void onDeleteCommand() override {
+            CArray<int> rows;
+            list->getSelectedRows(rows);
+            for (INT_PTR i = 0; i < rows.GetSize(); ++i)
+                if (ODBObjectPtr o = list->getRowObject(rows[i])) orvadb::removeObject(o.get());
+        }
+    } page;
+    struct Case {
+        const char* what;
+        bool accept, allowCopy;
+        std::vector<std::string> copied;
+        uint32_t services, refs;   // what stays
+    };
+    const Case cases[] = {{"copied", true, true, {"S1", "S2"}, 0, 1},
+                          {"refused", false, true, {}, 2, 1},
+                          {"copy not allowed", true, false, {}, 2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (variant->getDiagCommsCount()) variant->removeDiagComms(variant->getDiagComms(0).get());
+        while (variant->getComparamRefsCount()) variant->removeComparamRefs(variant->getComparamRefs(0).get());
+        ODBObjectPtr rowObjects[] = {addService(variant.object(), u"S1").object(), variant->appendComparamRefs().object(),
+                                     addService(variant.object(), u"S2").object()};
+        manager->getDatabase()->commit(true);
+        CEditListControl list;
+        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 300, 120),
+                                f->propertyPane(), 4));
+        list.init(manager, u"TEST_CUT_ROWS", 100);
+        ColumnDescriptor name;
+        name.columnId = 1;
+        name.type = kColShowOnly;
+        name.title = u"Name";
+        list.addColumn(name);
+        list.finishColumnSetup();
+        for (const ODBObjectPtr& o : rowObjects) list.setRowForObject(o.get(), 1, nullptr, true);
+        list.m_allowCopy = c.allowCopy;
+        page.list = &list;
+        page.setDbManager(manager);
+        clipboard.accept = c.accept;
+        clipboard.copied.clear();
+        list.SetFocus();
+        list.setCurrentRow(0);
+        kelmot::test::pressKey(&list, Qt::Key_A, Qt::ControlModifier);   // every row
+        command(f, kelmot::ev::ID_EDIT_CUT_CMD);
+        EXPECT_EQ(clipboard.copied, c.copied);
+        EXPECT_EQ(variant->getDiagCommsCount(), c.services);
+        EXPECT_EQ(variant->getComparamRefsCount(), c.refs);
+        page.setDbManager(nullptr);
+        page.list = nullptr;
+    }
 }
 
 TEST_F(Removing, CancelledLayerPropertiesAreUndoneOnce) {
