@@ -9,6 +9,7 @@
 
 #include "editors/DialogBases.h"
 #include "hub/DbView.h"
+#include "hub/ModelOperation.h"
 #include "lists/EditListControl.h"
 #include "navigators/PropertyPages.h"
 #include "panels/PanelFunctions.h"
@@ -144,7 +145,3 @@ void registerElementPage(const char* dialog) {
 // The help topic a page or panel shows on F1 (null: the help's start page).
 void showPageHelp(const char16_t* topic);
 
-// Runs the model operation of a page's or panel's command in the manager's database. When it
-// throws, what it changed so far is taken back (no undo step remains) and its message is shown
-// once; false then. The author's input before it stays a step of its own.
-bool runModelOperation(DbManager* manager, const std::function<void()>& operation);

@@ -3,7 +3,12 @@
 // SNREF-TO-TABLEROW pair, the SDG cell of a company doc info and the file of an A-block.
 #pragma once
 
+#include <stdexcept>
+#include <string>
+
 #include "editors/reference/OdxFileRef.h"
+#include "hub/ModelOperation.h"
+#include "hub/SuspendedNotifications.h"
 #include "editors/reference/RefFamilies.h"
 
 // ---- hand-made references
@@ -80,27 +85,27 @@ struct LengthKeyTraits {
 template <class T>
 class CLengthKeyRefRefCtrlHandMade : public CRefEditT<T, LengthKeyTraits> {
 public:
-    // Written without notifications, then reported once so that every window follows.
+    // Written without notifications, then reported once so that every window follows. A write
+    // the model refuses is told and taken back, and reported to nobody.
     void selectReference() override {
         T* ct = this->boundObject;
         if (!ct || !this->mayWrite() || !refSelection().editLengthKeyRef) return;
         ODBObjectPtr current = ct->getLengthKeyRefTarget();
         ODBObjectPtr chosen;
+        bool picked = false;
         try {
-            if (refSelection().editLengthKeyRef(reinterpret_cast<ODBObject*>(ct), chosen, current.get())) {
-                DbManager* m = this->getDbManager();
-                if (m) m->suspendNotifications(false);
-                try {
-                    ct->setLengthKeyRefTarget(chosen.get());
-                } catch (...) {
-                }
-                if (m) {
-                    m->suspendNotifications(true);
-                    m->objectChanged(reinterpret_cast<ODBObject*>(ct));
-                }
-            }
+            picked = refSelection().editLengthKeyRef(reinterpret_cast<ODBObject*>(ct), chosen, current.get());
         } catch (...) {
         }
+        DbManager* m = this->getDbManager();
+        if (picked && runModelOperation(m, [&] {
+                SuspendedNotifications quiet(m);
+                if (!ct->setLengthKeyRefTarget(chosen.get())) {
+                    ODB* db = m ? m->getDatabase() : nullptr;
+                    throw std::runtime_error(db ? orvadb::toUtf8(db->getLastError()) : std::string());
+                }
+            }) && m)
+            m->objectChanged(reinterpret_cast<ODBObject*>(ct));
         this->refresh();
     }
     void goToOrigin() override {

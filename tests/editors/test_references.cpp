@@ -411,6 +411,41 @@ TEST_F(RefBench, LengthKeyIsWrittenSilentlyThenReportedOnce) {
     other.destroyView();
 }
 
+// A length key the model refuses (a parameter of another kind): the author is told why, the
+// step is taken back, nothing is reported as changed and the field shows what the model holds.
+TEST_F(RefBench, ARefusedLengthKeyIsToldAndTakenBack) {
+    OmxDiagCodedTypePtr ct = dop->getOrCreateDiagCodedType();
+    OmxParamPtr key = request->appendParams(eOmxClass_ParamLengthKey);
+    key->setShortName(u"KEY");
+    key->setOdxId(u"ID.KEY");
+    ct->setLengthKeyRefTarget(key.object());
+    db()->commit(true);
+    CLengthKeyRefRefCtrlHandMade<OmxDiagCodedType> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(ct.get(), nullptr, false);
+    ASSERT_EQ(u8(text(IDC_EDIT1)), "->   KEY");
+    Watcher other;
+    other.setDbManager(&manager);
+    refSelection().editLengthKeyRef = [&](ODBObject*, ODBObjectPtr& chosen, ODBObject*) {
+        chosen = ODBObjectPtr(param.object());   // a VALUE parameter
+        return true;
+    };
+    const uint32_t steps = db()->getUndoCount();
+    {
+        kelmot::test::PromptScript script;
+        script.messageBox(u"The target cannot be referenced by this reference");
+        kelmot::test::click(&field, 3, 3);
+    }
+    EXPECT_EQ(ct->getLengthKeyRefTarget().get(), key.object());
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "->   KEY");
+    EXPECT_EQ(other.changes, 0);
+    EXPECT_FALSE(db()->hasPendingChanges());
+    EXPECT_EQ(db()->getUndoCount(), steps);
+    EXPECT_EQ(manager.getSuspensionCount(), 0);
+    refSelection().editLengthKeyRef = nullptr;
+    other.destroyView();
+}
+
 TEST_F(RefBench, DiagCommOrJobShowsWhatResolvesAndRefusesInABlockedDatabase) {
     OmxDiagServicePtr service(variant->appendDiagComms(14).object());
     service->setShortName(u"SVC");
