@@ -137,10 +137,6 @@ void CKelEdiXDoc::OnCheckLayer() {
 }
 
 void CKelEdiXDoc::OnCheckDatabase() {
-    if (auto& replaced = dbHubServices().checkDatabase) {
-        replaced(this);
-        return;
-    }
     if (isJobRunning() || m_importRunning || m_exportRunning || !databaseOfDocument(this)) return;
     CWaitCursor wait;
     const CString saved = statusPaneText();

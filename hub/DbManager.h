@@ -83,8 +83,6 @@ struct DbHubServices {
     std::function<bool()> isEditingEnabled;
     // Gives the menu's items the images of the toolbar buttons; the caller deletes the bitmaps.
     std::function<void(CMenu*, std::vector<CBitmap*>&)> setMenuItemBitmaps;
-    // Replaces the database check of a document [the document's own check].
-    std::function<void(CKelEdiXDoc*)> checkDatabase;
     // The main frame's switch-ECU request: the next ECU-View frame asks for the ECU.
     std::function<void()> requestSwitchEcu;
     // Takes that request: true once after a request [false].

@@ -22,7 +22,6 @@ using namespace kelmot::res;
 
 // Services left to their owners' code, with the reason.
 const std::set<std::string> kNotTheShells = {
-    "checkDatabase",           // a replacement for tests; the shell keeps the document's own check
     "checkedComparamSpecs",    // the comparam location pages come with the layer dialogs
 };
 
@@ -42,7 +41,7 @@ TEST_F(Shell, StartUpFillsEveryServiceTheShellGives) {
       KELMOT_SERVICE(h, clipboard), KELMOT_SERVICE(h, outputView), KELMOT_SERVICE(h, descriptionView),
       KELMOT_SERVICE(h, hideStartPage), KELMOT_SERVICE(h, showStartPage), KELMOT_SERVICE(h, updateConsistencyPane),
       KELMOT_SERVICE(h, closeElementProperties), KELMOT_SERVICE(h, closeInterpretationTest),
-      KELMOT_SERVICE(h, isMacroRunning), KELMOT_SERVICE(h, checkDatabase), KELMOT_SERVICE(h, requestSwitchEcu),
+      KELMOT_SERVICE(h, isMacroRunning), KELMOT_SERVICE(h, requestSwitchEcu),
       KELMOT_SERVICE(h, updateElementProperties), KELMOT_SERVICE(h, showDatabaseOverview),
       KELMOT_SERVICE(h, setMenuItemBitmaps),
       KELMOT_SERVICE(h, oemRulesCheck), KELMOT_SERVICE(h, odxRsRulesCheck), KELMOT_SERVICE(h, showInterpretationTest),

@@ -37,16 +37,24 @@ std::function<int(CDialog&)> passwords(const char16_t* first, const char16_t* se
     };
 }
 
+// The consistency state a file holds; -9 when it cannot be opened.
+int stateIn(const fs::path& file) {
+    ODB* db = openKelmotDb(cs(file), true);
+    if (!db) return -9;
+    const int state = OmxKelmotDbPtr(db->getRoot())->getConsistencyState();
+    db->close(false);
+    db->release();
+    return state;
+}
+
 struct Opened : DocFixture {
     std::unique_ptr<CKelEdiXDoc> doc;
-    int checks = 0;
     fs::path path;
 
     void open(int consistency = 0, const char* name = "Engine.qyd") {
         path = file(name);
         makeDatabase(path, [consistency](ODB*, OmxKelmotDbPtr root) { root->setConsistencyState(consistency); });
         doc = newDocument();
-        dbHubServices().checkDatabase = [this](CKelEdiXDoc*) { ++checks; };
         ASSERT_TRUE(doc->OnOpenDocument(cs(path)));
         doc->SetPathName(cs(path), FALSE);
     }
@@ -93,10 +101,11 @@ TEST_P(CloseRoads, CloseCommand) {
         for (const auto& [match, answer] : c.answers) script.messageBox(match, answer);
         EXPECT_EQ(doc->closeDatabase(false, !c.browser), c.closed);
     }
-    EXPECT_EQ(checks, c.checks);
     EXPECT_EQ(doc->getDbManager()->getDatabase() != nullptr, !c.closed);
     if (!c.closed) doc->closeDatabase(true, false);
     EXPECT_EQ(containersIn(path), c.containersOnDisk);
+    // A database never checked holds a checked state only when the road ran the check.
+    if (c.consistency == -1) EXPECT_EQ(stateIn(path) >= 0, c.checks == 1) << stateIn(path);
 }
 
 const CloseCase kCloseCases[] = {
