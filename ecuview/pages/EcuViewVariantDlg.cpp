@@ -7,6 +7,7 @@
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/omx.h"
+#include "platform/orvadb/history.h"
 #include "refselect/select/ComparamSelections.h"
 
 using namespace kelmot::ecupages;
@@ -93,9 +94,9 @@ void CEcuViewVariantDlg::onNewCommand() {
         m_pageManager->objectInserted(reference.get());
         return;
     }
-    // Never announced: removed again without a word to the views.
+    // Never announced: taken back without a word to the views, and without an undo step.
     NotificationSuspension quiet(m_pageManager);
-    removeReference(reference.get());
+    orvadb::discardPendingChanges(m_pageManager->getDatabase());
 }
 
 void CEcuViewVariantDlg::onDeleteCommand() {

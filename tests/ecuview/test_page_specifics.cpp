@@ -364,9 +364,25 @@ TEST_F(ServicePage, DeleteRemovesEverySelectedParameterOfItsOwnPanelWithoutAskin
 // ---- comparams
 
 TEST_F(EcuPages, ComparamNewAddsTheChosenOneAndCancelLeavesNothing) {
+    // A protocol above the base variant whose comparam spec offers one comparam.
+    OmxKelmotDbPtr root = manager.getDatabaseRoot();
+    OmxComparamSubsetPtr subset = root->appendComparamSubsets();
+    name(subset.object(), "CPS");
+    OmxComparamPtr offered = subset->appendComparams();
+    name(offered.object(), "CP_Timeout");
+    OmxComparamSpecPtr spec = root->appendComparamSpecs();
+    name(spec.object(), "CS");
+    OmxProtStackPtr stack = spec->appendProtStacks();
+    name(stack.object(), "STACK");
+    stack->addComparamSubsetRefs(subset.object());
+    OmxProtocolPtr protocol = container->appendProtocols();
+    name(protocol.object(), "PR");
+    protocol->setComparamSpecRefTarget(spec.object());
+    bv->appendParentRefs()->setTargetTarget(protocol.object());
     db()->commit(true);
     auto* page = dynamic_cast<CEcuViewVariantDlg*>(showKind(kVariantItem, CString(), ev.object()));
     ASSERT_TRUE(page);
+    // Cancel: no reference, no row and no step left behind.
     page->comparamList().SetFocus();
     const uint32_t before = undoCount();
     {
@@ -377,7 +393,28 @@ TEST_F(EcuPages, ComparamNewAddsTheChosenOneAndCancelLeavesNothing) {
     db()->commit(true);
     EXPECT_EQ(ev->getComparamRefsCount(), 0u);
     EXPECT_EQ(page->comparamList().GetItemCount(), 0);
-    (void)before;
+    EXPECT_EQ(undoCount(), before);
+    // The comparam chosen: a reference to it, with its row.
+    {
+        PromptScript script;
+        script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [](CDialog& d) {
+            CTreeCtrl& tree = dynamic_cast<SelectReferenceDlg&>(d).tree();
+            HTREEITEM folder = tree.GetRootItem();
+            if (folder && !tree.GetChildItem(folder)) tree.Expand(folder, TVE_EXPAND);
+            HTREEITEM item = folder ? tree.GetChildItem(folder) : nullptr;
+            EXPECT_TRUE(item);
+            if (!item) return IDCANCEL;
+            EXPECT_EQ(u8(tree.GetItemText(item)), "CP_Timeout");
+            tree.SelectItem(item);
+            d.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+            return -1;
+        });
+        manager.notifyNewCommand();
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    ASSERT_EQ(ev->getComparamRefsCount(), 1u);
+    EXPECT_EQ(ev->getComparamRefs(0)->getTargetTarget().get(), offered.object());
+    EXPECT_EQ(page->comparamList().GetItemCount(), 1);
 }
 
 // ---- the DTC page
