@@ -207,20 +207,50 @@ TEST(AttributeStringTable, EveryInstanceFormatsOnlyItsOwnClass) {
     expectEveryInstanceFormatsOnlyItsOwnClass<AttributeStringInstanceTable>();
 }
 
-TEST_F(Bench, SharedBaseAttributesAndTheDynIdDeviations) {
-    // PARAM-CLASS belongs to the comparam base: the editor of a COMPARAM writes it there.
-    auto spec = manager.getDatabaseRoot()->appendComparamSubsets();
-    auto comparam = spec->appendComparams();
-    CParamClassStringEdit<OmxComparam> field;
-    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-    field.bindTyped(comparam.get(), nullptr, false);
-    field.SetWindowText(u"TIMING");
-    EXPECT_EQ(u8(comparam->getParamClass()), "TIMING");
-    CString cell;
-    field.formatValue(comparam.object(), cell);
-    EXPECT_EQ(u8(cell), "TIMING");
-    field.clear();
-    EXPECT_EQ(u8(comparam->getParamClass()), "");
+// PARAM-CLASS of the comparam base (COMPARAM, COMPLEX-COMPARAM) and SEMANTIC of the configuration
+// item base (CONFIG-ID-ITEM, DATA-ID-ITEM, OPTION-ITEM, SYSTEM-ITEM): each class's editor writes the
+// one attribute of the base, formats it for its own class only and clears it.
+TEST_F(Bench, SharedBaseAttributesAreWrittenThroughEachClassesEditor) {
+    OmxComparamSubsetPtr subset = manager.getDatabaseRoot()->appendComparamSubsets();
+    OmxConfigRecordPtr record = manager.getDatabaseRoot()->appendEcuConfigs()->appendConfigDatas()->appendConfigRecords();
+    struct Case {
+        const char* what;
+        std::unique_ptr<CDbControl> field;
+        ODBObjectPtr element;
+        ODBObjectPtr sibling;   // of another class over the same base
+        std::function<std::string(ODBObject*)> stored;
+    };
+    auto paramClass = [](ODBObject* o) { return u8(static_cast<OmxBaseComparam*>(o)->getParamClass()); };
+    auto semantic = [](ODBObject* o) { return u8(static_cast<OmxEcuConfigElement*>(o)->getSemantic()); };
+    ODBObjectPtr comparam(subset->appendComparams().object()), complex(subset->appendComplexComparams().object());
+    ODBObjectPtr configId(record->getOrCreateConfigIdItem().object()), dataId(record->getOrCreateDataIdItem().object());
+    ODBObjectPtr option(record->appendOptionItems().object()), system(record->appendSystemItems().object());
+    Case cases[] = {
+        {"COMPARAM", std::make_unique<CParamClassStringEdit<OmxComparam>>(), comparam, complex, paramClass},
+        {"COMPLEX-COMPARAM", std::make_unique<CParamClassStringEdit<OmxComplexComparam>>(), complex, comparam, paramClass},
+        {"CONFIG-ID-ITEM", std::make_unique<CSemanticStringEdit<OmxConfigIdItem>>(), configId, dataId, semantic},
+        {"DATA-ID-ITEM", std::make_unique<CSemanticStringEdit<OmxDataIdItem>>(), dataId, option, semantic},
+        {"OPTION-ITEM", std::make_unique<CSemanticStringEdit<OmxOptionItem>>(), option, system, semantic},
+        {"SYSTEM-ITEM", std::make_unique<CSemanticStringEdit<OmxSystemItem>>(), system, configId, semantic},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* edit = dynamic_cast<CWnd*>(c.field.get());
+        ASSERT_TRUE(edit && edit->SubclassDlgItem(IDC_EDIT1, &host));
+        c.field->bind(c.element.get(), nullptr);
+        const std::string siblings = c.stored(c.sibling.get());
+        edit->SetWindowText(u"SHARED");
+        EXPECT_EQ(c.stored(c.element.get()), "SHARED");
+        EXPECT_EQ(c.stored(c.sibling.get()), siblings);
+        CString cell;
+        c.field->formatValue(c.element.get(), cell);
+        EXPECT_EQ(u8(cell), "SHARED");
+        c.field->formatValue(c.sibling.get(), cell);
+        EXPECT_EQ(u8(cell), "");
+        c.field->clear();
+        EXPECT_EQ(c.stored(c.element.get()), "");
+        edit->UnsubclassWindow();
+    }
 }
 
 // The SUPPORTED-DYN-ID field: cleared, it leaves no text at all (the others an empty one); a

@@ -1,5 +1,6 @@
 // The REST API of the real server over HTTP on 127.0.0.1.
 #include "ServerProcess.h"
+#include "ryx_server_lib/ServerApplication.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -76,7 +77,7 @@ protected:
 
 }  // namespace
 
-TEST_F(RestApi, EveryRouteAnswersAsSpecified)
+TEST_F(RestApi, EachRouteAnswersWithItsStatusAndJsonAndOtherPathsAndMethodsWith404)
 {
     writeFile(box.path("install/Update/patch1.zip"), "x");
     start();
@@ -330,7 +331,7 @@ TEST(RestListener, SecondServerOnTheSamePortFailsClearly)
     ServerProcess second(other, RestArgs, {{"RYX_SERVER_REST_PORT", std::to_string(port)}});
     auto code = second.waitExit(10000ms);
     ASSERT_TRUE(code.has_value()) << second.output();
-    EXPECT_NE(*code, 0);
+    EXPECT_EQ(*code, ryx_server::ExitRestServerFailed) << second.output();
     EXPECT_NE(second.output().find("REST server could not be started on port " + std::to_string(port)),
               std::string::npos)
         << second.output();
