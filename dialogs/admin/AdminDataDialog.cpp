@@ -223,6 +223,8 @@ void CAdminDataDialog::onNewCommand() {
       break;
     case 1: {
       OmxDocRevisionPtr revision = m_adminData->appendDocRevisions();
+      // The database may refuse the revision (read-only, closed): then there is none to fill.
+      if (!revision) break;
       revision->setTool(newRevisionTool());
       const CString date = localTimeStamp();
       if (!date.IsEmpty()) revision->setDate(date);

@@ -186,6 +186,39 @@ TEST_F(AdminPage, DeleteTakesTheSelectedRowsFirst) {
     EXPECT_NE(u8(CString(left->getModifications(i)->getChange())), gone);
 }
 
+// New in the revision list over admin data whose database refuses the change (a read-only file):
+// no revision is made, none is used, the lists stay as they were.
+TEST_F(AdminPage, NewRevisionRefusedByTheDatabaseMakesNothing) {
+  const CString other(reinterpret_cast<const char16_t*>(dir.filePath("other.qyd").utf16()));
+  {
+    ODB* made = createKelmotDb(other);
+    ASSERT_TRUE(made);
+    OmxAdminDataPtr a = made->getRoot()->appendDiagLayerContainers()->appendBaseVariants()->getOrCreateAdminData();
+    a->appendDocRevisions()->setRevisionLabel(u"ONLY");
+    a = OmxAdminDataPtr();
+    made->commit(true);
+    ASSERT_TRUE(made->write());
+    made->close(false);
+    made->release();
+  }
+  ODB* readOnly = openKelmotDb(other, true);
+  ASSERT_TRUE(readOnly);
+  OmxAdminDataPtr shown = readOnly->getRoot()->getDiagLayerContainers(0)->getBaseVariants(0)->getAdminData();
+  ASSERT_TRUE(shown);
+  open(false, shown);
+  page->setAdminData(admin.object(), false);   // set up in the document first
+  page->setAdminData(shown.object(), false);
+  ASSERT_EQ(column(page->revisionList(), 0), (std::vector<std::string>{"ONLY"}));
+  page->revisionList().SetFocus();
+  manager.notifyNewCommand();
+  EXPECT_EQ(shown->getDocRevisionsCount(), 1u);
+  EXPECT_EQ(column(page->revisionList(), 0), (std::vector<std::string>{"ONLY"}));
+  if (host.GetSafeHwnd()) host.DestroyWindow();
+  shown = OmxAdminDataPtr();
+  readOnly->close(false);
+  readOnly->release();
+}
+
 TEST_F(AdminPage, ReadOnlyChangesNothing) {
   open(true);
   for (CEditListControl* list : {static_cast<CEditListControl*>(&page->docInfoList()),
