@@ -398,7 +398,7 @@ bool ServerApplication::waitUnlessStopped(std::chrono::milliseconds time) const
 void ServerApplication::waitForStop()
 {
     while (!stopping())
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 }
 
 void ServerApplication::shutdown()
