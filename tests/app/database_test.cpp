@@ -417,6 +417,7 @@ TEST_F(Databases, AutosaveWritesWhatMayBeWrittenAndReportsFailures) {
   };
   addContainer(changed, u"Added");
   addContainer(browsed, u"NotWritten");
+  ASSERT_TRUE(changed->GetTitle().Right(2) == u" *") << changed->GetTitle().ToUtf8();
   // A running job defers the document to a later tick.
   changed->m_jobThread = 1;
   frame()->autosaveTick();
@@ -425,6 +426,8 @@ TEST_F(Databases, AutosaveWritesWhatMayBeWrittenAndReportsFailures) {
   frame()->autosaveTick();
   EXPECT_FALSE(frame()->hasDeferredAutosave());
   EXPECT_FALSE(changed->getDbManager()->getDatabase()->isModified());
+  // What was written is saved: the title no longer says otherwise.
+  EXPECT_FALSE(changed->GetTitle().Right(2) == u" *") << changed->GetTitle().ToUtf8();
   changed->OnCloseDocument();
   browsed->OnCloseDocument();
   EXPECT_EQ(containerCount(a), 2u);

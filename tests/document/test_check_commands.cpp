@@ -172,8 +172,11 @@ TEST_F(Checks, CheckCurrentLayerAndCategoryRunOnTheWorkerUnderTheirStatusText) {
         const auto l = lines(kOutputConsistency);
         EXPECT_EQ(frame->finished, std::vector<WPARAM>{0});
         EXPECT_EQ(doc->m_checkResult > 2, !c.consistent) << doc->m_checkResult;
-        ASSERT_FALSE(l.empty());
+        ASSERT_GE(l.size(), 3u);
         EXPECT_EQ(l.front(), dbPath.string());
+        // The verdict and the counts end the check, as the consistency filter takes them.
+        EXPECT_EQ(l[l.size() - 2], c.consistent ? "Check succeeded -- Data is consistent!" : "Check failed -- Data is not consistent!");
+        EXPECT_EQ(l.back().rfind("Consistency ", 0), 0u) << l.back();
         const bool unresolved = indexOf(l, "Unresolved ODXLINK REQUEST-REF \"NO_SUCH\"") != std::string::npos;
         EXPECT_EQ(unresolved, !c.consistent);
         // The consistency filter works on what this check found.

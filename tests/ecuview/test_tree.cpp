@@ -530,6 +530,26 @@ TEST_F(EcuTree, TheTreeFollowsTheDatabasesNotifications) {
              const std::string all = outline();
              EXPECT_EQ(all.find("\n  LAZY (SN!)\n"), all.rfind("\n  LAZY (SN!)\n")) << "no ECU variant twice";
          }},
+        // With an ECU variant chosen the current layer is that variant: the list still comes from the
+        // tree's base variant, not from the current layer.
+        {"an ECU variant inserted while an ECU variant is the current layer",
+         [&] {
+             manager.setCurrentDiagLayer(OmxDiagLayerPtr(m->lazy.get()));
+             manager.suspendNotifications(false);
+             OmxEcuVariantPtr v = m->container->appendEcuVariants();
+             v->setShortName(u"SECOND_NEW");
+             v->appendParentRefs(eOmxClass_BaseVariantParentRef)->setTargetTarget(m->base.get());
+             db()->commit(true);
+             manager.suspendNotifications(true);
+             manager.objectInserted(v.get());
+             manager.setCurrentDiagLayer(OmxDiagLayerPtr(m->base.get()));
+         },
+         [&] {
+             ASSERT_EQ(tree()->getEcuVariantCount(), 4u) << outline();
+             EXPECT_NE(find("Variants<::>SECOND_NEW (SN!)"), nullptr) << outline();
+             EXPECT_NE(find("Variants<::>LAZY (SN!)"), nullptr) << outline();
+             EXPECT_NE(find("Variants<::>BRAND_NEW (SN!)"), nullptr) << outline();
+         }},
         {"the location moves to another base variant",
          [&] { manager.setCurrentLocation(m->otherBase.get()); },
          [&] {

@@ -248,6 +248,8 @@ TEST(CsvDtcs, ReaderEdgeCases) {
         std::string lines;
         std::string summary;
         std::function<void(CsvFixture&)> check;
+        // Every data line failed: the import did nothing and says so.
+        const char* last = "Import finished.";
     };
     const Case cases[] = {
         {"levels 256 and -1 refuse their lines, 0 and 255 fit", "X1;;N;1;\"\";\"\";\"\";256\r\nX2;;N;1;\"\";\"\";\"\";-1\r\n"
@@ -278,7 +280,8 @@ TEST(CsvDtcs, ReaderEdgeCases) {
          }},
         {"empty short name empties it", "DTC_OLD;;;1;\"\";\"\";\"\";1\r\n", "1 of 1 Dtc(s) imported. 0 new, 1 changed.",
          [](CsvFixture& f) { EXPECT_EQ(f.dtcDop->getDtcs()->getDtcs(0)->getShortName(), u""); }},
-        {"no separator after TEXT-TI", "X;;N;1;\"\";\"\";\"\"\r\n", "0 of 1 Dtc(s) imported. 0 new, 0 changed.", nullptr},
+        {"no separator after TEXT-TI", "X;;N;1;\"\";\"\";\"\"\r\n", "0 of 1 Dtc(s) imported. 0 new, 0 changed.", nullptr,
+         "Import not successful."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,6 +294,8 @@ TEST(CsvDtcs, ReaderEdgeCases) {
         CHandleCSV().ImportDtcsCsv(&f.manager, f.dtcDop);
         const std::vector<std::string> out = f.lines(kOutputImport);
         EXPECT_NE(std::find(out.begin(), out.end(), c.summary), out.end()) << (out.empty() ? "" : out.back());
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back(), c.last);
         if (c.check) c.check(f);
     }
 }
