@@ -2,8 +2,28 @@
 
 #include "appconfig/settings.h"
 #include "ecuview/EcuViewPages.h"
+#include "refselect/dialog/SelectReferenceDlg.h"
+#include "refselect/resources/resource.h"
 
 namespace ecupagetest {
+
+void chooseFirstOffered(kelmot::test::PromptScript& script, std::string& title, std::string* chosen) {
+    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&title, chosen](CDialog& d) {
+        CString t;
+        d.GetWindowText(t);
+        title = u8(t);
+        CTreeCtrl& tree = dynamic_cast<SelectReferenceDlg&>(d).tree();
+        HTREEITEM folder = tree.GetRootItem();
+        if (folder && !tree.GetChildItem(folder)) tree.Expand(folder, TVE_EXPAND);
+        HTREEITEM item = folder ? tree.GetChildItem(folder) : nullptr;
+        EXPECT_TRUE(item);
+        if (!item) return IDCANCEL;
+        if (chosen) *chosen = u8(tree.GetItemText(item));
+        tree.SelectItem(item);
+        d.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+        return -1;
+    });
+}
 
 void EcuPages::SetUp() {
     if (!AfxGetApp()) app = std::make_unique<PagesApp>();

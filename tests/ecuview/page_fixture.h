@@ -32,6 +32,11 @@ inline std::multiset<std::string> rowsOf(CEditListControl& list) {
     return out;
 }
 
+// Answers the next reference selection as the author does: opens its first folder, picks the
+// first entry and presses OK (Cancel when it offers none). Its title and the entry go to the out
+// texts.
+void chooseFirstOffered(kelmot::test::PromptScript& script, std::string& title, std::string* chosen = nullptr);
+
 // The profile the lists and the rule-set choice read.
 struct PagesApp : CWinApp {
     PagesApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }

@@ -133,21 +133,8 @@ TEST_F(Somersault, ComparamNewTakesTheChosenComparamAndDeleteRemovesTheReference
     EXPECT_EQ(value->unsignedChild.GetValuePresentation(), 0);
     kelmot::test::PromptScript script;
     std::string title;
-    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [&title](CDialog& d) {
-        CString t;
-        d.GetWindowText(t);
-        title = u8(t);
-        CTreeCtrl& tree = dynamic_cast<SelectReferenceDlg&>(d).tree();
-        // The first comparam of the first folder, opened as the author does.
-        HTREEITEM folder = tree.GetRootItem();
-        if (folder && !tree.GetChildItem(folder)) tree.Expand(folder, TVE_EXPAND);
-        HTREEITEM item = folder ? tree.GetChildItem(folder) : nullptr;
-        EXPECT_TRUE(item);
-        if (!item) return IDCANCEL;
-        tree.SelectItem(item);
-        d.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
-        return -1;
-    });
+    // The first comparam of the first folder, opened as the author does.
+    chooseFirstOffered(script, title);
     list.SetFocus();
     manager.notifyNewCommand();
     EXPECT_EQ(script.remaining(), 0u);

@@ -397,20 +397,12 @@ TEST_F(EcuPages, ComparamNewAddsTheChosenOneAndCancelLeavesNothing) {
     // The comparam chosen: a reference to it, with its row.
     {
         PromptScript script;
-        script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [](CDialog& d) {
-            CTreeCtrl& tree = dynamic_cast<SelectReferenceDlg&>(d).tree();
-            HTREEITEM folder = tree.GetRootItem();
-            if (folder && !tree.GetChildItem(folder)) tree.Expand(folder, TVE_EXPAND);
-            HTREEITEM item = folder ? tree.GetChildItem(folder) : nullptr;
-            EXPECT_TRUE(item);
-            if (!item) return IDCANCEL;
-            EXPECT_EQ(u8(tree.GetItemText(item)), "CP_Timeout");
-            tree.SelectItem(item);
-            d.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
-            return -1;
-        });
+        std::string title, chosen;
+        chooseFirstOffered(script, title, &chosen);
         manager.notifyNewCommand();
         EXPECT_EQ(script.remaining(), 0u);
+        EXPECT_EQ(title.rfind("Select Comparam", 0), 0u) << title;
+        EXPECT_EQ(chosen, "CP_Timeout");
     }
     ASSERT_EQ(ev->getComparamRefsCount(), 1u);
     EXPECT_EQ(ev->getComparamRefs(0)->getTargetTarget().get(), offered.object());
