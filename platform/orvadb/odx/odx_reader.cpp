@@ -228,7 +228,8 @@ struct DocumentReader::Impl {
             position = insidePosition(top.ordinal, top.itemCount);
             return stack[stack.size() - 2];
         }
-        position = top.known;
+        // inside the element's own text, before any known child: where in the text
+        position = top.idx->content && top.known == 0 ? inTextPosition(top.content.size()) : top.known;
         return top;
     }
 
@@ -811,7 +812,7 @@ struct DocumentReader::Impl {
         }
         const std::vector<uint32_t> at = writerIndexes(sequence, std::move(start));
         for (ForeignEntry& e : f.foreign) {
-            if (e.kind == ForeignKind::Attribute || e.position >= kPayloadPosition)
+            if (e.kind == ForeignKind::Attribute || e.position >= kPayloadPosition || isInText(e.position))
                 continue;
             if (isInsideWrapper(e.position)) {
                 uint32_t ordinal = wrapperOrdinalOf(e.position);

@@ -124,7 +124,7 @@ public:
         const ClassMeta* cls = o->getClassMeta();
         const ClassIndex& idx = classIndex(cls);
         std::vector<ForeignEntry> all = orvadb::getForeign(o);
-        std::vector<const ForeignEntry*> attrs, top;
+        std::vector<const ForeignEntry*> attrs, top, inText;
         std::map<uint32_t, std::vector<const ForeignEntry*>> inside;
         for (const auto& e : all) {
             if (e.position >= kPayloadPosition)
@@ -133,10 +133,13 @@ public:
                 inside[wrapperOrdinalOf(e.position)].push_back(&e);
             else if (e.kind == ForeignKind::Attribute)
                 attrs.push_back(&e);
+            else if (isInText(e.position))
+                inText.push_back(&e);
             else
                 top.push_back(&e);
         }
         std::stable_sort(top.begin(), top.end(), [](auto* a, auto* b) { return a->position < b->position; });
+        std::stable_sort(inText.begin(), inText.end(), [](auto* a, auto* b) { return a->position < b->position; });
 
         check(xmlTextWriterStartElement(m_w, X(element)));
         if (*cls->xsiType)
@@ -148,8 +151,9 @@ public:
             linkAttributes(o, self);
         for (const ForeignEntry* e : attrs)
             foreignAttribute(e->xml);
-        if (idx.content && orvadb::hasValue(o, idx.content))
-            check(xmlTextWriterWriteString(m_w, X(orvadb::getTextUtf8(o, idx.content))));
+        if ((idx.content && orvadb::hasValue(o, idx.content)) || !inText.empty())
+            text(idx.content && orvadb::hasValue(o, idx.content) ? orvadb::getTextUtf8(o, idx.content) : std::string(),
+                 inText);
         if (idx.markup && orvadb::hasValue(o, idx.markup)) {
             std::string inner = orvadb::getTextUtf8(o, idx.markup);
             if (!inner.empty())
@@ -234,6 +238,24 @@ public:
     }
 
 private:
+    // The element's own text with what stood inside it back at its offsets (a text changed since
+    // has them at its end at most, never inside a character).
+    void text(const std::string& value, const std::vector<const ForeignEntry*>& inText)
+    {
+        size_t done = 0;
+        for (const ForeignEntry* e : inText) {
+            size_t at = std::min<size_t>(textOffsetOf(e->position), value.size());
+            while (at > done && at < value.size() && (static_cast<unsigned char>(value[at]) & 0xC0) == 0x80)
+                --at;
+            if (at > done)
+                check(xmlTextWriterWriteString(m_w, X(value.substr(done, at - done))));
+            done = std::max(done, at);
+            check(xmlTextWriterWriteRaw(m_w, X(e->xml)));
+        }
+        if (done < value.size())
+            check(xmlTextWriterWriteString(m_w, X(value.substr(done))));
+    }
+
     uint32_t count(ODBObject* o, const MemberMeta* m) const
     {
         if (m_only && o == m_only->getParent() && m->holdsObjects() && m->itemClass && m->itemClass->isA(orvadb::classMeta(1)))

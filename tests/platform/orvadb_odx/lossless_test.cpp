@@ -1,0 +1,108 @@
+// What a file holds comes back as it stood, through the import, the database file, its reopening
+// and the export, as any namespace-aware reader sees it.
+#include "platform/orvadb/odb.h"
+#include "platform/orvadb/omx.h"
+#include "platform/orvadb/odx/odx_document.h"
+#include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/odx/odx_roundtrip.h"
+#include "tests/platform/orvadb_odx/test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace odxtest;
+
+namespace {
+
+// A small layer around `inner`, which stands in its base variant after the short name.
+std::string losslessLayer(const std::string& inner, const std::string& odxAttributes =
+                                                        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX " + odxAttributes + " MODEL-VERSION=\"2.2.0\">\n"
+           "  <DIAG-LAYER-CONTAINER ID=\"DLC\">\n    <SHORT-NAME>DLC</SHORT-NAME>\n    <BASE-VARIANTS>\n"
+           "      <BASE-VARIANT ID=\"BV\">\n        <SHORT-NAME>BV</SHORT-NAME>\n" + inner +
+           "      </BASE-VARIANT>\n    </BASE-VARIANTS>\n  </DIAG-LAYER-CONTAINER>\n</ODX>\n";
+}
+
+// The round trip of `source` with the export it wrote.
+struct LosslessTrip {
+    ScratchDir dir;
+    odx::RoundTripResult result;
+    std::string exported;
+    explicit LosslessTrip(const std::string& source, const std::string& name = "doc.odx-d")
+    {
+        writeFile(dir / name, source);
+        result = odx::roundTripFile((dir / name).string(), (dir / "work").string());
+        exported = readFile(dir / "work" / "export.odx");
+    }
+};
+
+struct LosslessDb {
+    ODB* db = createKelmotDb(nullptr);
+    ~LosslessDb() { db->release(); }
+    bool import(const std::filesystem::path& p)
+    {
+        ImportSettings s(captureCallback);
+        s.setImportProperties(false, false, false, true, true, false, false, false);
+        return importODXToDatabase(db, {orvadb::fromUtf8(p.string())}, nullptr, s, captureCallback, false);
+    }
+    OmxBaseVariantPtr baseVariant() { return db->getRoot()->getDiagLayerContainers(0)->getBaseVariants(0); }
+};
+
+} // namespace
+
+// A comment, a processing instruction or an element the model does not know, standing inside a
+// text, stays at its place in that text; the text itself is what the model reads.
+TEST(LosslessText, WhatStandsInsideATextStaysInItsPlace)
+{
+    const struct {
+        const char* what;
+        const char* text;    // inside <LONG-NAME> of the base variant
+        const char* value;   // the long name the model reads
+    } cases[] = {
+        {"a comment between words", "Read<!-- c --> data", "Read data"},
+        {"a processing instruction", "Re<?mark x?>ad", "Read"},
+        {"a comment before the text", "<!--first-->Read", "Read"},
+        {"two comments and non-ASCII text", "\xc3\xa4<!--1-->b<!--2-->c", "\xc3\xa4" "bc"},
+        {"an element the model does not know", "Read <B>bold</B> data", "Read  data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string element = std::string("<LONG-NAME>") + c.text + "</LONG-NAME>";
+        const std::string sd = std::string("<SD SI=\"s\">") + c.text + "</SD>";
+        const std::string source =
+            losslessLayer("        " + element + "\n        <SDGS><SDG>" + sd + "</SDG></SDGS>\n");
+        LosslessTrip trip(source);
+        EXPECT_EQ(trip.result.text(), "lossless");
+        EXPECT_NE(trip.exported.find(element), std::string::npos) << trip.exported;
+        EXPECT_NE(trip.exported.find(sd), std::string::npos) << trip.exported;
+
+        LosslessDb d;
+        ASSERT_TRUE(d.import(trip.dir / "doc.odx-d")) << captured().all();
+        EXPECT_EQ(orvadb::toUtf8(d.baseVariant()->getLongName()->getContent()), c.value);
+    }
+}
+
+// A text changed after the import keeps what stood inside it within the text, on a character's
+// boundary: the export stays well-formed UTF-8.
+TEST(LosslessText, AChangedTextKeepsWhatStoodInsideItWithinCharacters)
+{
+    ScratchDir dir;
+    writeFile(dir / "doc.odx-d", losslessLayer("        <LONG-NAME>a<!--x-->bcdef<?p q?></LONG-NAME>\n"));
+    LosslessDb d;
+    ASSERT_TRUE(d.import(dir / "doc.odx-d")) << captured().all();
+    OmxLongNamePtr longName = d.baseVariant()->getLongName();
+    const struct {
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"\xc3\xa4\xc3\xb6", "<LONG-NAME><!--x-->\xc3\xa4\xc3\xb6<?p q?></LONG-NAME>"},
+        {"", "<LONG-NAME><!--x--><?p q?></LONG-NAME>"},
+        {"abcdefgh", "<LONG-NAME>a<!--x-->bcdef<?p q?>gh</LONG-NAME>"},
+    };
+    for (const auto& c : cases) {
+        longName->setContent(orvadb::fromUtf8(c.value));
+        std::string written, error;
+        ASSERT_TRUE(odx::writeDocument(d.db->getRoot()->getDiagLayerContainers(0).object(), written, error)) << error;
+        EXPECT_NE(written.find(c.written), std::string::npos) << c.value << "\n" << written;
+    }
+}
