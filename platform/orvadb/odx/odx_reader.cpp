@@ -363,9 +363,10 @@ struct DocumentReader::Impl {
         if (r.firstAttribute()) {
             do {
                 const char* local = cc(r.localName());
-                // an undeclared prefix leaves the attribute just called "xsi:type"
-                if ((std::strcmp(local, "type") == 0 && std::strcmp(cc(r.namespaceUri()), kXsiNs) == 0) ||
-                    std::strcmp(cc(r.name()), "xsi:type") == 0) {
+                const char* ns = cc(r.namespaceUri());
+                // by its namespace; an undeclared prefix leaves the attribute just called "xsi:type"
+                if (*ns ? std::strcmp(local, "type") == 0 && std::strcmp(ns, kXsiNs) == 0
+                        : std::strcmp(cc(r.name()), "xsi:type") == 0) {
                     xsi = cc(r.value());
                     break;
                 }

@@ -2,7 +2,10 @@
 #include "platform/orvadb/odx/odx_document.h"
 
 #include "platform/orvadb/odx/odx_model_index.h"
+#include "platform/orvadb/odx/xml_input.h"
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
 
 #include <algorithm>
@@ -25,6 +28,7 @@ const char* kDefaultOdxStart =
     "<ODX xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" MODEL-VERSION=\"2.2.0\" "
     "xsi:noNamespaceSchemaLocation=\"odx.xsd\">";
 const char* kDocumentMark = "<KELMOT-DOCUMENT/>";
+const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
 
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
@@ -85,6 +89,17 @@ std::string unescape(std::string_view s)
     return out;
 }
 
+// name="value" of a foreign attribute, the value unescaped; false when it is not of that form.
+bool splitAttribute(const std::string& xml, std::string& name, std::string& value)
+{
+    size_t eq = xml.find('=');
+    if (eq == std::string::npos || xml.size() < eq + 3)
+        return false;
+    name = xml.substr(0, eq);
+    value = unescape(std::string_view(xml).substr(eq + 2, xml.size() - eq - 3));
+    return true;
+}
+
 std::string elementNameOf(const std::string& xml)
 {
     if (xml.size() < 2 || xml[0] != '<')
@@ -112,6 +127,8 @@ public:
     bool ok() const { return m_w && m_rc >= 0; }
     // Writes only this diagnostic layer of its container.
     void setOnly(const ODBObject* layer) { m_only = layer; }
+    // A namespace bound around what the writer writes.
+    void bind(const std::string& prefix, const std::string& uri) { m_scope.emplace_back(prefix, uri); }
     xmlTextWriterPtr w() { return m_w; }
     void check(int rc)
     {
@@ -141,9 +158,11 @@ public:
         std::stable_sort(top.begin(), top.end(), [](auto* a, auto* b) { return a->position < b->position; });
         std::stable_sort(inText.begin(), inText.end(), [](auto* a, auto* b) { return a->position < b->position; });
 
+        const size_t scopeMark = m_scope.size();
+        declare(attrs);
         check(xmlTextWriterStartElement(m_w, X(element)));
         if (*cls->xsiType)
-            check(xmlTextWriterWriteAttribute(m_w, X("xsi:type"), X(cls->xsiType)));
+            kindAttribute(cls->xsiType);
         for (const MemberMeta* m : cls->members)
             if (m->isScalar() && m->form == MemberForm::Attr && *m->xmlName && orvadb::hasValue(o, m))
                 check(xmlTextWriterWriteAttribute(m_w, X(m->xmlName), X(orvadb::getTextUtf8(o, m))));
@@ -183,6 +202,8 @@ public:
                 std::stable_sort(in.begin(), in.end(), [](auto* a, auto* b) {
                     return wrapperItemsOf(a->position) < wrapperItemsOf(b->position);
                 });
+                const size_t wrapperScope = m_scope.size();
+                declare(in);
                 check(xmlTextWriterStartElement(m_w, X(g.wrapper)));
                 size_t ni = 0;
                 for (const ForeignEntry* e : in)
@@ -206,6 +227,7 @@ public:
                 }
                 flushIn(UINT32_MAX);
                 check(xmlTextWriterEndElement(m_w));
+                m_scope.resize(wrapperScope);
                 ++counter;
                 continue;
             }
@@ -235,6 +257,7 @@ public:
         }
         flush(UINT32_MAX);
         check(xmlTextWriterEndElement(m_w));
+        m_scope.resize(scopeMark);
     }
 
 private:
@@ -337,12 +360,51 @@ private:
 
     void foreignAttribute(const std::string& xml)
     {
-        size_t eq = xml.find('=');
-        if (eq == std::string::npos || xml.size() < eq + 3)
-            return;
-        std::string name = xml.substr(0, eq);
-        std::string value = unescape(std::string_view(xml).substr(eq + 2, xml.size() - eq - 3));
-        check(xmlTextWriterWriteAttribute(m_w, X(name), X(value)));
+        std::string name, value;
+        if (splitAttribute(xml, name, value))
+            check(xmlTextWriterWriteAttribute(m_w, X(name), X(value)));
+    }
+
+    // The namespace declarations among an element's foreign attributes come into scope.
+    void declare(const std::vector<const ForeignEntry*>& attributes)
+    {
+        for (const ForeignEntry* e : attributes) {
+            if (e->kind != ForeignKind::Attribute || e->xml.rfind("xmlns", 0) != 0)
+                continue;
+            std::string name, value;
+            if (!splitAttribute(e->xml, name, value))
+                continue;
+            if (name == "xmlns")
+                m_scope.emplace_back("", value);
+            else if (name.rfind("xmlns:", 0) == 0)
+                m_scope.emplace_back(name.substr(6), value);
+        }
+    }
+
+    // The URI a prefix is bound to in scope, null when it is not bound.
+    const std::string* boundTo(const std::string& prefix) const
+    {
+        for (auto it = m_scope.rbegin(); it != m_scope.rend(); ++it)
+            if (it->first == prefix)
+                return &it->second;
+        return nullptr;
+    }
+
+    // The kind attribute under a prefix bound to its namespace, declaring one where none is.
+    void kindAttribute(const char* kind)
+    {
+        std::string prefix;
+        for (auto it = m_scope.rbegin(); it != m_scope.rend() && prefix.empty(); ++it)
+            if (it->second == kXsiNs && !it->first.empty() && boundTo(it->first) == &it->second)
+                prefix = it->first;
+        if (prefix.empty()) {
+            prefix = "xsi";
+            for (int n = 1; boundTo(prefix); ++n)
+                prefix = "xsi" + std::to_string(n);
+            check(xmlTextWriterWriteAttribute(m_w, X("xmlns:" + prefix), X(kXsiNs)));
+            m_scope.emplace_back(prefix, kXsiNs);
+        }
+        check(xmlTextWriterWriteAttribute(m_w, X(prefix + ":type"), X(kind)));
     }
 
     // An empty wrapper kept as foreign XML gives way once its list has items again.
@@ -362,7 +424,32 @@ private:
     xmlTextWriterPtr m_w = nullptr;
     int m_rc = 0;
     const ODBObject* m_only = nullptr;
+    std::vector<std::pair<std::string, std::string>> m_scope;   // namespace bindings, innermost last
 };
+
+// The namespaces bound where the document mark stands in an envelope.
+std::vector<std::pair<std::string, std::string>> envelopeNamespaces(const std::string& prefix, const std::string& suffix)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    const std::string text = prefix + kDocumentMark + suffix;
+    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                  safeXmlParseOptions() | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlNodePtr mark = doc ? xmlDocGetRootElement(doc) : nullptr;
+    while (mark && !xmlStrEqual(mark->name, X("KELMOT-DOCUMENT"))) {
+        xmlNodePtr c = mark->children;
+        while (c && c->type != XML_ELEMENT_NODE)
+            c = c->next;
+        mark = c;
+    }
+    if (xmlNsPtr* all = mark ? xmlGetNsList(doc, mark) : nullptr) {
+        for (xmlNsPtr* n = all; *n; ++n)
+            out.emplace_back((*n)->prefix ? reinterpret_cast<const char*>((*n)->prefix) : "",
+                             (*n)->href ? reinterpret_cast<const char*>((*n)->href) : "");
+        xmlFree(all);
+    }
+    xmlFreeDoc(doc);
+    return out;
+}
 
 } // namespace
 
@@ -399,6 +486,11 @@ bool writeTo(ODBObject* container, const ODBObject* layer, xmlOutputWriteCallbac
     }
     Writer w(sink, ctx);
     w.setOnly(layer);
+    if (withEnvelope)
+        for (const auto& [p, uri] : envelopeNamespaces(prefix, suffix))
+            w.bind(p, uri);
+    else
+        w.bind("xsi", kXsiNs);   // an element alone goes into a document that declares it
     if (!w.w()) {
         error = "the XML writer cannot be created";
         return false;

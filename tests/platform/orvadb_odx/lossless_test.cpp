@@ -8,6 +8,7 @@
 #include "tests/platform/orvadb_odx/test_support.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 
 using namespace odxtest;
 
@@ -104,5 +105,82 @@ TEST(LosslessText, AChangedTextKeepsWhatStoodInsideItWithinCharacters)
         std::string written, error;
         ASSERT_TRUE(odx::writeDocument(d.db->getRoot()->getDiagLayerContainers(0).object(), written, error)) << error;
         EXPECT_NE(written.find(c.written), std::string::npos) << c.value << "\n" << written;
+    }
+}
+
+namespace {
+
+constexpr const char* kLosslessXsi = "http://www.w3.org/2001/XMLSchema-instance";
+
+// A data dictionary of one DOP whose coded type carries `typeAttributes`; `wrapperAttributes` on
+// DATA-OBJECT-PROPS.
+std::string typedDop(const std::string& typeAttributes, const std::string& wrapperAttributes = {})
+{
+    return "        <DIAG-DATA-DICTIONARY-SPEC>\n          <DATA-OBJECT-PROPS" + wrapperAttributes +
+           ">\n            <DATA-OBJECT-PROP ID=\"DOP\">\n              <SHORT-NAME>DOP</SHORT-NAME>\n"
+           "              <COMPU-METHOD><CATEGORY>IDENTICAL</CATEGORY></COMPU-METHOD>\n"
+           "              <DIAG-CODED-TYPE " + typeAttributes + " BASE-DATA-TYPE=\"A_UINT32\"><BIT-LENGTH>8</BIT-LENGTH></DIAG-CODED-TYPE>\n"
+           "              <PHYSICAL-TYPE BASE-DATA-TYPE=\"A_UINT32\"/>\n            </DATA-OBJECT-PROP>\n"
+           "          </DATA-OBJECT-PROPS>\n        </DIAG-DATA-DICTIONARY-SPEC>\n";
+}
+
+// Empty when the document is well-formed with every prefix declared, else libxml2's complaint.
+std::string namespaceProblem(const std::string& xml)
+{
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    std::string problem;
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc || !ctxt->wellFormed || !ctxt->nsWellFormed) {
+        const xmlError* e = xmlCtxtGetLastError(ctxt);
+        problem = e && e->message ? e->message : "not well-formed";
+    }
+    xmlFreeDoc(doc);
+    xmlFreeParserCtxt(ctxt);
+    return problem.empty() ? problem : problem + "\n" + xml;
+}
+
+DbObjectClass codedTypeClass(LosslessDb& d)
+{
+    OmxDataObjectPropPtr dop = d.baseVariant()->getDiagDataDictionarySpec()->getDataObjectProps(0);
+    return dop && dop->getDiagCodedType() ? dop->getDiagCodedType().object()->getClassId() : 0;
+}
+
+} // namespace
+
+// The kind attribute is read by its namespace, whatever prefix the file gives it and wherever it
+// declares it; the export declares every prefix it writes.
+TEST(LosslessNamespaces, TheKindIsReadByNamespaceAndWrittenUnderADeclaredPrefix)
+{
+    const std::string xsi = std::string("\"") + kLosslessXsi + "\"";
+    const struct {
+        const char* what;
+        std::string odxAttributes;
+        std::string inner;
+        bool lossless;   // a namespace-well-formed file comes back as it was
+    } cases[] = {
+        {"another prefix on the root", "xmlns:q=" + xsi, typedDop("q:type=\"STANDARD-LENGTH-TYPE\""), true},
+        {"declared on the typed element itself", "", typedDop("xmlns:t=" + xsi + " t:type=\"STANDARD-LENGTH-TYPE\""), true},
+        {"declared on a wrapper above it", "",
+         typedDop("w:type=\"STANDARD-LENGTH-TYPE\"", " xmlns:w=" + xsi), true},
+        {"xsi bound to another namespace", "xmlns:xsi=\"urn:other\" xmlns:q=" + xsi,
+         typedDop("xsi:type=\"LEADING-LENGTH-INFO-TYPE\" q:type=\"STANDARD-LENGTH-TYPE\""), true},
+        {"the prefix used undeclared", "", typedDop("xsi:type=\"STANDARD-LENGTH-TYPE\""), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LosslessTrip trip(losslessLayer(c.inner, c.odxAttributes));
+        EXPECT_EQ(namespaceProblem(trip.exported), "");
+        if (c.lossless)
+            EXPECT_EQ(trip.result.text(), "lossless");
+
+        LosslessDb first, again;
+        ASSERT_TRUE(first.import(trip.dir / "doc.odx-d")) << captured().all();
+        EXPECT_EQ(codedTypeClass(first), eOmxClass_StandardLengthType);
+        writeFile(trip.dir / "again.odx-d", trip.exported);
+        resetCapture();
+        ASSERT_TRUE(again.import(trip.dir / "again.odx-d")) << captured().all();
+        EXPECT_EQ(codedTypeClass(again), eOmxClass_StandardLengthType);
+        EXPECT_FALSE(captured().contains("Namespace")) << captured().all();
     }
 }
