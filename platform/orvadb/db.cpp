@@ -595,6 +595,8 @@ bool copyFrom(ODBObject* dst, ODBObject* src) {
         }
     }
     setForeign(dst, getForeign(src));
+    for (const MemberMeta* m : dst->getClassMeta()->members)
+        if (m->shared && m->shared->front() == m) setListOrder(dst, m, getListOrder(src, m));
     if (inClipboardEntry(src) || inClipboardEntry(dst)) keepPathsOfUnresolved(copied);
     return true;
 }

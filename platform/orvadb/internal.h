@@ -54,10 +54,13 @@ struct ObjList : std::vector<ODBObject*> {
 };
 using RefList = std::vector<ODBReference*>;
 
+using ListOrder = std::vector<uint16_t>;   // see getListOrder
+
 struct ObjectExtras {
     std::vector<std::pair<uint16_t, MString>> lexical;   // slot -> source text
     std::vector<ForeignEntry> foreign;
-    bool empty() const { return lexical.empty() && foreign.empty(); }
+    std::vector<std::pair<uint16_t, ListOrder>> listOrders;   // slot of a shared list's first member -> order
+    bool empty() const { return lexical.empty() && foreign.empty() && listOrders.empty(); }
 };
 
 // Snapshot of one scalar member, for undo.
@@ -70,7 +73,7 @@ struct ScalarState {
 };
 
 struct Op {
-    enum Type : uint8_t { Scalar, Reference, Insert, Remove, Move, Foreign, RefInsert, RefRemove, Kind };
+    enum Type : uint8_t { Scalar, Reference, Insert, Remove, Move, Foreign, RefInsert, RefRemove, Kind, Order };
     explicit Op(Type t) : type(t) {}
     Type type;
     ODBObjectPtr obj;              // the object changed, or the owner of a list
@@ -81,6 +84,7 @@ struct Op {
     ScalarState oldS, newS;
     ODBReference::Data oldR, newR;
     std::vector<ForeignEntry> oldF, newF;
+    ListOrder oldO, newO;          // m: the shared list's first member
 };
 
 static_assert(std::is_nothrow_move_constructible_v<Op>, "a growing undo step must move its operations");
@@ -156,6 +160,12 @@ void rawInsert(ODBObject* owner, const MemberMeta* m, ODBObject* child, uint32_t
 ODBObject* rawRemove(ODBObject* owner, const MemberMeta* m, uint32_t index);   // gives the reference back
 void rawMove(ODBObject* owner, const MemberMeta* m, uint32_t from, uint32_t to);
 ObjectExtras* extras(ODBObject* o, bool create);
+// The order of m's shared list as stored (empty: none), unchecked; and its raw setting.
+ListOrder storedListOrder(const ODBObject* o, const MemberMeta* m);
+void applyListOrder(ODBObject* o, const MemberMeta* m, const ListOrder& order);
+// Keeps the order of m's shared list in owner when an item is about to go in at index (insert)
+// or out of it; recorded in the open step.
+void noteListChange(DbImpl* db, ODBObject* owner, const MemberMeta* m, uint32_t index, bool insert);
 bool isPresent(const ODBObject* o, const MemberMeta* m);
 // The first n from `from` on for which no item of a List is named "<base>_<n>". The first call
 // for a base counts the items' names; later calls take no search of the items.

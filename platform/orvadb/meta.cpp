@@ -90,6 +90,7 @@ struct Registry {
     std::deque<ClassMeta> classes;
     std::deque<MemberMeta> members;
     std::deque<EnumMeta> enums;
+    std::deque<std::vector<const MemberMeta*>> sharedLists;
     std::vector<const ClassMeta*> byId;
     std::vector<const ClassMeta*> sorted;
     std::vector<const MemberMeta*> memberList;
@@ -171,6 +172,7 @@ struct Registry {
             if (c->members.empty()) c->members.reserve(1);
         };
         for (ClassMeta& c : classes) layout(&c, 0);
+        for (ClassMeta& c : classes) shareLists(c);
         for (ClassMeta& c : classes) {
             for (const MemberMeta* m : c.members) {
                 if (m->holdsObjects()) c.objectMembers.push_back(m);
@@ -187,6 +189,37 @@ struct Registry {
         }
         std::sort(sorted.begin(), sorted.end(),
                   [](const ClassMeta* a, const ClassMeta* b) { return a->id < b->id; });
+    }
+
+    // Members sharing a wrapper, and runs of members without one, hold one list of ODX. The
+    // database root's lists are no ODX.
+    void shareLists(ClassMeta& c) {
+        if (!*c.element && c.derived.empty()) return;
+        auto isList = [](const MemberMeta* m) { return m->kind == MemberKind::List || m->kind == MemberKind::RefList; };
+        std::vector<std::vector<const MemberMeta*>> groups;
+        std::map<std::string_view, size_t> byWrapper;
+        bool inRun = false;
+        for (const MemberMeta* m : c.ownMembers) {
+            if (!isList(m) || (!*m->xmlName && !*m->snrefName && !*m->snpathrefName && m->kind == MemberKind::RefList)) {
+                inRun = false;
+                continue;
+            }
+            if (*m->wrapperName) {
+                auto [it, fresh] = byWrapper.emplace(m->wrapperName, groups.size());
+                if (fresh) groups.emplace_back();
+                groups[it->second].push_back(m);
+                inRun = false;
+                continue;
+            }
+            if (!inRun) groups.emplace_back();
+            groups.back().push_back(m);
+            inRun = true;
+        }
+        for (auto& g : groups) {
+            if (g.size() < 2) continue;
+            sharedLists.push_back(std::move(g));
+            for (const MemberMeta* m : sharedLists.back()) const_cast<MemberMeta*>(m)->shared = &sharedLists.back();
+        }
     }
 };
 
@@ -284,6 +317,11 @@ const EnumMeta* enumByName(std::string_view name) {
 const MemberMeta* memberAt(uint16_t i) {
     const Registry& r = reg();
     return i < r.memberList.size() ? r.memberList[i] : nullptr;
+}
+
+const std::vector<const MemberMeta*>& sharedList(const MemberMeta* m) {
+    static const std::vector<const MemberMeta*> none;
+    return m && m->shared ? *m->shared : none;
 }
 
 bool isA(DbObjectClass cls, DbObjectClass base) {

@@ -72,6 +72,9 @@ struct MemberMeta {
     const ClassMeta* targetClass = nullptr;  // Ref/RefList: the class a target is (or derives from)
     uint16_t slot = 0;                  // slot index, the same in every derived class
     uint16_t globalIndex = 0;           // position in allMembers()
+    // List/RefList: the members of its class whose items stand mixed in one list (see
+    // sharedList), null when its items stand alone.
+    const std::vector<const MemberMeta*>* shared = nullptr;
 
     bool isScalar() const { return kind <= MemberKind::Enum; }
     bool isNumber() const { return kind >= MemberKind::Int && kind <= MemberKind::Double; }
@@ -196,6 +199,21 @@ MString freeShortName(const ODBObject* o, const MemberMeta* m, std::u16string_vi
 // safe while another thread changes the list.
 ODBObjectPtr itemRef(const ODBObject* o, const MemberMeta* m, uint32_t i);
 ODBObjectPtr findItemRef(const ODBObject* o, const MemberMeta* m, std::u16string_view name);
+
+// ---- lists of several members
+// List and RefList members of a class that share a wrapper, or follow one another without one,
+// are one list in ODX whose items may stand in any mix (DIAG-SERVICE, SINGLE-ECU-JOB and
+// DIAG-COMM-REF in DIAG-COMMS). The database keeps the order of such a list per owner.
+// The members of m's list, in member order; empty when m's items stand alone.
+const std::vector<const MemberMeta*>& sharedList(const MemberMeta* m);
+// Per item of m's list in o, in the order the items stand, the index in sharedList(m) of the
+// member that holds it. Empty: in member order (every item of the first member, then the
+// second's ...), as for a list no order was given.
+std::vector<uint16_t> getListOrder(const ODBObject* o, const MemberMeta* m);
+// Sets that order, as one change of o. Refused (false) unless it names each member as often as
+// it has items; an order in member order is kept as none. An item inserted later stands after
+// the last item of its member (before its member's items at index); a removed one leaves.
+bool setListOrder(ODBObject* o, const MemberMeta* m, std::vector<uint16_t> order);
 
 // ---- foreign content (kept for a lossless round trip)
 enum class ForeignKind : uint8_t { Element, Comment, ProcessingInstruction, Attribute, Text };

@@ -979,6 +979,10 @@ void applyOp(DbImpl* db, const Op& op, bool fwd) {
         markDirty(db, o);
         raise(db, 0, o);
         break;
+    case Op::Order:
+        applyListOrder(o, op.m, fwd ? op.newO : op.oldO);
+        markDirty(db, o);
+        break;
     case Op::Foreign: {
         ObjectExtras* x = extras(o, true);
         x->foreign = fwd ? op.newF : op.oldF;
@@ -1455,6 +1459,7 @@ bool insertObject(ODBObject* owner, const MemberMeta* m, ODBObject* child, int i
     ObjList* l = m->kind == MemberKind::List ? objList(owner, m, false) : nullptr;
     uint32_t size = l ? static_cast<uint32_t>(l->size()) : 0;
     uint32_t at = index < 0 || static_cast<uint32_t>(index) > size ? size : static_cast<uint32_t>(index);
+    noteListChange(g.db, owner, m, at, true);
     child->AddRef();
     rawInsert(owner, m, child, at);
     DbImpl* live = liveDb(g.db, owner);
@@ -1530,6 +1535,7 @@ bool removeObject(ODBObject* child) {
     int idx = child->getIndexInOwner();
     if (idx < 0) return false;
     DbImpl* live = liveDb(g.db, owner);
+    noteListChange(g.db, owner, m, static_cast<uint32_t>(idx), false);
     ODBObjectPtr keep(rawRemove(owner, m, static_cast<uint32_t>(idx)), false);
     if (live) detachSubtree(live, child);
     markDirty(live, owner);
@@ -1639,6 +1645,135 @@ bool addForeign(ODBObject* o, ForeignEntry entry) {
     std::vector<ForeignEntry> v = getForeign(o);
     v.push_back(std::move(entry));
     return setForeign(o, std::move(v));
+}
+
+// ---------------------------------------------------------------- lists of several members
+
+namespace {
+
+const MemberMeta* firstOfList(const MemberMeta* m) { return m && m->shared ? m->shared->front() : nullptr; }
+
+std::vector<uint32_t> listCounts(const ODBObject* o, const MemberMeta* first) {
+    std::vector<uint32_t> n;
+    for (const MemberMeta* x : *first->shared) {
+        if (x->kind == MemberKind::RefList) {
+            const RefList* l = refList(o, x, false);
+            n.push_back(l ? static_cast<uint32_t>(l->size()) : 0);
+        } else {
+            const ObjList* l = objList(o, x, false);
+            n.push_back(l ? static_cast<uint32_t>(l->size()) : 0);
+        }
+    }
+    return n;
+}
+
+bool orderFits(const ListOrder& order, const std::vector<uint32_t>& counts) {
+    std::vector<uint32_t> seen(counts.size());
+    for (uint16_t k : order) {
+        if (k >= counts.size()) return false;
+        ++seen[k];
+    }
+    return seen == counts;
+}
+
+uint16_t placeInList(const MemberMeta* first, const MemberMeta* m) {
+    const auto& members = *first->shared;
+    return static_cast<uint16_t>(std::find(members.begin(), members.end(), m) - members.begin());
+}
+
+void recordListOrder(DbImpl* live, ODBObject* o, const MemberMeta* first, ListOrder old, ListOrder now) {
+    Op op{Op::Order};
+    op.obj = ODBObjectPtr(o);
+    op.m = first;
+    op.oldO = std::move(old);
+    op.newO = std::move(now);
+    record(live, std::move(op));
+}
+
+}  // namespace
+
+ListOrder storedListOrder(const ODBObject* o, const MemberMeta* m) {
+    const MemberMeta* first = firstOfList(m);
+    if (!first || !o->m_extras) return {};
+    for (const auto& e : o->m_extras->listOrders)
+        if (e.first == first->slot) return e.second;
+    return {};
+}
+
+void applyListOrder(ODBObject* o, const MemberMeta* m, const ListOrder& order) {
+    const MemberMeta* first = firstOfList(m);
+    ObjectExtras* x = first ? extras(o, !order.empty()) : nullptr;
+    if (!x) return;
+    auto& v = x->listOrders;
+    auto it = std::find_if(v.begin(), v.end(), [&](const auto& e) { return e.first == first->slot; });
+    if (!order.empty()) {
+        if (it != v.end()) it->second = order;
+        else v.emplace_back(first->slot, order);
+        return;
+    }
+    if (it != v.end()) v.erase(it);
+    if (x->empty()) { delete o->m_extras; o->m_extras = nullptr; }
+}
+
+void noteListChange(DbImpl* db, ODBObject* owner, const MemberMeta* m, uint32_t index, bool insert) {
+    const MemberMeta* first = firstOfList(m);
+    if (!first) return;
+    ListOrder old = storedListOrder(owner, first);
+    if (old.empty()) return;   // in member order, which the change keeps
+    ListOrder now = old;
+    const uint16_t k = placeInList(first, m);
+    if (!orderFits(now, listCounts(owner, first))) {
+        now.clear();
+    } else if (insert) {
+        // before the item now at index; after the member's last one; else before the next member's
+        size_t at = now.size(), last = now.size(), next = now.size();
+        uint32_t seen = 0;
+        for (size_t p = 0; p < now.size() && at == now.size(); ++p) {
+            if (now[p] == k) {
+                if (seen++ == index) at = p;
+                last = p;
+            } else if (now[p] > k && next == now.size()) {
+                next = p;
+            }
+        }
+        if (at == now.size()) at = last < now.size() ? last + 1 : next;
+        now.insert(now.begin() + static_cast<std::ptrdiff_t>(at), k);
+    } else {
+        uint32_t seen = 0;
+        for (size_t p = 0; p < now.size(); ++p)
+            if (now[p] == k && seen++ == index) {
+                now.erase(now.begin() + static_cast<std::ptrdiff_t>(p));
+                break;
+            }
+    }
+    if (std::is_sorted(now.begin(), now.end())) now.clear();
+    applyListOrder(owner, first, now);
+    recordListOrder(liveDb(db, owner), owner, first, std::move(old), std::move(now));
+}
+
+std::vector<uint16_t> getListOrder(const ODBObject* o, const MemberMeta* m) {
+    const MemberMeta* first = firstOfList(m);
+    if (!o || !first || !memberOf(o, m)) return {};
+    Guard g(o);
+    ListOrder order = storedListOrder(o, first);
+    return orderFits(order, listCounts(o, first)) ? order : ListOrder();
+}
+
+bool setListOrder(ODBObject* o, const MemberMeta* m, std::vector<uint16_t> order) {
+    const MemberMeta* first = firstOfList(m);
+    if (!o || !first || !memberOf(o, m)) return false;
+    Guard g(o);
+    if (!orderFits(order, listCounts(o, first))) return false;
+    if (std::is_sorted(order.begin(), order.end())) order.clear();
+    ListOrder old = storedListOrder(o, first);
+    if (old == order) return true;
+    if (!beginChange(g.db)) return false;
+    applyListOrder(o, first, order);
+    DbImpl* live = liveDb(g.db, o);
+    markDirty(live, o);
+    recordListOrder(live, o, first, std::move(old), std::move(order));
+    raise(live, 0, o);
+    return true;
 }
 
 // ---------------------------------------------------------------- kinds

@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kFormat = "kelmot-qyd";
 constexpr uint16_t kForeignTag = 0xFFFF;
 constexpr uint16_t kLexicalTag = 0xFFFE;
+constexpr uint16_t kListOrderTag = 0xFFFD;   // a file without it holds its lists in member order
 
 const char* kSchema =
     "CREATE TABLE info(key TEXT PRIMARY KEY, value);"
@@ -163,6 +164,13 @@ void encode(const ODBObject* o, Out& out) {
             out.text(l.second);
             out.endField(at);
         }
+        for (const auto& [slot, order] : x->listOrders) {
+            size_t at = out.beginField(kListOrderTag);
+            out.u16(slot);
+            out.u32(static_cast<uint32_t>(order.size()));
+            for (uint16_t k : order) out.u16(k);
+            out.endField(at);
+        }
         if (!x->foreign.empty()) {
             size_t at = out.beginField(kForeignTag);
             out.u32(static_cast<uint32_t>(x->foreign.size()));
@@ -224,7 +232,7 @@ bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Lin
             uint32_t len = scan.num<uint32_t>();
             if (!scan.need(len)) break;
             scan.p += len;
-            fields += slot < kLexicalTag;
+            fields += slot < kListOrderTag;
         }
         if (fields) slotReserve(o, fields, &arena);
     }
@@ -240,6 +248,16 @@ bool decode(ODBObject* o, const SlotMap& map, const char* data, size_t size, Lin
             const MemberMeta* m = map.get(cls, st);
             if (!f.ok) return false;
             if (m) extras(o, true)->lexical.emplace_back(m->slot, std::move(t));
+            continue;
+        }
+        if (slot == kListOrderTag) {
+            uint16_t st = f.num<uint16_t>();
+            uint32_t n = f.num<uint32_t>();
+            if (!f.ok || !f.need(size_t(n) * 2)) return false;
+            ListOrder order(n);
+            for (uint32_t i = 0; i < n; ++i) order[i] = f.num<uint16_t>();
+            const MemberMeta* m = map.get(cls, st);
+            if (m && m->shared && m->shared->front() == m) extras(o, true)->listOrders.emplace_back(m->slot, std::move(order));
             continue;
         }
         if (slot == kForeignTag) {

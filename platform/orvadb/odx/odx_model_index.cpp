@@ -1,5 +1,6 @@
 #include "platform/orvadb/odx/odx_model_index.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,21 +54,30 @@ const ClassMeta* fixedClassFor(const MemberMeta* m, std::string_view element)
 
 void addItemSlots(SlotMap& map, const MemberMeta* m, int order, bool repeatable)
 {
+    const auto& shared = orvadb::sharedList(m);
+    const bool isShared = !shared.empty();
+    const uint16_t place = static_cast<uint16_t>(std::find(shared.begin(), shared.end(), m) - shared.begin());
+    auto slot = [&](SlotRole role, const ClassMeta* fixed) {
+        Slot s{m, role, order, repeatable, fixed};
+        s.shared = isShared;
+        s.place = isShared ? place : 0;
+        return s;
+    };
     if (m->kind == orvadb::MemberKind::List || m->kind == orvadb::MemberKind::Child) {
         SlotRole role = m->kind == orvadb::MemberKind::List ? SlotRole::Item : SlotRole::Child;
         if (!empty(m->xmlName)) {
-            addSlot(map, m->xmlName, {m, role, order, repeatable, fixedClassFor(m, m->xmlName)});
+            addSlot(map, m->xmlName, slot(role, fixedClassFor(m, m->xmlName)));
         } else if (m->itemClass) {
             std::vector<std::string_view> names;
             subtreeElements(m->itemClass, names);
             for (auto n : names)
-                addSlot(map, n, {m, role, order, repeatable, fixedClassFor(m, n)});
+                addSlot(map, n, slot(role, fixedClassFor(m, n)));
         }
         return;
     }
-    addSlot(map, m->xmlName, {m, SlotRole::OdxLink, order, repeatable});
-    addSlot(map, m->snrefName, {m, SlotRole::SnRef, order, repeatable});
-    addSlot(map, m->snpathrefName, {m, SlotRole::SnPathRef, order, repeatable});
+    addSlot(map, m->xmlName, slot(SlotRole::OdxLink, nullptr));
+    addSlot(map, m->snrefName, slot(SlotRole::SnRef, nullptr));
+    addSlot(map, m->snpathrefName, slot(SlotRole::SnPathRef, nullptr));
 }
 
 std::unique_ptr<ClassIndex> build(const ClassMeta* cls)
@@ -76,7 +86,6 @@ std::unique_ptr<ClassIndex> build(const ClassMeta* cls)
     idx->cls = cls;
     std::map<std::string_view, size_t> groupOfWrapper;
     idx->groupOf.assign(cls->members.size(), 0);
-    idx->placeInGroup.assign(cls->members.size(), 0);
     for (size_t i = 0; i < cls->members.size(); ++i) {
         const MemberMeta* m = cls->members[i];
         int order = static_cast<int>(i);
@@ -127,8 +136,19 @@ std::unique_ptr<ClassIndex> build(const ClassMeta* cls)
                 idx->plan[it->second].members.push_back(m);
             }
             idx->groupOf[i] = static_cast<uint16_t>(it->second);
-            idx->placeInGroup[i] = static_cast<uint16_t>(idx->plan[it->second].members.size() - 1);
             addItemSlots(idx->wrappers[m->wrapperName], m, order, true);
+            continue;
+        }
+        if (const auto& shared = orvadb::sharedList(m); !shared.empty() && shared.front() != m) {
+            // one list with the members before it: one place in the plan, one order to read in
+            for (size_t j = 0; j < i; ++j) {
+                if (cls->members[j] != shared.front())
+                    continue;
+                idx->groupOf[i] = idx->groupOf[j];
+                idx->plan[idx->groupOf[j]].members.push_back(m);
+                addItemSlots(idx->children, m, static_cast<int>(j), true);
+                break;
+            }
             continue;
         }
         idx->plan.push_back({"", {m}});

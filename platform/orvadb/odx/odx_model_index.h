@@ -30,6 +30,10 @@ struct Slot {
     bool repeatable = false;  // may stand several times in a row
     // Child/Item: the one class that element can be (no xsi:type variants), else null.
     const ClassMeta* fixedClass = nullptr;
+    // The member's place among the members of its list when it shares one with others
+    // (orvadb::sharedList); the items of a shared list stand in any mix.
+    bool shared = false;
+    uint16_t place = 0;
 };
 
 using SlotMap = std::unordered_map<std::string_view, Slot>;
@@ -44,14 +48,12 @@ struct ClassIndex {
     std::vector<const MemberMeta*> selfRefs;               // Ref members named like an element itself
     // Members that hold elements, in order, wrappers grouped (the writer's plan).
     struct Group {
-        const char* wrapper = "";                          // "" for a member standing alone
-        std::vector<const MemberMeta*> members;
+        const char* wrapper = "";                          // "" for members without one
+        std::vector<const MemberMeta*> members;            // several: a shared list
     };
     std::vector<Group> plan;
-    // Per member index (a Slot's order): its group in the plan, and its place among the group's
-    // members.
+    // Per member index (a Slot's order): its group in the plan.
     std::vector<uint16_t> groupOf;
-    std::vector<uint16_t> placeInGroup;
 };
 
 const ClassIndex& classIndex(const ClassMeta* cls);

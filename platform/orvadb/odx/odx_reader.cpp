@@ -12,6 +12,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -100,9 +101,10 @@ struct Frame {
     const SlotMap* items = nullptr;
     uint32_t ordinal = 0;
     uint32_t itemCount = 0;
-    int wcursor = -1;
     size_t foreignMark = 0;
     bool reordered = false;     // a known element came out of the ODX order (see Impl::sequences)
+    // the items of shared lists read here, as (plan group of the owner, place in the list)
+    std::vector<std::pair<uint16_t, uint16_t>> listItems;
 };
 
 } // namespace
@@ -126,9 +128,9 @@ struct DocumentReader::Impl {
     std::set<std::string> warned;
     std::set<std::string> reportedOrder;   // "<X> in <Y>" reported once a document
     std::vector<Frame> stack;
-    // Per reordered frame of the stack, innermost last: the plan group (in a
-    // wrapper, the place in the wrapper's group) of every known element so far, in document
-    // order, to move foreign content to where the writer puts the known element it followed.
+    // Per reordered frame of the stack, innermost last: the plan group of every known element so
+    // far, in document order, to move foreign content to where the writer puts the known element
+    // it followed.
     std::vector<std::vector<uint16_t>> sequences;
     bool failed = false;
     bool consumed = false;   // startObject took the element's subtree as well
@@ -484,6 +486,7 @@ struct DocumentReader::Impl {
         Frame& f = stack.back();
         if (f.reordered)
             placeForeign(f, takeSequence());
+        keepListOrders(f.obj, *f.idx, f.listItems);
         // whitespace between child elements is layout, not content
         if (f.hasContent && f.idx->content && (!isBlank(f.content.c_str()) || (f.known == 0 && f.foreign.empty())))
             setScalar(f.obj, f.idx->content, f.content);
@@ -741,22 +744,30 @@ struct DocumentReader::Impl {
 
     // Up to the first element out of order the document followed the plan, so what was read
     // gives the order it came in.
-    void beginReorder(size_t depth, const Frame& owner)
+    void beginReorder(Frame& f)
     {
-        Frame& f = stack[depth];
         if (f.reordered)
             return;
         f.reordered = true;
         std::vector<uint16_t> sequence;
-        if (f.type == Frame::Wrapper) {
-            const ClassIndex::Group* group = wrapperGroup(owner, f);
-            for (size_t k = 0; group && k < group->members.size(); ++k)
-                sequence.insert(sequence.end(), memberCount(owner.obj, group->members[k]), static_cast<uint16_t>(k));
-        } else {
-            for (size_t g = 0; g < f.idx->plan.size(); ++g)
-                sequence.insert(sequence.end(), writtenCount(f.obj, f.idx->plan[g]), static_cast<uint16_t>(g));
-        }
+        for (size_t g = 0; g < f.idx->plan.size(); ++g)
+            sequence.insert(sequence.end(), writtenCount(f.obj, f.idx->plan[g]), static_cast<uint16_t>(g));
         sequences.push_back(std::move(sequence));
+    }
+
+    // The items of a shared list stand in the database in the order they were read.
+    static void keepListOrders(ODBObject* o, const ClassIndex& idx, std::vector<std::pair<uint16_t, uint16_t>>& items)
+    {
+        while (!items.empty()) {
+            const uint16_t group = items.front().first;
+            std::vector<uint16_t> order;
+            std::vector<std::pair<uint16_t, uint16_t>> rest;
+            for (const auto& [g, place] : items)
+                g == group ? order.push_back(place) : rest.push_back({g, place});
+            if (!std::is_sorted(order.begin(), order.end()))
+                orvadb::setListOrder(o, idx.plan[group].members.front(), std::move(order));
+            items = std::move(rest);
+        }
     }
 
     // The sequence of the innermost reordered frame, which is ending.
@@ -774,14 +785,6 @@ struct DocumentReader::Impl {
         if (reportedOrder.insert(std::string(name) + "\n" + parent).second)
             msg.info("Info: " + file + "(" + std::to_string(line) + "): <" + name + "> in <" + parent +
                      "> stands out of the ODX order; read into the database");
-    }
-
-    static const ClassIndex::Group* wrapperGroup(const Frame& owner, const Frame& w)
-    {
-        for (const auto& g : owner.idx->plan)
-            if (std::strcmp(g.wrapper, w.element) == 0)
-                return &g;
-        return nullptr;
     }
 
     // The writer's index of each element of a sequence, given where each group (or member)
@@ -825,28 +828,6 @@ struct DocumentReader::Impl {
         }
     }
 
-    void placeInsideWrapper(Frame& owner, const Frame& w, const std::vector<uint16_t>& sequence)
-    {
-        const ClassIndex::Group* group = wrapperGroup(owner, w);
-        if (!group || sequence.size() != w.itemCount)
-            return;
-        std::vector<uint32_t> start;
-        uint32_t next = 0;
-        for (const MemberMeta* m : group->members) {
-            start.push_back(next);
-            next += memberCount(owner.obj, m);
-        }
-        const std::vector<uint32_t> at = writerIndexes(sequence, std::move(start));
-        for (size_t i = w.foreignMark; i < owner.foreign.size(); ++i) {
-            ForeignEntry& e = owner.foreign[i];
-            if (e.kind == ForeignKind::Attribute || !isInsideWrapper(e.position) || wrapperOrdinalOf(e.position) != w.ordinal)
-                continue;
-            uint32_t items = wrapperItemsOf(e.position);
-            if (items < kMaxWrapperItems)
-                e.position = insidePosition(w.ordinal, movedPosition(items, at));
-        }
-    }
-
     // ---- dispatch inside an object or a wrapper; returns the reader's rc for the next step
     int childElement()
     {
@@ -863,31 +844,29 @@ struct DocumentReader::Impl {
         if (!found)
             return keepElementForeign("is not part of the model");
         const Slot& s = *found;
+        // the items in a wrapper are one list, whose members' items stand in any mix
         bool outOfOrder = false;
-        if (inWrapper) {
-            outOfOrder = s.order < stack[top].wcursor;
-        } else if (s.order == stack[top].cursor && !s.repeatable) {
+        if (!inWrapper && s.order == stack[top].cursor && !s.repeatable) {
             return keepElementForeign("appears twice");
-        } else if (s.order < stack[top].cursor) {
+        } else if (!inWrapper && s.order < stack[top].cursor) {
             if (!s.repeatable && holdsAlready(stack[top], s))
                 return keepElementForeign("appears twice");
             outOfOrder = true;
         }
         if (outOfOrder)
-            beginReorder(top, stack[ownerIndex]);
+            beginReorder(stack[top]);
         ODBObject* owner = stack[ownerIndex].obj;
         const int line = outOfOrder ? r.line() : 0;
         auto advance = [&] {
             Frame& f = stack[top];
             if (outOfOrder)
                 reportOutOfOrder(name, f.element, line);
-            else if (inWrapper)
-                f.wcursor = s.order;
-            else
+            else if (!inWrapper)
                 f.cursor = s.order;
             if (f.reordered)
-                sequences.back().push_back(inWrapper ? stack[ownerIndex].idx->placeInGroup[s.order]
-                                                            : f.idx->groupOf[s.order]);
+                sequences.back().push_back(f.idx->groupOf[s.order]);
+            if (s.shared)
+                f.listItems.emplace_back(stack[ownerIndex].idx->groupOf[s.order], s.place);
             ++(inWrapper ? f.itemCount : f.known);
         };
         switch (s.role) {
@@ -959,13 +938,10 @@ struct DocumentReader::Impl {
                 holdsItems = holdsItems || n > 0;
             }
         }
-        if (w.reordered) {
-            const std::vector<uint16_t> sequence = takeSequence();
-            if (holdsItems)
-                placeInsideWrapper(owner, w, sequence);
-        }
-        if (holdsItems)
+        if (holdsItems) {
+            keepListOrders(owner.obj, *owner.idx, w.listItems);
             return;
+        }
         if (owner.reordered && !sequences.empty() && !sequences.back().empty())
             sequences.back().pop_back();   // the wrapper is foreign now
         std::string attrs, inner;

@@ -217,14 +217,11 @@ public:
                         ++ni;
                     }
                 };
-                for (const MemberMeta* m : g.members) {
-                    uint32_t n = count(o, m);
-                    for (uint32_t i = 0; i < n; ++i) {
-                        flushIn(items);
-                        item(o, m, i);
-                        ++items;
-                    }
-                }
+                eachItem(o, g, [&](const MemberMeta* m, uint32_t i) {
+                    flushIn(items);
+                    item(o, m, i);
+                    ++items;
+                });
                 flushIn(UINT32_MAX);
                 check(xmlTextWriterEndElement(m_w));
                 m_scope.resize(wrapperScope);
@@ -248,12 +245,11 @@ public:
                 ++counter;
                 continue;
             }
-            uint32_t n = count(o, m);
-            for (uint32_t i = 0; i < n; ++i) {
+            eachItem(o, g, [&](const MemberMeta* item, uint32_t i) {
                 flush(counter);
-                item(o, m, i);
+                this->item(o, item, i);
                 ++counter;
-            }
+            });
         }
         flush(UINT32_MAX);
         check(xmlTextWriterEndElement(m_w));
@@ -277,6 +273,27 @@ private:
         }
         if (done < value.size())
             check(xmlTextWriterWriteString(m_w, X(value.substr(done))));
+    }
+
+    // The items of a group of the plan, in the order its list keeps (a list written in part, as
+    // for one layer, in member order).
+    template <class F>
+    void eachItem(ODBObject* o, const ClassIndex::Group& g, F fn) const
+    {
+        if (g.members.size() == 1) {
+            for (uint32_t i = 0, n = count(o, g.members.front()); i < n; ++i)
+                fn(g.members.front(), i);
+            return;
+        }
+        std::vector<uint32_t> n, next(g.members.size());
+        for (const MemberMeta* m : g.members)
+            n.push_back(count(o, m));
+        for (uint16_t k : orvadb::getListOrder(o, g.members.front()))
+            if (k < n.size() && next[k] < n[k])
+                fn(g.members[k], next[k]++);
+        for (size_t k = 0; k < n.size(); ++k)
+            while (next[k] < n[k])
+                fn(g.members[k], next[k]++);
     }
 
     uint32_t count(ODBObject* o, const MemberMeta* m) const

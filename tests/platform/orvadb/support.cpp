@@ -42,6 +42,13 @@ static void dumpInto(const ODBObject* o, bool ids, std::string& out, int depth) 
             }
         }
     }
+    for (const MemberMeta* m : c->members) {
+        const std::vector<uint16_t> order = m->shared && m->shared->front() == m ? getListOrder(o, m) : std::vector<uint16_t>();
+        if (order.empty()) continue;
+        out += ind + "  order of " + m->name + ":";
+        for (uint16_t k : order) out += " " + std::to_string(k);
+        out += "\n";
+    }
     for (const ForeignEntry& f : getForeign(o))
         out += ind + "  foreign " + std::to_string(f.position) + " " + std::to_string(int(f.kind)) + " " + f.xml + "\n";
 }

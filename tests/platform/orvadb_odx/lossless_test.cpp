@@ -6,6 +6,7 @@
 #include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/odx/odx_roundtrip.h"
 #include "tests/platform/orvadb_odx/test_support.h"
+#include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -182,5 +183,57 @@ TEST(LosslessNamespaces, TheKindIsReadByNamespaceAndWrittenUnderADeclaredPrefix)
         ASSERT_TRUE(again.import(trip.dir / "again.odx-d")) << captured().all();
         EXPECT_EQ(codedTypeClass(again), eOmxClass_StandardLengthType);
         EXPECT_FALSE(captured().contains("Namespace")) << captured().all();
+    }
+}
+
+namespace {
+
+// The elements standing directly in each `parent` element of a document, one line per parent:
+// their names with the ID or ID-REF that tells them apart, in document order.
+std::string listsOf(const std::string& xml, const std::string& parent)
+{
+    std::string out;
+    for (size_t at = xml.find("<" + parent); at != std::string::npos; at = xml.find("<" + parent, at + 1)) {
+        if (xml[at + parent.size() + 1] != '>' && xml[at + parent.size() + 1] != ' ')
+            continue;
+        const size_t end = xml.find("</" + parent + ">", at);
+        int depth = 0;
+        for (size_t p = xml.find('<', at + 1); p < end; p = xml.find('<', p + 1)) {
+            if (xml.compare(p, 2, "</") == 0) {
+                --depth;
+                continue;
+            }
+            const size_t close = xml.find('>', p);
+            const bool empty = xml[close - 1] == '/';
+            if (depth == 0) {
+                const std::string tag = xml.substr(p + 1, close - p - 1);
+                const size_t id = tag.find("ID");
+                out += tag.substr(0, tag.find(' ')) + (id == std::string::npos ? "" : " " + tag.substr(id, tag.find(' ', id) - id)) + "; ";
+            }
+            if (!empty)
+                ++depth;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+// Lists whose items of several kinds may stand in any mix keep the order of the file through the
+// import, the database file, its reopening and the export.
+TEST(LosslessLists, ItemsOfOneListKeepTheirMixThroughTheDatabaseAndBack)
+{
+    const std::string source = readFile(kelmot::test::sourceDir() / "tests/platform/orvadb/data/mixed_lists.odx-d");
+    ASSERT_FALSE(source.empty());
+    LosslessTrip trip(source);
+    EXPECT_EQ(trip.result.text(), "lossless");
+    for (const auto& l : trip.result.lines)
+        EXPECT_EQ(l.find("ODX order"), std::string::npos) << l;
+    for (const char* parent : {"DIAG-COMMS", "DTCS", "TABLE", "DIAG-VARIABLES"}) {
+        SCOPED_TRACE(parent);
+        const std::string lists = listsOf(source, parent);
+        ASSERT_NE(lists.find("REF"), std::string::npos) << lists;
+        EXPECT_EQ(listsOf(trip.exported, parent), lists);
     }
 }

@@ -229,7 +229,8 @@ TEST(OutOfOrder, ForeignContentFollowsTheKnownElementBeforeIt)
     const std::string pv = R"(<PARAM xsi:type="VALUE"><SHORT-NAME>PV</SHORT-NAME><BYTE-POSITION>1</BYTE-POSITION><BIT-POSITION>0</BIT-POSITION><PHYSICAL-DEFAULT-VALUE>7</PHYSICAL-DEFAULT-VALUE><DOP-REF ID-REF="DOP"/></PARAM>)";
     source.replace(source.find(pv), pv.size(),
                    R"(<PARAM xsi:type="VALUE"><SHORT-NAME>PV</SHORT-NAME><DOP-REF ID-REF="DOP"/><PHYSICAL-DEFAULT-VALUE>7</PHYSICAL-DEFAULT-VALUE><VENDOR-MARK a="1"/><!--note--><BIT-POSITION>0</BIT-POSITION><BYTE-POSITION>1</BYTE-POSITION></PARAM>)");
-    // inside a wrapper too: the reference comes after the service it is written behind
+    // inside a wrapper, whose items are one list: they keep their order and the foreign item its
+    // place among them
     source.replace(source.find("<DIAG-SERVICE ID=\"SV\">"), 0, "<DIAG-COMM-REF ID-REF=\"X\" DOCREF=\"EV\" DOCTYPE=\"LAYER\"/><VENDOR-ITEM/>");
     ScratchDir dir;
     writeFile(dir / "foreign.odx-d", source);
@@ -257,7 +258,7 @@ TEST(OutOfOrder, ForeignContentFollowsTheKnownElementBeforeIt)
     const size_t service = written.find("<DIAG-SERVICE ID=\"SV\"");
     const size_t item = written.find("<VENDOR-ITEM/>");
     const size_t ref = written.find("<DIAG-COMM-REF ID-REF=\"X\"");
-    EXPECT_TRUE(service < ref && ref < item) << written.substr(service == std::string::npos ? 0 : service - 200, 800);
+    EXPECT_TRUE(ref < item && item < service) << written.substr(ref == std::string::npos ? 0 : ref - 200, 800);
     odx::RoundTripResult r = odx::roundTripFile((dir / "foreign.odx-d").string(), (dir / "work").string());
     EXPECT_EQ(r.text(), "lossless (reordered into ODX order)");
 }
