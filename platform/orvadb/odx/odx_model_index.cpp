@@ -170,6 +170,37 @@ const ClassIndex& classIndex(const ClassMeta* cls)
     return *slot;
 }
 
+std::string_view sharedListOf(std::string_view parent, std::string_view child)
+{
+    struct Lists {
+        std::map<std::pair<std::string, std::string>, std::string, std::less<>> byNames;
+        Lists()
+        {
+            for (const ClassMeta* c : orvadb::allClasses()) {
+                if (empty(c->element))
+                    continue;
+                const ClassIndex& idx = classIndex(c);
+                for (const ClassIndex::Group& g : idx.plan) {
+                    if (g.members.size() < 2)
+                        continue;
+                    if (!empty(g.wrapper)) {
+                        for (const auto& [name, slot] : idx.wrappers.at(g.wrapper))
+                            byNames.emplace(std::pair<std::string, std::string>(g.wrapper, name), g.wrapper);
+                        continue;
+                    }
+                    const std::string list = std::string(c->element) + "/" + g.members.front()->name;
+                    for (const auto& [name, slot] : idx.children)
+                        if (std::find(g.members.begin(), g.members.end(), slot.member) != g.members.end())
+                            byNames.emplace(std::pair<std::string, std::string>(c->element, name), list);
+                }
+            }
+        }
+    };
+    static const Lists lists;
+    auto it = lists.byNames.find(std::pair<std::string, std::string>(parent, child));
+    return it == lists.byNames.end() ? std::string_view() : std::string_view(it->second);
+}
+
 const MemberMeta* selfReference(const ClassIndex& index, std::string_view element)
 {
     for (const MemberMeta* m : index.selfRefs)

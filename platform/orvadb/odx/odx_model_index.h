@@ -58,6 +58,11 @@ struct ClassIndex {
 
 const ClassIndex& classIndex(const ClassMeta* cls);
 
+// The shared list (orvadb::sharedList) a child element stands in under a parent element of ODX,
+// by element names: its wrapper, or the owner's element with the list's first member; empty when
+// the child is no item of one in any class.
+std::string_view sharedListOf(std::string_view parent, std::string_view child);
+
 // Ref member of cls whose ODXLINK element is the element itself ("owner itself"), or null.
 const MemberMeta* selfReference(const ClassIndex& index, std::string_view element);
 

@@ -4,6 +4,7 @@
 #include "platform/orvadb/odx/odx_document.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/odx/odx_model_index.h"
 #include "platform/orvadb/odx/pdx_archive.h"
 
 #include <chrono>
@@ -42,6 +43,27 @@ std::string readAll(const std::string& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Whether the import read known elements of the document out of the ODX order, which the export
+// writes in it: only then may the comparison find siblings of different lists moved.
+bool importReordered(const std::vector<std::string>& lines, const std::string& document)
+{
+    for (const auto& l : lines)
+        if (l.rfind("Info: " + document + "(", 0) == 0 && l.find("stands out of the ODX order") != std::string::npos)
+            return true;
+    return false;
+}
+
+// Compares with the leave to reorder the import's report gives.
+bool compareDocuments(const std::string& original, const std::string& exported, const std::vector<std::string>& lines,
+                      const std::string& document, RoundTripResult& res)
+{
+    bool moved = false;
+    const bool same = compareXmlCanonical(original, exported, &res.difference,
+                                          importReordered(lines, document) ? &moved : nullptr, sharedListOf);
+    res.reordered = res.reordered || moved;
+    return same;
 }
 
 bool isXmlMember(const std::string& name)
@@ -162,7 +184,7 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
         }
         res.seconds.exportFiles = lap();
         std::string exported = readAll((fs::path(workDir) / "export.odx").string());
-        const bool same = compareXmlCanonical(original, exported, &res.difference, &res.reordered);
+        const bool same = compareDocuments(original, exported, res.lines, path, res);
         res.seconds.compare = lap();
         if (!same) {
             res.stage = "compare";
@@ -193,7 +215,8 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
         return res;
     }
     std::set<std::string> na(a.names().begin(), a.names().end()), nb(b.names().begin(), b.names().end());
-    for (const auto& n : na) {
+    const std::string pdxName = fs::path(path).filename().string();
+    for (const auto& n : a.names()) {
         if (!nb.count(n)) {
             res.stage = "compare";
             res.member = n;
@@ -203,9 +226,7 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
         std::string x, y;
         a.read(n, x, error);
         b.read(n, y, error);
-        bool moved = false;
-        bool same = isXmlMember(n) ? compareXmlCanonical(x, y, &res.difference, &moved) : x == y;
-        res.reordered = res.reordered || moved;
+        bool same = isXmlMember(n) ? compareDocuments(x, y, res.lines, pdxName + "/" + n, res) : x == y;
         if (!same) {
             res.stage = "compare";
             res.member = n;

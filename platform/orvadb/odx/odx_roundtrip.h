@@ -1,5 +1,6 @@
 // Round trip of an ODX file or PDX package through a database file: import into a new database,
-// write the .qyd, open it again, export, and compare with the original after canonicalisation.
+// write the .qyd, open it again, export, and compare with the original after canonicalisation;
+// of a package also the order of its members.
 #pragma once
 
 #include "platform/orvadb/odx/xml_compare.h"
@@ -11,7 +12,9 @@ namespace odx {
 
 struct RoundTripResult {
     bool lossless = false;
-    bool reordered = false;           // lossless, with elements the input had out of the ODX order moved into it
+    // lossless, with elements that the import reported out of the ODX order moved into it (the
+    // items of one list never move)
+    bool reordered = false;
     std::string stage;                // where it failed: "import", "write", "open", "export", "compare"
     std::string member;               // PDX member that differs
     XmlDifference difference;         // first difference (compare stage)

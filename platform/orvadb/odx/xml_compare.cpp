@@ -96,6 +96,24 @@ std::string describe(const Item& item)
     return {};
 }
 
+bool holdsElements(const std::vector<Item>& items)
+{
+    for (const Item& x : items)
+        if (x.kind == Item::Element)
+            return true;
+    return false;
+}
+
+// The content of an element without child elements as it reads: texts, comments and
+// processing instructions in their order.
+std::string contentOf(const std::vector<Item>& items)
+{
+    std::string s;
+    for (const Item& x : items)
+        s += x.kind == Item::Comment ? "<!--" + x.value + "-->" : x.kind == Item::Pi ? "<?" + x.value + "?>" : x.value;
+    return "content \"" + shortened(s) + "\"";
+}
+
 std::map<std::string, std::string> attributesOf(xmlNode* n)
 {
     std::map<std::string, std::string> out;
@@ -132,33 +150,37 @@ std::string showMap(const std::map<std::string, std::string>& m)
 
 class Comparer {
 public:
-    Comparer(XmlDifference* diff, bool allowReorder) : m_diff(diff), m_allowReorder(allowReorder) {}
+    Comparer(XmlDifference* diff, bool allowReorder, const SiblingList& lists)
+        : m_diff(diff), m_allowReorder(allowReorder), m_lists(lists)
+    {
+    }
 
     bool reordered() const { return m_reordered; }
 
-    bool children(xmlNode* a, xmlNode* b, const std::string& path)
+    // The children of two elements named `parent` (empty for the documents).
+    bool children(xmlNode* a, xmlNode* b, const std::string& path, const std::string& parent)
     {
         auto ia = significantChildren(a);
         auto ib = significantChildren(b);
         std::map<std::string, int> seen;
         for (size_t i = 0; i < ia.size() || i < ib.size(); ++i) {
             if (i >= ia.size())
-                return differAt(ia, ib, path, "nothing more", describe(ib[i]));
+                return differAt(ia, ib, path, parent, "nothing more", describe(ib[i]));
             if (i >= ib.size())
-                return differAt(ia, ib, path, describe(ia[i]), "nothing more");
+                return differAt(ia, ib, path, parent, describe(ia[i]), "nothing more");
             const Item& x = ia[i];
             const Item& y = ib[i];
             if (x.kind != y.kind)
-                return differAt(ia, ib, path, describe(x), describe(y));
+                return differAt(ia, ib, path, parent, describe(x), describe(y));
             if (x.kind != Item::Element) {
                 if (x.value != y.value)
-                    return differAt(ia, ib, path, describe(x), describe(y));
+                    return differAt(ia, ib, path, parent, describe(x), describe(y));
                 continue;
             }
             std::string name = qname(x.node);
             int index = ++seen[name];
             if (name != qname(y.node) || uri(x.node) != uri(y.node))
-                return differAt(ia, ib, path, describe(x), describe(y));
+                return differAt(ia, ib, path, parent, describe(x), describe(y));
             if (!element(x.node, y.node, childPath(path, name, index)))
                 return false;
         }
@@ -168,6 +190,14 @@ public:
 private:
     static std::string uri(xmlNode* n) { return n->ns ? str(n->ns->href) : ""; }
     static std::string key(xmlNode* n) { return '{' + uri(n) + '}' + qname(n); }
+    // The elements of one list under the parent keep their order among themselves.
+    std::string listKey(const std::string& parent, xmlNode* n) const
+    {
+        if (m_lists && !n->ns)
+            if (std::string_view list = m_lists(parent, str(n->name)); !list.empty())
+                return "[" + std::string(list) + "]";
+        return key(n);
+    }
 
     static std::string childPath(const std::string& path, const std::string& name, int index)
     {
@@ -208,16 +238,18 @@ private:
     // the same order, and the other children (texts, comments, ...) are either the same in order
     // or each still follows the element it followed (as the writer moves them with it).
     bool differAt(const std::vector<Item>& ia, const std::vector<Item>& ib, const std::string& path,
-                  const std::string& expected, const std::string& found)
+                  const std::string& parent, const std::string& expected, const std::string& found)
     {
+        if (!holdsElements(ia) && !holdsElements(ib))
+            return differ(path, contentOf(ia), contentOf(ib));
         if (!m_allowReorder)
             return differ(path, expected, found);
         std::map<std::string, std::vector<xmlNode*>> ea, eb;
         std::vector<const Item*> oa, ob;
         for (const Item& x : ia)
-            x.kind == Item::Element ? ea[key(x.node)].push_back(x.node) : oa.push_back(&x);
+            x.kind == Item::Element ? ea[listKey(parent, x.node)].push_back(x.node) : oa.push_back(&x);
         for (const Item& y : ib)
-            y.kind == Item::Element ? eb[key(y.node)].push_back(y.node) : ob.push_back(&y);
+            y.kind == Item::Element ? eb[listKey(parent, y.node)].push_back(y.node) : ob.push_back(&y);
         bool sameShape = ea.size() == eb.size();
         for (auto a = ea.begin(), b = eb.begin(); sameShape && a != ea.end(); ++a, ++b)
             sameShape = a->first == b->first && a->second.size() == b->second.size();
@@ -230,9 +262,22 @@ private:
         }
         if (!sameShape)
             return differ(path, expected, found);
+        // the items of one list in the same order
         for (auto a = ea.begin(), b = eb.begin(); a != ea.end(); ++a, ++b)
             for (size_t i = 0; i < a->second.size(); ++i)
-                if (!element(a->second[i], b->second[i], childPath(path, qname(a->second[i]), static_cast<int>(i) + 1)))
+                if (key(a->second[i]) != key(b->second[i]))
+                    return differ(path, "element <" + qname(a->second[i]) + "> as item " + std::to_string(i + 1) + " of its list",
+                                  "element <" + qname(b->second[i]) + ">");
+        std::map<xmlNode*, int> index;   // each element's place among its namesakes
+        for (const std::vector<Item>* items : {&ia, &ib}) {
+            std::map<std::string, int> seen;
+            for (const Item& x : *items)
+                if (x.kind == Item::Element)
+                    index[x.node] = ++seen[key(x.node)];
+        }
+        for (auto a = ea.begin(), b = eb.begin(); a != ea.end(); ++a, ++b)
+            for (size_t i = 0; i < a->second.size(); ++i)
+                if (!element(a->second[i], b->second[i], childPath(path, qname(a->second[i]), index[a->second[i]])))
                     return false;
         m_reordered = true;
         return true;
@@ -257,7 +302,7 @@ private:
                 if (!aa.count(k))
                     return differ(path, "no attribute " + k, "attribute " + k + "=\"" + shortened(v) + "\"");
         }
-        return children(a->children, b->children, path);
+        return children(a->children, b->children, path, str(a->name));
     }
 
     bool differ(const std::string& path, const std::string& expected, const std::string& found)
@@ -269,27 +314,37 @@ private:
 
     XmlDifference* m_diff;
     bool m_allowReorder = false;
+    const SiblingList& m_lists;
     bool m_reordered = false;
 };
 
-DocPtr parse(const std::string& text)
+// The document, or null with what is wrong in `problem`; with `namespaces`, a prefix used
+// undeclared is wrong too.
+DocPtr parse(const std::string& text, bool namespaces, std::string& problem)
 {
-    if (text.size() > static_cast<size_t>(INT32_MAX))
+    if (text.size() > static_cast<size_t>(INT32_MAX)) {
+        problem = "not well-formed XML (too large)";
         return nullptr;
-    xmlResetLastError();
-    return DocPtr(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                                safeXmlParseOptions() | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-}
-
-std::string lastParseError()
-{
-    const xmlError* e = xmlGetLastError();
-    if (!e || !e->message)
-        return "not well-formed XML";
-    std::string m = e->message;
-    while (!m.empty() && (m.back() == '\n' || m.back() == ' '))
-        m.pop_back();
-    return "not well-formed XML (line " + std::to_string(e->line) + ": " + m + ")";
+    }
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) {
+        problem = "not well-formed XML (no parser)";
+        return nullptr;
+    }
+    DocPtr doc(xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                 safeXmlParseOptions() | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    const bool nsProblem = doc && namespaces && !ctxt->nsWellFormed;
+    if (!doc || nsProblem) {
+        const xmlError* e = xmlCtxtGetLastError(ctxt);
+        std::string m = e && e->message ? e->message : "";
+        while (!m.empty() && (m.back() == '\n' || m.back() == ' '))
+            m.pop_back();
+        problem = std::string(nsProblem ? "not namespace-well-formed XML" : "not well-formed XML") +
+                  (m.empty() ? "" : " (line " + std::to_string(e->line) + ": " + m + ")");
+        doc.reset();
+    }
+    xmlFreeParserCtxt(ctxt);
+    return doc;
 }
 
 } // namespace
@@ -299,22 +354,24 @@ std::string XmlDifference::text() const
     return path + ": expected " + expected + ", found " + found;
 }
 
-bool compareXmlCanonical(const std::string& expected, const std::string& found, XmlDifference* diff, bool* reordered)
+bool compareXmlCanonical(const std::string& expected, const std::string& found, XmlDifference* diff, bool* reordered,
+                         const SiblingList& lists)
 {
-    DocPtr a = parse(expected);
+    std::string problem;
+    DocPtr a = parse(expected, false, problem);
     if (!a) {
         if (diff)
-            *diff = {"/", "well-formed XML", "expected side is " + lastParseError()};
+            *diff = {"/", "well-formed XML", "expected side is " + problem};
         return false;
     }
-    DocPtr b = parse(found);
+    DocPtr b = parse(found, true, problem);
     if (!b) {
         if (diff)
-            *diff = {"/", "well-formed XML", lastParseError()};
+            *diff = {"/", "namespace-well-formed XML", problem};
         return false;
     }
-    Comparer c(diff, reordered != nullptr);
-    const bool same = c.children(a->children, b->children, "");
+    Comparer c(diff, reordered != nullptr, lists);
+    const bool same = c.children(a->children, b->children, "", "");
     if (reordered)
         *reordered = same && c.reordered();
     return same;

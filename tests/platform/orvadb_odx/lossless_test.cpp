@@ -4,12 +4,16 @@
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/odx/odx_document.h"
 #include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/odx/odx_model_index.h"
+#include "platform/orvadb/odx/xml_compare.h"
 #include "platform/orvadb/odx/odx_roundtrip.h"
 #include "tests/platform/orvadb_odx/test_support.h"
 #include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+
+#include <cstring>
 
 using namespace odxtest;
 
@@ -236,4 +240,78 @@ TEST(LosslessLists, ItemsOfOneListKeepTheirMixThroughTheDatabaseAndBack)
         ASSERT_NE(lists.find("REF"), std::string::npos) << lists;
         EXPECT_EQ(listsOf(trip.exported, parent), lists);
     }
+}
+
+namespace {
+
+// `xml` with the element from `start` to the first `end` after it moved to just before `before`.
+std::string losslessMoved(std::string xml, const std::string& start, const std::string& end, const std::string& before)
+{
+    const size_t at = xml.find(start);
+    const size_t to = at == std::string::npos ? at : xml.find(end, at);
+    if (to == std::string::npos || xml.find(before) == std::string::npos)
+        return {};
+    const std::string element = xml.substr(at, to + end.size() - at);
+    xml.erase(at, element.size());
+    return xml.insert(xml.find(before), element);
+}
+
+} // namespace
+
+// The comparison the round trip judges by: a leave to reorder (for a file whose elements stood
+// out of the ODX order) moves elements of different lists only; the items of one list, of one
+// kind or several, keep their order. The found side declares every prefix it uses, and a text's
+// content is shown whole.
+TEST(LosslessCompare, ReportsEveryDifferenceTheReaderCanSee)
+{
+    const std::string source = readFile(kelmot::test::sourceDir() / "tests/platform/orvadb/data/mixed_lists.odx-d");
+    ASSERT_FALSE(source.empty());
+    // each list regrouped as the writer did before, its first own item before the references
+    const std::string serviceFirst = losslessMoved(source, "<DIAG-SERVICE ID=\"BV.Engine.DS.ReadSpeed\"", "</DIAG-SERVICE>",
+                                                   "<DIAG-COMM-REF ID-REF=\"ESD.Common.DS.ReadIdentification\"");
+    const std::string dtcFirst = losslessMoved(source, "<DTC ID=\"BV.Engine.DTC.P0300\">", "</DTC>",
+                                               "<DTC-REF ID-REF=\"ESD.Common.DTC.P0100\"");
+    const std::string rowFirst = losslessMoved(source, "<TABLE-ROW ID=\"BV.Engine.TAB.Modes.Warmup\">", "</TABLE-ROW>",
+                                               "<TABLE-ROW-REF ID-REF=\"ESD.Common.TAB.Modes.Idle\"");
+    const std::string variableFirst = losslessMoved(source, "<DIAG-VARIABLE ID=\"BV.Engine.DV.Rpm\">", "</DIAG-VARIABLE>",
+                                                    "<DIAG-VARIABLE-REF ID-REF=\"ESD.Common.DV.Voltage\"");
+    const std::string sdgs = "<SDGS><SDG><SD>x</SD></SDG></SDGS>";
+    std::string withSdgs = source, sdgsFirst = source;
+    withSdgs.insert(withSdgs.find("</BASE-VARIANT>"), sdgs);
+    sdgsFirst.insert(sdgsFirst.find("<DIAG-DATA-DICTIONARY-SPEC>", sdgsFirst.find("<BASE-VARIANT ")), sdgs);
+    std::string undeclared = source;
+    undeclared.erase(undeclared.find(" xmlns:xsi="), std::string(" xmlns:xsi=\"") .size() + std::strlen(kLosslessXsi) + 1);
+    const struct {
+        const char* what;
+        std::string expected, found;
+        const char* path;   // of the difference; null: equal, after a reordering
+    } cases[] = {
+        {"services before references", source, serviceFirst, "/ODX/DIAG-LAYER-CONTAINER/BASE-VARIANTS/BASE-VARIANT/DIAG-COMMS"},
+        {"DTCs before DTC references", source, dtcFirst,
+         "/ODX/DIAG-LAYER-CONTAINER/BASE-VARIANTS/BASE-VARIANT/DIAG-DATA-DICTIONARY-SPEC/DTC-DOPS/DTC-DOP/DTCS"},
+        {"rows before row references", source, rowFirst,
+         "/ODX/DIAG-LAYER-CONTAINER/BASE-VARIANTS/BASE-VARIANT/DIAG-DATA-DICTIONARY-SPEC/TABLES/TABLE"},
+        {"variables before variable references", source, variableFirst,
+         "/ODX/DIAG-LAYER-CONTAINER/BASE-VARIANTS/BASE-VARIANT/DIAG-VARIABLES"},
+        {"a prefix the found side does not declare", source, undeclared, "/"},
+        {"elements of different lists moved", sdgsFirst, withSdgs, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.found.empty());
+        odx::XmlDifference diff;
+        bool reordered = false;
+        const bool same = odx::compareXmlCanonical(c.expected, c.found, &diff, &reordered, odx::sharedListOf);
+        EXPECT_EQ(same, c.path == nullptr) << diff.text();
+        if (c.path)
+            EXPECT_EQ(diff.path, c.path) << diff.text();
+        else
+            EXPECT_TRUE(reordered);
+    }
+
+    odx::XmlDifference diff;
+    EXPECT_FALSE(odx::compareXmlCanonical("<A><B>Read<!-- c --> data</B></A>", "<A><B>Read data<!-- c --></B></A>", &diff));
+    EXPECT_EQ(diff.path, "/A/B");
+    EXPECT_EQ(diff.expected, "content \"Read<!-- c --> data\"");
+    EXPECT_EQ(diff.found, "content \"Read data<!-- c -->\"");
 }
