@@ -1,5 +1,6 @@
 // The document's PDX export: the command and its job, the variant on the calling thread, the
 // object database's part, the package's folder and the zip of it.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -93,6 +94,14 @@ bool CKelEdiXDoc::zipPdxFolder(const CString& pdxPath, const CString& folder) {
         if (!find.isDirectory()) files.push_back(find.getFilePath());
     }
     if (files.empty()) return false;
+    // In the order of the package the catalog came from, as every road writes a package.
+    std::vector<std::string> order;
+    if (ODB* db = databaseOfDocument(this))
+        for (const MString& n : getPDXMemberOrder(db, m_exportData.catalogName)) order.push_back(orvadb::toUtf8(n));
+    auto rank = [&order](const std::string& f) {
+        return std::find(order.begin(), order.end(), fs::path(f).filename().string()) - order.begin();
+    };
+    std::stable_sort(files.begin(), files.end(), [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
     const fs::path zipFile =
         fs::path(folder.ToUtf8()) / Bramkit::FileTool::fileNameFromPath(pdxPath.ToUtf8());
     Bramkit::CZipper zipper;

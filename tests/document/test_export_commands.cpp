@@ -516,6 +516,81 @@ TEST_F(Export, APackageWhoseOdxStepCannotWriteIsToldAsFailed) {
     EXPECT_TRUE(fs::is_empty(disk));
 }
 
+namespace {
+
+// A zip of these members in this order.
+void writePackage(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& members) {
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_TRUE(z);
+    for (const auto& [name, bytes] : members)
+        ASSERT_GE(zip_file_add(z, name.c_str(), zip_source_buffer(z, bytes.data(), bytes.size(), 0), 0), 0) << name;
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+std::vector<std::string> packageMembers(const fs::path& path) {
+    std::vector<std::string> names;
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!z) return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) names.push_back(zip_get_name(z, static_cast<zip_uint64_t>(i), 0));
+    zip_close(z);
+    return names;
+}
+
+}  // namespace
+
+// The interactive export, the automation's and the object database's own write a package's
+// members in one order: that of the package the catalog came from, else index.xml first and the
+// catalog's files in its order.
+TEST_F(Export, EveryRoadWritesAPackagesMembersInOneOrder) {
+    open();
+    const std::string subset =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX MODEL-VERSION=\"2.2.0\"><COMPARAM-SUBSET ID=\"Sub\" "
+        "CATEGORY=\"TRANSPORT\"><SHORT-NAME>Sub</SHORT-NAME></COMPARAM-SUBSET></ODX>\n";
+    const std::string index =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG F-DTD-VERSION=\"ODX-2.2.0\"><SHORT-NAME>Pkg</SHORT-NAME>"
+        "<ABLOCKS><ABLOCK UPD=\"UNCHANGED\"><SHORT-NAME>data</SHORT-NAME><FILES><FILE>Sub.odx-cs</FILE>"
+        "<FILE MIME-TYPE=\"text/plain\">notes.txt</FILE></FILES></ABLOCK></ABLOCKS></CATALOG>\n";
+    // neither sorted by name nor in the index's order
+    const std::vector<std::string> own{"notes.txt", "Sub.odx-cs", "index.xml"};
+    writePackage(file("in.pdx"), {{"notes.txt", "n\n"}, {"Sub.odx-cs", subset}, {"index.xml", index}});
+    ASSERT_LE(importPDXToDatabase(db(), orvadb::fromUtf8(file("in.pdx").string()).c_str(), nullptr), 1);
+    // a catalog made here, of the same document
+    OmxCatalogPtr made = root()->appendCatalogs();
+    made->setShortName(u"Made");
+    OmxAblockPtr block = made->appendAblocks();
+    block->setShortName(u"AB");
+    block->appendFiles()->setContent(u"Sub.odx-cs");
+    root()->setConsistencyState(0);
+    db()->commit(true);
+    ASSERT_EQ(root()->getCatalogsCount(), 2u);
+
+    for (const auto& [catalog, expected] : {std::pair<OmxCatalogPtr, std::vector<std::string>>{root()->getCatalogs(0), own},
+                                            {made, {"index.xml", "Sub.odx-cs"}}}) {
+        const CString name(catalog->getShortName());
+        SCOPED_TRACE(kelmot::test::utf8(name));
+        doc->getDbManager()->setCurrentCatalog(catalog);
+        const fs::path interactive = file((kelmot::test::utf8(name) + "_interactive.pdx").c_str());
+        {
+            PromptScript script;
+            script.file(AfxPromptKind::FileSave, {cs(interactive)});
+            doc->OnExportAsPdx();
+        }
+        EXPECT_EQ(packageMembers(interactive), expected);
+        const fs::path automation = file((kelmot::test::utf8(name) + "_automation.pdx").c_str());
+        BSTR target = SysAllocString(cs(automation).GetString());
+        BSTR catalogName = SysAllocString(name.GetString());
+        EXPECT_EQ(doc->ExportPDX(target, catalogName), 1);   // written
+        SysFreeString(target);
+        SysFreeString(catalogName);
+        EXPECT_EQ(packageMembers(automation), expected);
+        const fs::path library = file((kelmot::test::utf8(name) + "_library.pdx").c_str());
+        ASSERT_TRUE(writePDXPackage(db(), catalog->getShortName(), orvadb::fromUtf8(library.string()), nullptr));
+        EXPECT_EQ(packageMembers(library), expected);
+    }
+}
+
 TEST_F(Export, ExportByAudienceWritesItsInfoLine) {
     open([](ODB*, OmxKelmotDbPtr root) { root->setConsistencyState(3); });
     {

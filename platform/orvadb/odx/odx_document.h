@@ -14,18 +14,20 @@
 namespace odx {
 
 // Where a foreign entry stood. A plain position is the number of the element's known children
-// before it; the top ones hold what belongs to no place among the children (the file around a
-// document, a package's files); with kInsideWrapper set, the wrapper's ordinal and the number
-// of its items before it; with kInText set (and kInsideWrapper not), the byte offset in the
-// element's own text.
+// before it; the top ones (isAside) hold what belongs to no place among the children (the file
+// around a document; of a catalog, its package's other files and the order of its members);
+// with kInsideWrapper set, the wrapper's ordinal and the number of its items before it; with
+// kInText set (and kInsideWrapper not), the byte offset in the element's own text.
 constexpr uint32_t kEnvelopePosition = 0xFFFFFFFFu;
 constexpr uint32_t kPayloadPosition = 0xFFFFFFFEu;
+constexpr uint32_t kMemberOrderPosition = 0xFFFFFFFDu;   // the member names, one a line
 constexpr uint32_t kInsideWrapper = 0x80000000u;
 constexpr uint32_t kMaxWrapperOrdinal = 0x7FFu;
 constexpr uint32_t kMaxWrapperItems = 0xFFFFFu;
 constexpr uint32_t kInText = 0x40000000u;
 constexpr uint32_t kMaxTextOffset = 0x3FFFFFFFu;
-inline bool isInsideWrapper(uint32_t p) { return p < kPayloadPosition && (p & kInsideWrapper); }
+inline bool isAside(uint32_t p) { return p >= kMemberOrderPosition; }
+inline bool isInsideWrapper(uint32_t p) { return !isAside(p) && (p & kInsideWrapper); }
 inline bool isInText(uint32_t p) { return !(p & kInsideWrapper) && (p & kInText); }
 inline uint32_t inTextPosition(size_t offset) { return kInText | static_cast<uint32_t>(offset < kMaxTextOffset ? offset : kMaxTextOffset); }
 inline uint32_t textOffsetOf(uint32_t p) { return p & kMaxTextOffset; }

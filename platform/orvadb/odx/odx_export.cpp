@@ -6,6 +6,7 @@
 #include "platform/orvadb/odx/odx_internal.h"
 #include "platform/orvadb/odx/pdx_archive.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -150,6 +151,40 @@ std::map<std::string, std::string> catalogPayloads(const ODBObject* catalog)
     return payloads;
 }
 
+// The members of the package a catalog came from, in the order they stood; empty for a catalog
+// of no package.
+std::vector<std::string> recordedMemberOrder(const ODBObject* catalog)
+{
+    std::vector<std::string> names;
+    for (const auto& e : orvadb::getForeign(catalog)) {
+        if (e.position != kMemberOrderPosition)
+            continue;
+        for (size_t from = 0; from <= e.xml.size();) {
+            size_t nl = e.xml.find('\n', from);
+            if (nl == std::string::npos)
+                nl = e.xml.size();
+            if (nl > from)
+                names.push_back(e.xml.substr(from, nl - from));
+            from = nl + 1;
+        }
+    }
+    return names;
+}
+
+// A package's members in the order of the package it came from; the others (of a catalog of no
+// package, or new in it) after them, as given.
+template <class T, class NameOf>
+void arrangeMembers(const ODBObject* catalog, std::vector<T>& members, NameOf nameOf)
+{
+    std::map<std::string, size_t> rank;
+    for (const std::string& n : recordedMemberOrder(catalog))
+        rank.emplace(n, rank.size());
+    std::stable_sort(members.begin(), members.end(), [&](const T& a, const T& b) {
+        auto ra = rank.find(nameOf(a)), rb = rank.find(nameOf(b));
+        return (ra == rank.end() ? rank.size() : ra->second) < (rb == rank.end() ? rank.size() : rb->second);
+    });
+}
+
 // The names of the files that the documents under o name: code files of jobs and libraries, data
 // files of flash data; each once, in document order.
 std::vector<std::string> referencedFiles(ODBObject* o)
@@ -285,6 +320,7 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
     for (auto& [name, bytes] : payloads)
         if (done.insert(name).second && isSafeArchiveName(name))
             members.push_back({name, std::move(bytes), ""});
+    arrangeMembers(catalog, members, [](const PdxMember& m) { return m.name; });
     if (!ok)
         result = 4;
     return ok;
@@ -385,6 +421,27 @@ bool writePDXPackage(ODB* db, const MString& catalogName, const MString& pdxPath
         return false;
     }
     return true;
+}
+
+std::vector<MString> getPDXMemberOrder(ODB* db, const MString& catalogName)
+{
+    std::vector<MString> out;
+    ODBObject* catalog = db ? findCatalog(db, catalogName) : nullptr;
+    std::string index, error;
+    if (!catalog || !writeDocument(catalog, index, error))
+        return out;
+    std::vector<std::string> names{"index.xml"};
+    for (const auto& [name, mime] : catalogFileList(index))
+        names.push_back(name);
+    for (const auto& [name, bytes] : catalogPayloads(catalog))
+        names.push_back(name);
+    std::set<std::string> done;
+    names.erase(std::remove_if(names.begin(), names.end(), [&](const std::string& n) { return !done.insert(n).second; }),
+                names.end());
+    arrangeMembers(catalog, names, [](const std::string& n) { return n; });
+    for (const std::string& n : names)
+        out.push_back(orvadb::fromUtf8(n));
+    return out;
 }
 
 MString getPDXCatalogShortName(const char16_t* pdxPath)

@@ -47,6 +47,11 @@ long exportDatabaseData(ODB* db, ExportData& data);
 // Writes the catalog's package (zip with "index.xml" and its members) to pdxPath. True when written.
 bool writePDXPackage(ODB* db, const MString& catalogName, const MString& pdxPath, OdxExportCallback callback);
 
+// The names of the catalog's package members in the order a package of it holds them: that of
+// the package the catalog came from, else "index.xml" first and its files in catalog order.
+// Empty when the catalog is missing.
+std::vector<MString> getPDXMemberOrder(ODB* db, const MString& catalogName);
+
 // The SHORT-NAME of the CATALOG in a package's "index.xml"; empty for an empty path, a missing or
 // unreadable package, or an index without a name.
 MString getPDXCatalogShortName(const char16_t* pdxPath);

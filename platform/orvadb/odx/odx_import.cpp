@@ -605,12 +605,15 @@ long importPDXToDatabase(ODB* db, const char16_t* pdxPath, OdxProgressCallback c
         run.warn("Warning: " + pdxName + ": the member \"" + n + "\" is not listed in index.xml; kept with the catalog");
         payloads.push_back({kPayloadPosition, orvadb::ForeignKind::ProcessingInstruction, n + "\n" + base64Encode(data)});
     }
-    if (!payloads.empty()) {
-        std::vector<orvadb::ForeignEntry> all = orvadb::getForeign(catalog);
-        for (auto& p : payloads)
-            all.push_back(std::move(p));
-        orvadb::setForeign(catalog, std::move(all));
-    }
+    // an export writes the package's members in the order they stand here
+    std::string order;
+    for (const std::string& n : zip.names())
+        order += (order.empty() ? "" : "\n") + n;
+    payloads.push_back({kMemberOrderPosition, orvadb::ForeignKind::Text, std::move(order)});
+    std::vector<orvadb::ForeignEntry> all = orvadb::getForeign(catalog);
+    for (auto& p : payloads)
+        all.push_back(std::move(p));
+    orvadb::setForeign(catalog, std::move(all));
     if (!run.finish())
         return kPdxImportFailed;
     return run.warnings() > 0 ? kPdxImportedWithWarnings : kPdxImported;

@@ -816,7 +816,7 @@ struct DocumentReader::Impl {
         }
         const std::vector<uint32_t> at = writerIndexes(sequence, std::move(start));
         for (ForeignEntry& e : f.foreign) {
-            if (e.kind == ForeignKind::Attribute || e.position >= kPayloadPosition || isInText(e.position))
+            if (e.kind == ForeignKind::Attribute || isAside(e.position) || isInText(e.position))
                 continue;
             if (isInsideWrapper(e.position)) {
                 uint32_t ordinal = wrapperOrdinalOf(e.position);

@@ -242,6 +242,17 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
             res.difference = {"/", "no such member", "member " + n};
             return res;
         }
+    if (a.names() != b.names()) {
+        auto listed = [](const std::vector<std::string>& names) {
+            std::string s;
+            for (const auto& n : names)
+                s += (s.empty() ? "" : ", ") + n;
+            return s;
+        };
+        res.stage = "compare";
+        res.difference = {"/", "members in the order " + listed(a.names()), "members in the order " + listed(b.names())};
+        return res;
+    }
     res.lossless = true;
     return res;
 }

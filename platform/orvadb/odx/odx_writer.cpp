@@ -144,7 +144,7 @@ public:
         std::vector<const ForeignEntry*> attrs, top, inText;
         std::map<uint32_t, std::vector<const ForeignEntry*>> inside;
         for (const auto& e : all) {
-            if (e.position >= kPayloadPosition)
+            if (isAside(e.position))
                 continue;
             if (isInsideWrapper(e.position))
                 inside[wrapperOrdinalOf(e.position)].push_back(&e);
