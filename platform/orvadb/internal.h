@@ -163,8 +163,8 @@ ObjectExtras* extras(ODBObject* o, bool create);
 // The order of m's shared list as stored (empty: none), unchecked; and its raw setting.
 ListOrder storedListOrder(const ODBObject* o, const MemberMeta* m);
 void applyListOrder(ODBObject* o, const MemberMeta* m, const ListOrder& order);
-// Keeps the order of m's shared list in owner when an item is about to go in at index (insert)
-// or out of it; recorded in the open step.
+// Keeps the order of m's shared list in owner once an item went in at index (insert) or out of
+// it; recorded in the open step after the change itself.
 void noteListChange(DbImpl* db, ODBObject* owner, const MemberMeta* m, uint32_t index, bool insert);
 bool isPresent(const ODBObject* o, const MemberMeta* m);
 // The first n from `from` on for which no item of a List is named "<base>_<n>". The first call

@@ -1459,11 +1459,13 @@ bool insertObject(ODBObject* owner, const MemberMeta* m, ODBObject* child, int i
     ObjList* l = m->kind == MemberKind::List ? objList(owner, m, false) : nullptr;
     uint32_t size = l ? static_cast<uint32_t>(l->size()) : 0;
     uint32_t at = index < 0 || static_cast<uint32_t>(index) > size ? size : static_cast<uint32_t>(index);
-    noteListChange(g.db, owner, m, at, true);
     child->AddRef();
     rawInsert(owner, m, child, at);
     DbImpl* live = liveDb(g.db, owner);
-    if (!live) return true;   // into a detached tree: nothing to record or raise
+    if (!live) {   // into a detached tree: nothing to record or raise
+        noteListChange(g.db, owner, m, at, true);
+        return true;
+    }
     attachSubtree(live, child);
     markDirty(live, owner);
     Op op{Op::Insert};
@@ -1472,6 +1474,7 @@ bool insertObject(ODBObject* owner, const MemberMeta* m, ODBObject* child, int i
     op.from = at;
     op.child = ODBObjectPtr(child);
     record(live, std::move(op));
+    noteListChange(g.db, owner, m, at, true);
     raise(live, 3, child);
     return true;
 }
@@ -1535,7 +1538,6 @@ bool removeObject(ODBObject* child) {
     int idx = child->getIndexInOwner();
     if (idx < 0) return false;
     DbImpl* live = liveDb(g.db, owner);
-    noteListChange(g.db, owner, m, static_cast<uint32_t>(idx), false);
     ODBObjectPtr keep(rawRemove(owner, m, static_cast<uint32_t>(idx)), false);
     if (live) detachSubtree(live, child);
     markDirty(live, owner);
@@ -1547,6 +1549,7 @@ bool removeObject(ODBObject* child) {
     // Recorded before it is raised, as every change is: a listener that fails leaves a removal
     // that discarding the step takes back.
     record(live, std::move(op));
+    noteListChange(g.db, owner, m, static_cast<uint32_t>(idx), false);
     raise(live, 1, child);
     return true;
 }
@@ -1722,7 +1725,10 @@ void noteListChange(DbImpl* db, ODBObject* owner, const MemberMeta* m, uint32_t 
     if (old.empty()) return;   // in member order, which the change keeps
     ListOrder now = old;
     const uint16_t k = placeInList(first, m);
-    if (!orderFits(now, listCounts(owner, first))) {
+    std::vector<uint32_t> before = listCounts(owner, first);   // as they were before the change
+    if (insert) --before[k];
+    else ++before[k];
+    if (!orderFits(now, before)) {
         now.clear();
     } else if (insert) {
         // before the item now at index; after the member's last one; else before the next member's

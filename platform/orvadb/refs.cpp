@@ -579,7 +579,6 @@ ODBReferencePtr insertReference(ODBObject* o, const MemberMeta* m, int index) {
     RefList* l = refList(o, m, true);
     uint32_t at = index < 0 || static_cast<size_t>(index) > l->size() ? static_cast<uint32_t>(l->size())
                                                                       : static_cast<uint32_t>(index);
-    noteListChange(g.db, o, m, at, true);
     ODBReference* r = new ODBReference;
     r->m_owner = o;
     r->m_slot = m->slot;
@@ -593,6 +592,7 @@ ODBReferencePtr insertReference(ODBObject* o, const MemberMeta* m, int index) {
     op.from = at;
     op.ref = ODBReferencePtr(r);
     record(live, std::move(op));
+    noteListChange(g.db, o, m, at, true);
     raise(live, 0, o);
     return ODBReferencePtr(r);
 }
@@ -603,7 +603,6 @@ bool removeReferenceAt(ODBObject* o, const MemberMeta* m, uint32_t i) {
     RefList* l = refList(o, m, false);
     if (!l || i >= l->size()) return false;
     if (!beginChange(g.db)) return false;
-    noteListChange(g.db, o, m, i, false);
     ODBReferencePtr r((*l)[i], false);
     l->erase(l->begin() + i);
     DbImpl* live = liveDb(g.db, o);
@@ -614,6 +613,7 @@ bool removeReferenceAt(ODBObject* o, const MemberMeta* m, uint32_t i) {
     op.from = i;
     op.ref = r;
     record(live, std::move(op));
+    noteListChange(g.db, o, m, i, false);
     raise(live, 0, o);
     return true;
 }

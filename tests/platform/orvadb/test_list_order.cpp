@@ -116,6 +116,20 @@ TEST_F(ListOrder, EditsKeepTheMixAndUndoRedoGiveItBack) {
     }
 }
 
+// Undo and redo of an edit of such a list name the object concerned as for any list.
+TEST_F(ListOrder, UndoAndRedoNameTheObjectConcerned) {
+    REQUIRE_MODEL();
+    mixed();
+    ODBObjectPtr s3 = add(m.bv.get(), kDiagService, u"S3");
+    db->commit(true);
+    EXPECT_EQ(u8(db->undo()), std::to_string(m.bv->getId()));
+    EXPECT_EQ(u8(db->redo()), std::to_string(s3->getId()));
+    removeObject(s3.get());
+    db->commit(true);
+    EXPECT_EQ(u8(db->undo()), std::to_string(s3->getId()));
+    EXPECT_EQ(u8(db->redo()), std::to_string(m.bv->getId()));
+}
+
 TEST_F(ListOrder, CopiesKeepTheMix) {
     REQUIRE_MODEL();
     mixed();
