@@ -133,16 +133,31 @@ BOOL CEcuViewMessageSubDlg::OnInitDialog() {
     fillList();
     m_list->setReadOnly(readOnly);
     if (CWnd* spin = GetDlgItem(spinId)) spin->EnableWindow(!readOnly && m_element);
-    if (m_request && m_element) {
-        m_pdu.SubclassDlgItem(IDC_EV_PDU, this);
-        m_pdu.attachToDbManager(&m_pdu);
-        m_pdu.bind(m_element.get(), nullptr);
-        if (readOnly) m_pdu.SetReadOnly(TRUE);
-        m_pdu.refresh();
-    }
+    bindPdu();
     layout.InitItems(this);
     layout.AlignItems(this);
     return TRUE;
+}
+
+void CEcuViewMessageSubDlg::bindPdu() {
+    if (!m_request || !m_element) return;
+    if (!m_pdu.GetSafeHwnd()) {
+        m_pdu.SubclassDlgItem(IDC_EV_PDU, this);
+        m_pdu.attachToDbManager(&m_pdu);
+    }
+    if (m_pdu.boundObject != omxCast<OmxRequest>(m_element.get())) m_pdu.bind(m_element.get(), nullptr);
+    if (readOnly) m_pdu.SetReadOnly(TRUE);
+    m_pdu.refresh();
+}
+
+void CEcuViewMessageSubDlg::wizardEnded() {
+    if (CWnd* spin = GetDlgItem(m_request ? IDC_EV_REQUEST_SPIN : IDC_EV_RESPONSE_SPIN)) spin->EnableWindow(!readOnly && m_element);
+    bindPdu();
+    for (CWnd* w = GetParent(); w; w = w->GetParent())
+        if (auto* page = dynamic_cast<CEcuViewDiagServiceDialog*>(w)) {
+            page->showServiceParts();
+            return;
+        }
 }
 
 void CEcuViewMessageSubDlg::enableControls(int enable) {
@@ -211,6 +226,7 @@ void CEcuViewMessageSubDlg::onEditCommand() {
     ecupage::editSelectedRow(m_panelManager, *m_list, eOmxClass_Param, [this](ODBObject* param, HBITMAP bitmap) {
         return parameterWizard(m_panelManager, param, bitmap);
     });
+    wizardEnded();
 }
 
 void CEcuViewMessageSubDlg::onNewCommand() {
@@ -232,10 +248,11 @@ void CEcuViewMessageSubDlg::onNewCommand() {
     if (bracket.result() == ID_WIZFINISH) {
         // A negative response's list takes no insertion: the author's own parameter still shows.
         if (!m_list->selectCellOf(param.get(), 0)) m_list->setCurrentRow(m_list->setRowForObject(param.get(), 1, nullptr, true));
-        return;
+    } else {
+        bracket.undoBack();
+        if (param->isAttached()) withParams(element, [&](const auto& owner) { owner->removeParams(param.get()); });
     }
-    bracket.undoBack();
-    if (param->isAttached()) withParams(element, [&](const auto& owner) { owner->removeParams(param.get()); });
+    wizardEnded();
 }
 
 void CEcuViewMessageSubDlg::onDeleteCommand() {
@@ -348,16 +365,68 @@ void CEcuViewDiagServiceDialog::placeStackedGroups() {
     if (CWnd* frame = GetDlgItem(IDC_EV_LIST_AREA)) frame->MoveWindow(area.left, area.top, area.Width(), area.Height());
 }
 
+void CEcuViewDiagServiceDialog::captionRequestGroup() {
+    CWnd* group = GetDlgItem(IDC_EV_REQUEST_GROUP);
+    if (!group) return;
+    CString caption = m_requestCaption;
+    if (m_request) {
+        // A name is data: an "&" in it is shown, not read as the caption's mnemonic.
+        CString name = requestName(m_request.get());
+        name.Replace(u"&", u"&&");
+        caption += u"   " + name;
+    }
+    CString shown;
+    group->GetWindowText(shown);
+    if (shown != caption) group->SetWindowText(caption);
+}
+
+void CEcuViewDiagServiceDialog::fillResponseTabs() {
+    m_tabs.DeleteAllItems();
+    m_responseByTab.clear();
+    int tab = 0;
+    const uint32_t positives = m_service ? m_service->getPosResponseRefsCount() : 0;
+    const uint32_t negatives = m_service ? m_service->getNegResponseRefsCount() : 0;
+    for (uint32_t i = 0; i < positives; ++i) {
+        ODBObjectPtr response = getServicePosResponseAt(m_service.object(), i);
+        m_responseByTab[tab] = response;
+        m_tabs.InsertItem(tab++, CString(response ? response->getShortName() : MString()));
+    }
+    for (uint32_t i = 0; i < negatives; ++i) {
+        ODBObjectPtr response = getServiceNegResponseAt(m_service.object(), i);
+        m_responseByTab[tab] = response;
+        m_tabs.InsertItem(tab++, CString(response ? response->getShortName() : MString()) + kelmot::names::NegativeResponseMark);
+    }
+}
+
+void CEcuViewDiagServiceDialog::showServiceParts() {
+    if (!m_service || !GetSafeHwnd()) return;
+    OmxRequestPtr request(m_service->getRequestRefTarget());
+    if (request.get() != m_request.get()) {
+        m_request = request;
+        m_sid.bindTyped(m_request.get(), nullptr, true);
+    } else {
+        m_sid.refresh();
+    }
+    captionRequestGroup();
+    // The tabs again, the response the panel shows keeping its tab.
+    CEcuViewResponseSubDlg* part = responsePart();
+    ODBObject* shown = part ? part->element() : nullptr;
+    const int before = m_tabs.GetCurSel();
+    fillResponseTabs();
+    const int count = static_cast<int>(m_responseByTab.size());
+    if (count == 0) return;
+    int selected = -1;
+    for (const auto& [tab, response] : m_responseByTab)
+        if (shown && response.get() == shown) selected = tab;
+    // A response given to the panel that has no tab (a global negative one) stays shown.
+    if (selected < 0) selected = shown ? std::min(before, count - 1) : 0;
+    if (selected >= 0) m_tabs.SetCurSel(selected);
+    if (!shown) showResponseOfSelectedTab();
+}
+
 void CEcuViewDiagServiceDialog::setUp() {
-    if (m_request)
-        if (CWnd* group = GetDlgItem(IDC_EV_REQUEST_GROUP)) {
-            CString caption;
-            group->GetWindowText(caption);
-            // A name is data: an "&" in it is shown, not read as the caption's mnemonic.
-            CString name = requestName(m_request.get());
-            name.Replace(u"&", u"&&");
-            group->SetWindowText(caption + u"   " + name);
-        }
+    if (CWnd* group = GetDlgItem(IDC_EV_REQUEST_GROUP)) group->GetWindowText(m_requestCaption);
+    captionRequestGroup();
     m_requestFrame.SubclassDlgItem(IDC_EV_REQUEST_HOST, this);
     m_requestFrame.createSubDialog(new CEcuViewRequestSubDlg(m_request.object(), m_service.object(), m_pageManager, m_readOnly),
                                    IDD_ECUVIEW_REQUEST, m_readOnly);
@@ -392,20 +461,9 @@ void CEcuViewDiagServiceDialog::setUp() {
     m_aftermarket.bindTyped(audience.get(), maker, m_readOnly);
 
     m_tabs.SubclassDlgItem(IDC_EV_RESPONSE_TABS, this);
-    m_responseByTab.clear();
-    int tab = 0;
+    fillResponseTabs();
     const uint32_t positives = m_service ? m_service->getPosResponseRefsCount() : 0;
     const uint32_t negatives = m_service ? m_service->getNegResponseRefsCount() : 0;
-    for (uint32_t i = 0; i < positives; ++i) {
-        ODBObjectPtr response = getServicePosResponseAt(m_service.object(), i);
-        m_responseByTab[tab] = response;
-        m_tabs.InsertItem(tab++, CString(response ? response->getShortName() : MString()));
-    }
-    for (uint32_t i = 0; i < negatives; ++i) {
-        ODBObjectPtr response = getServiceNegResponseAt(m_service.object(), i);
-        m_responseByTab[tab] = response;
-        m_tabs.InsertItem(tab++, CString(response ? response->getShortName() : MString()) + kelmot::names::NegativeResponseMark);
-    }
     m_responseFrame.SubclassDlgItem(IDC_EV_RESPONSE_HOST, this);
     ODBObjectPtr first = positives ? getServicePosResponseAt(m_service.object(), 0)
                                    : negatives ? getServiceNegResponseAt(m_service.object(), 0) : ODBObjectPtr();

@@ -64,6 +64,10 @@ protected:
     // Makes the missing request (the service's request) or response (a positive one of the service).
     ODBObject* ensureElement();
     void fillList();
+    // The default-PDU field of the request panel, bound once the panel has its request.
+    void bindPdu();
+    // A wizard has changed the panel's element: the page shows what the service now holds.
+    void wizardEnded();
     bool m_request;
     ODBObjectPtr m_element;
     OmxDiagServicePtr m_service;
@@ -105,6 +109,8 @@ public:
     CTabCtrl& responseTabs() { return m_tabs; }
     CEcuViewRequestSubDlg* requestPart() const;
     CEcuViewResponseSubDlg* responsePart() const;
+    // The SID, the request's PDU and caption and the response tabs as the service now has them.
+    void showServiceParts();
 
 protected:
     void layoutRules() override;
@@ -116,8 +122,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void captionRequestGroup();
+    void fillResponseTabs();
     OmxDiagServicePtr m_service;
     OmxRequestPtr m_request;
+    CString m_requestCaption;
     CTabCtrl m_tabs;
     CButtonST m_check;
     CContentStringEdit<OmxText> m_longName;

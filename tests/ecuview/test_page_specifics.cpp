@@ -323,6 +323,81 @@ TEST_F(ServicePage, PanelNewMakesAMissingRequestAndCancelKeepsItWithoutParameter
     EXPECT_EQ(ev->getRequestsCount(), requests + 1);
 }
 
+// What the page shows of its service's request and responses.
+struct ServiceShown {
+    std::string sid, pdu, caption;
+    std::vector<std::string> tabs, responseParams;
+    bool operator==(const ServiceShown&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const ServiceShown& s) {
+    os << "SID '" << s.sid << "' PDU '" << s.pdu << "' caption '" << s.caption << "' tabs";
+    for (const std::string& t : s.tabs) os << " '" << t << "'";
+    os << " response params";
+    for (const std::string& p : s.responseParams) os << " '" << p << "'";
+    return os;
+}
+
+TEST_F(ServicePage, AfterEachParameterWizardThePageShowsWhatTheServiceHolds) {
+    using namespace kelmot::ecupages;
+    auto text = [](CWnd* w) {
+        CString t;
+        if (w) w->GetWindowText(t);
+        return u8(t);
+    };
+    auto shown = [&](CEcuViewDiagServiceDialog& p) {
+        return ServiceShown{text(p.GetDlgItem(IDC_EV_SID)), text(p.requestPart()->GetDlgItem(IDC_EV_PDU)),
+                            text(p.GetDlgItem(IDC_EV_REQUEST_GROUP)), tabs(p.responseTabs()),
+                            names(p.responsePart()->paramList())};
+    };
+    // `other` starts without request and response: the panels' New makes them for their parameters.
+    const struct Step {
+        const char* what;
+        bool request, edit;
+        const char16_t* name;
+    } steps[] = {
+        {"New in the request panel makes the request", true, false, u"Sid"},
+        {"New in the request panel adds to it", true, false, u"Sub"},
+        {"Change of a request parameter", true, true, u"Renamed"},
+        {"New in the response panel makes a positive response", false, false, u"Echo"},
+        {"New in the response panel adds to it", false, false, u"Echo2"},
+    };
+    auto* page = show<CEcuViewDiagServiceDialog>(other.object());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(page && page->requestPart() && page->responsePart());
+        CEditListControl& list = (step.request ? static_cast<CEcuViewMessageSubDlg*>(page->requestPart())
+                                               : page->responsePart())->paramList();
+        db()->commit(true);
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, step.name);
+            d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+            d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+            return static_cast<int>(ID_WIZFINISH);
+        });
+        if (step.edit) {
+            // Change reaches the views through the active document; here the panel hears it directly.
+            focusRows(list, {0});
+            page->requestPart()->onEditCommand();
+        } else {
+            list.SetFocus();
+            manager.notifyNewCommand();
+        }
+        kelmot::test::pump();
+        EXPECT_EQ(script.remaining(), 0u);
+        const ServiceShown after = shown(*page);
+        // The same service selected again.
+        page = show<CEcuViewDiagServiceDialog>(other.object());
+        ASSERT_TRUE(page && page->requestPart() && page->responsePart());
+        EXPECT_EQ(after, shown(*page));
+    }
+    OmxRequestPtr made{other->getRequestRefTarget()};
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getParamsCount(), 2u);
+    EXPECT_EQ(other->getPosResponseRefsCount(), 1u);
+    kelmot::test::captureWindow(page, "ecuview_service_page_after_wizards.png");
+}
+
 TEST_F(ServicePage, DeleteRemovesEverySelectedParameterOfItsOwnPanelWithoutAsking) {
     name(a->appendParams().object(), "InA2");
     db()->commit(true);
