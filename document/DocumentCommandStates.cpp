@@ -26,7 +26,7 @@ enum Condition : uint32_t {
     Layer = 1u << 7,           // there is a current diagnostic layer
     Catalog = 1u << 8,         // there is a current PDX catalog
     NodeRecord = 1u << 9,      // the document has a current node record
-    Service = 1u << 10,        // the current element is a diagnostic service
+    Interpretable = 1u << 10,  // the current element is a service, a request or a response
     Redo = 1u << 11,           // the redo count is not 0
     UndoOrPending = 1u << 12,  // the undo count is not 0, or changes are pending
     ForceProject = 1u << 13,   // the projects option is 1
@@ -48,7 +48,7 @@ const StateRow kStateRows[] = {
     {{32830}, Rule::Conditions, Element | Writable | NotLocked | Idle},
     {{33489}, Rule::Conditions, Category | Writable | NotLocked | Idle},
     {{32827, 32777}, Rule::Conditions, Named | Writable | Idle},
-    {{32828}, Rule::Conditions, Idle | Element | Service},
+    {{32828}, Rule::Conditions, Idle | Element | Interpretable},
     {{32831}, Rule::Conditions, Layer | Writable | NotLocked | Idle},
     {{32847}, Rule::Conditions, NodeRecord},
     {{32836, 33577}, Rule::Conditions, Named | Writable | Idle},
@@ -90,7 +90,9 @@ uint32_t CKelEdiXDoc::commandConditions() const {
     if (m && m->hasCurrentElement()) {
         held |= Element;
         ODBObject* element = m->getCurrentElement();
-        if (element->getClassId() == eOmxClass_DiagService) held |= Service;
+        // What the interpretation test takes, and the context menus offer it for.
+        if (element->isA(eOmxClass_DiagService) || element->isA(eOmxClass_Request) || element->isA(eOmxClass_Response))
+            held |= Interpretable;
         element->Release();
     }
     if (!m_browserMode) held |= Writable;

@@ -244,6 +244,8 @@ TEST_F(Commands, CommandStatesFollowTheirConditions) {
         {"locked", [this] { m().setEditBlocked(true); }},
         {"layer", [this] { m().setCurrentDiagLayer(OmxDiagLayerPtr(bv.object())); }},
         {"service", [this, service] { m().selectElement(service.get()); }},
+        {"negative", [this] { m().selectElement(ODBObjectPtr(bv->appendGlobalNegResponses()).get()); }},
+        {"dop", [this] { m().selectElement(ODBObjectPtr(bv->getOrCreateDiagDataDictionarySpec()->appendDataObjectProps()).get()); }},
         {"read-only", [this] { m().setReadOnly(); }},
         {"pending", [this] { bv->setShortName(u"BV2"); }},
     };
@@ -252,7 +254,7 @@ TEST_F(Commands, CommandStatesFollowTheirConditions) {
         {"writable", 32845, 0}, {"service", 32845, 1},
         {"service", 32830, 1},  {"locked", 32830, 0}, {"writable", 32830, 0},
         {"writable", 32827, 1}, {"browser", 32827, 0}, {"import", 32777, 0},
-        {"service", 32828, 1},  {"writable", 32828, 0},
+        {"service", 32828, 1},  {"negative", 32828, 1}, {"dop", 32828, 0}, {"writable", 32828, 0},
         {"layer", 32831, 1},    {"writable", 32831, 0},
         {"writable", 32847, 1},
         {"writable", 32836, 1}, {"browser", 33577, 0},

@@ -44,6 +44,7 @@ protected:
     OmxBaseVariantPtr base;
     OmxDiagServicePtr inheritedService, ownService;
     OmxRequestPtr request;
+    OmxPosResponsePtr response;
     OmxDataObjectPropPtr ownDop;
 
     void SetUp() override {
@@ -58,6 +59,8 @@ protected:
         inheritedService = addService(base.object(), u"SB");
         variant->appendParentRefs()->setTargetTarget(base.object());
         ownService = addService(variant.object(), u"SV");
+        response = variant->appendPosResponses();
+        response->setShortName(u"PR");
         ownDop = variant->getOrCreateDiagDataDictionarySpec()->appendDataObjectProps();
         ownDop->setShortName(u"D");
         manager->getDatabase()->commit(true);
@@ -68,6 +71,7 @@ protected:
         base = nullptr;
         inheritedService = ownService = nullptr;
         request = nullptr;
+        response = nullptr;
         ownDop = nullptr;
         ExpertView::TearDown();
     }
@@ -251,6 +255,54 @@ TEST_F(ContextMenus, AnInheritedServiceShowsItsItemMenuWithTheCheckAppended) {
               "Paste\tCtrl+V|Paste all|-|&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|&Find...\tCtrl+F|-|"
               "Select left side to compare|-|&Check current Diagnostic Layer|"
               "Check current &Data|-|Show element properties...\tAlt+Enter|Check &Interpretation...");
+}
+
+// "Check Interpretation..." where the menu offers it opens the interpretation test for the
+// element clicked, as the Check menu's entry does for the same selection.
+TEST_F(ContextMenus, CheckInterpretationOfTheMenuOpensTheTestForTheElementClicked) {
+    CExpertViewFrame* f = evFrame();
+    ASSERT_TRUE(f->locationTree()->selectByPath(CString(variant->getPath()), false));
+    pump();
+    CItemTree* items = f->itemTree();
+    const struct Row {
+        const char* what;
+        ODBObject* element;
+        bool offered;
+    } rows[] = {
+        {"a service of the layer", ownService.object(), true},
+        {"an inherited service", inheritedService.object(), true},
+        {"an inherited request", request.object(), true},
+        {"a positive response", response.object(), true},
+        {"a data object", ownDop.object(), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        frame()->closeInterpretationTest();
+        kelmot::test::showActive(frame());
+        HTREEITEM item = items->findItemByObjectId(row.element->getId());
+        ASSERT_NE(item, nullptr);
+        CTreeCtrl& tree = items->GetTreeCtrl();
+        tree.EnsureVisible(item);
+        pump();
+        CRect r;
+        tree.GetItemRect(item, &r, TRUE);
+        int shown = -1;   // -1 not in the menu, else its enabled state
+        AfxSetPopupMenuChooser([&](CMenu* m) {
+
+            const UINT state = m->GetMenuState(32828, MF_BYCOMMAND);
+            if (state != static_cast<UINT>(-1)) shown = (state & (MF_GRAYED | MF_DISABLED)) ? 0 : 1;
+            return shown == 1 ? 32828u : 0u;
+        });
+        kelmot::test::systemClick(&tree, r.left + 4, r.CenterPoint().y, true);
+        pump();
+        AfxSetPopupMenuChooser(nullptr);
+        EXPECT_EQ(shown, row.offered ? 1 : -1);
+        EXPECT_EQ(frame()->interpretationTestWindow() != nullptr, row.offered);
+        EXPECT_EQ(commandState(frame(), 32828), row.offered ? 1 : 0) << "the Check menu's entry";
+        ODBObjectPtr current(manager->getCurrentElement(), false);
+        EXPECT_EQ(current.get(), row.element);
+    }
+    frame()->closeInterpretationTest();
 }
 
 }  // namespace
