@@ -21,6 +21,7 @@
 #include "document/KelEdiXDoc.h"
 #include "navigators/DescriptionBar.h"
 #include "navigators/DescriptionView.h"
+#include "navigators/LocationTree.h"
 #include "hub/OutputView.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/bramkit/Bramkit.h"
@@ -138,7 +139,13 @@ DbManager* CMainFrame::getActiveDbManager() const {
 
 void CMainFrame::refreshAllNavigators() {
   for (CDocument* doc : allDocuments())
-    if (auto* kel = dynamic_cast<CKelEdiXDoc*>(doc)) kel->refreshNavigators();
+    if (auto* kel = dynamic_cast<CKelEdiXDoc*>(doc)) {
+      // Built anew, the Category Navigator opens again what the author had open.
+      auto* locations = dynamic_cast<CLocationTree*>(kel->getLocationTree());
+      const std::vector<CLocationTree::CaptionPath> open = locations ? locations->openNodes() : std::vector<CLocationTree::CaptionPath>();
+      kel->refreshNavigators();
+      if (locations && locations == dynamic_cast<CLocationTree*>(kel->getLocationTree())) locations->reopenNodes(open);
+    }
 }
 
 CToolbarVC10* CMainFrame::getToolbar(UINT id) const {

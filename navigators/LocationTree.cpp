@@ -481,6 +481,43 @@ void CLocationTree::OnSelchanged(NMHDR* nmhdr, LRESULT* result) {
     manager->setCurrentLocation(info && info->kind == 1 ? info->object : nullptr);
 }
 
+std::vector<CLocationTree::CaptionPath> CLocationTree::openNodes() {
+    std::vector<CaptionPath> open;
+    CTreeCtrl& tree = GetTreeCtrl();
+    CaptionPath path;
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
+        for (; item; item = tree.GetNextSiblingItem(item)) {
+            if (!(tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED)) continue;
+            path.push_back(tree.GetItemText(item));
+            open.push_back(path);
+            walk(tree.GetChildItem(item));
+            path.pop_back();
+        }
+    };
+    walk(tree.GetRootItem());
+    return open;
+}
+
+void CLocationTree::reopenNodes(const std::vector<CaptionPath>& nodes) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    // Outer nodes come first: each path's parent is open by the time its node is looked for.
+    for (const CaptionPath& path : nodes) {
+        HTREEITEM item = nullptr;
+        HTREEITEM level = tree.GetRootItem();
+        for (const CString& caption : path) {
+            item = nullptr;
+            for (HTREEITEM i = level; i; i = tree.GetNextSiblingItem(i))
+                if (tree.GetItemText(i) == caption) {
+                    item = i;
+                    break;
+                }
+            if (!item) break;
+            level = tree.GetChildItem(item);
+        }
+        if (item) tree.Expand(item, TVE_EXPAND);
+    }
+}
+
 void CLocationTree::OnItemExpanded(NMHDR* nmhdr, LRESULT* result) {
     auto* nm = reinterpret_cast<NMTREEVIEW*>(nmhdr);
     updateFolderIcon(GetTreeCtrl(), nm->itemNew.hItem, (nm->itemNew.state & TVIS_EXPANDED) != 0);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "hub/DbView.h"
 #include "hub/NavigatorTrees.h"
@@ -44,6 +45,11 @@ public:
                                        int orderCount);
     HTREEITEM findLayerGroupItem(ODBObject* layer);
     void updateChildrenFlag(HTREEITEM item);
+    // The open nodes, each by the captions from the top down; a tree built anew opens again those
+    // it still has.
+    using CaptionPath = std::vector<CString>;
+    std::vector<CaptionPath> openNodes();
+    void reopenNodes(const std::vector<CaptionPath>& nodes);
 
     // DbView
     void onLocationSelected(ODBObject* location) override;

@@ -23,6 +23,7 @@
 #include "ecuview/EcuViewFrame.h"
 #include "ecuview/EcuViewTreeView.h"
 #include "navigators/ItemTree.h"
+#include "navigators/LocationTree.h"
 #include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/orvadb.h"
 #include "tests/support/testdata.h"
@@ -240,6 +241,108 @@ TEST_F(Options, TheRuleSetChangeShowsTheEcuViewsSelectedElementAgain) {
   EXPECT_EQ(current.get(), service.get()) << (current ? kelmot::test::utf8(current->getPath()) : std::string("none"));
   ASSERT_NE(ecu->pageHost()->getPage(), nullptr);
   EXPECT_EQ(ecu->pageHost()->getPageClass(), pageClass);
+}
+
+// Every node of a tree, indented by level: its caption, "+" when expanded, "*" when selected,
+// "?" when its element has left the database.
+template <class Navigator>
+std::string treeShown(Navigator& navigator) {
+  CTreeCtrl& tree = navigator.GetTreeCtrl();
+  std::string out;
+  std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int level) {
+    for (; item; item = tree.GetNextSiblingItem(item)) {
+      out += std::string(static_cast<size_t>(level) * 2, ' ') + kelmot::test::utf8(tree.GetItemText(item));
+      if (tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) out += "+";
+      if (tree.GetSelectedItem() == item) out += "*";
+      if (const CItemInfo* record = navigator.getItemInfo(item); record && record->object && !record->object->isAttached())
+        out += "?";
+      out += "\n";
+      walk(tree.GetChildItem(item), level + 1);
+    }
+  };
+  walk(tree.GetRootItem(), 0);
+  return out;
+}
+
+// OK in Options, with the rule set as it was and switched, leaves both navigators of every
+// Expert-View as the author left them: the same nodes open, the same selected, none stale.
+TEST_F(Options, OkKeepsTheNavigatorsOpenAndSelectedAsTheyWere) {
+  makeRuleSetFolders({"Corvane", "Ravelle"});
+  struct Place {
+    CKelEdiXDoc* doc = nullptr;
+    CLocationTree* locations = nullptr;
+    CItemTree* items = nullptr;
+    ODBObjectPtr own;
+    std::string categories, data;
+  } places[2];
+  setAuthoring(1);
+  ASSERT_TRUE(start());
+  for (int n = 0; n < 2; ++n) {
+    Place& place = places[n];
+    const QString db = path(n == 0 ? "first.qyd" : "second.qyd");
+    makeDatabase(db, {u"C", u"D"});
+    {
+      ODB* odb = openKelmotDb(MString(cs(db).GetString()).c_str(), false);
+      ASSERT_TRUE(odb);
+      OmxDiagLayerContainerPtr c = OmxKelmotDbPtr(odb->getRoot())->getDiagLayerContainers(0);
+      OmxBaseVariantPtr b = c->appendBaseVariants();
+      b->setShortName(u"B");
+      OmxEcuVariantPtr v = c->appendEcuVariants();
+      v->setShortName(u"V");
+      v->appendParentRefs(eOmxClass_BaseVariantParentRef)->setTargetTarget(b.object());
+      static_cast<OmxDiagLayer*>(b.object())->appendDiagComms(eOmxClass_DiagService)->setShortName(u"Inherited");
+      static_cast<OmxDiagLayer*>(v.object())->appendDiagComms(eOmxClass_DiagService)->setShortName(u"Own");
+      v->getOrCreateDiagDataDictionarySpec()->appendDataObjectProps()->setShortName(u"Dop");
+      odb->commit(true);
+      ASSERT_TRUE(odb->write());
+      b = nullptr;
+      v = nullptr;
+      c = nullptr;
+      odb->release();
+    }
+    place.doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(db), false));
+    ASSERT_NE(place.doc, nullptr);
+    kelmot::test::pump();
+    DbManager* manager = place.doc->getDbManager();
+    OmxEcuVariantPtr v = manager->getDatabaseRoot()->getDiagLayerContainers(0)->getEcuVariants(0);
+    place.locations = dynamic_cast<CLocationTree*>(place.doc->getLocationTree());
+    place.items = dynamic_cast<CItemTree*>(place.doc->getItemTree());
+    ASSERT_TRUE(place.locations && place.items);
+    ASSERT_TRUE(place.locations->selectByPath(CString(v->getPath()), false));
+    kelmot::test::pump();
+    // The DOPs opened, the service selected, another container opened too.
+    place.own = ODBObjectPtr(static_cast<OmxDiagLayer*>(v.object())->getDiagComms(0).object());
+    HTREEITEM dop = place.items->itemOfObject(ODBObjectPtr(v->getDiagDataDictionarySpec()->getDataObjectProps(0).object()).get());
+    ASSERT_NE(dop, nullptr);
+    place.items->GetTreeCtrl().EnsureVisible(dop);
+    place.items->focusAndSelect(place.items->itemOfObject(place.own.get()));
+    kelmot::test::pump();
+    HTREEITEM other = place.locations->findItemByObject(manager->getDatabaseRoot()->getDiagLayerContainers(1).object(), nullptr);
+    ASSERT_NE(other, nullptr);
+    place.locations->GetTreeCtrl().Expand(other, TVE_EXPAND);
+    kelmot::test::pump();
+    place.categories = treeShown(*place.locations);
+    place.data = treeShown(*place.items);
+    ASSERT_NE(place.categories.find("    D+\n"), std::string::npos) << place.categories;
+    ASSERT_NE(place.categories.find("V*"), std::string::npos) << place.categories;
+    ASSERT_NE(place.data.find("Own*"), std::string::npos) << place.data;
+    v = nullptr;
+  }
+  for (const char16_t* ruleSet : {u"Corvane", u"Ravelle", u"Corvane"}) {
+    SCOPED_TRACE(kelmot::test::utf8(ruleSet));
+    EXPECT_TRUE(runOptions([&](COptionDlg& dlg) { choose(dlg.rulesPage(), IDC_OPT_RULE_SET, ruleSet); }));
+    kelmot::test::pump();
+    for (const Place& place : places) {
+      SCOPED_TRACE(kelmot::test::utf8(place.doc->GetPathName()));
+      EXPECT_EQ(treeShown(*place.locations), place.categories);
+      EXPECT_EQ(treeShown(*place.items), place.data);
+      EXPECT_EQ(ODBObjectPtr(place.doc->getDbManager()->getCurrentElement(), false).get(), place.own.get());
+    }
+  }
+  for (int n = 0; n < 2; ++n)
+    kelmot::test::captureWindow(dynamic_cast<CWnd*>(places[n].doc->getExpertViewFrame()),
+                                n == 0 ? "options_navigators_first.png" : "options_navigators_second.png");
+  for (Place& place : places) place.own = nullptr;
 }
 
 // The rule sets of the installation as the build writes them: start-up copies them to the user,
