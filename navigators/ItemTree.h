@@ -79,7 +79,7 @@ public:
     void fillVehicleInfoSpec(ODBObject* vehicleInfoSpec);
     HTREEITEM insertVehicleInfoElement(CItemInfo* node, ODBObject* spec);
     void insertVehicleInfoFolders(HTREEITEM item, ODBObject* info);
-    void fillVehicleInformation(ODBObject* info);
+    void fillVehicleInformation(ODBObject* info, HTREEITEM& toSelect);
     void fillComparamSpec(ODBObject* comparamSpec);
     void fillComparamSubset(ODBObject* subset);
     void fillPdx(ODBObject* catalog);

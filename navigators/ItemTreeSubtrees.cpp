@@ -158,7 +158,7 @@ void CItemTree::fillVehicleInfoSpec(ODBObject* vehicleInfoSpec) {
     if (HTREEITEM c = category(navkind::InfoComponents)) GetTreeCtrl().Expand(c, TVE_EXPAND);
     for (ODBObject* info : childrenOfClass(vehicleInfoSpec, eOmxClass_VehicleInformation)) {
         insertEach({info}, toSelect, asInfo);
-        fillVehicleInformation(info);
+        fillVehicleInformation(info, toSelect);
     }
     if (HTREEITEM c = category(navkind::VehicleInformations)) GetTreeCtrl().Expand(c, TVE_EXPAND);
     endFill(toSelect);
@@ -180,12 +180,10 @@ void CItemTree::insertVehicleInfoFolders(HTREEITEM item, ODBObject*) {
     insertCategoryItem(navkind::EcuGroups, item, TVI_LAST, true, true, flags, u"ECU Groups", eOmxClass_EcuGroup, -1);
 }
 
-void CItemTree::fillVehicleInformation(ODBObject* info) {
-    HTREEITEM toSelect = nullptr;
+// The remembered element found among the information's elements is selected by the fill's end.
+void CItemTree::fillVehicleInformation(ODBObject* info, HTREEITEM& toSelect) {
     for (DbObjectClass c : {DbObjectClass(eOmxClass_VehicleConnector), DbObjectClass(eOmxClass_PhysicalVehicleLink), DbObjectClass(eOmxClass_LogicalLink), DbObjectClass(eOmxClass_EcuGroup)})
         insertIntoFolders(childrenOfClass(info, c), toSelect);
-    if (toSelect) selectAsCaret(toSelect);
-    EnableWindow(TRUE);
 }
 
 // ---------------------------------------------------------------- comparams, PDX, jobs
@@ -220,8 +218,7 @@ void CItemTree::fillPdx(ODBObject* catalog) {
     HTREEITEM toSelect = nullptr;
     std::vector<ODBObject*> blocks = childrenOfClass(catalog, eOmxClass_Ablock);
     insertEach(blocks, toSelect, [&](CItemInfo* n) { return insertSortedObjectNode(n, catalog); });
-    if (!blocks.empty() && toSelect) selectAsCaret(toSelect);
-    EnableWindow(TRUE);
+    endFill(toSelect);
     EndWaitCursor();
 }
 

@@ -19,6 +19,7 @@
 #include "document/KelEdiXDoc.h"
 #include "hub/ItemInfo.h"
 #include "navigators/DescriptionView.h"
+#include "navigators/EmptyDialog.h"
 #include "navigators/LocationTree.h"
 #include "hub/OutputView.h"
 #include "platform/orvadb/meta.h"
@@ -840,6 +841,92 @@ TEST_F(Databases, ReopeningComesBackToTheLeftElementAndShowsItsDescription) {
   EXPECT_EQ(view->shownDescription(), static_cast<OmxNamedObject*>(element.get())->getDescription().get())
       << (view->shownDescription() == layer->getDescription().get() ? "the layer's is shown" : "");
   EXPECT_EQ(CWnd::GetFocus(), dynamic_cast<CWnd*>(doc->getItemTree()));
+}
+
+// Kelmot started again on a database (the project tool's "Open in Kelmot" names it on the command
+// line) comes back to the element the author left, its node selected and its page shown.
+TEST_F(Databases, StartedOnADatabaseTheLeftElementShowsItsPage) {
+  const QString file = path("data/left.qyd");
+  makeDatabase(file, {u"C"});
+  {
+    ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), false);
+    ASSERT_TRUE(db);
+    OmxKelmotDbPtr root = db->getRoot();
+    OmxEcuVariantPtr v = root->getDiagLayerContainers(0)->appendEcuVariants();
+    v->setShortName(u"V");
+    v->appendDiagComms(eOmxClass_DiagService)->setShortName(u"S");
+    OmxCatalogPtr catalog = root->appendCatalogs();
+    catalog->setShortName(u"PDX");
+    catalog->appendAblocks()->setShortName(u"Block");
+    OmxVehicleInfoSpecPtr spec = root->appendVehicleInfoSpecs();
+    spec->setShortName(u"VIS");
+    OmxVehicleInformationPtr info = spec->appendVehicleInformations();
+    info->setShortName(u"Car");
+    info->appendLogicalLinks()->setShortName(u"Link");
+    info = nullptr;
+    spec = nullptr;
+    db->commit(true);
+    ASSERT_TRUE(db->write());
+    v = nullptr;
+    catalog = nullptr;
+    root = nullptr;
+    db->release();
+  }
+  const struct Row {
+    const char* what;
+    std::function<ODBObjectPtr(OmxKelmotDbPtr)> location, element;
+    const char* page;
+  } rows[] = {
+      {"a service of a layer", [](OmxKelmotDbPtr r) { return ODBObjectPtr(r->getDiagLayerContainers(0)->getEcuVariants(0).object()); },
+       [](OmxKelmotDbPtr r) { return ODBObjectPtr(r->getDiagLayerContainers(0)->getEcuVariants(0)->getDiagComms(0)); },
+       "CDiagServiceDialog"},
+      {"an A-block of a PDX catalog", [](OmxKelmotDbPtr r) { return ODBObjectPtr(r->getCatalogs(0).object()); },
+       [](OmxKelmotDbPtr r) { return ODBObjectPtr(r->getCatalogs(0)->getAblocks(0).object()); }, "CABlockDialog"},
+      {"a logical link of a vehicle information", [](OmxKelmotDbPtr r) { return ODBObjectPtr(r->getVehicleInfoSpecs(0).object()); },
+       [](OmxKelmotDbPtr r) { return ODBObjectPtr(r->getVehicleInfoSpecs(0)->getVehicleInformations(0)->getLogicalLinks(0).object()); },
+       "CLogicalLinkDialog"},
+  };
+  auto leaveAndStartAgain = [&](const Row& row) {
+    ASSERT_TRUE(start());
+    CKelEdiXDoc* doc = openDoc(file);
+    ASSERT_NE(doc, nullptr);
+    kelmot::test::pump();
+    DbManager* m = doc->getDbManager();
+    ASSERT_TRUE(doc->getLocationTree()->selectByPath(CString(row.location(m->getDatabaseRoot())->getPath()), false));
+    kelmot::test::pump();
+    ASSERT_EQ(doc->getItemTree()->selectByPath(CString(row.element(m->getDatabaseRoot())->getPath())), 1);
+    kelmot::test::pump();
+    {
+      kelmot::test::PromptScript script;
+      script.messageBox(u"before saving?", IDNO);
+      doc->OnFileClose();
+    }
+    stop();
+
+    ASSERT_TRUE(start({cs(file).GetString()}));
+    kelmot::test::pump(20);
+    ASSERT_EQ(app_->openDocuments().size(), 1u);
+    doc = app_->openDocuments()[0];
+    m = doc->getDbManager();
+    const ODBObjectPtr left = row.element(m->getDatabaseRoot());
+    ASSERT_TRUE(m->hasCurrentElement()) << "no element came back";
+    EXPECT_EQ(ODBObjectPtr(m->getCurrentElement(), false).get(), left.get());
+    const CItemInfo* selected = doc->getItemTree()->getSelectedRecord();
+    EXPECT_EQ(selected ? selected->object : nullptr, left.get());
+    auto* f = dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame());
+    ASSERT_NE(f, nullptr);
+    auto* pane = dynamic_cast<CEmptyDialog*>(f->propertyPane());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->getCurrentDialog(), nullptr) << "the page is blank";
+    EXPECT_STREQ(pane->getCurrentDialogClass(), row.page);
+    EXPECT_TRUE(pane->getCurrentDialog()->IsWindowVisible());
+    kelmot::test::captureWindow(f, std::string("started_on_database_") + (row.page + 1) + ".png");
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    leaveAndStartAgain(row);
+    stop();
+  }
 }
 
 // A database named on the command line gets its frame before the main window shows: its
