@@ -56,8 +56,13 @@ BOOL CElementPage::OnInitDialog() {
         onListSelection(list->getRowObject(0).get());
     }
     layout.InitItems(this);
-    layout.AlignItems(this);
+    alignItems();
     return TRUE;
+}
+
+void CElementPage::alignItems() {
+    layout.AlignItems(this);
+    afterAlign();
 }
 
 bool CElementPage::selectSubElementByPath(LPCTSTR) { return false; }
@@ -177,7 +182,7 @@ void CElementPage::showRowPanel(ODBObject* object) {
     m_rowKind = rowPanelKind(object);
     frame->createSubDialog(panel, rowPanelTemplate(), m_readOnly);
     ++m_rowPanelsBuilt;
-    layout.AlignItems(this);
+    alignItems();
 }
 
 void CElementPage::onListSelection(ODBObject* object) {
@@ -196,7 +201,7 @@ void CElementPage::onObjectDeleted(ODBObject* object) {
     for (ODBObject* o = m_rowObject.get(); o && !gone; o = o->getParent()) gone = o == object;
     if (!gone) return;
     dropRowPanel();
-    layout.AlignItems(this);
+    alignItems();
 }
 
 void CElementPage::onReload() {
@@ -233,5 +238,5 @@ BOOL CElementPage::OnHelpInfo(HELPINFO* info) {
 
 void CElementPage::OnSize(UINT type, int cx, int cy) {
     Default();
-    layout.AlignItems(this);
+    alignItems();
 }

@@ -51,6 +51,8 @@ public:
     int rowPanelsBuilt() const { return m_rowPanelsBuilt; }
 
     CDlgAlign layout;
+    // Places the controls by the layout's rules, then as afterAlign adjusts them.
+    void alignItems();
 
     // The tab control of pages with tabs (its dialog item is the page's tabId()).
     CTabCtrl m_tabs;
@@ -91,6 +93,8 @@ protected:
     virtual int rowPanelKind(ODBObject* object) { return -1; }
     // Before the shown panel goes (the parameter panel hides its kind controls).
     virtual void beforePanelDropped(CSubDialog* panel) {}
+    // After each alignment: what the rules cannot say (room kept for a panel that is not shown).
+    virtual void afterAlign() {}
 
     // Replaces the row panel by the one of object (null: an empty frame).
     void showRowPanel(ODBObject* object);

@@ -217,7 +217,7 @@ void CTableDialog::onTabSelChange(NMHDR*, LRESULT* result) {
     const bool emptyRowGrid = (listHasFocus(m_rows) && m_rows.GetItemCount() == 0) ||
                               (listHasFocus(m_rowRefs) && m_rowRefs.GetItemCount() == 0);
     if (!shown && (emptyRowGrid || listHasFocus(m_connectors))) dropRowPanel();
-    layout.AlignItems(this);
+    alignItems();
     Invalidate();
 }
 
@@ -226,6 +226,21 @@ CEditListControl* CTableDialog::rowPanelList() {
     if (m_currentTab == tablepage::kRowsTab) return &m_rows;
     if (m_currentTab == tablepage::kRowRefsTab) return &m_rowRefs;
     return nullptr;
+}
+
+void CTableDialog::afterAlign() {
+    // The rules keep room beside a row grid for the row panel; without a panel the grid takes it.
+    if (rowPanel() || !m_tabs.GetSafeHwnd()) return;
+    CRect tabs;
+    m_tabs.GetWindowRect(&tabs);
+    ScreenToClient(&tabs);
+    for (CEditListControl* grid : {static_cast<CEditListControl*>(&m_rows), static_cast<CEditListControl*>(&m_rowRefs)}) {
+        if (!grid->GetSafeHwnd()) continue;
+        CRect r;
+        grid->GetWindowRect(&r);
+        ScreenToClient(&r);
+        if (r.right != tabs.right) grid->MoveWindow(r.left, r.top, tabs.right - r.left, r.Height(), TRUE);
+    }
 }
 
 bool CTableDialog::isPanelRow(ODBObject* object) { return object && object->getClassId() == tablepage::kTableRow; }
@@ -248,7 +263,7 @@ void CTableDialog::onListSelection(ODBObject* object) {
 
 void CTableDialog::dropPanelAndAlign() {
     dropRowPanel();
-    layout.AlignItems(this);
+    alignItems();
     Invalidate();
 }
 

@@ -56,6 +56,7 @@ protected:
     CEditListControl* rowPanelList() override;
     CSubDlgFrame* rowPanelFrame() override { return &m_rowFrame; }
     bool isPanelRow(ODBObject* object) override;
+    void afterAlign() override;
     CSubDialog* makeRowPanel(ODBObject* object) override;
     UINT rowPanelTemplate() const override;
     void beforePanelDropped(CSubDialog* panel) override;

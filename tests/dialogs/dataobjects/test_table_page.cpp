@@ -696,4 +696,52 @@ TEST_F(TablePageFixture, RowsGridGrowsWithThePageAndShowsItsTitlesWhole) {
     EXPECT_GT(widths[2], widths[1]);
 }
 
+// A row grid leaves room beside it only while the row panel stands there: a grid without rows,
+// and so without a panel, spans the tab control as the connectors' grid does.
+TEST_F(TablePageFixture, ARowGridWithoutItsPanelSpansTheTabs) {
+    if (!load()) GTEST_SKIP() << doptest::kNoSomersault;
+    OmxTablePtr empty = dd->appendTables();
+    empty->setShortName(u"empty_details");
+    db()->commit(true);
+    const struct Case {
+        const char* what;
+        OmxTable* shown;
+        int tab;
+        bool panel;
+    } cases[] = {
+        {"rows with the first row's panel", table.get(), 0, true},
+        {"referenced rows with the first one's panel", table.get(), 1, true},
+        {"a table without rows", empty.get(), 0, false},
+        {"a table without referenced rows", empty.get(), 1, false},
+        {"the connectors", empty.get(), 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTableDialog* page = show<CTableDialog>(reinterpret_cast<ODBObject*>(c.shown), baseLayer.get());
+        ASSERT_TRUE(page);
+        chooseTab(*page, page->m_tabs, c.tab);
+        for (int width : {760, 1100}) {
+            SCOPED_TRACE(width);
+            page->MoveWindow(0, 0, width, 600);
+            kelmot::test::pump();
+            CEditListControl* grid = c.tab == 0   ? static_cast<CEditListControl*>(&page->m_rows)
+                                     : c.tab == 1 ? static_cast<CEditListControl*>(&page->m_rowRefs)
+                                                  : static_cast<CEditListControl*>(&page->m_connectors);
+            ASSERT_TRUE(grid->IsWindowVisible());
+            CRect g, tabs, frame;
+            grid->GetWindowRect(&g);
+            page->m_tabs.GetWindowRect(&tabs);
+            page->m_rowFrame.GetWindowRect(&frame);
+            EXPECT_EQ(page->rowPropsPanel() != nullptr, c.panel);
+            if (c.panel) EXPECT_EQ(g.right + 8, frame.left) << "the panel beside the grid";
+            else EXPECT_EQ(g.right, tabs.right) << "the grid alone, " << g.Width() << " of " << tabs.Width();
+            std::string faults;
+            for (const std::string& f : kelmot::test::cutControls(page)) faults += f + "\n";
+            EXPECT_EQ(faults, "");
+        }
+        kelmot::test::captureWindow(page, std::string("table_page_grid_tab") + std::to_string(c.tab) + (c.panel ? "_panel" : "_alone") + ".png");
+    }
+    empty = nullptr;
+}
+
 }  // namespace tablepagetest
