@@ -53,7 +53,8 @@ public:
     int type = kColAscii;
     CString caption;
     CString title;
-    bool ascending = false;
+    // A list opens in ascending order; a header click turns it.
+    bool ascending = true;
     bool readOnly = false;
     bool hidden = false;
     int width = 85;

@@ -103,8 +103,8 @@ TEST_F(EcuFrame, TheEcuIsChosenByTheCandidatesTheOptionTheRequestAndTheCurrentLa
         f = open();
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->getChosenEcu().get(), bases[2].get());
-        // In the list's sort order.
-        EXPECT_EQ(rows, (std::vector<std::string>{"B3 (SN!)|B3", "B2 (SN!)|B2", "B1 (SN!)|B1"}));
+        // In the list's sort order: ascending.
+        EXPECT_EQ(rows, (std::vector<std::string>{"B1 (SN!)|B1", "B2 (SN!)|B2", "B3 (SN!)|B3"}));
         f->SendMessage(WM_CLOSE);
         pump();
     }

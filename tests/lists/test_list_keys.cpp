@@ -196,6 +196,7 @@ TEST(EditListSort, ComparisonsByColumnKind) {
         SCOPED_TRACE(c.name);
         Model m;
         ListHost<> h;
+        setListColumInfo(u"TEST_SORT", u"");   // the direction the case before turned is not this one's
         h.list.init(&m.manager, u"TEST_SORT", 3);
         h.list.addColumn(column(1, c.type, u"Key"));
         h.list.finishColumnSetup();
@@ -207,11 +208,11 @@ TEST(EditListSort, ComparisonsByColumnKind) {
         }
         h.list.setCurrentRow(0);
         CLineItemData* current = h.list.getLineData(0);
-        h.list.sortByColumn(0, true);   // ascending now
+        h.list.sortByColumn(0, false);   // a list opens ascending
         EXPECT_EQ(columnTexts(h.list, 0), c.ascending);
         for (int r = 0; r < h.list.GetItemCount(); ++r)
             if (h.list.getLineData(r) == current) EXPECT_EQ(h.list.getCurrentRow(), r);
-        h.list.sortByColumn(0, true);   // descending
+        h.list.sortByColumn(0, true);   // the header click turns it
         std::vector<std::string> descending = columnTexts(h.list, 0);
         EXPECT_EQ(descending.back(), c.ascending.front());
     }

@@ -85,13 +85,13 @@ TEST(ListLayoutProfile, SavedLayoutComesBackInTheNextList) {
         ListHost<> h;
         setUpThree(h.list, &m.manager, name);
         // A list without saved values saves its layout at once.
-        EXPECT_EQ(u8(getListColumInfo(name)), "85 0 0 16777215 0/85 0 255 16777215 0/85 0 0 16777215 0/");
+        EXPECT_EQ(u8(getListColumInfo(name)), "85 0 0 16777215 1/85 0 255 16777215 1/85 0 0 16777215 1/");
         EXPECT_EQ(u8(getListOrderArray(name)), "0 1 2 ");
         EXPECT_FALSE(getListFontInfo(name).IsEmpty());
         h.list.SetColumnWidth(0, 1200);
         h.list.SetColumnWidth(1, 4);
         h.list.getColumnData(2)->backColour = 0x00FF00;
-        h.list.getColumnData(2)->ascending = true;
+        h.list.getColumnData(2)->ascending = false;
         CStringArray texts;
         texts.Add(u"b");
         h.list.addTextRow(nullptr, 1, texts, true);
@@ -99,7 +99,7 @@ TEST(ListLayoutProfile, SavedLayoutComesBackInTheNextList) {
         h.list.addTextRow(nullptr, 1, texts, true);
         h.list.sortByColumn(2, false);
     }
-    EXPECT_EQ(u8(getListColumInfo(name)), "1000 0 0 16777215 0/4 1 255 16777215 0/85 0 0 65280 1/");
+    EXPECT_EQ(u8(getListColumInfo(name)), "1000 0 0 16777215 1/4 1 255 16777215 1/85 0 0 65280 0/");
     EXPECT_EQ(getListLastSortCol(name), 2);
     // The saved order is applied to the next list of the name; cell texts move with the columns.
     setListOrderArray(name, u"2 0 1 ");
@@ -114,7 +114,7 @@ TEST(ListLayoutProfile, SavedLayoutComesBackInTheNextList) {
     EXPECT_TRUE(h.list.getColumnData(1)->hidden);
     EXPECT_EQ(h.list.GetColumnWidth(1), 0);
     EXPECT_EQ(h.list.getColumnData(2)->backColour, 0x00FF00u);
-    EXPECT_TRUE(h.list.getColumnData(2)->ascending);
+    EXPECT_FALSE(h.list.getColumnData(2)->ascending);   // turned by the author, kept
     EXPECT_EQ(h.list.getColumnOrder().GetSize(), 3);   // read, not appended
     h.list.setColumnHidden(1, false);
     EXPECT_EQ(h.list.GetColumnWidth(1), 50);
@@ -161,7 +161,7 @@ TEST(ListLayoutProfile, ColumnsShareTheListsWidthAndKeepADraggedOne) {
         EXPECT_NEAR(widthSum(h.list), client.Width(), 2);
         EXPECT_GE(h.list.GetColumnWidth(0), h.list.GetStringWidth(longText) + 6);
     }
-    EXPECT_EQ(u8(getListColumInfo(name)), "85 0 0 16777215 0/85 0 255 16777215 0/150 0 0 16777215 0/");
+    EXPECT_EQ(u8(getListColumInfo(name)), "85 0 0 16777215 1/85 0 255 16777215 1/150 0 0 16777215 1/");
 }
 
 TEST(ListLayoutProfile, GarbageGivesDefaults) {

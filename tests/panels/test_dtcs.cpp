@@ -101,6 +101,17 @@ TEST_F(Dtcs, BothListsShowTheirDtcsAndRuleSet2HidesTiAndLevel) {
     }
 }
 
+// Both lists open sorted ascending by short name, whatever order the DTC-DOP holds them in.
+TEST_F(Dtcs, BothListsOpenSortedAscending) {
+    for (const char16_t* n : {u"Dtc_2", u"Dtc_1"}) dtc(dtcs.get(), n, 0x300);
+    OmxDtcsPtr otherDtcs = other->getOrCreateDtcs();
+    dtcs->addDtcRefs(dtc(otherDtcs.get(), u"W", 0x901).object());
+    db()->commit(true);
+    open();
+    EXPECT_EQ(columnTexts(panel->m_dtcList, 0), (Names{"A", "B", "Dtc_1", "Dtc_2"}));
+    EXPECT_EQ(columnTexts(panel->m_refList, 0), (Names{"W", "X", "Y", "Z"}));
+}
+
 TEST_F(Dtcs, TypingEditsTheDtcAndItsTextButNotAReference) {
     open();
     const int a = panel->m_dtcList.findRowByName(u"A");

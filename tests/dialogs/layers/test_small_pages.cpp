@@ -309,10 +309,10 @@ TEST_F(SmallPages, GridsShowTheirColumnsAndSwitchOffWhatTheyMustNotOffer) {
     EXPECT_EQ(u8(components.getListName()), "IDX_MATCHINGCOMPONENTS_CTRL");
     EXPECT_EQ(headers(components),
               (std::vector<std::string>{"DiagComm or Multiple ECU Job Ref", "OutParamIf-SnRef", "ExpectedValue"}));
-    // The first cell shows the DIAG-COMM, else the multiple-ECU job.
-    EXPECT_EQ(columnTexts(components, 0), (std::vector<std::string>{"->   Read", "->   Mej"}));
-    EXPECT_EQ(columnTexts(components, 1), (std::vector<std::string>{"SN   Out", "SN   Result"}));
-    EXPECT_EQ(columnTexts(components, 2), (std::vector<std::string>{"X", "Y"}));
+    // The first cell shows the DIAG-COMM, else the multiple-ECU job (the rows sorted by it).
+    EXPECT_EQ(columnTexts(components, 0), (std::vector<std::string>{"->   Mej", "->   Read"}));
+    EXPECT_EQ(columnTexts(components, 1), (std::vector<std::string>{"SN   Result", "SN   Out"}));
+    EXPECT_EQ(columnTexts(components, 2), (std::vector<std::string>{"Y", "X"}));
     EXPECT_TRUE(components.m_allowNew && components.m_allowDelete);
     EXPECT_FALSE(components.m_allowCopy || components.m_allowCut || components.m_allowPaste);
     CString typeText;
@@ -555,7 +555,12 @@ TEST_F(SmallPages, MatchingComponentResetsOnlyWhenItsOwnTargetChanges) {
         ASSERT_NE(p, nullptr);
         CEditListControl& list = p->m_components;
         list.SetFocus();
-        ASSERT_TRUE(placeCell(list, k.row, 0));
+        // The row of the component, wherever the list's order puts it.
+        int row = -1;
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            if (list.getRowObject(r).get() == ODBObjectPtr(info->getMatchingComponents(k.row).object()).get()) row = r;
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(placeCell(list, row, 0));
         list.startCellEdit();
         ASSERT_TRUE(list.isEditing());
         auto* cell = dynamic_cast<CRefEdit*>(list.getColumnData(0)->editor);
