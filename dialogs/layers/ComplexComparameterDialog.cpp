@@ -68,7 +68,8 @@ BOOL CComplexComparameterDialog::OnInitDialog() {
     layout.AddItem(IDC_COMPLEX_STRUCTURE_FRAME, 0, AlignKind::BottomAtBottom, -8);
     layout.AddItem(IDC_COMPLEX_VALUE_FRAME, IDC_COMPLEX_TAB, AlignKind::LeftAtLeft, 0);
     layout.AddItem(IDC_COMPLEX_VALUE_FRAME, IDC_COMPLEX_TAB, AlignKind::TopAtBottom, 0);
-    layout.AddItem(IDC_COMPLEX_VALUE_FRAME, IDC_COMPLEX_TAB, AlignKind::WidthPercent, 50, 0);
+    // As wide as the tab control: its values are long texts, and nothing stands beside it.
+    layout.AddItem(IDC_COMPLEX_VALUE_FRAME, IDC_COMPLEX_TAB, AlignKind::WidthOf, 0);
     layout.AddItem(IDC_COMPLEX_VALUE_FRAME, 0, AlignKind::BottomAtBottom, -8);
 
     m_namingFrame.SubclassDlgItem(IDC_COMPARAM_NAMING_FRAME, this);

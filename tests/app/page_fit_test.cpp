@@ -101,8 +101,10 @@ TEST_F(Shell, AFirstStartUsesMostOfTheScreenCentredOnIt) {
 class PageFit : public ShellWithDocument {
 protected:
     // At minimum, each page at its own minimum size; else as the property pane lays it out in the
-    // maximised frame of a first start, the texts of its grids' cells whole too.
-    void checkEveryPage(bool atMinimum) {
+    // maximised frame of a first start, the texts of its grids' cells whole too. A main window of
+    // that size is the one a first start gives on a smaller screen; with fits, each page also
+    // fits the pane it is given, which scrolls none of it.
+    void checkEveryPage(bool atMinimum, QSize mainWindow = QSize(), bool fits = false) {
         keepFirstStartSize_ = !atMinimum;
         openDocument();
         ODB* db = manager->getDatabase();
@@ -114,7 +116,12 @@ protected:
         auto* frame = dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame());
         ASSERT_TRUE(frame);
         if (!atMinimum) maximizeFrame(frame);
+        if (mainWindow.isValid()) {
+            this->frame()->GetQWidget()->resize(mainWindow);
+            kelmot::test::pump(10);
+        }
         auto* pane = dynamic_cast<CEmptyDialog*>(frame->propertyPane());
+
         ASSERT_TRUE(pane);
         std::map<DbObjectClass, ODBObjectPtr> elements;
         firstOfEachClass(manager->getDatabaseRoot().object(), elements);
@@ -143,6 +150,17 @@ protected:
                         dops.emplace(category, ODBObjectPtr(dop.object()));
                     }
         for (const auto& [category, dop] : dops) shown.emplace_back(navClassOf(dop.get()), dop);
+        // The longest names a page's drop-downs show: a Unicode string's data types.
+        if (!dops.empty())
+            if (OmxDiagDataDictionarySpecPtr dictionary{ODBObjectPtr(dops.begin()->second->getParent())}) {
+                OmxDataObjectPropPtr text = dictionary->appendDataObjectProps();
+                text->setShortName(u"unicode_text");
+                text->getOrCreateCompuMethod()->setCategory(eOmxCompuCategory_Identical);
+                text->getOrCreatePhysicalType()->setBaseDataType(eOmxPhysicalDataType_AUnicode2string);
+                text->getOrCreateDiagCodedType()->setBaseDataType(eOmxDataType_AUnicode2string);
+                db->commit(true);
+                shown.emplace_back(navClassOf(text.get()), ODBObjectPtr(text.object()));
+            }
         // A DTC-DOP with a DTC, where the test files have none: its DTCs tab hosts a panel of
         // titled lists in a frame of its own, its Common tab the coded type's panel.
         if (!elements.count(eOmxClass_DtcDop) && !dops.empty())
@@ -155,14 +173,19 @@ protected:
                 db->commit(true);
                 shown.emplace_back(eOmxClass_DtcDop, ODBObjectPtr(dtcDop.object()));
             }
-        const std::string prefix = atMinimum ? "page_fit_" : "page_frame_";
+        const std::string prefix = atMinimum ? "page_fit_"
+                                   : mainWindow.isValid() ? "page_frame_" + std::to_string(mainWindow.width()) + "_"
+                                                          : "page_frame_";
         std::set<std::string> seen;
         int pages = 0;
         for (const auto& [cls, element] : shown) {
             const PropertyPageRow* row = propertyPageRow(cls);
             std::string kind = std::to_string(element->getClassId());
-            if (OmxDataObjectPropPtr dop{element}; dop && dop->getCompuMethod())
+            if (OmxDataObjectPropPtr dop{element}; dop && dop->getCompuMethod()) {
                 kind += "_" + std::to_string(static_cast<int>(dop->getCompuMethod()->getCategory()));
+                if (OmxPhysicalTypePtr physical = dop->getPhysicalType())
+                    kind += "_" + std::to_string(static_cast<int>(physical->getBaseDataType()));
+            }
             if (!row || !findPropertyPage(row->dialog) || !seen.insert(row->dialog + kind).second) continue;
             SCOPED_TRACE(row->dialog);
             goToLocationOf(manager, element.get());
@@ -173,11 +196,18 @@ protected:
             ++pages;
             if (atMinimum) page->MoveWindow(0, 0, pane->minPageWidth, pane->minPageHeight);
             kelmot::test::pump(5);
+            if (fits) {
+                CRect client, shown;
+                pane->GetClientRect(&client);
+                page->GetWindowRect(&shown);
+                EXPECT_LE(shown.Width(), client.Width()) << row->dialog << " is wider than the pane";
+            }
             std::vector<CTabCtrl*> tabs;
             tabControls(page, tabs);
             const int tabCount = tabs.empty() ? 1 : tabs.front()->GetItemCount();
             for (int tab = 0; tab < tabCount; ++tab) {
-                if (tab) {
+                // A page may open on the tab the last one of its kind showed.
+                if (!tabs.empty() && tabs.front()->GetCurSel() != tab) {
                     CRect r;
                     tabs.front()->GetItemRect(tab, &r);
                     kelmot::test::click(tabs.front(), r.CenterPoint().x, r.CenterPoint().y);
@@ -308,6 +338,13 @@ TEST_F(PageFit, TheCategoryNavigatorShowsItsNamesWholeInTheFrameOfAFirstStart) {
 TEST_F(PageFit, EveryPageShowsItsControlsWholeAtItsMinimumSize) { checkEveryPage(true); }
 
 TEST_F(PageFit, EveryPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstStart) { checkEveryPage(false); }
+
+// The main window a first start gives on a screen of 1600 by 1000: the pane is wide enough for
+// every page.
+TEST_F(PageFit, EveryPageFitsThePaneOfAFirstStartOnAScreenOf1600By1000) { checkEveryPage(false, QSize(1440, 900), true); }
+
+// On a screen of 1280 by 1024 the pane scrolls the pages; what it shows is whole.
+TEST_F(PageFit, EveryPageShowsItsControlsAndCellsWholeOnAScreenOf1280By1024) { checkEveryPage(false, QSize(1152, 920)); }
 
 }  // namespace
 }  // namespace shelltest

@@ -67,6 +67,18 @@ bool shownValueCut(QLineEdit* edit) {
     return QFontMetrics(edit->font()).horizontalAdvance(edit->text()) > room;
 }
 
+// A drop-down's chosen entry shows whole in the field beside its arrow.
+bool shownChoiceCut(QComboBox* combo) {
+    const QString text = combo->currentText();
+    if (text.isEmpty() || (combo->isEditable() && combo->lineEdit() && combo->lineEdit()->hasFocus())) return false;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    return QFontMetrics(combo->font()).horizontalAdvance(text) > field.width() - 2;
+}
+
 std::string describe(CWnd* wnd) {
     CString text;
     wnd->GetWindowText(text);
@@ -255,6 +267,9 @@ void walk(CWnd* parent, bool cells, std::vector<std::string>& faults) {
                                                   std::to_string(rc.Height()));
         } else if (auto* edit = qobject_cast<QLineEdit*>(w); edit && shownValueCut(edit)) {
             faults.push_back(describe(child) + ": value cut at " + std::to_string(rc.Width()) + " px");
+        } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && shownChoiceCut(combo)) {
+            faults.push_back(describe(child) + ": \"" + combo->currentText().toStdString() + "\" cut at " +
+                             std::to_string(rc.Width()) + " px");
         } else if (const int needed = neededWidth(w); needed > rc.Width()) {
             faults.push_back(describe(child) + ": text needs " + std::to_string(needed) + " px of " +
                              std::to_string(rc.Width()));
