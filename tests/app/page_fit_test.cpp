@@ -16,6 +16,8 @@
 #include "navigators/ItemTree.h"
 #include "navigators/LocationTree.h"
 #include "navigators/PropertyPages.h"
+#include "panels/ElementPage.h"
+#include "lists/EditListControl.h"
 #include "shell_fixture.h"
 #include "tests/support/geometry_check.h"
 #include "tests/support/import_testdata.h"
@@ -58,6 +60,14 @@ void tabControls(CWnd* parent, std::vector<CTabCtrl*>& out) {
     for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
         if (auto* tabs = dynamic_cast<CTabCtrl*>(child)) out.push_back(tabs);
         else tabControls(child, out);
+    }
+}
+
+// The lists of a page and of its panels.
+void editLists(CWnd* parent, std::vector<CEditListControl*>& out) {
+    for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (auto* list = dynamic_cast<CEditListControl*>(child)) out.push_back(list);
+        else editLists(child, out);
     }
 }
 
@@ -217,6 +227,28 @@ protected:
                 std::string faults;
                 for (const std::string& f : kelmot::test::cutControls(page, !atMinimum)) faults += f + "\n";
                 EXPECT_EQ(faults, "") << row->dialog << " tab " << tab << " over " << kelmot::test::utf8(CString(element->getPath()));
+                // The panel a row of each kind shows beside or below its list (a parameter's fields).
+                auto* elementPage = dynamic_cast<CElementPage*>(page);
+                std::vector<CEditListControl*> lists;
+                editLists(page, lists);
+                std::set<std::pair<CEditListControl*, DbObjectClass>> rowKinds;
+                for (CEditListControl* list : lists) {
+                    if (!elementPage || !list->IsWindowVisible()) continue;
+                    for (int r = 0; r < std::min(list->GetItemCount(), 20); ++r) {
+                        ODBObjectPtr shownRow = list->getRowObject(r);
+                        if (!shownRow || !rowKinds.insert({list, shownRow->getClassId()}).second) continue;
+                        list->setCurrentRow(r);
+                        elementPage->onListSelection(shownRow.get());
+                        kelmot::test::pump(5);
+                        std::string rowFaults;
+                        for (const std::string& f : kelmot::test::cutControls(page, !atMinimum)) rowFaults += f + "\n";
+                        EXPECT_EQ(rowFaults, "") << row->dialog << " tab " << tab << " with the row of "
+                                                 << kelmot::test::utf8(CString(shownRow->getPath()));
+                        if (!rowFaults.empty())
+                            kelmot::test::captureWindow(page, prefix + row->dialog + "_" + kind + "_" + std::to_string(tab) +
+                                                                  "_row_" + std::to_string(shownRow->getClassId()) + ".png");
+                    }
+                }
             }
         }
         EXPECT_GT(pages, 30);
@@ -225,7 +257,7 @@ protected:
 };
 
 // Every page kind of the ECU-View over the real ECU, in the maximised frame of a first start on
-// the test's screen and on one of 1280 by 1024 (where the tree leaves a page less room than its
+// the test's screen and on ones of 1600 by 1000 and 1280 by 1024 (where the tree leaves a page less room than its
 // template: the page host scrolls), its grids' cells whole too.
 TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstStart) {
     keepFirstStartSize_ = true;
@@ -281,6 +313,14 @@ TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstS
         tree.EnsureVisible(tree.GetRootItem());
     };
     checkPages("page_ecuview_");
+    {
+        // The main window a first start gives on a screen of 1600 by 1000.
+        frame()->GetQWidget()->resize(1440, 900);
+        kelmot::test::pump(10);
+        EXPECT_EQ(cutTreeNames(tree), "") << "the ECU-View's tree on a screen of 1600 by 1000";
+        SCOPED_TRACE("on a screen of 1600 by 1000");
+        checkPages("page_ecuview_1600_");
+    }
     // The main window a first start gives on a screen of 1280 by 1024.
     frame()->GetQWidget()->resize(1152, 920);
     kelmot::test::pump(10);
