@@ -3,6 +3,7 @@
 // delivers it.
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QWindow>
@@ -13,6 +14,7 @@
 #include "ecuview/EcuViewTreeView.h"
 #include "ecuview/EcuViewEmptyDlg.h"
 #include "expertview/ExpertViewFrame.h"
+#include "hub/OutputView.h"
 #include "hub/OutputViewBar.h"
 #include "navigators/ItemTree.h"
 #include "navigators/LocationTree.h"
@@ -267,6 +269,39 @@ TEST_F(Bars, TheOutputAreasTopEdgeSizesItAndItsGripperMovesIt) {
     kelmot::test::pump(20);
   }
   variant = nullptr;
+}
+
+// The output area docked in the frame of a first start shows its view whole: scrolled to the end
+// of a long channel, the last line stands above its horizontal bar and inside the dock.
+TEST_F(Bars, TheOutputAreaShowsItsLastLineWholeOnEachScreen) {
+  for (const char* screen : {"1920x1080", "1600x1000", "1280x1024"}) {
+    SCOPED_TRACE(screen);
+    ASSERT_NO_FATAL_FAILURE(openAtFirstStart(screen));
+    if (std::string(screen) == "1600x1000") frame()->GetQWidget()->resize(1440, 900);
+    kelmot::test::pump(10);
+    COutputView* view = frame()->outputBar().getView();
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 100; ++i) view->addLine(CString(u"line ") + CString(std::to_string(i).c_str()), kOutputInfo);
+    view->addLine(CString(u"the last line ") + CString(std::u16string(400, u'w').c_str()), kOutputInfo);
+    view->selectChannel(kOutputInfo);
+    view->flush();
+    kelmot::test::pump(10);
+    QWidget* w = view->GetQWidget();
+    QDockWidget* dock = dockOf(&frame()->outputBar());
+    ASSERT_NE(dock, nullptr);
+    const QRect shown = QRect(w->mapTo(main(), QPoint(0, 0)), w->size()).intersected(QRect(dock->mapTo(main(), QPoint(0, 0)), dock->size()));
+    QScrollBar* horizontal = nullptr;
+    for (QScrollBar* b : w->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+      if (b->orientation() == Qt::Horizontal && b->isVisibleTo(w)) horizontal = b;
+    const int row = 100 - view->GetChannel(kOutputInfo)->topLine;
+    const int lineBottom = w->mapTo(main(), QPoint(0, 22 + (row + 1) * view->GetLineHeight())).y();
+    kelmot::test::captureWindow(frame(), std::string("output_area_frame_") + screen + ".png");
+    EXPECT_LE(lineBottom, shown.bottom() + 1) << "the dock shows the view down to " << shown.bottom();
+    if (horizontal) EXPECT_LE(lineBottom, horizontal->mapTo(main(), QPoint(0, 0)).y());
+    EXPECT_EQ(QRect(w->mapTo(main(), QPoint(0, 0)), w->size()), shown) << "the view lies whole in its dock";
+    variant = nullptr;
+    stop();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "expertview/FindDialog.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/pavlet/jqvvalue.h"
+#include "tests/support/geometry_check.h"
 #include "tests/support/kelmot_test_support.h"
 
 #include <QApplication>
@@ -60,6 +61,9 @@ TEST_F(Find, ShowsAtItsRealSize) {
         d.stringCombo.GetWindowText(shown);
         EXPECT_EQ(utf8(shown), "Engine");
         EXPECT_FALSE(kelmot::test::captureWindow(&d, "find_dialog_329.png").empty());
+        std::string cut;
+        for (const std::string& f : kelmot::test::cutControls(&d)) cut += f + "\n";
+        EXPECT_EQ(cut, "");
         CRect ok, cancel;
         d.GetDlgItem(IDOK)->GetWindowRect(&ok);
         d.GetDlgItem(IDCANCEL)->GetWindowRect(&cancel);
