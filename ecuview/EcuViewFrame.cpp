@@ -239,6 +239,7 @@ void CEcuViewChildFrame::OnSetFocus(CWnd* oldWnd) {
     if (output) {
         output->setActiveEcuViewFrame(m_document->getEcuViewFrame());
         manager->setOutputView(output);
+        output->showResultsOfDocument(m_document->GetPathName());
     }
     if (hub.updateConsistencyPane) hub.updateConsistencyPane(manager);
 }

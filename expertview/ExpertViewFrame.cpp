@@ -286,6 +286,7 @@ void CExpertViewFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* p
     DbManager* manager = getDbManager();
     COutputView* output = manager ? manager->getOutputView() : nullptr;
     if (!output) return;
+    if (bActivate && m_document) output->showResultsOfDocument(m_document->GetPathName());
     output->clearChannel(kOutputInfo, false);
     CMDIFrameWnd* main = GetMDIFrame();
     CMDIChildWnd* active = main ? main->MDIGetActive() : nullptr;
@@ -309,6 +310,7 @@ void CExpertViewFrame::OnSetFocus(CWnd* pOldWnd) {
     if (COutputView* output = hub.outputView ? hub.outputView() : nullptr) {
         output->setActiveChildFrame(this);
         manager->setOutputView(output);
+        if (m_document) output->showResultsOfDocument(m_document->GetPathName());
     }
     if (hub.updateConsistencyPane) hub.updateConsistencyPane(manager);
 }

@@ -81,6 +81,9 @@ COutputView::~COutputView() {
     for (auto& list : m_lines)
         for (COutputLine* l : list) delete l;
     for (COutputLine* l : m_savedConsistency) delete l;
+    for (auto& [path, aside] : m_setAside)
+        for (COutputLineList* list : {&aside.find, &aside.consistency, &aside.savedConsistency})
+            for (COutputLine* l : *list) delete l;
     for (COutputLine* l : m_pending) delete l;
     for (size_t i = m_backlogPos; i < m_backlog.size(); ++i) delete m_backlog[i];
 }
@@ -353,6 +356,89 @@ void COutputView::resetCheckFilter() {
     Clear(kOutputConsistency);
     m_filtered = false;
     for (const COutputLine* l : m_savedConsistency) queueLine(copyOf(l));
+}
+
+namespace {
+
+// The paths of the open documents.
+std::set<std::u16string> openDocumentPaths() {
+    std::set<std::u16string> paths;
+    CWinApp* app = AfxGetApp();
+    for (POSITION tp = app ? app->GetFirstDocTemplatePosition() : nullptr; tp;) {
+        CDocTemplate* t = app->GetNextDocTemplate(tp);
+        for (POSITION dp = t ? t->GetFirstDocPosition() : nullptr; dp;)
+            if (CDocument* doc = t->GetNextDoc(dp); doc && !doc->GetPathName().IsEmpty())
+                paths.insert(std::u16string(doc->GetPathName().GetString()));
+    }
+    return paths;
+}
+
+void deleteLines(COutputLineList& lines) {
+    for (COutputLine* l : lines) delete l;
+    lines.clear();
+}
+
+}  // namespace
+
+void COutputView::showResultsOfDocument(const CString& path) {
+    if (path.IsEmpty()) return;
+    flush();
+    const std::u16string shown(path.GetString());
+    const std::set<std::u16string> open = openDocumentPaths();
+    // What a closed database left aside goes with it.
+    for (auto it = m_setAside.begin(); it != m_setAside.end();) {
+        if (open.count(it->first)) {
+            ++it;
+            continue;
+        }
+        for (COutputLineList* list : {&it->second.find, &it->second.consistency, &it->second.savedConsistency}) deleteLines(*list);
+        it = m_setAside.erase(it);
+    }
+    struct Channel {
+        int number;
+        COutputLineList SetAside::*lines;
+    };
+    const Channel channels[] = {{kOutputFind, &SetAside::find}, {kOutputConsistency, &SetAside::consistency}};
+    for (const Channel& c : channels) {
+        COutputLineList& lines = m_lines[c.number];
+        const std::u16string owner = lines.empty() ? std::u16string() : std::u16string(lines.front()->m_text.GetString());
+        if (owner.empty() || owner == shown || !open.count(owner)) continue;
+        SetAside& aside = m_setAside[owner];
+        deleteLines(aside.*c.lines);
+        (aside.*c.lines).swap(lines);
+        if (c.number == kOutputConsistency) {
+            deleteLines(aside.savedConsistency);
+            aside.savedConsistency.swap(m_savedConsistency);
+            aside.filtered = std::exchange(m_filtered, false);
+        }
+        Clear(c.number);
+    }
+    auto mine = m_setAside.find(shown);
+    if (mine == m_setAside.end()) return;
+    for (const Channel& c : channels) {
+        COutputLineList& kept = mine->second.*c.lines;
+        // Lines written meanwhile for this database, or for none, stay.
+        if (kept.empty() || !m_lines[c.number].empty()) continue;
+        m_lines[c.number].swap(kept);
+        if (c.number == kOutputConsistency) {
+            deleteLines(m_savedConsistency);
+            m_savedConsistency.swap(mine->second.savedConsistency);
+            m_filtered = mine->second.filtered;
+        }
+        CFastViewChannel* ch = GetChannel(c.number);
+        ch->lineLength = std::min(m_lines[c.number].back()->m_text.GetLength(), 32767);
+        ch->lineCount = static_cast<int>(m_lines[c.number].size());
+        if (c.number == getCurrentChannel() && m_hWnd) {
+            UpdateVScroll(-1);
+            UpdateLayout();
+            Invalidate();
+        }
+    }
+    SetAside& rest = mine->second;
+    if (rest.find.empty() && rest.consistency.empty()) {
+        deleteLines(rest.savedConsistency);
+        m_setAside.erase(mine);
+    }
 }
 
 bool COutputView::isAdminDataReference(LPCTSTR text) {

@@ -2,6 +2,9 @@
 // are queued under a lock and stored by the user-interface thread.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include <atomic>
 #include <functional>
 #include <list>
@@ -65,6 +68,10 @@ public:
     // channel shows only the saved messages that contain a key.
     void filterConsistencyLines(const std::vector<CString>& keys);
     bool isFiltered() const { return m_filtered; }
+    // The results shown are those of the database at that path: the Find and Consistency channels
+    // of another open database (their first line names it) are put aside, and that database's own
+    // come back. The frames call it as they become the active one.
+    void showResultsOfDocument(const CString& path);
     void setActiveChildFrame(CChildFrame* frame) { m_activeChildFrame = frame; m_activeEcuViewFrame = nullptr; }
     void setActiveEcuViewFrame(CECUViewFrame* frame) { m_activeEcuViewFrame = frame; m_activeChildFrame = nullptr; }
     CChildFrame* getActiveChildFrame() const { return m_activeChildFrame; }
@@ -151,4 +158,10 @@ private:
     MSG m_barKey{};
     bool m_barKeyPending = false;
     COutputLineList m_savedConsistency;
+    // The results of databases not shown, by the database's path.
+    struct SetAside {
+        COutputLineList find, consistency, savedConsistency;
+        bool filtered = false;
+    };
+    std::map<std::u16string, SetAside> m_setAside;
 };

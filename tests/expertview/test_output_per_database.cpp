@@ -1,0 +1,91 @@
+// The output area is shared by the open databases: the search and the check results it shows
+// are those of the database whose frame is active, each coming back with its frame.
+#include "ecuview/EcuViewFrame.h"
+#include "ev_fixture.h"
+#include "expertview/FindDialog.h"
+
+namespace evtest {
+namespace {
+
+// The lines a channel holds.
+std::vector<std::string> lines(COutputView* view, int channel) {
+    view->flush();
+    std::vector<std::string> out;
+    for (int i = 0; i < view->getLineCount(channel); ++i) out.push_back(u8(view->getLineText(channel, i)));
+    return out;
+}
+
+class OutputPerDatabase : public ExpertView {
+protected:
+    // The frame the database shows in: its Expert-View, else its ECU-View.
+    static CMDIChildWnd* frameShowing(CKelEdiXDoc* d) {
+        if (CExpertViewFrame* f = frameOf(d)) return f;
+        return dynamic_cast<CMDIChildWnd*>(d->getEcuViewFrame());
+    }
+    void activate(CKelEdiXDoc* d) {
+        CMDIChildWnd* f = frameShowing(d);
+        f->MDIActivate();
+        f->SendMessage(WM_SETFOCUS);
+        pump();
+    }
+    // Find with the dialog answered as the author fills it.
+    void find(CKelEdiXDoc* d, const char16_t* text) {
+        PromptScript script;
+        script.dialog(IDD_FIND_DIALOG, [text](CDialog& dlg) {
+            dlg.SetDlgItemText(IDC_FIND_STRING, text);
+            dlg.CheckDlgButton(IDC_FIND_WHOLE_DATABASE, BST_CHECKED);
+            dlg.SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        });
+        command(frameShowing(d), kelmot::ev::ID_EDIT_FIND);
+        pump();
+    }
+};
+
+TEST_F(OutputPerDatabase, TheFindAndCheckResultsShownAreThoseOfTheActiveDatabase) {
+    openDocument();
+    manager->getDatabase()->commit(true);
+    COutputView* view = frame()->outputBar().getView();
+    ASSERT_NE(view, nullptr);
+    const std::string first = u8(doc->GetPathName());
+    activate(doc);
+    find(doc, u"V");
+    const std::vector<std::string> foundInFirst = lines(view, kOutputFind);
+    ASSERT_FALSE(foundInFirst.empty());
+    ASSERT_EQ(foundInFirst.front(), first);
+    command(frameOf(doc), 32827);   // Check database consistency
+    for (int i = 0; i < 300 && lines(view, kOutputConsistency).empty(); ++i) pump(10);
+    const std::vector<std::string> checkedFirst = lines(view, kOutputConsistency);
+    ASSERT_FALSE(checkedFirst.empty());
+    ASSERT_EQ(checkedFirst.front(), first);
+
+    for (int shownIn : {0, 1}) {
+        SCOPED_TRACE(shownIn ? "the other database in the ECU-View" : "the other database in the Expert-View");
+        CKelEdiXDoc* second = openAnother(shownIn ? "db/ecu.qyd" : "db/b.qyd", shownIn);
+        ASSERT_NE(second, nullptr);
+        const std::string other = u8(second->GetPathName());
+        // The other database: none of the first one's results.
+        activate(second);
+        for (int channel : {kOutputFind, kOutputConsistency})
+            for (const std::string& line : lines(view, channel)) EXPECT_NE(line, first) << "channel " << channel;
+        find(second, u"BV");
+        const std::vector<std::string> foundInOther = lines(view, kOutputFind);
+        ASSERT_FALSE(foundInOther.empty());
+        EXPECT_EQ(foundInOther.front(), other);
+        // Back in the first: its own results again, and then the other's with its frame.
+        activate(doc);
+        EXPECT_EQ(lines(view, kOutputFind), foundInFirst);
+        EXPECT_EQ(lines(view, kOutputConsistency), checkedFirst);
+        activate(second);
+        EXPECT_EQ(lines(view, kOutputFind), foundInOther);
+        EXPECT_TRUE(lines(view, kOutputConsistency).empty());
+        save(second);
+        frameShowing(second)->SendMessage(WM_CLOSE);
+        pump();
+        activate(doc);
+        EXPECT_EQ(lines(view, kOutputFind), foundInFirst);
+    }
+}
+
+}  // namespace
+}  // namespace evtest
