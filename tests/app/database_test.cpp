@@ -848,10 +848,7 @@ TEST_F(Databases, ReopeningComesBackToTheLeftElementAndShowsItsDescription) {
 TEST_F(Databases, StartedOnADatabaseTheLeftElementShowsItsPage) {
   const QString file = path("data/left.qyd");
   makeDatabase(file, {u"C"});
-  {
-    ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), false);
-    ASSERT_TRUE(db);
-    OmxKelmotDbPtr root = db->getRoot();
+  changeDatabase(file, [](OmxKelmotDbPtr& root) {
     OmxEcuVariantPtr v = root->getDiagLayerContainers(0)->appendEcuVariants();
     v->setShortName(u"V");
     v->appendDiagComms(eOmxClass_DiagService)->setShortName(u"S");
@@ -863,15 +860,7 @@ TEST_F(Databases, StartedOnADatabaseTheLeftElementShowsItsPage) {
     OmxVehicleInformationPtr info = spec->appendVehicleInformations();
     info->setShortName(u"Car");
     info->appendLogicalLinks()->setShortName(u"Link");
-    info = nullptr;
-    spec = nullptr;
-    db->commit(true);
-    ASSERT_TRUE(db->write());
-    v = nullptr;
-    catalog = nullptr;
-    root = nullptr;
-    db->release();
-  }
+  });
   const struct Row {
     const char* what;
     std::function<ODBObjectPtr(OmxKelmotDbPtr)> location, element;

@@ -281,10 +281,8 @@ TEST_F(Options, OkKeepsTheNavigatorsOpenAndSelectedAsTheyWere) {
     Place& place = places[n];
     const QString db = path(n == 0 ? "first.qyd" : "second.qyd");
     makeDatabase(db, {u"C", u"D"});
-    {
-      ODB* odb = openKelmotDb(MString(cs(db).GetString()).c_str(), false);
-      ASSERT_TRUE(odb);
-      OmxDiagLayerContainerPtr c = OmxKelmotDbPtr(odb->getRoot())->getDiagLayerContainers(0);
+    changeDatabase(db, [](OmxKelmotDbPtr& root) {
+      OmxDiagLayerContainerPtr c = root->getDiagLayerContainers(0);
       OmxBaseVariantPtr b = c->appendBaseVariants();
       b->setShortName(u"B");
       OmxEcuVariantPtr v = c->appendEcuVariants();
@@ -293,13 +291,7 @@ TEST_F(Options, OkKeepsTheNavigatorsOpenAndSelectedAsTheyWere) {
       static_cast<OmxDiagLayer*>(b.object())->appendDiagComms(eOmxClass_DiagService)->setShortName(u"Inherited");
       static_cast<OmxDiagLayer*>(v.object())->appendDiagComms(eOmxClass_DiagService)->setShortName(u"Own");
       v->getOrCreateDiagDataDictionarySpec()->appendDataObjectProps()->setShortName(u"Dop");
-      odb->commit(true);
-      ASSERT_TRUE(odb->write());
-      b = nullptr;
-      v = nullptr;
-      c = nullptr;
-      odb->release();
-    }
+    });
     place.doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(db), false));
     ASSERT_NE(place.doc, nullptr);
     kelmot::test::pump();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,43 +54,45 @@ inline void makeDatabase(const QString& file, std::vector<const char16_t*> conta
   db->release();
 }
 
-// A database that the ECU-View can show: its first container holds a protocol and the base
-// variant "BV" (with a parent reference to the protocol).
-inline void makeEcuDatabase(const QString& file, std::vector<const char16_t*> containers = {u"C"}) {
-  makeDatabase(file, containers);
+// Opens a database file, lets change work on its root, and writes what it made.
+inline void changeDatabase(const QString& file, const std::function<void(OmxKelmotDbPtr&)>& change) {
   ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), false);
   ASSERT_TRUE(db);
   {
     OmxKelmotDbPtr root = db->getRoot();
-    OmxDiagLayerContainerPtr container = root->getDiagLayerContainers(0);
-    OmxProtocolPtr protocol = container->appendProtocols();
-    protocol->setShortName(u"P");
-    OmxBaseVariantPtr base = container->appendBaseVariants();
-    base->setShortName(u"BV");
-    base->appendParentRefs(eOmxClass_ProtocolParentRef)->setTargetTarget(protocol.get());
+    change(root);
     db->commit(true);
     ASSERT_TRUE(db->write());
   }
   db->release();
 }
 
+// A database that the ECU-View can show: its first container holds a protocol and the base
+// variant "BV" (with a parent reference to the protocol).
+inline void makeEcuDatabase(const QString& file, std::vector<const char16_t*> containers = {u"C"}) {
+  makeDatabase(file, containers);
+  changeDatabase(file, [](OmxKelmotDbPtr& root) {
+    OmxDiagLayerContainerPtr container = root->getDiagLayerContainers(0);
+    OmxProtocolPtr protocol = container->appendProtocols();
+    protocol->setShortName(u"P");
+    OmxBaseVariantPtr base = container->appendBaseVariants();
+    base->setShortName(u"BV");
+    base->appendParentRefs(eOmxClass_ProtocolParentRef)->setTargetTarget(protocol.get());
+  });
+}
+
 // An ECU database whose base variant holds the service "S_READ" of the functional class
 // "FC_READ", so that the ECU-View shows the service under its functional unit.
 inline void makeEcuDatabaseWithService(const QString& file) {
   makeEcuDatabase(file);
-  ODB* db = openKelmotDb(MString(cs(file).GetString()).c_str(), false);
-  ASSERT_TRUE(db);
-  {
-    OmxDiagLayerPtr base(db->getRoot()->getDiagLayerContainers(0)->getBaseVariants(0).object());
+  changeDatabase(file, [](OmxKelmotDbPtr& root) {
+    OmxDiagLayerPtr base(root->getDiagLayerContainers(0)->getBaseVariants(0).object());
     OmxFunctClassPtr unit = base->appendFunctClasss();
     unit->setShortName(u"FC_READ");
     OmxDiagServicePtr service(static_cast<OmxDiagService*>(base->appendDiagComms(eOmxClass_DiagService).get()));
     service->setShortName(u"S_READ");
     service->addFunctClassRefs(unit.get());
-    db->commit(true);
-    ASSERT_TRUE(db->write());
-  }
-  db->release();
+  });
 }
 
 // The number of containers of a database file.
