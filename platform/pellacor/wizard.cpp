@@ -35,9 +35,10 @@ AFX_RESOURCES(pellacor_resources) {
         hidden(RcLText(u"Category:", IDC_PELLACOR_CATEGORY_LABEL, 7, 45, 60, 8)),
         hidden(RcComboBox(IDC_PELLACOR_CATEGORY, 70, 43, 160, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP)),
         hidden(RcLText(u"Physical type:", IDC_PELLACOR_PHYSICAL_TYPE_LABEL, 7, 63, 60, 8)),
-        hidden(RcComboBox(IDC_PELLACOR_PHYSICAL_TYPE, 70, 61, 90, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP)),
-        hidden(RcLText(u"Bit length:", IDC_PELLACOR_BIT_LENGTH_LABEL, 165, 63, 35, 8)),
-        hidden(RcEditText(IDC_PELLACOR_BIT_LENGTH, 200, 61, 30, 14, ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP)),
+        // The physical type as wide as its longest entry, A_UNICODE2STRING, needs.
+        hidden(RcComboBox(IDC_PELLACOR_PHYSICAL_TYPE, 70, 61, 97, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP)),
+        hidden(RcLText(u"Bit length:", IDC_PELLACOR_BIT_LENGTH_LABEL, 171, 63, 34, 8)),
+        hidden(RcEditText(IDC_PELLACOR_BIT_LENGTH, 205, 61, 25, 14, ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP)),
     };
     static const AFX_DLGITEM pdxItems[] = {
         items[0], items[1], items[2], items[3], items[4], items[5], items[6], items[7],

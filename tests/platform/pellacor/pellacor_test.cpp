@@ -5,6 +5,7 @@
 #include "platform/orvadb/orvadb.h"
 #include "platform/pellacor/WizardBracket.h"
 #include "platform/pellacor/wizard.h"
+#include "tests/support/geometry_check.h"
 #include "tests/support/kelmot_test_support.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +313,12 @@ TEST_F(Wizards, DopWizardAsksForTheTyping) {
             if (c.category) choose(w, w.m_category, IDC_PELLACOR_CATEGORY, c.category);
             if (c.bits) w.m_bitLength.SetWindowText(c.bits);
             shownPhysical = shown(w.m_physicalType);
+            // The page shows its choices whole, the longest data type among them.
+            kelmot::test::pump();
+            std::string cut;
+            for (const std::string& f : kelmot::test::cutControls(&w)) cut += f + "\n";
+            EXPECT_EQ(cut, "");
+            if (shownPhysical == eOmxPhysicalDataType_AUnicode2string) kelmot::test::captureWindow(&w, "dop_wizard_unicode.png");
             w.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
             return static_cast<int>(ID_WIZFINISH);
         });
