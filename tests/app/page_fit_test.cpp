@@ -269,6 +269,37 @@ TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstS
         if (root->getDiagLayerContainers(c)->getBaseVariantsCount())
             manager->setCurrentLocation(root->getDiagLayerContainers(c)->getBaseVariants(0).object());
     ASSERT_TRUE(manager->getCurrentDiagLayer());
+    {
+        // The error memory the package lacks, as an author makes it: a DTC-DOP with its DTCs, and an
+        // environment data description whose environment data use the package's longest-named DOP.
+        OmxBaseVariantPtr base{ODBObjectPtr(manager->getCurrentDiagLayer().object())};
+        ASSERT_TRUE(base);
+        OmxDiagDataDictionarySpecPtr dd = base->getOrCreateDiagDataDictionarySpec();
+        OmxDataObjectPropPtr dop;
+        for (uint32_t i = 0; i < dd->getDataObjectPropsCount(); ++i)
+            if (!dop || dd->getDataObjectProps(i)->getShortName().size() > dop->getShortName().size()) dop = dd->getDataObjectProps(i);
+        ASSERT_TRUE(dop);
+        OmxDtcDopPtr dtcDop = dd->appendDtcDops();
+        dtcDop->setShortName(u"DTC_DOP_ENGINE");
+        for (const char16_t* name : {u"DTC_ENGINE_SPEED_SENSOR", u"DTC_COOLANT_TEMPERATURE"}) {
+            OmxDtcPtr dtc = dtcDop->getOrCreateDtcs()->appendDtcs();
+            dtc->setShortName(name);
+            dtc->setTroubleCode(0x123456);
+            dtc->setDisplayTroubleCode(u"P0335");
+            dtc->getOrCreateText()->setContent(u"Crankshaft position sensor circuit");
+        }
+        OmxEnvDataDescPtr desc = dd->appendEnvDataDescs();
+        desc->setShortName(u"ENV_DATA_DESC_ENGINE");
+        OmxEnvDataPtr env = desc->getOrCreateEnvDatas()->appendEnvDatas();
+        env->setShortName(u"ENV_DATA_ENGINE_SPEED");
+        for (uint32_t i = 0; i < 2; ++i) {
+            OmxParamPtr param = env->appendParams(eOmxClass_ParamValue);
+            param->setShortName(i ? u"COOLANT_TEMPERATURE" : u"ENGINE_SPEED");
+            param->setBytePosition(i);
+            param->setDopRefTarget(dop.get());
+        }
+        manager->getDatabase()->commit(true);
+    }
     // The ECU-View opens maximised beside the maximised Expert-View.
     maximizeFrame(dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame()));
     setShowSwitchDlgAlways(0);
@@ -308,7 +339,7 @@ TEST_F(PageFit, EveryEcuViewPageShowsItsControlsAndCellsWholeInTheFrameOfAFirstS
             for (const std::string& f : kelmot::test::cutControls(page, true)) faults += f + "\n";
             EXPECT_EQ(faults, "") << kind << " over " << kelmot::test::utf8(ecu->tree()->getItemPathText(item));
         }
-        EXPECT_GT(seen.size(), 8u);
+        EXPECT_GT(seen.size(), 12u);
         tree.SelectItem(tree.GetRootItem());
         tree.EnsureVisible(tree.GetRootItem());
     };
