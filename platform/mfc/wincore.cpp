@@ -254,6 +254,20 @@ void setFocusTo(KWindow* k, Qt::FocusReason reason) {
   w->setFocus(reason);
 }
 
+// A child window that is hidden or destroyed while it or one of its children holds the focus
+// gives it to its parent, as Windows does: Qt would move it on along the tab chain, or leave it
+// in a hidden widget that the window layer no longer serves, where keys go unheard.
+void revertFocusFrom(KWindow* k) {
+  QWidget* w = k ? k->widget : nullptr;
+  QWidget* focus = QApplication::focusWidget();
+  if (!w || !focus || !(k->style & WS_CHILD) || (focus != w && !w->isAncestorOf(focus))) return;
+  KWindow* parent = k->parent;
+  if (!parent || parent->destroying || !parent->widget) return;
+  parent->widget->setFocus(Qt::OtherFocusReason);
+  // A hidden parent cannot take it: no window has the focus then.
+  if (QWidget* still = QApplication::focusWidget(); still && (still == w || w->isAncestorOf(still))) still->clearFocus();
+}
+
 void notifyGeometry(KWindow* k) {
   if (!k || !k->widget || k->destroying) return;
   QWidget* w = k->widget;
@@ -1034,6 +1048,20 @@ bool routeEvent(QWidget* self, LayerHost* host, QEvent* e, bool viewport, bool& 
     case QEvent::FocusOut:
       if (viewport) return false;
       return routeFocus(k, self, static_cast<QFocusEvent*>(e));
+    case QEvent::WindowActivate:
+      // An MDI frame activated with no focus inside gives it to its active child, as Windows'
+      // frame does; Qt would give it to the first widget of the tab chain, and with it the
+      // activation to whichever child holds that widget.
+      if (auto* mdi = DYNAMIC_DOWNCAST(CMDIFrameWnd, k->wnd); mdi && !viewport) {
+        QWidget* focus = QApplication::focusWidget();
+        CMDIChildWnd* child = mdi->MDIGetActive();
+        if (child && (!focus || focus->window() != self->window())) {
+          CView* view = child->GetActiveView();
+          CWnd* target = view && view->GetSafeHwnd() ? static_cast<CWnd*>(view) : child;
+          if (target->IsWindowVisible()) target->SetFocus();
+        }
+      }
+      return false;
     case QEvent::Paint:
       return routePaint(k, self, static_cast<QPaintEvent*>(e), viewport);
     case QEvent::ContextMenu: {
@@ -1713,6 +1741,8 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
   BOOL was = !w->isHidden();
   switch (nCmdShow) {
     case SW_HIDE:
+      revertFocusFrom(k);
+      if (!fromHandle(toHandle(k))) return was;
       w->hide();
       break;
     case SW_SHOWMAXIMIZED:
@@ -1861,7 +1891,11 @@ BOOL CWnd::SetWindowPos(const CWnd* pAfter, int x, int y, int cx, int cy, UINT f
   if (!fromHandle(h)) return FALSE;
   if (!(flags & SWP_NOZORDER) && pAfter == nullptr) w->raise();
   if (flags & SWP_SHOWWINDOW) w->show();
-  if (flags & SWP_HIDEWINDOW) w->hide();
+  if (flags & SWP_HIDEWINDOW) {
+    revertFocusFrom(k);
+    if (!fromHandle(h)) return FALSE;
+    w->hide();
+  }
   notifyGeometry(k);
   return TRUE;
 }
@@ -2350,6 +2384,8 @@ static bool widgetInUse(QWidget* w) {
 BOOL DestroyWindow(HWND h) {
   KWindow* k = fromHandle(h);
   if (!k || k->destroying) return FALSE;
+  revertFocusFrom(k);
+  if (!fromHandle(h)) return TRUE;
   callWndProc(k, WM_DESTROY, 0, 0);
   k->destroying = true;
   destroyChildrenOf(k);

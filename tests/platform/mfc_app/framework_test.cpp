@@ -29,6 +29,7 @@
 #include "platform/sizingbar/sizecbar.h"
 #include "platform/win32/winreg.h"
 #include "tests/platform/mfc_app/testapp.h"
+#include "tests/support/kelmot_test_support.h"
 
 namespace {
 
@@ -76,6 +77,28 @@ TEST_F(Framework, OpensDocumentsInTheirTemplatesAndSwitchesTheActiveChild) {
   d1->OnCloseDocument();
   EXPECT_EQ(main_->GetMDIChildCount(), 1);
   EXPECT_EQ(main_->MDIGetActive(), f2);
+}
+
+// The main window activated again with no focus inside (a job had disabled it, a pop-up had the
+// activation): the focus goes to the active child's view, and the active child stays active.
+TEST_F(Framework, AnActivationWithoutFocusGivesItToTheActiveChild) {
+  CDocument* d1 = app_->OpenDocumentFile(file("one.qyd"));
+  CDocument* d2 = app_->OpenDocumentFile(file("two.qyd"));
+  ASSERT_TRUE(d1 && d2);
+  kelmot::test::showActive(main_);
+  QCoreApplication::processEvents();
+  CFrameWnd* f2 = frameOf(d2);
+  ASSERT_EQ(main_->MDIGetActive(), f2);
+  main_->EnableWindow(FALSE);
+  main_->EnableWindow(TRUE);
+  ASSERT_EQ(CWnd::GetFocus(), nullptr);
+  QApplication::setActiveWindow(nullptr);
+  QCoreApplication::processEvents();
+  kelmot::test::showActive(main_);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(main_->MDIGetActive(), f2);
+  CWnd* focus = CWnd::GetFocus();
+  EXPECT_TRUE(focus && (focus == f2 || f2->IsChild(focus))) << (focus ? focus->GetRuntimeClass()->m_lpszClassName : "no focus");
 }
 
 // The frame names the active document once: beside its own title, or, while the child is
