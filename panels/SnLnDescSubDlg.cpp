@@ -274,6 +274,8 @@ bool CSnLnDescSubDlg::translateNamingKeys(CWnd* panel, MSG* msg, BOOL& result) {
     }
     CWnd* focus = CWnd::GetFocus();
     if (!focus || !focus->IsKindOf(RUNTIME_CLASS(CEdit))) return false;
+    // Only typing not yet taken back is the field's own: otherwise Ctrl+Y is the document's Redo.
+    if (command == EM_UNDO && !focus->SendMessage(EM_CANUNDO, 0, 0)) return false;
     focus->SendMessage(command, 0, 0);
     result = TRUE;
     return true;
