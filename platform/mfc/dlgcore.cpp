@@ -341,6 +341,8 @@ BOOL CDialog::CreateFromTemplate(UINT id, CWnd* parent, BOOL modal) {
     ik->font = k->font;
     ik->widget->setFont(font);
     if (it.style & WS_VISIBLE) ik->widget->show();
+    // The template's default push button is the dialog's default, whatever its id; the last wins.
+    if (callWndProc(ik, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) m_nDefID = static_cast<UINT>(it.id);
   }
   // Windows keeps the windows made on WM_CREATE above the controls made after them.
   for (const QPointer<QWidget>& w : madeOnCreate)
@@ -514,6 +516,15 @@ static CWnd* tabRoot(CWnd* dlg) {
   return root ? root : dlg;
 }
 
+// The dialog that Enter and Escape are for: a panel (a child dialog that takes part in its parent's
+// tab order) passes them on to the dialog it is embedded in, as Windows hands a DS_CONTROL
+// dialog's keys to its parent dialog; a child dialog of its own keeps them.
+static CWnd* keyDestination(CWnd* dlg) {
+  CWnd* root = tabRoot(dlg);
+  KWindow* k = root ? fromHandle(root->GetSafeHwnd()) : nullptr;
+  return k && k->kind == Kind::Dialog ? root : dlg;
+}
+
 BOOL CDialog::IsDialogMessage(MSG* m) {
   if (m->hwnd != m_hWnd && !::IsChild(m_hWnd, m->hwnd)) return FALSE;
   // A top-level dialog offers key input to the application's message filter first, as the
@@ -546,12 +557,18 @@ BOOL CDialog::IsDialogMessage(MSG* m) {
     }
     case VK_RETURN: {
       if (code & DLGC_WANTALLKEYS) return FALSE;
-      UINT def = LOWORD(static_cast<DWORD>(SendMessage(DM_GETDEFID)));
       // The focused push button is the default while it has the focus.
-      if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && ::GetDlgCtrlID(m->hwnd)) def = static_cast<UINT>(::GetDlgCtrlID(m->hwnd));
-      CWnd* btn = GetDlgItem(static_cast<int>(def));
+      if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && ::GetDlgCtrlID(m->hwnd)) {
+        const UINT id = static_cast<UINT>(::GetDlgCtrlID(m->hwnd));
+        if (::IsWindowEnabled(m->hwnd))
+          ::SendMessage(::GetParent(m->hwnd), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(m->hwnd));
+        return TRUE;
+      }
+      CWnd* dest = keyDestination(this);
+      UINT def = LOWORD(static_cast<DWORD>(dest->SendMessage(DM_GETDEFID)));
+      CWnd* btn = dest->GetDlgItem(static_cast<int>(def));
       if (btn && !btn->IsWindowEnabled()) return TRUE;
-      SendMessage(WM_COMMAND, MAKEWPARAM(def, BN_CLICKED), reinterpret_cast<LPARAM>(btn ? btn->m_hWnd : nullptr));
+      dest->SendMessage(WM_COMMAND, MAKEWPARAM(def, BN_CLICKED), reinterpret_cast<LPARAM>(btn ? btn->m_hWnd : nullptr));
       (void)self;
       return TRUE;
     }
@@ -576,8 +593,9 @@ BOOL CDialog::IsDialogMessage(MSG* m) {
     }
     case VK_ESCAPE: {
       if (code & DLGC_WANTALLKEYS) return FALSE;
-      CWnd* btn = GetDlgItem(IDCANCEL);
-      SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(btn ? btn->m_hWnd : nullptr));
+      CWnd* dest = keyDestination(this);
+      CWnd* btn = dest->GetDlgItem(IDCANCEL);
+      dest->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(btn ? btn->m_hWnd : nullptr));
       return TRUE;
     }
     default:

@@ -20,9 +20,9 @@ using kelmot::test::typeText;
 
 namespace {
 
-constexpr UINT IDD_FORM = 9101, IDD_PANEL = 9102, IDD_ASK = 9103;
+constexpr UINT IDD_FORM = 9101, IDD_PANEL = 9102, IDD_ASK = 9103, IDD_HOST = 9104, IDD_PAGE = 9105;
 constexpr int IDC_NAME = 1001, IDC_VALUE = 1002, IDC_CHECK = 1003, IDC_COMBO = 1004, IDC_FRAME = 1005,
-              IDC_PANEL_EDIT = 1101;
+              IDC_PANEL_EDIT = 1101, IDC_HOST_OK = 1201;
 
 const AFX_DLGITEM formItems[] = {
     RcLText(u"&Name:", IDC_STATIC, 7, 7, 40, 8),
@@ -37,6 +37,12 @@ const AFX_DLGITEM formItems[] = {
 const AFX_DLGITEM panelItems[] = {
     RcEditText(IDC_PANEL_EDIT, 2, 2, 80, 14),
 };
+// A dialog whose default push button is not IDOK, with a place for a panel.
+const AFX_DLGITEM hostItems[] = {
+    RcLText(u"", IDC_FRAME, 5, 5, 110, 30),
+    RcDefPushButton(u"&OK", IDC_HOST_OK, 5, 40, 50, 14),
+    RcPushButton(u"Cancel", IDCANCEL, 60, 40, 50, 14),
+};
 const AFX_DLGITEM askItems[] = {
     RcEditText(IDC_NAME, 5, 5, 100, 14),
     RcDefPushButton(u"OK", IDOK, 5, 25, 50, 14),
@@ -50,6 +56,11 @@ AFX_RESOURCES(dialogTestResources) {
                              AFX_DIALOG_ITEMS_COUNT(panelItems)});
   AfxRegisterDialogTemplate({IDD_ASK, u"Ask", 0, 0, 120, 45, WS_POPUP | WS_CAPTION, 0, nullptr, 8, askItems,
                              AFX_DIALOG_ITEMS_COUNT(askItems)});
+  AfxRegisterDialogTemplate({IDD_HOST, u"Host", 0, 0, 120, 60, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, nullptr, 8,
+                             hostItems, AFX_DIALOG_ITEMS_COUNT(hostItems)});
+  // A child dialog that is a window of its own (no DS_CONTROL): a page.
+  AfxRegisterDialogTemplate({IDD_PAGE, u"", 0, 0, 90, 20, WS_CHILD, 0, nullptr, 8, panelItems,
+                             AFX_DIALOG_ITEMS_COUNT(panelItems)});
 }
 
 class NameEdit : public CEdit {
@@ -203,11 +214,7 @@ TEST(Dialog, DialogManagerMovesFocusAndMapsEnterAndEscape) {
     pressKey(&f.check, Qt::Key_Space);
     EXPECT_EQ(f.check.GetCheck(), BST_CHECKED);
     f.check.SetCheck(BST_UNCHECKED);  // silent
-    // Enter and Escape inside the panel stay in the panel.
-    panelEdit->SetFocus();
-    pressKey(panelEdit, Qt::Key_Return);
-    pressKey(panelEdit, Qt::Key_Escape);
-    EXPECT_TRUE(f.events.size() == 1);
+    // (Enter and Escape in the panel: EnterAndEscapeFromAnEmbeddedPanelReachItsDialog.)
     // Escape in the dialog itself is IDCANCEL.
     f.name.SetFocus();
     pressKey(&f.name, Qt::Key_Escape);
@@ -230,6 +237,85 @@ TEST(Dialog, EnterPressesTheDefaultButton) {
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(join(dlg.events), "OnOK");
   EXPECT_EQ(dlg.name.changes, 1);
+}
+
+// A panel (DS_CONTROL) in a frame of a dialog, or a page of its own; each logs what the dialog
+// manager gives it.
+class LoggingChild : public CDialog {
+ public:
+  explicit LoggingChild(UINT id, std::vector<std::string>* log) : CDialog(id), log_(log) {}
+  void OnOK() override { log_->push_back("child OK"); }
+  void OnCancel() override { log_->push_back("child Cancel"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+class HostDialog : public CDialog {
+ public:
+  explicit HostDialog(UINT childTemplate) : CDialog(IDD_HOST), child(childTemplate, &log) {}
+  std::vector<std::string> log;
+  LoggingChild child;
+  CWnd* childEdit() { return child.GetDlgItem(IDC_PANEL_EDIT); }
+
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    CWnd* frame = GetDlgItem(IDC_FRAME);
+    // As the program's panel frames do.
+    frame->ModifyStyleEx(0, WS_EX_CONTROLPARENT);
+    child.Create(child.GetTemplateId(), frame);
+    child.ShowWindow(SW_SHOW);
+    return TRUE;
+  }
+  void OnOK() override {
+    log.push_back("host OK");
+    CDialog::OnOK();
+  }
+  void OnCancel() override {
+    log.push_back("host Cancel");
+    CDialog::OnCancel();
+  }
+
+ protected:
+  afx_msg void OnHostOk() {
+    log.push_back("host default button");
+    EndDialog(IDC_HOST_OK);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(HostDialog, CDialog)
+  ON_BN_CLICKED(IDC_HOST_OK, OnHostOk)
+END_MESSAGE_MAP()
+
+// Enter takes the dialog's default push button (the one the template makes default, whatever its
+// id) and Escape its Cancel, also from a field of a panel embedded in it; a child dialog that is a
+// window of its own (a page) keeps both keys.
+TEST(Dialog, EnterAndEscapeFromAnEmbeddedPanelReachItsDialog) {
+  const struct {
+    UINT child;
+    Qt::Key key;
+    INT_PTR result;
+    const char* log;
+  } cases[] = {
+      {IDD_PANEL, Qt::Key_Return, IDC_HOST_OK, "host default button"},
+      {IDD_PANEL, Qt::Key_Escape, IDCANCEL, "host Cancel"},
+      {IDD_PAGE, Qt::Key_Return, IDCANCEL, "child OK"},
+      {IDD_PAGE, Qt::Key_Escape, IDCANCEL, "child Cancel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.child) + (c.key == Qt::Key_Return ? " Enter" : " Escape"));
+    PromptScript script;
+    script.dialog(IDD_HOST, [&](CDialog& d) {
+      auto& host = static_cast<HostDialog&>(d);
+      CWnd* edit = host.childEdit();
+      edit->SetFocus();
+      pressKey(edit, c.key);
+      return IDCANCEL;  // the dialog went on: the script ends it
+    });
+    HostDialog dlg(c.child);
+    EXPECT_EQ(dlg.DoModal(), c.result);
+    EXPECT_EQ(join(dlg.log), c.log);
+  }
 }
 
 // A modal dialog opened from inside a field's key handler: the field loses the focus to it

@@ -95,6 +95,8 @@ TEST_F(ListTest, StateChangesNotifyAndSelectionFollowsThem) {
   // A double click on a row reports the row.
   CRect r;
   ASSERT_TRUE(list.GetItemRect(3, &r, LVIR_BOUNDS));
+  // A click of the test before on another window would make this click the second of a pair.
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
   kelmot::test::doubleClick(&list, r.left + 5, r.top + 3);
   EXPECT_EQ(parent.log.back(), "dblclk 3");
   EXPECT_EQ(list.HitTest(CPoint(r.left + 5, r.top + 3)), 3);
