@@ -20,6 +20,9 @@ public:
     ~CEcuViewBaseDlg() override;
 
     BOOL OnInitDialog() override;
+    // A page lives in its pane until another element is chosen: Enter and Escape do not end it.
+    void OnOK() override {}
+    void OnCancel() override {}
     // Repaints the whole band across the new width (not routed by the base's map).
     void OnSize(UINT type, int cx, int cy);
 
