@@ -412,7 +412,15 @@ BOOL CEditListControl::PreTranslateMessage(MSG* msg) {
         key = 1;
     } else {
         if (ctrl) {
+            CWnd* focus = CWnd::GetFocus();
+            const bool focusIsEdit = focus && focus->IsKindOf(RUNTIME_CLASS(CEdit));
             if (key == 'A') {
+                // In an open cell editor it selects the editor's text, and what is typed next
+                // replaces it: ending the edit there would drop those keys.
+                if (m_editing && focusIsEdit) {
+                    focus->SendMessage(EM_SETSEL, 0, -1);
+                    return TRUE;
+                }
                 endEdit(true);
                 selectAllRows();
                 return TRUE;
@@ -421,8 +429,6 @@ BOOL CEditListControl::PreTranslateMessage(MSG* msg) {
                 if (CWnd* next = GetNextDlgTabItem(this)) next->SetFocus();
                 return CListCtrl::PreTranslateMessage(msg);
             }
-            CWnd* focus = CWnd::GetFocus();
-            const bool focusIsEdit = focus && focus->IsKindOf(RUNTIME_CLASS(CEdit));
             if (key == 'C') {
                 if (!m_allowCopy && !focusIsEdit) return TRUE;
                 if (m_editing && focusIsEdit)

@@ -103,6 +103,30 @@ TEST(EditListKeys, EnterCommitsAndEscapeKeepsTheText) {
     EXPECT_EQ(u8(f.h.list.GetItemText(1, 0)), "Typed");
 }
 
+// Ctrl+A in an open cell editor is the editor's: its text is selected, the edit goes on and what
+// is typed next replaces the text; on the list itself it selects all rows.
+TEST(EditListKeys, CtrlAInACellEditorSelectsItsText) {
+    KeyFixture f;
+    f.h.list.place(1, 0);
+    pressKey(&f.h.list, Qt::Key_Return);
+    ASSERT_TRUE(f.h.list.isEditing());
+    CWnd* editor = f.h.list.getColumnData(0)->editor;
+    editor->SetWindowText(u"Changed");
+    editor->SendMessage(EM_SETSEL, 7, 7);
+    pressKey(editor, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(f.h.list.isEditing());
+    EXPECT_EQ(f.focus(), editor);
+    int start = -1, end = -1;
+    static_cast<CEdit*>(editor)->GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 7);
+    kelmot::test::typeText(editor, "Typed");
+    pressKey(editor, Qt::Key_Return);
+    EXPECT_FALSE(f.h.list.isEditing());
+    EXPECT_EQ(u8(f.h.list.GetItemText(1, 0)), "Typed");
+    EXPECT_FALSE(f.h.list.isRowInSelection(0));
+}
+
 TEST(EditListKeys, InsertAndDeleteBroadcastTheCommands) {
     {
         KeyFixture f;
