@@ -229,7 +229,6 @@ void ObjectClipboard::paste(DbManager& m) {
     // An editing command: a database that cannot be changed receives nothing.
     if (!db || m.isReadOnly() || m.isEditBlocked()) return;
     CWaitCursor wait;
-    db->markModified();
     std::vector<ODBObjectPtr> firstPass, all;
     // However the paste ends (an exception of the object model included), the notifications
     // resume, what was inserted is announced, the transaction ends and the paste's state goes.
@@ -247,7 +246,6 @@ void ObjectClipboard::paste(DbManager& m) {
                 // A view that fails leaves the others unannounced, never the paste half done.
             }
             db->endTransaction();
-            db->markModified();
             m.pastedCopies.clear();
             m.lastPastedObject = nullptr;
         }

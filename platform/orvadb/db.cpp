@@ -124,6 +124,7 @@ bool ODB::convertToVersion(uint32_t version) {
     m_impl->fileVersion = version;
     m_impl->versionChanged = true;
     m_impl->modified = true;
+    m_impl->changedOffHistory = true;
     return true;
 }
 
@@ -199,7 +200,10 @@ void ODB::endTransaction() {
     if (m_impl->txDepth > 0 && --m_impl->txDepth == 0) commit(true);
 }
 
-void ODB::markModified() { std::lock_guard<std::recursive_mutex> l(m_impl->mu); m_impl->modified = true; }
+void ODB::markModified() {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    m_impl->modified = m_impl->changedOffHistory = true;
+}
 
 bool ODB::write(const char16_t* path) {
     std::lock_guard<std::recursive_mutex> l(m_impl->mu);
@@ -227,7 +231,10 @@ bool ODB::write(const char16_t* path) {
             d->dirty.clear();
         }
     }
-    if (ok) d->modified = d->stampsUnsaved = false;
+    if (ok) {
+        d->modified = d->stampsUnsaved = d->changedOffHistory = false;
+        d->writtenStep = d->undo.empty() ? 0 : d->undo.back().serial;
+    }
     return ok;
 }
 
@@ -254,6 +261,7 @@ void orvadb::clearUndoHistory(ODB* db) {
     DbImpl* d = db->impl();
     std::lock_guard<std::recursive_mutex> l(d->mu);
     db->commit(true);
+    if (d->modified) d->changedOffHistory = true;
     d->undo.clear();
     d->redo.clear();
 }
@@ -364,7 +372,14 @@ MString ODB::getShownElement() const {
     std::lock_guard<std::recursive_mutex> l(m_impl->mu);
     return m_impl->shownElement;
 }
-bool ODB::isModified() const { std::lock_guard<std::recursive_mutex> l(m_impl->mu); return m_impl->modified; }
+bool ODB::isModified() const {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    const DbImpl* d = m_impl.get();
+    // Undo or redo back to the written step gives the file's content again.
+    const bool atWrittenStep = d->pending.empty() && !d->changedOffHistory &&
+                               (d->undo.empty() ? 0 : d->undo.back().serial) == d->writtenStep;
+    return d->modified && !atWrittenStep;
+}
 
 void ODB::setEventCallback(OdbEventCallback* cb) { std::lock_guard<std::recursive_mutex> l(m_impl->mu); m_impl->cb = cb; }
 OdbEventCallback* ODB::getEventCallback() const { return m_impl->cb; }

@@ -917,7 +917,10 @@ void record(DbImpl* db, Op&& op) {
     db->modified = true;
     db->redo.clear();
     if (db->recording) db->pending.push_back(std::move(op));
-    else db->undo.clear();
+    else {
+        db->undo.clear();
+        db->changedOffHistory = true;
+    }
 }
 
 void raise(DbImpl* db, int event, ODBObject* o) {

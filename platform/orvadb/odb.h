@@ -45,6 +45,7 @@ public:
     // Groups changes into one step: commit() inside a transaction does not close the step.
     void beginTransaction();
     void endTransaction();
+    // Counts the database as changed until its next write.
     void markModified();
 
     void setUndoRecording(bool on);
@@ -58,8 +59,8 @@ public:
     MString undo();
     MString redo();
 
-    // Pending: changed since the last commit. Modified: changed since the last write (the title
-    // mark and the save question).
+    // Pending: changed since the last commit. Modified: the model differs from what the last write
+    // stored (undo or redo back to that state is none; the title mark and the save question).
     bool hasPendingChanges() const;
     bool isModified() const;
 

@@ -164,5 +164,6 @@ bool ODB::setPassword(std::u16string_view password) {
     m_impl->passwordHash = password.empty() ? std::string() : hashPassword(password);
     m_impl->passwordChanged = true;
     m_impl->modified = true;
+    m_impl->changedOffHistory = true;
     return true;
 }

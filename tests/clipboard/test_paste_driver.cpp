@@ -104,6 +104,7 @@ TEST(PasteDriver, PasteRelinksToWhatTheTargetHasAndPasteAllPastesEachTargetOnce)
 TEST(PasteDriver, TheViewsHearTheSecondPassFirstEachOnceAndNothingWhileSuspended) {
     pastedriver::World w;
     ASSERT_TRUE(w.clipboard.copy(w.s.service.get(), false));
+    ASSERT_TRUE(w.target.db()->write());
     const int suspended = w.m().getSuspensionCount();
     w.m().pasteAllMode = 1;
     w.clipboard.paste(w.m());
@@ -117,6 +118,7 @@ TEST(PasteDriver, TheViewsHearTheSecondPassFirstEachOnceAndNothingWhileSuspended
     w.target.db()->undo();
     EXPECT_EQ(pastedriver::names(w.layer.get(), "DiagComms"), "");
     EXPECT_EQ(pastedriver::names(w.dictionary.get(), "DataObjectProps"), "");
+    EXPECT_FALSE(w.target.db()->isModified()) << "undone, the database is its file again";
 
     // An outer suspension stays: the insertions reach no view.
     w.spy.log.clear();

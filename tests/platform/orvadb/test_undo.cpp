@@ -365,6 +365,78 @@ TEST_F(Undo, ChangeStates) {
     f->release();
 }
 
+// Modified says whether the model differs from what its file holds: undo and redo back to the
+// written state clear it, a step made after undoing past that state does not (the written step is
+// gone for good), and a change the history does not hold keeps it until the next write.
+TEST_F(Undo, ModifiedSaysWhetherTheModelDiffersFromItsFile) {
+    REQUIRE_MODEL();
+    TempDir tmp;
+    ODB* f = createKelmotDb(tmp.file("m.qyd").c_str());
+    ASSERT_TRUE(f);
+    SmallModel fm(f);
+    f->commit(true);
+    auto rename = [&](const char16_t* name) {
+        fm.bv->setShortName(name);
+        f->commit(true);
+    };
+    rename(u"ONE");
+    ASSERT_TRUE(f->write());
+    ASSERT_FALSE(f->isModified());
+
+    rename(u"TWO");
+    EXPECT_TRUE(f->isModified());
+    f->undo();
+    EXPECT_FALSE(f->isModified()) << "undone back to the written state";
+    f->redo();
+    EXPECT_TRUE(f->isModified());
+    f->undo();
+    f->undo();
+    EXPECT_TRUE(f->isModified()) << "undone past it";
+    f->redo();
+    EXPECT_FALSE(f->isModified()) << "redone back to it";
+
+    // Undone past the written state, then another step: as many steps, other content.
+    f->undo();
+    rename(u"THREE");
+    EXPECT_TRUE(f->isModified());
+    EXPECT_EQ(u8(fm.bv->getShortName()), "THREE");
+    f->undo();
+    EXPECT_TRUE(f->isModified());
+    ASSERT_TRUE(f->write());
+    EXPECT_FALSE(f->isModified());
+
+    // Changes the history does not hold: the password, a change made while recording is off.
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } offHistory[] = {
+        {"password", [&] { f->setPassword(u"secret"); }},
+        {"unrecorded", [&] {
+             f->setUndoRecording(false);
+             fm.bv->setShortName(u"QUIET");
+             f->setUndoRecording(true);
+         }},
+        {"history forgotten", [&] {
+             fm.bv->setShortName(u"FORGOTTEN");
+             orvadb::clearUndoHistory(f);
+         }},
+    };
+    for (const auto& c : offHistory) {
+        SCOPED_TRACE(c.what);
+        rename(u"BEFORE");
+        ASSERT_TRUE(f->write());
+        const uint32_t written = f->getUndoCount();
+        c.change();
+        f->commit(true);
+        EXPECT_TRUE(f->isModified());
+        while (f->getUndoCount() > written) f->undo();
+        EXPECT_TRUE(f->isModified()) << "no undo takes it back";
+        ASSERT_TRUE(f->write());
+        EXPECT_FALSE(f->isModified());
+    }
+    f->release();
+}
+
 // The consistency state says what the last check found: stamping it is no edit, and any edit,
 // undo or redo makes it "unchecked" (-1) again, as for a database never checked.
 TEST_F(Undo, TheConsistencyStateIsNoEditAndEveryChangeMakesItUnchecked) {
