@@ -397,7 +397,7 @@ void CMainFrame::updateConsistencyPane(DbManager* manager) {
     CKelEdiXDoc* doc = activeDocument();
     setConsistencyState(static_cast<int>(root->getConsistencyState()), doc && doc->m_hideInherited);
     if (doc && doc->m_databaseChecked && m_wndStatusBar.GetPaneText(index) != before)
-      doc->updateModifiedMark(manager->getDatabase()->isModified());
+      doc->updateModifiedMark(doc->holdsUnsavedWork());
     return;
   }
   // Without a database both panes go blank, unless the consistency pane is empty already.
@@ -559,7 +559,7 @@ bool CMainFrame::autosaveDocument(CKelEdiXDoc* doc) {
   if (!db->isModified()) return true;
   if (db->write(nullptr)) {
     doc->m_savedUndoCount = db->getUndoCount();
-    doc->updateModifiedMark(false);
+    doc->updateModifiedMark(doc->holdsUnsavedWork());
     return true;
   }
   if (COutputView* view = m_wndOutputBar.getView()) {

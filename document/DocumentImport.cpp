@@ -28,7 +28,7 @@ constexpr const char16_t* kOdxFileNames =
 
 // The imports run with the views' notifications off, the title's among them.
 void markModifiedAfterImport(CKelEdiXDoc* doc) {
-    if (ODB* db = databaseOfDocument(doc)) doc->updateModifiedMark(db->isModified());
+    if (databaseOfDocument(doc)) doc->updateModifiedMark(doc->holdsUnsavedWork());
 }
 
 // The PDX import dialog starts beside the open database (until it remembers a folder of its own).

@@ -76,7 +76,7 @@ bool CKelEdiXDoc::writeDatabase() {
     ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
     if (!db || !db->write(nullptr)) return false;
     m_savedUndoCount = db->getUndoCount();
-    updateModifiedMark(false);
+    updateModifiedMark(holdsUnsavedWork());
     return true;
 }
 
@@ -131,9 +131,11 @@ bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
     if (!db) return true;
     saveNavigationState();
     const CString closedPath(db->getFilePath());
-    // An opened ODX file or PDX package that nothing changed since its import has nothing to
-    // save; the check is offered all the same.
-    const bool untouchedImport = isTemporaryDatabase(closedPath) && db->getUndoCount() == 0 && !db->hasPendingChanges();
+    // An opened ODX file or PDX package that nothing changed since its import: closed without a
+    // question (an automation client's, a hidden run's), nothing of the author's goes into the
+    // temporary folder; asked, its content is offered a file of its own like any unsaved work.
+    const bool temporary = isTemporaryDatabase(closedPath);
+    const bool untouchedImport = temporary && db->getUndoCount() == 0 && !db->hasPendingChanges();
     OmxKelmotDbPtr root = m->getDatabaseRoot();
     if (!m_browserMode && root && root->getConsistencyState() == -1) {
         if (!noPrompt) {
@@ -154,10 +156,7 @@ bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
     }
     root = nullptr;
     db->commit(true);
-    if (untouchedImport) {
-        noPrompt = true;
-        save = false;
-    }
+    if (untouchedImport && noPrompt) save = false;
     // Its undo history starts empty after the import that made it: anything in it is the
     // author's, and a database without unwritten changes holds that work already.
     const bool authorsWorkWritten = db->getUndoCount() > 0 && !db->isModified();
@@ -166,7 +165,7 @@ bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
     // have put it there already): Yes goes through Save As, and a Save As given up keeps the
     // database open. Either answer ends the temporary database.
     bool answeredForTemporary = false;
-    if (save && !noPrompt && isTemporaryDatabase(closedPath) && (db->isModified() || authorsWorkWritten) && db->canWrite()) {
+    if (save && !noPrompt && temporary && holdsUnsavedWork()) {
         CString text;
         text.Format(u"Save changes in %s?", closedPath.GetString());
         const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -293,7 +292,7 @@ bool CKelEdiXDoc::saveDatabaseAs(const CString& path, bool showError) {
     }
     m->stampOdxVersion();
     m_savedUndoCount = m->getDatabase()->getUndoCount();
-    updateModifiedMark(m->getDatabase()->isModified());
+    updateModifiedMark(holdsUnsavedWork());
     rebuildCategoryNavigator();
     return true;
 }
@@ -322,7 +321,7 @@ void CKelEdiXDoc::OnChangePassword() {
     }
     db->setPassword(entry);
     db->commit(true);
-    updateModifiedMark(db->isModified());
+    updateModifiedMark(holdsUnsavedWork());
     if (!entry[0]) AfxMessageBox(u"Password disabled!", MB_OK | MB_ICONEXCLAMATION);
 }
 

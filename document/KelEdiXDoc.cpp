@@ -444,9 +444,15 @@ void CKelEdiXDoc::updateModifiedMark(bool modified) {
     else if (!modified && marked) SetTitle(title.Left(title.GetLength() - 2));
 }
 
+bool CKelEdiXDoc::holdsUnsavedWork() const {
+    ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
+    if (!db || m_browserMode) return false;
+    return db->isModified() || (db->canWrite() && isTemporaryDatabase(CString(db->getFilePath())));
+}
+
 void CKelEdiXDoc::onObjectChanged(ODBObject*) {
     ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
-    if (!m_databaseChecked && db) updateModifiedMark(db->isModified());
+    if (!m_databaseChecked && db) updateModifiedMark(holdsUnsavedWork());
 }
 void CKelEdiXDoc::onObjectInserted(ODBObject* object) { onObjectChanged(object); }
 void CKelEdiXDoc::onObjectDeleted(ODBObject* object) { onObjectChanged(object); }
@@ -577,9 +583,9 @@ void CKelEdiXDoc::refreshEcuView(bool saveFirst) {
 }
 
 void CKelEdiXDoc::OnIdle() {
-    // Whatever road a change took (a page of either view, a job, a macro): the mark says whether
-    // the database holds unsaved changes, nothing else.
-    if (ODB* db = m_manager ? m_manager->getDatabase() : nullptr; db && !m_browserMode) updateModifiedMark(db->isModified());
+    // Whatever road a change took (a page of either view, a job, a macro, an undo): the mark says
+    // what closing will ask, nothing else.
+    if (m_manager && m_manager->getDatabase() && !m_browserMode) updateModifiedMark(holdsUnsavedWork());
     auto* frame = dynamic_cast<CWnd*>(m_expertViewFrame);
     if (!frame) return;
     bool active = false;

@@ -53,6 +53,10 @@ public:
     // Stores the database's own path, whatever path is given.
     void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
     void updateModifiedMark(bool modified);
+    // Whether closing loses work, so that the close asks to save it: the model differs from its
+    // file, or its file is a temporary one that goes with the document (a fresh import). The
+    // mark shows exactly this.
+    bool holdsUnsavedWork() const;
     // Every change of the model moves the mark, not only a changed value.
     void onObjectChanged(ODBObject* object) override;
     void onObjectInserted(ODBObject* object) override;

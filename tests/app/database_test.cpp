@@ -565,10 +565,11 @@ class UserFolders : public Shell {
   }
   std::vector<CKelEdiXDoc*> docs() const { return app_->openDocuments(); }
   // Closes the active document; a database never checked is offered the check before saving,
-  // which is declined.
-  void closeActive() {
+  // which is declined, and work that no file holds (a fresh import's) is not saved.
+  void closeActive(bool unsaved = false) {
     kelmot::test::PromptScript script;
     script.messageBox(u"before saving?", IDNO);
+    if (unsaved) script.messageBox(u"Save changes in", IDNO);
     frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
   }
   bool inRecentFiles(const QString& file) const {
@@ -602,7 +603,7 @@ TEST_F(UserFolders, AnOpenedOdxFileLivesInTheTemporaryFolderUntilItsDocumentClos
   EXPECT_TRUE(db.startsWith(path("tmp") + "/Database_")) << db.toStdString();
   EXPECT_EQ(docs()[0]->getDbManager()->getDatabaseRoot()->getDiagLayerContainersCount(), 1u);
   EXPECT_TRUE(entries("home").isEmpty()) << entries("home").join(' ').toStdString();
-  closeActive();
+  closeActive(true);
   EXPECT_TRUE(docs().empty());
   EXPECT_TRUE(entries("tmp").isEmpty()) << entries("tmp").join(' ').toStdString();
 
@@ -694,8 +695,9 @@ TEST_F(UserFolders, AnEditedTemporaryDatabaseIsSavedWhereTheAuthorSays) {
 }
 
 // Close and Exit end an opened file's database alike, and as for a database of its own file: a
-// database never checked is offered the check before saving. Untouched, nothing is saved; changed
-// and answered "No" it goes too; changed and answered "Yes" its work lives on in the file chosen.
+// database never checked is offered the check before saving. Its content lies in no file of the
+// author's, also untouched: the title is marked and the close asks to save it; answered "No" it
+// goes, answered "Yes" it lives on in the file chosen.
 TEST_F(UserFolders, CloseAndExitRemoveTheTemporaryDatabaseUnlessSavedIntoIt) {
   writeFile(path("in/small.odx-d"), kSmallOdx);
   QDir().mkpath(path("kept"));
@@ -704,11 +706,12 @@ TEST_F(UserFolders, CloseAndExitRemoveTheTemporaryDatabaseUnlessSavedIntoIt) {
     UINT command;
     bool change;
     int check;   // the answer to "before saving?"
-    int answer;  // to "Save changes", 0: no such question may come
+    int answer;  // to "Save changes"
   } cases[] = {
-      {"Close, untouched", ID_FILE_CLOSE, false, IDNO, 0},
-      {"Exit, untouched", ID_APP_EXIT, false, IDNO, 0},
-      {"Exit, untouched, checked", ID_APP_EXIT, false, IDYES, 0},
+      {"Close, untouched", ID_FILE_CLOSE, false, IDNO, IDNO},
+      {"Exit, untouched", ID_APP_EXIT, false, IDNO, IDNO},
+      {"Exit, untouched, checked", ID_APP_EXIT, false, IDYES, IDNO},
+      {"Exit, untouched, Yes", ID_APP_EXIT, false, IDNO, IDYES},
       {"Close, changed, No", ID_FILE_CLOSE, true, IDNO, IDNO},
       {"Exit, changed, No", ID_APP_EXIT, true, IDNO, IDNO},
       {"Exit, changed, Yes", ID_APP_EXIT, true, IDNO, IDYES},
@@ -726,6 +729,8 @@ TEST_F(UserFolders, CloseAndExitRemoveTheTemporaryDatabaseUnlessSavedIntoIt) {
       manager->getDatabase()->commit(true);
     }
     QFile::remove(path("kept/exit.qyd"));
+    app_->OnIdle(0);
+    EXPECT_TRUE(docs()[0]->GetTitle().Right(2) == u" *") << kelmot::test::utf8(docs()[0]->GetTitle());
     {
       kelmot::test::PromptScript script;
       script.messageBox(u"before saving?", c.check);
@@ -735,14 +740,14 @@ TEST_F(UserFolders, CloseAndExitRemoveTheTemporaryDatabaseUnlessSavedIntoIt) {
       kelmot::test::pump(20);
       std::string asked;
       for (const CString& seen : script.log()) asked += kelmot::test::utf8(seen) + "; ";
-      EXPECT_EQ(script.log().size(), 1u + (c.answer ? 1u : 0u) + (c.answer == IDYES ? 1u : 0u)) << asked;
+      EXPECT_EQ(script.log().size(), 2u + (c.answer == IDYES ? 1u : 0u)) << asked;
     }
     if (c.command == ID_FILE_CLOSE) {
       EXPECT_TRUE(docs().empty());
     }
     EXPECT_FALSE(QFileInfo::exists(db)) << db.toStdString();
     EXPECT_EQ(QFileInfo::exists(path("kept/exit.qyd")), c.answer == IDYES);
-    if (c.answer == IDYES) EXPECT_EQ(containerCount(path("kept/exit.qyd")), 2u);
+    if (c.answer == IDYES) EXPECT_EQ(containerCount(path("kept/exit.qyd")), c.change ? 2u : 1u);
     stop();
     EXPECT_TRUE(entries("tmp").isEmpty()) << entries("tmp").join(' ').toStdString();
   }

@@ -514,16 +514,15 @@ TEST_F(Commands, SwitchViewReplacesTheFrameOrAddsOne) {
 }
 
 // Undo and Redo as the Edit menu sends them: pending input is the step taken back, every view
-// reloads, the mark follows the undo count, and the navigators go to the step's element unless it
-// is the current one or its location cannot be selected.
+// reloads, the mark follows whether the model is back at its saved state, and the navigators go
+// to the step's element unless it is the current one or its location cannot be selected.
 TEST_F(Commands, UndoAndRedoReloadAndGoToTheElementOfTheStep) {
     ODB* db = m().getDatabase();
     m().setNavigatorFrame(expertFrame());
     ODBObjectPtr service(OmxDiagLayerPtr(ev.object())->appendDiagComms(eOmxClass_DiagService));
     service->setShortName(u"S");
     db->commit(true);
-    doc->m_savedUndoCount = db->getUndoCount();
-    doc->updateModifiedMark(false);
+    ASSERT_TRUE(doc->OnSaveDocument(nullptr));
     service->setShortName(u"T");   // not committed yet
     Recorder recorder;
     recorder.setDbManager(&m());
@@ -533,7 +532,7 @@ TEST_F(Commands, UndoAndRedoReloadAndGoToTheElementOfTheStep) {
     doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(u8(CString(service->getShortName())), "S");
     EXPECT_EQ(std::count(recorder.log.begin(), recorder.log.end(), "reload"), 1) << recorder.joined();
-    EXPECT_FALSE(doc->GetTitle().Right(2) == u" *");   // back at the last commit
+    EXPECT_FALSE(doc->GetTitle().Right(2) == u" *");   // back at the saved state
     const std::string path = u8(CString(service->getPath()));
     ASSERT_FALSE(locations->selectedPaths.empty());
     EXPECT_EQ(locations->selectedPaths.front(), path);
