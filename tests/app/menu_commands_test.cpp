@@ -125,18 +125,6 @@ TEST_F(Shell, TheDocumentsCommandStatesReachTheMenuItems) {
   kelmot::test::pump();
   CMenu menu;
   ASSERT_TRUE(menu.LoadMenu(IDR_EXPERTVIEW));
-  // The state an item gets as its pop-up opens.
-  auto enabled = [&](UINT id) {
-    CMenu popup;
-    popup.CreatePopupMenu();
-    popup.AppendMenu(MF_STRING, id, u"x");
-    CCmdUI ui;
-    ui.m_pMenu = &popup;
-    ui.m_nID = id;
-    ui.m_nIndexMax = 1;
-    ui.DoUpdate(frame(), TRUE);
-    return (popup.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0;
-  };
   const struct {
     UINT id;
     bool writable, browser;
@@ -151,9 +139,9 @@ TEST_F(Shell, TheDocumentsCommandStatesReachTheMenuItems) {
       {32835, true, true},    // RTF report: a database is open
       {33579, true, true},    // Create missing XML-IDs: enabled wherever it is routed
   };
-  for (const auto& r : rows) EXPECT_EQ(enabled(r.id), r.writable) << r.id;
+  for (const auto& r : rows) EXPECT_EQ(commandEnabled(r.id), r.writable) << r.id;
   doc->m_browserMode = true;
-  for (const auto& r : rows) EXPECT_EQ(enabled(r.id), r.browser) << "browser mode, " << r.id;
+  for (const auto& r : rows) EXPECT_EQ(commandEnabled(r.id), r.browser) << "browser mode, " << r.id;
   doc->m_browserMode = false;
 }
 

@@ -201,6 +201,18 @@ class Shell : public ::testing::Test {
     frame()->GetWindowText(t);
     return t;
   }
+  // The state a menu item of the command gets as its pop-up opens.
+  bool commandEnabled(UINT id) const {
+    CMenu popup;
+    popup.CreatePopupMenu();
+    popup.AppendMenu(MF_STRING, id, u"x");
+    CCmdUI ui;
+    ui.m_pMenu = &popup;
+    ui.m_nID = id;
+    ui.m_nIndexMax = 1;
+    ui.DoUpdate(frame(), TRUE);
+    return (popup.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0;
+  }
 };
 
 // The shell with one open database holding a container "C" with an ECU variant "V".

@@ -81,19 +81,6 @@ protected:
         return text.str();
     }
 
-    // The state the Edit menu gives the command as it opens.
-    bool enabled(UINT id) {
-        CMenu popup;
-        popup.CreatePopupMenu();
-        popup.AppendMenu(MF_STRING, id, u"x");
-        CCmdUI ui;
-        ui.m_pMenu = &popup;
-        ui.m_nID = id;
-        ui.m_nIndexMax = 1;
-        ui.DoUpdate(frame(), TRUE);
-        return (popup.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0;
-    }
-
     // The key pressed with the focus in the target (none left: wherever the focus is now).
     void press(CWnd* target, int key) {
         kelmot::test::showActive(frame());
@@ -177,11 +164,11 @@ TEST_F(UndoKeys, EveryPressReachesTheDocumentWhereverTheFocusIs) {
         const uint32_t steps = db()->getUndoCount() - first;
         for (uint32_t i = 0; i < steps; ++i) press(target.window(), Qt::Key_Z);
         EXPECT_EQ(modelText(), before) << "after the undos";
-        EXPECT_TRUE(enabled(ID_EDIT_REDO_));
+        EXPECT_TRUE(commandEnabled(ID_EDIT_REDO_));
         for (uint32_t i = 0; i < steps; ++i) press(target.window(), Qt::Key_Y);
         EXPECT_EQ(modelText(), after) << "after the redos";
-        EXPECT_FALSE(enabled(ID_EDIT_REDO_)) << "Redo is left with nothing to redo";
-        EXPECT_TRUE(enabled(ID_EDIT_UNDO_));
+        EXPECT_FALSE(commandEnabled(ID_EDIT_REDO_)) << "Redo is left with nothing to redo";
+        EXPECT_TRUE(commandEnabled(ID_EDIT_UNDO_));
     }
 }
 

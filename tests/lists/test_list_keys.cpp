@@ -47,6 +47,12 @@ struct KeyFixture {
         h.list.SetFocus();
     }
     CWnd* focus() { return CWnd::GetFocus(); }
+    // Enter on the cell: its editor, open (null when none opened).
+    CWnd* openEditor(int row, int column) {
+        h.list.place(row, column);
+        pressKey(&h.list, Qt::Key_Return);
+        return h.list.isEditing() ? h.list.getColumnData(column)->editor : nullptr;
+    }
 };
 
 }  // namespace
@@ -87,10 +93,8 @@ TEST(EditListKeys, KeysMoveTheCellAndOpenEditors) {
 
 TEST(EditListKeys, EnterCommitsAndEscapeKeepsTheText) {
     KeyFixture f;
-    f.h.list.place(1, 0);
-    pressKey(&f.h.list, Qt::Key_Return);
-    ASSERT_TRUE(f.h.list.isEditing());
-    CWnd* editor = f.h.list.getColumnData(0)->editor;
+    CWnd* editor = f.openEditor(1, 0);
+    ASSERT_NE(editor, nullptr);
     editor->SetWindowText(u"Changed");
     pressKey(editor, Qt::Key_Escape);
     EXPECT_FALSE(f.h.list.isEditing());
@@ -107,10 +111,8 @@ TEST(EditListKeys, EnterCommitsAndEscapeKeepsTheText) {
 // is typed next replaces the text; on the list itself it selects all rows.
 TEST(EditListKeys, CtrlAInACellEditorSelectsItsText) {
     KeyFixture f;
-    f.h.list.place(1, 0);
-    pressKey(&f.h.list, Qt::Key_Return);
-    ASSERT_TRUE(f.h.list.isEditing());
-    CWnd* editor = f.h.list.getColumnData(0)->editor;
+    CWnd* editor = f.openEditor(1, 0);
+    ASSERT_NE(editor, nullptr);
     editor->SetWindowText(u"Changed");
     editor->SendMessage(EM_SETSEL, 7, 7);
     pressKey(editor, Qt::Key_A, Qt::ControlModifier);
