@@ -7,6 +7,7 @@ DbView::~DbView() { destroyView(); }
 
 void DbView::destroyView() {
     if (m_manager) m_manager->unregisterView(this);
+    m_manager = nullptr;
 }
 
 void DbView::setDbManager(DbManager* manager) {

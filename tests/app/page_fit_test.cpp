@@ -233,6 +233,10 @@ protected:
                 editLists(page, lists);
                 std::set<std::pair<CEditListControl*, DbObjectClass>> rowKinds;
                 for (CEditListControl* list : lists) {
+                    // A row panel shown for an earlier row is gone, and the lists it held with it.
+                    std::vector<CEditListControl*> living;
+                    editLists(page, living);
+                    if (std::find(living.begin(), living.end(), list) == living.end()) continue;
                     if (!elementPage || !list->IsWindowVisible()) continue;
                     for (int r = 0; r < std::min(list->GetItemCount(), 20); ++r) {
                         ODBObjectPtr shownRow = list->getRowObject(r);
