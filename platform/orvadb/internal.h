@@ -240,6 +240,8 @@ std::u16string_view textOf(const ODBObject* o, const MemberMeta* m);   // empty 
 // The text without surrounding blanks, as ASCII; other characters become '?', which no number
 // reads.
 std::string asciiTrimmed(std::u16string_view text);
+// Whether text reads as a value of the scalar m's type (any text for a text member).
+bool readsAsValue(const MemberMeta* m, std::u16string_view text);
 
 void walk(ODBObject* o, void (*fn)(ODBObject*, void*), void* ctx);
 

@@ -51,17 +51,17 @@ const RawMember kRawMembers[] = {
 #define ODB_MEMBERS_BEGIN(N)
 #define ODB_MEMBERS_END(N)
 #define ODB_S_(N, M, K, F, X) {#N, #M, MemberKind::K, F_##F, X, "", "", "", nullptr, nullptr},
-#define ODB_TEXT(N, M, F, X) ODB_S_(N, M, Text, F, X)
-#define ODB_INT(N, M, F, X) ODB_S_(N, M, Int, F, X)
-#define ODB_UINT(N, M, F, X) ODB_S_(N, M, UInt, F, X)
-#define ODB_INT64(N, M, F, X) ODB_S_(N, M, Int64, F, X)
-#define ODB_DOUBLE(N, M, F, X) ODB_S_(N, M, Double, F, X)
-#define ODB_BOOL(N, M, F, X) ODB_S_(N, M, Bool, F, X)
-#define ODB_ENUM(N, M, E, F, X) {#N, #M, MemberKind::Enum, F_##F, X, "", "", "", #E, nullptr},
-#define ODB_REF(N, M, T, L, S, P) {#N, #M, MemberKind::Ref, MemberForm::None, L, "", S, P, nullptr, nullptr, #T},
-#define ODB_REFLIST(N, M, T, W, L, S, P) {#N, #M, MemberKind::RefList, MemberForm::None, L, W, S, P, nullptr, nullptr, #T},
-#define ODB_CHILD(N, M, I, X) {#N, #M, MemberKind::Child, MemberForm::None, X, "", "", "", nullptr, #I},
-#define ODB_LIST(N, M, I, W, X) {#N, #M, MemberKind::List, MemberForm::None, X, W, "", "", nullptr, #I},
+#define ODB_TEXT(N, M, F, X, O) ODB_S_(N, M, Text, F, X)
+#define ODB_INT(N, M, F, X, O) ODB_S_(N, M, Int, F, X)
+#define ODB_UINT(N, M, F, X, O) ODB_S_(N, M, UInt, F, X)
+#define ODB_INT64(N, M, F, X, O) ODB_S_(N, M, Int64, F, X)
+#define ODB_DOUBLE(N, M, F, X, O) ODB_S_(N, M, Double, F, X)
+#define ODB_BOOL(N, M, F, X, O) ODB_S_(N, M, Bool, F, X)
+#define ODB_ENUM(N, M, E, F, X, O) {#N, #M, MemberKind::Enum, F_##F, X, "", "", "", #E, nullptr},
+#define ODB_REF(N, M, T, L, S, P, O) {#N, #M, MemberKind::Ref, MemberForm::None, L, "", S, P, nullptr, nullptr, #T},
+#define ODB_REFLIST(N, M, T, W, L, S, P, O) {#N, #M, MemberKind::RefList, MemberForm::None, L, W, S, P, nullptr, nullptr, #T},
+#define ODB_CHILD(N, M, I, X, O) {#N, #M, MemberKind::Child, MemberForm::None, X, "", "", "", nullptr, #I},
+#define ODB_LIST(N, M, I, W, X, O) {#N, #M, MemberKind::List, MemberForm::None, X, W, "", "", nullptr, #I},
 #include "platform/orvadb/model/members.def"
 #include "platform/orvadb/model/undef_members.h"
 #undef ODB_S_

@@ -1149,6 +1149,11 @@ bool setScalarState(ODBObject* o, const MemberMeta* m, State&& s) {
 
 }  // namespace
 
+bool readsAsValue(const MemberMeta* m, std::u16string_view text) {
+    uint64_t bits = 0;
+    return m && m->isScalar() && (m->kind == MemberKind::Text || parseScalar(m, text, bits));
+}
+
 bool setScalar(ODBObject* o, const MemberMeta* m, const ScalarState& s) { return setScalarState(o, m, s); }
 
 namespace {

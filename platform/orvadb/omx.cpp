@@ -68,7 +68,7 @@ int32_t getTypedEnum(const ODBObject* o, const MemberMeta* m) { return hasValue(
     void Omx##N::set##M(T v) { orvadb::SET(self(this), mem(kM_##N##_##M), v); }                              \
     bool Omx##N::has##M() const { return orvadb::hasValue(self(this), mem(kM_##N##_##M)); }                  \
     void Omx##N::remove##M() { orvadb::removeValue(self(this), mem(kM_##N##_##M)); }
-#define ODB_TEXT(N, M, F, X)                                                                         \
+#define ODB_TEXT(N, M, F, X, O)                                                                         \
     MString Omx##N::get##M() const { return orvadb::getText(self(this), mem(kM_##N##_##M)); }                \
     void Omx##N::set##M(const char16_t* v) {                                                         \
         if (v) orvadb::setText(self(this), mem(kM_##N##_##M), std::u16string_view(v));                      \
@@ -77,15 +77,15 @@ int32_t getTypedEnum(const ODBObject* o, const MemberMeta* m) { return hasValue(
     void Omx##N::set##M(std::u16string_view v) { orvadb::setText(self(this), mem(kM_##N##_##M), v); }        \
     bool Omx##N::has##M() const { return orvadb::hasValue(self(this), mem(kM_##N##_##M)); }                  \
     void Omx##N::remove##M() { orvadb::removeValue(self(this), mem(kM_##N##_##M)); }
-#define ODB_INT(N, M, F, X) ODB_NUM_DEF_(N, M, int32_t, getInt, setInt)
-#define ODB_UINT(N, M, F, X) ODB_NUM_DEF_(N, M, uint32_t, getInt, setInt)
-#define ODB_INT64(N, M, F, X) ODB_NUM_DEF_(N, M, int64_t, getInt, setInt)
-#define ODB_DOUBLE(N, M, F, X) ODB_NUM_DEF_(N, M, double, getDouble, setDouble)
-#define ODB_BOOL(N, M, F, X) ODB_NUM_DEF_(N, M, bool, getBool, setBool)
-#define ODB_ENUM(N, M, E, F, X)                                                                      \
+#define ODB_INT(N, M, F, X, O) ODB_NUM_DEF_(N, M, int32_t, getInt, setInt)
+#define ODB_UINT(N, M, F, X, O) ODB_NUM_DEF_(N, M, uint32_t, getInt, setInt)
+#define ODB_INT64(N, M, F, X, O) ODB_NUM_DEF_(N, M, int64_t, getInt, setInt)
+#define ODB_DOUBLE(N, M, F, X, O) ODB_NUM_DEF_(N, M, double, getDouble, setDouble)
+#define ODB_BOOL(N, M, F, X, O) ODB_NUM_DEF_(N, M, bool, getBool, setBool)
+#define ODB_ENUM(N, M, E, F, X, O)                                                                      \
     ODB_NUM_DEF_(N, M, eOmx##E, getTypedEnum, setEnum)                                               \
     void Omx##N::set##M(int32_t v) { orvadb::setEnum(self(this), mem(kM_##N##_##M), v); }
-#define ODB_REF(N, M, T, L, S, P)                                                                    \
+#define ODB_REF(N, M, T, L, S, P, O)                                                                    \
     ODBReferencePtr Omx##N::get##M() const { return orvadb::getReference(self(this), mem(kM_##N##_##M)); }   \
     ODBObjectPtr Omx##N::get##M##Target() const {                                                    \
         ODBReferencePtr r = orvadb::getReference(self(this), mem(kM_##N##_##M));                             \
@@ -97,7 +97,7 @@ int32_t getTypedEnum(const ODBObject* o, const MemberMeta* m) { return hasValue(
     }                                                                                                \
     bool Omx##N::has##M() const { return orvadb::hasValue(self(this), mem(kM_##N##_##M)); }                  \
     void Omx##N::remove##M() { orvadb::removeValue(self(this), mem(kM_##N##_##M)); }
-#define ODB_REFLIST(N, M, T, W, L, S, P)                                                             \
+#define ODB_REFLIST(N, M, T, W, L, S, P, O)                                                             \
     uint32_t Omx##N::get##M##Count() const { return orvadb::getReferenceCount(self(this), mem(kM_##N##_##M)); } \
     ODBReferencePtr Omx##N::get##M(uint32_t i) const {                                               \
         return orvadb::getReferenceAt(self(this), mem(kM_##N##_##M), i);                                     \
@@ -113,7 +113,7 @@ int32_t getTypedEnum(const ODBObject* o, const MemberMeta* m) { return hasValue(
     bool Omx##N::remove##M(uint32_t i) { return orvadb::removeReferenceAt(self(this), mem(kM_##N##_##M), i); } \
     int Omx##N::move##M##Up(uint32_t i) { return moveRefBy(self(this), mem(kM_##N##_##M), i, -1); }  \
     int Omx##N::move##M##Down(uint32_t i) { return moveRefBy(self(this), mem(kM_##N##_##M), i, 1); }
-#define ODB_CHILD(N, M, I, X)                                                                        \
+#define ODB_CHILD(N, M, I, X, O)                                                                        \
     Omx##I##Ptr Omx##N::get##M() const {                                                             \
         return Omx##I##Ptr(orvadb::itemRef(self(this), mem(kM_##N##_##M), 0));                     \
     }                                                                                                \
@@ -126,7 +126,7 @@ int32_t getTypedEnum(const ODBObject* o, const MemberMeta* m) { return hasValue(
     }                                                                                                \
     bool Omx##N::has##M() const { return orvadb::getChildObject(self(this), mem(kM_##N##_##M)) != nullptr; } \
     void Omx##N::remove##M() { orvadb::removeValue(self(this), mem(kM_##N##_##M)); }
-#define ODB_LIST(N, M, I, W, X)                                                                      \
+#define ODB_LIST(N, M, I, W, X, O)                                                                      \
     uint32_t Omx##N::get##M##Count() const { return orvadb::getItemCount(self(this), mem(kM_##N##_##M)); }   \
     Omx##I##Ptr Omx##N::get##M(uint32_t i) const {                                                   \
         return Omx##I##Ptr(orvadb::itemRef(self(this), mem(kM_##N##_##M), i));                         \

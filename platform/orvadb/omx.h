@@ -27,31 +27,31 @@ using OmxObjectPtr = ODBObjectPtr;
     bool has##M() const;                                                                    \
     void remove##M();
 // A null text removes the value ("no text"); an empty text is a present, empty value.
-#define ODB_TEXT(N, M, F, X)                                                                \
+#define ODB_TEXT(N, M, F, X, O)                                                                \
     MString get##M() const;                                                                 \
     void set##M(const char16_t* v);                                                         \
     void set##M(std::u16string_view v);                                                     \
     bool has##M() const;                                                                    \
     void remove##M();
-#define ODB_INT(N, M, F, X) ODB_SCALAR_DECL_(M, int32_t)
-#define ODB_UINT(N, M, F, X) ODB_SCALAR_DECL_(M, uint32_t)
-#define ODB_INT64(N, M, F, X) ODB_SCALAR_DECL_(M, int64_t)
-#define ODB_DOUBLE(N, M, F, X) ODB_SCALAR_DECL_(M, double)
-#define ODB_BOOL(N, M, F, X) ODB_SCALAR_DECL_(M, bool)
+#define ODB_INT(N, M, F, X, O) ODB_SCALAR_DECL_(M, int32_t)
+#define ODB_UINT(N, M, F, X, O) ODB_SCALAR_DECL_(M, uint32_t)
+#define ODB_INT64(N, M, F, X, O) ODB_SCALAR_DECL_(M, int64_t)
+#define ODB_DOUBLE(N, M, F, X, O) ODB_SCALAR_DECL_(M, double)
+#define ODB_BOOL(N, M, F, X, O) ODB_SCALAR_DECL_(M, bool)
 // An enumeration's getter gives 0 (no value) for an absent member; setting 0 removes the member.
-#define ODB_ENUM(N, M, E, F, X)                                                             \
+#define ODB_ENUM(N, M, E, F, X, O)                                                             \
     ODB_SCALAR_DECL_(M, eOmx##E)                                                            \
     void set##M(int32_t v);
 // get<M>: the holder (never null); get<M>Target: the resolved target (null when unresolvable);
 // set<M>Target(null) clears the reference. A reference list's move<M>Up/Down answer the new
 // index as a list's do.
-#define ODB_REF(N, M, T, L, S, P)                                                           \
+#define ODB_REF(N, M, T, L, S, P, O)                                                           \
     ODBReferencePtr get##M() const;                                                         \
     ODBObjectPtr get##M##Target() const;                                                    \
     bool set##M##Target(ODBObject* target);                                                 \
     bool has##M() const;                                                                    \
     void remove##M();
-#define ODB_REFLIST(N, M, T, W, L, S, P)                                                    \
+#define ODB_REFLIST(N, M, T, W, L, S, P, O)                                                    \
     uint32_t get##M##Count() const;                                                         \
     ODBReferencePtr get##M(uint32_t i) const;                                               \
     ODBObjectPtr get##M##Target(uint32_t i) const;                                          \
@@ -61,7 +61,7 @@ using OmxObjectPtr = ODBObjectPtr;
     int move##M##Up(uint32_t i);                                                            \
     int move##M##Down(uint32_t i);
 // cls 0: the item class itself.
-#define ODB_CHILD(N, M, I, X)                                                               \
+#define ODB_CHILD(N, M, I, X, O)                                                               \
     Omx##I##Ptr get##M() const;                                                             \
     Omx##I##Ptr getOrCreate##M(DbObjectClass cls = 0);                                      \
     Omx##I##Ptr create##M(DbObjectClass cls = 0);                                           \
@@ -69,7 +69,7 @@ using OmxObjectPtr = ODBObjectPtr;
     void remove##M();
 // append/insert create, name (when the class has a short name) and return the new child;
 // move<M>Up/Down answer the new index.
-#define ODB_LIST(N, M, I, W, X)                                                             \
+#define ODB_LIST(N, M, I, W, X, O)                                                             \
     uint32_t get##M##Count() const;                                                         \
     Omx##I##Ptr get##M(uint32_t i) const;                                                   \
     Omx##I##Ptr append##M(DbObjectClass cls = 0);                                           \

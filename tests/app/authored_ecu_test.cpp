@@ -235,7 +235,14 @@ TEST_F(NewElements, EveryRoadMakesThemWholeAndTheirPagesEditable) {
         ASSERT_TRUE(made);
         ASSERT_NE(made.get(), before.get()) << "nothing was made";
         ASSERT_EQ(made->getClassId(), road.cls);
-        EXPECT_EQ(missingIn(made.get()), "");
+        // A DTC-DOP holds its DTCS, whose DTCs no road can choose for the author: F7 names them.
+        const std::string missing = missingIn(made.get());
+        if (road.cls == 21)
+            EXPECT_TRUE(missing.rfind("Error  106 (E2): Missing required element DTCS <", 0) == 0 &&
+                        std::count(missing.begin(), missing.end(), '\n') == 1)
+                << missing;
+        else
+            EXPECT_EQ(missing, "");
         // Its default name is one F7 takes.
         EXPECT_EQ(checkedAtDefaults(made.get()).with("Invalid short name"), "") << u8(CString(made->getShortName()));
         if (road.cls == 18) {

@@ -302,8 +302,10 @@ TEST_F(TypedBench, ParameterValueByTypeAndDop) {
     OmxParamPtr value = request->appendParams(omxClassIdOf<OmxParamValue>);
     value->setPhysicalDefaultValue(u"0.5");
     value->getDopRef()->setSnRef(u"DOP_Temp");
-    // NRC-CONST: no value of its own in this field.
+    // NRC-CONST: no value of its own in this field. Without the coded type a new one gets, as a
+    // file may bring it.
     OmxParamPtr nrc = request->appendParams(omxClassIdOf<OmxParamNrcConst>);
+    nrc->removeDiagCodedType();
     db()->commit(true);
 
     CValueAnyValueEdit<OmxParam> field;

@@ -54,17 +54,22 @@ MString quoted(std::u16string_view s) {
 struct ClassPlan {
     std::vector<const MemberMeta*> references;   // Ref and RefList
     std::vector<const MemberMeta*> namedLists;   // List members whose items carry a short name
-    std::vector<const MemberMeta*> required;
+    bool needsAny = false;                       // members, choices or an xsi:type ODX requires
     const MemberMeta* odxId = nullptr;
     const MemberMeta* parentRefs = nullptr;      // a layer's PARENT-REFS
     const MemberMeta* displayName = nullptr;
     bool isDocument = false;                     // a layer or an ODX category
     bool typedDop = false;                       // a DOP with a compu method and its types
-    bool standardLength = false;                 // a STANDARD-LENGTH-TYPE
     bool tableRow = false;
     bool codedConst = false;
     bool dtc = false;
-    bool kindless = false;                       // the plain class of an element ODX knows only by its kinds
+    bool compuMethod = false;
+    bool codedType = false;                      // a DIAG-CODED-TYPE of any kind
+    bool reserved = false;                       // a RESERVED parameter
+    bool structure = false;                      // a STRUCTURE or ENV-DATA
+    const MemberMeta* lowerLimit = nullptr;      // an interval's limits (scales, constraints, cases)
+    const MemberMeta* upperLimit = nullptr;
+    const MemberMeta* bitPosition = nullptr;
 };
 
 const ClassPlan& planOf(const ClassMeta* c) {
@@ -82,41 +87,67 @@ const ClassPlan& planOf(const ClassMeta* c) {
             if (std::string_view(m->wrapperName) == "PARENT-REFS") p.parentRefs = m;
         }
     }
-    p.required = requiredMembersOf(c);
+    for (const MemberOccurs& m : occursOf(c)) p.needsAny |= m.occurs != Occurs::Optional;
+    p.needsAny |= needsKind(c);
     p.odxId = c->odxId;
     p.isDocument = orvadb::isA(c->id, kLayer) || orvadb::isA(c->id, kCategory);
     p.displayName = c->memberByXml("DISPLAY-NAME", MemberForm::Elem);
     p.typedDop = c->id == eOmxClass_DataObjectProp || c->id == eOmxClass_DtcDop;
-    p.standardLength = c->id == eOmxClass_StandardLengthType;
     p.tableRow = c->id == eOmxClass_TableRow;
     p.codedConst = c->id == eOmxClass_ParamCodedConst;
     p.dtc = c->id == eOmxClass_Dtc;
-    p.kindless = needsKind(c);
+    p.compuMethod = c->id == eOmxClass_CompuMethod;
+    p.codedType = c->isA(classMeta(eOmxClass_DiagCodedType));
+    p.reserved = c->id == eOmxClass_ParamReserved;
+    p.structure = c->isA(classMeta(eOmxClass_BasicStructure));
+    for (const MemberMeta* m : c->members) {
+        if (m->kind == MemberKind::Child && m->itemClass && m->itemClass->id == eOmxClass_LowerLimit) p.lowerLimit = m;
+        if (m->kind == MemberKind::Child && m->itemClass && m->itemClass->id == eOmxClass_UpperLimit) p.upperLimit = m;
+    }
+    if (!p.lowerLimit || !p.upperLimit) p.lowerLimit = p.upperLimit = nullptr;
+    p.bitPosition = c->memberByXml("BIT-POSITION", MemberForm::Elem);
     return plans.emplace(c, std::move(p)).first->second;
 }
 
-bool isPresentValue(const ODBObject* o, const MemberMeta* m) {
+// The element a list's items stand as.
+const char* listItemName(const MemberMeta* m) {
+    return *m->xmlName ? m->xmlName : *m->wrapperName ? m->wrapperName : m->name;
+}
+
+// The name a finding gives the value of a scalar: its attribute or element, for the element's own
+// text the element.
+const char* valueName(const MemberMeta* m) {
+    if (*m->xmlName) return m->xmlName;
+    return *m->owner->element ? m->owner->element : m->owner->name;
+}
+
+// What a scalar member holds, as a finding names it.
+MString valueKind(const MemberMeta* m) {
     switch (m->kind) {
-    // An empty text is a value, except for a SHORT-NAME or an ID, which the schema's patterns
-    // require to be non-empty.
-    case MemberKind::Text:
-        return isPresent(o, m) &&
-               (!textOf(o, m).empty() || (m != o->getClassMeta()->shortName && m != o->getClassMeta()->odxId));
-    case MemberKind::Child: return getChildObject(o, m) != nullptr;
-    case MemberKind::List: return getItemCount(o, m) > 0;
-    case MemberKind::Ref: {
-        ODBReference* r = refHolder(o, m, false);
-        return r && r->getKind() != 0;
+    case MemberKind::Int:
+    case MemberKind::Int64: return u"integer";
+    case MemberKind::UInt: return u"unsigned integer";
+    case MemberKind::Double: return u"number";
+    case MemberKind::Bool: return u"boolean";
+    case MemberKind::Enum: {
+        MString s = u"one of ";
+        const auto& values = m->enumeration->values;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i) s += i + 1 == values.size() ? u" or " : u", ";
+            s += fromUtf8(values[i].text);
+        }
+        return s;
     }
-    case MemberKind::RefList: return getReferenceCount(o, m) > 0;
-    default: return hasValue(o, m);
+    default: return u"text";
     }
 }
 
-MString memberLabel(const MemberMeta* m) {
-    if (m->isScalar()) return (m->form == MemberForm::Attr ? u"attribute " : u"element ") + fromUtf8(m->xmlName);
-    const char* e = *m->xmlName ? m->xmlName : *m->snrefName ? m->snrefName : *m->wrapperName ? m->wrapperName : m->name;
-    return u"element " + fromUtf8(e);
+// A value kept as the file wrote it although it is none of its member's type (BIT-LENGTH -8).
+bool isUnreadable(const ODBObject* o, const MemberMeta* m) {
+    if (!o->m_extras || m->kind == MemberKind::Text) return false;
+    for (const auto& [slot, text] : o->m_extras->lexical)
+        if (slot == m->slot) return !readsAsValue(m, text);
+    return false;
 }
 
 // The ODX IDs of the documents of a scope: document and ID to the object that carries it first.
@@ -159,6 +190,7 @@ public:
                     if (ODBObject* c = getItem(o, lists[li], i)) stack.push_back(c);
             }
         }
+        checkStructureCycles();
         return m_worst;
     }
 
@@ -229,9 +261,10 @@ private:
     }
 
     void checkOne(ODBObject* o, const ClassPlan& plan) {
-        if (plan.kindless) finding(kMissingRequired, o, u"Missing required attribute xsi:type");
-        for (const MemberMeta* m : plan.required)
-            if (!isPresentValue(o, m)) finding(kMissingRequired, o, u"Missing required " + memberLabel(m));
+        if (plan.needsAny)
+            for (const MissingRequired& m : missingRequired(o))
+                finding(kMissingRequired, o, u"Missing required " + fromUtf8(m.label));
+        if (o->m_extras) checkUnreadable(o);
         for (const MemberMeta* m : plan.references) checkReferences(o, m);
         for (const MemberMeta* m : plan.namedLists) checkNames(o, m);
         if (plan.odxId && !m_duplicates.empty()) {
@@ -246,7 +279,12 @@ private:
         }
         if (plan.parentRefs) checkCycle(o, plan);
         if (plan.typedDop) checkDopTypes(o);
-        if (plan.standardLength) checkBitLength(OmxDiagCodedTypePtr(o));
+        if (plan.codedType) checkCodedType(o);
+        if (plan.reserved) checkReservedLength(o);
+        if (plan.compuMethod) checkTexttableLimits(OmxCompuMethodPtr(o));
+        if (plan.lowerLimit) checkInterval(o, plan);
+        if (plan.bitPosition) checkBitPosition(o, plan.bitPosition);
+        if (plan.structure) m_structures.push_back(o);
         if (plan.tableRow) checkKey(OmxTableRowPtr(o));
         if (plan.codedConst) checkCodedValue(OmxParamPtr(o));
         if (plan.dtc) checkTroubleCode(OmxDtcPtr(o));
@@ -362,6 +400,85 @@ private:
                     fromUtf8(bitLengthRange(type)) + u")");
     }
 
+    // A value the file wrote that its member cannot hold: F7 names it as it stands, not as the 0
+    // the typed getters give for it.
+    void checkUnreadable(ODBObject* o) {
+        for (const auto& [slot, text] : o->m_extras->lexical) {
+            const MemberMeta* m = nullptr;
+            for (const MemberMeta* k : o->getClassMeta()->members)
+                if (k->slot == slot && k->isScalar()) m = k;
+            if (m && !readsAsValue(m, text))
+                finding(kValueNotOfType, o,
+                        u"Value not of its type " + quoted(text) + u" in " + fromUtf8(valueName(m)) + u", " + valueKind(m));
+        }
+    }
+
+    static MString number(uint64_t v) { return fromUtf8(std::to_string(v)); }
+
+    void checkCodedType(ODBObject* o) {
+        OmxDiagCodedTypePtr coded(o);
+        const ClassMeta* c = o->getClassMeta();
+        const MemberMeta* bits = c->member("BitLength");
+        if (isUnreadable(o, bits)) return;   // named as it stands already
+        if (c->id == eOmxClass_StandardLengthType) checkBitLength(coded);
+        // The length before a value is a count of its bytes: an unsigned number of 1 to 32 bits.
+        if (c->id == eOmxClass_LeadingLengthInfoType && coded->hasBitLength() &&
+            !bitLengthFits(eOmxDataType_AUint32, coded->getBitLength()))
+            finding(kBitLengthOutsideType, o,
+                    u"Bit length outside its type " + number(coded->getBitLength()) + u" of LEADING-LENGTH-INFO-TYPE (" +
+                        fromUtf8(bitLengthRange(eOmxDataType_AUint32)) + u")");
+        if (c->id == eOmxClass_MinMaxLengthType && coded->hasMinLength() && coded->hasMaxLength() &&
+            !isUnreadable(o, c->member("MinLength")) && !isUnreadable(o, c->member("MaxLength")) &&
+            coded->getMinLength() > coded->getMaxLength())
+            finding(kValueOutsideType, o,
+                    u"Value outside its type " + quoted(number(coded->getMinLength())) + u" in MIN-LENGTH, above MAX-LENGTH " +
+                        quoted(number(coded->getMaxLength())));
+    }
+
+    void checkReservedLength(ODBObject* o) {
+        OmxParamPtr p(o);
+        if (!p->hasBitLength() || isUnreadable(o, o->getClassMeta()->member("BitLength")) || p->getBitLength() > 0) return;
+        finding(kBitLengthOutsideType, o, u"Bit length outside its type 0 of RESERVED (at least 1)");
+    }
+
+    // The scales of a TEXTTABLE are the texts of the values between their limits: each needs its
+    // LOWER-LIMIT (the UPPER-LIMIT is the same where it is left out).
+    void checkTexttableLimits(OmxCompuMethodPtr method) {
+        if (!method || method->getCategory() != eOmxCompuCategory_Texttable) return;
+        OmxCompuInternalToPhysPtr conversion = method->getCompuInternalToPhys();
+        for (uint32_t i = 0; conversion && i < conversion->getCompuScalesCount(); ++i) {
+            OmxCompuScalePtr scale = conversion->getCompuScales(i);
+            auto lower = scale->getLowerLimit();
+            if (!lower)
+                finding(kMissingRequired, scale.object(), u"Missing required element LOWER-LIMIT");
+            else if (lower->getIntervalType() != eOmxIntervalType_Infinite && lower->getContent().empty())
+                finding(kMissingRequired, scale.object(), u"Missing required text of LOWER-LIMIT");
+        }
+    }
+
+    // An interval's LOWER-LIMIT does not lie above its UPPER-LIMIT.
+    void checkInterval(ODBObject* o, const ClassPlan& plan) {
+        OmxLimitPtr lower(getChildObject(o, plan.lowerLimit));
+        OmxLimitPtr upper(getChildObject(o, plan.upperLimit));
+        if (!lower || !upper || lower->getIntervalType() == eOmxIntervalType_Infinite ||
+            upper->getIntervalType() == eOmxIntervalType_Infinite)
+            return;
+        const MString low = lower->getContent(), high = upper->getContent();
+        const std::optional<double> l = readNumber(low), h = readNumber(high);
+        if (l && h && *l > *h)
+            finding(kValueOutsideType, o,
+                    u"Value outside its type " + quoted(low) + u" in LOWER-LIMIT, above UPPER-LIMIT " + quoted(high));
+    }
+
+    // A BIT-POSITION counts the bits of one byte.
+    void checkBitPosition(ODBObject* o, const MemberMeta* m) {
+        if (!hasValue(o, m) || isUnreadable(o, m)) return;
+        const int64_t position = getInt(o, m);
+        if (position > 7)
+            finding(kValueOutsideType, o,
+                    u"Value outside its type " + quoted(number(static_cast<uint64_t>(position))) + u" in BIT-POSITION (0 to 7)");
+    }
+
     void valueOfType(ODBObject* o, const MString& text, const char16_t* element, int type) {
         if (type && !readsAsType(text, type))
             finding(kValueNotOfType, o, u"Value not of its type " + quoted(text) + u" in " + element + u", " + typeName(type));
@@ -431,7 +548,7 @@ private:
             std::u16string_view name = sn ? textOf(c, sn) : std::u16string_view();
             if (name.empty()) continue;
             if (!seen.insert(name).second)
-                finding(kDuplicateShortName, c, u"Duplicate short name in list " + quoted(name) + u" in " + memberLabel(m));
+                finding(kDuplicateShortName, c, u"Duplicate short name in list " + quoted(name) + u" in element " + fromUtf8(listItemName(m)));
         }
     }
 
@@ -470,6 +587,106 @@ private:
         }
     }
 
+    // The complex DOPs a complex DOP holds directly: its parameters' DOPs, a field's structure, the
+    // structures of a MUX's cases, the ENV-DATAs of an ENV-DATA-DESC. The tree keeps them alive.
+    static void containedDops(ODBObject* dop, std::vector<ODBObject*>& out) {
+        auto target = [&](ODBObject* holder, const char* member) {
+            const MemberMeta* m = holder ? holder->getClassMeta()->member(member) : nullptr;
+            auto one = [&](ODBReference* r) {
+                if (!r || !r->getKind()) return;
+                ODBObjectPtr t(r->getTarget(), false);
+                if (t && t->isA(eOmxClass_ComplexDop)) out.push_back(t.get());
+            };
+            if (!m) return;
+            if (m->kind == MemberKind::Ref) one(refHolder(holder, m, false));
+            else if (RefList* l = m->kind == MemberKind::RefList ? refList(holder, m, false) : nullptr)
+                for (ODBReference* r : *l) one(r);
+        };
+        auto items = [&](ODBObject* holder, const char* member, auto&& each) {
+            const MemberMeta* m = holder ? holder->getClassMeta()->member(member) : nullptr;
+            for (uint32_t i = 0, n = m ? getItemCount(holder, m) : 0; i < n; ++i)
+                if (ODBObject* x = getItem(holder, m, i)) each(x);
+        };
+        const ClassMeta* c = dop->getClassMeta();
+        if (c->isA(classMeta(eOmxClass_BasicStructure))) {
+            items(dop, "Params", [&](ODBObject* p) { target(p, "DopRef"); });
+        } else if (c->isA(classMeta(eOmxClass_Field))) {
+            target(dop, "BasicStructureRef");
+            target(dop, "EnvDataDescRef");
+        } else if (c->id == eOmxClass_Mux) {
+            items(dop, "Cases", [&](ODBObject* k) { target(k, "StructureRef"); });
+            items(dop, "DefaultCase", [&](ODBObject* k) { target(k, "StructureRef"); });
+        } else if (c->id == eOmxClass_EnvDataDesc) {
+            items(dop, "EnvDatas", [&](ODBObject* holder) { items(holder, "EnvDatas", [&](ODBObject* e) { out.push_back(e); }); });
+            target(dop, "EnvDataRefs");
+        }
+    }
+
+    // A structure that holds itself, through its parameters and the DOPs they hold, has no end:
+    // each structure of a cycle (a strongly connected part of what holds what) is a finding.
+    void checkStructureCycles() {
+        if (m_structures.empty()) return;
+        std::unordered_map<ODBObject*, std::vector<ODBObject*>> next;
+        for (std::vector<ODBObject*> todo(m_structures); !todo.empty();) {
+            ODBObject* o = todo.back();
+            todo.pop_back();
+            if (next.count(o)) continue;
+            std::vector<ODBObject*>& held = next[o];
+            containedDops(o, held);
+            for (ODBObject* x : held)
+                if (!next.count(x)) todo.push_back(x);
+        }
+        std::unordered_map<ODBObject*, std::pair<int, int>> order;   // index, lowest index reached
+        std::unordered_set<ODBObject*> onStack;
+        std::unordered_set<const ODBObject*> onCycle;
+        std::vector<ODBObject*> stack;
+        int counter = 0;
+        struct Frame {
+            ODBObject* v;
+            size_t edge;
+        };
+        auto enter = [&](ODBObject* v, std::vector<Frame>& calls) {
+            order[v] = {counter, counter};
+            ++counter;
+            stack.push_back(v);
+            onStack.insert(v);
+            calls.push_back({v, 0});
+        };
+        for (ODBObject* root : m_structures) {
+            if (order.count(root)) continue;
+            std::vector<Frame> calls;
+            enter(root, calls);
+            while (!calls.empty()) {
+                ODBObject* v = calls.back().v;
+                const std::vector<ODBObject*>& edges = next[v];
+                if (calls.back().edge < edges.size()) {
+                    ODBObject* w = edges[calls.back().edge++];
+                    if (!order.count(w)) enter(w, calls);
+                    else if (onStack.count(w)) order[v].second = std::min(order[v].second, order[w].first);
+                    continue;
+                }
+                calls.pop_back();
+                if (!calls.empty()) {
+                    ODBObject* u = calls.back().v;
+                    order[u].second = std::min(order[u].second, order[v].second);
+                }
+                if (order[v].second != order[v].first) continue;
+                std::vector<ODBObject*> part;
+                for (ODBObject* w = nullptr; w != v;) {
+                    w = stack.back();
+                    stack.pop_back();
+                    onStack.erase(w);
+                    part.push_back(w);
+                }
+                if (part.size() > 1 || std::find(edges.begin(), edges.end(), v) != edges.end())
+                    onCycle.insert(part.begin(), part.end());
+            }
+        }
+        for (ODBObject* s : m_structures)
+            if (onCycle.count(s))
+                finding(kCyclicParentRef, s, u"Cyclic parent reference " + quoted(s->getShortName()) + u" contains itself");
+    }
+
     DatabaseCheckConfig* m_config;
     bool m_oem, m_odxRs;
     CheckerStatistics* m_stats;
@@ -480,6 +697,7 @@ private:
     std::unordered_map<const ODBObject*, const ODBObject*> m_duplicates;
     // Findings in one long list would each walk the siblings before them for their path.
     PathTexts m_paths;
+    std::vector<ODBObject*> m_structures;   // the structures met, for the cycles after the walk
 };
 
 const MemberMeta* oidMember(const ClassMeta* c) {

@@ -12,3 +12,4 @@
 #undef ODB_REFLIST
 #undef ODB_CHILD
 #undef ODB_LIST
+#undef ODB_OCCURS

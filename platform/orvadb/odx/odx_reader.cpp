@@ -353,9 +353,12 @@ struct DocumentReader::Impl {
             return;
         if (!orvadb::buildTextUtf8(o, m, text, arena))
             error("the value of " + std::string(m->xmlName) + " was refused by the database");
-        else if (m->kind == orvadb::MemberKind::Enum && orvadb::getEnum(o, m) < 0 && !text.empty())
-            warnOnce(std::string(m->xmlName) + "=" + std::string(text), "\"" + std::string(text) + "\" is not a value of " +
-                                                                m->xmlName + "; kept as text");
+        else if (m->kind == orvadb::MemberKind::Enum ? orvadb::getEnum(o, m) < 0 && !text.empty()
+                                                     : m->kind != orvadb::MemberKind::Text && !orvadb::readsAsValue(m, orvadb::fromUtf8(text))) {
+            // a value its member cannot hold (BIT-LENGTH -8) is kept as the file wrote it, and said
+            const std::string name = *m->xmlName ? m->xmlName : o->getClassMeta()->element;
+            warnOnce(name + "=" + std::string(text), "\"" + std::string(text) + "\" is not a value of " + name + "; kept as text");
+        }
     }
 
     // ---- class selection

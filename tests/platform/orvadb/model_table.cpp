@@ -64,17 +64,17 @@ const std::vector<MemberRow>& memberRows() {
 #define ODB_MEMBERS_BEGIN(N) {#N, "BEGIN", #N},
 #define ODB_MEMBERS_END(N) {#N, "END", #N},
 #define ODB_SCALAR(N, K, M, F, X) {#N, K, #M, #F, X},
-#define ODB_TEXT(N, M, F, X) ODB_SCALAR(N, "TEXT", M, F, X)
-#define ODB_INT(N, M, F, X) ODB_SCALAR(N, "INT", M, F, X)
-#define ODB_UINT(N, M, F, X) ODB_SCALAR(N, "UINT", M, F, X)
-#define ODB_INT64(N, M, F, X) ODB_SCALAR(N, "INT64", M, F, X)
-#define ODB_DOUBLE(N, M, F, X) ODB_SCALAR(N, "DOUBLE", M, F, X)
-#define ODB_BOOL(N, M, F, X) ODB_SCALAR(N, "BOOL", M, F, X)
-#define ODB_ENUM(N, M, E, F, X) {#N, "ENUM", #M, #F, X, "", "", "", "", #E},
-#define ODB_REF(N, M, T, L, S, P) {#N, "REF", #M, "", L, "", S, P, "", "", #T},
-#define ODB_REFLIST(N, M, T, W, L, S, P) {#N, "REFLIST", #M, "", L, W, S, P, "", "", #T},
-#define ODB_CHILD(N, M, I, X) {#N, "CHILD", #M, "", X, "", "", "", #I},
-#define ODB_LIST(N, M, I, W, X) {#N, "LIST", #M, "", X, W, "", "", #I},
+#define ODB_TEXT(N, M, F, X, O) ODB_SCALAR(N, "TEXT", M, F, X)
+#define ODB_INT(N, M, F, X, O) ODB_SCALAR(N, "INT", M, F, X)
+#define ODB_UINT(N, M, F, X, O) ODB_SCALAR(N, "UINT", M, F, X)
+#define ODB_INT64(N, M, F, X, O) ODB_SCALAR(N, "INT64", M, F, X)
+#define ODB_DOUBLE(N, M, F, X, O) ODB_SCALAR(N, "DOUBLE", M, F, X)
+#define ODB_BOOL(N, M, F, X, O) ODB_SCALAR(N, "BOOL", M, F, X)
+#define ODB_ENUM(N, M, E, F, X, O) {#N, "ENUM", #M, #F, X, "", "", "", "", #E},
+#define ODB_REF(N, M, T, L, S, P, O) {#N, "REF", #M, "", L, "", S, P, "", "", #T},
+#define ODB_REFLIST(N, M, T, W, L, S, P, O) {#N, "REFLIST", #M, "", L, W, S, P, "", "", #T},
+#define ODB_CHILD(N, M, I, X, O) {#N, "CHILD", #M, "", X, "", "", "", #I},
+#define ODB_LIST(N, M, I, W, X, O) {#N, "LIST", #M, "", X, W, "", "", #I},
 #include "platform/orvadb/model/members.def"
 #include "platform/orvadb/model/undef_members.h"
 #undef ODB_SCALAR

@@ -76,7 +76,7 @@ const TypedGetter kTypedGetters[] = {
 #define ODB_REFLIST(...)
 #define ODB_CHILD(...)
 #define ODB_LIST(...)
-#define ODB_ENUM(N, M, E, F, X) {#N, #M, [](ODBObject* o) { return static_cast<int32_t>(Omx##N##Ptr(o)->get##M()); }},
+#define ODB_ENUM(N, M, E, F, X, O) {#N, #M, [](ODBObject* o) { return static_cast<int32_t>(Omx##N##Ptr(o)->get##M()); }},
 #include "platform/orvadb/model/members.def"
 #include "platform/orvadb/model/undef_members.h"
 };
