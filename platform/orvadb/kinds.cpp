@@ -57,6 +57,12 @@ DbObjectClass kindClass(std::string_view base, int32_t value) {
     return c ? c->id : 0;
 }
 
+bool isKnownByKindsOnly(const ClassMeta* c) {
+    const KindTable* k = c ? kindTable(c->name) : nullptr;
+    const EnumMeta* e = k ? enumByName(k->enumeration) : nullptr;
+    return e && !e->byText(kindText(c, c));
+}
+
 bool setKindValue(ODBObject* o, std::string_view base, int32_t value) {
     const ClassMeta* b = classByName(base);
     if (!o || !b || !o->getClassMeta() || !o->getClassMeta()->isA(b)) return false;

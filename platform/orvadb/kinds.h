@@ -17,5 +17,8 @@ bool setKindValue(ODBObject* o, std::string_view base, int32_t value);
 DbObjectClass kindClass(std::string_view base, int32_t value);
 // Changes the class between two classes of one member layout.
 bool setObjectClass(ODBObject* o, DbObjectClass cls);
+// Whether the element class c is known only by its kinds: it has kinds and none of them is c
+// itself (a PARAM, a DIAG-CODED-TYPE; a plain LOGICAL-LINK is a kind of its own).
+bool isKnownByKindsOnly(const ClassMeta* c);
 
 }  // namespace orvadb

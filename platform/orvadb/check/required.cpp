@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/orvadb/internal.h"
+#include "platform/orvadb/kinds.h"
 
 namespace orvadb {
 
@@ -40,16 +41,6 @@ constexpr Stated kStated[] = {
 #include "platform/orvadb/model/members.def"
 #include "platform/orvadb/model/undef_members.h"
 #undef ODB_STATED_
-};
-
-struct KindRow {
-    const char* cls;
-    const char* enumName;
-};
-constexpr KindRow kKinds[] = {
-#define ODB_KIND(Name, Member, EnumName) {#Name, #EnumName},
-#include "platform/orvadb/model/kinds.def"
-#undef ODB_KIND
 };
 
 // A statement read: what it says and, for "kind", that the kinds say it.
@@ -122,18 +113,8 @@ struct Table {
             else declared[m->globalIndex] = r;
             if (r.occurs == Occurs::Required) required.push_back({c->name, m->name, r.neutral});
         }
-        for (const KindRow& k : kKinds) {
-            const ClassMeta* c = classByName(k.cls);
-            const EnumMeta* e = enumByName(k.enumName);
-            if (!c || !e) {
-                faults.push_back(std::string(k.cls) + ": kind enumeration " + k.enumName + " unknown");
-                continue;
-            }
-            bool plainAllowed = false;
-            for (const EnumValueMeta& v : e->values) plainAllowed |= std::strcmp(v.text, c->element) == 0;
-            kindless[c->id] = !plainAllowed;
-        }
         for (const ClassMeta* c : allClasses()) {
+            kindless[c->id] = isKnownByKindsOnly(c);
             if (!*c->element) continue;
             std::vector<MemberOccurs>& out = byClass[c->id];
             for (const MemberMeta* m : c->members) out.push_back(resolve(c, m));
@@ -191,9 +172,8 @@ const std::vector<std::string>& occursTableFaults() { return table().faults; }
 
 bool needsKind(const ClassMeta* c) {
     if (!c) return false;
-    const auto& k = table().kindless;
-    auto it = k.find(c->id);
-    return it != k.end() && it->second;
+    auto it = table().kindless.find(c->id);
+    return it != table().kindless.end() && it->second;
 }
 
 std::vector<const MemberMeta*> requiredMembersOf(const ClassMeta* c) {

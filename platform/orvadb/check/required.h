@@ -25,7 +25,7 @@ struct MemberOccurs {
     const char* neutral = nullptr;
     const char* group = "";   // Choice: the group's name
 };
-inline constexpr const char* kShortNameValue = "=SHORT-NAME";
+inline constexpr char kShortNameValue[] = "=SHORT-NAME";   // one address in every unit
 
 // Every member of class c (in member order) with what c's element requires of it. Empty for an
 // abstract base and the root, which carry no ODX element.

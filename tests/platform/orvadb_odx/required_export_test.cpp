@@ -1,0 +1,629 @@
+// A clean check means a strict reader's requirements hold: F7 finds what ODX requires and a
+// value its member cannot hold, the import keeps and names such a value, and the export of a
+// database F7 finds clean, read back with libxml2 against the model's table, holds every
+// required element and attribute.
+#include "platform/orvadb/check/checker.h"
+#include "platform/orvadb/check/required.h"
+#include "platform/orvadb/odb.h"
+#include "platform/orvadb/odx/odx_export.h"
+#include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/odx/odx_model_index.h"
+#include "platform/orvadb/odx/xml_input.h"
+#include "platform/orvadb/omx.h"
+#include "tests/platform/orvadb_odx/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <map>
+#include <set>
+
+using namespace odxtest;
+
+namespace requiredtest {
+
+using orvadb::ClassMeta;
+using orvadb::MemberKind;
+using orvadb::MemberMeta;
+
+struct Findings : OdbEventCallback {
+    std::vector<std::string> lines;
+    void message(int kind, const MString& text) override {
+        if (kind == 2) lines.push_back(orvadb::toUtf8(text));
+    }
+    std::string of(const std::string& head) const {
+        std::string s;
+        for (const std::string& l : lines)
+            if (l.rfind(head, 0) == 0) s += l + "\n";
+        return s;
+    }
+};
+
+struct Database {
+    ODB* db = createKelmotDb(nullptr);
+    Findings findings;
+    Database() { db->setEventCallback(&findings); }
+    ~Database() { db->release(); }
+    OmxKelmotDbPtr root() const { return db->getRoot(); }
+    // F7 over the whole database: its lines.
+    const std::vector<std::string>& check() {
+        findings.lines.clear();
+        checkDatabase(root().get(), false, false);
+        return findings.lines;
+    }
+};
+
+bool importInto(ODB* db, const std::filesystem::path& p) {
+    resetCapture();
+    if (p.extension() == ".pdx")
+        return importPDXToDatabase(db, orvadb::fromUtf8(p.string()).c_str(), captureCallback) != kPdxImportFailed;
+    ImportSettings s(captureCallback);
+    s.setImportProperties(false, false, false, true, true, false, false, false);
+    return importODXToDatabase(db, {orvadb::fromUtf8(p.string())}, nullptr, s, captureCallback, false);
+}
+
+const char* kXsi = "http://www.w3.org/2001/XMLSchema-instance";
+
+// A container whose base variant holds the data dictionary and the requests given.
+std::string layerWith(const std::string& dictionary, const std::string& requests = "") {
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<ODX MODEL-VERSION="2.2.0" xmlns:xsi=")") + kXsi + R"("><DIAG-LAYER-CONTAINER ID="DLC"><SHORT-NAME>DLC</SHORT-NAME>
+<BASE-VARIANTS><BASE-VARIANT ID="BV"><SHORT-NAME>BV</SHORT-NAME><DIAG-DATA-DICTIONARY-SPEC>)" + dictionary +
+           "</DIAG-DATA-DICTIONARY-SPEC>" + requests + "</BASE-VARIANT></BASE-VARIANTS></DIAG-LAYER-CONTAINER></ODX>\n";
+}
+
+std::string coded(const std::string& type, const std::string& inner, const std::string& dataType = "A_UINT32",
+                  const std::string& attributes = "") {
+    return "<DIAG-CODED-TYPE xsi:type=\"" + type + "\" BASE-DATA-TYPE=\"" + dataType + "\"" + attributes + ">" + inner +
+           "</DIAG-CODED-TYPE>";
+}
+
+std::string dopOf(const std::string& name, const std::string& method, const std::string& codedType,
+                  const std::string& physical = "A_UINT32", const std::string& constraint = "") {
+    return "<DATA-OBJECT-PROP ID=\"" + name + "\"><SHORT-NAME>" + name + "</SHORT-NAME><COMPU-METHOD>" + method +
+           "</COMPU-METHOD>" + codedType + "<PHYSICAL-TYPE BASE-DATA-TYPE=\"" + physical + "\"/>" + constraint +
+           "</DATA-OBJECT-PROP>";
+}
+
+const std::string kByte = coded("STANDARD-LENGTH-TYPE", "<BIT-LENGTH>8</BIT-LENGTH>");
+const std::string kIdentical = "<CATEGORY>IDENTICAL</CATEGORY>";
+
+std::string dops(const std::string& inner) { return "<DATA-OBJECT-PROPS>" + inner + "</DATA-OBJECT-PROPS>"; }
+
+std::string texttable(const std::string& scales) {
+    return "<CATEGORY>TEXTTABLE</CATEGORY><COMPU-INTERNAL-TO-PHYS><COMPU-SCALES>" + scales +
+           "</COMPU-SCALES></COMPU-INTERNAL-TO-PHYS>";
+}
+
+std::string textScale(const std::string& limits, const std::string& text) {
+    return "<COMPU-SCALE>" + limits + "<COMPU-CONST><VT>" + text + "</VT></COMPU-CONST></COMPU-SCALE>";
+}
+
+std::string limits(const std::string& lower, const std::string& upper) {
+    return "<LOWER-LIMIT>" + lower + "</LOWER-LIMIT><UPPER-LIMIT>" + upper + "</UPPER-LIMIT>";
+}
+
+// A structure of one VALUE parameter, its DOP given by the XML of its reference.
+std::string structureOf(const std::string& name, const std::string& dopRef, const std::string& position = "") {
+    return "<STRUCTURE ID=\"" + name + "\"><SHORT-NAME>" + name +
+           "</SHORT-NAME><PARAMS><PARAM xsi:type=\"VALUE\"><SHORT-NAME>P</SHORT-NAME><BYTE-POSITION>0</BYTE-POSITION>" +
+           position + dopRef + "</PARAM></PARAMS></STRUCTURE>";
+}
+
+std::string structures(const std::string& inner) { return "<STRUCTURES>" + inner + "</STRUCTURES>"; }
+
+// The name of an element for a message: its tag and, where it has one, its SHORT-NAME.
+std::string nameOf(xmlNodePtr n) {
+    std::string s = reinterpret_cast<const char*>(n->name);
+    for (xmlNodePtr c = n->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(c->name)) == "SHORT-NAME") {
+            xmlChar* t = xmlNodeGetContent(c);
+            s += "[" + std::string(t ? reinterpret_cast<const char*>(t) : "") + "]";
+            xmlFree(t);
+        }
+    return s;
+}
+
+std::string textOf(xmlNodePtr n) {
+    xmlChar* t = xmlNodeGetContent(n);
+    std::string s = t ? reinterpret_cast<const char*>(t) : "";
+    xmlFree(t);
+    return s;
+}
+
+bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// What written ODX lacks of what the table requires, element by element: each element is matched
+// to its class as the reader matches it (its member's slot, its xsi:type), and the members it
+// holds are those its attributes, text and child elements stand for.
+class XmlWalk {
+public:
+    std::vector<std::string> missing;
+    std::set<std::string> classesSeen;
+
+    void document(const std::string& xml, const std::string& file) {
+        xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, odx::safeXmlParseOptions());
+        ASSERT_TRUE(doc) << file << " is not well-formed";
+        xmlNodePtr top = xmlDocGetRootElement(doc);
+        const ClassMeta* root = orvadb::classByName("KelmotDb");
+        if (std::string(reinterpret_cast<const char*>(top->name)) == "CATALOG")
+            element(top, root, file + ":");
+        else
+            for (xmlNodePtr c = top->children; c; c = c->next)
+                if (c->type == XML_ELEMENT_NODE) element(c, root, file + ":/" + nameOf(top));
+        xmlFreeDoc(doc);
+    }
+
+private:
+    // The element n standing in an element of class owner.
+    void element(xmlNodePtr n, const ClassMeta* owner, const std::string& where) {
+        const std::string name = reinterpret_cast<const char*>(n->name);
+        const odx::ClassIndex& idx = odx::classIndex(owner);
+        auto it = idx.children.find(name);
+        if (it == idx.children.end() || (it->second.role != odx::SlotRole::Child && it->second.role != odx::SlotRole::Item))
+            return;
+        object(n, classFor(it->second, n), where);
+    }
+
+    static const ClassMeta* classFor(const odx::Slot& slot, xmlNodePtr n) {
+        if (slot.fixedClass) return slot.fixedClass;
+        xmlChar* xsi = xmlGetNsProp(n, reinterpret_cast<const xmlChar*>("type"), reinterpret_cast<const xmlChar*>(kXsi));
+        const std::string type = xsi ? reinterpret_cast<const char*>(xsi) : "";
+        xmlFree(xsi);
+        return orvadb::findClassForElement(slot.member->itemClass, reinterpret_cast<const char*>(n->name), type);
+    }
+
+    void object(xmlNodePtr n, const ClassMeta* c, const std::string& outer) {
+        if (!c) return;
+        const std::string where = outer + "/" + nameOf(n);
+        classesSeen.insert(c->name);
+        const odx::ClassIndex& idx = odx::classIndex(c);
+        std::set<const MemberMeta*> held;
+        bool kind = false;
+        for (xmlAttrPtr a = n->properties; a; a = a->next) {
+            const std::string attr = reinterpret_cast<const char*>(a->name);
+            if (a->ns && std::string(reinterpret_cast<const char*>(a->ns->href)) == kXsi) {
+                kind |= attr == "type";
+                continue;
+            }
+            xmlChar* v = xmlGetProp(n, a->name);
+            const std::string value = v ? reinterpret_cast<const char*>(v) : "";
+            xmlFree(v);
+            if (auto at = idx.attributes.find(attr); at != idx.attributes.end() && (at->second != c->odxId || !value.empty()))
+                held.insert(at->second);
+            if (attr == "ID-REF" && !value.empty()) held.insert(idx.selfRefs.begin(), idx.selfRefs.end());
+        }
+        if (idx.content && !blank(textOf(n))) held.insert(idx.content);
+        if (idx.markup) held.insert(idx.markup);
+        for (xmlNodePtr k = n->children; k; k = k->next) {
+            if (k->type != XML_ELEMENT_NODE) continue;
+            const std::string name = reinterpret_cast<const char*>(k->name);
+            auto s = idx.children.find(name);
+            if (s != idx.children.end() && s->second.role != odx::SlotRole::Wrapper) {
+                if (s->second.member != c->shortName || !blank(textOf(k))) held.insert(s->second.member);
+                if (s->second.role == odx::SlotRole::Child || s->second.role == odx::SlotRole::Item)
+                    object(k, classFor(s->second, k), where);
+            } else if (auto w = idx.wrappers.find(name); w != idx.wrappers.end()) {
+                for (xmlNodePtr item = k->children; item; item = item->next) {
+                    if (item->type != XML_ELEMENT_NODE) continue;
+                    auto s = w->second.find(reinterpret_cast<const char*>(item->name));
+                    if (s == w->second.end()) continue;
+                    held.insert(s->second.member);
+                    if (s->second.role == odx::SlotRole::Item) object(item, classFor(s->second, item), where);
+                }
+            }
+        }
+        if (orvadb::needsKind(c) && !kind) missing.push_back(where + ": attribute xsi:type");
+        std::map<std::string, bool> choices;
+        for (const orvadb::MemberOccurs& s : orvadb::occursOf(c)) {
+            // database state and the members of other kinds do not stand in ODX
+            if (s.occurs == orvadb::Occurs::Required && !held.count(s.member))
+                missing.push_back(where + ": " + orvadb::memberLabelOf(s.member));
+            if (s.occurs == orvadb::Occurs::Choice) choices[s.group] |= held.count(s.member) > 0;
+        }
+        for (const auto& [group, any] : choices)
+            if (!any) missing.push_back(where + ": one of the choice " + group);
+    }
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+// Exports every ODX category of the database into folder, and each PDX catalog's index.xml with
+// its documents into a folder of its own; reads everything written back with the walk.
+void exportAndWalk(ODB* db, const std::filesystem::path& folder, XmlWalk& walk) {
+    OmxKelmotDbPtr root = db->getRoot();
+    std::filesystem::create_directories(folder);
+    ExportData job;
+    job.exportFolder = orvadb::fromUtf8(folder.string());
+    for (const MemberMeta* m : root.object()->getClassMeta()->members)
+        if (m->kind == MemberKind::List && m->itemClass && m->itemClass->isA(orvadb::classByName("OdxCategory")))
+            for (uint32_t i = 0; i < orvadb::getItemCount(root.object(), m); ++i)
+                job.entries.emplace_back(orvadb::getItem(root.object(), m, i));
+    resetCapture();
+    ASSERT_TRUE(startODXExport(db, job, captureCallback)) << captured().all();
+    for (uint32_t i = 0; i < root->getCatalogsCount(); ++i) {
+        const std::filesystem::path package = folder / ("catalog_" + std::to_string(i));
+        std::filesystem::create_directories(package);
+        ExportData pdx;
+        pdx.exportFolder = orvadb::fromUtf8(package.string());
+        pdx.catalogName = root->getCatalogs(i)->getShortName();
+        ASSERT_EQ(exportDatabaseData(db, pdx), 0) << captured().all();
+    }
+    for (const auto& f : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string ext = f.path().extension().string();
+        if (ext.rfind(".odx", 0) == 0 || f.path().filename() == "index.xml")
+            walk.document(readFile(f.path()), f.path().lexically_relative(folder).string());
+    }
+}
+
+// ---- a generated database of every class
+
+const ClassMeta* firstConcrete(const ClassMeta* k, const std::set<const ClassMeta*>& avoid) {
+    if (!k) return nullptr;
+    if (*k->element && !orvadb::needsKind(k) && !avoid.count(k)) return k;
+    for (const ClassMeta* d : k->derived)
+        if (const ClassMeta* c = firstConcrete(d, avoid)) return c;
+    return nullptr;
+}
+
+void concreteClasses(const ClassMeta* k, std::vector<const ClassMeta*>& out) {
+    if (*k->element && !orvadb::needsKind(k)) out.push_back(k);
+    for (const ClassMeta* d : k->derived) concreteClasses(d, out);
+}
+
+// The classes of the elements below o; with `held` only of those that hold a member (the writer
+// leaves out an optional element that holds nothing).
+void classesBelow(const ODBObject* o, std::set<const ClassMeta*>& out, bool held = false) {
+    const ClassMeta* c = o->getClassMeta();
+    if (!held || std::any_of(c->members.begin(), c->members.end(), [&](const MemberMeta* m) { return orvadb::holdsMember(o, m); }))
+        out.insert(c);
+    for (const MemberMeta* m : c->objectMembers)
+        for (uint32_t i = 0; i < orvadb::getItemCount(o, m); ++i) classesBelow(orvadb::getItem(o, m, i), out, held);
+}
+
+// The classes of the database's elements that hold something which the walk did not read back.
+std::string notReadBack(ODB* db, const XmlWalk& walk) {
+    std::set<const ClassMeta*> holding;
+    classesBelow(db->getRoot().object(), holding, true);
+    std::string notRead;
+    for (const ClassMeta* c : holding)
+        if (*c->element && !walk.classesSeen.count(c->name)) notRead += std::string(c->name) + " ";
+    return notRead;
+}
+
+// F7 finds nothing missing in the database; its export, read back, lacks nothing either and holds
+// an element of every class the database holds one of.
+void cleanAndReadBack(Database& d, const std::filesystem::path& folder) {
+    d.check();
+    EXPECT_EQ(d.findings.of("Error  106"), "");
+    XmlWalk walk;
+    exportAndWalk(d.db, folder, walk);
+    EXPECT_EQ(joined(walk.missing), "");
+    EXPECT_EQ(notReadBack(d.db, walk), "");
+}
+
+ODBObject* firstBelow(ODBObject* o, DbObjectClass cls) {
+    if (o->getClassId() == cls) return o;
+    for (const MemberMeta* m : o->getClassMeta()->objectMembers)
+        for (uint32_t i = 0; i < orvadb::getItemCount(o, m); ++i)
+            if (ODBObject* x = firstBelow(orvadb::getItem(o, m, i), cls)) return x;
+    return nullptr;
+}
+
+class Generator {
+public:
+    explicit Generator(ODB* db) : m_db(db) {}
+
+    // Below o, an element of every class not made yet that o's members can hold, each whole; in
+    // a list also one element more for each kind of its children not made yet (the coded types
+    // of a DOP's other kinds).
+    void grow(ODBObject* o) {
+        const ClassMeta* c = o->getClassMeta();
+        for (const MemberMeta* m : c->objectMembers) {
+            if (!m->itemClass || m->itemClass == orvadb::classByName("ClipboardEntry")) continue;
+            std::vector<const ClassMeta*> kinds;
+            concreteClasses(m->itemClass, kinds);
+            for (const ClassMeta* k : kinds) {
+                if (m->kind == MemberKind::Child) {
+                    if (!orvadb::getChildObject(o, m) && !madeAlready(k)) make(o, m, k);
+                    continue;
+                }
+                if (!madeAlready(k)) make(o, m, k);
+                for (const MemberMeta* cm : k->objectMembers) {
+                    std::vector<const ClassMeta*> childKinds;
+                    if (cm->kind == MemberKind::Child && cm->itemClass) concreteClasses(cm->itemClass, childKinds);
+                    for (const ClassMeta* ck : childKinds) {
+                        if (childKinds.size() < 2 || madeAlready(ck)) continue;
+                        ODBObject* x = make(o, m, k);
+                        if (ODBObject* old = orvadb::getChildObject(x, cm)) orvadb::removeObject(old);
+                        make(x, cm, ck);
+                        whole(x, {});
+                    }
+                }
+            }
+        }
+        for (const MemberMeta* m : c->objectMembers)
+            for (uint32_t i = 0; i < orvadb::getItemCount(o, m); ++i) grow(orvadb::getItem(o, m, i));
+    }
+
+private:
+    bool madeAlready(const ClassMeta* k) {
+        std::set<const ClassMeta*> all;
+        classesBelow(m_db->getRoot().object(), all);
+        return all.count(k) > 0;
+    }
+
+    ODBObject* make(ODBObject* o, const MemberMeta* m, const ClassMeta* k) {
+        ODBObjectPtr x = orvadb::createObject(o, m, k->id);
+        EXPECT_TRUE(x) << o->getClassMeta()->name << "." << m->name << ": " << k->name;
+        if (!x) return o;
+        whole(x.get(), {o->getClassMeta()});
+        return x.get();
+    }
+
+    // Gives o every required member and one member of each required choice it lacks.
+    void whole(ODBObject* o, std::set<const ClassMeta*> path) {
+        const ClassMeta* c = o->getClassMeta();
+        path.insert(c);
+        // a catalog's file is an ODX document of the database
+        if (c->isA(orvadb::classByName("FileProxy"))) {
+            OmxKelmotDbPtr root = m_db->getRoot();
+            orvadb::setInt(o, c->member("ProxyState"), 1);
+            OmxDiagLayerContainerPtr document = root->getDiagLayerContainers(0);
+            orvadb::getReference(o, c->member("DocumentRef"))->setTarget(document.object());
+            orvadb::setText(o, c->member("Content"), document->getShortName() + u".odx-d");
+        }
+        if (c->shortName && !orvadb::holdsMember(o, c->shortName))
+            orvadb::setText(o, c->shortName, orvadb::fromUtf8(std::string(c->name) + "_" + std::to_string(++m_count)));
+        for (const orvadb::MissingRequired& r : orvadb::missingRequired(o))
+            if (!r.members.empty()) give(o, r.members.front(), path);
+    }
+
+    void give(ODBObject* o, const MemberMeta* m, const std::set<const ClassMeta*>& path) {
+        auto link = [&](ODBReference* r) {
+            if (*m->xmlName) r->setOdxLink(u"GENERATED_TARGET");
+            else if (*m->snrefName) r->setSnRef(u"Generated_target");
+            else r->setSnPathRef(u"Generated.Target");
+        };
+        switch (m->kind) {
+        case MemberKind::Text:
+            orvadb::setText(o, m, m == o->getClassMeta()->odxId ? orvadb::fromUtf8("ID_" + std::to_string(++m_count)) : u"text");
+            break;
+        case MemberKind::Int:
+        case MemberKind::UInt:
+        case MemberKind::Int64: orvadb::setInt(o, m, 1); break;
+        case MemberKind::Double: orvadb::setDouble(o, m, 1); break;
+        case MemberKind::Bool: orvadb::setBool(o, m, false); break;
+        case MemberKind::Enum: orvadb::setEnum(o, m, m->enumeration->values.front().value); break;
+        case MemberKind::Ref: link(orvadb::getReference(o, m).get()); break;
+        case MemberKind::RefList: link(orvadb::insertReference(o, m).get()); break;
+        case MemberKind::Child:
+        case MemberKind::List: {
+            // a class that does not hold itself again, so that a whole element ends
+            const ClassMeta* k = firstConcrete(m->itemClass, path);
+            ODBObjectPtr x = k ? orvadb::createObject(o, m, k->id) : ODBObjectPtr();
+            ASSERT_TRUE(x) << o->getClassMeta()->name << "." << m->name;
+            whole(x.get(), path);
+            break;
+        }
+        }
+    }
+
+    ODB* m_db;
+    int m_count = 0;
+};
+
+}  // namespace requiredtest
+
+using namespace requiredtest;
+
+// Each fault a strict reader refuses gives one line of its rule on the element that carries it;
+// its sound neighbour none.
+TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
+    const std::string texttableDop = dopOf(
+        "DOP_State",
+        texttable(textScale("", "Off") + textScale("", "On")), kByte, "A_UNICODE2STRING");
+    const std::string dopRef = "<DOP-REF ID-REF=\"DOP_A\"/>";
+    const std::string dopA = dopOf("DOP_A", kIdentical, kByte);
+    const auto minMax = [](const std::string& min, const std::string& max) {
+        return dops(dopOf("DOP_Text", kIdentical,
+                          coded("MIN-MAX-LENGTH-TYPE", "<MAX-LENGTH>" + max + "</MAX-LENGTH><MIN-LENGTH>" + min + "</MIN-LENGTH>",
+                                "A_ASCIISTRING", " TERMINATION=\"ZERO\""),
+                          "A_UNICODE2STRING"));
+    };
+    const struct {
+        const char* what;
+        std::string dictionary, requests;
+        const char* lines;   // each line's start and the element's path within the layer
+    } cases[] = {
+        {"TEXTTABLE scales without limits", dops(texttableDop), "",
+         "Error  106 (E2): Missing required element LOWER-LIMIT <DataObjectProp::DOP_State><CompuMethod::1><CompuInternalToPhys::1><CompuScale::1>\n"
+         "Error  106 (E2): Missing required element LOWER-LIMIT <DataObjectProp::DOP_State><CompuMethod::1><CompuInternalToPhys::1><CompuScale::2>\n"},
+        {"TEXTTABLE scales with their LOWER-LIMITs",
+         dops(dopOf("DOP_State", texttable(textScale("<LOWER-LIMIT>0</LOWER-LIMIT>", "Off") + textScale("<LOWER-LIMIT>1</LOWER-LIMIT>", "On")),
+                    kByte, "A_UNICODE2STRING")),
+         "", ""},
+        {"an empty LOWER-LIMIT of a TEXTTABLE scale",
+         dops(dopOf("DOP_State", texttable(textScale("<LOWER-LIMIT></LOWER-LIMIT>", "Off")), kByte, "A_UNICODE2STRING")), "",
+         "Error  106 (E2): Missing required text of LOWER-LIMIT <DataObjectProp::DOP_State><CompuMethod::1><CompuInternalToPhys::1><CompuScale::1>\n"},
+        {"a structure's VALUE parameter without its DOP", dops(dopA) + structures(structureOf("STR", "")), "",
+         "Error  106 (E2): Missing required element DOP-REF or DOP-SNREF <Structure::STR><ParamValue::P>\n"},
+        {"a structure's VALUE parameter with its DOP", dops(dopA) + structures(structureOf("STR", "<DOP-SNREF SHORT-NAME=\"DOP_A\"/>")),
+         "", ""},
+        {"an environment-data parameter set to VALUE without its DOP",
+         dops(dopA) + "<ENV-DATAS><ENV-DATA ID=\"ED\"><SHORT-NAME>ED</SHORT-NAME><PARAMS><PARAM xsi:type=\"VALUE\"><SHORT-NAME>P"
+                      "</SHORT-NAME><BYTE-POSITION>0</BYTE-POSITION></PARAM></PARAMS></ENV-DATA></ENV-DATAS>",
+         "", "Error  106 (E2): Missing required element DOP-REF or DOP-SNREF <EnvData::ED><ParamValue::P>\n"},
+        {"MIN-LENGTH 10 and MAX-LENGTH 2", minMax("10", "2"), "", "Error  110 (E2): Value outside its type \"10\" in MIN-LENGTH, above MAX-LENGTH \"2\" <DataObjectProp::DOP_Text><MinMaxLengthType::1>\n"},
+        {"MIN-LENGTH 2 and MAX-LENGTH 10", minMax("2", "10"), "", ""},
+        {"a MIN-MAX-LENGTH-TYPE without its TERMINATION",
+         dops(dopOf("DOP_Text", kIdentical, coded("MIN-MAX-LENGTH-TYPE", "<MIN-LENGTH>2</MIN-LENGTH>", "A_ASCIISTRING"),
+                    "A_UNICODE2STRING")),
+         "", "Error  106 (E2): Missing required attribute TERMINATION <DataObjectProp::DOP_Text><MinMaxLengthType::1>\n"},
+        {"a scale's LOWER-LIMIT above its UPPER-LIMIT",
+         dops(dopOf("DOP_W", texttable(textScale(limits("10", "2"), "Wide")), kByte, "A_UNICODE2STRING")), "",
+         "Error  110 (E2): Value outside its type \"10\" in LOWER-LIMIT, above UPPER-LIMIT \"2\" <DataObjectProp::DOP_W><CompuMethod::1><CompuInternalToPhys::1><CompuScale::1>\n"},
+        {"a scale's equal limits", dops(dopOf("DOP_W", texttable(textScale(limits("2", "2"), "Two")), kByte, "A_UNICODE2STRING")), "",
+         ""},
+        {"a constraint's LOWER-LIMIT above its UPPER-LIMIT",
+         dops(dopOf("DOP_C", kIdentical, kByte, "A_UINT32",
+                    "<INTERNAL-CONSTR><LOWER-LIMIT>0</LOWER-LIMIT><UPPER-LIMIT>200</UPPER-LIMIT><SCALE-CONSTRS><SCALE-CONSTR "
+                    "VALIDITY=\"NOT-VALID\">" + limits("100", "50") + "</SCALE-CONSTR></SCALE-CONSTRS></INTERNAL-CONSTR>")),
+         "", "Error  110 (E2): Value outside its type \"100\" in LOWER-LIMIT, above UPPER-LIMIT \"50\" <DataObjectProp::DOP_C><InternalConstr::1><ScaleConstr::1>\n"},
+        {"a BIT-POSITION of 9", dops(dopA) + structures(structureOf("STR", dopRef, "<BIT-POSITION>9</BIT-POSITION>")), "",
+         "Error  110 (E2): Value outside its type \"9\" in BIT-POSITION (0 to 7) <Structure::STR><ParamValue::P>\n"},
+        {"a BIT-POSITION of 7", dops(dopA) + structures(structureOf("STR", dopRef, "<BIT-POSITION>7</BIT-POSITION>")), "", ""},
+        {"a leading length of no bits",
+         dops(dopOf("DOP_L", kIdentical, coded("LEADING-LENGTH-INFO-TYPE", "<BIT-LENGTH>0</BIT-LENGTH>", "A_BYTEFIELD"),
+                    "A_BYTEFIELD")),
+         "", "Error  111 (E2): Bit length outside its type 0 of LEADING-LENGTH-INFO-TYPE (1 to 32) <DataObjectProp::DOP_L><LeadingLengthInfoType::1>\n"},
+        {"a RESERVED parameter of no bits", "",
+         "<REQUESTS><REQUEST ID=\"RQ\"><SHORT-NAME>RQ</SHORT-NAME><PARAMS><PARAM xsi:type=\"RESERVED\"><SHORT-NAME>R</SHORT-NAME>"
+         "<BYTE-POSITION>0</BYTE-POSITION><BIT-LENGTH>0</BIT-LENGTH></PARAM></PARAMS></REQUEST></REQUESTS>",
+         "Error  111 (E2): Bit length outside its type 0 of RESERVED (at least 1) <Request::RQ><ParamReserved::R>\n"},
+        {"a structure that holds itself", structures(structureOf("STR_Self", "<DOP-REF ID-REF=\"STR_Self\"/>")), "",
+         "Error  107 (E2): Cyclic parent reference \"STR_Self\" contains itself <Structure::STR_Self>\n"},
+        {"two structures that hold each other",
+         structures(structureOf("STR_A", "<DOP-REF ID-REF=\"STR_B\"/>") + structureOf("STR_B", "<DOP-SNREF SHORT-NAME=\"STR_A\"/>")), "",
+         "Error  107 (E2): Cyclic parent reference \"STR_A\" contains itself <Structure::STR_A>\n"
+         "Error  107 (E2): Cyclic parent reference \"STR_B\" contains itself <Structure::STR_B>\n"},
+        {"a structure that holds another", dops(dopA) + structures(structureOf("STR_A", "<DOP-REF ID-REF=\"STR_B\"/>") + structureOf("STR_B", dopRef)),
+         "", ""},
+        {"a structure that holds itself through a field",
+         structures(structureOf("STR_F", "<DOP-REF ID-REF=\"FIELD\"/>")) +
+             "<STATIC-FIELDS><STATIC-FIELD ID=\"FIELD\"><SHORT-NAME>FIELD</SHORT-NAME><BASIC-STRUCTURE-REF ID-REF=\"STR_F\"/>"
+             "<FIXED-NUMBER-OF-ITEMS>2</FIXED-NUMBER-OF-ITEMS><ITEM-BYTE-SIZE>1</ITEM-BYTE-SIZE></STATIC-FIELD></STATIC-FIELDS>",
+         "", "Error  107 (E2): Cyclic parent reference \"STR_F\" contains itself <Structure::STR_F>\n"},
+        {"a field without its structure",
+         "<END-OF-PDU-FIELDS><END-OF-PDU-FIELD ID=\"EOP\"><SHORT-NAME>EOP</SHORT-NAME></END-OF-PDU-FIELD></END-OF-PDU-FIELDS>", "",
+         "Error  106 (E2): Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or "
+         "ENV-DATA-DESC-SNREF <EndOfPduField::EOP>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        writeFile(dir / "case.odx-d", layerWith(c.dictionary, c.requests));
+        Database d;
+        ASSERT_TRUE(importInto(d.db, dir / "case.odx-d")) << captured().all();
+        std::string got;
+        for (const std::string& l : d.check()) {
+            // the path within the layer
+            const std::string layer = "<DiagLayerContainer::DLC><BaseVariant::BV>";
+            std::string line = l;
+            if (size_t at = line.find(layer); at != std::string::npos) line.erase(at, layer.size());
+            if (size_t at = line.find("<DiagDataDictionarySpec::1>"); at != std::string::npos) line.erase(at, 27);
+            got += line + "\n";
+        }
+        EXPECT_EQ(got, c.lines);
+    }
+}
+
+// A value the file gives that its member cannot hold is kept as the file wrote it, the import
+// says so, F7 names it as it stands (not as the 0 the pages would show) and the export writes it
+// back unchanged.
+TEST(StrictReader, AValueItsMemberCannotHoldIsKeptNamedAndWrittenBack) {
+    const struct {
+        const char* what;
+        std::string dictionary;
+        const char* said;      // the import's line
+        const char* finding;   // F7's line, up to the element's path
+        const char* written;   // in the export
+    } cases[] = {
+        {"BIT-LENGTH -8", dops(dopOf("DOP_N", kIdentical, coded("STANDARD-LENGTH-TYPE", "<BIT-LENGTH>-8</BIT-LENGTH>"))),
+         "\"-8\" is not a value of BIT-LENGTH; kept as text",
+         "Error  112 (E2): Value not of its type \"-8\" in BIT-LENGTH, unsigned integer <DiagLayerContainer::DLC>"
+         "<BaseVariant::BV><DiagDataDictionarySpec::1><DataObjectProp::DOP_N><StandardLengthType::1>",
+         "<BIT-LENGTH>-8</BIT-LENGTH>"},
+        {"BIT-LENGTH of 4294967296 bits",
+         dops(dopOf("DOP_N", kIdentical, coded("STANDARD-LENGTH-TYPE", "<BIT-LENGTH>4294967296</BIT-LENGTH>"))),
+         "\"4294967296\" is not a value of BIT-LENGTH; kept as text",
+         "Error  112 (E2): Value not of its type \"4294967296\" in BIT-LENGTH, unsigned integer <DiagLayerContainer::DLC>",
+         "<BIT-LENGTH>4294967296</BIT-LENGTH>"},
+        {"BYTE-POSITION -1",
+         dops(dopOf("DOP_A", kIdentical, kByte)) +
+             "<STRUCTURES><STRUCTURE ID=\"STR\"><SHORT-NAME>STR</SHORT-NAME><PARAMS><PARAM xsi:type=\"VALUE\"><SHORT-NAME>P"
+             "</SHORT-NAME><BYTE-POSITION>-1</BYTE-POSITION><DOP-REF ID-REF=\"DOP_A\"/></PARAM></PARAMS></STRUCTURE></STRUCTURES>",
+         "\"-1\" is not a value of BYTE-POSITION; kept as text",
+         "Error  112 (E2): Value not of its type \"-1\" in BYTE-POSITION, unsigned integer <DiagLayerContainer::DLC>",
+         "<BYTE-POSITION>-1</BYTE-POSITION>"},
+        {"IS-VISIBLE maybe",
+         "<STRUCTURES><STRUCTURE ID=\"STR\" IS-VISIBLE=\"maybe\"><SHORT-NAME>STR</SHORT-NAME></STRUCTURE></STRUCTURES>",
+         "\"maybe\" is not a value of IS-VISIBLE; kept as text",
+         "Error  112 (E2): Value not of its type \"maybe\" in IS-VISIBLE, boolean <DiagLayerContainer::DLC>",
+         "IS-VISIBLE=\"maybe\""},
+        {"a coefficient abc",
+         dops(dopOf("DOP_L",
+                    "<CATEGORY>LINEAR</CATEGORY><COMPU-INTERNAL-TO-PHYS><COMPU-SCALES><COMPU-SCALE><COMPU-RATIONAL-COEFFS>"
+                    "<COMPU-NUMERATOR><V>0</V><V>abc</V></COMPU-NUMERATOR></COMPU-RATIONAL-COEFFS></COMPU-SCALE></COMPU-SCALES>"
+                    "</COMPU-INTERNAL-TO-PHYS>",
+                    kByte, "A_FLOAT64")),
+         "\"abc\" is not a value of V; kept as text", "Error  112 (E2): Value not of its type \"abc\" in V, number <DiagLayerContainer::DLC>",
+         "<V>abc</V>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        writeFile(dir / "case.odx-d", layerWith(c.dictionary));
+        Database d;
+        ASSERT_TRUE(importInto(d.db, dir / "case.odx-d")) << captured().all();
+        EXPECT_TRUE(captured().contains(c.said)) << captured().all();
+        const std::string found = joined(d.check());
+        EXPECT_EQ(found.find(c.finding), 0u) << found;
+        EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), 1) << found;
+        XmlWalk walk;
+        exportAndWalk(d.db, dir / "out", walk);
+        EXPECT_NE(readFile(dir / "out" / "case.odx-d").find(c.written), std::string::npos);
+    }
+}
+
+// A generated database with an element of every class the model knows, each holding what its
+// class requires: F7 finds nothing missing, and its export, read back, holds every required
+// element and attribute of every class.
+TEST(StrictReader, TheExportOfAWholeDatabaseOfEveryClassHoldsWhatOdxRequires) {
+    Database d;
+    Generator(d.db).grow(d.root().object());
+    std::set<const ClassMeta*> made;
+    classesBelow(d.root().object(), made);
+    std::string notMade;
+    for (const ClassMeta* c : orvadb::allClasses())
+        if (*c->element && !orvadb::needsKind(c) && !made.count(c)) notMade += std::string(c->name) + " ";
+    EXPECT_EQ(notMade, "");
+    ScratchDir dir;
+    cleanAndReadBack(d, dir / "out");
+
+    // What the database lacks the walk finds lacking in the file: a DOP without its PHYSICAL-TYPE,
+    // a VALUE parameter without its DOP.
+    OmxDataObjectPropPtr dop(firstBelow(d.root().object(), eOmxClass_DataObjectProp));
+    OmxParamPtr value(firstBelow(d.root().object(), eOmxClass_ParamValue));
+    ASSERT_TRUE(dop && value);
+    dop->removePhysicalType();
+    value->getDopRef()->reset();
+    XmlWalk lacking;
+    exportAndWalk(d.db, dir / "lacking", lacking);
+    const std::string found = joined(lacking.missing);
+    // each in the container's file and in the catalog's copy of it
+    EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), 4) << found;
+    EXPECT_NE(found.find(orvadb::toUtf8(dop->getShortName()) + "]: element PHYSICAL-TYPE\n"), std::string::npos)
+        << found;
+    EXPECT_NE(found.find(orvadb::toUtf8(value->getShortName()) + "]: element DOP-REF or DOP-SNREF\n"), std::string::npos) << found;
+}
+
+// Every real file: F7 finds nothing missing in it, and its export, read back, holds every
+// required element and attribute.
+TEST(StrictReader, TheExportOfEveryRealFileHoldsWhatOdxRequires) {
+    const auto files = testdataFiles();
+    if (files.empty()) GTEST_SKIP() << "no test data folder (KELMOT_TESTDATA)";
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.string());
+        Database d;
+        ASSERT_TRUE(importInto(d.db, f)) << captured().all();
+        ScratchDir dir;
+        cleanAndReadBack(d, dir / "out");
+    }
+}
