@@ -28,11 +28,14 @@
 #include "panels/DtcsDialog.h"
 #include "panels/JobParamDialogs.h"
 #include "panels/PanelSelectors.h"
+#include "panels/ParamDlg.h"
 #include "panels/ParamListDialogs.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/kinds.h"
 #include "platform/pellacor/wizard.h"
+#include "refselect/dialog/SelectReferenceDlg.h"
+#include "refselect/resources/resource.h"
 #include "tests/ecuview/ecu_tree_items.h"
 #include "tests/expertview/every_location.h"
 #include "tests/expertview/ev_fixture.h"
@@ -150,6 +153,19 @@ public:
         comparam->setShortName(u"CP_Timeout");
         comparam->setDataObjectPropRefTarget(comparamDop.object());
         comparam->setPhysicalDefaultValue(u"50");
+        // What ODX requires of the locations and has no neutral value: the author's choices.
+        subset->setCategory(u"APP");
+        OmxMemPtr mem = ecuMem->createMem();
+        OmxDatablockPtr block = mem->appendDatablocks();
+        block->setShortName(u"DB_App");
+        block->setType(u"CODE");
+        OmxSessionPtr session = mem->appendSessions();
+        session->setShortName(u"SES_App");
+        session->addDatablockRefs(block.object());
+        OmxValidBaseVariantPtr valid = configData->appendValidBaseVariants();
+        valid->setBaseVariantRefTarget(base.object());
+        configData->appendConfigRecords()->setShortName(u"CR_Coding");
+        catalog->appendAblocks()->appendFiles()->setContent(u"DLC.odx-d");
         manager->getDatabase()->commit(true);
         inserted.setDbManager(manager);
         pump();
@@ -221,6 +237,41 @@ public:
         manager->notifyNewCommand();
         pump();
         EXPECT_EQ(script.remaining(), 0u);
+    }
+    // The ParamType cell of the grid's last row set to that kind, as the author picks it in the
+    // cell's drop-down list; then, where a DOP is given, the DOP chosen in the panel's DOP field
+    // (else the author chose none).
+    void valueKindOfLastRow(CEditListControl& grid, std::function<CParamDlg*()> panel, ODBObject* dop) {
+        const int row = grid.GetItemCount() - 1;
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(grid.selectCellOf(grid.getRowObject(row).get(), 3));
+        grid.startCellEdit();
+        auto* kinds = dynamic_cast<CComboBox*>(grid.getColumnData(3)->editor);
+        ASSERT_TRUE(grid.isEditing() && kinds);
+        const int value = kinds->FindStringExact(-1, u"VALUE");
+        ASSERT_GE(value, 0);
+        if (kinds->GetCurSel() > value) kinds->SetCurSel(-1);
+        for (int i = 0; i <= kinds->GetCount() && kinds->GetCurSel() != value; ++i) kelmot::test::pressKey(kinds, Qt::Key_Down);
+        grid.endEdit(true);
+        db()->commit(true);
+        pump(5);
+        ODBObjectPtr param = grid.getRowObject(row);
+        ASSERT_EQ(orvadb::getKindValue(param.get(), "Param"), eOmxParamType_Value);
+        CParamDlg* shown = panel();
+        ASSERT_TRUE(shown && shown->param() == param.get()) << "the parameter's panel";
+        ASSERT_TRUE(shown->m_dopBaseRef.IsWindowVisible()) << "the DOP offered";
+        if (!dop) return;
+        PromptScript script;
+        script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [dop](CDialog& d) {
+            if (CWnd* link = d.GetDlgItem(kelmot::refselect::IDC_REF_ODXLINK)) link->SendMessage(BM_CLICK);
+            dynamic_cast<SelectReferenceDlg&>(d).SetSelectedObject(ODBObjectPtr(dop));
+            d.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+            return -1;
+        });
+        shown->m_dopBaseRef.selectReference();
+        pump();
+        EXPECT_EQ(script.remaining(), 0u);
+        EXPECT_EQ(OmxParamPtr(param.get())->getDopRefTarget().get(), dop) << "the DOP chosen";
     }
     void clickTab(CTabCtrl& tabs, int index) {
         CRect r;
@@ -365,6 +416,32 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
             pump();
         };
     };
+    // A message or structure made by its wizard, New in its page's parameters, the new parameter
+    // made VALUE in its ParamType cell; its DOP (one the Dop Wizard made) chosen in its panel
+    // where the author does.
+    auto valueParam = [this](UINT wizardId, DbObjectClass pageClass, bool withDop) {
+        return [=, this] {
+            ODBObjectPtr dop;
+            if (withDop) {
+                wizard(base.object(), ID_NEW_DOP_IDENTICAL, u"DOP_Value");
+                dop = inserted.lastOf(44);
+                ASSERT_TRUE(dop);
+            }
+            wizard(base.object(), wizardId, u"WITH_VALUE");
+            CDialog* page = pageOf(pageClass);
+            if (auto* message = dynamic_cast<CMessagePage*>(page)) {
+                newIn(message->grid());
+                valueKindOfLastRow(message->grid(), [message] { return message->paramPanel(); }, dop.get());
+            } else if (auto* structure = dynamic_cast<CStructureDialog*>(page)) {
+                auto* params = dynamic_cast<CStructParamDialog*>(structure->m_paramsFrame.getSubDialog());
+                ASSERT_TRUE(params);
+                newIn(params->grid());
+                valueKindOfLastRow(params->grid(), [params] { return params->paramPanel(); }, dop.get());
+            } else {
+                FAIL() << "no page of class " << pageClass;
+            }
+        };
+    };
     ODBObject* const bv = base.object();
     ODBObject* const ecu = variant.object();
     ODBObject* const cs = subset.object();
@@ -383,54 +460,58 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
         {"New data: request", 6, newDataAt(bv, 6), {}},
         {"New data: functional class", 8, newDataAt(bv, 8), {}},
         {"New data: diagnostic service", 14, newDataAt(bv, 14), {}},
-        {"New data: single-ECU job", 15, newDataAt(bv, 15), {}},
+        {"New data: single-ECU job", 15, newDataAt(bv, 15), {"106 Missing required element PROG-CODES"}},
         {"New data: global negative response", 55, newDataAt(bv, 55), {}},
         {"New data: positive response", 56, newDataAt(bv, 56), {}},
         {"New data: negative response", 57, newDataAt(bv, 57), {}},
         {"New data: diagnostic variable", 164, newDataAt(bv, 164), {}},
         {"New data: variable group", 165, newDataAt(bv, 165), {}},
         {"New data: additional audience", 322, newDataAt(bv, 322), {}},
-        {"New data: state chart", 333, newDataAt(bv, 333), {}},
+        {"New data: state chart", 333, newDataAt(bv, 333),
+         {"106 Missing required element SEMANTIC", "106 Missing required element START-STATE-SNREF", "106 Missing required element STATES"}},
         {"New data: sub-component", 334, newDataAt(bv, 334), {}},
-        {"New data: library", 335, newDataAt(bv, 335), {}},
-        {"New data: DTC-DOP", 21, newDataAt(bv, 21), {}},
-        {"New data: multiplexer", 59, newDataAt(bv, 59), {}},
-        {"New data: environment data description", 61, newDataAt(bv, 61), {}},
-        {"New data: static field", 62, newDataAt(bv, 62), {}},
-        {"New data: dynamic end-marker field", 63, newDataAt(bv, 63), {}},
-        {"New data: dynamic length field", 64, newDataAt(bv, 64), {}},
-        {"New data: end-of-PDU field", 66, newDataAt(bv, 66), {}},
+        {"New data: library", 335, newDataAt(bv, 335),
+         {"106 Missing required element CODE-FILE", "106 Missing required element SYNTAX", "106 Missing required element REVISION"}},
+        {"New data: DTC-DOP", 21, newDataAt(bv, 21), {"106 Missing required element DTCS"}},
+        {"New data: multiplexer", 59, newDataAt(bv, 59), {"106 Missing required element SWITCH-KEY"}},
+        {"New data: environment data description", 61, newDataAt(bv, 61), {"106 Missing required element PARAM-SNREF or PARAM-SNPATHREF"}},
+        {"New data: static field", 62, newDataAt(bv, 62),
+         {"106 Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or ENV-DATA-DESC-SNREF", "106 Missing required element FIXED-NUMBER-OF-ITEMS", "106 Missing required element ITEM-BYTE-SIZE"}},
+        {"New data: dynamic end-marker field", 63, newDataAt(bv, 63), {"106 Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or ENV-DATA-DESC-SNREF", "106 Missing required element DYN-END-DOP-REF"}},
+        {"New data: dynamic length field", 64, newDataAt(bv, 64), {"106 Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or ENV-DATA-DESC-SNREF", "106 Missing required element DETERMINE-NUMBER-OF-ITEMS"}},
+        {"New data: end-of-PDU field", 66, newDataAt(bv, 66), {"106 Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or ENV-DATA-DESC-SNREF"}},
         {"New data: structure", 67, newDataAt(bv, 67), {}},
         {"New data: environment data", 85, newDataAt(bv, 85), {}},
         {"New data: DOP", 44, newDataAt(bv, 44), {}},
         {"New data: table", 160, newDataAt(bv, 160), {}},
         {"New data: unit", 18, newDataAt(bv, 18), {}},
         {"New data: physical dimension", 41, newDataAt(bv, 41), {}},
-        {"New data: unit group", 42, newDataAt(bv, 42), {}},
+        {"New data: unit group", 42, newDataAt(bv, 42), {"106 Missing required element CATEGORY"}},
         {"New data: DOP of a comparam subset", 44, newDataAt(cs, 44), {}},
         {"New data: unit of a comparam subset", 18, newDataAt(cs, 18), {}},
-        {"New data: complex comparam", 325, newDataAt(cs, 325), {}},
-        {"New data: prot stack", 328, newDataAt(csp, 328), {}},
-        {"New data: config data", 364, newDataAt(ec, 364), {}},
+        {"New data: complex comparam", 325, newDataAt(cs, 325), {"106 Missing required element COMPLEX-COMPARAM or COMPARAM"}},
+        {"New data: prot stack", 328, newDataAt(csp, 328),
+         {"106 Missing required element PDU-PROTOCOL-TYPE", "106 Missing required element PHYSICAL-LINK-TYPE", "106 Missing required element COMPARAM-SUBSET-REFS"}},
+        {"New data: config data", 364, newDataAt(ec, 364), {"106 Missing required element VALID-BASE-VARIANTS", "106 Missing required element CONFIG-RECORDS"}},
         {"New data: config record", 366, newDataAt(ec, 366, cd), {}},
         {"New data: DOP of an ECU config", 44, newDataAt(ec, 44), {}},
-        {"New data: multiple-ECU job", 187, newDataAt(mj, 187), {}},
+        {"New data: multiple-ECU job", 187, newDataAt(mj, 187), {"106 Missing required element PROG-CODES"}},
         {"New data: table of a job spec", 160, newDataAt(mj, 160), {}},
         {"New data: vehicle information", 36, newDataAt(vis, 36), {}},
-        {"New data: info component", 53, newDataAt(vis, 53), {}},
+        {"New data: info component", 53, newDataAt(vis, 53), {"106 Missing required attribute xsi:type"}},
         {"New data: vehicle connector", 37, newDataAt(vis, 37, vi), {}},
-        {"New data: physical vehicle link", 39, newDataAt(vis, 39, vi), {}},
-        {"New data: logical link", 40, newDataAt(vis, 40, vi), {}},
+        {"New data: physical vehicle link", 39, newDataAt(vis, 39, vi), {"106 Missing required attribute TYPE"}},
+        {"New data: logical link", 40, newDataAt(vis, 40, vi), {"106 Missing required element PHYSICAL-VEHICLE-LINK-REF"}},
         {"New data: ECU group", 173, newDataAt(vis, 173, vi), {}},
-        {"New data: ECU memory", 109, newDataAt(fl, 109), {}},
-        {"New data: ECU memory connector", 124, newDataAt(fl, 124), {}},
-        {"New data: session", 111, newDataAt(fl, 111, em), {}},
-        {"New data: datablock", 112, newDataAt(fl, 112, em), {}},
-        {"New data: flash data", 113, newDataAt(fl, 113, em), {}},
-        {"New data: physical memory", 127, newDataAt(fl, 127, em), {}},
+        {"New data: ECU memory", 109, newDataAt(fl, 109), {"106 Missing required element MEM"}},
+        {"New data: ECU memory connector", 124, newDataAt(fl, 124), {"106 Missing required element ECU-MEM-REF"}},
+        {"New data: session", 111, newDataAt(fl, 111, em), {"106 Missing required element DATABLOCK-REFS"}},
+        {"New data: datablock", 112, newDataAt(fl, 112, em), {"106 Missing required attribute TYPE"}},
+        {"New data: flash data", 113, newDataAt(fl, 113, em), {"106 Missing required attribute xsi:type", "106 Missing required element DATAFORMAT"}},
+        {"New data: physical memory", 127, newDataAt(fl, 127, em), {"106 Missing required element PHYS-SEGMENTS"}},
         {"New data: function in-parameter", 385, newDataAt(fd, 385, fn), {}},
         {"New data: function out-parameter", 384, newDataAt(fd, 384, fn), {}},
-        {"New data: A-block", 197, newDataAt(cat, 197), {}},
+        {"New data: A-block", 197, newDataAt(cat, 197), {"106 Missing required element FILES"}},
         {"New data: comparam", 332, newDataAt(cs, 332), {"106 Missing required element DATA-OBJECT-PROP-REF"}},
         {"New data: a new service of an ECU variant, after the choice", 14,
          newDataAfterChoice(ecu, 14, IDD_NEW_DIAGCOMM_SELECT, IDC_NEW_ELEMENT), {}},
@@ -473,7 +554,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
          wizards(bv, {{ID_NEW_DOP_LINEAR, u"DOP_Source"}, {ID_COPY_DOP, u"DOP_Copy"}}), {}},
         {"Unit Wizard", 18, wizards(bv, {{ID_NEW_UNIT, u"km_h"}}), {}},
         {"Unit Wizard on a copy of a new unit", 18, wizards(bv, {{ID_NEW_UNIT, u"km_h"}, {ID_COPY_UNIT, u"mph"}}), {}},
-        {"Dtc-Dop Wizard", 21, wizards(bv, {{ID_NEW_ERROR_MEMORY, u"DTC_DOP"}}), {}},
+        {"Dtc-Dop Wizard", 21, wizards(bv, {{ID_NEW_ERROR_MEMORY, u"DTC_DOP"}}), {"106 Missing required element DTCS"}},
         {"Variant Wizard, a base variant", 47, wizards(bv, {{ID_INSERT_BASE_VARIANT, u"BV2"}}), {}},
         {"Variant Wizard, an ECU variant", 49, wizards(bv, {{ID_INSERT_ECU_VARIANT, u"EV2"}}), {}},
         {"Variant Wizard, an ECU variant beside an existing one", 49,
@@ -482,7 +563,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
 
         // ---- the Expert-View's new containers and layers, each named in its dialog
         {"New ComparamSpec", 12, newContainer(33233, u"CSP2"), {}},
-        {"New ComparamSubset", 331, newContainer(33510, u"CS2"), {}},
+        {"New ComparamSubset", 331, newContainer(33510, u"CS2"), {"106 Missing required attribute CATEGORY"}},
         {"New DiagLayerContainer", 23, newContainer(33221, u"DLC2"), {}},
         {"New EcuConfig", 362, newContainer(33515, u"EC2"), {}},
         {"New FunctionDictionary", 380, newContainer(33523, u"FD2"), {}},
@@ -551,6 +632,15 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              newIn(params->grid());
          },
          {"106 Missing required attribute xsi:type"}},
+        {"a request parameter made VALUE on its page, no DOP chosen", 16, valueParam(ID_NEW_REQUEST, 6, false),
+         {"106 Missing required element DOP-REF or DOP-SNREF"}},
+        {"a request parameter made VALUE on its page, its DOP chosen", 16, valueParam(ID_NEW_REQUEST, 6, true), {}},
+        {"a response parameter made VALUE on its page, no DOP chosen", 16, valueParam(ID_NEW_RESPONSE, 56, false),
+         {"106 Missing required element DOP-REF or DOP-SNREF"}},
+        {"a response parameter made VALUE on its page, its DOP chosen", 16, valueParam(ID_NEW_RESPONSE, 56, true), {}},
+        {"a structure parameter made VALUE on its page, no DOP chosen", 16, valueParam(ID_NEW_DOP_STRUCTURE, 67, false),
+         {"106 Missing required element DOP-REF or DOP-SNREF"}},
+        {"a structure parameter made VALUE on its page, its DOP chosen", 16, valueParam(ID_NEW_DOP_STRUCTURE, 67, true), {}},
         {"a parameter of the environment data page", 16,
          [this] {
              this->newData(base.object(), 85);
@@ -572,7 +662,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              OmxSingleEcuJobPtr job(inserted.lastOf(15));
              EXPECT_EQ(job->getInputParamsCount() + job->getOutputParamsCount() + job->getNegOutputParamsCount(), 3u);
          },
-         {}},
+         {"106 Missing required element PROG-CODES", "106 Missing required element DOP-BASE-REF", "106 Missing required element DOP-BASE-REF", "106 Missing required element DOP-BASE-REF"}},
         {"an input parameter of a multiple-ECU job's page", 105,
          [this] {
              this->newData(jobSpec.object(), 187);
@@ -580,7 +670,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              ASSERT_TRUE(panel);
              newIn(panel->list());
          },
-         {}},
+         {"106 Missing required element PROG-CODES", "106 Missing required element DOP-BASE-REF"}},
         {"a DTC on the DTC-DOP page's DTCs tab", 100,
          [this] {
              wizard(base.object(), ID_NEW_ERROR_MEMORY, u"DTC_DOP");
@@ -597,11 +687,12 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
         {"ECU-View: New on <unassigned>, the Service Wizard", 14,
          ecuNewAt("BV (SN!)<::>Functional Units<::><unassigned>", {{IDD_PELLACOR_WIZARD, finishNamed(u"RD_Ecu")}}), {}},
         {"ECU-View: New on Sets of DTCs, the Dtc-Dop Wizard", 21,
-         ecuNewAt("BV (SN!)<::>Error Memory<::>Sets of DTCs", {{IDD_PELLACOR_WIZARD, finishNamed(u"DTCS_Ecu")}}), {}},
+         ecuNewAt("BV (SN!)<::>Error Memory<::>Sets of DTCs", {{IDD_PELLACOR_WIZARD, finishNamed(u"DTCS_Ecu")}}),
+         {"106 Missing required element DTCS"}},
         {"ECU-View: New on Environment Data Descriptions, both wizards", 61,
          ecuNewAt("BV (SN!)<::>Error Memory<::>Environment Data Descriptions",
                   {{IDD_PELLACOR_WIZARD, finishNamed(u"EDD_Ecu")}, {IDD_PELLACOR_WIZARD, finishNamed(u"ED_Ecu")}}),
-         {}},
+         {"106 Missing required element PARAM-SNREF or PARAM-SNPATHREF"}},
         {"ECU-View: New on Environment Data Objects", 85,
          ecuNewAt("BV (SN!)<::>Error Memory<::>Environment Data Objects", {{IDD_PELLACOR_WIZARD, finishNamed(u"ED_Ecu")}}),
          {}},
@@ -639,7 +730,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
                  newIn(page->dtcValueList());
              });
          },
-         {}},
+         {"106 Missing required element DOP-REF or DOP-SNREF", "106 Missing required text of DTC-VALUE"}},
         {"ECU-View: New on a table's page, the row editor", 161,
          [this] {
              semanticTable();
