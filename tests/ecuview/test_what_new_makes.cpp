@@ -1,7 +1,8 @@
 // What every road that makes an element leaves in the database: for each class that New makes,
 // by the Expert-View's New data, its wizards, the pages' New and the ECU-View's New and pages,
 // with the defaults the road gives, F7 over the whole database finds exactly what the table
-// expects: nothing where the defaults suffice, else what the author still has to give.
+// expects: nothing where the defaults suffice, else what the author still has to give; and where
+// F7 finds nothing, the database's export, read back, holds every required element and attribute.
 #include <algorithm>
 #include <functional>
 #include <regex>
@@ -32,6 +33,7 @@
 #include "panels/ParamListDialogs.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/orvadb/check/checker.h"
+#include "platform/orvadb/file_proxy.h"
 #include "platform/orvadb/kinds.h"
 #include "platform/pellacor/wizard.h"
 #include "refselect/dialog/SelectReferenceDlg.h"
@@ -40,6 +42,8 @@
 #include "tests/expertview/every_location.h"
 #include "tests/expertview/ev_fixture.h"
 #include "tests/support/list_rows.h"
+#include "tests/support/odx_walk.h"
+#include "tests/support/test_paths.h"
 
 namespace whatnewmakes {
 namespace {
@@ -165,7 +169,10 @@ public:
         OmxValidBaseVariantPtr valid = configData->appendValidBaseVariants();
         valid->setBaseVariantRefTarget(base.object());
         configData->appendConfigRecords()->setShortName(u"CR_Coding");
-        catalog->appendAblocks()->appendFiles()->setContent(u"DLC.odx-d");
+        OmxFilePtr file = catalog->appendAblocks()->appendFiles();
+        file->setProxyState(eOmxFileLink_Internal);
+        file->setDocumentRefTarget(container.object());
+        file->setContent(container->getShortName() + u".odx-d");
         manager->getDatabase()->commit(true);
         inserted.setDbManager(manager);
         pump();
@@ -767,6 +774,16 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
         std::vector<std::string> lines;
         for (const std::string& l : found.lines) lines.push_back(Findings::withoutPath(l));
         EXPECT_TRUE(matches(lines, road.findings)) << found.all();
+        // What F7 passes a strict reader loads: the export, read back, holds what ODX requires.
+        if (found.lines.empty()) {
+            odxtest::ScratchDir folder;
+            odxtest::RequiredWalk walk;
+            EXPECT_EQ(odxtest::exportAndWalk(db(), folder.path(), walk), "");
+            EXPECT_EQ(odxtest::joinedLines(walk.missing), "") << "the export, read back";
+            EXPECT_TRUE(std::any_of(walk.classesSeen.begin(), walk.classesSeen.end(), [&](const std::string& c) {
+                return orvadb::classByName(c)->isA(orvadb::classMeta(road.cls));
+            })) << "what the road made, read back";
+        }
         // The next road starts from the same database.
         while (db()->getUndoCount() > before) doc->OnEditUndo();
         pump();

@@ -7,15 +7,11 @@
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/odx/odx_import.h"
-#include "platform/orvadb/odx/odx_model_index.h"
-#include "platform/orvadb/odx/xml_input.h"
 #include "platform/orvadb/omx.h"
 #include "tests/platform/orvadb_odx/test_support.h"
+#include "tests/support/odx_walk.h"
 
 #include <gtest/gtest.h>
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 
 #include <map>
 #include <set>
@@ -114,154 +110,6 @@ std::string structureOf(const std::string& name, const std::string& dopRef, cons
 
 std::string structures(const std::string& inner) { return "<STRUCTURES>" + inner + "</STRUCTURES>"; }
 
-// The name of an element for a message: its tag and, where it has one, its SHORT-NAME.
-std::string nameOf(xmlNodePtr n) {
-    std::string s = reinterpret_cast<const char*>(n->name);
-    for (xmlNodePtr c = n->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(c->name)) == "SHORT-NAME") {
-            xmlChar* t = xmlNodeGetContent(c);
-            s += "[" + std::string(t ? reinterpret_cast<const char*>(t) : "") + "]";
-            xmlFree(t);
-        }
-    return s;
-}
-
-std::string textOf(xmlNodePtr n) {
-    xmlChar* t = xmlNodeGetContent(n);
-    std::string s = t ? reinterpret_cast<const char*>(t) : "";
-    xmlFree(t);
-    return s;
-}
-
-bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
-
-// What written ODX lacks of what the table requires, element by element: each element is matched
-// to its class as the reader matches it (its member's slot, its xsi:type), and the members it
-// holds are those its attributes, text and child elements stand for.
-class XmlWalk {
-public:
-    std::vector<std::string> missing;
-    std::set<std::string> classesSeen;
-
-    void document(const std::string& xml, const std::string& file) {
-        xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, odx::safeXmlParseOptions());
-        ASSERT_TRUE(doc) << file << " is not well-formed";
-        xmlNodePtr top = xmlDocGetRootElement(doc);
-        const ClassMeta* root = orvadb::classByName("KelmotDb");
-        if (std::string(reinterpret_cast<const char*>(top->name)) == "CATALOG")
-            element(top, root, file + ":");
-        else
-            for (xmlNodePtr c = top->children; c; c = c->next)
-                if (c->type == XML_ELEMENT_NODE) element(c, root, file + ":/" + nameOf(top));
-        xmlFreeDoc(doc);
-    }
-
-private:
-    // The element n standing in an element of class owner.
-    void element(xmlNodePtr n, const ClassMeta* owner, const std::string& where) {
-        const std::string name = reinterpret_cast<const char*>(n->name);
-        const odx::ClassIndex& idx = odx::classIndex(owner);
-        auto it = idx.children.find(name);
-        if (it == idx.children.end() || (it->second.role != odx::SlotRole::Child && it->second.role != odx::SlotRole::Item))
-            return;
-        object(n, classFor(it->second, n), where);
-    }
-
-    static const ClassMeta* classFor(const odx::Slot& slot, xmlNodePtr n) {
-        if (slot.fixedClass) return slot.fixedClass;
-        xmlChar* xsi = xmlGetNsProp(n, reinterpret_cast<const xmlChar*>("type"), reinterpret_cast<const xmlChar*>(kXsi));
-        const std::string type = xsi ? reinterpret_cast<const char*>(xsi) : "";
-        xmlFree(xsi);
-        return orvadb::findClassForElement(slot.member->itemClass, reinterpret_cast<const char*>(n->name), type);
-    }
-
-    void object(xmlNodePtr n, const ClassMeta* c, const std::string& outer) {
-        if (!c) return;
-        const std::string where = outer + "/" + nameOf(n);
-        classesSeen.insert(c->name);
-        const odx::ClassIndex& idx = odx::classIndex(c);
-        std::set<const MemberMeta*> held;
-        bool kind = false;
-        for (xmlAttrPtr a = n->properties; a; a = a->next) {
-            const std::string attr = reinterpret_cast<const char*>(a->name);
-            if (a->ns && std::string(reinterpret_cast<const char*>(a->ns->href)) == kXsi) {
-                kind |= attr == "type";
-                continue;
-            }
-            xmlChar* v = xmlGetProp(n, a->name);
-            const std::string value = v ? reinterpret_cast<const char*>(v) : "";
-            xmlFree(v);
-            if (auto at = idx.attributes.find(attr); at != idx.attributes.end() && (at->second != c->odxId || !value.empty()))
-                held.insert(at->second);
-            if (attr == "ID-REF" && !value.empty()) held.insert(idx.selfRefs.begin(), idx.selfRefs.end());
-        }
-        if (idx.content && !blank(textOf(n))) held.insert(idx.content);
-        if (idx.markup) held.insert(idx.markup);
-        for (xmlNodePtr k = n->children; k; k = k->next) {
-            if (k->type != XML_ELEMENT_NODE) continue;
-            const std::string name = reinterpret_cast<const char*>(k->name);
-            auto s = idx.children.find(name);
-            if (s != idx.children.end() && s->second.role != odx::SlotRole::Wrapper) {
-                if (s->second.member != c->shortName || !blank(textOf(k))) held.insert(s->second.member);
-                if (s->second.role == odx::SlotRole::Child || s->second.role == odx::SlotRole::Item)
-                    object(k, classFor(s->second, k), where);
-            } else if (auto w = idx.wrappers.find(name); w != idx.wrappers.end()) {
-                for (xmlNodePtr item = k->children; item; item = item->next) {
-                    if (item->type != XML_ELEMENT_NODE) continue;
-                    auto s = w->second.find(reinterpret_cast<const char*>(item->name));
-                    if (s == w->second.end()) continue;
-                    held.insert(s->second.member);
-                    if (s->second.role == odx::SlotRole::Item) object(item, classFor(s->second, item), where);
-                }
-            }
-        }
-        if (orvadb::needsKind(c) && !kind) missing.push_back(where + ": attribute xsi:type");
-        std::map<std::string, bool> choices;
-        for (const orvadb::MemberOccurs& s : orvadb::occursOf(c)) {
-            // database state and the members of other kinds do not stand in ODX
-            if (s.occurs == orvadb::Occurs::Required && !held.count(s.member))
-                missing.push_back(where + ": " + orvadb::memberLabelOf(s.member));
-            if (s.occurs == orvadb::Occurs::Choice) choices[s.group] |= held.count(s.member) > 0;
-        }
-        for (const auto& [group, any] : choices)
-            if (!any) missing.push_back(where + ": one of the choice " + group);
-    }
-};
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\n";
-    return s;
-}
-
-// Exports every ODX category of the database into folder, and each PDX catalog's index.xml with
-// its documents into a folder of its own; reads everything written back with the walk.
-void exportAndWalk(ODB* db, const std::filesystem::path& folder, XmlWalk& walk) {
-    OmxKelmotDbPtr root = db->getRoot();
-    std::filesystem::create_directories(folder);
-    ExportData job;
-    job.exportFolder = orvadb::fromUtf8(folder.string());
-    for (const MemberMeta* m : root.object()->getClassMeta()->members)
-        if (m->kind == MemberKind::List && m->itemClass && m->itemClass->isA(orvadb::classByName("OdxCategory")))
-            for (uint32_t i = 0; i < orvadb::getItemCount(root.object(), m); ++i)
-                job.entries.emplace_back(orvadb::getItem(root.object(), m, i));
-    resetCapture();
-    ASSERT_TRUE(startODXExport(db, job, captureCallback)) << captured().all();
-    for (uint32_t i = 0; i < root->getCatalogsCount(); ++i) {
-        const std::filesystem::path package = folder / ("catalog_" + std::to_string(i));
-        std::filesystem::create_directories(package);
-        ExportData pdx;
-        pdx.exportFolder = orvadb::fromUtf8(package.string());
-        pdx.catalogName = root->getCatalogs(i)->getShortName();
-        ASSERT_EQ(exportDatabaseData(db, pdx), 0) << captured().all();
-    }
-    for (const auto& f : std::filesystem::recursive_directory_iterator(folder)) {
-        const std::string ext = f.path().extension().string();
-        if (ext.rfind(".odx", 0) == 0 || f.path().filename() == "index.xml")
-            walk.document(readFile(f.path()), f.path().lexically_relative(folder).string());
-    }
-}
-
 // ---- a generated database of every class
 
 const ClassMeta* firstConcrete(const ClassMeta* k, const std::set<const ClassMeta*>& avoid) {
@@ -288,7 +136,7 @@ void classesBelow(const ODBObject* o, std::set<const ClassMeta*>& out, bool held
 }
 
 // The classes of the database's elements that hold something which the walk did not read back.
-std::string notReadBack(ODB* db, const XmlWalk& walk) {
+std::string notReadBack(ODB* db, const RequiredWalk& walk) {
     std::set<const ClassMeta*> holding;
     classesBelow(db->getRoot().object(), holding, true);
     std::string notRead;
@@ -302,9 +150,9 @@ std::string notReadBack(ODB* db, const XmlWalk& walk) {
 void cleanAndReadBack(Database& d, const std::filesystem::path& folder) {
     d.check();
     EXPECT_EQ(d.findings.of("Error  106"), "");
-    XmlWalk walk;
-    exportAndWalk(d.db, folder, walk);
-    EXPECT_EQ(joined(walk.missing), "");
+    RequiredWalk walk;
+    ASSERT_EQ(exportAndWalk(d.db, folder, walk), "");
+    EXPECT_EQ(joinedLines(walk.missing), "");
     EXPECT_EQ(notReadBack(d.db, walk), "");
 }
 
@@ -573,11 +421,11 @@ TEST(StrictReader, AValueItsMemberCannotHoldIsKeptNamedAndWrittenBack) {
         Database d;
         ASSERT_TRUE(importInto(d.db, dir / "case.odx-d")) << captured().all();
         EXPECT_TRUE(captured().contains(c.said)) << captured().all();
-        const std::string found = joined(d.check());
+        const std::string found = joinedLines(d.check());
         EXPECT_EQ(found.find(c.finding), 0u) << found;
         EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), 1) << found;
-        XmlWalk walk;
-        exportAndWalk(d.db, dir / "out", walk);
+        RequiredWalk walk;
+        ASSERT_EQ(exportAndWalk(d.db, dir / "out", walk), "");
         EXPECT_NE(readFile(dir / "out" / "case.odx-d").find(c.written), std::string::npos);
     }
 }
@@ -604,9 +452,9 @@ TEST(StrictReader, TheExportOfAWholeDatabaseOfEveryClassHoldsWhatOdxRequires) {
     ASSERT_TRUE(dop && value);
     dop->removePhysicalType();
     value->getDopRef()->reset();
-    XmlWalk lacking;
-    exportAndWalk(d.db, dir / "lacking", lacking);
-    const std::string found = joined(lacking.missing);
+    RequiredWalk lacking;
+    ASSERT_EQ(exportAndWalk(d.db, dir / "lacking", lacking), "");
+    const std::string found = joinedLines(lacking.missing);
     // each in the container's file and in the catalog's copy of it
     EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), 4) << found;
     EXPECT_NE(found.find(orvadb::toUtf8(dop->getShortName()) + "]: element PHYSICAL-TYPE\n"), std::string::npos)
