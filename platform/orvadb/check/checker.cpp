@@ -4,12 +4,14 @@
 
 #include "platform/orvadb/check/required.h"
 #include "platform/orvadb/internal.h"
+#include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/path_texts.h"
 #include "platform/orvadb/value_types.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <unordered_map>
 #include <unordered_set>
@@ -70,6 +72,8 @@ struct ClassPlan {
     const MemberMeta* lowerLimit = nullptr;      // an interval's limits (scales, constraints, cases)
     const MemberMeta* upperLimit = nullptr;
     const MemberMeta* bitPosition = nullptr;
+    const MemberMeta* auxiliaryFile = nullptr;   // a CODE-FILE, a DATAFILE's name
+    const MemberMeta* latebound = nullptr;       // a DATAFILE given only when its data is used
 };
 
 const ClassPlan& planOf(const ClassMeta* c) {
@@ -106,6 +110,8 @@ const ClassPlan& planOf(const ClassMeta* c) {
     }
     if (!p.lowerLimit || !p.upperLimit) p.lowerLimit = p.upperLimit = nullptr;
     p.bitPosition = c->memberByXml("BIT-POSITION", MemberForm::Elem);
+    p.auxiliaryFile = auxiliaryFileMember(c);
+    p.latebound = c->memberByXml("LATEBOUND-DATAFILE", MemberForm::Attr);
     return plans.emplace(c, std::move(p)).first->second;
 }
 
@@ -288,6 +294,7 @@ private:
         if (plan.tableRow) checkKey(OmxTableRowPtr(o));
         if (plan.codedConst) checkCodedValue(OmxParamPtr(o));
         if (plan.dtc) checkTroubleCode(OmxDtcPtr(o));
+        if (plan.auxiliaryFile) checkAuxiliaryFile(o, plan);
         if (plan.displayName && isPresent(o, plan.displayName) && textOf(o, plan.displayName).empty())
             finding(kEmptyDisplayName, o, u"Empty DISPLAY-NAME");
         if (const MemberMeta* sn = o->getClassMeta()->shortName) {
@@ -454,6 +461,18 @@ private:
             else if (lower->getIntervalType() != eOmxIntervalType_Infinite && lower->getContent().empty())
                 finding(kMissingRequired, scale.object(), u"Missing required text of LOWER-LIMIT");
         }
+    }
+
+    // A file a document names beside it goes with the documents: a strict reader of a package
+    // refuses one whose file it lacks.
+    void checkAuxiliaryFile(ODBObject* o, const ClassPlan& plan) {
+        const std::string name = getTextUtf8(o, plan.auxiliaryFile);
+        if (name.empty() || !m_db || (plan.latebound && hasValue(o, plan.latebound) && getBool(o, plan.latebound))) return;
+        if (!m_heldFiles) m_heldFiles = heldAuxiliaryFiles(m_db);
+        if (m_heldFiles->count(name)) return;
+        finding(kMissingRequired, o,
+                u"Missing required file " + quoted(fromUtf8(name)) + u" of " + fromUtf8(valueName(plan.auxiliaryFile)) +
+                    u": no catalog of the database holds it");
     }
 
     // An interval's LOWER-LIMIT does not lie above its UPPER-LIMIT.
@@ -698,6 +717,7 @@ private:
     // Findings in one long list would each walk the siblings before them for their path.
     PathTexts m_paths;
     std::vector<ODBObject*> m_structures;   // the structures met, for the cycles after the walk
+    std::optional<std::set<std::string>> m_heldFiles;   // read when the first file is named
 };
 
 const MemberMeta* oidMember(const ClassMeta* c) {

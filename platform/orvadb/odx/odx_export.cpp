@@ -134,14 +134,19 @@ bool readRegularFile(const fs::path& path, std::string& bytes)
     return true;
 }
 
+// Where an entry of a catalog is a file its package brought along, the end of the file's name
+// (its bytes follow); npos for the catalog's other entries.
+size_t payloadNameEnd(const orvadb::ForeignEntry& e)
+{
+    return e.position == kPayloadPosition ? e.xml.find('\n') : std::string::npos;
+}
+
 // The files a package brought along that the database keeps inside the catalog, by name.
 std::map<std::string, std::string> catalogPayloads(const ODBObject* catalog)
 {
     std::map<std::string, std::string> payloads;
     for (const auto& e : orvadb::getForeign(catalog)) {
-        if (e.position != kPayloadPosition)
-            continue;
-        size_t nl = e.xml.find('\n');
+        const size_t nl = payloadNameEnd(e);
         if (nl == std::string::npos)
             continue;
         std::string bytes;
@@ -199,12 +204,8 @@ std::vector<std::string> referencedFiles(ODBObject* o)
     while (!stack.empty()) {
         ODBObject* x = stack.back();
         stack.pop_back();
-        const orvadb::ClassMeta* c = x->getClassMeta();
-        if (const orvadb::MemberMeta* code = c->memberByXml("CODE-FILE", orvadb::MemberForm::Elem))
-            add(orvadb::getTextUtf8(x, code));
-        if (std::string_view(c->element) == "DATAFILE")
-            if (const orvadb::MemberMeta* content = c->member("Content"))
-                add(orvadb::getTextUtf8(x, content));
+        if (const orvadb::MemberMeta* file = auxiliaryFileMember(x->getClassMeta()))
+            add(orvadb::getTextUtf8(x, file));
         for (uint32_t l = x->getListCount(); l-- > 0;)
             for (uint32_t i = x->getChildCount(l); i-- > 0;)
                 if (ODBObject* child = x->getChild(l, i))
@@ -327,6 +328,33 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
 }
 
 } // namespace
+
+const orvadb::MemberMeta* auxiliaryFileMember(const orvadb::ClassMeta* c)
+{
+    if (!c)
+        return nullptr;
+    if (const orvadb::MemberMeta* code = c->memberByXml("CODE-FILE", orvadb::MemberForm::Elem))
+        return code;
+    return std::string_view(c->element) == "DATAFILE" ? c->member("Content") : nullptr;
+}
+
+std::set<std::string> heldAuxiliaryFiles(ODB* db)
+{
+    std::set<std::string> held;
+    OmxKelmotDbPtr root = db ? db->getRoot() : OmxKelmotDbPtr();
+    for (uint32_t i = 0; root && i < root->getCatalogsCount(); ++i) {
+        OmxCatalogPtr catalog = root->getCatalogs(i);
+        for (const auto& e : orvadb::getForeign(catalog.object()))
+            if (const size_t nl = payloadNameEnd(e); nl != std::string::npos)
+                held.insert(e.xml.substr(0, nl));
+        for (const auto& [name, path] : externalFiles(db, catalog.object())) {
+            std::error_code ec;
+            if (fs::is_regular_file(path, ec))
+                held.insert(name);
+        }
+    }
+    return held;
+}
 
 const char* odxExtensionOf(DbObjectClass cls)
 {

@@ -3,10 +3,16 @@
 
 #include "platform/orvadb/types.h"
 
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
 class ODB;
+namespace orvadb {
+struct ClassMeta;
+struct MemberMeta;
+}
 
 using OdxExportCallback = long (*)(const char16_t* message, long total, long current);
 
@@ -55,6 +61,13 @@ std::vector<MString> getPDXMemberOrder(ODB* db, const MString& catalogName);
 // The SHORT-NAME of the CATALOG in a package's "index.xml"; empty for an empty path, a missing or
 // unreadable package, or an index without a name.
 MString getPDXCatalogShortName(const char16_t* pdxPath);
+
+// The member by which an element of class c names a file that goes beside its ODX document: the
+// CODE-FILE of a PROG-CODE or LIBRARY, the text of a DATAFILE; null for other classes.
+const orvadb::MemberMeta* auxiliaryFileMember(const orvadb::ClassMeta* c);
+// The names of those files that the database holds: the members a package brought along (kept
+// with its catalog) and the catalogs' external files that are there to be read.
+std::set<std::string> heldAuxiliaryFiles(ODB* db);
 
 // File extension of a container kind (".odx-d", ...), empty for other classes.
 const char* odxExtensionOf(DbObjectClass cls);

@@ -19,11 +19,13 @@ struct Lines : OdbEventCallback {
     void message(int kind, const MString& text) override {
         if (kind == 2) all.push_back(toUtf8(text));
     }
-    // The lines of the rule "missing required", each cut before the element's path.
+    // The lines of the rule "missing required" that name members, each cut before the element's
+    // path (a file an element names, which no catalog holds here, is the strict reader's test's).
     std::vector<std::string> missing() const {
         std::vector<std::string> out;
         for (const std::string& l : all)
-            if (l.rfind("Error  106 (E2): ", 0) == 0) out.push_back(l.substr(0, l.find(" <")));
+            if (l.rfind("Error  106 (E2): ", 0) == 0 && l.find("Missing required file ") == std::string::npos)
+                out.push_back(l.substr(0, l.find(" <")));
         return out;
     }
 };

@@ -4,6 +4,7 @@
 // required element and attribute.
 #include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/check/required.h"
+#include "platform/orvadb/file_proxy.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/odx/odx_import.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -145,15 +147,46 @@ std::string notReadBack(ODB* db, const RequiredWalk& walk) {
     return notRead;
 }
 
-// F7 finds nothing missing in the database; its export, read back, lacks nothing either and holds
-// an element of every class the database holds one of.
-void cleanAndReadBack(Database& d, const std::filesystem::path& folder) {
+// F7 finds nothing missing in the database but the files given (the lines that name them); its
+// export, read back, lacks nothing either and holds an element of every class the database holds
+// one of.
+void cleanAndReadBack(Database& d, const std::filesystem::path& folder, const std::string& missingFiles = "") {
     d.check();
-    EXPECT_EQ(d.findings.of("Error  106"), "");
+    std::string missing, files;
+    for (const std::string& l : d.findings.lines)
+        if (l.rfind("Error  106", 0) == 0) (l.find("Missing required file") != std::string::npos ? files : missing) += l + "\n";
+    EXPECT_EQ(missing, "");
+    EXPECT_EQ(files, missingFiles);
     RequiredWalk walk;
     ASSERT_EQ(exportAndWalk(d.db, folder, walk), "");
     EXPECT_EQ(joinedLines(walk.missing), "");
     EXPECT_EQ(notReadBack(d.db, walk), "");
+}
+
+// Every file the documents name is written into folder and listed as an external file of the
+// first catalog, which holds them then.
+void holdNamedFiles(ODB* db, const std::filesystem::path& folder) {
+    OmxCatalogPtr catalog = db->getRoot()->getCatalogs(0);
+    ASSERT_TRUE(catalog);
+    OmxAblockPtr block = catalog->appendAblocks();
+    block->setShortName(u"Named_files");
+    std::filesystem::create_directories(folder);
+    std::vector<ODBObject*> todo{db->getRoot().object()};
+    std::set<std::string> done;
+    while (!todo.empty()) {
+        ODBObject* o = todo.back();
+        todo.pop_back();
+        const MemberMeta* m = auxiliaryFileMember(o->getClassMeta());
+        if (const std::string name = m ? orvadb::getTextUtf8(o, m) : ""; !name.empty() && done.insert(name).second) {
+            writeFile(folder / name, "named\n");
+            OmxFilePtr file = block->appendFiles();
+            file->setContent(orvadb::fromUtf8(name));
+            file->setProxyState(eOmxFileLink_External);
+            file->setStoredPath(orvadb::fromUtf8((folder / name).string()));
+        }
+        for (const MemberMeta* k : o->getClassMeta()->objectMembers)
+            for (uint32_t i = 0; i < orvadb::getItemCount(o, k); ++i) todo.push_back(orvadb::getItem(o, k, i));
+    }
 }
 
 ODBObject* firstBelow(ODBObject* o, DbObjectClass cls) {
@@ -430,19 +463,109 @@ TEST(StrictReader, AValueItsMemberCannotHoldIsKeptNamedAndWrittenBack) {
     }
 }
 
+// A file the documents name beside them (a job's or library's CODE-FILE, a flash DATAFILE) goes
+// with them: F7 names each one no catalog of the database holds, on the element that names it,
+// and none that a package brought along, that lies where its catalog says or that is late-bound.
+TEST(StrictReader, F7NamesAFileTheDocumentsNameThatTheDatabaseDoesNotHold) {
+    const std::string job =
+        "<DIAG-COMMS><SINGLE-ECU-JOB ID=\"JOB\"><SHORT-NAME>JOB</SHORT-NAME><PROG-CODES><PROG-CODE><CODE-FILE>jobs.py"
+        "</CODE-FILE><SYNTAX>PYTHON3</SYNTAX><REVISION>1</REVISION></PROG-CODE></PROG-CODES></SINGLE-ECU-JOB></DIAG-COMMS>";
+    const std::string index = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG F-DTD-VERSION=\"ODX-2.2.0\">"
+                              "<SHORT-NAME>cat</SHORT-NAME><ABLOCKS><ABLOCK><SHORT-NAME>a</SHORT-NAME><FILES>"
+                              "<FILE>case.odx-d</FILE><FILE>jobs.py</FILE></FILES></ABLOCK></ABLOCKS></CATALOG>";
+    const std::string jobFinding = "Error  106 (E2): Missing required file \"jobs.py\" of CODE-FILE: no catalog of the database "
+                                   "holds it <DiagLayerContainer::DLC><BaseVariant::BV><SingleEcuJob::JOB><ProgCode::1>\n";
+    // A library and two flash data files of the base variant's container and a flash spec.
+    auto libraryAndFlash = [](ODB* db) {
+        OmxKelmotDbPtr root = db->getRoot();
+        OmxBaseVariantPtr base = root->getDiagLayerContainers(0)->getBaseVariants(0);
+        OmxLibraryPtr library = base->appendLibrarys();
+        library->setShortName(u"LIB");
+        library->setCodeFile(u"lib.py");
+        OmxFlashPtr flash = root->appendFlashs();
+        flash->setShortName(u"FL");
+        OmxMemPtr mem = flash->appendEcuMems()->createMem();
+        for (auto [name, late] : {std::pair{u"FD_Now", false}, std::pair{u"FD_Late", true}}) {
+            OmxFlashdataPtr data = mem->appendFlashdatas(eOmxClass_ExternFlashdata);
+            data->setShortName(name);
+            OmxDatafilePtr file = data->createDatafile();
+            file->setContent(late ? u"late.hex" : u"blob.hex");
+            file->setLateboundDatafile(late);
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Database&, const std::filesystem::path&)> make;
+        std::string lines;   // F7's lines that name a file
+    };
+    const Case cases[] = {
+        {"a package's job whose code file the package brings",
+         [&](Database& d, const std::filesystem::path& dir) {
+             makeZip(dir / "p.pdx", {{"index.xml", index}, {"case.odx-d", layerWith("", job)}, {"jobs.py", "print(1)\n"}});
+             ASSERT_TRUE(importInto(d.db, dir / "p.pdx")) << captured().all();
+         },
+         ""},
+        {"the package's job after its catalog went",
+         [&](Database& d, const std::filesystem::path& dir) {
+             makeZip(dir / "p.pdx", {{"index.xml", index}, {"case.odx-d", layerWith("", job)}, {"jobs.py", "print(1)\n"}});
+             ASSERT_TRUE(importInto(d.db, dir / "p.pdx")) << captured().all();
+             d.root()->removeCatalogs(d.root()->getCatalogs(0).object());
+         },
+         jobFinding},
+        {"a library and flash data files of no catalog",
+         [&](Database& d, const std::filesystem::path& dir) {
+             writeFile(dir / "case.odx-d", layerWith(""));
+             ASSERT_TRUE(importInto(d.db, dir / "case.odx-d")) << captured().all();
+             libraryAndFlash(d.db);
+         },
+         "Error  106 (E2): Missing required file \"lib.py\" of CODE-FILE: no catalog of the database holds it "
+         "<DiagLayerContainer::DLC><BaseVariant::BV><Library::LIB>\n"
+         "Error  106 (E2): Missing required file \"blob.hex\" of DATAFILE: no catalog of the database holds it "
+         "<Flash::FL><EcuMem::EcuMem_1><Mem::1><ExternFlashdata::FD_Now><Datafile::1>\n"},
+        {"the same, the catalog's external files there or not",
+         [&](Database& d, const std::filesystem::path& dir) {
+             writeFile(dir / "case.odx-d", layerWith(""));
+             ASSERT_TRUE(importInto(d.db, dir / "case.odx-d")) << captured().all();
+             libraryAndFlash(d.db);
+             writeFile(dir / "lib.py", "print(2)\n");
+             OmxCatalogPtr catalog = d.root()->appendCatalogs();
+             catalog->setShortName(u"CAT");
+             for (const char* name : {"lib.py", "blob.hex"}) {
+                 OmxFilePtr file = catalog->appendAblocks()->appendFiles();
+                 file->setContent(orvadb::fromUtf8(name));
+                 file->setProxyState(eOmxFileLink_External);
+                 file->setStoredPath(orvadb::fromUtf8((dir / name).string()));
+             }
+         },
+         "Error  106 (E2): Missing required file \"blob.hex\" of DATAFILE: no catalog of the database holds it "
+         "<Flash::FL><EcuMem::EcuMem_1><Mem::1><ExternFlashdata::FD_Now><Datafile::1>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        Database d;
+        c.make(d, dir.path());
+        std::string got;
+        for (const std::string& l : d.check())
+            if (l.find("required file") != std::string::npos) got += l + "\n";
+        EXPECT_EQ(got, c.lines);
+    }
+}
+
 // A generated database with an element of every class the model knows, each holding what its
 // class requires: F7 finds nothing missing, and its export, read back, holds every required
 // element and attribute of every class.
 TEST(StrictReader, TheExportOfAWholeDatabaseOfEveryClassHoldsWhatOdxRequires) {
     Database d;
     Generator(d.db).grow(d.root().object());
+    ScratchDir dir;
+    holdNamedFiles(d.db, dir / "files");
     std::set<const ClassMeta*> made;
     classesBelow(d.root().object(), made);
     std::string notMade;
     for (const ClassMeta* c : orvadb::allClasses())
         if (*c->element && !orvadb::needsKind(c) && !made.count(c)) notMade += std::string(c->name) + " ";
     EXPECT_EQ(notMade, "");
-    ScratchDir dir;
     cleanAndReadBack(d, dir / "out");
 
     // What the database lacks the walk finds lacking in the file: a DOP without its PHYSICAL-TYPE,
@@ -462,16 +585,24 @@ TEST(StrictReader, TheExportOfAWholeDatabaseOfEveryClassHoldsWhatOdxRequires) {
     EXPECT_NE(found.find(orvadb::toUtf8(value->getShortName()) + "]: element DOP-REF or DOP-SNREF\n"), std::string::npos) << found;
 }
 
-// Every real file: F7 finds nothing missing in it, and its export, read back, holds every
-// required element and attribute.
+// Every real file: F7 finds nothing missing in it but the files that two loose documents name
+// and nothing beside them holds, and its export, read back, holds every required element and
+// attribute.
 TEST(StrictReader, TheExportOfEveryRealFileHoldsWhatOdxRequires) {
     const auto files = testdataFiles();
     if (files.empty()) GTEST_SKIP() << "no test data folder (KELMOT_TESTDATA)";
+    const std::map<std::string, std::string> namedAbsent = {
+        {"flash.odx-f", "Error  106 (E2): Missing required file \"my_funny_blob.hex\" of DATAFILE: no catalog of the database "
+                        "holds it <Flash::flashtest><EcuMem::my_ecu_mem><Mem::1><ExternFlashdata::shrabb><Datafile::1>\n"},
+        {"multiple_ecu_jobs.odx-m", "Error  106 (E2): Missing required file \"jobs.py\" of CODE-FILE: no catalog of the "
+                                    "database holds it <MultipleEcuJobSpec::mecuj_test><MultipleEcuJob::paloma><ProgCode::1>\n"},
+    };
     for (const auto& f : files) {
         SCOPED_TRACE(f.string());
         Database d;
         ASSERT_TRUE(importInto(d.db, f)) << captured().all();
         ScratchDir dir;
-        cleanAndReadBack(d, dir / "out");
+        auto named = namedAbsent.find(f.filename().string());
+        cleanAndReadBack(d, dir / "out", named == namedAbsent.end() ? "" : named->second);
     }
 }
