@@ -205,6 +205,11 @@ void indexOdxId(DbImpl* db, ODBObject* o, bool add);
 void ensureOdxIndex(DbImpl* db);
 // The ODX document (container, COMPARAM-SPEC, ...) the object lies in: the scope of its ID.
 const ODBObject* enclosingCategory(const ODBObject* o);
+// Whether o is a document a DOCREF names: a layer or an ODX category.
+bool isLinkDocument(const ODBObject* o);
+// After the rename of such a document from old: the links whose DOCREF named it under old name
+// it again, each a change of the open step.
+void followDocumentRename(ODBObject* doc, std::u16string_view old);
 
 // change recording and events
 DbImpl* liveDb(DbImpl* db, const ODBObject* o);   // null for objects outside the tree

@@ -1235,11 +1235,12 @@ bool setTextOwned(ODBObject* o, const MemberMeta* m, std::u16string_view text, M
 }  // namespace
 
 bool setText(ODBObject* o, const MemberMeta* m, std::u16string_view text) {
-    if (o && m && m == o->getClassMeta()->shortName && followsShortName(o->getClassMeta())) {
+    if (o && m && m == o->getClassMeta()->shortName && (followsShortName(o->getClassMeta()) || isLinkDocument(o))) {
         Guard g(o);
         const MString old(textOf(o, m));
         if (!setTextOwned(o, m, text, nullptr)) return false;
         followShortName(o, old);
+        followDocumentRename(o, old);
         return true;
     }
     return setTextOwned(o, m, text, nullptr);

@@ -509,6 +509,49 @@ ODBObject* enclosingDocument(const ODBObject* o) {
     return const_cast<ODBObject*>(enclosingCategory(o));
 }
 
+bool isLinkDocument(const ODBObject* o) { return o && (o->isA(kLayer) || o->isA(kCategory)); }
+
+void followDocumentRename(ODBObject* doc, std::u16string_view old) {
+    if (old.empty() || !isLinkDocument(doc) || !doc->isAttached()) return;
+    Guard g(doc);
+    if (!g.db) return;
+    const MString now(doc->getShortName());
+    if (now == old) return;
+    ensureOdxIndex(g.db);
+    // What a link of that ID and DOCREF old resolved to before the rename lay in doc: the first
+    // element of the ID whose layer or document bore the name old.
+    auto intoDoc = [&](std::u16string_view id) {
+        auto range = g.db->odxIds.equal_range(id);
+        for (auto it = range.first; it != range.second; ++it) {
+            const ODBObject* l = enclosingLayer(it->second);
+            const ODBObject* c = enclosingCategory(it->second);
+            if (l == doc || c == doc) return true;
+            if ((l && l->getShortName() == old) || (c && c->getShortName() == old)) return false;
+        }
+        return false;
+    };
+    std::vector<ODBReference*> follow;
+    auto consider = [&](ODBReference* r) {
+        if (r && r->getKind() == ODBReference::OdxLink && r->text(1) == old && intoDoc(r->text(0))) follow.push_back(r);
+    };
+    for (ODBObject* o : g.db->byId) {
+        if (!o || !o->isAttached()) continue;
+        for (const MemberMeta* m : o->getClassMeta()->members) {
+            if (m->kind == MemberKind::Ref) {
+                if (isPresent(o, m)) consider(refHolder(o, m, false));
+            } else if (m->kind == MemberKind::RefList) {
+                if (RefList* l = refList(o, m, false))
+                    for (ODBReference* r : *l) consider(r);
+            }
+        }
+    }
+    for (ODBReference* r : follow) {
+        ODBReference::Data d = r->data();
+        d.docRef = now;
+        setData(r, d);
+    }
+}
+
 bool reachesOnlyAnotherDocument(const ODBReference* r) {
     if (!r || !r->m_owner || r->getKind() != ODBReference::OdxLink || !r->text(1).empty()) return false;
     Guard g(r->m_owner);

@@ -9,6 +9,7 @@
 #include "editors/reference/RefSelection.h"
 #include "layer_fixture.h"
 #include "panels/SnLnDescSubDlg.h"
+#include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/kinds.h"
 #include "tests/support/geometry_check.h"
 
@@ -422,6 +423,52 @@ TEST_F(LocationDialog, CancelRestoresTheTextsAndReadOnlyWritesNothing) {
         db()->commit(true);
         EXPECT_EQ(db()->getUndoCount(), undo) << ok;
     }
+}
+
+// A layer renamed in its short-name field takes along the links of other documents that name it
+// as their DOCREF: F7 still resolves them, and Undo takes back the name with the links. The links
+// that name another document keep their DOCREF.
+TEST_F(LocationDialog, ARenamedLayerKeepsTheLinksThatNameItsDocument) {
+    struct Findings : OdbEventCallback {
+        std::string lines;
+        void message(int kind, const MString& text) override {
+            if (kind == 2) lines += orvadb::toUtf8(text) + "\n";
+        }
+    } findings;
+    OmxProtocolPtr(layers["PR"].get())->setComparamSpecRefTarget(specA.object());
+    OmxBaseVariantPtr base(layers["BV"].get());
+    OmxEcuVariantPtr variant(layers["EV"].get());
+    OmxParentRefPtr toProtocol = base->appendParentRefs(eOmxClass_ProtocolParentRef);
+    ASSERT_TRUE(toProtocol->setTargetTarget(layers["PR"].get()));
+    OmxParentRefPtr toBase = variant->appendParentRefs(eOmxClass_BaseVariantParentRef);
+    ASSERT_TRUE(toBase->setTargetTarget(base.object()));
+    db()->commit(true);
+    ASSERT_EQ(u8(toProtocol->getTarget()->getDocRef()), "PR");
+    const uint32_t before = db()->getUndoCount();
+
+    open("PR", [&](CLocationDialog& d) {
+        CEdit& field = d.namingPanel()->m_shortName;
+        field.SetFocus();
+        field.SetSel(0, -1);
+        kelmot::test::typeText(&field, "P");
+        d.OnOK();
+        return IDOK;
+    });
+    db()->commit(true);
+    ASSERT_EQ(u8(layers["PR"]->getShortName()), "P");
+    EXPECT_EQ(u8(toProtocol->getTarget()->getDocRef()), "P");
+    EXPECT_EQ(toProtocol->getTargetTarget().get(), layers["PR"].get());
+    EXPECT_EQ(u8(toBase->getTarget()->getDocRef()), "BV");
+    OdbEventCallback* was = db()->getEventCallback();
+    db()->setEventCallback(&findings);
+    checkDatabase(root().get(), false, false);
+    db()->setEventCallback(was);
+    EXPECT_EQ(findings.lines.find("Unresolved ODXLINK"), std::string::npos) << findings.lines;
+
+    while (db()->getUndoCount() > before) db()->undo();
+    EXPECT_EQ(u8(layers["PR"]->getShortName()), "PR");
+    EXPECT_EQ(u8(toProtocol->getTarget()->getDocRef()), "PR");
+    EXPECT_EQ(toProtocol->getTargetTarget().get(), layers["PR"].get());
 }
 
 TEST_F(LocationDialog, GroupsShareTheWidthInEqualColumnsAfterAResize) {
