@@ -207,9 +207,9 @@ void ensureOdxIndex(DbImpl* db);
 const ODBObject* enclosingCategory(const ODBObject* o);
 // Whether o is a document a DOCREF names: a layer or an ODX category.
 bool isLinkDocument(const ODBObject* o);
-// After the rename of such a document from old: the links whose DOCREF named it under old name
-// it again, each a change of the open step.
-void followDocumentRename(ODBObject* doc, std::u16string_view old);
+// Before such a document takes that name: the links whose DOCREF names it (they resolve into it)
+// name it so, each a change of the open step; the views hear of the rename after the links.
+void renameDocumentLinks(ODBObject* doc, std::u16string_view name);
 
 // change recording and events
 DbImpl* liveDb(DbImpl* db, const ODBObject* o);   // null for objects outside the tree

@@ -1238,9 +1238,9 @@ bool setText(ODBObject* o, const MemberMeta* m, std::u16string_view text) {
     if (o && m && m == o->getClassMeta()->shortName && (followsShortName(o->getClassMeta()) || isLinkDocument(o))) {
         Guard g(o);
         const MString old(textOf(o, m));
+        renameDocumentLinks(o, text);
         if (!setTextOwned(o, m, text, nullptr)) return false;
         followShortName(o, old);
-        followDocumentRename(o, old);
         return true;
     }
     return setTextOwned(o, m, text, nullptr);

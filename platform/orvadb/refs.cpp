@@ -511,28 +511,17 @@ ODBObject* enclosingDocument(const ODBObject* o) {
 
 bool isLinkDocument(const ODBObject* o) { return o && (o->isA(kLayer) || o->isA(kCategory)); }
 
-void followDocumentRename(ODBObject* doc, std::u16string_view old) {
-    if (old.empty() || !isLinkDocument(doc) || !doc->isAttached()) return;
+void renameDocumentLinks(ODBObject* doc, std::u16string_view name) {
+    if (!isLinkDocument(doc) || !doc->isAttached()) return;
     Guard g(doc);
     if (!g.db) return;
-    const MString now(doc->getShortName());
-    if (now == old) return;
-    ensureOdxIndex(g.db);
-    // What a link of that ID and DOCREF old resolved to before the rename lay in doc: the first
-    // element of the ID whose layer or document bore the name old.
-    auto intoDoc = [&](std::u16string_view id) {
-        auto range = g.db->odxIds.equal_range(id);
-        for (auto it = range.first; it != range.second; ++it) {
-            const ODBObject* l = enclosingLayer(it->second);
-            const ODBObject* c = enclosingCategory(it->second);
-            if (l == doc || c == doc) return true;
-            if ((l && l->getShortName() == old) || (c && c->getShortName() == old)) return false;
-        }
-        return false;
-    };
+    const MString old(doc->getShortName());
+    if (old.empty() || old == name) return;
     std::vector<ODBReference*> follow;
     auto consider = [&](ODBReference* r) {
-        if (r && r->getKind() == ODBReference::OdxLink && r->text(1) == old && intoDoc(r->text(0))) follow.push_back(r);
+        if (!r || r->getKind() != ODBReference::OdxLink || r->text(1) != old) return;
+        const ODBObject* t = resolveOdxLink(g.db, r);
+        if (t && (enclosingLayer(t) == doc || enclosingCategory(t) == doc)) follow.push_back(r);
     };
     for (ODBObject* o : g.db->byId) {
         if (!o || !o->isAttached()) continue;
@@ -547,7 +536,7 @@ void followDocumentRename(ODBObject* doc, std::u16string_view old) {
     }
     for (ODBReference* r : follow) {
         ODBReference::Data d = r->data();
-        d.docRef = now;
+        d.docRef = MString(name);
         setData(r, d);
     }
 }

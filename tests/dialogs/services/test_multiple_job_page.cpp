@@ -157,11 +157,12 @@ TEST_F(MultipleJobPage, AChangedElementRebuildsOnlyItsHalf) {
     auto* record = reinterpret_cast<CItemInfo*>(tree.GetItemData(tree.GetChildItem(page->m_diagLayersRoot)));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->getObject(), base.object());
-    // A renamed layer no longer answers the reference (it names the layer's document): the item
-    // shows the reference's text.
+    // A renamed layer still answers the reference, which names the layer's document by its new
+    // name: the item shows it.
     base->setShortName(u"BV_RENAMED");
     db()->commit(true);
-    EXPECT_EQ(treeText(tree), "Functional classes: stale | Diag layers: BV::BV.id");
+    EXPECT_EQ(treeText(tree), "Functional classes: stale | Diag layers: BV_RENAMED");
+    EXPECT_EQ(job->getDiagLayerRefsTarget(0).get(), base.object());
 }
 
 // Delete takes the selected reference out whether or not its target is still found, and only
@@ -180,8 +181,8 @@ TEST_F(MultipleJobPage, DeleteRemovesAReferenceWhetherOrNotItResolves) {
         {"a functional class removed", false, false,
          [this](OmxFunctClassPtr& fc, OmxEcuVariantPtr&) { spec->removeFunctClasss(fc.object()); }},
         {"a diagnostic layer", true, true, nullptr},
-        {"a renamed diagnostic layer", true, false,
-         [](OmxFunctClassPtr&, OmxEcuVariantPtr& ev) { ev->setShortName(u"lay_renamed"); }},
+        {"a diagnostic layer whose ID changed", true, false,
+         [](OmxFunctClassPtr&, OmxEcuVariantPtr& ev) { ev->setOdxId(u"EV.changed"); }},
         {"a diagnostic layer removed", true, false,
          [this](OmxFunctClassPtr&, OmxEcuVariantPtr& ev) { container->removeEcuVariants(ev.object()); }},
     };
