@@ -131,6 +131,7 @@ struct DbImpl {
 
     // persistence
     std::unordered_set<uint32_t> dirty;       // ids whose rows must be rewritten or deleted
+    std::unordered_map<uint32_t, MString> emptiedDocuments;   // a document named "" for now: the name its links keep
     bool storedEverything = false;            // the file holds a row for every object
     bool recovered = false;                   // the open rolled back a save that had been cut off
     MString lastError;

@@ -515,13 +515,35 @@ void renameDocumentLinks(ODBObject* doc, std::u16string_view name) {
     if (!isLinkDocument(doc) || !doc->isAttached()) return;
     Guard g(doc);
     if (!g.db) return;
-    const MString old(doc->getShortName());
-    if (old.empty() || old == name) return;
+    // A name typed anew passes through the empty one: the links keep the last name meanwhile.
+    MString old(doc->getShortName());
+    if (old.empty()) {
+        auto kept = g.db->emptiedDocuments.find(doc->getId());
+        if (kept == g.db->emptiedDocuments.end()) return;
+        old = std::move(kept->second);
+        g.db->emptiedDocuments.erase(kept);
+    }
+    if (name.empty()) {
+        g.db->emptiedDocuments[doc->getId()] = old;
+        return;
+    }
+    if (old == name) return;
+    ensureOdxIndex(g.db);
+    // Where a link of that ID and DOCREF old leads: the first element of the ID whose layer or
+    // document bears the name old, doc counted as bearing it.
+    auto intoDoc = [&](std::u16string_view id) {
+        auto range = g.db->odxIds.equal_range(id);
+        for (auto it = range.first; it != range.second; ++it) {
+            const ODBObject* l = enclosingLayer(it->second);
+            const ODBObject* c = enclosingCategory(it->second);
+            if (l == doc || c == doc) return true;
+            if ((l && l->getShortName() == old) || (c && c->getShortName() == old)) return false;
+        }
+        return false;
+    };
     std::vector<ODBReference*> follow;
     auto consider = [&](ODBReference* r) {
-        if (!r || r->getKind() != ODBReference::OdxLink || r->text(1) != old) return;
-        const ODBObject* t = resolveOdxLink(g.db, r);
-        if (t && (enclosingLayer(t) == doc || enclosingCategory(t) == doc)) follow.push_back(r);
+        if (r && r->getKind() == ODBReference::OdxLink && r->text(1) == old && intoDoc(r->text(0))) follow.push_back(r);
     };
     for (ODBObject* o : g.db->byId) {
         if (!o || !o->isAttached()) continue;

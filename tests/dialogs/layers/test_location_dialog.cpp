@@ -445,30 +445,38 @@ TEST_F(LocationDialog, ARenamedLayerKeepsTheLinksThatNameItsDocument) {
     db()->commit(true);
     ASSERT_EQ(u8(toProtocol->getTarget()->getDocRef()), "PR");
     const uint32_t before = db()->getUndoCount();
+    // The name typed over, or the field emptied first and the name typed anew.
+    for (bool emptiedFirst : {false, true}) {
+        SCOPED_TRACE(emptiedFirst ? "emptied first" : "typed over");
+        open("PR", [&](CLocationDialog& d) {
+            CEdit& field = d.namingPanel()->m_shortName;
+            field.SetFocus();
+            field.SetSel(0, -1);
+            if (emptiedFirst) {
+                kelmot::test::pressKey(&field, Qt::Key_Backspace);
+                EXPECT_EQ(u8(layers["PR"]->getShortName()), "");
+            }
+            kelmot::test::typeText(&field, "P");
+            d.OnOK();
+            return IDOK;
+        });
+        db()->commit(true);
+        ASSERT_EQ(u8(layers["PR"]->getShortName()), "P");
+        EXPECT_EQ(u8(toProtocol->getTarget()->getDocRef()), "P");
+        EXPECT_EQ(toProtocol->getTargetTarget().get(), layers["PR"].get());
+        EXPECT_EQ(u8(toBase->getTarget()->getDocRef()), "BV");
+        findings.lines.clear();
+        OdbEventCallback* was = db()->getEventCallback();
+        db()->setEventCallback(&findings);
+        checkDatabase(root().get(), false, false);
+        db()->setEventCallback(was);
+        EXPECT_EQ(findings.lines.find("Unresolved ODXLINK"), std::string::npos) << findings.lines;
 
-    open("PR", [&](CLocationDialog& d) {
-        CEdit& field = d.namingPanel()->m_shortName;
-        field.SetFocus();
-        field.SetSel(0, -1);
-        kelmot::test::typeText(&field, "P");
-        d.OnOK();
-        return IDOK;
-    });
-    db()->commit(true);
-    ASSERT_EQ(u8(layers["PR"]->getShortName()), "P");
-    EXPECT_EQ(u8(toProtocol->getTarget()->getDocRef()), "P");
-    EXPECT_EQ(toProtocol->getTargetTarget().get(), layers["PR"].get());
-    EXPECT_EQ(u8(toBase->getTarget()->getDocRef()), "BV");
-    OdbEventCallback* was = db()->getEventCallback();
-    db()->setEventCallback(&findings);
-    checkDatabase(root().get(), false, false);
-    db()->setEventCallback(was);
-    EXPECT_EQ(findings.lines.find("Unresolved ODXLINK"), std::string::npos) << findings.lines;
-
-    while (db()->getUndoCount() > before) db()->undo();
-    EXPECT_EQ(u8(layers["PR"]->getShortName()), "PR");
-    EXPECT_EQ(u8(toProtocol->getTarget()->getDocRef()), "PR");
-    EXPECT_EQ(toProtocol->getTargetTarget().get(), layers["PR"].get());
+        while (db()->getUndoCount() > before) db()->undo();
+        EXPECT_EQ(u8(layers["PR"]->getShortName()), "PR");
+        EXPECT_EQ(u8(toProtocol->getTarget()->getDocRef()), "PR");
+        EXPECT_EQ(toProtocol->getTargetTarget().get(), layers["PR"].get());
+    }
 }
 
 TEST_F(LocationDialog, GroupsShareTheWidthInEqualColumnsAfterAResize) {
