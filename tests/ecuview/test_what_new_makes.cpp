@@ -178,7 +178,7 @@ public:
         pump();
     }
     void TearDown() override {
-        inserted.destroyView();
+        inserted.setDbManager(nullptr);
         panelSelectors() = installed;
         comparam = nullptr;
         clearLocations();
