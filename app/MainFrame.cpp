@@ -140,11 +140,16 @@ DbManager* CMainFrame::getActiveDbManager() const {
 void CMainFrame::refreshAllNavigators() {
   for (CDocument* doc : allDocuments())
     if (auto* kel = dynamic_cast<CKelEdiXDoc*>(doc)) {
-      // Built anew, the Category Navigator opens again what the author had open.
+      // Built anew, the Category Navigator opens again what the author had open and selects
+      // again what was selected.
       auto* locations = dynamic_cast<CLocationTree*>(kel->getLocationTree());
       const std::vector<CLocationTree::CaptionPath> open = locations ? locations->openNodes() : std::vector<CLocationTree::CaptionPath>();
+      const CLocationTree::CaptionPath selected = locations ? locations->selectedNode() : CLocationTree::CaptionPath();
       kel->refreshNavigators();
-      if (locations && locations == dynamic_cast<CLocationTree*>(kel->getLocationTree())) locations->reopenNodes(open);
+      if (locations && locations == dynamic_cast<CLocationTree*>(kel->getLocationTree())) {
+        locations->reopenNodes(open);
+        locations->reselectNode(selected);
+      }
     }
 }
 

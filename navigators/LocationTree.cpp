@@ -498,24 +498,42 @@ std::vector<CLocationTree::CaptionPath> CLocationTree::openNodes() {
     return open;
 }
 
-void CLocationTree::reopenNodes(const std::vector<CaptionPath>& nodes) {
+HTREEITEM CLocationTree::itemOfCaptions(const CaptionPath& path) {
     CTreeCtrl& tree = GetTreeCtrl();
-    // Outer nodes come first: each path's parent is open by the time its node is looked for.
-    for (const CaptionPath& path : nodes) {
-        HTREEITEM item = nullptr;
-        HTREEITEM level = tree.GetRootItem();
-        for (const CString& caption : path) {
-            item = nullptr;
-            for (HTREEITEM i = level; i; i = tree.GetNextSiblingItem(i))
-                if (tree.GetItemText(i) == caption) {
-                    item = i;
-                    break;
-                }
-            if (!item) break;
-            level = tree.GetChildItem(item);
-        }
-        if (item) tree.Expand(item, TVE_EXPAND);
+    HTREEITEM item = nullptr;
+    HTREEITEM level = tree.GetRootItem();
+    for (const CString& caption : path) {
+        item = nullptr;
+        for (HTREEITEM i = level; i; i = tree.GetNextSiblingItem(i))
+            if (tree.GetItemText(i) == caption) {
+                item = i;
+                break;
+            }
+        if (!item) return nullptr;
+        level = tree.GetChildItem(item);
     }
+    return item;
+}
+
+void CLocationTree::reopenNodes(const std::vector<CaptionPath>& nodes) {
+    // Outer nodes come first: each path's parent is open by the time its node is looked for.
+    for (const CaptionPath& path : nodes)
+        if (HTREEITEM item = itemOfCaptions(path)) GetTreeCtrl().Expand(item, TVE_EXPAND);
+}
+
+CLocationTree::CaptionPath CLocationTree::selectedNode() {
+    CTreeCtrl& tree = GetTreeCtrl();
+    CaptionPath path;
+    for (HTREEITEM item = tree.GetSelectedItem(); item; item = tree.GetParentItem(item))
+        path.insert(path.begin(), tree.GetItemText(item));
+    return path;
+}
+
+void CLocationTree::reselectNode(const CaptionPath& path) {
+    // A location the rebuild selected by its path stands; a folder or a container has no path,
+    // and without its node selected the Data Navigator would keep the categories it showed.
+    if (path.empty() || GetTreeCtrl().GetSelectedItem()) return;
+    if (HTREEITEM item = itemOfCaptions(path)) GetTreeCtrl().SelectItem(item);
 }
 
 void CLocationTree::OnItemExpanded(NMHDR* nmhdr, LRESULT* result) {

@@ -50,6 +50,11 @@ public:
     using CaptionPath = std::vector<CString>;
     std::vector<CaptionPath> openNodes();
     void reopenNodes(const std::vector<CaptionPath>& nodes);
+    // The selected node by its captions; a tree built anew that selected nothing selects it again.
+    CaptionPath selectedNode();
+    void reselectNode(const CaptionPath& path);
+    // The node a caption path leads to, null when the tree has none.
+    HTREEITEM itemOfCaptions(const CaptionPath& path);
 
     // DbView
     void onLocationSelected(ODBObject* location) override;

@@ -244,11 +244,11 @@ TEST_F(Options, TheRuleSetChangeShowsTheEcuViewsSelectedElementAgain) {
 }
 
 // Every node of a tree, indented by level: its caption, "+" when expanded, "*" when selected,
-// "?" when its element has left the database.
+// "?" when its element has left the database; a disabled tree, greyed, says so first.
 template <class Navigator>
 std::string treeShown(Navigator& navigator) {
   CTreeCtrl& tree = navigator.GetTreeCtrl();
-  std::string out;
+  std::string out = navigator.IsWindowEnabled() ? "" : "(disabled)\n";
   std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int level) {
     for (; item; item = tree.GetNextSiblingItem(item)) {
       out += std::string(static_cast<size_t>(level) * 2, ' ') + kelmot::test::utf8(tree.GetItemText(item));
@@ -335,6 +335,61 @@ TEST_F(Options, OkKeepsTheNavigatorsOpenAndSelectedAsTheyWere) {
     kelmot::test::captureWindow(dynamic_cast<CWnd*>(places[n].doc->getExpertViewFrame()),
                                 n == 0 ? "options_navigators_first.png" : "options_navigators_second.png");
   for (Place& place : places) place.own = nullptr;
+}
+
+// A base variant deleted from the Category Navigator leaves its folder selected there and that
+// folder's categories in the Data Navigator. OK in Options after the deletion, the check, the
+// undo and the redo of it leaves both navigators showing what they showed: the same node
+// selected, no category of a selection that has gone.
+TEST_F(Options, OkAfterALayerDeletionKeepsTheNavigatorsAsTheyWere) {
+  makeRuleSetFolders({"Corvane"});
+  setAuthoring(1);
+  ASSERT_TRUE(start());
+  setShowSwitchDlgAlways(0);
+  const QString db = path("db/deleting.qyd");
+  makeEcuDatabaseWithService(db);
+  auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(db), false));
+  ASSERT_NE(doc, nullptr);
+  kelmot::test::pump();
+  DbManager* manager = doc->getDbManager();
+  auto* locations = dynamic_cast<CLocationTree*>(doc->getLocationTree());
+  auto* items = dynamic_cast<CItemTree*>(doc->getItemTree());
+  ASSERT_TRUE(locations && items);
+  kelmot::test::showActive(frame());
+  manager->setCurrentLocation(manager->getDatabaseRoot()->getDiagLayerContainers(0)->getBaseVariants(0).object());
+  kelmot::test::pump(5);
+  auto baseVariants = [&] { return manager->getDatabaseRoot()->getDiagLayerContainers(0)->getBaseVariantsCount(); };
+  const struct Step {
+    const char* what;
+    std::function<void()> act;
+    uint32_t baseVariants;
+  } steps[] = {
+      {"deleted", [&] {
+         locations->SetFocus();
+         kelmot::test::PromptScript script;
+         script.messageBox(u"Do you really want to delete the selected item?", IDYES);
+         frame()->SendMessage(WM_COMMAND, 32780);
+       }, 0},
+      {"checked", [&] {
+         CWnd* focus = CWnd::GetFocus();
+         kelmot::test::pressKey(focus ? focus : frame(), Qt::Key_F7, 0);
+       }, 0},
+      {"undone", [&] { frame()->SendMessage(WM_COMMAND, ID_EDIT_UNDO_); }, 1},
+      {"redone", [&] { frame()->SendMessage(WM_COMMAND, ID_EDIT_REDO_); }, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    kelmot::test::pump(5);
+    ASSERT_EQ(baseVariants(), step.baseVariants);
+    const std::string categories = treeShown(*locations);
+    const std::string data = treeShown(*items);
+    ASSERT_NE(categories.find('*'), std::string::npos) << categories;
+    EXPECT_TRUE(runOptions([](COptionDlg&) {}));
+    kelmot::test::pump(5);
+    EXPECT_EQ(treeShown(*locations), categories);
+    EXPECT_EQ(treeShown(*items), data);
+  }
 }
 
 // The rule sets of the installation as the build writes them: start-up copies them to the user,
