@@ -268,6 +268,27 @@ void revertFocusFrom(KWindow* k) {
   if (QWidget* still = QApplication::focusWidget(); still && (still == w || w->isAncestorOf(still))) still->clearFocus();
 }
 
+// The window that an active top-level window hands the activation to when it is hidden or
+// destroyed, as Windows does: its owner's top-level window, while that one can be active. Qt
+// leaves it to the window system, which may activate nothing (offscreen always), and then no
+// key or click reaches a window until the author clicks one.
+QPointer<QWidget> ownerToActivate(KWindow* k) {
+  if (!k || !k->widget || (k->style & WS_CHILD) || !k->widget->isWindow()) return nullptr;
+  if (QApplication::activeWindow() != k->widget || k->widget->isHidden()) return nullptr;
+  KWindow* o = k->owner ? k->owner : k->parent;
+  while (o && (o->style & WS_CHILD) && o->parent) o = o->parent;
+  if (!o || o == k || o->destroying || !o->widget) return nullptr;
+  QWidget* w = o->widget->window();
+  if (!w->isVisible() || !w->isEnabled()) return nullptr;
+  return w;
+}
+
+void activateOwner(const QPointer<QWidget>& owner) {
+  if (!owner || !owner->isVisible() || QApplication::activeWindow() == owner) return;
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) QApplication::setActiveWindow(owner);
+  else owner->activateWindow();
+}
+
 void notifyGeometry(KWindow* k) {
   if (!k || !k->widget || k->destroying) return;
   QWidget* w = k->widget;
@@ -1740,11 +1761,14 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
   QWidget* w = k->widget;
   BOOL was = !w->isHidden();
   switch (nCmdShow) {
-    case SW_HIDE:
+    case SW_HIDE: {
       revertFocusFrom(k);
       if (!fromHandle(toHandle(k))) return was;
+      const QPointer<QWidget> owner = ownerToActivate(k);
       w->hide();
+      activateOwner(owner);
       break;
+    }
     case SW_SHOWMAXIMIZED:
       w->showMaximized();
       break;
@@ -1894,7 +1918,9 @@ BOOL CWnd::SetWindowPos(const CWnd* pAfter, int x, int y, int cx, int cy, UINT f
   if (flags & SWP_HIDEWINDOW) {
     revertFocusFrom(k);
     if (!fromHandle(h)) return FALSE;
+    const QPointer<QWidget> owner = ownerToActivate(k);
     w->hide();
+    activateOwner(owner);
   }
   notifyGeometry(k);
   return TRUE;
@@ -2386,6 +2412,7 @@ BOOL DestroyWindow(HWND h) {
   if (!k || k->destroying) return FALSE;
   revertFocusFrom(k);
   if (!fromHandle(h)) return TRUE;
+  const QPointer<QWidget> owner = ownerToActivate(k);
   callWndProc(k, WM_DESTROY, 0, 0);
   k->destroying = true;
   destroyChildrenOf(k);
@@ -2425,6 +2452,7 @@ BOOL DestroyWindow(HWND h) {
   }
   if (k->ownedFont) deleteGdi(k->ownedFont);
   delete k;
+  activateOwner(owner);
   return TRUE;
 }
 

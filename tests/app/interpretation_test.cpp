@@ -14,6 +14,7 @@
 #include "dialogs/services/SelectTestPdu.h"
 #include "dialogs/services/resources/resource.h"
 #include "hub/OutputView.h"
+#include "navigators/ItemTree.h"
 #include "platform/lorvane/JqvByteField.h"
 #include "platform/orvadb/interpret.h"
 #include "platform/quenlor/QuenlorDiagTroubleCode.h"
@@ -605,6 +606,46 @@ TEST_F(Interpretation, ClosingTheDatabaseByAnyRoadClosesTheWindow) {
   ASSERT_TRUE(manager->closeDatabase(true, false));
   kelmot::test::pump();
   EXPECT_EQ(frame()->interpretationTestWindow(), nullptr);
+}
+
+// The window opened from the Check menu and closed by its button, by Escape or by its title bar
+// gives the activation back to the main window, with the focus where it was: the next key goes
+// to the Data Navigator the author left.
+TEST_F(Interpretation, ClosingTheWindowActivatesTheMainWindowAgain) {
+  manager->setCurrentLocation(base.object());
+  kelmot::test::pump(5);
+  auto* items = dynamic_cast<CItemTree*>(doc->getItemTree());
+  ASSERT_NE(items, nullptr);
+  const struct {
+    const char* what;
+    std::function<void(CSelectTestPdu&)> close;
+  } roads[] = {
+      {"its Close button", [](CSelectTestPdu& w) {
+         CWnd* button = w.GetDlgItem(IDCLOSE);
+         CRect r;
+         button->GetClientRect(&r);
+         kelmot::test::systemClick(button, r.CenterPoint().x, r.CenterPoint().y);
+       }},
+      {"Escape", [](CSelectTestPdu& w) { kelmot::test::pressKey(&w.responseList(), Qt::Key_Escape); }},
+      {"its title bar", [](CSelectTestPdu& w) { w.SendMessage(WM_CLOSE); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.what);
+    kelmot::test::showActive(frame());
+    items->focusAndSelect(items->itemOfObject(service(u"Read").get()));
+    kelmot::test::pump(5);
+    ASSERT_EQ(CWnd::GetFocus(), items);
+    frame()->SendMessage(WM_COMMAND, 32828);
+    kelmot::test::pump(5);
+    CSelectTestPdu* window = frame()->interpretationTestWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(CWnd::GetActiveWindow(), window);
+    road.close(*window);
+    kelmot::test::pump(5);
+    ASSERT_EQ(frame()->interpretationTestWindow(), nullptr);
+    EXPECT_EQ(CWnd::GetActiveWindow(), frame());
+    EXPECT_EQ(CWnd::GetFocus(), items);
+  }
 }
 
 }  // namespace

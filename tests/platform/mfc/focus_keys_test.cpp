@@ -1,6 +1,7 @@
 // Where the keyboard focus goes, as in Windows: a window that holds it and is hidden or destroyed
 // gives it to its parent, so that the next key still reaches the window chain (and the frame's
-// accelerators), also when the window went away while one of its own keys was handled.
+// accelerators), also when the window went away while one of its own keys was handled; an active
+// tool window that is closed hands the activation back to its owner.
 #include <gtest/gtest.h>
 
 #include <QtTest>
@@ -89,6 +90,84 @@ TEST(Focus, AWindowThatHoldsTheFocusGivesItToItsParentWhenHiddenOrDestroyed) {
     if (page->GetSafeHwnd()) page->DestroyWindow();
     delete page;
     top.DestroyWindow();
+  }
+}
+
+// A tool window of a frame (a modeless dialog's pop-up) that is active when it is hidden or
+// destroyed activates its owner again, whose field gets the next key; one that was not active
+// leaves the activation where it is, and a disabled owner is not activated.
+TEST(Focus, AnActiveToolWindowThatGoesActivatesItsOwner) {
+  enum class End { Hidden, Destroyed, DestroyedByItsOwnKey };
+  const struct Case {
+    const char* what;
+    End end;
+    bool toolActive;
+    bool ownerEnabled;
+    const char* active;   // "owner", "other" or "" for none
+  } cases[] = {
+      {"hidden", End::Hidden, true, true, "owner"},
+      {"destroyed", End::Destroyed, true, true, "owner"},
+      {"destroyed by its own key", End::DestroyedByItsOwnKey, true, true, "owner"},
+      {"destroyed while another window is active", End::Destroyed, false, true, "other"},
+      {"destroyed with its owner disabled", End::Destroyed, true, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> log;
+    KeyLog owner, other;
+    owner.log = other.log = &log;
+    owner.name = "owner";
+    other.name = "other";
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, u"owner", WS_OVERLAPPED, CRect(0, 0, 400, 300), nullptr, 0));
+    ASSERT_TRUE(other.CreateEx(0, nullptr, u"other", WS_OVERLAPPED, CRect(420, 0, 600, 300), nullptr, 0));
+    KeyLog field;
+    field.log = &log;
+    field.name = "field";
+    ASSERT_TRUE(field.Create(nullptr, u"field", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 200, 30), &owner, 1));
+    showActive(&other);
+    showActive(&owner);
+    field.SetFocus();
+    pump();
+    ASSERT_EQ(CWnd::GetFocus(), &field);
+
+    auto* tool = new CWnd;
+    ASSERT_TRUE(tool->CreateEx(0, nullptr, u"tool", WS_POPUP | WS_CAPTION, CRect(50, 50, 250, 150), &owner, 0));
+    ActingEdit list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 150, 30), tool, 2));
+    showActive(tool);
+    list.SetFocus();
+    pump();
+    ASSERT_EQ(CWnd::GetActiveWindow(), tool);
+    if (!c.toolActive) showActive(&other);
+    if (!c.ownerEnabled) owner.EnableWindow(FALSE);
+    pump();
+
+    switch (c.end) {
+      case End::Hidden:
+        tool->ShowWindow(SW_HIDE);
+        break;
+      case End::Destroyed:
+        tool->DestroyWindow();
+        break;
+      case End::DestroyedByItsOwnKey:
+        list.onKey = [&] { tool->DestroyWindow(); };
+        kelmot::test::pressKey(&list, Qt::Key_Escape);
+        break;
+    }
+    pump();
+    CWnd* active = CWnd::GetActiveWindow();
+    EXPECT_EQ(std::string(active == &owner ? "owner" : active == &other ? "other" : active ? "another" : ""), c.active);
+    if (std::string(c.active) == "owner") {
+      EXPECT_EQ(CWnd::GetFocus(), &field) << "the owner's focus comes back with it";
+      log.clear();
+      kelmot::test::pressKey(&owner, Qt::Key_Y, Qt::ControlModifier);
+      pump();
+      EXPECT_EQ(mfctest::join(log), "field:\x11 field:Y") << "the next key goes to the owner's field";
+    }
+    if (tool->GetSafeHwnd()) tool->DestroyWindow();
+    delete tool;
+    other.DestroyWindow();
+    owner.DestroyWindow();
   }
 }
 
