@@ -74,14 +74,12 @@ void CTableDialog::initPage() {
     for (unsigned grid : {IDC_TABLE_ROWS, IDC_TABLE_ROW_REFS, IDC_TABLE_CONNECTORS}) {
         layout.AddItem(grid, IDC_TABLE_TABS, AlignKind::LeftAtLeft, 0);
         layout.AddItem(grid, IDC_TABLE_TABS, AlignKind::TopAtBottom, 0);
-        if (grid == IDC_TABLE_CONNECTORS)
-            layout.AddItem(grid, IDC_TABLE_TABS, AlignKind::RightAtRight, 0);
-        else
-            layout.AddItem(grid, 0, AlignKind::WidthPercent, 60, 0);
+        layout.AddItem(grid, IDC_TABLE_TABS, AlignKind::RightAtRight, 0);
         layout.AddItem(grid, 0, AlignKind::BottomAtBottom, -16);
     }
-    layout.AddItem(IDC_TABLE_ROW_PANEL, IDC_TABLE_ROWS, AlignKind::LeftAtRight, 8);
-    layout.AddItem(IDC_TABLE_ROW_PANEL, IDC_TABLE_ROWS, AlignKind::TopAtTop, 8);
+    // Below the row grid, which gives it the lower half of its place (afterAlign).
+    layout.AddItem(IDC_TABLE_ROW_PANEL, IDC_TABLE_TABS, AlignKind::LeftAtLeft, 0);
+    layout.AddItem(IDC_TABLE_ROW_PANEL, IDC_TABLE_ROWS, AlignKind::TopAtBottom, 8);
     layout.AddItem(IDC_TABLE_ROW_PANEL, IDC_TABLE_TABS, AlignKind::RightAtRight, 0);
     layout.AddItem(IDC_TABLE_ROW_PANEL, 0, AlignKind::BottomAtBottom, -16);
 
@@ -229,18 +227,20 @@ CEditListControl* CTableDialog::rowPanelList() {
 }
 
 void CTableDialog::afterAlign() {
-    // The rules keep room beside a row grid for the row panel; without a panel the grid takes it.
-    if (rowPanel() || !m_tabs.GetSafeHwnd()) return;
-    CRect tabs;
-    m_tabs.GetWindowRect(&tabs);
-    ScreenToClient(&tabs);
-    for (CEditListControl* grid : {static_cast<CEditListControl*>(&m_rows), static_cast<CEditListControl*>(&m_rowRefs)}) {
-        if (!grid->GetSafeHwnd()) continue;
-        CRect r;
-        grid->GetWindowRect(&r);
-        ScreenToClient(&r);
-        if (r.right != tabs.right) grid->MoveWindow(r.left, r.top, tabs.right - r.left, r.Height(), TRUE);
-    }
+    // The row grids span the tab control, the row panel's tabs too: beside a grid they would not
+    // show whole. While a panel stands it takes the lower half of the grids' place.
+    if (!rowPanel() || !m_rowFrame.GetSafeHwnd() || !m_rows.GetSafeHwnd()) return;
+    CRect grid;
+    m_rows.GetWindowRect(&grid);
+    ScreenToClient(&grid);
+    CRect frame;
+    m_rowFrame.GetWindowRect(&frame);
+    ScreenToClient(&frame);
+    grid.bottom = grid.top + (frame.bottom - grid.top - 8) / 2;
+    frame.top = grid.bottom + 8;
+    m_rowFrame.MoveWindow(&frame, TRUE);
+    for (CEditListControl* list : {static_cast<CEditListControl*>(&m_rows), static_cast<CEditListControl*>(&m_rowRefs)})
+        if (list->GetSafeHwnd()) list->MoveWindow(&grid, TRUE);
 }
 
 bool CTableDialog::isPanelRow(ODBObject* object) { return object && object->getClassId() == tablepage::kTableRow; }

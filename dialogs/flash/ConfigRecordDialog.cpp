@@ -166,12 +166,14 @@ void CConfigRecordDialog::initPage() {
     const std::pair<UINT, UINT> fields[] = {
         {IDC_CR_TYPE, IDC_CR_TYPE_GROUP}, {IDC_CR_CONTENT, IDC_CR_CONTENT_GROUP}, {IDC_CR_DEFAULT_REF, IDC_CR_DEFAULT_GROUP}};
     for (const auto& [field, group] : fields) addFieldInGroupRules(layout, field, group, true);
-    layout.AddItem(IDC_CR_TABS, IDC_CR_CONFIG_ID_GROUP, AlignKind::TopAtBottom, 8);
+    // The item buttons at the right below the ConfigID row, the tabs across the page below them.
+    for (UINT button : {IDC_CR_CONFIG_ID_ITEM_BUTTON, IDC_CR_DATA_ID_ITEM_BUTTON}) {
+        layout.AddItem(button, IDC_CR_CONFIG_ID_GROUP, AlignKind::TopAtBottom, 8);
+        layout.AddItem(button, 0, AlignKind::MoveKeepRight, 0);
+    }
+    layout.AddItem(IDC_CR_TABS, IDC_CR_DATA_ID_ITEM_BUTTON, AlignKind::TopAtBottom, 4);
     layout.AddItem(IDC_CR_TABS, IDC_FLASH_NAMING_FRAME, AlignKind::LeftAtLeft, 0);
-    layout.AddItem(IDC_CR_CONFIG_ID_ITEM_BUTTON, IDC_CR_TABS, AlignKind::TopAtTop, 0);
-    layout.AddItem(IDC_CR_CONFIG_ID_ITEM_BUTTON, IDC_CR_TABS, AlignKind::LeftAtRight, 8);
-    layout.AddItem(IDC_CR_DATA_ID_ITEM_BUTTON, IDC_CR_TABS, AlignKind::TopAtTop, 0);
-    layout.AddItem(IDC_CR_DATA_ID_ITEM_BUTTON, IDC_CR_CONFIG_ID_ITEM_BUTTON, AlignKind::LeftAtRight, 8);
+    layout.AddItem(IDC_CR_TABS, 0, AlignKind::RightAtRight, -8);
     layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, IDC_CR_TABS, AlignKind::TopAtBottom, 8);
     layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, IDC_CR_TABS, AlignKind::LeftAtLeft, 0);
     layout.AddItem(IDC_CR_OPTION_ITEMS_FRAME, 0, AlignKind::RightAtRight, -8);

@@ -79,6 +79,26 @@ bool shownChoiceCut(QComboBox* combo) {
     return QFontMetrics(combo->font()).horizontalAdvance(text) > field.width() - 2;
 }
 
+// Each tab of a strip shows whole: its text uncut, and none left beyond the strip's end or behind
+// the scroll arrows a strip too narrow for its tabs shows.
+void cutTabs(const std::string& strip, QTabBar* bar, std::vector<std::string>& faults) {
+    int right = bar->width();
+    for (auto* arrow : bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (arrow->isVisible()) right = std::min(right, arrow->x());
+    const QFontMetrics fm(bar->font());
+    const int padding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    int needed = 0;
+    for (int i = 0; i < bar->count(); ++i) needed += fm.horizontalAdvance(shownText(bar->tabText(i))) + padding;
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect r = bar->tabRect(i);
+        const std::string tab = strip + ": tab \"" + shownText(bar->tabText(i)).toStdString() + "\"";
+        if (r.left() < 0 || r.right() >= right)
+            faults.push_back(tab + " does not show: the tabs need " + std::to_string(needed) + " px of " + std::to_string(bar->width()));
+        else if (const int text = fm.horizontalAdvance(shownText(bar->tabText(i))) + padding; r.width() < text)
+            faults.push_back(tab + ": text needs " + std::to_string(text) + " px of " + std::to_string(r.width()));
+    }
+}
+
 std::string describe(CWnd* wnd) {
     CString text;
     wnd->GetWindowText(text);
@@ -279,6 +299,7 @@ void walk(CWnd* parent, bool cells, std::vector<std::string>& faults) {
             sameTitleInside(child, shownText(box->title()), child, faults);
         }
         cutHeaderTitles(child, w, cells, faults);
+        if (auto* bar = qobject_cast<QTabBar*>(w)) cutTabs(describe(child), bar, faults);
         if (!hasOwnParts(w)) walk(child, cells, faults);
     }
 }

@@ -40,12 +40,13 @@ AFX_RESOURCES(table_unit_resources) {
         RcGroupBox(u"Struct label", IDC_TABLE_STRUCT_LABEL_GROUP, 182, 102, 310, 32),
         RcEditText(IDC_TABLE_STRUCT_LABEL, 187, 114, 300, 12, kEdit),
         tabs(IDC_TABLE_TABS, 7, 140, 486, 14),
-        grid(IDC_TABLE_ROWS, 7, 156, 290, 130),
-        grid(IDC_TABLE_ROW_REFS, 7, 156, 290, 130),
-        grid(IDC_TABLE_CONNECTORS, 7, 156, 486, 130),
-        RcLText(u"", IDC_TABLE_ROW_PANEL, 302, 160, 191, 126),
+        // The row panel below the row grid: each has about the room a grid had alone.
+        grid(IDC_TABLE_ROWS, 7, 156, 486, 93),
+        grid(IDC_TABLE_ROW_REFS, 7, 156, 486, 93),
+        grid(IDC_TABLE_CONNECTORS, 7, 156, 486, 194),
+        RcLText(u"", IDC_TABLE_ROW_PANEL, 7, 257, 486, 93),
     };
-    AfxRegisterDialogTemplate({IDD_TABLE, u"", 0, 0, 500, 292, kPage, kPageEx, kFont, 8, tableItems,
+    AfxRegisterDialogTemplate({IDD_TABLE, u"", 0, 0, 500, 360, kPage, kPageEx, kFont, 8, tableItems,
                                AFX_DIALOG_ITEMS_COUNT(tableItems)});
 
     static const AFX_DLGITEM rowItems[] = {

@@ -142,18 +142,19 @@ AFX_RESOURCES(flash_resources) {
         RcEditText(IDC_CR_CONTENT, 150, 86, 135, 14, kField),
         RcGroupBox(u"DefaultDataRecord", IDC_CR_DEFAULT_GROUP, 300, 74, 148, 30),
         RcEditText(IDC_CR_DEFAULT_REF, 305, 86, 138, 14, kField),
-        RcControl(u"", IDC_CR_TABS, u"SysTabControl32", WS_TABSTOP, 5, 112, 300, 14),
-        RcPushButton(u"ConfigIDItem", IDC_CR_CONFIG_ID_ITEM_BUTTON, 310, 112, 66, 14),
-        RcPushButton(u"DataIDItem", IDC_CR_DATA_ID_ITEM_BUTTON, 380, 112, 66, 14),
-        RcGroupBox(u"", IDC_CR_OPTION_ITEMS_FRAME, 5, 130, 443, 100, kHiddenFrame),
-        RcGroupBox(u"", IDC_CR_CONFIG_ID_ITEM_FRAME, 5, 130, 443, 100, kHiddenFrame),
-        RcGroupBox(u"", IDC_CR_DATA_ID_ITEM_FRAME, 5, 130, 443, 100, kHiddenFrame),
-        RcGroupBox(u"", IDC_CR_SYSTEM_ITEMS_FRAME, 5, 130, 443, 100, kHiddenFrame),
-        RcGroupBox(u"", IDC_CR_DATA_RECORDS_FRAME, 5, 130, 443, 100, kHiddenFrame),
-        RcGroupBox(u"", IDC_CR_CONNECTORS_FRAME, 5, 130, 443, 100, kHiddenFrame),
-        RcGroupBox(u"", IDC_CR_AUDIENCE_FRAME, 5, 130, 443, 100, kHiddenFrame),
+        // The item buttons have a row of their own: beside them the seven tabs would not show.
+        RcPushButton(u"ConfigIDItem", IDC_CR_CONFIG_ID_ITEM_BUTTON, 312, 112, 66, 14),
+        RcPushButton(u"DataIDItem", IDC_CR_DATA_ID_ITEM_BUTTON, 382, 112, 66, 14),
+        RcControl(u"", IDC_CR_TABS, u"SysTabControl32", WS_TABSTOP, 5, 130, 443, 14),
+        RcGroupBox(u"", IDC_CR_OPTION_ITEMS_FRAME, 5, 148, 443, 100, kHiddenFrame),
+        RcGroupBox(u"", IDC_CR_CONFIG_ID_ITEM_FRAME, 5, 148, 443, 100, kHiddenFrame),
+        RcGroupBox(u"", IDC_CR_DATA_ID_ITEM_FRAME, 5, 148, 443, 100, kHiddenFrame),
+        RcGroupBox(u"", IDC_CR_SYSTEM_ITEMS_FRAME, 5, 148, 443, 100, kHiddenFrame),
+        RcGroupBox(u"", IDC_CR_DATA_RECORDS_FRAME, 5, 148, 443, 100, kHiddenFrame),
+        RcGroupBox(u"", IDC_CR_CONNECTORS_FRAME, 5, 148, 443, 100, kHiddenFrame),
+        RcGroupBox(u"", IDC_CR_AUDIENCE_FRAME, 5, 148, 443, 100, kHiddenFrame),
     };
-    AfxRegisterDialogTemplate({IDD_CONFIG_RECORD, u"", 0, 0, 453, 238, kPage, kPageEx, kFont, 8, configRecordItems,
+    AfxRegisterDialogTemplate({IDD_CONFIG_RECORD, u"", 0, 0, 453, 256, kPage, kPageEx, kFont, 8, configRecordItems,
                                AFX_DIALOG_ITEMS_COUNT(configRecordItems)});
 
 #define KELMOT_ID_ITEM_PANEL(NAME, IDS)                                                   \

@@ -696,8 +696,9 @@ TEST_F(TablePageFixture, RowsGridGrowsWithThePageAndShowsItsTitlesWhole) {
     EXPECT_GT(widths[2], widths[1]);
 }
 
-// A row grid leaves room beside it only while the row panel stands there: a grid without rows,
-// and so without a panel, spans the tab control as the connectors' grid does.
+// A row grid spans the tab control as the connectors' grid does, and leaves room below it only
+// while the row panel stands there, across the tab control too, so that the panel's tabs show
+// whole: a grid without rows, and so without a panel, takes the whole place.
 TEST_F(TablePageFixture, ARowGridWithoutItsPanelSpansTheTabs) {
     if (!load()) GTEST_SKIP() << doptest::kNoSomersault;
     OmxTablePtr empty = dd->appendTables();
@@ -733,8 +734,12 @@ TEST_F(TablePageFixture, ARowGridWithoutItsPanelSpansTheTabs) {
             page->m_tabs.GetWindowRect(&tabs);
             page->m_rowFrame.GetWindowRect(&frame);
             EXPECT_EQ(page->rowPropsPanel() != nullptr, c.panel);
-            if (c.panel) EXPECT_EQ(g.right + 8, frame.left) << "the panel beside the grid";
-            else EXPECT_EQ(g.right, tabs.right) << "the grid alone, " << g.Width() << " of " << tabs.Width();
+            EXPECT_EQ(g.right, tabs.right) << "the grid, " << g.Width() << " of " << tabs.Width();
+            if (c.panel) {
+                EXPECT_EQ(g.bottom + 8, frame.top) << "the panel below the grid";
+                EXPECT_EQ(frame.left, tabs.left);
+                EXPECT_EQ(frame.right, tabs.right);
+            }
             std::string faults;
             for (const std::string& f : kelmot::test::cutControls(page)) faults += f + "\n";
             EXPECT_EQ(faults, "");
