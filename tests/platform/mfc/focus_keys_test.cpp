@@ -19,6 +19,7 @@ namespace {
 // Logs the key presses that reach it as "name:key".
 class KeyLog : public CWnd {
  public:
+  KeyLog(std::vector<std::string>& log, std::string name) : log(&log), name(std::move(name)) {}
   std::vector<std::string>* log = nullptr;
   std::string name;
 
@@ -46,15 +47,42 @@ BEGIN_MESSAGE_MAP(ActingEdit, CEdit)
   ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
+// How a window goes: hidden, destroyed, or destroyed while a key of its field is handled.
+enum class End { Hidden, Destroyed, DestroyedByItsOwnKey };
+void endWindow(End end, CWnd* window, ActingEdit& field, int key, int mods = 0) {
+  switch (end) {
+    case End::Hidden:
+      window->ShowWindow(SW_HIDE);
+      break;
+    case End::Destroyed:
+      window->DestroyWindow();
+      break;
+    case End::DestroyedByItsOwnKey:
+      field.onKey = [window] { window->DestroyWindow(); };
+      kelmot::test::pressKey(&field, key, mods);
+      break;
+  }
+}
+
+// What the next Ctrl+Y pressed over window reaches.
+std::string nextKey(CWnd* window, std::vector<std::string>& log) {
+  log.clear();
+  kelmot::test::pressKey(window, Qt::Key_Y, Qt::ControlModifier);
+  pump();
+  return mfctest::join(log);
+}
+
+// A window the test made with new, whether or not it went already.
+void dispose(CWnd* window) {
+  if (window->GetSafeHwnd()) window->DestroyWindow();
+  delete window;
+}
+
 TEST(Focus, AWindowThatHoldsTheFocusGivesItToItsParentWhenHiddenOrDestroyed) {
-  enum class End { Hidden, Destroyed, DestroyedByItsOwnKey };
   for (End end : {End::Hidden, End::Destroyed, End::DestroyedByItsOwnKey}) {
     SCOPED_TRACE(static_cast<int>(end));
     std::vector<std::string> log;
-    KeyLog top, pane;
-    top.log = pane.log = &log;
-    top.name = "top";
-    pane.name = "pane";
+    KeyLog top(log, "top"), pane(log, "pane");
     ASSERT_TRUE(top.CreateEx(0, nullptr, u"top", WS_OVERLAPPED, CRect(0, 0, 400, 300), nullptr, 0));
     ASSERT_TRUE(pane.Create(nullptr, u"pane", WS_CHILD | WS_VISIBLE, CRect(0, 0, 380, 280), &top, 1));
     // A page in the pane: the focus is in its second field.
@@ -69,26 +97,11 @@ TEST(Focus, AWindowThatHoldsTheFocusGivesItToItsParentWhenHiddenOrDestroyed) {
     pump();
     ASSERT_EQ(CWnd::GetFocus(), &second);
 
-    switch (end) {
-      case End::Hidden:
-        page->ShowWindow(SW_HIDE);
-        break;
-      case End::Destroyed:
-        page->DestroyWindow();
-        break;
-      case End::DestroyedByItsOwnKey:
-        second.onKey = [&] { page->DestroyWindow(); };
-        kelmot::test::pressKey(&second, Qt::Key_Z, Qt::ControlModifier);
-        break;
-    }
+    endWindow(end, page, second, Qt::Key_Z, Qt::ControlModifier);
     pump();
     EXPECT_EQ(CWnd::GetFocus(), &pane);
-    log.clear();
-    kelmot::test::pressKey(&top, Qt::Key_Y, Qt::ControlModifier);
-    pump();
-    EXPECT_EQ(mfctest::join(log), "pane:\x11 pane:Y") << "the next key goes to the pane";
-    if (page->GetSafeHwnd()) page->DestroyWindow();
-    delete page;
+    EXPECT_EQ(nextKey(&top, log), "pane:\x11 pane:Y") << "the next key goes to the pane";
+    dispose(page);
     top.DestroyWindow();
   }
 }
@@ -97,7 +110,6 @@ TEST(Focus, AWindowThatHoldsTheFocusGivesItToItsParentWhenHiddenOrDestroyed) {
 // destroyed activates its owner again, whose field gets the next key; one that was not active
 // leaves the activation where it is, and a disabled owner is not activated.
 TEST(Focus, AnActiveToolWindowThatGoesActivatesItsOwner) {
-  enum class End { Hidden, Destroyed, DestroyedByItsOwnKey };
   const struct Case {
     const char* what;
     End end;
@@ -114,15 +126,9 @@ TEST(Focus, AnActiveToolWindowThatGoesActivatesItsOwner) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> log;
-    KeyLog owner, other;
-    owner.log = other.log = &log;
-    owner.name = "owner";
-    other.name = "other";
+    KeyLog owner(log, "owner"), other(log, "other"), field(log, "field");
     ASSERT_TRUE(owner.CreateEx(0, nullptr, u"owner", WS_OVERLAPPED, CRect(0, 0, 400, 300), nullptr, 0));
     ASSERT_TRUE(other.CreateEx(0, nullptr, u"other", WS_OVERLAPPED, CRect(420, 0, 600, 300), nullptr, 0));
-    KeyLog field;
-    field.log = &log;
-    field.name = "field";
     ASSERT_TRUE(field.Create(nullptr, u"field", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 200, 30), &owner, 1));
     showActive(&other);
     showActive(&owner);
@@ -142,30 +148,15 @@ TEST(Focus, AnActiveToolWindowThatGoesActivatesItsOwner) {
     if (!c.ownerEnabled) owner.EnableWindow(FALSE);
     pump();
 
-    switch (c.end) {
-      case End::Hidden:
-        tool->ShowWindow(SW_HIDE);
-        break;
-      case End::Destroyed:
-        tool->DestroyWindow();
-        break;
-      case End::DestroyedByItsOwnKey:
-        list.onKey = [&] { tool->DestroyWindow(); };
-        kelmot::test::pressKey(&list, Qt::Key_Escape);
-        break;
-    }
+    endWindow(c.end, tool, list, Qt::Key_Escape);
     pump();
     CWnd* active = CWnd::GetActiveWindow();
     EXPECT_EQ(std::string(active == &owner ? "owner" : active == &other ? "other" : active ? "another" : ""), c.active);
     if (std::string(c.active) == "owner") {
       EXPECT_EQ(CWnd::GetFocus(), &field) << "the owner's focus comes back with it";
-      log.clear();
-      kelmot::test::pressKey(&owner, Qt::Key_Y, Qt::ControlModifier);
-      pump();
-      EXPECT_EQ(mfctest::join(log), "field:\x11 field:Y") << "the next key goes to the owner's field";
+      EXPECT_EQ(nextKey(&owner, log), "field:\x11 field:Y") << "the next key goes to the owner's field";
     }
-    if (tool->GetSafeHwnd()) tool->DestroyWindow();
-    delete tool;
+    dispose(tool);
     other.DestroyWindow();
     owner.DestroyWindow();
   }
