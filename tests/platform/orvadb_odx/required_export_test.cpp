@@ -312,6 +312,11 @@ TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
         texttable(textScale("", "Off") + textScale("", "On")), kByte, "A_UNICODE2STRING");
     const std::string dopRef = "<DOP-REF ID-REF=\"DOP_A\"/>";
     const std::string dopA = dopOf("DOP_A", kIdentical, kByte);
+    const auto dtcDop = [](const std::string& dtcs) {
+        return "<DTC-DOPS><DTC-DOP ID=\"DD\"><SHORT-NAME>DD</SHORT-NAME>" + kByte +
+               "<PHYSICAL-TYPE BASE-DATA-TYPE=\"A_UINT32\"/><COMPU-METHOD>" + kIdentical + "</COMPU-METHOD><DTCS>" + dtcs +
+               "</DTCS></DTC-DOP></DTC-DOPS>";
+    };
     const auto minMax = [](const std::string& min, const std::string& max) {
         return dops(dopOf("DOP_Text", kIdentical,
                           coded("MIN-MAX-LENGTH-TYPE", "<MAX-LENGTH>" + max + "</MAX-LENGTH><MIN-LENGTH>" + min + "</MIN-LENGTH>",
@@ -381,6 +386,10 @@ TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
              "<STATIC-FIELDS><STATIC-FIELD ID=\"FIELD\"><SHORT-NAME>FIELD</SHORT-NAME><BASIC-STRUCTURE-REF ID-REF=\"STR_F\"/>"
              "<FIXED-NUMBER-OF-ITEMS>2</FIXED-NUMBER-OF-ITEMS><ITEM-BYTE-SIZE>1</ITEM-BYTE-SIZE></STATIC-FIELD></STATIC-FIELDS>",
          "", "Error  107 (E2): Cyclic parent reference \"STR_F\" contains itself <Structure::STR_F>\n"},
+        {"a DTC-DOP whose DTCS holds no DTC", dtcDop(""), "",
+         "Error  106 (E2): Missing required element DTC or DTC-REF <DtcDop::DD><Dtcs::1>\n"},
+        {"a DTC-DOP whose DTCS holds a DTC",
+         dtcDop("<DTC ID=\"DTC_1\"><SHORT-NAME>DTC_1</SHORT-NAME><TROUBLE-CODE>1</TROUBLE-CODE><TEXT>Low</TEXT></DTC>"), "", ""},
         {"a field without its structure",
          "<END-OF-PDU-FIELDS><END-OF-PDU-FIELD ID=\"EOP\"><SHORT-NAME>EOP</SHORT-NAME></END-OF-PDU-FIELD></END-OF-PDU-FIELDS>", "",
          "Error  106 (E2): Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or "
