@@ -312,6 +312,12 @@ TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
         texttable(textScale("", "Off") + textScale("", "On")), kByte, "A_UNICODE2STRING");
     const std::string dopRef = "<DOP-REF ID-REF=\"DOP_A\"/>";
     const std::string dopA = dopOf("DOP_A", kIdentical, kByte);
+    const auto envDesc = [](const std::string& data) {
+        return "<ENV-DATA-DESCS><ENV-DATA-DESC ID=\"EDD\"><SHORT-NAME>EDD</SHORT-NAME><PARAM-SNREF SHORT-NAME=\"P\"/>" + data +
+               "</ENV-DATA-DESC></ENV-DATA-DESCS>";
+    };
+    // the description's parameter stands in no response here
+    const std::string kNoParam = "Error  102 (E2): Unresolved SNREF PARAM-SNREF \"P\" <EnvDataDesc::EDD>\n";
     const auto dtcDop = [](const std::string& dtcs) {
         return "<DTC-DOPS><DTC-DOP ID=\"DD\"><SHORT-NAME>DD</SHORT-NAME>" + kByte +
                "<PHYSICAL-TYPE BASE-DATA-TYPE=\"A_UINT32\"/><COMPU-METHOD>" + kIdentical + "</COMPU-METHOD><DTCS>" + dtcs +
@@ -326,7 +332,7 @@ TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
     const struct {
         const char* what;
         std::string dictionary, requests;
-        const char* lines;   // each line's start and the element's path within the layer
+        std::string lines;  // each line's start and the element's path within the layer
     } cases[] = {
         {"TEXTTABLE scales without limits", dops(texttableDop), "",
          "Error  106 (E2): Missing required element LOWER-LIMIT <DataObjectProp::DOP_State><CompuMethod::1><CompuInternalToPhys::1><CompuScale::1>\n"
@@ -390,6 +396,16 @@ TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
          "Error  106 (E2): Missing required element DTC or DTC-REF <DtcDop::DD><Dtcs::1>\n"},
         {"a DTC-DOP whose DTCS holds a DTC",
          dtcDop("<DTC ID=\"DTC_1\"><SHORT-NAME>DTC_1</SHORT-NAME><TROUBLE-CODE>1</TROUBLE-CODE><TEXT>Low</TEXT></DTC>"), "", ""},
+        {"an environment-data description without its environment data", envDesc(""), "",
+         "Error  106 (E2): Missing required element ENV-DATAS or ENV-DATA-REFS <EnvDataDesc::EDD>\n" + kNoParam},
+        {"an environment-data description whose ENV-DATAS is empty", envDesc("<ENV-DATAS></ENV-DATAS>"), "",
+         kNoParam + "Error  106 (E2): Missing required element ENV-DATA <EnvDataDesc::EDD><EnvDatas::1>\n"},
+        {"an environment-data description with a reference to its environment data",
+         envDesc("<ENV-DATA-REFS><ENV-DATA-REF ID-REF=\"ED\"/></ENV-DATA-REFS>") +
+             "<ENV-DATAS><ENV-DATA ID=\"ED\"><SHORT-NAME>ED</SHORT-NAME></ENV-DATA></ENV-DATAS>",
+         "", kNoParam},
+        {"an empty DIAG-VARIABLES", "", "<DIAG-VARIABLES></DIAG-VARIABLES>",
+         "Error  106 (E2): Missing required element DIAG-VARIABLE or DIAG-VARIABLE-REF <DiagVariables::1>\n"},
         {"a field without its structure",
          "<END-OF-PDU-FIELDS><END-OF-PDU-FIELD ID=\"EOP\"><SHORT-NAME>EOP</SHORT-NAME></END-OF-PDU-FIELD></END-OF-PDU-FIELDS>", "",
          "Error  106 (E2): Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or "
