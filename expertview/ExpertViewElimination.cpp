@@ -173,13 +173,7 @@ void CExpertViewFrame::hideDiagLayerContainers() {
     m_hideDLCs = !m_hideDLCs;
     DbManager* manager = getDbManager();
     ODBObjectPtr described = manager ? manager->getDescriptionObject() : ODBObjectPtr();
-    if (m_locations) {
-        m_locations->clearTree(true);
-        m_locations->hideDLCs = m_hideDLCs;
-        m_locations->buildRootItems();
-        m_locations->onDatabaseOpened();
-        if (described) m_locations->selectByPath(CString(described->getPath()), false);
-    }
+    if (m_locations) m_locations->rebuildHidingContainers(m_hideDLCs, described.get());
     if (manager)
         if (auto& pane = dbHubServices().updateConsistencyPane) pane(manager);
 }

@@ -55,6 +55,9 @@ public:
     void reselectNode(const CaptionPath& path);
     // The node a caption path leads to, null when the tree has none.
     HTREEITEM itemOfCaptions(const CaptionPath& path);
+    // Built anew with the container nodes hidden or shown; described, when given, is selected
+    // again.
+    void rebuildHidingContainers(bool hide, ODBObject* described);
 
     // DbView
     void onLocationSelected(ODBObject* location) override;

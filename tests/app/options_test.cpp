@@ -26,6 +26,7 @@
 #include "navigators/LocationTree.h"
 #include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/orvadb.h"
+#include "tests/support/navigator_trees.h"
 #include "tests/support/testdata.h"
 
 namespace shelltest {
@@ -243,27 +244,6 @@ TEST_F(Options, TheRuleSetChangeShowsTheEcuViewsSelectedElementAgain) {
   EXPECT_EQ(ecu->pageHost()->getPageClass(), pageClass);
 }
 
-// Every node of a tree, indented by level: its caption, "+" when expanded, "*" when selected,
-// "?" when its element has left the database; a disabled tree, greyed, says so first.
-template <class Navigator>
-std::string treeShown(Navigator& navigator) {
-  CTreeCtrl& tree = navigator.GetTreeCtrl();
-  std::string out = navigator.IsWindowEnabled() ? "" : "(disabled)\n";
-  std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int level) {
-    for (; item; item = tree.GetNextSiblingItem(item)) {
-      out += std::string(static_cast<size_t>(level) * 2, ' ') + kelmot::test::utf8(tree.GetItemText(item));
-      if (tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) out += "+";
-      if (tree.GetSelectedItem() == item) out += "*";
-      if (const CItemInfo* record = navigator.getItemInfo(item); record && record->object && !record->object->isAttached())
-        out += "?";
-      out += "\n";
-      walk(tree.GetChildItem(item), level + 1);
-    }
-  };
-  walk(tree.GetRootItem(), 0);
-  return out;
-}
-
 // OK in Options, with the rule set as it was and switched, leaves both navigators of every
 // Expert-View as the author left them: the same nodes open, the same selected, none stale.
 TEST_F(Options, OkKeepsTheNavigatorsOpenAndSelectedAsTheyWere) {
@@ -313,8 +293,8 @@ TEST_F(Options, OkKeepsTheNavigatorsOpenAndSelectedAsTheyWere) {
     ASSERT_NE(other, nullptr);
     place.locations->GetTreeCtrl().Expand(other, TVE_EXPAND);
     kelmot::test::pump();
-    place.categories = treeShown(*place.locations);
-    place.data = treeShown(*place.items);
+    place.categories = kelmot::test::treeShown(*place.locations);
+    place.data = kelmot::test::treeShown(*place.items);
     ASSERT_NE(place.categories.find("    D+\n"), std::string::npos) << place.categories;
     ASSERT_NE(place.categories.find("V*"), std::string::npos) << place.categories;
     ASSERT_NE(place.data.find("Own*"), std::string::npos) << place.data;
@@ -326,8 +306,8 @@ TEST_F(Options, OkKeepsTheNavigatorsOpenAndSelectedAsTheyWere) {
     kelmot::test::pump();
     for (const Place& place : places) {
       SCOPED_TRACE(kelmot::test::utf8(place.doc->GetPathName()));
-      EXPECT_EQ(treeShown(*place.locations), place.categories);
-      EXPECT_EQ(treeShown(*place.items), place.data);
+      EXPECT_EQ(kelmot::test::treeShown(*place.locations), place.categories);
+      EXPECT_EQ(kelmot::test::treeShown(*place.items), place.data);
       EXPECT_EQ(ODBObjectPtr(place.doc->getDbManager()->getCurrentElement(), false).get(), place.own.get());
     }
   }
@@ -382,13 +362,13 @@ TEST_F(Options, OkAfterALayerDeletionKeepsTheNavigatorsAsTheyWere) {
     step.act();
     kelmot::test::pump(5);
     ASSERT_EQ(baseVariants(), step.baseVariants);
-    const std::string categories = treeShown(*locations);
-    const std::string data = treeShown(*items);
+    const std::string categories = kelmot::test::treeShown(*locations);
+    const std::string data = kelmot::test::treeShown(*items);
     ASSERT_NE(categories.find('*'), std::string::npos) << categories;
     EXPECT_TRUE(runOptions([](COptionDlg&) {}));
     kelmot::test::pump(5);
-    EXPECT_EQ(treeShown(*locations), categories);
-    EXPECT_EQ(treeShown(*items), data);
+    EXPECT_EQ(kelmot::test::treeShown(*locations), categories);
+    EXPECT_EQ(kelmot::test::treeShown(*items), data);
   }
 }
 

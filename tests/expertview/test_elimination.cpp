@@ -7,6 +7,7 @@
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/odx/odx_import.h"
 #include "platform/orvadb/orvadb.h"
+#include "tests/support/navigator_trees.h"
 #include "tests/support/testdata.h"
 
 namespace evtest {
@@ -207,6 +208,75 @@ TEST_F(ExpertView, SomersaultServicesAreEliminatedAndBroughtBack) {
                 << u8(CString(element->getShortName())) << " round " << round;
         }
         EXPECT_EQ(orvadb::getLayerState(element, ecu.object()), before);
+    }
+}
+
+}  // namespace
+}  // namespace evtest
+
+namespace evtest {
+namespace {
+
+// Hide Diag Layer Containers, on and off again, with the Category Navigator's selection on a
+// container, one of its folders, a layer and a folder outside: the open nodes stay open where
+// they still stand, a selection gone with the containers passes to the layer folder, and the
+// Data Navigator shows what a fresh choice of the selected node shows.
+TEST_F(Elimination, HideDiagLayerContainersKeepsThePlaceInBothNavigators) {
+    CExpertViewFrame* f = evFrame();
+    CLocationTree* locations = f->locationTree();
+    CTreeCtrl& tree = locations->GetTreeCtrl();
+    const bool before = f->getHideDLCs();
+    ASSERT_FALSE(before);
+    auto folderOf = [&](const char16_t* caption) {
+        return [&tree, caption, locations] {
+            return locations->itemOfCaptions({CString(u"ODX"), CString(u"Diagnostic Layer Containers"), CString(u"C"), CString(caption)});
+        };
+    };
+    const struct Row {
+        const char* what;
+        std::function<HTREEITEM()> node;
+        const char* hidden;   // the node selected with the containers hidden
+        const char* shown;    // and shown again
+    } rows[] = {
+        {"the container", [&] { return locations->findItemByObject(container.object(), nullptr); }, "Diagnostic Layers",
+         "Diagnostic Layer Containers"},
+        {"the container's base variant folder", folderOf(u"ECU BaseVariants"), "Diagnostic Layers", "Diagnostic Layer Containers"},
+        {"a base variant", [&] { return locations->findItemByObject(base.object(), nullptr); }, "B", "B"},
+        {"the flash folder", [&] { return locations->itemOfCaptions({CString(u"ODX"), CString(u"Flash")}); }, "Flash", "Flash"},
+    };
+    auto selectedCaption = [&] {
+        HTREEITEM item = tree.GetSelectedItem();
+        return item ? u8(tree.GetItemText(item)) : std::string("(none)");
+    };
+    // What the Data Navigator shows; an empty tree shows nothing, greyed or not.
+    auto data = [&] {
+        const std::string shown = kelmot::test::treeShown(*f->itemTree());
+        return shown == "(disabled)\n" ? std::string() : shown;
+    };
+    // What it shows for the selected node chosen again.
+    auto freshData = [&] {
+        HTREEITEM item = tree.GetSelectedItem();
+        tree.SelectItem(locations->itemOfCaptions({CString(u"PDX")}));
+        pump();
+        tree.SelectItem(item);
+        pump();
+        return data();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HTREEITEM node = row.node();
+        ASSERT_NE(node, nullptr);
+        tree.SelectItem(node);
+        pump();
+        for (const char* expected : {row.hidden, row.shown}) {
+            command(f, 33316);
+            pump();
+            EXPECT_EQ(selectedCaption(), expected) << kelmot::test::treeShown(*locations);
+            EXPECT_TRUE(tree.GetItemState(locations->itemOfCaptions({CString(u"ODX")}), TVIS_EXPANDED) & TVIS_EXPANDED);
+            const std::string shown = data();
+            EXPECT_EQ(shown, freshData());
+        }
+        EXPECT_EQ(f->getHideDLCs(), before);
     }
 }
 
