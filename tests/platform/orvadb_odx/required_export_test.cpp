@@ -406,6 +406,8 @@ TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
          "", kNoParam},
         {"an empty DIAG-VARIABLES", "", "<DIAG-VARIABLES></DIAG-VARIABLES>",
          "Error  106 (E2): Missing required element DIAG-VARIABLE or DIAG-VARIABLE-REF <DiagVariables::1>\n"},
+        {"a DYN-DEFINED-SPEC without its modes", "", "<DYN-DEFINED-SPEC></DYN-DEFINED-SPEC>",
+         "Error  106 (E2): Missing required element DYN-ID-DEF-MODE-INFOS <DynDefinedSpec::1>\n"},
         {"a field without its structure",
          "<END-OF-PDU-FIELDS><END-OF-PDU-FIELD ID=\"EOP\"><SHORT-NAME>EOP</SHORT-NAME></END-OF-PDU-FIELD></END-OF-PDU-FIELDS>", "",
          "Error  106 (E2): Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or "
