@@ -464,7 +464,7 @@ TEST_F(Databases, FileOpenImportsAnOdxFileOfEveryKind) {
       {"layers.odx", "DIAG-LAYER-CONTAINER", "DiagLayerContainers"},
       {"layers.odx-d", "DIAG-LAYER-CONTAINER", "DiagLayerContainers"},
       {"subset.odx-c", "COMPARAM-SUBSET", "ComparamSubsets"},
-      {"spec.odx-cs", "COMPARAM-SPEC", "ComparamSpecs"},
+      {"stacks.odx-cs", "COMPARAM-SPEC", "ComparamSpecs"},
       {"vehicle.odx-v", "VEHICLE-INFO-SPEC", "VehicleInfoSpecs"},
       {"flash.odx-f", "FLASH", "Flashs"},
       {"jobs.odx-m", "MULTIPLE-ECU-JOB-SPEC", "MultipleEcuJobSpecs"},
@@ -860,9 +860,9 @@ TEST_F(Databases, StartedOnADatabaseTheLeftElementShowsItsPage) {
     OmxCatalogPtr catalog = root->appendCatalogs();
     catalog->setShortName(u"PDX");
     catalog->appendAblocks()->setShortName(u"Block");
-    OmxVehicleInfoSpecPtr spec = root->appendVehicleInfoSpecs();
-    spec->setShortName(u"VIS");
-    OmxVehicleInformationPtr info = spec->appendVehicleInformations();
+    OmxVehicleInfoSpecPtr vehicles = root->appendVehicleInfoSpecs();
+    vehicles->setShortName(u"VIS");
+    OmxVehicleInformationPtr info = vehicles->appendVehicleInformations();
     info->setShortName(u"Car");
     info->appendLogicalLinks()->setShortName(u"Link");
   });

@@ -139,7 +139,7 @@ public:
         installed = panelSelectors();
         makeLocations(manager->getDatabaseRoot());
         // Named as an author names them, before the links to them are made (a link names its
-        // target's document as it was named then); the protocol with its comparam spec, the
+        // target's document as it was named then); the protocol with its COMPARAM-SPEC, the
         // variants derived.
         for (auto [location, name] : std::initializer_list<std::pair<ODBObject*, const char16_t*>>{
                  {protocol.object(), u"P"}, {base.object(), u"BV"}, {shared.object(), u"ESD"}, {subset.object(), u"CS"},
