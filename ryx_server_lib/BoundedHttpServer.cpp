@@ -1,6 +1,6 @@
 #include "ryx_server_lib/BoundedHttpServer.h"
 
-#include "ryx_server_lib/Settings.h"
+#include "platform/ryx_cpp/Settings.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -599,9 +599,12 @@ int framingRefusal(httplib::Request& request, std::size_t payloadLimit, bool& ch
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
         return 400;
     // Refused before the library reads (and throws away) a body of any size.
-    if (text.size() > 18 || std::stoull(text) > payloadLimit)
+    if (text.size() > 18)
         return 413;
-    length = static_cast<std::size_t>(std::stoull(text));
+    const unsigned long long given = std::stoull(text);
+    if (given > payloadLimit)
+        return 413;
+    length = static_cast<std::size_t>(given);
     return 0;
 }
 
@@ -610,7 +613,7 @@ int framingRefusal(httplib::Request& request, std::size_t payloadLimit, bool& ch
 RequestBounds requestBoundsSetting()
 {
     RequestBounds bounds;
-    bounds.requestDeadline = millisecondsSetting("RYX_SERVER_REQUEST_DEADLINE_MS", bounds.requestDeadline);
+    bounds.requestDeadline = ryx::millisecondsSetting("RYX_SERVER_REQUEST_DEADLINE_MS", bounds.requestDeadline);
     return bounds;
 }
 

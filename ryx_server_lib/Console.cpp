@@ -1,6 +1,10 @@
 #include "ryx_server_lib/Console.h"
 #include "ryx_server_lib/Device.h"
 
+#include "platform/ryx_cpp/PlimoApi.h"
+#include "platform/ryx_cpp/UserInfo.h"
+#include "ryx_server_lib/Utf8.h"
+
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -29,6 +33,11 @@ static void write(const std::string& text, bool lineEnd)
 void printLine(const std::string& line) { write(line, true); }
 
 void printText(const std::string& text) { write(text, false); }
+
+std::string exceptionLine(const ryx::PlimoApiException& e)
+{
+    return "Exception caught: " + ryx::maskUserInfo(utf8(e.getText())) + " code: " + std::to_string(e.getCode());
+}
 
 std::string devicePath(const std::string& fixedPath)
 {

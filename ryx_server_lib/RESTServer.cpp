@@ -8,7 +8,7 @@
 #include "ryx_server_lib/ContainedPath.h"
 #include "ryx_server_lib/RequestBody.h"
 #include "ryx_server_lib/ServerHandlerSequence.h"
-#include "ryx_server_lib/Settings.h"
+#include "platform/ryx_cpp/Settings.h"
 #include "ryx_server_lib/Utf8.h"
 
 #include <sys/stat.h>
@@ -65,7 +65,7 @@ picojson::value requireMember(const httplib::Request& request, const char* key)
 
 }  // namespace
 
-int restPortSetting() { return static_cast<int>(wholeSetting("RYX_SERVER_REST_PORT", RestPort, 0, 65535)); }
+int restPortSetting() { return static_cast<int>(ryx::wholeSetting("RYX_SERVER_REST_PORT", RestPort, 0, 65535)); }
 
 void checkRestSettings()
 {

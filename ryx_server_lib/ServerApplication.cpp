@@ -34,12 +34,6 @@ enum HardwareType : int32_t {
     HardwareLinux = 256, HardwareWindows = 257, HardwareIos = 258, HardwareAndroid = 259,
 };
 
-std::string exceptionLine(const PlimoApiException& e)
-{
-    // The message masked on its own: the mask must not reach into the line around it.
-    return "Exception caught: " + maskUserInfo(utf8(e.getText())) + " code: " + std::to_string(e.getCode());
-}
-
 bool contains(const std::u16string& text, const char16_t* option) { return text.find(option) != std::u16string::npos; }
 
 termios savedTerminal;

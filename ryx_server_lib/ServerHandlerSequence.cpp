@@ -4,7 +4,7 @@
 #include "ryx_server_lib/Console.h"
 #include "ryx_server_lib/ContainedPath.h"
 #include "ryx_server_lib/Device.h"
-#include "ryx_server_lib/Settings.h"
+#include "platform/ryx_cpp/Settings.h"
 #include "ryx_server_lib/Utf8.h"
 
 #include <fcntl.h>
@@ -25,7 +25,7 @@ using ryx::PlimoApiException;
 
 std::chrono::milliseconds jobWaitLimit()
 {
-    return millisecondsSetting("RYX_SERVER_JOB_WAIT_MS", std::chrono::milliseconds(5000));
+    return ryx::millisecondsSetting("RYX_SERVER_JOB_WAIT_MS", std::chrono::milliseconds(5000));
 }
 
 namespace {
@@ -39,8 +39,6 @@ uint32_t lookup(const std::map<WString, uint32_t>& table, const WString& name, b
         *known = it != table.end();
     return it == table.end() ? AllBits : it->second;
 }
-
-std::string codeText(const PlimoApiException& e) { return std::to_string(e.getCode()); }
 
 }  // namespace
 
@@ -138,7 +136,7 @@ void ServerHandlerSequence::runServiceList(std::shared_ptr<PlimoApi> api, const 
 void ServerHandlerSequence::reportException(std::shared_ptr<PlimoApi> api, const PlimoApiException& e)
 {
     WString text = u"Exception caught: " + e.getText();
-    printLine(utf8(text) + " code: " + codeText(e));
+    printLine(exceptionLine(e));
     m_runningJob = 0;
     try {
         api->setStatusText(text);
@@ -767,7 +765,7 @@ void ServerHandlerSequence::runButtonSequence(int button)
     try {
         runSequence(own.sequenceName, own.api, ScriptOrigin::Outside);
     } catch (const PlimoApiException& e) {
-        printLine("Exception caught: " + utf8(e.getText()) + " code: " + codeText(e));
+        printLine(exceptionLine(e));
         setLedColor(LedBasePath, LedRed);
     } catch (const std::exception& e) {
         printLine(std::string("Exception caught: ") + e.what());
@@ -787,7 +785,7 @@ void ServerHandlerSequence::watchProximitySensor(int button)
         return;
     int64_t sum = 0;
     int high = 0;
-    while (!m_stopRequested && !m_watchStop && !m_shuttingDown) {
+    while (!stopping() && !m_watchStop) {
         sensor.clear();
         sensor.seekg(0);
         bool read = static_cast<bool>(std::getline(sensor, line));
@@ -826,7 +824,7 @@ void ServerHandlerSequence::watchProximitySensor(int button)
                 }
             }
         }
-        for (int i = 0; i < 20 && !m_stopRequested && !m_watchStop && !m_shuttingDown; ++i)
+        for (int i = 0; i < 20 && !stopping() && !m_watchStop; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

@@ -2,7 +2,7 @@
 
 #include "ryx_server_lib/Console.h"
 #include "ryx_server_lib/ServerAddresses.h"
-#include "ryx_server_lib/Settings.h"
+#include "platform/ryx_cpp/Settings.h"
 #include "ryx_server_lib/Utf8.h"
 
 #include <arpa/inet.h>
@@ -161,12 +161,12 @@ constexpr std::chrono::milliseconds ShortestWait{10};
 
 std::chrono::milliseconds watchInterval()
 {
-    return ryx_server::millisecondsSetting("RYX_WATCHDOG_INTERVAL_MS", std::chrono::seconds(5), ShortestWait);
+    return ryx::millisecondsSetting("RYX_WATCHDOG_INTERVAL_MS", std::chrono::seconds(5), ShortestWait);
 }
 
 std::chrono::milliseconds restartPause()
 {
-    return ryx_server::millisecondsSetting("RYX_WATCHDOG_PAUSE_MS", std::chrono::seconds(20), ShortestWait);
+    return ryx::millisecondsSetting("RYX_WATCHDOG_PAUSE_MS", std::chrono::seconds(20), ShortestWait);
 }
 
 void printMessage(const char* format, ...)

@@ -2,6 +2,7 @@
 // clients reach the server handler ("RUN <sequence>", "CANCEL") and read the device
 // status ("STATUS", "PING").
 #include "platform/ryx_cpp/Runtime.h"
+#include "platform/ryx_cpp/Settings.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -39,20 +40,7 @@ constexpr int SendBuffer = 8192;
 
 }  // namespace
 
-milliseconds diagLineDeadline()
-{
-    constexpr long long Longest = 24LL * 60 * 60 * 1000;
-    const char* v = std::getenv("RYX_CPP_DIAG_DEADLINE_MS");
-    if (!v || !*v)
-        return milliseconds(10000);
-    char* end = nullptr;
-    errno = 0;
-    long long ms = std::strtoll(v, &end, 10);
-    if (*end != '\0' || errno != 0 || ms < 1 || ms > Longest)
-        throw std::runtime_error("RYX_CPP_DIAG_DEADLINE_MS \"" + std::string(v) + "\" is not a whole number from 1 to " +
-                                 std::to_string(Longest));
-    return milliseconds(ms);
-}
+milliseconds diagLineDeadline() { return millisecondsSetting("RYX_CPP_DIAG_DEADLINE_MS", milliseconds(10000)); }
 
 class DiagServer {
 public:

@@ -230,6 +230,25 @@ TEST(Sequences, ButtonTouchRunsItsSequenceAndAbortCancelsTheJob)
     EXPECT_EQ(box.callsOf("selectProject\tCarXYZ").size(), 1u);  // the rest of that sequence is skipped
 }
 
+// An exception that quotes an address with its token: the console line names the address with
+// the token masked.
+TEST(Sequences, AnExceptionsAddressIsMaskedOnTheConsole)
+{
+    Sandbox box;
+    box.writeScenario(scenario(box, R"({"durationMs": 100})",
+                               R"(, "faults": [{"call": "performQuickTest", "code": 7,
+                                   "message": "no broker at wss://svc:s3cr3t@broker.invalid/b"}])"));
+    box.writeScript("throws.json", R"({"type": 400, "resultLight": true, "actions": [
+        {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"},
+        {"type": 418, "targetNames": ["ECU1"]}]})");
+    ServerProcess server(box, Args);
+    int diag = server.diagPort();
+    ASSERT_GT(diag, 0) << server.output();
+    EXPECT_EQ(diagCommand(diag, "RUN throws.json"), "HANDLED");
+    EXPECT_TRUE(server.waitFor("Exception caught: no broker at wss://svc:***@broker.invalid/b code: 7")) << server.output();
+    EXPECT_EQ(server.output().find("s3cr3t"), std::string::npos) << server.output();
+}
+
 TEST(Sequences, HangingJobsLeaveCancelAndAbortBounded)
 {
     Sandbox box;

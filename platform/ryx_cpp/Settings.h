@@ -1,11 +1,11 @@
-// Settings of the server and the watchdog from the environment. A value that is set but no
+// Settings of the runtime, the server and the watchdog from the environment. A value that is set but no
 // whole number within its range is refused with a line naming it: read in another way it
 // would be a value the user did not give (a default, a cut number, or a time that overflows).
 #pragma once
 
 #include <chrono>
 
-namespace ryx_server {
+namespace ryx {
 
 // The longest time a setting takes: a day.
 constexpr long long LongestSettingMs = 24LL * 60 * 60 * 1000;
@@ -18,4 +18,4 @@ long long wholeSetting(const char* name, long long fallback, long long low, long
 std::chrono::milliseconds millisecondsSetting(const char* name, std::chrono::milliseconds fallback,
                                               std::chrono::milliseconds low = std::chrono::milliseconds(1));
 
-}  // namespace ryx_server
+}  // namespace ryx

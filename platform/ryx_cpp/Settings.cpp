@@ -1,11 +1,11 @@
-#include "ryx_server_lib/Settings.h"
+#include "platform/ryx_cpp/Settings.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
-namespace ryx_server {
+namespace ryx {
 
 long long wholeSetting(const char* name, long long fallback, long long low, long long high)
 {
@@ -27,4 +27,4 @@ std::chrono::milliseconds millisecondsSetting(const char* name, std::chrono::mil
     return std::chrono::milliseconds(wholeSetting(name, fallback.count(), low.count(), LongestSettingMs));
 }
 
-}  // namespace ryx_server
+}  // namespace ryx
