@@ -142,14 +142,10 @@ void CMainFrame::refreshAllNavigators() {
     if (auto* kel = dynamic_cast<CKelEdiXDoc*>(doc)) {
       // Built anew, the Category Navigator opens again what the author had open and selects
       // again what was selected.
-      auto* locations = dynamic_cast<CLocationTree*>(kel->getLocationTree());
-      const std::vector<CLocationTree::CaptionPath> open = locations ? locations->openNodes() : std::vector<CLocationTree::CaptionPath>();
-      const CLocationTree::CaptionPath selected = locations ? locations->selectedNode() : CLocationTree::CaptionPath();
-      kel->refreshNavigators();
-      if (locations && locations == dynamic_cast<CLocationTree*>(kel->getLocationTree())) {
-        locations->reopenNodes(open);
-        locations->reselectNode(selected);
-      }
+      if (auto* locations = dynamic_cast<CLocationTree*>(kel->getLocationTree()))
+        locations->rebuildKeepingPlace([kel] { kel->refreshNavigators(); });
+      else
+        kel->refreshNavigators();
     }
 }
 
@@ -402,7 +398,7 @@ void CMainFrame::updateConsistencyPane(DbManager* manager) {
     CKelEdiXDoc* doc = activeDocument();
     setConsistencyState(static_cast<int>(root->getConsistencyState()), doc && doc->m_hideInherited);
     if (doc && doc->m_databaseChecked && m_wndStatusBar.GetPaneText(index) != before)
-      doc->updateModifiedMark(doc->holdsUnsavedWork());
+      doc->refreshModifiedMark();
     return;
   }
   // Without a database both panes go blank, unless the consistency pane is empty already.
@@ -564,7 +560,7 @@ bool CMainFrame::autosaveDocument(CKelEdiXDoc* doc) {
   if (!db->isModified()) return true;
   if (db->write(nullptr)) {
     doc->m_savedUndoCount = db->getUndoCount();
-    doc->updateModifiedMark(doc->holdsUnsavedWork());
+    doc->refreshModifiedMark();
     return true;
   }
   if (COutputView* view = m_wndOutputBar.getView()) {

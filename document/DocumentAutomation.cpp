@@ -340,7 +340,7 @@ void CKelEdiXDoc::RedoAutomation() {
   db->redo();
   // As the menu command does: no window may keep (and write back) the undone state.
   m_manager->notifyReload();
-  updateModifiedMark(holdsUnsavedWork());
+  refreshModifiedMark();
 }
 
 void CKelEdiXDoc::EnableUndo() {

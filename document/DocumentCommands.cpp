@@ -210,7 +210,7 @@ void CKelEdiXDoc::OnEditUndo() {
     CWaitCursor wait;
     const MString id = db->undo();
     m->notifyReload();
-    updateModifiedMark(holdsUnsavedWork());
+    refreshModifiedMark();
     navigateAfterStep(*this, *m, id);
 }
 
@@ -221,7 +221,7 @@ void CKelEdiXDoc::OnEditRedo() {
     CWaitCursor wait;
     const MString id = db->redo();
     m->notifyReload();
-    updateModifiedMark(holdsUnsavedWork());
+    refreshModifiedMark();
     navigateAfterStep(*this, *m, id);
 }
 

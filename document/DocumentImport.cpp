@@ -28,7 +28,7 @@ constexpr const char16_t* kOdxFileNames =
 
 // The imports run with the views' notifications off, the title's among them.
 void markModifiedAfterImport(CKelEdiXDoc* doc) {
-    if (databaseOfDocument(doc)) doc->updateModifiedMark(doc->holdsUnsavedWork());
+    if (databaseOfDocument(doc)) doc->refreshModifiedMark();
 }
 
 // The PDX import dialog starts beside the open database (until it remembers a folder of its own).

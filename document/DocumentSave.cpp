@@ -76,7 +76,7 @@ bool CKelEdiXDoc::writeDatabase() {
     ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
     if (!db || !db->write(nullptr)) return false;
     m_savedUndoCount = db->getUndoCount();
-    updateModifiedMark(holdsUnsavedWork());
+    refreshModifiedMark();
     return true;
 }
 
@@ -292,7 +292,7 @@ bool CKelEdiXDoc::saveDatabaseAs(const CString& path, bool showError) {
     }
     m->stampOdxVersion();
     m_savedUndoCount = m->getDatabase()->getUndoCount();
-    updateModifiedMark(holdsUnsavedWork());
+    refreshModifiedMark();
     rebuildCategoryNavigator();
     return true;
 }
@@ -321,7 +321,7 @@ void CKelEdiXDoc::OnChangePassword() {
     }
     db->setPassword(entry);
     db->commit(true);
-    updateModifiedMark(holdsUnsavedWork());
+    refreshModifiedMark();
     if (!entry[0]) AfxMessageBox(u"Password disabled!", MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -166,7 +166,7 @@ BOOL CKelEdiXDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     const bool isOdx = kind == Bramkit::FileTool::TypeOdx, isPdx = kind == Bramkit::FileTool::TypePdx;
     const bool imported = isOdx || isPdx;
     if (!imported && exists && ::access(u8(path).c_str(), W_OK) != 0) {
-        if (Bramkit::FileTool::getFileType(u8(path)) != 1) {
+        if (kind != Bramkit::FileTool::TypeProtocolTemplate) {
             m_browserMode = true;
             if (!explicitBrowser) AfxMessageBox(u"Database is write protected -> open in browser mode!", MB_OK);
         }
@@ -452,7 +452,7 @@ bool CKelEdiXDoc::holdsUnsavedWork() const {
 
 void CKelEdiXDoc::onObjectChanged(ODBObject*) {
     ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
-    if (!m_databaseChecked && db) updateModifiedMark(holdsUnsavedWork());
+    if (!m_databaseChecked && db) refreshModifiedMark();
 }
 void CKelEdiXDoc::onObjectInserted(ODBObject* object) { onObjectChanged(object); }
 void CKelEdiXDoc::onObjectDeleted(ODBObject* object) { onObjectChanged(object); }
@@ -585,7 +585,7 @@ void CKelEdiXDoc::refreshEcuView(bool saveFirst) {
 void CKelEdiXDoc::OnIdle() {
     // Whatever road a change took (a page of either view, a job, a macro, an undo): the mark says
     // what closing will ask, nothing else.
-    if (m_manager && m_manager->getDatabase() && !m_browserMode) updateModifiedMark(holdsUnsavedWork());
+    if (m_manager && m_manager->getDatabase() && !m_browserMode) refreshModifiedMark();
     auto* frame = dynamic_cast<CWnd*>(m_expertViewFrame);
     if (!frame) return;
     bool active = false;

@@ -53,6 +53,8 @@ public:
     // Stores the database's own path, whatever path is given.
     void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
     void updateModifiedMark(bool modified);
+    // The mark set from holdsUnsavedWork().
+    void refreshModifiedMark() { updateModifiedMark(holdsUnsavedWork()); }
     // Whether closing loses work, so that the close asks to save it: the model differs from its
     // file, or its file is a temporary one that goes with the document (a fresh import). The
     // mark shows exactly this.

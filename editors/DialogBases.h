@@ -28,7 +28,7 @@ public:
     virtual void enableControls(int enable) = 0;
 
     BOOL OnInitDialog() override;
-    // Enter and Escape neither close the panel nor reach its host.
+    // The panel never closes: Enter and Escape go to the dialog it stands in, if any.
     void OnOK() override {}
     void OnCancel() override {}
 

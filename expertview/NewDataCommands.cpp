@@ -134,7 +134,7 @@ ODBObjectPtr CExpertViewFrame::createNewDataElement(ODBObjectPtr source, HTREEIT
             manager->selectElement(result.get(), false);
         }
         // The views heard nothing of the copy: the title still says that it is not saved.
-        if (result) m_document->updateModifiedMark(manager->getDatabase()->isModified());
+        if (result) m_document->refreshModifiedMark();
     }
     return result;
 }

@@ -536,28 +536,36 @@ void CLocationTree::reselectNode(const CaptionPath& path) {
     if (HTREEITEM item = itemOfCaptions(path)) GetTreeCtrl().SelectItem(item);
 }
 
-void CLocationTree::rebuildHidingContainers(bool hide, ODBObject* described) {
-    // The layer root changes its caption with the containers; what stood below a container
-    // keeps its place where it still stands, and a selected folder or container that went with
-    // them passes to the nearest node above it, so the Data Navigator shows that node's content
-    // and not the categories of a node gone.
-    const CString before = loadString(hideDLCs ? IDS_LOC_LAYERS : IDS_LOC_LAYER_CONTAINERS);
-    const CString after = loadString(hide ? IDS_LOC_LAYERS : IDS_LOC_LAYER_CONTAINERS);
-    auto follow = [&](CaptionPath& path) {
-        if (path.size() > 1 && path[1] == before) path[1] = after;
-    };
+void CLocationTree::rebuildKeepingPlace(const std::function<void()>& rebuild, const std::function<void(CaptionPath&)>& follow) {
     std::vector<CaptionPath> open = openNodes();
     CaptionPath selected = selectedNode();
-    for (CaptionPath& path : open) follow(path);
-    follow(selected);
-    clearTree(true);
-    hideDLCs = hide;
-    buildRootItems();
-    onDatabaseOpened();
+    if (follow) {
+        for (CaptionPath& path : open) follow(path);
+        follow(selected);
+    }
+    rebuild();
     reopenNodes(open);
-    if (described) selectByPath(CString(described->getPath()), false);
     while (!selected.empty() && !itemOfCaptions(selected)) selected.pop_back();
     reselectNode(selected);
+}
+
+void CLocationTree::rebuildHidingContainers(bool hide, ODBObject* described) {
+    // The layer root changes its caption with the containers; a selected folder or container
+    // that went with them passes to the layer root, so the Data Navigator shows that node's
+    // content and not the categories of a node gone.
+    const CString before = loadString(hideDLCs ? IDS_LOC_LAYERS : IDS_LOC_LAYER_CONTAINERS);
+    const CString after = loadString(hide ? IDS_LOC_LAYERS : IDS_LOC_LAYER_CONTAINERS);
+    rebuildKeepingPlace(
+        [&] {
+            clearTree(true);
+            hideDLCs = hide;
+            buildRootItems();
+            onDatabaseOpened();
+            if (described) selectByPath(CString(described->getPath()), false);
+        },
+        [&](CaptionPath& path) {
+            if (path.size() > 1 && path[1] == before) path[1] = after;
+        });
 }
 
 void CLocationTree::OnItemExpanded(NMHDR* nmhdr, LRESULT* result) {

@@ -55,6 +55,11 @@ public:
     void reselectNode(const CaptionPath& path);
     // The node a caption path leads to, null when the tree has none.
     HTREEITEM itemOfCaptions(const CaptionPath& path);
+    // Runs rebuild, which builds the tree anew, and opens again the nodes that were open and
+    // selects again the node that was selected, or the nearest node above it that still stands,
+    // unless the rebuild selected one. follow, when given, moves each caption path to where the
+    // rebuilt tree has it.
+    void rebuildKeepingPlace(const std::function<void()>& rebuild, const std::function<void(CaptionPath&)>& follow = {});
     // Built anew with the container nodes hidden or shown; described, when given, is selected
     // again.
     void rebuildHidingContainers(bool hide, ODBObject* described);

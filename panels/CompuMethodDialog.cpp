@@ -45,7 +45,9 @@ void show(CWnd* panel, unsigned id, bool on) {
 }
 
 // The value a new text-table entry takes: one above every value an entry holds (a lower limit
-// alone is its entry's value), 0 for the first. Limits that are no number hold none.
+// alone is its entry's value), 0 for the first. Limits that are no number hold none. None where
+// the next whole number is beyond what a double holds exactly: the entry then gets no limits,
+// which the check names, rather than a value another entry has.
 MString nextFreeTextTableValue(const OmxCompuInternalToPhysPtr& scales) {
     std::optional<double> highest;
     for (uint32_t i = 0; scales && i < scales->getCompuScalesCount(); ++i) {
@@ -55,6 +57,7 @@ MString nextFreeTextTableValue(const OmxCompuInternalToPhysPtr& scales) {
             if (std::optional<double> v = orvadb::readNumber(text); v && (!highest || *v > *highest)) highest = v;
     }
     const double next = highest ? std::floor(*highest) + 1 : 0;
+    if (std::fabs(next) >= 9007199254740992.0) return MString();
     return orvadb::fromUtf8(std::to_string(static_cast<long long>(next)));
 }
 }  // namespace
@@ -503,7 +506,7 @@ void CCompuMethodDialog::onNewCommand() {
         const MString value = target == &m_textTable ? nextFreeTextTableValue(scales) : MString();
         OmxCompuScalePtr scale = scales->appendCompuScales();
         // A text-table entry is its value: it comes with both limits, which every reader asks for.
-        if (scale && target == &m_textTable) {
+        if (scale && target == &m_textTable && !value.empty()) {
             scale->getOrCreateLowerLimit()->setContent(value);
             scale->getOrCreateUpperLimit()->setContent(value);
         }

@@ -61,8 +61,10 @@ bool FileTool::isFilePathValid(const std::string& path)
 
 int32_t FileTool::getFileType(const std::string& fileName)
 {
-    auto dot = fileName.find_last_of('.');
-    if (dot == std::string::npos)
+    // The extension of the file's own name: a dot in a folder name is none.
+    const auto slash = fileName.find_last_of("/\\");
+    const auto dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return TypeUnknown;
     std::string ext = fileName.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -542,7 +542,6 @@ BOOL CDialog::IsDialogMessage(MSG* m) {
   if (m->message != WM_KEYDOWN) return FALSE;
   UINT code = static_cast<UINT>(::SendMessage(m->hwnd, WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m)));
   if (code & DLGC_WANTMESSAGE) return FALSE;
-  HWND self = m_hWnd;
   switch (m->wParam) {
     case VK_TAB: {
       if (code & DLGC_WANTTAB) return FALSE;
@@ -569,7 +568,6 @@ BOOL CDialog::IsDialogMessage(MSG* m) {
       CWnd* btn = dest->GetDlgItem(static_cast<int>(def));
       if (btn && !btn->IsWindowEnabled()) return TRUE;
       dest->SendMessage(WM_COMMAND, MAKEWPARAM(def, BN_CLICKED), reinterpret_cast<LPARAM>(btn ? btn->m_hWnd : nullptr));
-      (void)self;
       return TRUE;
     }
     case VK_LEFT:

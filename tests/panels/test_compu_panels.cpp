@@ -196,6 +196,7 @@ TEST_F(Compu, ANewTextTableEntryTakesTheNextFreeValueAsBothLimits) {
         {"limits that are no number are passed over", 2, {{u"x", u"y"}, {u"6", u"6"}}, "7..7"},
         {"an entry without limits takes none of the values", 2, {{nullptr, nullptr}}, "0..0"},
         {"signed values below zero", 1, {{u"-8", u"-3"}}, "-2..-2"},
+        {"no next whole number above 1e20: no limits rather than a value taken", 2, {{u"1e20", u"1e20"}}, "none..none"},
     };
     auto limitsOf = [](const OmxCompuScalePtr& s) {
         auto text = [](const auto& l) { return l ? u8(CString(l->getContent())) : std::string("none"); };
@@ -224,7 +225,7 @@ TEST_F(Compu, ANewTextTableEntryTakesTheNextFreeValueAsBothLimits) {
         ASSERT_EQ(panel->m_textTable.GetItemCount(), static_cast<int>(n));
         const std::string shown = u8(panel->m_textTable.GetItemText(n - 1, 5)) + ".." +
                                   u8(panel->m_textTable.GetItemText(n - 1, 8));
-        EXPECT_EQ(shown, c.limits) << "the row shows them";
+        EXPECT_EQ(shown, std::string(c.limits) == "none..none" ? std::string("..") : std::string(c.limits)) << "the row shows them";
         closePanel(*this);
     }
     // The other scale lists give their new scales no limits: the author types them.

@@ -66,7 +66,7 @@ TEST(FileKinds, KelmotKindsBesideTheFlashFormats) {
   const std::pair<const char*, int32_t> cases[] = {
       {"a.pdx", 15},      {"A.PDX", 15},    {"x.odx", 18},      {"x.odx-d", 18},   {"X.ODX-CS", 18},
       {"t.qyt", 1},       {"f.hex", 103},   {"f.s19", 104},     {"f.mot", 104},      {"f.bin", 17},     {"db.qyd", 0},
-      {"x.odx-", 0},      {"noext", 0},     {"dir.odx/file", 0},
+      {"x.odx-", 0},      {"noext", 0},     {"dir.odx/file", 0}, {"dir.odx-old/file", 0}, {"/a.pdx/x.odx-d", 18},
   };
   for (auto [name, type] : cases) EXPECT_EQ(FileTool::getFileType(name), type) << name;
   for (const char* yes : {"r.jyr", "r.JYR", "m.moddb", "/a/b.ModDb"}) EXPECT_TRUE(FileTool::isModDbOrJyrFile(yes)) << yes;
