@@ -2,6 +2,7 @@
 // object database's part, the package's folder and the zip of it.
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "appconfig/KelmixPaths.h"
@@ -95,11 +96,12 @@ bool CKelEdiXDoc::zipPdxFolder(const CString& pdxPath, const CString& folder) {
     }
     if (files.empty()) return false;
     // In the order of the package the catalog came from, as every road writes a package.
-    std::vector<std::string> order;
+    std::map<std::string, size_t> order;
     if (ODB* db = databaseOfDocument(this))
-        for (const MString& n : getPDXMemberOrder(db, m_exportData.catalogName)) order.push_back(orvadb::toUtf8(n));
+        for (const MString& n : getPDXMemberOrder(db, m_exportData.catalogName)) order.emplace(orvadb::toUtf8(n), order.size());
     auto rank = [&order](const std::string& f) {
-        return std::find(order.begin(), order.end(), fs::path(f).filename().string()) - order.begin();
+        auto it = order.find(fs::path(f).filename().string());
+        return it == order.end() ? order.size() : it->second;
     };
     std::stable_sort(files.begin(), files.end(), [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
     const fs::path zipFile =
