@@ -350,7 +350,9 @@ int main(int argc, char** argv)
     // The small run (the smoke test) with fewer slow clients.
     bool small = perClient < 1000;
     hostile(small ? 50 : 600, small ? 3 : 20, small ? 1 : 10);
-    largeBodies(128);
+    // The memory bound under 128 and 256 bodies is the figure of the full run; the smoke run
+    // only shows the row works.
+    largeBodies(small ? 8 : 128);
     if (!small)
         largeBodies(256);
     // Within the name limits, and far beyond them.
