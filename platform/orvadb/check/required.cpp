@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -78,6 +77,11 @@ Reading readOccurs(const char* text) {
     return r;
 }
 
+struct Neutral {
+    const MemberMeta* member;
+    const char* value;
+};
+
 struct Table {
     // The statement of each member where it is declared, by global index; the restatements by
     // class and member.
@@ -86,6 +90,7 @@ struct Table {
     std::vector<RequiredMember> required;
     std::vector<std::string> faults;
     std::unordered_map<DbObjectClass, std::vector<MemberOccurs>> byClass;
+    std::unordered_map<DbObjectClass, std::vector<Neutral>> neutrals;
     std::unordered_map<DbObjectClass, bool> kindless;
 
     Table() {
@@ -117,7 +122,11 @@ struct Table {
             kindless[c->id] = isKnownByKindsOnly(c);
             if (!*c->element) continue;
             std::vector<MemberOccurs>& out = byClass[c->id];
-            for (const MemberMeta* m : c->members) out.push_back(resolve(c, m));
+            for (const MemberMeta* m : c->members) {
+                out.push_back(resolve(c, m));
+                if (out.back().occurs == Occurs::Required && out.back().neutral)
+                    neutrals[c->id].push_back({m, out.back().neutral});
+            }
         }
     }
 
@@ -174,13 +183,6 @@ bool needsKind(const ClassMeta* c) {
     if (!c) return false;
     auto it = table().kindless.find(c->id);
     return it != table().kindless.end() && it->second;
-}
-
-std::vector<const MemberMeta*> requiredMembersOf(const ClassMeta* c) {
-    std::vector<const MemberMeta*> out;
-    for (const MemberOccurs& o : occursOf(c))
-        if (o.occurs == Occurs::Required) out.push_back(o.member);
-    return out;
 }
 
 bool holdsMember(const ODBObject* o, const MemberMeta* m) {
@@ -306,23 +308,12 @@ std::vector<MissingRequired> missingRequired(const ODBObject* o) {
 
 namespace {
 
-struct Neutral {
-    const MemberMeta* member;
-    const char* value;
-};
-
-// Per class id, the required members that have a neutral value, in member order.
+// Per class, the required members that have a neutral value, in member order.
 const std::vector<Neutral>& neutralsOf(const ClassMeta* c) {
-    static std::unordered_map<DbObjectClass, std::vector<Neutral>> byClass;
-    static std::once_flag built;
-    std::call_once(built, [] {
-        for (const ClassMeta* k : allClasses())
-            for (const MemberOccurs& s : occursOf(k))
-                if (s.occurs == Occurs::Required && s.neutral) byClass[k->id].push_back({s.member, s.neutral});
-    });
     static const std::vector<Neutral> none;
-    auto it = byClass.find(c->id);
-    return it == byClass.end() ? none : it->second;
+    const auto& by = table().neutrals;
+    auto it = by.find(c->id);
+    return it == by.end() ? none : it->second;
 }
 
 }  // namespace

@@ -52,9 +52,6 @@ const std::vector<RequiredMember>& requiredMemberTable();
 // read, a neutral class that cannot stand in its member); empty when the table is sound.
 const std::vector<std::string>& occursTableFaults();
 
-// The required members of class c, resolved from the table (choices not included).
-std::vector<const MemberMeta*> requiredMembersOf(const ClassMeta* c);
-
 // Whether c is the plain class of an element whose ODX type is abstract (PARAM, DIAG-CODED-TYPE,
 // PARENT-REF, FILTER, FLASHDATA, ...: kinds.def without the element's own name): an object of it
 // has no xsi:type to be written with.
