@@ -74,6 +74,19 @@ struct ClassPlan {
     const MemberMeta* bitPosition = nullptr;
     const MemberMeta* auxiliaryFile = nullptr;   // a CODE-FILE, a DATAFILE's name
     const MemberMeta* latebound = nullptr;       // a DATAFILE given only when its data is used
+    const MemberMeta* bitLength = nullptr;       // a coded type's or a parameter's BIT-LENGTH
+    const MemberMeta* minLength = nullptr;       // a coded type's MIN-LENGTH and MAX-LENGTH
+    const MemberMeta* maxLength = nullptr;
+    // What a complex DOP holds directly (containedDops) and how an item of it refers to another.
+    const MemberMeta* params = nullptr;              // a structure's PARAMS
+    const MemberMeta* basicStructureRef = nullptr;   // a field's
+    const MemberMeta* envDataDescRef = nullptr;
+    const MemberMeta* cases = nullptr;               // a MUX's CASES and DEFAULT-CASE
+    const MemberMeta* defaultCase = nullptr;
+    const MemberMeta* envDatas = nullptr;            // an ENV-DATA-DESC's ENV-DATAS, and their items
+    const MemberMeta* envDataRefs = nullptr;
+    const MemberMeta* dopRef = nullptr;              // a parameter's DOP-REF
+    const MemberMeta* structureRef = nullptr;        // a case's STRUCTURE-REF
 };
 
 const ClassPlan& planOf(const ClassMeta* c) {
@@ -112,6 +125,18 @@ const ClassPlan& planOf(const ClassMeta* c) {
     p.bitPosition = c->memberByXml("BIT-POSITION", MemberForm::Elem);
     p.auxiliaryFile = auxiliaryFileMember(c);
     p.latebound = c->memberByXml("LATEBOUND-DATAFILE", MemberForm::Attr);
+    p.bitLength = c->member("BitLength");
+    p.minLength = c->member("MinLength");
+    p.maxLength = c->member("MaxLength");
+    p.params = c->member("Params");
+    p.basicStructureRef = c->member("BasicStructureRef");
+    p.envDataDescRef = c->member("EnvDataDescRef");
+    p.cases = c->member("Cases");
+    p.defaultCase = c->member("DefaultCase");
+    p.envDatas = c->member("EnvDatas");
+    p.envDataRefs = c->member("EnvDataRefs");
+    p.dopRef = c->member("DopRef");
+    p.structureRef = c->member("StructureRef");
     return plans.emplace(c, std::move(p)).first->second;
 }
 
@@ -285,8 +310,8 @@ private:
         }
         if (plan.parentRefs) checkCycle(o, plan);
         if (plan.typedDop) checkDopTypes(o);
-        if (plan.codedType) checkCodedType(o);
-        if (plan.reserved) checkReservedLength(o);
+        if (plan.codedType) checkCodedType(o, plan);
+        if (plan.reserved) checkReservedLength(o, plan);
         if (plan.compuMethod) checkTexttableLimits(OmxCompuMethodPtr(o));
         if (plan.lowerLimit) checkInterval(o, plan);
         if (plan.bitPosition) checkBitPosition(o, plan.bitPosition);
@@ -422,11 +447,10 @@ private:
 
     static MString number(uint64_t v) { return fromUtf8(std::to_string(v)); }
 
-    void checkCodedType(ODBObject* o) {
+    void checkCodedType(ODBObject* o, const ClassPlan& plan) {
         OmxDiagCodedTypePtr coded(o);
         const ClassMeta* c = o->getClassMeta();
-        const MemberMeta* bits = c->member("BitLength");
-        if (isUnreadable(o, bits)) return;   // named as it stands already
+        if (isUnreadable(o, plan.bitLength)) return;   // named as it stands already
         if (c->id == eOmxClass_StandardLengthType) checkBitLength(coded);
         // The length before a value is a count of its bytes: an unsigned number of 1 to 32 bits.
         if (c->id == eOmxClass_LeadingLengthInfoType && coded->hasBitLength() &&
@@ -435,16 +459,16 @@ private:
                     u"Bit length outside its type " + number(coded->getBitLength()) + u" of LEADING-LENGTH-INFO-TYPE (" +
                         fromUtf8(bitLengthRange(eOmxDataType_AUint32)) + u")");
         if (c->id == eOmxClass_MinMaxLengthType && coded->hasMinLength() && coded->hasMaxLength() &&
-            !isUnreadable(o, c->member("MinLength")) && !isUnreadable(o, c->member("MaxLength")) &&
+            !isUnreadable(o, plan.minLength) && !isUnreadable(o, plan.maxLength) &&
             coded->getMinLength() > coded->getMaxLength())
             finding(kValueOutsideType, o,
                     u"Value outside its type " + quoted(number(coded->getMinLength())) + u" in MIN-LENGTH, above MAX-LENGTH " +
                         quoted(number(coded->getMaxLength())));
     }
 
-    void checkReservedLength(ODBObject* o) {
+    void checkReservedLength(ODBObject* o, const ClassPlan& plan) {
         OmxParamPtr p(o);
-        if (!p->hasBitLength() || isUnreadable(o, o->getClassMeta()->member("BitLength")) || p->getBitLength() > 0) return;
+        if (!p->hasBitLength() || isUnreadable(o, plan.bitLength) || p->getBitLength() > 0) return;
         finding(kBitLengthOutsideType, o, u"Bit length outside its type 0 of RESERVED (at least 1)");
     }
 
@@ -609,8 +633,7 @@ private:
     // The complex DOPs a complex DOP holds directly: its parameters' DOPs, a field's structure, the
     // structures of a MUX's cases, the ENV-DATAs of an ENV-DATA-DESC. The tree keeps them alive.
     static void containedDops(ODBObject* dop, std::vector<ODBObject*>& out) {
-        auto target = [&](ODBObject* holder, const char* member) {
-            const MemberMeta* m = holder ? holder->getClassMeta()->member(member) : nullptr;
+        auto target = [&](ODBObject* holder, const MemberMeta* m) {
             auto one = [&](ODBReference* r) {
                 if (!r || !r->getKind()) return;
                 ODBObjectPtr t(r->getTarget(), false);
@@ -621,23 +644,26 @@ private:
             else if (RefList* l = m->kind == MemberKind::RefList ? refList(holder, m, false) : nullptr)
                 for (ODBReference* r : *l) one(r);
         };
-        auto items = [&](ODBObject* holder, const char* member, auto&& each) {
-            const MemberMeta* m = holder ? holder->getClassMeta()->member(member) : nullptr;
+        auto items = [&](ODBObject* holder, const MemberMeta* m, auto&& each) {
             for (uint32_t i = 0, n = m ? getItemCount(holder, m) : 0; i < n; ++i)
                 if (ODBObject* x = getItem(holder, m, i)) each(x);
         };
+        auto planOfItem = [](ODBObject* x) -> const ClassPlan& { return planOf(x->getClassMeta()); };
         const ClassMeta* c = dop->getClassMeta();
-        if (c->isA(classMeta(eOmxClass_BasicStructure))) {
-            items(dop, "Params", [&](ODBObject* p) { target(p, "DopRef"); });
+        const ClassPlan& plan = planOf(c);
+        if (plan.structure) {
+            items(dop, plan.params, [&](ODBObject* p) { target(p, planOfItem(p).dopRef); });
         } else if (c->isA(classMeta(eOmxClass_Field))) {
-            target(dop, "BasicStructureRef");
-            target(dop, "EnvDataDescRef");
+            target(dop, plan.basicStructureRef);
+            target(dop, plan.envDataDescRef);
         } else if (c->id == eOmxClass_Mux) {
-            items(dop, "Cases", [&](ODBObject* k) { target(k, "StructureRef"); });
-            items(dop, "DefaultCase", [&](ODBObject* k) { target(k, "StructureRef"); });
+            items(dop, plan.cases, [&](ODBObject* k) { target(k, planOfItem(k).structureRef); });
+            items(dop, plan.defaultCase, [&](ODBObject* k) { target(k, planOfItem(k).structureRef); });
         } else if (c->id == eOmxClass_EnvDataDesc) {
-            items(dop, "EnvDatas", [&](ODBObject* holder) { items(holder, "EnvDatas", [&](ODBObject* e) { out.push_back(e); }); });
-            target(dop, "EnvDataRefs");
+            items(dop, plan.envDatas, [&](ODBObject* holder) {
+                items(holder, planOfItem(holder).envDatas, [&](ODBObject* e) { out.push_back(e); });
+            });
+            target(dop, plan.envDataRefs);
         }
     }
 
