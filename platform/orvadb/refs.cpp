@@ -73,6 +73,21 @@ struct Guard {
     }
 };
 
+// Each holder of o's own Ref and RefList members (set ones only), in member order; the caller
+// holds the lock.
+template <class Each>
+void forEachOwnReference(const ODBObject* o, Each&& each) {
+    for (const MemberMeta* m : o->getClassMeta()->members) {
+        if (m->kind == MemberKind::Ref) {
+            if (isPresent(o, m))
+                if (ODBReference* r = refHolder(o, m, false)) each(r);
+        } else if (m->kind == MemberKind::RefList) {
+            if (RefList* l = refList(o, m, false))
+                for (ODBReference* r : *l) each(r);
+        }
+    }
+}
+
 bool setData(ODBReference* r, const ODBReference::Data& d) {
     forgetKeptPath(r);
     ODBObject* owner = r->m_owner;
@@ -218,23 +233,30 @@ const ODBObject* enclosingLayer(const ODBObject* o) {
     return nullptr;
 }
 
+// The element of the ID a link with DOCREF docRef leads to: the first whose layer or ODX document
+// bears that name, or is `named` (a document about to bear it).
+ODBObject* inDocumentNamed(DbImpl* db, std::u16string_view id, std::u16string_view docRef,
+                           const ODBObject* named = nullptr) {
+    auto range = db->odxIds.equal_range(id);
+    for (auto it = range.first; it != range.second; ++it) {
+        const ODBObject* l = enclosingLayer(it->second);
+        const ODBObject* c = enclosingCategory(it->second);
+        if ((l && (l == named || l->getShortName() == docRef)) || (c && (c == named || c->getShortName() == docRef)))
+            return it->second;
+    }
+    return nullptr;
+}
+
 // A link without DOCREF points into its own ODX document. Where no element of its document has
 // the ID, it still follows one of another document (`foreign` then tells so), so that pages show
 // what links of older databases meant; the checker and the paste take it as unresolved.
 ODBObject* resolveOdxLink(DbImpl* db, const ODBReference* r, bool* foreign = nullptr) {
     if (foreign) *foreign = false;
     ensureOdxIndex(db);
+    std::u16string_view docRef = r->text(1);
+    if (!docRef.empty()) return inDocumentNamed(db, r->text(0), docRef);
     auto range = db->odxIds.equal_range(r->text(0));
     if (range.first == range.second) return nullptr;
-    std::u16string_view docRef = r->text(1);
-    if (!docRef.empty()) {
-        for (auto it = range.first; it != range.second; ++it) {
-            const ODBObject* l = enclosingLayer(it->second);
-            const ODBObject* c = enclosingCategory(it->second);
-            if ((l && l->getShortName() == docRef) || (c && c->getShortName() == docRef)) return it->second;
-        }
-        return nullptr;
-    }
     const ODBObject* myCat = enclosingCategory(r->m_owner);
     for (auto it = range.first; it != range.second; ++it)
         if (enclosingCategory(it->second) == myCat) return it->second;
@@ -529,32 +551,17 @@ void renameDocumentLinks(ODBObject* doc, std::u16string_view name) {
     }
     if (old == name) return;
     ensureOdxIndex(g.db);
-    // Where a link of that ID and DOCREF old leads: the first element of the ID whose layer or
-    // document bears the name old, doc counted as bearing it.
+    // A link of DOCREF old follows the rename when it leads into doc, doc counted as bearing old.
     auto intoDoc = [&](std::u16string_view id) {
-        auto range = g.db->odxIds.equal_range(id);
-        for (auto it = range.first; it != range.second; ++it) {
-            const ODBObject* l = enclosingLayer(it->second);
-            const ODBObject* c = enclosingCategory(it->second);
-            if (l == doc || c == doc) return true;
-            if ((l && l->getShortName() == old) || (c && c->getShortName() == old)) return false;
-        }
-        return false;
+        const ODBObject* t = inDocumentNamed(g.db, id, old, doc);
+        return t && (enclosingLayer(t) == doc || enclosingCategory(t) == doc);
     };
     std::vector<ODBReference*> follow;
-    auto consider = [&](ODBReference* r) {
-        if (r && r->getKind() == ODBReference::OdxLink && r->text(1) == old && intoDoc(r->text(0))) follow.push_back(r);
-    };
     for (ODBObject* o : g.db->byId) {
         if (!o || !o->isAttached()) continue;
-        for (const MemberMeta* m : o->getClassMeta()->members) {
-            if (m->kind == MemberKind::Ref) {
-                if (isPresent(o, m)) consider(refHolder(o, m, false));
-            } else if (m->kind == MemberKind::RefList) {
-                if (RefList* l = refList(o, m, false))
-                    for (ODBReference* r : *l) consider(r);
-            }
-        }
+        forEachOwnReference(o, [&](ODBReference* r) {
+            if (r && r->getKind() == ODBReference::OdxLink && r->text(1) == old && intoDoc(r->text(0))) follow.push_back(r);
+        });
     }
     for (ODBReference* r : follow) {
         ODBReference::Data d = r->data();
@@ -707,18 +714,9 @@ namespace orvadb {
 
 std::vector<ODBReferencePtr> ownReferences(const ODBObject* o) {
     std::vector<ODBReferencePtr> out;
-    const ClassMeta* c = o ? o->getClassMeta() : nullptr;
-    if (!c) return out;
+    if (!o || !o->getClassMeta()) return out;
     Guard g(o);
-    for (const MemberMeta* m : c->members) {
-        if (m->kind == MemberKind::Ref) {
-            if (isPresent(o, m))
-                if (ODBReference* r = refHolder(o, m, false)) out.emplace_back(r);
-        } else if (m->kind == MemberKind::RefList) {
-            if (RefList* l = refList(o, m, false))
-                for (ODBReference* r : *l) out.emplace_back(r);
-        }
-    }
+    forEachOwnReference(o, [&](ODBReference* r) { out.emplace_back(r); });
     return out;
 }
 
