@@ -233,7 +233,8 @@ bool ODB::write(const char16_t* path) {
     }
     if (ok) {
         d->modified = d->stampsUnsaved = d->changedOffHistory = false;
-        d->writtenStep = d->undo.empty() ? 0 : d->undo.back().serial;
+        // An open step (a transaction's) is written as far as it went: the serial it will close with.
+        d->writtenStep = !d->pending.empty() ? d->lastStepSerial + 1 : d->undo.empty() ? 0 : d->undo.back().serial;
     }
     return ok;
 }

@@ -121,8 +121,8 @@ struct DbImpl {
     uint64_t lastStepSerial = 0;
     bool pendingChanges = false;
     bool modified = false;
-    // What the file holds: the undo step on top at the last write (0: none), and whether a change
-    // the history cannot take back came since.
+    // What the file holds: the undo step on top at the last write (0: none; a step open then, the
+    // serial it closes with), and whether a change the history cannot take back came since.
     uint64_t writtenStep = 0;
     bool changedOffHistory = false;
     bool stampsUnsaved = false;   // a root stamp changed since the last write (no modification)

@@ -916,6 +916,8 @@ void record(DbImpl* db, Op&& op) {
     db->pendingChanges = true;
     db->modified = true;
     db->redo.clear();
+    // A change to the step that was written open: no step of the history holds what the file does.
+    if (db->writtenStep > db->lastStepSerial) db->changedOffHistory = true;
     if (db->recording) db->pending.push_back(std::move(op));
     else {
         db->undo.clear();

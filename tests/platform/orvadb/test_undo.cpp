@@ -437,6 +437,51 @@ TEST_F(Undo, ModifiedSaysWhetherTheModelDiffersFromItsFile) {
     f->release();
 }
 
+// A write while a step is still open (an autosave while a dialog keeps its changes in one
+// transaction) holds that step as far as it went: the step closed as it was gives the file's
+// content, the step undone, taken back or changed further after the write does not.
+TEST_F(Undo, AWriteWithTheStepOpenHoldsThatStepAsFarAsItWent) {
+    REQUIRE_MODEL();
+    const struct {
+        const char* what;
+        std::function<void(ODB*, SmallModel&)> afterWrite;   // still in the transaction
+        bool closed, undone, redone;   // isModified once the transaction ends, after Undo, after Redo
+    } cases[] = {
+        {"closed as written", [](ODB*, SmallModel&) {}, false, true, false},
+        {"changed further", [](ODB*, SmallModel& fm) { fm.bv->setShortName(u"THREE"); }, true, true, true},
+        {"taken back and another step made",
+         [](ODB* f, SmallModel& fm) {
+             orvadb::discardPendingChanges(f);
+             fm.bv->setShortName(u"THREE");
+         },
+         true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        ODB* f = createKelmotDb(tmp.file("w.qyd").c_str());
+        ASSERT_TRUE(f);
+        SmallModel fm(f);
+        fm.bv->setShortName(u"ONE");
+        f->commit(true);
+        ASSERT_TRUE(f->write());
+        f->beginTransaction();
+        fm.bv->setShortName(u"TWO");
+        f->commit(true);   // the transaction keeps the step open
+        ASSERT_TRUE(f->hasPendingChanges());
+        ASSERT_TRUE(f->write());
+        EXPECT_FALSE(f->isModified());
+        c.afterWrite(f, fm);
+        f->endTransaction();
+        EXPECT_EQ(f->isModified(), c.closed);
+        f->undo();
+        EXPECT_EQ(f->isModified(), c.undone);
+        f->redo();
+        EXPECT_EQ(f->isModified(), c.redone);
+        f->release();
+    }
+}
+
 // The consistency state says what the last check found: stamping it is no edit, and any edit,
 // undo or redo makes it "unchecked" (-1) again, as for a database never checked.
 TEST_F(Undo, TheConsistencyStateIsNoEditAndEveryChangeMakesItUnchecked) {
