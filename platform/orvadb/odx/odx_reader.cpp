@@ -1095,9 +1095,11 @@ struct DocumentReader::Impl {
             msg.warning("Warning: " + where() + ": MODEL-VERSION \"" + version + "\" is read as ODX 2.2.0");
         }
         rootStart = "<ODX";
-        for (size_t i = 0; i < attributes.size(); ++i)
-            rootStart += " " + attributeXml(attributes[i].first,
-                                            static_cast<int>(i) == versionAt ? std::string("2.2.0") : attributes[i].second);
+        for (size_t i = 0; i < attributes.size(); ++i) {
+            rootStart += ' ';
+            rootStart += attributeXml(attributes[i].first,
+                                      static_cast<int>(i) == versionAt ? std::string("2.2.0") : attributes[i].second);
+        }
         if (versionAt < 0)
             rootStart += " MODEL-VERSION=\"2.2.0\"";
         rootStart += ">";
