@@ -136,6 +136,9 @@ ODBObjectPtr CExpertViewFrame::createNewDataElement(ODBObjectPtr source, HTREEIT
         // The views heard nothing of the copy: the title still says that it is not saved.
         if (result) m_document->refreshModifiedMark();
     }
+    // The new element is a step of its own: what the author types into its page next is the
+    // next one, so that Undo takes back the typing and not the element with it.
+    if (result) m_document->commitDatabase();
     return result;
 }
 

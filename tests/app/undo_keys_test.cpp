@@ -236,5 +236,74 @@ TEST_F(UndoKeys, UndoAndRedoActOnTheActiveDocumentAndKeepItActive) {
     EXPECT_EQ(activeDoc(), two);
 }
 
+// New data on a category of the Data Navigator, a name typed into the new element's page and
+// Tab, the focus back in the navigator: Ctrl+Z takes back the name, the next one the element,
+// and Ctrl+Y brings both back in turn.
+TEST_F(UndoKeys, ANewElementAndTheNameTypedIntoItsPageAreTwoSteps) {
+    ASSERT_TRUE(start());
+    makeEcuDatabaseWithService(path("db/ecu.qyd"));
+    setShowSwitchDlgAlways(0);
+    doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/ecu.qyd")), false));
+    ASSERT_NE(doc, nullptr);
+    pump();
+    manager = doc->getDbManager();
+    ASSERT_TRUE(expert());
+    manager->setCurrentLocation(base().object());
+    pump(5);
+    CTreeCtrl& tree = expert()->itemTree()->GetTreeCtrl();
+    auto namesOf = [&](const char* member) {
+        std::string out;
+        ODBObject* spec = base()->getOrCreateDiagDataDictionarySpec().object();
+        const orvadb::MemberMeta* m = spec->getClassMeta()->member(member);
+        for (uint32_t i = 0; i < orvadb::getItemCount(spec, m); ++i)
+            out += kelmot::test::u8(CString(orvadb::getItem(spec, m, i)->getShortName())) + ";";
+        return out;
+    };
+    const struct {
+        const char* category;
+        const char* member;
+        const char* made;
+    } rows[] = {
+        {"Data object properties", "DataObjectProps", "DataObjectProp_1;"},
+        {"Environment data descriptions", "EnvDataDescs", "EnvDataDesc_1;"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.category);
+        std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM item) -> HTREEITEM {
+            for (; item; item = tree.GetNextSiblingItem(item)) {
+                if (tree.GetItemText(item) == CString(orvadb::fromUtf8(row.category))) return item;
+                if (HTREEITEM below = find(tree.GetChildItem(item))) return below;
+            }
+            return nullptr;
+        };
+        HTREEITEM category = find(tree.GetRootItem());
+        ASSERT_NE(category, nullptr);
+        tree.SelectItem(category);
+        pump(5);
+        auto names = [&] { return namesOf(row.member); };
+        const std::string before = names();
+        frame()->SendMessage(WM_COMMAND, ID_NEW_DATA);
+        pump(5);
+        const std::string made = names();
+        ASSERT_EQ(made, before + row.made);
+        CWnd* field = firstBelow(expertPage(), isField);
+        ASSERT_NE(field, nullptr);
+        field->SetFocus();
+        pump();
+        kelmot::test::pressKey(field, Qt::Key_A, Qt::ControlModifier);
+        kelmot::test::typeText(field, "Typed");
+        kelmot::test::pressKey(field, Qt::Key_Tab, 0);
+        pump();
+        const std::string typed = names();
+        ASSERT_EQ(typed, before + "Typed;");
+        CWnd* navigator = expert()->itemTree();
+        for (const auto& [key, expected] : std::vector<std::pair<int, std::string>>{
+                 {Qt::Key_Z, made}, {Qt::Key_Z, before}, {Qt::Key_Y, made}, {Qt::Key_Y, typed}}) {
+            press(navigator, key);
+            EXPECT_EQ(names(), expected) << (key == Qt::Key_Z ? "Ctrl+Z" : "Ctrl+Y");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace shelltest
