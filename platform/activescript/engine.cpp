@@ -338,6 +338,9 @@ public:
 private:
     ~Engine() override
     {
+        // Close runs the script's Class_Terminate code, and a run holds a reference of its own
+        // while it lasts: without one here its release would delete the engine a second time.
+        ++refs_;
         if (state_ != SCRIPTSTATE_CLOSED) Close();
     }
 

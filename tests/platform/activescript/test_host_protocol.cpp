@@ -270,6 +270,30 @@ TEST(HostProtocol, ItemFunctionListsCallsAndStates)
     EXPECT_EQ(app->Release(), 1u);  // the last reference is the site's
 }
 
+TEST(HostProtocol, AnEngineReleasedWithoutCloseClosesOnceAndEndsItsObjects)
+{
+    auto* app = new OutputObject;
+    MacroSite site(app);
+    int lines;
+    {
+        Engine e(site);
+        ASSERT_EQ(e.load(macroFile("Class Ender\nPrivate Sub Class_Terminate()\n  Application.Echo \"ended\"\n"
+                                   "End Sub\nEnd Class\nDim keep\nSet keep = New Ender",
+                                   lines)),
+                  S_OK);
+        // The host lets go of the engine without closing it first.
+        e.parse->Release();
+        e.parse = nullptr;
+        e.script->Release();
+        e.script = nullptr;
+    }
+    EXPECT_EQ(app->lines, std::vector<std::string>({"ended"}));
+    ASSERT_FALSE(site.states.empty());
+    EXPECT_EQ(site.states.back(), SCRIPTSTATE_CLOSED);
+    EXPECT_EQ(site.refs, 1u);
+    EXPECT_EQ(app->Release(), 1u);
+}
+
 TEST(HostProtocol, SyntaxErrorInSecondFileIsReportedAtItsLineAndNothingRuns)
 {
     auto* app = new OutputObject;
