@@ -57,10 +57,15 @@ constexpr milliseconds LingerLimit{1000};
 constexpr milliseconds LoadedLingerLimit{100};
 constexpr std::size_t LingerBytes = 4 * 1024 * 1024;
 
-// How long a body waits for room among the bodies in flight; a chunked body, whose length is
-// not known before, takes its room in steps as it comes and waits for none.
+// A body takes its room among the bodies in flight as its bytes come, never from what its
+// head announces: a client that announces much and sends little holds little. Its first step
+// waits a while for room; a body that grows past what is free is refused at once, so that
+// bodies growing together cannot wait on each other's room.
 constexpr milliseconds BodyRoomWait{3000};
-constexpr std::size_t ChunkedRoomStep = 64 * 1024;
+constexpr std::size_t BodyRoomStep = 64 * 1024;
+// Each socket's send buffer: answers are short, and a client that does not read holds no more
+// kernel memory than this.
+constexpr int SendBuffer = 32 * 1024;
 // Body memory freed since the heap was last given back to the system, once no body is held.
 constexpr std::size_t TrimAfter = 16 * 1024 * 1024;
 
@@ -245,11 +250,11 @@ public:
             fail(413);
             return -1;
         }
+        if (m_inRequest && !m_inHeaders && m_bodyBytes > m_bodyHeld && m_storesBody && !growBody()) {
+            fail(503);
+            return -1;
+        }
         if (m_inRequest && !m_inHeaders && m_chunks != Chunks::None) {
-            if (m_bodyBytes > m_bodyHeld && !holdBody(std::max(ChunkedRoomStep, m_bodyBytes - m_bodyHeld), milliseconds(0))) {
-                fail(503);
-                return -1;
-            }
             if (int status = checkChunks(m_buffer + m_pos, n)) {
                 fail(status);
                 return -1;
@@ -271,7 +276,7 @@ public:
             int status = size > 12 && std::memcmp(ptr, "HTTP/1.1 ", 9) == 0 ? std::atoi(ptr + 9) : 0;
             // Under load the connection ends after the answer: the answer says so, so that
             // no client sends a next request that would not be read.
-            if ((m_inRequest && status >= 400 && status != 404) || m_load.high()) {
+            if ((m_inRequest && status >= 400 && status != 404) || m_load.high() || m_closeWanted) {
                 m_closeAfter = true;
                 std::string head(ptr, size);
                 std::size_t at = head.find("\r\nKeep-Alive: ");
@@ -301,7 +306,10 @@ public:
     {
         m_chunks = Chunks::None;
         m_inRequest = m_inHeaders = true;
-        m_answerStarted = m_closeAfter = false;
+        m_answerStarted = m_closeAfter = m_closeWanted = false;
+        m_storesBody = true;
+        m_body = nullptr;
+        m_bodyLength = 0;
         m_headerBytes = m_bodyBytes = 0;
         m_deadline = Clock::now() + m_bounds.requestDeadline;
     }
@@ -320,6 +328,28 @@ public:
         m_answered = true;
         m_waitingSince = Clock::now();
     }
+    // The body announced with a length goes into `body`, which grows with its room.
+    void expectBody(std::string& body, std::size_t length)
+    {
+        m_body = &body;
+        m_bodyLength = length;
+    }
+    // A body that no handler reads is read and dropped: left in the stream, it would be taken
+    // for the next request. False when it did not come whole.
+    bool dropBody(std::size_t length)
+    {
+        m_storesBody = false;
+        char scrap[4096];
+        for (std::size_t left = length; left > 0;) {
+            ssize_t n = read(scrap, std::min(left, sizeof scrap));
+            if (n <= 0)
+                return false;
+            left -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    // The answer ends the connection (an HTTP/1.0 client that did not ask to keep it).
+    void closeAfterAnswer() { m_closeWanted = true; }
     // Room for `n` more bytes of this request's body among the bodies in flight.
     bool holdBody(std::size_t n, milliseconds wait)
     {
@@ -376,6 +406,22 @@ public:
     }
 
 private:
+    // Room for the bytes of the body read so far, taken in steps that double, up to the
+    // announced length when there is one.
+    bool growBody()
+    {
+        std::size_t need = m_bodyBytes - m_bodyHeld;
+        std::size_t step = std::max({BodyRoomStep, m_bodyHeld, need});
+        if (m_body)
+            step = std::max(need, std::min(step, m_bodyLength - m_bodyHeld));
+        if (!holdBody(step, m_bodyHeld == 0 ? BodyRoomWait : milliseconds(0)))
+            return false;
+        // Read into its room, not grown to twice it.
+        if (m_body && m_body->capacity() < m_bodyHeld)
+            m_body->reserve(m_bodyHeld);
+        return true;
+    }
+
     // Where the chunked body stands: a size line, data, the line end after the data, the
     // trailer lines, or read whole.
     enum class Chunks { None, Size, Data, DataEnd, Trailer, Done };
@@ -554,7 +600,10 @@ private:
     char m_buffer[4096];
     std::size_t m_pos = 0, m_len = 0;
     bool m_inRequest = false, m_inHeaders = false, m_failed = false;
-    bool m_answerStarted = false, m_closeAfter = false, m_answered = false;
+    bool m_answerStarted = false, m_closeAfter = false, m_answered = false, m_closeWanted = false;
+    bool m_storesBody = true;
+    std::string* m_body = nullptr;
+    std::size_t m_bodyLength = 0;
     std::size_t m_headerBytes = 0, m_bodyBytes = 0;
     Chunks m_chunks = Chunks::None;
     std::string m_line;
@@ -606,6 +655,12 @@ int framingRefusal(httplib::Request& request, std::size_t payloadLimit, bool& ch
         return 413;
     length = static_cast<std::size_t>(given);
     return 0;
+}
+
+// The methods whose body the library reads; of any other a body would stay in the stream.
+bool readsBody(const std::string& method)
+{
+    return method == "PUT" || method == "POST" || method == "PATCH" || method == "DELETE" || method == "PRI";
 }
 
 }  // namespace
@@ -665,10 +720,22 @@ bool BoundedHttpServer::requestComplete()
     return !currentStream->failed();
 }
 
+bool BoundedHttpServer::holdForRequest(std::size_t bytes)
+{
+    return !currentStream || currentStream->holdBody(bytes, milliseconds(0));
+}
+
+void BoundedHttpServer::endAfterAnswer()
+{
+    if (currentStream)
+        currentStream->closeAfterAnswer();
+}
+
 bool BoundedHttpServer::process_and_close_socket(socket_t sock)
 {
     bool ret = false;
     {
+        ::setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &SendBuffer, sizeof SendBuffer);
         BoundedStream stream(sock, m_bounds, svr_sock_, *m_load, *m_bodies);
         std::size_t count = keep_alive_max_count_;
         while (!stopping() && count > 0 && stream.waitForRequest(std::chrono::seconds(keep_alive_timeout_sec_))) {
@@ -677,16 +744,22 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock)
             currentStream = &stream;
             ret = process_request(stream, count == 1, connectionClosed, [&](httplib::Request& request) {
                 stream.headersComplete();
+                // The answers are whole JSON texts: a range of one is never asked for.
+                request.ranges.clear();
+                if (request.version == "HTTP/1.0" && strcasecmp(request.get_header_value("Connection").c_str(), "keep-alive") != 0)
+                    stream.closeAfterAnswer();
                 bool chunked = false;
                 std::size_t length = 0;
                 if (int status = framingRefusal(request, m_bounds.payloadLimit, chunked, length))
                     stream.fail(status);
+                else if (!readsBody(request.method) && chunked)
+                    stream.fail(400);
+                else if (!readsBody(request.method) && !stream.dropBody(length))
+                    stream.fail(400);
                 else if (chunked)
                     stream.expectChunks();
-                else if (!stream.holdBody(length, BodyRoomWait))
-                    stream.fail(503);
                 else
-                    request.body.reserve(length);  // read into its room, not grown to twice it
+                    stream.expectBody(request.body, length);
             });
             currentStream = nullptr;
             stream.requestAnswered();

@@ -44,6 +44,11 @@ public:
     // The dispatcher got the request whole: its deadline no longer runs. False when the
     // request was refused and answered already: it must not act.
     static bool requestComplete();
+    // Room among the bodies in flight for what the handler builds from its request's body,
+    // held until the answer is written; false when there is none.
+    static bool holdForRequest(std::size_t bytes);
+    // The answer being written ends the connection.
+    static void endAfterAnswer();
 
 private:
     bool process_and_close_socket(socket_t sock) override;

@@ -37,8 +37,15 @@ std::shared_ptr<ryx::PlimoApi> handlerApi;
 constexpr const char* JsonType = "application/json";
 constexpr time_t KeepAliveSeconds = 5;
 constexpr std::size_t KeepAliveRequests = 10000;
-// A sequence holds the selection for its whole run; a request waits that long for it.
-constexpr std::chrono::seconds SelectionWait{10};
+// A sequence holds the selection for its whole run: a request waits for it only briefly and
+// then answers busy, so that requests waiting for it do not hold the workers from others.
+constexpr std::chrono::milliseconds SelectionWait{500};
+// What one package of an update list costs besides its path: the shared object, its place in
+// the list (which grows by doubling) and their allocations. Counted twice with the path: the
+// workers' heaps keep much of what a list of many small pieces took once it is freed.
+constexpr std::size_t UpdatePackageCost = sizeof(ryx::UpdatePackageInfo) + 48 + 2 * sizeof(std::shared_ptr<void>);
+constexpr std::size_t UpdateCostShare = 2;
+constexpr std::size_t UpdateRoomStep = 64 * 1024;
 
 void answer(httplib::Response& response, const picojson::object& body)
 {
@@ -92,11 +99,12 @@ std::vector<std::string> splitString(const std::string& text, const std::string&
 
 namespace {
 
-// Whether a key names a secret: it holds one of the words, or "pin" as a word of its own
-// ("pin", "simPin", "PIN_CODE"; not "mapping").
+// Whether a key names a secret: it holds one of the words, or "pin", "pw" or "otp" as a word of
+// its own ("pin", "simPin", "PIN_CODE", "old_pw"; not "mapping", "hotplug").
 bool secretName(const std::string& key)
 {
-    static const char* const secretWords[] = {"pass", "pwd", "token", "secret", "key", "credential", "auth"};
+    static const char* const secretWords[] = {"pass",       "pwd",  "token",   "secret", "key",
+                                              "credential", "auth", "session", "cookie", "bearer"};
     std::string lower = key;
     for (auto& ch : lower)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -111,7 +119,7 @@ bool secretName(const std::string& key)
         bool letter = isUpper(i) || isLower(i);
         bool begins = letter && i > 0 && isUpper(i) && (isLower(i - 1) || (isUpper(i - 1) && isLower(i + 1)));
         if (!letter || begins) {
-            if (word == "pin")
+            if (word == "pin" || word == "pw" || word == "otp")
                 return true;
             word.clear();
         }
@@ -151,8 +159,29 @@ std::size_t nestedEnd(const std::string& body, std::size_t i)
 
 }  // namespace
 
+namespace {
+
+// A form body (name=value&...): the value of a name that names a secret becomes "***".
+std::string maskFormSecrets(const std::string& body)
+{
+    std::string out;
+    auto pairs = splitString(body, "&");
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const std::string& pair = pairs[i];
+        std::size_t eq = pair.find('=');
+        bool secret = eq != std::string::npos && secretName(httplib::detail::decode_url(pair.substr(0, eq), true));
+        out += (i ? "&" : "") + (secret ? pair.substr(0, eq + 1) + "***" : pair);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string maskSecrets(const std::string& body)
 {
+    std::size_t first = body.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && body[first] != '{' && body[first] != '[')
+        return maskFormSecrets(body);
     std::string out;
     out.reserve(body.size());
     bool maskNext = false;  // the last string was a key naming a secret
@@ -421,6 +450,9 @@ void RESTServer::handleRequest(const httplib::Request& request, httplib::Respons
             throw StatusCode::BadRequest;
         routes.execute(this, request, response, key, 0);
     } catch (StatusCode code) {
+        // Busy: what the client holds is given back, as for a body that found no room.
+        if (code == StatusCode::ServiceUnavailable)
+            BoundedHttpServer::endAfterAnswer();
         response.status = static_cast<int>(code);
         response.reason = httplib::detail::status_message(response.status);
         response.body.clear();
@@ -497,8 +529,8 @@ void RESTServer::getProjectOtx(const httplib::Request&, httplib::Response& respo
     // The selection is the library's one for the whole process: no other request and no
     // sequence may change it between this request's select and read.
     std::unique_lock selection(sequenceHandler->selectionMutex(), std::defer_lock);
-    for (auto waited = std::chrono::milliseconds(0); !selection.try_lock_for(std::chrono::milliseconds(100));) {
-        waited += std::chrono::milliseconds(100);
+    for (auto waited = std::chrono::milliseconds(0); !selection.try_lock_for(std::chrono::milliseconds(50));) {
+        waited += std::chrono::milliseconds(50);
         if (waited >= SelectionWait || *stopRequested)
             throw StatusCode::ServiceUnavailable;
     }
@@ -606,27 +638,42 @@ void RESTServer::putSimulation(const httplib::Request& request, httplib::Respons
 
 void RESTServer::putUpdate(const httplib::Request& request, httplib::Response& response, const RouteVariables&)
 {
-    auto patchNames = bodyMembers(request.body, "patchName");
-    if (!patchNames)
-        throw StatusCode::BadRequest;
     std::string folder = Bramkit::SystemInformation::getInstallationPath() + "/Update/";
     std::vector<std::shared_ptr<ryx::UpdatePackageInfo>> packages;
-    std::vector<std::string> names;
-    for (const auto& patchName : *patchNames) {
+    std::vector<std::string> longNames;  // the only ones an error answer shows otherwise
+    // What the list builds counts against the bound of the bodies, held in steps as it grows.
+    std::size_t unheld = 0;
+    auto each = [&](const picojson::value& patchName) {
         std::string name = patchName.to_str();
-        names.push_back(name);
         // Packages come only from the update folder, also where a link points elsewhere.
         if (containedPath(folder, name).empty() || wide(name).empty())
             throw StatusCode::BadRequest;
+        unheld += UpdatePackageCost + 2 * (folder.size() + name.size() + 1);
+        if (unheld >= UpdateRoomStep) {
+            if (!BoundedHttpServer::holdForRequest(UpdateCostShare * unheld))
+                throw StatusCode::ServiceUnavailable;
+            unheld = 0;
+        }
+        if (shownName(name).size() != name.size())
+            longNames.push_back(name);
         auto package = std::make_shared<ryx::UpdatePackageInfo>();
         package->packagePath = wide(folder + name);
-        packages.push_back(package);
+        packages.push_back(std::move(package));
+    };
+    switch (forEachBodyMember(request.body, "patchName", each)) {
+    case BodyRead::NotJson:
+        throw StatusCode::BadRequest;
+    case BodyRead::WrongKind:
+        // As a handler that reads an array where none is: the library's answer to it.
+        throw std::runtime_error("the update body is no array of objects with \"patchName\"");
+    case BodyRead::Read:
+        break;
     }
     try {
         getHandlerApi()->installUpdates(packages);
         answerOk(response);
     } catch (const PlimoApiException& e) {
-        sendErrorResponse(e, response, names);
+        sendErrorResponse(e, response, longNames);
     }
 }
 

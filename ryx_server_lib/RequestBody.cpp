@@ -13,7 +13,11 @@ namespace {
 class FieldReader {
 public:
     // Members of the top object (`perElement` false) or of each element of the top array.
-    FieldReader(const std::string& key, bool perElement) : m_key(key), m_perElement(perElement) {}
+    FieldReader(const std::string& key, bool perElement,
+                const std::function<void(const picojson::value&)>* each = nullptr)
+        : m_key(key), m_perElement(perElement), m_each(each)
+    {
+    }
 
     bool set_null() { return scalar(picojson::value()); }
     bool set_bool(bool b) { return scalar(picojson::value(b)); }
@@ -48,9 +52,12 @@ public:
         m_elementIsObject = m_found = false;
         if (!picojson::_parse(*this, in))
             return false;
+        // Read on all the same: a syntax error later makes it no JSON.
         if (!m_elementIsObject || !m_found)
-            return false;  // no use reading on: the body is refused whatever follows
-        m_values.push_back(m_captured);
+            m_wrongElement = true;
+        else if (!m_wrongElement)
+            (*m_each)(m_captured);
+        m_captured = picojson::value();
         return true;
     }
     bool parse_array_stop(std::size_t) { return leave(); }
@@ -72,7 +79,7 @@ public:
     bool topMatches() const { return m_topKind == (m_perElement ? picojson::array_type : picojson::object_type); }
     bool found() const { return m_found; }
     const picojson::value& captured() const { return m_captured; }
-    std::vector<picojson::value>& values() { return m_values; }
+    bool wrongElement() const { return m_wrongElement; }
 
 private:
     bool scalar(picojson::value v)
@@ -109,15 +116,18 @@ private:
     bool m_found = false;
     bool m_elementIsObject = false;
     bool m_outOfRange = false;
+    bool m_wrongElement = false;
+    const std::function<void(const picojson::value&)>* m_each;
     picojson::value m_captured;
-    std::vector<picojson::value> m_values;
 };
 
-bool read(FieldReader& reader, const std::string& body)
+BodyRead read(FieldReader& reader, const std::string& body)
 {
     std::string err;
     picojson::_parse(reader, body.begin(), body.end(), &err);
-    return err.empty() && !reader.outOfRange() && reader.topMatches();
+    if (!err.empty() || reader.outOfRange())
+        return BodyRead::NotJson;
+    return reader.topMatches() ? BodyRead::Read : BodyRead::WrongKind;
 }
 
 }  // namespace
@@ -125,17 +135,17 @@ bool read(FieldReader& reader, const std::string& body)
 std::optional<picojson::value> bodyMember(const std::string& body, const std::string& key)
 {
     FieldReader reader(key, false);
-    if (!read(reader, body) || !reader.found())
+    if (read(reader, body) != BodyRead::Read || !reader.found())
         return std::nullopt;
     return reader.captured();
 }
 
-std::optional<std::vector<picojson::value>> bodyMembers(const std::string& body, const std::string& key)
+BodyRead forEachBodyMember(const std::string& body, const std::string& key,
+                           const std::function<void(const picojson::value&)>& each)
 {
-    FieldReader reader(key, true);
-    if (!read(reader, body))
-        return std::nullopt;
-    return std::move(reader.values());
+    FieldReader reader(key, true, &each);
+    BodyRead result = read(reader, body);
+    return result == BodyRead::Read && reader.wrongElement() ? BodyRead::WrongKind : result;
 }
 
 }  // namespace ryx_server

@@ -7,6 +7,7 @@
 
 #include <picojson.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +19,13 @@ namespace ryx_server {
 // member. Of a key given twice the last counts.
 std::optional<picojson::value> bodyMember(const std::string& body, const std::string& key);
 
-// The member `key` of each element of the body's top array, in order; nothing when the body is
-// no JSON, not an array, or an element is no object or has no such member.
-std::optional<std::vector<picojson::value>> bodyMembers(const std::string& body, const std::string& key);
+enum class BodyRead { Read, NotJson, WrongKind };
+
+// Hands the member `key` of each element of the body's top array to `each`, in order, as the
+// parse reaches it: nothing of the list is kept. NotJson when the body is no JSON; WrongKind
+// when it is, but not an array, or an element is no object or has no such member (`each` is
+// called for no element after that one).
+BodyRead forEachBodyMember(const std::string& body, const std::string& key,
+                           const std::function<void(const picojson::value&)>& each);
 
 }  // namespace ryx_server

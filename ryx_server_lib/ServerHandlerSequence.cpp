@@ -31,6 +31,8 @@ std::chrono::milliseconds jobWaitLimit()
 namespace {
 
 constexpr uint32_t AllBits = 0xFFFFFFFFu;
+// How long a sequence asked for over the diagnostic port waits for the one that runs.
+constexpr std::chrono::seconds SequenceLockWait{5};
 
 uint32_t lookup(const std::map<WString, uint32_t>& table, const WString& name, bool* known = nullptr)
 {
@@ -154,7 +156,22 @@ std::string scriptsFolder()
 
 bool ServerHandlerSequence::runSequence(const WString& name, std::shared_ptr<PlimoApi> api, ScriptOrigin origin)
 {
-    Bramkit::Semaphore::Lock lock(m_sequenceLock);
+    std::unique_lock lock(m_sequenceLock, std::defer_lock);
+    if (origin != ScriptOrigin::Outside) {
+        lock.lock();
+    } else {
+        // A client waits for the running sequence a while, then is told that one runs; one
+        // that hung up meanwhile is not waited for.
+        auto until = std::chrono::steady_clock::now() + SequenceLockWait;
+        while (!lock.try_lock_for(std::chrono::milliseconds(50))) {
+            if (m_shuttingDown || ryx::sequenceRequesterGone())
+                return false;
+            if (std::chrono::steady_clock::now() >= until)
+                throw PlimoApiException(ryx::SequenceBusyCode, u"Another sequence runs");
+        }
+        if (ryx::sequenceRequesterGone())
+            return false;
+    }
     // Sequences that waited for the lock while the server began to stop do not start.
     if (m_shuttingDown)
         return false;

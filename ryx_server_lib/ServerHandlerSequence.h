@@ -199,7 +199,7 @@ private:
     bool stopping() const { return m_stopRequested || m_shuttingDown; }
     ButtonWatch& watch(int button) { return button == 1 ? m_f1 : m_f2; }
 
-    Bramkit::Semaphore m_sequenceLock;
+    std::recursive_timed_mutex m_sequenceLock;
     std::recursive_timed_mutex m_selectionMutex;
     AsyncReporterCallback<ryx::ServiceResult, PlimoApi::ExecuteServiceCallback> m_serviceReporter;
     AsyncReporterCallback<ryx::QuickTestResult, PlimoApi::PerformQuickTestCallback> m_quickTestReporter;

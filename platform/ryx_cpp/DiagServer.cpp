@@ -37,6 +37,19 @@ constexpr int Backlog = 128;
 // Replies are short lines: a small send buffer bounds what a client that does not read makes
 // the server hold, and lets its write deadline come soon.
 constexpr int SendBuffer = 8192;
+// Sequences wait for each other: of the places, no more than this wait for or run one, so
+// that PING, STATUS and CANCEL find a place whatever is queued.
+constexpr std::size_t MaxRunning = MaxConnections / 2;
+
+// The connection whose line the calling thread serves.
+thread_local int requester = -1;
+
+// The client hung up (or shut its side): what it asked for has no one to answer.
+bool hungUp(int c)
+{
+    pollfd p{c, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
 
 }  // namespace
 
@@ -125,17 +138,37 @@ private:
             if (n <= 0)
                 break;
             buffer.append(chunk, static_cast<std::size_t>(n));
-            if (buffer.size() > LongestLine)
-                break;  // no line that long is meaningful
+            if (buffer.size() > LongestLine && buffer.find('\n') > LongestLine) {
+                // No line that long is meaningful. What the client still sends is read
+                // a while, so that the close does not reset the connection under the reply.
+                if (sendAll(c, "ERROR line too long\n")) {
+                    ::shutdown(c, SHUT_WR);
+                    auto until = Clock::now() + milliseconds(200);
+                    pollfd q{c, POLLIN, 0};
+                    while (Clock::now() < until && ::poll(&q, 1, 50) >= 0 && ::recv(c, chunk, sizeof chunk, MSG_DONTWAIT) != 0)
+                        ;
+                }
+                break;
+            }
             std::size_t eol;
             while ((eol = buffer.find('\n')) != std::string::npos) {
                 std::string line = buffer.substr(0, eol);
                 buffer.erase(0, eol + 1);
                 if (!line.empty() && line.back() == '\r')
                     line.pop_back();
+                bool run = line.rfind("RUN ", 0) == 0;
+                if (run && hungUp(c))
+                    break;  // dropped before it starts
                 std::string reply = "ERROR gone\n";
-                if (auto rt = m_rt.lock())
+                if (run && ++m_running > MaxRunning)
+                    reply = "BUSY\n";
+                else if (auto rt = m_rt.lock()) {
+                    requester = c;
                     reply = rt->handleDiagCommand(line) + "\n";
+                    requester = -1;
+                }
+                if (run)
+                    --m_running;
                 if (!sendAll(c, reply)) {
                     ::close(c);
                     return;
@@ -173,6 +206,7 @@ private:
     milliseconds m_deadline;
     std::atomic<bool> m_stop{false};
     std::atomic<std::size_t> m_active{0};
+    std::atomic<std::size_t> m_running{0};
     std::thread m_thread;
     std::list<Client> m_clients;
 };
@@ -274,6 +308,8 @@ std::string Runtime::handleDiagCommand(const std::string& line)
         else
             h->cancelSequence(getPlimoApi(), nullptr, handled);
     } catch (const PlimoApiException& e) {
+        if (e.getCode() == SequenceBusyCode)
+            return "BUSY";
         return "ERROR " + std::to_string(e.getCode()) + " " + u8(e.getText());
     } catch (const std::exception& e) {
         return std::string("ERROR ") + e.what();
@@ -282,3 +318,9 @@ std::string Runtime::handleDiagCommand(const std::string& line)
 }
 
 }  // namespace ryx::detail
+
+namespace ryx {
+
+bool sequenceRequesterGone() { return detail::requester >= 0 && detail::hungUp(detail::requester); }
+
+}  // namespace ryx

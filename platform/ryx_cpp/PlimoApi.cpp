@@ -22,12 +22,19 @@ PlimoApiException::PlimoApiException(int32_t code, WString message, std::shared_
 
 namespace {
 
-std::string join(const std::vector<WString>& v)
+// Whole items only, and no more than the log keeps of a line: an item cut apart could show
+// a part of a token that its masking would no longer find.
+template <typename List, typename Text> std::string join(const List& v, Text text)
 {
     std::string r;
-    for (std::size_t i = 0; i < v.size(); ++i)
-        r += (i ? "," : "") + u8(v[i]);
+    for (std::size_t i = 0; i < v.size() && r.size() <= detail::Runtime::LongestLogLine; ++i)
+        r += (i ? "," : "") + u8(text(v[i]));
     return r;
+}
+
+std::string join(const std::vector<WString>& v)
+{
+    return join(v, [](const WString& w) -> const WString& { return w; });
 }
 
 std::string inputs(const std::vector<std::shared_ptr<ServiceInput>>& in)
@@ -214,13 +221,12 @@ void PlimoApi::applyFeatureSwitches() { m_rt->enter("applyFeatureSwitches"); }
 
 void PlimoApi::installUpdates(const std::vector<std::shared_ptr<UpdatePackageInfo>>& packages)
 {
-    std::vector<WString> paths;
+    static const WString none;
+    auto path = [](const std::shared_ptr<UpdatePackageInfo>& p) -> const WString& { return p ? p->packagePath : none; };
+    m_rt->enter("installUpdates", {join(packages, path)});
     for (const auto& p : packages)
-        paths.push_back(p ? p->packagePath : u"");
-    m_rt->enter("installUpdates", {join(paths)});
-    for (const auto& p : paths)
-        if (!Bramkit::FileTool::isFilePathValid(u8(p)))
-            throw PlimoApiException(-30, u"Update package not found: " + p);
+        if (!Bramkit::FileTool::isFilePathValid(u8(path(p))))
+            throw PlimoApiException(-30, u"Update package not found: " + path(p));
 }
 
 // info -----------------------------------------------------------------------------------

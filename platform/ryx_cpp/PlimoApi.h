@@ -256,6 +256,14 @@ public:
     virtual void cancelSequence(std::shared_ptr<PlimoApi> api, std::shared_ptr<void> other, bool& handled) = 0;
 };
 
+// A request to run a sequence that the handler refuses because another one runs and did not
+// end within its wait: the client is told so ("BUSY").
+constexpr int32_t SequenceBusyCode = -50;
+
+// Whether the diagnostic client whose request the calling thread serves has hung up: its
+// sequence need not run. False on any other thread.
+bool sequenceRequesterGone();
+
 namespace detail {
 class Runtime;
 struct RemoteState;

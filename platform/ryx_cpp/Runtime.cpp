@@ -252,6 +252,15 @@ Runtime::~Runtime()
 {
     stopAllDiagServers();
     stopAllJobs();
+    std::lock_guard lock(m_logMutex);
+    closeLog();
+}
+
+void Runtime::closeLog()
+{
+    if (m_logFd >= 0)
+        ::close(m_logFd);
+    m_logFd = -1;
 }
 
 void Runtime::loadFromEnvironment()
@@ -294,7 +303,10 @@ try {
     m_scenarioStamp = stampOf(path);
     {
         std::lock_guard l(m_logMutex);
-        m_logPath = u8(text(root, "callLog"));
+        std::string logPath = u8(text(root, "callLog"));
+        if (logPath != m_logPath)
+            closeLog();
+        m_logPath = logPath;
         m_logging = !m_logPath.empty();
     }
     if (const auto* s = member(root, "settings")) {
@@ -453,21 +465,28 @@ void Runtime::log(const std::string& full)
         m_log.push_back(line);
     if (m_logPath.empty())
         return;
-    // The user's alone: it names projects, targets and addresses.
-    int fd = ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) + line.size() >= LongestLog) {
+    // Opened once and kept: opening it for every line made the log the lock every call
+    // waited for.
+    auto open = [this] {
+        // The user's alone: it names projects, targets and addresses.
+        m_logFd = ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        struct stat st {};
+        m_logSize = m_logFd >= 0 && ::fstat(m_logFd, &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
+    };
+    if (m_logFd < 0)
+        open();
+    if (m_logFd >= 0 && m_logSize + line.size() >= LongestLog) {
         // Full: it becomes the one older log, and a new one begins.
-        ::close(fd);
+        closeLog();
         std::rename(m_logPath.c_str(), (m_logPath + ".1").c_str());
-        fd = ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        open();
     }
-    if (fd < 0)
+    if (m_logFd < 0)
         return;
     line += '\n';
-    ssize_t written = ::write(fd, line.data(), line.size());
-    (void)written;  // a call log that cannot be written costs the caller nothing
-    ::close(fd);
+    ssize_t written = ::write(m_logFd, line.data(), line.size());
+    if (written > 0)  // a call log that cannot be written costs the caller nothing
+        m_logSize += static_cast<std::uintmax_t>(written);
 }
 
 void Runtime::enter(const char* name, std::initializer_list<std::string> args)

@@ -145,6 +145,9 @@ private:
     std::mutex m_logMutex;
     std::vector<std::string> m_log;
     std::string m_logPath;
+    int m_logFd = -1;
+    std::uintmax_t m_logSize = 0;
+    void closeLog();  // with m_logMutex held
     std::mutex m_jobMutex;
     std::map<JobHandle, std::shared_ptr<Job>> m_jobs;
     std::atomic<bool> m_shutdown{false};

@@ -1,5 +1,6 @@
 #include "platform/ryx_cpp/Settings.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -15,7 +16,11 @@ long long wholeSetting(const char* name, long long fallback, long long low, long
     char* end = nullptr;
     errno = 0;
     long long value = std::strtoll(v, &end, 10);
-    if (*end != '\0' || errno != 0 || value < low || value > high)
+    // Digits and a minus sign only: what strtoll also takes (a leading blank, "+") another
+    // reader of the same setting may not.
+    bool plain = std::isdigit(static_cast<unsigned char>(v[0])) ||
+                 (v[0] == '-' && std::isdigit(static_cast<unsigned char>(v[1])));
+    if (!plain || *end != '\0' || errno != 0 || value < low || value > high)
         throw std::runtime_error(std::string(name) + " \"" + v + "\" is not a whole number from " +
                                  std::to_string(low) + " to " + std::to_string(high));
     return value;

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <future>
 #include <thread>
 
@@ -56,6 +58,23 @@ std::string chunked(const std::string& body)
         out += size + body.substr(at, n) + "\r\n";
     }
     return out + "0\r\n\r\n";
+}
+
+// What the server's end of the connection from `clientPort` holds unsent, in bytes.
+std::size_t unsentTo(int serverPort, int clientPort)
+{
+    std::ifstream in("/proc/net/tcp");
+    char local[32], remote[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", serverPort);
+    std::snprintf(remote, sizeof remote, "0100007F:%04X", clientPort);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string slot, l, r, state, queues;
+        fields >> slot >> l >> r >> state >> queues;
+        if (l == local && r == remote)
+            return std::stoul(queues.substr(0, queues.find(':')), nullptr, 16);
+    }
+    return 0;
 }
 
 std::string request(const std::string& method, const std::string& path, const std::string& extraHeaders = "",
@@ -129,6 +148,7 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
 
     const std::string big(2 * 1024 * 1024, ' ');
     const std::string hidden = request("GET", "/ryx/v1/health");
+    const std::string hiddenStop = request("PUT", "/ryx/v1/stop", "Content-Length: 2\r\n", "{}");
     const std::string tracing = R"({"tracing":true})";
     // The body in one chunk whose size line is `size`.
     auto oneChunk = [&](const std::string& size) {
@@ -147,6 +167,7 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         std::chrono::milliseconds pause{0};
         std::size_t answers = 1;
         bool notStored = false;  // the server's peak memory grows by less than the body
+        std::string answer = "";  // what the reply holds besides
     } cases[] = {
         {"body beyond the limit", request("PUT", "/ryx/v1/tracing", "Content-Length: " + std::to_string(big.size()) +
                                                                         "\r\n", big),
@@ -184,6 +205,18 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         {"a coding other than chunks", request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: gzip, chunked\r\n",
                                                chunked(tracing)),
          400, true},
+        // A body no route reads is dropped, never served as the request it spells.
+        {"a GET whose body is a stop", request("GET", "/ryx/v1/health", "Content-Length: " +
+                                                    std::to_string(hiddenStop.size()) + "\r\n", hiddenStop),
+         200, false, 1, 0ms, 1, false, R"({"status":"OK"})"},
+        {"a GET whose chunked body is a stop",
+         request("GET", "/ryx/v1/health", "Transfer-Encoding: chunked\r\n", chunked(hiddenStop)), 400, true},
+        {"an unrouted method whose body is a stop", request("OPTIONS", "/ryx/v1/health", "Content-Length: " +
+                                                                std::to_string(hiddenStop.size()) + "\r\n", hiddenStop),
+         404, false},
+        {"a range of two parts", request("GET", "/ryx/v1/health", "Range: bytes=0-1,3-4\r\n"), 200, false, 1, 0ms, 1,
+         false, "\r\n\r\n{\"status\":\"OK\"}"},
+        {"HTTP/1.0 without keep-alive", "GET /ryx/v1/health HTTP/1.0\r\n\r\n", 200, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,6 +231,7 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         for (std::size_t at = r.bytes.find("HTTP/1.1 "); at != std::string::npos; at = r.bytes.find("HTTP/1.1 ", at + 1))
             ++answers, last = at;
         EXPECT_EQ(answers, c.answers) << r.bytes.substr(0, 400);
+        EXPECT_NE(r.bytes.find(c.answer), std::string::npos) << r.bytes.substr(0, 400);
         if (c.closes) {
             std::string head = r.bytes.substr(last, r.bytes.find("\r\n\r\n", last) - last);
             EXPECT_NE(head.find("\r\nConnection: close"), std::string::npos) << head;
@@ -225,6 +259,7 @@ TEST(RestBounds, DiagnosticPortConnectionsAreBoundedLikeTheRestOnes)
         {"nothing sent", "", ""},
         {"a line that never ends", "RUN a.json", ""},
         {"a line, then nothing", "PING\n", "PONG\n"},
+        {"a line beyond 64 KiB", std::string(65537, 'x') + "\n", "ERROR line too long\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -329,9 +364,12 @@ TEST(RestBounds, WholeRequestsAreServedWhileHundredsOfClientsTrickle)
     struct Case {
         const char* what;
         Trickle kind;
+        std::size_t clients = 600;
     } cases[] = {
         {"request line and headers a byte a second", Trickle::Headers},
         {"the body a byte a second after its headers", Trickle::Body},
+        // Together they announce far more than all bodies may hold; what they sent is little.
+        {"300 clients announce a megabyte and send a byte a second", Trickle::AnnouncedBody, 300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -339,9 +377,9 @@ TEST(RestBounds, WholeRequestsAreServedWhileHundredsOfClientsTrickle)
         ServerProcess server(box, BoundsArgs);
         int port = server.restPort();
         ASSERT_GT(port, 0) << server.output();
-        Tricklers slow(port, 600, c.kind);
+        Tricklers slow(port, c.clients, c.kind);
         auto until = Clock::now() + 10s;
-        while (slow.opened() < 600 && Clock::now() < until)
+        while (slow.opened() < c.clients && Clock::now() < until)
             std::this_thread::sleep_for(50ms);
         std::this_thread::sleep_for(1500ms);  // the workers are taken, some clients wait for one
 
@@ -362,7 +400,8 @@ TEST(RestBounds, WholeRequestsAreServedWhileHundredsOfClientsTrickle)
         KeptAliveRun kept = keptAlive(port, 40, 3000ms);
         EXPECT_EQ(kept.lost, 0);
         EXPECT_EQ(kept.answered, 40);
-        EXPECT_GT(slow.opened(), 600u) << "no slow client was closed";
+        if (c.clients > 384)  // under load, where slow clients get less time
+            EXPECT_GT(slow.opened(), c.clients) << "no slow client was closed";
     }
 }
 
@@ -391,7 +430,7 @@ TEST(RestBounds, WholeRequestsThatWaitedForAWorkerAreAnswered)
              std::this_thread::sleep_for(1500ms);
          },
          [](int) {}, 5},
-        {"every worker waits for the selection that a sequence holds",
+        {"560 clients ask for the selection that a sequence holds",
          [](const Sandbox& box, int rest, int diag, Holders& h) {
              h.sequence = std::async(std::launch::async, [diag] { return diagCommand(diag, "RUN long.json", 30000ms); });
              auto until = Clock::now() + 5s;
@@ -441,13 +480,31 @@ TEST(RestBounds, WholeRequestsThatWaitedForAWorkerAreAnswered)
 
 TEST(RestBounds, ConcurrentLargeBodiesStayWithinTheMemoryBoundAndItIsGivenBack)
 {
-    // What the server may hold beyond its start: at its peak the bodies in flight (64 MB) and
-    // what serving them takes besides; once idle after the load, little of it.
+    // What the server may hold beyond its start: at its peak the bodies in flight and what is
+    // built from them (64 MB together) and what serving them takes besides; once idle after
+    // the load, little of it.
     constexpr long PeakBoundKb = 128 * 1024;
     constexpr long IdleBoundKb = 32 * 1024;
-    const std::string body = emptyObjectsBody(1000 * 1000);
-    for (std::size_t clients : {128u, 256u}) {
-        SCOPED_TRACE(clients);
+    const std::string emptyObjects = emptyObjectsBody(1000 * 1000);
+    std::string updateList = "[";
+    while (updateList.size() < 1000 * 1000)
+        updateList += R"({"patchName":1},)";
+    updateList.back() = ']';
+    struct Case {
+        const char* what;
+        std::size_t clients;
+        std::string request;
+        int status;  // of a request served whole; the others get 503
+        bool someServed;  // else the room goes to the bodies, and one served alone afterwards
+    } cases[] = {
+        {"128 bodies of a megabyte", 128, "/ryx/v1/tracing", 400, true},
+        {"256 bodies of a megabyte", 256, "/ryx/v1/tracing", 400, true},
+        // 65,000 packages each, none of them there: one list builds far more than its body.
+        {"64 update lists of a megabyte", 64, "/ryx/v1/update", 500, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string& body = c.status == 500 ? updateList : emptyObjects;
         Sandbox box;
         ServerProcess server(box, BoundsArgs);
         int port = server.restPort();
@@ -455,14 +512,24 @@ TEST(RestBounds, ConcurrentLargeBodiesStayWithinTheMemoryBoundAndItIsGivenBack)
         ASSERT_TRUE(httplib::Client("127.0.0.1", port).Get("/ryx/v1/health"));
         long start = memoryKb(server.pid(), "VmRSS:");
 
-        // Each is answered: refused as a bad body (no "tracing"), or 503 when it would go over
-        // what all requests may hold together.
-        int refused = 0;
-        for (const auto& head : concurrentBodies(port, clients, body)) {
-            EXPECT_TRUE(answeredUnderLoad(head, 400)) << head;
-            refused += head.rfind("HTTP/1.1 400", 0) == 0 ? 1 : 0;
+        // Each is answered: as a whole request is (a bad body for tracing, no such package for
+        // the update), or 503 when it would go over what all requests may hold together.
+        const std::string put = "PUT " + c.request + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+        int served = 0;
+        for (const auto& head : concurrentRequests(port, c.clients, put)) {
+            EXPECT_TRUE(answeredUnderLoad(head, c.status)) << head;
+            served += head.rfind("HTTP/1.1 " + std::to_string(c.status), 0) == 0 ? 1 : 0;
         }
-        EXPECT_GT(refused, 0);
+        if (c.someServed)
+            EXPECT_GT(served, 0);
+        else {
+            httplib::Client alone("127.0.0.1", port);
+            alone.set_read_timeout(10, 0);
+            auto r = alone.Put(c.request, body, "application/json");
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->status, c.status);
+        }
         if (!ServerMemoryIsItsOwn) {
             std::cout << "[  SKIPPED ] memory bounds: the sanitizer's allocator keeps what the server frees\n";
             continue;
@@ -472,5 +539,135 @@ TEST(RestBounds, ConcurrentLargeBodiesStayWithinTheMemoryBoundAndItIsGivenBack)
         while (memoryKb(server.pid(), "VmRSS:") - start >= IdleBoundKb && Clock::now() < until)
             std::this_thread::sleep_for(100ms);
         EXPECT_LT(memoryKb(server.pid(), "VmRSS:") - start, IdleBoundKb);
+    }
+}
+
+TEST(RestBounds, ControlRequestsAreAnsweredWithinSecondsWhateverOtherClientsQueue)
+{
+    struct Run {
+        const Sandbox& box;
+        ServerProcess& server;
+        int rest, diag;
+        std::vector<std::future<std::string>> sequences;
+        std::future<std::vector<std::string>> waiting;
+        std::vector<int> fds;
+    };
+    auto startLong = [](Run& run) {
+        run.sequences.push_back(
+            std::async(std::launch::async, [diag = run.diag] { return diagCommand(diag, "RUN long.json", 30000ms); }));
+        auto until = Clock::now() + 5s;
+        while (run.box.callsOf("executeService").empty() && Clock::now() < until)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_FALSE(run.box.callsOf("executeService").empty());
+    };
+    auto started = [](Run& run) {
+        auto calls = run.box.callsOf("setStatusText");
+        return std::count(calls.begin(), calls.end(), "setStatusText\tRunning sequence: long.json");
+    };
+    auto answeredWithin2s = [](int port, const std::string& line, const std::string& reply) {
+        auto begin = Clock::now();
+        EXPECT_EQ(diagCommand(port, line, 2000ms), reply);
+        EXPECT_LT(Clock::now() - begin, 2s);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Run&)> load;
+        std::function<void(Run&)> check;
+    } cases[] = {
+        {"300 sequences asked for by clients that hang up at once",
+         [](Run& run) {
+             raiseDescriptorLimit();
+             for (int i = 0; i < 300; ++i)
+                 if (int fd = ryxtest::detail::connectTo(run.diag); fd >= 0) {
+                     ::send(fd, "RUN long.json\n", 14, MSG_NOSIGNAL);
+                     run.fds.push_back(fd);
+                 }
+             for (int fd : run.fds)
+                 ::close(fd);
+             std::this_thread::sleep_for(500ms);
+         },
+         [&](Run& run) {
+             answeredWithin2s(run.diag, "PING", "PONG");
+             auto before = run.box.callsOf("executeService").size();
+             answeredWithin2s(run.diag, "CANCEL", "HANDLED");
+             // After the cancel no sequence of a client that is gone takes the freed lock.
+             std::this_thread::sleep_for(500ms);
+             EXPECT_EQ(run.box.callsOf("executeService").size(), before);
+         }},
+        {"a sequence asked for while one runs",
+         [&](Run& run) { startLong(run); },
+         [&](Run& run) {
+             auto count = started(run);
+             auto begin = Clock::now();
+             EXPECT_EQ(diagCommand(run.diag, "RUN long.json", 8000ms), "BUSY");
+             EXPECT_LT(Clock::now() - begin, 8s);
+             EXPECT_EQ(started(run), count) << "the refused sequence ran";
+             answeredWithin2s(run.diag, "CANCEL", "HANDLED");
+         }},
+        {"600 clients ask for the selection that a sequence holds",
+         [&](Run& run) {
+             startLong(run);
+             run.waiting = std::async(std::launch::async, [rest = run.rest] {
+                 return concurrentRequests(rest, 600, request("GET", "/ryx/v1/projects/P1/otx"), 30s);
+             });
+             std::this_thread::sleep_for(1s);
+         },
+         [](Run& run) {
+             for (const char* what : {"health", "stop"}) {
+                 SCOPED_TRACE(what);
+                 httplib::Client client("127.0.0.1", run.rest);
+                 client.set_connection_timeout(2, 0);
+                 client.set_read_timeout(2, 0);
+                 auto r = what == std::string("health") ? client.Get("/ryx/v1/health")
+                                                        : client.Put("/ryx/v1/stop", "", "application/json");
+                 ASSERT_TRUE(r);
+                 EXPECT_EQ(r->status, 200);
+             }
+             EXPECT_EQ(run.server.waitExit(5000ms), std::optional<int>(0));
+         }},
+        {"a client that sends requests and reads no answer",
+         [](Run& run) {
+             int fd = ryxtest::detail::connectTo(run.rest, 4096);
+             ASSERT_GE(fd, 0);
+             run.fds.push_back(fd);
+             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+             std::string requests;
+             for (int i = 0; i < 9000; ++i)
+                 requests += request("GET", "/ryx/v1/health");
+             auto until = Clock::now() + 3s;
+             for (std::size_t at = 0; at < requests.size() && Clock::now() < until;) {
+                 ssize_t n = ::send(fd, requests.data() + at, requests.size() - at, MSG_NOSIGNAL);
+                 if (n > 0)
+                     at += static_cast<std::size_t>(n);
+                 else
+                     std::this_thread::sleep_for(10ms);
+             }
+             std::this_thread::sleep_for(500ms);
+         },
+         [](Run& run) {
+             sockaddr_in a{};
+             socklen_t len = sizeof a;
+             ASSERT_EQ(getsockname(run.fds.front(), reinterpret_cast<sockaddr*>(&a), &len), 0);
+             EXPECT_LT(unsentTo(run.rest, ntohs(a.sin_port)), 256u * 1024);
+             ::close(run.fds.front());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox box;
+        box.writeScenario(R"({"callLog": ")" + box.callLogPath() + R"(",
+            "projects": [{"name": "P1", "vehicleInformations": [{"name": "VI1", "otx": ["A"]}]}],
+            "jobs": {"durationMs": 30000}})");
+        box.writeScript("long.json", R"({"type": 400, "resultLight": true, "actions": [
+            {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"}, {"type": 402, "serviceName": "A"}]})");
+        ServerProcess server(box, BoundsArgs);
+        Run run{box, server, server.restPort(), server.diagPort()};
+        ASSERT_GT(run.rest, 0) << server.output();
+        ASSERT_GT(run.diag, 0) << server.output();
+        c.load(run);
+        c.check(run);
+        if (run.waiting.valid())
+            for (const auto& head : run.waiting.get())
+                EXPECT_TRUE(head.empty() || answeredUnderLoad(head, 200)) << head;
     }
 }

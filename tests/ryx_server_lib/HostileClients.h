@@ -88,8 +88,8 @@ inline std::string readAnswer(int fd, std::chrono::steady_clock::time_point unti
 }  // namespace detail
 
 // What a trickler sends a byte a second: its request line and headers, or the body of a
-// request whose headers it sent at once.
-enum class Trickle { Headers, Body };
+// request whose headers it sent at once (100 kB, or a megabyte announced).
+enum class Trickle { Headers, Body, AnnouncedBody };
 
 // Connections that send a request one byte a second, opened again whenever the server
 // closes them.
@@ -98,10 +98,12 @@ public:
     Tricklers(int port, std::size_t count, Trickle kind = Trickle::Headers)
         : m_port(port), m_fds(count, -1), m_sent(count, 0)
     {
-        if (kind == Trickle::Body) {
-            m_text = "PUT /ryx/v1/tracing HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n";
+        if (kind != Trickle::Headers) {
+            std::size_t length = kind == Trickle::Body ? 100000 : 1024 * 1024;
+            m_text = "PUT /ryx/v1/tracing HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(length) +
+                     "\r\n\r\n";
             m_burst = m_text.size();
-            m_text += std::string(100000, ' ');
+            m_text += std::string(length, ' ');
         } else {
             m_text = "GET /ryx/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(4000, 's');
         }

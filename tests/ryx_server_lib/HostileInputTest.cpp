@@ -117,6 +117,12 @@ TEST(Containment, LinksOutOfTheUpdateAndScriptsFoldersAreRefused)
     auto otx = client.Get("/ryx/v1/projects/None/otx");
     ASSERT_TRUE(otx);
     EXPECT_EQ(otx->status, 500);
+    // The failed browse left no project selected and the browse flag as it was.
+    auto selects = box.callsOf("selectProject");
+    ASSERT_FALSE(selects.empty());
+    EXPECT_EQ(selects.back(), "selectProject\t");
+    ASSERT_FALSE(box.callsOf("setConfiguration").empty());
+    EXPECT_EQ(box.callsOf("setConfiguration").back(), "setConfiguration\ttracing=false browseProjects=false");
     std::this_thread::sleep_for(200ms);
     std::string out = server.output();
     EXPECT_EQ(out.find("first line of a file outside"), std::string::npos) << out;
@@ -142,11 +148,18 @@ TEST(Secrets, AddressesAndTracedBodiesAreMasked)
     auto r = client.Put("/ryx/v1/tracing",
                         R"({"tracing": true, "password": "hunter2", "apiKey": 1234, "Token": "t0ken", "user": "ann",)"
                         R"( "pass\u0077ord": "hunter3", "pwd": "hunter4", "pin": 9876, "passphrase": "hunter5",)"
-                        R"( "secret": {"inner": "hunter6"}, "tokens": ["hunter7"]})",
+                        R"( "secret": {"inner": "hunter6"}, "tokens": ["hunter7"], "pw": "hunter8",)"
+                        R"( "sessionId": "hunter9", "Cookie": "hunter10", "bearer": "hunter11", "otp": 3456})",
                         "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     ASSERT_TRUE(server.waitFor("REST API Request: PUT /ryx/v1/tracing")) << server.output();
+    // A form body is no JSON: refused, and traced with its secrets masked all the same.
+    r = client.Put("/ryx/v1/tracing", "tracing=1&pass%77ord=hunter12&user=ann&old_pw=hunter13",
+                   "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    ASSERT_TRUE(server.waitFor("tracing=1&pass%77ord=***&user=ann&old_pw=***")) << server.output();
     std::this_thread::sleep_for(100ms);
     std::string out = server.output();
     EXPECT_NE(out.find("server address: https://user:***@broker.invalid/b"), std::string::npos) << out;
@@ -159,7 +172,8 @@ TEST(Secrets, AddressesAndTracedBodiesAreMasked)
     EXPECT_NE(out.find("startServer(wss://svc:***@no-such-host.invalid:2) failed."), std::string::npos) << out;
     EXPECT_NE(out.find("startServer(svc:***@no-such-host.invalid:3) failed."), std::string::npos) << out;
     for (const char* secret : {"tok3n", "hunter2", "1234", "t0ken", "s3rv1ce", "hunter3", "hunter4", "s/3?r#v",
-                               "schemel3ss", "9876", "hunter5", "hunter6", "hunter7"})
+                               "schemel3ss", "9876", "hunter5", "hunter6", "hunter7", "hunter8", "hunter9", "hunter10",
+                               "hunter11", "3456", "hunter12", "hunter13"})
         EXPECT_EQ(out.find(secret), std::string::npos) << secret << "\n" << out;
 }
 
@@ -250,6 +264,10 @@ TEST(BadValues, AreRefusedAtStartWithTheirReason)
          "RYX_CPP_DIAG_DEADLINE_MS \"9223372036854775807\" " + wholeMs},
         {"a job wait that is no number", "", {{"RYX_SERVER_JOB_WAIT_MS", "5s"}},
          "RYX_SERVER_JOB_WAIT_MS \"5s\" " + wholeMs},
+        {"a REST port after a blank", "", {{"RYX_SERVER_REST_PORT", " 8011"}},
+         "RYX_SERVER_REST_PORT \" 8011\" is not a whole number from 0 to 65535"},
+        {"a request deadline with a plus sign", "", {{"RYX_SERVER_REQUEST_DEADLINE_MS", "+500"}},
+         "RYX_SERVER_REQUEST_DEADLINE_MS \"+500\" " + wholeMs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,7 +359,14 @@ TEST(Secrets, TheCallLogAndTheConsoleKeepNoTokenAndNoEndlessLine)
     EXPECT_EQ(diagCommand(diag, "RUN " + name + "x.json"), "HANDLED");
     ASSERT_TRUE(server.waitFor("File not found: ")) << server.output().substr(0, 2000);
 
-    // The log is the user's alone, its lines bounded, its tokens masked.
+    // The log is the user's alone, its lines bounded, its tokens masked. It is held open, not
+    // opened again for each line.
+    std::size_t held = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(server.pid()) + "/fd")) {
+        std::error_code ec;
+        held += fs::read_symlink(fd.path(), ec) == box.callLogPath() ? 1 : 0;
+    }
+    EXPECT_EQ(held, 1u);
     struct stat st {};
     ASSERT_EQ(stat(box.callLogPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
