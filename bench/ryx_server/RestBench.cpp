@@ -2,8 +2,9 @@
 // clients: a bare cpp-httplib server that answers the same bytes, then ryx_server, with
 // ryx_server's resident memory before and after the load. Then ryx_server under hostile
 // clients: its resident memory after oversized chunked bodies, its peak and idle resident
-// memory after 128 and 256 concurrent bodies of 1 MB, and the latency of GET health while 600
-// clients trickle their requests (or their bodies) a byte a second, on new connections, on one
+// memory after 128 and 256 concurrent bodies of 1 MB and 64 concurrent update lists of 1 MB, and
+// the latency of GET health while 600 clients trickle their requests (or their bodies, of 100 kB
+// or announced as 1 MB) a byte a second, on new connections, on one
 // connection kept alive and in bursts of 100 new connections, with the requests that went
 // unanswered. Last, the time of the path check for names of many short parts.
 //   ryx_server_bench [requests per client, default 5000] [rounds, default 3] [clients, default 16]
@@ -213,8 +214,10 @@ void hostile(int tricklers, int healthRequests, int bursts)
         std::printf("3 chunked PUTs of 300 x 1 MiB at once: %d of 3 refused with 413, RSS %.1f MB before, %.1f MB after\n",
                     refused.load(), before / 1024.0, rssKb(pid) / 1024.0);
 
-        for (auto kind : {ryxtest::Trickle::Headers, ryxtest::Trickle::Body}) {
-            const char* what = kind == ryxtest::Trickle::Headers ? "trickling clients" : "clients trickling bodies";
+        for (auto kind : {ryxtest::Trickle::Headers, ryxtest::Trickle::Body, ryxtest::Trickle::AnnouncedBody}) {
+            const char* what = kind == ryxtest::Trickle::Headers ? "trickling clients"
+                               : kind == ryxtest::Trickle::Body  ? "clients trickling bodies"
+                                                                 : "clients trickling bodies announced as 1 MB";
             ryxtest::Tricklers slow(port, static_cast<std::size_t>(tricklers), kind);
             for (int i = 0; i < 200 && slow.opened() < static_cast<std::size_t>(tricklers); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -261,20 +264,31 @@ void hostile(int tricklers, int healthRequests, int bursts)
     });
 }
 
-// Peak and idle resident memory of a fresh server after `clients` concurrent PUT bodies of
-// 1 MB of empty objects, the JSON that costs a parser building it whole the most.
-void largeBodies(std::size_t clients)
+// Peak and idle resident memory of a fresh server after `clients` concurrent PUTs of 1 MB:
+// bodies of empty objects for tracing, the JSON that costs a parser building it whole the most,
+// or update lists of 65,000 packages, each of which builds far more than its body.
+void largeBodies(std::size_t clients, bool updateLists = false)
 {
-    const std::string body = ryxtest::emptyObjectsBody(1000 * 1000);
+    std::string body = ryxtest::emptyObjectsBody(1000 * 1000);
+    if (updateLists) {
+        body = "[";
+        while (body.size() < 1000 * 1000)
+            body += R"({"patchName":1},)";
+        body.back() = ']';
+    }
+    const int served = updateLists ? 500 : 400;  // no such package; no "tracing" in the body
+    const std::string put = std::string("PUT ") + (updateLists ? "/ryx/v1/update" : "/ryx/v1/tracing") +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body;
     server(nullptr, [&](int port, pid_t pid, Result&) {
         long before = rssKb(pid);
-        int refused = 0, unavailable = 0, lost = 0;
+        int whole = 0, unavailable = 0, lost = 0;
         auto s = std::chrono::steady_clock::now();
-        for (const auto& head : ryxtest::concurrentBodies(port, clients, body)) {
-            bool bad = head.rfind("HTTP/1.1 400", 0) == 0;
-            refused += bad ? 1 : 0;
-            unavailable += !bad && ryxtest::answeredUnderLoad(head, 400) ? 1 : 0;
-            lost += ryxtest::answeredUnderLoad(head, 400) ? 0 : 1;
+        for (const auto& head : ryxtest::concurrentRequests(port, clients, put)) {
+            bool ok = head.rfind("HTTP/1.1 " + std::to_string(served), 0) == 0;
+            whole += ok ? 1 : 0;
+            unavailable += !ok && ryxtest::answeredUnderLoad(head, served) ? 1 : 0;
+            lost += ryxtest::answeredUnderLoad(head, served) ? 0 : 1;
         }
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count();
         long peak = ryxtest::memoryKb(pid, "VmHWM:");
@@ -286,9 +300,10 @@ void largeBodies(std::size_t clients)
             steady = now < idle ? 0 : steady + 1;
             idle = std::min(idle, now);
         }
-        std::printf("%zu concurrent PUTs of 1 MB bodies in %.0f ms: %d refused as bad bodies, %d 503, %d unanswered; "
-                    "RSS %.1f MB before, peak %.1f MB (bar: under 128 MB), idle %.1f MB\n",
-                    clients, ms, refused, unavailable, lost, before / 1024.0, peak / 1024.0, idle / 1024.0);
+        std::printf("%zu concurrent PUTs of 1 MB %s in %.0f ms: %d answered %d, %d 503, %d unanswered; "
+                    "RSS %.1f MB before, peak %.1f MB (bar: under 128 MB more), idle %.1f MB\n",
+                    clients, updateLists ? "update lists" : "bodies", ms, whole, served, unavailable, lost,
+                    before / 1024.0, peak / 1024.0, idle / 1024.0);
     });
 }
 
@@ -355,6 +370,7 @@ int main(int argc, char** argv)
     largeBodies(small ? 8 : 128);
     if (!small)
         largeBodies(256);
+    largeBodies(small ? 4 : 64, true);
     // Within the name limits, and far beyond them.
     manyParts(2047);
     manyParts(16000);
