@@ -746,7 +746,10 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock)
                 stream.headersComplete();
                 // The answers are whole JSON texts: a range of one is never asked for.
                 request.ranges.clear();
-                if (request.version == "HTTP/1.0" && strcasecmp(request.get_header_value("Connection").c_str(), "keep-alive") != 0)
+                // The library ends an HTTP/1.0 connection that did not ask to be kept after its
+                // answer, and would promise it kept all the same.
+                if (request.version == "HTTP/1.0" &&
+                    strcasecmp(request.get_header_value("Connection").c_str(), "keep-alive") != 0)
                     stream.closeAfterAnswer();
                 bool chunked = false;
                 std::size_t length = 0;

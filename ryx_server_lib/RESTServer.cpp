@@ -37,9 +37,12 @@ std::shared_ptr<ryx::PlimoApi> handlerApi;
 constexpr const char* JsonType = "application/json";
 constexpr time_t KeepAliveSeconds = 5;
 constexpr std::size_t KeepAliveRequests = 10000;
-// A sequence holds the selection for its whole run: a request waits for it only briefly and
-// then answers busy, so that requests waiting for it do not hold the workers from others.
-constexpr std::chrono::milliseconds SelectionWait{500};
+// A sequence holds the selection for its whole run. A request waits for it a short while, and
+// only so many wait at once: beyond them a request is answered busy at once, so that requests
+// waiting for it never hold the workers that health or a stop need.
+constexpr std::chrono::milliseconds SelectionWait{2000};
+constexpr int SelectionWaiters = 64;
+std::atomic<int> selectionWaiters{0};
 // What one package of an update list costs besides its path: the shared object, its place in
 // the list (which grows by doubling) and their allocations. Counted twice with the path: the
 // workers' heaps keep much of what a list of many small pieces took once it is freed.
@@ -156,10 +159,6 @@ std::size_t nestedEnd(const std::string& body, std::size_t i)
     }
     return body.size();
 }
-
-}  // namespace
-
-namespace {
 
 // A form body (name=value&...): the value of a name that names a secret becomes "***".
 std::string maskFormSecrets(const std::string& body)
@@ -528,11 +527,19 @@ void RESTServer::getProjectOtx(const httplib::Request&, httplib::Response& respo
 {
     // The selection is the library's one for the whole process: no other request and no
     // sequence may change it between this request's select and read.
-    std::unique_lock selection(sequenceHandler->selectionMutex(), std::defer_lock);
-    for (auto waited = std::chrono::milliseconds(0); !selection.try_lock_for(std::chrono::milliseconds(50));) {
-        waited += std::chrono::milliseconds(50);
-        if (waited >= SelectionWait || *stopRequested)
+    std::unique_lock selection(sequenceHandler->selectionMutex(), std::try_to_lock);
+    if (!selection.owns_lock()) {
+        struct Waiter {
+            Waiter() { ++selectionWaiters; }
+            ~Waiter() { --selectionWaiters; }
+        } waiter;
+        if (selectionWaiters > SelectionWaiters)
             throw StatusCode::ServiceUnavailable;
+        for (auto waited = std::chrono::milliseconds(0); !selection.try_lock_for(std::chrono::milliseconds(50));) {
+            waited += std::chrono::milliseconds(50);
+            if (waited >= SelectionWait || *stopRequested)
+                throw StatusCode::ServiceUnavailable;
+        }
     }
     try {
         auto configuration = getHandlerApi()->getConfiguration();

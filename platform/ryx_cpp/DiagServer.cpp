@@ -143,10 +143,11 @@ private:
                 // a while, so that the close does not reset the connection under the reply.
                 if (sendAll(c, "ERROR line too long\n")) {
                     ::shutdown(c, SHUT_WR);
-                    auto until = Clock::now() + milliseconds(200);
-                    pollfd q{c, POLLIN, 0};
-                    while (Clock::now() < until && ::poll(&q, 1, 50) >= 0 && ::recv(c, chunk, sizeof chunk, MSG_DONTWAIT) != 0)
-                        ;
+                    for (auto until = Clock::now() + milliseconds(200); Clock::now() < until;) {
+                        pollfd q{c, POLLIN, 0};
+                        if (::poll(&q, 1, 50) > 0 && ::recv(c, chunk, sizeof chunk, 0) <= 0)
+                            break;
+                    }
                 }
                 break;
             }

@@ -294,16 +294,6 @@ inline std::vector<std::string> concurrentRequests(int port, std::size_t count, 
     return heads;
 }
 
-// `count` PUT tracing requests with `body` at once.
-inline std::vector<std::string> concurrentBodies(int port, std::size_t count, const std::string& body,
-                                                 std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    return concurrentRequests(port, count,
-                              "PUT /ryx/v1/tracing HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
-                              limit);
-}
-
 // Whether an answer head is one the server may give a whole request under load: its reply,
 // or 503 that ends the connection.
 inline bool answeredUnderLoad(const std::string& head, int status)

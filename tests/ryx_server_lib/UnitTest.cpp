@@ -128,6 +128,10 @@ TEST(Secrets, UserInformationAndSecretValuesAreMaskedAndNothingElse)
         {"not json", "not json"},
         {R"({"pass\u0077ord":"x","pwd":"y","passwd":1,"Credentials":"z","auth":"w"})",
          R"({"pass\u0077ord":"***","pwd":"***","passwd":***,"Credentials":"***","auth":"***"})"},
+        {R"({"pw":"a","old_pw":"b","otp":1,"sessionId":"s","Cookie":"c","bearer":"t","hotplug":"h","pwm":2})",
+         R"({"pw":"***","old_pw":"***","otp":***,"sessionId":"***","Cookie":"***","bearer":"***","hotplug":"h","pwm":2})"},
+        // A form body, its names spelled with escapes as well.
+        {"user=ann&password=x&p%77=y&otp=1&hotplug=2&flag", "user=ann&password=***&p%77=***&otp=***&hotplug=2&flag"},
     };
     for (const auto& [in, out] : bodies)
         EXPECT_EQ(maskSecrets(in), out) << in;
