@@ -77,6 +77,27 @@ std::size_t unsentTo(int serverPort, int clientPort)
     return 0;
 }
 
+// A project and "long.json", a sequence that selects it and runs a job of 30 s.
+void layLongSequence(Sandbox& box)
+{
+    box.writeScenario(R"({"callLog": ")" + box.callLogPath() + R"(",
+        "projects": [{"name": "P1", "vehicleInformations": [{"name": "VI1", "otx": ["A"]}]}],
+        "jobs": {"durationMs": 30000}})");
+    box.writeScript("long.json", R"({"type": 400, "resultLight": true, "actions": [
+        {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"}, {"type": 402, "serviceName": "A"}]})");
+}
+
+// Runs "long.json" over the diagnostic port; once its job runs, the sequence holds the selection.
+std::future<std::string> startLongSequence(const Sandbox& box, int diag)
+{
+    auto run = std::async(std::launch::async, [diag] { return diagCommand(diag, "RUN long.json", 30000ms); });
+    auto until = Clock::now() + 5s;
+    while (box.callsOf("executeService").empty() && Clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(box.callsOf("executeService").empty());
+    return run;
+}
+
 std::string request(const std::string& method, const std::string& path, const std::string& extraHeaders = "",
                     const std::string& body = "")
 {
@@ -432,11 +453,7 @@ TEST(RestBounds, WholeRequestsThatWaitedForAWorkerAreAnswered)
          [](int) {}, 5},
         {"560 clients ask for the selection that a sequence holds",
          [](const Sandbox& box, int rest, int diag, Holders& h) {
-             h.sequence = std::async(std::launch::async, [diag] { return diagCommand(diag, "RUN long.json", 30000ms); });
-             auto until = Clock::now() + 5s;
-             while (box.callsOf("executeService").empty() && Clock::now() < until)
-                 std::this_thread::sleep_for(20ms);
-             ASSERT_FALSE(box.callsOf("executeService").empty());
+             h.sequence = startLongSequence(box, diag);
              h.waiting = std::async(std::launch::async, [rest] {
                  return concurrentRequests(rest, 560, request("GET", "/ryx/v1/projects/P1/otx"), 30s);
              });
@@ -447,11 +464,7 @@ TEST(RestBounds, WholeRequestsThatWaitedForAWorkerAreAnswered)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Sandbox box;
-        box.writeScenario(R"({"callLog": ")" + box.callLogPath() + R"(",
-            "projects": [{"name": "P1", "vehicleInformations": [{"name": "VI1", "otx": ["A"]}]}],
-            "jobs": {"durationMs": 30000}})");
-        box.writeScript("long.json", R"({"type": 400, "resultLight": true, "actions": [
-            {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"}, {"type": 402, "serviceName": "A"}]})");
+        layLongSequence(box);
         ServerProcess server(box, BoundsArgs);
         int port = server.restPort();
         ASSERT_GT(port, 0) << server.output();
@@ -552,14 +565,7 @@ TEST(RestBounds, ControlRequestsAreAnsweredWithinSecondsWhateverOtherClientsQueu
         std::future<std::vector<std::string>> waiting;
         std::vector<int> fds;
     };
-    auto startLong = [](Run& run) {
-        run.sequences.push_back(
-            std::async(std::launch::async, [diag = run.diag] { return diagCommand(diag, "RUN long.json", 30000ms); }));
-        auto until = Clock::now() + 5s;
-        while (run.box.callsOf("executeService").empty() && Clock::now() < until)
-            std::this_thread::sleep_for(20ms);
-        ASSERT_FALSE(run.box.callsOf("executeService").empty());
-    };
+    auto startLong = [](Run& run) { run.sequences.push_back(startLongSequence(run.box, run.diag)); };
     auto started = [](Run& run) {
         auto calls = run.box.callsOf("setStatusText");
         return std::count(calls.begin(), calls.end(), "setStatusText\tRunning sequence: long.json");
@@ -655,11 +661,7 @@ TEST(RestBounds, ControlRequestsAreAnsweredWithinSecondsWhateverOtherClientsQueu
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Sandbox box;
-        box.writeScenario(R"({"callLog": ")" + box.callLogPath() + R"(",
-            "projects": [{"name": "P1", "vehicleInformations": [{"name": "VI1", "otx": ["A"]}]}],
-            "jobs": {"durationMs": 30000}})");
-        box.writeScript("long.json", R"({"type": 400, "resultLight": true, "actions": [
-            {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"}, {"type": 402, "serviceName": "A"}]})");
+        layLongSequence(box);
         ServerProcess server(box, BoundsArgs);
         Run run{box, server, server.restPort(), server.diagPort()};
         ASSERT_GT(run.rest, 0) << server.output();
