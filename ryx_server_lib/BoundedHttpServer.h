@@ -16,8 +16,9 @@ struct RequestBounds {
     std::size_t headerLimit = 64 * 1024;
     // The largest real body is an update list of a few hundred package names.
     std::size_t payloadLimit = 1024 * 1024;
-    // What the bodies of all requests being served may hold together: a request whose body
-    // does not fit waits for room a while, then gets 503.
+    // What the bodies of all requests being served, and what handlers build from them, may
+    // hold together. A body takes room as its bytes come: its first step waits for room a
+    // while, a step beyond what is free gets 503 at once.
     std::size_t bodiesLimit = 64 * 1024 * 1024;
     // From the first byte of a request to its last; RYX_SERVER_REQUEST_DEADLINE_MS.
     std::chrono::milliseconds requestDeadline{10000};

@@ -142,7 +142,9 @@ public:
                            bool& handled) override;
     void cancelSequence(std::shared_ptr<PlimoApi> api, std::shared_ptr<void> other, bool& handled) override;
 
-    // Runs a script synchronously, one sequence at a time; true when it succeeded.
+    // Runs a script synchronously, one sequence at a time; true when it succeeded. One asked
+    // for from outside waits a few seconds for the running one, then throws a
+    // PlimoApiException with ryx::SequenceBusyCode; it does not run once its client hung up.
     bool runSequence(const WString& name, std::shared_ptr<PlimoApi> api,
                      ScriptOrigin origin = ScriptOrigin::Configuration);
     void abortSequence(std::shared_ptr<PlimoApi> api);
