@@ -87,33 +87,48 @@ int32_t CKelEdiXDoc::exportPdxData(ExportData& data) {
 }
 
 bool CKelEdiXDoc::zipPdxFolder(const CString& pdxPath, const CString& folder) {
-    // The list is taken before the archive exists, so it never holds itself.
-    std::vector<std::string> files;
-    Bramkit::MFileFind find;
-    for (bool more = find.findFile(folder.ToUtf8(), "*"); more;) {
-        more = find.findNextFile();
-        if (!find.isDirectory()) files.push_back(find.getFilePath());
-    }
-    if (files.empty()) return false;
+    ODB* db = databaseOfDocument(this);
     // In the order of the package the catalog came from, as every road writes a package.
     std::map<std::string, size_t> order;
-    if (ODB* db = databaseOfDocument(this))
+    if (db)
         for (const MString& n : getPDXMemberOrder(db, m_exportData.catalogName)) order.emplace(orvadb::toUtf8(n), order.size());
-    auto rank = [&order](const std::string& f) {
-        auto it = order.find(fs::path(f).filename().string());
+    // The list is taken before the archive exists, so it never holds itself. Files in folders go
+    // under their path in the folder, as the package had them; a folder gets an entry of its own
+    // where the package had one, and where it is empty (nothing else would keep it).
+    const fs::path root(folder.ToUtf8());
+    std::vector<std::string> members;
+    bool anyFile = false;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().lexically_relative(root).generic_string();
+        std::error_code kind;
+        if (it->is_directory(kind)) {
+            if (order.count(name + "/") || fs::is_empty(it->path(), kind)) members.push_back(name + "/");
+        } else if (it->is_regular_file(kind)) {
+            members.push_back(name);
+            anyFile = true;
+        }
+    }
+    if (!anyFile) return false;
+    auto rank = [&order](const std::string& m) {
+        auto it = order.find(m);
         return it == order.end() ? order.size() : it->second;
     };
-    std::stable_sort(files.begin(), files.end(), [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
-    const fs::path zipFile =
-        fs::path(folder.ToUtf8()) / Bramkit::FileTool::fileNameFromPath(pdxPath.ToUtf8());
+    std::sort(members.begin(), members.end());
+    std::stable_sort(members.begin(), members.end(), [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+    const fs::path zipFile = root / Bramkit::FileTool::fileNameFromPath(pdxPath.ToUtf8());
     Bramkit::CZipper zipper;
     if (!zipper.OpenZip(zipFile.string())) return false;
-    for (const std::string& f : files)
-        if (!zipper.AddFileToZip(f, false)) {
+    for (const std::string& m : members) {
+        const bool added = m.back() == '/' ? zipper.AddFolderToZip(m) : zipper.AddFileToZipAs((root / m).string(), m);
+        if (!added) {
             zipper.Discard();
             return false;
         }
-    if (!zipper.CloseZip()) {
+    }
+    const std::string comment = db ? getPDXArchiveComment(db, m_exportData.catalogName) : std::string();
+    if ((!comment.empty() && !zipper.SetComment(comment)) || !zipper.CloseZip()) {
+        zipper.Discard();
         Bramkit::FileTool::removeFile(zipFile.string());
         return false;
     }

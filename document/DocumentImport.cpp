@@ -377,7 +377,10 @@ int32_t CKelEdiXDoc::ImportODXFileList(bool option) {
 
 int32_t CKelEdiXDoc::ImportPDX(const CString& pattern, bool option) {
     m_inImportPdxCall = true;
-    for (const std::string& file : findFilesOfPattern(pattern.ToUtf8())) m_pdxImportFiles.push_back(CString::FromUtf8(file));
+    const std::vector<std::string> found = findFilesOfPattern(pattern.ToUtf8());
+    for (const std::string& file : found) m_pdxImportFiles.push_back(CString::FromUtf8(file));
+    // A pattern that names no file goes to the import as it stands, which fails on it by name.
+    if (found.empty()) m_pdxImportFiles.push_back(pattern);
     if (COutputView* out = outputOf(this)) out->selectChannel(kOutputImport);
     destroyProgressBar(this);
     m_odxImportFiles.clear();

@@ -99,6 +99,35 @@ bool CZipper::AddBufferToZip(const std::string& memberName, const std::string& b
     return add(src, memberName);
 }
 
+bool CZipper::AddFolderToZip(const std::string& memberName) {
+    if (!m_zip) {
+        m_error = "no archive is open";
+        return false;
+    }
+    if (memberName.empty() || memberName.back() != '/' || !FileTool::isContainedRelativePath(memberName)) {
+        m_error = "the folder name \"" + memberName + "\" is not allowed in an archive";
+        return false;
+    }
+    if (zip_dir_add(m_zip, memberName.c_str(), ZIP_FL_ENC_UTF_8) < 0) {
+        m_error = "the folder \"" + memberName + "\" cannot be added: " + zip_strerror(m_zip);
+        return false;
+    }
+    return true;
+}
+
+bool CZipper::SetComment(const std::string& comment) {
+    if (!m_zip) {
+        m_error = "no archive is open";
+        return false;
+    }
+    if (comment.size() > 0xFFFF ||
+        zip_set_archive_comment(m_zip, comment.data(), static_cast<zip_uint16_t>(comment.size())) < 0) {
+        m_error = "the archive's comment cannot be stored: " + std::string(zip_strerror(m_zip));
+        return false;
+    }
+    return true;
+}
+
 bool CZipper::CloseZip() {
     if (!m_zip) {
         m_error = "no archive is open";

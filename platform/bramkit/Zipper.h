@@ -24,6 +24,10 @@ public:
     // "..", no drive, no NUL).
     bool AddFileToZipAs(const std::string& filePath, const std::string& memberName);
     bool AddBufferToZip(const std::string& memberName, const std::string& bytes);
+    // Adds a folder entry; the name ends in "/".
+    bool AddFolderToZip(const std::string& memberName);
+    // The archive's comment, stored as given.
+    bool SetComment(const std::string& comment);
     // Writes the archive; false (and nothing at the path changed) when it cannot be written.
     bool CloseZip();
     // Gives up an open archive without writing it.

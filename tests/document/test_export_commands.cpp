@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cstring>
+
 #include "appconfig/settings.h"
 #include "docio_support.h"
+#include "streamed_zip.h"
 #include "document/ExportNames.h"
+#include "platform/bramkit/Unzipper.h"
 #include "platform/ole/bstr.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/odx/pdx_archive.h"
@@ -528,6 +532,25 @@ void writePackage(const fs::path& path, const std::vector<std::pair<std::string,
     ASSERT_EQ(zip_close(z), 0);
 }
 
+const char* kSubset =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX MODEL-VERSION=\"2.2.0\"><COMPARAM-SUBSET ID=\"Sub\" "
+    "CATEGORY=\"TRANSPORT\"><SHORT-NAME>Sub</SHORT-NAME></COMPARAM-SUBSET></ODX>\n";
+const char* kIndex =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG F-DTD-VERSION=\"ODX-2.2.0\"><SHORT-NAME>Pkg</SHORT-NAME>"
+    "<ABLOCKS><ABLOCK UPD=\"UNCHANGED\"><SHORT-NAME>data</SHORT-NAME><FILES><FILE>Sub.odx-cs</FILE>"
+    "<FILE MIME-TYPE=\"text/plain\">notes.txt</FILE></FILES></ABLOCK></ABLOCKS></CATALOG>\n";
+
+std::string packageComment(const fs::path& path) {
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!z) return "(no package)";
+    int length = 0;
+    const char* c = zip_get_archive_comment(z, &length, ZIP_FL_ENC_RAW);
+    std::string comment = c ? std::string(c, static_cast<size_t>(length)) : std::string();
+    zip_close(z);
+    return comment;
+}
+
 std::vector<std::string> packageMembers(const fs::path& path) {
     std::vector<std::string> names;
     int error = 0;
@@ -545,13 +568,8 @@ std::vector<std::string> packageMembers(const fs::path& path) {
 // catalog's files in its order.
 TEST_F(Export, EveryRoadWritesAPackagesMembersInOneOrder) {
     open();
-    const std::string subset =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX MODEL-VERSION=\"2.2.0\"><COMPARAM-SUBSET ID=\"Sub\" "
-        "CATEGORY=\"TRANSPORT\"><SHORT-NAME>Sub</SHORT-NAME></COMPARAM-SUBSET></ODX>\n";
-    const std::string index =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG F-DTD-VERSION=\"ODX-2.2.0\"><SHORT-NAME>Pkg</SHORT-NAME>"
-        "<ABLOCKS><ABLOCK UPD=\"UNCHANGED\"><SHORT-NAME>data</SHORT-NAME><FILES><FILE>Sub.odx-cs</FILE>"
-        "<FILE MIME-TYPE=\"text/plain\">notes.txt</FILE></FILES></ABLOCK></ABLOCKS></CATALOG>\n";
+    const std::string subset = kSubset;
+    const std::string index = kIndex;
     // neither sorted by name nor in the index's order
     const std::vector<std::string> own{"notes.txt", "Sub.odx-cs", "index.xml"};
     writePackage(file("in.pdx"), {{"notes.txt", "n\n"}, {"Sub.odx-cs", subset}, {"index.xml", index}});
@@ -599,4 +617,95 @@ TEST_F(Export, ExportByAudienceWritesItsInfoLine) {
         doc->OnExportByAudience();
     }
     EXPECT_TRUE(lines(kOutputInfo).empty());
+}
+
+// The packages of the current catalog that the interactive export, the automation's and the
+// object database's own write, and whether each was written.
+struct PackageRoads : Export {
+    std::vector<fs::path> exportOnEveryRoad(const char* stem) {
+        const CString catalog(doc->getDbManager()->getCurrentCatalog()->getShortName());
+        const fs::path interactive = file((std::string(stem) + "_interactive.pdx").c_str());
+        {
+            PromptScript script;
+            script.file(AfxPromptKind::FileSave, {cs(interactive)});
+            doc->OnExportAsPdx();
+        }
+        EXPECT_NE(indexOf(lines(kOutputExport), "into file " + interactive.string() + " was successful!"), std::string::npos);
+        const fs::path automation = file((std::string(stem) + "_automation.pdx").c_str());
+        BSTR target = SysAllocString(cs(automation).GetString());
+        BSTR name = SysAllocString(catalog.GetString());
+        EXPECT_EQ(doc->ExportPDX(target, name), 1);
+        SysFreeString(target);
+        SysFreeString(name);
+        const fs::path library = file((std::string(stem) + "_library.pdx").c_str());
+        EXPECT_TRUE(writePDXPackage(db(), catalog.GetString(), orvadb::fromUtf8(library.string()), nullptr));
+        return {interactive, automation, library};
+    }
+    void importByMenu(const fs::path& package) {
+        PromptScript script;
+        script.file(AfxPromptKind::FileOpen, {cs(package)});
+        doc->OnImportPdx();
+    }
+    void exportable() {
+        root()->setConsistencyState(0);
+        db()->commit(true);
+        ASSERT_EQ(root()->getCatalogsCount(), 1u);
+        doc->getDbManager()->setCurrentCatalog(root()->getCatalogs(0));
+    }
+};
+
+// A package from a streaming writer comes back whole on every road: its folder entries, an empty
+// one among them, the files in folders and its comment.
+TEST_F(PackageRoads, KeepFoldersFilesInFoldersAndTheComment) {
+    open();
+    const std::vector<std::string> own{"index.xml", "empty-dir/", "Sub.odx-cs", "docs/", "docs/notes.txt", "notes.txt"};
+    writeStreamedZip(file("in.pdx"),
+                     {{"index.xml", kIndex}, {"empty-dir/", ""}, {"Sub.odx-cs", kSubset}, {"docs/", ""},
+                      {"docs/notes.txt", "in a folder\n"}, {"notes.txt", "n\n"}},
+                     "made by a pipe");
+    importByMenu(file("in.pdx"));
+    ASSERT_LE(doc->m_importResult, 1) << ::testing::PrintToString(lines(kOutputImport));
+    exportable();
+    for (const fs::path& package : exportOnEveryRoad("whole")) {
+        SCOPED_TRACE(package.filename().string());
+        EXPECT_EQ(packageMembers(package), own);
+        EXPECT_EQ(packageComment(package), "made by a pipe");
+        Bramkit::CUnzipper unzip;
+        ASSERT_TRUE(unzip.OpenZip(package.string()));
+        ASSERT_TRUE(unzip.SetOutputFolder(file("unpacked").string()));
+        ASSERT_TRUE(unzip.UnzipFile(4));
+        EXPECT_EQ(readFile(unzip.GetLastFilePath()), "in a folder\n");
+    }
+}
+
+// A member no folder can hold as the package has it (a link, a file where another member needs a
+// folder of its name) is left out by the import, which names it; what it keeps, every road writes.
+TEST_F(PackageRoads, WriteWhatTheImportKeptAndTheImportNamesWhatItLeftOut) {
+    struct Case {
+        const char* stem;
+        std::vector<StreamedMember> members;
+        std::string warning;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {"link",
+         {{"index.xml", kIndex}, {"Sub.odx-cs", kSubset}, {"notes.txt", "n\n"}, {"lnk", "Sub.odx-cs", true}, {"lnk/x", "x\n"}},
+         "Warning: link.pdx: the member \"lnk\" is a symbolic link; it is left out",
+         {"index.xml", "Sub.odx-cs", "notes.txt", "lnk/x"}},
+        {"clash",
+         {{"index.xml", kIndex}, {"Sub.odx-cs", kSubset}, {"notes.txt", "n\n"}, {"a", "file"}, {"a/x", "x\n"}},
+         "Warning: clash.pdx: the member \"a/x\" lies in \"a\", which is a file of the package; it is left out",
+         {"index.xml", "Sub.odx-cs", "notes.txt", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        open({}, (std::string(c.stem) + ".qyd").c_str());
+        const fs::path in = file((std::string(c.stem) + ".pdx").c_str());
+        writeStreamedZip(in, c.members);
+        importByMenu(in);
+        EXPECT_EQ(doc->m_importResult, 1);
+        EXPECT_NE(indexOf(lines(kOutputImport), c.warning), std::string::npos) << ::testing::PrintToString(lines(kOutputImport));
+        exportable();
+        for (const fs::path& package : exportOnEveryRoad(c.stem)) EXPECT_EQ(packageMembers(package), c.written) << package;
+    }
 }

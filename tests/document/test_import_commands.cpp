@@ -1,6 +1,10 @@
 // The document's import commands: their dialogs and lines, the import jobs, the undo of a
 // failed import, the PDX loop, the files referenced by the data.
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <cstring>
 
 #include "appconfig/KelmixPaths.h"
 #include "appconfig/settings.h"
@@ -44,6 +48,83 @@ void writeZip(const fs::path& path, const std::vector<std::pair<std::string, std
         zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
         ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0) << name;
     }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// A package whose one ODX document holds this many blanks among its elements: small on disk,
+// large unpacked. The member is made as libzip packs it, never whole in memory.
+struct Blanks {
+    std::string head, tail;
+    uint64_t blanks = 0, at = 0;
+    uint64_t size() const { return head.size() + blanks + tail.size(); }
+};
+
+zip_int64_t blanksSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* b = static_cast<Blanks*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        b->at = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        auto* out = static_cast<char*>(data);
+        const uint64_t n = std::min<uint64_t>(length, b->size() - b->at);
+        for (uint64_t done = 0; done < n;) {
+            const uint64_t at = b->at + done;
+            uint64_t piece;
+            if (at < b->head.size()) {
+                piece = std::min<uint64_t>(n - done, b->head.size() - at);
+                std::memcpy(out + done, b->head.data() + at, piece);
+            } else if (at < b->head.size() + b->blanks) {
+                piece = std::min<uint64_t>(n - done, b->head.size() + b->blanks - at);
+                std::memset(out + done, ' ', piece);
+            } else {
+                piece = n - done;
+                std::memcpy(out + done, b->tail.data() + (at - b->head.size() - b->blanks), piece);
+            }
+            done += piece;
+        }
+        b->at += n;
+        return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = b->size();
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: {
+        auto* e = static_cast<int*>(data);
+        e[0] = e[1] = 0;
+        return 2 * sizeof(int);
+    }
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
+void writeBlankPackage(const fs::path& path, uint64_t blanks) {
+    const std::string odx = containerOdx("Blank");
+    const size_t end = odx.find("</DIAG-LAYER-CONTAINER>");
+    Blanks b{odx.substr(0, end), odx.substr(end), blanks};
+    const std::string index =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG F-DTD-VERSION=\"ODX-2.2.0\"><SHORT-NAME>Blank</SHORT-NAME>"
+        "<ABLOCKS><ABLOCK UPD=\"UNCHANGED\"><SHORT-NAME>data</SHORT-NAME><FILES><FILE>Blank.odx-d</FILE></FILES>"
+        "</ABLOCK></ABLOCKS></CATALOG>\n";
+    fs::create_directories(path.parent_path());
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_TRUE(z);
+    ASSERT_GE(zip_file_add(z, "index.xml", zip_source_buffer(z, index.data(), index.size(), 0), 0), 0);
+    const zip_int64_t member = zip_file_add(z, "Blank.odx-d", zip_source_function(z, blanksSource, &b), 0);
+    ASSERT_GE(member, 0);
+    ASSERT_EQ(zip_set_file_compression(z, static_cast<zip_uint64_t>(member), ZIP_CM_DEFLATE, 1), 0);
     ASSERT_EQ(zip_close(z), 0);
 }
 
@@ -354,5 +435,88 @@ TEST_F(Import, BadPackagesFailByNameAndChangeNothing) {
         EXPECT_EQ(containerNames(root().object()), before);
         EXPECT_FALSE(fs::exists(file("in").parent_path() / "x"));
         EXPECT_FALSE(fs::exists("/tmp/kelmot_absolute_x"));
+    }
+}
+
+// A package that unpacks to hundreds of times its size is refused by name before it is read,
+// however much memory the machine has.
+TEST_F(Import, APackageFarLargerUnpackedThanPackedFailsByNameAndChangesNothing) {
+    open();
+    const auto before = containerNames(root().object());
+    const fs::path package = file("in") / "Blanks.pdx";
+    writeBlankPackage(package, uint64_t(300) << 20);
+    ASSERT_LT(fs::file_size(package), uint64_t(2) << 20);
+    EXPECT_EQ(doc->ImportPDX(cs(package), false), 2);
+    const auto l = lines(kOutputImport);
+    EXPECT_NE(indexOf(l, "Error: Blanks.pdx: the package member \"Blank.odx-d\" unpacks to 314573"), std::string::npos)
+        << ::testing::PrintToString(l);
+    EXPECT_NE(indexOf(l, "times the"), std::string::npos) << ::testing::PrintToString(l);
+    EXPECT_EQ(containerNames(root().object()), before);
+}
+
+// With less memory than a member needs, as on a smaller machine: the import ends with its message,
+// Kelmot goes on and the database is as it was. A child process gets the lowered limit.
+TEST_F(Import, APackageBeyondTheMemoryAtHandFailsAndKelmotGoesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto importUnderALowLimit = [this] {
+        open();
+        const auto before = containerNames(root().object());
+        const fs::path package = file("in") / "Blanks.pdx";
+        writeBlankPackage(package, uint64_t(200) << 20);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(192) << 20);
+        const rlimit limit{room, room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        const int32_t result = doc->ImportPDX(cs(package), false);
+        const auto l = lines(kOutputImport);
+        const bool said = indexOf(l, "Error: Blanks.pdx: the package member \"Blank.odx-d\"") != std::string::npos;
+        const bool unchanged = containerNames(root().object()) == before;
+        std::fprintf(stderr, "result %d, said %d, unchanged %d\n", result, said, unchanged);
+        std::fflush(stderr);
+        std::_Exit(result == 2 && said && unchanged ? 0 : 1);
+    };
+    EXPECT_EXIT(importUnderALowLimit(), ::testing::ExitedWithCode(0), "result 2, said 1, unchanged 1");
+}
+
+// ImportPDX of a path that names no file, and the menu's imports of one, fail by its name as the
+// ODX import does; the database stays as it was.
+TEST_F(Import, APackageThatIsNotThereFailsByNameOnEveryRoad) {
+    open();
+    const auto before = containerNames(root().object());
+    const fs::path missing = file("in") / "Nowhere.pdx";
+    const fs::path pattern = file("in") / "*.pdx";
+    struct Road {
+        const char* name;
+        fs::path path;
+        std::function<int32_t()> run;
+    };
+    const Road roads[] = {
+        {"ImportPDX", missing, [&] { return doc->ImportPDX(cs(missing), false); }},
+        {"ImportPDX of a pattern", pattern, [&] { return doc->ImportPDX(cs(pattern), false); }},
+        {"Import PDX", missing,
+         [&] {
+             PromptScript script;
+             script.file(AfxPromptKind::FileOpen, {cs(missing)});
+             doc->OnImportPdx();
+             return doc->m_importResult;
+         }},
+        {"Import ODX / PDX", missing,
+         [&] {
+             PromptScript script;
+             script.file(AfxPromptKind::FileOpen, {cs(missing)});
+             doc->OnImportOdxPdx();
+             return doc->m_importResult;
+         }},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.run(), 2);
+        const auto l = lines(kOutputImport);
+        EXPECT_NE(indexOf(l, "Error: " + r.path.string() + ": the file does not exist or cannot be read; nothing was imported"),
+                  std::string::npos)
+            << ::testing::PrintToString(l);
+        EXPECT_NE(indexOf(l, "Error: Import of PDX package " + r.path.string() + " failed!"), std::string::npos);
+        EXPECT_EQ(containerNames(root().object()), before);
     }
 }

@@ -162,7 +162,7 @@ std::vector<std::string> recordedMemberOrder(const ODBObject* catalog)
 {
     std::vector<std::string> names;
     for (const auto& e : orvadb::getForeign(catalog)) {
-        if (e.position != kMemberOrderPosition)
+        if (e.position != kMemberOrderPosition || e.kind != orvadb::ForeignKind::Text)
             continue;
         for (size_t from = 0; from <= e.xml.size();) {
             size_t nl = e.xml.find('\n', from);
@@ -174,6 +174,16 @@ std::vector<std::string> recordedMemberOrder(const ODBObject* catalog)
         }
     }
     return names;
+}
+
+// The comment of the package a catalog came from, as stored; empty when it had none.
+std::string recordedComment(const ODBObject* catalog)
+{
+    std::string comment;
+    for (const auto& e : orvadb::getForeign(catalog))
+        if (e.position == kMemberOrderPosition && e.kind == orvadb::ForeignKind::Comment)
+            base64Decode(e.xml, comment);
+    return comment;
 }
 
 // A package's members in the order of the package it came from; the others (of a catalog of no
@@ -321,6 +331,10 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
     for (auto& [name, bytes] : payloads)
         if (done.insert(name).second && isSafeArchiveName(name))
             members.push_back({name, std::move(bytes), ""});
+    // the folder entries of the package it came from, empty ones too
+    for (const std::string& name : recordedMemberOrder(catalog))
+        if (name.back() == '/' && done.insert(name).second && isSafeArchiveName(name))
+            members.push_back({name, "", ""});
     arrangeMembers(catalog, members, [](const PdxMember& m) { return m.name; });
     if (!ok)
         result = 4;
@@ -416,6 +430,13 @@ long exportDatabaseData(ODB* db, ExportData& data)
     fs::create_directories(folder, ec);
     for (const PdxMember& m : members) {
         fs::path p = folder / m.name;
+        if (m.name.back() == '/') {
+            if (!fs::create_directories(p, ec) && !fs::is_directory(p, ec)) {
+                out.say("Error: the folder " + p.string() + " cannot be created");
+                return 4;
+            }
+            continue;
+        }
         fs::create_directories(p.parent_path(), ec);
         std::string error;
         if (!writeFileAtomically(p.string(), m.data, error)) {
@@ -444,7 +465,7 @@ bool writePDXPackage(ODB* db, const MString& catalogName, const MString& pdxPath
     if (!collectPackage(db, catalogName, members, nullptr, out, result))
         return false;
     std::string error;
-    if (!writePdxArchive(orvadb::toUtf8(pdxPath), members, error)) {
+    if (!writePdxArchive(orvadb::toUtf8(pdxPath), members, error, recordedComment(findCatalog(db, catalogName)))) {
         out.say("Error: " + error);
         return false;
     }
@@ -463,6 +484,9 @@ std::vector<MString> getPDXMemberOrder(ODB* db, const MString& catalogName)
         names.push_back(name);
     for (const auto& [name, bytes] : catalogPayloads(catalog))
         names.push_back(name);
+    for (const std::string& name : recordedMemberOrder(catalog))
+        if (name.back() == '/')
+            names.push_back(name);
     std::set<std::string> done;
     names.erase(std::remove_if(names.begin(), names.end(), [&](const std::string& n) { return !done.insert(n).second; }),
                 names.end());
@@ -470,6 +494,12 @@ std::vector<MString> getPDXMemberOrder(ODB* db, const MString& catalogName)
     for (const std::string& n : names)
         out.push_back(orvadb::fromUtf8(n));
     return out;
+}
+
+std::string getPDXArchiveComment(ODB* db, const MString& catalogName)
+{
+    ODBObject* catalog = db ? findCatalog(db, catalogName) : nullptr;
+    return catalog ? recordedComment(catalog) : std::string();
 }
 
 MString getPDXCatalogShortName(const char16_t* pdxPath)

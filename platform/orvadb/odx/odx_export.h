@@ -54,9 +54,12 @@ long exportDatabaseData(ODB* db, ExportData& data);
 bool writePDXPackage(ODB* db, const MString& catalogName, const MString& pdxPath, OdxExportCallback callback);
 
 // The names of the catalog's package members in the order a package of it holds them: that of
-// the package the catalog came from, else "index.xml" first and its files in catalog order.
+// the package the catalog came from (its folder entries, "name/", among them), else "index.xml"
+// first and its files in catalog order.
 // Empty when the catalog is missing.
 std::vector<MString> getPDXMemberOrder(ODB* db, const MString& catalogName);
+// The comment of the package the catalog came from, as it was stored; empty when it had none.
+std::string getPDXArchiveComment(ODB* db, const MString& catalogName);
 
 // The SHORT-NAME of the CATALOG in a package's "index.xml"; empty for an empty path, a missing or
 // unreadable package, or an index without a name.

@@ -410,13 +410,12 @@ bool ImportRun::finish()
 
 } // namespace odx
 
-bool importODXToDatabase(ODB* db, const std::vector<MString>& files, const char16_t* basePath,
-                         ImportSettings& settings, OdxProgressCallback callback, bool)
+namespace {
+
+bool importFiles(ODB* db, const std::vector<MString>& files, const char16_t* basePath, OdxProgressCallback report,
+                 const ReadOptions& options)
 {
-    ReadOptions options;
-    options.descriptions = settings.importDescriptions();
-    options.sdgs = settings.importSdgs();
-    ImportRun run(db, callback ? callback : settings.getProgressCallback(), options);
+    ImportRun run(db, report, options);
     if (!run.usable())
         return false;
     std::filesystem::path base = basePath && *basePath ? std::filesystem::path(orvadb::toUtf8(basePath)) : std::filesystem::path();
@@ -440,6 +439,23 @@ bool importODXToDatabase(ODB* db, const std::vector<MString>& files, const char1
         run.progress(total, i + 1);
     }
     return run.finish();
+}
+
+} // namespace
+
+bool importODXToDatabase(ODB* db, const std::vector<MString>& files, const char16_t* basePath,
+                         ImportSettings& settings, OdxProgressCallback callback, bool)
+{
+    ReadOptions options;
+    options.descriptions = settings.importDescriptions();
+    options.sdgs = settings.importSdgs();
+    const OdxProgressCallback report = callback ? callback : settings.getProgressCallback();
+    try {
+        return importFiles(db, files, basePath, report, options);
+    } catch (const std::bad_alloc&) {
+        ImportRun(db, report, options).say("Error: there is not enough memory to import the files; the database is unchanged");
+        return false;
+    }
 }
 
 namespace {
@@ -520,20 +536,18 @@ std::string catalogShortName(const std::string& indexXml)
 
 } // namespace odx
 
-long importPDXToDatabase(ODB* db, const char16_t* pdxPath, OdxProgressCallback callback, const ImportSettings* settings)
+namespace {
+
+long importPackage(ImportRun& run, const std::string& path)
 {
-    ReadOptions options;
-    if (settings) {
-        options.descriptions = settings->importDescriptions();
-        options.sdgs = settings->importSdgs();
-    }
-    ImportRun run(db, callback, options);
-    if (!run.usable())
-        return kPdxImportFailed;
-    std::string path = pdxPath ? orvadb::toUtf8(pdxPath) : std::string();
     std::string pdxName = std::filesystem::path(path).filename().string();
     PdxArchive zip;
     std::string error;
+    std::error_code ec;
+    if (!path.empty() && !std::filesystem::is_regular_file(path, ec)) {
+        run.say("Error: " + path + ": the file does not exist or cannot be read; nothing was imported");
+        return kPdxImportFailed;
+    }
     if (path.empty() || !zip.open(path, getPdxExtractLimit(), error)) {
         run.say("Error: " + (path.empty() ? std::string("(no file)") : path) + ": " +
                 (error.empty() ? "no package given" : error) + "; nothing was imported");
@@ -554,6 +568,8 @@ long importPDXToDatabase(ODB* db, const char16_t* pdxPath, OdxProgressCallback c
         return kPdxImportFailed;
     }
     ODBObject* catalog = run.catalog();
+    for (const auto& [name, why] : zip.leftOut())
+        run.warn("Warning: " + pdxName + ": the member \"" + name + "\" " + why + "; it is left out");
     std::vector<IndexFile> files = indexFiles(index);
     std::set<std::string> listed{indexName};
     std::vector<orvadb::ForeignEntry> payloads;
@@ -568,6 +584,8 @@ long importPDXToDatabase(ODB* db, const char16_t* pdxPath, OdxProgressCallback c
             continue;
         }
         std::string member = zip.find(f.name);
+        if (member.empty() && zip.isLeftOut(f.name))
+            continue;
         if (member.empty()) {
             run.say("Error: " + pdxName + ": the file \"" + f.name + "\" is listed in index.xml but missing in the package");
             run.failRead();
@@ -607,9 +625,11 @@ long importPDXToDatabase(ODB* db, const char16_t* pdxPath, OdxProgressCallback c
     }
     // an export writes the package's members in the order they stand here
     std::string order;
-    for (const std::string& n : zip.names())
+    for (const std::string& n : zip.entries())
         order += (order.empty() ? "" : "\n") + n;
     payloads.push_back({kMemberOrderPosition, orvadb::ForeignKind::Text, std::move(order)});
+    if (!zip.comment().empty())
+        payloads.push_back({kMemberOrderPosition, orvadb::ForeignKind::Comment, base64Encode(zip.comment())});
     std::vector<orvadb::ForeignEntry> all = orvadb::getForeign(catalog);
     for (auto& p : payloads)
         all.push_back(std::move(p));
@@ -617,6 +637,28 @@ long importPDXToDatabase(ODB* db, const char16_t* pdxPath, OdxProgressCallback c
     if (!run.finish())
         return kPdxImportFailed;
     return run.warnings() > 0 ? kPdxImportedWithWarnings : kPdxImported;
+}
+
+} // namespace
+
+long importPDXToDatabase(ODB* db, const char16_t* pdxPath, OdxProgressCallback callback, const ImportSettings* settings)
+{
+    ReadOptions options;
+    if (settings) {
+        options.descriptions = settings->importDescriptions();
+        options.sdgs = settings->importSdgs();
+    }
+    const std::string path = pdxPath ? orvadb::toUtf8(pdxPath) : std::string();
+    try {
+        ImportRun run(db, callback, options);
+        if (!run.usable())
+            return kPdxImportFailed;
+        return importPackage(run, path);
+    } catch (const std::bad_alloc&) {
+        // what was read is given back by now; nothing went into the database before the end
+        ImportRun(db, callback, options).say("Error: " + path + ": there is not enough memory to import the package; nothing was imported");
+        return kPdxImportFailed;
+    }
 }
 
 bool convertDatabaseToOdx220(ODB* db)

@@ -59,6 +59,8 @@ bool importReordered(const std::vector<std::string>& lines, const std::string& d
 bool compareDocuments(const std::string& original, const std::string& exported, const std::vector<std::string>& lines,
                       const std::string& document, RoundTripResult& res)
 {
+    if (original == exported)
+        return true;
     bool moved = false;
     const bool same = compareXmlCanonical(original, exported, &res.difference,
                                           importReordered(lines, document) ? &moved : nullptr, sharedListOf);
@@ -214,15 +216,23 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
         res.message = error;
         return res;
     }
-    std::set<std::string> na(a.names().begin(), a.names().end()), nb(b.names().begin(), b.names().end());
+    if (!a.leftOut().empty()) {
+        res.stage = "compare";
+        res.member = a.leftOut().front().first;
+        res.difference = {"/", "member " + res.member, "none: it " + a.leftOut().front().second};
+        return res;
+    }
+    std::set<std::string> na(a.entries().begin(), a.entries().end()), nb(b.entries().begin(), b.entries().end());
     const std::string pdxName = fs::path(path).filename().string();
-    for (const auto& n : a.names()) {
+    for (const auto& n : a.entries()) {
         if (!nb.count(n)) {
             res.stage = "compare";
             res.member = n;
             res.difference = {"/", "member " + n, "no such member"};
             return res;
         }
+        if (n.back() == '/')
+            continue;
         std::string x, y;
         a.read(n, x, error);
         b.read(n, y, error);
@@ -242,7 +252,7 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
             res.difference = {"/", "no such member", "member " + n};
             return res;
         }
-    if (a.names() != b.names()) {
+    if (a.entries() != b.entries()) {
         auto listed = [](const std::vector<std::string>& names) {
             std::string s;
             for (const auto& n : names)
@@ -250,7 +260,12 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
             return s;
         };
         res.stage = "compare";
-        res.difference = {"/", "members in the order " + listed(a.names()), "members in the order " + listed(b.names())};
+        res.difference = {"/", "members in the order " + listed(a.entries()), "members in the order " + listed(b.entries())};
+        return res;
+    }
+    if (a.comment() != b.comment()) {
+        res.stage = "compare";
+        res.difference = {"/", "the comment \"" + a.comment() + "\"", "the comment \"" + b.comment() + "\""};
         return res;
     }
     res.lossless = true;

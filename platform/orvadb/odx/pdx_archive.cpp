@@ -4,10 +4,18 @@
 
 #include <zip.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <set>
 
 namespace odx {
 
@@ -35,7 +43,54 @@ std::string withoutDotSlash(const std::string& s)
     return s.rfind("./", 0) == 0 ? s.substr(2) : s;
 }
 
+// What reading a member takes beside its bytes: the parsed document or the kept copy.
+constexpr uint64_t kMemoryPerByte = 3;
+// Real documents pack to a tenth or so; past the floor a member that packs far tighter is a bomb.
+constexpr uint64_t kMaxPackRatio = 100;
+constexpr uint64_t kPackRatioFloor = 256ull << 20;
+
+// The n-th figure of /proc/self/statm, in bytes.
+uint64_t statmBytes(int n)
+{
+    std::ifstream in("/proc/self/statm");
+    uint64_t v = 0;
+    for (int i = 0; i <= n && (in >> v); ++i) {
+    }
+    return in ? v * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+uint64_t roomUnder(int resource, uint64_t used)
+{
+    rlimit lim{};
+    if (getrlimit(resource, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<uint64_t>::max();
+    return lim.rlim_cur > used ? lim.rlim_cur - used : 0;
+}
+
+std::string tooBig(const std::string& name, uint64_t size, const std::string& why)
+{
+    return "the package member \"" + name + "\" unpacks to " + std::to_string(size) + " bytes, " + why +
+           "; it was not read";
+}
+
 } // namespace
+
+uint64_t memoryAtHand()
+{
+    uint64_t room = std::numeric_limits<uint64_t>::max();
+    std::ifstream in("/proc/meminfo");
+    for (std::string key; in >> key;) {
+        uint64_t kb = 0;
+        in >> kb;
+        if (key == "MemAvailable:") {
+            room = kb * 1024;
+            break;
+        }
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    room = std::min(room, roomUnder(RLIMIT_AS, statmBytes(0)));
+    return std::min(room, roomUnder(RLIMIT_DATA, statmBytes(5)));
+}
 
 uint64_t getPdxExtractLimit() { return g_extractLimit.load(); }
 void setPdxExtractLimit(uint64_t bytes) { g_extractLimit.store(bytes); }
@@ -77,6 +132,8 @@ bool PdxArchive::open(const std::string& path, uint64_t extractLimit, std::strin
     }
     zip_int64_t count = zip_get_num_entries(m_zip, 0);
     uint64_t total = 0;
+    // what a folder holding the package would hold, so that every member kept can be written out
+    std::set<std::string> files, folders;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -95,11 +152,42 @@ bool PdxArchive::open(const std::string& path, uint64_t extractLimit, std::strin
             error = "the package would unpack to more than " + std::to_string(extractLimit) + " bytes; nothing was extracted";
             return false;
         }
-        if (!name.empty() && name.back() != '/')
+        const bool folder = name.back() == '/';
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(m_zip, i, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX &&
+            ((attributes >> 16) & S_IFMT) == S_IFLNK) {
+            m_leftOut.emplace_back(name, "is a symbolic link");
+            continue;
+        }
+        std::string clash;
+        for (size_t p = name.find('/'); p != std::string::npos && clash.empty(); p = name.find('/', p + 1))
+            if (files.count(name.substr(0, p)))
+                clash = "lies in \"" + name.substr(0, p) + "\", which is a file of the package";
+        if (clash.empty() && !folder && folders.count(name))
+            clash = "is a file where other members need a folder of that name";
+        if (!clash.empty()) {
+            m_leftOut.emplace_back(name, clash);
+            continue;
+        }
+        for (size_t p = name.find('/'); p != std::string::npos; p = name.find('/', p + 1))
+            folders.insert(name.substr(0, p));
+        m_entries.push_back(name);
+        if (!folder) {
+            files.insert(name);
             m_names.push_back(name);
+        }
     }
+    int length = 0;
+    if (const char* c = zip_get_archive_comment(m_zip, &length, ZIP_FL_ENC_RAW); c && length > 0)
+        m_comment.assign(c, static_cast<size_t>(length));
     m_budget = extractLimit;
     return true;
+}
+
+bool PdxArchive::isLeftOut(const std::string& name) const
+{
+    return std::any_of(m_leftOut.begin(), m_leftOut.end(), [&](const auto& l) { return l.first == name; });
 }
 
 bool PdxArchive::contains(const std::string& name) const
@@ -128,36 +216,67 @@ bool PdxArchive::read(const std::string& name, std::string& out, std::string& er
         error = "the package has no member \"" + name + "\"";
         return false;
     }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    zip_stat_index(m_zip, index, 0, &st);
+    const bool sized = st.valid & ZIP_STAT_SIZE;
+    const uint64_t packed = st.valid & ZIP_STAT_COMP_SIZE ? st.comp_size : 0;
+    const uint64_t room = memoryAtHand() / kMemoryPerByte;
+    auto refusal = [&](uint64_t size) -> std::string {
+        if (size > room)
+            return tooBig(name, size, "more than the memory at hand allows");
+        if (size > kPackRatioFloor && packed > 0 && size / packed > kMaxPackRatio)
+            return tooBig(name, size, "more than " + std::to_string(kMaxPackRatio) + " times the " +
+                                          std::to_string(packed) + " bytes it packs to");
+        return {};
+    };
+    if (sized) {
+        if (error = refusal(st.size); !error.empty())
+            return false;
+    }
     zip_file_t* file = zip_fopen_index(m_zip, index, 0);
     if (!file) {
         error = "the package member \"" + name + "\" cannot be read: " + zip_strerror(m_zip);
         return false;
     }
-    char buffer[65536];
-    for (;;) {
-        zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-        if (n < 0) {
-            error = "the package member \"" + name + "\" is damaged: " + zip_file_strerror(file);
-            zip_fclose(file);
-            out.clear();
-            return false;
+    auto fail = [&](std::string text) {
+        error = std::move(text);
+        zip_fclose(file);
+        out.clear();
+        out.shrink_to_fit();
+        return false;
+    };
+    try {
+        if (sized)
+            out.reserve(st.size);
+        char buffer[65536];
+        for (;;) {
+            zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+            if (n < 0)
+                return fail("the package member \"" + name + "\" is damaged: " + zip_file_strerror(file));
+            if (n == 0)
+                break;
+            if (static_cast<uint64_t>(n) > m_budget)
+                return fail("the package unpacks to more than the allowed size; reading stopped at \"" + name + "\"");
+            const uint64_t size = out.size() + static_cast<uint64_t>(n);
+            if (sized && size > st.size)
+                return fail("the package member \"" + name + "\" unpacks to more than the " + std::to_string(st.size) +
+                            " bytes its header gives; it was not read");
+            if (!sized)
+                if (std::string why = refusal(size); !why.empty())
+                    return fail(why);
+            m_budget -= static_cast<uint64_t>(n);
+            out.append(buffer, static_cast<size_t>(n));
         }
-        if (n == 0)
-            break;
-        if (static_cast<uint64_t>(n) > m_budget) {
-            error = "the package unpacks to more than the allowed size; reading stopped at \"" + name + "\"";
-            zip_fclose(file);
-            out.clear();
-            return false;
-        }
-        m_budget -= static_cast<uint64_t>(n);
-        out.append(buffer, static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        return fail("the package member \"" + name + "\" does not fit in the memory at hand; it was not read");
     }
     zip_fclose(file);
     return true;
 }
 
-bool writePdxArchive(const std::string& path, const std::vector<PdxMember>& members, std::string& error)
+bool writePdxArchive(const std::string& path, const std::vector<PdxMember>& members, std::string& error,
+                     const std::string& comment)
 {
     for (const auto& m : members) {
         if (!isSafeArchiveName(m.name)) {
@@ -169,8 +288,12 @@ bool writePdxArchive(const std::string& path, const std::vector<PdxMember>& memb
     bool ok = zip.OpenZip(path);
     for (size_t i = 0; ok && i < members.size(); ++i) {
         const PdxMember& m = members[i];
-        ok = m.sourcePath.empty() ? zip.AddBufferToZip(m.name, m.data) : zip.AddFileToZipAs(m.sourcePath, m.name);
+        ok = m.name.back() == '/'     ? zip.AddFolderToZip(m.name)
+             : m.sourcePath.empty() ? zip.AddBufferToZip(m.name, m.data)
+                                    : zip.AddFileToZipAs(m.sourcePath, m.name);
     }
+    if (ok && !comment.empty())
+        ok = zip.SetComment(comment);
     if (ok)
         ok = zip.CloseZip();
     if (!ok)

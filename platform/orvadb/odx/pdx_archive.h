@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct zip zip_t;
@@ -16,6 +17,10 @@ void setPdxExtractLimit(uint64_t bytes);
 // A member name that stays inside the package: relative, no "..", no drive, no NUL.
 bool isSafeArchiveName(const std::string& name);
 
+// The memory a member may still take: the machine's available memory, less where the process's
+// own address-space or data limit leaves less room.
+uint64_t memoryAtHand();
+
 class PdxArchive {
 public:
     PdxArchive() = default;
@@ -27,18 +32,32 @@ public:
     // is read; a message (without the "Error: " lead) tells why it was refused.
     bool open(const std::string& path, uint64_t extractLimit, std::string& error);
 
+    // The file members kept, in archive order.
     const std::vector<std::string>& names() const { return m_names; }
+    // Every member kept, folder entries ("name/") among the files, in archive order.
+    const std::vector<std::string>& entries() const { return m_entries; }
+    // Members no folder could hold as the package has them (a symbolic link, a file where
+    // another member needs a folder of that name): name and why, in archive order.
+    const std::vector<std::pair<std::string, std::string>>& leftOut() const { return m_leftOut; }
+    bool isLeftOut(const std::string& name) const;
+    // The archive's comment as stored; empty when it has none.
+    const std::string& comment() const { return m_comment; }
     bool contains(const std::string& name) const;
     // Finds a member by name, ignoring a leading "./" and letter case as a fallback.
     std::string find(const std::string& name) const;
 
     // Reads a member into memory; the bytes read count against the limit whatever the
-    // header claimed, so a forged size cannot unpack more than allowed.
+    // header claimed, so a forged size cannot unpack more than allowed. A member is refused
+    // before it is read when it would not fit in the memory at hand or unpacks to far more than
+    // it packs to, and stops when it unpacks to more than its header said.
     bool read(const std::string& name, std::string& out, std::string& error);
 
 private:
     zip_t* m_zip = nullptr;
     std::vector<std::string> m_names;
+    std::vector<std::string> m_entries;
+    std::vector<std::pair<std::string, std::string>> m_leftOut;
+    std::string m_comment;
     uint64_t m_budget = 0;
 };
 
@@ -49,7 +68,9 @@ struct PdxMember {
 };
 
 // Writes the package in one go: libzip writes a temporary file and renames it at the end,
-// so a failure leaves no half-written package (and an older one at the path untouched).
-bool writePdxArchive(const std::string& path, const std::vector<PdxMember>& members, std::string& error);
+// so a failure leaves no half-written package (and an older one at the path untouched). A member
+// whose name ends in "/" is a folder entry.
+bool writePdxArchive(const std::string& path, const std::vector<PdxMember>& members, std::string& error,
+                     const std::string& comment = {});
 
 } // namespace odx
