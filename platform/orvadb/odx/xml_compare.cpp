@@ -318,6 +318,14 @@ private:
     bool m_reordered = false;
 };
 
+thread_local bool t_entityDeclared = false;
+
+void stopAtEntityDecl(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
+{
+    t_entityDeclared = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+}
+
 // The document, or null with what is wrong in `problem`; with `namespaces`, a prefix used
 // undeclared is wrong too.
 DocPtr parse(const std::string& text, bool namespaces, std::string& problem)
@@ -331,8 +339,23 @@ DocPtr parse(const std::string& text, bool namespaces, std::string& problem)
         problem = "not well-formed XML (no parser)";
         return nullptr;
     }
+    // The import reads texts of any length, so the comparison must too; a document that declares
+    // entities keeps libxml2's limits, which bound what their expansion may take.
+    const int options = safeXmlParseOptions() | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    t_entityDeclared = false;
+    ctxt->sax->entityDecl = stopAtEntityDecl;
     DocPtr doc(xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                                 safeXmlParseOptions() | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+                                 options | XML_PARSE_HUGE));
+    if (t_entityDeclared) {
+        doc.reset();
+        xmlFreeParserCtxt(ctxt);
+        ctxt = xmlNewParserCtxt();
+        if (!ctxt) {
+            problem = "not well-formed XML (no parser)";
+            return nullptr;
+        }
+        doc.reset(xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, nullptr, options));
+    }
     const bool nsProblem = doc && namespaces && !ctxt->nsWellFormed;
     if (!doc || nsProblem) {
         const xmlError* e = xmlCtxtGetLastError(ctxt);

@@ -83,3 +83,26 @@ TEST(FixtureRoundTrip, UnknownAttributesOfEveryElementAreKept)
         EXPECT_NE(exported.find(root), std::string::npos) << exported.substr(0, 300);
     }
 }
+
+// A text beyond the size a tree parser takes by default (ten million bytes), in an ODX file and
+// in a package: the import reads it and the export writes it as it was, so the comparison finds
+// no difference either.
+TEST(FixtureRoundTrip, ATextOfManyMegabytesComesBackLossless)
+{
+    std::string text;
+    while (text.size() < 11'000'000)
+        text += "Prüfung der Länge \xe2\x80\x93 ";
+    const std::string odx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX MODEL-VERSION=\"2.2.0\">"
+                            "<DIAG-LAYER-CONTAINER ID=\"DLC\"><SHORT-NAME>DLC</SHORT-NAME><DESC><p>" + text +
+                            "</p></DESC></DIAG-LAYER-CONTAINER></ODX>\n";
+    const std::string index = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG F-DTD-VERSION=\"ODX-2.2.0\">"
+                              "<SHORT-NAME>cat</SHORT-NAME><ABLOCKS><ABLOCK UPD=\"UNCHANGED\"><SHORT-NAME>d</SHORT-NAME>"
+                              "<FILES><FILE>DLC.odx-d</FILE></FILES></ABLOCK></ABLOCKS></CATALOG>\n";
+    ScratchDir dir;
+    writeFile(dir / "DLC.odx-d", odx);
+    makeZip(dir / "big.pdx", {{"index.xml", index}, {"DLC.odx-d", odx}});
+    for (const char* name : {"DLC.odx-d", "big.pdx"}) {
+        odx::RoundTripResult r = odx::roundTripFile((dir / name).string(), (dir / "work").string());
+        EXPECT_TRUE(r.lossless) << name << "\n" << r.text();
+    }
+}
