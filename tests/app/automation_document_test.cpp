@@ -226,6 +226,29 @@ TEST_F(DocumentMembers, ImportReferencedFilesCopiesOnlyWhatStaysInsideBothFolder
   EXPECT_FALSE(isTrue(call(doc(), u"ImportReferencedFiles", {str(path("nowhere"))})));
 }
 
+// A client's import of a path that names no file fails with a code and says why, a package as an
+// ODX file; the database stays as it was.
+TEST_F(DocumentMembers, AnImportOfAFileThatIsNotThereFailsWithACodeAndSaysWhy) {
+  openDatabase(true);
+  const uint32_t before = root()->getDiagLayerContainersCount();
+  const QString package = path("Nowhere.pdx");
+  COleVariant result = call(doc(), u"ImportPDX", {str(package), flag(false)});
+  ASSERT_EQ(result.vt, VT_I4);
+  EXPECT_EQ(result.lVal, 2);
+  std::string import = kelmot::test::utf8(channel(kOutputImport));
+  EXPECT_NE(import.find("Error: " + package.toStdString() + ": the file does not exist or cannot be read"), std::string::npos)
+      << import;
+  const QString odx = path("Nowhere.odx");
+  call(doc(), u"AddODXFileToList", {str(odx)});
+  result = call(doc(), u"ImportODXFileList", {flag(false)});
+  ASSERT_EQ(result.vt, VT_I4);
+  EXPECT_EQ(result.lVal, 6);
+  import = kelmot::test::utf8(channel(kOutputImport));
+  EXPECT_NE(import.find("Error: " + odx.toStdString() + "(0): the file does not exist or cannot be read"), std::string::npos)
+      << import;
+  EXPECT_EQ(root()->getDiagLayerContainersCount(), before);
+}
+
 TEST_F(DocumentMembers, ExchangeComparamSpecImportsTheTemplateAndMovesTheProtocolsOver) {
   openDatabase();
   SKIP_WITHOUT_TESTDATA();

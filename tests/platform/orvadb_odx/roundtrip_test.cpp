@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <zip.h>
+
 namespace {
 
 std::vector<std::string> cases()
@@ -104,5 +107,42 @@ TEST(FixtureRoundTrip, ATextOfManyMegabytesComesBackLossless)
     for (const char* name : {"DLC.odx-d", "big.pdx"}) {
         odx::RoundTripResult r = odx::roundTripFile((dir / name).string(), (dir / "work").string());
         EXPECT_TRUE(r.lossless) << name << "\n" << r.text();
+    }
+}
+
+// A package's folder entries, an empty one among them, and its comment come back; a member the
+// import left out is named as the difference.
+TEST(FixtureRoundTrip, FoldersAndTheCommentComeBackAndWhatTheImportLeftOutIsNamed)
+{
+    const std::string odx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX MODEL-VERSION=\"2.2.0\">"
+                            "<DIAG-LAYER-CONTAINER ID=\"DLC\"><SHORT-NAME>DLC</SHORT-NAME></DIAG-LAYER-CONTAINER></ODX>\n";
+    const std::string index = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG F-DTD-VERSION=\"ODX-2.2.0\">"
+                              "<SHORT-NAME>cat</SHORT-NAME><ABLOCKS><ABLOCK UPD=\"UNCHANGED\"><SHORT-NAME>d</SHORT-NAME>"
+                              "<FILES><FILE>DLC.odx-d</FILE></FILES></ABLOCK></ABLOCKS></CATALOG>\n";
+    ScratchDir dir;
+    for (const bool link : {false, true}) {
+        const std::filesystem::path package = dir / (link ? "link.pdx" : "folders.pdx");
+        int error = 0;
+        zip_t* z = zip_open(package.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_TRUE(z);
+        ASSERT_GE(zip_file_add(z, "index.xml", zip_source_buffer(z, index.data(), index.size(), 0), 0), 0);
+        ASSERT_GE(zip_dir_add(z, "empty-dir/", 0), 0);
+        ASSERT_GE(zip_file_add(z, "DLC.odx-d", zip_source_buffer(z, odx.data(), odx.size(), 0), 0), 0);
+        if (link) {
+            const zip_int64_t l = zip_file_add(z, "lnk", zip_source_buffer(z, "DLC.odx-d", 9, 0), 0);
+            ASSERT_GE(l, 0);
+            ASSERT_EQ(zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(l), 0, ZIP_OPSYS_UNIX,
+                                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16), 0);
+        }
+        ASSERT_EQ(zip_set_archive_comment(z, "kept", 4), 0);
+        ASSERT_EQ(zip_close(z), 0);
+        odx::RoundTripResult r = odx::roundTripFile(package.string(), (dir / "work").string());
+        if (!link) {
+            EXPECT_TRUE(r.lossless) << r.text();
+            continue;
+        }
+        EXPECT_FALSE(r.lossless);
+        EXPECT_EQ(r.member, "lnk");
+        EXPECT_NE(r.text().find("it is a symbolic link"), std::string::npos) << r.text();
     }
 }
