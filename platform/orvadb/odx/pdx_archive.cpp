@@ -15,6 +15,7 @@
 #include <fstream>
 #include <limits>
 #include <new>
+#include <stdexcept>
 #include <set>
 
 namespace odx {
@@ -43,7 +44,8 @@ std::string withoutDotSlash(const std::string& s)
     return s.rfind("./", 0) == 0 ? s.substr(2) : s;
 }
 
-// What reading a member takes beside its bytes: the parsed document or the kept copy.
+// What reading a member takes for each of its bytes: the bytes, and the document parsed from them
+// or the copy the catalog keeps.
 constexpr uint64_t kMemoryPerByte = 3;
 // Real documents pack to a tenth or so; past the floor a member that packs far tighter is a bomb.
 constexpr uint64_t kMaxPackRatio = 100;
@@ -223,11 +225,11 @@ bool PdxArchive::read(const std::string& name, std::string& out, std::string& er
     const uint64_t packed = st.valid & ZIP_STAT_COMP_SIZE ? st.comp_size : 0;
     const uint64_t room = memoryAtHand() / kMemoryPerByte;
     auto refusal = [&](uint64_t size) -> std::string {
-        if (size > room)
-            return tooBig(name, size, "more than the memory at hand allows");
         if (size > kPackRatioFloor && packed > 0 && size / packed > kMaxPackRatio)
             return tooBig(name, size, "more than " + std::to_string(kMaxPackRatio) + " times the " +
                                           std::to_string(packed) + " bytes it packs to");
+        if (size > room)
+            return tooBig(name, size, "more than the memory at hand allows");
         return {};
     };
     if (sized) {
@@ -268,6 +270,8 @@ bool PdxArchive::read(const std::string& name, std::string& out, std::string& er
             m_budget -= static_cast<uint64_t>(n);
             out.append(buffer, static_cast<size_t>(n));
         }
+    } catch (const std::length_error&) {
+        return fail("the package member \"" + name + "\" is larger than memory can hold; it was not read");
     } catch (const std::bad_alloc&) {
         return fail("the package member \"" + name + "\" does not fit in the memory at hand; it was not read");
     }
