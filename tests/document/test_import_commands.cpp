@@ -1,9 +1,11 @@
 // The document's import commands: their dialogs and lines, the import jobs, the undo of a
-// failed import, the PDX loop, the files referenced by the data.
+// failed import, the PDX loop and the packages it refuses, the files referenced by the data.
 #include <sys/resource.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "appconfig/KelmixPaths.h"
