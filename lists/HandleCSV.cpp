@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "appconfig/settings.h"
+#include "editors/special/ModelHelpers.h"
 #include "hub/DbManager.h"
 #include "hub/OutputView.h"
 #include "platform/orvadb/meta.h"
@@ -277,6 +278,23 @@ bool numberFits(const CString& text, int64_t low, int64_t high, int column, cons
     return false;
 }
 
+// Blanks, a number the floating-point conversion reads whole and blanks, nothing else.
+bool isWholeNumber(const CString& text) {
+    std::string narrow;
+    for (const char16_t* p = text.GetString(); *p; ++p) {
+        if (*p >= 128) return false;
+        narrow.push_back(static_cast<char>(*p));
+    }
+    const size_t first = narrow.find_first_not_of(" \t");
+    if (first == std::string::npos) return false;
+    const size_t last = narrow.find_last_not_of(" \t");
+    const char* begin = narrow.data() + first + (narrow[first] == '+' ? 1 : 0);
+    const char* end = narrow.data() + last + 1;
+    double value = 0;
+    const auto result = std::from_chars(begin, end, value, std::chars_format::general);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
 // A TI is written only where the file gives one: an empty cell leaves none, not an empty one.
 template <class Text>
 void setTiOf(Text& text, const CString& ti) {
@@ -468,20 +486,49 @@ bool CHandleCSV::parseTextTableLine(const CString& given, OmxCompuMethodPtr comp
     }
     f[10] = readLastField(line);
     error.Empty();
+    // A limit the grid's cell would refuse, or an interval type beyond the enumeration, is refused
+    // with the line, never stored as another value.
+    if (codedBaseDataTypeOfMethod(compuMethod.get()) == eOmxDataType_AUint32)
+        for (int c : {6, 8}) {
+            if (f[c].IsEmpty()) continue;
+            if (!isWholeDecimal(f[c])) {
+                error.Format(u"column %d \"%s\" holds no whole decimal number (\"%s\").", c + 1, kTextTableColumn[c],
+                             f[c].GetString());
+                return false;
+            }
+            if (!numberFits(f[c], 0, UINT32_MAX, c + 1, kTextTableColumn[c], u"a limit", error)) return false;
+        }
+    for (int c : {7, 9})
+        if (!numberFits(f[c], 0, eOmxIntervalType_Infinite, c + 1, kTextTableColumn[c], u"an interval type", error))
+            return false;
+    // "x" or "2a" read as far as their digits go: the author hears of it.
+    for (int c : {7, 9})
+        if (error.IsEmpty() && !f[c].IsEmpty() && !isWholeDecimal(f[c]))
+            error.Format(u"column %d \"%s\" holds no whole decimal number (\"%s\"): the interval type is %d.", c + 1,
+                         kTextTableColumn[c], f[c].GetString(), toInt(f[c]));
+    if (error.IsEmpty() && !f[10].IsEmpty() && !isWholeNumber(f[10]))
+        error.Format(u"column 11 \"COMPU-INVERSE-VALUE\" holds no number (\"%s\"): the inverse value is %s.",
+                     f[10].GetString(), shortDouble(toDouble(f[10])).GetString());
     // The scale is built detached and goes in with one insert: one recorded change per line
     // instead of one per member, which keeps the undo record of a large file small.
     static const orvadb::MemberMeta* const scalesMember =
         orvadb::classMeta(OmxCompuInternalToPhysPtr::classId)->member("CompuScales");
     ODBObject* owner = i2p.object();
     OmxCompuScalePtr scale(orvadb::createDetached(owner->getDatabase(), OmxCompuScalePtr::classId));
-    if (!scale) return false;
+    if (!scale) {
+        error.Empty();
+        return false;
+    }
     OmxShortLabelPtr label = scale->getOrCreateShortLabel();
     OmxDescriptionPtr desc = scale->getOrCreateDescription();
     OmxCompuConstPtr constant = scale->getOrCreateCompuConst();
     OmxVtPtr vt = constant ? constant->getOrCreateVt() : OmxVtPtr();
     OmxLowerLimitPtr lower = scale->getOrCreateLowerLimit();
     OmxUpperLimitPtr upper = scale->getOrCreateUpperLimit();
-    if (!label || !desc || !vt || !lower || !upper) return false;
+    if (!label || !desc || !vt || !lower || !upper) {
+        error.Empty();
+        return false;
+    }
     label->setContent(f[0].GetString());
     setTiOf(label, f[1]);
     desc->setContent(f[2].GetString());
@@ -494,10 +541,15 @@ bool CHandleCSV::parseTextTableLine(const CString& given, OmxCompuMethodPtr comp
     upper->setIntervalType(toInt(f[9]));
     if (!f[10].IsEmpty()) {
         OmxCompuInverseValuePtr inverse = scale->getOrCreateCompuInverseValue();
-        if (!inverse) return false;
+        if (!inverse) {
+            error.Empty();
+            return false;
+        }
         inverse->setV(toDouble(f[10]));
     }
-    return orvadb::insertObject(owner, scalesMember, scale.object());
+    if (orvadb::insertObject(owner, scalesMember, scale.object())) return true;
+    error.Empty();
+    return false;
 }
 
 // ---- DTCs

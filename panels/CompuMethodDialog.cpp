@@ -68,14 +68,6 @@ void CDefaultValueField<Base>::commit() {
     if (owner) owner->defaultValueEdited();
 }
 
-int codedBaseDataTypeOfMethod(OmxCompuMethod* method) {
-    ODBObject* owner = ownerDop(method);
-    OmxDiagCodedTypePtr coded;
-    if (auto* dop = omxCast<OmxDataObjectProp>(owner)) coded = dop->getDiagCodedType();
-    else if (auto* dtcDop = omxCast<OmxDtcDop>(owner)) coded = dtcDop->getDiagCodedType();
-    return coded ? static_cast<int>(coded->getBaseDataType()) : 0;
-}
-
 namespace {
 // The parts of a scale that a list cell edits.
 enum class ScalePart { None, Label, LowerLimit, UpperLimit, ConstText, Const, Inverse };

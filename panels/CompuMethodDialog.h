@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editors/DialogBases.h"
+#include "editors/special/ModelHelpers.h"
 #include "editors/choice/ChoiceFamilies.h"
 #include "editors/numeric/NumericFamilies.h"
 #include "editors/text/NameFamilies.h"
@@ -103,6 +104,3 @@ private:
     bool m_numberBound = false;
     int m_shownCategory = -1;
 };
-
-// The base data type of the coded type of the DOP or DTC-DOP that owns the method (0: none).
-int codedBaseDataTypeOfMethod(OmxCompuMethod* method);

@@ -29,11 +29,30 @@ CString padHex(CString text, int width) {
     return text;
 }
 
-bool leadingDecimal(const char16_t* text, int32_t& value) {
+bool leadingDecimal(const char16_t* text, LeadingNumber& value) {
     if (!text) return false;
-    char16_t* end = nullptr;
-    value = wcstol(text, &end, 10);
-    return end && end != text;
+    while (*text == u' ' || *text == u'\t' || *text == u'\n' || *text == u'\r' || *text == u'\v' || *text == u'\f') ++text;
+    value = LeadingNumber();
+    value.negative = *text == u'-';
+    if (*text == u'+' || *text == u'-') ++text;
+    if (!(*text >= u'0' && *text <= u'9')) return false;
+    for (; *text >= u'0' && *text <= u'9'; ++text) {
+        const uint64_t digit = static_cast<uint64_t>(*text - u'0');
+        if (value.magnitude > (UINT64_MAX - digit) / 10) return false;
+        value.magnitude = value.magnitude * 10 + digit;
+    }
+    if (value.magnitude == 0) value.negative = false;
+    return !value.negative || value.magnitude <= uint64_t(1) << 63;
+}
+
+int codedBaseDataTypeOfMethod(OmxCompuMethod* method) {
+    ODBObject* owner = method ? reinterpret_cast<ODBObject*>(method)->getParent() : nullptr;
+    OmxDiagCodedTypePtr coded;
+    if (owner && owner->getClassId() == eOmxClass_DataObjectProp)
+        coded = OmxDataObjectPropPtr(owner)->getDiagCodedType();
+    else if (owner && owner->getClassId() == eOmxClass_DtcDop)
+        coded = OmxDtcDopPtr(owner)->getDiagCodedType();
+    return coded ? static_cast<int>(coded->getBaseDataType()) : 0;
 }
 
 bool requestServiceId(OmxRequest& request, uint32_t& id) {

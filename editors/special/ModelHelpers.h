@@ -16,8 +16,15 @@ int paramTypeOf(const ODBObject* param);
 int hexWidthOf(const OmxDiagCodedType* codedType);
 // "0" in front until the text has the width; an empty text stays empty.
 CString padHex(CString text, int width);
-// A decimal integer at the start of a text (blanks skipped, a sign allowed); false without digits.
-bool leadingDecimal(const char16_t* text, int32_t& value);
+// A decimal integer at the start of a text (blanks skipped, a sign allowed); false without digits
+// and for a number beyond 64 bits. A limit may be any 64-bit number, signed or unsigned.
+struct LeadingNumber {
+    bool negative = false;
+    uint64_t magnitude = 0;
+};
+bool leadingDecimal(const char16_t* text, LeadingNumber& value);
+// The base data type of the coded type of the DOP or DTC-DOP that owns the method (0: none).
+int codedBaseDataTypeOfMethod(OmxCompuMethod* method);
 // The coded type that gives a parameter's length: its own, else its DOP's (DOPs named by short
 // name are looked up in the layers); null when neither has one.
 OmxDiagCodedTypePtr codedTypeOf(OmxParam& p, const std::vector<ODBObjectPtr>& layers);

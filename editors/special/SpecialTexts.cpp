@@ -21,34 +21,41 @@ CodedValueOwners::CodedValueOwners(ODBObject* owner) {
 
 namespace {
 
-// The text of a number by the coded type's base data type: 2 hexadecimal, 7 decimal, else none.
-CString byCodedType(int32_t value, const OmxDiagCodedTypePtr& ct) {
+// A negative number of 32 bits keeps its 32-bit two's complement (-1 shows FFFFFFFF); wider
+// numbers show all their 64 bits.
+CString hex(const LeadingNumber& n) {
     CString t;
-    if (!ct) return t;
-    if (ct->getBaseDataType() == eOmxDataType_AUint32)
-        t.Format(u"%X", static_cast<uint32_t>(value));
-    else if (ct->getBaseDataType() == eOmxDataType_ABytefield)
-        t.Format(u"%d", value);
+    if (!n.negative)
+        t.Format(u"%llX", static_cast<unsigned long long>(n.magnitude));
+    else if (n.magnitude <= uint64_t(1) << 31)
+        t.Format(u"%X", static_cast<uint32_t>(0u - static_cast<uint32_t>(n.magnitude)));
+    else
+        t.Format(u"%llX", static_cast<unsigned long long>(0ull - n.magnitude));
     return t;
 }
 
-CString hex(uint32_t v) {
+// The text of a number by the coded type's base data type: 2 hexadecimal, 7 decimal, else none.
+CString byCodedType(const LeadingNumber& n, const OmxDiagCodedTypePtr& ct) {
     CString t;
-    t.Format(u"%X", v);
+    if (!ct) return t;
+    if (ct->getBaseDataType() == eOmxDataType_AUint32)
+        t = hex(n);
+    else if (ct->getBaseDataType() == eOmxDataType_ABytefield)
+        t.Format(n.negative ? u"-%llu" : u"%llu", static_cast<unsigned long long>(n.magnitude));
     return t;
 }
 
 }  // namespace
 
 CString formatStringValueHex(const CString& valueText, const CodedValueOwners& owners) {
-    int32_t value = 0;
+    LeadingNumber value;
     if (valueText.IsEmpty() || !leadingDecimal(valueText, value)) return CString();
     if (owners.ownerDop) {
         OmxDiagCodedTypePtr ct = owners.ownerDop->getDiagCodedType();
         return padHex(byCodedType(value, ct), hexWidthOf(ct.get()));
     }
     if (owners.ownerMux) {
-        CString text = hex(static_cast<uint32_t>(value));
+        CString text = hex(value);
         int width = 4;
         if (OmxSwitchKeyPtr key = owners.ownerMux->getSwitchKey()) {
             OmxDataObjectPropPtr dop(key->getDataObjectPropRefTarget());
@@ -60,7 +67,7 @@ CString formatStringValueHex(const CString& valueText, const CodedValueOwners& o
         return padHex(text, width);
     }
     if (owners.ownerParam) {
-        CString text = hex(static_cast<uint32_t>(value));
+        CString text = hex(value);
         int width = 4;
         if (paramTypeOf(owners.ownerParam.object()) == static_cast<int>(eOmxParamType_NrcConst)) {
             OmxDiagCodedTypePtr ct = owners.ownerParam->getDiagCodedType();

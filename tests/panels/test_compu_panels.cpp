@@ -537,6 +537,89 @@ TEST_F(Compu, TextTableEntriesGoToACsvFileAndComeBack) {
     manager.setOutputView(nullptr);
 }
 
+// The [HEX] columns show each limit whole, 2^31 and above too.
+TEST_F(Compu, TextTableHexColumnsShowLimitsOfAllThirtyTwoBits) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"2147483647", "7FFFFFFF"}, {u"2147483648", "80000000"}, {u"3000000000", "B2D05E00"},
+        {u"4294967295", "FFFFFFFF"}, {u"18", "00000012"},        {u"-1", "FFFFFFFF"},
+    };
+    OmxCompuMethodPtr method = makeMethod(4, static_cast<int>(std::size(cases)));
+    dop->getDiagCodedType()->setBitLength(32);
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        scaleAt(method, i)->getOrCreateShortLabel()->setContent((std::u16string(u"L") + char16_t(u'a' + i)).c_str());
+        scaleAt(method, i)->getOrCreateLowerLimit()->setContent(cases[i].first);
+        scaleAt(method, i)->getOrCreateUpperLimit()->setContent(cases[i].first);
+    }
+    db()->commit(true);
+    CCompuMethodDialog* panel = open(method);
+    CEditListControl& list = panel->m_textTable;
+    ASSERT_EQ(list.GetItemCount(), static_cast<int>(std::size(cases)));
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const int i = u8(list.GetItemText(row, 0))[1] - 'a';
+        EXPECT_EQ(u8(list.GetItemText(row, 6)), cases[i].second) << u8(list.GetItemText(row, 5));
+        EXPECT_EQ(u8(list.GetItemText(row, 9)), cases[i].second) << u8(list.GetItemText(row, 8));
+    }
+    close();
+}
+
+// A number the scale cannot hold is refused with its line and column, as the DTC import does;
+// the lines around it come in.
+TEST_F(Compu, TextTableCsvImportRefusesNumbersTheScaleCannotHold) {
+    COutputView output;
+    manager.setOutputView(&output);
+    OmxCompuMethodPtr method = makeMethod(4, 1);
+    scaleAt(method, 0)->getOrCreateShortLabel()->setContent(u"Z");
+    db()->commit(true);
+    manager.selectElement(dop.object(), true);
+    const CString path = tmp.file("texttable.csv");
+    {
+        std::ofstream out(u8(path), std::ios::binary);
+        out << "SHORT-LABLE;SHORT-LABLE-TI;DESCRIPTION;DESCRIPTION-TI;CONTENT;CONTENT-TI;LOWER-LIMIT;"
+               "LOWER-LIMIT-INTERVAL;UPPER_LIMIT;UPPER_LIMIT-INTERVAL;COMPU-INVERSE-VALUE\r\n"
+               "\"A\";;;;a;;1;2;1;2;;\r\n"
+               "\"B\";;;;b;;x;2;2;2;;\r\n"
+               "\"C\";;;;c;;3;2;18446744073709551616;2;;\r\n"
+               "\"D\";;;;d;;4;18446744073709551616;4;2;;\r\n"
+               "\"E\";;;;e;;5;2;5;x;;\r\n"
+               "\"F\";;;;f;;6;2;6;2;x;\r\n"
+               "\"G\";;;;g;;7;2;7;2;1.5;\r\n";
+    }
+    CCompuMethodDialog* panel = open(method);
+    CEditListControl& list = panel->m_textTable;
+    focusList(host, list);
+    {
+        kelmot::test::PromptScript script;
+        script.file(AfxPromptKind::FileOpen, {path});
+        ASSERT_TRUE(chooseFromRowMenu(list, 0, "Import CSV..."));
+    }
+    std::vector<std::string> labels;
+    for (uint32_t i = 0; i < method->getCompuInternalToPhys()->getCompuScalesCount(); ++i)
+        labels.push_back(u8(scaleAt(method, i)->getShortLabel()->getContent()));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Z", "A", "E", "F", "G"}));
+    output.flush();
+    std::vector<std::string> lines;
+    for (const auto& line : *output.getChannelLines(kOutputImport)) lines.push_back(u8(line->m_text));
+    const std::vector<std::string> expected = {
+        "Error in line 3 at column 7 \"LOWER-LIMIT\" holds no whole decimal number (\"x\").",
+        "    \"B\";;;;b;;x;2;2;2;;",
+        "Error in line 4 at column 9 \"UPPER-LIMIT\" holds 18446744073709551616, which does not fit into a limit "
+        "(0 to 4294967295).",
+        "    \"C\";;;;c;;3;2;18446744073709551616;2;;",
+        "Error in line 5 at column 8 \"LOWER-LIMIT-INTERVAL\" holds 18446744073709551616, which does not fit into "
+        "an interval type (0 to 3).",
+        "    \"D\";;;;d;;4;18446744073709551616;4;2;;",
+        "Warning in line 6: column 10 \"UPPER-LIMIT-INTERVAL\" holds no whole decimal number (\"x\"): the interval "
+        "type is 0.",
+        "Warning in line 7: column 11 \"COMPU-INVERSE-VALUE\" holds no number (\"x\"): the inverse value is 0.",
+        "4 of 7 TextTable(s) imported.",
+        "Import finished.",
+    };
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - expected.size(), lines.end()), expected);
+    close();
+    manager.setOutputView(nullptr);
+}
+
 TEST_F(Compu, ExportedTextTableRowsKeepTheOrderOfTheList) {
     COutputView output;
     manager.setOutputView(&output);
