@@ -40,6 +40,11 @@ class CJQVEdit : public CEdit {
   // The change handling of the control: the value holder follows the window text.
   virtual void OnChange();
 
+  // Whether the field still shows the text on which a balloon refused input: what was typed did
+  // not fit, so the text is a cut one and no value the author meant.
+  BOOL HasRefusedInput() const;
+  void ForgetRefusedInput();
+
   // The value holder: set from text, get text.
   CJQVValueHolder& GetValue() { return *m_value; }
   const CJQVValueHolder& GetValue() const { return *m_value; }
@@ -49,6 +54,7 @@ class CJQVEdit : public CEdit {
   CString windowText() const;
   // A refused input: the beep, and the reason in a balloon below the field where there is one.
   void refuse(const CString& reason);
+  void keepBalloonOnScreen();
 
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -56,6 +62,10 @@ class CJQVEdit : public CEdit {
   afx_msg BOOL OnChangeReflect();
 
   std::unique_ptr<CJQVValueHolder> m_value;
+
+ private:
+  bool m_refused = false;
+  CString m_refusedText;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -1,6 +1,9 @@
 // Numbers typed into the cells of the flash grids: a digit that would carry the number beyond
 // what the cell holds is refused, and the cell says why, so that a value that does not fit is
 // never cut short without a word.
+#include <QScreen>
+#include <QWidget>
+
 #include "dialogs/flash/ConfigRecordDialog.h"
 #include "dialogs/flash/DatablockDialog.h"
 #include "flash_fixture.h"
@@ -89,4 +92,76 @@ TEST_F(NumberCells, ADigitBeyondWhatTheCellHoldsIsRefusedWithItsReason) {
         EXPECT_EQ(c.stored(), 184467440);
         close();
     }
+}
+
+// The number the refusal cut short is no value the author meant: Enter keeps the cell's old one,
+// and a number typed again after the refusal is taken.
+TEST_F(NumberCells, EnterAfterARefusedNumberKeepsTheOldValue) {
+    const struct {
+        const char* cell;
+        std::function<CEditListControl*()> grid;
+        int column;
+        std::function<int64_t()> stored;
+        int64_t old;
+    } cells[] = {
+        {"UncompressedSize of a segment", [this] { return segmentGrid(); }, 6,
+         [this] { return int64_t(segment->getUncompressedSize()->getContent()); }, 5},
+        {"BytePosition of a system item", [this] { return systemItemGrid(); }, 4,
+         [this] { return int64_t(item->getBytePosition()); }, 3},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.cell);
+        for (bool typedAgain : {false, true}) {
+            SCOPED_TRACE(typedAgain);
+            CEditListControl* grid = c.grid();
+            ASSERT_NE(grid, nullptr);
+            ASSERT_TRUE(placeCell(*grid, 0, c.column));
+            grid->SetFocus();
+            kelmot::test::pressKey(grid, Qt::Key_Return);
+            ASSERT_TRUE(grid->isEditing());
+            CWnd* editor = grid->getColumnData(c.column)->editor;
+            ASSERT_EQ(CWnd::GetFocus(), editor);
+            kelmot::test::typeText(editor, "18446744073709551616");   // 2^64
+            CString title, text;
+            ASSERT_TRUE(AfxGetEditBalloonTip(editor->m_hWnd, title, text));
+            if (typedAgain) {
+                static_cast<CEdit*>(editor)->SetSel(0, -1);
+                kelmot::test::typeText(editor, "42");
+            }
+            kelmot::test::pressKey(editor, Qt::Key_Return);
+            EXPECT_FALSE(grid->isEditing());
+            db()->commit(true);
+            EXPECT_EQ(c.stored(), typedAgain ? 42 : c.old);
+            EXPECT_EQ(u8(grid->GetItemText(0, c.column)), std::to_string(typedAgain ? 42 : c.old));
+            close();
+        }
+    }
+}
+
+// The grid's last number column stands at the screen's right edge: its balloon stays on screen.
+TEST_F(NumberCells, TheRefusalOfACellAtTheScreensEdgeStaysOnScreen) {
+    CEditListControl* grid = segmentGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(placeCell(*grid, 0, 6));
+    grid->SetFocus();
+    kelmot::test::pressKey(grid, Qt::Key_Return);
+    ASSERT_TRUE(grid->isEditing());
+    CWnd* editor = grid->getColumnData(6)->editor;
+    QWidget* field = editor->GetQWidget();
+    ASSERT_TRUE(field && field->screen());
+    const QRect area = field->screen()->availableGeometry();
+    // The window moved so that the field ends at the screen's right edge.
+    QWidget* window = field->window();
+    window->move(window->pos() + QPoint(area.right() - field->mapToGlobal(QPoint(field->width() - 1, 0)).x(), 0));
+    kelmot::test::pump();
+    kelmot::test::typeText(editor, "99999999999");
+    QWidget* balloon = nullptr;
+    for (QWidget* w : field->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && w->isVisible()) balloon = w;
+    ASSERT_NE(balloon, nullptr) << "no balloon";
+    EXPECT_TRUE(area.contains(balloon->frameGeometry()))
+        << balloon->frameGeometry().x() << "," << balloon->frameGeometry().y() << " " << balloon->frameGeometry().width()
+        << " wide, screen " << area.width() << "x" << area.height();
+    kelmot::test::pressKey(editor, Qt::Key_Escape);
+    close();
 }
