@@ -21,17 +21,21 @@ bool MacroFileCache::convert(const std::string& bytes, std::u16string& text, int
   lineCount = 0;
   if (!Bramkit::StringUtils::utf8ToUtf16(bytes, utf16)) return false;
   text.reserve(utf16.size() + utf16.size() / 16 + 2);
-  int lfs = 0;
-  for (char16_t c : utf16) {
-    if (c == u'\n') {
+  // CR LF, a lone LF and a lone CR each end one line, as the engine counts them: each becomes
+  // one CR LF, so that the lines counted here are the engine's.
+  int ends = 0;
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t c = utf16[i];
+    if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < utf16.size() && utf16[i + 1] == u'\n') ++i;
       text += u"\r\n";
-      ++lfs;
+      ++ends;
     } else {
       text += c;
     }
   }
   text += u"\r\n";
-  lineCount = lfs + 1;
+  lineCount = ends + 1;
   return true;
 }
 
@@ -123,4 +127,30 @@ void locateMacroLine(const std::vector<std::pair<std::string, int>>& order, unsi
   }
   path.clear();
   fileLine = static_cast<int>(line) + 1;
+}
+
+bool withoutMacroFile(std::u16string& text, std::vector<std::pair<std::string, int>>& order, unsigned long line) {
+  unsigned long first = 0;
+  for (auto it = order.begin(); it != order.end(); ++it) {
+    const unsigned long count = static_cast<unsigned long>(it->second);
+    if (line >= first + count) {
+      first += count;
+      continue;
+    }
+    // Every line of the joined text ends in CR LF: the file's lines lie between two LFs.
+    auto startOfLine = [&](unsigned long n) {
+      size_t at = 0;
+      for (unsigned long l = 0; l < n; ++l) {
+        at = text.find(u'\n', at);
+        if (at == std::u16string::npos) return text.size();
+        ++at;
+      }
+      return at;
+    };
+    const size_t from = startOfLine(first);
+    text.erase(from, startOfLine(first + count) - from);
+    order.erase(it);
+    return true;
+  }
+  return false;
 }

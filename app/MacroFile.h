@@ -20,8 +20,8 @@ struct MacroFileStatus {
 
 struct MacroFile {
   std::string path;
-  std::u16string text;  // every LF made CR LF, CR LF appended
-  int lineCount = 0;    // LFs + 1
+  std::u16string text;  // every line end made CR LF, CR LF appended
+  int lineCount = 0;    // line ends + 1
   bool changed = true;
   MacroFileStatus status;
 };
@@ -57,3 +57,6 @@ class MacroFileCache {
 // and the line itself.
 void locateMacroLine(const std::vector<std::pair<std::string, int>>& order, unsigned long line, std::string& path,
                      int& fileLine);
+// Takes the lines of the file that holds a line of the joined text (from 0) out of the text and
+// the file out of the order; false when no file holds the line.
+bool withoutMacroFile(std::u16string& text, std::vector<std::pair<std::string, int>>& order, unsigned long line);

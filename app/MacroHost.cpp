@@ -238,6 +238,21 @@ bool MacroHost::CreateScriptEngine(const CString& text) {
   return LoadScript(text);
 }
 
+bool MacroHost::CreateScriptEngineOfGoodFiles(const CString& text, bool& skipped) {
+  skipped = false;
+  std::u16string rest(text.GetString(), static_cast<size_t>(text.GetLength()));
+  for (;;) {
+    m_parseFailed = false;
+    m_errorLine = ULONG_MAX;
+    if (CreateScriptEngine(CString(std::u16string_view(rest)))) return true;
+    // The error box has named the file; the run goes on with the others.
+    if (!m_parseFailed || m_errorLine == ULONG_MAX || !withoutMacroFile(rest, m_runFiles, m_errorLine)) return false;
+    skipped = true;
+    m_scriptFailed = false;
+    ReleaseScriptEngine();
+  }
+}
+
 bool MacroHost::LoadScript(const CString& text) {
   // The database object wrappers are linked into the program: nothing to load.
   if (FAILED(m_engine->AddNamedItem(u"Application", SCRIPTITEM_ISVISIBLE | SCRIPTITEM_ISSOURCE))) return false;
@@ -273,6 +288,7 @@ bool MacroHost::LoadScript(const CString& text) {
 
   if (FAILED(m_parser->ParseScriptText(text, nullptr, nullptr, nullptr, 0, 0, SCRIPTTEXT_ISVISIBLE | SCRIPTTEXT_ISPERSISTENT,
                                        nullptr, nullptr))) {
+    m_parseFailed = true;
     m_engine->SetScriptState(SCRIPTSTATE_INITIALIZED);
     return false;
   }
@@ -376,9 +392,11 @@ bool MacroHost::RunMacro(LPCTSTR name) {
   ReleaseScriptEngine();
   CWaitCursor wait;
   m_scriptFailed = false;
+  bool skipped = false;
   // An error the script's global code raised is already reported: don't go on to say its macro is missing.
-  bool ran = CreateScriptEngine(text) && !m_scriptFailed && InvokeMacro(name);
+  bool ran = CreateScriptEngineOfGoodFiles(text, skipped) && !m_scriptFailed && InvokeMacro(name);
   if (m_engine) m_engine->SetScriptState(SCRIPTSTATE_INITIALIZED);
+  m_scriptFailed = m_scriptFailed || skipped;
   return ran && !m_scriptFailed;
 }
 
@@ -394,7 +412,9 @@ bool MacroHost::RunObjectMacro(ODBObject* object, LPCTSTR name) {
   ReleaseScriptEngine();
   CWaitCursor wait;
   m_scriptFailed = false;
-  bool ran = CreateScriptEngine(text) && InvokeObjectMacro(object, name);
+  bool skipped = false;
+  bool ran = CreateScriptEngineOfGoodFiles(text, skipped) && InvokeObjectMacro(object, name);
+  m_scriptFailed = m_scriptFailed || skipped;
   if (m_engine) {
     m_engine->SetScriptState(SCRIPTSTATE_CLOSED);
     m_engine->Close();
@@ -406,7 +426,8 @@ bool MacroHost::RunObjectMacro(ODBObject* object, LPCTSTR name) {
 bool MacroHost::GetFirstMacroName(CString& name) {
   bool changed = false;
   const CString text = CollectMacroFiles(configFolder() + u"*.QYM", changed);
-  if (!m_engine) CreateScriptEngine(text);
+  bool skipped = false;
+  if (!m_engine) CreateScriptEngineOfGoodFiles(text, skipped);
   const bool ok = collectNames(false, m_listedNames, m_listedIds);
   m_listCursor = 0;
   ReleaseScriptEngine();
@@ -462,6 +483,7 @@ HRESULT MacroHost::OnScriptError(IActiveScriptError* error) {
   ULONG line = 0;
   LONG column = 0;
   error->GetSourcePosition(&context, &line, &column);
+  m_errorLine = line;
   std::string file;
   int fileLine = 0;
   locateMacroLine(m_runFiles, line, file, fileLine);

@@ -3,6 +3,7 @@
 // also the engine's site and site window; their reference counts are the frame's.
 #pragma once
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ class MacroHost : public IActiveScriptSite, public IActiveScriptSiteWindow {
   CString CollectMacroFiles(const CString& pattern, bool& changed);
   CString ReadMacroFiles(const CString& pattern, bool& changed);
   bool CreateScriptEngine(const CString& text);
+  // CreateScriptEngine over the files of the run; a file the engine cannot parse is reported and
+  // left out, and the engine is made again over the others. skipped: a file was left out.
+  bool CreateScriptEngineOfGoodFiles(const CString& text, bool& skipped);
   bool LoadScript(const CString& text);
   bool InvokeMacro(LPCTSTR name);
   bool InvokeObjectMacro(ODBObject* object, LPCTSTR name);
@@ -83,5 +87,8 @@ class MacroHost : public IActiveScriptSite, public IActiveScriptSiteWindow {
   // The application object this host made for its engine (one reference held).
   CKelmotODXAppProxy* m_ownProxy = nullptr;
   bool m_scriptFailed = false;
+  // The load stopped at the parse, and the line (of the joined text) of the last error.
+  bool m_parseFailed = false;
+  ULONG m_errorLine = ULONG_MAX;
   ULONG m_refs = 1;
 };

@@ -89,6 +89,53 @@ TEST_F(MacroHostTest, AnErrorNamesItsOwnFileAndLineCountedFromOne) {
   EXPECT_TRUE(frame()->RunMacro(u"Two"));
 }
 
+// Files saved with CR LF (or CR) line ends: an error names its file and the line an editor shows.
+TEST_F(MacroHostTest, AnErrorInAFileOfCrLfLinesNamesItsFileAndLine) {
+  startWithTemplate(false);
+  macro("b1.qym", "' first\r\nFunction One()\r\nEnd Function\r\n");
+  const QString second = macro("b2.qym", "' second\r\n' more\rFunction Two()\r\n  Dim a\r\n  a = 1 / 0\r\nEnd Function\r\n");
+  kelmot::test::PromptScript script;
+  script.messageBox(reinterpret_cast<const char16_t*>((second + " Line: 5)").utf16()));
+  EXPECT_FALSE(frame()->RunMacro(u"Two"));
+  const QString first = macro("b1.qym", "' first\r\nFunction One()\r\n  x = (1 +\r\nEnd Function\r\n");
+  script.messageBox(reinterpret_cast<const char16_t*>((first + " Line: 3)").utf16()))
+      .messageBox(u"Macro \"One\" could not be found in Macros.qym!");
+  EXPECT_FALSE(frame()->RunMacro(u"One"));
+}
+
+// A file with a syntax error is named, and Extras > "Run script..." lists the macros of the others.
+TEST_F(MacroHostTest, RunScriptListsTheMacrosOfTheGoodFilesBesideABrokenOne) {
+  startWithTemplate(false);
+  macro("c1.qym", "Function First()\r\nEnd Function\r\n");
+  const QString broken = macro("c2.qym", "Function Broken()\r\n  x = (1 +\r\nEnd Function\r\n");
+  macro("c3.qym", "Function Third()\r\n  Application.SetForceUseJQVProjects True\r\nEnd Function\r\n");
+  setForceProject(0);
+  std::vector<CString> listed;
+  {
+    kelmot::test::PromptScript script;
+    script.messageBox(reinterpret_cast<const char16_t*>((broken + " Line: 2)").utf16()));
+    script.dialog(IDD_SELECT_MACRO, [&](CDialog& d) {
+      auto* list = static_cast<CListBox*>(d.GetDlgItem(IDC_MACRO_LIST));
+      for (int i = 0; i < list->GetCount(); ++i) {
+        CString name;
+        list->GetText(i, name);
+        listed.push_back(name);
+      }
+      list->SetCurSel(list->FindString(-1, u"Third"));
+      d.SendMessage(WM_COMMAND, IDOK);
+      return IDOK;
+    });
+    frame()->SendMessage(WM_COMMAND, kelmot::res::ID_RUN_SCRIPT, 0);
+  }
+  EXPECT_EQ(listed, (std::vector<CString>{u"First", u"Third"}));
+  EXPECT_EQ(getForceProject(), 1) << "the chosen macro ran";
+  // A macro of the broken file is not found; the others run by name.
+  kelmot::test::PromptScript script;
+  script.messageBox(reinterpret_cast<const char16_t*>((broken + " Line: 2)").utf16()))
+      .messageBox(u"Macro \"Broken\" could not be found in Macros.qym!");
+  EXPECT_FALSE(frame()->RunMacro(u"Broken"));
+}
+
 TEST_F(MacroHostTest, AStoppedScriptEndsWithItsMessage) {
   startWithTemplate(false);
   const QString file = macro("loop.qym", "Function Forever()\n  Do\n  Loop\nEnd Function\n");
