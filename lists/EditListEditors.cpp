@@ -1,5 +1,6 @@
 // The in-place editors of the editable list: one per column, laid over the current cell.
 #include "editors/DbControl.h"
+#include "editors/typed/TypedValue.h"
 #include "hub/DbManager.h"
 #include "lists/EditListControl.h"
 #include "platform/orvadb/history.h"
@@ -16,6 +17,13 @@ bool isTextKind(int kind) { return kind >= 2 && kind <= 10; }
 int presentationOf(CWnd* editor) {
     auto* radix = dynamic_cast<CJQVEditUNumRadix*>(editor);
     return radix ? radix->GetValuePresentation() : -1;
+}
+
+// The presentation an edit may switch, whose cells then follow it: a typed value's is that of
+// its unsigned child.
+int editPresentationOf(CWnd* editor) {
+    if (auto* typed = dynamic_cast<CTypedValueEdit*>(editor)) return typed->unsignedChild.GetValuePresentation();
+    return presentationOf(editor);
 }
 
 int digitValue(char16_t c) {
@@ -114,7 +122,12 @@ bool CEditListControl::formatBoundValue(CColumnItemData* column, ODBObject* obje
     auto* control = dynamic_cast<CDbControl*>(column->editor);
     if (!control) return false;
     text.Empty();
-    if (ODBObjectPtr cell = getCellObject(object, column->columnId)) control->formatValue(cell.get(), text);
+    ODBObjectPtr cell = getCellObject(object, column->columnId);
+    if (!cell) return true;
+    if (auto* typed = dynamic_cast<CTypedValueEdit*>(column->editor))
+        typed->formatCellText(cell.get(), text);
+    else
+        control->formatValue(cell.get(), text);
     return true;
 }
 
@@ -208,7 +221,7 @@ void CEditListControl::startCellEdit() {
         // What the author types replaces the value.
         if (auto* edit = dynamic_cast<CEdit*>(editor)) edit->SetSel(0, -1);
     }
-    m_editPresentation = presentationOf(editor);
+    m_editPresentation = editPresentationOf(editor);
     if (column->editTextCallback) {
         if (CCallBackInfos* infos = makeCallBackInfos(m_currentRow, m_currentColumn)) {
             const CString text = column->editTextCallback(infos);
@@ -256,7 +269,7 @@ void CEditListControl::endEdit(bool commit) {
     }
     m_editing = false;
     // The user switched the editor's presentation: the column's cells follow it.
-    if (m_editPresentation >= 0 && presentationOf(column->editor) != m_editPresentation) refreshColumnTexts(column);
+    if (m_editPresentation >= 0 && editPresentationOf(column->editor) != m_editPresentation) refreshColumnTexts(column);
     m_editPresentation = -1;
     refreshCurrentCell(false, false, false);
 }
@@ -277,7 +290,12 @@ void CEditListControl::commitCellEdit() {
     CString text;
     if (DbView* view = dbViewOf(column->editor)) {
         if (column->type == kColDropDown) return;
-        view->getDisplayText(text);
+        // A typed value shows in its cell as the list shows it, not as its editor gives it back.
+        if (dynamic_cast<CTypedValueEdit*>(column->editor)) {
+            if (!formatBoundValue(column, line->object.get(), text)) return;
+        } else {
+            view->getDisplayText(text);
+        }
     } else if (!column->editor) {
         return;
     } else if (isTextKind(column->type)) {

@@ -33,22 +33,21 @@ void CValueUnsignedChild::getDisplayText(CString& text) {
         text = unsignedToText(textToUnsigned(text, presentation), e_JQVDec);
 }
 
-void CValueUnsignedChild::setValueText(const char16_t* text) {
-    CFlagGuard guard(refreshing);
-    const CString value(text ? text : u"");
-    const int presentation = GetValuePresentation();
-    if (value.IsEmpty() || (presentation != e_JQVHex && presentation != e_JQVBin)) {
-        setWindowTextIfChanged(this, value);
-        return;
-    }
+bool CValueUnsignedChild::inPresentation(const CString& value, int presentation, CString& shown) {
+    shown = value;
+    if (value.IsEmpty() || (presentation != e_JQVHex && presentation != e_JQVBin)) return true;
     // The stored text is decimal: a "0x" there is no number of it.
     const uint32_t number = wcstoul(value, nullptr, 10);
-    if (number != 0 || value == u"0") {
-        setWindowTextIfChanged(this, unsignedToText(number, presentation));
-    } else {
-        SetValuePresentation(e_JQVDec);
-        setWindowTextIfChanged(this, value);
-    }
+    if (number == 0 && value != u"0") return false;
+    shown = unsignedToText(number, presentation);
+    return true;
+}
+
+void CValueUnsignedChild::setValueText(const char16_t* text) {
+    CFlagGuard guard(refreshing);
+    CString shown;
+    if (!inPresentation(CString(text ? text : u""), GetValuePresentation(), shown)) SetValuePresentation(e_JQVDec);
+    setWindowTextIfChanged(this, shown);
 }
 
 // ---- text-table child
@@ -166,6 +165,15 @@ BOOL CTypedValueEdit::Create(LPCTSTR className, LPCTSTR windowName, DWORD style,
     if (!CWnd::Create(className, windowName, style | WS_BORDER, rect, parent, id, context)) return FALSE;
     createChildEditors(CRect(rect), id);
     return TRUE;
+}
+
+void CTypedValueEdit::formatCellText(ODBObject* object, CString& text) {
+    formatValue(object, text);
+    const int presentation = unsignedChild.GetValuePresentation();
+    if (presentation == e_JQVDec || !showsUnsigned(object)) return;
+    CString shown;
+    if (unsignedChild.inPresentation(text, presentation, shown) && !shown.IsEmpty())
+        text = JQVPresentationMark(presentation) + shown;
 }
 
 bool CTypedValueEdit::isBoundTo(ODBObject* object) {
@@ -287,6 +295,13 @@ void CValueAnyValueBase::createChildEditors(const CRect& rect, UINT id) {
                                                 &stringChild, &bitfieldChild})
         children.Add(w);
     childrenCreated = true;
+}
+
+bool CValueAnyValueBase::unsignedFor(ODBObject* dopObject, int codedDataType) {
+    OmxDataObjectPropPtr dop(dopObject);
+    if (!dop) return codedDataType == eOmxDataType_AUint32;
+    OmxPhysicalTypePtr type = dop->getPhysicalType();
+    return type && type->getBaseDataType() == eOmxPhysicalDataType_AUint32;
 }
 
 void CValueAnyValueBase::selectForDop(ODBObject* dopObject, int codedDataType, const CString& text) {

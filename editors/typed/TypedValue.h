@@ -51,6 +51,9 @@ public:
     // A decimal text in the current presentation; a text that is no decimal number switches the
     // child to decimal and is shown as it is.
     void setValueText(const char16_t* text);
+    // A decimal value text as the child shows it in a presentation; false (and the text as it
+    // is) when the text is no decimal number.
+    static bool inPresentation(const CString& value, int presentation, CString& shown);
 };
 
 // The texts of a text table; its context menu clears the value.
@@ -117,9 +120,14 @@ public:
         if (activeControl) activeControl->clear();
     }
     bool isBoundTo(ODBObject* object) override;
+    // What a list cell shows of an element's value: an unsigned value in the presentation the
+    // unsigned child edits it in, with its mark, so that the cell reads as its editor will.
+    void formatCellText(ODBObject* object, CString& text);
 
 protected:
     virtual ODBObject* boundElement() const = 0;
+    // Whether the element's value is shown by the unsigned child.
+    virtual bool showsUnsigned(ODBObject*) { return false; }
     virtual void createChildEditors(const CRect& rect, UINT id);
     virtual void selectValueChild() = 0;
     // Binding around the store of the new element.
@@ -159,6 +167,8 @@ protected:
     void createChildEditors(const CRect& rect, UINT id) override;
     // The child for a DOP (null: none) or, without one, the coded data type.
     void selectForDop(ODBObject* dop, int codedDataType, const CString& text);
+    // Whether selectForDop picks the unsigned child for them.
+    static bool unsignedFor(ODBObject* dop, int codedDataType);
     void fillTextTable(ODBObject* compuMethod, const CString& text);
 };
 
@@ -200,6 +210,12 @@ protected:
 template <class T>
 class CValueAnyValueEdit : public CTypedValueEditT<T, CValueAnyValueBase> {
 protected:
+    bool showsUnsigned(ODBObject* object) override {
+        T* e = omxCast<T>(object);
+        if (!e) return false;
+        ODBObjectPtr dop = TypedValueAccess<T>::dop(*e, this->getDbManager());
+        return this->unsignedFor(dop.get(), TypedValueAccess<T>::codedDataType(*e));
+    }
     void selectValueChild() override {
         T* e = this->bound.boundObject;
         ODBObjectPtr dop = e ? TypedValueAccess<T>::dop(*e, this->getDbManager()) : ODBObjectPtr();

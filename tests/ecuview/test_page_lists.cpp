@@ -8,6 +8,7 @@
 #include "ecuview/pages/EcuViewTablePages.h"
 #include "ecuview/pages/EcuViewVariantDlg.h"
 #include "editors/special/SpecialTexts.h"
+#include "editors/typed/TypedValue.h"
 #include "page_fixture.h"
 
 namespace ecupagetest {
@@ -277,6 +278,58 @@ TEST_F(ListFills, ADeletedEnvDatasTakesItsAdjacentRowsAndADeletedEnvironmentData
     EXPECT_EQ(other->envDataList().GetItemCount(), 0);
 }
 
+// The Value cell of an unsigned comparam says the hexadecimal its editor starts in, so that the
+// letters typed there are the digits the cell shows; a text value shows as it is.
+TEST_F(ListFills, AnUnsignedComparamValueCellShowsTheRadixItIsEditedIn) {
+    OmxComparamSubsetPtr subset = root()->appendComparamSubsets();
+    name(subset.object(), "SUB");
+    OmxDataObjectPropPtr dop = subset->appendDataObjectProps();
+    name(dop.object(), "DOP_U");
+    dop->getOrCreatePhysicalType()->setBaseDataType(eOmxPhysicalDataType_AUint32);
+    auto addRef = [&](const char* comparam, ODBObject* typedBy, const char16_t* value) {
+        OmxComparamPtr cp = subset->appendComparams();
+        name(cp.object(), comparam);
+        if (typedBy) cp->setDataObjectPropRefTarget(typedBy);
+        OmxComparamRefPtr ref = bv->appendComparamRefs();
+        ref->setTargetTarget(cp.object());
+        OmxSimpleValuePtr(ref->getOrCreateValue(OmxSimpleValuePtr::classId))->setContent(value);
+        return ref;
+    };
+    OmxComparamRefPtr number = addRef("CP_U", dop.object(), u"10");
+    OmxComparamRefPtr text = addRef("CP_T", nullptr, u"abc");
+    db()->commit(true);
+    manager.setCurrentDiagLayer(OmxDiagLayerPtr(bv.object()));
+    auto* variant = dynamic_cast<CEcuViewVariantDlg*>(showKind(kVariantItem, CString(), bv.object()));
+    ASSERT_TRUE(variant);
+    CEditListControl& list = variant->comparamList();
+    auto rowOf = [&](const OmxComparamRefPtr& ref) {
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            if (list.getRowObject(r).get() == ref.object()) return r;
+        return -1;
+    };
+    const int row = rowOf(number);
+    ASSERT_GE(row, 0);
+    ASSERT_GE(rowOf(text), 0);
+    EXPECT_EQ(u8(list.GetItemText(row, 1)), "0xA");
+    EXPECT_EQ(u8(list.GetItemText(rowOf(text), 1)), "abc");
+    kelmot::test::showActive(&list);
+    list.SetFocus();
+    list.setCurrentRow(row);
+    for (int i = 0; i < 3 && list.getCurrentColumn() != 1; ++i) kelmot::test::pressKey(&list, Qt::Key_Right);
+    ASSERT_EQ(list.getCurrentColumn(), 1);
+    kelmot::test::pressKey(&list, Qt::Key_Return);
+    ASSERT_TRUE(list.isEditing());
+    auto* value = dynamic_cast<CValueAnyValueEdit<OmxComparamRef>*>(list.getColumnData(1)->editor);
+    ASSERT_TRUE(value);
+    ASSERT_EQ(value->activeWindow, &value->unsignedChild);
+    value->unsignedChild.SetSel(0, -1);
+    kelmot::test::typeText(&value->unsignedChild, "abc");
+    kelmot::test::pressKey(&value->unsignedChild, Qt::Key_Return);
+    db()->commit(true);
+    EXPECT_EQ(u8(OmxSimpleValuePtr(number->getValue())->getContent()), "2748");
+    EXPECT_EQ(u8(list.GetItemText(row, 1)), "0xABC");
+}
+
 }  // namespace listfills
 
 // ---- the SD check
@@ -455,3 +508,4 @@ TEST_F(TableRows, CodedKeysAsHexadecimalAndThroughATextTableKeyDop) {
 
 }  // namespace tablerows
 }  // namespace ecupagetest
+
