@@ -7,6 +7,8 @@
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/path_texts.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 SearchTextMatcher::SearchTextMatcher(const CString& text, bool matchCase, bool matchWholeWord)
@@ -82,6 +84,19 @@ const SnRefRow kSnRefRows[] = {
 
 CString pathOf(const ODBObject* o) { return CString(o->getPath()); }
 
+// What a reference of no row above names: its element without the "-SNREF" ("DOP" for a
+// DOP-SNREF, "DIAG-COMM" for a DIAG-COMM-SNPATHREF).
+CString referenceKind(const ODBReference& ref) {
+    const orvadb::MemberMeta* m = ref.getMember();
+    if (!m) return CString(u"Element");
+    const bool path = ref.getKind() == ODBReference::SnPathRef;
+    std::string element = path ? m->snpathrefName : m->snrefName;
+    const std::string suffix = path ? "-SNPATHREF" : "-SNREF";
+    if (element.size() > suffix.size() && element.compare(element.size() - suffix.size(), suffix.size(), suffix) == 0)
+        element.resize(element.size() - suffix.size());
+    return element.empty() ? CString(u"Element") : CString::FromUtf8(element);
+}
+
 bool shortNameRefMatches(ODBReference* snref, const SearchTextMatcher& matcher) {
     if (!snref) return false;
     const MString name = snref->getSnRef();
@@ -148,10 +163,23 @@ struct TextSearch {
 
     void walk(ODBObject* o) {
         const DbObjectClass cls = o->getClassId();
+        std::vector<const ODBReference*> searched;
         for (const SnRefRow& row : kSnRefRows) {
             if (row.cls != cls) continue;
-            for (const ODBReferencePtr& ref : row.refs(o))
+            for (const ODBReferencePtr& ref : row.refs(o)) {
+                searched.push_back(ref.get());
                 if (shortNameRefMatches(ref.get(), matcher)) out(searchShortNameRefLine(row.kind, pathOf(o)));
+            }
+        }
+        // Every other short-name or short-name-path reference is found by its text too (a
+        // DOP-SNREF, a PROTOCOL-SNREF): what the check names, Find finds.
+        for (const ODBReferencePtr& ref : orvadb::ownReferences(o)) {
+            if (std::find(searched.begin(), searched.end(), ref.get()) != searched.end()) continue;
+            const MString text = ref->getKind() == ODBReference::SnRef       ? ref->getSnRef()
+                                 : ref->getKind() == ODBReference::SnPathRef ? ref->getSnPathRef()
+                                                                             : MString();
+            if (text.empty() || !matcher.matches(std::u16string_view(text))) continue;
+            out(searchShortNameRefLine(referenceKind(*ref.get()).GetString(), pathOf(o)));
         }
         unsigned lastIndex = 0;
         if (const unsigned count = countMatchingAttributes(o, matcher, lastIndex))

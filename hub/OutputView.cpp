@@ -517,6 +517,8 @@ bool COutputView::navigateFromLine(LPCTSTR text) {
         // The line led to its location; going on to the next line would select another element.
         if (!item) return true;
         items->focusAndSelect(item);
+        // A line of an element inside the item's page (a parameter of a request) selects its row.
+        m_activeChildFrame->selectInPropertyPage(path);
         return true;
     }
     if (!m_activeEcuViewFrame || !isAdminDataReference(path)) return false;

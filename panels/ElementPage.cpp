@@ -210,11 +210,26 @@ void CElementPage::onReload() {
 
 // ---------------------------------------------------------------- navigation, help, size
 
+namespace {
+// The row whose element is the path's or holds it: a path names its element by the concrete class
+// ("<ParamValue::P>"), which no marker of a base class spells.
+int rowHoldingPath(CEditListControl& list, const std::u16string_view path) {
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+        ODBObjectPtr object = list.getRowObject(r);
+        if (!object) continue;
+        const MString own = object->getPath();
+        if (own.empty() || path.substr(0, own.size()) != own) continue;
+        if (path.size() == own.size() || path[own.size()] == u'<') return r;
+    }
+    return -1;
+}
+}  // namespace
+
 bool CElementPage::selectRowByPath(LPCTSTR path, const char16_t* marker, CEditListControl& list, int tab) {
     if (!path) return false;
     const CString name = nameAfterPathMarker(path, marker, 2, false);
-    if (name.IsEmpty()) return false;
-    const int row = list.findRowByName(name);
+    int row = name.IsEmpty() ? -1 : list.findRowByName(name);
+    if (row < 0) row = rowHoldingPath(list, std::u16string_view(path));
     if (row < 0) return false;
     if (tab >= 0 && m_tabs.GetSafeHwnd()) {
         m_tabs.SetCurSel(tab);

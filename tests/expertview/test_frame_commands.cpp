@@ -3,11 +3,13 @@
 
 #include <fstream>
 
+#include "dialogs/services/MessagePages.h"
 #include "document/CompareTool.h"
 #include "ev_fixture.h"
 #include "expertview/FindDialog.h"
 #include "hub/ItemInfo.h"
 #include "lists/EditListControl.h"
+#include "navigators/EmptyDialog.h"
 #include "panels/NameEntryDialogs.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/mfc/afxmenu.h"
@@ -121,6 +123,50 @@ TEST_F(FrameCommands, FindWritesTheChannelForTheChosenScopeAndNothingWithoutATex
     }
     doc->m_browserMode = true;
     EXPECT_EQ(commandState(f, ID_EDIT_FIND), 1);
+}
+
+// The whole database is searched for a name: a DOP's short name and the DOP-SNREFs that name it
+// are found; a double-click on a parameter's line opens its request and selects its row.
+TEST_F(FrameCommands, FindFindsShortNameReferencesAndALineOfAParameterSelectsItsRow) {
+    CExpertViewFrame* f = evFrame();
+    ASSERT_TRUE(output());
+    OmxDataObjectPropPtr dop = variant->getOrCreateDiagDataDictionarySpec()->appendDataObjectProps();
+    dop->setShortName(u"DOP_Lin2");
+    OmxRequestPtr request = variant->appendRequests();
+    request->setShortName(u"RQ");
+    std::vector<OmxParamPtr> params;
+    for (const char16_t* n : {u"P_A", u"P_B", u"P_C"}) {
+        OmxParamPtr p = request->appendParams(eOmxClass_ParamValue);
+        p->setShortName(n);
+        params.push_back(p);
+    }
+    params[1]->getDopRef()->setSnRef(u"DOP_Lin");
+    params[2]->getDopRef()->setSnRef(u"DOP_Lin");
+    db()->commit(true);
+    {
+        PromptScript script;
+        scriptFind(script, u"DOP_Lin", true);
+        command(f, ID_EDIT_FIND);
+    }
+    const std::vector<std::string> lines = findLines();
+    auto lineOf = [&](const std::string& text) {
+        return static_cast<int>(std::find(lines.begin(), lines.end(), text) - lines.begin());
+    };
+    const std::string paramB = u8(CString(ODBObjectPtr(params[1].object())->getPath()));
+    const std::string paramC = u8(CString(ODBObjectPtr(params[2].object())->getPath()));
+    EXPECT_LT(lineOf("Found in \"ShortName\" of " + u8(CString(ODBObjectPtr(dop.object())->getPath()))),
+              static_cast<int>(lines.size()));
+    const int b = lineOf("Found in ShortNameRef referencing a DOP: " + paramB);
+    ASSERT_LT(b, static_cast<int>(lines.size())) << "the DOP-SNREF is not found";
+    EXPECT_LT(lineOf("Found in ShortNameRef referencing a DOP: " + paramC), static_cast<int>(lines.size()));
+    // The double-click on the line of P_B.
+    output()->navigateFromClickedLine(b);
+    pump();
+    auto* pane = dynamic_cast<CEmptyDialog*>(f->propertyPane());
+    ASSERT_TRUE(pane);
+    auto* page = dynamic_cast<CMessagePage*>(pane->getCurrentDialog());
+    ASSERT_TRUE(page) << "the request's page is not shown";
+    EXPECT_EQ(page->grid().getRowObject(page->grid().getCurrentRow()).get(), params[1].object());
 }
 
 // ---------------------------------------------------------------- PDX catalogs
