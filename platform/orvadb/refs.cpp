@@ -551,16 +551,34 @@ void renameDocumentLinks(ODBObject* doc, std::u16string_view name) {
     }
     if (old == name) return;
     ensureOdxIndex(g.db);
+    auto inDoc = [doc](const ODBObject* o) { return enclosingLayer(o) == doc || enclosingCategory(o) == doc; };
+    // Another document that bears old and holds the ID: a copy of it (pasted beside it) is
+    // being renamed, and the links from outside the copy stay with what they were made to.
+    auto heldElsewhere = [&](std::u16string_view id) {
+        auto range = g.db->odxIds.equal_range(id);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (inDoc(it->second)) continue;
+            const ODBObject* l = enclosingLayer(it->second);
+            const ODBObject* c = enclosingCategory(it->second);
+            if ((l && l->getShortName() == old) || (c && c->getShortName() == old)) return true;
+        }
+        return false;
+    };
+    auto within = [doc](const ODBObject* o) {
+        for (; o; o = o->getParent())
+            if (o == doc) return true;
+        return false;
+    };
     // A link of DOCREF old follows the rename when it leads into doc, doc counted as bearing old.
-    auto intoDoc = [&](std::u16string_view id) {
-        const ODBObject* t = inDocumentNamed(g.db, id, old, doc);
-        return t && (enclosingLayer(t) == doc || enclosingCategory(t) == doc);
+    auto intoDoc = [&](const ODBReference* r) {
+        const ODBObject* t = inDocumentNamed(g.db, r->text(0), old, doc);
+        return t && inDoc(t) && (within(r->m_owner) || !heldElsewhere(r->text(0)));
     };
     std::vector<ODBReference*> follow;
     for (ODBObject* o : g.db->byId) {
         if (!o || !o->isAttached()) continue;
         forEachOwnReference(o, [&](ODBReference* r) {
-            if (r && r->getKind() == ODBReference::OdxLink && r->text(1) == old && intoDoc(r->text(0))) follow.push_back(r);
+            if (r && r->getKind() == ODBReference::OdxLink && r->text(1) == old && intoDoc(r)) follow.push_back(r);
         });
     }
     for (ODBReference* r : follow) {

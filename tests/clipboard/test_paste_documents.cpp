@@ -444,3 +444,88 @@ TEST(PasteDocuments, ALinkPastedIntoAnotherDocumentStillResolvesAsItIsWritten) {
         dbHubServices().clipboard = nullptr;
     }
 }
+
+namespace pastedocuments {
+
+// The DOCREF texts of an exported file's links that name one of the given documents.
+std::vector<std::string> docRefsIn(const std::string& xml) {
+    std::vector<std::string> out;
+    const std::regex docRef(R"(<([A-Z][A-Z0-9-]*)\s[^>]*DOCREF="([^"]+)\")");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), docRef), end; it != end; ++it)
+        out.push_back(std::string((*it)[1]) + " " + std::string((*it)[2]));
+    return out;
+}
+
+std::string exported(ODB* db, ODBObject* document, const CString& file) {
+    ExportData job;
+    job.entries.emplace_back(document, file.GetString());
+    job.quiet = true;
+    EXPECT_TRUE(startODXExport(db, job, nullptr));
+    std::ifstream in(hubtest::u8(file), std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), {}};
+}
+
+// The ODXLINK lines of a check of the database.
+std::vector<std::string> checkedLinks(CKelEdiXDoc& doc, COutputView& output) {
+    doc.OnCheckDatabase();
+    output.flush();
+    std::vector<std::string> links;
+    if (COutputLineList* lines = output.getChannelLines(kOutputConsistency))
+        for (COutputLine* line : *lines)
+            if (hubtest::u8(line->m_text).find("ODXLINK") != std::string::npos) links.push_back(hubtest::u8(line->m_text));
+    return links;
+}
+
+}  // namespace pastedocuments
+
+// A copy of a comparam subset pasted beside it takes a free name of its own and the IDs it had:
+// the links of the other documents keep naming the original, in the model, in the export, and
+// after the paste is undone.
+TEST(PasteDocuments, ACopyOfASubsetPastedBesideItTakesNoLinksOfOtherDocuments) {
+    liststest::TestApp app;
+    hubtest::TempDir dir;
+    ObjectClipboard clipboard;
+    {
+        DbManager maker(nullptr);
+        ASSERT_TRUE(maker.openDatabase(dir.file("data.qyd"), false));
+        const bool present = kelmot::test::importTestFile(maker.getDatabase(), "odxtools/somersault.pdx");
+        maker.closeDatabase(true, true);
+        if (!present) GTEST_SKIP() << "odxtools/somersault.pdx is not in the test data";
+    }
+    dbHubServices().clipboard = [&clipboard]() -> DbClipboard* { return &clipboard; };
+    CKelEdiXDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc.OnOpenDocument(dir.file("data.qyd")));
+    DbManager& m = *doc.getDbManager();
+    COutputView output;
+    m.setOutputView(&output);
+    ODBObject* root = m.getDatabaseRoot().get();
+    ODBObject* subset = pastedocuments::subsetNamed(root, "SAE_J2411_SWCAN");
+    ODBObject* spec = orvadb::findItem(root, memberOf(root, "ComparamSpecs"), u"ISO_15765_3_on_ISO_15765_2");
+    ASSERT_TRUE(subset && spec);
+    const std::string before = pastedocuments::exported(m.getDatabase(), spec, dir.file("before.odx-c"));
+    const std::vector<std::string> docRefs = pastedocuments::docRefsIn(before);
+    ASSERT_NE(std::find(docRefs.begin(), docRefs.end(), "COMPARAM-SUBSET-REF SAE_J2411_SWCAN"), docRefs.end());
+    ASSERT_EQ(pastedocuments::checkedLinks(doc, output), std::vector<std::string>{});
+
+    ASSERT_TRUE(clipboard.copy(subset, false));
+    m.setCurrentComparamSubset(OmxComparamSubsetPtr(subset));
+    liststest::Host host;
+    kelmot::test::showActive(&host);
+    host.SetFocus();
+    doc.OnEditPaste();
+    ODBObject* copy = pastedocuments::subsetNamed(root, "SAE_J2411_SWCAN_1");
+    ASSERT_TRUE(copy) << "the copy beside the original takes a free name";
+    EXPECT_EQ(pastedocuments::docRefsIn(pastedocuments::exported(m.getDatabase(), spec, dir.file("after.odx-c"))),
+              docRefs);
+    EXPECT_EQ(pastedocuments::checkedLinks(doc, output), std::vector<std::string>{});
+
+    doc.OnEditUndo();
+    EXPECT_FALSE(pastedocuments::subsetNamed(root, "SAE_J2411_SWCAN_1"));
+    EXPECT_EQ(pastedocuments::checkedLinks(doc, output), std::vector<std::string>{});
+    EXPECT_EQ(pastedocuments::docRefsIn(pastedocuments::exported(m.getDatabase(), spec, dir.file("undone.odx-c"))),
+              docRefs);
+    m.setOutputView(nullptr);
+    doc.closeDatabase(true, false);
+    dbHubServices().clipboard = nullptr;
+}
