@@ -73,6 +73,13 @@ CString CRefEdit::displayText(ODBReference* holder, bool withPath) {
     return text;
 }
 
+CString CRefEdit::fieldText(ODBReference* holder, bool withPath) {
+    CString text = displayText(holder, withPath);
+    if (text.IsEmpty() && holder && holder->getKind() == ODBReference::OdxLink && !holder->getIdRef().empty())
+        text = CString(u"->   ") + CString(holder->getTargetText()) + CString(u" (unresolved)");
+    return text;
+}
+
 // Keys neither edit nor move the caret.
 void CRefEdit::OnKeyDown(UINT, UINT, UINT) {}
 

@@ -26,6 +26,9 @@ public:
     // "->   " and the target's short name, "SN   " and the SNREF text, "SNPA   " and the path;
     // empty for empty texts, unresolved links and other kinds. Two-kind: no SNPATHREF form.
     static CString displayText(ODBReference* holder, bool withPath = true);
+    // As displayText, but an ODXLINK without target shows "->   " and its text (DOCREF::ID-REF)
+    // marked " (unresolved)", so that what the check reports can be seen and cleared.
+    static CString fieldText(ODBReference* holder, bool withPath = true);
     static CString targetText(ODBObject* target);
     static MString shortNameOf(ODBObject* object);
 
@@ -134,7 +137,7 @@ protected:
     virtual ODBReferencePtr holderOf(T& e) { return Traits::holder(e); }
     virtual CString show(T& e) {
         ODBReferencePtr h = holderOf(e);
-        return displayText(h.get());
+        return fieldText(h.get());
     }
     virtual void clearElement(T& e) {
         Traits::setTarget(e, nullptr);

@@ -18,7 +18,7 @@ KELMOT_REF_FAMILY(CTableKeyRefBase, TableKeyRef, u"TableKeyRef", u"editParamRef"
 template <class T>
 class CTableKeyRefRefCtrlHandMade : public CTableKeyRefBase<T> {
 protected:
-    CString show(T& e) override { return CRefEdit::displayText(e.getTableKeyRef().get(), false); }
+    CString show(T& e) override { return CRefEdit::fieldText(e.getTableKeyRef().get(), false); }
 };
 
 KELMOT_REF_FAMILY(CProtocolRefHandMadeBase, ProtocolRef, u"ProtocolRef", u"editProtocolRef", 45)
@@ -31,7 +31,7 @@ public:
     void goToOrigin() override { go(false); }
 
 protected:
-    CString show(T& e) override { return CRefEdit::displayText(e.getProtocolRef().get(), false); }
+    CString show(T& e) override { return CRefEdit::fieldText(e.getProtocolRef().get(), false); }
 
 private:
     void go(bool select) {
@@ -219,7 +219,7 @@ public:
     void goToOrigin() override { go(false); }
 
 protected:
-    CString show(T& e) override { return CRefEdit::displayText(this->holderOf(e).get(), false); }
+    CString show(T& e) override { return CRefEdit::fieldText(this->holderOf(e).get(), false); }
     void runSelection() override {
         if (this->referenceHolder) CRefEditT<T, BasicStructureOrEnvDataDescTraits>::runSelection();
     }

@@ -77,7 +77,8 @@ TEST_F(RefBench, DisplayPerKindAndOfAnotherClass) {
         {"snref", [&] { param->getDopRef()->setSnRef(u"DOP_Other"); }, "SN   DOP_Other"},
         {"snpathref", [&] { param->getDopRef()->setSnPathRef(u"A.B"); }, "SNPA   A.B"},
         {"empty snref", [&] { param->getDopRef()->setSnRef(u""); }, ""},
-        {"unresolved link", [&] { param->getDopRef()->setOdxLink(u"ID.Missing"); }, ""},
+        {"unresolved link", [&] { param->getDopRef()->setOdxLink(u"ID.Missing"); }, "->   ID.Missing (unresolved)"},
+        {"unresolved link into a document", [&] { param->getDopRef()->setOdxLink(u"ID.Missing", u"DOC"); }, "->   DOC::ID.Missing (unresolved)"},
         {"none", [&] { param->getDopRef()->reset(); }, ""},
     };
     for (const Case& c : cases) {

@@ -57,3 +57,26 @@ TEST_F(PanelHost, LogicalLinksOfAVehicleInfoSpecShowTheirLayerReferences) {
     EXPECT_EQ(panel->link(), nullptr);
     EXPECT_EQ(fieldText(panel, IDC_LINK_PROTOCOL_REF), "");
 }
+
+// Read without the file of the layers they name, the links show what they name, unresolved, so
+// that the author sees what the check reports and can clear it.
+TEST_F(PanelHost, LogicalLinksWhoseLayersAreMissingShowTheirReferenceTexts) {
+    const std::filesystem::path dir = kelmot::test::testdataDir();
+    const std::filesystem::path vis = dir / "odxtools/from-tests/vehicle_info_spec.odx-v";
+    if (dir.empty() || !std::filesystem::exists(vis)) GTEST_SKIP() << "vehicle_info_spec.odx-v is not in the test data";
+    ImportSettings settings;
+    ASSERT_TRUE(importODXToDatabase(db(), {orvadb::fromUtf8(vis.string())}, nullptr, settings, nullptr));
+    db()->commit(true);
+    OmxKelmotDbPtr root = manager.getDatabaseRoot();
+    auto info = root->getVehicleInfoSpecs(0)->getVehicleInformations(0);
+    ASSERT_TRUE(info && info->getLogicalLinksCount() > 0);
+    auto* panel = show(new CDiagLayerStructRefsDialog(info->getLogicalLinks(0).object(), false), IDD_LAYER_STRUCT_REFS);
+    EXPECT_EQ(fieldText(panel, IDC_LINK_PROTOCOL_REF), "->   somersault::somersault.protocol (unresolved)");
+    EXPECT_EQ(fieldText(panel, IDC_LINK_BASEVARIANT_REF), "->   somersault::somersault.base_variant (unresolved)");
+    EXPECT_EQ(fieldText(panel, IDC_LINK_FUNCTIONALGROUP_REF), "");
+    // Clear empties it.
+    panel->m_baseVariantRef.clear();
+    panel->m_baseVariantRef.refresh();
+    EXPECT_EQ(fieldText(panel, IDC_LINK_BASEVARIANT_REF), "");
+    EXPECT_EQ(info->getLogicalLinks(0)->getBaseVariantRef()->getKind(), 0u);
+}

@@ -1,5 +1,5 @@
 // The reference fields of the data object pages over references that resolve to nothing: they
-// show the SN or SNPA text, or nothing, and going to the reference or its origin goes nowhere.
+// show the SN or SNPA text, or the link's text marked unresolved, and going to the reference or its origin goes nowhere.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -80,15 +80,15 @@ TEST_F(UnresolvedReferences, ShowTheirTextAndGoNowhere) {
     };
     const Case cases[] = {
         {"unit, resolved", dop.object(), unitRef, [&] { dop->setUnitRefTarget(unit.object()); }, "->   UNIT", true},
-        {"unit, lost link", dop.object(), unitRef, [&] { dop->getUnitRef()->setOdxLink(u"ID.GONE"); }, "", false},
-        {"unit, link to a DOP", dop.object(), unitRef, [&] { dop->getUnitRef()->setOdxLink(u"ID.NAMED"); }, "", false},
+        {"unit, lost link", dop.object(), unitRef, [&] { dop->getUnitRef()->setOdxLink(u"ID.GONE"); }, "->   ID.GONE (unresolved)", false},
+        {"unit, link to a DOP", dop.object(), unitRef, [&] { dop->getUnitRef()->setOdxLink(u"ID.NAMED"); }, "->   ID.NAMED (unresolved)", false},
         {"parameter, SN", desc.object(), paramRef, [&] { desc->getParamRef()->setSnRef(u"NAMED"); }, "SN   NAMED", false},
         {"parameter, SNPA", desc.object(), paramRef, [&] { desc->getParamRef()->setSnPathRef(u"NAMED.UNIT"); },
          "SNPA   NAMED.UNIT", false},
         {"structure, SN", field.object(), structureRef, [&] { field->getBasicStructureRef()->setSnRef(u"NAMED"); },
          "SN   NAMED", false},
         {"structure, lost link", field.object(), structureRef,
-         [&] { field->getBasicStructureRef()->setOdxLink(u"ID.GONE"); }, "", false},
+         [&] { field->getBasicStructureRef()->setOdxLink(u"ID.GONE"); }, "->   ID.GONE (unresolved)", false},
         {"ENV-DATA-DESC, SN", field.object(), structureRef,
          [&] {
              field->getBasicStructureRef()->reset();
@@ -96,12 +96,12 @@ TEST_F(UnresolvedReferences, ShowTheirTextAndGoNowhere) {
          },
          "SN   UNIT", false},
         {"end-marker DOP, link to a unit", endMarker.object(), endDopRef,
-         [&] { endMarker->getOrCreateDynEndDopRef()->getDataObjectPropRef()->setOdxLink(u"ID.UNIT"); }, "", false},
+         [&] { endMarker->getOrCreateDynEndDopRef()->getDataObjectPropRef()->setOdxLink(u"ID.UNIT"); }, "->   ID.UNIT (unresolved)", false},
         {"determining DOP, lost link", dynamicLength.object(), determineDopRef,
          [&] { dynamicLength->getOrCreateDetermineNumberOfItems()->getDataObjectPropRef()->setOdxLink(u"ID.GONE"); },
-         "", false},
+         "->   ID.GONE (unresolved)", false},
         {"switch key DOP, link to a unit", mux.object(), switchKeyDop,
-         [&] { mux->getOrCreateSwitchKey()->getDataObjectPropRef()->setOdxLink(u"ID.UNIT"); }, "", false},
+         [&] { mux->getOrCreateSwitchKey()->getDataObjectPropRef()->setOdxLink(u"ID.UNIT"); }, "->   ID.UNIT (unresolved)", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -633,9 +633,11 @@ TEST_F(SmallPages, VehicleInfoSpecShowsItsInfoComponentsAndEcuGroups) {
                 ASSERT_NE(p, nullptr);
                 ASSERT_EQ(p->m_members.GetItemCount(), int(ecuGroup->getGroupMembersCount()));
                 for (uint32_t m = 0; m < ecuGroup->getGroupMembersCount(); ++m) {
+                    ODBReferencePtr ref = ecuGroup->getGroupMembers(m)->getBaseVariantRef();
                     ODBObjectPtr target = ecuGroup->getGroupMembers(m)->getBaseVariantRefTarget();
                     EXPECT_EQ(u8(p->m_members.GetItemText(int(m), 2)),
-                              target ? "->   " + u8(target->getShortName()) : std::string());
+                              target ? "->   " + u8(target->getShortName())
+                              : ref->getKind() ? "->   " + u8(ref->getTargetText()) + " (unresolved)" : std::string());
                 }
                 if (groups == 1) { EXPECT_FALSE(kelmot::test::captureWindow(p, "ecu_group_real.png").empty()); }
             }

@@ -364,6 +364,9 @@ TEST_F(FunctionNodePage, TheNodeOfARealFile) {
     ASSERT_TRUE(page);
     EXPECT_EQ(kelmot::test::listColumn(page->m_connectors, 0),
               (std::vector<std::string>{"ComponentConnector_01", "ComponentConnector_02"}));
+    // Without the container the base variant lies in, its reference shows as the file gives it.
+    EXPECT_EQ(kelmot::test::listColumn(page->m_connectors, 1),
+              (std::vector<std::string>{"->   somersault::somersault.base_variant (unresolved)", ""}));
     choose(page, 0);
     ASSERT_NE(page->connectorPanel(), nullptr);
     EXPECT_FALSE(page->connectorPanel()->readOnly);
