@@ -247,7 +247,7 @@ void CEcuViewEnvDataDlg::setUp() {
     m_byteSize.bindTyped(m_envData.get(), nullptr, m_readOnly);
 
     initList(m_params, IDC_EV_PARAMS_LIST, u"IDX_ECUVIEW_PARAM_CTRL", eOmxClass_Param);
-    addColumns(m_params, {{0, u"Name", new CContentStringEdit<OmxText>},
+    addColumns(m_params, {{0, u"Name", newEnvDataParamNameEdit()},
                           {1, u"Byte position", new CBytePositionUnsignedEditV<OmxParam>, false, false, false, false, kColSupplied, 1},
                           {2, u"Bit position", new CBitPositionUnsignedEditV<OmxParam>, false, false, false, false, kColSupplied, 1},
                           {3, u"Parameter Type", new COmxParamTypeCombo, true, true},

@@ -3,6 +3,7 @@
 
 #include "appconfig/settings.h"
 #include "ecuview/pages/EcuViewLists.h"
+#include "editors/text/NameFamilies.h"
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/omx.h"
 #include "platform/pavlet/jqvicons.h"
@@ -331,18 +332,39 @@ void CEcuViewEnvDataParamControl::fillFromParent(ODBObjectPtr envData) {
         if (auto param = data->getParams(i)) setRowForObject(param.object(), kEcuRowOwn);
 }
 
+// The name column shows the parameter itself (its long name, else its short name); the Text ID
+// column its long name.
 ODBObjectPtr CEcuViewEnvDataParamControl::getCellObject(ODBObject* rowObject, int columnId) {
     OmxParamPtr param{ODBObjectPtr(rowObject)};
-    if (param && (columnId == 0 || columnId == 5)) return ODBObjectPtr(param->getLongName());
+    if (param && columnId == 5) return ODBObjectPtr(param->getLongName());
     return ODBObjectPtr(rowObject);
 }
 
 ODBObjectPtr& CEcuViewEnvDataParamControl::getOrCreateObject(ODBObjectPtr& out, CDbControl*) {
-    return currentCellElement(*this, out, {0, 5}, [](const ODBObjectPtr& row) {
+    return currentCellElement(*this, out, {5}, [](const ODBObjectPtr& row) {
         OmxParamPtr param{row};
         return param ? ODBObjectPtr(param->getOrCreateLongName()) : ODBObjectPtr();
     });
 }
+
+namespace {
+// A parameter's long name, else its short name marked; a name typed over a parameter without
+// long name makes it.
+class CEnvDataParamNameEdit : public CSnLnStringEdit<OmxParam> {
+public:
+    void commit() override {
+        if (boundObject && !committing && !boundObject->getLongName()) {
+            CString text;
+            GetWindowText(text);
+            if (text.IsEmpty() || text.Right(6) == kShortNameMarker) return;
+            boundObject->getOrCreateLongName();
+        }
+        CSnLnStringEdit<OmxParam>::commit();
+    }
+};
+}  // namespace
+
+CWnd* newEnvDataParamNameEdit() { return new CEnvDataParamNameEdit; }
 
 void CEcuViewEnvDataParamControl::onObjectInserted(ODBObject* object) {
     if (object && m_envData && object->isA(eOmxClass_Param) && object->getParent() == m_envData.get()) addInsertedRow(object);

@@ -380,7 +380,7 @@ void CEcuViewDtcDialog::setUp() {
     m_envData.setReadOnly(true);
 
     initList(m_params, IDC_EV_PARAMS_LIST, u"IDX_ECUVIEW_PARAM_DTCDLG_CTRL", eOmxClass_Param);
-    addColumns(m_params, {{0, u"Name", new CContentStringEdit<OmxText>, true},
+    addColumns(m_params, {{0, u"Name", newEnvDataParamNameEdit(), true},
                           {1, u"Byte position", new CBytePositionUnsignedEditV<OmxParam>, true},
                           {2, u"Bit position", new CBitPositionUnsignedEditV<OmxParam>, true},
                           {3, u"Parameter Type", new COmxParamTypeCombo, true},

@@ -162,15 +162,19 @@ class CEcuViewEnvDataParamControl : public CEditListControl, public CVDlgCtrlPar
 public:
     ~CEcuViewEnvDataParamControl() override;
     virtual void fillFromParent(ODBObjectPtr envData);
-    // "Name" and "Text ID": the parameter's long-name text.
+    // "Name": the parameter (newEnvDataParamNameEdit); "Text ID": the parameter's long-name text.
     ODBObjectPtr getCellObject(ODBObject* rowObject, int columnId) override;
-    // Those cells of a parameter without long name: the first input makes it.
+    // The "Text ID" of a parameter without long name: the first input makes it.
     ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
     // Only a parameter of the shown environment data becomes a row.
     void onObjectInserted(ODBObject* object) override;
     void onReload() override;
     ODBObjectPtr m_envData;
 };
+
+// The editor of a parameter list's "Name": the long name, else the short name marked as the
+// service page's parameters show it; the first name typed makes the long name.
+CWnd* newEnvDataParamNameEdit();
 
 // ---- table rows
 

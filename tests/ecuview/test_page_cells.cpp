@@ -80,6 +80,8 @@ TEST_F(Cells, TheFirstInputIntoADtcsTextCellMakesItsTextAndItIsExported) {
     EXPECT_NE(element.find(">Speed sensor fault</TEXT>"), std::string::npos) << element;
 }
 
+// A parameter without long name shows its short name, marked, as the service page's do; the
+// first input makes the long name.
 TEST_F(Cells, TheFirstInputIntoAParametersNameMakesItsLongName) {
     OmxEnvDataPtr data = evDict->appendEnvDatas();
     name(data.object(), "Env");
@@ -88,6 +90,8 @@ TEST_F(Cells, TheFirstInputIntoAParametersNameMakesItsLongName) {
     db()->commit(true);
     auto* page = show<CEcuViewEnvDataDlg>(data.object());
     ASSERT_TRUE(page);
+    EXPECT_EQ(u8(page->paramList().GetItemText(0, 0)), "P1 (SN!)");
+    EXPECT_FALSE(param->getLongName());
     ASSERT_TRUE(clickAndType(page->paramList(), 0, 0, "Engine speed"));
     ASSERT_TRUE(param->getLongName());
     EXPECT_EQ(u8m(param->getLongName()->getContent()), "Engine speed");
