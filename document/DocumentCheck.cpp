@@ -24,6 +24,22 @@ void handOverConsistencyLines(CKelEdiXDoc* doc) {
     if (COutputLineList* lines = out->getChannelLines(kOutputConsistency)) out->setConsistencyLines(*lines);
 }
 
+}  // namespace
+
+void noteCheckedSteps(CKelEdiXDoc* doc) {
+    COutputView* out = outputOf(doc);
+    ODB* db = databaseOfDocument(doc);
+    if (out && db) out->noteCheckedSteps(doc->GetPathName(), db->getUndoCount(), db->getRedoCount());
+}
+
+void markCheckIfOutOfDate(CKelEdiXDoc* doc) {
+    COutputView* out = outputOf(doc);
+    ODB* db = databaseOfDocument(doc);
+    if (out && db) out->checkStillCurrent(doc->GetPathName(), db->getUndoCount(), db->getRedoCount());
+}
+
+namespace {
+
 enum class CheckKind { Layer, Category, Database };
 
 // The check's two summary lines: its verdict, then its counts after an empty line.
@@ -110,6 +126,7 @@ void CKelEdiXDoc::OnCheckCurrentData() {
     writeCheckSummary(this, stats);
     element->report();
     handOverConsistencyLines(this);
+    noteCheckedSteps(this);
 }
 
 void CKelEdiXDoc::OnCheckCategory() {
@@ -121,6 +138,7 @@ void CKelEdiXDoc::OnCheckCategory() {
     m_categoryToCheck = category.object();
     runInWorkerThread(this, checkCategoryJob);
     handOverConsistencyLines(this);
+    noteCheckedSteps(this);
     setStatusPaneText(saved);
 }
 
@@ -133,6 +151,7 @@ void CKelEdiXDoc::OnCheckLayer() {
     m_layerToCheck = layer.object();
     runInWorkerThread(this, checkLayerJob);
     handOverConsistencyLines(this);
+    noteCheckedSteps(this);
     setStatusPaneText(saved);
 }
 
@@ -160,6 +179,7 @@ void CKelEdiXDoc::OnCheckDatabase() {
         db->commit(true);
         setStatusPaneText(saved);
     }
+    noteCheckedSteps(this);
     // Whichever view is active (the ECU-View refreshes it only when it gets the focus).
     if (auto& update = dbHubServices().updateConsistencyPane) update(m_manager);
 }

@@ -4,6 +4,7 @@
 
 #include "appconfig/settings.h"
 #include "document/DatabaseDialogs.h"
+#include "document/DocumentIo.h"
 #include "hub/DbClipboard.h"
 #include "hub/DbManager.h"
 #include "hub/EditTargets.h"
@@ -211,6 +212,7 @@ void CKelEdiXDoc::OnEditUndo() {
     const MString id = db->undo();
     m->notifyReload();
     refreshModifiedMark();
+    markCheckIfOutOfDate(this);
     navigateAfterStep(*this, *m, id);
 }
 
@@ -222,6 +224,7 @@ void CKelEdiXDoc::OnEditRedo() {
     const MString id = db->redo();
     m->notifyReload();
     refreshModifiedMark();
+    markCheckIfOutOfDate(this);
     navigateAfterStep(*this, *m, id);
 }
 

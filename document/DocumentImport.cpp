@@ -104,17 +104,18 @@ struct ClearRequest {
     COutputView* out;
     int channel;
     bool show;
+    CString owner;
 };
 void clearOnUiThread(void* p) {
     auto* r = static_cast<ClearRequest*>(p);
-    r->out->clearChannel(r->channel, r->show);
+    r->out->clearChannel(r->channel, r->show, r->owner);
 }
 }  // namespace
 
 void clearOutputChannel(CKelEdiXDoc* doc, int channel, bool show) {
     COutputView* out = outputOf(doc);
     if (!out) return;
-    ClearRequest request{out, channel, show};
+    ClearRequest request{out, channel, show, doc->GetPathName()};
     AfxRunOnUIThread(clearOnUiThread, &request);
 }
 
@@ -222,7 +223,7 @@ void CKelEdiXDoc::importPdx() {
     m_importWithRuleSet3 = getAuthoring() == 3;
     if (COutputView* out = outputOf(this)) {
         out->selectChannel(kOutputImport);
-        out->clearChannel(kOutputImport, false);
+        out->clearChannel(kOutputImport, false, GetPathName());
         out->addLine(u"***** START PDX IMPORT *****", kOutputImport);
     }
     m_importRunning = true;
@@ -248,7 +249,7 @@ int32_t CKelEdiXDoc::importOdxFiles(ImportSettings& settings, const std::vector<
     m_manager->enableNotifications(true);
     DocumentUndoMark mark(db);
     if (COutputView* out = outputOf(this)) {
-        out->clearChannel(kOutputImport, false);
+        out->clearChannel(kOutputImport, false, GetPathName());
         out->selectChannel(kOutputImport);
         out->addLine(u"Import of ASAM MCD-2D (ODX) data!", kOutputImport);
     }
@@ -325,7 +326,7 @@ void CKelEdiXDoc::OnAddProtocolTemplate() {
     if (dlg.DoModal() != IDOK || dlg.getSelectedFiles().empty()) return;
     CWaitCursor wait;
     if (COutputView* out = outputOf(this)) {
-        out->clearChannel(kOutputImport, false);
+        out->clearChannel(kOutputImport, false, GetPathName());
         out->selectChannel(kOutputImport);
     }
     importOdxFileList(dlg.getSelectedFiles());

@@ -39,6 +39,10 @@ void writeOutputLine(CKelEdiXDoc* doc, int channel, const CString& text);
 // Clears a channel of the document's output area (showing it when asked) on the user-interface
 // thread, from whichever thread calls.
 void clearOutputChannel(CKelEdiXDoc* doc, int channel, bool show);
+// The steps the database has now: noted when a check ends; once they differ, the check's
+// findings in the output area are marked out of date.
+void noteCheckedSteps(CKelEdiXDoc* doc);
+void markCheckIfOutOfDate(CKelEdiXDoc* doc);
 // "Keledix::ThreadFinished" to the main window (wParam 0 check, 1 import).
 void postJobFinished(CKelEdiXDoc* doc, WPARAM kind);
 // A file path as it is, or the files a pattern of its last component matches.

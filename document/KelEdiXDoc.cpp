@@ -586,6 +586,7 @@ void CKelEdiXDoc::OnIdle() {
     // Whatever road a change took (a page of either view, a job, a macro, an undo): the mark says
     // what closing will ask, nothing else.
     if (m_manager && m_manager->getDatabase() && !m_browserMode) refreshModifiedMark();
+    markCheckIfOutOfDate(this);
     auto* frame = dynamic_cast<CWnd*>(m_expertViewFrame);
     if (!frame) return;
     bool active = false;

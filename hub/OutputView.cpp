@@ -82,7 +82,7 @@ COutputView::~COutputView() {
         for (COutputLine* l : list) delete l;
     for (COutputLine* l : m_savedConsistency) delete l;
     for (auto& [path, aside] : m_setAside)
-        for (COutputLineList* list : {&aside.find, &aside.consistency, &aside.savedConsistency})
+        for (COutputLineList* list : {&aside.find, &aside.consistency, &aside.savedConsistency, &aside.import})
             for (COutputLine* l : *list) delete l;
     for (COutputLine* l : m_pending) delete l;
     for (size_t i = m_backlogPos; i < m_backlog.size(); ++i) delete m_backlog[i];
@@ -309,14 +309,19 @@ LRESULT COutputView::OnCallOnUiThread(WPARAM, LPARAM lParam) {
     return 0;
 }
 
-void COutputView::clearChannel(int channel, bool show) {
-    runOnUiThread([=, this] { clearChannelHere(channel, show); });
+void COutputView::clearChannel(int channel, bool show, const CString& owner) {
+    const std::u16string by(owner.GetString());
+    runOnUiThread([=, this] { clearChannelHere(channel, show, by); });
 }
 
-void COutputView::clearChannelHere(int channel, bool show) {
+void COutputView::clearChannelHere(int channel, bool show, const std::u16string& owner) {
     storeQueued(SIZE_MAX);
     if (channel > 6) return;
     if (channel < 0) channel = getCurrentChannel();
+    if (channel == kOutputImport) m_importOwner = owner;
+    // Findings that go need no mark.
+    if (channel == kOutputConsistency && !m_lines[channel].empty())
+        m_checkedSteps.erase(std::u16string(m_lines[channel].front()->m_text.GetString()));
     if (show && channel != getCurrentChannel()) showChannel(channel);
     for (COutputLine* l : m_lines[channel]) delete l;
     m_lines[channel].clear();
@@ -391,21 +396,27 @@ void COutputView::showResultsOfDocument(const CString& path) {
             ++it;
             continue;
         }
-        for (COutputLineList* list : {&it->second.find, &it->second.consistency, &it->second.savedConsistency}) deleteLines(*list);
+        for (COutputLineList* list : {&it->second.find, &it->second.consistency, &it->second.savedConsistency, &it->second.import})
+            deleteLines(*list);
+        m_checkedSteps.erase(it->first);
         it = m_setAside.erase(it);
     }
     struct Channel {
         int number;
         COutputLineList SetAside::*lines;
     };
-    const Channel channels[] = {{kOutputFind, &SetAside::find}, {kOutputConsistency, &SetAside::consistency}};
+    const Channel channels[] = {{kOutputFind, &SetAside::find}, {kOutputConsistency, &SetAside::consistency},
+                                {kOutputImport, &SetAside::import}};
     for (const Channel& c : channels) {
         COutputLineList& lines = m_lines[c.number];
-        const std::u16string owner = lines.empty() ? std::u16string() : std::u16string(lines.front()->m_text.GetString());
+        const std::u16string owner = c.number == kOutputImport ? m_importOwner
+                                     : lines.empty()           ? std::u16string()
+                                                               : std::u16string(lines.front()->m_text.GetString());
         if (owner.empty() || owner == shown || !open.count(owner)) continue;
         SetAside& aside = m_setAside[owner];
         deleteLines(aside.*c.lines);
         (aside.*c.lines).swap(lines);
+        if (c.number == kOutputImport) m_importOwner.clear();
         if (c.number == kOutputConsistency) {
             deleteLines(aside.savedConsistency);
             aside.savedConsistency.swap(m_savedConsistency);
@@ -420,6 +431,7 @@ void COutputView::showResultsOfDocument(const CString& path) {
         // Lines written meanwhile for this database, or for none, stay.
         if (kept.empty() || !m_lines[c.number].empty()) continue;
         m_lines[c.number].swap(kept);
+        if (c.number == kOutputImport) m_importOwner = shown;
         if (c.number == kOutputConsistency) {
             deleteLines(m_savedConsistency);
             m_savedConsistency.swap(mine->second.savedConsistency);
@@ -435,10 +447,31 @@ void COutputView::showResultsOfDocument(const CString& path) {
         }
     }
     SetAside& rest = mine->second;
-    if (rest.find.empty() && rest.consistency.empty()) {
+    if (rest.find.empty() && rest.consistency.empty() && rest.import.empty()) {
         deleteLines(rest.savedConsistency);
         m_setAside.erase(mine);
     }
+}
+
+void COutputView::noteCheckedSteps(const CString& path, uint32_t undoCount, uint32_t redoCount) {
+    m_checkedSteps[std::u16string(path.GetString())] = {undoCount, redoCount};
+}
+
+void COutputView::checkStillCurrent(const CString& path, uint32_t undoCount, uint32_t redoCount) {
+    auto it = m_checkedSteps.find(std::u16string(path.GetString()));
+    if (it == m_checkedSteps.end() || it->second == std::make_pair(undoCount, redoCount)) return;
+    m_checkedSteps.erase(it);
+    flush();
+    // The findings are shown, or put aside with their database.
+    COutputLineList& shown = m_lines[kOutputConsistency];
+    if (!shown.empty() && shown.front()->m_text == path) {
+        queueLine(new COutputLine(kConsistencyOutOfDate, kOutputConsistency));
+        flush();
+        return;
+    }
+    auto aside = m_setAside.find(std::u16string(path.GetString()));
+    if (aside != m_setAside.end() && !aside->second.consistency.empty())
+        aside->second.consistency.push_back(new COutputLine(kConsistencyOutOfDate, kOutputConsistency));
 }
 
 bool COutputView::isAdminDataReference(LPCTSTR text) {

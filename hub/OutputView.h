@@ -35,6 +35,10 @@ using COutputLineList = std::list<COutputLine*>;
 enum : int { kOutputInfo = 0, kOutputImport = 1, kOutputExport = 2, kOutputConsistency = 3,
              kOutputFind = 4, kOutputInterpretation = 5, kOutputChannelCount = 6 };
 
+// The line that follows a check's findings once the database changed after the check.
+inline constexpr const char16_t* kConsistencyOutOfDate =
+    u"The data has changed since this check: its results may be out of date.";
+
 // The registered message a worker posts; registered at start-up.
 UINT outputViewAddLineMessage();
 
@@ -55,7 +59,10 @@ public:
     void queueLine(COutputLine* line);
 
     // ---- user-interface thread (from another thread the call is carried over to it)
-    void clearChannel(int channel, bool show);
+    // With an owner (the path of a database) the channel's new lines are that database's: put
+    // aside while another database's frame is active (the Import channel; Find and Consistency
+    // name theirs in their first line).
+    void clearChannel(int channel, bool show, const CString& owner = CString());
     void selectChannel(int channel);
     int getLineCount(int channel);
     COutputLineList* getChannelLines(int channel);
@@ -72,6 +79,10 @@ public:
     // of another open database (their first line names it) are put aside, and that database's own
     // come back. The frames call it as they become the active one.
     void showResultsOfDocument(const CString& path);
+    // A check of the database at path ended with its undo and redo counts so; checkStillCurrent
+    // marks its findings with kConsistencyOutOfDate, once, when the counts are no longer so.
+    void noteCheckedSteps(const CString& path, uint32_t undoCount, uint32_t redoCount);
+    void checkStillCurrent(const CString& path, uint32_t undoCount, uint32_t redoCount);
     void setActiveChildFrame(CChildFrame* frame) { m_activeChildFrame = frame; m_activeEcuViewFrame = nullptr; }
     void setActiveEcuViewFrame(CECUViewFrame* frame) { m_activeEcuViewFrame = frame; m_activeChildFrame = nullptr; }
     CChildFrame* getActiveChildFrame() const { return m_activeChildFrame; }
@@ -140,7 +151,7 @@ private:
     template <class Frame> Frame* frameAmongParents() const;
     // Runs fn on the user-interface thread and waits for it (without holding the queue lock).
     void runOnUiThread(const std::function<void()>& fn);
-    void clearChannelHere(int channel, bool show);
+    void clearChannelHere(int channel, bool show, const std::u16string& owner);
 
     COutputLineList m_lines[7];
     std::vector<COutputLine*> m_pending;   // guarded by m_lock
@@ -160,8 +171,12 @@ private:
     COutputLineList m_savedConsistency;
     // The results of databases not shown, by the database's path.
     struct SetAside {
-        COutputLineList find, consistency, savedConsistency;
+        COutputLineList find, consistency, savedConsistency, import;
         bool filtered = false;
     };
     std::map<std::u16string, SetAside> m_setAside;
+    // The database the Import channel's lines belong to (empty: none named).
+    std::u16string m_importOwner;
+    // Per database path: the undo and redo counts its last check ended with.
+    std::map<std::u16string, std::pair<uint32_t, uint32_t>> m_checkedSteps;
 };

@@ -87,5 +87,61 @@ TEST_F(OutputPerDatabase, TheFindAndCheckResultsShownAreThoseOfTheActiveDatabase
     }
 }
 
+// A check's findings say so once the data changed after it (an undo among the changes), and a
+// new check replaces them.
+TEST_F(OutputPerDatabase, TheCheckResultIsMarkedOutOfDateOnceTheDataChanges) {
+    openDocument();
+    manager->getDatabase()->commit(true);
+    COutputView* view = frame()->outputBar().getView();
+    ASSERT_NE(view, nullptr);
+    activate(doc);
+    auto check = [&] {
+        command(frameOf(doc), 32827);   // Check database consistency
+        for (int i = 0; i < 300 && lines(view, kOutputConsistency).size() < 2; ++i) pump(10);
+        pump();
+        return lines(view, kOutputConsistency);
+    };
+    const std::vector<std::string> checked = check();
+    ASSERT_GE(checked.size(), 2u);
+    EXPECT_EQ(lines(view, kOutputConsistency), checked) << "the check itself changes nothing";
+    addService(variant.object(), u"S_NEW");
+    manager->getDatabase()->commit(true);
+    command(frameOf(doc), 57643);   // Edit > Undo
+    pump();
+    std::vector<std::string> after = lines(view, kOutputConsistency);
+    ASSERT_EQ(after.size(), checked.size() + 1);
+    EXPECT_EQ(after.back(), std::string(u8(CString(kConsistencyOutOfDate))));
+    pump();
+    EXPECT_EQ(lines(view, kOutputConsistency).size(), checked.size() + 1) << "marked once";
+    EXPECT_EQ(check(), checked);
+}
+
+// An import's lines belong to the database that imported: another database's frame does not
+// show them, and they come back with the importing database's frame.
+TEST_F(OutputPerDatabase, TheImportChannelShowsTheImportOfTheActiveDatabase) {
+    openDocument();
+    manager->getDatabase()->commit(true);
+    COutputView* view = frame()->outputBar().getView();
+    ASSERT_NE(view, nullptr);
+    activate(doc);
+    const QString file = path("in/Good.odx-d");
+    shelltest::writeFile(file,
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX MODEL-VERSION=\"2.2.0\"><DIAG-LAYER-CONTAINER "
+                         "ID=\"Good\"><SHORT-NAME>Good</SHORT-NAME></DIAG-LAYER-CONTAINER></ODX>\n");
+    doc->importOdxFileList({cs(file)});
+    pump();
+    const std::vector<std::string> imported = lines(view, kOutputImport);
+    ASSERT_FALSE(imported.empty());
+    CKelEdiXDoc* second = openAnother("db/b.qyd");
+    ASSERT_NE(second, nullptr);
+    activate(second);
+    EXPECT_EQ(lines(view, kOutputImport), std::vector<std::string>{});
+    activate(doc);
+    EXPECT_EQ(lines(view, kOutputImport), imported);
+    save(second);
+    frameOf(second)->SendMessage(WM_CLOSE);
+    pump();
+}
+
 }  // namespace
 }  // namespace evtest
