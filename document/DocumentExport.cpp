@@ -68,16 +68,32 @@ void writeExportEnd(CKelEdiXDoc* doc, bool ok, bool finishedLine) {
     if (finishedLine) writeOutputLine(doc, kOutputExport, u"**** EXPORT FINISHED ****");
 }
 
-// One save dialog of the ODX exports. False on Cancel.
+// One save dialog of the ODX exports, in the remembered folder or, when given, in startFolder.
+// False on Cancel.
 bool askFileName(const CString& defaultExtension, const CString& fileName, const CString& filter, const CString& title,
-                 CString& chosen, INT_PTR& result) {
-    CJqvFileDialog dlg(FALSE, defaultExtension, fileName, kExportDialogFlags, filter, u"Preferences",
-                       u"LastOdxExportPath", getUserProfileFolder());
+                 CString& chosen, INT_PTR& result, const CString& startFolder = CString()) {
+    const bool remembered = startFolder.IsEmpty();
+    CJqvFileDialog dlg(FALSE, defaultExtension, fileName, kExportDialogFlags, filter, remembered ? u"Preferences" : nullptr,
+                       remembered ? u"LastOdxExportPath" : nullptr, remembered ? getUserProfileFolder() : startFolder);
     dlg.SetTitleString(title);
     dlg.SetOkButtonString(u"Export");
     result = dlg.DoModal();
     chosen = dlg.GetPathName();
     return result != IDCANCEL;
+}
+
+// The first of name's stem followed by "_1", "_2", ... and its extension that no chosen path and
+// no file in the folder has.
+CString freeExportFileName(const CString& folder, const CString& name, const std::set<CString>& chosen) {
+    const CString extension = extensionOfName(name);
+    const CString stem = name.Left(name.GetLength() - extension.GetLength());
+    const Bramkit::PathString in(folder.ToUtf8());
+    for (int n = 1;; ++n) {
+        CString candidate;
+        candidate.Format(u"%s_%d%s", stem.GetString(), n, extension.GetString());
+        const CString path = CString::FromUtf8(in.combine(candidate.ToUtf8()).str());
+        if (!chosen.count(path) && !fileExistsAt(path)) return candidate;
+    }
 }
 
 // The per-file naming of Export as ODX: the state the dialogs share.
@@ -86,8 +102,9 @@ struct ExportNaming {
     std::set<CString> chosen;
     MString folder;
 
-    // The file of one entry; false when the whole naming is cancelled.
-    bool nameEntry(ExportFileEntry& entry, bool forceNewNameTitle) {
+    // The file of one entry; false when the whole naming is cancelled. With startFolder the
+    // dialog opens there.
+    bool nameEntry(ExportFileEntry& entry, bool forceNewNameTitle, const CString& startFolder = CString()) {
         if (folderChosen && yesToAll && !askAnew) {
             entry.filePath = orvadb::fromUtf8(
                 Bramkit::PathString(orvadb::toUtf8(folder)).combine(orvadb::toUtf8(entry.fileName)).str());
@@ -104,7 +121,7 @@ struct ExportNaming {
             askAnew = false;
             CString path;
             INT_PTR result = IDCANCEL;
-            if (!askFileName(extension, name, filter, title, path, result)) return false;
+            if (!askFileName(extension, name, filter, title, path, result, startFolder)) return false;
             if (result != IDOK) return true;
             if (chosen.count(path)) {
                 CString text;
@@ -240,8 +257,8 @@ void CKelEdiXDoc::OnExportAsOdx() {
             naming.chosen.insert(CString::FromUtf8(Bramkit::PathString(folder.ToUtf8()).combine(orvadb::toUtf8(e.fileName)).str()));
         for (size_t i : exportNameConflicts(m_exportData)) {
             ExportFileEntry& e = m_exportData.entries[i];
-            e.fileName.clear();
-            if (!naming.nameEntry(e, true)) return;
+            e.fileName = freeExportFileName(folder, CString(e.fileName), naming.chosen).GetString();
+            if (!naming.nameEntry(e, true, folder)) return;
         }
     } else {
         assignExportFileNames();

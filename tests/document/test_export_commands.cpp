@@ -85,6 +85,38 @@ TEST_F(Export, DefaultNamesIntoOneFolder) {
     EXPECT_FALSE(doc->m_exportRunning);
 }
 
+// The dialog for a container whose default name another one has opens in the export folder and
+// proposes a free name with the container's extension: OK with it exports without a second word.
+TEST_F(Export, ACollidingDefaultNameIsAskedForInTheExportFolderWithAFreeName) {
+    openThree(u"../elsewhere/First.odx-d");
+    fs::create_directories(out());
+    writeFile(out() / "First_1.odx-d", "taken");   // a file of that name is there already
+    AfxPromptRequest asked;
+    AfxSetUnexpectedPromptHandler([&](const AfxPromptRequest& r) { asked = r; });
+    {
+        PromptScript script;
+        script.messageBox(u"Do you want to take over the default file names automatically?", IDYES);
+        script.file(AfxPromptKind::Folder, {cs(out())});
+        doc->OnExportAsOdx();   // the unexpected file dialog is cancelled
+    }
+    AfxSetUnexpectedPromptHandler(nullptr);
+    EXPECT_EQ(asked.kind, AfxPromptKind::FileSave);
+    EXPECT_NE(kelmot::test::utf8(asked.text + asked.caption).find("Enter new file name for DiagLayerContainer \"Two\""), std::string::npos);
+    EXPECT_EQ(kelmot::test::utf8(asked.initialDir), out().string());
+    EXPECT_EQ(kelmot::test::utf8(asked.fileName), "First_2.odx-d");
+    EXPECT_EQ(kelmot::test::utf8(asked.defExt), ".odx-d");
+    {
+        PromptScript script;
+        script.messageBox(u"Do you want to take over the default file names automatically?", IDYES);
+        script.file(AfxPromptKind::Folder, {cs(out())});
+        script.file(AfxPromptKind::FileSave, {cs(out() / "First_2.odx-d")});
+        doc->OnExportAsOdx();
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    EXPECT_EQ(filesIn(out()), (std::vector<std::string>{"First.odx-d", "First_1.odx-d", "First_2.odx-d", "Flash.odx-f"}));
+    EXPECT_EQ(reimport({out() / "First_2.odx-d"}), std::vector<std::string>{"Two"});
+}
+
 // The document's road writes what the library writes: real containers of several kinds exported
 // by default names are byte for byte the files of a bare startODXExport of the same database.
 TEST_F(Export, DefaultNamesWriteTheBareExportsBytes) {
