@@ -339,6 +339,45 @@ std::vector<std::string> linksOutOfTheirFile(const std::string& xml) {
     return out;
 }
 
+// A database file made of imports of the test data; false when a file is not there.
+bool madeOf(const CString& file, const std::vector<const char*>& files) {
+    DbManager maker(nullptr);
+    EXPECT_TRUE(maker.openDatabase(file, false));
+    bool present = true;
+    for (const char* f : files) present = present && kelmot::test::importTestFile(maker.getDatabase(), f);
+    maker.closeDatabase(true, true);
+    return present;
+}
+
+// The DOCREF texts of an exported file's links, as "ELEMENT DOCREF".
+std::vector<std::string> docRefsIn(const std::string& xml) {
+    std::vector<std::string> out;
+    const std::regex docRef(R"(<([A-Z][A-Z0-9-]*)\s[^>]*DOCREF="([^"]+)\")");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), docRef), end; it != end; ++it)
+        out.push_back(std::string((*it)[1]) + " " + std::string((*it)[2]));
+    return out;
+}
+
+std::string exported(ODB* db, ODBObject* document, const CString& file) {
+    ExportData job;
+    job.entries.emplace_back(document, file.GetString());
+    job.quiet = true;
+    EXPECT_TRUE(startODXExport(db, job, nullptr));
+    std::ifstream in(hubtest::u8(file), std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), {}};
+}
+
+// The ODXLINK lines of a check of the database.
+std::vector<std::string> checkedLinks(CKelEdiXDoc& doc, COutputView& output) {
+    doc.OnCheckDatabase();
+    output.flush();
+    std::vector<std::string> links;
+    if (COutputLineList* lines = output.getChannelLines(kOutputConsistency))
+        for (COutputLine* line : *lines)
+            if (hubtest::u8(line->m_text).find("ODXLINK") != std::string::npos) links.push_back(hubtest::u8(line->m_text));
+    return links;
+}
+
 ODBObject* subsetNamed(ODBObject* root, const char* name) {
     return orvadb::findItem(root, memberOf(root, "ComparamSubsets"), orvadb::fromUtf8(name));
 }
@@ -378,16 +417,9 @@ TEST(PasteDocuments, ALinkPastedIntoAnotherDocumentStillResolvesAsItIsWritten) {
         SCOPED_TRACE(c.what);
         hubtest::TempDir dir;
         ObjectClipboard clipboard;
-        {
-            DbManager maker(nullptr);
-            ASSERT_TRUE(maker.openDatabase(dir.file("data.qyd"), false));
-            bool present = true;
-            for (const char* f : c.files) present = present && kelmot::test::importTestFile(maker.getDatabase(), f);
-            maker.closeDatabase(true, true);
-            if (!present) {
-                std::printf("skipped: %s is not in the test data\n", c.files[0]);
-                continue;
-            }
+        if (!pastedocuments::madeOf(dir.file("data.qyd"), c.files)) {
+            std::printf("skipped: %s is not in the test data\n", c.files[0]);
+            continue;
         }
         dbHubServices().clipboard = [&clipboard]() -> DbClipboard* { return &clipboard; };
         CKelEdiXDoc doc;
@@ -423,20 +455,8 @@ TEST(PasteDocuments, ALinkPastedIntoAnotherDocumentStillResolvesAsItIsWritten) {
         ODBObject* pasted = orvadb::findItem(target, memberOf(target, c.list), orvadb::fromUtf8(c.element));
         ASSERT_TRUE(pasted);
 
-        doc.OnCheckDatabase();
-        output.flush();
-        std::vector<std::string> links;
-        if (COutputLineList* lines = output.getChannelLines(kOutputConsistency))
-            for (COutputLine* line : *lines)
-                if (hubtest::u8(line->m_text).find("ODXLINK") != std::string::npos) links.push_back(hubtest::u8(line->m_text));
-        EXPECT_EQ(links, std::vector<std::string>{});
-
-        ExportData job;
-        job.entries.emplace_back(target, dir.file("target.odx-cs").GetString());
-        job.quiet = true;
-        ASSERT_TRUE(startODXExport(m.getDatabase(), job, nullptr));
-        std::ifstream in(hubtest::u8(dir.file("target.odx-cs")), std::ios::binary);
-        const std::string xml{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(pastedocuments::checkedLinks(doc, output), std::vector<std::string>{});
+        const std::string xml = pastedocuments::exported(m.getDatabase(), target, dir.file("target.odx-cs"));
         EXPECT_EQ(pastedocuments::linksOutOfTheirFile(xml), std::vector<std::string>{});
         EXPECT_NE(xml.find(c.expected), std::string::npos);
         m.setOutputView(nullptr);
@@ -445,39 +465,6 @@ TEST(PasteDocuments, ALinkPastedIntoAnotherDocumentStillResolvesAsItIsWritten) {
     }
 }
 
-namespace pastedocuments {
-
-// The DOCREF texts of an exported file's links that name one of the given documents.
-std::vector<std::string> docRefsIn(const std::string& xml) {
-    std::vector<std::string> out;
-    const std::regex docRef(R"(<([A-Z][A-Z0-9-]*)\s[^>]*DOCREF="([^"]+)\")");
-    for (std::sregex_iterator it(xml.begin(), xml.end(), docRef), end; it != end; ++it)
-        out.push_back(std::string((*it)[1]) + " " + std::string((*it)[2]));
-    return out;
-}
-
-std::string exported(ODB* db, ODBObject* document, const CString& file) {
-    ExportData job;
-    job.entries.emplace_back(document, file.GetString());
-    job.quiet = true;
-    EXPECT_TRUE(startODXExport(db, job, nullptr));
-    std::ifstream in(hubtest::u8(file), std::ios::binary);
-    return std::string{std::istreambuf_iterator<char>(in), {}};
-}
-
-// The ODXLINK lines of a check of the database.
-std::vector<std::string> checkedLinks(CKelEdiXDoc& doc, COutputView& output) {
-    doc.OnCheckDatabase();
-    output.flush();
-    std::vector<std::string> links;
-    if (COutputLineList* lines = output.getChannelLines(kOutputConsistency))
-        for (COutputLine* line : *lines)
-            if (hubtest::u8(line->m_text).find("ODXLINK") != std::string::npos) links.push_back(hubtest::u8(line->m_text));
-    return links;
-}
-
-}  // namespace pastedocuments
-
 // A copy of a comparam subset pasted beside it takes a free name of its own and the IDs it had:
 // the links of the other documents keep naming the original, in the model, in the export, and
 // after the paste is undone.
@@ -485,13 +472,8 @@ TEST(PasteDocuments, ACopyOfASubsetPastedBesideItTakesNoLinksOfOtherDocuments) {
     liststest::TestApp app;
     hubtest::TempDir dir;
     ObjectClipboard clipboard;
-    {
-        DbManager maker(nullptr);
-        ASSERT_TRUE(maker.openDatabase(dir.file("data.qyd"), false));
-        const bool present = kelmot::test::importTestFile(maker.getDatabase(), "odxtools/somersault.pdx");
-        maker.closeDatabase(true, true);
-        if (!present) GTEST_SKIP() << "odxtools/somersault.pdx is not in the test data";
-    }
+    if (!pastedocuments::madeOf(dir.file("data.qyd"), {"odxtools/somersault.pdx"}))
+        GTEST_SKIP() << "odxtools/somersault.pdx is not in the test data";
     dbHubServices().clipboard = [&clipboard]() -> DbClipboard* { return &clipboard; };
     CKelEdiXDoc doc;
     doc.m_bAutoDelete = FALSE;
