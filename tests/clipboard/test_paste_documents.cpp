@@ -349,6 +349,28 @@ bool madeOf(const CString& file, const std::vector<const char*>& files) {
     return present;
 }
 
+// A document over that file with an output area, the clipboard the program's (installed before
+// the document takes it).
+struct OpenDocument {
+    struct Installed {
+        explicit Installed(ObjectClipboard& clipboard) {
+            dbHubServices().clipboard = [&clipboard]() -> DbClipboard* { return &clipboard; };
+        }
+    } installed;
+    CKelEdiXDoc doc;
+    COutputView output;
+    OpenDocument(ObjectClipboard& clipboard, const CString& file) : installed(clipboard) {
+        doc.m_bAutoDelete = FALSE;
+        EXPECT_TRUE(doc.OnOpenDocument(file));
+        if (DbManager* m = doc.getDbManager()) m->setOutputView(&output);
+    }
+    ~OpenDocument() {
+        if (DbManager* m = doc.getDbManager()) m->setOutputView(nullptr);
+        doc.closeDatabase(true, false);
+        dbHubServices().clipboard = nullptr;
+    }
+};
+
 // The DOCREF texts of an exported file's links, as "ELEMENT DOCREF".
 std::vector<std::string> docRefsIn(const std::string& xml) {
     std::vector<std::string> out;
@@ -421,13 +443,10 @@ TEST(PasteDocuments, ALinkPastedIntoAnotherDocumentStillResolvesAsItIsWritten) {
             std::printf("skipped: %s is not in the test data\n", c.files[0]);
             continue;
         }
-        dbHubServices().clipboard = [&clipboard]() -> DbClipboard* { return &clipboard; };
-        CKelEdiXDoc doc;
-        doc.m_bAutoDelete = FALSE;
-        ASSERT_TRUE(doc.OnOpenDocument(dir.file("data.qyd")));
+        pastedocuments::OpenDocument opened(clipboard, dir.file("data.qyd"));
+        CKelEdiXDoc& doc = opened.doc;
+        COutputView& output = opened.output;
         DbManager& m = *doc.getDbManager();
-        COutputView output;
-        m.setOutputView(&output);
         ODBObject* root = m.getDatabaseRoot().get();
         ODBObject* source = pastedocuments::subsetNamed(root, c.source);
         ODBObject* target = pastedocuments::subsetNamed(root, c.target);
@@ -459,9 +478,6 @@ TEST(PasteDocuments, ALinkPastedIntoAnotherDocumentStillResolvesAsItIsWritten) {
         const std::string xml = pastedocuments::exported(m.getDatabase(), target, dir.file("target.odx-cs"));
         EXPECT_EQ(pastedocuments::linksOutOfTheirFile(xml), std::vector<std::string>{});
         EXPECT_NE(xml.find(c.expected), std::string::npos);
-        m.setOutputView(nullptr);
-        doc.closeDatabase(true, false);
-        dbHubServices().clipboard = nullptr;
     }
 }
 
@@ -474,13 +490,10 @@ TEST(PasteDocuments, ACopyOfASubsetPastedBesideItTakesNoLinksOfOtherDocuments) {
     ObjectClipboard clipboard;
     if (!pastedocuments::madeOf(dir.file("data.qyd"), {"odxtools/somersault.pdx"}))
         GTEST_SKIP() << "odxtools/somersault.pdx is not in the test data";
-    dbHubServices().clipboard = [&clipboard]() -> DbClipboard* { return &clipboard; };
-    CKelEdiXDoc doc;
-    doc.m_bAutoDelete = FALSE;
-    ASSERT_TRUE(doc.OnOpenDocument(dir.file("data.qyd")));
+    pastedocuments::OpenDocument opened(clipboard, dir.file("data.qyd"));
+    CKelEdiXDoc& doc = opened.doc;
+    COutputView& output = opened.output;
     DbManager& m = *doc.getDbManager();
-    COutputView output;
-    m.setOutputView(&output);
     ODBObject* root = m.getDatabaseRoot().get();
     ODBObject* subset = pastedocuments::subsetNamed(root, "SAE_J2411_SWCAN");
     ODBObject* spec = orvadb::findItem(root, memberOf(root, "ComparamSpecs"), u"ISO_15765_3_on_ISO_15765_2");
@@ -507,7 +520,4 @@ TEST(PasteDocuments, ACopyOfASubsetPastedBesideItTakesNoLinksOfOtherDocuments) {
     EXPECT_EQ(pastedocuments::checkedLinks(doc, output), std::vector<std::string>{});
     EXPECT_EQ(pastedocuments::docRefsIn(pastedocuments::exported(m.getDatabase(), spec, dir.file("undone.odx-c"))),
               docRefs);
-    m.setOutputView(nullptr);
-    doc.closeDatabase(true, false);
-    dbHubServices().clipboard = nullptr;
 }
