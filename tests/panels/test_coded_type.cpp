@@ -331,7 +331,8 @@ TEST_F(CodedTypes, ANewParametersFirstInputMakesItsCodedType) {
     } cases[] = {
         {"bit length typed", [](CCodedTypeDialog* p) { kelmot::test::typeText(&p->m_bitLength, "8"); }, "1 A_UINT32 8"},
         {"data type picked", [](CCodedTypeDialog* p) { pick(p, p->m_dataType, eOmxDataType_AInt32); }, "1 A_INT32 8"},
-        {"kind picked", [](CCodedTypeDialog* p) { pick(p, p->m_lengthInfo, 2); }, "2 A_UINT32 -"},
+        // a min-max length measures a text or bytes: it takes the first such type
+        {"kind picked", [](CCodedTypeDialog* p) { pick(p, p->m_lengthInfo, 2); }, "2 A_ASCIISTRING -"},
         {"byte order clicked",
          [](CCodedTypeDialog* p) { kelmot::test::click(&p->m_byteOrder, 4, 4); },
          "1 A_UINT32 8"},

@@ -1,6 +1,7 @@
 #include "tests/support/odx_walk.h"
 
 #include "platform/orvadb/check/required.h"
+#include "platform/orvadb/check/typing.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/odx/odx_model_index.h"
@@ -10,6 +11,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -20,6 +22,7 @@ namespace odxtest {
 namespace {
 
 using orvadb::ClassMeta;
+using orvadb::EnumValueMeta;
 using orvadb::MemberKind;
 using orvadb::MemberMeta;
 
@@ -54,8 +57,53 @@ const ClassMeta* classFor(const odx::Slot& slot, xmlNodePtr n) {
     return orvadb::findClassForElement(slot.member->itemClass, reinterpret_cast<const char*>(n->name), type);
 }
 
+std::string attribute(xmlNodePtr n, const char* name) {
+    xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
+    std::string s = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return s;
+}
+
+xmlNodePtr childNamed(xmlNodePtr n, const char* name) {
+    for (xmlNodePtr c = n ? n->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(c->name)) == name) return c;
+    return nullptr;
+}
+
+// A type's number by its text in the enumeration, 0 when it is none of it.
+int typeNumber(const char* enumeration, const std::string& text) {
+    const orvadb::EnumValueMeta* v = orvadb::enumByName(enumeration)->byText(text);
+    return v ? v->value : 0;
+}
+
 struct Walker {
     RequiredWalk& out;
+
+    // The written types against the typing table: a coded type's kind and members, a DOP's pair.
+    void typing(xmlNodePtr n, const ClassMeta* c, const std::string& where) {
+        if (!orvadb::codedTypesOf(c).empty()) {
+            const std::string base = attribute(n, "BASE-DATA-TYPE");
+            const int type = typeNumber("DataType", base);
+            const std::vector<int>& types = orvadb::codedTypesOf(c);
+            if (std::find(types.begin(), types.end(), type) == types.end())
+                out.refused.push_back(where + ": " + c->xsiType + " of " + base);
+            for (const orvadb::CodedMemberTypes& r : orvadb::codedMemberTypesOf(c)) {
+                const bool held = r.member->form == orvadb::MemberForm::Attr ? attribute(n, r.member->xmlName) == "true"
+                                                                              : childNamed(n, r.member->xmlName) != nullptr;
+                if (held && std::find(r.types.begin(), r.types.end(), type) == r.types.end())
+                    out.refused.push_back(where + ": " + c->xsiType + " of " + base + " with " + r.member->xmlName);
+            }
+        }
+        if (c->name != std::string("DataObjectProp") && c->name != std::string("DtcDop")) return;
+        xmlNodePtr category = childNamed(childNamed(n, "COMPU-METHOD"), "CATEGORY");
+        const EnumValueMeta* cat = category ? orvadb::enumByName("CompuCategory")->byText(textOf(category)) : nullptr;
+        xmlNodePtr coded = childNamed(n, "DIAG-CODED-TYPE");
+        xmlNodePtr physical = childNamed(n, "PHYSICAL-TYPE");
+        if (!cat || !coded || !physical) return;
+        const std::string internal = attribute(coded, "BASE-DATA-TYPE"), shown = attribute(physical, "BASE-DATA-TYPE");
+        if (!orvadb::compuTakes(cat->value, typeNumber("DataType", internal), typeNumber("PhysicalDataType", shown)))
+            out.refused.push_back(where + ": " + cat->text + " of " + internal + " and " + shown);
+    }
 
     // The element n standing in an element of class owner.
     void element(xmlNodePtr n, const ClassMeta* owner, const std::string& where) {
@@ -108,6 +156,7 @@ struct Walker {
             }
         }
         if (orvadb::needsKind(c) && !kind) out.missing.push_back(where + ": attribute xsi:type");
+        typing(n, c, where);
         std::map<std::string, bool> choices;
         for (const orvadb::MemberOccurs& s : orvadb::occursOf(c)) {
             // database state and the members of other kinds do not stand in ODX

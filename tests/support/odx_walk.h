@@ -11,13 +11,16 @@ class ODB;
 
 namespace odxtest {
 
-// What written ODX lacks of what the table requires, element by element: each element is matched
+// What written ODX lacks of what the table requires, and the types it pairs that the typing table
+// does not allow, element by element: each element is matched
 // to its class as the reader matches it (its member's slot, its xsi:type), and the members it
 // holds are those its attributes, text and child elements stand for.
 class RequiredWalk {
 public:
     std::vector<std::string> missing;    // "file:/ODX/.../ELEMENT[NAME]: element X", one a lack
     std::set<std::string> classesSeen;   // the classes of the elements read
+    // Types the typing table does not allow together: "file:/ODX/.../DATA-OBJECT-PROP[NAME]: ...".
+    std::vector<std::string> refused;
 
     // One written file; a file that is not well-formed is a lack of its own.
     void document(const std::string& xml, const std::string& file);

@@ -3,6 +3,7 @@
 #include "platform/orvadb/check/checker.h"
 
 #include "platform/orvadb/check/required.h"
+#include "platform/orvadb/check/typing.h"
 #include "platform/orvadb/internal.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/omx.h"
@@ -69,6 +70,10 @@ struct ClassPlan {
     bool codedType = false;                      // a DIAG-CODED-TYPE of any kind
     bool reserved = false;                       // a RESERVED parameter
     bool structure = false;                      // a STRUCTURE or ENV-DATA
+    // A DTC-DOP's DTCS and a TABLE: their items and the references to more, each with its key.
+    const MemberMeta* keyedItems = nullptr;
+    const MemberMeta* keyedRefs = nullptr;
+    bool troubleCodes = false;                   // DTCs by TROUBLE-CODE, else rows by KEY
     const MemberMeta* lowerLimit = nullptr;      // an interval's limits (scales, constraints, cases)
     const MemberMeta* upperLimit = nullptr;
     const MemberMeta* bitPosition = nullptr;
@@ -117,6 +122,14 @@ const ClassPlan& planOf(const ClassMeta* c) {
     p.codedType = c->isA(classMeta(eOmxClass_DiagCodedType));
     p.reserved = c->id == eOmxClass_ParamReserved;
     p.structure = c->isA(classMeta(eOmxClass_BasicStructure));
+    if (c->id == eOmxClass_Dtcs) {
+        p.keyedItems = c->member("Dtcs");
+        p.keyedRefs = c->member("DtcRefs");
+        p.troubleCodes = true;
+    } else if (c->id == eOmxClass_Table) {
+        p.keyedItems = c->member("TableRows");
+        p.keyedRefs = c->member("TableRowRefs");
+    }
     for (const MemberMeta* m : c->members) {
         if (m->kind == MemberKind::Child && m->itemClass && m->itemClass->id == eOmxClass_LowerLimit) p.lowerLimit = m;
         if (m->kind == MemberKind::Child && m->itemClass && m->itemClass->id == eOmxClass_UpperLimit) p.upperLimit = m;
@@ -317,6 +330,7 @@ private:
         if (plan.bitPosition) checkBitPosition(o, plan.bitPosition);
         if (plan.structure) m_structures.push_back(o);
         if (plan.tableRow) checkKey(OmxTableRowPtr(o));
+        if (plan.keyedItems) checkUniqueKeys(o, plan);
         if (plan.codedConst) checkCodedValue(OmxParamPtr(o));
         if (plan.dtc) checkTroubleCode(OmxDtcPtr(o));
         if (plan.auxiliaryFile) checkAuxiliaryFile(o, plan);
@@ -341,34 +355,95 @@ private:
         return true;
     }
 
+    void typingFindings(const std::vector<TypingFault>& faults) {
+        for (const TypingFault& f : faults) {
+            const RuleIndex rule = f.rule == TypingFault::TexttablePhysical ? kTexttablePhysicalType
+                                   : f.rule == TypingFault::IdenticalDiffer ? kIdenticalTypesDiffer
+                                                                            : kTypeNotAllowed;
+            finding(rule, f.holder, fromUtf8(f.text));
+        }
+    }
+
     void checkDopTypes(ODBObject* o) {
         const DopTypes t = dopTypesOf(o);
         if (!t.method) return;
-        const int category = t.method->getCategory();
+        typingFindings(compuTypingFaults(o));
         const int physical = t.physical ? static_cast<int>(t.physical->getBaseDataType()) : 0;
         const int internal = t.coded ? static_cast<int>(t.coded->getBaseDataType()) : 0;
-        if (category == eOmxCompuCategory_Texttable && physical && !isStringType(physical))
-            finding(kTexttablePhysicalType, o, u"TEXTTABLE with non-string physical type " + typeName(physical));
-        // The strings are one type here: an ASCII or UTF-8 coded text is a physical A_UNICODE2STRING.
-        if (category == eOmxCompuCategory_Identical && physical && internal && physical != internal &&
-            !(isStringType(physical) && isStringType(internal)))
-            finding(kIdenticalTypesDiffer, o,
-                    u"IDENTICAL with differing types " + typeName(internal) + u" and " + typeName(physical));
         // Limits are values of the side a conversion starts from; coefficients and constants of
         // the side it gives.
         // An internal limit is also a value of the coded type's bits.
-        checkScales(t.method->getCompuInternalToPhys().get(), internal, physical, fixedCodedBits(t.coded.get()));
-        checkScales(t.method->getCompuPhysToInternal().get(), physical, internal, 0);
+        const int category = t.method->getCategory();
+        checkScales(t.method->getCompuInternalToPhys().get(), internal, physical, fixedCodedBits(t.coded.get()), category);
+        checkScales(t.method->getCompuPhysToInternal().get(), physical, internal, 0, category);
+    }
+
+    // The range a scale's limits give, as numbers; none where a limit is no number.
+    struct Range {
+        double low, high;
+        bool lowClosed, highClosed;
+    };
+    static std::optional<Range> rangeOf(OmxCompuScale* scale, int category) {
+        auto end = [](OmxLimit* limit, double infinite, double& at, bool& closed) {
+            if (!limit || limit->getIntervalType() == eOmxIntervalType_Infinite) {
+                at = infinite;
+                closed = false;
+                return true;
+            }
+            const std::optional<double> v = readNumber(limit->getContent());
+            if (!v) return false;
+            at = *v;
+            closed = limit->getIntervalType() != eOmxIntervalType_Open;
+            return true;
+        };
+        auto lower = scale->getLowerLimit();
+        auto upper = scale->getUpperLimit();
+        Range r{};
+        // a text's scale without LOWER-LIMIT is named as missing it
+        if (!lower && category == eOmxCompuCategory_Texttable) return std::nullopt;
+        if (!end(lower.get(), -INFINITY, r.low, r.lowClosed)) return std::nullopt;
+        // A text's scale without UPPER-LIMIT is the one value of its LOWER-LIMIT.
+        if (!upper && category == eOmxCompuCategory_Texttable && lower) {
+            r.high = r.low;
+            r.highClosed = r.lowClosed;
+        } else if (!end(upper.get(), INFINITY, r.high, r.highClosed)) {
+            return std::nullopt;
+        }
+        if (r.low > r.high) return std::nullopt;   // a fault of its own
+        return r;
+    }
+
+    static bool overlap(const Range& a, const Range& b) {
+        const double low = std::max(a.low, b.low), high = std::min(a.high, b.high);
+        if (low < high) return true;
+        if (low > high) return false;
+        auto holds = [](const Range& r, double v) {
+            return (v > r.low || (v == r.low && r.lowClosed)) && (v < r.high || (v == r.high && r.highClosed));
+        };
+        return holds(a, low) && holds(b, low);
+    }
+
+    static MString rangeText(OmxCompuScale* scale) {
+        auto text = [](OmxLimit* limit) {
+            return !limit || limit->getIntervalType() == eOmxIntervalType_Infinite ? MString(u"INFINITE") : quoted(limit->getContent());
+        };
+        auto upper = scale->getUpperLimit();
+        return text(scale->getLowerLimit().get()) + u" to " + (upper ? text(upper.get()) : text(scale->getLowerLimit().get()));
     }
 
     template <class Conversion>
-    void checkScales(const Conversion* conversion, int from, int to, uint32_t fromBits) {
+    void checkScales(const Conversion* conversion, int from, int to, uint32_t fromBits, int category) {
         if (!conversion) return;
+        // A scale whose limit lies outside its type is dead: one finding, not one per limit or rule.
+        std::vector<std::pair<OmxCompuScale*, Range>> ranges;
+        const bool ranged = category == eOmxCompuCategory_Texttable || category == eOmxCompuCategory_ScaleLinear ||
+                            category == eOmxCompuCategory_ScaleRatFunc;
         for (uint32_t i = 0; i < conversion->getCompuScalesCount(); ++i) {
             OmxCompuScalePtr scale = conversion->getCompuScales(i);
             if (!scale) continue;
-            checkLimit(scale->getLowerLimit().get(), u"LOWER-LIMIT", from, fromBits);
-            checkLimit(scale->getUpperLimit().get(), u"UPPER-LIMIT", from, fromBits);
+            const bool dead = checkLimit(scale->getLowerLimit().get(), u"LOWER-LIMIT", from, fromBits) ||
+                              checkLimit(scale->getUpperLimit().get(), u"UPPER-LIMIT", from, fromBits);
+            if (dead) m_namedScales.insert(scale.object());
             if (OmxCompuConstPtr c = scale->getCompuConst(); c && c->hasV())
                 checkNumber(c.object(), c->getV(), u"COMPU-CONST", to, false);
             if (OmxCompuRationalCoeffsPtr coeffs = scale->getCompuRationalCoeffs()) {
@@ -379,17 +454,35 @@ private:
                     if (OmxVPtr v = coeffs->getDenominators(n); v && v->hasContent())
                         checkNumber(v.object(), v->getContent(), u"COMPU-DENOMINATOR", to, true);
             }
+            if (!ranged || dead) continue;
+            const std::optional<Range> r = rangeOf(scale.get(), category);
+            if (!r) continue;
+            // Which scale decodes a value both take is left to the decoder.
+            for (const auto& [earlier, range] : ranges)
+                if (overlap(range, *r)) {
+                    finding(kOverlappingScales, scale.object(),
+                            u"Overlapping COMPU-SCALEs " + rangeText(scale.get()) + u" and " + rangeText(earlier),
+                            u", first range in " + MString(m_paths.of(earlier)));
+                    break;
+                }
+            ranges.emplace_back(scale.get(), *r);
         }
     }
 
-    void checkLimit(OmxLimit* limit, const char16_t* element, int type, uint32_t bits) {
-        if (!limit || !type || limit->getIntervalType() == eOmxIntervalType_Infinite) return;
+    // True when the limit is named as outside its type.
+    bool checkLimit(OmxLimit* limit, const char16_t* element, int type, uint32_t bits) {
+        if (!limit || !type || limit->getIntervalType() == eOmxIntervalType_Infinite) return false;
         const MString text = limit->getContent();
-        if (text.empty()) return;
-        if (!readsAsType(text, type))
+        if (text.empty()) return false;
+        if (!readsAsType(text, type)) {
             finding(kValueOutsideType, limit, u"Value outside its type " + quoted(text) + u" in " + element + u", " + typeName(type));
-        else if (const std::optional<double> v = readNumber(text); v && !holdsInBits(type, bits, *v))
+            return true;
+        }
+        if (const std::optional<double> v = readNumber(text); v && !holdsInBits(type, bits, *v)) {
             outsideBits(limit, text, element, type, bits);
+            return true;
+        }
+        return false;
     }
 
     void outsideBits(ODBObject* holder, const MString& text, const char16_t* element, int type, uint32_t bits) {
@@ -450,6 +543,7 @@ private:
     void checkCodedType(ODBObject* o, const ClassPlan& plan) {
         OmxDiagCodedTypePtr coded(o);
         const ClassMeta* c = o->getClassMeta();
+        typingFindings(codedTypingFaults(o));
         if (isUnreadable(o, plan.bitLength)) return;   // named as it stands already
         if (c->id == eOmxClass_StandardLengthType) checkBitLength(coded);
         // The length before a value is a count of its bytes: an unsigned number of 1 to 32 bits.
@@ -501,6 +595,7 @@ private:
 
     // An interval's LOWER-LIMIT does not lie above its UPPER-LIMIT.
     void checkInterval(ODBObject* o, const ClassPlan& plan) {
+        if (m_namedScales.count(o)) return;
         OmxLimitPtr lower(getChildObject(o, plan.lowerLimit));
         OmxLimitPtr upper(getChildObject(o, plan.upperLimit));
         if (!lower || !upper || lower->getIntervalType() == eOmxIntervalType_Infinite ||
@@ -527,13 +622,66 @@ private:
             finding(kValueNotOfType, o, u"Value not of its type " + quoted(text) + u" in " + element + u", " + typeName(type));
     }
 
-    // A KEY is a physical value of its table's KEY-DOP.
-    void checkKey(OmxTableRowPtr row) {
-        if (!row || !row->hasKey()) return;
+    // The physical type of the KEY-DOP of the row's table; 0 when none.
+    static int keyTypeOf(OmxTableRowPtr& row) {
         OmxTablePtr table(row.object()->getParent());
         OmxDataObjectPropPtr keyDop = table ? OmxDataObjectPropPtr(table->getKeyDopRefTarget()) : OmxDataObjectPropPtr();
         OmxPhysicalTypePtr physical = keyDop ? keyDop->getPhysicalType() : OmxPhysicalTypePtr();
-        if (physical) valueOfType(row.object(), row->getKey(), u"KEY", physical->getBaseDataType());
+        return physical ? static_cast<int>(physical->getBaseDataType()) : 0;
+    }
+
+    // A KEY is a physical value of its table's KEY-DOP.
+    void checkKey(OmxTableRowPtr row) {
+        if (!row || !row->hasKey()) return;
+        if (const int type = keyTypeOf(row)) valueOfType(row.object(), row->getKey(), u"KEY", type);
+    }
+
+    // A decoder finds a DTC by its TROUBLE-CODE and a row by its KEY: two alike, or a row without
+    // a KEY, leave it guessing.
+    void checkUniqueKeys(ODBObject* o, const ClassPlan& plan) {
+        std::vector<ODBObject*> items;
+        for (uint32_t i = 0, n = getItemCount(o, plan.keyedItems); i < n; ++i)
+            if (ODBObject* x = getItem(o, plan.keyedItems, i)) items.push_back(x);
+        std::vector<ODBObjectPtr> held;   // the targets of the references, kept while compared
+        if (plan.keyedRefs && plan.keyedRefs->kind == MemberKind::List) {
+            for (uint32_t i = 0, n = getItemCount(o, plan.keyedRefs); i < n; ++i)
+                if (ODBObject* holder = getItem(o, plan.keyedRefs, i))
+                    for (const MemberMeta* m : holder->getClassMeta()->members)
+                        if (ODBReference* r = m->kind == MemberKind::Ref ? refHolder(holder, m, false) : nullptr; r && r->getKind())
+                            if (ODBObjectPtr t(r->getTarget(), false); t) held.push_back(t);
+        } else if (RefList* l = plan.keyedRefs ? refList(o, plan.keyedRefs, false) : nullptr) {
+            for (ODBReference* r : *l)
+                if (ODBObjectPtr t(r && r->getKind() ? r->getTarget() : nullptr, false); t) held.push_back(t);
+        }
+        const size_t own = items.size();
+        for (const ODBObjectPtr& t : held) items.push_back(t.get());
+        std::unordered_map<MString, const ODBObject*> first;
+        for (size_t i = 0; i < items.size(); ++i) {
+            ODBObject* x = items[i];
+            MString key;
+            if (plan.troubleCodes) {
+                OmxDtcPtr dtc(x);
+                if (!dtc || !dtc->hasTroubleCode()) continue;
+                key = fromUtf8(std::to_string(dtc->getTroubleCode()));
+            } else {
+                OmxTableRowPtr row(x);
+                if (!row) continue;
+                key = row->hasKey() ? row->getKey() : MString();
+                if (key.empty()) {
+                    // a missing KEY is named as missing (106), one its KEY-DOP cannot read as such (112)
+                    if (row->hasKey() && i < own && readsAsType(key, keyTypeOf(row))) finding(kDuplicateTableKey, x, u"Duplicate or empty KEY \"\": no row can be found by it");
+                    continue;
+                }
+            }
+            auto [at, isFirst] = first.emplace(key, x);
+            if (isFirst || at->second == x) continue;
+            if (plan.troubleCodes)
+                finding(kDuplicateTroubleCode, i < own ? x : o, u"Duplicate TROUBLE-CODE " + quoted(key),
+                        u", first used by " + MString(m_paths.of(at->second)));
+            else
+                finding(kDuplicateTableKey, i < own ? x : o, u"Duplicate or empty KEY " + quoted(key),
+                        u", first used by " + MString(m_paths.of(at->second)));
+        }
     }
 
     // A CODED-VALUE is a value of the parameter's coded type.
@@ -743,6 +891,7 @@ private:
     // Findings in one long list would each walk the siblings before them for their path.
     PathTexts m_paths;
     std::vector<ODBObject*> m_structures;   // the structures met, for the cycles after the walk
+    std::unordered_set<const ODBObject*> m_namedScales;   // scales with a limit outside its type
     std::optional<std::set<std::string>> m_heldFiles;   // read when the first file is named
 };
 

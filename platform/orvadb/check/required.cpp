@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/orvadb/check/typing.h"
 #include "platform/orvadb/internal.h"
 #include "platform/orvadb/kinds.h"
 
@@ -353,6 +354,9 @@ void giveRequiredMembers(ODBObject* o) {
             }
         }
     }
+    // A coded type made, or of another kind now, takes a BASE-DATA-TYPE its kind allows (and that
+    // its DOP's compu method takes).
+    if (c->isA(classByName("DiagCodedType"))) fitTyping(o);
 }
 
 }  // namespace orvadb

@@ -6,6 +6,7 @@
 
 #include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/check/required.h"
+#include "platform/orvadb/check/typing.h"
 
 #include <map>
 #include <set>
@@ -130,6 +131,7 @@ ODBObjectPtr elementOf(ODB* db, const ClassMeta* c, const MemberMeta* without, c
 
 TEST(RequiredMembers, TheTableNamesTheModel) {
     EXPECT_EQ(joined(occursTableFaults()), "");
+    EXPECT_EQ(joined(typingTableFaults()), "");
     // The statements the program relies on by name.
     const struct {
         const char* cls;

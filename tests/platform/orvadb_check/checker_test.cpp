@@ -503,12 +503,95 @@ TEST(Checker, TypingRulesFindWhatAStrictReaderRefuses) {
             <DIAG-CODED-TYPE xsi:type="STANDARD-LENGTH-TYPE" BASE-DATA-TYPE=")" + type + R"("><BIT-LENGTH>)" + bits +
                "</BIT-LENGTH></DIAG-CODED-TYPE></PARAM></PARAMS></REQUEST>";
     };
+    // A DOP of that compu method over a coded type of its own XML.
+    const auto codedDop = [](const std::string& name, const std::string& category, const std::string& coded,
+                             const std::string& physical) {
+        return "<DATA-OBJECT-PROP ID=\"" + name + "\"><SHORT-NAME>" + name + "</SHORT-NAME><COMPU-METHOD><CATEGORY>" +
+               category + "</CATEGORY></COMPU-METHOD>" + coded + "<PHYSICAL-TYPE BASE-DATA-TYPE=\"" + physical +
+               "\"/></DATA-OBJECT-PROP>";
+    };
+    const auto minMax = [](const std::string& type) {
+        return "<DIAG-CODED-TYPE xsi:type=\"MIN-MAX-LENGTH-TYPE\" BASE-DATA-TYPE=\"" + type +
+               "\" TERMINATION=\"ZERO\"><MIN-LENGTH>1</MIN-LENGTH></DIAG-CODED-TYPE>";
+    };
+    const auto masked = [](const std::string& type, const std::string& bits) {
+        return "<DIAG-CODED-TYPE xsi:type=\"STANDARD-LENGTH-TYPE\" BASE-DATA-TYPE=\"" + type + "\"><BIT-LENGTH>" + bits +
+               "</BIT-LENGTH><BIT-MASK>0F</BIT-MASK></DIAG-CODED-TYPE>";
+    };
+    const auto twoScales = [](const std::string& first, const std::string& second) {
+        return scales("<COMPU-SCALE>" + first + "<COMPU-CONST><VT>One</VT></COMPU-CONST></COMPU-SCALE><COMPU-SCALE>" + second +
+                      "<COMPU-CONST><VT>Two</VT></COMPU-CONST></COMPU-SCALE>");
+    };
+    const auto keyedTable = [](const std::string& first, const std::string& second) {
+        return R"(<TABLES><TABLE ID="TAB"><SHORT-NAME>TAB</SHORT-NAME><KEY-DOP-REF ID-REF="DOP_Key"/>
+            <TABLE-ROW ID="TR1"><SHORT-NAME>Row1</SHORT-NAME>)" + first + R"(</TABLE-ROW>
+            <TABLE-ROW ID="TR2"><SHORT-NAME>Row2</SHORT-NAME>)" + second + "</TABLE-ROW></TABLE></TABLES>";
+    };
     const struct {
         const char* what;
         std::string dictionary, requests;
         const char* line;   // the line's start, empty when none is due
         const char* element;
     } cases[] = {
+        {"MIN-MAX-LENGTH-TYPE of A_UINT32", dops(codedDop("DOP_M", "TEXTTABLE", minMax("A_UINT32"), "A_UNICODE2STRING")), "",
+         "Error  115 (E2): Type not allowed A_UINT32 in BASE-DATA-TYPE of MIN-MAX-LENGTH-TYPE (A_ASCIISTRING, A_UTF8STRING, "
+         "A_UNICODE2STRING or A_BYTEFIELD)",
+         "<DataObjectProp::DOP_M><MinMaxLengthType::1>"},
+        {"MIN-MAX-LENGTH-TYPE of A_ASCIISTRING", dops(codedDop("DOP_M", "TEXTTABLE", minMax("A_ASCIISTRING"), "A_UNICODE2STRING")),
+         "", "", ""},
+        {"LEADING-LENGTH-INFO-TYPE of A_UINT32",
+         dops(codedDop("DOP_L", "IDENTICAL",
+                       "<DIAG-CODED-TYPE xsi:type=\"LEADING-LENGTH-INFO-TYPE\" BASE-DATA-TYPE=\"A_UINT32\"><BIT-LENGTH>8"
+                       "</BIT-LENGTH></DIAG-CODED-TYPE>",
+                       "A_UINT32")),
+         "",
+         "Error  115 (E2): Type not allowed A_UINT32 in BASE-DATA-TYPE of LEADING-LENGTH-INFO-TYPE (A_ASCIISTRING, "
+         "A_UTF8STRING, A_UNICODE2STRING or A_BYTEFIELD)",
+         "<DataObjectProp::DOP_L><LeadingLengthInfoType::1>"},
+        {"LINEAR of a string physical type", dops(dop("DOP_S", "LINEAR", "A_UINT32", "8", "A_UNICODE2STRING")), "",
+         "Error  115 (E2): Type not allowed A_UNICODE2STRING in BASE-DATA-TYPE of PHYSICAL-TYPE for LINEAR (A_UINT32, A_INT32, "
+         "A_FLOAT32 or A_FLOAT64)",
+         "<DataObjectProp::DOP_S>"},
+        {"SCALE-LINEAR of a byte field", dops(dop("DOP_S", "SCALE-LINEAR", "A_BYTEFIELD", "8", "A_UINT32")), "",
+         "Error  115 (E2): Type not allowed A_BYTEFIELD in BASE-DATA-TYPE of DIAG-CODED-TYPE for SCALE-LINEAR", "<DataObjectProp::DOP_S>"},
+        {"a BIT-MASK of A_FLOAT32", dops(codedDop("DOP_F", "IDENTICAL", masked("A_FLOAT32", "32"), "A_FLOAT32")), "",
+         "Error  115 (E2): Type not allowed A_FLOAT32 in BASE-DATA-TYPE of STANDARD-LENGTH-TYPE with BIT-MASK (A_UINT32, "
+         "A_INT32 or A_BYTEFIELD)",
+         "<StandardLengthType::1>"},
+        {"a BIT-MASK of A_UINT32", dops(codedDop("DOP_F", "IDENTICAL", masked("A_UINT32", "8"), "A_UINT32")), "", "", ""},
+        {"two scales that share 5 to 10",
+         dops(dop("DOP_O", "TEXTTABLE", "A_UINT32", "8", "A_UNICODE2STRING",
+                  twoScales("<LOWER-LIMIT>0</LOWER-LIMIT><UPPER-LIMIT>10</UPPER-LIMIT>",
+                            "<LOWER-LIMIT>5</LOWER-LIMIT><UPPER-LIMIT>20</UPPER-LIMIT>"))),
+         "", "Warning  116: Overlapping COMPU-SCALEs \"5\" to \"20\" and \"0\" to \"10\"", "<CompuScale::2>"},
+        {"two scales that share the closed limit 10",
+         dops(dop("DOP_O", "SCALE-LINEAR", "A_UINT32", "8", "A_UINT32",
+                  twoScales("<LOWER-LIMIT>0</LOWER-LIMIT><UPPER-LIMIT>10</UPPER-LIMIT>",
+                            "<LOWER-LIMIT>10</LOWER-LIMIT><UPPER-LIMIT>20</UPPER-LIMIT>"))),
+         "", "Warning  116: Overlapping COMPU-SCALEs \"10\" to \"20\" and \"0\" to \"10\"", "<CompuScale::2>"},
+        {"two scales that meet at 10, open on one side",
+         dops(dop("DOP_O", "SCALE-LINEAR", "A_UINT32", "8", "A_UINT32",
+                  twoScales("<LOWER-LIMIT>0</LOWER-LIMIT><UPPER-LIMIT INTERVAL-TYPE=\"OPEN\">10</UPPER-LIMIT>",
+                            "<LOWER-LIMIT>10</LOWER-LIMIT><UPPER-LIMIT>20</UPPER-LIMIT>"))),
+         "", "", ""},
+        {"two texts of one value each", dops(dop("DOP_O", "TEXTTABLE", "A_UINT32", "8", "A_UNICODE2STRING",
+                                                 twoScales("<LOWER-LIMIT>1</LOWER-LIMIT>", "<LOWER-LIMIT>2</LOWER-LIMIT>"))),
+         "", "", ""},
+        {"two texts of the value 1", dops(dop("DOP_O", "TEXTTABLE", "A_UINT32", "8", "A_UNICODE2STRING",
+                                              twoScales("<LOWER-LIMIT>1</LOWER-LIMIT>", "<LOWER-LIMIT>1</LOWER-LIMIT>"))),
+         "", "Warning  116: Overlapping COMPU-SCALEs \"1\" to \"1\" and \"1\" to \"1\"", "<CompuScale::2>"},
+        {"two DTCs of the TROUBLE-CODE 7",
+         dtcDop("A_UINT32", "16", dtc("7", true) + R"(<DTC ID="DTC_B"><SHORT-NAME>DTC_B</SHORT-NAME><TROUBLE-CODE>7</TROUBLE-CODE><TEXT>B</TEXT></DTC>)"),
+         "", "Warning  117: Duplicate TROUBLE-CODE \"7\"", "<Dtc::DTC_B>"},
+        {"two DTCs of their own codes", dtcDop("A_UINT32", "16", dtc("7", true) + dtc("8", true)), "", "", ""},
+        {"two rows of the KEY 3",
+         dops(dop("DOP_Key", "IDENTICAL", "A_UINT32", "8", "A_UINT32")) + keyedTable("<KEY>3</KEY>", "<KEY>3</KEY>"), "",
+         "Warning  118: Duplicate or empty KEY \"3\"", "<TableRow::Row2>"},
+        {"a row of an empty text KEY",
+         dops(dop("DOP_Key", "IDENTICAL", "A_ASCIISTRING", "8", "A_UNICODE2STRING")) + keyedTable("<KEY>3</KEY>", "<KEY></KEY>"), "",
+         "Warning  118: Duplicate or empty KEY \"\"", "<TableRow::Row2>"},
+        {"two rows of their own KEYs",
+         dops(dop("DOP_Key", "IDENTICAL", "A_UINT32", "8", "A_UINT32")) + keyedTable("<KEY>3</KEY>", "<KEY>4</KEY>"), "", "", ""},
         {"TEXTTABLE of A_UINT32", dops(dop("DOP_T", "TEXTTABLE", "A_UINT32", "8", "A_UINT32")), "",
          "Error  108 (E2): TEXTTABLE with non-string physical type A_UINT32", "<DataObjectProp::DOP_T>"},
         {"TEXTTABLE of a string", dops(dop("DOP_T", "TEXTTABLE", "A_UINT32", "8", "A_UNICODE2STRING")), "", "", ""},
@@ -540,6 +623,12 @@ TEST(Checker, TypingRulesFindWhatAStrictReaderRefuses) {
         {"an UPPER-LIMIT of 300 in 8 bits", dops(dop("DOP_W", "TEXTTABLE", "A_UINT32", "8", "A_UNICODE2STRING", limited("300"))),
          "", "Error  110 (E2): Value outside its type \"300\" in UPPER-LIMIT, A_UINT32 of 8 bits (0 to 255)",
          "<DataObjectProp::DOP_W>"},
+        {"a dead scale of 8 bits, its LOWER-LIMIT 300 above its UPPER-LIMIT 256",
+         dops(dop("DOP_W", "TEXTTABLE", "A_UINT32", "8", "A_UNICODE2STRING",
+                  scales("<COMPU-SCALE><LOWER-LIMIT>300</LOWER-LIMIT><UPPER-LIMIT>256</UPPER-LIMIT><COMPU-CONST><VT>Dead</VT>"
+                         "</COMPU-CONST></COMPU-SCALE>"))),
+         "", "Error  110 (E2): Value outside its type \"300\" in LOWER-LIMIT, A_UINT32 of 8 bits (0 to 255)",
+         "<DataObjectProp::DOP_W>"},
         {"an UPPER-LIMIT of 255 in 8 bits", dops(dop("DOP_W", "TEXTTABLE", "A_UINT32", "8", "A_UNICODE2STRING", limited("255"))),
          "", "", ""},
         {"an UPPER-LIMIT of 128 in 8 signed bits", dops(dop("DOP_W", "TEXTTABLE", "A_INT32", "8", "A_UNICODE2STRING", limited("128"))),
@@ -570,7 +659,10 @@ TEST(Checker, TypingRulesFindWhatAStrictReaderRefuses) {
             EXPECT_TRUE(d.sink.lines.empty()) << c.what << "\n" << d.sink.all();
             continue;
         }
-        ASSERT_EQ(d.sink.lines.size(), 1u) << c.what << "\n" << d.sink.all();
+        if (d.sink.lines.size() != 1u) {
+            ADD_FAILURE() << c.what << ": one line due\n" << d.sink.all();
+            continue;
+        }
         EXPECT_EQ(d.sink.lines[0].rfind(c.line, 0), 0u) << c.what << "\n" << d.sink.all();
         EXPECT_NE(d.sink.lines[0].find(c.element), std::string::npos) << c.what << "\n" << d.sink.all();
     }

@@ -633,3 +633,104 @@ TEST(StrictReader, TheExportOfEveryRealFileHoldsWhatOdxRequires) {
         cleanAndReadBack(d, dir / "out", named == namedAbsent.end() ? "" : named->second);
     }
 }
+
+// Every kind of coded type by every BASE-DATA-TYPE (a standard length also with a BIT-MASK), and
+// every compu category by every internal and physical type the DOP page offers: F7 finds exactly
+// the pairs ODX does not allow, and the export of the pairs it passes reads back as allowed.
+TEST(StrictReader, F7RefusesExactlyThePairsOfTypesOdxDoesNotAllowAndTheirExportReadsBack) {
+    const std::vector<std::string> dataTypes = {"A_INT32", "A_UINT32", "A_FLOAT32", "A_FLOAT64",
+                                                "A_ASCIISTRING", "A_UNICODE2STRING", "A_BYTEFIELD", "A_UTF8STRING"};
+    const std::vector<std::string> physicalTypes = {"A_INT32", "A_UINT32", "A_FLOAT32", "A_FLOAT64", "A_UNICODE2STRING",
+                                                    "A_BYTEFIELD"};
+    const auto isString = [](const std::string& t) { return t.find("STRING") != std::string::npos; };
+    const auto isNumber = [](const std::string& t) { return t.find("INT") != std::string::npos || t.find("FLOAT") != std::string::npos; };
+    const auto bits = [](const std::string& t) { return t == "A_FLOAT64" ? "64" : t == "A_FLOAT32" ? "32" : "8"; };
+    const auto name = [](std::string s) {
+        std::replace(s.begin(), s.end(), '-', '_');
+        return s;
+    };
+    // What ODX allows, stated here apart from the model's table.
+    const auto kindTakes = [&](const std::string& kind, const std::string& type, bool mask) {
+        if (kind == "MIN-MAX-LENGTH-TYPE" || kind == "LEADING-LENGTH-INFO-TYPE") return isString(type) || type == "A_BYTEFIELD";
+        if (kind == "PARAM-LENGTH-INFO-TYPE") return type.find("FLOAT") == std::string::npos;
+        return !mask || type == "A_INT32" || type == "A_UINT32" || type == "A_BYTEFIELD";
+    };
+    const auto categoryTakes = [&](const std::string& category, const std::string& internal, const std::string& physical) {
+        if (category == "IDENTICAL") return internal == physical || (isString(internal) && isString(physical));
+        if (category == "TEXTTABLE") return physical == "A_UNICODE2STRING" && internal != "A_BYTEFIELD";
+        if (category == "COMPUCODE") return true;
+        return isNumber(internal) && isNumber(physical);
+    };
+    struct Pair {
+        std::string dop;
+        bool allowed;
+    };
+    std::vector<Pair> pairs;
+    const auto kindDop = [&](const std::string& kind, const std::string& type, bool mask) {
+        std::string inner, attributes;
+        if (kind == "STANDARD-LENGTH-TYPE")
+            inner = std::string("<BIT-LENGTH>") + bits(type) + "</BIT-LENGTH>" + (mask ? "<BIT-MASK>0F</BIT-MASK>" : "");
+        else if (kind == "MIN-MAX-LENGTH-TYPE") inner = "<MAX-LENGTH>10</MAX-LENGTH><MIN-LENGTH>1</MIN-LENGTH>", attributes = " TERMINATION=\"END-OF-PDU\"";
+        else if (kind == "LEADING-LENGTH-INFO-TYPE") inner = "<BIT-LENGTH>8</BIT-LENGTH>";
+        else inner = "<LENGTH-KEY-REF ID-REF=\"LK\"/>";
+        const std::string physical = isString(type) ? "A_UNICODE2STRING" : type;
+        const std::string dop = name("K_" + kind + (mask ? "_MASK_" : "_") + type);
+        pairs.push_back({dop, kindTakes(kind, type, mask)});
+        return dopOf(dop, kIdentical, coded(kind, inner, type, attributes), physical);
+    };
+    std::vector<std::string> xml;
+    for (const char* kind : {"STANDARD-LENGTH-TYPE", "MIN-MAX-LENGTH-TYPE", "LEADING-LENGTH-INFO-TYPE", "PARAM-LENGTH-INFO-TYPE"})
+        for (const std::string& type : dataTypes) {
+            xml.push_back(kindDop(kind, type, false));
+            if (std::string(kind) == "STANDARD-LENGTH-TYPE") xml.push_back(kindDop(kind, type, true));
+        }
+    for (const char* category : {"IDENTICAL", "LINEAR", "SCALE-LINEAR", "TEXTTABLE", "COMPUCODE", "TAB-INTP", "RAT-FUNC",
+                                 "SCALE-RAT-FUNC"})
+        for (const std::string& internal : dataTypes)
+            for (const std::string& physical : physicalTypes) {
+                const std::string dop = name(std::string("C_") + category + "_" + internal + "_" + physical);
+                pairs.push_back({dop, categoryTakes(category, internal, physical)});
+                xml.push_back(dopOf(dop, std::string("<CATEGORY>") + category + "</CATEGORY>",
+                                    coded("STANDARD-LENGTH-TYPE", std::string("<BIT-LENGTH>") + bits(internal) + "</BIT-LENGTH>", internal),
+                                    physical));
+            }
+    const std::string lengthKey =
+        "<REQUESTS><REQUEST ID=\"RQ\"><SHORT-NAME>RQ</SHORT-NAME><PARAMS><PARAM xsi:type=\"LENGTH-KEY\" ID=\"LK\"><SHORT-NAME>LK"
+        "</SHORT-NAME><BYTE-POSITION>0</BYTE-POSITION><DOP-REF ID-REF=\"DOP_A\"/></PARAM></PARAMS></REQUEST></REQUESTS>";
+    const std::string dopA = dopOf("DOP_A", kIdentical, kByte);
+    const auto layerOf = [&](bool onlyAllowed) {
+        std::string dictionary = dopA;
+        for (size_t i = 0; i < pairs.size(); ++i)
+            if (!onlyAllowed || pairs[i].allowed) dictionary += xml[i];
+        return layerWith(dops(dictionary), lengthKey);
+    };
+
+    ScratchDir dir;
+    // F7 over every pair: a line on each DOP (or its coded type) whose pair ODX does not allow.
+    Database all;
+    writeFile(dir / "all.odx-d", layerOf(false));
+    ASSERT_TRUE(importInto(all.db, dir / "all.odx-d")) << captured().all();
+    std::set<std::string> named, refused;
+    for (const std::string& l : all.check()) {
+        const size_t at = l.find("<DataObjectProp::");
+        ASSERT_NE(at, std::string::npos) << l;
+        named.insert(l.substr(at + 17, l.find('>', at) - at - 17));
+    }
+    for (const Pair& p : pairs)
+        if (!p.allowed) refused.insert(p.dop);
+    EXPECT_EQ(joinedLines({named.begin(), named.end()}), joinedLines({refused.begin(), refused.end()}));
+    // The walk tells the same pairs from the written file.
+    RequiredWalk allWalk;
+    ASSERT_EQ(exportAndWalk(all.db, dir / "all", allWalk), "");
+    EXPECT_EQ(allWalk.refused.size(), refused.size()) << joinedLines(allWalk.refused);
+
+    // The pairs F7 passes: clean, and their export holds what ODX requires and types it allows.
+    Database passed;
+    writeFile(dir / "passed.odx-d", layerOf(true));
+    ASSERT_TRUE(importInto(passed.db, dir / "passed.odx-d")) << captured().all();
+    EXPECT_EQ(joinedLines(passed.check()), "");
+    RequiredWalk walk;
+    ASSERT_EQ(exportAndWalk(passed.db, dir / "passed", walk), "");
+    EXPECT_EQ(joinedLines(walk.missing), "");
+    EXPECT_EQ(joinedLines(walk.refused), "");
+}

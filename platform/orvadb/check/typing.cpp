@@ -1,0 +1,300 @@
+#include "platform/orvadb/check/typing.h"
+
+#include "platform/orvadb/check/required.h"
+#include "platform/orvadb/internal.h"
+#include "platform/orvadb/omx.h"
+#include "platform/orvadb/value_types.h"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+namespace orvadb {
+
+namespace {
+
+struct CodedStatement {
+    const char* kind;
+    const char* member;   // "" for the kind's own BASE-DATA-TYPEs
+    const char* types;
+};
+
+constexpr CodedStatement kCoded[] = {
+#define ODB_CODED_BASE(K, T) {#K, "", T},
+#define ODB_CODED_MEMBER(K, M, T) {#K, #M, T},
+#include "platform/orvadb/model/typing.def"
+};
+
+struct CompuStatement {
+    const char* category;
+    const char* internal;
+    const char* physical;
+    const char* pairing;   // "same" or "free"
+};
+
+constexpr CompuStatement kCompu[] = {
+#define ODB_COMPU_TYPES(C, I, P, S) {#C, I, P, #S},
+#include "platform/orvadb/model/typing.def"
+};
+
+bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+struct Table {
+    std::map<const ClassMeta*, std::vector<int>> coded;
+    std::map<const ClassMeta*, std::vector<CodedMemberTypes>> members;
+    std::map<int, CompuTypes> compu;
+    std::vector<std::string> faults;
+
+    // The words of a statement as values of the enumeration: type texts, "numeric", "string" or "any".
+    std::vector<int> read(const char* text, const EnumMeta* e, const std::string& where) {
+        std::vector<int> out;
+        auto add = [&](int v) {
+            if (!contains(out, v)) out.push_back(v);
+        };
+        std::istringstream words(text);
+        for (std::string w; words >> w;) {
+            if (w == "any") {
+                for (const EnumValueMeta& v : e->values) add(v.value);
+            } else if (w == "numeric") {
+                // the type a new element gets first
+                for (int t : {eOmxDataType_AUint32, eOmxDataType_AInt32, eOmxDataType_AFloat32, eOmxDataType_AFloat64})
+                    if (e->byValue(t)) add(t);
+            } else if (w == "string") {
+                for (const EnumValueMeta& v : e->values)
+                    if (isStringType(v.value)) add(v.value);
+            } else if (const EnumValueMeta* v = e->byText(w)) {
+                add(v->value);
+            } else {
+                faults.push_back(where + ": \"" + w + "\" is no " + e->name);
+            }
+        }
+        if (out.empty()) faults.push_back(where + ": no type");
+        return out;
+    }
+
+    Table() {
+        const EnumMeta* dataTypes = enumByName("DataType");
+        const EnumMeta* physicalTypes = enumByName("PhysicalDataType");
+        const ClassMeta* codedBase = classByName("DiagCodedType");
+        for (const CodedStatement& s : kCoded) {
+            const ClassMeta* k = classByName(s.kind);
+            std::string where = std::string(s.kind) + (*s.member ? std::string(".") + s.member : std::string());
+            if (!k || !k->isA(codedBase) || !*k->xsiType) {
+                faults.push_back(where + ": no kind of DIAG-CODED-TYPE");
+                continue;
+            }
+            std::vector<int> types = read(s.types, dataTypes, where);
+            if (!*s.member) {
+                if (coded.count(k)) faults.push_back(where + ": stated twice");
+                coded[k] = std::move(types);
+                continue;
+            }
+            const MemberMeta* m = k->member(s.member);
+            if (!m) faults.push_back(where + ": no such member");
+            else members[k].push_back({m, std::move(types)});
+        }
+        for (const ClassMeta* k : codedBase->derived) {
+            if (!*k->xsiType) continue;
+            if (!coded.count(k)) faults.push_back(std::string(k->name) + ": no BASE-DATA-TYPEs stated");
+            // what a new one gets (members.def) is the first type it takes
+            const MemberOccurs o = occursOf(k, k->member("BaseDataType"));
+            const EnumValueMeta* neutral = o.neutral ? dataTypes->byText(o.neutral) : nullptr;
+            if (coded.count(k) && (!neutral || coded[k].front() != neutral->value))
+                faults.push_back(std::string(k->name) + ": a new one gets " + (o.neutral ? o.neutral : "no type") +
+                                 ", not the first type it takes");
+        }
+        const EnumMeta* categories = enumByName("CompuCategory");
+        for (const CompuStatement& s : kCompu) {
+            const EnumValueMeta* v = nullptr;
+            for (const EnumValueMeta& c : categories->values)
+                if (std::string_view(c.ident) == s.category) v = &c;
+            if (!v) {
+                faults.push_back(std::string(s.category) + ": no CompuCategory");
+                continue;
+            }
+            CompuTypes t;
+            t.internal = read(s.internal, dataTypes, s.category);
+            t.physical = read(s.physical, physicalTypes, s.category);
+            const std::string_view pairing(s.pairing);
+            if (pairing != "same" && pairing != "free") faults.push_back(std::string(s.category) + ": \"" + s.pairing + "\" is no pairing");
+            t.same = pairing == "same";
+            compu[v->value] = std::move(t);
+        }
+        for (const EnumValueMeta& c : categories->values)
+            if (!compu.count(c.value)) faults.push_back(std::string(c.ident) + ": no types stated");
+    }
+};
+
+const Table& table() {
+    static const Table t;
+    return t;
+}
+
+std::string typeText(int t) { return toUtf8(getEnumStringByValue(static_cast<eOmxDataType>(t))); }
+
+const MemberMeta* baseTypeMember(const ClassMeta* c) { return c ? c->member("BaseDataType") : nullptr; }
+
+// The base data type the object holds, 0 when none.
+int baseTypeOf(const ODBObject* o) {
+    const MemberMeta* m = o ? baseTypeMember(o->getClassMeta()) : nullptr;
+    return m && hasValue(o, m) ? getEnum(o, m) : 0;
+}
+
+// A member that restricts the types counts where it holds something: IS-CONDENSED only when true.
+bool restricts(const ODBObject* o, const MemberMeta* m) {
+    if (m->kind == MemberKind::Bool) return hasValue(o, m) && getBool(o, m);
+    return holdsMember(o, m);
+}
+
+// Whether the coded type's kind and the members it holds take the type.
+bool kindTakes(const ODBObject* coded, int type) {
+    const ClassMeta* k = coded->getClassMeta();
+    const std::vector<int>& types = codedTypesOf(k);
+    if (!types.empty() && !contains(types, type)) return false;
+    for (const CodedMemberTypes& r : codedMemberTypesOf(k))
+        if (restricts(coded, r.member) && !contains(r.types, type)) return false;
+    return true;
+}
+
+std::string categoryText(int category) { return toUtf8(getEnumStringByValue(static_cast<eOmxCompuCategory>(category))); }
+
+bool isDop(const ODBObject* o) {
+    return o && (o->getClassId() == eOmxClass_DataObjectProp || o->getClassId() == eOmxClass_DtcDop);
+}
+
+bool replaying(ODBObject* o) {
+    DbImpl* db = o ? dbOf(o) : nullptr;
+    return db && db->replaying;
+}
+
+}  // namespace
+
+const std::vector<int>& codedTypesOf(const ClassMeta* kind) {
+    static const std::vector<int> none;
+    auto it = table().coded.find(kind);
+    return it == table().coded.end() ? none : it->second;
+}
+
+const std::vector<CodedMemberTypes>& codedMemberTypesOf(const ClassMeta* kind) {
+    static const std::vector<CodedMemberTypes> none;
+    auto it = table().members.find(kind);
+    return it == table().members.end() ? none : it->second;
+}
+
+const CompuTypes* compuTypesOf(int category) {
+    auto it = table().compu.find(category);
+    return it == table().compu.end() ? nullptr : &it->second;
+}
+
+bool compuTakes(int category, int internal, int physical) {
+    const CompuTypes* t = compuTypesOf(category);
+    if (!t) return true;
+    if (internal && !contains(t->internal, internal)) return false;
+    if (physical && !contains(t->physical, physical)) return false;
+    if (t->same && internal && physical && internal != physical && !(isStringType(internal) && isStringType(physical)))
+        return false;
+    return true;
+}
+
+const std::vector<std::string>& typingTableFaults() { return table().faults; }
+
+std::string typeListText(const std::vector<int>& types) {
+    std::string s;
+    for (size_t i = 0; i < types.size(); ++i) {
+        if (i) s += i + 1 == types.size() ? " or " : ", ";
+        s += typeText(types[i]);
+    }
+    return s;
+}
+
+std::vector<TypingFault> codedTypingFaults(ODBObject* coded) {
+    std::vector<TypingFault> out;
+    const int type = baseTypeOf(coded);
+    if (!coded || !type) return out;
+    const ClassMeta* k = coded->getClassMeta();
+    const std::vector<int>& types = codedTypesOf(k);
+    if (!types.empty() && !contains(types, type)) {
+        out.push_back({TypingFault::NotAllowed, coded,
+                       "Type not allowed " + typeText(type) + " in BASE-DATA-TYPE of " + k->xsiType + " (" +
+                           typeListText(types) + ")"});
+        return out;
+    }
+    for (const CodedMemberTypes& r : codedMemberTypesOf(k))
+        if (restricts(coded, r.member) && !contains(r.types, type))
+            out.push_back({TypingFault::NotAllowed, coded,
+                           "Type not allowed " + typeText(type) + " in BASE-DATA-TYPE of " + k->xsiType + " with " +
+                               memberLabelOf(r.member).substr(memberLabelOf(r.member).find(' ') + 1) + " (" +
+                               typeListText(r.types) + ")"});
+    return out;
+}
+
+std::vector<TypingFault> compuTypingFaults(ODBObject* dop) {
+    std::vector<TypingFault> out;
+    const DopTypes t = dopTypesOf(dop);
+    if (!t.method) return out;
+    const int category = t.method->getCategory();
+    const CompuTypes* allowed = compuTypesOf(category);
+    if (!allowed) return out;
+    const int internal = baseTypeOf(t.coded.get());
+    const int physical = baseTypeOf(t.physical.get());
+    const std::string cat = categoryText(category);
+    if (category == eOmxCompuCategory_Texttable && physical && !contains(allowed->physical, physical)) {
+        out.push_back({TypingFault::TexttablePhysical, dop, "TEXTTABLE with non-string physical type " + typeText(physical)});
+    } else if (physical && !contains(allowed->physical, physical)) {
+        out.push_back({TypingFault::NotAllowed, dop,
+                       "Type not allowed " + typeText(physical) + " in BASE-DATA-TYPE of PHYSICAL-TYPE for " + cat + " (" +
+                           typeListText(allowed->physical) + ")"});
+    }
+    if (internal && !contains(allowed->internal, internal))
+        out.push_back({TypingFault::NotAllowed, dop,
+                       "Type not allowed " + typeText(internal) + " in BASE-DATA-TYPE of DIAG-CODED-TYPE for " + cat + " (" +
+                           typeListText(allowed->internal) + ")"});
+    else if (physical && contains(allowed->physical, physical) && !compuTakes(category, internal, physical))
+        out.push_back({TypingFault::IdenticalDiffer, dop,
+                       cat + " with differing types " + typeText(internal) + " and " + typeText(physical)});
+    return out;
+}
+
+bool fitTyping(ODBObject* o, TypingPin pin) {
+    if (!o || replaying(o)) return false;
+    ODBObject* coded = nullptr;
+    ODBObject* physical = nullptr;
+    int category = 0;
+    if (isDop(o) || (o->getParent() && isDop(o->getParent()) && o->isA(eOmxClass_DiagCodedType))) {
+        DopTypes t = dopTypesOf(isDop(o) ? o : o->getParent());
+        coded = t.coded.get();
+        physical = t.physical.get();
+        category = t.method ? static_cast<int>(t.method->getCategory()) : 0;
+    } else if (o->isA(eOmxClass_DiagCodedType)) {
+        coded = o;
+    } else {
+        return false;
+    }
+    const int c0 = baseTypeOf(coded), p0 = baseTypeOf(physical);
+    std::vector<int> codedCandidates{c0};
+    if (coded && c0 && pin != TypingPin::Coded)
+        for (int c : codedTypesOf(coded->getClassMeta())) codedCandidates.push_back(c);
+    std::vector<int> physicalCandidates{p0};
+    if (physical && p0 && pin != TypingPin::Physical) {
+        if (const CompuTypes* t = compuTypesOf(category)) physicalCandidates.insert(physicalCandidates.end(), t->physical.begin(), t->physical.end());
+    }
+    int best = 3, bestCoded = c0, bestPhysical = p0;
+    for (int c : codedCandidates) {
+        if (coded && c && !kindTakes(coded, c)) continue;
+        for (int p : physicalCandidates) {
+            if (!compuTakes(category, c, p)) continue;
+            const int cost = (c != c0) + (p != p0);
+            if (cost < best) {
+                best = cost;
+                bestCoded = c;
+                bestPhysical = p;
+            }
+        }
+    }
+    if (best == 0 || best == 3) return false;
+    if (bestCoded != c0) setEnum(coded, baseTypeMember(coded->getClassMeta()), bestCoded);
+    if (bestPhysical != p0) setEnum(physical, baseTypeMember(physical->getClassMeta()), bestPhysical);
+    return true;
+}
+
+}  // namespace orvadb

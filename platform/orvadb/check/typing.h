@@ -1,0 +1,58 @@
+// What ODX 2.2.0 allows between types (model/typing.def): the BASE-DATA-TYPEs of each kind of
+// DIAG-CODED-TYPE and of the members only some types hold, and the internal and physical types of
+// each compu CATEGORY. Read by the checker (what is outside the table), by New and by the pages
+// (the types a kind or category takes when the current ones do not fit).
+#pragma once
+
+#include "platform/orvadb/meta.h"
+
+#include <string>
+#include <vector>
+
+namespace orvadb {
+
+// The BASE-DATA-TYPEs (eOmxDataType values) a kind of DIAG-CODED-TYPE takes, the first the one a
+// new or changed coded type gets; empty for a class that is no kind.
+const std::vector<int>& codedTypesOf(const ClassMeta* kind);
+// The types a kind allows while the coded type holds the member (a BIT-MASK); empty: no restriction.
+struct CodedMemberTypes {
+    const MemberMeta* member;
+    std::vector<int> types;
+};
+const std::vector<CodedMemberTypes>& codedMemberTypesOf(const ClassMeta* kind);
+
+// The internal (coded) and physical types of a compu CATEGORY; null for an unknown category.
+struct CompuTypes {
+    std::vector<int> internal;   // eOmxDataType values
+    std::vector<int> physical;   // eOmxPhysicalDataType values
+    bool same = false;           // both the same type (the string types count as one)
+};
+const CompuTypes* compuTypesOf(int category);
+// Whether the category takes the pair (true for no category, and where a side is 0: none given).
+bool compuTakes(int category, int internal, int physical);
+
+// Faults of the table itself; empty when it is sound.
+const std::vector<std::string>& typingTableFaults();
+
+// One pair outside the table, as the checker reports it.
+struct TypingFault {
+    enum Rule { TexttablePhysical, IdenticalDiffer, NotAllowed } rule;
+    ODBObject* holder;   // the coded type, or the DOP for its compu method
+    std::string text;    // the finding's text after the rule's head
+};
+// The faults of a DIAG-CODED-TYPE by its kind and its members.
+std::vector<TypingFault> codedTypingFaults(ODBObject* codedType);
+// The faults of a DATA-OBJECT-PROP's or DTC-DOP's types by its compu method's category.
+std::vector<TypingFault> compuTypingFaults(ODBObject* dop);
+
+// Which of the DOP's types the author has just chosen: that one stays as it is.
+enum class TypingPin { None, Coded, Physical };
+// Gives the coded type (or the DOP's coded and physical types) the types its kind and its compu
+// method take, changing as few of them as it can and the first allowed where it must; nothing
+// when they fit already, or when no pair fits beside the pinned one. True when it changed one.
+bool fitTyping(ODBObject* dopOrCodedType, TypingPin pin = TypingPin::None);
+
+// The types as a message lists them: "A_ASCIISTRING, A_UTF8STRING or A_BYTEFIELD".
+std::string typeListText(const std::vector<int>& types);
+
+}  // namespace orvadb
