@@ -170,6 +170,8 @@ bool selectDopBase(ODBObjectPtr context, OmxDopBasePtr& target, CString& refText
         for (INT_PTR i = 0; i < layers.GetSize(); ++i) {
             std::vector<ODBObjectPtr> candidates;
             for (const ODBObjectPtr& e : only(layerDops(layers[i]), dopBase)) {
+                // a structure or environment data holding itself through its parameter has no end
+                if (e.get() == parent) continue;
                 const bool dop = isDataObjectProp(e.get());
                 bool offered = true;
                 if (!broad && !dop) {

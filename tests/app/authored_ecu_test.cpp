@@ -375,8 +375,8 @@ TEST_F(NewElements, WhatTheRoadsMakeIsValidOrF7SaysWhy) {
     };
     // A DTC-DOP of the wizard's defaults and one DTC made by New on its DTCs tab; the code and
     // the text typed into the ECU-View's DTC grid, when given.
-    auto newDtc = [this, wizardMade, ecuView, closeEcuView](const char16_t* code, const char16_t* text) {
-        return [this, wizardMade, ecuView, closeEcuView, code, text]() -> Made {
+    auto newDtc = [this, wizardMade, ecuView, closeEcuView](const char16_t* code, const char16_t* text, bool cleared = false) {
+        return [this, wizardMade, ecuView, closeEcuView, code, text, cleared]() -> Made {
             OmxDtcDopPtr dtcDop(wizardMade(kelmot::ev::ID_NEW_ERROR_MEMORY, u"DTC_DOP"));
             if (!reached(dtcDop, "the DTC-DOP")) return {};
             auto* dtcPage = dynamic_cast<CDtcDopDialog*>(page());
@@ -402,6 +402,10 @@ TEST_F(NewElements, WhatTheRoadsMakeIsValidOrF7SaysWhy) {
                 typeCell(group->dtcList(), 0, 1, code);
                 typeCell(group->dtcList(), 0, 2, text);
                 manager->getDatabase()->commit(true);
+                if (cleared) {
+                    typeCell(group->dtcList(), 0, 2, u"");
+                    manager->getDatabase()->commit(true);
+                }
                 closeEcuView(f);
             }
             return {ODBObjectPtr(dtcDop.object()), dtc};
@@ -449,6 +453,8 @@ TEST_F(NewElements, WhatTheRoadsMakeIsValidOrF7SaysWhy) {
         {"New on the DTC-DOP page's DTCs tab", newDtc(nullptr, nullptr), "Error  106 (E2): Missing required element TEXT", {}},
         {"a DTC code FFFF for the DTC-DOP's 8 bits", newDtc(u"FFFF", u"Fault"),
          "Error  110 (E2): Value outside its type \"65535\" in TROUBLE-CODE, A_UINT32 of 8 bits (0 to 255)", {}},
+        {"a DTC code 7F whose text is typed and cleared again", newDtc(u"7F", u"Fault", true),
+         "Error  106 (E2): Missing required element TEXT", {}},
         {"a DTC code 7F with its text", newDtc(u"7F", u"Fault"), "", [](ODBObject* d) {
              OmxDtcPtr dtc(d);
              EXPECT_EQ(dtc->getTroubleCode(), 0x7Fu);

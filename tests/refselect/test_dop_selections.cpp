@@ -272,6 +272,30 @@ TEST_F(Dops, DopOfAParameterByItsTypeAndPlace) {
     EXPECT_EQ(byName.target, "D1");
 }
 
+// A structure or environment data that held itself through a parameter would have no end: the
+// DOP selection of its parameter leaves it out, and every other DOP-BASE in.
+TEST_F(Dops, TheParameterOfAStructureOrEnvironmentDataIsNotOfferedItsOwner) {
+    ODBObjectPtr ed = named(dds->appendEnvDatas(), u"ED");
+    ODBObjectPtr inStructure(OmxStructurePtr(s1)->appendParams(eOmxClass_ParamValue));
+    ODBObjectPtr inEnvData(OmxEnvDataPtr(ed)->appendParams(eOmxClass_ParamValue));
+    const struct {
+        const char* what;
+        ODBObject* context;
+        std::string tree;
+    } cases[] = {
+        {"a structure's parameter", inStructure.get(), "BV\n  D1\n  D2\n  D3\n  E1\n  ED\n  EP\n  F1\n  T1\nEV\n  DV\n"},
+        {"an environment data's parameter", inEnvData.get(), "BV\n  D1\n  D2\n  D3\n  E1\n  EP\n  F1\n  S1\n  T1\nEV\n  DV\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const Outcome run = runWithText<OmxDopBasePtr>(*this, {"", 0, nullptr, false}, nullptr, u"",
+                                                   [&](OmxDopBasePtr& t, CString& s) {
+                                                       return selectDopBase(ODBObjectPtr(k.context), t, s, &manager);
+                                                   });
+        EXPECT_EQ(run.shown.tree, k.tree);
+    }
+}
+
 // The kind the author chooses is the kind written: "OdxLink" writes the DOP-REF with the DOP's
 // ID, also for a DOP that has none (as a file may leave it): it takes one; a typed name writes the
 // DOP-SNREF.

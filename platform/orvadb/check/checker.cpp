@@ -493,7 +493,11 @@ private:
 
     // A TROUBLE-CODE is a value of its DTC-DOP's coded type.
     void checkTroubleCode(OmxDtcPtr dtc) {
-        if (!dtc || !dtc->hasTroubleCode()) return;
+        if (!dtc) return;
+        // A DTC's TEXT says what the fault is: an emptied one is as missing as one never given.
+        if (auto text = dtc->getText(); text && text->getContent().empty())
+            finding(kMissingRequired, dtc.object(), u"Missing required element TEXT");
+        if (!dtc->hasTroubleCode()) return;
         ODBObject* dtcs = dtc.object()->getParent();
         OmxDtcDopPtr dop(dtcs ? dtcs->getParent() : nullptr);
         OmxDiagCodedTypePtr coded = dop ? dop->getDiagCodedType() : OmxDiagCodedTypePtr();

@@ -78,7 +78,10 @@ void fill(ODBObject* o, const MemberMeta* m) {
     case MemberKind::List: {
         const ClassMeta* k = concreteOf(m->itemClass);
         ASSERT_TRUE(k) << c->name << "." << m->name << ": no element can stand in it";
-        EXPECT_TRUE(createObject(o, m, k->id)) << c->name << "." << m->name;
+        ODBObjectPtr made = createObject(o, m, k->id);
+        EXPECT_TRUE(made) << c->name << "." << m->name;
+        // a whole TEXT says something (F7 names a DTC's empty one)
+        if (made && k->isA(classByName("Text"))) setText(made.get(), k->member("Content"), u"x");
         break;
     }
     }

@@ -264,6 +264,9 @@ private:
             orvadb::setText(o, c->shortName, orvadb::fromUtf8(std::string(c->name) + "_" + std::to_string(++m_count)));
         for (const orvadb::MissingRequired& r : orvadb::missingRequired(o))
             if (!r.members.empty()) give(o, r.members.front(), path);
+        // a whole TEXT says something (F7 names a DTC's empty one)
+        if (c->isA(orvadb::classByName("Text")) && !orvadb::holdsMember(o, c->member("Content")))
+            orvadb::setText(o, c->member("Content"), u"text");
     }
 
     void give(ODBObject* o, const MemberMeta* m, const std::set<const ClassMeta*>& path) {
