@@ -3,8 +3,12 @@
 #include "dialogs/dataobjects/resources/dop_resource.h"
 #include "dialogs/dataobjects/resources/resource.h"
 #include "hub/DbManager.h"
+#include "panels/CodedTypeDialog.h"
 #include "panels/CompuMethodDialog.h"
+#include "panels/PhysicalTypeDialog.h"
 #include "panels/resources/element_panel_resource.h"
+#include "platform/orvadb/check/typing.h"
+#include "platform/orvadb/kinds.h"
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/value_types.h"
 
@@ -52,6 +56,71 @@ void CCompuCategoryPage::bindFields() {
     m_readOnly = readOnly;
     OmxCompuMethodPtr method = compuMethod();
     m_category.bindTyped(method.get(), nullptr, m_readOnly);
+    m_typing = typingNow();
+}
+
+CCompuCategoryPage::Typing CCompuCategoryPage::typingNow() const {
+    Typing t;
+    const orvadb::DopTypes types = orvadb::dopTypesOf(m_element.get());
+    if (types.coded) {
+        t.kind = orvadb::getKindValue(types.coded.object(), "DiagCodedType");
+        t.coded = types.coded->getBaseDataType();
+    }
+    if (types.method) t.category = types.method->getCategory();
+    if (types.physical) t.physical = types.physical->getBaseDataType();
+    return t;
+}
+
+void CCompuCategoryPage::followTyping(const ODBObject* object) {
+    const orvadb::DopTypes types = orvadb::dopTypesOf(m_element.get());
+    const bool concerns = object && types.dop &&
+                          (object == types.dop.get() || object == types.coded.object() || object == types.method.object() ||
+                           object == types.physical.object());
+    if (!concerns) return;
+    const Typing now = typingNow();
+    if (!m_readOnly && typePicked()) {
+        // What the author changed last stays; a kind or category takes what it allows.
+        orvadb::TypingPin pin = orvadb::TypingPin::None;
+        if (now.kind == m_typing.kind && now.category == m_typing.category) {
+            if (now.coded != m_typing.coded) pin = orvadb::TypingPin::Coded;
+            else if (now.physical != m_typing.physical) pin = orvadb::TypingPin::Physical;
+        }
+        orvadb::fitTyping(types.dop.get(), pin);
+    }
+    m_typing = typingNow();
+    showTypingNote();
+}
+
+bool CCompuCategoryPage::picksTypes(const CSubDlgFrame& codedFrame, const CSubDlgFrame& physicalFrame) const {
+    if (m_category.committing) return true;
+    if (auto* coded = dynamic_cast<CCodedTypeDialog*>(codedFrame.getSubDialog());
+        coded && (coded->m_lengthInfo.committing || coded->m_ecuLengthInfo.committing || coded->m_dataType.committing))
+        return true;
+    auto* physical = dynamic_cast<CPhysicalTypeDialog*>(physicalFrame.getSubDialog());
+    return physical && physical->m_dataType.committing;
+}
+
+CString CCompuCategoryPage::typingNote() const {
+    CWnd* note = GetSafeHwnd() ? GetDlgItem(IDC_DOP_TYPING_NOTE) : nullptr;
+    if (!note || !note->IsWindowVisible()) return CString();
+    CString text;
+    note->GetWindowText(text);
+    return text;
+}
+
+void CCompuCategoryPage::showTypingNote() {
+    CWnd* note = GetSafeHwnd() ? GetDlgItem(IDC_DOP_TYPING_NOTE) : nullptr;
+    if (!note) return;
+    const orvadb::DopTypes types = orvadb::dopTypesOf(m_element.get());
+    std::string text;
+    std::vector<orvadb::TypingFault> faults = orvadb::compuTypingFaults(types.dop.get());
+    if (types.coded) {
+        std::vector<orvadb::TypingFault> coded = orvadb::codedTypingFaults(types.coded.object());
+        faults.insert(faults.begin(), coded.begin(), coded.end());
+    }
+    for (const orvadb::TypingFault& f : faults) text += (text.empty() ? "" : "; ") + f.text;
+    note->SetWindowText(CString(orvadb::fromUtf8(text)));
+    note->ShowWindow(!text.empty() && m_currentTab == 0 ? SW_SHOW : SW_HIDE);
 }
 
 void CCompuCategoryPage::ensureCompuMethodPanel() {
@@ -94,11 +163,13 @@ void CCompuCategoryPage::followCompuMethod(const ODBObject* object) {
 
 void CCompuCategoryPage::onObjectChanged(ODBObject* object) {
     CElementPage::onObjectChanged(object);
+    followTyping(object);
     followCompuMethod(object);
 }
 
 void CCompuCategoryPage::onObjectInserted(ODBObject* object) {
     CElementPage::onObjectInserted(object);
+    followTyping(object);
     followCompuMethod(object);
 }
 

@@ -21,6 +21,9 @@ public:
     CCompuMethodDialog* compuMethodPanel() const;
     // The flag the panels made after opening get: see bindFields.
     bool pageReadOnly() const { return m_readOnly; }
+    // What the page says of the DOP's types that its kinds and category do not take; empty when
+    // they fit or the note is not shown.
+    CString typingNote() const;
 
     CSubDlgFrame m_compuFrame;
     COmxCompuCategoryCategoryCombo<OmxCompuMethod> m_category;
@@ -47,6 +50,13 @@ protected:
     void onObjectInserted(ODBObject* object) override;
     ODBObjectPtr& getOrCreateObject(ODBObjectPtr& out, CDbControl* control) override;
 
+    // The note on the types, on the first tab, while the DOP holds types its table does not allow.
+    void showTypingNote();
+    // Whether a change comes from the author's pick in this page: its category, or a kind or type
+    // in the panels of these frames (others' changes are theirs to fit).
+    bool picksTypes(const CSubDlgFrame& coded, const CSubDlgFrame& physical) const;
+    virtual bool typePicked() const = 0;
+
     // The tab change while no category is set: the message and the focus to the choice; never vetoed.
     void selchangingTab(LRESULT* result);
     afx_msg void OnSelchangeCategory();
@@ -58,5 +68,13 @@ protected:
 
 private:
     void followCompuMethod(const ODBObject* object);
+    // The kind and category chosen take the types they allow; a type chosen stays and the other
+    // follows it where one fits: in the step of the change.
+    void followTyping(const ODBObject* object);
+    struct Typing {
+        int kind = 0, coded = 0, category = 0, physical = 0;
+    };
+    Typing typingNow() const;
+    Typing m_typing;
     const char16_t* const* m_topics;
 };

@@ -59,6 +59,8 @@ constexpr LayoutRule kRules[] = {
     {IDC_DOP_COMPU_FRAME, 0, AlignKind::RightAtRight, 0}, {IDC_DOP_COMPU_FRAME, 0, AlignKind::BottomAtBottom, -28},
     {IDC_DOP_CONSTR_FRAME, IDC_DOP_TABS, AlignKind::TopAtBottom, 8}, {IDC_DOP_CONSTR_FRAME, IDC_DOP_TABS, AlignKind::LeftAtLeft, 0},
     {IDC_DOP_CONSTR_FRAME, 0, AlignKind::RightAtRight, 0}, {IDC_DOP_CONSTR_FRAME, 0, AlignKind::BottomAtBottom, -28},
+    {IDC_DOP_TYPING_NOTE, IDC_DOP_PHYS_FRAME, AlignKind::TopAtBottom, 4}, {IDC_DOP_TYPING_NOTE, IDC_DOP_PHYS_FRAME, AlignKind::LeftAtLeft, 0},
+    {IDC_DOP_TYPING_NOTE, IDC_DOP_TABS, AlignKind::RightAtRight, 0}, {IDC_DOP_TYPING_NOTE, 0, AlignKind::HeightFixed, 0, 26},
 };
 
 }  // namespace dop_page
@@ -147,6 +149,7 @@ void CDataObjectDialog::showTabPage() {
         if (CWnd* w = GetDlgItem(focus[shown])) w->SetFocus();
         m_currentTab = shown;
     }
+    showTypingNote();
     if (readOnly) m_unitRef.EnableWindow(FALSE);
     // A DOP without COMPU-METHOD has nothing to choose a category for.
     m_tabs.EnableWindow(compuMethod() ? TRUE : FALSE);

@@ -34,6 +34,7 @@ public:
     CUnitRefRefCtrl<OmxDataObjectProp> m_unitRef;
 
 protected:
+    bool typePicked() const override { return picksTypes(m_codedFrame, m_physFrame); }
     void initPage() override;
     UINT tabId() const override;
     // After undo and redo: the flag and both editors again.

@@ -56,6 +56,8 @@ constexpr LayoutRule kRules[] = {
     {IDC_DOP_COMPU_FRAME, 0, AlignKind::RightAtRight, 0}, {IDC_DOP_COMPU_FRAME, 0, AlignKind::BottomAtBottom, -28},
     {IDC_DTCDOP_DTCS_FRAME, IDC_DTCDOP_TABS, AlignKind::TopAtBottom, 8}, {IDC_DTCDOP_DTCS_FRAME, IDC_DTCDOP_TABS, AlignKind::LeftAtLeft, 0},
     {IDC_DTCDOP_DTCS_FRAME, 0, AlignKind::RightAtRight, 0}, {IDC_DTCDOP_DTCS_FRAME, 0, AlignKind::BottomAtBottom, -28},
+    {IDC_DOP_TYPING_NOTE, IDC_DOP_PHYS_FRAME, AlignKind::TopAtBottom, 4}, {IDC_DOP_TYPING_NOTE, IDC_DOP_PHYS_FRAME, AlignKind::LeftAtLeft, 0},
+    {IDC_DOP_TYPING_NOTE, IDC_DTCDOP_TABS, AlignKind::RightAtRight, 0}, {IDC_DOP_TYPING_NOTE, 0, AlignKind::HeightFixed, 0, 26},
 };
 
 }  // namespace dtcdop_page
@@ -145,6 +147,7 @@ void CDtcDopDialog::showTabPage() {
     if (tab < 0 || tab > 2) return;
     m_currentTab = tab;
     showTabSet(tab, dtcdop_page::tabSets());
+    showTypingNote();
     if (CWnd* w = GetDlgItem(IDC_DOP_NAME_FRAME)) w->SetFocus();
 }
 

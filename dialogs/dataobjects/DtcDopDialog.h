@@ -30,6 +30,7 @@ public:
     CIsVisibleCheckBoxV<OmxDtcDop> m_visible;
 
 protected:
+    bool typePicked() const override { return picksTypes(m_codedFrame, m_physFrame); }
     void initPage() override;
     UINT tabId() const override;
     void onReload() override;

@@ -1,6 +1,7 @@
 #include "platform/pellacor/wizard.h"
 
 #include "platform/mfc/afxres.h"
+#include "platform/orvadb/check/typing.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/orvadb/value_types.h"
@@ -193,15 +194,11 @@ BOOL CWizardDOP::OnInitDialog() {
         const int item = m_category.AddString(CString(getEnumStringByIndex(eOmxCompuCategory(), i)));
         m_category.SetItemData(item, static_cast<DWORD_PTR>(getEnumValueByIndex(eOmxCompuCategory(), i)));
     }
-    for (uint32_t i = 0; i < getEnumCount(eOmxPhysicalDataType()); ++i) {
-        const int item = m_physicalType.AddString(CString(getEnumStringByIndex(eOmxPhysicalDataType(), i)));
-        m_physicalType.SetItemData(item, static_cast<DWORD_PTR>(getEnumValueByIndex(eOmxPhysicalDataType(), i)));
-    }
     OmxCompuMethodPtr method = dop->getCompuMethod();
     OmxPhysicalTypePtr physical = dop->getPhysicalType();
     const int category = method ? static_cast<int>(method->getCategory()) : 0;
     select(m_category, category);
-    select(m_physicalType, orvadb::physicalTypeFor(physical.get(), category, method.get()));
+    offerPhysicalTypes(category, orvadb::physicalTypeFor(physical.get(), category, method.get()));
     OmxDiagCodedTypePtr coded = dop->getDiagCodedType();
     const bool standard = coded && coded->getClassId() == eOmxClass_StandardLengthType;
     m_askBitLength = standard;
@@ -226,13 +223,30 @@ void CWizardDOP::select(CComboBox& combo, int value) {
         if (static_cast<int>(combo.GetItemData(i)) == value) combo.SetCurSel(i);
 }
 
+void CWizardDOP::offerPhysicalTypes(int category, int wanted) {
+    m_physicalType.ResetContent();
+    for (uint32_t i = 0; i < getEnumCount(eOmxPhysicalDataType()); ++i) {
+        const int type = getEnumValueByIndex(eOmxPhysicalDataType(), i);
+        if (!orvadb::compuTakes(category, 0, type)) continue;
+        const int item = m_physicalType.AddString(CString(getEnumStringByIndex(eOmxPhysicalDataType(), i)));
+        m_physicalType.SetItemData(item, static_cast<DWORD_PTR>(type));
+    }
+    select(m_physicalType, wanted);
+    // A type the category does not take: the first it takes.
+    if (m_physicalType.GetCurSel() < 0 && m_physicalType.GetCount() > 0) {
+        const orvadb::CompuTypes* types = orvadb::compuTypesOf(category);
+        select(m_physicalType, types ? types->physical.front() : static_cast<int>(m_physicalType.GetItemData(0)));
+    }
+}
+
 void CWizardDOP::OnCategoryChange() {
-    if (m_physicalChosen) return;
     // The DOP's physical type is written only at the page step: it is still the one the page opened with.
     OmxDataObjectPropPtr dop(getElement());
     OmxCompuMethodPtr method = dop ? dop->getCompuMethod() : OmxCompuMethodPtr();
     OmxPhysicalTypePtr physical = dop ? dop->getPhysicalType() : OmxPhysicalTypePtr();
-    select(m_physicalType, orvadb::physicalTypeFor(physical.get(), selected(m_category), method.get()));
+    const int category = selected(m_category);
+    offerPhysicalTypes(category, m_physicalChosen ? selected(m_physicalType)
+                                                  : orvadb::physicalTypeFor(physical.get(), category, method.get()));
 }
 
 void CWizardDOP::OnPhysicalTypeChange() { m_physicalChosen = true; }
@@ -285,6 +299,8 @@ bool CWizardDOP::writePage() {
         coded->setBitLength(*length);
         changed = true;
     }
+    // The coded type follows the physical type chosen where the category asks for one like it.
+    if (orvadb::fitTyping(dop.object(), orvadb::TypingPin::Physical)) changed = true;
     return changed;
 }
 

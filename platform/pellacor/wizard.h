@@ -110,8 +110,9 @@ private:
 
 // Given no object, the wizard makes a DATA-OBJECT-PROP in the layer's data dictionary when it opens.
 // For a DATA-OBJECT-PROP the page also asks for the compu method's category, the physical type
-// and the coded type's bit length; while the author has not chosen the physical type, it follows
-// the category (A_UNICODE2STRING for TEXTTABLE where the neutral A_UINT32 stood).
+// and the coded type's bit length; the physical types offered are those the category takes, and
+// while the author has not chosen one, it follows the category (A_UNICODE2STRING for TEXTTABLE
+// where the neutral A_UINT32 stood). Finish gives the coded type a type the pair allows.
 class CWizardDOP : public CPellacorWizard {
 public:
     using CPellacorWizard::CPellacorWizard;
@@ -134,6 +135,8 @@ private:
     // The bit length typed, when the coded type can have it.
     std::optional<uint32_t> bitLengthOnPage() const;
     void select(CComboBox& combo, int value);
+    // The physical types the category takes, wanted selected (else the first the category takes).
+    void offerPhysicalTypes(int category, int wanted);
     bool m_typing = false;              // the element is a DATA-OBJECT-PROP
     bool m_askBitLength = false;        // its coded type is a STANDARD-LENGTH-TYPE
     bool m_physicalChosen = false;

@@ -24,6 +24,7 @@ void registerDopTemplates() {
         RcGroupBox(u"CodedValue", IDC_DOP_CODED_FRAME, 142, 116, 284, 122),
         RcGroupBox(u"CompuMethod", IDC_DOP_COMPU_FRAME, 4, 80, 426, 166),
         RcGroupBox(u"Constraints", IDC_DOP_CONSTR_FRAME, 4, 80, 426, 166),
+        RcLText(u"", IDC_DOP_TYPING_NOTE, 4, 240, 422, 10, SS_NOPREFIX),
     };
     AfxRegisterDialogTemplate({IDD_DATA_OBJECT, u"", 0, 0, 430, 262, kPage, WS_EX_CONTROLPARENT, kFont, 8, dopItems,
                                AFX_DIALOG_ITEMS_COUNT(dopItems)});
@@ -40,6 +41,7 @@ void registerDopTemplates() {
         RcGroupBox(u"CompuMethod", IDC_DOP_COMPU_FRAME, 4, 80, 452, 160),
         // The panel's own groups name its two lists.
         RcGroupBox(u"", IDC_DTCDOP_DTCS_FRAME, 4, 80, 452, 160),
+        RcLText(u"", IDC_DOP_TYPING_NOTE, 4, 236, 448, 10, SS_NOPREFIX),
     };
     AfxRegisterDialogTemplate({IDD_DTC_DOP, u"", 0, 0, 456, 256, kPage, WS_EX_CONTROLPARENT, kFont, 8, dtcDopItems,
                                AFX_DIALOG_ITEMS_COUNT(dtcDopItems)});

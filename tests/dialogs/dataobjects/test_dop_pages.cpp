@@ -21,6 +21,7 @@
 #include "panels/PanelSelectors.h"
 #include "panels/PhysicalTypeDialog.h"
 #include "panels/resources/param_panel_resource.h"
+#include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/layers.h"
 #include "tests/support/geometry_check.h"
 #include "tests/support/kelmot_test_support.h"
@@ -742,9 +743,10 @@ TEST_F(DopPages, PhysicalTypeFollowsTheCompuMethod) {
         bool hexadecimal = false;   // the author chose the DISPLAY-RADIX HEX
     } cases[] = {
         {"TEXTTABLE chosen", 0, eOmxPhysicalDataType_AUint32, nullptr, eOmxPhysicalDataType_AUnicode2string},
-        {"TEXTTABLE chosen on A_INT32", 0, eOmxPhysicalDataType_AInt32, nullptr, eOmxPhysicalDataType_AInt32},
+        // a text table gives texts: no number type stays
+        {"TEXTTABLE chosen on A_INT32", 0, eOmxPhysicalDataType_AInt32, nullptr, eOmxPhysicalDataType_AUnicode2string},
         {"TEXTTABLE chosen on a hexadecimal A_UINT32", 0, eOmxPhysicalDataType_AUint32, nullptr,
-         eOmxPhysicalDataType_AUint32, true},
+         eOmxPhysicalDataType_AUnicode2string, true},
         {"factor 0.5", eOmxCompuCategory_Linear, eOmxPhysicalDataType_AUint32, u"0.5", eOmxPhysicalDataType_AFloat64},
         {"factor 2", eOmxCompuCategory_Linear, eOmxPhysicalDataType_AUint32, u"2", eOmxPhysicalDataType_AUint32},
         {"factor 0.5 on A_FLOAT32", eOmxCompuCategory_Linear, eOmxPhysicalDataType_AFloat32, u"0.5",
@@ -790,6 +792,103 @@ TEST_F(DopPages, PhysicalTypeFollowsTheCompuMethod) {
         manager.notifyReload();
         EXPECT_EQ(static_cast<int>(dop->getPhysicalType()->getBaseDataType()), c.expected);
         manager.selectElement(nullptr, true);
+    }
+}
+
+namespace {
+// F7's lines while it runs.
+struct Findings : OdbEventCallback {
+    std::vector<std::string> lines;
+    ODB* db;
+    OdbEventCallback* was;
+    explicit Findings(ODB* d) : db(d), was(d->getEventCallback()) { db->setEventCallback(this); }
+    ~Findings() override { db->setEventCallback(was); }
+    void message(int kind, const MString& text) override {
+        if (kind == 2) lines.push_back(orvadb::toUtf8(text));
+    }
+};
+
+// An author's pick in a combo of a page or panel: the entry of that value, then its notifications.
+void choose(CWnd* owner, CComboBox& combo, int value) {
+    for (int i = 0; i < combo.GetCount(); ++i)
+        if (static_cast<int>(combo.GetItemData(i)) == value) combo.SetCurSel(i);
+    const WPARAM id = static_cast<WPARAM>(combo.GetDlgCtrlID());
+    owner->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    owner->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+}
+}  // namespace
+
+// A length kind chosen takes a coded type it measures, a type chosen keeps and the other side
+// follows where one fits, in one undo step; what no type beside the author's pick can mend the
+// page says, as F7 does.
+TEST_F(DopPages, AKindOrTypeChosenLeavesTypesTheTableAllowsOrThePageSaysWhy) {
+    enum Pick { Kind, Coded, Physical };
+    const struct {
+        const char* what;
+        int category, coded, physical;
+        Pick pick;
+        int value;
+        int codedAfter, physicalAfter;
+        const char* note;   // also F7's finding on the DOP
+    } cases[] = {
+        {"MIN-MAX-LENGTH-TYPE on a TEXTTABLE of A_UINT32", eOmxCompuCategory_Texttable, eOmxDataType_AUint32,
+         eOmxPhysicalDataType_AUnicode2string, Kind, eOmxDiagCodedTypeType_MinMaxLengthType, eOmxDataType_AAsciistring,
+         eOmxPhysicalDataType_AUnicode2string, ""},
+        {"LEADING-LENGTH-INFO-TYPE on an IDENTICAL A_UINT32", eOmxCompuCategory_Identical, eOmxDataType_AUint32,
+         eOmxPhysicalDataType_AUint32, Kind, eOmxDiagCodedTypeType_LeadingLengthInfoType, eOmxDataType_AAsciistring,
+         eOmxPhysicalDataType_AUnicode2string, ""},
+        {"PARAM-LENGTH-INFO-TYPE on A_FLOAT32", eOmxCompuCategory_Linear, eOmxDataType_AFloat32, eOmxPhysicalDataType_AFloat32,
+         Kind, eOmxDiagCodedTypeType_ParamLengthInfoType, eOmxDataType_AUint32, eOmxPhysicalDataType_AFloat32, ""},
+        {"A_ASCIISTRING coded on an IDENTICAL A_UINT32", eOmxCompuCategory_Identical, eOmxDataType_AUint32,
+         eOmxPhysicalDataType_AUint32, Coded, eOmxDataType_AAsciistring, eOmxDataType_AAsciistring,
+         eOmxPhysicalDataType_AUnicode2string, ""},
+        {"A_UNICODE2STRING physical on a LINEAR", eOmxCompuCategory_Linear, eOmxDataType_AUint32, eOmxPhysicalDataType_AUint32,
+         Physical, eOmxPhysicalDataType_AUnicode2string, eOmxDataType_AUint32, eOmxPhysicalDataType_AUnicode2string,
+         "Type not allowed A_UNICODE2STRING in BASE-DATA-TYPE of PHYSICAL-TYPE for LINEAR (A_UINT32, A_INT32, A_FLOAT32 or "
+         "A_FLOAT64)"},
+        {"A_BYTEFIELD coded on a TEXTTABLE", eOmxCompuCategory_Texttable, eOmxDataType_AUint32,
+         eOmxPhysicalDataType_AUnicode2string, Coded, eOmxDataType_ABytefield, eOmxDataType_ABytefield,
+         eOmxPhysicalDataType_AUnicode2string,
+         "Type not allowed A_BYTEFIELD in BASE-DATA-TYPE of DIAG-CODED-TYPE for TEXTTABLE (A_UINT32, A_INT32, A_FLOAT32, "
+         "A_FLOAT64, A_ASCIISTRING, A_UNICODE2STRING or A_UTF8STRING)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDataObjectDialog::lastTab() = 0;
+        OmxDataObjectPropPtr dop = makeDop(u"D", c.category);
+        dop->getPhysicalType()->setBaseDataType(c.physical);
+        dop->getDiagCodedType()->setBaseDataType(c.coded);
+        db()->commit(true);
+        auto* page = show<CDataObjectDialog>(dop.object(), base.object());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(u8(page->typingNote()), "");
+        auto* coded = dynamic_cast<CCodedTypeDialog*>(page->m_codedFrame.getSubDialog());
+        auto* physical = dynamic_cast<CPhysicalTypeDialog*>(page->m_physFrame.getSubDialog());
+        ASSERT_TRUE(coded && physical);
+        const uint32_t steps = db()->getUndoCount();
+        if (c.pick == Kind) choose(coded, coded->m_lengthInfo, c.value);
+        else if (c.pick == Coded) choose(coded, coded->m_dataType, c.value);
+        else choose(physical, physical->m_dataType, c.value);
+        db()->commit(true);
+        EXPECT_EQ(db()->getUndoCount(), steps + 1);
+        EXPECT_EQ(u8(getEnumStringByValue(static_cast<eOmxDataType>(dop->getDiagCodedType()->getBaseDataType()))),
+                  u8(getEnumStringByValue(static_cast<eOmxDataType>(c.codedAfter))));
+        EXPECT_EQ(static_cast<int>(dop->getPhysicalType()->getBaseDataType()), c.physicalAfter);
+        EXPECT_EQ(u8(page->typingNote()), c.note);
+        std::string typing;
+        Findings findings(db());
+        checkDatabase(root().get(), false, false);
+        for (const std::string& l : findings.lines)
+            if (l.find(" 108 ") != std::string::npos || l.find(" 109 ") != std::string::npos || l.find(" 115 ") != std::string::npos)
+                typing += l.substr(l.find(": ") + 2, l.find(" <") - l.find(": ") - 2) + "\n";
+        EXPECT_EQ(typing, *c.note ? std::string(c.note) + "\n" : "");
+        db()->undo();
+        manager.notifyReload();
+        EXPECT_EQ(static_cast<int>(dop->getDiagCodedType()->getBaseDataType()), c.coded);
+        EXPECT_EQ(static_cast<int>(dop->getPhysicalType()->getBaseDataType()), c.physical);
+        manager.selectElement(nullptr, true);
+        orvadb::removeObject(dop.object());
+        db()->commit(true);
     }
 }
 

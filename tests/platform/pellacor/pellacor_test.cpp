@@ -356,4 +356,56 @@ TEST_F(Wizards, DopWizardAsksForTheTyping) {
     EXPECT_EQ(OmxDataObjectPropPtr(wizard.getElement())->getDiagCodedType()->getBitLength(), 12u);
 }
 
+// The physical types the DOP wizard offers are those the category chosen takes, and Finish leaves
+// a pair of types the category allows: IDENTICAL on a byte field makes the coded type one too.
+TEST_F(Wizards, DopWizardOffersWhatTheCategoryTakes) {
+    layers();
+    auto choose = [](CWizardDOP& w, CComboBox& combo, UINT id, int value) {
+        for (int i = 0; i < combo.GetCount(); ++i)
+            if (static_cast<int>(combo.GetItemData(i)) == value) combo.SetCurSel(i);
+        w.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    };
+    auto offered = [](const CComboBox& combo) {
+        std::string s;
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            CString t;
+            combo.GetLBText(i, t);
+            s += (s.empty() ? "" : " ") + u8(MString(t.GetString()));
+        }
+        return s;
+    };
+    const std::string all = "A_INT32 A_UINT32 A_FLOAT32 A_FLOAT64 A_UNICODE2STRING A_BYTEFIELD";
+    const std::string numeric = "A_INT32 A_UINT32 A_FLOAT32 A_FLOAT64";
+    const struct {
+        int category;
+        std::string offered;
+    } cases[] = {
+        {eOmxCompuCategory_Identical, all},       {eOmxCompuCategory_Linear, numeric},
+        {eOmxCompuCategory_ScaleLinear, numeric}, {eOmxCompuCategory_Texttable, "A_UNICODE2STRING"},
+        {eOmxCompuCategory_Compucode, all},       {eOmxCompuCategory_TabIntp, numeric},
+        {eOmxCompuCategory_RatFunc, numeric},     {eOmxCompuCategory_ScaleRatFunc, numeric},
+    };
+    CWizardBracket bracket(db);
+    CWizardDOP wizard(u"Dop Wizard", nullptr, base.get(), nullptr, 0, nullptr, nullptr, nullptr);
+    PromptScript script;
+    script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
+        auto& w = dynamic_cast<CWizardDOP&>(d);
+        for (const auto& c : cases) {
+            choose(w, w.m_category, IDC_PELLACOR_CATEGORY, c.category);
+            EXPECT_EQ(offered(w.m_physicalType), c.offered) << c.category;
+            EXPECT_GE(w.m_physicalType.GetCurSel(), 0) << c.category;
+        }
+        choose(w, w.m_category, IDC_PELLACOR_CATEGORY, eOmxCompuCategory_Identical);
+        choose(w, w.m_physicalType, IDC_PELLACOR_PHYSICAL_TYPE, eOmxPhysicalDataType_ABytefield);
+        w.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+        return static_cast<int>(ID_WIZFINISH);
+    });
+    ASSERT_TRUE(bracket.run(wizard));
+    OmxDataObjectPropPtr dop(wizard.getElement());
+    ASSERT_TRUE(dop);
+    EXPECT_EQ(static_cast<int>(dop->getPhysicalType()->getBaseDataType()), eOmxPhysicalDataType_ABytefield);
+    EXPECT_EQ(static_cast<int>(dop->getDiagCodedType()->getBaseDataType()), eOmxDataType_ABytefield);
+    EXPECT_EQ(db->getUndoCount(), bracket.undoCountBefore() + 1) << "the page is one step";
+}
+
 }  // namespace
