@@ -291,6 +291,12 @@ bool fitTyping(ODBObject* o, TypingPin pin) {
             }
         }
     }
+    // No pair fits the compu method: the coded type still takes what its kind allows, and the
+    // method's finding says why.
+    if (best == 3 && coded && c0 && pin != TypingPin::Coded && !kindTakes(coded, c0)) {
+        for (int c : codedTypesOf(coded->getClassMeta()))
+            if (kindTakes(coded, c)) return setEnum(coded, baseTypeMember(coded->getClassMeta()), c);
+    }
     if (best == 0 || best == 3) return false;
     if (bestCoded != c0) setEnum(coded, baseTypeMember(coded->getClassMeta()), bestCoded);
     if (bestPhysical != p0) setEnum(physical, baseTypeMember(physical->getClassMeta()), bestPhysical);

@@ -839,6 +839,10 @@ TEST_F(DopPages, AKindOrTypeChosenLeavesTypesTheTableAllowsOrThePageSaysWhy) {
          eOmxPhysicalDataType_AUnicode2string, ""},
         {"PARAM-LENGTH-INFO-TYPE on A_FLOAT32", eOmxCompuCategory_Linear, eOmxDataType_AFloat32, eOmxPhysicalDataType_AFloat32,
          Kind, eOmxDiagCodedTypeType_ParamLengthInfoType, eOmxDataType_AUint32, eOmxPhysicalDataType_AFloat32, ""},
+        {"MIN-MAX-LENGTH-TYPE on a LINEAR", eOmxCompuCategory_Linear, eOmxDataType_AUint32, eOmxPhysicalDataType_AUint32, Kind,
+         eOmxDiagCodedTypeType_MinMaxLengthType, eOmxDataType_AAsciistring, eOmxPhysicalDataType_AUint32,
+         "Type not allowed A_ASCIISTRING in BASE-DATA-TYPE of DIAG-CODED-TYPE for LINEAR (A_UINT32, A_INT32, A_FLOAT32 or "
+         "A_FLOAT64)"},
         {"A_ASCIISTRING coded on an IDENTICAL A_UINT32", eOmxCompuCategory_Identical, eOmxDataType_AUint32,
          eOmxPhysicalDataType_AUint32, Coded, eOmxDataType_AAsciistring, eOmxDataType_AAsciistring,
          eOmxPhysicalDataType_AUnicode2string, ""},

@@ -263,16 +263,18 @@ TEST_F(Wizards, BracketUndoesEveryStepOfACancelledCommandAndKeepsAFinishedOne) {
     }
 }
 
+// The author's pick of that value in a combo of the DOP wizard.
+void choose(CWizardDOP& w, CComboBox& combo, UINT id, int value) {
+    for (int i = 0; i < combo.GetCount(); ++i)
+        if (static_cast<int>(combo.GetItemData(i)) == value) combo.SetCurSel(i);
+    w.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+}
+
 // The DOP wizard asks for the category, the physical type and the bit length: the physical type
 // follows the category until the author chooses one, a bit length the coded type cannot have is
 // refused with a message, and Finish writes the page as one step.
 TEST_F(Wizards, DopWizardAsksForTheTyping) {
     layers();
-    auto choose = [](CWizardDOP& w, CComboBox& combo, UINT id, int value) {
-        for (int i = 0; i < combo.GetCount(); ++i)
-            if (static_cast<int>(combo.GetItemData(i)) == value) combo.SetCurSel(i);
-        w.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
-    };
     auto shown = [](const CComboBox& combo) {
         const int i = combo.GetCurSel();
         return i < 0 ? 0 : static_cast<int>(combo.GetItemData(i));
@@ -360,11 +362,6 @@ TEST_F(Wizards, DopWizardAsksForTheTyping) {
 // a pair of types the category allows: IDENTICAL on a byte field makes the coded type one too.
 TEST_F(Wizards, DopWizardOffersWhatTheCategoryTakes) {
     layers();
-    auto choose = [](CWizardDOP& w, CComboBox& combo, UINT id, int value) {
-        for (int i = 0; i < combo.GetCount(); ++i)
-            if (static_cast<int>(combo.GetItemData(i)) == value) combo.SetCurSel(i);
-        w.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
-    };
     auto offered = [](const CComboBox& combo) {
         std::string s;
         for (int i = 0; i < combo.GetCount(); ++i) {
