@@ -4,6 +4,7 @@
 // required element and attribute.
 #include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/check/required.h"
+#include "platform/orvadb/check/typing.h"
 #include "platform/orvadb/file_proxy.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_export.h"
@@ -160,6 +161,7 @@ void cleanAndReadBack(Database& d, const std::filesystem::path& folder, const st
     RequiredWalk walk;
     ASSERT_EQ(exportAndWalk(d.db, folder, walk), "");
     EXPECT_EQ(joinedLines(walk.missing), "");
+    EXPECT_EQ(joinedLines(walk.refused), "");
     EXPECT_EQ(notReadBack(d.db, walk), "");
 }
 
@@ -225,6 +227,8 @@ public:
                         if (ODBObject* old = orvadb::getChildObject(x, cm)) orvadb::removeObject(old);
                         make(x, cm, ck);
                         whole(x, {});
+                        // a DOP's types as its compu method takes them with this kind
+                        orvadb::fitTyping(x);
                     }
                 }
             }
