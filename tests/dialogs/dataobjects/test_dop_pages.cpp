@@ -850,11 +850,13 @@ TEST_F(DopPages, AKindOrTypeChosenLeavesTypesTheTableAllowsOrThePageSaysWhy) {
          Physical, eOmxPhysicalDataType_AUnicode2string, eOmxDataType_AUint32, eOmxPhysicalDataType_AUnicode2string,
          "Type not allowed A_UNICODE2STRING in BASE-DATA-TYPE of PHYSICAL-TYPE for LINEAR (A_UINT32, A_INT32, A_FLOAT32 or "
          "A_FLOAT64)"},
+        {"A_BYTEFIELD coded on a LINEAR", eOmxCompuCategory_Linear, eOmxDataType_AUint32, eOmxPhysicalDataType_AUint32, Coded,
+         eOmxDataType_ABytefield, eOmxDataType_ABytefield, eOmxPhysicalDataType_AUint32,
+         "Type not allowed A_BYTEFIELD in BASE-DATA-TYPE of DIAG-CODED-TYPE for LINEAR (A_UINT32, A_INT32, A_FLOAT32 or "
+         "A_FLOAT64)"},
         {"A_BYTEFIELD coded on a TEXTTABLE", eOmxCompuCategory_Texttable, eOmxDataType_AUint32,
          eOmxPhysicalDataType_AUnicode2string, Coded, eOmxDataType_ABytefield, eOmxDataType_ABytefield,
-         eOmxPhysicalDataType_AUnicode2string,
-         "Type not allowed A_BYTEFIELD in BASE-DATA-TYPE of DIAG-CODED-TYPE for TEXTTABLE (A_UINT32, A_INT32, A_FLOAT32, "
-         "A_FLOAT64, A_ASCIISTRING, A_UNICODE2STRING or A_UTF8STRING)"},
+         eOmxPhysicalDataType_AUnicode2string, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -664,7 +664,7 @@ TEST(StrictReader, F7RefusesExactlyThePairsOfTypesOdxDoesNotAllowAndTheirExportR
     };
     const auto categoryTakes = [&](const std::string& category, const std::string& internal, const std::string& physical) {
         if (category == "IDENTICAL") return internal == physical || (isString(internal) && isString(physical));
-        if (category == "TEXTTABLE") return physical == "A_UNICODE2STRING" && internal != "A_BYTEFIELD";
+        if (category == "TEXTTABLE") return physical == "A_UNICODE2STRING";
         if (category == "COMPUCODE") return true;
         return isNumber(internal) && isNumber(physical);
     };
