@@ -423,12 +423,14 @@ private:
         return holds(a, low) && holds(b, low);
     }
 
-    static MString rangeText(OmxCompuScale* scale) {
+    static MString rangeText(OmxCompuScale* scale, int category) {
         auto text = [](OmxLimit* limit) {
             return !limit || limit->getIntervalType() == eOmxIntervalType_Infinite ? MString(u"INFINITE") : quoted(limit->getContent());
         };
+        auto lower = scale->getLowerLimit();
         auto upper = scale->getUpperLimit();
-        return text(scale->getLowerLimit().get()) + u" to " + (upper ? text(upper.get()) : text(scale->getLowerLimit().get()));
+        const bool single = !upper && category == eOmxCompuCategory_Texttable;
+        return text(lower.get()) + u" to " + text(single ? static_cast<OmxLimit*>(lower.get()) : upper.get());
     }
 
     template <class Conversion>
@@ -461,7 +463,7 @@ private:
             for (const auto& [earlier, range] : ranges)
                 if (overlap(range, *r)) {
                     finding(kOverlappingScales, scale.object(),
-                            u"Overlapping COMPU-SCALEs " + rangeText(scale.get()) + u" and " + rangeText(earlier),
+                            u"Overlapping COMPU-SCALEs " + rangeText(scale.get(), category) + u" and " + rangeText(earlier, category),
                             u", first range in " + MString(m_paths.of(earlier)));
                     break;
                 }

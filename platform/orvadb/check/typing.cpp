@@ -223,8 +223,7 @@ std::vector<TypingFault> codedTypingFaults(ODBObject* coded) {
         if (restricts(coded, r.member) && !contains(r.types, type))
             out.push_back({TypingFault::NotAllowed, coded,
                            "Type not allowed " + typeText(type) + " in BASE-DATA-TYPE of " + k->xsiType + " with " +
-                               memberLabelOf(r.member).substr(memberLabelOf(r.member).find(' ') + 1) + " (" +
-                               typeListText(r.types) + ")"});
+                               r.member->xmlName + " (" + typeListText(r.types) + ")"});
     return out;
 }
 
