@@ -1270,6 +1270,12 @@ class TreeWidget : public LayerScrollWidget<QTreeView> {
     paintWithCustomDraw(this, e, cycle_, [this, e]() { QTreeView::paintEvent(e); });
   }
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // A Windows tree selects on the press and never by dragging: a move with a button held selects
+  // nothing (Qt's drag selection would highlight an item the caret is not on).
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (e->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)) return;
+    QTreeView::mouseMoveEvent(e);
+  }
 
  private:
   LRESULT cycle_ = CDRF_DODEFAULT;

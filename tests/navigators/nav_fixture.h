@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "hub/DbManager.h"
@@ -61,7 +62,12 @@ public:
     LocationTreeOps* getLocationTree() override { return locations; }
     bool selectInPropertyPage(const CString&) override { return false; }
     void bringToFront() override {}
-    void recordNavigationHistory(bool byCaption) override { history.push_back(byCaption ? "caption" : "element"); }
+    // Runs once as the navigator handles a selection: input that arrives while the page follows.
+    std::function<void()> whileSelecting;
+    void recordNavigationHistory(bool byCaption) override {
+        history.push_back(byCaption ? "caption" : "element");
+        if (auto f = std::exchange(whileSelecting, nullptr)) f();
+    }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
         commands.push_back(std::to_string(LOWORD(wParam)));
         return TRUE;

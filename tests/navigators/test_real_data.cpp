@@ -1,6 +1,8 @@
 // Real files: each location of an imported file selected in the Category Navigator, and the
 // Data Navigator's outline compared with what the file holds.
 #include <cstdlib>
+#include <QtTest>
+#include <QtWidgets>
 
 #include "nav_fixture.h"
 #include "platform/orvadb/odx/odx_import.h"
@@ -233,4 +235,68 @@ TEST_F(RealData, SomersaultLayersShowOwnAndInheritedServices) {
     const std::string comparams = show(331);
     EXPECT_EQ(comparams.rfind("CommunicationParameters #306\n  CP_Baudrate [500000 baud] #201\n", 0), 0u) << comparams;
     EXPECT_FALSE(kelmot::test::captureWindow(frame, "navigators_somersault.png").empty());
+}
+
+namespace {
+
+// The left button as the window system gives it, through the frame's window, on an item's label.
+void mouseOnItem(CTreeCtrl& tree, QEvent::Type type, HTREEITEM item) {
+    CRect r;
+    ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
+    QWidget* q = tree.GetQWidget();
+    QWindow* window = q->window()->windowHandle();
+    const QPoint p = window->mapFromGlobal(q->mapToGlobal(QPoint(r.left + 4, r.CenterPoint().y)));
+    if (type == QEvent::MouseButtonPress) QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, p);
+    else if (type == QEvent::MouseButtonRelease) QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, p);
+    else QTest::mouseMove(window, p);
+    kelmot::test::pump();
+}
+
+}  // namespace
+
+// A press on one element, a drag to another and the release there: the element the tree
+// highlights is the one the page, Delete and typing act on (the one pressed).
+TEST_F(RealData, ADragFromOneElementToAnotherLeavesTheHighlightOnTheCurrentElement) {
+    struct Case { const char* file; DbObjectClass cls; const char16_t* from; const char16_t* to; };
+    const Case cases[] = {
+        {"odxtools/from-tests/flash.odx-f", 50, u"shrubb", u"my_session"},
+        {"odxtools/from-tests/ecu_config.odx-e", 362, u"my_config_record", u"wroom"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::path file = fileOrSkip(c.file);
+        if (file.empty()) GTEST_SKIP() << c.file << " is not in the test data";
+        ASSERT_TRUE(importOdx(file));
+        opened();
+        ODBObject* location = firstLocation(frame->locations, c.cls);
+        ASSERT_NE(location, nullptr);
+        ASSERT_TRUE(go(location));
+        CTreeCtrl& tree = frame->items->GetTreeCtrl();
+        HTREEITEM from = frame->items->findItemByText(c.from);
+        HTREEITEM to = frame->items->findItemByText(c.to);
+        ASSERT_TRUE(from && to);
+        tree.EnsureVisible(from);
+        tree.EnsureVisible(to);
+        kelmot::test::pump();
+        // The drag comes while the navigator still handles the press's selection.
+        frame->whileSelecting = [&]() {
+            mouseOnItem(tree, QEvent::MouseMove, from);
+            mouseOnItem(tree, QEvent::MouseMove, to);
+        };
+        mouseOnItem(tree, QEvent::MouseButtonPress, from);
+        mouseOnItem(tree, QEvent::MouseButtonRelease, to);
+        frame->whileSelecting = nullptr;
+        HTREEITEM caret = tree.GetSelectedItem();
+        ASSERT_NE(caret, nullptr);
+        auto* view = static_cast<QTreeView*>(tree.GetQWidget());
+        const QModelIndexList lit = view->selectionModel()->selectedIndexes();
+        ASSERT_EQ(lit.size(), 1);
+        EXPECT_EQ(lit[0].data().toString().toStdString(), u8(tree.GetItemText(caret)));
+        ODBObjectPtr current(manager.getCurrentElement(), false);
+        ASSERT_TRUE(current);
+        EXPECT_EQ(u8(current->getShortName()), u8(tree.GetItemText(caret)));
+        EXPECT_EQ(u8(tree.GetItemText(caret)), u8(CString(c.from)));
+        frame->locations->clearTree();
+        frame->locations->buildRootItems();
+    }
 }

@@ -220,6 +220,7 @@ class TreeParent : public CWnd {
   std::vector<std::string> log;
   bool refuse = false;
   CTreeCtrl* tree = nullptr;
+  std::function<void()> whileChanged;  // runs inside TVN_SELCHANGED, as a page that pumps input
 
  protected:
   std::string name(HTREEITEM h) { return h ? kelmot::test::utf8(tree->GetItemText(h)) : "null"; }
@@ -231,6 +232,7 @@ class TreeParent : public CWnd {
   afx_msg void OnChanged(NMHDR* h, LRESULT*) {
     auto* nm = reinterpret_cast<NMTREEVIEW*>(h);
     log.push_back("changed " + name(nm->itemNew.hItem) + " caret " + name(tree->GetSelectedItem()));
+    if (auto f = std::exchange(whileChanged, nullptr)) f();
   }
   afx_msg void OnExpanding(NMHDR* h, LRESULT*) {
     auto* nm = reinterpret_cast<NMTREEVIEW*>(h);
@@ -423,4 +425,67 @@ TEST(TreeWidth, ALabelWiderThanTheTreeShowsWholeAndScrollsSideways) {
   QCoreApplication::processEvents();
   EXPECT_LE(view->visualRect(child).right(), view->viewport()->width() + 1);
   EXPECT_GT(view->visualRect(child).right(), view->viewport()->width() / 2);
+}
+
+namespace {
+
+// The mouse as the window system gives it, through the tree's top-level window.
+void treeMouse(CTreeCtrl& tree, QEvent::Type type, HTREEITEM at, Qt::MouseButton button = Qt::LeftButton) {
+  CRect r;
+  ASSERT_TRUE(tree.GetItemRect(at, &r, TRUE));
+  QWidget* q = tree.GetQWidget();
+  QWindow* window = q->window()->windowHandle();
+  const QPoint p = window->mapFromGlobal(q->mapToGlobal(QPoint(r.left + 3, r.CenterPoint().y)));
+  if (type == QEvent::MouseButtonPress)
+    QTest::mousePress(window, button, Qt::NoModifier, p);
+  else if (type == QEvent::MouseButtonRelease)
+    QTest::mouseRelease(window, button, Qt::NoModifier, p);
+  else
+    QTest::mouseMove(window, p);
+  QCoreApplication::processEvents();
+}
+
+std::string highlighted(CTreeCtrl& tree) {
+  auto* view = static_cast<QTreeView*>(tree.GetQWidget());
+  std::string s;
+  for (const QModelIndex& i : view->selectionModel()->selectedIndexes()) s += i.data().toString().toStdString() + " ";
+  return s;
+}
+
+}  // namespace
+
+// A tree selects on the press; a drag to another item and the release there leave the selection,
+// its highlight and the caret where the press began, as a Windows tree without drag and drop does,
+// also when the drag's moves come while the parent still handles the press's selection.
+TEST_F(TreeTest, ADragToAnotherItemLeavesTheSelectionWhereThePressBegan) {
+  tree.Expand(root, TVE_EXPAND);
+  HTREEITEM alpha = tree.GetChildItem(root);
+  HTREEITEM gamma = tree.GetNextSiblingItem(tree.GetNextSiblingItem(tree.GetNextSiblingItem(alpha)));
+  struct Case {
+    const char* name;
+    Qt::MouseButton button;
+    bool movesDuringSelection;
+  } cases[] = {{"left", Qt::LeftButton, false},
+               {"right", Qt::RightButton, false},
+               {"left, moves while the selection is handled", Qt::LeftButton, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(tree.SelectItem(root));
+    parent.log.clear();
+    auto drag = [&]() {
+      for (HTREEITEM over = alpha; over; over = tree.GetNextSiblingItem(over)) treeMouse(tree, QEvent::MouseMove, over);
+    };
+    if (c.movesDuringSelection) parent.whileChanged = drag;
+    treeMouse(tree, QEvent::MouseButtonPress, alpha, c.button);
+    if (c.button == Qt::LeftButton) EXPECT_EQ(join(parent.log), "changing root>Alpha changed Alpha caret Alpha");
+    parent.log.clear();
+    HTREEITEM pressed = tree.GetSelectedItem();
+    if (!c.movesDuringSelection) drag();
+    treeMouse(tree, QEvent::MouseButtonRelease, gamma, c.button);
+    kelmot::test::pump();
+    EXPECT_EQ(join(parent.log), "");
+    EXPECT_EQ(tree.GetSelectedItem(), pressed);
+    EXPECT_EQ(highlighted(tree), kelmot::test::utf8(tree.GetItemText(pressed)) + " ");
+    EXPECT_EQ(tree.GetItemState(gamma, TVIS_SELECTED) & TVIS_SELECTED, 0u);
+  }
 }
