@@ -178,6 +178,9 @@ bool offerMessageFilter(int code, HWND hwnd, QKeyEvent* e);
 void fillQMenu(QMenu* qm, HMENU h, HWND owner, const std::function<void(UINT)>& choose);
 // The number of pop-up menu loops run so far (TrackPopupMenu).
 unsigned popupMenuLoops();
+// Input that reaches a window after a pop-up menu closed but before its loop has returned waits
+// for that (Windows leaves it in the queue for after TrackPopupMenu); true when it was kept.
+bool holdForEndingMenuLoop(QWidget* target, QEvent* e);
 // Whether an accelerator table loaded from the resources binds that virtual key.
 bool isLoadedAccelerator(UINT vk, bool ctrl, bool shift, bool alt);
 void fillMenuBar(QMenuBar* bar, HMENU h, HWND frame);

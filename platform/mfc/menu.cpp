@@ -43,8 +43,36 @@ void AfxSetPopupMenuChooser(std::function<UINT(CMenu*)> chooser) { g_popupChoose
 
 namespace {
 unsigned g_popupLoops = 0;
+// Loops of TrackPopupMenu whose menu has closed, and the input that came meanwhile.
+int g_endingLoops = 0;
+std::vector<std::pair<QPointer<QWidget>, std::unique_ptr<QEvent>>> g_heldInput;
+
+void releaseHeldInput() {
+  if (g_endingLoops) return;
+  // Posted, they come once the code that ran the menu has returned to its message loop.
+  for (auto& [target, e] : std::exchange(g_heldInput, {}))
+    if (target) QCoreApplication::postEvent(target, e.release());
+}
 }  // namespace
 unsigned afx::popupMenuLoops() { return g_popupLoops; }
+
+bool afx::holdForEndingMenuLoop(QWidget* target, QEvent* e) {
+  if (!g_endingLoops || !target) return false;
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+      break;
+    default:
+      return false;
+  }
+  g_heldInput.emplace_back(target, e->clone());
+  e->accept();
+  return true;
+}
 
 static MenuData* md(HMENU h) { return reinterpret_cast<MenuData*>(h); }
 
@@ -721,8 +749,17 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT) {
       });
     }
     ++g_popupLoops;
+    // Once the menu is gone the loop only returns: what the user does from then on is for after it.
+    bool ending = false;
+    QObject::connect(&qm, &QMenu::aboutToHide, &qm, [&ending]() {
+      if (!std::exchange(ending, true)) ++g_endingLoops;
+    });
     qm.exec(QPoint(x, y));
+    if (!ending) ++g_endingLoops;
+    QObject::disconnect(&qm, &QMenu::aboutToHide, nullptr, nullptr);
+    --g_endingLoops;
   }
+  releaseHeldInput();
   // As in Windows the command comes after the loop has ended.
   notify(&qm, owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(h), 0);
   endMenuLoop(&qm, owner, TRUE);

@@ -1022,6 +1022,7 @@ bool routeEvent(QWidget* self, LayerHost* host, QEvent* e, bool viewport, bool& 
   KWindow* k = host->kw;
   if (!k || k->destroying) return false;
   result = true;
+  if (holdForEndingMenuLoop(viewport ? static_cast<QAbstractScrollArea*>(self)->viewport() : self, e)) return true;
   switch (e->type()) {
     case QEvent::KeyPress:
       if (viewport) return false;

@@ -446,3 +446,35 @@ TEST(AppCursors, ClickOnADisabledWindowGivesHtErrorToItsTopLevelWindow) {
 }
 
 }  // namespace
+
+// A right click while a context menu is open closes that menu first, as in Windows: its loop has
+// ended before the click reaches the window, so the window's next menu opens after it, never
+// inside it.
+TEST(MenuLoop, AClickOutsideAnOpenMenuClosesItBeforeTheWindowGetsTheClick) {
+  ContextMenuCounter parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 300, 200), nullptr, 0));
+  PressMenuChild child;
+  ASSERT_TRUE(child.Create(nullptr, u"child", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 100), &parent, 1));
+  showActive(&parent);
+  int open = 0, deepest = 0, menus = 0;
+  AfxSetPopupMenuChooser([&](CMenu*) -> UINT {
+    ++menus;
+    deepest = std::max(deepest, ++open);
+    // The user right-clicks the window while this menu is up, which closes it, and at once again:
+    // a display delivers both before the menu's loop has returned.
+    if (menus < 3) {
+      kelmot::test::systemClick(&child, 40 + 10 * menus, 30, true);
+      kelmot::test::systemClick(&child, 45 + 10 * menus, 30, true);
+    }
+    --open;
+    return 0;
+  });
+  kelmot::test::systemClick(&child, 20, 20, true);
+  for (int i = 0; i < 50 && menus < 3; ++i) pump(5);
+  AfxSetPopupMenuChooser(nullptr);
+  EXPECT_EQ(menus, 3) << "each click outside the menu reaches the window once the menu has closed";
+  EXPECT_EQ(deepest, 1) << "no menu loop runs inside another";
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  child.DestroyWindow();
+  parent.DestroyWindow();
+}
