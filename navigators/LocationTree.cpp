@@ -12,6 +12,12 @@
 #include "hub/OutputView.h"
 #include "navigators/resources/resource.h"
 
+#include <utility>
+
+namespace {
+constexpr UINT WM_APPLY_CHOSEN_LOCATION = WM_USER + 0x342;
+}  // namespace
+
 IMPLEMENT_DYNCREATE(CLocationTree, CTreeView)
 
 BEGIN_MESSAGE_MAP(CLocationTree, CTreeView)
@@ -23,9 +29,23 @@ BEGIN_MESSAGE_MAP(CLocationTree, CTreeView)
     ON_WM_DESTROY()
     ON_WM_HELPINFO()
     ON_UPDATE_COMMAND_UI(ID_NAV_DELETE_DATA, OnUpdateDeleteData)
+    ON_MESSAGE(WM_APPLY_CHOSEN_LOCATION, OnApplyChosenLocation)
 END_MESSAGE_MAP()
 
 namespace {
+
+// Location changes running now, in any navigator: the fills they start must not nest. A tree
+// whose posted choice came while one still ran waits for its end.
+int g_locationChanges = 0;
+std::vector<HWND> g_waitingForChange;
+
+void changeLocation(DbManager* manager, ODBObject* location) {
+    ++g_locationChanges;
+    manager->setCurrentLocation(location);
+    if (--g_locationChanges) return;
+    for (HWND tree : std::exchange(g_waitingForChange, {}))
+        if (::IsWindow(tree)) ::PostMessage(tree, WM_APPLY_CHOSEN_LOCATION, 0, 0);
+}
 
 constexpr DbObjectClass kLayerOrder[] = {eOmxClass_EcuSharedData, eOmxClass_Protocol, eOmxClass_FunctionalGroup, eOmxClass_BaseVariant, eOmxClass_EcuVariant};
 
@@ -411,7 +431,8 @@ void CLocationTree::onDatabaseClosing() { clearTree(); }
 void CLocationTree::onLocationSelected(ODBObject* location) {
     if (!GetSafeHwnd() || !location) return;
     HTREEITEM item = findItemByObject(location, TVI_ROOT);
-    if (item) selectIfNotSelected(item);
+    // A node the user chose meanwhile keeps the caret: its location comes next.
+    if (item && !m_chosenLater) selectIfNotSelected(item);
 }
 
 void CLocationTree::onObjectInserted(ODBObject* object) {
@@ -478,7 +499,47 @@ void CLocationTree::OnSelchanged(NMHDR* nmhdr, LRESULT* result) {
     if (auto* document = dynamic_cast<CKelEdiXDoc*>(GetDocument())) document->setCurrentItemInfo(info);
     DbManager* manager = getDbManager();
     if (!manager || !nm->itemNew.hItem) return;
-    manager->setCurrentLocation(info && info->kind == 1 ? info->object : nullptr);
+    ODBObject* location = info && info->kind == 1 ? info->object : nullptr;
+    if (g_locationChanges && !isManagersLocation(location)) {
+        // Another location chosen while a change still fills the navigators (a selection of theirs
+        // being handled): it follows once that change is done, never inside it.
+        if (!std::exchange(m_chosenLater, nm->itemNew.hItem)) PostMessage(WM_APPLY_CHOSEN_LOCATION);
+        return;
+    }
+    changeLocation(manager, location);
+}
+
+bool CLocationTree::isManagersLocation(ODBObject* location) {
+    DbManager* manager = getDbManager();
+    return manager && manager->getLocationPath() == (location ? CString(location->getPath()) : CString());
+}
+
+LRESULT CLocationTree::OnApplyChosenLocation(WPARAM, LPARAM) {
+    HTREEITEM chosen = std::exchange(m_chosenLater, nullptr);
+    if (!chosen || !holdsItem(chosen, GetTreeCtrl().GetRootItem())) return 0;
+    if (g_locationChanges) {
+        m_chosenLater = chosen;
+        g_waitingForChange.push_back(GetSafeHwnd());
+        return 0;
+    }
+    CTreeCtrl& tree = GetTreeCtrl();
+    if (tree.GetSelectedItem() != chosen) {
+        tree.Select(chosen, TVGN_CARET);
+        return 0;
+    }
+    // The change that ran meanwhile left the caret on the node: the manager follows it still.
+    CItemInfo* info = getItemInfo(chosen);
+    ODBObject* location = info && info->kind == 1 ? info->object : nullptr;
+    DbManager* manager = getDbManager();
+    if (manager && !isManagersLocation(location)) changeLocation(manager, location);
+    return 0;
+}
+
+bool CLocationTree::holdsItem(HTREEITEM item, HTREEITEM start) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    for (HTREEITEM i = start; i; i = tree.GetNextSiblingItem(i))
+        if (i == item || holdsItem(item, tree.GetChildItem(i))) return true;
+    return false;
 }
 
 std::vector<CLocationTree::CaptionPath> CLocationTree::openNodes() {

@@ -91,6 +91,7 @@ protected:
     afx_msg void OnDestroy();
     afx_msg BOOL OnHelpInfo(HELPINFO* info);
     afx_msg void OnUpdateDeleteData(CCmdUI* ui);
+    afx_msg LRESULT OnApplyChosenLocation(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -99,7 +100,11 @@ private:
     HTREEITEM insertObjectItem(ODBObject* object, HTREEITEM parent, HTREEITEM after, int icon);
     HTREEITEM findDepthFirst(HTREEITEM start, const std::function<bool(CItemInfo*)>& match);
     void selectIfNotSelected(HTREEITEM item);
+    bool holdsItem(HTREEITEM item, HTREEITEM start);
+    bool isManagersLocation(ODBObject* location);
     CString m_containerName;
+    // A node chosen while a location change was still running, applied once it has returned.
+    HTREEITEM m_chosenLater = nullptr;
 };
 
 // Follows a record's expansion with icon 100 / 101 when its flags hold 0x4.

@@ -300,3 +300,67 @@ TEST_F(RealData, ADragFromOneElementToAnotherLeavesTheHighlightOnTheCurrentEleme
         frame->locations->buildRootItems();
     }
 }
+
+namespace {
+
+// Logs each location change as "[name" at its start and "]" at its end.
+struct LocationChanges : DbView {
+    std::string log;
+    void onLocationChanging(ODBObject*, ODBObject* location) override {
+        ODBObject* named = location ? location->cast(eOmxClass_NamedObject) : nullptr;
+        log += "[" + (named ? u8(CString(named->getShortName().c_str())) : std::string("-"));
+    }
+    void onLocationSelected(ODBObject*) override { log += "]"; }
+};
+
+void clickOn(CTreeCtrl& tree, HTREEITEM item) {
+    mouseOnItem(tree, QEvent::MouseButtonPress, item);
+    mouseOnItem(tree, QEvent::MouseButtonRelease, item);
+}
+
+}  // namespace
+
+// A location clicked in the Category Navigator while the Data Navigator is still being filled for
+// the one before (its remembered element being selected) waits for that fill: the two changes come
+// one after the other, and the navigators, the page and the manager end on the second.
+TEST_F(RealData, ALocationChosenWhileTheDataNavigatorFillsFollowsThatFill) {
+    std::filesystem::path flash = fileOrSkip("odxtools/from-tests/flash.odx-f"),
+                          config = fileOrSkip("odxtools/from-tests/ecu_config.odx-e");
+    if (flash.empty() || config.empty()) GTEST_SKIP() << "flash.odx-f or ecu_config.odx-e is not in the test data";
+    ASSERT_TRUE(importOdx(flash));
+    ASSERT_TRUE(importOdx(config));
+    opened();
+    ODBObject* flashLocation = firstLocation(frame->locations, 50);
+    ODBObject* configLocation = firstLocation(frame->locations, 362);
+    ASSERT_TRUE(flashLocation && configLocation);
+    CTreeCtrl& locations = frame->locations->GetTreeCtrl();
+    CTreeCtrl& items = frame->items->GetTreeCtrl();
+    HTREEITEM flashNode = frame->locations->findItemByObject(flashLocation, TVI_ROOT);
+    HTREEITEM configNode = frame->locations->findItemByObject(configLocation, TVI_ROOT);
+    ASSERT_TRUE(flashNode && configNode);
+    locations.EnsureVisible(flashNode);
+    locations.EnsureVisible(configNode);
+    // The flash location with its datablock chosen, then the configuration.
+    clickOn(locations, flashNode);
+    HTREEITEM shrubb = frame->items->findItemByText(u"shrubb");
+    ASSERT_NE(shrubb, nullptr);
+    items.EnsureVisible(shrubb);
+    clickOn(items, shrubb);
+    clickOn(locations, configNode);
+    ASSERT_NE(frame->items->findItemByText(u"my_config_record"), nullptr);
+
+    LocationChanges changes;
+    changes.setDbManager(&manager);
+    // Back to the flash location; as its fill selects shrubb again, the configuration is clicked.
+    frame->whileSelecting = [&]() { clickOn(locations, configNode); };
+    clickOn(locations, flashNode);
+    frame->whileSelecting = nullptr;
+    kelmot::test::pump();
+    EXPECT_EQ(changes.log, "[flashtest][ecu_config_test]") << "one location change after the other";
+    changes.destroyView();
+    EXPECT_EQ(locations.GetSelectedItem(), configNode);
+    EXPECT_EQ(u8(manager.getLocationPath()), u8(CString(configLocation->getPath())));
+    EXPECT_NE(frame->items->findItemByText(u"my_config_record"), nullptr) << outline(items);
+    EXPECT_EQ(frame->items->findItemByText(u"shrubb"), nullptr);
+    EXPECT_EQ(manager.getDescriptionObject().get(), configLocation);
+}
