@@ -851,17 +851,26 @@ CMDIChildWnd* CMDIFrameWnd::GetMDIChild(int index) const {
   return nullptr;
 }
 
-static void activateByOffset(CMDIFrameWnd* f, int step) {
-  int n = f->GetMDIChildCount();
-  if (n < 2) return;
-  CMDIChildWnd* cur = f->MDIGetActive();
-  int at = 0;
-  for (int i = 0; i < n; ++i)
-    if (f->GetMDIChild(i) == cur) at = i;
-  f->MDIActivate(f->GetMDIChild((at + step + n) % n));
+// As Windows' MDI client: the next child is the one below the active in the stacking order, and
+// the active goes to the bottom; the previous is the bottom-most. Repeated, either goes round all.
+static void activateInStackingOrder(CMDIFrameWnd* f, bool previous) {
+  QMdiArea* area = mdiAreaOf(f->m_hWndMDIClient);
+  if (!area) return;
+  QList<QMdiSubWindow*> order;  // bottom first
+  for (QMdiSubWindow* s : area->subWindowList(QMdiArea::StackingOrder))
+    if (childOfSub(s)) order.append(s);
+  if (order.size() < 2) return;
+  QMdiSubWindow* active = area->activeSubWindow();
+  const qsizetype at = order.indexOf(active);
+  if (previous || at < 0) {
+    f->MDIActivate(childOfSub(order.front()));
+    return;
+  }
+  f->MDIActivate(childOfSub(order[(at - 1 + order.size()) % order.size()]));
+  active->lower();
 }
-void CMDIFrameWnd::MDINext() { activateByOffset(this, 1); }
-void CMDIFrameWnd::MDIPrev() { activateByOffset(this, -1); }
+void CMDIFrameWnd::MDINext() { activateInStackingOrder(this, false); }
+void CMDIFrameWnd::MDIPrev() { activateInStackingOrder(this, true); }
 void CMDIFrameWnd::MDICascade() {
   if (QMdiArea* a = mdiAreaOf(m_hWndMDIClient)) a->cascadeSubWindows();
 }
@@ -1028,7 +1037,15 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
   if (CWnd::PreTranslateMessage(msg)) return TRUE;
   // The active child's accelerators also work while the focus is outside it (in a bar).
   if (CMDIChildWnd* child = MDIGetActive(); child && child->PreTranslateMessage(msg)) return TRUE;
-  return isKeyMessage(msg) && m_hAccelTable && ::TranslateAccelerator(m_hWnd, m_hAccelTable, msg);
+  if (isKeyMessage(msg) && m_hAccelTable && ::TranslateAccelerator(m_hWnd, m_hAccelTable, msg)) return TRUE;
+  // Last, the MDI client's own keys: Ctrl+F6 to the next child, Ctrl+Shift+F6 to the previous.
+  if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && msg->wParam == VK_F6 &&
+      ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0 && MDIGetActive()) {
+    if (::GetKeyState(VK_SHIFT) < 0) MDIPrev();
+    else MDINext();
+    return TRUE;
+  }
+  return FALSE;
 }
 
 BOOL CMDIFrameWnd::OnMDIWindowCmd(UINT id) {

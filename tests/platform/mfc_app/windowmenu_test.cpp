@@ -273,3 +273,48 @@ TEST_F(Framework, DrawMenuBarShowsAnAddedPopup) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testapp;
+
+// Ctrl+F6 goes to the next MDI child and Ctrl+Shift+F6 to the previous one, as in a Windows MDI
+// frame: the next is the one below the active, which goes to the bottom; the previous is the
+// bottom-most. The keys come with the focus in a child's view.
+TEST_F(Framework, CtrlF6AndCtrlShiftF6GoThroughTheMdiChildren) {
+  CDocument* docs[] = {app_->OpenDocumentFile(file("one.qyd")), app_->OpenDocumentFile(file("two.qyd")),
+                       app_->OpenDocumentFile(file("three.qyd"))};
+  for (CDocument* d : docs) ASSERT_NE(d, nullptr);
+  kelmot::test::showActive(main_);
+  CFrameWnd* frames[] = {frameOf(docs[0]), frameOf(docs[1]), frameOf(docs[2])};
+  auto active = [&]() -> int {
+    for (int i = 0; i < 3; ++i)
+      if (main_->MDIGetActive() == frames[i]) return i;
+    return -1;
+  };
+  auto press = [&](int modifiers) {
+    CMDIChildWnd* child = main_->MDIGetActive();
+    CView* view = child ? child->GetActiveView() : nullptr;
+    ASSERT_NE(view, nullptr);
+    view->SetFocus();
+    kelmot::test::pump();
+    kelmot::test::pressKey(CWnd::GetFocus() ? CWnd::GetFocus() : view, Qt::Key_F6, modifiers);
+    kelmot::test::pump();
+  };
+  ASSERT_EQ(active(), 2);
+  const int order[] = {1, 0, 2, 1};
+  for (int expected : order) {
+    press(Qt::ControlModifier);
+    EXPECT_EQ(active(), expected) << "Ctrl+F6";
+  }
+  const int back[] = {2, 0, 1};
+  for (int expected : back) {
+    press(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(active(), expected) << "Ctrl+Shift+F6";
+  }
+  // F6 alone is the window's own key.
+  press(0);
+  EXPECT_EQ(active(), 1);
+}
+
+}  // namespace
