@@ -218,6 +218,23 @@ static QRect duToPixels(const QSize& base, int x, int y, int cx, int cy) {
   return QRect(px(x), py(y), px(cx), py(cy));
 }
 
+static void keepOnScreen(QWidget* w, QWidget* owner) {
+  QScreen* s = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  // Before it shows, the dialog's frame is not known yet: its owner's stands in.
+  QWidget* ow = owner ? owner->window() : nullptr;
+  const QMargins frame = ow ? QMargins(ow->geometry().left() - ow->frameGeometry().left(), ow->geometry().top() - ow->frameGeometry().top(),
+                                       ow->frameGeometry().right() - ow->geometry().right(), ow->frameGeometry().bottom() - ow->geometry().bottom())
+                            : QMargins();
+  QRect r(w->pos(), w->size().grownBy(frame));
+  if (r.right() > area.right()) r.moveRight(area.right());
+  if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
+  if (r.left() < area.left()) r.moveLeft(area.left());
+  if (r.top() < area.top()) r.moveTop(area.top());
+  if (r.topLeft() != w->pos()) w->move(r.topLeft());
+}
+
 static void centreOnScreenOf(QWidget* w, QWidget* owner) {
   QScreen* s = owner ? owner->screen() : QGuiApplication::primaryScreen();
   if (!s) return;
@@ -347,12 +364,17 @@ BOOL CDialog::CreateFromTemplate(UINT id, CWnd* parent, BOOL modal) {
   // Windows keeps the windows made on WM_CREATE above the controls made after them.
   for (const QPointer<QWidget>& w : madeOnCreate)
     if (w) w->raise();
-  // A pop-up's template place is in its owner's client coordinates unless DS_ABSALIGN.
+  // A pop-up's template place is in its owner's client coordinates unless DS_ABSALIGN; a frame's
+  // client area begins below its menu bar.
   if (!child && pk && !(style & DS_ABSALIGN)) {
     CPoint at(r.left(), r.top());
+    if (auto* mw = qobject_cast<QMainWindow*>(pk->widget); mw && mw->menuWidget() && mw->menuWidget()->isVisible())
+      at.y += mw->menuWidget()->geometry().bottom() + 1;
     parent->ClientToScreen(&at);
     k->widget->move(at.x, at.y);
   }
+  // As the dialog manager does, a pop-up starts wholly on its owner's screen.
+  if (!child) keepOnScreen(k->widget, pk ? pk->widget : nullptr);
   notifyGeometry(k);
   if (!fromHandle(h)) return FALSE;
   // DS_CENTER: the system centres the dialog on the work area of its owner's screen before

@@ -665,11 +665,14 @@ void fillMenuBar(QMenuBar* bar, HMENU h, HWND frame) {
   bar->clear();
   MenuData* d = md(h);
   if (!d) return;
-  auto command = [frame](UINT id) {
-    if (IsWindow(frame)) ::SendMessage(frame, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-  };
   // WM_INITMENU once as the bar's menu loop starts, before the first WM_INITMENUPOPUP.
   auto looping = std::make_shared<bool>(false);
+  // As in Windows the loop has ended before the chosen command comes (the frame's prompt is
+  // back to the idle text while the command runs).
+  auto command = [frame, looping, bar](UINT id) {
+    if (std::exchange(*looping, false) && IsWindow(frame)) endMenuLoop(bar, frame, FALSE);
+    if (IsWindow(frame)) ::SendMessage(frame, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+  };
   for (size_t i = 0; i < d->items.size(); ++i) {
     const MenuData::Item& it = d->items[i];
     if (!it.sub) {
