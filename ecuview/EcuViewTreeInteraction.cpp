@@ -505,11 +505,41 @@ void CEcuViewTreeView::rebuildKeepingPlace() {
     if (!base) return;
     ODBObjectPtr keep(base);
     DbManager* manager = getDbManager();
-    if (manager) manager->setEcuViewPath(getItemPathText(GetTreeCtrl().GetSelectedItem()));
+    CTreeCtrl& tree = GetTreeCtrl();
+    const HTREEITEM selected = tree.GetSelectedItem();
+    if (manager) manager->setEcuViewPath(getItemPathText(selected));
+    // The place by what its items show as well: a step that renamed the element or one above it
+    // (an undo of the name typed in its page) changes the path text.
+    struct Step {
+        uint32_t id;
+        CString caption;
+    };
+    std::vector<Step> place;
+    for (HTREEITEM i = selected; i; i = tree.GetParentItem(i)) {
+        CItemInfo* r = getItemInfo(i);
+        ODBObject* o = r ? r->getObject() : nullptr;
+        place.insert(place.begin(), Step{o ? o->getId() : 0, tree.GetItemText(i)});
+    }
     clearTree(true);
     buildEcuRootItems(keep.get());
     buildTree(keep.get());
     m_selectedItem = nullptr;
+    if (place.empty() || tree.GetSelectedItem()) return;
+    // No item has the old path text: the item of the same elements, as deep as they still are.
+    HTREEITEM found = nullptr;
+    HTREEITEM level = tree.GetRootItem();
+    for (const Step& step : place) {
+        HTREEITEM match = nullptr;
+        for (HTREEITEM i = level; i && !match; i = tree.GetNextSiblingItem(i)) {
+            CItemInfo* r = getItemInfo(i);
+            ODBObject* o = r ? r->getObject() : nullptr;
+            if (step.id ? o && o->getId() == step.id : !o && tree.GetItemText(i) == step.caption) match = i;
+        }
+        if (!match) break;
+        found = match;
+        level = tree.GetChildItem(match);
+    }
+    if (found) tree.SelectItem(found);
 }
 
 void CEcuViewTreeView::onLocationChanged(ODBObject* location) {

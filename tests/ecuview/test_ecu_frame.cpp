@@ -409,3 +409,73 @@ TEST_F(EcuFrame, TheSomersaultEcuAsAPersonSeesIt) {
     });
     EXPECT_EQ(open(), nullptr);
 }
+
+namespace ecuframe {
+// The first visible, enabled edit field below a window.
+CWnd* firstField(CWnd* parent) {
+    for (CWnd* child = parent ? parent->GetWindow(GW_CHILD) : nullptr; child; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (!child->IsWindowVisible() || !child->IsWindowEnabled()) continue;
+        if (dynamic_cast<CEdit*>(child)) return child;
+        if (CWnd* below = firstField(child)) return below;
+    }
+    return nullptr;
+}
+}  // namespace ecuframe
+
+// Ctrl+Z keeps the author's place in the ECU-View: the tree stays open at the selected element and
+// its page stays shown, with the focus in the tree as with the focus on the page, also when the
+// step taken back is the name typed into the element's page (its item's text changes back).
+TEST_F(EcuFrame, UndoByKeyKeepsTheTreesPlaceAndThePageWhereverTheFocusIs) {
+    ASSERT_TRUE(start());
+    shelltest::makeEcuDatabaseWithService(path("db/ecu.qyd"));
+    setShowSwitchDlgAlways(0);
+    doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/ecu.qyd")), false));
+    ASSERT_NE(doc, nullptr);
+    pump();
+    manager = doc->getDbManager();
+    OmxDiagLayerPtr base(manager->getDatabaseRoot()->getDiagLayerContainers(0)->getBaseVariants(0).object());
+    ODBObject* service = base->getDiagComms(0).get();
+    CEcuViewChildFrame* f = open();
+    ASSERT_NE(f, nullptr);
+    CEcuViewTreeView* view = f->tree();
+    CTreeCtrl& tree = view->GetTreeCtrl();
+    for (const char* focus : {"tree", "page"}) {
+        SCOPED_TRACE(std::string("focus in the ") + focus);
+        ASSERT_TRUE(view->selectByPath(CString(service->getPath())));
+        pump(5);
+        const CString place = view->getItemPathText();
+        ASSERT_NE(u8(place).find("S_READ"), std::string::npos) << u8(place);
+        ASSERT_TRUE(f->pageHost() && f->pageHost()->getPage());
+        // The author types the service's long name into its page; its item shows it.
+        CWnd* field = firstField(f->pageHost()->getPage());
+        ASSERT_NE(field, nullptr);
+        kelmot::test::click(field, 3, 3);
+        pump();
+        kelmot::test::typeText(field, "x");
+        pump();
+        CWnd* target = focus[0] == 't' ? static_cast<CWnd*>(view) : firstField(f->pageHost()->getPage());
+        ASSERT_NE(target, nullptr);
+        kelmot::test::showActive(frame());
+        if (target == view) {
+            // A click on the selected element's label, as the author comes back to the tree.
+            CRect r;
+            ASSERT_TRUE(tree.GetItemRect(tree.GetSelectedItem(), &r, TRUE));
+            kelmot::test::click(view, r.left + 4, r.CenterPoint().y);
+        } else {
+            kelmot::test::click(target, 3, 3);
+        }
+        pump();
+        CWnd* focused = CWnd::GetFocus();
+        ASSERT_EQ(focused, target);
+        if (target == view) EXPECT_NE(u8(view->getItemPathText()), u8(place));
+        kelmot::test::pressKey(focused, Qt::Key_Z, Qt::ControlModifier);
+        pump(5);
+        EXPECT_EQ(u8(view->getItemPathText()), u8(place)) << "the typing is taken back and the tree keeps its place";
+        HTREEITEM selected = tree.GetSelectedItem();
+        ASSERT_NE(selected, nullptr);
+        for (HTREEITEM up = tree.GetParentItem(selected); up; up = tree.GetParentItem(up))
+            EXPECT_TRUE(tree.GetItemState(up, TVIS_EXPANDED) & TVIS_EXPANDED) << u8(tree.GetItemText(up));
+        ASSERT_TRUE(f->pageHost()->getPage()) << "the page stays";
+        EXPECT_TRUE(f->pageHost()->getPage()->IsWindowVisible());
+    }
+}

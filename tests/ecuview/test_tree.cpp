@@ -472,7 +472,7 @@ TEST_F(EcuTree, TheTreeFollowsTheDatabasesNotifications) {
              manager.notifyReload();
          },
          [&] { EXPECT_EQ(selectedPath(), "BV (SN!)<::>Error Memory<::>Sets of DTCs<::>DTCS (SN!)"); }},
-        {"a reload after the selected element's text changed loses the selection",
+        {"a reload after the selected element's text changed keeps the selection on the element",
          [&] {
              tree()->GetTreeCtrl().SelectItem(tree()->objectItems(m->read.get())->front());
              manager.suspendNotifications(false);
@@ -481,10 +481,7 @@ TEST_F(EcuTree, TheTreeFollowsTheDatabasesNotifications) {
              manager.suspendNotifications(true);
              manager.notifyReload();
          },
-         [&] {
-             EXPECT_EQ(selectedPath(), "");
-             EXPECT_NE(find("BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_AGAIN (SN!)"), nullptr);
-         }},
+         [&] { EXPECT_EQ(selectedPath(), "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_AGAIN (SN!)"); }},
         {"a service inserted under two functional classes",
          [&] {
              manager.suspendNotifications(false);
