@@ -63,19 +63,26 @@ BEGIN_MESSAGE_MAP(PromptFrame, CFrameWnd)
   ON_COMMAND_RANGE(ID_FIRST, ID_SECOND, OnTool)
 END_MESSAGE_MAP()
 
+// The frame shown and active, with its Qt main window.
+PromptFrame* showFrame(QMainWindow*& mw) {
+  auto* f = new PromptFrame;
+  if (!f->LoadFrame(IDR_PROMPTS, WS_OVERLAPPEDWINDOW)) return nullptr;
+  f->ShowWindow(SW_SHOW);
+  showActive(f);
+  pump();
+  mw = qobject_cast<QMainWindow*>(f->GetQWidget());
+  return mw ? f : nullptr;
+}
+
 }  // namespace
 
 // An entry's prompt shows while the entry is highlighted and gives way to the frame's idle text
 // once the menu closes, however it closes and whichever menu it was; a chosen entry's command
 // comes after the menu's loop has ended, as in Windows, so the command starts with the idle text.
 TEST(FramePrompt, TheStatusBarGoesBackToTheIdleTextOnceAMenuCloses) {
-  auto* f = new PromptFrame;
-  ASSERT_TRUE(f->LoadFrame(IDR_PROMPTS, WS_OVERLAPPEDWINDOW));
-  f->ShowWindow(SW_SHOW);
-  showActive(f);
-  pump();
-  auto* mw = qobject_cast<QMainWindow*>(f->GetQWidget());
-  ASSERT_NE(mw, nullptr);
+  QMainWindow* mw = nullptr;
+  PromptFrame* f = showFrame(mw);
+  ASSERT_NE(f, nullptr);
   QMenu* tools = mw->menuBar()->actions().value(0) ? mw->menuBar()->actions().value(0)->menu() : nullptr;
   ASSERT_NE(tools, nullptr);
   struct Case {
@@ -149,13 +156,9 @@ AFX_RESOURCES(frameWindowsDialogs) {
 // A modeless dialog is placed as its template says in its owner's client area, which in Windows
 // begins below the frame's menu bar, and is kept within the screen's work area.
 TEST(FrameDialogPlace, AModelessDialogOpensInItsOwnersClientAreaAndOnTheScreen) {
-  auto* f = new PromptFrame;
-  ASSERT_TRUE(f->LoadFrame(IDR_PROMPTS, WS_OVERLAPPEDWINDOW));
-  f->ShowWindow(SW_SHOW);
-  showActive(f);
-  pump();
-  auto* mw = qobject_cast<QMainWindow*>(f->GetQWidget());
-  ASSERT_NE(mw, nullptr);
+  QMainWindow* mw = nullptr;
+  PromptFrame* f = showFrame(mw);
+  ASSERT_NE(f, nullptr);
   QWidget* bar = mw->menuBar();
   ASSERT_TRUE(bar->isVisible());
   const QRect work = mw->screen()->availableGeometry();

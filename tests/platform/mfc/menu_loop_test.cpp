@@ -221,14 +221,19 @@ struct ContextMenuCounter : CWnd {
   }
 };
 
+bool showParentAndChild(ContextMenuCounter& parent, PressMenuChild& child) {
+  if (!parent.CreateEx(0, nullptr, u"parent", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 300, 200), nullptr, 0)) return false;
+  if (!child.Create(nullptr, u"child", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 100), &parent, 1)) return false;
+  showActive(&parent);
+  return true;
+}
+
 // In Windows the menu loop takes the button's release, from which WM_CONTEXTMENU would come: a
 // press that ran a menu is followed by no context menu, one that did not by one, for the parent.
 TEST(MenuLoop, ARightPressThatRanAMenuIsFollowedByNoContextMenu) {
   ContextMenuCounter parent;
-  ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 300, 200), nullptr, 0));
   PressMenuChild child;
-  ASSERT_TRUE(child.Create(nullptr, u"child", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 100), &parent, 1));
-  showActive(&parent);
+  ASSERT_TRUE(showParentAndChild(parent, child));
   int menus = 0;
   AfxSetPopupMenuChooser([&](CMenu*) -> UINT {
     ++menus;
@@ -452,10 +457,8 @@ TEST(AppCursors, ClickOnADisabledWindowGivesHtErrorToItsTopLevelWindow) {
 // inside it.
 TEST(MenuLoop, AClickOutsideAnOpenMenuClosesItBeforeTheWindowGetsTheClick) {
   ContextMenuCounter parent;
-  ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 300, 200), nullptr, 0));
   PressMenuChild child;
-  ASSERT_TRUE(child.Create(nullptr, u"child", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 100), &parent, 1));
-  showActive(&parent);
+  ASSERT_TRUE(showParentAndChild(parent, child));
   int open = 0, deepest = 0, menus = 0;
   AfxSetPopupMenuChooser([&](CMenu*) -> UINT {
     ++menus;
