@@ -48,6 +48,14 @@ bool settleJournal(const std::string& path) {
     return !orvadb::hasJournal(path) || ::unlink(journal.c_str()) == 0;
 }
 
+// A copy cut off by a crash of its own (its last step rolled back) still reads as a database;
+// one that does not is never copied over the file.
+bool isWholeDatabase(const CString& file) {
+    ODB* db = openKelmotDb(MString(file.GetString()).c_str(), true);
+    if (db) db->release();
+    return db != nullptr;
+}
+
 // Notifications are suspended from the first open to the final reopen and resumed exactly once.
 class SuspendedNotifications {
 public:
@@ -230,7 +238,8 @@ bool CKelEdiXDoc::openDatabase(const CString& path, bool readOnly) {
     const bool hidden = isApplicationRunningHidden();
     if (m->getDatabase()) m->closeDatabase(false, true);
 
-    const CString copy = getRecoveryCopyPath(path);
+    // While another Kelmot works on the database, the copy beside it is that one's.
+    const CString copy = isKelmotDbInUse(MString(path.GetString()).c_str()) ? CString() : getRecoveryCopyPath(path);
     if (!copy.IsEmpty()) {
         // The copy goes only once it has been copied over the database, or after the user's No.
         bool removeCopy = false;
@@ -240,7 +249,8 @@ bool CKelEdiXDoc::openDatabase(const CString& path, bool readOnly) {
         if (answer == IDYES && fileExists(path)) {
             if (::access(u8(path).c_str(), R_OK | W_OK) != 0)
                 AfxMessageBox(u"Database is write protected and can not be restored!", MB_OK | MB_ICONERROR);
-            else if (settleJournal(u8(path)) && Bramkit::FileTool::copyFile(u8(copy), u8(path), false))
+            else if (isWholeDatabase(copy) && settleJournal(u8(path)) &&
+                     Bramkit::FileTool::copyFile(u8(copy), u8(path), false))
                 removeCopy = true;
             else
                 AfxMessageBox(u"Restore of the unsaved data failed!", MB_OK | MB_ICONERROR);

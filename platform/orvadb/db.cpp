@@ -54,6 +54,8 @@ void teardown(DbImpl* d) {
         if (o) o->m_db = 0;
     d->byId.clear();
     d->dirty.clear();
+    // closed cleanly: what was not saved goes
+    dropRecoveryCopy(d);
     closeFile(d);
     d->arena.seal();
     d->open = false;
@@ -191,6 +193,7 @@ void ODB::commit(bool closeStep) {
         if (d->undo.size() > kMaxUndoSteps) d->undo.erase(d->undo.begin());
     }
     d->pendingChanges = false;
+    keepRecoveryCopy(d);
 }
 
 void ODB::beginTransaction() { std::lock_guard<std::recursive_mutex> l(m_impl->mu); ++m_impl->txDepth; }
@@ -232,6 +235,7 @@ bool ODB::write(const char16_t* path) {
         }
     }
     if (ok) {
+        dropRecoveryCopy(d);
         d->modified = d->stampsUnsaved = d->changedOffHistory = false;
         // An open step (a transaction's) is written as far as it went: the serial it will close with.
         d->writtenStep = !d->pending.empty() ? d->lastStepSerial + 1 : d->undo.empty() ? 0 : d->undo.back().serial;
@@ -286,6 +290,7 @@ uint32_t orvadb::discardStepsAfter(ODB* db, uint32_t steps) {
     // history loses no older step to it.
     for (; db->getUndoCount() > steps; ++taken) discardNewestStep(d);
     if (taken) d->pendingChanges = false;
+    if (taken && d->txDepth == 0) keepRecoveryCopy(d);
     return taken;
 }
 
@@ -322,6 +327,7 @@ uint32_t orvadb::HistoryMark::goBack() {
     for (; hasStepsAfter(); ++taken) discardNewestStep(d);
     if (taken) d->pendingChanges = false;
     d->redo = m_kept->redo;
+    if (taken && d->txDepth == 0) keepRecoveryCopy(d);
     return taken;
 }
 
@@ -345,6 +351,7 @@ MString ODB::undo() {
     takeBack(d, s);
     uint32_t id = concernedId(s, true);
     d->redo.push_back(std::move(s));
+    if (d->txDepth == 0) keepRecoveryCopy(d);
     return decimal(id);
 }
 
@@ -361,6 +368,7 @@ MString ODB::redo() {
     markUnchecked(d, true);
     uint32_t id = concernedId(s, false);
     d->undo.push_back(std::move(s));
+    if (d->txDepth == 0) keepRecoveryCopy(d);
     return decimal(id);
 }
 

@@ -134,6 +134,12 @@ struct DbImpl {
     std::unordered_map<uint32_t, MString> emptiedDocuments;   // a document named "" for now: the name its links keep
     bool storedEverything = false;            // the file holds a row for every object
     bool recovered = false;                   // the open rolled back a save that had been cut off
+    // The recovery copy beside the file: the file's content with every closed step since the last
+    // write, for the next open to restore after a crash. Current: it holds all but recoveryDirty.
+    sqlite3* recoverySql = nullptr;
+    std::string recoveryPath;                 // the copy this database wrote, empty: none
+    bool recoveryCurrent = false;
+    std::unordered_set<uint32_t> recoveryDirty;
     MString lastError;
     std::string passwordHash;   // salted hash, empty: no password
     SlabArena arena;            // memory of the objects this database creates
@@ -235,6 +241,10 @@ bool writeIncremental(DbImpl* db);
 // and goes without the member table, which the first save writes with the rows it describes
 bool writeAll(DbImpl* db, const std::string& path, bool fresh = false);
 void closeFile(DbImpl* db);
+// Brings the recovery copy up to the closed steps (removes it when nothing is unsaved).
+void keepRecoveryCopy(DbImpl* db);
+// Removes the recovery copy this database wrote: the file holds everything, or the changes go.
+void dropRecoveryCopy(DbImpl* db);
 bool reopenAt(DbImpl* db, const std::string& path);
 bool takeWriteAccess(DbImpl* db);
 bool fileInUse(const std::string& path);

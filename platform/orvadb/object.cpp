@@ -829,6 +829,13 @@ void walk(ODBObject* o, void (*fn)(ODBObject*, void*), void* ctx) {
 void markDirty(DbImpl* db, ODBObject* o) {
     if (!db) return;
     o->m_flags |= ODBObject::kDirty;
+    if (db->recoveryCurrent) {
+        db->recoveryDirty.insert(o->m_id);
+        if (db->recoveryDirty.size() > 200000) {
+            db->recoveryCurrent = false;
+            db->recoveryDirty.clear();
+        }
+    }
     if (!db->storedEverything) return;   // the next write stores everything anyway
     db->dirty.insert(o->m_id);
     if (db->dirty.size() > 200000) {

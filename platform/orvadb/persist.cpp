@@ -429,6 +429,26 @@ bool writeTree(sqlite3* sql, DbImpl* db) {
            setInfo(sql, "version", kOrvadbApiVersion) && writePassword(sql, db);
 }
 
+// The rows of `ids` as they are now: rewritten, or deleted for objects no longer in the tree.
+bool writeRows(sqlite3* sql, DbImpl* db, const std::unordered_set<uint32_t>& ids, bool intoFile) {
+    RowWriter w(sql);
+    Stmt del(sql, "DELETE FROM objects WHERE id = ?");
+    bool ok = w.ins && del;
+    for (uint32_t id : ids) {
+        if (!ok) break;
+        ODBObject* o = id < db->byId.size() ? db->byId[id] : nullptr;
+        if (o && o->isAttached()) {
+            ok = w.put(o);
+            if (intoFile) o->m_flags |= ODBObject::kStored;
+        } else {
+            sqlite3_bind_int64(del.s, 1, id);
+            ok = sqlite3_step(del.s) == SQLITE_DONE;
+            sqlite3_reset(del.s);
+        }
+    }
+    return ok;
+}
+
 int lockFile(const std::string& path, bool exclusive) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
@@ -696,22 +716,8 @@ bool writeIncremental(DbImpl* db) {
     if (!db->storedEverything) {
         ok = exec(sql, "DELETE FROM objects") && writeMembers(sql) && writeEnumNumbering(sql) && writeTree(sql, db);
     } else {
-        RowWriter w(sql);
-        Stmt del(sql, "DELETE FROM objects WHERE id = ?");
-        ok = w.ins && del;
-        for (uint32_t id : db->dirty) {
-            if (!ok) break;
-            ODBObject* o = id < db->byId.size() ? db->byId[id] : nullptr;
-            if (o && o->isAttached()) {
-                ok = w.put(o);
-                o->m_flags |= ODBObject::kStored;
-            } else {
-                sqlite3_bind_int64(del.s, 1, id);
-                ok = sqlite3_step(del.s) == SQLITE_DONE;
-                sqlite3_reset(del.s);
-            }
-        }
-        ok = ok && setInfo(sql, "nextid", db->nextId) && (!db->passwordChanged || writePassword(sql, db)) &&
+        ok = writeRows(sql, db, db->dirty, true) && setInfo(sql, "nextid", db->nextId) &&
+             (!db->passwordChanged || writePassword(sql, db)) &&
              (!db->versionChanged || setInfo(sql, "version", db->fileVersion));
     }
     if (ok) ok = exec(sql, "COMMIT");
@@ -768,6 +774,97 @@ bool fileInUse(const std::string& path) {
     if (fd == -2) return true;
     if (fd >= 0) ::close(fd);
     return false;
+}
+
+// ---- the recovery copy
+
+namespace {
+
+// "~<title>.~od" beside a ".qyd" file, where its next open looks for one; empty for other files.
+std::string recoveryCopyOf(const std::string& path) {
+    const size_t sep = path.rfind('/');
+    const size_t start = sep == std::string::npos ? 0 : sep + 1;
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < start || path.compare(dot, std::string::npos, ".qyd") != 0) return {};
+    return path.substr(0, start) + "~" + path.substr(start, dot - start) + ".~od";
+}
+
+void closeRecovery(DbImpl* db) {
+    if (db->recoverySql) sqlite3_close_v2(db->recoverySql);
+    db->recoverySql = nullptr;
+    db->recoveryCurrent = false;
+    db->recoveryDirty.clear();
+}
+
+bool writeRecoveryInfo(sqlite3* sql, DbImpl* db) {
+    return setInfo(sql, "nextid", db->nextId) && writePassword(sql, db) &&
+           (!db->versionChanged || setInfo(sql, "version", db->fileVersion));
+}
+
+// A new copy: the file with the rows changed since its last write, or, when the file lacks rows,
+// everything. It is made beside the copy and renamed over it, so an old one stays whole until then.
+bool startRecoveryCopy(DbImpl* db, const std::string& copy) {
+    closeRecovery(db);
+    removeStaleTempFiles(copy);
+    if (!db->storedEverything) {
+        const MString error = db->lastError;   // the copy's failure is none of the caller's
+        const bool ok = writeAll(db, copy);
+        db->lastError = error;
+        if (!ok) return false;
+    } else {
+        OwnTempFile tmp(copy, "save");
+        sqlite3* sql = nullptr;
+        bool ok = tmp.create() && copyInto(toUtf8(db->path), tmp.fd()) &&
+                  sqlite3_open_v2(tmp.path().c_str(), &sql, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+                      SQLITE_OK;
+        ok = ok && exec(sql, "PRAGMA journal_mode=OFF") && exec(sql, "PRAGMA synchronous=OFF") && exec(sql, "BEGIN") &&
+             writeRows(sql, db, db->dirty, false) && writeRecoveryInfo(sql, db) && exec(sql, "COMMIT");
+        if (sqlite3_close(sql) != SQLITE_OK) ok = false;
+        if (!ok || std::rename(tmp.path().c_str(), copy.c_str()) != 0) return false;
+        tmp.kept();
+    }
+    db->recoveryPath = copy;
+    if (sqlite3_open_v2(copy.c_str(), &db->recoverySql, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+        // a crash in the middle of a step leaves the copy's journal, which takes the step back; a
+        // lost step costs less than waiting for the disk at every one
+        !exec(db->recoverySql, "PRAGMA synchronous=OFF")) {
+        closeRecovery(db);
+        return false;
+    }
+    db->recoveryCurrent = true;
+    return true;
+}
+
+}  // namespace
+
+void keepRecoveryCopy(DbImpl* db) {
+    if (!db->open || db->readOnly || !db->sql || db->path.empty()) return;
+    const std::string copy = recoveryCopyOf(toUtf8(db->path));
+    if (copy.empty()) return;
+    if (!db->self->isModified()) {
+        dropRecoveryCopy(db);
+        return;
+    }
+    if (db->recoveryCurrent && db->recoveryPath == copy) {
+        if (db->recoveryDirty.empty() && !db->passwordChanged && !db->versionChanged) return;
+        sqlite3* sql = db->recoverySql;
+        if (exec(sql, "BEGIN IMMEDIATE") && writeRows(sql, db, db->recoveryDirty, false) && writeRecoveryInfo(sql, db) &&
+            exec(sql, "COMMIT")) {
+            db->recoveryDirty.clear();
+            return;
+        }
+        exec(sql, "ROLLBACK");
+    }
+    // a copy that could not be brought up to date is made anew at the next step
+    if (!startRecoveryCopy(db, copy)) closeRecovery(db);
+}
+
+void dropRecoveryCopy(DbImpl* db) {
+    closeRecovery(db);
+    if (db->recoveryPath.empty()) return;
+    ::unlink((db->recoveryPath + "-journal").c_str());
+    ::unlink(db->recoveryPath.c_str());
+    db->recoveryPath.clear();
 }
 
 }  // namespace orvadb

@@ -61,6 +61,8 @@ bool removeIfStale(const std::string& path, long pid) {
     return gone;
 }
 
+}  // namespace
+
 bool copyInto(const std::string& from, int to) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
@@ -94,6 +96,8 @@ bool copyInto(const std::string& from, int to) {
     ::close(in);
     return ok;
 }
+
+namespace {
 
 // Reading the schema takes SQLite's shared lock: that is where it rolls a hot journal back.
 int firstRead(sqlite3* c) {

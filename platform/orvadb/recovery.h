@@ -53,6 +53,9 @@ private:
     std::unique_ptr<OwnTempFile> m_file, m_journal;
 };
 
+// Copies the file `from` into the empty file `to`, with its permissions.
+bool copyInto(const std::string& from, int to);
+
 // Makes a rename into `folder` durable.
 bool syncFolderOf(const std::string& path);
 

@@ -421,3 +421,116 @@ TEST(Crash, TemporaryFilesOfGoneWritersAreRemovedAndNoOthers) {
 }
 
 }  // namespace
+
+// ---- the recovery copy beside the file: what a killed editor had not saved
+
+enum class After { Nothing, Save, UndoAll, CloseWithoutSave };
+
+struct RecoveryCase {
+    const char* name;
+    bool fresh;                // a new database, never saved
+    After after;
+    bool copyLeft;
+    const char* fileHolds;     // the services in the .qyd after the kill
+};
+
+// The editor: three steps (a rename, a new service, a deletion), then `after`; tells the parent
+// and waits for its end.
+[[noreturn]] void editor(const fs::path& path, const RecoveryCase& c, int fd) {
+    ODB* db = nullptr;
+    ODBObjectPtr bv;
+    if (c.fresh) {
+        db = createKelmotDb(u16(path.string()).c_str());
+        if (!db) _exit(3);
+        SmallModel m(db);
+        for (const char16_t* n : {u"S0", u"S1", u"S2"}) add(m.bv.get(), kDiagService, n);
+        db->commit(true);
+        bv = m.bv;
+    } else {
+        db = openKelmotDb(u16(path.string()).c_str(), false);
+        if (!db) _exit(3);
+        bv = db->findObjectByPath(u"<DiagLayerContainer::DLC><BaseVariant::BV>");
+        if (!bv) _exit(4);
+    }
+    const MemberMeta* services = holderOf(bv.get(), kDiagService);
+    ODBObject* first = getItem(bv.get(), services, 0);
+    if (!setText(first, first->getClassMeta()->shortName, u"Renamed")) _exit(4);
+    db->commit(true);
+    add(bv.get(), kDiagService, u"Added");
+    db->commit(true);
+    if (!removeObject(getItem(bv.get(), services, 1))) _exit(4);
+    db->commit(true);
+    switch (c.after) {
+    case After::Nothing: break;
+    case After::Save: if (!db->write()) _exit(5); break;
+    case After::UndoAll: while (db->getUndoCount()) db->undo(); break;
+    case After::CloseWithoutSave: bv = nullptr; db->close(false); break;
+    }
+    char ready = 's';
+    if (::write(fd, &ready, 1) != 1) _exit(5);
+    for (;;) ::pause();
+}
+
+// The names of the base variant's services, in order.
+std::string serviceNames(const fs::path& file) {
+    ODB* db = openKelmotDb(u16(file.string()).c_str(), true);
+    if (!db) return "error " + std::to_string(getLastKelmotDbError());
+    std::string out;
+    if (ODBObjectPtr bv = db->findObjectByPath(u"<DiagLayerContainer::DLC><BaseVariant::BV>")) {
+        const MemberMeta* m = holderOf(bv.get(), kDiagService);
+        for (uint32_t i = 0; i < getItemCount(bv.get(), m); ++i) {
+            ODBObject* s = getItem(bv.get(), m, i);
+            out += (out.empty() ? "" : " ") + u8(getText(s, s->getClassMeta()->shortName));
+        }
+    } else {
+        out = "no BV";
+    }
+    db->release();
+    return out;
+}
+
+TEST(Crash, AKilledEditorLeavesItsClosedStepsInTheRecoveryCopyAndASaveOrCloseLeavesNone) {
+    REQUIRE_MODEL();
+    const RecoveryCase cases[] = {
+        {"killed after three steps", false, After::Nothing, true, "S0 S1 S2"},
+        {"a new database killed before its first save", true, After::Nothing, true, ""},
+        {"killed after a save", false, After::Save, false, "Renamed S2 Added"},
+        {"killed after undoing back to the saved state", false, After::UndoAll, false, "S0 S1 S2"},
+        {"closed without saving", false, After::CloseWithoutSave, false, "S0 S1 S2"},
+    };
+    for (const RecoveryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path path = tmp.dir / "Engine.qyd", copy = tmp.dir / "~Engine.~od";
+        if (!c.fresh) {
+            ODB* db = createKelmotDb(u16(path.string()).c_str());
+            ASSERT_TRUE(db);
+            {
+                SmallModel m(db);
+                for (const char16_t* n : {u"S0", u"S1", u"S2"}) add(m.bv.get(), kDiagService, n);
+                db->commit(true);
+                ASSERT_TRUE(db->write());
+            }
+            db->release();
+            ASSERT_FALSE(fs::exists(copy));
+        }
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            editor(path, c, fds[1]);
+        }
+        ::close(fds[1]);
+        const char ready = readByte(fds[0], 60000);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(fds[0]);
+        ASSERT_EQ(ready, 's') << "the editor did not get through its steps (exit " << WEXITSTATUS(status) << ")";
+        EXPECT_EQ(fs::exists(copy), c.copyLeft);
+        if (c.copyLeft) { EXPECT_EQ(serviceNames(copy), "Renamed S2 Added"); }
+        if (*c.fileHolds) { EXPECT_EQ(serviceNames(path), c.fileHolds); }
+        EXPECT_EQ(ourTempFiles(tmp.dir), std::vector<std::string>{});
+    }
+}

@@ -1,0 +1,158 @@
+// Edits in a Kelmot killed before they were saved: the next open offers them back.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iostream>
+
+#include "doc_support.h"
+
+using namespace doctest;
+using kelmot::test::PromptScript;
+
+namespace {
+
+constexpr const char* kEditorDb = "KELMOT_TEST_EDITOR_DB";
+constexpr const char* kEditorThen = "KELMOT_TEST_EDITOR_THEN";
+const char16_t* kRestore = u"A problem may have occurred when last closing this database. "
+                           u"Would you like to restore the unsaved data? ";
+
+std::string containerNames(CKelEdiXDoc& doc) {
+    std::string names;
+    OmxKelmotDbPtr root = doc.getDbManager()->getDatabaseRoot();
+    for (uint32_t i = 0; root && i < root->getDiagLayerContainersCount(); ++i)
+        names += (names.empty() ? "" : " ") + CString(root->getDiagLayerContainers(i)->getShortName()).ToUtf8();
+    return names;
+}
+
+// This test program once more, as the editor of `db` that then does `then`; it is killed with
+// SIGKILL once it has said it is done. False when it did not get there.
+bool runEditorAndKillIt(const fs::path& db, const char* then) {
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return false;
+    exe[n] = 0;
+    int out[2];
+    if (::pipe(out) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::setenv(kEditorDb, db.c_str(), 1);
+        ::setenv(kEditorThen, then, 1);
+        ::execl(exe, exe, "--gtest_filter=CrashRecoveryEditor.*", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string said;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (said.find("edits done\n") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 200) != 1) continue;
+        char buf[512];
+        const ssize_t r = ::read(out[0], buf, sizeof buf);
+        if (r <= 0) break;
+        said.append(buf, static_cast<size_t>(r));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(out[0]);
+    if (said.find("edits done\n") == std::string::npos) std::cerr << "the editor said:\n" << said;
+    return said.find("edits done\n") != std::string::npos;
+}
+
+struct KilledCase {
+    const char* name;
+    const char* then;                                 // what the editor does after its edits
+    std::function<void(PromptScript&)> answers;       // at the next open
+    const char* containers;                           // what that open shows
+};
+
+void PrintTo(const KilledCase& c, std::ostream* os) { *os << c.name; }
+
+const KilledCase kKilled[] = {
+    {"killed after edits, Yes brings them back", "nothing", [](PromptScript& s) { s.messageBox(kRestore, IDYES); },
+     "Renamed Unsaved"},
+    {"killed after edits, No keeps the file as saved", "nothing", [](PromptScript& s) { s.messageBox(kRestore, IDNO); },
+     "C"},
+    {"killed after a save: nothing to ask", "save", nullptr, "Renamed Unsaved"},
+    {"killed after closing without saving: nothing to ask", "close", nullptr, "C"},
+};
+
+class CrashRecovery : public DocFixture, public ::testing::WithParamInterface<KilledCase> {};
+
+}  // namespace
+
+// The editor process of runEditorAndKillIt: two steps on the database, then the end it was given.
+struct CrashRecoveryEditor : DocFixture {};
+
+TEST_F(CrashRecoveryEditor, EditsAndWaitsToBeKilled) {
+    const char* db = std::getenv(kEditorDb);
+    if (!db) GTEST_SKIP() << "run as the editor process of CrashRecovery only";
+    const std::string then = std::getenv(kEditorThen) ? std::getenv(kEditorThen) : "";
+    auto doc = newDocument();
+    ASSERT_TRUE(doc->OnOpenDocument(CString::FromUtf8(db)));
+    doc->SetPathName(CString::FromUtf8(db), FALSE);
+    OmxKelmotDbPtr root = doc->getDbManager()->getDatabaseRoot();
+    ODB* odb = doc->getDbManager()->getDatabase();
+    root->getDiagLayerContainers(0)->setShortName(u"Renamed");
+    odb->commit(true);
+    root->appendDiagLayerContainers()->setShortName(u"Unsaved");
+    odb->commit(true);
+    root = nullptr;
+    if (then == "save") ASSERT_TRUE(doc->OnSaveDocument(nullptr));
+    if (then == "close") ASSERT_TRUE(doc->closeDatabase(true, false));
+    std::cout << "edits done" << std::endl;
+    for (;;) ::pause();
+}
+
+TEST_P(CrashRecovery, NextOpenOffersTheUnsavedEdits) {
+    const KilledCase& c = GetParam();
+    const fs::path path = file("Engine.qyd"), copy = file("~Engine.~od");
+    makeDatabase(path);
+    ASSERT_TRUE(runEditorAndKillIt(path, c.then));
+    auto doc = newDocument();
+    {
+        PromptScript script;
+        if (c.answers) c.answers(script);
+        ASSERT_TRUE(doc->OnOpenDocument(cs(path)));
+    }
+    EXPECT_EQ(containerNames(*doc), c.containers);
+    EXPECT_FALSE(fs::exists(copy));
+    doc->closeDatabase(true, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Killed, CrashRecovery, ::testing::ValuesIn(kKilled));
+
+// A copy beside the database that is not one to restore: the file stays as it was.
+TEST_F(DocFixture, RecoveryCopyOfADatabaseInUseOrDamagedIsNeverCopiedOverIt) {
+    const fs::path path = file("Engine.qyd"), copy = file("~Engine.~od");
+    makeDatabase(path);
+    {   // another Kelmot works on it: the copy is that one's, and the open says the file is in use
+        fs::copy_file(path, copy);
+        ODB* other = openKelmotDb(cs(path), false);
+        ASSERT_TRUE(other);
+        auto doc = newDocument();
+        {
+            PromptScript script;
+            script.messageBox(u"Check for other JQV applications using that database!");
+            EXPECT_FALSE(doc->OnOpenDocument(cs(path)));
+        }
+        other->release();
+        EXPECT_TRUE(fs::exists(copy));
+        fs::remove(copy);
+    }
+    {   // a copy that does not read as a database
+        std::ofstream(copy) << "not a database";
+        auto doc = newDocument();
+        {
+            PromptScript script;
+            script.messageBox(kRestore, IDYES).messageBox(u"Restore of the unsaved data failed!");
+            ASSERT_TRUE(doc->OnOpenDocument(cs(path)));
+        }
+        EXPECT_EQ(containerNames(*doc), "C");
+        doc->closeDatabase(true, false);
+    }
+}
