@@ -119,8 +119,10 @@ CDocument* CKelmixApp::OpenDocumentFile(LPCTSTR path, bool readOnly, bool addToR
   if (!doc) return opened;
   DbManager* manager = doc->getDbManager();
   ODB* db = manager ? manager->getDatabase() : nullptr;
+  // The title in the document's one form: the database's path, its browser-mode suffix after it.
+  if (browser) doc->m_browserMode = true;
+  if (db) doc->SetTitle(CString(db->getFilePath()));
   if (browser) {
-    doc->SetTitle(file + u" (Browser Mode) ");
     if (manager) {
       manager->setReadOnly();
       // Every window shows the current location, element and ECU-view context again, read-only.
@@ -132,9 +134,6 @@ CDocument* CKelmixApp::OpenDocumentFile(LPCTSTR path, bool readOnly, bool addToR
       }
       if (CItemInfo* ecu = manager->getEcuViewItem()) manager->selectEcuViewElement(ecu);
     }
-    doc->m_browserMode = true;
-  } else if (db) {
-    doc->SetTitle(CString(db->getFilePath()));
   }
   if (!addToRecent && m_pRecentFileList) {
     // The framework's open listed it; an example copy stays off the list.

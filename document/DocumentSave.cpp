@@ -288,7 +288,7 @@ bool CKelEdiXDoc::saveAsNewFile(const CString& path) {
     if (!saveDatabaseAs(path, true)) return false;
     const CString dbPath(m_manager->getDatabase()->getFilePath());
     m_strPathName = dbPath;
-    CDocument::SetTitle(CString::FromUtf8(Bramkit::FileTool::fileNameFromPath(u8(dbPath))));
+    SetTitle(dbPath);
     if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(dbPath);
     return true;
 }

@@ -443,8 +443,25 @@ void CKelEdiXDoc::SetPathName(LPCTSTR, BOOL bAddToMRU) {
     ODB* db = m_manager ? m_manager->getDatabase() : nullptr;
     if (!db) return;
     const CString path(db->getFilePath());
+    const CString title = GetTitle();
+    const bool marked = title.GetLength() >= 2 && title.Right(2) == u" *";
     // A temporary database is gone after its document: the recent files never name it.
     CDocument::SetPathName(path, bAddToMRU && !isTemporaryDatabase(path));
+    // The framework names the file only; the title is the database's path, whichever road opened it.
+    SetTitle(path);
+    if (marked) updateModifiedMark(true);
+}
+
+void CKelEdiXDoc::UpdateFrameCounts() {
+    // The Expert-View and the ECU-View of one database are no numbered copies of one window:
+    // each shows the database's title as it is.
+    for (POSITION pos = GetFirstViewPosition(); pos;) {
+        CView* view = GetNextView(pos);
+        CFrameWnd* frame = view && view->GetSafeHwnd() ? view->GetParentFrame() : nullptr;
+        if (!frame || !frame->GetSafeHwnd() || frame->m_nWindow == 0) continue;
+        frame->m_nWindow = 0;
+        frame->OnUpdateFrameTitle(TRUE);
+    }
 }
 
 void CKelEdiXDoc::updateModifiedMark(bool modified) {

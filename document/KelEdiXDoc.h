@@ -52,6 +52,7 @@ public:
     void SetTitle(LPCTSTR lpszTitle) override;
     // Stores the database's own path, whatever path is given.
     void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
+    void UpdateFrameCounts() override;
     void updateModifiedMark(bool modified);
     // The mark set from holdsUnsavedWork().
     void refreshModifiedMark() { updateModifiedMark(holdsUnsavedWork()); }

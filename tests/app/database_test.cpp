@@ -103,7 +103,7 @@ TEST_F(Databases, OpeningDecidesBrowserModeAndRefusesASecondDocument) {
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(doc->m_browserMode);
   EXPECT_TRUE(doc->getDbManager()->isReadOnly());
-  EXPECT_EQ(doc->GetTitle(), cs(writable) + u" (Browser Mode) ");
+  EXPECT_EQ(doc->GetTitle(), cs(writable) + u"  (Browser Mode)");
   doc->OnCloseDocument();
 
   if (isRoot()) GTEST_SKIP() << "root writes into write-protected files";
@@ -112,7 +112,7 @@ TEST_F(Databases, OpeningDecidesBrowserModeAndRefusesASecondDocument) {
   doc = openDoc(protectedFile);
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(doc->m_browserMode);
-  EXPECT_EQ(doc->GetTitle(), cs(protectedFile) + u" (Browser Mode) ");
+  EXPECT_EQ(doc->GetTitle(), cs(protectedFile) + u"  (Browser Mode)");
   kelmot::test::captureWindow(frame(), "app_frame_browser_mode.png");
 }
 
@@ -321,6 +321,65 @@ TEST_F(Databases, ExitRightAfterSavingAsksNothing) {
   EXPECT_TRUE(docs().empty());
   EXPECT_EQ(containerCount(a), 2u);
   EXPECT_EQ(containerCount(b), 2u);
+}
+
+// The title is the database's path by every road (Ctrl+O, the recent files, Browse, Save As),
+// with the browser-mode suffix and the unsaved mark after it, the same in both views' windows.
+TEST_F(Databases, TheTitleIsTheDatabasesPathByEveryRoad) {
+  const QString a = path("db/a.qyd"), saved = path("db/saved.qyd");
+  makeEcuDatabase(a);
+  ASSERT_TRUE(start());
+  setShowSwitchDlgAlways(0);
+  setForceProject(0);
+  auto only = [this]() -> CKelEdiXDoc* { return docs().size() == 1 ? docs()[0] : nullptr; };
+  auto closeAll = [this] {
+    while (!docs().empty()) docs()[0]->OnCloseDocument();
+  };
+  {
+    kelmot::test::PromptScript script;
+    script.file(AfxPromptKind::FileOpen, {cs(a)});
+    frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+  }
+  ASSERT_NE(only(), nullptr);
+  EXPECT_EQ(only()->GetTitle(), cs(a)) << "Ctrl+O";
+  closeAll();
+
+  ASSERT_EQ((*app_->m_pRecentFileList)[0], cs(a));
+  frame()->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1, 0);
+  kelmot::test::pump();
+  ASSERT_NE(only(), nullptr);
+  EXPECT_EQ(only()->GetTitle(), cs(a)) << "the recent files";
+  closeAll();
+
+  ASSERT_NE(openDoc(a, true), nullptr);
+  EXPECT_EQ(only()->GetTitle(), cs(a) + u"  (Browser Mode)") << "Browse";
+  closeAll();
+
+  CKelEdiXDoc* doc = openDoc(a);
+  ASSERT_NE(doc, nullptr);
+  DbManager* m = doc->getDbManager();
+  m->setCurrentLocation(m->getDatabaseRoot()->getDiagLayerContainers(0)->getBaseVariants(0).object());
+  ASSERT_EQ(doc->openEcuViewFrame(false), 1);
+  kelmot::test::pump();
+  m->getDatabaseRoot()->appendDiagLayerContainers()->setShortName(u"Typed");
+  m->getDatabase()->commit(true);
+  app_->OnIdle(0);
+  kelmot::test::pump();
+  EXPECT_EQ(doc->GetTitle(), cs(a) + u" *");
+  ASSERT_NE(doc->getExpertViewFrame(), nullptr);
+  ASSERT_NE(doc->getEcuViewFrame(), nullptr);
+  for (POSITION pos = doc->GetFirstViewPosition(); pos;) {
+    CString caption;
+    doc->GetNextView(pos)->GetParentFrame()->GetWindowText(caption);
+    EXPECT_EQ(caption, cs(a) + u" *") << "the window of either view";
+  }
+  {
+    kelmot::test::PromptScript script;
+    script.file(AfxPromptKind::FileSave, {cs(saved)});
+    doc->OnFileSaveAs();
+  }
+  EXPECT_EQ(doc->GetTitle(), cs(saved)) << "Save As";
+  closeAll();
 }
 
 TEST_F(Databases, DroppedFilesImportIntoOneNewDatabaseThenOpen) {

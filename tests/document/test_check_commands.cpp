@@ -466,7 +466,7 @@ TEST_F(Checks, RuntimeDatabaseOfALooseDatabaseSavesItIntoANewProjectFirst) {
         EXPECT_EQ(fs::exists(made), c.folderMade);
         EXPECT_EQ(kelmot::test::u8(doc->GetPathName()), now.string());
         EXPECT_EQ(kelmot::test::u8(CString(db()->getFilePath())), now.string());
-        EXPECT_EQ(kelmot::test::u8(doc->GetTitle()), c.folderMade ? made.filename().string() : dbPath.filename().string());
+        EXPECT_EQ(kelmot::test::u8(doc->GetTitle()), now.string());
         CString recent = (*AfxGetApp()->m_pRecentFileList)[0];
         if (c.folderMade) EXPECT_EQ(kelmot::test::u8(recent), made.string());
         else EXPECT_NE(kelmot::test::u8(recent), made.string());

@@ -143,27 +143,27 @@ TEST_F(Opened, RefusedWhileAJobRunsAndTheAutomationCallAsksNothing) {
 
 TEST_F(Opened, SaveWritesAndTheMarkFollowsUndo) {
     open();
-    EXPECT_EQ(doc->GetTitle(), u"Engine.qyd");
+    EXPECT_EQ(doc->GetTitle(), cs(path));
     edit();
-    EXPECT_EQ(doc->GetTitle(), u"Engine.qyd *");
+    EXPECT_EQ(doc->GetTitle(), cs(path) + u" *");
     doc->commitDatabase();
-    EXPECT_EQ(doc->GetTitle(), u"Engine.qyd *");   // a commit writes nothing
+    EXPECT_EQ(doc->GetTitle(), cs(path) + u" *");   // a commit writes nothing
     EXPECT_TRUE(doc->getDbManager()->getDatabase()->isModified());
     EXPECT_TRUE(doc->OnSaveDocument(nullptr));
-    EXPECT_EQ(doc->GetTitle(), u"Engine.qyd");
+    EXPECT_EQ(doc->GetTitle(), cs(path));
     EXPECT_FALSE(doc->getDbManager()->getDatabase()->isModified());
     EXPECT_EQ(CString(doc->getDbManager()->getDatabaseRoot()->getOdxVersion()), u"2.2.0");
     edit(u"Second");
-    EXPECT_EQ(doc->GetTitle(), u"Engine.qyd *");
+    EXPECT_EQ(doc->GetTitle(), cs(path) + u" *");
     Recorder views;
     views.setDbManager(doc->getDbManager());
     doc->OnEditUndo();   // commits the pending edit, then takes it back
-    EXPECT_EQ(doc->GetTitle(), u"Engine.qyd");
+    EXPECT_EQ(doc->GetTitle(), cs(path));
     EXPECT_NE(views.joined().find("reload"), std::string::npos);
     doc->OnEditUndo();
-    EXPECT_EQ(doc->GetTitle(), u"Engine.qyd *");
+    EXPECT_EQ(doc->GetTitle(), cs(path) + u" *");
     doc->OnEditRedo();
-    EXPECT_EQ(doc->GetTitle(), u"Engine.qyd");
+    EXPECT_EQ(doc->GetTitle(), cs(path));
     views.destroyView();
 }
 
@@ -196,7 +196,7 @@ TEST_F(Opened, SaveAsInFileMode) {
         doc->OnFileSaveAs();
     }
     EXPECT_EQ(doc->GetPathName(), cs(target));
-    EXPECT_EQ(doc->GetTitle(), u"Copy.qyd");
+    EXPECT_EQ(doc->GetTitle(), cs(target));
     EXPECT_EQ((*AfxGetApp()->m_pRecentFileList)[0], cs(target));
     EXPECT_EQ(containersIn(path), 1);   // the old file as at its last write
     EXPECT_EQ(CString(doc->getDbManager()->getDatabaseRoot()->getOdxVersion()), u"2.2.0");
