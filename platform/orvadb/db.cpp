@@ -36,7 +36,7 @@ void makeRoot(DbImpl* d) {
     markUnchecked(d, false);
 }
 
-void teardown(DbImpl* d) {
+void teardown(DbImpl* d, bool keepCopy = false) {
     std::lock_guard<std::recursive_mutex> l(d->mu);
     d->pending.clear();
     d->undo.clear();
@@ -55,7 +55,7 @@ void teardown(DbImpl* d) {
     d->byId.clear();
     d->dirty.clear();
     // closed cleanly: what was not saved goes
-    dropRecoveryCopy(d);
+    dropRecoveryCopy(d, keepCopy);
     closeFile(d);
     d->arena.seal();
     d->open = false;
@@ -405,7 +405,8 @@ bool ODB::close(bool save) {
     if (!m_impl->open) return false;
     bool ok = true;
     if (save && canWrite() && (m_impl->modified || m_impl->stampsUnsaved)) ok = write(nullptr);
-    teardown(m_impl.get());
+    // a save that failed leaves the unsaved steps to the recovery copy
+    teardown(m_impl.get(), !ok);
     return ok;
 }
 

@@ -245,7 +245,8 @@ void closeFile(DbImpl* db);
 // Brings the recovery copy up to the closed steps (removes it when nothing is unsaved).
 void keepRecoveryCopy(DbImpl* db);
 // Removes the recovery copy this database wrote: the file holds everything, or the changes go.
-void dropRecoveryCopy(DbImpl* db);
+// keepFile: only let go of it, for the next open to offer (a close whose save failed).
+void dropRecoveryCopy(DbImpl* db, bool keepFile = false);
 bool reopenAt(DbImpl* db, const std::string& path);
 bool takeWriteAccess(DbImpl* db);
 bool fileInUse(const std::string& path);

@@ -859,9 +859,9 @@ void keepRecoveryCopy(DbImpl* db) {
     if (!startRecoveryCopy(db, copy)) closeRecovery(db);
 }
 
-void dropRecoveryCopy(DbImpl* db) {
+void dropRecoveryCopy(DbImpl* db, bool keepFile) {
     closeRecovery(db);
-    if (db->recoveryPath.empty()) return;
+    if (db->recoveryPath.empty() || keepFile) return;
     ::unlink((db->recoveryPath + "-journal").c_str());
     ::unlink(db->recoveryPath.c_str());
     db->recoveryPath.clear();
