@@ -15,9 +15,6 @@
 #include "platform/mfc/afxframe.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/pavlet/jqvdialogs.h"
-#include "platform/zamiron/Zamiron.h"
-
-#include <filesystem>
 
 namespace {
 
@@ -55,31 +52,6 @@ bool applicationHoldsDatabase(const CString& path) {
     for (POSITION dp = first ? first->GetFirstDocPosition() : nullptr; dp;)
         if (CDocument* doc = first->GetNextDoc(dp); doc && doc->GetPathName().CompareNoCase(path) == 0) return true;
     return false;
-}
-
-// A new database that was never saved leaves nothing behind: neither its file, nor the project
-// folder made for it (when that holds nothing else), nor its place in the recent files.
-void forgetNeverSavedDatabase(const CString& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path file(u8(path));
-    fs::remove(file, ec);
-    fs::remove(file.string() + "-journal", ec);
-    const fs::path folder = file.parent_path(), project = folder.parent_path();
-    const std::string projects = Bramkit::SystemInformation::getProjectPath();
-    if (!projects.empty() && folder.filename() == "db" && project.filename() == file.stem() &&
-        fs::equivalent(project.parent_path(), projects, ec) && fs::remove(folder, ec)) {
-        fs::remove(project / Zamiron::kProjectFileName, ec);
-        fs::remove(project, ec);
-    }
-    CWinApp* app = AfxGetApp();
-    CRecentFileList* recent = app ? app->m_pRecentFileList : nullptr;
-    for (int i = 0; recent && i < recent->GetSize(); ++i)
-        if ((*recent)[i].CompareNoCase(path) == 0) {
-            recent->Remove(i);
-            recent->WriteList();
-            break;
-        }
 }
 
 }  // namespace
@@ -164,13 +136,9 @@ bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
     // temporary folder; asked, its content is offered a file of its own like any unsaved work.
     const bool temporary = isTemporaryDatabase(closedPath);
     const bool untouchedImport = temporary && db->getUndoCount() == 0 && !db->hasPendingChanges();
-    // An automation client's new database stays, as the file it asked for.
-    const bool neverSaved = !temporary && !m_browserMode && !m_automationCall && db->isNeverSaved();
     OmxKelmotDbPtr root = m->getDatabaseRoot();
     if (!m_browserMode && root && root->getConsistencyState() == -1) {
-        // Asked only where the close saves something: a database written as it is has nothing
-        // left to check before saving.
-        if (!noPrompt && save && holdsUnsavedWork()) {
+        if (!noPrompt) {
             CString text;
             text.Format(u"Check database\n%s\nbefore saving?", CString(db->getFilePath()).GetString());
             const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -213,7 +181,6 @@ bool CKelEdiXDoc::closeDatabase(bool noPrompt, bool save) {
     // author's work, written before a close that asked nothing, stays where it is.
     const bool writtenNow = fileStamp(closedPath) != before;
     if (answeredForTemporary || (!writtenNow && !authorsWorkWritten)) removeTemporaryDatabase(closedPath);
-    if (neverSaved && !writtenNow) forgetNeverSavedDatabase(closedPath);
     m_automationCall = false;
     if (services.updateConsistencyPane) services.updateConsistencyPane(m);
     return true;
@@ -301,7 +268,6 @@ bool CKelEdiXDoc::saveDatabaseAs(const CString& path, bool showError) {
     if (path == GetPathName() || path == CString(db->getFilePath())) return writeDatabase();
     if (isJobRunning()) return false;
     const CString oldFile(db->getFilePath());
-    const bool oldNeverSaved = !isTemporaryDatabase(oldFile) && db->isNeverSaved();
     if (!db->write(path.GetString())) {
         if (showError) {
             CString text;
@@ -316,7 +282,6 @@ bool CKelEdiXDoc::saveDatabaseAs(const CString& path, bool showError) {
     if (!closeDatabase(true, false)) return false;
     // A temporary database has done its work once its content lives on in the new file.
     removeTemporaryDatabase(oldFile);
-    if (oldNeverSaved) forgetNeverSavedDatabase(oldFile);
     if (!m->openDatabase(path, false)) {
         if (!isApplicationRunningHidden()) {
             CString text;

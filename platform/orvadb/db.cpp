@@ -112,7 +112,6 @@ bool ODB::takeWriteAccess() {
     return m_impl->open && orvadb::takeWriteAccess(m_impl.get());
 }
 bool ODB::wasRecovered() const { return m_impl->recovered; }
-bool ODB::isNeverSaved() const { std::lock_guard<std::recursive_mutex> l(m_impl->mu); return m_impl->neverSaved; }
 bool ODB::isInMemory() const { std::lock_guard<std::recursive_mutex> l(m_impl->mu); return m_impl->path.empty(); }
 bool ODB::canWrite() const {
     std::lock_guard<std::recursive_mutex> l(m_impl->mu);
@@ -237,7 +236,6 @@ bool ODB::write(const char16_t* path) {
     }
     if (ok) {
         dropRecoveryCopy(d);
-        d->neverSaved = false;
         d->modified = d->stampsUnsaved = d->changedOffHistory = false;
         // An open step (a transaction's) is written as far as it went: the serial it will close with.
         d->writtenStep = !d->pending.empty() ? d->lastStepSerial + 1 : d->undo.empty() ? 0 : d->undo.back().serial;
@@ -456,7 +454,6 @@ ODB* createKelmotDb(const char16_t* path, const void*) {
         delete db;
         return nullptr;
     }
-    d->neverSaved = !p.empty();
     g_lastError = 0;
     return db;
 }

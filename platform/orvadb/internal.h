@@ -134,7 +134,6 @@ struct DbImpl {
     std::unordered_map<uint32_t, MString> emptiedDocuments;   // a document named "" for now: the name its links keep
     bool storedEverything = false;            // the file holds a row for every object
     bool recovered = false;                   // the open rolled back a save that had been cut off
-    bool neverSaved = false;                  // created, and not written since
     // The recovery copy beside the file: the file's content with every closed step since the last
     // write, for the next open to restore after a crash. Current: it holds all but recoveryDirty.
     sqlite3* recoverySql = nullptr;

@@ -23,8 +23,6 @@ public:
     // The open found the last save cut off and rolled it back: the file holds the save before it.
     bool wasRecovered() const;
     bool isInMemory() const;
-    // Made by createKelmotDb and not written since: its file holds nothing of the author's.
-    bool isNeverSaved() const;
     // Whether write(nullptr) can work: a file of its own, opened writable.
     bool canWrite() const;
     uint32_t getVersion() const;   // version word of the file, as getApiVersion

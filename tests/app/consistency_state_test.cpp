@@ -182,13 +182,11 @@ TEST_F(ConsistencyState, WhatACheckAtCloseShowsEndsWithItsDatabase) {
   ASSERT_TRUE(app_->openDocuments().empty());
   EXPECT_EQ(consistencyLines(), std::vector<std::string>{}) << "the closed database's findings";
 
-  // A clean database with an unsaved edit, checked from the close question.
+  // A clean database checked from the close question.
   ASSERT_NO_FATAL_FAILURE(openEcuDocument("db/clean.qyd"));
-  manager->getDatabaseRoot()->appendDiagLayerContainers()->setShortName(u"Added");
-  db()->commit(true);
   {
     kelmot::test::PromptScript script;
-    script.messageBox(u"before saving?", IDYES).messageBox(u"Save changes in", IDNO);
+    script.messageBox(u"before saving?", IDYES);
     frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
     kelmot::test::pump(5);
   }

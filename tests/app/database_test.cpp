@@ -247,82 +247,6 @@ TEST_F(Databases, ProjectModeMakesTheProjectAndRefusesBadNames) {
   setForceProject(0);
 }
 
-// A new database closed without saving leaves nothing behind: no file, no project folder, no
-// place in the recent files. Saved at the close, it stays with what was typed.
-TEST_F(Databases, ANewDatabaseClosedWithoutSavingLeavesNothingBehind) {
-  ASSERT_TRUE(start());
-  const struct {
-    const char* what;
-    bool edit;
-    int save;   // the answer to "Save changes", 0: not asked
-  } cases[] = {
-      {"edited, No", true, IDNO},
-      {"untouched", false, 0},
-      {"edited, Yes", true, IDYES},
-  };
-  auto inRecentFiles = [this](const QString& file) {
-    CRecentFileList* mru = app_->m_pRecentFileList;
-    for (int i = 0; mru && i < mru->GetSize(); ++i)
-      if ((*mru)[i] == cs(file)) return true;
-    return false;
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    newProjectDatabase(u"Brake");
-    const QString file = path("projects/Brake/db/Brake.qyd");
-    ASSERT_EQ(docs().size(), 1u);
-    ASSERT_TRUE(QFileInfo::exists(file));
-    EXPECT_TRUE(inRecentFiles(file));
-    if (c.edit) {
-      docs()[0]->getDbManager()->getDatabaseRoot()->appendDiagLayerContainers()->setShortName(u"Typed");
-      docs()[0]->getDbManager()->getDatabase()->commit(true);
-    }
-    {
-      kelmot::test::PromptScript script;
-      if (c.save) script.messageBox(u"before saving?", IDNO).messageBox(u"Save changes in", c.save);
-      frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
-      kelmot::test::pump(5);
-    }
-    EXPECT_TRUE(docs().empty());
-    if (c.save == IDYES) {
-      EXPECT_EQ(containerCount(file), 1u);
-      EXPECT_TRUE(inRecentFiles(file));
-      QDir(path("projects/Brake")).removeRecursively();
-    } else {
-      EXPECT_EQ(QDir(path("projects")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
-      EXPECT_FALSE(inRecentFiles(file));
-    }
-  }
-  setForceProject(0);
-}
-
-// Exit right after Ctrl+S in each of two databases never checked: nothing is unsaved, so
-// nothing is asked, and the files hold what was typed.
-TEST_F(Databases, ExitRightAfterSavingAsksNothing) {
-  const QString a = path("db/a.qyd"), b = path("db/b.qyd");
-  makeDatabase(a);
-  makeDatabase(b);
-  ASSERT_TRUE(start());
-  for (const QString& file : {a, b}) {
-    CKelEdiXDoc* doc = openDoc(file);
-    ASSERT_NE(doc, nullptr);
-    ASSERT_EQ(doc->getDbManager()->getDatabaseRoot()->getConsistencyState(), -1);
-    doc->getDbManager()->getDatabaseRoot()->appendDiagLayerContainers()->setShortName(u"Typed");
-    doc->getDbManager()->getDatabase()->commit(true);
-    kelmot::test::pump();
-    frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
-    kelmot::test::pump();
-  }
-  {
-    kelmot::test::PromptScript script;
-    frame()->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
-    kelmot::test::pump(20);
-  }
-  EXPECT_TRUE(docs().empty());
-  EXPECT_EQ(containerCount(a), 2u);
-  EXPECT_EQ(containerCount(b), 2u);
-}
-
 // The title is the database's path by every road (Ctrl+O, the recent files, Browse, Save As),
 // with the browser-mode suffix and the unsaved mark after it, the same in both views' windows.
 TEST_F(Databases, TheTitleIsTheDatabasesPathByEveryRoad) {
@@ -699,11 +623,12 @@ class UserFolders : public Shell {
     return QDir(path(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
   }
   std::vector<CKelEdiXDoc*> docs() const { return app_->openDocuments(); }
-  // Closes the active document; work that no file holds (a fresh import's) is offered the check
-  // before saving, which is declined, and is not saved. A database saved as it is asks nothing.
+  // Closes the active document; a database never checked is offered the check before saving,
+  // which is declined, and work that no file holds (a fresh import's) is not saved.
   void closeActive(bool unsaved = false) {
     kelmot::test::PromptScript script;
-    if (unsaved) script.messageBox(u"before saving?", IDNO).messageBox(u"Save changes in", IDNO);
+    script.messageBox(u"before saving?", IDNO);
+    if (unsaved) script.messageBox(u"Save changes in", IDNO);
     frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
   }
   bool inRecentFiles(const QString& file) const {
@@ -958,7 +883,8 @@ TEST_F(Databases, ReopeningComesBackToTheLeftElementAndShowsItsDescription) {
   ASSERT_TRUE(m->hasCurrentElement());
   v = nullptr; service = nullptr;
   {
-    kelmot::test::PromptScript script;   // nothing unsaved: no question
+    kelmot::test::PromptScript script;
+    script.messageBox(u"before saving?", IDNO);
     doc->OnFileClose();
   }
   kelmot::test::pump();
@@ -1024,7 +950,8 @@ TEST_F(Databases, StartedOnADatabaseTheLeftElementShowsItsPage) {
     ASSERT_EQ(doc->getItemTree()->selectByPath(CString(row.element(m->getDatabaseRoot())->getPath())), 1);
     kelmot::test::pump();
     {
-      kelmot::test::PromptScript script;   // nothing unsaved: no question
+      kelmot::test::PromptScript script;
+      script.messageBox(u"before saving?", IDNO);
       doc->OnFileClose();
     }
     stop();
