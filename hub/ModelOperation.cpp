@@ -1,6 +1,7 @@
 #include "hub/ModelOperation.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "hub/DbManager.h"
 #include "platform/mfc/afxprompt.h"
@@ -27,4 +28,10 @@ bool runModelOperation(DbManager* manager, const std::function<void()>& operatio
     if (message.IsEmpty()) message = u"The command could not be carried out.";
     AfxMessageBox(message, MB_OK | MB_ICONSTOP);
     return false;
+}
+
+void requireWritten(DbManager* manager, bool written) {
+    if (written) return;
+    ODB* db = manager ? manager->getDatabase() : nullptr;
+    throw std::runtime_error(db ? orvadb::toUtf8(db->getLastError()) : std::string());
 }

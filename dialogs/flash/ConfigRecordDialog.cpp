@@ -10,6 +10,7 @@
 #include "editors/DescriptionEditDlg.h"
 #include "panels/PanelListColumns.h"
 #include "hub/DbManager.h"
+#include "hub/ModelOperation.h"
 #include "panels/AudienceDialog.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "panels/resources/audience_resource.h"
@@ -248,6 +249,14 @@ void CConfigRecordDialog::toggleItem(bool configId) {
     const bool has = configId ? record->hasConfigIdItem() : record->hasDataIdItem();
     if (has) {
         if (tab == -1) return updateItemButtons();
+        // The item goes first: a refused removal keeps its tab and panel.
+        DbManager* manager = getDbManager();
+        if (!runModelOperation([&] {
+                if (configId) record->removeConfigIdItem();
+                else record->removeDataIdItem();
+                requireWritten(manager, !(configId ? record->hasConfigIdItem() : record->hasDataIdItem()));
+            }))
+            return updateItemButtons();
         // The tab control moves a deleted current tab to its neighbour; the page starts over.
         const bool wasCurrent = m_tabs.GetCurSel() == tab;
         m_tabs.DeleteItem(tab);
@@ -255,20 +264,16 @@ void CConfigRecordDialog::toggleItem(bool configId) {
         tab = -1;
         if (otherTab != -1) otherTab = m_tabs.GetItemCount() - 1;
         dropFramePanel(frame);
-        if (configId) {
-            m_configIdItemPanel = nullptr;
-            runModelOperation([&] { record->removeConfigIdItem(); });
-        } else {
-            m_dataIdItemPanel = nullptr;
-            runModelOperation([&] { record->removeDataIdItem(); });
-        }
+        if (configId) m_configIdItemPanel = nullptr;
+        else m_dataIdItemPanel = nullptr;
     } else {
         ODBObjectPtr item;
+        DbManager* manager = getDbManager();
         if (!runModelOperation([&] {
                 item = configId ? ODBObjectPtr(record->createConfigIdItem().object())
                                 : ODBObjectPtr(record->createDataIdItem().object());
-            }) ||
-            !item)
+                requireWritten(manager, item != nullptr);
+            }))
             return updateItemButtons();
         addItemTab(configId, item.get());
     }

@@ -8,6 +8,7 @@
 #include "editors/DescriptionEditDlg.h"
 #include "editors/text/AttributeFamilies.h"
 #include "hub/DbManager.h"
+#include "hub/ModelOperation.h"
 #include "panels/AudienceDialog.h"
 #include "panels/ElementPage.h"
 #include "panels/FlashDataPanels.h"
@@ -177,32 +178,20 @@ void CDataRecordGeneralDialog::OnSelendokDataType() {
         Invalidate(TRUE);
         return;
     }
-    dropDataPanels();
-    if (CWnd* host = GetParent() ? GetParent()->GetParent() : nullptr) host->Invalidate(TRUE);
     const int chosen = m_dataTypeCombo.GetCurSel();
     OmxDataRecord* record = m_dataRecord.get();
-    switch (chosen) {
-        case kUndefined:
-            if (record->hasData()) record->removeData();
-            if (record->hasDatafile()) record->removeDatafile();
-            break;
-        case kData: {
-            if (record->hasDatafile()) record->removeDatafile();
-            OmxDataPtr data = record->getOrCreateData();
-            showData(data.object());
-            break;
-        }
-        case kDataFile: {
-            if (record->hasData()) record->removeData();
-            OmxDatafilePtr file = record->getOrCreateDatafile();
-            showDataFile(file.object());
-            break;
-        }
-        default: break;
-    }
-    commitOf(m_dbManager);
-    m_dataTypeSel = chosen;
-    layout.AlignItems(this);
+    // A refused change is taken back whole and told; the panels then show what the record holds.
+    dropDataPanels();
+    if (runModelOperation(m_dbManager, [&] {
+            if (chosen != kData && record->hasData()) record->removeData();
+            if (chosen != kDataFile && record->hasDatafile()) record->removeDatafile();
+            if (chosen == kData) record->getOrCreateData();
+            if (chosen == kDataFile) record->getOrCreateDatafile();
+            requireWritten(m_dbManager, record->hasData() == (chosen == kData) && record->hasDatafile() == (chosen == kDataFile));
+        }))
+        commitOf(m_dbManager);
+    if (CWnd* host = GetParent() ? GetParent()->GetParent() : nullptr) host->Invalidate(TRUE);
+    refreshPanels();
     Invalidate(TRUE);
     UpdateWindow();
 }

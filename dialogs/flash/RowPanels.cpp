@@ -2,6 +2,7 @@
 
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
+#include "hub/ModelOperation.h"
 #include "panels/PanelFunctions.h"
 #include "panels/PanelListColumns.h"
 #include "platform/orvadb/odb.h"
@@ -18,9 +19,15 @@ bool gridCommandApplies(const CSubDialog& panel, CEditListControl& grid) {
 
 void removeChosenRows(CEditListControl& grid, DbObjectClass rowClass, const std::function<void(ODBObject*)>& remove,
                       DbManager* manager) {
-    for (const ODBObjectPtr& row : selectedRowObjects(grid))
-        if (row && row->isA(rowClass)) remove(row.get());
-    commitOf(manager);
+    // One step: a refused removal takes back the rows removed before it.
+    if (runModelOperation(manager, [&] {
+            for (const ODBObjectPtr& row : selectedRowObjects(grid))
+                if (row && row->isA(rowClass)) {
+                    remove(row.get());
+                    requireWritten(manager, !row->isAttached());
+                }
+        }))
+        commitOf(manager);
 }
 
 void dropFramePanel(CSubDlgFrame& frame) {
@@ -101,8 +108,14 @@ void CRowPanelsDialog::onListSelection(ODBObject* object) { showRow(object); }
 
 void CRowPanelsDialog::onNewCommand() {
     if (!gridCommandApplies(*this, m_rowGrid) || !m_owner) return;
-    ODBObjectPtr row = appendRow();
-    commitOf(getDbManager());
+    DbManager* manager = getDbManager();
+    ODBObjectPtr row;
+    if (!runModelOperation(manager, [&] {
+            row = appendRow();
+            requireWritten(manager, row != nullptr);
+        }))
+        return;
+    commitOf(manager);
     if (m_setup.follow == Follow::kNewRows) showRow(row.get());
 }
 

@@ -3,7 +3,6 @@
 // SNREF-TO-TABLEROW pair, the SDG cell of a company doc info and the file of an A-block.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 #include "editors/reference/OdxFileRef.h"
@@ -100,10 +99,7 @@ public:
         DbManager* m = this->getDbManager();
         if (picked && runModelOperation(m, [&] {
                 SuspendedNotifications quiet(m);
-                if (!ct->setLengthKeyRefTarget(chosen.get())) {
-                    ODB* db = m ? m->getDatabase() : nullptr;
-                    throw std::runtime_error(db ? orvadb::toUtf8(db->getLastError()) : std::string());
-                }
+                requireWritten(m, ct->setLengthKeyRefTarget(chosen.get()));
             }) && m)
             m->objectChanged(reinterpret_cast<ODBObject*>(ct));
         this->refresh();
@@ -478,28 +474,26 @@ template <class T>
 void CStructureOrDopRefRefCtrl<T>::selectReference() {
     T* row = this->boundObject;
     if (!row || !this->mayWrite()) return;
-    try {
+    CStructureOrDopDlg::Choice choice = CStructureOrDopDlg::kNone;
+    {
         CStructureOrDopDlg dlg(reinterpret_cast<ODBObject*>(row), nullptr);
         if (dlg.DoModal() != IDOK) return;
-        switch (dlg.choice) {
-        case CStructureOrDopDlg::kStructure:
-            this->referenceHolder = row->getStructureRef();
-            if (editReferenceEntry(u"editStructureRef", reinterpret_cast<ODBObject*>(row), this->referenceHolder.get(),
-                                   this->getDbManager(), u"StructureRef"))
-                row->setDataObjectPropRefTarget(nullptr);
-            break;
-        case CStructureOrDopDlg::kDataObjectProp:
-            this->referenceHolder = row->getDataObjectPropRef();
-            if (editReferenceEntry(u"editDataObjectPropRef", reinterpret_cast<ODBObject*>(row),
-                                   this->referenceHolder.get(), this->getDbManager(), u"DataObjectPropRef"))
-                row->setStructureRefTarget(nullptr);
-            break;
-        case CStructureOrDopDlg::kNone:
-            this->clear();
-            break;
-        }
-    } catch (...) {
+        choice = dlg.choice;
     }
+    if (choice == CStructureOrDopDlg::kNone) {
+        this->clear();
+        return this->refresh();
+    }
+    // The chosen reference and the other one's removal are one change: a refused removal takes
+    // back the choice too, so that the row never holds both.
+    const bool structure = choice == CStructureOrDopDlg::kStructure;
+    DbManager* m = this->getDbManager();
+    runModelOperation(m, [&] {
+        this->referenceHolder = structure ? row->getStructureRef() : row->getDataObjectPropRef();
+        if (editReferenceEntry(structure ? u"editStructureRef" : u"editDataObjectPropRef", reinterpret_cast<ODBObject*>(row),
+                               this->referenceHolder.get(), m, structure ? u"StructureRef" : u"DataObjectPropRef"))
+            requireWritten(m, structure ? row->setDataObjectPropRefTarget(nullptr) : row->setStructureRefTarget(nullptr));
+    });
     this->refresh();
 }
 

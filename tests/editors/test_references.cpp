@@ -447,6 +447,50 @@ TEST_F(RefBench, ARefusedLengthKeyIsToldAndTakenBack) {
     other.destroyView();
 }
 
+// "Structure" on a row that holds a DOP, the DOP's removal failing (a window that follows the
+// change breaks): the chosen structure is taken back with it and the author is told, so that the
+// row is left as it was and not with half the change.
+TEST_F(RefBench, StructureOrDopWhoseSecondWriteFailsKeepsTheRowAsItWas) {
+    auto structure = dds->appendStructures();
+    structure->setShortName(u"STR");
+    structure->setOdxId(u"ID.STR");
+    auto row = dds->appendTables()->appendTableRows();
+    row->setDataObjectPropRefTarget(dop.object());
+    db()->commit(true);
+    struct BreaksOnTheDopRemoval : DbView {
+        OmxTableRowPtr row;
+        void onObjectChanged(ODBObject* o) override {
+            if (o == row.object() && !row->getDataObjectPropRefTarget()) throw std::runtime_error("No room for the change");
+        }
+    } breaking;
+    breaking.row = row;
+    breaking.setDbManager(&manager);
+    CStructureOrDopRefRefCtrl<OmxTableRow> field;
+    ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
+    field.bindTyped(row.get(), nullptr, false);
+    SelectionDouble selection;
+    selection.answer = [&](ODBReference* h) { return h->setTarget(structure.object()); };
+    const uint32_t steps = db()->getUndoCount();
+    {
+        kelmot::test::PromptScript script;
+        script.dialog(IDD_STRUCTURE_OR_DOP, [](CDialog& d) {
+            d.CheckRadioButton(IDC_SOD_STRUCTURE, IDC_SOD_NONE, IDC_SOD_STRUCTURE);
+            d.SendMessage(WM_COMMAND, IDOK);
+            return IDOK;
+        });
+        script.messageBox(u"No room for the change");
+        field.selectReference();
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    breaking.destroyView();
+    EXPECT_FALSE(row->getStructureRefTarget());
+    EXPECT_EQ(row->getDataObjectPropRefTarget().get(), dop.object());
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "->   DOP_Speed");
+    EXPECT_FALSE(db()->hasPendingChanges());
+    EXPECT_EQ(db()->getUndoCount(), steps);
+    field.UnsubclassWindow();
+}
+
 TEST_F(RefBench, DiagCommOrJobShowsWhatResolvesAndRefusesInABlockedDatabase) {
     OmxDiagServicePtr service(variant->appendDiagComms(14).object());
     service->setShortName(u"SVC");

@@ -14,6 +14,7 @@
 #include "tests/support/test_paths.h"
 #include "panels/AudienceDialog.h"
 #include "panels/FlashDataPanels.h"
+#include "platform/orvadb/internal.h"
 #include "tests/support/list_rows.h"
 
 using namespace flashtest;
@@ -283,6 +284,73 @@ TEST_F(ConfigPanels, DataRecordPanelsComeWithNewAndGoWithTheLastRow) {
     EXPECT_EQ(record->getDataRecordsCount(), 0u);
     EXPECT_EQ(records->generalPanel(), nullptr);
     EXPECT_EQ(records->m_audienceFrame.getSubDialog(), nullptr);
+}
+
+// Over a database that refuses the change, the data-type switch and the grids' New and Delete
+// tell the author, leave no step and keep showing what the record holds.
+TEST_F(ConfigPanels, RefusedChangesOfTheGridsAndTheDataTypeAreToldAndChangeNothing) {
+    addOptionItems(2, 0);
+    OmxDataRecordPtr dataRecord = record->appendDataRecords();
+    dataRecord->getOrCreateData()->setContent(u"0102");
+    db()->commit(true);
+    enum Action { SwitchType, NewItem, DeleteItems, NewRecord };
+    const struct {
+        const char* name;
+        Action action;
+        int tab;
+    } cases[] = {
+        {"data type Data to DataFile", SwitchType, 2},
+        {"New option item", NewItem, 0},
+        {"Delete of two option items", DeleteItems, 0},
+        {"New data record", NewRecord, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openOn(c.tab);
+        auto* items = panelOf<COptionItemsDialog>(page->m_optionItemsFrame);
+        auto* records = panelOf<CDataRecordDialog>(page->m_dataRecordsFrame);
+        ASSERT_TRUE(items && records);
+        CDataRecordGeneralDialog* general = records->generalPanel();
+        ASSERT_NE(general, nullptr);
+        const uint32_t steps = db()->getUndoCount();
+        kelmot::test::PromptScript script;
+        if (c.action == SwitchType) script.messageBox(u"Are you sure you want to change the DataType?", IDYES);
+        script.messageBox(u"Database is read-only");
+        if (c.action == DeleteItems) kelmot::test::selectListRows(items->m_grid, 0, 1);
+        db()->impl()->readOnly = true;
+        switch (c.action) {
+        case SwitchType:
+            general->m_dataTypeCombo.SetCurSel(CDataRecordGeneralDialog::kDataFile);
+            general->OnSelendokDataType();
+            break;
+        case NewItem:
+        case DeleteItems:
+            items->m_grid.SetFocus();
+            if (c.action == NewItem) manager.notifyNewCommand();
+            else manager.notifyDeleteCommand();
+            break;
+        case NewRecord:
+            records->m_grid.SetFocus();
+            manager.notifyNewCommand();
+            break;
+        }
+        db()->impl()->readOnly = false;
+        EXPECT_EQ(script.remaining(), 0u);
+        EXPECT_EQ(db()->getUndoCount(), steps);
+        EXPECT_FALSE(db()->hasPendingChanges());
+        EXPECT_EQ(record->getOptionItemsCount(), 2u);
+        EXPECT_EQ(items->m_grid.GetItemCount(), 2);
+        EXPECT_EQ(record->getDataRecordsCount(), 1u);
+        EXPECT_TRUE(dataRecord->hasData());
+        EXPECT_FALSE(dataRecord->hasDatafile());
+        general = records->generalPanel();
+        ASSERT_NE(general, nullptr);
+        EXPECT_EQ(general->m_dataTypeCombo.GetCurSel(), CDataRecordGeneralDialog::kData);
+        EXPECT_NE(general->m_dataFrame.getSubDialog(), nullptr);
+        EXPECT_EQ(general->m_dataFileFrame.getSubDialog(), nullptr);
+        close();
+        page = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------- connectors

@@ -3,6 +3,7 @@
 // byte and bit positions as typed.
 #include "dialogs/flash/ConfigRecordDialog.h"
 #include "flash_fixture.h"
+#include "platform/orvadb/internal.h"
 #include "tests/support/list_rows.h"
 
 using namespace flashtest;
@@ -145,6 +146,51 @@ TEST_F(ConfigRecordPage, DeletingTheShownItemShowsTheFirstTab) {
     // One undo step takes the deletion back.
     db()->undo();
     EXPECT_TRUE(record->hasConfigIdItem());
+}
+
+// A removal or addition the database refuses is told, and the page keeps showing what the
+// record holds: the item keeps its tab, panel and Del button, and works once writes go through.
+TEST_F(ConfigRecordPage, ARefusedItemChangeIsToldAndKeepsTheTabs) {
+    for (bool configId : {true, false}) {
+        SCOPED_TRACE(configId ? "ConfigIdItem" : "DataIdItem");
+        const char* item = configId ? "ConfigIdItem" : "DataIdItem";
+        build(true, true);
+        openPage(configId ? 5 : 6);
+        const uint32_t steps = db()->getUndoCount();
+        db()->impl()->readOnly = true;
+        {
+            kelmot::test::PromptScript script;
+            script.messageBox(u"Database is read-only");
+            press(configId);
+            EXPECT_EQ(script.remaining(), 0u);
+        }
+        db()->impl()->readOnly = false;
+        EXPECT_TRUE(configId ? record->hasConfigIdItem() : record->hasDataIdItem());
+        EXPECT_EQ(tabTexts(page->m_tabs), std::string(kFixedTabs) + ",ConfigIdItem,DataIdItem");
+        EXPECT_EQ(caption(configId ? static_cast<CWnd&>(page->m_configIdItemButton) : page->m_dataIdItemButton),
+                  std::string("Del ") + item);
+        EXPECT_NE(configId ? static_cast<void*>(page->m_configIdItemPanel) : static_cast<void*>(page->m_dataIdItemPanel),
+                  nullptr);
+        EXPECT_EQ(page->m_tabs.GetCurSel(), configId ? 5 : 6);
+        EXPECT_EQ(db()->getUndoCount(), steps);
+        press(configId);
+        EXPECT_FALSE(configId ? record->hasConfigIdItem() : record->hasDataIdItem());
+        EXPECT_EQ(tabTexts(page->m_tabs), std::string(kFixedTabs) + "," + (configId ? "DataIdItem" : "ConfigIdItem"));
+        // Adding it again over a refusing database makes no tab either.
+        db()->impl()->readOnly = true;
+        {
+            kelmot::test::PromptScript script;
+            script.messageBox(u"Database is read-only");
+            press(configId);
+            EXPECT_EQ(script.remaining(), 0u);
+        }
+        db()->impl()->readOnly = false;
+        EXPECT_EQ(tabTexts(page->m_tabs), std::string(kFixedTabs) + "," + (configId ? "DataIdItem" : "ConfigIdItem"));
+        EXPECT_EQ(caption(configId ? static_cast<CWnd&>(page->m_configIdItemButton) : page->m_dataIdItemButton),
+                  std::string("Add ") + item);
+        close();
+        page = nullptr;
+    }
 }
 
 TEST_F(ConfigRecordPage, ItemButtonsAreInertWhileNothingMayBeWritten) {
