@@ -166,8 +166,7 @@ bool selectInParamIf(ODBObjectPtr context, OmxInputParamPtr& target, CString& sn
     }
     if (dlg.mode == SelectReferenceDlg::kModeSnRefOrPath) presetSnRefOrPath(dlg, snRef, snPathRef);
     dlg.SetSelectedObject(match);
-    // The cursor would stay over the modal dialog.
-    wait.reset();
+    // A COMM-RELATION's and a connector's wait cursor lasts until the dialog has closed.
     const bool ok = runParamSelection(dlg, target, snRef, snPathRef);
     clearWideStringMap(seen);
     return ok;

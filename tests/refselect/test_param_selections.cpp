@@ -162,18 +162,25 @@ TEST_F(Params, ACommRelationOffersItsCommunicationsRequestOnce) {
     EXPECT_FALSE(selectOutParamIf(ODBObjectPtr(relation), out, s, p, &manager));
 }
 
-// The output selection of a COMM-RELATION keeps the wait cursor up while its dialog is open; a
-// matching parameter shows it only while it gathers.
+// The selections of a COMM-RELATION and of a connector, input and output alike, keep the wait
+// cursor up while their dialog is open; a matching parameter shows it only while it gathers.
 TEST_F(Params, TheWaitCursorOfACommRelationLastsUntilItsDialogHasClosed) {
     OmxCommRelationPtr relation = OmxBaseVariantPtr(bv)->getOrCreateDiagVariables()->appendDiagVariables()->appendCommRelations();
     relation->setDiagCommRefTarget(svc.get());
     OmxMatchingParameterPtr matching = OmxEcuVariantPtr(ev)->appendEcuVariantPatterns()->appendMatchingParameters();
     matching->getDiagCommRef()->setSnRef(u"SVC");
+    OmxWriteDiagCommConnectorPtr write = root->appendEcuConfigs()->appendConfigDatas()->appendConfigRecords()
+                                             ->appendDiagCommDataConnectors()->getOrCreateWriteDiagCommConnector();
+    write->setWriteDiagCommRefTarget(svc.get());
     struct Case {
         const char* what;
         ODBObjectPtr context;
+        bool input;
         bool cursorOverDialog;
-    } cases[] = {{"COMM-RELATION", ODBObjectPtr(relation), true}, {"MATCHING-PARAMETER", ODBObjectPtr(matching), false}};
+    } cases[] = {{"output of a COMM-RELATION", ODBObjectPtr(relation), false, true},
+                 {"output of a MATCHING-PARAMETER", ODBObjectPtr(matching), false, false},
+                 {"input of a COMM-RELATION", ODBObjectPtr(relation), true, true},
+                 {"input of a write connector", ODBObjectPtr(write), true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         bool shown = false, cursor = !c.cursorOverDialog;
@@ -184,8 +191,9 @@ TEST_F(Params, TheWaitCursorOfACommRelationLastsUntilItsDialogHasClosed) {
             return IDCANCEL;
         });
         OmxOutputParamPtr out;
+        OmxInputParamPtr in;
         CString s, p;
-        EXPECT_FALSE(selectOutParamIf(c.context, out, s, p, &manager));
+        EXPECT_FALSE(c.input ? selectInParamIf(c.context, in, s, p, &manager) : selectOutParamIf(c.context, out, s, p, &manager));
         EXPECT_TRUE(shown);
         EXPECT_EQ(cursor, c.cursorOverDialog);
         EXPECT_FALSE(QApplication::overrideCursor());
