@@ -1,5 +1,7 @@
 // Special text editors: the plain families, the not-inherited names, the coded value displays,
 // the source layer, the default PDU and DATA.
+#include <functional>
+
 #include "editor_fixture.h"
 #include "editors/special/ModelHelpers.h"
 #include "editors/special/SpecialTexts.h"
@@ -220,6 +222,31 @@ TEST_F(SpecialBench, KeyNumAndSourceAndNotInheritedNames) {
     name.SetWindowText(u"DOP_X");
     EXPECT_EQ(u8(ni->getDopBaseRef()->getSnRef()), "DOP_X");
     EXPECT_EQ(ni->getDopBaseRef()->getKind(), 32u);
+}
+
+// The source of an element names its layer with the tag of the layer's class.
+TEST_F(SpecialBench, SourceTagOfEachLayerClass) {
+    const struct {
+        const char* layer;
+        std::function<OmxDiagLayerPtr()> make;
+        const char* shown;
+    } cases[] = {
+        {"base variant", [&] { return OmxDiagLayerPtr(container->appendBaseVariants()); }, "[BASE] L"},
+        {"protocol", [&] { return OmxDiagLayerPtr(container->appendProtocols()); }, "[P] L"},
+        {"ECU shared data", [&] { return OmxDiagLayerPtr(container->appendEcuSharedDatas()); }, "[LIB] L"},
+        {"functional group", [&] { return OmxDiagLayerPtr(container->appendFunctionalGroups()); }, "[FG] L"},
+        {"ECU variant", [&] { return OmxDiagLayerPtr(container->appendEcuVariants()); }, "[ECU] L"},
+    };
+    CSourceEdit source;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer);
+        OmxDiagLayerPtr layer = c.make();
+        layer->getOrCreateLongName()->setContent(u"L");
+        OmxTableRowPtr row = layer->getOrCreateDiagDataDictionarySpec()->appendTables()->appendTableRows();
+        CString t;
+        source.formatValue(row.object(), t);
+        EXPECT_EQ(u8(t), c.shown);
+    }
 }
 
 TEST_F(SpecialBench, DataOver256BinaryBytesIsCutAndReadOnly) {
