@@ -297,3 +297,64 @@ TEST_F(Description, EachSelectionShowsAndTakesItsOwnDescriptionOnly) {
         }
     }
 }
+
+// The view follows deletions of the element it shows, and nothing while the bar is hidden.
+TEST_F(Description, DeletingTheShownElementEmptiesTheViewAndAHiddenBarIgnoresSelections) {
+    LayerModel m(root());
+    OmxRequestPtr request = m.variant->appendRequests();
+    request->setShortName(u"RQ");
+    OmxParamPtr shownParam = request->appendParams(), otherParam = request->appendParams();
+    shownParam->setShortName(u"P_SHOWN");
+    otherParam->setShortName(u"P_OTHER");
+    setDesc(shownParam.get(), u"<p>shown</p>");
+    setDesc(otherParam.get(), u"<p>other</p>");
+    setDesc(m.variantOwn.get(), u"<p>service</p>");
+    db()->commit(true);
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    kelmot::test::pump();
+    auto shown = [&] {
+        CString xhtml;
+        view->editor().getXHTML(xhtml);
+        return u8(xhtml);
+    };
+    // A parameter chosen in its request's list, as the request's page reports it.
+    auto choose = [&](ODBObject* element) {
+        manager.notifyListSelection(element);
+        kelmot::test::pump();
+    };
+    auto remove = [&](ODBObject* param) {
+        request->removeParams(param);
+        db()->commit(true);
+        kelmot::test::pump();
+    };
+    choose(shownParam.get());
+    ASSERT_EQ(shown(), "<p>shown</p>");
+    // Another element's deletion changes nothing; the shown one's empties the view.
+    remove(otherParam.get());
+    EXPECT_EQ(shown(), "<p>shown</p>");
+    EXPECT_FALSE(view->isReadOnly());
+    remove(shownParam.get());
+    EXPECT_EQ(shown(), "");
+    EXPECT_TRUE(view->isReadOnly());
+    EXPECT_FALSE(view->editor().editor()->isEnabled());
+
+    // Hidden, the bar keeps what it showed through selections and the shown element's deletion.
+    HTREEITEM service = frame->items->itemOfObject(m.variantOwn.get());
+    ASSERT_NE(service, nullptr);
+    frame->items->GetTreeCtrl().Select(service, TVGN_CARET);
+    kelmot::test::pump();
+    ASSERT_EQ(shown(), "<p>service</p>");
+    main->bar.ShowWindow(SW_HIDE);
+    kelmot::test::pump();
+    frame->items->GetTreeCtrl().Select(frame->items->itemOfObject(m.overriding.get()), TVGN_CARET);
+    kelmot::test::pump();
+    ASSERT_EQ(manager.getCurrentElement(), m.overriding.get());
+    EXPECT_EQ(shown(), "<p>service</p>");
+    m.variant->removeDiagComms(m.variantOwn.get());
+    db()->commit(true);
+    kelmot::test::pump();
+    EXPECT_EQ(shown(), "<p>service</p>");
+    main->bar.ShowWindow(SW_SHOW);
+    kelmot::test::pump();
+}
