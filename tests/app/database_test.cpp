@@ -2,6 +2,7 @@
 // browser mode and already-open rule, new databases in file and project mode, dropped files,
 // the recent-file list and autosave.
 #include <sys/stat.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -493,21 +494,27 @@ TEST_F(Databases, AutosaveWritesWhatMayBeWrittenAndReportsFailures) {
   EXPECT_EQ(containerCount(a), 2u);
   EXPECT_EQ(containerCount(b), 1u);
 
-  // A file that cannot be written: a line in the Info channel, no box.
-  if (isRoot()) GTEST_SKIP() << "root writes into write-protected files";
+  // A file that cannot be written (another program holds its write lock): a line in the Info
+  // channel, no box, and the changes are still to be saved.
   changed = openDoc(a);
   ASSERT_NE(changed, nullptr);
   addContainer(changed, u"Again");
-  ::chmod(a.toUtf8().constData(), 0444);
-  ::chmod(path("data").toUtf8().constData(), 0555);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(a.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   frame()->autosaveTick();
-  ::chmod(path("data").toUtf8().constData(), 0755);
-  ::chmod(a.toUtf8().constData(), 0644);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  // The output view shows its queued lines on a timer.
   COutputView* out = frame()->outputBar().getView();
   bool logged = false;
-  for (int i = 0; i < out->getLineCount(kOutputInfo); ++i)
-    logged |= out->getLineText(kOutputInfo, i).Find(u"Error: Autosave of \"") == 0;
+  for (int waited = 0; !logged && waited < 5000; waited += 20) {
+    kelmot::test::pump(20);
+    for (int i = 0; i < out->getLineCount(kOutputInfo); ++i)
+      logged |= out->getLineText(kOutputInfo, i).Find(u"Error: Autosave of \"") == 0;
+  }
   EXPECT_TRUE(logged);
+  EXPECT_TRUE(changed->getDbManager()->getDatabase()->isModified());
 }
 
 
