@@ -259,7 +259,6 @@ TEST(DbGrid, DefinedAndReferencedRowsAreNeverListedTwice) {
 
 TEST(DbGrid, KeptOrderAndClearsFirst) {
     Model m;
-    ODBObject* root = m.manager.getDatabaseRoot().object();
     ODBObjectPtr container = make(m.layer->getParent(), "EcuVariants", u"Ecu");
     ODBObjectPtr pattern = make(container.get(), "EcuVariantPatterns");
     ASSERT_TRUE(pattern);
@@ -285,7 +284,6 @@ TEST(DbGrid, KeptOrderAndClearsFirst) {
     revisions.list.fillFromParent(OmxAdminDataPtr(admin));
     revisions.list.fillFromParent(OmxAdminDataPtr(admin));
     EXPECT_EQ(revisions.list.GetItemCount(), 1);
-    (void)root;
 }
 
 // Every grid class builds and, with an empty handle, holds nothing and adds nothing.

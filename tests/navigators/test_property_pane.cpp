@@ -216,10 +216,14 @@ TEST_F(Pane, WizardFinishKeepsItsChangeAndCancelUndoesExactlyItsSteps) {
 // callback, as the Expert-View's wizard commands do.
 TEST_F(Pane, MessageAndServiceWizardsGetTheDocumentsProgressCallback) {
     LayerModel m(root());
+    OmxPosResponsePtr response = m.base->appendPosResponses();
+    response->setShortName(u"RESP");
+    response->setOdxId(u"RESP.id");
     opened();
     ASSERT_TRUE(go(m.base.get()));
     CItemTree* tree = frame->items;
-    for (ODBObject* element : {static_cast<ODBObject*>(m.own.get()), static_cast<ODBObject*>(m.request.get())}) {
+    for (ODBObject* element : {static_cast<ODBObject*>(m.own.get()), static_cast<ODBObject*>(m.request.get()),
+                               static_cast<ODBObject*>(response.get())}) {
         SCOPED_TRACE(u8(CString(element->getShortName().c_str())));
         HTREEITEM node = tree->itemOfObject(element);
         ASSERT_NE(node, nullptr);

@@ -81,7 +81,6 @@ struct LocationDialog : LayerFixture {
     // "name:kind" of the layer's PARENT-REFS in order.
     std::string parentRefs(const char* layer) {
         std::string out;
-        for (const ODBObjectPtr& parent : orvadb::getParentLayers(layers[layer].get())) (void)parent;
         ODBObject* l = layers[layer].get();
         auto each = [&](auto* typed) {
             if (!typed) return;
