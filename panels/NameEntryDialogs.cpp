@@ -74,6 +74,11 @@ void CSnLnDescDlg::onOk() {
     auto* named = omxCast<OmxNamedObject>(m_object.get());
     if (named && named->getShortName().empty()) {
         AfxMessageBox(u"ShortName must not be empty!", MB_OK);
+        // The box took the focus away; the author goes on typing the name.
+        if (m_panel && m_panel->m_shortName.GetSafeHwnd()) {
+            SetActiveWindow();
+            m_panel->m_shortName.SetFocus();
+        }
         return;
     }
     EndDialog(IDOK);

@@ -1,10 +1,18 @@
 // New containers and layers: the default names, the uniqueness loop, Cancel taking the new
 // container out, the presets handed to the layer choice, and the new layer's properties.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
 #include "dialogs/layers/resources/resource.h"
 #include "ev_fixture.h"
 #include "expertview/ExpertViewDialogs.h"
 #include "hub/ItemInfo.h"
 #include "navigators/LocationDialogs.h"
+#include "panels/NameEntryDialogs.h"
+#include "panels/SnLnDescSubDlg.h"
+#include "panels/resources/panel_resource.h"
 #include "platform/mfc/afxmenu.h"
 #include "platform/mfc/afxprompt.h"
 #include "tests/support/import_testdata.h"
@@ -368,6 +376,47 @@ TEST_F(NewLayerMenus, TheTypedCommandOnTheSomersaultPackageMakesItsLayerThere) {
     EXPECT_TRUE(okEnabled);
     ASSERT_EQ(container->getEcuVariantsCount(), before + 1);
     EXPECT_EQ(u8(CString(container->getEcuVariants(before)->getShortName())), "<new EcuVariant>");
+}
+
+
+// "New EcuConfig..." with the name emptied and Enter: after "ShortName must not be empty!" the
+// keys go to the name field again, so the author types a name and Enter takes it.
+TEST_F(NewContainers, AfterTheEmptyNameMessageTheKeysReachTheNameField) {
+    installNameEntryDialogs();
+    std::string focusAfterMessage;
+    bool nameFieldFocused = false;
+    PromptScript script;
+    script.dialog(IDD_SNLNDESC_DLG, [&](CDialog& d) {
+        auto& dlg = static_cast<CSnLnDescDlg&>(d);
+        QWidget* field = dlg.panel()->m_shortName.GetQWidget();
+        field->setFocus();
+        kelmot::test::pump();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        // The real box, closed as the author closes it.
+        const AfxPromptMode mode = AfxGetPromptMode();
+        AfxSetPromptMode(AfxPromptMode::Normal);
+        QTimer::singleShot(0, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+        });
+        QTest::keyClick(field, Qt::Key_Return);
+        AfxSetPromptMode(mode);
+        kelmot::test::pump();
+        QWidget* focus = QApplication::focusWidget();
+        focusAfterMessage = focus ? focus->metaObject()->className() : "none";
+        nameFieldFocused = focus == field;
+        // Keys go where the focus is; without one they are lost.
+        if (!dlg.m_bEnded && focus) {
+            QTest::keyClicks(focus, QStringLiteral("EC_typed"));
+            QTest::keyClick(focus, Qt::Key_Return);
+        }
+        return dlg.m_bEnded ? dlg.GetModalResult() : IDCANCEL;
+    });
+    command(evFrame(), 33515);
+    EXPECT_EQ(script.remaining(), 0u);
+    EXPECT_TRUE(nameFieldFocused) << focusAfterMessage;
+    ASSERT_EQ(root()->getEcuConfigsCount(), 1u);
+    EXPECT_EQ(u8(CString(root()->getEcuConfigs(0)->getShortName())), "EC_typed");
 }
 
 }  // namespace
