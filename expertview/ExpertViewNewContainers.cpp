@@ -61,6 +61,46 @@ bool sameShortNameInKind(OmxKelmotDb& root, const ContainerKind& kind, ODBObject
     return false;
 }
 
+template <class Count, class At>
+bool otherLayerNamed(OmxDiagLayerContainer& container, Count count, At at, const ODBObject* layer, const MString& name) {
+    for (uint32_t i = 0, n = (container.*count)(); i < n; ++i) {
+        auto other = (container.*at)(i);
+        if (other && other.object() != layer && other->getShortName() == name) return true;
+    }
+    return false;
+}
+
+// A layer is a document of its own: its numbered default name is made free among the layers of
+// every container, not only among those of its list.
+void makeLayerNameFree(OmxKelmotDb& root, ODBObject* layer) {
+    const MString given = layer->getShortName();
+    const size_t cut = given.rfind(u'_');
+    if (cut == MString::npos) return;
+    const MString base = given.substr(0, cut + 1);
+    const auto taken = [&](const MString& name) {
+        for (uint32_t c = 0, n = root.getDiagLayerContainersCount(); c < n; ++c) {
+            OmxDiagLayerContainerPtr dlc = root.getDiagLayerContainers(c);
+            if (!dlc) continue;
+            using C = OmxDiagLayerContainer;
+            if (otherLayerNamed(*dlc, &C::getProtocolsCount, &C::getProtocols, layer, name) ||
+                otherLayerNamed(*dlc, &C::getEcuSharedDatasCount, &C::getEcuSharedDatas, layer, name) ||
+                otherLayerNamed(*dlc, &C::getBaseVariantsCount, &C::getBaseVariants, layer, name) ||
+                otherLayerNamed(*dlc, &C::getFunctionalGroupsCount, &C::getFunctionalGroups, layer, name) ||
+                otherLayerNamed(*dlc, &C::getEcuVariantsCount, &C::getEcuVariants, layer, name))
+                return true;
+        }
+        return false;
+    };
+    uint64_t number = 0;
+    for (size_t i = cut + 1; i < given.size(); ++i) {
+        if (given[i] < u'0' || given[i] > u'9' || number > 1000000000) return;
+        number = number * 10 + (given[i] - u'0');
+    }
+    MString name = given;
+    while (taken(name)) name = base + orvadb::fromUtf8(std::to_string(++number));
+    if (name != given) layer->setShortName(name);
+}
+
 }  // namespace
 
 BOOL CExpertViewFrame::OnNewContainer(UINT id) {
@@ -72,9 +112,8 @@ BOOL CExpertViewFrame::OnNewContainer(UINT id) {
     if (!kind || !root) return kind != nullptr;
     ODBObjectPtr created = kind->append(*root);
     if (!created) return TRUE;
-    // A layer container keeps a name the object model gave it.
-    if (kind->cls != eOmxClass_DiagLayerContainer || created->getShortName().empty())
-        created->setShortName(MString(makeNewElementName(kind->cls).GetString()));
+    // The object model names it as New data names an element: valid, and free among its kind.
+    if (created->getShortName().empty()) created->setShortName(MString(makeNewElementName(kind->cls).GetString()));
     INT_PTR result = IDCANCEL;
     if (!kind->title) {
         if (auto& edit = expertViewDialogs().editMultipleEcuJobSpec) result = edit(OmxMultipleEcuJobSpecPtr(created.get()), manager, this);
@@ -119,7 +158,8 @@ void CExpertViewFrame::createNewLayer(DbObjectClass kind, ODBObject* container) 
     ODB* db = manager ? manager->getDatabase() : nullptr;
     ODBObjectPtr layer = db ? addLayerOfKind(container, kind) : nullptr;
     if (!layer) return;
-    layer->setShortName(MString(makeNewElementName(layer->getClassId()).GetString()));
+    if (layer->getShortName().empty()) layer->setShortName(MString(makeNewElementName(layer->getClassId()).GetString()));
+    else if (OmxKelmotDbPtr root = manager->getDatabaseRoot()) makeLayerNameFree(*root, layer.get());
     INT_PTR result = IDCANCEL;
     db->beginTransaction();
     try {

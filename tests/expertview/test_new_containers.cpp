@@ -68,7 +68,7 @@ TEST_F(NewContainers, UniqueNamesAreAskedForAgainUntilCancelOrUnique) {
     } rows[] = {
         {"cancel at once", {{nullptr, IDCANCEL}}, 0, 0},
         {"default name kept", {{nullptr, IDOK}}, 0, 1},
-        {"second default refused, then cancelled", {{nullptr, IDOK}, {nullptr, IDCANCEL}}, 1, 1},
+        {"a taken name refused, then cancelled", {{u"ComparamSpec_1", IDOK}, {nullptr, IDCANCEL}}, 1, 1},
         {"Abc", {{u"Abc", IDOK}}, 0, 2},
         {"ABC differs by case", {{u"ABC", IDOK}}, 0, 3},
         {"Abc again, then Abd", {{u"Abc", IDOK}, {u"Abd", IDOK}}, 1, 4},
@@ -82,7 +82,7 @@ TEST_F(NewContainers, UniqueNamesAreAskedForAgainUntilCancelOrUnique) {
         EXPECT_EQ(root()->getComparamSpecsCount(), row.specs) << row.what;
         EXPECT_EQ(titles.size(), row.answers.size()) << row.what;
     }
-    EXPECT_EQ(titles.front(), "New ComparamSpec [<new ComparamSpec>]");
+    EXPECT_EQ(titles.front().rfind("New ComparamSpec [ComparamSpec_", 0), 0u) << titles.front();
     // Another kind may share a name.
     answerNaming({{u"Abc", IDOK}});
     command(f, 33510);
@@ -97,10 +97,10 @@ TEST_F(NewContainers, EveryKindGetsItsTitleAndDefaultName) {
     const std::string containerName = u8(CString(root()->getDiagLayerContainers(1)->getShortName()));
     EXPECT_FALSE(containerName.empty());
     EXPECT_EQ(titles, (std::vector<std::string>{
-                          "New ComparamSpec [<new ComparamSpec>]", "New ComparamSubset [<new ComparamSubset>]",
-                          "New DiagLayerContainer [" + containerName + "]", "New EcuConfig [<new EcuConfig>]",
-                          "New FunctionDictionary [<new FunctionDictionary>]", "New Flash Spec [<new Flash>]",
-                          "New VehicleInfo Spec [<new VehicleInfoSpec>]"}));
+                          "New ComparamSpec [ComparamSpec_1]", "New ComparamSubset [ComparamSubset_1]",
+                          "New DiagLayerContainer [" + containerName + "]", "New EcuConfig [EcuConfig_1]",
+                          "New FunctionDictionary [FunctionDictionary_1]", "New Flash Spec [Flash_1]",
+                          "New VehicleInfo Spec [VehicleInfoSpec_1]"}));
     // The unchecked kinds are selected in the Category Navigator.
     const CItemInfo* selected = f->locationTree()->getSelectedRecord();
     ASSERT_NE(selected, nullptr);
@@ -117,7 +117,7 @@ TEST_F(NewContainers, TheMultipleEcuJobSpecOpensItsOwnDialogAndCancelRemovesIt) 
     CWnd* parentGiven = nullptr;
     expertViewDialogs().editMultipleEcuJobSpec = [&](OmxMultipleEcuJobSpecPtr spec, DbManager*, CWnd* parent) -> INT_PTR {
         parentGiven = parent;
-        EXPECT_EQ(u8(CString(spec->getShortName())), "<new MultipleEcuJobSpec>");
+        EXPECT_EQ(u8(CString(spec->getShortName())), "MultipleEcuJobSpec_1");
         INT_PTR r = results.front();
         results.erase(results.begin());
         return r;
@@ -152,7 +152,7 @@ TEST_F(NewContainers, LayerCommandsPresetKindAndContainerAndCancelRemovesTheLaye
     std::vector<INT_PTR> properties;
     locationDialogs().editLayer = [&](ODBObject* layer, DbManager*, bool readOnly, CWnd*) -> INT_PTR {
         EXPECT_FALSE(readOnly);
-        EXPECT_EQ(u8(CString(layer->getShortName())).substr(0, 5), "<new ");
+        EXPECT_EQ(u8(CString(layer->getShortName())).find('<'), std::string::npos);
         INT_PTR r = properties.empty() ? IDCANCEL : properties.front();
         if (!properties.empty()) properties.erase(properties.begin());
         return r;
@@ -172,7 +172,7 @@ TEST_F(NewContainers, LayerCommandsPresetKindAndContainerAndCancelRemovesTheLaye
     EXPECT_EQ(container->getBaseVariantsCount(), 0u);
     command(f, 32779);
     ASSERT_EQ(container->getFunctionalGroupsCount(), 1u);
-    EXPECT_EQ(u8(CString(container->getFunctionalGroups(0)->getShortName())), "<new FunctionalGroup>");
+    EXPECT_EQ(u8(CString(container->getFunctionalGroups(0)->getShortName())), "FunctionalGroup_1");
     EXPECT_EQ(container->getEcuVariantsCount(), 1u);   // the container keeps its other layers
 }
 
@@ -240,17 +240,35 @@ TEST_F(NewLayerMenus, EveryLayerFolderMakesItsKindInItsContainer) {
         const char* kindText;
         DbObjectClass cls;
         uint32_t (OmxDiagLayerContainer::*count)() const;
+        ODBObjectPtr (*at)(OmxDiagLayerContainer&, uint32_t);
+        ODBObjectPtr (*add)(OmxDiagLayerContainer&);
     } rows[] = {
-        {266, "New &Protocol...", "Protocol", 45, &OmxDiagLayerContainer::getProtocolsCount},
-        {267, "New &FunctionalGroup...", "FunctionalGroup", 48, &OmxDiagLayerContainer::getFunctionalGroupsCount},
-        {268, "New &ECU BaseVariant...", "BaseVariant", 47, &OmxDiagLayerContainer::getBaseVariantsCount},
-        {269, "New &ECU Variant...", "EcuVariant", 49, &OmxDiagLayerContainer::getEcuVariantsCount},
-        {265, "New &Shared Data...", "EcuSharedData", 46, &OmxDiagLayerContainer::getEcuSharedDatasCount},
+#define KELMOT_LAYER_LIST(List)                                                                        \
+    &OmxDiagLayerContainer::get##List##Count,                                                          \
+        [](OmxDiagLayerContainer& c, uint32_t i) -> ODBObjectPtr { return c.get##List(i).object(); }, \
+        [](OmxDiagLayerContainer& c) -> ODBObjectPtr { return c.append##List().object(); }
+        {266, "New &Protocol...", "Protocol", 45, KELMOT_LAYER_LIST(Protocols)},
+        {267, "New &FunctionalGroup...", "FunctionalGroup", 48, KELMOT_LAYER_LIST(FunctionalGroups)},
+        {268, "New &ECU BaseVariant...", "BaseVariant", 47, KELMOT_LAYER_LIST(BaseVariants)},
+        {269, "New &ECU Variant...", "EcuVariant", 49, KELMOT_LAYER_LIST(EcuVariants)},
+        {265, "New &Shared Data...", "EcuSharedData", 46, KELMOT_LAYER_LIST(EcuSharedDatas)},
+#undef KELMOT_LAYER_LIST
     };
+    // Another container holds a layer of each kind with the name the new one's list would give:
+    // the new layer, a document of its own, takes the next free number.
+    OmxDiagLayerContainerPtr other = manager->getDatabaseRoot()->appendDiagLayerContainers();
+    other->setShortName(u"ZZ");
+    for (const Row& row : rows)
+        row.add(*other)->setShortName(orvadb::fromUtf8(std::string(row.kindText) + "_" +
+                                                       std::to_string(((*container).*row.count)() + 1)));
+    manager->getDatabase()->commit(true);
+    pump();
     CTreeCtrl& tree = evFrame()->locationTree()->GetTreeCtrl();
+    HTREEITEM ofContainer = evFrame()->locationTree()->findItemByObject(container.object(), nullptr);
+    ASSERT_NE(ofContainer, nullptr);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.entry);
-        HTREEITEM folder = nodeOfKind(tree, tree.GetRootItem(), row.folder);
+        HTREEITEM folder = nodeOfKind(tree, tree.GetChildItem(ofContainer), row.folder);
         ASSERT_NE(folder, nullptr);
         const uint32_t before = ((*container).*row.count)();
         std::string kindShown, containerShown;
@@ -285,6 +303,7 @@ TEST_F(NewLayerMenus, EveryLayerFolderMakesItsKindInItsContainer) {
         EXPECT_TRUE(okEnabled);
         EXPECT_EQ(propertiesTitle, std::string(row.kindText) + " Properties");
         ASSERT_EQ(((*container).*row.count)(), before + 1);
+        EXPECT_EQ(u8(CString(row.at(*container, before)->getShortName())), std::string(row.kindText) + "_" + std::to_string(before + 2));
     }
 }
 
@@ -375,9 +394,41 @@ TEST_F(NewLayerMenus, TheTypedCommandOnTheSomersaultPackageMakesItsLayerThere) {
     EXPECT_EQ(containerShown, u8(CString(container->getShortName())));
     EXPECT_TRUE(okEnabled);
     ASSERT_EQ(container->getEcuVariantsCount(), before + 1);
-    EXPECT_EQ(u8(CString(container->getEcuVariants(before)->getShortName())), "<new EcuVariant>");
+    EXPECT_EQ(u8(CString(container->getEcuVariants(before)->getShortName())).rfind("EcuVariant_", 0), 0u);
 }
 
+
+// New containers answered with Return in the real naming dialog: each takes a valid short name,
+// and two of one kind two different ones.
+TEST_F(NewContainers, ReturnInTheNamingDialogKeepsAValidNameOfItsOwn) {
+    installNameEntryDialogs();
+    const struct {
+        UINT command;
+        const char* what;
+    } commands[] = {{33215, "New Flash Spec"}, {33215, "New Flash Spec again"}, {33212, "New VehicleInfo Spec"},
+                    {33510, "New ComparamSubset"}, {33233, "New ComparamSpec"}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        PromptScript script;
+        script.dialog(IDD_SNLNDESC_DLG, [&](CDialog& d) {
+            QWidget* field = static_cast<CSnLnDescDlg&>(d).panel()->m_shortName.GetQWidget();
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+            return d.m_bEnded ? d.GetModalResult() : IDCANCEL;
+        });
+        command(evFrame(), c.command);
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < root()->getFlashsCount(); ++i) names.push_back(u8(CString(root()->getFlashs(i)->getShortName())));
+    ASSERT_EQ(root()->getVehicleInfoSpecsCount(), 1u);
+    ASSERT_EQ(root()->getComparamSubsetsCount(), 1u);
+    ASSERT_EQ(root()->getComparamSpecsCount(), 1u);
+    names.push_back(u8(CString(root()->getVehicleInfoSpecs(0)->getShortName())));
+    names.push_back(u8(CString(root()->getComparamSubsets(0)->getShortName())));
+    names.push_back(u8(CString(root()->getComparamSpecs(0)->getShortName())));
+    EXPECT_EQ(names, (std::vector<std::string>{"Flash_1", "Flash_2", "VehicleInfoSpec_1", "ComparamSubset_1", "ComparamSpec_1"}));
+}
 
 // "New EcuConfig..." with the name emptied and Enter: after "ShortName must not be empty!" the
 // keys go to the name field again, so the author types a name and Enter takes it.
