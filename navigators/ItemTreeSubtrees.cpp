@@ -310,9 +310,13 @@ HTREEITEM CItemTree::insertNodeForNewObject(ODBObject* element, bool select) {
         return nullptr;
     }
     if (!item) return nullptr;
-    // Entered whatever window is active, so later changes and deletions find the node.
+    // Entered whatever window is active: a node missing from the map would outlive its element
+    // (a later change or deletion finds it only through the map).
     objectToItem[element] = item;
-    if (select) selectAsCaret(item);
+    // Made while another window is worked in (the ECU-View), it does not take that window's
+    // current element away.
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (select && main && dynamic_cast<CChildFrame*>(main->MDIGetActive())) selectAsCaret(item);
     return item;
 }
 
@@ -324,7 +328,8 @@ HTREEITEM CItemTree::insertNewUnitSpecElement(ODBObject* element, bool select) {
         owner = owner->getParent();
     if (!owner) return nullptr;
     if (navClassOf(owner) == eOmxClass_DiagDataDictionarySpec || navClassOf(owner) == eOmxClass_ConfigDataDictionarySpec) owner = owner->getParent();
-    // Only elements of the current location get a node in its tree.
+    // Only elements of the current location get a node in its tree: the current location's
+    // inserter would place a unit of another comparam subset or ECU configuration among its own.
     ODBObject* current[] = {manager->getCurrentDiagLayer().get(), manager->getCurrentComparamSubset().get(),
                             manager->getCurrentEcuConfig().get(), manager->getCurrentFunctionDictionary().get(),
                             manager->getCurrentMultipleEcuJobSpec().get()};
