@@ -925,8 +925,12 @@ class ListNative : public NativeClass {
     w->header()->setSectionsMovable(false);
     w->header()->setSectionsClickable(!(k->style & LVS_NOSORTHEADER));
     if (k->style & LVS_NOCOLUMNHEADER) w->header()->hide();
-    // In list mode Windows makes the column as wide as the widest item: no label is cut.
-    if ((k->style & LVS_TYPEMASK) == LVS_LIST) w->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // In list mode Windows makes the column as wide as the widest item (no label is cut) and
+    // shows no header.
+    if ((k->style & LVS_TYPEMASK) == LVS_LIST) {
+        w->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        w->header()->hide();
+    }
     HWND h = toHandle(k);
     // The header as a child window of the list.
     auto* hk = new KWindow;

@@ -5,6 +5,10 @@
 #include <set>
 
 #include "appconfig/settings.h"
+#include "dialogs/services/resources/job_resource.h"
+#include "document/resources/resource.h"
+#include "expertview/FindDialog.h"
+#include "expertview/resources/resource.h"
 #include "ecuview/EcuViewEmptyDlg.h"
 #include "ecuview/EcuViewFrame.h"
 #include "ecuview/EcuViewTreeView.h"
@@ -407,6 +411,39 @@ TEST_F(PageFit, TheCategoryNavigatorShowsItsNamesWholeInTheFrameOfAFirstStart) {
         tree.GetWindowRect(&window);
         EXPECT_GE(window.Width(), treeNamesWidth(tree)) << "on a screen of 1280 by 1024";
         stop();
+    }
+}
+
+// The dialogs that new data, the protocol templates and Find open, as their commands open them:
+// each control whole, and no list under a header that names nothing.
+TEST_F(PageFit, TheDialogsOfNewDataTemplatesAndFindShowTheirControlsWhole) {
+    openDocument();
+    auto* frame = dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame());
+    ASSERT_TRUE(frame);
+    manager->getDatabaseRoot()->getDiagLayerContainers(0)->appendEcuSharedDatas()->setShortName(u"SHARED_DATA");
+    manager->getDatabase()->commit(true);
+    const struct {
+        const char* what;
+        UINT dialog;
+        UINT command;
+    } rows[] = {
+        {"Select protocol templates", IDD_SELECT_PROT_TEMPLATES, ID_DOC_ADD_PROTOCOL_TEMPLATE},
+        {"MultipleEcuJobSpec Properties", IDD_MULTIPLE_ECU_JOB_SPEC, 33230},
+        {"Find", IDD_FIND_DIALOG, kelmot::ev::ID_EDIT_FIND},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string faults;
+        kelmot::test::PromptScript script;
+        script.dialog(row.dialog, [&](CDialog& d) {
+            kelmot::test::pump(5);
+            kelmot::test::captureWindow(&d, std::string("page_dialog_") + std::to_string(row.dialog) + ".png");
+            for (const std::string& f : kelmot::test::cutControls(&d, true)) faults += f + "\n";
+            return IDCANCEL;
+        });
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(row.command, 0), 0);
+        EXPECT_EQ(script.remaining(), 0u);
+        EXPECT_EQ(faults, "");
     }
 }
 

@@ -201,6 +201,14 @@ void cutHeaderTitles(CWnd* list, QWidget* w, bool cells, std::vector<std::string
     if (!header || header->isHidden() || !header->model()) return;
     const QFontMetrics fm(header->font());
     const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    // A header shown above the items names at least one column.
+    bool shownSections = false, titled = false;
+    for (int section = 0; section < header->count(); ++section)
+        if (!header->isSectionHidden(section) && header->sectionSize(section) > 0) {
+            shownSections = true;
+            titled = titled || !header->model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty();
+        }
+    if (shownSections && !titled) faults.push_back(describe(list) + ": a header without titles");
     for (int section = 0; section < header->count(); ++section) {
         // A column of width 0 is one the list hides.
         if (header->isSectionHidden(section) || header->sectionSize(section) == 0) continue;

@@ -4,7 +4,7 @@
 // frame's title shown again by a frame of the panel it hosts, and controls (a titled frame held by
 // another among them) drawn over a titled frame's title or its lines where the style draws them,
 // and values that a field or a drop-down showing them cuts, and tabs of a tab strip that do not
-// show whole.
+// show whole, and headers without a title.
 #pragma once
 
 #include <string>

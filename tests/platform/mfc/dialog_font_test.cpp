@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QStyle>
 #include <QTreeView>
 #include <QWidget>
@@ -101,7 +102,7 @@ TEST(DialogFontFallback, TheSansFaceKeepsWithinWindowsWidths) {
 }
 
 // In list mode (LVS_LIST) the column is as wide as the widest item, its check box included, as
-// Windows lays the items out.
+// Windows lays the items out, and no header stands above the items.
 TEST(ListMode, TheColumnFitsTheWidestItem) {
   CWnd host;
   ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
@@ -116,6 +117,7 @@ TEST(ListMode, TheColumnFitsTheWidestItem) {
   const int box = view->style()->pixelMetric(QStyle::PM_IndicatorWidth);
   const QRect cell = view->visualRect(view->model()->index(1, 0));
   EXPECT_GE(cell.width(), view->fontMetrics().horizontalAdvance(QStringLiteral("KWP2000_on_KLine")) + box);
+  EXPECT_TRUE(view->header()->isHidden());
   host.DestroyWindow();
 }
 
