@@ -5,6 +5,7 @@
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
 #include "panels/PanelListColumns.h"
+#include "panels/SnLnDescSubDlg.h"
 #include "platform/orvadb/history.h"
 #include "platform/orvadb/odb.h"
 
@@ -42,10 +43,44 @@ bool CElementPage::isWritable() const {
     return !m_readOnly && !(manager && (manager->isReadOnly() || manager->isEditBlocked()));
 }
 
+namespace {
+
+constexpr UINT kNamingFrame = 1549;
+
+// The template's naming frame holds every row of the naming panel; a page shows fewer
+// (namingFrameHeight). What stands below the template's frame moves up by the rows it lacks, and
+// what reaches down to the page's bottom keeps its bottom, so that no blank band is left under
+// the last name row.
+void closeBandBelowNamingFrame(CDialog& page) {
+    CWnd* frame = page.GetDlgItem(kNamingFrame);
+    if (!frame) return;
+    CRect templateFrame, client, margin(0, 0, 0, 16);
+    frame->GetWindowRect(&templateFrame);
+    page.ScreenToClient(&templateFrame);
+    const int band = templateFrame.Height() - namingFrameHeight(page);
+    if (band <= 0) return;
+    page.GetClientRect(&client);
+    page.MapDialogRect(&margin);
+    for (CWnd* child = page.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (child == frame) continue;
+        CRect r;
+        child->GetWindowRect(&r);
+        page.ScreenToClient(&r);
+        if (r.top < templateFrame.bottom) continue;
+        r.top -= band;
+        if (client.bottom - r.bottom > margin.Height()) r.bottom -= band;
+        child->MoveWindow(&r, FALSE);
+    }
+}
+
+}  // namespace
+
 BOOL CElementPage::OnInitDialog() {
     CDialog::OnInitDialog();
     if (m_attachFirst) attachToDbManager(this);
     if (!getDbManager() && m_manager) setDbManager(m_manager);
+    // Before the page's own layout, so that what it places and grows follows.
+    closeBandBelowNamingFrame(*this);
     // A fill may report its current row (the plain comparam list does): the first row's panel
     // is shown once, below.
     m_initialising = true;

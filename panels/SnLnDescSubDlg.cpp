@@ -1,5 +1,7 @@
 #include "panels/SnLnDescSubDlg.h"
 
+#include <algorithm>
+
 #include "appconfig/settings.h"
 #include "hub/DbManager.h"
 #include "editors/EditorServices.h"
@@ -98,10 +100,18 @@ void bindNameFields(Panel& panel, ODBObject* element, OmxText* longName, bool ru
 
 }  // namespace
 
-int namingFrameHeight(const CDialog& host) {
-    CRect extent(0, 0, 0, isRavelleRuleSet() ? 86 : 94);
-    host.MapDialogRect(&extent);
-    return extent.Height();
+int namingFrameHeight(const CDialog& host, bool withDescription) {
+    const bool ravelle = isRavelleRuleSet();
+    if (withDescription) {
+        CRect extent(0, 0, 0, ravelle ? 86 : 94);
+        host.MapDialogRect(&extent);
+        return extent.Height();
+    }
+    // The rows down to the long name's TI, or to the OID that takes its place under rule set 2,
+    // and the margin below them: no blank band under the last row.
+    CRect rows(0, 0, 0, ravelle ? 68 : 52);
+    host.MapDialogRect(&rows);
+    return std::max(static_cast<int>(rows.Height()), ravelle ? 86 : 94);
 }
 
 IMPLEMENT_DYNAMIC(CSnLnDescSubDlg, CSubDialog)

@@ -9,9 +9,11 @@
 
 class DbManager;
 
-// The height in pixels of the frame that hosts the naming panel: 86 dialog units of host under
-// authoring rule set 2, else 94 (the host's layout rules take pixels).
-int namingFrameHeight(const CDialog& host);
+// The height in pixels of the frame that hosts the naming panel (the host's layout rules take
+// pixels). With the description row: 86 dialog units of host under authoring rule set 2, else 94.
+// Without it (the element pages): 86 pixels under rule set 2, else 94, or the rows it shows when
+// the host's font makes them taller.
+int namingFrameHeight(const CDialog& host, bool withDescription = false);
 
 class CSnLnDescSubDlg : public CSubDialog, public CVDlgCtrlParent {
     DECLARE_DYNAMIC(CSnLnDescSubDlg)

@@ -224,7 +224,7 @@ void CSdgContentDialog::DoDataExchange(CDataExchange* dx) {
 
 BOOL CSdgContentDialog::OnInitDialog() {
   CSubDialog::OnInitDialog();
-  const int captionHeight = namingFrameHeight(*this);
+  const int captionHeight = namingFrameHeight(*this, true);
   layout.AddItem(IDC_SDG_ORIGIN, 0, AlignKind::LeftAtLeft, 4);
   layout.AddItem(IDC_SDG_ORIGIN, 0, AlignKind::TopAtTop, 4);
   layout.AddItem(IDC_SDG_ORIGIN, 0, AlignKind::StretchKeepRight, 0);

@@ -214,8 +214,9 @@ void CConfigRecordDialog::initPage() {
     if (record && record->hasConfigIdItem()) addItemTab(true, record->getConfigIdItem().object());
     if (record && record->hasDataIdItem()) addItemTab(false, record->getDataIdItem().object());
     updateItemButtons();
-    // The tab area holds each tab's panel whole: a page too short for them grows.
-    CRect panel(0, 0, 0, 205);
+    // The tab area holds each tab's panel whole: a page too short for them grows. The data
+    // records' panel gives its grid 40 percent; the data of a record below it needs the rest.
+    CRect panel(0, 0, 0, 225);
     MapDialogRect(&panel);
     int needed = panel.Height();
     for (CSubDlgFrame* frame : {&m_optionItemsFrame, &m_systemItemsFrame, &m_dataRecordsFrame, &m_connectorsFrame,

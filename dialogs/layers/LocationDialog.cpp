@@ -171,7 +171,7 @@ BOOL CLocationDialog::OnInitDialog() {
     m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, AlignKind::LeftAtLeft, 0);
     m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, AlignKind::TopAtTop, 0);
     m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, AlignKind::RightAtRight, 0);
-    m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this));
+    m_layout.AddItem(IDC_LOCATION_NAMING_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this, true));
     for (UINT button : {IDOK, IDCANCEL}) {
         m_layout.AddItem(button, 0, AlignKind::MoveKeepRight, 0);
         m_layout.AddItem(button, 0, AlignKind::MoveKeepBottom, 0);

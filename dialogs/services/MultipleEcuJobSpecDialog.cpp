@@ -35,7 +35,7 @@ CMultipleEcuJobSpecDialog::~CMultipleEcuJobSpecDialog() {
 BOOL CMultipleEcuJobSpecDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     m_layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::StretchKeepRight, 0);
-    m_layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this));
+    m_layout.AddItem(IDC_NAME_FRAME, 0, AlignKind::HeightFixed, 0, namingFrameHeight(*this, true));
     m_layout.AddItem(IDC_SPEC_GROUP, IDC_NAME_FRAME, AlignKind::TopAtBottom, 3);
     m_layout.AddItem(IDC_SPEC_GROUP, 0, AlignKind::StretchKeepRight, 0);
     m_layout.AddItem(IDC_SPEC_GROUP, 0, AlignKind::StretchKeepBottom, 0);

@@ -1,5 +1,6 @@
 // Every property page at its own minimum size over real data: each control whole inside its
 // page and each text uncut, as an author sees the page (the pictures go to test-output/pages).
+#include <limits>
 #include <functional>
 #include <map>
 #include <set>
@@ -73,6 +74,34 @@ void editLists(CWnd* parent, std::vector<CEditListControl*>& out) {
         if (auto* list = dynamic_cast<CEditListControl*>(child)) out.push_back(list);
         else editLists(child, out);
     }
+}
+
+// The blank band between the naming panel's last shown row and what the page shows below its
+// frame (0 when nothing stands below it).
+int bandBelowNamingPanel(CWnd* page) {
+    CWnd* frame = page->GetDlgItem(1549);
+    if (!frame || !frame->IsWindowVisible()) return 0;
+    CRect frameRect;
+    frame->GetWindowRect(&frameRect);
+    const LONG none = std::numeric_limits<LONG>::max();
+    LONG lastRow = frameRect.top, below = none;
+    std::function<void(CWnd*)> rows = [&](CWnd* parent) {
+        for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+            if (!child->IsWindowVisible()) continue;
+            CRect r;
+            child->GetWindowRect(&r);
+            if (child->GetWindow(GW_CHILD)) rows(child);
+            else if (child == frame) continue;
+            else if (r.top >= frameRect.top && r.bottom <= frameRect.bottom) lastRow = std::max(lastRow, r.bottom);
+        }
+    };
+    rows(page);
+    for (CWnd* child = page->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        CRect r;
+        child->GetWindowRect(&r);
+        if (child != frame && child->IsWindowVisible() && r.top >= frameRect.bottom) below = std::min(below, r.top);
+    }
+    return below == none ? 0 : static_cast<int>(below - lastRow);
 }
 
 // The element's nearest owner that is a location of the Category Navigator becomes the current one.
@@ -228,6 +257,8 @@ protected:
                     kelmot::test::pump(5);
                 }
                 kelmot::test::captureWindow(page, prefix + row->dialog + "_" + kind + "_" + std::to_string(tab) + ".png");
+                // Under the name rows the page goes on at once, without a blank band.
+                if (tab == 0) EXPECT_LE(bandBelowNamingPanel(page), 40) << row->dialog << ": a blank band under the name rows";
                 std::string faults;
                 for (const std::string& f : kelmot::test::cutControls(page, !atMinimum)) faults += f + "\n";
                 EXPECT_EQ(faults, "") << row->dialog << " tab " << tab << " over " << kelmot::test::utf8(CString(element->getPath()));

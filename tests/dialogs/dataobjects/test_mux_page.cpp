@@ -192,11 +192,10 @@ TEST_F(MuxPage, DeleteRemovesEverySelectedCase) {
     EXPECT_EQ(undoCount(), before.first + 1);
 }
 
-// With the Ravelle rule set the TI columns of both grids are hidden and the naming frame is the
-// lower one.
+// With the Ravelle rule set the TI columns of both grids are hidden; the naming frame holds the
+// rows of each rule set (the ID and OID in place of the TI under Ravelle).
 TEST_F(MuxPage, RavelleRuleSetHidesTheTiColumns) {
     OmxMuxPtr mux = makeMux(nullptr, {u"1"});
-    int frameHeights[3] = {};
     for (int ruleSet : {1, 2}) {
         SCOPED_TRACE(ruleSet);
         svctest::RuleSet rules(ruleSet);
@@ -208,10 +207,8 @@ TEST_F(MuxPage, RavelleRuleSetHidesTheTiColumns) {
         CRect frameRect;
         page->GetDlgItem(IDC_MUX_NAME_FRAME)->GetWindowRect(&frameRect);
         EXPECT_EQ(frameRect.Height(), namingFrameHeight(*page));
-        frameHeights[ruleSet] = frameRect.Height();
         manager.selectElement(nullptr, true);
     }
-    EXPECT_LT(frameHeights[2], frameHeights[1]);
 }
 
 // A location text selects the named case, else the default case of that name. The capture shows

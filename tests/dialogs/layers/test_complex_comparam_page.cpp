@@ -12,6 +12,7 @@
 #include "layer_fixture.h"
 #include "navigators/PropertyPages.h"
 #include "platform/mfc/afxres.h"
+#include "panels/SnLnDescSubDlg.h"
 
 using namespace layertest;
 
@@ -219,19 +220,17 @@ TEST_F(NestedComplexPanel, NoDefaultValueGivesTheValuePanelAnEmptyList) {
     }
 }
 
-// The name panel on top is 86 dialog units high under the Ravelle rule set, 94 otherwise.
+// The name panel on top is as high as the naming panel's rows of the rule set.
 TEST_F(NestedComplexPanel, TheNamePanelsHeightFollowsTheRuleSet) {
     const int saved = getAuthoring();
-    for (const auto& [authoring, height] : {std::pair{0, 94}, std::pair{2, 86}}) {
+    for (const int authoring : {0, 2}) {
         SCOPED_TRACE(authoring);
         setAuthoring(authoring);
         CCplxComparamSubDialog* panel = selectNested();
         ASSERT_NE(panel, nullptr);
         CRect naming;
         panel->m_namingFrame.GetWindowRect(&naming);
-        CRect units(0, 0, 0, height);
-        panel->MapDialogRect(&units);
-        EXPECT_EQ(naming.Height(), units.Height());
+        EXPECT_EQ(naming.Height(), namingFrameHeight(*panel));
     }
     setAuthoring(saved);
 }

@@ -12,6 +12,7 @@
 #include "link_page_fixture.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/orvadb/odx/odx_import.h"
+#include "panels/SnLnDescSubDlg.h"
 
 using namespace layertest;
 
@@ -232,9 +233,8 @@ TEST_F(LinkPage, TheRavelleRuleSetHidesTheTiColumns) {
     struct Case {
         int authoring;
         bool hidden;
-        int namingHeight;
     };
-    for (const Case& c : {Case{0, false, 94}, Case{2, true, 86}}) {
+    for (const Case& c : {Case{0, false}, Case{2, true}}) {
         SCOPED_TRACE(c.authoring);
         setAuthoring(c.authoring);
         // A saved layout keeps its own visibility: each case starts without one.
@@ -254,9 +254,7 @@ TEST_F(LinkPage, TheRavelleRuleSetHidesTheTiColumns) {
         }
         CRect naming;
         page->m_namingFrame.GetWindowRect(&naming);
-        CRect units(0, 0, 0, c.namingHeight);  // dialog units of the page
-        page->MapDialogRect(&units);
-        EXPECT_EQ(naming.Height(), units.Height());
+        EXPECT_EQ(naming.Height(), namingFrameHeight(*page));
     }
 }
 

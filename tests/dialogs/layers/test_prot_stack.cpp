@@ -9,6 +9,7 @@
 #include "dialogs/layers/ProtStackDialog.h"
 #include "dialogs/layers/resources/vehicle_resource.h"
 #include "link_page_fixture.h"
+#include "panels/SnLnDescSubDlg.h"
 
 using namespace layertest;
 
@@ -210,7 +211,7 @@ TEST_F(ProtStackPageFixture, AnElementOfAnotherClassOrNoneGivesAnEmptyPage) {
 }
 
 TEST_F(ProtStackPageFixture, TheNamingPanelAndTheTiColumnFollowTheRuleSet) {
-    for (const auto& [authoring, hidden, height] : {std::tuple{0, false, 94}, std::tuple{2, true, 86}}) {
+    for (const auto& [authoring, hidden] : {std::tuple{0, false}, std::tuple{2, true}}) {
         SCOPED_TRACE(authoring);
         setAuthoring(authoring);
         // A saved layout keeps its own visibility: each case starts without one.
@@ -218,10 +219,9 @@ TEST_F(ProtStackPageFixture, TheNamingPanelAndTheTiColumnFollowTheRuleSet) {
         setListColumInfo(u"IDC_COMPARAMSUBSET_CTRL", u"");
         CProtStackDialog* page = open(stack.object());
         ASSERT_TRUE(page);
-        CRect frame, units(0, 0, 0, height);
+        CRect frame;
         page->GetDlgItem(IDC_VEHICLE_NAMING_FRAME)->GetWindowRect(&frame);
-        page->MapDialogRect(&units);
-        EXPECT_EQ(frame.Height(), units.Height());
+        EXPECT_EQ(frame.Height(), namingFrameHeight(*page));
         EXPECT_EQ(page->m_comparamSubsetGrid.getColumnData(2)->hidden, hidden);
     }
 }
