@@ -220,6 +220,17 @@ void CParamDlg::layoutKindControls() {
         break;
     default: break;
     }
+    if (!codedTypeFrame) {
+        // Nothing stands right of the column: its groups and fields take the panel's width (the
+        // rules come before those of the groups stacked below, which take this width).
+        CRect group, edit;
+        GetDlgItem(IDC_PARAM_BYTEPOS_GROUP)->GetWindowRect(&group);
+        GetDlgItem(IDC_PARAM_BYTEPOS)->GetWindowRect(&edit);
+        layout.AddItem(IDC_PARAM_BYTEPOS_GROUP, 0, AlignKind::RightAtRight, -6);
+        layout.AddItem(IDC_PARAM_BYTEPOS, IDC_PARAM_BYTEPOS_GROUP, AlignKind::WidthOf, -2 * static_cast<int>(edit.left - group.left));
+        layout.AddItem(IDC_PARAM_BITPOS_GROUP, IDC_PARAM_BYTEPOS_GROUP, AlignKind::WidthOf, 0);
+        layout.AddItem(IDC_PARAM_BITPOS, IDC_PARAM_BYTEPOS, AlignKind::WidthOf, 0);
+    }
     if (kind == eOmxParamType_Value)
         if (CWnd* label = GetDlgItem(IDC_PARAM_DEFAULT_GROUP)) {
             ODBObject* parent = m_param->getParent();

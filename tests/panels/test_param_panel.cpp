@@ -253,6 +253,45 @@ TEST_F(Params, TheDefaultValueTitleShowsWhole) {
     }
 }
 
+// A kind without the coded-type frame beside its fields (a VALUE, a TABLE-KEY) lets them take
+// the panel's width instead of a narrow column beside a blank panel; a CODED-CONST keeps the
+// column with its coded type right of it.
+TEST_F(Params, FieldsTakeThePanelsWidthWhereNothingStandsBesideThem) {
+    const struct {
+        const char* kind;
+        DbObjectClass cls;
+        std::vector<UINT> fields;
+        bool wide;
+    } cases[] = {
+        {"value", eOmxClass_ParamValue, {IDC_PARAM_BYTEPOS, IDC_PARAM_BITPOS, IDC_PARAM_DOPBASE, IDC_PARAM_DEFAULT}, true},
+        {"table-key", eOmxClass_ParamTableKey, {IDC_PARAM_TABLE, IDC_PARAM_TABLEROW}, true},
+        {"coded-const", eOmxClass_ParamCodedConst, {IDC_PARAM_BYTEPOS, IDC_PARAM_CODEDVALUE}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ODBObjectPtr param(request->appendParams(c.cls).object());
+        db()->commit(true);
+        CParamDlg* panel = open(param.get());
+        panel->MoveWindow(0, 0, 900, 400);
+        kelmot::test::showActive(&host);
+        kelmot::test::pump();
+        CRect client;
+        panel->GetClientRect(&client);
+        for (UINT id : c.fields) {
+            CWnd* field = panel->GetDlgItem(id);
+            ASSERT_TRUE(field && field->IsWindowVisible()) << id;
+            CRect r;
+            field->GetWindowRect(&r);
+            panel->ScreenToClient(&r);
+            if (c.wide) EXPECT_GT(r.right, client.right - 40) << id << " ends at " << r.right << " of " << client.right;
+            else EXPECT_LT(r.right, client.right / 2) << id;
+        }
+        std::string faults;
+        for (const std::string& f : kelmot::test::cutControls(panel)) faults += f + "\n";
+        EXPECT_EQ(faults, "");
+    }
+}
+
 TEST_F(Params, HelpShowsTheParameterTopic) {
     std::vector<std::string> topics;
     auto saved = dbHubServices().showHelpTopic;
