@@ -349,7 +349,7 @@ TEST_F(Description, DeletingTheShownElementEmptiesTheViewAndAHiddenBarIgnoresSel
     kelmot::test::pump();
     frame->items->GetTreeCtrl().Select(frame->items->itemOfObject(m.overriding.get()), TVGN_CARET);
     kelmot::test::pump();
-    ASSERT_EQ(manager.getCurrentElement(), m.overriding.get());
+    ASSERT_EQ(ODBObjectPtr(manager.getCurrentElement(), false).get(), m.overriding.get());
     EXPECT_EQ(shown(), "<p>service</p>");
     m.variant->removeDiagComms(m.variantOwn.get());
     db()->commit(true);
