@@ -128,6 +128,8 @@ BOOL CExpertViewFrame::OnNewContainer(UINT id) {
         ((*root).*kind->remove)(created.get());
         return TRUE;
     }
+    // A step of its own: the recovery copy keeps only closed steps, and an undo takes the container alone.
+    if (ODB* db = manager->getDatabase()) db->commit(true);
     if (!kind->uniqueName && m_locations)
         if (HTREEITEM item = m_locations->findItemByObject(created.get(), nullptr)) {
             m_locations->GetTreeCtrl().SelectItem(item);

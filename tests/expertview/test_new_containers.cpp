@@ -129,6 +129,43 @@ TEST_F(NewContainers, TheMultipleEcuJobSpecOpensItsOwnDialogAndCancelRemovesIt) 
     EXPECT_EQ(root()->getMultipleEcuJobSpecsCount(), 1u);
 }
 
+// Kelmot killed right after the naming dialog's OK: the copy the next open restores (the one
+// beside the database) holds the new container, for each kind of it.
+TEST_F(NewContainers, ANewContainerIsInTheRecoveryCopyOnceItsDialogIsClosed) {
+    CExpertViewFrame* f = evFrame();
+    const QString copy = path("db/~a.~od");
+    struct Row {
+        UINT command;
+        const char16_t* name;
+        std::function<std::string(OmxKelmotDb&)> made;   // the last of the kind in a database
+    } rows[] = {
+        {33215, u"AddedFlash",
+         [](OmxKelmotDb& r) {
+             const uint32_t n = r.getFlashsCount();
+             return n ? u8(CString(r.getFlashs(n - 1)->getShortName())) : "";
+         }},
+        {33233, u"AddedSpec",
+         [](OmxKelmotDb& r) {
+             const uint32_t n = r.getComparamSpecsCount();
+             return n ? u8(CString(r.getComparamSpecs(n - 1)->getShortName())) : "";
+         }},
+    };
+    for (const Row& row : rows) {
+        answerNaming({{row.name, IDOK}});
+        command(f, row.command);
+        pump();
+        ASSERT_TRUE(QFileInfo::exists(copy)) << u8(CString(row.name));
+        ODB* restored = openKelmotDb(cs(copy).GetString(), true);
+        ASSERT_TRUE(restored);
+        {
+            OmxKelmotDbPtr r = restored->getRoot();
+            ASSERT_TRUE(r);
+            EXPECT_EQ(row.made(*r), u8(CString(row.name)));
+        }
+        restored->release();
+    }
+}
+
 TEST_F(NewContainers, LayerCommandsPresetKindAndContainerAndCancelRemovesTheLayer) {
     CExpertViewFrame* f = evFrame();
     OmxDiagLayerContainerPtr container = root()->getDiagLayerContainers(0);
