@@ -156,15 +156,17 @@ TEST_F(ConfigRecordPage, ARefusedItemChangeIsToldAndKeepsTheTabs) {
         const char* item = configId ? "ConfigIdItem" : "DataIdItem";
         build(true, true);
         openPage(configId ? 5 : 6);
-        const uint32_t steps = db()->getUndoCount();
-        db()->impl()->readOnly = true;
-        {
+        // The button pressed while the database refuses every write: the refusal is told.
+        auto pressRefused = [&] {
+            db()->impl()->readOnly = true;
             kelmot::test::PromptScript script;
             script.messageBox(u"Database is read-only");
             press(configId);
             EXPECT_EQ(script.remaining(), 0u);
-        }
-        db()->impl()->readOnly = false;
+            db()->impl()->readOnly = false;
+        };
+        const uint32_t steps = db()->getUndoCount();
+        pressRefused();
         EXPECT_TRUE(configId ? record->hasConfigIdItem() : record->hasDataIdItem());
         EXPECT_EQ(tabTexts(page->m_tabs), std::string(kFixedTabs) + ",ConfigIdItem,DataIdItem");
         EXPECT_EQ(caption(configId ? static_cast<CWnd&>(page->m_configIdItemButton) : page->m_dataIdItemButton),
@@ -177,14 +179,7 @@ TEST_F(ConfigRecordPage, ARefusedItemChangeIsToldAndKeepsTheTabs) {
         EXPECT_FALSE(configId ? record->hasConfigIdItem() : record->hasDataIdItem());
         EXPECT_EQ(tabTexts(page->m_tabs), std::string(kFixedTabs) + "," + (configId ? "DataIdItem" : "ConfigIdItem"));
         // Adding it again over a refusing database makes no tab either.
-        db()->impl()->readOnly = true;
-        {
-            kelmot::test::PromptScript script;
-            script.messageBox(u"Database is read-only");
-            press(configId);
-            EXPECT_EQ(script.remaining(), 0u);
-        }
-        db()->impl()->readOnly = false;
+        pressRefused();
         EXPECT_EQ(tabTexts(page->m_tabs), std::string(kFixedTabs) + "," + (configId ? "DataIdItem" : "ConfigIdItem"));
         EXPECT_EQ(caption(configId ? static_cast<CWnd&>(page->m_configIdItemButton) : page->m_dataIdItemButton),
                   std::string("Add ") + item);
