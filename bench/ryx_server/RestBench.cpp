@@ -221,7 +221,8 @@ void hostile(int tricklers, int healthRequests, int bursts)
             ryxtest::Tricklers slow(port, static_cast<std::size_t>(tricklers), kind);
             for (int i = 0; i < 200 && slow.opened() < static_cast<std::size_t>(tricklers); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            // The smoke run's few clients settle sooner; the full run gives them their second and more.
+            std::this_thread::sleep_for(std::chrono::milliseconds(tricklers < 100 ? 500 : 1500));
             std::vector<double> ms;
             int failed = 0;
             for (int i = 0; i < healthRequests; ++i) {
