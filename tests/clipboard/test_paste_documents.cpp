@@ -496,9 +496,9 @@ TEST(PasteDocuments, ACopyOfASubsetPastedBesideItTakesNoLinksOfOtherDocuments) {
     DbManager& m = *doc.getDbManager();
     ODBObject* root = m.getDatabaseRoot().get();
     ODBObject* subset = pastedocuments::subsetNamed(root, "SAE_J2411_SWCAN");
-    ODBObject* spec = orvadb::findItem(root, memberOf(root, "ComparamSpecs"), u"ISO_15765_3_on_ISO_15765_2");
-    ASSERT_TRUE(subset && spec);
-    const std::string before = pastedocuments::exported(m.getDatabase(), spec, dir.file("before.odx-c"));
+    ODBObject* comparamSpec = orvadb::findItem(root, memberOf(root, "ComparamSpecs"), u"ISO_15765_3_on_ISO_15765_2");
+    ASSERT_TRUE(subset && comparamSpec);
+    const std::string before = pastedocuments::exported(m.getDatabase(), comparamSpec, dir.file("before.odx-c"));
     const std::vector<std::string> docRefs = pastedocuments::docRefsIn(before);
     ASSERT_NE(std::find(docRefs.begin(), docRefs.end(), "COMPARAM-SUBSET-REF SAE_J2411_SWCAN"), docRefs.end());
     ASSERT_EQ(pastedocuments::checkedLinks(doc, output), std::vector<std::string>{});
@@ -511,13 +511,13 @@ TEST(PasteDocuments, ACopyOfASubsetPastedBesideItTakesNoLinksOfOtherDocuments) {
     doc.OnEditPaste();
     ODBObject* copy = pastedocuments::subsetNamed(root, "SAE_J2411_SWCAN_1");
     ASSERT_TRUE(copy) << "the copy beside the original takes a free name";
-    EXPECT_EQ(pastedocuments::docRefsIn(pastedocuments::exported(m.getDatabase(), spec, dir.file("after.odx-c"))),
+    EXPECT_EQ(pastedocuments::docRefsIn(pastedocuments::exported(m.getDatabase(), comparamSpec, dir.file("after.odx-c"))),
               docRefs);
     EXPECT_EQ(pastedocuments::checkedLinks(doc, output), std::vector<std::string>{});
 
     doc.OnEditUndo();
     EXPECT_FALSE(pastedocuments::subsetNamed(root, "SAE_J2411_SWCAN_1"));
     EXPECT_EQ(pastedocuments::checkedLinks(doc, output), std::vector<std::string>{});
-    EXPECT_EQ(pastedocuments::docRefsIn(pastedocuments::exported(m.getDatabase(), spec, dir.file("undone.odx-c"))),
+    EXPECT_EQ(pastedocuments::docRefsIn(pastedocuments::exported(m.getDatabase(), comparamSpec, dir.file("undone.odx-c"))),
               docRefs);
 }

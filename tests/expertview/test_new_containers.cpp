@@ -115,9 +115,9 @@ TEST_F(NewContainers, TheMultipleEcuJobSpecOpensItsOwnDialogAndCancelRemovesIt) 
     CExpertViewFrame* f = evFrame();
     std::vector<INT_PTR> results{IDCANCEL, IDOK};
     CWnd* parentGiven = nullptr;
-    expertViewDialogs().editMultipleEcuJobSpec = [&](OmxMultipleEcuJobSpecPtr spec, DbManager*, CWnd* parent) -> INT_PTR {
+    expertViewDialogs().editMultipleEcuJobSpec = [&](OmxMultipleEcuJobSpecPtr jobSpec, DbManager*, CWnd* parent) -> INT_PTR {
         parentGiven = parent;
-        EXPECT_EQ(u8(CString(spec->getShortName())), "MultipleEcuJobSpec_1");
+        EXPECT_EQ(u8(CString(jobSpec->getShortName())), "MultipleEcuJobSpec_1");
         INT_PTR r = results.front();
         results.erase(results.begin());
         return r;
