@@ -43,8 +43,21 @@ class BalloonTip : public QLabel {
     if (!title.isEmpty()) shown = QLatin1String("<b>") + title.toHtmlEscaped() + QLatin1String("</b><br>") + shown;
     setText(shown);
     adjustSize();
-    move(m_edit->mapToGlobal(QPoint(0, m_edit->height())));
+    // Below the edit's left end; an edit near the screen's edge (a grid's last column) would push
+    // it off, so it moves in, and above the edit when there is no room below.
+    // Its frame is known once it shows.
+    const QPoint top = m_edit->mapToGlobal(QPoint(0, 0));
+    move(top.x(), top.y() + m_edit->height());
     show();
+    if (QScreen* screen = m_edit->screen()) {
+      const QRect area = screen->availableGeometry();
+      QRect g = frameGeometry();
+      if (g.bottom() > area.bottom()) g.moveBottom(top.y() - 1);
+      if (g.right() > area.right()) g.moveRight(area.right());
+      if (g.left() < area.left()) g.moveLeft(area.left());
+      if (g.top() < area.top()) g.moveTop(area.top());
+      if (g.topLeft() != pos()) move(g.topLeft());
+    }
     raise();
     m_timer.start(kBalloonMilliseconds);
   }

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <utility>
 
 #include "platform/win32/commctrl.h"
@@ -156,25 +155,6 @@ void CJQVEdit::refuse(const CString& reason) {
   m_refusedText = windowText();
   if (!GetSafeHwnd()) return;
   ShowBalloonTip(u"Invalid input", reason, TTI_ERROR);
-  keepBalloonOnScreen();
-}
-
-// The balloon stands below the field's left end; a field near the screen's edge (a grid's last
-// column) would push it off, so it moves in, and above the field when there is no room below.
-void CJQVEdit::keepBalloonOnScreen() {
-  QWidget* edit = GetQWidget();
-  QScreen* screen = edit ? edit->screen() : nullptr;
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  for (QWidget* tip : edit->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (!tip->isWindow() || !tip->isVisible()) continue;
-    QRect g = tip->frameGeometry();
-    if (g.bottom() > area.bottom()) g.moveBottom(edit->mapToGlobal(QPoint(0, 0)).y() - 1);
-    if (g.right() > area.right()) g.moveRight(area.right());
-    if (g.left() < area.left()) g.moveLeft(area.left());
-    if (g.top() < area.top()) g.moveTop(area.top());
-    tip->move(g.topLeft());
-  }
 }
 
 BOOL CJQVEdit::HasRefusedInput() const { return m_refused && GetSafeHwnd() && windowText() == m_refusedText; }

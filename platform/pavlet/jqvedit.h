@@ -54,7 +54,6 @@ class CJQVEdit : public CEdit {
   CString windowText() const;
   // A refused input: the beep, and the reason in a balloon below the field where there is one.
   void refuse(const CString& reason);
-  void keepBalloonOnScreen();
 
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
