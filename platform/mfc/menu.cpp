@@ -758,9 +758,8 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT) {
       if (!std::exchange(ending, true)) ++g_endingLoops;
     });
     qm.exec(QPoint(x, y));
-    if (!ending) ++g_endingLoops;
     QObject::disconnect(&qm, &QMenu::aboutToHide, nullptr, nullptr);
-    --g_endingLoops;
+    if (ending) --g_endingLoops;
   }
   releaseHeldInput();
   // As in Windows the command comes after the loop has ended.

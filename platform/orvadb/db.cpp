@@ -290,7 +290,7 @@ uint32_t orvadb::discardStepsAfter(ODB* db, uint32_t steps) {
     // history loses no older step to it.
     for (; db->getUndoCount() > steps; ++taken) discardNewestStep(d);
     if (taken) d->pendingChanges = false;
-    if (taken && d->txDepth == 0) keepRecoveryCopy(d);
+    if (taken) keepRecoveryCopy(d);
     return taken;
 }
 
@@ -327,7 +327,7 @@ uint32_t orvadb::HistoryMark::goBack() {
     for (; hasStepsAfter(); ++taken) discardNewestStep(d);
     if (taken) d->pendingChanges = false;
     d->redo = m_kept->redo;
-    if (taken && d->txDepth == 0) keepRecoveryCopy(d);
+    if (taken) keepRecoveryCopy(d);
     return taken;
 }
 
@@ -351,7 +351,7 @@ MString ODB::undo() {
     takeBack(d, s);
     uint32_t id = concernedId(s, true);
     d->redo.push_back(std::move(s));
-    if (d->txDepth == 0) keepRecoveryCopy(d);
+    keepRecoveryCopy(d);
     return decimal(id);
 }
 
@@ -368,7 +368,7 @@ MString ODB::redo() {
     markUnchecked(d, true);
     uint32_t id = concernedId(s, false);
     d->undo.push_back(std::move(s));
-    if (d->txDepth == 0) keepRecoveryCopy(d);
+    keepRecoveryCopy(d);
     return decimal(id);
 }
 

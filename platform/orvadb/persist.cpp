@@ -838,6 +838,8 @@ bool startRecoveryCopy(DbImpl* db, const std::string& copy) {
 }  // namespace
 
 void keepRecoveryCopy(DbImpl* db) {
+    // An open transaction's steps are kept once it ends.
+    if (db->txDepth > 0) return;
     if (!db->open || db->readOnly || !db->sql || db->path.empty()) return;
     const std::string copy = recoveryCopyOf(toUtf8(db->path));
     if (copy.empty()) return;

@@ -681,12 +681,9 @@ private:
             }
             auto [at, isFirst] = first.emplace(key, x);
             if (isFirst || at->second == x) continue;
-            if (plan.troubleCodes)
-                finding(kDuplicateTroubleCode, i < own ? x : o, u"Duplicate TROUBLE-CODE " + quoted(key),
-                        u", first used by " + MString(m_paths.of(at->second)));
-            else
-                finding(kDuplicateTableKey, i < own ? x : o, u"Duplicate or empty KEY " + quoted(key),
-                        u", first used by " + MString(m_paths.of(at->second)));
+            finding(plan.troubleCodes ? kDuplicateTroubleCode : kDuplicateTableKey, i < own ? x : o,
+                    MString(plan.troubleCodes ? u"Duplicate TROUBLE-CODE " : u"Duplicate or empty KEY ") + quoted(key),
+                    u", first used by " + MString(m_paths.of(at->second)));
         }
     }
 

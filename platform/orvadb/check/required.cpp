@@ -356,7 +356,7 @@ void giveRequiredMembers(ODBObject* o) {
     }
     // A coded type made, or of another kind now, takes a BASE-DATA-TYPE its kind allows (and that
     // its DOP's compu method takes).
-    if (c->isA(classByName("DiagCodedType"))) fitTyping(o);
+    if (o->isA(eOmxClass_DiagCodedType)) fitTyping(o);
 }
 
 }  // namespace orvadb
