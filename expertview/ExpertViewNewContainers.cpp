@@ -1,5 +1,6 @@
 // The new-container and new-layer commands of the Expert-View frame.
 #include <iterator>
+#include <set>
 
 #include "document/KelEdiXDoc.h"
 #include "expertview/ExpertViewDialogs.h"
@@ -10,6 +11,7 @@
 #include "navigators/LocationTree.h"
 #include "panels/PanelFunctions.h"
 #include "platform/orvadb/odb.h"
+#include "refselect/collect/LayerCollectors.h"
 
 namespace {
 
@@ -61,15 +63,6 @@ bool sameShortNameInKind(OmxKelmotDb& root, const ContainerKind& kind, ODBObject
     return false;
 }
 
-template <class Count, class At>
-bool otherLayerNamed(OmxDiagLayerContainer& container, Count count, At at, const ODBObject* layer, const MString& name) {
-    for (uint32_t i = 0, n = (container.*count)(); i < n; ++i) {
-        auto other = (container.*at)(i);
-        if (other && other.object() != layer && other->getShortName() == name) return true;
-    }
-    return false;
-}
-
 // A layer is a document of its own: its numbered default name is made free among the layers of
 // every container, not only among those of its list.
 void makeLayerNameFree(OmxKelmotDb& root, ODBObject* layer) {
@@ -77,27 +70,21 @@ void makeLayerNameFree(OmxKelmotDb& root, ODBObject* layer) {
     const size_t cut = given.rfind(u'_');
     if (cut == MString::npos) return;
     const MString base = given.substr(0, cut + 1);
-    const auto taken = [&](const MString& name) {
-        for (uint32_t c = 0, n = root.getDiagLayerContainersCount(); c < n; ++c) {
-            OmxDiagLayerContainerPtr dlc = root.getDiagLayerContainers(c);
-            if (!dlc) continue;
-            using C = OmxDiagLayerContainer;
-            if (otherLayerNamed(*dlc, &C::getProtocolsCount, &C::getProtocols, layer, name) ||
-                otherLayerNamed(*dlc, &C::getEcuSharedDatasCount, &C::getEcuSharedDatas, layer, name) ||
-                otherLayerNamed(*dlc, &C::getBaseVariantsCount, &C::getBaseVariants, layer, name) ||
-                otherLayerNamed(*dlc, &C::getFunctionalGroupsCount, &C::getFunctionalGroups, layer, name) ||
-                otherLayerNamed(*dlc, &C::getEcuVariantsCount, &C::getEcuVariants, layer, name))
-                return true;
-        }
-        return false;
-    };
+    std::set<MString> taken;
+    for (DbObjectClass kind : {eOmxClass_Protocol, eOmxClass_EcuSharedData, eOmxClass_BaseVariant,
+                               eOmxClass_FunctionalGroup, eOmxClass_EcuVariant}) {
+        LayerList layers;
+        collectLayersOfType(OmxKelmotDbPtr(&root), kind, layers);
+        for (INT_PTR i = 0; i < layers.GetSize(); ++i)
+            if (layers[i].object() != layer) taken.insert(layers[i]->getShortName());
+    }
     uint64_t number = 0;
     for (size_t i = cut + 1; i < given.size(); ++i) {
         if (given[i] < u'0' || given[i] > u'9' || number > 1000000000) return;
         number = number * 10 + (given[i] - u'0');
     }
     MString name = given;
-    while (taken(name)) name = base + orvadb::fromUtf8(std::to_string(++number));
+    while (taken.count(name)) name = base + orvadb::fromUtf8(std::to_string(++number));
     if (name != given) layer->setShortName(name);
 }
 

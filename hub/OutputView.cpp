@@ -458,6 +458,7 @@ void COutputView::noteCheckedSteps(const CString& path, uint32_t undoCount, uint
 }
 
 void COutputView::checkStillCurrent(const CString& path, uint32_t undoCount, uint32_t redoCount) {
+    if (m_checkedSteps.empty()) return;  // asked at every idle pass
     auto it = m_checkedSteps.find(std::u16string(path.GetString()));
     if (it == m_checkedSteps.end() || it->second == std::make_pair(undoCount, redoCount)) return;
     m_checkedSteps.erase(it);

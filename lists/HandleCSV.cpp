@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "appconfig/settings.h"
 #include "editors/special/ModelHelpers.h"
@@ -278,21 +279,26 @@ bool numberFits(const CString& text, int64_t low, int64_t high, int column, cons
     return false;
 }
 
+// Skips blanks and a '+', then reads the number the floating-point conversion takes from what
+// follows; `whole` tells whether nothing but blanks stands after it.
+bool readDouble(const CString& text, double& value, bool* whole = nullptr) {
+    const char16_t* p = text.GetString();
+    while (*p == u' ' || *p == u'\t') ++p;
+    if (*p == u'+') ++p;
+    std::string narrow;
+    for (; *p && *p < 128; ++p) narrow.push_back(static_cast<char>(*p));
+    const char* end = narrow.data() + narrow.size();
+    const auto result = std::from_chars(narrow.data(), end, value, std::chars_format::general);
+    if (result.ec != std::errc()) return false;
+    if (whole) *whole = !*p && std::string_view(result.ptr, end - result.ptr).find_first_not_of(" \t") == std::string_view::npos;
+    return true;
+}
+
 // Blanks, a number the floating-point conversion reads whole and blanks, nothing else.
 bool isWholeNumber(const CString& text) {
-    std::string narrow;
-    for (const char16_t* p = text.GetString(); *p; ++p) {
-        if (*p >= 128) return false;
-        narrow.push_back(static_cast<char>(*p));
-    }
-    const size_t first = narrow.find_first_not_of(" \t");
-    if (first == std::string::npos) return false;
-    const size_t last = narrow.find_last_not_of(" \t");
-    const char* begin = narrow.data() + first + (narrow[first] == '+' ? 1 : 0);
-    const char* end = narrow.data() + last + 1;
     double value = 0;
-    const auto result = std::from_chars(begin, end, value, std::chars_format::general);
-    return result.ec == std::errc() && result.ptr == end;
+    bool whole = false;
+    return readDouble(text, value, &whole) && whole;
 }
 
 // A TI is written only where the file gives one: an empty cell leaves none, not an empty one.
@@ -316,14 +322,8 @@ uint32_t CHandleCSV::toUInt(const CString& text) {
 }
 
 double CHandleCSV::toDouble(const CString& text) {
-    std::string narrow;
-    const char16_t* p = text.GetString();
-    while (*p == u' ' || *p == u'\t') ++p;
-    if (*p == u'+') ++p;
-    for (; *p && *p < 128; ++p) narrow.push_back(static_cast<char>(*p));
     double value = 0;
-    const auto result = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value, std::chars_format::general);
-    return result.ec == std::errc() ? value : 0.0;
+    return readDouble(text, value) ? value : 0.0;
 }
 
 // ---- text tables

@@ -6,6 +6,7 @@
 #include "hub/DbManager.h"
 #include "panels/PanelListColumns.h"
 #include "panels/SnLnDescSubDlg.h"
+#include "panels/resources/panel_resource.h"
 #include "platform/orvadb/history.h"
 #include "platform/orvadb/odb.h"
 
@@ -45,14 +46,12 @@ bool CElementPage::isWritable() const {
 
 namespace {
 
-constexpr UINT kNamingFrame = 1549;
-
 // The template's naming frame holds every row of the naming panel; a page shows fewer
 // (namingFrameHeight). What stands below the template's frame moves up by the rows it lacks, and
 // what reaches down to the page's bottom keeps its bottom, so that no blank band is left under
 // the last name row.
 void closeBandBelowNamingFrame(CDialog& page) {
-    CWnd* frame = page.GetDlgItem(kNamingFrame);
+    CWnd* frame = page.GetDlgItem(IDC_SNLNDESC_FRAME);
     if (!frame) return;
     CRect templateFrame, client, margin(0, 0, 0, 16);
     frame->GetWindowRect(&templateFrame);

@@ -192,8 +192,6 @@ void CDataRecordGeneralDialog::OnSelendokDataType() {
         commitOf(m_dbManager);
     if (CWnd* host = GetParent() ? GetParent()->GetParent() : nullptr) host->Invalidate(TRUE);
     refreshPanels();
-    Invalidate(TRUE);
-    UpdateWindow();
 }
 
 BOOL CDataRecordGeneralDialog::OnHelpInfo(HELPINFO*) {
