@@ -747,9 +747,8 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock)
                 // The answers are whole JSON texts: a range of one is never asked for.
                 request.ranges.clear();
                 // The library ends an HTTP/1.0 connection that did not ask to be kept after its
-                // answer, and would promise it kept all the same.
-                if (request.version == "HTTP/1.0" &&
-                    strcasecmp(request.get_header_value("Connection").c_str(), "keep-alive") != 0)
+                // answer, and would promise it kept all the same. It asks in this spelling only.
+                if (request.version == "HTTP/1.0" && request.get_header_value("Connection") != "Keep-Alive")
                     stream.closeAfterAnswer();
                 bool chunked = false;
                 std::size_t length = 0;

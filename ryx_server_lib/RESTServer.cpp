@@ -661,7 +661,8 @@ void RESTServer::putUpdate(const httplib::Request& request, httplib::Response& r
                 throw StatusCode::ServiceUnavailable;
             unheld = 0;
         }
-        if (shownName(name).size() != name.size())
+        // Only a name of over 256 bytes can be shown shortened.
+        if (name.size() > 256 && shownName(name).size() != name.size())
             longNames.push_back(name);
         auto package = std::make_shared<ryx::UpdatePackageInfo>();
         package->packagePath = wide(folder + name);

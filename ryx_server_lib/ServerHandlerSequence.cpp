@@ -157,10 +157,11 @@ std::string scriptsFolder()
 bool ServerHandlerSequence::runSequence(const WString& name, std::shared_ptr<PlimoApi> api, ScriptOrigin origin)
 {
     std::unique_lock lock(m_sequenceLock, std::defer_lock);
-    if (origin != ScriptOrigin::Outside) {
+    if (origin != ScriptOrigin::Outside || !ryx::sequenceRequested()) {
+        // Start-up and the buttons wait their turn.
         lock.lock();
     } else {
-        // A client waits for the running sequence a while, then is told that one runs; one
+        // A diagnostic client waits for the running sequence a while, then is told that one runs; one
         // that hung up meanwhile is not waited for.
         auto until = std::chrono::steady_clock::now() + SequenceLockWait;
         while (!lock.try_lock_for(std::chrono::milliseconds(50))) {

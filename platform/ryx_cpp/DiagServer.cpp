@@ -323,5 +323,6 @@ std::string Runtime::handleDiagCommand(const std::string& line)
 namespace ryx {
 
 bool sequenceRequesterGone() { return detail::requester >= 0 && detail::hungUp(detail::requester); }
+bool sequenceRequested() { return detail::requester >= 0; }
 
 }  // namespace ryx

@@ -263,6 +263,8 @@ constexpr int32_t SequenceBusyCode = -50;
 // Whether the diagnostic client whose request the calling thread serves has hung up: its
 // sequence need not run. False on any other thread.
 bool sequenceRequesterGone();
+// Whether the calling thread serves a diagnostic client's request to run a sequence.
+bool sequenceRequested();
 
 namespace detail {
 class Runtime;

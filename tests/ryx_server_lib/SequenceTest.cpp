@@ -230,6 +230,41 @@ TEST(Sequences, ButtonTouchRunsItsSequenceAndAbortCancelsTheJob)
     EXPECT_EQ(box.callsOf("selectProject\tCarXYZ").size(), 1u);  // the rest of that sequence is skipped
 }
 
+// A button pressed while a diagnostic client's sequence runs waits its turn, however long that
+// sequence takes: only a diagnostic client is told that another one runs.
+TEST(Sequences, AButtonPressedWhileAClientsSequenceRunsWaitsItsTurn)
+{
+    Sandbox box;
+    box.writeScenario(scenario(box, R"({"durationMs": 12000})"));
+    box.writeScript("long.json", R"({"type": 400, "resultLight": true, "actions": [
+        {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"},
+        {"type": 402, "serviceName": "JobA"}]})");
+    box.setSensor(1, 1000);
+    box.setSensor(2, 1000);
+    ServerProcess server(box, Args);
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    int diag = server.diagPort();
+    ASSERT_GT(diag, 0) << server.output();
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(15, 0);
+    auto r = client.Put("/ryx/v1/scripts/F1", R"({"script":"long.json"})", "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    std::this_thread::sleep_for(2400ms);  // the baseline fills: 10 readings
+
+    auto run = std::async(std::launch::async, [diag] { return diagCommand(diag, "RUN long.json", 30000ms); });
+    ASSERT_TRUE(waitUntil([&] { return box.callsOf("executeService").size() == 1; }, 5000ms)) << server.output();
+    // Held for more than ten readings: a touch.
+    box.setSensor(1, 5000);
+    std::this_thread::sleep_for(3000ms);
+    box.setSensor(1, 1000);
+    EXPECT_EQ(run.get(), "HANDLED");
+    // The button's sequence runs once the client's has ended, more than 5 s after the touch.
+    EXPECT_TRUE(waitUntil([&] { return box.callsOf("executeService").size() == 2; }, 3000ms)) << server.output();
+    EXPECT_EQ(server.output().find("Another sequence runs"), std::string::npos) << server.output();
+}
+
 // An exception that quotes an address with its token: the console line names the address with
 // the token masked.
 TEST(Sequences, AnExceptionsAddressIsMaskedOnTheConsole)
