@@ -296,6 +296,33 @@ TEST_F(Dops, TheParameterOfAStructureOrEnvironmentDataIsNotOfferedItsOwner) {
     }
 }
 
+// Nor what would hold the owner through what it holds: with S1 holding S2 through a parameter
+// and F1 holding S2 as its structure, S2's parameter is offered neither S1 nor F1 (nor S2), and
+// S1's parameter everything but S1 itself.
+TEST_F(Dops, TheParameterOfAStructureIsNotOfferedWhatWouldCloseALoop) {
+    ODBObjectPtr s2 = named(dds->appendStructures(), u"S2");
+    OmxParamPtr inS1 = OmxStructurePtr(s1)->appendParams(eOmxClass_ParamValue);
+    inS1->setDopRefTarget(s2.get());
+    OmxStaticFieldPtr(f1)->setBasicStructureRefTarget(s2.get());
+    ODBObjectPtr inS2(OmxStructurePtr(s2)->appendParams(eOmxClass_ParamValue));
+    const struct {
+        const char* what;
+        ODBObject* context;
+        std::string tree;
+    } cases[] = {
+        {"S2's parameter", inS2.get(), "BV\n  D1\n  D2\n  D3\n  E1\n  EP\n  T1\nEV\n  DV\n"},
+        {"S1's parameter", inS1.object(), "BV\n  D1\n  D2\n  D3\n  E1\n  EP\n  F1\n  S2\n  T1\nEV\n  DV\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const Outcome run = runWithText<OmxDopBasePtr>(*this, {"", 0, nullptr, false}, nullptr, u"",
+                                                   [&](OmxDopBasePtr& t, CString& s) {
+                                                       return selectDopBase(ODBObjectPtr(k.context), t, s, &manager);
+                                                   });
+        EXPECT_EQ(run.shown.tree, k.tree);
+    }
+}
+
 // The kind the author chooses is the kind written: "OdxLink" writes the DOP-REF with the DOP's
 // ID, also for a DOP that has none (as a file may leave it): it takes one; a typed name writes the
 // DOP-SNREF.
