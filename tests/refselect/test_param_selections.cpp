@@ -296,6 +296,26 @@ TEST_F(Params, StateReferencesAndConnectorsMatchByNameOrPath) {
     EXPECT_FALSE(selectInParamIf(value, target, snRef, snPathRef, &manager));
 }
 
+// A state reference of a single-ECU job offers the job's input parameters, each name once, and
+// finds its preset by name or by the path from the job.
+TEST_F(Params, AJobsStateReferenceOffersItsInputParameters) {
+    ODBObjectPtr state(OmxDiagCommPtr(job)->appendStateTransitionRefs());
+    OmxInputParamPtr target;
+    auto byState = [&](CString& s, CString& p) { return selectInParamIf(state, target, s, p, &manager); };
+    expectPresets(byState, {
+        {u"I1", u"", "JOB/I1", "SnRef", "I1"},
+        {u"", u"JOB.I1", "JOB/I1", "SnPathRef", "JOB.I1"},
+        {u"", u"JOB.NONE", "-", "SnPathRef", "JOB.NONE"},
+    });
+    CString snRef, snPathRef = u"JOB.I1";
+    CapturedRun seen = confirm(byState, "JOB/I1[I1]", snRef, snPathRef);
+    EXPECT_EQ(seen.tree, "JOB\n  I1[I1]\n");
+    EXPECT_EQ(seen.title, "Select Param");
+    EXPECT_EQ(u8(snRef), "");
+    EXPECT_EQ(u8(snPathRef), "JOB.I1");
+    EXPECT_FALSE(target);
+}
+
 TEST_F(Params, MatchingElementsFindTheirServiceInTheirLayers) {
     OmxOutputParamPtr target;
     // An ECU-variant pattern: the base variants the ECU variant inherits from.
