@@ -109,8 +109,8 @@ const Prompt kPrompts[] = {
     {ID_RUN_SCRIPT, u"Run a macro\nRun script"},
     {ID_COMPARE_DATABASE, u"Compare the database with another one\nCompare database"},
     {ID_OPTIONS, u"Change the options of JQV Kelmot\nOptions"},
-    {ID_VIEW_OUTPUT, u"Show or hide the output area\nOutput area"},
-    {ID_VIEW_DESCRIPTION, u"Show or hide the description area\nDescription area"},
+    {ID_VIEW_OUTPUT, u"Show output area\nOutput area"},
+    {ID_VIEW_DESCRIPTION, u"Show Description area\nDescription area"},
     {ID_APP_ABOUT, u"Show the program's version\nAbout"},
     {ID_APP_EXIT, u"Quit JQV Kelmot\nExit"},
     // The Expert-View frame's commands.

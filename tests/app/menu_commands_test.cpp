@@ -106,6 +106,9 @@ TEST_F(Shell, PromptsAndMenuTextsReadAsWritten) {
       {33536, u"Exports selection to a CSV file"},
       {33537, u"Imports from a CSV file"},
       {32785, u"Toggles the elimination of the current selected Data\nToggle elimination"},
+      {33327, u"Switch between Views\nSwitch view"},
+      {33488, u"Switch to another ECU\nOther ECU"},
+      {33497, u"Show Description area\nDescription area"},
   };
   for (const auto& p : prompts) {
     CString text;

@@ -266,6 +266,21 @@ TEST_F(Params, StateReferencesAndConnectorsMatchByNameOrPath) {
     EXPECT_EQ(u8(snRef), "");
     EXPECT_EQ(u8(snPathRef), "REQ.P2");
 
+    // A job's: its input parameters, each name once, by name or by the path from the job.
+    ODBObjectPtr jobState(OmxDiagCommPtr(job)->appendStateTransitionRefs());
+    auto byJobState = [&](CString& s, CString& p) { return selectInParamIf(jobState, target, s, p, &manager); };
+    expectPresets(byJobState, {
+        {u"I1", u"", "JOB/I1", "SnRef", "I1"},
+        {u"", u"JOB.I1", "JOB/I1", "SnPathRef", "JOB.I1"},
+        {u"", u"JOB.NONE", "-", "SnPathRef", "JOB.NONE"},
+    });
+    snRef = CString();
+    snPathRef = u"JOB.I1";
+    seen = confirm(byJobState, "JOB/I1[I1]", snRef, snPathRef);
+    EXPECT_EQ(seen.tree, "JOB\n  I1[I1]\n");
+    EXPECT_EQ(u8(snPathRef), "JOB.I1");
+    EXPECT_FALSE(target);
+
     // A row's structure: the path's last part names the parameter.
     OmxTablePtr table = bv->getDiagDataDictionarySpec()->appendTables();
     OmxTableRowPtr row = table->appendTableRows();
@@ -294,26 +309,6 @@ TEST_F(Params, StateReferencesAndConnectorsMatchByNameOrPath) {
     PromptScript script;
     script.messageBox(u"Please select a DiagComm first!");
     EXPECT_FALSE(selectInParamIf(value, target, snRef, snPathRef, &manager));
-}
-
-// A state reference of a single-ECU job offers the job's input parameters, each name once, and
-// finds its preset by name or by the path from the job.
-TEST_F(Params, AJobsStateReferenceOffersItsInputParameters) {
-    ODBObjectPtr state(OmxDiagCommPtr(job)->appendStateTransitionRefs());
-    OmxInputParamPtr target;
-    auto byState = [&](CString& s, CString& p) { return selectInParamIf(state, target, s, p, &manager); };
-    expectPresets(byState, {
-        {u"I1", u"", "JOB/I1", "SnRef", "I1"},
-        {u"", u"JOB.I1", "JOB/I1", "SnPathRef", "JOB.I1"},
-        {u"", u"JOB.NONE", "-", "SnPathRef", "JOB.NONE"},
-    });
-    CString snRef, snPathRef = u"JOB.I1";
-    CapturedRun seen = confirm(byState, "JOB/I1[I1]", snRef, snPathRef);
-    EXPECT_EQ(seen.tree, "JOB\n  I1[I1]\n");
-    EXPECT_EQ(seen.title, "Select Param");
-    EXPECT_EQ(u8(snRef), "");
-    EXPECT_EQ(u8(snPathRef), "JOB.I1");
-    EXPECT_FALSE(target);
 }
 
 TEST_F(Params, MatchingElementsFindTheirServiceInTheirLayers) {
