@@ -48,11 +48,14 @@ std::map<UINT, CString> itemsOf(UINT menuId) {
   return items;
 }
 
-// The menu texts of the document's import, export and check commands.
-const struct {
+// A command and the text the author reads for it.
+struct IdText {
   UINT id;
   const char16_t* text;
-} kDocumentTexts[] = {
+};
+
+// The menu texts of the document's import, export and check commands.
+const IdText kDocumentTexts[] = {
     {32777, u"ODX 2.2.0..."},
     {33227, u"PD&X package..."},
     {33553, u"Protocol template..."},
@@ -97,10 +100,7 @@ TEST_F(Shell, EveryDocumentCommandHasItsEntryInBothDocumentMenus) {
 // The status-bar prompts and menu texts as the author reads them.
 TEST_F(Shell, PromptsAndMenuTextsReadAsWritten) {
   ASSERT_TRUE(start());
-  const struct {
-    UINT id;
-    const char16_t* prompt;
-  } prompts[] = {
+  const IdText prompts[] = {
       {32784, u"Delete the selected Data\nDelete data"},
       {33252, u"Display database overview\nDatabase overview"},
       {33536, u"Exports selection to a CSV file"},
@@ -113,7 +113,7 @@ TEST_F(Shell, PromptsAndMenuTextsReadAsWritten) {
   for (const auto& p : prompts) {
     CString text;
     EXPECT_TRUE(text.LoadString(p.id)) << p.id;
-    EXPECT_EQ(text, CString(p.prompt)) << p.id;
+    EXPECT_EQ(text, CString(p.text)) << p.id;
   }
   for (UINT menuId : {IDR_EXPERTVIEW, IDR_ECUVIEW})
     EXPECT_EQ(itemsOf(menuId)[32785], CString(u"&Toggle elimination\tCtrl+E")) << menuId;
