@@ -301,5 +301,41 @@ TEST_F(ShellWithDocument, TheMainMenusInsertOffersEveryNewCommandEnabledAsItsHan
   doc->m_browserMode = false;
 }
 
+
+// In the ECU-View the same popup enables what the ECU-View frame handles (a service, the error
+// memory, an ECU variant) and greys what only the Expert-View frame does.
+TEST_F(Shell, TheEcuViewsInsertEnablesWhatItsFrameHandles) {
+  ASSERT_TRUE(start());
+  makeEcuDatabaseWithService(path("db/ecu.qyd"));
+  setShowSwitchDlgAlways(0);
+  auto* doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/ecu.qyd")), false));
+  ASSERT_NE(doc, nullptr);
+  kelmot::test::pump();
+  frame()->SendMessage(WM_COMMAND, ID_SWITCH_VIEW);
+  kelmot::test::pump(5);
+  ASSERT_NE(doc->getEcuViewFrame(), nullptr);
+  DbManager* manager = doc->getDbManager();
+  manager->setCurrentDiagLayer(
+      OmxDiagLayerPtr(manager->getDatabaseRoot()->getDiagLayerContainers(0)->getBaseVariants(0).object()));
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(IDR_ECUVIEW));
+  CMenu* insert = nullptr;
+  for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
+    CString text;
+    menu.GetMenuString(i, text, MF_BYPOSITION);
+    if (text == u"&Insert") insert = menu.GetSubMenu(static_cast<int>(i));
+  }
+  ASSERT_NE(insert, nullptr);
+  std::function<void(CMenu*)> update = [&](CMenu* m) {
+    frame()->OnInitMenuPopupUpdate(m);
+    for (UINT i = 0; i < m->GetMenuItemCount(); ++i)
+      if (CMenu* sub = m->GetSubMenu(static_cast<int>(i))) update(sub);
+  };
+  update(insert);
+  auto enabled = [&](UINT id) { return (insert->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0; };
+  for (UINT id : {33300u, 33468u, 33299u}) EXPECT_TRUE(enabled(id)) << id;
+  for (UINT id : {33233u, 33221u, 33242u, 33224u, 33485u, 33464u}) EXPECT_FALSE(enabled(id)) << id;
+}
+
 }  // namespace
 }  // namespace shelltest
