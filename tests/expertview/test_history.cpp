@@ -209,10 +209,11 @@ TEST_F(ExpertView, GoToIsEnabledByTheFocusedWindow) {
     service.m_tree.SetFocus();
     service.m_tree.SelectItem(service.m_requestCategory);
     EXPECT_EQ(commandState(f, ID_GO_TO), 0);
-    // Nor is no selection: the commands would do nothing.
+    // No selection leaves both enabled; they then go nowhere.
     service.m_tree.SelectItem(nullptr);
-    EXPECT_EQ(commandState(f, ID_GO_TO), 0);
-    EXPECT_EQ(commandState(f, ID_GO_TO_ORIGIN), 0);
+    EXPECT_EQ(commandState(f, ID_GO_TO), 1);
+    EXPECT_EQ(commandState(f, ID_GO_TO_ORIGIN), 1);
+    command(f, ID_GO_TO);
     service.DestroyWindow();
 }
 
