@@ -245,6 +245,10 @@ public:
             fail(431);
             return -1;
         }
+        if (m_inHeaders && !checkHeaderBytes(m_buffer + m_pos, n)) {
+            fail(400);
+            return -1;
+        }
         // Whatever the framing, chunks included: refused before the library stores it.
         if (m_inRequest && !m_inHeaders && (m_bodyBytes += n) > m_bounds.payloadLimit) {
             fail(413);
@@ -306,6 +310,7 @@ public:
     {
         m_chunks = Chunks::None;
         m_inRequest = m_inHeaders = true;
+        m_headerScan = HeaderScan::RequestLine;
         m_answerStarted = m_closeAfter = m_closeWanted = false;
         m_storesBody = true;
         m_body = nullptr;
@@ -420,6 +425,66 @@ private:
         if (m_body && m_body->capacity() < m_bodyHeld)
             m_body->reserve(m_bodyHeld);
         return true;
+    }
+
+    // Where the header block stands: the request line, the start of a field line, its name,
+    // its value, the line end after the last field, or read whole.
+    enum class HeaderScan { RequestLine, LineStart, Name, Value, ValueCR, EndCR, Done };
+
+    // False when the field lines are not plain "name: value" CRLF lines with a token for a
+    // name. The library takes "Content-Length : 5" for a field of another name, and skips a
+    // line without a colon or ending in a bare LF: a length so hidden would leave the body to
+    // be read as the next request (RFC 9112 5.1, 2.2).
+    bool checkHeaderBytes(const char* bytes, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = bytes[i];
+            switch (m_headerScan) {
+            case HeaderScan::RequestLine:
+                if (c == '\n')
+                    m_headerScan = HeaderScan::LineStart;
+                break;
+            case HeaderScan::LineStart:
+                if (c == '\r')
+                    m_headerScan = HeaderScan::EndCR;
+                else if (tokenChar(c))
+                    m_headerScan = HeaderScan::Name;
+                else
+                    return false;  // a folded line, an empty name or a bare LF
+                break;
+            case HeaderScan::Name:
+                if (c == ':')
+                    m_headerScan = HeaderScan::Value;
+                else if (!tokenChar(c))
+                    return false;
+                break;
+            case HeaderScan::Value:
+                if (c == '\r')
+                    m_headerScan = HeaderScan::ValueCR;
+                else if (c == '\n' || c == '\0')
+                    return false;
+                break;
+            case HeaderScan::ValueCR:
+                if (c != '\n')
+                    return false;
+                m_headerScan = HeaderScan::LineStart;
+                break;
+            case HeaderScan::EndCR:
+                if (c != '\n')
+                    return false;
+                m_headerScan = HeaderScan::Done;
+                break;
+            case HeaderScan::Done:
+                return true;
+            }
+        }
+        return true;
+    }
+
+    static bool tokenChar(char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c));
     }
 
     // Where the chunked body stands: a size line, data, the line end after the data, the
@@ -606,6 +671,7 @@ private:
     std::size_t m_bodyLength = 0;
     std::size_t m_headerBytes = 0, m_bodyBytes = 0;
     Chunks m_chunks = Chunks::None;
+    HeaderScan m_headerScan = HeaderScan::RequestLine;
     std::string m_line;
     std::uint64_t m_chunkLeft = 0;
     Clock::time_point m_deadline{};
@@ -746,6 +812,9 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock)
                 stream.headersComplete();
                 // The answers are whole JSON texts: a range of one is never asked for.
                 request.ranges.clear();
+                // Every route reads its body as the JSON bytes they are: the library would parse
+                // a form body itself (and refuse one over 8 KB) and take a multipart body apart.
+                request.headers.erase("Content-Type");
                 // The library ends an HTTP/1.0 connection that did not ask to be kept after its
                 // answer, and would promise it kept all the same. It asks in this spelling only.
                 if (request.version == "HTTP/1.0" && request.get_header_value("Connection") != "Keep-Alive")

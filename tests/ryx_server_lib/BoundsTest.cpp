@@ -171,6 +171,8 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
     const std::string hidden = request("GET", "/ryx/v1/health");
     const std::string hiddenStop = request("PUT", "/ryx/v1/stop", "Content-Length: 2\r\n", "{}");
     const std::string tracing = R"({"tracing":true})";
+    const std::string tracingOff = R"({"tracing":false})";
+    const std::string largeTracing = R"({"tracing":false,"note":")" + std::string(20000, 'n') + "\"}";
     // The body in one chunk whose size line is `size`.
     auto oneChunk = [&](const std::string& size) {
         return request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: chunked\r\n",
@@ -238,6 +240,30 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         {"a range of two parts", request("GET", "/ryx/v1/health", "Range: bytes=0-1,3-4\r\n"), 200, false, 1, 0ms, 1,
          false, "\r\n\r\n{\"status\":\"OK\"}"},
         {"HTTP/1.0 without keep-alive", "GET /ryx/v1/health HTTP/1.0\r\n\r\n", 200, true},
+        // A length the library would not see leaves its body to be served as the next request.
+        {"a blank before the colon of the length of a body that is a stop",
+         request("GET", "/ryx/v1/health", "Content-Length : " + std::to_string(hiddenStop.size()) + "\r\n", hiddenStop),
+         400, true},
+        {"a tab before the colon of the length of a body that is a stop",
+         request("GET", "/ryx/v1/health", "Content-Length\t: " + std::to_string(hiddenStop.size()) + "\r\n", hiddenStop),
+         400, true},
+        {"a length without its colon", request("GET", "/ryx/v1/health", "Content-Length " +
+                                                  std::to_string(hiddenStop.size()) + "\r\n", hiddenStop),
+         400, true},
+        {"a length on a line ending in a bare LF", request("GET", "/ryx/v1/health", "Content-Length: " +
+                                                                std::to_string(hiddenStop.size()) + "\n", hiddenStop),
+         400, true},
+        {"a length folded into the line before", request("GET", "/ryx/v1/health", "X-A: 1\r\n Content-Length: " +
+                                                              std::to_string(hiddenStop.size()) + "\r\n", hiddenStop),
+         400, true},
+        {"a field name that is no token", request("GET", "/ryx/v1/health", "X(y): 1\r\n"), 400, true},
+        // The body is the route's JSON whatever the type says, up to the route's own limit.
+        {"a form type on a body of 20 kB", request("PUT", "/ryx/v1/tracing", "Content-Type: application/x-www-form-urlencoded\r\n"
+                                                   "Content-Length: " + std::to_string(largeTracing.size()) + "\r\n", largeTracing),
+         200, false, 1, 0ms, 1, false, R"({"status":"OK"})"},
+        {"a multipart type on a body", request("PUT", "/ryx/v1/tracing", "Content-Type: multipart/form-data; boundary=b\r\n"
+                                               "Content-Length: " + std::to_string(tracingOff.size()) + "\r\n", tracingOff),
+         200, false, 1, 0ms, 1, false, R"({"status":"OK"})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
