@@ -63,15 +63,30 @@ void answerOk(httplib::Response& response)
 
 picojson::value str(const std::u16string& w) { return picojson::value(utf8(w)); }
 
-// The member of an object body; a body that is no JSON, of another kind or without the key
-// is a bad request.
-picojson::value requireMember(const httplib::Request& request, const char* key)
-{
-    auto member = bodyMember(request.body, key);
-    if (!member)
-        throw StatusCode::BadRequest;
-    return std::move(*member);
-}
+// The member of an object body, read in two steps: a body that is no JSON is a bad request
+// at once; one of another kind or without the key fails only when the member is taken, as a
+// handler that reads it as an object fails: with the library's answer to an exception (500,
+// its text in the header "EXCEPTION_WHAT").
+class BodyMember {
+public:
+    BodyMember(const httplib::Request& request, const char* key) : m_key(key)
+    {
+        m_read = bodyMember(request.body, key, m_value);
+        if (m_read == BodyRead::NotJson)
+            throw StatusCode::BadRequest;
+    }
+    const picojson::value& take() const
+    {
+        if (m_read != BodyRead::Read)
+            throw std::runtime_error(std::string("the body is no object with \"") + m_key + "\"");
+        return m_value;
+    }
+
+private:
+    const char* m_key;
+    BodyRead m_read;
+    picojson::value m_value;
+};
 
 }  // namespace
 
@@ -594,7 +609,7 @@ void RESTServer::getProjectOtx(const httplib::Request&, httplib::Response& respo
 
 void RESTServer::putTracing(const httplib::Request& request, httplib::Response& response, const RouteVariables&)
 {
-    bool on = requireMember(request, "tracing").evaluate_as_boolean();
+    bool on = BodyMember(request, "tracing").take().evaluate_as_boolean();
     try {
         auto configuration = getHandlerApi()->getConfiguration();
         configuration->tracing = on;
@@ -612,7 +627,7 @@ void RESTServer::putTracing(const httplib::Request& request, httplib::Response& 
 
 void RESTServer::putSimulation(const httplib::Request& request, httplib::Response& response, const RouteVariables&)
 {
-    bool enable = requireMember(request, "enable").evaluate_as_boolean();
+    bool enable = BodyMember(request, "enable").take().evaluate_as_boolean();
     try {
         auto switches = getHandlerApi()->getFeatureSwitches();
         if (enable) {
@@ -652,7 +667,8 @@ void RESTServer::putUpdate(const httplib::Request& request, httplib::Response& r
     std::size_t unheld = 0;
     auto each = [&](const picojson::value& patchName) {
         std::string name = patchName.to_str();
-        // Packages come only from the update folder, also where a link points elsewhere.
+        // Packages come only from the update folder, also where a link points elsewhere. An
+        // empty name names the update folder itself, which is no package.
         if (containedPath(folder, name).empty() || wide(name).empty())
             throw StatusCode::BadRequest;
         unheld += UpdatePackageCost + 2 * (folder.size() + name.size() + 1);
@@ -688,11 +704,12 @@ void RESTServer::putUpdate(const httplib::Request& request, httplib::Response& r
 void RESTServer::putScripts(const httplib::Request& request, httplib::Response& response,
                             const RouteVariables& variables)
 {
-    std::string script = requireMember(request, "script").to_str();
+    BodyMember member(request, "script");
     auto it = variables.find("BUTTON");
     std::u16string button = it == variables.end() ? std::u16string() : it->second;
     if (button != u"F1" && button != u"F2")
         throw StatusCode::BadRequest;
+    std::string script = member.take().to_str();
     // A button runs scripts of the scripts folder only.
     if (!script.empty() && (containedPath(scriptsFolder(), script).empty() || wide(script).empty()))
         throw StatusCode::BadRequest;

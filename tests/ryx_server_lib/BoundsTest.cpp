@@ -536,14 +536,14 @@ TEST(RestBounds, ConcurrentLargeBodiesStayWithinTheMemoryBoundAndItIsGivenBack)
         int status;  // of a request served whole; the others get 503
         bool someServed;  // else the room goes to the bodies, and one served alone afterwards
     } cases[] = {
-        {"128 bodies of a megabyte", 128, "/ryx/v1/tracing", 400, true},
-        {"256 bodies of a megabyte", 256, "/ryx/v1/tracing", 400, true},
+        {"128 bodies of a megabyte", 128, "/ryx/v1/tracing", 500, true},
+        {"256 bodies of a megabyte", 256, "/ryx/v1/tracing", 500, true},
         // 65,000 packages each, none of them there: one list builds far more than its body.
         {"64 update lists of a megabyte", 64, "/ryx/v1/update", 500, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string& body = c.status == 500 ? updateList : emptyObjects;
+        const std::string& body = c.request == "/ryx/v1/update" ? updateList : emptyObjects;
         Sandbox box;
         ServerProcess server(box, BoundsArgs);
         int port = server.restPort();
@@ -551,8 +551,8 @@ TEST(RestBounds, ConcurrentLargeBodiesStayWithinTheMemoryBoundAndItIsGivenBack)
         ASSERT_TRUE(httplib::Client("127.0.0.1", port).Get("/ryx/v1/health"));
         long start = memoryKb(server.pid(), "VmRSS:");
 
-        // Each is answered: as a whole request is (a bad body for tracing, no such package for
-        // the update), or 503 when it would go over what all requests may hold together.
+        // Each is answered: as a whole request is (a body without the key for tracing, no such
+        // package for the update), or 503 when it would go over what all requests may hold together.
         const std::string put = "PUT " + c.request + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
                                 std::to_string(body.size()) + "\r\n\r\n" + body;
         int served = 0;
