@@ -3,6 +3,7 @@
 #include "platform/bramkit/Bramkit.h"
 #include "platform/bramkit/JsonParse.h"
 #include "platform/ryx_cpp/PlimoApi.h"
+#include "platform/ryx_cpp/UserInfo.h"
 #include "ryx_server_lib/BoundedHttpServer.h"
 #include "ryx_server_lib/Console.h"
 #include "ryx_server_lib/ContainedPath.h"
@@ -175,27 +176,77 @@ std::size_t nestedEnd(const std::string& body, std::size_t i)
     return body.size();
 }
 
-// A form body (name=value&...): the value of a name that names a secret becomes "***".
+// A JSON string (quotes and escapes included) with its user information masked as the
+// console masks it; a string whose escapes spell an address is shown decoded.
+std::string maskedString(const std::string& token)
+{
+    if (token.find_first_of("@\\") == std::string::npos)
+        return token;
+    if (token.find('\\') == std::string::npos)
+        return ryx::maskUserInfo(token);
+    picojson::value decoded;
+    if (!Bramkit::parseJson(decoded, token).empty() || !decoded.is<std::string>())
+        return ryx::maskUserInfo(token);  // cut off: masked as text
+    const std::string& text = decoded.get<std::string>();
+    std::string masked = ryx::maskUserInfo(text);
+    return masked == text ? token : picojson::value(masked).serialize();
+}
+
+std::string maskJsonSecrets(const std::string& body);
+
+// A form body (name=value&...): the value of a name that names a secret becomes "***", the
+// others lose their user information; a piece without "=" is masked as JSON text would be.
 std::string maskFormSecrets(const std::string& body)
 {
     std::string out;
     auto pairs = splitString(body, "&");
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const std::string& pair = pairs[i];
+        out += i ? "&" : "";
         std::size_t eq = pair.find('=');
-        bool secret = eq != std::string::npos && secretName(httplib::detail::decode_url(pair.substr(0, eq), true));
-        out += (i ? "&" : "") + (secret ? pair.substr(0, eq + 1) + "***" : pair);
+        if (eq == std::string::npos) {
+            out += maskJsonSecrets(pair);
+            continue;
+        }
+        std::string value = httplib::detail::decode_url(pair.substr(eq + 1), true);
+        std::string masked = ryx::maskUserInfo(value);
+        if (secretName(httplib::detail::decode_url(pair.substr(0, eq), true)))
+            out += pair.substr(0, eq + 1) + "***";
+        else
+            out += masked == value ? pair : pair.substr(0, eq + 1) + masked;
     }
     return out;
+}
+
+// Where a JSON body begins: after byte-order marks and white space, of JSON's kinds and of the
+// others a client may put there (a form feed), so that none makes it look like a form.
+std::size_t jsonStart(const std::string& body)
+{
+    std::size_t at = 0;
+    for (;;) {
+        if (body.compare(at, 3, "\xEF\xBB\xBF") == 0)
+            at += 3;
+        else if (at < body.size() && std::isspace(static_cast<unsigned char>(body[at])))
+            ++at;
+        else
+            return at;
+    }
 }
 
 }  // namespace
 
 std::string maskSecrets(const std::string& body)
 {
-    std::size_t first = body.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && body[first] != '{' && body[first] != '[')
+    std::size_t first = jsonStart(body);
+    if (first < body.size() && body[first] != '{' && body[first] != '[')
         return maskFormSecrets(body);
+    return maskJsonSecrets(body);
+}
+
+namespace {
+
+std::string maskJsonSecrets(const std::string& body)
+{
     std::string out;
     out.reserve(body.size());
     bool maskNext = false;  // the last string was a key naming a secret
@@ -208,8 +259,10 @@ std::string maskSecrets(const std::string& body)
             bool isKey = next != std::string::npos && body[next] == ':';
             if (maskNext && !isKey) {
                 out += "\"***\"";
-            } else {
+            } else if (isKey) {
                 out.append(body, i, end - i);
+            } else {
+                out += maskedString(body.substr(i, end - i));
             }
             if (isKey) {
                 // The key as JSON reads it: escapes spell a name as well as its letters do.
@@ -242,6 +295,8 @@ std::string maskSecrets(const std::string& body)
     }
     return out;
 }
+
+}  // namespace
 
 bool allInterfacesMarker(const std::string& path, std::string& why)
 {
