@@ -89,14 +89,44 @@ struct BodyRoom {
         return true;
     }
 
-    void give(std::size_t n)
+    // Room for what a handler builds, taken whole: such requests take it in the order they
+    // asked, the first when it fits beside what is held, or when no other one builds (so that
+    // one larger than all may hold is served too, alone, the bodies then waiting for it).
+    // False when `wait` or `stopping` came first.
+    bool takeWhole(std::size_t n, milliseconds wait, const std::function<bool()>& stopping)
+    {
+        std::unique_lock lock(mutex);
+        auto place = builders.insert(builders.end(), 0);
+        auto until = Clock::now() + wait;
+        while (builders.begin() != place || (held + n > limit && building > 0)) {
+            if (stopping() || Clock::now() >= until) {
+                builders.erase(place);
+                lock.unlock();
+                freed.notify_all();  // the next in line may go
+                return false;
+            }
+            freed.wait_for(lock, std::min<Clock::duration>(StopSlice, until - Clock::now()));
+        }
+        builders.erase(place);
+        held += n;
+        ++building;
+        lock.unlock();
+        freed.notify_all();
+        return true;
+    }
+
+    void give(std::size_t n, bool built = false)
     {
         bool trim = false;
         {
             std::lock_guard lock(mutex);
             held -= n;
+            if (built)
+                --building;
             freedSinceTrim += n;
-            if (held == 0 && freedSinceTrim >= TrimAfter) {
+            // What one handler built is given back at once: the next one runs on another
+            // worker, whose heap would not reuse it.
+            if ((held == 0 || built) && freedSinceTrim >= TrimAfter) {
                 freedSinceTrim = 0;
                 trim = true;
             }
@@ -113,6 +143,8 @@ struct BodyRoom {
     const std::size_t limit;
     std::size_t held = 0;
     std::size_t freedSinceTrim = 0;
+    std::list<char> builders;  // waiting for room to build, in order
+    std::size_t building = 0;
 };
 
 // Connections accepted and not yet closed, whether a worker serves them or they wait for one.
@@ -365,11 +397,22 @@ public:
         m_bodyHeld += n;
         return true;
     }
+    // Room for what the handler builds, held with the body's.
+    bool holdBuild(std::size_t n, milliseconds wait)
+    {
+        if (m_buildHeld > 0 || !m_bodies.takeWhole(n, wait, [this] { return stopping(); }))
+            return false;
+        m_buildHeld = n;
+        return true;
+    }
     void releaseBody()
     {
         if (m_bodyHeld > 0)
             m_bodies.give(m_bodyHeld);
         m_bodyHeld = 0;
+        if (m_buildHeld > 0)
+            m_bodies.give(m_buildHeld, true);
+        m_buildHeld = 0;
     }
     bool failed() const { return m_failed; }
     // The answer written said the connection ends.
@@ -662,6 +705,7 @@ private:
     const ConnectionLoad& m_load;
     BodyRoom& m_bodies;
     std::size_t m_bodyHeld = 0;
+    std::size_t m_buildHeld = 0;
     char m_buffer[4096];
     std::size_t m_pos = 0, m_len = 0;
     bool m_inRequest = false, m_inHeaders = false, m_failed = false;
@@ -786,9 +830,9 @@ bool BoundedHttpServer::requestComplete()
     return !currentStream->failed();
 }
 
-bool BoundedHttpServer::holdForRequest(std::size_t bytes)
+bool BoundedHttpServer::holdForRequest(std::size_t bytes, std::chrono::milliseconds wait)
 {
-    return !currentStream || currentStream->holdBody(bytes, milliseconds(0));
+    return !currentStream || currentStream->holdBuild(bytes, wait);
 }
 
 void BoundedHttpServer::endAfterAnswer()

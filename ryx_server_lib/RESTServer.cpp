@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <list>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -39,17 +41,61 @@ constexpr const char* JsonType = "application/json";
 constexpr time_t KeepAliveSeconds = 5;
 constexpr std::size_t KeepAliveRequests = 10000;
 // A sequence holds the selection for its whole run. A request waits for it a short while, and
-// only so many wait at once: beyond them a request is answered busy at once, so that requests
-// waiting for it never hold the workers that health or a stop need.
+// only so many wait for it at once: beyond them a request is answered busy at once, so that
+// requests waiting for a sequence never hold the workers that health or a stop need. Requests
+// that only wait for each other's short select-and-read queue, as many as there are workers.
 constexpr std::chrono::milliseconds SelectionWait{2000};
+constexpr std::chrono::milliseconds SelectionSlice{50};
 constexpr int SelectionWaiters = 64;
 std::atomic<int> selectionWaiters{0};
-// What one package of an update list costs besides its path: the shared object, its place in
-// the list (which grows by doubling) and their allocations. Counted twice with the path: the
-// workers' heaps keep much of what a list of many small pieces took once it is freed.
-constexpr std::size_t UpdatePackageCost = sizeof(ryx::UpdatePackageInfo) + 48 + 2 * sizeof(std::shared_ptr<void>);
-constexpr std::size_t UpdateCostShare = 2;
-constexpr std::size_t UpdateRoomStep = 64 * 1024;
+
+// The requests that browse a project, in the order they came: the first one selects, the
+// others wait their turn, each woken alone when it comes.
+class SelectionTurns {
+public:
+    struct Place {
+        std::condition_variable turn;
+    };
+    using Ticket = std::list<Place>::iterator;
+
+    Ticket join()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_queue.emplace(m_queue.end());
+    }
+    // True once the ticket is first; false after `slice` without that.
+    bool waitFirst(Ticket ticket, std::chrono::milliseconds slice)
+    {
+        std::unique_lock lock(m_mutex);
+        return ticket->turn.wait_for(lock, slice, [&] { return m_queue.begin() == ticket; });
+    }
+    void leave(Ticket ticket)
+    {
+        std::lock_guard lock(m_mutex);
+        bool wasFirst = m_queue.begin() == ticket;
+        m_queue.erase(ticket);
+        if (wasFirst && !m_queue.empty())
+            m_queue.front().turn.notify_one();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::list<Place> m_queue;
+};
+
+SelectionTurns selectionTurns;
+// What the heap gives for `n` bytes: its header, rounded up to 16, at least 32.
+constexpr std::size_t heapChunk(std::size_t n) { return std::max<std::size_t>(32, (n + 8 + 15) & ~std::size_t(15)); }
+// What one package of an update list costs, as measured: its shared object with the counts
+// beside it, and its path in UTF-16 where the string's own room for 7 units is too small (a
+// path of 40 units: 224 bytes, of 430: 1008); its place in the list, which is reserved
+// whole, comes on top.
+constexpr std::size_t updatePackageCost(std::size_t pathUnits)
+{
+    return heapChunk(sizeof(ryx::UpdatePackageInfo) + 16) + (pathUnits > 7 ? heapChunk(2 * (pathUnits + 1)) : 0);
+}
+// How long a list waits for the room that lists before it give back.
+constexpr std::chrono::milliseconds UpdateRoomWait{60000};
 
 void answer(httplib::Response& response, const picojson::object& body)
 {
@@ -596,21 +642,45 @@ void RESTServer::getSimulation(const httplib::Request&, httplib::Response& respo
 void RESTServer::getProjectOtx(const httplib::Request&, httplib::Response& response, const RouteVariables& variables)
 {
     // The selection is the library's one for the whole process: no other request and no
-    // sequence may change it between this request's select and read.
-    std::unique_lock selection(sequenceHandler->selectionMutex(), std::try_to_lock);
-    if (!selection.owns_lock()) {
-        struct Waiter {
-            Waiter() { ++selectionWaiters; }
-            ~Waiter() { --selectionWaiters; }
-        } waiter;
-        if (selectionWaiters > SelectionWaiters)
+    // sequence may change it between this request's select and read. A request waits its
+    // turn behind the others; only the time a sequence holds the selection is bounded.
+    struct Turn {
+        SelectionTurns::Ticket ticket = selectionTurns.join();
+        ~Turn() { selectionTurns.leave(ticket); }
+    } turn;
+    struct Waiter {
+        bool counted = false;
+        std::chrono::milliseconds waited{0};
+        ~Waiter()
+        {
+            if (counted)
+                --selectionWaiters;
+        }
+    } waiter;
+    // After each slice without the selection: busy once a sequence kept it past the bound.
+    auto waitedFor = [&](bool sequence) {
+        if (*stopRequested)
             throw StatusCode::ServiceUnavailable;
-        for (auto waited = std::chrono::milliseconds(0); !selection.try_lock_for(std::chrono::milliseconds(50));) {
-            waited += std::chrono::milliseconds(50);
-            if (waited >= SelectionWait || *stopRequested)
+        if (!sequence)
+            return;
+        if (!waiter.counted) {
+            waiter.counted = true;
+            if (++selectionWaiters > SelectionWaiters)
                 throw StatusCode::ServiceUnavailable;
         }
+        waiter.waited += SelectionSlice;
+        if (waiter.waited >= SelectionWait)
+            throw StatusCode::ServiceUnavailable;
+    };
+    if (!selectionTurns.waitFirst(turn.ticket, std::chrono::milliseconds(0))) {
+        waitedFor(sequenceHandler->sequenceHoldsSelection());
+        while (!selectionTurns.waitFirst(turn.ticket, SelectionSlice))
+            waitedFor(sequenceHandler->sequenceHoldsSelection());
     }
+    // First in line: only a sequence (or a cancel's short selection) can hold it now.
+    std::unique_lock selection(sequenceHandler->selectionMutex(), std::defer_lock);
+    while (!selection.try_lock_for(SelectionSlice))
+        waitedFor(true);
     try {
         auto configuration = getHandlerApi()->getConfiguration();
         bool browse = configuration->browseProjects;
@@ -716,30 +786,22 @@ void RESTServer::putSimulation(const httplib::Request& request, httplib::Respons
 void RESTServer::putUpdate(const httplib::Request& request, httplib::Response& response, const RouteVariables&)
 {
     std::string folder = Bramkit::SystemInformation::getInstallationPath() + "/Update/";
-    std::vector<std::shared_ptr<ryx::UpdatePackageInfo>> packages;
-    std::vector<std::string> longNames;  // the only ones an error answer shows otherwise
-    // What the list builds counts against the bound of the bodies, held in steps as it grows.
-    std::size_t unheld = 0;
-    auto each = [&](const picojson::value& patchName) {
+    const std::size_t folderUnits = wide(folder).size();
+    // Read through once to check every name and to learn what the list will cost: a list that
+    // got only part of its room could wait for the rest while others wait for its part.
+    std::size_t count = 0;
+    std::size_t cost = 0;
+    auto check = [&](const picojson::value& patchName) {
         std::string name = patchName.to_str();
         // Packages come only from the update folder, also where a link points elsewhere. An
         // empty name names the update folder itself, which is no package.
         if (containedPath(folder, name).empty() || wide(name).empty())
             throw StatusCode::BadRequest;
-        unheld += UpdatePackageCost + 2 * (folder.size() + name.size() + 1);
-        if (unheld >= UpdateRoomStep) {
-            if (!BoundedHttpServer::holdForRequest(UpdateCostShare * unheld))
-                throw StatusCode::ServiceUnavailable;
-            unheld = 0;
-        }
-        // Only a name of over 256 bytes can be shown shortened.
-        if (name.size() > 256 && shownName(name).size() != name.size())
-            longNames.push_back(name);
-        auto package = std::make_shared<ryx::UpdatePackageInfo>();
-        package->packagePath = wide(folder + name);
-        packages.push_back(std::move(package));
+        ++count;
+        // UTF-8 has at least as many bytes as UTF-16 has units.
+        cost += updatePackageCost(folderUnits + name.size()) + (name.size() > 256 ? heapChunk(name.size() + 1) : 0);
     };
-    switch (forEachBodyMember(request.body, "patchName", each)) {
+    switch (forEachBodyMember(request.body, "patchName", check)) {
     case BodyRead::NotJson:
         throw StatusCode::BadRequest;
     case BodyRead::WrongKind:
@@ -748,6 +810,21 @@ void RESTServer::putUpdate(const httplib::Request& request, httplib::Response& r
     case BodyRead::Read:
         break;
     }
+    // Lists that do not fit together wait and are served one after another.
+    if (!BoundedHttpServer::holdForRequest(cost + count * sizeof(std::shared_ptr<void>), UpdateRoomWait))
+        throw StatusCode::ServiceUnavailable;
+    std::vector<std::shared_ptr<ryx::UpdatePackageInfo>> packages;
+    packages.reserve(count);
+    std::vector<std::string> longNames;  // the only ones an error answer shows otherwise
+    forEachBodyMember(request.body, "patchName", [&](const picojson::value& patchName) {
+        std::string name = patchName.to_str();
+        // Only a name of over 256 bytes can be shown shortened.
+        if (name.size() > 256 && shownName(name).size() != name.size())
+            longNames.push_back(name);
+        auto package = std::make_shared<ryx::UpdatePackageInfo>();
+        package->packagePath = wide(folder + name);
+        packages.push_back(std::move(package));
+    });
     try {
         getHandlerApi()->installUpdates(packages);
         answerOk(response);

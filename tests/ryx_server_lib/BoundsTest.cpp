@@ -159,6 +159,76 @@ TEST(RestLoad, ConcurrentOtxOverTwoProjectsAndASequenceEachGetTheirOwnSelection)
     EXPECT_EQ(server.output().find("Exception caught"), std::string::npos) << server.output();
 }
 
+TEST(RestLoad, OrdinaryClientsOfTheSelectingAndTheUpdateRoutesAreAllAnswered)
+{
+    // 65,000 packages, none of them there: each list is answered 500 once it was built.
+    std::string updateList = "[";
+    while (updateList.size() < 1000 * 1000)
+        updateList += R"({"patchName":1},)";
+    updateList.back() = ']';
+    const std::string putList = request("PUT", "/ryx/v1/update", "Content-Length: " +
+                                        std::to_string(updateList.size()) + "\r\n", updateList);
+    const std::string otxP1 = R"({"otx":[{"name":"A1","vehicleInformation":"Car"},{"name":"A2","vehicleInformation":"Car"}]})";
+    struct Case {
+        const char* what;
+        std::string installFolder;  // below the sandbox, when not the usual one
+        std::function<void(int port)> run;
+    } cases[] = {
+        // They wait for each other's short select-and-read, never for a sequence.
+        {"200 keep-alive clients ask for the jobs of a project, no sequence runs", "",
+         [&](int port) {
+             std::atomic<int> right{0};
+             std::vector<std::string> wrong(200);
+             std::vector<std::thread> clients;
+             for (int t = 0; t < 200; ++t)
+                 clients.emplace_back([&, t] {
+                     httplib::Client c("127.0.0.1", port);
+                     c.set_keep_alive(true);
+                     c.set_read_timeout(20, 0);
+                     for (int i = 0; i < 25; ++i) {
+                         auto r = c.Get("/ryx/v1/projects/P1/otx");
+                         if (r && r->status == 200 && r->body == otxP1)
+                             ++right;
+                         else if (wrong[t].empty())
+                             wrong[t] = r ? std::to_string(r->status) + " " + r->body : httplib::to_string(r.error());
+                     }
+                 });
+             for (auto& c : clients)
+                 c.join();
+             EXPECT_EQ(right.load(), 200 * 25);
+             for (const auto& w : wrong)
+                 EXPECT_EQ(w, "");
+         }},
+        // Together they do not fit in what requests may hold: served one after another.
+        {"8 update lists of a megabyte at once", "",
+         [&](int port) {
+             for (const auto& head : concurrentRequests(port, 8, putList, 60s))
+                 EXPECT_EQ(head.substr(0, 12), "HTTP/1.1 500") << head;
+         }},
+        {"an update list alone with an installation folder of 420 characters",
+         std::string(200, 'i') + "/" + std::string(200, 'j'),
+         [&](int port) {
+             for (const auto& head : concurrentRequests(port, 1, putList, 60s))
+                 EXPECT_EQ(head.substr(0, 12), "HTTP/1.1 500") << head;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox box;
+        box.writeScenario(TwoProjects);
+        std::map<std::string, std::string> env;
+        if (!c.installFolder.empty()) {
+            std::filesystem::create_directories(box.path(c.installFolder + "/Update"));
+            env["BRAMKIT_INSTALLATION_PATH"] = box.path(c.installFolder);
+            ASSERT_GE(env["BRAMKIT_INSTALLATION_PATH"].size(), 420u);
+        }
+        ServerProcess server(box, BoundsArgs, env);
+        int port = server.restPort();
+        ASSERT_GT(port, 0) << server.output();
+        c.run(port);
+    }
+}
+
 TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
 {
     Sandbox box;
