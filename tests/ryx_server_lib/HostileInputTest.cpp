@@ -276,6 +276,10 @@ TEST(BadValues, AreRefusedAtStartWithTheirReason)
          "RYX_SERVER_REST_PORT \" 8011\" is not a whole number from 0 to 65535"},
         {"a request deadline with a plus sign", "", {{"RYX_SERVER_REQUEST_DEADLINE_MS", "+500"}},
          "RYX_SERVER_REQUEST_DEADLINE_MS \"+500\" " + wholeMs},
+        {"a REST port of minus zero", "", {{"RYX_SERVER_REST_PORT", "-0"}},
+         "RYX_SERVER_REST_PORT \"-0\" is not a whole number from 0 to 65535"},
+        {"a REST port with a leading zero", "", {{"RYX_SERVER_REST_PORT", "018190"}},
+         "RYX_SERVER_REST_PORT \"018190\" is not a whole number from 0 to 65535"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
