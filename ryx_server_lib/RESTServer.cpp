@@ -238,59 +238,6 @@ std::string maskedString(const std::string& token)
     return masked == text ? token : picojson::value(masked).serialize();
 }
 
-std::string maskJsonSecrets(const std::string& body);
-
-// A form body (name=value&...): the value of a name that names a secret becomes "***", the
-// others lose their user information; a piece without "=" is masked as JSON text would be.
-std::string maskFormSecrets(const std::string& body)
-{
-    std::string out;
-    auto pairs = splitString(body, "&");
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const std::string& pair = pairs[i];
-        out += i ? "&" : "";
-        std::size_t eq = pair.find('=');
-        if (eq == std::string::npos) {
-            out += maskJsonSecrets(pair);
-            continue;
-        }
-        std::string value = httplib::detail::decode_url(pair.substr(eq + 1), true);
-        std::string masked = ryx::maskUserInfo(value);
-        if (secretName(httplib::detail::decode_url(pair.substr(0, eq), true)))
-            out += pair.substr(0, eq + 1) + "***";
-        else
-            out += masked == value ? pair : pair.substr(0, eq + 1) + masked;
-    }
-    return out;
-}
-
-// Where a JSON body begins: after byte-order marks and white space, of JSON's kinds and of the
-// others a client may put there (a form feed), so that none makes it look like a form.
-std::size_t jsonStart(const std::string& body)
-{
-    std::size_t at = 0;
-    for (;;) {
-        if (body.compare(at, 3, "\xEF\xBB\xBF") == 0)
-            at += 3;
-        else if (at < body.size() && std::isspace(static_cast<unsigned char>(body[at])))
-            ++at;
-        else
-            return at;
-    }
-}
-
-}  // namespace
-
-std::string maskSecrets(const std::string& body)
-{
-    std::size_t first = jsonStart(body);
-    if (first < body.size() && body[first] != '{' && body[first] != '[')
-        return maskFormSecrets(body);
-    return maskJsonSecrets(body);
-}
-
-namespace {
-
 std::string maskJsonSecrets(const std::string& body)
 {
     std::string out;
@@ -342,7 +289,54 @@ std::string maskJsonSecrets(const std::string& body)
     return out;
 }
 
+// A form body (name=value&...): the value of a name that names a secret becomes "***", the
+// others lose their user information; a piece without "=" is masked as JSON text would be.
+std::string maskFormSecrets(const std::string& body)
+{
+    std::string out;
+    auto pairs = splitString(body, "&");
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const std::string& pair = pairs[i];
+        out += i ? "&" : "";
+        std::size_t eq = pair.find('=');
+        if (eq == std::string::npos) {
+            out += maskJsonSecrets(pair);
+            continue;
+        }
+        std::string value = httplib::detail::decode_url(pair.substr(eq + 1), true);
+        std::string masked = ryx::maskUserInfo(value);
+        if (secretName(httplib::detail::decode_url(pair.substr(0, eq), true)))
+            out += pair.substr(0, eq + 1) + "***";
+        else
+            out += masked == value ? pair : pair.substr(0, eq + 1) + masked;
+    }
+    return out;
+}
+
+// Where a JSON body begins: after byte-order marks and white space, of JSON's kinds and of the
+// others a client may put there (a form feed), so that none makes it look like a form.
+std::size_t jsonStart(const std::string& body)
+{
+    std::size_t at = 0;
+    for (;;) {
+        if (body.compare(at, 3, "\xEF\xBB\xBF") == 0)
+            at += 3;
+        else if (at < body.size() && std::isspace(static_cast<unsigned char>(body[at])))
+            ++at;
+        else
+            return at;
+    }
+}
+
 }  // namespace
+
+std::string maskSecrets(const std::string& body)
+{
+    std::size_t first = jsonStart(body);
+    if (first < body.size() && body[first] != '{' && body[first] != '[')
+        return maskFormSecrets(body);
+    return maskJsonSecrets(body);
+}
 
 bool allInterfacesMarker(const std::string& path, std::string& why)
 {
