@@ -252,6 +252,17 @@ std::map<WString, WString> textMap(const object& o, const char* key)
     return r;
 }
 
+// The parser's message for one console line: it spans lines, and at the end of the text it
+// has nothing to quote.
+std::string shownParseError(std::string err)
+{
+    std::replace(err.begin(), err.end(), '\n', ' ');
+    const std::string near = " near: ";
+    if (err.size() >= near.size() && err.compare(err.size() - near.size(), near.size(), near) == 0)
+        err.replace(err.size() - near.size(), near.size(), ", where the text ends");
+    return err;
+}
+
 // Reads a document through without building it, for what the parse lets pass and a scenario
 // must not hold: a key given twice in one object, of which the parse keeps one and drops the
 // other without a word. The parse has bounded the nesting already.
@@ -384,14 +395,8 @@ try {
     value doc;
     std::string err = Bramkit::parseJson(doc, json.compare(0, 3, "\xEF\xBB\xBF") == 0 ? json.substr(3) : json);
     if (!err.empty() || !doc.is<object>()) {
-        // The parser's message spans lines; the console gets one. At the end of the text it
-        // has nothing to quote.
-        std::replace(err.begin(), err.end(), '\n', ' ');
-        const std::string near = " near: ";
-        if (err.size() >= near.size() && err.compare(err.size() - near.size(), near.size(), near) == 0)
-            err.replace(err.size() - near.size(), near.size(), ", where the text ends");
         throw std::runtime_error("scenario " + path + ": " +
-                                 (err.empty() ? "not a JSON object" : "not valid JSON: " + err));
+                                 (err.empty() ? "not a JSON object" : "not valid JSON: " + shownParseError(err)));
     }
     if (std::string fault = strictnessFault(json); !fault.empty())
         throw std::runtime_error("scenario " + path + ": " + fault);
@@ -517,7 +522,7 @@ void Runtime::loadProjectsFolder()
                 err = e.what();
             }
         } else {
-            err = "not valid JSON: " + err;
+            err = "not valid JSON: " + shownParseError(err);
         }
         if (!err.empty()) {
             // A broken project file leaves that project out, and says so.
@@ -599,8 +604,10 @@ void Runtime::enter(const char* name, std::initializer_list<std::string> args)
 {
     if (m_logging || m_record) {
         std::string line = name;
-        for (const auto& a : args)
-            line += "\t" + maskUserInfo(a);
+        for (const auto& a : args) {
+            line += '\t';
+            line += maskUserInfo(a);
+        }
         log(line);
     }
     if (!m_hasFaults)
