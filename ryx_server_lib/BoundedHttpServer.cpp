@@ -397,10 +397,15 @@ public:
         m_bodyHeld += n;
         return true;
     }
-    // Room for what the handler builds, held with the body's.
+    // Room for what the handler builds, held with the body's. A client that hung up (or shut
+    // its side) meanwhile is not waited for: its request has no one to answer.
     bool holdBuild(std::size_t n, milliseconds wait)
     {
-        if (m_buildHeld > 0 || !m_bodies.takeWhole(n, wait, [this] { return stopping(); }))
+        auto gone = [this] {
+            pollfd p{m_sock, POLLRDHUP, 0};
+            return stopping() || (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)));
+        };
+        if (m_buildHeld > 0 || !m_bodies.takeWhole(n, wait, gone))
             return false;
         m_buildHeld = n;
         return true;

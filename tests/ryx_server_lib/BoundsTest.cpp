@@ -626,7 +626,8 @@ TEST(RestBounds, ConcurrentLargeBodiesStayWithinTheMemoryBoundAndItIsGivenBack)
         const std::string put = "PUT " + c.request + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
                                 std::to_string(body.size()) + "\r\n\r\n" + body;
         int served = 0;
-        for (const auto& head : concurrentRequests(port, c.clients, put)) {
+        // Lists wait for each other's room: under the sanitizer they take long.
+        for (const auto& head : concurrentRequests(port, c.clients, put, 120s)) {
             EXPECT_TRUE(answeredUnderLoad(head, c.status)) << head;
             served += head.rfind("HTTP/1.1 " + std::to_string(c.status), 0) == 0 ? 1 : 0;
         }
