@@ -1280,8 +1280,25 @@ class TreeWidget : public LayerScrollWidget<QTreeView> {
     if (e->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)) return;
     QTreeView::mouseMoveEvent(e);
   }
+  // Nor does the release select: Qt selects the item under a release when the press began on the
+  // selected item, which would highlight an item the caret is not on.
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QPointer<TreeWidget> self(this);
+    QTreeView::mouseReleaseEvent(e);
+    if (self) highlightCaretOnly();
+  }
 
  private:
+  void highlightCaretOnly() {
+    if (data.guard || !data.model) return;
+    const QModelIndex caret = data.selected ? data.model->indexOf(data.selected) : QModelIndex();
+    const QModelIndexList lit = selectionModel()->selectedIndexes();
+    if (caret.isValid() ? (lit.size() == 1 && lit[0] == caret) : lit.isEmpty()) return;
+    data.guard = true;
+    if (caret.isValid()) selectionModel()->select(caret, QItemSelectionModel::ClearAndSelect);
+    else selectionModel()->clearSelection();
+    data.guard = false;
+  }
   LRESULT cycle_ = CDRF_DODEFAULT;
 };
 

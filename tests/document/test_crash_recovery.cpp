@@ -68,17 +68,18 @@ struct KilledCase {
     const char* then;                                 // what the editor does after its edits
     std::function<void(PromptScript&)> answers;       // at the next open
     const char* containers;                           // what that open shows
+    bool unsaved;                                     // the edits it shows are in no save of the user's
 };
 
 void PrintTo(const KilledCase& c, std::ostream* os) { *os << c.name; }
 
 const KilledCase kKilled[] = {
     {"killed after edits, Yes brings them back", "nothing", [](PromptScript& s) { s.messageBox(kRestore, IDYES); },
-     "Renamed Unsaved"},
+     "Renamed Unsaved", true},
     {"killed after edits, No keeps the file as saved", "nothing", [](PromptScript& s) { s.messageBox(kRestore, IDNO); },
-     "C"},
-    {"killed after a save: nothing to ask", "save", nullptr, "Renamed Unsaved"},
-    {"killed after closing without saving: nothing to ask", "close", nullptr, "C"},
+     "C", false},
+    {"killed after a save: nothing to ask", "save", nullptr, "Renamed Unsaved", false},
+    {"killed after closing without saving: nothing to ask", "close", nullptr, "C", false},
 };
 
 class CrashRecovery : public DocFixture, public ::testing::WithParamInterface<KilledCase> {};
@@ -120,6 +121,11 @@ TEST_P(CrashRecovery, NextOpenOffersTheUnsavedEdits) {
         ASSERT_TRUE(doc->OnOpenDocument(cs(path)));
     }
     EXPECT_EQ(containerNames(*doc), c.containers);
+    // The title's mark: restored edits wait for a save, as they did before the kill.
+    doc->OnIdle();
+    const CString title = doc->GetTitle();
+    EXPECT_EQ(title.GetLength() >= 2 && title.Right(2) == u" *", c.unsaved) << title.ToUtf8();
+    EXPECT_EQ(doc->holdsUnsavedWork(), c.unsaved);
     EXPECT_FALSE(fs::exists(copy));
     doc->closeDatabase(true, false);
 }

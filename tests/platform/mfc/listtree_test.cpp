@@ -456,7 +456,8 @@ std::string highlighted(CTreeCtrl& tree) {
 
 // A tree selects on the press; a drag to another item and the release there leave the selection,
 // its highlight and the caret where the press began, as a Windows tree without drag and drop does,
-// also when the drag's moves come while the parent still handles the press's selection.
+// also when the drag's moves come while the parent still handles the press's selection, and when
+// the press is on the item already selected.
 TEST_F(TreeTest, ADragToAnotherItemLeavesTheSelectionWhereThePressBegan) {
   tree.Expand(root, TVE_EXPAND);
   HTREEITEM alpha = tree.GetChildItem(root);
@@ -465,19 +466,23 @@ TEST_F(TreeTest, ADragToAnotherItemLeavesTheSelectionWhereThePressBegan) {
     const char* name;
     Qt::MouseButton button;
     bool movesDuringSelection;
-  } cases[] = {{"left", Qt::LeftButton, false},
-               {"right", Qt::RightButton, false},
-               {"left, moves while the selection is handled", Qt::LeftButton, true}};
+    bool pressOnCurrent;
+  } cases[] = {{"left", Qt::LeftButton, false, false},
+               {"right", Qt::RightButton, false, false},
+               {"left, moves while the selection is handled", Qt::LeftButton, true, false},
+               {"left, from the current item", Qt::LeftButton, false, true},
+               {"right, from the current item", Qt::RightButton, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(tree.SelectItem(root));
+    ASSERT_TRUE(tree.SelectItem(c.pressOnCurrent ? alpha : root));
     parent.log.clear();
     auto drag = [&]() {
       for (HTREEITEM over = alpha; over; over = tree.GetNextSiblingItem(over)) treeMouse(tree, QEvent::MouseMove, over);
     };
     if (c.movesDuringSelection) parent.whileChanged = drag;
     treeMouse(tree, QEvent::MouseButtonPress, alpha, c.button);
-    if (c.button == Qt::LeftButton) EXPECT_EQ(join(parent.log), "changing root>Alpha changed Alpha caret Alpha");
+    if (c.button == Qt::LeftButton)
+      EXPECT_EQ(join(parent.log), c.pressOnCurrent ? "" : "changing root>Alpha changed Alpha caret Alpha");
     parent.log.clear();
     HTREEITEM pressed = tree.GetSelectedItem();
     if (!c.movesDuringSelection) drag();
