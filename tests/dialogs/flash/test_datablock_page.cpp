@@ -58,6 +58,14 @@ struct DatablockPage : FlashPageFixture {
         return -1;
     }
     OmxFilterPtr filterAt(int row) { return OmxFilterPtr(page->m_filters.getRowObject(row).get()); }
+    // The datablock "shrubb" of the real flash file, once it is imported.
+    OmxDatablockPtr realDatablock() {
+        for (uint32_t f = 0; f < root()->getFlashsCount(); ++f)
+            for (uint32_t e = 0; e < root()->getFlashs(f)->getEcuMemsCount(); ++e)
+                if (OmxMemPtr mem = root()->getFlashs(f)->getEcuMems(e)->getMem())
+                    if (OmxDatablockPtr found = mem->findDatablocks(u"shrubb")) return found;
+        return OmxDatablockPtr();
+    }
 };
 
 TEST_F(DatablockPage, FilterKindLocksItsUnusedBoundAndShowingWritesNothing) {
@@ -176,10 +184,7 @@ TEST_F(DatablockPage, FiltersMoveByTheUpDownControlAndNewAndDeleteFollowTheFocus
 
 TEST_F(DatablockPage, RealDatablockOnItsFiltersAsAUserSeesIt) {
     if (!importTestFile("odxtools/from-tests/flash.odx-f")) GTEST_SKIP() << "flash.odx-f is not in the test data";
-    OmxDatablockPtr real;
-    for (uint32_t f = 0; f < root()->getFlashsCount() && !real; ++f)
-        for (uint32_t e = 0; e < root()->getFlashs(f)->getEcuMemsCount() && !real; ++e)
-            if (OmxMemPtr mem = root()->getFlashs(f)->getEcuMems(e)->getMem()) real = mem->findDatablocks(u"shrubb");
+    OmxDatablockPtr real = realDatablock();
     ASSERT_TRUE(real);
     setTabPage(u"Datablock", 3);
     const uint32_t steps = undoCount();
@@ -257,10 +262,7 @@ TEST_F(DatablockPage, LogicalBlockIndexStartsHexadecimalAndStoresWhatThePresenta
 // a field and tabbing on, typing nothing, shows the value without them and changes nothing.
 TEST_F(DatablockPage, TabbingThroughTheRealFieldsTypingNothingKeepsEveryValue) {
     if (!importTestFile("odxtools/from-tests/flash.odx-f")) GTEST_SKIP() << "flash.odx-f is not in the test data";
-    OmxDatablockPtr real;
-    for (uint32_t f = 0; f < root()->getFlashsCount() && !real; ++f)
-        for (uint32_t e = 0; e < root()->getFlashs(f)->getEcuMemsCount() && !real; ++e)
-            if (OmxMemPtr mem = root()->getFlashs(f)->getEcuMems(e)->getMem()) real = mem->findDatablocks(u"shrubb");
+    OmxDatablockPtr real = realDatablock();
     ASSERT_TRUE(real);
     OmxTargetAddrOffsetPtr offset = real->getTargetAddrOffset();
     ASSERT_TRUE(offset);
