@@ -434,7 +434,7 @@ TEST_F(FlashPages, EcuMemoryNewOpensTheNavigatorsSelectedItemWhereverTheFocusIs)
 // The author clicks the ShortName of a flash data whose DATA holds S-records and tabs through the
 // page: Tab passes the DATA box on to the next field and changes nothing of it.
 TEST_F(FlashPages, TabbingThroughTheFlashDataPageKeepsItsData) {
-    OmxFlashdataPtr flash = makeFlashdata(440, u"FD", 3);
+    OmxFlashdataPtr flash = makeFlashdata(440, u"FD", eOmxDataformatSelection_MotorolaS);
     CString records;
     for (int line = 0; line < 21; ++line) {
         CString record;
