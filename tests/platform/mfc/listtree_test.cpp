@@ -239,11 +239,14 @@ class TreeParent : public CWnd {
     log.push_back(std::string(nm->action == TVE_EXPAND ? "expanding " : "collapsing ") + name(nm->itemNew.hItem));
   }
   afx_msg void OnExpanded(NMHDR* h, LRESULT*) { log.push_back("expanded " + name(reinterpret_cast<NMTREEVIEW*>(h)->itemNew.hItem)); }
+  // A second tree of the same window (id 9).
+  afx_msg void OnOtherChanged(NMHDR*, LRESULT*) { log.push_back("other changed"); }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(TreeParent, CWnd)
   ON_NOTIFY(TVN_SELCHANGING, 8, OnChanging)
   ON_NOTIFY(TVN_SELCHANGED, 8, OnChanged)
+  ON_NOTIFY(TVN_SELCHANGED, 9, OnOtherChanged)
   ON_NOTIFY(TVN_ITEMEXPANDING, 8, OnExpanding)
   ON_NOTIFY(TVN_ITEMEXPANDED, 8, OnExpanded)
 END_MESSAGE_MAP()
@@ -313,6 +316,31 @@ TEST_F(TreeTest, SelectItemNotifiesBeforeItReturns) {
   parent.log.clear();
   ASSERT_TRUE(tree.SelectItem(nullptr));
   EXPECT_EQ(join(parent.log), "changing beta>null changed null caret null");
+}
+
+// The user's key moves the caret of the tree it was pressed in only: another tree that the
+// selection's handler gives the focus to (a page made for the selection) keeps having none,
+// though Qt moves its current item as the focus comes in.
+TEST_F(TreeTest, AKeyInOneTreeMovesNoOtherTreeThatTakesTheFocusMeanwhile) {
+  CTreeCtrl other;
+  ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 150, 300, 300), &parent, 9));
+  HTREEITEM top = other.InsertItem(u"top");
+  other.InsertItem(u"child", top);
+  other.Expand(top, TVE_EXPAND);
+  HTREEITEM beta = tree.GetNextSiblingItem(tree.GetNextSiblingItem(tree.GetChildItem(root)));
+  ASSERT_TRUE(tree.SelectItem(beta));
+  tree.SetFocus();
+  parent.log.clear();
+  parent.whileChanged = [&] { other.SetFocus(); };
+  pressKey(&tree, Qt::Key_Up);
+  EXPECT_EQ(CWnd::GetFocus(), &other);
+  EXPECT_EQ(join(parent.log), "changing beta>alpha2 changed alpha2 caret alpha2");
+  EXPECT_EQ(other.GetSelectedItem(), nullptr);
+  // Its own key moves it.
+  parent.log.clear();
+  pressKey(&other, Qt::Key_Down);
+  EXPECT_EQ(join(parent.log), "other changed");
+  EXPECT_NE(other.GetSelectedItem(), nullptr);
 }
 
 TEST_F(TreeTest, ProgrammaticExpandNotifiesOnlyTheFirstTime) {
