@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <map>
+#include <system_error>
 #include <thread>
 
 namespace orvadb {
@@ -953,7 +954,15 @@ void keepRecoveryCopy(DbImpl* db) {
         db->recoveryDue = true;
         db->recoveryDueAt = std::chrono::steady_clock::now() + kRecoveryDelay;
     }
-    if (!db->keeper.joinable()) db->keeper = std::thread(keeperLoop, db);
+    if (!db->keeper.joinable()) {
+        try {
+            db->keeper = std::thread(keeperLoop, db);
+        } catch (const std::system_error&) {
+            // no thread to be had: the step writes the copy itself
+            updateRecoveryCopy(db, nullptr);
+            return;
+        }
+    }
     db->keeperWake.notify_one();
 }
 
