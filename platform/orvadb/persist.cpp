@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <system_error>
@@ -882,12 +883,13 @@ void updateRecoveryCopy(DbImpl* db, std::unique_ptr<OwnTempFile> fileBytes) {
 // The database's lock for the keeper; false when the database is being closed, which waits for
 // the keeper while it holds the lock itself.
 bool lockForKeeper(DbImpl* db) {
-    while (!db->mu.try_lock()) {
+    // a lock held long (a save, a command) is asked for less and less often
+    for (int wait = 1; !db->mu.try_lock(); wait = std::min(wait * 2, 32)) {
         {
             std::lock_guard<std::mutex> k(db->keeperMu);
             if (db->keeperStop) return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     }
     return true;
 }
