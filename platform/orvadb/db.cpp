@@ -198,7 +198,12 @@ void ODB::commit(bool closeStep) {
     keepRecoveryCopy(d);
 }
 
-void ODB::beginTransaction() { std::lock_guard<std::recursive_mutex> l(m_impl->mu); ++m_impl->txDepth; }
+void ODB::beginTransaction() {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    // the keeper waits for the transaction's end: what came before it is kept first
+    if (m_impl->txDepth == 0) keepRecoveryCopyNow(m_impl.get(), false);
+    ++m_impl->txDepth;
+}
 
 void ODB::endTransaction() {
     std::lock_guard<std::recursive_mutex> l(m_impl->mu);

@@ -260,8 +260,9 @@ void closeFile(DbImpl* db);
 // After a closed step: marks the recovery copy due, for the keeper to bring up to the closed
 // steps within kRecoveryDelay (removes it at once when nothing is unsaved).
 void keepRecoveryCopy(DbImpl* db);
-// Brings a due recovery copy up to the closed steps now.
-void keepRecoveryCopyNow(DbImpl* db);
+// Brings a due recovery copy up to the closed steps now; evenAnew false: only a copy there is,
+// by its rows (a new one is the keeper's to make).
+void keepRecoveryCopyNow(DbImpl* db, bool evenAnew = true);
 // Ends the keeper thread; the copy is left as it is.
 void stopRecoveryKeeper(DbImpl* db);
 // Removes the recovery copy this database wrote: the file holds everything, or the changes go.

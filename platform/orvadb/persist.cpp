@@ -968,8 +968,11 @@ void keepRecoveryCopy(DbImpl* db) {
     db->keeperWake.notify_one();
 }
 
-void keepRecoveryCopyNow(DbImpl* db) {
-    if (isDue(db)) updateRecoveryCopy(db, nullptr);
+void keepRecoveryCopyNow(DbImpl* db, bool evenAnew) {
+    std::string copy;
+    if (!isDue(db)) return;
+    if (!evenAnew && !(db->recoveryCurrent && keepsRecoveryCopy(db, copy) && db->recoveryPath == copy)) return;
+    updateRecoveryCopy(db, nullptr);
 }
 
 void stopRecoveryKeeper(DbImpl* db) {

@@ -608,3 +608,29 @@ TEST(Crash, TheRecoveryCopyCatchesUpWithTheStepsAfterThemAndNotInThem) {
         EXPECT_EQ(ourTempFiles(tmp.dir), std::vector<std::string>{});
     }
 }
+
+// A command that runs in a transaction holds the keeper off till its end: the steps before it are
+// in the copy while it runs.
+TEST(Crash, TheStepsBeforeATransactionAreInTheRecoveryCopyWhileItRuns) {
+    REQUIRE_MODEL();
+    TempDir tmp;
+    const fs::path path = tmp.dir / "Engine.qyd", copy = tmp.dir / "~Engine.~od";
+    ODB* db = createKelmotDb(u16(path.string()).c_str());
+    ASSERT_TRUE(db);
+    {
+        SmallModel m(db);
+        for (const char16_t* n : {u"S0", u"S1", u"S2"}) add(m.bv.get(), kDiagService, n);
+        db->commit(true);
+        ASSERT_TRUE(eventually([&] { return serviceNames(copy) == "S0 S1 S2"; })) << serviceNames(copy);
+        add(m.bv.get(), kDiagService, u"Before");
+        db->commit(true);
+        db->beginTransaction();
+        add(m.bv.get(), kDiagService, u"During");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_EQ(serviceNames(copy), "S0 S1 S2 Before");
+        db->endTransaction();
+        EXPECT_TRUE(eventually([&] { return serviceNames(copy) == "S0 S1 S2 Before During"; })) << serviceNames(copy);
+    }
+    db->release();
+    EXPECT_FALSE(fs::exists(copy));
+}
