@@ -1,6 +1,6 @@
 // Object database benchmark: a generated model of about 1,000,000 objects (layers, services,
 // requests, parameters, DOPs, units); create, full write, open, incremental write, undo, memory,
-// and the open after a write that was cut off.
+// the first step after the open, and the open after a write that was cut off.
 // The size of the model may be given as the argument; one line per figure. Also the time of
 // appends to one list, at two sizes.
 #include "bench/orvadb/model_generator.h"
