@@ -3,8 +3,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "doc_support.h"
 
@@ -105,6 +107,14 @@ TEST_F(CrashRecoveryEditor, EditsAndWaitsToBeKilled) {
     root = nullptr;
     if (then == "save") ASSERT_TRUE(doc->OnSaveDocument(nullptr));
     if (then == "close") ASSERT_TRUE(doc->closeDatabase(true, false));
+    // The copy follows the steps within half a second: the kill comes once it is there, or, where
+    // none may be left, after that time, when a late write would have made one.
+    const fs::path copy = fs::path(db).parent_path() / ("~" + fs::path(db).stem().string() + ".~od");
+    if (then == "nothing") {
+        for (int i = 0; i < 200 && !fs::exists(copy); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } else {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     std::cout << "edits done" << std::endl;
     for (;;) ::pause();
 }
