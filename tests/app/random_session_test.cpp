@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QFile>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -272,9 +272,25 @@ class RandomSession : public Shell {
       act();
       pump();
       watch.end();
-      if (app_->openDocuments().size() != 1 || app_->openDocuments()[0] != doc) {
-        ADD_FAILURE() << "the database was closed by the session; the last steps:\n" << watch.log();
+      // A close among the picked commands ends that database's part; the package opens again.
+      if (!frame()) {
+        ADD_FAILURE() << "the main window was closed by the session; the last steps:\n" << watch.log();
         return;
+      }
+      const auto open = app_->openDocuments();
+      if (std::find(open.begin(), open.end(), doc) == open.end()) {
+        if (open.empty()) {
+          watch.begin(std::to_string(step) + ": the package opened again");
+          app_->OpenDocumentFile(CString::FromUtf8(file.string()), false);
+          pump(20);
+          watch.end();
+        }
+        if (app_->openDocuments().empty()) {
+          ADD_FAILURE() << "the package does not open again after the session closed it; the last steps:\n" << watch.log();
+          return;
+        }
+        doc = app_->openDocuments()[0];
+        AfxSetPromptMode(AfxPromptMode::Normal);
       }
       if (::testing::Test::HasFailure()) {
         ADD_FAILURE() << "seed " << seed << ", step " << step << "; the last steps:\n" << watch.log();
