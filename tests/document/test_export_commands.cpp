@@ -741,3 +741,29 @@ TEST_F(PackageRoads, WriteWhatTheImportKeptAndTheImportNamesWhatItLeftOut) {
         for (const fs::path& package : exportOnEveryRoad(c.stem)) EXPECT_EQ(packageMembers(package), c.written) << package;
     }
 }
+
+// ODX documents that stand in a folder of their package are found under that path by every road
+// and written there; a package read back holds them all.
+TEST_F(PackageRoads, WriteOdxDocumentsInFoldersWhereTheyStood) {
+    open();
+    const std::string layer = containerOdx("Main");
+    const std::string index =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG F-DTD-VERSION=\"ODX-2.2.0\"><SHORT-NAME>Pkg</SHORT-NAME>"
+        "<ABLOCKS><ABLOCK UPD=\"UNCHANGED\"><SHORT-NAME>data</SHORT-NAME><FILES><FILE>data/odx/Main.odx-d</FILE>"
+        "<FILE>data/odx/Sub.odx-cs</FILE><FILE MIME-TYPE=\"text/plain\">notes.txt</FILE></FILES></ABLOCK></ABLOCKS>"
+        "</CATALOG>\n";
+    const std::vector<std::string> own{"index.xml", "data/odx/Main.odx-d", "data/odx/Sub.odx-cs", "notes.txt"};
+    writePackage(file("in.pdx"), {{"index.xml", index}, {"data/odx/Main.odx-d", layer}, {"data/odx/Sub.odx-cs", kSubset},
+                                  {"notes.txt", "n\n"}});
+    importByMenu(file("in.pdx"));
+    ASSERT_LE(doc->m_importResult, 1) << ::testing::PrintToString(lines(kOutputImport));
+    exportable();
+    for (const fs::path& package : exportOnEveryRoad("folders")) {
+        SCOPED_TRACE(package.filename().string());
+        EXPECT_EQ(packageMembers(package), own);
+        ODB* fresh = createKelmotDb(nullptr);
+        EXPECT_EQ(importPDXToDatabase(fresh, orvadb::fromUtf8(package.string()).c_str(), nullptr), 0);
+        EXPECT_EQ(containerNames(fresh->getRoot().object()), (std::vector<std::string>{"Main", "Sub", "Pkg"}));
+        fresh->release();
+    }
+}

@@ -78,10 +78,23 @@ ODBObject* findCatalog(ODB* db, const MString& name)
     return nullptr;
 }
 
-// The containers of the database by their ODX file name.
-std::map<std::string, ODBObject*> containersByFileName(ODB* db)
+// The containers of the database by the path a package gave their ODX file (a document of a
+// folder of the package is known by its path there), and by the name alone.
+struct ContainersByFile {
+    std::map<std::string, ODBObject*> byPath, byName;
+
+    ODBObject* find(const std::string& catalogName) const
+    {
+        if (auto p = byPath.find(catalogName); p != byPath.end())
+            return p->second;
+        auto n = byName.find(fs::path(catalogName).filename().string());
+        return n == byName.end() ? nullptr : n->second;
+    }
+};
+
+ContainersByFile containersByFileName(ODB* db)
 {
-    std::map<std::string, ODBObject*> out;
+    ContainersByFile out;
     OmxKelmotDbPtr root = db->getRoot();
     ODBObject* r = root.object();
     if (!r)
@@ -89,8 +102,12 @@ std::map<std::string, ODBObject*> containersByFileName(ODB* db)
     for (uint32_t l = 0; l < r->getListCount(); ++l)
         for (uint32_t i = 0; i < r->getChildCount(l); ++i) {
             ODBObject* c = r->getChild(l, i);
-            if (c && *odxExtensionOf(c->getClassId()))
-                out.emplace(proposedName(c), c);
+            if (!c || !*odxExtensionOf(c->getClassId()))
+                continue;
+            if (const orvadb::MemberMeta* m = fileNameMember(c->getClassMeta()))
+                if (std::string stored = orvadb::getTextUtf8(c, m); !stored.empty() && isSafeArchiveName(stored))
+                    out.byPath.emplace(fs::path(stored).lexically_normal().generic_string(), c);
+            out.byName.emplace(proposedName(c), c);
         }
     return out;
 }
@@ -301,17 +318,16 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
             ok = false;
             continue;
         }
-        auto c = containers.find(name);
-        if (c != containers.end()) {
+        if (ODBObject* c = containers.find(fs::path(name).lexically_normal().generic_string())) {
             std::string doc;
-            if (!writeDocument(c->second, doc, error)) {
+            if (!writeDocument(c, doc, error)) {
                 out.say("Error: " + name + ": " + error);
                 ok = false;
                 continue;
             }
             members.push_back({name, std::move(doc), ""});
             if (odxFiles)
-                odxFiles->emplace_back(name, c->second);
+                odxFiles->emplace_back(name, c);
             continue;
         }
         auto p = payloads.find(name);
