@@ -117,6 +117,41 @@ TEST_F(Export, ACollidingDefaultNameIsAskedForInTheExportFolderWithAFreeName) {
     EXPECT_EQ(reimport({out() / "First_2.odx-d"}), std::vector<std::string>{"Two"});
 }
 
+// Containers that propose one file name (a pasted copy keeps its original's) go into distinct files
+// on the automation's road too, which says which it renamed; the library never writes two
+// documents to one path.
+TEST_F(Export, ExportOdxDatabaseWritesEveryDocumentIntoAFileOfItsOwn) {
+    openThree(u"First.odx-d");
+    BSTR text = SysAllocString(cs(out()).GetString());
+    EXPECT_EQ(doc->ExportODXDatabase(text), 1);
+    SysFreeString(text);
+    EXPECT_EQ(filesIn(out()), (std::vector<std::string>{"First.odx-d", "First_1.odx-d", "Flash.odx-f"}));
+    EXPECT_EQ(reimport({out() / "First.odx-d"}), std::vector<std::string>{"First"});
+    EXPECT_EQ(reimport({out() / "First_1.odx-d"}), std::vector<std::string>{"Two"});
+    const auto l = lines(kOutputExport);
+    EXPECT_NE(indexOf(l, "Warning: the DiagLayerContainer \"Two\" has the file name First.odx-d of the DiagLayerContainer "
+                         "\"First\"; it is written to First_1.odx-d"),
+              std::string::npos)
+        << ::testing::PrintToString(l);
+
+    ExportData data;
+    data.exportFolder = orvadb::fromUtf8(file("library").string());
+    fs::create_directories(file("library"));
+    data.entries.emplace_back(root()->getDiagLayerContainers(0).object());
+    data.entries.emplace_back(root()->getDiagLayerContainers(1).object());
+    std::vector<std::string> said;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &said;
+    EXPECT_FALSE(startODXExport(db(), data, [](const char16_t* m, long, long) -> long {
+        if (m) sink->push_back(kelmot::test::utf8(m));
+        return 0;
+    }));
+    EXPECT_EQ(filesIn(file("library")), std::vector<std::string>{"First.odx-d"});
+    EXPECT_EQ(reimport({file("library") / "First.odx-d"}), std::vector<std::string>{"First"});
+    EXPECT_NE(indexOf(said, "is also the file of the DIAG-LAYER-CONTAINER \"First\"; the DIAG-LAYER-CONTAINER \"Two\" is not written"), std::string::npos)
+        << ::testing::PrintToString(said);
+}
+
 // The document's road writes what the library writes: real containers of several kinds exported
 // by default names are byte for byte the files of a bare startODXExport of the same database.
 TEST_F(Export, DefaultNamesWriteTheBareExportsBytes) {

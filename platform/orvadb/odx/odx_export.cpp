@@ -47,6 +47,12 @@ private:
     OdxExportCallback m_cb;
 };
 
+std::string kindName(const ODBObject* o)
+{
+    const orvadb::ClassMeta* c = o->getClassMeta();
+    return *c->element ? c->element : c->name;
+}
+
 ODBObject* containerOf(ODBObject* o)
 {
     for (ODBObject* p = o; p; p = p->getParent())
@@ -404,6 +410,9 @@ bool startODXExport(ODB* db, ExportData& data, OdxExportCallback callback)
     bool ok = true;
     fs::path folder = orvadb::toUtf8(data.exportFolder);
     std::vector<std::pair<fs::path, ODBObject*>> documents;
+    // a second document for a path already written would replace the first
+    std::map<fs::path, ODBObject*> targets;
+    auto what = [](ODBObject* o) { return kindName(o) + " \"" + orvadb::toUtf8(o->getShortName()) + "\""; };
     for (ExportFileEntry& e : data.entries) {
         ODBObject* obj = e.object.get();
         ODBObject* container = obj ? containerOf(obj) : nullptr;
@@ -416,6 +425,13 @@ bool startODXExport(ODB* db, ExportData& data, OdxExportCallback callback)
             e.fileName = orvadb::fromUtf8(e.filePath.empty() ? proposedName(container)
                                                              : fs::path(orvadb::toUtf8(e.filePath)).filename().string());
         fs::path path = e.filePath.empty() ? folder / orvadb::toUtf8(e.fileName) : fs::path(orvadb::toUtf8(e.filePath));
+        auto [target, fresh] = targets.emplace(fs::absolute(path).lexically_normal(), obj);
+        if (!fresh && target->second != obj) {
+            out.say("Error: " + path.string() + " is also the file of the " + what(target->second) + "; the " + what(obj) +
+                    " is not written");
+            ok = false;
+            continue;
+        }
         std::string error;
         bool written = writeDocumentToFile(container, container == obj ? nullptr : obj, path.string(), error);
         if (!written) {
