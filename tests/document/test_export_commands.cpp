@@ -1,7 +1,9 @@
 // The document's ODX and PDX exports: file names and their questions, the gates, the jobs, the
 // packages, and what a failure leaves.
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cstring>
@@ -150,6 +152,42 @@ TEST_F(Export, ExportOdxDatabaseWritesEveryDocumentIntoAFileOfItsOwn) {
     EXPECT_EQ(reimport({file("library") / "First.odx-d"}), std::vector<std::string>{"First"});
     EXPECT_NE(indexOf(said, "is also the file of the DIAG-LAYER-CONTAINER \"First\"; the DIAG-LAYER-CONTAINER \"Two\" is not written"), std::string::npos)
         << ::testing::PrintToString(said);
+}
+
+// With less memory than the writing needs, as on a smaller machine: ExportODXDatabase ends with
+// its message and result, leaves no file behind, and Kelmot goes on. A child process gets the limit.
+TEST_F(Export, AnExportBeyondTheMemoryAtHandFailsAndKelmotGoesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto exportUnderALowLimit = [this] {
+        open();
+        importDirect({fixture("Large.odx-d", containerOdx("Large", "<LONG-NAME>" + std::string(size_t(96) << 20, 'x') +
+                                                                       "</LONG-NAME>"))});
+        root()->setConsistencyState(0);
+        db()->commit(true);
+        fs::create_directories(out());
+        BSTR folder = SysAllocString(cs(out()).GetString());
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        const rlim_t unlimited = limit.rlim_cur;
+        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        const int32_t result = doc->ExportODXDatabase(folder);
+        limit.rlim_cur = unlimited;
+        setrlimit(RLIMIT_AS, &limit);
+        const auto l = lines(kOutputExport);
+        const bool said = indexOf(l, "not enough memory") != std::string::npos;
+        bool leftOver = false;
+        // the other container's file is written whole; of this one's, nothing stays
+        for (const auto& e : fs::directory_iterator(out())) leftOver = leftOver || e.path().filename().string() != "C.odx-d";
+        // and the next export, with the memory it needs, writes
+        const int32_t again = doc->ExportODXDatabase(folder);
+        std::fprintf(stderr, "result %d, said %d, left over %d, again %d\n", result, said, leftOver, again);
+        std::fflush(stderr);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(exportUnderALowLimit(), ::testing::ExitedWithCode(0), "result 0, said 1, left over 0, again 1");
 }
 
 // The document's road writes what the library writes: real containers of several kinds exported

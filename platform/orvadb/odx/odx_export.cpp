@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
 #include <set>
 
@@ -400,9 +401,37 @@ const char* odxExtensionOf(DbObjectClass cls)
     return "";
 }
 
+namespace {
+
+bool exportFiles(ODB* db, ExportData& data, Reporter& out);
+long exportCatalog(ODB* db, ExportData& data, Reporter& out);
+bool writePackage(ODB* db, const MString& catalogName, const MString& pdxPath, Reporter& out);
+
+// An allocation failure ends the export it stops with its message and result; what was written
+// before stays, complete, and the program goes on.
+template <class Run, class Result>
+Result unlessOutOfMemory(Reporter& out, Result failed, Run run)
+{
+    try {
+        return run();
+    } catch (const std::bad_alloc&) {
+        out.say("Error: there is not enough memory to finish the export; it stopped");
+        return failed;
+    }
+}
+
+} // namespace
+
 bool startODXExport(ODB* db, ExportData& data, OdxExportCallback callback)
 {
     Reporter out(db, callback ? callback : data.progress);
+    return unlessOutOfMemory(out, false, [&] { return exportFiles(db, data, out); });
+}
+
+namespace {
+
+bool exportFiles(ODB* db, ExportData& data, Reporter& out)
+{
     if (!db) {
         out.say("Error: no database to export");
         return false;
@@ -445,13 +474,22 @@ bool startODXExport(ODB* db, ExportData& data, OdxExportCallback callback)
     return writeReferencedFiles(db, documents, out) && ok;
 }
 
+} // namespace
+
 long exportDatabaseData(ODB* db, ExportData& data)
 {
     if (!db)
         return 5;
     Reporter out(db, data.progress);
+    return unlessOutOfMemory(out, 4L, [&] { return exportCatalog(db, data, out); });
+}
+
+namespace {
+
+long exportCatalog(ODB* db, ExportData& data, Reporter& out)
+{
     if (data.catalogName.empty())
-        return startODXExport(db, data, data.progress) ? 0 : 4;
+        return exportFiles(db, data, out) ? 0 : 4;
     std::vector<PdxMember> members;
     std::vector<std::pair<std::string, ODBObject*>> odx;
     long result = 0;
@@ -485,13 +523,8 @@ long exportDatabaseData(ODB* db, ExportData& data)
     return 0;
 }
 
-bool writePDXPackage(ODB* db, const MString& catalogName, const MString& pdxPath, OdxExportCallback callback)
+bool writePackage(ODB* db, const MString& catalogName, const MString& pdxPath, Reporter& out)
 {
-    Reporter out(db, callback);
-    if (!db) {
-        out.say("Error: no database to export");
-        return false;
-    }
     std::vector<PdxMember> members;
     long result = 0;
     if (!collectPackage(db, catalogName, members, nullptr, out, result))
@@ -502,6 +535,18 @@ bool writePDXPackage(ODB* db, const MString& catalogName, const MString& pdxPath
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool writePDXPackage(ODB* db, const MString& catalogName, const MString& pdxPath, OdxExportCallback callback)
+{
+    Reporter out(db, callback);
+    if (!db) {
+        out.say("Error: no database to export");
+        return false;
+    }
+    return unlessOutOfMemory(out, false, [&] { return writePackage(db, catalogName, pdxPath, out); });
 }
 
 std::vector<MString> getPDXMemberOrder(ODB* db, const MString& catalogName)
