@@ -339,7 +339,7 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
         }
         auto p = payloads.find(name);
         if (p != payloads.end()) {
-            members.push_back({name, p->second, ""});
+            members.push_back({name, std::move(p->second), ""});
             payloads.erase(p);
             continue;
         }
@@ -559,8 +559,9 @@ std::vector<MString> getPDXMemberOrder(ODB* db, const MString& catalogName)
     std::vector<std::string> names{"index.xml"};
     for (const auto& [name, mime] : catalogFileList(index))
         names.push_back(name);
-    for (const auto& [name, bytes] : catalogPayloads(catalog))
-        names.push_back(name);
+    for (const auto& e : orvadb::getForeign(catalog))
+        if (const size_t nl = payloadNameEnd(e); nl != std::string::npos)
+            names.push_back(e.xml.substr(0, nl));
     for (const std::string& name : recordedMemberOrder(catalog))
         if (name.back() == '/')
             names.push_back(name);
