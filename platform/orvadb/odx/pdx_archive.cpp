@@ -1,5 +1,6 @@
 #include "platform/orvadb/odx/pdx_archive.h"
 
+#include "platform/bramkit/Bramkit.h"
 #include "platform/bramkit/Zipper.h"
 
 #include <zip.h>
@@ -17,6 +18,7 @@
 #include <new>
 #include <stdexcept>
 #include <set>
+#include <string_view>
 
 namespace odx {
 
@@ -85,6 +87,38 @@ std::string refusal(const std::string& what, uint64_t size, uint64_t packed, uin
     return what + " unpacks to " + std::to_string(size) + " bytes, " + why + "; it was not read";
 }
 
+const char* methodName(int32_t method)
+{
+    switch (method) {
+    case ZIP_CM_BZIP2: return " (bzip2)";
+    case ZIP_CM_LZMA: return " (LZMA)";
+    case ZIP_CM_XZ: return " (XZ)";
+    case 93: return " (Zstandard)";
+    case ZIP_CM_PPMD: return " (PPMd)";
+    case 99: return " (AES encryption)";
+    case ZIP_CM_DEFLATE64: return " (Deflate64)";
+    default: return "";
+    }
+}
+
+// The first member packed by a method this build of the zip library cannot unpack, named with the
+// method; empty when every member can be read.
+std::string unpackableMember(zip_t* zip)
+{
+    for (zip_int64_t i = 0, n = zip_get_num_entries(zip, 0); i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_METHOD))
+            continue;
+        if (zip_compression_method_supported(st.comp_method, 0))
+            continue;
+        return "the package member \"" + std::string(st.valid & ZIP_STAT_NAME ? st.name : "?") +
+               "\" is packed by compression method " + std::to_string(st.comp_method) + methodName(st.comp_method) +
+               ", which cannot be unpacked here";
+    }
+    return {};
+}
+
 } // namespace
 
 uint64_t memoryAtHand()
@@ -109,25 +143,7 @@ uint64_t getPdxMaxPackRatio() { return g_maxPackRatio.load(); }
 void setPdxMaxPackRatio(uint64_t ratio) { g_maxPackRatio.store(ratio); }
 void setPdxExtractLimit(uint64_t bytes) { g_extractLimit.store(bytes); }
 
-bool isSafeArchiveName(const std::string& name)
-{
-    if (name.empty() || name.find('\0') != std::string::npos)
-        return false;
-    if (name[0] == '/' || name[0] == '\\')
-        return false;
-    if (name.size() >= 2 && name[1] == ':')
-        return false;   // a drive letter
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
+bool isSafeArchiveName(const std::string& name) { return Bramkit::FileTool::isContainedRelativePath(name, true); }
 
 PdxArchive::~PdxArchive()
 {
@@ -139,11 +155,24 @@ bool PdxArchive::open(const std::string& path, uint64_t extractLimit, std::strin
 {
     int code = 0;
     m_zip = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!m_zip) {
-        error = code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS ? "the file is not a PDX package (no zip archive)"
-                                                              : "the package cannot be opened: " + zipErrorText(code);
+    if (!m_zip && code == ZIP_ER_INCONS) {
+        // a zip whose directory and members disagree: a member of a method the library does not
+        // know is the common cause, and is named
+        if (zip_t* loose = zip_open(path.c_str(), ZIP_RDONLY, &code)) {
+            error = unpackableMember(loose);
+            zip_discard(loose);
+        }
+        if (error.empty())
+            error = "the package is damaged: its zip directory and its members disagree; nothing was extracted";
         return false;
     }
+    if (!m_zip) {
+        error = code == ZIP_ER_NOZIP ? "the file is not a PDX package (no zip archive)"
+                                     : "the package cannot be opened: " + zipErrorText(code);
+        return false;
+    }
+    if (error = unpackableMember(m_zip); !error.empty())
+        return false;
     zip_int64_t count = zip_get_num_entries(m_zip, 0);
     uint64_t total = 0, held = 0, packed = 0;
     std::pair<uint64_t, uint64_t> largest{0, 0};   // unpacked and packed size

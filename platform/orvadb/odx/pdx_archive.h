@@ -20,7 +20,8 @@ void setPdxExtractLimit(uint64_t bytes);
 uint64_t getPdxMaxPackRatio();
 void setPdxMaxPackRatio(uint64_t ratio);
 
-// A member name that stays inside the package: relative, no "..", no drive, no NUL.
+// A member name that stays inside the package: relative, no drive, no NUL, and no ".." that
+// leads out of it once the path is resolved ("data/../x" stays inside).
 bool isSafeArchiveName(const std::string& name);
 
 // The memory a member may still take: the machine's available memory, less where the process's
