@@ -460,16 +460,6 @@ bool importODXToDatabase(ODB* db, const std::vector<MString>& files, const char1
 
 namespace {
 
-bool isOdxMember(const std::string& name, const std::string& mime)
-{
-    std::string ext = std::filesystem::path(name).extension().string();
-    for (auto& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".odx" || ext.rfind(".odx-", 0) == 0)
-        return true;
-    return mime.rfind("application/x-asam.odx", 0) == 0;
-}
-
 struct IndexFile {
     std::string name;
     std::string mime;
@@ -507,6 +497,16 @@ std::vector<IndexFile> indexFiles(const std::string& index)
 } // namespace
 
 namespace odx {
+bool isOdxMember(const std::string& name, const std::string& mime)
+{
+    std::string ext = std::filesystem::path(name).extension().string();
+    for (auto& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".odx" || ext.rfind(".odx-", 0) == 0)
+        return true;
+    return mime.rfind("application/x-asam.odx", 0) == 0;
+}
+
 std::vector<std::pair<std::string, std::string>> catalogFileList(const std::string& indexXml)
 {
     std::vector<std::pair<std::string, std::string>> out;
