@@ -282,6 +282,7 @@ bool CKelEdiXDoc::exportPdxPackage(const CString& pdxPath, const CString& catalo
                 // Only the containers: the files the catalog lists are written already.
                 ExportData containers = m_exportData;
                 std::erase_if(containers.entries, [](const ExportFileEntry& e) { return !e.object; });
+                containers.withReferencedFiles = false;
                 const bool ok = exportOdxCategory(containers);
                 line(this, ok ? u"...successfully !" : u"...failed !");
                 m_exportResult = std::max<int32_t>(m_exportResult, ok ? 0 : 4);

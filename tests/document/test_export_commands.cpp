@@ -819,7 +819,11 @@ TEST_F(PackageRoads, WriteWhatTheImportKeptAndTheImportNamesWhatItLeftOut) {
 // and written there; a package read back holds them all.
 TEST_F(PackageRoads, WriteOdxDocumentsInFoldersWhereTheyStood) {
     open();
-    const std::string layer = containerOdx("Main");
+    // its job's code file stands at the top of the package, as the catalog lists it
+    const std::string layer = containerOdx(
+        "Main", "<DIAG-COMMS><SINGLE-ECU-JOB ID=\"J\"><SHORT-NAME>J</SHORT-NAME><PROG-CODES><PROG-CODE>"
+                "<CODE-FILE>notes.txt</CODE-FILE><SYNTAX>JAR</SYNTAX><ENTRYPOINT>a</ENTRYPOINT></PROG-CODE></PROG-CODES>"
+                "</SINGLE-ECU-JOB></DIAG-COMMS>");
     const std::string index =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG F-DTD-VERSION=\"ODX-2.2.0\"><SHORT-NAME>Pkg</SHORT-NAME>"
         "<ABLOCKS><ABLOCK UPD=\"UNCHANGED\"><SHORT-NAME>data</SHORT-NAME><FILES><FILE>data/odx/Main.odx-d</FILE>"

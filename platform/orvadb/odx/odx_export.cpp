@@ -471,7 +471,7 @@ bool exportFiles(ODB* db, ExportData& data, Reporter& out)
         out.say("Exported " + path.string());
         documents.emplace_back(path, obj);
     }
-    return writeReferencedFiles(db, documents, out) && ok;
+    return (!data.withReferencedFiles || writeReferencedFiles(db, documents, out)) && ok;
 }
 
 } // namespace
