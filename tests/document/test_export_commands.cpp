@@ -1,9 +1,7 @@
 // The document's ODX and PDX exports: file names and their questions, the gates, the jobs, the
 // packages, and what a failure leaves.
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <cstring>
@@ -166,16 +164,11 @@ TEST_F(Export, AnExportBeyondTheMemoryAtHandFailsAndKelmotGoesOn) {
         db()->commit(true);
         fs::create_directories(out());
         BSTR folder = SysAllocString(cs(out()).GetString());
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        const rlim_t unlimited = limit.rlim_cur;
-        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
-        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        rlimit before{};
+        getrlimit(RLIMIT_AS, &before);
+        if (!limitAddressSpaceTo(uint64_t(64) << 20)) std::_Exit(3);
         const int32_t result = doc->ExportODXDatabase(folder);
-        limit.rlim_cur = unlimited;
-        setrlimit(RLIMIT_AS, &limit);
+        setrlimit(RLIMIT_AS, &before);
         const auto l = lines(kOutputExport);
         const bool said = indexOf(l, "not enough memory") != std::string::npos;
         bool leftOver = false;

@@ -465,11 +465,7 @@ TEST_F(Import, APackageBeyondTheMemoryAtHandFailsAndKelmotGoesOn) {
         const auto before = containerNames(root().object());
         const fs::path package = file("in") / "Blanks.pdx";
         writeBlankPackage(package, uint64_t(200) << 20);
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(192) << 20);
-        const rlimit limit{room, room};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        if (!limitAddressSpaceTo(uint64_t(192) << 20)) std::_Exit(3);
         const int32_t result = doc->ImportPDX(cs(package), false);
         const auto l = lines(kOutputImport);
         const bool said = indexOf(l, "Error: Blanks.pdx: the package member \"Blank.odx-d\"") != std::string::npos;
@@ -551,11 +547,7 @@ TEST_F(Import, ManySmallMembersThatTogetherUnpackFarBeyondThePackageAreRefusedBy
             if (m < 0 || zip_set_file_compression(z, static_cast<zip_uint64_t>(m), ZIP_CM_DEFLATE, 1) != 0) std::_Exit(4);
         }
         if (zip_close(z) != 0) std::_Exit(4);
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(768) << 20);
-        const rlimit limit{room, room};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        if (!limitAddressSpaceTo(uint64_t(768) << 20)) std::_Exit(3);
         bool said = true;
         for (int ratio : {0, 10}) {
             if (ratio) setPdxUnpackRatio(ratio);

@@ -599,6 +599,16 @@ long importPackage(ImportRun& run, const std::string& path)
     std::vector<orvadb::ForeignEntry> payloads;
     long total = static_cast<long>(files.size());
     long current = 0;
+    // a file the package brings along, kept with the catalog
+    auto keep = [&](const std::string& member) {
+        payloads.push_back({kPayloadPosition, orvadb::ForeignKind::ProcessingInstruction, {}});
+        if (readPayload(zip, member, payloads.back().xml, error))
+            return true;
+        payloads.pop_back();
+        run.say("Error: " + pdxName + ": " + error);
+        run.failRead();
+        return false;
+    };
     for (const IndexFile& f : files) {
         ++current;
         if (!isSafeArchiveName(f.name)) {
@@ -629,27 +639,14 @@ long importPackage(ImportRun& run, const std::string& path)
                 for (size_t d = before; d < run.documentCount(); ++d)
                     for (auto& c : run.document(d).containers)
                         run.setFileName(c.get(), member);
-        } else {
-            payloads.push_back({kPayloadPosition, orvadb::ForeignKind::ProcessingInstruction, {}});
-            if (!readPayload(zip, member, payloads.back().xml, error)) {
-                payloads.pop_back();
-                run.say("Error: " + pdxName + ": " + error);
-                run.failRead();
-                continue;
-            }
+        } else if (!keep(member)) {
+            continue;
         }
         run.progress(total, current);
     }
     for (const std::string& n : zip.names()) {
-        if (listed.count(n))
+        if (listed.count(n) || !keep(n))
             continue;
-        payloads.push_back({kPayloadPosition, orvadb::ForeignKind::ProcessingInstruction, {}});
-        if (!readPayload(zip, n, payloads.back().xml, error)) {
-            payloads.pop_back();
-            run.say("Error: " + pdxName + ": " + error);
-            run.failRead();
-            continue;
-        }
         run.warn("Warning: " + pdxName + ": the member \"" + n + "\" is not listed in index.xml; kept with the catalog");
     }
     // an export writes the package's members in the order they stand here
