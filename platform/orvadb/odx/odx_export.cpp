@@ -165,13 +165,14 @@ size_t payloadNameEnd(const orvadb::ForeignEntry& e)
     return e.position == kPayloadPosition ? e.xml.find('\n') : std::string::npos;
 }
 
-// The files a package brought along that the database keeps inside the catalog, by name.
-std::map<std::string, std::string> catalogPayloads(const ODBObject* catalog)
+// The files a package brought along that the database keeps inside the catalog, by name; with
+// `only`, just those of its names (the others are not decoded at all).
+std::map<std::string, std::string> catalogPayloads(const ODBObject* catalog, const std::set<std::string>* only = nullptr)
 {
     std::map<std::string, std::string> payloads;
     for (const auto& e : orvadb::getForeign(catalog)) {
         const size_t nl = payloadNameEnd(e);
-        if (nl == std::string::npos)
+        if (nl == std::string::npos || (only && !only->count(e.xml.substr(0, nl))))
             continue;
         std::string bytes;
         if (base64Decode(e.xml.substr(nl + 1), bytes))
@@ -252,12 +253,16 @@ std::vector<std::string> referencedFiles(ODBObject* o)
 // that no catalog of the database holds is named, so that the author knows the folder lacks it.
 bool writeReferencedFiles(ODB* db, const std::vector<std::pair<fs::path, ODBObject*>>& written, Reporter& out)
 {
+    std::set<std::string> named;
+    for (const auto& [document, object] : written)
+        for (std::string& name : referencedFiles(object))
+            named.insert(std::move(name));
     std::map<std::string, std::string> payloads;
     std::map<std::string, fs::path> external;
     OmxKelmotDbPtr root = db->getRoot();
     for (uint32_t i = 0; root && i < root->getCatalogsCount(); ++i) {
         OmxCatalogPtr catalog = root->getCatalogs(i);
-        payloads.merge(catalogPayloads(catalog.object()));
+        payloads.merge(catalogPayloads(catalog.object(), &named));
         external.merge(externalFiles(db, catalog.object()));
     }
     bool ok = true;
