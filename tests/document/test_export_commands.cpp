@@ -155,6 +155,9 @@ TEST_F(Export, ExportOdxDatabaseWritesEveryDocumentIntoAFileOfItsOwn) {
 // With less memory than the writing needs, as on a smaller machine: ExportODXDatabase ends with
 // its message and result, leaves no file behind, and Kelmot goes on. A child process gets the limit.
 TEST_F(Export, AnExportBeyondTheMemoryAtHandFailsAndKelmotGoesOn) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer's allocator ends the process where memory runs out, instead of failing the allocation";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto exportUnderALowLimit = [this] {
         open();
