@@ -73,6 +73,8 @@ int getHideInheritedItems() { return profileInt(u"Options", u"HideInheritedItems
 void setHideInheritedItems(int value) { writeInt(u"Options", u"HideInheritedItems", value); }
 int getHideInheritedTables() { return profileInt(u"Options", u"HideInheritedTables", 0); }
 void setHideInheritedTables(int value) { writeInt(u"Options", u"HideInheritedTables", value); }
+int getPdxUnpackRatio() { return profileInt(u"Options", u"PdxUnpackRatio", 100); }
+void setPdxUnpackRatio(int value) { writeInt(u"Options", u"PdxUnpackRatio", value); }
 int getJarChecksumGeneration() { return profileInt(u"Options", u"JarChecksumGeneration", 0); }
 void setJarChecksumGeneration(int value) { writeInt(u"Options", u"JarChecksumGeneration", value); }
 int getShowSwitchDlgAlways() { return profileInt(u"Options", u"ShowSwitchDlgAlways", 1); }

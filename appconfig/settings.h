@@ -25,6 +25,10 @@ int getHideInheritedTables();
 void setHideInheritedTables(int value);
 int getJarChecksumGeneration();
 void setJarChecksumGeneration(int value);
+// How many times its packed size a PDX package may unpack to past 256 MiB, before anything of it
+// is read; default 100.
+int getPdxUnpackRatio();
+void setPdxUnpackRatio(int value);
 int getShowSwitchDlgAlways();
 void setShowSwitchDlgAlways(int value);
 int getUserClass();

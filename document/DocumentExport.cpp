@@ -82,17 +82,29 @@ bool askFileName(const CString& defaultExtension, const CString& fileName, const
     return result != IDCANCEL;
 }
 
-// The first of name's stem followed by "_1", "_2", ... and its extension that no chosen path and
-// no file in the folder has.
+// The first free name of name's stem and extension that no chosen path and no file in the folder has.
 CString freeExportFileName(const CString& folder, const CString& name, const std::set<CString>& chosen) {
-    const CString extension = extensionOfName(name);
-    const CString stem = name.Left(name.GetLength() - extension.GetLength());
     const Bramkit::PathString in(folder.ToUtf8());
-    for (int n = 1;; ++n) {
-        CString candidate;
-        candidate.Format(u"%s_%d%s", stem.GetString(), n, extension.GetString());
-        const CString path = CString::FromUtf8(in.combine(candidate.ToUtf8()).str());
-        if (!chosen.count(path) && !fileExistsAt(path)) return candidate;
+    return CString(::freeExportFileName(name.GetString(), [&](const MString& candidate) {
+        const CString path = CString::FromUtf8(in.combine(orvadb::toUtf8(candidate)).str());
+        return chosen.count(path) > 0 || fileExistsAt(path);
+    }));
+}
+
+// Copies keep their original's file name: each document still gets a file of its own, and the
+// author learns which was renamed.
+void tellDistinctFileNames(CKelEdiXDoc* doc, ExportData& data) {
+    const std::vector<ExportFileEntry>& entries = data.entries;
+    for (const auto& [index, name] : makeExportFileNamesDistinct(data)) {
+        const ExportFileEntry& e = entries[index];
+        const auto first = std::find_if(entries.begin(), entries.end(), [&](const ExportFileEntry& o) { return o.fileName == name; });
+        auto what = [](const ExportFileEntry& x) {
+            return kindNameOf(x.object.get()) + u" \"" + CString(x.object ? x.object->getShortName() : MString()) + u"\"";
+        };
+        CString text;
+        text.Format(u"Warning: the %s has the file name %s of the %s; it is written to %s", what(e).GetString(),
+                    CString(name).GetString(), what(*first).GetString(), CString(e.fileName).GetString());
+        writeOutputLine(doc, kOutputExport, text);
     }
 }
 
@@ -228,6 +240,7 @@ bool CKelEdiXDoc::exportOdxCategory(ExportData& data) {
         writeExportEnd(this, false, !data.quiet);
         return false;
     }
+    tellDistinctFileNames(this, data);
     const bool ok = startODXExport(db, data, exportProgressToOutput);
     m_exportResult = ok ? 1 : 0;
     writeExportEnd(this, ok, !data.quiet);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <system_error>
 
 #include "appconfig/KelmixPaths.h"
@@ -29,6 +30,8 @@ bool isContainer(const ODBObject* o) {
         if (o && o->isA(k)) return true;
     return false;
 }
+
+constexpr const char16_t* kOutOfMemory = u"Error: there is not enough memory to finish the export; it stopped";
 
 void line(CKelEdiXDoc* doc, const CString& text) { writeOutputLine(doc, kOutputExport, text); }
 
@@ -183,14 +186,19 @@ unsigned exportPdxJob(void* p) {
     }
     line(doc, formatted(u"Creating temp directory %s ...", folder));
     line(doc, u"...successfully!");
-    const int32_t result = doc->exportPdxData(data);
-    doc->m_exportResult = result;
-    bool failed = result != 0;
-    if (result == 0) {
-        line(doc, u"Zipping the selected data...");
-        const bool zipped = doc->zipPdxFolder(doc->m_exportPath, folder);
-        line(doc, zipped ? u"...successfully !" : u"Failed");
-        failed = !zipped;
+    bool failed = true;
+    try {
+        const int32_t result = doc->exportPdxData(data);
+        doc->m_exportResult = result;
+        if (result == 0) {
+            line(doc, u"Zipping the selected data...");
+            const bool zipped = doc->zipPdxFolder(doc->m_exportPath, folder);
+            line(doc, zipped ? u"...successfully !" : u"Failed");
+            failed = !zipped;
+        }
+    } catch (const std::bad_alloc&) {
+        line(doc, kOutOfMemory);
+        doc->m_exportResult = 4;
     }
     CString end;
     end.Format(u"Export of ASAM MCD-2D (ODX) 2.2.0 data as PDX into file %s %s!", doc->m_exportPath.GetString(),
@@ -258,40 +266,55 @@ bool CKelEdiXDoc::exportPdxPackage(const CString& pdxPath, const CString& catalo
         return true;
     }
     line(this, formatted(u"Creating temp directory %s succeeded", folder));
-    bool packageFailed = false;
-    m_exportResult = exportPdxData(m_exportData);
-    if (m_exportResult >= 2) {
-        packageFailed = true;
-    } else {
-        prepareExportFolder();
-        CWaitCursor wait;
-        bool hasObjects = false;
-        for (const ExportFileEntry& e : m_exportData.entries) hasObjects = hasObjects || e.object;
-        if (hasObjects) {
-            line(this, u"Export of ODX data...");
-            // Only the containers: the files the catalog lists are written already.
-            ExportData containers = m_exportData;
-            std::erase_if(containers.entries, [](const ExportFileEntry& e) { return !e.object; });
-            const bool ok = exportOdxCategory(containers);
-            line(this, ok ? u"...successfully !" : u"...failed !");
-            m_exportResult = std::max<int32_t>(m_exportResult, ok ? 0 : 4);
-            packageFailed = packageFailed || !ok;
-        }
-        line(this, u"Zipping the selected data...");
-        if (zipPdxFolder(pdxPath, folder)) {
-            line(this, u"...successfully !");
-            line(this, u"Copying PDX file in the selected path...");
-        } else {
+    // The library's part, the ODX files and the zip; the temporary folder goes whatever they did.
+    auto write = [&]() -> bool {
+        bool packageFailed = false;
+        m_exportResult = exportPdxData(m_exportData);
+        if (m_exportResult >= 2) {
             packageFailed = true;
-            line(this, u"...failed !");
+        } else {
+            prepareExportFolder();
+            CWaitCursor wait;
+            bool hasObjects = false;
+            for (const ExportFileEntry& e : m_exportData.entries) hasObjects = hasObjects || e.object;
+            if (hasObjects) {
+                line(this, u"Export of ODX data...");
+                // Only the containers: the files the catalog lists are written already.
+                ExportData containers = m_exportData;
+                std::erase_if(containers.entries, [](const ExportFileEntry& e) { return !e.object; });
+                containers.withReferencedFiles = false;
+                const bool ok = exportOdxCategory(containers);
+                line(this, ok ? u"...successfully !" : u"...failed !");
+                m_exportResult = std::max<int32_t>(m_exportResult, ok ? 0 : 4);
+                packageFailed = packageFailed || !ok;
+            }
+            line(this, u"Zipping the selected data...");
+            if (zipPdxFolder(pdxPath, folder)) {
+                line(this, u"...successfully !");
+                line(this, u"Copying PDX file in the selected path...");
+            } else {
+                packageFailed = true;
+                line(this, u"...failed !");
+            }
+            line(this, u"");
+            CString end;
+            end.Format(u"Export of ASAM MCD-2D (ODX) 2.2.0 data as PDX into file %s %s!", pdxPath.GetString(),
+                       packageFailed ? u"failed" : u"was successful");
+            line(this, end);
+            line(this, u"***** EXPORT FINISHED *****");
         }
-        line(this, u"");
-        CString end;
-        end.Format(u"Export of ASAM MCD-2D (ODX) 2.2.0 data as PDX into file %s %s!", pdxPath.GetString(),
-                   packageFailed ? u"failed" : u"was successful");
-        line(this, end);
-        line(this, u"***** EXPORT FINISHED *****");
+        return packageFailed;
+    };
+    bool packageFailed = false;
+    try {
+        packageFailed = write();
+    } catch (const std::bad_alloc&) {
+        line(this, kOutOfMemory);
+        m_exportResult = 4;
+        packageFailed = true;
     }
     removeTemporaryFolder(folder);
     return packageFailed;
 }
+
+

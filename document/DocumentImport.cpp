@@ -13,6 +13,7 @@
 #include "platform/bramkit/Bramkit.h"
 #include "platform/orvadb/history.h"
 #include "platform/orvadb/meta.h"
+#include "platform/orvadb/odx/pdx_archive.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/pavlet/jqvdialogs.h"
 #include "platform/pavlet/progressbar.h"
@@ -184,6 +185,8 @@ unsigned importPdxJob(void* p) {
         writeOutputLine(doc, kOutputImport, u"***** START ODX IMPORT *****");
         ImportSettings settings(importProgressCallback);
         setJobImportProperties(settings, doc, true);
+        // A package that unpacks to far more than it packs to is a bomb; the setting says how far.
+        odx::setPdxMaxPackRatio(static_cast<uint64_t>(std::max(1, getPdxUnpackRatio())));
         // Every package is tried; the worst result stays, so an earlier failure never reads as success.
         long worst = kPdxImported;
         for (const CString& file : doc->m_pdxImportFiles) {

@@ -4,6 +4,7 @@
 #include "platform/orvadb/meta.h"
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -63,4 +64,32 @@ std::vector<size_t> exportNameConflicts(const ExportData& data) {
     for (size_t i = 0; i < data.entries.size(); ++i)
         if (!seen.insert(data.entries[i].fileName).second) out.push_back(i);
     return out;
+}
+
+MString freeExportFileName(const MString& name, const std::function<bool(const MString&)>& taken) {
+    const size_t dot = name.rfind(u'.');
+    const MString stem = dot == MString::npos ? name : name.substr(0, dot);
+    const MString extension = dot == MString::npos ? MString() : name.substr(dot);
+    for (int n = 1;; ++n) {
+        MString candidate = stem + u"_" + orvadb::fromUtf8(std::to_string(n)) + extension;
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+std::vector<std::pair<size_t, MString>> makeExportFileNamesDistinct(ExportData& data) {
+    std::vector<std::pair<size_t, MString>> renamed;
+    // only entries that go into the export folder under their name can meet there
+    auto named = [](const ExportFileEntry& e) { return e.filePath.empty() && !e.fileName.empty(); };
+    std::set<MString> names, seen;
+    for (const ExportFileEntry& e : data.entries)
+        if (named(e)) names.insert(e.fileName);
+    for (size_t i = 0; i < data.entries.size(); ++i) {
+        MString& name = data.entries[i].fileName;
+        if (!named(data.entries[i]) || seen.insert(name).second) continue;
+        renamed.emplace_back(i, name);
+        name = freeExportFileName(name, [&](const MString& n) { return names.count(n) > 0; });
+        names.insert(name);
+        seen.insert(name);
+    }
+    return renamed;
 }

@@ -3,6 +3,8 @@
 
 #include "platform/orvadb/odx/odx_export.h"
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 // Back to the default state: no entries, empty texts, no callback, not quiet.
@@ -16,3 +18,8 @@ bool containerFileName(ODBObject* object, MString& name, MString& extension, MSt
 // Indices of the entries whose file name an earlier entry has already (the file system compares
 // names exactly): each would overwrite the earlier file.
 std::vector<size_t> exportNameConflicts(const ExportData& data);
+// The first of name's stem followed by "_1", "_2", ... and its extension that taken refuses.
+MString freeExportFileName(const MString& name, const std::function<bool(const MString&)>& taken);
+// Gives each entry of the export folder whose file name an earlier one has the first free name of
+// it (that no entry has); answers, per renamed entry, its index and the name it had.
+std::vector<std::pair<size_t, MString>> makeExportFileNamesDistinct(ExportData& data);

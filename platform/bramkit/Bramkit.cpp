@@ -1,5 +1,7 @@
 #include "platform/bramkit/Bramkit.h"
 
+#include <string_view>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,7 +82,7 @@ int32_t FileTool::getFileType(const std::string& fileName)
     return it == types.end() ? TypeUnknown : it->second;
 }
 
-bool FileTool::isContainedRelativePath(const std::string& name)
+bool FileTool::isContainedRelativePath(const std::string& name, bool resolved)
 {
     if (name.empty() || name.find('\0') != std::string::npos)
         return false;
@@ -88,16 +90,22 @@ bool FileTool::isContainedRelativePath(const std::string& name)
         return false;
     if (name.size() >= 2 && name[1] == ':')  // drive letter
         return false;
+    int depth = 0;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find_first_of("/\\", start);
         if (end == std::string::npos)
             end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
+        const std::string_view part(name.data() + start, end - start);
+        if (part == "..") {
+            if (!resolved || --depth < 0)
+                return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
         start = end + 1;
     }
-    return true;
+    return !resolved || depth > 0;
 }
 
 PathString& PathString::changeDir(const std::string& component)

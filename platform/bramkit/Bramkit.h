@@ -45,8 +45,9 @@ public:
     // A read-only runtime database: ".moddb" or ".jyr", any case.
     static bool isModDbOrJyrFile(const std::string& fileName);
     // True when `name` is a relative path that stays below its folder: no root, no drive
-    // letter, no ".." component, no NUL.
-    static bool isContainedRelativePath(const std::string& name);
+    // letter, no NUL, and no ".." component; with `resolved`, a ".." that only leads back into
+    // the path ("a/../b") is allowed, one that climbs out of the folder is not.
+    static bool isContainedRelativePath(const std::string& name, bool resolved = false);
     // Removes a file (not a folder); false when nothing was removed.
     static bool removeFile(const std::string& path);
     // Removes a folder with everything in it.

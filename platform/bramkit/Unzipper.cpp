@@ -75,7 +75,7 @@ bool CUnzipper::UnzipFile(int index, bool ignorePath)
     if (m_folder.empty()) return fail("no output folder");
     if (index < 0 || index >= GetFileCount()) return fail("no entry " + std::to_string(index));
     const std::string stored = GetFileName(index);
-    if (!FileTool::isContainedRelativePath(stored)) return fail("the entry \"" + stored + "\" would be written outside the folder");
+    if (!FileTool::isContainedRelativePath(stored, true)) return fail("the entry \"" + stored + "\" would be written outside the folder");
     const bool isFolder = stored.back() == '/' || stored.back() == '\\';
     std::string relative = stored;
     for (char& c : relative)
@@ -85,7 +85,8 @@ bool CUnzipper::UnzipFile(int index, bool ignorePath)
         relative = FileTool::fileNameFromPath(relative);
         if (relative.empty() || relative == "." || relative == "..") return fail("the entry \"" + stored + "\" has no file name");
     }
-    const fs::path target = fs::path(m_folder) / relative;
+    // resolved here, so that no folder named on the way is needed (or followed)
+    const fs::path target = (fs::path(m_folder) / relative).lexically_normal();
     std::error_code ec;
     if (isFolder) {
         fs::create_directories(target, ec);

@@ -67,7 +67,7 @@ bool CZipper::AddFileToZipAs(const std::string& filePath, const std::string& mem
         m_error = "no archive is open";
         return false;
     }
-    if (!FileTool::isContainedRelativePath(memberName)) {
+    if (!FileTool::isContainedRelativePath(memberName, true)) {
         m_error = "the member name \"" + memberName + "\" is not allowed in an archive";
         return false;
     }
@@ -83,7 +83,7 @@ bool CZipper::AddBufferToZip(const std::string& memberName, const std::string& b
         m_error = "no archive is open";
         return false;
     }
-    if (!FileTool::isContainedRelativePath(memberName)) {
+    if (!FileTool::isContainedRelativePath(memberName, true)) {
         m_error = "the member name \"" + memberName + "\" is not allowed in an archive";
         return false;
     }
@@ -104,7 +104,7 @@ bool CZipper::AddFolderToZip(const std::string& memberName) {
         m_error = "no archive is open";
         return false;
     }
-    if (memberName.empty() || memberName.back() != '/' || !FileTool::isContainedRelativePath(memberName)) {
+    if (memberName.empty() || memberName.back() != '/' || !FileTool::isContainedRelativePath(memberName, true)) {
         m_error = "the folder name \"" + memberName + "\" is not allowed in an archive";
         return false;
     }

@@ -2,6 +2,9 @@
 // end messages of jobs, a document open on a real database, small ODX fixtures.
 #pragma once
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "doc_support.h"
@@ -40,6 +43,17 @@ public:
         return CFrameWnd::WindowProc(message, wParam, lParam);
     }
 };
+
+// Lowers the soft limit of this process's address space to what it uses now and `extra` bytes
+// more (for a child process of a death test); false when it cannot.
+inline bool limitAddressSpaceTo(uint64_t extra) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0) return false;
+    limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + static_cast<rlim_t>(extra);
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
 
 inline void writeFile(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());

@@ -117,6 +117,75 @@ TEST_F(Export, ACollidingDefaultNameIsAskedForInTheExportFolderWithAFreeName) {
     EXPECT_EQ(reimport({out() / "First_2.odx-d"}), std::vector<std::string>{"Two"});
 }
 
+// Containers that propose one file name (a pasted copy keeps its original's) go into distinct files
+// on the automation's road too, which says which it renamed; the library never writes two
+// documents to one path.
+TEST_F(Export, ExportOdxDatabaseWritesEveryDocumentIntoAFileOfItsOwn) {
+    openThree(u"First.odx-d");
+    BSTR text = SysAllocString(cs(out()).GetString());
+    EXPECT_EQ(doc->ExportODXDatabase(text), 1);
+    SysFreeString(text);
+    EXPECT_EQ(filesIn(out()), (std::vector<std::string>{"First.odx-d", "First_1.odx-d", "Flash.odx-f"}));
+    EXPECT_EQ(reimport({out() / "First.odx-d"}), std::vector<std::string>{"First"});
+    EXPECT_EQ(reimport({out() / "First_1.odx-d"}), std::vector<std::string>{"Two"});
+    const auto l = lines(kOutputExport);
+    EXPECT_NE(indexOf(l, "Warning: the DiagLayerContainer \"Two\" has the file name First.odx-d of the DiagLayerContainer "
+                         "\"First\"; it is written to First_1.odx-d"),
+              std::string::npos)
+        << ::testing::PrintToString(l);
+
+    ExportData data;
+    data.exportFolder = orvadb::fromUtf8(file("library").string());
+    fs::create_directories(file("library"));
+    data.entries.emplace_back(root()->getDiagLayerContainers(0).object());
+    data.entries.emplace_back(root()->getDiagLayerContainers(1).object());
+    std::vector<std::string> said;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &said;
+    EXPECT_FALSE(startODXExport(db(), data, [](const char16_t* m, long, long) -> long {
+        if (m) sink->push_back(kelmot::test::utf8(m));
+        return 0;
+    }));
+    EXPECT_EQ(filesIn(file("library")), std::vector<std::string>{"First.odx-d"});
+    EXPECT_EQ(reimport({file("library") / "First.odx-d"}), std::vector<std::string>{"First"});
+    EXPECT_NE(indexOf(said, "is also the file of the DIAG-LAYER-CONTAINER \"First\"; the DIAG-LAYER-CONTAINER \"Two\" is not written"), std::string::npos)
+        << ::testing::PrintToString(said);
+}
+
+// With less memory than the writing needs, as on a smaller machine: ExportODXDatabase ends with
+// its message and result, leaves no file behind, and Kelmot goes on. A child process gets the limit.
+TEST_F(Export, AnExportBeyondTheMemoryAtHandFailsAndKelmotGoesOn) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer's allocator ends the process where memory runs out, instead of failing the allocation";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto exportUnderALowLimit = [this] {
+        open();
+        importDirect({fixture("Large.odx-d", containerOdx("Large", "<LONG-NAME>" + std::string(size_t(96) << 20, 'x') +
+                                                                       "</LONG-NAME>"))});
+        root()->setConsistencyState(0);
+        db()->commit(true);
+        fs::create_directories(out());
+        BSTR folder = SysAllocString(cs(out()).GetString());
+        rlimit before{};
+        getrlimit(RLIMIT_AS, &before);
+        if (!limitAddressSpaceTo(uint64_t(64) << 20)) std::_Exit(3);
+        const int32_t result = doc->ExportODXDatabase(folder);
+        setrlimit(RLIMIT_AS, &before);
+        const auto l = lines(kOutputExport);
+        const bool said = indexOf(l, "not enough memory") != std::string::npos;
+        bool leftOver = false;
+        // the other container's file is written whole; of this one's, nothing stays
+        for (const auto& e : fs::directory_iterator(out())) leftOver = leftOver || e.path().filename().string() != "C.odx-d";
+        // and the next export, with the memory it needs, writes
+        const int32_t again = doc->ExportODXDatabase(folder);
+        std::fprintf(stderr, "result %d, said %d, left over %d, again %d\n", result, said, leftOver, again);
+        std::fflush(stderr);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(exportUnderALowLimit(), ::testing::ExitedWithCode(0), "result 0, said 1, left over 0, again 1");
+}
+
 // The document's road writes what the library writes: real containers of several kinds exported
 // by default names are byte for byte the files of a bare startODXExport of the same database.
 TEST_F(Export, DefaultNamesWriteTheBareExportsBytes) {
@@ -739,5 +808,35 @@ TEST_F(PackageRoads, WriteWhatTheImportKeptAndTheImportNamesWhatItLeftOut) {
         EXPECT_NE(indexOf(lines(kOutputImport), c.warning), std::string::npos) << ::testing::PrintToString(lines(kOutputImport));
         exportable();
         for (const fs::path& package : exportOnEveryRoad(c.stem)) EXPECT_EQ(packageMembers(package), c.written) << package;
+    }
+}
+
+// ODX documents that stand in a folder of their package are found under that path by every road
+// and written there; a package read back holds them all.
+TEST_F(PackageRoads, WriteOdxDocumentsInFoldersWhereTheyStood) {
+    open();
+    // its job's code file stands at the top of the package, as the catalog lists it
+    const std::string layer = containerOdx(
+        "Main", "<DIAG-COMMS><SINGLE-ECU-JOB ID=\"J\"><SHORT-NAME>J</SHORT-NAME><PROG-CODES><PROG-CODE>"
+                "<CODE-FILE>notes.txt</CODE-FILE><SYNTAX>JAR</SYNTAX><ENTRYPOINT>a</ENTRYPOINT></PROG-CODE></PROG-CODES>"
+                "</SINGLE-ECU-JOB></DIAG-COMMS>");
+    const std::string index =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG F-DTD-VERSION=\"ODX-2.2.0\"><SHORT-NAME>Pkg</SHORT-NAME>"
+        "<ABLOCKS><ABLOCK UPD=\"UNCHANGED\"><SHORT-NAME>data</SHORT-NAME><FILES><FILE>data/odx/Main.odx-d</FILE>"
+        "<FILE>data/odx/Sub.odx-cs</FILE><FILE MIME-TYPE=\"text/plain\">notes.txt</FILE></FILES></ABLOCK></ABLOCKS>"
+        "</CATALOG>\n";
+    const std::vector<std::string> own{"index.xml", "data/odx/Main.odx-d", "data/odx/Sub.odx-cs", "notes.txt"};
+    writePackage(file("in.pdx"), {{"index.xml", index}, {"data/odx/Main.odx-d", layer}, {"data/odx/Sub.odx-cs", kSubset},
+                                  {"notes.txt", "n\n"}});
+    importByMenu(file("in.pdx"));
+    ASSERT_LE(doc->m_importResult, 1) << ::testing::PrintToString(lines(kOutputImport));
+    exportable();
+    for (const fs::path& package : exportOnEveryRoad("folders")) {
+        SCOPED_TRACE(package.filename().string());
+        EXPECT_EQ(packageMembers(package), own);
+        ODB* fresh = createKelmotDb(nullptr);
+        EXPECT_EQ(importPDXToDatabase(fresh, orvadb::fromUtf8(package.string()).c_str(), nullptr), 0);
+        EXPECT_EQ(containerNames(fresh->getRoot().object()), (std::vector<std::string>{"Main", "Sub", "Pkg"}));
+        fresh->release();
     }
 }

@@ -465,11 +465,7 @@ TEST_F(Import, APackageBeyondTheMemoryAtHandFailsAndKelmotGoesOn) {
         const auto before = containerNames(root().object());
         const fs::path package = file("in") / "Blanks.pdx";
         writeBlankPackage(package, uint64_t(200) << 20);
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(192) << 20);
-        const rlimit limit{room, room};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        if (!limitAddressSpaceTo(uint64_t(192) << 20)) std::_Exit(3);
         const int32_t result = doc->ImportPDX(cs(package), false);
         const auto l = lines(kOutputImport);
         const bool said = indexOf(l, "Error: Blanks.pdx: the package member \"Blank.odx-d\"") != std::string::npos;
@@ -521,4 +517,53 @@ TEST_F(Import, APackageThatIsNotThereFailsByNameOnEveryRoad) {
         EXPECT_NE(indexOf(l, "Error: Import of PDX package " + r.path.string() + " failed!"), std::string::npos);
         EXPECT_EQ(containerNames(root().object()), before);
     }
+}
+
+// Members each far under the limits that together unpack to hundreds of times the package: the
+// whole is weighed before anything is read, with the words of the single member's refusal and the
+// bound of the setting. A child process gets a memory limit, so that a package let in cannot take
+// the machine.
+TEST_F(Import, ManySmallMembersThatTogetherUnpackFarBeyondThePackageAreRefusedByTheSetting) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto importUnderALimit = [this] {
+        open();
+        const auto before = containerNames(root().object());
+        const fs::path package = file("in") / "Many.pdx";
+        std::string files;
+        std::vector<std::string> names;
+        for (int i = 0; i < 18; ++i) names.push_back("aux/blob" + std::to_string(i) + ".bin");
+        for (const auto& n : names) files += "<FILE MIME-TYPE=\"application/octet-stream\">" + n + "</FILE>";
+        const std::string index =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG F-DTD-VERSION=\"ODX-2.2.0\"><SHORT-NAME>Many</SHORT-NAME>"
+            "<ABLOCKS><ABLOCK UPD=\"UNCHANGED\"><SHORT-NAME>data</SHORT-NAME><FILES>" + files +
+            "</FILES></ABLOCK></ABLOCKS></CATALOG>\n";
+        std::vector<Blanks> blobs(names.size(), Blanks{"", "", uint64_t(16) << 20});
+        fs::create_directories(package.parent_path());
+        int error = 0;
+        zip_t* z = zip_open(package.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        if (!z || zip_file_add(z, "index.xml", zip_source_buffer(z, index.data(), index.size(), 0), 0) < 0) std::_Exit(4);
+        for (size_t i = 0; i < names.size(); ++i) {
+            const zip_int64_t m = zip_file_add(z, names[i].c_str(), zip_source_function(z, blanksSource, &blobs[i]), 0);
+            if (m < 0 || zip_set_file_compression(z, static_cast<zip_uint64_t>(m), ZIP_CM_DEFLATE, 1) != 0) std::_Exit(4);
+        }
+        if (zip_close(z) != 0) std::_Exit(4);
+        if (!limitAddressSpaceTo(uint64_t(768) << 20)) std::_Exit(3);
+        bool said = true;
+        for (int ratio : {0, 10}) {
+            if (ratio) setPdxUnpackRatio(ratio);
+            const int32_t result = doc->ImportPDX(cs(package), false);
+            const std::string words = "Error: " + package.string() + ": the package unpacks to 30199";
+            const std::string bound = " bytes, more than " + std::to_string(ratio ? ratio : 100) + " times the ";
+            const auto l = lines(kOutputImport);
+            said = said && result == 2 && indexOf(l, words) != std::string::npos && indexOf(l, bound) != std::string::npos &&
+                   indexOf(l, "bytes it packs to; it was not read; nothing was imported") != std::string::npos;
+            if (!said)
+                for (const auto& x : l) std::fprintf(stderr, "%s\n", x.c_str());
+        }
+        const bool unchanged = containerNames(root().object()) == before;
+        std::fprintf(stderr, "said %d, unchanged %d\n", said, unchanged);
+        std::fflush(stderr);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(importUnderALimit(), ::testing::ExitedWithCode(0), "said 1, unchanged 1");
 }

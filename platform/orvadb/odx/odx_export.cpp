@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
 #include <set>
 
@@ -47,6 +48,12 @@ private:
     OdxExportCallback m_cb;
 };
 
+std::string kindName(const ODBObject* o)
+{
+    const orvadb::ClassMeta* c = o->getClassMeta();
+    return *c->element ? c->element : c->name;
+}
+
 ODBObject* containerOf(ODBObject* o)
 {
     for (ODBObject* p = o; p; p = p->getParent())
@@ -78,10 +85,23 @@ ODBObject* findCatalog(ODB* db, const MString& name)
     return nullptr;
 }
 
-// The containers of the database by their ODX file name.
-std::map<std::string, ODBObject*> containersByFileName(ODB* db)
+// The containers of the database by the path a package gave their ODX file (a document of a
+// folder of the package is known by its path there), and by the name alone.
+struct ContainersByFile {
+    std::map<std::string, ODBObject*> byPath, byName;
+
+    ODBObject* find(const std::string& catalogName) const
+    {
+        if (auto p = byPath.find(catalogName); p != byPath.end())
+            return p->second;
+        auto n = byName.find(fs::path(catalogName).filename().string());
+        return n == byName.end() ? nullptr : n->second;
+    }
+};
+
+ContainersByFile containersByFileName(ODB* db)
 {
-    std::map<std::string, ODBObject*> out;
+    ContainersByFile out;
     OmxKelmotDbPtr root = db->getRoot();
     ODBObject* r = root.object();
     if (!r)
@@ -89,8 +109,12 @@ std::map<std::string, ODBObject*> containersByFileName(ODB* db)
     for (uint32_t l = 0; l < r->getListCount(); ++l)
         for (uint32_t i = 0; i < r->getChildCount(l); ++i) {
             ODBObject* c = r->getChild(l, i);
-            if (c && *odxExtensionOf(c->getClassId()))
-                out.emplace(proposedName(c), c);
+            if (!c || !*odxExtensionOf(c->getClassId()))
+                continue;
+            if (const orvadb::MemberMeta* m = fileNameMember(c->getClassMeta()))
+                if (std::string stored = orvadb::getTextUtf8(c, m); !stored.empty() && isSafeArchiveName(stored))
+                    out.byPath.emplace(fs::path(stored).lexically_normal().generic_string(), c);
+            out.byName.emplace(proposedName(c), c);
         }
     return out;
 }
@@ -141,13 +165,14 @@ size_t payloadNameEnd(const orvadb::ForeignEntry& e)
     return e.position == kPayloadPosition ? e.xml.find('\n') : std::string::npos;
 }
 
-// The files a package brought along that the database keeps inside the catalog, by name.
-std::map<std::string, std::string> catalogPayloads(const ODBObject* catalog)
+// The files a package brought along that the database keeps inside the catalog, by name; with
+// `only`, just those of its names (the others are not decoded at all).
+std::map<std::string, std::string> catalogPayloads(const ODBObject* catalog, const std::set<std::string>* only = nullptr)
 {
     std::map<std::string, std::string> payloads;
     for (const auto& e : orvadb::getForeign(catalog)) {
         const size_t nl = payloadNameEnd(e);
-        if (nl == std::string::npos)
+        if (nl == std::string::npos || (only && !only->count(e.xml.substr(0, nl))))
             continue;
         std::string bytes;
         if (base64Decode(e.xml.substr(nl + 1), bytes))
@@ -228,12 +253,16 @@ std::vector<std::string> referencedFiles(ODBObject* o)
 // that no catalog of the database holds is named, so that the author knows the folder lacks it.
 bool writeReferencedFiles(ODB* db, const std::vector<std::pair<fs::path, ODBObject*>>& written, Reporter& out)
 {
+    std::set<std::string> named;
+    for (const auto& [document, object] : written)
+        for (std::string& name : referencedFiles(object))
+            named.insert(std::move(name));
     std::map<std::string, std::string> payloads;
     std::map<std::string, fs::path> external;
     OmxKelmotDbPtr root = db->getRoot();
     for (uint32_t i = 0; root && i < root->getCatalogsCount(); ++i) {
         OmxCatalogPtr catalog = root->getCatalogs(i);
-        payloads.merge(catalogPayloads(catalog.object()));
+        payloads.merge(catalogPayloads(catalog.object(), &named));
         external.merge(externalFiles(db, catalog.object()));
     }
     bool ok = true;
@@ -301,22 +330,21 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
             ok = false;
             continue;
         }
-        auto c = containers.find(name);
-        if (c != containers.end()) {
+        if (ODBObject* c = containers.find(fs::path(name).lexically_normal().generic_string())) {
             std::string doc;
-            if (!writeDocument(c->second, doc, error)) {
+            if (!writeDocument(c, doc, error)) {
                 out.say("Error: " + name + ": " + error);
                 ok = false;
                 continue;
             }
             members.push_back({name, std::move(doc), ""});
             if (odxFiles)
-                odxFiles->emplace_back(name, c->second);
+                odxFiles->emplace_back(name, c);
             continue;
         }
         auto p = payloads.find(name);
         if (p != payloads.end()) {
-            members.push_back({name, p->second, ""});
+            members.push_back({name, std::move(p->second), ""});
             payloads.erase(p);
             continue;
         }
@@ -378,9 +406,37 @@ const char* odxExtensionOf(DbObjectClass cls)
     return "";
 }
 
+namespace {
+
+bool exportFiles(ODB* db, ExportData& data, Reporter& out);
+long exportCatalog(ODB* db, ExportData& data, Reporter& out);
+bool writePackage(ODB* db, const MString& catalogName, const MString& pdxPath, Reporter& out);
+
+// An allocation failure ends the export it stops with its message and result; what was written
+// before stays, complete, and the program goes on.
+template <class Run, class Result>
+Result unlessOutOfMemory(Reporter& out, Result failed, Run run)
+{
+    try {
+        return run();
+    } catch (const std::bad_alloc&) {
+        out.say("Error: there is not enough memory to finish the export; it stopped");
+        return failed;
+    }
+}
+
+} // namespace
+
 bool startODXExport(ODB* db, ExportData& data, OdxExportCallback callback)
 {
     Reporter out(db, callback ? callback : data.progress);
+    return unlessOutOfMemory(out, false, [&] { return exportFiles(db, data, out); });
+}
+
+namespace {
+
+bool exportFiles(ODB* db, ExportData& data, Reporter& out)
+{
     if (!db) {
         out.say("Error: no database to export");
         return false;
@@ -388,6 +444,9 @@ bool startODXExport(ODB* db, ExportData& data, OdxExportCallback callback)
     bool ok = true;
     fs::path folder = orvadb::toUtf8(data.exportFolder);
     std::vector<std::pair<fs::path, ODBObject*>> documents;
+    // a second document for a path already written would replace the first
+    std::map<fs::path, ODBObject*> targets;
+    auto what = [](ODBObject* o) { return kindName(o) + " \"" + orvadb::toUtf8(o->getShortName()) + "\""; };
     for (ExportFileEntry& e : data.entries) {
         ODBObject* obj = e.object.get();
         ODBObject* container = obj ? containerOf(obj) : nullptr;
@@ -400,6 +459,13 @@ bool startODXExport(ODB* db, ExportData& data, OdxExportCallback callback)
             e.fileName = orvadb::fromUtf8(e.filePath.empty() ? proposedName(container)
                                                              : fs::path(orvadb::toUtf8(e.filePath)).filename().string());
         fs::path path = e.filePath.empty() ? folder / orvadb::toUtf8(e.fileName) : fs::path(orvadb::toUtf8(e.filePath));
+        auto [target, fresh] = targets.emplace(fs::absolute(path).lexically_normal(), obj);
+        if (!fresh && target->second != obj) {
+            out.say("Error: " + path.string() + " is also the file of the " + what(target->second) + "; the " + what(obj) +
+                    " is not written");
+            ok = false;
+            continue;
+        }
         std::string error;
         bool written = writeDocumentToFile(container, container == obj ? nullptr : obj, path.string(), error);
         if (!written) {
@@ -410,16 +476,25 @@ bool startODXExport(ODB* db, ExportData& data, OdxExportCallback callback)
         out.say("Exported " + path.string());
         documents.emplace_back(path, obj);
     }
-    return writeReferencedFiles(db, documents, out) && ok;
+    return (!data.withReferencedFiles || writeReferencedFiles(db, documents, out)) && ok;
 }
+
+} // namespace
 
 long exportDatabaseData(ODB* db, ExportData& data)
 {
     if (!db)
         return 5;
     Reporter out(db, data.progress);
+    return unlessOutOfMemory(out, 4L, [&] { return exportCatalog(db, data, out); });
+}
+
+namespace {
+
+long exportCatalog(ODB* db, ExportData& data, Reporter& out)
+{
     if (data.catalogName.empty())
-        return startODXExport(db, data, data.progress) ? 0 : 4;
+        return exportFiles(db, data, out) ? 0 : 4;
     std::vector<PdxMember> members;
     std::vector<std::pair<std::string, ODBObject*>> odx;
     long result = 0;
@@ -453,13 +528,8 @@ long exportDatabaseData(ODB* db, ExportData& data)
     return 0;
 }
 
-bool writePDXPackage(ODB* db, const MString& catalogName, const MString& pdxPath, OdxExportCallback callback)
+bool writePackage(ODB* db, const MString& catalogName, const MString& pdxPath, Reporter& out)
 {
-    Reporter out(db, callback);
-    if (!db) {
-        out.say("Error: no database to export");
-        return false;
-    }
     std::vector<PdxMember> members;
     long result = 0;
     if (!collectPackage(db, catalogName, members, nullptr, out, result))
@@ -472,6 +542,18 @@ bool writePDXPackage(ODB* db, const MString& catalogName, const MString& pdxPath
     return true;
 }
 
+} // namespace
+
+bool writePDXPackage(ODB* db, const MString& catalogName, const MString& pdxPath, OdxExportCallback callback)
+{
+    Reporter out(db, callback);
+    if (!db) {
+        out.say("Error: no database to export");
+        return false;
+    }
+    return unlessOutOfMemory(out, false, [&] { return writePackage(db, catalogName, pdxPath, out); });
+}
+
 std::vector<MString> getPDXMemberOrder(ODB* db, const MString& catalogName)
 {
     std::vector<MString> out;
@@ -482,8 +564,9 @@ std::vector<MString> getPDXMemberOrder(ODB* db, const MString& catalogName)
     std::vector<std::string> names{"index.xml"};
     for (const auto& [name, mime] : catalogFileList(index))
         names.push_back(name);
-    for (const auto& [name, bytes] : catalogPayloads(catalog))
-        names.push_back(name);
+    for (const auto& e : orvadb::getForeign(catalog))
+        if (const size_t nl = payloadNameEnd(e); nl != std::string::npos)
+            names.push_back(e.xml.substr(0, nl));
     for (const std::string& name : recordedMemberOrder(catalog))
         if (name.back() == '/')
             names.push_back(name);

@@ -36,6 +36,9 @@ struct ExportData {
     OdxExportCallback progress = nullptr;
     MString catalogName;
     bool quiet = false;
+    // the files the documents name (code files, flash data) go beside them; off where a package
+    // writes them already where its catalog lists them
+    bool withReferencedFiles = true;
 };
 
 // Writes every entry of the job into its file (UTF-8, MODEL-VERSION "2.2.0"), one container per

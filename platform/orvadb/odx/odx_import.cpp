@@ -460,16 +460,6 @@ bool importODXToDatabase(ODB* db, const std::vector<MString>& files, const char1
 
 namespace {
 
-bool isOdxMember(const std::string& name, const std::string& mime)
-{
-    std::string ext = std::filesystem::path(name).extension().string();
-    for (auto& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".odx" || ext.rfind(".odx-", 0) == 0)
-        return true;
-    return mime.rfind("application/x-asam.odx", 0) == 0;
-}
-
 struct IndexFile {
     std::string name;
     std::string mime;
@@ -507,6 +497,16 @@ std::vector<IndexFile> indexFiles(const std::string& index)
 } // namespace
 
 namespace odx {
+bool isOdxMember(const std::string& name, const std::string& mime)
+{
+    std::string ext = std::filesystem::path(name).extension().string();
+    for (auto& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".odx" || ext.rfind(".odx-", 0) == 0)
+        return true;
+    return mime.rfind("application/x-asam.odx", 0) == 0;
+}
+
 std::vector<std::pair<std::string, std::string>> catalogFileList(const std::string& indexXml)
 {
     std::vector<std::pair<std::string, std::string>> out;
@@ -537,6 +537,30 @@ std::string catalogShortName(const std::string& indexXml)
 } // namespace odx
 
 namespace {
+
+// A file the package brings along, as the catalog keeps it: its name, a line feed and its bytes in
+// base64, encoded as they are read so that the member is never held whole beside its text.
+bool readPayload(PdxArchive& zip, const std::string& name, std::string& entry, std::string& error)
+{
+    entry = name + "\n";
+    std::string carry;
+    const bool ok = zip.read(
+        name,
+        [&](const char* bytes, size_t n) {
+            if (!bytes) {
+                entry.reserve(entry.size() + (n + 2) / 3 * 4);
+                return;
+            }
+            carry.append(bytes, n);
+            const size_t whole = carry.size() / 3 * 3;
+            entry += base64Encode(carry.substr(0, whole));
+            carry.erase(0, whole);
+        },
+        error);
+    if (ok)
+        entry += base64Encode(carry);
+    return ok;
+}
 
 long importPackage(ImportRun& run, const std::string& path)
 {
@@ -575,6 +599,16 @@ long importPackage(ImportRun& run, const std::string& path)
     std::vector<orvadb::ForeignEntry> payloads;
     long total = static_cast<long>(files.size());
     long current = 0;
+    // a file the package brings along, kept with the catalog
+    auto keep = [&](const std::string& member) {
+        payloads.push_back({kPayloadPosition, orvadb::ForeignKind::ProcessingInstruction, {}});
+        if (readPayload(zip, member, payloads.back().xml, error))
+            return true;
+        payloads.pop_back();
+        run.say("Error: " + pdxName + ": " + error);
+        run.failRead();
+        return false;
+    };
     for (const IndexFile& f : files) {
         ++current;
         if (!isSafeArchiveName(f.name)) {
@@ -593,35 +627,27 @@ long importPackage(ImportRun& run, const std::string& path)
         }
         if (!listed.insert(member).second)
             continue;
-        std::string data;
-        if (!zip.read(member, data, error)) {
-            run.say("Error: " + pdxName + ": " + error);
-            run.failRead();
-            continue;
-        }
         if (isOdxMember(member, f.mime)) {
+            std::string data;
+            if (!zip.read(member, data, error)) {
+                run.say("Error: " + pdxName + ": " + error);
+                run.failRead();
+                continue;
+            }
             size_t before = run.documentCount();
             if (run.readMemory(data, pdxName + "/" + member))
                 for (size_t d = before; d < run.documentCount(); ++d)
                     for (auto& c : run.document(d).containers)
                         run.setFileName(c.get(), member);
-        } else {
-            payloads.push_back({kPayloadPosition, orvadb::ForeignKind::ProcessingInstruction,
-                                member + "\n" + base64Encode(data)});
+        } else if (!keep(member)) {
+            continue;
         }
         run.progress(total, current);
     }
     for (const std::string& n : zip.names()) {
-        if (listed.count(n))
+        if (listed.count(n) || !keep(n))
             continue;
-        std::string data;
-        if (!zip.read(n, data, error)) {
-            run.say("Error: " + pdxName + ": " + error);
-            run.failRead();
-            continue;
-        }
         run.warn("Warning: " + pdxName + ": the member \"" + n + "\" is not listed in index.xml; kept with the catalog");
-        payloads.push_back({kPayloadPosition, orvadb::ForeignKind::ProcessingInstruction, n + "\n" + base64Encode(data)});
     }
     // an export writes the package's members in the order they stand here
     std::string order;

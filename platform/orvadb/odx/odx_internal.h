@@ -14,6 +14,9 @@ const orvadb::MemberMeta* fileNameMember(const orvadb::ClassMeta* cls);
 
 // (file name, MIME type) of every FILE of a PDX index, in order.
 std::vector<std::pair<std::string, std::string>> catalogFileList(const std::string& indexXml);
+// Whether the import reads a package member as an ODX document: by its extension in any case
+// (".odx", ".odx-d", ...) or by the MIME type its index gives.
+bool isOdxMember(const std::string& name, const std::string& mime);
 // The SHORT-NAME of the CATALOG of a PDX index, empty when none.
 std::string catalogShortName(const std::string& indexXml);
 

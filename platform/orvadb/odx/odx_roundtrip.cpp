@@ -1,9 +1,11 @@
 #include "platform/orvadb/odx/odx_roundtrip.h"
 
+#include "platform/bramkit/Bramkit.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_document.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/odx/odx_internal.h"
 #include "platform/orvadb/odx/odx_model_index.h"
 #include "platform/orvadb/odx/pdx_archive.h"
 
@@ -29,12 +31,21 @@ long collect(const char16_t* message, long, long)
     return 0;
 }
 
-bool looksLikeZip(const std::string& path)
+// A package as the program takes one: by the name where it tells (".pdx", or an ODX extension),
+// else whatever the zip reader opens, a zip behind a stub among them.
+bool isPackage(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    char magic[2] = {};
-    in.read(magic, 2);
-    return magic[0] == 'P' && magic[1] == 'K';
+    switch (Bramkit::FileTool::getFileType(path)) {
+    case Bramkit::FileTool::TypePdx:
+        return true;
+    case Bramkit::FileTool::TypeOdx:
+        return false;
+    default: {
+        PdxArchive zip;
+        std::string error;
+        return zip.open(path, getPdxExtractLimit(), error) || error.find("no zip archive") == std::string::npos;
+    }
+    }
 }
 
 std::string readAll(const std::string& path)
@@ -68,11 +79,6 @@ bool compareDocuments(const std::string& original, const std::string& exported, 
     return same;
 }
 
-bool isXmlMember(const std::string& name)
-{
-    std::string ext = fs::path(name).extension().string();
-    return ext == ".xml" || ext == ".odx" || ext.rfind(".odx-", 0) == 0;
-}
 
 struct DbCloser {
     ODB* db = nullptr;
@@ -110,7 +116,7 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
     fs::create_directories(workDir, ec);
     fs::path dbPath = fs::path(workDir) / "roundtrip.qyd";
     fs::remove(dbPath, ec);
-    bool pdx = looksLikeZip(path);
+    bool pdx = isPackage(path);
     MString dbPath16 = orvadb::fromUtf8(dbPath.string());
     auto mark = std::chrono::steady_clock::now();
     // seconds since the last lap
@@ -224,6 +230,17 @@ RoundTripResult roundTripFile(const std::string& path, const std::string& workDi
     }
     std::set<std::string> na(a.entries().begin(), a.entries().end()), nb(b.entries().begin(), b.entries().end());
     const std::string pdxName = fs::path(path).filename().string();
+    // the members the import reads as XML, by its own rule; the others are compared as bytes
+    const std::string indexName = a.find("index.xml");
+    std::set<std::string> xml{indexName};
+    if (std::string index; !indexName.empty() && a.read(indexName, index, error))
+        for (const auto& [name, mime] : catalogFileList(index))
+            if (isOdxMember(name, mime))
+                xml.insert(a.find(name));
+    for (const auto& n : a.names())
+        if (isOdxMember(n, ""))
+            xml.insert(n);
+    auto isXmlMember = [&xml](const std::string& n) { return xml.count(n) > 0; };
     for (const auto& n : a.entries()) {
         if (!nb.count(n)) {
             res.stage = "compare";

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <unistd.h>
 
 namespace odx {
@@ -559,9 +560,16 @@ bool writeDocumentToFile(ODBObject* container, const ODBObject* layer, const std
         error = "\"" + path + "\" cannot be written";
         return false;
     }
-    std::vector<char> buffer(1 << 20);
-    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-    bool ok = writeTo(container, layer, appendToFile, f, error);
+    bool ok = false;
+    std::vector<char> buffer;
+    try {
+        buffer.resize(1 << 20);
+        std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+        ok = writeTo(container, layer, appendToFile, f, error);
+    } catch (const std::bad_alloc&) {
+        // the file goes as any failed write's does; the caller goes on
+        error = "there is not enough memory to write \"" + path + "\"";
+    }
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
     std::error_code ec;
@@ -569,7 +577,7 @@ bool writeDocumentToFile(ODBObject* container, const ODBObject* layer, const std
         std::filesystem::rename(temp, target, ec);
     if (!ok || ec) {
         std::filesystem::remove(temp, ec);
-        if (error.empty() || ec)
+        if (error.empty() || (ok && ec))
             error = "\"" + path + "\" cannot be written";
         return false;
     }

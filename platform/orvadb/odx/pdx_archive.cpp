@@ -1,5 +1,6 @@
 #include "platform/orvadb/odx/pdx_archive.h"
 
+#include "platform/bramkit/Bramkit.h"
 #include "platform/bramkit/Zipper.h"
 
 #include <zip.h>
@@ -17,12 +18,16 @@
 #include <new>
 #include <stdexcept>
 #include <set>
+#include <string_view>
 
 namespace odx {
 
 namespace {
 
 std::atomic<uint64_t> g_extractLimit{4ull << 30};
+// Real documents pack to a tenth or so; past the floor a member or package that packs far tighter
+// is a bomb.
+std::atomic<uint64_t> g_maxPackRatio{100};
 
 std::string zipErrorText(int code)
 {
@@ -47,8 +52,6 @@ std::string withoutDotSlash(const std::string& s)
 // What reading a member takes for each of its bytes: the bytes, and the document parsed from them
 // or the copy the catalog keeps.
 constexpr uint64_t kMemoryPerByte = 3;
-// Real documents pack to a tenth or so; past the floor a member that packs far tighter is a bomb.
-constexpr uint64_t kMaxPackRatio = 100;
 constexpr uint64_t kPackRatioFloor = 256ull << 20;
 
 // The n-th figure of /proc/self/statm, in bytes.
@@ -69,10 +72,51 @@ uint64_t roomUnder(int resource, uint64_t used)
     return lim.rlim_cur > used ? lim.rlim_cur - used : 0;
 }
 
-std::string tooBig(const std::string& name, uint64_t size, const std::string& why)
+// What of a package (a member, or the whole) unpacks to far more than it packs to, or than the
+// memory at hand allows; empty when neither. `what` leads the message.
+std::string refusal(const std::string& what, uint64_t size, uint64_t packed, uint64_t room)
 {
-    return "the package member \"" + name + "\" unpacks to " + std::to_string(size) + " bytes, " + why +
-           "; it was not read";
+    const uint64_t ratio = std::max<uint64_t>(1, g_maxPackRatio.load());
+    std::string why;
+    if (size > kPackRatioFloor && packed > 0 && size / packed > ratio)
+        why = "more than " + std::to_string(ratio) + " times the " + std::to_string(packed) + " bytes it packs to";
+    else if (size > room)
+        why = "more than the memory at hand allows";
+    else
+        return {};
+    return what + " unpacks to " + std::to_string(size) + " bytes, " + why + "; it was not read";
+}
+
+const char* methodName(int32_t method)
+{
+    switch (method) {
+    case ZIP_CM_BZIP2: return " (bzip2)";
+    case ZIP_CM_LZMA: return " (LZMA)";
+    case ZIP_CM_XZ: return " (XZ)";
+    case 93: return " (Zstandard)";
+    case ZIP_CM_PPMD: return " (PPMd)";
+    case 99: return " (AES encryption)";
+    case ZIP_CM_DEFLATE64: return " (Deflate64)";
+    default: return "";
+    }
+}
+
+// The first member packed by a method this build of the zip library cannot unpack, named with the
+// method; empty when every member can be read.
+std::string unpackableMember(zip_t* zip)
+{
+    for (zip_int64_t i = 0, n = zip_get_num_entries(zip, 0); i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_METHOD))
+            continue;
+        if (zip_compression_method_supported(st.comp_method, 0))
+            continue;
+        return "the package member \"" + std::string(st.valid & ZIP_STAT_NAME ? st.name : "?") +
+               "\" is packed by compression method " + std::to_string(st.comp_method) + methodName(st.comp_method) +
+               ", which cannot be unpacked here";
+    }
+    return {};
 }
 
 } // namespace
@@ -95,27 +139,11 @@ uint64_t memoryAtHand()
 }
 
 uint64_t getPdxExtractLimit() { return g_extractLimit.load(); }
+uint64_t getPdxMaxPackRatio() { return g_maxPackRatio.load(); }
+void setPdxMaxPackRatio(uint64_t ratio) { g_maxPackRatio.store(ratio); }
 void setPdxExtractLimit(uint64_t bytes) { g_extractLimit.store(bytes); }
 
-bool isSafeArchiveName(const std::string& name)
-{
-    if (name.empty() || name.find('\0') != std::string::npos)
-        return false;
-    if (name[0] == '/' || name[0] == '\\')
-        return false;
-    if (name.size() >= 2 && name[1] == ':')
-        return false;   // a drive letter
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
+bool isSafeArchiveName(const std::string& name) { return Bramkit::FileTool::isContainedRelativePath(name, true); }
 
 PdxArchive::~PdxArchive()
 {
@@ -127,13 +155,27 @@ bool PdxArchive::open(const std::string& path, uint64_t extractLimit, std::strin
 {
     int code = 0;
     m_zip = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!m_zip) {
-        error = code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS ? "the file is not a PDX package (no zip archive)"
-                                                              : "the package cannot be opened: " + zipErrorText(code);
+    if (!m_zip && code == ZIP_ER_INCONS) {
+        // a zip whose directory and members disagree: a member of a method the library does not
+        // know is the common cause, and is named
+        if (zip_t* loose = zip_open(path.c_str(), ZIP_RDONLY, &code)) {
+            error = unpackableMember(loose);
+            zip_discard(loose);
+        }
+        if (error.empty())
+            error = "the package is damaged: its zip directory and its members disagree; nothing was extracted";
         return false;
     }
+    if (!m_zip) {
+        error = code == ZIP_ER_NOZIP ? "the file is not a PDX package (no zip archive)"
+                                     : "the package cannot be opened: " + zipErrorText(code);
+        return false;
+    }
+    if (error = unpackableMember(m_zip); !error.empty())
+        return false;
     zip_int64_t count = zip_get_num_entries(m_zip, 0);
-    uint64_t total = 0;
+    uint64_t total = 0, held = 0, packed = 0;
+    std::pair<uint64_t, uint64_t> largest{0, 0};   // unpacked and packed size
     // what a folder holding the package would hold, so that every member kept can be written out
     std::set<std::string> files, folders;
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -178,8 +220,20 @@ bool PdxArchive::open(const std::string& path, uint64_t extractLimit, std::strin
         if (!folder) {
             files.insert(name);
             m_names.push_back(name);
+            const uint64_t size = st.valid & ZIP_STAT_SIZE ? st.size : 0;
+            const uint64_t comp = st.valid & ZIP_STAT_COMP_SIZE ? st.comp_size : 0;
+            held += size;
+            packed += comp;
+            if (size > largest.first)
+                largest = {size, comp};
         }
     }
+    // An import holds every member at once: many members each under the bounds are weighed as one.
+    // A member that alone is too much is refused by its name when it is read.
+    const uint64_t room = memoryAtHand() / kMemoryPerByte;
+    if (refusal("", largest.first, largest.second, room).empty())
+        if (error = refusal("the package", held, packed, room); !error.empty())
+            return false;
     int length = 0;
     if (const char* c = zip_get_archive_comment(m_zip, &length, ZIP_FL_ENC_RAW); c && length > 0)
         m_comment.assign(c, static_cast<size_t>(length));
@@ -213,6 +267,28 @@ std::string PdxArchive::find(const std::string& name) const
 bool PdxArchive::read(const std::string& name, std::string& out, std::string& error)
 {
     out.clear();
+    bool ok = false;
+    try {
+        ok = read(name, [&](const char* bytes, size_t n) {
+            if (bytes)
+                out.append(bytes, n);
+            else
+                out.reserve(n);
+        }, error);
+    } catch (const std::length_error&) {
+        error = "the package member \"" + name + "\" is larger than memory can hold; it was not read";
+    } catch (const std::bad_alloc&) {
+        error = "the package member \"" + name + "\" does not fit in the memory at hand; it was not read";
+    }
+    if (!ok) {
+        out.clear();
+        out.shrink_to_fit();
+    }
+    return ok;
+}
+
+bool PdxArchive::read(const std::string& name, const std::function<void(const char*, size_t)>& sink, std::string& error)
+{
     zip_int64_t index = zip_name_locate(m_zip, name.c_str(), 0);
     if (index < 0) {
         error = "the package has no member \"" + name + "\"";
@@ -224,56 +300,47 @@ bool PdxArchive::read(const std::string& name, std::string& out, std::string& er
     const bool sized = st.valid & ZIP_STAT_SIZE;
     const uint64_t packed = st.valid & ZIP_STAT_COMP_SIZE ? st.comp_size : 0;
     const uint64_t room = memoryAtHand() / kMemoryPerByte;
-    auto refusal = [&](uint64_t size) -> std::string {
-        if (size > kPackRatioFloor && packed > 0 && size / packed > kMaxPackRatio)
-            return tooBig(name, size, "more than " + std::to_string(kMaxPackRatio) + " times the " +
-                                          std::to_string(packed) + " bytes it packs to");
-        if (size > room)
-            return tooBig(name, size, "more than the memory at hand allows");
-        return {};
-    };
+    const std::string member = "the package member \"" + name + "\"";
     if (sized) {
-        if (error = refusal(st.size); !error.empty())
+        if (error = refusal(member, st.size, packed, room); !error.empty())
             return false;
     }
     zip_file_t* file = zip_fopen_index(m_zip, index, 0);
     if (!file) {
-        error = "the package member \"" + name + "\" cannot be read: " + zip_strerror(m_zip);
+        error = member + " cannot be read: " + zip_strerror(m_zip);
         return false;
     }
     auto fail = [&](std::string text) {
         error = std::move(text);
         zip_fclose(file);
-        out.clear();
-        out.shrink_to_fit();
         return false;
     };
+    uint64_t size = 0;
     try {
         if (sized)
-            out.reserve(st.size);
+            sink(nullptr, static_cast<size_t>(st.size));
         char buffer[65536];
         for (;;) {
             zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
             if (n < 0)
-                return fail("the package member \"" + name + "\" is damaged: " + zip_file_strerror(file));
+                return fail(member + " is damaged: " + zip_file_strerror(file));
             if (n == 0)
                 break;
             if (static_cast<uint64_t>(n) > m_budget)
                 return fail("the package unpacks to more than the allowed size; reading stopped at \"" + name + "\"");
-            const uint64_t size = out.size() + static_cast<uint64_t>(n);
+            size += static_cast<uint64_t>(n);
             if (sized && size > st.size)
-                return fail("the package member \"" + name + "\" unpacks to more than the " + std::to_string(st.size) +
+                return fail(member + " unpacks to more than the " + std::to_string(st.size) +
                             " bytes its header gives; it was not read");
             if (!sized)
-                if (std::string why = refusal(size); !why.empty())
+                if (std::string why = refusal(member, size, packed, room); !why.empty())
                     return fail(why);
             m_budget -= static_cast<uint64_t>(n);
-            out.append(buffer, static_cast<size_t>(n));
+            sink(buffer, static_cast<size_t>(n));
         }
-    } catch (const std::length_error&) {
-        return fail("the package member \"" + name + "\" is larger than memory can hold; it was not read");
-    } catch (const std::bad_alloc&) {
-        return fail("the package member \"" + name + "\" does not fit in the memory at hand; it was not read");
+    } catch (...) {
+        zip_fclose(file);
+        throw;
     }
     zip_fclose(file);
     return true;

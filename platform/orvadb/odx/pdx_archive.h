@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +15,13 @@ namespace odx {
 uint64_t getPdxExtractLimit();
 void setPdxExtractLimit(uint64_t bytes);
 
-// A member name that stays inside the package: relative, no "..", no drive, no NUL.
+// How many times its packed size a package, or one of its members, may unpack to past a floor of
+// 256 MiB; default 100 (a package of 3.7 MB unpacks to at most 370 MB).
+uint64_t getPdxMaxPackRatio();
+void setPdxMaxPackRatio(uint64_t ratio);
+
+// A member name that stays inside the package: relative, no drive, no NUL, and no ".." that
+// leads out of it once the path is resolved ("data/../x" stays inside).
 bool isSafeArchiveName(const std::string& name);
 
 // The memory a member may still take: the machine's available memory, less where the process's
@@ -29,7 +36,9 @@ public:
     PdxArchive& operator=(const PdxArchive&) = delete;
 
     // Opens the package and checks every member name and the declared total size before anything
-    // is read; a message (without the "Error: " lead) tells why it was refused.
+    // is read: the whole package is refused when what it unpacks to (all of it is held at once by
+    // an import) is far more than it packs to or would not fit in the memory at hand. A message
+    // (without the "Error: " lead) tells why it was refused.
     bool open(const std::string& path, uint64_t extractLimit, std::string& error);
 
     // The file members kept, in archive order.
@@ -51,6 +60,9 @@ public:
     // before it is read when it would not fit in the memory at hand or unpacks to far more than
     // it packs to, and stops when it unpacks to more than its header said.
     bool read(const std::string& name, std::string& out, std::string& error);
+    // The same, handing the bytes to sink piece by piece, never holding the member whole; a first
+    // call with null bytes gives the size the header declares, once the member passed its checks.
+    bool read(const std::string& name, const std::function<void(const char*, size_t)>& sink, std::string& error);
 
 private:
     zip_t* m_zip = nullptr;

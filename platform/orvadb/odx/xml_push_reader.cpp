@@ -147,12 +147,41 @@ bool XmlPushReader::feed()
         m_offset += n;
         last = m_offset == m_size;
     }
+    noteStartTags(piece, n);
     xmlParseChunk(m_ctx, piece, static_cast<int>(n), last ? 1 : 0);
     if (last || m_ctx->instate == XML_PARSER_EOF || m_ctx->disableSAX)
         m_done = true;
     if (m_done)
         m_textOpen = false;
     return true;
+}
+
+void XmlPushReader::noteStartTags(const char* piece, size_t n)
+{
+    auto nameEnd = [&](size_t from) {
+        size_t i = from;
+        while (i < n && !std::strchr(" \t\r\n/>", piece[i]))
+            ++i;
+        return i;
+    };
+    if (m_tagNameOpen) {
+        const size_t end = nameEnd(0);
+        m_lastTag.append(piece, end);
+        m_tagNameOpen = end == n;
+    }
+    for (size_t at = n; at-- > 0;) {
+        if (piece[at] != '<')
+            continue;
+        if (at + 1 < n && std::strchr("/!?", piece[at + 1]))
+            continue;
+        const size_t end = nameEnd(at + 1);
+        m_lastTag.assign(piece + at + 1, end - at - 1);
+        m_tagNameOpen = end == n;
+        m_inTag = std::memchr(piece + end, '>', n - end) == nullptr;
+        return;
+    }
+    if (m_inTag && std::memchr(piece, '>', n))
+        m_inTag = false;
 }
 
 int XmlPushReader::parserLine() const
@@ -337,6 +366,10 @@ void XmlPushReader::onError(const char* message, int level)
     if (m_errorNoted)
         return;
     m_errorNoted = true;
+    // the parser's own words name neither the element nor its limit
+    if (text.find("Huge input lookup") != std::string::npos || text.find("length too long") != std::string::npos)
+        text = (m_inTag ? "an attribute of <" + m_lastTag + ">" : "a name, comment or instruction after <" + m_lastTag + ">") +
+               " is longer than the " + std::to_string(XML_MAX_TEXT_LENGTH) + " bytes the reader takes for one value";
     m_textOpen = false;
     Node n;
     n.type = kError;

@@ -114,6 +114,7 @@ public:
 private:
     bool start(const std::string& displayName);
     bool feed();   // parses the next piece of the input; false when all of it is parsed
+    void noteStartTags(const char* piece, size_t n);
     bool ready(size_t index)
     {
         // the last text may still grow
@@ -152,6 +153,10 @@ private:
         bool empty;
     };
     std::vector<Open> m_open;         // the elements the parser stands in
+    // The last start tag begun in the raw input, whether its name or the tag itself goes on past
+    // what was fed: the parser names no element when a value in a tag is too long for it.
+    std::string m_lastTag;
+    bool m_tagNameOpen = false, m_inTag = false;
     bool m_errorNoted = false;
     size_t m_pos = 0;
     const Node* m_cur = nullptr;      // m_nodes[m_pos], null before the first node and after the last

@@ -21,6 +21,13 @@ TEST(FileTool, ContainedRelativePaths)
     for (const auto& r : rows)
         EXPECT_EQ(FileTool::isContainedRelativePath(r.name), r.contained) << r.name;
     EXPECT_FALSE(FileTool::isContainedRelativePath(std::string("a\0b", 3)));
+    // resolved: only a ".." that climbs out of the folder counts
+    const Row resolvedRows[] = {
+        {"a/../b", true}, {"a\\..\\b", true}, {"./a/./b", true}, {"a/b/../../c", true},
+        {"a/..", false},  {"a/../../b", false}, {"../a", false},   {".", false},  {"/a/../b", false},
+    };
+    for (const auto& r : resolvedRows)
+        EXPECT_EQ(FileTool::isContainedRelativePath(r.name, true), r.contained) << r.name;
 }
 
 TEST(FileTool, FilesAndTypes)

@@ -11,6 +11,7 @@
 #include "tests/platform/orvadb_odx/test_support.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <set>
@@ -203,6 +204,30 @@ TEST(OdxImport, AnElementReadWithoutItsIdStaysWithout)
     EXPECT_TRUE(odx::compareXmlCanonical(source, exported(d.db, "A"), &diff)) << diff.text();
 }
 
+namespace {
+
+// Gives a member of a zip another compression method in its local header, its central directory
+// entry or both, as a writer of other methods (or a broken one) leaves it.
+void setMemberMethod(const std::filesystem::path& zip, const std::string& member, uint16_t method, bool local, bool central)
+{
+    std::string b = readFile(zip);
+    auto u16 = [&](size_t at) { return static_cast<size_t>(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); };
+    auto patch = [&](const char* signature, size_t nameLength, size_t nameAt, size_t methodAt) {
+        for (size_t at = b.find(signature); at != std::string::npos; at = b.find(signature, at + 4))
+            if (b.compare(at + nameAt, u16(at + nameLength), member) == 0 && u16(at + nameLength) == member.size()) {
+                b[at + methodAt] = static_cast<char>(method & 0xff);
+                b[at + methodAt + 1] = static_cast<char>(method >> 8);
+            }
+    };
+    if (local)
+        patch("PK\x03\x04", 26, 30, 8);
+    if (central)
+        patch("PK\x01\x02", 28, 46, 10);
+    writeFile(zip, b);
+}
+
+} // namespace
+
 TEST(OdxImport, BadInputGivesAMessageAndLeavesTheDatabaseAlone)
 {
     ScratchDir dir;
@@ -225,6 +250,15 @@ TEST(OdxImport, BadInputGivesAMessageAndLeavesTheDatabaseAlone)
     makeZip(dir / "missing.pdx", {{"index.xml", indexXml({"S.odx-c", "gone.odx-d"})}, {"S.odx-c", kSpecUsingA}});
     makeZip(dir / "badmember.pdx", {{"index.xml", indexXml({"S.odx-c", "bad.odx-d"})}, {"S.odx-c", kSpecUsingA},
                                     {"bad.odx-d", "<ODX><DIAG-LAYER-CONTAINER>"}});
+    for (const char* name : {"method.pdx", "central.pdx", "local.pdx", "lzma.pdx"})
+        makeZip(dir / name, {{"index.xml", indexXml({"S.odx-c"})}, {"S.odx-c", kSpecUsingA}});
+    setMemberMethod(dir / "method.pdx", "S.odx-c", 77, true, true);
+    setMemberMethod(dir / "central.pdx", "S.odx-c", 77, false, true);
+    setMemberMethod(dir / "local.pdx", "S.odx-c", 77, true, false);
+    setMemberMethod(dir / "lzma.pdx", "S.odx-c", 14, true, true);   // not LZMA data: it never unpacks
+    std::string attribute = kSpecUsingA;
+    attribute.insert(attribute.find(" ID=\"CPS.S.PS\""), " OID=\"" + std::string(size_t(11) << 20, 'o') + "\"");
+    writeFile(dir / "attribute.odx-c", attribute);
 
     struct Case {
         const char* what;
@@ -246,6 +280,13 @@ TEST(OdxImport, BadInputGivesAMessageAndLeavesTheDatabaseAlone)
         {"absolute zip entry", {}, "absolute.pdx", "points outside the package"},
         {"listed member missing", {}, "missing.pdx", "\"gone.odx-d\" is listed in index.xml but missing"},
         {"broken member", {}, "badmember.pdx", "bad.odx-d("},
+        {"a member of an unknown method", {}, "method.pdx", "the package member \"S.odx-c\" is packed by compression method 77, which cannot be unpacked"},
+        {"a directory that gives an unknown method", {}, "central.pdx", "the package member \"S.odx-c\" is packed by compression method 77"},
+        {"headers that disagree", {}, "local.pdx", "its zip directory and its members disagree"},
+        {"LZMA data that is none", {}, "lzma.pdx",
+         zip_compression_method_supported(ZIP_CM_LZMA, 0) ? "the package member \"S.odx-c\" is damaged"
+                                                          : "the package member \"S.odx-c\" is packed by compression method 14 (LZMA)"},
+        {"an attribute beyond the reader's limit", {"attribute.odx-c"}, "", "an attribute of <PROT-STACK> is longer than the 10000000 bytes"},
     };
     for (const auto& c : cases) {
         Db d;
@@ -520,6 +561,56 @@ TEST(PdxPackages, ImportKeepsOtherMembersAndExportWritesThemBack)
 
     job.catalogName = u"nope";
     EXPECT_EQ(exportDatabaseData(d.db, job), 3);
+}
+
+// A member path with ".." that stays inside the package once resolved is read, and the package
+// written from it holds the document under that name; one that leaves the package is refused.
+TEST(PdxPackages, AMemberPathThatStaysInsideOnceResolvedIsRead)
+{
+    ScratchDir dir;
+    makeZip(dir / "in.pdx", {{"index.xml", indexXml({"A.odx-cs", "data/../S.odx-c"})},
+                             {"A.odx-cs", kSubsetA}, {"data/../S.odx-c", kSpecUsingA}});
+    Db d;
+    resetCapture();
+    ASSERT_EQ(importPdx(d.db, dir / "in.pdx"), kPdxImported) << captured().all();
+    ASSERT_NE(container(d.db, "S"), nullptr);
+    const auto out = dir / "out.pdx";
+    ASSERT_TRUE(writePDXPackage(d.db, u"cat", orvadb::fromUtf8(out.string()), captureCallback)) << captured().all();
+    odx::PdxArchive a;
+    std::string error, data;
+    ASSERT_TRUE(a.open(out.string(), odx::getPdxExtractLimit(), error)) << error;
+    ASSERT_TRUE(a.read("data/../S.odx-c", data, error)) << error;
+    odx::XmlDifference diff;
+    EXPECT_TRUE(odx::compareXmlCanonical(kSpecUsingA, data, &diff)) << diff.text();
+
+    makeZip(dir / "out_of.pdx", {{"index.xml", indexXml({"A.odx-cs"})}, {"A.odx-cs", kSubsetA}, {"data/../../S.odx-c", kSpecUsingA}});
+    Db e;
+    resetCapture();
+    EXPECT_EQ(importPdx(e.db, dir / "out_of.pdx"), kPdxImportFailed);
+    EXPECT_TRUE(captured().contains("\"data/../../S.odx-c\" points outside the package")) << captured().all();
+}
+
+// Members packed with LZMA are read where the zip library can unpack them, as other readers do.
+TEST(PdxPackages, LzmaMembersAreReadWhereTheZipLibraryCan)
+{
+    if (!zip_compression_method_supported(ZIP_CM_LZMA, 1) || !zip_compression_method_supported(ZIP_CM_LZMA, 0))
+        GTEST_SKIP() << "this zip library cannot pack or unpack LZMA";
+    ScratchDir dir;
+    const std::vector<std::pair<std::string, std::string>> members{{"index.xml", indexXml({"A.odx-cs"})}, {"A.odx-cs", kSubsetA}};
+    const auto path = dir / "lzma.pdx";
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_TRUE(z);
+    for (const auto& [name, data] : members) {
+        const zip_int64_t m = zip_file_add(z, name.c_str(), zip_source_buffer(z, data.data(), data.size(), 0), 0);
+        ASSERT_GE(m, 0);
+        ASSERT_EQ(zip_set_file_compression(z, static_cast<zip_uint64_t>(m), ZIP_CM_LZMA, 0), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+    Db d;
+    resetCapture();
+    EXPECT_EQ(importPdx(d.db, path), kPdxImported) << captured().all();
+    EXPECT_NE(container(d.db, "A"), nullptr);
 }
 
 // Where the catalog's files live (a document of the database, an external path) is the

@@ -146,3 +146,49 @@ TEST(FixtureRoundTrip, FoldersAndTheCommentComeBackAndWhatTheImportLeftOutIsName
         EXPECT_NE(r.text().find("it is a symbolic link"), std::string::npos) << r.text();
     }
 }
+
+namespace {
+
+// The zip at path with a stub before its first entry, its offsets moved along, as a
+// self-extracting archive has it.
+void prependStub(const std::filesystem::path& path, const std::string& stub)
+{
+    std::string b = odxtest::readFile(path);
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+               uint32_t(uint8_t(b[at + 3])) << 24;
+    };
+    auto add = [&](size_t at) {
+        const uint32_t v = u32(at) + static_cast<uint32_t>(stub.size());
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    for (size_t at = b.find("PK\x01\x02"); at != std::string::npos; at = b.find("PK\x01\x02", at + 4))
+        add(at + 42);   // the member's local header
+    add(b.rfind("PK\x05\x06") + 16);   // the central directory
+    odxtest::writeFile(path, stub + b);
+}
+
+} // namespace
+
+// The tool takes every package the import takes, by the same reader: a zip behind a stub, and
+// members whose extensions stand in capitals, which are compared as the documents they are.
+TEST(FixtureRoundTrip, EveryPackageTheImportTakesIsJudgedAsTheImportReadsIt)
+{
+    const std::string odx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX MODEL-VERSION=\"2.2.0\">\n  "
+                            "<DIAG-LAYER-CONTAINER ID=\"DLC\">\n    <SHORT-NAME>DLC</SHORT-NAME>\n  "
+                            "</DIAG-LAYER-CONTAINER>\n</ODX>\n";
+    auto index = [](const std::string& file) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG F-DTD-VERSION=\"ODX-2.2.0\">"
+               "<SHORT-NAME>cat</SHORT-NAME><ABLOCKS><ABLOCK UPD=\"UNCHANGED\"><SHORT-NAME>d</SHORT-NAME>"
+               "<FILES><FILE>" + file + "</FILE></FILES></ABLOCK></ABLOCKS></CATALOG>\n";
+    };
+    ScratchDir dir;
+    makeZip(dir / "stub.pdx", {{"index.xml", index("DLC.odx-d")}, {"DLC.odx-d", odx}});
+    prependStub(dir / "stub.pdx", "#!/bin/sh\necho a package follows\nexit 0\n");
+    makeZip(dir / "capitals.pdx", {{"index.xml", index("DLC.ODX-D")}, {"DLC.ODX-D", odx}});
+    for (const char* name : {"stub.pdx", "capitals.pdx"}) {
+        odx::RoundTripResult r = odx::roundTripFile((dir / name).string(), (dir / "work").string());
+        EXPECT_TRUE(r.lossless) << name << "\n" << r.text();
+    }
+}

@@ -120,8 +120,9 @@ TEST(XmlCompare, IgnoresLayoutAndAttributeOrderOnly)
 TEST(PdxArchive, RefusesMembersThatLeaveThePackage)
 {
     EXPECT_TRUE(isSafeArchiveName("index.xml"));
-    EXPECT_TRUE(isSafeArchiveName("sub/dir/a..b.odx-d"));
-    for (const char* bad : {"../x", "a/../../x", "..", "/etc/passwd", "\\x", "C:x", "a\\..\\x", ""})
+    for (const char* good : {"sub/dir/a..b.odx-d", "data/../inside.odx-d", "./a/./b", "a\\..\\x"})
+        EXPECT_TRUE(isSafeArchiveName(good)) << good;
+    for (const char* bad : {"../x", "a/../../x", "..", "a/..", "/etc/passwd", "\\x", "C:x", "a\\..\\..\\x", ""})
         EXPECT_FALSE(isSafeArchiveName(bad)) << bad;
 
     ScratchDir dir;
