@@ -33,6 +33,7 @@
 #include "panels/ParamListDialogs.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/orvadb/check/checker.h"
+#include "platform/orvadb/check/typing.h"
 #include "platform/orvadb/file_proxy.h"
 #include "platform/orvadb/kinds.h"
 #include "platform/pellacor/wizard.h"
@@ -604,7 +605,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              this->newData(base.object(), 44);
              OmxDataObjectPropPtr dop(inserted.lastOf(44));
              dop->setShortName(u"DOP_Text");
-             dop->getCompuMethod()->setCategory(eOmxCompuCategory_Texttable);
+             orvadb::setCompuCategory(dop->getCompuMethod().object(), eOmxCompuCategory_Texttable);
              auto* page = dynamic_cast<CDataObjectDialog*>(pageOf(44));
              ASSERT_TRUE(page);
              auto* coded = dynamic_cast<CCodedTypeDialog*>(page->m_codedFrame.getSubDialog());

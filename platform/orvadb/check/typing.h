@@ -52,6 +52,28 @@ enum class TypingPin { None, Coded, Physical };
 // when they fit already, or when no pair fits beside the pinned one. True when it changed one.
 bool fitTyping(ODBObject* dopOrCodedType, TypingPin pin = TypingPin::None);
 
+// What a compu CATEGORY requires of one member below its COMPU-METHOD (ODB_COMPU_MEMBER).
+struct CategoryMember {
+    std::vector<const MemberMeta*> path;   // from the COMPU-METHOD; the last is the member stated
+    uint32_t min = 0, max = 0xFFFFFFFFu;   // how many it holds: items of a List, else 0 or 1
+    const char* neutral = nullptr;         // what a new one gets: a child's class, a scalar's text
+    std::vector<double> values;            // a new List item's V content, by position
+};
+const std::vector<CategoryMember>& categoryMembersOf(int category);
+
+// One member a compu method's category finds missing or too much, as the checker reports it.
+struct CategoryFault {
+    enum Rule { Missing, NotAllowed } rule;
+    ODBObject* holder;   // the object that lacks or holds the member
+    std::string text;    // the finding's text: "Missing required element COMPU-SCALE", "Not allowed ..."
+};
+std::vector<CategoryFault> categoryFaults(ODBObject* compuMethod);
+// Gives a compu method what its category requires and has a value for (a LINEAR one scale of
+// offset 0 and factor 1, a TEXTTABLE one entry); keeps what it holds. True when it changed one.
+bool giveCategoryMembers(ODBObject* compuMethod);
+// Sets the compu method's category and gives it what that category requires.
+bool setCompuCategory(ODBObject* compuMethod, int category);
+
 // The types as a message lists them: "A_ASCIISTRING, A_UTF8STRING or A_BYTEFIELD".
 std::string typeListText(const std::vector<int>& types);
 
