@@ -28,6 +28,13 @@ public:
         if (blocked || (Kind::kHasBindTyped && readOnly)) makeReadOnly();
     }
     void bind(ODBObject* object, CVDlgCtrlParent* newCreator) override { bindTyped(object, newCreator, false); }
+    // The kind the combo offers first (0 when it offers none): what a new element of its list is.
+    static int32_t firstOffered() {
+        using E = typename Kind::Enum;
+        for (uint32_t i = 0; i < (Kind::kFirstIndexes ? Kind::kFirstIndexes : getEnumCount(E{})); ++i)
+            if (const int32_t value = getEnumValueByIndex(E{}, i); Kind::offers(value)) return value;
+        return 0;
+    }
     void refresh() override {
         CFlagGuard guard(refreshing);
         CString text;

@@ -639,8 +639,10 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              auto* params = dynamic_cast<CStructParamDialog*>(page->m_paramsFrame.getSubDialog());
              ASSERT_TRUE(params);
              newIn(params->grid());
+             // of the first kind the grid's ParamType column offers
+             EXPECT_EQ(orvadb::getKindValue(inserted.lastOf(16).get(), "Param"), eOmxParamType_CodedConst);
          },
-         {"106 Missing required attribute xsi:type"}},
+         {}},
         {"a request parameter made VALUE on its page, no DOP chosen", 16, valueParam(ID_NEW_REQUEST, 6, false),
          {"106 Missing required element DOP-REF or DOP-SNREF"}},
         {"a request parameter made VALUE on its page, its DOP chosen", 16, valueParam(ID_NEW_REQUEST, 6, true), {}},
@@ -656,8 +658,9 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              auto* params = findChild<CEnvDataParamDialog>(pageOf(85));
              ASSERT_TRUE(params);
              newIn(params->grid());
+             EXPECT_EQ(orvadb::getKindValue(inserted.lastOf(16).get(), "Param"), eOmxParamType_CodedConst);
          },
-         {"106 Missing required attribute xsi:type"}},
+         {}},
         {"the parameters of a single-ECU job's page", 105,
          [this] {
              this->newData(base.object(), 15);
