@@ -19,7 +19,8 @@ public:
         using E = typename Kind::Enum;
         for (uint32_t i = 0; i < (Kind::kFirstIndexes ? Kind::kFirstIndexes : getEnumCount(E{})); ++i) {
             const int32_t value = getEnumValueByIndex(E{}, i);
-            if (!Kind::offers(value)) continue;
+            // a kind the element may not take where it stands is not offered
+            if (!Kind::offers(value) || !orvadb::kindAllowed(cast, Kind::kBase, value)) continue;
             const int at = AddString(CString(getEnumStringByIndex(E{}, i)));
             SetItemData(at, static_cast<DWORD_PTR>(static_cast<intptr_t>(value)));
         }

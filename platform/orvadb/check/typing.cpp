@@ -26,6 +26,16 @@ constexpr CodedStatement kCoded[] = {
 #include "platform/orvadb/model/typing.def"
 };
 
+struct OwnerStatement {
+    const char* owner;
+    const char* types;
+};
+
+constexpr OwnerStatement kOwners[] = {
+#define ODB_CODED_OWNER(O, T) {#O, T},
+#include "platform/orvadb/model/typing.def"
+};
+
 struct CompuStatement {
     const char* category;
     const char* internal;
@@ -61,6 +71,7 @@ bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.
 struct Table {
     std::map<const ClassMeta*, std::vector<int>> coded;
     std::map<const ClassMeta*, std::vector<CodedMemberTypes>> members;
+    std::map<const ClassMeta*, std::vector<int>> owners;
     std::map<int, CompuTypes> compu;
     std::map<int, std::vector<CategoryMember>> categoryMembers;
     std::vector<std::string> faults;
@@ -193,6 +204,12 @@ struct Table {
                 faults.push_back(std::string(k->name) + ": a new one gets " + (o.neutral ? o.neutral : "no type") +
                                  ", not the first type it takes");
         }
+        for (const OwnerStatement& s : kOwners) {
+            const ClassMeta* o = classByName(s.owner);
+            const MemberMeta* coded = o ? o->member("DiagCodedType") : nullptr;
+            if (!coded || coded->kind != MemberKind::Child) faults.push_back(std::string(s.owner) + ": holds no DIAG-CODED-TYPE");
+            else owners[o] = read(s.types, dataTypes, s.owner);
+        }
         const EnumMeta* categories = enumByName("CompuCategory");
         for (const CompuStatement& s : kCompu) {
             const EnumValueMeta* v = nullptr;
@@ -237,11 +254,20 @@ bool restricts(const ODBObject* o, const MemberMeta* m) {
     return holdsMember(o, m);
 }
 
-// Whether the coded type's kind and the members it holds take the type.
+const std::vector<int>& ownerTypesOf(const ODBObject* coded) {
+    static const std::vector<int> none;
+    const ODBObject* owner = coded ? coded->getParent() : nullptr;
+    if (!owner) return none;
+    auto it = table().owners.find(owner->getClassMeta());
+    return it == table().owners.end() ? none : it->second;
+}
+
+// Whether the coded type's kind, the members it holds and its owner take the type.
 bool kindTakes(const ODBObject* coded, int type) {
     const ClassMeta* k = coded->getClassMeta();
     const std::vector<int>& types = codedTypesOf(k);
     if (!types.empty() && !contains(types, type)) return false;
+    if (const std::vector<int>& owned = ownerTypesOf(coded); !owned.empty() && !contains(owned, type)) return false;
     for (const CodedMemberTypes& r : codedMemberTypesOf(k))
         if (restricts(coded, r.member) && !contains(r.types, type)) return false;
     return true;
@@ -270,6 +296,27 @@ const std::vector<CodedMemberTypes>& codedMemberTypesOf(const ClassMeta* kind) {
     static const std::vector<CodedMemberTypes> none;
     auto it = table().members.find(kind);
     return it == table().members.end() ? none : it->second;
+}
+
+const std::vector<int>& ownerCodedTypesOf(const ClassMeta* owner) {
+    static const std::vector<int> none;
+    auto it = table().owners.find(owner);
+    return it == table().owners.end() ? none : it->second;
+}
+
+bool kindFitsOwner(const ODBObject* coded, const ClassMeta* kind) {
+    const ODBObject* owner = coded ? coded->getParent() : nullptr;
+    return !owner || ownerTakesKind(owner->getClassMeta(), kind);
+}
+
+bool ownerTakesKind(const ClassMeta* owner, const ClassMeta* kind) {
+    const std::vector<int>& owned = ownerCodedTypesOf(owner);
+    if (owned.empty() || !kind) return true;
+    const std::vector<int>& types = codedTypesOf(kind);
+    if (types.empty()) return true;
+    for (int t : types)
+        if (contains(owned, t)) return true;
+    return false;
 }
 
 const CompuTypes* compuTypesOf(int category) {
@@ -315,6 +362,10 @@ std::vector<TypingFault> codedTypingFaults(ODBObject* coded) {
             out.push_back({TypingFault::NotAllowed, coded,
                            "Type not allowed " + typeText(type) + " in BASE-DATA-TYPE of " + k->xsiType + " with " +
                                r.member->xmlName + " (" + typeListText(r.types) + ")"});
+    if (const std::vector<int>& owned = ownerTypesOf(coded); !owned.empty() && !contains(owned, type))
+        out.push_back({TypingFault::NotAllowed, coded,
+                       "Type not allowed " + typeText(type) + " in BASE-DATA-TYPE of " + k->xsiType + " of " +
+                           coded->getParent()->getClassMeta()->element + " (" + typeListText(owned) + ")"});
     return out;
 }
 

@@ -20,6 +20,12 @@ struct CodedMemberTypes {
     std::vector<int> types;
 };
 const std::vector<CodedMemberTypes>& codedMemberTypesOf(const ClassMeta* kind);
+// The BASE-DATA-TYPEs a coded type takes in an element of that class; empty: no restriction.
+const std::vector<int>& ownerCodedTypesOf(const ClassMeta* owner);
+// Whether a coded type of that kind may stand in an element of class owner: the owner takes a
+// type the kind takes. kindFitsOwner asks it for the coded type's owner.
+bool ownerTakesKind(const ClassMeta* owner, const ClassMeta* kind);
+bool kindFitsOwner(const ODBObject* codedType, const ClassMeta* kind);
 
 // The internal (coded) and physical types of a compu CATEGORY; null for an unknown category.
 struct CompuTypes {

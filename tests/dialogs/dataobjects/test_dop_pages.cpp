@@ -939,3 +939,44 @@ TEST_F(DopPages, TheDtcListKeepsItsOrderAfterACsvImport) {
     const std::vector<std::string> after = column(sorted);
     EXPECT_TRUE(inOrder(after)) << ::testing::PrintToString(after);
 }
+
+// A DTC-DOP's coded type gives its trouble codes, whole numbers: its Length Info offers no kind
+// of a text's or bytes' length, the model refuses such a kind, and F7 names one read from a file.
+TEST_F(DopPages, ADtcDopsCodedTypeTakesNoKindThatCannotGiveItsTroubleCodes) {
+    CDtcDopDialog::lastTab() = 0;
+    OmxDtcDopPtr dtcDop = makeDtcDop(u"DD", eOmxCompuCategory_Identical);
+    db()->commit(true);
+    auto* page = show<CDtcDopDialog>(dtcDop.object(), base.object());
+    ASSERT_TRUE(page);
+    auto* coded = dynamic_cast<CCodedTypeDialog*>(page->m_codedFrame.getSubDialog());
+    ASSERT_TRUE(coded);
+    std::string offered;
+    for (int i = 0; i < coded->m_lengthInfo.GetCount(); ++i) {
+        CString text;
+        coded->m_lengthInfo.GetLBText(i, text);
+        offered += u8(text) + " ";
+    }
+    EXPECT_EQ(offered, "STANDARD-LENGTH-TYPE PARAM-LENGTH-INFO-TYPE ");
+    OmxDiagCodedTypePtr type = dtcDop->getDiagCodedType();
+    EXPECT_FALSE(orvadb::setKindValue(type.object(), "DiagCodedType", eOmxDiagCodedTypeType_LeadingLengthInfoType));
+    EXPECT_EQ(orvadb::getKindValue(type.object(), "DiagCodedType"), eOmxDiagCodedTypeType_StandardLengthType);
+    EXPECT_EQ(static_cast<int>(type->getBaseDataType()), eOmxDataType_AInt32);
+    // A DATA-OBJECT-PROP's coded type still takes it.
+    OmxDataObjectPropPtr dop = makeDop(u"D", eOmxCompuCategory_Identical);
+    EXPECT_TRUE(orvadb::setKindValue(dop->getDiagCodedType().object(), "DiagCodedType",
+                                     eOmxDiagCodedTypeType_LeadingLengthInfoType));
+    manager.selectElement(nullptr, true);
+    orvadb::removeObject(dop.object());
+    db()->commit(true);
+
+    // As a file may hold it: the class set without the model's say.
+    ASSERT_TRUE(orvadb::setObjectClass(type.object(), eOmxClass_LeadingLengthInfoType));
+    type->setBaseDataType(eOmxDataType_AAsciistring);
+    db()->commit(true);
+    Findings findings(db());
+    checkDatabase(root().get(), false, false);
+    std::string typing;
+    for (const std::string& l : findings.lines)
+        if (l.find(" 115 ") != std::string::npos) typing += l.substr(l.find(": ") + 2, l.find(" <") - l.find(": ") - 2) + "\n";
+    EXPECT_EQ(typing, "Type not allowed A_ASCIISTRING in BASE-DATA-TYPE of LEADING-LENGTH-INFO-TYPE of DTC-DOP (A_UINT32 or A_INT32)\n");
+}

@@ -256,7 +256,8 @@ public:
                     std::vector<const ClassMeta*> childKinds;
                     if (cm->kind == MemberKind::Child && cm->itemClass) concreteClasses(cm->itemClass, childKinds);
                     for (const ClassMeta* ck : childKinds) {
-                        if (childKinds.size() < 2 || madeAlready(ck)) continue;
+                        // a kind the owner does not take stands in another owner
+                        if (childKinds.size() < 2 || madeAlready(ck) || !orvadb::ownerTakesKind(k, ck)) continue;
                         ODBObject* x = make(o, m, k);
                         if (ODBObject* old = orvadb::getChildObject(x, cm)) orvadb::removeObject(old);
                         make(x, cm, ck);
