@@ -487,7 +487,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
         {"New data: static field", 62, newDataAt(bv, 62),
          {"106 Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or ENV-DATA-DESC-SNREF", "106 Missing required element FIXED-NUMBER-OF-ITEMS", "106 Missing required element ITEM-BYTE-SIZE"}},
         {"New data: dynamic end-marker field", 63, newDataAt(bv, 63), {"106 Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or ENV-DATA-DESC-SNREF", "106 Missing required element DYN-END-DOP-REF"}},
-        {"New data: dynamic length field", 64, newDataAt(bv, 64), {"106 Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or ENV-DATA-DESC-SNREF", "106 Missing required element DETERMINE-NUMBER-OF-ITEMS"}},
+        {"New data: dynamic length field", 64, newDataAt(bv, 64), {"106 Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or ENV-DATA-DESC-SNREF", "106 Missing required element DATA-OBJECT-PROP-REF"}},
         {"New data: end-of-PDU field", 66, newDataAt(bv, 66), {"106 Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or ENV-DATA-DESC-SNREF"}},
         {"New data: structure", 67, newDataAt(bv, 67), {}},
         {"New data: environment data", 85, newDataAt(bv, 85), {}},

@@ -303,6 +303,9 @@ private:
             orvadb::setText(o, c->shortName, orvadb::fromUtf8(std::string(c->name) + "_" + std::to_string(++m_count)));
         for (const orvadb::MissingRequired& r : orvadb::missingRequired(o))
             if (!r.members.empty()) give(o, r.members.front(), path);
+        // the children the model gave a new element are made whole as well
+        for (const MemberMeta* m : c->objectMembers)
+            if (ODBObject* x = m->kind == MemberKind::Child ? orvadb::getChildObject(o, m) : nullptr) whole(x, path);
         // a whole TEXT says something (F7 names a DTC's empty one)
         if (c->isA(orvadb::classByName("Text")) && !orvadb::holdsMember(o, c->member("Content")))
             orvadb::setText(o, c->member("Content"), u"text");
