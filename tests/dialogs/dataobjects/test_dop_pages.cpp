@@ -980,3 +980,35 @@ TEST_F(DopPages, ADtcDopsCodedTypeTakesNoKindThatCannotGiveItsTroubleCodes) {
         if (l.find(" 115 ") != std::string::npos) typing += l.substr(l.find(": ") + 2, l.find(" <") - l.find(": ") - 2) + "\n";
     EXPECT_EQ(typing, "Type not allowed A_ASCIISTRING in BASE-DATA-TYPE of LEADING-LENGTH-INFO-TYPE of DTC-DOP (A_UINT32 or A_INT32)\n");
 }
+
+// A category chosen on the DOP page brings what it requires, in the step of the choice: F7 then
+// names nothing of the compu method, and undo takes the category and its scale back together.
+TEST_F(DopPages, ACategoryChosenOnThePageBringsWhatItRequires) {
+    CDataObjectDialog::lastTab() = 0;
+    OmxDataObjectPropPtr dop = makeDop(u"D", eOmxCompuCategory_Identical);
+    auto* page = show<CDataObjectDialog>(dop.object(), base.object());
+    ASSERT_TRUE(page);
+    const uint32_t steps = db()->getUndoCount();
+    choose(page, page->m_category, eOmxCompuCategory_Linear);
+    db()->commit(true);
+    EXPECT_EQ(db()->getUndoCount(), steps + 1);
+    OmxCompuInternalToPhysPtr conversion = dop->getCompuMethod()->getCompuInternalToPhys();
+    ASSERT_TRUE(conversion);
+    ASSERT_EQ(conversion->getCompuScalesCount(), 1u);
+    OmxCompuRationalCoeffsPtr coeffs = conversion->getCompuScales(0)->getCompuRationalCoeffs();
+    ASSERT_TRUE(coeffs && coeffs->getNumeratorsCount() == 2);
+    EXPECT_EQ(coeffs->getNumerators(0)->getContent(), 0.0);
+    EXPECT_EQ(coeffs->getNumerators(1)->getContent(), 1.0);
+    {
+        Findings findings(db());
+        checkDatabase(root().get(), false, false);
+        std::string errors;
+        for (const std::string& l : findings.lines)
+            if (l.rfind("Error", 0) == 0) errors += l + "\n";
+        EXPECT_EQ(errors, "");
+    }
+    db()->undo();
+    manager.notifyReload();
+    EXPECT_EQ(static_cast<int>(dop->getCompuMethod()->getCategory()), eOmxCompuCategory_Identical);
+    EXPECT_FALSE(dop->getCompuMethod()->getCompuInternalToPhys());
+}
