@@ -502,6 +502,14 @@ TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
          "<CompuScale::1>\n"
          "Error  106 (E2): Missing required element VT <DataObjectProp::DOP_T><CompuMethod::1><CompuInternalToPhys::1>"
          "<CompuScale::2><CompuConst::1>\n"},
+        {"a TEXTTABLE default value of a number, not a text",
+         dops(dopOf("DOP_T", "<CATEGORY>TEXTTABLE</CATEGORY><COMPU-INTERNAL-TO-PHYS><COMPU-SCALES>" +
+                                 textScale("<LOWER-LIMIT>0</LOWER-LIMIT>", "Off") +
+                                 "</COMPU-SCALES><COMPU-DEFAULT-VALUE><V>7</V></COMPU-DEFAULT-VALUE></COMPU-INTERNAL-TO-PHYS>",
+                    kByte, "A_UNICODE2STRING")),
+         "",
+         "Error  106 (E2): Missing required element VT <DataObjectProp::DOP_T><CompuMethod::1><CompuInternalToPhys::1>"
+         "<CompuDefaultValue::1>\n"},
         {"a TAB-INTP point without its physical value",
          dops(dopOf("DOP_P", "<CATEGORY>TAB-INTP</CATEGORY>" + conversion("<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT></COMPU-SCALE>"),
                     kByte)),
