@@ -582,6 +582,26 @@ TEST(PasteDocuments, AContainerPastedWhereItsDocumentsNamesAreTakenBringsItsOwnA
     const std::vector<std::string> docRefs = pastedocuments::docRefsIn(xml);
     EXPECT_NE(std::find(docRefs.begin(), docRefs.end(), "COMPARAM-REF ISO_15765_2_1"), docRefs.end());
     EXPECT_EQ(std::find(docRefs.begin(), docRefs.end(), "COMPARAM-REF ISO_15765_2"), docRefs.end());
+    // The export writes each document to a file of its own.
+    {
+        const std::filesystem::path folder = hubtest::u8(dir.file("all"));
+        std::filesystem::create_directories(folder);
+        ExportData job;
+        job.quiet = true;
+        job.exportFolder = orvadb::fromUtf8(folder.string());
+        for (const char* list : {"ComparamSubsets", "ComparamSpecs", "DiagLayerContainers"})
+            for (uint32_t i = 0, n = orvadb::getItemCount(root, memberOf(root, list)); i < n; ++i)
+                job.entries.emplace_back(orvadb::getItem(root, memberOf(root, list), i));
+        ASSERT_TRUE(startODXExport(m.getDatabase(), job, nullptr));
+        auto shortNameIn = [&](const char* file) {
+            std::ifstream in(folder / file);
+            const std::string xml{std::istreambuf_iterator<char>(in), {}};
+            const size_t at = xml.find("<SHORT-NAME>");
+            return at == std::string::npos ? std::string() : xml.substr(at + 12, xml.find('<', at + 12) - at - 12);
+        };
+        EXPECT_EQ(shortNameIn("ISO_15765_2.odx-cs"), "ISO_15765_2");
+        EXPECT_EQ(shortNameIn("ISO_15765_2_1.odx-cs"), "ISO_15765_2_1");
+    }
     // The template's protocol still names the template's subset.
     ODBObject* uds = orvadb::findItem(root, memberOf(root, "DiagLayerContainers"), u"UDS_on_CAN");
     ASSERT_TRUE(uds);
