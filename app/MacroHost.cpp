@@ -63,7 +63,7 @@ const char16_t* ruleSetFolderOf(DWORD number) {
 // The "Authoring" DWORD straight from the registry; 0 when absent.
 DWORD authoringFromRegistry() {
   HKEY key = nullptr;
-  if (RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Corvane\\JQV9\\JQV Kelmot\\Options", 0, KEY_READ, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, uR"(Software\Corvane\JQV9\JQV Kelmot\Options)", 0, KEY_READ, &key) != ERROR_SUCCESS)
     return 0;
   DWORD type = 0, value = 0, size = sizeof(value);
   const LONG r = RegQueryValueEx(key, u"Authoring", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);

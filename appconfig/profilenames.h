@@ -43,7 +43,7 @@ inline constexpr LPCTSTR AtomDocu = u"AtomDocu";
 
 // Docking bars and the framework's toolbar state.
 inline constexpr LPCTSTR Bars = u"Bars";
-inline constexpr LPCTSTR BarsToolbarsToolbar = u"Bars\\Toolbars\\Toolbar";
+inline constexpr LPCTSTR BarsToolbarsToolbar = uR"(Bars\Toolbars\Toolbar)";
 
 // Authoring rule sets: folder, folder names of sets 1 to 5, display names of sets 0 to 5.
 inline constexpr LPCTSTR AuthoringRuleSets = u"AuthoringRuleSets";

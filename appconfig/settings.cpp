@@ -11,8 +11,8 @@ namespace {
 constexpr LPCTSTR kDialogs = u"RecentSettings\\Dialogs";
 constexpr LPCTSTR kEditLists = u"RecentSettings\\EditListCtrls";
 constexpr LPCTSTR kRecentAccessList = u"RecentSettings\\RecentAccessList";
-constexpr LPCTSTR kSearch = u"RecentSettings\\RecentSearchStrings";
-constexpr LPCTSTR kTabPage = u"RecentSettings\\TabPage";
+constexpr LPCTSTR kSearch = uR"(RecentSettings\RecentSearchStrings)";
+constexpr LPCTSTR kTabPage = uR"(RecentSettings\TabPage)";
 constexpr LPCTSTR kInterpretation = u"Interpretation";
 constexpr LPCTSTR kOptions = u"Options";
 constexpr LPCTSTR kPosition = u"Position";
@@ -89,12 +89,12 @@ int getInterpretationNoDefResponse() { return profileInt(u"Interpretation", u"No
 void setInterpretationNoDefResponse(int value) { writeInt(u"Interpretation", u"NoDefResponse", value); }
 int getInterpretationClearOutput() { return profileInt(u"Interpretation", u"ClearOutput", 0); }
 void setInterpretationClearOutput(int value) { writeInt(u"Interpretation", u"ClearOutput", value); }
-int getSearchMatchCase() { return profileInt(u"RecentSettings\\RecentSearchStrings", u"MatchCase", 0); }
-void setSearchMatchCase(int value) { writeInt(u"RecentSettings\\RecentSearchStrings", u"MatchCase", value); }
-int getSearchMatchWholeWord() { return profileInt(u"RecentSettings\\RecentSearchStrings", u"MatchWholeWord", 0); }
-void setSearchMatchWholeWord(int value) { writeInt(u"RecentSettings\\RecentSearchStrings", u"MatchWholeWord", value); }
-int getSearchInWholeDB() { return profileInt(u"RecentSettings\\RecentSearchStrings", u"SearchInWholeDB", 0); }
-void setSearchInWholeDB(int value) { writeInt(u"RecentSettings\\RecentSearchStrings", u"SearchInWholeDB", value); }
+int getSearchMatchCase() { return profileInt(kSearch, u"MatchCase", 0); }
+void setSearchMatchCase(int value) { writeInt(kSearch, u"MatchCase", value); }
+int getSearchMatchWholeWord() { return profileInt(kSearch, u"MatchWholeWord", 0); }
+void setSearchMatchWholeWord(int value) { writeInt(kSearch, u"MatchWholeWord", value); }
+int getSearchInWholeDB() { return profileInt(kSearch, u"SearchInWholeDB", 0); }
+void setSearchInWholeDB(int value) { writeInt(kSearch, u"SearchInWholeDB", value); }
 CString getCsvSeparator() { return profileString(u"Options", u"CsvSeparator", u";"); }
 void setCsvSeparator(LPCTSTR value) { writeString(u"Options", u"CsvSeparator", value); }
 CString getCsvTextSeparator() { return profileString(u"Options", u"CsvTextSeparator", u"\""); }

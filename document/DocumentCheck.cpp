@@ -226,8 +226,17 @@ bool CKelEdiXDoc::checkBeforeExport() {
     }
     {
         CWaitCursor wait;
-        if (COutputView* out = outputOf(this)) out->clearChannel(kOutputConsistency, true);
-        checkDatabase(root.get(), oemRulesSwitch(), odxRsRulesSwitch());
+        // Written as the check command writes it: under the database's path, which tells whose
+        // findings they are, and with the verdict, which a check that finds nothing shows alone.
+        if (COutputView* out = outputOf(this)) {
+            out->clearChannel(kOutputConsistency, true);
+            out->addLine(GetPathName(), kOutputConsistency);
+        }
+        CheckerStatistics stats;
+        checkDatabase(root.get(), oemRulesSwitch(), odxRsRulesSwitch(), &stats);
+        writeCheckSummary(this, stats);
+        handOverConsistencyLines(this);
+        noteCheckedSteps(this);
     }
     const int after = root->getConsistencyState();
     if (after == -1) return refuse(u"Consistency check failed! Export is not possible!");

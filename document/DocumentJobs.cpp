@@ -1,5 +1,6 @@
 #include "document/DocumentJobs.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -80,7 +81,7 @@ long importProgressCallback(const char16_t* message, long total, long current) {
         // 64 bits: current * 100 stays exact for any count the import gives.
         const int64_t percent = static_cast<int64_t>(current) * 100 / static_cast<int64_t>(total);
         CString text;
-        text.Format(u"%lld%% complete", static_cast<long long>(percent));
+        text.Format(u"%d%% complete", static_cast<int>(std::clamp<int64_t>(percent, INT32_MIN, INT32_MAX)));
         bar->SetText(text);
     }
     bar->StepIt();

@@ -233,6 +233,19 @@ int CKelEdiXDoc::openFailedMessage(const CString& path, bool evenWhenHidden) {
 }
 
 bool CKelEdiXDoc::openDatabase(const CString& path, bool readOnly) {
+    bool restored = false;
+    if (!openDatabaseFile(path, readOnly, restored)) return false;
+    // The restored edits stand in the file now, but in no save the user made: they are unsaved
+    // work until the next save, which the title's mark and the question at close say.
+    ODB* db = m_manager->getDatabase();
+    if (restored && db && db->canWrite() && !m_browserMode) {
+        db->markModified();
+        refreshModifiedMark();
+    }
+    return true;
+}
+
+bool CKelEdiXDoc::openDatabaseFile(const CString& path, bool readOnly, bool& restored) {
     DbManager* m = m_manager;
     if (!m) return false;
     const bool hidden = isApplicationRunningHidden();
@@ -251,7 +264,7 @@ bool CKelEdiXDoc::openDatabase(const CString& path, bool readOnly) {
                 AfxMessageBox(u"Database is write protected and can not be restored!", MB_OK | MB_ICONERROR);
             else if (isWholeDatabase(copy) && settleJournal(u8(path)) &&
                      Bramkit::FileTool::copyFile(u8(copy), u8(path), false))
-                removeCopy = true;
+                removeCopy = restored = true;
             else
                 AfxMessageBox(u"Restore of the unsaved data failed!", MB_OK | MB_ICONERROR);
         } else if (answer == IDNO && !hidden) {

@@ -43,6 +43,8 @@ public:
     // Opens a database file into this document (recovery copy, password, version checks,
     // conversion). Also the automation member Open.
     bool openDatabase(const CString& path, bool readOnly);
+    // The open itself; restored tells that the unsaved edits of the recovery copy were put back.
+    bool openDatabaseFile(const CString& path, bool readOnly, bool& restored);
     // A leftover recovery copy "~<title>.~od" beside a ".qyd" file, or empty.
     static CString getRecoveryCopyPath(const CString& path);
     // The write probe: false only when creating a file in the database's folder is denied.

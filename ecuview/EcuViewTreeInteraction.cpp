@@ -1,5 +1,6 @@
 // The ECU-view tree: selection, navigation paths, the wizards of its items, its commands and
 // its answers to the database's notifications.
+#include <functional>
 #include <optional>
 
 #include "appconfig/settings.h"
@@ -508,38 +509,59 @@ void CEcuViewTreeView::rebuildKeepingPlace() {
     CTreeCtrl& tree = GetTreeCtrl();
     const HTREEITEM selected = tree.GetSelectedItem();
     if (manager) manager->setEcuViewPath(getItemPathText(selected));
-    // The place by what its items show as well: a step that renamed the element or one above it
-    // (an undo of the name typed in its page) changes the path text.
+    // A place by what its items show as well: a step that renamed the element or one above it
+    // (an undo of the name typed in its page) changes the path text and the captions.
     struct Step {
         uint32_t id;
         CString caption;
     };
-    std::vector<Step> place;
-    for (HTREEITEM i = selected; i; i = tree.GetParentItem(i)) {
-        CItemInfo* r = getItemInfo(i);
-        ODBObject* o = r ? r->getObject() : nullptr;
-        place.insert(place.begin(), Step{o ? o->getId() : 0, tree.GetItemText(i)});
-    }
+    using Place = std::vector<Step>;
+    auto placeOf = [&](HTREEITEM item) {
+        Place place;
+        for (HTREEITEM i = item; i; i = tree.GetParentItem(i)) {
+            CItemInfo* r = getItemInfo(i);
+            ODBObject* o = r ? r->getObject() : nullptr;
+            place.insert(place.begin(), Step{o ? o->getId() : 0, tree.GetItemText(i)});
+        }
+        return place;
+    };
+    // The item of the same elements, as deep as they still are.
+    auto itemOf = [&](const Place& place) {
+        HTREEITEM found = nullptr;
+        HTREEITEM level = tree.GetRootItem();
+        for (const Step& step : place) {
+            HTREEITEM match = nullptr;
+            for (HTREEITEM i = level; i && !match; i = tree.GetNextSiblingItem(i)) {
+                CItemInfo* r = getItemInfo(i);
+                ODBObject* o = r ? r->getObject() : nullptr;
+                if (step.id ? o && o->getId() == step.id : !o && tree.GetItemText(i) == step.caption) match = i;
+            }
+            if (!match) break;
+            found = match;
+            level = tree.GetChildItem(match);
+        }
+        return found;
+    };
+    const Place place = placeOf(selected);
+    // The items the author opened stay open, outer ones first.
+    std::vector<Place> open;
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
+        for (; item; item = tree.GetNextSiblingItem(item)) {
+            if (!(tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED)) continue;
+            open.push_back(placeOf(item));
+            walk(tree.GetChildItem(item));
+        }
+    };
+    walk(tree.GetRootItem());
     clearTree(true);
     buildEcuRootItems(keep.get());
     buildTree(keep.get());
     m_selectedItem = nullptr;
+    for (const Place& p : open)
+        if (HTREEITEM item = itemOf(p); item && placeOf(item).size() == p.size()) tree.Expand(item, TVE_EXPAND);
     if (place.empty() || tree.GetSelectedItem()) return;
-    // No item has the old path text: the item of the same elements, as deep as they still are.
-    HTREEITEM found = nullptr;
-    HTREEITEM level = tree.GetRootItem();
-    for (const Step& step : place) {
-        HTREEITEM match = nullptr;
-        for (HTREEITEM i = level; i && !match; i = tree.GetNextSiblingItem(i)) {
-            CItemInfo* r = getItemInfo(i);
-            ODBObject* o = r ? r->getObject() : nullptr;
-            if (step.id ? o && o->getId() == step.id : !o && tree.GetItemText(i) == step.caption) match = i;
-        }
-        if (!match) break;
-        found = match;
-        level = tree.GetChildItem(match);
-    }
-    if (found) tree.SelectItem(found);
+    // No item has the old path text.
+    if (HTREEITEM found = itemOf(place)) tree.SelectItem(found);
 }
 
 void CEcuViewTreeView::onLocationChanged(ODBObject* location) {

@@ -503,9 +503,7 @@ void CExpertViewFrame::OnUpdateGoToReferencedItem(CCmdUI* pCmdUI) {
     GoToTarget target = goToTargetOfFocus();
     bool enable = false;
     if (target.field) {
-        CString text;
-        target.field->GetWindowText(text);
-        enable = !text.IsEmpty();
+        enable = target.field->canGoTo();
     } else if (target.service) {
         enable = target.service->canGoToReferencedItem();
     } else if (target.diagComm) {

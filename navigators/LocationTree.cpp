@@ -428,11 +428,22 @@ void CLocationTree::onDatabaseOpened() {
 
 void CLocationTree::onDatabaseClosing() { clearTree(); }
 
-void CLocationTree::onLocationSelected(ODBObject* location) {
+// The caret goes to the new location's node before the navigators fill for it (the Data Navigator
+// shows the categories of the node selected here), and as a move of the manager's own: taken as a
+// choice, it would start the same change again inside this one, once more per window.
+void CLocationTree::onLocationChanging(ODBObject*, ODBObject* location) { followManager(location); }
+
+// A node made during the change is selected once it is there.
+void CLocationTree::onLocationSelected(ODBObject* location) { followManager(location); }
+
+void CLocationTree::followManager(ODBObject* location) {
     if (!GetSafeHwnd() || !location) return;
     HTREEITEM item = findItemByObject(location, TVI_ROOT);
     // A node the user chose meanwhile keeps the caret: its location comes next.
-    if (item && !m_chosenLater) selectIfNotSelected(item);
+    if (!item || m_chosenLater) return;
+    const bool outer = std::exchange(m_followingManager, true);
+    selectIfNotSelected(item);
+    m_followingManager = outer;
 }
 
 void CLocationTree::onObjectInserted(ODBObject* object) {
@@ -498,7 +509,7 @@ void CLocationTree::OnSelchanged(NMHDR* nmhdr, LRESULT* result) {
     // its records with its items).
     if (auto* document = dynamic_cast<CKelEdiXDoc*>(GetDocument())) document->setCurrentItemInfo(info);
     DbManager* manager = getDbManager();
-    if (!manager || !nm->itemNew.hItem) return;
+    if (!manager || !nm->itemNew.hItem || m_followingManager) return;
     ODBObject* location = info && info->kind == 1 ? info->object : nullptr;
     if (g_locationChanges && !isManagersLocation(location)) {
         // Another location chosen while a change still fills the navigators (a selection of theirs

@@ -65,6 +65,7 @@ public:
     void rebuildHidingContainers(bool hide, ODBObject* described);
 
     // DbView
+    void onLocationChanging(ODBObject* oldDiagLayer, ODBObject* location) override;
     void onLocationSelected(ODBObject* location) override;
     void onObjectChanged(ODBObject* object) override;
     // The database reports a new short name as a relabel: the node follows it as a change.
@@ -105,6 +106,8 @@ private:
     CString m_containerName;
     // A node chosen while a location change was still running, applied once it has returned.
     HTREEITEM m_chosenLater = nullptr;
+    bool m_followingManager = false;  // the caret moves to the manager's new location: no change of its own
+    void followManager(ODBObject* location);
 };
 
 // Follows a record's expansion with icon 100 / 101 when its flags hold 0x4.

@@ -175,8 +175,12 @@ ODBObject* CCommunicationServiceDialog::heldMessage(HTREEITEM item) const {
     return held.get() == o ? o : nullptr;
 }
 
+// Any row below a category offers the commands, and so does no selection; they go where a held
+// message is and do nothing otherwise.
 bool CCommunicationServiceDialog::canGoToReferencedItem() const {
-    return m_tree.GetSafeHwnd() && heldMessage(m_tree.GetSelectedItem()) != nullptr;
+    if (!m_tree.GetSafeHwnd()) return false;
+    HTREEITEM selected = m_tree.GetSelectedItem();
+    return !selected || categoryOf(selected) != selected;
 }
 
 void CCommunicationServiceDialog::goToReferencedItem() {

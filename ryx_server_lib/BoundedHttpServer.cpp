@@ -89,14 +89,44 @@ struct BodyRoom {
         return true;
     }
 
-    void give(std::size_t n)
+    // Room for what a handler builds, taken whole: such requests take it in the order they
+    // asked, the first when it fits beside what is held, or when no other one builds (so that
+    // one larger than all may hold is served too, alone, the bodies then waiting for it).
+    // False when `wait` or `stopping` came first.
+    bool takeWhole(std::size_t n, milliseconds wait, const std::function<bool()>& stopping)
+    {
+        std::unique_lock lock(mutex);
+        auto place = builders.insert(builders.end(), 0);
+        auto until = Clock::now() + wait;
+        while (builders.begin() != place || (held + n > limit && building > 0)) {
+            if (stopping() || Clock::now() >= until) {
+                builders.erase(place);
+                lock.unlock();
+                freed.notify_all();  // the next in line may go
+                return false;
+            }
+            freed.wait_for(lock, std::min<Clock::duration>(StopSlice, until - Clock::now()));
+        }
+        builders.erase(place);
+        held += n;
+        ++building;
+        lock.unlock();
+        freed.notify_all();
+        return true;
+    }
+
+    void give(std::size_t n, bool built = false)
     {
         bool trim = false;
         {
             std::lock_guard lock(mutex);
             held -= n;
+            if (built)
+                --building;
             freedSinceTrim += n;
-            if (held == 0 && freedSinceTrim >= TrimAfter) {
+            // What one handler built is given back at once: the next one runs on another
+            // worker, whose heap would not reuse it.
+            if ((held == 0 || built) && freedSinceTrim >= TrimAfter) {
                 freedSinceTrim = 0;
                 trim = true;
             }
@@ -113,6 +143,8 @@ struct BodyRoom {
     const std::size_t limit;
     std::size_t held = 0;
     std::size_t freedSinceTrim = 0;
+    std::list<char> builders;  // waiting for room to build, in order
+    std::size_t building = 0;
 };
 
 // Connections accepted and not yet closed, whether a worker serves them or they wait for one.
@@ -245,6 +277,10 @@ public:
             fail(431);
             return -1;
         }
+        if (m_inHeaders && !checkHeaderBytes(m_buffer + m_pos, n)) {
+            fail(400);
+            return -1;
+        }
         // Whatever the framing, chunks included: refused before the library stores it.
         if (m_inRequest && !m_inHeaders && (m_bodyBytes += n) > m_bounds.payloadLimit) {
             fail(413);
@@ -306,6 +342,7 @@ public:
     {
         m_chunks = Chunks::None;
         m_inRequest = m_inHeaders = true;
+        m_headerScan = HeaderScan::RequestLine;
         m_answerStarted = m_closeAfter = m_closeWanted = false;
         m_storesBody = true;
         m_body = nullptr;
@@ -360,11 +397,27 @@ public:
         m_bodyHeld += n;
         return true;
     }
+    // Room for what the handler builds, held with the body's. A client that hung up (or shut
+    // its side) meanwhile is not waited for: its request has no one to answer.
+    bool holdBuild(std::size_t n, milliseconds wait)
+    {
+        auto gone = [this] {
+            pollfd p{m_sock, POLLRDHUP, 0};
+            return stopping() || (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)));
+        };
+        if (m_buildHeld > 0 || !m_bodies.takeWhole(n, wait, gone))
+            return false;
+        m_buildHeld = n;
+        return true;
+    }
     void releaseBody()
     {
         if (m_bodyHeld > 0)
             m_bodies.give(m_bodyHeld);
         m_bodyHeld = 0;
+        if (m_buildHeld > 0)
+            m_bodies.give(m_buildHeld, true);
+        m_buildHeld = 0;
     }
     bool failed() const { return m_failed; }
     // The answer written said the connection ends.
@@ -420,6 +473,66 @@ private:
         if (m_body && m_body->capacity() < m_bodyHeld)
             m_body->reserve(m_bodyHeld);
         return true;
+    }
+
+    // Where the header block stands: the request line, the start of a field line, its name,
+    // its value, the line end after the last field, or read whole.
+    enum class HeaderScan { RequestLine, LineStart, Name, Value, ValueCR, EndCR, Done };
+
+    // False when the field lines are not plain "name: value" CRLF lines with a token for a
+    // name. The library takes "Content-Length : 5" for a field of another name, and skips a
+    // line without a colon or ending in a bare LF: a length so hidden would leave the body to
+    // be read as the next request (RFC 9112 5.1, 2.2).
+    bool checkHeaderBytes(const char* bytes, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = bytes[i];
+            switch (m_headerScan) {
+            case HeaderScan::RequestLine:
+                if (c == '\n')
+                    m_headerScan = HeaderScan::LineStart;
+                break;
+            case HeaderScan::LineStart:
+                if (c == '\r')
+                    m_headerScan = HeaderScan::EndCR;
+                else if (tokenChar(c))
+                    m_headerScan = HeaderScan::Name;
+                else
+                    return false;  // a folded line, an empty name or a bare LF
+                break;
+            case HeaderScan::Name:
+                if (c == ':')
+                    m_headerScan = HeaderScan::Value;
+                else if (!tokenChar(c))
+                    return false;
+                break;
+            case HeaderScan::Value:
+                if (c == '\r')
+                    m_headerScan = HeaderScan::ValueCR;
+                else if (c == '\n' || c == '\0')
+                    return false;
+                break;
+            case HeaderScan::ValueCR:
+                if (c != '\n')
+                    return false;
+                m_headerScan = HeaderScan::LineStart;
+                break;
+            case HeaderScan::EndCR:
+                if (c != '\n')
+                    return false;
+                m_headerScan = HeaderScan::Done;
+                break;
+            case HeaderScan::Done:
+                return true;
+            }
+        }
+        return true;
+    }
+
+    static bool tokenChar(char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c));
     }
 
     // Where the chunked body stands: a size line, data, the line end after the data, the
@@ -597,6 +710,7 @@ private:
     const ConnectionLoad& m_load;
     BodyRoom& m_bodies;
     std::size_t m_bodyHeld = 0;
+    std::size_t m_buildHeld = 0;
     char m_buffer[4096];
     std::size_t m_pos = 0, m_len = 0;
     bool m_inRequest = false, m_inHeaders = false, m_failed = false;
@@ -606,6 +720,7 @@ private:
     std::size_t m_bodyLength = 0;
     std::size_t m_headerBytes = 0, m_bodyBytes = 0;
     Chunks m_chunks = Chunks::None;
+    HeaderScan m_headerScan = HeaderScan::RequestLine;
     std::string m_line;
     std::uint64_t m_chunkLeft = 0;
     Clock::time_point m_deadline{};
@@ -720,9 +835,9 @@ bool BoundedHttpServer::requestComplete()
     return !currentStream->failed();
 }
 
-bool BoundedHttpServer::holdForRequest(std::size_t bytes)
+bool BoundedHttpServer::holdForRequest(std::size_t bytes, std::chrono::milliseconds wait)
 {
-    return !currentStream || currentStream->holdBody(bytes, milliseconds(0));
+    return !currentStream || currentStream->holdBuild(bytes, wait);
 }
 
 void BoundedHttpServer::endAfterAnswer()
@@ -746,6 +861,9 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock)
                 stream.headersComplete();
                 // The answers are whole JSON texts: a range of one is never asked for.
                 request.ranges.clear();
+                // Every route reads its body as the JSON bytes they are: the library would parse
+                // a form body itself (and refuse one over 8 KB) and take a multipart body apart.
+                request.headers.erase("Content-Type");
                 // The library ends an HTTP/1.0 connection that did not ask to be kept after its
                 // answer, and would promise it kept all the same. It asks in this spelling only.
                 if (request.version == "HTTP/1.0" && request.get_header_value("Connection") != "Keep-Alive")

@@ -45,9 +45,10 @@ public:
     // The dispatcher got the request whole: its deadline no longer runs. False when the
     // request was refused and answered already: it must not act.
     static bool requestComplete();
-    // Room among the bodies in flight for what the handler builds from its request's body,
-    // held until the answer is written; false when there is none.
-    static bool holdForRequest(std::size_t bytes);
+    // Room among the bodies in flight for all that the handler builds from its request's
+    // body, taken once, held until the answer is written. Handlers that wait for it take it in
+    // turn; false when it did not come within `wait`.
+    static bool holdForRequest(std::size_t bytes, std::chrono::milliseconds wait);
     // The answer being written ends the connection.
     static void endAfterAnswer();
 

@@ -3,6 +3,7 @@
 #include "platform/bramkit/Bramkit.h"
 #include "platform/bramkit/JsonParse.h"
 #include "platform/ryx_cpp/PlimoApi.h"
+#include "platform/ryx_cpp/UserInfo.h"
 #include "ryx_server_lib/BoundedHttpServer.h"
 #include "ryx_server_lib/Console.h"
 #include "ryx_server_lib/ContainedPath.h"
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <list>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -38,17 +41,61 @@ constexpr const char* JsonType = "application/json";
 constexpr time_t KeepAliveSeconds = 5;
 constexpr std::size_t KeepAliveRequests = 10000;
 // A sequence holds the selection for its whole run. A request waits for it a short while, and
-// only so many wait at once: beyond them a request is answered busy at once, so that requests
-// waiting for it never hold the workers that health or a stop need.
+// only so many wait for it at once: beyond them a request is answered busy at once, so that
+// requests waiting for a sequence never hold the workers that health or a stop need. Requests
+// that only wait for each other's short select-and-read queue, as many as there are workers.
 constexpr std::chrono::milliseconds SelectionWait{2000};
+constexpr std::chrono::milliseconds SelectionSlice{50};
 constexpr int SelectionWaiters = 64;
 std::atomic<int> selectionWaiters{0};
-// What one package of an update list costs besides its path: the shared object, its place in
-// the list (which grows by doubling) and their allocations. Counted twice with the path: the
-// workers' heaps keep much of what a list of many small pieces took once it is freed.
-constexpr std::size_t UpdatePackageCost = sizeof(ryx::UpdatePackageInfo) + 48 + 2 * sizeof(std::shared_ptr<void>);
-constexpr std::size_t UpdateCostShare = 2;
-constexpr std::size_t UpdateRoomStep = 64 * 1024;
+
+// The requests that browse a project, in the order they came: the first one selects, the
+// others wait their turn, each woken alone when it comes.
+class SelectionTurns {
+public:
+    struct Place {
+        std::condition_variable turn;
+    };
+    using Ticket = std::list<Place>::iterator;
+
+    Ticket join()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_queue.emplace(m_queue.end());
+    }
+    // True once the ticket is first; false after `slice` without that.
+    bool waitFirst(Ticket ticket, std::chrono::milliseconds slice)
+    {
+        std::unique_lock lock(m_mutex);
+        return ticket->turn.wait_for(lock, slice, [&] { return m_queue.begin() == ticket; });
+    }
+    void leave(Ticket ticket)
+    {
+        std::lock_guard lock(m_mutex);
+        bool wasFirst = m_queue.begin() == ticket;
+        m_queue.erase(ticket);
+        if (wasFirst && !m_queue.empty())
+            m_queue.front().turn.notify_one();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::list<Place> m_queue;
+};
+
+SelectionTurns selectionTurns;
+// What the heap gives for `n` bytes: its header, rounded up to 16, at least 32.
+constexpr std::size_t heapChunk(std::size_t n) { return std::max<std::size_t>(32, (n + 8 + 15) & ~std::size_t(15)); }
+// What one package of an update list costs, as measured: its shared object with the counts
+// beside it, and its path in UTF-16 where the string's own room for 7 units is too small (a
+// path of 40 units: 224 bytes, of 430: 1008); its place in the list, which is reserved
+// whole, comes on top.
+constexpr std::size_t updatePackageCost(std::size_t pathUnits)
+{
+    return heapChunk(sizeof(ryx::UpdatePackageInfo) + 16) + (pathUnits > 7 ? heapChunk(2 * (pathUnits + 1)) : 0);
+}
+// How long a list waits for the room that lists before it give back.
+constexpr std::chrono::milliseconds UpdateRoomWait{60000};
 
 void answer(httplib::Response& response, const picojson::object& body)
 {
@@ -63,15 +110,30 @@ void answerOk(httplib::Response& response)
 
 picojson::value str(const std::u16string& w) { return picojson::value(utf8(w)); }
 
-// The member of an object body; a body that is no JSON, of another kind or without the key
-// is a bad request.
-picojson::value requireMember(const httplib::Request& request, const char* key)
-{
-    auto member = bodyMember(request.body, key);
-    if (!member)
-        throw StatusCode::BadRequest;
-    return std::move(*member);
-}
+// The member of an object body, read in two steps: a body that is no JSON is a bad request
+// at once; one of another kind or without the key fails only when the member is taken, as a
+// handler that reads it as an object fails: with the library's answer to an exception (500,
+// its text in the header "EXCEPTION_WHAT").
+class BodyMember {
+public:
+    BodyMember(const httplib::Request& request, const char* key) : m_key(key)
+    {
+        m_read = bodyMember(request.body, key, m_value);
+        if (m_read == BodyRead::NotJson)
+            throw StatusCode::BadRequest;
+    }
+    const picojson::value& take() const
+    {
+        if (m_read != BodyRead::Read)
+            throw std::runtime_error(std::string("the body is no object with \"") + m_key + "\"");
+        return m_value;
+    }
+
+private:
+    const char* m_key;
+    BodyRead m_read;
+    picojson::value m_value;
+};
 
 }  // namespace
 
@@ -160,27 +222,24 @@ std::size_t nestedEnd(const std::string& body, std::size_t i)
     return body.size();
 }
 
-// A form body (name=value&...): the value of a name that names a secret becomes "***".
-std::string maskFormSecrets(const std::string& body)
+// A JSON string (quotes and escapes included) with its user information masked as the
+// console masks it; a string whose escapes spell an address is shown decoded.
+std::string maskedString(const std::string& token)
 {
-    std::string out;
-    auto pairs = splitString(body, "&");
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const std::string& pair = pairs[i];
-        std::size_t eq = pair.find('=');
-        bool secret = eq != std::string::npos && secretName(httplib::detail::decode_url(pair.substr(0, eq), true));
-        out += (i ? "&" : "") + (secret ? pair.substr(0, eq + 1) + "***" : pair);
-    }
-    return out;
+    if (token.find_first_of("@\\") == std::string::npos)
+        return token;
+    if (token.find('\\') == std::string::npos)
+        return ryx::maskUserInfo(token);
+    picojson::value decoded;
+    if (!Bramkit::parseJson(decoded, token).empty() || !decoded.is<std::string>())
+        return ryx::maskUserInfo(token);  // cut off: masked as text
+    const std::string& text = decoded.get<std::string>();
+    std::string masked = ryx::maskUserInfo(text);
+    return masked == text ? token : picojson::value(masked).serialize();
 }
 
-}  // namespace
-
-std::string maskSecrets(const std::string& body)
+std::string maskJsonSecrets(const std::string& body)
 {
-    std::size_t first = body.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && body[first] != '{' && body[first] != '[')
-        return maskFormSecrets(body);
     std::string out;
     out.reserve(body.size());
     bool maskNext = false;  // the last string was a key naming a secret
@@ -193,8 +252,10 @@ std::string maskSecrets(const std::string& body)
             bool isKey = next != std::string::npos && body[next] == ':';
             if (maskNext && !isKey) {
                 out += "\"***\"";
-            } else {
+            } else if (isKey) {
                 out.append(body, i, end - i);
+            } else {
+                out += maskedString(body.substr(i, end - i));
             }
             if (isKey) {
                 // The key as JSON reads it: escapes spell a name as well as its letters do.
@@ -226,6 +287,55 @@ std::string maskSecrets(const std::string& body)
         }
     }
     return out;
+}
+
+// A form body (name=value&...): the value of a name that names a secret becomes "***", the
+// others lose their user information; a piece without "=" is masked as JSON text would be.
+std::string maskFormSecrets(const std::string& body)
+{
+    std::string out;
+    auto pairs = splitString(body, "&");
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const std::string& pair = pairs[i];
+        out += i ? "&" : "";
+        std::size_t eq = pair.find('=');
+        if (eq == std::string::npos) {
+            out += maskJsonSecrets(pair);
+            continue;
+        }
+        std::string value = httplib::detail::decode_url(pair.substr(eq + 1), true);
+        std::string masked = ryx::maskUserInfo(value);
+        if (secretName(httplib::detail::decode_url(pair.substr(0, eq), true)))
+            out += pair.substr(0, eq + 1) + "***";
+        else
+            out += masked == value ? pair : pair.substr(0, eq + 1) + masked;
+    }
+    return out;
+}
+
+// Where a JSON body begins: after byte-order marks and white space, of JSON's kinds and of the
+// others a client may put there (a form feed), so that none makes it look like a form.
+std::size_t jsonStart(const std::string& body)
+{
+    std::size_t at = 0;
+    for (;;) {
+        if (body.compare(at, 3, "\xEF\xBB\xBF") == 0)
+            at += 3;
+        else if (at < body.size() && std::isspace(static_cast<unsigned char>(body[at])))
+            ++at;
+        else
+            return at;
+    }
+}
+
+}  // namespace
+
+std::string maskSecrets(const std::string& body)
+{
+    std::size_t first = jsonStart(body);
+    if (first < body.size() && body[first] != '{' && body[first] != '[')
+        return maskFormSecrets(body);
+    return maskJsonSecrets(body);
 }
 
 bool allInterfacesMarker(const std::string& path, std::string& why)
@@ -526,21 +636,45 @@ void RESTServer::getSimulation(const httplib::Request&, httplib::Response& respo
 void RESTServer::getProjectOtx(const httplib::Request&, httplib::Response& response, const RouteVariables& variables)
 {
     // The selection is the library's one for the whole process: no other request and no
-    // sequence may change it between this request's select and read.
-    std::unique_lock selection(sequenceHandler->selectionMutex(), std::try_to_lock);
-    if (!selection.owns_lock()) {
-        struct Waiter {
-            Waiter() { ++selectionWaiters; }
-            ~Waiter() { --selectionWaiters; }
-        } waiter;
-        if (selectionWaiters > SelectionWaiters)
+    // sequence may change it between this request's select and read. A request waits its
+    // turn behind the others; only the time a sequence holds the selection is bounded.
+    struct Turn {
+        SelectionTurns::Ticket ticket = selectionTurns.join();
+        ~Turn() { selectionTurns.leave(ticket); }
+    } turn;
+    struct Waiter {
+        bool counted = false;
+        std::chrono::milliseconds waited{0};
+        ~Waiter()
+        {
+            if (counted)
+                --selectionWaiters;
+        }
+    } waiter;
+    // After each slice without the selection: busy once a sequence kept it past the bound.
+    auto waitedFor = [&](bool sequence) {
+        if (*stopRequested)
             throw StatusCode::ServiceUnavailable;
-        for (auto waited = std::chrono::milliseconds(0); !selection.try_lock_for(std::chrono::milliseconds(50));) {
-            waited += std::chrono::milliseconds(50);
-            if (waited >= SelectionWait || *stopRequested)
+        if (!sequence)
+            return;
+        if (!waiter.counted) {
+            waiter.counted = true;
+            if (++selectionWaiters > SelectionWaiters)
                 throw StatusCode::ServiceUnavailable;
         }
+        waiter.waited += SelectionSlice;
+        if (waiter.waited >= SelectionWait)
+            throw StatusCode::ServiceUnavailable;
+    };
+    if (!selectionTurns.waitFirst(turn.ticket, std::chrono::milliseconds(0))) {
+        waitedFor(sequenceHandler->sequenceHoldsSelection());
+        while (!selectionTurns.waitFirst(turn.ticket, SelectionSlice))
+            waitedFor(sequenceHandler->sequenceHoldsSelection());
     }
+    // First in line: only a sequence (or a cancel's short selection) can hold it now.
+    std::unique_lock selection(sequenceHandler->selectionMutex(), std::defer_lock);
+    while (!selection.try_lock_for(SelectionSlice))
+        waitedFor(true);
     try {
         auto configuration = getHandlerApi()->getConfiguration();
         bool browse = configuration->browseProjects;
@@ -594,7 +728,7 @@ void RESTServer::getProjectOtx(const httplib::Request&, httplib::Response& respo
 
 void RESTServer::putTracing(const httplib::Request& request, httplib::Response& response, const RouteVariables&)
 {
-    bool on = requireMember(request, "tracing").evaluate_as_boolean();
+    bool on = BodyMember(request, "tracing").take().evaluate_as_boolean();
     try {
         auto configuration = getHandlerApi()->getConfiguration();
         configuration->tracing = on;
@@ -612,7 +746,7 @@ void RESTServer::putTracing(const httplib::Request& request, httplib::Response& 
 
 void RESTServer::putSimulation(const httplib::Request& request, httplib::Response& response, const RouteVariables&)
 {
-    bool enable = requireMember(request, "enable").evaluate_as_boolean();
+    bool enable = BodyMember(request, "enable").take().evaluate_as_boolean();
     try {
         auto switches = getHandlerApi()->getFeatureSwitches();
         if (enable) {
@@ -646,29 +780,22 @@ void RESTServer::putSimulation(const httplib::Request& request, httplib::Respons
 void RESTServer::putUpdate(const httplib::Request& request, httplib::Response& response, const RouteVariables&)
 {
     std::string folder = Bramkit::SystemInformation::getInstallationPath() + "/Update/";
-    std::vector<std::shared_ptr<ryx::UpdatePackageInfo>> packages;
-    std::vector<std::string> longNames;  // the only ones an error answer shows otherwise
-    // What the list builds counts against the bound of the bodies, held in steps as it grows.
-    std::size_t unheld = 0;
-    auto each = [&](const picojson::value& patchName) {
+    const std::size_t folderUnits = wide(folder).size();
+    // Read through once to check every name and to learn what the list will cost: a list that
+    // got only part of its room could wait for the rest while others wait for its part.
+    std::size_t count = 0;
+    std::size_t cost = 0;
+    auto check = [&](const picojson::value& patchName) {
         std::string name = patchName.to_str();
-        // Packages come only from the update folder, also where a link points elsewhere.
+        // Packages come only from the update folder, also where a link points elsewhere. An
+        // empty name names the update folder itself, which is no package.
         if (containedPath(folder, name).empty() || wide(name).empty())
             throw StatusCode::BadRequest;
-        unheld += UpdatePackageCost + 2 * (folder.size() + name.size() + 1);
-        if (unheld >= UpdateRoomStep) {
-            if (!BoundedHttpServer::holdForRequest(UpdateCostShare * unheld))
-                throw StatusCode::ServiceUnavailable;
-            unheld = 0;
-        }
-        // Only a name of over 256 bytes can be shown shortened.
-        if (name.size() > 256 && shownName(name).size() != name.size())
-            longNames.push_back(name);
-        auto package = std::make_shared<ryx::UpdatePackageInfo>();
-        package->packagePath = wide(folder + name);
-        packages.push_back(std::move(package));
+        ++count;
+        // UTF-8 has at least as many bytes as UTF-16 has units.
+        cost += updatePackageCost(folderUnits + name.size()) + (name.size() > 256 ? heapChunk(name.size() + 1) : 0);
     };
-    switch (forEachBodyMember(request.body, "patchName", each)) {
+    switch (forEachBodyMember(request.body, "patchName", check)) {
     case BodyRead::NotJson:
         throw StatusCode::BadRequest;
     case BodyRead::WrongKind:
@@ -677,6 +804,21 @@ void RESTServer::putUpdate(const httplib::Request& request, httplib::Response& r
     case BodyRead::Read:
         break;
     }
+    // Lists that do not fit together wait and are served one after another.
+    if (!BoundedHttpServer::holdForRequest(cost + count * sizeof(std::shared_ptr<void>), UpdateRoomWait))
+        throw StatusCode::ServiceUnavailable;
+    std::vector<std::shared_ptr<ryx::UpdatePackageInfo>> packages;
+    packages.reserve(count);
+    std::vector<std::string> longNames;  // the only ones an error answer shows otherwise
+    forEachBodyMember(request.body, "patchName", [&](const picojson::value& patchName) {
+        std::string name = patchName.to_str();
+        // Only a name of over 256 bytes can be shown shortened.
+        if (name.size() > 256 && shownName(name).size() != name.size())
+            longNames.push_back(name);
+        auto package = std::make_shared<ryx::UpdatePackageInfo>();
+        package->packagePath = wide(folder + name);
+        packages.push_back(std::move(package));
+    });
     try {
         getHandlerApi()->installUpdates(packages);
         answerOk(response);
@@ -688,11 +830,12 @@ void RESTServer::putUpdate(const httplib::Request& request, httplib::Response& r
 void RESTServer::putScripts(const httplib::Request& request, httplib::Response& response,
                             const RouteVariables& variables)
 {
-    std::string script = requireMember(request, "script").to_str();
+    BodyMember member(request, "script");
     auto it = variables.find("BUTTON");
     std::u16string button = it == variables.end() ? std::u16string() : it->second;
     if (button != u"F1" && button != u"F2")
         throw StatusCode::BadRequest;
+    std::string script = member.take().to_str();
     // A button runs scripts of the scripts folder only.
     if (!script.empty() && (containedPath(scriptsFolder(), script).empty() || wide(script).empty()))
         throw StatusCode::BadRequest;

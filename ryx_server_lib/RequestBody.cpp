@@ -132,12 +132,15 @@ BodyRead read(FieldReader& reader, const std::string& body)
 
 }  // namespace
 
-std::optional<picojson::value> bodyMember(const std::string& body, const std::string& key)
+BodyRead bodyMember(const std::string& body, const std::string& key, picojson::value& member)
 {
     FieldReader reader(key, false);
-    if (read(reader, body) != BodyRead::Read || !reader.found())
-        return std::nullopt;
-    return reader.captured();
+    BodyRead result = read(reader, body);
+    if (result == BodyRead::Read && !reader.found())
+        return BodyRead::WrongKind;
+    if (result == BodyRead::Read)
+        member = reader.captured();
+    return result;
 }
 
 BodyRead forEachBodyMember(const std::string& body, const std::string& key,

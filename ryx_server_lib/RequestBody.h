@@ -8,18 +8,17 @@
 #include <picojson.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace ryx_server {
 
-// The member `key` of the body's top object; nothing when the body is no JSON (a syntax
-// error, nested deeper than 100 levels, a number out of range), not an object, or has no such
-// member. Of a key given twice the last counts.
-std::optional<picojson::value> bodyMember(const std::string& body, const std::string& key);
-
 enum class BodyRead { Read, NotJson, WrongKind };
+
+// The member `key` of the body's top object into `member`. NotJson when the body is no JSON (a
+// syntax error, nested deeper than 100 levels, a number out of range); WrongKind when it is,
+// but not an object or without such a member. Of a key given twice the last counts.
+BodyRead bodyMember(const std::string& body, const std::string& key, picojson::value& member);
 
 // Hands the member `key` of each element of the body's top array to `each`, in order, as the
 // parse reaches it: nothing of the list is kept. NotJson when the body is no JSON; WrongKind

@@ -178,6 +178,12 @@ bool ServerHandlerSequence::runSequence(const WString& name, std::shared_ptr<Pli
         return false;
     // The actions select a project and work on it; nothing else may select meanwhile.
     std::lock_guard selection(m_selectionMutex);
+    struct Selecting {
+        std::atomic<bool>& flag;
+        bool before;
+        explicit Selecting(std::atomic<bool>& f) : flag(f), before(f.exchange(true)) {}
+        ~Selecting() { flag = before; }
+    } selecting(m_sequenceSelects);
     std::string name8 = utf8(name);
     INFO("-> Running sequence: %s", name8.c_str());
     api->setStatusText(u"Running sequence: " + name);

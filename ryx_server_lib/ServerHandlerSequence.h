@@ -150,6 +150,8 @@ public:
     void abortSequence(std::shared_ptr<PlimoApi> api);
     // Held by whoever selects a project and reads or works on it.
     std::recursive_timed_mutex& selectionMutex() { return m_selectionMutex; }
+    // A sequence holds the selection: it keeps it for its whole run, not for a short read.
+    bool sequenceHoldsSelection() const { return m_sequenceSelects; }
 
     static void setLedColor(const std::string& basePath, const LedColor& color);
 
@@ -211,6 +213,7 @@ private:
     std::atomic<bool> m_jobAborted{false};
     std::atomic<bool> m_watchStop{false};
     std::atomic<bool> m_shuttingDown{false};
+    std::atomic<bool> m_sequenceSelects{false};
     std::atomic<long long> m_jobWaitMs{jobWaitLimit().count()};
     uint64_t m_unlockHandle = 0;
     std::mutex m_buttonMutex;

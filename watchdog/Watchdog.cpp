@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -46,6 +47,34 @@ WString hostName;
 WString hostAddress;
 
 constexpr const char* ScopeSetting = "RYX_WATCHDOG_SCOPE";
+
+// A server that ends this soon after its start, this many times in a row, would end so
+// whenever it is started (a bad setting, say): it is started again ever later, up to the
+// longest wait, and the console says so.
+constexpr std::chrono::seconds QuickExit{3};
+constexpr int QuickExitsBeforeWaiting = 3;
+constexpr std::chrono::milliseconds ShortestBackOff{1000};
+constexpr std::chrono::milliseconds LongestBackOff{5 * 60 * 1000};
+
+struct Started {
+    std::mutex mutex;
+    pid_t pid = 0;
+    std::chrono::steady_clock::time_point at;
+    int quickExits = 0;
+    int lastStatus = 0;
+} started;
+
+// What the exit status of a server tells of its end.
+std::string endOf(int status)
+{
+    if (WIFSIGNALED(status))
+        return "killed by signal " + std::to_string(WTERMSIG(status));
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string end = "exit code " + std::to_string(code);
+    if (code == 2)
+        end += ": it cannot start, as its \"Cannot start\" line says";
+    return end;
+}
 
 std::string readWhole(const std::string& path)
 {
@@ -234,8 +263,39 @@ uint32_t findServerProcess()
 void reapChildren()
 {
     int status = 0;
-    while (waitpid(-1, &status, WNOHANG) > 0) {
+    for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
+        std::lock_guard lock(started.mutex);
+        if (pid != started.pid)
+            continue;
+        bool quick = std::chrono::steady_clock::now() - started.at < QuickExit;
+        started.quickExits = quick ? started.quickExits + 1 : 0;
+        started.lastStatus = status;
+        started.pid = 0;
     }
+}
+
+std::chrono::milliseconds restartBackOff(std::chrono::milliseconds pause)
+{
+    reapChildren();  // a server that ended since the last look is counted before the next start
+    int quickExits = 0;
+    int status = 0;
+    {
+        std::lock_guard lock(started.mutex);
+        quickExits = started.quickExits;
+        status = started.lastStatus;
+    }
+    if (quickExits < QuickExitsBeforeWaiting)
+        return std::chrono::milliseconds(0);
+    auto wait = std::max(pause, ShortestBackOff);
+    for (int i = QuickExitsBeforeWaiting; i < quickExits && wait < LongestBackOff; ++i)
+        wait *= 2;
+    wait = std::min(wait, LongestBackOff);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(wait.count()) / 1000.0);
+    ryx_server::printLine(serverProgramName + " ended within " + std::to_string(QuickExit.count()) +
+                          " s of its start " + std::to_string(quickExits) + " times in a row (" + endOf(status) +
+                          "); it is started again in " + seconds + " s");
+    return wait;
 }
 
 std::vector<std::string> buildStartCommand(bool delayedStart, bool rest)
@@ -268,9 +328,15 @@ void restartServer(std::shared_ptr<PlimoApi> clientApi, bool delayedStart, bool 
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
+    std::unique_lock lock(started.mutex);  // before the child can end and be reaped
     int error = posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
+    if (error == 0) {
+        started.pid = pid;
+        started.at = std::chrono::steady_clock::now();
+    }
+    lock.unlock();
     if (error != 0)
         printMessage("could not start %s: %s\n", argv[0], std::strerror(error));
 }
@@ -375,6 +441,12 @@ int watchdogMain(int argc, char** argv)
             } else {
                 reapChildren();
                 if (findServerProcess() == 0) {
+                    if (auto wait = restartBackOff(pause); wait.count() > 0) {
+                        std::this_thread::sleep_for(wait);
+                        reapChildren();
+                        if (findServerProcess() != 0)
+                            continue;  // one was started meanwhile
+                    }
                     ryx_server::printLine("RYX server not present. Starting it...");
                     startRestartThread(clientApi, delayedStart, rest);
                     std::this_thread::sleep_for(pause);

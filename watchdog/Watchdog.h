@@ -33,6 +33,9 @@ std::map<uint32_t, std::string> enumerateProcesses();
 uint32_t findServerProcess();
 // Collects the exit status of ended servers that this program started.
 void reapChildren();
+// How long to wait before the next start: nothing, or, after servers that ended at once a few
+// times in a row, a time that doubles with each (the console says why).
+std::chrono::milliseconds restartBackOff(std::chrono::milliseconds pause);
 
 // The server next to this program, by absolute path, with its argument vector.
 std::vector<std::string> buildStartCommand(bool delayedStart, bool rest);

@@ -47,7 +47,7 @@ const Prompt kPrompts[] = {
     {ID_FILE_SAVE_DB, u"Save the active database\nSave database"},
     {ID_FILE_SAVE_AS_DB, u"Save the active database under a new name\nSave as"},
     {ID_EXPORT_RTF, u"Write a report of the database as RTF\nExport RTF"},
-    {ID_DB_OVERVIEW, u"Show an overview of the database\nDatabase overview"},
+    {ID_DB_OVERVIEW, u"Display database overview\nDatabase overview"},
     {ID_DB_PROPERTIES, u"Show the properties of the database\nDatabase properties"},
     {ID_DB_PASSWORD, u"Change the password of the database\nChange database password"},
     {ID_EDIT_CUT_, u"Cut the selection and put it on the Clipboard\nCut"},
@@ -58,7 +58,7 @@ const Prompt kPrompts[] = {
     {ID_HELP_KELMOT, u"Show the help of JQV Kelmot\nHelp"},
     {ID_NEW_DATA, u"Create a new Data\nCreate new Data"},
     {ID_OVERWRITE_DATA, u"Overwrite the selected Data\nOverwrite data"},
-    {ID_DELETE_DATA, u"Delete the selected data\nDelete data"},
+    {ID_DELETE_DATA, u"Delete the selected Data\nDelete data"},
     {ID_TOGGLE_ELIMINATION, u"Toggles the elimination of the current selected Data\nToggle elimination"},
     {ID_EDIT_FIND_, u"Find the specified text\nFind"},
     {ID_GO_TO, u"Go to referenced item\nGo to"},
@@ -68,7 +68,8 @@ const Prompt kPrompts[] = {
     {ID_SHOW_ELEMENT_PROPERTIES, u"Show the properties of the current element\nElement properties"},
     {ID_HIDE_INHERITED, u"Hide inherited data\nHide inherited data"},
     {ID_HIDE_DLCS, u"Hide the Diaglayer Containers in the view\nHide Diag Layer Containers"},
-    {ID_SWITCH_VIEW, u"Switch between Expert-View and ECU-View\nSwitch view"},
+    {ID_SWITCH_VIEW, u"Switch between Views\nSwitch view"},
+    {ID_OTHER_ECU, u"Switch to another ECU\nOther ECU"},
     {ID_CLEAN_OUTPUT, u"Clean the output area\nClean output area"},
     {ID_SELECT_LEFT_COMPARE, u"Select left side to compare\nSelect left side to compare"},
     {ID_COMPARE_TO_SELECTED, u"Select object to compare to\nSelect object to compare to"},
@@ -108,8 +109,8 @@ const Prompt kPrompts[] = {
     {ID_RUN_SCRIPT, u"Run a macro\nRun script"},
     {ID_COMPARE_DATABASE, u"Compare the database with another one\nCompare database"},
     {ID_OPTIONS, u"Change the options of JQV Kelmot\nOptions"},
-    {ID_VIEW_OUTPUT, u"Show or hide the output area\nOutput area"},
-    {ID_VIEW_DESCRIPTION, u"Show or hide the description area\nDescription area"},
+    {ID_VIEW_OUTPUT, u"Show output area\nOutput area"},
+    {ID_VIEW_DESCRIPTION, u"Show Description area\nDescription area"},
     {ID_APP_ABOUT, u"Show the program's version\nAbout"},
     {ID_APP_EXIT, u"Quit JQV Kelmot\nExit"},
     // The Expert-View frame's commands.
@@ -148,6 +149,9 @@ const Prompt kPrompts[] = {
     {33463, u"Create a copy of selected Response Message\nCopy Response"},
     {33465, u"Create a copy of selected DOP\nCopy DOP"},
     {33467, u"Create a copy of selected Unit\nCopy Unit"},
+    // The edit lists' CSV commands.
+    {33536, u"Exports selection to a CSV file"},
+    {33537, u"Imports from a CSV file"},
     {33479, u"Changes the focus to the output area\nActivate output area"},
     {33495, u"Edit currently selected PDX with the help of the wizard"},
     {33510, u"Create a new Comparam Subset\nNew Comparam Subset"},
@@ -218,7 +222,33 @@ const AFX_MENUITEM kFrameMenu[] = {
     HELP_POPUP,
 };
 
-#define DOCUMENT_MENU(viewItem)                                                                                    \
+// Insert: the new containers and layers, the wizards and the PDX catalogs, in the order of the
+// Data Navigator's own Insert menu.
+#define INSERT_POPUP                                                                                               \
+  {0, MF_POPUP, 0, u"&Insert"}, {1, MF_POPUP, 0, u"ODX category"}, {2, 0, 33233, u"&ComparamSpec..."},              \
+      {2, 0, 33510, u"Comparam&Subset..."}, {2, 0, 33221, u"Dia&gnostic Layer Container..."},                      \
+      {2, 0, 33212, u"&VehicleInfo Spec..."}, {2, 0, ID_INSERT_VEHICLE_INFO, u"VehicleInfo Spec with &Wizard..."}, \
+      {2, 0, 33215, u"FlashS&pec..."}, {2, 0, 33230, u"&Multiple ECU JobSpec..."}, {2, 0, 33515, u"&EcuConfig..."}, \
+      {2, 0, 33523, u"&FunctionDictionary..."}, {1, MF_POPUP, 0, u"Diagnostic Layer"},                             \
+      {2, 0, 33242, u"Protocol..."}, {2, 0, 33246, u"Functional Group..."}, {2, 0, 33241, u"Shared Data..."},        \
+      {2, 0, 33244, u"Base Variant..."}, {2, 0, ID_INSERT_BASE_VARIANT, u"ECU..."},                                 \
+      {2, MF_POPUP, 0, u"ECU Variant"}, {3, 0, 33245, u"New ECU..."},                                               \
+      {3, 0, ID_INSERT_ECU_VARIANT, u"ECU Variant..."}, {3, 0, ID_COPY_ECU_VARIANT, u"&Copy ECU Variant..."},        \
+      {1, MF_POPUP, 0, u"Service"}, {2, 0, ID_NEW_SERVICE, u"Create empty Service..."},                             \
+      {2, 0, 33301, u"Copy Service only..."}, {2, 0, ID_COPY_SERVICE_REQUEST, u"Copy Service and Request, keep the rest..."}, \
+      {1, 0, ID_NEW_JOB, u"Job..."}, {1, MF_POPUP, 0, u"Request Message"},                                          \
+      {2, 0, ID_NEW_REQUEST, u"Create new Request..."}, {2, 0, 33461, u"Copy a Request..."},                       \
+      {1, MF_POPUP, 0, u"Response Message"}, {2, 0, ID_NEW_RESPONSE, u"Create a new Response..."},                 \
+      {2, 0, 33463, u"Copy a Response..."}, {1, MF_POPUP, 0, u"DOP"}, {2, 0, ID_NEW_DOP, u"Create a new DOP..."},   \
+      {2, 0, ID_NEW_DOP_IDENTICAL, u"Create a new DOP Identical..."},                                              \
+      {2, 0, ID_NEW_DOP_LINEAR, u"Create a new DOP Linear..."},                                                    \
+      {2, 0, ID_NEW_DOP_TEXTTABLE, u"Create a new DOP Texttable..."},                                              \
+      {2, 0, ID_NEW_DOP_STRUCTURE, u"Create a new DOP Structure..."}, {2, 0, 33465, u"Copy a DOP..."},              \
+      {1, MF_POPUP, 0, u"Unit"}, {2, 0, ID_NEW_UNIT, u"Create a new Unit..."}, {2, 0, 33467, u"Copy a Unit..."},     \
+      {1, 0, ID_NEW_ERROR_MEMORY, u"Error memory..."}, {1, MF_SEPARATOR, 0, nullptr},                               \
+      {1, 0, 33224, u"New empty PD&X..."}, {1, 0, ID_NEW_PDX_WIZARD, u"New PDX with Wizard"}
+
+#define DOCUMENT_MENU(viewItem, ...)                                                                                            \
   FILE_POPUP_START, {1, 0, ID_FILE_CLOSE, u"&Close\tCtrl+F4"}, {1, MF_SEPARATOR, 0, nullptr},                        \
       {1, 0, ID_FILE_SAVE_DB, u"Save\tCtrl+S"}, {1, 0, ID_FILE_SAVE_AS_DB, u"Save as..."},                          \
       {1, MF_SEPARATOR, 0, nullptr}, {1, 0, ID_DB_PROPERTIES, u"Database &properties"},                             \
@@ -230,7 +260,7 @@ const AFX_MENUITEM kFrameMenu[] = {
       {1, MF_SEPARATOR, 0, nullptr},                                                                                \
       {1, 0, ID_NEW_DATA, u"N&ew data...\tF11"},                                                                    \
       {1, 0, ID_OVERWRITE_DATA, u"&Overwrite data\tCtrl+Shift+O"},                                                  \
-      {1, 0, ID_DELETE_DATA, u"Delete data \tShift+F11"}, {1, 0, ID_TOGGLE_ELIMINATION, u"&Toggle Elimination"},    \
+      {1, 0, ID_DELETE_DATA, u"Delete data \tShift+F11"}, {1, 0, ID_TOGGLE_ELIMINATION, u"&Toggle elimination\tCtrl+E"},    \
       {1, MF_SEPARATOR, 0, nullptr}, {1, 0, ID_EDIT_FIND_, u"&Find...\tCtrl+F"},                                    \
       {1, 0, ID_GO_TO, u"Go to\tCtrl+Shift+G"}, {1, 0, ID_GO_TO_ORIGIN, u"&Go to origin\tCtrl+G"},                  \
       {1, 0, ID_GO_BACK, u"&Back"}, {1, 0, ID_GO_FORWARD, u"&Forward"}, {0, MF_POPUP, 0, u"&View"},                 \
@@ -239,7 +269,7 @@ const AFX_MENUITEM kFrameMenu[] = {
       {1, 0, ID_SHOW_ELEMENT_PROPERTIES, u"Show element properties...\tAlt+Enter"}, {1, MF_SEPARATOR, 0, nullptr}, \
       {1, 0, ID_HIDE_INHERITED, u"Hide inherited data"}, {1, 0, ID_HIDE_DLCS, u"Hide Diag Layer Containers"},      \
       viewItem, {1, 0, ID_OTHER_ECU, u"Other ECU...\tCtrl+F5"}, {1, 0, ID_CLEAN_OUTPUT, u"Clean output area\tF12"}, \
-      {0, MF_POPUP, 0, u"&Import"}, {1, 0, ID_IMPORT_ODX, u"ODX 2.2.0..."}, {1, 0, ID_IMPORT_PDX, u"PD&X package..."},  \
+      __VA_ARGS__ INSERT_POPUP, {0, MF_POPUP, 0, u"&Import"}, {1, 0, ID_IMPORT_ODX, u"ODX 2.2.0..."}, {1, 0, ID_IMPORT_PDX, u"PD&X package..."},  \
       {1, 0, ID_IMPORT_PROTOCOL_TEMPLATE, u"Protocol template..."}, {0, MF_POPUP, 0, u"E&xport"},                   \
       {1, 0, ID_EXPORT_DB_ODX, u"&Database as ODX 2.2.0..."},                                                      \
       {1, 0, ID_EXPORT_BY_AUDIENCE, u"Database as ODX 2.2.0 filtered by audiences..."},                            \
@@ -260,7 +290,9 @@ const AFX_MENUITEM kFrameMenu[] = {
       {1, 0, ID_WINDOW_TILE_HORZ, u"&Tile"}, {1, 0, ID_WINDOW_ARRANGE, u"&Arrange Icons"}, HELP_POPUP
 
 const AFX_MENUITEM kExpertMenu[] = {DOCUMENT_MENU((AFX_MENUITEM{1, 0, ID_SWITCH_VIEW, u"ECU view...\tF5"}))};
-const AFX_MENUITEM kEcuMenu[] = {DOCUMENT_MENU((AFX_MENUITEM{1, 0, ID_SWITCH_VIEW, u"Expert view...\tF5"}))};
+// The ECU-View names its page pane the properties window.
+const AFX_MENUITEM kEcuMenu[] = {DOCUMENT_MENU((AFX_MENUITEM{1, 0, ID_SWITCH_VIEW, u"Expert view...\tF5"}),
+                                               (AFX_MENUITEM{1, 0, 32792, u"Properties window\tAlt+2"}), )};
 
 const AFX_MENUITEM kRecentMenu[] = {
     {0, MF_POPUP, 0, u"Recent"},
@@ -294,6 +326,7 @@ const ACCEL kAccelerators[] = {
     {FVIRTKEY, VK_F4, 33236},  // the next error line of the output area
     {FVIRTKEY | FCONTROL | FSHIFT, 'O', ID_OVERWRITE_DATA},
     {FVIRTKEY | FCONTROL, 'E', ID_TOGGLE_ELIMINATION},
+    {FVIRTKEY | FALT, '2', 32792},  // the properties window (the ECU-View's page pane)
     // the Expert-View frame's New and Delete, as the list menus name them
     {FVIRTKEY | FCONTROL, 'W', ID_FRAME_NEW},
     {FVIRTKEY | FCONTROL, 'D', ID_FRAME_DELETE},

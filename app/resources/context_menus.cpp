@@ -477,7 +477,7 @@ const AFX_MENUITEM kContextMenus[] = {
     {3, MF_SEPARATOR, 0, nullptr},
     {3, 0, 33509, u"Show element properties...\tAlt+Enter"},
     // 2: Data Navigator (folder menus, item menus)
-    {0, MF_POPUP, 0, u"2) ItemTree"},
+    {0, MF_POPUP, 0, u"2) DataTree"},
     {1, MF_POPUP, 0, u"Folder menus"},
     {2, MF_POPUP, 0, u"0) Folder"},
     {3, 0, 32782, u"N&ew Data...\tF11"},

@@ -1,6 +1,6 @@
 // Object database benchmark: a generated model of about 1,000,000 objects (layers, services,
 // requests, parameters, DOPs, units); create, full write, open, incremental write, undo, memory,
-// and the open after a write that was cut off.
+// the first step after the open, and the open after a write that was cut off.
 // The size of the model may be given as the argument; one line per figure. Also the time of
 // appends to one list, at two sizes.
 #include "bench/orvadb/model_generator.h"
@@ -74,7 +74,26 @@ int openOnly(const char* path, size_t objects, size_t textBytes) {
     std::printf("open: %.0f objects/s (%.2f s, %s)\n", objects / tOpen, tOpen, opened ? "ok" : "FAILED");
     std::printf("memory after open: %.0f bytes/object resident, %.0f bytes/object apart from text contents\n",
                 double(rss1 - rss0) / objects, (double(rss1) - double(rss0) - double(textBytes)) / objects);
-    if (opened) opened->release();
+    if (opened) {
+        // the user's first keystroke: one changed name, one step
+        OmxKelmotDbPtr root = opened->getRoot();
+        ODBObject* container = getItem(root.get(), holderOf(root.get(), eOmxClass_DiagLayerContainer), 0);
+        auto t1 = Clock::now();
+        const bool changed = container && setTextUtf8(container, container->getClassMeta()->shortName, "FIRST-STEP");
+        opened->commit(true);
+        const double tStep = seconds(t1);
+        // the recovery copy that step leaves, whenever it is written
+        const std::filesystem::path file(path);
+        const std::filesystem::path copy = file.parent_path() / ("~" + file.stem().string() + ".~od");
+        while (!std::filesystem::exists(copy) && seconds(t1) < 10) usleep(1000);
+        const double tCopy = seconds(t1);
+        std::printf("first step after opening the database of %zu objects: %.2f ms (%s; its recovery copy %s)\n", objects,
+                    tStep * 1e3, changed ? "ok" : "FAILED",
+                    std::filesystem::exists(copy) ? ("there " + std::to_string(int(tCopy * 1e3)) + " ms after the step").c_str()
+                                                  : "not written");
+        root = nullptr;
+        opened->release();
+    }
     return opened ? 0 : 1;
 }
 

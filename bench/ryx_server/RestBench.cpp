@@ -2,7 +2,8 @@
 // clients: a bare cpp-httplib server that answers the same bytes, then ryx_server, with
 // ryx_server's resident memory before and after the load. Then ryx_server under hostile
 // clients: its resident memory after oversized chunked bodies, its peak and idle resident
-// memory after 128 and 256 concurrent bodies of 1 MB and 64 concurrent update lists of 1 MB, and
+// memory after 128 and 256 concurrent bodies of 1 MB and 8 and 64 concurrent update lists of 1 MB
+// (with how many were answered), the rate of GET otx from 200 keep-alive clients (with the 503s), and
 // the latency of GET health while 600 clients trickle their requests (or their bodies, of 100 kB
 // or announced as 1 MB) a byte a second, on new connections, on one
 // connection kept alive and in bursts of 100 new connections, with the requests that went
@@ -47,6 +48,21 @@ struct Result {
 
 long rssKb(pid_t pid) { return ryxtest::memoryKb(pid, "VmRSS:"); }
 
+// Rate, median and p99 of the latencies (in us) of all clients since `begin`.
+Result rateOf(const std::vector<std::vector<double>>& latencies, std::chrono::steady_clock::time_point begin)
+{
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    std::vector<double> all;
+    for (auto& l : latencies)
+        all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    Result r;
+    r.rate = static_cast<double>(all.size()) / seconds;
+    r.p50 = all[all.size() / 2];
+    r.p99 = all[all.size() * 99 / 100];
+    return r;
+}
+
 Result load(int port, int perClient)
 {
     std::vector<std::vector<double>> latencies(Clients);
@@ -83,15 +99,7 @@ Result load(int port, int perClient)
         });
     for (auto& t : threads)
         t.join();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    std::vector<double> all;
-    for (auto& l : latencies)
-        all.insert(all.end(), l.begin(), l.end());
-    std::sort(all.begin(), all.end());
-    Result r;
-    r.rate = static_cast<double>(all.size()) / seconds;
-    r.p50 = all[all.size() / 2];
-    r.p99 = all[all.size() * 99 / 100];
+    Result r = rateOf(latencies, begin);
     r.errors = errors;
     return r;
 }
@@ -125,13 +133,18 @@ Result server(const char* self, const std::function<void(int port, pid_t pid, Re
     auto dir = std::filesystem::temp_directory_path() / ("ryx_server_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string out = (dir / "console.txt").string();
+    // One project with two jobs for GET otx to browse.
+    std::string scenario = (dir / "scenario.json").string();
+    std::ofstream(scenario) << R"({"projects": [{"name": "P1", "vehicleInformations": [{"name": "Car", "otx": ["A1", "A2"]}]}]})";
+    std::filesystem::create_directories(dir / "Update");
     std::fflush(stdout);
     pid_t pid = fork();
     if (pid == 0) {
         setenv("RYX_SERVER_REST_PORT", "0", 1);
         setenv("RYX_SERVER_DEVICE_ROOT", dir.c_str(), 1);
         setenv("BRAMKIT_CONFIG_PATH", dir.c_str(), 1);
-        unsetenv("RYX_CPP_SCENARIO");
+        setenv("BRAMKIT_INSTALLATION_PATH", dir.c_str(), 1);
+        setenv("RYX_CPP_SCENARIO", scenario.c_str(), 1);
         if (!freopen(out.c_str(), "w", stdout))
             _exit(126);
         if (self)
@@ -265,6 +278,44 @@ void hostile(int tricklers, int healthRequests, int bursts)
     });
 }
 
+// GET otx from `clients` keep-alive clients at once, no sequence running: each waits only for
+// the others' short select-and-read, so every one is answered 200, none 503.
+void otxLoad(int clients, int perClient)
+{
+    const std::string expected =
+        R"({"otx":[{"name":"A1","vehicleInformation":"Car"},{"name":"A2","vehicleInformation":"Car"}]})";
+    server(nullptr, [&](int port, pid_t, Result&) {
+        std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+        std::atomic<int> ok{0}, busy{0}, other{0};
+        std::vector<std::thread> threads;
+        auto begin = std::chrono::steady_clock::now();
+        for (int t = 0; t < clients; ++t)
+            threads.emplace_back([&, t] {
+                httplib::Client c("127.0.0.1", port);
+                c.set_keep_alive(true);
+                c.set_read_timeout(30, 0);
+                for (int i = 0; i < perClient; ++i) {
+                    auto s = std::chrono::steady_clock::now();
+                    auto r = c.Get("/ryx/v1/projects/P1/otx");
+                    latencies[static_cast<std::size_t>(t)].push_back(
+                        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - s).count());
+                    if (r && r->status == 200 && r->body == expected)
+                        ++ok;
+                    else if (r && r->status == 503)
+                        ++busy;
+                    else
+                        ++other;
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+        Result r = rateOf(latencies, begin);
+        std::printf("GET otx from %d keep-alive clients x %d, no sequence running: %.0f requests/s, p50 %.1f ms, "
+                    "p99 %.1f ms; %d answered 200, %d 503 (bar: none), %d otherwise\n",
+                    clients, perClient, r.rate, r.p50 / 1000, r.p99 / 1000, ok.load(), busy.load(), other.load());
+    });
+}
+
 // Peak and idle resident memory of a fresh server after `clients` concurrent PUTs of 1 MB:
 // bodies of empty objects for tracing, the JSON that costs a parser building it whole the most,
 // or update lists of 65,000 packages, each of which builds far more than its body.
@@ -277,7 +328,7 @@ void largeBodies(std::size_t clients, bool updateLists = false)
             body += R"({"patchName":1},)";
         body.back() = ']';
     }
-    const int served = updateLists ? 500 : 400;  // no such package; no "tracing" in the body
+    const int served = 500;  // no such package; no "tracing" in the body
     const std::string put = std::string("PUT ") + (updateLists ? "/ryx/v1/update" : "/ryx/v1/tracing") +
                             " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
                             std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -301,10 +352,11 @@ void largeBodies(std::size_t clients, bool updateLists = false)
             steady = now < idle ? 0 : steady + 1;
             idle = std::min(idle, now);
         }
-        std::printf("%zu concurrent PUTs of 1 MB %s in %.0f ms: %d answered %d, %d 503, %d unanswered; "
+        std::printf("%zu concurrent PUTs of 1 MB %s in %.0f ms: %d answered %d%s, %d 503, %d unanswered; "
                     "RSS %.1f MB before, peak %.1f MB (bar: under 128 MB more), idle %.1f MB\n",
-                    clients, updateLists ? "update lists" : "bodies", ms, whole, served, unavailable, lost,
-                    before / 1024.0, peak / 1024.0, idle / 1024.0);
+                    clients, updateLists ? "update lists" : "bodies", ms, whole, served,
+                    updateLists && clients <= 8 ? " (bar: all)" : "", unavailable, lost, before / 1024.0,
+                    peak / 1024.0, idle / 1024.0);
     });
 }
 
@@ -371,7 +423,11 @@ int main(int argc, char** argv)
     largeBodies(small ? 8 : 128);
     if (!small)
         largeBodies(256);
-    largeBodies(small ? 4 : 64, true);
+    // Lists that together do not fit are served one after another: 8 at once are all answered.
+    largeBodies(small ? 2 : 8, true);
+    if (!small)
+        largeBodies(64, true);
+    otxLoad(small ? 20 : 200, small ? 10 : 50);
     // Within the name limits, and far beyond them.
     manyParts(2047);
     manyParts(16000);

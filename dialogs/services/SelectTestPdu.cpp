@@ -51,7 +51,13 @@ CSelectTestPdu::CSelectTestPdu(DbManager* manager, CWnd* parent) : CDialog(IDD_S
 
 CSelectTestPdu::~CSelectTestPdu() { destroyView(); }
 
-BOOL CSelectTestPdu::createModeless() { return Create(IDD_SELECT_TEST_PDU, m_parent); }
+BOOL CSelectTestPdu::createModeless() {
+  if (!Create(IDD_SELECT_TEST_PDU, m_parent)) return FALSE;
+  // Placed as a new window: centred on the main window (its template's place is the corner of the
+  // main window's client area, over the toolbars).
+  CenterWindow(m_parent ? m_parent->GetTopLevelParent() : nullptr);
+  return TRUE;
+}
 
 BOOL CSelectTestPdu::OnInitDialog() {
   CDialog::OnInitDialog();

@@ -158,6 +158,25 @@ struct SuppressionBitMask : Defaults {
     template <class T> static void clear(T& e) { Attr::set(e, static_cast<const char16_t*>(nullptr)); }
 };
 
+// A number text as the ODX reader means it: XML white space collapses (blanks around it go,
+// runs inside become one blank), so the field shows what a peer reads and no conversion trips
+// over a leading blank.
+inline CString collapsedText(const CString& stored) {
+    CString out;
+    bool blank = false;
+    for (int i = 0; i < stored.GetLength(); ++i) {
+        const char16_t c = stored[i];
+        if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
+            blank = !out.IsEmpty();
+            continue;
+        }
+        if (blank) out += u' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
 // A text holding a hexadecimal number: as typed in hexadecimal, otherwise the unsigned number in
 // the presentation.
 template <class Attr, bool Removable, bool ClearsEmpty, bool StringNotifications = false>
@@ -165,11 +184,11 @@ struct HexText : Defaults {
     static constexpr bool kStringNotifications = StringNotifications;
     static constexpr bool kNormalisesOnLeaving = false;
     template <class T> static CString show(const T& e, int p) {
-        const CString stored(Attr::get(e));
+        const CString stored = collapsedText(CString(Attr::get(e)));
         if (stored.IsEmpty() || p == e_JQVHex) return stored;
         return unsignedToText(static_cast<uint32_t>(wcstoul(stored, nullptr, 16)), p);
     }
-    template <class T> static CString format(const T& e, int) { return CString(Attr::get(e)); }
+    template <class T> static CString format(const T& e, int) { return collapsedText(CString(Attr::get(e))); }
     template <class T> static NumWrite store(T& e, const CString& t, int p) {
         if (t.IsEmpty()) {
             if constexpr (Removable) {
@@ -192,14 +211,17 @@ struct HexText : Defaults {
 };
 
 // A text holding a decimal number; hexadecimal and binary input is stored as signed decimal.
+// Kept as typed: the value holder would read a text it cannot take as a number (the hexBinary
+// digits of a real file) as the digits before the first letter, and write that back.
 template <class Attr>
 struct DecText : Defaults {
+    static constexpr bool kNormalisesOnLeaving = false;
     template <class T> static CString show(const T& e, int p) {
-        const CString stored(Attr::get(e));
+        const CString stored = collapsedText(CString(Attr::get(e)));
         if (stored.IsEmpty() || (p != e_JQVHex && p != e_JQVBin)) return stored;
         return unsignedToText(wcstoul(stored, nullptr, 10), p);
     }
-    template <class T> static CString format(const T& e, int) { return CString(Attr::get(e)); }
+    template <class T> static CString format(const T& e, int) { return collapsedText(CString(Attr::get(e))); }
     template <class T> static NumWrite store(T& e, const CString& t, int p) {
         const CString dec = t.IsEmpty() || (p != e_JQVHex && p != e_JQVBin)
                                 ? t

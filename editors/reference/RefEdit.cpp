@@ -73,11 +73,23 @@ CString CRefEdit::displayText(ODBReference* holder, bool withPath) {
     return text;
 }
 
+namespace {
+constexpr const char16_t* kUnresolvedMark = u" (unresolved)";
+}
+
 CString CRefEdit::fieldText(ODBReference* holder, bool withPath) {
     CString text = displayText(holder, withPath);
     if (text.IsEmpty() && holder && holder->getKind() == ODBReference::OdxLink && !holder->getIdRef().empty())
-        text = CString(u"->   ") + CString(holder->getTargetText()) + CString(u" (unresolved)");
+        text = CString(u"->   ") + CString(holder->getTargetText()) + CString(kUnresolvedMark);
     return text;
+}
+
+// A short name holds no blank, so the mark tells an unresolved link from any target's name.
+bool CRefEdit::canGoTo() const {
+    CString text;
+    GetWindowText(text);
+    const CString mark(kUnresolvedMark);
+    return !text.IsEmpty() && !(text.GetLength() >= mark.GetLength() && text.Right(mark.GetLength()) == mark);
 }
 
 // Keys neither edit nor move the caret.
@@ -128,10 +140,10 @@ void CRefEdit::showContextMenu(CPoint point) {
         popup->EnableMenuItem(ID_REF_SELECT, MF_BYCOMMAND | MF_GRAYED);
         popup->EnableMenuItem(ID_REF_CLEAR, MF_BYCOMMAND | MF_GRAYED);
     }
-    if (GetWindowTextLength() == 0) {
+    if (GetWindowTextLength() == 0) popup->EnableMenuItem(ID_REF_CLEAR, MF_BYCOMMAND | MF_GRAYED);
+    if (!canGoTo()) {
         popup->EnableMenuItem(ID_REF_GO_TO_ORIGIN, MF_BYCOMMAND | MF_GRAYED);
         popup->EnableMenuItem(ID_REF_GO_TO, MF_BYCOMMAND | MF_GRAYED);
-        popup->EnableMenuItem(ID_REF_CLEAR, MF_BYCOMMAND | MF_GRAYED);
     }
     std::vector<CBitmap*> bitmaps;
     if (editorServices().setMenuItemBitmaps) editorServices().setMenuItemBitmaps(popup, bitmaps);

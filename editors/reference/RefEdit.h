@@ -22,6 +22,9 @@ public:
     bool hasReadOnlyStyle() const { return (GetStyle() & ES_READONLY) != 0; }
     // The context menu at a client point (tests call it directly).
     void showContextMenu(CPoint point);
+    // Whether Go to origin and Go to lead anywhere: the field shows a reference, and not a link
+    // whose target is missing (following one would do nothing without a word).
+    bool canGoTo() const;
 
     // "->   " and the target's short name, "SN   " and the SNREF text, "SNPA   " and the path;
     // empty for empty texts, unresolved links and other kinds. Two-kind: no SNPATHREF form.

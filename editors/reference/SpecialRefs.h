@@ -173,13 +173,16 @@ public:
     }
 
 protected:
-    // Only what resolves is shown.
+    // What resolves is shown; else a link whose target is missing, as every reference field shows it.
     CString show(T& e) override {
         for (ODBReferencePtr h : {e.getDiagCommRef(), e.getMultipleEcuJobRef()}) {
             ODBObjectPtr t(h ? h->getTarget() : nullptr, false);
             if (!t) continue;
             return h->getKind() == ODBReference::SnRef ? CString(u"SN   ") + CString(h->getSnRef()) : CRefEdit::targetText(t.get());
         }
+        for (ODBReferencePtr h : {e.getDiagCommRef(), e.getMultipleEcuJobRef()})
+            if (h && h->getKind() == ODBReference::OdxLink)
+                if (CString text = CRefEdit::fieldText(h.get(), false); !text.IsEmpty()) return text;
         return CString();
     }
     void clearElement(T& e) override {

@@ -2,6 +2,8 @@
 #include "platform/mfc/afxbars.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
@@ -15,6 +17,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -500,14 +503,27 @@ namespace {
 // Hands the mouse's comings and goings over the bar and its buttons to the bar.
 class BarHover : public QObject {
  public:
-  BarHover(QToolBar* t, HWND bar) : QObject(t), bar_(bar) { t->installEventFilter(this); }
+  BarHover(QToolBar* t, HWND bar) : QObject(t), bar_(bar) {
+    t->installEventFilter(this);
+    check_.setInterval(200);
+    QObject::connect(&check_, &QTimer::timeout, this, [this] {
+      if (!stillShown_ || !stillShown_()) check_.stop();
+    });
+  }
   bool eventFilter(QObject* o, QEvent* e) override {
     auto* tb = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(bar_));
     return tb && tb->buttonEvent(o, e);
   }
+  // Asks stillShown at intervals until it answers false.
+  void watch(std::function<bool()> stillShown) {
+    stillShown_ = std::move(stillShown);
+    check_.start();
+  }
 
  private:
   HWND bar_;
+  QTimer check_;
+  std::function<bool()> stillShown_;
 };
 BarHover* hoverOf(QToolBar* t) {
   for (QObject* c : t->children())
@@ -527,6 +543,20 @@ void CToolBar::setFlyByStatus(UINT id) {
   }
   m_bStatusSet = true;
   if (owner) ::SendMessage(owner->GetSafeHwnd(), WM_SETMESSAGESTRING, id, 0);
+  // The prompt stays while the pointer is over the bar, which the control bar checks on a timer:
+  // the leave may never come (a window opened or the frame disabled meanwhile, as by an import).
+  auto* t = qobject_cast<QToolBar*>(GetQWidget());
+  BarHover* hover = t ? hoverOf(t) : nullptr;
+  if (!hover) return;
+  const HWND self = m_hWnd;
+  hover->watch([self, t] {
+    auto* tb = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(self));
+    if (!tb || !tb->m_bStatusSet) return false;
+    QWidget* at = QApplication::widgetAt(QCursor::pos());
+    if (at && (at == t || t->isAncestorOf(at)) && t->isEnabled()) return true;
+    tb->setFlyByStatus(0);
+    return false;
+  });
 }
 
 bool CToolBar::buttonEvent(QObject* o, QEvent* e) {

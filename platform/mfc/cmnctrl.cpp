@@ -1280,8 +1280,25 @@ class TreeWidget : public LayerScrollWidget<QTreeView> {
     if (e->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)) return;
     QTreeView::mouseMoveEvent(e);
   }
+  // Nor does the release select: Qt selects the item under a release when the press began on the
+  // selected item, which would highlight an item the caret is not on.
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QPointer<TreeWidget> self(this);
+    QTreeView::mouseReleaseEvent(e);
+    if (self) highlightCaretOnly();
+  }
 
  private:
+  void highlightCaretOnly() {
+    if (data.guard || !data.model) return;
+    const QModelIndex caret = data.selected ? data.model->indexOf(data.selected) : QModelIndex();
+    const QModelIndexList lit = selectionModel()->selectedIndexes();
+    if (caret.isValid() ? (lit.size() == 1 && lit[0] == caret) : lit.isEmpty()) return;
+    data.guard = true;
+    if (caret.isValid()) selectionModel()->select(caret, QItemSelectionModel::ClearAndSelect);
+    else selectionModel()->clearSelection();
+    data.guard = false;
+  }
   LRESULT cycle_ = CDRF_DODEFAULT;
 };
 
@@ -1356,7 +1373,23 @@ LRESULT treeNotify(KWindow* k, UINT code, UINT action, TvNode* oldN, TvNode* new
   return sendNotify(k, &nm.hdr);
 }
 
+// The user's action that is moving a tree's caret now, and the tree it is for: a tree that Qt
+// moves meanwhile (one given the focus by the other's selection handler) is not the user's.
 UINT g_lastSelAction = TVC_UNKNOWN;
+HWND g_lastSelTree = nullptr;
+
+// Runs the tree's own handling of a key or click as the user's action on that tree; a handling
+// nested in it (another tree's) leaves the outer one's action as it was.
+template <class F>
+void asUserSelection(KWindow* k, UINT action, F&& run) {
+  const UINT outerAction = g_lastSelAction;
+  const HWND outerTree = g_lastSelTree;
+  g_lastSelAction = action;
+  g_lastSelTree = toHandle(k);
+  run();
+  g_lastSelAction = outerAction;
+  g_lastSelTree = outerTree;
+}
 
 // Moves the caret with Windows' notifications; false when the parent refused.
 bool treeSelect(KWindow* k, TvNode* n, UINT action) {
@@ -1421,7 +1454,7 @@ class TreeNative : public NativeClass {
                        TvNode* n = cur.isValid() ? d->model->node(cur) : nullptr;
                        // Only the user's keys and clicks move the caret; Qt's own moves (on
                        // focus or layout) are put back.
-                       if (g_lastSelAction == TVC_UNKNOWN || !treeSelect(tk, n, g_lastSelAction)) {
+                       if (g_lastSelAction == TVC_UNKNOWN || g_lastSelTree != h || !treeSelect(tk, n, g_lastSelAction)) {
                          if (!(tk = fromHandle(h))) return;
                          // Refused: put the caret back.
                          d->guard = true;
@@ -1474,9 +1507,7 @@ class TreeNative : public NativeClass {
         nm.hdr.code = TVN_KEYDOWN;
         nm.wVKey = static_cast<WORD>(wp);
         sendNotify(k, &nm.hdr);
-        g_lastSelAction = TVC_BYKEYBOARD;
-        if (fromHandle(h)) runNative(k, msg, wp, lp);
-        g_lastSelAction = TVC_UNKNOWN;
+        if (fromHandle(h)) asUserSelection(k, TVC_BYKEYBOARD, [&] { runNative(k, msg, wp, lp); });
         return 0;
       }
       case WM_LBUTTONDOWN:
@@ -1490,9 +1521,7 @@ class TreeNative : public NativeClass {
           d->clicked = d->label.armed ? tnode(hit) : nullptr;
         }
         if (focusable(k)) setFocusTo(k, Qt::MouseFocusReason);
-        g_lastSelAction = TVC_BYMOUSE;
-        runNative(k, msg, wp, lp);
-        g_lastSelAction = TVC_UNKNOWN;
+        asUserSelection(k, TVC_BYMOUSE, [&] { runNative(k, msg, wp, lp); });
         return 0;
       case WM_LBUTTONUP:
         runNative(k, msg, wp, lp);
@@ -1501,9 +1530,7 @@ class TreeNative : public NativeClass {
         return 0;
       case WM_LBUTTONDBLCLK:
         if (TreeData* d = tdata(k)) cancelLabelClick(d->label);
-        g_lastSelAction = TVC_BYMOUSE;
-        runNative(k, msg, wp, lp);
-        g_lastSelAction = TVC_UNKNOWN;
+        asUserSelection(k, TVC_BYMOUSE, [&] { runNative(k, msg, wp, lp); });
         if (fromHandle(h)) notifySimple(k, NM_DBLCLK);
         return 0;
       case WM_RBUTTONUP:

@@ -359,7 +359,11 @@ class EditNative : public NativeClass {
         return 0;
       case WM_GETDLGCODE: {
         LRESULT c = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (p && (k->style & ES_WANTRETURN)) c |= DLGC_WANTALLKEYS;
+        // A multi-line edit that wants returns takes Enter, but in a dialog Tab moves on, as the
+        // Windows edit does (a program that wants Tab typed answers DLGC_WANTTAB itself).
+        const auto* m = reinterpret_cast<const MSG*>(lp);
+        const bool tab = m && (m->message == WM_KEYDOWN || m->message == WM_CHAR) && m->wParam == VK_TAB;
+        if (p && (k->style & ES_WANTRETURN) && !tab) c |= DLGC_WANTALLKEYS;
         return c;
       }
       default:

@@ -505,10 +505,18 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// A field entered from the keyboard gets its text selected, as the dialog manager does; a
+// multi-line edit does not: the next key would replace all of its lines.
+static void selectOnEntry(CWnd* c) {
+  KWindow* k = c ? fromHandle(c->m_hWnd) : nullptr;
+  if (!k || (k->kind == Kind::Edit && (k->style & ES_MULTILINE))) return;
+  if (c->SendMessage(WM_GETDLGCODE) & DLGC_HASSETSEL) c->SendMessage(EM_SETSEL, 0, -1);
+}
+
 void CDialog::GotoDlgCtrl(CWnd* c) {
   if (!c) return;
   c->SetFocus();
-  if (c->SendMessage(WM_GETDLGCODE) & DLGC_HASSETSEL) c->SendMessage(EM_SETSEL, 0, -1);
+  selectOnEntry(c);
 }
 void CDialog::NextDlgCtrl() const {
   if (CWnd* n = GetNextDlgTabItem(CWnd::GetFocus(), FALSE)) const_cast<CDialog*>(this)->GotoDlgCtrl(n);
@@ -572,7 +580,7 @@ BOOL CDialog::IsDialogMessage(MSG* m) {
       CWnd* next = root->GetNextDlgTabItem(CWnd::FromHandle(m->hwnd), GetKeyState(VK_SHIFT) < 0);
       if (next) {
         next->SetFocus();
-        if (IsWindow(next->m_hWnd) && (next->SendMessage(WM_GETDLGCODE) & DLGC_HASSETSEL)) next->SendMessage(EM_SETSEL, 0, -1);
+        selectOnEntry(next);
       }
       return TRUE;
     }

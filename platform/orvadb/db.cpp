@@ -54,6 +54,7 @@ void teardown(DbImpl* d, bool keepCopy = false) {
         if (o) o->m_db = 0;
     d->byId.clear();
     d->dirty.clear();
+    stopRecoveryKeeper(d);
     // closed cleanly: what was not saved goes
     dropRecoveryCopy(d, keepCopy);
     closeFile(d);
@@ -102,6 +103,7 @@ ODB::ODB(std::unique_ptr<DbImpl> impl) : m_impl(std::move(impl)) {}
 
 ODB::~ODB() {
     if (m_impl->open) teardown(m_impl.get());
+    stopRecoveryKeeper(m_impl.get());
     unregisterDb(m_impl.get());
 }
 
@@ -196,7 +198,12 @@ void ODB::commit(bool closeStep) {
     keepRecoveryCopy(d);
 }
 
-void ODB::beginTransaction() { std::lock_guard<std::recursive_mutex> l(m_impl->mu); ++m_impl->txDepth; }
+void ODB::beginTransaction() {
+    std::lock_guard<std::recursive_mutex> l(m_impl->mu);
+    // the keeper waits for the transaction's end: what came before it is kept first
+    if (m_impl->txDepth == 0) keepRecoveryCopyNow(m_impl.get(), false);
+    ++m_impl->txDepth;
+}
 
 void ODB::endTransaction() {
     std::lock_guard<std::recursive_mutex> l(m_impl->mu);
@@ -212,6 +219,7 @@ bool ODB::write(const char16_t* path) {
     std::lock_guard<std::recursive_mutex> l(m_impl->mu);
     DbImpl* d = m_impl.get();
     if (!d->open || !d->root) { d->lastError = u"Database is closed"; return false; }
+    ++d->fileWrites;
     std::string target = pathUtf8(path);
     std::string own = toUtf8(d->path);
     auto same = [](const std::string& a, const std::string& b) {
@@ -404,6 +412,7 @@ bool ODB::close(bool save) {
     bool ok = true;
     if (save && canWrite() && (m_impl->modified || m_impl->stampsUnsaved)) ok = write(nullptr);
     // a save that failed leaves the unsaved steps to the recovery copy
+    if (!ok) keepRecoveryCopyNow(m_impl.get());
     teardown(m_impl.get(), !ok);
     return ok;
 }

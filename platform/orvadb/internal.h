@@ -4,8 +4,11 @@
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odb.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -94,6 +97,9 @@ struct Step {
     uint64_t serial = 0;   // order of closing: a later step has a larger one
 };
 
+// How long after a step a kill may still lose it: the recovery copy is that far behind at most.
+inline constexpr std::chrono::milliseconds kRecoveryDelay{500};
+
 struct DbImpl {
     ODB* self = nullptr;
     uint16_t index = 0;
@@ -140,6 +146,16 @@ struct DbImpl {
     std::string recoveryPath;                 // the copy this database wrote, empty: none
     bool recoveryCurrent = false;
     std::unordered_set<uint32_t> recoveryDirty;
+    // The steps only mark the copy due; a keeper thread brings it up to date once kRecoveryDelay
+    // has passed since the first step it lacks, in one write for all of them. keeperMu guards the
+    // keeper's fields below (taken after mu, never before it).
+    std::thread keeper;
+    std::mutex keeperMu;
+    std::condition_variable keeperWake;
+    bool keeperStop = false;
+    bool recoveryDue = false;
+    std::chrono::steady_clock::time_point recoveryDueAt;
+    uint64_t fileWrites = 0;   // the writes of the file: a copy of it taken meanwhile is stale
     MString lastError;
     std::string passwordHash;   // salted hash, empty: no password
     SlabArena arena;            // memory of the objects this database creates
@@ -241,8 +257,14 @@ bool writeIncremental(DbImpl* db);
 // and goes without the member table, which the first save writes with the rows it describes
 bool writeAll(DbImpl* db, const std::string& path, bool fresh = false);
 void closeFile(DbImpl* db);
-// Brings the recovery copy up to the closed steps (removes it when nothing is unsaved).
+// After a closed step: marks the recovery copy due, for the keeper to bring up to the closed
+// steps within kRecoveryDelay (removes it at once when nothing is unsaved).
 void keepRecoveryCopy(DbImpl* db);
+// Brings a due recovery copy up to the closed steps now; evenAnew false: only a copy there is,
+// by its rows (a new one is the keeper's to make).
+void keepRecoveryCopyNow(DbImpl* db, bool evenAnew = true);
+// Ends the keeper thread; the copy is left as it is.
+void stopRecoveryKeeper(DbImpl* db);
 // Removes the recovery copy this database wrote: the file holds everything, or the changes go.
 // keepFile: only let go of it, for the next open to offer (a close whose save failed).
 void dropRecoveryCopy(DbImpl* db, bool keepFile = false);

@@ -15,8 +15,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
+#include <system_error>
 #include <thread>
 
 namespace orvadb {
@@ -801,32 +803,47 @@ bool writeRecoveryInfo(sqlite3* sql, DbImpl* db) {
            (!db->versionChanged || setInfo(sql, "version", db->fileVersion));
 }
 
+// Where the recovery copy of this database goes; false when it keeps none.
+bool keepsRecoveryCopy(DbImpl* db, std::string& copy) {
+    if (!db->open || db->readOnly || !db->sql || db->path.empty()) return false;
+    copy = recoveryCopyOf(toUtf8(db->path));
+    return !copy.empty();
+}
+
+// The file's bytes in a new temporary file beside the copy; null when it cannot be made.
+std::unique_ptr<OwnTempFile> copyOfFile(const std::string& file, const std::string& copy) {
+    removeStaleTempFiles(copy);
+    auto tmp = std::make_unique<OwnTempFile>(copy, "save");
+    if (!tmp->create() || !copyInto(file, tmp->fd())) return nullptr;
+    return tmp;
+}
+
 // A new copy: the file with the rows changed since its last write, or, when the file lacks rows,
 // everything. It is made beside the copy and renamed over it, so an old one stays whole until then.
-bool startRecoveryCopy(DbImpl* db, const std::string& copy) {
+// fileBytes: the file already copied, by the keeper, while the steps went on.
+bool startRecoveryCopy(DbImpl* db, const std::string& copy, std::unique_ptr<OwnTempFile> fileBytes) {
     closeRecovery(db);
-    removeStaleTempFiles(copy);
     if (!db->storedEverything) {
+        removeStaleTempFiles(copy);
         const MString error = db->lastError;   // the copy's failure is none of the caller's
         const bool ok = writeAll(db, copy);
         db->lastError = error;
         if (!ok) return false;
     } else {
-        OwnTempFile tmp(copy, "save");
+        std::unique_ptr<OwnTempFile> tmp = fileBytes ? std::move(fileBytes) : copyOfFile(toUtf8(db->path), copy);
         sqlite3* sql = nullptr;
-        bool ok = tmp.create() && copyInto(toUtf8(db->path), tmp.fd()) &&
-                  sqlite3_open_v2(tmp.path().c_str(), &sql, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
-                      SQLITE_OK;
+        bool ok = tmp && sqlite3_open_v2(tmp->path().c_str(), &sql, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                         nullptr) == SQLITE_OK;
         ok = ok && exec(sql, "PRAGMA journal_mode=OFF") && exec(sql, "PRAGMA synchronous=OFF") && exec(sql, "BEGIN") &&
              writeRows(sql, db, db->dirty, false) && writeRecoveryInfo(sql, db) && exec(sql, "COMMIT");
         if (sqlite3_close(sql) != SQLITE_OK) ok = false;
-        if (!ok || std::rename(tmp.path().c_str(), copy.c_str()) != 0) return false;
-        tmp.kept();
+        if (!ok || std::rename(tmp->path().c_str(), copy.c_str()) != 0) return false;
+        tmp->kept();
     }
     db->recoveryPath = copy;
     if (sqlite3_open_v2(copy.c_str(), &db->recoverySql, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-        // a crash in the middle of a step leaves the copy's journal, which takes the step back; a
-        // lost step costs less than waiting for the disk at every one
+        // a crash in the middle of a write leaves the copy's journal, which takes the write back;
+        // a lost write costs less than waiting for the disk at every one
         !exec(db->recoverySql, "PRAGMA synchronous=OFF")) {
         closeRecovery(db);
         return false;
@@ -835,14 +852,16 @@ bool startRecoveryCopy(DbImpl* db, const std::string& copy) {
     return true;
 }
 
-}  // namespace
-
-void keepRecoveryCopy(DbImpl* db) {
-    // An open transaction's steps are kept once it ends.
-    if (db->txDepth > 0) return;
-    if (!db->open || db->readOnly || !db->sql || db->path.empty()) return;
-    const std::string copy = recoveryCopyOf(toUtf8(db->path));
-    if (copy.empty()) return;
+// Brings the copy up to the closed steps, under the database's lock.
+void updateRecoveryCopy(DbImpl* db, std::unique_ptr<OwnTempFile> fileBytes) {
+    {
+        std::lock_guard<std::mutex> k(db->keeperMu);
+        db->recoveryDue = false;
+    }
+    // An open step is no closed one: its end marks the copy due again.
+    if (db->txDepth > 0 || !db->pending.empty()) return;
+    std::string copy;
+    if (!keepsRecoveryCopy(db, copy)) return;
     if (!db->self->isModified()) {
         dropRecoveryCopy(db);
         return;
@@ -858,10 +877,118 @@ void keepRecoveryCopy(DbImpl* db) {
         exec(sql, "ROLLBACK");
     }
     // a copy that could not be brought up to date is made anew at the next step
-    if (!startRecoveryCopy(db, copy)) closeRecovery(db);
+    if (!startRecoveryCopy(db, copy, std::move(fileBytes))) closeRecovery(db);
+}
+
+// The database's lock for the keeper; false when the database is being closed, which waits for
+// the keeper while it holds the lock itself.
+bool lockForKeeper(DbImpl* db) {
+    // a lock held long (a save, a command) is asked for less and less often
+    for (int wait = 1; !db->mu.try_lock(); wait = std::min(wait * 2, 32)) {
+        {
+            std::lock_guard<std::mutex> k(db->keeperMu);
+            if (db->keeperStop) return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    }
+    return true;
+}
+
+bool isDue(DbImpl* db) {
+    std::lock_guard<std::mutex> k(db->keeperMu);
+    return db->recoveryDue && !db->keeperStop;
+}
+
+// One due update. The file's bytes, which a new copy of an opened database starts from, are
+// copied without the database's lock, so that steps go on meanwhile; a save in that time makes
+// them stale.
+void keepDue(DbImpl* db) {
+    std::unique_ptr<OwnTempFile> fileBytes;
+    uint64_t writes = 0;
+    for (;;) {
+        if (!lockForKeeper(db)) return;
+        std::unique_lock<std::recursive_mutex> l(db->mu, std::adopt_lock);
+        if (!isDue(db)) return;
+        if (fileBytes && writes != db->fileWrites) fileBytes.reset();
+        std::string copy;
+        if (!fileBytes && db->storedEverything && keepsRecoveryCopy(db, copy) &&
+            !(db->recoveryCurrent && db->recoveryPath == copy) && db->txDepth == 0 && db->pending.empty() &&
+            db->self->isModified()) {
+            writes = db->fileWrites;
+            const std::string file = toUtf8(db->path);
+            l.unlock();
+            fileBytes = copyOfFile(file, copy);
+            if (fileBytes) continue;
+            if (!lockForKeeper(db)) return;
+            l = std::unique_lock<std::recursive_mutex>(db->mu, std::adopt_lock);
+        }
+        updateRecoveryCopy(db, std::move(fileBytes));
+        return;
+    }
+}
+
+void keeperLoop(DbImpl* db) {
+    std::unique_lock<std::mutex> k(db->keeperMu);
+    for (;;) {
+        db->keeperWake.wait(k, [db] { return db->keeperStop || db->recoveryDue; });
+        if (db->keeperWake.wait_until(k, db->recoveryDueAt, [db] { return db->keeperStop; })) return;
+        if (!db->recoveryDue) continue;
+        k.unlock();
+        keepDue(db);
+        k.lock();
+    }
+}
+
+}  // namespace
+
+void keepRecoveryCopy(DbImpl* db) {
+    // An open transaction's steps are kept once it ends.
+    if (db->txDepth > 0) return;
+    std::string copy;
+    if (!keepsRecoveryCopy(db, copy)) return;
+    if (!db->self->isModified()) {
+        dropRecoveryCopy(db);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> k(db->keeperMu);
+        if (db->recoveryDue || db->keeperStop) return;
+        db->recoveryDue = true;
+        db->recoveryDueAt = std::chrono::steady_clock::now() + kRecoveryDelay;
+    }
+    if (!db->keeper.joinable()) {
+        try {
+            db->keeper = std::thread(keeperLoop, db);
+        } catch (const std::system_error&) {
+            // no thread to be had: the step writes the copy itself
+            updateRecoveryCopy(db, nullptr);
+            return;
+        }
+    }
+    db->keeperWake.notify_one();
+}
+
+void keepRecoveryCopyNow(DbImpl* db, bool evenAnew) {
+    std::string copy;
+    if (!isDue(db)) return;
+    if (!evenAnew && !(db->recoveryCurrent && keepsRecoveryCopy(db, copy) && db->recoveryPath == copy)) return;
+    updateRecoveryCopy(db, nullptr);
+}
+
+void stopRecoveryKeeper(DbImpl* db) {
+    {
+        std::lock_guard<std::mutex> k(db->keeperMu);
+        db->keeperStop = true;
+    }
+    db->keeperWake.notify_one();
+    if (db->keeper.joinable()) db->keeper.join();
 }
 
 void dropRecoveryCopy(DbImpl* db, bool keepFile) {
+    {
+        std::lock_guard<std::mutex> k(db->keeperMu);
+        db->recoveryDue = false;
+    }
     closeRecovery(db);
     if (db->recoveryPath.empty() || keepFile) return;
     ::unlink((db->recoveryPath + "-journal").c_str());

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -107,7 +108,11 @@ WString serverAddressText(const object& o)
 bool flag(const object& o, const char* key, bool fallback)
 {
     const auto* v = member(o, key);
-    return v && v->is<bool>() ? v->get<bool>() : fallback;
+    if (!v || v->is<picojson::null>())
+        return fallback;
+    if (!v->is<bool>())
+        throw BadValue(std::string(key) + " " + shown(*v) + " is not true or false");
+    return v->get<bool>();
 }
 
 // A number that a field of a narrower type takes is refused outside that type's range (a
@@ -132,25 +137,46 @@ T whole(const object& o, const char* key, T fallback, long long low = std::numer
     return v && !v->is<picojson::null>() ? static_cast<T>(whole(*v, key, low, high)) : fallback;
 }
 
+// A list and an object where the file names one: a value of another kind would be read as
+// none, and what it meant to say would be left out without a word.
 const array& list(const object& o, const char* key)
 {
     static const array empty;
     const auto* v = member(o, key);
-    return v && v->is<array>() ? v->get<array>() : empty;
+    if (!v || v->is<picojson::null>())
+        return empty;
+    if (!v->is<array>())
+        throw BadValue(std::string(key) + " " + shown(*v) + " is not a list");
+    return v->get<array>();
 }
 
-const object& obj(const value& v)
+const object& obj(const value& v, const char* key)
 {
     static const object empty;
-    return v.is<object>() ? v.get<object>() : empty;
+    if (v.is<picojson::null>())
+        return empty;
+    if (!v.is<object>())
+        throw BadValue(std::string(key) + " " + shown(v) + " is not an object");
+    return v.get<object>();
+}
+
+// The objects of a list.
+std::vector<const object*> objects(const object& o, const char* key)
+{
+    std::vector<const object*> r;
+    for (const auto& e : list(o, key))
+        r.push_back(&obj(e, key));
+    return r;
 }
 
 std::vector<WString> texts(const object& o, const char* key)
 {
     std::vector<WString> r;
-    for (const auto& e : list(o, key))
-        if (e.is<std::string>())
-            r.push_back(u16(e.get<std::string>()));
+    for (const auto& e : list(o, key)) {
+        if (!e.is<std::string>())
+            throw BadValue(std::string(key) + " " + shown(e) + " is not a text");
+        r.push_back(u16(e.get<std::string>()));
+    }
     return r;
 }
 
@@ -159,8 +185,8 @@ std::vector<PortForwardingGroup> groups(const array& a)
     std::vector<PortForwardingGroup> r;
     for (const auto& g : a) {
         PortForwardingGroup group;
-        group.name = text(obj(g), "name");
-        for (const auto& p : list(obj(g), "ports"))
+        group.name = text(obj(g, "portForwardings"), "name");
+        for (const auto& p : list(obj(g, "portForwardings"), "ports"))
             group.entries.push_back({static_cast<uint16_t>(whole(p, "port", 0, 65535))});
         r.push_back(group);
     }
@@ -181,15 +207,15 @@ ProjectDef project(const object& o)
 {
     ProjectDef p;
     p.name = text(o, "name");
-    for (const auto& v : list(o, "vehicleInformations"))
-        p.vehicleInformations.push_back({text(obj(v), "name"), texts(obj(v), "otx")});
-    for (const auto& t : list(o, "targets")) {
+    for (const auto* v : objects(o, "vehicleInformations"))
+        p.vehicleInformations.push_back({text(*v, "name"), texts(*v, "otx")});
+    for (const auto* t : objects(o, "targets")) {
         TargetDef d;
-        d.name = text(obj(t), "name");
-        d.state = whole<int32_t>(obj(t), "state", 1);
-        d.ecu = text(obj(t), "ecu", d.name);
-        d.variant = text(obj(t), "variant", d.name);
-        d.sessions = texts(obj(t), "flashSessions");
+        d.name = text(*t, "name");
+        d.state = whole<int32_t>(*t, "state", 1);
+        d.ecu = text(*t, "ecu", d.name);
+        d.variant = text(*t, "variant", d.name);
+        d.sessions = texts(*t, "flashSessions");
         p.targets.push_back(d);
     }
     return p;
@@ -198,8 +224,8 @@ ProjectDef project(const object& o)
 std::vector<RemoteDef> remotesOf(const object& root)
 {
     std::vector<RemoteDef> r;
-    for (const auto& e : list(root, "remoteServers")) {
-        const auto& o = obj(e);
+    for (const auto* e : objects(root, "remoteServers")) {
+        const auto& o = *e;
         RemoteDef d;
         d.address = text(o, "address");
         for (const auto& p : list(o, "ports"))
@@ -207,7 +233,7 @@ std::vector<RemoteDef> remotesOf(const object& root)
         d.enabled = flag(o, "enabled", true);
         d.reachable = flag(o, "reachable", true);
         if (const auto* pf = member(o, "portForwarding"))
-            d.portForwarding = forwardingSettings(obj(*pf));
+            d.portForwarding = forwardingSettings(obj(*pf, "portForwarding"));
         d.groups = groups(list(o, "portForwardings"));
         r.push_back(d);
     }
@@ -218,10 +244,87 @@ std::map<WString, WString> textMap(const object& o, const char* key)
 {
     std::map<WString, WString> r;
     if (const auto* v = member(o, key))
-        for (const auto& [k, t] : obj(*v))
-            if (t.is<std::string>())
-                r[u16(k)] = u16(t.get<std::string>());
+        for (const auto& [k, t] : obj(*v, key)) {
+            if (!t.is<std::string>())
+                throw BadValue(std::string(key) + " " + shown(t) + " is not a text");
+            r[u16(k)] = u16(t.get<std::string>());
+        }
     return r;
+}
+
+// The parser's message for one console line: it spans lines, and at the end of the text it
+// has nothing to quote.
+std::string shownParseError(std::string err)
+{
+    std::replace(err.begin(), err.end(), '\n', ' ');
+    const std::string near = " near: ";
+    if (err.size() >= near.size() && err.compare(err.size() - near.size(), near.size(), near) == 0)
+        err.replace(err.size() - near.size(), near.size(), ", where the text ends");
+    return err;
+}
+
+// Reads a document through without building it, for what the parse lets pass and a scenario
+// must not hold: a key given twice in one object, of which the parse keeps one and drops the
+// other without a word. The parse has bounded the nesting already.
+class KeyChecker {
+public:
+    bool set_null() { return true; }
+    bool set_bool(bool) { return true; }
+#ifdef PICOJSON_USE_INT64
+    bool set_int64(int64_t) { return true; }
+#endif
+    bool set_number(double) { return true; }
+    template <typename Iter> bool parse_string(picojson::input<Iter>& in)
+    {
+        picojson::null_parse_context::dummy_str skipped;
+        return picojson::_parse_string(skipped, in);
+    }
+    bool parse_array_start() { return true; }
+    template <typename Iter> bool parse_array_item(picojson::input<Iter>& in, std::size_t)
+    {
+        return picojson::_parse(*this, in);
+    }
+    bool parse_array_stop(std::size_t) { return true; }
+    bool parse_object_start()
+    {
+        m_keys.emplace_back();
+        return true;
+    }
+    template <typename Iter> bool parse_object_item(picojson::input<Iter>& in, const std::string& key)
+    {
+        if (!m_keys.back().insert(key).second && m_twice.empty())
+            m_twice = key;
+        return picojson::_parse(*this, in);
+    }
+    bool parse_object_stop()
+    {
+        m_keys.pop_back();
+        return true;
+    }
+    const std::string& twice() const { return m_twice; }
+
+private:
+    std::vector<std::set<std::string>> m_keys;
+    std::string m_twice;
+};
+
+// Why a scenario that parsed is still refused, or empty: a byte-order mark (the text is read
+// as it is), text after its object, a key given twice.
+std::string strictnessFault(const std::string& json)
+{
+    if (json.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return "begins with a byte-order mark";
+    KeyChecker checker;
+    std::string err;
+    auto end = picojson::_parse(checker, json.begin(), json.end(), &err);
+    if (!err.empty())
+        return "not valid JSON: " + err;
+    if (std::find_if(end, json.end(), [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; }) !=
+        json.end())
+        return "text after the JSON object";
+    if (!checker.twice().empty())
+        return "key \"" + checker.twice() + "\" is given twice";
+    return {};
 }
 
 long long stampOf(const std::string& path)
@@ -281,7 +384,7 @@ void Runtime::loadFromEnvironment()
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("scenario " + std::string(path) + ": cannot be read");
-    std::string text = Bramkit::FileTool::readFile(path, true);
+    std::string text = Bramkit::FileTool::readFile(path, false);
     if (text.find_first_not_of(" \t\r\n") == std::string::npos)
         throw std::runtime_error("scenario " + std::string(path) + ": is empty");
     loadScenarioText(text, path);
@@ -290,78 +393,85 @@ void Runtime::loadFromEnvironment()
 void Runtime::loadScenarioText(const std::string& json, const std::string& path)
 try {
     value doc;
-    std::string err = Bramkit::parseJson(doc, json);
+    std::string err = Bramkit::parseJson(doc, json.compare(0, 3, "\xEF\xBB\xBF") == 0 ? json.substr(3) : json);
     if (!err.empty() || !doc.is<object>()) {
-        // The parser's message spans lines; the console gets one.
-        std::replace(err.begin(), err.end(), '\n', ' ');
         throw std::runtime_error("scenario " + path + ": " +
-                                 (err.empty() ? "not a JSON object" : "not valid JSON: " + err));
+                                 (err.empty() ? "not a JSON object" : "not valid JSON: " + shownParseError(err)));
     }
+    if (std::string fault = strictnessFault(json); !fault.empty())
+        throw std::runtime_error("scenario " + path + ": " + fault);
     const auto& root = doc.get<object>();
+    std::string logPath = u8(text(root, "callLog"));
+    {
+        // A log that cannot be opened would be missed only when it is looked for.
+        std::error_code ec;
+        fs::path logFolder = fs::path(logPath).parent_path();
+        if (!logPath.empty() && !logFolder.empty() && !fs::is_directory(logFolder, ec))
+            throw BadValue("callLog \"" + logPath + "\": its folder does not exist");
+    }
     std::lock_guard lock(mutex);
     m_scenarioPath = path;
     m_scenarioStamp = stampOf(path);
     {
         std::lock_guard l(m_logMutex);
-        std::string logPath = u8(text(root, "callLog"));
         if (logPath != m_logPath)
             closeLog();
         m_logPath = logPath;
         m_logging = !m_logPath.empty();
     }
     if (const auto* s = member(root, "settings")) {
-        const auto& o = obj(*s);
+        const auto& o = obj(*s, "settings");
         settings.projectsPath = text(o, "projectsPath");
         settings.tracesPath = text(o, "tracesPath");
         settings.reportsPath = text(o, "reportsPath");
         settings.tracing = settings.jobTracing = flag(o, "tracing", false);
     }
     if (const auto* c = member(root, "configuration")) {
-        const auto& o = obj(*c);
+        const auto& o = obj(*c, "configuration");
         configuration.brokerUrl = text(o, "brokerUrl");
         configuration.brokerUrlFile = text(o, "brokerUrlFile");
         configuration.tracing = flag(o, "tracing", false);
         if (const auto* pf = member(o, "portForwarding"))
-            configuration.portForwarding = forwardingSettings(obj(*pf));
+            configuration.portForwarding = forwardingSettings(obj(*pf, "portForwarding"));
     }
     if (const auto* c = member(root, "serverConfiguration")) {
-        const auto& o = obj(*c);
+        const auto& o = obj(*c, "serverConfiguration");
         serverConfiguration = {};
         serverConfiguration.startSequence = text(o, "startSequence");
         serverConfiguration.f1Sequence = text(o, "f1Sequence");
         serverConfiguration.f2Sequence = text(o, "f2Sequence");
-        for (const auto& a : list(o, "serverAddresses"))
+        for (const auto* a : objects(o, "serverAddresses"))
             serverConfiguration.ServerAddresses.push_back(
-                {serverAddressText(obj(a)), whole<int32_t>(obj(a), "port", 58000, 0, 65535)});
+                {serverAddressText(*a), whole<int32_t>(*a, "port", 58000, 0, 65535)});
     }
-    if (const auto* f = member(root, "featureSwitches")) {
+    if (member(root, "featureSwitches")) {
         featureSwitches.groups.clear();
-        for (const auto& g : obj(*f).empty() && f->is<array>() ? f->get<array>() : array{}) {
+        for (const auto* g : objects(root, "featureSwitches")) {
             FeatureSwitchGroup group;
-            group.name = text(obj(g), "name");
-            for (const auto& s : list(obj(g), "switches"))
-                group.switches.push_back({text(obj(s), "name"), flag(obj(s), "enabled", false)});
+            group.name = text(*g, "name");
+            for (const auto* s : objects(*g, "switches"))
+                group.switches.push_back({text(*s, "name"), flag(*s, "enabled", false)});
             featureSwitches.groups.push_back(group);
         }
     }
     serverVersion = text(root, "serverVersion", serverVersion);
     cosVersion = text(root, "cosVersion", cosVersion);
     hardwareType = whole<int32_t>(root, "hardwareType", hardwareType);
-    if (const auto* d = member(root, "dpduVersions")) {
+    if (member(root, "dpduVersions")) {
         dpduVersions.clear();
-        for (const auto& e : d->is<array>() ? d->get<array>() : array{})
-            dpduVersions.push_back({text(obj(e), "version"), whole<int32_t>(obj(e), "kind", 0)});
+        for (const auto* e : objects(root, "dpduVersions"))
+            dpduVersions.push_back({text(*e, "version"), whole<int32_t>(*e, "kind", 0)});
     }
     vin = u8(text(root, "vin"));
     projects.clear();
-    for (const auto& p : list(root, "projects"))
-        projects.push_back(project(obj(p)));
+    for (const auto* p : objects(root, "projects"))
+        projects.push_back(project(*p));
     if (member(root, "portForwardings"))
         portForwardings = groups(list(root, "portForwardings"));
     remotes = remotesOf(root);
     faults.clear();
-    for (const auto& f : list(root, "faults")) {
-        const auto& o = obj(f);
+    for (const auto* f : objects(root, "faults")) {
+        const auto& o = *f;
         FaultDef d;
         d.call = u8(text(o, "call"));
         d.code = whole<int32_t>(o, "code", 1);
@@ -374,8 +484,9 @@ try {
     }
     m_hasFaults = !faults.empty();
     if (const auto* j = member(root, "jobs")) {
-        const auto& o = obj(*j);
-        jobDurationMs = whole<int>(o, "durationMs", jobDurationMs);
+        const auto& o = obj(*j, "jobs");
+        // A job of no time at all is allowed; one that would end before it began is not.
+        jobDurationMs = whole<int>(o, "durationMs", jobDurationMs, 0);
         hangKinds.clear();
         for (const auto& k : texts(o, "hang"))
             hangKinds.push_back(u8(k));
@@ -406,12 +517,12 @@ void Runtime::loadProjectsFolder()
         ProjectDef p;
         if (err.empty()) {
             try {
-                p = project(obj(doc));
+                p = project(obj(doc, "project"));
             } catch (const BadValue& e) {
                 err = e.what();
             }
         } else {
-            err = "not valid JSON: " + err;
+            err = "not valid JSON: " + shownParseError(err);
         }
         if (!err.empty()) {
             // A broken project file leaves that project out, and says so.
@@ -493,8 +604,10 @@ void Runtime::enter(const char* name, std::initializer_list<std::string> args)
 {
     if (m_logging || m_record) {
         std::string line = name;
-        for (const auto& a : args)
-            line += "\t" + maskUserInfo(a);
+        for (const auto& a : args) {
+            line += '\t';
+            line += maskUserInfo(a);
+        }
         log(line);
     }
     if (!m_hasFaults)

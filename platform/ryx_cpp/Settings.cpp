@@ -16,10 +16,12 @@ long long wholeSetting(const char* name, long long fallback, long long low, long
     char* end = nullptr;
     errno = 0;
     long long value = std::strtoll(v, &end, 10);
-    // Digits and a minus sign only: what strtoll also takes (a leading blank, "+") another
-    // reader of the same setting may not.
-    bool plain = std::isdigit(static_cast<unsigned char>(v[0])) ||
-                 (v[0] == '-' && std::isdigit(static_cast<unsigned char>(v[1])));
+    // Digits and a minus sign only, written as a number is: what strtoll also takes (a leading
+    // blank, "+", "-0", a leading zero that another reader takes for octal) another reader of
+    // the same setting may read otherwise.
+    const char* digits = v[0] == '-' ? v + 1 : v;
+    bool plain = std::isdigit(static_cast<unsigned char>(digits[0])) &&
+                 (digits[0] != '0' || (digits[1] == '\0' && digits == v));
     if (!plain || *end != '\0' || errno != 0 || value < low || value > high)
         throw std::runtime_error(std::string(name) + " \"" + v + "\" is not a whole number from " +
                                  std::to_string(low) + " to " + std::to_string(high));

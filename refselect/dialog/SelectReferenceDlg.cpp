@@ -265,18 +265,9 @@ BOOL SelectReferenceDlg::OnInitDialog() {
     if (!hasCandidates) caption += u"  -> No objects available ! ";
     title = caption;
     SetWindowText(title);
-
     // An SDG standing for its missing caption keeps its own label.
-    if (HTREEITEM first = m_tree.GetRootItem(); first && isFolderImage(first) && m_tree.GetItemText(first) != u"<SDG>") {
-        // Alone and empty, the container's folder offers nothing: the title says so, the tree stays empty.
-        if (!hasCandidates && !m_tree.GetNextSiblingItem(first) && !m_tree.ItemHasChildren(first)) {
-            m_unfilled.clear();
-            currentItem = nullptr;
-            m_tree.DeleteAllItems();
-        } else {
-            m_tree.SetItemText(first, u"->");
-        }
-    }
+    if (HTREEITEM first = m_tree.GetRootItem(); first && isFolderImage(first) && m_tree.GetItemText(first) != u"<SDG>")
+        m_tree.SetItemText(first, u"->");
 
     if (focusText) {
         GotoDlgCtrl(&m_text);

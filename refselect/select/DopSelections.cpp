@@ -5,6 +5,7 @@
 
 #include "editors/special/ModelHelpers.h"
 #include "hub/DbManager.h"
+#include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/orvadb.h"
 #include "refselect/collect/ContainerCollectors.h"
 #include "refselect/collect/LayerCollectors.h"
@@ -161,6 +162,7 @@ bool selectDopBase(ODBObjectPtr context, OmxDopBasePtr& target, CString& refText
         const bool param = context && context->cast(eOmxClass_Param);
         const int paramType = param ? paramTypeOf(context.get()) : 0;
         ODBObject* parent = context ? context->getParent() : nullptr;
+        const bool holder = parent && parent->isA(eOmxClass_ComplexDop);
         const bool broad = param ? paramType == eOmxParamType_Value
                                  : !(parent && parent->getClassId() == eOmxClass_Request);
         dlg.title = broad ? u"Select DopBase" : u"Select DataObjectProperty";
@@ -170,8 +172,9 @@ bool selectDopBase(ODBObjectPtr context, OmxDopBasePtr& target, CString& refText
         for (INT_PTR i = 0; i < layers.GetSize(); ++i) {
             std::vector<ODBObjectPtr> candidates;
             for (const ODBObjectPtr& e : only(layerDops(layers[i]), dopBase)) {
-                // a structure or environment data holding itself through its parameter has no end
-                if (e.get() == parent) continue;
+                // a structure or environment data holding itself through its parameter, at once
+                // or through what the candidate holds, has no end
+                if (e.get() == parent || (holder && orvadb::holdsDop(e.get(), parent))) continue;
                 const bool dop = isDataObjectProp(e.get());
                 bool offered = true;
                 if (!broad && !dop) {

@@ -237,5 +237,46 @@ TEST_F(ConsistencyState, TheTitleMarkSaysWhetherTheDatabaseHoldsUnsavedChanges) 
   EXPECT_FALSE(idleMarked()) << "back in the Expert-View: " << kelmot::test::utf8(doc->GetTitle());
 }
 
+// "Yes" to the export's check question: the Consistency channel shows what that check found under
+// the database's path, and its verdict, as after F7, whether the export is refused or goes on.
+TEST_F(ConsistencyState, TheCheckAnExportAsksForShowsItsFindings) {
+  openDocument();
+  struct Case {
+    bool faulty;
+    const char* verdict;
+  } const cases[] = {{true, "Check failed -- Data is not consistent!"}, {false, "Check succeeded -- Data is consistent!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verdict);
+    OmxDiagServicePtr service(variant->appendDiagComms(eOmxClass_DiagService));
+    service->setShortName(c.faulty ? u"S" : u"T");
+    if (c.faulty) service->getRequestRef()->setOdxLink(u"NOWHERE");
+    db()->commit(true);
+    ASSERT_EQ(pane(), CString(u"Unchecked"));
+    {
+      kelmot::test::PromptScript script;
+      script.messageBox(u"Currently the database is unchecked!", IDYES);
+      if (c.faulty) {
+        script.messageBox(u"The database is not consistent! Export is not possible!");
+      } else {
+        script.messageBox(u"Do you want to take over the default file names", IDYES);
+        script.file(AfxPromptKind::Folder, {});
+      }
+      frame()->SendMessage(WM_COMMAND, ID_EXPORT_DB_ODX);
+      EXPECT_EQ(script.remaining(), 0u);
+    }
+    output()->flush();
+    const std::vector<std::string> lines = consistencyLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), kelmot::test::utf8(doc->GetPathName()));
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    EXPECT_EQ(all.find("Unresolved ODXLINK") != std::string::npos, c.faulty) << all;
+    EXPECT_NE(all.find(c.verdict), std::string::npos) << all;
+    EXPECT_EQ(output()->getCurrentChannel(), kOutputConsistency);
+    variant->removeDiagComms(service.object());
+    db()->commit(true);
+  }
+}
+
 }  // namespace
 }  // namespace shelltest

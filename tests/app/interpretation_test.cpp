@@ -649,4 +649,21 @@ TEST_F(Interpretation, ClosingTheWindowActivatesTheMainWindowAgain) {
 }
 
 }  // namespace
+// The window opens as a new window does, centred on the main window, wherever that stands: not
+// at the main window's corner over its menu bar and toolbar.
+TEST_F(Interpretation, TheWindowOpensCentredOnTheMainWindow) {
+  frame()->MoveWindow(120, 80, 1000, 700);
+  kelmot::test::pump();
+  frame()->showInterpretationTest();
+  CSelectTestPdu* window = frame()->interpretationTestWindow();
+  ASSERT_NE(window, nullptr);
+  kelmot::test::pump();
+  CRect main, shown;
+  frame()->GetWindowRect(&main);
+  window->GetWindowRect(&shown);
+  EXPECT_LE(std::abs(shown.CenterPoint().x - main.CenterPoint().x), 2) << shown.left << "," << shown.top;
+  EXPECT_LE(std::abs(shown.CenterPoint().y - main.CenterPoint().y), 2) << shown.left << "," << shown.top;
+  frame()->closeInterpretationTest();
+}
+
 }  // namespace shelltest

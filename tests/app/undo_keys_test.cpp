@@ -172,6 +172,33 @@ TEST_F(UndoKeys, EveryPressReachesTheDocumentWhereverTheFocusIs) {
     }
 }
 
+// Alt+2, the key its menu entry names, gives the ECU-View's page pane the focus from the tree.
+TEST_F(UndoKeys, AltTwoTakesTheFocusFromTheEcuViewTreeToItsPage) {
+    ASSERT_TRUE(start());
+    makeEcuDatabaseWithService(path("db/ecu.qyd"));
+    setShowSwitchDlgAlways(0);
+    doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/ecu.qyd")), false));
+    ASSERT_NE(doc, nullptr);
+    pump();
+    manager = doc->getDbManager();
+    frame()->SendMessage(WM_COMMAND, ID_SWITCH_VIEW);
+    pump(5);
+    ASSERT_TRUE(ecu() && ecu()->pageHost());
+    CTreeCtrl& tree = ecu()->tree()->GetTreeCtrl();
+    tree.SelectItem(tree.GetRootItem());
+    pump(5);
+    kelmot::test::showActive(frame());
+    tree.SetFocus();
+    pump();
+    ASSERT_TRUE(CWnd::GetFocus() && CWnd::GetFocus()->GetSafeHwnd() == tree.GetSafeHwnd());
+    kelmot::test::pressKey(CWnd::GetFocus(), Qt::Key_2, Qt::AltModifier);
+    pump();
+    CWnd* focus = CWnd::GetFocus();
+    bool inPage = false;
+    for (CWnd* w = focus; w && !inPage; w = w->GetParent()) inPage = w == ecu()->pageHost();
+    EXPECT_TRUE(inPage);
+}
+
 TEST_F(UndoKeys, UndoAndRedoActOnTheActiveDocumentAndKeepItActive) {
     ASSERT_TRUE(start());
     setShowSwitchDlgAlways(0);

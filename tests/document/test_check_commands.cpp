@@ -1,6 +1,9 @@
 // The document's checks, the export pre-check, and the export database, runtime database and
 // report outputs.
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include "appconfig/settings.h"
 #include "docio_support.h"
@@ -390,6 +393,42 @@ TEST_F(Checks, WriteExportDatabase) {
     }
     x->release();
     EXPECT_EQ(CString(doc->getDefaultExportName()), u"C");
+}
+
+// An export database whose writing fails (here: the file may not grow past the size of the older
+// one) leaves the older export of that name as it was, and no file beside it.
+TEST_F(Checks, AFailedExportDatabaseKeepsTheOlderOne) {
+    open();
+    importDirect({fixture("Src.odx-d", containerOdx("Src"))});
+    ASSERT_TRUE(doc->writeExportDatabase(u"Src", cs(file("old"))));
+    const std::string older = readFile(file("old.qyx"));
+    ASSERT_FALSE(older.empty());
+    // The container grows far beyond what the file may hold.
+    OmxDiagLayerContainerPtr src = root()->findDiagLayerContainers(u"Src");
+    ASSERT_TRUE(src && src->getBaseVariantsCount() == 1);
+    OmxDiagDataDictionarySpecPtr dds = src->getBaseVariants(0)->getOrCreateDiagDataDictionarySpec();
+    for (int i = 0; i < 4000; ++i) {
+        OmxDataObjectPropPtr dop = dds->appendDataObjectProps();
+        dop->setShortName(CString::FromUtf8(("DOP_WITH_A_LONG_NAME_THAT_TAKES_ROOM_IN_THE_FILE_" + std::to_string(i)).c_str()).GetString());
+    }
+    db()->commit(true);
+
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = older.size();
+    void (*wasHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = doc->writeExportDatabase(u"Src", cs(file("old.qyx")));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, wasHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(file("old.qyx")), older);
+    for (const auto& e : fs::directory_iterator(dir()))
+        EXPECT_EQ(e.path().filename().string().find("old.qyx."), std::string::npos) << e.path();
+    // Unhindered, the same export replaces it.
+    EXPECT_TRUE(doc->writeExportDatabase(u"Src", cs(file("old.qyx"))));
+    EXPECT_NE(readFile(file("old.qyx")), older);
 }
 
 TEST_F(Checks, RuntimeDatabaseAndItsProject) {

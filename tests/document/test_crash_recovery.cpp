@@ -3,8 +3,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "doc_support.h"
 
@@ -68,17 +70,18 @@ struct KilledCase {
     const char* then;                                 // what the editor does after its edits
     std::function<void(PromptScript&)> answers;       // at the next open
     const char* containers;                           // what that open shows
+    bool unsaved;                                     // the edits it shows are in no save of the user's
 };
 
 void PrintTo(const KilledCase& c, std::ostream* os) { *os << c.name; }
 
 const KilledCase kKilled[] = {
     {"killed after edits, Yes brings them back", "nothing", [](PromptScript& s) { s.messageBox(kRestore, IDYES); },
-     "Renamed Unsaved"},
+     "Renamed Unsaved", true},
     {"killed after edits, No keeps the file as saved", "nothing", [](PromptScript& s) { s.messageBox(kRestore, IDNO); },
-     "C"},
-    {"killed after a save: nothing to ask", "save", nullptr, "Renamed Unsaved"},
-    {"killed after closing without saving: nothing to ask", "close", nullptr, "C"},
+     "C", false},
+    {"killed after a save: nothing to ask", "save", nullptr, "Renamed Unsaved", false},
+    {"killed after closing without saving: nothing to ask", "close", nullptr, "C", false},
 };
 
 class CrashRecovery : public DocFixture, public ::testing::WithParamInterface<KilledCase> {};
@@ -104,6 +107,14 @@ TEST_F(CrashRecoveryEditor, EditsAndWaitsToBeKilled) {
     root = nullptr;
     if (then == "save") ASSERT_TRUE(doc->OnSaveDocument(nullptr));
     if (then == "close") ASSERT_TRUE(doc->closeDatabase(true, false));
+    // The copy follows the steps within half a second: the kill comes once it is there, or, where
+    // none may be left, after that time, when a late write would have made one.
+    const fs::path copy = fs::path(db).parent_path() / ("~" + fs::path(db).stem().string() + ".~od");
+    if (then == "nothing") {
+        for (int i = 0; i < 200 && !fs::exists(copy); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } else {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     std::cout << "edits done" << std::endl;
     for (;;) ::pause();
 }
@@ -120,6 +131,11 @@ TEST_P(CrashRecovery, NextOpenOffersTheUnsavedEdits) {
         ASSERT_TRUE(doc->OnOpenDocument(cs(path)));
     }
     EXPECT_EQ(containerNames(*doc), c.containers);
+    // The title's mark: restored edits wait for a save, as they did before the kill.
+    doc->OnIdle();
+    const CString title = doc->GetTitle();
+    EXPECT_EQ(title.GetLength() >= 2 && title.Right(2) == u" *", c.unsaved) << title.ToUtf8();
+    EXPECT_EQ(doc->holdsUnsavedWork(), c.unsaved);
     EXPECT_FALSE(fs::exists(copy));
     doc->closeDatabase(true, false);
 }

@@ -1,5 +1,6 @@
 // The ECU-View frame in the shell: the choice of its ECU, the selection dialog, a failed creation,
 // its placement and the start page.
+#include <functional>
 #include "appconfig/profilenames.h"
 #include "ecuview/EcuViewEmptyDlg.h"
 #include "ecuview/EcuViewFrame.h"
@@ -420,11 +421,26 @@ CWnd* firstField(CWnd* parent) {
     }
     return nullptr;
 }
+// The captions of the open items, each with those above it.
+std::vector<std::string> openItems(CTreeCtrl& tree) {
+    std::vector<std::string> open;
+    std::function<void(HTREEITEM, const std::string&)> walk = [&](HTREEITEM item, const std::string& above) {
+        for (; item; item = tree.GetNextSiblingItem(item)) {
+            if (!(tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED)) continue;
+            const std::string path = above + "/" + u8(tree.GetItemText(item));
+            open.push_back(path);
+            walk(tree.GetChildItem(item), path);
+        }
+    };
+    walk(tree.GetRootItem(), "");
+    return open;
+}
 }  // namespace ecuframe
 
 // Ctrl+Z keeps the author's place in the ECU-View: the tree stays open at the selected element and
-// its page stays shown, with the focus in the tree as with the focus on the page, also when the
-// step taken back is the name typed into the element's page (its item's text changes back).
+// where the author opened it elsewhere, and its page stays shown, with the focus in the tree as
+// with the focus on the page, also when the step taken back is the name typed into the element's
+// page (its item's text changes back).
 TEST_F(EcuFrame, UndoByKeyKeepsTheTreesPlaceAndThePageWhereverTheFocusIs) {
     ASSERT_TRUE(start());
     shelltest::makeEcuDatabaseWithService(path("db/ecu.qyd"));
@@ -446,6 +462,12 @@ TEST_F(EcuFrame, UndoByKeyKeepsTheTreesPlaceAndThePageWhereverTheFocusIs) {
         const CString place = view->getItemPathText();
         ASSERT_NE(u8(place).find("S_READ"), std::string::npos) << u8(place);
         ASSERT_TRUE(f->pageHost() && f->pageHost()->getPage());
+        // Every folder of the tree's top open, as the author left them.
+        for (HTREEITEM top = tree.GetRootItem(); top; top = tree.GetNextSiblingItem(top))
+            for (HTREEITEM folder = tree.GetChildItem(top); folder; folder = tree.GetNextSiblingItem(folder))
+                tree.Expand(folder, TVE_EXPAND);
+        pump();
+        const std::vector<std::string> open = openItems(tree);
         // The author types the service's long name into its page; its item shows it.
         CWnd* field = firstField(f->pageHost()->getPage());
         ASSERT_NE(field, nullptr);
@@ -471,6 +493,7 @@ TEST_F(EcuFrame, UndoByKeyKeepsTheTreesPlaceAndThePageWhereverTheFocusIs) {
         kelmot::test::pressKey(focused, Qt::Key_Z, Qt::ControlModifier);
         pump(5);
         EXPECT_EQ(u8(view->getItemPathText()), u8(place)) << "the typing is taken back and the tree keeps its place";
+        EXPECT_EQ(openItems(tree), open);
         HTREEITEM selected = tree.GetSelectedItem();
         ASSERT_NE(selected, nullptr);
         for (HTREEITEM up = tree.GetParentItem(selected); up; up = tree.GetParentItem(up))

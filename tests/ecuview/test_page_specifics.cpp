@@ -2,6 +2,7 @@
 // choice, the DTC page's refresh and location, and each page captured as the author sees it.
 #include <algorithm>
 
+#include "app/resources/resource.h"
 #include "ecuview/pages/EcuViewDiagServiceDialog.h"
 #include "ecuview/pages/EcuViewEnvDataPages.h"
 #include "ecuview/pages/EcuViewErrorMemoryPages.h"
@@ -112,6 +113,46 @@ TEST_F(ServicePage, TabsPositiveThenNegativeTheCaptionAndTheResponseShown) {
     ASSERT_TRUE(again);
     again->GetDlgItem(kelmot::ecupages::IDC_EV_REQUEST_GROUP)->GetWindowText(caption);
     EXPECT_EQ(u8(caption), "Request   Req (SN!)");
+}
+
+// A right click on the response panel beside its list shows popup 1 of menu 311 there, its items
+// with the toolbar images; the request panel shows none.
+TEST_F(ServicePage, ARightClickOnTheResponsePanelShowsItsMenu) {
+    kelmot::res::registerContextMenus();
+    auto* page = show<CEcuViewDiagServiceDialog>(service.object());
+    ASSERT_TRUE(page && page->requestPart() && page->responsePart());
+    auto textsOf = [](CMenu* m) {
+        std::vector<std::string> texts;
+        for (UINT i = 0; i < m->GetMenuItemCount(); ++i) {
+            CString t;
+            m->GetMenuString(i, t, MF_BYPOSITION);
+            texts.push_back(u8(t));
+        }
+        return texts;
+    };
+    CMenu resource;
+    ASSERT_TRUE(resource.LoadMenu(311));
+    const std::vector<std::string> expected = textsOf(resource.GetSubMenu(1));
+    ASSERT_FALSE(expected.empty());
+    std::vector<std::vector<std::string>> shown;
+    int imaged = 0;
+    auto saved = dbHubServices().setMenuItemBitmaps;
+    dbHubServices().setMenuItemBitmaps = [&](CMenu*, std::vector<CBitmap*>& made) {
+        ++imaged;
+        made.push_back(new CBitmap);
+    };
+    AfxSetPopupMenuChooser([&](CMenu* m) -> UINT {
+        shown.push_back(textsOf(m));
+        return 0;
+    });
+    page->requestPart()->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+    EXPECT_TRUE(shown.empty());
+    page->responsePart()->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+    AfxSetPopupMenuChooser(nullptr);
+    dbHubServices().setMenuItemBitmaps = saved;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], expected);
+    EXPECT_EQ(imaged, 1);
 }
 
 // A service without AUDIENCE is one for every audience: the page's five boxes show them ticked

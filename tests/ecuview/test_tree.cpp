@@ -329,6 +329,34 @@ TEST_F(EcuTree, AnInheritedElementIsHiddenByTheDocumentFlagOrShownWithItsOwner) 
     doc.RemoveView(tree());
 }
 
+// "Hide inherited data" in the tree toggles its document's flag and builds the tree again for its
+// base variant: the ECU variant's inherited elements go, its own stay, and they come back.
+TEST_F(EcuTree, HideInheritedDataBuildsTheTreeAgainWithoutAndThenWithTheInherited) {
+    m->lazy->addDiagCommRefs(m->free.get());
+    db()->commit(true);
+    CKelEdiXDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    doc.AddView(tree());
+    build(m->base.get());
+    auto lazyShown = [&] {
+        HTREEITEM lazy = find("Variants<::>LAZY (SN!)");
+        EXPECT_NE(lazy, nullptr) << outline();
+        return lazy ? ecuOutline(tree(), "", lazy) : std::string();
+    };
+    ASSERT_NE(lazyShown().find("S_FREE (SN!)  [BV]"), std::string::npos);
+    for (const bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "shown again");
+        tree()->SendMessage(WM_COMMAND, 32838);
+        EXPECT_EQ(doc.m_hideInherited, hide);
+        const std::string shown = lazyShown();
+        EXPECT_EQ(shown.find("S_FREE (SN!)  [BV]") == std::string::npos, hide) << shown;
+        EXPECT_EQ(shown.find("T_22_DETAILS (SN!)  [BV]") == std::string::npos, hide) << shown;
+        EXPECT_NE(shown.find("S_LAZY (SN!)"), std::string::npos) << shown;
+    }
+    frame->tree->clearTree(true);
+    doc.RemoveView(tree());
+}
+
 TEST_F(EcuTree, ParentItemsOfNewElementsAreFoundByTheirClass) {
     build(m->base.get());
     manager.setCurrentDiagLayer(OmxDiagLayerPtr(m->base.get()));

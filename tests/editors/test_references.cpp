@@ -238,12 +238,21 @@ TEST_F(RefBench, ContextMenuGrayStatesAndCommands) {
     kelmot::test::pump();
     EXPECT_EQ(sel.calls, 1);
 
+    // A link whose target is missing shows its text and can be cleared, but leads nowhere.
+    param->getDopRef()->setOdxLink(u"ID.Missing");
+    field.bindTyped(param.get(), nullptr, false);
+    st = open(0);
+    EXPECT_TRUE(st.originGray && st.goToGray);
+    EXPECT_FALSE(st.clearGray || st.selectGray);
+    EXPECT_FALSE(field.canGoTo());
+
     // A read-only field grays Select and Clear.
     param->setDopRefTarget(dop.object());
     field.bindTyped(param.get(), nullptr, true);
     st = open(0);
     EXPECT_TRUE(st.selectGray && st.clearGray);
     EXPECT_FALSE(st.originGray || st.goToGray);
+    EXPECT_TRUE(field.canGoTo());
     editorServices().setMenuItemBitmaps = nullptr;
 }
 
@@ -491,7 +500,7 @@ TEST_F(RefBench, StructureOrDopWhoseSecondWriteFailsKeepsTheRowAsItWas) {
     field.UnsubclassWindow();
 }
 
-TEST_F(RefBench, DiagCommOrJobShowsWhatResolvesAndRefusesInABlockedDatabase) {
+TEST_F(RefBench, DiagCommOrJobShowsWhatResolvesOrTheLostLinkAndRefusesInABlockedDatabase) {
     OmxDiagServicePtr service(variant->appendDiagComms(14).object());
     service->setShortName(u"SVC");
     service->setOdxId(u"ID.SVC");
@@ -505,7 +514,7 @@ TEST_F(RefBench, DiagCommOrJobShowsWhatResolvesAndRefusesInABlockedDatabase) {
     CDiagCommOrMultipleECUJobRefRefCtrl<OmxMatchingComponent> field;
     ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
     field.bindTyped(mc.get(), nullptr, false);
-    EXPECT_EQ(u8(text(IDC_EDIT1)), "");   // an unresolved reference shows nothing
+    EXPECT_EQ(u8(text(IDC_EDIT1)), "->   ID.NOWHERE (unresolved)");   // as every reference field shows it
     refSelection().editDiagCommOrMultipleEcuJobRef = [&](ODBObject*, ODBObjectPtr& dc, ODBObjectPtr& j, DbManager*) {
         dc = ODBObjectPtr();
         j = ODBObjectPtr(job.object());

@@ -1,9 +1,11 @@
 // The back/forward history: recordings, walks and skipped places, then the frame's commands
 // over real navigators and the go-to commands by focus window.
+#include <functional>
 #include <set>
 #include <sstream>
 
 #include "editors/reference/RefEdit.h"
+#include "editors/reference/RefFamilies.h"
 #include "ev_fixture.h"
 #include "hub/EditTargets.h"
 #include "panels/CommunicationServiceDialog.h"
@@ -173,6 +175,33 @@ TEST_F(ExpertView, GoToIsEnabledByTheFocusedWindow) {
     command(f, ID_GO_TO_ORIGIN);
     EXPECT_EQ(panel.calls.size(), 2u);
 
+    // A reference field leads somewhere while it shows a reference, but not a link whose target
+    // is missing: following one would do nothing without a word.
+    OmxDataObjectPropPtr dop = variant->getOrCreateDiagDataDictionarySpec()->appendDataObjectProps();
+    dop->setShortName(u"DOP");
+    OmxParamPtr param = variant->appendRequests()->appendParams();
+    CDopRefRefCtrl<OmxParam> field;
+    ASSERT_TRUE(field.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), f->propertyPane(), 4712));
+    const struct {
+        const char* what;
+        std::function<void()> set;
+        int state;
+    } fields[] = {
+        {"a resolved link", [&] { param->setDopRefTarget(dop.object()); }, 1},
+        {"a link whose target is missing", [&] { param->getDopRef()->setOdxLink(u"ID.GONE"); }, 0},
+        {"a short name", [&] { param->getDopRef()->setSnRef(u"DOP"); }, 1},
+        {"no reference", [&] { param->getDopRef()->reset(); }, 0},
+    };
+    for (const auto& k : fields) {
+        SCOPED_TRACE(k.what);
+        k.set();
+        field.bindTyped(param.get(), nullptr, false);
+        field.SetFocus();
+        EXPECT_EQ(commandState(f, ID_GO_TO), k.state);
+        EXPECT_EQ(commandState(f, ID_GO_TO_ORIGIN), k.state);
+    }
+    field.DestroyWindow();
+
     // The message tree of a service panel: its answer (a category root is nothing to go to).
     OmxDiagServicePtr s = addService(variant.object(), u"S");
     CCommunicationServiceDialog service(s.object(), manager, false);
@@ -180,6 +209,11 @@ TEST_F(ExpertView, GoToIsEnabledByTheFocusedWindow) {
     service.m_tree.SetFocus();
     service.m_tree.SelectItem(service.m_requestCategory);
     EXPECT_EQ(commandState(f, ID_GO_TO), 0);
+    // No selection leaves both enabled; they then go nowhere.
+    service.m_tree.SelectItem(nullptr);
+    EXPECT_EQ(commandState(f, ID_GO_TO), 1);
+    EXPECT_EQ(commandState(f, ID_GO_TO_ORIGIN), 1);
+    command(f, ID_GO_TO);
     service.DestroyWindow();
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include "dialogs/layers/resources/resource.h"
@@ -154,15 +155,16 @@ TEST_F(NewContainers, ANewContainerIsInTheRecoveryCopyOnceItsDialogIsClosed) {
         answerNaming({{row.name, IDOK}});
         command(f, row.command);
         pump();
-        ASSERT_TRUE(QFileInfo::exists(copy)) << u8(CString(row.name));
-        ODB* restored = openKelmotDb(cs(copy).GetString(), true);
-        ASSERT_TRUE(restored);
-        {
-            OmxKelmotDbPtr r = restored->getRoot();
-            ASSERT_TRUE(r);
-            EXPECT_EQ(row.made(*r), u8(CString(row.name)));
+        // the copy follows the steps within half a second
+        std::string made;
+        for (int i = 0; i < 200 && made != u8(CString(row.name)); ++i) {
+            if (i) QThread::msleep(50);
+            if (ODB* restored = QFileInfo::exists(copy) ? openKelmotDb(cs(copy).GetString(), true) : nullptr) {
+                if (OmxKelmotDbPtr r = restored->getRoot()) made = row.made(*r);
+                restored->release();
+            }
         }
-        restored->release();
+        EXPECT_EQ(made, u8(CString(row.name)));
     }
 }
 

@@ -143,5 +143,31 @@ TEST_F(OutputPerDatabase, TheImportChannelShowsTheImportOfTheActiveDatabase) {
     pump();
 }
 
+// The check an export runs after "Yes" belongs to its database too: another database's frame
+// shows none of its findings, and they come back with their database's frame.
+TEST_F(OutputPerDatabase, TheCheckBeforeAnExportStaysWithItsDatabase) {
+    openDocument();
+    addService(variant.object(), u"S_BROKEN")->getRequestRef()->setOdxLink(u"NOWHERE");
+    manager->getDatabase()->commit(true);
+    COutputView* view = frame()->outputBar().getView();
+    ASSERT_NE(view, nullptr);
+    activate(doc);
+    {
+        PromptScript script;
+        script.messageBox(u"Currently the database is unchecked!", IDYES);
+        script.messageBox(u"The database is not consistent! Export is not possible!");
+        command(frameOf(doc), 32826);   // Export > Database as ODX 2.2.0
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    const std::vector<std::string> checked = lines(view, kOutputConsistency);
+    ASSERT_FALSE(checked.empty());
+    CKelEdiXDoc* second = openAnother("db/b.qyd");
+    ASSERT_NE(second, nullptr);
+    activate(second);
+    EXPECT_EQ(lines(view, kOutputConsistency), std::vector<std::string>{});
+    activate(doc);
+    EXPECT_EQ(lines(view, kOutputConsistency), checked);
+}
+
 }  // namespace
 }  // namespace evtest

@@ -1,4 +1,5 @@
 // The Category Navigator over a database built in the test.
+#include <QtWidgets>
 #include "nav_fixture.h"
 #include "hub/OutputView.h"
 #include "layer_model.h"
@@ -191,4 +192,71 @@ TEST_F(Navigators, ALayerWithCyclicParentsTellsEachCycleOnceWhenChosen) {
     ASSERT_TRUE(go(m.base.get()));
     EXPECT_EQ(consistencyLines(), std::vector<std::string>{"Warning: cyclic parent reference from EV to BV is ignored"});
     manager.setOutputView(nullptr);
+}
+
+namespace {
+
+// Logs each location change as "[name" at its start and "]" at its end, so a nested one shows.
+struct NestedLocationLog : DbView {
+    std::string log;
+    void onLocationChanging(ODBObject*, ODBObject* location) override {
+        ODBObject* named = location ? location->cast(eOmxClass_NamedObject) : nullptr;
+        log += "[" + (named ? u8(CString(named->getShortName().c_str())) : std::string("-"));
+    }
+    void onLocationSelected(ODBObject*) override { log += "]"; }
+};
+
+}  // namespace
+
+// Two windows of one database, a page's context menu open: a key posted to the first window's
+// Category Navigator moves to the next location once, and the other window's navigator follows
+// without starting the change again inside it.
+TEST_F(Navigators, AKeyInTheCategoryNavigatorUnderAContextMenuChangesTheLocationOnce) {
+    LayerModel m(root());
+    opened();
+    auto* second = new TestExpertFrame;
+    ASSERT_TRUE(second->Create(nullptr, u"Expert-View:2", WS_OVERLAPPEDWINDOW, CRect(20, 20, 920, 620)));
+    second->locations->setDbManager(&manager);
+    second->items->setDbManager(&manager);
+    if (auto* view = dynamic_cast<DbView*>(second->pane)) view->setDbManager(&manager);
+    second->locations->buildRootItems();
+    second->items->initTreeStyleAndImages();
+    second->locations->onDatabaseOpened();
+    kelmot::test::pump();
+
+    CTreeCtrl& tree = frame->locations->GetTreeCtrl();
+    HTREEITEM variantNode = frame->locations->findItemByObject(m.variant.get(), TVI_ROOT);
+    ASSERT_NE(variantNode, nullptr);
+    tree.EnsureVisible(variantNode);
+    HTREEITEM above = tree.GetPrevVisibleItem(variantNode);
+    ASSERT_NE(above, nullptr);
+    ASSERT_TRUE(tree.SelectItem(above));
+    kelmot::test::showActive(frame);
+    frame->locations->SetFocus();
+    kelmot::test::pump();
+
+    NestedLocationLog changes;
+    changes.setDbManager(&manager);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    QWidget* treeWidget = tree.GetQWidget();
+    int waited = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &menu, [&] {
+        if (waited++ == 0)
+            QCoreApplication::postEvent(treeWidget, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+        else if (!changes.log.empty() || waited > 200)
+            menu.close();
+    });
+    poll.start(10);
+    menu.exec(QPoint(100, 100));
+    poll.stop();
+    changes.destroyView();
+    EXPECT_EQ(changes.log, "[EV]");
+    EXPECT_EQ(manager.getCurrentDiagLayer().get(), m.variant.get());
+    EXPECT_EQ(tree.GetSelectedItem(), variantNode);
+    EXPECT_EQ(second->locations->GetTreeCtrl().GetSelectedItem(),
+              second->locations->findItemByObject(m.variant.get(), TVI_ROOT));
+    second->DestroyWindow();
+    kelmot::test::pump();
 }

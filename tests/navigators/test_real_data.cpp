@@ -257,13 +257,15 @@ void mouseOnItem(CTreeCtrl& tree, QEvent::Type type, HTREEITEM item) {
 // A press on one element, a drag to another and the release there: the element the tree
 // highlights is the one the page, Delete and typing act on (the one pressed).
 TEST_F(RealData, ADragFromOneElementToAnotherLeavesTheHighlightOnTheCurrentElement) {
-    struct Case { const char* file; DbObjectClass cls; const char16_t* from; const char16_t* to; };
+    struct Case { const char* file; DbObjectClass cls; const char16_t* from; const char16_t* to; bool fromCurrent; };
     const Case cases[] = {
-        {"odxtools/from-tests/flash.odx-f", 50, u"shrubb", u"my_session"},
-        {"odxtools/from-tests/ecu_config.odx-e", 362, u"my_config_record", u"wroom"},
+        {"odxtools/from-tests/flash.odx-f", 50, u"shrubb", u"my_session", false},
+        {"odxtools/from-tests/ecu_config.odx-e", 362, u"my_config_record", u"wroom", false},
+        // The press on the element already current, with its page.
+        {"odxtools/from-tests/flash.odx-f", 50, u"shrubb", u"my_session", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(std::string(c.file) + (c.fromCurrent ? ", from the current element" : ""));
         std::filesystem::path file = fileOrSkip(c.file);
         if (file.empty()) GTEST_SKIP() << c.file << " is not in the test data";
         ASSERT_TRUE(importOdx(file));
@@ -278,12 +280,20 @@ TEST_F(RealData, ADragFromOneElementToAnotherLeavesTheHighlightOnTheCurrentEleme
         tree.EnsureVisible(from);
         tree.EnsureVisible(to);
         kelmot::test::pump();
-        // The drag comes while the navigator still handles the press's selection.
-        frame->whileSelecting = [&]() {
-            mouseOnItem(tree, QEvent::MouseMove, from);
+        if (c.fromCurrent) {
+            mouseOnItem(tree, QEvent::MouseButtonPress, from);
+            mouseOnItem(tree, QEvent::MouseButtonRelease, from);
+            ASSERT_EQ(tree.GetSelectedItem(), from);
+            mouseOnItem(tree, QEvent::MouseButtonPress, from);
             mouseOnItem(tree, QEvent::MouseMove, to);
-        };
-        mouseOnItem(tree, QEvent::MouseButtonPress, from);
+        } else {
+            // The drag comes while the navigator still handles the press's selection.
+            frame->whileSelecting = [&]() {
+                mouseOnItem(tree, QEvent::MouseMove, from);
+                mouseOnItem(tree, QEvent::MouseMove, to);
+            };
+            mouseOnItem(tree, QEvent::MouseButtonPress, from);
+        }
         mouseOnItem(tree, QEvent::MouseButtonRelease, to);
         frame->whileSelecting = nullptr;
         HTREEITEM caret = tree.GetSelectedItem();

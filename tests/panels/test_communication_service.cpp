@@ -184,7 +184,7 @@ TEST_F(Filled, DeleteRemovesOnlyTheReferenceAndUndoKeepsGoToRight) {
     manager.suspendNotifications(false);
     service->removePosResponseRefs(2);
     manager.suspendNotifications(true);
-    EXPECT_FALSE(panel->canGoToReferencedItem());
+    EXPECT_TRUE(panel->canGoToReferencedItem());
     panel->goToReferencedItem();
     EXPECT_EQ(selected, nullptr);
     seen.destroyView();

@@ -164,9 +164,10 @@ struct Frame : navtest::Navigators {
         return {db()->getUndoCount(), db()->getRedoCount(), db()->hasPendingChanges()};
     }
     TestPage* open() {
+        // The page may be made as the location's navigators fill: the tab it opens on first.
+        setTabPage(u"FrameTest", 1);
         manager.setCurrentLocation(base.object());
         if (blockEdits) manager.setEditBlocked(true);
-        setTabPage(u"FrameTest", 1);
         manager.selectElement(request.object(), true);
         return dynamic_cast<TestPage*>(pane()->getCurrentDialog());
     }

@@ -6,6 +6,7 @@
 #include "panels/NameEntryDialogs.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "panels/resources/panel_resource.h"
+#include "tests/support/naming_frame.h"
 
 #include <QtCore/Qt>
 
@@ -351,4 +352,14 @@ TEST(NamingRuntimeFile, LeavesLongNameTiAndDescriptionUnbound) {
     EXPECT_FALSE(panel->isMarkedNew());
     host.DestroyWindow();
     manager.closeDatabase(true, false);
+}
+
+// The naming frame of a page and of a dialog with the description row, per rule set.
+TEST_F(Naming, TheNamingFrameIsAsHighAsTheRowsItsRuleSetAndFormShow) {
+    for (int ruleSet : {0, 1, 2})
+        for (bool withDescription : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "rule set " << ruleSet << (withDescription ? ", with description" : ""));
+            RuleSet rules(ruleSet);
+            EXPECT_EQ(namingFrameHeight(host, withDescription), kelmot::test::namingFramePixels(ruleSet, withDescription));
+        }
 }

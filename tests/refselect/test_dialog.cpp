@@ -242,12 +242,11 @@ TEST_F(Dialog, TheFileBrowserFillsTheExternalText) {
 }
 
 TEST_F(Dialog, ARootFolderWithoutImageOfItsOwnReadsArrowAndNoCandidatesShowInTheTitle) {
-    // A container whose class has no image shows the closed folder and, as first root, "->";
-    // without a candidate the title says so and no empty folder stands in the tree.
+    // A container whose class has no image shows the closed folder and, as first root, "->".
     ODBObjectPtr dds(root);
     ASSERT_EQ(elementIconId(dds->getClassId()), 0) << "the test needs a class without an image";
     struct Case { bool withCandidate; std::string title, root; };
-    for (const Case& c : {Case{true, "Pick ", "->"}, Case{false, "Pick   -> No objects available ! ", ""}}) {
+    for (const Case& c : {Case{true, "Pick ", "->"}, Case{false, "Pick   -> No objects available ! ", "->"}}) {
         std::string caption, tree;
         PromptScript script;
         script.dialog(IDD_SELECT_REFERENCE, [&](CDialog& d) {

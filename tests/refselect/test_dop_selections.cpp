@@ -273,18 +273,28 @@ TEST_F(Dops, DopOfAParameterByItsTypeAndPlace) {
 }
 
 // A structure or environment data that held itself through a parameter would have no end: the
-// DOP selection of its parameter leaves it out, and every other DOP-BASE in.
+// DOP selection of its parameter leaves out its owner and whatever holds the owner through what
+// it holds (S1 holds S2 through a parameter, F1 holds S2 as its structure), and every other
+// DOP-BASE in.
 TEST_F(Dops, TheParameterOfAStructureOrEnvironmentDataIsNotOfferedItsOwner) {
     ODBObjectPtr ed = named(dds->appendEnvDatas(), u"ED");
+    ODBObjectPtr s2 = named(dds->appendStructures(), u"S2");
+    OmxStructurePtr(s1)->appendParams(eOmxClass_ParamValue)->setDopRefTarget(s2.get());
+    OmxStaticFieldPtr(f1)->setBasicStructureRefTarget(s2.get());
     ODBObjectPtr inStructure(OmxStructurePtr(s1)->appendParams(eOmxClass_ParamValue));
     ODBObjectPtr inEnvData(OmxEnvDataPtr(ed)->appendParams(eOmxClass_ParamValue));
+    ODBObjectPtr inHeld(OmxStructurePtr(s2)->appendParams(eOmxClass_ParamValue));
     const struct {
         const char* what;
         ODBObject* context;
         std::string tree;
     } cases[] = {
-        {"a structure's parameter", inStructure.get(), "BV\n  D1\n  D2\n  D3\n  E1\n  ED\n  EP\n  F1\n  T1\nEV\n  DV\n"},
-        {"an environment data's parameter", inEnvData.get(), "BV\n  D1\n  D2\n  D3\n  E1\n  EP\n  F1\n  S1\n  T1\nEV\n  DV\n"},
+        {"a structure's parameter", inStructure.get(),
+         "BV\n  D1\n  D2\n  D3\n  E1\n  ED\n  EP\n  F1\n  S2\n  T1\nEV\n  DV\n"},
+        {"an environment data's parameter", inEnvData.get(),
+         "BV\n  D1\n  D2\n  D3\n  E1\n  EP\n  F1\n  S1\n  S2\n  T1\nEV\n  DV\n"},
+        {"the parameter of a structure that others hold", inHeld.get(),
+         "BV\n  D1\n  D2\n  D3\n  E1\n  ED\n  EP\n  T1\nEV\n  DV\n"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

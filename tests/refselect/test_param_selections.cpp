@@ -266,6 +266,21 @@ TEST_F(Params, StateReferencesAndConnectorsMatchByNameOrPath) {
     EXPECT_EQ(u8(snRef), "");
     EXPECT_EQ(u8(snPathRef), "REQ.P2");
 
+    // A job's: its input parameters, each name once, by name or by the path from the job.
+    ODBObjectPtr jobState(OmxDiagCommPtr(job)->appendStateTransitionRefs());
+    auto byJobState = [&](CString& s, CString& p) { return selectInParamIf(jobState, target, s, p, &manager); };
+    expectPresets(byJobState, {
+        {u"I1", u"", "JOB/I1", "SnRef", "I1"},
+        {u"", u"JOB.I1", "JOB/I1", "SnPathRef", "JOB.I1"},
+        {u"", u"JOB.NONE", "-", "SnPathRef", "JOB.NONE"},
+    });
+    snRef = CString();
+    snPathRef = u"JOB.I1";
+    seen = confirm(byJobState, "JOB/I1[I1]", snRef, snPathRef);
+    EXPECT_EQ(seen.tree, "JOB\n  I1[I1]\n");
+    EXPECT_EQ(u8(snPathRef), "JOB.I1");
+    EXPECT_FALSE(target);
+
     // A row's structure: the path's last part names the parameter.
     OmxTablePtr table = bv->getDiagDataDictionarySpec()->appendTables();
     OmxTableRowPtr row = table->appendTableRows();

@@ -170,7 +170,7 @@ TEST_F(Protocols, TheStacksOfTheTickedSpecsOfAProtocol) {
     } cases[] = {
         {"a layer inheriting protocols: the specs' stacks", bv, {own, shared, own}, "->\n  PS_A\n  PS_A\n  PS_B\n"},
         {"no spec ticked", bv, {}, ""},
-        {"a layer without protocols above", layer(c, eOmxClass_EcuSharedData, u"SD"), {own}, ""},
+        {"a layer without protocols above", layer(c, eOmxClass_EcuSharedData, u"SD"), {own}, "->\n"},
     };
     for (const Case& k : cases) {
         manager.setCurrentDiagLayer(k.current);

@@ -464,7 +464,7 @@ TEST_F(Somersault, ProtStacksOfTheProtocolsComparamSpec) {
         {"the logical link's stack names nothing: no preset, no text", gateway, {}, gatewayText, "", true,
          "Select ProtStack ", stacks, "", "", "null", ""},
         {"a comparam ref without a current layer: nothing", comparamRef, {}, CString(orvadb::fromUtf8(dw).c_str()), "",
-         true, "Select ProtStack   -> No objects available ! ", "", "", "", "null", ""},
+         true, "Select ProtStack   -> No objects available ! ", "->\n", "", "", "null", ""},
         {"Cancel after a pick", comparamRef, lazy, CString(orvadb::fromUtf8(dw).c_str()), "->/" + sw, false,
          "Select ProtStack ", stacks, "->/" + dw, dw, "null", dw},
     };
@@ -504,8 +504,8 @@ TEST_F(Somersault, ProtStacksOfTheTickedSpecsOfTheProtocol) {
          "Select ProtStack ", stacks, "", "PS_ISO_15765_3_on_ISO_15765_2_on_SAE_J2411_SWCAN", sw},
         {"the protocol itself current, its stack named", protocol, {spec}, CString(orvadb::fromUtf8(dw).c_str()), "",
          true, "Select ProtStack ", stacks, "->/" + dw, "PS_ISO_15765_3_on_ISO_15765_2_on_ISO_11898_2_DWCAN", dw},
-        {"no spec ticked", lazy, {}, CString(), "", true, none, "", "", "null", ""},
-        {"no current layer: no protocol above", {}, {spec}, CString(), "", true, none, "", "", "null", ""},
+        {"no spec ticked", lazy, {}, CString(), "", true, none, "->\n", "", "null", ""},
+        {"no current layer: no protocol above", {}, {spec}, CString(), "", true, none, "->\n", "", "null", ""},
         {"Cancel after a pick", base, {spec}, CString(orvadb::fromUtf8(dw).c_str()), "->/" + sw, false,
          "Select ProtStack ", stacks, "->/" + dw, "null", dw},
     };

@@ -159,6 +159,76 @@ TEST(RestLoad, ConcurrentOtxOverTwoProjectsAndASequenceEachGetTheirOwnSelection)
     EXPECT_EQ(server.output().find("Exception caught"), std::string::npos) << server.output();
 }
 
+TEST(RestLoad, OrdinaryClientsOfTheSelectingAndTheUpdateRoutesAreAllAnswered)
+{
+    // 65,000 packages, none of them there: each list is answered 500 once it was built.
+    std::string updateList = "[";
+    while (updateList.size() < 1000 * 1000)
+        updateList += R"({"patchName":1},)";
+    updateList.back() = ']';
+    const std::string putList = request("PUT", "/ryx/v1/update", "Content-Length: " +
+                                        std::to_string(updateList.size()) + "\r\n", updateList);
+    const std::string otxP1 = R"({"otx":[{"name":"A1","vehicleInformation":"Car"},{"name":"A2","vehicleInformation":"Car"}]})";
+    struct Case {
+        const char* what;
+        std::string installFolder;  // below the sandbox, when not the usual one
+        std::function<void(int port)> run;
+    } cases[] = {
+        // They wait for each other's short select-and-read, never for a sequence.
+        {"200 keep-alive clients ask for the jobs of a project, no sequence runs", "",
+         [&](int port) {
+             std::atomic<int> right{0};
+             std::vector<std::string> wrong(200);
+             std::vector<std::thread> clients;
+             for (int t = 0; t < 200; ++t)
+                 clients.emplace_back([&, t] {
+                     httplib::Client c("127.0.0.1", port);
+                     c.set_keep_alive(true);
+                     c.set_read_timeout(20, 0);
+                     for (int i = 0; i < 25; ++i) {
+                         auto r = c.Get("/ryx/v1/projects/P1/otx");
+                         if (r && r->status == 200 && r->body == otxP1)
+                             ++right;
+                         else if (wrong[t].empty())
+                             wrong[t] = r ? std::to_string(r->status) + " " + r->body : httplib::to_string(r.error());
+                     }
+                 });
+             for (auto& c : clients)
+                 c.join();
+             EXPECT_EQ(right.load(), 200 * 25);
+             for (const auto& w : wrong)
+                 EXPECT_EQ(w, "");
+         }},
+        // Together they do not fit in what requests may hold: served one after another.
+        {"8 update lists of a megabyte at once", "",
+         [&](int port) {
+             for (const auto& head : concurrentRequests(port, 8, putList, 60s))
+                 EXPECT_EQ(head.substr(0, 12), "HTTP/1.1 500") << head;
+         }},
+        {"an update list alone with an installation folder of 420 characters",
+         std::string(200, 'i') + "/" + std::string(200, 'j'),
+         [&](int port) {
+             for (const auto& head : concurrentRequests(port, 1, putList, 60s))
+                 EXPECT_EQ(head.substr(0, 12), "HTTP/1.1 500") << head;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox box;
+        box.writeScenario(TwoProjects);
+        std::map<std::string, std::string> env;
+        if (!c.installFolder.empty()) {
+            std::filesystem::create_directories(box.path(c.installFolder + "/Update"));
+            env["BRAMKIT_INSTALLATION_PATH"] = box.path(c.installFolder);
+            ASSERT_GE(env["BRAMKIT_INSTALLATION_PATH"].size(), 420u);
+        }
+        ServerProcess server(box, BoundsArgs, env);
+        int port = server.restPort();
+        ASSERT_GT(port, 0) << server.output();
+        c.run(port);
+    }
+}
+
 TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
 {
     Sandbox box;
@@ -171,6 +241,8 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
     const std::string hidden = request("GET", "/ryx/v1/health");
     const std::string hiddenStop = request("PUT", "/ryx/v1/stop", "Content-Length: 2\r\n", "{}");
     const std::string tracing = R"({"tracing":true})";
+    const std::string tracingOff = R"({"tracing":false})";
+    const std::string largeTracing = R"({"tracing":false,"note":")" + std::string(20000, 'n') + "\"}";
     // The body in one chunk whose size line is `size`.
     auto oneChunk = [&](const std::string& size) {
         return request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: chunked\r\n",
@@ -238,6 +310,30 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         {"a range of two parts", request("GET", "/ryx/v1/health", "Range: bytes=0-1,3-4\r\n"), 200, false, 1, 0ms, 1,
          false, "\r\n\r\n{\"status\":\"OK\"}"},
         {"HTTP/1.0 without keep-alive", "GET /ryx/v1/health HTTP/1.0\r\n\r\n", 200, true},
+        // A length the library would not see leaves its body to be served as the next request.
+        {"a blank before the colon of the length of a body that is a stop",
+         request("GET", "/ryx/v1/health", "Content-Length : " + std::to_string(hiddenStop.size()) + "\r\n", hiddenStop),
+         400, true},
+        {"a tab before the colon of the length of a body that is a stop",
+         request("GET", "/ryx/v1/health", "Content-Length\t: " + std::to_string(hiddenStop.size()) + "\r\n", hiddenStop),
+         400, true},
+        {"a length without its colon", request("GET", "/ryx/v1/health", "Content-Length " +
+                                                  std::to_string(hiddenStop.size()) + "\r\n", hiddenStop),
+         400, true},
+        {"a length on a line ending in a bare LF", request("GET", "/ryx/v1/health", "Content-Length: " +
+                                                                std::to_string(hiddenStop.size()) + "\n", hiddenStop),
+         400, true},
+        {"a length folded into the line before", request("GET", "/ryx/v1/health", "X-A: 1\r\n Content-Length: " +
+                                                              std::to_string(hiddenStop.size()) + "\r\n", hiddenStop),
+         400, true},
+        {"a field name that is no token", request("GET", "/ryx/v1/health", "X(y): 1\r\n"), 400, true},
+        // The body is the route's JSON whatever the type says, up to the route's own limit.
+        {"a form type on a body of 20 kB", request("PUT", "/ryx/v1/tracing", "Content-Type: application/x-www-form-urlencoded\r\n"
+                                                   "Content-Length: " + std::to_string(largeTracing.size()) + "\r\n", largeTracing),
+         200, false, 1, 0ms, 1, false, R"({"status":"OK"})"},
+        {"a multipart type on a body", request("PUT", "/ryx/v1/tracing", "Content-Type: multipart/form-data; boundary=b\r\n"
+                                               "Content-Length: " + std::to_string(tracingOff.size()) + "\r\n", tracingOff),
+         200, false, 1, 0ms, 1, false, R"({"status":"OK"})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -510,14 +606,14 @@ TEST(RestBounds, ConcurrentLargeBodiesStayWithinTheMemoryBoundAndItIsGivenBack)
         int status;  // of a request served whole; the others get 503
         bool someServed;  // else the room goes to the bodies, and one served alone afterwards
     } cases[] = {
-        {"128 bodies of a megabyte", 128, "/ryx/v1/tracing", 400, true},
-        {"256 bodies of a megabyte", 256, "/ryx/v1/tracing", 400, true},
+        {"128 bodies of a megabyte", 128, "/ryx/v1/tracing", 500, true},
+        {"256 bodies of a megabyte", 256, "/ryx/v1/tracing", 500, true},
         // 65,000 packages each, none of them there: one list builds far more than its body.
         {"64 update lists of a megabyte", 64, "/ryx/v1/update", 500, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string& body = c.status == 500 ? updateList : emptyObjects;
+        const std::string& body = c.request == "/ryx/v1/update" ? updateList : emptyObjects;
         Sandbox box;
         ServerProcess server(box, BoundsArgs);
         int port = server.restPort();
@@ -525,12 +621,13 @@ TEST(RestBounds, ConcurrentLargeBodiesStayWithinTheMemoryBoundAndItIsGivenBack)
         ASSERT_TRUE(httplib::Client("127.0.0.1", port).Get("/ryx/v1/health"));
         long start = memoryKb(server.pid(), "VmRSS:");
 
-        // Each is answered: as a whole request is (a bad body for tracing, no such package for
-        // the update), or 503 when it would go over what all requests may hold together.
+        // Each is answered: as a whole request is (a body without the key for tracing, no such
+        // package for the update), or 503 when it would go over what all requests may hold together.
         const std::string put = "PUT " + c.request + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
                                 std::to_string(body.size()) + "\r\n\r\n" + body;
         int served = 0;
-        for (const auto& head : concurrentRequests(port, c.clients, put)) {
+        // Lists wait for each other's room: under the sanitizer they take long.
+        for (const auto& head : concurrentRequests(port, c.clients, put, 120s)) {
             EXPECT_TRUE(answeredUnderLoad(head, c.status)) << head;
             served += head.rfind("HTTP/1.1 " + std::to_string(c.status), 0) == 0 ? 1 : 0;
         }

@@ -160,6 +160,13 @@ TEST(Secrets, AddressesAndTracedBodiesAreMasked)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 400);
     ASSERT_TRUE(server.waitFor("tracing=1&pass%77ord=***&user=ann&old_pw=***")) << server.output();
+    // JSON that a byte-order mark or a form feed begins, and an address in a value.
+    for (const std::string body : {"\xEF\xBB\xBF{\"password\":\"hunter14\"}", "\f{\"password\":\"hunter15\"}",
+                                   "{\"tracing\":true,\"url\":\"wss://svc:hunter16@h\"}"}) {
+        r = client.Put("/ryx/v1/tracing", body, "application/json");
+        ASSERT_TRUE(r);
+    }
+    ASSERT_TRUE(server.waitFor("wss://svc:***@h")) << server.output();
     std::this_thread::sleep_for(100ms);
     std::string out = server.output();
     EXPECT_NE(out.find("server address: https://user:***@broker.invalid/b"), std::string::npos) << out;
@@ -173,7 +180,8 @@ TEST(Secrets, AddressesAndTracedBodiesAreMasked)
     EXPECT_NE(out.find("startServer(svc:***@no-such-host.invalid:3) failed."), std::string::npos) << out;
     for (const char* secret : {"tok3n", "hunter2", "1234", "t0ken", "s3rv1ce", "hunter3", "hunter4", "s/3?r#v",
                                "schemel3ss", "9876", "hunter5", "hunter6", "hunter7", "hunter8", "hunter9", "hunter10",
-                               "hunter11", "3456", "hunter12", "hunter13"})
+                               "hunter11", "3456", "hunter12", "hunter13", "hunter14", "hunter15",
+                               "hunter16"})
         EXPECT_EQ(out.find(secret), std::string::npos) << secret << "\n" << out;
 }
 
@@ -268,6 +276,10 @@ TEST(BadValues, AreRefusedAtStartWithTheirReason)
          "RYX_SERVER_REST_PORT \" 8011\" is not a whole number from 0 to 65535"},
         {"a request deadline with a plus sign", "", {{"RYX_SERVER_REQUEST_DEADLINE_MS", "+500"}},
          "RYX_SERVER_REQUEST_DEADLINE_MS \"+500\" " + wholeMs},
+        {"a REST port of minus zero", "", {{"RYX_SERVER_REST_PORT", "-0"}},
+         "RYX_SERVER_REST_PORT \"-0\" is not a whole number from 0 to 65535"},
+        {"a REST port with a leading zero", "", {{"RYX_SERVER_REST_PORT", "018190"}},
+         "RYX_SERVER_REST_PORT \"018190\" is not a whole number from 0 to 65535"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -45,6 +45,7 @@ struct Answer {
     int status = 0;
     std::string body;
     std::string type;
+    std::string exceptionWhat;  // the header the library's answer to an exception names it in
 };
 
 Answer send(httplib::Client& c, const std::string& method, const std::string& path, const std::string& body = "")
@@ -55,7 +56,7 @@ Answer send(httplib::Client& c, const std::string& method, const std::string& pa
                                            : c.Delete(path.c_str());
     if (!r)
         return {-1, httplib::to_string(r.error()), ""};
-    return {r->status, r->body, r->get_header_value("Content-Type")};
+    return {r->status, r->body, r->get_header_value("Content-Type"), r->get_header_value("EXCEPTION_WHAT")};
 }
 
 class RestApi : public ::testing::Test {
@@ -182,26 +183,28 @@ TEST_F(RestApi, BadBodiesAreRefusedAndChangeNothing)
     for (int i = 0; i < 101; ++i)
         deepObject += "{\"tracing\":";
     deepObject += "1" + std::string(101, '}');
+    // JSON of another kind, or without the key: as a handler that reads it so fails, with the
+    // library's answer to an exception (500, no body, the exception's text in a header).
     struct Row {
         std::string path, body;
         int status = 400;
     } rows[] = {
-        {"tracing", ""}, {"tracing", "{"}, {"tracing", deepObject}, {"tracing", "[]"}, {"tracing", "true"},
-        {"tracing", R"({"Tracing":true})"}, {"tracing", R"("tracing")"},
-        {"simulation", ""}, {"simulation", "{"}, {"simulation", deep}, {"simulation", R"({"enabled":true})"},
-        {"simulation", "[{\"enable\":true}]"},
+        {"tracing", ""}, {"tracing", "{"}, {"tracing", deepObject}, {"tracing", "[]", 500}, {"tracing", "true", 500},
+        {"tracing", R"({"Tracing":true})", 500}, {"tracing", R"("tracing")", 500},
+        {"simulation", ""}, {"simulation", "{"}, {"simulation", deep}, {"simulation", R"({"enabled":true})", 500},
+        {"simulation", "[{\"enable\":true}]", 500},
         {"update", ""}, {"update", "["}, {"update", deep},
-        // JSON of another kind than a list of packages: as a handler that reads it as one fails.
         {"update", "{}", 500}, {"update", R"({"patchName":"a"})", 500}, {"update", R"([{"patchName":"ok.zip"},1])", 500},
         {"update", R"([{"name":"a"}])", 500}, {"update", R"([{"name":"a"},)"},
         {"update", R"([{"patchName":"../../etc/passwd"}])"}, {"update", R"([{"patchName":"/etc/passwd"}])"},
         {"update", R"([{"patchName":"C:\\Windows\\x"}])"}, {"update", R"([{"patchName":"a/../../b"}])"},
         {"update", R"([{"patchName":"ok.zip"},{"patchName":"..\\x"}])"}, {"update", R"([{"patchName":""}])"},
-        {"scripts/F1", ""}, {"scripts/F1", "{"}, {"scripts/F1", deep}, {"scripts/F1", "[]"},
-        {"scripts/F1", R"({"name":"a.json"})"}, {"scripts/F1", R"({"script":"../a.json"})"},
+        {"scripts/F1", ""}, {"scripts/F1", "{"}, {"scripts/F1", deep}, {"scripts/F1", "[]", 500},
+        {"scripts/F1", R"({"name":"a.json"})", 500}, {"scripts/F1", R"({"script":"../a.json"})"},
         {"scripts/F1", R"({"script":"/etc/passwd"})"}, {"scripts/F2", R"({"script":"D:x.json"})"},
         {"scripts/F2", R"({"script":"sub/../../x.json"})"}, {"scripts/F2", R"({"script":"..\\x.json"})"},
-        {"scripts/F3", "{"},
+        // The button is looked at after the body was parsed, before its key is taken.
+        {"scripts/F3", "{"}, {"scripts/F3", "[]"}, {"scripts/f1", R"({"name":"a.json"})"},
     };
     auto before = box.calls().size();
     for (const auto& row : rows) {
@@ -209,6 +212,7 @@ TEST_F(RestApi, BadBodiesAreRefusedAndChangeNothing)
         Answer a = send(*client, "PUT", "/ryx/v1/" + row.path, row.body);
         EXPECT_EQ(a.status, row.status);
         EXPECT_EQ(a.body, "");
+        EXPECT_EQ(a.exceptionWhat.empty(), row.status != 500) << a.exceptionWhat;
     }
     // Not one call reached the client library.
     auto calls = box.calls();

@@ -159,6 +159,14 @@ TEST(Sequences, ScriptsRunTheirActionsAndReportFailures)
             EXPECT_EQ(count(calls, "startService"), 1u);
         if (c.script == "unknownstep.json")
             EXPECT_TRUE(server.waitFor("Unknown quick-test step: ClearAll"));
+        if (c.script == "flash.json") {
+            // The first target's failed job is shown, then the second target is flashed all the same.
+            auto starts = [&](const std::string& p) {
+                return std::find_if(calls.begin(), calls.end(), [&](const std::string& l) { return l.rfind(p, 0) == 0; });
+            };
+            EXPECT_LT(starts("setStatusText\tFlashing aborted due to flashjob error: flash broke"),
+                      starts("executeFlashSessions\tECU1"));
+        }
     }
 
     // A script that is not there touches neither the LED nor the status.

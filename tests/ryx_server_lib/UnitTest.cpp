@@ -132,6 +132,15 @@ TEST(Secrets, UserInformationAndSecretValuesAreMaskedAndNothingElse)
          R"({"pw":"***","old_pw":"***","otp":***,"sessionId":"***","Cookie":"***","bearer":"***","hotplug":"h","pwm":2})"},
         // A form body, its names spelled with escapes as well.
         {"user=ann&password=x&p%77=y&otp=1&hotplug=2&flag", "user=ann&password=***&p%77=***&otp=***&hotplug=2&flag"},
+        // JSON after a byte-order mark or white space of any kind is no form.
+        {"\xEF\xBB\xBF{\"password\":\"S\"}", "\xEF\xBB\xBF{\"password\":\"***\"}"},
+        {"\f{\"password\":\"S\"}", "\f{\"password\":\"***\"}"},
+        {"\v \xEF\xBB\xBF[{\"pin\":1}]", "\v \xEF\xBB\xBF[{\"pin\":***}]"},
+        {"x{\"password\":\"S\"}", "x{\"password\":\"***\"}"},
+        // User information in a value, as the console masks it, also spelled with escapes.
+        {R"({"url":"wss://svc:S@h","x":"a@b c"})", R"({"url":"wss://svc:***@h","x":"***@b c"})"},
+        {R"({"url":"wss:\/\/svc:S\u0040h"})", R"({"url":"wss:\/\/svc:***@h"})"},
+        {"url=wss%3A%2F%2Fsvc%3AS%40h&x=1", "url=wss://svc:***@h&x=1"},
     };
     for (const auto& [in, out] : bodies)
         EXPECT_EQ(maskSecrets(in), out) << in;

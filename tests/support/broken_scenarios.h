@@ -28,7 +28,7 @@ inline std::string nestedObjects(int depth) {
 inline constexpr BrokenScenario kBrokenScenarios[] = {
     {"missing", nullptr, "cannot be read"},
     {"empty", "", "is empty"},
-    {"truncated", R"({"settings": )", "not valid JSON"},
+    {"truncated", R"({"settings": )", "not valid JSON: syntax error at line 1, where the text ends"},
     {"array", "[1, 2]", "not a JSON object"},
     {"folder", "/", "is a folder"},
     {"nested too deep", "", "not valid JSON: nesting deeper than 100 levels", 100000},
@@ -49,6 +49,18 @@ inline constexpr BrokenScenario kBrokenScenarios[] = {
     {"address not UTF-8",
      "{\"serverConfiguration\": {\"serverAddresses\": [{\"ipAddress\": \"127.0.0.\xFF\", \"port\": 21099}]}}",
      R"(ipAddress "127.0.0.\xFF" is not valid UTF-8)"},
+    // What a reading that takes what it can would pass over without a word.
+    {"negative job duration", R"({"jobs": {"durationMs": -5}})", "durationMs -5 is out of range"},
+    {"projects as an object", R"({"projects": {}})", "projects {} is not a list"},
+    {"settings as text", R"({"settings": "x"})", R"(settings "x" is not an object)"},
+    {"tracing as text", R"({"settings": {"tracing": "yes"}})", R"(tracing "yes" is not true or false)"},
+    {"a project that is no object", R"({"projects": [{"name": "P1"}, 7]})", "projects 7 is not an object"},
+    {"text after the object", R"({"vin": "A"} {"vin": "B"})", "text after the JSON object"},
+    {"byte-order mark", "\xEF\xBB\xBF{}", "begins with a byte-order mark"},
+    {"a key given twice", R"({"projects": [], "vin": "A", "projects": [{"name": "P1"}]})",
+     R"(key "projects" is given twice)"},
+    {"call log in a folder that does not exist", R"({"callLog": "/no-such-folder.invalid/calls.log"})",
+     R"(callLog "/no-such-folder.invalid/calls.log": its folder does not exist)"},
 };
 
 // Lays the broken file at path, replacing what stood there.

@@ -246,6 +246,26 @@ TEST_F(ServerMode, IntervalsOutOfRangeAreRefusedAtStart)
     EXPECT_TRUE(servers().empty());
 }
 
+TEST_F(ServerMode, AServerThatEndsAtOnceIsStartedAgainEverLaterAndTheConsoleSaysWhy)
+{
+    // A setting only the server reads and refuses: every server ends at its start.
+    env["RYX_SERVER_REQUEST_DEADLINE_MS"] = "0";
+    env["RYX_WATCHDOG_INTERVAL_MS"] = "10";
+    env["RYX_WATCHDOG_PAUSE_MS"] = "10";
+    Child& wd = startWatchdog({"-s", "--REST"});
+    const std::string why = "ryx_server ended within 3 s of its start 3 times in a row (exit code 2: it cannot "
+                            "start, as its \"Cannot start\" line says); it is started again in 1.0 s";
+    ASSERT_TRUE(wd.waitFor(why, 5s)) << wd.output().substr(0, 2000);
+    std::this_thread::sleep_for(3500ms);
+    // Three at once, then after 1 s and 2 s more: not a start every few milliseconds.
+    int starts = countOf(wd.output(), "restarting server: ryx_server\n");
+    EXPECT_GE(starts, 4) << wd.output().substr(0, 2000);
+    EXPECT_LE(starts, 6) << wd.output().substr(0, 2000);
+    EXPECT_NE(wd.output().find("it is started again in 2.0 s"), std::string::npos) << wd.output().substr(0, 2000);
+    EXPECT_NE(wd.output().find("Cannot start: RYX_SERVER_REQUEST_DEADLINE_MS \"0\""), std::string::npos);
+    EXPECT_TRUE(alive(wd.pid()));
+}
+
 TEST_F(ServerMode, BrokenScenarioGivesOneLineAndACleanEnd)
 {
     for (const auto& c : kelmot::test::kBrokenScenarios) {

@@ -770,43 +770,6 @@ private:
         }
     }
 
-    // The complex DOPs a complex DOP holds directly: its parameters' DOPs, a field's structure, the
-    // structures of a MUX's cases, the ENV-DATAs of an ENV-DATA-DESC. The tree keeps them alive.
-    static void containedDops(ODBObject* dop, std::vector<ODBObject*>& out) {
-        auto target = [&](ODBObject* holder, const MemberMeta* m) {
-            auto one = [&](ODBReference* r) {
-                if (!r || !r->getKind()) return;
-                ODBObjectPtr t(r->getTarget(), false);
-                if (t && t->isA(eOmxClass_ComplexDop)) out.push_back(t.get());
-            };
-            if (!m) return;
-            if (m->kind == MemberKind::Ref) one(refHolder(holder, m, false));
-            else if (RefList* l = m->kind == MemberKind::RefList ? refList(holder, m, false) : nullptr)
-                for (ODBReference* r : *l) one(r);
-        };
-        auto items = [&](ODBObject* holder, const MemberMeta* m, auto&& each) {
-            for (uint32_t i = 0, n = m ? getItemCount(holder, m) : 0; i < n; ++i)
-                if (ODBObject* x = getItem(holder, m, i)) each(x);
-        };
-        auto planOfItem = [](ODBObject* x) -> const ClassPlan& { return planOf(x->getClassMeta()); };
-        const ClassMeta* c = dop->getClassMeta();
-        const ClassPlan& plan = planOf(c);
-        if (plan.structure) {
-            items(dop, plan.params, [&](ODBObject* p) { target(p, planOfItem(p).dopRef); });
-        } else if (c->isA(classMeta(eOmxClass_Field))) {
-            target(dop, plan.basicStructureRef);
-            target(dop, plan.envDataDescRef);
-        } else if (c->id == eOmxClass_Mux) {
-            items(dop, plan.cases, [&](ODBObject* k) { target(k, planOfItem(k).structureRef); });
-            items(dop, plan.defaultCase, [&](ODBObject* k) { target(k, planOfItem(k).structureRef); });
-        } else if (c->id == eOmxClass_EnvDataDesc) {
-            items(dop, plan.envDatas, [&](ODBObject* holder) {
-                items(holder, planOfItem(holder).envDatas, [&](ODBObject* e) { out.push_back(e); });
-            });
-            target(dop, plan.envDataRefs);
-        }
-    }
-
     // A structure that holds itself, through its parameters and the DOPs they hold, has no end:
     // each structure of a cycle (a strongly connected part of what holds what) is a finding.
     void checkStructureCycles() {
@@ -817,7 +780,7 @@ private:
             todo.pop_back();
             if (next.count(o)) continue;
             std::vector<ODBObject*>& held = next[o];
-            containedDops(o, held);
+            orvadb::containedDops(o, held);
             for (ODBObject* x : held)
                 if (!next.count(x)) todo.push_back(x);
         }
@@ -895,6 +858,58 @@ const MemberMeta* oidMember(const ClassMeta* c) {
 }
 
 }  // namespace
+
+void orvadb::containedDops(ODBObject* dop, std::vector<ODBObject*>& out) {
+    auto target = [&](ODBObject* holder, const MemberMeta* m) {
+        auto one = [&](ODBReference* r) {
+            if (!r || !r->getKind()) return;
+            ODBObjectPtr t(r->getTarget(), false);
+            if (t && t->isA(eOmxClass_ComplexDop)) out.push_back(t.get());
+        };
+        if (!m) return;
+        if (m->kind == MemberKind::Ref) one(refHolder(holder, m, false));
+        else if (RefList* l = m->kind == MemberKind::RefList ? refList(holder, m, false) : nullptr)
+            for (ODBReference* r : *l) one(r);
+    };
+    auto items = [&](ODBObject* holder, const MemberMeta* m, auto&& each) {
+        for (uint32_t i = 0, n = m ? getItemCount(holder, m) : 0; i < n; ++i)
+            if (ODBObject* x = getItem(holder, m, i)) each(x);
+    };
+    auto planOfItem = [](ODBObject* x) -> const ClassPlan& { return planOf(x->getClassMeta()); };
+    const ClassMeta* c = dop->getClassMeta();
+    const ClassPlan& plan = planOf(c);
+    if (plan.structure) {
+        items(dop, plan.params, [&](ODBObject* p) { target(p, planOfItem(p).dopRef); });
+    } else if (c->isA(classMeta(eOmxClass_Field))) {
+        target(dop, plan.basicStructureRef);
+        target(dop, plan.envDataDescRef);
+    } else if (c->id == eOmxClass_Mux) {
+        items(dop, plan.cases, [&](ODBObject* k) { target(k, planOfItem(k).structureRef); });
+        items(dop, plan.defaultCase, [&](ODBObject* k) { target(k, planOfItem(k).structureRef); });
+    } else if (c->id == eOmxClass_EnvDataDesc) {
+        items(dop, plan.envDatas, [&](ODBObject* holder) {
+            items(holder, planOfItem(holder).envDatas, [&](ODBObject* e) { out.push_back(e); });
+        });
+        target(dop, plan.envDataRefs);
+    }
+}
+
+bool orvadb::holdsDop(ODBObject* from, const ODBObject* held) {
+    std::vector<ODBObject*> todo{from}, next;
+    std::unordered_set<const ODBObject*> seen;
+    while (!todo.empty()) {
+        ODBObject* o = todo.back();
+        todo.pop_back();
+        if (!o || !seen.insert(o).second) continue;
+        next.clear();
+        containedDops(o, next);
+        for (ODBObject* x : next) {
+            if (x == held) return true;
+            todo.push_back(x);
+        }
+    }
+    return false;
+}
 
 int checkObject(ODBObject* o, bool recursive, int& state, int, int, bool oemRules, bool odxRsRules,
                 CheckerStatistics* stats) {

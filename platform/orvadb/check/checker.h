@@ -109,6 +109,14 @@ int checkContainer(ODBObject* category, bool oemRules, bool odxRsRules, CheckerS
 // open step, not committed) and returns it; -1 without a root.
 int checkDatabase(OmxKelmotDb* root, bool oemRules, bool odxRsRules, CheckerStatistics* stats = nullptr);
 
+namespace orvadb {
+// The complex DOPs a complex DOP holds directly: its parameters' DOPs, a field's structure or
+// environment-data description, the structures of a MUX's cases, the ENV-DATAs of an ENV-DATA-DESC.
+void containedDops(ODBObject* dop, std::vector<ODBObject*>& out);
+// Whether `from` holds `held` through what it holds, at any depth (not whether they are one).
+bool holdsDop(ODBObject* from, const ODBObject* held);
+}  // namespace orvadb
+
 // References in the object's database whose resolved target is the object.
 uint32_t getUsageCount(const ODBObject* o);
 // The object's OID, empty when it has none.

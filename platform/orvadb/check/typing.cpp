@@ -528,6 +528,8 @@ bool fitTyping(ODBObject* o, TypingPin pin) {
         return false;
     }
     const int c0 = baseTypeOf(coded), p0 = baseTypeOf(physical);
+    // The types held fit (a new coded type's nearly always do): nothing to look for.
+    if ((!coded || !c0 || kindTakes(coded, c0)) && compuTakes(category, c0, p0)) return false;
     std::vector<int> codedCandidates{c0};
     if (coded && c0 && pin != TypingPin::Coded)
         for (int c : codedTypesOf(coded->getClassMeta())) codedCandidates.push_back(c);

@@ -830,6 +830,7 @@ TEST_F(DopPages, AKindOrTypeChosenLeavesTypesTheTableAllowsOrThePageSaysWhy) {
         int value;
         int codedAfter, physicalAfter;
         const char* note;   // also F7's finding on the DOP
+        bool dtcDop = false;   // on a DTC-DOP's page, which takes the same rules through its base
     } cases[] = {
         {"MIN-MAX-LENGTH-TYPE on a TEXTTABLE of A_UINT32", eOmxCompuCategory_Texttable, eOmxDataType_AUint32,
          eOmxPhysicalDataType_AUnicode2string, Kind, eOmxDiagCodedTypeType_MinMaxLengthType, eOmxDataType_AAsciistring,
@@ -857,19 +858,46 @@ TEST_F(DopPages, AKindOrTypeChosenLeavesTypesTheTableAllowsOrThePageSaysWhy) {
         {"A_BYTEFIELD coded on a TEXTTABLE", eOmxCompuCategory_Texttable, eOmxDataType_AUint32,
          eOmxPhysicalDataType_AUnicode2string, Coded, eOmxDataType_ABytefield, eOmxDataType_ABytefield,
          eOmxPhysicalDataType_AUnicode2string, ""},
+        {"MIN-MAX-LENGTH-TYPE on a LINEAR DTC-DOP", eOmxCompuCategory_Linear, eOmxDataType_AUint32,
+         eOmxPhysicalDataType_AUint32, Kind, eOmxDiagCodedTypeType_MinMaxLengthType, eOmxDataType_AAsciistring,
+         eOmxPhysicalDataType_AUint32,
+         "Type not allowed A_ASCIISTRING in BASE-DATA-TYPE of DIAG-CODED-TYPE for LINEAR (A_UINT32, A_INT32, A_FLOAT32 or "
+         "A_FLOAT64)",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CDataObjectDialog::lastTab() = 0;
-        OmxDataObjectPropPtr dop = makeDop(u"D", c.category);
-        dop->getPhysicalType()->setBaseDataType(c.physical);
-        dop->getDiagCodedType()->setBaseDataType(c.coded);
+        CDtcDopDialog::lastTab() = 0;
+        ODBObjectPtr element = c.dtcDop ? ODBObjectPtr(makeDtcDop(u"DD", c.category).object())
+                                        : ODBObjectPtr(makeDop(u"D", c.category).object());
+        auto physicalType = [&] {
+            return c.dtcDop ? OmxDtcDopPtr(element)->getPhysicalType() : OmxDataObjectPropPtr(element)->getPhysicalType();
+        };
+        auto codedType = [&] {
+            return c.dtcDop ? OmxDtcDopPtr(element)->getDiagCodedType() : OmxDataObjectPropPtr(element)->getDiagCodedType();
+        };
+        physicalType()->setBaseDataType(c.physical);
+        codedType()->setBaseDataType(c.coded);
         db()->commit(true);
-        auto* page = show<CDataObjectDialog>(dop.object(), base.object());
-        ASSERT_TRUE(page);
+        CCompuCategoryPage* page = nullptr;
+        CSubDlgFrame *codedFrame = nullptr, *physFrame = nullptr;
+        if (c.dtcDop) {
+            auto* dtcPage = show<CDtcDopDialog>(element.get(), base.object());
+            ASSERT_TRUE(dtcPage);
+            page = dtcPage;
+            codedFrame = &dtcPage->m_codedFrame;
+            physFrame = &dtcPage->m_physFrame;
+        } else {
+            auto* dopPage = show<CDataObjectDialog>(element.get(), base.object());
+            ASSERT_TRUE(dopPage);
+            page = dopPage;
+            codedFrame = &dopPage->m_codedFrame;
+            physFrame = &dopPage->m_physFrame;
+        }
         EXPECT_EQ(u8(page->typingNote()), "");
-        auto* coded = dynamic_cast<CCodedTypeDialog*>(page->m_codedFrame.getSubDialog());
-        auto* physical = dynamic_cast<CPhysicalTypeDialog*>(page->m_physFrame.getSubDialog());
+        auto* coded = dynamic_cast<CCodedTypeDialog*>(codedFrame->getSubDialog());
+        auto* physical = dynamic_cast<CPhysicalTypeDialog*>(physFrame->getSubDialog());
         ASSERT_TRUE(coded && physical);
         const uint32_t steps = db()->getUndoCount();
         if (c.pick == Kind) choose(coded, coded->m_lengthInfo, c.value);
@@ -877,9 +905,9 @@ TEST_F(DopPages, AKindOrTypeChosenLeavesTypesTheTableAllowsOrThePageSaysWhy) {
         else choose(physical, physical->m_dataType, c.value);
         db()->commit(true);
         EXPECT_EQ(db()->getUndoCount(), steps + 1);
-        EXPECT_EQ(u8(getEnumStringByValue(static_cast<eOmxDataType>(dop->getDiagCodedType()->getBaseDataType()))),
+        EXPECT_EQ(u8(getEnumStringByValue(static_cast<eOmxDataType>(codedType()->getBaseDataType()))),
                   u8(getEnumStringByValue(static_cast<eOmxDataType>(c.codedAfter))));
-        EXPECT_EQ(static_cast<int>(dop->getPhysicalType()->getBaseDataType()), c.physicalAfter);
+        EXPECT_EQ(static_cast<int>(physicalType()->getBaseDataType()), c.physicalAfter);
         EXPECT_EQ(u8(page->typingNote()), c.note);
         std::string typing;
         Findings findings(db());
@@ -890,10 +918,10 @@ TEST_F(DopPages, AKindOrTypeChosenLeavesTypesTheTableAllowsOrThePageSaysWhy) {
         EXPECT_EQ(typing, *c.note ? std::string(c.note) + "\n" : "");
         db()->undo();
         manager.notifyReload();
-        EXPECT_EQ(static_cast<int>(dop->getDiagCodedType()->getBaseDataType()), c.coded);
-        EXPECT_EQ(static_cast<int>(dop->getPhysicalType()->getBaseDataType()), c.physical);
+        EXPECT_EQ(static_cast<int>(codedType()->getBaseDataType()), c.coded);
+        EXPECT_EQ(static_cast<int>(physicalType()->getBaseDataType()), c.physical);
         manager.selectElement(nullptr, true);
-        orvadb::removeObject(dop.object());
+        orvadb::removeObject(element.get());
         db()->commit(true);
     }
 }

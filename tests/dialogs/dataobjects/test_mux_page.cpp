@@ -10,8 +10,8 @@
 #include "editors/reference/RefSelection.h"
 #include "dialogs/dataobjects/MuxDialog.h"
 #include "dialogs/dataobjects/resources/mux_resource.h"
-#include "panels/SnLnDescSubDlg.h"
 #include "tests/support/kelmot_test_support.h"
+#include "tests/support/naming_frame.h"
 
 using namespace doptest;
 
@@ -206,7 +206,7 @@ TEST_F(MuxPage, RavelleRuleSetHidesTheTiColumns) {
         EXPECT_EQ(page->m_defaultCase.getColumnData(2)->hidden, ruleSet == 2);
         CRect frameRect;
         page->GetDlgItem(IDC_MUX_NAME_FRAME)->GetWindowRect(&frameRect);
-        EXPECT_EQ(frameRect.Height(), namingFrameHeight(*page));
+        EXPECT_EQ(frameRect.Height(), kelmot::test::namingFramePixels(ruleSet));
         manager.selectElement(nullptr, true);
     }
 }

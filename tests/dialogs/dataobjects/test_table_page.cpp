@@ -20,9 +20,9 @@
 #include "hub/ItemInfo.h"
 #include "panels/AudienceDialog.h"
 #include "panels/PanelSelectors.h"
-#include "panels/SnLnDescSubDlg.h"
 #include "dataobject_fixture.h"
 #include "tests/support/geometry_check.h"
+#include "tests/support/naming_frame.h"
 
 namespace tablepagetest {
 
@@ -332,7 +332,7 @@ TEST_F(TablePageFixture, OriginShowsUnderRuleSetTwo) {
     EXPECT_TRUE(page->m_rows.getColumnData(2)->hidden);
     CRect frame;
     page->m_nameFrame.GetWindowRect(&frame);
-    EXPECT_EQ(frame.Height(), namingFrameHeight(*page));
+    EXPECT_EQ(frame.Height(), kelmot::test::namingFramePixels(2));
 }
 
 TEST_F(TablePageFixture, KeyCellsStoreTheirPresentation) {

@@ -1,10 +1,13 @@
 // The datablock page: the filter kind's locks and the clearing of the unused bound only when
 // the user picks another kind, navigation to the tabs, filter moves, New and Delete per grid,
 // and the real file's datablock as a user sees it.
+#include <functional>
+
 #include "dialogs/flash/DatablockDialog.h"
 #include "dialogs/flash/resources/flash_resource.h"
 #include "flash_fixture.h"
 #include "panels/DatablockPanels.h"
+#include "panels/FlashDataPanels.h"
 #include "platform/orvadb/kinds.h"
 #include "tests/support/list_rows.h"
 
@@ -55,6 +58,14 @@ struct DatablockPage : FlashPageFixture {
         return -1;
     }
     OmxFilterPtr filterAt(int row) { return OmxFilterPtr(page->m_filters.getRowObject(row).get()); }
+    // The datablock "shrubb" of the real flash file, once it is imported.
+    OmxDatablockPtr realDatablock() {
+        for (uint32_t f = 0; f < root()->getFlashsCount(); ++f)
+            for (uint32_t e = 0; e < root()->getFlashs(f)->getEcuMemsCount(); ++e)
+                if (OmxMemPtr mem = root()->getFlashs(f)->getEcuMems(e)->getMem())
+                    if (OmxDatablockPtr found = mem->findDatablocks(u"shrubb")) return found;
+        return OmxDatablockPtr();
+    }
 };
 
 TEST_F(DatablockPage, FilterKindLocksItsUnusedBoundAndShowingWritesNothing) {
@@ -173,10 +184,7 @@ TEST_F(DatablockPage, FiltersMoveByTheUpDownControlAndNewAndDeleteFollowTheFocus
 
 TEST_F(DatablockPage, RealDatablockOnItsFiltersAsAUserSeesIt) {
     if (!importTestFile("odxtools/from-tests/flash.odx-f")) GTEST_SKIP() << "flash.odx-f is not in the test data";
-    OmxDatablockPtr real;
-    for (uint32_t f = 0; f < root()->getFlashsCount() && !real; ++f)
-        for (uint32_t e = 0; e < root()->getFlashs(f)->getEcuMemsCount() && !real; ++e)
-            if (OmxMemPtr mem = root()->getFlashs(f)->getEcuMems(e)->getMem()) real = mem->findDatablocks(u"shrubb");
+    OmxDatablockPtr real = realDatablock();
     ASSERT_TRUE(real);
     setTabPage(u"Datablock", 3);
     const uint32_t steps = undoCount();
@@ -248,4 +256,46 @@ TEST_F(DatablockPage, LogicalBlockIndexStartsHexadecimalAndStoresWhatThePresenta
         field.GetWindowText(shown);
         EXPECT_EQ(u8(shown), c.shown);
     }
+}
+
+// The real file keeps blanks around its hexadecimal texts, which mean nothing there. Clicking into
+// a field and tabbing on, typing nothing, shows the value without them and changes nothing.
+TEST_F(DatablockPage, TabbingThroughTheRealFieldsTypingNothingKeepsEveryValue) {
+    if (!importTestFile("odxtools/from-tests/flash.odx-f")) GTEST_SKIP() << "flash.odx-f is not in the test data";
+    OmxDatablockPtr real = realDatablock();
+    ASSERT_TRUE(real);
+    OmxTargetAddrOffsetPtr offset = real->getTargetAddrOffset();
+    ASSERT_TRUE(offset);
+    const std::string storedOffset = u8(offset->getNegativeOffset()), storedIndex = u8(real->getLogicalBlockIndex());
+    page = open<CDatablockDialog>(112, real.object());
+    ASSERT_NE(page, nullptr);
+    auto* offsetPanel = dynamic_cast<CTargetAddrOffsetDialog*>(page->m_offsetFrame.getSubDialog());
+    ASSERT_NE(offsetPanel, nullptr);
+    const uint32_t steps = undoCount();
+    const struct {
+        const char* name;
+        CWnd* field;
+        const char* shown;
+        std::function<std::string()> stored;
+        std::string before;
+    } fields[] = {
+        {"LogicalBlockIndex", &page->m_logicalBlockIndex, "4a", [&] { return u8(real->getLogicalBlockIndex()); }, storedIndex},
+        {"NegativeOffset", &offsetPanel->m_negative, "6ab9", [&] { return u8(offset->getNegativeOffset()); }, storedOffset},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(f.field->IsWindowVisible());
+        kelmot::test::click(f.field, 4, 4);
+        ASSERT_EQ(CWnd::GetFocus(), f.field);
+        CString text;
+        f.field->GetWindowText(text);
+        EXPECT_EQ(u8(text), f.shown);
+        kelmot::test::pressKey(f.field, Qt::Key_Tab);
+        EXPECT_NE(CWnd::GetFocus(), f.field) << "Tab moves on";
+        f.field->GetWindowText(text);
+        EXPECT_EQ(u8(text), f.shown);
+        EXPECT_EQ(f.stored(), f.before);
+    }
+    EXPECT_EQ(undoCount(), steps) << "tabbing through wrote nothing";
+    EXPECT_FALSE(db()->hasPendingChanges());
 }

@@ -12,6 +12,7 @@
 #include "hub/NavigatorTrees.h"
 #include "panels/PanelListColumns.h"
 #include "panels/resources/element_panel_resource.h"
+#include "panels/resources/panel_resource.h"
 #include "platform/orvadb/kinds.h"
 #include "platform/pavlet/jqvedit.h"
 #include "tests/support/list_rows.h"
@@ -428,4 +429,43 @@ TEST_F(FlashPages, EcuMemoryNewOpensTheNavigatorsSelectedItemWhereverTheFocusIs)
         page->DestroyWindow();
     }
     frame.DestroyWindow();
+}
+
+// The author clicks the ShortName of a flash data whose DATA holds S-records and tabs through the
+// page: Tab passes the DATA box on to the next field and changes nothing of it.
+TEST_F(FlashPages, TabbingThroughTheFlashDataPageKeepsItsData) {
+    OmxFlashdataPtr flash = makeFlashdata(440, u"FD", eOmxDataformatSelection_MotorolaS);
+    CString records;
+    for (int line = 0; line < 21; ++line) {
+        CString record;
+        record.Format(u"S1130%03X00112233445566778899AABBCCDDEEFF%02X\r\n", line * 16, line);
+        records += record;
+    }
+    flash->setData(static_cast<const char16_t*>(records));
+    db()->commit(true);
+    auto* page = open<CFlashdataDialog>(113, flash.object());
+    ASSERT_NE(page, nullptr);
+    const uint32_t steps = undoCount();
+    CWnd* name = page->m_nameFrame.getSubDialog() ? page->m_nameFrame.getSubDialog()->GetDlgItem(IDC_SHORTNAME) : nullptr;
+    ASSERT_NE(name, nullptr);
+    kelmot::test::click(name, 4, 4);
+    ASSERT_EQ(CWnd::GetFocus(), name);
+    bool passedData = false;
+    for (int tab = 1; tab <= 9; ++tab) {
+        SCOPED_TRACE(tab);
+        CWnd* from = CWnd::GetFocus();
+        ASSERT_NE(from, nullptr);
+        kelmot::test::pressKey(from, Qt::Key_Tab);
+        if (from == &page->m_data) {
+            EXPECT_NE(CWnd::GetFocus(), &page->m_data) << "Tab leaves the DATA box";
+            passedData = true;
+        }
+        CString shown;
+        page->m_data.GetWindowText(shown);
+        EXPECT_EQ(u8(shown), u8(records));
+    }
+    EXPECT_TRUE(passedData) << "nine tabs from the ShortName pass the DATA box";
+    EXPECT_EQ(u8(flash->getData()), u8(records));
+    EXPECT_EQ(undoCount(), steps);
+    EXPECT_FALSE(db()->hasPendingChanges()) << "the document stays unmodified";
 }

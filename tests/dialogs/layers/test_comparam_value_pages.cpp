@@ -1,6 +1,5 @@
 // The two pages of a COMPARAM-REF: the simple one with its typed value field and the referenced
 // comparam's DOP, read-only always; the complex one with its value tree; both read-only alike.
-#include "panels/SnLnDescSubDlg.h"
 #include "appconfig/settings.h"
 #include "dialogs/layers/BaseValueDialog.h"
 #include "dialogs/layers/ComparamValueDialog.h"
@@ -9,6 +8,7 @@
 #include "editors/reference/RefSelection.h"
 #include "link_page_fixture.h"
 #include "panels/ComparamDOPSubDlg.h"
+#include "tests/support/naming_frame.h"
 
 using namespace layertest;
 
@@ -144,12 +144,12 @@ TEST_F(ValuePages, TheNamingFrameFollowsTheRuleSetAndHelpHasOneTopic) {
         ASSERT_TRUE(simple);
         CRect naming;
         simple->m_namingFrame.GetWindowRect(&naming);
-        EXPECT_EQ(naming.Height(), namingFrameHeight(*simple));
+        EXPECT_EQ(naming.Height(), kelmot::test::namingFramePixels(authoring));
         simple->SendMessage(WM_HELP, 0, 0);
         CComplexComparamValueDialog* complex = openComplex();
         ASSERT_TRUE(complex);
         complex->m_namingFrame.GetWindowRect(&naming);
-        EXPECT_EQ(naming.Height(), namingFrameHeight(*complex));
+        EXPECT_EQ(naming.Height(), kelmot::test::namingFramePixels(authoring));
         complex->SendMessage(WM_HELP, 0, 0);
     }
     ASSERT_EQ(topics.size(), 4u);

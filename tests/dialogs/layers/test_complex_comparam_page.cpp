@@ -12,7 +12,7 @@
 #include "layer_fixture.h"
 #include "navigators/PropertyPages.h"
 #include "platform/mfc/afxres.h"
-#include "panels/SnLnDescSubDlg.h"
+#include "tests/support/naming_frame.h"
 
 using namespace layertest;
 
@@ -230,7 +230,7 @@ TEST_F(NestedComplexPanel, TheNamePanelsHeightFollowsTheRuleSet) {
         ASSERT_NE(panel, nullptr);
         CRect naming;
         panel->m_namingFrame.GetWindowRect(&naming);
-        EXPECT_EQ(naming.Height(), namingFrameHeight(*panel));
+        EXPECT_EQ(naming.Height(), kelmot::test::namingFramePixels(authoring));
     }
     setAuthoring(saved);
 }

@@ -12,7 +12,7 @@
 #include "link_page_fixture.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/orvadb/odx/odx_import.h"
-#include "panels/SnLnDescSubDlg.h"
+#include "tests/support/naming_frame.h"
 
 using namespace layertest;
 
@@ -254,7 +254,7 @@ TEST_F(LinkPage, TheRavelleRuleSetHidesTheTiColumns) {
         }
         CRect naming;
         page->m_namingFrame.GetWindowRect(&naming);
-        EXPECT_EQ(naming.Height(), namingFrameHeight(*page));
+        EXPECT_EQ(naming.Height(), kelmot::test::namingFramePixels(c.authoring));
     }
 }
 

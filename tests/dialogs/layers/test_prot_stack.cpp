@@ -9,7 +9,7 @@
 #include "dialogs/layers/ProtStackDialog.h"
 #include "dialogs/layers/resources/vehicle_resource.h"
 #include "link_page_fixture.h"
-#include "panels/SnLnDescSubDlg.h"
+#include "tests/support/naming_frame.h"
 
 using namespace layertest;
 
@@ -221,7 +221,7 @@ TEST_F(ProtStackPageFixture, TheNamingPanelAndTheTiColumnFollowTheRuleSet) {
         ASSERT_TRUE(page);
         CRect frame;
         page->GetDlgItem(IDC_VEHICLE_NAMING_FRAME)->GetWindowRect(&frame);
-        EXPECT_EQ(frame.Height(), namingFrameHeight(*page));
+        EXPECT_EQ(frame.Height(), kelmot::test::namingFramePixels(authoring));
         EXPECT_EQ(page->m_comparamSubsetGrid.getColumnData(2)->hidden, hidden);
     }
 }

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 
-#include "panels/SnLnDescSubDlg.h"
 #include "appconfig/settings.h"
 #include "dialogs/layers/SmallPages.h"
 #include "dialogs/layers/resources/small_page_resource.h"
@@ -15,6 +14,7 @@
 #include "navigators/PropertyPages.h"
 #include "platform/mfc/afxres.h"
 #include "platform/orvadb/kinds.h"
+#include "tests/support/naming_frame.h"
 
 using namespace layertest;
 
@@ -214,7 +214,7 @@ TEST_F(SmallPages, EachPageShowsItsHelpTopicAndItsNamingFrameByTheRuleSet) {
             if (!k.naming) continue;
             CRect frame;
             p->m_nameFrame.GetWindowRect(&frame);
-            EXPECT_EQ(frame.Height(), namingFrameHeight(*p));  // 86 or 94 dialog units by rule set
+            EXPECT_EQ(frame.Height(), kelmot::test::namingFramePixels(ruleSet));
             EXPECT_EQ(frame.Width(), 750);
             ASSERT_NE(p->m_nameFrame.getSubDialog(), nullptr);
         }

@@ -492,6 +492,27 @@ TEST_F(ValuePanel, CommandsChangeValuesRowsAndTexts) {
     EXPECT_FALSE(list().canAddComplexValueStructure());
 }
 
+// The page's New and Delete (the frame's commands, through the DbManager) change the values of a
+// writable panel and nothing in a read-only one.
+TEST_F(ValuePanel, NewAndDeleteChangeNothingInAReadOnlyPanel) {
+    addDefault("1,(e1,f1)");
+    db()->commit(true);
+    for (bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly);
+        open(vc.object(), readOnly);
+        const uint32_t steps = db()->getUndoCount();
+        list().SetFocus();
+        selectRows({rowOf("D")});
+        manager.notifyDeleteCommand();
+        db()->commit(true);
+        EXPECT_EQ(storedDefaults(), readOnly ? "(1,(e1,f1))" : "(1)");
+        manager.notifyNewCommand();
+        db()->commit(true);
+        EXPECT_EQ(storedDefaults(), readOnly ? "(1,(e1,f1))" : "(1,(e,f))");
+        EXPECT_EQ(db()->getUndoCount(), readOnly ? steps : steps + 2);
+    }
+}
+
 TEST_F(ValuePanel, NewOnAReferenceAddsTheNextSubComparamModuloTheirNumber) {
     OmxComparamRefPtr ref = reference();
     OmxComplexValuePtr value(ref->createValue(330).object());

@@ -11,10 +11,10 @@
 #include "document/KelEdiXDoc.h"
 #include "page_fixture.h"
 #include "panels/PanelSelectors.h"
-#include "panels/SnLnDescSubDlg.h"
 #include "panels/resources/panel_resource.h"
 #include "dialogs/services/resources/page_resource.h"
 #include "platform/orvadb/odx/odx_import.h"
+#include "tests/support/naming_frame.h"
 
 using namespace svctest;
 
@@ -341,7 +341,7 @@ TEST_F(ServicePage, TheNamingPanelAndTheTopRowShowWholeUnderBothRuleSets) {
         ASSERT_TRUE(panel);
         CRect frameRect, panelClient, pageClient;
         page->m_nameFrame.GetWindowRect(&frameRect);
-        EXPECT_EQ(frameRect.Height(), namingFrameHeight(*page));
+        EXPECT_EQ(frameRect.Height(), kelmot::test::namingFramePixels(ruleSet));
         panel->GetClientRect(&panelClient);
         page->GetClientRect(&pageClient);
         int shownRows = 0;

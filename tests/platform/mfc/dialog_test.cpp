@@ -20,7 +20,7 @@ using kelmot::test::typeText;
 
 namespace {
 
-constexpr UINT IDD_FORM = 9101, IDD_PANEL = 9102, IDD_ASK = 9103, IDD_HOST = 9104, IDD_PAGE = 9105;
+constexpr UINT IDD_FORM = 9101, IDD_PANEL = 9102, IDD_ASK = 9103, IDD_HOST = 9104, IDD_PAGE = 9105, IDD_TABS = 9106;
 constexpr int IDC_NAME = 1001, IDC_VALUE = 1002, IDC_CHECK = 1003, IDC_COMBO = 1004, IDC_FRAME = 1005,
               IDC_PANEL_EDIT = 1101, IDC_HOST_OK = 1201;
 
@@ -58,6 +58,7 @@ AFX_RESOURCES(dialogTestResources) {
                              AFX_DIALOG_ITEMS_COUNT(askItems)});
   AfxRegisterDialogTemplate({IDD_HOST, u"Host", 0, 0, 120, 60, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, nullptr, 8,
                              hostItems, AFX_DIALOG_ITEMS_COUNT(hostItems)});
+  AfxRegisterDialogTemplate({IDD_TABS, u"Tabs", 0, 0, 200, 120, WS_POPUP | WS_CAPTION, 0, nullptr, 8, nullptr, 0});
   // A child dialog that is a window of its own (no DS_CONTROL): a page.
   AfxRegisterDialogTemplate({IDD_PAGE, u"", 0, 0, 90, 20, WS_CHILD, 0, nullptr, 8, panelItems,
                              AFX_DIALOG_ITEMS_COUNT(panelItems)});
@@ -905,3 +906,72 @@ TEST(Dialog, TemplateDialogsGetWmCreateBeforeTheirControls) {
 }
 
 }  // namespace
+
+namespace {
+// An edit that asks for Tab, the way a program makes a control take it.
+class TabTakingEdit : public CEdit {
+ protected:
+  afx_msg UINT OnGetDlgCode() { return CEdit::OnGetDlgCode() | DLGC_WANTTAB; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(TabTakingEdit, CEdit)
+  ON_WM_GETDLGCODE()
+END_MESSAGE_MAP()
+
+class TabsDialog : public CDialog {
+ public:
+  TabsDialog() : CDialog(IDD_TABS) {}
+};
+}  // namespace
+
+// Tab into and out of an edit of each style, between a single-line edit and a button: where the
+// focus goes, what is selected and what becomes of the text, as the dialog manager does it.
+TEST(Dialog, TabEntersAndLeavesEachKindOfEditAsTheDialogManagerDoes) {
+  constexpr DWORD kMulti = ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL;
+  const struct {
+    const char* name;
+    DWORD style;
+    bool takesTab;
+    bool selectedOnEntry;  // the text, as Tab enters the field
+    bool keepsFocus;       // Tab typed into the field
+  } cases[] = {
+      {"single line", ES_AUTOHSCROLL, false, true, false},
+      {"multi-line", kMulti, false, false, false},
+      {"multi-line with ES_WANTRETURN", kMulti | ES_WANTRETURN, false, false, false},
+      {"multi-line taking Tab", kMulti | ES_WANTRETURN, true, false, true},
+  };
+  const CString text(u"line 1\r\nline 2");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TabsDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_TABS, nullptr));
+    CEdit before, plain;
+    TabTakingEdit taking;
+    CEdit& field = c.takesTab ? taking : plain;
+    CButton after;
+    const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER;
+    ASSERT_TRUE(before.Create(child | ES_AUTOHSCROLL, CRect(5, 5, 150, 25), &dlg, 1301));
+    ASSERT_TRUE(field.Create(child | c.style, CRect(5, 30, 150, 80), &dlg, 1302));
+    ASSERT_TRUE(after.Create(u"After", child | BS_PUSHBUTTON, CRect(5, 85, 80, 105), &dlg, 1303));
+    field.SetWindowText(c.style & ES_MULTILINE ? text : CString(u"one line"));
+    CString stored;
+    field.GetWindowText(stored);
+    showActive(&dlg);
+    before.SetFocus();
+    pressKey(&before, Qt::Key_Tab);
+    ASSERT_EQ(CWnd::GetFocus(), &field) << "Tab enters the field";
+    int start = -1, end = -1;
+    field.GetSel(start, end);
+    EXPECT_EQ(start == 0 && end > 0, c.selectedOnEntry) << start << ".." << end;
+    if (!c.selectedOnEntry) EXPECT_EQ(start, end) << "nothing selected";
+    pressKey(&field, Qt::Key_Tab);
+    EXPECT_EQ(CWnd::GetFocus(), c.keepsFocus ? static_cast<CWnd*>(&field) : &after);
+    CString now;
+    field.GetWindowText(now);
+    if (c.keepsFocus)
+      EXPECT_EQ(kelmot::test::utf8(now), "\t" + kelmot::test::utf8(stored)) << "the Tab is typed at the caret";
+    else
+      EXPECT_EQ(kelmot::test::utf8(now), kelmot::test::utf8(stored));
+    dlg.DestroyWindow();
+  }
+}

@@ -239,11 +239,14 @@ class TreeParent : public CWnd {
     log.push_back(std::string(nm->action == TVE_EXPAND ? "expanding " : "collapsing ") + name(nm->itemNew.hItem));
   }
   afx_msg void OnExpanded(NMHDR* h, LRESULT*) { log.push_back("expanded " + name(reinterpret_cast<NMTREEVIEW*>(h)->itemNew.hItem)); }
+  // A second tree of the same window (id 9).
+  afx_msg void OnOtherChanged(NMHDR*, LRESULT*) { log.push_back("other changed"); }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(TreeParent, CWnd)
   ON_NOTIFY(TVN_SELCHANGING, 8, OnChanging)
   ON_NOTIFY(TVN_SELCHANGED, 8, OnChanged)
+  ON_NOTIFY(TVN_SELCHANGED, 9, OnOtherChanged)
   ON_NOTIFY(TVN_ITEMEXPANDING, 8, OnExpanding)
   ON_NOTIFY(TVN_ITEMEXPANDED, 8, OnExpanded)
 END_MESSAGE_MAP()
@@ -313,6 +316,31 @@ TEST_F(TreeTest, SelectItemNotifiesBeforeItReturns) {
   parent.log.clear();
   ASSERT_TRUE(tree.SelectItem(nullptr));
   EXPECT_EQ(join(parent.log), "changing beta>null changed null caret null");
+}
+
+// The user's key moves the caret of the tree it was pressed in only: another tree that the
+// selection's handler gives the focus to (a page made for the selection) keeps having none,
+// though Qt moves its current item as the focus comes in.
+TEST_F(TreeTest, AKeyInOneTreeMovesNoOtherTreeThatTakesTheFocusMeanwhile) {
+  CTreeCtrl other;
+  ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 150, 300, 300), &parent, 9));
+  HTREEITEM top = other.InsertItem(u"top");
+  other.InsertItem(u"child", top);
+  other.Expand(top, TVE_EXPAND);
+  HTREEITEM beta = tree.GetNextSiblingItem(tree.GetNextSiblingItem(tree.GetChildItem(root)));
+  ASSERT_TRUE(tree.SelectItem(beta));
+  tree.SetFocus();
+  parent.log.clear();
+  parent.whileChanged = [&] { other.SetFocus(); };
+  pressKey(&tree, Qt::Key_Up);
+  EXPECT_EQ(CWnd::GetFocus(), &other);
+  EXPECT_EQ(join(parent.log), "changing beta>alpha2 changed alpha2 caret alpha2");
+  EXPECT_EQ(other.GetSelectedItem(), nullptr);
+  // Its own key moves it.
+  parent.log.clear();
+  pressKey(&other, Qt::Key_Down);
+  EXPECT_EQ(join(parent.log), "other changed");
+  EXPECT_NE(other.GetSelectedItem(), nullptr);
 }
 
 TEST_F(TreeTest, ProgrammaticExpandNotifiesOnlyTheFirstTime) {
@@ -456,7 +484,8 @@ std::string highlighted(CTreeCtrl& tree) {
 
 // A tree selects on the press; a drag to another item and the release there leave the selection,
 // its highlight and the caret where the press began, as a Windows tree without drag and drop does,
-// also when the drag's moves come while the parent still handles the press's selection.
+// also when the drag's moves come while the parent still handles the press's selection, and when
+// the press is on the item already selected.
 TEST_F(TreeTest, ADragToAnotherItemLeavesTheSelectionWhereThePressBegan) {
   tree.Expand(root, TVE_EXPAND);
   HTREEITEM alpha = tree.GetChildItem(root);
@@ -465,19 +494,23 @@ TEST_F(TreeTest, ADragToAnotherItemLeavesTheSelectionWhereThePressBegan) {
     const char* name;
     Qt::MouseButton button;
     bool movesDuringSelection;
-  } cases[] = {{"left", Qt::LeftButton, false},
-               {"right", Qt::RightButton, false},
-               {"left, moves while the selection is handled", Qt::LeftButton, true}};
+    bool pressOnCurrent;
+  } cases[] = {{"left", Qt::LeftButton, false, false},
+               {"right", Qt::RightButton, false, false},
+               {"left, moves while the selection is handled", Qt::LeftButton, true, false},
+               {"left, from the current item", Qt::LeftButton, false, true},
+               {"right, from the current item", Qt::RightButton, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(tree.SelectItem(root));
+    ASSERT_TRUE(tree.SelectItem(c.pressOnCurrent ? alpha : root));
     parent.log.clear();
     auto drag = [&]() {
       for (HTREEITEM over = alpha; over; over = tree.GetNextSiblingItem(over)) treeMouse(tree, QEvent::MouseMove, over);
     };
     if (c.movesDuringSelection) parent.whileChanged = drag;
     treeMouse(tree, QEvent::MouseButtonPress, alpha, c.button);
-    if (c.button == Qt::LeftButton) EXPECT_EQ(join(parent.log), "changing root>Alpha changed Alpha caret Alpha");
+    if (c.button == Qt::LeftButton)
+      EXPECT_EQ(join(parent.log), c.pressOnCurrent ? "" : "changing root>Alpha changed Alpha caret Alpha");
     parent.log.clear();
     HTREEITEM pressed = tree.GetSelectedItem();
     if (!c.movesDuringSelection) drag();

@@ -1,6 +1,8 @@
 // The main frame's message bar: the prompt of the highlighted menu item, the idle text after.
 #include <QAction>
 #include <QEnterEvent>
+#include <QElapsedTimer>
+#include <QCursor>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -150,6 +152,36 @@ TEST_F(FlyBy, ABarWithoutFlyByLeavesTheMessageBarAlone) {
     mouse(plain, index, QEvent::Leave);
     EXPECT_EQ(prompt(), CString(u"before"));
   }
+}
+
+// A prompt whose leave never comes (a window came up while the pointer was on the button, as an
+// import's do) goes once the pointer is off the bar, and stays while it is on it.
+TEST_F(FlyBy, APromptWhoseLeaveIsLostGoesOnceThePointerIsOffTheBar) {
+  QCoreApplication::processEvents();
+  auto* t = qobject_cast<QToolBar*>(main_->m_toolBar.GetQWidget());
+  QWidget* button = t->widgetForAction(main_->m_toolBar.GetButtonAction(0));
+  ASSERT_NE(button, nullptr);
+  const QPoint on = button->mapToGlobal(button->rect().center());
+  QCursor::setPos(on);
+  mouse(main_->m_toolBar, 0, QEvent::Enter);
+  ASSERT_EQ(prompt(), CString(u"Runs the view's tool"));
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(prompt(), CString(u"Runs the view's tool")) << "the pointer is still on the button";
+  // Off the bar while the leave goes elsewhere, as when a window comes up meanwhile.
+  struct SwallowLeave : QObject {
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::Leave; }
+  } swallow;
+  button->installEventFilter(&swallow);
+  t->installEventFilter(&swallow);
+  QCursor::setPos(main_->GetQWidget()->mapToGlobal(main_->GetQWidget()->rect().bottomRight()) + QPoint(50, 50));
+  QCoreApplication::processEvents();
+  button->removeEventFilter(&swallow);
+  t->removeEventFilter(&swallow);
+  clock.restart();
+  while (prompt() != CString(u"Ready") && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(prompt(), CString(u"Ready"));
 }
 
 }  // namespace

@@ -471,6 +471,15 @@ struct RecoveryCase {
     for (;;) ::pause();
 }
 
+// Polls `done` for up to ten seconds.
+template <class F> bool eventually(F done) {
+    for (int i = 0; i < 200; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
 // The names of the base variant's services, in order.
 std::string serviceNames(const fs::path& file) {
     ODB* db = openKelmotDb(u16(file.string()).c_str(), true);
@@ -523,6 +532,10 @@ TEST(Crash, AKilledEditorLeavesItsClosedStepsInTheRecoveryCopyAndASaveOrCloseLea
         }
         ::close(fds[1]);
         const char ready = readByte(fds[0], 60000);
+        // The copy follows the steps within half a second: the kill comes once it holds them, or,
+        // where none may be left, after that time, when a late write would have made one.
+        if (c.copyLeft) eventually([&] { return serviceNames(copy) == "Renamed S2 Added"; });
+        else std::this_thread::sleep_for(std::chrono::seconds(1));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -533,4 +546,91 @@ TEST(Crash, AKilledEditorLeavesItsClosedStepsInTheRecoveryCopyAndASaveOrCloseLea
         if (*c.fileHolds) { EXPECT_EQ(serviceNames(path), c.fileHolds); }
         EXPECT_EQ(ourTempFiles(tmp.dir), std::vector<std::string>{});
     }
+}
+
+// The steps themselves write nothing beside the file; the copy catches up with them on its own, and
+// a save or an undo back to the saved state leaves none, also once the copy's time has come.
+TEST(Crash, TheRecoveryCopyCatchesUpWithTheStepsAfterThemAndNotInThem) {
+    REQUIRE_MODEL();
+    enum class Then { Nothing, Save, UndoAll };
+    const struct {
+        const char* name;
+        bool fresh;
+        Then then;
+    } cases[] = {
+        {"an opened database", false, Then::Nothing},
+        {"a new database", true, Then::Nothing},
+        {"saved right after its step", false, Then::Save},
+        {"undone right after its step", false, Then::UndoAll},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path path = tmp.dir / "Engine.qyd", copy = tmp.dir / "~Engine.~od";
+        ODB* db = createKelmotDb(u16(path.string()).c_str());
+        ASSERT_TRUE(db);
+        {
+            SmallModel m(db);
+            for (const char16_t* n : {u"S0", u"S1", u"S2"}) add(m.bv.get(), kDiagService, n);
+            db->commit(true);
+            if (!c.fresh) {
+                ASSERT_TRUE(db->write());
+                db->release();
+                db = openKelmotDb(u16(path.string()).c_str(), false);
+                ASSERT_TRUE(db);
+            }
+        }
+        ODBObjectPtr bv = db->findObjectByPath(u"<DiagLayerContainer::DLC><BaseVariant::BV>");
+        ASSERT_TRUE(bv);
+        const MemberMeta* services = holderOf(bv.get(), kDiagService);
+        ODBObject* first = getItem(bv.get(), services, 0);
+        ASSERT_TRUE(setText(first, first->getClassMeta()->shortName, u"Renamed"));
+        db->commit(true);
+        EXPECT_FALSE(fs::exists(copy)) << "the step wrote the copy itself";
+        switch (c.then) {
+        case Then::Nothing:
+            EXPECT_TRUE(eventually([&] { return serviceNames(copy) == "Renamed S1 S2"; })) << serviceNames(copy);
+            // a later step goes into the copy there is
+            add(bv.get(), kDiagService, u"Added");
+            db->commit(true);
+            EXPECT_TRUE(eventually([&] { return serviceNames(copy) == "Renamed S1 S2 Added"; })) << serviceNames(copy);
+            break;
+        case Then::Save: ASSERT_TRUE(db->write()); break;
+        case Then::UndoAll: while (db->getUndoCount()) db->undo(); break;
+        }
+        if (c.then != Then::Nothing) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            EXPECT_FALSE(fs::exists(copy));
+        }
+        bv = nullptr;
+        db->release();
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_EQ(ourTempFiles(tmp.dir), std::vector<std::string>{});
+    }
+}
+
+// A command that runs in a transaction holds the keeper off till its end: the steps before it are
+// in the copy while it runs.
+TEST(Crash, TheStepsBeforeATransactionAreInTheRecoveryCopyWhileItRuns) {
+    REQUIRE_MODEL();
+    TempDir tmp;
+    const fs::path path = tmp.dir / "Engine.qyd", copy = tmp.dir / "~Engine.~od";
+    ODB* db = createKelmotDb(u16(path.string()).c_str());
+    ASSERT_TRUE(db);
+    {
+        SmallModel m(db);
+        for (const char16_t* n : {u"S0", u"S1", u"S2"}) add(m.bv.get(), kDiagService, n);
+        db->commit(true);
+        ASSERT_TRUE(eventually([&] { return serviceNames(copy) == "S0 S1 S2"; })) << serviceNames(copy);
+        add(m.bv.get(), kDiagService, u"Before");
+        db->commit(true);
+        db->beginTransaction();
+        add(m.bv.get(), kDiagService, u"During");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_EQ(serviceNames(copy), "S0 S1 S2 Before");
+        db->endTransaction();
+        EXPECT_TRUE(eventually([&] { return serviceNames(copy) == "S0 S1 S2 Before During"; })) << serviceNames(copy);
+    }
+    db->release();
+    EXPECT_FALSE(fs::exists(copy));
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -471,13 +472,20 @@ TEST(ImportSettingsTest, AccessKeysAndProperties)
             for (int i = 0; i < 500; ++i)
                 s.registerAccessKey(u"shared", orvadb::fromUtf8(std::to_string(i % 250 + t * 1000)));
         });
-    size_t seen = 0;
-    for (int i = 0; i < 200; ++i)
-        seen = std::max(seen, s.getAccessKeys(u"shared").size());
+    // Keys are only ever added: each copy read meanwhile holds every key of the copy before it.
+    std::set<MString> previous;
+    bool grows = true;
+    for (int i = 0; i < 200; ++i) {
+        std::set<MString> now = s.getAccessKeys(u"shared");
+        grows = grows && std::includes(now.begin(), now.end(), previous.begin(), previous.end());
+        previous = std::move(now);
+    }
     for (auto& w : writers)
         w.join();
-    EXPECT_EQ(s.getAccessKeys(u"shared").size(), 1000u);
-    EXPECT_LE(seen, 1000u);
+    const std::set<MString> all = s.getAccessKeys(u"shared");
+    EXPECT_EQ(all.size(), 1000u);
+    EXPECT_TRUE(grows) << "a copy lost keys that an earlier copy held";
+    EXPECT_TRUE(std::includes(all.begin(), all.end(), previous.begin(), previous.end()));
 }
 
 TEST(PdxPackages, ImportKeepsOtherMembersAndExportWritesThemBack)
