@@ -858,10 +858,11 @@ TEST_F(DopPages, AKindOrTypeChosenLeavesTypesTheTableAllowsOrThePageSaysWhy) {
         {"A_BYTEFIELD coded on a TEXTTABLE", eOmxCompuCategory_Texttable, eOmxDataType_AUint32,
          eOmxPhysicalDataType_AUnicode2string, Coded, eOmxDataType_ABytefield, eOmxDataType_ABytefield,
          eOmxPhysicalDataType_AUnicode2string, ""},
-        {"MIN-MAX-LENGTH-TYPE on a LINEAR DTC-DOP", eOmxCompuCategory_Linear, eOmxDataType_AUint32,
-         eOmxPhysicalDataType_AUint32, Kind, eOmxDiagCodedTypeType_MinMaxLengthType, eOmxDataType_AAsciistring,
-         eOmxPhysicalDataType_AUint32,
-         "Type not allowed A_ASCIISTRING in BASE-DATA-TYPE of DIAG-CODED-TYPE for LINEAR (A_UINT32, A_INT32, A_FLOAT32 or "
+        // (a DTC-DOP's coded type takes no kind of a text's length: ADtcDopsCodedTypeTakesNoKind...)
+        {"A_UNICODE2STRING physical on a LINEAR DTC-DOP", eOmxCompuCategory_Linear, eOmxDataType_AUint32,
+         eOmxPhysicalDataType_AUint32, Physical, eOmxPhysicalDataType_AUnicode2string, eOmxDataType_AUint32,
+         eOmxPhysicalDataType_AUnicode2string,
+         "Type not allowed A_UNICODE2STRING in BASE-DATA-TYPE of PHYSICAL-TYPE for LINEAR (A_UINT32, A_INT32, A_FLOAT32 or "
          "A_FLOAT64)",
          true},
     };
