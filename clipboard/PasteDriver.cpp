@@ -150,6 +150,54 @@ ODBObject* searchScope(const std::vector<ODBObjectPtr>& scope, const MString& pa
     return nullptr;
 }
 
+// Whether a document of the database (an ODX category or a layer) bears the short name.
+bool holdsDocumentNamed(ODBObject* root, const MString& name) {
+    for (const orvadb::MemberMeta* m : root->getClassMeta()->objectMembers) {
+        if (m->kind != orvadb::MemberKind::List || !m->itemClass || !m->itemClass->isA(orvadb::classMeta(eOmxClass_OdxCategory)))
+            continue;
+        for (uint32_t i = 0, n = orvadb::getItemCount(root, m); i < n; ++i) {
+            ODBObject* category = orvadb::getItem(root, m, i);
+            if (category->getShortName() == name) return true;
+            for (const orvadb::MemberMeta* l : category->getClassMeta()->objectMembers)
+                if (l->kind == orvadb::MemberKind::List && l->itemClass && l->itemClass->isA(orvadb::classMeta(eOmxClass_DiagLayer)) &&
+                    orvadb::findItem(category, l, name))
+                    return true;
+        }
+    }
+    return false;
+}
+
+// A pasted link into a document the clipboard brings, which finds nothing it names in the
+// target's document of that name: the target's is another document. The clipboard's comes along
+// under a free name, as a copy pasted beside its original does, and every pasted link into that
+// name follows it; the target's own links keep naming its own.
+void bringDocumentsOfTakenNames(DbManager& m, const ObjectClipboard& clipboard, std::vector<ODBObjectPtr>& all) {
+    ODBObject* root = m.getDatabaseRoot().get();
+    if (!root) return;
+    const std::vector<PasteEntry> entries = readEntries(clipboard);
+    std::unordered_map<MString, MString> renamed;   // the document's name to its copy's
+    for (const ODBReferencePtr& r : referencesBelow(all)) {
+        if (r->getKind() != ODBReference::OdxLink || r->getState() != ODBReference::Unresolved) continue;
+        const MString docRef = r->getDocRef();
+        if (docRef.empty() || renamed.count(docRef) || !holdsDocumentNamed(root, docRef)) continue;
+        for (const PasteEntry& e : entries) {
+            if (!e.object->isA(eOmxClass_OdxCategory) || e.object->getShortName() != docRef ||
+                m.pastedCopies.count(e.object->getId()))
+                continue;
+            ODBObjectPtr copy = inTarget(m, pasteObject(m, e.object, {}, all, e.sourceParentId, false));
+            m.pastedCopies[e.object->getId()] = copy;
+            if (copy && copy->getShortName() != docRef) renamed[docRef] = copy->getShortName();
+            break;
+        }
+    }
+    if (renamed.empty()) return;
+    for (const ODBReferencePtr& r : referencesBelow(all)) {
+        if (r->getKind() != ODBReference::OdxLink) continue;
+        auto it = renamed.find(r->getDocRef());
+        if (it != renamed.end()) r->setOdxLink(r->getIdRef(), it->second, r->getDocType(), r->getRevision());
+    }
+}
+
 }  // namespace
 
 void collectPasteSearchScope(ODBObject* root, std::vector<ODBObjectPtr>& scope) {
@@ -288,5 +336,9 @@ void ObjectClipboard::paste(DbManager& m) {
             pasteRemainingItems(m, *this, all, scope);
             if (all.size() == before) break;
         }
+        // What the documents brought along refer to in turn comes in one more round.
+        const size_t before = all.size();
+        bringDocumentsOfTakenNames(m, *this, all);
+        if (all.size() != before) pasteRemainingItems(m, *this, all, scope);
     }
 }

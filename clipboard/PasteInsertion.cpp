@@ -47,6 +47,9 @@ void giveFreeShortName(ODBObject* copy, ODBObject* owner, const orvadb::MemberMe
                 if (ODBObject* c = o->getChild(l, i)) stack.push_back(c);
     }
     orvadb::setText(copy, nameMember, name);
+    // A document keeps the name of the file it was read from, which its original bears as well:
+    // the copy of a name of its own goes to a file of its own, or the export writes one over the other.
+    if (OmxOdxCategoryPtr document{copy}; document && document->hasFileName()) document->removeFileName();
     for (const ODBReferencePtr& r : following) {
         if (r->getKind() == ODBReference::SnRef) {
             if (r->getSnRef() == old) r->setSnRef(name);

@@ -10,6 +10,7 @@
 #include "navigators/WizardBitmap.h"
 #include "expertview/resources/resource.h"
 #include "hub/DbManager.h"
+#include "platform/orvadb/check/typing.h"
 #include "platform/orvadb/odb.h"
 #include "platform/pellacor/WizardBracket.h"
 #include "platform/pellacor/wizard.h"
@@ -54,7 +55,8 @@ template <eOmxCompuCategory Category>
 ODBObjectPtr newDop(Context& c) {
     OmxDiagDataDictionarySpecPtr dictionary = dictionaryOf(c);
     OmxDataObjectPropPtr dop = dictionary ? dictionary->appendDataObjectProps() : OmxDataObjectPropPtr();
-    if (OmxCompuMethodPtr compu = dop ? dop->getOrCreateCompuMethod() : OmxCompuMethodPtr()) compu->setCategory(Category);
+    if (OmxCompuMethodPtr compu = dop ? dop->getOrCreateCompuMethod() : OmxCompuMethodPtr())
+        orvadb::setCompuCategory(compu.object(), Category);
     return dop;
 }
 

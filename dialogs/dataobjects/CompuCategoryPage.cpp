@@ -86,6 +86,8 @@ void CCompuCategoryPage::followTyping(const ODBObject* object) {
             else if (now.physical != m_typing.physical) pin = orvadb::TypingPin::Physical;
         }
         orvadb::fitTyping(types.dop.get(), pin);
+        // A category chosen brings the scales, entries or points it needs.
+        if (now.category != m_typing.category && m_category.committing) orvadb::giveCategoryMembers(types.method.object());
     }
     m_typing = typingNow();
     showTypingNote();

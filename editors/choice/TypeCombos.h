@@ -19,7 +19,8 @@ public:
         using E = typename Kind::Enum;
         for (uint32_t i = 0; i < (Kind::kFirstIndexes ? Kind::kFirstIndexes : getEnumCount(E{})); ++i) {
             const int32_t value = getEnumValueByIndex(E{}, i);
-            if (!Kind::offers(value)) continue;
+            // a kind the element may not take where it stands is not offered
+            if (!Kind::offers(value) || !orvadb::kindAllowed(cast, Kind::kBase, value)) continue;
             const int at = AddString(CString(getEnumStringByIndex(E{}, i)));
             SetItemData(at, static_cast<DWORD_PTR>(static_cast<intptr_t>(value)));
         }
@@ -28,6 +29,13 @@ public:
         if (blocked || (Kind::kHasBindTyped && readOnly)) makeReadOnly();
     }
     void bind(ODBObject* object, CVDlgCtrlParent* newCreator) override { bindTyped(object, newCreator, false); }
+    // The kind the combo offers first (0 when it offers none): what a new element of its list is.
+    static int32_t firstOffered() {
+        using E = typename Kind::Enum;
+        for (uint32_t i = 0; i < (Kind::kFirstIndexes ? Kind::kFirstIndexes : getEnumCount(E{})); ++i)
+            if (const int32_t value = getEnumValueByIndex(E{}, i); Kind::offers(value)) return value;
+        return 0;
+    }
     void refresh() override {
         CFlagGuard guard(refreshing);
         CString text;

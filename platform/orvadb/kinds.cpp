@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/orvadb/check/required.h"
+#include "platform/orvadb/check/typing.h"
+#include "platform/orvadb/classes.h"
 #include "platform/orvadb/meta.h"
 
 namespace orvadb {
@@ -63,11 +65,16 @@ bool isKnownByKindsOnly(const ClassMeta* c) {
     return e && !e->byText(kindText(c, c));
 }
 
+bool kindAllowed(const ODBObject* o, std::string_view base, int32_t value) {
+    const ClassMeta* c = classMeta(kindClass(base, value));
+    return !o || !c || !c->isA(classMeta(eOmxClass_DiagCodedType)) || kindFitsOwner(o, c);
+}
+
 bool setKindValue(ODBObject* o, std::string_view base, int32_t value) {
     const ClassMeta* b = classByName(base);
     if (!o || !b || !o->getClassMeta() || !o->getClassMeta()->isA(b)) return false;
     const DbObjectClass cls = kindClass(base, value);
-    if (!cls || !setObjectClass(o, cls)) return false;
+    if (!cls || !kindAllowed(o, base, value) || !setObjectClass(o, cls)) return false;
     // What the new kind requires comes with it, as with a new element (a CODED-CONST's coded type).
     giveRequiredMembers(o);
     return true;

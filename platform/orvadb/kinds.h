@@ -11,8 +11,12 @@ namespace orvadb {
 
 // The kind value of an object under the element class `base` ("Param"), 0 when it has none.
 int32_t getKindValue(const ODBObject* o, std::string_view base);
-// False (nothing changed) for a value without a class or an object of another element.
+// False (nothing changed) for a value without a class, an object of another element, or a kind
+// that may not stand where the object stands (kindAllowed).
 bool setKindValue(ODBObject* o, std::string_view base, int32_t value);
+// Whether o may take that kind where it stands: a DTC-DOP's coded type only a kind that can give
+// its trouble codes (model/typing.def). True for a kind without a class.
+bool kindAllowed(const ODBObject* o, std::string_view base, int32_t value);
 // The class of one kind value, 0 when none.
 DbObjectClass kindClass(std::string_view base, int32_t value);
 // Changes the class between two classes of one member layout.

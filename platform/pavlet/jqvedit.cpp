@@ -102,6 +102,8 @@ CString CJQVEdit::GetString(int flags) {
 
 BOOL CJQVEdit::TestContent(LPCTSTR text) const { return m_value->TestContent(text); }
 
+CString CJQVEdit::ContentErrorText(LPCTSTR text) const { return m_value->GetContentErrorText(text); }
+
 // Per kind: hexadecimal digits (hexadecimal), 0 and 1 (binary), digits (decimal), digits and a
 // minus (signed), digits, signs, "." and exponents (float), hexadecimal digits and blanks (byte
 // strings); where a sign may stand is judged with the whole text.
@@ -143,7 +145,7 @@ CString CJQVEdit::FilterInsert(const CString& current, int start, int end, CStri
     if (TestContent(head + c + tail))
       head.AppendChar(c);
     else if (refusal && refusal->IsEmpty())
-      *refusal = m_value->GetContentErrorText(head + c + tail);
+      *refusal = ContentErrorText(head + c + tail);
   }
   return head.Mid(start);
 }
@@ -212,7 +214,7 @@ void CJQVEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (start > end) std::swap(start, end);
   const CString next = text.Left(start) + static_cast<char16_t>(nChar) + text.Mid(end);
   if (!TestContent(next)) {
-    refuse(m_value->GetContentErrorText(next));
+    refuse(ContentErrorText(next));
     return;
   }
   Default();

@@ -22,6 +22,8 @@ class CJQVEdit : public CEdit {
   virtual CString GetString(int flags = 0);
   // Whether a text may stand in the field while typing, and whether one key may be typed.
   virtual BOOL TestContent(LPCTSTR text) const;
+  // Why TestContent refuses a text, as the balloon tells it (empty: a beep alone).
+  virtual CString ContentErrorText(LPCTSTR text) const;
   virtual BOOL TestKey(UINT nChar) const;
   // What of a pasted text may go in between start and end: the characters that could have
   // been typed there one by one (a pasted "0x" dropped in hexadecimal). refusal, when given,

@@ -283,7 +283,8 @@ bool CWizardDOP::writePage() {
     OmxCompuMethodPtr method = dop->getCompuMethod();
     if (category && (!method || static_cast<int>(method->getCategory()) != category)) {
         if (!method) method = dop->getOrCreateCompuMethod();
-        if (method) method->setCategory(category);
+        // the scales, entries or points the category needs come with it
+        if (method) orvadb::setCompuCategory(method.object(), category);
         changed = true;
     }
     const int physical = selected(m_physicalType);

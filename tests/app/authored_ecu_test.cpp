@@ -411,7 +411,7 @@ TEST_F(NewElements, WhatTheRoadsMakeIsValidOrF7SaysWhy) {
             return {ODBObjectPtr(dtcDop.object()), dtc};
         };
     };
-    // The TEXTTABLE DOP wizard with its defaults, and one scale typed on its Compu-Method tab.
+    // The TEXTTABLE DOP wizard with its defaults, its one entry typed on its Compu-Method tab.
     auto textScale = [this, wizardMade](const char16_t* lower, const char16_t* upper) {
         return [this, wizardMade, lower, upper]() -> Made {
             OmxDataObjectPropPtr dop(wizardMade(kelmot::ev::ID_NEW_DOP_TEXTTABLE, u"DOP_Mode"));
@@ -421,9 +421,6 @@ TEST_F(NewElements, WhatTheRoadsMakeIsValidOrF7SaysWhy) {
             clickTab(dopPage->m_tabs, 1);
             CCompuMethodDialog* compu = dopPage->compuMethodPanel();
             if (!reached(compu, "its Compu-Method tab")) return {};
-            compu->m_textTable.SetFocus();
-            manager->notifyNewCommand();
-            manager->getDatabase()->commit(true);
             pump();
             typeCell(compu->m_textTable, 0, 3, u"High");
             typeCell(compu->m_textTable, 0, 5, lower);
@@ -690,7 +687,8 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
     // A factor of 0.5 gives physical values that are no integers.
     EXPECT_EQ(linear->getPhysicalType()->getBaseDataType(), eOmxPhysicalDataType_AFloat64);
 
-    // The TEXTTABLE DOP with three scales typed into its Compu-Method tab.
+    // The TEXTTABLE DOP with three scales typed into its Compu-Method tab: the wizard's first,
+    // two more made by New.
     at(base.object());
     OmxDataObjectPropPtr texttable(wizard(kelmot::ev::ID_NEW_DOP_TEXTTABLE, u"DOP_State"));
     ASSERT_TRUE(texttable);
@@ -704,7 +702,7 @@ TEST_F(AuthoredEcu, FromTemplateThroughThePagesToValidOdx) {
         const char16_t* texts[] = {u"Off", u"On", u"Error"};
         const char16_t* limits[] = {u"0", u"1", u"2"};
         for (int i = 0; i < 3; ++i) {
-            newInFocus(compu->m_textTable);
+            if (i > 0) newInFocus(compu->m_textTable);
             typeCell(compu->m_textTable, i, 3, texts[i]);
             typeCell(compu->m_textTable, i, 5, limits[i]);
             typeCell(compu->m_textTable, i, 8, limits[i]);

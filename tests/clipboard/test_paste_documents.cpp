@@ -15,6 +15,7 @@
 #include "platform/orvadb/odx/odx_import.h"
 #include "tests/lists/list_fixture.h"
 #include "tests/support/import_testdata.h"
+#include "tests/support/testdata.h"
 
 using namespace cliptest;
 
@@ -520,4 +521,92 @@ TEST(PasteDocuments, ACopyOfASubsetPastedBesideItTakesNoLinksOfOtherDocuments) {
     EXPECT_EQ(pastedocuments::checkedLinks(doc, output), std::vector<std::string>{});
     EXPECT_EQ(pastedocuments::docRefsIn(pastedocuments::exported(m.getDatabase(), comparamSpec, dir.file("undone.odx-c"))),
               docRefs);
+}
+
+// A container pasted into a database that holds documents of the names its links give (a
+// database made from the UDS_on_CAN template, whose ISO_15765_2 and ISO_15765_3 hold a few of the
+// comparams somersault's hold): the pasted documents stand beside the target's under free names,
+// the pasted links follow them, and the target's own links keep naming its own. F7 finds no
+// unresolved link.
+TEST(PasteDocuments, AContainerPastedWhereItsDocumentsNamesAreTakenBringsItsOwnAndItsLinksFollow) {
+    liststest::TestApp app;
+    hubtest::TempDir dir;
+    ObjectClipboard clipboard;
+    const std::filesystem::path templates = kelmot::test::binaryDir() / "bin" / "templates" / "odx" / "UDS_on_CAN";
+    if (!std::filesystem::exists(templates)) GTEST_SKIP() << "no protocol templates at " << templates;
+    if (!pastedocuments::madeOf(dir.file("source.qyd"), {"odxtools/somersault.pdx"}))
+        GTEST_SKIP() << "odxtools/somersault.pdx is not in the test data";
+    {
+        DbManager maker(nullptr);
+        ASSERT_TRUE(maker.openDatabase(dir.file("target.qyd"), false));
+        std::vector<MString> files;
+        for (const auto& f : std::filesystem::directory_iterator(templates)) files.push_back(orvadb::fromUtf8(f.path().string()));
+        ImportSettings settings;
+        ASSERT_TRUE(importODXToDatabase(maker.getDatabase(), files, nullptr, settings, nullptr));
+        maker.getDatabase()->commit(true);
+        maker.closeDatabase(true, true);
+    }
+    pastedocuments::OpenDocument target(clipboard, dir.file("target.qyd"));
+    DbManager& m = *target.doc.getDbManager();
+    ODBObject* root = m.getDatabaseRoot().get();
+    ODBObject* templateSubset = pastedocuments::subsetNamed(root, "ISO_15765_2");
+    ASSERT_TRUE(templateSubset);
+    const uint32_t templateComparams = orvadb::getItemCount(templateSubset, memberOf(templateSubset, "Comparams"));
+    ASSERT_EQ(pastedocuments::checkedLinks(target.doc, target.output), std::vector<std::string>{});
+    std::vector<std::string> openBefore;   // what somersault itself leaves unresolved
+    {
+        // Copied in the source database, which closes before the paste.
+        DbManager source(&clipboard);
+        ASSERT_TRUE(source.openDatabase(dir.file("source.qyd"), false));
+        ODBObject* sourceRoot = source.getDatabaseRoot().get();
+        ODBObject* container = orvadb::findItem(sourceRoot, memberOf(sourceRoot, "DiagLayerContainers"), u"somersault");
+        ASSERT_TRUE(container);
+        openBefore = pastedocuments::unresolvedBelow(container);
+        ASSERT_TRUE(clipboard.copy(container, false));
+        source.closeDatabase(true, true);
+    }
+    liststest::Host host;
+    kelmot::test::showActive(&host);
+    host.SetFocus();
+    target.doc.OnEditPaste();
+    ODBObject* pasted = orvadb::findItem(root, memberOf(root, "DiagLayerContainers"), u"somersault");
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pastedocuments::unresolvedBelow(pasted), openBefore);
+    EXPECT_EQ(pastedocuments::checkedLinks(target.doc, target.output), std::vector<std::string>{});
+    // The template's subset is as it was; somersault's stands beside it under a free name.
+    EXPECT_EQ(orvadb::getItemCount(templateSubset, memberOf(templateSubset, "Comparams")), templateComparams);
+    ODBObject* brought = pastedocuments::subsetNamed(root, "ISO_15765_2_1");
+    ASSERT_TRUE(brought);
+    EXPECT_GT(orvadb::getItemCount(brought, memberOf(brought, "Comparams")), templateComparams);
+    const std::string xml = pastedocuments::exported(m.getDatabase(), pasted, dir.file("somersault.odx-d"));
+    const std::vector<std::string> docRefs = pastedocuments::docRefsIn(xml);
+    EXPECT_NE(std::find(docRefs.begin(), docRefs.end(), "COMPARAM-REF ISO_15765_2_1"), docRefs.end());
+    EXPECT_EQ(std::find(docRefs.begin(), docRefs.end(), "COMPARAM-REF ISO_15765_2"), docRefs.end());
+    // The export writes each document to a file of its own.
+    {
+        const std::filesystem::path folder = hubtest::u8(dir.file("all"));
+        std::filesystem::create_directories(folder);
+        ExportData job;
+        job.quiet = true;
+        job.exportFolder = orvadb::fromUtf8(folder.string());
+        for (const char* list : {"ComparamSubsets", "ComparamSpecs", "DiagLayerContainers"})
+            for (uint32_t i = 0, n = orvadb::getItemCount(root, memberOf(root, list)); i < n; ++i)
+                job.entries.emplace_back(orvadb::getItem(root, memberOf(root, list), i));
+        ASSERT_TRUE(startODXExport(m.getDatabase(), job, nullptr));
+        auto shortNameIn = [&](const char* file) {
+            std::ifstream in(folder / file);
+            const std::string xml{std::istreambuf_iterator<char>(in), {}};
+            const size_t at = xml.find("<SHORT-NAME>");
+            return at == std::string::npos ? std::string() : xml.substr(at + 12, xml.find('<', at + 12) - at - 12);
+        };
+        EXPECT_EQ(shortNameIn("ISO_15765_2.odx-cs"), "ISO_15765_2");
+        EXPECT_EQ(shortNameIn("ISO_15765_2_1.odx-cs"), "ISO_15765_2_1");
+    }
+    // The template's protocol still names the template's subset.
+    ODBObject* uds = orvadb::findItem(root, memberOf(root, "DiagLayerContainers"), u"UDS_on_CAN");
+    ASSERT_TRUE(uds);
+    const std::vector<std::string> own =
+        pastedocuments::docRefsIn(pastedocuments::exported(m.getDatabase(), uds, dir.file("UDS_on_CAN.odx-d")));
+    EXPECT_NE(std::find(own.begin(), own.end(), "COMPARAM-REF ISO_15765_2"), own.end());
+    EXPECT_EQ(std::find(own.begin(), own.end(), "COMPARAM-REF ISO_15765_2_1"), own.end());
 }

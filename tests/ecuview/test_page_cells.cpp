@@ -192,6 +192,8 @@ TEST_F(Cells, ATroubleCodeIsTypedInHexadecimalAndAnEmptiedFieldKeepsIt) {
              return text;
          }},
     };
+    // the DTC-DOP's coded type holds 16 bits
+    dop->getDiagCodedType()->setBitLength(16);
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         dtc->setTroubleCode(0x123);
@@ -207,6 +209,39 @@ TEST_F(Cells, ATroubleCodeIsTypedInHexadecimalAndAnEmptiedFieldKeepsIt) {
             EXPECT_EQ(dtc->getTroubleCode(), 0xFFFFu);
             EXPECT_EQ(u8(road.shown()), "FFFF");
         }
+    }
+}
+
+// A code beyond the bits of the DTC-DOP's coded type is refused as it is typed, with the reason
+// in a balloon, as a number field refuses one beyond 32 bits; the cell keeps the code it had.
+TEST_F(Cells, ATroubleCodeBeyondTheBitsOfItsDtcDopIsRefusedWithABalloon) {
+    ASSERT_EQ(dop->getDiagCodedType()->getBitLength(), 8u);
+    dtc->setTroubleCode(0x12);
+    db()->commit(true);
+    CEditListControl& list = show<CEcuViewDtcGroupDlg>(dop.object())->dtcList();
+    const struct {
+        const char* keys;
+        uint32_t stored;
+        const char* shown;
+        const char16_t* balloon;   // null: none
+    } cases[] = {
+        {"12AB", 0x12, "12", u"The trouble code does not fit into the 8 bits of its DTC-DOP: the largest is 0xFF."},
+        {"FF", 0xFF, "FF", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(clickAndType(list, 0, 1, ""));
+        auto* field = dynamic_cast<CEdit*>(CWnd::GetFocus());
+        ASSERT_TRUE(field);
+        field->SetSel(0, -1);
+        kelmot::test::typeText(field, c.keys);
+        CString title, reason;
+        EXPECT_EQ(AfxGetEditBalloonTip(field->m_hWnd, title, reason), c.balloon != nullptr);
+        if (c.balloon) EXPECT_EQ(reason, c.balloon);
+        field->HideBalloonTip();
+        kelmot::test::pressKey(field, Qt::Key_Return);
+        EXPECT_EQ(dtc->getTroubleCode(), c.stored);
+        EXPECT_EQ(u8(list.GetItemText(0, 1)), c.shown);
     }
 }
 

@@ -33,6 +33,7 @@
 #include "panels/ParamListDialogs.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/orvadb/check/checker.h"
+#include "platform/orvadb/check/typing.h"
 #include "platform/orvadb/file_proxy.h"
 #include "platform/orvadb/kinds.h"
 #include "platform/pellacor/wizard.h"
@@ -486,7 +487,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
         {"New data: static field", 62, newDataAt(bv, 62),
          {"106 Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or ENV-DATA-DESC-SNREF", "106 Missing required element FIXED-NUMBER-OF-ITEMS", "106 Missing required element ITEM-BYTE-SIZE"}},
         {"New data: dynamic end-marker field", 63, newDataAt(bv, 63), {"106 Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or ENV-DATA-DESC-SNREF", "106 Missing required element DYN-END-DOP-REF"}},
-        {"New data: dynamic length field", 64, newDataAt(bv, 64), {"106 Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or ENV-DATA-DESC-SNREF", "106 Missing required element DETERMINE-NUMBER-OF-ITEMS"}},
+        {"New data: dynamic length field", 64, newDataAt(bv, 64), {"106 Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or ENV-DATA-DESC-SNREF", "106 Missing required element DATA-OBJECT-PROP-REF"}},
         {"New data: end-of-PDU field", 66, newDataAt(bv, 66), {"106 Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or ENV-DATA-DESC-SNREF"}},
         {"New data: structure", 67, newDataAt(bv, 67), {}},
         {"New data: environment data", 85, newDataAt(bv, 85), {}},
@@ -604,7 +605,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              this->newData(base.object(), 44);
              OmxDataObjectPropPtr dop(inserted.lastOf(44));
              dop->setShortName(u"DOP_Text");
-             dop->getCompuMethod()->setCategory(eOmxCompuCategory_Texttable);
+             orvadb::setCompuCategory(dop->getCompuMethod().object(), eOmxCompuCategory_Texttable);
              auto* page = dynamic_cast<CDataObjectDialog*>(pageOf(44));
              ASSERT_TRUE(page);
              auto* coded = dynamic_cast<CCodedTypeDialog*>(page->m_codedFrame.getSubDialog());
@@ -638,8 +639,10 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              auto* params = dynamic_cast<CStructParamDialog*>(page->m_paramsFrame.getSubDialog());
              ASSERT_TRUE(params);
              newIn(params->grid());
+             // of the first kind the grid's ParamType column offers
+             EXPECT_EQ(orvadb::getKindValue(inserted.lastOf(16).get(), "Param"), eOmxParamType_CodedConst);
          },
-         {"106 Missing required attribute xsi:type"}},
+         {}},
         {"a request parameter made VALUE on its page, no DOP chosen", 16, valueParam(ID_NEW_REQUEST, 6, false),
          {"106 Missing required element DOP-REF or DOP-SNREF"}},
         {"a request parameter made VALUE on its page, its DOP chosen", 16, valueParam(ID_NEW_REQUEST, 6, true), {}},
@@ -655,8 +658,9 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              auto* params = findChild<CEnvDataParamDialog>(pageOf(85));
              ASSERT_TRUE(params);
              newIn(params->grid());
+             EXPECT_EQ(orvadb::getKindValue(inserted.lastOf(16).get(), "Param"), eOmxParamType_CodedConst);
          },
-         {"106 Missing required attribute xsi:type"}},
+         {}},
         {"the parameters of a single-ECU job's page", 105,
          [this] {
              this->newData(base.object(), 15);

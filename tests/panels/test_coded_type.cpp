@@ -130,7 +130,7 @@ TEST_F(CodedTypes, EnabledFieldsFollowOwnerKindAndCategoryAndDisplayWritesNothin
         {"dop identical", Dop, 2, 1, false, "DnxT"},
         {"dop scale-rat-func", Dop, 4, 8, false, "DK"},
         {"dtc-dop without compu method", DtcDop, 3, -1, false, ""},
-        {"dtc-dop texttable", DtcDop, 3, 4, false, "DL"},
+        {"dtc-dop texttable", DtcDop, 4, 4, false, "DK"},
         {"dtc-dop read-only", DtcDop, 1, 4, true, ""},
         {"ecu-config dop linear", EcuConfigDop, 1, 2, false, "DLMC"},
         {"no owner", NoOwner, 1, -1, false, ""},

@@ -36,6 +36,7 @@ struct Dtcs : PanelHost {
         forgetLayout(u"IDX_DTC_REFS_CTRL");
         dtcDop = dds->appendDtcDops();
         dtcDop->setShortName(u"DOP");
+        dtcDop->getDiagCodedType()->setBitLength(16);   // codes of two bytes
         dtcs = dtcDop->getOrCreateDtcs();
         dtc(dtcs.get(), u"B", 0x200, u"Second");
         dtc(dtcs.get(), u"A", 0x100, u"First");

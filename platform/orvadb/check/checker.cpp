@@ -325,7 +325,9 @@ private:
         if (plan.typedDop) checkDopTypes(o);
         if (plan.codedType) checkCodedType(o, plan);
         if (plan.reserved) checkReservedLength(o, plan);
-        if (plan.compuMethod) checkTexttableLimits(OmxCompuMethodPtr(o));
+        if (plan.compuMethod)
+            for (const CategoryFault& f : categoryFaults(o))
+                finding(f.rule == CategoryFault::Missing ? kMissingRequired : kNotAllowed, f.holder, fromUtf8(f.text));
         if (plan.lowerLimit) checkInterval(o, plan);
         if (plan.bitPosition) checkBitPosition(o, plan.bitPosition);
         if (plan.structure) m_structures.push_back(o);
@@ -574,19 +576,6 @@ private:
 
     // The scales of a TEXTTABLE are the texts of the values between their limits: each needs its
     // LOWER-LIMIT (the UPPER-LIMIT is the same where it is left out).
-    void checkTexttableLimits(OmxCompuMethodPtr method) {
-        if (!method || method->getCategory() != eOmxCompuCategory_Texttable) return;
-        OmxCompuInternalToPhysPtr conversion = method->getCompuInternalToPhys();
-        for (uint32_t i = 0; conversion && i < conversion->getCompuScalesCount(); ++i) {
-            OmxCompuScalePtr scale = conversion->getCompuScales(i);
-            auto lower = scale->getLowerLimit();
-            if (!lower)
-                finding(kMissingRequired, scale.object(), u"Missing required element LOWER-LIMIT");
-            else if (lower->getIntervalType() != eOmxIntervalType_Infinite && lower->getContent().empty())
-                finding(kMissingRequired, scale.object(), u"Missing required text of LOWER-LIMIT");
-        }
-    }
-
     // A file a document names beside it goes with the documents: a strict reader of a package
     // refuses one whose file it lacks.
     void checkAuxiliaryFile(ODBObject* o, const ClassPlan& plan) {

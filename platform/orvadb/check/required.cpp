@@ -357,6 +357,8 @@ void giveRequiredMembers(ODBObject* o) {
     // A coded type made, or of another kind now, takes a BASE-DATA-TYPE its kind allows (and that
     // its DOP's compu method takes).
     if (o->isA(eOmxClass_DiagCodedType)) fitTyping(o);
+    // A compu method takes what its category requires as well.
+    if (o->getClassId() == eOmxClass_CompuMethod) giveCategoryMembers(o);
 }
 
 }  // namespace orvadb

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace orvadb {
@@ -25,6 +26,16 @@ constexpr CodedStatement kCoded[] = {
 #include "platform/orvadb/model/typing.def"
 };
 
+struct OwnerStatement {
+    const char* owner;
+    const char* types;
+};
+
+constexpr OwnerStatement kOwners[] = {
+#define ODB_CODED_OWNER(O, T) {#O, T},
+#include "platform/orvadb/model/typing.def"
+};
+
 struct CompuStatement {
     const char* category;
     const char* internal;
@@ -37,13 +48,103 @@ constexpr CompuStatement kCompu[] = {
 #include "platform/orvadb/model/typing.def"
 };
 
+struct CategoryStatement {
+    const char* category;
+    const char* path;
+    const char* occurs;
+};
+
+constexpr CategoryStatement kCategoryMembers[] = {
+#define ODB_COMPU_MEMBER(C, P, O) {#C, P, O},
+#include "platform/orvadb/model/typing.def"
+};
+
+// The CompuCategory value of an identifier of the enumeration, 0 when none.
+int categoryValue(std::string_view ident) {
+    for (const EnumValueMeta& c : enumByName("CompuCategory")->values)
+        if (ident == c.ident) return c.value;
+    return 0;
+}
+
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
 struct Table {
     std::map<const ClassMeta*, std::vector<int>> coded;
     std::map<const ClassMeta*, std::vector<CodedMemberTypes>> members;
+    std::map<const ClassMeta*, std::vector<int>> owners;
     std::map<int, CompuTypes> compu;
+    std::map<int, std::vector<CategoryMember>> categoryMembers;
     std::vector<std::string> faults;
+
+    // One ODB_COMPU_MEMBER statement: its path from the COMPU-METHOD and what it says.
+    void readCategoryMember(const CategoryStatement& s) {
+        const std::string where = std::string(s.category) + " " + s.path;
+        const int category = categoryValue(s.category);
+        if (!category) {
+            faults.push_back(where + ": no CompuCategory");
+            return;
+        }
+        CategoryMember m;
+        const ClassMeta* at = classMeta(eOmxClass_CompuMethod);
+        std::istringstream steps(s.path);
+        for (std::string step; std::getline(steps, step, '.');) {
+            const MemberMeta* member = at ? at->member(step) : nullptr;
+            if (!member) {
+                faults.push_back(where + ": no member " + step);
+                return;
+            }
+            m.path.push_back(member);
+            at = member->itemClass;
+        }
+        const MemberMeta* last = m.path.empty() ? nullptr : m.path.back();
+        if (!last) {
+            faults.push_back(where + ": no path");
+            return;
+        }
+        const std::string_view occurs(s.occurs);
+        if (occurs == "none") {
+            m.max = 0;
+        } else if (occurs == "req" || occurs.rfind("req=", 0) == 0) {
+            m.min = 1;
+            if (occurs.size() > 4) m.neutral = s.occurs + 4;
+            if (m.neutral && last->kind == MemberKind::Child) {
+                const ClassMeta* k = classByName(m.neutral);
+                if (!k || !*k->element || (last->itemClass && !k->isA(last->itemClass)))
+                    faults.push_back(where + ": a new " + m.neutral + " cannot stand in it");
+            } else if (m.neutral && !last->isScalar()) {
+                faults.push_back(where + ": only scalars and children take a value");
+            }
+        } else if (last->kind == MemberKind::List) {
+            // "N", "N..M", "N.." and "=V1 V2"
+            const size_t eq = occurs.find('=');
+            const std::string count(occurs.substr(0, eq));
+            const size_t dots = count.find("..");
+            try {
+                m.min = static_cast<uint32_t>(std::stoul(count.substr(0, dots)));
+                m.max = dots == std::string::npos        ? m.min
+                        : dots + 2 == count.size()       ? 0xFFFFFFFFu
+                                                         : static_cast<uint32_t>(std::stoul(count.substr(dots + 2)));
+            } catch (const std::exception&) {
+                faults.push_back(where + ": \"" + s.occurs + "\" is no count");
+                return;
+            }
+            if (eq != std::string_view::npos) {
+                std::istringstream words{std::string(occurs.substr(eq + 1))};
+                for (std::string w; words >> w;) {
+                    const std::optional<double> v = readNumber(fromUtf8(w));
+                    if (v) m.values.push_back(*v);
+                    else faults.push_back(where + ": \"" + w + "\" is no number");
+                }
+                if (!last->itemClass || last->itemClass->id != eOmxClass_V)
+                    faults.push_back(where + ": only a list of V takes values");
+            }
+            if (m.min > m.max) faults.push_back(where + ": fewer allowed than required");
+        } else {
+            faults.push_back(where + ": \"" + s.occurs + "\" is no Occurs");
+            return;
+        }
+        categoryMembers[category].push_back(std::move(m));
+    }
 
     // The words of a statement as values of the enumeration: type texts, "numeric", "string" or "any".
     std::vector<int> read(const char* text, const EnumMeta* e, const std::string& where) {
@@ -103,6 +204,12 @@ struct Table {
                 faults.push_back(std::string(k->name) + ": a new one gets " + (o.neutral ? o.neutral : "no type") +
                                  ", not the first type it takes");
         }
+        for (const OwnerStatement& s : kOwners) {
+            const ClassMeta* o = classByName(s.owner);
+            const MemberMeta* coded = o ? o->member("DiagCodedType") : nullptr;
+            if (!coded || coded->kind != MemberKind::Child) faults.push_back(std::string(s.owner) + ": holds no DIAG-CODED-TYPE");
+            else owners[o] = read(s.types, dataTypes, s.owner);
+        }
         const EnumMeta* categories = enumByName("CompuCategory");
         for (const CompuStatement& s : kCompu) {
             const EnumValueMeta* v = nullptr;
@@ -122,6 +229,7 @@ struct Table {
         }
         for (const EnumValueMeta& c : categories->values)
             if (!compu.count(c.value)) faults.push_back(std::string(c.ident) + ": no types stated");
+        for (const CategoryStatement& s : kCategoryMembers) readCategoryMember(s);
     }
 };
 
@@ -146,11 +254,20 @@ bool restricts(const ODBObject* o, const MemberMeta* m) {
     return holdsMember(o, m);
 }
 
-// Whether the coded type's kind and the members it holds take the type.
+const std::vector<int>& ownerTypesOf(const ODBObject* coded) {
+    static const std::vector<int> none;
+    const ODBObject* owner = coded ? coded->getParent() : nullptr;
+    if (!owner) return none;
+    auto it = table().owners.find(owner->getClassMeta());
+    return it == table().owners.end() ? none : it->second;
+}
+
+// Whether the coded type's kind, the members it holds and its owner take the type.
 bool kindTakes(const ODBObject* coded, int type) {
     const ClassMeta* k = coded->getClassMeta();
     const std::vector<int>& types = codedTypesOf(k);
     if (!types.empty() && !contains(types, type)) return false;
+    if (const std::vector<int>& owned = ownerTypesOf(coded); !owned.empty() && !contains(owned, type)) return false;
     for (const CodedMemberTypes& r : codedMemberTypesOf(k))
         if (restricts(coded, r.member) && !contains(r.types, type)) return false;
     return true;
@@ -179,6 +296,27 @@ const std::vector<CodedMemberTypes>& codedMemberTypesOf(const ClassMeta* kind) {
     static const std::vector<CodedMemberTypes> none;
     auto it = table().members.find(kind);
     return it == table().members.end() ? none : it->second;
+}
+
+const std::vector<int>& ownerCodedTypesOf(const ClassMeta* owner) {
+    static const std::vector<int> none;
+    auto it = table().owners.find(owner);
+    return it == table().owners.end() ? none : it->second;
+}
+
+bool kindFitsOwner(const ODBObject* coded, const ClassMeta* kind) {
+    const ODBObject* owner = coded ? coded->getParent() : nullptr;
+    return !owner || ownerTakesKind(owner->getClassMeta(), kind);
+}
+
+bool ownerTakesKind(const ClassMeta* owner, const ClassMeta* kind) {
+    const std::vector<int>& owned = ownerCodedTypesOf(owner);
+    if (owned.empty() || !kind) return true;
+    const std::vector<int>& types = codedTypesOf(kind);
+    if (types.empty()) return true;
+    for (int t : types)
+        if (contains(owned, t)) return true;
+    return false;
 }
 
 const CompuTypes* compuTypesOf(int category) {
@@ -224,6 +362,10 @@ std::vector<TypingFault> codedTypingFaults(ODBObject* coded) {
             out.push_back({TypingFault::NotAllowed, coded,
                            "Type not allowed " + typeText(type) + " in BASE-DATA-TYPE of " + k->xsiType + " with " +
                                r.member->xmlName + " (" + typeListText(r.types) + ")"});
+    if (const std::vector<int>& owned = ownerTypesOf(coded); !owned.empty() && !contains(owned, type))
+        out.push_back({TypingFault::NotAllowed, coded,
+                       "Type not allowed " + typeText(type) + " in BASE-DATA-TYPE of " + k->xsiType + " of " +
+                           coded->getParent()->getClassMeta()->element + " (" + typeListText(owned) + ")"});
     return out;
 }
 
@@ -252,6 +394,122 @@ std::vector<TypingFault> compuTypingFaults(ODBObject* dop) {
         out.push_back({TypingFault::IdenticalDiffer, dop,
                        cat + " with differing types " + typeText(internal) + " and " + typeText(physical)});
     return out;
+}
+
+const std::vector<CategoryMember>& categoryMembersOf(int category) {
+    static const std::vector<CategoryMember> none;
+    auto it = table().categoryMembers.find(category);
+    return it == table().categoryMembers.end() ? none : it->second;
+}
+
+namespace {
+
+// The objects a statement's path reaches from the compu method, before its last member.
+std::vector<ODBObject*> holdersOf(ODBObject* method, const CategoryMember& s) {
+    std::vector<ODBObject*> at{method};
+    for (size_t i = 0; i + 1 < s.path.size(); ++i) {
+        std::vector<ODBObject*> next;
+        for (ODBObject* o : at)
+            for (uint32_t k = 0, n = getItemCount(o, s.path[i]); k < n; ++k)
+                if (ODBObject* item = getItem(o, s.path[i], k)) next.push_back(item);
+        at = std::move(next);
+    }
+    return at;
+}
+
+// How many of the member the holder has: a List's items, else whether it holds it.
+uint32_t heldCount(const ODBObject* holder, const MemberMeta* m) {
+    if (m->kind == MemberKind::List) return getItemCount(holder, m);
+    // An infinite limit is open on its side: it has no value to give.
+    if (m->kind == MemberKind::Text && holder->isA(eOmxClass_Limit)) {
+        const MemberMeta* interval = holder->getClassMeta()->member("IntervalType");
+        if (interval && hasValue(holder, interval) && getEnum(holder, interval) == eOmxIntervalType_Infinite) return 1;
+    }
+    return holdsMember(holder, m) ? 1 : 0;
+}
+
+// A member as a finding names it: a List by its item, a text of its element.
+std::string categoryLabelOf(const ODBObject* holder, const MemberMeta* m) {
+    if (m->kind == MemberKind::List && *m->xmlName)
+        return std::string("element ") + m->xmlName + (*m->wrapperName ? std::string(" in ") + m->wrapperName : "");
+    if (m->isScalar() && (m->form == MemberForm::Content || !*m->xmlName))
+        return std::string("text of ") + holder->getClassMeta()->element;
+    return memberLabelOf(m);
+}
+
+std::string itemName(const MemberMeta* m) {
+    if (m->kind == MemberKind::List && *m->xmlName) return m->xmlName;
+    if (*m->xmlName) return m->xmlName;
+    return m->name;
+}
+
+}  // namespace
+
+std::vector<CategoryFault> categoryFaults(ODBObject* method) {
+    std::vector<CategoryFault> out;
+    if (!method || method->getClassId() != eOmxClass_CompuMethod) return out;
+    const int category = OmxCompuMethodPtr(method)->getCategory();
+    const std::string cat = categoryText(category);
+    for (const CategoryMember& s : categoryMembersOf(category)) {
+        const MemberMeta* m = s.path.back();
+        for (ODBObject* holder : holdersOf(method, s)) {
+            const uint32_t n = heldCount(holder, m);
+            if (n < s.min) {
+                std::string text = "Missing required " + categoryLabelOf(holder, m);
+                if (s.min > 1) text += " (" + std::to_string(s.min) + " for " + cat + ")";
+                out.push_back({CategoryFault::Missing, holder, std::move(text)});
+            } else if (n > s.max) {
+                std::string text = "Not allowed ";
+                if (s.max > 0) text += std::to_string(n) + " ";
+                text += itemName(m) + " for " + cat;
+                if (s.max > 0) text += " (at most " + std::to_string(s.max) + ")";
+                out.push_back({CategoryFault::NotAllowed, holder, std::move(text)});
+            }
+        }
+    }
+    return out;
+}
+
+bool giveCategoryMembers(ODBObject* method) {
+    if (!method || method->getClassId() != eOmxClass_CompuMethod || replaying(method)) return false;
+    bool changed = false;
+    const int category = OmxCompuMethodPtr(method)->getCategory();
+    for (const CategoryMember& s : categoryMembersOf(category)) {
+        const MemberMeta* m = s.path.back();
+        for (ODBObject* holder : holdersOf(method, s)) {
+            const uint32_t n = heldCount(holder, m);
+            if (n >= s.min) continue;
+            if (m->kind == MemberKind::List) {
+                // as many as it requires, or as the values it states, within what it allows
+                const uint32_t wanted = std::min<uint32_t>(std::max<uint32_t>(s.min, static_cast<uint32_t>(s.values.size())), s.max);
+                for (uint32_t i = n; i < wanted; ++i) {
+                    ODBObjectPtr item = createObject(holder, m, 0);
+                    if (!item) break;
+                    if (i < s.values.size())
+                        if (const MemberMeta* content = item->getClassMeta()->member("Content"))
+                            setDouble(item.get(), content, s.values[i]);
+                    changed = true;
+                }
+            } else if (m->kind == MemberKind::Child && s.neutral) {
+                const ClassMeta* k = classByName(s.neutral);
+                changed |= k && createObject(holder, m, k->id) != nullptr;
+            } else if (m->isScalar() && s.neutral) {
+                changed |= setTextUtf8(holder, m, s.neutral);
+            }
+        }
+    }
+    return changed;
+}
+
+bool setCompuCategory(ODBObject* method, int category) {
+    if (!method || method->getClassId() != eOmxClass_CompuMethod) return false;
+    bool changed = false;
+    OmxCompuMethodPtr typed(method);
+    if (!typed->hasCategory() || static_cast<int>(typed->getCategory()) != category) {
+        typed->setCategory(category);
+        changed = true;
+    }
+    return giveCategoryMembers(method) || changed;
 }
 
 bool fitTyping(ODBObject* o, TypingPin pin) {

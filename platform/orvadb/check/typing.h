@@ -20,6 +20,12 @@ struct CodedMemberTypes {
     std::vector<int> types;
 };
 const std::vector<CodedMemberTypes>& codedMemberTypesOf(const ClassMeta* kind);
+// The BASE-DATA-TYPEs a coded type takes in an element of that class; empty: no restriction.
+const std::vector<int>& ownerCodedTypesOf(const ClassMeta* owner);
+// Whether a coded type of that kind may stand in an element of class owner: the owner takes a
+// type the kind takes. kindFitsOwner asks it for the coded type's owner.
+bool ownerTakesKind(const ClassMeta* owner, const ClassMeta* kind);
+bool kindFitsOwner(const ODBObject* codedType, const ClassMeta* kind);
 
 // The internal (coded) and physical types of a compu CATEGORY; null for an unknown category.
 struct CompuTypes {
@@ -51,6 +57,28 @@ enum class TypingPin { None, Coded, Physical };
 // method take, changing as few of them as it can and the first allowed where it must; nothing
 // when they fit already, or when no pair fits beside the pinned one. True when it changed one.
 bool fitTyping(ODBObject* dopOrCodedType, TypingPin pin = TypingPin::None);
+
+// What a compu CATEGORY requires of one member below its COMPU-METHOD (ODB_COMPU_MEMBER).
+struct CategoryMember {
+    std::vector<const MemberMeta*> path;   // from the COMPU-METHOD; the last is the member stated
+    uint32_t min = 0, max = 0xFFFFFFFFu;   // how many it holds: items of a List, else 0 or 1
+    const char* neutral = nullptr;         // what a new one gets: a child's class, a scalar's text
+    std::vector<double> values;            // a new List item's V content, by position
+};
+const std::vector<CategoryMember>& categoryMembersOf(int category);
+
+// One member a compu method's category finds missing or too much, as the checker reports it.
+struct CategoryFault {
+    enum Rule { Missing, NotAllowed } rule;
+    ODBObject* holder;   // the object that lacks or holds the member
+    std::string text;    // the finding's text: "Missing required element COMPU-SCALE", "Not allowed ..."
+};
+std::vector<CategoryFault> categoryFaults(ODBObject* compuMethod);
+// Gives a compu method what its category requires and has a value for (a LINEAR one scale of
+// offset 0 and factor 1, a TEXTTABLE one entry); keeps what it holds. True when it changed one.
+bool giveCategoryMembers(ODBObject* compuMethod);
+// Sets the compu method's category and gives it what that category requires.
+bool setCompuCategory(ODBObject* compuMethod, int category);
 
 // The types as a message lists them: "A_ASCIISTRING, A_UTF8STRING or A_BYTEFIELD".
 std::string typeListText(const std::vector<int>& types);

@@ -858,10 +858,11 @@ TEST_F(DopPages, AKindOrTypeChosenLeavesTypesTheTableAllowsOrThePageSaysWhy) {
         {"A_BYTEFIELD coded on a TEXTTABLE", eOmxCompuCategory_Texttable, eOmxDataType_AUint32,
          eOmxPhysicalDataType_AUnicode2string, Coded, eOmxDataType_ABytefield, eOmxDataType_ABytefield,
          eOmxPhysicalDataType_AUnicode2string, ""},
-        {"MIN-MAX-LENGTH-TYPE on a LINEAR DTC-DOP", eOmxCompuCategory_Linear, eOmxDataType_AUint32,
-         eOmxPhysicalDataType_AUint32, Kind, eOmxDiagCodedTypeType_MinMaxLengthType, eOmxDataType_AAsciistring,
-         eOmxPhysicalDataType_AUint32,
-         "Type not allowed A_ASCIISTRING in BASE-DATA-TYPE of DIAG-CODED-TYPE for LINEAR (A_UINT32, A_INT32, A_FLOAT32 or "
+        // (a DTC-DOP's coded type takes no kind of a text's length: ADtcDopsCodedTypeTakesNoKind...)
+        {"A_UNICODE2STRING physical on a LINEAR DTC-DOP", eOmxCompuCategory_Linear, eOmxDataType_AUint32,
+         eOmxPhysicalDataType_AUint32, Physical, eOmxPhysicalDataType_AUnicode2string, eOmxDataType_AUint32,
+         eOmxPhysicalDataType_AUnicode2string,
+         "Type not allowed A_UNICODE2STRING in BASE-DATA-TYPE of PHYSICAL-TYPE for LINEAR (A_UINT32, A_INT32, A_FLOAT32 or "
          "A_FLOAT64)",
          true},
     };
@@ -966,4 +967,77 @@ TEST_F(DopPages, TheDtcListKeepsItsOrderAfterACsvImport) {
     ASSERT_EQ(list.GetItemCount(), 4);
     const std::vector<std::string> after = column(sorted);
     EXPECT_TRUE(inOrder(after)) << ::testing::PrintToString(after);
+}
+
+// A DTC-DOP's coded type gives its trouble codes, whole numbers: its Length Info offers no kind
+// of a text's or bytes' length, the model refuses such a kind, and F7 names one read from a file.
+TEST_F(DopPages, ADtcDopsCodedTypeTakesNoKindThatCannotGiveItsTroubleCodes) {
+    CDtcDopDialog::lastTab() = 0;
+    OmxDtcDopPtr dtcDop = makeDtcDop(u"DD", eOmxCompuCategory_Identical);
+    db()->commit(true);
+    auto* page = show<CDtcDopDialog>(dtcDop.object(), base.object());
+    ASSERT_TRUE(page);
+    auto* coded = dynamic_cast<CCodedTypeDialog*>(page->m_codedFrame.getSubDialog());
+    ASSERT_TRUE(coded);
+    std::string offered;
+    for (int i = 0; i < coded->m_lengthInfo.GetCount(); ++i) {
+        CString text;
+        coded->m_lengthInfo.GetLBText(i, text);
+        offered += u8(text) + " ";
+    }
+    EXPECT_EQ(offered, "STANDARD-LENGTH-TYPE PARAM-LENGTH-INFO-TYPE ");
+    OmxDiagCodedTypePtr type = dtcDop->getDiagCodedType();
+    EXPECT_FALSE(orvadb::setKindValue(type.object(), "DiagCodedType", eOmxDiagCodedTypeType_LeadingLengthInfoType));
+    EXPECT_EQ(orvadb::getKindValue(type.object(), "DiagCodedType"), eOmxDiagCodedTypeType_StandardLengthType);
+    EXPECT_EQ(static_cast<int>(type->getBaseDataType()), eOmxDataType_AInt32);
+    // A DATA-OBJECT-PROP's coded type still takes it.
+    OmxDataObjectPropPtr dop = makeDop(u"D", eOmxCompuCategory_Identical);
+    EXPECT_TRUE(orvadb::setKindValue(dop->getDiagCodedType().object(), "DiagCodedType",
+                                     eOmxDiagCodedTypeType_LeadingLengthInfoType));
+    manager.selectElement(nullptr, true);
+    orvadb::removeObject(dop.object());
+    db()->commit(true);
+
+    // As a file may hold it: the class set without the model's say.
+    ASSERT_TRUE(orvadb::setObjectClass(type.object(), eOmxClass_LeadingLengthInfoType));
+    type->setBaseDataType(eOmxDataType_AAsciistring);
+    db()->commit(true);
+    Findings findings(db());
+    checkDatabase(root().get(), false, false);
+    std::string typing;
+    for (const std::string& l : findings.lines)
+        if (l.find(" 115 ") != std::string::npos) typing += l.substr(l.find(": ") + 2, l.find(" <") - l.find(": ") - 2) + "\n";
+    EXPECT_EQ(typing, "Type not allowed A_ASCIISTRING in BASE-DATA-TYPE of LEADING-LENGTH-INFO-TYPE of DTC-DOP (A_UINT32 or A_INT32)\n");
+}
+
+// A category chosen on the DOP page brings what it requires, in the step of the choice: F7 then
+// names nothing of the compu method, and undo takes the category and its scale back together.
+TEST_F(DopPages, ACategoryChosenOnThePageBringsWhatItRequires) {
+    CDataObjectDialog::lastTab() = 0;
+    OmxDataObjectPropPtr dop = makeDop(u"D", eOmxCompuCategory_Identical);
+    auto* page = show<CDataObjectDialog>(dop.object(), base.object());
+    ASSERT_TRUE(page);
+    const uint32_t steps = db()->getUndoCount();
+    choose(page, page->m_category, eOmxCompuCategory_Linear);
+    db()->commit(true);
+    EXPECT_EQ(db()->getUndoCount(), steps + 1);
+    OmxCompuInternalToPhysPtr conversion = dop->getCompuMethod()->getCompuInternalToPhys();
+    ASSERT_TRUE(conversion);
+    ASSERT_EQ(conversion->getCompuScalesCount(), 1u);
+    OmxCompuRationalCoeffsPtr coeffs = conversion->getCompuScales(0)->getCompuRationalCoeffs();
+    ASSERT_TRUE(coeffs && coeffs->getNumeratorsCount() == 2);
+    EXPECT_EQ(coeffs->getNumerators(0)->getContent(), 0.0);
+    EXPECT_EQ(coeffs->getNumerators(1)->getContent(), 1.0);
+    {
+        Findings findings(db());
+        checkDatabase(root().get(), false, false);
+        std::string errors;
+        for (const std::string& l : findings.lines)
+            if (l.rfind("Error", 0) == 0) errors += l + "\n";
+        EXPECT_EQ(errors, "");
+    }
+    db()->undo();
+    manager.notifyReload();
+    EXPECT_EQ(static_cast<int>(dop->getCompuMethod()->getCategory()), eOmxCompuCategory_Identical);
+    EXPECT_FALSE(dop->getCompuMethod()->getCompuInternalToPhys());
 }

@@ -450,17 +450,28 @@ std::string containerWith(const std::string& shortName, const std::string& dicti
            "</BASE-VARIANT></BASE-VARIANTS></DIAG-LAYER-CONTAINER></ODX>\n";
 }
 
+std::string scales(const std::string& scalesXml) {
+    return "<COMPU-INTERNAL-TO-PHYS><COMPU-SCALES>" + scalesXml + "</COMPU-SCALES></COMPU-INTERNAL-TO-PHYS>";
+}
+
+const std::string kCoefficients =
+    "<COMPU-RATIONAL-COEFFS><COMPU-NUMERATOR><V>0</V><V>1</V></COMPU-NUMERATOR></COMPU-RATIONAL-COEFFS>";
+
+// What the category requires, for a case about something else.
+std::string wholeConversion(const std::string& category) {
+    if (category == "TEXTTABLE")
+        return scales("<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT><COMPU-CONST><VT>Zero</VT></COMPU-CONST></COMPU-SCALE>");
+    if (category == "LINEAR" || category == "SCALE-LINEAR") return scales("<COMPU-SCALE>" + kCoefficients + "</COMPU-SCALE>");
+    return "";
+}
+
 // A DATA-OBJECT-PROP of that compu method, coded type and physical type.
 std::string dop(const std::string& name, const std::string& category, const std::string& coded, const std::string& bits,
                 const std::string& physical, const std::string& conversion = "") {
     return "<DATA-OBJECT-PROP ID=\"" + name + "\"><SHORT-NAME>" + name + "</SHORT-NAME><COMPU-METHOD><CATEGORY>" + category +
-           "</CATEGORY>" + conversion + "</COMPU-METHOD><DIAG-CODED-TYPE xsi:type=\"STANDARD-LENGTH-TYPE\" BASE-DATA-TYPE=\"" +
+           "</CATEGORY>" + (conversion.empty() ? wholeConversion(category) : conversion) + "</COMPU-METHOD><DIAG-CODED-TYPE xsi:type=\"STANDARD-LENGTH-TYPE\" BASE-DATA-TYPE=\"" +
            coded + "\"><BIT-LENGTH>" + bits + "</BIT-LENGTH></DIAG-CODED-TYPE><PHYSICAL-TYPE BASE-DATA-TYPE=\"" + physical +
            "\"/></DATA-OBJECT-PROP>";
-}
-
-std::string scales(const std::string& scalesXml) {
-    return "<COMPU-INTERNAL-TO-PHYS><COMPU-SCALES>" + scalesXml + "</COMPU-SCALES></COMPU-INTERNAL-TO-PHYS>";
 }
 
 std::string dops(const std::string& inner) { return "<DATA-OBJECT-PROPS>" + inner + "</DATA-OBJECT-PROPS>"; }
@@ -479,7 +490,8 @@ TEST(Checker, TypingRulesFindWhatAStrictReaderRefuses) {
     const std::string negativeLimit = scales(
         "<COMPU-SCALE><LOWER-LIMIT>-1</LOWER-LIMIT><COMPU-CONST><VT>Off</VT></COMPU-CONST></COMPU-SCALE>");
     const std::string fractionConst = scales(
-        "<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT><UPPER-LIMIT>10</UPPER-LIMIT><COMPU-CONST><V>0.25</V></COMPU-CONST></COMPU-SCALE>");
+        "<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT><UPPER-LIMIT>10</UPPER-LIMIT><COMPU-CONST><V>0.25</V></COMPU-CONST>" +
+        kCoefficients + "</COMPU-SCALE>");
     const std::string table = R"(<TABLES><TABLE ID="TAB"><SHORT-NAME>TAB</SHORT-NAME><KEY-DOP-REF ID-REF="DOP_Key"/>
         <TABLE-ROW ID="TR1"><SHORT-NAME>Row1</SHORT-NAME><KEY>abc</KEY></TABLE-ROW>
         <TABLE-ROW ID="TR2"><SHORT-NAME>Row2</SHORT-NAME><KEY>10</KEY></TABLE-ROW></TABLE></TABLES>)";
@@ -507,7 +519,7 @@ TEST(Checker, TypingRulesFindWhatAStrictReaderRefuses) {
     const auto codedDop = [](const std::string& name, const std::string& category, const std::string& coded,
                              const std::string& physical) {
         return "<DATA-OBJECT-PROP ID=\"" + name + "\"><SHORT-NAME>" + name + "</SHORT-NAME><COMPU-METHOD><CATEGORY>" +
-               category + "</CATEGORY></COMPU-METHOD>" + coded + "<PHYSICAL-TYPE BASE-DATA-TYPE=\"" + physical +
+               category + "</CATEGORY>" + wholeConversion(category) + "</COMPU-METHOD>" + coded + "<PHYSICAL-TYPE BASE-DATA-TYPE=\"" + physical +
                "\"/></DATA-OBJECT-PROP>";
     };
     const auto minMax = [](const std::string& type) {
@@ -566,13 +578,13 @@ TEST(Checker, TypingRulesFindWhatAStrictReaderRefuses) {
          "", "Warning  116: Overlapping COMPU-SCALEs \"5\" to \"20\" and \"0\" to \"10\"", "<CompuScale::2>"},
         {"two scales that share the closed limit 10",
          dops(dop("DOP_O", "SCALE-LINEAR", "A_UINT32", "8", "A_UINT32",
-                  twoScales("<LOWER-LIMIT>0</LOWER-LIMIT><UPPER-LIMIT>10</UPPER-LIMIT>",
-                            "<LOWER-LIMIT>10</LOWER-LIMIT><UPPER-LIMIT>20</UPPER-LIMIT>"))),
+                  twoScales("<LOWER-LIMIT>0</LOWER-LIMIT><UPPER-LIMIT>10</UPPER-LIMIT>" + kCoefficients,
+                            "<LOWER-LIMIT>10</LOWER-LIMIT><UPPER-LIMIT>20</UPPER-LIMIT>" + kCoefficients))),
          "", "Warning  116: Overlapping COMPU-SCALEs \"10\" to \"20\" and \"0\" to \"10\"", "<CompuScale::2>"},
         {"two scales that meet at 10, open on one side",
          dops(dop("DOP_O", "SCALE-LINEAR", "A_UINT32", "8", "A_UINT32",
-                  twoScales("<LOWER-LIMIT>0</LOWER-LIMIT><UPPER-LIMIT INTERVAL-TYPE=\"OPEN\">10</UPPER-LIMIT>",
-                            "<LOWER-LIMIT>10</LOWER-LIMIT><UPPER-LIMIT>20</UPPER-LIMIT>"))),
+                  twoScales("<LOWER-LIMIT>0</LOWER-LIMIT><UPPER-LIMIT INTERVAL-TYPE=\"OPEN\">10</UPPER-LIMIT>" + kCoefficients,
+                            "<LOWER-LIMIT>10</LOWER-LIMIT><UPPER-LIMIT>20</UPPER-LIMIT>" + kCoefficients))),
          "", "", ""},
         {"two texts of one value each", dops(dop("DOP_O", "TEXTTABLE", "A_UINT32", "8", "A_UNICODE2STRING",
                                                  twoScales("<LOWER-LIMIT>1</LOWER-LIMIT>", "<LOWER-LIMIT>2</LOWER-LIMIT>"))),

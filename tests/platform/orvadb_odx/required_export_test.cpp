@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 using namespace odxtest;
 
@@ -94,6 +95,39 @@ std::string dops(const std::string& inner) { return "<DATA-OBJECT-PROPS>" + inne
 std::string texttable(const std::string& scales) {
     return "<CATEGORY>TEXTTABLE</CATEGORY><COMPU-INTERNAL-TO-PHYS><COMPU-SCALES>" + scales +
            "</COMPU-SCALES></COMPU-INTERNAL-TO-PHYS>";
+}
+
+// A compu method of the category with what the category requires (and no more).
+std::string wholeMethod(const std::string& category) {
+    const std::string coeffs = "<COMPU-RATIONAL-COEFFS><COMPU-NUMERATOR><V>0</V><V>1</V></COMPU-NUMERATOR>" +
+                               std::string(category.find("RAT-FUNC") != std::string::npos
+                                               ? "<COMPU-DENOMINATOR><V>1</V></COMPU-DENOMINATOR>"
+                                               : "") +
+                               "</COMPU-RATIONAL-COEFFS>";
+    std::string scale;
+    if (category == "TEXTTABLE") scale = "<LOWER-LIMIT>00</LOWER-LIMIT><COMPU-CONST><VT>Zero</VT></COMPU-CONST>";
+    else if (category == "TAB-INTP") scale = "<LOWER-LIMIT>0</LOWER-LIMIT><COMPU-CONST><V>0</V></COMPU-CONST>";
+    else if (category != "IDENTICAL" && category != "COMPUCODE") scale = coeffs;
+    const std::string head = "<CATEGORY>" + category + "</CATEGORY>";
+    if (scale.empty()) return head;
+    return head + "<COMPU-INTERNAL-TO-PHYS><COMPU-SCALES><COMPU-SCALE>" + scale + "</COMPU-SCALE></COMPU-SCALES></COMPU-INTERNAL-TO-PHYS>";
+}
+
+std::string conversion(const std::string& scales) {
+    return "<COMPU-INTERNAL-TO-PHYS><COMPU-SCALES>" + scales + "</COMPU-SCALES></COMPU-INTERNAL-TO-PHYS>";
+}
+
+// A scale of those coefficients, each list given as words ("0 1"), a list of none left out.
+std::string coefficientScale(const std::string& numerators, const std::string& denominators, const std::string& limits = "") {
+    auto vs = [](const std::string& words) {
+        std::string out;
+        std::istringstream in(words);
+        for (std::string w; in >> w;) out += "<V>" + w + "</V>";
+        return out;
+    };
+    std::string coeffs = "<COMPU-NUMERATOR>" + vs(numerators) + "</COMPU-NUMERATOR>";
+    if (!denominators.empty()) coeffs += "<COMPU-DENOMINATOR>" + vs(denominators) + "</COMPU-DENOMINATOR>";
+    return "<COMPU-SCALE>" + limits + "<COMPU-RATIONAL-COEFFS>" + coeffs + "</COMPU-RATIONAL-COEFFS></COMPU-SCALE>";
 }
 
 std::string textScale(const std::string& limits, const std::string& text) {
@@ -222,7 +256,8 @@ public:
                     std::vector<const ClassMeta*> childKinds;
                     if (cm->kind == MemberKind::Child && cm->itemClass) concreteClasses(cm->itemClass, childKinds);
                     for (const ClassMeta* ck : childKinds) {
-                        if (childKinds.size() < 2 || madeAlready(ck)) continue;
+                        // a kind the owner does not take stands in another owner
+                        if (childKinds.size() < 2 || madeAlready(ck) || !orvadb::ownerTakesKind(k, ck)) continue;
                         ODBObject* x = make(o, m, k);
                         if (ODBObject* old = orvadb::getChildObject(x, cm)) orvadb::removeObject(old);
                         make(x, cm, ck);
@@ -268,6 +303,9 @@ private:
             orvadb::setText(o, c->shortName, orvadb::fromUtf8(std::string(c->name) + "_" + std::to_string(++m_count)));
         for (const orvadb::MissingRequired& r : orvadb::missingRequired(o))
             if (!r.members.empty()) give(o, r.members.front(), path);
+        // the children the model gave a new element are made whole as well
+        for (const MemberMeta* m : c->objectMembers)
+            if (ODBObject* x = m->kind == MemberKind::Child ? orvadb::getChildObject(o, m) : nullptr) whole(x, path);
         // a whole TEXT says something (F7 names a DTC's empty one)
         if (c->isA(orvadb::classByName("Text")) && !orvadb::holdsMember(o, c->member("Content")))
             orvadb::setText(o, c->member("Content"), u"text");
@@ -350,7 +388,7 @@ TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
          "", ""},
         {"an empty LOWER-LIMIT of a TEXTTABLE scale",
          dops(dopOf("DOP_State", texttable(textScale("<LOWER-LIMIT></LOWER-LIMIT>", "Off")), kByte, "A_UNICODE2STRING")), "",
-         "Error  106 (E2): Missing required text of LOWER-LIMIT <DataObjectProp::DOP_State><CompuMethod::1><CompuInternalToPhys::1><CompuScale::1>\n"},
+         "Error  106 (E2): Missing required text of LOWER-LIMIT <DataObjectProp::DOP_State><CompuMethod::1><CompuInternalToPhys::1><CompuScale::1><LowerLimit::1>\n"},
         {"a structure's VALUE parameter without its DOP", dops(dopA) + structures(structureOf("STR", "")), "",
          "Error  106 (E2): Missing required element DOP-REF or DOP-SNREF <Structure::STR><ParamValue::P>\n"},
         {"a structure's VALUE parameter with its DOP", dops(dopA) + structures(structureOf("STR", "<DOP-SNREF SHORT-NAME=\"DOP_A\"/>")),
@@ -415,6 +453,76 @@ TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
          "Error  106 (E2): Missing required element DIAG-VARIABLE or DIAG-VARIABLE-REF <DiagVariables::1>\n"},
         {"a DYN-DEFINED-SPEC without its modes", "", "<DYN-DEFINED-SPEC></DYN-DEFINED-SPEC>",
          "Error  106 (E2): Missing required element DYN-ID-DEF-MODE-INFOS <DynDefinedSpec::1>\n"},
+        // what each compu category requires below its COMPU-METHOD
+        {"a LINEAR compu method of nothing but its CATEGORY", dops(dopOf("DOP_L", "<CATEGORY>LINEAR</CATEGORY>", kByte)), "",
+         "Error  106 (E2): Missing required element COMPU-INTERNAL-TO-PHYS <DataObjectProp::DOP_L><CompuMethod::1>\n"},
+        {"a LINEAR conversion of two scales",
+         dops(dopOf("DOP_L", "<CATEGORY>LINEAR</CATEGORY>" + conversion(coefficientScale("0 1", "") + coefficientScale("5 1", "")), kByte)),
+         "",
+         "Error  119 (E2): Not allowed 2 COMPU-SCALE for LINEAR (at most 1) <DataObjectProp::DOP_L><CompuMethod::1><CompuInternalToPhys::1>\n"},
+        {"a LINEAR scale without coefficients",
+         dops(dopOf("DOP_L", "<CATEGORY>LINEAR</CATEGORY>" + conversion("<COMPU-SCALE></COMPU-SCALE>"), kByte)), "",
+         "Error  106 (E2): Missing required element COMPU-RATIONAL-COEFFS <DataObjectProp::DOP_L><CompuMethod::1>"
+         "<CompuInternalToPhys::1><CompuScale::1>\n"},
+        {"a LINEAR scale of an offset alone, two denominators",
+         dops(dopOf("DOP_L", "<CATEGORY>LINEAR</CATEGORY>" + conversion(coefficientScale("0", "1 2")), kByte)), "",
+         "Error  106 (E2): Missing required element V in COMPU-NUMERATOR (2 for LINEAR) <DataObjectProp::DOP_L><CompuMethod::1>"
+         "<CompuInternalToPhys::1><CompuScale::1><CompuRationalCoeffs::1>\n"
+         "Error  119 (E2): Not allowed 2 V for LINEAR (at most 1) <DataObjectProp::DOP_L><CompuMethod::1>"
+         "<CompuInternalToPhys::1><CompuScale::1><CompuRationalCoeffs::1>\n"},
+        {"a LINEAR conversion with a default value",
+         dops(dopOf("DOP_L", "<CATEGORY>LINEAR</CATEGORY><COMPU-INTERNAL-TO-PHYS><COMPU-SCALES>" + coefficientScale("0 1", "") +
+                                 "</COMPU-SCALES><COMPU-DEFAULT-VALUE><V>0</V></COMPU-DEFAULT-VALUE></COMPU-INTERNAL-TO-PHYS>",
+                    kByte)),
+         "",
+         "Error  119 (E2): Not allowed COMPU-DEFAULT-VALUE for LINEAR <DataObjectProp::DOP_L><CompuMethod::1><CompuInternalToPhys::1>\n"},
+        {"a SCALE-LINEAR conversion of no scale",
+         dops(dopOf("DOP_S", "<CATEGORY>SCALE-LINEAR</CATEGORY>" + conversion(""), kByte)), "",
+         "Error  106 (E2): Missing required element COMPU-SCALE in COMPU-SCALES <DataObjectProp::DOP_S><CompuMethod::1>"
+         "<CompuInternalToPhys::1>\n"},
+        {"a SCALE-LINEAR conversion of two scales and a default value",
+         dops(dopOf("DOP_S", "<CATEGORY>SCALE-LINEAR</CATEGORY><COMPU-INTERNAL-TO-PHYS><COMPU-SCALES>" +
+                                 coefficientScale("0 1", "", limits("0", "9")) + coefficientScale("10 2", "", limits("10", "20")) +
+                                 "</COMPU-SCALES><COMPU-DEFAULT-VALUE><V>0</V></COMPU-DEFAULT-VALUE></COMPU-INTERNAL-TO-PHYS>",
+                    kByte)),
+         "", ""},
+        {"a RAT-FUNC scale without its denominator",
+         dops(dopOf("DOP_R", "<CATEGORY>RAT-FUNC</CATEGORY>" + conversion(coefficientScale("0 1", "")), kByte)), "",
+         "Error  106 (E2): Missing required element V in COMPU-DENOMINATOR <DataObjectProp::DOP_R><CompuMethod::1>"
+         "<CompuInternalToPhys::1><CompuScale::1><CompuRationalCoeffs::1>\n"},
+        {"a TEXTTABLE compu method of nothing but its CATEGORY",
+         dops(dopOf("DOP_T", "<CATEGORY>TEXTTABLE</CATEGORY>", kByte, "A_UNICODE2STRING")), "",
+         "Error  106 (E2): Missing required element COMPU-INTERNAL-TO-PHYS <DataObjectProp::DOP_T><CompuMethod::1>\n"},
+        {"a TEXTTABLE entry without its text, another with a number for it",
+         dops(dopOf("DOP_T", texttable("<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT></COMPU-SCALE>"
+                                       "<COMPU-SCALE><LOWER-LIMIT>1</LOWER-LIMIT><COMPU-CONST><V>1</V></COMPU-CONST></COMPU-SCALE>"),
+                    kByte, "A_UNICODE2STRING")),
+         "",
+         "Error  106 (E2): Missing required element COMPU-CONST <DataObjectProp::DOP_T><CompuMethod::1><CompuInternalToPhys::1>"
+         "<CompuScale::1>\n"
+         "Error  106 (E2): Missing required element VT <DataObjectProp::DOP_T><CompuMethod::1><CompuInternalToPhys::1>"
+         "<CompuScale::2><CompuConst::1>\n"},
+        {"a TEXTTABLE default value of a number, not a text",
+         dops(dopOf("DOP_T", "<CATEGORY>TEXTTABLE</CATEGORY><COMPU-INTERNAL-TO-PHYS><COMPU-SCALES>" +
+                                 textScale("<LOWER-LIMIT>0</LOWER-LIMIT>", "Off") +
+                                 "</COMPU-SCALES><COMPU-DEFAULT-VALUE><V>7</V></COMPU-DEFAULT-VALUE></COMPU-INTERNAL-TO-PHYS>",
+                    kByte, "A_UNICODE2STRING")),
+         "",
+         "Error  106 (E2): Missing required element VT <DataObjectProp::DOP_T><CompuMethod::1><CompuInternalToPhys::1>"
+         "<CompuDefaultValue::1>\n"},
+        {"a TAB-INTP point without its physical value",
+         dops(dopOf("DOP_P", "<CATEGORY>TAB-INTP</CATEGORY>" + conversion("<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT></COMPU-SCALE>"),
+                    kByte)),
+         "",
+         "Error  106 (E2): Missing required element COMPU-CONST <DataObjectProp::DOP_P><CompuMethod::1><CompuInternalToPhys::1>"
+         "<CompuScale::1>\n"},
+        {"each category with what it requires",
+         dops(dopOf("C_IDENTICAL", wholeMethod("IDENTICAL"), kByte) + dopOf("C_LINEAR", wholeMethod("LINEAR"), kByte) +
+              dopOf("C_SCALE_LINEAR", wholeMethod("SCALE-LINEAR"), kByte) +
+              dopOf("C_TEXTTABLE", wholeMethod("TEXTTABLE"), kByte, "A_UNICODE2STRING") +
+              dopOf("C_COMPUCODE", wholeMethod("COMPUCODE"), kByte) + dopOf("C_TAB_INTP", wholeMethod("TAB-INTP"), kByte) +
+              dopOf("C_RAT_FUNC", wholeMethod("RAT-FUNC"), kByte) + dopOf("C_SCALE_RAT_FUNC", wholeMethod("SCALE-RAT-FUNC"), kByte)),
+         "", ""},
         {"a field without its structure",
          "<END-OF-PDU-FIELDS><END-OF-PDU-FIELD ID=\"EOP\"><SHORT-NAME>EOP</SHORT-NAME></END-OF-PDU-FIELD></END-OF-PDU-FIELDS>", "",
          "Error  106 (E2): Missing required element BASIC-STRUCTURE-REF, BASIC-STRUCTURE-SNREF, ENV-DATA-DESC-REF or "
@@ -697,7 +805,7 @@ TEST(StrictReader, F7RefusesExactlyThePairsOfTypesOdxDoesNotAllowAndTheirExportR
             for (const std::string& physical : physicalTypes) {
                 const std::string dop = name(std::string("C_") + category + "_" + internal + "_" + physical);
                 pairs.push_back({dop, categoryTakes(category, internal, physical)});
-                xml.push_back(dopOf(dop, std::string("<CATEGORY>") + category + "</CATEGORY>",
+                xml.push_back(dopOf(dop, wholeMethod(category),
                                     coded("STANDARD-LENGTH-TYPE", std::string("<BIT-LENGTH>") + bits(internal) + "</BIT-LENGTH>", internal),
                                     physical));
             }

@@ -1,4 +1,5 @@
 // The wizards: what each makes and edits, and the bracket that lets Cancel take everything back.
+#include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/file_proxy.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/omx.h"
@@ -7,8 +8,12 @@
 #include "platform/pellacor/wizard.h"
 #include "tests/support/geometry_check.h"
 #include "tests/support/kelmot_test_support.h"
+#include "tests/support/odx_walk.h"
+#include "tests/support/test_paths.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using kelmot::test::PromptScript;
 
@@ -403,6 +408,77 @@ TEST_F(Wizards, DopWizardOffersWhatTheCategoryTakes) {
     EXPECT_EQ(static_cast<int>(dop->getPhysicalType()->getBaseDataType()), eOmxPhysicalDataType_ABytefield);
     EXPECT_EQ(static_cast<int>(dop->getDiagCodedType()->getBaseDataType()), eOmxDataType_ABytefield);
     EXPECT_EQ(db->getUndoCount(), bracket.undoCountBefore() + 1) << "the page is one step";
+}
+
+// Lines of the check that are errors.
+struct Errors : OdbEventCallback {
+    std::string lines;
+    void message(int kind, const MString& text) override {
+        if (kind == 2 && text.rfind(u"Error", 0) == 0) lines += u8(text) + "\n";
+    }
+};
+
+// The DOP wizard with nothing but a name and a category chosen, Finish: a DOP that F7 finds
+// whole, its export writing the conversion its category needs (a LINEAR one scale of offset 0
+// and factor 1, a TEXTTABLE one entry), never a bare CATEGORY.
+TEST_F(Wizards, DopWizardOfEachCategoryMakesWhatTheCategoryRequires) {
+    layers();
+    const struct {
+        int category;
+        const char* name;
+        const char* conversion;   // what the export holds of the DOP's COMPU-METHOD, "" none
+    } cases[] = {
+        {eOmxCompuCategory_Identical, "DOP_IDENTICAL", ""},
+        {eOmxCompuCategory_Linear, "DOP_LINEAR",
+         "<COMPU-SCALE><COMPU-RATIONAL-COEFFS><COMPU-NUMERATOR><V>0</V><V>1</V></COMPU-NUMERATOR></COMPU-RATIONAL-COEFFS>"},
+        {eOmxCompuCategory_ScaleLinear, "DOP_SCALE_LINEAR",
+         "<COMPU-SCALE><COMPU-RATIONAL-COEFFS><COMPU-NUMERATOR><V>0</V><V>1</V></COMPU-NUMERATOR></COMPU-RATIONAL-COEFFS>"},
+        {eOmxCompuCategory_Texttable, "DOP_TEXTTABLE", "<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT><COMPU-CONST><VT"},
+        {eOmxCompuCategory_Compucode, "DOP_COMPUCODE", ""},
+        {eOmxCompuCategory_TabIntp, "DOP_TAB_INTP", "<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT><COMPU-CONST><V>0</V>"},
+        {eOmxCompuCategory_RatFunc, "DOP_RAT_FUNC",
+         "<COMPU-SCALE><COMPU-RATIONAL-COEFFS><COMPU-NUMERATOR><V>0</V><V>1</V></COMPU-NUMERATOR><COMPU-DENOMINATOR><V>1</V>"},
+        {eOmxCompuCategory_ScaleRatFunc, "DOP_SCALE_RAT_FUNC",
+         "<COMPU-SCALE><COMPU-RATIONAL-COEFFS><COMPU-NUMERATOR><V>0</V><V>1</V></COMPU-NUMERATOR><COMPU-DENOMINATOR><V>1</V>"},
+    };
+    for (const auto& c : cases) {
+        CWizardBracket bracket(db);
+        CWizardDOP wizard(u"Dop Wizard", nullptr, base.get(), nullptr, 0, nullptr, nullptr, nullptr);
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, [&](CDialog& d) {
+            auto& w = dynamic_cast<CWizardDOP&>(d);
+            w.SetDlgItemText(IDC_PELLACOR_SHORTNAME, CString(orvadb::fromUtf8(c.name)));
+            choose(w, w.m_category, IDC_PELLACOR_CATEGORY, c.category);
+            w.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+            return static_cast<int>(ID_WIZFINISH);
+        });
+        ASSERT_TRUE(bracket.run(wizard)) << c.name;
+    }
+    Errors errors;
+    db->setEventCallback(&errors);
+    int state = 0;
+    checkObject(base->getDiagDataDictionarySpec().object(), true, state, 0, 0, false, false);
+    db->setEventCallback(nullptr);
+    EXPECT_EQ(errors.lines, "");
+
+    odxtest::ScratchDir dir;
+    odxtest::RequiredWalk walk;
+    ASSERT_EQ(odxtest::exportAndWalk(db, dir.path(), walk), "");
+    std::ifstream in(dir / "DLC.odx-d");
+    const std::string xml{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(xml.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t at = xml.find(std::string("<SHORT-NAME>") + c.name + "</SHORT-NAME>");
+        ASSERT_NE(at, std::string::npos);
+        const size_t from = xml.find("<COMPU-METHOD>", at), to = xml.find("</COMPU-METHOD>", at);
+        ASSERT_LT(from, to);
+        std::string method = xml.substr(from, to - from);
+        method.erase(std::remove_if(method.begin(), method.end(), [](char ch) { return ch == ' ' || ch == '\n'; }),
+                     method.end());
+        if (!*c.conversion) EXPECT_EQ(method.find("COMPU-INTERNAL-TO-PHYS"), std::string::npos) << method;
+        else EXPECT_NE(method.find(c.conversion), std::string::npos) << method;
+    }
 }
 
 }  // namespace
