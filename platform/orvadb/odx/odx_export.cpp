@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <set>
 
@@ -224,18 +225,25 @@ std::vector<std::string> referencedFiles(ODBObject* o)
     return names;
 }
 
-// Beside the exported documents, the files they refer to, as a package would carry them; a file
-// that no catalog of the database holds is named, so that the author knows the folder lacks it.
-bool writeReferencedFiles(ODB* db, const std::vector<std::pair<fs::path, ODBObject*>>& written, Reporter& out)
+// The files every catalog of the database holds: those its package brought along, and those it
+// names outside the database, by file name (the first catalog's where two hold one name).
+void filesOfEveryCatalog(ODB* db, std::map<std::string, std::string>& payloads, std::map<std::string, fs::path>& external)
 {
-    std::map<std::string, std::string> payloads;
-    std::map<std::string, fs::path> external;
     OmxKelmotDbPtr root = db->getRoot();
     for (uint32_t i = 0; root && i < root->getCatalogsCount(); ++i) {
         OmxCatalogPtr catalog = root->getCatalogs(i);
         payloads.merge(catalogPayloads(catalog.object()));
         external.merge(externalFiles(db, catalog.object()));
     }
+}
+
+// Beside the exported documents, the files they refer to, as a package would carry them; a file
+// that no catalog of the database holds is named, so that the author knows the folder lacks it.
+bool writeReferencedFiles(ODB* db, const std::vector<std::pair<fs::path, ODBObject*>>& written, Reporter& out)
+{
+    std::map<std::string, std::string> payloads;
+    std::map<std::string, fs::path> external;
+    filesOfEveryCatalog(db, payloads, external);
     bool ok = true;
     std::set<fs::path> done;
     for (const auto& [document, object] : written) {
@@ -290,7 +298,14 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
     std::map<std::string, std::string> payloads = catalogPayloads(catalog);
     members.push_back({"index.xml", index, ""});
     auto containers = containersByFileName(db);
+    // A FILE that names its document writes that document, whatever file it was read from.
+    if (OmxCatalogPtr c{catalog})
+        for (uint32_t a = 0; a < c->getAblocksCount(); ++a)
+            for (uint32_t f = 0; f < c->getAblocks(a)->getFilesCount(); ++f)
+                if (OmxFilePtr file = c->getAblocks(a)->getFiles(f); file && file->getDocumentRefTarget())
+                    containers[orvadb::toUtf8(file->getContent())] = file->getDocumentRefTarget().get();
     const auto external = externalFiles(db, catalog);
+    std::optional<std::pair<std::map<std::string, std::string>, std::map<std::string, fs::path>>> others;
     bool ok = true;
     std::set<std::string> done{"index.xml"};
     for (const auto& [name, mime] : catalogFileList(index)) {
@@ -323,6 +338,20 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
         std::string bytes;
         auto x = external.find(name);
         if (x != external.end() && readRegularFile(x->second, bytes)) {
+            members.push_back({name, std::move(bytes), ""});
+            continue;
+        }
+        // A file another catalog holds: the catalog of all data lists the job code an imported
+        // package brought along, which stays with that package's catalog.
+        if (!others) {
+            others.emplace();
+            filesOfEveryCatalog(db, others->first, others->second);
+        }
+        if (auto o = others->first.find(name); o != others->first.end()) {
+            members.push_back({name, o->second, ""});
+            continue;
+        }
+        if (auto o = others->second.find(name); o != others->second.end() && readRegularFile(o->second, bytes)) {
             members.push_back({name, std::move(bytes), ""});
             continue;
         }
