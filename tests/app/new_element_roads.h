@@ -146,6 +146,15 @@ protected:
         };
         return find(TVI_ROOT);
     }
+    // New data on the Data Navigator's category of that class, at the location shown.
+    void newDataOn(DbObjectClass cls) {
+        HTREEITEM node = category(cls);
+        ASSERT_NE(node, nullptr) << cls;
+        evFrame()->itemTree()->GetTreeCtrl().SelectItem(node);
+        pump();
+        command(evFrame(), ID_NEW_DATA);
+        pump();
+    }
     OmxDiagDataDictionarySpecPtr dictionary() const { return base->getOrCreateDiagDataDictionarySpec(); }
     // A road that makes a data element at the base variant, and the list of its data dictionary
     // ("UnitSpec/Units": of its UNIT-SPEC) where the element lands.
@@ -160,12 +169,7 @@ protected:
         auto newData = [this](DbObjectClass cls) {
             return [this, cls] {
                 atBase();
-                HTREEITEM node = category(cls);
-                ASSERT_NE(node, nullptr) << cls;
-                evFrame()->itemTree()->GetTreeCtrl().SelectItem(node);
-                pump();
-                command(evFrame(), ID_NEW_DATA);
-                pump();
+                newDataOn(cls);
             };
         };
         auto wizard = [this](UINT id, const char16_t* name) { return [this, id, name] { runWizard(id, name); }; };

@@ -47,6 +47,12 @@ Judged checkAndExport(ODB* db, const std::string& road, const std::filesystem::p
     j.documents = job.entries.size();
     if (!startODXExport(db, job, nullptr)) j.exported = "the ODX export failed";
     for (const auto& e : std::filesystem::directory_iterator(odx)) j.odx.push_back(e.path());
+    for (uint32_t i = 0; i < root->getCatalogsCount(); ++i) {
+        const MString name = root->getCatalogs(i)->getShortName();
+        j.packages.emplace_back(orvadb::toUtf8(name), folder / ("catalog_" + std::to_string(i) + ".pdx"));
+        if (!writePDXPackage(db, name, orvadb::fromUtf8(j.packages.back().second.string()), nullptr))
+            j.exported += (j.exported.empty() ? "" : "; ") + ("the package of the catalog " + j.packages.back().first + " failed");
+    }
     OmxCatalogPtr catalog = appendPdxCatalogOfAllData(root);
     if (!catalog) {
         j.exported = "no catalog of all data";
@@ -101,9 +107,12 @@ void expectCleanMeansLoaded(const std::vector<Judged>& judged, const std::filesy
         std::ofstream(file, std::ios::binary) << kReaderFaults[i].validFile;
         sets.push_back({file});
     }
+    std::vector<size_t> first;   // per judged database, the index of its ODX set; its PDX and packages follow
     for (const Judged& j : judged) {
+        first.push_back(sets.size());
         sets.push_back(j.odx);
         sets.push_back({j.pdx});
+        for (const auto& [name, package] : j.packages) sets.push_back({package});
     }
     const std::vector<kelmot::test::StrictVerdict> verdicts = kelmot::test::strictLoad(sets);
     for (size_t i = 0; i < std::size(kReaderFaults); ++i)
@@ -116,13 +125,17 @@ void expectCleanMeansLoaded(const std::vector<Judged>& judged, const std::filesy
         }
         if (!j.errors.empty() && !j.whateverF7Says) continue;   // F7 says why
         std::string refusals;
-        for (const auto& [kind, verdict] : {std::pair<const char*, const kelmot::test::StrictVerdict&>{"ODX", verdicts[std::size(kReaderFaults) + 2 * i]},
-                                            {"PDX", verdicts[std::size(kReaderFaults) + 2 * i + 1]}}) {
-            if (!verdict.refusal.empty() && !readersOwn(verdict.refusal)) refusals += std::string("\n  ") + kind + ": " + verdict.refusal;
-            if (verdict.refusal.empty() && verdict.documents != static_cast<int>(j.documents))
-                refusals += std::string("\n  ") + kind + ": it reads " + std::to_string(verdict.documents) + " of the " +
+        auto judge = [&](const std::string& kind, const kelmot::test::StrictVerdict& verdict, bool whole) {
+            if (!verdict.refusal.empty() && !readersOwn(verdict.refusal)) refusals += "\n  " + kind + ": " + verdict.refusal;
+            if (whole && verdict.refusal.empty() && verdict.documents != static_cast<int>(j.documents))
+                refusals += "\n  " + kind + ": it reads " + std::to_string(verdict.documents) + " of the " +
                             std::to_string(j.documents) + " documents";
-        }
+        };
+        judge("ODX", verdicts[first[i]], true);
+        judge("PDX", verdicts[first[i] + 1], true);
+        // A catalog's package holds what the catalog lists, not always every document.
+        for (size_t p = 0; p < j.packages.size(); ++p)
+            judge("the package of the catalog " + j.packages[p].first, verdicts[first[i] + 2 + p], false);
         if (!refusals.empty())
             ADD_FAILURE() << j.road << (j.whateverF7Says ? ": the strict reader refuses the export of what it took"
                                                          : ": F7 finds no error, and the strict reader refuses the export")

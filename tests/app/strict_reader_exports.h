@@ -29,15 +29,18 @@ struct Judged {
     size_t documents = 0;                  // the ODX documents of the database
     std::vector<std::filesystem::path> odx;   // each ODX document, one file each, and the files beside them
     std::filesystem::path pdx;             // one package of all data
+    // The package of each catalog the database holds, by the catalog's name.
+    std::vector<std::pair<std::string, std::filesystem::path>> packages;
 };
 
-// F7 over the database, every ODX document of it written into folder/odx, and a package of all
-// its data (the catalog the Expert-View's "PDX of all data" makes, taken away again) as folder/all.pdx.
+// F7 over the database, every ODX document of it written into folder/odx, a package of all its
+// data (the catalog the Expert-View's "PDX of all data" makes, taken away again) as folder/all.pdx,
+// and the package of each catalog it holds.
 Judged checkAndExport(ODB* db, const std::string& road, const std::filesystem::path& folder);
 
 // Loads every export with the strict reader in one run of it, and fails for each database that F7
-// finds no error in and whose ODX or PDX export the reader refuses, naming its road and the
-// reader's first refusal; and where it takes an export that lacks a document. A refusal that is the reader's own fault (it refuses valid ODX so, shown
+// finds no error in and whose ODX or PDX export (or a catalog's package) the reader refuses,
+// naming its road and the reader's first refusal; and where it takes an export that lacks a document. A refusal that is the reader's own fault (it refuses valid ODX so, shown
 // by a small valid file it is given beside them) is no fault of the export; a fault the reader no
 // longer has fails too, so that the list of them stays true. folder takes those small files.
 void expectCleanMeansLoaded(const std::vector<Judged>& judged, const std::filesystem::path& folder);

@@ -89,15 +89,6 @@ protected:
         walk(TVI_ROOT);
         return out;
     }
-    // New data on the Data Navigator's category of that class, at the location shown.
-    void newDataOn(DbObjectClass cls) {
-        HTREEITEM node = category(cls);
-        ASSERT_NE(node, nullptr) << cls;
-        evFrame()->itemTree()->GetTreeCtrl().SelectItem(node);
-        pump();
-        command(evFrame(), ID_NEW_DATA);
-        pump();
-    }
 
     // One road: made, checked, exported, and taken back so that the next starts where this one did.
     // A road that should make something and made nothing is a failure of its own.
@@ -390,6 +381,20 @@ TEST_F(StrictReaderRoads, WhereverF7FindsNoErrorTheStrictReaderLoadsTheExport) {
             command(evFrame(), ID_EDIT_PASTE);
             pump();
         });
+    judge("the PDX wizard", [this, f] {
+        atBase();
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_PDX_WIZARD, [](CDialog& d) {
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"PDX_Wizard");
+            d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+            d.SendMessage(WM_COMMAND, IDC_PELLACOR_ADD_ABLOCK, 0);
+            d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+            return static_cast<int>(ID_WIZFINISH);
+        });
+        command(f, kelmot::ev::ID_NEW_PDX_WITH_WIZARD);
+        pump();
+        EXPECT_EQ(script.remaining(), 0u);
+    });
     judge("the PDX catalog of all data", [this, f] {
         atBase();
         command(f, kelmot::ev::ID_CREATE_PDX_OF_ALL_DATA);
