@@ -66,6 +66,7 @@ struct ClassPlan {
     bool tableRow = false;
     bool codedConst = false;
     bool physicalValueParam = false;             // a VALUE or PHYS-CONST parameter
+    bool comparam = false;
     bool dtc = false;
     bool compuMethod = false;
     bool codedType = false;                      // a DIAG-CODED-TYPE of any kind
@@ -119,6 +120,7 @@ const ClassPlan& planOf(const ClassMeta* c) {
     p.tableRow = c->id == eOmxClass_TableRow;
     p.codedConst = c->id == eOmxClass_ParamCodedConst;
     p.physicalValueParam = c->id == eOmxClass_ParamValue || c->id == eOmxClass_ParamPhysConst;
+    p.comparam = c->id == eOmxClass_Comparam;
     p.dtc = c->id == eOmxClass_Dtc;
     p.compuMethod = c->id == eOmxClass_CompuMethod;
     p.codedType = c->isA(classMeta(eOmxClass_DiagCodedType));
@@ -337,6 +339,7 @@ private:
         if (plan.keyedItems) checkUniqueKeys(o, plan);
         if (plan.codedConst) checkCodedValue(OmxParamPtr(o));
         if (plan.physicalValueParam) checkPhysicalValue(OmxParamPtr(o));
+        if (plan.comparam) checkComparamDefault(OmxComparamPtr(o));
         if (plan.dtc) checkTroubleCode(OmxDtcPtr(o));
         if (plan.auxiliaryFile) checkAuxiliaryFile(o, plan);
         if (plan.displayName && isPresent(o, plan.displayName) && textOf(o, plan.displayName).empty())
@@ -658,6 +661,15 @@ private:
         finding(kTypeNotAllowed, p.object(),
                 u"Type not allowed " + MString(element) + u" with the DOP " + quoted(dop->getShortName()) + u" (" +
                     fromUtf8(dop->getClassMeta()->element) + u"): only a DATA-OBJECT-PROP has one physical value");
+    }
+
+    // A COMPARAM's PHYSICAL-DEFAULT-VALUE is a physical value of its DATA-OBJECT-PROP.
+    void checkComparamDefault(OmxComparamPtr comparam) {
+        if (!comparam || !comparam->hasPhysicalDefaultValue()) return;
+        OmxDataObjectPropPtr dop(comparam->getDataObjectPropRefTarget());
+        OmxPhysicalTypePtr physical = dop ? dop->getPhysicalType() : OmxPhysicalTypePtr();
+        if (physical)
+            valueOfType(comparam.object(), comparam->getPhysicalDefaultValue(), u"PHYSICAL-DEFAULT-VALUE", physical->getBaseDataType());
     }
 
     // A KEY is a physical value of its table's KEY-DOP.

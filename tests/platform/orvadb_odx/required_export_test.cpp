@@ -563,6 +563,34 @@ TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
     }
 }
 
+// A COMPARAM's default is a physical value of its DOP: F7 names one that is not, which a strict
+// reader refuses, and passes one that is.
+TEST(StrictReader, F7NamesAComparamDefaultThatIsNoValueOfItsDop) {
+    const auto subset = [](const char* value) {
+        return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<ODX MODEL-VERSION="2.2.0" xmlns:xsi=")") + kXsi + R"("><COMPARAM-SUBSET ID="CS" CATEGORY="PROTOCOL"><SHORT-NAME>CS</SHORT-NAME>
+<COMPARAMS><COMPARAM ID="CP_T" PARAM-CLASS="TIMING" CPTYPE="STANDARD" CPUSAGE="ECU-COMM"><SHORT-NAME>CP_T</SHORT-NAME>
+<PHYSICAL-DEFAULT-VALUE>)" + value + R"(</PHYSICAL-DEFAULT-VALUE><DATA-OBJECT-PROP-REF ID-REF="DOP_A"/></COMPARAM></COMPARAMS>
+<DATA-OBJECT-PROPS>)" + dopOf("DOP_A", kIdentical, kByte) + R"(</DATA-OBJECT-PROPS></COMPARAM-SUBSET></ODX>
+)";
+    };
+    const struct {
+        const char* value;
+        const char* lines;
+    } cases[] = {
+        {"fast", "Error  112 (E2): Value not of its type \"fast\" in PHYSICAL-DEFAULT-VALUE, A_UINT32 <ComparamSubset::CS><Comparam::CP_T>\n"},
+        {"10", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ScratchDir dir;
+        writeFile(dir / "cs.odx-cs", subset(c.value));
+        Database d;
+        ASSERT_TRUE(importInto(d.db, dir / "cs.odx-cs")) << captured().all();
+        EXPECT_EQ(joinedLines(d.check()), c.lines);
+    }
+}
+
 // A value the file gives that its member cannot hold is kept as the file wrote it, the import
 // says so, F7 names it as it stands (not as the 0 the pages would show) and the export writes it
 // back unchanged.
