@@ -2,7 +2,7 @@
 // strict reader loads: a member set, cleared, a child added or deleted, a reference moved, a value
 // out of range. Wherever F7 then finds no error, the strict reader loads the export; a case where
 // it does not fails with the seed and the edits. KELMOT_STRICT_READER_CASES sets how many cases
-// (300 by default), KELMOT_STRICT_READER_SEED the first seed: a failing case is run again alone
+// (800 by default), KELMOT_STRICT_READER_SEED the first seed: a failing case is run again alone
 // with its seed and 1 case.
 #include <gtest/gtest.h>
 
@@ -34,11 +34,27 @@ unsigned long fromEnvironment(const char* name, unsigned long fallback) {
     return text && *text ? std::strtoul(text, nullptr, 10) : fallback;
 }
 
-// The start: a protocol with its comparam spec, and a base variant below it with DOPs of three
-// categories and a unit, a structure, a request and a response whose parameters use them, and
-// the service of the two.
+// The start: a comparam subset with two comparams, a protocol with its comparam spec, and a base
+// variant below it with DOPs of three categories and a unit, a structure, a request and a
+// response whose parameters use them, and the service of the two.
 const char* const kStartSpec = R"(<?xml version="1.0" encoding="UTF-8"?>
 <ODX MODEL-VERSION="2.2.0"><COMPARAM-SPEC ID="CPS"><SHORT-NAME>CPS</SHORT-NAME></COMPARAM-SPEC></ODX>
+)";
+const char* const kStartSubset = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ODX MODEL-VERSION="2.2.0"><COMPARAM-SUBSET ID="CS" CATEGORY="PROTOCOL"><SHORT-NAME>CS</SHORT-NAME><COMPARAMS>
+<COMPARAM ID="CP_Timeout" PARAM-CLASS="TIMING" CPTYPE="STANDARD" CPUSAGE="ECU-COMM"><SHORT-NAME>CP_Timeout</SHORT-NAME>
+<PHYSICAL-DEFAULT-VALUE>50</PHYSICAL-DEFAULT-VALUE><DATA-OBJECT-PROP-REF ID-REF="DOP_ms"/></COMPARAM>
+<COMPARAM ID="CP_Name" PARAM-CLASS="UNIQUE_ID" CPTYPE="OPTIONAL" CPUSAGE="ECU-COMM"><SHORT-NAME>CP_Name</SHORT-NAME>
+<PHYSICAL-DEFAULT-VALUE>ECU</PHYSICAL-DEFAULT-VALUE><DATA-OBJECT-PROP-REF ID-REF="DOP_Name"/></COMPARAM>
+</COMPARAMS><DATA-OBJECT-PROPS>
+<DATA-OBJECT-PROP ID="DOP_ms"><SHORT-NAME>DOP_ms</SHORT-NAME><COMPU-METHOD><CATEGORY>IDENTICAL</CATEGORY></COMPU-METHOD>
+<DIAG-CODED-TYPE xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" BASE-DATA-TYPE="A_UINT32" xsi:type="STANDARD-LENGTH-TYPE">
+<BIT-LENGTH>32</BIT-LENGTH></DIAG-CODED-TYPE><PHYSICAL-TYPE BASE-DATA-TYPE="A_UINT32"/></DATA-OBJECT-PROP>
+<DATA-OBJECT-PROP ID="DOP_Name"><SHORT-NAME>DOP_Name</SHORT-NAME><COMPU-METHOD><CATEGORY>IDENTICAL</CATEGORY></COMPU-METHOD>
+<DIAG-CODED-TYPE xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" BASE-DATA-TYPE="A_ASCIISTRING" TERMINATION="END-OF-PDU"
+xsi:type="MIN-MAX-LENGTH-TYPE"><MAX-LENGTH>32</MAX-LENGTH><MIN-LENGTH>1</MIN-LENGTH></DIAG-CODED-TYPE>
+<PHYSICAL-TYPE BASE-DATA-TYPE="A_UNICODE2STRING"/></DATA-OBJECT-PROP>
+</DATA-OBJECT-PROPS></COMPARAM-SUBSET></ODX>
 )";
 const char* const kStartLayers = R"(<?xml version="1.0" encoding="UTF-8"?>
 <ODX MODEL-VERSION="2.2.0" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><DIAG-LAYER-CONTAINER ID="C"><SHORT-NAME>C</SHORT-NAME>
@@ -215,11 +231,11 @@ private:
 
 TEST(StrictReaderProperty, RandomEditsThatF7PassesTheStrictReaderLoads) {
     if (const std::string missing = kelmot::test::strictReaderMissing(); !missing.empty()) GTEST_SKIP() << missing;
-    const unsigned long cases = fromEnvironment("KELMOT_STRICT_READER_CASES", 300);
+    const unsigned long cases = fromEnvironment("KELMOT_STRICT_READER_CASES", 800);
     const unsigned long firstSeed = fromEnvironment("KELMOT_STRICT_READER_SEED", 9402);
     odxtest::ScratchDir scratch;
     std::vector<MString> start;
-    for (const auto& [name, text] : {std::pair<const char*, const char*>{"CPS.odx-c", kStartSpec}, {"C.odx-d", kStartLayers}}) {
+    for (const auto& [name, text] : {std::pair<const char*, const char*>{"CPS.odx-c", kStartSpec}, {"CS.odx-cs", kStartSubset}, {"C.odx-d", kStartLayers}}) {
         std::ofstream(scratch / name, std::ios::binary) << text;
         start.push_back(orvadb::fromUtf8((scratch / name).string()));
     }
