@@ -2,6 +2,8 @@
 
 set(KELMOT_TESTDATA_DEFAULT "${CMAKE_SOURCE_DIR}/../shared/testdata" CACHE PATH
     "Folder of the real ODX/PDX files the tests read (KELMOT_TESTDATA overrides it at run time)")
+set(KELMOT_ODXTOOLS_DEFAULT "${CMAKE_SOURCE_DIR}/../shared/odxtools" CACHE PATH
+    "Folder of the strict ODX reader the tests judge exports by (KELMOT_ODXTOOLS overrides it at run time)")
 
 # A build checked by AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh). Every target
 # takes the flags, the precompiled headers too, whose flags must match their users'.

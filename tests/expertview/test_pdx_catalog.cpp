@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -235,4 +236,74 @@ TEST_F(RealFiles, ListsEveryContainerAndEachExternalFileOnceAndExportsThem) {
     EXPECT_TRUE(entries.count("index.xml"));
     EXPECT_TRUE(entries.count("jobs.py"));
     EXPECT_TRUE(entries.count("my_funny_blob.hex"));
+    // Each document under the name its A-block lists, though some were read from files of other names.
+    std::string unpacked;
+    for (uint32_t i = 0; i < cat->getAblocksCount(); ++i)
+        if (OmxFilePtr f = cat->getAblocks(i)->getFiles(0); f->getDocumentRefTarget() && !entries.count(u8(f->getContent())))
+            unpacked += u8(f->getContent()) + " ";
+    EXPECT_EQ(unpacked, "");
+}
+
+namespace {
+
+// The members of a package, by name.
+std::map<std::string, std::string> packageMembers(const fs::path& pdx) {
+    std::map<std::string, std::string> out;
+    int err = 0;
+    zip_t* zip = zip_open(pdx.c_str(), ZIP_RDONLY, &err);
+    if (!zip) return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(zip, i, 0, &st);
+        std::string bytes(st.size, '\0');
+        if (zip_file_t* f = zip_fopen_index(zip, i, 0)) {
+            zip_fread(f, bytes.data(), st.size);
+            zip_fclose(f);
+        }
+        out[st.name] = bytes;
+    }
+    zip_close(zip);
+    return out;
+}
+
+}  // namespace
+
+// The job code that an imported package brought along stays with that package's catalog; the
+// package of all data, which lists it, holds it too, though no file of it lies beside the database.
+TEST_F(RealFiles, ThePackageOfAllDataHoldsTheJobCodeAnImportedPackageBroughtAlong) {
+    fs::remove(file.parent_path() / "jobs.py");
+    OmxKelmotDbPtr root = db->getRoot();
+    OmxCatalogPtr cat = appendPdxCatalogOfAllData(root);
+    ASSERT_TRUE(cat);
+    fillPdxCatalogOfAllData(CString(db->getFilePath()), cat, root);
+    const fs::path pdx = dir / "out.pdx";
+    ASSERT_TRUE(writePDXPackage(db, cat->getShortName(), ms(pdx), nullptr));
+    const auto brought = packageMembers(kelmot::test::testdataDir() / "odxtools" / "somersault.pdx");
+    const auto written = packageMembers(pdx);
+    ASSERT_TRUE(brought.count("jobs.py"));
+    ASSERT_TRUE(written.count("jobs.py"));
+    EXPECT_EQ(written.at("jobs.py"), brought.at("jobs.py"));
+}
+
+// A document read from a file of another name than its short name: the package of all data holds
+// it under the name its A-block lists.
+TEST_F(Db, AnImportedDocumentIsPackedUnderTheNameItsAblockLists) {
+    const fs::path data = kelmot::test::testdataDir();
+    const fs::path subset = data / "odxtools" / "data" / "SAE_J2411_SWCAN_CPSS.odx-cs";
+    if (data.empty() || !fs::exists(subset)) GTEST_SKIP() << "no test data";
+    ImportSettings settings;
+    ASSERT_TRUE(importODXToDatabase(db, {ms(subset)}, nullptr, settings, nullptr));
+    db->commit(true);
+    OmxCatalogPtr cat = appendPdxCatalogOfAllData(root);
+    fillPdxCatalogOfAllData(CString(db->getFilePath()), cat, root);
+    ASSERT_EQ(cat->getAblocksCount(), 1u);
+    const std::string listed = u8(cat->getAblocks(0)->getFiles(0)->getContent());
+    EXPECT_EQ(listed, "SAE_J2411_SWCAN.odx-cs");
+    const fs::path dir = fs::temp_directory_path() / ("pdx_named." + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ASSERT_TRUE(writePDXPackage(db, cat->getShortName(), ms(dir / "out.pdx"), nullptr));
+    const auto written = packageMembers(dir / "out.pdx");
+    fs::remove_all(dir);
+    ASSERT_TRUE(written.count(listed));
+    EXPECT_NE(written.at(listed).find("<SHORT-NAME>SAE_J2411_SWCAN</SHORT-NAME>"), std::string::npos);
 }

@@ -65,6 +65,8 @@ struct ClassPlan {
     bool typedDop = false;                       // a DOP with a compu method and its types
     bool tableRow = false;
     bool codedConst = false;
+    bool physicalValueParam = false;             // a VALUE or PHYS-CONST parameter
+    bool comparam = false;
     bool dtc = false;
     bool compuMethod = false;
     bool codedType = false;                      // a DIAG-CODED-TYPE of any kind
@@ -117,6 +119,8 @@ const ClassPlan& planOf(const ClassMeta* c) {
     p.typedDop = c->id == eOmxClass_DataObjectProp || c->id == eOmxClass_DtcDop;
     p.tableRow = c->id == eOmxClass_TableRow;
     p.codedConst = c->id == eOmxClass_ParamCodedConst;
+    p.physicalValueParam = c->id == eOmxClass_ParamValue || c->id == eOmxClass_ParamPhysConst;
+    p.comparam = c->id == eOmxClass_Comparam;
     p.dtc = c->id == eOmxClass_Dtc;
     p.compuMethod = c->id == eOmxClass_CompuMethod;
     p.codedType = c->isA(classMeta(eOmxClass_DiagCodedType));
@@ -334,6 +338,8 @@ private:
         if (plan.tableRow) checkKey(OmxTableRowPtr(o));
         if (plan.keyedItems) checkUniqueKeys(o, plan);
         if (plan.codedConst) checkCodedValue(OmxParamPtr(o));
+        if (plan.physicalValueParam) checkPhysicalValue(OmxParamPtr(o));
+        if (plan.comparam) checkComparamDefault(OmxComparamPtr(o));
         if (plan.dtc) checkTroubleCode(OmxDtcPtr(o));
         if (plan.auxiliaryFile) checkAuxiliaryFile(o, plan);
         if (plan.displayName && isPresent(o, plan.displayName) && textOf(o, plan.displayName).empty())
@@ -552,6 +558,7 @@ private:
         OmxDiagCodedTypePtr coded(o);
         const ClassMeta* c = o->getClassMeta();
         typingFindings(codedTypingFaults(o));
+        checkBitMask(coded);
         if (isUnreadable(o, plan.bitLength)) return;   // named as it stands already
         if (c->id == eOmxClass_StandardLengthType) checkBitLength(coded);
         // The length before a value is a count of its bytes: an unsigned number of 1 to 32 bits.
@@ -566,6 +573,17 @@ private:
             finding(kValueOutsideType, o,
                     u"Value outside its type " + quoted(number(coded->getMinLength())) + u" in MIN-LENGTH, above MAX-LENGTH " +
                         quoted(number(coded->getMaxLength())));
+    }
+
+    // A BIT-MASK is hexadecimal digits: a reader takes nothing else for the bits it masks.
+    void checkBitMask(OmxDiagCodedTypePtr coded) {
+        if (!coded || !coded->hasBitMask()) return;
+        const MString mask = coded->getBitMask();
+        const bool hex = !mask.empty() && std::all_of(mask.begin(), mask.end(), [](char16_t ch) {
+            return (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F');
+        });
+        if (!hex)
+            finding(kValueNotOfType, coded.object(), u"Value not of its type " + quoted(mask) + u" in BIT-MASK, hexadecimal digits");
     }
 
     void checkReservedLength(ODBObject* o, const ClassPlan& plan) {
@@ -623,6 +641,35 @@ private:
         OmxDataObjectPropPtr keyDop = table ? OmxDataObjectPropPtr(table->getKeyDopRefTarget()) : OmxDataObjectPropPtr();
         OmxPhysicalTypePtr physical = keyDop ? keyDop->getPhysicalType() : OmxPhysicalTypePtr();
         return physical ? static_cast<int>(physical->getBaseDataType()) : 0;
+    }
+
+    // A parameter's PHYSICAL-DEFAULT-VALUE or PHYS-CONSTANT-VALUE is a physical value of its DOP,
+    // which must be a DATA-OBJECT-PROP: a structure or a field has no one value to stand for.
+    void checkPhysicalValue(OmxParamPtr p) {
+        if (!p) return;
+        const bool constant = p.object()->getClassId() == eOmxClass_ParamPhysConst;
+        if (constant ? !p->hasPhysConstantValue() : !p->hasPhysicalDefaultValue()) return;
+        const MString text = constant ? p->getPhysConstantValue() : p->getPhysicalDefaultValue();
+        const char16_t* element = constant ? u"PHYS-CONSTANT-VALUE" : u"PHYSICAL-DEFAULT-VALUE";
+        ODBObjectPtr dop = p->getDopRefTarget();
+        if (!dop) return;   // an unresolved reference is named as such
+        if (OmxDataObjectPropPtr simple{dop}) {
+            OmxPhysicalTypePtr physical = simple->getPhysicalType();
+            if (physical) valueOfType(p.object(), text, element, physical->getBaseDataType());
+            return;
+        }
+        finding(kTypeNotAllowed, p.object(),
+                u"Type not allowed " + MString(element) + u" with the DOP " + quoted(dop->getShortName()) + u" (" +
+                    fromUtf8(dop->getClassMeta()->element) + u"): only a DATA-OBJECT-PROP has one physical value");
+    }
+
+    // A COMPARAM's PHYSICAL-DEFAULT-VALUE is a physical value of its DATA-OBJECT-PROP.
+    void checkComparamDefault(OmxComparamPtr comparam) {
+        if (!comparam || !comparam->hasPhysicalDefaultValue()) return;
+        OmxDataObjectPropPtr dop(comparam->getDataObjectPropRefTarget());
+        OmxPhysicalTypePtr physical = dop ? dop->getPhysicalType() : OmxPhysicalTypePtr();
+        if (physical)
+            valueOfType(comparam.object(), comparam->getPhysicalDefaultValue(), u"PHYSICAL-DEFAULT-VALUE", physical->getBaseDataType());
     }
 
     // A KEY is a physical value of its table's KEY-DOP.

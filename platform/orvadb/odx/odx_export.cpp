@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <set>
 
@@ -249,6 +250,20 @@ std::vector<std::string> referencedFiles(ODBObject* o)
     return names;
 }
 
+// The files every catalog of the database holds: those its package brought along (with `only`,
+// just those of its names), and those it names outside the database, by file name (the first
+// catalog's where two hold one name).
+void filesOfEveryCatalog(ODB* db, std::map<std::string, std::string>& payloads, std::map<std::string, fs::path>& external,
+                         const std::set<std::string>* only = nullptr)
+{
+    OmxKelmotDbPtr root = db->getRoot();
+    for (uint32_t i = 0; root && i < root->getCatalogsCount(); ++i) {
+        OmxCatalogPtr catalog = root->getCatalogs(i);
+        payloads.merge(catalogPayloads(catalog.object(), only));
+        external.merge(externalFiles(db, catalog.object()));
+    }
+}
+
 // Beside the exported documents, the files they refer to, as a package would carry them; a file
 // that no catalog of the database holds is named, so that the author knows the folder lacks it.
 bool writeReferencedFiles(ODB* db, const std::vector<std::pair<fs::path, ODBObject*>>& written, Reporter& out)
@@ -259,12 +274,7 @@ bool writeReferencedFiles(ODB* db, const std::vector<std::pair<fs::path, ODBObje
             named.insert(std::move(name));
     std::map<std::string, std::string> payloads;
     std::map<std::string, fs::path> external;
-    OmxKelmotDbPtr root = db->getRoot();
-    for (uint32_t i = 0; root && i < root->getCatalogsCount(); ++i) {
-        OmxCatalogPtr catalog = root->getCatalogs(i);
-        payloads.merge(catalogPayloads(catalog.object(), &named));
-        external.merge(externalFiles(db, catalog.object()));
-    }
+    filesOfEveryCatalog(db, payloads, external, &named);
     bool ok = true;
     std::set<fs::path> done;
     for (const auto& [document, object] : written) {
@@ -319,7 +329,15 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
     std::map<std::string, std::string> payloads = catalogPayloads(catalog);
     members.push_back({"index.xml", index, ""});
     auto containers = containersByFileName(db);
+    // A FILE that names its document writes that document, whatever file it was read from.
+    if (OmxCatalogPtr c{catalog})
+        for (uint32_t a = 0; a < c->getAblocksCount(); ++a)
+            for (uint32_t f = 0; f < c->getAblocks(a)->getFilesCount(); ++f)
+                if (OmxFilePtr file = c->getAblocks(a)->getFiles(f); file && file->getDocumentRefTarget())
+                    containers.byPath[fs::path(orvadb::toUtf8(file->getContent())).lexically_normal().generic_string()] =
+                        file->getDocumentRefTarget().get();
     const auto external = externalFiles(db, catalog);
+    std::optional<std::pair<std::map<std::string, std::string>, std::map<std::string, fs::path>>> others;
     bool ok = true;
     std::set<std::string> done{"index.xml"};
     for (const auto& [name, mime] : catalogFileList(index)) {
@@ -351,6 +369,20 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
         std::string bytes;
         auto x = external.find(name);
         if (x != external.end() && readRegularFile(x->second, bytes)) {
+            members.push_back({name, std::move(bytes), ""});
+            continue;
+        }
+        // A file another catalog holds: the catalog of all data lists the job code an imported
+        // package brought along, which stays with that package's catalog.
+        if (!others) {
+            others.emplace();
+            filesOfEveryCatalog(db, others->first, others->second);
+        }
+        if (auto o = others->first.find(name); o != others->first.end()) {
+            members.push_back({name, o->second, ""});
+            continue;
+        }
+        if (auto o = others->second.find(name); o != others->second.end() && readRegularFile(o->second, bytes)) {
             members.push_back({name, std::move(bytes), ""});
             continue;
         }

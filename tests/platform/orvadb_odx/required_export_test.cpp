@@ -424,6 +424,22 @@ TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
          "<REQUESTS><REQUEST ID=\"RQ\"><SHORT-NAME>RQ</SHORT-NAME><PARAMS><PARAM xsi:type=\"RESERVED\"><SHORT-NAME>R</SHORT-NAME>"
          "<BYTE-POSITION>0</BYTE-POSITION><BIT-LENGTH>0</BIT-LENGTH></PARAM></PARAMS></REQUEST></REQUESTS>",
          "Error  111 (E2): Bit length outside its type 0 of RESERVED (at least 1) <Request::RQ><ParamReserved::R>\n"},
+        {"a default that is no value of the DOP's physical type",
+         dops(dopA) + structures(structureOf("STR", dopRef + "<PHYSICAL-DEFAULT-VALUE>abc</PHYSICAL-DEFAULT-VALUE>")), "",
+         "Error  112 (E2): Value not of its type \"abc\" in PHYSICAL-DEFAULT-VALUE, A_UINT32 <Structure::STR><ParamValue::P>\n"},
+        {"a default of the DOP's physical type",
+         dops(dopA) + structures(structureOf("STR", dopRef + "<PHYSICAL-DEFAULT-VALUE>7</PHYSICAL-DEFAULT-VALUE>")), "", ""},
+        {"a default of a parameter whose DOP is a structure",
+         dops(dopA) + structures(structureOf("STR_IN", dopRef) +
+                                 structureOf("STR", "<DOP-REF ID-REF=\"STR_IN\"/><PHYSICAL-DEFAULT-VALUE>7</PHYSICAL-DEFAULT-VALUE>")),
+         "",
+         "Error  115 (E2): Type not allowed PHYSICAL-DEFAULT-VALUE with the DOP \"STR_IN\" (STRUCTURE): only a DATA-OBJECT-PROP "
+         "has one physical value <Structure::STR><ParamValue::P>\n"},
+        {"a constant that is no value of the DOP's physical type", dops(dopA),
+         "<REQUESTS><REQUEST ID=\"RQ\"><SHORT-NAME>RQ</SHORT-NAME><PARAMS><PARAM xsi:type=\"PHYS-CONST\"><SHORT-NAME>C</SHORT-NAME>"
+         "<BYTE-POSITION>0</BYTE-POSITION><PHYS-CONSTANT-VALUE>x</PHYS-CONSTANT-VALUE><DOP-REF ID-REF=\"DOP_A\"/></PARAM></PARAMS>"
+         "</REQUEST></REQUESTS>",
+         "Error  112 (E2): Value not of its type \"x\" in PHYS-CONSTANT-VALUE, A_UINT32 <Request::RQ><ParamPhysConst::C>\n"},
         {"a structure that holds itself", structures(structureOf("STR_Self", "<DOP-REF ID-REF=\"STR_Self\"/>")), "",
          "Error  107 (E2): Cyclic parent reference \"STR_Self\" contains itself <Structure::STR_Self>\n"},
         {"two structures that hold each other",
@@ -547,6 +563,34 @@ TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
     }
 }
 
+// A COMPARAM's default is a physical value of its DOP: F7 names one that is not, which a strict
+// reader refuses, and passes one that is.
+TEST(StrictReader, F7NamesAComparamDefaultThatIsNoValueOfItsDop) {
+    const auto subset = [](const char* value) {
+        return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<ODX MODEL-VERSION="2.2.0" xmlns:xsi=")") + kXsi + R"("><COMPARAM-SUBSET ID="CS" CATEGORY="PROTOCOL"><SHORT-NAME>CS</SHORT-NAME>
+<COMPARAMS><COMPARAM ID="CP_T" PARAM-CLASS="TIMING" CPTYPE="STANDARD" CPUSAGE="ECU-COMM"><SHORT-NAME>CP_T</SHORT-NAME>
+<PHYSICAL-DEFAULT-VALUE>)" + value + R"(</PHYSICAL-DEFAULT-VALUE><DATA-OBJECT-PROP-REF ID-REF="DOP_A"/></COMPARAM></COMPARAMS>
+<DATA-OBJECT-PROPS>)" + dopOf("DOP_A", kIdentical, kByte) + R"(</DATA-OBJECT-PROPS></COMPARAM-SUBSET></ODX>
+)";
+    };
+    const struct {
+        const char* value;
+        const char* lines;
+    } cases[] = {
+        {"fast", "Error  112 (E2): Value not of its type \"fast\" in PHYSICAL-DEFAULT-VALUE, A_UINT32 <ComparamSubset::CS><Comparam::CP_T>\n"},
+        {"10", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ScratchDir dir;
+        writeFile(dir / "cs.odx-cs", subset(c.value));
+        Database d;
+        ASSERT_TRUE(importInto(d.db, dir / "cs.odx-cs")) << captured().all();
+        EXPECT_EQ(joinedLines(d.check()), c.lines);
+    }
+}
+
 // A value the file gives that its member cannot hold is kept as the file wrote it, the import
 // says so, F7 names it as it stands (not as the 0 the pages would show) and the export writes it
 // back unchanged.
@@ -588,6 +632,13 @@ TEST(StrictReader, AValueItsMemberCannotHoldIsKeptNamedAndWrittenBack) {
                     kByte, "A_FLOAT64")),
          "\"abc\" is not a value of V; kept as text", "Error  112 (E2): Value not of its type \"abc\" in V, number <DiagLayerContainer::DLC>",
          "<V>abc</V>"},
+        // a text member: the import keeps it without a word
+        {"a BIT-MASK of no hexadecimal digits",
+         dops(dopOf("DOP_M", kIdentical, coded("STANDARD-LENGTH-TYPE", "<BIT-LENGTH>8</BIT-LENGTH><BIT-MASK>0G</BIT-MASK>"))),
+         nullptr,
+         "Error  112 (E2): Value not of its type \"0G\" in BIT-MASK, hexadecimal digits <DiagLayerContainer::DLC>"
+         "<BaseVariant::BV><DiagDataDictionarySpec::1><DataObjectProp::DOP_M><StandardLengthType::1>",
+         "<BIT-MASK>0G</BIT-MASK>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -595,7 +646,7 @@ TEST(StrictReader, AValueItsMemberCannotHoldIsKeptNamedAndWrittenBack) {
         writeFile(dir / "case.odx-d", layerWith(c.dictionary));
         Database d;
         ASSERT_TRUE(importInto(d.db, dir / "case.odx-d")) << captured().all();
-        EXPECT_TRUE(captured().contains(c.said)) << captured().all();
+        if (c.said) EXPECT_TRUE(captured().contains(c.said)) << captured().all();
         const std::string found = joinedLines(d.check());
         EXPECT_EQ(found.find(c.finding), 0u) << found;
         EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), 1) << found;

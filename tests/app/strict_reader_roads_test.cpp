@@ -1,0 +1,408 @@
+// What F7 passes, a strict ODX reader loads: every road by which an author makes data (New data in
+// both views, the wizards, New container and layer, copy and paste) with its defaults, then F7, the
+// export as ODX and as PDX, and each export loaded by the strict reader odxtools.
+#include "tests/app/new_element_roads.h"
+#include "tests/app/strict_reader_exports.h"
+
+#include "document/resources/commands.h"
+#include "ecuview/resources/resource.h"
+#include "expertview/ExpertViewDialogs.h"
+#include "navigators/LocationDialogs.h"
+#include "platform/mfc/afxprompt.h"
+#include "tests/support/strict_reader.h"
+#include "tests/support/test_paths.h"
+
+namespace strict_reader {
+namespace {
+
+using namespace newroads;
+namespace fs = std::filesystem;
+
+class StrictReaderRoads : public NewElements {
+protected:
+    odxtest::ScratchDir scratch;
+    std::vector<Judged> judged;
+    std::vector<std::string> prompts;   // asked by a road and answered as the hidden mode answers
+
+    void SetUp() override {
+        if (const std::string missing = kelmot::test::strictReaderMissing(); !missing.empty()) GTEST_SKIP() << missing;
+        NewElements::SetUp();
+        // The protocol's comparams: what F7 requires of it, so that each road starts clean.
+        OmxComparamSpecPtr spec = manager->getDatabaseRoot()->appendComparamSpecs();
+        spec->setShortName(u"CPS");
+        OmxProtocolPtr(manager->getDatabaseRoot()->getDiagLayerContainers(0)->getProtocols(0))->setComparamSpecRefTarget(spec.object());
+        manager->getDatabase()->commit(true);
+        manager->getDatabase()->setUndoRecording(true);
+        // New containers and layers keep the names and the kinds they are offered.
+        locationDialogs().editSnLnDesc = [](ODBObject*, const CString&, int, DbManager*, CWnd*) -> INT_PTR { return IDOK; };
+        locationDialogs().editLayer = [](ODBObject*, DbManager*, bool, CWnd*) -> INT_PTR { return IDOK; };
+        expertViewDialogs().editMultipleEcuJobSpec = [](OmxMultipleEcuJobSpecPtr, DbManager*, CWnd*) -> INT_PTR { return IDOK; };
+        expertViewDialogs().preselectLocation = [this](DbManager*, DbObjectClass kind, const CString&, CWnd*,
+                                                       DbObjectClass& chosenKind, OmxDiagLayerContainerPtr& chosen) -> INT_PTR {
+            chosenKind = kind ? kind : eOmxClass_EcuSharedData;
+            chosen = manager->getDatabaseRoot()->getDiagLayerContainers(0);
+            return IDOK;
+        };
+    }
+    void TearDown() override {
+        AfxSetUnexpectedPromptHandler([](const AfxPromptRequest& r) {
+            ADD_FAILURE() << "unexpected prompt: " << kelmot::test::utf8(r.text.IsEmpty() ? r.className : r.text);
+        });
+        if (!manager) return;
+        locationDialogs() = LocationDialogs();
+        expertViewDialogs() = ExpertViewDialogs();
+        NewElements::TearDown();
+    }
+
+    ODB* db() const { return manager->getDatabase(); }
+
+    // Every object below the root by its class and short name: what a road must leave as it found.
+    static void describe(ODBObject* o, std::string& out) {
+        out += std::to_string(o->getClassId()) + ":" + orvadb::toUtf8(o->getShortName()) + " ";
+        for (uint32_t list = 0; list < o->getListCount(); ++list)
+            for (uint32_t i = 0; i < o->getChildCount(list); ++i) describe(ODBObjectPtr(o->getChild(list, i)).get(), out);
+    }
+    std::string content() const {
+        std::string out;
+        describe(manager->getDatabaseRoot().object(), out);
+        return out;
+    }
+    // The location the Category Navigator shows.
+    ODBObjectPtr shownLocation() const {
+        const CItemInfo* r = evFrame()->locationTree()->getSelectedRecord();
+        return r ? ODBObjectPtr(r->object) : ODBObjectPtr();
+    }
+    // The classes of the Data Navigator's categories, each once, in the tree's order.
+    std::vector<DbObjectClass> categoriesShown() {
+        CItemTree* items = evFrame()->itemTree();
+        CTreeCtrl& tree = items->GetTreeCtrl();
+        std::vector<DbObjectClass> out;
+        std::function<void(HTREEITEM)> walk = [&](HTREEITEM parent) {
+            for (HTREEITEM i = tree.GetChildItem(parent); i; i = tree.GetNextSiblingItem(i)) {
+                const CItemInfo* r = items->getItemInfo(i);
+                if (r && (r->flags & CItemInfo::kCategory) && r->childClassId &&
+                    std::find(out.begin(), out.end(), r->childClassId) == out.end())
+                    out.push_back(r->childClassId);
+                walk(i);
+            }
+        };
+        walk(TVI_ROOT);
+        return out;
+    }
+
+    // One road: made, checked, exported, and taken back so that the next starts where this one did.
+    // A road that should make something and made nothing is a failure of its own.
+    void judge(const std::string& road, const std::function<void()>& make, bool makes = true) {
+        SCOPED_TRACE(road);
+        ODB* d = db();
+        d->commit(true);
+        pump();
+        const uint32_t steps = d->getUndoCount();
+        const std::string before = content();
+        prompts.clear();
+        make();
+        d->commit(true);
+        pump();
+        if (makes) EXPECT_NE(content(), before) << "nothing was made";
+        std::string asked;
+        for (const std::string& p : prompts) asked += (asked.empty() ? " (asked, answered as hidden: " : "; ") + p;
+        if (!asked.empty()) asked += ")";
+        const fs::path folder = scratch / ("road_" + std::to_string(judged.size()));
+        judged.push_back(checkAndExport(d, road + asked, folder));
+        // Taken back: the export's catalog and what the road made.
+        for (int guard = 0; d->getUndoCount() > steps && guard < 1000; ++guard) d->undo();
+        d->commit(true);
+        manager->setCurrentLocation(base.get());
+        pump();
+        ASSERT_EQ(content(), before) << "the road was not taken back";
+    }
+};
+
+// A DOP by the D wizard, the category chosen on its page and everything else left as offered.
+std::function<int(CDialog&)> dopOfCategory(int category) {
+    return [category](CDialog& d) {
+        auto& w = dynamic_cast<CWizardDOP&>(d);
+        w.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"DOP_D");
+        for (int i = 0; i < w.m_category.GetCount(); ++i)
+            if (static_cast<int>(w.m_category.GetItemData(i)) == category) w.m_category.SetCurSel(i);
+        w.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PELLACOR_CATEGORY, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(w.m_category.GetSafeHwnd()));
+        w.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+        w.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+        return static_cast<int>(ID_WIZFINISH);
+    };
+}
+
+TEST_F(StrictReaderRoads, WhereverF7FindsNoErrorTheStrictReaderLoadsTheExport) {
+    CExpertViewFrame* f = evFrame();
+    // A road that asks is answered as the hidden mode answers; what it asked is noted.
+    AfxSetUnexpectedPromptHandler([this](const AfxPromptRequest& r) {
+        prompts.push_back(orvadb::toUtf8(MString((r.text.IsEmpty() ? r.className : r.text).GetString())));
+    });
+    judge("the base variant below its protocol, as made", [] {}, false);
+    // Where the start is not clean, no road is judged.
+    ASSERT_EQ(judged[0].errors, "");
+    for (const DataRoad& road : dataRoads()) judge(road.name, road.make);
+    for (uint32_t i = 0; i < getEnumCount(eOmxCompuCategory()); ++i) {
+        const int category = getEnumValueByIndex(eOmxCompuCategory(), i);
+        judge("the D wizard, category " + orvadb::toUtf8(getEnumStringByValue(static_cast<eOmxCompuCategory>(category))),
+              [this, category] {
+                  atBase();
+                  PromptScript script;
+                  script.dialog(IDD_PELLACOR_WIZARD, dopOfCategory(category));
+                  command(evFrame(), kelmot::ev::ID_NEW_DOP);
+                  pump();
+                  EXPECT_EQ(script.remaining(), 0u);
+              });
+    }
+    const struct {
+        const char* name;
+        UINT id;
+        const char16_t* shortName;
+    } wizards[] = {
+        {"the request wizard (Rq)", kelmot::ev::ID_NEW_REQUEST, u"RQ_New"},
+        {"the response wizard (Rs)", kelmot::ev::ID_NEW_RESPONSE, u"RS_New"},
+        {"the service wizard (S)", kelmot::ev::ID_NEW_SERVICE, u"S_New"},
+        {"the base variant wizard (BV)", kelmot::ev::ID_INSERT_BASE_VARIANT, u"BV_New"},
+        {"the ECU variant wizard (EV)", kelmot::ev::ID_INSERT_ECU_VARIANT, u"EV_New"},
+        {"the vehicle information wizard", kelmot::ev::ID_INSERT_VEHICLE_INFO_SPEC, u"VIS_New"},
+    };
+    for (const auto& w : wizards) judge(w.name, [this, &w] { runWizard(w.id, w.shortName); });
+    const struct {
+        const char* name;
+        UINT id;
+    } containers[] = {
+        {"New comparam spec", 33233},  {"New comparam subset", 33510}, {"New layer container", 33221},
+        {"New ECU configuration", 33515}, {"New function dictionary", 33523}, {"New flash spec", 33215},
+        {"New vehicle info spec", 33212}, {"New multiple-ECU-job spec", 33230},
+        {"New layer (the kind chosen)", 32779}, {"New protocol", 33242}, {"New functional group", 33246},
+        {"New ECU shared data", 33241}, {"New base variant", 33244}, {"New ECU variant", 33245},
+    };
+    for (const auto& c : containers)
+        judge(c.name, [this, f, &c] {
+            atBase();
+            command(f, c.id);
+            pump();
+        });
+
+    for (const ElementRoad& road : elementRoads()) judge(road.name, [&road] { road.make(); });
+
+    // The copy wizards and the paste, each of an element made by a road before it.
+    struct Source {
+        const char* name;
+        std::function<ODBObjectPtr()> make;
+    };
+    auto byWizard = [this](UINT id, const char16_t* name) {
+        return [this, id, name] {
+            runWizard(id, name);
+            return ODBObjectPtr(manager->getCurrentElement(), false);
+        };
+    };
+    std::vector<Source> sources = {
+        {"a service of the S wizard", byWizard(kelmot::ev::ID_NEW_SERVICE, u"S_Source")},
+        {"a request of the Rq wizard", byWizard(kelmot::ev::ID_NEW_REQUEST, u"RQ_Source")},
+        {"a response of the Rs wizard", byWizard(kelmot::ev::ID_NEW_RESPONSE, u"RS_Source")},
+    };
+    const std::vector<DataRoad> data = dataRoads();
+    for (const DataRoad& road : data)
+        sources.push_back({road.name, [this, &road] {
+                               road.make();
+                               return lastOf(dictionary(), road.list);
+                           }});
+    // The made element current in the Data Navigator, as the author selects it.
+    auto select = [this](const ODBObjectPtr& made) {
+        ASSERT_TRUE(made) << "nothing was made";
+        atBase();
+        manager->selectElement(made.get(), true);
+        pump(5);
+        evFrame()->itemTree()->SetFocus();
+        pump();
+    };
+    for (const Source& source : sources)
+        for (UINT paste : {ID_EDIT_PASTE, ID_EDIT_PASTE_ALL})
+            judge(std::string(paste == ID_EDIT_PASTE ? "Paste" : "Paste all") + " beside its original: " + source.name,
+                  [this, &source, select, paste] {
+                      select(source.make());
+                      command(evFrame(), ID_EDIT_COPY);
+                      pump();
+                      atBase();
+                      evFrame()->itemTree()->SetFocus();
+                      pump();
+                      command(evFrame(), paste);
+                      pump();
+                  });
+    const struct {
+        const char* name;
+        UINT id;
+        size_t source;
+    } copies[] = {
+        {"the copy-service wizard", kelmot::ev::ID_COPY_SERVICE, 0},
+        {"the copy-service-and-request wizard", kelmot::ev::ID_COPY_SERVICE_AND_REQUEST, 0},
+        {"the copy-request wizard", kelmot::ev::ID_COPY_REQUEST, 1},
+        {"the copy-response wizard", kelmot::ev::ID_COPY_RESPONSE, 2},
+        {"the copy-DOP wizard", kelmot::ev::ID_COPY_DOP, 3},
+        {"the copy-unit wizard", kelmot::ev::ID_COPY_UNIT, 5},
+    };
+    for (const auto& c : copies)
+        judge(c.name, [this, &c, &sources, select] {
+            select(sources[c.source].make());
+            PromptScript script;
+            script.dialog(IDD_PELLACOR_WIZARD, finishNamed(u"Copied"));
+            command(evFrame(), c.id);
+            pump();
+            EXPECT_EQ(script.remaining(), 0u);
+        });
+    judge("the ECU variant from an existing one", [this] {
+        runWizard(kelmot::ev::ID_INSERT_ECU_VARIANT, u"EV_Existing");
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, finishNamed(u"EV_FromExisting"));
+        command(evFrame(), kelmot::ev::ID_ECU_VARIANT_FROM_EXISTING);
+        pump();
+        EXPECT_EQ(script.remaining(), 0u);
+    });
+
+    // The ECU-View's New on every item of its tree where it is enabled, and its own New commands
+    // at the base variant; a wizard that opens is named and finished.
+    auto ecuView = [this]() -> CEcuViewChildFrame* {
+        manager->setCurrentLocation(base.get());
+        doc->openEcuViewFrame(false);
+        pump();
+        return dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
+    };
+    auto ecuNew = [this, ecuView](const CString& path, UINT id) {
+        CEcuViewChildFrame* ev = ecuView();
+        ASSERT_NE(ev, nullptr);
+        HTREEITEM item = ecuItem(ev, path);
+        ASSERT_NE(item, nullptr) << u8(path);
+        ev->tree()->GetTreeCtrl().SelectItem(item);
+        pump(5);
+        {
+            PromptScript script;
+            script.dialog(IDD_PELLACOR_WIZARD, finishNamed(u"ECU_VIEW_NEW"));
+            command(ev, id);
+            pump(5);
+            AfxPromptScriptClear();   // a New that opens no wizard
+        }
+        if (CEcuViewChildFrame* still = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame())) {
+            still->SendMessage(WM_CLOSE);
+            pump();
+        }
+    };
+    std::vector<CString> ecuPaths;
+    {
+        CEcuViewChildFrame* ev = ecuView();
+        ASSERT_NE(ev, nullptr);
+        CTreeCtrl& tree = ev->tree()->GetTreeCtrl();
+        std::function<void(HTREEITEM)> walk = [&](HTREEITEM parent) {
+            for (HTREEITEM i = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i)) {
+                tree.SelectItem(i);
+                pump();
+                if (commandState(ev, ID_NEW_DATA) == 1) ecuPaths.push_back(ev->tree()->getItemPathText(i));
+                walk(i);
+            }
+        };
+        walk(nullptr);
+        ev->SendMessage(WM_CLOSE);
+        pump();
+    }
+    EXPECT_FALSE(ecuPaths.empty());
+    for (const CString& path : ecuPaths)
+        judge("the ECU-View's New at " + u8(path), [&ecuNew, &path] { ecuNew(path, ID_NEW_DATA); }, false);
+    const struct {
+        const char* name;
+        UINT id;
+    } ecuCommands[] = {
+        {"the ECU-View's New service", kelmot::ev::ID_NEW_SERVICE},
+        {"the ECU-View's New DTC object", kelmot::ecu::ID_NEW_DTC_OBJECT},
+        {"the ECU-View's New error memory", kelmot::ev::ID_NEW_ERROR_MEMORY},
+        {"the ECU-View's New environment data description", kelmot::ecu::ID_NEW_ENV_DATA_DESC},
+        {"the ECU-View's Insert ECU variant", kelmot::ev::ID_INSERT_ECU_VARIANT},
+    };
+    for (const auto& c : ecuCommands) judge(c.name, [&ecuNew, &c] { ecuNew(u"BV (SN!)", c.id); });
+
+    // New data on every category the Data Navigator shows: at the base variant, at the protocol,
+    // and in each new container.
+    struct Location {
+        std::string name;
+        std::function<void()> go;
+    };
+    std::vector<Location> locations = {
+        {"the base variant", [this] { atBase(); }},
+        {"the protocol", [this] {
+             ASSERT_TRUE(evFrame()->locationTree()->selectByPath(
+                 CString(manager->getDatabaseRoot()->getDiagLayerContainers(0)->getProtocols(0)->getPath()), false));
+             pump();
+         }},
+    };
+    for (const auto& c : containers)
+        if (c.id != 32779 && c.id != 33242 && c.id != 33244)
+            locations.push_back({std::string("the new ") + (c.name + 4), [this, f, &c] {
+                                     atBase();
+                                     command(f, c.id);
+                                     pump();
+                                     if (ODBObjectPtr shown = shownLocation()) manager->gotoLocation(shown.get());
+                                     pump();
+                                 }});
+    for (const Location& at : locations) {
+        std::vector<DbObjectClass> classes;
+        judge(at.name + ", as made", [&] {
+            at.go();
+            classes = categoriesShown();
+        }, at.name != "the base variant" && at.name != "the protocol");
+        for (DbObjectClass cls : classes) {
+            const orvadb::ClassMeta* meta = orvadb::classMeta(cls);
+            // A category whose New asks for a choice, or only opens its folder, makes nothing.
+            judge("New data at " + at.name + " on the category " + (meta ? meta->name : std::to_string(cls)), [&] {
+                at.go();
+                newDataOn(cls);
+            }, false);
+        }
+    }
+
+    // A paste of each kind of location, copied and pasted in the Category Navigator.
+    locations.push_back({"the layer container", [this] {
+                             ASSERT_TRUE(evFrame()->locationTree()->selectByPath(
+                                 CString(manager->getDatabaseRoot()->getDiagLayerContainers(0)->getPath()), false));
+                             pump();
+                         }});
+    locations.push_back({"the comparam spec", [this] {
+                             ASSERT_TRUE(evFrame()->locationTree()->selectByPath(
+                                 CString(manager->getDatabaseRoot()->getComparamSpecs(0)->getPath()), false));
+                             pump();
+                         }});
+    for (const Location& at : locations)
+        judge("Paste in the Category Navigator of " + at.name, [this, &at] {
+            at.go();
+            evFrame()->locationTree()->SetFocus();
+            pump();
+            command(evFrame(), ID_EDIT_COPY);
+            pump();
+            evFrame()->locationTree()->SetFocus();
+            command(evFrame(), ID_EDIT_PASTE);
+            pump();
+        });
+    judge("the PDX wizard", [this, f] {
+        atBase();
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_PDX_WIZARD, [](CDialog& d) {
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"PDX_Wizard");
+            d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+            d.SendMessage(WM_COMMAND, IDC_PELLACOR_ADD_ABLOCK, 0);
+            d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+            return static_cast<int>(ID_WIZFINISH);
+        });
+        command(f, kelmot::ev::ID_NEW_PDX_WITH_WIZARD);
+        pump();
+        EXPECT_EQ(script.remaining(), 0u);
+    });
+    judge("the PDX catalog of all data", [this, f] {
+        atBase();
+        command(f, kelmot::ev::ID_CREATE_PDX_OF_ALL_DATA);
+        pump();
+    });
+
+    expectCleanMeansLoaded(judged, scratch / "reader");
+}
+
+}  // namespace
+}  // namespace strict_reader

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Loads sets of ODX/PDX files with the strict reader odxtools, each set into one database, in one
+process (its start costs more than a small load), and prints one verdict line per set, in order:
+
+    OK\t<the number of ODX documents loaded>
+    ERROR\t<the first refusal, on one line>
+
+Run with the reader's wrapper: ../shared/odxtools/py tests/support/strict_load.py LIST
+LIST holds one set a line, its paths separated by tabs: ODX documents, packages, and the files
+the documents refer to (job code, flash data), which are known by their file names as in a package.
+"""
+import sys
+import traceback
+import warnings
+from pathlib import Path
+
+
+def refusal(e: BaseException) -> str:
+    text = " ".join(str(e).split())
+    if not text:
+        # A refusal without text: the reader's line that raised it says what.
+        frames = [f for f in traceback.extract_tb(e.__traceback__) if not f.filename.endswith("exceptions.py")]
+        if frames:
+            f = frames[-1]
+            text = f"at {Path(f.filename).name}:{f.lineno} `{(f.line or '').strip()}`"
+    text = f"{type(e).__name__}: {text}" if text else type(e).__name__
+    return text if len(text) <= 400 else text[:397] + "..."
+
+
+def main(argv: list[str]) -> int:
+    if len(argv) != 1:
+        print(__doc__, file=sys.stderr)
+        return 2
+    warnings.simplefilter("ignore")
+    import logging
+    import odxtools
+    import odxtools.exceptions
+    logging.getLogger("odxtools").setLevel(logging.CRITICAL)
+    odxtools.exceptions.strict_mode = True
+    from odxtools.database import Database
+    for line in Path(argv[0]).read_text(encoding="utf-8").splitlines():
+        files = [Path(p) for p in line.split("\t") if p]
+        try:
+            db = Database()
+            for f in files:
+                if f.suffix.lower() == ".pdx":
+                    db.add_pdx_file(str(f))
+                elif f.suffix.lower().startswith(".odx"):
+                    db.add_odx_file(str(f))
+                elif f.name.lower() != "index.xml":
+                    db.add_auxiliary_file(f.name, open(f, "rb"))
+            db.refresh()
+            documents = sum(len(d) for d in (db.diag_layer_containers, db.comparam_subsets, db.comparam_specs,
+                                             db.ecu_configs, db.vehicle_info_specs, db.flashs,
+                                             db.multiple_ecu_job_specs, db.function_dictionaries))
+            print(f"OK\t{documents}", flush=True)
+        except Exception as e:  # noqa: BLE001 - every refusal is a verdict
+            print(f"ERROR\t{refusal(e)}", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

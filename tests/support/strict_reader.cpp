@@ -1,0 +1,74 @@
+#include "tests/support/strict_reader.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+#include "tests/support/test_paths.h"
+#include "tests/support/testdata.h"
+
+extern char** environ;
+
+namespace kelmot::test {
+namespace {
+
+std::filesystem::path readerDir() {
+    const char* env = std::getenv("KELMOT_ODXTOOLS");
+    return env && *env ? std::filesystem::path(env) : std::filesystem::path(KELMOT_ODXTOOLS_DEFAULT);
+}
+
+std::filesystem::path driver() { return sourceDir() / "tests" / "support" / "strict_load.py"; }
+
+}  // namespace
+
+std::string strictReaderMissing() {
+    std::error_code ec;
+    const std::filesystem::path wrapper = readerDir() / "py";
+    if (!std::filesystem::is_regular_file(wrapper, ec))
+        return "no strict ODX reader at " + readerDir().string() + " (KELMOT_ODXTOOLS)";
+    if (::access("/usr/bin/python3", X_OK) != 0) return "no python3 for the strict ODX reader (/usr/bin/python3)";
+    return "";
+}
+
+std::vector<StrictVerdict> strictLoad(const std::vector<std::vector<std::filesystem::path>>& sets) {
+    std::vector<StrictVerdict> verdicts(sets.size(), StrictVerdict{"not judged: the strict reader did not run"});
+    if (sets.empty() || !strictReaderMissing().empty()) return verdicts;
+    odxtest::ScratchDir scratch;
+    const std::filesystem::path list = scratch / "sets.txt";
+    const std::filesystem::path out = scratch / "verdicts.txt";
+    {
+        std::ofstream f(list, std::ios::binary);
+        for (const auto& set : sets) {
+            for (size_t i = 0; i < set.size(); ++i) f << (i ? "\t" : "") << set[i].string();
+            f << "\n";
+        }
+    }
+    // Started without a shell: the paths are arguments, never command text.
+    const std::string wrapper = (readerDir() / "py").string();
+    const std::string script = driver().string();
+    const std::string listArg = list.string();
+    std::vector<char*> argv = {const_cast<char*>("/bin/bash"), const_cast<char*>(wrapper.c_str()),
+                               const_cast<char*>(script.c_str()), const_cast<char*>(listArg.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (started != 0 || ::waitpid(pid, &status, 0) != pid) return verdicts;
+    std::ifstream in(out);
+    std::string line;
+    for (size_t i = 0; i < sets.size() && std::getline(in, line); ++i) {
+        if (line.rfind("OK\t", 0) == 0) verdicts[i] = {"", std::atoi(line.c_str() + 3)};
+        else verdicts[i].refusal = line.rfind("ERROR\t", 0) == 0 ? line.substr(6) : "not judged: " + line;
+    }
+    return verdicts;
+}
+
+}  // namespace kelmot::test
