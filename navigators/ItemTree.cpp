@@ -847,7 +847,11 @@ void CItemTree::onReload() {
 
 void CItemTree::onElementSelected(ODBObject* element) {
     HTREEITEM item = itemOfObject(element);
-    if (item && GetTreeCtrl().GetSelectedItem() != item) selectAsCaret(item);
+    if (!item || GetTreeCtrl().GetSelectedItem() == item) return;
+    const bool outer = m_following;
+    m_following = true;
+    selectAsCaret(item);
+    m_following = outer;
 }
 
 void CItemTree::onObjectRelabelled(ODBObject* object) {

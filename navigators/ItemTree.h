@@ -185,6 +185,10 @@ private:
     // While a reload refills the tree, its selection changes announce nothing: the element shown
     // stays shown where it still exists.
     bool m_reloading = false;
+    // While the tree follows an element selected elsewhere, its selection change selects nothing
+    // again: the element is being selected already, and two windows of one database would hand
+    // a selection back and forth without end.
+    bool m_following = false;
 };
 
 // The icon of a layer state (201 own ... 203 not visible, 102 any other).

@@ -68,7 +68,7 @@ void CItemTree::OnSelchanged(NMHDR* nmhdr, LRESULT* result) {
     currentRecord = info;
     if (m_reloading) return;
     BeginWaitCursor();
-    manager->selectElement(shownElementOf(info));
+    if (!m_following) manager->selectElement(shownElementOf(info));
     // An element node goes into the history by its element, every other node by its caption.
     if (CChildFrame* frame = parentFrame) frame->recordNavigationHistory(info->kind != 1 && info->kind != navkind::PhysMems);
     EndWaitCursor();

@@ -117,6 +117,19 @@ struct Navigators : ::testing::Test {
     }
     // Selects a location node of the Category Navigator by its path.
     bool go(ODBObject* o) { return frame->locations->selectByPath(CString(o->getPath()), false); }
+    // A second window over the same database, as Window > New Window opens one; the caller destroys it.
+    TestExpertFrame* secondWindow() {
+        auto* second = new TestExpertFrame;
+        if (!second->Create(nullptr, u"Expert-View:2", WS_OVERLAPPEDWINDOW, CRect(20, 20, 920, 620))) return nullptr;
+        second->locations->setDbManager(&manager);
+        second->items->setDbManager(&manager);
+        if (auto* view = dynamic_cast<DbView*>(second->pane)) view->setDbManager(&manager);
+        second->locations->buildRootItems();
+        second->items->initTreeStyleAndImages();
+        second->locations->onDatabaseOpened();
+        kelmot::test::pump();
+        return second;
+    }
 };
 
 // The icon id behind an image index of the element image list.

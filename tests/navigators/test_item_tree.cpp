@@ -1,4 +1,6 @@
 // The Data Navigator over a small hierarchy: categories, layer content and notifications.
+#include <QTest>
+
 #include "layer_model.h"
 
 using namespace navtest;
@@ -446,4 +448,51 @@ TEST_F(Navigators, ExpandSelectedAndFirstChildOpensTwoLevels) {
     if (tree.ItemHasChildren(first)) {
         EXPECT_TRUE(tree.GetItemState(first, TVIS_EXPANDED) & TVIS_EXPANDED);
     }
+}
+
+namespace {
+
+// Counts the selections of an element.
+struct ElementSelectionLog : DbView {
+    int selections = 0;
+    void onElementSelected(ODBObject*) override { ++selections; }
+};
+
+}  // namespace
+
+// Two windows of one database: a key in the first window's Data Navigator selects the element
+// once, and the second window's navigator follows without selecting it again.
+TEST_F(Navigators, AKeyInTheDataNavigatorOfOneOfTwoWindowsSelectsTheElementOnce) {
+    LayerModel m(root());
+    opened();
+    TestExpertFrame* second = secondWindow();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(go(m.variant.get()));
+    kelmot::test::pump();
+    ASSERT_EQ(second->locations->GetTreeCtrl().GetSelectedItem(),
+              second->locations->findItemByObject(m.variant.get(), TVI_ROOT));
+
+    CTreeCtrl& tree = frame->items->GetTreeCtrl();
+    HTREEITEM node = frame->items->itemOfObject(m.variantOwn.get());
+    ASSERT_NE(node, nullptr);
+    tree.EnsureVisible(node);
+    HTREEITEM above = tree.GetPrevVisibleItem(node);
+    ASSERT_NE(above, nullptr);
+    ASSERT_TRUE(tree.SelectItem(above));
+    kelmot::test::showActive(frame);
+    frame->items->SetFocus();
+    kelmot::test::pump();
+
+    ElementSelectionLog log;
+    log.setDbManager(&manager);
+    QTest::keyClick(tree.GetQWidget(), Qt::Key_Down);
+    kelmot::test::pump();
+    log.destroyView();
+    EXPECT_EQ(log.selections, 1);
+    EXPECT_EQ(tree.GetSelectedItem(), node);
+    EXPECT_EQ(ODBObjectPtr(manager.getCurrentElement(), false).get(), m.variantOwn.get());
+    CTreeCtrl& other = second->items->GetTreeCtrl();
+    EXPECT_EQ(other.GetSelectedItem(), second->items->itemOfObject(m.variantOwn.get()));
+    second->DestroyWindow();
+    kelmot::test::pump();
 }

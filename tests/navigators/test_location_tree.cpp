@@ -214,15 +214,8 @@ struct NestedLocationLog : DbView {
 TEST_F(Navigators, AKeyInTheCategoryNavigatorUnderAContextMenuChangesTheLocationOnce) {
     LayerModel m(root());
     opened();
-    auto* second = new TestExpertFrame;
-    ASSERT_TRUE(second->Create(nullptr, u"Expert-View:2", WS_OVERLAPPEDWINDOW, CRect(20, 20, 920, 620)));
-    second->locations->setDbManager(&manager);
-    second->items->setDbManager(&manager);
-    if (auto* view = dynamic_cast<DbView*>(second->pane)) view->setDbManager(&manager);
-    second->locations->buildRootItems();
-    second->items->initTreeStyleAndImages();
-    second->locations->onDatabaseOpened();
-    kelmot::test::pump();
+    TestExpertFrame* second = secondWindow();
+    ASSERT_NE(second, nullptr);
 
     CTreeCtrl& tree = frame->locations->GetTreeCtrl();
     HTREEITEM variantNode = frame->locations->findItemByObject(m.variant.get(), TVI_ROOT);
