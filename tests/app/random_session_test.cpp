@@ -6,6 +6,8 @@
 // longer (and KELMOT_RANDOM_SEED picks another seed), e.g. under the sanitizers for half an hour.
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +20,8 @@
 #include <random>
 #include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 #include "platform/orvadb/odx/odx_export.h"
 #include "shell_fixture.h"
@@ -114,6 +118,10 @@ class StepWatch {
         std::fprintf(stderr, "A step of the random session has not returned in %lld s; the last steps:\n%s",
                      static_cast<long long>(bound_.count()), text.c_str());
         std::fflush(stderr);
+        // Where the program is: the main thread's stack, where a debugger is at hand.
+        const std::string gdb = "gdb -p " + std::to_string(::getpid()) +
+                                " -batch -ex 'thread apply 1 bt 400' </dev/null 2>/dev/null | grep '^#' >&2";
+        if (std::system("command -v gdb >/dev/null 2>&1") == 0) std::system(gdb.c_str());
         std::abort();
       }
     }
@@ -224,6 +232,16 @@ class RandomSession : public Shell {
         {Qt::Key_C, Qt::ControlModifier, "Ctrl+C"}, {Qt::Key_V, Qt::ControlModifier, "Ctrl+V"},
         {Qt::Key_G, Qt::ControlModifier, "Ctrl+G"}, {Qt::Key_2, Qt::AltModifier, "Alt+2"},
     };
+
+    // A menu of Qt's own (an edit's context menu) is closed as a user would close it.
+    QTimer popups;
+    QPointer<QWidget> seenPopup;
+    QObject::connect(&popups, &QTimer::timeout, [&seenPopup] {
+      QWidget* open = QApplication::activePopupWidget();
+      if (open && open == seenPopup) open->close();
+      seenPopup = open;
+    });
+    popups.start(300);
 
     StepWatch watch(std::chrono::seconds(envNumber("KELMOT_RANDOM_STEP_BOUND", 60)));
     const auto until = std::chrono::steady_clock::now() + length;
