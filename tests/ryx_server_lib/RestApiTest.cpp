@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 using namespace ryxtest;
@@ -46,6 +47,7 @@ struct Answer {
     std::string body;
     std::string type;
     std::string exceptionWhat;  // the header the library's answer to an exception names it in
+    std::string reason;         // of the status line
 };
 
 Answer send(httplib::Client& c, const std::string& method, const std::string& path, const std::string& body = "")
@@ -56,7 +58,7 @@ Answer send(httplib::Client& c, const std::string& method, const std::string& pa
                                            : c.Delete(path.c_str());
     if (!r)
         return {-1, httplib::to_string(r.error()), ""};
-    return {r->status, r->body, r->get_header_value("Content-Type"), r->get_header_value("EXCEPTION_WHAT")};
+    return {r->status, r->body, r->get_header_value("Content-Type"), r->get_header_value("EXCEPTION_WHAT"), r->reason};
 }
 
 class RestApi : public ::testing::Test {
@@ -122,7 +124,7 @@ TEST_F(RestApi, EachRouteAnswersWithItsStatusAndJsonAndOtherPathsAndMethodsWith4
         {"GET", "/ryx/v1/projects/Empty/otx", "", 200, R"({"otx":[]})", J},
         {"GET", "/ryx/v1/projects/Pr%C3%BCf/otx", "", 200,
          "{\"otx\":[{\"name\":\"\xC3\x84\",\"vehicleInformation\":\"V\xC3\xA9\"}]}", J},
-        {"GET", "/ryx/v1/projects/Nope/otx", "", 500, R"({"errorCode":"10","errorMessage":"Project not found: Nope"})", J},
+        {"GET", "/ryx/v1/projects/ABC/otx", "", 500, R"({"errorCode":"10","errorMessage":"Project not found: ABC"})", J},
         {"GET", "/ryx/v1/projects//otx", "", 500, R"({"errorCode":"10","errorMessage":"Project not found: "})", J},
         {"GET", "/ryx/v1/projects/" + std::string(300, 'n') + "/otx", "", 500,
          R"({"errorCode":"10","errorMessage":"Project not found: )" + std::string(256, 'n') + R"(..."})", J},
@@ -140,7 +142,7 @@ TEST_F(RestApi, EachRouteAnswersWithItsStatusAndJsonAndOtherPathsAndMethodsWith4
         {"PUT", "/ryx/v1/scripts/f1", R"({"script":"a.json"})", 400, "", ""},
         {"PUT", "/ryx/v1/sequence/abort", "", 200, ok, J},
         // Paths and methods without a route.
-        {"GET", "/ryx/v1/projects/P1", "", 404, "", ""},
+        {"GET", "/ryx/v1/projects/ABC", "", 404, "", ""},
         {"GET", "/ryx/v1/health/", "", 404, "", ""},
         {"GET", "/ryx/v1/unknown", "", 404, "", ""},
         {"GET", "/ryx/v1/", "", 404, "", ""},
@@ -156,6 +158,10 @@ TEST_F(RestApi, EachRouteAnswersWithItsStatusAndJsonAndOtherPathsAndMethodsWith4
         EXPECT_EQ(a.status, row.status);
         EXPECT_EQ(a.body, row.answer);
         EXPECT_EQ(a.type, row.type);
+        // The status line carries the reason of the final status, not the "OK" set before the handler ran.
+        const std::map<int, std::string> reasons = {
+            {200, "OK"}, {400, "Bad Request"}, {404, "Not Found"}, {500, "Internal Server Error"}};
+        EXPECT_EQ(a.reason, reasons.at(row.status));
     }
     // The update went to the update folder of the installation, in body order.
     auto updates = box.callsOf("installUpdates");
