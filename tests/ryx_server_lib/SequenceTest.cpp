@@ -192,7 +192,8 @@ TEST(Sequences, ButtonTouchRunsItsSequenceAndAbortCancelsTheJob)
         {"type": 403, "projectName": "CarXYZ"}]})");
     box.setSensor(1, 1000);
     box.setSensor(2, 1000);
-    ServerProcess server(box, Args);
+    // The information trace on the error stream: the watches say when they stop and start.
+    ServerProcess server(box, Args, {{"BRAMKIT_TRACE", "3"}});
     int port = server.restPort();
     ASSERT_GT(port, 0) << server.output();
     ASSERT_TRUE(server.waitFor("Press F2 to run sequence: ../outside.json"));
@@ -203,6 +204,9 @@ TEST(Sequences, ButtonTouchRunsItsSequenceAndAbortCancelsTheJob)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     // Both watches run again: F1 with the new script, F2 with the one it had.
+    for (const char* line : {"-> wait to stop F2 thread", "-> start stop F2 thread", "-> start F1 script thread",
+                             "-> start F2 script thread"})
+        EXPECT_TRUE(server.waitFor(line, 3000ms)) << line << "\n" << server.output();
     std::this_thread::sleep_for(2400ms);  // the baseline fills: 10 readings
     box.setSensor(1, 3999);               // below the threshold of 4000
     std::this_thread::sleep_for(600ms);
@@ -236,6 +240,8 @@ TEST(Sequences, ButtonTouchRunsItsSequenceAndAbortCancelsTheJob)
     EXPECT_EQ(server.waitExit(10000ms), std::optional<int>(0)) << server.output();
     EXPECT_EQ(box.led(), White);
     EXPECT_EQ(box.callsOf("selectProject\tCarXYZ").size(), 1u);  // the rest of that sequence is skipped
+    for (const char* line : {"-> wait to stop F1 thread", "-> start stop F1 thread"})
+        EXPECT_NE(server.output().find(line), std::string::npos) << line << "\n" << server.output();
 }
 
 // A button pressed while a diagnostic client's sequence runs waits its turn, however long that
