@@ -1,5 +1,6 @@
 #include "hub/DbManager.h"
 
+#include <utility>
 #include <unistd.h>
 
 #include <algorithm>
@@ -302,7 +303,18 @@ void DbManager::setCurrentLocation(ODBObject* location) {
     m_editBlocked = false;
     m_locationPath = location ? CString(location->getPath()) : CString();
     if (ODBObject* layer = m_curDiagLayer.object()) orvadb::prepareLayer(layer);
-    broadcast([location](DbView* v) { v->onLocationChanged(location); });
+    {
+        ++m_locationChanging;
+        struct Release {
+            int32_t& depth;
+            ~Release() { --depth; }
+        } release{m_locationChanging};
+        broadcast([location](DbView* v) { v->onLocationChanged(location); });
+    }
+    if (m_locationChanging == 0 && std::exchange(m_selectionHeld, false)) {
+        ODBObjectPtr element(m_currentElement);
+        selectElement(element.get(), std::exchange(m_heldSelectionForced, false));
+    }
     broadcast([location](DbView* v) { v->onLocationSelected(location); });
     setDescriptionObject(location);
 }
@@ -312,6 +324,11 @@ void DbManager::selectElement(ODBObject* element, bool force) {
     if (element && element->getClassId() == eOmxClass_TableRow && element->getParent())
         element = element->getParent();
     m_currentElement = element;
+    if (m_locationChanging > 0) {
+        m_selectionHeld = true;
+        m_heldSelectionForced = m_heldSelectionForced || force;
+        return;
+    }
     if (m_notificationsEnabled || force) {
         const auto views = snapshotViews();
         for (const auto& [view, serial] : views) {

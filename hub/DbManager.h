@@ -319,6 +319,12 @@ private:
     int32_t m_suspensionCount = 0;
     int32_t m_commandDepth = 0;
     bool m_notificationsEnabled = true;
+    // While the views follow a new location, the selections their trees make on refilling are
+    // announced once when all have followed: each window's refill would otherwise rebuild the
+    // page of every window, twice.
+    int32_t m_locationChanging = 0;
+    bool m_selectionHeld = false;
+    bool m_heldSelectionForced = false;
     bool m_readOnly = false;
     bool m_editBlocked = false;
     bool m_clipboardFilled = false;

@@ -496,3 +496,34 @@ TEST_F(Navigators, AKeyInTheDataNavigatorOfOneOfTwoWindowsSelectsTheElementOnce)
     second->DestroyWindow();
     kelmot::test::pump();
 }
+
+// Three windows of one database: a new location refills every window's Data Navigator, and the
+// element they show is announced once, not once per window for its clearing and once for its
+// refill (each announcement rebuilds the page of every window).
+TEST_F(Navigators, ANewLocationInThreeWindowsAnnouncesTheShownElementOnce) {
+    LayerModel m(root());
+    opened();
+    TestExpertFrame* second = secondWindow();
+    TestExpertFrame* third = secondWindow();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    ASSERT_TRUE(go(m.variant.get()));
+    kelmot::test::pump();
+    HTREEITEM node = frame->items->itemOfObject(m.variantOwn.get());
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(frame->items->GetTreeCtrl().SelectItem(node));
+    kelmot::test::pump();
+
+    ElementSelectionLog log;
+    log.setDbManager(&manager);
+    ASSERT_TRUE(go(m.base.get()));
+    kelmot::test::pump();
+    EXPECT_EQ(log.selections, 1);
+    ASSERT_TRUE(go(m.variant.get()));
+    kelmot::test::pump();
+    EXPECT_EQ(log.selections, 2);
+    log.destroyView();
+    third->DestroyWindow();
+    second->DestroyWindow();
+    kelmot::test::pump();
+}
