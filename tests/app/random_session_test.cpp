@@ -246,6 +246,7 @@ class RandomSession : public Shell {
     StepWatch watch(std::chrono::seconds(envNumber("KELMOT_RANDOM_STEP_BOUND", 60)));
     const auto until = std::chrono::steady_clock::now() + length;
     long step = 0;
+    int newWindows = 0;
     while (std::chrono::steady_clock::now() < until) {
       ++step;
       std::vector<CWnd*> windows;
@@ -279,7 +280,9 @@ class RandomSession : public Shell {
         const Chord& c = chords[random() % std::size(chords)];
         what = std::string(c.name) + " to " + describeWindow(focus);
         act = [focus, c] { kelmot::test::pressKey(focus, c.key, c.modifiers); };
-      } else if (app_->openDocuments().size() == 1 && doc->getExpertViewFrame()) {
+      } else if (app_->openDocuments().size() == 1 && doc->getExpertViewFrame() && newWindows < 3) {
+        // A few windows of one database, as a user keeps them; not one more every thirty steps.
+        ++newWindows;
         what = "Window > New Window";
         act = [this] { frame()->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0); };
       } else {
@@ -308,6 +311,7 @@ class RandomSession : public Shell {
           return;
         }
         doc = app_->openDocuments()[0];
+        newWindows = 0;
         AfxSetPromptMode(AfxPromptMode::Normal);
       }
       if (::testing::Test::HasFailure()) {
